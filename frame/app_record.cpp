@@ -1,0 +1,73 @@
+#include "frame/app_record.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/alloc/alloc.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+
+APP_RECORD* app_record = nullptr;
+UI_RECORD* ui_record = nullptr;
+
+namespace {
+
+void copy_field(char* field, const std::string& text) {
+  std::strncpy(field, text.c_str(), APP_PATH_SIZE - 1);
+  field[APP_PATH_SIZE - 1] = '\0';
+}
+
+// The per-user folder as the program's texts hold it.
+std::string user_folder_cp1251() {
+  return plat::utf8_to_cp1251(plat::user_state_folder("Ordel"));
+}
+
+std::string current_folder_cp1251() {
+  char buf[4096];
+  std::string folder = getcwd(buf, sizeof buf) ? buf : ".";
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return plat::utf8_to_cp1251(folder);
+}
+
+}  // namespace
+
+void app_records_alloc() {
+  if (!app_record) {
+    app_record = static_cast<APP_RECORD*>(VMalloc(sizeof(APP_RECORD)));
+    APP_RECORD& a = *app_record;
+    const std::string start = current_folder_cp1251();
+    for (char* f : {a.start_folder, a.config_path, a.scene_folder, a.folder_5, a.export_folder, a.macro_folder,
+                    a.folder_spare, a.temp_folder_a, a.insert_folder, a.constants_folder, a.print_folder,
+                    a.print_file, a.proto_folder})
+      copy_field(f, start);
+    copy_field(a.user_folder, user_folder_cp1251());
+    a.sheet_width_mm = 297.0f;
+    a.sheet_height_mm = 210.0f;
+    a.thick_line_limit = 9;
+    a.byte_6 = 6;
+    a.export_mode_a = 4;
+    a.export_mode_b = 0;
+    a.option_word = 1;
+  }
+  if (!ui_record) {
+    ui_record = static_cast<UI_RECORD*>(VMalloc(sizeof(UI_RECORD)));
+    ui_record->export_limit_x = 32000;
+    ui_record->export_limit_y = 32000;
+    ui_record->fpe_message_armed = 1;
+  }
+}
+
+void app_records_free() {
+  mem_free_null(&ui_record);
+  mem_free_null(&app_record);
+}
+
+const char* app_user_folder() {
+  if (app_record && app_record->user_folder[0]) return app_record->user_folder;
+  static std::string fallback;
+  fallback = user_folder_cp1251();
+  return fallback.c_str();
+}

@@ -1,0 +1,84 @@
+// The two process-wide records that every subsystem of the program reaches:
+// the application record and the user-interface record. Texts are Windows-1251.
+#pragma once
+
+#include <cstdint>
+
+constexpr int APP_PATH_SIZE = 260;  // a folder field: at most 259 characters and a NUL
+
+struct APP_RECORD {
+  char config_path[APP_PATH_SIZE];
+  char scene_folder[APP_PATH_SIZE];
+  char folder_5[APP_PATH_SIZE];
+  char export_folder[APP_PATH_SIZE];
+  char macro_folder[APP_PATH_SIZE];
+  char folder_spare[APP_PATH_SIZE];
+  char title_line[APP_PATH_SIZE];  // the program's identification line: name, version, build date
+  char build_line[APP_PATH_SIZE];
+  std::int32_t insert_guard;
+  char temp_folder_a[APP_PATH_SIZE];
+  char insert_folder[APP_PATH_SIZE];
+  std::uint8_t thick_line_limit;
+  char constants_folder[APP_PATH_SIZE];
+  char print_folder[APP_PATH_SIZE];
+  char print_file[APP_PATH_SIZE];
+  std::int32_t merge_load;
+  void* macro_library;
+  char macro_library_name[APP_PATH_SIZE];
+  char proto_folder[APP_PATH_SIZE];
+  char start_folder[APP_PATH_SIZE];
+
+  // The per-user data folder (journal and other writable per-user files); ends with '/'.
+  char user_folder[APP_PATH_SIZE];
+  // The current scene file's name; empty for a new scene.
+  char scene_file[APP_PATH_SIZE];
+
+  // Fields of other subsystems, with their start values.
+  float sheet_width_mm;   // 297
+  float sheet_height_mm;  // 210
+  std::uint8_t export_mode_a;  // 4
+  std::uint8_t export_mode_b;  // 0
+  std::uint8_t byte_6;         // 6
+  float float_0;
+  char proto_library_path[APP_PATH_SIZE];
+  std::int32_t pick_size;
+  float option_float_a;
+  float option_float_b;
+  std::int32_t option_word;  // 1
+};
+
+constexpr int UI_PENDING_SIZE = 257;
+
+struct UI_RECORD {
+  std::int32_t export_limit_x;
+  std::int32_t export_limit_y;
+  std::int32_t export_opt_a;
+  std::int32_t export_opt_b;
+  void* saved_cursor;            // the cursor saved while the wait cursor shows; null = none
+  std::int32_t fpe_message_armed;
+  char msg_caption[128];         // caption of msg_box_printf
+  std::uint32_t custom_colors[16];  // the colour dialog's custom colours
+  void* wait_cursor;
+  void* main_window;
+  char frame_class[20];
+  char pending_command[UI_PENDING_SIZE];
+  std::uint8_t pending_flag;
+  std::int32_t last_menu_id;
+  char deferred_text[UI_PENDING_SIZE];
+  std::int32_t deferred_value;
+  std::uint8_t deferred_kind;
+};
+
+// Null until start-up allocates them (app_init_subsystems / app_alloc_buffers).
+extern APP_RECORD* app_record;
+extern UI_RECORD* ui_record;
+
+// Allocates both records zero-filled with their start values; the folders come
+// from the current directory, the user folder from the platform's per-user state folder.
+void app_records_alloc();
+// Releases both records (the end of the run).
+void app_records_free();
+
+// The user folder (ends with '/'), Windows-1251: the record's when it exists,
+// else the platform's per-user folder of the program. Never empty.
+const char* app_user_folder();

@@ -1,0 +1,3 @@
+#include "frame/hooks.h"
+
+HookFn app_hooks[HOOK_COUNT] = {};

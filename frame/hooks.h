@@ -1,0 +1,39 @@
+// The core hook table: 55 function slots through which the furniture module takes
+// part in the core's work. All slots are empty at process start; the core calls a
+// slot only when it is set, and otherwise does its own default.
+#pragma once
+
+enum HookSlot : int {
+  HOOK_INIT = 0,               // int (): end of the initialisation sequence; 0 stops start-up
+  HOOK_SHUTDOWN = 1,           // void ()
+  HOOK_PRODUCT_INFO = 2,       // int (int kind, char* buffer): nonzero = answered
+  HOOK_ABOUT = 3,              // void ()
+  HOOK_INTERFACE_INIT = 4,     // int (): 0 is fatal error 402
+  HOOK_TABLES_REGISTER = 5,    // void ()
+  HOOK_MENUS_BEFORE_FILE = 6,  // void ()
+  HOOK_MENUS_AFTER_FILE = 7,   // void ()
+  HOOK_FRAME_CREATE = 26,      // int (): 0 vetoes the frame window
+  HOOK_WORK_START = 27,        // int (): 0 vetoes the start of work
+  HOOK_WORK_END = 28,          // void ()
+  HOOK_INTERFACE_BUILT = 46,   // void ()
+  HOOK_FATAL_ERROR = 53,       // void (const char* stamp)
+  HOOK_COUNT = 55,
+};
+
+using HookFn = void (*)();
+extern HookFn app_hooks[HOOK_COUNT];
+
+// The slot's routine in its own signature, or null when the slot is empty.
+template <typename F>
+inline F hook_get(HookSlot slot) {
+  return reinterpret_cast<F>(app_hooks[slot]);
+}
+template <typename F>
+inline void hook_set(HookSlot slot, F fn) {
+  app_hooks[slot] = reinterpret_cast<HookFn>(fn);
+}
+
+using HookInitFn = int (*)();
+using HookVoidFn = void (*)();
+using HookProductInfoFn = int (*)(int kind, char* buffer);
+using HookFatalErrorFn = void (*)(const char* stamp);

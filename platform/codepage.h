@@ -1,0 +1,41 @@
+// Code-page conversion at the program's boundaries.
+// Inside the program texts are single-byte Windows-1251; dBase text fields are
+// DOS 866; the file system, Qt and the terminal speak UTF-8 / UTF-16.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Single bytes between the two Cyrillic code pages. Bytes with no counterpart
+// map to themselves below 0x80 and to '?' above.
+unsigned char cp1251_to_866(unsigned char c);
+unsigned char cp866_to_1251(unsigned char c);
+
+// n bytes from src to out (may be the same buffer); n = 0 converts up to the NUL
+// and terminates out.
+void cp1251_to_866_buf(const char* src, char* out, std::size_t n);
+void cp866_to_1251_buf(const char* src, char* out, std::size_t n);
+
+// Single-byte code page <-> Unicode. Characters the code page lacks become
+// `replacement`; malformed UTF-8 sequences count as one unmappable character each.
+std::string cp1251_to_utf8(std::string_view text);
+std::string utf8_to_cp1251(std::string_view text, char replacement = '?');
+std::u16string cp1251_to_utf16(std::string_view text);
+std::string utf16_to_cp1251(std::u16string_view text, char replacement = '?');
+
+std::string cp866_to_utf8(std::string_view text);
+std::string utf8_to_cp866(std::string_view text, char replacement = '?');
+std::u16string cp866_to_utf16(std::string_view text);
+std::string utf16_to_cp866(std::u16string_view text, char replacement = '?');
+
+// UTF-8 <-> UTF-16; malformed input becomes U+FFFD.
+std::u16string utf8_to_utf16(std::string_view text);
+std::string utf16_to_utf8(std::u16string_view text);
+
+// The Unicode code point of a Windows-1251 byte (0xFFFD for the one unassigned byte, 0x98).
+char32_t cp1251_code_point(unsigned char c);
+
+}  // namespace plat

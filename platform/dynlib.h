@@ -1,0 +1,55 @@
+// Shared libraries bound at run time by the Windows file names the program
+// knows them by: "X.dll" is the shared object "libX.so" in the program folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/wintypes.h"
+
+namespace plat {
+
+// "Dabrix.dll" -> "libDabrix.so"; the extension is matched without regard to
+// case, a name without ".dll" just gets the prefix and ".so"; a folder part is kept.
+// This is also the name that messages show.
+std::string shared_object_name(std::string_view dll_name);
+
+// A loaded shared object. Loading never unloads on destruction: nothing relies on
+// a library actually going away, and exported pointers may outlive the handle.
+class DynLib {
+ public:
+  DynLib() = default;
+  DynLib(const DynLib&) = delete;
+  DynLib& operator=(const DynLib&) = delete;
+  DynLib(DynLib&& other) noexcept;
+  DynLib& operator=(DynLib&& other) noexcept;
+  ~DynLib() = default;
+
+  // By a library name ("X.dll" or "libX.so"): the program folder first, then the
+  // system's search by plain name; never relative to the current folder.
+  static DynLib load(std::string_view name);
+  // By an absolute path only (a relative path is refused).
+  static DynLib load_path(const std::string& path);
+
+  bool loaded() const { return handle_ != nullptr; }
+  explicit operator bool() const { return loaded(); }
+  void* symbol(const char* name) const;             // null when missing or not loaded
+  template <typename F> F function(const char* name) const { return reinterpret_cast<F>(symbol(name)); }
+  void* native_handle() const { return handle_; }
+  const std::string& path() const { return path_; }  // the file actually loaded
+  const std::string& error() const { return error_; }  // the loader's message after a failure
+
+  // Calls the library's DllGetVersion export; false when it is missing or fails.
+  bool version(DLLVERSIONINFO& info) const;
+
+  // Releases the handle (dlclose). Only for libraries the program loads and drops
+  // by design, such as the language library.
+  void close();
+
+ private:
+  void* handle_ = nullptr;
+  std::string path_;
+  std::string error_;
+};
+
+}  // namespace plat

@@ -1,0 +1,52 @@
+// Folders and path rules. Paths here are UTF-8 (the file system's encoding);
+// callers holding Windows-1251 texts convert at their boundary.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// The running executable's full path and its folder (with a trailing '/').
+// The folder can be overridden for tests: set_program_folder(), or the
+// environment variable ORDEL_PROGRAM_DIR when no override was set.
+std::string program_file();
+std::string program_folder();
+void set_program_folder(const std::string& folder);  // empty = back to the real one
+
+// Per-user folders of the suite, created on demand, each ending with '/':
+// $XDG_CONFIG_HOME/Vorn/<sub>/ (default ~/.config) and $XDG_STATE_HOME/Vorn/<sub>/
+// (default ~/.local/state); an empty sub gives the suite's folder itself.
+// The environment is read on every call, so tests can point them elsewhere.
+std::string user_config_folder(std::string_view sub = {});
+std::string user_state_folder(std::string_view sub = {});
+
+// Path rules: both '\\' and '/' separate; drive letters ("C:") are dropped.
+bool is_path_separator(char c);
+std::string path_to_native(std::string_view path);            // every separator becomes '/', drive dropped
+std::string path_join(std::string_view folder, std::string_view name);
+std::string path_folder(std::string_view path);               // up to and including the last separator
+std::string_view path_file_name(std::string_view path);       // after the last separator
+std::string_view path_extension(std::string_view path);       // ".ext" of the file name, or empty
+std::string path_without_extension(std::string_view path);    // cut at the file name's last '.'
+std::string path_with_trailing_separator(std::string_view folder);
+
+bool file_exists(const std::string& path);        // a regular file
+bool folder_exists(const std::string& path);
+bool make_folders(const std::string& path);       // like mkdir -p; true when it exists afterwards
+
+// Finds `name` in `folder`: the exact name first, then a name equal to it
+// without regard to ASCII case. The full path, or nothing.
+std::optional<std::string> find_file_nocase(const std::string& folder, std::string_view name);
+
+// Writes a file through a temporary file in the same folder and a rename, so a
+// failed write never destroys the previous file. On failure returns false and
+// sets errno; the temporary file is removed.
+bool write_file_atomic(const std::string& path, std::string_view data);
+
+// Reads a whole file; nothing when it cannot be read (errno set).
+std::optional<std::string> read_file(const std::string& path);
+
+}  // namespace plat
