@@ -1,0 +1,8 @@
+#include "frame/seams.h"
+
+SceneWriterFn scene_writer = nullptr;
+std::int32_t scene_changed = 0;
+void (*views_release_streams)() = nullptr;
+void (*recent_files_push)(const char* path, int list) = nullptr;
+std::int32_t mac_running_unpaused = 0;
+std::int32_t mac_run_flag = 0;

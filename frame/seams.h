@@ -1,0 +1,25 @@
+// Services of later subsystems that the core already calls. Each stays empty (or
+// at its neutral value) until its subsystem fills it at start-up.
+#pragma once
+
+#include <cstdint>
+
+// The scene writer registered at start-up: writes the scene to a path; nonzero on success.
+using SceneWriterFn = int (*)(const char* path);
+extern SceneWriterFn scene_writer;
+inline int scene_writer_registered() { return scene_writer != nullptr; }
+
+// The scene-changed flag of the views.
+extern std::int32_t scene_changed;
+inline int scene_is_changed() { return scene_changed; }
+
+// Releases the display streams of the four views (frees memory on the fatal path).
+extern void (*views_release_streams)();
+
+// Puts a path at the top of a recent-file list (0 scenes, 1 macros).
+extern void (*recent_files_push)(const char* path, int list);
+
+// The macro interpreter's state as the message service sees it.
+extern std::int32_t mac_running_unpaused;  // a macro runs and is not paused or stepped
+extern std::int32_t mac_run_flag;          // set while a macro runs its commands: only errors reach the message line
+inline int mac_is_running_unpaused() { return mac_running_unpaused; }
