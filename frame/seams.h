@@ -23,3 +23,9 @@ extern void (*recent_files_push)(const char* path, int list);
 extern std::int32_t mac_running_unpaused;  // a macro runs and is not paused or stepped
 extern std::int32_t mac_run_flag;          // set while a macro runs its commands: only errors reach the message line
 inline int mac_is_running_unpaused() { return mac_running_unpaused; }
+
+// The palette: RGB (0x00BBGGRR) of a colour index; 0..15 are the 16 base colours.
+extern std::uint32_t (*pal_index_to_rgb)(int index);
+
+// Developer diagnostics: some routines show details when set.
+extern std::int32_t diag_mode;

@@ -1,0 +1,25 @@
+#include "core/app/app_time.h"
+
+#include <cstdio>
+
+#include "core/msg/txt.h"
+#include "platform/numfmt.h"
+
+char* time_format_long_at(const char* prefix, char* out, std::time_t when) {
+  constexpr std::size_t kOut = 260;
+  std::tm tm;
+  if (when == static_cast<std::time_t>(-1) || !localtime_r(&when, &tm)) {
+    std::snprintf(out, kOut, "?");
+    return out;
+  }
+  char format[128], month[64], weekday[64];
+  txt_lang_string(4283, format, sizeof format);
+  txt_lang_string(4136 + tm.tm_mon, month, sizeof month);
+  txt_lang_string(4148 + tm.tm_wday, weekday, sizeof weekday);
+  const int used = std::snprintf(out, kOut, "%s", prefix ? prefix : "");
+  plat::c_snprintf(out + used, kOut - static_cast<std::size_t>(used), format, tm.tm_mday, month, tm.tm_year + 1900,
+                   weekday, tm.tm_hour, tm.tm_min);
+  return out;
+}
+
+char* time_format_long(const char* prefix, char* out) { return time_format_long_at(prefix, out, std::time(nullptr)); }

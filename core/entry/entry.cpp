@@ -1,0 +1,24 @@
+#include "core/entry/entry.h"
+
+#include <cstdlib>
+
+#include "core/entry/crash.h"
+#include "core/msg/jou.h"
+#include "core/text/textutil.h"
+#include "furniture/frame/module_main.h"
+#include "platform/ui_headless.h"
+
+namespace {
+// A place to stop a debugger before anything runs.
+void entry_start_hook() {}
+}  // namespace
+
+void GuardedWinMain(void* instance, void* previous_instance, const char* command_line, int show_mode) {
+  crash_install();
+  entry_start_hook();
+  text_init_tables();
+  // Boxes shown without a screen land in the journal.
+  plat::headless_ui().set_journal_sink([](const std::string& line) { jou_append(line.c_str(), 1, 0); });
+  const int code = ModuleMain(instance, previous_instance, command_line, show_mode);
+  std::exit(code);
+}

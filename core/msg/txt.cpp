@@ -1,0 +1,175 @@
+#include "core/msg/txt.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "frame/app_record.h"
+#include "frame/product.h"
+#include "frame/seams.h"
+#include "lang/lang_api.h"
+#include "platform/dynlib.h"
+#include "platform/numfmt.h"
+
+namespace {
+
+plat::DynLib g_lang;
+LangTextByIdFn g_text_by_id = nullptr;
+
+char g_buf_a[TXT_BUFFER_SIZE];
+char g_buf_b[TXT_BUFFER_SIZE];
+char g_buf_c[TXT_BUFFER_SIZE];
+
+// Before the interface record exists the saved cursor lives here.
+void* g_saved_cursor_early = nullptr;
+
+void*& saved_cursor() { return ui_record ? ui_record->saved_cursor : g_saved_cursor_early; }
+
+int box_by_id(plat::WindowHandle owner, unsigned type, int id, std::va_list args) {
+  char format[128];
+  txt_lang_string(id, format, sizeof format);
+  char text[152];
+  plat::c_vsnprintf(text, sizeof text, format, args);
+  return plat::ui().message_box(owner, text, app_window_title(), type);
+}
+
+}  // namespace
+
+int txt_lang_load(const char* utf8_path) {
+  txt_lang_free();
+  plat::DynLib lib = plat::DynLib::load_path(utf8_path);
+  auto fn = lib.function<LangTextByIdFn>(LANG_TEXT_BY_ID);
+  if (!fn) {
+    lib.close();
+    return 0;
+  }
+  g_lang = std::move(lib);
+  g_text_by_id = fn;
+  return 1;
+}
+
+void txt_lang_free() {
+  g_text_by_id = nullptr;
+  g_lang.close();
+}
+
+int txt_lang_loaded() { return g_text_by_id != nullptr; }
+
+int txt_lang_string(int id, char* buf, int cap) {
+  if (cap <= 0) return 0;
+  buf[0] = '\0';
+  const char* text = nullptr;
+  int length = 0;
+  if (!g_text_by_id || !g_text_by_id(id, &text, &length)) return 0;
+  if (length > cap - 1) length = cap - 1;
+  std::memcpy(buf, text, static_cast<std::size_t>(length));
+  buf[length] = '\0';
+  return length;
+}
+
+char* txt_load(int id) {
+  txt_lang_string(id, g_buf_a, TXT_BUFFER_SIZE);
+  return g_buf_a;
+}
+
+char* txt_load2(int id) {
+  txt_lang_string(id, g_buf_b, TXT_BUFFER_SIZE);
+  return g_buf_b;
+}
+
+char* txt_load3(int id) {
+  txt_lang_string(id, g_buf_c, TXT_BUFFER_SIZE);
+  return g_buf_c;
+}
+
+int msg_box_by_id(plat::WindowHandle owner, unsigned type, int id, ...) {
+  std::va_list args;
+  va_start(args, id);
+  const int answer = box_by_id(owner, type, id, args);
+  va_end(args);
+  return answer;
+}
+
+int msg_box_by_id_ret(int value, plat::WindowHandle owner, unsigned type, int id, ...) {
+  std::va_list args;
+  va_start(args, id);
+  box_by_id(owner, type, id, args);
+  va_end(args);
+  return value;
+}
+
+void msg_box_printf(unsigned type, const char* fmt, ...) {
+  char text[256];
+  std::va_list args;
+  va_start(args, fmt);
+  plat::c_vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  if (type == 0) type = plat::MB_ICONWARNING;
+  plat::UiBackend& ui = plat::ui();
+  ui.beep(type & plat::MB_ICONMASK);
+  const char* caption = ui_record && ui_record->msg_caption[0] ? ui_record->msg_caption : app_window_title();
+  ui.message_box(ui.main_window(), text, caption, type);
+}
+
+void cur_set_wait() {
+  void*& saved = saved_cursor();
+  if (saved) return;
+  plat::UiBackend& ui = plat::ui();
+  saved = ui.set_cursor(ui.wait_cursor());
+  // A null previous cursor (the default arrow) must still count as saved.
+  if (!saved) saved = &g_saved_cursor_early;
+}
+
+void cur_restore() {
+  void*& saved = saved_cursor();
+  if (!saved) return;
+  plat::ui().set_cursor(saved == &g_saved_cursor_early ? nullptr : saved);
+  saved = nullptr;
+}
+
+long dlg_choose_color(plat::WindowHandle owner, long initial_rgb) {
+  std::uint32_t custom[16] = {};
+  if (ui_record) std::memcpy(custom, ui_record->custom_colors, sizeof custom);
+  if (pal_index_to_rgb)
+    for (int i = 0; i < 16; ++i) custom[i] = pal_index_to_rgb(i);
+  const long chosen = plat::ui().choose_color(owner, initial_rgb, custom);
+  if (ui_record) std::memcpy(ui_record->custom_colors, custom, sizeof custom);
+  return chosen;
+}
+
+void gdi_frame_rect_lines(int left, int top, int right, int bottom, int style, plat::UiLine out[8]) {
+  plat::UiBackend& ui = plat::ui();
+  const std::uint32_t face = ui.system_color(plat::COLOR_BTNFACE);
+  const std::uint32_t shadow = ui.system_color(plat::COLOR_BTNSHADOW);
+  const std::uint32_t light = ui.system_color(plat::COLOR_BTNHIGHLIGHT);
+  const std::uint32_t black = 0;
+  std::uint32_t outer_tl, inner_tl, inner_br, outer_br;
+  if (style == 1) {
+    outer_tl = face, inner_tl = light, inner_br = shadow, outer_br = black;
+  } else if (style == 2) {
+    outer_tl = shadow, inner_tl = black, inner_br = face, outer_br = light;
+  } else {
+    outer_tl = shadow, inner_tl = shadow, inner_br = light, outer_br = light;
+  }
+  out[0] = {left, top, right, top, outer_tl};
+  out[1] = {left, top, left, bottom, outer_tl};
+  out[2] = {left + 1, top + 1, right - 1, top + 1, inner_tl};
+  out[3] = {left + 1, top + 1, left + 1, bottom - 1, inner_tl};
+  out[4] = {left + 1, bottom - 1, right, bottom - 1, inner_br};
+  out[5] = {right - 1, top + 1, right - 1, bottom, inner_br};
+  out[6] = {left, bottom, right + 1, bottom, outer_br};
+  out[7] = {right, top, right, bottom + 1, outer_br};
+}
+
+void gdi_draw_frame_rect(plat::WindowHandle window, int left, int top, int right, int bottom, int style) {
+  plat::UiLine lines[8];
+  gdi_frame_rect_lines(left, top, right, bottom, style, lines);
+  plat::ui().draw_lines(window, lines, 8);
+}
+
+int text_cut_at_char(char* text, char ch) {
+  int length = 0;
+  for (char* p = text; *p; ++p, ++length)
+    if (*p == ch) *p = '\0';
+  return length;
+}

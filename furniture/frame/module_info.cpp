@@ -1,0 +1,52 @@
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "core/msg/txt.h"
+#include "furniture/frame/module_main.h"
+
+namespace {
+
+constexpr int kOut = 260;
+
+int put(char* out, const char* text) {
+  std::snprintf(out, kOut, "%s", text);
+  return 1;
+}
+
+template <typename T>
+int put_bytes(char* out, const T& value) {
+  std::memcpy(out, &value, sizeof value);
+  return 1;
+}
+
+}  // namespace
+
+int ProductInfo(int kind, char* out) {
+  switch (kind) {
+    case 0: return put(out, "Ordel");
+    case 1: return put(out, "6.4");
+    case 2: return put(out, "2009,05,22");
+    case 3: txt_lang_string(4001, out, kOut); return 1;
+    case 4: txt_lang_string(4126, out, kOut); return 1;
+    case 5: return put(out, "J7W");
+    case 6: return put(out, "AAA");
+    case 7: return put(out, "OrdelLogo");
+    case 8: return put_bytes(out, std::uint16_t{0x0C01});
+    case 10: txt_lang_string(29153, out, kOut); return 1;
+    case 11: return put(out, "ABOUT_P");
+    case 17: return put(out, "0");
+    case 19: {
+      out[0] = ' ';
+      txt_lang_string(29155, out + 1, kOut - 1);
+      return 1;
+    }
+    case 22: {
+      const std::uint16_t list[] = {2, 0, 3};
+      std::memcpy(out, list, sizeof list);
+      return 1;
+    }
+    case 24: return put_bytes(out, std::int32_t{0x000C000A});
+    default: return 0;
+  }
+}
