@@ -10,7 +10,9 @@
 namespace plat {
 
 // "Dabrix.dll" -> "libDabrix.so"; the extension is matched without regard to
-// case, a name without ".dll" just gets the prefix and ".so"; a folder part is kept.
+// case, a name without ".dll" just gets the prefix and ".so" ("Dabrix" ->
+// "libDabrix.so"), a name already ending in ".so" stays as it is. A folder part
+// is kept, with '\\' turned into '/'. An empty name stays empty.
 // This is also the name that messages show.
 std::string shared_object_name(std::string_view dll_name);
 
@@ -26,7 +28,10 @@ class DynLib {
   ~DynLib() = default;
 
   // By a library name ("X.dll" or "libX.so"): the program folder first, then the
-  // system's search by plain name; never relative to the current folder.
+  // system's search by plain name; never relative to the current folder. When
+  // the file is in the program folder but fails to load, that failure stands.
+  // A name with a folder part is loaded by that path, which must be absolute.
+  // On failure !loaded() and error() holds the reason.
   static DynLib load(std::string_view name);
   // By an absolute path only (a relative path is refused).
   static DynLib load_path(const std::string& path);
@@ -47,6 +52,8 @@ class DynLib {
   void close();
 
  private:
+  static DynLib open(const std::string& file);
+
   void* handle_ = nullptr;
   std::string path_;
   std::string error_;

@@ -50,8 +50,8 @@ enum WinError : std::uint32_t {
   kErrorTimeout = 1460,
 };
 
-// The Windows error number for an errno value; kErrorGenFailure for values the
-// table does not know.
+// The Windows error number for an errno value (0 gives kErrorSuccess);
+// kErrorGenFailure for values the table does not know.
 std::uint32_t win_error_from_errno(int err);
 
 // The last OS error (errno) as a Windows error number.

@@ -20,6 +20,7 @@ constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
 constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT DISP_E_PARAMNOTFOUND = static_cast<HRESULT>(0x80020004u);
 constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
 constexpr HRESULT DISP_E_OVERFLOW = static_cast<HRESULT>(0x8002000Au);
 
@@ -45,12 +46,12 @@ constexpr std::uint32_t DLLVER_PLATFORM_WINDOWS = 1;
 constexpr std::uint32_t DLLVER_PLATFORM_NT = 2;
 using DllGetVersionProc = HRESULT (*)(DLLVERSIONINFO*);
 
-// BSTR: a UTF-16 text with its byte length stored before it and a NUL after it.
-// Null is a valid empty BSTR.
+// BSTR: a UTF-16 text with its byte length stored (4 bytes) before it and a NUL
+// after it. Null is a valid empty BSTR. Allocation failure gives null.
 extern "C" {
-BSTR SysAllocString(const OLECHAR* text);
+BSTR SysAllocString(const OLECHAR* text);  // up to the NUL; null text gives null
 BSTR SysAllocStringLen(const OLECHAR* text, std::uint32_t length);  // text may be null: zero-filled
-void SysFreeString(BSTR text);
+void SysFreeString(BSTR text);  // null is fine
 std::uint32_t SysStringLen(BSTR text);
 std::uint32_t SysStringByteLen(BSTR text);
 }
