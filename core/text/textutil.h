@@ -5,35 +5,61 @@
 
 #include <cstdint>
 
+// Room text_quote needs, terminator included.
+constexpr int TEXT_QUOTE_SIZE = 256;
+// Widest field text_format_number writes, and the room it needs with the terminator.
+constexpr int TEXT_NUMBER_WIDTH = 23;
+constexpr int TEXT_NUMBER_SIZE = TEXT_NUMBER_WIDTH + 1;
+
 // Builds the case and character-class tables; called once at entry, before any comparison.
 void text_init_tables();
 extern unsigned char txt_char_classes[256];  // 2 digits, 1 letters and '_' '$', 0 other
 
+// Bytes (a plain char may be passed as it is); results are 0..255. Ё and ё are
+// not letters and keep their case.
 int text_to_lower(int c);
 int text_to_upper(int c);
 int text_is_upper(int c);
 int text_is_lower(int c);
 int text_is_letter(int c);
-int text_is_letter_or(int c, const char* extra);
-int text_is_word_char(int c, const char* extra);
+int text_is_letter_or(int c, const char* extra);  // extra may be null
+int text_is_word_char(int c, const char* extra);  // digit, letter or one of extra
 
+// Difference of the first differing case-folded bytes as signed chars, so
+// Cyrillic sorts before ASCII; a null a gives -1, a null b 1.
 int text_cmp_nocase(const char* a, const char* b);
+// At most n - 1 characters and the terminator; the length + 1, 0 for n <= 0.
 int text_copy_term(char* out, const char* text, int n);
 void text_trim(char* text);
+// Trimmed copy of at most n characters (out holds n + 1; null out: in place);
+// appends ends[0] when there is room and the text does not already end with one of ends.
 char* text_trim_copy(char* text, char* out, int n, const char* ends);
+// out holds TEXT_QUOTE_SIZE bytes; what does not fit is dropped, never half an escape.
 void text_quote(const char* text, char* out);
-void text_unquote_buf(const char* text, char* out);
+void text_unquote_buf(const char* text, char* out);  // out may be text
+// n bytes (n = 0: the whole text, terminated); out may be text.
 void text_866_to_1251(const char* text, char* out, int n);
 void text_1251_to_866(const char* text, char* out, int n);
+// out becomes exactly width characters (out holds width + 1; width <= 0 gives "").
 void text_justify(const char* text, char* out, int width, int drop_indent);
 
+// The position after the number, or null (out untouched). Overflow and
+// underflow fail.
 const char* text_parse_number(const char* text, double* out, int allow_d);
+// Error codes (written only on failure; error may be null): 0 empty text,
+// 1 not a number or something after it, 2 not whole, 3 out of range.
 int text_parse_number_only(const char* text, double* out, std::int16_t* error);
+// Writes 0 to out on failure.
 int text_parse_int(const char* text, std::int32_t* out, std::int16_t* error);
+// Leaves out alone on failure.
 int text_parse_int_to(const char* text, std::int32_t* out, std::int16_t* error);
+// Writes 0 to out on failure.
 int text_parse_short(const char* text, std::int16_t* out, std::int16_t* error);
+// "r g b" to 0x00BBGGRR; colour written only on success.
 int rgb_from_text(const char* text, std::int32_t* colour, std::int16_t* error);
-char* rgb_to_text(std::uint32_t colour, char* out);
+char* rgb_to_text(std::uint32_t colour, char* out);  // out holds 12
+// At most TEXT_NUMBER_WIDTH characters (out holds TEXT_NUMBER_SIZE); never wider
+// than a width of 1..23. Infinities and NaN give a field of '*'.
 char* text_format_number(double value, int width, int decimals, int no_pad, int trim, int upper_e, char* out);
 char* text_format_number_trim(double value, int width, int decimals, int no_pad, int upper_e, char* out);
 
