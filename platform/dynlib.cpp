@@ -45,7 +45,7 @@ bool is_regular_file(const std::string& path) {
 }  // namespace
 
 // A name already ending in ".so" is a shared-object name and stays as it is;
-// backslashes in the folder part become '/' (the spec writes Windows paths).
+// backslashes in the folder part become '/' (stored names are Windows paths).
 std::string shared_object_name(std::string_view dll_name) {
   if (dll_name.empty()) return {};
   const std::size_t slash = dll_name.find_last_of("/\\");

@@ -24,7 +24,7 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {EPERM, kErrorAccessDenied},
     // Windows answers opening, writing or deleting a folder as if it were a
     // file with "access denied", not ERROR_DIRECTORY (267), which means "a
-    // folder name was expected"; the spec's messages test for 5 there.
+    // folder name was expected"; the program's file messages expect 5 there.
     {EISDIR, kErrorAccessDenied},
     {EBADF, kErrorInvalidHandle},
     {ENOMEM, kErrorNotEnoughMemory},
@@ -32,7 +32,7 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {EROFS, kErrorWriteProtect},
     {EIO, kErrorGenFailure},
     // A lock held by someone else (F_OFD_SETLK answers EAGAIN): the lock
-    // violation that the spec's lock retries wait out.
+    // violation that the program's lock retries wait out.
     {EAGAIN, kErrorLockViolation},
     {EWOULDBLOCK, kErrorLockViolation},
     {ENOSPC, kErrorDiskFull},
