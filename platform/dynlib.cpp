@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 #include <link.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <utility>
@@ -35,11 +34,6 @@ std::string loaded_file(void* handle, const std::string& fallback) {
       map->l_name[0] != '\0')
     return map->l_name;
   return fallback;
-}
-
-bool is_regular_file(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -89,7 +83,7 @@ DynLib DynLib::load(std::string_view name) {
   if (so.find('/') != std::string::npos) return load_path(so);
 
   const std::string local = program_folder() + so;
-  return is_regular_file(local) ? load_path(local) : open(so);
+  return file_exists(local) ? load_path(local) : open(so);
 }
 
 DynLib DynLib::load_path(const std::string& path) {
