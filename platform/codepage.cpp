@@ -72,7 +72,23 @@ constexpr ByteTable cross_table(const HighHalf& from, const HighHalf& to) {
   return t;
 }
 
+// Lower case of each Windows-1251 byte, found through Unicode: the code page's
+// capitals are ASCII, U+0400..U+042F and U+0490.
+constexpr ByteTable lower_table(const HighHalf& high) {
+  ByteTable t{};
+  for (int c = 0; c < 256; ++c) {
+    char32_t cp = code_point(high, static_cast<unsigned char>(c));
+    if ((cp >= 'A' && cp <= 'Z') || (cp >= 0x0410 && cp <= 0x042F)) cp += 0x20;
+    else if (cp >= 0x0400 && cp <= 0x040F) cp += 0x50;
+    else if (cp == 0x0490) cp = 0x0491;
+    const int b = byte_of(high, cp);
+    t[c] = static_cast<unsigned char>(b < 0 ? c : b);
+  }
+  return t;
+}
+
 constexpr ByteTable k1251To866 = cross_table(kCp1251, kCp866);
+constexpr ByteTable k1251Lower = lower_table(kCp1251);
 constexpr ByteTable k866To1251 = cross_table(kCp866, kCp1251);
 
 // Decodes one UTF-8 sequence at text[i]; advances i. Malformed input gives
@@ -236,5 +252,14 @@ std::string utf16_to_utf8(std::u16string_view text) {
 }
 
 char32_t cp1251_code_point(unsigned char c) { return code_point(kCp1251, c); }
+
+unsigned char cp1251_to_lower(unsigned char c) { return k1251Lower[c]; }
+
+bool cp1251_equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (k1251Lower[static_cast<unsigned char>(a[i])] != k1251Lower[static_cast<unsigned char>(b[i])]) return false;
+  return true;
+}
 
 }  // namespace plat

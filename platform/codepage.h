@@ -38,4 +38,11 @@ std::string utf16_to_utf8(std::u16string_view text);
 // The Unicode code point of a Windows-1251 byte (0xFFFD for the one unassigned byte, 0x98).
 char32_t cp1251_code_point(unsigned char c);
 
+// Letter case in Windows-1251 as Unicode defines it for the code page's letters:
+// Latin A-Z, Cyrillic А-Я and Ё, and the other Cyrillic capitals (Ў, Є, Ї, І, Ґ, Ђ...).
+// Other bytes are returned unchanged.
+unsigned char cp1251_to_lower(unsigned char c);
+// Two Windows-1251 texts equal without regard to letter case.
+bool cp1251_equal_nocase(std::string_view a, std::string_view b);
+
 }  // namespace plat
