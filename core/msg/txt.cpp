@@ -9,7 +9,9 @@
 #include "frame/seams.h"
 #include "lang/lang_api.h"
 #include "platform/dynlib.h"
+#include "platform/codepage.h"
 #include "platform/numfmt.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -109,6 +111,17 @@ void msg_box_printf(unsigned type, const char* fmt, ...) {
   ui.beep(type & plat::MB_ICONMASK);
   const char* caption = ui_record && ui_record->msg_caption[0] ? ui_record->msg_caption : app_window_title();
   ui.message_box(ui.main_window(), text, caption, type);
+}
+
+int ini_get_by_ids(int section_id, int key_id, int default_id, char* out, int out_size, const char* profile_path) {
+  char section[128], key[128], fallback[128];
+  txt_lang_string(section_id, section, sizeof section);
+  txt_lang_string(key_id, key, sizeof key);
+  txt_lang_string(default_id, fallback, sizeof fallback);
+  if (out_size > 0)
+    plat::profile_get_string(plat::cp1251_to_utf8(profile_path), section, key, fallback, out,
+                             static_cast<std::size_t>(out_size));
+  return 1;
 }
 
 void cur_set_wait() {

@@ -68,6 +68,20 @@ TEST_F(TextsTest, PrintfBoxWarnsByDefault) {
   EXPECT_EQ(plat::headless_ui().beeps(), 1);
 }
 
+TEST_F(TextsTest, ProfileStringByIds) {
+  test_env::TempFolder dir("ini");
+  const std::string ini = dir.str() + "j7w.ini";
+  ASSERT_TRUE(plat::write_file_atomic(ini, "[ошибка]\r\nПРЕДУПРЕЖДЕНИЕ = да\r\n"));
+  char out[16];
+  // Section 6063, key 6049, default 4001: the key is found without regard to case.
+  EXPECT_EQ(ini_get_by_ids(6063, 6049, 4001, out, sizeof out, ini.c_str()), 1);
+  EXPECT_STREQ(out, "да");
+  EXPECT_EQ(ini_get_by_ids(6063, 4001, 4001, out, sizeof out, ini.c_str()), 1);
+  EXPECT_STREQ(out, "версия");
+  EXPECT_EQ(ini_get_by_ids(6063, 6049, 4001, out, 2, (dir.str() + "none.ini").c_str()), 1);
+  EXPECT_STREQ(out, "в");
+}
+
 TEST(TextHelpers, WaitCursorIsSavedOnceAndRestored) {
   plat::HeadlessUi& ui = plat::headless_ui();
   plat::CursorHandle before = ui.current_cursor();
