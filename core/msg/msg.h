@@ -55,8 +55,14 @@ class MsgEditSink {
 // For control ids the argument is passed as `text` (cast from the control's pointer).
 int msg_show(int id, const char* text, int mode);
 int msg_show_boxed(int id, const char* text, int mode);
+// The pending queue: control ids as above, or an ordinary message (arg = its
+// argument text) composed and appended; 1 when a message was appended, else 0.
 int msg_pending_control(int id, const void* arg, int mode);
+// All pending messages in one box owned by the main window, then the queue is
+// emptied and suspending stops; the box's answer, -1 when nothing was pending.
 int msg_pending_box(const char* caption, unsigned type);
+// The start-up collection: -1 shows every collected message again, -2 empties it;
+// an ordinary message is composed and appended (1 appended, 0 dropped).
 int msg_pending_add(int id, const char* text, int mode);
 
 // The start-up collection and the pending queue (read-only views, for the frame and tests).
