@@ -27,7 +27,8 @@ void com_task_free_null(void** variable);
 
 // 0 counts calls only; 1 adds the leak report; 2 and more track live blocks.
 extern std::int32_t mem_debug_level;
-// When a new block's call number equals it, VMalloc stops at mem_debug_break().
+// At level 2 and more: when a new block's call number equals it, VMalloc stops
+// at mem_debug_break(). The leak report sets it to the first block not released.
 extern std::int32_t mem_watch_number;
 
 constexpr std::int32_t MEM_TRACK_SLOTS = 120000;
@@ -51,6 +52,12 @@ std::int32_t mem_track_call_number(std::int32_t slot);
 
 // An empty routine: a place to stop a debugger.
 void mem_debug_break();
+
+// Tests only: back to the state at process start (table released, counters,
+// debug level and watch number zero, tracking not started, no reserve).
+void mem_reset_for_tests();
+// Whether the emergency reserve is held.
+int mem_reserve_held();
 
 // The fatal path: saves what can be saved, tells the user, ends the process with exit code 1.
 [[noreturn]] void sys_fatal_error(std::int32_t code, const void* address);

@@ -13,6 +13,7 @@ class JournalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test_env::use_state_folder(dir_);
+    plat::make_folders(test_env::user_folder(dir_));
     jou_settings_default();
     plat::headless_ui().set_echo_to_stderr(false);
     plat::headless_ui().reset_record();

@@ -1,4 +1,5 @@
 // The program as a user starts it: headless, it starts, journals its run and ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,7 +37,8 @@ int run(const std::string& program, const std::string& state_home, std::string* 
   if (rc != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
-  if (errors) *errors = plat::read_file(err_file).value_or("");
+  // The program writes UTF-8 to the terminal; the tests compare Windows-1251 texts.
+  if (errors) *errors = plat::utf8_to_cp1251(plat::read_file(err_file).value_or(""));
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -44,7 +46,7 @@ TEST(Program, RunsHeadlessAndJournalsItsStartAndEnd) {
   test_env::TempFolder state("program");
   std::string errors;
   ASSERT_EQ(run(plat::program_folder() + "Ordel", state.str(), &errors), 0) << errors;
-  const std::string journal = plat::cp1251_to_utf8(plat::read_file(test_env::user_folder(state) + "j7w.jou").value_or(""));
+  const std::string journal = plat::read_file(test_env::user_folder(state) + "j7w.jou").value_or("");
   EXPECT_EQ(journal.rfind("Начало работы: ", 0), 0u) << journal;
   EXPECT_NE(journal.find("\r\nСистема проектирования мебели \"Ordel  Мебель\" версия 6.4.270"), std::string::npos)
       << journal;
@@ -61,9 +63,9 @@ TEST(Program, WithoutItsLanguageLibraryItSaysSoAndFails) {
   EXPECT_EQ(run(bin.str() + "Ordel", state.str(), &errors), 2);
   EXPECT_NE(errors.find("ФАТАЛЬНАЯ ОШИБКА ИНИЦИАЛИЗАЦИИ!!!"), std::string::npos) << errors;
   EXPECT_NE(errors.find("Отсутствует или испорчен файл с языковыми ресурсами (РУССКИЙ)"), std::string::npos);
-  EXPECT_NE(errors.find(bin.str() + "OrdelRu.so"), std::string::npos);
+  EXPECT_NE(errors.find(plat::utf8_to_cp1251(bin.str() + "OrdelRu.so")), std::string::npos);
   // The box is journalled too.
-  const std::string journal = plat::cp1251_to_utf8(plat::read_file(test_env::user_folder(state) + "j7w.jou").value_or(""));
+  const std::string journal = plat::read_file(test_env::user_folder(state) + "j7w.jou").value_or("");
   EXPECT_NE(journal.find("ОШИБКА ИНИЦИАЛИЗАЦИИ"), std::string::npos) << journal;
 }
 

@@ -1,0 +1,256 @@
+// The fatal-error path: one orderly end for no memory, bad allocator calls,
+// crashes and internal checks. Everything it composes lives in fixed buffers, so
+// it still works when the heap is exhausted or damaged.
+#include <algorithm>
+#include <cfenv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "core/alloc/alloc.h"
+#include "core/msg/jou.h"
+#include "core/msg/txt.h"
+#include "frame/app_record.h"
+#include "frame/hooks.h"
+#include "frame/product.h"
+#include "frame/seams.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+
+namespace {
+
+constexpr int kPathSize = 1024;
+constexpr int kBodySize = 1001;     // at most 1,000 characters
+constexpr int kCaptionSize = 101;   // at most 100 characters
+constexpr const char* kSceneExt = ".j7";     // file kind 1
+constexpr const char* kPictureExt = ".jpg";  // file kind 31
+
+int g_entries = 0;
+int g_keep_picture = 1;
+std::unique_ptr<plat::WindowCapture> g_picture;
+
+char g_stamp[40];
+char g_jou_path[kPathSize];
+char g_copy_path[kPathSize];
+char g_picture_path[kPathSize];
+char g_scene_path[kPathSize];
+char g_address_text[64];
+char g_caption[kCaptionSize];
+char g_body[kBodySize];
+char g_text4176[kBodySize];
+char g_box_text[4 * kBodySize];
+
+// Appends src to dst (capacity cap), cutting what does not fit.
+void cat(char* dst, std::size_t cap, std::string_view src) {
+  const std::size_t len = std::strlen(dst);
+  if (len + 1 >= cap) return;
+  const std::size_t n = std::min(src.size(), cap - 1 - len);
+  std::memcpy(dst + len, src.data(), n);
+  dst[len + n] = '\0';
+}
+
+void set(char* dst, std::size_t cap, std::string_view src) {
+  dst[0] = '\0';
+  cat(dst, cap, src);
+}
+
+// Nothing thrown by another subsystem may stop the path from ending the process.
+template <typename F>
+void guarded(F&& step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+const char* id_line() { return app_record ? app_record->title_line : ""; }
+
+void take_picture(std::int32_t code) {
+  if (code == 3) {
+    g_keep_picture = 0;
+    return;
+  }
+  try {
+    g_picture = plat::ui().capture_program_windows();
+  } catch (...) {
+    g_picture.reset();
+  }
+  if (!g_picture) g_keep_picture = 0;
+}
+
+void make_stamp() {
+  char when[21];
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  set(g_stamp, sizeof g_stamp, "FatalError");
+  if (now != static_cast<std::time_t>(-1) && localtime_r(&now, &local) &&
+      std::strftime(when, sizeof when, "%d_%m_%Y_%H_%M", &local) > 0)
+    cat(g_stamp, sizeof g_stamp, when);
+  else
+    cat(g_stamp, sizeof g_stamp, "DD_MM_YY_HH_MM");
+}
+
+void make_paths() {
+  jou_path(g_jou_path, sizeof g_jou_path);
+  set(g_copy_path, sizeof g_copy_path, app_user_folder());
+  cat(g_copy_path, sizeof g_copy_path, g_stamp);
+  cat(g_copy_path, sizeof g_copy_path, "~");
+  cat(g_copy_path, sizeof g_copy_path, jou_settings.file_name);
+  g_picture_path[0] = '\0';
+  if (g_keep_picture) {
+    guarded([] {
+      set(g_picture_path, sizeof g_picture_path, plat::path_without_extension(g_copy_path));
+      cat(g_picture_path, sizeof g_picture_path, kPictureExt);
+    });
+  }
+}
+
+// Unsaved scenes go to the user folder under the stamp, keeping their name;
+// a scene without a name goes to the current folder.
+void make_scene_path() {
+  const char* scene = app_record ? app_record->scene_file : "";
+  const std::string_view name = plat::path_file_name(scene);
+  if (name.empty()) {
+    char cwd[kPathSize];
+    std::string folder = getcwd(cwd, sizeof cwd) ? plat::utf8_to_cp1251(cwd) : std::string(".");
+    set(g_scene_path, sizeof g_scene_path, plat::path_with_trailing_separator(folder));
+    cat(g_scene_path, sizeof g_scene_path, g_stamp);
+    cat(g_scene_path, sizeof g_scene_path, kSceneExt);
+    return;
+  }
+  std::string_view ext = plat::path_extension(name);
+  const std::string base = plat::path_without_extension(name);
+  if (ext.empty()) ext = kSceneExt;
+  set(g_scene_path, sizeof g_scene_path, app_user_folder());
+  cat(g_scene_path, sizeof g_scene_path, g_stamp);
+  cat(g_scene_path, sizeof g_scene_path, "~");
+  cat(g_scene_path, sizeof g_scene_path, base);
+  cat(g_scene_path, sizeof g_scene_path, ext);
+}
+
+// The box text after the body: address, identification, where the copies are.
+void finish_box_text() {
+  char* t = g_box_text;
+  const std::size_t cap = sizeof g_box_text;
+  cat(t, cap, "\n\n");
+  cat(t, cap, g_address_text);
+  cat(t, cap, "\n\n");
+  cat(t, cap, id_line());
+  cat(t, cap, "\n\n");
+  cat(t, cap, g_text4176);
+  cat(t, cap, "\n");
+  cat(t, cap, g_copy_path);
+  cat(t, cap, "\n");
+  if (g_keep_picture) cat(t, cap, g_picture_path);
+}
+
+int show_box(const char* caption, unsigned type) {
+  int answer = 0;
+  guarded([&] { answer = plat::ui().message_box(nullptr, g_box_text, caption, type); });
+  return answer;
+}
+
+void journal(const char* line) {
+  guarded([line] { jou_append(line, 1, 0); });
+}
+
+void plain_report(std::int32_t code) {
+  char caption[kCaptionSize];
+  std::snprintf(caption, sizeof caption, "Fatal internal error %d", static_cast<int>(code));
+  set(g_box_text, sizeof g_box_text, caption);
+  finish_box_text();
+  const char* title = "";
+  guarded([&] { title = app_window_title(); });
+  show_box(title, plat::MB_OK | plat::MB_ICONERROR);
+  journal(caption);
+  journal(g_address_text);
+  journal(id_line());
+}
+
+void language_report(std::int32_t code) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", static_cast<int>(code));
+  cat(g_caption, sizeof g_caption, number);
+
+  g_body[0] = '\0';
+  int len = txt_lang_string(5353, g_body, kBodySize);
+  txt_lang_string(5354, g_body + len, kBodySize - len);
+  txt_lang_string(4176, g_text4176, kBodySize);
+
+  const bool offer_scene = scene_is_changed() && scene_writer_registered();
+  if (offer_scene) {
+    guarded(make_scene_path);
+    len = static_cast<int>(std::strlen(g_body));
+    txt_lang_string(5355, g_body + len, kBodySize - len);
+    cat(g_body, sizeof g_body, g_scene_path);
+    len = static_cast<int>(std::strlen(g_body));
+    txt_lang_string(5356, g_body + len, kBodySize - len);
+  }
+
+  set(g_box_text, sizeof g_box_text, g_body);
+  finish_box_text();
+  const unsigned type = plat::MB_ICONERROR | plat::MB_TASKMODAL | (offer_scene ? plat::MB_YESNO : plat::MB_OK);
+  const int answer = show_box(g_caption, type);
+  journal(g_caption);
+  journal(g_body);
+  journal(g_address_text);
+  journal(id_line());
+
+  if (offer_scene && answer != plat::IDNO) {
+    guarded([] {
+      if (views_release_streams) views_release_streams();
+      if (scene_writer(g_scene_path) && recent_files_push) recent_files_push(g_scene_path, 0);
+    });
+  }
+}
+
+}  // namespace
+
+void sys_fatal_error(std::int32_t code, const void* address) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::fesetenv(FE_DFL_ENV);
+  mem_free_reserve();
+
+  // A fault inside the path itself: the plain report, without the picture and
+  // without the module's hook, which may be what failed. A third entry means the
+  // report itself keeps failing.
+  const int entry = ++g_entries;
+  if (entry > 2) _exit(1);
+  if (entry == 2) {
+    g_keep_picture = 0;
+    plain_report(code);
+  } else {
+    guarded([] {
+      if (views_release_streams) views_release_streams();
+    });
+    take_picture(code);
+    make_stamp();
+    make_paths();
+    std::snprintf(g_address_text, sizeof g_address_text, "Address: %p", address);
+
+    bool language = false;
+    guarded([&] { language = txt_lang_loaded() && txt_lang_string(5324, g_caption, kCaptionSize) > 0; });
+    if (language)
+      guarded([code] { language_report(code); });
+    else
+      plain_report(code);
+
+    if (auto hook = hook_get<HookFatalErrorFn>(HOOK_FATAL_ERROR)) guarded([hook] { hook(g_stamp); });
+  }
+
+  if (g_copy_path[0]) {
+    guarded([] {
+      std::rename(plat::cp1251_to_utf8(g_jou_path).c_str(), plat::cp1251_to_utf8(g_copy_path).c_str());
+    });
+  }
+  if (g_keep_picture && g_picture) {
+    guarded([] { g_picture->save_jpeg(plat::cp1251_to_utf8(g_picture_path), 100); });
+  }
+  _exit(1);
+}
