@@ -9,24 +9,11 @@
 
 #include "core/msg/txt.h"
 #include "platform/paths.h"
+#include "platform/tests/temp_folder.h"
 
 namespace test_env {
 
-// A fresh folder under the system's temporary folder, removed by the destructor.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& tag) {
-    path_ = std::filesystem::temp_directory_path() / (tag + "_" + std::to_string(getpid()) + "_" + std::to_string(++count_));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  std::string str() const { return path_.string() + "/"; }
-
- private:
-  std::filesystem::path path_;
-  static inline int count_ = 0;
-};
+using plat_test::TempFolder;
 
 // Points the per-user state folder (journal and the like) at a folder of the test.
 inline void use_state_folder(const TempFolder& folder) { setenv("XDG_STATE_HOME", folder.str().c_str(), 1); }

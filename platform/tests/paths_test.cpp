@@ -1,6 +1,8 @@
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/tests/temp_folder.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,13 +16,9 @@ namespace fs = std::filesystem;
 
 class PathsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("paths_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string dir() const { return dir_.string() + "/"; }
-  fs::path dir_;
+  std::string dir() const { return tmp_.str(); }
+  plat_test::TempFolder tmp_{"paths_test"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST(Paths, SplittingAcceptsBothSeparators) {

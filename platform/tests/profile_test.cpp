@@ -1,6 +1,8 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/tests/temp_folder.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,15 +15,11 @@ namespace fs = std::filesystem;
 
 class ProfileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("profile_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string file() const { return (dir_ / "Ordel.ini").string(); }
   void put(const std::string& text) const { ASSERT_TRUE(plat::write_file_atomic(file(), text)); }
   std::string text() const { return plat::read_file(file()).value_or("<missing>"); }
-  fs::path dir_;
+  plat_test::TempFolder tmp_{"profile_test"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(ProfileTest, WriteReadAndDelete) {

@@ -1,6 +1,8 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/tests/temp_folder.h"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,16 +28,9 @@ const std::string kPrivet = "\xCF\xF0\xE8\xE2\xE5\xF2";  // "Привет" in Wi
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("registry_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all);
-    fs::remove_all(dir_);
-  }
   std::string file() const { return (dir_ / "registry.reg").string(); }
-  fs::path dir_;
+  plat_test::TempFolder tmp_{"registry_test"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(RegistryTest, EveryTypeReadsBackExactlyFromTheFile) {
