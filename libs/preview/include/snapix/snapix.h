@@ -1,0 +1,14 @@
+// The export of the scene preview library: the preview picture stored in a
+// scene file's header, written as a BMP file.
+#pragma once
+
+#include <cstdint>
+
+#define SNAPIX_EXPORT extern "C" __attribute__((visibility("default")))
+
+extern "C" {
+// Exported as "CreateJ7BMP". Both paths are zero-terminated Windows-1251 texts;
+// '\\' separates like '/', and a relative scene path is taken from the current
+// folder. Returns 1 when the bitmap was written, 0 otherwise (no message).
+using CreateJ7BMPFn = std::int32_t (*)(const char* scene_path, const char* bmp_path);
+}
