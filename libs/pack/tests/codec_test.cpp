@@ -57,7 +57,7 @@ std::vector<unsigned> codes_of(const Bytes& block) {
 TEST(SqueezaExports, VersionAndErrorSlots) {
   ASSERT_TRUE(squeza_test::library().loaded()) << squeza_test::library().error();
   for (const char* name : {"DllGetVersion", "PackErrOut", "PackErrHandle", "CompressData", "FreeCompressData",
-                           "DecompressData", "FreeDecompressData", "PackCoding"})
+                           "DecompressData", "FreeDecompressData", "PackCoding", "New_WorkZip"})
     EXPECT_NE(squeza_test::library().symbol(name), nullptr) << name;
 
   const auto get_version = export_of<DllGetVersionProc>("DllGetVersion");

@@ -1,5 +1,5 @@
 // The exports of the compression library: the block codec, the byte scrambler,
-// the error-report slots and the version.
+// the archive object's factory, the error-report slots and the version.
 // Callers bind them by name; these are the types to bind them as.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include "platform/wintypes.h"
 
 #define SQUEZA_EXPORT extern "C" __attribute__((visibility("default")))
+
+class WorkZip;
 
 extern "C" {
 // Block codec. CompressData returns a new block (its size in *out_length);
@@ -33,6 +35,9 @@ using PackCodingFn = std::int32_t (*)(void* buffer, std::int32_t length, const v
 using PackErrOutFn = void* (*)(void* target, std::int32_t value);
 using PackErrHandleFn = void* (*)(void* handler);
 
+// A new archive object, or null when memory is exhausted; the caller releases
+// it with Destroy(1).
+using New_WorkZipFn = WorkZip* (*)();
 }
 
 // Reported through DllGetVersion (a DllGetVersionProc): 2.2, build 0.
