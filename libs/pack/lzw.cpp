@@ -165,7 +165,7 @@ unsigned char* lzw_decompress(const unsigned char* block, std::size_t block_size
     return nullptr;
   };
 
-  std::uint32_t first = read_code(block, 0);
+  const std::uint32_t first = read_code(block, 0);
   if (first >= kFirstCode) return malformed();
   out[0] = static_cast<unsigned char>(first);
   Stretch prev{0, 1};
@@ -175,8 +175,7 @@ unsigned char* lzw_decompress(const unsigned char* block, std::size_t block_size
     if (table.size() == kTableEntries) table.clear();
     const std::uint32_t code = read_code(block, j);
     Stretch cur{static_cast<std::uint32_t>(pos), 1};
-    if (code < kFirstCode) {
-      if (pos + 1 > n) return malformed();
+    if (code < kFirstCode) {  // pos < n: a single byte always fits
       out[pos] = static_cast<unsigned char>(code);
     } else if (code - kFirstCode < table.size()) {
       const Stretch s = table[code - kFirstCode];

@@ -45,7 +45,7 @@ std::string reported_name(const StoredName& stored) {
     out = plat::utf8_to_cp1251(stored.bytes);
   } else {
     out = stored.bytes;
-    for (char& c : out) c = static_cast<char>(plat::cp866_to_1251(static_cast<unsigned char>(c)));
+    if (!out.empty()) plat::cp866_to_1251_buf(out.data(), out.data(), out.size());
   }
   return with_backslashes(out);
 }
@@ -58,7 +58,7 @@ std::string with_backslashes(std::string_view name) {
 
 std::string stored_comment(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(plat::cp1251_to_866(static_cast<unsigned char>(c)));
+  if (!out.empty()) plat::cp1251_to_866_buf(out.data(), out.data(), out.size());
   return out;
 }
 
