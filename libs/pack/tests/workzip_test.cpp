@@ -1,0 +1,484 @@
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "libs/pack/tests/squeza_lib.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "platform/tests/temp_folder.h"
+#include "squeza/workzip.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int status;
+  std::string output;  // standard output and error together
+};
+
+// Runs /usr/bin/unzip with an argument list, never through a shell.
+ProgramRun unzip(const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe(fds) != 0) return {-1, "no pipe"};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv{const_cast<char*>("unzip")};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/usr/bin/unzip", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string output;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  if (spawned != 0) return {-1, "cannot start /usr/bin/unzip"};
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::u16string text_of(const plat::Variant& v) {
+  EXPECT_EQ(v.vt(), plat::VT_BSTR);
+  return v.bstr() ? std::u16string(v.bstr()) : std::u16string();
+}
+
+class WorkZipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto make = squeza_test::export_of<New_WorkZipFn>("New_WorkZip");
+    ASSERT_NE(make, nullptr);
+    zip = make();
+    ASSERT_NE(zip, nullptr);
+    zip->TakeLastError();  // shared by the process: start from none
+  }
+  void TearDown() override {
+    if (zip) zip->Destroy(1);
+  }
+
+  std::string path(const std::string& name) const { return dir.str() + name; }
+
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (std::uint16_t i = 0; i < zip->GetEntryCount(); ++i) {
+      WorkZipEntryInfo info{};
+      EXPECT_EQ(zip->GetEntryInfo(i, &info), 1);
+      out.emplace_back(info.name);
+    }
+    return out;
+  }
+
+  // Makes data the content of the entry of that name, adding it first when missing.
+  void put(const char* name, const std::string& data) {
+    if (zip->FindEntry(name, 0) < 0) {
+      ASSERT_EQ(zip->AddEmptyFileEntry(name), 1) << name;
+    }
+    ASSERT_EQ(zip->SelectByName(name), 1) << name;
+    ASSERT_EQ(zip->WriteCurrent(data.data(), static_cast<std::uint32_t>(data.size())), 1) << name;
+    zip->FinishCurrent();
+  }
+
+  std::string get(const char* name) {
+    EXPECT_EQ(zip->SelectByName(name), 1) << name;
+    std::string data;
+    char buf[4096];
+    while (const std::uint32_t n = zip->ReadCurrent(buf, sizeof buf)) data.append(buf, n);
+    zip->FinishCurrent();
+    return data;
+  }
+
+  plat_test::TempFolder dir{"squeza_zip"};
+  WorkZip* zip = nullptr;
+};
+
+TEST_F(WorkZipTest, CreateFillReadBackDeleteAndRenumber) {
+  const std::string file = path("lib.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  EXPECT_EQ(fs::file_size(file), 22u);
+  EXPECT_EQ(zip->AddFolderEntry("Lib"), 1);
+  EXPECT_EQ(zip->AddFolderEntry("lib\\"), 0);
+  EXPECT_EQ(zip->AddEmptyFileEntry("Lib\\a.txt"), 1);
+  EXPECT_EQ(zip->AddEmptyFileEntry("LIB/A.TXT"), 0);
+  EXPECT_EQ(zip->AddEmptyFileEntry("Lib\\b.txt"), 1);
+  std::string data;
+  for (int i = 0; i < 250; ++i) data += static_cast<char>('a' + i % 7);
+  put("lib\\A.txt", data);
+  // The rewritten entry moved to the end of the directory.
+  EXPECT_EQ(names(), (std::vector<std::string>{"Lib\\", "Lib\\b.txt", "Lib\\a.txt"}));
+
+  for (const char* when : {"before the archive is written", "from the file"}) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(zip->SelectByName("Lib\\a.txt"), 1);
+    std::vector<std::uint32_t> counts;
+    std::string got;
+    char buf[100];
+    do {
+      counts.push_back(zip->ReadCurrent(buf, sizeof buf));
+      got.append(buf, counts.back());
+    } while (counts.back() != 0);
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{100, 100, 50, 0}));
+    EXPECT_EQ(got, data);
+    EXPECT_EQ(zip->FinishCurrent(), 1);
+    ASSERT_EQ(zip->CloseArchive(), 1);
+    ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  }
+
+  WorkZipEntryInfo info{};
+  ASSERT_EQ(zip->GetEntryInfo(2, &info), 1);
+  EXPECT_EQ(std::string(info.signature, 4), std::string("PK\x01\x02", 4));
+  EXPECT_STREQ(info.name, "Lib\\a.txt");
+  EXPECT_EQ(info.name_length, 9);
+  EXPECT_EQ(info.uncompressed_size, 250u);
+  EXPECT_GT(info.compressed_size, 0u);
+  EXPECT_LT(info.compressed_size, 250u);  // deflated
+  EXPECT_EQ(info.flag, 0);
+  std::tm tm{};
+  tm.tm_year = (info.mod_date >> 9) + 80;
+  tm.tm_mon = (info.mod_date >> 5 & 15) - 1;
+  tm.tm_mday = info.mod_date & 31;
+  tm.tm_hour = info.mod_time >> 11;
+  tm.tm_min = info.mod_time >> 5 & 63;
+  tm.tm_sec = (info.mod_time & 31) * 2;
+  tm.tm_isdst = -1;
+  EXPECT_LT(std::abs(std::difftime(std::mktime(&tm), std::time(nullptr))), 600.0) << "written just now";
+
+  EXPECT_EQ(zip->IsFolderAt(0), 1);
+  EXPECT_EQ(zip->IsFolderAt(2), 0);
+  EXPECT_EQ(zip->DeleteFileAt(0), 0);
+  EXPECT_EQ(zip->DeleteFolderAt(2, 0), 0);
+  EXPECT_EQ(zip->GetEntryCount(), 3);
+
+  EXPECT_EQ(zip->DeleteFileByName("lib\\B.TXT"), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Lib\\", "Lib\\a.txt"}));
+  EXPECT_EQ(zip->FindEntry("Lib\\a.txt", 1), 1);
+  EXPECT_EQ(zip->FindEntry("lib\\a.txt", 1), -1);
+  EXPECT_EQ(zip->FindEntry("lib/a.txt", 0), 1);
+  EXPECT_EQ(get("Lib\\a.txt"), data);  // index 1 now reaches the entry behind the deleted one
+  ASSERT_EQ(zip->CloseArchive(), 1);
+
+  const ProgramRun test = unzip({"-tq", file});
+  EXPECT_EQ(test.status, 0) << test.output;
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Lib\\", "Lib\\a.txt"}));
+}
+
+TEST_F(WorkZipTest, EmptiedArchiveIsStillAZipFile) {
+  const std::string file = path("empty.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  EXPECT_EQ(plat::read_file(file), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  ProgramRun list = unzip({"-l", file});
+  EXPECT_EQ(list.status, 1) << list.output;  // unzip's warning status
+  EXPECT_NE(list.output.find("zipfile is empty"), std::string::npos) << list.output;
+
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  put("a.txt", "x");
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  ASSERT_EQ(zip->GetEntryCount(), 1);
+  EXPECT_EQ(zip->DeleteFileAt(0), 1);
+  EXPECT_EQ(zip->SetArchiveComment("Пусто"), 1);
+  ASSERT_EQ(zip->CloseArchive(), 1);
+
+  ASSERT_TRUE(fs::exists(file)) << "libzip alone would have deleted it";
+  list = unzip({"-l", file});
+  EXPECT_EQ(list.status, 1) << list.output;
+  EXPECT_NE(list.output.find("zipfile is empty"), std::string::npos) << list.output;
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  EXPECT_EQ(zip->GetEntryCount(), 0);
+  EXPECT_EQ(text_of(zip->GetArchiveComment()), u"Пусто");
+}
+
+TEST_F(WorkZipTest, ExtractionStaysInsideTheFolder) {
+  const std::string file = path("x.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  put("a\\b.txt", "inside");
+  ASSERT_EQ(zip->AddFolderEntry("folder"), 1);
+  for (const char* name : {"..\\x", "../y", "a\\..\\..\\z", "\\abs", "C:\\drive", "C:rel", "link\\through.txt"})
+    ASSERT_EQ(zip->AddEmptyFileEntry(name), 1) << name;
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+
+  const fs::path target = dir.path() / "out" / "deep";
+  const fs::path outside = dir.path() / "outside";
+  fs::create_directories(target);
+  fs::create_directories(outside);
+  fs::create_directory_symlink(outside, target / "link");
+  const std::string target_text = target.string();
+  for (std::uint16_t i = 0; i < zip->GetEntryCount(); ++i) {
+    WorkZipEntryInfo info{};
+    ASSERT_EQ(zip->GetEntryInfo(i, &info), 1);
+    const std::string name = info.name;
+    const int expected = name == "a\\b.txt" || name == "folder\\" ? 1 : 0;
+    EXPECT_EQ(zip->ExtractEntry(i, target_text.c_str()), expected) << name;
+  }
+  EXPECT_EQ(plat::read_file((target / "a" / "b.txt").string()), "inside");
+  EXPECT_TRUE(fs::is_directory(target / "folder"));
+
+  std::set<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+    if (e.is_regular_file() && e.path() != fs::path(file)) files.insert(e.path());
+  EXPECT_EQ(files, (std::set<fs::path>{target / "a" / "b.txt"}));
+}
+
+TEST_F(WorkZipTest, ReplacedEntryStaysUntilTheNewDataIsComplete) {
+  const std::string file = path("r.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  put("a.txt", "old");
+  put("b.txt", "other");
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+
+  ASSERT_EQ(zip->SelectByName("a.txt"), 1);
+  ASSERT_EQ(zip->WriteCurrent("new data", 8), 1);
+  WorkZipEntryInfo info{};
+  ASSERT_EQ(zip->GetEntryInfo(0, &info), 1);
+  EXPECT_STREQ(info.name, "a.txt");
+  EXPECT_EQ(info.uncompressed_size, 3u);
+  // One entry is open: nothing else starts meanwhile.
+  EXPECT_EQ(zip->WriteCurrent("again", 5), 0);
+  EXPECT_EQ(zip->AddEmptyFileEntry("c.txt"), 0);
+  EXPECT_EQ(zip->DeleteFileAt(1), 0);
+  EXPECT_EQ(zip->SetPassword("p"), 0);
+  EXPECT_EQ(zip->FinishCurrent(), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"b.txt", "a.txt"}));
+  EXPECT_EQ(get("a.txt"), "new data");
+
+  // A close that fails leaves the file as it was.
+  const std::string extra = path("extra.txt");
+  ASSERT_TRUE(plat::write_file_atomic(extra, "gone before the archive is written"));
+  ASSERT_EQ(zip->AddFile(extra.c_str()), 1);
+  fs::remove(extra);
+  EXPECT_THROW(zip->CloseArchive(), std::system_error);
+  EXPECT_EQ(zip->TakeLastError(), 0);  // a file error, not an archive failure
+  EXPECT_EQ(zip->GetEntryCount(), 0);
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(get("a.txt"), "old");
+}
+
+TEST_F(WorkZipTest, ArchiveFailuresLeaveTheirCause) {
+  const std::string file = path("crc.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  put("a.txt", std::string(250, 'q'));
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  // Spoil the CRC-32 in the local header and in the directory.
+  std::string bytes = *plat::read_file(file);
+  bytes[14] ^= 1;
+  const std::size_t directory = bytes.find("PK\x01\x02");
+  ASSERT_NE(directory, std::string::npos);
+  bytes[directory + 16] ^= 1;
+  ASSERT_TRUE(plat::write_file_atomic(file, bytes));
+
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  char buf[1000];
+  // Read to the last byte without meeting the end: finishing checks the CRC.
+  ASSERT_EQ(zip->SelectByName("a.txt"), 1);
+  EXPECT_EQ(zip->ReadCurrent(buf, 125), 125u);
+  EXPECT_EQ(zip->ReadCurrent(buf, 125), 125u);
+  EXPECT_THROW(zip->FinishCurrent(), std::runtime_error);
+  EXPECT_EQ(zip->TakeLastError(), kZipCauseCrc);
+  EXPECT_EQ(zip->TakeLastError(), 0);
+  // Reading on past the end meets it there.
+  ASSERT_EQ(zip->SelectByName("a.txt"), 1);
+  EXPECT_EQ(zip->ReadCurrent(buf, sizeof buf), 250u);
+  EXPECT_THROW(zip->ReadCurrent(buf, sizeof buf), std::runtime_error);
+  EXPECT_EQ(zip->TakeLastError(), kZipCauseCrc);
+  EXPECT_EQ(zip->FinishCurrent(), 1);
+
+  const std::string bad = path("bad.zip");
+  ASSERT_TRUE(plat::write_file_atomic(bad, std::string(100, 'z')));
+  EXPECT_THROW(zip->OpenArchive(bad.c_str()), std::runtime_error);
+  EXPECT_EQ(zip->TakeLastError(), kZipCauseOther);
+  EXPECT_THROW(zip->OpenArchive(path("missing.zip").c_str()), std::system_error);
+  EXPECT_EQ(zip->TakeLastError(), 0);
+}
+
+TEST_F(WorkZipTest, PasswordProtectsWrittenEntries) {
+  const std::string file = path("p.zip");
+  ASSERT_EQ(zip->SetPassword("secret"), 1);
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  put("s.txt", "classified");
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  const ProgramRun test = unzip({"-P", "secret", "-tq", file});
+  EXPECT_EQ(test.status, 0) << test.output;
+
+  ASSERT_EQ(zip->SetPassword(""), 1);
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  WorkZipEntryInfo info{};
+  ASSERT_EQ(zip->GetEntryInfo(0, &info), 1);
+  EXPECT_EQ(info.flag & 1, 1);
+  char buf[64];
+  ASSERT_EQ(zip->SelectByName("s.txt"), 1);
+  EXPECT_EQ(zip->ReadCurrent(buf, sizeof buf), 0u);  // no password: not an archive failure
+  EXPECT_EQ(zip->TakeLastError(), 0);
+  ASSERT_EQ(zip->SetPassword("wrong"), 1);
+  ASSERT_EQ(zip->SelectByName("s.txt"), 1);
+  EXPECT_THROW(zip->ReadCurrent(buf, sizeof buf), std::runtime_error);
+  EXPECT_EQ(zip->TakeLastError(), kZipCauseWrongPassword);
+  ASSERT_EQ(zip->SetPassword("secret"), 1);
+  EXPECT_EQ(get("s.txt"), "classified");
+}
+
+// The central directory's names and general purpose flags, as stored.
+std::map<std::string, unsigned> stored_flags(const std::string& zip_bytes) {
+  std::map<std::string, unsigned> out;
+  for (std::size_t at = zip_bytes.find("PK\x01\x02"); at != std::string::npos && at + 46 <= zip_bytes.size();
+       at = zip_bytes.find("PK\x01\x02", at + 4)) {
+    auto u16 = [&](std::size_t o) {
+      return static_cast<unsigned char>(zip_bytes[at + o]) | static_cast<unsigned char>(zip_bytes[at + o + 1]) << 8;
+    };
+    out[zip_bytes.substr(at + 46, u16(28))] = u16(8);
+  }
+  return out;
+}
+
+TEST_F(WorkZipTest, NamesAreStoredInTheDosCodePage) {
+  const std::string file = path("ru.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  ASSERT_EQ(zip->AddFolderEntry("Папка"), 1);
+  put("Папка\\Файл.txt", "данные");
+  put("«Цитата».txt", "q");  // the quotation marks have no place in code page 866
+  ASSERT_EQ(zip->CloseArchive(), 1);
+
+  std::string dos_name = "Папка/Файл.txt";
+  for (char& c : dos_name) c = static_cast<char>(plat::cp1251_to_866(static_cast<unsigned char>(c)));
+  const std::map<std::string, unsigned> flags = stored_flags(*plat::read_file(file));
+  ASSERT_EQ(flags.count(dos_name), 1u);
+  EXPECT_EQ(flags.at(dos_name) & 0x800, 0u);
+  const std::string utf8_name = plat::cp1251_to_utf8("«Цитата».txt");
+  ASSERT_EQ(flags.count(utf8_name), 1u);
+  EXPECT_EQ(flags.at(utf8_name) & 0x800, 0x800u);
+
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Папка\\", "Папка\\Файл.txt", "«Цитата».txt"}));
+  EXPECT_EQ(zip->SelectByName("ПАПКА\\файл.TXT"), 1);
+  WorkZipEntryInfo info{};
+  ASSERT_EQ(zip->GetCurrentInfo(&info), 1);
+  EXPECT_STREQ(info.name, "Папка\\Файл.txt");
+  EXPECT_EQ(zip->FinishCurrent(), 1);
+  EXPECT_EQ(get("Папка\\файл.txt"), "данные");
+  const ProgramRun test = unzip({"-tq", file});
+  EXPECT_EQ(test.status, 0) << test.output;
+}
+
+TEST_F(WorkZipTest, AddFolderTreeSkipsLinksToFolders) {
+  const fs::path src = dir.path() / "src";
+  const fs::path outside = dir.path() / "outside";
+  fs::create_directories(src / "sub" / "deeper");
+  fs::create_directories(outside);
+  ASSERT_TRUE(plat::write_file_atomic((src / "a.txt").string(), "A"));
+  ASSERT_TRUE(plat::write_file_atomic((src / "sub" / "b.txt").string(), "B"));
+  ASSERT_TRUE(plat::write_file_atomic((outside / "secret.txt").string(), "S"));
+  fs::create_directory_symlink(outside, src / "link");
+  fs::create_symlink(src / "a.txt", src / "alink.txt");
+  fs::create_symlink(src / "none.txt", src / "dangling.txt");
+
+  const std::string file = path("tree.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  ASSERT_EQ(zip->AddFolderTree((src.string() + "/").c_str()), 1);
+  // Entries are named by their full paths without the leading separator.
+  std::string prefix = fs::absolute(src).lexically_normal().relative_path().string() + "/";
+  for (char& c : prefix) c = c == '/' ? '\\' : c;
+  const std::vector<std::string> got = names();
+  EXPECT_EQ(std::set<std::string>(got.begin(), got.end()),
+            (std::set<std::string>{prefix + "a.txt", prefix + "alink.txt", prefix + "sub\\", prefix + "sub\\b.txt",
+                                   prefix + "sub\\deeper\\"}));
+  const std::int32_t sub = zip->FindEntry((prefix + "sub\\").c_str(), 1);
+  EXPECT_EQ(zip->IsFolderAt(static_cast<std::uint16_t>(sub)), 1);
+  EXPECT_LT(sub, zip->FindEntry((prefix + "sub\\b.txt").c_str(), 1)) << "a folder comes before its content";
+
+  EXPECT_EQ(zip->AddFile((src / "dangling.txt").c_str()), 0);
+  EXPECT_EQ(zip->AddFile(path("missing.txt").c_str()), 0);
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  EXPECT_EQ(get((prefix + "sub\\b.txt").c_str()), "B");
+  EXPECT_EQ(get((prefix + "alink.txt").c_str()), "A");
+}
+
+TEST_F(WorkZipTest, ClosedArchiveAnswersWithNothing) {
+  WorkZipEntryInfo info;
+  std::memset(&info, 0x5A, sizeof info);
+  const WorkZipEntryInfo before = info;
+  EXPECT_EQ(zip->GetEntryCount(), 0);
+  EXPECT_EQ(zip->GetEntryInfo(0, &info), 0);
+  EXPECT_EQ(zip->GetCurrentInfo(&info), 0);
+  EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0) << "left untouched";
+  EXPECT_EQ(zip->SelectByIndex(0), 0);
+  EXPECT_EQ(zip->SelectByName("a"), 0);
+  EXPECT_EQ(zip->ReadCurrent(&info, 4), 0u);
+  EXPECT_EQ(zip->WriteCurrent("x", 1), 0);
+  EXPECT_EQ(zip->FindEntry("a", 0), -1);
+  EXPECT_EQ(zip->AddFolderEntry("a"), 0);
+  EXPECT_EQ(zip->AddEmptyFileEntry("a"), 0);
+  EXPECT_EQ(zip->IsFolderAt(0), 0);
+  EXPECT_EQ(zip->ExtractEntry(0, dir.str().c_str()), 0);
+  EXPECT_EQ(zip->SetArchiveComment("c"), 0);
+  EXPECT_EQ(zip->SetEntryComment(0, "c"), 0);
+  EXPECT_EQ(text_of(zip->GetArchiveComment()), u"");
+  EXPECT_EQ(text_of(zip->GetArchivePath()), u"");
+  EXPECT_TRUE(zip->GetEntryComment(0).is_empty());
+  EXPECT_EQ(zip->CloseArchive(), 1);
+  EXPECT_EQ(zip->SetBufferSizes(100, 100, 100), 1);
+  EXPECT_EQ(zip->Reserved16(1, 2), 1);
+  EXPECT_EQ(zip->Reserved29(1, 2), 1);
+  EXPECT_EQ(zip->Reserved32(1), 0);
+  EXPECT_EQ(zip->TakeLastError(), 0);
+}
+
+TEST_F(WorkZipTest, SelectionCommentsAndDeletingLists) {
+  const std::string file = path("s.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) put(name, name);
+  EXPECT_EQ(zip->SetBufferSizes(100, 100, 100), 0) << "only while no archive is open";
+  EXPECT_EQ(zip->AddFolderEntry(""), 0);
+  EXPECT_EQ(zip->AddEmptyFileEntry(""), 0);
+
+  WorkZipEntryInfo info{};
+  EXPECT_EQ(zip->SelectByIndex(5), 0);
+  EXPECT_EQ(zip->GetCurrentInfo(&info), 0);
+  ASSERT_EQ(zip->SelectByIndex(1), 1);
+  ASSERT_EQ(zip->GetCurrentInfo(&info), 1);
+  EXPECT_STREQ(info.name, "b.txt");
+  EXPECT_EQ(zip->ReadCurrent(nullptr, 10), 0u);
+  EXPECT_EQ(zip->FinishCurrent(), 1);
+  EXPECT_EQ(zip->GetCurrentInfo(&info), 0) << "finishing clears the current entry";
+  EXPECT_EQ(zip->SelectByName("nothing"), 0);
+  EXPECT_EQ(zip->ReadCurrent(&info, 4), 0u);
+
+  EXPECT_EQ(zip->SetEntryComment(5, "x"), 0);
+  EXPECT_EQ(zip->SetEntryComment(1, "Заметка"), 1);
+  EXPECT_EQ(zip->SetArchiveComment("Архив"), 1);
+  EXPECT_EQ(text_of(zip->GetArchivePath()), plat::utf8_to_utf16(file));
+
+  zip->DeleteByIndexes({3, 0, 3, 99});
+  EXPECT_EQ(names(), (std::vector<std::string>{"b.txt", "c.txt", "e.txt"}));
+  zip->DeleteByNames({"E.TXT", "nothing"});
+  EXPECT_EQ(names(), (std::vector<std::string>{"b.txt", "c.txt"}));
+  ASSERT_EQ(zip->CloseArchive(), 1);
+
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"b.txt", "c.txt"}));
+  EXPECT_EQ(text_of(zip->GetEntryComment(0)), u"Заметка");
+  EXPECT_EQ(text_of(zip->GetArchiveComment()), u"Архив");
+  EXPECT_EQ(get("c.txt"), "c.txt");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// What the archive object needs of the ZIP format beyond libzip: entry names
+// between the callers' code page and the archive's, DOS date and time, folder
+// attributes, the file of an archive without entries, and which names may be
+// extracted.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace squeza {
+
+// A name as the archive holds it: '/' between folders, in DOS code page 866
+// (the ZIP default for Cyrillic) or, when a character has no place there,
+// in UTF-8 with the entry's UTF-8 flag.
+struct StoredName {
+  std::string bytes;
+  bool utf8 = false;
+};
+
+// From a caller's Windows-1251 name with '\\' or '/' between folders.
+StoredName stored_name(std::string_view name);
+// The name as callers see it: Windows-1251 with '\\' between folders.
+std::string reported_name(const StoredName& stored);
+// '/' turned into '\\', as reported names have it.
+std::string with_backslashes(std::string_view name);
+
+// Entry comments are stored in code page 866, as names mostly are.
+std::string stored_comment(std::string_view text);
+
+struct DosTime {
+  std::uint16_t time;  // hour << 11 | minute << 5 | second / 2
+  std::uint16_t date;  // (year - 1980) << 9 | month << 5 | day
+};
+// Local time, held within the years 1980 to 2107 that the fields can express.
+DosTime dos_time(std::time_t t);
+
+// Whether external attributes (with the entry's made-by system and stored name)
+// mark a folder: the DOS folder bit, a Unix directory mode, or, with no
+// attributes at all, a name ending in '/'.
+bool is_folder(std::uint8_t opsys, std::uint32_t attributes, std::string_view stored);
+
+// The complete file of an archive without entries: its end record and comment.
+std::string empty_archive(std::string_view comment);
+
+// The folders and file of a reported name, relative to the folder it is
+// extracted into; nothing when the name would lead out of it (absolute, with a
+// drive letter or a ".." part) or has no parts.
+std::optional<std::vector<std::string>> extraction_parts(std::string_view name);
+
+}  // namespace squeza
