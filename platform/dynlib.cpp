@@ -114,11 +114,13 @@ void* DynLib::symbol(const char* name) const {
 
 bool DynLib::version(DLLVERSIONINFO& info) const {
   static_assert(sizeof(DLLVERSIONINFO) == 20, "DLLVERSIONINFO crosses the library boundary");
-  const auto get_version = function<DllGetVersionProc>("DllGetVersion");
+  // Called as returning nothing: the result lives in a register this side ignores.
+  const auto get_version = function<void (*)(DLLVERSIONINFO*)>("DllGetVersion");
   if (get_version == nullptr) return false;
   std::memset(&info, 0, sizeof info);
   info.cbSize = sizeof(DLLVERSIONINFO);
-  return SUCCEEDED(get_version(&info));
+  get_version(&info);
+  return true;
 }
 
 void DynLib::close() {

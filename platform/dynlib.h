@@ -44,7 +44,10 @@ class DynLib {
   const std::string& path() const { return path_; }  // the file actually loaded
   const std::string& error() const { return error_; }  // the loader's message after a failure
 
-  // Calls the library's DllGetVersion export; false when it is missing or fails.
+  // Calls the library's DllGetVersion export with a cleared record (size 20);
+  // false when the export is missing. What it returns is not looked at: the
+  // suite's libraries differ there (a result code, or the record's address),
+  // and callers judge the version by the record's fields alone.
   bool version(DLLVERSIONINFO& info) const;
 
   // Releases the handle (dlclose). Only for libraries the program loads and drops

@@ -76,9 +76,13 @@ TEST_F(DynLibTest, VersionMissingOrFailing) {
   EXPECT_NE(bare.symbol("DynTestAdd"), nullptr);
   EXPECT_FALSE(bare.version(info));
 
+  // A library that fills nothing leaves a record that no version rule accepts.
   const plat::DynLib failing = plat::DynLib::load("DynTestFailingVersion.dll");
   ASSERT_TRUE(failing.loaded()) << failing.error();
-  EXPECT_FALSE(failing.version(info));
+  info.dwMajorVersion = 9;
+  EXPECT_TRUE(failing.version(info));
+  EXPECT_EQ(info.cbSize, 20u);
+  EXPECT_EQ(info.dwMajorVersion, 0u);
 
   EXPECT_FALSE(plat::DynLib().version(info));
 }

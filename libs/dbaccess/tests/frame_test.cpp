@@ -22,6 +22,9 @@ TEST(DabrixFrame, LoadsByNameAndReportsItsVersion) {
   EXPECT_EQ(info.dwMinorVersion, 1u);
   EXPECT_EQ(info.dwBuildNumber, 0u);
   EXPECT_EQ(info.dwPlatformID, 2u);
+  DLLVERSIONINFO through_loader;
+  ASSERT_TRUE(dabrix().version(through_loader));
+  EXPECT_EQ(through_loader.dwMajorVersion, 3u);
 }
 
 TEST(DabrixFrame, ErrorHandlerAndOutputSlot) {
