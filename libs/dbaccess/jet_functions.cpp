@@ -1130,6 +1130,7 @@ std::string format_number_section(double x, std::string_view f, bool with_sign) 
     }
   }
   while (static_cast<int>(fp.size()) > frac_zeros && fp.back() == '0') fp.pop_back();
+  while (static_cast<int>(fp.size()) < frac_zeros) fp += '0';
   if (ip == "0" && int_zeros == 0) ip.clear();
   while (static_cast<int>(ip.size()) < int_zeros) ip.insert(ip.begin(), '0');
   const bool zero = ip.find_first_not_of('0') == std::string::npos && fp.find_first_not_of('0') == std::string::npos;
