@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstddef>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "jet_sql.h"
 #include "platform/codepage.h"
+#include "platform/numfmt.h"
 
 namespace dbx {
 namespace {
@@ -422,6 +424,7 @@ class Translator {
   std::string_view src_;
   std::vector<Token> t_;
   std::size_t p_ = 0;
+  int depth_ = 0;  // nesting of parentheses and prefix operators
   bool number_params_ = false;
   std::string into_;  // the new table of SELECT ... INTO
 
@@ -463,6 +466,16 @@ class Translator {
     return raw;
   }
   [[noreturn]] void unsupported(const std::string& what) { fail(what + " is not supported"); }
+
+  // Deep nesting is refused before it can exhaust the stack.
+  struct Nested {
+    explicit Nested(int& depth) : d(depth) {
+      if (++d > kMaxDepth) fail("nested too deeply");
+    }
+    ~Nested() { --d; }
+    static constexpr int kMaxDepth = 200;
+    int& d;
+  };
 
   // Expressions.
   Ex expr() { return parse_or(); }
@@ -529,6 +542,7 @@ Ex Translator::parse_and() {
 
 Ex Translator::parse_not() {
   if (!accept_kw("NOT")) return parse_cmp();
+  const Nested nested(depth_);
   const Ex x = parse_not();
   return Ex{"NOT " + wrap(x, kNot), kNot};
 }
@@ -537,7 +551,7 @@ Ex Translator::parse_not() {
 // brings its own collation, and numbers need none.
 Ex Translator::parse_cmp() {
   Ex l = parse_concat();
-  auto collated = [](const Ex& e) { return wrap(e, kAtom) + " COLLATE JETTEXT"; };
+  auto collated = [](const Ex& e) { return wrap(e, kAtom) + " COLLATE " + kJetTextCollation; };
   auto bare = [](const Ex& e) { return !e.column && !e.numeric; };
   for (;;) {
     const Token& t = cur();
@@ -640,8 +654,10 @@ Ex Translator::parse_mul() {
 }
 
 Ex Translator::parse_unary() {
+  if (!is_op("+") && !is_op("-")) return parse_pow();
+  const Nested nested(depth_);
   if (accept_op("+")) return parse_unary();
-  if (!accept_op("-")) return parse_pow();
+  next();
   const Ex x = parse_unary();
   const std::string operand = wrap(x, kUnary);
   Ex e{"-" + std::string(operand[0] == '-' ? " " : "") + operand, kUnary};
@@ -737,6 +753,7 @@ Ex Translator::parse_atom() {
 }
 
 Ex Translator::group() {
+  const Nested nested(depth_);
   expect_op("(");
   const std::string inner = sequence(false);
   expect_op(")");
@@ -744,6 +761,7 @@ Ex Translator::group() {
 }
 
 Ex Translator::function_call() {
+  const Nested nested(depth_);
   const std::string jet = cur().text;
   next();
   expect_op("(");
@@ -815,7 +833,7 @@ void Translator::select_predicates(Out& o, std::string& top, bool& percent) {
       percent = accept_kw("PERCENT");
       const bool whole = std::all_of(top.begin(), top.end(), digit);
       if (!percent && !whole) fail("TOP needs a whole number: " + top);
-      if (percent && std::stod(top) > 100.0) fail("TOP " + top + " PERCENT is more than 100");
+      if (percent && !(plat::c_strtod(top.c_str(), nullptr) <= 100.0)) fail("TOP " + top + " PERCENT is more than 100");
     } else {
       return;
     }
@@ -934,6 +952,7 @@ void Translator::join_list(Joined& j) {
 }
 
 void Translator::table_ref(Joined& j) {
+  const Nested nested(depth_);
   if (accept_op("(")) {
     join_list(j);
     expect_op(")");
@@ -1389,6 +1408,10 @@ bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error
   } catch (const TranslateError& e) {
     out = JetTranslation{};
     error = e.message;
+    return false;
+  } catch (const std::bad_alloc&) {
+    out = JetTranslation{};
+    error = "out of memory";
     return false;
   }
 }

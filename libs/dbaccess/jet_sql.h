@@ -64,6 +64,21 @@ bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error
 // Registers the collation, LIKE and the Jet functions on a connection. SQLITE_OK
 // or the failing SQLite result code.
 //
+// The functions keep Jet's names, except those SQLite reads as keywords:
+// Left, Right and IsNull are jet_left, jet_right and jet_isnull, and the
+// operators & \ Mod ^ are jet_concat, jet_idiv, jet_mod and jet_pow (the
+// translator writes these names). IIf is SQLite's own iif, which, as Jet's does
+// in a query, evaluates only the branch it returns. Conversions (CStr, CLng,
+// CInt, CDbl, CSng, CBool, CDate, Val, Asc, Chr, Space, DateSerial) take a Null
+// as an error, as Jet does; the other functions give Null for a Null value.
+// Nz(v) gives a zero-length text for Null. InStr, StrComp and Replace compare
+// without case unless given the compare argument 0. Format writes as a Russian
+// system does: a decimal comma, a no-break space between thousands, dd.mm.yyyy,
+// Russian month and day names; it knows the named formats General Number, Fixed,
+// Standard, Percent, General Date, Long Date, Short Date, Long Time, Short Time
+// and custom formats of digit placeholders (0 # , . % and up to three ';'
+// sections) or of date parts (d m y h n s q w, AM/PM).
+//
 // LIKE is Jet's, without regard to case: * or % any run of characters, ? or _ one
 // character, # one digit, [a-z] [!a-z] a character in or not in a set. A
 // wildcard character in brackets stands for itself: [*] [%] [?] [_] [#] [[];

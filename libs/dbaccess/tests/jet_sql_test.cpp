@@ -208,6 +208,25 @@ TEST(JetTranslate, RefusesWithAMessage) {
   }
 }
 
+TEST(JetTranslate, DeepNestingIsRefusedNotOverflowed) {
+  auto nested = [](const std::string& open, const std::string& close, int n) {
+    std::string s = "SELECT ";
+    for (int i = 0; i < n; ++i) s += open;
+    s += "1";
+    for (int i = 0; i < n; ++i) s += close;
+    return s;
+  };
+  dbx::JetTranslation t;
+  std::string error;
+  EXPECT_TRUE(dbx::jet_translate(nested("(", ")", 50), t, error)) << error;
+  EXPECT_TRUE(dbx::jet_translate(nested("Abs(", ")", 50), t, error)) << error;
+  for (const std::string& deep : {nested("(", ")", 100000), nested("NOT ", "", 100000), nested("- ", "", 100000),
+                                  nested("Abs(", ")", 100000), "SELECT * FROM " + std::string(100000, '(') + "t"}) {
+    EXPECT_FALSE(dbx::jet_translate(deep, t, error));
+    EXPECT_EQ(error, "nested too deeply");
+  }
+}
+
 // The translations at work on a database made in the test.
 class JetSqlOnDb : public ::testing::Test {
  protected:
