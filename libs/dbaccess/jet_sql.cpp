@@ -239,7 +239,7 @@ void number_parameters(std::vector<Token>& tokens) {
 }
 
 // ---------------------------------------------------------------------------
-// Output pieces.
+// Output text.
 
 std::string quote_name(std::string_view name) {
   std::string out = "\"";
@@ -283,12 +283,12 @@ struct Ex {
 
 std::string wrap(const Ex& e, int need) { return e.prec < need ? "(" + e.sql + ")" : e.sql; }
 
-// Pieces of a clause joined by spaces, with none inside parentheses or before commas.
+// Parts of a clause joined by spaces, with none inside parentheses or before commas.
 struct Out {
   std::string s;
-  void add(std::string_view piece) {
-    if (!s.empty() && s.back() != '(' && piece != "," && piece != ")") s += ' ';
-    s += piece;
+  void add(std::string_view part) {
+    if (!s.empty() && s.back() != '(' && part != "," && part != ")") s += ' ';
+    s += part;
   }
 };
 
