@@ -87,8 +87,37 @@ constexpr ByteTable lower_table(const HighHalf& high) {
   return t;
 }
 
+// The inverse of a lower-case table: each lower-case letter back to its capital.
+constexpr ByteTable upper_table(const ByteTable& lower) {
+  ByteTable t{};
+  for (int c = 0; c < 256; ++c) t[c] = static_cast<unsigned char>(c);
+  for (int c = 0; c < 256; ++c)
+    if (lower[c] != c) t[lower[c]] = static_cast<unsigned char>(c);
+  return t;
+}
+
+// Windows-1251 bytes of U+0400..U+04FF (0 where the code page has none): the only
+// block outside ASCII that holds letters of the code page.
+using CyrillicBytes = std::array<unsigned char, 256>;
+constexpr CyrillicBytes cyrillic_bytes(const HighHalf& high) {
+  CyrillicBytes t{};
+  for (int i = 0; i < 128; ++i)
+    if (high[i] >= 0x0400 && high[i] <= 0x04FF) t[high[i] - 0x0400] = static_cast<unsigned char>(0x80 + i);
+  return t;
+}
+
 constexpr ByteTable k1251To866 = cross_table(kCp1251, kCp866);
 constexpr ByteTable k1251Lower = lower_table(kCp1251);
+constexpr ByteTable k1251Upper = upper_table(k1251Lower);
+constexpr CyrillicBytes k1251Cyrillic = cyrillic_bytes(kCp1251);
+
+// A code point through one of the case tables.
+char32_t case_code_point(const ByteTable& table, char32_t cp) {
+  if (cp < 0x80) return table[cp];
+  if (cp < 0x0400 || cp > 0x04FF) return cp;
+  const unsigned char b = k1251Cyrillic[cp - 0x0400];
+  return b == 0 ? cp : code_point(kCp1251, table[b]);
+}
 constexpr ByteTable k866To1251 = cross_table(kCp866, kCp1251);
 
 // Decodes one UTF-8 sequence at text[i]; advances i. Malformed input gives
@@ -254,6 +283,13 @@ std::string utf16_to_utf8(std::u16string_view text) {
 char32_t cp1251_code_point(unsigned char c) { return code_point(kCp1251, c); }
 
 unsigned char cp1251_to_lower(unsigned char c) { return k1251Lower[c]; }
+unsigned char cp1251_to_upper(unsigned char c) { return k1251Upper[c]; }
+
+char32_t cp1251_lower_code_point(char32_t cp) { return case_code_point(k1251Lower, cp); }
+char32_t cp1251_upper_code_point(char32_t cp) { return case_code_point(k1251Upper, cp); }
+
+char32_t utf8_next(std::string_view text, std::size_t& i) { return next_utf8(text, i); }
+void utf8_append(std::string& out, char32_t cp) { append_utf8(out, cp); }
 
 bool cp1251_equal_nocase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

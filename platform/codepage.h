@@ -42,7 +42,18 @@ char32_t cp1251_code_point(unsigned char c);
 // Latin A-Z, Cyrillic А-Я and Ё, and the other Cyrillic capitals (Ў, Є, Ї, І, Ґ, Ђ...).
 // Other bytes are returned unchanged.
 unsigned char cp1251_to_lower(unsigned char c);
+unsigned char cp1251_to_upper(unsigned char c);
 // Two Windows-1251 texts equal without regard to letter case.
 bool cp1251_equal_nocase(std::string_view a, std::string_view b);
+
+// The same case tables applied to a Unicode code point (for UTF-8 texts such as a
+// database's); code points outside Windows-1251 are returned unchanged.
+char32_t cp1251_lower_code_point(char32_t cp);
+char32_t cp1251_upper_code_point(char32_t cp);
+
+// One code point of a UTF-8 text at text[i], advancing i; a malformed sequence
+// gives U+FFFD and advances by one byte. And the UTF-8 bytes of a code point.
+char32_t utf8_next(std::string_view text, std::size_t& i);
+void utf8_append(std::string& out, char32_t cp);
 
 }  // namespace plat

@@ -48,4 +48,29 @@ TEST(Codepage, UnmappableAndMalformedInput) {
   EXPECT_EQ(plat::utf16_to_utf8(u"\U0001F600ё"), "\xF0\x9F\x98\x80ё");
 }
 
+TEST(Codepage, LetterCaseOfBytesAndCodePoints) {
+  EXPECT_EQ(plat::cp1251_to_upper(0xB8), 0xA8);  // ё -> Ё
+  EXPECT_EQ(plat::cp1251_to_upper(0xFF), 0xDF);  // я -> Я
+  EXPECT_EQ(plat::cp1251_to_upper('q'), 'Q');
+  EXPECT_EQ(plat::cp1251_to_upper(0xB9), 0xB9);  // № has no case
+  for (int c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    EXPECT_EQ(plat::cp1251_to_lower(plat::cp1251_to_upper(plat::cp1251_to_lower(b))), plat::cp1251_to_lower(b));
+  }
+  EXPECT_EQ(plat::cp1251_lower_code_point(U'Ё'), U'ё');
+  EXPECT_EQ(plat::cp1251_upper_code_point(U'ґ'), U'Ґ');
+  EXPECT_EQ(plat::cp1251_lower_code_point(U'Z'), U'z');
+  EXPECT_EQ(plat::cp1251_lower_code_point(U'Ä'), U'Ä');  // not in the code page
+  EXPECT_EQ(plat::cp1251_upper_code_point(U'ӑ'), U'ӑ');  // Cyrillic block, not in the code page
+
+  std::string s = "\xD0\xAF\xFF";  // Я, then a stray byte
+  std::size_t i = 0;
+  EXPECT_EQ(plat::utf8_next(s, i), U'Я');
+  EXPECT_EQ(plat::utf8_next(s, i), 0xFFFDu);
+  EXPECT_EQ(i, 3u);
+  std::string out;
+  plat::utf8_append(out, U'ё');
+  EXPECT_EQ(out, "ё");
+}
+
 }  // namespace

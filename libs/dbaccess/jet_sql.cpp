@@ -1,0 +1,1419 @@
+// The Jet SQL translator: one Jet statement in, one SQLite statement out.
+// It works on tokens, never on raw text, so that texts stay texts and names
+// stay names whatever they contain; every name it writes is quoted.
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <map>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "jet_sql.h"
+#include "platform/codepage.h"
+#include "platform/numfmt.h"
+
+namespace dbx {
+namespace {
+
+struct TranslateError {
+  std::string message;
+};
+
+[[noreturn]] void fail(std::string message) { throw TranslateError{std::move(message)}; }
+
+// ---------------------------------------------------------------------------
+// Tokens.
+
+enum class Tk {
+  kWord,      // a bare word: keyword, name or function
+  kName,      // [name] or `name`
+  kString,    // 'text' or "text"; text holds the value
+  kNumber,
+  kDate,      // #...#; text holds what stands between the #
+  kGuid,      // {guid {...}} or {...}; text holds the 36 characters, upper case
+  kParam,     // ? ?NNN @name :name [@name]
+  kIdentity,  // @@IDENTITY
+  kOp,
+  kEnd,
+};
+
+struct Token {
+  Tk kind;
+  std::string text;
+  std::size_t pos = 0, len = 0;  // where it stands in the statement
+  int param = 0;                 // SQLite's number of a parameter
+};
+
+bool word_char(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+}
+bool word_start(unsigned char c) { return word_char(c) && !(c >= '0' && c <= '9'); }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool hex_digit(char c) { return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool same_ascii_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Two names the same to Jet: without regard to case, Cyrillic included.
+bool same_name(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size())
+    if (plat::cp1251_lower_code_point(plat::utf8_next(a, i)) != plat::cp1251_lower_code_point(plat::utf8_next(b, j)))
+      return false;
+  return i == a.size() && j == b.size();
+}
+
+// A text literal from `quote` to its closing quote; a doubled quote stands for one.
+std::size_t read_quoted(std::string_view s, std::size_t i, char quote, std::string& value) {
+  for (++i; i < s.size(); ++i) {
+    if (s[i] != quote) {
+      value += s[i];
+    } else if (i + 1 < s.size() && s[i + 1] == quote) {
+      value += quote;
+      ++i;
+    } else {
+      return i + 1;
+    }
+  }
+  fail("unterminated text literal");
+}
+
+// 8-4-4-4-12 hexadecimal digits.
+bool guid_body(std::string_view g) {
+  if (g.size() != 36) return false;
+  for (std::size_t i = 0; i < g.size(); ++i)
+    if ((i == 8 || i == 13 || i == 18 || i == 23) ? g[i] != '-' : !hex_digit(g[i])) return false;
+  return true;
+}
+
+// {guid {xxxxxxxx-...}} or {xxxxxxxx-...} at s[i]; the end of it.
+std::size_t read_guid(std::string_view s, std::size_t i, std::string& body) {
+  auto blanks = [&] {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  };
+  ++i;
+  blanks();
+  bool outer = false;
+  if (same_ascii_nocase(s.substr(i, 4), "guid")) {
+    i += 4;
+    blanks();
+    if (i >= s.size() || s[i] != '{') fail("malformed GUID literal");
+    ++i;
+    outer = true;
+  }
+  const std::size_t end = s.find('}', i);
+  if (end == std::string_view::npos || !guid_body(s.substr(i, end - i))) fail("malformed GUID literal");
+  body = std::string(s.substr(i, end - i));
+  for (char& c : body)
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 32);
+  i = end + 1;
+  if (outer) {
+    blanks();
+    if (i >= s.size() || s[i] != '}') fail("malformed GUID literal");
+    ++i;
+  }
+  return i;
+}
+
+std::vector<Token> tokenize(std::string_view s) {
+  std::vector<Token> out;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n' || s[i] == '\f' || s[i] == '\v'))
+      ++i;
+    if (i >= s.size()) break;
+    const std::size_t start = i;
+    const char c = s[i];
+    Token t{Tk::kOp, {}, start};
+    if (c == '[' || c == '`') {
+      const std::size_t end = s.find(c == '[' ? ']' : '`', i + 1);
+      if (end == std::string_view::npos) fail("unterminated " + std::string(c == '[' ? "[name]" : "`name`"));
+      t.text = std::string(s.substr(i + 1, end - i - 1));
+      if (t.text.empty()) fail("empty name");
+      t.kind = Tk::kName;
+      if (t.text[0] == '@') {
+        if (t.text.size() == 1 || !std::all_of(t.text.begin() + 1, t.text.end(), [](char ch) { return word_char(ch); }))
+          fail("a parameter name may hold letters, digits and '_' only: [" + t.text + "]");
+        t.kind = Tk::kParam;
+      }
+      i = end + 1;
+    } else if (c == '\'' || c == '"') {
+      t.kind = Tk::kString;
+      i = read_quoted(s, i, c, t.text);
+    } else if (c == '#') {
+      const std::size_t end = s.find('#', i + 1);
+      if (end == std::string_view::npos) fail("unterminated #date# literal");
+      t.kind = Tk::kDate;
+      t.text = std::string(s.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else if (c == '{') {
+      t.kind = Tk::kGuid;
+      i = read_guid(s, i, t.text);
+    } else if (digit(c) || (c == '.' && i + 1 < s.size() && digit(s[i + 1]))) {
+      t.kind = Tk::kNumber;
+      while (i < s.size() && digit(s[i])) ++i;
+      if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && digit(s[i])) ++i;
+      }
+      if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t k = i + 1;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+        if (k < s.size() && digit(s[k])) {
+          i = k;
+          while (i < s.size() && digit(s[i])) ++i;
+        }
+      }
+      if (i < s.size() && word_char(s[i])) fail("malformed number near '" + std::string(s.substr(start, i + 1 - start)) + "'");
+      t.text = std::string(s.substr(start, i - start));
+    } else if (word_start(c)) {
+      t.kind = Tk::kWord;
+      while (i < s.size() && word_char(s[i])) ++i;
+      t.text = std::string(s.substr(start, i - start));
+      // Mid$, Left$...: the text-only forms of the functions.
+      if (i + 1 < s.size() && s[i] == '$' && s[i + 1] == '(') ++i;
+    } else if (c == '?') {
+      t.kind = Tk::kParam;
+      ++i;
+      while (i < s.size() && digit(s[i])) ++i;
+      t.text = std::string(s.substr(start, i - start));
+    } else if (c == '@' && i + 1 < s.size() && s[i + 1] == '@') {
+      i += 2;
+      while (i < s.size() && word_char(s[i])) ++i;
+      if (!same_ascii_nocase(s.substr(start + 2, i - start - 2), "IDENTITY"))
+        fail("unknown variable '" + std::string(s.substr(start, i - start)) + "'");
+      t.kind = Tk::kIdentity;
+    } else if (c == '@' || c == ':') {
+      ++i;
+      while (i < s.size() && word_char(s[i])) ++i;
+      if (i == start + 1) fail(std::string("a parameter name must follow '") + c + "'");
+      t.kind = Tk::kParam;
+      t.text = std::string(s.substr(start, i - start));
+    } else if ((c == '<' || c == '>') && i + 1 < s.size() && (s[i + 1] == '=' || (c == '<' && s[i + 1] == '>'))) {
+      t.text = std::string(s.substr(i, 2));
+      i += 2;
+    } else if (std::string_view("=<>+-*/\\^&(),.;!").find(c) != std::string_view::npos) {
+      t.text = std::string(1, c);
+      ++i;
+    } else {
+      fail("unexpected character '" + std::string(s.substr(i, 1)) + "' at " + std::to_string(i + 1));
+    }
+    t.len = i - start;
+    out.push_back(std::move(t));
+  }
+  out.push_back(Token{Tk::kEnd, {}, s.size()});
+  return out;
+}
+
+// The numbers SQLite gives parameters: ? the next one, ?NNN that one, a name the
+// next one at its first appearance.
+void number_parameters(std::vector<Token>& tokens) {
+  int last = 0;
+  std::map<std::string, int> names;
+  for (Token& t : tokens) {
+    if (t.kind != Tk::kParam) continue;
+    if (t.text == "?") {
+      t.param = ++last;
+    } else if (t.text[0] == '?') {
+      int n = 0;
+      std::from_chars(t.text.data() + 1, t.text.data() + t.text.size(), n);
+      t.param = n;
+      last = std::max(last, n);
+    } else {
+      auto [it, fresh] = names.emplace(t.text, 0);
+      if (fresh) it->second = ++last;
+      t.param = it->second;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Output text.
+
+std::string quote_name(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::string quote_text(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+// A REAL literal in the C locale that reads back as the same double.
+std::string real_literal(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  std::string s(buf, r.ptr);
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+// SQLite's operator precedence, loosest first; an operand is put in
+// parentheses when it binds more loosely than its place needs.
+enum Prec { kOr = 1, kAnd, kNot, kEq, kRel, kBit, kAdd, kMul, kConcat, kUnary, kCollate, kAtom };
+
+struct Ex {
+  std::string sql;
+  int prec = kAtom;
+  bool column = false;   // a reference to a column (its collation applies)
+  bool literal = false;  // a constant SQLite accepts as a DEFAULT as it stands
+  bool numeric = false;  // certainly a number
+};
+
+std::string wrap(const Ex& e, int need) { return e.prec < need ? "(" + e.sql + ")" : e.sql; }
+
+// Parts of a clause joined by spaces, with none inside parentheses or before commas.
+struct Out {
+  std::string s;
+  void add(std::string_view part) {
+    if (!s.empty() && s.back() != '(' && part != "," && part != ")") s += ' ';
+    s += part;
+  }
+};
+
+// Jet's reserved words that the translator reads as keywords; any other bare
+// word is a name (or a function before '(').
+constexpr std::string_view kReserved[] = {
+    "ADD",     "ALL",        "ALTER",     "AND",       "ANY",     "AS",      "ASC",     "BETWEEN",
+    "BY",      "CHECK",      "COLUMN",    "CONSTRAINT", "CREATE", "DEFAULT", "DELETE",  "DESC",
+    "DISTINCT", "DISTINCTROW", "DROP",    "EQV",       "EXISTS",  "FOREIGN", "FROM",    "GROUP",
+    "HAVING",  "IMP",        "IN",        "INDEX",     "INNER",   "INSERT",  "INTO",    "IS",
+    "JOIN",    "KEY",        "LEFT",      "LIKE",      "MOD",     "NOT",     "NULL",    "ON",
+    "OR",      "ORDER",      "OUTER",     "PARAMETERS", "PERCENT", "PIVOT",  "PRIMARY", "PROCEDURE",
+    "REFERENCES", "RIGHT",   "SELECT",    "SET",       "SOME",    "TABLE",   "TOP",     "TRANSFORM",
+    "UNION",   "UNIQUE",     "UPDATE",    "VALUES",    "VIEW",    "WHERE",   "WITH",    "XOR",
+};
+
+bool reserved(std::string_view word) {
+  return std::any_of(std::begin(kReserved), std::end(kReserved), [&](std::string_view k) { return same_ascii_nocase(k, word); });
+}
+
+// Jet functions whose names SQLite reads as keywords, and IIf (SQLite's own
+// iif evaluates only the branch it returns, as Jet's does in a query).
+std::string function_name(std::string_view jet) {
+  static constexpr std::pair<std::string_view, std::string_view> kRenamed[] = {
+      {"LEFT", "jet_left"}, {"RIGHT", "jet_right"}, {"ISNULL", "jet_isnull"}, {"IIF", "iif"}};
+  for (const auto& [from, to] : kRenamed)
+    if (same_ascii_nocase(jet, from)) return std::string(to);
+  return std::string(jet);
+}
+
+// Functions whose result is always a number (comparisons with them need no collation).
+bool numeric_function(std::string_view name) {
+  static constexpr std::string_view kNumeric[] = {
+      "LEN",   "INSTR", "YEAR",  "MONTH", "DAY",     "HOUR",    "MINUTE",     "SECOND", "WEEKDAY",
+      "DATEDIFF", "DATEADD", "DATESERIAL", "INT", "FIX", "SGN",  "ABS",        "ROUND",  "CLNG",
+      "CINT",  "CDBL",  "CSNG",  "CBOOL", "CDATE",   "VAL",     "COUNT",      "SUM",    "AVG",
+      "ASC",   "NOW",   "DATE",  "TIME",  "STRCOMP", "ISNULL"};
+  return std::any_of(std::begin(kNumeric), std::end(kNumeric), [&](std::string_view k) { return same_ascii_nocase(k, name); });
+}
+
+// ---------------------------------------------------------------------------
+// Field types.
+
+enum class TypeClass { kCounter, kText, kMemo, kBit, kOther };
+
+struct JetType {
+  std::string_view name;
+  TypeClass cls;
+  bool needs_text_word;  // SQLite would not give the name text affinity
+};
+
+constexpr JetType kTypes[] = {
+    {"COUNTER", TypeClass::kCounter, false},  {"AUTOINCREMENT", TypeClass::kCounter, false},
+    {"IDENTITY", TypeClass::kCounter, false}, {"TEXT", TypeClass::kText, false},
+    {"VARCHAR", TypeClass::kText, false},     {"CHAR", TypeClass::kText, false},
+    {"CHARACTER", TypeClass::kText, false},   {"NCHAR", TypeClass::kText, false},
+    {"NVARCHAR", TypeClass::kText, false},    {"STRING", TypeClass::kText, true},
+    {"ALPHANUMERIC", TypeClass::kText, true}, {"MEMO", TypeClass::kMemo, true},
+    {"NOTE", TypeClass::kMemo, true},         {"LONGTEXT", TypeClass::kMemo, false},
+    {"LONGCHAR", TypeClass::kMemo, false},    {"NTEXT", TypeClass::kMemo, false},
+    {"BIT", TypeClass::kBit, false},          {"YESNO", TypeClass::kBit, false},
+    {"LOGICAL", TypeClass::kBit, false},      {"LOGICAL1", TypeClass::kBit, false},
+    {"LONG", TypeClass::kOther, false},       {"INTEGER", TypeClass::kOther, false},
+    {"INT", TypeClass::kOther, false},        {"INTEGER4", TypeClass::kOther, false},
+    {"SHORT", TypeClass::kOther, false},      {"SMALLINT", TypeClass::kOther, false},
+    {"INTEGER2", TypeClass::kOther, false},   {"BYTE", TypeClass::kOther, false},
+    {"TINYINT", TypeClass::kOther, false},    {"INTEGER1", TypeClass::kOther, false},
+    {"CURRENCY", TypeClass::kOther, false},   {"MONEY", TypeClass::kOther, false},
+    {"DATETIME", TypeClass::kOther, false},   {"DATE", TypeClass::kOther, false},
+    {"TIME", TypeClass::kOther, false},       {"TIMESTAMP", TypeClass::kOther, false},
+    {"SINGLE", TypeClass::kOther, false},     {"REAL", TypeClass::kOther, false},
+    {"FLOAT4", TypeClass::kOther, false},     {"IEEESINGLE", TypeClass::kOther, false},
+    {"DOUBLE", TypeClass::kOther, false},     {"FLOAT", TypeClass::kOther, false},
+    {"FLOAT8", TypeClass::kOther, false},     {"IEEEDOUBLE", TypeClass::kOther, false},
+    {"NUMBER", TypeClass::kOther, false},     {"LONGBINARY", TypeClass::kOther, false},
+    {"OLEOBJECT", TypeClass::kOther, false},  {"IMAGE", TypeClass::kOther, false},
+    {"GENERAL", TypeClass::kOther, false},    {"BINARY", TypeClass::kOther, false},
+    {"VARBINARY", TypeClass::kOther, false},  {"GUID", TypeClass::kOther, false},
+    {"UNIQUEIDENTIFIER", TypeClass::kOther, false}, {"DECIMAL", TypeClass::kOther, false},
+    {"NUMERIC", TypeClass::kOther, false},    {"DEC", TypeClass::kOther, false},
+};
+
+const JetType* find_type(std::string_view name) {
+  for (const JetType& t : kTypes)
+    if (same_ascii_nocase(t.name, name)) return &t;
+  return nullptr;
+}
+
+struct Column {
+  std::string raw;   // the name as written
+  std::string name;  // quoted
+  std::string type;  // the declared type written out
+  TypeClass cls = TypeClass::kOther;
+  int text_size = 0;  // characters a text column holds (0: no limit)
+  bool not_null = false, pk = false, unique = false;
+  std::string pk_name, unique_name;  // "CONSTRAINT x " or empty
+  std::string default_sql;
+  std::vector<std::string> extra;  // REFERENCES and CHECK clauses
+};
+
+struct IndexedName {
+  std::string raw, sql;  // sql: quoted, with ASC / DESC
+};
+
+struct TableConstraint {
+  std::string name;  // "CONSTRAINT x " or empty
+  enum Kind { kPrimary, kUnique, kForeign, kCheck } kind;
+  std::vector<IndexedName> columns;
+  std::string tail;  // REFERENCES ... or CHECK (...)
+};
+
+struct TableRef {
+  std::string table_raw, table, alias_raw, alias;
+  std::string sql() const { return alias.empty() ? table : table + " AS " + alias; }
+  std::string_view visible_name() const { return alias.empty() ? table_raw : alias_raw; }
+};
+
+struct Joined {
+  std::vector<TableRef> refs;
+  std::vector<Ex> conditions;
+  bool outer = false;
+};
+
+// ---------------------------------------------------------------------------
+
+class Translator {
+ public:
+  Translator(std::string_view source, std::vector<Token> tokens) : src_(source), t_(std::move(tokens)) {}
+
+  JetTranslation run();
+
+ private:
+  std::string_view src_;
+  std::vector<Token> t_;
+  std::size_t p_ = 0;
+  int depth_ = 0;  // nesting of parentheses and prefix operators
+  bool number_params_ = false;
+  std::string into_;  // the new table of SELECT ... INTO
+
+  const Token& cur() const { return t_[p_]; }
+  const Token& at(std::size_t k) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
+  void next() {
+    if (p_ + 1 < t_.size()) ++p_;
+  }
+  bool is_kw(std::string_view kw, std::size_t k = 0) const {
+    return at(k).kind == Tk::kWord && same_ascii_nocase(at(k).text, kw);
+  }
+  bool is_op(std::string_view o, std::size_t k = 0) const { return at(k).kind == Tk::kOp && at(k).text == o; }
+  bool accept_kw(std::string_view kw) {
+    if (!is_kw(kw)) return false;
+    next();
+    return true;
+  }
+  bool accept_op(std::string_view o) {
+    if (!is_op(o)) return false;
+    next();
+    return true;
+  }
+  std::string near() const {
+    return cur().kind == Tk::kEnd ? " at the end" : " near '" + std::string(src_.substr(cur().pos, cur().len)) + "'";
+  }
+  void expect_kw(std::string_view kw) {
+    if (!accept_kw(kw)) fail(std::string(kw) + " expected" + near());
+  }
+  void expect_op(std::string_view o) {
+    if (!accept_op(o)) fail("'" + std::string(o) + "' expected" + near());
+  }
+  bool is_name(std::size_t k = 0) const {
+    return at(k).kind == Tk::kName || (at(k).kind == Tk::kWord && !reserved(at(k).text));
+  }
+  std::string name_raw(const char* what) {
+    if (!is_name()) fail(std::string(what) + " expected" + near());
+    std::string raw = cur().text;
+    next();
+    return raw;
+  }
+  [[noreturn]] void unsupported(const std::string& what) { fail(what + " is not supported"); }
+
+  // Deep nesting is refused before it can exhaust the stack.
+  struct Nested {
+    explicit Nested(int& depth) : d(depth) {
+      if (++d > kMaxDepth) fail("nested too deeply");
+    }
+    ~Nested() { --d; }
+    static constexpr int kMaxDepth = 200;
+    int& d;
+  };
+
+  // Expressions.
+  Ex expr() { return parse_or(); }
+  Ex parse_or();
+  Ex parse_and();
+  Ex parse_not();
+  Ex parse_cmp();
+  Ex parse_concat();
+  Ex parse_add();
+  Ex parse_mod();
+  Ex parse_idiv();
+  Ex parse_mul();
+  Ex parse_unary();
+  Ex parse_pow();
+  Ex parse_atom();
+  Ex group();
+  Ex function_call();
+  Ex reference();
+  bool starts_expression() const;
+  std::string param_text(const Token& t) const;
+
+  // Clauses and statements.
+  std::string sequence(bool statement);
+  void select_predicates(Out& o, std::string& top, bool& percent);
+  std::size_t matching_paren(std::size_t open) const;
+  void join_list(Joined& j);
+  void table_ref(Joined& j);
+  std::string insert();
+  std::string update();
+  std::string remove();
+  std::string create();
+  std::string create_table();
+  std::string create_index(bool unique);
+  std::string alter();
+  std::string drop();
+  Column column_def();
+  std::string column_sql(const Column& c) const;
+  TableConstraint table_constraint();
+  std::vector<IndexedName> name_list(bool with_order);
+  std::string references();
+};
+
+// ---------------------------------------------------------------------------
+// Expressions: Jet's precedence read, SQLite's written.
+
+Ex Translator::parse_or() {
+  Ex l = parse_and();
+  for (;;) {
+    if (is_kw("XOR") || is_kw("EQV") || is_kw("IMP")) unsupported("the operator " + upper_ascii(cur().text));
+    if (!accept_kw("OR")) return l;
+    const Ex r = parse_and();
+    l = Ex{wrap(l, kOr) + " OR " + wrap(r, kAnd), kOr};
+  }
+}
+
+Ex Translator::parse_and() {
+  Ex l = parse_not();
+  while (accept_kw("AND")) {
+    const Ex r = parse_not();
+    l = Ex{wrap(l, kAnd) + " AND " + wrap(r, kNot), kAnd};
+  }
+  return l;
+}
+
+Ex Translator::parse_not() {
+  if (!accept_kw("NOT")) return parse_cmp();
+  const Nested nested(depth_);
+  const Ex x = parse_not();
+  return Ex{"NOT " + wrap(x, kNot), kNot};
+}
+
+// Comparisons of two computed values take Jet's text comparison; a column
+// brings its own collation, and numbers need none.
+Ex Translator::parse_cmp() {
+  Ex l = parse_concat();
+  auto collated = [](const Ex& e) { return wrap(e, kAtom) + " COLLATE " + kJetTextCollation; };
+  auto bare = [](const Ex& e) { return !e.column && !e.numeric; };
+  for (;;) {
+    const Token& t = cur();
+    if (t.kind == Tk::kOp && (t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" || t.text == "<=" ||
+                              t.text == ">=")) {
+      const std::string op = t.text;
+      next();
+      const Ex r = parse_concat();
+      const int prec = (op == "=" || op == "<>") ? kEq : kRel;
+      const std::string right = bare(l) && bare(r) ? collated(r) : wrap(r, prec + 1);
+      l = Ex{wrap(l, prec) + " " + op + " " + right, prec};
+      continue;
+    }
+    const bool negated = is_kw("NOT") && (is_kw("LIKE", 1) || is_kw("IN", 1) || is_kw("BETWEEN", 1));
+    if (negated) next();
+    const std::string no = negated ? " NOT" : "";
+    if (accept_kw("LIKE")) {
+      const Ex r = parse_concat();
+      std::string s = wrap(l, kEq) + no + " LIKE " + wrap(r, kRel);
+      if (accept_kw("ESCAPE")) s += " ESCAPE " + wrap(parse_concat(), kRel);
+      l = Ex{s, kEq};
+    } else if (accept_kw("IN")) {
+      if (cur().kind == Tk::kString) unsupported("a table in another database (IN 'file')");
+      if (!is_op("(")) fail("a list in parentheses expected after IN" + near());
+      const Ex list = group();
+      l = Ex{(bare(l) ? collated(l) : wrap(l, kEq)) + no + " IN " + list.sql, kEq};
+    } else if (accept_kw("BETWEEN")) {
+      const Ex lo = parse_concat();
+      expect_kw("AND");
+      const Ex hi = parse_concat();
+      const bool text = bare(l) && bare(lo) && bare(hi);
+      l = Ex{(text ? collated(l) : wrap(l, kRel)) + no + " BETWEEN " + wrap(lo, kRel) + " AND " + wrap(hi, kRel), kEq};
+    } else if (accept_kw("IS")) {
+      const bool is_not = accept_kw("NOT");
+      expect_kw("NULL");
+      l = Ex{wrap(l, kEq) + (is_not ? " IS NOT NULL" : " IS NULL"), kEq};
+    } else {
+      if (negated) fail("LIKE, IN or BETWEEN expected after NOT" + near());
+      return l;
+    }
+  }
+}
+
+// a & b & c: one call, so that a Null part counts as an empty text.
+Ex Translator::parse_concat() {
+  const Ex first = parse_add();
+  if (!is_op("&")) return first;
+  std::string args = first.sql;
+  while (accept_op("&")) args += ", " + parse_add().sql;
+  return Ex{"jet_concat(" + args + ")"};
+}
+
+Ex Translator::parse_add() {
+  Ex l = parse_mod();
+  while (is_op("+") || is_op("-")) {
+    const std::string op = cur().text;
+    next();
+    const Ex r = parse_mod();
+    l = Ex{wrap(l, kAdd) + " " + op + " " + wrap(r, kMul), kAdd};
+    l.numeric = true;
+  }
+  return l;
+}
+
+Ex Translator::parse_mod() {
+  Ex l = parse_idiv();
+  while (accept_kw("MOD")) {
+    const Ex r = parse_idiv();
+    l = Ex{"jet_mod(" + l.sql + ", " + r.sql + ")"};
+    l.numeric = true;
+  }
+  return l;
+}
+
+Ex Translator::parse_idiv() {
+  Ex l = parse_mul();
+  while (accept_op("\\")) {
+    const Ex r = parse_mul();
+    l = Ex{"jet_idiv(" + l.sql + ", " + r.sql + ")"};
+    l.numeric = true;
+  }
+  return l;
+}
+
+// Jet's / always divides as real numbers; SQLite's divides integers whole.
+Ex Translator::parse_mul() {
+  Ex l = parse_unary();
+  while (is_op("*") || is_op("/")) {
+    const bool divide = cur().text == "/";
+    next();
+    const Ex r = parse_unary();
+    std::string right;
+    if (!divide) right = wrap(r, kMul + 1);
+    else if (!r.sql.empty() && std::all_of(r.sql.begin(), r.sql.end(), digit)) right = r.sql + ".0";
+    else right = "CAST(" + r.sql + " AS REAL)";
+    l = Ex{wrap(l, kMul) + (divide ? " / " : " * ") + right, kMul};
+    l.numeric = true;
+  }
+  return l;
+}
+
+Ex Translator::parse_unary() {
+  if (!is_op("+") && !is_op("-")) return parse_pow();
+  const Nested nested(depth_);
+  if (accept_op("+")) return parse_unary();
+  next();
+  const Ex x = parse_unary();
+  const std::string operand = wrap(x, kUnary);
+  Ex e{"-" + std::string(operand[0] == '-' ? " " : "") + operand, kUnary};
+  e.numeric = x.numeric;
+  e.literal = x.literal && x.numeric;
+  return e;
+}
+
+Ex Translator::parse_pow() {
+  Ex l = parse_atom();
+  while (accept_op("^")) {
+    std::string sign;
+    if (accept_op("-")) sign = "-";
+    else accept_op("+");
+    const Ex r = parse_atom();
+    l = Ex{"jet_pow(" + l.sql + ", " + sign + wrap(r, kUnary) + ")"};
+    l.numeric = true;
+  }
+  return l;
+}
+
+std::string Translator::param_text(const Token& t) const {
+  if (t.text == "?" && number_params_) return "?" + std::to_string(t.param);
+  return t.text;
+}
+
+Ex Translator::parse_atom() {
+  const Token& t = cur();
+  Ex e;
+  switch (t.kind) {
+    case Tk::kNumber:
+      e = Ex{t.text};
+      e.literal = e.numeric = true;
+      next();
+      return e;
+    case Tk::kString:
+      e = Ex{quote_text(t.text)};
+      e.literal = true;
+      next();
+      return e;
+    case Tk::kDate: {
+      double ole;
+      if (!jet_parse_date(t.text, false, ole)) fail("not a date: #" + t.text + "#");
+      e = Ex{real_literal(ole), ole < 0 ? kUnary : kAtom};
+      e.literal = e.numeric = true;
+      next();
+      return e;
+    }
+    case Tk::kGuid:
+      e = Ex{quote_text("{" + t.text + "}")};
+      e.literal = true;
+      next();
+      return e;
+    case Tk::kParam:
+      e = Ex{param_text(t)};
+      next();
+      return e;
+    case Tk::kIdentity:
+      e = Ex{"last_insert_rowid()"};
+      e.numeric = true;
+      next();
+      return e;
+    case Tk::kName: return reference();
+    case Tk::kOp:
+      if (t.text == "(") return group();
+      break;
+    case Tk::kWord: {
+      if (accept_kw("NULL")) {
+        e = Ex{"NULL"};
+        e.literal = true;
+        return e;
+      }
+      const bool truth = is_kw("TRUE") || is_kw("YES"), falsity = is_kw("FALSE") || is_kw("NO");
+      if ((truth || falsity) && !is_op("(", 1) && !is_op(".", 1)) {
+        next();
+        e = Ex{truth ? "-1" : "0", truth ? kUnary : kAtom};
+        e.literal = e.numeric = true;
+        return e;
+      }
+      if (accept_kw("EXISTS")) {
+        if (!is_op("(")) fail("a subquery expected after EXISTS" + near());
+        return Ex{"EXISTS " + group().sql};
+      }
+      if ((is_kw("ANY") || is_kw("SOME") || is_kw("ALL")) && is_op("(", 1))
+        unsupported("a comparison with ANY, SOME or ALL (subquery)");
+      if (is_op("(", 1) && (!reserved(t.text) || is_kw("LEFT") || is_kw("RIGHT"))) return function_call();
+      if (!reserved(t.text)) return reference();
+      break;
+    }
+    default: break;
+  }
+  fail("an expression expected" + near());
+}
+
+Ex Translator::group() {
+  const Nested nested(depth_);
+  expect_op("(");
+  const std::string inner = sequence(false);
+  expect_op(")");
+  return Ex{"(" + inner + ")"};
+}
+
+Ex Translator::function_call() {
+  const Nested nested(depth_);
+  const std::string jet = cur().text;
+  next();
+  expect_op("(");
+  const std::string args = is_op(")") ? "" : sequence(false);
+  expect_op(")");
+  Ex e{function_name(jet) + "(" + args + ")"};
+  e.numeric = numeric_function(jet);
+  return e;
+}
+
+// name, table.name, table.*; Jet's ! separates like '.'.
+Ex Translator::reference() {
+  Ex e{quote_name(cur().text)};
+  e.column = true;
+  next();
+  while (is_op(".") || is_op("!")) {
+    next();
+    if (accept_op("*")) {
+      e.sql += ".*";
+      e.column = false;
+      break;
+    }
+    if (cur().kind != Tk::kName && cur().kind != Tk::kWord) fail("a name expected after '.'" + near());
+    e.sql += "." + quote_name(cur().text);
+    next();
+  }
+  return e;
+}
+
+bool Translator::starts_expression() const {
+  const Token& t = cur();
+  switch (t.kind) {
+    case Tk::kNumber: case Tk::kString: case Tk::kDate: case Tk::kGuid: case Tk::kParam: case Tk::kIdentity:
+    case Tk::kName:
+      return true;
+    case Tk::kOp: return t.text == "(" || t.text == "-" || t.text == "+";
+    case Tk::kWord:
+      return !reserved(t.text) || is_kw("NOT") || is_kw("NULL") || is_kw("EXISTS") ||
+             ((is_kw("LEFT") || is_kw("RIGHT")) && is_op("(", 1));
+    default: return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Clauses.
+
+std::size_t Translator::matching_paren(std::size_t open) const {
+  int depth = 0;
+  for (std::size_t k = open; k < t_.size(); ++k) {
+    if (t_[k].kind != Tk::kOp) continue;
+    if (t_[k].text == "(") ++depth;
+    else if (t_[k].text == ")" && --depth == 0) return k;
+  }
+  return t_.size() - 1;
+}
+
+// SELECT's predicates: ALL, DISTINCT, DISTINCTROW, TOP n [PERCENT].
+void Translator::select_predicates(Out& o, std::string& top, bool& percent) {
+  for (;;) {
+    if (accept_kw("DISTINCT") || accept_kw("DISTINCTROW")) {
+      o.add("DISTINCT");
+    } else if (accept_kw("ALL")) {
+      o.add("ALL");
+    } else if (accept_kw("TOP")) {
+      if (!top.empty()) fail("TOP given twice");
+      if (cur().kind != Tk::kNumber) fail("a number expected after TOP" + near());
+      top = cur().text;
+      next();
+      percent = accept_kw("PERCENT");
+      const bool whole = std::all_of(top.begin(), top.end(), digit);
+      if (!percent && !whole) fail("TOP needs a whole number: " + top);
+      if (percent && !(plat::c_strtod(top.c_str(), nullptr) <= 100.0)) fail("TOP " + top + " PERCENT is more than 100");
+    } else {
+      return;
+    }
+  }
+}
+
+// A run of clauses up to ')' or the end: keywords, names and expressions, with
+// each SELECT's TOP moved to a LIMIT at the end of its query.
+std::string Translator::sequence(bool statement) {
+  Out o;
+  std::size_t member_start = 0;
+  std::string top;
+  bool percent = false, in_select = false, seen_from = false, compound = false, member_next = true;
+  for (;;) {
+    const Token& t = cur();
+    if (t.kind == Tk::kEnd || is_op(")") || is_op(";")) break;
+    const bool member_here = member_next;
+    member_next = false;
+    if (is_kw("SELECT")) {
+      member_start = o.s.size();
+      in_select = true;
+      seen_from = false;
+      o.add("SELECT");
+      next();
+      select_predicates(o, top, percent);
+      if (!top.empty() && compound) unsupported("TOP in one member of a UNION");
+      continue;
+    }
+    if (is_kw("UNION")) {
+      if (!top.empty()) unsupported("TOP in one member of a UNION");
+      compound = true;
+      in_select = false;
+      o.add("UNION");
+      next();
+      if (accept_kw("ALL")) o.add("ALL");
+      member_next = true;
+      continue;
+    }
+    // (SELECT ...) UNION (SELECT ...): SQLite takes no parentheses around members.
+    if (is_op("(") && is_kw("SELECT", 1) && member_here &&
+        (compound || is_kw("UNION", matching_paren(p_) - p_ + 1))) {
+      o.add("SELECT * FROM " + group().sql);
+      continue;
+    }
+    if (is_kw("INTO") && in_select && !seen_from) {
+      if (!statement || compound || !into_.empty()) fail("INTO is allowed only in the outermost SELECT");
+      next();
+      into_ = quote_name(name_raw("a table name"));
+      if (is_kw("IN")) unsupported("INTO a table in another database (IN)");
+      continue;
+    }
+    if (is_kw("WITH") && is_kw("OWNERACCESS", 1) && is_kw("OPTION", 2)) {
+      next(), next(), next();
+      continue;
+    }
+    if (is_kw("FROM")) seen_from = true;
+    if (accept_op(",")) {
+      o.add(",");
+      continue;
+    }
+    if (accept_op("*")) {
+      o.add("*");
+      continue;
+    }
+    if (starts_expression()) {
+      o.add(expr().sql);
+      continue;
+    }
+    if (t.kind == Tk::kWord && reserved(t.text)) {
+      if (is_kw("TRANSFORM") || is_kw("PIVOT")) unsupported("a crosstab query (TRANSFORM ... PIVOT)");
+      if (is_kw("PARAMETERS") || is_kw("PROCEDURE")) unsupported(upper_ascii(t.text));
+      if (is_kw("XOR") || is_kw("EQV") || is_kw("IMP")) unsupported("the operator " + upper_ascii(t.text));
+      o.add(is_kw("DISTINCTROW") ? "DISTINCT" : upper_ascii(t.text));
+      next();
+      continue;
+    }
+    fail("unexpected" + near());
+  }
+  if (!top.empty()) {
+    if (!percent) {
+      o.add("LIMIT " + top);
+    } else {
+      // Rounded up, as Jet counts a part of a row as a row.
+      std::string query = o.s.substr(member_start);
+      query.erase(0, query.find_first_not_of(' '));
+      o.add("LIMIT (SELECT CAST(jet_n AS INTEGER) + (jet_n > CAST(jet_n AS INTEGER)) FROM (SELECT count(*) * " + top +
+            " / 100.0 AS jet_n FROM (" + query + ")))");
+    }
+  }
+  return o.s;
+}
+
+// Tables joined by commas and INNER / LEFT / RIGHT JOIN ... ON, nested in
+// parentheses as Jet writes them.
+void Translator::join_list(Joined& j) {
+  table_ref(j);
+  for (;;) {
+    if (accept_op(",")) {
+      table_ref(j);
+      continue;
+    }
+    if (is_kw("INNER") && is_kw("JOIN", 1)) {
+      next(), next();
+    } else if (is_kw("LEFT") || is_kw("RIGHT")) {
+      next();
+      accept_kw("OUTER");
+      expect_kw("JOIN");
+      j.outer = true;
+    } else if (!accept_kw("JOIN")) {
+      return;
+    }
+    table_ref(j);
+    expect_kw("ON");
+    j.conditions.push_back(expr());
+  }
+}
+
+void Translator::table_ref(Joined& j) {
+  const Nested nested(depth_);
+  if (accept_op("(")) {
+    join_list(j);
+    expect_op(")");
+    return;
+  }
+  TableRef r;
+  r.table_raw = name_raw("a table name");
+  r.table = quote_name(r.table_raw);
+  if (is_kw("IN")) unsupported("a table in another database (IN)");
+  if (accept_kw("AS") || is_name()) {
+    r.alias_raw = name_raw("an alias");
+    r.alias = quote_name(r.alias_raw);
+  }
+  j.refs.push_back(std::move(r));
+}
+
+std::string Translator::insert() {
+  next();
+  expect_kw("INTO");
+  std::string s = "INSERT INTO " + quote_name(name_raw("a table name"));
+  if (is_kw("IN")) unsupported("INSERT INTO a table in another database (IN)");
+  if (is_op("(") && !is_kw("SELECT", 1)) {
+    std::string names;
+    for (const IndexedName& n : name_list(false)) names += (names.empty() ? "" : ", ") + n.sql;
+    s += " (" + names + ")";
+  }
+  return s + " " + sequence(true);
+}
+
+// UPDATE over joined tables becomes SQLite's UPDATE ... FROM: the table whose
+// fields SET names is the target, the others and the join conditions follow.
+std::string Translator::update() {
+  next();
+  accept_kw("DISTINCTROW");
+  Joined j;
+  join_list(j);
+  expect_kw("SET");
+  struct Assignment {
+    std::string qualifier, column;
+    Ex value;
+  };
+  std::vector<Assignment> sets;
+  do {
+    Assignment a;
+    a.column = name_raw("a field name");
+    if (accept_op(".") || accept_op("!")) {
+      a.qualifier = std::move(a.column);
+      a.column = name_raw("a field name");
+    }
+    expect_op("=");
+    a.value = expr();
+    sets.push_back(std::move(a));
+  } while (accept_op(","));
+  std::optional<Ex> where;
+  if (accept_kw("WHERE")) where = expr();
+
+  std::size_t target = 0;
+  bool chosen = false;
+  for (const Assignment& a : sets) {
+    if (a.qualifier.empty()) continue;
+    std::size_t k = 0;
+    while (k < j.refs.size() && !same_name(j.refs[k].visible_name(), a.qualifier)) ++k;
+    if (k == j.refs.size()) fail("SET names a table that UPDATE does not: " + a.qualifier);
+    if (chosen && k != target) unsupported("an UPDATE that changes fields of more than one table");
+    target = k;
+    chosen = true;
+  }
+  if (j.outer) unsupported("UPDATE over a LEFT or RIGHT JOIN");
+
+  std::string s = "UPDATE " + j.refs[target].sql() + " SET ";
+  for (std::size_t i = 0; i < sets.size(); ++i)
+    s += (i ? ", " : "") + quote_name(sets[i].column) + " = " + sets[i].value.sql;
+  std::vector<Ex> conditions = j.conditions;
+  if (where) conditions.push_back(*where);
+  if (j.refs.size() > 1) {
+    std::string from;
+    for (std::size_t k = 0; k < j.refs.size(); ++k)
+      if (k != target) from += (from.empty() ? "" : ", ") + j.refs[k].sql();
+    s += " FROM " + from;
+  }
+  for (std::size_t i = 0; i < conditions.size(); ++i)
+    s += (i ? " AND " : " WHERE ") + (conditions.size() > 1 ? wrap(conditions[i], kNot) : conditions[i].sql);
+  return s;
+}
+
+// DELETE [*| t.*] FROM ...: over several tables, the rows of t found by the same
+// FROM and WHERE.
+std::string Translator::remove() {
+  next();
+  accept_kw("DISTINCTROW");
+  std::string qualifier;
+  while (!is_kw("FROM")) {
+    if (accept_op("*") || accept_op(",")) continue;
+    const std::string first = name_raw("FROM");
+    if (accept_op(".") || accept_op("!")) {
+      if (!accept_op("*")) name_raw("a field name");
+      if (!qualifier.empty() && !same_name(qualifier, first)) unsupported("DELETE from more than one table");
+      qualifier = first;
+    }
+  }
+  const std::size_t from = p_;
+  next();
+  Joined j;
+  join_list(j);
+  p_ = from;
+  if (j.refs.size() == 1) return "DELETE " + sequence(true);
+  if (qualifier.empty()) fail("DELETE over several tables must name the table whose records it deletes (DELETE t.* FROM ...)");
+  std::size_t k = 0;
+  while (k < j.refs.size() && !same_name(j.refs[k].visible_name(), qualifier)) ++k;
+  if (k == j.refs.size()) fail("DELETE names a table that FROM does not: " + qualifier);
+  return "DELETE FROM " + j.refs[k].table + " WHERE rowid IN (SELECT " + quote_name(qualifier) + ".rowid " +
+         sequence(true) + ")";
+}
+
+// ---------------------------------------------------------------------------
+// Data definition.
+
+std::vector<IndexedName> Translator::name_list(bool with_order) {
+  expect_op("(");
+  std::vector<IndexedName> names;
+  do {
+    IndexedName n;
+    n.raw = name_raw("a field name");
+    n.sql = quote_name(n.raw);
+    if (with_order && (is_kw("ASC") || is_kw("DESC"))) {
+      n.sql += " " + upper_ascii(cur().text);
+      next();
+    }
+    names.push_back(std::move(n));
+  } while (accept_op(","));
+  expect_op(")");
+  return names;
+}
+
+std::string join_names(const std::vector<IndexedName>& names) {
+  std::string s;
+  for (const IndexedName& n : names) s += (s.empty() ? "" : ", ") + n.sql;
+  return s;
+}
+
+std::string Translator::references() {
+  expect_kw("REFERENCES");
+  std::string s = "REFERENCES " + quote_name(name_raw("a table name"));
+  if (is_op("(")) s += " (" + join_names(name_list(false)) + ")";
+  while (accept_kw("ON")) {
+    if (!is_kw("UPDATE") && !is_kw("DELETE")) fail("UPDATE or DELETE expected" + near());
+    s += " ON " + upper_ascii(cur().text);
+    next();
+    if (accept_kw("CASCADE")) s += " CASCADE";
+    else if (accept_kw("SET") && accept_kw("NULL")) s += " SET NULL";
+    else if (accept_kw("NO") && accept_kw("ACTION")) s += " NO ACTION";
+    else fail("CASCADE, SET NULL or NO ACTION expected" + near());
+  }
+  return s;
+}
+
+Column Translator::column_def() {
+  Column c;
+  c.raw = name_raw("a field name");
+  c.name = quote_name(c.raw);
+  if (cur().kind != Tk::kWord) fail("a field type expected for " + c.raw + near());
+  const JetType* type = find_type(cur().text);
+  if (type == nullptr) fail("unknown field type '" + cur().text + "'");
+  c.cls = type->cls;
+  c.type = cur().text + (type->needs_text_word ? " TEXT" : "");
+  next();
+  std::vector<std::string> args;
+  if (accept_op("(")) {
+    do {
+      if (cur().kind != Tk::kNumber) fail("a size expected" + near());
+      args.push_back(cur().text);
+      next();
+    } while (accept_op(","));
+    expect_op(")");
+    std::string joined;
+    for (const std::string& a : args) joined += (joined.empty() ? "" : ",") + a;
+    c.type += "(" + joined + ")";
+  }
+  if (c.cls == TypeClass::kText) {
+    const bool whole = args.size() <= 1 && (args.empty() || std::all_of(args[0].begin(), args[0].end(), digit));
+    c.text_size = args.empty() ? 255 : whole && args[0].size() <= 3 ? std::stoi(args[0]) : 0;
+    if (!whole || c.text_size < 1 || c.text_size > 255) fail("the size of text field " + c.raw + " must be 1 to 255");
+  }
+  if (c.cls == TypeClass::kCounter && !args.empty() && !(args.size() == 2 && args[0] == "1" && args[1] == "1"))
+    unsupported("a COUNTER with a seed or step other than (1, 1)");
+  for (;;) {
+    std::string name;
+    if (accept_kw("CONSTRAINT")) name = "CONSTRAINT " + quote_name(name_raw("a constraint name")) + " ";
+    if (is_kw("NOT") && is_kw("NULL", 1)) {
+      next(), next();
+      c.not_null = true;
+    } else if (accept_kw("NULL")) {
+    } else if (accept_kw("PRIMARY")) {
+      expect_kw("KEY");
+      c.pk = true;
+      c.pk_name = name;
+    } else if (accept_kw("UNIQUE")) {
+      c.unique = true;
+      c.unique_name = name;
+    } else if (accept_kw("DEFAULT")) {
+      const Ex d = expr();
+      c.default_sql = d.literal ? d.sql : "(" + d.sql + ")";
+    } else if (is_kw("REFERENCES")) {
+      c.extra.push_back(name + references());
+    } else if (accept_kw("CHECK")) {
+      c.extra.push_back(name + "CHECK " + group().sql);
+    } else if (is_kw("WITH") && (is_kw("COMPRESSION", 1) || is_kw("COMP", 1))) {
+      next(), next();  // Unicode compression: nothing to do in UTF-8
+    } else {
+      if (!name.empty()) fail("a constraint expected after CONSTRAINT" + near());
+      return c;
+    }
+  }
+}
+
+std::string Translator::column_sql(const Column& c) const {
+  if (c.cls == TypeClass::kCounter) return c.name + " INTEGER PRIMARY KEY AUTOINCREMENT";
+  std::string s = c.name + " " + c.type;
+  if (c.not_null) s += " NOT NULL";
+  if (c.pk) s += " " + c.pk_name + "PRIMARY KEY";
+  if (c.unique) s += " " + c.unique_name + "UNIQUE";
+  if (!c.default_sql.empty()) s += " DEFAULT " + c.default_sql;
+  else if (c.cls == TypeClass::kBit) s += " DEFAULT 0";  // a Jet Yes/No field is never Null
+  if (c.cls == TypeClass::kText || c.cls == TypeClass::kMemo) s += std::string(" COLLATE ") + kJetTextCollation;
+  if (c.text_size > 0)
+    s += " CONSTRAINT " + quote_name(kJetLengthConstraintPrefix + c.raw) + " CHECK (length(" + c.name +
+         ") <= " + std::to_string(c.text_size) + ")";
+  for (const std::string& e : c.extra) s += " " + e;
+  return s;
+}
+
+TableConstraint Translator::table_constraint() {
+  TableConstraint tc;
+  if (accept_kw("CONSTRAINT")) tc.name = "CONSTRAINT " + quote_name(name_raw("a constraint name")) + " ";
+  if (accept_kw("PRIMARY")) {
+    expect_kw("KEY");
+    tc.kind = TableConstraint::kPrimary;
+    tc.columns = name_list(true);
+  } else if (accept_kw("UNIQUE")) {
+    tc.kind = TableConstraint::kUnique;
+    tc.columns = name_list(true);
+  } else if (accept_kw("FOREIGN")) {
+    expect_kw("KEY");
+    tc.kind = TableConstraint::kForeign;
+    tc.columns = name_list(false);
+    tc.tail = references();
+  } else if (accept_kw("CHECK")) {
+    tc.kind = TableConstraint::kCheck;
+    tc.tail = "CHECK " + group().sql;
+  } else {
+    fail("PRIMARY KEY, UNIQUE, FOREIGN KEY or CHECK expected" + near());
+  }
+  return tc;
+}
+
+std::string Translator::create_table() {
+  next();
+  const std::string table = quote_name(name_raw("a table name"));
+  expect_op("(");
+  std::vector<Column> columns;
+  std::vector<TableConstraint> constraints;
+  do {
+    if (is_kw("CONSTRAINT") || is_kw("PRIMARY") || is_kw("UNIQUE") || is_kw("FOREIGN") || is_kw("CHECK"))
+      constraints.push_back(table_constraint());
+    else
+      columns.push_back(column_def());
+  } while (accept_op(","));
+  expect_op(")");
+
+  auto find_column = [&](std::string_view raw) -> Column* {
+    for (Column& c : columns)
+      if (same_name(c.raw, raw)) return &c;
+    return nullptr;
+  };
+  Column* counter = nullptr;
+  int keys = 0;
+  for (Column& c : columns) {
+    if (c.cls == TypeClass::kCounter) {
+      if (counter != nullptr) fail("a table may have only one COUNTER field");
+      counter = &c;
+    }
+    if (c.pk) ++keys;
+  }
+  auto key = constraints.end();
+  for (auto it = constraints.begin(); it != constraints.end(); ++it) {
+    if (it->kind != TableConstraint::kPrimary) continue;
+    ++keys;
+    key = it;
+    for (const IndexedName& n : it->columns) {
+      Column* c = find_column(n.raw);
+      if (c == nullptr) fail("PRIMARY KEY names an unknown field: " + n.raw);
+      c->not_null = true;
+    }
+  }
+  if (keys > 1) fail("a table may have only one primary key");
+  if (counter != nullptr) {
+    // The counter becomes SQLite's rowid; it must then be the whole key.
+    const bool key_is_counter = key != constraints.end() && key->columns.size() == 1 &&
+                                same_name(key->columns[0].raw, counter->raw);
+    if (key_is_counter) constraints.erase(key);
+    else if (keys > 0 && !counter->pk) unsupported("a COUNTER field beside another primary key (as yet)");
+  }
+  for (Column& c : columns)
+    if (c.pk) c.not_null = true;
+
+  std::string s = "CREATE TABLE " + table + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i) s += (i ? ", " : "") + column_sql(columns[i]);
+  for (const TableConstraint& tc : constraints) {
+    s += ", " + tc.name;
+    switch (tc.kind) {
+      case TableConstraint::kPrimary: s += "PRIMARY KEY (" + join_names(tc.columns) + ")"; break;
+      case TableConstraint::kUnique: s += "UNIQUE (" + join_names(tc.columns) + ")"; break;
+      case TableConstraint::kForeign: s += "FOREIGN KEY (" + join_names(tc.columns) + ") " + tc.tail; break;
+      case TableConstraint::kCheck: s += tc.tail; break;
+    }
+  }
+  return s + ")";
+}
+
+std::string Translator::create_index(bool unique) {
+  next();
+  const std::string name = quote_name(name_raw("an index name"));
+  expect_kw("ON");
+  const std::string table = quote_name(name_raw("a table name"));
+  const std::string columns = join_names(name_list(true));
+  if (accept_kw("WITH")) {
+    do {
+      if (is_kw("IGNORE") && is_kw("NULL", 1)) next(), next();  // SQLite's indexes already admit many Nulls
+      else if (is_kw("PRIMARY")) unsupported("CREATE INDEX ... WITH PRIMARY (as yet)");
+      else if (is_kw("DISALLOW")) unsupported("CREATE INDEX ... WITH DISALLOW NULL (as yet)");
+      else fail("PRIMARY, DISALLOW NULL or IGNORE NULL expected" + near());
+    } while (is_kw("IGNORE") || is_kw("PRIMARY") || is_kw("DISALLOW"));
+  }
+  return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + name + " ON " + table + " (" + columns + ")";
+}
+
+std::string Translator::create() {
+  next();
+  const bool unique = accept_kw("UNIQUE");
+  if (is_kw("INDEX")) return create_index(unique);
+  if (unique) fail("INDEX expected after CREATE UNIQUE" + near());
+  if (is_kw("TABLE")) return create_table();
+  if (accept_kw("VIEW")) {
+    std::string s = "CREATE VIEW " + quote_name(name_raw("a view name"));
+    if (is_op("(")) s += " (" + join_names(name_list(false)) + ")";
+    expect_kw("AS");
+    if (!is_kw("SELECT")) fail("SELECT expected" + near());
+    return s + " AS " + sequence(false);
+  }
+  if (is_kw("PROCEDURE") || is_kw("PROC")) unsupported("CREATE PROCEDURE");
+  fail("TABLE, INDEX or VIEW expected after CREATE" + near());
+}
+
+std::string Translator::alter() {
+  next();
+  expect_kw("TABLE");
+  const std::string table = quote_name(name_raw("a table name"));
+  if (accept_kw("ADD")) {
+    if (is_kw("CONSTRAINT") || is_kw("PRIMARY") || is_kw("UNIQUE") || is_kw("FOREIGN"))
+      unsupported("ALTER TABLE ... ADD CONSTRAINT");
+    accept_kw("COLUMN");
+    const Column c = column_def();
+    if (is_op(",")) unsupported("adding more than one field in one ALTER TABLE");
+    if (c.cls == TypeClass::kCounter) unsupported("adding a COUNTER field to an existing table");
+    if (c.pk || c.unique) unsupported("adding a field with PRIMARY KEY or UNIQUE to an existing table");
+    return "ALTER TABLE " + table + " ADD COLUMN " + column_sql(c);
+  }
+  if (accept_kw("DROP")) {
+    if (is_kw("CONSTRAINT")) unsupported("ALTER TABLE ... DROP CONSTRAINT");
+    accept_kw("COLUMN");
+    return "ALTER TABLE " + table + " DROP COLUMN " + quote_name(name_raw("a field name"));
+  }
+  if (is_kw("ALTER")) unsupported("ALTER TABLE ... ALTER COLUMN");
+  fail("ADD or DROP expected" + near());
+}
+
+std::string Translator::drop() {
+  next();
+  if (accept_kw("TABLE")) return "DROP TABLE " + quote_name(name_raw("a table name"));
+  if (accept_kw("VIEW")) return "DROP VIEW " + quote_name(name_raw("a view name"));
+  if (accept_kw("INDEX")) {
+    const std::string name = quote_name(name_raw("an index name"));
+    if (accept_kw("ON")) name_raw("a table name");
+    return "DROP INDEX " + name;
+  }
+  if (is_kw("PROCEDURE") || is_kw("PROC")) unsupported("DROP PROCEDURE");
+  fail("TABLE, INDEX or VIEW expected after DROP" + near());
+}
+
+JetTranslation Translator::run() {
+  if (is_kw("PARAMETERS")) unsupported("a PARAMETERS declaration");
+  // One statement: a ';' may end it, and nothing but more ';' may follow.
+  for (std::size_t k = 0; k < t_.size(); ++k) {
+    if (t_[k].kind != Tk::kOp || t_[k].text != ";") continue;
+    for (std::size_t m = k + 1; m + 1 < t_.size(); ++m)
+      if (t_[m].kind != Tk::kOp || t_[m].text != ";") fail("more than one statement");
+    t_.erase(t_.begin() + static_cast<std::ptrdiff_t>(k), t_.end() - 1);
+    break;
+  }
+  if (cur().kind == Tk::kEnd) fail("no statement");
+  number_parameters(t_);
+  for (std::size_t k = 0; k + 2 < t_.size(); ++k)
+    if (t_[k].kind == Tk::kWord && same_ascii_nocase(t_[k].text, "TOP") && t_[k + 1].kind == Tk::kNumber &&
+        t_[k + 2].kind == Tk::kWord && same_ascii_nocase(t_[k + 2].text, "PERCENT"))
+      number_params_ = true;
+
+  JetTranslation out;
+  if (is_kw("SELECT") || is_op("(")) {
+    out.sql = sequence(true);
+    out.returns_rows = into_.empty();
+    if (!into_.empty()) {
+      out.sql = "CREATE TABLE " + into_ + " AS " + out.sql;
+      out.is_ddl = true;
+    }
+  } else if (is_kw("INSERT")) {
+    out.sql = insert();
+  } else if (is_kw("UPDATE")) {
+    out.sql = update();
+  } else if (is_kw("DELETE")) {
+    out.sql = remove();
+  } else if (is_kw("CREATE")) {
+    out.sql = create();
+    out.is_ddl = true;
+  } else if (is_kw("ALTER")) {
+    out.sql = alter();
+    out.is_ddl = true;
+  } else if (is_kw("DROP")) {
+    out.sql = drop();
+    out.is_ddl = true;
+  } else if (is_kw("TRANSFORM")) {
+    unsupported("a crosstab query (TRANSFORM ... PIVOT)");
+  } else if (is_kw("PROCEDURE") || is_kw("EXECUTE") || is_kw("EXEC")) {
+    unsupported("a stored procedure");
+  } else if (is_kw("BEGIN") || is_kw("COMMIT") || is_kw("ROLLBACK")) {
+    out.sql = upper_ascii(cur().text);
+    next();
+    if (!accept_kw("TRANSACTION") && !accept_kw("WORK") && out.sql == "BEGIN") fail("TRANSACTION expected" + near());
+  } else {
+    fail("not an SQL statement" + near());
+  }
+  if (cur().kind != Tk::kEnd) fail("unexpected" + near());
+  return out;
+}
+
+}  // namespace
+
+bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error) {
+  try {
+    Translator t(jet, tokenize(jet));
+    out = t.run();
+    error.clear();
+    return true;
+  } catch (const TranslateError& e) {
+    out = JetTranslation{};
+    error = e.message;
+    return false;
+  } catch (const std::bad_alloc&) {
+    out = JetTranslation{};
+    error = "out of memory";
+    return false;
+  }
+}
+
+}  // namespace dbx
