@@ -27,6 +27,8 @@ void Parameter::set_size(long size) {
   size_ = size;
 }
 
+long Parameter::attributes() const { return parameter_attributes(type_); }
+
 bool Parameter::binds() const {
   return direction_ == adParamInput || direction_ == adParamInputOutput || direction_ == adParamUnknown;
 }

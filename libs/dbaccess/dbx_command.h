@@ -35,7 +35,7 @@ class Parameter final : public Counted<IDbxParameter> {
   void set_precision(int precision) { precision_ = precision & 0xFF; }  // a byte
   int scale() const { return scale_; }
   void set_scale(int scale) { scale_ = scale & 0xFF; }
-  long attributes() const { return attributes_; }
+  long attributes() const;  // from the type: signed numbers, long texts and binaries
   const plat::Variant& value() const { return value_; }
   void set_value(plat::Variant value) { value_ = std::move(value); }
   // Input and input-output parameters bind to markers; the others do not.
@@ -48,7 +48,6 @@ class Parameter final : public Counted<IDbxParameter> {
   long size_ = 0;
   int precision_ = 0;
   int scale_ = 0;
-  long attributes_ = 0x10;  // signed
   plat::Variant value_;
 };
 

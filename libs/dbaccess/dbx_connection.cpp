@@ -206,7 +206,7 @@ void Connection::open(std::string_view connection_string, std::string_view user,
 
   if (const std::string* ext = cs->find("Extended Properties"); ext && !ext->empty())
     raise(kErrFeatureNotAvailable,
-          "Источник данных '" + *ext + "' пока не поддерживается: открываются только файлы баз данных");
+          "Источник данных '" + mask_passwords(*ext) + "' пока не поддерживается: открываются только файлы баз данных");
 
   int mode = mode_;
   if (const std::string* m = cs->find("Mode")) {
@@ -319,7 +319,7 @@ Statement Connection::prepare(std::string_view source, int command_type) {
     case adCmdFile: raise(kErrFeatureNotAvailable, "Чтение набора записей из файла здесь не поддерживается");
     case adCmdTable: case adCmdTableDirect: return prepare_table(source);
     case adCmdUnknown:
-      if (const std::optional<std::string> name = bare_name(source); name && table_exists(*name))
+      if (const std::optional<std::string> name = bare_name(source); name && find_table(*name))
         return prepare_table(*name);
       break;
     default: break;
@@ -352,21 +352,28 @@ Statement Connection::prepare_sql(const std::string& sql, bool hidden_rowid, boo
 
 Statement Connection::prepare_table(std::string_view name) {
   const std::optional<std::string> bare = bare_name(name);
-  const std::string table = plat::cp1251_to_utf8(bare ? *bare : name);
-  // Views and tables without a rowid have none to hide.
-  Statement st = prepare_sql("SELECT _rowid_, * FROM " + quoted_name(table), true, true);
-  if (st.get()) return st;
-  return prepare_sql("SELECT * FROM " + quoted_name(table), false);
+  const std::string given = bare ? *bare : std::string(name);
+  const std::optional<SchemaObject> found = find_table(given);
+  const std::string from = " FROM " + quoted_name(found ? found->name : plat::cp1251_to_utf8(given));
+  // Only a table has rowids (a view shows nulls); one made without them refuses.
+  if (found && found->type == "table") {
+    Statement st = prepare_sql("SELECT _rowid_, *" + from, true, true);
+    if (st.get()) return st;
+  }
+  return prepare_sql("SELECT *" + from, false);
 }
 
-bool Connection::table_exists(std::string_view name) {
-  Statement st = prepare_sql("SELECT 1 FROM sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE",
-                             false);
-  const std::string utf8 = plat::cp1251_to_utf8(name);
-  sqlite3_bind_text(st.get(), 1, utf8.c_str(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-  const int rc = sqlite3_step(st.get());
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc);
-  return rc == SQLITE_ROW;
+std::optional<Connection::SchemaObject> Connection::find_table(std::string_view name) {
+  // Compared here rather than in SQL: SQLite folds the case of ASCII letters only.
+  Statement st = prepare_sql("SELECT type, name FROM sqlite_schema WHERE type IN ('table','view')", false);
+  int rc;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+    if (stored && plat::cp1251_equal_nocase(plat::utf8_to_cp1251(stored), name))
+      return SchemaObject{reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)), stored};
+  }
+  if (rc != SQLITE_DONE) fail(rc);
+  return std::nullopt;
 }
 
 void Connection::exec_plain(const char* sql) {

@@ -4,6 +4,7 @@
 // failures raise plat::ComError (codes from dbx_errors.h).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -104,7 +105,12 @@ class Connection final : public Counted<IDbxConnection> {
  private:
   Statement prepare_sql(const std::string& sql, bool hidden_rowid, bool quiet = false);
   Statement prepare_table(std::string_view name);
-  bool table_exists(std::string_view name);
+  struct SchemaObject {
+    std::string type;  // "table" or "view"
+    std::string name;  // as the schema keeps it, UTF-8
+  };
+  // The table or view of a name (Windows-1251), without regard to case.
+  std::optional<SchemaObject> find_table(std::string_view name);
   void exec_plain(const char* sql);
 
   sqlite3* db_ = nullptr;

@@ -37,16 +37,6 @@ Field describe(sqlite3_stmt* st, int col) {
   return f;
 }
 
-long attributes_of(const Field& f, bool writable) {
-  long a = 0;
-  if (f.column.fixed) a |= adFldFixed;
-  if (f.column.is_long) a |= adFldLong | adFldMayDefer;
-  if (f.nullable) a |= f.base_table.empty() ? adFldMayBeNull : adFldMayBeNull | adFldIsNullable;
-  if (f.key_column) a |= adFldKeyColumn;
-  if (writable && !f.base_table.empty() && !f.auto_increment) a |= adFldUpdatable;
-  return a;
-}
-
 }  // namespace
 
 void Recordset::set_cursor_type(int type) {
@@ -138,7 +128,9 @@ void Recordset::open_statement(const Ref<Connection>& connection, Statement st, 
   for (int c = 0; c < columns; ++c) {
     Field& f = set->fields[static_cast<std::size_t>(c)];
     if (f.column.type == 0) f.column = column_type_of_storage(seen_storage[static_cast<std::size_t>(c)]);
-    f.attributes = attributes_of(f, writable);
+    const bool from_table = !f.base_table.empty();
+    f.attributes = field_attributes(f.column, f.nullable, f.key_column, from_table,
+                                    writable && from_table && !f.auto_increment);
   }
 
   connection_ = connection;

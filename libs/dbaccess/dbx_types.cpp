@@ -176,6 +176,26 @@ ColumnType column_type_of(std::string_view declared) {
   return make(adDouble, 8, 15, true);
 }
 
+long field_attributes(const ColumnType& type, bool nullable, bool key_column, bool from_table, bool updatable) {
+  long a = 0;
+  if (type.fixed) a |= adFldFixed;
+  if (type.is_long) a |= adFldLong | adFldMayDefer;
+  if (nullable) a |= from_table ? adFldMayBeNull | adFldIsNullable : adFldMayBeNull;
+  if (key_column) a |= adFldKeyColumn;
+  if (updatable) a |= adFldUpdatable;
+  return a;
+}
+
+long parameter_attributes(int ado_type) {
+  switch (ado_type) {
+    case adSmallInt: case adInteger: case adSingle: case adDouble: case adCurrency: case adDecimal: case adTinyInt:
+    case adBigInt: case adNumeric: case adVarNumeric:
+      return adParamSigned;
+    case adLongVarChar: case adLongVarWChar: case adLongVarBinary: return adParamLong;
+    default: return 0;
+  }
+}
+
 ColumnType column_type_of_storage(int storage_class) {
   switch (storage_class) {
     case SQLITE_INTEGER: return make(adInteger, 4, 10, true);

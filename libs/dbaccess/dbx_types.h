@@ -30,6 +30,13 @@ struct ColumnType {
 // ("TEXT(50)", "LONG", "COUNTER", "DECIMAL(10,2)"); a name Jet does not know
 // goes by SQLite's affinity rules.
 ColumnType column_type_of(std::string_view declared);
+// The ado::FieldAttribute bits of a field of a type: fixed or long, nullable
+// (a field of a table accepts null; an expression may give one), key column,
+// updatable.
+long field_attributes(const ColumnType& type, bool nullable, bool key_column, bool from_table, bool updatable);
+// The ado::ParameterAttribute bits of a parameter of an ADO type.
+long parameter_attributes(int ado_type);
+
 // The field of a column without a declared type (an expression), from the
 // storage class (SQLITE_INTEGER...) of its values; SQLITE_NULL when all are null.
 ColumnType column_type_of_storage(int storage_class);

@@ -108,8 +108,10 @@ TEST_F(DatabaseTest, ExecuteCountsTheRecordsAffected) {
   open_with_table(0);
   ASSERT_EQ(db_->Execute("CREATE TABLE digit (n LONG)"), 1);
   EXPECT_EQ(db_->GetRecordsAffected(), 0);
+  ASSERT_EQ(db_->BeginTransaction(), 1);
   for (int d = 0; d < 10; ++d)
     ASSERT_EQ(db_->Execute(("INSERT INTO digit (n) VALUES (" + std::to_string(d) + ")").c_str()), 1);
+  ASSERT_EQ(db_->CommitTransaction(), 0);
   EXPECT_EQ(db_->GetRecordsAffected(), 1);
 
   ASSERT_EQ(db_->Execute("INSERT INTO t (id, name) SELECT a.n + 10 * b.n + 100 * c.n + 1000 * d.n + 10000 * e.n, 'x' "

@@ -27,7 +27,9 @@ class JetEngineTest : public ::testing::Test {
     DbPtr db = new_database();
     ASSERT_EQ(db->Open(jet_connection(source_).c_str(), "", ""), 1);
     ASSERT_EQ(db->Execute("CREATE TABLE t (id LONG, name TEXT(50))"), 1);
+    ASSERT_EQ(db->BeginTransaction(), 1);
     for (int i = 0; i < 50; ++i) ASSERT_EQ(db->Execute("INSERT INTO t (id, name) VALUES (1, 'some text')"), 1);
+    ASSERT_EQ(db->CommitTransaction(), 0);
     ASSERT_EQ(db->Execute("DELETE FROM t WHERE id = 1"), 1);
     ASSERT_EQ(db->Execute("INSERT INTO t (id, name) VALUES (2, 'kept')"), 1);
   }
