@@ -8,8 +8,6 @@
 namespace dbx {
 namespace {
 
-const char* text_or_empty(const char* s) { return s ? s : ""; }
-
 class CommandObject final : public CADOCommand {
  public:
   CommandObject(CADODataBase* db, const char* text, int type) : command_(make_ref<Command>()) {

@@ -11,8 +11,6 @@
 namespace dbx {
 namespace {
 
-const char* text_or_empty(const char* s) { return s ? s : ""; }
-
 class DataBase final : public CADODataBase {
  public:
   DataBase() : connection_(make_ref<Connection>()) {}

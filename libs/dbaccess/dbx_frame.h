@@ -26,6 +26,9 @@ struct Reporting {
   void deliver(std::string report);
 };
 
+// A text argument of an operation; a null pointer counts as the empty text.
+inline const char* text_or_empty(const char* s) { return s ? s : ""; }
+
 // "<heading> Error\n\tCode = %08lx\n\tCode meaning = %s\n\tSource = %s\n\tDescription = %s\n";
 // an absent source or description prints as "(null)".
 std::string format_report(const char* heading, const plat::ComError& error);

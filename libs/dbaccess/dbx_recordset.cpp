@@ -31,6 +31,7 @@ Field describe(sqlite3_stmt* st, int col) {
       f.nullable = nn == 0 && pk == 0;
       f.key_column = pk != 0;
       f.auto_increment = autoinc != 0;
+      f.is_rowid = autoinc != 0;  // only INTEGER PRIMARY KEY may be AUTOINCREMENT
     }
   }
   f.auto_increment = f.auto_increment || f.column.counter;
@@ -116,12 +117,19 @@ void Recordset::open_statement(const Ref<Connection>& connection, Statement st, 
 
   // Writing back needs one table behind every field and the rowid of each row.
   std::string table;
-  bool one_table = first != 0 && columns > 0;
+  bool one_table = columns > 0;
+  int rowid_field = -1;
   for (int c = 0; c < columns && one_table; ++c) {
     const Field& f = set->fields[static_cast<std::size_t>(c)];
     if (f.base_table.empty() || (!table.empty() && !plat::cp1251_equal_nocase(table, f.base_table)))
       one_table = false;
     table = f.base_table;
+    if (f.is_rowid) rowid_field = c;
+  }
+  if (one_table && !first && rowid_field >= 0) {
+    for (Row& row : set->rows) row.rowid = row.cells[static_cast<std::size_t>(rowid_field)].value().integer();
+  } else if (!first) {
+    one_table = false;
   }
   if (one_table) set->base_table = table;
   const bool writable = one_table && lock_type_ != adLockReadOnly && !connection->read_only();

@@ -1,8 +1,10 @@
 // A recordset as ADO's Recordset object behaves, over SQLite: the rows of a
 // query or table are read whole when it opens (values as Variants), then moved
 // over with BOF and EOF, counted, paged. The rows live in a RowSet that clones
-// can share; a recordset whose fields all come from one table keeps each row's
-// rowid, by which changes are written back. Failures raise plat::ComError.
+// can share. When one table supplies every field and each row's rowid is known
+// (a whole table opened, or the table's auto-increment key among the fields),
+// the row set names that table, and changes can be written back by rowid.
+// Failures raise plat::ComError.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@ struct Field {
   bool auto_increment = false;
   bool key_column = false;
   bool nullable = true;     // neither NOT NULL nor the primary key
+  bool is_rowid = false;    // the table's rowid under a name (its auto-increment key)
   std::string base_table;   // Windows-1251; empty for an expression
   std::string base_column;
 };

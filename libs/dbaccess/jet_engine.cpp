@@ -7,8 +7,6 @@
 namespace dbx {
 namespace {
 
-const char* text_or_empty(const char* s) { return s ? s : ""; }
-
 class Engine final : public JetEngine {
  public:
   JetEngine* Destroy(int flags) override {

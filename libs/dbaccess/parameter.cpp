@@ -10,8 +10,6 @@
 namespace dbx {
 namespace {
 
-const char* text_or_empty(const char* s) { return s ? s : ""; }
-
 // The low 16 bits, sign-extended: an int of this object travels as 16 bits.
 int low16(std::int64_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
 

@@ -121,6 +121,21 @@ TEST_F(RecordsetTest, FieldsComeFromTheDeclaredTypes) {
   EXPECT_EQ(rs->value(3).value().cy(), 1000);
 }
 
+TEST_F(RecordsetTest, QueriesOfOneTableKnowTheirRowids) {
+  // The auto-increment key among the fields gives each row's rowid.
+  const Ref<Recordset> keyed = open("SELECT name, id FROM item WHERE id > 1");
+  EXPECT_EQ(keyed->rows()->base_table, "item");
+  ASSERT_EQ(keyed->rows()->rows.size(), 1u);
+  EXPECT_EQ(keyed->rows()->rows[0].rowid, 2);
+  EXPECT_EQ(keyed->field(0).attributes & adFldUpdatable, adFldUpdatable);
+
+  // Without it the rows cannot be told apart.
+  const Ref<Recordset> unkeyed = open("SELECT name FROM item");
+  EXPECT_EQ(unkeyed->rows()->base_table, "");
+  EXPECT_EQ(unkeyed->field(0).attributes & adFldUpdatable, 0);
+  EXPECT_EQ(open("SELECT id FROM n")->rows()->base_table, "");
+}
+
 TEST_F(RecordsetTest, QueriesWithoutOneTableCannotWriteBack) {
   const Ref<Recordset> joined = open("SELECT item.name, n.id FROM item, n WHERE n.id = item.id");
   EXPECT_EQ(joined->rows()->base_table, "");
