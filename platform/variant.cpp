@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -169,7 +170,7 @@ Variant::Variant(const Variant& other) : vt_(other.vt_), v_(other.v_) {
 
 Variant::Variant(Variant&& other) noexcept : vt_(other.vt_), v_(other.v_) {
   other.vt_ = VT_EMPTY;
-  other.v_.i = 0;
+  other.v_.raw = 0;
 }
 
 Variant& Variant::operator=(const Variant& other) {
@@ -186,7 +187,7 @@ Variant& Variant::operator=(Variant&& other) noexcept {
     vt_ = other.vt_;
     v_ = other.v_;
     other.vt_ = VT_EMPTY;
-    other.v_.i = 0;
+    other.v_.raw = 0;
   }
   return *this;
 }
@@ -194,51 +195,85 @@ Variant& Variant::operator=(Variant&& other) noexcept {
 Variant::~Variant() { clear(); }
 
 void Variant::clear() noexcept {
+  static_assert(offsetof(Variant, vt_) == 0 && offsetof(Variant, v_) == 8, "VARIANT layout");
   if (vt_ == VT_BSTR) SysFreeString(v_.s);
   vt_ = VT_EMPTY;
-  v_.i = 0;
+  v_.raw = 0;
 }
 
-Variant Variant::null() { return Variant(VT_NULL, Value{.i = 0}); }
-Variant Variant::from_i1(std::int8_t v) { return Variant(VT_I1, Value{.i = v}); }
-Variant Variant::from_ui1(std::uint8_t v) { return Variant(VT_UI1, Value{.u = v}); }
-Variant Variant::from_i2(std::int16_t v) { return Variant(VT_I2, Value{.i = v}); }
-Variant Variant::from_ui2(std::uint16_t v) { return Variant(VT_UI2, Value{.u = v}); }
-Variant Variant::from_i4(std::int32_t v) { return Variant(VT_I4, Value{.i = v}); }
-Variant Variant::from_ui4(std::uint32_t v) { return Variant(VT_UI4, Value{.u = v}); }
-Variant Variant::from_i8(std::int64_t v) { return Variant(VT_I8, Value{.i = v}); }
-Variant Variant::from_ui8(std::uint64_t v) { return Variant(VT_UI8, Value{.u = v}); }
-Variant Variant::from_int(std::int32_t v) { return Variant(VT_INT, Value{.i = v}); }
-Variant Variant::from_uint(std::uint32_t v) { return Variant(VT_UINT, Value{.u = v}); }
-Variant Variant::from_r4(float v) { return Variant(VT_R4, Value{.r = v}); }
-Variant Variant::from_r8(double v) { return Variant(VT_R8, Value{.r = v}); }
-Variant Variant::from_bool(bool v) { return Variant(VT_BOOL, Value{.i = v ? VARIANT_TRUE : VARIANT_FALSE}); }
-Variant Variant::from_cy(std::int64_t units) { return Variant(VT_CY, Value{.i = units}); }
-Variant Variant::from_date(double date) { return Variant(VT_DATE, Value{.r = date}); }
-Variant Variant::from_error(HRESULT scode) { return Variant(VT_ERROR, Value{.i = scode}); }
+Variant Variant::null() { return Variant(VT_NULL); }
+
+Variant Variant::from_i1(std::int8_t v) { return make(VT_I1, &Value::i1, v); }
+Variant Variant::from_ui1(std::uint8_t v) { return make(VT_UI1, &Value::ui1, v); }
+Variant Variant::from_i2(std::int16_t v) { return make(VT_I2, &Value::i2, v); }
+Variant Variant::from_ui2(std::uint16_t v) { return make(VT_UI2, &Value::ui2, v); }
+Variant Variant::from_i4(std::int32_t v) { return make(VT_I4, &Value::i4, v); }
+Variant Variant::from_ui4(std::uint32_t v) { return make(VT_UI4, &Value::ui4, v); }
+Variant Variant::from_i8(std::int64_t v) { return make(VT_I8, &Value::i8, v); }
+Variant Variant::from_ui8(std::uint64_t v) { return make(VT_UI8, &Value::ui8, v); }
+Variant Variant::from_int(std::int32_t v) { return make(VT_INT, &Value::i4, v); }
+Variant Variant::from_uint(std::uint32_t v) { return make(VT_UINT, &Value::ui4, v); }
+Variant Variant::from_r4(float v) { return make(VT_R4, &Value::r4, v); }
+Variant Variant::from_r8(double v) { return make(VT_R8, &Value::r8, v); }
+Variant Variant::from_cy(std::int64_t v) { return make(VT_CY, &Value::cy, v); }
+Variant Variant::from_date(double v) { return make(VT_DATE, &Value::r8, v); }
+Variant Variant::from_error(HRESULT v) { return make(VT_ERROR, &Value::scode, v); }
+
+Variant Variant::from_bool(bool v) { return make(VT_BOOL, &Value::boolean, v ? VARIANT_TRUE : VARIANT_FALSE); }
 
 Variant Variant::from_text(std::u16string_view text) {
   if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   BSTR s = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));
   if (s == nullptr) throw std::bad_alloc();
-  return Variant(VT_BSTR, Value{.s = s});
+  Variant out(VT_BSTR);
+  out.v_.s = s;
+  return out;
 }
 
 Variant Variant::from_utf8(std::string_view text) { return from_text(utf8_to_utf16(text)); }
 
 BSTR Variant::bstr() const { return vt_ == VT_BSTR ? v_.s : nullptr; }
-std::int64_t Variant::cy() const { return vt_ == VT_CY ? v_.i : 0; }
-HRESULT Variant::scode() const { return vt_ == VT_ERROR ? static_cast<HRESULT>(v_.i) : 0; }
+std::int64_t Variant::cy() const { return vt_ == VT_CY ? v_.cy : 0; }
+HRESULT Variant::scode() const { return vt_ == VT_ERROR ? v_.scode : 0; }
+
+std::int64_t Variant::integer() const {
+  switch (vt_) {
+    case VT_I1: return v_.i1;
+    case VT_I2: return v_.i2;
+    case VT_I4: case VT_INT: return v_.i4;
+    case VT_I8: return v_.i8;
+    case VT_BOOL: return v_.boolean;
+    default: return 0;
+  }
+}
+
+std::uint64_t Variant::unsigned_integer() const {
+  switch (vt_) {
+    case VT_UI1: return v_.ui1;
+    case VT_UI2: return v_.ui2;
+    case VT_UI4: case VT_UINT: return v_.ui4;
+    case VT_UI8: return v_.ui8;
+    default: return 0;
+  }
+}
+
+double Variant::real() const {
+  switch (vt_) {
+    case VT_R4: return v_.r4;
+    case VT_R8: case VT_DATE: return v_.r8;
+    default: return 0.0;
+  }
+}
 
 VarResult<double> Variant::to_double() const {
   switch (vt_) {
     case VT_EMPTY: return done(0.0);
     case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT: case VT_BOOL:
-      return done(static_cast<double>(v_.i));
+      return done(static_cast<double>(integer()));
     case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
-      return done(static_cast<double>(v_.u));
-    case VT_R4: case VT_R8: case VT_DATE: return done(v_.r);
-    case VT_CY: return done(static_cast<double>(v_.i) / 10000.0);
+      return done(static_cast<double>(unsigned_integer()));
+    case VT_R4: case VT_R8: case VT_DATE: return done(real());
+    case VT_CY: return done(static_cast<double>(v_.cy) / 10000.0);
     case VT_BSTR: return number_from_text(std::u16string_view(v_.s, SysStringLen(v_.s)));
     default: return fail<double>(DISP_E_TYPEMISMATCH);
   }
@@ -248,11 +283,11 @@ VarResult<std::int32_t> Variant::to_int32() const {
   switch (vt_) {
     case VT_EMPTY: return done(std::int32_t{0});
     case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT: case VT_BOOL:
-      return int32_from_integer(v_.i);
+      return int32_from_integer(integer());
     case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
-      return int32_from_integer(v_.u);
-    case VT_R4: case VT_R8: case VT_DATE: return int32_from_double(v_.r);
-    case VT_CY: return int32_from_cy(v_.i);
+      return int32_from_integer(unsigned_integer());
+    case VT_R4: case VT_R8: case VT_DATE: return int32_from_double(real());
+    case VT_CY: return int32_from_cy(v_.cy);
     case VT_BSTR: {
       const VarResult<double> d = to_double();
       return d ? int32_from_double(d.value) : fail<std::int32_t>(d.hr);
@@ -265,13 +300,13 @@ VarResult<std::string> Variant::to_utf8() const {
   switch (vt_) {
     case VT_EMPTY: return done(std::string());
     case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT: case VT_BOOL:
-      return done(text_of_integer(v_.i));
+      return done(text_of_integer(integer()));
     case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
-      return done(text_of_integer(v_.u));
-    case VT_R4: return done(text_of_double(v_.r, 7));
-    case VT_R8: return done(text_of_double(v_.r, 15));
-    case VT_CY: return done(text_of_cy(v_.i));
-    case VT_DATE: return text_of_date(v_.r);
+      return done(text_of_integer(unsigned_integer()));
+    case VT_R4: return done(text_of_double(v_.r4, 7));
+    case VT_R8: return done(text_of_double(v_.r8, 15));
+    case VT_CY: return done(text_of_cy(v_.cy));
+    case VT_DATE: return text_of_date(v_.r8);
     case VT_BSTR: return done(utf16_to_utf8(std::u16string_view(v_.s, SysStringLen(v_.s))));
     default: return fail<std::string>(DISP_E_TYPEMISMATCH);
   }

@@ -1,12 +1,14 @@
 // The value that scripts, automation objects and controls pass around in place
-// of the Windows VARIANT: the same type codes, and the conversions that
-// VariantChangeType makes (without flags) for the types it holds. Object
-// references (VT_DISPATCH, VT_UNKNOWN) come later with the dispatch interface.
+// of the Windows VARIANT: the same type codes, the same 16-byte layout, and the
+// conversions that VariantChangeType makes (without flags) for the types it
+// holds. Object references (VT_DISPATCH, VT_UNKNOWN) come later with the
+// dispatch interface.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/wintypes.h"
 
@@ -92,6 +94,9 @@ class Variant {
   BSTR bstr() const;        // still owned by the Variant; null is an empty text
   std::int64_t cy() const;  // units of 1/10000
   HRESULT scode() const;
+  std::int64_t integer() const;            // VT_I1, VT_I2, VT_I4, VT_I8, VT_INT, VT_BOOL, widened
+  std::uint64_t unsigned_integer() const;  // VT_UI1, VT_UI2, VT_UI4, VT_UI8, VT_UINT, widened
+  double real() const;                     // VT_R4 (widened, exact), VT_R8, VT_DATE
 
   // Conversions, as VariantChangeType makes them without flags:
   // - VT_EMPTY is 0 or ""; VT_NULL and VT_ERROR convert to nothing.
@@ -110,18 +115,44 @@ class Variant {
   VarResult<std::string> to_utf8() const;
 
  private:
+  // The eight data bytes, each type at its VARIANT width from the first byte.
+  // Unused bytes stay zero.
   union Value {
-    std::int64_t i;   // signed integers, VT_BOOL, VT_CY, VT_ERROR
-    std::uint64_t u;  // unsigned integers
-    double r;         // VT_R4 (widened, exact), VT_R8, VT_DATE
-    BSTR s;           // VT_BSTR, owned
+    std::uint64_t raw;     // all eight bytes
+    std::int8_t i1;
+    std::uint8_t ui1;
+    std::int16_t i2;
+    std::uint16_t ui2;
+    std::int32_t i4;       // VT_I4, VT_INT
+    std::uint32_t ui4;     // VT_UI4, VT_UINT
+    std::int64_t i8;
+    std::uint64_t ui8;
+    float r4;
+    double r8;             // VT_R8, VT_DATE
+    VARIANT_BOOL boolean;
+    std::int64_t cy;
+    HRESULT scode;
+    BSTR s;                // VT_BSTR, owned
   };
 
-  Variant(VarType vt, Value v) noexcept : vt_(vt), v_(v) {}
+  explicit Variant(VarType vt) noexcept : vt_(vt) {}
+  // A value of one type: its own member written over the zeroed data bytes.
+  template <typename T>
+  static Variant make(VarType vt, T Value::*member, std::type_identity_t<T> v) noexcept {
+    Variant out(vt);
+    out.v_.*member = v;
+    return out;
+  }
   void clear() noexcept;
 
+  // The VARIANT layout: type tag, three reserved words, data at offset 8.
   VarType vt_ = VT_EMPTY;
-  Value v_{0};
+  std::uint16_t reserved_[3] = {0, 0, 0};
+  Value v_{.raw = 0};
 };
+
+// Arrays of Variants cross library boundaries as VARIANT arrays (row buffers).
+static_assert(sizeof(Variant) == 16);
+static_assert(std::is_standard_layout_v<Variant>);
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -94,6 +95,75 @@ TEST(Variant, RawValues) {
   EXPECT_EQ(Variant::from_int(1).vt(), plat::VT_INT);
   EXPECT_EQ(Variant::from_uint(1).vt(), plat::VT_UINT);
   EXPECT_EQ(Variant::from_date(1.0).vt(), plat::VT_DATE);
+}
+
+// --- the VARIANT layout: row buffers of 16-byte entries cross library boundaries ---
+
+struct LayoutCase {
+  const char* what;
+  Variant v;
+  std::uint16_t vt;
+  unsigned char data[8];  // the expected data bytes, little-endian
+};
+
+TEST(Variant, HasTheVariantLayout) {
+  const float f = 1.5f;
+  const double d = -2.25;
+  unsigned char fb[4], db[8];
+  std::memcpy(fb, &f, 4);
+  std::memcpy(db, &d, 8);
+  const LayoutCase cases[] = {
+      {"empty", Variant(), 0, {}},
+      {"null", Variant::null(), 1, {}},
+      {"i1", Variant::from_i1(-2), 16, {0xFE}},
+      {"ui1", Variant::from_ui1(200), 17, {200}},
+      {"i2", Variant::from_i2(-2), 2, {0xFE, 0xFF}},
+      {"ui2", Variant::from_ui2(0x1234), 18, {0x34, 0x12}},
+      {"i4", Variant::from_i4(70000), 3, {0x70, 0x11, 0x01, 0x00}},
+      {"int", Variant::from_int(-1), 22, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"uint", Variant::from_uint(0x01020304u), 23, {4, 3, 2, 1}},
+      {"i8", Variant::from_i8(-2), 20, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"r4", Variant::from_r4(f), 4, {fb[0], fb[1], fb[2], fb[3]}},
+      {"r8", Variant::from_r8(d), 5, {db[0], db[1], db[2], db[3], db[4], db[5], db[6], db[7]}},
+      {"date", Variant::from_date(d), 7, {db[0], db[1], db[2], db[3], db[4], db[5], db[6], db[7]}},
+      {"bool", Variant::from_bool(true), 11, {0xFF, 0xFF}},
+      {"cy", Variant::from_cy(0x0102030405060708), 6, {8, 7, 6, 5, 4, 3, 2, 1}},
+      {"error", Variant::from_error(DISP_E_PARAMNOTFOUND), 10, {0x04, 0x00, 0x02, 0x80}},
+  };
+  for (const LayoutCase& c : cases) {
+    unsigned char bytes[16];
+    std::memcpy(bytes, &c.v, sizeof bytes);
+    std::uint16_t vt;
+    std::memcpy(&vt, bytes, 2);
+    EXPECT_EQ(vt, c.vt) << c.what;
+    for (int i = 2; i < 8; ++i) EXPECT_EQ(bytes[i], 0) << c.what << " reserved byte " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(bytes[8 + i], c.data[i]) << c.what << " data byte " << i;
+  }
+
+  // A text's data is the BSTR pointer; an array of Variants is an array of 16-byte entries.
+  const Variant row[2] = {Variant::from_utf8("Дверь"), Variant::from_i2(7)};
+  BSTR s;
+  std::memcpy(&s, reinterpret_cast<const unsigned char*>(&row[0]) + 8, sizeof s);
+  EXPECT_EQ(s, row[0].bstr());
+  std::int16_t second;
+  std::memcpy(&second, reinterpret_cast<const unsigned char*>(row) + 16 + 8, 2);
+  EXPECT_EQ(second, 7);
+}
+
+TEST(Variant, RawIntegerAndRealValues) {
+  EXPECT_EQ(Variant::from_i1(-5).integer(), -5);
+  EXPECT_EQ(Variant::from_i2(-300).integer(), -300);
+  EXPECT_EQ(Variant::from_int(-7).integer(), -7);
+  EXPECT_EQ(Variant::from_bool(true).integer(), -1);
+  EXPECT_EQ(Variant::from_i8(std::numeric_limits<std::int64_t>::min()).integer(),
+            std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(Variant::from_ui4(7).integer(), 0);
+  EXPECT_EQ(Variant::from_ui2(65535).unsigned_integer(), 65535u);
+  EXPECT_EQ(Variant::from_uint(0xFFFFFFFFu).unsigned_integer(), 0xFFFFFFFFu);
+  EXPECT_EQ(Variant::from_i4(7).unsigned_integer(), 0u);
+  EXPECT_EQ(Variant::from_r4(0.1f).real(), static_cast<double>(0.1f));
+  EXPECT_EQ(Variant::from_date(2.5).real(), 2.5);
+  EXPECT_EQ(Variant::from_cy(5).real(), 0.0);
 }
 
 // --- conversions ---

@@ -1,15 +1,8 @@
-#include <gtest/gtest.h>
-
-#include "dabrix/dabrix.h"
-#include "platform/dynlib.h"
+#include "libs/dbaccess/tests/dabrix_test_support.h"
 
 namespace {
 
-// The library as the programs bind it: by name from the program folder.
-const plat::DynLib& dabrix() {
-  static plat::DynLib lib = plat::DynLib::load("Dabrix.dll");
-  return lib;
-}
+using dabrix_test::dabrix;
 
 TEST(DabrixFrame, LoadsByNameAndReportsItsVersion) {
   ASSERT_TRUE(dabrix().loaded()) << dabrix().error();

@@ -1,5 +1,5 @@
-// The exports of the database access library that are not objects: version,
-// error callback and the output slot.
+// The exports of the database access library: version, error callback, output
+// slot and the factories of its objects, and the value types its objects take.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,19 @@
 
 #define DABRIX_EXPORT extern "C" __attribute__((visibility("default")))
 
+class CADODataBase;
+class CADOCommand;
+class CADOParameter;
+class JetEngine;
+
+// A date and time as the objects take it: an OLE Automation date (days since
+// 30.12.1899, the fraction being the time of day) and a status.
+enum OleValueStatus : std::int32_t { kOleValid = 0, kOleInvalid = 1, kOleNull = 2 };
+struct OleDateTime {
+  double date = 0.0;
+  std::int32_t status = kOleValid;
+};
+
 extern "C" {
 // Receives every error report (Windows-1251 text, valid during the call).
 using VErrHandleFn = void (*)(const char* report);
@@ -15,6 +28,14 @@ using VErrHandleFn = void (*)(const char* report);
 using DllGetVersionFn = DLLVERSIONINFO* (*)(DLLVERSIONINFO* info);
 using VSetErrHandleFn = VErrHandleFn (*)(VErrHandleFn handler);
 using VDBerr_outFn = void* (*)(void* target, std::int32_t value);
+
+// Factories: a new object, or null when there was no memory for it. A COM error
+// of the construction (plat::ComError) passes to the caller. The caller ends the
+// object's life with its Destroy(1).
+using NewADO_DatabaseFn = CADODataBase* (*)();
+using NewADO_CommandFn = CADOCommand* (*)(CADODataBase* db, const char* text, int type);
+using NewADO_ParameterFn = CADOParameter* (*)(int type, long size, int direction, const char* name);
+using NewJET_EngineFn = JetEngine* (*)();
 }
 
 // The library's version: 3.1.

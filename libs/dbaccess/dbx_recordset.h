@@ -1,0 +1,126 @@
+// A recordset as ADO's Recordset object behaves, over SQLite: the rows of a
+// query or table are read whole when it opens (values as Variants), then moved
+// over with BOF and EOF, counted, paged. The rows live in a RowSet that clones
+// can share. When one table supplies every field and each row's rowid is known
+// (a whole table opened, or the table's auto-increment key among the fields),
+// the row set names that table, and changes can be written back by rowid.
+// Failures raise plat::ComError.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dabrix/IDbxRecordset.h"
+#include "libs/dbaccess/dbx_connection.h"
+#include "libs/dbaccess/dbx_ref.h"
+#include "libs/dbaccess/dbx_types.h"
+
+namespace dbx {
+
+struct Field {
+  std::string name;      // Windows-1251
+  ColumnType column;     // ADO type, defined size, precision, scale
+  long attributes = 0;   // ado::FieldAttribute bits
+  bool auto_increment = false;
+  bool key_column = false;
+  bool nullable = true;     // neither NOT NULL nor the primary key
+  bool is_rowid = false;    // the table's rowid under a name (its auto-increment key)
+  std::string base_table;   // Windows-1251; empty for an expression
+  std::string base_column;
+};
+
+struct Row {
+  std::vector<Cell> cells;  // one per field
+  std::int64_t rowid = 0;   // when the row set has rowids
+};
+
+// The rows of one opening of a source.
+struct RowSet {
+  std::vector<Field> fields;
+  std::vector<Row> rows;
+  // The one table that supplies every field, when each row's rowid was read too;
+  // empty otherwise (the recordset cannot write back).
+  std::string base_table;
+};
+
+class Recordset final : public Counted<IDbxRecordset> {
+ public:
+  Recordset() = default;
+
+  int GetState() override { return state(); }
+
+  // Settings, kept as given. Those that shape the opening raise kErrObjectOpen
+  // while open; values out of range raise kErrInvalidArgument.
+  int cursor_type() const { return cursor_type_; }
+  void set_cursor_type(int type);
+  int lock_type() const { return lock_type_; }
+  void set_lock_type(int type);
+  int cursor_location() const { return cursor_location_; }
+  void set_cursor_location(int location);
+  long max_records() const { return max_records_; }  // 0: no limit
+  void set_max_records(long rows);
+  long cache_size() const { return cache_size_; }
+  void set_cache_size(long rows);
+  long page_size() const { return page_size_; }
+  void set_page_size(long rows);
+
+  // Opens a source of the command type in options on an open connection. An
+  // action statement runs, its records affected go to *affected, and the
+  // recordset stays closed.
+  void open(const Ref<Connection>& connection, std::string_view source, int options, long* affected = nullptr);
+  // The same for a statement already prepared and bound (a command's).
+  void open_statement(const Ref<Connection>& connection, Statement st, std::string_view source,
+                      long* affected = nullptr);
+  void close();  // raises kErrObjectClosed when not open
+  int state() const;
+  bool is_open() const { return rows_ != nullptr; }
+  const std::string& source() const { return source_; }
+  const Ref<Connection>& connection() const { return connection_; }
+
+  // Navigation; all raise kErrObjectClosed when closed. Moving past an end that
+  // is already reached, or moving at all in an empty recordset, raises
+  // kErrNoCurrentRecord; moving back on a forward-only cursor raises
+  // kErrFeatureNotAvailable.
+  bool bof() const;
+  bool eof() const;
+  void move_first();
+  void move_next();
+  void move_previous();
+  void move_last();
+  // -1 for forward-only (and unspecified) and dynamic cursors.
+  long record_count() const;
+  // From 1; ado::adPosBOF, adPosEOF, or adPosUnknown (empty, or forward-only).
+  long absolute_position() const;
+  void set_absolute_position(long position);
+  long page_count() const;  // -1 when the count is unknown
+  long absolute_page() const;
+  void set_absolute_page(long page);
+
+  long field_count() const;
+  const Field& field(long index) const;           // raises kErrItemNotFound
+  long field_index(std::string_view name) const;  // without regard to case; raises kErrItemNotFound
+  const Cell& value(long index) const;            // of the current row; raises kErrNoCurrentRecord
+  const std::shared_ptr<RowSet>& rows() const { return rows_; }
+
+ private:
+  const RowSet& open_rows() const;
+  bool forward_only() const;
+  bool count_unknown() const;
+
+  int cursor_type_ = 0;      // forward-only, as a new ADO recordset
+  int lock_type_ = 1;        // read-only
+  int cursor_location_ = 2;  // server
+  long max_records_ = 0;
+  long cache_size_ = 1;
+  long page_size_ = 10;
+
+  Ref<Connection> connection_;
+  std::string source_;
+  std::shared_ptr<RowSet> rows_;
+  long pos_ = 0;  // -1 before the first row, rows.size() after the last
+};
+
+}  // namespace dbx

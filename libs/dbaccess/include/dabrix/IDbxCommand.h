@@ -1,0 +1,10 @@
+// The command inside a CADOCommand, handed out by its GetAdoCommand so that a
+// recordset can run it.
+#pragma once
+
+#include "dabrix/IDbxUnknown.h"
+
+class IDbxCommand : public IDbxUnknown {
+ protected:
+  ~IDbxCommand() = default;
+};

@@ -1,0 +1,10 @@
+// The parameter inside a CADOParameter, handed out by its GetAdoParameter so
+// that a command can append it (the two then share it).
+#pragma once
+
+#include "dabrix/IDbxUnknown.h"
+
+class IDbxParameter : public IDbxUnknown {
+ protected:
+  ~IDbxParameter() = default;
+};
