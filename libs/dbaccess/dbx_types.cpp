@@ -165,8 +165,11 @@ ColumnType column_type_of(std::string_view declared) {
     c.scale = d.arg_count > 1 ? static_cast<int>(d.args[1]) : 0;
     return c;
   }
+  // "MEMO TEXT": the translator adds TEXT where SQLite would not give a Jet name text affinity.
+  std::string_view name = d.name;
+  if (name.size() > 5 && name.ends_with(" TEXT")) name.remove_suffix(5);
   for (const JetType& t : kJetTypes)
-    if (d.name == t.name) return of_row(t, d.arg_count > 0 ? d.args[0] : 0);
+    if (name == t.name) return of_row(t, d.arg_count > 0 ? d.args[0] : 0);
 
   // Not a Jet name: SQLite's affinity rules decide.
   if (contains(d.name, "INT")) return make(adInteger, 4, 10, true);

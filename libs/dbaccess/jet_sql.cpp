@@ -1131,6 +1131,8 @@ Column Translator::column_def() {
     for (const std::string& a : args) joined += (joined.empty() ? "" : ",") + a;
     c.type += "(" + joined + ")";
   }
+  // Through the provider's ANSI-92 dialect a TEXT without a size is a long text.
+  if (c.cls == TypeClass::kText && args.empty() && upper_ascii(c.type) == "TEXT") c.cls = TypeClass::kMemo;
   if (c.cls == TypeClass::kText) {
     const bool whole = args.size() <= 1 && (args.empty() || std::all_of(args[0].begin(), args[0].end(), digit));
     c.text_size = args.empty() ? 255 : whole && args[0].size() <= 3 ? std::stoi(args[0]) : 0;

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "dabrix/ado_enums.h"
+#include "libs/dbaccess/jet_sql.h"
 #include "libs/dbaccess/dbx_errors.h"
 #include "platform/codepage.h"
 
@@ -24,6 +25,8 @@ TEST(DabrixTypes, DeclaredTypesGiveFields) {
       {"VARCHAR", adVarWChar, 255, false, false, false},
       {"CHAR(10)", adWChar, 10, true, false, false},
       {"MEMO", adLongVarWChar, 536870910, false, true, false},
+      {"MEMO TEXT", adLongVarWChar, 536870910, false, true, false},  // as the translator declares it
+      {"STRING TEXT(20)", adVarWChar, 20, false, false, false},
       {"BYTE", adUnsignedTinyInt, 1, true, false, false},
       {"SHORT", adSmallInt, 2, true, false, false},
       {"LONG", adInteger, 4, true, false, false},
@@ -168,3 +171,35 @@ TEST_F(RoundTrip, BinaryValuesKeepTheirBytes) {
 }
 
 }  // namespace
+
+// The translator declares the columns; the types read them back: both must agree.
+TEST(DabrixTypes, TranslatedTablesGiveTheirJetFields) {
+  dbx::JetTranslation t;
+  std::string error;
+  ASSERT_TRUE(dbx::jet_translate("CREATE TABLE t (a TEXT, b TEXT(20), m MEMO, s STRING(30), n NOTE, c COUNTER)", t,
+                                 error))
+      << error;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  ASSERT_EQ(dbx::jet_register_functions(db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, t.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << t.sql;
+  const struct {
+    const char* column;
+    int type;
+    long size;
+  } expected[] = {{"a", adLongVarWChar, 536870910}, {"b", adVarWChar, 20},  {"m", adLongVarWChar, 536870910},
+                  {"s", adVarWChar, 30},            {"n", adLongVarWChar, 536870910}, {"c", adInteger, 4}};
+  for (const auto& e : expected) {
+    const char* declared = nullptr;
+    ASSERT_EQ(sqlite3_table_column_metadata(db, nullptr, "t", e.column, &declared, nullptr, nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const dbx::ColumnType type = dbx::column_type_of(declared ? declared : "");
+    EXPECT_EQ(type.type, e.type) << e.column << ": " << declared;
+    EXPECT_EQ(type.defined_size, e.size) << e.column << ": " << declared;
+  }
+  // A TEXT without a size holds more than 255 characters.
+  const std::string long_text(300, 'x');
+  EXPECT_EQ(sqlite3_exec(db, ("INSERT INTO t (a) VALUES ('" + long_text + "')").c_str(), nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+}
