@@ -125,6 +125,7 @@ bool load(xmlDocPtr doc, const std::string& source, const std::string& url, bool
   ctxt->sax->serror = parse_error_seen;
   int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_BIG_LINES | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   if (state.resolve_externals) options |= XML_PARSE_NOENT | XML_PARSE_DTDLOAD;
+  if (text) options |= XML_PARSE_IGNORE_ENC;
   Owned<xmlDocPtr> parsed(xmlCtxtReadMemory(ctxt.get(), source.data(), static_cast<int>(source.size()),
                                             url.empty() ? nullptr : url.c_str(), text ? "UTF-8" : nullptr, options));
   if (!parsed) {

@@ -236,17 +236,24 @@ void move_in(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
   link_child(parent, child, ref);
 }
 
-// Every node below top (top included) belongs to doc from now on.
-void set_document(xmlNodePtr top, xmlDocPtr doc) {
+// Every node below top (top included) belongs to doc from now on; uses of the
+// xml namespace that `from` keeps for itself turn into doc's own.
+void set_document(xmlNodePtr top, xmlDocPtr doc, xmlNsPtr from_xml_ns, xmlNsPtr xml_ns) {
+  auto adopt = [&](xmlNodePtr n) {
+    n->doc = doc;
+    if (n->ns != nullptr && n->ns == from_xml_ns) n->ns = xml_ns;
+  };
   xmlNodePtr cur = top;
   while (cur != nullptr) {
-    cur->doc = doc;
     if (cur->type == XML_ELEMENT_NODE) {
+      adopt(cur);
       for (xmlNsPtr ns = cur->nsDef; ns != nullptr; ns = ns->next) ns->context = doc;
       for (xmlAttrPtr a = cur->properties; a != nullptr; a = a->next) {
-        a->doc = doc;
+        adopt(reinterpret_cast<xmlNodePtr>(a));
         for (xmlNodePtr t = a->children; t != nullptr; t = t->next) t->doc = doc;
       }
+    } else {
+      cur->doc = doc;
     }
     if (cur->children != nullptr && owns_children(cur)) {
       cur = cur->children;
@@ -304,6 +311,9 @@ xmlDocPtr dom_new_document() {
   std::call_once(init, [] { xmlInitParser(); });
   xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
   if (doc == nullptr) dom_fail(E_OUTOFMEMORY);
+  // The tree holds UTF-8; so marked, libxml2 writes attribute values as they
+  // are instead of as character references. Saving names its own encoding.
+  doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));
   attach_state(doc);
   return doc;
 }
@@ -715,7 +725,7 @@ void dom_drop_blank_texts(xmlDocPtr parsed) {
   for (xmlNodePtr top = parsed->children; top != nullptr; top = top->next)
     for_each_node(top, [&](xmlNodePtr n) {
       if (n->type == XML_TEXT_NODE && n->parent != nullptr && n->parent->type != XML_ATTRIBUTE_NODE &&
-          whitespace_only(n->content) && xmlNodeGetSpacePreserve(n) != 1)
+          whitespace_only(n->content) && xmlNodeGetSpacePreserve(n->parent) != 1)
         blanks.push_back(n);
     });
   for (xmlNodePtr n : blanks) {
@@ -725,16 +735,23 @@ void dom_drop_blank_texts(xmlDocPtr parsed) {
 }
 
 void dom_take_tree(xmlDocPtr doc, xmlDocPtr parsed) {
+  // The xml namespace (xml:space, xml:lang) lives in the document itself.
+  xmlNsPtr xml_ns = nullptr;
+  if (parsed->oldNs != nullptr) {
+    xml_ns = xmlSearchNs(doc, as_node(doc), reinterpret_cast<const xmlChar*>("xml"));
+    if (xml_ns == nullptr) dom_fail(E_OUTOFMEMORY);
+  }
   dom_remove_all_children(as_node(doc));
   while (xmlNodePtr c = parsed->children) {
     xmlUnlinkNode(c);  // also clears parsed->intSubset when c is the DTD
-    set_document(c, doc);
+    set_document(c, doc, parsed->oldNs, xml_ns);
     link_child(as_node(doc), c, nullptr);
     if (c->type == XML_DTD_NODE) doc->intSubset = reinterpret_cast<xmlDtdPtr>(c);
   }
   if (doc->extSubset != nullptr) xmlFreeDtd(doc->extSubset);
   doc->extSubset = std::exchange(parsed->extSubset, nullptr);
-  if (doc->extSubset != nullptr) set_document(reinterpret_cast<xmlNodePtr>(doc->extSubset), doc);
+  if (doc->extSubset != nullptr)
+    set_document(reinterpret_cast<xmlNodePtr>(doc->extSubset), doc, parsed->oldNs, xml_ns);
   if (doc->ids != nullptr) xmlFreeIDTable(static_cast<xmlIDTablePtr>(doc->ids));
   doc->ids = std::exchange(parsed->ids, nullptr);
   if (doc->ids != nullptr) xmlHashScan(static_cast<xmlHashTablePtr>(doc->ids), adopt_ids, doc);

@@ -1,6 +1,7 @@
 #include "libs/xml/xml_error.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/numfmt.h"
 #include "platform/ui.h"
@@ -10,6 +11,7 @@ namespace marklo {
 namespace {
 
 HRESULT g_injected = S_OK;
+int g_injected_skip = 0;
 
 struct CodeText {
   std::uint32_t code;
@@ -77,12 +79,14 @@ void report_xml_error(HRESULT hr) {
   throw CComException(code);
 }
 
-void inject_failure(HRESULT hr) { g_injected = hr; }
+void inject_failure(HRESULT hr, int skip) {
+  g_injected = hr;
+  g_injected_skip = skip;
+}
 
 HRESULT take_injected_failure() {
-  const HRESULT hr = g_injected;
-  g_injected = S_OK;
-  return hr;
+  if (g_injected == S_OK || g_injected_skip-- > 0) return S_OK;
+  return std::exchange(g_injected, S_OK);
 }
 
 }  // namespace marklo

@@ -23,8 +23,8 @@ struct DomFailure {
 // The text that stands for a code on the box's last line; empty when none.
 const char* xml_error_text(std::int32_t code);
 
-// Tests: the next reported call fails with hr without running.
-void inject_failure(HRESULT hr);
+// Tests: the reported call after `skip` more calls fails with hr without running.
+void inject_failure(HRESULT hr, int skip = 0);
 HRESULT take_injected_failure();
 
 // Runs one wrapped call: a DomFailure becomes the box and CComException.
