@@ -23,16 +23,6 @@
 
 namespace marklo {
 
-// Destroys an object of the library when it goes out of scope.
-struct Destroyer {
-  template <typename T>
-  void operator()(T* object) const {
-    object->Destroy(1);
-  }
-};
-template <typename T>
-using Own = std::unique_ptr<T, Destroyer>;
-
 // Frees a BSTR when it goes out of scope.
 struct BstrFree {
   void operator()(OLECHAR* text) const { SysFreeString(text); }

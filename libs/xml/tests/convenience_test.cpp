@@ -8,7 +8,7 @@
 namespace marklo_test {
 namespace {
 
-using Convenience = MarkloTest;
+using MarkloConvenience = MarkloTest;
 
 // The process under a locale with a decimal comma, as a Russian desktop puts
 // it, for the life of the object; the one the build compiles is the fallback.
@@ -36,7 +36,7 @@ class CommaLocale {
 };
 
 // The written forms of every typed SetAttr and SetValue.
-TEST_F(Convenience, TypedValuesAreWrittenInTheirFixedForms) {
+TEST_F(MarkloConvenience, TypedValuesAreWrittenInTheirFixedForms) {
   Own<J7XmlDocument> doc = parse("<a/>");
   Own<J7XmlElement> e(doc->get_documentElement());
   EXPECT_EQ(e->SetAttr("d", 1.5), 1);
@@ -75,7 +75,7 @@ TEST_F(Convenience, TypedValuesAreWrittenInTheirFixedForms) {
   EXPECT_EQ(boxes(), 0u);
 }
 
-TEST_F(Convenience, NumbersKeepTheirPointUnderACommaLocale) {
+TEST_F(MarkloConvenience, NumbersKeepTheirPointUnderACommaLocale) {
   Own<J7XmlDocument> doc = parse("<a r='2.25'>0.5</a>");
   Own<J7XmlElement> e(doc->get_documentElement());
   CommaLocale locale;
@@ -96,7 +96,7 @@ TEST_F(Convenience, NumbersKeepTheirPointUnderACommaLocale) {
   EXPECT_EQ(text(e->GetValueText()), "1.500");
 }
 
-TEST_F(Convenience, AttributesReadBack) {
+TEST_F(MarkloConvenience, AttributesReadBack) {
   Own<J7XmlDocument> doc = parse(
       "<a t='True' lt='true' n='12abc' w='70000' neg='-5' d='  1.5e1' z='' s='Полка'/>");
   Own<J7XmlElement> e(doc->get_documentElement());
@@ -140,7 +140,7 @@ TEST_F(Convenience, AttributesReadBack) {
   EXPECT_EQ(boxes(), 0u);
 }
 
-TEST_F(Convenience, AttributesOfNodesWithoutAny) {
+TEST_F(MarkloConvenience, AttributesOfNodesWithoutAny) {
   Own<J7XmlDocument> doc = parse("<a>t</a>");
   Own<J7XmlNode> top(doc->selectSingleNode("/"));
   Own<J7XmlNode> t(doc->selectSingleNode("/a/text()"));
@@ -155,7 +155,7 @@ TEST_F(Convenience, AttributesOfNodesWithoutAny) {
   EXPECT_EQ(boxes(), 1u);
 }
 
-TEST_F(Convenience, ValuesReadBack) {
+TEST_F(MarkloConvenience, ValuesReadBack) {
   Own<J7XmlDocument> doc = parse("<r><t>TRUE</t><f>tru</f><n>-12.75</n><e/><c><x/>7</c></r>");
   auto node = [&](const char* path) { return Own<J7XmlNode>(doc->selectSingleNode(path)); };
   bool b = false;
@@ -186,7 +186,7 @@ TEST_F(Convenience, ValuesReadBack) {
   EXPECT_EQ(boxes(), 0u);
 }
 
-TEST_F(Convenience, SetValueWritesTheFirstChild) {
+TEST_F(MarkloConvenience, SetValueWritesTheFirstChild) {
   Own<J7XmlDocument> doc = parse("<r><e/><c><x/>tail</c><m><!--note--></m></r>");
   Own<J7XmlNode> e(doc->selectSingleNode("/r/e"));
   EXPECT_EQ(e->SetValue("один"), 1);
@@ -205,7 +205,7 @@ TEST_F(Convenience, SetValueWritesTheFirstChild) {
   EXPECT_EQ(boxes(), 0u);
 }
 
-TEST_F(Convenience, DepthCountsAncestorsUpToTheDocument) {
+TEST_F(MarkloConvenience, DepthCountsAncestorsUpToTheDocument) {
   Own<J7XmlDocument> doc = parse("<a><b>t</b></a>");
   Own<J7XmlNode> a(doc->GetRootNode());
   Own<J7XmlNode> b(a->get_firstChild());
@@ -231,7 +231,7 @@ TEST_F(Convenience, DepthCountsAncestorsUpToTheDocument) {
   EXPECT_EQ(child->GetDepth(), -1);
 }
 
-TEST_F(Convenience, ChildrenByIndexAndByExpression) {
+TEST_F(MarkloConvenience, ChildrenByIndexAndByExpression) {
   Own<J7XmlDocument> doc = parse("<a><b/><c/><b/></a>");
   Own<J7XmlNode> a(doc->GetRootNode());
   EXPECT_EQ(a->GetChildCount(), 3);
@@ -247,7 +247,7 @@ TEST_F(Convenience, ChildrenByIndexAndByExpression) {
   EXPECT_EQ(boxes(), 0u);
 }
 
-TEST_F(Convenience, RemoveNodesAndRemoveChildAt) {
+TEST_F(MarkloConvenience, RemoveNodesAndRemoveChildAt) {
   Own<J7XmlDocument> doc = parse("<a><b/><c><b/></c><b/><d/></a>");
   Own<J7XmlNode> a(doc->GetRootNode());
   EXPECT_EQ(a->RemoveNodes("zz"), 1) << "nothing selected, nothing changed";

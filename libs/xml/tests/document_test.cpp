@@ -7,7 +7,7 @@
 namespace marklo_test {
 namespace {
 
-class Document : public MarkloTest {
+class MarkloDocument : public MarkloTest {
  protected:
   plat_test::TempFolder folder_{"marklo_doc"};
   std::string path(const char* name) const { return folder_.str() + name; }
@@ -21,7 +21,7 @@ class Document : public MarkloTest {
 
 // The cutting export's way of starting a document: a declaration for
 // Windows-1251, a comment, then elements with Russian names.
-TEST_F(Document, DeclaredWindows1251SavesOneDeclarationAndCodePageBytes) {
+TEST_F(MarkloDocument, DeclaredWindows1251SavesOneDeclarationAndCodePageBytes) {
   Own<J7XmlDocument> doc = new_document();
   Own<J7XmlProcessingInstruction> pi(
       doc->createProcessingInstruction("xml", "version='1.0' encoding='Windows-1251'"));
@@ -60,13 +60,13 @@ TEST_F(Document, DeclaredWindows1251SavesOneDeclarationAndCodePageBytes) {
   EXPECT_EQ(file(path("cut.xml")), saved);
 }
 
-TEST_F(Document, WithoutDeclarationSavesUtf8AndNoDeclaration) {
+TEST_F(MarkloDocument, WithoutDeclarationSavesUtf8AndNoDeclaration) {
   Own<J7XmlDocument> doc = parse("<a x='1'>Ель</a>");
   ASSERT_EQ(doc->SaveTo(path("plain.xml").c_str()), 1);
   EXPECT_EQ(file(path("plain.xml")), "<a x=\"1\">\xD0\x95\xD0\xBB\xD1\x8C</a>\n");
 }
 
-TEST_F(Document, RoundTripKeepsStructureAndDropsBlankTexts) {
+TEST_F(MarkloDocument, RoundTripKeepsStructureAndDropsBlankTexts) {
   const char* xml =
       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
       "<!-- список -->\n"
@@ -101,7 +101,7 @@ TEST_F(Document, RoundTripKeepsStructureAndDropsBlankTexts) {
   EXPECT_EQ(file(path("list2.xml")), saved);
 }
 
-TEST_F(Document, PreserveWhiteSpaceKeepsBlankTexts) {
+TEST_F(MarkloDocument, PreserveWhiteSpaceKeepsBlankTexts) {
   Own<J7XmlDocument> doc = new_document();
   EXPECT_EQ(doc->get_preserveWhiteSpace(), 0);
   EXPECT_EQ(doc->put_preserveWhiteSpace(VARIANT_TRUE), 1);
@@ -111,7 +111,7 @@ TEST_F(Document, PreserveWhiteSpaceKeepsBlankTexts) {
   EXPECT_EQ(root->GetChildCount(), 3);
 }
 
-TEST_F(Document, LoadXmlIgnoresTheDeclaredEncodingButKeepsTheDeclaration) {
+TEST_F(MarkloDocument, LoadXmlIgnoresTheDeclaredEncodingButKeepsTheDeclaration) {
   // The text is the program's own (Windows-1251) whatever it declares; saving
   // then writes the declared encoding.
   Own<J7XmlDocument> doc = parse("<?xml version='1.0' encoding='utf-8'?><a>Щит</a>");
@@ -121,7 +121,7 @@ TEST_F(Document, LoadXmlIgnoresTheDeclaredEncodingButKeepsTheDeclaration) {
   EXPECT_EQ(file(path("utf8.xml")), "<?xml version='1.0' encoding='utf-8'?>\n<a>\xD0\xA9\xD0\xB8\xD1\x82</a>\n");
 }
 
-TEST_F(Document, CharactersTheCodePageLacksBecomeReferences) {
+TEST_F(MarkloDocument, CharactersTheCodePageLacksBecomeReferences) {
   Own<J7XmlDocument> doc = parse("<?xml version='1.0' encoding='windows-1251'?><a/>");
   Own<J7XmlElement> root(doc->get_documentElement());
   // U+263A is not in Windows-1251; a VARIANT carries it in.
@@ -130,7 +130,7 @@ TEST_F(Document, CharactersTheCodePageLacksBecomeReferences) {
   EXPECT_EQ(file(path("ref.xml")), "<?xml version='1.0' encoding='windows-1251'?>\n<a s=\"&#9786;\xC6\"/>\n");
 }
 
-TEST_F(Document, MissingFileLoadsNothingWithoutBoxAndSaveWritesThere) {
+TEST_F(MarkloDocument, MissingFileLoadsNothingWithoutBoxAndSaveWritesThere) {
   Own<J7XmlDocument> doc = new_document();
   EXPECT_EQ(doc->Save(), 0) << "never loaded: no name";
   EXPECT_EQ(doc->load(bstr_variant(path("new.xml"))), 0);
@@ -153,7 +153,7 @@ TEST_F(Document, MissingFileLoadsNothingWithoutBoxAndSaveWritesThere) {
   EXPECT_EQ(none->get_errorCode(), 0);
 }
 
-TEST_F(Document, MalformedTextIsNoFailureAndTheParseErrorSaysWhere) {
+TEST_F(MarkloDocument, MalformedTextIsNoFailureAndTheParseErrorSaysWhere) {
   Own<J7XmlDocument> doc = parse("<a><b/></a>");
   EXPECT_EQ(doc->loadXML("<a>\n  <b>\n</a>"), 0);
   EXPECT_EQ(boxes(), 0u);
@@ -174,7 +174,7 @@ TEST_F(Document, MalformedTextIsNoFailureAndTheParseErrorSaysWhere) {
   EXPECT_EQ(boxes(), 0u);
 }
 
-TEST_F(Document, ValidationAgainstADeclaredDtd) {
+TEST_F(MarkloDocument, ValidationAgainstADeclaredDtd) {
   const char* invalid = "<!DOCTYPE a [<!ELEMENT a (b)><!ELEMENT b EMPTY>]><a><c/></a>";
   Own<J7XmlDocument> doc = new_document();
   EXPECT_EQ(doc->get_validateOnParse(), -1);
@@ -190,7 +190,7 @@ TEST_F(Document, ValidationAgainstADeclaredDtd) {
   EXPECT_EQ(boxes(), 0u);
 }
 
-TEST_F(Document, TheDeclarationGoesFirstAndOnce) {
+TEST_F(MarkloDocument, TheDeclarationGoesFirstAndOnce) {
   Own<J7XmlDocument> doc = parse("<?xml version='1.0'?><a/>");
   Own<J7XmlProcessingInstruction> second(doc->createProcessingInstruction("xml", "version='1.0'"));
   Own<J7XmlComment> comment(doc->createComment("c"));
@@ -214,7 +214,7 @@ TEST_F(Document, TheDeclarationGoesFirstAndOnce) {
   EXPECT_EQ(element->appendChild(misplaced->iface()), 0) << "only a document holds a declaration";
 }
 
-TEST_F(Document, DocumentHoldsOneElementAndOnlyBlankText) {
+TEST_F(MarkloDocument, DocumentHoldsOneElementAndOnlyBlankText) {
   Own<J7XmlDocument> doc = parse("<a/>");
   Own<J7XmlElement> other(doc->createElement("b"));
   Own<J7XmlText> words(doc->createTextNode("words"));
@@ -230,7 +230,7 @@ TEST_F(Document, DocumentHoldsOneElementAndOnlyBlankText) {
   EXPECT_EQ(boxes(), 2u);
 }
 
-TEST_F(Document, AppendIndentAddsALineFeedAndBlanks) {
+TEST_F(MarkloDocument, AppendIndentAddsALineFeedAndBlanks) {
   struct Case {
     int count;
     const char* text;
@@ -250,7 +250,7 @@ TEST_F(Document, AppendIndentAddsALineFeedAndBlanks) {
   }
 }
 
-TEST_F(Document, SaveFailuresShowTheBox) {
+TEST_F(MarkloDocument, SaveFailuresShowTheBox) {
   Own<J7XmlDocument> doc = parse("<a/>");
   EXPECT_EQ(doc->SaveTo((folder_.str() + "no/such/folder/x.xml").c_str()), 0);
   ASSERT_EQ(boxes(), 1u);
@@ -264,7 +264,7 @@ TEST_F(Document, SaveFailuresShowTheBox) {
   EXPECT_FALSE(plat::file_exists(path("odd.xml")));
 }
 
-TEST_F(Document, MarkupOfTheDocumentAndItsNodes) {
+TEST_F(MarkloDocument, MarkupOfTheDocumentAndItsNodes) {
   Own<J7XmlDocument> doc = parse("<?xml version='1.0'?><a k='v'><b>т</b><!--c--></a>");
   EXPECT_EQ(text(doc->get_xml()), "<?xml version='1.0'?>\n<a k=\"v\"><b>т</b><!--c--></a>\n");
   Own<J7XmlElement> root(doc->get_documentElement());
@@ -273,7 +273,7 @@ TEST_F(Document, MarkupOfTheDocumentAndItsNodes) {
   EXPECT_EQ(text(attr->get_xml()), "k=\"v\"");
 }
 
-TEST_F(Document, PropertiesAndWhatIsNotOffered) {
+TEST_F(MarkloDocument, PropertiesAndWhatIsNotOffered) {
   Own<J7XmlDocument> doc = new_document();
   EXPECT_EQ(doc->get_readyState(), 4);
   EXPECT_EQ(doc->get_async(), 0);
@@ -299,7 +299,7 @@ TEST_F(Document, PropertiesAndWhatIsNotOffered) {
   EXPECT_EQ(last_box(), "J7Xml:\n\nError number 0x57\nНеверный параметр.");
 }
 
-TEST_F(Document, OwnerDocumentSharesTheDocument) {
+TEST_F(MarkloDocument, OwnerDocumentSharesTheDocument) {
   Own<J7XmlDocument> doc = parse("<a/>");
   Own<J7XmlElement> root(doc->get_documentElement());
   Own<J7XmlOwnerDocument> owner(root->get_ownerDocument());
@@ -318,7 +318,7 @@ TEST_F(Document, OwnerDocumentSharesTheDocument) {
   EXPECT_EQ(boxes(), 0u);
 }
 
-TEST_F(Document, ElementsByTagNameAndIds) {
+TEST_F(MarkloDocument, ElementsByTagNameAndIds) {
   Own<J7XmlDocument> doc = parse(
       "<!DOCTYPE r [<!ELEMENT r (p|q)*><!ELEMENT q (p)*><!ELEMENT p EMPTY><!ATTLIST p id ID #IMPLIED>]>"
       "<r><p id='x1'/><q><p id='x2'/></q></r>");

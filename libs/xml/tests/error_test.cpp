@@ -7,9 +7,9 @@
 namespace marklo_test {
 namespace {
 
-using Errors = MarkloTest;
+using MarkloErrors = MarkloTest;
 
-TEST_F(Errors, BoxShowsTheWindowsNumberOfAWin32Failure) {
+TEST_F(MarkloErrors, BoxShowsTheWindowsNumberOfAWin32Failure) {
   try {
     marklo::report_xml_error(HRESULT_FROM_WIN32(2));
     FAIL() << "no exception";
@@ -23,7 +23,7 @@ TEST_F(Errors, BoxShowsTheWindowsNumberOfAWin32Failure) {
   EXPECT_EQ(box.type, plat::MB_OK | plat::MB_ICONWARNING);
 }
 
-TEST_F(Errors, OtherFacilitiesShowTheWholeCode) {
+TEST_F(MarkloErrors, OtherFacilitiesShowTheWholeCode) {
   struct Case {
     HRESULT hr;
     const char* box;
@@ -49,7 +49,7 @@ TEST_F(Errors, OtherFacilitiesShowTheWholeCode) {
 }
 
 // The exception crosses from libMarklo.so into its caller.
-TEST_F(Errors, OwnerDocumentLetsTransformFailuresThrough) {
+TEST_F(MarkloErrors, OwnerDocumentLetsTransformFailuresThrough) {
   Own<J7XmlDocument> doc = parse("<a/>");
   Own<J7XmlElement> root(doc->get_documentElement());
   Own<J7XmlOwnerDocument> owner(root->get_ownerDocument());
@@ -64,7 +64,7 @@ TEST_F(Errors, OwnerDocumentLetsTransformFailuresThrough) {
   EXPECT_EQ(boxes(), 2u);
 }
 
-TEST_F(Errors, ErrorHandlerAndOutputChangeNothing) {
+TEST_F(MarkloErrors, ErrorHandlerAndOutputChangeNothing) {
   auto handle = library().function<XmlErrHandleFn>("XmlErrHandle");
   auto out = library().function<XmlErrOutFn>("XmlErrOut");
   ASSERT_TRUE(handle && out);
@@ -78,7 +78,7 @@ TEST_F(Errors, ErrorHandlerAndOutputChangeNothing) {
   EXPECT_EQ(out(nullptr, 0), nullptr);
 }
 
-TEST_F(Errors, NewDocumentFailureShowsTheBoxAndThrows) {
+TEST_F(MarkloErrors, NewDocumentFailureShowsTheBoxAndThrows) {
   marklo::inject_failure(static_cast<HRESULT>(0x80040154u));
   try {
     J7XmlDocument* doc = marklo::new_document();
@@ -92,7 +92,7 @@ TEST_F(Errors, NewDocumentFailureShowsTheBoxAndThrows) {
 
 // A failing get_nodeName: the box on every class; node and comment objects
 // then throw, the others give NULL.
-TEST_F(Errors, NodeNameFailureThrowsOnlyFromNodesAndComments) {
+TEST_F(MarkloErrors, NodeNameFailureThrowsOnlyFromNodesAndComments) {
   Own<J7XmlDocument> doc(marklo::new_document());
   ASSERT_EQ(doc->loadXML("<a>t<!--c--></a>"), -1);
   Own<J7XmlNode> node(doc->GetRootNode());
@@ -113,7 +113,7 @@ TEST_F(Errors, NodeNameFailureThrowsOnlyFromNodesAndComments) {
   EXPECT_EQ(boxes(), 6u);
 }
 
-TEST_F(Errors, ParseErrorOperationsLetFailuresThrough) {
+TEST_F(MarkloErrors, ParseErrorOperationsLetFailuresThrough) {
   Own<J7XmlDocument> doc(marklo::new_document());
   EXPECT_EQ(doc->loadXML("<a>"), 0);
   Own<J7XmlParseError> error(doc->get_parseError());
@@ -127,7 +127,7 @@ TEST_F(Errors, ParseErrorOperationsLetFailuresThrough) {
 }
 
 // One failed call, one box, and the operation built on it answers 0 or NULL.
-TEST_F(Errors, ConvenienceOperationsTurnFailuresIntoTheirAnswers) {
+TEST_F(MarkloErrors, ConvenienceOperationsTurnFailuresIntoTheirAnswers) {
   Own<J7XmlDocument> doc(marklo::new_document());
   ASSERT_EQ(doc->loadXML("<a k='1'><b/><c/></a>"), -1);
   Own<J7XmlNode> a(doc->GetRootNode());

@@ -3,9 +3,9 @@
 namespace marklo_test {
 namespace {
 
-using Exports = MarkloTest;
+using MarkloExports = MarkloTest;
 
-TEST_F(Exports, VersionIsTwoZeroWhateverTheSizeField) {
+TEST_F(MarkloExports, VersionIsTwoZeroWhateverTheSizeField) {
   auto get_version = library().function<DllGetVersionProc>("DllGetVersion");
   ASSERT_NE(get_version, nullptr);
   DLLVERSIONINFO info{};
@@ -20,7 +20,7 @@ TEST_F(Exports, VersionIsTwoZeroWhateverTheSizeField) {
   EXPECT_EQ(checked.dwMajorVersion, 2u);
 }
 
-TEST_F(Exports, NewDocumentIsEmptyAndValid) {
+TEST_F(MarkloExports, NewDocumentIsEmptyAndValid) {
   Own<J7XmlDocument> doc = new_document();
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->IsValid(), 1);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "marklo/marklo.h"
@@ -32,14 +31,7 @@ inline const plat::DynLib& library() {
   return lib;
 }
 
-struct Destroy {
-  template <typename T>
-  void operator()(T* object) const {
-    object->Destroy(1);
-  }
-};
-template <typename T>
-using Own = std::unique_ptr<T, Destroy>;
+using marklo::Own;
 
 // A new document through the export.
 inline Own<J7XmlDocument> new_document() {

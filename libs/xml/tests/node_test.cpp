@@ -6,10 +6,10 @@
 namespace marklo_test {
 namespace {
 
-using Nodes = MarkloTest;
+using MarkloNodes = MarkloTest;
 
 // Names, types and values as the DOM gives them, for every kind of node.
-TEST_F(Nodes, TypeNumbersNamesAndValues) {
+TEST_F(MarkloNodes, TypeNumbersNamesAndValues) {
   Own<J7XmlDocument> doc = parse("<?xml version='1.0'?><!--c--><a x='1'>t<![CDATA[d]]><?p q?><b/></a>");
   Own<J7XmlElement> root(doc->get_documentElement());
   Own<J7XmlAttribute> attr(root->getAttributeNode("x"));
@@ -49,7 +49,7 @@ TEST_F(Nodes, TypeNumbersNamesAndValues) {
   EXPECT_EQ(boxes(), 0u);
 }
 
-TEST_F(Nodes, NavigationGivesNullWithoutABox) {
+TEST_F(MarkloNodes, NavigationGivesNullWithoutABox) {
   Own<J7XmlDocument> doc = parse("<a x='1'><b/>t</a>");
   Own<J7XmlElement> root(doc->get_documentElement());
   Own<J7XmlNode> b(root->get_firstChild());
@@ -79,7 +79,7 @@ TEST_F(Nodes, NavigationGivesNullWithoutABox) {
   EXPECT_EQ(boxes(), 0u);
 }
 
-TEST_F(Nodes, XPathSelection) {
+TEST_F(MarkloNodes, XPathSelection) {
   Own<J7XmlDocument> doc = parse(
       "<Заказ><Панель Толщина='16'>Дверь</Панель><Панель Толщина='18'>Бок</Панель>"
       "<Группа><Панель Толщина='16'>Полка</Панель></Группа></Заказ>");
@@ -116,7 +116,7 @@ TEST_F(Nodes, XPathSelection) {
   EXPECT_EQ(boxes(), 0u);
 }
 
-TEST_F(Nodes, XPathWithSelectionNamespaces) {
+TEST_F(MarkloNodes, XPathWithSelectionNamespaces) {
   Own<J7XmlDocument> doc = parse("<r xmlns:k='urn:k'><k:a/><a/></r>");
   EXPECT_EQ(doc->selectNodes("//q:a"), nullptr) << "an unknown prefix is rejected";
   EXPECT_EQ(doc->setProperty("SelectionNamespaces", bstr_variant("xmlns:q='urn:k'")), 1);
@@ -132,7 +132,7 @@ TEST_F(Nodes, XPathWithSelectionNamespaces) {
   EXPECT_EQ(boxes(), 2u);
 }
 
-TEST_F(Nodes, RejectedExpressionsShowTheBoxAndGiveNull) {
+TEST_F(MarkloNodes, RejectedExpressionsShowTheBoxAndGiveNull) {
   Own<J7XmlDocument> doc = parse("<a><b/></a>");
   Own<J7XmlElement> root(doc->get_documentElement());
   EXPECT_EQ(root->selectNodes("b[["), nullptr);
@@ -144,7 +144,7 @@ TEST_F(Nodes, RejectedExpressionsShowTheBoxAndGiveNull) {
 }
 
 // A node object keeps its node, and with it the document, alive.
-TEST_F(Nodes, NodeOutlivesItsDocumentObject) {
+TEST_F(MarkloNodes, NodeOutlivesItsDocumentObject) {
   Own<J7XmlDocument> doc = parse("<a><b>текст</b></a>");
   Own<J7XmlNode> b(doc->selectSingleNode("/a/b"));
   Own<J7XmlNodeList> list(doc->selectNodes("//*"));
@@ -160,7 +160,7 @@ TEST_F(Nodes, NodeOutlivesItsDocumentObject) {
   EXPECT_EQ(text(a->get_xml()), "<a><b>текст</b><c/></a>");
 }
 
-TEST_F(Nodes, DetachedSubtreesLiveAsLongAsTheirObjects) {
+TEST_F(MarkloNodes, DetachedSubtreesLiveAsLongAsTheirObjects) {
   Own<J7XmlDocument> doc = parse("<a><b><c/></b><d/></a>");
   Own<J7XmlElement> root(doc->get_documentElement());
 
@@ -202,7 +202,7 @@ TEST_F(Nodes, DetachedSubtreesLiveAsLongAsTheirObjects) {
   EXPECT_EQ(boxes(), 0u);
 }
 
-TEST_F(Nodes, ListItemsOutliveTheList) {
+TEST_F(MarkloNodes, ListItemsOutliveTheList) {
   Own<J7XmlDocument> doc = parse("<a><b/><c/></a>");
   Own<J7XmlElement> root(doc->get_documentElement());
   Own<J7XmlNodeList> children(root->get_childNodes());
@@ -218,7 +218,7 @@ TEST_F(Nodes, ListItemsOutliveTheList) {
   EXPECT_EQ(live->get_length(), 3);
 }
 
-TEST_F(Nodes, InsertReplaceAndRemove) {
+TEST_F(MarkloNodes, InsertReplaceAndRemove) {
   Own<J7XmlDocument> doc = parse("<a><b/><c/></a>");
   Own<J7XmlElement> root(doc->get_documentElement());
   Own<J7XmlNode> b(root->get_firstChild());
@@ -249,7 +249,7 @@ TEST_F(Nodes, InsertReplaceAndRemove) {
 }
 
 // Each refusal shows one box with its code and leaves the tree as it was.
-TEST_F(Nodes, RefusedChangesShowTheBox) {
+TEST_F(MarkloNodes, RefusedChangesShowTheBox) {
   Own<J7XmlDocument> doc = parse("<a><b><c/></b>t</a>");
   Own<J7XmlDocument> other = parse("<o/>");
   Own<J7XmlElement> root(doc->get_documentElement());
@@ -284,7 +284,7 @@ TEST_F(Nodes, RefusedChangesShowTheBox) {
   EXPECT_EQ(text(doc->get_xml()), "<a><b><c/></b>t</a>\n");
 }
 
-TEST_F(Nodes, CloneDeepAndShallow) {
+TEST_F(MarkloNodes, CloneDeepAndShallow) {
   Own<J7XmlDocument> doc = parse("<?xml version='1.0'?><a k='v'><b/></a>");
   Own<J7XmlElement> root(doc->get_documentElement());
   Own<J7XmlNode> deep(root->cloneNode(VARIANT_TRUE));
@@ -304,7 +304,7 @@ TEST_F(Nodes, CloneDeepAndShallow) {
   EXPECT_EQ(text(copy->get_xml()), "<?xml version='1.0'?>\n<a k=\"v\"><b/></a>\n");
 }
 
-TEST_F(Nodes, ElementAndAttributeOperations) {
+TEST_F(MarkloNodes, ElementAndAttributeOperations) {
   Own<J7XmlDocument> doc = parse("<a k='1'><b/><x><b/></x></a>");
   Own<J7XmlElement> root(doc->get_documentElement());
   EXPECT_EQ(text(root->get_tagName()), "a");
@@ -343,7 +343,7 @@ TEST_F(Nodes, ElementAndAttributeOperations) {
   EXPECT_EQ(other->removeAttributeNode(fresh.get()), 0);
 }
 
-TEST_F(Nodes, AttributeMap) {
+TEST_F(MarkloNodes, AttributeMap) {
   Own<J7XmlDocument> doc = parse("<a p='1' q='2' xmlns:n='urn:n' n:r='3'/>");
   Own<J7XmlElement> root(doc->get_documentElement());
   Own<J7XmlNamedNodeMap> map(root->get_attributes());
@@ -380,7 +380,7 @@ TEST_F(Nodes, AttributeMap) {
   EXPECT_EQ(boxes(), 1u);
 }
 
-TEST_F(Nodes, CharacterDataCountsUtf16Units) {
+TEST_F(MarkloNodes, CharacterDataCountsUtf16Units) {
   Own<J7XmlDocument> doc = parse("<a>Шкаф</a>");
   Own<J7XmlNode> first(doc->selectSingleNode("/a/text()"));
   Own<J7XmlText> t(doc->createTextNode("Полка"));
@@ -407,7 +407,7 @@ TEST_F(Nodes, CharacterDataCountsUtf16Units) {
   EXPECT_EQ(comment->get_length(), 4);
 }
 
-TEST_F(Nodes, SplitTextPutsTheRestAfter) {
+TEST_F(MarkloNodes, SplitTextPutsTheRestAfter) {
   Own<J7XmlDocument> doc = parse("<a><![CDATA[ДвериБока]]><b/></a>");
   Own<J7XmlElement> root(doc->get_documentElement());
   Own<J7XmlNode> node(root->get_firstChild());
@@ -425,7 +425,7 @@ TEST_F(Nodes, SplitTextPutsTheRestAfter) {
   EXPECT_EQ(loose->splitText(3), nullptr);
 }
 
-TEST_F(Nodes, NormalizeJoinsTexts) {
+TEST_F(MarkloNodes, NormalizeJoinsTexts) {
   Own<J7XmlDocument> doc = parse("<a><b/></a>");
   Own<J7XmlElement> root(doc->get_documentElement());
   Own<J7XmlText> one(doc->createTextNode("од"));
@@ -441,7 +441,7 @@ TEST_F(Nodes, NormalizeJoinsTexts) {
   EXPECT_EQ(two->get_parentNode(), nullptr);
 }
 
-TEST_F(Nodes, NotOfferedWithoutSchemasAndStyleSheets) {
+TEST_F(MarkloNodes, NotOfferedWithoutSchemasAndStyleSheets) {
   Own<J7XmlDocument> doc = parse("<a/>");
   Own<J7XmlElement> root(doc->get_documentElement());
   EXPECT_TRUE(root->get_dataType().is_null());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/variant.h"
 #include "platform/wintypes.h"
@@ -92,5 +93,16 @@ enum DomNodeType : int {
   NODE_DOCUMENT_FRAGMENT = 11,
   NODE_NOTATION = 12,
 };
+
+// Holds an object of the library and destroys it when it goes out of scope:
+// marklo::Own<J7XmlNode> node(root->get_firstChild());
+struct Destroyer {
+  template <typename T>
+  void operator()(T* object) const {
+    object->Destroy(1);
+  }
+};
+template <typename T>
+using Own = std::unique_ptr<T, Destroyer>;
 
 }  // namespace marklo
