@@ -68,10 +68,24 @@ void sweep(xmlNodePtr top) {
   if (!referenced(top)) xmlFreeNode(top);
 }
 
+// Takes n out of its tree. Namespaces that n uses but an ancestor declares
+// move into the document, so that n keeps them when that ancestor is freed.
+void unlink(xmlNodePtr n) {
+  if ((n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) && n->parent != nullptr &&
+      xmlDOMWrapRemoveNode(nullptr, n->doc, n, 0) == 0)
+    return;
+  xmlUnlinkNode(n);
+}
+
+// After linking: namespaces an element's subtree uses are declared in scope.
+void declare_namespaces(xmlNodePtr n) {
+  if (n->type == XML_ELEMENT_NODE) xmlReconciliateNs(n->doc, n);
+}
+
 // Takes n out of its place; the tree it leaves is freed when nothing holds it.
 void detach(xmlNodePtr n) {
   xmlNodePtr old_top = n->parent != nullptr ? top_of(n) : nullptr;
-  xmlUnlinkNode(n);
+  unlink(n);
   if (old_top != nullptr && old_top != n) sweep(old_top);
 }
 
@@ -227,13 +241,15 @@ void check_insert(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref, xmlNodePt
 void move_in(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
   if (child->type == XML_DOCUMENT_FRAG_NODE) {
     while (xmlNodePtr c = child->children) {
-      xmlUnlinkNode(c);
+      unlink(c);
       link_child(parent, c, ref);
+      declare_namespaces(c);
     }
     return;
   }
   detach(child);
   link_child(parent, child, ref);
+  declare_namespaces(child);
 }
 
 // Every node below top (top included) belongs to doc from now on; uses of the
@@ -538,7 +554,7 @@ void dom_remove(xmlNodePtr parent, xmlNodePtr child) {
 
 void dom_remove_all_children(xmlNodePtr parent) {
   while (xmlNodePtr c = parent->children) {
-    xmlUnlinkNode(c);
+    unlink(c);
     sweep(c);
   }
 }
@@ -684,13 +700,14 @@ void dom_put_attr(xmlNodePtr element, xmlNodePtr attr) {
   xmlNodePtr old = dom_find_attr(element, dom_name(attr));
   NodeRef hold(old);
   link_attr(element, reinterpret_cast<xmlAttrPtr>(attr), reinterpret_cast<xmlAttrPtr>(old));
-  if (old != nullptr) xmlUnlinkNode(old);
+  if (old != nullptr) unlink(old);
+  declare_namespaces(element);
 }
 
 void dom_remove_attr(xmlNodePtr element, xmlNodePtr attr) {
   if (attr->type != XML_ATTRIBUTE_NODE || attr->parent != element) dom_fail(XML_E_NOT_CHILD);
   NodeRef hold(attr);
-  xmlUnlinkNode(attr);
+  unlink(attr);
 }
 
 void dom_set_attribute(xmlNodePtr element, const std::string& name, const std::string& value) {

@@ -202,6 +202,33 @@ TEST_F(MarkloNodes, DetachedSubtreesLiveAsLongAsTheirObjects) {
   EXPECT_EQ(boxes(), 0u);
 }
 
+// Nodes taken out of the subtree that declares their namespace keep it after
+// that subtree is gone.
+TEST_F(MarkloNodes, MovedNodesKeepTheirNamespaces) {
+  Own<J7XmlDocument> doc = parse("<r><p xmlns:k='urn:k'><k:a k:x='1'/></p></r>");
+  Own<J7XmlElement> r(doc->get_documentElement());
+  Own<J7XmlNode> a(doc->selectSingleNode("/r/p/*"));
+  EXPECT_EQ(r->appendChild(a->iface()), 1);
+  {
+    Own<J7XmlNode> p(r->get_firstChild());
+    EXPECT_EQ(r->removeChild(p->iface()), 1);
+  }  // p goes, and its declaration with it
+  EXPECT_EQ(text(a->get_namespaceURI()), "urn:k");
+  EXPECT_EQ(text(doc->get_xml()), "<r><k:a xmlns:k=\"urn:k\" k:x=\"1\"/></r>\n");
+
+  Own<J7XmlDocument> other = parse("<r><p xmlns:k='urn:k'><b k:y='2'/></p></r>");
+  Own<J7XmlNode> attr(other->selectSingleNode("/r/p/b/@*"));
+  Own<J7XmlNode> b(other->selectSingleNode("/r/p/b"));
+  Own<J7XmlNamedNodeMap> map(b->get_attributes());
+  EXPECT_EQ(map->removeNamedItem("k:y"), 1);
+  map.reset();
+  b.reset();
+  EXPECT_EQ(other->loadXML("<z/>"), -1);
+  EXPECT_EQ(text(attr->get_namespaceURI()), "urn:k");
+  EXPECT_EQ(text(attr->get_nodeName()), "k:y");
+  EXPECT_EQ(boxes(), 0u);
+}
+
 TEST_F(MarkloNodes, ListItemsOutliveTheList) {
   Own<J7XmlDocument> doc = parse("<a><b/><c/></a>");
   Own<J7XmlElement> root(doc->get_documentElement());
