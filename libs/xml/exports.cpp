@@ -1,0 +1,34 @@
+// The library's four exports; everything else is reached through the objects.
+#include "libs/xml/objects.h"
+
+namespace {
+void* g_error_handler = nullptr;
+void* g_error_target = nullptr;
+std::int32_t g_error_value = 0;
+}  // namespace
+
+// Fills the record whatever its size field says.
+MARKLO_EXPORT HRESULT DllGetVersion(DLLVERSIONINFO* info) {
+  if (info == nullptr) return E_POINTER;
+  info->cbSize = sizeof(DLLVERSIONINFO);
+  info->dwMajorVersion = MARKLO_VERSION_MAJOR;
+  info->dwMinorVersion = MARKLO_VERSION_MINOR;
+  info->dwBuildNumber = 0;
+  info->dwPlatformID = DLLVER_PLATFORM_NT;
+  return S_OK;
+}
+
+// A failure shows the box and leaves as marklo::CComException.
+MARKLO_EXPORT J7XmlDocument* New_DOMDocument() { return marklo::new_document(); }
+
+// Kept for callers that set them; failures are reported by the box alone.
+MARKLO_EXPORT void* XmlErrHandle(void* handler) {
+  g_error_handler = handler;
+  return handler;
+}
+
+MARKLO_EXPORT void* XmlErrOut(void* target, std::int32_t value) {
+  g_error_target = target;
+  g_error_value = value;
+  return target;
+}

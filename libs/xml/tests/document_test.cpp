@@ -1,0 +1,337 @@
+#include <algorithm>
+
+#include "marklo_fixture.h"
+#include "platform/paths.h"
+#include "platform/tests/temp_folder.h"
+
+namespace marklo_test {
+namespace {
+
+class MarkloDocument : public MarkloTest {
+ protected:
+  plat_test::TempFolder folder_{"marklo_doc"};
+  std::string path(const char* name) const { return folder_.str() + name; }
+  static std::string file(const std::string& p) { return plat::read_file(p).value_or("<unreadable>"); }
+  static int count(const std::string& s, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+  }
+};
+
+// The cutting export's way of starting a document: a declaration for
+// Windows-1251, a comment, then elements with Russian names.
+TEST_F(MarkloDocument, DeclaredWindows1251SavesOneDeclarationAndCodePageBytes) {
+  Own<J7XmlDocument> doc = new_document();
+  Own<J7XmlProcessingInstruction> pi(
+      doc->createProcessingInstruction("xml", "version='1.0' encoding='Windows-1251'"));
+  ASSERT_TRUE(pi);
+  EXPECT_EQ(doc->appendChild(pi->iface()), 1);
+  Own<J7XmlComment> comment(doc->createComment("Раскрой"));
+  EXPECT_EQ(doc->appendChild(comment->iface()), 1);
+  Own<J7XmlNode> root(doc->createNode(plat::Variant::from_i2(marklo::NODE_ELEMENT), "Деталь", ""));
+  ASSERT_TRUE(root);
+  EXPECT_EQ(doc->appendChild(root->iface()), 1);
+  EXPECT_EQ(root->SetAttr("Имя", "Полка ёЁ"), 1);
+
+  ASSERT_EQ(doc->SaveTo(path("cut.xml").c_str()), 1);
+  const std::string saved = file(path("cut.xml"));
+  EXPECT_EQ(saved,
+            "<?xml version='1.0' encoding='Windows-1251'?>\n"
+            "<!--Раскрой-->\n"
+            "<Деталь Имя=\"Полка ёЁ\"/>\n");
+  EXPECT_EQ(count(saved, "<?xml"), 1);
+  EXPECT_NE(saved.find("\xC4\xE5\xF2\xE0\xEB\xFC"), std::string::npos);  // "Деталь" byte by byte
+  EXPECT_EQ(boxes(), 0u);
+
+  // Loaded back, the declaration is the first child again and the file
+  // saves to the same bytes.
+  Own<J7XmlDocument> again = new_document();
+  ASSERT_EQ(again->load(bstr_variant(path("cut.xml"))), -1);
+  Own<J7XmlNode> first(again->get_firstChild());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->get_nodeType(), marklo::NODE_PROCESSING_INSTRUCTION);
+  EXPECT_EQ(text(first->get_nodeName()), "xml");
+  EXPECT_EQ(text(first->get_nodeValue()), "version='1.0' encoding='Windows-1251'");
+  Own<J7XmlNode> loaded_root(again->GetRootNode());
+  EXPECT_EQ(text(loaded_root->get_nodeName()), "Деталь");
+  EXPECT_EQ(text(loaded_root->GetAttrText("Имя")), "Полка ёЁ");
+  EXPECT_EQ(again->Save(), 1);
+  EXPECT_EQ(file(path("cut.xml")), saved);
+}
+
+TEST_F(MarkloDocument, WithoutDeclarationSavesUtf8AndNoDeclaration) {
+  Own<J7XmlDocument> doc = parse("<a x='1'>Ель</a>");
+  ASSERT_EQ(doc->SaveTo(path("plain.xml").c_str()), 1);
+  EXPECT_EQ(file(path("plain.xml")), "<a x=\"1\">\xD0\x95\xD0\xBB\xD1\x8C</a>\n");
+}
+
+TEST_F(MarkloDocument, RoundTripKeepsStructureAndDropsBlankTexts) {
+  const char* xml =
+      "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+      "<!-- список -->\n"
+      "<Список>\n"
+      "  <Панель Толщина=\"16\" Кромка=\"a&amp;b &lt;&gt;\">Дверь</Панель>\n"
+      "  <Панель Толщина=\"18\"><![CDATA[<сырой>]]></Панель>\n"
+      "  <?pi данные?>\n"
+      "  <Пусто xml:space=\"preserve\">  </Пусто>\n"
+      "</Список>\n";
+  Own<J7XmlDocument> doc = parse(xml);
+  Own<J7XmlElement> root(doc->get_documentElement());
+  ASSERT_TRUE(root);
+  // Declaration, comment, element; no blank texts between them or inside.
+  Own<J7XmlNodeList> top(doc->get_childNodes());
+  ASSERT_EQ(top->get_length(), 3);
+  EXPECT_EQ(root->GetChildCount(), 4);
+  Own<J7XmlNode> kept(root->FindNode("Пусто"));
+  EXPECT_EQ(text(kept->GetValueText()), "  ") << "xml:space=\"preserve\" keeps its blanks";
+
+  ASSERT_EQ(doc->SaveTo(path("list.xml").c_str()), 1);
+  const std::string saved = file(path("list.xml"));
+  EXPECT_EQ(saved,
+            "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+            "<!-- список -->\n"
+            "<Список><Панель Толщина=\"16\" Кромка=\"a&amp;b &lt;&gt;\">Дверь</Панель>"
+            "<Панель Толщина=\"18\"><![CDATA[<сырой>]]></Панель><?pi данные?>"
+            "<Пусто xml:space=\"preserve\">  </Пусто></Список>\n");
+
+  Own<J7XmlDocument> again = new_document();
+  ASSERT_EQ(again->load(bstr_variant(path("list.xml"))), -1);
+  ASSERT_EQ(again->SaveTo(path("list2.xml").c_str()), 1);
+  EXPECT_EQ(file(path("list2.xml")), saved);
+}
+
+TEST_F(MarkloDocument, PreserveWhiteSpaceKeepsBlankTexts) {
+  Own<J7XmlDocument> doc = new_document();
+  EXPECT_EQ(doc->get_preserveWhiteSpace(), 0);
+  EXPECT_EQ(doc->put_preserveWhiteSpace(VARIANT_TRUE), 1);
+  EXPECT_EQ(doc->get_preserveWhiteSpace(), -1);
+  ASSERT_EQ(doc->loadXML("<a>\n  <b/>\n</a>"), -1);
+  Own<J7XmlNode> root(doc->GetRootNode());
+  EXPECT_EQ(root->GetChildCount(), 3);
+}
+
+TEST_F(MarkloDocument, LoadXmlIgnoresTheDeclaredEncodingButKeepsTheDeclaration) {
+  // The text is the program's own (Windows-1251) whatever it declares; saving
+  // then writes the declared encoding.
+  Own<J7XmlDocument> doc = parse("<?xml version='1.0' encoding='utf-8'?><a>Щит</a>");
+  Own<J7XmlNode> root(doc->GetRootNode());
+  EXPECT_EQ(text(root->get_text()), "Щит");
+  ASSERT_EQ(doc->SaveTo(path("utf8.xml").c_str()), 1);
+  EXPECT_EQ(file(path("utf8.xml")), "<?xml version='1.0' encoding='utf-8'?>\n<a>\xD0\xA9\xD0\xB8\xD1\x82</a>\n");
+}
+
+TEST_F(MarkloDocument, CharactersTheCodePageLacksBecomeReferences) {
+  Own<J7XmlDocument> doc = parse("<?xml version='1.0' encoding='windows-1251'?><a/>");
+  Own<J7XmlElement> root(doc->get_documentElement());
+  // U+263A is not in Windows-1251; a VARIANT carries it in.
+  EXPECT_EQ(root->setAttribute("s", plat::Variant::from_text(u"\u263A\u0416")), 1);
+  ASSERT_EQ(doc->SaveTo(path("ref.xml").c_str()), 1);
+  EXPECT_EQ(file(path("ref.xml")), "<?xml version='1.0' encoding='windows-1251'?>\n<a s=\"&#9786;\xC6\"/>\n");
+}
+
+TEST_F(MarkloDocument, MissingFileLoadsNothingWithoutBoxAndSaveWritesThere) {
+  Own<J7XmlDocument> doc = new_document();
+  EXPECT_EQ(doc->Save(), 0) << "never loaded: no name";
+  EXPECT_EQ(doc->load(bstr_variant(path("new.xml"))), 0);
+  EXPECT_EQ(boxes(), 0u);
+  Own<J7XmlParseError> error(doc->get_parseError());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(static_cast<std::uint32_t>(error->get_errorCode()), 0x80070002u);
+  EXPECT_EQ(text(error->get_url()), path("new.xml"));
+  EXPECT_EQ(text(doc->get_url()), "<null>");
+
+  Own<J7XmlElement> root(doc->createElement("root"));
+  ASSERT_EQ(doc->appendChild(root->iface()), 1);
+  ASSERT_EQ(doc->Save(), 1);
+  EXPECT_EQ(file(path("new.xml")), "<root/>\n");
+  EXPECT_EQ(boxes(), 0u);
+
+  ASSERT_EQ(doc->load(bstr_variant(path("new.xml"))), -1);
+  EXPECT_EQ(text(doc->get_url()), path("new.xml"));
+  Own<J7XmlParseError> none(doc->get_parseError());
+  EXPECT_EQ(none->get_errorCode(), 0);
+}
+
+TEST_F(MarkloDocument, MalformedTextIsNoFailureAndTheParseErrorSaysWhere) {
+  Own<J7XmlDocument> doc = parse("<a><b/></a>");
+  EXPECT_EQ(doc->loadXML("<a>\n  <b>\n</a>"), 0);
+  EXPECT_EQ(boxes(), 0u);
+  EXPECT_EQ(doc->get_documentElement(), nullptr) << "a failed load leaves the document empty";
+  Own<J7XmlParseError> error(doc->get_parseError());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->IsValid(), 1);
+  EXPECT_EQ(static_cast<std::uint32_t>(error->get_errorCode()) & 0xFFFFF000u, 0xC00CE000u);
+  EXPECT_EQ(error->get_line(), 3);
+  EXPECT_GT(error->get_linepos(), 0);
+  EXPECT_EQ(error->get_filepos(), 10 + error->get_linepos() - 1);
+  EXPECT_EQ(text(error->get_srcText()), "</a>");
+  EXPECT_NE(text(error->get_reason()), "");
+  EXPECT_EQ(text(error->get_url()), "");
+
+  EXPECT_EQ(doc->loadXML(""), 0);
+  EXPECT_EQ(doc->loadXML(nullptr), 0);
+  EXPECT_EQ(boxes(), 0u);
+}
+
+TEST_F(MarkloDocument, ValidationAgainstADeclaredDtd) {
+  const char* invalid = "<!DOCTYPE a [<!ELEMENT a (b)><!ELEMENT b EMPTY>]><a><c/></a>";
+  Own<J7XmlDocument> doc = new_document();
+  EXPECT_EQ(doc->get_validateOnParse(), -1);
+  EXPECT_EQ(doc->loadXML(invalid), 0);
+  Own<J7XmlParseError> error(doc->get_parseError());
+  EXPECT_NE(error->get_errorCode(), 0);
+  EXPECT_EQ(doc->put_validateOnParse(VARIANT_FALSE), 1);
+  EXPECT_EQ(doc->loadXML(invalid), -1);
+  Own<J7XmlNodeList> top(doc->get_childNodes());
+  ASSERT_EQ(top->get_length(), 2);
+  Own<J7XmlNode> doctype(top->get_item(0));
+  EXPECT_EQ(doctype->get_nodeType(), marklo::NODE_DOCUMENT_TYPE);
+  EXPECT_EQ(boxes(), 0u);
+}
+
+TEST_F(MarkloDocument, TheDeclarationGoesFirstAndOnce) {
+  Own<J7XmlDocument> doc = parse("<?xml version='1.0'?><a/>");
+  Own<J7XmlProcessingInstruction> second(doc->createProcessingInstruction("xml", "version='1.0'"));
+  Own<J7XmlComment> comment(doc->createComment("c"));
+  Own<J7XmlNode> declaration(doc->get_firstChild());
+  Own<J7XmlNode> root(doc->GetRootNode());
+
+  EXPECT_EQ(doc->appendChild(second->iface()), 0);
+  EXPECT_EQ(doc->insertBefore(comment->iface(), declaration->iface()), 0);
+  EXPECT_EQ(boxes(), 2u);
+  EXPECT_EQ(last_box(), "J7Xml:\n\nError number 0x80040201\nУзел нельзя вставить в это место документа.");
+  // Replacing the declaration with another is fine.
+  EXPECT_EQ(doc->replaceChild(second->iface(), declaration->iface()), 1);
+  EXPECT_EQ(text(doc->get_xml()), "<?xml version='1.0'?>\n<a/>\n");
+
+  // Into an empty document the declaration may come alone, before all else.
+  Own<J7XmlDocument> empty = new_document();
+  Own<J7XmlProcessingInstruction> pi(empty->createProcessingInstruction("xml", "version='1.0'"));
+  EXPECT_EQ(empty->appendChild(pi->iface()), 1);
+  Own<J7XmlElement> element(empty->createElement("e"));
+  Own<J7XmlProcessingInstruction> misplaced(empty->createProcessingInstruction("xml", "version='1.0'"));
+  EXPECT_EQ(element->appendChild(misplaced->iface()), 0) << "only a document holds a declaration";
+}
+
+TEST_F(MarkloDocument, DocumentHoldsOneElementAndOnlyBlankText) {
+  Own<J7XmlDocument> doc = parse("<a/>");
+  Own<J7XmlElement> other(doc->createElement("b"));
+  Own<J7XmlText> words(doc->createTextNode("words"));
+  EXPECT_EQ(doc->appendChild(other->iface()), 0);
+  EXPECT_EQ(doc->appendChild(words->iface()), 0);
+  doc->AppendIndent(0, doc.get());
+  Own<J7XmlNode> last(doc->get_lastChild());
+  EXPECT_EQ(last->get_nodeType(), marklo::NODE_TEXT);
+  // putref_documentElement swaps the one element.
+  EXPECT_EQ(doc->putref_documentElement(other.get()), 1);
+  Own<J7XmlElement> root(doc->get_documentElement());
+  EXPECT_EQ(text(root->get_tagName()), "b");
+  EXPECT_EQ(boxes(), 2u);
+}
+
+TEST_F(MarkloDocument, AppendIndentAddsALineFeedAndBlanks) {
+  struct Case {
+    int count;
+    const char* text;
+  };
+  for (const Case& c : {Case{2, "\n  "}, Case{0, "\n"}, Case{-1, "\n"}, Case{5, "\n     "}}) {
+    Own<J7XmlDocument> doc = parse("<a/>");
+    Own<J7XmlElement> root(doc->get_documentElement());
+    doc->AppendIndent(c.count, root.get());
+    Own<J7XmlNode> root_node(doc->GetRootNode());
+    doc->AppendIndent(c.count, root_node.get());
+    Own<J7XmlNodeList> children(root->get_childNodes());
+    ASSERT_EQ(children->get_length(), 2) << c.count;
+    for (int i = 0; i < 2; ++i) {
+      Own<J7XmlNode> t(children->get_item(i));
+      EXPECT_EQ(text(t->get_nodeValue()), c.text) << c.count;
+    }
+  }
+}
+
+TEST_F(MarkloDocument, SaveFailuresShowTheBox) {
+  Own<J7XmlDocument> doc = parse("<a/>");
+  EXPECT_EQ(doc->SaveTo((folder_.str() + "no/such/folder/x.xml").c_str()), 0);
+  ASSERT_EQ(boxes(), 1u);
+  EXPECT_EQ(last_box(), "J7Xml:\n\nError number 0x2\nФайл не найден.");
+  EXPECT_EQ(plat::headless_ui().boxes().back().caption, "Error");
+  EXPECT_EQ(plat::headless_ui().boxes().back().type, 0x30u);
+
+  Own<J7XmlDocument> odd = parse("<?xml version='1.0' encoding='no-such-code-page'?><a/>");
+  EXPECT_EQ(odd->SaveTo(path("odd.xml").c_str()), 0);
+  EXPECT_EQ(last_box(), "J7Xml:\n\nError number 0x80040209\nКодировка не поддерживается.");
+  EXPECT_FALSE(plat::file_exists(path("odd.xml")));
+}
+
+TEST_F(MarkloDocument, MarkupOfTheDocumentAndItsNodes) {
+  Own<J7XmlDocument> doc = parse("<?xml version='1.0'?><a k='v'><b>т</b><!--c--></a>");
+  EXPECT_EQ(text(doc->get_xml()), "<?xml version='1.0'?>\n<a k=\"v\"><b>т</b><!--c--></a>\n");
+  Own<J7XmlElement> root(doc->get_documentElement());
+  EXPECT_EQ(text(root->get_xml()), "<a k=\"v\"><b>т</b><!--c--></a>");
+  Own<J7XmlAttribute> attr(root->getAttributeNode("k"));
+  EXPECT_EQ(text(attr->get_xml()), "k=\"v\"");
+}
+
+TEST_F(MarkloDocument, PropertiesAndWhatIsNotOffered) {
+  Own<J7XmlDocument> doc = new_document();
+  EXPECT_EQ(doc->get_readyState(), 4);
+  EXPECT_EQ(doc->get_async(), 0);
+  EXPECT_EQ(doc->put_async(VARIANT_FALSE), 1);
+  EXPECT_EQ(text(doc->getProperty("SelectionLanguage")), "XPath");
+  EXPECT_EQ(doc->setProperty("SelectionLanguage", bstr_variant("XPath")), 1);
+  EXPECT_EQ(boxes(), 0u);
+
+  // Asynchronous loading, events, schemas and style sheets fail, each with its box.
+  EXPECT_EQ(doc->put_async(VARIANT_TRUE), 0);
+  EXPECT_EQ(doc->abort(), 0);
+  EXPECT_EQ(doc->put_onreadystatechange(plat::Variant()), 0);
+  EXPECT_EQ(doc->put_ondataavailable(plat::Variant()), 0);
+  EXPECT_EQ(doc->put_ontransformnode(plat::Variant()), 0);
+  EXPECT_TRUE(doc->get_schemas().is_empty());
+  EXPECT_EQ(doc->putref_schemas(plat::Variant()), 0);
+  EXPECT_EQ(doc->validate(), nullptr);
+  EXPECT_EQ(doc->setProperty("SelectionLanguage", bstr_variant("XSLPattern")), 0);
+  EXPECT_EQ(doc->load(plat::Variant::from_i4(1)), 0);
+  EXPECT_EQ(boxes(), 10u);
+  EXPECT_EQ(last_box(), "J7Xml:\n\nError number 0x80004001\nОперация не поддерживается.");
+  EXPECT_EQ(doc->setProperty("NoSuchProperty", bstr_variant("x")), 0);
+  EXPECT_EQ(last_box(), "J7Xml:\n\nError number 0x57\nНеверный параметр.");
+}
+
+TEST_F(MarkloDocument, OwnerDocumentSharesTheDocument) {
+  Own<J7XmlDocument> doc = parse("<a/>");
+  Own<J7XmlElement> root(doc->get_documentElement());
+  Own<J7XmlOwnerDocument> owner(root->get_ownerDocument());
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->IsValid(), 1);
+  EXPECT_EQ(doc->get_ownerDocument(), nullptr);
+  Own<J7XmlElement> child(owner->createElement("b"));
+  EXPECT_EQ(root->appendChild(child->iface()), 1);
+  EXPECT_EQ(text(doc->get_xml()), "<a><b/></a>\n");
+  EXPECT_EQ(doc->put_preserveWhiteSpace(VARIANT_TRUE), 1);
+  EXPECT_EQ(owner->get_preserveWhiteSpace(), -1);
+  // Loading through the owner document remembers no name for the document.
+  EXPECT_EQ(owner->loadXML("<c/>"), -1);
+  EXPECT_EQ(text(doc->get_xml()), "<c/>\n");
+  EXPECT_EQ(doc->Save(), 0);
+  EXPECT_EQ(boxes(), 0u);
+}
+
+TEST_F(MarkloDocument, ElementsByTagNameAndIds) {
+  Own<J7XmlDocument> doc = parse(
+      "<!DOCTYPE r [<!ELEMENT r (p|q)*><!ELEMENT q (p)*><!ELEMENT p EMPTY><!ATTLIST p id ID #IMPLIED>]>"
+      "<r><p id='x1'/><q><p id='x2'/></q></r>");
+  Own<J7XmlNodeList> all(doc->getElementsByTagName("p"));
+  EXPECT_EQ(all->get_length(), 2);
+  Own<J7XmlNodeList> every(doc->getElementsByTagName("*"));
+  EXPECT_EQ(every->get_length(), 4);
+  Own<J7XmlNode> found(doc->nodeFromID("x2"));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(text(found->GetAttrText("id")), "x2");
+  EXPECT_EQ(doc->nodeFromID("x3"), nullptr);
+  EXPECT_EQ(boxes(), 0u);
+}
+
+}  // namespace
+}  // namespace marklo_test

@@ -1,0 +1,86 @@
+// What the library's tests share: libMarklo.so bound by name as the programs
+// bind it, objects that destroy themselves, texts out of BSTRs, and the boxes
+// the headless UI recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "marklo/marklo.h"
+#include "marklo/xml_attribute.h"
+#include "marklo/xml_cdata_section.h"
+#include "marklo/xml_comment.h"
+#include "marklo/xml_document.h"
+#include "marklo/xml_element.h"
+#include "marklo/xml_named_node_map.h"
+#include "marklo/xml_node.h"
+#include "marklo/xml_node_list.h"
+#include "marklo/xml_owner_document.h"
+#include "marklo/xml_parse_error.h"
+#include "marklo/xml_processing_instruction.h"
+#include "marklo/xml_text.h"
+#include "platform/codepage.h"
+#include "platform/dynlib.h"
+#include "platform/ui_headless.h"
+
+namespace marklo_test {
+
+inline const plat::DynLib& library() {
+  static plat::DynLib lib = plat::DynLib::load("Marklo.dll");
+  return lib;
+}
+
+using marklo::Own;
+
+// A new document through the export.
+inline Own<J7XmlDocument> new_document() {
+  auto make = library().function<New_DOMDocumentFn>("New_DOMDocument");
+  return Own<J7XmlDocument>(make != nullptr ? make() : nullptr);
+}
+
+// The text of a BSTR in the program's code page; the BSTR is freed. "<null>"
+// tells a null BSTR apart from an empty one.
+inline std::string text(BSTR b) {
+  if (b == nullptr) return "<null>";
+  std::string out = plat::utf16_to_cp1251(std::u16string_view(b, SysStringLen(b)));
+  SysFreeString(b);
+  return out;
+}
+
+inline std::string text(const plat::Variant& v) {
+  if (v.vt() != plat::VT_BSTR) return "<vt " + std::to_string(v.vt()) + ">";
+  BSTR b = v.bstr();
+  return b != nullptr ? plat::utf16_to_cp1251(std::u16string_view(b, SysStringLen(b))) : std::string();
+}
+
+inline plat::Variant bstr_variant(const std::string& cp1251) {
+  return plat::Variant::from_text(plat::cp1251_to_utf16(cp1251));
+}
+
+// Each test starts with an empty record of boxes, shown quietly.
+class MarkloTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(library().loaded()) << library().error();
+    plat::headless_ui().set_echo_to_stderr(false);
+    plat::headless_ui().reset_record();
+  }
+  static std::size_t boxes() { return plat::headless_ui().boxes().size(); }
+  static std::string last_box() {
+    const auto& shown = plat::headless_ui().boxes();
+    return shown.empty() ? std::string() : shown.back().text;
+  }
+
+  // A document loaded from a text, with its document element.
+  Own<J7XmlDocument> parse(const char* xml) {
+    Own<J7XmlDocument> doc = new_document();
+    EXPECT_TRUE(doc);
+    if (doc) {
+      EXPECT_EQ(doc->loadXML(xml), -1) << xml;
+    }
+    return doc;
+  }
+};
+
+}  // namespace marklo_test
