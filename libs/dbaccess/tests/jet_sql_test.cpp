@@ -111,8 +111,9 @@ TEST(JetTranslate, DataDefinition) {
        u8"TEXT(2) COLLATE JETTEXT CONSTRAINT \"jet_len_Kind\" CHECK (length(\"Kind\") <= 2))"},
       {u8"CREATE TABLE t (a LONG, b TEXT, CONSTRAINT pk PRIMARY KEY (a, b), CONSTRAINT fk FOREIGN KEY (a) "
        u8"REFERENCES u (id) ON DELETE CASCADE)",
-       u8"CREATE TABLE \"t\" (\"a\" LONG NOT NULL, \"b\" TEXT NOT NULL COLLATE JETTEXT CONSTRAINT \"jet_len_b\" CHECK "
-       u8"(length(\"b\") <= 255), CONSTRAINT \"pk\" PRIMARY KEY (\"a\", \"b\"), CONSTRAINT \"fk\" FOREIGN KEY (\"a\") "
+       // A TEXT without a size is a long text: no length check.
+       u8"CREATE TABLE \"t\" (\"a\" LONG NOT NULL, \"b\" TEXT NOT NULL COLLATE JETTEXT, "
+       u8"CONSTRAINT \"pk\" PRIMARY KEY (\"a\", \"b\"), CONSTRAINT \"fk\" FOREIGN KEY (\"a\") "
        u8"REFERENCES \"u\" (\"id\") ON DELETE CASCADE)"},
       {u8"CREATE TABLE t (id AUTOINCREMENT(1, 1), x DOUBLE DEFAULT -1.5, y BIT DEFAULT True, CONSTRAINT pk PRIMARY KEY (id))",
        u8"CREATE TABLE \"t\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, \"x\" DOUBLE DEFAULT -1.5, \"y\" BIT DEFAULT -1)"},
