@@ -105,6 +105,49 @@ class Recordset final : public Counted<IDbxRecordset> {
   const Cell& value(long index) const;            // of the current row; raises kErrNoCurrentRecord
   const std::shared_ptr<RowSet>& rows() const { return rows_; }
 
+  // Editing. Writable when the lock type is not read-only and the row set names
+  // its base table; otherwise the changes raise an error as ADO's do. A value set
+  // without add_new() starts an edit of the current row. update() writes the
+  // pending row (INSERT, or UPDATE by rowid, with bound values) and reads it back,
+  // so auto-increment values show; a failed write raises and the edit stays
+  // pending until cancel_update(). delete_current() removes the current row from
+  // the table and from the row set.
+  void add_new();
+  void set_value(long index, const Cell& value);
+  void update();
+  void cancel_update();
+  void delete_current();
+  int edit_mode() const;  // ado::adEditNone, adEditInProgress, adEditAdd
+
+  // Search: ADO criteria ("Name = 'x'", "Qty > 5", LIKE with * or %, #date#
+  // literals; Find takes one comparison, Filter also AND/OR groups). find()
+  // starts at the bookmark when given, else at the current row, skips `skip`
+  // rows, moves forward (1) or backward (-1) and stops on the first match, or at
+  // EOF / BOF. A filter shows only matching rows ("" clears it); a sort ("Name
+  // DESC, Qty") orders the rows stably ("" gives back the read order).
+  void find(std::string_view criteria, long skip, int direction, const long* start_bookmark);
+  void set_filter(std::string_view criteria);
+  const std::string& filter() const { return filter_; }
+  void set_sort(std::string_view sort);
+  const std::string& sort() const { return sort_; }
+
+  // Bookmarks are row ordinals of the row set, stable under filter and sort.
+  long bookmark() const;  // raises kErrNoCurrentRecord at BOF/EOF
+  void set_bookmark(long bookmark);
+
+  // A second recordset over the same rows (its own position, filter and sort).
+  Ref<Recordset> clone() const;
+  // Reads the source again (requery) or the current values of the rows (resync).
+  void requery();
+  void resync();
+  // The current row's values read again from the base table by its key field.
+  std::vector<Cell> requery_row(long key_index);
+
+  // The rows saved to / opened from an XML file in the ADO rowset layout (UTF-8
+  // paths). A recordset opened from a file has no connection.
+  void save_xml(const std::string& path) const;
+  void open_xml(const std::string& path);
+
  private:
   const RowSet& open_rows() const;
   bool forward_only() const;
@@ -120,6 +163,8 @@ class Recordset final : public Counted<IDbxRecordset> {
   Ref<Connection> connection_;
   std::string source_;
   std::shared_ptr<RowSet> rows_;
+  std::string filter_;
+  std::string sort_;
   long pos_ = 0;  // -1 before the first row, rows.size() after the last
 };
 
