@@ -35,3 +35,19 @@ DABRIX_EXPORT JetEngine* NewJET_Engine() {
     return nullptr;
   }
 }
+
+DABRIX_EXPORT CADORecordset* NewADO_Recordset() {
+  try {
+    return dbx::new_recordset();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+DABRIX_EXPORT CADORecordset* NewADO_RecordsetD(CADODataBase* db) {
+  try {
+    return dbx::new_recordset(db);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}

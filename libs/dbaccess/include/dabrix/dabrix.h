@@ -11,6 +11,7 @@
 class CADODataBase;
 class CADOCommand;
 class CADOParameter;
+class CADORecordset;
 class JetEngine;
 
 // A date and time as the objects take it: an OLE Automation date (days since
@@ -18,6 +19,11 @@ class JetEngine;
 enum OleValueStatus : std::int32_t { kOleValid = 0, kOleInvalid = 1, kOleNull = 2 };
 struct OleDateTime {
   double date = 0.0;
+  std::int32_t status = kOleValid;
+};
+// A currency amount as the objects take it: units of 1/10000 and a status.
+struct OleCurrency {
+  std::int64_t units = 0;
   std::int32_t status = kOleValid;
 };
 
@@ -36,6 +42,8 @@ using NewADO_DatabaseFn = CADODataBase* (*)();
 using NewADO_CommandFn = CADOCommand* (*)(CADODataBase* db, const char* text, int type);
 using NewADO_ParameterFn = CADOParameter* (*)(int type, long size, int direction, const char* name);
 using NewJET_EngineFn = JetEngine* (*)();
+using NewADO_RecordsetFn = CADORecordset* (*)();
+using NewADO_RecordsetDFn = CADORecordset* (*)(CADODataBase* db);
 }
 
 // The library's version: 3.1.

@@ -1,0 +1,70 @@
+// The flat interface of the database access library: plain exported functions
+// over database and recordset handles (a handle is the object's pointer), their
+// result codes, and the field description that CADORecordset::GetFieldInfo fills.
+//
+// Row buffers are arrays of plat::Variant (the 16-byte VARIANT layout), one
+// entry per field in field order; every function that takes one also takes the
+// number of entries, and refuses a buffer shorter than the recordset's fields.
+// Reading a row writes each entry by its field's ADO type (a text is a new BSTR
+// that the caller owns). Writing a row reads only the eight data bytes of each
+// entry, by the field's ADO type, whatever the entry's type tag says; the BSTR
+// of a text entry is freed by the library and the entry is left VT_EMPTY.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dabrix/dabrix.h"
+#include "platform/variant.h"
+
+// A field's description. The layout is fixed: callers of the flat interface
+// read it as a record of 64 bytes.
+struct RsFieldInfo {
+  char name[30];               // zero-terminated; a longer name is cut to 29 characters
+  std::int16_t type;           // ADO data type
+  std::int32_t actual_size;    // of the current row's value (bytes; characters for texts); 0 at EOF
+  std::int32_t defined_size;   // characters for texts, bytes otherwise
+  std::int32_t attributes;     // ado::FieldAttribute bits
+  std::int32_t reserved[4];    // always 0
+  std::int32_t auto_increment; // -1 for an auto-increment field, else 0
+};
+static_assert(offsetof(RsFieldInfo, type) == 30);
+static_assert(offsetof(RsFieldInfo, actual_size) == 32);
+static_assert(offsetof(RsFieldInfo, auto_increment) == 60);
+static_assert(sizeof(RsFieldInfo) == 64);
+
+// Results of the VDB_ and VRS_ functions besides 1 (success) and 0.
+constexpr int VDB_BAD_DB = -3000;     // no database handle, or it is not open
+constexpr int VRS_BAD_RS = -3001;     // no recordset handle, or it is not open; also a failed update or move
+constexpr int VRS_NO_ROW = -3002;     // empty recordset, or a position out of range
+constexpr int VRS_BAD_FIELD = -3003;  // no such field, a field of another type, a short buffer, a failed field operation
+constexpr int VRS_FAILED = -3004;     // an error that the function caught
+
+extern "C" {
+using VDB_OpenDBFn = CADODataBase* (*)(const char* path);
+using VDB_CloseDBFn = int (*)(CADODataBase** db);
+using VDB_ExecuteFn = CADORecordset* (*)(CADODataBase* db, const char* query, int* rows, int* fields);
+using VDB_ModifyFn = CADORecordset* (*)(CADODataBase* db, const char* statement);
+using VDB_TransFn = int (*)(CADODataBase* db);  // VDB_BegTransDB, VDB_EndTransDB, VDB_BackTransDB
+using VDB_AddRowFn = int (*)(CADODataBase* db, const char* table, plat::Variant* row, int entries);
+
+using VRS_CloseRSFn = int (*)(CADORecordset** rs);
+// VRS_RowCount, VRS_ColCount, VRS_First, VRS_Last, VRS_Next, VRS_Prev, VRS_IsEOF,
+// VRS_IsBOF, VRS_GetBmk, VRS_SetBmk, VRS_AddNew, VRS_DelRow, VRS_Update.
+using VRS_Fn = int (*)(CADORecordset* rs);
+using VRS_GoToFn = int (*)(CADORecordset* rs, int row);  // from 1
+using VRS_RowFn = int (*)(CADORecordset* rs, plat::Variant* row, int entries);  // VRS_GetRow, VRS_PutRow
+using VRS_GetFieldFn = int (*)(CADORecordset* rs, const char* name, plat::Variant* out);
+using VRS_GetIFieldFn = int (*)(CADORecordset* rs, int index, plat::Variant* out);
+using VRS_PutFieldFn = int (*)(CADORecordset* rs, const char* name, const plat::Variant* value);
+using VRS_PutIFieldFn = int (*)(CADORecordset* rs, int index, const plat::Variant* value);
+using VRS_FieldIntFn = int (*)(CADORecordset* rs, int index);  // VRS_GetType, VRS_GetSize
+using VRS_GetFieldNameFn = int (*)(CADORecordset* rs, int index, plat::Variant* out);
+using VRS_NameFn = int (*)(CADORecordset* rs, const char* name);  // VRS_GetFieldNum, VRS_SizeBlob
+using VRS_PutBlobFn = int (*)(CADORecordset* rs, const char* name, const void* bytes, std::uint32_t count);
+// Copies the long binary value into buffer when it holds size bytes; *needed
+// (when given) receives the value's size either way, so that a caller with too
+// small a buffer (VRS_BAD_FIELD) knows what to provide.
+using VRS_GetBlobFn = int (*)(CADORecordset* rs, const char* name, void* buffer, std::uint32_t size,
+                              std::uint32_t* needed);
+}
