@@ -75,6 +75,11 @@ long RecordsetObject::locate(const FieldKey& key) const {
   return index;
 }
 
+const Cell& RecordsetObject::current(const FieldKey& key) const {
+  const Recordset& r = rs();
+  return r.value(key.name ? r.field_index(key.name) : static_cast<std::int16_t>(key.index));
+}
+
 void RecordsetObject::report(const plat::ComError& e) {
   std::string message = plat::c_format(
       "Ошибка CADORecordset\n\tКод = %08lx\n\tЗначение = %s\n\tИсточник = %s\n\tОписание = %s\n",

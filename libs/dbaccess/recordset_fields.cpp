@@ -107,7 +107,7 @@ std::string text_of(const plat::Variant& v) {
 template <class T, class Line>
 int RecordsetObject::get_typed(const FieldKey& key, T& value, const T* by_default, Line&& line) {
   try {
-    const Cell& cell = rs().value(locate(key));
+    const Cell& cell = current(key);
     if (cell.is_binary()) binary_has_no_variant();
     const plat::Variant& v = cell.value();
     if (v.is_empty() || v.is_null())
@@ -129,7 +129,7 @@ int RecordsetObject::get_variant(const FieldKey& key, plat::Variant& value) {
   return guard(
       0,
       [&] {
-        const Cell& cell = rs().value(locate(key));
+        const Cell& cell = current(key);
         value = cell.value();
         return 1;
       },
@@ -305,7 +305,7 @@ int RecordsetObject::GetFieldValue(const char* name, short& value) {
 plat::Variant RecordsetObject::field_as_text(const FieldKey& key, const char* by_default, bool with_default) {
   const char* fallback = text_or_empty(by_default);
   try {
-    const Cell& cell = rs().value(locate(key));
+    const Cell& cell = current(key);
     if (cell.is_binary()) binary_has_no_variant();
     const plat::Variant& v = cell.value();
     if (v.is_empty() || v.is_null()) return text_variant(fallback);
@@ -334,7 +334,7 @@ int RecordsetObject::field_null(const FieldKey& key, bool or_empty) {
   return guard(
       0,
       [&] {
-        const Cell& cell = rs().value(locate(key));
+        const Cell& cell = current(key);
         return cell.is_null() || (or_empty && !cell.is_binary() && cell.value().is_empty()) ? 1 : 0;
       },
       [&] {

@@ -208,6 +208,8 @@ class RecordsetObject final : public CADORecordset {
   Recordset& rs() const;
   // The field's index in the engine; raises kErrItemNotFound.
   long locate(const FieldKey& key) const;
+  // The field's value in the current row; raises kErrItemNotFound or kErrNoCurrentRecord.
+  const Cell& current(const FieldKey& key) const;
 
   // Runs body; a COM error writes the call line (line), is reported, and gives failure.
   template <class R, class Body, class Line>

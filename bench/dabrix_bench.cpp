@@ -1,0 +1,189 @@
+// Walking 100,000 rows through a Dabrix recordset (open, MoveNext, GetFieldValue
+// of every field) against the same walk through the SQLite C API, the anchor,
+// in the same run and on the same file. The recordset should cost at most 1.5
+// times the anchor.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "dabrix/CADODataBase.h"
+#include "dabrix/CADORecordset.h"
+#include "dabrix/dabrix.h"
+#include "platform/dynlib.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr const char* kQuery = "SELECT ID, N, B FROM T";
+
+struct Destroy {
+  template <class T>
+  void operator()(T* object) const {
+    object->Destroy(1);
+  }
+};
+
+// The database file, made once: T (ID COUNTER, N TEXT(20), B BYTE) of kRows rows.
+struct BenchDb {
+  std::string folder;
+  std::string path;
+  std::unique_ptr<CADODataBase, Destroy> db;
+  NewADO_RecordsetDFn new_recordset = nullptr;
+  sqlite3* raw = nullptr;
+
+  static BenchDb& get() {
+    static BenchDb instance;
+    return instance;
+  }
+
+  BenchDb() {
+    char pattern[] = "/tmp/dabrix_bench_XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    folder = pattern;
+    path = folder + "/bench.db";
+    std::fclose(std::fopen(path.c_str(), "wb"));
+
+    plat::set_program_folder(DABRIX_BENCH_PROGRAM_DIR);
+    const plat::DynLib lib = plat::DynLib::load("Dabrix.dll");
+    auto make = lib.function<NewADO_DatabaseFn>("NewADO_Database");
+    new_recordset = lib.function<NewADO_RecordsetDFn>("NewADO_RecordsetD");
+    if (!make || !new_recordset) return;
+    db.reset(make());
+    const std::string connection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path;
+    if (!db->Open(connection.c_str(), "", "") || !db->Execute("CREATE TABLE T (ID COUNTER, N TEXT(20), B BYTE)")) {
+      db.reset();
+      return;
+    }
+    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const std::string fill = "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+                             std::to_string(kRows) + ") INSERT INTO T (N, B) SELECT 'Row ' || i, i % 256 FROM k";
+    if (sqlite3_exec(raw, fill.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) db.reset();
+  }
+
+  ~BenchDb() {
+    db.reset();
+    sqlite3_close(raw);
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+};
+
+// The anchor: the statement prepared and stepped, each value read as the
+// caller keeps it (the text copied out).
+void BM_sqlite_walk(benchmark::State& state) {
+  BenchDb& b = BenchDb::get();
+  if (!b.db) return state.SkipWithError("no database");
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(b.raw, kQuery, -1, &st, nullptr);
+    long rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      int id = sqlite3_column_int(st, 0);
+      std::string name(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+      int byte = sqlite3_column_int(st, 2);
+      benchmark::DoNotOptimize(id);
+      benchmark::DoNotOptimize(name);
+      benchmark::DoNotOptimize(byte);
+      ++rows;
+    }
+    sqlite3_finalize(st);
+    if (rows != kRows) return state.SkipWithError("rows missing");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The recordset as the programs walk one: opened on the query, moved with
+// MoveNext until EOF, every field read with GetFieldValue.
+void BM_recordset_walk(benchmark::State& state) {
+  BenchDb& b = BenchDb::get();
+  if (!b.db) return state.SkipWithError("no database");
+  std::unique_ptr<CADORecordset, Destroy> rs(b.new_recordset(b.db.get()));
+  rs->SetCursorType(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (!rs->Open(kQuery, 1)) return state.SkipWithError("open failed");
+    long rows = 0;
+    int id = 0, byte = 0;
+    plat::Variant name;
+    for (; !rs->IsEof(); rs->MoveNext()) {
+      rs->GetFieldValue(0, id);
+      rs->GetFieldValue(1, name);
+      rs->GetFieldValue(2, byte);
+      benchmark::DoNotOptimize(id);
+      benchmark::DoNotOptimize(name);
+      benchmark::DoNotOptimize(byte);
+      ++rows;
+    }
+    rs->Close();
+    if (rows != kRows) return state.SkipWithError("rows missing");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The opening alone (the rows read into the recordset), to tell the cost of
+// reading the rows from that of walking them.
+void BM_recordset_open(benchmark::State& state) {
+  BenchDb& b = BenchDb::get();
+  if (!b.db) return state.SkipWithError("no database");
+  std::unique_ptr<CADORecordset, Destroy> rs(b.new_recordset(b.db.get()));
+  for (auto _ : state) {
+    if (!rs->Open(kQuery, 1)) return state.SkipWithError("open failed");
+    rs->Close();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(BM_sqlite_walk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_recordset_open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_recordset_walk)->Arg(0)->Arg(3)->ArgName("cursor")->Unit(benchmark::kMillisecond);
+
+// Keeps the fastest CPU time per benchmark name while printing as usual.
+class CapturingReporter : public benchmark::ConsoleReporter {
+ public:
+  CapturingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+  std::map<std::string, double> best;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.benchmark_name();
+      const double t = run.GetAdjustedCPUTime();
+      auto it = best.find(name);
+      if (it == best.end() || t < it->second) best[name] = t;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  double ratio(const std::string& what, const std::string& anchor) const {
+    const auto a = best.find(what);
+    const auto b = best.find(anchor);
+    return a == best.end() || b == best.end() || b->second <= 0 ? 0 : a->second / b->second;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  CapturingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("\n");
+  for (const char* cursor : {"0", "3"}) {
+    const double r = reporter.ratio(std::string("BM_recordset_walk/cursor:") + cursor, "BM_sqlite_walk");
+    if (r > 0) std::printf("ratio recordset walk (cursor type %s) / SQLite C API = %.2f (goal <= 1.5)\n", cursor, r);
+  }
+  const double open = reporter.ratio("BM_recordset_open", "BM_sqlite_walk");
+  if (open > 0) std::printf("ratio recordset open and close alone / SQLite C API = %.2f\n", open);
+  return 0;
+}
