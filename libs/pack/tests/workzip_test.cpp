@@ -1,5 +1,3 @@
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,44 +13,17 @@
 #include "libs/pack/tests/squeza_lib.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/tests/run_program.h"
 #include "platform/tests/temp_folder.h"
 #include "squeza/workzip.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int status;
-  std::string output;  // standard output and error together
-};
-
 // Runs /usr/bin/unzip with an argument list, never through a shell.
-ProgramRun unzip(const std::vector<std::string>& args) {
-  int fds[2];
-  if (pipe(fds) != 0) return {-1, "no pipe"};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> argv{const_cast<char*>("unzip")};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/usr/bin/unzip", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string output;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  if (spawned != 0) return {-1, "cannot start /usr/bin/unzip"};
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+plat_test::ProgramRun unzip(const std::vector<std::string>& args) {
+  return plat_test::run_program("/usr/bin/unzip", args);
 }
 
 std::u16string text_of(const plat::Variant& v) {
