@@ -15,6 +15,7 @@
 
 #include "dabrix/IDbxRecordset.h"
 #include "libs/dbaccess/dbx_connection.h"
+#include "libs/dbaccess/dbx_criteria.h"
 #include "libs/dbaccess/dbx_ref.h"
 #include "libs/dbaccess/dbx_types.h"
 
@@ -35,6 +36,7 @@ struct Field {
 struct Row {
   std::vector<Cell> cells;  // one per field
   std::int64_t rowid = 0;   // when the row set has rowids
+  long bookmark = 0;        // from 1, in the order rows were read or added; the row keeps it
 };
 
 // The rows of one opening of a source.
@@ -44,6 +46,10 @@ struct RowSet {
   // The one table that supplies every field, when each row's rowid was read too;
   // empty otherwise (the recordset cannot write back).
   std::string base_table;
+  // Rows stay in bookmark order: read ones from 1, added ones after them.
+  long next_bookmark = 1;
+  // Counts rows added and removed, so that recordsets sharing the rows follow.
+  std::uint64_t changes = 0;
 };
 
 class Recordset final : public Counted<IDbxRecordset> {
@@ -153,6 +159,26 @@ class Recordset final : public Counted<IDbxRecordset> {
   bool forward_only() const;
   bool count_unknown() const;
 
+  // The rows of a statement, read from its start; the statement is reset after.
+  std::shared_ptr<RowSet> read_rows(sqlite3_stmt* st, bool hidden_rowid, const Connection& connection) const;
+  // The view: the bookmarks of the rows this recordset shows, in order.
+  void rebuild_view();
+  // Follows rows that this recordset or a clone added or removed.
+  void sync() const;
+  // The index in rows_->rows of a bookmark's row, or rows.size().
+  std::size_t row_index(long bookmark) const;
+  long view_position(long bookmark) const;  // -1 when the view does not show it
+  Row* current_row() const;  // null at BOF, EOF or on a removed row
+  // A statement that reads one row of the base table by rowid (?1), and its use:
+  // the row's values, one per field; empty when the row is gone.
+  Statement row_reader() const;
+  std::vector<Cell> read_row(const Statement& reader, std::int64_t rowid) const;
+  void check_writable() const;
+  void check_connection() const;
+  // A pending edit is written before the recordset moves, as ADO does.
+  void end_edit_before_move();
+  void move_to(long position);  // in the view; clears a removed-row position
+
   int cursor_type_ = 0;      // forward-only, as a new ADO recordset
   int lock_type_ = 1;        // read-only
   int cursor_location_ = 2;  // server
@@ -162,10 +188,24 @@ class Recordset final : public Counted<IDbxRecordset> {
 
   Ref<Connection> connection_;
   std::string source_;
+  std::shared_ptr<Statement> statement_;  // kept for requery(); shared with clones
   std::shared_ptr<RowSet> rows_;
   std::string filter_;
   std::string sort_;
-  long pos_ = 0;  // -1 before the first row, rows.size() after the last
+  std::vector<Criteria> filter_criteria_;  // none or one
+  std::vector<SortKey> sort_keys_;
+
+  mutable std::vector<long> view_;
+  mutable std::uint64_t seen_changes_ = 0;
+  mutable long seen_next_bookmark_ = 1;
+  mutable long pos_ = 0;  // in the view: -1 before the first row, view_.size() after the last
+  // The current row was removed: pos_ is where the row after it now stands.
+  mutable bool on_removed_ = false;
+
+  int edit_mode_ = 0;  // ado::EditMode
+  std::vector<Cell> pending_;
+  std::vector<bool> pending_set_;
+  long pending_bookmark_ = 0;  // the row being edited
 };
 
 }  // namespace dbx
