@@ -74,14 +74,10 @@ struct DocFree {
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
-std::string number_text(double d) {
-  char buf[32];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
-}
-
+// Numbers in the shortest form that reads back to the same value, in the C locale.
 template <class T>
-std::string integer_text(T v) {
-  char buf[24];
+std::string number_text(T v) {
+  char buf[32];
   return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
@@ -89,7 +85,7 @@ std::string integer_text(T v) {
 std::string currency_text(std::int64_t units) {
   const bool negative = units < 0;
   const std::uint64_t u = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-  std::string out = (negative ? "-" : "") + integer_text(u / 10000);
+  std::string out = (negative ? "-" : "") + number_text(u / 10000);
   std::string fraction = plat::c_format("%04u", static_cast<unsigned>(u % 10000));
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
   return fraction.empty() ? out : out + "." + fraction;
@@ -112,7 +108,7 @@ bool value_text(const Cell& cell, std::string& out) {
     case plat::VT_BSTR: out = v.to_utf8().value; return true;
     case plat::VT_BOOL: out = v.integer() ? "1" : "0"; return true;
     case plat::VT_CY: out = currency_text(v.cy()); return true;
-    case plat::VT_R4: out = number_text(static_cast<float>(v.real())); return true;  // shortest float form
+    case plat::VT_R4: out = number_text(static_cast<float>(v.real())); return true;
     case plat::VT_R8: out = number_text(v.real()); return true;
     case plat::VT_DATE: {
       int y, m, d, s;
@@ -124,7 +120,7 @@ bool value_text(const Cell& cell, std::string& out) {
       return true;
     }
     case plat::VT_UI1: case plat::VT_UI2: case plat::VT_UI4: case plat::VT_UI8: case plat::VT_UINT:
-      out = integer_text(v.unsigned_integer());
+      out = number_text(v.unsigned_integer());
       return true;
     default: break;
   }
