@@ -107,7 +107,7 @@ void Recordset::open_statement(const Ref<Connection>& connection, Statement st, 
   move_to(0);
 }
 
-std::shared_ptr<RowSet> Recordset::read_rows(sqlite3_stmt* s, bool hidden_rowid, const Connection& connection) const {
+std::shared_ptr<RowSet> Recordset::read_rows(sqlite3_stmt* s, bool hidden_rowid, Connection& connection) const {
   auto set = std::make_shared<RowSet>();
   const int first = hidden_rowid ? 1 : 0;
   const int columns = sqlite3_column_count(s) - first;
@@ -132,7 +132,7 @@ std::shared_ptr<RowSet> Recordset::read_rows(sqlite3_stmt* s, bool hidden_rowid,
   }
   // A statement left part-way would hold its read lock.
   sqlite3_reset(s);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) raise_sqlite(sqlite3_db_handle(s), rc);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection.fail(rc);
 
   // Writing back needs one table behind every field and the rowid of each row.
   std::string table;

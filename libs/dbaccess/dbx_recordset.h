@@ -160,7 +160,7 @@ class Recordset final : public Counted<IDbxRecordset> {
   bool count_unknown() const;
 
   // The rows of a statement, read from its start; the statement is reset after.
-  std::shared_ptr<RowSet> read_rows(sqlite3_stmt* st, bool hidden_rowid, const Connection& connection) const;
+  std::shared_ptr<RowSet> read_rows(sqlite3_stmt* st, bool hidden_rowid, Connection& connection) const;
   // The view: the bookmarks of the rows this recordset shows, in order.
   void rebuild_view();
   // Follows rows that this recordset or a clone added or removed.

@@ -91,7 +91,8 @@ void Recordset::set_value(long index, const Cell& value) {
 }
 
 void Recordset::update() {
-  if (open_rows(), edit_mode_ == adEditNone) return;
+  open_rows();
+  if (edit_mode_ == adEditNone) return;
   check_writable();
   RowSet& set = *rows_;
   const bool adding = edit_mode_ == adEditAdd;

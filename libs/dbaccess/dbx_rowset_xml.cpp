@@ -7,7 +7,9 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -137,9 +139,12 @@ std::vector<std::string> attribute_names(const std::vector<Field>& fields) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     std::string name = plat::cp1251_to_utf8(fields[i].name);
-    bool usable = xmlValidateNCName(x(name), 0) == 0 && name.rfind("xml", 0) != 0;
-    for (const std::string& other : names) usable = usable && other != name;
-    names.push_back(usable ? name : "c" + std::to_string(i));
+    auto taken = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    if (xmlValidateNCName(x(name), 0) != 0 || name.rfind("xml", 0) == 0 || taken(name)) {
+      name = "c" + std::to_string(i);
+      for (int k = 1; taken(name); ++k) name = "c" + std::to_string(i) + "_" + std::to_string(k);
+    }
+    names.push_back(name);
   }
   return names;
 }
@@ -326,6 +331,7 @@ std::shared_ptr<RowSet> read_rowset(const std::string& path) {
     raise(err == ENOENT ? kErrFileNotFound : HRESULT_FROM_WIN32(plat::win_error_from_errno(err)),
           "Не удается прочитать файл '" + plat::utf8_to_cp1251(path) + "'");
   }
+  if (data->size() > INT_MAX) not_a_rowset(path, "файл слишком велик");
   // No network, no entities from outside, no messages on the terminal.
   DocPtr doc(xmlReadMemory(data->data(), static_cast<int>(data->size()), nullptr, nullptr,
                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));

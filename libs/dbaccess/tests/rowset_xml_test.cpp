@@ -148,15 +148,16 @@ TEST_F(RowsetXmlTest, OnlyTheRowsShownAreSaved) {
 }
 
 TEST_F(RowsetXmlTest, NamesThatAreNotXmlNamesComeBack) {
-  open("SELECT qty AS [Кол во], name AS [2name], id AS xmlid, name, name FROM item")->save_xml(file_);
+  // Blanks, a leading digit, the reserved "xml", a name twice, and the stand-in names themselves.
+  open("SELECT name AS c1, qty AS [Кол во], name AS [2name], id AS xmlid, name, name FROM item")->save_xml(file_);
   const std::string xml = read(file_);
-  EXPECT_NE(xml.find(plat::cp1251_to_utf8("name=\"c0\" rs:name=\"Кол во\"")), std::string::npos);
+  EXPECT_NE(xml.find(plat::cp1251_to_utf8("name=\"c1_1\" rs:name=\"Кол во\"")), std::string::npos);
   const Ref<Recordset> rs = opened_from_file();
-  const char* names[] = {"Кол во", "2name", "xmlid", "name", "name"};
-  ASSERT_EQ(rs->field_count(), 5);
-  for (long i = 0; i < 5; ++i) EXPECT_EQ(rs->field(i).name, names[i]);
-  EXPECT_EQ(rs->value(0).value().integer(), -3);
-  EXPECT_EQ(text_of(rs->value(4)), "Шкаф \"Ясень\"");
+  const char* names[] = {"c1", "Кол во", "2name", "xmlid", "name", "name"};
+  ASSERT_EQ(rs->field_count(), 6);
+  for (long i = 0; i < 6; ++i) EXPECT_EQ(rs->field(i).name, names[i]);
+  EXPECT_EQ(rs->value(1).value().integer(), -3);
+  EXPECT_EQ(text_of(rs->value(5)), "Шкаф \"Ясень\"");
 }
 
 TEST_F(RowsetXmlTest, OpenedFromAFileItHasNoConnection) {
