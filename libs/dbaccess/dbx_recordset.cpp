@@ -97,12 +97,18 @@ void Recordset::open_statement(const Ref<Connection>& connection, Statement st, 
   connection_ = connection;
   source_ = std::string(source);
   statement_ = std::make_shared<Statement>(std::move(st));
+  show(std::move(set));
+}
+
+void Recordset::show(std::shared_ptr<RowSet> set) {
   rows_ = std::move(set);
   filter_.clear();
   sort_.clear();
   filter_criteria_.clear();
   sort_keys_.clear();
   edit_mode_ = adEditNone;
+  pending_.clear();
+  pending_set_.clear();
   rebuild_view();
   move_to(0);
 }
@@ -164,6 +170,7 @@ std::shared_ptr<RowSet> Recordset::read_rows(sqlite3_stmt* s, bool hidden_rowid,
 
 void Recordset::close() {
   if (!rows_) raise(kErrObjectClosed, "Набор записей не открыт");
+  cancel_update();
   rows_.reset();
   statement_.reset();
   view_.clear();
@@ -171,9 +178,6 @@ void Recordset::close() {
   sort_.clear();
   filter_criteria_.clear();
   sort_keys_.clear();
-  edit_mode_ = adEditNone;
-  pending_.clear();
-  pending_set_.clear();
   pos_ = 0;
 }
 

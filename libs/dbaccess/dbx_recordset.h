@@ -118,6 +118,15 @@ class Recordset final : public Counted<IDbxRecordset> {
   // so auto-increment values show; a failed write raises and the edit stays
   // pending until cancel_update(). delete_current() removes the current row from
   // the table and from the row set.
+  // As ADO: a value is converted to the field's type when set (kErrDataConversion
+  // when it cannot be); counter fields refuse values; moving, finding, filtering
+  // or sorting writes a pending edit first; while a row is added the recordset is
+  // at neither BOF nor EOF. After a delete the position stays on the removed row
+  // (no value, no bookmark) until a move: MoveNext goes to the row after it,
+  // MovePrevious to the row before. Refusals: kErrFeatureNotAvailable for a
+  // read-only lock or a row set without one base table (joins, expressions, a
+  // file), kDbPermissionDenied on a read-only connection, kDbDataOverflow for a
+  // text longer than its TEXT(n).
   void add_new();
   void set_value(long index, const Cell& value);
   void update();
@@ -130,7 +139,11 @@ class Recordset final : public Counted<IDbxRecordset> {
   // starts at the bookmark when given, else at the current row, skips `skip`
   // rows, moves forward (1) or backward (-1) and stops on the first match, or at
   // EOF / BOF. A filter shows only matching rows ("" clears it); a sort ("Name
-  // DESC, Qty") orders the rows stably ("" gives back the read order).
+  // DESC, Qty") orders the rows stably ("" gives back the read order). The
+  // notation is in dbx_criteria.h. Both move to the first row shown; rows added
+  // later (here or through a clone) show at the end whatever the filter and sort,
+  // until either is set again. A forward-only cursor finds forward only, from
+  // the current row.
   void find(std::string_view criteria, long skip, int direction, const long* start_bookmark);
   void set_filter(std::string_view criteria);
   const std::string& filter() const { return filter_; }
@@ -144,13 +157,21 @@ class Recordset final : public Counted<IDbxRecordset> {
   // A second recordset over the same rows (its own position, filter and sort).
   Ref<Recordset> clone() const;
   // Reads the source again (requery) or the current values of the rows (resync).
+  // Requery gives this recordset new rows (its clones keep theirs) and keeps its
+  // filter and sort; resync drops rows gone from the table. Both refuse while an
+  // edit is pending (kErrIllegalOperation).
   void requery();
   void resync();
   // The current row's values read again from the base table by its key field.
+  // The source runs again and the one row whose key fields (key_index < 0: all
+  // key columns) equal the current row's gives the values; empty when there is
+  // no current row, no such key field, or not exactly one such row.
   std::vector<Cell> requery_row(long key_index);
 
   // The rows saved to / opened from an XML file in the ADO rowset layout (UTF-8
-  // paths). A recordset opened from a file has no connection.
+  // paths). A recordset opened from a file has no connection, is static and
+  // cannot be changed. Saving writes the rows the filter shows, in the order
+  // shown, over an existing file; dates keep whole seconds.
   void save_xml(const std::string& path) const;
   void open_xml(const std::string& path);
 
@@ -161,6 +182,8 @@ class Recordset final : public Counted<IDbxRecordset> {
 
   // The rows of a statement, read from its start; the statement is reset after.
   std::shared_ptr<RowSet> read_rows(sqlite3_stmt* st, bool hidden_rowid, Connection& connection) const;
+  // Shows newly read rows from the first, without filter, sort or edit.
+  void show(std::shared_ptr<RowSet> set);
   // The view: the bookmarks of the rows this recordset shows, in order.
   void rebuild_view();
   // Follows rows that this recordset or a clone added or removed.

@@ -440,16 +440,9 @@ void Recordset::open_xml(const std::string& path) {
   connection_ = Ref<Connection>();
   statement_.reset();
   source_ = plat::utf8_to_cp1251(path);
-  rows_ = std::move(set);
   cursor_type_ = adOpenStatic;
   cursor_location_ = adUseClient;
-  filter_.clear();
-  sort_.clear();
-  filter_criteria_.clear();
-  sort_keys_.clear();
-  edit_mode_ = adEditNone;
-  rebuild_view();
-  move_to(0);
+  show(std::move(set));
 }
 
 }  // namespace dbx

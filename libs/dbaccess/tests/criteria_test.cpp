@@ -23,7 +23,7 @@ dbx::Field field(const char* name, int type) {
   return f;
 }
 
-Cell text(const char* cp1251) { return Cell(dbx::text_variant(cp1251)); }
+using rs_test::text;
 
 double date(int y, int m, int d) {
   double ole = 0;

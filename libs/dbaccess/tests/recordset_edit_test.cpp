@@ -17,7 +17,7 @@ using rs_test::code_of;
 using rs_test::column;
 using rs_test::text_of;
 
-Cell text(const char* cp1251) { return Cell(dbx::text_variant(cp1251)); }
+using rs_test::text;
 
 class RecordsetEditTest : public rs_test::RecordsetFixture {
  protected:

@@ -28,6 +28,9 @@ inline HRESULT code_of(const std::function<void()>& f) {
   return S_OK;
 }
 
+// A text cell from Windows-1251.
+inline dbx::Cell text(const char* cp1251) { return dbx::Cell(dbx::text_variant(cp1251)); }
+
 // A cell as Windows-1251 text ("<null>" for a null, the variant's text form otherwise).
 inline std::string text_of(const dbx::Cell& c) {
   if (c.is_null()) return "<null>";

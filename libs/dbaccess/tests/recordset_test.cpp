@@ -315,7 +315,7 @@ namespace {
 using rs_test::column;
 
 dbx::Cell number(int v) { return dbx::Cell(plat::Variant::from_i4(v)); }
-dbx::Cell text(const char* cp1251) { return dbx::Cell(dbx::text_variant(cp1251)); }
+using rs_test::text;
 
 // Rows of furn, in read order (bookmarks 1 to 6): Шкаф 3, полка 2, ШКАФЧИК 3, Стол 1, стул null, Ёлка 2.
 

@@ -20,7 +20,7 @@ using rs_test::code_of;
 using rs_test::column;
 using rs_test::text_of;
 
-Cell text(const char* cp1251) { return Cell(dbx::text_variant(cp1251)); }
+using rs_test::text;
 
 // Two cells hold the same value of the same type (numbers bit for bit).
 ::testing::AssertionResult same_cell(const Cell& a, const Cell& b) {
