@@ -1,6 +1,7 @@
 // Recordsets saved to and opened from XML files in ADO's rowset layout.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "dabrix/ado_enums.h"
@@ -8,6 +9,7 @@
 #include "libs/dbaccess/dbx_recordset.h"
 #include "libs/dbaccess/tests/recordset_fixture.h"
 #include "platform/paths.h"
+#include "platform/winerr.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ class RowsetXmlTest : public rs_test::RecordsetFixture {
     rs->move_last();
     rs->set_value(9, Cell::bytes(""));
     rs->update();
-    file_ = folder_.str() + "набор.xml";
+    file_ = folder_.str() + plat::cp1251_to_utf8("набор.xml");
   }
 
   static std::string read(const std::string& path) { return plat::read_file(path).value_or(""); }
@@ -239,7 +241,7 @@ TEST_F(RowsetXmlTest, ReadsTheLayoutAsDocumented) {
 
 TEST_F(RowsetXmlTest, FilesThatAreNotRowsetsAreRefused) {
   auto rs = dbx::make_ref<Recordset>();
-  EXPECT_EQ(code_of([&] { rs->open_xml(folder_.str() + "нет.xml"); }), dbx::kErrFileNotFound);
+  EXPECT_EQ(code_of([&] { rs->open_xml(folder_.str() + plat::cp1251_to_utf8("нет.xml")); }), dbx::kErrFileNotFound);
   const struct {
     const char* what;
     const char* xml;
@@ -259,7 +261,8 @@ TEST_F(RowsetXmlTest, FilesThatAreNotRowsetsAreRefused) {
   }
   EXPECT_EQ(code_of([&] { rs->save_xml(file_); }), dbx::kErrObjectClosed);
   const Ref<Recordset> open_one = open("item");
-  EXPECT_NE(code_of([&] { open_one->save_xml(folder_.str() + "нет/набор.xml"); }), S_OK);
+  EXPECT_EQ(code_of([&] { open_one->save_xml(folder_.str() + plat::cp1251_to_utf8("нет/набор.xml")); }),
+            HRESULT_FROM_WIN32(plat::win_error_from_errno(ENOENT)));
 }
 
 }  // namespace
