@@ -85,6 +85,9 @@ bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error
 // so does the character after an ESCAPE character.
 int jet_register_functions(sqlite3* db);
 
+// Two texts (UTF-8) in the order of the JETTEXT collation: <0, 0 or >0.
+int jet_text_compare(std::string_view a, std::string_view b);
+
 // OLE Automation dates: days since 30.12.1899, the fraction the time of day;
 // before that day the whole part counts back while the fraction still counts
 // forward (-1.25 is 29.12.1899 6:00). Times are whole seconds (0..86399), dates
