@@ -5,6 +5,7 @@
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_recordset.h"
+#include "libs/dbaccess/jet_sql.h"
 #include "platform/codepage.h"
 
 namespace dbx {
@@ -13,13 +14,7 @@ namespace {
 using namespace ado;
 
 // A Windows-1251 name as a quoted SQLite identifier (UTF-8).
-std::string quoted(std::string_view name) {
-  char* q = sqlite3_mprintf("\"%w\"", plat::cp1251_to_utf8(name).c_str());
-  if (!q) raise(E_OUTOFMEMORY, "Не хватает памяти");
-  std::string out(q);
-  sqlite3_free(q);
-  return out;
-}
+std::string quoted(std::string_view name) { return quote_name(plat::cp1251_to_utf8(name)); }
 
 Statement prepare_on(Connection& connection, const std::string& sql) {
   sqlite3_stmt* st = nullptr;

@@ -38,6 +38,9 @@ struct JetTranslation {
   bool is_ddl = false;        // CREATE / ALTER / DROP, and SELECT ... INTO (it creates a table)
 };
 
+// A name as an SQLite identifier: in double quotes, inner quotes doubled (UTF-8).
+std::string quote_name(std::string_view name);
+
 // Translates one Jet statement. False, with a message naming what is wrong, for
 // text that is not one statement or that uses a form the translator refuses.
 //
