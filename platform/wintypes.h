@@ -46,6 +46,16 @@ constexpr std::uint32_t DLLVER_PLATFORM_WINDOWS = 1;
 constexpr std::uint32_t DLLVER_PLATFORM_NT = 2;
 using DllGetVersionProc = HRESULT (*)(DLLVERSIONINFO*);
 
+// What every library of the suite answers in its DllGetVersion: all five fields,
+// whatever the caller put in the size field.
+inline void dll_version_fill(DLLVERSIONINFO* info, std::uint32_t major, std::uint32_t minor) {
+  info->cbSize = sizeof(DLLVERSIONINFO);
+  info->dwMajorVersion = major;
+  info->dwMinorVersion = minor;
+  info->dwBuildNumber = 0;
+  info->dwPlatformID = DLLVER_PLATFORM_NT;
+}
+
 // BSTR: a UTF-16 text with its byte length stored (4 bytes) before it and a NUL
 // after it. Null is a valid empty BSTR. Allocation failure gives null.
 extern "C" {

@@ -1,8 +1,5 @@
 // The program as a user starts it: headless, it starts, journals its run and ends.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -10,36 +7,18 @@
 
 #include "core/tests/test_env.h"
 #include "platform/codepage.h"
-
-extern char** environ;
+#include "platform/tests/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a program with XDG_STATE_HOME set; its exit code, or -1.
-int run(const std::string& program, const std::string& state_home, std::string* errors) {
-  const std::string err_file = state_home + "stderr.txt";
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("XDG_STATE_HOME=", 0) != 0) env_text.emplace_back(*e);
-  env_text.push_back("XDG_STATE_HOME=" + state_home);
-  std::vector<char*> env;
-  for (auto& s : env_text) env.push_back(s.data());
-  env.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t pid;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  // The program writes UTF-8 to the terminal; the tests compare Windows-1251 texts.
-  if (errors) *errors = plat::utf8_to_cp1251(plat::read_file(err_file).value_or(""));
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs the program with its per-user state in a test folder; its exit code.
+// What it writes to the terminal (UTF-8) comes back as Windows-1251, as the tests compare.
+int run(const std::string& program, const std::string& state_home, std::string* output) {
+  const plat_test::ProgramRun r = plat_test::run_program(program, {}, {"XDG_STATE_HOME=" + state_home});
+  if (output) *output = plat::utf8_to_cp1251(r.output);
+  return r.status;
 }
 
 TEST(Program, RunsHeadlessAndJournalsItsStartAndEnd) {

@@ -98,14 +98,6 @@ bool is_jet_file(const std::string& path) {
   return std::memcmp(head + 4, "Standard Jet DB", 15) == 0 || std::memcmp(head + 4, "Standard ACE DB", 15) == 0;
 }
 
-std::string quoted_name(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
-}
 
 // A source text that is only a name ("Items", "[Order details]"), or nothing.
 std::optional<std::string> bare_name(std::string_view text) {
@@ -354,7 +346,7 @@ Statement Connection::prepare_table(std::string_view name) {
   const std::optional<std::string> bare = bare_name(name);
   const std::string given = bare ? *bare : std::string(name);
   const std::optional<SchemaObject> found = find_table(given);
-  const std::string from = " FROM " + quoted_name(found ? found->name : plat::cp1251_to_utf8(given));
+  const std::string from = " FROM " + quote_name(found ? found->name : plat::cp1251_to_utf8(given));
   // Only a table has rowids (a view shows nulls); one made without them refuses.
   if (found && found->type == "table") {
     Statement st = prepare_sql("SELECT _rowid_, *" + from, true, true);

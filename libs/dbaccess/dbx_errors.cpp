@@ -20,6 +20,8 @@ struct ErrorRow {
   const char* message_prefix;
 };
 
+constexpr const char* kDataOverflowMeaning = "Значение не помещается в поле";
+
 constexpr ErrorRow kErrors[] = {
     {E_FAIL,
      nullptr,
@@ -39,9 +41,11 @@ constexpr ErrorRow kErrors[] = {
     {kErrDiskFull, "Недостаточно места на диске.", {SQLITE_FULL, 0}, nullptr},
     {kDbNoTable, "Таблица или запрос не найдены", {SQLITE_ERROR, 0}, "no such table"},
     {kDbErrorsInCommand, "Ошибка в тексте команды", {SQLITE_ERROR, 0}, nullptr},
+    // A text longer than its column's size (jet_sql.h names the constraint): Jet's "field too small".
+    {kDbDataOverflow, kDataOverflowMeaning, {SQLITE_CONSTRAINT, 0}, "CHECK constraint failed: jet_len_"},
     {kDbIntegrityViolation, "Нарушена целостность данных", {SQLITE_CONSTRAINT, 0}, nullptr},
     {kDbCantConvertValue, "Значение не приводится к типу поля", {SQLITE_MISMATCH, 0}, nullptr},
-    {kDbDataOverflow, "Значение не помещается в поле", {SQLITE_TOOBIG, 0}, nullptr},
+    {kDbDataOverflow, kDataOverflowMeaning, {SQLITE_TOOBIG, 0}, nullptr},
     {kDbPermissionDenied, "Нет прав на запись: база данных только для чтения", {SQLITE_PERM, SQLITE_READONLY, 0},
      nullptr},
     {kDbAuthFailed, "Проверка подлинности не пройдена", {SQLITE_AUTH, 0}, nullptr},

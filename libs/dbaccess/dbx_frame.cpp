@@ -60,11 +60,7 @@ std::string format_report(const char* heading, const plat::ComError& error) {
 
 // Fills the record whatever its size field says, as callers have always relied on.
 DABRIX_EXPORT DLLVERSIONINFO* DllGetVersion(DLLVERSIONINFO* info) {
-  info->cbSize = sizeof(DLLVERSIONINFO);
-  info->dwMajorVersion = DABRIX_VERSION_MAJOR;
-  info->dwMinorVersion = DABRIX_VERSION_MINOR;
-  info->dwBuildNumber = 0;
-  info->dwPlatformID = DLLVER_PLATFORM_NT;
+  dll_version_fill(info, DABRIX_VERSION_MAJOR, DABRIX_VERSION_MINOR);
   return info;
 }
 

@@ -15,6 +15,7 @@
 
 #include "dabrix/IDbxRecordset.h"
 #include "libs/dbaccess/dbx_connection.h"
+#include "libs/dbaccess/dbx_criteria.h"
 #include "libs/dbaccess/dbx_ref.h"
 #include "libs/dbaccess/dbx_types.h"
 
@@ -35,6 +36,7 @@ struct Field {
 struct Row {
   std::vector<Cell> cells;  // one per field
   std::int64_t rowid = 0;   // when the row set has rowids
+  long bookmark = 0;        // from 1, in the order rows were read or added; the row keeps it
 };
 
 // The rows of one opening of a source.
@@ -44,6 +46,10 @@ struct RowSet {
   // The one table that supplies every field, when each row's rowid was read too;
   // empty otherwise (the recordset cannot write back).
   std::string base_table;
+  // Rows stay in bookmark order: read ones from 1, added ones after them.
+  long next_bookmark = 1;
+  // Counts rows added and removed, so that recordsets sharing the rows follow.
+  std::uint64_t changes = 0;
 };
 
 class Recordset final : public Counted<IDbxRecordset> {
@@ -112,6 +118,15 @@ class Recordset final : public Counted<IDbxRecordset> {
   // so auto-increment values show; a failed write raises and the edit stays
   // pending until cancel_update(). delete_current() removes the current row from
   // the table and from the row set.
+  // As ADO: a value is converted to the field's type when set (kErrDataConversion
+  // when it cannot be); counter fields refuse values; moving, finding, filtering
+  // or sorting writes a pending edit first; while a row is added the recordset is
+  // at neither BOF nor EOF. After a delete the position stays on the removed row
+  // (no value, no bookmark) until a move: MoveNext goes to the row after it,
+  // MovePrevious to the row before. Refusals: kErrFeatureNotAvailable for a
+  // read-only lock or a row set without one base table (joins, expressions, a
+  // file), kDbPermissionDenied on a read-only connection, kDbDataOverflow for a
+  // text longer than its TEXT(n).
   void add_new();
   void set_value(long index, const Cell& value);
   void update();
@@ -124,7 +139,11 @@ class Recordset final : public Counted<IDbxRecordset> {
   // starts at the bookmark when given, else at the current row, skips `skip`
   // rows, moves forward (1) or backward (-1) and stops on the first match, or at
   // EOF / BOF. A filter shows only matching rows ("" clears it); a sort ("Name
-  // DESC, Qty") orders the rows stably ("" gives back the read order).
+  // DESC, Qty") orders the rows stably ("" gives back the read order). The
+  // notation is in dbx_criteria.h. Both move to the first row shown; rows added
+  // later (here or through a clone) show at the end whatever the filter and sort,
+  // until either is set again. A forward-only cursor finds forward only, from
+  // the current row.
   void find(std::string_view criteria, long skip, int direction, const long* start_bookmark);
   void set_filter(std::string_view criteria);
   const std::string& filter() const { return filter_; }
@@ -138,13 +157,21 @@ class Recordset final : public Counted<IDbxRecordset> {
   // A second recordset over the same rows (its own position, filter and sort).
   Ref<Recordset> clone() const;
   // Reads the source again (requery) or the current values of the rows (resync).
+  // Requery gives this recordset new rows (its clones keep theirs) and keeps its
+  // filter and sort; resync drops rows gone from the table. Both refuse while an
+  // edit is pending (kErrIllegalOperation).
   void requery();
   void resync();
   // The current row's values read again from the base table by its key field.
+  // The source runs again and the one row whose key fields (key_index < 0: all
+  // key columns) equal the current row's gives the values; empty when there is
+  // no current row, no such key field, or not exactly one such row.
   std::vector<Cell> requery_row(long key_index);
 
   // The rows saved to / opened from an XML file in the ADO rowset layout (UTF-8
-  // paths). A recordset opened from a file has no connection.
+  // paths). A recordset opened from a file has no connection, is static and
+  // cannot be changed. Saving writes the rows the filter shows, in the order
+  // shown, over an existing file; dates keep whole seconds.
   void save_xml(const std::string& path) const;
   void open_xml(const std::string& path);
 
@@ -152,6 +179,28 @@ class Recordset final : public Counted<IDbxRecordset> {
   const RowSet& open_rows() const;
   bool forward_only() const;
   bool count_unknown() const;
+
+  // The rows of a statement, read from its start; the statement is reset after.
+  std::shared_ptr<RowSet> read_rows(sqlite3_stmt* st, bool hidden_rowid, Connection& connection) const;
+  // Shows newly read rows from the first, without filter, sort or edit.
+  void show(std::shared_ptr<RowSet> set);
+  // The view: the bookmarks of the rows this recordset shows, in order.
+  void rebuild_view();
+  // Follows rows that this recordset or a clone added or removed.
+  void sync() const;
+  // The index in rows_->rows of a bookmark's row, or rows.size().
+  std::size_t row_index(long bookmark) const;
+  long view_position(long bookmark) const;  // -1 when the view does not show it
+  Row* current_row() const;  // null at BOF, EOF or on a removed row
+  // A statement that reads one row of the base table by rowid (?1), and its use:
+  // the row's values, one per field; empty when the row is gone.
+  Statement row_reader() const;
+  std::vector<Cell> read_row(const Statement& reader, std::int64_t rowid) const;
+  void check_writable() const;
+  void check_connection() const;
+  // A pending edit is written before the recordset moves, as ADO does.
+  void end_edit_before_move();
+  void move_to(long position);  // in the view; clears a removed-row position
 
   int cursor_type_ = 0;      // forward-only, as a new ADO recordset
   int lock_type_ = 1;        // read-only
@@ -162,10 +211,24 @@ class Recordset final : public Counted<IDbxRecordset> {
 
   Ref<Connection> connection_;
   std::string source_;
+  std::shared_ptr<Statement> statement_;  // kept for requery(); shared with clones
   std::shared_ptr<RowSet> rows_;
   std::string filter_;
   std::string sort_;
-  long pos_ = 0;  // -1 before the first row, rows.size() after the last
+  std::vector<Criteria> filter_criteria_;  // none or one
+  std::vector<SortKey> sort_keys_;
+
+  mutable std::vector<long> view_;
+  mutable std::uint64_t seen_changes_ = 0;
+  mutable long seen_next_bookmark_ = 1;
+  mutable long pos_ = 0;  // in the view: -1 before the first row, view_.size() after the last
+  // The current row was removed: pos_ is where the row after it now stands.
+  mutable bool on_removed_ = false;
+
+  int edit_mode_ = 0;  // ado::EditMode
+  std::vector<Cell> pending_;
+  std::vector<bool> pending_set_;
+  long pending_bookmark_ = 0;  // the row being edited
 };
 
 }  // namespace dbx

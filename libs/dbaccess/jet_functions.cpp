@@ -1310,6 +1310,8 @@ constexpr FnDef kFunctions[] = {
 
 }  // namespace
 
+int jet_text_compare(std::string_view a, std::string_view b) { return jet_compare(a, b); }
+
 bool jet_ole_from_civil(int year, int month, int day, int seconds, double& ole) {
   if (!valid_date(year, month, day)) return false;
   return join_ole(day_number(year, month, day) - kOleEpoch, seconds, ole);

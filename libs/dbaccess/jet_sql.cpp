@@ -241,11 +241,15 @@ void number_parameters(std::vector<Token>& tokens) {
 // ---------------------------------------------------------------------------
 // Output text.
 
+}  // namespace
+
 std::string quote_name(std::string_view name) {
   std::string out = "\"";
   for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
   return out + "\"";
 }
+
+namespace {
 
 std::string quote_text(std::string_view text) {
   std::string out = "'";

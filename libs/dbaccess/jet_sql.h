@@ -38,6 +38,9 @@ struct JetTranslation {
   bool is_ddl = false;        // CREATE / ALTER / DROP, and SELECT ... INTO (it creates a table)
 };
 
+// A name as an SQLite identifier: in double quotes, inner quotes doubled (UTF-8).
+std::string quote_name(std::string_view name);
+
 // Translates one Jet statement. False, with a message naming what is wrong, for
 // text that is not one statement or that uses a form the translator refuses.
 //
@@ -84,6 +87,9 @@ bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error
 // wildcard character in brackets stands for itself: [*] [%] [?] [_] [#] [[];
 // so does the character after an ESCAPE character.
 int jet_register_functions(sqlite3* db);
+
+// Two texts (UTF-8) in the order of the JETTEXT collation: <0, 0 or >0.
+int jet_text_compare(std::string_view a, std::string_view b);
 
 // OLE Automation dates: days since 30.12.1899, the fraction the time of day;
 // before that day the whole part counts back while the fraction still counts

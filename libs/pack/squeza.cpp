@@ -52,11 +52,7 @@ std::int32_t g_err_out_value = 0;
 
 SQUEZA_EXPORT HRESULT DllGetVersion(DLLVERSIONINFO* info) {
   if (!info) return E_POINTER;
-  info->cbSize = sizeof(DLLVERSIONINFO);
-  info->dwMajorVersion = SQUEZA_VERSION_MAJOR;
-  info->dwMinorVersion = SQUEZA_VERSION_MINOR;
-  info->dwBuildNumber = 0;
-  info->dwPlatformID = DLLVER_PLATFORM_NT;
+  dll_version_fill(info, SQUEZA_VERSION_MAJOR, SQUEZA_VERSION_MINOR);
   return S_OK;
 }
 

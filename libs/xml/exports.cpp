@@ -10,11 +10,7 @@ std::int32_t g_error_value = 0;
 // Fills the record whatever its size field says.
 MARKLO_EXPORT HRESULT DllGetVersion(DLLVERSIONINFO* info) {
   if (info == nullptr) return E_POINTER;
-  info->cbSize = sizeof(DLLVERSIONINFO);
-  info->dwMajorVersion = MARKLO_VERSION_MAJOR;
-  info->dwMinorVersion = MARKLO_VERSION_MINOR;
-  info->dwBuildNumber = 0;
-  info->dwPlatformID = DLLVER_PLATFORM_NT;
+  dll_version_fill(info, MARKLO_VERSION_MAJOR, MARKLO_VERSION_MINOR);
   return S_OK;
 }
 

@@ -17,6 +17,8 @@ TEST(DabrixErrors, SqliteResultsBecomeCodes) {
       {SQLITE_BUSY_SNAPSHOT, "database is locked", dbx::kErrSharingViolation},
       {SQLITE_LOCKED, "database table is locked", dbx::kErrLockViolation},
       {SQLITE_CONSTRAINT_CHECK, "CHECK constraint failed", dbx::kDbIntegrityViolation},
+      {SQLITE_CONSTRAINT_CHECK, "CHECK constraint failed: jet_len_name", dbx::kDbDataOverflow},
+      {SQLITE_CONSTRAINT_CHECK, "CHECK constraint failed: qty > 0", dbx::kDbIntegrityViolation},
       {SQLITE_CONSTRAINT_NOTNULL, "NOT NULL constraint failed", dbx::kDbIntegrityViolation},
       {SQLITE_READONLY, "attempt to write a readonly database", dbx::kDbPermissionDenied},
       {SQLITE_CANTOPEN, "unable to open database file", dbx::kErrOpenFailed},
@@ -46,6 +48,7 @@ TEST(DabrixErrors, RaisedErrorsCarryTheirMeaning) {
   EXPECT_EQ(dbx::code_meaning(E_POINTER), plat::com_code_meaning(E_POINTER));
   EXPECT_EQ(dbx::code_meaning(static_cast<HRESULT>(0x80040E21u)), "IDispatch error #3105");
   EXPECT_NE(dbx::code_meaning(dbx::kDbNoTable), plat::com_code_meaning(dbx::kDbNoTable));
+  EXPECT_EQ(dbx::code_meaning(dbx::kDbDataOverflow), "Значение не помещается в поле");  // two rows, one text
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_wrappers.h"
+#include "libs/dbaccess/tests/recordset_fixture.h"
 #include "platform/codepage.h"
 #include "platform/tests/temp_folder.h"
 
@@ -19,15 +20,8 @@ namespace {
 using namespace ado;
 using dbx::Recordset;
 using dbx::Ref;
-
-HRESULT code_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const plat::ComError& e) {
-    return e.code();
-  }
-  return S_OK;
-}
+using rs_test::code_of;
+using rs_test::text_of;
 
 class RecordsetTest : public ::testing::Test {
  protected:
@@ -45,7 +39,10 @@ class RecordsetTest : public ::testing::Test {
         "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 25) INSERT INTO n SELECT i FROM k;"
         "CREATE TABLE empty (id LONG);"
         "CREATE TABLE Шкафы (id LONG);"
-        "CREATE VIEW big AS SELECT id FROM n WHERE id > 20;";
+        "CREATE VIEW big AS SELECT id FROM n WHERE id > 20;"
+        "CREATE TABLE furn (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT(20), qty LONG);"
+        "INSERT INTO furn (name, qty) VALUES ('Шкаф', 3), ('полка', 2), ('ШКАФЧИК', 3), ('Стол', 1),"
+        " ('стул', NULL), ('Ёлка', 2);";
     char* error = nullptr;
     ASSERT_EQ(sqlite3_exec(db, plat::cp1251_to_utf8(schema).c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
     sqlite3_close(db);
@@ -309,6 +306,198 @@ TEST_F(RecordsetTest, DatabaseObjectCountsRows) {
   EXPECT_EQ(rs->Release(), 1u);
   EXPECT_EQ(code_of([&] { db->GetRecordCount(nullptr); }), E_POINTER);
   db->Destroy(1);
+}
+
+}  // namespace
+
+namespace {
+
+using rs_test::column;
+
+dbx::Cell number(int v) { return dbx::Cell(plat::Variant::from_i4(v)); }
+using rs_test::text;
+
+// Rows of furn, in read order (bookmarks 1 to 6): Шкаф 3, полка 2, ШКАФЧИК 3, Стол 1, стул null, Ёлка 2.
+
+TEST_F(RecordsetTest, FindMovesToTheNextMatchingRow) {
+  const Ref<Recordset> rs = open("SELECT id, name, qty FROM furn");
+  // Find, then FindNext as the wrapper makes it: one row skipped from the found bookmark.
+  rs->find("qty = 3", 0, adSearchForward, nullptr);
+  EXPECT_EQ(text_of(rs->value(1)), "Шкаф");
+  const long found = rs->bookmark();
+  rs->find("qty = 3", 0, adSearchForward, nullptr);  // the current row matches: it stays
+  EXPECT_EQ(rs->bookmark(), found);
+  rs->move_last();
+  rs->find("qty = 3", 1, adSearchForward, &found);  // from the bookmark, not the current row
+  EXPECT_EQ(text_of(rs->value(1)), "ШКАФЧИК");
+  const long next = rs->bookmark();
+  rs->find("qty = 3", 1, adSearchForward, &next);
+  EXPECT_TRUE(rs->eof());
+
+  // Backward, from the current row; no match ends at BOF.
+  rs->move_last();
+  rs->find("name LIKE 'ш*'", 0, adSearchBackward, nullptr);
+  EXPECT_EQ(text_of(rs->value(1)), "ШКАФЧИК");
+  rs->find("name LIKE 'ш*'", 1, adSearchBackward, nullptr);
+  EXPECT_EQ(text_of(rs->value(1)), "Шкаф");
+  rs->find("name LIKE 'ш*'", 1, adSearchBackward, nullptr);
+  EXPECT_TRUE(rs->bof());
+
+  // Skipped rows count whether they match or not.
+  rs->move_first();
+  rs->find("qty > 0", 2, adSearchForward, nullptr);
+  EXPECT_EQ(text_of(rs->value(1)), "ШКАФЧИК");
+  rs->find("qty Is Null", 0, adSearchForward, nullptr);
+  EXPECT_EQ(text_of(rs->value(1)), "стул");
+  rs->find("qty = 3", 1000, adSearchForward, nullptr);
+  EXPECT_TRUE(rs->eof());
+
+  // Without a current row or a bookmark there is nowhere to start.
+  EXPECT_EQ(code_of([&] { rs->find("qty = 1", 0, adSearchForward, nullptr); }), dbx::kErrNoCurrentRecord);
+  rs->move_first();
+  const long gone = 99;
+  const struct {
+    const char* what;
+    std::function<void()> find;
+  } bad[] = {
+      {"two comparisons", [&] { rs->find("qty = 1 AND qty = 2", 0, adSearchForward, nullptr); }},
+      {"direction 0", [&] { rs->find("qty = 1", 0, 0, nullptr); }},
+      {"negative skip", [&] { rs->find("qty = 1", -1, adSearchForward, nullptr); }},
+      {"unknown bookmark", [&] { rs->find("qty = 1", 0, adSearchForward, &gone); }},
+  };
+  for (const auto& b : bad) EXPECT_EQ(code_of(b.find), dbx::kErrInvalidArgument) << b.what;
+  EXPECT_EQ(rs->absolute_position(), 1);
+
+  const Ref<Recordset> forward = open("furn", adOpenForwardOnly, adCmdTable);
+  EXPECT_EQ(code_of([&] { forward->find("qty = 1", 0, adSearchBackward, nullptr); }), dbx::kErrFeatureNotAvailable);
+  EXPECT_EQ(code_of([&] { forward->bookmark(); }), dbx::kErrFeatureNotAvailable);
+  forward->find("qty = 1", 0, adSearchForward, nullptr);
+  EXPECT_EQ(text_of(forward->value(1)), "Стол");
+
+  const Ref<Recordset> none = open("empty", adOpenStatic, adCmdTable);
+  none->find("id = 1", 0, adSearchForward, nullptr);
+  EXPECT_TRUE(none->bof() && none->eof());
+}
+
+TEST_F(RecordsetTest, FilterShowsMatchingRowsOnly) {
+  const Ref<Recordset> rs = open("furn", adOpenStatic, adCmdTable);
+  rs->move_last();
+  const long last = rs->bookmark();
+  rs->set_filter("name LIKE 'ш*' OR qty = 2 AND name <> 'ПОЛКА'");
+  EXPECT_EQ(rs->filter(), "name LIKE 'ш*' OR qty = 2 AND name <> 'ПОЛКА'");
+  EXPECT_EQ(rs->record_count(), 3);
+  EXPECT_EQ(rs->absolute_position(), 1);  // on the first row shown
+  EXPECT_EQ(column(*rs, 1), "Шкаф|ШКАФЧИК|Ёлка");
+  rs->move_last();
+  EXPECT_EQ(rs->bookmark(), last);  // bookmarks stay those of the row set
+  EXPECT_EQ(rs->absolute_position(), 3);
+  rs->set_page_size(2);
+  EXPECT_EQ(rs->page_count(), 2);
+  EXPECT_EQ(code_of([&] { rs->set_bookmark(2); }), dbx::kErrInvalidArgument);  // hidden by the filter
+
+  rs->set_filter("qty > 5");
+  EXPECT_TRUE(rs->bof() && rs->eof());
+  EXPECT_EQ(rs->record_count(), 0);
+  EXPECT_EQ(code_of([&] { rs->set_filter("qty >"); }), dbx::kErrInvalidArgument);
+  EXPECT_EQ(rs->filter(), "qty > 5");  // a refused filter leaves the one in force
+
+  rs->set_filter("");
+  EXPECT_EQ(rs->filter(), "");
+  EXPECT_EQ(rs->record_count(), 6);
+  rs->set_bookmark(2);
+  EXPECT_EQ(text_of(rs->value(1)), "полка");
+}
+
+TEST_F(RecordsetTest, SortIsStableAndWorksWithTheFilter) {
+  const Ref<Recordset> rs = open("furn", adOpenStatic, adCmdTable);
+  rs->set_sort("qty DESC");
+  EXPECT_EQ(column(*rs, 1), "Шкаф|ШКАФЧИК|полка|Ёлка|Стол|стул");  // equal keys keep the read order
+  rs->set_sort("[qty], name DESC");
+  EXPECT_EQ(column(*rs, 1), "стул|Стол|полка|Ёлка|ШКАФЧИК|Шкаф");  // nulls first, ё after е
+  EXPECT_EQ(rs->sort(), "[qty], name DESC");
+
+  rs->set_filter("qty > 1");
+  EXPECT_EQ(column(*rs, 1), "полка|Ёлка|ШКАФЧИК|Шкаф");
+  rs->move_first();
+  EXPECT_EQ(rs->bookmark(), 2);
+  EXPECT_EQ(code_of([&] { rs->set_sort("nothing"); }), dbx::kErrItemNotFound);
+  EXPECT_EQ(rs->sort(), "[qty], name DESC");
+  rs->set_sort("");
+  EXPECT_EQ(column(*rs, 1), "Шкаф|полка|ШКАФЧИК|Ёлка");
+}
+
+TEST_F(RecordsetTest, ClonesShareTheRows) {
+  const Ref<Recordset> rs = open("furn", adOpenStatic, adCmdTable);
+  rs->set_filter("qty = 3");
+  const Ref<Recordset> copy = rs->clone();
+  EXPECT_EQ(copy->record_count(), 6);  // its own filter, none yet
+  EXPECT_EQ(copy->lock_type(), adLockOptimistic);
+  EXPECT_EQ(copy->absolute_position(), 1);
+
+  // A change written through the clone shows in the original.
+  copy->set_value(2, number(5));
+  copy->update();
+  EXPECT_EQ(rs->value(2).value().integer(), 5);
+
+  // A row added through the clone joins the original's rows at the end.
+  copy->add_new();
+  copy->set_value(1, text("Тумба"));
+  copy->update();
+  EXPECT_EQ(rs->record_count(), 3);
+  rs->move_last();
+  EXPECT_EQ(text_of(rs->value(1)), "Тумба");
+
+  // A row deleted through the original: the clone standing on it has no
+  // current row, and moves on from where it stood.
+  copy->set_bookmark(3);
+  rs->set_bookmark(3);
+  rs->delete_current();
+  EXPECT_EQ(code_of([&] { copy->value(1); }), dbx::kErrNoCurrentRecord);
+  EXPECT_EQ(code_of([&] { copy->bookmark(); }), dbx::kErrNoCurrentRecord);
+  copy->move_next();
+  EXPECT_EQ(text_of(copy->value(1)), "Стол");
+  EXPECT_EQ(copy->record_count(), 6);
+  // And the original, as the flat interface deletes (Delete, then MovePrevious).
+  rs->move_previous();
+  EXPECT_EQ(rs->bookmark(), 1);
+  EXPECT_EQ(rs->record_count(), 2);
+}
+
+TEST_F(RecordsetTest, RequerySeesChangesOfAnotherConnection) {
+  const Ref<Recordset> rs = open("SELECT id, name, qty FROM furn WHERE qty >= 2");
+  rs->set_sort("name");
+  auto other = dbx::make_ref<dbx::Connection>();
+  other->open(connection_->connection_string(), "", "");
+  other->execute("UPDATE furn SET qty = 2 WHERE name = 'Стол'", adCmdText);
+  other->execute("DELETE FROM furn WHERE name = 'полка'", adCmdText);
+  EXPECT_EQ(rs->record_count(), 4);
+  const Ref<Recordset> copy = rs->clone();
+
+  rs->requery();
+  EXPECT_EQ(rs->sort(), "name");
+  EXPECT_EQ(column(*rs, 1), "Ёлка|Стол|Шкаф|ШКАФЧИК");
+  EXPECT_EQ(copy->record_count(), 4);  // the clone keeps the rows it had
+
+  // One row read again by its key, the row set left as it is.
+  rs->move_first();
+  other->execute("UPDATE furn SET qty = 9 WHERE name = 'Ёлка'", adCmdText);
+  const std::vector<dbx::Cell> fresh = rs->requery_row(-1);
+  ASSERT_EQ(fresh.size(), 3u);
+  EXPECT_EQ(text_of(fresh[1]), "Ёлка");
+  EXPECT_EQ(fresh[2].value().integer(), 9);
+  EXPECT_EQ(rs->value(2).value().integer(), 2);
+  EXPECT_EQ(rs->requery_row(0).size(), 3u);  // the key field
+  EXPECT_TRUE(rs->requery_row(1).empty());   // not a key
+  EXPECT_TRUE(rs->requery_row(3).empty());   // no such field
+  other->execute("DELETE FROM furn WHERE name = 'Ёлка'", adCmdText);
+  EXPECT_TRUE(rs->requery_row(-1).empty());
+  EXPECT_TRUE(open("SELECT count(*) AS c FROM furn")->requery_row(-1).empty());  // no key fields
+
+  rs->set_value(2, number(1));
+  EXPECT_EQ(code_of([&] { rs->requery(); }), dbx::kErrIllegalOperation);
+  rs->cancel_update();
+  connection_->close();
+  EXPECT_EQ(code_of([&] { rs->requery(); }), dbx::kErrInvalidConnection);
 }
 
 }  // namespace

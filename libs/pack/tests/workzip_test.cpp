@@ -1,5 +1,3 @@
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,44 +13,17 @@
 #include "libs/pack/tests/squeza_lib.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/tests/run_program.h"
 #include "platform/tests/temp_folder.h"
 #include "squeza/workzip.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int status;
-  std::string output;  // standard output and error together
-};
-
 // Runs /usr/bin/unzip with an argument list, never through a shell.
-ProgramRun unzip(const std::vector<std::string>& args) {
-  int fds[2];
-  if (pipe(fds) != 0) return {-1, "no pipe"};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> argv{const_cast<char*>("unzip")};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/usr/bin/unzip", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string output;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  if (spawned != 0) return {-1, "cannot start /usr/bin/unzip"};
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+plat_test::ProgramRun unzip(const std::vector<std::string>& args) {
+  return plat_test::run_program("/usr/bin/unzip", args);
 }
 
 std::u16string text_of(const plat::Variant& v) {
@@ -173,7 +144,7 @@ TEST_F(WorkZipTest, CreateFillReadBackDeleteAndRenumber) {
   EXPECT_EQ(get("Lib\\a.txt"), data);  // index 1 now reaches the entry behind the deleted one
   ASSERT_EQ(zip->CloseArchive(), 1);
 
-  const ProgramRun test = unzip({"-tq", file});
+  const plat_test::ProgramRun test = unzip({"-tq", file});
   EXPECT_EQ(test.status, 0) << test.output;
   ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"Lib\\", "Lib\\a.txt"}));
@@ -184,7 +155,7 @@ TEST_F(WorkZipTest, EmptiedArchiveIsStillAZipFile) {
   ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
   ASSERT_EQ(zip->CloseArchive(), 1);
   EXPECT_EQ(plat::read_file(file), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-  ProgramRun list = unzip({"-l", file});
+  plat_test::ProgramRun list = unzip({"-l", file});
   EXPECT_EQ(list.status, 1) << list.output;  // unzip's warning status
   EXPECT_NE(list.output.find("zipfile is empty"), std::string::npos) << list.output;
 
@@ -317,7 +288,7 @@ TEST_F(WorkZipTest, PasswordProtectsWrittenEntries) {
   ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
   put("s.txt", "classified");
   ASSERT_EQ(zip->CloseArchive(), 1);
-  const ProgramRun test = unzip({"-P", "secret", "-tq", file});
+  const plat_test::ProgramRun test = unzip({"-P", "secret", "-tq", file});
   EXPECT_EQ(test.status, 0) << test.output;
 
   ASSERT_EQ(zip->SetPassword(""), 1);
@@ -375,7 +346,7 @@ TEST_F(WorkZipTest, NamesAreStoredInTheDosCodePage) {
   EXPECT_STREQ(info.name, "Папка\\Файл.txt");
   EXPECT_EQ(zip->FinishCurrent(), 1);
   EXPECT_EQ(get("Папка\\файл.txt"), "данные");
-  const ProgramRun test = unzip({"-tq", file});
+  const plat_test::ProgramRun test = unzip({"-tq", file});
   EXPECT_EQ(test.status, 0) << test.output;
 }
 

@@ -134,4 +134,17 @@ enum Position : int {
   adPosEOF = -3,
 };
 
+// A recordset's EditMode.
+enum EditMode : int {
+  adEditNone = 0,
+  adEditInProgress = 1,
+  adEditAdd = 2,
+  adEditDelete = 4,
+};
+
+enum SearchDirection : int {
+  adSearchBackward = -1,
+  adSearchForward = 1,
+};
+
 }  // namespace ado
