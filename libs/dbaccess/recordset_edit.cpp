@@ -32,7 +32,7 @@ std::string file_name(const char* path) { return plat::cp1251_to_utf8(text_or_em
 
 void RecordsetObject::end_edit() {
   edit_mode_ = 0;
-  chunks_.clear();
+  chunked_.clear();
 }
 
 int RecordsetObject::AddNew() {
@@ -53,7 +53,7 @@ int RecordsetObject::AddNew(DbxRecordBinding*) {
 }
 
 void RecordsetObject::Edit() {
-  chunks_.clear();
+  chunked_.clear();
   edit_mode_ = 2;
 }
 
@@ -80,8 +80,7 @@ int RecordsetObject::Delete() {
     CancelUpdate();
     return 0;
   }
-  // The row is gone from the table already; a change still pending is written.
-  if (rs().edit_mode() != 0) rs().update();
+  rs().update();
   end_edit();
   return 1;
 }
@@ -248,16 +247,11 @@ IDbxVariantArray* RecordsetObject::RequeryOneRow(int key_field) {
   return guard<IDbxVariantArray*>(
       nullptr,
       [&]() -> IDbxVariantArray* {
+        // A cursor that cannot count its rows has no position to read again.
         Recordset& r = rs();
         const long position = r.absolute_position();
         if (position <= 0 || r.record_count() < position) return nullptr;
-        if (key_field >= r.field_count()) return nullptr;
-        const long first = key_field < 0 ? 0 : key_field;
-        const long end = key_field < 0 ? r.field_count() : key_field + 1;
-        bool keyed = false;
-        for (long i = first; i < end; ++i) keyed = keyed || r.field(i).key_column;
-        if (!keyed) return nullptr;
-        std::vector<Cell> cells = r.requery_row(key_field);
+        const std::vector<Cell> cells = r.requery_row(key_field);
         if (cells.empty()) return nullptr;
         std::vector<plat::Variant> values;
         values.reserve(cells.size());

@@ -356,7 +356,7 @@ int RecordsetObject::set_value(const FieldKey& key, plat::Variant value) {
       [&] {
         const long index = locate(key);
         rs().set_value(index, Cell(std::move(value)));
-        chunks_.erase(index);
+        chunked_.erase(index);
         return 1;
       },
       [&] { reporting_.set_line("RS Method: SetFieldValue(%s,...)", key.text().c_str()); });
@@ -498,13 +498,20 @@ int RecordsetObject::append_chunk(const FieldKey& key, const void* bytes, std::u
       [&] {
         if (!bytes && count > 0) raise(E_POINTER, "Нет байтов для записи");
         // The first chunk of a change replaces the value, the next ones add to it.
-        std::string data = chunks_[index];
+        std::string data;
+        if (chunked_.contains(index)) {
+          const Cell& pending = rs().value(index);
+          if (const std::string* so_far = pending.data())
+            data = *so_far;
+          else if (!pending.is_null() && !pending.value().is_empty())
+            data = text_of(pending.value());
+        }
         data.append(static_cast<const char*>(bytes), count);
         if (is_binary_type(rs().field(index).column.type))
-          rs().set_value(index, Cell::bytes(data));
+          rs().set_value(index, Cell::bytes(std::move(data)));
         else
           rs().set_value(index, Cell(text_variant(data)));
-        chunks_[index] = std::move(data);
+        chunked_.insert(index);
         return 1;
       },
       [&] { reporting_.set_line("RS Method: AppendChunk(Fld,...)"); });

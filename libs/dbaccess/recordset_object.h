@@ -4,7 +4,7 @@
 // recordset_edit.cpp (editing, search, persistence, properties).
 #pragma once
 
-#include <map>
+#include <set>
 #include <string>
 
 #include "dabrix/CADORecordset.h"
@@ -277,8 +277,8 @@ class RecordsetObject final : public CADORecordset {
   int cursor_type_ = 3;
   int lock_type_ = 3;
   Reporting reporting_;
-  // The bytes that AppendChunk gave each field since the pending change began.
-  std::map<long, std::string> chunks_;
+  // The fields that AppendChunk wrote since the pending change began.
+  std::set<long> chunked_;
 };
 
 }  // namespace dbx
