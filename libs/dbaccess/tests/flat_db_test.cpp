@@ -203,6 +203,103 @@ TEST_F(FlatDbTest, BlobsCarryTheirSizes) {
   close(rs);
 }
 
+TEST_F(FlatDbTest, RowBuffersAreReadByTheFieldTypes) {
+  ASSERT_EQ(flat_db_->Execute("CREATE TABLE S (ID COUNTER, X SINGLE, N TEXT(10), C CURRENCY, DT DATETIME,"
+                              " Y YESNO, SH SHORT, M MEMO)"),
+            1);
+  plat::Variant row[8] = {plat::Variant::from_i4(99),      plat::Variant::from_r4(1.5f),
+                          plat::Variant::from_utf8("abc"), plat::Variant::from_cy(25000),
+                          plat::Variant::from_date(36526.5), plat::Variant::from_bool(true),
+                          plat::Variant::from_i2(-4),      plat::Variant::from_utf8("memo")};
+  const auto add = flat<VDB_AddRowFn>("VDB_AddRow");
+  EXPECT_EQ(add(flat_db_, "S", row, 7), VRS_BAD_FIELD);  // one entry short
+  EXPECT_EQ(row[2].vt(), plat::VT_BSTR);
+  ASSERT_EQ(add(flat_db_, "S", row, 8), 1);
+  EXPECT_TRUE(row[2].is_empty());            // the library freed the text
+  EXPECT_EQ(row[7].vt(), plat::VT_BSTR);     // a memo is not a field the row buffer writes
+
+  CADORecordset* rs = query("SELECT * FROM S");
+  ASSERT_EQ(rows_, 1);
+  plat::Variant got[8];
+  ASSERT_EQ(flat<VRS_RowFn>("VRS_GetRow")(rs, got, 8), 1);
+  EXPECT_EQ(got[0].integer(), 1);  // the counter's, not the entry's 99
+  EXPECT_EQ(got[1].vt(), plat::VT_R8);
+  EXPECT_EQ(got[1].real(), 1.5);
+  EXPECT_EQ(text_of(got[2]), "abc");
+  EXPECT_EQ(got[3].cy(), 25000);
+  EXPECT_EQ(got[4].real(), 36526.5);
+  EXPECT_EQ(got[5].vt(), plat::VT_BOOL);
+  EXPECT_EQ(got[5].integer(), VARIANT_TRUE);
+  EXPECT_EQ(got[6].vt(), plat::VT_I2);
+  EXPECT_EQ(got[6].integer(), -4);
+  EXPECT_TRUE(got[7].is_empty());
+
+  // Writing a row back reads a single-precision entry as a double.
+  got[1] = plat::Variant::from_r8(2.5);
+  got[2] = plat::Variant::from_utf8("xyz");
+  ASSERT_EQ(flat<VRS_RowFn>("VRS_PutRow")(rs, got, 8), 1);
+  plat::Variant x, n;
+  flat<VRS_GetIFieldFn>("VRS_GetIField")(rs, 1, &x);
+  flat<VRS_GetIFieldFn>("VRS_GetIField")(rs, 2, &n);
+  EXPECT_EQ(x.real(), 2.5);
+  EXPECT_EQ(text_of(n), "xyz");
+  // The result is the update's: a text too long for its field fails it.
+  got[2] = plat::Variant::from_utf8("far too long for ten");
+  EXPECT_EQ(flat<VRS_RowFn>("VRS_PutRow")(rs, got, 8), VRS_BAD_RS);
+  EXPECT_EQ(last_line(), "RS Method: Update()");
+  close(rs);
+
+  EXPECT_EQ(add(flat_db_, "Nowhere", row, 8), VRS_FAILED);
+}
+
+TEST_F(FlatDbTest, FieldsBlobsAndRowsAreWrittenByUpdate) {
+  ASSERT_EQ(flat_db_->Execute("CREATE TABLE P (ID COUNTER, PIC LONGBINARY)"), 1);
+  ASSERT_EQ(flat_db_->Execute("INSERT INTO P (PIC) VALUES (NULL)"), 1);
+  CADORecordset* rs = query("SELECT * FROM T ORDER BY ID");
+  const plat::Variant twelve = plat::Variant::from_utf8("12");
+  EXPECT_EQ(flat<VRS_PutFieldFn>("VRS_PutField")(rs, "B", &twelve), 1);
+  EXPECT_EQ(call("VRS_Update", rs), 1);
+
+  EXPECT_EQ(call("VRS_AddNew", rs), 1);
+  const plat::Variant text = plat::Variant::from_utf8("Новая");
+  EXPECT_EQ(flat<VRS_PutIFieldFn>("VRS_PutIField")(rs, 1, &text), 1);
+  EXPECT_EQ(call("VRS_Update", rs), 1);
+  EXPECT_EQ(call("VRS_RowCount", rs), 4);
+
+  EXPECT_EQ(call("VRS_Last", rs), 1);
+  EXPECT_EQ(call("VRS_DelRow", rs), 1);
+  EXPECT_EQ(call("VRS_RowCount", rs), 3);
+
+  // A bookmark leads back to its row.
+  flat<VRS_GoToFn>("VRS_GoTo")(rs, 2);
+  EXPECT_EQ(call("VRS_GetBmk", rs), 2);
+  EXPECT_EQ(call("VRS_First", rs), 1);
+  EXPECT_EQ(call("VRS_SetBmk", rs), 1);
+  plat::Variant id;
+  flat<VRS_GetIFieldFn>("VRS_GetIField")(rs, 0, &id);
+  EXPECT_EQ(id.integer(), 2);
+  close(rs);
+
+  CADORecordset* check = query("SELECT B FROM T WHERE ID = 1");
+  plat::Variant b;
+  ASSERT_EQ(flat<VRS_GetIFieldFn>("VRS_GetIField")(check, 0, &b), 1);
+  EXPECT_TRUE(b.is_empty());  // a BYTE field is not read into an entry; the object reads it
+  int byte = 0;
+  check->GetFieldValue(0, byte);
+  EXPECT_EQ(byte, 12);
+  close(check);
+
+  CADORecordset* pics = query("SELECT * FROM P");
+  EXPECT_EQ(flat<VRS_PutBlobFn>("VRS_PutBlob")(pics, "PIC", "\x01\x02\x03", 3), 1);
+  EXPECT_EQ(call("VRS_Update", pics), 1);
+  EXPECT_EQ(flat<VRS_NameFn>("VRS_SizeBlob")(pics, "PIC"), 3);
+  unsigned char bytes[3] = {};
+  EXPECT_EQ(flat<VRS_GetBlobFn>("VRS_GetBlob")(pics, "PIC", bytes, 3, nullptr), 1);
+  EXPECT_EQ(bytes[2], 3);
+  close(pics);
+  EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(FlatDbTest, TransactionsNest) {
   EXPECT_EQ(flat<VDB_TransFn>("VDB_BegTransDB")(flat_db_), 1);
   EXPECT_EQ(flat<VDB_TransFn>("VDB_BegTransDB")(flat_db_), 2);
