@@ -177,11 +177,11 @@ int put_field(CADORecordset* rs, Key field, const plat::Variant* value) {
   });
 }
 
-// A recordset opened on the database's connection, or null when the open failed.
-RecordsetPtr open_on(CADODataBase* db, const char* source, int kind) {
+// A recordset on a whole table of the database, or null when it did not open.
+RecordsetPtr open_table(CADODataBase* db, const char* table) {
   RecordsetPtr rs(dbx::new_recordset());
   const ConnectionRef connection = ConnectionRef::adopt(db->GetActiveConnection());
-  if (!rs->Open(connection.get(), source, kind)) return nullptr;
+  if (!rs->Open(connection.get(), table, 2)) return nullptr;
   return rs;
 }
 
@@ -266,7 +266,7 @@ DABRIX_EXPORT int VDB_BackTransDB(CADODataBase* db) {
 DABRIX_EXPORT int VDB_AddRow(CADODataBase* db, const char* table, plat::Variant* row, int entries) {
   if (!open_db(db)) return VDB_BAD_DB;
   return or_code(VRS_FAILED, [&] {
-    const RecordsetPtr rs = open_on(db, table, 2);
+    const RecordsetPtr rs = open_table(db, table);
     if (!rs) return VRS_FAILED;
     const int fields = rs->GetFieldCount();
     if (!row || entries < fields) return VRS_BAD_FIELD;
