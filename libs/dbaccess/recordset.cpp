@@ -217,7 +217,9 @@ void RecordsetObject::Close() {
     }
   };
   if (edit_mode_ != 0) quietly([&] { CancelUpdate(); });
-  quietly([&] { rs().set_sort(""); });
+  quietly([&] {
+    if (!rs().sort().empty()) rs().set_sort("");
+  });
   quietly([&] { rs().close(); });
   end_edit();
 }
