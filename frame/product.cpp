@@ -28,7 +28,7 @@ long days_since_1980(int year, int month, int day) {
 // The version's parts and the build date, for whoever needs them later.
 int g_version_major = 0;
 int g_version_minor = 0;
-char g_build_date[16];
+char g_build_date[24];
 
 }  // namespace
 
