@@ -312,18 +312,21 @@ int compare_numbers(double a, double b) {
 }
 
 bool comparison_match(const Comparison& c, const Cell& cell) {
-  const bool null = cell.is_null() || (!cell.is_binary() && cell.value().is_empty());
+  const bool null = cell.is_null() || cell.is_empty();
   if (c.null_value) return null == (c.op == CompareOp::kEqual);
   if (null || cell.is_binary()) return false;
-  const plat::Variant& v = cell.value();
-  if (c.op == CompareOp::kLike) {
-    const plat::VarResult<std::string> text = v.to_utf8();
-    return text && like(c.text, text.value);
-  }
   int order;
-  if (v.vt() == plat::VT_BSTR) {
-    order = jet_text_compare(v.to_utf8().value, c.text);
+  if (const std::optional<std::u16string_view> t = cell.text()) {
+    const std::string text = plat::utf16_to_utf8(*t);
+    if (c.op == CompareOp::kLike) return like(c.text, text);
+    order = jet_text_compare(text, c.text);
   } else {
+    const CellValue value(cell);
+    const plat::Variant& v = value.get();
+    if (c.op == CompareOp::kLike) {
+      const plat::VarResult<std::string> text = v.to_utf8();
+      return text && like(c.text, text.value);
+    }
     const plat::VarResult<double> d = v.to_double();
     if (!d || !c.has_number) return false;
     order = compare_numbers(d.value, c.number);
@@ -349,7 +352,7 @@ Criteria parse_criteria(std::string_view text, const std::vector<Field>& fields,
   return c;
 }
 
-bool criteria_match(const Criteria& criteria, const std::vector<Cell>& cells) {
+bool criteria_match(const Criteria& criteria, std::span<const Cell> cells) {
   switch (criteria.kind) {
     case Criteria::kCompare:
       return comparison_match(criteria.compare, cells[static_cast<std::size_t>(criteria.compare.field)]);
@@ -393,12 +396,13 @@ SortValue sort_value_of(const Cell& cell) {
     s.text = *cell.data();
     return s;
   }
-  const plat::Variant& v = cell.value();
-  if (v.vt() == plat::VT_BSTR) {
+  if (const std::optional<std::u16string_view> t = cell.text()) {
     s.rank = 2;
-    s.text = v.to_utf8().value;
+    s.text = plat::utf16_to_utf8(*t);
     return s;
   }
+  const CellValue value(cell);
+  const plat::Variant& v = value.get();
   if (const plat::VarResult<double> d = v.to_double(); d && !v.is_empty()) {
     s.rank = 1;
     s.number = d.value;

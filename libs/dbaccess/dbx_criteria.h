@@ -19,6 +19,7 @@
 // (dates and booleans are numbers), then texts, then binary values.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,7 @@ struct Criteria {
 // field.
 Criteria parse_criteria(std::string_view text, const std::vector<Field>& fields, bool single_comparison);
 // Whether a row's cells meet the criteria.
-bool criteria_match(const Criteria& criteria, const std::vector<Cell>& cells);
+bool criteria_match(const Criteria& criteria, std::span<const Cell> cells);
 
 struct SortKey {
   long field = 0;

@@ -117,27 +117,33 @@ std::shared_ptr<RowSet> Recordset::read_rows(sqlite3_stmt* s, bool hidden_rowid,
   auto set = std::make_shared<RowSet>();
   const int first = hidden_rowid ? 1 : 0;
   const int columns = sqlite3_column_count(s) - first;
-  std::vector<int> seen_storage(static_cast<std::size_t>(columns), SQLITE_NULL);
-  for (int c = 0; c < columns; ++c) set->fields.push_back(describe(s, c + first));
+  const auto width = static_cast<std::size_t>(columns);
+  std::vector<int> seen_storage(width, SQLITE_NULL);
+  std::vector<int> types(width);
+  for (int c = 0; c < columns; ++c) {
+    set->fields.push_back(describe(s, c + first));
+    types[static_cast<std::size_t>(c)] = set->fields.back().column.type;
+  }
 
   int rc;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    if (max_records_ > 0 && static_cast<long>(set->rows.size()) >= max_records_) break;
-    Row row;
-    row.cells.reserve(static_cast<std::size_t>(columns));
-    if (first) row.rowid = sqlite3_column_int64(s, 0);
-    row.bookmark = set->next_bookmark++;
-    for (int c = 0; c < columns; ++c) {
-      Field& f = set->fields[static_cast<std::size_t>(c)];
-      const int storage = sqlite3_column_type(s, c + first);
-      if (f.column.type == 0 && seen_storage[static_cast<std::size_t>(c)] == SQLITE_NULL)
-        seen_storage[static_cast<std::size_t>(c)] = storage;
-      row.cells.push_back(cell_of_column(s, c + first, f.column.type));
+  {
+    // The connection's lock held for the whole read: each value is read
+    // through sqlite3_column_value without a lock of its own.
+    const DbLock lock(sqlite3_db_handle(s));
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      if (max_records_ > 0 && static_cast<long>(set->rows.size()) >= max_records_) break;
+      Row& row = set->rows.emplace_back();
+      if (first) row.rowid = sqlite3_column_int64(s, 0);
+      row.bookmark = set->next_bookmark++;
+      for (std::size_t c = 0; c < width; ++c) {
+        sqlite3_value* v = sqlite3_column_value(s, static_cast<int>(c) + first);
+        if (types[c] == 0 && seen_storage[c] == SQLITE_NULL) seen_storage[c] = sqlite3_value_type(v);
+        set->cells.push_back(cell_of_value(v, types[c], &set->texts));
+      }
     }
-    set->rows.push_back(std::move(row));
+    // A statement left part-way would hold its read lock.
+    sqlite3_reset(s);
   }
-  // A statement left part-way would hold its read lock.
-  sqlite3_reset(s);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection.fail(rc);
 
   // Writing back needs one table behind every field and the rowid of each row.
@@ -152,7 +158,8 @@ std::shared_ptr<RowSet> Recordset::read_rows(sqlite3_stmt* s, bool hidden_rowid,
     if (f.is_rowid) rowid_field = c;
   }
   if (one_table && !first && rowid_field >= 0) {
-    for (Row& row : set->rows) row.rowid = row.cells[static_cast<std::size_t>(rowid_field)].value().integer();
+    for (std::size_t i = 0; i < set->rows.size(); ++i)
+      set->rows[i].rowid = CellValue(set->cells_of(i)[static_cast<std::size_t>(rowid_field)]).get().integer();
   } else if (!first) {
     one_table = false;
   }
@@ -169,7 +176,7 @@ std::shared_ptr<RowSet> Recordset::read_rows(sqlite3_stmt* s, bool hidden_rowid,
 }
 
 void Recordset::close() {
-  if (!rows_) raise(kErrObjectClosed, "Набор записей не открыт");
+  if (!rows_) not_open();
   cancel_update();
   rows_.reset();
   statement_.reset();
@@ -183,11 +190,7 @@ void Recordset::close() {
 
 int Recordset::state() const { return rows_ ? adStateOpen : adStateClosed; }
 
-const RowSet& Recordset::open_rows() const {
-  if (!rows_) raise(kErrObjectClosed, "Набор записей не открыт");
-  sync();
-  return *rows_;
-}
+void Recordset::not_open() { raise(kErrObjectClosed, "Набор записей не открыт"); }
 
 bool Recordset::forward_only() const {
   return cursor_type_ == adOpenForwardOnly || cursor_type_ == adOpenUnspecified;
@@ -197,11 +200,16 @@ bool Recordset::count_unknown() const { return forward_only() || cursor_type_ ==
 
 // --- The view ---
 
+// Bookmarks rise by one from 1 and only removals leave gaps, so a row stands
+// at its bookmark less one, or before.
 std::size_t Recordset::row_index(long bookmark) const {
   const std::vector<Row>& rows = rows_->rows;
-  const auto it = std::lower_bound(rows.begin(), rows.end(), bookmark,
-                                   [](const Row& r, long b) { return r.bookmark < b; });
-  return it != rows.end() && it->bookmark == bookmark ? static_cast<std::size_t>(it - rows.begin()) : rows.size();
+  if (bookmark <= 0) return rows.size();
+  const std::size_t bound = std::min(rows.size(), static_cast<std::size_t>(bookmark));
+  if (bound > 0 && rows[bound - 1].bookmark == bookmark) return bound - 1;
+  const auto end = rows.begin() + static_cast<std::ptrdiff_t>(bound);
+  const auto it = std::lower_bound(rows.begin(), end, bookmark, [](const Row& r, long b) { return r.bookmark < b; });
+  return it != end && it->bookmark == bookmark ? static_cast<std::size_t>(it - rows.begin()) : rows.size();
 }
 
 long Recordset::view_position(long bookmark) const {
@@ -215,14 +223,22 @@ void Recordset::rebuild_view() {
     long bookmark;
     std::vector<SortValue> keys;
   };
-  std::vector<Keyed> shown;
-  for (const Row& row : set.rows) {
-    if (!filter_criteria_.empty() && !criteria_match(filter_criteria_.front(), row.cells)) continue;
-    Keyed k{row.bookmark, {}};
-    for (const SortKey& key : sort_keys_) k.keys.push_back(sort_value_of(row.cells[static_cast<std::size_t>(key.field)]));
-    shown.push_back(std::move(k));
-  }
-  if (!sort_keys_.empty()) {
+  if (sort_keys_.empty()) {
+    std::vector<long> view;
+    view.reserve(set.rows.size());
+    for (std::size_t i = 0; i < set.rows.size(); ++i)
+      if (filter_criteria_.empty() || criteria_match(filter_criteria_.front(), set.cells_of(i)))
+        view.push_back(set.rows[i].bookmark);
+    view_ = std::move(view);
+  } else {
+    std::vector<Keyed> shown;
+    for (std::size_t i = 0; i < set.rows.size(); ++i) {
+      const std::span<const Cell> cells = set.cells_of(i);
+      if (!filter_criteria_.empty() && !criteria_match(filter_criteria_.front(), cells)) continue;
+      Keyed k{set.rows[i].bookmark, {}};
+      for (const SortKey& key : sort_keys_) k.keys.push_back(sort_value_of(cells[static_cast<std::size_t>(key.field)]));
+      shown.push_back(std::move(k));
+    }
     std::stable_sort(shown.begin(), shown.end(), [this](const Keyed& a, const Keyed& b) {
       for (std::size_t i = 0; i < sort_keys_.size(); ++i) {
         const int order = compare_sort_values(a.keys[i], b.keys[i]);
@@ -230,10 +246,10 @@ void Recordset::rebuild_view() {
       }
       return false;
     });
+    view_.clear();
+    view_.reserve(shown.size());
+    for (const Keyed& k : shown) view_.push_back(k.bookmark);
   }
-  view_.clear();
-  view_.reserve(shown.size());
-  for (const Keyed& k : shown) view_.push_back(k.bookmark);
   seen_changes_ = set.changes;
   seen_next_bookmark_ = set.next_bookmark;
   on_removed_ = false;
@@ -242,8 +258,7 @@ void Recordset::rebuild_view() {
 // Rows removed leave the view; rows added join it at the end, as ADO shows
 // new rows, whatever the filter and sort. The position stays on its row, or
 // where its row stood.
-void Recordset::sync() const {
-  if (!rows_ || seen_changes_ == rows_->changes) return;
+void Recordset::follow_changes() const {
   const std::vector<Row>& rows = rows_->rows;
   std::vector<long> kept;
   kept.reserve(view_.size());
@@ -271,10 +286,15 @@ void Recordset::sync() const {
   seen_next_bookmark_ = rows_->next_bookmark;
 }
 
-Row* Recordset::current_row() const {
+std::size_t Recordset::current_index() const {
   sync();
-  if (on_removed_ || pos_ < 0 || pos_ >= static_cast<long>(view_.size())) return nullptr;
-  return &rows_->rows[row_index(view_[static_cast<std::size_t>(pos_)])];
+  if (on_removed_ || pos_ < 0 || pos_ >= static_cast<long>(view_.size())) return rows_->rows.size();
+  return row_index(view_[static_cast<std::size_t>(pos_)]);
+}
+
+Row* Recordset::current_row() const {
+  const std::size_t at = current_index();
+  return at < rows_->rows.size() ? &rows_->rows[at] : nullptr;
 }
 
 void Recordset::move_to(long position) {
@@ -376,24 +396,28 @@ long Recordset::field_count() const { return static_cast<long>(open_rows().field
 
 const Field& Recordset::field(long index) const {
   const RowSet& r = open_rows();
-  if (index < 0 || index >= static_cast<long>(r.fields.size()))
-    raise(kErrItemNotFound, plat::c_format("Нет поля с номером %ld", index));
+  if (index < 0 || index >= static_cast<long>(r.fields.size())) no_field(index);
   return r.fields[static_cast<std::size_t>(index)];
 }
 
+void Recordset::no_field(long index) { raise(kErrItemNotFound, plat::c_format("Нет поля с номером %ld", index)); }
+
 long Recordset::field_index(std::string_view name) const {
   const RowSet& r = open_rows();
-  for (std::size_t i = 0; i < r.fields.size(); ++i)
-    if (plat::cp1251_equal_nocase(r.fields[i].name, name)) return static_cast<long>(i);
+  for (std::size_t i = 0; i < r.fields.size(); ++i) {
+    const std::string& candidate = r.fields[i].name;
+    if (candidate.size() == name.size() && plat::cp1251_equal_nocase(candidate, name)) return static_cast<long>(i);
+  }
   raise(kErrItemNotFound, "Нет поля '" + std::string(name) + "'");
 }
 
 const Cell& Recordset::value(long index) const {
-  field(index);
+  const RowSet& r = open_rows();
+  if (index < 0 || index >= static_cast<long>(r.fields.size())) no_field(index);
   if (edit_mode_ != adEditNone) return pending_[static_cast<std::size_t>(index)];
-  const Row* row = current_row();
-  if (!row) raise(kErrNoCurrentRecord, on_removed_ ? "Текущая запись удалена" : "Нет текущей записи");
-  return row->cells[static_cast<std::size_t>(index)];
+  const std::size_t at = current_index();
+  if (at == r.rows.size()) raise(kErrNoCurrentRecord, on_removed_ ? "Текущая запись удалена" : "Нет текущей записи");
+  return r.cells[at * r.fields.size() + static_cast<std::size_t>(index)];
 }
 
 // --- Search, filter, sort, bookmarks ---
@@ -421,7 +445,7 @@ void Recordset::find(std::string_view criteria, long skip, int direction, const 
   const long past = direction > 0 ? n : -1;
   if (skip <= n) {
     for (long i = start + skip * direction; i != past && i >= 0 && i < n; i += direction) {
-      if (criteria_match(wanted, set.rows[row_index(view_[static_cast<std::size_t>(i)])].cells)) {
+      if (criteria_match(wanted, set.cells_of(row_index(view_[static_cast<std::size_t>(i)])))) {
         move_to(i);
         return;
       }
@@ -522,11 +546,12 @@ std::vector<Cell> Recordset::requery_row(long key_index) {
   std::vector<long> keys;
   for (long i = key_index < 0 ? 0 : key_index; i < count && (key_index < 0 || i == key_index); ++i)
     if (set.fields[static_cast<std::size_t>(i)].key_column) keys.push_back(i);
-  const Row* row = edit_mode_ == adEditAdd ? nullptr : current_row();
-  if (keys.empty() || !row) return {};
+  const std::size_t at = edit_mode_ == adEditAdd ? set.rows.size() : current_index();
+  if (keys.empty() || at == set.rows.size()) return {};
+  const std::span<const Cell> cells = set.cells_of(at);
   std::vector<SortValue> wanted;
   for (long k : keys) {
-    const Cell& cell = row->cells[static_cast<std::size_t>(k)];
+    const Cell& cell = cells[static_cast<std::size_t>(k)];
     if (cell.is_null()) return {};
     wanted.push_back(sort_value_of(cell));
   }

@@ -1,5 +1,5 @@
 // A recordset as ADO's Recordset object behaves, over SQLite: the rows of a
-// query or table are read whole when it opens (values as Variants), then moved
+// query or table are read whole when it opens (values as cells), then moved
 // over with BOF and EOF, counted, paged. The rows live in a RowSet that clones
 // can share. When one table supplies every field and each row's rowid is known
 // (a whole table opened, or the table's auto-increment key among the fields),
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,6 @@ struct Field {
 };
 
 struct Row {
-  std::vector<Cell> cells;  // one per field
   std::int64_t rowid = 0;   // when the row set has rowids
   long bookmark = 0;        // from 1, in the order rows were read or added; the row keeps it
 };
@@ -43,6 +43,10 @@ struct Row {
 struct RowSet {
   std::vector<Field> fields;
   std::vector<Row> rows;
+  // The texts that cells read with the rows point to; declared before the cells.
+  TextStore texts;
+  // The values: fields.size() per row, in the order of rows.
+  std::vector<Cell> cells;
   // The one table that supplies every field, when each row's rowid was read too;
   // empty otherwise (the recordset cannot write back).
   std::string base_table;
@@ -50,6 +54,11 @@ struct RowSet {
   long next_bookmark = 1;
   // Counts rows added and removed, so that recordsets sharing the rows follow.
   std::uint64_t changes = 0;
+
+  std::span<const Cell> cells_of(std::size_t row) const {
+    return {cells.data() + row * fields.size(), fields.size()};
+  }
+  std::span<Cell> cells_of(std::size_t row) { return {cells.data() + row * fields.size(), fields.size()}; }
 };
 
 class Recordset final : public Counted<IDbxRecordset> {
@@ -176,7 +185,13 @@ class Recordset final : public Counted<IDbxRecordset> {
   void open_xml(const std::string& path);
 
  private:
-  const RowSet& open_rows() const;
+  const RowSet& open_rows() const {
+    if (!rows_) not_open();
+    sync();
+    return *rows_;
+  }
+  [[noreturn]] static void not_open();            // raises kErrObjectClosed
+  [[noreturn]] static void no_field(long index);  // raises kErrItemNotFound
   bool forward_only() const;
   bool count_unknown() const;
 
@@ -187,10 +202,15 @@ class Recordset final : public Counted<IDbxRecordset> {
   // The view: the bookmarks of the rows this recordset shows, in order.
   void rebuild_view();
   // Follows rows that this recordset or a clone added or removed.
-  void sync() const;
+  void sync() const {
+    if (rows_ && seen_changes_ != rows_->changes) follow_changes();
+  }
+  void follow_changes() const;
   // The index in rows_->rows of a bookmark's row, or rows.size().
   std::size_t row_index(long bookmark) const;
   long view_position(long bookmark) const;  // -1 when the view does not show it
+  // The index in rows_->rows of the current row; rows.size() at BOF, EOF or on a removed row.
+  std::size_t current_index() const;
   Row* current_row() const;  // null at BOF, EOF or on a removed row
   // A statement that reads one row of the base table by rowid (?1), and its use:
   // the row's values, one per field; empty when the row is gone.

@@ -2,6 +2,9 @@
 // rows read again from it.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_recordset.h"
@@ -74,11 +77,12 @@ void Recordset::set_value(long index, const Cell& value) {
     converted = cell_of_column(st.get(), 0, f.column.type);
   }
   if (edit_mode_ == adEditNone) {
-    const Row* row = current_row();
-    if (!row) raise(kErrNoCurrentRecord, "Нет текущей записи для изменения");
-    pending_ = row->cells;
+    const std::size_t at = current_index();
+    if (at == rows_->rows.size()) raise(kErrNoCurrentRecord, "Нет текущей записи для изменения");
+    const std::span<const Cell> cells = rows_->cells_of(at);
+    pending_.assign(cells.begin(), cells.end());
     pending_set_.assign(pending_.size(), false);
-    pending_bookmark_ = row->bookmark;
+    pending_bookmark_ = rows_->rows[at].bookmark;
     edit_mode_ = adEditInProgress;
   }
   pending_[static_cast<std::size_t>(index)] = std::move(converted);
@@ -149,14 +153,16 @@ void Recordset::update() {
   std::vector<Cell> cells = read_row(row_reader(), rowid);
   if (cells.empty()) cells = pending_;
   if (adding) {
-    Row row;
-    row.cells = std::move(cells);
-    row.rowid = rowid;
-    row.bookmark = set.next_bookmark++;
-    set.rows.push_back(std::move(row));
+    set.cells.insert(set.cells.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    try {
+      set.rows.push_back(Row{rowid, set.next_bookmark++});
+    } catch (...) {
+      set.cells.resize(set.cells.size() - cells.size());  // rows and cells stay in step
+      throw;
+    }
     ++set.changes;
   } else {
-    set.rows[row_at].cells = std::move(cells);
+    std::move(cells.begin(), cells.end(), set.cells_of(row_at).begin());
     set.rows[row_at].rowid = rowid;
   }
   const long bookmark = adding ? set.rows.back().bookmark : pending_bookmark_;
@@ -187,7 +193,10 @@ void Recordset::delete_current() {
   if (rc != SQLITE_DONE) connection_->fail(rc);
   // A row someone else deleted first leaves the row set all the same.
   RowSet& set = *rows_;
-  set.rows.erase(set.rows.begin() + static_cast<std::ptrdiff_t>(row_index(row->bookmark)));
+  const std::size_t at = row_index(row->bookmark);
+  const auto first_cell = set.cells.begin() + static_cast<std::ptrdiff_t>(at * set.fields.size());
+  set.cells.erase(first_cell, first_cell + static_cast<std::ptrdiff_t>(set.fields.size()));
+  set.rows.erase(set.rows.begin() + static_cast<std::ptrdiff_t>(at));
   ++set.changes;
   sync();
 }
@@ -203,15 +212,18 @@ void Recordset::resync() {
   fresh.reserve(set.rows.size());
   for (const Row& row : set.rows) fresh.push_back(read_row(reader, row.rowid));
   std::vector<Row> kept;
+  std::vector<Cell> kept_cells;
   kept.reserve(set.rows.size());
+  kept_cells.reserve(set.cells.size());
   for (std::size_t i = 0; i < set.rows.size(); ++i) {
     if (fresh[i].empty()) continue;  // gone from the table
-    Row& row = set.rows[i];
-    row.cells = std::move(fresh[i]);
-    kept.push_back(std::move(row));
+    kept.push_back(set.rows[i]);
+    kept_cells.insert(kept_cells.end(), std::make_move_iterator(fresh[i].begin()),
+                      std::make_move_iterator(fresh[i].end()));
   }
   if (kept.size() != set.rows.size()) ++set.changes;
   set.rows = std::move(kept);
+  set.cells = std::move(kept_cells);
 }
 
 Statement Recordset::row_reader() const {

@@ -380,13 +380,11 @@ std::shared_ptr<RowSet> read_rowset(const std::string& path) {
   for (XmlField& xf : fields) set->fields.push_back(xf.field);
   for (const xmlNode* n = rows->children; n; n = n->next) {
     if (!is_element(n, nullptr, "row")) continue;
-    Row row;
-    row.bookmark = set->next_bookmark++;
+    set->rows.push_back(Row{0, set->next_bookmark++});
     std::string text;
     for (const XmlField& xf : fields)
-      row.cells.push_back(attr(n, nullptr, xf.xml_name.c_str(), text) ? cell_of_text(text, xf.field.column.type)
-                                                                      : Cell::null());
-    set->rows.push_back(std::move(row));
+      set->cells.push_back(attr(n, nullptr, xf.xml_name.c_str(), text) ? cell_of_text(text, xf.field.column.type)
+                                                                       : Cell::null());
   }
   return set;
 }
@@ -416,10 +414,10 @@ void Recordset::save_xml(const std::string& path) const {
   xmlNode* data = xmlNewChild(root, rs, x("data"), nullptr);
   std::string text;
   for (long bookmark : view_) {
-    const Row& row = set.rows[row_index(bookmark)];
+    const std::span<const Cell> cells = set.cells_of(row_index(bookmark));
     xmlNode* r = xmlNewChild(data, z, x("row"), nullptr);
-    for (std::size_t i = 0; i < row.cells.size(); ++i)
-      if (value_text(row.cells[i], text)) set_attr(r, nullptr, names[i].c_str(), text);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      if (value_text(cells[i], text)) set_attr(r, nullptr, names[i].c_str(), text);
   }
 
   xmlChar* bytes = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/dbx_errors.h"
@@ -208,36 +209,57 @@ ColumnType column_type_of_storage(int storage_class) {
   }
 }
 
-Cell Cell::bytes(std::string data) {
-  Cell c;
-  c.bytes_ = std::make_shared<const std::string>(std::move(data));
-  return c;
-}
+// --- Kept texts ---
 
 namespace {
 
-std::string column_text(sqlite3_stmt* st, int col) {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-  return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))) : std::string();
+// Units in a block of the store; a longer text gets a block of its own.
+constexpr std::size_t kStoreBlock = 16384;
+
+}  // namespace
+
+char16_t* TextStore::room(std::size_t units) {
+  if (units <= left_) return free_;
+  if (units > kStoreBlock / 4) {
+    // A block of its own: the block being filled goes on being used.
+    blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    return blocks_.back().get();
+  }
+  blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(kStoreBlock));
+  free_ = blocks_.back().get();
+  left_ = kStoreBlock;
+  return free_;
 }
 
-Cell cell_of_storage(sqlite3_stmt* st, int col, int storage) {
-  switch (storage) {
-    case SQLITE_INTEGER: {
-      const std::int64_t v = sqlite3_column_int64(st, col);
-      if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
-        return Cell(plat::Variant::from_i4(static_cast<std::int32_t>(v)));
-      return Cell(plat::Variant::from_i8(v));
+std::u16string_view TextStore::keep_utf8(std::string_view utf8) {
+  // Each byte gives at most one unit (four give a surrogate pair).
+  char16_t* const out = room(utf8.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out[n++] = b;
+      ++i;
+      continue;
     }
-    case SQLITE_FLOAT: return Cell(plat::Variant::from_r8(sqlite3_column_double(st, col)));
-    case SQLITE_BLOB: {
-      const auto* p = static_cast<const char*>(sqlite3_column_blob(st, col));
-      return Cell::bytes(p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))) : std::string());
+    const char32_t cp = plat::utf8_next(utf8, i);
+    if (cp < 0x10000) {
+      out[n++] = static_cast<char16_t>(cp);
+    } else {
+      out[n++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out[n++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
     }
-    case SQLITE_NULL: return Cell::null();
-    default: return Cell(plat::Variant::from_utf8(column_text(st, col)));
   }
+  if (out == free_) {
+    free_ += n;
+    left_ -= n;
+  }
+  return {out, n};
 }
+
+// --- Cells ---
+
+namespace {
 
 bool is_text_type(int t) {
   switch (t) {
@@ -250,43 +272,135 @@ bool is_text_type(int t) {
 
 bool is_binary_type(int t) { return t == adBinary || t == adVarBinary || t == adLongVarBinary; }
 
-}  // namespace
-
-Cell cell_of_column(sqlite3_stmt* st, int col, int ado_type) {
-  const int storage = sqlite3_column_type(st, col);
-  if (storage == SQLITE_NULL) return Cell::null();
-  const bool number = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
-  if (is_text_type(ado_type) && storage != SQLITE_BLOB) return Cell(plat::Variant::from_utf8(column_text(st, col)));
-  if (is_binary_type(ado_type)) {
-    if (storage == SQLITE_BLOB) return cell_of_storage(st, col, storage);
-    return Cell::bytes(column_text(st, col));
-  }
-  if (!number) return cell_of_storage(st, col, storage);
-
-  const double d = sqlite3_column_double(st, col);
-  const std::int64_t i = sqlite3_column_int64(st, col);
-  const bool integral = storage == SQLITE_INTEGER;
+// A number as a field of the ADO type holds it: i when it was stored as an
+// integer (d is then the same value as a double), d otherwise.
+plat::Variant number_variant(bool integral, std::int64_t i, double d, int ado_type) {
   switch (ado_type) {
-    case adBoolean: return Cell(plat::Variant::from_bool(d != 0.0));
+    case adBoolean: return plat::Variant::from_bool(d != 0.0);
     case adSmallInt:
-      if (integral && i >= -32768 && i <= 32767) return Cell(plat::Variant::from_i2(static_cast<std::int16_t>(i)));
+      if (integral && i >= -32768 && i <= 32767) return plat::Variant::from_i2(static_cast<std::int16_t>(i));
       break;
     case adUnsignedTinyInt:
-      if (integral && i >= 0 && i <= 255) return Cell(plat::Variant::from_ui1(static_cast<std::uint8_t>(i)));
+      if (integral && i >= 0 && i <= 255) return plat::Variant::from_ui1(static_cast<std::uint8_t>(i));
       break;
     case adBigInt:
-      if (integral) return Cell(plat::Variant::from_i8(i));
+      if (integral) return plat::Variant::from_i8(i);
       break;
-    case adSingle: return Cell(plat::Variant::from_r4(static_cast<float>(d)));
-    case adDouble: case adNumeric: case adDecimal: case adVarNumeric:
-      return Cell(plat::Variant::from_r8(d));
+    case adSingle: return plat::Variant::from_r4(static_cast<float>(d));
+    case adDouble: case adNumeric: case adDecimal: case adVarNumeric: return plat::Variant::from_r8(d);
     case adCurrency:
-      if (std::fabs(d) < 9.2e14) return Cell(plat::Variant::from_cy(std::llround(d * 10000.0)));
-      return Cell(plat::Variant::from_r8(d));
-    case adDate: case adDBDate: case adDBTime: case adDBTimeStamp: return Cell(plat::Variant::from_date(d));
+      if (std::fabs(d) < 9.2e14) return plat::Variant::from_cy(std::llround(d * 10000.0));
+      return plat::Variant::from_r8(d);
+    case adDate: case adDBDate: case adDBTime: case adDBTimeStamp: return plat::Variant::from_date(d);
     default: break;
   }
-  return cell_of_storage(st, col, storage);
+  // Any other field keeps the number as stored.
+  if (!integral) return plat::Variant::from_r8(d);
+  if (i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max())
+    return plat::Variant::from_i4(static_cast<std::int32_t>(i));
+  return plat::Variant::from_i8(i);
+}
+
+}  // namespace
+
+Cell Cell::null() noexcept { return Cell(Kind::kNull); }
+
+Cell Cell::bytes(std::string data) {
+  Cell c(Kind::kBytes);
+  new (&c.bytes_) std::shared_ptr<const std::string>(std::make_shared<const std::string>(std::move(data)));
+  return c;
+}
+
+Cell Cell::integer(std::int64_t value, int ado_type) noexcept {
+  Cell c(Kind::kInteger);
+  c.integer_ = value;
+  c.type_ = static_cast<std::uint16_t>(ado_type);
+  return c;
+}
+
+Cell Cell::real(double value, int ado_type) noexcept {
+  Cell c(Kind::kReal);
+  c.real_ = value;
+  c.type_ = static_cast<std::uint16_t>(ado_type);
+  return c;
+}
+
+Cell Cell::stored_text(std::u16string_view text) noexcept {
+  Cell c(Kind::kText);
+  c.text_ = text.data();
+  c.size_ = static_cast<std::uint32_t>(text.size());
+  return c;
+}
+
+Cell::Cell(const Cell& other) : kind_(other.kind_), type_(other.type_), size_(other.size_) {
+  switch (kind_) {
+    case Kind::kValue: new (&value_) plat::Variant(other.value_); break;
+    case Kind::kNull: integer_ = 0; break;
+    case Kind::kInteger: integer_ = other.integer_; break;
+    case Kind::kReal: real_ = other.real_; break;
+    case Kind::kText: text_ = other.text_; break;
+    case Kind::kBytes: new (&bytes_) std::shared_ptr<const std::string>(other.bytes_); break;
+  }
+}
+
+Cell& Cell::operator=(const Cell& other) {
+  if (this != &other) *this = Cell(other);
+  return *this;
+}
+
+plat::Variant Cell::value() const {
+  switch (kind_) {
+    case Kind::kValue: return value_;
+    case Kind::kNull: return plat::Variant::null();
+    case Kind::kInteger: return number_variant(true, integer_, static_cast<double>(integer_), type_);
+    case Kind::kReal: return number_variant(false, 0, real_, type_);
+    case Kind::kText: return plat::Variant::from_text(std::u16string_view(text_, size_));
+    case Kind::kBytes: break;
+  }
+  return plat::Variant();
+}
+
+std::optional<std::u16string_view> Cell::text() const {
+  if (kind_ == Kind::kText) return std::u16string_view(text_, size_);
+  if (kind_ == Kind::kValue && value_.vt() == plat::VT_BSTR)
+    return std::u16string_view(value_.bstr(), SysStringLen(value_.bstr()));
+  return std::nullopt;
+}
+
+DbLock::DbLock(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+DbLock::~DbLock() { sqlite3_mutex_leave(mutex_); }
+
+namespace {
+
+std::string_view value_text(sqlite3_value* v) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+Cell text_cell(std::string_view utf8, TextStore* store) {
+  if (store) return Cell::stored_text(store->keep_utf8(utf8));
+  return Cell(plat::Variant::from_utf8(utf8));
+}
+
+}  // namespace
+
+Cell cell_of_value(sqlite3_value* v, int ado_type, TextStore* store) {
+  const int storage = sqlite3_value_type(v);
+  if (storage == SQLITE_NULL) return Cell::null();
+  if (storage == SQLITE_BLOB) {
+    const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+    return Cell::bytes(p ? std::string(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string());
+  }
+  if (is_text_type(ado_type)) return text_cell(value_text(v), store);
+  if (is_binary_type(ado_type)) return Cell::bytes(std::string(value_text(v)));
+  if (storage == SQLITE_INTEGER) return Cell::integer(sqlite3_value_int64(v), ado_type);
+  if (storage == SQLITE_FLOAT) return Cell::real(sqlite3_value_double(v), ado_type);
+  return text_cell(value_text(v), store);
+}
+
+Cell cell_of_column(sqlite3_stmt* st, int col, int ado_type) {
+  const DbLock lock(sqlite3_db_handle(st));
+  return cell_of_value(sqlite3_column_value(st, col), ado_type, nullptr);
 }
 
 namespace {

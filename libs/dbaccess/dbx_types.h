@@ -6,12 +6,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/variant.h"
 
+struct sqlite3;
+struct sqlite3_mutex;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace dbx {
 
@@ -41,28 +47,129 @@ long parameter_attributes(int ado_type);
 // storage class (SQLITE_INTEGER...) of its values; SQLITE_NULL when all are null.
 ColumnType column_type_of_storage(int storage_class);
 
-// One value of a row: a Variant, or the bytes of a binary value (which a
-// Variant cannot hold).
-class Cell {
+// Texts read for the rows of one row set, kept as UTF-16 in blocks that never
+// move, so that cells can point into them while the row set lives.
+class TextStore {
  public:
-  Cell() = default;  // empty
-  explicit Cell(plat::Variant value) : value_(std::move(value)) {}
-  static Cell null() { return Cell(plat::Variant::null()); }
-  static Cell bytes(std::string data);
+  TextStore() = default;
+  TextStore(const TextStore&) = delete;
+  TextStore& operator=(const TextStore&) = delete;
 
-  bool is_null() const { return !bytes_ && value_.is_null(); }
-  bool is_binary() const { return bytes_ != nullptr; }
-  const plat::Variant& value() const { return value_; }  // VT_EMPTY for binary values
-  const std::string* data() const { return bytes_.get(); }
+  // The text in UTF-16, converted as plat::utf8_to_utf16 converts it, kept.
+  std::u16string_view keep_utf8(std::string_view utf8);
 
  private:
-  plat::Variant value_;
-  std::shared_ptr<const std::string> bytes_;
+  char16_t* room(std::size_t units);
+
+  std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  char16_t* free_ = nullptr;
+  std::size_t left_ = 0;
 };
 
-// The value of column col of the statement's current row, as a field of the
-// ADO type holds it. A value stored in another class than the type expects
-// keeps its own (text in a number column stays text).
+// One value of a row. Values read from the database stay as SQLite gave them
+// (a number with the ADO type of its field, a text in a row set's TextStore)
+// and become a Variant when read; a value set by a caller is a Variant; a
+// binary value keeps its bytes (which a Variant cannot hold).
+class Cell {
+ public:
+  Cell() noexcept : value_() {}  // empty
+  explicit Cell(plat::Variant value) noexcept : value_(std::move(value)) {}
+  static Cell null() noexcept;
+  static Cell bytes(std::string data);
+  // A number stored as an integer or a real, for a field of an ADO type.
+  static Cell integer(std::int64_t value, int ado_type) noexcept;
+  static Cell real(double value, int ado_type) noexcept;
+  // A text kept in a store: the cell is valid while the store lives.
+  static Cell stored_text(std::u16string_view text) noexcept;
+
+  Cell(const Cell& other);
+  Cell(Cell&& other) noexcept { take(std::move(other)); }
+  Cell& operator=(const Cell& other);
+  Cell& operator=(Cell&& other) noexcept {
+    if (this != &other) {
+      destroy();
+      take(std::move(other));
+    }
+    return *this;
+  }
+  ~Cell() { destroy(); }
+
+  bool is_null() const { return kind_ == Kind::kNull || (kind_ == Kind::kValue && value_.is_null()); }
+  bool is_empty() const { return kind_ == Kind::kValue && value_.is_empty(); }
+  bool is_binary() const { return kind_ == Kind::kBytes; }
+  // The value as a Variant (a text as a new BSTR); VT_EMPTY for binary values.
+  plat::Variant value() const;
+  // The Variant the cell holds, if it holds one (CellValue reads either way).
+  const plat::Variant* variant() const { return kind_ == Kind::kValue ? &value_ : nullptr; }
+  // The UTF-16 units of a text value, whichever way it is kept; none for other values.
+  std::optional<std::u16string_view> text() const;
+  const std::string* data() const { return kind_ == Kind::kBytes ? bytes_.get() : nullptr; }
+
+ private:
+  enum class Kind : std::uint8_t { kValue, kNull, kInteger, kReal, kText, kBytes };
+
+  explicit Cell(Kind kind) noexcept : kind_(kind), integer_(0) {}
+  void destroy() noexcept {
+    if (kind_ == Kind::kValue)
+      value_.~Variant();
+    else if (kind_ == Kind::kBytes)
+      bytes_.~shared_ptr();
+  }
+  void take(Cell&& other) noexcept {  // into a destroyed cell
+    kind_ = other.kind_;
+    type_ = other.type_;
+    size_ = other.size_;
+    switch (kind_) {
+      case Kind::kValue: new (&value_) plat::Variant(std::move(other.value_)); break;
+      case Kind::kNull: integer_ = 0; break;
+      case Kind::kInteger: integer_ = other.integer_; break;
+      case Kind::kReal: real_ = other.real_; break;
+      case Kind::kText: text_ = other.text_; break;
+      case Kind::kBytes: new (&bytes_) std::shared_ptr<const std::string>(std::move(other.bytes_)); break;
+    }
+  }
+
+  Kind kind_ = Kind::kValue;
+  std::uint16_t type_ = 0;  // kInteger, kReal: the field's ADO type
+  std::uint32_t size_ = 0;  // kText: UTF-16 units
+  union {
+    plat::Variant value_;
+    std::int64_t integer_;
+    double real_;
+    const char16_t* text_;
+    std::shared_ptr<const std::string> bytes_;
+  };
+};
+
+// A cell's value as a Variant to read: the cell's own, or one made from it.
+class CellValue {
+ public:
+  explicit CellValue(const Cell& cell) : own_(cell.variant()), made_(own_ ? plat::Variant() : cell.value()) {}
+  const plat::Variant& get() const { return own_ ? *own_ : made_; }
+
+ private:
+  const plat::Variant* own_;
+  plat::Variant made_;
+};
+
+// Holds a connection's lock, which makes the values of its statements safe to
+// read through sqlite3_column_value (no lock in SQLite's single-thread modes).
+class DbLock {
+ public:
+  explicit DbLock(sqlite3* db);
+  ~DbLock();
+  DbLock(const DbLock&) = delete;
+  DbLock& operator=(const DbLock&) = delete;
+
+ private:
+  sqlite3_mutex* mutex_;
+};
+
+// A value of a statement's current row, as a field of the ADO type holds it. A
+// value stored in another class than the type expects keeps its own (text in a
+// number column stays text). Texts go to the store when one is given, else
+// into a Variant. cell_of_value needs the connection's DbLock held.
+Cell cell_of_value(sqlite3_value* value, int ado_type, TextStore* store);
 Cell cell_of_column(sqlite3_stmt* st, int col, int ado_type);
 
 // Binds a value to parameter index (from 1) by its own Variant type.

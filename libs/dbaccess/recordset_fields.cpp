@@ -76,9 +76,8 @@ bool is_binary_type(int type) {
 // of a fixed value, 0 for null.
 std::int32_t actual_size(const Field& f, const Cell& c) {
   if (c.is_binary()) return static_cast<std::int32_t>(c.data()->size());
-  const plat::Variant& v = c.value();
-  if (v.is_empty() || v.is_null()) return 0;
-  if (v.vt() == plat::VT_BSTR) return static_cast<std::int32_t>(SysStringLen(v.bstr()));
+  if (c.is_empty() || c.is_null()) return 0;
+  if (const std::optional<std::u16string_view> t = c.text()) return static_cast<std::int32_t>(t->size());
   return static_cast<std::int32_t>(f.column.defined_size);
 }
 
@@ -109,7 +108,8 @@ int RecordsetObject::get_typed(const FieldKey& key, T& value, const T* by_defaul
   try {
     const Cell& cell = current(key);
     if (cell.is_binary()) binary_has_no_variant();
-    const plat::Variant& v = cell.value();
+    const CellValue value_of(cell);
+    const plat::Variant& v = value_of.get();
     if (v.is_empty() || v.is_null())
       value = by_default ? *by_default : T{};
     else if (v.vt() == Typed<T>::vt)
@@ -307,8 +307,8 @@ plat::Variant RecordsetObject::field_as_text(const FieldKey& key, const char* by
   try {
     const Cell& cell = current(key);
     if (cell.is_binary()) binary_has_no_variant();
-    const plat::Variant& v = cell.value();
-    if (v.is_empty() || v.is_null()) return text_variant(fallback);
+    if (cell.is_empty() || cell.is_null()) return text_variant(fallback);
+    plat::Variant v = cell.value();
     if (v.vt() == plat::VT_BSTR) return v;
     return changed_type(v, plat::VT_BSTR);
   } catch (const plat::ComError& e) {
@@ -335,7 +335,7 @@ int RecordsetObject::field_null(const FieldKey& key, bool or_empty) {
       0,
       [&] {
         const Cell& cell = current(key);
-        return cell.is_null() || (or_empty && !cell.is_binary() && cell.value().is_empty()) ? 1 : 0;
+        return cell.is_null() || (or_empty && cell.is_empty()) ? 1 : 0;
       },
       [&] {
         reporting_.set_line(or_empty ? "RS Method: IsFieldEmpty(%s)" : "RS Method: IsFieldNull(%s)", key.text().c_str());
@@ -503,7 +503,7 @@ int RecordsetObject::append_chunk(const FieldKey& key, const void* bytes, std::u
           const Cell& pending = rs().value(index);
           if (const std::string* so_far = pending.data())
             data = *so_far;
-          else if (!pending.is_null() && !pending.value().is_empty())
+          else if (!pending.is_null() && !pending.is_empty())
             data = text_of(pending.value());
         }
         data.append(static_cast<const char*>(bytes), count);
@@ -532,11 +532,12 @@ int RecordsetObject::get_memo(const FieldKey& key, plat::Variant* out) {
         if (!out) raise(E_POINTER, "Нет места для текста");
         const Cell& cell = rs().value(index);
         if (cell.is_binary()) binary_has_no_variant();
-        const plat::Variant& v = cell.value();
-        if (v.is_empty() || v.is_null())
+        if (cell.is_empty() || cell.is_null()) {
           *out = text_variant("");
-        else
-          *out = v.vt() == plat::VT_BSTR ? v : changed_type(v, plat::VT_BSTR);
+        } else {
+          plat::Variant v = cell.value();
+          *out = v.vt() == plat::VT_BSTR ? std::move(v) : changed_type(v, plat::VT_BSTR);
+        }
         return 1;
       },
       [&] { reporting_.set_line("RS Method: GetMemo(Fld,...)"); });
@@ -554,7 +555,7 @@ int RecordsetObject::get_chunk(const FieldKey& key, void* buffer, std::uint32_t 
         std::string text;
         const std::string* bytes = cell.data();
         if (!bytes) {
-          if (!cell.value().is_empty() && !cell.value().is_null()) text = text_of(cell.value());
+          if (!cell.is_empty() && !cell.is_null()) text = text_of(cell.value());
           bytes = &text;
         }
         if (bytes->size() > size)

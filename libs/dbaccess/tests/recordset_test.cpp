@@ -463,6 +463,36 @@ TEST_F(RecordsetTest, ClonesShareTheRows) {
   EXPECT_EQ(rs->record_count(), 2);
 }
 
+// The texts a recordset read stay readable while any recordset holds its rows:
+// enough rows to fill several blocks of texts, one text longer than a block,
+// read through a clone after the recordset that read them closed.
+TEST_F(RecordsetTest, TextsStayWhileACloneHoldsTheRows) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder_.str() + "rs.db").c_str(), &db), SQLITE_OK);
+  const char* fill =
+      "CREATE TABLE memo (id LONG, t MEMO);"
+      "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000)"
+      " INSERT INTO memo SELECT i, 'строка ' || i || replace(printf('%.*c', i % 50 + 1, 'x'), 'x', 'ж') FROM k;"
+      "INSERT INTO memo VALUES (0, replace(printf('%.*c', 20000, 'x'), 'x', 'Ё'));";
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, plat::cp1251_to_utf8(fill).c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+  sqlite3_free(error);
+  sqlite3_close(db);
+
+  const Ref<Recordset> rs = open("SELECT id, t FROM memo ORDER BY id");
+  const Ref<Recordset> copy = rs->clone();
+  rs->close();
+  long rows = 0;
+  for (; !copy->eof(); copy->move_next(), ++rows) {
+    const std::int64_t id = id_here(*copy);
+    const std::size_t letters = static_cast<std::size_t>(id % 50 + 1);
+    const std::string want =
+        id == 0 ? std::string(20000, '\xA8') : "строка " + std::to_string(id) + std::string(letters, '\xE6');
+    ASSERT_EQ(text_of(copy->value(1)), want) << id;
+  }
+  EXPECT_EQ(rows, 3001);
+}
+
 TEST_F(RecordsetTest, RequerySeesChangesOfAnotherConnection) {
   const Ref<Recordset> rs = open("SELECT id, name, qty FROM furn WHERE qty >= 2");
   rs->set_sort("name");

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <string>
+#include <vector>
+
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/jet_sql.h"
 #include "libs/dbaccess/dbx_errors.h"
@@ -170,6 +173,39 @@ TEST_F(RoundTrip, BinaryValuesKeepTheirBytes) {
   sqlite3_finalize(st);
 }
 
+// A value read with its text kept in a store reads as the same Variant as one
+// read without a store, in fields of every kind.
+TEST_F(RoundTrip, KeptTextsReadAsTextsReadDirectly) {
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = plat::cp1251_to_utf8("SELECT 'Шкаф', '12', 42, 2.5, NULL, x'01', '', char(128512)");
+  ASSERT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  const int types[] = {adVarWChar, adLongVarWChar, adGUID, adInteger, adSmallInt, adDouble, adCurrency, adDate,
+                       adBoolean, adVarBinary, 0};
+  dbx::TextStore store;
+  for (int col = 0; col < sqlite3_column_count(st); ++col) {
+    for (int type : types) {
+      const dbx::Cell direct = dbx::cell_of_column(st, col, type);
+      dbx::Cell kept;
+      {
+        const dbx::DbLock lock(db_);
+        kept = dbx::cell_of_value(sqlite3_column_value(st, col), type, &store);
+      }
+      const std::string what = std::to_string(col) + " as " + std::to_string(type);
+      EXPECT_EQ(kept.is_null(), direct.is_null()) << what;
+      ASSERT_EQ(kept.is_binary(), direct.is_binary()) << what;
+      if (direct.is_binary()) {
+        EXPECT_EQ(*kept.data(), *direct.data()) << what;
+        continue;
+      }
+      EXPECT_EQ(kept.value().vt(), direct.value().vt()) << what;
+      EXPECT_EQ(kept.value().to_text().value, direct.value().to_text().value) << what;
+      EXPECT_EQ(kept.text().has_value(), direct.text().has_value()) << what;
+    }
+  }
+  sqlite3_finalize(st);
+}
+
 }  // namespace
 
 // The translator declares the columns; the types read them back: both must agree.
@@ -202,4 +238,74 @@ TEST(DabrixTypes, TranslatedTablesGiveTheirJetFields) {
   EXPECT_EQ(sqlite3_exec(db, ("INSERT INTO t (a) VALUES ('" + long_text + "')").c_str(), nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
+}
+
+// Texts kept in a store read back as the platform converts UTF-8, bad bytes
+// included, and stay where they are while the store fills block after block.
+TEST(DabrixTypes, StoredTextsConvertAsThePlatformDoes) {
+  const std::string cases[] = {
+      "",
+      "Row 1",
+      plat::cp1251_to_utf8("Шкаф-купе Ёлка"),
+      "\xF0\x9F\x98\x80",      // beyond the first plane: a surrogate pair
+      "a\x80" "b",              // a lone continuation byte
+      "\xC3",                   // cut short at the end
+      "x\xE2\x82",              // cut short after two bytes
+      "\xC0\xAF",               // overlong
+      "\xED\xA0\x80",           // a surrogate written as UTF-8
+      "\xF4\x90\x80\x80",       // past U+10FFFF
+      "\xEF\xBF\xBD",           // U+FFFD itself
+      std::string("a\0b", 3),  // a zero inside
+      std::string(3000, 'm'),   // shares blocks with the short ones
+      std::string(5000, 'L'),   // longer than a quarter block: a block of its own
+      std::string(40000, 'H'),  // longer than a block
+  };
+  dbx::TextStore store;
+  std::vector<std::u16string_view> kept;
+  constexpr int kRounds = 30;
+  for (int round = 0; round < kRounds; ++round)
+    for (const std::string& c : cases) kept.push_back(store.keep_utf8(c));
+  std::size_t i = 0;
+  for (int round = 0; round < kRounds; ++round)
+    for (const std::string& c : cases)
+      EXPECT_EQ(std::u16string(kept[i++]), plat::utf8_to_utf16(c)) << round << ": " << c;
+}
+
+// Cells of every kind keep their value when copied, moved and assigned over
+// one another.
+TEST(DabrixTypes, CellsOfEveryKindCopyAndMove) {
+  dbx::TextStore store;
+  const std::vector<dbx::Cell> cells = {
+      dbx::Cell(),
+      dbx::Cell::null(),
+      dbx::Cell(plat::Variant::from_utf8("value")),
+      dbx::Cell::integer(70000, adInteger),
+      dbx::Cell::integer(200, adUnsignedTinyInt),
+      dbx::Cell::real(2.5, adCurrency),
+      dbx::Cell::stored_text(store.keep_utf8("kept")),
+      dbx::Cell::bytes(std::string("\x01\0\x02", 3)),
+  };
+  auto same = [](const dbx::Cell& a, const dbx::Cell& b) {
+    if (a.is_null() != b.is_null() || a.is_empty() != b.is_empty() || a.is_binary() != b.is_binary()) return false;
+    if (a.is_binary()) return *a.data() == *b.data();
+    const plat::Variant x = a.value();
+    const plat::Variant y = b.value();
+    return x.vt() == y.vt() && x.to_text().value == y.to_text().value;
+  };
+  EXPECT_EQ(cells[4].value().vt(), plat::VT_UI1);
+  EXPECT_EQ(cells[5].value().cy(), 25000);
+  EXPECT_EQ(cells[6].value().to_text().value, u"kept");
+  for (std::size_t a = 0; a < cells.size(); ++a) {
+    for (std::size_t b = 0; b < cells.size(); ++b) {
+      dbx::Cell copy = cells[a];
+      EXPECT_TRUE(same(copy, cells[a])) << a;
+      copy = cells[b];
+      EXPECT_TRUE(same(copy, cells[b])) << a << " <- " << b;
+      dbx::Cell moved(std::move(copy));
+      EXPECT_TRUE(same(moved, cells[b])) << a << " <- " << b;
+      dbx::Cell other = cells[a];
+      other = std::move(moved);
+      EXPECT_TRUE(same(other, cells[b])) << a << " <- " << b;
+    }
+  }
 }
