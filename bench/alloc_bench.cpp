@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/best_times.h"
 #include "core/alloc/alloc.h"
 
 namespace {
@@ -70,34 +71,14 @@ BENCHMARK(BM_calloc)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(BM_VMalloc_level0)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(BM_VMalloc_tracked)->Arg(16)->Arg(256)->Arg(4096);
 
-// Keeps the fastest CPU time per benchmark name while printing as usual.
-class CapturingReporter : public benchmark::ConsoleReporter {
- public:
-  CapturingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-  std::map<std::string, double> best;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.benchmark_name();
-      const double t = run.GetAdjustedCPUTime();
-      auto it = best.find(name);
-      if (it == best.end() || t < it->second) best[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 // The geometric mean over the sizes of one benchmark against another; 0 when either is missing.
-double ratio(const CapturingReporter& r, const char* what, const char* anchor, bool print) {
+double ratio(const BestTimesReporter& r, const char* what, const char* anchor, bool print) {
   double log_sum = 0;
   int n = 0;
   for (const int size : {16, 256, 4096}) {
-    const auto a = r.best.find(std::string(what) + "/" + std::to_string(size));
-    const auto b = r.best.find(std::string(anchor) + "/" + std::to_string(size));
-    if (a == r.best.end() || b == r.best.end() || b->second <= 0) continue;
-    const double q = a->second / b->second;
+    const double q = r.ratio(std::string(what) + "/" + std::to_string(size), std::string(anchor) + "/" + std::to_string(size));
+    if (q <= 0) continue;
     if (print) std::printf("  %-20s / %-10s size %5d: %.2f\n", what, anchor, size, q);
     log_sum += std::log(q);
     ++n;
@@ -110,7 +91,7 @@ double ratio(const CapturingReporter& r, const char* what, const char* anchor, b
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CapturingReporter reporter;
+  BestTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

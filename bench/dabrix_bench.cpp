@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/best_times.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "dabrix/dabrix.h"
@@ -200,37 +201,13 @@ BENCHMARK(BM_recordset_open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_recordset_walk)->Arg(0)->Arg(3)->ArgName("cursor")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_recordset_walk_by_name)->Unit(benchmark::kMillisecond);
 
-// Keeps the fastest CPU time per benchmark name while printing as usual.
-class CapturingReporter : public benchmark::ConsoleReporter {
- public:
-  CapturingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-  std::map<std::string, double> best;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.benchmark_name();
-      const double t = run.GetAdjustedCPUTime();
-      auto it = best.find(name);
-      if (it == best.end() || t < it->second) best[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  double ratio(const std::string& what, const std::string& anchor) const {
-    const auto a = best.find(what);
-    const auto b = best.find(anchor);
-    return a == best.end() || b == best.end() || b->second <= 0 ? 0 : a->second / b->second;
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CapturingReporter reporter;
+  BestTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
