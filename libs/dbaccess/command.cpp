@@ -212,16 +212,9 @@ class CommandObject final : public CADOCommand {
     return *command_;
   }
 
-  // Runs body; a COM error writes the call line (line), is reported, and gives failure.
   template <class R, class Body, class Line>
   R guard(R failure, Body&& body, Line&& line) {
-    try {
-      return body();
-    } catch (const plat::ComError& e) {
-      line();
-      report(e);
-      return failure;
-    }
+    return guarded(failure, body, line, [this](const plat::ComError& e) { report(e); });
   }
 
   void report(const plat::ComError& e) {

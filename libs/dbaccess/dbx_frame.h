@@ -26,6 +26,19 @@ struct Reporting {
   void deliver(std::string report);
 };
 
+// Runs body; a COM error writes the operation's call line (line()), goes to
+// report(error) and gives `failure`. Other errors pass to the caller.
+template <class R, class Body, class Line, class Report>
+R guarded(R failure, Body&& body, Line&& line, Report&& report) {
+  try {
+    return body();
+  } catch (const plat::ComError& e) {
+    line();
+    report(e);
+    return failure;
+  }
+}
+
 // A text argument of an operation; a null pointer counts as the empty text.
 inline const char* text_or_empty(const char* s) { return s ? s : ""; }
 

@@ -211,16 +211,9 @@ class RecordsetObject final : public CADORecordset {
   // The field's value in the current row; raises kErrItemNotFound or kErrNoCurrentRecord.
   const Cell& current(const FieldKey& key) const;
 
-  // Runs body; a COM error writes the call line (line), is reported, and gives failure.
   template <class R, class Body, class Line>
   R guard(R failure, Body&& body, Line&& line) {
-    try {
-      return body();
-    } catch (const plat::ComError& e) {
-      line();
-      report(e);
-      return failure;
-    }
+    return guarded(failure, body, line, [this](const plat::ComError& e) { report(e); });
   }
   // The recordset's error report: records the failure and delivers it.
   void report(const plat::ComError& e);
