@@ -130,22 +130,23 @@ void BM_sqlite_walk_utf8(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// The recordset as the programs walk one: opened on the query, moved with
-// MoveNext until EOF, every field read with GetFieldValue.
-void BM_recordset_walk(benchmark::State& state) {
+// Opens the query, moves with MoveNext until EOF and reads the three fields by
+// the keys given (indexes or names), as the programs walk a recordset.
+template <class Key>
+void walk_recordset(benchmark::State& state, int cursor_type, Key id_key, Key name_key, Key byte_key) {
   BenchDb& b = BenchDb::get();
   if (!b.db) return state.SkipWithError("no database");
   std::unique_ptr<CADORecordset, Destroy> rs(b.new_recordset(b.db.get()));
-  rs->SetCursorType(static_cast<int>(state.range(0)));
+  if (cursor_type >= 0) rs->SetCursorType(cursor_type);
   for (auto _ : state) {
     if (!rs->Open(kQuery, 1)) return state.SkipWithError("open failed");
     long rows = 0;
     int id = 0, byte = 0;
     plat::Variant name;
     for (; !rs->IsEof(); rs->MoveNext()) {
-      rs->GetFieldValue(0, id);
-      rs->GetFieldValue(1, name);
-      rs->GetFieldValue(2, byte);
+      rs->GetFieldValue(id_key, id);
+      rs->GetFieldValue(name_key, name);
+      rs->GetFieldValue(byte_key, byte);
       benchmark::DoNotOptimize(id);
       benchmark::DoNotOptimize(name);
       benchmark::DoNotOptimize(byte);
@@ -157,30 +158,12 @@ void BM_recordset_walk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// The same walk with the fields named, as much of the programs' code reads them.
-void BM_recordset_walk_by_name(benchmark::State& state) {
-  BenchDb& b = BenchDb::get();
-  if (!b.db) return state.SkipWithError("no database");
-  std::unique_ptr<CADORecordset, Destroy> rs(b.new_recordset(b.db.get()));
-  for (auto _ : state) {
-    if (!rs->Open(kQuery, 1)) return state.SkipWithError("open failed");
-    long rows = 0;
-    int id = 0, byte = 0;
-    plat::Variant name;
-    for (; !rs->IsEof(); rs->MoveNext()) {
-      rs->GetFieldValue("ID", id);
-      rs->GetFieldValue("N", name);
-      rs->GetFieldValue("B", byte);
-      benchmark::DoNotOptimize(id);
-      benchmark::DoNotOptimize(name);
-      benchmark::DoNotOptimize(byte);
-      ++rows;
-    }
-    rs->Close();
-    if (rows != kRows) return state.SkipWithError("rows missing");
-  }
-  state.SetItemsProcessed(state.iterations() * kRows);
+void BM_recordset_walk(benchmark::State& state) {
+  walk_recordset(state, static_cast<int>(state.range(0)), 0, 1, 2);
 }
+
+// The same walk with the fields named, as much of the programs' code reads them.
+void BM_recordset_walk_by_name(benchmark::State& state) { walk_recordset<const char*>(state, -1, "ID", "N", "B"); }
 
 // The opening alone (the rows read into the recordset), to tell the cost of
 // reading the rows from that of walking them.
