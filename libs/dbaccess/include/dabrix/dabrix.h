@@ -13,6 +13,16 @@ class CADOCommand;
 class CADOParameter;
 class CADORecordset;
 class JetEngine;
+class CADOXCatalog;
+class CADOXTable;
+class CADOXIndex;
+class CADOXKey;
+class CADOXColumn;
+class CADOXColumnIndex;
+class CADOXColumnKey;
+class CADOXUser;
+class CADOXView;
+class CADOXProcedure;
 
 // A date and time as the objects take it: an OLE Automation date (days since
 // 30.12.1899, the fraction being the time of day) and a status.
@@ -44,6 +54,27 @@ using NewADO_ParameterFn = CADOParameter* (*)(int type, long size, int direction
 using NewJET_EngineFn = JetEngine* (*)();
 using NewADO_RecordsetFn = CADORecordset* (*)();
 using NewADO_RecordsetDFn = CADORecordset* (*)(CADODataBase* db);
+// The catalogue's objects. Built for a name or position their parent lacks, the
+// element objects raise (the key objects report instead and are returned).
+// Position -1 (and the argument-less forms) give a fresh element.
+using NewADOX_CatalogFn = CADOXCatalog* (*)();
+using NewADOX_TableSFn = CADOXTable* (*)(CADOXCatalog* catalog, const char* name);
+using NewADOX_TableIFn = CADOXTable* (*)(CADOXCatalog* catalog, int index);
+using NewADOX_ColumnSFn = CADOXColumn* (*)(CADOXTable* table, const char* name);
+using NewADOX_ColumnIFn = CADOXColumn* (*)(CADOXTable* table, int index);
+using NewADOX_IndexFn = CADOXIndex* (*)();
+using NewADOX_IndexSFn = CADOXIndex* (*)(CADOXTable* table, const char* name);
+using NewADOX_IndexIFn = CADOXIndex* (*)(CADOXTable* table, int index);
+using NewADOX_KeyFn = CADOXKey* (*)();
+using NewADOX_KeySFn = CADOXKey* (*)(CADOXTable* table, const char* name);
+using NewADOX_KeyIFn = CADOXKey* (*)(CADOXTable* table, int index);
+using NewADOX_ColumnIndexSFn = CADOXColumnIndex* (*)(CADOXIndex* index, const char* name);
+using NewADOX_ColumnIndexIFn = CADOXColumnIndex* (*)(CADOXIndex* index, int position);
+using NewADOX_ColumnKeySFn = CADOXColumnKey* (*)(CADOXKey* key, const char* name);
+using NewADOX_ColumnKeyIFn = CADOXColumnKey* (*)(CADOXKey* key, int position);
+using NewADOX_UserFn = CADOXUser* (*)(CADOXCatalog* catalog);
+using NewADOX_ViewFn = CADOXView* (*)(CADOXCatalog* catalog);
+using NewADOX_ProcedureFn = CADOXProcedure* (*)(CADOXCatalog* catalog);
 }
 
 // The library's version: 3.1.

@@ -67,4 +67,60 @@ using VRS_PutBlobFn = int (*)(CADORecordset* rs, const char* name, const void* b
 // small a buffer (VRS_BAD_FIELD) knows what to provide.
 using VRS_GetBlobFn = int (*)(CADORecordset* rs, const char* name, void* buffer, std::uint32_t size,
                               std::uint32_t* needed);
+
+// The catalogue family (VCR_). A description for VCR_Tree: caller-owned, read
+// only; the layouts are fixed.
+struct DbFieldDesc {
+  const char* name;
+  std::int32_t type;            // ADO data type
+  std::int32_t auto_increment;  // 1 with type 3: an auto-increment field
+  std::int32_t size;            // characters for texts
+  std::int32_t unused;
+  std::int32_t index_mode;      // below 1: indexed (-1: unique); 1 or more: no index
+  std::int32_t required;        // 0: nullable
+  std::int32_t primary_key;     // nonzero: the field's index is the primary key
+};
+struct DbTableDesc {
+  const char* name;
+  std::int32_t field_count;
+  const DbFieldDesc* fields;
+};
+struct DbRelationDesc {
+  const char* master_table;  // the related table
+  const char* detail_table;  // receives the foreign key
+  const char* column;        // the same name in both tables
+  std::int32_t type;         // ADO data type of the column
+};
+struct DbTreeDesc {
+  const char* path;
+  std::int32_t table_count;
+  const DbTableDesc* tables;
+  std::int32_t relation_count;
+  const DbRelationDesc* relations;  // null: no relations
+};
+
+using VCR_TreeFn = int (*)(const DbTreeDesc* tree);
+using VCR_VoidFn = int (*)();  // VCR_File, VCR_Text, VCR_Close
+using VCR_OpenFn = int (*)(const char* path);
+using VCR_NameFn = int (*)(const char* table);  // VCR_AddTable, VCR_DelTable, VCR_GetFieldCount
+using VCR_AddLinkFn = int (*)(const char* source, const char* table);
+using VCR_AddFieldFn = int (*)(const char* table, const char* field, int type, int auto_increment, int size,
+                               int index_mode, int required, int primary_key);
+using VCR_DelFieldFn = int (*)(const char* table, const char* field);
+using VCR_CompactDBFn = int (*)(const char* source, const char* destination);
+// buffer: 256 bytes (in: a connection string or empty; out: the chosen one).
+using VCR_GetConnStrFn = int (*)(char* buffer);
+using VCR_ConnectFn = CADODataBase* (*)(const char* connection);
 }
+
+// Results of the VCR_ functions besides 1 (success) and 0.
+constexpr int VCR_AUTOINC_FAILED = -2000;
+constexpr int VCR_NO_TABLE = -2001;  // VCR_Tree: appending a table; VCR_GetFieldCount: no such table
+constexpr int VCR_INDEX_FAILED = -2002;
+constexpr int VCR_RELATION_FAILED = -2003;
+constexpr int VCR_NO_CATALOG = -2004;  // also VCR_CompactDB: a path missing or both equal
+constexpr int VCR_ADD_TABLE_FAILED = -2007;
+constexpr int VCR_DEL_TABLE_FAILED = -2008;
+constexpr int VCR_DEL_FIELD_FAILED = -2011;
+// The size of the buffer VCR_GetConnStr fills, its terminating zero included.
+constexpr int VCR_CONNSTR_SIZE = 256;

@@ -1,0 +1,35 @@
+// One index of a table: an existing one, or a fresh one that is named, given
+// columns and flags here and then appended by CADOXTable::AddIndex. Created by
+// NewADOX_Index/NewADOX_IndexS/NewADOX_IndexI, destroyed by Destroy(1). The
+// operations stand in the order that other programs reach them by; never
+// reorder them. Flags read back as -1 (true) or 0.
+#pragma once
+
+#include "platform/variant.h"
+
+class CADOXIndex {
+ public:
+  virtual CADOXIndex* Destroy(int flags) = 0;
+  virtual void SetShowErrors(int show) = 0;
+  virtual int Create(const char* name) = 0;
+  // Sets both the primary-key and the unique flag. Raises.
+  virtual void SetPrimaryKey(bool primary) = 0;
+  virtual int Open(int index) = 0;         // raises
+  virtual int Open(const char* name) = 0;  // raises
+  virtual plat::Variant GetIndexName() = 0;
+  virtual int SetIndexName(const char* name) = 0;
+  virtual long GetCountColumns() = 0;
+  virtual int GetPrimaryKey() = 0;         // raises
+  virtual int SetUnique(int unique) = 0;   // raises
+  virtual int GetUnique() = 0;             // raises
+  virtual long GetCountIndexProp() = 0;
+  virtual plat::Variant GetIndexNameProp(int index) = 0;  // the empty text after a failure
+  virtual int GetIndexValueProp(int index, plat::Variant* out) = 0;
+  virtual int GetIndexValueProp(const char* name, plat::Variant* out) = 0;
+  virtual int SetIndexValueProp(int index, plat::Variant* value) = 0;
+  virtual int SetIndexValueProp(const char* name, plat::Variant* value) = 0;
+  virtual int AddField(const char* column, int type, int size) = 0;
+
+ protected:
+  ~CADOXIndex() = default;
+};
