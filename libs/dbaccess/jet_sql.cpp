@@ -249,6 +249,18 @@ std::string quote_name(std::string_view name) {
   return out + "\"";
 }
 
+std::string jet_text_clauses(std::string_view column, int size) {
+  std::string s = std::string(" COLLATE ") + kJetTextCollation;
+  if (size > 0)
+    s += " CONSTRAINT " + quote_name(kJetLengthConstraintPrefix + std::string(column)) + " CHECK (length(" +
+         quote_name(column) + ") <= " + std::to_string(size) + ")";
+  return s;
+}
+
+std::string jet_index_name(std::string_view table, std::string_view index) {
+  return std::string(table) + "." + std::string(index);
+}
+
 std::string quote_text(std::string_view text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
@@ -1182,10 +1194,7 @@ std::string Translator::column_sql(const Column& c) const {
   if (c.unique) s += " " + c.unique_name + "UNIQUE";
   if (!c.default_sql.empty()) s += " DEFAULT " + c.default_sql;
   else if (c.cls == TypeClass::kBit) s += " DEFAULT 0";  // a Jet Yes/No field is never Null
-  if (c.cls == TypeClass::kText || c.cls == TypeClass::kMemo) s += std::string(" COLLATE ") + kJetTextCollation;
-  if (c.text_size > 0)
-    s += " CONSTRAINT " + quote_name(kJetLengthConstraintPrefix + c.raw) + " CHECK (length(" + c.name +
-         ") <= " + std::to_string(c.text_size) + ")";
+  if (c.cls == TypeClass::kText || c.cls == TypeClass::kMemo) s += jet_text_clauses(c.raw, c.text_size);
   for (const std::string& e : c.extra) s += " " + e;
   return s;
 }
@@ -1280,9 +1289,11 @@ std::string Translator::create_table() {
 
 std::string Translator::create_index(bool unique) {
   next();
-  const std::string name = quote_name(name_raw("an index name"));
+  const std::string index = name_raw("an index name");
   expect_kw("ON");
-  const std::string table = quote_name(name_raw("a table name"));
+  const std::string raw_table = name_raw("a table name");
+  const std::string name = quote_name(jet_index_name(raw_table, index));
+  const std::string table = quote_name(raw_table);
   const std::string columns = join_names(name_list(true));
   if (accept_kw("WITH")) {
     do {
@@ -1340,9 +1351,9 @@ std::string Translator::drop() {
   if (accept_kw("TABLE")) return "DROP TABLE " + quote_name(name_raw("a table name"));
   if (accept_kw("VIEW")) return "DROP VIEW " + quote_name(name_raw("a view name"));
   if (accept_kw("INDEX")) {
-    const std::string name = quote_name(name_raw("an index name"));
-    if (accept_kw("ON")) name_raw("a table name");
-    return "DROP INDEX " + name;
+    const std::string index = name_raw("an index name");
+    if (accept_kw("ON")) return "DROP INDEX " + quote_name(jet_index_name(name_raw("a table name"), index));
+    return "DROP INDEX " + quote_name(index);
   }
   if (is_kw("PROCEDURE") || is_kw("PROC")) unsupported("DROP PROCEDURE");
   fail("TABLE, INDEX or VIEW expected after DROP" + near());

@@ -13,6 +13,8 @@
 // - Text columns (TEXT, CHAR, VARCHAR, MEMO and their synonyms) carry
 //   COLLATE JETTEXT; a text column of n characters (255 without a size) carries
 //   CONSTRAINT "jet_len_<column>" CHECK (length(column) <= n).
+// - CREATE INDEX ix ON t stores the index as "t.ix" (jet_index_name), and
+//   DROP INDEX ix ON t drops that one.
 // - Primary-key columns are NOT NULL; BIT / YESNO / LOGICAL columns default to 0.
 #pragma once
 
@@ -42,6 +44,14 @@ struct JetTranslation {
 std::string quote_name(std::string_view name);
 // A text as an SQLite literal: in single quotes, inner quotes doubled (UTF-8).
 std::string quote_text(std::string_view text);
+
+// What follows the declared type of a text column of `size` characters (0: a
+// long text): the JETTEXT collation and, with a size, the jet_len_ CHECK.
+std::string jet_text_clauses(std::string_view column, int size);
+
+// Index names belong to their table, as Jet's do: an index is stored under this
+// name ("<table>.<index>") and shown under its own.
+std::string jet_index_name(std::string_view table, std::string_view index);
 
 // Translates one Jet statement. False, with a message naming what is wrong, for
 // text that is not one statement or that uses a form the translator refuses.
