@@ -328,6 +328,18 @@ class StoredQuery final : public Element {
   void set_command_text(std::string_view text);
   plat::Variant date_created();
   plat::Variant date_modified();
+
+ private:
+  friend class Catalog;
+  // Stands for the stored query of a name (UTF-8, as the database keeps it),
+  // read live: one deleted meanwhile raises kErrItemNotFound.
+  StoredQuery(Ref<Connection> connection, bool procedure, std::string name);
+  Connection& connection() const;
+  plat::Variant date(const char* column);
+
+  Ref<Connection> connection_;
+  bool procedure_;
+  std::string name_;
 };
 
 class User final : public Element {
@@ -337,6 +349,9 @@ class User final : public Element {
   void set_name(std::string_view name);
   // Raises kErrFeatureNotAvailable: the databases here have no accounts.
   void change_password(std::string_view old_password, std::string_view new_password);
+
+ private:
+  std::string name_;
 };
 
 }  // namespace dbx::cat

@@ -18,8 +18,10 @@
 // - Primary-key columns are NOT NULL; BIT / YESNO / LOGICAL columns default to 0.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -74,7 +76,26 @@ std::string jet_index_name(std::string_view table, std::string_view index);
 //   computed texts compare them exactly.
 // - + adds (texts that look like numbers are added, others count as 0); & joins.
 // - Comparisons, NOT, AND, OR and LIKE give 1 for true (Jet: -1).
-bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error);
+//
+// With parameter_names (a stored procedure's declared parameters), a name equal
+// to one of them (bare or bracketed, without regard to case, not qualified by a
+// table nor qualifying a column, not a function) is that parameter: the
+// positional parameter ?N, N its place in the list from 1.
+bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error,
+                   std::span<const std::string> parameter_names = {});
+
+// One entry of a PARAMETERS declaration.
+struct JetParameter {
+  std::string name;
+  std::string type;  // as written: "Long", "Text (50)"
+};
+
+// Splits "PARAMETERS name type [, name type ...]; statement" into the declared
+// parameters and the offset where the statement starts. A text without the
+// declaration has no parameters and starts at 0. False, with a message, for a
+// malformed declaration or a name declared twice.
+bool jet_parameters(std::string_view jet, std::vector<JetParameter>& parameters, std::size_t& statement_at,
+                    std::string& error);
 
 // Registers the collation, LIKE and the Jet functions on a connection. SQLITE_OK
 // or the failing SQLite result code.
