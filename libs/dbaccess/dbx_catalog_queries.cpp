@@ -24,11 +24,6 @@ constexpr const char* kProcedureKind = "PROCEDURE";
 
 const char* kind_of(bool procedure) { return procedure ? kProcedureKind : kViewKind; }
 
-Connection& attached(const Ref<Connection>& connection) {
-  if (!connection || !connection->is_open()) raise(kErrInvalidConnection, "Каталог не связан с открытым соединением");
-  return *connection;
-}
-
 std::string queries_table() { return quote_name(queries_table_name()); }
 
 bool has_queries_table(Connection& connection) { return schema_has(connection, "main", queries_table_name()); }
@@ -234,15 +229,15 @@ std::optional<ProcedureSource> procedure_source(Connection& connection, std::str
 
 // --- Views ---
 
-long Catalog::view_count() { return static_cast<long>(names_of(attached(connection_), false).size()); }
+long Catalog::view_count() { return static_cast<long>(names_of(connection(), false).size()); }
 
 Ref<StoredQuery> Catalog::view(const ItemKey& key) {
-  Connection& c = attached(connection_);
+  Connection& c = connection();
   return Ref<StoredQuery>::adopt(new StoredQuery(connection_, false, pick(c, false, key)));
 }
 
 void Catalog::append_view(std::string_view name, std::string_view command_text) {
-  Connection& c = attached(connection_);
+  Connection& c = connection();
   check_new_name(c, name);
   const std::string sql = view_sql(command_text, name);
   const std::string stored = cp1251_to_utf8(name);
@@ -253,7 +248,7 @@ void Catalog::append_view(std::string_view name, std::string_view command_text) 
 }
 
 void Catalog::delete_view(const ItemKey& key) {
-  Connection& c = attached(connection_);
+  Connection& c = connection();
   const std::string name = pick(c, false, key);
   Savepoint change(c);
   drop_view(c, name);
@@ -263,15 +258,15 @@ void Catalog::delete_view(const ItemKey& key) {
 
 // --- Procedures ---
 
-long Catalog::procedure_count() { return static_cast<long>(names_of(attached(connection_), true).size()); }
+long Catalog::procedure_count() { return static_cast<long>(names_of(connection(), true).size()); }
 
 Ref<StoredQuery> Catalog::procedure(const ItemKey& key) {
-  Connection& c = attached(connection_);
+  Connection& c = connection();
   return Ref<StoredQuery>::adopt(new StoredQuery(connection_, true, pick(c, true, key)));
 }
 
 void Catalog::append_procedure(std::string_view name, std::string_view command_text) {
-  Connection& c = attached(connection_);
+  Connection& c = connection();
   check_new_name(c, name);
   const std::string text = cp1251_to_utf8(command_text);
   const ParsedQuery q = parse(text);
@@ -281,46 +276,46 @@ void Catalog::append_procedure(std::string_view name, std::string_view command_t
 }
 
 void Catalog::delete_procedure(const ItemKey& key) {
-  Connection& c = attached(connection_);
+  Connection& c = connection();
   remove_row(c, true, pick(c, true, key));
 }
 
 // --- Users and groups ---
 
 long Catalog::user_count() {
-  attached(connection_);
+  connection();
   return 0;
 }
 
 Ref<User> Catalog::user(const ItemKey& key) {
-  attached(connection_);
+  connection();
   if (const long* at = std::get_if<long>(&key))
     raise(kErrItemNotFound, plat::c_format("Нет пользователя с номером %ld", *at));
   raise(kErrItemNotFound, "Пользователь '" + std::get<std::string>(key) + "' не найден");
 }
 
 void Catalog::append_user(User& user, std::string_view) {
-  attached(connection_);
+  connection();
   no_accounts("пользователь '" + user.name() + "' не добавляется");
 }
 
 void Catalog::delete_user(const ItemKey& key) {
-  attached(connection_);
+  connection();
   no_accounts("пользователь " + key_text(key, "с номером %ld") + " не удаляется");
 }
 
 long Catalog::group_count() {
-  attached(connection_);
+  connection();
   return 0;
 }
 
 std::string Catalog::group_name(long index) {
-  attached(connection_);
+  connection();
   raise(kErrItemNotFound, plat::c_format("Нет группы с номером %ld", index));
 }
 
 void Catalog::delete_group(const ItemKey& key) {
-  attached(connection_);
+  connection();
   no_accounts("группа " + key_text(key, "с номером %ld") + " не удаляется");
 }
 
@@ -329,7 +324,10 @@ void Catalog::delete_group(const ItemKey& key) {
 StoredQuery::StoredQuery(Ref<Connection> connection, bool procedure, std::string name)
     : connection_(std::move(connection)), procedure_(procedure), name_(std::move(name)) {}
 
-Connection& StoredQuery::connection() const { return attached(connection_); }
+Connection& StoredQuery::connection() const {
+  if (!connection_ || !connection_->is_open()) raise(kErrInvalidConnection, "Каталог не связан с открытым соединением");
+  return *connection_;
+}
 
 std::string StoredQuery::name() { return utf8_to_cp1251(name_); }
 

@@ -6,13 +6,6 @@
 #include "libs/dbaccess/dbx_command.h"
 #include "libs/dbaccess/tests/recordset_fixture.h"
 
-// Stand-ins while the schema model is not on this branch; its own definitions
-// take their place when linked.
-__attribute__((weak)) dbx::cat::Catalog::Catalog() {}
-__attribute__((weak)) void dbx::cat::Catalog::set_active_connection(dbx::Ref<dbx::Connection> connection) {
-  connection_ = std::move(connection);
-}
-
 namespace {
 
 using dbx::cat::Catalog;
