@@ -120,8 +120,9 @@ TEST(JetTranslate, DataDefinition) {
       {u8"CREATE TABLE t (k GUID CONSTRAINT u1 UNIQUE, d DECIMAL(10, 2), n COUNTER)",
        u8"CREATE TABLE \"t\" (\"k\" GUID CONSTRAINT \"u1\" UNIQUE, \"d\" DECIMAL(10,2), \"n\" INTEGER PRIMARY KEY "
        u8"AUTOINCREMENT)"},
-      {u8"CREATE UNIQUE INDEX ix ON t (a DESC, b) WITH IGNORE NULL", u8"CREATE UNIQUE INDEX \"ix\" ON \"t\" (\"a\" DESC, \"b\")"},
-      {u8"DROP INDEX ix ON t", u8"DROP INDEX \"ix\""},
+      {u8"CREATE UNIQUE INDEX ix ON t (a DESC, b) WITH IGNORE NULL", u8"CREATE UNIQUE INDEX \"t.ix\" ON \"t\" (\"a\" DESC, \"b\")"},
+      {u8"DROP INDEX ix ON t", u8"DROP INDEX \"t.ix\""},
+      {u8"DROP INDEX ix", u8"DROP INDEX \"ix\""},
       {u8"DROP TABLE [Детали]", u8"DROP TABLE \"Детали\""},
       {u8"ALTER TABLE t ADD COLUMN c VARCHAR(10)",
        u8"ALTER TABLE \"t\" ADD COLUMN \"c\" VARCHAR(10) COLLATE JETTEXT CONSTRAINT \"jet_len_c\" CHECK (length(\"c\") <= 10)"},
@@ -252,6 +253,16 @@ TEST_F(JetSqlOnDb, CyrillicTextComparesWithoutCase) {
   EXPECT_NE(run(u8"INSERT INTO p (name) VALUES ('xYZ')").find("UNIQUE constraint failed"), std::string::npos);
 }
 
+TEST_F(JetSqlOnDb, IndexNamesBelongToTheirTable) {
+  exec(u8"CREATE TABLE a (id LONG)");
+  exec(u8"CREATE TABLE b (id LONG)");
+  exec(u8"CREATE INDEX ID ON a (id)");
+  exec(u8"CREATE INDEX ID ON b (id)");
+  EXPECT_EQ(run(u8"SELECT name FROM sqlite_schema WHERE type = 'index' ORDER BY name"), "'a.ID'\n'b.ID'");
+  exec(u8"DROP INDEX ID ON a");
+  EXPECT_EQ(run(u8"SELECT name FROM sqlite_schema WHERE type = 'index'"), "'b.ID'");
+}
+
 TEST_F(JetSqlOnDb, TextSizeIsEnforcedByANamedConstraint) {
   exec(u8"CREATE TABLE t (code TEXT(5), memo MEMO)");
   exec(u8"INSERT INTO t VALUES ('ЁЖЗИЙ', '007')");
@@ -378,6 +389,48 @@ TEST_F(JetSqlOnDb, NamedParametersAreOneParameterPerName) {
   EXPECT_EQ(sqlite3_bind_parameter_count(st), 2);
   EXPECT_EQ(sqlite3_bind_parameter_index(st, "@v"), 1);
   sqlite3_finalize(st);
+}
+
+// A stored procedure's declaration and its names as positional parameters.
+TEST(JetTranslate, DeclaredParameters) {
+  struct Decl {
+    const char* text;
+    const char* parsed;  // name:type|...; then '@' and the statement's offset, or "error"
+  } decls[] = {
+      {"SELECT 1", "@0"},
+      {"PARAMETERS a Long; SELECT a", "a:Long@18"},
+      {"parameters [Least qty] Text ( 50 ), b DateTime;DELETE FROM t", "Least qty:Text ( 50 )|b:DateTime@47"},
+      {"PARAMETERS a Long, A Text; SELECT 1", "error"},
+      {"PARAMETERS a; SELECT 1", "error"},
+      {"PARAMETERS a Long SELECT 1", "error"},
+      {"PARAMETERS a Text(x); SELECT 1", "error"},
+  };
+  for (const Decl& d : decls) {
+    std::vector<dbx::JetParameter> ps;
+    std::size_t at = 99;
+    std::string error;
+    std::string got;
+    if (dbx::jet_parameters(d.text, ps, at, error)) {
+      for (const auto& p : ps) got += (got.empty() ? "" : "|") + p.name + ":" + p.type;
+      got += "@" + std::to_string(at);
+    } else {
+      got = error.empty() ? "error without a message" : "error";
+    }
+    EXPECT_EQ(got, d.parsed) << d.text;
+  }
+
+  const std::vector<std::string> names = {s8(u8"Из"), s8(u8"Кол")};
+  const Case cases[] = {
+      {u8"SELECT * FROM t WHERE a = [кол] AND b > из", u8"SELECT * FROM \"t\" WHERE \"a\" = ?2 AND \"b\" > ?1"},
+      // Qualified names and functions stay what they are.
+      {u8"SELECT t.Из, Из.x, Из(1) FROM t", u8"SELECT \"t\".\"Из\", \"Из\".\"x\", Из(1) FROM \"t\""},
+  };
+  for (const Case& c : cases) {
+    dbx::JetTranslation tr;
+    std::string error;
+    ASSERT_TRUE(dbx::jet_translate(s8(c.jet), tr, error, names)) << error;
+    EXPECT_EQ(tr.sql, s8(c.sqlite));
+  }
 }
 
 }  // namespace
