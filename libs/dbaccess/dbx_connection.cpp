@@ -12,6 +12,7 @@
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/dbx_connstr.h"
 #include "libs/dbaccess/dbx_errors.h"
+#include "libs/dbaccess/dbx_links.h"
 #include "libs/dbaccess/dbx_types.h"
 #include "libs/dbaccess/jet_sql.h"
 #include "platform/codepage.h"
@@ -78,15 +79,6 @@ std::optional<int> parse_mode(std::string_view text) {
 
 bool valid_mode(int mode) { return (mode & ~(0x1F | adModeRecursive)) == 0; }
 
-// The file that a Data Source names: the exact path, else a name that differs
-// only in letter case (paths written on Windows). UTF-8.
-std::string locate_file(std::string_view data_source) {
-  const std::string path = plat::path_to_native(plat::cp1251_to_utf8(data_source));
-  if (plat::file_exists(path)) return path;
-  if (auto found = plat::find_file_nocase(plat::path_folder(path), plat::path_file_name(path))) return *found;
-  return path;
-}
-
 // A Jet or ACE database carries its engine's name at offset 4.
 bool is_jet_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -122,6 +114,14 @@ long clamp_count(sqlite3_int64 n) {
 }
 
 }  // namespace
+
+// Paths written on Windows may differ from the file's name in letter case.
+std::string locate_database_file(std::string_view data_source) {
+  const std::string path = plat::path_to_native(plat::cp1251_to_utf8(data_source));
+  if (plat::file_exists(path)) return path;
+  if (auto found = plat::find_file_nocase(plat::path_folder(path), plat::path_file_name(path))) return *found;
+  return path;
+}
 
 int command_type_of(int options) {
   if (options == adCmdUnspecified) return adCmdUnknown;
@@ -208,7 +208,7 @@ void Connection::open(std::string_view connection_string, std::string_view user,
   }
 
   if (data_source.empty()) raise(kErrFileNotFound, "Не указан файл базы данных (Data Source)");
-  const std::string path = locate_file(data_source);
+  const std::string path = locate_database_file(data_source);
   if (!plat::file_exists(path)) raise(kErrFileNotFound, "Не удается найти файл '" + data_source + "'.");
   if (is_jet_file(path))
     raise(E_FAIL, "Файл '" + data_source +
@@ -241,6 +241,12 @@ void Connection::open(std::string_view connection_string, std::string_view user,
   read_only_ = read_only;
   mode_ = mode;
   level_ = 0;
+  try {
+    cat::attach_links(*this);
+  } catch (...) {
+    discard();
+    throw;
+  }
 }
 
 void Connection::close() {
@@ -357,7 +363,10 @@ Statement Connection::prepare_table(std::string_view name) {
 
 std::optional<Connection::SchemaObject> Connection::find_table(std::string_view name) {
   // Compared here rather than in SQL: SQLite folds the case of ASCII letters only.
-  Statement st = prepare_sql("SELECT type, name FROM sqlite_schema WHERE type IN ('table','view')", false);
+  Statement st = prepare_sql(
+      "SELECT type, name FROM sqlite_schema WHERE type IN ('table','view') "
+      "UNION ALL SELECT type, name FROM sqlite_temp_schema WHERE type = 'view'",
+      false);
   int rc;
   while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
     const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));

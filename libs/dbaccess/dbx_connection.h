@@ -109,7 +109,8 @@ class Connection final : public Counted<IDbxConnection> {
     std::string type;  // "table" or "view"
     std::string name;  // as the schema keeps it, UTF-8
   };
-  // The table or view of a name (Windows-1251), without regard to case.
+  // The table or view of a name (Windows-1251), without regard to case; the
+  // temporary views of linked tables count.
   std::optional<SchemaObject> find_table(std::string_view name);
   void exec_plain(const char* sql);
 
@@ -126,6 +127,11 @@ class Connection final : public Counted<IDbxConnection> {
   int level_ = 0;
   Properties properties_;
 };
+
+// The file that a Data Source names (Windows-1251), as open() finds it: the
+// exact path, else one that differs only in letter case. UTF-8; the path as
+// given when neither exists.
+std::string locate_database_file(std::string_view data_source);
 
 // Writes a compacted copy of the database that the source connection string
 // names to the file that the destination string names, which must not exist.

@@ -24,7 +24,10 @@ Field describe(sqlite3_stmt* st, int col) {
   const char* origin = sqlite3_column_origin_name(st, col);
   const char* declared = sqlite3_column_decltype(st, col);
   f.column = declared ? column_type_of(declared) : ColumnType{};
-  if (table && origin) {
+  // Linked tables' sources are the attached databases.
+  const char* database = sqlite3_column_database_name(st, col);
+  f.linked = database && std::string_view(database) != "main" && std::string_view(database) != "temp";
+  if (table && origin && !f.linked) {
     f.base_table = text_1251(table);
     f.base_column = text_1251(origin);
     int pk = 0, autoinc = 0, nn = 0;
@@ -150,8 +153,9 @@ std::shared_ptr<RowSet> Recordset::read_rows(sqlite3_stmt* s, bool hidden_rowid,
   std::string table;
   bool one_table = columns > 0;
   int rowid_field = -1;
-  for (int c = 0; c < columns && one_table; ++c) {
+  for (int c = 0; c < columns; ++c) {
     const Field& f = set->fields[static_cast<std::size_t>(c)];
+    set->linked = set->linked || f.linked;
     if (f.base_table.empty() || (!table.empty() && !plat::cp1251_equal_nocase(table, f.base_table)))
       one_table = false;
     table = f.base_table;

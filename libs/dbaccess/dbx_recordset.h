@@ -32,6 +32,7 @@ struct Field {
   bool is_rowid = false;    // the table's rowid under a name (its auto-increment key)
   std::string base_table;   // Windows-1251; empty for an expression
   std::string base_column;
+  bool linked = false;      // read from the source of a linked table, which is never written
 };
 
 struct Row {
@@ -50,6 +51,7 @@ struct RowSet {
   // The one table that supplies every field, when each row's rowid was read too;
   // empty otherwise (the recordset cannot write back).
   std::string base_table;
+  bool linked = false;  // some field comes from a linked table
   // Rows stay in bookmark order: read ones from 1, added ones after them.
   long next_bookmark = 1;
   // Counts rows added and removed, so that recordsets sharing the rows follow.

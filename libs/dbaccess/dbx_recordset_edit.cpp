@@ -37,6 +37,7 @@ void bind_cell(Connection& connection, sqlite3_stmt* st, int index, const Cell& 
 
 void Recordset::check_writable() const {
   const RowSet& set = open_rows();
+  if (set.linked) raise(kDbPermissionDenied, "Связанная таблица доступна только для чтения");
   if (set.base_table.empty())
     raise(kErrFeatureNotAvailable, "Набор записей не изменяется: его поля взяты не из одной таблицы с номерами строк");
   if (lock_type_ == adLockReadOnly) raise(kErrFeatureNotAvailable, "Набор записей открыт только для чтения");

@@ -51,3 +51,89 @@ DABRIX_EXPORT CADORecordset* NewADO_RecordsetD(CADODataBase* db) {
     return nullptr;
   }
 }
+
+namespace {
+
+// The catalogue's factories share one shape: the object, or null without memory.
+template <class Make>
+auto or_null(Make&& make) -> decltype(make()) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+DABRIX_EXPORT CADOXCatalog* NewADOX_Catalog() {
+  return or_null([] { return dbx::new_catalog(); });
+}
+
+DABRIX_EXPORT CADOXTable* NewADOX_TableS(CADOXCatalog* catalog, const char* name) {
+  return or_null([&] { return dbx::new_table(catalog, name); });
+}
+
+DABRIX_EXPORT CADOXTable* NewADOX_TableI(CADOXCatalog* catalog, int index) {
+  return or_null([&] { return dbx::new_table(catalog, index); });
+}
+
+DABRIX_EXPORT CADOXColumn* NewADOX_ColumnS(CADOXTable* table, const char* name) {
+  return or_null([&] { return dbx::new_column(table, name); });
+}
+
+DABRIX_EXPORT CADOXColumn* NewADOX_ColumnI(CADOXTable* table, int index) {
+  return or_null([&] { return dbx::new_column(table, index); });
+}
+
+DABRIX_EXPORT CADOXIndex* NewADOX_Index() {
+  return or_null([] { return dbx::new_index(); });
+}
+
+DABRIX_EXPORT CADOXIndex* NewADOX_IndexS(CADOXTable* table, const char* name) {
+  return or_null([&] { return dbx::new_index(table, name); });
+}
+
+DABRIX_EXPORT CADOXIndex* NewADOX_IndexI(CADOXTable* table, int index) {
+  return or_null([&] { return dbx::new_index(table, index); });
+}
+
+DABRIX_EXPORT CADOXKey* NewADOX_Key() {
+  return or_null([] { return dbx::new_key(); });
+}
+
+DABRIX_EXPORT CADOXKey* NewADOX_KeyS(CADOXTable* table, const char* name) {
+  return or_null([&] { return dbx::new_key(table, name); });
+}
+
+DABRIX_EXPORT CADOXKey* NewADOX_KeyI(CADOXTable* table, int index) {
+  return or_null([&] { return dbx::new_key(table, index); });
+}
+
+DABRIX_EXPORT CADOXColumnIndex* NewADOX_ColumnIndexS(CADOXIndex* index, const char* name) {
+  return or_null([&] { return dbx::new_column_index(index, name); });
+}
+
+DABRIX_EXPORT CADOXColumnIndex* NewADOX_ColumnIndexI(CADOXIndex* index, int position) {
+  return or_null([&] { return dbx::new_column_index(index, position); });
+}
+
+DABRIX_EXPORT CADOXColumnKey* NewADOX_ColumnKeyS(CADOXKey* key, const char* name) {
+  return or_null([&] { return dbx::new_column_key(key, name); });
+}
+
+DABRIX_EXPORT CADOXColumnKey* NewADOX_ColumnKeyI(CADOXKey* key, int position) {
+  return or_null([&] { return dbx::new_column_key(key, position); });
+}
+
+DABRIX_EXPORT CADOXUser* NewADOX_User(CADOXCatalog* catalog) {
+  return or_null([&] { return dbx::new_user(catalog); });
+}
+
+DABRIX_EXPORT CADOXView* NewADOX_View(CADOXCatalog* catalog) {
+  return or_null([&] { return dbx::new_view(catalog); });
+}
+
+DABRIX_EXPORT CADOXProcedure* NewADOX_Procedure(CADOXCatalog* catalog) {
+  return or_null([&] { return dbx::new_procedure(catalog); });
+}

@@ -249,13 +249,13 @@ std::string quote_name(std::string_view name) {
   return out + "\"";
 }
 
-namespace {
-
 std::string quote_text(std::string_view text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
   return out + "'";
 }
+
+namespace {
 
 // A REAL literal in the C locale that reads back as the same double.
 std::string real_literal(double v) {

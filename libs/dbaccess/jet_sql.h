@@ -40,6 +40,8 @@ struct JetTranslation {
 
 // A name as an SQLite identifier: in double quotes, inner quotes doubled (UTF-8).
 std::string quote_name(std::string_view name);
+// A text as an SQLite literal: in single quotes, inner quotes doubled (UTF-8).
+std::string quote_text(std::string_view text);
 
 // Translates one Jet statement. False, with a message naming what is wrong, for
 // text that is not one statement or that uses a form the translator refuses.
