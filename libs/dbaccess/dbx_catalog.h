@@ -35,10 +35,12 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "libs/dbaccess/dbx_connection.h"
 #include "libs/dbaccess/dbx_properties.h"
 #include "libs/dbaccess/dbx_ref.h"
+#include "libs/dbaccess/dbx_table_store.h"
 #include "platform/variant.h"
 
 namespace dbx::cat {
@@ -137,6 +139,11 @@ class Catalog final : public Element {
   void delete_group(const ItemKey& key);
 
  private:
+  friend class Table;
+  Connection& connection() const;  // raises kErrInvalidConnection when there is none
+  // Tables and links by name, with whether each is a link.
+  std::vector<std::pair<std::string, bool>> table_names();
+
   Ref<Connection> connection_;
 };
 
@@ -184,6 +191,29 @@ class Table final : public Element {
   // The provider's table properties, in the provider's order (see kProp...);
   // empty for a fresh table without a parent catalogue.
   Properties properties();
+
+ private:
+  friend class Catalog;
+  friend class Column;
+  friend class Index;
+  friend class Key;
+  ~Table() override;
+
+  Connection& connection() const;
+  // The definition: read from the database when attached, else made of the
+  // fresh columns, indexes and keys.
+  TableDef definition() const;
+  bool is_link();
+  // Becomes the database's table of that name, with its fresh elements.
+  void attach(Ref<Catalog> catalog, std::string name);
+
+  bool attached_ = false;
+  Ref<Catalog> catalog_;
+  std::string name_;
+  std::vector<Ref<Column>> columns_;  // fresh only
+  std::vector<Ref<Index>> indexes_;
+  std::vector<Ref<Key>> keys_;
+  std::vector<plat::Variant> fresh_properties_;
 };
 
 class Column final : public Element {
@@ -209,6 +239,23 @@ class Column final : public Element {
   // "Description", "Nullable", "Fixed Length", "Seed", "Increment", ...); empty
   // for a fresh column that has no parent catalogue and no table.
   Properties properties();
+
+ private:
+  friend class Table;
+  friend class Index;
+  friend class Key;
+
+  // The definition: read from its table when attached.
+  ColumnDef definition() const;
+  // Changes the definition (an attached column's table is changed at once).
+  void change(const ColumnDef& changed);
+
+  ColumnDef def_;               // fresh; attached: its name
+  Table* fresh_table_ = nullptr;  // the fresh table that holds it (which clears this)
+  Ref<Table> table_;            // attached
+  Ref<Catalog> catalog_;
+  std::string related_column_;
+  std::string description_;
 };
 
 class Index final : public Element {
@@ -228,6 +275,15 @@ class Index final : public Element {
   void append_column(std::string_view name, int type, long defined_size);  // fresh only
 
   Properties properties();
+
+ private:
+  friend class Table;
+  IndexDef definition() const;
+  void refuse_attached() const;
+
+  IndexDef def_;  // fresh; attached: its name
+  std::vector<Ref<Column>> columns_;
+  Ref<Table> table_;  // attached
 };
 
 class Key final : public Element {
@@ -251,6 +307,15 @@ class Key final : public Element {
   Ref<Column> column(const ItemKey& key);
   void append_column(Column& column);  // fresh only; takes the column's name and related column
   void append_column(std::string_view name, int type, long defined_size);
+
+ private:
+  friend class Table;
+  KeyDef definition() const;
+  void refuse_attached() const;
+
+  KeyDef def_;  // fresh; attached: its name
+  std::vector<Ref<Column>> columns_;
+  Ref<Table> table_;  // attached
 };
 
 // A view or a procedure of the database.
@@ -263,6 +328,18 @@ class StoredQuery final : public Element {
   void set_command_text(std::string_view text);
   plat::Variant date_created();
   plat::Variant date_modified();
+
+ private:
+  friend class Catalog;
+  // Stands for the stored query of a name (UTF-8, as the database keeps it),
+  // read live: one deleted meanwhile raises kErrItemNotFound.
+  StoredQuery(Ref<Connection> connection, bool procedure, std::string name);
+  Connection& connection() const;
+  plat::Variant date(const char* column);
+
+  Ref<Connection> connection_;
+  bool procedure_;
+  std::string name_;
 };
 
 class User final : public Element {
@@ -272,6 +349,9 @@ class User final : public Element {
   void set_name(std::string_view name);
   // Raises kErrFeatureNotAvailable: the databases here have no accounts.
   void change_password(std::string_view old_password, std::string_view new_password);
+
+ private:
+  std::string name_;
 };
 
 }  // namespace dbx::cat

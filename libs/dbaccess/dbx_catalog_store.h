@@ -4,8 +4,10 @@
 // Connection::fail.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "libs/dbaccess/dbx_connection.h"
 
@@ -30,6 +32,16 @@ bool schema_has(Connection& connection, std::string_view schema, std::string_vie
 // Whether a name (Windows-1251) is taken, without regard to case, by a table,
 // a view, a linked table or a procedure: they share one name space.
 bool name_in_use(Connection& connection, std::string_view name);
+
+// What a stored procedure runs (Connection::prepare, adCmdStoredProc): the Jet
+// statement after its PARAMETERS declaration and the declared names, UTF-8. A
+// view runs as the query of its rows. Nothing when neither has the name
+// (Windows-1251).
+struct ProcedureSource {
+  std::string statement;
+  std::vector<std::string> parameter_names;
+};
+std::optional<ProcedureSource> procedure_source(Connection& connection, std::string_view name);
 
 // A change made of several statements, undone unless released; it nests in
 // the connection's own transaction, whatever its level.

@@ -12,6 +12,7 @@
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/dbx_connstr.h"
 #include "libs/dbaccess/dbx_errors.h"
+#include "libs/dbaccess/dbx_catalog_store.h"
 #include "libs/dbaccess/dbx_links.h"
 #include "libs/dbaccess/dbx_types.h"
 #include "libs/dbaccess/jet_sql.h"
@@ -313,7 +314,13 @@ long Connection::run(Statement& st) {
 Statement Connection::prepare(std::string_view source, int command_type) {
   db();
   switch (command_type) {
-    case adCmdStoredProc: raise(kErrFeatureNotAvailable, "Хранимые процедуры пока не поддерживаются");
+    case adCmdStoredProc: {
+      const std::optional<std::string> bare = bare_name(source);
+      const std::string name = bare ? *bare : std::string(source);
+      const std::optional<cat::ProcedureSource> procedure = cat::procedure_source(*this, name);
+      if (!procedure) raise(kDbNoTable, "Процедура или запрос '" + name + "' не найдены");
+      return prepare_jet(procedure->statement, procedure->parameter_names);
+    }
     case adCmdFile: raise(kErrFeatureNotAvailable, "Чтение набора записей из файла здесь не поддерживается");
     case adCmdTable: case adCmdTableDirect: return prepare_table(source);
     case adCmdUnknown:
@@ -326,9 +333,13 @@ Statement Connection::prepare(std::string_view source, int command_type) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
     text.remove_prefix(1);
   if (text.empty()) raise(kDbNoCommand, "Текст команды пуст");
+  return prepare_jet(plat::cp1251_to_utf8(text));
+}
+
+Statement Connection::prepare_jet(std::string_view jet, std::span<const std::string> parameter_names) {
   JetTranslation t;
   std::string error;
-  if (!jet_translate(plat::cp1251_to_utf8(text), t, error)) raise(kDbErrorsInCommand, plat::utf8_to_cp1251(error));
+  if (!jet_translate(jet, t, error, parameter_names)) raise(kDbErrorsInCommand, plat::utf8_to_cp1251(error));
   return prepare_sql(t.sql, false);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -94,8 +95,9 @@ class Connection final : public Counted<IDbxConnection> {
   bool read_only() const { return read_only_; }
   // The statement for a source of a command type: a Jet statement (translated),
   // a table's name (the whole table, rowid hidden in column 0), or for
-  // adCmdUnknown whichever the text is. Stored procedures and files raise
-  // kErrFeatureNotAvailable.
+  // adCmdUnknown whichever the text is, or for adCmdStoredProc the body of the
+  // stored procedure (or view) of that name, its declared parameters numbered in
+  // their order. Files raise kErrFeatureNotAvailable.
   Statement prepare(std::string_view source, int command_type);
   // Steps a statement to its end; the records affected as execute() counts them.
   long run(Statement& st);
@@ -105,6 +107,8 @@ class Connection final : public Counted<IDbxConnection> {
  private:
   Statement prepare_sql(const std::string& sql, bool hidden_rowid, bool quiet = false);
   Statement prepare_table(std::string_view name);
+  // A Jet statement (UTF-8), translated; parameter_names as jet_translate takes them.
+  Statement prepare_jet(std::string_view jet, std::span<const std::string> parameter_names = {});
   struct SchemaObject {
     std::string type;  // "table" or "view"
     std::string name;  // as the schema keeps it, UTF-8

@@ -238,6 +238,24 @@ void number_parameters(std::vector<Token>& tokens) {
   }
 }
 
+// A stored procedure's declared names become its positional parameters.
+void declared_parameters(std::vector<Token>& tokens, std::span<const std::string> names) {
+  auto op_at = [&](std::size_t k, std::string_view ops) {
+    return k < tokens.size() && tokens[k].kind == Tk::kOp && ops.find(tokens[k].text) != std::string_view::npos;
+  };
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    Token& t = tokens[k];
+    if (t.kind != Tk::kWord && t.kind != Tk::kName) continue;
+    if ((k > 0 && op_at(k - 1, ".!")) || op_at(k + 1, ".!") || (t.kind == Tk::kWord && op_at(k + 1, "("))) continue;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (!same_name(t.text, names[i])) continue;
+      t.kind = Tk::kParam;
+      t.text = "?" + std::to_string(i + 1);
+      break;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Output text.
 
@@ -247,6 +265,18 @@ std::string quote_name(std::string_view name) {
   std::string out = "\"";
   for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
   return out + "\"";
+}
+
+std::string jet_text_clauses(std::string_view column, int size) {
+  std::string s = std::string(" COLLATE ") + kJetTextCollation;
+  if (size > 0)
+    s += " CONSTRAINT " + quote_name(kJetLengthConstraintPrefix + std::string(column)) + " CHECK (length(" +
+         quote_name(column) + ") <= " + std::to_string(size) + ")";
+  return s;
+}
+
+std::string jet_index_name(std::string_view table, std::string_view index) {
+  return std::string(table) + "." + std::string(index);
 }
 
 std::string quote_text(std::string_view text) {
@@ -1182,10 +1212,7 @@ std::string Translator::column_sql(const Column& c) const {
   if (c.unique) s += " " + c.unique_name + "UNIQUE";
   if (!c.default_sql.empty()) s += " DEFAULT " + c.default_sql;
   else if (c.cls == TypeClass::kBit) s += " DEFAULT 0";  // a Jet Yes/No field is never Null
-  if (c.cls == TypeClass::kText || c.cls == TypeClass::kMemo) s += std::string(" COLLATE ") + kJetTextCollation;
-  if (c.text_size > 0)
-    s += " CONSTRAINT " + quote_name(kJetLengthConstraintPrefix + c.raw) + " CHECK (length(" + c.name +
-         ") <= " + std::to_string(c.text_size) + ")";
+  if (c.cls == TypeClass::kText || c.cls == TypeClass::kMemo) s += jet_text_clauses(c.raw, c.text_size);
   for (const std::string& e : c.extra) s += " " + e;
   return s;
 }
@@ -1280,9 +1307,11 @@ std::string Translator::create_table() {
 
 std::string Translator::create_index(bool unique) {
   next();
-  const std::string name = quote_name(name_raw("an index name"));
+  const std::string index = name_raw("an index name");
   expect_kw("ON");
-  const std::string table = quote_name(name_raw("a table name"));
+  const std::string raw_table = name_raw("a table name");
+  const std::string name = quote_name(jet_index_name(raw_table, index));
+  const std::string table = quote_name(raw_table);
   const std::string columns = join_names(name_list(true));
   if (accept_kw("WITH")) {
     do {
@@ -1340,9 +1369,9 @@ std::string Translator::drop() {
   if (accept_kw("TABLE")) return "DROP TABLE " + quote_name(name_raw("a table name"));
   if (accept_kw("VIEW")) return "DROP VIEW " + quote_name(name_raw("a view name"));
   if (accept_kw("INDEX")) {
-    const std::string name = quote_name(name_raw("an index name"));
-    if (accept_kw("ON")) name_raw("a table name");
-    return "DROP INDEX " + name;
+    const std::string index = name_raw("an index name");
+    if (accept_kw("ON")) return "DROP INDEX " + quote_name(jet_index_name(name_raw("a table name"), index));
+    return "DROP INDEX " + quote_name(index);
   }
   if (is_kw("PROCEDURE") || is_kw("PROC")) unsupported("DROP PROCEDURE");
   fail("TABLE, INDEX or VIEW expected after DROP" + near());
@@ -1405,9 +1434,12 @@ JetTranslation Translator::run() {
 
 }  // namespace
 
-bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error) {
+bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error,
+                   std::span<const std::string> parameter_names) {
   try {
-    Translator t(jet, tokenize(jet));
+    std::vector<Token> tokens = tokenize(jet);
+    if (!parameter_names.empty()) declared_parameters(tokens, parameter_names);
+    Translator t(jet, std::move(tokens));
     out = t.run();
     error.clear();
     return true;
@@ -1418,6 +1450,48 @@ bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error
   } catch (const std::bad_alloc&) {
     out = JetTranslation{};
     error = "out of memory";
+    return false;
+  }
+}
+
+bool jet_parameters(std::string_view jet, std::vector<JetParameter>& parameters, std::size_t& statement_at,
+                    std::string& error) {
+  parameters.clear();
+  statement_at = 0;
+  error.clear();
+  try {
+    const std::vector<Token> t = tokenize(jet);
+    if (t[0].kind != Tk::kWord || !same_ascii_nocase(t[0].text, "PARAMETERS")) return true;
+    auto is_op = [&](std::size_t k, std::string_view o) { return t[k].kind == Tk::kOp && t[k].text == o; };
+    std::size_t k = 1;
+    for (;;) {
+      if (t[k].kind != Tk::kWord && t[k].kind != Tk::kName) fail("a parameter name expected in PARAMETERS");
+      JetParameter p{t[k].text, {}};
+      for (const JetParameter& q : parameters)
+        if (same_name(q.name, p.name)) fail("parameter '" + p.name + "' declared twice");
+      if (t[++k].kind != Tk::kWord) fail("the type of parameter '" + p.name + "' expected");
+      const std::size_t type_at = t[k].pos;
+      std::size_t type_end = t[k].pos + t[k].len;
+      if (is_op(++k, "(")) {
+        if (t[k + 1].kind != Tk::kNumber || !is_op(k + 2, ")"))
+          fail("a size in parentheses expected after the type of '" + p.name + "'");
+        type_end = t[k + 2].pos + 1;
+        k += 3;
+      }
+      p.type = std::string(jet.substr(type_at, type_end - type_at));
+      parameters.push_back(std::move(p));
+      if (is_op(k, ",")) {
+        ++k;
+        continue;
+      }
+      if (!is_op(k, ";")) fail("',' or ';' expected in PARAMETERS");
+      statement_at = t[k].pos + 1;
+      return true;
+    }
+  } catch (const TranslateError& e) {
+    parameters.clear();
+    statement_at = 0;
+    error = e.message;
     return false;
   }
 }

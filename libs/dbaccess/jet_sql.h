@@ -13,11 +13,15 @@
 // - Text columns (TEXT, CHAR, VARCHAR, MEMO and their synonyms) carry
 //   COLLATE JETTEXT; a text column of n characters (255 without a size) carries
 //   CONSTRAINT "jet_len_<column>" CHECK (length(column) <= n).
+// - CREATE INDEX ix ON t stores the index as "t.ix" (jet_index_name), and
+//   DROP INDEX ix ON t drops that one.
 // - Primary-key columns are NOT NULL; BIT / YESNO / LOGICAL columns default to 0.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -43,6 +47,14 @@ std::string quote_name(std::string_view name);
 // A text as an SQLite literal: in single quotes, inner quotes doubled (UTF-8).
 std::string quote_text(std::string_view text);
 
+// What follows the declared type of a text column of `size` characters (0: a
+// long text): the JETTEXT collation and, with a size, the jet_len_ CHECK.
+std::string jet_text_clauses(std::string_view column, int size);
+
+// Index names belong to their table, as Jet's do: an index is stored under this
+// name ("<table>.<index>") and shown under its own.
+std::string jet_index_name(std::string_view table, std::string_view index);
+
 // Translates one Jet statement. False, with a message naming what is wrong, for
 // text that is not one statement or that uses a form the translator refuses.
 //
@@ -64,7 +76,26 @@ std::string quote_text(std::string_view text);
 //   computed texts compare them exactly.
 // - + adds (texts that look like numbers are added, others count as 0); & joins.
 // - Comparisons, NOT, AND, OR and LIKE give 1 for true (Jet: -1).
-bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error);
+//
+// With parameter_names (a stored procedure's declared parameters), a name equal
+// to one of them (bare or bracketed, without regard to case, not qualified by a
+// table nor qualifying a column, not a function) is that parameter: the
+// positional parameter ?N, N its place in the list from 1.
+bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error,
+                   std::span<const std::string> parameter_names = {});
+
+// One entry of a PARAMETERS declaration.
+struct JetParameter {
+  std::string name;
+  std::string type;  // as written: "Long", "Text (50)"
+};
+
+// Splits "PARAMETERS name type [, name type ...]; statement" into the declared
+// parameters and the offset where the statement starts. A text without the
+// declaration has no parameters and starts at 0. False, with a message, for a
+// malformed declaration or a name declared twice.
+bool jet_parameters(std::string_view jet, std::vector<JetParameter>& parameters, std::size_t& statement_at,
+                    std::string& error);
 
 // Registers the collation, LIKE and the Jet functions on a connection. SQLITE_OK
 // or the failing SQLite result code.

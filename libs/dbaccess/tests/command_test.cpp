@@ -128,13 +128,13 @@ TEST_F(CommandTest, BadOrdinalsGiveTheFailureValues) {
   EXPECT_EQ(reports().size(), 10u);
 }
 
-TEST_F(CommandTest, StoredProceduresAreNotSupportedYet) {
+TEST_F(CommandTest, StoredProcedureTheDatabaseLacksIsReported) {
   CommandPtr cmd = new_command(db_.get(), "qryPrices", adCmdStoredProc);
   ASSERT_TRUE(cmd);
   EXPECT_EQ(cmd->Execute(), 0);
   ASSERT_EQ(reports().size(), 1u);
-  EXPECT_NE(reports()[0].find("Code = 800a0cb3"), std::string::npos);
-  EXPECT_NE(reports()[0].find("Хранимые процедуры пока не поддерживаются"), std::string::npos);
+  EXPECT_NE(reports()[0].find("Code = 80040e37"), std::string::npos);
+  EXPECT_NE(reports()[0].find("'qryPrices' не найдены"), std::string::npos);
   EXPECT_EQ(cmd->RefreshParameters(), 0);
 }
 

@@ -14,6 +14,11 @@
 #include "dabrix/CADOCommand.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADOParameter.h"
+#include "dabrix/CADOXCatalog.h"
+#include "dabrix/CADOXIndex.h"
+#include "dabrix/CADOXKey.h"
+#include "dabrix/CADOXTable.h"
+#include "dabrix/CADOXView.h"
 #include "dabrix/JetEngine.h"
 #include "dabrix/ado_enums.h"
 #include "dabrix/dabrix.h"
@@ -57,6 +62,63 @@ inline ParameterPtr new_parameter(int type, long size, int direction, const char
   return ParameterPtr(dabrix_export<NewADO_ParameterFn>("NewADO_Parameter")(type, size, direction, name));
 }
 inline EnginePtr new_engine() { return EnginePtr(dabrix_export<NewJET_EngineFn>("NewJET_Engine")()); }
+
+// The catalogue's objects.
+using CatalogPtr = std::unique_ptr<CADOXCatalog, Destroy>;
+using TablePtr = std::unique_ptr<CADOXTable, Destroy>;
+using ColumnPtr = std::unique_ptr<CADOXColumn, Destroy>;
+using IndexPtr = std::unique_ptr<CADOXIndex, Destroy>;
+using KeyPtr = std::unique_ptr<CADOXKey, Destroy>;
+using ColumnIndexPtr = std::unique_ptr<CADOXColumnIndex, Destroy>;
+using ColumnKeyPtr = std::unique_ptr<CADOXColumnKey, Destroy>;
+using UserPtr = std::unique_ptr<CADOXUser, Destroy>;
+using ViewPtr = std::unique_ptr<CADOXView, Destroy>;
+using ProcedurePtr = std::unique_ptr<CADOXProcedure, Destroy>;
+
+inline CatalogPtr new_catalog() { return CatalogPtr(dabrix_export<NewADOX_CatalogFn>("NewADOX_Catalog")()); }
+inline TablePtr new_table(CADOXCatalog* catalog, const char* name) {
+  return TablePtr(dabrix_export<NewADOX_TableSFn>("NewADOX_TableS")(catalog, name));
+}
+inline TablePtr new_table(CADOXCatalog* catalog, int index) {
+  return TablePtr(dabrix_export<NewADOX_TableIFn>("NewADOX_TableI")(catalog, index));
+}
+inline ColumnPtr new_column(CADOXTable* table, const char* name) {
+  return ColumnPtr(dabrix_export<NewADOX_ColumnSFn>("NewADOX_ColumnS")(table, name));
+}
+inline ColumnPtr new_column(CADOXTable* table, int index) {
+  return ColumnPtr(dabrix_export<NewADOX_ColumnIFn>("NewADOX_ColumnI")(table, index));
+}
+inline IndexPtr new_index() { return IndexPtr(dabrix_export<NewADOX_IndexFn>("NewADOX_Index")()); }
+inline IndexPtr new_index(CADOXTable* table, const char* name) {
+  return IndexPtr(dabrix_export<NewADOX_IndexSFn>("NewADOX_IndexS")(table, name));
+}
+inline IndexPtr new_index(CADOXTable* table, int index) {
+  return IndexPtr(dabrix_export<NewADOX_IndexIFn>("NewADOX_IndexI")(table, index));
+}
+inline KeyPtr new_key() { return KeyPtr(dabrix_export<NewADOX_KeyFn>("NewADOX_Key")()); }
+inline KeyPtr new_key(CADOXTable* table, const char* name) {
+  return KeyPtr(dabrix_export<NewADOX_KeySFn>("NewADOX_KeyS")(table, name));
+}
+inline KeyPtr new_key(CADOXTable* table, int index) {
+  return KeyPtr(dabrix_export<NewADOX_KeyIFn>("NewADOX_KeyI")(table, index));
+}
+inline ColumnIndexPtr new_column_index(CADOXIndex* index, const char* name) {
+  return ColumnIndexPtr(dabrix_export<NewADOX_ColumnIndexSFn>("NewADOX_ColumnIndexS")(index, name));
+}
+inline ColumnIndexPtr new_column_index(CADOXIndex* index, int position) {
+  return ColumnIndexPtr(dabrix_export<NewADOX_ColumnIndexIFn>("NewADOX_ColumnIndexI")(index, position));
+}
+inline ColumnKeyPtr new_column_key(CADOXKey* key, const char* name) {
+  return ColumnKeyPtr(dabrix_export<NewADOX_ColumnKeySFn>("NewADOX_ColumnKeyS")(key, name));
+}
+inline ColumnKeyPtr new_column_key(CADOXKey* key, int position) {
+  return ColumnKeyPtr(dabrix_export<NewADOX_ColumnKeyIFn>("NewADOX_ColumnKeyI")(key, position));
+}
+inline UserPtr new_user(CADOXCatalog* catalog) { return UserPtr(dabrix_export<NewADOX_UserFn>("NewADOX_User")(catalog)); }
+inline ViewPtr new_view(CADOXCatalog* catalog) { return ViewPtr(dabrix_export<NewADOX_ViewFn>("NewADOX_View")(catalog)); }
+inline ProcedurePtr new_procedure(CADOXCatalog* catalog) {
+  return ProcedurePtr(dabrix_export<NewADOX_ProcedureFn>("NewADOX_Procedure")(catalog));
+}
 
 inline std::string jet_connection(const std::string& path) {
   return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path;

@@ -120,8 +120,9 @@ TEST(JetTranslate, DataDefinition) {
       {u8"CREATE TABLE t (k GUID CONSTRAINT u1 UNIQUE, d DECIMAL(10, 2), n COUNTER)",
        u8"CREATE TABLE \"t\" (\"k\" GUID CONSTRAINT \"u1\" UNIQUE, \"d\" DECIMAL(10,2), \"n\" INTEGER PRIMARY KEY "
        u8"AUTOINCREMENT)"},
-      {u8"CREATE UNIQUE INDEX ix ON t (a DESC, b) WITH IGNORE NULL", u8"CREATE UNIQUE INDEX \"ix\" ON \"t\" (\"a\" DESC, \"b\")"},
-      {u8"DROP INDEX ix ON t", u8"DROP INDEX \"ix\""},
+      {u8"CREATE UNIQUE INDEX ix ON t (a DESC, b) WITH IGNORE NULL", u8"CREATE UNIQUE INDEX \"t.ix\" ON \"t\" (\"a\" DESC, \"b\")"},
+      {u8"DROP INDEX ix ON t", u8"DROP INDEX \"t.ix\""},
+      {u8"DROP INDEX ix", u8"DROP INDEX \"ix\""},
       {u8"DROP TABLE [Детали]", u8"DROP TABLE \"Детали\""},
       {u8"ALTER TABLE t ADD COLUMN c VARCHAR(10)",
        u8"ALTER TABLE \"t\" ADD COLUMN \"c\" VARCHAR(10) COLLATE JETTEXT CONSTRAINT \"jet_len_c\" CHECK (length(\"c\") <= 10)"},
@@ -250,6 +251,16 @@ TEST_F(JetSqlOnDb, CyrillicTextComparesWithoutCase) {
   // An index on the column uses the same comparison.
   exec(u8"CREATE UNIQUE INDEX ix ON p (name)");
   EXPECT_NE(run(u8"INSERT INTO p (name) VALUES ('xYZ')").find("UNIQUE constraint failed"), std::string::npos);
+}
+
+TEST_F(JetSqlOnDb, IndexNamesBelongToTheirTable) {
+  exec(u8"CREATE TABLE a (id LONG)");
+  exec(u8"CREATE TABLE b (id LONG)");
+  exec(u8"CREATE INDEX ID ON a (id)");
+  exec(u8"CREATE INDEX ID ON b (id)");
+  EXPECT_EQ(run(u8"SELECT name FROM sqlite_schema WHERE type = 'index' ORDER BY name"), "'a.ID'\n'b.ID'");
+  exec(u8"DROP INDEX ID ON a");
+  EXPECT_EQ(run(u8"SELECT name FROM sqlite_schema WHERE type = 'index'"), "'b.ID'");
 }
 
 TEST_F(JetSqlOnDb, TextSizeIsEnforcedByANamedConstraint) {

@@ -223,9 +223,9 @@ TEST_F(RecordsetObjectTest, ExecutesACommandIntoItsRows) {
 
   EXPECT_EQ(rs->Execute(nullptr), 0);
   EXPECT_EQ(last_line(), "RS Method: Execute(CADOCommand*)");
-  // A stored procedure is a command this database cannot run.
+  // A stored procedure runs through the object's command: one the database lacks fails.
   EXPECT_EQ(rs->Open("Proc", 3), 0);
-  EXPECT_EQ(rs->GetLastErrorCode(), static_cast<std::uint32_t>(dbx::kErrFeatureNotAvailable));
+  EXPECT_EQ(rs->GetLastErrorCode(), static_cast<std::uint32_t>(dbx::kDbNoTable));
 }
 
 TEST_F(RecordsetObjectTest, OpensSchemaRowsets) {

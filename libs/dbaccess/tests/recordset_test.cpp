@@ -267,7 +267,7 @@ TEST_F(RecordsetTest, OpeningAndSettings) {
   EXPECT_EQ(open("[шкафы]", adOpenStatic, adCmdTable)->rows()->base_table, "Шкафы");  // Cyrillic case too
   EXPECT_EQ(open("SELECT id FROM n WHERE id < 3", adOpenStatic, adCmdUnknown)->record_count(), 2);
   EXPECT_EQ(code_of([&] { open("nothing", adOpenStatic, adCmdTable); }), dbx::kDbNoTable);
-  EXPECT_EQ(code_of([&] { open("qry", adOpenStatic, adCmdStoredProc); }), dbx::kErrFeatureNotAvailable);
+  EXPECT_EQ(code_of([&] { open("qry", adOpenStatic, adCmdStoredProc); }), dbx::kDbNoTable);
   EXPECT_EQ(code_of([&] { open("   ", adOpenStatic, adCmdText); }), dbx::kDbNoCommand);
   EXPECT_EQ(code_of([&] { open("SELECT 1; SELECT 2"); }), dbx::kDbErrorsInCommand);
   connection_->close();
