@@ -48,6 +48,15 @@ class Schema {
   cat::Catalog& operator*() const { return *catalog_; }
   cat::Catalog* operator->() const { return catalog_.get(); }
   Ref<cat::Table> table(const std::string& name) const { return catalog_->table(name); }
+  // The names of the tables that are neither system tables nor links.
+  std::vector<std::string> tables() const {
+    std::vector<std::string> names;
+    for (long i = 0; i < catalog_->table_count(); ++i) {
+      const Ref<cat::Table> t = catalog_->table(i);
+      if (t->type() == "TABLE") names.push_back(t->name());
+    }
+    return names;
+  }
 
  private:
   Ref<dbx::Connection> connection_;
@@ -111,7 +120,7 @@ TEST_F(FlatCatalogTest, TreeMakesRelatedTablesWithTheirIndexesAndKey) {
   EXPECT_EQ(files_in(folder_.path()), std::vector<std::string>{"orders.mdb"});
 
   const Schema schema(file);
-  EXPECT_EQ(schema->table_count(), 2);
+  EXPECT_EQ(schema.tables(), (std::vector<std::string>{"Lines", "Orders"}));
   const Ref<cat::Table> orders = schema.table("Orders");
   ASSERT_EQ(orders->column_count(), 2);
   EXPECT_TRUE(autoincrement(*orders->column(std::string("OrderId"))));
@@ -150,7 +159,7 @@ TEST_F(FlatCatalogTest, TreeReplacesAFileOnlyWhenTheWholeDescriptionWentIn) {
   const std::string file = path("orders.mdb");
   std::ofstream(file) << "not a database";
   ASSERT_EQ(make_orders(file), 1);
-  EXPECT_EQ(Schema(file)->table_count(), 2);
+  EXPECT_EQ(Schema(file).tables().size(), 2u);
   const std::string before = file_bytes(file);
 
   // The same table twice: the second append fails; a relation to a table that
@@ -210,25 +219,27 @@ TEST_F(FlatCatalogTest, StructureFunctionsNeedAnOpenCatalogue) {
 
 TEST_F(FlatCatalogTest, TablesAndFieldsAreAddedCountedAndDeleted) {
   const std::string file = path("orders.mdb");
-  ASSERT_EQ(make_orders(file, false), 1);
+  const DbFieldDesc spare[] = {{"Spare", ado::adVarWChar, 0, 100, 0, 1, 1, 0}};
+  const DbTableDesc tables[] = {{"Orders", 2, kOrders}, {"Lines", 3, kLines}, {"Parts", 1, spare}};
+  const DbTreeDesc tree = {file.c_str(), 3, tables, 0, nullptr};
+  ASSERT_EQ(vcr<VCR_TreeFn>("VCR_Tree")(&tree), 1);
   ASSERT_EQ(open(file), 1);
   const auto add_table = vcr<VCR_NameFn>("VCR_AddTable");
   const auto del_table = vcr<VCR_NameFn>("VCR_DelTable");
   const auto del_field = vcr<VCR_DelFieldFn>("VCR_DelField");
 
-  EXPECT_EQ(add_table("Parts"), 1);
-  EXPECT_EQ(add_table("parts"), VCR_ADD_TABLE_FAILED);
-  EXPECT_EQ(field_count("Parts"), 0);
+  EXPECT_EQ(add_table("parts"), VCR_ADD_TABLE_FAILED);  // the name is taken
   EXPECT_EQ(field_count("LINES"), 3);
+  EXPECT_EQ(field_count("Parts"), 1);
   EXPECT_EQ(add_field("Parts", "Id", ado::adInteger, 1, 0, -1, 1, 1), 1);
   EXPECT_EQ(add_field("Parts", "Code", ado::adVarWChar, 0, 20, 0, 1, 0), 1);
   EXPECT_EQ(add_field("Parts", "Serial", ado::adInteger, 0, 0, -1, 1, 0), 1);
   EXPECT_EQ(add_field("Parts", "Note", ado::adVarWChar, 0, 100, 0, 0, 0), 1);   // nullable: no index
-  EXPECT_EQ(add_field("Parts", "Spare", ado::adVarWChar, 0, 100, 1, 1, 0), 1);  // index mode 1: none
+  EXPECT_EQ(add_field("Parts", "Other", ado::adVarWChar, 0, 100, 1, 1, 0), 1);  // index mode 1: none
   EXPECT_EQ(add_field("Parts", "Done", ado::adBoolean, 0, 0, 1, 0, 0), 1);
   EXPECT_EQ(add_field("Nowhere", "X", ado::adInteger, 0, 0, 1, 0, 0), 0);
   EXPECT_EQ(add_field("Parts", "Code", ado::adInteger, 0, 0, 1, 0, 0), 0);  // the name is taken
-  EXPECT_EQ(field_count("Parts"), 6);
+  EXPECT_EQ(field_count("Parts"), 7);
   {
     const Schema schema(file);
     const Ref<cat::Table> parts = schema.table("Parts");
@@ -250,7 +261,7 @@ TEST_F(FlatCatalogTest, TablesAndFieldsAreAddedCountedAndDeleted) {
   }
 
   EXPECT_EQ(del_field("Parts", "Spare"), 1);
-  EXPECT_EQ(field_count("Parts"), 5);
+  EXPECT_EQ(field_count("Parts"), 6);
   const std::size_t reported = reports().size();
   EXPECT_EQ(del_field("Parts", "Spare"), VCR_DEL_FIELD_FAILED);
   EXPECT_EQ(del_field("Nowhere", "Id"), VCR_DEL_FIELD_FAILED);
@@ -294,7 +305,7 @@ TEST_F(FlatCatalogTest, LinkedTableIsReadableAfterReopening) {
   ASSERT_EQ(close(), 1);
 
   ASSERT_EQ(open(target), 1);
-  EXPECT_EQ(field_count("Orders"), 2);
+  EXPECT_EQ(add_link(source.c_str(), "Orders"), VCR_ADD_TABLE_FAILED);  // kept in the file
   EXPECT_EQ(Schema(target).table("Orders")->type(), "LINK");
   DbPtr db(vcr<VCR_ConnectFn>("VCR_Connect")(jet_connection(target).c_str()));
   ASSERT_NE(db, nullptr);
@@ -306,6 +317,11 @@ TEST_F(FlatCatalogTest, LinkedTableIsReadableAfterReopening) {
   EXPECT_EQ(vcr<VRS_GetIFieldFn>("VRS_GetIField")(rs, 0, &name), 1);
   EXPECT_EQ(text_of(name), "first");
   EXPECT_EQ(vcr<VRS_CloseRSFn>("VRS_CloseRS")(&rs), 1);
+
+  // Deleting the link leaves the source alone.
+  EXPECT_EQ(vcr<VCR_NameFn>("VCR_DelTable")("Orders"), 1);
+  EXPECT_TRUE(Schema(target).tables().empty());
+  EXPECT_EQ(Schema(source).tables().size(), 2u);
 }
 
 TEST_F(FlatCatalogTest, CompactRefusesEqualOrMissingPathsAndReportsAFailure) {
@@ -327,7 +343,7 @@ TEST_F(FlatCatalogTest, CompactRefusesEqualOrMissingPathsAndReportsAFailure) {
 
   const std::string copy = path("copy.mdb");
   EXPECT_EQ(compact(file.c_str(), copy.c_str()), 1);
-  EXPECT_EQ(Schema(copy)->table_count(), 2);
+  EXPECT_EQ(Schema(copy).tables().size(), 2u);
   // The destination exists now: compacting onto it fails and says why.
   EXPECT_EQ(compact(file.c_str(), copy.c_str()), 0);
   EXPECT_EQ(reports().size(), 1u);
