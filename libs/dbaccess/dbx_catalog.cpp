@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "dabrix/ado_enums.h"
+#include "libs/dbaccess/dbx_catalog_store.h"
 #include "libs/dbaccess/dbx_connstr.h"
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_links.h"
@@ -147,8 +148,7 @@ void Catalog::append_table(Table& table) {
   Connection& c = connection();
   if (table.attached_) raise(kErrObjectInCollection, "Таблица '" + table.name_ + "' уже находится в базе данных");
   if (table.name_.empty()) raise(kErrInvalidArgument, "Не задано имя таблицы");
-  for (const auto& n : table_names())
-    if (same(n.first, table.name_)) raise(kErrObjectInCollection, "Таблица '" + table.name_ + "' уже существует");
+  if (name_in_use(c, table.name_)) raise(kErrObjectInCollection, "Имя '" + table.name_ + "' уже занято");
   const auto& props = table.fresh_properties_;
   if (props.size() == kTablePropertyCount && bool_of(props[kPropCreateLink])) {
     LinkInfo link;

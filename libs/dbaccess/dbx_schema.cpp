@@ -5,7 +5,11 @@
 #include <string>
 
 #include "dabrix/ado_enums.h"
+#include "libs/dbaccess/dbx_catalog.h"
+#include "libs/dbaccess/dbx_catalog_store.h"
 #include "libs/dbaccess/dbx_errors.h"
+#include "libs/dbaccess/dbx_table_store.h"
+#include "libs/dbaccess/jet_sql.h"
 #include "libs/dbaccess/dbx_types.h"
 #include "platform/numfmt.h"
 
@@ -57,11 +61,20 @@ void column_part(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_null(ctx);
 }
 
-constexpr const char* kTables =
-    "SELECT CAST(NULL AS TEXT) AS TABLE_CATALOG, CAST(NULL AS TEXT) AS TABLE_SCHEMA, CAST(name AS TEXT) AS TABLE_NAME,"
-    " CASE WHEN type = 'view' THEN 'VIEW' WHEN name LIKE 'sqlite!_%' ESCAPE '!' THEN 'SYSTEM TABLE' ELSE 'TABLE' END"
-    " AS TABLE_TYPE, NULL AS TABLE_GUID, NULL AS DESCRIPTION, NULL AS TABLE_PROPID, NULL AS DATE_CREATED,"
-    " NULL AS DATE_MODIFIED FROM sqlite_schema WHERE type IN ('table', 'view') ORDER BY 4, 3";
+// SQLite's tables and the catalogue's metadata tables are system tables; linked
+// tables (rows of the links' metadata table) follow when there are any.
+std::string tables_sql(Connection& connection) {
+  std::string sql =
+      "SELECT CAST(NULL AS TEXT) AS TABLE_CATALOG, CAST(NULL AS TEXT) AS TABLE_SCHEMA, CAST(name AS TEXT) AS "
+      "TABLE_NAME, CASE WHEN type = 'view' THEN 'VIEW' WHEN name LIKE 'sqlite!_%' ESCAPE '!' OR name LIKE '" +
+      std::string(cat::kMetadataPrefix) +
+      "%' THEN 'SYSTEM TABLE' ELSE 'TABLE' END AS TABLE_TYPE, NULL AS TABLE_GUID, NULL AS DESCRIPTION, NULL AS "
+      "TABLE_PROPID, NULL AS DATE_CREATED, NULL AS DATE_MODIFIED FROM sqlite_schema WHERE type IN ('table', 'view')";
+  if (cat::schema_has(connection, "main", cat::links_table_name()))
+    sql += " UNION ALL SELECT NULL, NULL, CAST(name AS TEXT), 'LINK', NULL, NULL, NULL, NULL, NULL FROM " +
+           quote_name(cat::links_table_name());
+  return sql + " ORDER BY 4, 3";
+}
 
 constexpr const char* kColumns =
     "SELECT NULL AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, CAST(m.name AS TEXT) AS TABLE_NAME,"
@@ -79,20 +92,26 @@ constexpr const char* kColumns =
     " NULL AS DESCRIPTION FROM sqlite_schema AS m JOIN pragma_table_info(m.name) AS c"
     " WHERE m.type IN ('table', 'view') ORDER BY 3, 7";
 
-constexpr const char* kPrimaryKeys =
-    "SELECT NULL AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, CAST(m.name AS TEXT) AS TABLE_NAME,"
-    " CAST(c.name AS TEXT) AS COLUMN_NAME, NULL AS COLUMN_GUID, NULL AS COLUMN_PROPID, c.pk AS ORDINAL,"
-    " 'PrimaryKey' AS PK_NAME FROM sqlite_schema AS m JOIN pragma_table_info(m.name) AS c"
-    " WHERE m.type = 'table' AND c.pk > 0 ORDER BY 3, 7";
+// PK_NAME: the name the keys' metadata table keeps, else the default one.
+std::string primary_keys_sql(Connection& connection) {
+  std::string name = "'" + std::string(cat::kDefaultPrimaryKeyName) + "'";
+  if (cat::schema_has(connection, "main", cat::keys_table_name()))
+    name = "coalesce((SELECT k.name FROM " + quote_name(cat::keys_table_name()) +
+           " AS k WHERE k.table_name = m.name AND k.kind = 'P'), " + name + ")";
+  return "SELECT NULL AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, CAST(m.name AS TEXT) AS TABLE_NAME,"
+         " CAST(c.name AS TEXT) AS COLUMN_NAME, NULL AS COLUMN_GUID, NULL AS COLUMN_PROPID, c.pk AS ORDINAL, CAST(" +
+         name + " AS TEXT) AS PK_NAME FROM sqlite_schema AS m JOIN pragma_table_info(m.name) AS c"
+                " WHERE m.type = 'table' AND c.pk > 0 ORDER BY 3, 7";
+}
 
 }  // namespace
 
 Statement schema_statement(Connection& connection, int schema, std::string_view schema_id) {
-  const char* sql = nullptr;
+  std::string sql;
   switch (schema) {
-    case kSchemaTables: sql = kTables; break;
+    case kSchemaTables: sql = tables_sql(connection); break;
     case kSchemaColumns: sql = kColumns; break;
-    case kSchemaPrimaryKeys: sql = kPrimaryKeys; break;
+    case kSchemaPrimaryKeys: sql = primary_keys_sql(connection); break;
     default:
       raise(kErrFeatureNotAvailable,
             schema_id.empty() ? plat::c_format("Схема %d не поддерживается", schema)
@@ -104,7 +123,7 @@ Statement schema_statement(Connection& connection, int schema, std::string_view 
                                               column_part, nullptr, nullptr, nullptr);
   if (made != SQLITE_OK) connection.fail(made);
   sqlite3_stmt* st = nullptr;
-  const int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
   if (rc != SQLITE_OK) connection.fail(rc);
   return Statement(st, false);
 }

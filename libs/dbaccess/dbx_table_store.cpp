@@ -8,6 +8,7 @@
 
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/dbx_catalog.h"
+#include "libs/dbaccess/dbx_catalog_store.h"
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_types.h"
 #include "libs/dbaccess/jet_sql.h"
@@ -21,8 +22,8 @@ using namespace ado;
 
 // The names of the primary key, the foreign keys and the unique keys: one row
 // per key (kind 'P', 'F' or 'U'); a foreign key is known by its columns.
-constexpr const char* kKeysTable = "MSysDbxKeys";
 constexpr char kListSeparator = '\x1F';
+std::string keys_table() { return quote_name(keys_table_name()); }
 
 std::string u8(std::string_view cp1251) { return plat::cp1251_to_utf8(cp1251); }
 std::string cp(std::string_view utf8) { return plat::utf8_to_cp1251(utf8); }
@@ -102,22 +103,17 @@ std::string quoted_list(const std::vector<std::string>& names) {
 // transaction as well.
 template <class F>
 void as_one_change(Connection& c, F&& change) {
-  exec(c, "SAVEPOINT dbx_schema");
-  try {
-    change();
-    exec(c, "RELEASE dbx_schema");
-  } catch (...) {
-    sqlite3_exec(c.db(), "ROLLBACK TO dbx_schema; RELEASE dbx_schema", nullptr, nullptr, nullptr);
-    throw;
-  }
+  Savepoint sp(c);
+  change();
+  sp.release();
 }
 
 bool keys_table_exists(Connection& c) {
-  return !rows(c, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1", {kKeysTable}).empty();
+  return schema_has(c, "main", keys_table_name());
 }
 
 void ensure_keys_table(Connection& c) {
-  exec(c, std::string("CREATE TABLE IF NOT EXISTS ") + kKeysTable +
+  exec(c, "CREATE TABLE IF NOT EXISTS " + keys_table() +
               " (table_name TEXT NOT NULL, kind TEXT NOT NULL, name TEXT NOT NULL, columns TEXT)");
 }
 
@@ -223,10 +219,10 @@ void drop_counter_triggers(Connection& c, std::string_view table) {
 
 void write_key_names(Connection& c, std::string_view old_name, const TableDef& def) {
   ensure_keys_table(c);
-  const std::string sql = std::string("DELETE FROM ") + kKeysTable + " WHERE table_name = ?1";
+  const std::string sql = std::string("DELETE FROM ") + keys_table() + " WHERE table_name = ?1";
   exec(c, sql, {u8(old_name)});
   exec(c, sql, {u8(def.name)});
-  const std::string insert = std::string("INSERT INTO ") + kKeysTable + " VALUES (?1, ?2, ?3, ?4)";
+  const std::string insert = std::string("INSERT INTO ") + keys_table() + " VALUES (?1, ?2, ?3, ?4)";
   for (const KeyDef& k : def.keys) {
     const char* kind = k.type == kKeyPrimary ? "P" : k.type == kKeyForeign ? "F" : "U";
     exec(c, insert, {u8(def.name), kind, u8(k.name), u8(join(k.columns, kListSeparator))});
@@ -298,6 +294,8 @@ bool is_metadata_table(std::string_view name) {
   return name.size() >= prefix.size() && same(name.substr(0, prefix.size()), prefix);
 }
 
+std::string keys_table_name() { return metadata_table_name("Keys"); }
+
 std::vector<std::string> stored_tables(Connection& c, bool system) {
   std::vector<std::string> out;
   for (const Row& r : rows(c, "SELECT name FROM sqlite_schema WHERE type = 'table'")) {
@@ -355,7 +353,7 @@ TableDef read_table(Connection& c, std::string_view name) {
   // Key names kept beside the schema.
   std::vector<Row> names;
   if (keys_table_exists(c))
-    names = rows(c, std::string("SELECT kind, name, columns FROM ") + kKeysTable + " WHERE table_name = ?1", {stored});
+    names = rows(c, std::string("SELECT kind, name, columns FROM ") + keys_table() + " WHERE table_name = ?1", {stored});
   auto kept_name = [&](const char* kind, const std::vector<std::string>& columns) -> std::optional<std::string> {
     for (const Row& r : names)
       if (r[0] == kind && (r[0] == "P" || same_list(split(cp(r[2]), kListSeparator), columns))) return cp(r[1]);
@@ -461,7 +459,7 @@ void create_table(Connection& c, const TableDef& def) {
   if (is_metadata_table(def.name) || has_sqlite_prefix(def.name))
     raise(kErrInvalidArgument, "Имя '" + def.name + "' зарезервировано");
   as_one_change(c, [&] {
-    if (find_stored_table(c, def.name)) raise(kErrObjectInCollection, "Таблица '" + def.name + "' уже существует");
+    if (name_in_use(c, def.name)) raise(kErrObjectInCollection, "Имя '" + def.name + "' уже занято");
     exec(c, table_sql(def, def.name));
     make_table_parts(c, def);
   });
@@ -472,7 +470,7 @@ void drop_table(Connection& c, std::string_view name) {
   as_one_change(c, [&] {
     exec(c, "DROP TABLE " + q(stored));
     if (keys_table_exists(c))
-      exec(c, std::string("DELETE FROM ") + kKeysTable + " WHERE table_name = ?1", {u8(stored)});
+      exec(c, std::string("DELETE FROM ") + keys_table() + " WHERE table_name = ?1", {u8(stored)});
   });
 }
 

@@ -58,6 +58,10 @@ struct TableDef {
   const IndexDef* primary() const;
 };
 
+// The metadata table of the keys' names (the primary key's, foreign keys' and
+// unique keys'), with columns table_name, kind ('P', 'F' or 'U'), name, columns.
+std::string keys_table_name();
+
 // The primary key's name when none was given.
 constexpr const char* kDefaultPrimaryKeyName = "PrimaryKey";
 

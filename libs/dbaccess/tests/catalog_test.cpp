@@ -11,6 +11,7 @@
 #include "libs/dbaccess/dbx_catalog.h"
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_links.h"
+#include "libs/dbaccess/dbx_schema.h"
 #include "libs/dbaccess/tests/recordset_fixture.h"
 
 namespace {
@@ -441,6 +442,17 @@ TEST_F(CatalogTest, LinkedTablesAreListedAndDropped) {
   EXPECT_EQ(catalog_->table(1L)->name(), "Шкафы");
   EXPECT_EQ(dbx::cp1251_of(link->properties().item(kPropRemoteTableName).get().bstr()), "Items");
   EXPECT_EQ(values("SELECT id FROM Внешние"), "7");
+  // The schema rowsets: metadata tables are system tables, links are links, the key keeps its name.
+  std::string rowset;
+  for (int schema : {dbx::kSchemaTables, dbx::kSchemaPrimaryKeys}) {
+    dbx::Statement st = dbx::schema_statement(conn(), schema, "");
+    const int name_col = schema == dbx::kSchemaTables ? 3 : 7;
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+      rowset += plat::utf8_to_cp1251(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2))) + ":" +
+                reinterpret_cast<const char*>(sqlite3_column_text(st.get(), name_col)) + ";";
+  }
+  EXPECT_EQ(rowset, "Внешние:LINK;MSysDbxKeys:SYSTEM TABLE;MSysDbxLinks:SYSTEM TABLE;Шкафы:TABLE;Шкафы:" +
+                        plat::cp1251_to_utf8("PK_Шкафы") + ";");
   catalog_->delete_table(std::string("внешние"));
   EXPECT_EQ(catalog_->table_count(), 1);
   catalog_->delete_table(0L);

@@ -391,4 +391,46 @@ TEST_F(JetSqlOnDb, NamedParametersAreOneParameterPerName) {
   sqlite3_finalize(st);
 }
 
+// A stored procedure's declaration and its names as positional parameters.
+TEST(JetTranslate, DeclaredParameters) {
+  struct Decl {
+    const char* text;
+    const char* parsed;  // name:type|...; then '@' and the statement's offset, or "error"
+  } decls[] = {
+      {"SELECT 1", "@0"},
+      {"PARAMETERS a Long; SELECT a", "a:Long@18"},
+      {"parameters [Least qty] Text ( 50 ), b DateTime;DELETE FROM t", "Least qty:Text ( 50 )|b:DateTime@47"},
+      {"PARAMETERS a Long, A Text; SELECT 1", "error"},
+      {"PARAMETERS a; SELECT 1", "error"},
+      {"PARAMETERS a Long SELECT 1", "error"},
+      {"PARAMETERS a Text(x); SELECT 1", "error"},
+  };
+  for (const Decl& d : decls) {
+    std::vector<dbx::JetParameter> ps;
+    std::size_t at = 99;
+    std::string error;
+    std::string got;
+    if (dbx::jet_parameters(d.text, ps, at, error)) {
+      for (const auto& p : ps) got += (got.empty() ? "" : "|") + p.name + ":" + p.type;
+      got += "@" + std::to_string(at);
+    } else {
+      got = error.empty() ? "error without a message" : "error";
+    }
+    EXPECT_EQ(got, d.parsed) << d.text;
+  }
+
+  const std::vector<std::string> names = {s8(u8"Из"), s8(u8"Кол")};
+  const Case cases[] = {
+      {u8"SELECT * FROM t WHERE a = [кол] AND b > из", u8"SELECT * FROM \"t\" WHERE \"a\" = ?2 AND \"b\" > ?1"},
+      // Qualified names and functions stay what they are.
+      {u8"SELECT t.Из, Из.x, Из(1) FROM t", u8"SELECT \"t\".\"Из\", \"Из\".\"x\", Из(1) FROM \"t\""},
+  };
+  for (const Case& c : cases) {
+    dbx::JetTranslation tr;
+    std::string error;
+    ASSERT_TRUE(dbx::jet_translate(s8(c.jet), tr, error, names)) << error;
+    EXPECT_EQ(tr.sql, s8(c.sqlite));
+  }
+}
+
 }  // namespace
