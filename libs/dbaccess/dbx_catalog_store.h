@@ -1,4 +1,4 @@
-// Small pieces the catalogue's code shares for its own SQL: statements on a
+// What the catalogue's code shares for its own SQL: statements on a
 // connection, texts in and out of them, and savepoints that undo a change made
 // of several statements. SQL and texts here are UTF-8; failures raise through
 // Connection::fail.

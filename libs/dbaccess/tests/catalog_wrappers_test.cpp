@@ -403,11 +403,14 @@ TEST_F(CatalogWrappersTest, ViewsProceduresAndUsers) {
   ASSERT_EQ(procedure->Create("Clear", "DELETE FROM Parent"), 1);
   EXPECT_EQ(catalog_->GetProcedureCount(), 1);
   EXPECT_EQ(text_of(procedure->GetCommand()), "DELETE FROM Parent");
-  EXPECT_EQ(procedure->SetCommand("DELETE FROM Nowhere WHERE"), 0);
+  EXPECT_EQ(procedure->SetCommand("DELETE FROM Parent WHERE ID = 1"), 1);
+  // Deleted from the catalogue under the object's hands: the change fails.
+  EXPECT_EQ(catalog_->DeleteProcedure("Clear"), 1);
+  EXPECT_EQ(catalog_->GetProcedureCount(), 0);
+  EXPECT_EQ(procedure->SetCommand("DELETE FROM Parent"), 0);
   ASSERT_EQ(reports().size(), 3u);
   EXPECT_EQ(reports()[2].rfind("CADOXProcedure Error", 0), 0u);
   EXPECT_TRUE(ends_with(reports()[2], "\n\tProcedure Method: SetCommand(pCommand)")) << reports()[2];
-  EXPECT_EQ(catalog_->DeleteProcedure("Clear"), 1);
   EXPECT_EQ(catalog_->DeleteView(0), 1);
   EXPECT_EQ(catalog_->GetViewCount(), 0);
 
