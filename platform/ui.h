@@ -84,6 +84,12 @@ class UiBackend {
   // the chosen colour, or -1 when cancelled.
   virtual long choose_color(WindowHandle owner, long initial, std::uint32_t custom[16]) = 0;
 
+  // The dialog that picks one existing file to open. filter: pairs of a
+  // description and its patterns, all separated by '|' ("Базы данных|*.mdb;*.db").
+  // path: in, the file offered first (may be empty); out, the chosen one. False
+  // when cancelled, path unchanged.
+  virtual bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) = 0;
+
   // The main window of the program, or null.
   virtual WindowHandle main_window() = 0;
 

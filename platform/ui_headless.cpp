@@ -50,13 +50,30 @@ int HeadlessUi::message_box(WindowHandle, const char* text, const char* caption,
   const std::string t = text ? text : "";
   const std::string c = caption ? caption : "";
   boxes_.push_back({t, c, type, answer});
-  std::string line = c.empty() ? t : c + ": " + t;
+  journal(c.empty() ? t : c + ": " + t);
+  return answer;
+}
+
+bool HeadlessUi::choose_open_file(WindowHandle, const char* title, const char*, std::string& path) {
+  std::string chosen;
+  if (!file_answers_.empty()) {
+    chosen = std::move(file_answers_.front());
+    file_answers_.pop_front();
+  }
+  const std::string t = title ? title : "";
+  file_choices_.push_back({t, path, chosen});
+  journal(t + ": " + (chosen.empty() ? path + " -> (cancel)" : chosen));
+  if (chosen.empty()) return false;
+  path = std::move(chosen);
+  return true;
+}
+
+void HeadlessUi::journal(const std::string& line) {
   if (sink_) sink_(line);
   if (echo_) {
     const std::string utf8 = cp1251_to_utf8(line) + "\n";
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   }
-  return answer;
 }
 
 void HeadlessUi::beep(unsigned) { ++beeps_; }
@@ -93,8 +110,13 @@ void HeadlessUi::push_answers(std::initializer_list<int> answers) {
   answers_.insert(answers_.end(), answers.begin(), answers.end());
 }
 
+void HeadlessUi::push_file_choices(std::initializer_list<std::string> paths) {
+  file_answers_.insert(file_answers_.end(), paths.begin(), paths.end());
+}
+
 void HeadlessUi::reset_record() {
   boxes_.clear();
+  file_choices_.clear();
   beeps_ = 0;
   quit_ = false;
 }

@@ -62,6 +62,7 @@ class FileUi final : public plat::UiBackend {
     return std::make_unique<FileCapture>();
   }
   long choose_color(plat::WindowHandle, long, std::uint32_t*) override { return -1; }
+  bool choose_open_file(plat::WindowHandle, const char*, const char*, std::string&) override { return false; }
   plat::WindowHandle main_window() override { return nullptr; }
   std::uint32_t system_color(int) override { return 0; }
   void draw_lines(plat::WindowHandle, const plat::UiLine*, int) override {}

@@ -43,6 +43,28 @@ TEST(UiHeadless, ScriptedAnswersThenDefaultsAndEveryBoxIsJournalled) {
   EXPECT_EQ(journal[1], "b");
 }
 
+TEST(UiHeadless, FileChoicesComeFromTheScriptElseCancel) {
+  HeadlessUi ui;
+  ui.set_echo_to_stderr(false);
+  std::vector<std::string> journal;
+  ui.set_journal_sink([&](const std::string& line) { journal.push_back(line); });
+  ui.push_file_choices({"/data/b.mdb", ""});
+
+  std::string path = "/data/a.mdb";
+  EXPECT_TRUE(ui.choose_open_file(nullptr, "Open", "Db|*.mdb", path));
+  EXPECT_EQ(path, "/data/b.mdb");
+  EXPECT_FALSE(ui.choose_open_file(nullptr, "Open", "", path));  // scripted cancel
+  EXPECT_FALSE(ui.choose_open_file(nullptr, "Open", "", path));  // script exhausted
+  EXPECT_EQ(path, "/data/b.mdb");
+
+  ASSERT_EQ(ui.file_choices().size(), 3u);
+  EXPECT_EQ(ui.file_choices()[0].initial, "/data/a.mdb");
+  EXPECT_EQ(ui.file_choices()[1].chosen, "");
+  EXPECT_EQ(journal, (std::vector<std::string>{"Open: /data/b.mdb", "Open: /data/b.mdb -> (cancel)",
+                                               "Open: /data/b.mdb -> (cancel)"}));
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
 TEST(UiHeadless, CursorIsSwappedAndEventsNeverBlock) {
   HeadlessUi ui;
   CursorHandle wait = ui.wait_cursor();
