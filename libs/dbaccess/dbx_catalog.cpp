@@ -26,16 +26,6 @@ using namespace ado;
 
 bool same(std::string_view a, std::string_view b) { return plat::cp1251_equal_nocase(a, b); }
 
-bool name_less(const std::string& a, const std::string& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = plat::cp1251_to_lower(static_cast<unsigned char>(a[i]));
-    const unsigned char y = plat::cp1251_to_lower(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
-
 // The provider's table properties, in its order; kProp... are positions here.
 struct TableProperty {
   const char* name;

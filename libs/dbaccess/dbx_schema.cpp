@@ -90,7 +90,7 @@ constexpr const char* kColumns =
     " NULL AS CHARACTER_SET_SCHEMA, NULL AS CHARACTER_SET_NAME, NULL AS COLLATION_CATALOG, NULL AS COLLATION_SCHEMA,"
     " NULL AS COLLATION_NAME, NULL AS DOMAIN_CATALOG, NULL AS DOMAIN_SCHEMA, NULL AS DOMAIN_NAME,"
     " NULL AS DESCRIPTION FROM sqlite_schema AS m JOIN pragma_table_info(m.name) AS c"
-    " WHERE m.type IN ('table', 'view') ORDER BY 3, 7";
+    " WHERE m.type IN ('table', 'view') AND c.name <> ?1 ORDER BY 3, 7";
 
 // PK_NAME: the name the keys' metadata table keeps, else the default one.
 std::string primary_keys_sql(Connection& connection) {
@@ -125,6 +125,8 @@ Statement schema_statement(Connection& connection, int schema, std::string_view 
   sqlite3_stmt* st = nullptr;
   const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
   if (rc != SQLITE_OK) connection.fail(rc);
+  // The stand-in column of a table without fields is no field.
+  if (schema == kSchemaColumns) sqlite3_bind_text(st, 1, cat::kNoFieldsColumn, -1, SQLITE_STATIC);
   return Statement(st, false);
 }
 

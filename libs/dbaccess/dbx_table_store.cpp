@@ -10,6 +10,7 @@
 #include "libs/dbaccess/dbx_catalog.h"
 #include "libs/dbaccess/dbx_catalog_store.h"
 #include "libs/dbaccess/dbx_errors.h"
+#include "libs/dbaccess/dbx_links.h"
 #include "libs/dbaccess/dbx_types.h"
 #include "libs/dbaccess/jet_sql.h"
 #include "platform/codepage.h"
@@ -169,7 +170,7 @@ std::string column_sql(const ColumnDef& col, bool in_key, bool rowid_key) {
 
 // CREATE TABLE of a definition under a stored name (UTF-8 statement).
 std::string table_sql(const TableDef& def, std::string_view stored) {
-  if (def.columns.empty()) raise(kErrInvalidArgument, "В таблице '" + def.name + "' нет полей");
+  if (def.columns.empty()) return "CREATE TABLE " + q(stored) + " (" + quote_name(kNoFieldsColumn) + " LONG)";
   const IndexDef* pk = def.primary();
   const ColumnDef* rowid = rowid_counter(def);
   std::string s = "CREATE TABLE " + q(stored) + " (";
@@ -241,7 +242,22 @@ bool has_sqlite_prefix(std::string_view name) {
   return name.size() >= 7 && same(name.substr(0, 7), "sqlite_");
 }
 
-// Texts in the catalogue's order: without regard to case, Cyrillic included.
+std::string stored_or_fail(Connection& c, std::string_view name) {
+  std::optional<std::string> stored = find_stored_table(c, name);
+  if (stored) return *stored;
+  if (find_link(c, name))
+    raise(kErrIllegalOperation, "Таблица '" + std::string(name) +
+                                    "' связана с таблицей другой базы данных: ее поля, индексы и ключи меняются там");
+  raise(kErrItemNotFound, "Нет таблицы '" + std::string(name) + "'");
+}
+
+void refuse_in_transaction(Connection& c) {
+  if (c.transaction_level() > 0 || !sqlite3_get_autocommit(c.db()))
+    raise(kErrInTransaction, "Это изменение таблицы выполняется только вне транзакции");
+}
+
+}  // namespace
+
 bool name_less(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -251,19 +267,6 @@ bool name_less(std::string_view a, std::string_view b) {
   }
   return a.size() < b.size();
 }
-
-std::string stored_or_fail(Connection& c, std::string_view name) {
-  std::optional<std::string> stored = find_stored_table(c, name);
-  if (!stored) raise(kErrItemNotFound, "Нет таблицы '" + std::string(name) + "'");
-  return *stored;
-}
-
-void refuse_in_transaction(Connection& c) {
-  if (c.transaction_level() > 0 || !sqlite3_get_autocommit(c.db()))
-    raise(kErrInTransaction, "Это изменение таблицы выполняется только вне транзакции");
-}
-
-}  // namespace
 
 ColumnDef* TableDef::column(std::string_view n) {
   for (ColumnDef& c : columns)
@@ -341,7 +344,40 @@ std::string declared_type(const ColumnDef& col) {
   }
 }
 
+namespace {
+
+bool has_no_fields_column(Connection& c, const std::string& stored) {
+  return !rows(c, "SELECT 1 FROM pragma_table_xinfo(?1) WHERE name = ?2", {stored, kNoFieldsColumn}).empty();
+}
+
+// A linked table: the columns its temporary view shows; no indexes or keys.
+TableDef read_link(Connection& c, const LinkInfo& link) {
+  TableDef def;
+  def.name = link.name;
+  for (const Row& r : rows(c, "SELECT name, type FROM pragma_table_xinfo(?1, 'temp')", {u8(link.name)})) {
+    const ColumnType t = column_type_of(r[1]);
+    ColumnDef col;
+    col.name = cp(r[0]);
+    col.type = t.type;
+    col.size = t.defined_size;
+    col.precision = t.precision;
+    col.scale = t.scale;
+    col.autoincrement = t.counter;
+    col.nullable = t.type != adBoolean && !t.counter;
+    def.columns.push_back(std::move(col));
+  }
+  return def;
+}
+
+}  // namespace
+
 TableDef read_table(Connection& c, std::string_view name) {
+  if (!find_stored_table(c, name))
+    if (const std::optional<LinkInfo> link = find_link(c, name)) return read_link(c, *link);
+  return read_stored_table(c, name);
+}
+
+TableDef read_stored_table(Connection& c, std::string_view name) {
   TableDef def;
   def.name = stored_or_fail(c, name);
   const std::string stored = u8(def.name);
@@ -363,7 +399,7 @@ TableDef read_table(Connection& c, std::string_view name) {
   std::vector<std::pair<long, std::string>> pk_columns;
   for (const Row& r : rows(c, "SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?1)",
                            {stored})) {
-    if (r[5] == "1") continue;
+    if (r[5] == "1" || r[0] == kNoFieldsColumn) continue;
     const ColumnType t = column_type_of(r[1]);
     ColumnDef col;
     col.name = cp(r[0]);
@@ -476,7 +512,7 @@ void drop_table(Connection& c, std::string_view name) {
 
 void rename_table(Connection& c, std::string_view name, std::string_view new_name) {
   if (new_name.empty()) raise(kErrInvalidArgument, "Не задано имя таблицы");
-  TableDef def = read_table(c, name);
+  TableDef def = read_stored_table(c, name);
   const std::string old = def.name;
   if (old == new_name) return;
   if (!same(old, new_name) && find_stored_table(c, new_name))
@@ -547,7 +583,7 @@ namespace {
 
 // The definition as it is, every column taking its own values.
 TableDef current(Connection& c, std::string_view table) {
-  TableDef def = read_table(c, table);
+  TableDef def = read_stored_table(c, table);
   for (ColumnDef& col : def.columns) col.source = col.name;
   return def;
 }
@@ -573,7 +609,11 @@ void add_column(Connection& c, std::string_view table, const ColumnDef& column) 
     raise(kErrObjectInCollection, "В таблице '" + def.name + "' уже есть поле '" + column.name + "'");
   const bool plain = !column.autoincrement && (column.nullable || !column.default_sql.empty() || column.type == adBoolean);
   if (plain) {
-    exec(c, "ALTER TABLE " + q(def.name) + " ADD COLUMN " + column_sql(column, false, false));
+    as_one_change(c, [&] {
+      exec(c, "ALTER TABLE " + q(def.name) + " ADD COLUMN " + column_sql(column, false, false));
+      if (has_no_fields_column(c, u8(def.name)))
+        exec(c, "ALTER TABLE " + q(def.name) + " DROP COLUMN " + quote_name(kNoFieldsColumn));
+    });
     return;
   }
   ColumnDef added = column;
@@ -586,10 +626,10 @@ void drop_column(Connection& c, std::string_view table, std::string_view column)
   TableDef def = current(c, table);
   const ColumnDef* col = def.column(column);
   if (!col) raise(kErrItemNotFound, "В таблице '" + def.name + "' нет поля '" + std::string(column) + "'");
-  if (def.columns.size() == 1) raise(kErrIllegalOperation, "Нельзя удалить единственное поле таблицы '" + def.name + "'");
   const std::string name = col->name;
   const bool counter = col->autoincrement;
-  if (!counter) {
+  // SQLite keeps no table without columns: the last one goes by a rebuild.
+  if (!counter && def.columns.size() > 1) {
     const int rc = sqlite3_exec(c.db(), ("ALTER TABLE " + q(def.name) + " DROP COLUMN " + q(name)).c_str(), nullptr,
                                 nullptr, nullptr);
     if (rc == SQLITE_OK) return;
@@ -606,7 +646,7 @@ void drop_column(Connection& c, std::string_view table, std::string_view column)
 }
 
 void rename_column(Connection& c, std::string_view table, std::string_view column, std::string_view new_name) {
-  TableDef def = read_table(c, table);
+  TableDef def = read_stored_table(c, table);
   ColumnDef* col = def.column(column);
   if (!col) raise(kErrItemNotFound, "В таблице '" + def.name + "' нет поля '" + std::string(column) + "'");
   if (new_name.empty()) raise(kErrInvalidArgument, "Не задано имя поля");
@@ -708,7 +748,7 @@ void add_key(Connection& c, std::string_view table, const KeyDef& key) {
   fk.related_table = *related;
   std::erase_if(fk.related_columns, [](const std::string& s) { return s.empty(); });
   if (fk.related_columns.empty()) {
-    const TableDef other = read_table(c, *related);
+    const TableDef other = read_stored_table(c, *related);
     if (const IndexDef* pk = other.primary()) fk.related_columns = pk->columns;
   }
   if (fk.related_columns.size() != fk.columns.size())

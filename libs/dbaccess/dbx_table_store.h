@@ -65,6 +65,9 @@ std::string keys_table_name();
 // The primary key's name when none was given.
 constexpr const char* kDefaultPrimaryKeyName = "PrimaryKey";
 
+// Names in the catalogue's order: without regard to case, Cyrillic included.
+bool name_less(std::string_view a, std::string_view b);
+
 // The tables of the database as stored (Windows-1251), in name order, without
 // the metadata tables; with `system`, SQLite's own tables too.
 std::vector<std::string> stored_tables(Connection& connection, bool system);
@@ -72,8 +75,16 @@ bool is_metadata_table(std::string_view name);
 // The table's name as stored, found without regard to case.
 std::optional<std::string> find_stored_table(Connection& connection, std::string_view name);
 
-// The definition of a stored table; kErrItemNotFound when there is none.
+// A table without fields keeps this one column, which no definition shows; it
+// goes when the first field is added.
+constexpr const char* kNoFieldsColumn = "MSysDbxNoFields";
+
+// The definition of a table or a linked table (its columns only);
+// kErrItemNotFound when there is neither.
 TableDef read_table(Connection& connection, std::string_view name);
+// The same for a stored table, which the functions below change; a linked
+// table raises kErrIllegalOperation.
+TableDef read_stored_table(Connection& connection, std::string_view name);
 
 // The declared type of a column (a Jet type name); kErrInvalidArgument for an
 // ADO type without one.

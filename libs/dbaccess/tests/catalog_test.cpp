@@ -416,7 +416,13 @@ TEST_F(CatalogTest, FreshElementsAndProperties) {
   EXPECT_EQ(code_of([&] { t->append_column("A", ado::adInteger, 0); }), dbx::kErrObjectInCollection);
   t->delete_column(std::string("a"));
   EXPECT_EQ(t->column_count(), 0);
-  EXPECT_EQ(code_of([&] { catalog_->append_table(*t); }), dbx::kErrInvalidArgument);  // no columns
+  // A table without fields can be made; its first field replaces SQLite's stand-in column.
+  catalog_->append_table(*t);
+  EXPECT_EQ(t->column_count(), 0);
+  EXPECT_EQ(values("SELECT count(*) FROM pragma_table_info('f')"), "1");
+  t->append_column("b", ado::adVarWChar, 10);
+  EXPECT_EQ(t->column_count(), 1);
+  EXPECT_EQ(values("SELECT name FROM pragma_table_info('f')"), "b");
 }
 
 TEST_F(CatalogTest, LinkedTablesAreListedAndDropped) {
@@ -442,6 +448,10 @@ TEST_F(CatalogTest, LinkedTablesAreListedAndDropped) {
   EXPECT_EQ(catalog_->table(1L)->name(), "Шкафы");
   EXPECT_EQ(dbx::cp1251_of(link->properties().item(kPropRemoteTableName).get().bstr()), "Items");
   EXPECT_EQ(values("SELECT id FROM Внешние"), "7");
+  // Its columns are the remote table's; its structure is changed only there.
+  EXPECT_EQ(link->column_count(), 1);
+  EXPECT_EQ(link->column(0L)->name(), "id");
+  EXPECT_EQ(code_of([&] { link->append_column("x", ado::adInteger, 0); }), dbx::kErrIllegalOperation);
   // The schema rowsets: metadata tables are system tables, links are links, the key keeps its name.
   std::string rowset;
   for (int schema : {dbx::kSchemaTables, dbx::kSchemaPrimaryKeys}) {

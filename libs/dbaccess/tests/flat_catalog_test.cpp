@@ -229,6 +229,12 @@ TEST_F(FlatCatalogTest, TablesAndFieldsAreAddedCountedAndDeleted) {
   const auto del_field = vcr<VCR_DelFieldFn>("VCR_DelField");
 
   EXPECT_EQ(add_table("parts"), VCR_ADD_TABLE_FAILED);  // the name is taken
+  // A table made empty and given its fields one by one, as record files are made.
+  EXPECT_EQ(add_table("Notes"), 1);
+  EXPECT_EQ(field_count("Notes"), 0);
+  EXPECT_EQ(add_field("Notes", "Id", ado::adInteger, 1, 0, -1, 1, 1), 1);
+  EXPECT_EQ(add_field("Notes", "Text", ado::adVarWChar, 0, 50, 1, 0, 0), 1);
+  EXPECT_EQ(field_count("Notes"), 2);
   EXPECT_EQ(field_count("LINES"), 3);
   EXPECT_EQ(field_count("Parts"), 1);
   EXPECT_EQ(add_field("Parts", "Id", ado::adInteger, 1, 0, -1, 1, 1), 1);
@@ -307,6 +313,7 @@ TEST_F(FlatCatalogTest, LinkedTableIsReadableAfterReopening) {
   ASSERT_EQ(open(target), 1);
   EXPECT_EQ(add_link(source.c_str(), "Orders"), VCR_ADD_TABLE_FAILED);  // kept in the file
   EXPECT_EQ(Schema(target).table("Orders")->type(), "LINK");
+  EXPECT_EQ(vcr<VCR_NameFn>("VCR_GetFieldCount")("Orders"), 2);
   DbPtr db(vcr<VCR_ConnectFn>("VCR_Connect")(jet_connection(target).c_str()));
   ASSERT_NE(db, nullptr);
   int rows = -1, fields = -1;
