@@ -213,12 +213,10 @@ std::optional<ProcedureSource> procedure_source(Connection& connection, std::str
       if (!plat::cp1251_equal_nocase(utf8_to_cp1251(column_text(st, 0)), name)) continue;
       const std::string text = column_text(st, 1);
       ProcedureSource out;
-      std::vector<JetParameter> parameters;
       std::size_t at = 0;
       std::string error;
-      if (!jet_parameters(text, parameters, at, error)) raise(kDbErrorsInCommand, utf8_to_cp1251(error));
+      if (!jet_parameters(text, out.parameters, at, error)) raise(kDbErrorsInCommand, utf8_to_cp1251(error));
       out.statement = text.substr(at);
-      for (JetParameter& p : parameters) out.parameter_names.push_back(std::move(p.name));
       return out;
     }
   }

@@ -39,7 +39,7 @@ bool name_in_use(Connection& connection, std::string_view name);
 // (Windows-1251).
 struct ProcedureSource {
   std::string statement;
-  std::vector<std::string> parameter_names;
+  std::vector<JetParameter> parameters;
 };
 std::optional<ProcedureSource> procedure_source(Connection& connection, std::string_view name);
 

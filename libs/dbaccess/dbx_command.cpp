@@ -5,6 +5,7 @@
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_types.h"
+#include "platform/codepage.h"
 #include "platform/numfmt.h"
 
 namespace dbx {
@@ -84,7 +85,13 @@ void Command::refresh_parameters() {
   if (!connection_) raise(kErrInvalidConnection, "Команда не связана с соединением");
   Statement st = connection_->prepare(text_, type_);
   std::vector<Ref<Parameter>> found;
-  const int n = sqlite3_bind_parameter_count(st.get());
+  for (const JetParameter& declared : st.declared_parameters()) {
+    auto p = make_ref<Parameter>();
+    p->set_name(plat::utf8_to_cp1251(declared.name));
+    p->set_type(column_type_of(declared.type).type);
+    found.push_back(std::move(p));
+  }
+  const int n = found.empty() ? sqlite3_bind_parameter_count(st.get()) : 0;
   for (int i = 1; i <= n; ++i) {
     auto p = make_ref<Parameter>();
     const char* name = sqlite3_bind_parameter_name(st.get(), i);
@@ -99,13 +106,15 @@ Statement Command::prepare_bound() {
   if (!connection_) raise(kErrInvalidConnection, "Команда не связана с соединением");
   if (!connection_->is_open()) raise(kErrInvalidConnection, "Соединение не открыто");
   Statement st = connection_->prepare(text_, type_);
-  const int markers = sqlite3_bind_parameter_count(st.get());
+  const int places = sqlite3_bind_parameter_count(st.get());
+  const int declared = static_cast<int>(st.declared_parameters().size());
+  const int markers = declared > 0 ? declared : places;
   int index = 0;
   for (const Ref<Parameter>& p : parameters_) {
     if (!p->binds()) continue;
     if (++index > markers)
       raise(E_INVALIDARG, plat::c_format("Параметров больше, чем мест для них в команде (%d)", markers));
-    bind_as_type(st.get(), index, p->value(), p->type());
+    if (index <= places) bind_as_type(st.get(), index, p->value(), p->type());
   }
   if (index < markers)
     raise(kDbParamNotOptional, plat::c_format("Команде нужно параметров: %d, задано: %d", markers, index));

@@ -71,7 +71,8 @@ class Command final : public Counted<IDbxCommand> {
   void append(Ref<Parameter> parameter);
   long parameter_count() const { return static_cast<long>(parameters_.size()); }
   Parameter& parameter(long ordinal) const;
-  // One input parameter of type adVariant for each marker of the statement.
+  // One input parameter of type adVariant for each marker of the statement; for
+  // a stored procedure, its declared parameters with their names and types.
   void refresh_parameters();
 
   // Runs the command with its parameters. A query's rows come back open in rows

@@ -133,13 +133,14 @@ int command_type_of(int options) {
 // --- Statement ---
 
 Statement::Statement(Statement&& other) noexcept
-    : st_(std::exchange(other.st_, nullptr)), hidden_rowid_(other.hidden_rowid_) {}
+    : st_(std::exchange(other.st_, nullptr)), hidden_rowid_(other.hidden_rowid_), declared_(std::move(other.declared_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
     sqlite3_finalize(st_);
     st_ = std::exchange(other.st_, nullptr);
     hidden_rowid_ = other.hidden_rowid_;
+    declared_ = std::move(other.declared_);
   }
   return *this;
 }
@@ -319,7 +320,11 @@ Statement Connection::prepare(std::string_view source, int command_type) {
       const std::string name = bare ? *bare : std::string(source);
       const std::optional<cat::ProcedureSource> procedure = cat::procedure_source(*this, name);
       if (!procedure) raise(kDbNoTable, "Процедура или запрос '" + name + "' не найдены");
-      return prepare_jet(procedure->statement, procedure->parameter_names);
+      std::vector<std::string> names;
+      for (const JetParameter& p : procedure->parameters) names.push_back(p.name);
+      Statement st = prepare_jet(procedure->statement, names);
+      st.set_declared_parameters(procedure->parameters);
+      return st;
     }
     case adCmdFile: raise(kErrFeatureNotAvailable, "Чтение набора записей из файла здесь не поддерживается");
     case adCmdTable: case adCmdTableDirect: return prepare_table(source);

@@ -12,6 +12,7 @@
 #include "dabrix/IDbxConnection.h"
 #include "libs/dbaccess/dbx_properties.h"
 #include "libs/dbaccess/dbx_ref.h"
+#include "libs/dbaccess/jet_sql.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,10 +32,15 @@ class Statement {
   bool returns_rows() const;
   // Column 0 is the row's rowid, which no field shows (a whole table opened).
   bool hidden_rowid() const { return hidden_rowid_; }
+  // A stored procedure's declared parameters, in the order callers give their
+  // values; the statement's places may be fewer (a parameter left unused).
+  const std::vector<JetParameter>& declared_parameters() const { return declared_; }
+  void set_declared_parameters(std::vector<JetParameter> parameters) { declared_ = std::move(parameters); }
 
  private:
   sqlite3_stmt* st_ = nullptr;
   bool hidden_rowid_ = false;
+  std::vector<JetParameter> declared_;
 };
 
 // The command type in an options value (an ado::CommandType with execute

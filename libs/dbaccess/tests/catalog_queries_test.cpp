@@ -123,6 +123,23 @@ TEST_F(CatalogQueriesTest, ProcedureRunsWithParametersInDeclarationOrder) {
   EXPECT_EQ(call("Все", {}), "Шкаф|Полка|Стол");
 }
 
+TEST_F(CatalogQueriesTest, ProcedureParametersAreTheDeclaredOnes) {
+  // The second parameter is declared but never used: it still takes its value.
+  catalog_->append_procedure("Выбор", "PARAMETERS Least Long, Note Text (20); SELECT name FROM Items WHERE qty >= least");
+  auto cmd = dbx::make_ref<dbx::Command>();
+  cmd->set_connection(connection_);
+  cmd->set_text("Выбор");
+  cmd->set_type(ado::adCmdStoredProc);
+  cmd->refresh_parameters();
+  ASSERT_EQ(cmd->parameter_count(), 2);
+  EXPECT_EQ(cmd->parameter(0).name(), "Least");
+  EXPECT_EQ(cmd->parameter(0).type(), ado::adInteger);
+  EXPECT_EQ(cmd->parameter(1).name(), "Note");
+  EXPECT_EQ(cmd->parameter(1).type(), ado::adVarWChar);
+  EXPECT_EQ(call("Выбор", {plat::Variant::from_i4(2), dbx::text_variant("x")}), "Шкаф|Полка");
+  EXPECT_EQ(code_of([&] { call("Выбор", {plat::Variant::from_i4(2)}); }), dbx::kDbParamNotOptional);
+}
+
 TEST_F(CatalogQueriesTest, ActionProcedureChangesRows) {
   catalog_->append_procedure("Списать", "PARAMETERS Amount Short; UPDATE Items SET qty = qty - Amount WHERE qty > Amount");
   long affected = 0;
