@@ -43,6 +43,20 @@ std::string column_text(Statement& st, int col) {
   return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st.get(), col))) : std::string();
 }
 
+std::vector<Row> sql_rows(Connection& connection, const std::string& sql,
+                          std::initializer_list<std::string_view> binds) {
+  Statement st = sql_statement(connection, sql);
+  int index = 1;
+  for (std::string_view b : binds) bind_text(connection, st, index++, b);
+  std::vector<Row> out;
+  const int columns = sqlite3_column_count(st.get());
+  while (next_row(connection, st)) {
+    Row& r = out.emplace_back();
+    for (int k = 0; k < columns; ++k) r.push_back(column_text(st, k));
+  }
+  return out;
+}
+
 bool schema_has(Connection& connection, std::string_view schema, std::string_view name) {
   Statement st = sql_statement(connection, "SELECT 1 FROM " + quote_name(schema) +
                                                ".sqlite_schema WHERE type IN ('table','view') AND name = ?1");

@@ -4,6 +4,7 @@
 // Connection::fail.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ bool next_row(Connection& connection, Statement& st);
 void run_sql(Connection& connection, const std::string& sql);
 void bind_text(Connection& connection, Statement& st, int index, std::string_view utf8);
 std::string column_text(Statement& st, int col);  // "" for null
+// Every row of a statement with texts bound to ?1, ?2...; each value as text
+// (null as "").
+using Row = std::vector<std::string>;
+std::vector<Row> sql_rows(Connection& connection, const std::string& sql,
+                          std::initializer_list<std::string_view> binds = {});
 // Whether a schema ("main", "temp", an attachment) holds a table or view of
 // exactly this name.
 bool schema_has(Connection& connection, std::string_view schema, std::string_view name);

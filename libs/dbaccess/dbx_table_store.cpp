@@ -32,35 +32,12 @@ std::string q(std::string_view cp1251) { return quote_name(u8(cp1251)); }
 
 bool same(std::string_view a, std::string_view b) { return plat::cp1251_equal_nocase(a, b); }
 
-using Row = std::vector<std::string>;
-
-// The rows of a statement, every value as text (null as empty); binds are UTF-8.
 std::vector<Row> rows(Connection& c, const std::string& sql, std::initializer_list<std::string_view> binds = {}) {
-  sqlite3* db = c.db();
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
-  if (rc != SQLITE_OK) c.fail(rc);
-  Statement st(raw, false);
-  int i = 1;
-  for (std::string_view b : binds) {
-    rc = sqlite3_bind_text(raw, i++, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK) c.fail(rc);
-  }
-  std::vector<Row> out;
-  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-    Row r;
-    for (int k = 0; k < sqlite3_column_count(raw); ++k) {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(raw, k));
-      r.emplace_back(t ? t : "");
-    }
-    out.push_back(std::move(r));
-  }
-  if (rc != SQLITE_DONE) c.fail(rc);
-  return out;
+  return sql_rows(c, sql, binds);
 }
 
 void exec(Connection& c, const std::string& sql, std::initializer_list<std::string_view> binds = {}) {
-  rows(c, sql, binds);
+  sql_rows(c, sql, binds);
 }
 
 long number(const std::string& text) {
