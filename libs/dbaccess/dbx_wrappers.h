@@ -2,6 +2,8 @@
 // raise plat::ComError (the factories let it pass) and std::bad_alloc.
 #pragma once
 
+#include <memory>
+
 #include "dabrix/CADOCommand.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADOParameter.h"
@@ -14,6 +16,16 @@
 #include "dabrix/JetEngine.h"
 
 namespace dbx {
+
+// Owns a wrapper object used inside the library and ends it with Destroy(1).
+struct DestroyObject {
+  template <class T>
+  void operator()(T* object) const {
+    object->Destroy(1);
+  }
+};
+template <class T>
+using Owned = std::unique_ptr<T, DestroyObject>;
 
 CADODataBase* new_database();
 CADOCommand* new_command(CADODataBase* db, const char* text, int type);

@@ -34,6 +34,7 @@
 namespace {
 
 namespace cat = dbx::cat;
+using dbx::Owned;
 using dbx::Ref;
 using dbx::text_or_empty;
 
@@ -44,15 +45,6 @@ constexpr const char* kJetPrefix = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source
 Ref<cat::Catalog> g_catalog;
 
 std::string jet_connection(std::string_view path) { return kJetPrefix + std::string(path); }
-
-struct Destroy {
-  template <class T>
-  void operator()(T* object) const {
-    object->Destroy(1);
-  }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Destroy>;
 
 // Delivers a report of an error that no result code covers, under the
 // catalogue's heading, with the function's call as its line.

@@ -10,10 +10,6 @@ namespace {
 constexpr PropertyLines kTableLines = {"Table Method: GetCountTableProp", "Table Method: GetTableNameProp", nullptr,
                                        "Table Method: SetTableValueProp"};
 
-struct DestroyColumnKey {
-  void operator()(CADOXColumnKey* p) const { p->Destroy(1); }
-};
-
 class TableObject final : public ElementWrapper<CADOXTable, cat::Table, cat::Catalog> {
  public:
   template <class At>
@@ -124,7 +120,7 @@ class TableObject final : public ElementWrapper<CADOXTable, cat::Table, cat::Cat
                  [&] {
                    if (!key) raise(E_POINTER, "Нет объекта ключа");
                    if (key->GetCountColumns() == 0) return 1;
-                   const std::unique_ptr<CADOXColumnKey, DestroyColumnKey> first(new_column_key(key, 0));
+                   const Owned<CADOXColumnKey> first(new_column_key(key, 0));
                    const std::string column = variant_text(first->GetColumnName());
                    const std::string related_column = variant_text(first->GetRelatedColumn());
                    const std::string related_table = variant_text(key->GetRelatedTable());
