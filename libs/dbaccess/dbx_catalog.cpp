@@ -212,15 +212,7 @@ TableDef Table::definition() const {
   for (const Ref<Key>& k : keys_) {
     KeyDef key = k->definition();
     // A primary key given as a key is the table's primary index as well.
-    if (key.type != kKeyForeign && !def.index(key.name)) {
-      IndexDef ix;
-      ix.name = key.name;
-      ix.columns = key.columns;
-      ix.descending.assign(key.columns.size(), false);
-      ix.primary = key.type == kKeyPrimary;
-      ix.unique = true;
-      def.indexes.push_back(std::move(ix));
-    }
+    if (key.type != kKeyForeign && !def.index(key.name)) def.indexes.push_back(index_of_key(key));
     def.keys.push_back(std::move(key));
   }
   for (const IndexDef& ix : def.indexes)

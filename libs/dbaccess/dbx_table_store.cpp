@@ -245,6 +245,16 @@ bool name_less(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+IndexDef index_of_key(const KeyDef& key) {
+  IndexDef ix;
+  ix.name = key.name;
+  ix.columns = key.columns;
+  ix.descending.assign(key.columns.size(), false);
+  ix.primary = key.type == kKeyPrimary;
+  ix.unique = true;
+  return ix;
+}
+
 ColumnDef* TableDef::column(std::string_view n) {
   for (ColumnDef& c : columns)
     if (same(c.name, n)) return &c;
@@ -704,12 +714,7 @@ void add_key(Connection& c, std::string_view table, const KeyDef& key) {
   check_free(def, key.name);
   check_columns(def, key.columns, "Ключ '" + key.name + "'");
   if (key.type == kKeyPrimary || key.type == kKeyUnique) {
-    IndexDef ix;
-    ix.name = key.name;
-    ix.columns = key.columns;
-    ix.descending.assign(ix.columns.size(), false);
-    ix.primary = key.type == kKeyPrimary;
-    ix.unique = true;
+    const IndexDef ix = index_of_key(key);
     if (ix.primary) return add_index(c, table, ix);
     as_one_change(c, [&] {
       exec(c, index_sql(def.name, ix));

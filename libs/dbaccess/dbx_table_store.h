@@ -44,6 +44,9 @@ struct KeyDef {
   int update_rule = 0;
 };
 
+// The index that a primary or unique key stands for.
+IndexDef index_of_key(const KeyDef& key);
+
 struct TableDef {
   std::string name;
   std::vector<ColumnDef> columns;
