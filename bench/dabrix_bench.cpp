@@ -19,26 +19,19 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "dabrix/dabrix.h"
-#include "platform/dynlib.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
+#include "platform/libraries/dynlib.h"
 
 namespace {
 
 constexpr int kRows = 100000;
 constexpr const char* kQuery = "SELECT ID, N, B FROM T";
 
-struct Destroy {
-  template <class T>
-  void operator()(T* object) const {
-    object->Destroy(1);
-  }
-};
-
 // The database file, made once: T (ID COUNTER, N TEXT(20), B BYTE) of kRows rows.
 struct BenchDb {
   std::string folder;
   std::string path;
-  std::unique_ptr<CADODataBase, Destroy> db;
+  plat::Owned<CADODataBase> db;
   NewADO_RecordsetDFn new_recordset = nullptr;
   sqlite3* raw = nullptr;
 
@@ -136,7 +129,7 @@ template <class Key>
 void walk_recordset(benchmark::State& state, int cursor_type, Key id_key, Key name_key, Key byte_key) {
   BenchDb& b = BenchDb::get();
   if (!b.db) return state.SkipWithError("no database");
-  std::unique_ptr<CADORecordset, Destroy> rs(b.new_recordset(b.db.get()));
+  plat::Owned<CADORecordset> rs(b.new_recordset(b.db.get()));
   if (cursor_type >= 0) rs->SetCursorType(cursor_type);
   for (auto _ : state) {
     if (!rs->Open(kQuery, 1)) return state.SkipWithError("open failed");
@@ -170,7 +163,7 @@ void BM_recordset_walk_by_name(benchmark::State& state) { walk_recordset<const c
 void BM_recordset_open(benchmark::State& state) {
   BenchDb& b = BenchDb::get();
   if (!b.db) return state.SkipWithError("no database");
-  std::unique_ptr<CADORecordset, Destroy> rs(b.new_recordset(b.db.get()));
+  plat::Owned<CADORecordset> rs(b.new_recordset(b.db.get()));
   for (auto _ : state) {
     if (!rs->Open(kQuery, 1)) return state.SkipWithError("open failed");
     rs->Close();

@@ -2,7 +2,7 @@
 # each case registered with CTest.
 function(ordel_add_tests name dir)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   if(NOT _srcs)
     return()
   endif()

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/alloc/alloc.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 
 APP_RECORD* app_record = nullptr;
 UI_RECORD* ui_record = nullptr;

@@ -6,9 +6,9 @@
 
 #include "core/msg/txt.h"
 #include "frame/product.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
-#include "platform/ui.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/ui.h"
 
 const LANG_RECORD lang_builtin_table[LANG_MAX] = {
     {4101, "Ru", "RUSSIAN", "РУССКИЙ", 0, 25, "rus", "russia"},

@@ -8,7 +8,7 @@
 #include "core/msg/txt.h"
 #include "frame/app_record.h"
 #include "frame/hooks.h"
-#include "platform/numfmt.h"
+#include "platform/text/numfmt.h"
 
 namespace {
 

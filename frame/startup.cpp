@@ -11,7 +11,7 @@
 #include "frame/hooks.h"
 #include "frame/language.h"
 #include "frame/product.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 std::int32_t mem_debug_level = 0;
 std::int32_t mem_watch_number = 0;

@@ -19,9 +19,9 @@
 #include "frame/hooks.h"
 #include "frame/product.h"
 #include "frame/seams.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
-#include "platform/ui.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/ui.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/msg/txt.h"
-#include "platform/numfmt.h"
+#include "platform/text/numfmt.h"
 
 char* time_format_long_at(const char* prefix, char* out, std::time_t when) {
   constexpr std::size_t kOut = 260;

@@ -16,7 +16,7 @@
 #include "core/alloc/alloc.h"
 #include "core/msg/jou.h"
 #include "frame/app_record.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

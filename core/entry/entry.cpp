@@ -6,7 +6,7 @@
 #include "core/msg/jou.h"
 #include "core/text/textutil.h"
 #include "furniture/frame/module_main.h"
-#include "platform/ui_headless.h"
+#include "platform/ui/ui_headless.h"
 
 namespace {
 // A place to stop a debugger before anything runs.

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "core/entry/entry.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 int main(int argc, char** argv) {
   // The command line as one text, the way the program reads it.

@@ -10,7 +10,7 @@
 
 #include "core/msg/txt.h"
 #include "frame/app_record.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 JOU_SETTINGS jou_settings;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 // One queued message.
 struct _PENDING_MSG {

@@ -8,10 +8,10 @@
 #include "frame/product.h"
 #include "frame/seams.h"
 #include "lang/lang_api.h"
-#include "platform/dynlib.h"
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
-#include "platform/profile.h"
+#include "platform/libraries/dynlib.h"
+#include "platform/settings/profile.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 
 namespace {
 

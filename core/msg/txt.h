@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 constexpr int TXT_BUFFER_SIZE = 512;
 

@@ -11,7 +11,7 @@
 
 #include "core/msg/txt.h"
 #include "core/tests/test_env.h"
-#include "platform/ui_headless.h"
+#include "platform/ui/ui_headless.h"
 
 namespace {
 

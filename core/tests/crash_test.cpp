@@ -16,8 +16,8 @@
 #include "core/tests/test_env.h"
 #include "frame/app_record.h"
 #include "frame/hooks.h"
-#include "platform/paths.h"
-#include "platform/ui_headless.h"
+#include "platform/files/paths.h"
+#include "platform/ui/ui_headless.h"
 
 namespace {
 

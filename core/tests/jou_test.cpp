@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/tests/test_env.h"
-#include "platform/ui_headless.h"
+#include "platform/ui/ui_headless.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/msg/jou.h"
 #include "core/tests/test_env.h"
 #include "frame/seams.h"
-#include "platform/paths.h"
-#include "platform/ui_headless.h"
+#include "platform/files/paths.h"
+#include "platform/ui/ui_headless.h"
 #include "ui/ui_text.h"
 
 namespace {

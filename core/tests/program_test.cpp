@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/tests/test_env.h"
-#include "platform/codepage.h"
-#include "platform/tests/run_program.h"
+#include "platform/text/codepage.h"
+#include "testing/run_program.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 // Runs the program with its per-user state in a test folder; its exit code.
 // What it writes to the terminal (UTF-8) comes back as Windows-1251, as the tests compare.
 int run(const std::string& program, const std::string& state_home, std::string* output) {
-  const plat_test::ProgramRun r = plat_test::run_program(program, {}, {"XDG_STATE_HOME=" + state_home});
+  const ordel_test::ProgramRun r = ordel_test::run_program(program, {}, {"XDG_STATE_HOME=" + state_home});
   if (output) *output = plat::utf8_to_cp1251(r.output);
   return r.status;
 }

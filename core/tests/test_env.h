@@ -8,12 +8,12 @@
 #include <string>
 
 #include "core/msg/txt.h"
-#include "platform/paths.h"
-#include "platform/tests/temp_folder.h"
+#include "platform/files/paths.h"
+#include "testing/temp_folder.h"
 
 namespace test_env {
 
-using plat_test::TempFolder;
+using ordel_test::TempFolder;
 
 // Points the per-user state folder (journal and the like) at a folder of the test.
 inline void use_state_folder(const TempFolder& folder) { setenv("XDG_STATE_HOME", folder.str().c_str(), 1); }

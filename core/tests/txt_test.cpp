@@ -7,7 +7,7 @@
 
 #include "core/tests/test_env.h"
 #include "frame/product.h"
-#include "platform/ui_headless.h"
+#include "platform/ui/ui_headless.h"
 
 namespace {
 

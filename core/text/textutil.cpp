@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 
 unsigned char txt_char_classes[256];
 

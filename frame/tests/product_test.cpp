@@ -11,7 +11,7 @@
 #include "frame/hooks.h"
 #include "frame/language.h"
 #include "furniture/frame/module_main.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

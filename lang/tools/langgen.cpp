@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

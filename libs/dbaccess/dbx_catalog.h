@@ -41,7 +41,7 @@
 #include "libs/dbaccess/dbx_properties.h"
 #include "libs/dbaccess/dbx_ref.h"
 #include "libs/dbaccess/dbx_table_store.h"
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 namespace dbx::cat {
 

@@ -5,7 +5,7 @@
 #include "libs/dbaccess/dbx_catalog.h"
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/jet_sql.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace dbx::cat {
 

@@ -14,7 +14,7 @@
 #include "libs/dbaccess/dbx_properties.h"
 #include "libs/dbaccess/dbx_recordset.h"
 #include "libs/dbaccess/dbx_ref.h"
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 namespace dbx {
 

@@ -10,16 +10,16 @@
 #include <optional>
 
 #include "dabrix/ado_enums.h"
+#include "libs/dbaccess/dbx_catalog_store.h"
 #include "libs/dbaccess/dbx_connstr.h"
 #include "libs/dbaccess/dbx_errors.h"
-#include "libs/dbaccess/dbx_catalog_store.h"
 #include "libs/dbaccess/dbx_links.h"
 #include "libs/dbaccess/dbx_types.h"
 #include "libs/dbaccess/jet_sql.h"
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
-#include "platform/paths.h"
-#include "platform/winerr.h"
+#include "platform/files/paths.h"
+#include "platform/files/winerr.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 
 namespace dbx {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/jet_sql.h"
-#include "platform/numfmt.h"
+#include "platform/text/numfmt.h"
 
 namespace dbx {
 namespace {

@@ -3,7 +3,7 @@
 // targets the platform's Variant has no conversion of its own for.
 #pragma once
 
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 namespace dbx {
 

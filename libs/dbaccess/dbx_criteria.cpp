@@ -7,7 +7,7 @@
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_recordset.h"
 #include "libs/dbaccess/jet_sql.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace dbx {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace dbx {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/comerror.h"
-#include "platform/wintypes.h"
+#include "platform/types/comerror.h"
+#include "platform/types/wintypes.h"
 
 struct sqlite3;
 

@@ -4,8 +4,8 @@
 
 #include <cstdarg>
 
-#include "platform/numfmt.h"
-#include "platform/ui.h"
+#include "platform/text/numfmt.h"
+#include "platform/ui/ui.h"
 
 namespace {
 VErrHandleFn g_err_handle = nullptr;
@@ -59,17 +59,17 @@ std::string format_report(const char* heading, const plat::ComError& error) {
 }  // namespace dbx
 
 // Fills the record whatever its size field says, as callers have always relied on.
-DABRIX_EXPORT DLLVERSIONINFO* DllGetVersion(DLLVERSIONINFO* info) {
+ORDEL_EXPORT DLLVERSIONINFO* DllGetVersion(DLLVERSIONINFO* info) {
   dll_version_fill(info, DABRIX_VERSION_MAJOR, DABRIX_VERSION_MINOR);
   return info;
 }
 
-DABRIX_EXPORT VErrHandleFn VSetErrHandle(VErrHandleFn handler) {
+ORDEL_EXPORT VErrHandleFn VSetErrHandle(VErrHandleFn handler) {
   g_err_handle = handler;
   return handler;
 }
 
-DABRIX_EXPORT void* VDBerr_out(void* target, std::int32_t value) {
+ORDEL_EXPORT void* VDBerr_out(void* target, std::int32_t value) {
   g_out_target = target;
   g_out_value = value;
   return target;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dabrix/dabrix.h"
-#include "platform/comerror.h"
+#include "platform/types/comerror.h"
 
 // The installed error callback, or null (reports then go to a message box).
 VErrHandleFn dbx_error_handler();

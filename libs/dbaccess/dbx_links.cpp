@@ -10,9 +10,9 @@
 #include "libs/dbaccess/dbx_catalog_store.h"
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/jet_sql.h"
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 
 namespace dbx::cat {
 namespace {

@@ -1,8 +1,8 @@
 #include "libs/dbaccess/dbx_properties.h"
 
 #include "libs/dbaccess/dbx_errors.h"
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 
 namespace dbx {
 

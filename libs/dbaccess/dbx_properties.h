@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 namespace dbx {
 

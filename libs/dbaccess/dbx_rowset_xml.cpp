@@ -18,10 +18,10 @@
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_recordset.h"
 #include "libs/dbaccess/jet_sql.h"
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
-#include "platform/paths.h"
-#include "platform/winerr.h"
+#include "platform/files/paths.h"
+#include "platform/files/winerr.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 
 namespace dbx {
 namespace {

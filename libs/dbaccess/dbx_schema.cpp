@@ -9,9 +9,9 @@
 #include "libs/dbaccess/dbx_catalog_store.h"
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_table_store.h"
-#include "libs/dbaccess/jet_sql.h"
 #include "libs/dbaccess/dbx_types.h"
-#include "platform/numfmt.h"
+#include "libs/dbaccess/jet_sql.h"
+#include "platform/text/numfmt.h"
 
 namespace dbx {
 namespace {

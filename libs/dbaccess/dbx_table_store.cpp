@@ -13,8 +13,8 @@
 #include "libs/dbaccess/dbx_links.h"
 #include "libs/dbaccess/dbx_types.h"
 #include "libs/dbaccess/jet_sql.h"
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 
 namespace dbx::cat {
 namespace {

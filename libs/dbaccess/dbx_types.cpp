@@ -8,8 +8,8 @@
 
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/dbx_errors.h"
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 
 namespace dbx {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 struct sqlite3;
 struct sqlite3_mutex;

@@ -14,18 +14,11 @@
 #include "dabrix/CADOXTable.h"
 #include "dabrix/CADOXView.h"
 #include "dabrix/JetEngine.h"
+#include "platform/libraries/export.h"
 
 namespace dbx {
 
-// Owns a wrapper object used inside the library and ends it with Destroy(1).
-struct DestroyObject {
-  template <class T>
-  void operator()(T* object) const {
-    object->Destroy(1);
-  }
-};
-template <class T>
-using Owned = std::unique_ptr<T, DestroyObject>;
+using plat::Owned;
 
 CADODataBase* new_database();
 CADOCommand* new_command(CADODataBase* db, const char* text, int type);

@@ -4,7 +4,7 @@
 
 #include "libs/dbaccess/dbx_wrappers.h"
 
-DABRIX_EXPORT CADODataBase* NewADO_Database() {
+ORDEL_EXPORT CADODataBase* NewADO_Database() {
   try {
     return dbx::new_database();
   } catch (const std::bad_alloc&) {
@@ -12,7 +12,7 @@ DABRIX_EXPORT CADODataBase* NewADO_Database() {
   }
 }
 
-DABRIX_EXPORT CADOCommand* NewADO_Command(CADODataBase* db, const char* text, int type) {
+ORDEL_EXPORT CADOCommand* NewADO_Command(CADODataBase* db, const char* text, int type) {
   try {
     return dbx::new_command(db, text, type);
   } catch (const std::bad_alloc&) {
@@ -20,7 +20,7 @@ DABRIX_EXPORT CADOCommand* NewADO_Command(CADODataBase* db, const char* text, in
   }
 }
 
-DABRIX_EXPORT CADOParameter* NewADO_Parameter(int type, long size, int direction, const char* name) {
+ORDEL_EXPORT CADOParameter* NewADO_Parameter(int type, long size, int direction, const char* name) {
   try {
     return dbx::new_parameter(type, size, direction, name);
   } catch (const std::bad_alloc&) {
@@ -28,7 +28,7 @@ DABRIX_EXPORT CADOParameter* NewADO_Parameter(int type, long size, int direction
   }
 }
 
-DABRIX_EXPORT JetEngine* NewJET_Engine() {
+ORDEL_EXPORT JetEngine* NewJET_Engine() {
   try {
     return dbx::new_jet_engine();
   } catch (const std::bad_alloc&) {
@@ -36,7 +36,7 @@ DABRIX_EXPORT JetEngine* NewJET_Engine() {
   }
 }
 
-DABRIX_EXPORT CADORecordset* NewADO_Recordset() {
+ORDEL_EXPORT CADORecordset* NewADO_Recordset() {
   try {
     return dbx::new_recordset();
   } catch (const std::bad_alloc&) {
@@ -44,7 +44,7 @@ DABRIX_EXPORT CADORecordset* NewADO_Recordset() {
   }
 }
 
-DABRIX_EXPORT CADORecordset* NewADO_RecordsetD(CADODataBase* db) {
+ORDEL_EXPORT CADORecordset* NewADO_RecordsetD(CADODataBase* db) {
   try {
     return dbx::new_recordset(db);
   } catch (const std::bad_alloc&) {
@@ -66,74 +66,74 @@ auto or_null(Make&& make) -> decltype(make()) {
 
 }  // namespace
 
-DABRIX_EXPORT CADOXCatalog* NewADOX_Catalog() {
+ORDEL_EXPORT CADOXCatalog* NewADOX_Catalog() {
   return or_null([] { return dbx::new_catalog(); });
 }
 
-DABRIX_EXPORT CADOXTable* NewADOX_TableS(CADOXCatalog* catalog, const char* name) {
+ORDEL_EXPORT CADOXTable* NewADOX_TableS(CADOXCatalog* catalog, const char* name) {
   return or_null([&] { return dbx::new_table(catalog, name); });
 }
 
-DABRIX_EXPORT CADOXTable* NewADOX_TableI(CADOXCatalog* catalog, int index) {
+ORDEL_EXPORT CADOXTable* NewADOX_TableI(CADOXCatalog* catalog, int index) {
   return or_null([&] { return dbx::new_table(catalog, index); });
 }
 
-DABRIX_EXPORT CADOXColumn* NewADOX_ColumnS(CADOXTable* table, const char* name) {
+ORDEL_EXPORT CADOXColumn* NewADOX_ColumnS(CADOXTable* table, const char* name) {
   return or_null([&] { return dbx::new_column(table, name); });
 }
 
-DABRIX_EXPORT CADOXColumn* NewADOX_ColumnI(CADOXTable* table, int index) {
+ORDEL_EXPORT CADOXColumn* NewADOX_ColumnI(CADOXTable* table, int index) {
   return or_null([&] { return dbx::new_column(table, index); });
 }
 
-DABRIX_EXPORT CADOXIndex* NewADOX_Index() {
+ORDEL_EXPORT CADOXIndex* NewADOX_Index() {
   return or_null([] { return dbx::new_index(); });
 }
 
-DABRIX_EXPORT CADOXIndex* NewADOX_IndexS(CADOXTable* table, const char* name) {
+ORDEL_EXPORT CADOXIndex* NewADOX_IndexS(CADOXTable* table, const char* name) {
   return or_null([&] { return dbx::new_index(table, name); });
 }
 
-DABRIX_EXPORT CADOXIndex* NewADOX_IndexI(CADOXTable* table, int index) {
+ORDEL_EXPORT CADOXIndex* NewADOX_IndexI(CADOXTable* table, int index) {
   return or_null([&] { return dbx::new_index(table, index); });
 }
 
-DABRIX_EXPORT CADOXKey* NewADOX_Key() {
+ORDEL_EXPORT CADOXKey* NewADOX_Key() {
   return or_null([] { return dbx::new_key(); });
 }
 
-DABRIX_EXPORT CADOXKey* NewADOX_KeyS(CADOXTable* table, const char* name) {
+ORDEL_EXPORT CADOXKey* NewADOX_KeyS(CADOXTable* table, const char* name) {
   return or_null([&] { return dbx::new_key(table, name); });
 }
 
-DABRIX_EXPORT CADOXKey* NewADOX_KeyI(CADOXTable* table, int index) {
+ORDEL_EXPORT CADOXKey* NewADOX_KeyI(CADOXTable* table, int index) {
   return or_null([&] { return dbx::new_key(table, index); });
 }
 
-DABRIX_EXPORT CADOXColumnIndex* NewADOX_ColumnIndexS(CADOXIndex* index, const char* name) {
+ORDEL_EXPORT CADOXColumnIndex* NewADOX_ColumnIndexS(CADOXIndex* index, const char* name) {
   return or_null([&] { return dbx::new_column_index(index, name); });
 }
 
-DABRIX_EXPORT CADOXColumnIndex* NewADOX_ColumnIndexI(CADOXIndex* index, int position) {
+ORDEL_EXPORT CADOXColumnIndex* NewADOX_ColumnIndexI(CADOXIndex* index, int position) {
   return or_null([&] { return dbx::new_column_index(index, position); });
 }
 
-DABRIX_EXPORT CADOXColumnKey* NewADOX_ColumnKeyS(CADOXKey* key, const char* name) {
+ORDEL_EXPORT CADOXColumnKey* NewADOX_ColumnKeyS(CADOXKey* key, const char* name) {
   return or_null([&] { return dbx::new_column_key(key, name); });
 }
 
-DABRIX_EXPORT CADOXColumnKey* NewADOX_ColumnKeyI(CADOXKey* key, int position) {
+ORDEL_EXPORT CADOXColumnKey* NewADOX_ColumnKeyI(CADOXKey* key, int position) {
   return or_null([&] { return dbx::new_column_key(key, position); });
 }
 
-DABRIX_EXPORT CADOXUser* NewADOX_User(CADOXCatalog* catalog) {
+ORDEL_EXPORT CADOXUser* NewADOX_User(CADOXCatalog* catalog) {
   return or_null([&] { return dbx::new_user(catalog); });
 }
 
-DABRIX_EXPORT CADOXView* NewADOX_View(CADOXCatalog* catalog) {
+ORDEL_EXPORT CADOXView* NewADOX_View(CADOXCatalog* catalog) {
   return or_null([&] { return dbx::new_view(catalog); });
 }
 
-DABRIX_EXPORT CADOXProcedure* NewADOX_Procedure(CADOXCatalog* catalog) {
+ORDEL_EXPORT CADOXProcedure* NewADOX_Procedure(CADOXCatalog* catalog) {
   return or_null([&] { return dbx::new_procedure(catalog); });
 }

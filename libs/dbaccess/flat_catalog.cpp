@@ -25,11 +25,11 @@
 #include "libs/dbaccess/dbx_frame.h"
 #include "libs/dbaccess/dbx_types.h"
 #include "libs/dbaccess/dbx_wrappers.h"
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
-#include "platform/paths.h"
-#include "platform/ui.h"
-#include "platform/winerr.h"
+#include "platform/files/paths.h"
+#include "platform/files/winerr.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -219,7 +219,7 @@ int build_tree(const DbTreeDesc& tree, const std::string& path, const std::strin
 
 // Failures without a code of their own (the file cannot be made or renamed, a
 // column cannot be defined) are reported and give -2001: no table was made.
-DABRIX_EXPORT int VCR_Tree(const DbTreeDesc* tree) {
+ORDEL_EXPORT int VCR_Tree(const DbTreeDesc* tree) {
   if (!tree) return VCR_NO_TABLE;
   return or_failure(
       VCR_NO_TABLE,
@@ -230,12 +230,12 @@ DABRIX_EXPORT int VCR_Tree(const DbTreeDesc* tree) {
       [&] { return plat::c_format("VCR_Tree(%s)", text_or_empty(tree->path)); });
 }
 
-DABRIX_EXPORT int VCR_File() { return 1; }
-DABRIX_EXPORT int VCR_Text() __attribute__((alias("VCR_File")));
+ORDEL_EXPORT int VCR_File() { return 1; }
+ORDEL_EXPORT int VCR_Text() __attribute__((alias("VCR_File")));
 
 // 0 when the file cannot be opened as a database; the module catalogue is then
 // empty, and the functions that need it give -2004.
-DABRIX_EXPORT int VCR_Open(const char* path) {
+ORDEL_EXPORT int VCR_Open(const char* path) {
   g_catalog = {};
   try {
     const Ref<dbx::Connection> connection = dbx::make_ref<dbx::Connection>();
@@ -249,12 +249,12 @@ DABRIX_EXPORT int VCR_Open(const char* path) {
   }
 }
 
-DABRIX_EXPORT int VCR_Close() {
+ORDEL_EXPORT int VCR_Close() {
   g_catalog = {};
   return 1;
 }
 
-DABRIX_EXPORT int VCR_AddTable(const char* name) {
+ORDEL_EXPORT int VCR_AddTable(const char* name) {
   const Ref<cat::Catalog> catalog = g_catalog;
   if (!catalog) return VCR_NO_CATALOG;
   return or_failure(
@@ -269,7 +269,7 @@ DABRIX_EXPORT int VCR_AddTable(const char* name) {
 
 // A table of the open database that reads the table `name` of the database at
 // `source`, made through the provider's link properties.
-DABRIX_EXPORT int VCR_AddLink(const char* source, const char* name) {
+ORDEL_EXPORT int VCR_AddLink(const char* source, const char* name) {
   const Ref<cat::Catalog> catalog = g_catalog;
   if (!catalog) return VCR_NO_CATALOG;
   return or_failure(
@@ -290,7 +290,7 @@ DABRIX_EXPORT int VCR_AddLink(const char* source, const char* name) {
       [&] { return plat::c_format("VCR_AddLink(%s,%s)", text_or_empty(source), text_or_empty(name)); });
 }
 
-DABRIX_EXPORT int VCR_DelTable(const char* name) {
+ORDEL_EXPORT int VCR_DelTable(const char* name) {
   const Ref<cat::Catalog> catalog = g_catalog;
   if (!catalog) return VCR_NO_CATALOG;
   return or_failure(
@@ -302,7 +302,7 @@ DABRIX_EXPORT int VCR_DelTable(const char* name) {
 // Works through the wrapper objects on a catalogue of its own, opened on the
 // module catalogue's connection string; the wrappers report their failures.
 // Without a module catalogue: 0, as for any other failure.
-DABRIX_EXPORT int VCR_AddField(const char* table, const char* field, int type, int auto_increment, int size,
+ORDEL_EXPORT int VCR_AddField(const char* table, const char* field, int type, int auto_increment, int size,
                                int index_mode, int required, int primary_key) {
   const Ref<cat::Catalog> module = g_catalog;
   if (!module) return 0;
@@ -348,7 +348,7 @@ DABRIX_EXPORT int VCR_AddField(const char* table, const char* field, int type, i
       [&] { return plat::c_format("VCR_AddField(%s,%s,%d)", text_or_empty(table), text_or_empty(field), type); });
 }
 
-DABRIX_EXPORT int VCR_GetFieldCount(const char* table) {
+ORDEL_EXPORT int VCR_GetFieldCount(const char* table) {
   const Ref<cat::Catalog> catalog = g_catalog;
   if (!catalog) return VCR_NO_CATALOG;
   return or_failure(
@@ -367,7 +367,7 @@ DABRIX_EXPORT int VCR_GetFieldCount(const char* table) {
 
 // The catalogue's collections are read live, so there is nothing to refresh
 // after the deletion; a table or field that is not there is reported, -2011.
-DABRIX_EXPORT int VCR_DelField(const char* table, const char* field) {
+ORDEL_EXPORT int VCR_DelField(const char* table, const char* field) {
   const Ref<cat::Catalog> catalog = g_catalog;
   if (!catalog) return VCR_NO_CATALOG;
   return or_failure(
@@ -381,7 +381,7 @@ DABRIX_EXPORT int VCR_DelField(const char* table, const char* field) {
 }
 
 // 0 when compacting failed (the engine has reported why).
-DABRIX_EXPORT int VCR_CompactDB(const char* source, const char* destination) {
+ORDEL_EXPORT int VCR_CompactDB(const char* source, const char* destination) {
   if (!source || !*source || !destination || !*destination) return VCR_NO_CATALOG;
   return or_failure(
       0,
@@ -399,7 +399,7 @@ DABRIX_EXPORT int VCR_CompactDB(const char* source, const char* destination) {
 // string offered first) and writes its connection string into the buffer. A
 // string longer than the buffer's 255 characters is refused with a box and
 // leaves the buffer as it was.
-DABRIX_EXPORT int VCR_GetConnStr(char* buffer) {
+ORDEL_EXPORT int VCR_GetConnStr(char* buffer) {
   if (!buffer) return 0;
   try {
     std::string path;
@@ -433,7 +433,7 @@ DABRIX_EXPORT int VCR_GetConnStr(char* buffer) {
 
 // The data-access components here are the library itself, never older than
 // callers expect, and the connection has no "Version" to read: no version check.
-DABRIX_EXPORT CADODataBase* VCR_Connect(const char* connection) {
+ORDEL_EXPORT CADODataBase* VCR_Connect(const char* connection) {
   return or_failure<CADODataBase*>(
       nullptr, [&] { return dbx::connect_database(connection); },
       [&] { return plat::c_format("VCR_Connect(%s)", dbx::mask_passwords(text_or_empty(connection)).c_str()); });

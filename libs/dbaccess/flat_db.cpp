@@ -200,7 +200,7 @@ CADODataBase* connect_database(const char* connection) {
 
 // The data-access components here are the library itself, never older than
 // callers expect, so no version is checked before opening.
-DABRIX_EXPORT CADODataBase* VDB_OpenDB(const char* path) {
+ORDEL_EXPORT CADODataBase* VDB_OpenDB(const char* path) {
   try {
     const std::string connection = std::string("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + (path ? path : "");
     return dbx::connect_database(connection.c_str());
@@ -210,7 +210,7 @@ DABRIX_EXPORT CADODataBase* VDB_OpenDB(const char* path) {
 }
 
 // A database in a transaction stays open: closing it would fail.
-DABRIX_EXPORT int VDB_CloseDB(CADODataBase** db) {
+ORDEL_EXPORT int VDB_CloseDB(CADODataBase** db) {
   if (!db || !open_db(*db)) return VDB_BAD_DB;
   return or_code(VRS_FAILED, [&] {
     (*db)->Close();
@@ -220,7 +220,7 @@ DABRIX_EXPORT int VDB_CloseDB(CADODataBase** db) {
   });
 }
 
-DABRIX_EXPORT CADORecordset* VDB_Execute(CADODataBase* db, const char* query, int* rows, int* fields) {
+ORDEL_EXPORT CADORecordset* VDB_Execute(CADODataBase* db, const char* query, int* rows, int* fields) {
   if (!open_db(db)) return nullptr;
   try {
     RecordsetPtr rs(dbx::new_recordset());
@@ -237,7 +237,7 @@ DABRIX_EXPORT CADORecordset* VDB_Execute(CADODataBase* db, const char* query, in
   }
 }
 
-DABRIX_EXPORT CADORecordset* VDB_Modify(CADODataBase* db, const char* statement) {
+ORDEL_EXPORT CADORecordset* VDB_Modify(CADODataBase* db, const char* statement) {
   if (!open_db(db)) return nullptr;
   try {
     RecordsetPtr rs(dbx::new_recordset());
@@ -249,21 +249,21 @@ DABRIX_EXPORT CADORecordset* VDB_Modify(CADODataBase* db, const char* statement)
   }
 }
 
-DABRIX_EXPORT int VDB_BegTransDB(CADODataBase* db) {
+ORDEL_EXPORT int VDB_BegTransDB(CADODataBase* db) {
   return db ? or_code(VRS_FAILED, [&] { return db->BeginTransaction(); }) : 0;
 }
 
-DABRIX_EXPORT int VDB_EndTransDB(CADODataBase* db) {
+ORDEL_EXPORT int VDB_EndTransDB(CADODataBase* db) {
   return db ? or_code(VRS_FAILED, [&] { return db->CommitTransaction(); }) : 0;
 }
 
-DABRIX_EXPORT int VDB_BackTransDB(CADODataBase* db) {
+ORDEL_EXPORT int VDB_BackTransDB(CADODataBase* db) {
   return db ? or_code(VRS_FAILED, [&] { return db->RollbackTransaction(); }) : 0;
 }
 
 // A table that does not open, or a row that cannot be started, fails rather
 // than "succeeding" with nothing written.
-DABRIX_EXPORT int VDB_AddRow(CADODataBase* db, const char* table, plat::Variant* row, int entries) {
+ORDEL_EXPORT int VDB_AddRow(CADODataBase* db, const char* table, plat::Variant* row, int entries) {
   if (!open_db(db)) return VDB_BAD_DB;
   return or_code(VRS_FAILED, [&] {
     const RecordsetPtr rs = open_table(db, table);
@@ -276,7 +276,7 @@ DABRIX_EXPORT int VDB_AddRow(CADODataBase* db, const char* table, plat::Variant*
   });
 }
 
-DABRIX_EXPORT int VRS_CloseRS(CADORecordset** rs) {
+ORDEL_EXPORT int VRS_CloseRS(CADORecordset** rs) {
   if (!rs || !open_rs(*rs)) return VRS_BAD_RS;
   return or_code(VRS_FAILED, [&] {
     (*rs)->Close();
@@ -286,7 +286,7 @@ DABRIX_EXPORT int VRS_CloseRS(CADORecordset** rs) {
   });
 }
 
-DABRIX_EXPORT int VRS_RowCount(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_RowCount(CADORecordset* rs) {
   if (!open_rs(rs)) return 0;
   return or_code(VRS_FAILED, [&] {
     const int n = rs->GetRecordCount();
@@ -296,7 +296,7 @@ DABRIX_EXPORT int VRS_RowCount(CADORecordset* rs) {
 }
 
 // Only a recordset with rows moves to its first one: an empty one would report.
-DABRIX_EXPORT int VRS_ColCount(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_ColCount(CADORecordset* rs) {
   if (!open_rs(rs)) return 0;
   return or_code(VRS_FAILED, [&] {
     const int n = rs->GetFieldCount();
@@ -305,7 +305,7 @@ DABRIX_EXPORT int VRS_ColCount(CADORecordset* rs) {
   });
 }
 
-DABRIX_EXPORT int VRS_First(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_First(CADORecordset* rs) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_FAILED, [&] {
     if (rs->GetRecordCount() == 0) return VRS_NO_ROW;
@@ -314,13 +314,13 @@ DABRIX_EXPORT int VRS_First(CADORecordset* rs) {
   });
 }
 
-DABRIX_EXPORT int VRS_Last(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_Last(CADORecordset* rs) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_FAILED, [&] { return rs->MoveLast(), 1; });
 }
 
 // Never leaves the position beyond either end.
-DABRIX_EXPORT int VRS_Next(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_Next(CADORecordset* rs) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_FAILED, [&] {
     rs->MoveNext();
@@ -330,7 +330,7 @@ DABRIX_EXPORT int VRS_Next(CADORecordset* rs) {
   });
 }
 
-DABRIX_EXPORT int VRS_Prev(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_Prev(CADORecordset* rs) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_FAILED, [&] {
     rs->MovePrevious();
@@ -341,7 +341,7 @@ DABRIX_EXPORT int VRS_Prev(CADORecordset* rs) {
 }
 
 // Rows count from 1: row 0 or below is out of range as well.
-DABRIX_EXPORT int VRS_GoTo(CADORecordset* rs, int row) {
+ORDEL_EXPORT int VRS_GoTo(CADORecordset* rs, int row) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_BAD_RS, [&] {
     if (row < 1 || rs->GetRecordCount() < row) return VRS_NO_ROW;
@@ -350,7 +350,7 @@ DABRIX_EXPORT int VRS_GoTo(CADORecordset* rs, int row) {
   });
 }
 
-DABRIX_EXPORT int VRS_IsEOF(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_IsEOF(CADORecordset* rs) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_BAD_FIELD, [&] {
     rs->MoveNext();
@@ -360,7 +360,7 @@ DABRIX_EXPORT int VRS_IsEOF(CADORecordset* rs) {
   });
 }
 
-DABRIX_EXPORT int VRS_IsBOF(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_IsBOF(CADORecordset* rs) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_BAD_FIELD, [&] {
     rs->MovePrevious();
@@ -370,22 +370,22 @@ DABRIX_EXPORT int VRS_IsBOF(CADORecordset* rs) {
   });
 }
 
-DABRIX_EXPORT int VRS_GetBmk(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_GetBmk(CADORecordset* rs) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(0, [&] { return rs->GetBookmark(); });
 }
 
-DABRIX_EXPORT int VRS_SetBmk(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_SetBmk(CADORecordset* rs) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_BAD_FIELD, [&] { return rs->SetBookmark(), 1; });
 }
 
-DABRIX_EXPORT int VRS_AddNew(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_AddNew(CADORecordset* rs) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_BAD_FIELD, [&] { return rs->AddNew() ? 1 : VRS_BAD_FIELD; });
 }
 
-DABRIX_EXPORT int VRS_DelRow(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_DelRow(CADORecordset* rs) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_FAILED, [&] {
     if (rs->GetRecordCount() == 0) return VRS_NO_ROW;
@@ -395,12 +395,12 @@ DABRIX_EXPORT int VRS_DelRow(CADORecordset* rs) {
   });
 }
 
-DABRIX_EXPORT int VRS_Update(CADORecordset* rs) {
+ORDEL_EXPORT int VRS_Update(CADORecordset* rs) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_FAILED, [&] { return rs->Update() ? 1 : VRS_BAD_RS; });
 }
 
-DABRIX_EXPORT int VRS_GetRow(CADORecordset* rs, plat::Variant* row, int entries) {
+ORDEL_EXPORT int VRS_GetRow(CADORecordset* rs, plat::Variant* row, int entries) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_FAILED, [&] {
     const int fields = rs->GetFieldCount();
@@ -415,7 +415,7 @@ DABRIX_EXPORT int VRS_GetRow(CADORecordset* rs, plat::Variant* row, int entries)
 }
 
 // Gives the result of the update that writes the row, as VRS_Update does.
-DABRIX_EXPORT int VRS_PutRow(CADORecordset* rs, plat::Variant* row, int entries) {
+ORDEL_EXPORT int VRS_PutRow(CADORecordset* rs, plat::Variant* row, int entries) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_FAILED, [&] {
     const int fields = rs->GetFieldCount();
@@ -426,17 +426,17 @@ DABRIX_EXPORT int VRS_PutRow(CADORecordset* rs, plat::Variant* row, int entries)
   });
 }
 
-DABRIX_EXPORT int VRS_GetField(CADORecordset* rs, const char* name, plat::Variant* out) { return get_field(rs, name, out); }
-DABRIX_EXPORT int VRS_GetIField(CADORecordset* rs, int index, plat::Variant* out) { return get_field(rs, index, out); }
+ORDEL_EXPORT int VRS_GetField(CADORecordset* rs, const char* name, plat::Variant* out) { return get_field(rs, name, out); }
+ORDEL_EXPORT int VRS_GetIField(CADORecordset* rs, int index, plat::Variant* out) { return get_field(rs, index, out); }
 
-DABRIX_EXPORT int VRS_PutField(CADORecordset* rs, const char* name, const plat::Variant* value) {
+ORDEL_EXPORT int VRS_PutField(CADORecordset* rs, const char* name, const plat::Variant* value) {
   return put_field(rs, name, value);
 }
-DABRIX_EXPORT int VRS_PutIField(CADORecordset* rs, int index, const plat::Variant* value) {
+ORDEL_EXPORT int VRS_PutIField(CADORecordset* rs, int index, const plat::Variant* value) {
   return put_field(rs, index, value);
 }
 
-DABRIX_EXPORT int VRS_GetType(CADORecordset* rs, int index) {
+ORDEL_EXPORT int VRS_GetType(CADORecordset* rs, int index) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_BAD_FIELD, [&] {
     RsFieldInfo info;
@@ -444,7 +444,7 @@ DABRIX_EXPORT int VRS_GetType(CADORecordset* rs, int index) {
   });
 }
 
-DABRIX_EXPORT int VRS_GetSize(CADORecordset* rs, int index) {
+ORDEL_EXPORT int VRS_GetSize(CADORecordset* rs, int index) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_BAD_FIELD, [&] {
     RsFieldInfo info;
@@ -452,7 +452,7 @@ DABRIX_EXPORT int VRS_GetSize(CADORecordset* rs, int index) {
   });
 }
 
-DABRIX_EXPORT int VRS_GetFieldName(CADORecordset* rs, int index, plat::Variant* out) {
+ORDEL_EXPORT int VRS_GetFieldName(CADORecordset* rs, int index, plat::Variant* out) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_BAD_FIELD, [&] {
     RsFieldInfo info;
@@ -462,7 +462,7 @@ DABRIX_EXPORT int VRS_GetFieldName(CADORecordset* rs, int index, plat::Variant* 
   });
 }
 
-DABRIX_EXPORT int VRS_GetFieldNum(CADORecordset* rs, const char* name) {
+ORDEL_EXPORT int VRS_GetFieldNum(CADORecordset* rs, const char* name) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_BAD_FIELD, [&] {
     const int fields = rs->GetFieldCount();
@@ -474,7 +474,7 @@ DABRIX_EXPORT int VRS_GetFieldNum(CADORecordset* rs, const char* name) {
   });
 }
 
-DABRIX_EXPORT int VRS_PutBlob(CADORecordset* rs, const char* name, const void* bytes, std::uint32_t count) {
+ORDEL_EXPORT int VRS_PutBlob(CADORecordset* rs, const char* name, const void* bytes, std::uint32_t count) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_BAD_FIELD, [&] {
     RsFieldInfo info;
@@ -484,7 +484,7 @@ DABRIX_EXPORT int VRS_PutBlob(CADORecordset* rs, const char* name, const void* b
   });
 }
 
-DABRIX_EXPORT int VRS_SizeBlob(CADORecordset* rs, const char* name) {
+ORDEL_EXPORT int VRS_SizeBlob(CADORecordset* rs, const char* name) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_FAILED, [&] {
     RsFieldInfo info;
@@ -492,7 +492,7 @@ DABRIX_EXPORT int VRS_SizeBlob(CADORecordset* rs, const char* name) {
   });
 }
 
-DABRIX_EXPORT int VRS_GetBlob(CADORecordset* rs, const char* name, void* buffer, std::uint32_t size,
+ORDEL_EXPORT int VRS_GetBlob(CADORecordset* rs, const char* name, void* buffer, std::uint32_t size,
                               std::uint32_t* needed) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return or_code(VRS_BAD_FIELD, [&] {

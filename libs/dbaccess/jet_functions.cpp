@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "jet_sql.h"
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
-#include "platform/variant.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
+#include "platform/types/variant.h"
 
 namespace dbx {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "jet_sql.h"
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 
 namespace dbx {
 namespace {

@@ -8,7 +8,7 @@
 #include "libs/dbaccess/dbx_types.h"
 #include "libs/dbaccess/dbx_wrappers.h"
 #include "libs/dbaccess/recordset_object.h"
-#include "platform/numfmt.h"
+#include "platform/text/numfmt.h"
 
 namespace dbx {
 namespace {

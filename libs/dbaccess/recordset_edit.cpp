@@ -7,7 +7,7 @@
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_types.h"
 #include "libs/dbaccess/recordset_object.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace dbx {
 namespace {

@@ -69,7 +69,7 @@ void scramble(const ScrambleTables& t, unsigned char* data, std::size_t n) {
 
 }  // namespace squeza
 
-SQUEZA_EXPORT std::int32_t PackCoding(void* buffer, std::int32_t length, const void* key,
+ORDEL_EXPORT std::int32_t PackCoding(void* buffer, std::int32_t length, const void* key,
                                       std::int32_t key_length) {
   squeza::ScrambleTables tables;
   squeza::build_scramble_tables(static_cast<const unsigned char*>(key), key_length, tables);

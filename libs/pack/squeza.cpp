@@ -50,24 +50,24 @@ std::int32_t g_err_out_value = 0;
 
 }  // namespace
 
-SQUEZA_EXPORT HRESULT DllGetVersion(DLLVERSIONINFO* info) {
+ORDEL_EXPORT HRESULT DllGetVersion(DLLVERSIONINFO* info) {
   if (!info) return E_POINTER;
   dll_version_fill(info, SQUEZA_VERSION_MAJOR, SQUEZA_VERSION_MINOR);
   return S_OK;
 }
 
-SQUEZA_EXPORT void* PackErrOut(void* target, std::int32_t value) {
+ORDEL_EXPORT void* PackErrOut(void* target, std::int32_t value) {
   g_err_out_target = target;
   g_err_out_value = value;
   return target;
 }
 
-SQUEZA_EXPORT void* PackErrHandle(void* handler) {
+ORDEL_EXPORT void* PackErrHandle(void* handler) {
   g_err_handler = handler;
   return handler;
 }
 
-SQUEZA_EXPORT void* CompressData(const void* data, std::int32_t length, std::int32_t* out_length) {
+ORDEL_EXPORT void* CompressData(const void* data, std::int32_t length, std::int32_t* out_length) {
   std::int32_t ignored;
   if (!out_length) out_length = &ignored;
   *out_length = 0;
@@ -85,9 +85,9 @@ SQUEZA_EXPORT void* CompressData(const void* data, std::int32_t length, std::int
   return block;
 }
 
-SQUEZA_EXPORT void FreeCompressData(void* block) { g_compressed.release(block); }
+ORDEL_EXPORT void FreeCompressData(void* block) { g_compressed.release(block); }
 
-SQUEZA_EXPORT void* DecompressData(const void* block, std::int32_t block_length, std::int32_t* out_length) {
+ORDEL_EXPORT void* DecompressData(const void* block, std::int32_t block_length, std::int32_t* out_length) {
   std::int32_t ignored;
   if (!out_length) out_length = &ignored;
   *out_length = 0;
@@ -98,7 +98,7 @@ SQUEZA_EXPORT void* DecompressData(const void* block, std::int32_t block_length,
   return buffer;
 }
 
-SQUEZA_EXPORT void FreeDecompressData(void* buffer) { g_decompressed.release(buffer); }
+ORDEL_EXPORT void FreeDecompressData(void* buffer) { g_decompressed.release(buffer); }
 
 static_assert(std::is_same_v<decltype(&CompressData), CompressDataFn>);
 static_assert(std::is_same_v<decltype(&FreeCompressData), FreeCompressDataFn>);

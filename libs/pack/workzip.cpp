@@ -22,8 +22,8 @@
 
 #include "libs/pack/ziperror.h"
 #include "libs/pack/zipformat.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "squeza/squeza.h"
 
 namespace fs = std::filesystem;
@@ -669,7 +669,7 @@ class WorkZipImpl final : public WorkZip {
 }  // namespace
 }  // namespace squeza
 
-SQUEZA_EXPORT WorkZip* New_WorkZip() {
+ORDEL_EXPORT WorkZip* New_WorkZip() {
   try {
     return new squeza::WorkZipImpl();
   } catch (const std::bad_alloc&) {

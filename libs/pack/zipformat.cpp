@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace squeza {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "libs/preview/preview.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace snapix {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "libs/preview/preview.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace snapix {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "libs/preview/preview.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "snapix/snapix.h"
 
 namespace {
@@ -28,7 +28,7 @@ std::string current_folder() {
 
 // The decorated spelling this export has on Windows cannot be a second name
 // here: ELF linkers read '@' in a symbol name as a symbol version.
-SNAPIX_EXPORT std::int32_t CreateJ7BMP(const char* scene_path, const char* bmp_path) {
+ORDEL_EXPORT std::int32_t CreateJ7BMP(const char* scene_path, const char* bmp_path) {
   if (!scene_path || !bmp_path) return 0;
   try {
     std::string scene = native_path(scene_path);

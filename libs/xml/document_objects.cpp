@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "libs/xml/objects.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 
 namespace marklo {
 namespace {

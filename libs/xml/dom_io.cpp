@@ -14,9 +14,9 @@
 
 #include "libs/xml/dom_tree.h"
 #include "libs/xml/xml_error.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
-#include "platform/winerr.h"
+#include "platform/files/paths.h"
+#include "platform/files/winerr.h"
+#include "platform/text/codepage.h"
 
 namespace marklo {
 namespace {

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "libs/xml/xml_error.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace marklo {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "libs/xml/objects.h"
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 
 namespace marklo {
 namespace {

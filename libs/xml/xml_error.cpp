@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/numfmt.h"
-#include "platform/ui.h"
-#include "platform/winerr.h"
+#include "platform/files/winerr.h"
+#include "platform/text/numfmt.h"
+#include "platform/ui/ui.h"
 
 namespace marklo {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/msg/txt.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

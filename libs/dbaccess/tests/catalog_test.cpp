@@ -83,7 +83,7 @@ class CatalogTest : public ::testing::Test {
     return out;
   }
 
-  plat_test::TempFolder folder_{"dabrix_catalog"};
+  ordel_test::TempFolder folder_{"dabrix_catalog"};
   std::string path_;
   Ref<Catalog> catalog_;
 };

@@ -40,7 +40,7 @@ class CatalogWrappersTest : public ::testing::Test {
     ASSERT_EQ(catalog_->AddTable(parent.get()), 1);
   }
 
-  plat_test::TempFolder folder_{"dabrix_catalog"};
+  ordel_test::TempFolder folder_{"dabrix_catalog"};
   ReportCapture capture_;
   CatalogPtr catalog_;
 };

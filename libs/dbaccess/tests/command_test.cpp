@@ -20,7 +20,7 @@ class CommandTest : public ::testing::Test {
 
   const std::vector<std::string>& reports() const { return capture_.reports(); }
 
-  plat_test::TempFolder folder_{"dabrix_cmd"};
+  ordel_test::TempFolder folder_{"dabrix_cmd"};
   DbPtr db_;
   ReportCapture capture_;
 };

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/comerror.h"
+#include "platform/types/comerror.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "dabrix/JetEngine.h"
 #include "dabrix/ado_enums.h"
 #include "dabrix/dabrix.h"
-#include "platform/codepage.h"
-#include "platform/dynlib.h"
-#include "platform/paths.h"
-#include "platform/tests/temp_folder.h"
-#include "platform/ui_headless.h"
+#include "platform/files/paths.h"
+#include "platform/libraries/dynlib.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/ui_headless.h"
+#include "testing/temp_folder.h"
 
 namespace dabrix_test {
 
@@ -42,17 +42,10 @@ F dabrix_export(const char* name) {
   return f;
 }
 
-// The library's objects, destroyed through their own operation.
-struct Destroy {
-  template <class T>
-  void operator()(T* object) const {
-    object->Destroy(1);
-  }
-};
-using DbPtr = std::unique_ptr<CADODataBase, Destroy>;
-using CommandPtr = std::unique_ptr<CADOCommand, Destroy>;
-using ParameterPtr = std::unique_ptr<CADOParameter, Destroy>;
-using EnginePtr = std::unique_ptr<JetEngine, Destroy>;
+using DbPtr = plat::Owned<CADODataBase>;
+using CommandPtr = plat::Owned<CADOCommand>;
+using ParameterPtr = plat::Owned<CADOParameter>;
+using EnginePtr = plat::Owned<JetEngine>;
 
 inline DbPtr new_database() { return DbPtr(dabrix_export<NewADO_DatabaseFn>("NewADO_Database")()); }
 inline CommandPtr new_command(CADODataBase* db, const char* text, int type) {
@@ -64,16 +57,16 @@ inline ParameterPtr new_parameter(int type, long size, int direction, const char
 inline EnginePtr new_engine() { return EnginePtr(dabrix_export<NewJET_EngineFn>("NewJET_Engine")()); }
 
 // The catalogue's objects.
-using CatalogPtr = std::unique_ptr<CADOXCatalog, Destroy>;
-using TablePtr = std::unique_ptr<CADOXTable, Destroy>;
-using ColumnPtr = std::unique_ptr<CADOXColumn, Destroy>;
-using IndexPtr = std::unique_ptr<CADOXIndex, Destroy>;
-using KeyPtr = std::unique_ptr<CADOXKey, Destroy>;
-using ColumnIndexPtr = std::unique_ptr<CADOXColumnIndex, Destroy>;
-using ColumnKeyPtr = std::unique_ptr<CADOXColumnKey, Destroy>;
-using UserPtr = std::unique_ptr<CADOXUser, Destroy>;
-using ViewPtr = std::unique_ptr<CADOXView, Destroy>;
-using ProcedurePtr = std::unique_ptr<CADOXProcedure, Destroy>;
+using CatalogPtr = plat::Owned<CADOXCatalog>;
+using TablePtr = plat::Owned<CADOXTable>;
+using ColumnPtr = plat::Owned<CADOXColumn>;
+using IndexPtr = plat::Owned<CADOXIndex>;
+using KeyPtr = plat::Owned<CADOXKey>;
+using ColumnIndexPtr = plat::Owned<CADOXColumnIndex>;
+using ColumnKeyPtr = plat::Owned<CADOXColumnKey>;
+using UserPtr = plat::Owned<CADOXUser>;
+using ViewPtr = plat::Owned<CADOXView>;
+using ProcedurePtr = plat::Owned<CADOXProcedure>;
 
 inline CatalogPtr new_catalog() { return CatalogPtr(dabrix_export<NewADOX_CatalogFn>("NewADOX_Catalog")()); }
 inline TablePtr new_table(CADOXCatalog* catalog, const char* name) {
@@ -125,7 +118,7 @@ inline std::string jet_connection(const std::string& path) {
 }
 
 // A new, empty database file (SQLite takes an empty file as an empty database).
-inline std::string make_empty_file(const plat_test::TempFolder& folder, const std::string& name) {
+inline std::string make_empty_file(const ordel_test::TempFolder& folder, const std::string& name) {
   const std::string path = folder.str() + name;
   std::ofstream(path, std::ios::binary).flush();
   return path;

@@ -25,7 +25,7 @@ class DatabaseTest : public ::testing::Test {
       ASSERT_EQ(db_->Execute(("INSERT INTO t (id, name) VALUES (" + std::to_string(i) + ", 'row')").c_str()), 1);
   }
 
-  plat_test::TempFolder folder_{"dabrix_db"};
+  ordel_test::TempFolder folder_{"dabrix_db"};
   std::string path_;
   DbPtr db_;
   ReportCapture capture_;

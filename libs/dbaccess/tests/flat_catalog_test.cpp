@@ -109,7 +109,7 @@ class FlatCatalogTest : public ::testing::Test {
 
   static const std::vector<std::string>& reports() { return ReportCapture::reports(); }
 
-  plat_test::TempFolder folder_{"dabrix_vcr"};
+  ordel_test::TempFolder folder_{"dabrix_vcr"};
   ReportCapture capture_;
 };
 

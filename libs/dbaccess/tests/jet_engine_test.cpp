@@ -34,7 +34,7 @@ class JetEngineTest : public ::testing::Test {
     ASSERT_EQ(db->Execute("INSERT INTO t (id, name) VALUES (2, 'kept')"), 1);
   }
 
-  plat_test::TempFolder folder_{"dabrix_jet"};
+  ordel_test::TempFolder folder_{"dabrix_jet"};
   std::string source_;
   ReportCapture capture_;
 };

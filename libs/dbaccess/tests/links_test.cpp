@@ -60,7 +60,7 @@ class LinksTest : public ::testing::Test {
     return n - 2;  // main and temp
   }
 
-  plat_test::TempFolder folder_{"dabrix_links"};
+  ordel_test::TempFolder folder_{"dabrix_links"};
   std::string source_, here_;
   dbx::Ref<dbx::Connection> connection_;
 };

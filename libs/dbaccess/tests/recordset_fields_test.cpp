@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "libs/dbaccess/tests/rs_test_support.h"
-#include "platform/numfmt.h"
+#include "platform/text/numfmt.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_recordset.h"
-#include "platform/codepage.h"
-#include "platform/tests/temp_folder.h"
+#include "platform/text/codepage.h"
+#include "testing/temp_folder.h"
 
 namespace rs_test {
 
@@ -72,7 +72,7 @@ class RecordsetFixture : public ::testing::Test {
     return rs;
   }
 
-  plat_test::TempFolder folder_{"dabrix_rs_engine"};
+  ordel_test::TempFolder folder_{"dabrix_rs_engine"};
   std::string path_;
   dbx::Ref<dbx::Connection> connection_;
 };

@@ -2,7 +2,7 @@
 // error report, schema rowsets and commands.
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/tests/rs_test_support.h"
-#include "platform/numfmt.h"
+#include "platform/text/numfmt.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_wrappers.h"
 #include "libs/dbaccess/tests/recordset_fixture.h"
-#include "platform/codepage.h"
-#include "platform/tests/temp_folder.h"
+#include "platform/text/codepage.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ class RecordsetTest : public ::testing::Test {
 
   static std::int64_t id_here(const Recordset& rs) { return rs.value(0).value().integer(); }
 
-  plat_test::TempFolder folder_{"dabrix_rs"};
+  ordel_test::TempFolder folder_{"dabrix_rs"};
   Ref<dbx::Connection> connection_;
 };
 

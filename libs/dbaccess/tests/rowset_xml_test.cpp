@@ -8,8 +8,8 @@
 #include "libs/dbaccess/dbx_errors.h"
 #include "libs/dbaccess/dbx_recordset.h"
 #include "libs/dbaccess/tests/recordset_fixture.h"
-#include "platform/paths.h"
-#include "platform/winerr.h"
+#include "platform/files/paths.h"
+#include "platform/files/winerr.h"
 
 namespace {
 

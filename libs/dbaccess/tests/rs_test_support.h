@@ -8,11 +8,11 @@
 #include "dabrix/CADORecordset.h"
 #include "dabrix/dabrix_flat.h"
 #include "libs/dbaccess/tests/dabrix_test_support.h"
-#include "platform/comerror.h"
+#include "platform/types/comerror.h"
 
 namespace dabrix_test {
 
-using RsPtr = std::unique_ptr<CADORecordset, Destroy>;
+using RsPtr = plat::Owned<CADORecordset>;
 
 inline RsPtr new_recordset() { return RsPtr(dabrix_export<NewADO_RecordsetFn>("NewADO_Recordset")()); }
 inline RsPtr new_recordset(CADODataBase* db) {
@@ -60,7 +60,7 @@ class RecordsetFixture : public ::testing::Test {
     return tab == std::string::npos ? "" : r.substr(tab + 2);
   }
 
-  plat_test::TempFolder folder_{"dabrix_rs"};
+  ordel_test::TempFolder folder_{"dabrix_rs"};
   std::string path_;
   DbPtr db_;
   ReportCapture capture_;

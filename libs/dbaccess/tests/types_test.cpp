@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "dabrix/ado_enums.h"
-#include "libs/dbaccess/jet_sql.h"
 #include "libs/dbaccess/dbx_errors.h"
-#include "platform/codepage.h"
+#include "libs/dbaccess/jet_sql.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

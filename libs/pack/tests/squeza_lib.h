@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dynlib.h"
+#include "platform/libraries/dynlib.h"
 #include "squeza/squeza.h"
 
 namespace squeza_test {

@@ -11,19 +11,19 @@
 #include <vector>
 
 #include "libs/pack/tests/squeza_lib.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
-#include "platform/tests/run_program.h"
-#include "platform/tests/temp_folder.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "squeza/workzip.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // Runs /usr/bin/unzip with an argument list, never through a shell.
-plat_test::ProgramRun unzip(const std::vector<std::string>& args) {
-  return plat_test::run_program("/usr/bin/unzip", args);
+ordel_test::ProgramRun unzip(const std::vector<std::string>& args) {
+  return ordel_test::run_program("/usr/bin/unzip", args);
 }
 
 std::u16string text_of(const plat::Variant& v) {
@@ -75,7 +75,7 @@ class WorkZipTest : public ::testing::Test {
     return data;
   }
 
-  plat_test::TempFolder dir{"squeza_zip"};
+  ordel_test::TempFolder dir{"squeza_zip"};
   WorkZip* zip = nullptr;
 };
 
@@ -144,7 +144,7 @@ TEST_F(WorkZipTest, CreateFillReadBackDeleteAndRenumber) {
   EXPECT_EQ(get("Lib\\a.txt"), data);  // index 1 now reaches the entry behind the deleted one
   ASSERT_EQ(zip->CloseArchive(), 1);
 
-  const plat_test::ProgramRun test = unzip({"-tq", file});
+  const ordel_test::ProgramRun test = unzip({"-tq", file});
   EXPECT_EQ(test.status, 0) << test.output;
   ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"Lib\\", "Lib\\a.txt"}));
@@ -155,7 +155,7 @@ TEST_F(WorkZipTest, EmptiedArchiveIsStillAZipFile) {
   ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
   ASSERT_EQ(zip->CloseArchive(), 1);
   EXPECT_EQ(plat::read_file(file), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-  plat_test::ProgramRun list = unzip({"-l", file});
+  ordel_test::ProgramRun list = unzip({"-l", file});
   EXPECT_EQ(list.status, 1) << list.output;  // unzip's warning status
   EXPECT_NE(list.output.find("zipfile is empty"), std::string::npos) << list.output;
 
@@ -288,7 +288,7 @@ TEST_F(WorkZipTest, PasswordProtectsWrittenEntries) {
   ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
   put("s.txt", "classified");
   ASSERT_EQ(zip->CloseArchive(), 1);
-  const plat_test::ProgramRun test = unzip({"-P", "secret", "-tq", file});
+  const ordel_test::ProgramRun test = unzip({"-P", "secret", "-tq", file});
   EXPECT_EQ(test.status, 0) << test.output;
 
   ASSERT_EQ(zip->SetPassword(""), 1);
@@ -346,7 +346,7 @@ TEST_F(WorkZipTest, NamesAreStoredInTheDosCodePage) {
   EXPECT_STREQ(info.name, "Папка\\Файл.txt");
   EXPECT_EQ(zip->FinishCurrent(), 1);
   EXPECT_EQ(get("Папка\\файл.txt"), "данные");
-  const plat_test::ProgramRun test = unzip({"-tq", file});
+  const ordel_test::ProgramRun test = unzip({"-tq", file});
   EXPECT_EQ(test.status, 0) << test.output;
 }
 

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dynlib.h"
-#include "platform/paths.h"
-#include "platform/tests/temp_folder.h"
+#include "platform/files/paths.h"
+#include "platform/libraries/dynlib.h"
 #include "snapix/snapix.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ class Snapix : public testing::Test {
     return create("scene.j7") == 1 ? read("out.bmp") : std::string();
   }
 
-  plat_test::TempFolder folder_{"snapix"};
+  ordel_test::TempFolder folder_{"snapix"};
   CreateJ7BMPFn create_ = nullptr;
 };
 

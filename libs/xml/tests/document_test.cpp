@@ -1,15 +1,15 @@
 #include <algorithm>
 
 #include "marklo_fixture.h"
-#include "platform/paths.h"
-#include "platform/tests/temp_folder.h"
+#include "platform/files/paths.h"
+#include "testing/temp_folder.h"
 
 namespace marklo_test {
 namespace {
 
 class MarkloDocument : public MarkloTest {
  protected:
-  plat_test::TempFolder folder_{"marklo_doc"};
+  ordel_test::TempFolder folder_{"marklo_doc"};
   std::string path(const char* name) const { return folder_.str() + name; }
   static std::string file(const std::string& p) { return plat::read_file(p).value_or("<unreadable>"); }
   static int count(const std::string& s, const std::string& what) {

@@ -20,9 +20,9 @@
 #include "marklo/xml_parse_error.h"
 #include "marklo/xml_processing_instruction.h"
 #include "marklo/xml_text.h"
-#include "platform/codepage.h"
-#include "platform/dynlib.h"
-#include "platform/ui_headless.h"
+#include "platform/libraries/dynlib.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/ui_headless.h"
 
 namespace marklo_test {
 

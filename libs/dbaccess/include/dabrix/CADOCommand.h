@@ -11,7 +11,7 @@
 #include "dabrix/CADOParameter.h"
 #include "dabrix/IDbxCommand.h"
 #include "dabrix/dabrix.h"
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 class CADOCommand {
  public:

@@ -9,7 +9,7 @@
 
 #include "dabrix/IDbxConnection.h"
 #include "dabrix/IDbxRecordset.h"
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 class CADODataBase {
  public:

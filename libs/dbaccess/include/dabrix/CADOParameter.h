@@ -9,7 +9,7 @@
 
 #include "dabrix/IDbxParameter.h"
 #include "dabrix/dabrix.h"
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 class CADOParameter {
  public:

@@ -25,7 +25,7 @@
 #include "dabrix/IDbxVariantArray.h"
 #include "dabrix/dabrix.h"
 #include "dabrix/dabrix_flat.h"
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 // A caller's binding of its own variables to a recordset's fields, passed
 // through to the recordset's record-binding interface. This library offers no

@@ -8,7 +8,7 @@
 // failure value; the others let plat::ComError pass to the caller.
 #pragma once
 
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 class CADOXTable;
 class CADOXUser;

@@ -5,7 +5,7 @@
 // reorder them. Flags read back as -1 (true) or 0.
 #pragma once
 
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 class CADOXIndex {
  public:

@@ -7,7 +7,7 @@
 // null, 3 set default) and data types are ADO's codes.
 #pragma once
 
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 class CADOXCatalog;
 

@@ -9,7 +9,7 @@
 // others let plat::ComError pass to the caller.
 #pragma once
 
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 class CADOXCatalog;
 class CADOXColumn;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 class CADOXUser {
  public:

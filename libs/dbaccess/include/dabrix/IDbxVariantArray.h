@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dabrix/IDbxUnknown.h"
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 class IDbxVariantArray : public IDbxUnknown {
  public:

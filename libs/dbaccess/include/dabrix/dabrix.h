@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/wintypes.h"
-
-#define DABRIX_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/libraries/export.h"
+#include "platform/types/wintypes.h"
 
 class CADODataBase;
 class CADOCommand;

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "dabrix/dabrix.h"
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 
 // A field's description. The layout is fixed: callers of the flat interface
 // read it as a record of 64 bytes.

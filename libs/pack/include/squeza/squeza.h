@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/wintypes.h"
-
-#define SQUEZA_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/libraries/export.h"
+#include "platform/types/wintypes.h"
 
 class WorkZip;
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/variant.h"
+#include "platform/types/variant.h"
 #include "squeza/workzipentryinfo.h"
 
 // Cause numbers kept for TakeLastError.

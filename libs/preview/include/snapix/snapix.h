@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#define SNAPIX_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/libraries/export.h"
 
 extern "C" {
 // Exported as "CreateJ7BMP". Both paths are zero-terminated Windows-1251 texts;

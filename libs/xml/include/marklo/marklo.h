@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/variant.h"
-#include "platform/wintypes.h"
-
-#define MARKLO_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/libraries/export.h"
+#include "platform/types/variant.h"
+#include "platform/types/wintypes.h"
 
 class J7XmlDomNode;
 class J7XmlNode;
@@ -96,13 +95,7 @@ enum DomNodeType : int {
 
 // Holds an object of the library and destroys it when it goes out of scope:
 // marklo::Own<J7XmlNode> node(root->get_firstChild());
-struct Destroyer {
-  template <typename T>
-  void operator()(T* object) const {
-    object->Destroy(1);
-  }
-};
 template <typename T>
-using Own = std::unique_ptr<T, Destroyer>;
+using Own = plat::Owned<T>;
 
 }  // namespace marklo

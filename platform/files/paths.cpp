@@ -1,0 +1,199 @@
+#include "platform/files/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace plat {
+namespace {
+
+std::string& folder_override() {
+  static std::string folder;
+  return folder;
+}
+
+// $VAR, else $HOME + fallback; the suite's folder "Vorn" and `sub` below it.
+std::string xdg_folder(const char* var, const char* fallback, std::string_view sub) {
+  std::string base;
+  if (const char* v = std::getenv(var); v && *v == '/') {
+    base = v;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home && *home ? home : "/tmp") + fallback;
+  }
+  std::string folder = path_join(base, "Vorn");
+  if (!sub.empty()) folder = path_join(folder, sub);
+  folder = path_with_trailing_separator(folder);
+  make_folders(folder);
+  return folder;
+}
+
+std::size_t last_separator(std::string_view path) {
+  const std::size_t a = path.rfind('/');
+  const std::size_t b = path.rfind('\\');
+  if (a == std::string_view::npos) return b;
+  if (b == std::string_view::npos) return a;
+  return a > b ? a : b;
+}
+
+}  // namespace
+
+std::string program_file() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string program_folder() {
+  if (!folder_override().empty()) return folder_override();
+  if (const char* env = std::getenv("ORDEL_PROGRAM_DIR"); env && *env) return path_with_trailing_separator(env);
+  return path_folder(program_file());
+}
+
+void set_program_folder(const std::string& folder) {
+  folder_override() = folder.empty() ? std::string() : path_with_trailing_separator(folder);
+}
+
+std::string user_config_folder(std::string_view sub) { return xdg_folder("XDG_CONFIG_HOME", "/.config", sub); }
+std::string user_state_folder(std::string_view sub) { return xdg_folder("XDG_STATE_HOME", "/.local/state", sub); }
+
+bool is_path_separator(char c) { return c == '/' || c == '\\'; }
+
+std::string path_to_native(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    path.remove_prefix(2);
+  std::string out(path);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+std::string path_join(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  std::string out(folder);
+  if (!is_path_separator(out.back())) out += '/';
+  while (!name.empty() && is_path_separator(name.front())) name.remove_prefix(1);
+  out += name;
+  return out;
+}
+
+std::string path_folder(std::string_view path) {
+  const std::size_t cut = last_separator(path);
+  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
+std::string_view path_file_name(std::string_view path) {
+  const std::size_t cut = last_separator(path);
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string_view path_extension(std::string_view path) {
+  const std::string_view name = path_file_name(path);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+std::string path_without_extension(std::string_view path) {
+  return std::string(path.substr(0, path.size() - path_extension(path).size()));
+}
+
+std::string path_with_trailing_separator(std::string_view folder) {
+  std::string out(folder);
+  if (out.empty() || !is_path_separator(out.back())) out += '/';
+  return out;
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool folder_exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool make_folders(const std::string& path) {
+  const std::string native = path_to_native(path);
+  for (std::size_t pos = 1; pos <= native.size(); ++pos) {
+    if (pos != native.size() && native[pos] != '/') continue;
+    const std::string part = native.substr(0, pos);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return folder_exists(native);
+}
+
+std::optional<std::string> find_file_nocase(const std::string& folder, std::string_view name) {
+  const std::string exact = path_join(folder, name);
+  if (file_exists(exact)) return exact;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> found;
+  const std::string wanted(name);
+  while (const dirent* e = readdir(dir)) {
+    if (strcasecmp(e->d_name, wanted.c_str()) == 0 && file_exists(path_join(folder, e->d_name))) {
+      found = path_join(folder, e->d_name);
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+bool write_file_atomic(const std::string& path, std::string_view data) {
+  std::string temp = path_folder(path) + "." + std::string(path_file_name(path)) + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  // Keep the mode of the file being replaced; new files get the usual 0644.
+  struct stat st;
+  fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  const char* p = data.data();
+  std::size_t left = data.size();
+  bool ok = true;
+  while (ok && left > 0) {
+    const ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  ok = ok && fsync(fd) == 0;
+  const int saved = errno;
+  ok = (close(fd) == 0) && ok;
+  if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
+  const int err = ok ? errno : saved;
+  unlink(temp.c_str());
+  errno = err;
+  return false;
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      close(fd);
+      errno = err;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return data;
+}
+
+}  // namespace plat

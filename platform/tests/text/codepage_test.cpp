@@ -1,0 +1,76 @@
+#include "platform/text/codepage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Codepage, Cp1251RoundTripsThroughUtf8AndUtf16) {
+  std::string all;
+  for (int c = 1; c < 256; ++c)
+    if (c != 0x98) all += static_cast<char>(c);
+  EXPECT_EQ(plat::utf8_to_cp1251(plat::cp1251_to_utf8(all)), all);
+  EXPECT_EQ(plat::utf16_to_cp1251(plat::cp1251_to_utf16(all)), all);
+}
+
+TEST(Codepage, KnownLetters) {
+  EXPECT_EQ(plat::utf8_to_cp1251("Ёж Яя"), "\xA8\xE6 \xDF\xFF");
+  EXPECT_EQ(plat::cp866_to_utf8("\x80\xAF\xE0\xF1"), "Апрё");
+  EXPECT_EQ(plat::utf8_to_cp866("Щука"), "\x99\xE3\xAA\xA0");
+  EXPECT_EQ(plat::cp1251_code_point(0xB9), U'№');
+  EXPECT_EQ(plat::cp1251_code_point(0x98), 0xFFFDu);
+}
+
+TEST(Codepage, BetweenCyrillicCodePages) {
+  char buf[16] = "\xC0\xFF\xA8\xB8z";  // А я Ё ё z
+  plat::cp1251_to_866_buf(buf, buf, 0);
+  EXPECT_STREQ(buf, "\x80\xEF\xF0\xF1z");
+  plat::cp866_to_1251_buf(buf, buf, 0);
+  EXPECT_STREQ(buf, "\xC0\xFF\xA8\xB8z");
+  // A box-drawing character has no Windows-1251 counterpart; "…" none in 866.
+  EXPECT_EQ(plat::cp866_to_1251(0xB3), '?');
+  EXPECT_EQ(plat::cp1251_to_866(0x85), '?');
+  // n bytes only, no terminator written.
+  char part[4] = {'\xC0', '\xC1', 'x', 'y'};
+  plat::cp1251_to_866_buf(part, part, 2);
+  EXPECT_EQ(part[2], 'x');
+  EXPECT_EQ(static_cast<unsigned char>(part[1]), 0x81);
+}
+
+TEST(Codepage, UnmappableAndMalformedInput) {
+  EXPECT_EQ(plat::utf8_to_cp1251("a中b"), "a?b");
+  EXPECT_EQ(plat::utf8_to_cp1251("a中b", '_'), "a_b");
+  // Truncated, overlong and surrogate encodings each count as one bad character per byte.
+  EXPECT_EQ(plat::utf8_to_cp1251("x\xD0"), "x?");
+  EXPECT_EQ(plat::utf8_to_cp1251("\xC0\x80"), "??");
+  EXPECT_EQ(plat::utf8_to_cp1251("\xED\xA0\x80"), "???");
+  EXPECT_EQ(plat::utf8_to_utf16("\xF0\x9F\x98\x80"), std::u16string(u"\U0001F600"));
+  EXPECT_EQ(plat::utf16_to_utf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+  EXPECT_EQ(plat::utf16_to_utf8(u"\U0001F600ё"), "\xF0\x9F\x98\x80ё");
+}
+
+TEST(Codepage, LetterCaseOfBytesAndCodePoints) {
+  EXPECT_EQ(plat::cp1251_to_upper(0xB8), 0xA8);  // ё -> Ё
+  EXPECT_EQ(plat::cp1251_to_upper(0xFF), 0xDF);  // я -> Я
+  EXPECT_EQ(plat::cp1251_to_upper('q'), 'Q');
+  EXPECT_EQ(plat::cp1251_to_upper(0xB9), 0xB9);  // № has no case
+  for (int c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    EXPECT_EQ(plat::cp1251_to_lower(plat::cp1251_to_upper(plat::cp1251_to_lower(b))), plat::cp1251_to_lower(b));
+  }
+  EXPECT_EQ(plat::cp1251_lower_code_point(U'Ё'), U'ё');
+  EXPECT_EQ(plat::cp1251_upper_code_point(U'ґ'), U'Ґ');
+  EXPECT_EQ(plat::cp1251_lower_code_point(U'Z'), U'z');
+  EXPECT_EQ(plat::cp1251_lower_code_point(U'Ä'), U'Ä');  // not in the code page
+  EXPECT_EQ(plat::cp1251_upper_code_point(U'ӑ'), U'ӑ');  // Cyrillic block, not in the code page
+
+  std::string s = "\xD0\xAF\xFF";  // Я, then a stray byte
+  std::size_t i = 0;
+  EXPECT_EQ(plat::utf8_next(s, i), U'Я');
+  EXPECT_EQ(plat::utf8_next(s, i), 0xFFFDu);
+  EXPECT_EQ(i, 3u);
+  std::string out;
+  plat::utf8_append(out, U'ё');
+  EXPECT_EQ(out, "ё");
+}
+
+}  // namespace

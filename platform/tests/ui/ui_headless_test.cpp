@@ -1,0 +1,91 @@
+#include "platform/ui/ui_headless.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace plat;
+
+TEST(UiHeadless, DefaultAnswerIsTheDefaultButton) {
+  struct Case {
+    unsigned type;
+    int answer;
+  } cases[] = {
+      {MB_OK | MB_ICONERROR, IDOK},
+      {MB_OKCANCEL, IDOK},
+      {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+      {MB_YESNO | MB_ICONERROR | MB_TASKMODAL, IDYES},
+      {MB_YESNO | MB_DEFBUTTON2, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+      {MB_RETRYCANCEL, IDRETRY},
+  };
+  for (const Case& c : cases) EXPECT_EQ(message_box_default_answer(c.type), c.answer) << c.type;
+}
+
+TEST(UiHeadless, ScriptedAnswersThenDefaultsAndEveryBoxIsJournalled) {
+  HeadlessUi ui;
+  ui.set_echo_to_stderr(false);
+  std::vector<std::string> journal;
+  ui.set_journal_sink([&](const std::string& line) { journal.push_back(line); });
+  ui.push_answers({IDNO, IDRETRY, 0});
+
+  EXPECT_EQ(ui.message_box(nullptr, "Сохранить?", "Вопрос", MB_YESNO), IDNO);
+  // An answer the box cannot give falls back to its default button.
+  EXPECT_EQ(ui.message_box(nullptr, "b", "", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(ui.message_box(nullptr, "c", "", MB_OKCANCEL), IDOK);  // 0 = default
+  EXPECT_EQ(ui.message_box(nullptr, "d", "", MB_YESNO), IDYES);   // script exhausted
+
+  ASSERT_EQ(ui.boxes().size(), 4u);
+  EXPECT_EQ(ui.boxes()[0].answer, IDNO);
+  ASSERT_EQ(journal.size(), 4u);
+  EXPECT_EQ(journal[0], "Вопрос: Сохранить?");
+  EXPECT_EQ(journal[1], "b");
+}
+
+TEST(UiHeadless, FileChoicesComeFromTheScriptElseCancel) {
+  HeadlessUi ui;
+  ui.set_echo_to_stderr(false);
+  std::vector<std::string> journal;
+  ui.set_journal_sink([&](const std::string& line) { journal.push_back(line); });
+  ui.push_file_choices({"/data/b.mdb", ""});
+
+  std::string path = "/data/a.mdb";
+  EXPECT_TRUE(ui.choose_open_file(nullptr, "Open", "Db|*.mdb", path));
+  EXPECT_EQ(path, "/data/b.mdb");
+  EXPECT_FALSE(ui.choose_open_file(nullptr, "Open", "", path));  // scripted cancel
+  EXPECT_FALSE(ui.choose_open_file(nullptr, "Open", "", path));  // script exhausted
+  EXPECT_EQ(path, "/data/b.mdb");
+
+  ASSERT_EQ(ui.file_choices().size(), 3u);
+  EXPECT_EQ(ui.file_choices()[0].initial, "/data/a.mdb");
+  EXPECT_EQ(ui.file_choices()[1].chosen, "");
+  EXPECT_EQ(journal, (std::vector<std::string>{"Open: /data/b.mdb", "Open: /data/b.mdb -> (cancel)",
+                                               "Open: /data/b.mdb -> (cancel)"}));
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST(UiHeadless, CursorIsSwappedAndEventsNeverBlock) {
+  HeadlessUi ui;
+  CursorHandle wait = ui.wait_cursor();
+  EXPECT_EQ(ui.set_cursor(wait), nullptr);
+  EXPECT_EQ(ui.set_cursor(nullptr), wait);
+  EXPECT_TRUE(ui.pump_events(1000));
+  ui.request_quit();
+  EXPECT_FALSE(ui.pump_events(1000));
+  EXPECT_EQ(ui.capture_program_windows(), nullptr);
+  std::uint32_t custom[16] = {};
+  EXPECT_EQ(ui.choose_color(nullptr, 0x123456, custom), -1);
+}
+
+TEST(UiHeadless, ProcessBackendCanBeReplaced) {
+  EXPECT_TRUE(ui().headless());
+  EXPECT_EQ(&ui(), &headless_ui());
+  HeadlessUi other;
+  ui_set_backend(&other);
+  EXPECT_EQ(&ui(), &other);
+  ui_set_backend(nullptr);
+  EXPECT_EQ(&ui(), &headless_ui());
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+#include "platform/types/variant.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
+
+namespace plat {
+namespace {
+
+BSTR copy_bstr(BSTR s) {
+  if (s == nullptr) return nullptr;
+  BSTR out = SysAllocStringLen(s, SysStringLen(s));
+  if (out == nullptr) throw std::bad_alloc();
+  return out;
+}
+
+template <typename T>
+VarResult<T> fail(HRESULT hr) {
+  VarResult<T> r;
+  r.hr = hr;
+  return r;
+}
+
+template <typename T>
+VarResult<T> done(T value) {
+  VarResult<T> r;
+  r.value = std::move(value);
+  return r;
+}
+
+bool is_blank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A text as a number by the grammar the header gives; the C locale's strtod
+// does the arithmetic once the text is known to be plain decimal.
+VarResult<double> number_from_text(std::u16string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && is_blank(text[b])) ++b;
+  while (e > b && is_blank(text[e - 1])) --e;
+  text = text.substr(b, e - b);
+
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == u'.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return fail<double>(DISP_E_TYPEMISMATCH);
+  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+    std::size_t exp_digits = 0;
+    while (i < text.size() && is_digit(text[i])) ++i, ++exp_digits;
+    if (exp_digits == 0) return fail<double>(DISP_E_TYPEMISMATCH);
+  }
+  if (i != text.size()) return fail<double>(DISP_E_TYPEMISMATCH);
+
+  const std::string ascii(text.begin(), text.end());  // checked: ASCII only
+  const double v = c_strtod(ascii.c_str(), nullptr);
+  if (!std::isfinite(v)) return fail<double>(DISP_E_OVERFLOW);
+  return done(v);  // an underflow reads as the nearest tiny value or zero
+}
+
+// Round half to even, then the range check of a 32-bit integer.
+VarResult<std::int32_t> int32_from_double(double x) {
+  if (!(x >= -2147483648.5 && x < 2147483647.5)) return fail<std::int32_t>(DISP_E_OVERFLOW);
+  double r = std::floor(x);
+  const double frac = x - r;  // exact in this range
+  if (frac > 0.5 || (frac == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
+  return done(static_cast<std::int32_t>(r));
+}
+
+template <typename I>
+VarResult<std::int32_t> int32_from_integer(I v) {
+  if (std::cmp_less(v, std::numeric_limits<std::int32_t>::min()) ||
+      std::cmp_greater(v, std::numeric_limits<std::int32_t>::max()))
+    return fail<std::int32_t>(DISP_E_OVERFLOW);
+  return done(static_cast<std::int32_t>(v));
+}
+
+// Currency units to whole units, half to even, in integers (no double rounding).
+VarResult<std::int32_t> int32_from_cy(std::int64_t units) {
+  std::int64_t q = units / 10000;
+  const std::int64_t rem = units % 10000;
+  const std::int64_t mag = rem < 0 ? -rem : rem;
+  if (mag > 5000 || (mag == 5000 && q % 2 != 0)) q += units < 0 ? -1 : 1;
+  return int32_from_integer(q);
+}
+
+std::string text_of_double(double v, int digits) {
+  if (v == 0.0) return "0";  // also -0
+  return c_format("%.*G", digits, v);
+}
+
+std::string text_of_cy(std::int64_t units) {
+  const bool negative = units < 0;
+  const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  std::string out = c_format("%s%llu", negative ? "-" : "", static_cast<unsigned long long>(mag / 10000));
+  unsigned frac = static_cast<unsigned>(mag % 10000);
+  if (frac != 0) {
+    int width = 4;
+    while (frac % 10 == 0) frac /= 10, --width;
+    out += c_format(".%0*u", width, frac);
+  }
+  return out;
+}
+
+// Year, month, day of a count of days since 1 January 1970 (proleptic Gregorian).
+void civil_from_days(std::int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+}
+
+// An OLE Automation date: the whole part counts days from 30.12.1899 (negative
+// before it), the fraction's magnitude is the time of day in either direction.
+VarResult<std::string> text_of_date(double date) {
+  constexpr double kFirst = -657434.0;  // 01.01.0100
+  constexpr double kEnd = 2958466.0;    // 01.01.10000
+  if (!(date >= kFirst - 1.0 && date < kEnd)) return fail<std::string>(E_INVALIDARG);
+  double whole = std::trunc(date);
+  std::int64_t day = static_cast<std::int64_t>(whole);
+  std::int64_t seconds = std::llround(std::fabs(date - whole) * 86400.0);
+  if (seconds == 86400) seconds = 0, ++day;  // rounds up to the next midnight
+  if (day < static_cast<std::int64_t>(kFirst) || day >= static_cast<std::int64_t>(kEnd))
+    return fail<std::string>(E_INVALIDARG);
+
+  std::string out;
+  if (day != 0) {
+    int y, m, d;
+    civil_from_days(day - 25569, y, m, d);  // 30.12.1899 is 25569 days before 1970
+    out = c_format("%02d.%02d.%04d", d, m, y);
+  }
+  if (seconds != 0 || day == 0) {
+    if (!out.empty()) out += ' ';
+    out += c_format("%d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                    static_cast<int>(seconds % 60));
+  }
+  return done(std::move(out));
+}
+
+template <typename I>
+std::string text_of_integer(I v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+Variant::Variant(const Variant& other) : vt_(other.vt_), v_(other.v_) {
+  if (vt_ == VT_BSTR) v_.s = copy_bstr(other.v_.s);
+}
+
+Variant::Variant(Variant&& other) noexcept : vt_(other.vt_), v_(other.v_) {
+  other.vt_ = VT_EMPTY;
+  other.v_.raw = 0;
+}
+
+Variant& Variant::operator=(const Variant& other) {
+  if (this != &other) {
+    Variant copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this != &other) {
+    clear();
+    vt_ = other.vt_;
+    v_ = other.v_;
+    other.vt_ = VT_EMPTY;
+    other.v_.raw = 0;
+  }
+  return *this;
+}
+
+Variant::~Variant() { clear(); }
+
+void Variant::clear() noexcept {
+  static_assert(offsetof(Variant, vt_) == 0 && offsetof(Variant, v_) == 8, "VARIANT layout");
+  if (vt_ == VT_BSTR) SysFreeString(v_.s);
+  vt_ = VT_EMPTY;
+  v_.raw = 0;
+}
+
+Variant Variant::null() { return Variant(VT_NULL); }
+
+Variant Variant::from_i1(std::int8_t v) { return make(VT_I1, &Value::i1, v); }
+Variant Variant::from_ui1(std::uint8_t v) { return make(VT_UI1, &Value::ui1, v); }
+Variant Variant::from_i2(std::int16_t v) { return make(VT_I2, &Value::i2, v); }
+Variant Variant::from_ui2(std::uint16_t v) { return make(VT_UI2, &Value::ui2, v); }
+Variant Variant::from_i4(std::int32_t v) { return make(VT_I4, &Value::i4, v); }
+Variant Variant::from_ui4(std::uint32_t v) { return make(VT_UI4, &Value::ui4, v); }
+Variant Variant::from_i8(std::int64_t v) { return make(VT_I8, &Value::i8, v); }
+Variant Variant::from_ui8(std::uint64_t v) { return make(VT_UI8, &Value::ui8, v); }
+Variant Variant::from_int(std::int32_t v) { return make(VT_INT, &Value::i4, v); }
+Variant Variant::from_uint(std::uint32_t v) { return make(VT_UINT, &Value::ui4, v); }
+Variant Variant::from_r4(float v) { return make(VT_R4, &Value::r4, v); }
+Variant Variant::from_r8(double v) { return make(VT_R8, &Value::r8, v); }
+Variant Variant::from_cy(std::int64_t v) { return make(VT_CY, &Value::cy, v); }
+Variant Variant::from_date(double v) { return make(VT_DATE, &Value::r8, v); }
+Variant Variant::from_error(HRESULT v) { return make(VT_ERROR, &Value::scode, v); }
+
+Variant Variant::from_bool(bool v) { return make(VT_BOOL, &Value::boolean, v ? VARIANT_TRUE : VARIANT_FALSE); }
+
+Variant Variant::from_text(std::u16string_view text) {
+  if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  BSTR s = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));
+  if (s == nullptr) throw std::bad_alloc();
+  Variant out(VT_BSTR);
+  out.v_.s = s;
+  return out;
+}
+
+Variant Variant::from_utf8(std::string_view text) { return from_text(utf8_to_utf16(text)); }
+
+BSTR Variant::bstr() const { return vt_ == VT_BSTR ? v_.s : nullptr; }
+std::int64_t Variant::cy() const { return vt_ == VT_CY ? v_.cy : 0; }
+HRESULT Variant::scode() const { return vt_ == VT_ERROR ? v_.scode : 0; }
+
+std::int64_t Variant::integer() const {
+  switch (vt_) {
+    case VT_I1: return v_.i1;
+    case VT_I2: return v_.i2;
+    case VT_I4: case VT_INT: return v_.i4;
+    case VT_I8: return v_.i8;
+    case VT_BOOL: return v_.boolean;
+    default: return 0;
+  }
+}
+
+std::uint64_t Variant::unsigned_integer() const {
+  switch (vt_) {
+    case VT_UI1: return v_.ui1;
+    case VT_UI2: return v_.ui2;
+    case VT_UI4: case VT_UINT: return v_.ui4;
+    case VT_UI8: return v_.ui8;
+    default: return 0;
+  }
+}
+
+double Variant::real() const {
+  switch (vt_) {
+    case VT_R4: return v_.r4;
+    case VT_R8: case VT_DATE: return v_.r8;
+    default: return 0.0;
+  }
+}
+
+VarResult<double> Variant::to_double() const {
+  switch (vt_) {
+    case VT_EMPTY: return done(0.0);
+    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT: case VT_BOOL:
+      return done(static_cast<double>(integer()));
+    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
+      return done(static_cast<double>(unsigned_integer()));
+    case VT_R4: case VT_R8: case VT_DATE: return done(real());
+    case VT_CY: return done(static_cast<double>(v_.cy) / 10000.0);
+    case VT_BSTR: return number_from_text(std::u16string_view(v_.s, SysStringLen(v_.s)));
+    default: return fail<double>(DISP_E_TYPEMISMATCH);
+  }
+}
+
+VarResult<std::int32_t> Variant::to_int32() const {
+  switch (vt_) {
+    case VT_EMPTY: return done(std::int32_t{0});
+    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT: case VT_BOOL:
+      return int32_from_integer(integer());
+    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
+      return int32_from_integer(unsigned_integer());
+    case VT_R4: case VT_R8: case VT_DATE: return int32_from_double(real());
+    case VT_CY: return int32_from_cy(v_.cy);
+    case VT_BSTR: {
+      const VarResult<double> d = to_double();
+      return d ? int32_from_double(d.value) : fail<std::int32_t>(d.hr);
+    }
+    default: return fail<std::int32_t>(DISP_E_TYPEMISMATCH);
+  }
+}
+
+VarResult<std::string> Variant::to_utf8() const {
+  switch (vt_) {
+    case VT_EMPTY: return done(std::string());
+    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT: case VT_BOOL:
+      return done(text_of_integer(integer()));
+    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
+      return done(text_of_integer(unsigned_integer()));
+    case VT_R4: return done(text_of_double(v_.r4, 7));
+    case VT_R8: return done(text_of_double(v_.r8, 15));
+    case VT_CY: return done(text_of_cy(v_.cy));
+    case VT_DATE: return text_of_date(v_.r8);
+    case VT_BSTR: return done(utf16_to_utf8(std::u16string_view(v_.s, SysStringLen(v_.s))));
+    default: return fail<std::string>(DISP_E_TYPEMISMATCH);
+  }
+}
+
+VarResult<std::u16string> Variant::to_text() const {
+  if (vt_ == VT_BSTR) return done(std::u16string(v_.s, SysStringLen(v_.s)));
+  const VarResult<std::string> t = to_utf8();
+  return t ? done(utf8_to_utf16(t.value)) : fail<std::u16string>(t.hr);
+}
+
+}  // namespace plat

@@ -1,0 +1,129 @@
+#include "platform/ui/ui_headless.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/text/codepage.h"
+
+namespace plat {
+namespace {
+
+// Stand-ins for cursor handles: distinct addresses, never dereferenced.
+char g_wait_cursor_tag;
+
+// The answers a box type allows; a scripted answer outside them is refused.
+bool answer_fits(unsigned type, int answer) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OK: return answer == IDOK;
+    case MB_OKCANCEL: return answer == IDOK || answer == IDCANCEL;
+    case MB_ABORTRETRYIGNORE: return answer == IDABORT || answer == IDRETRY || answer == IDIGNORE;
+    case MB_YESNOCANCEL: return answer == IDYES || answer == IDNO || answer == IDCANCEL;
+    case MB_YESNO: return answer == IDYES || answer == IDNO;
+    case MB_RETRYCANCEL: return answer == IDRETRY || answer == IDCANCEL;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+HeadlessUi::HeadlessUi() {
+  if (const char* env = std::getenv("ORDEL_UI_ANSWERS")) {
+    for (const char* p = env; *p;) {
+      char* end = nullptr;
+      const long v = std::strtol(p, &end, 10);
+      if (end == p) break;
+      answers_.push_back(static_cast<int>(v));
+      p = *end == ',' ? end + 1 : end;
+    }
+  }
+}
+
+int HeadlessUi::message_box(WindowHandle, const char* text, const char* caption, unsigned type) {
+  int answer = 0;
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+  }
+  if (answer == 0 || !answer_fits(type, answer)) answer = message_box_default_answer(type);
+  const std::string t = text ? text : "";
+  const std::string c = caption ? caption : "";
+  boxes_.push_back({t, c, type, answer});
+  journal(c.empty() ? t : c + ": " + t);
+  return answer;
+}
+
+bool HeadlessUi::choose_open_file(WindowHandle, const char* title, const char*, std::string& path) {
+  std::string chosen;
+  if (!file_answers_.empty()) {
+    chosen = std::move(file_answers_.front());
+    file_answers_.pop_front();
+  }
+  const std::string t = title ? title : "";
+  file_choices_.push_back({t, path, chosen});
+  journal(t + ": " + (chosen.empty() ? path + " -> (cancel)" : chosen));
+  if (chosen.empty()) return false;
+  path = std::move(chosen);
+  return true;
+}
+
+void HeadlessUi::journal(const std::string& line) {
+  if (sink_) sink_(line);
+  if (echo_) {
+    const std::string utf8 = cp1251_to_utf8(line) + "\n";
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  }
+}
+
+void HeadlessUi::beep(unsigned) { ++beeps_; }
+
+CursorHandle HeadlessUi::wait_cursor() { return &g_wait_cursor_tag; }
+
+CursorHandle HeadlessUi::set_cursor(CursorHandle cursor) {
+  CursorHandle previous = cursor_;
+  cursor_ = cursor;
+  return previous;
+}
+
+bool HeadlessUi::pump_events(int) { return !quit_; }
+
+std::uint32_t HeadlessUi::tick_count() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+                                    static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
+long HeadlessUi::choose_color(WindowHandle, long, std::uint32_t*) { return -1; }
+
+std::uint32_t HeadlessUi::system_color(int index) {
+  switch (index) {
+    case COLOR_BTNFACE: return 0x00F0F0F0;
+    case COLOR_BTNSHADOW: return 0x00A0A0A0;
+    case COLOR_BTNHIGHLIGHT: return 0x00FFFFFF;
+    default: return 0;
+  }
+}
+
+void HeadlessUi::push_answers(std::initializer_list<int> answers) {
+  answers_.insert(answers_.end(), answers.begin(), answers.end());
+}
+
+void HeadlessUi::push_file_choices(std::initializer_list<std::string> paths) {
+  file_answers_.insert(file_answers_.end(), paths.begin(), paths.end());
+}
+
+void HeadlessUi::reset_record() {
+  boxes_.clear();
+  file_choices_.clear();
+  beeps_ = 0;
+  quit_ = false;
+}
+
+HeadlessUi& headless_ui() {
+  static HeadlessUi instance;
+  return instance;
+}
+
+}  // namespace plat
