@@ -3,14 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "bench/best_times.h"
+#include "bench/bench_main.h"
 #include "core/alloc/alloc.h"
 
 namespace {
@@ -72,35 +70,11 @@ BENCHMARK(BM_VMalloc_level0)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(BM_VMalloc_tracked)->Arg(16)->Arg(256)->Arg(4096);
 
 
-// The geometric mean over the sizes of one benchmark against another; 0 when either is missing.
-double ratio(const BestTimesReporter& r, const char* what, const char* anchor, bool print) {
-  double log_sum = 0;
-  int n = 0;
-  for (const int size : {16, 256, 4096}) {
-    const double q = r.ratio(std::string(what) + "/" + std::to_string(size), std::string(anchor) + "/" + std::to_string(size));
-    if (q <= 0) continue;
-    if (print) std::printf("  %-20s / %-10s size %5d: %.2f\n", what, anchor, size, q);
-    log_sum += std::log(q);
-    ++n;
-  }
-  return n ? std::exp(log_sum / n) : 0;
-}
+[[maybe_unused]] const bool kRatios[] = {
+    bench_ratio({"VMalloc at level 0 / malloc", "BM_VMalloc_level0", "BM_malloc", {"16", "256", "4096"}, 1.5}),
+    bench_ratio({"VMalloc at level 0 / calloc", "BM_VMalloc_level0", "BM_calloc", {"16", "256", "4096"}}),
+    bench_ratio({"VMalloc tracked (" + std::to_string(kLiveBlocks) + " live blocks) / malloc", "BM_VMalloc_tracked",
+                 "BM_malloc", {"16", "256", "4096"}}),
+};
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  BestTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  std::printf("\n");
-  const double level0 = ratio(reporter, "BM_VMalloc_level0", "BM_malloc", true);
-  const double zeroed = ratio(reporter, "BM_VMalloc_level0", "BM_calloc", true);
-  const double tracked = ratio(reporter, "BM_VMalloc_tracked", "BM_malloc", true);
-  if (level0 > 0) std::printf("ratio level0 = %.2f (goal <= 1.5)\n", level0);
-  if (zeroed > 0) std::printf("ratio level0 against calloc = %.2f\n", zeroed);
-  if (tracked > 0) std::printf("ratio tracked (%d live blocks) = %.2f\n", kLiveBlocks, tracked);
-  return 0;
-}

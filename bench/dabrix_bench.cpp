@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/best_times.h"
+#include "bench/bench_main.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "dabrix/dabrix.h"
@@ -178,25 +178,13 @@ BENCHMARK(BM_recordset_walk)->Arg(0)->Arg(3)->ArgName("cursor")->Unit(benchmark:
 BENCHMARK(BM_recordset_walk_by_name)->Unit(benchmark::kMillisecond);
 
 
+[[maybe_unused]] const bool kRatios[] = {
+    bench_ratio({"recordset walk (cursor type 0) / SQLite C API", "BM_recordset_walk/cursor:0", "BM_sqlite_walk", {}, 1.5}),
+    bench_ratio({"recordset walk (cursor type 3) / SQLite C API", "BM_recordset_walk/cursor:3", "BM_sqlite_walk", {}, 1.5}),
+    bench_ratio({"recordset walk, fields by name / SQLite C API", "BM_recordset_walk_by_name", "BM_sqlite_walk"}),
+    bench_ratio({"recordset open and close alone / SQLite C API", "BM_recordset_open", "BM_sqlite_walk"}),
+    bench_ratio({"recordset walk (cursor type 3) / SQLite C API, text left as UTF-8", "BM_recordset_walk/cursor:3",
+                 "BM_sqlite_walk_utf8"}),
+};
+
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  BestTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  std::printf("\n");
-  for (const char* cursor : {"0", "3"}) {
-    const double r = reporter.ratio(std::string("BM_recordset_walk/cursor:") + cursor, "BM_sqlite_walk");
-    if (r > 0) std::printf("ratio recordset walk (cursor type %s) / SQLite C API = %.2f (goal <= 1.5)\n", cursor, r);
-  }
-  const double named = reporter.ratio("BM_recordset_walk_by_name", "BM_sqlite_walk");
-  if (named > 0) std::printf("ratio recordset walk, fields by name / SQLite C API = %.2f\n", named);
-  const double open = reporter.ratio("BM_recordset_open", "BM_sqlite_walk");
-  if (open > 0) std::printf("ratio recordset open and close alone / SQLite C API = %.2f\n", open);
-  const double utf8 = reporter.ratio("BM_recordset_walk/cursor:3", "BM_sqlite_walk_utf8");
-  if (utf8 > 0) std::printf("ratio recordset walk (cursor type 3) / SQLite C API, text left as UTF-8 = %.2f\n", utf8);
-  return 0;
-}

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/app/product.h"
 #include "core/msg/txt.h"
-#include "frame/product.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"

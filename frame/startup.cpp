@@ -3,14 +3,15 @@
 #include <string>
 
 #include "core/alloc/alloc.h"
+#include "core/app/app_record.h"
 #include "core/app/app_time.h"
+#include "core/app/hooks.h"
+#include "core/app/product.h"
 #include "core/msg/jou.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
-#include "frame/app_record.h"
-#include "frame/hooks.h"
+#include "frame/build_info.h"
 #include "frame/language.h"
-#include "frame/product.h"
 #include "platform/ui/ui.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Runs a program for a test: an argument list, never a shell; standard output
-// and error together; extra environment entries replace those of the same name.
+// and error together.
 #pragma once
 
 #include <fcntl.h>
@@ -19,17 +19,27 @@ struct ProgramRun {
   std::string output;  // standard output and error together
 };
 
-inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args = {},
-                              const std::vector<std::string>& extra_env = {}) {
+struct RunOptions {
+  // Entries "NAME=value" that replace those of the same name in the test's own
+  // environment, or, with clean_env, make up the whole environment.
+  std::vector<std::string> env;
+  bool clean_env = false;
+  std::string folder;  // the current folder of the program; empty: the test's
+};
+
+inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                              const RunOptions& options) {
   std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry(*e);
-    bool replaced = false;
-    for (const std::string& x : extra_env)
-      if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
-    if (!replaced) env_text.push_back(entry);
+  if (!options.clean_env) {
+    for (char** e = environ; *e; ++e) {
+      const std::string entry(*e);
+      bool replaced = false;
+      for (const std::string& x : options.env)
+        if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
+      if (!replaced) env_text.push_back(entry);
+    }
   }
-  env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
+  env_text.insert(env_text.end(), options.env.begin(), options.env.end());
   std::vector<char*> env;
   for (std::string& s : env_text) env.push_back(s.data());
   env.push_back(nullptr);
@@ -44,6 +54,7 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
+  if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -56,6 +67,10 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
   int status = 0;
   waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args = {}) {
+  return run_program(program, args, RunOptions{});
 }
 
 }  // namespace ordel_test

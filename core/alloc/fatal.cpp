@@ -13,12 +13,12 @@
 #include <unistd.h>
 
 #include "core/alloc/alloc.h"
+#include "core/app/app_record.h"
+#include "core/app/hooks.h"
+#include "core/app/product.h"
+#include "core/app/seams.h"
 #include "core/msg/jou.h"
 #include "core/msg/txt.h"
-#include "frame/app_record.h"
-#include "frame/hooks.h"
-#include "frame/product.h"
-#include "frame/seams.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"

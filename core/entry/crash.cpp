@@ -14,8 +14,8 @@
 #include <string>
 
 #include "core/alloc/alloc.h"
+#include "core/app/app_record.h"
 #include "core/msg/jou.h"
-#include "frame/app_record.h"
 #include "platform/text/codepage.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/app/app_record.h"
 #include "core/msg/txt.h"
-#include "frame/app_record.h"
 #include "platform/text/codepage.h"
 
 JOU_SETTINGS jou_settings;

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/app/seams.h"
 #include "core/msg/jou.h"
+#include "core/msg/ui_text.h"
 #include "core/text/textutil.h"
-#include "frame/seams.h"
-#include "ui/ui_text.h"
 
 std::int32_t msg_mute = 1;
 std::int32_t msg_collect = 1;

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/app_record.h"
-#include "frame/product.h"
-#include "frame/seams.h"
+#include "core/app/app_record.h"
+#include "core/app/product.h"
+#include "core/app/seams.h"
 #include "lang/lang_api.h"
 #include "platform/libraries/dynlib.h"
 #include "platform/settings/profile.h"

@@ -12,6 +12,7 @@
 #include "core/msg/txt.h"
 #include "core/tests/test_env.h"
 #include "platform/ui/ui_headless.h"
+#include "testing/headless_boxes.h"
 
 namespace {
 
@@ -20,9 +21,6 @@ class AllocTest : public ::testing::Test {
   void SetUp() override {
     mem_reset_for_tests();
     test_env::use_state_folder(state_);  // where a fatal end leaves its journal
-    plat::headless_ui().set_echo_to_stderr(false);
-    plat::headless_ui().reset_record();
-    plat::headless_ui().clear_answers();
   }
   void TearDown() override {
     mem_reset_for_tests();
@@ -43,6 +41,7 @@ class AllocTest : public ::testing::Test {
   }
 
   test_env::TempFolder state_{"alloc_state"};
+  ordel_test::HeadlessBoxes boxes_;
   std::vector<void*> kept_;
 };
 

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "core/alloc/alloc.h"
+#include "core/app/app_record.h"
+#include "core/app/hooks.h"
 #include "core/msg/jou.h"
 #include "core/msg/txt.h"
 #include "core/tests/test_env.h"
-#include "frame/app_record.h"
-#include "frame/hooks.h"
 #include "platform/files/paths.h"
 #include "platform/ui/ui_headless.h"
 

@@ -6,6 +6,7 @@
 
 #include "core/tests/test_env.h"
 #include "platform/ui/ui_headless.h"
+#include "testing/headless_boxes.h"
 
 namespace {
 
@@ -15,14 +16,13 @@ class JournalTest : public ::testing::Test {
     test_env::use_state_folder(dir_);
     plat::make_folders(test_env::user_folder(dir_));
     jou_settings_default();
-    plat::headless_ui().set_echo_to_stderr(false);
-    plat::headless_ui().reset_record();
   }
   void TearDown() override { jou_settings_default(); }
   std::string file() const { return test_env::user_folder(dir_) + "j7w.jou"; }
   std::string contents() const { return plat::read_file(file()).value_or("<none>"); }
 
   test_env::TempFolder dir_{"jou"};
+  ordel_test::HeadlessBoxes boxes_;
 };
 
 TEST_F(JournalTest, AppendCreatesThenAppendsAndAFreshStartEmpties) {

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/app/seams.h"
 #include "core/msg/jou.h"
+#include "core/msg/ui_text.h"
 #include "core/tests/test_env.h"
-#include "frame/seams.h"
 #include "platform/files/paths.h"
 #include "platform/ui/ui_headless.h"
-#include "ui/ui_text.h"
+#include "testing/headless_boxes.h"
 
 namespace {
 
@@ -64,9 +65,6 @@ class MsgTest : public ::testing::Test {
     mac_running_unpaused = 0;
     mac_run_flag = 0;
     lines.clear();
-    ui().reset_record();
-    ui().clear_answers();
-    ui().set_echo_to_stderr(false);
   }
 
   void TearDown() override {
@@ -76,6 +74,7 @@ class MsgTest : public ::testing::Test {
   }
 
   static plat::HeadlessUi& ui() { return plat::headless_ui(); }
+  ordel_test::HeadlessBoxes boxes_;
 };
 
 TEST_F(MsgTest, LoadStateIsMutedAndCollecting) {

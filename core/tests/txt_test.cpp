@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/app/product.h"
 #include "core/tests/test_env.h"
-#include "frame/product.h"
 #include "platform/ui/ui_headless.h"
+#include "testing/headless_boxes.h"
 
 namespace {
 
@@ -15,9 +16,8 @@ class TextsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test_env::load_language());
-    plat::headless_ui().set_echo_to_stderr(false);
-    plat::headless_ui().reset_record();
   }
+  ordel_test::HeadlessBoxes boxes_;
 };
 
 TEST_F(TextsTest, TextsComeFromTheLanguageLibrary) {

@@ -1,8 +1,8 @@
 #include "furniture/frame/module_main.h"
 
 #include "core/alloc/alloc.h"
-#include "frame/hooks.h"
-#include "frame/seams.h"
+#include "core/app/hooks.h"
+#include "core/app/seams.h"
 #include "frame/startup.h"
 
 int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {

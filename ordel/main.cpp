@@ -1,7 +1,10 @@
-// Ordel: the furniture design program.
+// Ordel: the furniture design program. The one place that names every layer:
+// the core runs whichever module the program chooses.
 #include <string>
 
+#include "core/app/seams.h"
 #include "core/entry/entry.h"
+#include "furniture/frame/module_main.h"
 #include "platform/text/codepage.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +15,6 @@ int main(int argc, char** argv) {
     const std::string arg = plat::utf8_to_cp1251(argv[i]);
     command_line += arg.find(' ') == std::string::npos ? arg : "\"" + arg + "\"";
   }
+  module_main = &ModuleMain;
   GuardedWinMain(nullptr, nullptr, command_line.c_str(), 0);
 }

@@ -1,4 +1,4 @@
-#include "ui/ui_text.h"
+#include "core/msg/ui_text.h"
 
 #include <utility>
 

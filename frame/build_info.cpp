@@ -1,20 +1,17 @@
-#include "frame/product.h"
+#include "frame/build_info.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include "core/app/app_record.h"
+#include "core/app/product.h"
 #include "core/msg/txt.h"
-#include "frame/app_record.h"
-#include "frame/hooks.h"
 #include "platform/text/numfmt.h"
 
 namespace {
 
 constexpr int kOut = 260;
-
-void put(char* out, const char* text) { std::snprintf(out, kOut, "%s", text); }
 
 // Days from 1 January 1980, every fourth year a leap year.
 long days_since_1980(int year, int month, int day) {
@@ -31,55 +28,6 @@ int g_version_minor = 0;
 char g_build_date[24];
 
 }  // namespace
-
-int app_product_info(int kind, char* out) {
-  out[0] = '\0';
-  if (auto hook = hook_get<HookProductInfoFn>(HOOK_PRODUCT_INFO)) {
-    if (const int answered = hook(kind, out)) return answered;
-  }
-  switch (kind) {
-    case 0:
-    case 10: put(out, "D7Adir"); break;
-    case 1: put(out, "6.0"); break;
-    case 2: put(out, "2006,1,25"); break;
-    case 3: txt_lang_string(4001, out, kOut); break;
-    case 4: txt_lang_string(4126, out, kOut); break;
-    case 5: put(out, "J7W32"); break;
-    case 6: put(out, "ABC"); break;
-    case 7: put(out, "CoreLogo"); break;
-    case 9: put(out, "Repvex.DLL"); break;
-    case 11: put(out, "ABOUT"); break;
-    case 12:
-    case 13: put(out, "CoreMain.mdb"); break;
-    case 14: put(out, "0"); break;
-    case 17: put(out, "-1"); break;
-    case 20: put(out, "https://vorn.example/"); break;
-    case 21: put(out, "support@vorn.example"); break;
-    case 22: {
-      const std::uint16_t list[] = {2, 0, 1};
-      std::memcpy(out, list, sizeof list);
-      break;
-    }
-    case 23: {
-      const std::int32_t zero = 0;
-      std::memcpy(out, &zero, sizeof zero);
-      break;
-    }
-    case 24: {
-      const std::int32_t where = 0x10004;
-      std::memcpy(out, &where, sizeof where);
-      break;
-    }
-    default: break;
-  }
-  return 1;
-}
-
-const char* app_window_title() {
-  static char title[kOut];
-  app_product_info(0, title);
-  return title;
-}
 
 void app_format_build_date(const char* build_date, char* version, char* date_line, char* build_line) {
   static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";

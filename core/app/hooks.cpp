@@ -1,3 +1,3 @@
-#include "frame/hooks.h"
+#include "core/app/hooks.h"
 
 HookFn app_hooks[HOOK_COUNT] = {};

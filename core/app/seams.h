@@ -29,3 +29,9 @@ extern std::uint32_t (*pal_index_to_rgb)(int index);
 
 // Developer diagnostics: some routines show details when set.
 extern std::int32_t diag_mode;
+
+// The furniture module's main routine, named by the program before its entry
+// runs: it fills the hook table, starts the core, runs the program and shuts
+// it down; the process's exit code.
+using ModuleMainFn = int (*)(void* instance, void* previous_instance, const char* command_line, int show_mode);
+extern ModuleMainFn module_main;

@@ -1,4 +1,4 @@
-#include "frame/app_record.h"
+#include "core/app/app_record.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,82 @@
+#include "bench/bench_main.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+std::vector<BenchRatio>& ratios() {
+  static std::vector<BenchRatio> list;
+  return list;
+}
+
+// The console report, keeping each benchmark's fastest CPU time.
+class BestTimesReporter : public benchmark::ConsoleReporter {
+ public:
+  BestTimesReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.benchmark_name();
+      const double t = run.GetAdjustedCPUTime();
+      auto it = best_.find(name);
+      if (it == best_.end() || t < it->second) best_[name] = t;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // what's best time over anchor's; 0 when either is missing.
+  double ratio(const std::string& what, const std::string& anchor) const {
+    const auto a = best_.find(what);
+    const auto b = best_.find(anchor);
+    return a == best_.end() || b == best_.end() || b->second <= 0 ? 0 : a->second / b->second;
+  }
+
+ private:
+  std::map<std::string, double> best_;
+};
+
+void print(const BestTimesReporter& reporter, const BenchRatio& r) {
+  double q = 0;
+  if (r.args.empty()) {
+    q = reporter.ratio(r.what, r.anchor);
+  } else {
+    double log_sum = 0;
+    int n = 0;
+    for (const std::string& arg : r.args) {
+      const double one = reporter.ratio(r.what + "/" + arg, r.anchor + "/" + arg);
+      if (one <= 0) continue;
+      std::printf("  %s, %s: %.2f\n", r.label.c_str(), arg.c_str(), one);
+      log_sum += std::log(one);
+      ++n;
+    }
+    q = n ? std::exp(log_sum / n) : 0;
+  }
+  if (q <= 0) return;  // not run (filtered out)
+  std::printf("ratio %s = %.2f", r.label.c_str(), q);
+  if (r.goal > 0) std::printf(" (goal <= %g)", r.goal);
+  std::printf("\n");
+}
+
+}  // namespace
+
+bool bench_ratio(BenchRatio ratio) {
+  ratios().push_back(std::move(ratio));
+  return true;
+}
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  BestTimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n");
+  for (const BenchRatio& r : ratios()) print(reporter, r);
+  return 0;
+}

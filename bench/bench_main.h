@@ -1,0 +1,20 @@
+// The suite's benchmark programs share one main: it runs the benchmarks, keeps
+// each one's fastest CPU time and then prints the ratios the program declared,
+// each against a named anchor measured in the same run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct BenchRatio {
+  std::string label;  // what the printed line calls the ratio
+  std::string what;   // benchmark name
+  std::string anchor;  // benchmark name of the anchor
+  // When given, each name is completed with "/<arg>" and the ratio printed is
+  // the geometric mean over the args (each also printed).
+  std::vector<std::string> args;
+  double goal = 0;  // printed as "(goal <= g)" when set
+};
+
+// Declares a ratio to print after the run; for a namespace-scope initialiser.
+bool bench_ratio(BenchRatio ratio);

@@ -1,0 +1,9 @@
+// The program's version with its build number, the build line and the title line.
+#pragma once
+
+// Fills version, date line and build line from a build date "Mmm dd yyyy"
+// against the version date of kind 2. Buffers of 260 bytes.
+void app_format_build_date(const char* build_date, char* version, char* date_line, char* build_line);
+
+// Help file paths, the title line and the build line of the application record. 1.
+int app_init_help();
