@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "libs/pack/tests/squeza_lib.h"
 #include "platform/files/paths.h"
+#include "platform/files/winerr.h"
 #include "platform/text/codepage.h"
+#include "platform/types/comerror.h"
 #include "squeza/workzip.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
@@ -24,6 +24,17 @@ namespace fs = std::filesystem;
 // Runs /usr/bin/unzip with an argument list, never through a shell.
 ordel_test::ProgramRun unzip(const std::vector<std::string>& args) {
   return ordel_test::run_program("/usr/bin/unzip", args);
+}
+
+// The code of the failure a call passes on; S_OK when it passes none.
+template <class Call>
+HRESULT failure_of(Call&& call) {
+  try {
+    call();
+  } catch (const plat::ComError& e) {
+    return e.code();
+  }
+  return S_OK;
 }
 
 std::u16string text_of(const plat::Variant& v) {
@@ -237,7 +248,7 @@ TEST_F(WorkZipTest, ReplacedEntryStaysUntilTheNewDataIsComplete) {
   ASSERT_TRUE(plat::write_file_atomic(extra, "gone before the archive is written"));
   ASSERT_EQ(zip->AddFile(extra.c_str()), 1);
   fs::remove(extra);
-  EXPECT_THROW(zip->CloseArchive(), std::system_error);
+  EXPECT_EQ(failure_of([&] { zip->CloseArchive(); }), HRESULT_FROM_WIN32(plat::kErrorFileNotFound));
   EXPECT_EQ(zip->TakeLastError(), 0);  // a file error, not an archive failure
   EXPECT_EQ(zip->GetEntryCount(), 0);
   ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
@@ -264,21 +275,22 @@ TEST_F(WorkZipTest, ArchiveFailuresLeaveTheirCause) {
   ASSERT_EQ(zip->SelectByName("a.txt"), 1);
   EXPECT_EQ(zip->ReadCurrent(buf, 125), 125u);
   EXPECT_EQ(zip->ReadCurrent(buf, 125), 125u);
-  EXPECT_THROW(zip->FinishCurrent(), std::runtime_error);
+  EXPECT_EQ(failure_of([&] { zip->FinishCurrent(); }), E_FAIL);
   EXPECT_EQ(zip->TakeLastError(), kZipCauseCrc);
   EXPECT_EQ(zip->TakeLastError(), 0);
   // Reading on past the end meets it there.
   ASSERT_EQ(zip->SelectByName("a.txt"), 1);
   EXPECT_EQ(zip->ReadCurrent(buf, sizeof buf), 250u);
-  EXPECT_THROW(zip->ReadCurrent(buf, sizeof buf), std::runtime_error);
+  EXPECT_EQ(failure_of([&] { zip->ReadCurrent(buf, sizeof buf); }), E_FAIL);
   EXPECT_EQ(zip->TakeLastError(), kZipCauseCrc);
   EXPECT_EQ(zip->FinishCurrent(), 1);
 
   const std::string bad = path("bad.zip");
   ASSERT_TRUE(plat::write_file_atomic(bad, std::string(100, 'z')));
-  EXPECT_THROW(zip->OpenArchive(bad.c_str()), std::runtime_error);
+  EXPECT_EQ(failure_of([&] { zip->OpenArchive(bad.c_str()); }), E_FAIL);
   EXPECT_EQ(zip->TakeLastError(), kZipCauseOther);
-  EXPECT_THROW(zip->OpenArchive(path("missing.zip").c_str()), std::system_error);
+  EXPECT_EQ(failure_of([&] { zip->OpenArchive(path("missing.zip").c_str()); }),
+            HRESULT_FROM_WIN32(plat::kErrorFileNotFound));
   EXPECT_EQ(zip->TakeLastError(), 0);
 }
 
@@ -302,7 +314,7 @@ TEST_F(WorkZipTest, PasswordProtectsWrittenEntries) {
   EXPECT_EQ(zip->TakeLastError(), 0);
   ASSERT_EQ(zip->SetPassword("wrong"), 1);
   ASSERT_EQ(zip->SelectByName("s.txt"), 1);
-  EXPECT_THROW(zip->ReadCurrent(buf, sizeof buf), std::runtime_error);
+  EXPECT_EQ(failure_of([&] { zip->ReadCurrent(buf, sizeof buf); }), E_FAIL);
   EXPECT_EQ(zip->TakeLastError(), kZipCauseWrongPassword);
   ASSERT_EQ(zip->SetPassword("secret"), 1);
   EXPECT_EQ(get("s.txt"), "classified");
