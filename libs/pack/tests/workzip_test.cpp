@@ -11,6 +11,7 @@
 #include "libs/pack/tests/squeza_lib.h"
 #include "platform/files/paths.h"
 #include "platform/files/winerr.h"
+#include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 #include "platform/types/comerror.h"
 #include "squeza/workzip.h"
@@ -52,6 +53,7 @@ class WorkZipTest : public ::testing::Test {
     zip->TakeLastError();  // shared by the process: start from none
   }
   void TearDown() override {
+    plat::fault_clear();
     if (zip) zip->Destroy(1);
   }
 
@@ -84,6 +86,14 @@ class WorkZipTest : public ::testing::Test {
     while (const std::uint32_t n = zip->ReadCurrent(buf, sizeof buf)) data.append(buf, n);
     zip->FinishCurrent();
     return data;
+  }
+
+  // The files below the test's folder, by path, with their bytes.
+  std::map<fs::path, std::string> files() const {
+    std::map<fs::path, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      if (e.is_regular_file()) out[e.path()] = *plat::read_file(e.path().string());
+    return out;
   }
 
   ordel_test::TempFolder dir{"squeza_zip"};
@@ -462,6 +472,130 @@ TEST_F(WorkZipTest, SelectionCommentsAndDeletingLists) {
   EXPECT_EQ(text_of(zip->GetEntryComment(0)), u"Заметка");
   EXPECT_EQ(text_of(zip->GetArchiveComment()), u"Архив");
   EXPECT_EQ(get("c.txt"), "c.txt");
+}
+
+// Writing the archive fails at its first step, mid-way, or, for an archive
+// left without entries, on the one write: the file stays as it was, nothing
+// is left beside it, and the object opens it again and writes the same changes.
+TEST_F(WorkZipTest, FailedArchiveWriteLeavesTheFileAsItWas) {
+  struct Case {
+    const char* what;
+    bool emptied;
+    int skip;
+    HRESULT code;
+  };
+  const Case cases[] = {
+      {"first step", false, 0, HRESULT_FROM_WIN32(plat::kErrorDiskFull)},
+      {"mid-way", false, 2, E_ACCESSDENIED},
+      {"memory mid-way", false, 1, E_OUTOFMEMORY},
+      {"emptied archive", true, 0, HRESULT_FROM_WIN32(plat::kErrorWriteFault)},
+  };
+  const std::string file = path("w.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  put("a.txt", std::string(70000, 'a'));
+  put("b.txt", "other");
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  const std::map<fs::path, std::string> before = files();
+
+  auto change = [&](bool emptied) {
+    ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+    if (emptied) {
+      zip->DeleteByNames({"a.txt", "b.txt"});
+    } else {
+      put("a.txt", std::string(70000, 'n'));
+      put("c.txt", "added");
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    change(c.emptied);
+    plat::fault_arm("squeza.zip.write", c.code, c.skip);
+    EXPECT_EQ(failure_of([&] { zip->CloseArchive(); }), c.code);
+    EXPECT_FALSE(plat::fault_pending());
+    EXPECT_EQ(zip->GetEntryCount(), 0) << "closed all the same";
+    EXPECT_EQ(files(), before);
+
+    change(c.emptied);
+    ASSERT_EQ(zip->CloseArchive(), 1);
+    ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+    EXPECT_EQ(names(), (c.emptied ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"b.txt", "a.txt", "c.txt"}));
+    ASSERT_EQ(zip->CloseArchive(), 1);
+    ASSERT_TRUE(plat::write_file_atomic(file, before.at(file)));
+  }
+}
+
+// New data that fails to join the archive, or whose copy finds no memory,
+// leaves the entry with its old data; the other changes are written.
+TEST_F(WorkZipTest, EntryThatFailsToCompleteKeepsItsOldData) {
+  const std::string file = path("e.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  put("a.txt", "old a");
+  put("b.txt", "old b");
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+
+  const std::string big(100000, 'x');
+  ASSERT_EQ(zip->SelectByName("a.txt"), 1);
+  plat::fault_arm("squeza.alloc", E_OUTOFMEMORY);
+  EXPECT_EQ(failure_of([&] { zip->WriteCurrent(big.data(), static_cast<std::uint32_t>(big.size())); }),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(zip->WriteCurrent(big.data(), static_cast<std::uint32_t>(big.size())), 1) << "no entry was left open";
+  plat::fault_arm("squeza.entry.write", E_FAIL);
+  EXPECT_EQ(failure_of([&] { zip->FinishCurrent(); }), E_FAIL);
+  EXPECT_EQ(get("a.txt"), "old a");
+
+  put("c.txt", "new c");
+  ASSERT_EQ(zip->SelectByName("b.txt"), 1);
+  ASSERT_EQ(zip->WriteCurrent("new b", 5), 1);
+  plat::fault_arm("squeza.entry.write", E_FAIL);
+  EXPECT_EQ(failure_of([&] { zip->CloseArchive(); }), E_FAIL);
+  EXPECT_FALSE(plat::fault_pending());
+
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(get("a.txt"), "old a");
+  EXPECT_EQ(get("b.txt"), "old b");
+  EXPECT_EQ(get("c.txt"), "new c");
+}
+
+// An extraction that fails while the entry is read or its file written leaves
+// the file that was there; a write failure is the operation's 0, a memory
+// failure passes on. The next extraction succeeds.
+TEST_F(WorkZipTest, FailedExtractionLeavesTheEarlierFile) {
+  struct Case {
+    const char* point;
+    int skip;
+    HRESULT code;
+    int result;
+  };
+  const Case cases[] = {
+      {"squeza.extract.write", 0, E_ACCESSDENIED, 0},
+      {"squeza.alloc", 1, E_OUTOFMEMORY, -1},  // after the first chunk read
+  };
+  const std::string file = path("x.zip");
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += static_cast<char>('a' + i % 23);
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  put("out\\big.txt", data);
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+
+  const fs::path target = dir.path() / "to";
+  fs::create_directories(target / "out");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    ASSERT_TRUE(plat::write_file_atomic((target / "out" / "big.txt").string(), "earlier"));
+    const std::map<fs::path, std::string> before = files();
+    plat::fault_arm(c.point, c.code, c.skip);
+    int result = -1;
+    EXPECT_EQ(failure_of([&] { result = zip->ExtractEntry(0, target.c_str()); }), c.result < 0 ? c.code : S_OK);
+    EXPECT_EQ(result, c.result);
+    EXPECT_FALSE(plat::fault_pending());
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(zip->ExtractEntry(0, target.c_str()), 1);
+    EXPECT_TRUE(plat::read_file((target / "out" / "big.txt").string()) == data) << "extracted whole";
+  }
 }
 
 }  // namespace
