@@ -126,6 +126,19 @@ TEST_F(MarkloErrors, ParseErrorOperationsLetFailuresThrough) {
   EXPECT_NE(error->get_errorCode(), 0);
 }
 
+// Exhausted memory shows no box: the operation gives its failure value, or,
+// where failures reach the caller, std::bad_alloc does.
+TEST_F(MarkloErrors, ExhaustedMemoryShowsNoBox) {
+  Own<J7XmlDocument> doc = parse("<a/>");
+  Own<J7XmlNode> node(doc->GetRootNode());
+  plat::fault_arm("marklo.call", E_OUTOFMEMORY);
+  EXPECT_EQ(Own<J7XmlElement>(doc->get_documentElement()), nullptr);
+  plat::fault_arm("marklo.call", E_OUTOFMEMORY);
+  EXPECT_THROW(node->get_nodeName(), std::bad_alloc);
+  EXPECT_EQ(boxes(), 0u);
+  EXPECT_EQ(text(node->get_nodeName()), "a");
+}
+
 // One failed call, one box, and the operation built on it answers 0 or NULL.
 TEST_F(MarkloErrors, ConvenienceOperationsTurnFailuresIntoTheirAnswers) {
   Own<J7XmlDocument> doc(marklo::new_document());
