@@ -766,11 +766,7 @@ class WorkZipImpl final : public WorkZip {
 }  // namespace squeza
 
 ORDEL_EXPORT WorkZip* New_WorkZip() {
-  try {
-    return new squeza::WorkZipImpl();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return squeza::guarded(nullptr, []() -> WorkZip* { return new squeza::WorkZipImpl(); });
 }
 
 static_assert(std::is_same_v<decltype(&New_WorkZip), New_WorkZipFn>);
