@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
+
+#include "platform/libraries/boundary.h"
 
 namespace squeza {
 namespace {
@@ -52,8 +55,9 @@ class Dictionary {
 // The encoder's output: a zero-filled buffer that grows in steps of 100 bytes.
 class CodeWriter {
  public:
-  explicit CodeWriter(std::size_t initial)
-      : size_(initial), data_(static_cast<unsigned char*>(std::calloc(initial, 1))) {
+  explicit CodeWriter(std::size_t initial) : size_(initial) {
+    plat::fault_point("squeza.alloc");
+    data_ = static_cast<unsigned char*>(std::calloc(initial, 1));
     if (!data_) throw std::bad_alloc();
   }
   ~CodeWriter() { std::free(data_); }
@@ -78,6 +82,7 @@ class CodeWriter {
 
  private:
   void grow(std::size_t by) {
+    plat::fault_point("squeza.alloc");
     auto* bigger = static_cast<unsigned char*>(std::realloc(data_, size_ + by));
     if (!bigger) throw std::bad_alloc();
     std::memset(bigger + size_, 0, by);
@@ -86,7 +91,7 @@ class CodeWriter {
   }
 
   std::size_t size_;
-  unsigned char* data_;
+  unsigned char* data_ = nullptr;
   std::size_t pos_ = kHeaderSize;
 };
 
@@ -99,36 +104,32 @@ std::uint32_t read_code(const unsigned char* block, std::size_t index) {
 
 unsigned char* lzw_compress(const unsigned char* data, std::size_t n, std::size_t* block_size) {
   *block_size = 0;
-  try {
-    CodeWriter out(std::max(2 * n, kHeaderSize));
-    unsigned char* header = out.header();
-    for (int i = 0; i < 4; ++i) header[i] = static_cast<unsigned char>(n >> (8 * i));
-    header[4] = kCodeWidth;
-    if (n > 0) {
-      Dictionary dict;
-      std::uint32_t next_code = kFirstCode;
-      std::uint32_t pending = data[0];
-      for (std::size_t i = 1; i < n; ++i) {
-        const unsigned char c = data[i];
-        if (next_code == kCodeLimit) {
-          dict.clear();
-          next_code = kFirstCode;
-        }
-        const std::int32_t found = dict.find(pending, c);
-        if (found >= 0) {
-          pending = static_cast<std::uint32_t>(found);
-          continue;
-        }
-        dict.insert(pending, c, next_code++);
-        out.emit(pending);
-        pending = c;
+  CodeWriter out(std::max(2 * n, kHeaderSize));
+  unsigned char* header = out.header();
+  for (int i = 0; i < 4; ++i) header[i] = static_cast<unsigned char>(n >> (8 * i));
+  header[4] = kCodeWidth;
+  if (n > 0) {
+    Dictionary dict;
+    std::uint32_t next_code = kFirstCode;
+    std::uint32_t pending = data[0];
+    for (std::size_t i = 1; i < n; ++i) {
+      const unsigned char c = data[i];
+      if (next_code == kCodeLimit) {
+        dict.clear();
+        next_code = kFirstCode;
       }
+      const std::int32_t found = dict.find(pending, c);
+      if (found >= 0) {
+        pending = static_cast<std::uint32_t>(found);
+        continue;
+      }
+      dict.insert(pending, c, next_code++);
       out.emit(pending);
+      pending = c;
     }
-    return out.release(block_size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
+    out.emit(pending);
   }
+  return out.release(block_size);
 }
 
 unsigned char* lzw_decompress(const unsigned char* block, std::size_t block_size, std::int32_t* n_out) {
@@ -143,9 +144,14 @@ unsigned char* lzw_decompress(const unsigned char* block, std::size_t block_size
   // a length beyond that is refused before anything is allocated for it.
   if (codes < 0x100000000ull && n > codes * (codes + 1) / 2) return nullptr;
 
-  auto* out = static_cast<unsigned char*>(std::malloc(n + 1));
-  if (!out) return nullptr;
-  if (n == 0) return out;
+  struct FreeBuffer {
+    void operator()(unsigned char* p) const { std::free(p); }
+  };
+  plat::fault_point("squeza.alloc");
+  std::unique_ptr<unsigned char, FreeBuffer> buffer(static_cast<unsigned char*>(std::malloc(n + 1)));
+  if (!buffer) throw std::bad_alloc();
+  unsigned char* out = buffer.get();
+  if (n == 0) return buffer.release();
 
   struct Stretch {
     std::uint32_t start, length;
@@ -153,25 +159,15 @@ unsigned char* lzw_decompress(const unsigned char* block, std::size_t block_size
   // Reserved up front: the table is emptied at kTableEntries and can never
   // hold more entries than there are codes, so it never reallocates below.
   std::vector<Stretch> table;
-  try {
-    table.reserve(std::min<std::uint64_t>(kTableEntries, codes));
-  } catch (const std::bad_alloc&) {
-    std::free(out);
-    return nullptr;
-  }
-
-  auto malformed = [&]() -> unsigned char* {
-    std::free(out);
-    return nullptr;
-  };
+  table.reserve(std::min<std::uint64_t>(kTableEntries, codes));
 
   const std::uint32_t first = read_code(block, 0);
-  if (first >= kFirstCode) return malformed();
+  if (first >= kFirstCode) return nullptr;
   out[0] = static_cast<unsigned char>(first);
   Stretch prev{0, 1};
   std::uint64_t pos = 1;
   for (std::uint64_t j = 1; pos < n; ++j) {
-    if (j >= codes) return malformed();
+    if (j >= codes) return nullptr;
     if (table.size() == kTableEntries) table.clear();
     const std::uint32_t code = read_code(block, j);
     Stretch cur{static_cast<std::uint32_t>(pos), 1};
@@ -179,17 +175,17 @@ unsigned char* lzw_decompress(const unsigned char* block, std::size_t block_size
       out[pos] = static_cast<unsigned char>(code);
     } else if (code - kFirstCode < table.size()) {
       const Stretch s = table[code - kFirstCode];
-      if (pos + s.length > n) return malformed();
+      if (pos + s.length > n) return nullptr;
       std::memcpy(out + pos, out + s.start, s.length);
       cur.length = s.length;
     } else if (code - kFirstCode == table.size()) {
       // The string being defined right now: the previous one and its first byte.
-      if (pos + prev.length + 1 > n) return malformed();
+      if (pos + prev.length + 1 > n) return nullptr;
       std::memcpy(out + pos, out + prev.start, prev.length);
       out[pos + prev.length] = out[prev.start];
       cur.length = prev.length + 1;
     } else {
-      return malformed();
+      return nullptr;
     }
     // The previous string ends where this one starts, so the new entry (the
     // previous string and this one's first byte) is one longer stretch.
@@ -198,7 +194,7 @@ unsigned char* lzw_decompress(const unsigned char* block, std::size_t block_size
     pos += cur.length;
   }
   *n_out = n_signed;
-  return out;
+  return buffer.release();
 }
 
 }  // namespace squeza

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "libs/pack/guarded.h"
 #include "libs/pack/lzw.h"
 #include "squeza/squeza.h"
 
@@ -22,12 +23,8 @@ class CodecResults {
   }
 
   void replace(void* result) {
-    if (current_) {
-      try {
-        superseded_.push_back(current_);
-      } catch (...) {  // then it is merely lost, as callers were told
-      }
-    }
+    // Without memory to keep it, an earlier result is merely lost, as callers were told.
+    if (current_) squeza::guarded(squeza::kDropped, [&] { superseded_.push_back(current_); });
     current_ = result;
   }
   void release(void* result) {
@@ -72,17 +69,18 @@ ORDEL_EXPORT void* CompressData(const void* data, std::int32_t length, std::int3
   if (!out_length) out_length = &ignored;
   *out_length = 0;
   if (length < 0 || (length > 0 && !data)) return nullptr;
-  std::size_t size = 0;
-  unsigned char* block = squeza::lzw_compress(static_cast<const unsigned char*>(data),
-                                              static_cast<std::size_t>(length), &size);
-  if (!block) return nullptr;
-  if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    std::free(block);  // its size could not be told
-    return nullptr;
-  }
-  g_compressed.replace(block);
-  *out_length = static_cast<std::int32_t>(size);
-  return block;
+  return squeza::guarded(nullptr, [&]() -> void* {
+    std::size_t size = 0;
+    unsigned char* block = squeza::lzw_compress(static_cast<const unsigned char*>(data),
+                                                static_cast<std::size_t>(length), &size);
+    if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      std::free(block);  // its size could not be told
+      return nullptr;
+    }
+    g_compressed.replace(block);
+    *out_length = static_cast<std::int32_t>(size);
+    return block;
+  });
 }
 
 ORDEL_EXPORT void FreeCompressData(void* block) { g_compressed.release(block); }
@@ -92,10 +90,12 @@ ORDEL_EXPORT void* DecompressData(const void* block, std::int32_t block_length, 
   if (!out_length) out_length = &ignored;
   *out_length = 0;
   if (block_length < 0) return nullptr;
-  unsigned char* buffer = squeza::lzw_decompress(static_cast<const unsigned char*>(block),
-                                                 static_cast<std::size_t>(block_length), out_length);
-  if (buffer) g_decompressed.replace(buffer);
-  return buffer;
+  return squeza::guarded(nullptr, [&]() -> void* {
+    unsigned char* buffer = squeza::lzw_decompress(static_cast<const unsigned char*>(block),
+                                                   static_cast<std::size_t>(block_length), out_length);
+    if (buffer) g_decompressed.replace(buffer);
+    return buffer;
+  });
 }
 
 ORDEL_EXPORT void FreeDecompressData(void* buffer) { g_decompressed.release(buffer); }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <system_error>
 
+#include "libs/pack/guarded.h"
 #include "libs/pack/ziperror.h"
 #include "libs/pack/zipformat.h"
 #include "platform/files/paths.h"
@@ -51,12 +52,12 @@ class WorkZipImpl final : public WorkZip {
   WorkZipImpl& operator=(const WorkZipImpl&) = delete;
   ~WorkZipImpl() { discard(); }
 
+  // Every operation that can fail runs through guarded(): the failures of the
+  // archive engine, of files and of memory reach the caller as plat::ComError.
+  // The few that only answer from what the object holds cannot fail.
+
   void Destroy(int flags) override {
-    try {
-      close_archive();
-    } catch (...) {  // nobody is left to hear of it
-      discard();
-    }
+    guarded(kDropped, [&] { close_archive(); });  // nobody is left to hear of a failure
     if (flags & 1)
       delete this;
     else
@@ -64,61 +65,78 @@ class WorkZipImpl final : public WorkZip {
   }
 
   int CreateArchive(const char* path) override {
-    close_archive();
-    if (!path) return 0;
-    const fs::path file = disk_path(path);
-    if (!plat::write_file_atomic(file.string(), empty_archive({})))
-      throw std::system_error(errno, std::generic_category(), "archive: cannot create " + file.string());
-    open_file(path, file);
-    return 1;
+    return guarded(kPassOn, [&] {
+      close_archive();
+      if (!path) return 0;
+      const fs::path file = disk_path(path);
+      write_empty_archive(file.string(), {});
+      open_file(path, file);
+      return 1;
+    });
   }
 
   int OpenArchive(const char* path) override {
-    close_archive();
-    if (!path) return 0;
-    open_file(path, disk_path(path));
-    return 1;
+    return guarded(kPassOn, [&] {
+      close_archive();
+      if (!path) return 0;
+      open_file(path, disk_path(path));
+      return 1;
+    });
   }
 
   int CloseArchive() override {
-    close_archive();
-    return 1;
+    return guarded(kPassOn, [&] {
+      close_archive();
+      return 1;
+    });
   }
 
   int SetPassword(const char* text) override {
-    if (entry_open()) return 0;
-    password_ = text ? text : "";
-    if (za_) zip_set_default_password(za_, password_.empty() ? nullptr : password_.c_str());
-    return 1;
+    return guarded(kPassOn, [&] {
+      if (entry_open()) return 0;
+      password_ = text ? text : "";
+      if (za_) zip_set_default_password(za_, password_.empty() ? nullptr : password_.c_str());
+      return 1;
+    });
   }
 
-  int AddFile(const char* path) override { return path && can_add() && add_disk_item(disk_path(path)) ? 1 : 0; }
+  int AddFile(const char* path) override {
+    return guarded(kPassOn, [&] { return path && can_add() && add_disk_item(disk_path(path)) ? 1 : 0; });
+  }
 
   int AddFolderTree(const char* path) override {
-    if (path && za_) add_tree(disk_path(path));
-    return 1;
+    return guarded(kPassOn, [&] {
+      if (path && za_) add_tree(disk_path(path));
+      return 1;
+    });
   }
 
   int AddFolderEntry(const char* name) override {
-    if (!name || !*name) return 0;
-    std::string folder = name;
-    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    return add_named_entry(folder, true);
+    return guarded(kPassOn, [&] {
+      if (!name || !*name) return 0;
+      std::string folder = name;
+      if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+      return add_named_entry(folder, true);
+    });
   }
 
-  int AddEmptyFileEntry(const char* name) override { return name && *name ? add_named_entry(name, false) : 0; }
+  int AddEmptyFileEntry(const char* name) override {
+    return guarded(kPassOn, [&] { return name && *name ? add_named_entry(name, false) : 0; });
+  }
 
   int SelectByName(const char* name) override {
-    current_ = kNoEntry;
-    if (!name) return 0;
-    const std::string wanted = with_backslashes(name);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (plat::cp1251_equal_nocase(entries_[i].name, wanted)) {
-        current_ = static_cast<std::uint16_t>(i);
-        return 1;
+    return guarded(kPassOn, [&] {
+      current_ = kNoEntry;
+      if (!name) return 0;
+      const std::string wanted = with_backslashes(name);
+      for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (plat::cp1251_equal_nocase(entries_[i].name, wanted)) {
+          current_ = static_cast<std::uint16_t>(i);
+          return 1;
+        }
       }
-    }
-    return 0;
+      return 0;
+    });
   }
 
   int SelectByIndex(std::uint16_t index) override {
@@ -127,30 +145,37 @@ class WorkZipImpl final : public WorkZip {
   }
 
   std::uint32_t ReadCurrent(void* buffer, std::uint32_t size) override {
-    if (current_ == kNoEntry) return 0;
-    if (!reading_) {
-      if (!valid(current_) || writing_ || !open_reading(entries_[current_].zi)) return 0;
-    }
-    if (!buffer || size == 0) return 0;
-    return static_cast<std::uint32_t>(read_some(buffer, size));
+    return guarded(kPassOn, [&]() -> std::uint32_t {
+      if (current_ == kNoEntry) return 0;
+      if (!reading_) {
+        if (!valid(current_) || writing_ || !open_reading(entries_[current_].zi)) return 0;
+      }
+      if (!buffer || size == 0) return 0;
+      return static_cast<std::uint32_t>(read_some(buffer, size));
+    });
   }
 
   int WriteCurrent(const void* buffer, std::uint32_t size) override {
-    if (!valid(current_) || entry_open() || (size > 0 && !buffer)) return 0;
-    const Entry& old = entries_[current_];
-    // A folder entry stays, and a data entry cannot share its name.
-    if (old.folder) return 0;
-    Writing w{old.stored, old.zi, {}};
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    w.data.assign(bytes, bytes + size);
-    writing_ = std::move(w);
-    return 1;
+    return guarded(kPassOn, [&] {
+      if (!valid(current_) || entry_open() || (size > 0 && !buffer)) return 0;
+      const Entry& old = entries_[current_];
+      // A folder entry stays, and a data entry cannot share its name.
+      if (old.folder) return 0;
+      Writing w{old.stored, old.zi, {}};
+      const auto* bytes = static_cast<const unsigned char*>(buffer);
+      plat::fault_point("squeza.alloc");
+      w.data.assign(bytes, bytes + size);
+      writing_ = std::move(w);
+      return 1;
+    });
   }
 
   int FinishCurrent() override {
     current_ = kNoEntry;
-    finish_entry();
-    return 1;
+    return guarded(kPassOn, [&] {
+      finish_entry();
+      return 1;
+    });
   }
 
   int DeleteFileByName(const char* name) override {
@@ -159,155 +184,158 @@ class WorkZipImpl final : public WorkZip {
   }
 
   int DeleteFileAt(std::uint16_t index) override {
-    if (!valid(index) || entry_open() || entries_[index].folder) return 0;
-    delete_entry(index);
-    return 1;
+    return guarded(kPassOn, [&] {
+      if (!valid(index) || entry_open() || entries_[index].folder) return 0;
+      delete_entry(index);
+      return 1;
+    });
   }
 
   int Reserved16(std::int32_t, std::int32_t) override { return 1; }
 
   int DeleteFolderAt(std::uint16_t index, std::int32_t) override {
-    if (!valid(index) || entry_open() || !entries_[index].folder) return 0;
-    delete_entry(index);
-    return 1;
+    return guarded(kPassOn, [&] {
+      if (!valid(index) || entry_open() || !entries_[index].folder) return 0;
+      delete_entry(index);
+      return 1;
+    });
   }
 
   void DeleteByNames(const std::vector<std::string>& names) override {
-    if (!za_ || entry_open()) return;
-    std::vector<std::string> wanted;
-    for (const std::string& n : names) wanted.push_back(with_backslashes(n));
-    for (std::size_t i = entries_.size(); i-- > 0;) {
-      const bool match = std::any_of(wanted.begin(), wanted.end(), [&](const std::string& n) {
-        return plat::cp1251_equal_nocase(entries_[i].name, n);
-      });
-      if (match) delete_entry(i);
-    }
+    guarded(kPassOn, [&] {
+      if (!za_ || entry_open()) return;
+      std::vector<std::string> wanted;
+      for (const std::string& n : names) wanted.push_back(with_backslashes(n));
+      for (std::size_t i = entries_.size(); i-- > 0;) {
+        const bool match = std::any_of(wanted.begin(), wanted.end(), [&](const std::string& n) {
+          return plat::cp1251_equal_nocase(entries_[i].name, n);
+        });
+        if (match) delete_entry(i);
+      }
+    });
   }
 
   void DeleteByIndexes(const std::vector<std::uint16_t>& indexes) override {
-    if (!za_ || entry_open()) return;
-    std::vector<std::uint16_t> sorted(indexes);
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
-      if (*it < entries_.size()) delete_entry(*it);
+    guarded(kPassOn, [&] {
+      if (!za_ || entry_open()) return;
+      std::vector<std::uint16_t> sorted(indexes);
+      std::sort(sorted.begin(), sorted.end());
+      sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+      for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
+        if (*it < entries_.size()) delete_entry(*it);
+    });
   }
 
   // libzip takes an archive comment only in UTF-8: the format gives it no
   // flag for any other code page.
   int SetArchiveComment(const char* text) override {
-    if (!za_) return 0;
-    const std::string stored = plat::cp1251_to_utf8(text ? text : "");
-    if (stored.size() > kMaxFieldBytes || zip_set_archive_comment(za_, stored.data(), static_cast<zip_uint16_t>(stored.size())) < 0)
-      return 0;
-    dirty_ = true;
-    return 1;
+    return guarded(kPassOn, [&] {
+      if (!za_) return 0;
+      const std::string stored = plat::cp1251_to_utf8(text ? text : "");
+      if (stored.size() > kMaxFieldBytes ||
+          zip_set_archive_comment(za_, stored.data(), static_cast<zip_uint16_t>(stored.size())) < 0)
+        return 0;
+      dirty_ = true;
+      return 1;
+    });
   }
 
   // In UTF-8 as written here, or in code page 866 as older archives have it.
   plat::Variant GetArchiveComment() override {
-    if (!za_) return plat::Variant::from_text(u"");
-    int length = 0;
-    const char* raw = zip_get_archive_comment(za_, &length, ZIP_FL_ENC_RAW);
-    if (!raw) return plat::Variant::from_text(u"");
-    const std::string stored(raw, static_cast<std::size_t>(length));
-    // libzip hands back valid UTF-8 as it is and converts anything else.
-    const char* guessed = zip_get_archive_comment(za_, &length, ZIP_FL_ENC_GUESS);
-    const bool utf8 = guessed && stored == std::string_view(guessed, static_cast<std::size_t>(length));
-    return plat::Variant::from_text(utf8 ? plat::utf8_to_utf16(stored) : plat::cp866_to_utf16(stored));
+    return guarded(kPassOn, [&] {
+      if (!za_) return plat::Variant::from_text(u"");
+      int length = 0;
+      const char* raw = zip_get_archive_comment(za_, &length, ZIP_FL_ENC_RAW);
+      if (!raw) return plat::Variant::from_text(u"");
+      const std::string stored(raw, static_cast<std::size_t>(length));
+      // libzip hands back valid UTF-8 as it is and converts anything else.
+      const char* guessed = zip_get_archive_comment(za_, &length, ZIP_FL_ENC_GUESS);
+      const bool utf8 = guessed && stored == std::string_view(guessed, static_cast<std::size_t>(length));
+      return plat::Variant::from_text(utf8 ? plat::utf8_to_utf16(stored) : plat::cp866_to_utf16(stored));
+    });
   }
 
   int SetEntryComment(std::uint16_t index, const char* text) override {
-    if (!valid(index)) return 0;
-    const std::string stored = stored_comment(text ? text : "");
-    if (stored.size() > kMaxFieldBytes ||
-        zip_file_set_comment(za_, entries_[index].zi, stored.data(), static_cast<zip_uint16_t>(stored.size()),
-                             ZIP_FL_ENC_CP437) < 0)
-      return 0;
-    dirty_ = true;
-    return 1;
+    return guarded(kPassOn, [&] {
+      if (!valid(index)) return 0;
+      const std::string stored = stored_comment(text ? text : "");
+      if (stored.size() > kMaxFieldBytes ||
+          zip_file_set_comment(za_, entries_[index].zi, stored.data(), static_cast<zip_uint16_t>(stored.size()),
+                               ZIP_FL_ENC_CP437) < 0)
+        return 0;
+      dirty_ = true;
+      return 1;
+    });
   }
 
   plat::Variant GetEntryComment(std::uint16_t index) override {
-    if (!valid(index)) return {};
-    zip_uint32_t length = 0;
-    const char* raw = zip_file_get_comment(za_, entries_[index].zi, &length, ZIP_FL_ENC_RAW);
-    return plat::Variant::from_text(raw ? plat::cp866_to_utf16(std::string_view(raw, length)) : u"");
+    return guarded(kPassOn, [&] {
+      if (!valid(index)) return plat::Variant();
+      zip_uint32_t length = 0;
+      const char* raw = zip_file_get_comment(za_, entries_[index].zi, &length, ZIP_FL_ENC_RAW);
+      return plat::Variant::from_text(raw ? plat::cp866_to_utf16(std::string_view(raw, length)) : u"");
+    });
   }
 
-  plat::Variant GetArchivePath() override { return plat::Variant::from_text(plat::cp1251_to_utf16(path_)); }
+  plat::Variant GetArchivePath() override {
+    return guarded(kPassOn, [&] { return plat::Variant::from_text(plat::cp1251_to_utf16(path_)); });
+  }
 
   std::uint16_t GetEntryCount() override { return static_cast<std::uint16_t>(entries_.size()); }
 
   int GetEntryInfo(std::uint16_t index, WorkZipEntryInfo* info) override {
-    if (!valid(index) || !info) return 0;
-    const Entry& e = entries_[index];
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za_, e.zi, 0, &st) < 0) throw_zip_error(zip_get_error(za_));
-    const bool added = added_.count(e.zi) != 0;
-    const DosTime dos = dos_time((st.valid & ZIP_STAT_MTIME) ? st.mtime : std::time(nullptr));
-    std::memcpy(info->signature, "PK\x01\x02", 4);
-    info->flag = static_cast<std::uint16_t>((e.encrypted ? 0x0001 : 0) | (e.stored.utf8 ? 0x0800 : 0));
-    info->mod_time = dos.time;
-    info->mod_date = dos.date;
-    // Entries added since opening are compressed only when the archive is written.
-    info->compressed_size = !added && (st.valid & ZIP_STAT_COMP_SIZE) ? clamp32(st.comp_size) : 0;
-    info->uncompressed_size = (st.valid & ZIP_STAT_SIZE) ? clamp32(st.size) : 0;
-    info->name_length = static_cast<std::uint16_t>(e.stored.bytes.size());
-    const std::size_t n = std::min<std::size_t>(e.name.size(), sizeof info->name - 1);
-    std::memcpy(info->name, e.name.data(), n);
-    info->name[n] = '\0';
-    return 1;
+    return guarded(kPassOn, [&] {
+      if (!valid(index) || !info) return 0;
+      const Entry& e = entries_[index];
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(za_, e.zi, 0, &st) < 0) throw_zip_error(zip_get_error(za_));
+      const bool added = added_.count(e.zi) != 0;
+      const DosTime dos = dos_time((st.valid & ZIP_STAT_MTIME) ? st.mtime : std::time(nullptr));
+      std::memcpy(info->signature, "PK\x01\x02", 4);
+      info->flag = static_cast<std::uint16_t>((e.encrypted ? 0x0001 : 0) | (e.stored.utf8 ? 0x0800 : 0));
+      info->mod_time = dos.time;
+      info->mod_date = dos.date;
+      // Entries added since opening are compressed only when the archive is written.
+      info->compressed_size = !added && (st.valid & ZIP_STAT_COMP_SIZE) ? clamp32(st.comp_size) : 0;
+      info->uncompressed_size = (st.valid & ZIP_STAT_SIZE) ? clamp32(st.size) : 0;
+      info->name_length = static_cast<std::uint16_t>(e.stored.bytes.size());
+      const std::size_t n = std::min<std::size_t>(e.name.size(), sizeof info->name - 1);
+      std::memcpy(info->name, e.name.data(), n);
+      info->name[n] = '\0';
+      return 1;
+    });
   }
 
   int GetCurrentInfo(WorkZipEntryInfo* info) override { return GetEntryInfo(current_, info); }
 
   std::int32_t FindEntry(const char* name, std::int32_t match_case) override {
-    if (!name) return -1;
-    const std::string wanted = with_backslashes(name);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      const std::string& n = entries_[i].name;
-      if (match_case ? n == wanted : plat::cp1251_equal_nocase(n, wanted)) return static_cast<std::int32_t>(i);
-    }
-    return -1;
+    return guarded(kPassOn, [&]() -> std::int32_t {
+      if (!name) return -1;
+      const std::string wanted = with_backslashes(name);
+      for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const std::string& n = entries_[i].name;
+        if (match_case ? n == wanted : plat::cp1251_equal_nocase(n, wanted)) return static_cast<std::int32_t>(i);
+      }
+      return -1;
+    });
   }
 
   int Reserved29(std::int32_t, std::int32_t) override { return 1; }
 
+  // Reading the entry raises the engine's failures as every read does; the
+  // file written is this operation's own, and one that cannot be written is
+  // its 0.
   int ExtractEntry(std::uint16_t index, const char* folder) override {
-    if (!valid(index) || entry_open() || !folder) return 0;
-    const Entry& e = entries_[index];
-    const auto parts = extraction_parts(e.name);
-    if (!parts) return 0;
-
-    std::error_code ec;
-    fs::path target = disk_path(folder);
-    fs::create_directories(target, ec);
-    if (!fs::is_directory(target, ec)) return 0;
-    // Every folder on the way is made here or is a real folder already: a
-    // symbolic link could lead the file out of the target folder.
-    const std::size_t folders = e.folder ? parts->size() : parts->size() - 1;
-    for (std::size_t i = 0; i < folders; ++i) {
-      target /= plat::cp1251_to_utf8((*parts)[i]);
-      const fs::file_status st = fs::symlink_status(target, ec);
-      if (!fs::exists(st)) {
-        if (!fs::create_directory(target, ec)) return 0;
-      } else if (!fs::is_directory(st)) {
-        return 0;
-      }
-    }
-    if (e.folder) return 1;
-
-    target /= plat::cp1251_to_utf8(parts->back());
-    const std::optional<std::string> data = read_whole(e.zi);
-    // The file is replaced by a rename, so a link in its place is replaced, not followed.
-    if (!data || !plat::write_file_atomic(target.string(), *data)) return 0;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za_, e.zi, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
-      fs::last_write_time(target, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(st.mtime)), ec);
-    return 1;
+    return guarded(kPassOn, [&] {
+      if (!valid(index) || entry_open() || !folder) return 0;
+      const Entry& e = entries_[index];
+      const std::optional<fs::path> target = extraction_target(e, disk_path(folder));
+      if (!target) return 0;
+      if (e.folder) return 1;
+      const std::optional<std::string> data = read_whole(e.zi);
+      return data && write_extracted(e.zi, *target, *data) ? 1 : 0;
+    });
   }
 
   // libzip sizes its own buffers; the sizes are accepted while no archive is
@@ -350,6 +378,7 @@ class WorkZipImpl final : public WorkZip {
     zip_t* za = zip_open(file.c_str(), 0, &code);
     if (!za) throw_zip_error(code, errno);
     za_ = za;
+    zip_register_cancel_callback_with_state(za_, write_step, nullptr, this);
     path_ = path;
     file_ = file.string();
     if (!password_.empty()) zip_set_default_password(za_, password_.c_str());
@@ -395,18 +424,39 @@ class WorkZipImpl final : public WorkZip {
       if (const char* raw = zip_get_archive_comment(za_, &length, ZIP_FL_ENC_RAW))
         comment.assign(raw, static_cast<std::size_t>(length));
       discard();
-      if (changed && !plat::write_file_atomic(file, empty_archive(comment)))
-        throw std::system_error(errno, std::generic_category(), "archive: cannot write " + file);
+      if (changed) write_empty_archive(file, comment);
     } else if (zip_close(za_) == 0) {
       za_ = nullptr;
       discard();
     } else {
       const zip_error_t* error = zip_get_error(za_);
       const int code = zip_error_code_zip(error), system_code = zip_error_code_system(error);
+      std::optional<plat::ComError> stopped = std::move(stopped_);
       discard();
+      if (stopped) throw *stopped;
       throw_zip_error(code, system_code);
     }
     if (failure) std::rethrow_exception(failure);
+  }
+
+  static void write_empty_archive(const std::string& file, std::string_view comment) {
+    plat::fault_point("squeza.zip.write");
+    if (!plat::write_file_atomic(file, empty_archive(comment)))
+      throw std::system_error(errno, std::generic_category(), "archive: cannot write " + file);
+  }
+
+  // libzip asks at each step of writing the archive whether to go on: a fault
+  // there stops the write mid-way, as a failing disk would.
+  static int write_step(zip_t*, void* self) {
+    return plat::boundary(
+        [] {
+          plat::fault_point("squeza.zip.write");
+          return 0;
+        },
+        [self](const plat::ComError& error) {
+          static_cast<WorkZipImpl*>(self)->stopped_ = error;
+          return 1;
+        });
   }
 
   // Forgets the archive without writing it.
@@ -421,6 +471,7 @@ class WorkZipImpl final : public WorkZip {
     path_.clear();
     file_.clear();
     dirty_ = false;
+    stopped_.reset();
   }
 
   void drop_reading() noexcept {
@@ -557,6 +608,7 @@ class WorkZipImpl final : public WorkZip {
   void complete_writing() {
     Writing w = std::move(*writing_);
     writing_.reset();
+    plat::fault_point("squeza.entry.write");
     void* copy = std::malloc(std::max<std::size_t>(w.data.size(), 1));
     if (!copy) throw std::bad_alloc();
     if (!w.data.empty()) std::memcpy(copy, w.data.data(), w.data.size());
@@ -639,13 +691,56 @@ class WorkZipImpl final : public WorkZip {
     if (failure) throw_zip_error(failure->first, failure->second);
   }
 
+  // The path the entry is extracted to below the folder, with every folder on
+  // the way made; nothing when the name would lead out of the folder or a
+  // folder cannot be made.
+  std::optional<fs::path> extraction_target(const Entry& e, fs::path target) {
+    const auto parts = extraction_parts(e.name);
+    if (!parts) return std::nullopt;
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    if (!fs::is_directory(target, ec)) return std::nullopt;
+    // Every folder on the way is made here or is a real folder already: a
+    // symbolic link could lead the file out of the target folder.
+    const std::size_t folders = e.folder ? parts->size() : parts->size() - 1;
+    for (std::size_t i = 0; i < folders; ++i) {
+      target /= plat::cp1251_to_utf8((*parts)[i]);
+      const fs::file_status st = fs::symlink_status(target, ec);
+      if (!fs::exists(st)) {
+        if (!fs::create_directory(target, ec)) return std::nullopt;
+      } else if (!fs::is_directory(st)) {
+        return std::nullopt;
+      }
+    }
+    if (!e.folder) target /= plat::cp1251_to_utf8(parts->back());
+    return target;
+  }
+
+  // The file is replaced by a rename, so a link in its place is replaced, not
+  // followed, and a write that fails leaves the earlier file as it was.
+  bool write_extracted(zip_uint64_t zi, const fs::path& target, const std::string& data) {
+    return guarded(false, [&] {
+      plat::fault_point("squeza.extract.write");
+      if (!plat::write_file_atomic(target.string(), data)) return false;
+      zip_stat_t st;
+      zip_stat_init(&st);
+      std::error_code ec;
+      if (zip_stat_index(za_, zi, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
+        fs::last_write_time(target, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(st.mtime)), ec);
+      return true;
+    });
+  }
+
   // The whole data of an entry; nothing when it cannot be opened.
   std::optional<std::string> read_whole(zip_uint64_t zi) {
     if (!open_reading(zi)) return std::nullopt;
     std::string data;
     try {
       char chunk[kReadChunk];
-      while (const zip_uint64_t got = read_some(chunk, sizeof chunk)) data.append(chunk, got);
+      while (const zip_uint64_t got = read_some(chunk, sizeof chunk)) {
+        plat::fault_point("squeza.alloc");
+        data.append(chunk, got);
+      }
       close_reading();
     } catch (...) {
       drop_reading();
@@ -664,17 +759,14 @@ class WorkZipImpl final : public WorkZip {
   std::string password_;
   std::optional<Reading> reading_;
   std::optional<Writing> writing_;
+  std::optional<plat::ComError> stopped_;  // why writing the archive was stopped
 };
 
 }  // namespace
 }  // namespace squeza
 
 ORDEL_EXPORT WorkZip* New_WorkZip() {
-  try {
-    return new squeza::WorkZipImpl();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return squeza::guarded(nullptr, []() -> WorkZip* { return new squeza::WorkZipImpl(); });
 }
 
 static_assert(std::is_same_v<decltype(&New_WorkZip), New_WorkZipFn>);

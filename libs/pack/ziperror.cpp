@@ -73,8 +73,9 @@ void throw_zip_error(int zip_code, int system_code) {
     zip_error_set(&error, zip_code, system_code);
     const bool has_errno = zip_error_system_type(&error) == ZIP_ET_SYS && system_code != 0;
     zip_error_fini(&error);
-    throw std::system_error(has_errno ? system_code : EIO, std::generic_category(),
-                            describe(zip_code, system_code));
+    // libzip tells a missing file by its own code alone.
+    const int err = has_errno ? system_code : zip_code == ZIP_ER_NOENT ? ENOENT : EIO;
+    throw std::system_error(err, std::generic_category(), describe(zip_code, system_code));
   }
   throw_archive_failure(cause_of(zip_code, system_code), describe(zip_code, system_code).c_str());
 }

@@ -1,5 +1,6 @@
 // Failures of the archive engine: the process-wide last cause and the
-// exceptions they are thrown as.
+// exceptions they are thrown as inside the library; the library's boundary
+// (guarded.h) turns them into plat::ComError.
 #pragma once
 
 #include <cstdint>

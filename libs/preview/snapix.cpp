@@ -5,6 +5,7 @@
 
 #include "libs/preview/preview.h"
 #include "platform/files/paths.h"
+#include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 #include "snapix/snapix.h"
 
@@ -30,18 +31,19 @@ std::string current_folder() {
 // here: ELF linkers read '@' in a symbol name as a symbol version.
 ORDEL_EXPORT std::int32_t CreateJ7BMP(const char* scene_path, const char* bmp_path) {
   if (!scene_path || !bmp_path) return 0;
-  try {
-    std::string scene = native_path(scene_path);
-    if (scene.empty()) return 0;
-    if (scene.front() != '/') {
-      const std::string folder = current_folder();
-      if (folder.empty()) return 0;
-      scene = plat::path_join(folder, scene);
-    }
-    if (plat::utf8_to_cp1251(scene).size() > kMaxScenePath || !plat::file_exists(scene)) return 0;
-    const auto info = snapix::LoadScenePreview(scene);
-    return info && snapix::WritePreviewBmp(*info, native_path(bmp_path)) ? 1 : 0;
-  } catch (...) {
-    return 0;  // memory exhausted; nothing may escape into the caller
-  }
+  // Whatever fails (memory, in practice) is this export's 0: nothing may escape into the caller.
+  return plat::boundary(
+      [&]() -> std::int32_t {
+        std::string scene = native_path(scene_path);
+        if (scene.empty()) return 0;
+        if (scene.front() != '/') {
+          const std::string folder = current_folder();
+          if (folder.empty()) return 0;
+          scene = plat::path_join(folder, scene);
+        }
+        if (plat::utf8_to_cp1251(scene).size() > kMaxScenePath || !plat::file_exists(scene)) return 0;
+        const auto info = snapix::LoadScenePreview(scene);
+        return info && snapix::WritePreviewBmp(*info, native_path(bmp_path)) ? 1 : 0;
+      },
+      [](const plat::ComError&) -> std::int32_t { return 0; });
 }

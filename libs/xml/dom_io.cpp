@@ -16,6 +16,7 @@
 #include "libs/xml/xml_error.h"
 #include "platform/files/paths.h"
 #include "platform/files/winerr.h"
+#include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 
 namespace marklo {
@@ -252,6 +253,7 @@ std::string dom_document_bytes(xmlDocPtr doc) {
 
 void dom_save_file(xmlDocPtr doc, const std::string& path) {
   const std::string bytes = dom_document_bytes(doc);
+  plat::fault_point("marklo.save");
   if (!plat::write_file_atomic(path, bytes)) dom_fail(HRESULT_FROM_WIN32(plat::win_last_error()));
 }
 

@@ -22,8 +22,9 @@ bool dom_load_text(xmlDocPtr doc, const std::string& utf8);
 // declaration names, UTF-8 without one. XML_E_ENCODING for an encoding
 // unknown here.
 std::string dom_document_bytes(xmlDocPtr doc);
-// Writes those bytes through a temporary file; a Windows error number
-// (HRESULT_FROM_WIN32) when that fails.
+// Writes those bytes through a temporary file, so that a failed write leaves
+// the file as it was; a Windows error number (HRESULT_FROM_WIN32) when that
+// fails. The write passes the fault point "marklo.save" first.
 void dom_save_file(xmlDocPtr doc, const std::string& path);
 
 // The markup of a node, UTF-8.

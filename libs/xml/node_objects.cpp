@@ -118,7 +118,7 @@ class ConvenienceObject : public Base {
   int SetValue(int value) override { return this->SetValue(plat::c_format("%d", value).c_str()); }
   int SetValue(const char* value) override {
     if (value == nullptr) return 0;
-    try {
+    return caught(0, [&] {
       Own<J7XmlNode> first(this->get_firstChild());
       if (first && first->get_nodeType() == NODE_TEXT) return first->put_nodeValue(variant_from_narrow(value));
       Own<J7XmlOwnerDocument> owner(this->get_ownerDocument());
@@ -130,9 +130,7 @@ class ConvenienceObject : public Base {
       else
         this->appendChild(text->iface());
       return text->put_nodeValue(variant_from_narrow(value));
-    } catch (...) {
-      return 0;
-    }
+    });
   }
 
   int GetValue(bool& value) override {
@@ -148,7 +146,7 @@ class ConvenienceObject : public Base {
     return read_value(value, [](const std::string& text) { return read_int(text); });
   }
   int GetValue(plat::Variant& value) override {
-    try {
+    return caught(0, [&] {
       Own<J7XmlNode> first(this->get_firstChild());
       if (first) {
         value = first->get_nodeValue();
@@ -156,9 +154,7 @@ class ConvenienceObject : public Base {
       }
       value = plat::Variant();
       return 0;
-    } catch (...) {
-      return 0;
-    }
+    });
   }
   BSTR GetValueText() override {
     plat::Variant value;
@@ -192,13 +188,11 @@ class ConvenienceObject : public Base {
   int read_attr(const char* name, Store store) {
     plat::Variant value;
     if (this->GetAttr(name, value) != 1) return 0;
-    try {
+    return caught(0, [&] {
       std::string text;
       if (narrow_text(value, &text)) store(text);
       return 1;
-    } catch (...) {
-      return 0;
-    }
+    });
   }
   // The typed GetValue forms: zero when the first child holds no text.
   template <typename T, typename Read>

@@ -1,7 +1,7 @@
 #include "libs/xml/xml_error.h"
 
+#include <new>
 #include <string>
-#include <utility>
 
 #include "platform/files/winerr.h"
 #include "platform/text/numfmt.h"
@@ -9,9 +9,6 @@
 
 namespace marklo {
 namespace {
-
-HRESULT g_injected = S_OK;
-int g_injected_skip = 0;
 
 struct CodeText {
   std::uint32_t code;
@@ -61,7 +58,7 @@ constexpr CodeText kCodeTexts[] = {
 
 }  // namespace
 
-void dom_fail(HRESULT hr) { throw DomFailure{hr}; }
+void dom_fail(HRESULT hr) { throw plat::ComError(hr); }
 
 const char* xml_error_text(std::int32_t code) {
   for (const CodeText& c : kCodeTexts)
@@ -79,14 +76,16 @@ void report_xml_error(HRESULT hr) {
   throw CComException(code);
 }
 
-void inject_failure(HRESULT hr, int skip) {
-  g_injected = hr;
-  g_injected_skip = skip;
-}
-
-HRESULT take_injected_failure() {
-  if (g_injected == S_OK || g_injected_skip-- > 0) return S_OK;
-  return std::exchange(g_injected, S_OK);
+void report_caught(const plat::ComError& error) {
+  try {
+    throw;
+  } catch (const CComException&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+  }
+  report_xml_error(error.code());
 }
 
 }  // namespace marklo

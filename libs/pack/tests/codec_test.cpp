@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "libs/pack/tests/squeza_lib.h"
+#include "platform/libraries/boundary.h"
 
 namespace {
 
@@ -174,6 +176,35 @@ TEST(SqueezaCodec, OnlyTheLatestResultIsReleased) {
   EXPECT_EQ(n, 0);
   EXPECT_EQ(compress_data("x", -1, &n), nullptr);
   EXPECT_EQ(n, 0);
+}
+
+// Memory that runs out while a result is made, at the first allocation or as
+// the block grows: no result and a length of 0, and the next call succeeds.
+TEST(SqueezaCodec, ExhaustedMemoryGivesNoResult) {
+  const auto compress_data = export_of<CompressDataFn>("CompressData");
+  const auto decompress_data = export_of<DecompressDataFn>("DecompressData");
+  const Bytes block = compress(bytes_of("abcabcabc"));
+  struct Case {
+    const char* what;
+    int skip;
+    std::function<void*(std::int32_t*)> call;
+  };
+  const Case cases[] = {
+      {"block", 0, [&](std::int32_t* n) { return compress_data("abcabcabc", 9, n); }},
+      {"block growing", 1, [&](std::int32_t* n) { return compress_data("a", 1, n); }},
+      {"decoded bytes", 0,
+       [&](std::int32_t* n) { return decompress_data(block.data(), static_cast<std::int32_t>(block.size()), n); }},
+  };
+  for (const Case& c : cases) {
+    plat::fault_arm("squeza.alloc", E_OUTOFMEMORY, c.skip);
+    std::int32_t n = -1;
+    EXPECT_EQ(c.call(&n), nullptr) << c.what;
+    EXPECT_EQ(n, 0) << c.what;
+    EXPECT_FALSE(plat::fault_pending()) << c.what;
+    EXPECT_NE(c.call(&n), nullptr) << c.what;
+    EXPECT_GT(n, 0) << c.what;
+  }
+  EXPECT_EQ(decompress(block), bytes_of("abcabcabc"));
 }
 
 TEST(SqueezaScrambler, SecondCallRestoresAndEveryByteChanges) {

@@ -5,14 +5,15 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "libs/pack/tests/squeza_lib.h"
 #include "platform/files/paths.h"
+#include "platform/files/winerr.h"
+#include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
+#include "platform/types/comerror.h"
 #include "squeza/workzip.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
@@ -24,6 +25,17 @@ namespace fs = std::filesystem;
 // Runs /usr/bin/unzip with an argument list, never through a shell.
 ordel_test::ProgramRun unzip(const std::vector<std::string>& args) {
   return ordel_test::run_program("/usr/bin/unzip", args);
+}
+
+// The code of the failure a call passes on; S_OK when it passes none.
+template <class Call>
+HRESULT failure_of(Call&& call) {
+  try {
+    call();
+  } catch (const plat::ComError& e) {
+    return e.code();
+  }
+  return S_OK;
 }
 
 std::u16string text_of(const plat::Variant& v) {
@@ -41,6 +53,7 @@ class WorkZipTest : public ::testing::Test {
     zip->TakeLastError();  // shared by the process: start from none
   }
   void TearDown() override {
+    plat::fault_clear();
     if (zip) zip->Destroy(1);
   }
 
@@ -73,6 +86,14 @@ class WorkZipTest : public ::testing::Test {
     while (const std::uint32_t n = zip->ReadCurrent(buf, sizeof buf)) data.append(buf, n);
     zip->FinishCurrent();
     return data;
+  }
+
+  // The files below the test's folder, by path, with their bytes.
+  std::map<fs::path, std::string> files() const {
+    std::map<fs::path, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      if (e.is_regular_file()) out[e.path()] = *plat::read_file(e.path().string());
+    return out;
   }
 
   ordel_test::TempFolder dir{"squeza_zip"};
@@ -237,7 +258,7 @@ TEST_F(WorkZipTest, ReplacedEntryStaysUntilTheNewDataIsComplete) {
   ASSERT_TRUE(plat::write_file_atomic(extra, "gone before the archive is written"));
   ASSERT_EQ(zip->AddFile(extra.c_str()), 1);
   fs::remove(extra);
-  EXPECT_THROW(zip->CloseArchive(), std::system_error);
+  EXPECT_EQ(failure_of([&] { zip->CloseArchive(); }), HRESULT_FROM_WIN32(plat::kErrorFileNotFound));
   EXPECT_EQ(zip->TakeLastError(), 0);  // a file error, not an archive failure
   EXPECT_EQ(zip->GetEntryCount(), 0);
   ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
@@ -264,21 +285,22 @@ TEST_F(WorkZipTest, ArchiveFailuresLeaveTheirCause) {
   ASSERT_EQ(zip->SelectByName("a.txt"), 1);
   EXPECT_EQ(zip->ReadCurrent(buf, 125), 125u);
   EXPECT_EQ(zip->ReadCurrent(buf, 125), 125u);
-  EXPECT_THROW(zip->FinishCurrent(), std::runtime_error);
+  EXPECT_EQ(failure_of([&] { zip->FinishCurrent(); }), E_FAIL);
   EXPECT_EQ(zip->TakeLastError(), kZipCauseCrc);
   EXPECT_EQ(zip->TakeLastError(), 0);
   // Reading on past the end meets it there.
   ASSERT_EQ(zip->SelectByName("a.txt"), 1);
   EXPECT_EQ(zip->ReadCurrent(buf, sizeof buf), 250u);
-  EXPECT_THROW(zip->ReadCurrent(buf, sizeof buf), std::runtime_error);
+  EXPECT_EQ(failure_of([&] { zip->ReadCurrent(buf, sizeof buf); }), E_FAIL);
   EXPECT_EQ(zip->TakeLastError(), kZipCauseCrc);
   EXPECT_EQ(zip->FinishCurrent(), 1);
 
   const std::string bad = path("bad.zip");
   ASSERT_TRUE(plat::write_file_atomic(bad, std::string(100, 'z')));
-  EXPECT_THROW(zip->OpenArchive(bad.c_str()), std::runtime_error);
+  EXPECT_EQ(failure_of([&] { zip->OpenArchive(bad.c_str()); }), E_FAIL);
   EXPECT_EQ(zip->TakeLastError(), kZipCauseOther);
-  EXPECT_THROW(zip->OpenArchive(path("missing.zip").c_str()), std::system_error);
+  EXPECT_EQ(failure_of([&] { zip->OpenArchive(path("missing.zip").c_str()); }),
+            HRESULT_FROM_WIN32(plat::kErrorFileNotFound));
   EXPECT_EQ(zip->TakeLastError(), 0);
 }
 
@@ -302,7 +324,7 @@ TEST_F(WorkZipTest, PasswordProtectsWrittenEntries) {
   EXPECT_EQ(zip->TakeLastError(), 0);
   ASSERT_EQ(zip->SetPassword("wrong"), 1);
   ASSERT_EQ(zip->SelectByName("s.txt"), 1);
-  EXPECT_THROW(zip->ReadCurrent(buf, sizeof buf), std::runtime_error);
+  EXPECT_EQ(failure_of([&] { zip->ReadCurrent(buf, sizeof buf); }), E_FAIL);
   EXPECT_EQ(zip->TakeLastError(), kZipCauseWrongPassword);
   ASSERT_EQ(zip->SetPassword("secret"), 1);
   EXPECT_EQ(get("s.txt"), "classified");
@@ -450,6 +472,130 @@ TEST_F(WorkZipTest, SelectionCommentsAndDeletingLists) {
   EXPECT_EQ(text_of(zip->GetEntryComment(0)), u"Заметка");
   EXPECT_EQ(text_of(zip->GetArchiveComment()), u"Архив");
   EXPECT_EQ(get("c.txt"), "c.txt");
+}
+
+// Writing the archive fails at its first step, mid-way, or, for an archive
+// left without entries, on the one write: the file stays as it was, nothing
+// is left beside it, and the object opens it again and writes the same changes.
+TEST_F(WorkZipTest, FailedArchiveWriteLeavesTheFileAsItWas) {
+  struct Case {
+    const char* what;
+    bool emptied;
+    int skip;
+    HRESULT code;
+  };
+  const Case cases[] = {
+      {"first step", false, 0, HRESULT_FROM_WIN32(plat::kErrorDiskFull)},
+      {"mid-way", false, 2, E_ACCESSDENIED},
+      {"memory mid-way", false, 1, E_OUTOFMEMORY},
+      {"emptied archive", true, 0, HRESULT_FROM_WIN32(plat::kErrorWriteFault)},
+  };
+  const std::string file = path("w.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  put("a.txt", std::string(70000, 'a'));
+  put("b.txt", "other");
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  const std::map<fs::path, std::string> before = files();
+
+  auto change = [&](bool emptied) {
+    ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+    if (emptied) {
+      zip->DeleteByNames({"a.txt", "b.txt"});
+    } else {
+      put("a.txt", std::string(70000, 'n'));
+      put("c.txt", "added");
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    change(c.emptied);
+    plat::fault_arm("squeza.zip.write", c.code, c.skip);
+    EXPECT_EQ(failure_of([&] { zip->CloseArchive(); }), c.code);
+    EXPECT_FALSE(plat::fault_pending());
+    EXPECT_EQ(zip->GetEntryCount(), 0) << "closed all the same";
+    EXPECT_EQ(files(), before);
+
+    change(c.emptied);
+    ASSERT_EQ(zip->CloseArchive(), 1);
+    ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+    EXPECT_EQ(names(), (c.emptied ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"b.txt", "a.txt", "c.txt"}));
+    ASSERT_EQ(zip->CloseArchive(), 1);
+    ASSERT_TRUE(plat::write_file_atomic(file, before.at(file)));
+  }
+}
+
+// New data that fails to join the archive, or whose copy finds no memory,
+// leaves the entry with its old data; the other changes are written.
+TEST_F(WorkZipTest, EntryThatFailsToCompleteKeepsItsOldData) {
+  const std::string file = path("e.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  put("a.txt", "old a");
+  put("b.txt", "old b");
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+
+  const std::string big(100000, 'x');
+  ASSERT_EQ(zip->SelectByName("a.txt"), 1);
+  plat::fault_arm("squeza.alloc", E_OUTOFMEMORY);
+  EXPECT_EQ(failure_of([&] { zip->WriteCurrent(big.data(), static_cast<std::uint32_t>(big.size())); }),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(zip->WriteCurrent(big.data(), static_cast<std::uint32_t>(big.size())), 1) << "no entry was left open";
+  plat::fault_arm("squeza.entry.write", E_FAIL);
+  EXPECT_EQ(failure_of([&] { zip->FinishCurrent(); }), E_FAIL);
+  EXPECT_EQ(get("a.txt"), "old a");
+
+  put("c.txt", "new c");
+  ASSERT_EQ(zip->SelectByName("b.txt"), 1);
+  ASSERT_EQ(zip->WriteCurrent("new b", 5), 1);
+  plat::fault_arm("squeza.entry.write", E_FAIL);
+  EXPECT_EQ(failure_of([&] { zip->CloseArchive(); }), E_FAIL);
+  EXPECT_FALSE(plat::fault_pending());
+
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(get("a.txt"), "old a");
+  EXPECT_EQ(get("b.txt"), "old b");
+  EXPECT_EQ(get("c.txt"), "new c");
+}
+
+// An extraction that fails while the entry is read or its file written leaves
+// the file that was there; a write failure is the operation's 0, a memory
+// failure passes on. The next extraction succeeds.
+TEST_F(WorkZipTest, FailedExtractionLeavesTheEarlierFile) {
+  struct Case {
+    const char* point;
+    int skip;
+    HRESULT code;
+    int result;
+  };
+  const Case cases[] = {
+      {"squeza.extract.write", 0, E_ACCESSDENIED, 0},
+      {"squeza.alloc", 1, E_OUTOFMEMORY, -1},  // after the first chunk read
+  };
+  const std::string file = path("x.zip");
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += static_cast<char>('a' + i % 23);
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  put("out\\big.txt", data);
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+
+  const fs::path target = dir.path() / "to";
+  fs::create_directories(target / "out");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    ASSERT_TRUE(plat::write_file_atomic((target / "out" / "big.txt").string(), "earlier"));
+    const std::map<fs::path, std::string> before = files();
+    plat::fault_arm(c.point, c.code, c.skip);
+    int result = -1;
+    EXPECT_EQ(failure_of([&] { result = zip->ExtractEntry(0, target.c_str()); }), c.result < 0 ? c.code : S_OK);
+    EXPECT_EQ(result, c.result);
+    EXPECT_FALSE(plat::fault_pending());
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(zip->ExtractEntry(0, target.c_str()), 1);
+    EXPECT_TRUE(plat::read_file((target / "out" / "big.txt").string()) == data) << "extracted whole";
+  }
 }
 
 }  // namespace

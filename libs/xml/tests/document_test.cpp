@@ -1,7 +1,13 @@
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 
 #include "marklo_fixture.h"
 #include "platform/files/paths.h"
+#include "platform/files/winerr.h"
+#include "platform/libraries/boundary.h"
 #include "testing/temp_folder.h"
 
 namespace marklo_test {
@@ -262,6 +268,51 @@ TEST_F(MarkloDocument, SaveFailuresShowTheBox) {
   EXPECT_EQ(odd->SaveTo(path("odd.xml").c_str()), 0);
   EXPECT_EQ(last_box(), "J7Xml:\n\nError number 0x80040209\nКодировка не поддерживается.");
   EXPECT_FALSE(plat::file_exists(path("odd.xml")));
+}
+
+// A save whose write fails, at the fault point before it or cut off mid-way by
+// a file size limit, shows the box and answers 0; the file that was there
+// stays as it was with nothing left beside it, and the next save writes.
+TEST_F(MarkloDocument, FailedSaveLeavesTheEarlierFile) {
+  struct Case {
+    const char* what;
+    bool size_limit;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"fault point", false, "J7Xml:\n\nError number 0x70\nНа диске нет места."},
+      {"file size limit", true, "J7Xml:\n\nError number 0x1f\nУстройство не отвечает."},
+  };
+  std::string xml = "<list>";
+  for (int i = 0; i < 2000; ++i) xml += "<item>" + std::to_string(i) + "</item>";
+  Own<J7XmlDocument> doc = parse((xml + "</list>").c_str());
+  const std::string target = path("list.xml");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(plat::write_file_atomic(target, "<old/>"));
+    int result = -1;
+    if (c.size_limit) {
+      rlimit saved{};
+      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+      rlimit cut = saved;
+      cut.rlim_cur = 4096;
+      const auto handler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+      result = doc->SaveTo(target.c_str());
+      setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, handler);
+    } else {
+      plat::fault_arm("marklo.save", HRESULT_FROM_WIN32(plat::kErrorDiskFull));
+      result = doc->SaveTo(target.c_str());
+      EXPECT_FALSE(plat::fault_pending());
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(last_box(), c.box);
+    EXPECT_EQ(file(target), "<old/>");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1) << "no temporary file left";
+    ASSERT_EQ(doc->SaveTo(target.c_str()), 1);
+    EXPECT_EQ(count(file(target), "<item>"), 2000);
+  }
 }
 
 TEST_F(MarkloDocument, MarkupOfTheDocumentAndItsNodes) {

@@ -79,7 +79,7 @@ TEST_F(MarkloErrors, ErrorHandlerAndOutputChangeNothing) {
 }
 
 TEST_F(MarkloErrors, NewDocumentFailureShowsTheBoxAndThrows) {
-  marklo::inject_failure(static_cast<HRESULT>(0x80040154u));
+  plat::fault_arm("marklo.call", static_cast<HRESULT>(0x80040154u));
   try {
     J7XmlDocument* doc = marklo::new_document();
     doc->Destroy(1);
@@ -102,12 +102,12 @@ TEST_F(MarkloErrors, NodeNameFailureThrowsOnlyFromNodesAndComments) {
   Own<J7XmlAttribute> attr(doc->createAttribute("k"));
 
   for (J7XmlDomNode* throws : std::initializer_list<J7XmlDomNode*>{node.get(), comment.get()}) {
-    marklo::inject_failure(E_FAIL);
+    plat::fault_arm("marklo.call", E_FAIL);
     EXPECT_THROW(throws->get_nodeName(), marklo::CComException);
   }
   for (J7XmlDomNode* quiet :
        std::initializer_list<J7XmlDomNode*>{element.get(), text_node.get(), attr.get(), doc.get()}) {
-    marklo::inject_failure(E_FAIL);
+    plat::fault_arm("marklo.call", E_FAIL);
     EXPECT_EQ(quiet->get_nodeName(), nullptr);
   }
   EXPECT_EQ(boxes(), 6u);
@@ -118,12 +118,25 @@ TEST_F(MarkloErrors, ParseErrorOperationsLetFailuresThrough) {
   EXPECT_EQ(doc->loadXML("<a>"), 0);
   Own<J7XmlParseError> error(doc->get_parseError());
   ASSERT_TRUE(error);
-  marklo::inject_failure(E_FAIL);
+  plat::fault_arm("marklo.call", E_FAIL);
   EXPECT_THROW(error->get_errorCode(), marklo::CComException);
-  marklo::inject_failure(E_FAIL);
+  plat::fault_arm("marklo.call", E_FAIL);
   EXPECT_THROW(error->get_reason(), marklo::CComException);
   EXPECT_EQ(boxes(), 2u);
   EXPECT_NE(error->get_errorCode(), 0);
+}
+
+// Exhausted memory shows no box: the operation gives its failure value, or,
+// where failures reach the caller, std::bad_alloc does.
+TEST_F(MarkloErrors, ExhaustedMemoryShowsNoBox) {
+  Own<J7XmlDocument> doc = parse("<a/>");
+  Own<J7XmlNode> node(doc->GetRootNode());
+  plat::fault_arm("marklo.call", E_OUTOFMEMORY);
+  EXPECT_EQ(Own<J7XmlElement>(doc->get_documentElement()), nullptr);
+  plat::fault_arm("marklo.call", E_OUTOFMEMORY);
+  EXPECT_THROW(node->get_nodeName(), std::bad_alloc);
+  EXPECT_EQ(boxes(), 0u);
+  EXPECT_EQ(text(node->get_nodeName()), "a");
 }
 
 // One failed call, one box, and the operation built on it answers 0 or NULL.
@@ -133,18 +146,18 @@ TEST_F(MarkloErrors, ConvenienceOperationsTurnFailuresIntoTheirAnswers) {
   Own<J7XmlNode> a(doc->GetRootNode());
 
   // RemoveChildAt: get_childNodes, get_length, get_item, then removeChild fails.
-  marklo::inject_failure(E_FAIL, 3);
+  plat::fault_arm("marklo.call", E_FAIL, 3);
   EXPECT_EQ(a->RemoveChildAt(0), 0);
   EXPECT_EQ(boxes(), 1u);
   EXPECT_EQ(a->GetChildCount(), 2);
 
-  marklo::inject_failure(E_FAIL);
+  plat::fault_arm("marklo.call", E_FAIL);
   EXPECT_EQ(a->GetChildCount(), 0);
-  marklo::inject_failure(E_FAIL);
+  plat::fault_arm("marklo.call", E_FAIL);
   int k = 9;
   EXPECT_EQ(a->GetAttr("k", k), 0);
   EXPECT_EQ(k, 9);
-  marklo::inject_failure(E_FAIL);
+  plat::fault_arm("marklo.call", E_FAIL);
   EXPECT_EQ(a->GetDepth(), 0);
   EXPECT_EQ(boxes(), 4u);
 }

@@ -20,6 +20,7 @@
 #include "marklo/xml_parse_error.h"
 #include "marklo/xml_processing_instruction.h"
 #include "marklo/xml_text.h"
+#include "platform/libraries/boundary.h"
 #include "platform/libraries/dynlib.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
@@ -58,7 +59,8 @@ inline plat::Variant bstr_variant(const std::string& cp1251) {
   return plat::Variant::from_text(plat::cp1251_to_utf16(cp1251));
 }
 
-// Each test starts with an empty record of boxes, shown quietly.
+// Each test starts with an empty record of boxes, shown quietly, and leaves no
+// fault point armed.
 class MarkloTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,6 +68,7 @@ class MarkloTest : public ::testing::Test {
     plat::headless_ui().set_echo_to_stderr(false);
     plat::headless_ui().reset_record();
   }
+  void TearDown() override { plat::fault_clear(); }
   static std::size_t boxes() { return plat::headless_ui().boxes().size(); }
   static std::string last_box() {
     const auto& shown = plat::headless_ui().boxes();

@@ -1,6 +1,11 @@
 // The exports of the compression library: the block codec, the byte scrambler,
 // the archive object's factory, the error-report slots and the version.
 // Callers bind them by name; these are the types to bind them as.
+//
+// How they fail: an export never throws and shows nothing; it returns its
+// failure value (null, with 0 in *out_length for the codec) as each one says
+// below. The error slots are stored only: no failure is reported through them.
+// The archive object has its own protocol (squeza/workzip.h).
 #pragma once
 
 #include <cstdint>

@@ -7,12 +7,17 @@
 // the archive's live entries from 0 in directory order and close up after a
 // deletion; the current entry index 0xFFFF means none.
 //
-// Failures inside the archive engine (a damaged archive, CRC mismatch, wrong
-// password, unsupported method) are thrown as std::runtime_error after their
-// cause number is stored for TakeLastError; file errors are thrown as
-// std::system_error and memory exhaustion as std::bad_alloc, neither changing
-// the stored cause. The object catches nothing of its own: callers catch
-// std::exception around their calls.
+// How operations fail: an expected failure (no archive open, an index that is
+// not valid, an entry already open, a name taken, a disk file that cannot be
+// read, an extracted file that cannot be written) gives the result each
+// operation names below, 0, -1 or an empty text, and nothing more. Failures of
+// the archive engine, of files and of memory pass out of the operation to the
+// caller as plat::ComError and no other type: an archive failure (a damaged
+// archive, CRC mismatch, wrong password, unsupported method) carries E_FAIL
+// after storing its cause number for TakeLastError; a file error carries
+// HRESULT_FROM_WIN32 of its Windows error number and memory exhaustion
+// E_OUTOFMEMORY, neither changing the stored cause. Callers catch
+// plat::ComError around their calls. Nothing is shown; Destroy never throws.
 #pragma once
 
 #include <cstdint>
@@ -35,18 +40,19 @@ enum WorkZipCause : std::int32_t {
 
 class WorkZip {
  public:
-  // Closes the archive as CloseArchive does (a failure is swallowed); frees the
+  // Closes the archive as CloseArchive does (a failure is dropped); frees the
   // object when bit 0 of flags is set.
   virtual void Destroy(int flags) = 0;
   // Both close an open archive first. CreateArchive writes a new, empty archive
   // at the path at once (replacing a file there); OpenArchive opens an existing
-  // one for reading and changing. 1, or thrown.
+  // one for reading and changing. 1, or a failure passed on.
   virtual int CreateArchive(const char* path) = 0;
   virtual int OpenArchive(const char* path) = 0;
   // Completes an open entry, writes the changes and closes. An archive left
   // without entries is written as an empty ZIP file. 1; also when none is open.
   // When writing fails the archive is closed all the same, without the changes,
-  // and its file stays as it was; the failure is thrown.
+  // and its file stays as it was; the failure is passed on. When completing the
+  // open entry fails, the rest is written all the same and that failure passed on.
   virtual int CloseArchive() = 0;
   // For entries written and read from now on; "" means none. 0 while an entry is open.
   virtual int SetPassword(const char* text) = 0;
@@ -99,7 +105,8 @@ class WorkZip {
   // Writes the entry below the folder under its stored path, the file through a
   // temporary one. Refuses (0) names that would leave the folder: absolute
   // names, drive letters, "..", and paths through symbolic links. 0 also for
-  // an entry that cannot be opened and for file errors; 1 on success.
+  // an entry that cannot be opened and for a file or folder that cannot be
+  // made; 1 on success. A write that fails leaves a file of that name as it was.
   virtual int ExtractEntry(std::uint16_t index, const char* folder) = 0;
   // The engine sizes its own buffers: accepted (1) while no archive is open,
   // refused (0) while one is, without effect either way.

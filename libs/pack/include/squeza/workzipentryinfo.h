@@ -1,5 +1,6 @@
 // The record that an archive object fills with one entry's directory data.
 // It crosses the library boundary in memory, so its layout is pinned below.
+// Filling it fails as the archive object's operations do (squeza/workzip.h).
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,15 @@
 // reports, its failure exception and codes, and the types its objects share.
 // Texts handed in are Windows-1251 narrow strings (null counts as empty);
 // texts handed out are BSTRs that the caller frees with SysFreeString.
+//
+// How its functions fail: a failed step shows one error box (caption "Error",
+// the OK button, the warning icon, through the user-interface backend), then
+// ends the operation. Most operations return their failure value: NULL for a
+// text or an object, an empty VARIANT, 0 for a number, a flag or a "1 or 0".
+// The few that CComException names below throw it after the box instead.
+// Exhausted memory shows no box: the operation returns its failure value, or,
+// among those few, lets std::bad_alloc through. XmlErrHandle, XmlErrOut and
+// DllGetVersion do not fail, and no other exception leaves the library.
 #pragma once
 
 #include <cstdint>

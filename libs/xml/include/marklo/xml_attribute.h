@@ -1,4 +1,5 @@
 // J7XmlAttribute: an attribute, as createAttribute and getAttributeNode hand it out.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include "marklo/xml_dom_node.h"

@@ -1,5 +1,6 @@
 // J7XmlCDataSection: a CDATA section, as createCDATASection hands it out; its
 // operations are those of a text node.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include "marklo/xml_text.h"

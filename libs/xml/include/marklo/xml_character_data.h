@@ -1,6 +1,7 @@
 // J7XmlCharacterData: the eight operations on the characters of a text, CDATA
 // section or comment, after the DOM node operations. Offsets and counts are in
 // UTF-16 units; one out of range fails with E_INVALIDARG.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include <cstdint>

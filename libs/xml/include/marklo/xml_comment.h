@@ -1,5 +1,6 @@
 // J7XmlComment: a comment, as createComment hands it out. Its get_nodeName
 // lets a failure through as marklo::CComException.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include "marklo/xml_character_data.h"

@@ -8,6 +8,7 @@
 // a bool the same way. Numbers are read back as atoi/atof read them; an
 // attribute reads as true only when it is exactly "True", the node's text when
 // it is "true" in any letter case. The decimal point is always '.'.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // J7XmlDocument: the document object that New_DOMDocument makes. It remembers
 // the file name that load was given, for Save.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include "marklo/xml_document_base.h"

@@ -7,6 +7,7 @@
 // may only be the first child of the document, and saving writes it once, in
 // the encoding it names (UTF-8 when it names none or there is none).
 // Whitespace-only text is dropped on load unless preserveWhiteSpace is on.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include "marklo/xml_dom_node.h"

@@ -8,6 +8,7 @@
 // VARIANT_BOOL widened to int; "1 or 0" says whether the operation succeeded;
 // every returned object is new and the caller's to Destroy (NULL when there is
 // no such node, and on failure). A failure shows one error box first.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include "marklo/marklo.h"

@@ -1,6 +1,7 @@
 // J7XmlElement: an element, as get_documentElement and createElement hand it
 // out: the DOM node operations, the element operations, then the convenience
 // operations.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include "marklo/xml_convenience.h"

@@ -1,4 +1,5 @@
 // J7XmlNamedNodeMap: the attributes of an element, following them as they change.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include "marklo/marklo.h"

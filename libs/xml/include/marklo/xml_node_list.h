@@ -1,6 +1,7 @@
 // J7XmlNodeList: nodes in order. A list of children (get_childNodes) follows
 // the tree as it changes; the lists of selectNodes and getElementsByTagName
 // hold the nodes found at the call.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include "marklo/marklo.h"

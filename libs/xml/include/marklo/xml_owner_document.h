@@ -2,6 +2,7 @@
 // hands it out. It shares the document and its switches with every other
 // object of that document; it remembers no file name. Its
 // transformNodeToObject lets a failure through as marklo::CComException.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include "marklo/xml_document_base.h"

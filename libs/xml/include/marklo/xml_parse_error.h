@@ -3,6 +3,7 @@
 // that could not be read gives HRESULT_FROM_WIN32 of its error, malformed text
 // 0xC00CE000 plus the parser's error number. Lines and positions count from 1.
 // These operations let a failure through as marklo::CComException.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include "marklo/marklo.h"

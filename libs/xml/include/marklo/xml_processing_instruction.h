@@ -1,6 +1,7 @@
 // J7XmlProcessingInstruction: a processing instruction, as
 // createProcessingInstruction hands it out. The XML declaration of a document
 // is one with the target "xml".
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include "marklo/xml_dom_node.h"

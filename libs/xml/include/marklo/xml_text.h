@@ -1,4 +1,5 @@
 // J7XmlText: a text node, as createTextNode and splitText hand it out.
+// Failures: as marklo/marklo.h says.
 #pragma once
 
 #include <cstdint>
