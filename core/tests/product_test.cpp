@@ -23,16 +23,8 @@ class ProductTest : public ::testing::Test {
   }
 };
 
-// A module that answers two kinds and leaves the rest to the core.
-int module_info(int kind, char* out) {
-  if (kind == 0) return std::strcpy(out, "Module"), 1;
-  if (kind == 22) {
-    const std::uint16_t list[] = {2, 0, 3};
-    std::memcpy(out, list, sizeof list);
-    return 1;
-  }
-  return 0;
-}
+// A module that answers one kind and leaves the rest to the core.
+int module_info(int kind, char* out) { return kind == 0 ? (std::strcpy(out, "Module"), 1) : 0; }
 
 TEST_F(ProductTest, TheModuleAnswersFirstAndTheCoreFillsTheRest) {
   EXPECT_EQ(info(0), "D7Adir");
@@ -43,11 +35,10 @@ TEST_F(ProductTest, TheModuleAnswersFirstAndTheCoreFillsTheRest) {
   EXPECT_EQ(info(12), "CoreMain.mdb");
   EXPECT_EQ(info(9), "Repvex.DLL");
   char out[260];
-  app_product_info(22, out);
-  std::uint16_t languages[3];
-  std::memcpy(languages, out, sizeof languages);
-  EXPECT_EQ(languages[0], 2);
-  EXPECT_EQ(languages[2], 3);
+  app_product_info(24, out);  // a numeric kind: its bytes
+  std::int32_t where = 0;
+  std::memcpy(&where, out, sizeof where);
+  EXPECT_EQ(where, 0x10004);
 }
 
 }  // namespace
