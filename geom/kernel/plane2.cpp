@@ -295,16 +295,19 @@ int g2_arc_3points(const D_POINT* p1, const D_POINT* p2, const D_POINT* p3, D_PO
   D_POINT n1, m1, n2, m2, c = {0, 0, 0};
   if (!g2_bisector(p1, p2, &n1, &m1) || !g2_bisector(p2, p3, &n2, &m2)) return 0;
   if (!g2_lines_intersect(&n1, &m1, nullptr, &n2, &m2, nullptr, &c)) return 0;
+  // Everything is read before anything is written: an output may be an input.
+  const double r = g2_distance(p1, &c);
+  const std::int32_t d = turn == 1 ? 1 : 0;
+  double s = 0, sw = 0;
+  const bool angles = dir || start_angle || sweep;
+  if (angles) g2_arc_angles(p1, p3, &c, d, &s, &sw);
   if (centre) {
     centre->x = c.x;
     centre->y = c.y;
   }
-  if (radius) *radius = g2_distance(p1, &c);
-  if (!dir && !start_angle && !sweep) return 1;
-  const std::int32_t d = turn == 1 ? 1 : 0;
+  if (radius) *radius = r;
+  if (!angles) return 1;
   if (dir) *dir = d;
-  double s, sw;
-  g2_arc_angles(p1, p3, &c, d, &s, &sw);
   if (start_angle) *start_angle = s;
   if (sweep) *sweep = sw;
   return 1;

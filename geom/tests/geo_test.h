@@ -6,8 +6,13 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "core/msg/msg.h"
+#include "core/tests/test_env.h"
 #include "geom/kernel/vec.h"
+#include "testing/headless_boxes.h"
 
 inline std::ostream& operator<<(std::ostream& os, const D_POINT& p) {
   return os << '(' << p.x << ", " << p.y << ", " << p.z << ')';
@@ -43,6 +48,30 @@ class GeoTest : public ::testing::Test {
  private:
   double saved_tolerance_ = 0;
   std::int32_t saved_error_ = 0;
+};
+
+// For routines that report: the language loaded and the message service as
+// the frame leaves it (unmuted, not collecting), its lines recorded.
+class GeoMessagesTest : public GeoTest {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
+  void SetUp() override {
+    GeoTest::SetUp();
+    msg_reset();
+    msg_mute = 0;
+    msg_collect = 0;
+    msg_window_add_line = [](const char* text, int) { lines().emplace_back(text); };
+    lines().clear();
+  }
+  void TearDown() override {
+    msg_reset();
+    GeoTest::TearDown();
+  }
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> shown;
+    return shown;
+  }
+  ordel_test::HeadlessBoxes boxes_;
 };
 
 }  // namespace geo_test

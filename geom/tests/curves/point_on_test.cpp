@@ -4,23 +4,15 @@
 
 #include <cmath>
 #include <limits>
-#include <string>
-#include <vector>
 
-#include "core/msg/msg.h"
 #include "core/msg/txt.h"
-#include "core/tests/test_env.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/kernel/geo_errors.h"
 #include "geom/tests/geo_test.h"
-#include "testing/headless_boxes.h"
 
 namespace {
 
 using geo_test::near;
-
-std::vector<std::string> lines;
-void record_line(const char* text, int) { lines.emplace_back(text); }
 
 ARC_DATA arc_xy(double r, double start_angle, double sweep) {
   ARC_DATA a;
@@ -36,24 +28,14 @@ ARC_DATA arc_xy(double r, double start_angle, double sweep) {
 
 D_POINT at_angle(double r, double angle, double z = 0) { return {r * std::cos(angle), r * std::sin(angle), z}; }
 
-class PointOnTest : public geo_test::GeoTest {
+
+class PointOnTest : public geo_test::GeoMessagesTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
-  void SetUp() override {
-    GeoTest::SetUp();
-    msg_reset();
-    msg_mute = 0;
-    msg_collect = 0;
-    msg_window_add_line = record_line;
-    lines.clear();
-  }
   void TearDown() override {
     opt_accept_off_element = 0;
     geo_curve_vertex = nullptr;
-    msg_reset();
-    GeoTest::TearDown();
+    GeoMessagesTest::TearDown();
   }
-  ordel_test::HeadlessBoxes boxes_;
 };
 
 TEST_F(PointOnTest, LinesBoundedAndNot) {
@@ -233,15 +215,15 @@ TEST_F(PointOnTest, VerticesOnTheirElement) {
 
   EXPECT_EQ(elem_vertex_on_checked(pts, 1, nullptr, GEO_KIND_LINE, &line, 1, &out), nullptr);
   EXPECT_EQ(geo_error, GEO_TXT_OFF_ELEMENT);
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(lines().empty());
 
   geo_error = 0;
   opt_accept_off_element = 1;
   EXPECT_EQ(elem_vertex_on_checked(pts, 1, nullptr, GEO_KIND_LINE, &line, 1, &out), &out);
   EXPECT_TRUE(near(out, pts[1], 0));
   EXPECT_EQ(geo_error, 0);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], txt_load(GEO_TXT_OFF_ELEMENT));
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0], txt_load(GEO_TXT_OFF_ELEMENT));
 }
 
 TEST_F(PointOnTest, CurveVerticesComeThroughTheSeam) {

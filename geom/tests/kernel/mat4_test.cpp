@@ -4,23 +4,15 @@
 
 #include <Eigen/Dense>
 #include <random>
-#include <string>
-#include <vector>
 
-#include "core/msg/msg.h"
 #include "core/msg/txt.h"
-#include "core/tests/test_env.h"
 #include "geom/kernel/geo_errors.h"
 #include "geom/tests/geo_test.h"
-#include "testing/headless_boxes.h"
 
 namespace {
 
 using geo_test::near;
 using RowMat4 = Eigen::Matrix<double, 4, 4, Eigen::RowMajor>;
-
-std::vector<std::string> lines;
-void record_line(const char* text, int) { lines.emplace_back(text); }
 
 MAT4 identity() {
   MAT4 m;
@@ -53,24 +45,8 @@ MAT4 placement(double az, double ax, double turn, double sx, double sy, double s
   return m;
 }
 
-// The message service as the frame leaves it: unmuted, lines recorded.
-class Mat4Test : public geo_test::GeoTest {
- protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
-  void SetUp() override {
-    GeoTest::SetUp();
-    msg_reset();
-    msg_mute = 0;
-    msg_collect = 0;
-    msg_window_add_line = record_line;
-    lines.clear();
-  }
-  void TearDown() override {
-    msg_reset();
-    GeoTest::TearDown();
-  }
-  ordel_test::HeadlessBoxes boxes_;
-};
+
+class Mat4Test : public geo_test::GeoMessagesTest {};
 
 TEST_F(Mat4Test, NewTransformsActAfterTheOldOnes) {
   MAT4 m = identity();
@@ -115,13 +91,13 @@ TEST_F(Mat4Test, SingularMatrixShowsTheMessageAndKeepsTheDestination) {
   MAT4 dest = identity();
   EXPECT_EQ(mat4_invert(&m, &dest), 0);
   EXPECT_TRUE(same_matrix(dest, identity(), 0));
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], txt_load(GEO_TXT_SINGULAR_MATRIX));
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0], txt_load(GEO_TXT_SINGULAR_MATRIX));
 
   const MAT4 before = m;  // inverted in place: the caller's matrix survives
   EXPECT_EQ(mat4_invert(&m, &m), 0);
   EXPECT_TRUE(same_matrix(m, before, 0));
-  EXPECT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines().size(), 2u);
 }
 
 TEST_F(Mat4Test, InverseOfATranslationTranslatesBack) {
@@ -134,7 +110,7 @@ TEST_F(Mat4Test, InverseOfATranslationTranslatesBack) {
   const D_POINT minus = {-1.5, 2, -7};
   mat4_translate(&back, &minus);
   EXPECT_TRUE(same_matrix(inv, back, 0));
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(Mat4Test, InversesAgreeWithAnOutsideOracle) {
@@ -158,7 +134,7 @@ TEST_F(Mat4Test, InversesAgreeWithAnOutsideOracle) {
     ASSERT_EQ(mat4_invert(&same, &same), 1);
     EXPECT_TRUE(same_matrix(same, inv, 0));
   }
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(Mat4Test, PremultiplyByItself) {
