@@ -1,5 +1,5 @@
 // The polygon record CNTR: planar polygonal faces that share vertices and
-// edges, one piece of a body, a face set or a region.
+// edges: one of the records that make up a body, a face set or a region.
 //
 // Every array is 1-based: it holds one element more than its capacity and
 // element 0 is not data (element 0 of planes is a scratch plane). Counts are
@@ -37,7 +37,7 @@ struct CNTR_EDGE {
 // Side A is the edge run as +k, side B as -k. A positive face is the face on
 // that side and next the signed number of the next edge of its ring; 0 is a
 // free side; a negative face (minus the edge's own number) continues in
-// another piece, whose id next then holds.
+// another record of the same body, whose id next then holds.
 struct CNTR_SIDES {
   std::int16_t face_a;
   std::int16_t next_a;
@@ -71,7 +71,7 @@ static_assert(sizeof(CNTR_PLANE) == 32);
 
 struct CNTR {
   std::uint16_t type;  // CntrType
-  std::int16_t id;     // the piece's number within its body
+  std::int16_t id;     // the record's number within its body
   std::int16_t nv, cap_v;
   std::int16_t ne, cap_e;
   std::int16_t cap_a;
