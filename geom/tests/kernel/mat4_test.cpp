@@ -113,6 +113,16 @@ TEST_F(Mat4Test, InverseOfATranslationTranslatesBack) {
   EXPECT_TRUE(lines().empty());
 }
 
+TEST_F(Mat4Test, PivotsOffTheDiagonal) {
+  // Zeros on the diagonal force row and column exchanges; a scaled
+  // permutation's inverse is its transpose with the reciprocal scales.
+  MAT4 m = {{0, 2, 0, 0, 0, 0, 0, -4, 0.5, 0, 0, 0, 0, 0, 8, 0}};
+  MAT4 inv;
+  ASSERT_EQ(mat4_invert(&m, &inv), 1);
+  const MAT4 expected = {{0, 0, 2, 0, 0.5, 0, 0, 0, 0, 0, 0, 0.125, 0, -0.25, 0, 0}};
+  EXPECT_TRUE(same_matrix(inv, expected, 0));
+}
+
 TEST_F(Mat4Test, InversesAgreeWithAnOutsideOracle) {
   std::mt19937 rng(17);
   std::uniform_real_distribution<double> u(-10, 10);
