@@ -12,6 +12,7 @@
 #include "core/msg/txt.h"
 #include "frame/build_info.h"
 #include "frame/language.h"
+#include "geom/curves/work_buffers.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -31,6 +32,8 @@ int app_init_subsystems() {
 void app_shutdown_subsystems() {
   mem_free_reserve();
   if (auto hook = hook_get<HookVoidFn>(HOOK_SHUTDOWN)) hook();
+  // After the module's own shutdown, which may still compute.
+  geo_free_work_buffers();
 }
 
 }  // namespace

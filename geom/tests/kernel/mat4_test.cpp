@@ -1,0 +1,313 @@
+#include "geom/kernel/mat4.h"
+
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <random>
+
+#include "core/msg/txt.h"
+#include "geom/kernel/geo_errors.h"
+#include "geom/tests/geo_test.h"
+
+namespace {
+
+using geo_test::near;
+using RowMat4 = Eigen::Matrix<double, 4, 4, Eigen::RowMajor>;
+
+MAT4 identity() {
+  MAT4 m;
+  mat4_identity(&m);
+  return m;
+}
+
+D_POINT apply(const MAT4& m, D_POINT p) {
+  mat4_xform_point(&m, &p, &p);
+  return p;
+}
+
+::testing::AssertionResult same_matrix(const MAT4& a, const MAT4& b, double tol) {
+  for (int i = 0; i < 16; ++i)
+    if (std::fabs(a[i] - b[i]) > tol)
+      return ::testing::AssertionFailure() << "element " << i << ": " << a[i] << " against " << b[i];
+  return ::testing::AssertionSuccess();
+}
+
+// A rotation, a scale and a translation, as a caller would build them.
+MAT4 placement(double az, double ax, double turn, double sx, double sy, double sz, D_POINT at) {
+  MAT4 m = identity();
+  mat4_scale_axis(&m, 1, sx);
+  mat4_scale_axis(&m, 2, sy);
+  mat4_scale_axis(&m, 3, sz);
+  mat4_rotate_axis(&m, -3, turn);
+  mat4_rotate_axis(&m, -1, ax);
+  mat4_rotate_axis(&m, -3, az);
+  mat4_translate(&m, &at);
+  return m;
+}
+
+
+class Mat4Test : public geo_test::GeoMessagesTest {};
+
+TEST_F(Mat4Test, NewTransformsActAfterTheOldOnes) {
+  MAT4 m = identity();
+  const D_POINT v = {1, 2, 3};
+  mat4_translate(&m, &v);
+  mat4_rotate_axis(&m, 3, 90);
+  EXPECT_TRUE(near(apply(m, {0, 0, 0}), {-2, 1, 3}, 1e-15));
+
+  MAT4 degrees = identity(), radians = identity();
+  mat4_rotate_axis(&degrees, 3, 90);
+  mat4_rotate_axis(&radians, -3, GEO_HALF_PI);
+  EXPECT_TRUE(same_matrix(degrees, radians, 0));
+
+  // Right-handed about each axis: x turns y towards z, y turns z towards x.
+  MAT4 rx = identity(), ry = identity();
+  mat4_rotate_axis(&rx, 1, 90);
+  mat4_rotate_axis(&ry, 2, 90);
+  EXPECT_TRUE(near(apply(rx, {0, 1, 0}), {0, 0, 1}, 1e-15));
+  EXPECT_TRUE(near(apply(ry, {0, 0, 1}), {1, 0, 0}, 1e-15));
+}
+
+TEST_F(Mat4Test, AxisNumbersOutsideTheSetLeaveTheMatrix) {
+  const MAT4 start = placement(0.3, 0.2, 0.1, 1, 2, 3, {4, 5, 6});
+  MAT4 m = start;
+  for (int axis : {0, 4, -4, 1000, -2147483647}) mat4_rotate_axis(&m, axis, 30);
+  for (int axis : {0, 5, -1, 1000}) mat4_scale_axis(&m, axis, 2);
+  EXPECT_TRUE(same_matrix(m, start, 0));
+}
+
+TEST_F(Mat4Test, ScaleAxisFourTouchesOnlyTheCorner) {
+  MAT4 m = identity();
+  mat4_scale_axis(&m, 4, 2);
+  EXPECT_EQ(m[15], 0.5);
+  EXPECT_TRUE(near(apply(m, {1, 2, 3}), {1, 2, 3}, 0));
+  mat4_scale_uniform(&m, 3);
+  EXPECT_TRUE(near(apply(m, {1, 2, 3}), {3, 6, 9}, 0));
+}
+
+TEST_F(Mat4Test, SingularMatrixShowsTheMessageAndKeepsTheDestination) {
+  MAT4 m = placement(0.3, 0.2, 0.1, 1, 2, 3, {4, 5, 6});
+  m[8] = m[9] = m[10] = m[11] = 0;
+  MAT4 dest = identity();
+  EXPECT_EQ(mat4_invert(&m, &dest), 0);
+  EXPECT_TRUE(same_matrix(dest, identity(), 0));
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0], txt_load(GEO_TXT_SINGULAR_MATRIX));
+
+  const MAT4 before = m;  // inverted in place: the caller's matrix survives
+  EXPECT_EQ(mat4_invert(&m, &m), 0);
+  EXPECT_TRUE(same_matrix(m, before, 0));
+  EXPECT_EQ(lines().size(), 2u);
+}
+
+TEST_F(Mat4Test, InverseOfATranslationTranslatesBack) {
+  MAT4 m = identity();
+  const D_POINT v = {1.5, -2, 7};
+  mat4_translate(&m, &v);
+  MAT4 inv;
+  ASSERT_EQ(mat4_invert(&m, &inv), 1);
+  MAT4 back = identity();
+  const D_POINT minus = {-1.5, 2, -7};
+  mat4_translate(&back, &minus);
+  EXPECT_TRUE(same_matrix(inv, back, 0));
+  EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(Mat4Test, PivotsOffTheDiagonal) {
+  // Zeros on the diagonal force row and column exchanges; a scaled
+  // permutation's inverse is its transpose with the reciprocal scales.
+  MAT4 m = {{0, 2, 0, 0, 0, 0, 0, -4, 0.5, 0, 0, 0, 0, 0, 8, 0}};
+  MAT4 inv;
+  ASSERT_EQ(mat4_invert(&m, &inv), 1);
+  const MAT4 expected = {{0, 0, 2, 0, 0.5, 0, 0, 0, 0, 0, 0, 0.125, 0, -0.25, 0, 0}};
+  EXPECT_TRUE(same_matrix(inv, expected, 0));
+}
+
+TEST_F(Mat4Test, InversesAgreeWithAnOutsideOracle) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> u(-10, 10);
+  int tried = 0;
+  while (tried < 200) {
+    MAT4 m;
+    for (double& e : m.m) e = u(rng);
+    const RowMat4 em = Eigen::Map<const RowMat4>(m.m);
+    Eigen::JacobiSVD<RowMat4> svd(em);
+    const auto& s = svd.singularValues();
+    if (s(0) / s(3) > 1e3) continue;  // well-conditioned only
+    ++tried;
+    MAT4 inv;
+    ASSERT_EQ(mat4_invert(&m, &inv), 1);
+    const RowMat4 expected = em.fullPivLu().inverse();
+    const RowMat4 got = Eigen::Map<const RowMat4>(inv.m);
+    EXPECT_LT((got - expected).cwiseAbs().maxCoeff(), 1e-10 * expected.cwiseAbs().maxCoeff());
+    MAT4 same = m;
+    ASSERT_EQ(mat4_invert(&same, &same), 1);
+    EXPECT_TRUE(same_matrix(same, inv, 0));
+  }
+  EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(Mat4Test, PremultiplyByItself) {
+  MAT4 a = placement(0.7, -0.4, 1.1, 2, 0.5, 3, {1, -2, 3});
+  a[12] = 0.25;  // a full bottom row takes part too
+  const RowMat4 ea = Eigen::Map<const RowMat4>(a.m);
+  const RowMat4 expected = ea * ea;
+  mat4_premultiply(&a, &a);
+  EXPECT_LT((Eigen::Map<const RowMat4>(a.m) - expected).cwiseAbs().maxCoeff(), 1e-12);
+}
+
+TEST_F(Mat4Test, MirrorTest) {
+  MAT4 m = identity();
+  mat4_scale_axis(&m, 1, -1);
+  EXPECT_EQ(mat4_is_mirror(&m), 1);
+  for (int axis : {1, 2, 3}) {
+    MAT4 r = placement(0, 0, 0, 1, 1, 1, {5, 5, 5});
+    mat4_rotate_axis(&r, axis, 123);
+    EXPECT_EQ(mat4_is_mirror(&r), 0) << axis;
+  }
+  MAT4 flat = identity();
+  mat4_scale_axis(&flat, 3, 0);
+  EXPECT_EQ(mat4_is_mirror(&flat), 1);
+}
+
+TEST_F(Mat4Test, RotationAboutALine) {
+  MAT4 m = identity();
+  const D_POINT p = {1, 0, 0}, z = {0, 0, 1}, null = {0, 0, 0};
+  ASSERT_EQ(mat4_rotate_about_line(&m, &p, &z, GEO_HALF_PI), 1);
+  EXPECT_TRUE(near(apply(m, {2, 0, 0}), {1, 1, 0}, 1e-15));
+  EXPECT_TRUE(near(apply(m, {1, 0, 7}), {1, 0, 7}, 1e-15));  // the axis stays
+
+  const MAT4 before = m;
+  EXPECT_EQ(mat4_rotate_about_line(&m, &p, &null, 1), 0);
+  EXPECT_TRUE(same_matrix(m, before, 0));
+
+  // A slanted axis: its points stay, others turn about it by the angle.
+  MAT4 s = identity();
+  const D_POINT q = {1, 2, 3}, d = {1, 1, 1};
+  ASSERT_EQ(mat4_rotate_about_line(&s, &q, &d, 2 * GEO_PI / 3), 1);
+  EXPECT_TRUE(near(apply(s, {3, 4, 5}), {3, 4, 5}, 1e-12));
+  EXPECT_TRUE(near(apply(s, {2, 2, 3}), {1, 3, 3}, 1e-12));  // x turns to y about (1, 1, 1)
+}
+
+TEST_F(Mat4Test, DirectionAngles) {
+  struct Case {
+    D_POINT d;
+    int flag;
+    int result;
+    double ax, az;
+  } cases[] = {
+      {{0, 0, 5}, 0, 1, 0, GEO_PI},
+      {{0, 0, 5}, 1, 1, 0, 0},
+      {{1, 0, 0}, 0, 1, -GEO_HALF_PI, -GEO_HALF_PI},
+      {{0, 0, -1}, 0, 1, -GEO_PI, GEO_PI},
+      {{0, 0, 0}, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double ax = 9, az = 9;
+    EXPECT_EQ(vec3_dir_angles(&c.d, &ax, &az, c.flag), c.result) << c.d;
+    EXPECT_NEAR(ax, c.ax, 1e-15) << c.d;
+    EXPECT_NEAR(az, c.az, 1e-15) << c.d;
+  }
+
+  // Any direction goes onto +z.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int i = 0; i < 50; ++i) {
+    D_POINT d = {u(rng), u(rng), u(rng)};
+    MAT4 m = identity();
+    ASSERT_EQ(mat4_align_z_to_dir(&m, &d, 0), 1);
+    vec3_normalize(&d);
+    D_POINT t;
+    mat4_xform_vector(&m, &d, &t);
+    EXPECT_TRUE(near(t, {0, 0, 1}, 1e-12)) << d;
+  }
+}
+
+TEST_F(Mat4Test, FrameWithFlagKeepsAnUpwardNormalAsIs) {
+  MAT4 m = identity();
+  const D_POINT up = {0, 0, 2};
+  ASSERT_EQ(mat4_align_z_to_dir(&m, &up, 1), 1);
+  EXPECT_TRUE(same_matrix(m, identity(), 0));
+  const D_POINT null = {0, 0, 0};
+  EXPECT_EQ(mat4_align_z_to_dir(&m, &null, 1), 0);
+  EXPECT_TRUE(same_matrix(m, identity(), 0));
+}
+
+TEST_F(Mat4Test, PointWithDirectionKeepsTheLength) {
+  MAT4 m = identity();
+  mat4_scale_uniform(&m, 2);
+  mat4_rotate_axis(&m, 3, 90);
+  const D_POINT v = {1, 1, 1};
+  mat4_translate(&m, &v);
+  D_POINT p = {1, 0, 0}, d = {0, 3, 0};
+  ASSERT_EQ(mat4_xform_point_dir(&m, &p, &d), 1);
+  EXPECT_TRUE(near(p, {1, 3, 1}, 1e-15));
+  EXPECT_TRUE(near(d, {-3, 0, 0}, 1e-15));
+
+  MAT4 flat = identity();
+  mat4_scale_axis(&flat, 2, 0);
+  D_POINT q = {1, 2, 3}, up = {0, 4, 0};
+  EXPECT_EQ(mat4_xform_point_dir(&flat, &q, &up), 0);
+  EXPECT_TRUE(near(q, {1, 0, 3}, 0));  // the point is moved already
+  EXPECT_TRUE(near(up, {0, 4, 0}, 0));
+}
+
+TEST_F(Mat4Test, PlanesAndVectorsMove) {
+  MAT4 m = identity();
+  const D_POINT v = {0, 0, 5};
+  mat4_rotate_axis(&m, 1, 90);
+  mat4_translate(&m, &v);
+  const D_POINT n = {0, 0, 1}, p = {0, 0, 2};
+  double plane[4];
+  mat4_xform_plane(&m, &n, &p, plane);
+  // z = 2 turns into y = -2, then moves along z only.
+  EXPECT_NEAR(plane[0], 0, 1e-15);
+  EXPECT_NEAR(plane[1], -1, 1e-15);
+  EXPECT_NEAR(plane[2], 0, 1e-15);
+  EXPECT_NEAR(plane[3], -2, 1e-15);
+  D_POINT w = {1, 2, 3};
+  mat4_xform_vector(&m, &w, &w);
+  EXPECT_TRUE(near(w, {1, -3, 2}, 1e-15));
+  float xy[2];
+  mat4_xform_point_xy_float(&m, &p, xy);
+  EXPECT_EQ(xy[1], -2.0f);
+}
+
+TEST_F(Mat4Test, DecomposeThenRebuild) {
+  struct Case {
+    double az, ax, turn, sx, sy, sz;
+    D_POINT at;
+  } cases[] = {
+      {0.3, 0.9, -1.2, 2, 3, 0.5, {10, -20, 30}},
+      {-2.0, 2.5, 0.4, 1, 1, 1, {0, 0, 0}},
+      {0, 0, 0.7, 4, 4, 4, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    const MAT4 m = placement(c.az, c.ax, c.turn, c.sx, c.sy, c.sz, c.at);
+    D_POINT origin;
+    double az, ax, turn, sx, sy, sz;
+    ASSERT_EQ(mat4_decompose(&m, &origin, &az, &ax, &turn, &sx, &sy, &sz), 1);
+    const MAT4 rebuilt = placement(-az, -ax, -turn, sx, sy, sz, origin);
+    EXPECT_TRUE(same_matrix(rebuilt, m, 1e-12)) << c.az << " " << c.ax << " " << c.turn;
+    EXPECT_NEAR(sx, c.sx, 1e-12);
+    EXPECT_NEAR(sy, c.sy, 1e-12);
+    EXPECT_NEAR(sz, c.sz, 1e-12);
+  }
+  MAT4 flat = identity();
+  mat4_scale_axis(&flat, 3, 0);
+  D_POINT origin;
+  double az, ax, turn, sx, sy, sz;
+  EXPECT_EQ(mat4_decompose(&flat, &origin, &az, &ax, &turn, &sx, &sy, &sz), 0);
+}
+
+TEST_F(Mat4Test, TurnAboutAxis) {
+  const D_POINT a = {1, 0, 0}, z = {0, 0, 1};
+  D_POINT out;
+  ASSERT_EQ(vec3_turn_about_axis(&a, &z, GEO_HALF_PI, &out), 1);
+  EXPECT_TRUE(near(out, {0, 1, 0}, 1e-15));
+  const D_POINT along = {0, 0, 3};
+  EXPECT_EQ(vec3_turn_about_axis(&along, &z, 1, &out), 0);
+  EXPECT_TRUE(near(out, {0, 0, 0}, 0));
+}
+
+}  // namespace
