@@ -522,48 +522,52 @@ void rebuild_table(Connection& c, std::string_view name, const TableDef& def) {
   const std::string old = stored_or_fail(c, name);
   if (!same(old, def.name) && find_stored_table(c, def.name))
     raise(kErrObjectInCollection, "Таблица '" + def.name + "' уже существует");
-  sqlite3* db = c.db();
+  // The connection's settings come back however the rebuild ends, after the
+  // rollback of a failed one.
+  struct Settings {
+    sqlite3* db;
+    bool foreign_keys;
+    ~Settings() {
+      sqlite3_exec(db, "PRAGMA legacy_alter_table = OFF", nullptr, nullptr, nullptr);
+      if (foreign_keys) sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    }
+  };
+  struct Transaction {
+    sqlite3* db;
+    bool committed = false;
+    ~Transaction() {
+      if (!committed) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  };
   const bool foreign_keys = rows(c, "PRAGMA foreign_keys")[0][0] == "1";
   exec(c, "PRAGMA foreign_keys = OFF");
-  auto restore = [&] {
-    sqlite3_exec(db, "PRAGMA legacy_alter_table = OFF", nullptr, nullptr, nullptr);
-    if (foreign_keys) sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-  };
-  try {
-    exec(c, "PRAGMA legacy_alter_table = ON");
-    exec(c, "BEGIN IMMEDIATE");
-    try {
-      const std::string temp = kMetadataPrefix + std::string("Rebuild");
-      exec(c, table_sql(def, temp));
-      std::string into, from;
-      const bool keeps_rowid = rowid_counter(def) == nullptr;
-      if (keeps_rowid) into = "_rowid_", from = "_rowid_";
-      for (const ColumnDef& col : def.columns) {
-        std::string value;
-        if (!col.source.empty()) value = q(col.source);
-        else if (col.autoincrement) value = "row_number() OVER (ORDER BY _rowid_)";
-        else continue;
-        into += (into.empty() ? "" : ", ") + q(col.name);
-        from += (from.empty() ? "" : ", ") + value;
-      }
-      if (!into.empty())
-        exec(c, "INSERT INTO " + q(temp) + " (" + into + ") SELECT " + from + " FROM " + q(old));
-      exec(c, "DROP TABLE " + q(old));
-      exec(c, "ALTER TABLE " + q(temp) + " RENAME TO " + q(def.name));
-      make_table_parts(c, def);
-      if (old != def.name) write_key_names(c, old, def);
-      if (!rows(c, "PRAGMA foreign_key_check").empty())
-        raise(kDbIntegrityViolation, "Изменение таблицы '" + def.name + "' нарушает связи между таблицами");
-      exec(c, "COMMIT");
-    } catch (...) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
-  } catch (...) {
-    restore();
-    throw;
+  const Settings settings{c.db(), foreign_keys};
+  exec(c, "PRAGMA legacy_alter_table = ON");
+  exec(c, "BEGIN IMMEDIATE");
+  Transaction transaction{c.db()};
+  const std::string temp = kMetadataPrefix + std::string("Rebuild");
+  exec(c, table_sql(def, temp));
+  std::string into, from;
+  const bool keeps_rowid = rowid_counter(def) == nullptr;
+  if (keeps_rowid) into = "_rowid_", from = "_rowid_";
+  for (const ColumnDef& col : def.columns) {
+    std::string value;
+    if (!col.source.empty()) value = q(col.source);
+    else if (col.autoincrement) value = "row_number() OVER (ORDER BY _rowid_)";
+    else continue;
+    into += (into.empty() ? "" : ", ") + q(col.name);
+    from += (from.empty() ? "" : ", ") + value;
   }
-  restore();
+  if (!into.empty())
+    exec(c, "INSERT INTO " + q(temp) + " (" + into + ") SELECT " + from + " FROM " + q(old));
+  exec(c, "DROP TABLE " + q(old));
+  exec(c, "ALTER TABLE " + q(temp) + " RENAME TO " + q(def.name));
+  make_table_parts(c, def);
+  if (old != def.name) write_key_names(c, old, def);
+  if (!rows(c, "PRAGMA foreign_key_check").empty())
+    raise(kDbIntegrityViolation, "Изменение таблицы '" + def.name + "' нарушает связи между таблицами");
+  exec(c, "COMMIT");
+  transaction.committed = true;
 }
 
 namespace {

@@ -5,7 +5,8 @@
 // Each function keeps its own result codes. A step with a code of its own fails
 // quietly with it, as the catalogue's objects would; any other error (there is
 // no code for it) is reported the way the wrapper objects report theirs and
-// gives the function's failure code. No exception leaves these functions.
+// gives the function's failure code. Both meet the library's boundary, so no
+// exception leaves these functions.
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -46,46 +47,21 @@ Ref<cat::Catalog> g_catalog;
 
 std::string jet_connection(std::string_view path) { return kJetPrefix + std::string(path); }
 
-// Delivers a report of an error that no result code covers, under the
-// catalogue's heading, with the function's call as its line.
-void report(const plat::ComError& error, const std::string& line) noexcept {
-  try {
+// The report of an error that no result code covers: under the catalogue's
+// heading, with the function's call (line()) as its line.
+template <class Line>
+auto reported(Line&& line) {
+  return [&line](const plat::ComError& error) {
     dbx::Reporting reporting;
-    reporting.method_line = line;
+    reporting.method_line = line();
     reporting.deliver(dbx::format_report("CADOXCatalog", error));
-  } catch (...) {
-    // Out of memory while reporting: the result code still tells the caller.
-  }
+  };
 }
 
-// Runs body; an error escaping it is reported with line() and gives `failure`.
-template <class R, class Body, class Line>
-R or_failure(R failure, Body&& body, Line&& line) noexcept {
-  try {
-    try {
-      return body();
-    } catch (const plat::ComError& e) {
-      report(e, line());
-    } catch (const std::bad_alloc&) {
-      report(dbx::make_error(E_OUTOFMEMORY, "Недостаточно памяти"), line());
-    } catch (const std::exception& e) {
-      report(dbx::make_error(E_FAIL, e.what()), line());
-    }
-  } catch (...) {
-    // Formatting the line ran out of memory.
-  }
-  return failure;
-}
-
-// A step that has a result code of its own: false when it raised a COM error.
+// A step that has a result code of its own: false when it failed.
 template <class Body>
 bool succeeds(Body&& body) {
-  try {
-    body();
-    return true;
-  } catch (const plat::ComError&) {
-    return false;
-  }
+  return dbx::boundary(false, [&] { return body(), true; }, dbx::quietly);
 }
 
 // --- VCR_Tree ---
@@ -204,12 +180,12 @@ int build_tree(const DbTreeDesc& tree, const std::string& path, const std::strin
     catalog->create(jet_connection(plat::utf8_to_cp1251(temp.path())));
     const int tables = tree.tables ? tree.table_count : 0;
     for (int i = 0; i < tables && result == 1; ++i)
-      result = or_failure(VCR_NO_TABLE, [&] { return add_described_table(catalog, tree.tables[i]); },
-                          [&] { return line; });
+      result = dbx::boundary(VCR_NO_TABLE, [&] { return add_described_table(catalog, tree.tables[i]); },
+                             reported([&] { return line; }));
     const int relations = tree.relations ? tree.relation_count : 0;
     for (int i = 0; i < relations && result == 1; ++i)
-      result = or_failure(VCR_RELATION_FAILED, [&] { return add_relation(*catalog, tree.relations[i]); },
-                          [&] { return line; });
+      result = dbx::boundary(VCR_RELATION_FAILED, [&] { return add_relation(*catalog, tree.relations[i]); },
+                             reported([&] { return line; }));
   }
   if (result == 1) temp.rename_to(target);
   return result;
@@ -221,13 +197,13 @@ int build_tree(const DbTreeDesc& tree, const std::string& path, const std::strin
 // column cannot be defined) are reported and give -2001: no table was made.
 ORDEL_EXPORT int VCR_Tree(const DbTreeDesc* tree) {
   if (!tree) return VCR_NO_TABLE;
-  return or_failure(
+  return dbx::boundary(
       VCR_NO_TABLE,
       [&] {
         const std::string path = text_or_empty(tree->path);
         return build_tree(*tree, path, plat::c_format("VCR_Tree(%s)", path.c_str()));
       },
-      [&] { return plat::c_format("VCR_Tree(%s)", text_or_empty(tree->path)); });
+      reported([&] { return plat::c_format("VCR_Tree(%s)", text_or_empty(tree->path)); }));
 }
 
 ORDEL_EXPORT int VCR_File() { return 1; }
@@ -237,16 +213,17 @@ ORDEL_EXPORT int VCR_Text() __attribute__((alias("VCR_File")));
 // empty, and the functions that need it give -2004.
 ORDEL_EXPORT int VCR_Open(const char* path) {
   g_catalog = {};
-  try {
-    const Ref<dbx::Connection> connection = dbx::make_ref<dbx::Connection>();
-    connection->open(jet_connection(text_or_empty(path)), {}, {});
-    Ref<cat::Catalog> catalog = dbx::make_ref<cat::Catalog>();
-    catalog->set_active_connection(connection);
-    g_catalog = std::move(catalog);
-    return 1;
-  } catch (const std::exception&) {
-    return 0;
-  }
+  return dbx::boundary(
+      0,
+      [&] {
+        const Ref<dbx::Connection> connection = dbx::make_ref<dbx::Connection>();
+        connection->open(jet_connection(text_or_empty(path)), {}, {});
+        Ref<cat::Catalog> catalog = dbx::make_ref<cat::Catalog>();
+        catalog->set_active_connection(connection);
+        g_catalog = std::move(catalog);
+        return 1;
+      },
+      dbx::quietly);
 }
 
 ORDEL_EXPORT int VCR_Close() {
@@ -257,14 +234,14 @@ ORDEL_EXPORT int VCR_Close() {
 ORDEL_EXPORT int VCR_AddTable(const char* name) {
   const Ref<cat::Catalog> catalog = g_catalog;
   if (!catalog) return VCR_NO_CATALOG;
-  return or_failure(
+  return dbx::boundary(
       VCR_ADD_TABLE_FAILED,
       [&] {
         const Ref<cat::Table> table = dbx::make_ref<cat::Table>();
         table->set_name(text_or_empty(name));
         return succeeds([&] { catalog->append_table(*table); }) ? 1 : VCR_ADD_TABLE_FAILED;
       },
-      [&] { return plat::c_format("VCR_AddTable(%s)", text_or_empty(name)); });
+      reported([&] { return plat::c_format("VCR_AddTable(%s)", text_or_empty(name)); }));
 }
 
 // A table of the open database that reads the table `name` of the database at
@@ -272,7 +249,7 @@ ORDEL_EXPORT int VCR_AddTable(const char* name) {
 ORDEL_EXPORT int VCR_AddLink(const char* source, const char* name) {
   const Ref<cat::Catalog> catalog = g_catalog;
   if (!catalog) return VCR_NO_CATALOG;
-  return or_failure(
+  return dbx::boundary(
       VCR_ADD_TABLE_FAILED,
       [&] {
         const Ref<cat::Table> table = dbx::make_ref<cat::Table>();
@@ -287,16 +264,20 @@ ORDEL_EXPORT int VCR_AddLink(const char* source, const char* name) {
         });
         return linked ? 1 : VCR_ADD_TABLE_FAILED;
       },
-      [&] { return plat::c_format("VCR_AddLink(%s,%s)", text_or_empty(source), text_or_empty(name)); });
+      reported([&] {
+        return plat::c_format("VCR_AddLink(%s,%s)", text_or_empty(source), text_or_empty(name));
+      }));
 }
 
 ORDEL_EXPORT int VCR_DelTable(const char* name) {
   const Ref<cat::Catalog> catalog = g_catalog;
   if (!catalog) return VCR_NO_CATALOG;
-  return or_failure(
+  return dbx::boundary(
       VCR_DEL_TABLE_FAILED,
-      [&] { return succeeds([&] { catalog->delete_table(std::string(text_or_empty(name))); }) ? 1 : VCR_DEL_TABLE_FAILED; },
-      [&] { return plat::c_format("VCR_DelTable(%s)", text_or_empty(name)); });
+      [&] {
+        return succeeds([&] { catalog->delete_table(std::string(text_or_empty(name))); }) ? 1 : VCR_DEL_TABLE_FAILED;
+      },
+      reported([&] { return plat::c_format("VCR_DelTable(%s)", text_or_empty(name)); }));
 }
 
 // Works through the wrapper objects on a catalogue of its own, opened on the
@@ -306,7 +287,7 @@ ORDEL_EXPORT int VCR_AddField(const char* table, const char* field, int type, in
                                int index_mode, int required, int primary_key) {
   const Ref<cat::Catalog> module = g_catalog;
   if (!module) return 0;
-  return or_failure(
+  return dbx::boundary(
       0,
       [&] {
         const Ref<dbx::Connection> connection = module->active_connection();
@@ -345,13 +326,15 @@ ORDEL_EXPORT int VCR_AddField(const char* table, const char* field, int type, in
         }
         return 1;
       },
-      [&] { return plat::c_format("VCR_AddField(%s,%s,%d)", text_or_empty(table), text_or_empty(field), type); });
+      reported([&] {
+        return plat::c_format("VCR_AddField(%s,%s,%d)", text_or_empty(table), text_or_empty(field), type);
+      }));
 }
 
 ORDEL_EXPORT int VCR_GetFieldCount(const char* table) {
   const Ref<cat::Catalog> catalog = g_catalog;
   if (!catalog) return VCR_NO_CATALOG;
-  return or_failure(
+  return dbx::boundary(
       VCR_NO_TABLE,
       [&] {
         if (catalog->table_count() == 0) return VCR_NO_TABLE;
@@ -362,7 +345,7 @@ ORDEL_EXPORT int VCR_GetFieldCount(const char* table) {
         }
         return static_cast<int>(found->column_count());
       },
-      [&] { return plat::c_format("VCR_GetFieldCount(%s)", text_or_empty(table)); });
+      reported([&] { return plat::c_format("VCR_GetFieldCount(%s)", text_or_empty(table)); }));
 }
 
 // The catalogue's collections are read live, so there is nothing to refresh
@@ -370,20 +353,22 @@ ORDEL_EXPORT int VCR_GetFieldCount(const char* table) {
 ORDEL_EXPORT int VCR_DelField(const char* table, const char* field) {
   const Ref<cat::Catalog> catalog = g_catalog;
   if (!catalog) return VCR_NO_CATALOG;
-  return or_failure(
+  return dbx::boundary(
       VCR_DEL_FIELD_FAILED,
       [&] {
         if (catalog->table_count() == 0) return VCR_DEL_FIELD_FAILED;
         catalog->table(std::string(text_or_empty(table)))->delete_column(std::string(text_or_empty(field)));
         return 1;
       },
-      [&] { return plat::c_format("VCR_DelField(%s,%s)", text_or_empty(table), text_or_empty(field)); });
+      reported([&] {
+        return plat::c_format("VCR_DelField(%s,%s)", text_or_empty(table), text_or_empty(field));
+      }));
 }
 
 // 0 when compacting failed (the engine has reported why).
 ORDEL_EXPORT int VCR_CompactDB(const char* source, const char* destination) {
   if (!source || !*source || !destination || !*destination) return VCR_NO_CATALOG;
-  return or_failure(
+  return dbx::boundary(
       0,
       [&] {
         const std::string from = jet_connection(source) + ";Jet OLEDB:Database password=";
@@ -392,49 +377,46 @@ ORDEL_EXPORT int VCR_CompactDB(const char* source, const char* destination) {
         const Owned<JetEngine> engine(dbx::new_jet_engine());
         return engine->CCompactDatabase(from.c_str(), to.c_str()) ? 1 : 0;
       },
-      [&] { return plat::c_format("VCR_CompactDB(%s,%s)", source, destination); });
+      reported([&] { return plat::c_format("VCR_CompactDB(%s,%s)", source, destination); }));
 }
 
 // Asks the user for a database file (the Data Source of the buffer's connection
 // string offered first) and writes its connection string into the buffer. A
 // string longer than the buffer's 255 characters is refused with a box and
-// leaves the buffer as it was.
+// leaves the buffer as it was. A failure shows its description in a box.
 ORDEL_EXPORT int VCR_GetConnStr(char* buffer) {
   if (!buffer) return 0;
-  try {
-    std::string path;
-    if (*buffer)
-      if (const auto given = dbx::ConnectionString::parse(buffer))
-        if (const std::string* source = given->find("Data Source")) path = *source;
-    if (!plat::ui().choose_open_file(nullptr, "Выбор базы данных", "Базы данных (*.mdb)|*.mdb|Все файлы (*)|*",
-                                     path))
-      return 0;
-    const std::string chosen = jet_connection(path);
-    if (chosen.size() >= static_cast<std::size_t>(VCR_CONNSTR_SIZE)) {
-      const std::string text = plat::c_format(
-          "Строка подключения длиннее %d символов, выберите файл с более коротким путем:\n%s", VCR_CONNSTR_SIZE - 1,
-          chosen.c_str());
-      plat::ui().message_box(nullptr, text.c_str(), dbx::kSourceLibrary, plat::MB_ICONWARNING | plat::MB_OK);
-      return 0;
-    }
-    std::memcpy(buffer, chosen.c_str(), chosen.size() + 1);
-    return 1;
-  } catch (const plat::ComError& e) {
-    try {
-      plat::ui().message_box(nullptr, e.description().value_or(e.error_message()).c_str(), dbx::kSourceLibrary,
-                             plat::MB_ICONWARNING | plat::MB_OK);
-    } catch (...) {
-    }
-    return 0;
-  } catch (...) {
-    return 0;
-  }
+  return dbx::boundary(
+      0,
+      [&] {
+        std::string path;
+        if (*buffer)
+          if (const auto given = dbx::ConnectionString::parse(buffer))
+            if (const std::string* source = given->find("Data Source")) path = *source;
+        if (!plat::ui().choose_open_file(nullptr, "Выбор базы данных", "Базы данных (*.mdb)|*.mdb|Все файлы (*)|*",
+                                         path))
+          return 0;
+        const std::string chosen = jet_connection(path);
+        if (chosen.size() >= static_cast<std::size_t>(VCR_CONNSTR_SIZE)) {
+          const std::string text = plat::c_format(
+              "Строка подключения длиннее %d символов, выберите файл с более коротким путем:\n%s",
+              VCR_CONNSTR_SIZE - 1, chosen.c_str());
+          plat::ui().message_box(nullptr, text.c_str(), dbx::kSourceLibrary, plat::MB_ICONWARNING | plat::MB_OK);
+          return 0;
+        }
+        std::memcpy(buffer, chosen.c_str(), chosen.size() + 1);
+        return 1;
+      },
+      [](const plat::ComError& e) {
+        plat::ui().message_box(nullptr, e.description().value_or(e.error_message()).c_str(), dbx::kSourceLibrary,
+                               plat::MB_ICONWARNING | plat::MB_OK);
+      });
 }
 
 // The data-access components here are the library itself, never older than
 // callers expect, and the connection has no "Version" to read: no version check.
 ORDEL_EXPORT CADODataBase* VCR_Connect(const char* connection) {
-  return or_failure<CADODataBase*>(
-      nullptr, [&] { return dbx::connect_database(connection); },
-      [&] { return plat::c_format("VCR_Connect(%s)", dbx::mask_passwords(text_or_empty(connection)).c_str()); });
+  return dbx::boundary(nullptr, [&] { return dbx::connect_database(connection); }, reported([&] {
+    return plat::c_format("VCR_Connect(%s)", dbx::mask_passwords(text_or_empty(connection)).c_str());
+  }));
 }

@@ -1,9 +1,10 @@
-// The delivery of the objects' error reports, and the process-wide error
-// callback they go to.
+// The errors the library reports, the delivery of the objects' reports, and the
+// process-wide error callback they go to.
 #include "libs/dbaccess/objects/boundary.h"
 
 #include <cstdarg>
 
+#include "libs/dbaccess/engine/errors.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui.h"
 
@@ -15,6 +16,14 @@ VErrHandleFn dbx_error_handler() { return g_err_handle; }
 void dbx_set_error_handler(VErrHandleFn handler) { g_err_handle = handler; }
 
 namespace dbx {
+
+plat::ComError library_error(const plat::ComError& error) {
+  if (error.source()) return error;
+  if (error.code() == E_OUTOFMEMORY && !error.description()) return make_error(E_OUTOFMEMORY, "Недостаточно памяти");
+  plat::ComError own(error.code(), std::string(kSourceLibrary), error.description());
+  own.set_error_message(code_meaning(error.code()));
+  return own;
+}
 
 void Reporting::set_line(const char* format, ...) {
   char buf[512];

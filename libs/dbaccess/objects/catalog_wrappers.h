@@ -63,15 +63,18 @@ class Reporter {
   }
 
   void report(const plat::ComError& error) { reporting_.deliver(format_report(heading_, error)); }
-  // Runs body; a COM error runs line (which writes the call line, or leaves
-  // it) and is reported, giving failure.
-  template <class R, class Body, class Line>
-  R guard(R failure, Body&& body, Line&& line) {
-    return guarded(failure, body, line, [this](const plat::ComError& e) { report(e); });
+  // An operation at the library's boundary: a failure runs line (which writes
+  // the call line, or leaves it) and is reported, giving `failure`.
+  template <class Failure, class Body, class Line>
+  auto guard(Failure&& failure, Body&& body, Line&& line) -> decltype(body()) {
+    return boundary(failure, body, [&](const plat::ComError& e) {
+      line();
+      report(e);
+    });
   }
   // For the operations that report without a call line of their own.
-  template <class R, class Body>
-  R guard(R failure, Body&& body) {
+  template <class Failure, class Body>
+  auto guard(Failure&& failure, Body&& body) -> decltype(body()) {
     return guard(failure, body, [] {});
   }
 

@@ -48,22 +48,23 @@ class CommandObject final : public CADOCommand {
 
   int AddParameter(const char* name, int type, int direction, long size, plat::Variant value, int precision,
                    int scale) override {
-    try {
-      auto p = make_ref<Parameter>();
-      p->set_name(text_or_empty(name));
-      p->set_type(type);
-      p->set_direction(direction);
-      p->set_size(size);
-      p->set_value(std::move(value));
-      p->set_precision(precision);
-      p->set_scale(scale);
-      command().append(std::move(p));
-      return 1;
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("Command Method: AddParameter(%s,%d,%d,lSize,...)", text_or_empty(name), type, direction);
-      report(e);
-      return 0;
-    }
+    return guard(
+        0,
+        [&] {
+          auto p = make_ref<Parameter>();
+          p->set_name(text_or_empty(name));
+          p->set_type(type);
+          p->set_direction(direction);
+          p->set_size(size);
+          p->set_value(std::move(value));
+          p->set_precision(precision);
+          p->set_scale(scale);
+          command().append(std::move(p));
+          return 1;
+        },
+        [&] {
+          reporting_.set_line("Command Method: AddParameter(%s,%d,%d,lSize,...)", text_or_empty(name), type, direction);
+        });
   }
 
   // The typed forms reach the general one through the table of operations.
@@ -85,34 +86,32 @@ class CommandObject final : public CADOCommand {
   }
 
   int AddParameter(CADOParameter* parameter) override {
-    try {
-      if (!parameter) raise(E_POINTER, "Нет объекта параметра");
-      const Ref<IDbxParameter> given = Ref<IDbxParameter>::adopt(parameter->GetAdoParameter());
-      auto* inner = dynamic_cast<Parameter*>(given.get());
-      if (!inner) raise(E_POINTER, "Параметр создан не этой библиотекой");
-      command().append(Ref<Parameter>::share(inner));
-      return 1;
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("Command Method: AddParameter(pAdoParameter)");
-      report(e);
-      return 0;
-    }
+    return guard(
+        0,
+        [&] {
+          if (!parameter) raise(E_POINTER, "Нет объекта параметра");
+          const Ref<IDbxParameter> given = Ref<IDbxParameter>::adopt(parameter->GetAdoParameter());
+          auto* inner = dynamic_cast<Parameter*>(given.get());
+          if (!inner) raise(E_POINTER, "Параметр создан не этой библиотекой");
+          command().append(Ref<Parameter>::share(inner));
+          return 1;
+        },
+        [&] { reporting_.set_line("Command Method: AddParameter(pAdoParameter)"); });
   }
 
   plat::Variant GetCommandText() override { return text_.empty() ? plat::Variant::null() : text_variant(text_); }
 
   int Execute() override {
     records_affected_ = 0;
-    try {
-      long count = 0;
-      command().execute(&count);
-      records_affected_ = static_cast<int>(count);
-      return 1;
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("Command Method: Execute()");
-      report(e);
-      return 0;
-    }
+    return guard(
+        0,
+        [&] {
+          long count = 0;
+          command().execute(&count);
+          records_affected_ = static_cast<int>(count);
+          return 1;
+        },
+        [&] { reporting_.set_line("Command Method: Execute()"); });
   }
 
   int GetRecordsAffected() override { return records_affected_; }
@@ -212,9 +211,14 @@ class CommandObject final : public CADOCommand {
     return *command_;
   }
 
-  template <class R, class Body, class Line>
-  R guard(R failure, Body&& body, Line&& line) {
-    return guarded(failure, body, line, [this](const plat::ComError& e) { report(e); });
+  // An operation at the library's boundary: a failure writes its call line
+  // (line()) and is reported, giving `failure`.
+  template <class Failure, class Body, class Line>
+  auto guard(Failure&& failure, Body&& body, Line&& line) -> decltype(body()) {
+    return boundary(failure, body, [&](const plat::ComError& e) {
+      line();
+      report(e);
+    });
   }
 
   void report(const plat::ComError& e) {

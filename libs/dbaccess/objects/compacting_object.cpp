@@ -20,23 +20,25 @@ class Engine final : public JetEngine {
   void SetShowErrors(int show) override { reporting_.show = show; }
 
   int CCompactDatabase(const char* source, const char* destination) override {
-    try {
-      compact_database(text_or_empty(source), text_or_empty(destination));
-      return 1;
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("JetEngine Method: CCompactDatabase(%s,%s)", mask_passwords(text_or_empty(source)).c_str(),
-                          mask_passwords(text_or_empty(destination)).c_str());
-      // The engine reports under the database object's heading.
-      std::string text = format_report("CADODataBase", e);
-      last_error_text_ = text;
-      last_error_description_ = e.description().value_or("");
-      last_error_code_ = e.code();
-      reporting_.deliver(std::move(text));
-      return 0;
-    }
+    return boundary(0, [&] { return compact_database(text_or_empty(source), text_or_empty(destination)), 1; },
+                    [&](const plat::ComError& e) {
+                      reporting_.set_line("JetEngine Method: CCompactDatabase(%s,%s)",
+                                          mask_passwords(text_or_empty(source)).c_str(),
+                                          mask_passwords(text_or_empty(destination)).c_str());
+                      report(e);
+                    });
   }
 
  private:
+  // The engine reports under the database object's heading.
+  void report(const plat::ComError& e) {
+    std::string text = format_report("CADODataBase", e);
+    last_error_text_ = text;
+    last_error_description_ = e.description().value_or("");
+    last_error_code_ = e.code();
+    reporting_.deliver(std::move(text));
+  }
+
   std::string last_error_text_;
   std::string last_error_description_;
   HRESULT last_error_code_ = 0;

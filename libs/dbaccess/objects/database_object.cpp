@@ -30,33 +30,31 @@ class DataBase final : public CADODataBase {
     const char* u = text_or_empty(user);
     const char* p = text_or_empty(password);
     if (!given.empty()) connection_string_ = given;
-    try {
-      Connection& c = conn();
-      if (timeout_ != 0) c.set_connection_timeout(timeout_);
-      c.open(connection_string_, u, p);
-      return 1;
-    } catch (const plat::ComError& e) {
-      // A password never reaches a report: the connection string's and the argument.
-      reporting_.set_line("DB Method: Open(%s,%s,%s)", mask_passwords(given).c_str(), u, *p ? "***" : "");
-      report(e);
-      return 0;
-    }
+    return guard(
+        0,
+        [&] {
+          Connection& c = conn();
+          if (timeout_ != 0) c.set_connection_timeout(timeout_);
+          c.open(connection_string_, u, p);
+          return 1;
+        },
+        // A password never reaches a report: the connection string's and the argument.
+        [&] { reporting_.set_line("DB Method: Open(%s,%s,%s)", mask_passwords(given).c_str(), u, *p ? "***" : ""); });
   }
 
   IDbxConnection* GetActiveConnection() override { return Ref<Connection>(connection_).detach(); }
 
   int Execute(const char* statement) override {
     records_affected_ = 0;
-    try {
-      Connection& c = conn();
-      c.set_cursor_location(ado::adUseClient);
-      records_affected_ = static_cast<int>(c.execute(text_or_empty(statement), ado::adExecuteNoRecords));
-      return 1;
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("DB Method: Execute(%s)", text_or_empty(statement));
-      report(e);
-      return 0;
-    }
+    return guard(
+        0,
+        [&] {
+          Connection& c = conn();
+          c.set_cursor_location(ado::adUseClient);
+          records_affected_ = static_cast<int>(c.execute(text_or_empty(statement), ado::adExecuteNoRecords));
+          return 1;
+        },
+        [&] { reporting_.set_line("DB Method: Execute(%s)", text_or_empty(statement)); });
   }
 
   int GetRecordsAffected() override { return records_affected_; }
@@ -74,51 +72,31 @@ class DataBase final : public CADODataBase {
       if (n > 0) r.move_first();
       return n;
     }
-    try {
-      const long known = r.record_count();
-      if (known != -1) return static_cast<int>(known);
-      if (!r.eof()) r.move_first();
-      const int n = count_rows(r);
-      if (n > 0) r.move_first();
-      return n;
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("DB Method: GetRecordCount(pRs)");
-      report(e);
-      return 0;
-    }
+    return guard(
+        0,
+        [&] {
+          const long known = r.record_count();
+          if (known != -1) return static_cast<int>(known);
+          if (!r.eof()) r.move_first();
+          const int n = count_rows(r);
+          if (n > 0) r.move_first();
+          return n;
+        },
+        [&] { reporting_.set_line("DB Method: GetRecordCount(pRs)"); });
   }
 
   int BeginTransaction() override {
-    try {
-      return conn().begin_trans();
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("DB Method: BeginTransaction()");
-      report(e);
-      return 0;
-    }
+    return guard(0, [&] { return conn().begin_trans(); }, [&] { reporting_.set_line("DB Method: BeginTransaction()"); });
   }
 
-  // A failure gives its HRESULT (negative), so that it differs from success (0).
   int CommitTransaction() override {
-    try {
-      conn().commit_trans();
-      return 0;
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("DB Method: CommitTransaction()");
-      report(e);
-      return e.code();
-    }
+    return guard(error_code, [&] { return conn().commit_trans(), 0; },
+                 [&] { reporting_.set_line("DB Method: CommitTransaction()"); });
   }
 
   int RollbackTransaction() override {
-    try {
-      conn().rollback_trans();
-      return 0;
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("DB Method: RollbackTransaction()");
-      report(e);
-      return e.code();
-    }
+    return guard(error_code, [&] { return conn().rollback_trans(), 0; },
+                 [&] { reporting_.set_line("DB Method: RollbackTransaction()"); });
   }
 
   int IsOpen() override { return connection_ && connection_->is_open() ? 1 : 0; }
@@ -128,12 +106,8 @@ class DataBase final : public CADODataBase {
   }
 
   void SetConnectionMode(int mode) override {
-    try {
-      conn().set_mode(mode);
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("DB Method: SetConnectionMode(%d,...)", mode);
-      report(e);
-    }
+    guard(0, [&] { return conn().set_mode(mode), 1; },
+          [&] { reporting_.set_line("DB Method: SetConnectionMode(%d,...)", mode); });
   }
 
   void SetConnectionString(const char* connection) override { connection_string_ = text_or_empty(connection); }
@@ -144,23 +118,13 @@ class DataBase final : public CADODataBase {
   void SetConnectionTimeout(int seconds) override { timeout_ = seconds; }
 
   int GetCountConnProp() override {
-    try {
-      return static_cast<int>(conn().properties().count());
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("DB Method: GetCountConnProp()");
-      report(e);
-      return 0;
-    }
+    return guard(0, [&] { return static_cast<int>(conn().properties().count()); },
+                 [&] { reporting_.set_line("DB Method: GetCountConnProp()"); });
   }
 
   plat::Variant GetConnNameProp(int index) override {
-    try {
-      return text_variant(conn().properties().item(index).name);
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("DB Method: GetConnNameProp(%d)", index);
-      report(e);
-      return text_variant("");
-    }
+    return guard(text_variant(""), [&] { return text_variant(conn().properties().item(index).name); },
+                 [&] { reporting_.set_line("DB Method: GetConnNameProp(%d)", index); });
   }
 
   int GetConnValueProp(int index, plat::Variant* out) override {
@@ -169,15 +133,14 @@ class DataBase final : public CADODataBase {
   }
 
   int GetConnValueProp(const char* name, plat::Variant* out) override {
-    try {
-      if (!out) raise(E_POINTER, "Нет места для значения");
-      *out = conn().properties().item(text_or_empty(name)).get();
-      return 1;
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("DB Method: GetConnValueProp(%s)", text_or_empty(name));
-      report(e);
-      return 0;
-    }
+    return guard(
+        0,
+        [&] {
+          if (!out) raise(E_POINTER, "Нет места для значения");
+          *out = conn().properties().item(text_or_empty(name)).get();
+          return 1;
+        },
+        [&] { reporting_.set_line("DB Method: GetConnValueProp(%s)", text_or_empty(name)); });
   }
 
   int SetConnValueProp(int index, plat::Variant* value) override {
@@ -186,16 +149,15 @@ class DataBase final : public CADODataBase {
   }
 
   int SetConnValueProp(const char* name, plat::Variant* value) override {
-    try {
-      if (!value) raise(E_POINTER, "Нет значения");
-      const Properties& props = conn().properties();
-      props.set(props.item(text_or_empty(name)), *value);
-      return 1;
-    } catch (const plat::ComError& e) {
-      reporting_.set_line("DB Method: SetConnValueProp(%s,...)", text_or_empty(name));
-      report(e);
-      return 0;
-    }
+    return guard(
+        0,
+        [&] {
+          if (!value) raise(E_POINTER, "Нет значения");
+          const Properties& props = conn().properties();
+          props.set(props.item(text_or_empty(name)), *value);
+          return 1;
+        },
+        [&] { reporting_.set_line("DB Method: SetConnValueProp(%s,...)", text_or_empty(name)); });
   }
 
   int Reserved2(int, int, int) override { return 0; }
@@ -214,6 +176,19 @@ class DataBase final : public CADODataBase {
     }
     return n;
   }
+
+  // An operation at the library's boundary: a failure writes its call line
+  // (line()) and is reported, giving `failure`.
+  template <class Failure, class Body, class Line>
+  auto guard(Failure&& failure, Body&& body, Line&& line) -> decltype(body()) {
+    return boundary(failure, body, [&](const plat::ComError& e) {
+      line();
+      report(e);
+    });
+  }
+
+  // A transaction's failure: its HRESULT (negative), so that it differs from success (0).
+  static int error_code(const plat::ComError& e) { return e.code(); }
 
   void report(const plat::ComError& e) {
     std::string text = format_report("CADODataBase", e);

@@ -169,15 +169,14 @@ class ParameterObject final : public CADOParameter {
     }, line);
   }
 
+  // An operation at the library's boundary: a failure writes its call line
+  // (line()) and is reported, giving 0.
   template <class Body, class Line>
   int guard(Body&& body, Line&& line) {
-    try {
-      return body();
-    } catch (const plat::ComError& e) {
+    return boundary(0, body, [&](const plat::ComError& e) {
       line();
       report(e);
-      return 0;
-    }
+    });
   }
 
   void report(const plat::ComError& e) {

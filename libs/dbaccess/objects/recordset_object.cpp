@@ -105,33 +105,31 @@ int RecordsetObject::Open(CADODataBase* db, const char* text, int kind) {
   Close();
   const char* given = text_or_empty(text);
   if (*given) query_ = given;
-  try {
-    if (!connection_) {
-      if (!db) raise(E_POINTER, "Нет объекта базы данных");
-      const Ref<IDbxConnection> from_db = Ref<IDbxConnection>::adopt(db->GetActiveConnection());
-      connection_ = own_connection(from_db.get());
-    }
-    return open_on(connection_, kind);
-  } catch (const plat::ComError& e) {
-    reporting_.set_line("RS Method: Open(pDb,%s,%d)", given, kind);
-    report(e);
-    return 0;
-  }
+  return guard(
+      0,
+      [&] {
+        if (!connection_) {
+          if (!db) raise(E_POINTER, "Нет объекта базы данных");
+          const Ref<IDbxConnection> from_db = Ref<IDbxConnection>::adopt(db->GetActiveConnection());
+          connection_ = own_connection(from_db.get());
+        }
+        return open_on(connection_, kind);
+      },
+      [&] { reporting_.set_line("RS Method: Open(pDb,%s,%d)", given, kind); });
 }
 
 int RecordsetObject::Open(IDbxConnection* connection, const char* text, int kind) {
   Close();
   const char* given = text_or_empty(text);
   if (*given) query_ = given;
-  try {
-    const Ref<Connection> conn = own_connection(connection);
-    if (!connection_) connection_ = conn;
-    return open_on(conn, kind);
-  } catch (const plat::ComError& e) {
-    reporting_.set_line("RS Method: Open(pConn,%s,%d)", given, kind);
-    report(e);
-    return 0;
-  }
+  return guard(
+      0,
+      [&] {
+        const Ref<Connection> conn = own_connection(connection);
+        if (!connection_) connection_ = conn;
+        return open_on(conn, kind);
+      },
+      [&] { reporting_.set_line("RS Method: Open(pConn,%s,%d)", given, kind); });
 }
 
 int RecordsetObject::open_on(const Ref<Connection>& connection, int kind) {
@@ -210,17 +208,12 @@ void RecordsetObject::Close() {
   if (!IsOpen()) return;
   // Closing never fails towards the caller, and a step that fails does not
   // keep the recordset open.
-  auto quietly = [](auto&& step) {
-    try {
-      step();
-    } catch (const std::exception&) {
-    }
-  };
-  if (edit_mode_ != 0) quietly([&] { CancelUpdate(); });
-  quietly([&] {
+  auto step = [](auto&& body) { boundary(0, [&] { return body(), 0; }, quietly); };
+  if (edit_mode_ != 0) step([&] { CancelUpdate(); });
+  step([&] {
     if (!rs().sort().empty()) rs().set_sort("");
   });
-  quietly([&] { rs().close(); });
+  step([&] { rs().close(); });
   end_edit();
 }
 
@@ -326,19 +319,20 @@ int RecordsetObject::GetRecordCount() {
     if (n > 0) MoveFirst();
     return n;
   }
-  try {
-    Recordset& r = rs();
-    const long known = r.record_count();
-    if (known != -1) return static_cast<int>(known);
-    if (!r.eof()) r.move_first();
-    int n = 0;
-    for (; !r.eof(); r.move_next()) ++n;
-    if (n > 0) r.move_first();
-    return n;
-  } catch (const plat::ComError&) {
-    reporting_.set_line("RS Method: GetRecordCount()");
-    return 0;
-  }
+  // A failure here leaves its call line without a report of its own.
+  return boundary(
+      0,
+      [&] {
+        Recordset& r = rs();
+        const long known = r.record_count();
+        if (known != -1) return static_cast<int>(known);
+        if (!r.eof()) r.move_first();
+        int n = 0;
+        for (; !r.eof(); r.move_next()) ++n;
+        if (n > 0) r.move_first();
+        return n;
+      },
+      [&](const plat::ComError&) { reporting_.set_line("RS Method: GetRecordCount()"); });
 }
 
 int RecordsetObject::GetAbsolutePage() {

@@ -212,9 +212,14 @@ class RecordsetObject final : public CADORecordset {
   // The field's value in the current row; raises kErrItemNotFound or kErrNoCurrentRecord.
   const Cell& current(const FieldKey& key) const;
 
-  template <class R, class Body, class Line>
-  R guard(R failure, Body&& body, Line&& line) {
-    return guarded(failure, body, line, [this](const plat::ComError& e) { report(e); });
+  // An operation at the library's boundary: a failure writes its call line
+  // (line()) and is reported, giving `failure`.
+  template <class Failure, class Body, class Line>
+  auto guard(Failure&& failure, Body&& body, Line&& line) -> decltype(body()) {
+    return boundary(failure, body, [&](const plat::ComError& e) {
+      line();
+      report(e);
+    });
   }
   // The recordset's error report: records the failure and delivers it.
   void report(const plat::ComError& e);

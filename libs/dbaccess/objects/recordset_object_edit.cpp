@@ -72,11 +72,7 @@ HRESULT RecordsetObject::CancelUpdate() {
 }
 
 int RecordsetObject::Delete() {
-  try {
-    rs().delete_current();
-  } catch (const plat::ComError& e) {
-    reporting_.set_line("RS Method: Delete()");
-    report(e);
+  if (!guard(0, [&] { return rs().delete_current(), 1; }, [&] { reporting_.set_line("RS Method: Delete()"); })) {
     CancelUpdate();
     return 0;
   }

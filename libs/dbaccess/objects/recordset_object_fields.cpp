@@ -2,6 +2,7 @@
 // description and provider properties of a field, long values.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "dabrix/ado_enums.h"
@@ -103,26 +104,28 @@ std::string text_of(const plat::Variant& v) {
 
 // Typed getters ----------------------------------------------------------------
 
+// A failure gives the default, when there is one, as the value.
 template <class T, class Line>
 int RecordsetObject::get_typed(const FieldKey& key, T& value, const T* by_default, Line&& line) {
-  try {
-    const Cell& cell = current(key);
-    if (cell.is_binary()) binary_has_no_variant();
-    const CellValue value_of(cell);
-    const plat::Variant& v = value_of.get();
-    if (v.is_empty() || v.is_null())
-      value = by_default ? *by_default : T{};
-    else if (v.vt() == Typed<T>::vt)
-      value = Typed<T>::of(v);
-    else
-      value = Typed<T>::of(changed_type(v, Typed<T>::vt));
-    return 1;
-  } catch (const plat::ComError& e) {
-    if (by_default) value = *by_default;
-    line();
-    report(e);
-    return 0;
-  }
+  return guard(
+      0,
+      [&] {
+        const Cell& cell = current(key);
+        if (cell.is_binary()) binary_has_no_variant();
+        const CellValue value_of(cell);
+        const plat::Variant& v = value_of.get();
+        if (v.is_empty() || v.is_null())
+          value = by_default ? *by_default : T{};
+        else if (v.vt() == Typed<T>::vt)
+          value = Typed<T>::of(v);
+        else
+          value = Typed<T>::of(changed_type(v, Typed<T>::vt));
+        return 1;
+      },
+      [&] {
+        if (by_default) value = *by_default;
+        line();
+      });
 }
 
 int RecordsetObject::get_variant(const FieldKey& key, plat::Variant& value) {
@@ -304,21 +307,22 @@ int RecordsetObject::GetFieldValue(const char* name, short& value) {
 
 plat::Variant RecordsetObject::field_as_text(const FieldKey& key, const char* by_default, bool with_default) {
   const char* fallback = text_or_empty(by_default);
-  try {
-    const Cell& cell = current(key);
-    if (cell.is_binary()) binary_has_no_variant();
-    if (cell.is_empty() || cell.is_null()) return text_variant(fallback);
-    plat::Variant v = cell.value();
-    if (v.vt() == plat::VT_BSTR) return v;
-    return changed_type(v, plat::VT_BSTR);
-  } catch (const plat::ComError& e) {
-    if (with_default)
-      reporting_.set_line("RS Method: GetFieldAsStr(%s,%s)", key.text().c_str(), fallback);
-    else
-      reporting_.set_line("RS Method: GetFieldAsStr(%s)", key.text().c_str());
-    report(e);
-    return text_variant(fallback);
-  }
+  return guard(
+      [&](const plat::ComError&) { return text_variant(fallback); },
+      [&] {
+        const Cell& cell = current(key);
+        if (cell.is_binary()) binary_has_no_variant();
+        if (cell.is_empty() || cell.is_null()) return text_variant(fallback);
+        plat::Variant v = cell.value();
+        if (v.vt() == plat::VT_BSTR) return v;
+        return changed_type(v, plat::VT_BSTR);
+      },
+      [&] {
+        if (with_default)
+          reporting_.set_line("RS Method: GetFieldAsStr(%s,%s)", key.text().c_str(), fallback);
+        else
+          reporting_.set_line("RS Method: GetFieldAsStr(%s)", key.text().c_str());
+      });
 }
 
 plat::Variant RecordsetObject::GetFieldAsStr(int index, const char* by_default) {
@@ -421,14 +425,9 @@ int RecordsetObject::GetFieldInfo(int index, RsFieldInfo* info) { return field_i
 int RecordsetObject::GetFieldInfo(const char* name, RsFieldInfo* info) { return field_info(FieldKey::of(name), info); }
 
 int RecordsetObject::count_field_properties(const FieldKey& key) {
-  long index = 0;
-  try {
-    index = locate(key);
-  } catch (const plat::ComError& e) {
-    reporting_.set_line("RS Method: GetCountFieldProp(%s)", key.text().c_str());
-    report(e);
-    return 0;
-  }
+  const long index = guard(-1L, [&] { return locate(key); },
+                           [&] { reporting_.set_line("RS Method: GetCountFieldProp(%s)", key.text().c_str()); });
+  if (index < 0) return 0;
   return guard(0, [&] { return static_cast<int>(field_properties(rs().field(index)).count()); },
                [&] { reporting_.set_line("RS Method: GetCountFieldProp(Ptr)"); });
 }
@@ -452,24 +451,22 @@ plat::Variant RecordsetObject::GetFieldNameProp(const char* name, int property) 
 // property names the property, or is null for the index form (property_index).
 int RecordsetObject::field_property_value(const FieldKey& key, const char* property, int property_index,
                                           plat::Variant* out, const char* form) {
-  Properties props;
-  try {
-    props = field_properties(rs().field(locate(key)));
-  } catch (const plat::ComError& e) {
-    const std::string which = property ? std::string(property) : std::to_string(property_index);
-    reporting_.set_line("RS Method: GetFieldValueProp%s(%s,%s,...)", form, key.text().c_str(), which.c_str());
-    report(e);
-    return 0;
-  }
+  std::optional<Properties> props = guard(
+      std::optional<Properties>(), [&] { return std::optional(field_properties(rs().field(locate(key)))); },
+      [&] {
+        const std::string which = property ? std::string(property) : std::to_string(property_index);
+        reporting_.set_line("RS Method: GetFieldValueProp%s(%s,%s,...)", form, key.text().c_str(), which.c_str());
+      });
+  if (!props) return 0;
   std::string name = text_or_empty(property);
   if (!property)
-    name = guard(std::string(), [&] { return props.item(static_cast<std::int16_t>(property_index)).name; },
+    name = guard(std::string(), [&] { return props->item(static_cast<std::int16_t>(property_index)).name; },
                  [&] { reporting_.set_line("RS Method: GetFieldNameProp(Ptr,%d,...)", property_index); });
   return guard(
       0,
       [&] {
         if (!out) raise(E_POINTER, "Нет места для значения свойства");
-        *out = props.item(name).get();
+        *out = props->item(name).get();
         return 1;
       },
       [&] { reporting_.set_line("RS Method: GetFieldValueProp(fld,%s,...)", name.c_str()); });
