@@ -5,6 +5,7 @@
 #include "libs/dbaccess/catalog/catalog.h"
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/jetsql/translator.h"
+#include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 
 namespace dbx::cat {
@@ -29,6 +30,7 @@ bool next_row(Connection& connection, Statement& st) {
 }
 
 void run_sql(Connection& connection, const std::string& sql) {
+  plat::fault_point("dabrix.step");
   const int rc = sqlite3_exec(connection.db(), sql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) connection.fail(rc);
 }

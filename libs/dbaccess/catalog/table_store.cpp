@@ -13,6 +13,7 @@
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/engine/types.h"
 #include "libs/dbaccess/jetsql/translator.h"
+#include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 
@@ -36,7 +37,9 @@ std::vector<Row> rows(Connection& c, const std::string& sql, std::initializer_li
   return sql_rows(c, sql, binds);
 }
 
+// A statement that writes.
 void exec(Connection& c, const std::string& sql, std::initializer_list<std::string_view> binds = {}) {
+  plat::fault_point("dabrix.step");
   sql_rows(c, sql, binds);
 }
 
@@ -560,6 +563,7 @@ void rebuild_table(Connection& c, std::string_view name, const TableDef& def) {
   }
   if (!into.empty())
     exec(c, "INSERT INTO " + q(temp) + " (" + into + ") SELECT " + from + " FROM " + q(old));
+  plat::fault_point("dabrix.rebuild");
   exec(c, "DROP TABLE " + q(old));
   exec(c, "ALTER TABLE " + q(temp) + " RENAME TO " + q(def.name));
   make_table_parts(c, def);

@@ -19,6 +19,7 @@
 #include "libs/dbaccess/jetsql/translator.h"
 #include "platform/files/paths.h"
 #include "platform/files/winerr.h"
+#include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 
@@ -305,6 +306,7 @@ long Connection::execute(std::string_view text, int options) {
 
 long Connection::run(Statement& st) {
   const sqlite3_int64 before = sqlite3_total_changes64(db());
+  plat::fault_point("dabrix.step");
   int rc;
   while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
   }
@@ -416,6 +418,7 @@ void Connection::commit_trans() {
   db();
   if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
   if (level_ == 0) raise(kXactNoTransaction, "Нет начатой транзакции");
+  plat::fault_point("dabrix.commit");
   exec_plain(level_ == 1 ? "COMMIT" : plat::c_format("RELEASE dbx_level_%d", level_).c_str());
   --level_;
 }
@@ -454,23 +457,32 @@ void compact_database(std::string_view source, std::string_view destination) {
   from.open(source, {}, {});
 
   // The copy is written beside the target and linked to its name only when whole;
-  // link() refuses a name that appeared meanwhile.
-  std::string temp = target + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) raise(kErrOpenFailed, "Не удается создать файл рядом с '" + *data_source + "'");
-  ::close(fd);
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(from.db(), "VACUUM INTO ?1", -1, &st, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_bind_text(st, 1, temp.c_str(), -1, SQLITE_TRANSIENT);
-  if (rc == SQLITE_OK) rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(from.db());
-  sqlite3_finalize(st);
-  if (rc != SQLITE_OK) {
-    unlink(temp.c_str());
-    from.fail(rc);
+  // link() refuses a name that appeared meanwhile. The copy's own name goes
+  // however the compacting ends.
+  struct TempFile {
+    std::string path;
+    ~TempFile() {
+      if (!path.empty()) unlink(path.c_str());
+    }
+  } temp{target + ".XXXXXX"};
+  const int fd = mkstemp(temp.path.data());
+  if (fd < 0) {
+    temp.path.clear();
+    raise(kErrOpenFailed, "Не удается создать файл рядом с '" + *data_source + "'");
   }
-  const bool linked = link(temp.c_str(), target.c_str()) == 0;
+  ::close(fd);
+  const Statement st = [&] {
+    sqlite3_stmt* s = nullptr;
+    const int rc = sqlite3_prepare_v2(from.db(), "VACUUM INTO ?1", -1, &s, nullptr);
+    if (rc != SQLITE_OK) from.fail(rc);
+    return Statement(s, false);
+  }();
+  int rc = sqlite3_bind_text(st.get(), 1, temp.path.c_str(), -1, SQLITE_TRANSIENT);
+  plat::fault_point("dabrix.compact");
+  if (rc == SQLITE_OK) rc = sqlite3_step(st.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(from.db());
+  if (rc != SQLITE_OK) from.fail(rc);
+  const bool linked = link(temp.path.c_str(), target.c_str()) == 0;
   const int err = errno;
-  unlink(temp.c_str());
   if (!linked && err == EEXIST) raise(kErrFileExists, "Файл '" + *data_source + "' уже существует");
   if (!linked) raise(HRESULT_FROM_WIN32(plat::win_error_from_errno(err)), "Не удается записать файл '" + *data_source + "'");
 }

@@ -6,6 +6,7 @@
 
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/engine/errors.h"
+#include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 
@@ -133,8 +134,15 @@ std::shared_ptr<RowSet> Recordset::read_rows(sqlite3_stmt* s, bool hidden_rowid,
     // The connection's lock held for the whole read: each value is read
     // through sqlite3_column_value without a lock of its own.
     const DbLock lock(sqlite3_db_handle(s));
+    // However the read ends, the statement is reset: one left part-way would
+    // hold its read lock on the file, and a kept one would go on from there.
+    struct Reset {
+      sqlite3_stmt* s;
+      ~Reset() { sqlite3_reset(s); }
+    } const reset{s};
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       if (max_records_ > 0 && static_cast<long>(set->rows.size()) >= max_records_) break;
+      plat::fault_point("dabrix.rows.alloc");
       Row& row = set->rows.emplace_back();
       if (first) row.rowid = sqlite3_column_int64(s, 0);
       row.bookmark = set->next_bookmark++;
@@ -144,8 +152,6 @@ std::shared_ptr<RowSet> Recordset::read_rows(sqlite3_stmt* s, bool hidden_rowid,
         set->cells.push_back(cell_of_value(v, types[c], &set->texts));
       }
     }
-    // A statement left part-way would hold its read lock.
-    sqlite3_reset(s);
   }
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection.fail(rc);
 

@@ -9,6 +9,7 @@
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/engine/recordset.h"
 #include "libs/dbaccess/jetsql/translator.h"
+#include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 
 namespace dbx {
@@ -142,6 +143,7 @@ void Recordset::update() {
   if (!adding) sqlite3_bind_int64(st.get(), static_cast<int>(columns.size() + 1), set.rows[row_at].rowid);
   bool written = false;
   std::int64_t rowid = 0;
+  plat::fault_point("dabrix.step");
   int rc;
   while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
     rowid = sqlite3_column_int64(st.get(), 0);
@@ -190,6 +192,7 @@ void Recordset::delete_current() {
   if (!row) raise(kErrNoCurrentRecord, "Нет текущей записи для удаления");
   const Statement st = prepare_on(*connection_, "DELETE FROM " + quoted(rows_->base_table) + " WHERE _rowid_ = ?1");
   sqlite3_bind_int64(st.get(), 1, row->rowid);
+  plat::fault_point("dabrix.step");
   const int rc = sqlite3_step(st.get());
   if (rc != SQLITE_DONE) connection_->fail(rc);
   // A row someone else deleted first leaves the row set all the same.

@@ -20,6 +20,7 @@
 #include "libs/dbaccess/jetsql/functions.h"
 #include "platform/files/paths.h"
 #include "platform/files/winerr.h"
+#include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 
@@ -75,6 +76,10 @@ struct DocFree {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+struct BytesFree {
+  void operator()(xmlChar* bytes) const { xmlFree(bytes); }
+};
 
 // Numbers in the shortest form that reads back to the same value, in the C locale.
 template <class T>
@@ -420,13 +425,15 @@ void Recordset::save_xml(const std::string& path) const {
       if (value_text(cells[i], text)) set_attr(r, nullptr, names[i].c_str(), text);
   }
 
-  xmlChar* bytes = nullptr;
+  xmlChar* dumped = nullptr;
   int size = 0;
-  xmlDocDumpFormatMemoryEnc(doc.get(), &bytes, &size, "UTF-8", 1);
+  xmlDocDumpFormatMemoryEnc(doc.get(), &dumped, &size, "UTF-8", 1);
+  const std::unique_ptr<xmlChar, BytesFree> bytes(dumped);
   if (!bytes) raise(E_OUTOFMEMORY, "Не хватает памяти для XML набора записей");
-  const std::string out(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
-  xmlFree(bytes);
-  if (!plat::write_file_atomic(path, out))
+  // The file is replaced whole or not at all.
+  plat::fault_point("dabrix.xml.write");
+  if (!plat::write_file_atomic(path, std::string_view(reinterpret_cast<const char*>(bytes.get()),
+                                                      static_cast<std::size_t>(size))))
     raise(HRESULT_FROM_WIN32(plat::win_error_from_errno(errno)), "Не удается записать файл '" + plat::utf8_to_cp1251(path) + "'");
 }
 

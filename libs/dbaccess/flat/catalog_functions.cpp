@@ -28,6 +28,7 @@
 #include "libs/dbaccess/objects/constructors.h"
 #include "platform/files/paths.h"
 #include "platform/files/winerr.h"
+#include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui.h"
@@ -187,7 +188,10 @@ int build_tree(const DbTreeDesc& tree, const std::string& path, const std::strin
       result = dbx::boundary(VCR_RELATION_FAILED, [&] { return add_relation(*catalog, tree.relations[i]); },
                              reported([&] { return line; }));
   }
-  if (result == 1) temp.rename_to(target);
+  if (result == 1) {
+    plat::fault_point("dabrix.tree.write");
+    temp.rename_to(target);
+  }
   return result;
 }
 

@@ -10,7 +10,9 @@
 
 #include "dabrix/dabrix_flat.h"
 #include "libs/dbaccess/catalog/catalog.h"
+#include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/tests/support/loaded_library.h"
+#include "platform/libraries/boundary.h"
 
 namespace {
 
@@ -188,6 +190,42 @@ TEST_F(FlatCatalogTest, TreeReplacesAFileOnlyWhenTheWholeDescriptionWentIn) {
   const DbTreeDesc lost = {nowhere.c_str(), 2, kTables, 0, nullptr};
   EXPECT_EQ(vcr<VCR_TreeFn>("VCR_Tree")(&lost), VCR_NO_TABLE);
   EXPECT_EQ(reports().size(), 1u);
+}
+
+// A fault while the new database is written: the target stays as it was, the
+// temporary file goes, and the same description goes in once the fault is gone.
+TEST_F(FlatCatalogTest, TreeThatFailsMidWayLeavesTheFileAsItWas) {
+  const std::string file = path("orders.mdb");
+  ASSERT_EQ(make_orders(file, false), 1);
+  const std::string before = file_bytes(file);
+  const struct {
+    const char* point;
+    HRESULT code;
+    int skip;
+    int result;
+    bool reported;  // a failure without a code of its own is reported
+  } cases[] = {
+      {"dabrix.step", dbx::kErrDiskFull, 1, VCR_NO_TABLE, false},  // the second table
+      {"dabrix.step", E_OUTOFMEMORY, 0, VCR_NO_TABLE, false},
+      {"dabrix.tree.write", dbx::kErrDiskFull, 0, VCR_NO_TABLE, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    ReportCapture::reports().clear();
+    plat::fault_arm(c.point, c.code, c.skip);
+    EXPECT_EQ(make_orders(file), c.result);
+    EXPECT_FALSE(plat::fault_pending());
+    plat::fault_clear();
+    EXPECT_EQ(file_bytes(file), before);
+    EXPECT_EQ(files_in(folder_.path()), std::vector<std::string>{"orders.mdb"});
+    ASSERT_EQ(reports().size(), c.reported ? 1u : 0u);
+    if (c.reported) {
+      EXPECT_TRUE(reports()[0].ends_with("\n\tVCR_Tree(" + file + ")")) << reports()[0];
+    }
+  }
+  ASSERT_EQ(make_orders(file), 1);
+  EXPECT_EQ(Schema(file).tables().size(), 2u);
+  EXPECT_EQ(Schema(file).table("Lines")->key_count(), 2);  // the primary key and the relation
 }
 
 TEST_F(FlatCatalogTest, StructureFunctionsNeedAnOpenCatalogue) {
