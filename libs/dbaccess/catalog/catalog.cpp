@@ -24,8 +24,6 @@ namespace {
 
 using namespace ado;
 
-bool same(std::string_view a, std::string_view b) { return plat::cp1251_equal_nocase(a, b); }
-
 // The provider's table properties, in its order; kProp... are positions here.
 struct TableProperty {
   const char* name;
@@ -126,7 +124,7 @@ Ref<Table> Catalog::table(const ItemKey& key) {
   } else {
     const std::string& name = std::get<std::string>(key);
     for (const auto& n : names)
-      if (same(n.first, name)) found = n.first;
+      if (same_name(n.first, name)) found = n.first;
     if (found.empty()) raise(kErrItemNotFound, "Нет таблицы '" + name + "'");
   }
   Ref<Table> t = make_ref<Table>();
@@ -185,7 +183,7 @@ bool Table::is_link() { return attached_ && find_link(connection(), name_).has_v
 std::string Table::type() {
   if (!attached_) return "TABLE";
   if (is_link()) return "LINK";
-  return name_.size() >= 7 && same(std::string_view(name_).substr(0, 7), "sqlite_") ? "SYSTEM TABLE" : "TABLE";
+  return name_.size() >= 7 && same_name(std::string_view(name_).substr(0, 7), "sqlite_") ? "SYSTEM TABLE" : "TABLE";
 }
 
 Ref<Catalog> Table::parent_catalog() const { return catalog_; }
@@ -249,32 +247,19 @@ long Table::column_count() {
   return attached_ ? static_cast<long>(definition().columns.size()) : static_cast<long>(columns_.size());
 }
 
-Ref<Column> Table::column(const ItemKey& key) {
-  if (!attached_) {
-    if (const long* index = std::get_if<long>(&key)) {
-      if (*index >= 0 && *index < static_cast<long>(columns_.size())) return columns_[static_cast<std::size_t>(*index)];
-      raise(kErrItemNotFound, plat::c_format("Нет поля с номером %ld", *index));
-    }
-    const std::string& name = std::get<std::string>(key);
-    for (const Ref<Column>& col : columns_)
-      if (same(col->def_.name, name)) return col;
-    raise(kErrItemNotFound, "Нет поля '" + name + "'");
-  }
+template <class T, class Def>
+Ref<T> Table::element(std::vector<Ref<T>>& fresh, std::vector<Def> TableDef::*stored, const ItemKey& key,
+                      const char* what) {
+  if (!attached_) return fresh[item_position(fresh, key, what)];
   const TableDef def = definition();
-  const ColumnDef* found = nullptr;
-  if (const long* index = std::get_if<long>(&key)) {
-    if (*index >= 0 && *index < static_cast<long>(def.columns.size())) found = &def.columns[static_cast<std::size_t>(*index)];
-    else raise(kErrItemNotFound, plat::c_format("Нет поля с номером %ld", *index));
-  } else {
-    for (const ColumnDef& c : def.columns)
-      if (same(c.name, std::get<std::string>(key))) found = &c;
-    if (!found) raise(kErrItemNotFound, "Нет поля '" + std::get<std::string>(key) + "' в таблице '" + name_ + "'");
-  }
-  Ref<Column> col = make_ref<Column>();
-  col->def_.name = found->name;
-  col->table_ = Ref<Table>::share(this);
-  return col;
+  const std::vector<Def>& defs = def.*stored;
+  Ref<T> item = make_ref<T>();
+  item->def_.name = defs[item_position(defs, key, what, name_)].name;
+  item->table_ = Ref<Table>::share(this);
+  return item;
 }
+
+Ref<Column> Table::column(const ItemKey& key) { return element(columns_, &TableDef::columns, key, "поля"); }
 
 void Table::append_column(Column& column) {
   if (column.table_ || column.fresh_table_) raise(kErrObjectInCollection, "Поле '" + column.def_.name + "' уже принадлежит таблице");
@@ -285,18 +270,13 @@ void Table::append_column(Column& column) {
     column.table_ = Ref<Table>::share(this);
     return;
   }
-  for (const Ref<Column>& c : columns_)
-    if (same(c->def_.name, def.name)) raise(kErrObjectInCollection, "Поле '" + def.name + "' уже есть в таблице");
+  if (find_named(columns_, def.name)) raise(kErrObjectInCollection, "Поле '" + def.name + "' уже есть в таблице");
   column.fresh_table_ = this;
   columns_.push_back(Ref<Column>::share(&column));
 }
 
 void Table::append_column(std::string_view name, int type, long defined_size) {
-  Ref<Column> col = make_ref<Column>();
-  col->def_.name = std::string(name);
-  col->def_.type = type;
-  col->def_.size = defined_size;
-  append_column(*col);
+  append_column(*Column::fresh(name, type, defined_size));
 }
 
 void Table::delete_column(const ItemKey& key) {
@@ -313,32 +293,7 @@ long Table::index_count() {
   return attached_ ? static_cast<long>(definition().indexes.size()) : static_cast<long>(indexes_.size());
 }
 
-Ref<Index> Table::index(const ItemKey& key) {
-  if (!attached_) {
-    if (const long* i = std::get_if<long>(&key)) {
-      if (*i >= 0 && *i < static_cast<long>(indexes_.size())) return indexes_[static_cast<std::size_t>(*i)];
-      raise(kErrItemNotFound, plat::c_format("Нет индекса с номером %ld", *i));
-    }
-    for (const Ref<Index>& ix : indexes_)
-      if (same(ix->def_.name, std::get<std::string>(key))) return ix;
-    raise(kErrItemNotFound, "Нет индекса '" + std::get<std::string>(key) + "'");
-  }
-  const TableDef def = definition();
-  std::string found;
-  if (const long* i = std::get_if<long>(&key)) {
-    if (*i < 0 || *i >= static_cast<long>(def.indexes.size()))
-      raise(kErrItemNotFound, plat::c_format("Нет индекса с номером %ld", *i));
-    found = def.indexes[static_cast<std::size_t>(*i)].name;
-  } else {
-    for (const IndexDef& ix : def.indexes)
-      if (same(ix.name, std::get<std::string>(key))) found = ix.name;
-    if (found.empty()) raise(kErrItemNotFound, "Нет индекса '" + std::get<std::string>(key) + "' в таблице '" + name_ + "'");
-  }
-  Ref<Index> ix = make_ref<Index>();
-  ix->def_.name = found;
-  ix->table_ = Ref<Table>::share(this);
-  return ix;
-}
+Ref<Index> Table::index(const ItemKey& key) { return element(indexes_, &TableDef::indexes, key, "индекса"); }
 
 void Table::append_index(Index& index) {
   if (index.table_) raise(kErrObjectInCollection, "Индекс '" + index.def_.name + "' уже принадлежит таблице");
@@ -352,7 +307,7 @@ void Table::append_index(Index& index) {
   if (def.name.empty()) raise(kErrInvalidArgument, "Не задано имя индекса");
   for (const Ref<Index>& ix : indexes_) {
     if (ix.get() == &index) raise(kErrObjectInCollection, "Индекс '" + def.name + "' уже принадлежит таблице");
-    if (same(ix->def_.name, def.name)) raise(kErrObjectInCollection, "Индекс '" + def.name + "' уже есть в таблице");
+    if (same_name(ix->def_.name, def.name)) raise(kErrObjectInCollection, "Индекс '" + def.name + "' уже есть в таблице");
   }
   indexes_.push_back(Ref<Index>::share(&index));
 }
@@ -364,7 +319,7 @@ void Table::delete_index(const ItemKey& key) {
 
 void Table::delete_index(Index& index) {
   if (attached_) {
-    if (index.table_.get() != this && !(index.table_ && same(index.table_->name_, name_)))
+    if (index.table_.get() != this && !(index.table_ && same_name(index.table_->name_, name_)))
       raise(kErrItemNotFound, "Индекс '" + index.def_.name + "' не принадлежит таблице '" + name_ + "'");
     drop_index(connection(), name_, index.def_.name);
     return;
@@ -378,32 +333,7 @@ long Table::key_count() {
   return attached_ ? static_cast<long>(definition().keys.size()) : static_cast<long>(keys_.size());
 }
 
-Ref<Key> Table::key(const ItemKey& key) {
-  if (!attached_) {
-    if (const long* i = std::get_if<long>(&key)) {
-      if (*i >= 0 && *i < static_cast<long>(keys_.size())) return keys_[static_cast<std::size_t>(*i)];
-      raise(kErrItemNotFound, plat::c_format("Нет ключа с номером %ld", *i));
-    }
-    for (const Ref<Key>& k : keys_)
-      if (same(k->def_.name, std::get<std::string>(key))) return k;
-    raise(kErrItemNotFound, "Нет ключа '" + std::get<std::string>(key) + "'");
-  }
-  const TableDef def = definition();
-  std::string found;
-  if (const long* i = std::get_if<long>(&key)) {
-    if (*i < 0 || *i >= static_cast<long>(def.keys.size()))
-      raise(kErrItemNotFound, plat::c_format("Нет ключа с номером %ld", *i));
-    found = def.keys[static_cast<std::size_t>(*i)].name;
-  } else {
-    for (const KeyDef& k : def.keys)
-      if (same(k.name, std::get<std::string>(key))) found = k.name;
-    if (found.empty()) raise(kErrItemNotFound, "Нет ключа '" + std::get<std::string>(key) + "' в таблице '" + name_ + "'");
-  }
-  Ref<Key> k = make_ref<Key>();
-  k->def_.name = found;
-  k->table_ = Ref<Table>::share(this);
-  return k;
-}
+Ref<Key> Table::key(const ItemKey& key) { return element(keys_, &TableDef::keys, key, "ключа"); }
 
 void Table::append_key(Key& key, std::string_view column, std::string_view related_table,
                        std::string_view related_column) {
@@ -424,7 +354,7 @@ void Table::append_key(Key& key, std::string_view column, std::string_view relat
     return;
   }
   for (const Ref<Key>& k : keys_)
-    if (k.get() == &key || same(k->def_.name, def.name))
+    if (k.get() == &key || same_name(k->def_.name, def.name))
       raise(kErrObjectInCollection, "Ключ '" + def.name + "' уже есть в таблице");
   keys_.push_back(Ref<Key>::share(&key));
 }

@@ -37,6 +37,7 @@
 #include <variant>
 #include <vector>
 
+#include "libs/dbaccess/catalog/lookup.h"
 #include "libs/dbaccess/catalog/table_store.h"
 #include "libs/dbaccess/engine/connection.h"
 #include "libs/dbaccess/engine/properties.h"
@@ -65,9 +66,6 @@ constexpr long kPropRemoteTableName = 4;  // "Jet OLEDB:Remote Table Name"
 constexpr long kPropLinkProvider = 5;     // "Jet OLEDB:Link Provider String"
 constexpr long kPropLinkDatasource = 6;   // "Jet OLEDB:Link Datasource"
 constexpr long kPropCreateLink = 8;       // "Jet OLEDB:Create Link"
-
-// A position in a collection or a name.
-using ItemKey = std::variant<long, std::string>;
 
 // Base of the catalogue's objects: counted references, as ADOX's objects have.
 class Element {
@@ -206,6 +204,11 @@ class Table final : public Element {
   bool is_link();
   // Becomes the database's table of that name, with its fresh elements.
   void attach(Ref<Catalog> catalog, std::string name);
+  // A column, index or key: of a fresh table, its own object; of an attached
+  // one, a new object standing for the stored element (`what` names the kind
+  // for the failure's text).
+  template <class T, class Def>
+  Ref<T> element(std::vector<Ref<T>>& fresh, std::vector<Def> TableDef::*stored, const ItemKey& key, const char* what);
 
   bool attached_ = false;
   Ref<Catalog> catalog_;
@@ -245,6 +248,8 @@ class Column final : public Element {
   friend class Index;
   friend class Key;
 
+  // A fresh column of that name, type and size.
+  static Ref<Column> fresh(std::string_view name, int type, long defined_size);
   // The definition: read from its table when attached.
   ColumnDef definition() const;
   // Changes the definition (an attached column's table is changed at once).

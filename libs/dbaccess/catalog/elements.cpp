@@ -14,8 +14,6 @@ namespace {
 
 using namespace ado;
 
-bool same(std::string_view a, std::string_view b) { return plat::cp1251_equal_nocase(a, b); }
-
 bool bool_of(const plat::Variant& v) {
   const auto n = v.to_int32();
   if (!n) raise(kErrDataConversion, "Значение свойства должно быть логическим");
@@ -43,8 +41,8 @@ std::string default_sql_of(const plat::Variant& v) {
       if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
         return quote_text(text.substr(1, text.size() - 2));
       if (looks_numeric(text)) return text;
-      if (same(text, "True") || same(text, "Yes")) return "-1";
-      if (same(text, "False") || same(text, "No")) return "0";
+      if (same_name(text, "True") || same_name(text, "Yes")) return "-1";
+      if (same_name(text, "False") || same_name(text, "No")) return "0";
       return quote_text(text);
     }
     default: {
@@ -94,26 +92,14 @@ constexpr struct {
     {"Jet OLEDB:Hyperlink", adBoolean},
 };
 
-template <class T>
-Ref<T> item_of(std::vector<Ref<T>>& items, const ItemKey& key, const char* what) {
-  if (const long* i = std::get_if<long>(&key)) {
-    if (*i >= 0 && *i < static_cast<long>(items.size())) return items[static_cast<std::size_t>(*i)];
-    raise(kErrItemNotFound, plat::c_format("Нет %s с номером %ld", what, *i));
-  }
-  for (const Ref<T>& item : items)
-    if (same(item->name(), std::get<std::string>(key))) return item;
-  raise(kErrItemNotFound, "Нет " + std::string(what) + " '" + std::get<std::string>(key) + "'");
-}
-
 // A column of an index or a key: its name, with the type and size the table gives it.
 Ref<Column> member_column(const TableDef& table, const std::string& name) {
   Ref<Column> col = make_ref<Column>();
   col->set_name(name);
-  for (const ColumnDef& c : table.columns)
-    if (same(c.name, name)) {
-      col->set_type(c.type);
-      col->set_defined_size(c.size);
-    }
+  if (const ColumnDef* c = find_named(table.columns, name)) {
+    col->set_type(c->type);
+    col->set_defined_size(c->size);
+  }
   return col;
 }
 
@@ -125,11 +111,18 @@ Column::Column() = default;
 
 bool Column::attached() const { return static_cast<bool>(table_); }
 
+Ref<Column> Column::fresh(std::string_view name, int type, long defined_size) {
+  Ref<Column> col = make_ref<Column>();
+  col->def_.name = std::string(name);
+  col->def_.type = type;
+  col->def_.size = defined_size;
+  return col;
+}
+
 ColumnDef Column::definition() const {
   if (!table_) return def_;
-  const TableDef def = table_->definition();
-  for (const ColumnDef& c : def.columns)
-    if (same(c.name, def_.name)) return c;
+  TableDef def = table_->definition();
+  if (ColumnDef* c = def.column(def_.name)) return std::move(*c);
   raise(kErrItemNotFound, "Поля '" + def_.name + "' больше нет в таблице '" + def.name + "'");
 }
 
@@ -271,9 +264,8 @@ IndexDef Index::definition() const {
     d.descending.assign(d.columns.size(), false);
     return d;
   }
-  const TableDef def = table_->definition();
-  for (const IndexDef& ix : def.indexes)
-    if (same(ix.name, def_.name)) return ix;
+  TableDef def = table_->definition();
+  if (IndexDef* ix = def.index(def_.name)) return std::move(*ix);
   raise(kErrItemNotFound, "Индекса '" + def_.name + "' больше нет в таблице '" + def.name + "'");
 }
 
@@ -301,23 +293,18 @@ void Index::set_unique(bool unique) {
 long Index::column_count() { return static_cast<long>(definition().columns.size()); }
 
 Ref<Column> Index::column(const ItemKey& key) {
-  if (!table_) return item_of(columns_, key, "поля индекса");
+  if (!table_) return columns_[item_position(columns_, key, "поля индекса")];
   const IndexDef d = definition();
   const TableDef table = table_->definition();
   std::vector<Ref<Column>> cols;
   for (const std::string& n : d.columns) cols.push_back(member_column(table, n));
-  return item_of(cols, key, "поля индекса");
+  return cols[item_position(cols, key, "поля индекса")];
 }
 
 void Index::append_column(std::string_view name, int type, long defined_size) {
   refuse_attached();
-  for (const Ref<Column>& c : columns_)
-    if (same(c->name(), name)) raise(kErrObjectInCollection, "Поле '" + std::string(name) + "' уже есть в индексе");
-  Ref<Column> col = make_ref<Column>();
-  col->def_.name = std::string(name);
-  col->def_.type = type;
-  col->def_.size = defined_size;
-  columns_.push_back(std::move(col));
+  if (find_named(columns_, name)) raise(kErrObjectInCollection, "Поле '" + std::string(name) + "' уже есть в индексе");
+  columns_.push_back(Column::fresh(name, type, defined_size));
 }
 
 Properties Index::properties() {
@@ -361,9 +348,8 @@ KeyDef Key::definition() const {
     }
     return d;
   }
-  const TableDef def = table_->definition();
-  for (const KeyDef& k : def.keys)
-    if (same(k.name, def_.name)) return k;
+  TableDef def = table_->definition();
+  if (KeyDef* k = def.key(def_.name)) return std::move(*k);
   raise(kErrItemNotFound, "Ключа '" + def_.name + "' больше нет в таблице '" + def.name + "'");
 }
 
@@ -409,7 +395,7 @@ void Key::set_update_rule(int rule) {
 long Key::column_count() { return static_cast<long>(definition().columns.size()); }
 
 Ref<Column> Key::column(const ItemKey& key) {
-  if (!table_) return item_of(columns_, key, "поля ключа");
+  if (!table_) return columns_[item_position(columns_, key, "поля ключа")];
   const KeyDef d = definition();
   const TableDef table = table_->definition();
   std::vector<Ref<Column>> cols;
@@ -417,29 +403,21 @@ Ref<Column> Key::column(const ItemKey& key) {
     cols.push_back(member_column(table, d.columns[i]));
     if (i < d.related_columns.size()) cols.back()->set_related_column(d.related_columns[i]);
   }
-  return item_of(cols, key, "поля ключа");
+  return cols[item_position(cols, key, "поля ключа")];
 }
 
 void Key::append_column(Column& column) {
   refuse_attached();
   const std::string name = column.name();
   if (name.empty()) raise(kErrInvalidArgument, "Не задано имя поля ключа");
-  for (const Ref<Column>& c : columns_)
-    if (same(c->name(), name)) raise(kErrObjectInCollection, "Поле '" + name + "' уже есть в ключе");
-  Ref<Column> col = make_ref<Column>();
-  col->def_.name = name;
-  col->def_.type = column.type();
-  col->def_.size = column.defined_size();
+  if (find_named(columns_, name)) raise(kErrObjectInCollection, "Поле '" + name + "' уже есть в ключе");
+  Ref<Column> col = Column::fresh(name, column.type(), column.defined_size());
   col->related_column_ = column.related_column();
   columns_.push_back(std::move(col));
 }
 
 void Key::append_column(std::string_view name, int type, long defined_size) {
-  Ref<Column> col = make_ref<Column>();
-  col->def_.name = std::string(name);
-  col->def_.type = type;
-  col->def_.size = defined_size;
-  append_column(*col);
+  append_column(*Column::fresh(name, type, defined_size));
 }
 
 }  // namespace dbx::cat

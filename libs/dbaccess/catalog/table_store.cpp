@@ -10,6 +10,7 @@
 #include "libs/dbaccess/catalog/catalog.h"
 #include "libs/dbaccess/catalog/catalog_store.h"
 #include "libs/dbaccess/catalog/links.h"
+#include "libs/dbaccess/catalog/lookup.h"
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/engine/types.h"
 #include "libs/dbaccess/jetsql/translator.h"
@@ -30,8 +31,6 @@ std::string keys_table() { return quote_name(keys_table_name()); }
 std::string u8(std::string_view cp1251) { return plat::cp1251_to_utf8(cp1251); }
 std::string cp(std::string_view utf8) { return plat::utf8_to_cp1251(utf8); }
 std::string q(std::string_view cp1251) { return quote_name(u8(cp1251)); }
-
-bool same(std::string_view a, std::string_view b) { return plat::cp1251_equal_nocase(a, b); }
 
 std::vector<Row> rows(Connection& c, const std::string& sql, std::initializer_list<std::string_view> binds = {}) {
   return sql_rows(c, sql, binds);
@@ -70,7 +69,7 @@ std::vector<std::string> split(std::string_view text, char sep) {
 bool same_list(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (!same(a[i], b[i])) return false;
+    if (!same_name(a[i], b[i])) return false;
   return true;
 }
 
@@ -122,16 +121,15 @@ bool is_memo(int type) { return type == adLongVarWChar || type == adLongVarChar;
 const ColumnDef* rowid_counter(const TableDef& def) {
   const IndexDef* pk = def.primary();
   if (!pk || pk->columns.size() != 1) return nullptr;
-  for (const ColumnDef& col : def.columns)
-    if (same(col.name, pk->columns[0]) && col.autoincrement && col.type == adInteger) return &col;
-  return nullptr;
+  const ColumnDef* col = find_named(def.columns, pk->columns[0]);
+  return col && col->autoincrement && col->type == adInteger ? col : nullptr;
 }
 
 // A DEFAULT clause's expression: a literal stands as it is, anything else in parentheses.
 std::string default_clause(const std::string& sql) {
   const bool literal = sql.front() == '\'' || sql.front() == '(' ||
                        sql.find_first_not_of("0123456789.-+eE") == std::string::npos ||
-                       same(sql, "NULL") || same(sql, "CURRENT_TIMESTAMP");
+                       same_name(sql, "NULL") || same_name(sql, "CURRENT_TIMESTAMP");
   return " DEFAULT " + (literal ? sql : "(" + sql + ")");
 }
 
@@ -157,7 +155,7 @@ std::string table_sql(const TableDef& def, std::string_view stored) {
   for (std::size_t i = 0; i < def.columns.size(); ++i) {
     const ColumnDef& col = def.columns[i];
     const bool in_key = pk && std::any_of(pk->columns.begin(), pk->columns.end(),
-                                          [&](const std::string& n) { return same(n, col.name); });
+                                          [&](const std::string& n) { return same_name(n, col.name); });
     s += (i ? ", " : "") + column_sql(col, in_key, &col == rowid);
   }
   if (pk && !rowid) s += ", PRIMARY KEY (" + quoted_list(pk->columns) + ")";
@@ -219,7 +217,7 @@ void make_table_parts(Connection& c, const TableDef& def) {
 }
 
 bool has_sqlite_prefix(std::string_view name) {
-  return name.size() >= 7 && same(name.substr(0, 7), "sqlite_");
+  return name.size() >= 7 && same_name(name.substr(0, 7), "sqlite_");
 }
 
 std::string stored_or_fail(Connection& c, std::string_view name) {
@@ -258,23 +256,9 @@ IndexDef index_of_key(const KeyDef& key) {
   return ix;
 }
 
-ColumnDef* TableDef::column(std::string_view n) {
-  for (ColumnDef& c : columns)
-    if (same(c.name, n)) return &c;
-  return nullptr;
-}
-
-IndexDef* TableDef::index(std::string_view n) {
-  for (IndexDef& i : indexes)
-    if (same(i.name, n)) return &i;
-  return nullptr;
-}
-
-KeyDef* TableDef::key(std::string_view n) {
-  for (KeyDef& k : keys)
-    if (same(k.name, n)) return &k;
-  return nullptr;
-}
+ColumnDef* TableDef::column(std::string_view n) { return find_named(columns, n); }
+IndexDef* TableDef::index(std::string_view n) { return find_named(indexes, n); }
+KeyDef* TableDef::key(std::string_view n) { return find_named(keys, n); }
 
 const IndexDef* TableDef::primary() const {
   for (const IndexDef& i : indexes)
@@ -284,7 +268,7 @@ const IndexDef* TableDef::primary() const {
 
 bool is_metadata_table(std::string_view name) {
   const std::string_view prefix = kMetadataPrefix;
-  return name.size() >= prefix.size() && same(name.substr(0, prefix.size()), prefix);
+  return name.size() >= prefix.size() && same_name(name.substr(0, prefix.size()), prefix);
 }
 
 std::string keys_table_name() { return metadata_table_name("Keys"); }
@@ -303,7 +287,7 @@ std::vector<std::string> stored_tables(Connection& c, bool system) {
 std::optional<std::string> find_stored_table(Connection& c, std::string_view name) {
   for (const Row& r : rows(c, "SELECT name FROM sqlite_schema WHERE type = 'table'")) {
     std::string stored = cp(r[0]);
-    if (same(stored, name) && !is_metadata_table(stored)) return stored;
+    if (same_name(stored, name) && !is_metadata_table(stored)) return stored;
   }
   return std::nullopt;
 }
@@ -429,7 +413,7 @@ TableDef read_stored_table(Connection& c, std::string_view name) {
     IndexDef ix;
     const std::string shown = cp(r[0]);
     ix.name = shown.size() > def.name.size() && shown[def.name.size()] == '.' &&
-                      same(std::string_view(shown).substr(0, def.name.size()), def.name)
+                      same_name(std::string_view(shown).substr(0, def.name.size()), def.name)
                   ? shown.substr(def.name.size() + 1)
                   : shown;
     ix.unique = r[1] == "1";
@@ -440,7 +424,7 @@ TableDef read_stored_table(Connection& c, std::string_view name) {
     }
     if (ix.unique)
       for (const Row& n : names)
-        if (n[0] == "U" && same(cp(n[1]), ix.name)) {
+        if (n[0] == "U" && same_name(cp(n[1]), ix.name)) {
           KeyDef key;
           key.name = ix.name;
           key.type = kKeyUnique;
@@ -505,7 +489,7 @@ void rename_table(Connection& c, std::string_view name, std::string_view new_nam
   TableDef def = read_stored_table(c, name);
   const std::string old = def.name;
   if (old == new_name) return;
-  if (!same(old, new_name) && find_stored_table(c, new_name))
+  if (!same_name(old, new_name) && find_stored_table(c, new_name))
     raise(kErrObjectInCollection, "Таблица '" + std::string(new_name) + "' уже существует");
   as_one_change(c, [&] {
     exec(c, "ALTER TABLE " + q(old) + " RENAME TO " + q(new_name));
@@ -523,7 +507,7 @@ void rename_table(Connection& c, std::string_view name, std::string_view new_nam
 void rebuild_table(Connection& c, std::string_view name, const TableDef& def) {
   refuse_in_transaction(c);
   const std::string old = stored_or_fail(c, name);
-  if (!same(old, def.name) && find_stored_table(c, def.name))
+  if (!same_name(old, def.name) && find_stored_table(c, def.name))
     raise(kErrObjectInCollection, "Таблица '" + def.name + "' уже существует");
   // The connection's settings come back however the rebuild ends, after the
   // rollback of a failed one.
@@ -632,9 +616,9 @@ void drop_column(Connection& c, std::string_view table, std::string_view column)
   }
   // In an index, a key or a counter's trigger: the table without it, and without them.
   auto uses = [&](const std::vector<std::string>& cols) {
-    return std::any_of(cols.begin(), cols.end(), [&](const std::string& n) { return same(n, name); });
+    return std::any_of(cols.begin(), cols.end(), [&](const std::string& n) { return same_name(n, name); });
   };
-  std::erase_if(def.columns, [&](const ColumnDef& d) { return same(d.name, name); });
+  std::erase_if(def.columns, [&](const ColumnDef& d) { return same_name(d.name, name); });
   std::erase_if(def.indexes, [&](const IndexDef& d) { return uses(d.columns); });
   std::erase_if(def.keys, [&](const KeyDef& d) { return uses(d.columns); });
   rebuild_table(c, def.name, def);
@@ -645,7 +629,7 @@ void rename_column(Connection& c, std::string_view table, std::string_view colum
   ColumnDef* col = def.column(column);
   if (!col) raise(kErrItemNotFound, "В таблице '" + def.name + "' нет поля '" + std::string(column) + "'");
   if (new_name.empty()) raise(kErrInvalidArgument, "Не задано имя поля");
-  if (!same(column, new_name) && def.column(new_name))
+  if (!same_name(column, new_name) && def.column(new_name))
     raise(kErrObjectInCollection, "В таблице '" + def.name + "' уже есть поле '" + std::string(new_name) + "'");
   const std::string old = col->name;
   as_one_change(c, [&] {
@@ -653,7 +637,7 @@ void rename_column(Connection& c, std::string_view table, std::string_view colum
     col->name = std::string(new_name);
     for (KeyDef& k : def.keys)
       for (std::string& n : k.columns)
-        if (same(n, old)) n = std::string(new_name);
+        if (same_name(n, old)) n = std::string(new_name);
     drop_counter_triggers(c, def.name);
     make_counter_triggers(c, def, def.name);
     write_key_names(c, def.name, def);
@@ -704,7 +688,7 @@ void drop_index(Connection& c, std::string_view table, std::string_view index) {
   if (made) {
     as_one_change(c, [&] {
       exec(c, "DROP INDEX " + quote_name(stored));
-      std::erase_if(def.keys, [&](const KeyDef& k) { return k.type == kKeyUnique && same(k.name, index); });
+      std::erase_if(def.keys, [&](const KeyDef& k) { return k.type == kKeyUnique && same_name(k.name, index); });
       write_key_names(c, def.name, def);
     });
     return;
@@ -712,8 +696,8 @@ void drop_index(Connection& c, std::string_view table, std::string_view index) {
   // The primary key or a table's UNIQUE constraint: only a rebuild removes it.
   const std::string name = ix->name;
   const bool primary = ix->primary;
-  std::erase_if(def.indexes, [&](const IndexDef& d) { return same(d.name, name); });
-  std::erase_if(def.keys, [&](const KeyDef& k) { return primary ? k.type == kKeyPrimary : same(k.name, name); });
+  std::erase_if(def.indexes, [&](const IndexDef& d) { return same_name(d.name, name); });
+  std::erase_if(def.keys, [&](const KeyDef& k) { return primary ? k.type == kKeyPrimary : same_name(k.name, name); });
   rebuild_table(c, def.name, def);
 }
 
@@ -754,7 +738,7 @@ void drop_key(Connection& c, std::string_view table, std::string_view key) {
   if (!k) raise(kErrItemNotFound, "В таблице '" + def.name + "' нет ключа '" + std::string(key) + "'");
   if (k->type != kKeyForeign) return drop_index(c, table, k->name);
   const std::string name = k->name;
-  std::erase_if(def.keys, [&](const KeyDef& d) { return same(d.name, name); });
+  std::erase_if(def.keys, [&](const KeyDef& d) { return same_name(d.name, name); });
   rebuild_table(c, def.name, def);
 }
 
