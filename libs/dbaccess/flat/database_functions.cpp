@@ -176,10 +176,8 @@ RecordsetPtr open_table(CADODataBase* db, const char* table) {
 namespace dbx {
 
 CADODataBase* connect_database(const char* connection) {
-  CADODataBase* db = new_database();
-  if (db->Open(connection, "", "")) return db;
-  db->Destroy(1);
-  return nullptr;
+  Owned<CADODataBase> db(new_database());
+  return db->Open(connection, "", "") ? db.release() : nullptr;
 }
 
 }  // namespace dbx

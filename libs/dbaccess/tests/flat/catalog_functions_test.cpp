@@ -205,7 +205,7 @@ TEST_F(FlatCatalogTest, TreeThatFailsMidWayLeavesTheFileAsItWas) {
     int result;
     bool reported;  // a failure without a code of its own is reported
   } cases[] = {
-      {"dabrix.step", dbx::kErrDiskFull, 1, VCR_NO_TABLE, false},  // the second table
+      {"dabrix.step", dbx::kErrDiskFull, 1, VCR_NO_TABLE, false},  // after one statement went in
       {"dabrix.step", E_OUTOFMEMORY, 0, VCR_NO_TABLE, false},
       {"dabrix.tree.write", dbx::kErrDiskFull, 0, VCR_NO_TABLE, true},
   };
