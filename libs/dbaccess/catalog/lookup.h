@@ -72,4 +72,10 @@ std::size_t item_position(const std::vector<Item>& items, const ItemKey& key, st
   raise(kErrItemNotFound, message);
 }
 
+// The item of that name; raises as item_position does.
+template <class Item>
+Item& named_item(std::vector<Item>& items, std::string_view name, std::string_view what, std::string_view table) {
+  return items[item_position(items, ItemKey(std::string(name)), what, table)];
+}
+
 }  // namespace dbx::cat

@@ -603,12 +603,12 @@ void add_column(Connection& c, std::string_view table, const ColumnDef& column) 
 
 void drop_column(Connection& c, std::string_view table, std::string_view column) {
   TableDef def = current(c, table);
-  const ColumnDef* col = def.column(column);
-  if (!col) raise(kErrItemNotFound, "В таблице '" + def.name + "' нет поля '" + std::string(column) + "'");
+  const ColumnDef* col = &named_item(def.columns, column, "поля", def.name);
   const std::string name = col->name;
   const bool counter = col->autoincrement;
   // SQLite keeps no table without columns: the last one goes by a rebuild.
   if (!counter && def.columns.size() > 1) {
+    plat::fault_point("dabrix.step");
     const int rc = sqlite3_exec(c.db(), ("ALTER TABLE " + q(def.name) + " DROP COLUMN " + q(name)).c_str(), nullptr,
                                 nullptr, nullptr);
     if (rc == SQLITE_OK) return;
@@ -626,8 +626,7 @@ void drop_column(Connection& c, std::string_view table, std::string_view column)
 
 void rename_column(Connection& c, std::string_view table, std::string_view column, std::string_view new_name) {
   TableDef def = read_stored_table(c, table);
-  ColumnDef* col = def.column(column);
-  if (!col) raise(kErrItemNotFound, "В таблице '" + def.name + "' нет поля '" + std::string(column) + "'");
+  ColumnDef* col = &named_item(def.columns, column, "поля", def.name);
   if (new_name.empty()) raise(kErrInvalidArgument, "Не задано имя поля");
   if (!same_name(column, new_name) && def.column(new_name))
     raise(kErrObjectInCollection, "В таблице '" + def.name + "' уже есть поле '" + std::string(new_name) + "'");
@@ -646,8 +645,7 @@ void rename_column(Connection& c, std::string_view table, std::string_view colum
 
 void change_column(Connection& c, std::string_view table, std::string_view column, const ColumnDef& changed) {
   TableDef def = current(c, table);
-  ColumnDef* col = def.column(column);
-  if (!col) raise(kErrItemNotFound, "В таблице '" + def.name + "' нет поля '" + std::string(column) + "'");
+  ColumnDef* col = &named_item(def.columns, column, "поля", def.name);
   if (changed.autoincrement && changed.type != adInteger)
     raise(kErrInvalidArgument, "Счетчиком может быть только поле целого типа (LONG): '" + changed.name + "'");
   const std::string source = col->source;
@@ -680,8 +678,7 @@ void add_index(Connection& c, std::string_view table, const IndexDef& index) {
 
 void drop_index(Connection& c, std::string_view table, std::string_view index) {
   TableDef def = current(c, table);
-  IndexDef* ix = def.index(index);
-  if (!ix) raise(kErrItemNotFound, "В таблице '" + def.name + "' нет индекса '" + std::string(index) + "'");
+  const IndexDef* ix = &named_item(def.indexes, index, "индекса", def.name);
   const std::string stored = jet_index_name(u8(def.name), u8(ix->name));
   const bool made = !rows(c, "SELECT 1 FROM pragma_index_list(?1) WHERE name = ?2 AND origin = 'c'",
                           {u8(def.name), stored}).empty();
@@ -734,8 +731,7 @@ void add_key(Connection& c, std::string_view table, const KeyDef& key) {
 
 void drop_key(Connection& c, std::string_view table, std::string_view key) {
   TableDef def = current(c, table);
-  KeyDef* k = def.key(key);
-  if (!k) raise(kErrItemNotFound, "В таблице '" + def.name + "' нет ключа '" + std::string(key) + "'");
+  const KeyDef* k = &named_item(def.keys, key, "ключа", def.name);
   if (k->type != kKeyForeign) return drop_index(c, table, k->name);
   const std::string name = k->name;
   std::erase_if(def.keys, [&](const KeyDef& d) { return same_name(d.name, name); });
