@@ -324,20 +324,26 @@ bool has_no_fields_column(Connection& c, const std::string& stored) {
   return !rows(c, "SELECT 1 FROM pragma_table_xinfo(?1) WHERE name = ?2", {stored, kNoFieldsColumn}).empty();
 }
 
+// A column as SQLite describes it: its name and declared type (UTF-8).
+ColumnDef stored_column(const std::string& name, const std::string& declared) {
+  const ColumnType t = column_type_of(declared);
+  ColumnDef col;
+  col.name = cp(name);
+  col.type = t.type;
+  col.size = t.defined_size;
+  col.precision = t.precision;
+  col.scale = t.scale;
+  col.autoincrement = t.counter;
+  return col;
+}
+
 // A linked table: the columns its temporary view shows; no indexes or keys.
 TableDef read_link(Connection& c, const LinkInfo& link) {
   TableDef def;
   def.name = link.name;
   for (const Row& r : rows(c, "SELECT name, type FROM pragma_table_xinfo(?1, 'temp')", {u8(link.name)})) {
-    const ColumnType t = column_type_of(r[1]);
-    ColumnDef col;
-    col.name = cp(r[0]);
-    col.type = t.type;
-    col.size = t.defined_size;
-    col.precision = t.precision;
-    col.scale = t.scale;
-    col.autoincrement = t.counter;
-    col.nullable = t.type != adBoolean && !t.counter;
+    ColumnDef col = stored_column(r[0], r[1]);
+    col.nullable = col.type != adBoolean && !col.autoincrement;
     def.columns.push_back(std::move(col));
   }
   return def;
@@ -374,19 +380,12 @@ TableDef read_stored_table(Connection& c, std::string_view name) {
   for (const Row& r : rows(c, "SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?1)",
                            {stored})) {
     if (r[5] == "1" || r[0] == kNoFieldsColumn) continue;
-    const ColumnType t = column_type_of(r[1]);
-    ColumnDef col;
-    col.name = cp(r[0]);
-    col.type = t.type;
-    col.size = t.defined_size;
-    col.precision = t.precision;
-    col.scale = t.scale;
+    ColumnDef col = stored_column(r[0], r[1]);
     col.default_sql = cp(r[3]);
     const long pk = number(r[4]);
-    col.autoincrement = t.counter;
     if (pk > 0) pk_columns.emplace_back(pk, col.name);
     // A Yes/No field is never null, whatever its declaration says.
-    col.nullable = r[2] != "1" && pk == 0 && !t.counter && t.type != adBoolean;
+    col.nullable = r[2] != "1" && pk == 0 && !col.autoincrement && col.type != adBoolean;
     def.columns.push_back(std::move(col));
   }
   if (!pk_columns.empty()) {
