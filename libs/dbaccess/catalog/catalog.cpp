@@ -214,13 +214,7 @@ TableDef Table::definition() const {
     def.keys.push_back(std::move(key));
   }
   for (const IndexDef& ix : def.indexes)
-    if (ix.primary && !def.key(ix.name)) {
-      KeyDef key;
-      key.name = ix.name;
-      key.type = kKeyPrimary;
-      key.columns = ix.columns;
-      def.keys.push_back(std::move(key));
-    }
+    if (ix.primary && !def.key(ix.name)) def.keys.push_back(key_of_index(ix, kKeyPrimary));
   if (std::count_if(def.indexes.begin(), def.indexes.end(), [](const IndexDef& i) { return i.primary; }) > 1)
     raise(kErrInvalidArgument, "У таблицы '" + name_ + "' может быть только один первичный ключ");
   return def;

@@ -256,6 +256,14 @@ IndexDef index_of_key(const KeyDef& key) {
   return ix;
 }
 
+KeyDef key_of_index(const IndexDef& index, int type) {
+  KeyDef key;
+  key.name = index.name;
+  key.type = type;
+  key.columns = index.columns;
+  return key;
+}
+
 ColumnDef* TableDef::column(std::string_view n) { return find_named(columns, n); }
 IndexDef* TableDef::index(std::string_view n) { return find_named(indexes, n); }
 KeyDef* TableDef::key(std::string_view n) { return find_named(keys, n); }
@@ -399,12 +407,8 @@ TableDef read_stored_table(Connection& c, std::string_view name) {
       ColumnDef* col = def.column(pk.columns[0]);
       if (col && col->type == adInteger) col->autoincrement = true;
     }
-    KeyDef key;
-    key.name = pk.name;
-    key.type = kKeyPrimary;
-    key.columns = pk.columns;
+    def.keys.push_back(key_of_index(pk, kKeyPrimary));
     def.indexes.push_back(std::move(pk));
-    def.keys.push_back(std::move(key));
   }
 
   for (const Row& r : rows(c, "SELECT name, \"unique\", origin FROM pragma_index_list(?1) ORDER BY seq DESC", {stored})) {
@@ -423,13 +427,7 @@ TableDef read_stored_table(Connection& c, std::string_view name) {
     }
     if (ix.unique)
       for (const Row& n : names)
-        if (n[0] == "U" && same_name(cp(n[1]), ix.name)) {
-          KeyDef key;
-          key.name = ix.name;
-          key.type = kKeyUnique;
-          key.columns = ix.columns;
-          def.keys.push_back(std::move(key));
-        }
+        if (n[0] == "U" && same_name(cp(n[1]), ix.name)) def.keys.push_back(key_of_index(ix, kKeyUnique));
     def.indexes.push_back(std::move(ix));
   }
 
@@ -666,12 +664,8 @@ void add_index(Connection& c, std::string_view table, const IndexDef& index) {
   if (def.primary())
     raise(kErrObjectInCollection, "У таблицы '" + def.name + "' уже есть первичный ключ");
   ix.unique = true;
-  KeyDef key;
-  key.name = ix.name;
-  key.type = kKeyPrimary;
-  key.columns = ix.columns;
+  def.keys.push_back(key_of_index(ix, kKeyPrimary));
   def.indexes.push_back(std::move(ix));
-  def.keys.push_back(std::move(key));
   rebuild_table(c, def.name, def);
 }
 

@@ -44,8 +44,10 @@ struct KeyDef {
   int update_rule = 0;
 };
 
-// The index that a primary or unique key stands for.
+// The index that a primary or unique key stands for, and the key of that type
+// (kKeyPrimary or kKeyUnique) that an index stands for.
 IndexDef index_of_key(const KeyDef& key);
+KeyDef key_of_index(const IndexDef& index, int type);
 
 struct TableDef {
   std::string name;
