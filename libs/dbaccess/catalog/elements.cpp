@@ -122,8 +122,7 @@ Ref<Column> Column::fresh(std::string_view name, int type, long defined_size) {
 ColumnDef Column::definition() const {
   if (!table_) return def_;
   TableDef def = table_->definition();
-  if (ColumnDef* c = def.column(def_.name)) return std::move(*c);
-  raise(kErrItemNotFound, "Поля '" + def_.name + "' больше нет в таблице '" + def.name + "'");
+  return std::move(still_stored(def.columns, def_.name, "Поля", def.name));
 }
 
 void Column::change(const ColumnDef& changed) {
@@ -265,8 +264,7 @@ IndexDef Index::definition() const {
     return d;
   }
   TableDef def = table_->definition();
-  if (IndexDef* ix = def.index(def_.name)) return std::move(*ix);
-  raise(kErrItemNotFound, "Индекса '" + def_.name + "' больше нет в таблице '" + def.name + "'");
+  return std::move(still_stored(def.indexes, def_.name, "Индекса", def.name));
 }
 
 std::string Index::name() { return def_.name; }
@@ -349,8 +347,7 @@ KeyDef Key::definition() const {
     return d;
   }
   TableDef def = table_->definition();
-  if (KeyDef* k = def.key(def_.name)) return std::move(*k);
-  raise(kErrItemNotFound, "Ключа '" + def_.name + "' больше нет в таблице '" + def.name + "'");
+  return std::move(still_stored(def.keys, def_.name, "Ключа", def.name));
 }
 
 std::string Key::name() { return def_.name; }

@@ -72,6 +72,16 @@ std::size_t item_position(const std::vector<Item>& items, const ItemKey& key, st
   raise(kErrItemNotFound, message);
 }
 
+// The stored item that an attached object stands for. Raises kErrItemNotFound
+// when it has gone from its table meanwhile (`what` capitalized, in the
+// genitive: "Поля", "Индекса").
+template <class Item>
+Item& still_stored(std::vector<Item>& items, std::string_view name, std::string_view what, std::string_view table) {
+  if (Item* item = find_named(items, name)) return *item;
+  raise(kErrItemNotFound,
+        std::string(what) + " '" + std::string(name) + "' больше нет в таблице '" + std::string(table) + "'");
+}
+
 // The item of that name; raises as item_position does.
 template <class Item>
 Item& named_item(std::vector<Item>& items, std::string_view name, std::string_view what, std::string_view table) {
