@@ -4,8 +4,15 @@
 // never reorder them.
 //
 // `long` arguments and results carry 32-bit values. Parameters and properties
-// are addressed by their ordinal from 0. Operations that catch report a failure
-// and return the failure value noted.
+// are addressed by their ordinal from 0.
+//
+// Failures: AddParameter, Execute and the parameter and property operations
+// catch whatever goes wrong (a COM error, no memory, any other error), report
+// it when the report switch (SetShowErrors) is on, with the operation's call
+// line, to the error callback (VSetErrHandle) or else in a message box, and
+// return the failure value noted (0 where none is). The setters of the timeout,
+// text and type let plat::ComError pass to the caller; the other operations do
+// not fail.
 #pragma once
 
 #include "dabrix/CADOParameter.h"

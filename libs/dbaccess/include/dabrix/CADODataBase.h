@@ -2,9 +2,15 @@
 // NewADO_Database, destroyed by Destroy(1). The operations stand in the order
 // that other programs reach them by; never reorder them.
 //
-// Texts are Windows-1251. Operations that catch report a failure (the report
-// switch, the error callback or a message box) and return their failure value;
-// the others let plat::ComError pass to the caller.
+// Texts are Windows-1251.
+//
+// Failures: the operations marked "catches" catch whatever goes wrong (a COM
+// error, no memory, any other error), keep it for GetLastErrorCode,
+// GetLastErrorString and GetErrorDescription, report it when the report switch
+// (SetShowErrors) is on, with the operation's call line, to the error callback
+// (VSetErrHandle) or else in a message box, and return their failure value. The
+// others let plat::ComError pass to the caller: GetRecordCount for a missing or
+// foreign recordset, Close while a transaction is open.
 #pragma once
 
 #include "dabrix/IDbxConnection.h"

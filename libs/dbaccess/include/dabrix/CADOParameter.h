@@ -4,7 +4,13 @@
 // stand in the order that other programs reach them by; never reorder them.
 //
 // `long` arguments carry 32-bit values, as the programs have always passed them.
-// Operations that catch report a failure and return 0.
+//
+// Failures: SetValue, GetValue, SetPrecision and SetScale catch whatever goes
+// wrong (a COM error, no memory, any other error), report it when the report
+// switch (SetShowErrors) is on, with the operation's call line, to the error
+// callback (VSetErrHandle) or else in a message box, and return 0 (or nothing).
+// The other operations do not fail; NewADO_Parameter lets the COM error of an
+// unknown type or direction pass to the caller.
 #pragma once
 
 #include "dabrix/IDbxParameter.h"

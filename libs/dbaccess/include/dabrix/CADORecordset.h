@@ -6,10 +6,14 @@
 //
 // Texts are Windows-1251. A field is chosen by its name (without regard to case)
 // or by its index from 0, of which only the low 16 bits count (65537 is field
-// 1). Flags are 1 or 0. Operations that catch report a failure (the report
-// switch, the error callback or a message box) and return the failure value
-// noted; those marked "raises" let plat::ComError pass to the caller. `long`
-// arguments and results carry 32-bit values.
+// 1). Flags are 1 or 0. `long` arguments and results carry 32-bit values.
+//
+// Failures: an operation with a failure value noted catches whatever goes wrong
+// (a COM error, no memory, any other error), keeps it for GetLastErrorCode and
+// GetLastErrorString, reports it when the report switch (SetShowErrors) is on,
+// with the operation's call line, to the error callback (VSetErrHandle) or else
+// in a message box, and returns that value. Those marked "raises" let
+// plat::ComError pass to the caller.
 //
 // Long binary values have no Variant form here: the variant getters give
 // VT_EMPTY for them and the typed getters fail; GetChunk and AppendChunk read

@@ -3,9 +3,13 @@
 // operation here. The operations stand in the order that other programs reach
 // them by; never reorder them.
 //
-// Texts are Windows-1251; positions count from 0. Operations that catch report a
-// failure (report switch, error callback or message box) and return their
-// failure value; the others let plat::ComError pass to the caller.
+// Texts are Windows-1251; positions count from 0.
+//
+// Failures: the operations not marked "raises" catch whatever goes wrong (a COM
+// error, no memory, any other error), report it when the report switch
+// (SetShowErrors) is on, with the operation's call line, to the error callback
+// (VSetErrHandle) or else in a message box, and return 0 (or the failure value
+// noted). Those marked "raises" let plat::ComError pass to the caller.
 #pragma once
 
 #include "platform/types/variant.h"

@@ -3,6 +3,12 @@
 // NewADOX_Index/NewADOX_IndexS/NewADOX_IndexI, destroyed by Destroy(1). The
 // operations stand in the order that other programs reach them by; never
 // reorder them. Flags read back as -1 (true) or 0.
+//
+// Failures: the operations not marked "raises" catch whatever goes wrong (a COM
+// error, no memory, any other error), report it when the report switch
+// (SetShowErrors) is on, to the error callback (VSetErrHandle) or else in a
+// message box, and return 0 (or the failure value noted). Those marked
+// "raises" let plat::ComError pass to the caller.
 #pragma once
 
 #include "platform/types/variant.h"

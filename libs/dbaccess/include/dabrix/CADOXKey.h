@@ -5,6 +5,12 @@
 //
 // Key types (1 primary, 2 foreign, 3 unique), rules (0 none, 1 cascade, 2 set
 // null, 3 set default) and data types are ADO's codes.
+//
+// Failures: the operations not marked "raises" catch whatever goes wrong (a COM
+// error, no memory, any other error), report it when the report switch
+// (SetShowErrors) is on, to the error callback (VSetErrHandle) or else in a
+// message box, and return 0 (or the failure value noted). Those marked
+// "raises" let plat::ComError pass to the caller.
 #pragma once
 
 #include "platform/types/variant.h"

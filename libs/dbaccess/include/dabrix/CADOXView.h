@@ -4,6 +4,12 @@
 //
 // Views and procedures keep the Jet SQL text they were created with. The
 // databases here have no user accounts: user operations fail.
+//
+// Failures: the operations not marked "raises" catch whatever goes wrong (a COM
+// error, no memory, any other error), report it when the report switch
+// (SetShowErrors) is on, with the operation's call line, to the error callback
+// (VSetErrHandle) or else in a message box, and return 0 (or VT_EMPTY). Those
+// marked "raises" let plat::ComError pass to the caller.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // The command inside a CADOCommand, handed out by its GetAdoCommand so that a
-// recordset can run it.
+// recordset can run it. Nothing here fails: the counting of IDbxUnknown only.
 #pragma once
 
 #include "dabrix/IDbxUnknown.h"

@@ -1,5 +1,6 @@
 // A recordset as callers hold it: handed out by the recordset object, counted by
-// CADODataBase::GetRecordCount.
+// CADODataBase::GetRecordCount. Nothing here fails: GetState reads the state,
+// the rest is the counting of IDbxUnknown.
 #pragma once
 
 #include "dabrix/IDbxUnknown.h"

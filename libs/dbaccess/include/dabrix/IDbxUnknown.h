@@ -1,6 +1,7 @@
 // Counted references to the library's inner objects (connection, recordset,
 // command, parameter). An operation that hands one out gives the caller a new
 // reference, which the caller releases; the object goes when the last one does.
+// Counting never fails.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // A one-dimensional array of values, indexed from 0, handed out by
 // CADORecordset::RequeryOneRow (one element per field, in field order). The
-// caller owns the reference it receives and releases it.
+// caller owns the reference it receives and releases it. Nothing here fails:
+// the values are made when the array is handed out.
 #pragma once
 
 #include "dabrix/IDbxUnknown.h"

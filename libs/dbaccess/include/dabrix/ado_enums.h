@@ -1,5 +1,5 @@
 // The numbers of ADO's published enumerations, as the library's callers pass
-// them and as stored settings keep them.
+// them and as stored settings keep them. Constants only: nothing here fails.
 #pragma once
 
 namespace ado {

@@ -1,5 +1,13 @@
 // The exports of the database access library: version, error callback, output
 // slot and the factories of its objects, and the value types its objects take.
+//
+// Failures: a factory returns null when there is no memory for the object, and
+// lets any other error of the construction pass to the caller as a
+// plat::ComError (a missing or foreign database or parent, an element its
+// parent lacks; see the catalogue's factories below). DllGetVersion,
+// VSetErrHandle and VDBerr_out do not fail. The callback set by VSetErrHandle
+// receives every report of the objects and of the VCR_ functions; without one,
+// reports go to a message box.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,16 @@
 // that the caller owns). Writing a row reads only the eight data bytes of each
 // entry, by the field's ADO type, whatever the entry's type tag says; the BSTR
 // of a text entry is freed by the library and the entry is left VT_EMPTY.
+//
+// Failures: no exception leaves these functions. The VDB_ and VRS_ functions
+// return the codes below; the objects they work through report their own
+// failures as the objects do, and an error that escapes them gives VRS_FAILED
+// (or the code a function notes) with no report of its own; VDB_OpenDB,
+// VDB_Execute and VDB_Modify give null. The VCR_ functions return their own
+// codes: a step that has a code fails quietly with it, any other error is
+// reported under the catalogue's heading with the function's call line (error
+// callback or message box) and gives the function's failure code;
+// VCR_GetConnStr shows a failure's description in a box and gives 0.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,490 @@
+#include "libs/dbaccess/engine/connection.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "dabrix/ado_enums.h"
+#include "libs/dbaccess/catalog/catalog_store.h"
+#include "libs/dbaccess/catalog/links.h"
+#include "libs/dbaccess/engine/connection_string.h"
+#include "libs/dbaccess/engine/errors.h"
+#include "libs/dbaccess/engine/types.h"
+#include "libs/dbaccess/jetsql/functions.h"
+#include "libs/dbaccess/jetsql/translator.h"
+#include "platform/files/paths.h"
+#include "platform/files/winerr.h"
+#include "platform/libraries/boundary.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
+
+namespace dbx {
+namespace {
+
+using namespace ado;
+
+// How long a statement waits for another program's lock on the file before it
+// fails as "file in use": long enough for the other side's short transactions.
+constexpr int kBusyTimeoutMs = 5000;
+
+// Providers whose connection strings name a database file.
+bool is_file_provider(std::string_view provider) {
+  auto starts = [&](std::string_view prefix) {
+    return provider.size() >= prefix.size() && plat::cp1251_equal_nocase(provider.substr(0, prefix.size()), prefix);
+  };
+  return starts("Microsoft.Jet.OLEDB.") || starts("Microsoft.ACE.OLEDB.");
+}
+
+// A Mode value of a connection string: names joined by '|' or a number.
+std::optional<int> parse_mode(std::string_view text) {
+  static constexpr struct {
+    const char* name;
+    int mode;
+  } kNames[] = {
+      {"Read", adModeRead},
+      {"Write", adModeWrite},
+      {"ReadWrite", adModeReadWrite},
+      {"Share Deny Read", adModeShareDenyRead},
+      {"Share Deny Write", adModeShareDenyWrite},
+      {"Share Exclusive", adModeShareExclusive},
+      {"Share Deny None", adModeShareDenyNone},
+      {"Recursive", adModeRecursive},
+  };
+  int mode = 0;
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t bar = text.find('|', i);
+    if (bar == std::string_view::npos) bar = text.size();
+    std::string_view part = text.substr(i, bar - i);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    bool known = false;
+    if (!part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos && part.size() < 9) {
+      mode |= std::stoi(std::string(part));
+      known = true;
+    }
+    for (const auto& n : kNames) {
+      if (plat::cp1251_equal_nocase(part, n.name)) {
+        mode |= n.mode;
+        known = true;
+      }
+    }
+    if (!known) return std::nullopt;
+    i = bar + 1;
+  }
+  return mode;
+}
+
+bool valid_mode(int mode) { return (mode & ~(0x1F | adModeRecursive)) == 0; }
+
+// A Jet or ACE database carries its engine's name at offset 4.
+bool is_jet_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[4 + 15];
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (n != static_cast<ssize_t>(sizeof head)) return false;
+  return std::memcmp(head + 4, "Standard Jet DB", 15) == 0 || std::memcmp(head + 4, "Standard ACE DB", 15) == 0;
+}
+
+
+// A source text that is only a name ("Items", "[Order details]"), or nothing.
+std::optional<std::string> bare_name(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == ';')) text.remove_suffix(1);
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+    text = text.substr(1, text.size() - 2);
+    if (text.empty() || text.find(']') != std::string_view::npos) return std::nullopt;
+    return std::string(text);
+  }
+  if (text.empty()) return std::nullopt;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!(u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_'))
+      return std::nullopt;
+  }
+  return std::string(text);
+}
+
+long clamp_count(sqlite3_int64 n) {
+  return n > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : static_cast<long>(n);
+}
+
+}  // namespace
+
+// Paths written on Windows may differ from the file's name in letter case.
+std::string locate_database_file(std::string_view data_source) {
+  const std::string path = plat::path_to_native(plat::cp1251_to_utf8(data_source));
+  if (plat::file_exists(path)) return path;
+  if (auto found = plat::find_file_nocase(plat::path_folder(path), plat::path_file_name(path))) return *found;
+  return path;
+}
+
+int command_type_of(int options) {
+  if (options == adCmdUnspecified) return adCmdUnknown;
+  const int type = options & (adCmdText | adCmdTable | adCmdStoredProc | adCmdUnknown | adCmdFile | adCmdTableDirect);
+  return type == 0 ? adCmdUnknown : type;
+}
+
+// --- Statement ---
+
+Statement::Statement(Statement&& other) noexcept
+    : st_(std::exchange(other.st_, nullptr)), hidden_rowid_(other.hidden_rowid_), declared_(std::move(other.declared_)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(st_);
+    st_ = std::exchange(other.st_, nullptr);
+    hidden_rowid_ = other.hidden_rowid_;
+    declared_ = std::move(other.declared_);
+  }
+  return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(st_); }
+
+bool Statement::returns_rows() const { return st_ && sqlite3_column_count(st_) > 0; }
+
+// --- Connection ---
+
+Connection::Connection() {
+  properties_.add({"Data Source", adBSTR, [this] { return text_variant(data_source_); }, {}});
+  properties_.add({"User ID", adBSTR, [this] { return text_variant(user_); }, {}});
+  properties_.add({"Connect Timeout", adInteger, [this] { return plat::Variant::from_i4(connection_timeout_); },
+                   [this](const plat::Variant& v) {
+                     const auto n = v.to_int32();
+                     if (!n) raise(kErrDataConversion, "Время ожидания задается числом секунд");
+                     set_connection_timeout(n.value);
+                   }});
+  properties_.add({"DBMS Name", adBSTR, [] { return text_variant("SQLite"); }, {}});
+  properties_.add({"DBMS Version", adBSTR, [] { return text_variant(sqlite3_libversion()); }, {}});
+  properties_.add({"Read-Only Data Source", adBoolean,
+                   [this] { return plat::Variant::from_bool(db_ != nullptr && read_only_); }, {}});
+  properties_.add({"Transaction Level", adInteger, [this] { return plat::Variant::from_i4(level_); }, {}});
+}
+
+Connection::~Connection() { discard(); }
+
+void Connection::discard() noexcept {
+  if (!db_) return;
+  if (level_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  level_ = 0;
+}
+
+int Connection::state() const { return db_ ? adStateOpen : adStateClosed; }
+
+void Connection::open(std::string_view connection_string, std::string_view user, std::string_view password) {
+  if (db_) raise(kErrObjectOpen, "Соединение уже открыто");
+  const std::optional<ConnectionString> cs = ConnectionString::parse(connection_string);
+  if (!cs) raise(E_FAIL, "Строка подключения записана неверно: " + mask_passwords(connection_string));
+
+  const std::string* provider = cs->find("Provider");
+  if (!provider || provider->empty()) raise(kErrProviderNotFound, "В строке подключения не указан поставщик (Provider)");
+  if (!is_file_provider(*provider)) raise(kErrProviderNotFound, "Поставщик '" + *provider + "' не поддерживается");
+
+  const std::string* source = cs->find("Data Source");
+  const std::string data_source = source ? *source : std::string();
+
+  bool has_password = !password.empty();
+  for (const ConnKey& k : cs->keys())
+    if (is_password_key(k.key) && !k.value.empty()) has_password = true;
+  if (has_password)
+    raise(kDbAuthFailed, "База данных '" + data_source +
+                             "' открывается с паролем, а базы данных с паролем не поддерживаются");
+
+  if (const std::string* ext = cs->find("Extended Properties"); ext && !ext->empty())
+    raise(kErrFeatureNotAvailable,
+          "Источник данных '" + mask_passwords(*ext) + "' пока не поддерживается: открываются только файлы баз данных");
+
+  int mode = mode_;
+  if (const std::string* m = cs->find("Mode")) {
+    const std::optional<int> parsed = parse_mode(*m);
+    if (!parsed || !valid_mode(*parsed)) raise(kErrInvalidArgument, "Неизвестный режим доступа '" + *m + "'");
+    mode = *parsed;
+  }
+
+  if (data_source.empty()) raise(kErrFileNotFound, "Не указан файл базы данных (Data Source)");
+  const std::string path = locate_database_file(data_source);
+  if (!plat::file_exists(path)) raise(kErrFileNotFound, "Не удается найти файл '" + data_source + "'.");
+  if (is_jet_file(path))
+    raise(E_FAIL, "Файл '" + data_source +
+                      "' - база данных Jet; такие файлы не открываются, переведите базу в формат SQLite");
+
+  const bool read_only = (mode & adModeReadWrite) == adModeRead;
+  sqlite3* db = nullptr;
+  const int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    rc = jet_register_functions(db);
+  }
+  // Reading the schema proves the file is a database and takes no lock for long.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && !read_only) rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    if ((rc & 0xFF) == SQLITE_NOTADB) raise_sqlite(rc, "Файл '" + data_source + "' не является базой данных SQLite");
+    raise_sqlite(rc, "Файл '" + data_source + "': " + plat::utf8_to_cp1251(message));
+  }
+
+  db_ = db;
+  connection_string_ = std::string(connection_string);
+  data_source_ = data_source;
+  const std::string* user_id = cs->find("User ID");
+  user_ = !user.empty() ? std::string(user) : user_id ? *user_id : std::string();
+  file_ = path;
+  read_only_ = read_only;
+  mode_ = mode;
+  level_ = 0;
+  try {
+    cat::attach_links(*this);
+  } catch (...) {
+    discard();
+    throw;
+  }
+}
+
+void Connection::close() {
+  if (!db_) raise(kErrObjectClosed, "Соединение не открыто");
+  if (level_ > 0 && !sqlite3_get_autocommit(db_))
+    raise(kErrInTransaction, plat::c_format("Открыта транзакция уровня %d", level_));
+  discard();
+}
+
+void Connection::set_mode(int mode) {
+  if (db_) raise(kErrObjectOpen, "Режим доступа задается до открытия соединения");
+  if (!valid_mode(mode)) raise(kErrInvalidArgument, plat::c_format("Неизвестный режим доступа %d", mode));
+  mode_ = mode;
+}
+
+void Connection::set_cursor_location(int location) {
+  if (location != adUseServer && location != adUseClient)
+    raise(kErrInvalidArgument, plat::c_format("Неизвестное размещение курсора %d", location));
+  cursor_location_ = location;
+}
+
+void Connection::set_connection_timeout(int seconds) {
+  if (db_) raise(kErrObjectOpen, "Время ожидания соединения задается до открытия");
+  if (seconds < 0) raise(kErrInvalidArgument, plat::c_format("Недопустимое время ожидания %d", seconds));
+  connection_timeout_ = seconds;
+}
+
+void Connection::set_command_timeout(int seconds) {
+  if (seconds < 0) raise(kErrInvalidArgument, plat::c_format("Недопустимое время ожидания %d", seconds));
+  command_timeout_ = seconds;
+}
+
+sqlite3* Connection::db() const {
+  if (!db_) raise(kErrInvalidConnection, "Соединение не открыто");
+  return db_;
+}
+
+void Connection::fail(int rc) {
+  // Some failures end the transaction on their own (a full disk, a lost lock).
+  if (db_ && level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
+  raise_sqlite(db_, rc);
+}
+
+long Connection::execute(std::string_view text, int options) {
+  Statement st = prepare(text, command_type_of(options));
+  if (st.returns_rows()) {
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc);
+    return -1;
+  }
+  return run(st);
+}
+
+long Connection::run(Statement& st) {
+  const sqlite3_int64 before = sqlite3_total_changes64(db());
+  plat::fault_point("dabrix.step");
+  int rc;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) fail(rc);
+  // A definition changes no rows and leaves sqlite3_changes() as the last action set it.
+  return sqlite3_total_changes64(db_) != before ? clamp_count(sqlite3_changes64(db_)) : 0;
+}
+
+Statement Connection::prepare(std::string_view source, int command_type) {
+  db();
+  switch (command_type) {
+    case adCmdStoredProc: {
+      const std::optional<std::string> bare = bare_name(source);
+      const std::string name = bare ? *bare : std::string(source);
+      const std::optional<cat::ProcedureSource> procedure = cat::procedure_source(*this, name);
+      if (!procedure) raise(kDbNoTable, "Процедура или запрос '" + name + "' не найдены");
+      std::vector<std::string> names;
+      for (const JetParameter& p : procedure->parameters) names.push_back(p.name);
+      Statement st = prepare_jet(procedure->statement, names);
+      st.set_declared_parameters(procedure->parameters);
+      return st;
+    }
+    case adCmdFile: raise(kErrFeatureNotAvailable, "Чтение набора записей из файла здесь не поддерживается");
+    case adCmdTable: case adCmdTableDirect: return prepare_table(source);
+    case adCmdUnknown:
+      if (const std::optional<std::string> name = bare_name(source); name && find_table(*name))
+        return prepare_table(*name);
+      break;
+    default: break;
+  }
+  std::string_view text = source;
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+    text.remove_prefix(1);
+  if (text.empty()) raise(kDbNoCommand, "Текст команды пуст");
+  return prepare_jet(plat::cp1251_to_utf8(text));
+}
+
+Statement Connection::prepare_jet(std::string_view jet, std::span<const std::string> parameter_names) {
+  JetTranslation t;
+  std::string error;
+  if (!jet_translate(jet, t, error, parameter_names)) raise(kDbErrorsInCommand, plat::utf8_to_cp1251(error));
+  return prepare_sql(t.sql, false);
+}
+
+Statement Connection::prepare_sql(const std::string& sql, bool hidden_rowid, bool quiet) {
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(db(), sql.c_str(), static_cast<int>(sql.size()), &st, &tail);
+  if (rc != SQLITE_OK) {
+    if (quiet) return Statement();
+    fail(rc);
+  }
+  Statement out(st, hidden_rowid);
+  if (!st) raise(kDbNoCommand, "Текст команды не содержит инструкции");
+  for (; tail && *tail; ++tail)
+    if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';')
+      raise(kDbErrorsInCommand, "Команда должна содержать одну инструкцию");
+  return out;
+}
+
+Statement Connection::prepare_table(std::string_view name) {
+  const std::optional<std::string> bare = bare_name(name);
+  const std::string given = bare ? *bare : std::string(name);
+  const std::optional<SchemaObject> found = find_table(given);
+  const std::string from = " FROM " + quote_name(found ? found->name : plat::cp1251_to_utf8(given));
+  // Only a table has rowids (a view shows nulls); one made without them refuses.
+  if (found && found->type == "table") {
+    Statement st = prepare_sql("SELECT _rowid_, *" + from, true, true);
+    if (st.get()) return st;
+  }
+  return prepare_sql("SELECT *" + from, false);
+}
+
+std::optional<Connection::SchemaObject> Connection::find_table(std::string_view name) {
+  // Compared here rather than in SQL: SQLite folds the case of ASCII letters only.
+  Statement st = prepare_sql(
+      "SELECT type, name FROM sqlite_schema WHERE type IN ('table','view') "
+      "UNION ALL SELECT type, name FROM sqlite_temp_schema WHERE type = 'view'",
+      false);
+  int rc;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+    if (stored && plat::cp1251_equal_nocase(plat::utf8_to_cp1251(stored), name))
+      return SchemaObject{reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)), stored};
+  }
+  if (rc != SQLITE_DONE) fail(rc);
+  return std::nullopt;
+}
+
+void Connection::exec_plain(const char* sql) {
+  const int rc = sqlite3_exec(db(), sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) fail(rc);
+}
+
+int Connection::begin_trans() {
+  db();
+  if (level_ >= kMaxTransactionLevel)
+    raise(kXactTooDeep, plat::c_format("Уже открыто %d вложенных транзакций", kMaxTransactionLevel));
+  if (level_ == 0) {
+    // Taking the write lock at once keeps two writers from deadlocking later.
+    exec_plain(read_only_ ? "BEGIN" : "BEGIN IMMEDIATE");
+  } else {
+    exec_plain(plat::c_format("SAVEPOINT dbx_level_%d", level_ + 1).c_str());
+  }
+  return ++level_;
+}
+
+void Connection::commit_trans() {
+  db();
+  if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
+  if (level_ == 0) raise(kXactNoTransaction, "Нет начатой транзакции");
+  plat::fault_point("dabrix.commit");
+  exec_plain(level_ == 1 ? "COMMIT" : plat::c_format("RELEASE dbx_level_%d", level_).c_str());
+  --level_;
+}
+
+void Connection::rollback_trans() {
+  db();
+  if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
+  if (level_ == 0) raise(kXactNoTransaction, "Нет начатой транзакции");
+  if (level_ == 1) {
+    exec_plain("ROLLBACK");
+  } else {
+    exec_plain(plat::c_format("ROLLBACK TO dbx_level_%d", level_).c_str());
+    exec_plain(plat::c_format("RELEASE dbx_level_%d", level_).c_str());
+  }
+  --level_;
+}
+
+// --- Compacting ---
+
+void compact_database(std::string_view source, std::string_view destination) {
+  const std::optional<ConnectionString> dest = ConnectionString::parse(destination);
+  if (!dest) raise(E_FAIL, "Строка подключения записана неверно: " + mask_passwords(destination));
+  const std::string* provider = dest->find("Provider");
+  if (!provider || !is_file_provider(*provider))
+    raise(kErrProviderNotFound, "Поставщик файла назначения не указан или не поддерживается");
+  for (const ConnKey& k : dest->keys())
+    if (is_password_key(k.key) && !k.value.empty())
+      raise(kDbAuthFailed, "Базы данных с паролем не поддерживаются");
+  const std::string* data_source = dest->find("Data Source");
+  if (!data_source || data_source->empty()) raise(kErrFileNotFound, "Не указан файл назначения (Data Source)");
+  const std::string target = plat::path_to_native(plat::cp1251_to_utf8(*data_source));
+  if (access(target.c_str(), F_OK) == 0) raise(kErrFileExists, "Файл '" + *data_source + "' уже существует");
+
+  Connection from;
+  from.set_mode(adModeRead);
+  from.open(source, {}, {});
+
+  // The copy is written beside the target and linked to its name only when whole;
+  // link() refuses a name that appeared meanwhile. The copy's own name goes
+  // however the compacting ends.
+  struct TempFile {
+    std::string path;
+    ~TempFile() {
+      if (!path.empty()) unlink(path.c_str());
+    }
+  } temp{target + ".XXXXXX"};
+  const int fd = mkstemp(temp.path.data());
+  if (fd < 0) {
+    temp.path.clear();
+    raise(kErrOpenFailed, "Не удается создать файл рядом с '" + *data_source + "'");
+  }
+  ::close(fd);
+  const Statement st = [&] {
+    sqlite3_stmt* s = nullptr;
+    const int rc = sqlite3_prepare_v2(from.db(), "VACUUM INTO ?1", -1, &s, nullptr);
+    if (rc != SQLITE_OK) from.fail(rc);
+    return Statement(s, false);
+  }();
+  int rc = sqlite3_bind_text(st.get(), 1, temp.path.c_str(), -1, SQLITE_TRANSIENT);
+  plat::fault_point("dabrix.compact");
+  if (rc == SQLITE_OK) rc = sqlite3_step(st.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(from.db());
+  if (rc != SQLITE_OK) from.fail(rc);
+  const bool linked = link(temp.path.c_str(), target.c_str()) == 0;
+  const int err = errno;
+  if (!linked && err == EEXIST) raise(kErrFileExists, "Файл '" + *data_source + "' уже существует");
+  if (!linked) raise(HRESULT_FROM_WIN32(plat::win_error_from_errno(err)), "Не удается записать файл '" + *data_source + "'");
+}
+
+}  // namespace dbx

@@ -1,0 +1,150 @@
+// The connection to one database file, as ADO's Connection object behaves, over
+// SQLite: opening by a connection string, one statement at a time through the
+// Jet SQL translator, nested transactions, properties. Texts are Windows-1251;
+// failures raise plat::ComError (codes from errors.h).
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "dabrix/IDbxConnection.h"
+#include "libs/dbaccess/engine/properties.h"
+#include "libs/dbaccess/engine/ref.h"
+#include "libs/dbaccess/jetsql/translator.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dbx {
+
+// One prepared statement, finalized with the object.
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3_stmt* st, bool hidden_rowid) : st_(st), hidden_rowid_(hidden_rowid) {}
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  ~Statement();
+
+  sqlite3_stmt* get() const { return st_; }
+  bool returns_rows() const;
+  // Column 0 is the row's rowid, which no field shows (a whole table opened).
+  bool hidden_rowid() const { return hidden_rowid_; }
+  // A stored procedure's declared parameters, in the order callers give their
+  // values; the statement's places may be fewer (a parameter left unused).
+  const std::vector<JetParameter>& declared_parameters() const { return declared_; }
+  void set_declared_parameters(std::vector<JetParameter> parameters) { declared_ = std::move(parameters); }
+
+ private:
+  sqlite3_stmt* st_ = nullptr;
+  bool hidden_rowid_ = false;
+  std::vector<JetParameter> declared_;
+};
+
+// The command type in an options value (an ado::CommandType with execute
+// flags); none, or adCmdUnspecified, counts as adCmdUnknown.
+int command_type_of(int options);
+
+// Jet nests at most five transactions.
+constexpr int kMaxTransactionLevel = 5;
+
+class Connection final : public Counted<IDbxConnection> {
+ public:
+  Connection();
+  ~Connection() override;
+
+  int GetState() override { return state(); }
+
+  // Opens the database file that the string's "Data Source" names. The string
+  // must name a Jet or ACE OLE DB provider; a file that does not exist is not
+  // created; a Jet file, a password (in the string or as the argument) and other
+  // data sources ("Extended Properties") are refused. Mode "Read" (in the string
+  // or set before) opens read-only.
+  void open(std::string_view connection_string, std::string_view user, std::string_view password);
+  // Raises kErrInTransaction while a transaction is open.
+  void close();
+  // Closes whatever the state, rolling back an open transaction (destruction).
+  void discard() noexcept;
+  bool is_open() const { return db_ != nullptr; }
+  int state() const;
+  const std::string& connection_string() const { return connection_string_; }
+
+  // Settings kept as given; those that only apply at open raise kErrObjectOpen
+  // while open; bad values raise kErrInvalidArgument.
+  int mode() const { return mode_; }
+  void set_mode(int mode);
+  int cursor_location() const { return cursor_location_; }
+  void set_cursor_location(int location);
+  int connection_timeout() const { return connection_timeout_; }
+  void set_connection_timeout(int seconds);
+  int command_timeout() const { return command_timeout_; }
+  void set_command_timeout(int seconds);
+  const Properties& properties() const { return properties_; }
+
+  // Runs one statement (options: an ado::CommandType, with execute flags); rows
+  // of a query are not kept. Records affected: the rows an action changed, 0 for
+  // definitions, -1 for a query.
+  long execute(std::string_view text, int options);
+
+  // Transactions: BEGIN, then a savepoint for each nested level. begin_trans
+  // returns the new level; commit and rollback end the innermost one.
+  int begin_trans();
+  void commit_trans();
+  void rollback_trans();
+  int transaction_level() const { return level_; }
+
+  // Inside the library.
+  sqlite3* db() const;  // raises kErrInvalidConnection when closed
+  const std::string& file() const { return file_; }  // UTF-8 path of the open file
+  bool read_only() const { return read_only_; }
+  // The statement for a source of a command type: a Jet statement (translated),
+  // a table's name (the whole table, rowid hidden in column 0), or for
+  // adCmdUnknown whichever the text is, or for adCmdStoredProc the body of the
+  // stored procedure (or view) of that name, its declared parameters numbered in
+  // their order. Files raise kErrFeatureNotAvailable.
+  Statement prepare(std::string_view source, int command_type);
+  // Steps a statement to its end; the records affected as execute() counts them.
+  long run(Statement& st);
+  // Raises the failure rc of a call on this connection.
+  [[noreturn]] void fail(int rc);
+
+ private:
+  Statement prepare_sql(const std::string& sql, bool hidden_rowid, bool quiet = false);
+  Statement prepare_table(std::string_view name);
+  // A Jet statement (UTF-8), translated; parameter_names as jet_translate takes them.
+  Statement prepare_jet(std::string_view jet, std::span<const std::string> parameter_names = {});
+  struct SchemaObject {
+    std::string type;  // "table" or "view"
+    std::string name;  // as the schema keeps it, UTF-8
+  };
+  // The table or view of a name (Windows-1251), without regard to case; the
+  // temporary views of linked tables count.
+  std::optional<SchemaObject> find_table(std::string_view name);
+  void exec_plain(const char* sql);
+
+  sqlite3* db_ = nullptr;
+  std::string connection_string_;
+  std::string data_source_;  // as given, Windows-1251
+  std::string user_;
+  std::string file_;
+  bool read_only_ = false;
+  int mode_ = 0;
+  int cursor_location_ = 2;
+  int connection_timeout_ = 15;
+  int command_timeout_ = 30;
+  int level_ = 0;
+  Properties properties_;
+};
+
+// The file that a Data Source names (Windows-1251), as open() finds it: the
+// exact path, else one that differs only in letter case. UTF-8; the path as
+// given when neither exists.
+std::string locate_database_file(std::string_view data_source);
+
+// Writes a compacted copy of the database that the source connection string
+// names to the file that the destination string names, which must not exist.
+void compact_database(std::string_view source, std::string_view destination);
+
+}  // namespace dbx

@@ -1,0 +1,57 @@
+// The SQL functions, the JETTEXT collation and the LIKE that translated Jet
+// statements call, and the OLE date arithmetic under them. All texts here are
+// UTF-8 (the database's encoding).
+#pragma once
+
+#include <string_view>
+
+struct sqlite3;
+
+namespace dbx {
+
+// The name of the collation that compares texts as Jet does: without regard to
+// case, Cyrillic included. Text columns are created with it.
+constexpr const char* kJetTextCollation = "JETTEXT";
+
+// Registers the collation, LIKE and the Jet functions on a connection. SQLITE_OK
+// or the failing SQLite result code.
+//
+// The functions keep Jet's names, except those SQLite reads as keywords:
+// Left, Right and IsNull are jet_left, jet_right and jet_isnull, and the
+// operators & \ Mod ^ are jet_concat, jet_idiv, jet_mod and jet_pow (the
+// translator writes these names). IIf is SQLite's own iif, which, as Jet's does
+// in a query, evaluates only the branch it returns. Conversions (CStr, CLng,
+// CInt, CDbl, CSng, CBool, CDate, Val, Asc, Chr, Space, DateSerial) take a Null
+// as an error, as Jet does; the other functions give Null for a Null value.
+// Nz(v) gives a zero-length text for Null. InStr, StrComp and Replace compare
+// without case unless given the compare argument 0. Format writes as a Russian
+// system does: a decimal comma, a no-break space between thousands, dd.mm.yyyy,
+// Russian month and day names; it knows the named formats General Number, Fixed,
+// Standard, Percent, General Date, Long Date, Short Date, Long Time, Short Time
+// and custom formats of digit placeholders (0 # , . % and up to three ';'
+// sections) or of date parts (d m y h n s q w, AM/PM).
+//
+// LIKE is Jet's, without regard to case: * or % any run of characters, ? or _ one
+// character, # one digit, [a-z] [!a-z] a character in or not in a set. A
+// wildcard character in brackets stands for itself: [*] [%] [?] [_] [#] [[];
+// so does the character after an ESCAPE character.
+int jet_register_functions(sqlite3* db);
+
+// Two texts (UTF-8) in the order of the JETTEXT collation: <0, 0 or >0.
+int jet_text_compare(std::string_view a, std::string_view b);
+
+// OLE Automation dates: days since 30.12.1899, the fraction the time of day;
+// before that day the whole part counts back while the fraction still counts
+// forward (-1.25 is 29.12.1899 6:00). Times are whole seconds (0..86399), dates
+// within the years 100..9999. False outside them.
+bool jet_ole_from_civil(int year, int month, int day, int seconds, double& ole);
+bool jet_ole_to_civil(double ole, int& year, int& month, int& day, int& seconds);
+
+// A date and/or time written as text, as an OLE date. Dates: "yyyy-m-d",
+// "d.m.yyyy", and with '/' or '-' the order m/d/yyyy (Jet's #...# literals) or,
+// with day_first, d/m/yyyy; two-digit years 00..29 are 2000..2029, 30..99 are
+// 1930..1999. A time "h:mm[:ss] [AM|PM]" may follow the date or stand alone
+// (on 30.12.1899). Surrounding blanks are ignored. False for anything else.
+bool jet_parse_date(std::string_view text, bool day_first, double& ole);
+
+}  // namespace dbx

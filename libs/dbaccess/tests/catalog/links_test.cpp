@@ -1,0 +1,148 @@
+// Linked tables: recorded in the database, readable through a temporary view
+// at once and at every open, never written.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <fstream>
+
+#include "dabrix/ado_enums.h"
+#include "libs/dbaccess/catalog/catalog_store.h"
+#include "libs/dbaccess/catalog/links.h"
+#include "libs/dbaccess/tests/support/engine_fixture.h"
+
+namespace {
+
+using dbx::cat::LinkInfo;
+using rs_test::code_of;
+
+constexpr const char* kProvider = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
+
+class LinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source_ = make_file("source.db", {"CREATE TABLE Items (id COUNTER, name TEXT(20))",
+                                      "INSERT INTO Items (name) VALUES ('Шкаф')", "INSERT INTO Items (name) VALUES ('Полка')",
+                                      "CREATE TABLE Parts (code TEXT(5))", "INSERT INTO Parts VALUES ('П1')"});
+    here_ = make_file("here.db", {"CREATE TABLE Local (x LONG)"});
+    connection_ = connect(here_);
+  }
+
+  std::string make_file(const char* name, std::initializer_list<const char*> statements) {
+    const std::string path = folder_.str() + name;
+    std::ofstream(path, std::ios::binary).flush();
+    auto c = connect(path);
+    for (const char* s : statements) c->execute(s, ado::adCmdText);
+    return path;
+  }
+
+  static dbx::Ref<dbx::Connection> connect(const std::string& path, const char* mode = "") {
+    auto c = dbx::make_ref<dbx::Connection>();
+    c->open(kProvider + path + mode, "", "");
+    return c;
+  }
+
+  // One field of a source's rows, joined by '|'.
+  static std::string read(const dbx::Ref<dbx::Connection>& c, const std::string& source, int type, long field = 0) {
+    auto rs = dbx::make_ref<dbx::Recordset>();
+    rs->set_cursor_type(ado::adOpenStatic);
+    rs->set_lock_type(ado::adLockOptimistic);
+    rs->open(c, source, type);
+    return rs_test::column(*rs, field);
+  }
+
+  LinkInfo link(const char* name, const char* remote) const { return {name, source_, remote, "MS Access"}; }
+
+  int attachments() const {
+    dbx::Statement st = dbx::cat::sql_statement(*connection_, "PRAGMA database_list");
+    int n = 0;
+    while (dbx::cat::next_row(*connection_, st)) ++n;
+    return n - 2;  // main and temp
+  }
+
+  ordel_test::TempFolder folder_{"dabrix_links"};
+  std::string source_, here_;
+  dbx::Ref<dbx::Connection> connection_;
+};
+
+TEST_F(LinksTest, ReadableAtOnceAndAfterReopening) {
+  dbx::cat::create_link(*connection_, link("Склад", "items"));
+  EXPECT_EQ(read(connection_, "Склад", ado::adCmdTable, 1), "Шкаф|Полка");
+  EXPECT_EQ(read(connection_, "SELECT name FROM [Склад] WHERE id = 2", ado::adCmdText), "Полка");
+
+  connection_->close();
+  connection_ = connect(here_, ";Mode=Read");
+  EXPECT_EQ(read(connection_, "склад", ado::adCmdUnknown, 1), "Шкаф|Полка");
+  const std::vector<LinkInfo> all = dbx::cat::links(*connection_);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].name, "Склад");
+  EXPECT_EQ(all[0].source, source_);
+  EXPECT_EQ(all[0].remote_table, "items");
+  EXPECT_EQ(all[0].provider, "MS Access");
+  ASSERT_TRUE(dbx::cat::find_link(*connection_, "СКЛАД"));
+  EXPECT_FALSE(dbx::cat::find_link(*connection_, "Local"));
+}
+
+TEST_F(LinksTest, RefusesBadLinksAndKeepsNothingOfThem) {
+  EXPECT_EQ(code_of([&] { dbx::cat::create_link(*connection_, {"L", folder_.str() + "none.db", "Items", ""}); }),
+            dbx::kErrFileNotFound);
+  EXPECT_EQ(code_of([&] { dbx::cat::create_link(*connection_, link("L", "Missing")); }), dbx::kDbNoTable);
+  EXPECT_EQ(code_of([&] { dbx::cat::create_link(*connection_, link("local", "Items")); }), dbx::kErrObjectInCollection);
+  EXPECT_EQ(attachments(), 0);
+  EXPECT_TRUE(dbx::cat::links(*connection_).empty());
+
+  dbx::cat::create_link(*connection_, link("L", "Items"));
+  EXPECT_EQ(code_of([&] { dbx::cat::create_link(*connection_, link("l", "Parts")); }), dbx::kErrObjectInCollection);
+}
+
+TEST_F(LinksTest, SourceMissingAtOpenLeavesTheLinkOut) {
+  dbx::cat::create_link(*connection_, link("L", "Items"));
+  connection_->close();
+  ASSERT_EQ(std::rename(source_.c_str(), (source_ + ".away").c_str()), 0);
+  connection_ = connect(here_);
+  EXPECT_EQ(dbx::cat::links(*connection_).size(), 1u);
+  EXPECT_EQ(code_of([&] { read(connection_, "L", ado::adCmdTable); }), dbx::kDbNoTable);
+}
+
+TEST_F(LinksTest, LinksToOneSourceShareTheAttachment) {
+  dbx::cat::create_link(*connection_, link("A", "Items"));
+  dbx::cat::create_link(*connection_, link("B", "Parts"));
+  EXPECT_EQ(attachments(), 1);
+  connection_->close();
+  connection_ = connect(here_);
+  EXPECT_EQ(attachments(), 1);
+  EXPECT_EQ(read(connection_, "B", ado::adCmdTable), "П1");
+
+  dbx::cat::drop_link(*connection_, "a");
+  EXPECT_EQ(attachments(), 1);
+  EXPECT_EQ(code_of([&] { read(connection_, "A", ado::adCmdTable); }), dbx::kDbNoTable);
+  EXPECT_EQ(read(connection_, "B", ado::adCmdTable), "П1");
+  dbx::cat::drop_link(*connection_, "B");
+  EXPECT_EQ(attachments(), 0);
+  EXPECT_TRUE(dbx::cat::links(*connection_).empty());
+  EXPECT_EQ(code_of([&] { dbx::cat::drop_link(*connection_, "B"); }), dbx::kErrItemNotFound);
+
+  // The name is free again.
+  dbx::cat::create_link(*connection_, link("A", "Parts"));
+  EXPECT_EQ(read(connection_, "A", ado::adCmdTable), "П1");
+}
+
+TEST_F(LinksTest, WritesAreRefused) {
+  dbx::cat::create_link(*connection_, link("L", "Items"));
+  for (const char* sql : {"INSERT INTO L (name) VALUES ('x')", "UPDATE L SET name = 'x'", "DELETE FROM L"}) {
+    try {
+      connection_->execute(sql, ado::adCmdText);
+      ADD_FAILURE() << sql;
+    } catch (const plat::ComError& e) {
+      EXPECT_NE(e.description().value_or("").find("только для чтения"), std::string::npos) << sql;
+    }
+  }
+  auto rs = dbx::make_ref<dbx::Recordset>();
+  rs->set_cursor_type(ado::adOpenKeyset);
+  rs->set_lock_type(ado::adLockOptimistic);
+  rs->open(connection_, "L", ado::adCmdTable);
+  EXPECT_EQ(code_of([&] { rs->set_value(1, rs_test::text("x")); }), dbx::kDbPermissionDenied);
+  EXPECT_EQ(read(connect(source_), "Items", ado::adCmdTable, 1), "Шкаф|Полка");
+}
+
+}  // namespace

@@ -1,0 +1,533 @@
+// The recordset inside the library, over a small database made on the spot
+// with the declared types that the Jet SQL translator writes.
+#include "libs/dbaccess/engine/recordset.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+#include "dabrix/CADODataBase.h"
+#include "dabrix/ado_enums.h"
+#include "libs/dbaccess/engine/errors.h"
+#include "libs/dbaccess/objects/constructors.h"
+#include "libs/dbaccess/tests/support/engine_fixture.h"
+#include "platform/text/codepage.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+using namespace ado;
+using dbx::Recordset;
+using dbx::Ref;
+using rs_test::code_of;
+using rs_test::text_of;
+
+class RecordsetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string path = folder_.str() + "rs.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char* schema =
+        "CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT(50) NOT NULL, note MEMO,"
+        " price CURRENCY, made DATETIME, ok YESNO, qty SHORT, weight SINGLE, pic LONGBINARY);"
+        "INSERT INTO item (name, note, price, made, ok, qty, weight, pic)"
+        " VALUES ('Шкаф', NULL, 12.5, 36526.5, -1, 3, 1.5, x'0102');"
+        "INSERT INTO item (name, price) VALUES ('Полка', 0.1);"
+        "CREATE TABLE n (id LONG);"
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 25) INSERT INTO n SELECT i FROM k;"
+        "CREATE TABLE empty (id LONG);"
+        "CREATE TABLE Шкафы (id LONG);"
+        "CREATE VIEW big AS SELECT id FROM n WHERE id > 20;"
+        "CREATE TABLE furn (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT(20), qty LONG);"
+        "INSERT INTO furn (name, qty) VALUES ('Шкаф', 3), ('полка', 2), ('ШКАФЧИК', 3), ('Стол', 1),"
+        " ('стул', NULL), ('Ёлка', 2);";
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, plat::cp1251_to_utf8(schema).c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+    sqlite3_close(db);
+    connection_ = dbx::make_ref<dbx::Connection>();
+    connection_->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path, "", "");
+  }
+
+  Ref<Recordset> open(const std::string& source, int cursor = adOpenStatic, int options = adCmdText) {
+    auto rs = dbx::make_ref<Recordset>();
+    rs->set_cursor_type(cursor);
+    rs->set_lock_type(adLockOptimistic);
+    rs->open(connection_, source, options);
+    return rs;
+  }
+
+  static std::int64_t id_here(const Recordset& rs) { return rs.value(0).value().integer(); }
+
+  ordel_test::TempFolder folder_{"dabrix_rs"};
+  Ref<dbx::Connection> connection_;
+};
+
+TEST_F(RecordsetTest, FieldsComeFromTheDeclaredTypes) {
+  const Ref<Recordset> rs = open("item", adOpenStatic, adCmdTable);
+  ASSERT_EQ(rs->field_count(), 9);
+  const struct {
+    const char* name;
+    int type;
+    long size;
+    long attributes;
+    bool auto_increment;
+  } fields[] = {
+      {"id", adInteger, 4, adFldFixed | adFldKeyColumn, true},
+      {"name", adVarWChar, 50, adFldUpdatable, false},
+      {"note", adLongVarWChar, 536870910, adFldLong | adFldMayDefer | adFldMayBeNull | adFldIsNullable | adFldUpdatable,
+       false},
+      {"price", adCurrency, 8, adFldFixed | adFldMayBeNull | adFldIsNullable | adFldUpdatable, false},
+      {"made", adDate, 8, adFldFixed | adFldMayBeNull | adFldIsNullable | adFldUpdatable, false},
+      {"ok", adBoolean, 2, adFldFixed | adFldMayBeNull | adFldIsNullable | adFldUpdatable, false},
+      {"qty", adSmallInt, 2, adFldFixed | adFldMayBeNull | adFldIsNullable | adFldUpdatable, false},
+      {"weight", adSingle, 4, adFldFixed | adFldMayBeNull | adFldIsNullable | adFldUpdatable, false},
+      {"pic", adLongVarBinary, 1073741823,
+       adFldLong | adFldMayDefer | adFldMayBeNull | adFldIsNullable | adFldUpdatable, false},
+  };
+  for (long i = 0; i < 9; ++i) {
+    const dbx::Field& f = rs->field(i);
+    const auto& want = fields[i];
+    EXPECT_EQ(f.name, want.name);
+    EXPECT_EQ(f.column.type, want.type) << want.name;
+    EXPECT_EQ(f.column.defined_size, want.size) << want.name;
+    EXPECT_EQ(f.attributes, want.attributes) << want.name;
+    EXPECT_EQ(f.auto_increment, want.auto_increment) << want.name;
+    EXPECT_EQ(f.base_table, "item") << want.name;
+    EXPECT_EQ(f.base_column, want.name);
+  }
+  EXPECT_EQ(rs->rows()->base_table, "item");
+  EXPECT_EQ(rs->rows()->rows[1].rowid, 2);
+  EXPECT_EQ(rs->field_index("NAME"), 1);
+  EXPECT_EQ(code_of([&] { rs->field_index("nothing"); }), dbx::kErrItemNotFound);
+  EXPECT_EQ(code_of([&] { rs->field(9); }), dbx::kErrItemNotFound);
+
+  // Values as the fields' types hold them.
+  EXPECT_EQ(rs->value(1).value().to_text().value, u"Шкаф");
+  EXPECT_TRUE(rs->value(2).is_null());
+  EXPECT_EQ(rs->value(3).value().cy(), 125000);
+  EXPECT_EQ(rs->value(4).value().vt(), plat::VT_DATE);
+  EXPECT_EQ(rs->value(4).value().real(), 36526.5);
+  EXPECT_EQ(rs->value(5).value().vt(), plat::VT_BOOL);
+  EXPECT_EQ(rs->value(5).value().integer(), -1);
+  EXPECT_EQ(rs->value(6).value().vt(), plat::VT_I2);
+  EXPECT_EQ(rs->value(7).value().vt(), plat::VT_R4);
+  EXPECT_EQ(*rs->value(8).data(), std::string("\x01\x02", 2));
+  rs->move_next();
+  EXPECT_EQ(rs->value(3).value().cy(), 1000);
+}
+
+TEST_F(RecordsetTest, QueriesOfOneTableKnowTheirRowids) {
+  // The auto-increment key among the fields gives each row's rowid.
+  const Ref<Recordset> keyed = open("SELECT name, id FROM item WHERE id > 1");
+  EXPECT_EQ(keyed->rows()->base_table, "item");
+  ASSERT_EQ(keyed->rows()->rows.size(), 1u);
+  EXPECT_EQ(keyed->rows()->rows[0].rowid, 2);
+  EXPECT_EQ(keyed->field(0).attributes & adFldUpdatable, adFldUpdatable);
+
+  // Without it the rows cannot be told apart.
+  const Ref<Recordset> unkeyed = open("SELECT name FROM item");
+  EXPECT_EQ(unkeyed->rows()->base_table, "");
+  EXPECT_EQ(unkeyed->field(0).attributes & adFldUpdatable, 0);
+  EXPECT_EQ(open("SELECT id FROM n")->rows()->base_table, "");
+}
+
+TEST_F(RecordsetTest, QueriesWithoutOneTableCannotWriteBack) {
+  const Ref<Recordset> joined = open("SELECT item.name, n.id FROM item, n WHERE n.id = item.id");
+  EXPECT_EQ(joined->rows()->base_table, "");
+  EXPECT_EQ(joined->field(0).base_table, "item");
+  EXPECT_EQ(joined->field(1).base_table, "n");
+  EXPECT_EQ(joined->field(0).attributes & adFldUpdatable, 0);
+
+  const Ref<Recordset> sums = open("SELECT count(*) AS c, max(name) AS top, 1.5 AS r, NULL AS none_here FROM item");
+  EXPECT_EQ(sums->field(0).column.type, adInteger);
+  EXPECT_EQ(sums->field(0).base_table, "");
+  EXPECT_EQ(sums->field(0).attributes, adFldFixed | adFldMayBeNull);
+  EXPECT_EQ(sums->field(1).column.type, adVarWChar);
+  EXPECT_EQ(sums->field(2).column.type, adDouble);
+  EXPECT_EQ(sums->field(3).column.type, adVarWChar);
+  EXPECT_EQ(sums->value(0).value().integer(), 2);
+
+  const Ref<Recordset> view = open("big", adOpenStatic, adCmdTable);  // a view has no rowid
+  EXPECT_EQ(view->record_count(), 5);
+  EXPECT_EQ(view->rows()->base_table, "");
+}
+
+TEST_F(RecordsetTest, MovesFailAtTheEndsAsAdoDoes) {
+  const Ref<Recordset> rs = open("SELECT id FROM n WHERE id <= 3");
+  EXPECT_FALSE(rs->bof());
+  EXPECT_EQ(id_here(*rs), 1);
+  rs->move_previous();
+  EXPECT_TRUE(rs->bof());
+  EXPECT_FALSE(rs->eof());
+  EXPECT_EQ(rs->absolute_position(), adPosBOF);
+  EXPECT_EQ(code_of([&] { rs->move_previous(); }), dbx::kErrNoCurrentRecord);
+  EXPECT_EQ(code_of([&] { rs->value(0); }), dbx::kErrNoCurrentRecord);
+  rs->move_last();
+  EXPECT_EQ(id_here(*rs), 3);
+  rs->move_next();
+  EXPECT_TRUE(rs->eof());
+  EXPECT_EQ(rs->absolute_position(), adPosEOF);
+  EXPECT_EQ(rs->absolute_page(), adPosEOF);
+  EXPECT_EQ(code_of([&] { rs->move_next(); }), dbx::kErrNoCurrentRecord);
+  rs->move_first();
+  EXPECT_EQ(id_here(*rs), 1);
+
+  const Ref<Recordset> none = open("empty", adOpenStatic, adCmdTable);
+  EXPECT_TRUE(none->bof());
+  EXPECT_TRUE(none->eof());
+  EXPECT_EQ(none->record_count(), 0);
+  EXPECT_EQ(none->absolute_position(), adPosUnknown);
+  for (auto move : {&Recordset::move_first, &Recordset::move_last, &Recordset::move_next, &Recordset::move_previous})
+    EXPECT_EQ(code_of([&] { ((*none).*move)(); }), dbx::kErrNoCurrentRecord);
+}
+
+TEST_F(RecordsetTest, CountsAndPositionsByCursorType) {
+  const struct {
+    int cursor;
+    long count;
+    long position;  // on the first row
+    long pages;
+  } cases[] = {
+      {adOpenForwardOnly, -1, adPosUnknown, -1},
+      {adOpenUnspecified, -1, adPosUnknown, -1},
+      {adOpenKeyset, 25, 1, 3},
+      {adOpenDynamic, -1, 1, -1},
+      {adOpenStatic, 25, 1, 3},
+  };
+  for (const auto& c : cases) {
+    const Ref<Recordset> rs = open("n", c.cursor, adCmdTable);
+    EXPECT_EQ(rs->cursor_type(), c.cursor);
+    EXPECT_EQ(rs->record_count(), c.count) << c.cursor;
+    EXPECT_EQ(rs->absolute_position(), c.position) << c.cursor;
+    EXPECT_EQ(rs->page_count(), c.pages) << c.cursor;
+    const bool backward = c.cursor != adOpenForwardOnly && c.cursor != adOpenUnspecified;
+    EXPECT_EQ(code_of([&] { rs->move_previous(); }), backward ? S_OK : dbx::kErrFeatureNotAvailable) << c.cursor;
+  }
+
+  const Ref<Recordset> rs = open("n", adOpenStatic, adCmdTable);
+  rs->set_absolute_page(3);
+  EXPECT_EQ(rs->absolute_position(), 21);
+  EXPECT_EQ(rs->absolute_page(), 3);
+  rs->set_page_size(5);
+  EXPECT_EQ(rs->page_count(), 5);
+  EXPECT_EQ(rs->absolute_page(), 5);
+  rs->set_absolute_position(25);
+  EXPECT_EQ(id_here(*rs), 25);
+  EXPECT_EQ(code_of([&] { rs->set_absolute_page(6); }), dbx::kErrInvalidArgument);
+  EXPECT_EQ(code_of([&] { rs->set_absolute_position(0); }), dbx::kErrInvalidArgument);
+  EXPECT_EQ(code_of([&] { rs->set_absolute_position(26); }), dbx::kErrInvalidArgument);
+  EXPECT_EQ(code_of([&] { open("n", adOpenForwardOnly, adCmdTable)->set_absolute_position(1); }),
+            dbx::kErrFeatureNotAvailable);
+}
+
+TEST_F(RecordsetTest, OpeningAndSettings) {
+  // An action runs and leaves the recordset closed.
+  auto rs = dbx::make_ref<Recordset>();
+  long affected = 0;
+  rs->open(connection_, "UPDATE n SET id = id WHERE id > 20", adCmdText, &affected);
+  EXPECT_EQ(affected, 5);
+  EXPECT_EQ(rs->state(), adStateClosed);
+  EXPECT_EQ(code_of([&] { rs->bof(); }), dbx::kErrObjectClosed);
+  EXPECT_EQ(code_of([&] { rs->close(); }), dbx::kErrObjectClosed);
+
+  // MaxRecords limits the rows; settings that shape the opening wait until closed.
+  rs->set_max_records(7);
+  rs->set_cursor_type(adOpenKeyset);
+  rs->open(connection_, "n", adCmdTable);
+  EXPECT_EQ(rs->record_count(), 7);
+  EXPECT_EQ(rs->GetState(), adStateOpen);
+  EXPECT_EQ(code_of([&] { rs->set_max_records(0); }), dbx::kErrObjectOpen);
+  EXPECT_EQ(code_of([&] { rs->set_cursor_type(adOpenStatic); }), dbx::kErrObjectOpen);
+  EXPECT_EQ(code_of([&] { rs->open(connection_, "n", adCmdTable); }), dbx::kErrObjectOpen);
+  rs->set_cache_size(50);
+  EXPECT_EQ(rs->cache_size(), 50);
+  rs->close();
+
+  const struct {
+    const char* what;
+    std::function<void()> set;
+  } bad[] = {
+      {"cursor type", [&] { rs->set_cursor_type(4); }},
+      {"lock type", [&] { rs->set_lock_type(0); }},
+      {"location", [&] { rs->set_cursor_location(1); }},
+      {"max records", [&] { rs->set_max_records(-1); }},
+      {"cache size", [&] { rs->set_cache_size(0); }},
+      {"page size", [&] { rs->set_page_size(-3); }},
+  };
+  for (const auto& b : bad) EXPECT_EQ(code_of(b.set), dbx::kErrInvalidArgument) << b.what;
+  rs->set_cursor_location(adUseClient);
+  EXPECT_EQ(rs->cursor_location(), adUseClient);  // kept as given: the cursor type stays
+  EXPECT_EQ(rs->cursor_type(), adOpenKeyset);
+
+  // adCmdUnknown takes a bare name as a table, anything else as a statement.
+  EXPECT_EQ(open("[n]", adOpenStatic, adCmdUnknown)->record_count(), 25);
+  EXPECT_EQ(open(" N ", adOpenStatic, adCmdUnknown)->rows()->base_table, "n");
+  EXPECT_EQ(open("[шкафы]", adOpenStatic, adCmdTable)->rows()->base_table, "Шкафы");  // Cyrillic case too
+  EXPECT_EQ(open("SELECT id FROM n WHERE id < 3", adOpenStatic, adCmdUnknown)->record_count(), 2);
+  EXPECT_EQ(code_of([&] { open("nothing", adOpenStatic, adCmdTable); }), dbx::kDbNoTable);
+  EXPECT_EQ(code_of([&] { open("qry", adOpenStatic, adCmdStoredProc); }), dbx::kDbNoTable);
+  EXPECT_EQ(code_of([&] { open("   ", adOpenStatic, adCmdText); }), dbx::kDbNoCommand);
+  EXPECT_EQ(code_of([&] { open("SELECT 1; SELECT 2"); }), dbx::kDbErrorsInCommand);
+  connection_->close();
+  EXPECT_EQ(code_of([&] { open("n", adOpenStatic, adCmdTable); }), dbx::kErrInvalidConnection);
+}
+
+// The database object's count of a recordset's rows.
+TEST_F(RecordsetTest, DatabaseObjectCountsRows) {
+  CADODataBase* db = dbx::new_database();
+  const struct {
+    const char* what;
+    int cursor;
+    const char* sql;
+    int moves;      // MoveNext calls before counting
+    int count;
+    std::int64_t id_after;  // 0: at the end of an empty recordset
+  } cases[] = {
+      {"forward-only counts, back to the first row", adOpenForwardOnly, "SELECT id FROM n WHERE id <= 5", 2, 5, 1},
+      {"count unknown (-1): counts, back to the first row", adOpenDynamic, "SELECT id FROM n WHERE id <= 5", 2, 5, 1},
+      {"count known: no move", adOpenStatic, "SELECT id FROM n WHERE id <= 7", 3, 7, 4},
+      {"empty: 0 without moving", adOpenStatic, "empty", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const Ref<Recordset> rs = open(c.sql, c.cursor, adCmdUnknown);
+    for (int i = 0; i < c.moves; ++i) rs->move_next();
+    EXPECT_EQ(db->GetRecordCount(rs.get()), c.count) << c.what;
+    if (c.id_after)
+      EXPECT_EQ(id_here(*rs), c.id_after) << c.what;
+    else
+      EXPECT_TRUE(rs->bof() && rs->eof()) << c.what;
+  }
+  // The caller keeps its reference; a missing recordset is a COM error for the caller.
+  const Ref<Recordset> rs = open("n", adOpenStatic, adCmdTable);
+  EXPECT_EQ(db->GetRecordCount(rs.get()), 25);
+  rs->AddRef();
+  EXPECT_EQ(rs->Release(), 1u);
+  EXPECT_EQ(code_of([&] { db->GetRecordCount(nullptr); }), E_POINTER);
+  db->Destroy(1);
+}
+
+}  // namespace
+
+namespace {
+
+using rs_test::column;
+
+dbx::Cell number(int v) { return dbx::Cell(plat::Variant::from_i4(v)); }
+using rs_test::text;
+
+// Rows of furn, in read order (bookmarks 1 to 6): Шкаф 3, полка 2, ШКАФЧИК 3, Стол 1, стул null, Ёлка 2.
+
+TEST_F(RecordsetTest, FindMovesToTheNextMatchingRow) {
+  const Ref<Recordset> rs = open("SELECT id, name, qty FROM furn");
+  // Find, then FindNext as the wrapper makes it: one row skipped from the found bookmark.
+  rs->find("qty = 3", 0, adSearchForward, nullptr);
+  EXPECT_EQ(text_of(rs->value(1)), "Шкаф");
+  const long found = rs->bookmark();
+  rs->find("qty = 3", 0, adSearchForward, nullptr);  // the current row matches: it stays
+  EXPECT_EQ(rs->bookmark(), found);
+  rs->move_last();
+  rs->find("qty = 3", 1, adSearchForward, &found);  // from the bookmark, not the current row
+  EXPECT_EQ(text_of(rs->value(1)), "ШКАФЧИК");
+  const long next = rs->bookmark();
+  rs->find("qty = 3", 1, adSearchForward, &next);
+  EXPECT_TRUE(rs->eof());
+
+  // Backward, from the current row; no match ends at BOF.
+  rs->move_last();
+  rs->find("name LIKE 'ш*'", 0, adSearchBackward, nullptr);
+  EXPECT_EQ(text_of(rs->value(1)), "ШКАФЧИК");
+  rs->find("name LIKE 'ш*'", 1, adSearchBackward, nullptr);
+  EXPECT_EQ(text_of(rs->value(1)), "Шкаф");
+  rs->find("name LIKE 'ш*'", 1, adSearchBackward, nullptr);
+  EXPECT_TRUE(rs->bof());
+
+  // Skipped rows count whether they match or not.
+  rs->move_first();
+  rs->find("qty > 0", 2, adSearchForward, nullptr);
+  EXPECT_EQ(text_of(rs->value(1)), "ШКАФЧИК");
+  rs->find("qty Is Null", 0, adSearchForward, nullptr);
+  EXPECT_EQ(text_of(rs->value(1)), "стул");
+  rs->find("qty = 3", 1000, adSearchForward, nullptr);
+  EXPECT_TRUE(rs->eof());
+
+  // Without a current row or a bookmark there is nowhere to start.
+  EXPECT_EQ(code_of([&] { rs->find("qty = 1", 0, adSearchForward, nullptr); }), dbx::kErrNoCurrentRecord);
+  rs->move_first();
+  const long gone = 99;
+  const struct {
+    const char* what;
+    std::function<void()> find;
+  } bad[] = {
+      {"two comparisons", [&] { rs->find("qty = 1 AND qty = 2", 0, adSearchForward, nullptr); }},
+      {"direction 0", [&] { rs->find("qty = 1", 0, 0, nullptr); }},
+      {"negative skip", [&] { rs->find("qty = 1", -1, adSearchForward, nullptr); }},
+      {"unknown bookmark", [&] { rs->find("qty = 1", 0, adSearchForward, &gone); }},
+  };
+  for (const auto& b : bad) EXPECT_EQ(code_of(b.find), dbx::kErrInvalidArgument) << b.what;
+  EXPECT_EQ(rs->absolute_position(), 1);
+
+  const Ref<Recordset> forward = open("furn", adOpenForwardOnly, adCmdTable);
+  EXPECT_EQ(code_of([&] { forward->find("qty = 1", 0, adSearchBackward, nullptr); }), dbx::kErrFeatureNotAvailable);
+  EXPECT_EQ(code_of([&] { forward->bookmark(); }), dbx::kErrFeatureNotAvailable);
+  forward->find("qty = 1", 0, adSearchForward, nullptr);
+  EXPECT_EQ(text_of(forward->value(1)), "Стол");
+
+  const Ref<Recordset> none = open("empty", adOpenStatic, adCmdTable);
+  none->find("id = 1", 0, adSearchForward, nullptr);
+  EXPECT_TRUE(none->bof() && none->eof());
+}
+
+TEST_F(RecordsetTest, FilterShowsMatchingRowsOnly) {
+  const Ref<Recordset> rs = open("furn", adOpenStatic, adCmdTable);
+  rs->move_last();
+  const long last = rs->bookmark();
+  rs->set_filter("name LIKE 'ш*' OR qty = 2 AND name <> 'ПОЛКА'");
+  EXPECT_EQ(rs->filter(), "name LIKE 'ш*' OR qty = 2 AND name <> 'ПОЛКА'");
+  EXPECT_EQ(rs->record_count(), 3);
+  EXPECT_EQ(rs->absolute_position(), 1);  // on the first row shown
+  EXPECT_EQ(column(*rs, 1), "Шкаф|ШКАФЧИК|Ёлка");
+  rs->move_last();
+  EXPECT_EQ(rs->bookmark(), last);  // bookmarks stay those of the row set
+  EXPECT_EQ(rs->absolute_position(), 3);
+  rs->set_page_size(2);
+  EXPECT_EQ(rs->page_count(), 2);
+  EXPECT_EQ(code_of([&] { rs->set_bookmark(2); }), dbx::kErrInvalidArgument);  // hidden by the filter
+
+  rs->set_filter("qty > 5");
+  EXPECT_TRUE(rs->bof() && rs->eof());
+  EXPECT_EQ(rs->record_count(), 0);
+  EXPECT_EQ(code_of([&] { rs->set_filter("qty >"); }), dbx::kErrInvalidArgument);
+  EXPECT_EQ(rs->filter(), "qty > 5");  // a refused filter leaves the one in force
+
+  rs->set_filter("");
+  EXPECT_EQ(rs->filter(), "");
+  EXPECT_EQ(rs->record_count(), 6);
+  rs->set_bookmark(2);
+  EXPECT_EQ(text_of(rs->value(1)), "полка");
+}
+
+TEST_F(RecordsetTest, SortIsStableAndWorksWithTheFilter) {
+  const Ref<Recordset> rs = open("furn", adOpenStatic, adCmdTable);
+  rs->set_sort("qty DESC");
+  EXPECT_EQ(column(*rs, 1), "Шкаф|ШКАФЧИК|полка|Ёлка|Стол|стул");  // equal keys keep the read order
+  rs->set_sort("[qty], name DESC");
+  EXPECT_EQ(column(*rs, 1), "стул|Стол|полка|Ёлка|ШКАФЧИК|Шкаф");  // nulls first, ё after е
+  EXPECT_EQ(rs->sort(), "[qty], name DESC");
+
+  rs->set_filter("qty > 1");
+  EXPECT_EQ(column(*rs, 1), "полка|Ёлка|ШКАФЧИК|Шкаф");
+  rs->move_first();
+  EXPECT_EQ(rs->bookmark(), 2);
+  EXPECT_EQ(code_of([&] { rs->set_sort("nothing"); }), dbx::kErrItemNotFound);
+  EXPECT_EQ(rs->sort(), "[qty], name DESC");
+  rs->set_sort("");
+  EXPECT_EQ(column(*rs, 1), "Шкаф|полка|ШКАФЧИК|Ёлка");
+}
+
+TEST_F(RecordsetTest, ClonesShareTheRows) {
+  const Ref<Recordset> rs = open("furn", adOpenStatic, adCmdTable);
+  rs->set_filter("qty = 3");
+  const Ref<Recordset> copy = rs->clone();
+  EXPECT_EQ(copy->record_count(), 6);  // its own filter, none yet
+  EXPECT_EQ(copy->lock_type(), adLockOptimistic);
+  EXPECT_EQ(copy->absolute_position(), 1);
+
+  // A change written through the clone shows in the original.
+  copy->set_value(2, number(5));
+  copy->update();
+  EXPECT_EQ(rs->value(2).value().integer(), 5);
+
+  // A row added through the clone joins the original's rows at the end.
+  copy->add_new();
+  copy->set_value(1, text("Тумба"));
+  copy->update();
+  EXPECT_EQ(rs->record_count(), 3);
+  rs->move_last();
+  EXPECT_EQ(text_of(rs->value(1)), "Тумба");
+
+  // A row deleted through the original: the clone standing on it has no
+  // current row, and moves on from where it stood.
+  copy->set_bookmark(3);
+  rs->set_bookmark(3);
+  rs->delete_current();
+  EXPECT_EQ(code_of([&] { copy->value(1); }), dbx::kErrNoCurrentRecord);
+  EXPECT_EQ(code_of([&] { copy->bookmark(); }), dbx::kErrNoCurrentRecord);
+  copy->move_next();
+  EXPECT_EQ(text_of(copy->value(1)), "Стол");
+  EXPECT_EQ(copy->record_count(), 6);
+  // And the original, as the flat interface deletes (Delete, then MovePrevious).
+  rs->move_previous();
+  EXPECT_EQ(rs->bookmark(), 1);
+  EXPECT_EQ(rs->record_count(), 2);
+}
+
+// The texts a recordset read stay readable while any recordset holds its rows:
+// enough rows to fill several blocks of texts, one text longer than a block,
+// read through a clone after the recordset that read them closed.
+TEST_F(RecordsetTest, TextsStayWhileACloneHoldsTheRows) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder_.str() + "rs.db").c_str(), &db), SQLITE_OK);
+  const char* fill =
+      "CREATE TABLE memo (id LONG, t MEMO);"
+      "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000)"
+      " INSERT INTO memo SELECT i, 'строка ' || i || replace(printf('%.*c', i % 50 + 1, 'x'), 'x', 'ж') FROM k;"
+      "INSERT INTO memo VALUES (0, replace(printf('%.*c', 20000, 'x'), 'x', 'Ё'));";
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, plat::cp1251_to_utf8(fill).c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+  sqlite3_free(error);
+  sqlite3_close(db);
+
+  const Ref<Recordset> rs = open("SELECT id, t FROM memo ORDER BY id");
+  const Ref<Recordset> copy = rs->clone();
+  rs->close();
+  long rows = 0;
+  for (; !copy->eof(); copy->move_next(), ++rows) {
+    const std::int64_t id = id_here(*copy);
+    const std::size_t letters = static_cast<std::size_t>(id % 50 + 1);
+    const std::string want =
+        id == 0 ? std::string(20000, '\xA8') : "строка " + std::to_string(id) + std::string(letters, '\xE6');
+    ASSERT_EQ(text_of(copy->value(1)), want) << id;
+  }
+  EXPECT_EQ(rows, 3001);
+}
+
+TEST_F(RecordsetTest, RequerySeesChangesOfAnotherConnection) {
+  const Ref<Recordset> rs = open("SELECT id, name, qty FROM furn WHERE qty >= 2");
+  rs->set_sort("name");
+  auto other = dbx::make_ref<dbx::Connection>();
+  other->open(connection_->connection_string(), "", "");
+  other->execute("UPDATE furn SET qty = 2 WHERE name = 'Стол'", adCmdText);
+  other->execute("DELETE FROM furn WHERE name = 'полка'", adCmdText);
+  EXPECT_EQ(rs->record_count(), 4);
+  const Ref<Recordset> copy = rs->clone();
+
+  rs->requery();
+  EXPECT_EQ(rs->sort(), "name");
+  EXPECT_EQ(column(*rs, 1), "Ёлка|Стол|Шкаф|ШКАФЧИК");
+  EXPECT_EQ(copy->record_count(), 4);  // the clone keeps the rows it had
+
+  // One row read again by its key, the row set left as it is.
+  rs->move_first();
+  other->execute("UPDATE furn SET qty = 9 WHERE name = 'Ёлка'", adCmdText);
+  const std::vector<dbx::Cell> fresh = rs->requery_row(-1);
+  ASSERT_EQ(fresh.size(), 3u);
+  EXPECT_EQ(text_of(fresh[1]), "Ёлка");
+  EXPECT_EQ(fresh[2].value().integer(), 9);
+  EXPECT_EQ(rs->value(2).value().integer(), 2);
+  EXPECT_EQ(rs->requery_row(0).size(), 3u);  // the key field
+  EXPECT_TRUE(rs->requery_row(1).empty());   // not a key
+  EXPECT_TRUE(rs->requery_row(3).empty());   // no such field
+  other->execute("DELETE FROM furn WHERE name = 'Ёлка'", adCmdText);
+  EXPECT_TRUE(rs->requery_row(-1).empty());
+  EXPECT_TRUE(open("SELECT count(*) AS c FROM furn")->requery_row(-1).empty());  // no key fields
+
+  rs->set_value(2, number(1));
+  EXPECT_EQ(code_of([&] { rs->requery(); }), dbx::kErrIllegalOperation);
+  rs->cancel_update();
+  connection_->close();
+  EXPECT_EQ(code_of([&] { rs->requery(); }), dbx::kErrInvalidConnection);
+}
+
+}  // namespace

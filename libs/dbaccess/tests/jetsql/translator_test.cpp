@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "libs/dbaccess/jetsql/translator.h"
+#include "libs/dbaccess/tests/jetsql/memory_db.h"
+
+namespace {
+
+using jet_test::JetDb;
+using jet_test::s8;
+
+struct Case {
+  std::u8string_view jet, sqlite;
+};
+
+void expect_translations(std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    dbx::JetTranslation t;
+    std::string error;
+    ASSERT_TRUE(dbx::jet_translate(s8(c.jet), t, error)) << s8(c.jet) << ": " << error;
+    EXPECT_EQ(t.sql, s8(c.sqlite)) << s8(c.jet);
+  }
+}
+
+TEST(JetTranslate, LiteralsNamesAndParameters) {
+  expect_translations({
+      {u8"SELECT [Name], t.[Ширина] FROM [Детали] AS t", u8"SELECT \"Name\", \"t\".\"Ширина\" FROM \"Детали\" AS \"t\""},
+      {u8"SELECT * FROM [a\"b] WHERE x = \"say \"\"hi\"\" it's\"",
+       u8"SELECT * FROM \"a\"\"b\" WHERE \"x\" = 'say \"hi\" it''s'"},
+      {u8"select `order` from t where s = 'a''b';", u8"SELECT \"order\" FROM \"t\" WHERE \"s\" = 'a''b'"},
+      {u8"SELECT * FROM t WHERE s = '; DELETE FROM t'", u8"SELECT * FROM \"t\" WHERE \"s\" = '; DELETE FROM t'"},
+      {u8"SELECT * FROM t WHERE g = {guid {6b29fc40-ca47-1067-b31d-00dd010662da}} OR g = {6B29FC40-CA47-1067-B31D-00DD010662DB}",
+       u8"SELECT * FROM \"t\" WHERE \"g\" = '{6B29FC40-CA47-1067-B31D-00DD010662DA}' OR \"g\" = "
+       u8"'{6B29FC40-CA47-1067-B31D-00DD010662DB}'"},
+      {u8"SELECT #12/31/1999#, #1899-12-30#, #1/1/1900 12:00#, #12/29/1899 6:00 AM#, #12/31/99 6:00 PM#",
+       u8"SELECT 36525.0, 0.0, 2.5, -1.25, 36525.75"},
+      {u8"SELECT * FROM t WHERE b = True OR c = No OR d <> yes OR e = false",
+       u8"SELECT * FROM \"t\" WHERE \"b\" = -1 OR \"c\" = 0 OR \"d\" <> -1 OR \"e\" = 0"},
+      {u8"SELECT [Yes], t.No FROM t", u8"SELECT \"Yes\", \"t\".\"No\" FROM \"t\""},
+      {u8"SELECT @@IDENTITY", u8"SELECT last_insert_rowid()"},
+      {u8"SELECT * FROM t WHERE a = ? AND b = [@b] AND c = :c AND d = @b",
+       u8"SELECT * FROM \"t\" WHERE \"a\" = ? AND \"b\" = @b AND \"c\" = :c AND \"d\" = @b"},
+      // Words SQLite reserves are names here; Jet's ! qualifies like '.'.
+      {u8"SELECT Limit, Replace, t!Key2 FROM t", u8"SELECT \"Limit\", \"Replace\", \"t\".\"Key2\" FROM \"t\""},
+  });
+}
+
+TEST(JetTranslate, OperatorsKeepJetPrecedence) {
+  expect_translations({
+      {u8"SELECT a & b & 'x' FROM t", u8"SELECT jet_concat(\"a\", \"b\", 'x') FROM \"t\""},
+      {u8"SELECT a & b + 1 FROM t", u8"SELECT jet_concat(\"a\", \"b\" + 1) FROM \"t\""},
+      {u8"SELECT 7 \\ 2, 7 Mod 3 * 2, 2 ^ 3 ^ 2, -2 ^ 2, 2 ^ -1",
+       u8"SELECT jet_idiv(7, 2), jet_mod(7, 3 * 2), jet_pow(jet_pow(2, 3), 2), -jet_pow(2, 2), jet_pow(2, -1)"},
+      {u8"SELECT a / 2, a / (b + 1), 5--3, 1 - (2 - 3) FROM t",
+       u8"SELECT \"a\" / 2.0, \"a\" / CAST((\"b\" + 1) AS REAL), 5 - -3, 1 - (2 - 3) FROM \"t\""},
+      {u8"SELECT * FROM t WHERE a <> b AND NOT c = d OR (e = 1 OR f = 2) AND g < h = -1",
+       u8"SELECT * FROM \"t\" WHERE \"a\" <> \"b\" AND NOT \"c\" = \"d\" OR (\"e\" = 1 OR \"f\" = 2) AND \"g\" < \"h\" = -1"},
+      {u8"SELECT * FROM t WHERE a IN ('x', 'y') AND b NOT BETWEEN 1 AND 2 AND c NOT LIKE 'a*' AND d IS NOT NULL "
+       u8"AND NOT EXISTS (SELECT * FROM u)",
+       u8"SELECT * FROM \"t\" WHERE \"a\" IN ('x', 'y') AND \"b\" NOT BETWEEN 1 AND 2 AND \"c\" NOT LIKE 'a*' AND "
+       u8"\"d\" IS NOT NULL AND NOT EXISTS (SELECT * FROM \"u\")"},
+      // Computed texts compare as Jet compares them; columns bring their collation.
+      {u8"SELECT * FROM t WHERE UCase(a) = 'X' AND Trim(b) IN ('y') AND a = 'z' AND Len(a) = Len(b)",
+       u8"SELECT * FROM \"t\" WHERE UCase(\"a\") = 'X' COLLATE JETTEXT AND Trim(\"b\") COLLATE JETTEXT IN ('y') AND "
+       u8"\"a\" = 'z' AND Len(\"a\") = Len(\"b\")"},
+      {u8"SELECT Left(a, 2), Right$(a, 1), IsNull(a), IIf(a > 1, 'x', 'y'), Mid$(a, 2), Count(*) FROM t",
+       u8"SELECT jet_left(\"a\", 2), jet_right(\"a\", 1), jet_isnull(\"a\"), iif(\"a\" > 1, 'x', 'y'), Mid(\"a\", 2), "
+       u8"Count(*) FROM \"t\""},
+  });
+}
+
+TEST(JetTranslate, QueriesAndActions) {
+  expect_translations({
+      {u8"SELECT TOP 5 a FROM t ORDER BY a DESC", u8"SELECT \"a\" FROM \"t\" ORDER BY \"a\" DESC LIMIT 5"},
+      {u8"SELECT DISTINCTROW a FROM t WITH OWNERACCESS OPTION", u8"SELECT DISTINCT \"a\" FROM \"t\""},
+      {u8"SELECT * FROM t WHERE a IN (SELECT TOP 1 a FROM u ORDER BY b)",
+       u8"SELECT * FROM \"t\" WHERE \"a\" IN (SELECT \"a\" FROM \"u\" ORDER BY \"b\" LIMIT 1)"},
+      {u8"SELECT TOP 50 PERCENT a FROM t WHERE b = ? ORDER BY a",
+       u8"SELECT \"a\" FROM \"t\" WHERE \"b\" = ?1 ORDER BY \"a\" LIMIT (SELECT CAST(jet_n AS INTEGER) + (jet_n > "
+       u8"CAST(jet_n AS INTEGER)) FROM (SELECT count(*) * 50 / 100.0 AS jet_n FROM (SELECT \"a\" FROM \"t\" WHERE "
+       u8"\"b\" = ?1 ORDER BY \"a\")))"},
+      {u8"(SELECT a FROM t) UNION ALL (SELECT TOP 1 b FROM u) ORDER BY 1",
+       u8"SELECT * FROM (SELECT \"a\" FROM \"t\") UNION ALL SELECT * FROM (SELECT \"b\" FROM \"u\" LIMIT 1) ORDER BY 1"},
+      {u8"SELECT a, b INTO [New] FROM t WHERE a > 1", u8"CREATE TABLE \"New\" AS SELECT \"a\", \"b\" FROM \"t\" WHERE \"a\" > 1"},
+      {u8"INSERT INTO t(a, [b c]) VALUES (1, \"x\")", u8"INSERT INTO \"t\" (\"a\", \"b c\") VALUES (1, 'x')"},
+      {u8"INSERT INTO t SELECT TOP 2 * FROM u", u8"INSERT INTO \"t\" SELECT * FROM \"u\" LIMIT 2"},
+      {u8"DELETE * FROM t WHERE id = 1", u8"DELETE FROM \"t\" WHERE \"id\" = 1"},
+      {u8"DELETE t.* FROM t", u8"DELETE FROM \"t\""},
+      {u8"DELETE DISTINCTROW t.* FROM t INNER JOIN u ON t.id = u.tid WHERE u.f = 1",
+       u8"DELETE FROM \"t\" WHERE rowid IN (SELECT \"t\".rowid FROM \"t\" INNER JOIN \"u\" ON \"t\".\"id\" = \"u\".\"tid\" "
+       u8"WHERE \"u\".\"f\" = 1)"},
+      {u8"UPDATE t SET t.x = 1, y = y & '!'", u8"UPDATE \"t\" SET \"x\" = 1, \"y\" = jet_concat(\"y\", '!')"},
+      {u8"UPDATE a INNER JOIN b ON a.id = b.aid SET a.x = b.y WHERE b.z > 0 OR b.z IS NULL",
+       u8"UPDATE \"a\" SET \"x\" = \"b\".\"y\" FROM \"b\" WHERE \"a\".\"id\" = \"b\".\"aid\" AND (\"b\".\"z\" > 0 OR "
+       u8"\"b\".\"z\" IS NULL)"},
+      {u8"UPDATE (a AS p INNER JOIN b ON p.id = b.aid) INNER JOIN c ON c.bid = b.id SET b.y = c.v",
+       u8"UPDATE \"b\" SET \"y\" = \"c\".\"v\" FROM \"a\" AS \"p\", \"c\" WHERE \"p\".\"id\" = \"b\".\"aid\" AND "
+       u8"\"c\".\"bid\" = \"b\".\"id\""},
+  });
+}
+
+TEST(JetTranslate, DataDefinition) {
+  expect_translations({
+      {u8"CREATE TABLE [Детали] (ID COUNTER CONSTRAINT pk PRIMARY KEY, Name TEXT(50) NOT NULL, Note MEMO, "
+       u8"Qty LONG DEFAULT 0, Ok YESNO, Price Currency, Made DATETIME DEFAULT Now(), Kind STRING(2) WITH COMPRESSION)",
+       u8"CREATE TABLE \"Детали\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" TEXT(50) NOT NULL COLLATE JETTEXT "
+       u8"CONSTRAINT \"jet_len_Name\" CHECK (length(\"Name\") <= 50), \"Note\" MEMO TEXT COLLATE JETTEXT, \"Qty\" LONG "
+       u8"DEFAULT 0, \"Ok\" YESNO DEFAULT 0, \"Price\" Currency, \"Made\" DATETIME DEFAULT (Now()), \"Kind\" STRING "
+       u8"TEXT(2) COLLATE JETTEXT CONSTRAINT \"jet_len_Kind\" CHECK (length(\"Kind\") <= 2))"},
+      {u8"CREATE TABLE t (a LONG, b TEXT, CONSTRAINT pk PRIMARY KEY (a, b), CONSTRAINT fk FOREIGN KEY (a) "
+       u8"REFERENCES u (id) ON DELETE CASCADE)",
+       // A TEXT without a size is a long text: no length check.
+       u8"CREATE TABLE \"t\" (\"a\" LONG NOT NULL, \"b\" TEXT NOT NULL COLLATE JETTEXT, "
+       u8"CONSTRAINT \"pk\" PRIMARY KEY (\"a\", \"b\"), CONSTRAINT \"fk\" FOREIGN KEY (\"a\") "
+       u8"REFERENCES \"u\" (\"id\") ON DELETE CASCADE)"},
+      {u8"CREATE TABLE t (id AUTOINCREMENT(1, 1), x DOUBLE DEFAULT -1.5, y BIT DEFAULT True, CONSTRAINT pk PRIMARY KEY (id))",
+       u8"CREATE TABLE \"t\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, \"x\" DOUBLE DEFAULT -1.5, \"y\" BIT DEFAULT -1)"},
+      {u8"CREATE TABLE t (k GUID CONSTRAINT u1 UNIQUE, d DECIMAL(10, 2), n COUNTER)",
+       u8"CREATE TABLE \"t\" (\"k\" GUID CONSTRAINT \"u1\" UNIQUE, \"d\" DECIMAL(10,2), \"n\" INTEGER PRIMARY KEY "
+       u8"AUTOINCREMENT)"},
+      {u8"CREATE UNIQUE INDEX ix ON t (a DESC, b) WITH IGNORE NULL", u8"CREATE UNIQUE INDEX \"t.ix\" ON \"t\" (\"a\" DESC, \"b\")"},
+      {u8"DROP INDEX ix ON t", u8"DROP INDEX \"t.ix\""},
+      {u8"DROP INDEX ix", u8"DROP INDEX \"ix\""},
+      {u8"DROP TABLE [Детали]", u8"DROP TABLE \"Детали\""},
+      {u8"ALTER TABLE t ADD COLUMN c VARCHAR(10)",
+       u8"ALTER TABLE \"t\" ADD COLUMN \"c\" VARCHAR(10) COLLATE JETTEXT CONSTRAINT \"jet_len_c\" CHECK (length(\"c\") <= 10)"},
+      {u8"ALTER TABLE t DROP c", u8"ALTER TABLE \"t\" DROP COLUMN \"c\""},
+      {u8"CREATE VIEW v AS SELECT TOP 3 a FROM t", u8"CREATE VIEW \"v\" AS SELECT \"a\" FROM \"t\" LIMIT 3"},
+      {u8"begin transaction", u8"BEGIN"},
+      {u8"COMMIT TRANSACTION;", u8"COMMIT"},
+      {u8"ROLLBACK", u8"ROLLBACK"},
+  });
+}
+
+TEST(JetTranslate, KindOfStatement) {
+  struct Kind {
+    const char* jet;
+    bool rows, ddl;
+  };
+  for (const Kind& k : {Kind{"SELECT 1", true, false}, Kind{"(SELECT 1)", true, false},
+                        Kind{"SELECT a INTO n FROM t", false, true}, Kind{"INSERT INTO t VALUES (1)", false, false},
+                        Kind{"UPDATE t SET a = 1", false, false}, Kind{"DELETE FROM t", false, false},
+                        Kind{"CREATE TABLE t (a LONG)", false, true}, Kind{"DROP TABLE t", false, true},
+                        Kind{"ALTER TABLE t ADD b LONG", false, true}, Kind{"BEGIN TRANSACTION", false, false}}) {
+    dbx::JetTranslation t;
+    std::string error;
+    ASSERT_TRUE(dbx::jet_translate(k.jet, t, error)) << k.jet << ": " << error;
+    EXPECT_EQ(t.returns_rows, k.rows) << k.jet;
+    EXPECT_EQ(t.is_ddl, k.ddl) << k.jet;
+  }
+}
+
+TEST(JetTranslate, RefusesWithAMessage) {
+  struct Refusal {
+    const char* jet;
+    const char* message;  // a part of the error
+  };
+  for (const Refusal& r : {
+           Refusal{"SELECT 1; DELETE FROM t", "more than one statement"},
+           Refusal{"", "no statement"},
+           Refusal{" ; ", "no statement"},
+           Refusal{"SELECT 'abc", "unterminated text"},
+           Refusal{"SELECT [abc", "unterminated [name]"},
+           Refusal{"SELECT []", "empty name"},
+           Refusal{"SELECT #13/45/2000#", "not a date"},
+           Refusal{"SELECT #2/30/2000#", "not a date"},
+           Refusal{"SELECT {guid {123}}", "malformed GUID"},
+           Refusal{"SELECT $a", "unexpected character '$'"},
+           Refusal{"SELECT 12abc", "malformed number"},
+           Refusal{"SELECT @@ROWCOUNT", "unknown variable"},
+           Refusal{"SELECT a FROM t)", "unexpected near ')'"},
+           Refusal{"SELECT (a FROM t", "')' expected"},
+           Refusal{"hello world", "not an SQL statement near 'hello'"},
+           Refusal{"42", "not an SQL statement"},
+           Refusal{"TRANSFORM Count(*) AS n SELECT a FROM t GROUP BY a PIVOT b", "crosstab"},
+           Refusal{"PARAMETERS x Long; SELECT x", "PARAMETERS"},
+           Refusal{"SELECT a Xor b FROM t", "XOR"},
+           Refusal{"SELECT * FROM t WHERE a > ALL (SELECT b FROM u)", "ANY, SOME or ALL"},
+           Refusal{"SELECT a FROM t IN 'other.mdb'", "another database"},
+           Refusal{"SELECT a INTO x IN 'o.mdb' FROM t", "another database"},
+           Refusal{"SELECT * FROM t WHERE a IN (SELECT b INTO c FROM u)", "outermost"},
+           Refusal{"SELECT TOP 5 a FROM t UNION SELECT b FROM u", "TOP in one member"},
+           Refusal{"SELECT TOP 1.5 a FROM t", "whole number"},
+           Refusal{"SELECT TOP 150 PERCENT a FROM t", "more than 100"},
+           Refusal{"UPDATE a LEFT JOIN b ON a.id = b.id SET a.x = 1", "LEFT or RIGHT JOIN"},
+           Refusal{"UPDATE a INNER JOIN b ON a.id = b.id SET a.x = 1, b.y = 2", "more than one table"},
+           Refusal{"UPDATE a SET c.x = 1", "does not: c"},
+           Refusal{"DELETE * FROM a INNER JOIN b ON a.id = b.id", "must name the table"},
+           Refusal{"DELETE a", "FROM expected"},
+           Refusal{"CREATE TABLE t (id COUNTER, k LONG CONSTRAINT pk PRIMARY KEY)", "COUNTER field beside another primary key"},
+           Refusal{"CREATE TABLE t (id COUNTER, n AUTOINCREMENT)", "only one COUNTER"},
+           Refusal{"CREATE TABLE t (id COUNTER(100, 5))", "seed or step"},
+           Refusal{"CREATE TABLE t (a TEXT(300))", "1 to 255"},
+           Refusal{"CREATE TABLE t (a TEXT(0))", "1 to 255"},
+           Refusal{"CREATE TABLE t (a WIDGET)", "unknown field type 'WIDGET'"},
+           Refusal{"CREATE TABLE t (a LONG PRIMARY KEY, b LONG, PRIMARY KEY (b))", "only one primary key"},
+           Refusal{"CREATE TABLE t (a LONG, PRIMARY KEY (z))", "unknown field: z"},
+           Refusal{"CREATE INDEX ix ON t (a) WITH PRIMARY", "WITH PRIMARY"},
+           Refusal{"ALTER TABLE t ADD COLUMN id COUNTER", "COUNTER field to an existing table"},
+           Refusal{"ALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY (a)", "ADD CONSTRAINT"},
+           Refusal{"ALTER TABLE t ALTER COLUMN a TEXT(10)", "ALTER COLUMN"},
+       }) {
+    dbx::JetTranslation t;
+    std::string error;
+    EXPECT_FALSE(dbx::jet_translate(r.jet, t, error)) << r.jet << " -> " << t.sql;
+    EXPECT_NE(error.find(r.message), std::string::npos) << r.jet << ": " << error;
+    EXPECT_TRUE(t.sql.empty()) << r.jet;
+  }
+}
+
+TEST(JetTranslate, DeepNestingIsRefusedNotOverflowed) {
+  auto nested = [](const std::string& open, const std::string& close, int n) {
+    std::string s = "SELECT ";
+    for (int i = 0; i < n; ++i) s += open;
+    s += "1";
+    for (int i = 0; i < n; ++i) s += close;
+    return s;
+  };
+  dbx::JetTranslation t;
+  std::string error;
+  EXPECT_TRUE(dbx::jet_translate(nested("(", ")", 50), t, error)) << error;
+  EXPECT_TRUE(dbx::jet_translate(nested("Abs(", ")", 50), t, error)) << error;
+  for (const std::string& deep : {nested("(", ")", 100000), nested("NOT ", "", 100000), nested("- ", "", 100000),
+                                  nested("Abs(", ")", 100000), "SELECT * FROM " + std::string(100000, '(') + "t"}) {
+    EXPECT_FALSE(dbx::jet_translate(deep, t, error));
+    EXPECT_EQ(error, "nested too deeply");
+  }
+}
+
+// The translations at work on a database made in the test.
+class JetSqlOnDb : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(db.registered()); }
+  void exec(std::u8string_view jet) { ASSERT_EQ(db.run(s8(jet)), "") << s8(jet); }
+  std::string run(std::u8string_view jet) { return db.run(s8(jet)); }
+  JetDb db;
+};
+
+TEST_F(JetSqlOnDb, CyrillicTextComparesWithoutCase) {
+  exec(u8"CREATE TABLE p (id COUNTER, name TEXT(20))");
+  for (const char8_t* name : {u8"АБВГ", u8"Ёлка", u8"абв", u8"Xyz", u8"елка"})
+    exec(u8"INSERT INTO p (name) VALUES ('" + std::u8string(name) + u8"')");
+  EXPECT_EQ(run(u8"SELECT id FROM p WHERE name = 'абвг'"), "1");
+  EXPECT_EQ(run(u8"SELECT id FROM p WHERE name = 'ЁЛКА'"), "2");
+  EXPECT_EQ(run(u8"SELECT name FROM p WHERE name LIKE 'абв*' ORDER BY id"), s8(u8"'АБВГ'\n'абв'"));
+  EXPECT_EQ(run(u8"SELECT id FROM p WHERE name LIKE '%Л_а'"), "2\n5");
+  EXPECT_EQ(run(u8"SELECT name FROM p ORDER BY name"), s8(u8"'Xyz'\n'абв'\n'АБВГ'\n'елка'\n'Ёлка'"));
+  EXPECT_EQ(run(u8"SELECT Count(*) FROM p WHERE UCase(name) = 'xyz'"), "1");
+  // An index on the column uses the same comparison.
+  exec(u8"CREATE UNIQUE INDEX ix ON p (name)");
+  EXPECT_NE(run(u8"INSERT INTO p (name) VALUES ('xYZ')").find("UNIQUE constraint failed"), std::string::npos);
+}
+
+TEST_F(JetSqlOnDb, IndexNamesBelongToTheirTable) {
+  exec(u8"CREATE TABLE a (id LONG)");
+  exec(u8"CREATE TABLE b (id LONG)");
+  exec(u8"CREATE INDEX ID ON a (id)");
+  exec(u8"CREATE INDEX ID ON b (id)");
+  EXPECT_EQ(run(u8"SELECT name FROM sqlite_schema WHERE type = 'index' ORDER BY name"), "'a.ID'\n'b.ID'");
+  exec(u8"DROP INDEX ID ON a");
+  EXPECT_EQ(run(u8"SELECT name FROM sqlite_schema WHERE type = 'index'"), "'b.ID'");
+}
+
+TEST_F(JetSqlOnDb, TextSizeIsEnforcedByANamedConstraint) {
+  exec(u8"CREATE TABLE t (code TEXT(5), memo MEMO)");
+  exec(u8"INSERT INTO t VALUES ('ЁЖЗИЙ', '007')");
+  EXPECT_EQ(run(u8"SELECT code, memo FROM t"), s8(u8"'ЁЖЗИЙ'|'007'"));  // MEMO keeps texts that look like numbers
+  const std::string error = run(u8"INSERT INTO t (code) VALUES ('абвгде')");
+  EXPECT_NE(error.find(std::string("CHECK constraint failed: ") + dbx::kJetLengthConstraintPrefix + "code"),
+            std::string::npos)
+      << error;
+  exec(u8"ALTER TABLE t ADD COLUMN extra CHAR(2)");
+  EXPECT_NE(run(u8"UPDATE t SET extra = 'abc'").find("jet_len_extra"), std::string::npos);
+}
+
+TEST_F(JetSqlOnDb, CounterNumbersRowsAndIdentityReportsTheLast) {
+  exec(u8"CREATE TABLE t (id COUNTER, name TEXT(10), flag YESNO, CONSTRAINT pk PRIMARY KEY (id))");
+  exec(u8"INSERT INTO t (name) VALUES ('a')");
+  exec(u8"INSERT INTO t (name) VALUES ('b')");
+  EXPECT_EQ(run(u8"SELECT @@IDENTITY"), "2");
+  exec(u8"DELETE * FROM t WHERE id = 2");
+  exec(u8"INSERT INTO t (name, flag) VALUES ('c', True)");
+  EXPECT_EQ(run(u8"SELECT id, name, flag FROM t ORDER BY id"), "1|'a'|0\n3|'c'|-1");  // numbers are not reused
+  EXPECT_EQ(run(u8"SELECT name FROM t WHERE flag = No"), "'a'");
+}
+
+TEST_F(JetSqlOnDb, DateLiteralsAreOleDates) {
+  EXPECT_EQ(run(u8"SELECT #12/31/1999#, #1899-12-30#, #1/1/1900 12:00#, #12/29/1899 6:00#"), "36525.0|0.0|2.5|-1.25");
+  exec(u8"CREATE TABLE d (at DATETIME)");
+  exec(u8"INSERT INTO d VALUES (#2000-02-29 18:30#)");
+  EXPECT_EQ(run(u8"SELECT Year(at), Month(at), Day(at), Hour(at), Minute(at) FROM d WHERE at > #2/28/2000#"),
+            "2000|2|29|18|30");
+}
+
+TEST_F(JetSqlOnDb, AmpersandJoinsAroundNulls) {
+  EXPECT_EQ(run(u8"SELECT Null & 'a', 'a' & Null, Null & Null, 1 & 2, 1.5 & '', 'a' & 1 + 2"),
+            "'a'|'a'|NULL|'12'|'1.5'|'a3'");
+}
+
+TEST_F(JetSqlOnDb, ArithmeticAsJetDoesIt) {
+  EXPECT_EQ(run(u8"SELECT 7 / 2, 7 \\ 2, 7.5 \\ 2, 10 Mod 3 * 2, -7 Mod 3, 2 ^ 10, 5--3"), "3.5|3|4|4|-1|1024.0|8");
+  EXPECT_EQ(run(u8"SELECT 1 \\ 0"), "error: Division by zero");
+}
+
+TEST_F(JetSqlOnDb, TopAndTopPercent) {
+  exec(u8"CREATE TABLE t (v LONG, k TEXT(1))");
+  for (int i = 1; i <= 10; ++i)
+    ASSERT_EQ(db.run("INSERT INTO t VALUES (" + std::to_string(i) + (i % 2 ? ", 'a')" : ", 'b')")), "");
+  EXPECT_EQ(run(u8"SELECT TOP 3 v FROM t ORDER BY v DESC"), "10\n9\n8");
+  EXPECT_EQ(run(u8"SELECT TOP 25 PERCENT v FROM t ORDER BY v"), "1\n2\n3");  // 2.5 rows round up
+  EXPECT_EQ(run(u8"SELECT TOP 20 PERCENT v FROM t WHERE k = 'b' ORDER BY v"), "2");
+
+  dbx::JetTranslation tr;
+  ASSERT_EQ(db.translate("SELECT TOP 40 PERCENT v FROM t WHERE k = ? AND v > @min ORDER BY v", tr), "");
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db.handle(), tr.sql.c_str(), -1, &st, nullptr), SQLITE_OK) << tr.sql;
+  EXPECT_EQ(sqlite3_bind_parameter_count(st), 2);
+  sqlite3_bind_text(st, 1, "a", -1, SQLITE_STATIC);
+  sqlite3_bind_int(st, sqlite3_bind_parameter_index(st, "@min"), 1);
+  std::string got;
+  while (sqlite3_step(st) == SQLITE_ROW) got += std::to_string(sqlite3_column_int(st, 0)) + " ";
+  sqlite3_finalize(st);
+  EXPECT_EQ(got, "3 5 ");  // 40% of 3, 5, 7, 9 is 1.6 rows: two
+}
+
+TEST_F(JetSqlOnDb, SelectIntoMakesATable) {
+  exec(u8"CREATE TABLE t (a LONG, b TEXT(5))");
+  exec(u8"INSERT INTO t VALUES (1, 'x')");
+  exec(u8"INSERT INTO t VALUES (2, 'y')");
+  dbx::JetTranslation tr;
+  ASSERT_EQ(db.translate("SELECT a, b & '!' AS c INTO copy FROM t WHERE a > 1", tr), "");
+  EXPECT_FALSE(tr.returns_rows);
+  ASSERT_EQ(db.run_sqlite(tr.sql), "");
+  EXPECT_EQ(run(u8"SELECT * FROM copy"), "2|'y!'");
+}
+
+TEST_F(JetSqlOnDb, UpdateOverAnInnerJoin) {
+  exec(u8"CREATE TABLE a (id LONG, x TEXT(10))");
+  exec(u8"CREATE TABLE b (aid LONG, y TEXT(10), z LONG)");
+  exec(u8"INSERT INTO a VALUES (1, 'old')");
+  exec(u8"INSERT INTO a VALUES (2, 'old')");
+  exec(u8"INSERT INTO a VALUES (3, 'old')");
+  exec(u8"INSERT INTO b VALUES (1, 'one', 5)");
+  exec(u8"INSERT INTO b VALUES (2, 'two', 0)");
+  exec(u8"UPDATE a INNER JOIN b ON a.id = b.aid SET a.x = b.y & '+' WHERE b.z > 0");
+  EXPECT_EQ(run(u8"SELECT x FROM a ORDER BY id"), "'one+'\n'old'\n'old'");
+  exec(u8"UPDATE b AS q INNER JOIN a ON a.id = q.aid SET q.z = a.id * 10");
+  EXPECT_EQ(run(u8"SELECT z FROM b ORDER BY aid"), "10\n20");
+}
+
+TEST_F(JetSqlOnDb, DeleteStarAndDeleteOverAJoin) {
+  exec(u8"CREATE TABLE t (id LONG, f LONG)");
+  exec(u8"CREATE TABLE u (tid LONG, gone YESNO)");
+  for (const char8_t* row : {u8"1, 0", u8"2, 0", u8"3, 0", u8"4, 1"})
+    exec(u8"INSERT INTO t VALUES (" + std::u8string(row) + u8")");
+  exec(u8"INSERT INTO u VALUES (2, True)");
+  exec(u8"INSERT INTO u VALUES (3, False)");
+  exec(u8"DELETE * FROM t WHERE f = 1");
+  exec(u8"DELETE t.* FROM t INNER JOIN u ON t.id = u.tid WHERE u.gone = True");
+  EXPECT_EQ(run(u8"SELECT id FROM t ORDER BY id"), "1\n3");
+}
+
+TEST_F(JetSqlOnDb, GuidLiteralsMatchTheStoredForm) {
+  exec(u8"CREATE TABLE g (k GUID, n LONG)");
+  exec(u8"INSERT INTO g VALUES ({guid {6b29fc40-ca47-1067-b31d-00dd010662da}}, 1)");
+  EXPECT_EQ(run(u8"SELECT k FROM g"), "'{6B29FC40-CA47-1067-B31D-00DD010662DA}'");
+  EXPECT_EQ(run(u8"SELECT n FROM g WHERE k = {6B29FC40-CA47-1067-B31D-00DD010662DA}"), "1");
+}
+
+TEST_F(JetSqlOnDb, TextsStayTextsAndOneStatementRuns) {
+  exec(u8"CREATE TABLE t (s TEXT(50))");
+  exec(u8"INSERT INTO t VALUES (\"x'; DELETE FROM t; --\")");
+  exec(u8"INSERT INTO t VALUES ('[a] #1/1/2000# {b} \"c\" & d')");
+  EXPECT_EQ(run(u8"SELECT s FROM t WHERE s LIKE '*DELETE*'"), "'x'; DELETE FROM t; --'");
+  EXPECT_EQ(run(u8"SELECT Count(*) FROM t WHERE s = '[a] #1/1/2000# {b} \"c\" & d'"), "1");
+  EXPECT_NE(run(u8"SELECT 1; DELETE FROM t").find("more than one statement"), std::string::npos);
+  EXPECT_EQ(run(u8"SELECT Count(*) FROM t"), "2");
+}
+
+TEST_F(JetSqlOnDb, NamedParametersAreOneParameterPerName) {
+  exec(u8"CREATE TABLE t (a LONG, b LONG)");
+  exec(u8"INSERT INTO t VALUES (1, 2)");
+  dbx::JetTranslation tr;
+  ASSERT_EQ(db.translate("SELECT Count(*) FROM t WHERE a = [@v] OR b = @v OR a = ?", tr), "");
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db.handle(), tr.sql.c_str(), -1, &st, nullptr), SQLITE_OK) << tr.sql;
+  EXPECT_EQ(sqlite3_bind_parameter_count(st), 2);
+  EXPECT_EQ(sqlite3_bind_parameter_index(st, "@v"), 1);
+  sqlite3_finalize(st);
+}
+
+// A stored procedure's declaration and its names as positional parameters.
+TEST(JetTranslate, DeclaredParameters) {
+  struct Decl {
+    const char* text;
+    const char* parsed;  // name:type|...; then '@' and the statement's offset, or "error"
+  } decls[] = {
+      {"SELECT 1", "@0"},
+      {"PARAMETERS a Long; SELECT a", "a:Long@18"},
+      {"parameters [Least qty] Text ( 50 ), b DateTime;DELETE FROM t", "Least qty:Text ( 50 )|b:DateTime@47"},
+      {"PARAMETERS a Long, A Text; SELECT 1", "error"},
+      {"PARAMETERS a; SELECT 1", "error"},
+      {"PARAMETERS a Long SELECT 1", "error"},
+      {"PARAMETERS a Text(x); SELECT 1", "error"},
+  };
+  for (const Decl& d : decls) {
+    std::vector<dbx::JetParameter> ps;
+    std::size_t at = 99;
+    std::string error;
+    std::string got;
+    if (dbx::jet_parameters(d.text, ps, at, error)) {
+      for (const auto& p : ps) got += (got.empty() ? "" : "|") + p.name + ":" + p.type;
+      got += "@" + std::to_string(at);
+    } else {
+      got = error.empty() ? "error without a message" : "error";
+    }
+    EXPECT_EQ(got, d.parsed) << d.text;
+  }
+
+  const std::vector<std::string> names = {s8(u8"Из"), s8(u8"Кол")};
+  const Case cases[] = {
+      {u8"SELECT * FROM t WHERE a = [кол] AND b > из", u8"SELECT * FROM \"t\" WHERE \"a\" = ?2 AND \"b\" > ?1"},
+      // Qualified names and functions stay what they are.
+      {u8"SELECT t.Из, Из.x, Из(1) FROM t", u8"SELECT \"t\".\"Из\", \"Из\".\"x\", Из(1) FROM \"t\""},
+  };
+  for (const Case& c : cases) {
+    dbx::JetTranslation tr;
+    std::string error;
+    ASSERT_TRUE(dbx::jet_translate(s8(c.jet), tr, error, names)) << error;
+    EXPECT_EQ(tr.sql, s8(c.sqlite));
+  }
+}
+
+}  // namespace

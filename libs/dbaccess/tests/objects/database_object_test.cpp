@@ -1,0 +1,313 @@
+// The database object through libDabrix.so, as the programs use it.
+#include <fstream>
+
+#include "libs/dbaccess/engine/errors.h"
+#include "libs/dbaccess/tests/support/loaded_library.h"
+
+namespace {
+
+using namespace dabrix_test;
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dabrix().loaded()) << dabrix().error();
+    path_ = make_empty_file(folder_, "base.db");
+    db_ = new_database();
+    ASSERT_TRUE(db_);
+  }
+
+  // Opens the fresh file with a table "t" (id, name) of `rows` rows.
+  void open_with_table(int rows) {
+    ASSERT_EQ(db_->Open(jet_connection(path_).c_str(), "", ""), 1);
+    ASSERT_EQ(db_->Execute("CREATE TABLE t (id LONG, name TEXT(50))"), 1);
+    for (int i = 1; i <= rows; ++i)
+      ASSERT_EQ(db_->Execute(("INSERT INTO t (id, name) VALUES (" + std::to_string(i) + ", 'row')").c_str()), 1);
+  }
+
+  ordel_test::TempFolder folder_{"dabrix_db"};
+  std::string path_;
+  DbPtr db_;
+  ReportCapture capture_;
+};
+
+TEST_F(DatabaseTest, OpensClosesAndReopensTheStoredString) {
+  EXPECT_EQ(db_->IsOpen(), 0);
+  open_with_table(2);
+  EXPECT_EQ(db_->IsOpen(), 1);
+  EXPECT_EQ(text_of(db_->GetConnectionString()), jet_connection(path_));
+  db_->Close();
+  EXPECT_EQ(db_->IsOpen(), 0);
+  db_->Close();  // closing a closed object does nothing
+
+  EXPECT_EQ(db_->Open("", "", ""), 1);  // the stored string
+  EXPECT_EQ(count_rows(db_.get(), "t"), 2);
+  EXPECT_EQ(db_->Open(nullptr, nullptr, nullptr), 1);  // open again: closes first
+  EXPECT_EQ(db_->IsOpen(), 1);
+  EXPECT_TRUE(capture_.reports().empty());
+
+  // A string set beforehand is what an empty argument opens.
+  DbPtr other = new_database();
+  other->SetConnectionString(jet_connection(path_).c_str());
+  EXPECT_EQ(other->Open("", "", ""), 1);
+  // With nothing stored, an empty string fails with the provider's error.
+  DbPtr empty = new_database();
+  EXPECT_EQ(empty->Open("", "", ""), 0);
+  EXPECT_EQ(empty->GetLastErrorCode(), dbx::kErrProviderNotFound);
+  EXPECT_EQ(capture_.reports().size(), 1u);
+}
+
+TEST_F(DatabaseTest, RefusesWhatItCannotOpen) {
+  const std::string jet = folder_.str() + "old.mdb";
+  const std::string ace = folder_.str() + "old.accdb";
+  const std::string text = folder_.str() + "notes.txt";
+  auto write = [](const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  write(jet, std::string("\0\1\0\0Standard Jet DB\0\1\0\0", 23) + std::string(100, '\0'));
+  write(ace, std::string("\0\1\0\0Standard ACE DB\0\2\0\0", 23) + std::string(100, '\0'));
+  write(text, "This is not a database, only some text long enough to have a header.");
+  const std::string missing = folder_.str() + "missing.db";
+
+  const struct {
+    const char* what;
+    std::string connection;
+    const char* password;
+    HRESULT code;
+    std::string in_description;
+  } cases[] = {
+      {"missing file", jet_connection(missing), "", dbx::kErrFileNotFound, missing},
+      {"Jet file", jet_connection(jet), "", E_FAIL, "old.mdb' - база данных Jet"},
+      {"ACE file", "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + ace, "", E_FAIL, "old.accdb"},
+      {"not a database", jet_connection(text), "", E_FAIL, "не является базой данных SQLite"},
+      {"password in the string", jet_connection(path_) + ";Jet OLEDB:Database Password=secret", "", dbx::kDbAuthFailed,
+       "с паролем"},
+      {"password argument", jet_connection(path_), "secret", dbx::kDbAuthFailed, "с паролем"},
+      {"other provider", "Provider=SQLOLEDB;Data Source=" + path_, "", dbx::kErrProviderNotFound, "SQLOLEDB"},
+      {"no provider", "Data Source=" + path_, "", dbx::kErrProviderNotFound, "Provider"},
+      {"no data source", "Provider=Microsoft.Jet.OLEDB.4.0", "", dbx::kErrFileNotFound, "Data Source"},
+      {"dBase folder", jet_connection(folder_.str()) + "; Extended Properties=dBase IV", "",
+       dbx::kErrFeatureNotAvailable, "dBase IV"},
+      {"unclosed quote", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"" + path_, "", E_FAIL, "записана неверно"},
+  };
+  db_->SetShowErrors(0);
+  for (const auto& c : cases) {
+    EXPECT_EQ(db_->Open(c.connection.c_str(), "Admin", c.password), 0) << c.what;
+    EXPECT_EQ(db_->IsOpen(), 0) << c.what;
+    EXPECT_EQ(db_->GetLastErrorCode(), c.code) << c.what;
+    EXPECT_NE(text_of(db_->GetErrorDescription()).find(c.in_description), std::string::npos)
+        << c.what << ": " << text_of(db_->GetErrorDescription());
+  }
+  EXPECT_FALSE(plat::file_exists(missing));  // never created silently
+  EXPECT_TRUE(capture_.reports().empty());
+  // An empty password in the string is no password.
+  EXPECT_EQ(db_->Open((jet_connection(path_) + ";Jet OLEDB:Database password=").c_str(), "Admin", ""), 1);
+}
+
+TEST_F(DatabaseTest, ExecuteCountsTheRecordsAffected) {
+  open_with_table(0);
+  ASSERT_EQ(db_->Execute("CREATE TABLE digit (n LONG)"), 1);
+  EXPECT_EQ(db_->GetRecordsAffected(), 0);
+  ASSERT_EQ(db_->BeginTransaction(), 1);
+  for (int d = 0; d < 10; ++d)
+    ASSERT_EQ(db_->Execute(("INSERT INTO digit (n) VALUES (" + std::to_string(d) + ")").c_str()), 1);
+  ASSERT_EQ(db_->CommitTransaction(), 0);
+  EXPECT_EQ(db_->GetRecordsAffected(), 1);
+
+  ASSERT_EQ(db_->Execute("INSERT INTO t (id, name) SELECT a.n + 10 * b.n + 100 * c.n + 1000 * d.n + 10000 * e.n, 'x' "
+                         "FROM digit AS a, digit AS b, digit AS c, digit AS d, digit AS e "
+                         "WHERE a.n + 10 * b.n + 100 * c.n + 1000 * d.n + 10000 * e.n < 70000"),
+            1);
+  EXPECT_EQ(db_->GetRecordsAffected(), 70000);
+  ASSERT_EQ(db_->Execute("DELETE FROM t WHERE id >= 69990"), 1);
+  EXPECT_EQ(db_->GetRecordsAffected(), 10);
+  ASSERT_EQ(db_->Execute("CREATE TABLE other (id LONG)"), 1);
+  EXPECT_EQ(db_->GetRecordsAffected(), 0);  // a definition changes no rows
+
+  db_->SetShowErrors(0);
+  EXPECT_EQ(db_->Execute("INSERT INTO nowhere (id) VALUES (1)"), 0);
+  EXPECT_EQ(db_->GetRecordsAffected(), 0);
+  EXPECT_EQ(db_->GetLastErrorCode(), dbx::kDbNoTable);
+  EXPECT_EQ(db_->Execute("SELEKT nonsense"), 0);
+  EXPECT_EQ(db_->GetLastErrorCode(), dbx::kDbErrorsInCommand);
+}
+
+TEST_F(DatabaseTest, TransactionsNestAsSavepoints) {
+  open_with_table(1);
+  EXPECT_EQ(db_->BeginTransaction(), 1);
+  ASSERT_EQ(db_->Execute("INSERT INTO t (id, name) VALUES (2, 'outer')"), 1);
+  EXPECT_EQ(db_->BeginTransaction(), 2);
+  ASSERT_EQ(db_->Execute("INSERT INTO t (id, name) VALUES (3, 'inner')"), 1);
+  EXPECT_EQ(db_->CommitTransaction(), 0);  // inner: kept within the outer one
+  EXPECT_EQ(count_rows(db_.get(), "t"), 3);
+  EXPECT_EQ(db_->BeginTransaction(), 2);
+  ASSERT_EQ(db_->Execute("INSERT INTO t (id, name) VALUES (4, 'dropped')"), 1);
+  EXPECT_EQ(db_->RollbackTransaction(), 0);  // inner: only its own row goes
+  EXPECT_EQ(count_rows(db_.get(), "t"), 3);
+  EXPECT_EQ(db_->RollbackTransaction(), 0);  // outer: everything since it began goes
+  EXPECT_EQ(count_rows(db_.get(), "t"), 1);
+  EXPECT_TRUE(capture_.reports().empty());
+
+  // Five levels at most, as Jet; a failure differs from success.
+  for (int level = 1; level <= 5; ++level) EXPECT_EQ(db_->BeginTransaction(), level);
+  EXPECT_EQ(db_->BeginTransaction(), 0);
+  EXPECT_EQ(db_->GetLastErrorCode(), dbx::kXactTooDeep);
+  for (int level = 5; level >= 1; --level) EXPECT_EQ(db_->CommitTransaction(), 0);
+  EXPECT_EQ(db_->CommitTransaction(), dbx::kXactNoTransaction);
+  EXPECT_EQ(db_->RollbackTransaction(), dbx::kXactNoTransaction);
+  ASSERT_EQ(capture_.reports().size(), 3u);
+  EXPECT_NE(capture_.reports()[1].find("\n\tDB Method: CommitTransaction()"), std::string::npos);
+  EXPECT_NE(capture_.reports()[2].find("\n\tDB Method: RollbackTransaction()"), std::string::npos);
+}
+
+TEST_F(DatabaseTest, AnOpenTransactionKeepsTheConnectionOpen) {
+  open_with_table(1);
+  ASSERT_EQ(db_->BeginTransaction(), 1);
+  ASSERT_EQ(db_->Execute("INSERT INTO t (id, name) VALUES (2, 'pending')"), 1);
+  EXPECT_THROW(db_->Close(), plat::ComError);
+  EXPECT_EQ(db_->IsOpen(), 1);
+  db_.reset();  // destruction rolls back and closes
+
+  DbPtr again = new_database();
+  ASSERT_EQ(again->Open(jet_connection(path_).c_str(), "", ""), 1);
+  EXPECT_EQ(count_rows(again.get(), "t"), 1);
+}
+
+TEST_F(DatabaseTest, ReportReachesTheCallbackWithoutThePassword) {
+  const std::string connection = jet_connection(path_) + ";Jet OLEDB:Database Password=secret";
+  EXPECT_EQ(db_->Open(connection.c_str(), "Admin", "hunter2"), 0);
+  ASSERT_EQ(capture_.reports().size(), 1u);
+  const std::string& report = capture_.reports()[0];
+  EXPECT_EQ(report.rfind("CADODataBase Error\n\tCode = 80040e4d\n\tCode meaning = Проверка подлинности не пройдена\n"
+                         "\tSource = Dabrix\n\tDescription = ",
+                         0),
+            0u)
+      << report;
+  const std::string line = "\n\tDB Method: Open(" + jet_connection(path_) + ";Jet OLEDB:Database Password=***,Admin,***)";
+  EXPECT_EQ(report.substr(report.size() - line.size()), line);
+  EXPECT_EQ(report.find("secret"), std::string::npos);
+  EXPECT_EQ(report.find("hunter2"), std::string::npos);
+
+  const std::string last = text_of(db_->GetLastErrorString());
+  EXPECT_EQ(last.rfind("Connection String = " + jet_connection(path_) + ";Jet OLEDB:Database Password=***\n"
+                       "CADODataBase Error\n",
+                       0),
+            0u)
+      << last;
+  EXPECT_EQ(last.find("secret"), std::string::npos);
+  EXPECT_EQ(last.find("DB Method"), std::string::npos);  // the stored text is the report alone
+
+  // A second failure carries only its own line.
+  EXPECT_EQ(db_->Execute("DROP TABLE nowhere"), 0);
+  ASSERT_EQ(capture_.reports().size(), 2u);
+  EXPECT_EQ(capture_.reports()[1].find("Open("), std::string::npos);
+  EXPECT_NE(capture_.reports()[1].find("\n\tDB Method: Execute(DROP TABLE nowhere)"), std::string::npos);
+}
+
+TEST_F(DatabaseTest, ReportSwitchOffShowsNothingButRecords) {
+  open_with_table(0);
+  const std::size_t boxes = plat::headless_ui().boxes().size();
+  db_->SetShowErrors(0);
+  EXPECT_EQ(db_->Execute("SELECT * FROM nowhere"), 0);
+  EXPECT_TRUE(capture_.reports().empty());
+  EXPECT_EQ(plat::headless_ui().boxes().size(), boxes);
+  EXPECT_EQ(db_->GetLastErrorCode(), dbx::kDbNoTable);
+  EXPECT_NE(text_of(db_->GetErrorDescription()).find("nowhere"), std::string::npos);
+  EXPECT_NE(text_of(db_->GetLastErrorString()).find("Code = 80040e37"), std::string::npos);
+
+  // Switching it on later does not show the old failure; the next one shows alone.
+  db_->SetShowErrors(1);
+  EXPECT_EQ(db_->Execute("DELETE FROM t"), 1);
+  EXPECT_TRUE(capture_.reports().empty());
+  EXPECT_EQ(db_->Execute("DELETE FROM nowhere"), 0);
+  ASSERT_EQ(capture_.reports().size(), 1u);
+  EXPECT_EQ(capture_.reports()[0].find("SELECT"), std::string::npos);
+}
+
+TEST_F(DatabaseTest, WithoutACallbackTheReportIsAMessageBox) {
+  dabrix_export<VSetErrHandleFn>("VSetErrHandle")(nullptr);
+  const std::size_t before = plat::headless_ui().boxes().size();
+  EXPECT_EQ(db_->Execute("DELETE FROM t"), 0);  // not open
+  ASSERT_EQ(plat::headless_ui().boxes().size(), before + 1);
+  const plat::HeadlessUi::ShownBox& box = plat::headless_ui().boxes().back();
+  EXPECT_EQ(box.type, plat::MB_ICONERROR | plat::MB_OK);
+  EXPECT_EQ(box.text.rfind("CADODataBase Error\n\tCode = 800a0e7d\n", 0), 0u) << box.text;
+  EXPECT_NE(box.text.find("\n\tDB Method: Execute(DELETE FROM t)"), std::string::npos);
+}
+
+TEST_F(DatabaseTest, ConnectionProperties) {
+  open_with_table(0);
+  const int count = db_->GetCountConnProp();
+  ASSERT_GT(count, 3);
+  EXPECT_EQ(text_of(db_->GetConnNameProp(0)), "Data Source");
+  plat::Variant value = plat::Variant::from_i4(1);
+  EXPECT_EQ(db_->GetConnValueProp(0, &value), 1);
+  EXPECT_EQ(text_of(value), path_);
+  EXPECT_EQ(db_->GetConnValueProp("dbms name", &value), 1);  // names without regard to case
+  EXPECT_EQ(text_of(value), "SQLite");
+  EXPECT_TRUE(capture_.reports().empty());
+
+  // Out of range: an empty text and one report naming the index.
+  const plat::Variant name = db_->GetConnNameProp(count);
+  EXPECT_EQ(name.vt(), plat::VT_BSTR);
+  EXPECT_EQ(text_of(name), "");
+  ASSERT_EQ(capture_.reports().size(), 1u);
+  EXPECT_NE(capture_.reports()[0].find("\n\tDB Method: GetConnNameProp(" + std::to_string(count) + ")"),
+            std::string::npos);
+  EXPECT_NE(capture_.reports()[0].find("Code = 800a0cc1"), std::string::npos);
+
+  // Setting by an index whose name lookup fails: 0 after that one report.
+  plat::Variant seconds = plat::Variant::from_i4(20);
+  EXPECT_EQ(db_->SetConnValueProp(count + 5, &seconds), 0);
+  EXPECT_EQ(capture_.reports().size(), 2u);
+  // A read-only property refuses; the time-out can only change while closed.
+  EXPECT_EQ(db_->SetConnValueProp("DBMS Name", &seconds), 0);
+  EXPECT_EQ(db_->SetConnValueProp("Connect Timeout", &seconds), 0);
+  EXPECT_EQ(db_->GetLastErrorCode(), dbx::kErrObjectOpen);
+  db_->Close();
+  EXPECT_EQ(db_->SetConnValueProp("Connect Timeout", &seconds), 1);
+  EXPECT_EQ(db_->GetConnValueProp("Connect Timeout", &value), 1);
+  EXPECT_EQ(value.to_int32().value, 20);
+  EXPECT_EQ(db_->Reserved2(1, 2, 3), 0);
+}
+
+TEST_F(DatabaseTest, ReadOnlyModeIsHonoured) {
+  open_with_table(1);
+  db_->Close();
+  db_->SetConnectionMode(ado::adModeRead);
+  ASSERT_EQ(db_->Open("", "", ""), 1);
+  db_->SetShowErrors(0);
+  EXPECT_EQ(db_->Execute("INSERT INTO t (id, name) VALUES (2, 'no')"), 0);
+  EXPECT_EQ(db_->GetLastErrorCode(), dbx::kDbPermissionDenied);
+  db_->SetConnectionMode(ado::adModeReadWrite);  // not while open
+  EXPECT_EQ(db_->GetLastErrorCode(), dbx::kErrObjectOpen);
+
+  DbPtr by_string = new_database();
+  ASSERT_EQ(by_string->Open((jet_connection(path_) + ";Mode=Read|Share Deny None").c_str(), "", ""), 1);
+  by_string->SetShowErrors(0);
+  EXPECT_EQ(by_string->Execute("DELETE FROM t"), 0);
+  EXPECT_EQ(by_string->GetLastErrorCode(), dbx::kDbPermissionDenied);
+}
+
+TEST_F(DatabaseTest, TwoConnectionsShareTheFile) {
+  open_with_table(2);
+  DbPtr second = new_database();
+  ASSERT_EQ(second->Open(jet_connection(path_).c_str(), "", ""), 1);
+  ASSERT_EQ(second->Execute("INSERT INTO t (id, name) VALUES (3, 'second')"), 1);
+  EXPECT_EQ(count_rows(db_.get(), "t"), 3);
+  EXPECT_EQ(count_rows(second.get(), "t"), 3);
+}
+
+TEST_F(DatabaseTest, ActiveConnectionIsACountedReference) {
+  open_with_table(0);
+  IDbxConnection* connection = db_->GetActiveConnection();
+  ASSERT_NE(connection, nullptr);
+  EXPECT_EQ(connection->GetState(), ado::adStateOpen);
+  EXPECT_EQ(connection->AddRef(), 3u);  // the database object's, the one handed out, this one
+  EXPECT_EQ(connection->Release(), 2u);
+  db_.reset();  // destroying the object closes the connection it handed out
+  EXPECT_EQ(connection->GetState(), ado::adStateClosed);
+  EXPECT_EQ(connection->Release(), 0u);
+}
+
+}  // namespace
