@@ -73,9 +73,9 @@ DosTime dos_time(std::time_t t) {
 bool is_folder(std::uint8_t opsys, std::uint32_t attributes, std::string_view stored) {
   constexpr std::uint32_t kDosFolder = 0x10;
   constexpr std::uint8_t kUnix = 3;
+  if (!stored.empty() && stored.back() == '/') return true;
   if (attributes & kDosFolder) return true;
-  if (opsys == kUnix && (attributes >> 16) != 0) return S_ISDIR(attributes >> 16);
-  return attributes == 0 && !stored.empty() && stored.back() == '/';
+  return opsys == kUnix && S_ISDIR(attributes >> 16);
 }
 
 std::string empty_archive(std::string_view comment) {

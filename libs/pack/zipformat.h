@@ -38,9 +38,10 @@ struct DosTime {
 // Local time, held within the years 1980 to 2107 that the fields can express.
 DosTime dos_time(std::time_t t);
 
-// Whether external attributes (with the entry's made-by system and stored name)
-// mark a folder: the DOS folder bit, a Unix directory mode, or, with no
-// attributes at all, a name ending in '/'.
+// Whether an entry is a folder: its stored name ends in '/' (whatever the
+// attributes say: some tools store a plain file mode for folders), or its
+// external attributes, with the made-by system, carry the DOS folder bit or a
+// Unix directory mode.
 bool is_folder(std::uint8_t opsys, std::uint32_t attributes, std::string_view stored);
 
 // The complete file of an archive without entries: its end record and comment.

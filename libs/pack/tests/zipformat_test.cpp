@@ -51,12 +51,32 @@ TEST(ZipFormat, DosTimeIsLocalAndHeldInRange) {
   EXPECT_EQ(late.date, 127 << 9 | 12 << 5 | 31);
 }
 
-TEST(ZipFormat, FolderAttributes) {
-  EXPECT_TRUE(squeza::is_folder(0, 0x10, "a/"));
-  EXPECT_TRUE(squeza::is_folder(3, static_cast<std::uint32_t>(S_IFDIR | 0755) << 16, "a"));
-  EXPECT_FALSE(squeza::is_folder(3, static_cast<std::uint32_t>(S_IFREG | 0644) << 16 | 0x20, "a/"));
-  EXPECT_TRUE(squeza::is_folder(0, 0, "a/"));  // nothing said: the name tells
-  EXPECT_FALSE(squeza::is_folder(0, 0x20, "a/"));
+TEST(ZipFormat, FolderByNameOrAttributes) {
+  constexpr std::uint8_t kDos = 0, kUnix = 3;
+  const auto mode = [](unsigned m) { return static_cast<std::uint32_t>(m) << 16; };
+  const struct {
+    std::uint8_t opsys;
+    std::uint32_t attributes;
+    const char* stored;
+    bool folder;
+  } cases[] = {
+      {kDos, 0x10, "a/", true},
+      {kDos, 0x10, "a", true},
+      {kUnix, mode(S_IFDIR | 0755), "a", true},
+      {kDos, 0, "a/", true},
+      // A trailing '/' makes a folder whatever the attributes say.
+      {kUnix, mode(0600), "a/", true},  // a plain mode without type bits
+      {kUnix, mode(S_IFREG | 0644) | 0x20, "a/", true},
+      {kDos, 0x20, "a/", true},
+      {kDos, 0x20, "a", false},
+      {kUnix, mode(0600), "a", false},
+      {kUnix, mode(S_IFREG | 0644), "a", false},
+      {kDos, mode(S_IFDIR | 0755), "a", false},  // a Unix mode means nothing from DOS
+      {kDos, 0, "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(squeza::is_folder(c.opsys, c.attributes, c.stored), c.folder)
+        << int(c.opsys) << " " << std::hex << c.attributes << " " << c.stored;
 }
 
 TEST(ZipFormat, EmptyArchiveRecord) {
