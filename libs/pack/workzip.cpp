@@ -12,11 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <unordered_set>
@@ -579,11 +582,7 @@ class WorkZipImpl final : public WorkZip {
       name += '/';
       source = empty_source();
     } else if (S_ISREG(st.st_mode)) {
-      // libzip opens the file only when it writes the archive: find out now.
-      const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) return false;
-      ::close(fd);
-      source = zip_source_file(za_, full.c_str(), 0, 0);
+      source = file_source(full);
       if (!source) return false;
     } else {
       return false;
@@ -597,6 +596,46 @@ class WorkZipImpl final : public WorkZip {
     if ((st.st_mode & 0222) == 0) dos |= kDosReadOnly;
     return add_entry(stored, source, folder, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(st.st_mode) << 16 | dos,
                      st.st_mtime) >= 0;
+  }
+
+  // A regular file's data, read now: libzip would read it only when it writes
+  // the archive, and a file gone or changed by then would fail the whole
+  // session's changes. Nothing when the file cannot be read.
+  zip_source_t* file_source(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    struct FreeData {
+      void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<unsigned char, FreeData> data;
+    std::size_t size = 0, capacity = 0;
+    for (;;) {
+      if (capacity - size < kReadChunk) {
+        // The size it had when opened, or more for a file still growing.
+        const std::size_t wanted = std::max<std::size_t>(size + kReadChunk, static_cast<std::size_t>(st.st_size) + 1);
+        plat::fault_point("squeza.alloc");
+        auto* bigger = static_cast<unsigned char*>(std::realloc(data.get(), wanted));
+        if (!bigger) throw std::bad_alloc();
+        static_cast<void>(data.release());
+        data.reset(bigger);
+        capacity = wanted;
+      }
+      const ssize_t got = ::read(fd, data.get() + size, kReadChunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return nullptr;
+      if (got == 0) break;
+      size += static_cast<std::size_t>(got);
+    }
+    zip_source_t* source = zip_source_buffer(za_, data.get(), size, 1);
+    if (!source) throw_zip_error(zip_get_error(za_));
+    static_cast<void>(data.release());  // libzip frees it with the source
+    return source;
   }
 
   void add_tree(const fs::path& folder) {

@@ -1,5 +1,7 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -252,18 +254,50 @@ TEST_F(WorkZipTest, ReplacedEntryStaysUntilTheNewDataIsComplete) {
   EXPECT_EQ(zip->FinishCurrent(), 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"b.txt", "a.txt"}));
   EXPECT_EQ(get("a.txt"), "new data");
+}
 
-  // A close that fails leaves the file as it was.
-  const std::string extra = path("extra.txt");
-  ASSERT_TRUE(plat::write_file_atomic(extra, "gone before the archive is written"));
-  ASSERT_EQ(zip->AddFile(extra.c_str()), 1);
-  fs::remove(extra);
-  EXPECT_EQ(failure_of([&] { zip->CloseArchive(); }), HRESULT_FROM_WIN32(plat::kErrorFileNotFound));
-  EXPECT_EQ(zip->TakeLastError(), 0);  // a file error, not an archive failure
-  EXPECT_EQ(zip->GetEntryCount(), 0);
+// A file is read when it is added: what becomes of it on disk before the
+// archive is written changes neither its entry nor the session's other changes.
+TEST_F(WorkZipTest, AddedFileIsReadWhenAdded) {
+  const struct {
+    const char* what;
+    void (*after)(const std::string& disk);
+  } cases[] = {
+      {"removed", [](const std::string& disk) { fs::remove(disk); }},
+      {"rewritten", [](const std::string& disk) { ASSERT_TRUE(plat::write_file_atomic(disk, "later")); }},
+      {"cut short", [](const std::string& disk) { fs::resize_file(disk, 3); }},
+  };
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += static_cast<char>('a' + i % 19);
+  const std::string file = path("s.zip");
+  const std::string disk = path("disk.txt");
+  std::string entry = fs::path(disk).relative_path().string();
+  std::replace(entry.begin(), entry.end(), '/', '\\');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+    put("a.txt", "old");
+    ASSERT_EQ(zip->CloseArchive(), 1);
+    ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+
+    ASSERT_TRUE(plat::write_file_atomic(disk, data));
+    ASSERT_EQ(zip->AddFile(disk.c_str()), 1);
+    c.after(disk);
+    EXPECT_TRUE(get(entry.c_str()) == data) << "before the archive is written";
+    ASSERT_EQ(zip->SelectByName("a.txt"), 1);
+    ASSERT_EQ(zip->WriteCurrent("new", 3), 1);  // completed by the close
+    ASSERT_EQ(zip->CloseArchive(), 1);
+
+    ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{entry, "a.txt"}));
+    EXPECT_TRUE(get(entry.c_str()) == data);
+    EXPECT_EQ(get("a.txt"), "new");
+    ASSERT_EQ(zip->CloseArchive(), 1);
+  }
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
-  EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b.txt"}));
-  EXPECT_EQ(get("a.txt"), "old");
+  EXPECT_EQ(zip->AddFile(fifo.c_str()), 0) << "only regular files and folders";
 }
 
 TEST_F(WorkZipTest, ArchiveFailuresLeaveTheirCause) {

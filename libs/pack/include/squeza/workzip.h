@@ -56,8 +56,10 @@ class WorkZip {
   virtual int CloseArchive() = 0;
   // For entries written and read from now on; "" means none. 0 while an entry is open.
   virtual int SetPassword(const char* text) = 0;
-  // A file or folder on disk, named in the archive by its full path without the
-  // leading separator. 0 when it cannot be read or no entry can be added.
+  // A regular file or a folder on disk, named in the archive by its full path
+  // without the leading separator. A file is read whole at once, so what
+  // becomes of it later changes nothing. 0 when it cannot be read (or is no
+  // regular file) or no entry can be added.
   virtual int AddFile(const char* path) = 0;
   // Everything below the folder, the folder itself excluded; links to folders
   // are not followed. Always 1.
