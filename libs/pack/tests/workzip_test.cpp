@@ -497,7 +497,8 @@ class OtherToolsTest : public WorkZipTest {
 };
 
 TEST_F(OtherToolsTest, PythonZipfile) {
-  if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "/usr/bin/python3 is missing: scripts/install-deps.sh installs it";
+  if (!fs::exists("/usr/bin/python3"))
+    GTEST_SKIP() << "/usr/bin/python3 is missing: scripts/install-deps.sh installs it";
   expect_exact("/usr/bin/python3", {"-c", kPythonZipTree, src.string(), archive}, "");
 }
 
@@ -519,13 +520,17 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
         info.extra = struct.pack('<HHBI', 0x7075, 5 + len(u), 1, zlib.crc32(crc_of.encode())) + u
         z.writestr(info, unicode.encode())
 )";
-  if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is missing: scripts/install-deps.sh installs it";
+  if (!fs::exists("/usr/bin/python3"))
+    GTEST_SKIP() << "/usr/bin/python3 is missing: scripts/install-deps.sh installs it";
   const std::string archive = path("ef.zip");
   const std::string drawing = utf8("Чертёж.txt");
-  const ordel_test::ProgramRun made = ordel_test::run_program(
-      "/usr/bin/python3", {"-c", kScript, archive, "legacy.txt", drawing, "legacy.txt", "stale.txt", utf8("Старое.txt"),
-                           "other name"},
-      ordel_test::RunOptions{{"PYTHONUTF8=1"}, false, ""});
+  // The second extra field was made for another name: a stale one.
+  const std::vector<std::string> entries = {"legacy.txt", drawing,           "legacy.txt",
+                                            "stale.txt",  utf8("Старое.txt"), "other name"};
+  std::vector<std::string> args = {"-c", kScript, archive};
+  args.insert(args.end(), entries.begin(), entries.end());
+  const ordel_test::ProgramRun made =
+      ordel_test::run_program("/usr/bin/python3", args, ordel_test::RunOptions{{"PYTHONUTF8=1"}, false, ""});
   ASSERT_EQ(made.status, 0) << made.output;
   ASSERT_EQ(zip->OpenArchive(archive.c_str()), 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"Чертёж.txt", "stale.txt"}));
