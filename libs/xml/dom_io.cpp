@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -315,6 +316,101 @@ std::string serialize(xmlDocPtr doc, const char* encoding) {
                      static_cast<std::size_t>(xmlBufferLength(buffer.get())));
 }
 
+// ---- what a reader makes of saved bytes
+
+// One step of a tree as a reader sees it, in document order: adjacent texts
+// are one text, as are adjacent CDATA sections; empty texts are none; the
+// declaration is the parser's own.
+struct Token {
+  int type;  // libxml2's node type; kEnd closes an element
+  std::string name, value;
+  bool operator==(const Token&) const = default;
+};
+constexpr int kEnd = -1;
+
+std::string text_of(const xmlChar* s) { return s != nullptr ? reinterpret_cast<const char*>(s) : std::string(); }
+
+// An attribute's value with its entity references marked apart from its text.
+std::string attribute_value(xmlNodePtr attr) {
+  std::string value;
+  for (xmlNodePtr t = attr->children; t != nullptr; t = t->next) {
+    if (t->type == XML_ENTITY_REF_NODE)
+      value += '\0' + text_of(t->name) + '\0';
+    else
+      value += text_of(t->content);
+  }
+  return value;
+}
+
+void add_token(std::vector<Token>& out, xmlNodePtr n) {
+  switch (n->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+      if (n->content == nullptr || n->content[0] == 0) return;
+      if (!out.empty() && out.back().type == n->type)
+        out.back().value += text_of(n->content);
+      else
+        out.push_back({n->type, {}, text_of(n->content)});
+      return;
+    case XML_ELEMENT_NODE:
+      out.push_back({n->type, dom_name(n), dom_namespace_uri(n)});
+      for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) {
+        auto* attr = reinterpret_cast<xmlNodePtr>(a);
+        out.push_back({XML_ATTRIBUTE_NODE, dom_name(attr) + '\0' + dom_namespace_uri(attr), attribute_value(attr)});
+      }
+      return;
+    case XML_DTD_NODE: {
+      auto* dtd = reinterpret_cast<xmlDtdPtr>(n);
+      out.push_back({n->type, text_of(dtd->name), text_of(dtd->ExternalID) + '\0' + text_of(dtd->SystemID)});
+      return;
+    }
+    case XML_PI_NODE:
+      if (!dom_is_declaration(n)) out.push_back({n->type, text_of(n->name), text_of(n->content)});
+      return;
+    case XML_COMMENT_NODE:
+      out.push_back({n->type, {}, text_of(n->content)});
+      return;
+    case XML_ENTITY_REF_NODE:
+      out.push_back({n->type, text_of(n->name), {}});
+      return;
+    default:
+      out.push_back({n->type, {}, {}});
+      return;
+  }
+}
+
+// The document's tokens; iterative, as trees may be deep.
+std::vector<Token> tokens_of(xmlDocPtr doc) {
+  std::vector<Token> out;
+  const xmlNodePtr top = as_node(doc);
+  for (xmlNodePtr cur = top->children; cur != nullptr;) {
+    add_token(out, cur);
+    if (cur->type == XML_ELEMENT_NODE && cur->children != nullptr) {
+      cur = cur->children;
+      continue;
+    }
+    if (cur->type == XML_ELEMENT_NODE) out.push_back({kEnd, {}, {}});
+    while (cur->next == nullptr && cur->parent != top && cur->parent != nullptr) {
+      cur = cur->parent;
+      out.push_back({kEnd, {}, {}});
+    }
+    cur = cur->next;
+  }
+  return out;
+}
+
+// Whether bytes read back as the document they were written from, in the
+// encoding they declare or in `encoding`. No outside file is read meanwhile;
+// texts may be as long as the document's own.
+bool reads_back(xmlDocPtr doc, const std::string& bytes, const char* encoding = nullptr) {
+  const DocState reader;
+  const Loading loading(reader);
+  int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  if (encoding != nullptr) options |= XML_PARSE_IGNORE_ENC;
+  Owned<xmlDocPtr> parsed(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, options));
+  return parsed && tokens_of(parsed.get()) == tokens_of(doc);
+}
+
 void ignore_xpath_error(void*, xmlErrorPtr) {}
 
 // "xmlns:p='uri' xmlns:q=\"uri\"" as pairs; a default namespace (xmlns='uri')
@@ -382,6 +478,13 @@ std::string dom_document_bytes(xmlDocPtr doc) {
 
 void dom_save_file(xmlDocPtr doc, const std::string& path) {
   const std::string bytes = dom_document_bytes(doc);
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) dom_fail(XML_E_TOO_LARGE);
+  // libxml2 writes a character that the encoding lacks as a reference even
+  // where none may stand (names, comments, CDATA), and comments and processing
+  // instructions as they are: bytes that would read back otherwise are not
+  // written. The UTF-8 form tells which of the two it was.
+  if (!reads_back(doc, bytes))
+    dom_fail(reads_back(doc, serialize(doc, "UTF-8"), "UTF-8") ? XML_E_UNWRITABLE : XML_E_NOT_WELL_FORMED);
   plat::fault_point("marklo.save");
   if (!plat::write_file_atomic(path, bytes)) dom_fail(HRESULT_FROM_WIN32(plat::win_last_error()));
 }

@@ -534,6 +534,77 @@ TEST_F(MarkloDocument, HeldEntityReferenceOutlivesItsDtd) {
   EXPECT_EQ(boxes(), 0u);
 }
 
+// Saving in a code page writes a character that it lacks as a reference in
+// text and attribute values only; anywhere else the save fails with the box
+// and the file that was there stays.
+TEST_F(MarkloDocument, SaveRefusesCharactersTheEncodingCannotWriteWhereTheyStand) {
+  const std::string u = "\xC3\xBC";  // "ü" in UTF-8: Windows-1251 lacks it
+  const struct {
+    const char* what;
+    std::string body;
+    const char* written;  // how the character is written, or null when the save fails
+  } cases[] = {
+      {"text", "<r>" + u + "</r>", "<r>&#252;</r>"},
+      {"attribute value", "<r a='" + u + "'/>", "<r a=\"&#252;\"/>"},
+      {"comment", "<r><!--" + u + "--></r>", nullptr},
+      {"CDATA section", "<r><![CDATA[" + u + "]]></r>", nullptr},
+      {"element name", "<r><" + u + "/></r>", nullptr},
+      {"attribute name", "<r " + u + "='1'/>", nullptr},
+      {"processing instruction", "<r><?p " + u + "?></r>", nullptr},
+  };
+  const std::string target = path("out.xml");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::headless_ui().reset_record();
+    ASSERT_TRUE(plat::write_file_atomic(path("in.xml"), "<?xml version='1.0' encoding='UTF-8'?>" + c.body));
+    Own<J7XmlDocument> doc = new_document();
+    ASSERT_EQ(doc->load(bstr_variant(path("in.xml"))), -1);
+    Own<J7XmlNode> declaration(doc->get_firstChild());
+    ASSERT_EQ(declaration->put_nodeValue(bstr_variant("version='1.0' encoding='windows-1251'")), 1);
+    ASSERT_TRUE(plat::write_file_atomic(target, "<old/>"));
+    if (c.written == nullptr) {
+      EXPECT_EQ(doc->SaveTo(target.c_str()), 0);
+      EXPECT_EQ(last_box(),
+                "J7Xml:\n\nError number 0x8004020d\nЗнак нельзя записать в кодировке документа там, где он стоит.");
+      EXPECT_EQ(file(target), "<old/>");
+      continue;
+    }
+    ASSERT_EQ(doc->SaveTo(target.c_str()), 1);
+    EXPECT_EQ(file(target), std::string("<?xml version='1.0' encoding='windows-1251'?>\n") + c.written + "\n");
+    Own<J7XmlDocument> again = new_document();
+    ASSERT_EQ(again->load(bstr_variant(target)), -1);
+    ASSERT_EQ(again->SaveTo(path("again.xml").c_str()), 1);
+    EXPECT_EQ(file(path("again.xml")), file(target));
+    EXPECT_EQ(boxes(), 0u);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 3) << "no temporary file left";
+}
+
+// Markup that would not read back as it stands is not written either.
+TEST_F(MarkloDocument, SaveRefusesMarkupThatWouldNotReadBack) {
+  const struct {
+    const char* what;
+    J7XmlDomNode* (*make)(J7XmlDocument&);
+  } cases[] = {
+      {"comment with two hyphens", [](J7XmlDocument& d) -> J7XmlDomNode* { return d.createComment("a--b"); }},
+      {"comment ending in a hyphen", [](J7XmlDocument& d) -> J7XmlDomNode* { return d.createComment("a-"); }},
+      {"instruction with its end inside",
+       [](J7XmlDocument& d) -> J7XmlDomNode* { return d.createProcessingInstruction("p", "a?>b"); }},
+  };
+  const std::string target = path("out.xml");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Own<J7XmlDocument> doc = parse("<r/>");
+    Own<J7XmlNode> root(doc->GetRootNode());
+    Own<J7XmlDomNode> node(c.make(*doc));
+    ASSERT_EQ(root->appendChild(node->iface()), 1);
+    ASSERT_TRUE(plat::write_file_atomic(target, "<old/>"));
+    EXPECT_EQ(doc->SaveTo(target.c_str()), 0);
+    EXPECT_EQ(last_box(), "J7Xml:\n\nError number 0x8004020e\nСохранённый документ не прочитался бы таким, как есть.");
+    EXPECT_EQ(file(target), "<old/>");
+  }
+}
+
 TEST_F(MarkloDocument, MarkupOfTheDocumentAndItsNodes) {
   Own<J7XmlDocument> doc = parse("<?xml version='1.0'?><a k='v'><b>т</b><!--c--></a>");
   EXPECT_EQ(text(doc->get_xml()), "<?xml version='1.0'?>\n<a k=\"v\"><b>т</b><!--c--></a>\n");

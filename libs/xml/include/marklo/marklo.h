@@ -87,6 +87,8 @@ constexpr HRESULT XML_E_ENCODING = static_cast<HRESULT>(0x80040209u);        // 
 constexpr HRESULT XML_E_NOT_FILE = static_cast<HRESULT>(0x8004020Au);        // not a regular file
 constexpr HRESULT XML_E_TOO_LARGE = static_cast<HRESULT>(0x8004020Bu);       // file over kMaxDocumentBytes
 constexpr HRESULT XML_E_EXPANSION = static_cast<HRESULT>(0x8004020Cu);       // entities expand past kMaxEntityText
+constexpr HRESULT XML_E_UNWRITABLE = static_cast<HRESULT>(0x8004020Du);      // no reference may stand for a character
+constexpr HRESULT XML_E_NOT_WELL_FORMED = static_cast<HRESULT>(0x8004020Eu); // saved, it would not read back as it is
 
 // load reads regular files of at most this many bytes.
 constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t{256} << 20;

@@ -12,6 +12,13 @@
 // stay entity reference nodes, and a document whose DTD has outside parts is
 // then not validated. Even with it on, only regular files are read, never a
 // network resource, device, FIFO or folder. Internal entities expand.
+//
+// Saving writes the document in the encoding its declaration names. A
+// character that encoding lacks becomes a character reference in text and
+// attribute values; anywhere else (names, comments, CDATA sections,
+// processing instructions) the save fails with XML_E_UNWRITABLE, and markup
+// that would not read back as it stands (a comment holding "--") fails with
+// XML_E_NOT_WELL_FORMED; the file already there is left as it was.
 // Failures: as marklo/marklo.h says.
 #pragma once
 
