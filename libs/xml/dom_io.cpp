@@ -220,11 +220,14 @@ class Loading {
       g_other_loader = xmlGetExternalEntityLoader();
       xmlSetExternalEntityLoader(outside_entity);
     });
-    t_loading = &state;
+    previous_ = std::exchange(t_loading, &state);
   }
-  ~Loading() { t_loading = nullptr; }
+  ~Loading() { t_loading = previous_; }
   Loading(const Loading&) = delete;
   Loading& operator=(const Loading&) = delete;
+
+ private:
+  const DocState* previous_;
 };
 
 void note_outside_part(void* entity, void* found, const xmlChar*) {

@@ -3,7 +3,12 @@
 // count and is released with Destroy(1).
 //
 // Texts are zero-terminated Windows-1251. Entry names use '\\' between folders
-// ('/' is accepted as well); a folder entry's name ends with '\\'. Indexes count
+// ('/' is accepted as well); a folder entry's name ends with '\\'. Names that
+// other tools stored are read as the ZIP format and common practice allow (a
+// Unicode path extra field, the UTF-8 flag, UTF-8 without the flag, else code
+// page 866); a character that Windows-1251 lacks is reported as '?', and such
+// a name gets "~2", "~3"... before its extension where it would report like
+// another entry. Extraction writes every name exactly as stored. Indexes count
 // the archive's live entries from 0 in directory order and close up after a
 // deletion; the current entry index 0xFFFF means none.
 //
