@@ -573,6 +573,29 @@ TEST_F(WorkZipTest, AddFolderTreeSkipsLinksToFolders) {
   EXPECT_EQ(get((prefix + "alink.txt").c_str()), "A");
 }
 
+// Files on disk whose names Windows-1251 lacks go in under their own names,
+// each reported apart, and come back out as they were.
+TEST_F(WorkZipTest, DiskNamesWindows1251LacksStayApart) {
+  const fs::path src = dir.path() / "src";
+  fs::create_directories(src);
+  for (const char* name : {"\xC3\xBC.txt", "\xC3\xB6.txt", "a.txt"})  // "ü", "ö"
+    ASSERT_TRUE(plat::write_file_atomic((src / name).string(), name));
+  const std::string file = path("disk.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  ASSERT_EQ(zip->AddFolderTree(src.c_str()), 1);
+  ASSERT_EQ(zip->CloseArchive(), 1);
+
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  std::string prefix = fs::absolute(src).lexically_normal().relative_path().string() + "/";
+  std::replace(prefix.begin(), prefix.end(), '/', '\\');
+  const std::vector<std::string> got = names();
+  EXPECT_EQ(std::set<std::string>(got.begin(), got.end()),
+            (std::set<std::string>{prefix + "?.txt", prefix + "?~2.txt", prefix + "a.txt"}));
+  const fs::path out = dir.path() / "out";
+  for (std::uint16_t i = 0; i < zip->GetEntryCount(); ++i) EXPECT_EQ(zip->ExtractEntry(i, out.c_str()), 1);
+  EXPECT_EQ(tree_of(out / fs::absolute(src).relative_path()), tree_of(src));
+}
+
 TEST_F(WorkZipTest, ClosedArchiveAnswersWithNothing) {
   WorkZipEntryInfo info;
   std::memset(&info, 0x5A, sizeof info);
