@@ -423,6 +423,10 @@ class WorkZipImpl final : public WorkZip {
     };
     std::vector<ReportedName> reported;
     for (std::size_t i = first; i < entries_.size(); ++i) reported.push_back(reported_name(entries_[i].unicode));
+    if (std::all_of(reported.begin(), reported.end(), [](const ReportedName& r) { return r.exact; })) {
+      for (std::size_t k = 0; k < reported.size(); ++k) entries_[first + k].name = std::move(reported[k].text);
+      return;
+    }
     std::unordered_set<std::string> taken;
     for (std::size_t i = 0; i < first; ++i) taken.insert(key(entries_[i].name));
     for (const ReportedName& r : reported)
