@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config ccache locales
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libxml2-dev libzip-dev zlib1g-dev unzip
+  libsqlite3-dev libxml2-dev libzip-dev zlib1g-dev unzip zip python3
   libeigen3-dev
 )
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/libraries/boundary.h"
@@ -95,6 +96,37 @@ class CodeWriter {
   std::size_t pos_ = kHeaderSize;
 };
 
+// The decoder's output: malloc'd, so that callers release it with free, and
+// grown by doubling up to its final size.
+class DecodedBytes {
+ public:
+  DecodedBytes(std::uint64_t final_size, std::uint64_t initial) : final_(final_size) { grow(initial); }
+  ~DecodedBytes() { std::free(data_); }
+  DecodedBytes(const DecodedBytes&) = delete;
+  DecodedBytes& operator=(const DecodedBytes&) = delete;
+
+  unsigned char* data() { return data_; }
+  // The buffer, with room for at least `size` bytes (never more than the final size).
+  unsigned char* reach(std::uint64_t size) {
+    if (size > capacity_) grow(std::min(final_, std::max(size, 2 * capacity_)));
+    return data_;
+  }
+  unsigned char* release() { return std::exchange(data_, nullptr); }
+
+ private:
+  void grow(std::uint64_t capacity) {
+    plat::fault_point("squeza.alloc");
+    auto* bigger = static_cast<unsigned char*>(std::realloc(data_, capacity));
+    if (!bigger) throw std::bad_alloc();
+    data_ = bigger;
+    capacity_ = capacity;
+  }
+
+  std::uint64_t final_;
+  std::uint64_t capacity_ = 0;
+  unsigned char* data_ = nullptr;
+};
+
 std::uint32_t read_code(const unsigned char* block, std::size_t index) {
   const unsigned char* p = block + kHeaderSize + index * kCodeBytes;
   return p[0] | static_cast<std::uint32_t>(p[1]) << 8;
@@ -144,14 +176,11 @@ unsigned char* lzw_decompress(const unsigned char* block, std::size_t block_size
   // a length beyond that is refused before anything is allocated for it.
   if (codes < 0x100000000ull && n > codes * (codes + 1) / 2) return nullptr;
 
-  struct FreeBuffer {
-    void operator()(unsigned char* p) const { std::free(p); }
-  };
-  plat::fault_point("squeza.alloc");
-  std::unique_ptr<unsigned char, FreeBuffer> buffer(static_cast<unsigned char*>(std::malloc(n + 1)));
-  if (!buffer) throw std::bad_alloc();
-  unsigned char* out = buffer.get();
-  if (n == 0) return buffer.release();
+  // The output grows as the codes fill it, up to n + 1 bytes: a block reserves
+  // no more than its codes have produced, whatever length it declares.
+  DecodedBytes output(n + 1, std::min<std::uint64_t>(n, codes) + 1);
+  if (n == 0) return output.release();
+  unsigned char* out = output.data();
 
   struct Stretch {
     std::uint32_t start, length;
@@ -172,15 +201,18 @@ unsigned char* lzw_decompress(const unsigned char* block, std::size_t block_size
     const std::uint32_t code = read_code(block, j);
     Stretch cur{static_cast<std::uint32_t>(pos), 1};
     if (code < kFirstCode) {  // pos < n: a single byte always fits
+      out = output.reach(pos + 1);
       out[pos] = static_cast<unsigned char>(code);
     } else if (code - kFirstCode < table.size()) {
       const Stretch s = table[code - kFirstCode];
       if (pos + s.length > n) return nullptr;
+      out = output.reach(pos + s.length);
       std::memcpy(out + pos, out + s.start, s.length);
       cur.length = s.length;
     } else if (code - kFirstCode == table.size()) {
       // The string being defined right now: the previous one and its first byte.
       if (pos + prev.length + 1 > n) return nullptr;
+      out = output.reach(pos + prev.length + 1);
       std::memcpy(out + pos, out + prev.start, prev.length);
       out[pos + prev.length] = out[prev.start];
       cur.length = prev.length + 1;
@@ -193,8 +225,9 @@ unsigned char* lzw_decompress(const unsigned char* block, std::size_t block_size
     prev = cur;
     pos += cur.length;
   }
+  output.reach(n + 1);
   *n_out = n_signed;
-  return buffer.release();
+  return output.release();
 }
 
 }  // namespace squeza

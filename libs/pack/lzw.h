@@ -17,7 +17,8 @@ namespace squeza {
 unsigned char* lzw_compress(const unsigned char* data, std::size_t n, std::size_t* block_size);
 
 // Decodes a block of block_size bytes into a new buffer (malloc'd) of n + 1
-// bytes, the last one spare; n in *n_out. Null (and *n_out = 0) for a malformed
+// bytes, the last one spare; n in *n_out. The buffer grows as the codes fill
+// it, so a block reserves no more than its codes produce, whatever n it declares. Null (and *n_out = 0) for a malformed
 // block: shorter than its header, a width other than 16, a negative length, a
 // code that is not yet defined, codes that end early or that give more than n
 // bytes. Never reads outside the block. Throws std::bad_alloc when memory runs out.

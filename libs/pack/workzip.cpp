@@ -12,13 +12,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <system_error>
+#include <unordered_set>
 
 #include "libs/pack/guarded.h"
 #include "libs/pack/ziperror.h"
@@ -161,7 +165,7 @@ class WorkZipImpl final : public WorkZip {
       const Entry& old = entries_[current_];
       // A folder entry stays, and a data entry cannot share its name.
       if (old.folder) return 0;
-      Writing w{old.stored, old.zi, {}};
+      Writing w{{old.stored.bytes, reads_as_utf8(old.stored)}, old.zi, {}};
       const auto* bytes = static_cast<const unsigned char*>(buffer);
       plat::fault_point("squeza.alloc");
       w.data.assign(bytes, bytes + size);
@@ -350,9 +354,10 @@ class WorkZipImpl final : public WorkZip {
 
  private:
   struct Entry {
-    zip_uint64_t zi;   // libzip's index
+    zip_uint64_t zi;      // libzip's index
     StoredName stored;
-    std::string name;  // as reported
+    std::string unicode;  // UTF-8, as it is extracted
+    std::string name;     // as reported
     bool folder;
     bool encrypted;
   };
@@ -386,14 +391,15 @@ class WorkZipImpl final : public WorkZip {
     for (zip_int64_t i = 0; i < count && entries_.size() < kMaxEntries; ++i) {
       const char* raw = zip_get_name(za_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
       if (!raw) continue;
-      Entry e{static_cast<zip_uint64_t>(i), {raw, false}, {}, false, false};
-      // libzip hands back a name flagged as UTF-8 unchanged even when asked to
-      // follow the format strictly; any other name with high bytes it converts.
+      Entry e{static_cast<zip_uint64_t>(i), {raw, false}, {}, {}, false, false};
+      // libzip hands back a name flagged as UTF-8 (or taken from a Unicode
+      // path extra field) unchanged even when asked to follow the format
+      // strictly; any other name with high bytes it converts.
       if (std::any_of(e.stored.bytes.begin(), e.stored.bytes.end(), [](char c) { return c & 0x80; })) {
         const char* strict = zip_get_name(za_, e.zi, ZIP_FL_ENC_STRICT);
         e.stored.utf8 = strict && e.stored.bytes == strict;
       }
-      e.name = reported_name(e.stored);
+      e.unicode = unicode_name(e.stored);
       zip_uint8_t opsys = 0;
       zip_uint32_t attributes = 0;
       zip_file_get_external_attributes(za_, e.zi, 0, &opsys, &attributes);
@@ -403,6 +409,35 @@ class WorkZipImpl final : public WorkZip {
       e.encrypted = zip_stat_index(za_, e.zi, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
                     st.encryption_method != ZIP_EM_NONE;
       entries_.push_back(std::move(e));
+    }
+    name_entries(0);
+  }
+
+  // Reported names for the entries from `first` on. A name that Windows-1251
+  // cannot hold exactly is numbered until no other entry reports alike, letter
+  // case ignored as lookups ignore it; exact names are never changed.
+  void name_entries(std::size_t first) {
+    auto key = [](std::string name) {
+      for (char& c : name) c = static_cast<char>(plat::cp1251_to_lower(static_cast<unsigned char>(c)));
+      return name;
+    };
+    std::vector<ReportedName> reported;
+    for (std::size_t i = first; i < entries_.size(); ++i) reported.push_back(reported_name(entries_[i].unicode));
+    if (std::all_of(reported.begin(), reported.end(), [](const ReportedName& r) { return r.exact; })) {
+      for (std::size_t k = 0; k < reported.size(); ++k) entries_[first + k].name = std::move(reported[k].text);
+      return;
+    }
+    std::unordered_set<std::string> taken;
+    for (std::size_t i = 0; i < first; ++i) taken.insert(key(entries_[i].name));
+    for (const ReportedName& r : reported)
+      if (r.exact) taken.insert(key(r.text));
+    for (std::size_t k = 0; k < reported.size(); ++k) {
+      std::string name = reported[k].text;
+      if (!reported[k].exact) {
+        for (int n = 2; taken.count(key(name)) != 0; ++n) name = numbered_name(reported[k].text, n);
+        taken.insert(key(name));
+      }
+      entries_[first + k].name = std::move(name);
     }
   }
 
@@ -514,7 +549,8 @@ class WorkZipImpl final : public WorkZip {
     }
     zip_source_keep(source);
     added_[zi] = source;
-    entries_.push_back({zi, name, reported_name(name), folder, encrypt});
+    entries_.push_back({zi, name, unicode_name(name), {}, folder, encrypt});
+    name_entries(entries_.size() - 1);
     dirty_ = true;
     return static_cast<std::int64_t>(entries_.size() - 1);
   }
@@ -542,7 +578,7 @@ class WorkZipImpl final : public WorkZip {
     if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();
     struct stat st;
     if (::stat(full.c_str(), &st) != 0) return false;
-    std::string name = plat::utf8_to_cp1251(full.relative_path().string());
+    std::string name = full.relative_path().string();
     if (name.empty()) return false;
     const bool folder = S_ISDIR(st.st_mode);
     zip_source_t* source = nullptr;
@@ -550,16 +586,12 @@ class WorkZipImpl final : public WorkZip {
       name += '/';
       source = empty_source();
     } else if (S_ISREG(st.st_mode)) {
-      // libzip opens the file only when it writes the archive: find out now.
-      const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) return false;
-      ::close(fd);
-      source = zip_source_file(za_, full.c_str(), 0, 0);
+      source = file_source(full);
       if (!source) return false;
     } else {
       return false;
     }
-    const StoredName stored = stored_name(name);
+    const StoredName stored = stored_name_utf8(name);
     if (stored.bytes.size() > kMaxFieldBytes) {
       zip_source_free(source);
       return false;
@@ -568,6 +600,46 @@ class WorkZipImpl final : public WorkZip {
     if ((st.st_mode & 0222) == 0) dos |= kDosReadOnly;
     return add_entry(stored, source, folder, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(st.st_mode) << 16 | dos,
                      st.st_mtime) >= 0;
+  }
+
+  // A regular file's data, read now: libzip would read it only when it writes
+  // the archive, and a file gone or changed by then would fail the whole
+  // session's changes. Nothing when the file cannot be read.
+  zip_source_t* file_source(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    struct FreeData {
+      void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<unsigned char, FreeData> data;
+    std::size_t size = 0, capacity = 0;
+    for (;;) {
+      if (capacity - size < kReadChunk) {
+        // The size it had when opened, or more for a file still growing.
+        const std::size_t wanted = std::max<std::size_t>(size + kReadChunk, static_cast<std::size_t>(st.st_size) + 1);
+        plat::fault_point("squeza.alloc");
+        auto* bigger = static_cast<unsigned char*>(std::realloc(data.get(), wanted));
+        if (!bigger) throw std::bad_alloc();
+        static_cast<void>(data.release());
+        data.reset(bigger);
+        capacity = wanted;
+      }
+      const ssize_t got = ::read(fd, data.get() + size, kReadChunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return nullptr;
+      if (got == 0) break;
+      size += static_cast<std::size_t>(got);
+    }
+    zip_source_t* source = zip_source_buffer(za_, data.get(), size, 1);
+    if (!source) throw_zip_error(zip_get_error(za_));
+    static_cast<void>(data.release());  // libzip frees it with the source
+    return source;
   }
 
   void add_tree(const fs::path& folder) {
@@ -695,7 +767,7 @@ class WorkZipImpl final : public WorkZip {
   // the way made; nothing when the name would lead out of the folder or a
   // folder cannot be made.
   std::optional<fs::path> extraction_target(const Entry& e, fs::path target) {
-    const auto parts = extraction_parts(e.name);
+    const auto parts = extraction_parts(e.unicode);
     if (!parts) return std::nullopt;
     std::error_code ec;
     fs::create_directories(target, ec);
@@ -704,7 +776,7 @@ class WorkZipImpl final : public WorkZip {
     // symbolic link could lead the file out of the target folder.
     const std::size_t folders = e.folder ? parts->size() : parts->size() - 1;
     for (std::size_t i = 0; i < folders; ++i) {
-      target /= plat::cp1251_to_utf8((*parts)[i]);
+      target /= (*parts)[i];
       const fs::file_status st = fs::symlink_status(target, ec);
       if (!fs::exists(st)) {
         if (!fs::create_directory(target, ec)) return std::nullopt;
@@ -712,7 +784,7 @@ class WorkZipImpl final : public WorkZip {
         return std::nullopt;
       }
     }
-    if (!e.folder) target /= plat::cp1251_to_utf8(parts->back());
+    if (!e.folder) target /= parts->back();
     return target;
   }
 

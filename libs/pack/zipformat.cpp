@@ -20,34 +20,51 @@ void put16(std::string& out, unsigned v) {
 
 }  // namespace
 
-StoredName stored_name(std::string_view name) {
-  StoredName out;
-  out.bytes.reserve(name.size());
-  bool lossless = true;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c == '\\' ? '/' : c);
-    const unsigned char oem = plat::cp1251_to_866(u);
-    lossless = lossless && plat::cp866_to_1251(oem) == u;
-    out.bytes += static_cast<char>(oem);
-  }
-  if (!lossless) {
-    std::string slashes(name);
-    std::replace(slashes.begin(), slashes.end(), '\\', '/');
-    out.bytes = plat::cp1251_to_utf8(slashes);
-    out.utf8 = true;
-  }
+StoredName stored_name(std::string_view name) { return stored_name_utf8(plat::cp1251_to_utf8(name)); }
+
+StoredName stored_name_utf8(std::string_view utf8) {
+  std::string slashes(utf8);
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  StoredName out{plat::utf8_to_cp866(slashes), false};
+  if (plat::cp866_to_utf8(out.bytes) != slashes || reads_as_utf8(out)) out = {std::move(slashes), true};
   return out;
 }
 
-std::string reported_name(const StoredName& stored) {
-  std::string out;
-  if (stored.utf8) {
-    out = plat::utf8_to_cp1251(stored.bytes);
-  } else {
-    out = stored.bytes;
-    if (!out.empty()) plat::cp866_to_1251_buf(out.data(), out.data(), out.size());
+bool reads_as_utf8(const StoredName& stored) {
+  if (stored.utf8) return true;
+  bool beyond_ascii = false;
+  for (std::size_t i = 0; i < stored.bytes.size();) {
+    const std::size_t at = i;
+    const char32_t cp = plat::utf8_next(stored.bytes, i);
+    if (cp == 0xFFFD && stored.bytes.compare(at, 3, "\xEF\xBF\xBD") != 0) return false;  // malformed
+    beyond_ascii = beyond_ascii || cp >= 0x80;
   }
-  return with_backslashes(out);
+  return beyond_ascii;
+}
+
+std::string unicode_name(const StoredName& stored) {
+  return reads_as_utf8(stored) ? stored.bytes : plat::cp866_to_utf8(stored.bytes);
+}
+
+ReportedName reported_name(std::string_view unicode) {
+  ReportedName out{plat::utf8_to_cp1251(unicode), true};
+  out.exact = plat::cp1251_to_utf8(out.text) == unicode;
+  out.text = with_backslashes(out.text);
+  return out;
+}
+
+std::string numbered_name(std::string_view reported, int n) {
+  const bool folder = !reported.empty() && reported.back() == '\\';
+  const std::string_view path = folder ? reported.substr(0, reported.size() - 1) : reported;
+  const std::size_t part = path.find_last_of('\\') + 1;  // 0 without a folder
+  std::size_t dot = path.find_last_of('.');
+  if (dot == std::string_view::npos || dot <= part) dot = path.size();
+  std::string out(path.substr(0, dot));
+  out += '~';
+  out += std::to_string(n);
+  out += path.substr(dot);
+  if (folder) out += '\\';
+  return out;
 }
 
 std::string with_backslashes(std::string_view name) {
@@ -73,9 +90,9 @@ DosTime dos_time(std::time_t t) {
 bool is_folder(std::uint8_t opsys, std::uint32_t attributes, std::string_view stored) {
   constexpr std::uint32_t kDosFolder = 0x10;
   constexpr std::uint8_t kUnix = 3;
+  if (!stored.empty() && stored.back() == '/') return true;
   if (attributes & kDosFolder) return true;
-  if (opsys == kUnix && (attributes >> 16) != 0) return S_ISDIR(attributes >> 16);
-  return attributes == 0 && !stored.empty() && stored.back() == '/';
+  return opsys == kUnix && S_ISDIR(attributes >> 16);
 }
 
 std::string empty_archive(std::string_view comment) {

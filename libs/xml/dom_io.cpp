@@ -1,13 +1,20 @@
 #include "libs/xml/dom_io.h"
 
+#include <fcntl.h>
 #include <libxml/parser.h>
+#include <libxml/uri.h>
 #include <libxml/valid.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -117,8 +124,129 @@ std::optional<std::string> declaration_data(const std::string& source, xmlDocPtr
   return data;
 }
 
+// ---- files from outside
+
+struct FileBytes {
+  std::optional<std::string> bytes;
+  HRESULT error = S_OK;  // when there are none
+};
+
+// A regular file of at most kMaxDocumentBytes, whole. Devices, FIFOs and
+// folders are not opened (a FIFO would wait for a writer, a device might never
+// end); the open file is checked again in case the name changed in between.
+FileBytes read_regular_file(const std::string& path) {
+  const auto last_error = [] { return FileBytes{std::nullopt, HRESULT_FROM_WIN32(plat::win_last_error())}; };
+  const auto kind_error = [](const struct stat& st) -> HRESULT {
+    if (!S_ISREG(st.st_mode)) return XML_E_NOT_FILE;
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxDocumentBytes) return XML_E_TOO_LARGE;
+    return S_OK;
+  };
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return last_error();
+  if (const HRESULT kind = kind_error(st); kind != S_OK) return {std::nullopt, kind};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return last_error();
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0) return last_error();
+  if (const HRESULT kind = kind_error(st); kind != S_OK) return {std::nullopt, kind};
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return last_error();
+    if (got == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(got) > kMaxDocumentBytes) return {std::nullopt, XML_E_TOO_LARGE};
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  return {std::move(bytes), S_OK};
+}
+
+// The local file an outside entity names: a path, or a file: URL. Nothing
+// for any other scheme.
+std::optional<std::string> local_file(std::string_view url) {
+  if (url.compare(0, 16, "file://localhost") == 0) url.remove_prefix(16);
+  else if (url.compare(0, 7, "file://") == 0) url.remove_prefix(7);
+  else if (url.compare(0, 5, "file:") == 0) url.remove_prefix(5);
+  else if (const std::size_t colon = url.find(':'); colon != std::string_view::npos && url.find('/') > colon)
+    return std::nullopt;  // http:, ftp: and the like
+  if (url.empty()) return std::nullopt;
+  return std::string(url);
+}
+
+// The state of the document being loaded on this thread; outside entities are
+// read only for it, and only when it resolves externals.
+thread_local const DocState* t_loading = nullptr;
+xmlExternalEntityLoader g_other_loader = nullptr;
+
+// libxml2 reads every outside entity and DTD through this one loader.
+xmlParserInputPtr outside_entity(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
+  if (t_loading == nullptr) return g_other_loader(url, id, ctxt);  // not one of our documents
+  if (!t_loading->resolve_externals || url == nullptr) return nullptr;
+  const std::optional<std::string> path = local_file(url);
+  if (!path) return nullptr;
+  FileBytes file = read_regular_file(*path);
+  if (!file.bytes && file.error == HRESULT_FROM_WIN32(plat::kErrorFileNotFound)) {
+    // Names resolved against a base come escaped as URLs.
+    if (char* plain = xmlURIUnescapeString(path->c_str(), 0, nullptr)) {
+      file = read_regular_file(plain);
+      xmlFree(plain);
+    }
+  }
+  if (!file.bytes) return nullptr;
+  const int size = static_cast<int>(file.bytes->size());
+  xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(file.bytes->data(), size, XML_CHAR_ENCODING_NONE);
+  if (buffer == nullptr) return nullptr;
+  xmlParserInputPtr input = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE);
+  if (input == nullptr) {
+    xmlFreeParserInputBuffer(buffer);
+    return nullptr;
+  }
+  // The base of the names in it.
+  input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(url)));
+  return input;
+}
+
+// Marks the document whose load runs on this thread, while it runs.
+class Loading {
+ public:
+  explicit Loading(const DocState& state) {
+    static std::once_flag hooked;
+    std::call_once(hooked, [] {
+      g_other_loader = xmlGetExternalEntityLoader();
+      xmlSetExternalEntityLoader(outside_entity);
+    });
+    previous_ = std::exchange(t_loading, &state);
+  }
+  ~Loading() { t_loading = previous_; }
+  Loading(const Loading&) = delete;
+  Loading& operator=(const Loading&) = delete;
+
+ private:
+  const DocState* previous_;
+};
+
+void note_outside_part(void* entity, void* found, const xmlChar*) {
+  if (static_cast<xmlEntityPtr>(entity)->etype == XML_EXTERNAL_PARAMETER_ENTITY) *static_cast<bool*>(found) = true;
+}
+
+// Whether the DTD has outside parts, which are not read without resolveExternals.
+bool dtd_has_outside_parts(xmlDocPtr parsed) {
+  const xmlDtdPtr dtd = parsed->intSubset;
+  if (dtd == nullptr) return false;
+  if (dtd->SystemID != nullptr || dtd->ExternalID != nullptr) return true;
+  bool found = false;
+  if (dtd->pentities != nullptr) xmlHashScan(static_cast<xmlHashTablePtr>(dtd->pentities), note_outside_part, &found);
+  return found;
+}
+
 bool load(xmlDocPtr doc, const std::string& source, const std::string& url, bool text) {
   DocState& state = dom_state(doc);
+  const Loading loading(state);
   Owned<xmlParserCtxtPtr> ctxt(xmlNewParserCtxt());
   if (!ctxt) dom_fail(E_OUTOFMEMORY);
   FirstError first;
@@ -134,7 +262,9 @@ bool load(xmlDocPtr doc, const std::string& source, const std::string& url, bool
     failed_load(doc, parse_error_info(first, source, url));
     return false;
   }
-  if (state.validate_on_parse && (parsed->intSubset != nullptr || parsed->extSubset != nullptr)) {
+  // Without the outside parts of its DTD a document cannot be validated.
+  const bool whole_dtd = state.resolve_externals || !dtd_has_outside_parts(parsed.get());
+  if (state.validate_on_parse && whole_dtd && (parsed->intSubset != nullptr || parsed->extSubset != nullptr)) {
     Owned<xmlValidCtxtPtr> valid(xmlNewValidCtxt());
     if (!valid) dom_fail(E_OUTOFMEMORY);
     valid->userData = &first;
@@ -189,6 +319,101 @@ std::string serialize(xmlDocPtr doc, const char* encoding) {
                      static_cast<std::size_t>(xmlBufferLength(buffer.get())));
 }
 
+// ---- what a reader makes of saved bytes
+
+// One step of a tree as a reader sees it, in document order: adjacent texts
+// are one text, as are adjacent CDATA sections; empty texts are none; the
+// declaration is the parser's own.
+struct Token {
+  int type;  // libxml2's node type; kEnd closes an element
+  std::string name, value;
+  bool operator==(const Token&) const = default;
+};
+constexpr int kEnd = -1;
+
+std::string text_of(const xmlChar* s) { return s != nullptr ? reinterpret_cast<const char*>(s) : std::string(); }
+
+// An attribute's value with its entity references marked apart from its text.
+std::string attribute_value(xmlNodePtr attr) {
+  std::string value;
+  for (xmlNodePtr t = attr->children; t != nullptr; t = t->next) {
+    if (t->type == XML_ENTITY_REF_NODE)
+      value += '\0' + text_of(t->name) + '\0';
+    else
+      value += text_of(t->content);
+  }
+  return value;
+}
+
+void add_token(std::vector<Token>& out, xmlNodePtr n) {
+  switch (n->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+      if (n->content == nullptr || n->content[0] == 0) return;
+      if (!out.empty() && out.back().type == n->type)
+        out.back().value += text_of(n->content);
+      else
+        out.push_back({n->type, {}, text_of(n->content)});
+      return;
+    case XML_ELEMENT_NODE:
+      out.push_back({n->type, dom_name(n), dom_namespace_uri(n)});
+      for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) {
+        auto* attr = reinterpret_cast<xmlNodePtr>(a);
+        out.push_back({XML_ATTRIBUTE_NODE, dom_name(attr) + '\0' + dom_namespace_uri(attr), attribute_value(attr)});
+      }
+      return;
+    case XML_DTD_NODE: {
+      auto* dtd = reinterpret_cast<xmlDtdPtr>(n);
+      out.push_back({n->type, text_of(dtd->name), text_of(dtd->ExternalID) + '\0' + text_of(dtd->SystemID)});
+      return;
+    }
+    case XML_PI_NODE:
+      if (!dom_is_declaration(n)) out.push_back({n->type, text_of(n->name), text_of(n->content)});
+      return;
+    case XML_COMMENT_NODE:
+      out.push_back({n->type, {}, text_of(n->content)});
+      return;
+    case XML_ENTITY_REF_NODE:
+      out.push_back({n->type, text_of(n->name), {}});
+      return;
+    default:
+      out.push_back({n->type, {}, {}});
+      return;
+  }
+}
+
+// The document's tokens; iterative, as trees may be deep.
+std::vector<Token> tokens_of(xmlDocPtr doc) {
+  std::vector<Token> out;
+  const xmlNodePtr top = as_node(doc);
+  for (xmlNodePtr cur = top->children; cur != nullptr;) {
+    add_token(out, cur);
+    if (cur->type == XML_ELEMENT_NODE && cur->children != nullptr) {
+      cur = cur->children;
+      continue;
+    }
+    if (cur->type == XML_ELEMENT_NODE) out.push_back({kEnd, {}, {}});
+    while (cur->next == nullptr && cur->parent != top && cur->parent != nullptr) {
+      cur = cur->parent;
+      out.push_back({kEnd, {}, {}});
+    }
+    cur = cur->next;
+  }
+  return out;
+}
+
+// Whether bytes read back as the document they were written from, in the
+// encoding they declare or in `encoding`. No outside file is read meanwhile;
+// texts may be as long as the document's own.
+bool reads_back(xmlDocPtr doc, const std::string& bytes, const char* encoding = nullptr) {
+  const DocState reader;
+  const Loading loading(reader);
+  int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  if (encoding != nullptr) options |= XML_PARSE_IGNORE_ENC;
+  Owned<xmlDocPtr> parsed(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, options));
+  return parsed && tokens_of(parsed.get()) == tokens_of(doc);
+}
+
 void ignore_xpath_error(void*, xmlErrorPtr) {}
 
 // "xmlns:p='uri' xmlns:q=\"uri\"" as pairs; a default namespace (xmlns='uri')
@@ -222,17 +447,20 @@ bool parse_namespaces(std::string_view text, std::vector<std::pair<std::string, 
 }  // namespace
 
 bool dom_load_file(xmlDocPtr doc, const std::string& path, const std::string& url) {
-  std::optional<std::string> bytes = path.empty() ? std::nullopt : plat::read_file(path);
-  if (!bytes) {
-    const std::uint32_t err = path.empty() ? plat::kErrorFileNotFound : plat::win_last_error();
+  const FileBytes file = path.empty() ? FileBytes{std::nullopt, HRESULT_FROM_WIN32(plat::kErrorFileNotFound)}
+                                      : read_regular_file(path);
+  if (!file.bytes) {
     ParseErrorInfo info;
-    info.code = HRESULT_FROM_WIN32(err);
+    info.code = file.error;
     info.url = url;
-    info.reason = plat::cp1251_to_utf8(xml_error_text(static_cast<std::int32_t>(err)));
+    // A Windows error number has its text under the number itself.
+    const auto bits = static_cast<std::uint32_t>(file.error);
+    const auto code = (bits & 0xFFFF0000u) == 0x80070000u ? static_cast<std::int32_t>(bits & 0xFFFFu) : file.error;
+    info.reason = plat::cp1251_to_utf8(xml_error_text(code));
     failed_load(doc, std::move(info));
     return false;
   }
-  return load(doc, *bytes, url, false);
+  return load(doc, *file.bytes, url, false);
 }
 
 bool dom_load_text(xmlDocPtr doc, const std::string& utf8) { return load(doc, utf8, std::string(), true); }
@@ -253,6 +481,13 @@ std::string dom_document_bytes(xmlDocPtr doc) {
 
 void dom_save_file(xmlDocPtr doc, const std::string& path) {
   const std::string bytes = dom_document_bytes(doc);
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) dom_fail(XML_E_TOO_LARGE);
+  // libxml2 writes a character that the encoding lacks as a reference even
+  // where none may stand (names, comments, CDATA), and comments and processing
+  // instructions as they are: bytes that would read back otherwise are not
+  // written. The UTF-8 form tells which of the two it was.
+  if (!reads_back(doc, bytes))
+    dom_fail(reads_back(doc, serialize(doc, "UTF-8"), "UTF-8") ? XML_E_UNWRITABLE : XML_E_NOT_WELL_FORMED);
   plat::fault_point("marklo.save");
   if (!plat::write_file_atomic(path, bytes)) dom_fail(HRESULT_FROM_WIN32(plat::win_last_error()));
 }
@@ -273,6 +508,8 @@ bool dom_namespaces_valid(const std::string& namespaces) { return parse_namespac
 std::vector<xmlNodePtr> dom_select(xmlNodePtr context, const std::string& expression, const std::string& namespaces) {
   std::vector<std::pair<std::string, std::string>> prefixes;
   if (!parse_namespaces(namespaces, &prefixes)) dom_fail(E_INVALIDARG);
+  // An expression may take the text of any node of the document.
+  dom_check_expansion(as_node(context->doc), true);
   Owned<xmlXPathContextPtr> xpath(xmlXPathNewContext(context->doc));
   if (!xpath) dom_fail(E_OUTOFMEMORY);
   xpath->node = context;

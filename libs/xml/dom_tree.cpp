@@ -3,9 +3,11 @@
 #include <libxml/parser.h>
 #include <libxml/valid.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "libs/xml/xml_error.h"
 #include "platform/text/codepage.h"
@@ -285,6 +287,88 @@ void clear_counts(xmlNodePtr top) {
   for_each_node(top, [](xmlNodePtr n) { n->_private = nullptr; });
 }
 
+// libxml2 links an entity reference to its declaration in the DTD as if it
+// were a child. A reference may outlive the DTD (a later load, a removed
+// DOCTYPE), so the link is cut: the reference's text is found by name while
+// the declaration exists, and nothing reaches into a freed DTD.
+void cut_entity_links(xmlNodePtr top) {
+  for_each_node(top, [](xmlNodePtr n) {
+    if (n->type == XML_ENTITY_REF_NODE) n->children = n->last = nullptr;
+  });
+}
+
+// ---- entity expansion
+
+// Calls visit on top and every node below it as a text is built from them:
+// not into an entity reference (its text is its entity's) nor into a DTD.
+template <typename F>
+void for_each_text_node(xmlNodePtr top, F visit) {
+  for (xmlNodePtr cur = top; cur != nullptr;) {
+    visit(cur);
+    const bool leaf = cur->type == XML_ENTITY_REF_NODE || cur->type == XML_DTD_NODE || cur->children == nullptr;
+    if (!leaf) {
+      cur = cur->children;
+      continue;
+    }
+    while (cur != top && cur->next == nullptr) {
+      cur = cur->parent;
+      if (cur == nullptr) return;
+    }
+    cur = cur == top ? nullptr : cur->next;
+  }
+}
+
+// The bytes of text that entity references add, counted as libxml2 builds a
+// text, and capped just past kMaxEntityText.
+class Expansion {
+ public:
+  explicit Expansion(xmlDocPtr doc) : doc_(doc) {}
+
+  // What the references at and below node add to its text; with_attributes
+  // counts those in attribute values too.
+  std::uint64_t below(xmlNodePtr node, bool with_attributes) {
+    std::uint64_t total = 0;
+    for_each_text_node(node, [&](xmlNodePtr n) {
+      if (n->type == XML_ENTITY_REF_NODE) total = capped(total + entity(n->name, 0));
+      if (with_attributes && n->type == XML_ELEMENT_NODE)
+        for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next)
+          for (xmlNodePtr t = a->children; t != nullptr; t = t->next)
+            if (t->type == XML_ENTITY_REF_NODE) total = capped(total + entity(t->name, 0));
+    });
+    return total;
+  }
+
+ private:
+  static std::uint64_t capped(std::uint64_t n) { return std::min(n, kMaxEntityText + 1); }
+
+  // The text of an entity's replacement, the references in it expanded.
+  std::uint64_t entity(const xmlChar* name, int depth) {
+    xmlEntityPtr ent = xmlGetDocEntity(doc_, name);
+    if (ent == nullptr) return 0;
+    if (const auto known = sizes_.find(ent); known != sizes_.end()) return known->second;
+    if (depth > kMaxNesting) return kMaxEntityText + 1;  // parsing refuses loops, not depth
+    std::uint64_t total = 0;
+    for_each_text_node(reinterpret_cast<xmlNodePtr>(ent), [&](xmlNodePtr n) {
+      if (total > kMaxEntityText) return;
+      if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE)
+        total = capped(total + static_cast<std::uint64_t>(xmlStrlen(n->content)));
+      else if (n->type == XML_ENTITY_REF_NODE)
+        total = capped(total + entity(n->name, depth + 1));
+    });
+    sizes_[ent] = total;
+    return total;
+  }
+
+  static constexpr int kMaxNesting = 64;
+  xmlDocPtr doc_;
+  std::unordered_map<xmlEntityPtr, std::uint64_t> sizes_;
+};
+
+bool declares_entities(xmlDocPtr doc) {
+  return (doc->intSubset != nullptr && doc->intSubset->entities != nullptr) ||
+         (doc->extSubset != nullptr && doc->extSubset->entities != nullptr);
+}
+
 void adopt_ids(void* payload, void* doc, const xmlChar*) { static_cast<xmlIDPtr>(payload)->doc = static_cast<xmlDocPtr>(doc); }
 
 DocState* attach_state(xmlDocPtr doc) {
@@ -457,7 +541,14 @@ bool dom_has_value(xmlNodePtr node) {
   }
 }
 
+void dom_check_expansion(xmlNodePtr node, bool with_attributes) {
+  xmlDocPtr doc = doc_of(node);
+  if (doc == nullptr || !declares_entities(doc)) return;
+  if (Expansion(doc).below(node, with_attributes) > kMaxEntityText) dom_fail(XML_E_EXPANSION);
+}
+
 std::string dom_content(xmlNodePtr node) {
+  dom_check_expansion(node, false);
   xmlChar* content = xmlNodeGetContent(node);
   std::string out = utf8_of(content);
   xmlFree(content);
@@ -646,7 +737,10 @@ xmlNodePtr dom_clone(xmlNodePtr node, bool deep) {
     xmlDocPtr source = doc_of(node);
     xmlDocPtr copy = xmlCopyDoc(source, deep ? 1 : 0);
     if (copy == nullptr) dom_fail(E_OUTOFMEMORY);
-    for (xmlNodePtr c = copy->children; c != nullptr; c = c->next) clear_counts(c);
+    for (xmlNodePtr c = copy->children; c != nullptr; c = c->next) {
+      clear_counts(c);
+      cut_entity_links(c);
+    }
     DocState* state = attach_state(copy);
     const DocState& from = dom_state(source);
     state->validate_on_parse = from.validate_on_parse;
@@ -658,6 +752,7 @@ xmlNodePtr dom_clone(xmlNodePtr node, bool deep) {
   xmlNodePtr copy = xmlDocCopyNode(node, node->doc, deep ? 1 : 2);
   if (copy == nullptr) dom_fail(E_OUTOFMEMORY);
   clear_counts(copy);
+  cut_entity_links(copy);
   return copy;
 }
 
@@ -762,6 +857,7 @@ void dom_take_tree(xmlDocPtr doc, xmlDocPtr parsed) {
   while (xmlNodePtr c = parsed->children) {
     xmlUnlinkNode(c);  // also clears parsed->intSubset when c is the DTD
     set_document(c, doc, parsed->oldNs, xml_ns);
+    cut_entity_links(c);
     link_child(as_node(doc), c, nullptr);
     if (c->type == XML_DTD_NODE) doc->intSubset = reinterpret_cast<xmlDtdPtr>(c);
   }

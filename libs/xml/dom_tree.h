@@ -36,7 +36,7 @@ struct ParseErrorInfo {
 struct DocState {
   long refs = 0;
   bool validate_on_parse = true;
-  bool resolve_externals = true;
+  bool resolve_externals = false;  // outside entities and DTDs are read only when asked
   bool preserve_white_space = false;
   std::string selection_namespaces;  // UTF-8, "xmlns:p='uri' ..."
   std::string url;                   // the file of the last successful load
@@ -92,6 +92,9 @@ bool dom_is_declaration(xmlNodePtr node);  // the processing instruction "xml"
 // processing instructions; other nodes have none.
 bool dom_has_value(xmlNodePtr node);
 std::string dom_content(xmlNodePtr node);  // the value, or the text of everything below
+// XML_E_EXPANSION when the entity references at and below node (with_attributes:
+// in attribute values too) would add more than kMaxEntityText to a text.
+void dom_check_expansion(xmlNodePtr node, bool with_attributes);
 void dom_set_value(xmlNodePtr node, const std::string& utf8);  // XML_E_NODE_TYPE without a value
 void dom_set_text(xmlNodePtr node, const std::string& utf8);   // an element's children become one text
 

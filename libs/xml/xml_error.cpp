@@ -54,6 +54,11 @@ constexpr CodeText kCodeTexts[] = {
     {static_cast<std::uint32_t>(XML_E_NODE_TYPE), "Операция недопустима для узла этого типа."},
     {static_cast<std::uint32_t>(XML_E_ATTR_IN_USE), "Атрибут уже принадлежит другому элементу."},
     {static_cast<std::uint32_t>(XML_E_ENCODING), "Кодировка не поддерживается."},
+    {static_cast<std::uint32_t>(XML_E_NOT_FILE), "Это не обычный файл."},
+    {static_cast<std::uint32_t>(XML_E_TOO_LARGE), "Файл слишком велик."},
+    {static_cast<std::uint32_t>(XML_E_EXPANSION), "Текст с раскрытыми сущностями слишком велик."},
+    {static_cast<std::uint32_t>(XML_E_UNWRITABLE), "Знак нельзя записать в кодировке документа там, где он стоит."},
+    {static_cast<std::uint32_t>(XML_E_NOT_WELL_FORMED), "Сохранённый документ не прочитался бы таким, как есть."},
 };
 
 }  // namespace

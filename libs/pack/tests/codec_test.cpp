@@ -1,5 +1,9 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -7,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/pack/lzw.h"
 #include "libs/pack/tests/squeza_lib.h"
 #include "platform/libraries/boundary.h"
 
@@ -145,6 +150,48 @@ TEST(SqueezaCodec, MalformedBlocksAreRefused) {
   for (const auto& c : cases) EXPECT_FALSE(decompress(c.block).has_value()) << c.what;
   // Spare bytes after the last code are ignored.
   EXPECT_EQ(decompress({0x01, 0x00, 0x00, 0x00, 0x10, 0x41, 0x00, 0x7F}), bytes_of("A"));
+}
+
+// The address space this process has mapped, from /proc/self/statm.
+std::uint64_t mapped_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A malformed block of about 131 kB that declares the largest length its
+// codes could give (2 GiB) is refused with no more memory than its codes
+// produced: decoded in a child whose address space may grow by 256 MiB only,
+// where reserving the declared length would fail.
+TEST(SqueezaCodec, MalformedBlockReservesOnlyWhatItsCodesProduce) {
+  const struct {
+    const char* what;
+    std::function<unsigned(std::size_t)> code;  // the code at each position
+  } cases[] = {
+      {"a code not yet defined", [](std::size_t j) { return j == 3 ? 0x1234u : 0x41u; }},
+      {"codes that end long before the length", [](std::size_t) { return 0x41u; }},
+      {"dictionary strings that end before the length",
+       [](std::size_t j) { return j == 0 ? 0x41u : 0x100u + static_cast<unsigned>(j - 1) % 200; }},
+  };
+  constexpr std::size_t kCodes = 65600;
+  for (const auto& c : cases) {
+    Bytes block{0xFF, 0xFF, 0xFF, 0x7F, 0x10};
+    for (std::size_t j = 0; j < kCodes; ++j) {
+      block.push_back(static_cast<unsigned char>(c.code(j)));
+      block.push_back(static_cast<unsigned char>(c.code(j) >> 8));
+    }
+    const auto decode_capped = [&block] {
+      rlimit cap{};
+      cap.rlim_cur = mapped_bytes() + (256u << 20);
+      cap.rlim_max = RLIM_INFINITY;
+      setrlimit(RLIMIT_AS, &cap);
+      std::int32_t n = -1;
+      const unsigned char* out = squeza::lzw_decompress(block.data(), block.size(), &n);
+      _exit(out == nullptr && n == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(decode_capped(), ::testing::ExitedWithCode(0), "") << c.what;
+  }
 }
 
 TEST(SqueezaCodec, OnlyTheLatestResultIsReleased) {

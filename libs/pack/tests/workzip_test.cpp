@@ -1,5 +1,7 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -252,18 +254,50 @@ TEST_F(WorkZipTest, ReplacedEntryStaysUntilTheNewDataIsComplete) {
   EXPECT_EQ(zip->FinishCurrent(), 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"b.txt", "a.txt"}));
   EXPECT_EQ(get("a.txt"), "new data");
+}
 
-  // A close that fails leaves the file as it was.
-  const std::string extra = path("extra.txt");
-  ASSERT_TRUE(plat::write_file_atomic(extra, "gone before the archive is written"));
-  ASSERT_EQ(zip->AddFile(extra.c_str()), 1);
-  fs::remove(extra);
-  EXPECT_EQ(failure_of([&] { zip->CloseArchive(); }), HRESULT_FROM_WIN32(plat::kErrorFileNotFound));
-  EXPECT_EQ(zip->TakeLastError(), 0);  // a file error, not an archive failure
-  EXPECT_EQ(zip->GetEntryCount(), 0);
+// A file is read when it is added: what becomes of it on disk before the
+// archive is written changes neither its entry nor the session's other changes.
+TEST_F(WorkZipTest, AddedFileIsReadWhenAdded) {
+  const struct {
+    const char* what;
+    void (*after)(const std::string& disk);
+  } cases[] = {
+      {"removed", [](const std::string& disk) { fs::remove(disk); }},
+      {"rewritten", [](const std::string& disk) { ASSERT_TRUE(plat::write_file_atomic(disk, "later")); }},
+      {"cut short", [](const std::string& disk) { fs::resize_file(disk, 3); }},
+  };
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += static_cast<char>('a' + i % 19);
+  const std::string file = path("s.zip");
+  const std::string disk = path("disk.txt");
+  std::string entry = fs::path(disk).relative_path().string();
+  std::replace(entry.begin(), entry.end(), '/', '\\');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+    put("a.txt", "old");
+    ASSERT_EQ(zip->CloseArchive(), 1);
+    ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+
+    ASSERT_TRUE(plat::write_file_atomic(disk, data));
+    ASSERT_EQ(zip->AddFile(disk.c_str()), 1);
+    c.after(disk);
+    EXPECT_TRUE(get(entry.c_str()) == data) << "before the archive is written";
+    ASSERT_EQ(zip->SelectByName("a.txt"), 1);
+    ASSERT_EQ(zip->WriteCurrent("new", 3), 1);  // completed by the close
+    ASSERT_EQ(zip->CloseArchive(), 1);
+
+    ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{entry, "a.txt"}));
+    EXPECT_TRUE(get(entry.c_str()) == data);
+    EXPECT_EQ(get("a.txt"), "new");
+    ASSERT_EQ(zip->CloseArchive(), 1);
+  }
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
-  EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b.txt"}));
-  EXPECT_EQ(get("a.txt"), "old");
+  EXPECT_EQ(zip->AddFile(fifo.c_str()), 0) << "only regular files and folders";
 }
 
 TEST_F(WorkZipTest, ArchiveFailuresLeaveTheirCause) {
@@ -372,6 +406,139 @@ TEST_F(WorkZipTest, NamesAreStoredInTheDosCodePage) {
   EXPECT_EQ(test.status, 0) << test.output;
 }
 
+// The files and folders below top by their paths relative to it (UTF-8, a
+// folder's with a trailing '/'), with each file's bytes.
+std::map<std::string, std::string> tree_of(const fs::path& top) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(top)) {
+    const std::string rel = e.path().lexically_relative(top).string();
+    if (e.is_directory())
+      out[rel + "/"] = "";
+    else
+      out[rel] = plat::read_file(e.path().string()).value_or("<unreadable>");
+  }
+  return out;
+}
+
+std::string utf8(const char* cp1251) { return plat::cp1251_to_utf8(cp1251); }
+
+// Writes every file and folder below the folder given first into the archive
+// given second, as a caller of Python's zipfile would: folders as entries of
+// their own that carry a plain file mode, names in UTF-8 with the flag.
+constexpr const char* kPythonZipTree = R"(
+import os, sys, zipfile
+src, out = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(out, 'w') as z:
+    for top, dirs, files in os.walk(src):
+        dirs.sort()
+        rel = os.path.relpath(top, src)
+        prefix = '' if rel == '.' else rel + '/'
+        if prefix:
+            z.writestr(zipfile.ZipInfo(prefix), b'')
+        for f in sorted(files):
+            info = zipfile.ZipInfo(prefix + f)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            with open(os.path.join(top, f), 'rb') as h:
+                z.writestr(info, h.read())
+)";
+
+// Archives that other tools write from a tree of Cyrillic names, names that
+// Windows-1251 lacks and folders: each entry reports a name of its own and
+// extraction gives back the tree exactly.
+class OtherToolsTest : public WorkZipTest {
+ protected:
+  void SetUp() override {
+    WorkZipTest::SetUp();
+    for (const auto& [name, data] : kFiles) {
+      fs::create_directories((src / name).parent_path());
+      ASSERT_TRUE(plat::write_file_atomic((src / name).string(), data));
+    }
+    fs::create_directories(src / utf8("Папка/Пустая"));
+  }
+
+  // Runs the tool, which writes the archive from src, and checks what the
+  // archive object makes of it.
+  void expect_exact(const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
+    ordel_test::RunOptions options;
+    options.env = {"PYTHONUTF8=1"};
+    options.folder = folder;
+    const ordel_test::ProgramRun made = ordel_test::run_program(program, args, options);
+    ASSERT_EQ(made.status, 0) << made.output;
+
+    ASSERT_EQ(zip->OpenArchive(archive.c_str()), 1);
+    const std::vector<std::string> got = names();
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()),
+              (std::set<std::string>{"Папка\\", "Папка\\а.txt", "Папка\\б.txt", "Папка\\Вложенная\\",
+                                     "Папка\\Вложенная\\сад.txt", "Папка\\Пустая\\", "?.txt", "?~2.txt",
+                                     "plain.txt"}));
+    for (std::uint16_t i = 0; i < zip->GetEntryCount(); ++i) {
+      WorkZipEntryInfo info{};
+      ASSERT_EQ(zip->GetEntryInfo(i, &info), 1);
+      const std::string name = info.name;
+      EXPECT_EQ(zip->IsFolderAt(i), name.back() == '\\' ? 1 : 0) << name;
+    }
+    EXPECT_EQ(get("Папка\\б.txt"), "B");
+
+    const fs::path out = dir.path() / "out";
+    for (std::uint16_t i = 0; i < zip->GetEntryCount(); ++i) EXPECT_EQ(zip->ExtractEntry(i, out.c_str()), 1) << i;
+    EXPECT_EQ(tree_of(out), tree_of(src));
+  }
+
+  const std::map<std::string, std::string> kFiles = {
+      {utf8("Папка/а.txt"), "A"},
+      {utf8("Папка/б.txt"), "B"},
+      {utf8("Папка/Вложенная/сад.txt"), "C"},
+      {"\xC3\xBC.txt", "U"},  // "ü" and "ö": no place in Windows-1251
+      {"\xC3\xB6.txt", "O"},
+      {"plain.txt", std::string(100000, 'p')},
+  };
+  const fs::path src = dir.path() / "src";
+  const std::string archive = path("other.zip");
+};
+
+TEST_F(OtherToolsTest, PythonZipfile) {
+  if (!fs::exists("/usr/bin/python3"))
+    GTEST_SKIP() << "/usr/bin/python3 is missing: scripts/install-deps.sh installs it";
+  expect_exact("/usr/bin/python3", {"-c", kPythonZipTree, src.string(), archive}, "");
+}
+
+// zip stores the bytes of UTF-8 names without the UTF-8 flag.
+TEST_F(OtherToolsTest, ZipProgram) {
+  if (!fs::exists("/usr/bin/zip")) GTEST_SKIP() << "/usr/bin/zip is missing: scripts/install-deps.sh installs it";
+  expect_exact("/usr/bin/zip", {"-r", "-q", archive, "."}, src.string());
+}
+
+// A Unicode path extra field names the entry when it belongs to the name it
+// stands beside (its CRC-32 is that name's); a stale one is passed over.
+TEST_F(WorkZipTest, UnicodePathExtraFieldNamesTheEntry) {
+  constexpr const char* kScript = R"(
+import struct, sys, zipfile, zlib
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for name, unicode, crc_of in zip(sys.argv[2::3], sys.argv[3::3], sys.argv[4::3]):
+        info = zipfile.ZipInfo(name)
+        u = unicode.encode()
+        info.extra = struct.pack('<HHBI', 0x7075, 5 + len(u), 1, zlib.crc32(crc_of.encode())) + u
+        z.writestr(info, unicode.encode())
+)";
+  if (!fs::exists("/usr/bin/python3"))
+    GTEST_SKIP() << "/usr/bin/python3 is missing: scripts/install-deps.sh installs it";
+  const std::string archive = path("ef.zip");
+  const std::string drawing = utf8("Чертёж.txt");
+  // The second extra field was made for another name: a stale one.
+  const std::vector<std::string> entries = {"legacy.txt", drawing,           "legacy.txt",
+                                            "stale.txt",  utf8("Старое.txt"), "other name"};
+  std::vector<std::string> args = {"-c", kScript, archive};
+  args.insert(args.end(), entries.begin(), entries.end());
+  const ordel_test::ProgramRun made =
+      ordel_test::run_program("/usr/bin/python3", args, ordel_test::RunOptions{{"PYTHONUTF8=1"}, false, ""});
+  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_EQ(zip->OpenArchive(archive.c_str()), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Чертёж.txt", "stale.txt"}));
+  const fs::path out = dir.path() / "out";
+  EXPECT_EQ(zip->ExtractEntry(0, out.c_str()), 1);
+  EXPECT_EQ(plat::read_file((out / drawing).string()), drawing);
+}
+
 TEST_F(WorkZipTest, AddFolderTreeSkipsLinksToFolders) {
   const fs::path src = dir.path() / "src";
   const fs::path outside = dir.path() / "outside";
@@ -404,6 +571,29 @@ TEST_F(WorkZipTest, AddFolderTreeSkipsLinksToFolders) {
   ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
   EXPECT_EQ(get((prefix + "sub\\b.txt").c_str()), "B");
   EXPECT_EQ(get((prefix + "alink.txt").c_str()), "A");
+}
+
+// Files on disk whose names Windows-1251 lacks go in under their own names,
+// each reported apart, and come back out as they were.
+TEST_F(WorkZipTest, DiskNamesWindows1251LacksStayApart) {
+  const fs::path src = dir.path() / "src";
+  fs::create_directories(src);
+  for (const char* name : {"\xC3\xBC.txt", "\xC3\xB6.txt", "a.txt"})  // "ü", "ö"
+    ASSERT_TRUE(plat::write_file_atomic((src / name).string(), name));
+  const std::string file = path("disk.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  ASSERT_EQ(zip->AddFolderTree(src.c_str()), 1);
+  ASSERT_EQ(zip->CloseArchive(), 1);
+
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  std::string prefix = fs::absolute(src).lexically_normal().relative_path().string() + "/";
+  std::replace(prefix.begin(), prefix.end(), '/', '\\');
+  const std::vector<std::string> got = names();
+  EXPECT_EQ(std::set<std::string>(got.begin(), got.end()),
+            (std::set<std::string>{prefix + "?.txt", prefix + "?~2.txt", prefix + "a.txt"}));
+  const fs::path out = dir.path() / "out";
+  for (std::uint16_t i = 0; i < zip->GetEntryCount(); ++i) EXPECT_EQ(zip->ExtractEntry(i, out.c_str()), 1);
+  EXPECT_EQ(tree_of(out / fs::absolute(src).relative_path()), tree_of(src));
 }
 
 TEST_F(WorkZipTest, ClosedArchiveAnswersWithNothing) {

@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "marklo_fixture.h"
 #include "platform/files/paths.h"
@@ -312,6 +318,290 @@ TEST_F(MarkloDocument, FailedSaveLeavesTheEarlierFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1) << "no temporary file left";
     ASSERT_EQ(doc->SaveTo(target.c_str()), 1);
     EXPECT_EQ(count(file(target), "<item>"), 2000);
+  }
+}
+
+// A FIFO to hand to a load. Should anything open it for reading, a writer
+// answers "LEAK" at once, so that a faulty read shows instead of hanging.
+class Fifo {
+ public:
+  explicit Fifo(std::string path) : path_(std::move(path)) {
+    EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    writer_ = std::thread([this] {
+      while (!done_) {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+          opened_ = true;
+          static_cast<void>(!::write(fd, "LEAK", 4));
+          ::close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+  }
+  ~Fifo() {
+    done_ = true;
+    writer_.join();
+  }
+  Fifo(const Fifo&) = delete;
+  Fifo& operator=(const Fifo&) = delete;
+  const std::string& path() const { return path_; }
+  bool opened() const { return opened_; }
+
+ private:
+  std::string path_;
+  std::atomic<bool> done_{false}, opened_{false};
+  std::thread writer_;
+};
+
+// Outside entities and DTDs are read only when resolveExternals is on, and
+// even then only from regular files.
+TEST_F(MarkloDocument, OutsideFilesAreReadOnlyWhenAsked) {
+  ASSERT_TRUE(plat::write_file_atomic(path("secret.txt"), "SECRET"));
+  ASSERT_TRUE(plat::write_file_atomic(path("outside.dtd"), "<!ELEMENT r (#PCDATA)><!ENTITY y SYSTEM 'secret.txt'>"));
+  const std::string doctype = "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY x SYSTEM '";
+  const struct {
+    const char* what;
+    std::string xml;
+    bool loads;  // without the outside parts
+  } cases[] = {
+      {"absolute name", doctype + path("secret.txt") + "'>]><r>&x;</r>", true},
+      {"relative name", doctype + "secret.txt'>]><r>&x;</r>", true},
+      {"file URL", doctype + "file://" + path("secret.txt") + "'>]><r>&x;</r>", true},
+      {"outside DTD", "<!DOCTYPE r SYSTEM 'outside.dtd'><r>&y;</r>", true},
+      // Only the part left unread declares y, and libxml2 holds that to be
+      // an error when the part was pulled in by a parameter entity.
+      {"parameter entity", "<!DOCTYPE r [<!ENTITY % p SYSTEM 'outside.dtd'>%p;]><r>&y;</r>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(plat::write_file_atomic(path("doc.xml"), c.xml));
+    Own<J7XmlDocument> doc = new_document();
+    EXPECT_EQ(doc->get_resolveExternals(), 0) << "off unless asked";
+    ASSERT_EQ(doc->load(bstr_variant(path("doc.xml"))), c.loads ? -1 : 0);
+    if (c.loads) {
+      Own<J7XmlNode> root(doc->GetRootNode());
+      EXPECT_EQ(text(root->get_text()), "");
+      EXPECT_EQ(text(doc->get_xml()).find("SECRET"), std::string::npos);
+      ASSERT_EQ(doc->SaveTo(path("saved.xml").c_str()), 1);
+      EXPECT_EQ(file(path("saved.xml")).find("SECRET"), std::string::npos);
+    } else {
+      Own<J7XmlParseError> error(doc->get_parseError());
+      EXPECT_EQ(text(error->get_reason()), "Entity 'y' not defined");
+    }
+
+    Own<J7XmlDocument> asked = new_document();
+    EXPECT_EQ(asked->put_resolveExternals(VARIANT_TRUE), 1);
+    ASSERT_EQ(asked->load(bstr_variant(path("doc.xml"))), -1);
+    Own<J7XmlNode> resolved(asked->GetRootNode());
+    EXPECT_EQ(text(resolved->get_text()), "SECRET") << "read when asked";
+  }
+  EXPECT_EQ(boxes(), 0u);
+
+  // Asked or not, a FIFO, a device or a folder is never read.
+  Fifo fifo(path("fifo"));
+  for (const std::string& name : {fifo.path(), std::string("/dev/zero"), folder_.str()}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(plat::write_file_atomic(path("doc.xml"), doctype + name + "'>]><r>&x;</r>"));
+    for (VARIANT_BOOL resolve : {VARIANT_FALSE, VARIANT_TRUE}) {
+      Own<J7XmlDocument> doc = new_document();
+      doc->put_resolveExternals(resolve);
+      doc->load(bstr_variant(path("doc.xml")));
+      EXPECT_EQ(text(doc->get_xml()).find("LEAK"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(fifo.opened());
+}
+
+// load reads regular files within the limit; anything else is refused as a
+// missing file is: 0, no box, and the parse error tells why.
+TEST_F(MarkloDocument, LoadReadsOnlyRegularFilesWithinTheLimit) {
+  Fifo fifo(path("fifo"));
+  const std::string large = path("large.xml");
+  {
+    std::FILE* f = std::fopen(large.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    std::filesystem::resize_file(large, marklo::kMaxDocumentBytes + 1);  // sparse: nothing written
+  }
+  const struct {
+    std::string name;
+    HRESULT code;
+    const char* reason;
+  } cases[] = {
+      {folder_.str(), marklo::XML_E_NOT_FILE, "Это не обычный файл."},
+      {"/dev/null", marklo::XML_E_NOT_FILE, "Это не обычный файл."},
+      {fifo.path(), marklo::XML_E_NOT_FILE, "Это не обычный файл."},
+      {large, marklo::XML_E_TOO_LARGE, "Файл слишком велик."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Own<J7XmlDocument> doc = parse("<before/>");
+    EXPECT_EQ(doc->load(bstr_variant(c.name)), 0);
+    EXPECT_EQ(doc->get_documentElement(), nullptr);
+    Own<J7XmlParseError> error(doc->get_parseError());
+    EXPECT_EQ(error->get_errorCode(), c.code);
+    EXPECT_EQ(text(error->get_reason()), c.reason);
+  }
+  EXPECT_FALSE(fifo.opened());
+  EXPECT_EQ(boxes(), 0u);
+}
+
+// Entity references stay references while externals are off; the text they
+// expand to is capped when it is taken (the text of a node, an XPath
+// selection), and the document itself stays usable.
+TEST_F(MarkloDocument, EntityExpansionIsCappedWhenTextIsTaken) {
+  const std::string a(100000, 'a');
+  auto refs = [](const char* ref, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += ref;
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::string xml;
+    std::size_t length;  // of the text of the root, or of its attribute v; 0: over the cap
+  } cases[] = {
+      {"references in the text", "<!DOCTYPE r [<!ENTITY a '" + a + "'>]><r>" + refs("&a;", 150) + "</r>", 0},
+      {"nested entities",
+       "<!DOCTYPE r [<!ENTITY a '" + std::string(10000, 'a') + "'><!ENTITY b '" + refs("&a;", 10) + "'>]><r>" +
+           refs("&b;", 150) + "</r>",
+       0},
+      {"references in an attribute", "<!DOCTYPE r [<!ENTITY a '" + a + "'>]><r v='" + refs("&a;", 150) + "'/>", 0},
+      {"within the cap", "<!DOCTYPE r [<!ENTITY a '" + a + "'>]><r>" + refs("&a;", 90) + "</r>", 9000000},
+  };
+  const std::string over = "J7Xml:\n\nError number 0x8004020c\nТекст с раскрытыми сущностями слишком велик.";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::headless_ui().reset_record();
+    Own<J7XmlDocument> doc = new_document();
+    EXPECT_EQ(doc->put_validateOnParse(VARIANT_FALSE), 1);  // the DTD declares no elements
+    EXPECT_EQ(doc->put_resolveExternals(VARIANT_FALSE), 1);
+    ASSERT_EQ(doc->loadXML(c.xml.c_str()), -1);
+    Own<J7XmlElement> root(doc->get_documentElement());
+    Own<J7XmlAttribute> v(root->getAttributeNode("v"));
+    BSTR got = v ? v->get_text() : root->get_text();
+    Own<J7XmlNodeList> selected(doc->selectNodes("/r"));
+    if (c.length != 0) {
+      ASSERT_NE(got, nullptr);
+      EXPECT_EQ(SysStringLen(got), c.length);
+      SysFreeString(got);
+      EXPECT_NE(selected, nullptr);
+      EXPECT_EQ(boxes(), 0u);
+      continue;
+    }
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(selected, nullptr);
+    EXPECT_EQ(boxes(), 2u);
+    EXPECT_EQ(last_box(), over);
+    const std::string body = c.xml.substr(c.xml.find("]>") + 2);
+    EXPECT_EQ(text(root->get_xml()).size(), body.size()) << "the document is still whole";
+  }
+}
+
+// An entity reference that a caller holds outlives its DTD (a later load,
+// the DOCTYPE removed) without reaching into it: it shows no children, and
+// its text is its entity's only while that exists.
+TEST_F(MarkloDocument, HeldEntityReferenceOutlivesItsDtd) {
+  for (const bool remove_doctype : {false, true}) {
+    SCOPED_TRACE(remove_doctype ? "DOCTYPE removed" : "second load");
+    Own<J7XmlDocument> doc = new_document();
+    EXPECT_EQ(doc->put_validateOnParse(VARIANT_FALSE), 1);
+    EXPECT_EQ(doc->put_resolveExternals(VARIANT_FALSE), 1);  // references stay references
+    ASSERT_EQ(doc->loadXML("<!DOCTYPE r [<!ENTITY e '<b>in</b>tail'>]><r>&e;</r>"), -1);
+    Own<J7XmlNode> root(doc->GetRootNode());
+    Own<J7XmlNode> ref(root->get_firstChild());
+    ASSERT_EQ(ref->get_nodeType(), marklo::NODE_ENTITY_REFERENCE);
+    EXPECT_EQ(text(ref->get_text()), "intail");
+    Own<J7XmlNodeList> before(ref->selectNodes("descendant::node()"));
+    EXPECT_EQ(before->get_length(), 0);
+
+    if (remove_doctype) {
+      Own<J7XmlNode> doctype(doc->get_firstChild());
+      ASSERT_EQ(doctype->get_nodeType(), marklo::NODE_DOCUMENT_TYPE);
+      EXPECT_EQ(doc->removeChild(doctype->iface()), 1);
+    } else {
+      ASSERT_EQ(doc->loadXML("<other/>"), -1);
+    }
+    Own<J7XmlNodeList> after(ref->selectNodes("descendant::node()"));
+    EXPECT_EQ(after->get_length(), 0);
+    EXPECT_EQ(text(ref->get_text()), "");
+    EXPECT_EQ(text(ref->get_xml()), "&e;");
+    Own<J7XmlNode> copy(ref->cloneNode(VARIANT_TRUE));
+    Own<J7XmlNodeList> copied(copy->selectNodes("descendant::node()"));
+    EXPECT_EQ(copied->get_length(), 0);
+  }
+  EXPECT_EQ(boxes(), 0u);
+}
+
+// Saving in a code page writes a character that it lacks as a reference in
+// text and attribute values only; anywhere else the save fails with the box
+// and the file that was there stays.
+TEST_F(MarkloDocument, SaveRefusesCharactersTheEncodingCannotWriteWhereTheyStand) {
+  const std::string u = "\xC3\xBC";  // "ü" in UTF-8: Windows-1251 lacks it
+  const struct {
+    const char* what;
+    std::string body;
+    const char* written;  // how the character is written, or null when the save fails
+  } cases[] = {
+      {"text", "<r>" + u + "</r>", "<r>&#252;</r>"},
+      {"attribute value", "<r a='" + u + "'/>", "<r a=\"&#252;\"/>"},
+      {"comment", "<r><!--" + u + "--></r>", nullptr},
+      {"CDATA section", "<r><![CDATA[" + u + "]]></r>", nullptr},
+      {"element name", "<r><" + u + "/></r>", nullptr},
+      {"attribute name", "<r " + u + "='1'/>", nullptr},
+      {"processing instruction", "<r><?p " + u + "?></r>", nullptr},
+  };
+  const std::string target = path("out.xml");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::headless_ui().reset_record();
+    ASSERT_TRUE(plat::write_file_atomic(path("in.xml"), "<?xml version='1.0' encoding='UTF-8'?>" + c.body));
+    Own<J7XmlDocument> doc = new_document();
+    ASSERT_EQ(doc->load(bstr_variant(path("in.xml"))), -1);
+    Own<J7XmlNode> declaration(doc->get_firstChild());
+    ASSERT_EQ(declaration->put_nodeValue(bstr_variant("version='1.0' encoding='windows-1251'")), 1);
+    ASSERT_TRUE(plat::write_file_atomic(target, "<old/>"));
+    if (c.written == nullptr) {
+      EXPECT_EQ(doc->SaveTo(target.c_str()), 0);
+      EXPECT_EQ(last_box(),
+                "J7Xml:\n\nError number 0x8004020d\nЗнак нельзя записать в кодировке документа там, где он стоит.");
+      EXPECT_EQ(file(target), "<old/>");
+      continue;
+    }
+    ASSERT_EQ(doc->SaveTo(target.c_str()), 1);
+    EXPECT_EQ(file(target), std::string("<?xml version='1.0' encoding='windows-1251'?>\n") + c.written + "\n");
+    Own<J7XmlDocument> again = new_document();
+    ASSERT_EQ(again->load(bstr_variant(target)), -1);
+    ASSERT_EQ(again->SaveTo(path("again.xml").c_str()), 1);
+    EXPECT_EQ(file(path("again.xml")), file(target));
+    EXPECT_EQ(boxes(), 0u);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 3) << "no temporary file left";
+}
+
+// Markup that would not read back as it stands is not written either.
+TEST_F(MarkloDocument, SaveRefusesMarkupThatWouldNotReadBack) {
+  const struct {
+    const char* what;
+    J7XmlDomNode* (*make)(J7XmlDocument&);
+  } cases[] = {
+      {"comment with two hyphens", [](J7XmlDocument& d) -> J7XmlDomNode* { return d.createComment("a--b"); }},
+      {"comment ending in a hyphen", [](J7XmlDocument& d) -> J7XmlDomNode* { return d.createComment("a-"); }},
+      {"instruction with its end inside",
+       [](J7XmlDocument& d) -> J7XmlDomNode* { return d.createProcessingInstruction("p", "a?>b"); }},
+  };
+  const std::string target = path("out.xml");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Own<J7XmlDocument> doc = parse("<r/>");
+    Own<J7XmlNode> root(doc->GetRootNode());
+    Own<J7XmlDomNode> node(c.make(*doc));
+    ASSERT_EQ(root->appendChild(node->iface()), 1);
+    ASSERT_TRUE(plat::write_file_atomic(target, "<old/>"));
+    EXPECT_EQ(doc->SaveTo(target.c_str()), 0);
+    EXPECT_EQ(last_box(), "J7Xml:\n\nError number 0x8004020e\nСохранённый документ не прочитался бы таким, как есть.");
+    EXPECT_EQ(file(target), "<old/>");
   }
 }
 

@@ -3,7 +3,12 @@
 // count and is released with Destroy(1).
 //
 // Texts are zero-terminated Windows-1251. Entry names use '\\' between folders
-// ('/' is accepted as well); a folder entry's name ends with '\\'. Indexes count
+// ('/' is accepted as well); a folder entry's name ends with '\\'. Names that
+// other tools stored are read as the ZIP format and common practice allow (a
+// Unicode path extra field, the UTF-8 flag, UTF-8 without the flag, else code
+// page 866); a character that Windows-1251 lacks is reported as '?', and such
+// a name gets "~2", "~3"... before its extension where it would report like
+// another entry. Extraction writes every name exactly as stored. Indexes count
 // the archive's live entries from 0 in directory order and close up after a
 // deletion; the current entry index 0xFFFF means none.
 //
@@ -56,8 +61,10 @@ class WorkZip {
   virtual int CloseArchive() = 0;
   // For entries written and read from now on; "" means none. 0 while an entry is open.
   virtual int SetPassword(const char* text) = 0;
-  // A file or folder on disk, named in the archive by its full path without the
-  // leading separator. 0 when it cannot be read or no entry can be added.
+  // A regular file or a folder on disk, named in the archive by its full path
+  // without the leading separator. A file is read whole at once, so what
+  // becomes of it later changes nothing. 0 when it cannot be read (or is no
+  // regular file) or no entry can be added.
   virtual int AddFile(const char* path) = 0;
   // Everything below the folder, the folder itself excluded; links to folders
   // are not followed. Always 1.

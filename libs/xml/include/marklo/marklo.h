@@ -84,6 +84,16 @@ constexpr HRESULT XML_E_BAD_NAME = static_cast<HRESULT>(0x80040206u);        // 
 constexpr HRESULT XML_E_NODE_TYPE = static_cast<HRESULT>(0x80040207u);       // not for this node type
 constexpr HRESULT XML_E_ATTR_IN_USE = static_cast<HRESULT>(0x80040208u);     // attribute of another element
 constexpr HRESULT XML_E_ENCODING = static_cast<HRESULT>(0x80040209u);        // unknown encoding
+constexpr HRESULT XML_E_NOT_FILE = static_cast<HRESULT>(0x8004020Au);        // not a regular file
+constexpr HRESULT XML_E_TOO_LARGE = static_cast<HRESULT>(0x8004020Bu);       // file over kMaxDocumentBytes
+constexpr HRESULT XML_E_EXPANSION = static_cast<HRESULT>(0x8004020Cu);       // entities expand past kMaxEntityText
+constexpr HRESULT XML_E_UNWRITABLE = static_cast<HRESULT>(0x8004020Du);      // no reference may stand for a character
+constexpr HRESULT XML_E_NOT_WELL_FORMED = static_cast<HRESULT>(0x8004020Eu); // saved, it would not read back as it is
+
+// load reads regular files of at most this many bytes.
+constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t{256} << 20;
+// What the entity references in one text may add to it, in bytes of UTF-8.
+constexpr std::uint64_t kMaxEntityText = 10'000'000;
 
 // DOM node type numbers, as get_nodeType gives them.
 enum DomNodeType : int {

@@ -7,6 +7,18 @@
 // may only be the first child of the document, and saving writes it once, in
 // the encoding it names (UTF-8 when it names none or there is none).
 // Whitespace-only text is dropped on load unless preserveWhiteSpace is on.
+// Outside entities and outside DTDs are not read unless resolveExternals is on
+// for the document (it is off when the document is made): their references
+// stay entity reference nodes, and a document whose DTD has outside parts is
+// then not validated. Even with it on, only regular files are read, never a
+// network resource, device, FIFO or folder. Internal entities expand.
+//
+// Saving writes the document in the encoding its declaration names. A
+// character that encoding lacks becomes a character reference in text and
+// attribute values; anywhere else (names, comments, CDATA sections,
+// processing instructions) the save fails with XML_E_UNWRITABLE, and markup
+// that would not read back as it stands (a comment holding "--") fails with
+// XML_E_NOT_WELL_FORMED; the file already there is left as it was.
 // Failures: as marklo/marklo.h says.
 #pragma once
 
@@ -27,7 +39,9 @@ class J7XmlDocumentBase : public J7XmlDomNode {
   virtual J7XmlNode* createNode(plat::Variant type, const char* name, const char* namespace_uri) = 0;
   virtual J7XmlNode* nodeFromID(const char* id) = 0;
   // source: a file name (VT_BSTR). -1 when loaded; 0 when not (get_parseError
-  // says why; no box) or on failure.
+  // says why; no box) or on failure. Only a regular file of at most
+  // marklo::kMaxDocumentBytes is read: a folder, device or FIFO is refused
+  // (XML_E_NOT_FILE in the parse error), a larger file too (XML_E_TOO_LARGE).
   virtual int load(plat::Variant source) = 0;
   virtual int get_readyState() = 0;  // loading is synchronous: always 4, completed
   virtual J7XmlParseError* get_parseError() = 0;

@@ -39,6 +39,8 @@ class J7XmlDomNode {
   virtual J7XmlOwnerDocument* get_ownerDocument() = 0;  // NULL for a document
   virtual J7XmlNode* cloneNode(VARIANT_BOOL deep) = 0;
   virtual BSTR get_nodeTypeString() = 0;
+  // Entity references count with their entities' text, which may add at most
+  // marklo::kMaxEntityText to one text: past that the call fails (XML_E_EXPANSION).
   virtual BSTR get_text() = 0;
   virtual int put_text(const char* text) = 0;
   virtual int get_specified() = 0;  // -1 or 0
@@ -49,7 +51,9 @@ class J7XmlDomNode {
   virtual int put_dataType(const char* type) = 0;
   virtual BSTR get_xml() = 0;
   virtual BSTR transformNode(J7XmlDomNode* stylesheet) = 0;
-  // XPath 1.0, with this node as the context node.
+  // XPath 1.0, with this node as the context node. Fails (XML_E_EXPANSION)
+  // when the entity references of the document would add more than
+  // marklo::kMaxEntityText to a text. An entity reference shows no children.
   virtual J7XmlNodeList* selectNodes(const char* expression) = 0;
   virtual J7XmlNode* selectSingleNode(const char* expression) = 0;
   virtual int get_parsed() = 0;  // -1 or 0
