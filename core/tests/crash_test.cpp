@@ -94,10 +94,12 @@ TEST(CrashTrace, ALoopingChainIsCutAtOneHundredFrames) {
   EXPECT_EQ(std::string(out).rfind(hex_line(code_address(5))), static_cast<std::size_t>(99 * 18));
 }
 
-// Faults for real: past the sanitizers' own checks, and through a pointer the
-// optimiser cannot see is null (it would plant a trap instead).
+// Faults for real, in every build: past the sanitizers' own checks, and as a
+// volatile store through an address the optimiser cannot see is null. A store
+// through a plain pointer it may drop, or replace by a trap of another signal.
 __attribute__((noinline, no_sanitize_address, no_sanitize_undefined)) void write_to_null() {
-  int* volatile target = nullptr;
+  volatile int* target = nullptr;
+  asm volatile("" : "+r"(target));
   *target = 1;
 }
 
