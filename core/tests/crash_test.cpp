@@ -105,6 +105,42 @@ __attribute__((noinline, no_sanitize_address, no_sanitize_undefined)) void write
 
 void abort_again(const char*) { std::abort(); }
 
+enum class Fault { none, null_write, abort, double_free };
+
+std::uintptr_t g_probe_return = 0;
+
+// Notes where it returns to, then faults as asked. Built without a frame
+// pointer, as the C library is, so the frame-pointer chain cannot pass it.
+__attribute__((noinline, optimize("omit-frame-pointer"), no_sanitize_address, no_sanitize_undefined)) void probe(
+    Fault fault) {
+  g_probe_return = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+  switch (fault) {
+    case Fault::none:
+      return;
+    case Fault::null_write: {
+      volatile int* target = nullptr;
+      asm volatile("" : "+r"(target));
+      *target = 1;
+      return;
+    }
+    case Fault::abort:
+      std::abort();
+    case Fault::double_free: {
+      void* volatile block = std::malloc(32);
+      std::free(block);
+      std::free(block);  // the C library's check aborts
+      return;
+    }
+  }
+}
+
+// The frame a trace must reach past the probe: one call site, so the probe
+// returns to the same place in the parent and in the child.
+__attribute__((noinline)) void call_probe(Fault fault) {
+  probe(fault);
+  asm volatile("");  // not a tail call: this frame stays on the stack
+}
+
 class CrashTest : public ::testing::Test {
  protected:
   void SetUp() override { test_env::use_state_folder(dir_); }
@@ -187,6 +223,37 @@ TEST_F(CrashTest, ACrashWhileTheFirstIsHandledTakesTheDefaultAction) {
   const std::string journal = plat::read_file(test_env::user_folder(dir_) + "j7w.jou").value_or("");
   EXPECT_TRUE(std::regex_search(journal, std::regex("^start\r\n\r\n[0-9A-F]{16}"))) << journal;
   EXPECT_EQ(journal_copy(dir_), "");
+}
+
+// Past frames without frame pointers, the C library's or our own, the trace
+// goes on to their callers.
+TEST_F(CrashTest, TheTracePassesFramesWithoutFramePointers) {
+  call_probe(Fault::none);
+  const std::string caller = hex_line(g_probe_return);
+  const struct {
+    const char* what;
+    Fault fault;
+  } cases[] = {
+      {"null write", Fault::null_write},
+      {"abort", Fault::abort},
+      {"double free", Fault::double_free},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.fault == Fault::double_free) continue;  // the sanitizer reports it before the C library
+#endif
+    test_env::TempFolder state("crash_nofp");
+    test_env::use_state_folder(state);
+    EXPECT_EXIT(
+        {
+          arm();
+          call_probe(c.fault);
+        },
+        ::testing::ExitedWithCode(1), "crash trace:\r\n[0-9A-F]{16}\r\n[0-9A-F]{16}");
+    const std::string journal = journal_copy(state);
+    EXPECT_NE(journal.find(caller), std::string::npos) << "no " << caller.substr(2) << " in\n" << journal;
+  }
 }
 
 }  // namespace
