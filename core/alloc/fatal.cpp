@@ -173,36 +173,52 @@ void plain_report(std::int32_t code) {
   journal(id_line());
 }
 
-void language_report(std::int32_t code) {
+// Appends the language text of an id to dst, cut to the room left; false when
+// the library has no such text.
+bool cat_text(char* dst, std::size_t cap, int id) {
+  char probe[2];
+  if (txt_lang_string(id, probe, sizeof probe) == 0) return false;
+  const std::size_t len = std::strlen(dst);
+  if (len + 1 < cap) txt_lang_string(id, dst + len, static_cast<int>(cap - len));
+  return true;
+}
+
+bool g_offer_scene = false;
+
+// Caption, body and text 4176 of the language report, and the scene's part when
+// a changed scene can be saved. False when the library lacks any of them: a
+// report with a text missing would be a box with holes in it.
+bool language_texts(std::int32_t code) {
+  g_caption[0] = g_body[0] = g_text4176[0] = '\0';
+  if (!txt_lang_loaded() || !cat_text(g_caption, sizeof g_caption, 5324)) return false;
   char number[16];
   std::snprintf(number, sizeof number, "%d", static_cast<int>(code));
   cat(g_caption, sizeof g_caption, number);
+  if (!cat_text(g_body, sizeof g_body, 5353) || !cat_text(g_body, sizeof g_body, 5354) ||
+      !cat_text(g_text4176, sizeof g_text4176, 4176))
+    return false;
 
-  g_body[0] = '\0';
-  int len = txt_lang_string(5353, g_body, kBodySize);
-  txt_lang_string(5354, g_body + len, kBodySize - len);
-  txt_lang_string(4176, g_text4176, kBodySize);
-
-  const bool offer_scene = scene_is_changed() && scene_writer_registered();
-  if (offer_scene) {
+  g_offer_scene = scene_is_changed() && scene_writer_registered();
+  if (g_offer_scene) {
     guarded(make_scene_path);
-    len = static_cast<int>(std::strlen(g_body));
-    txt_lang_string(5355, g_body + len, kBodySize - len);
+    if (!cat_text(g_body, sizeof g_body, 5355)) return false;
     cat(g_body, sizeof g_body, g_scene_path);
-    len = static_cast<int>(std::strlen(g_body));
-    txt_lang_string(5356, g_body + len, kBodySize - len);
+    if (!cat_text(g_body, sizeof g_body, 5356)) return false;
   }
+  return true;
+}
 
+void language_report() {
   set(g_box_text, sizeof g_box_text, g_body);
   finish_box_text();
-  const unsigned type = plat::MB_ICONERROR | plat::MB_TASKMODAL | (offer_scene ? plat::MB_YESNO : plat::MB_OK);
+  const unsigned type = plat::MB_ICONERROR | plat::MB_TASKMODAL | (g_offer_scene ? plat::MB_YESNO : plat::MB_OK);
   const int answer = show_box(g_caption, type);
   journal(g_caption);
   journal(g_body);
   journal(g_address_text);
   journal(id_line());
 
-  if (offer_scene && answer != plat::IDNO) {
+  if (g_offer_scene && answer != plat::IDNO) {
     guarded([] {
       if (views_release_streams) views_release_streams();
       if (scene_writer(g_scene_path) && recent_files_push) recent_files_push(g_scene_path, 0);
@@ -235,11 +251,13 @@ void sys_fatal_error(std::int32_t code, const void* address) {
     std::snprintf(g_address_text, sizeof g_address_text, "Address: %p", address);
 
     bool language = false;
-    guarded([&] { language = txt_lang_loaded() && txt_lang_string(5324, g_caption, kCaptionSize) > 0; });
-    if (language)
-      guarded([code] { language_report(code); });
-    else
+    guarded([&] { language = language_texts(code); });
+    if (language) {
+      guarded(language_report);
+    } else {
+      g_text4176[0] = '\0';
       plain_report(code);
+    }
 
     if (auto hook = hook_get<HookFatalErrorFn>(HOOK_FATAL_ERROR)) guarded([hook] { hook(g_stamp); });
   }
