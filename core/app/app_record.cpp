@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/alloc/alloc.h"
+#include "core/app/product.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 
@@ -15,9 +17,11 @@ UI_RECORD* ui_record = nullptr;
 
 namespace {
 
-void copy_field(char* field, const std::string& text) {
-  std::strncpy(field, text.c_str(), APP_PATH_SIZE - 1);
-  field[APP_PATH_SIZE - 1] = '\0';
+// A text into a fixed field, cut to fit.
+void copy_field(char* field, std::size_t size, std::string_view text) {
+  const std::size_t n = std::min(text.size(), size - 1);
+  std::memcpy(field, text.data(), n);
+  field[n] = '\0';
 }
 
 // The per-user folder as the program's texts hold it.
@@ -42,8 +46,8 @@ void app_records_alloc() {
     for (char* f : {a.start_folder, a.config_path, a.scene_folder, a.folder_5, a.export_folder, a.macro_folder,
                     a.folder_spare, a.temp_folder_a, a.insert_folder, a.constants_folder, a.print_folder,
                     a.print_file, a.proto_folder})
-      copy_field(f, start);
-    copy_field(a.user_folder, user_folder_cp1251());
+      copy_field(f, APP_PATH_SIZE, start);
+    copy_field(a.user_folder, APP_PATH_SIZE, user_folder_cp1251());
     a.sheet_width_mm = 297.0f;
     a.sheet_height_mm = 210.0f;
     a.thick_line_limit = 9;
@@ -57,6 +61,9 @@ void app_records_alloc() {
     ui_record->export_limit_x = 32000;
     ui_record->export_limit_y = 32000;
     ui_record->fpe_message_armed = 1;
+    char frame_class[260];
+    app_product_info(5, frame_class);
+    copy_field(ui_record->frame_class, sizeof ui_record->frame_class, frame_class);
   }
 }
 

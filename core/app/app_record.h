@@ -60,7 +60,7 @@ struct UI_RECORD {
   std::uint32_t custom_colors[16];  // the colour dialog's custom colours
   void* wait_cursor;
   void* main_window;
-  char frame_class[20];
+  char frame_class[20];          // the frame window's class: product kind 5
   char pending_command[UI_PENDING_SIZE];
   std::uint8_t pending_flag;
   std::int32_t last_menu_id;
@@ -74,7 +74,8 @@ extern APP_RECORD* app_record;
 extern UI_RECORD* ui_record;
 
 // Allocates both records zero-filled with their start values; the folders come
-// from the current directory, the user folder from the platform's per-user state folder.
+// from the current directory, the user folder from the platform's per-user state
+// folder, the frame class from the product information (the module answers first).
 void app_records_alloc();
 // Releases both records (the end of the run).
 void app_records_free();
