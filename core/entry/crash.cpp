@@ -8,7 +8,6 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -16,9 +15,7 @@
 #include <string>
 
 #include "core/alloc/alloc.h"
-#include "core/app/app_record.h"
 #include "core/msg/jou.h"
-#include "platform/text/codepage.h"
 
 namespace {
 
@@ -183,10 +180,9 @@ void crash_prepare() {
   dl_iterate_phdr(collect_code, &n);
   g_code_count.store(n, std::memory_order_release);
 
-  char path[APP_PATH_SIZE + sizeof jou_settings.file_name];
-  jou_path(path, sizeof path);
-  const std::string native = plat::cp1251_to_utf8(path);
-  const std::size_t len = std::min(native.size(), sizeof g_journal_path - 1);
+  // A path too long for the buffer is left out rather than cut to another file's name.
+  const std::string native = jou_native_path();
+  const std::size_t len = native.size() < sizeof g_journal_path ? native.size() : 0;
   std::memcpy(g_journal_path, native.data(), len);
   g_journal_path[len] = '\0';
 }

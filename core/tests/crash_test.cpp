@@ -157,7 +157,9 @@ class CrashTest : public ::testing::Test {
 
   // The journal copy that the fatal path left in a state folder, or "".
   static std::string journal_copy(const test_env::TempFolder& state) {
-    const std::string user = test_env::user_folder(state);
+    return journal_copy(test_env::user_folder(state));
+  }
+  static std::string journal_copy(const std::string& user) {
     static const std::regex kName(R"(FatalError\d\d_\d\d_\d{4}_\d\d_\d\d~j7w\.jou)");
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(user, ec))
@@ -253,6 +255,28 @@ TEST_F(CrashTest, TheTracePassesFramesWithoutFramePointers) {
         ::testing::ExitedWithCode(1), "crash trace:\r\n[0-9A-F]{16}\r\n[0-9A-F]{16}");
     const std::string journal = journal_copy(state);
     EXPECT_NE(journal.find(caller), std::string::npos) << "no " << caller.substr(2) << " in\n" << journal;
+  }
+}
+
+// The trace and the journal's copy reach the user folder the system names,
+// also when the program's Windows-1251 field cannot hold its name.
+TEST_F(CrashTest, AnyUserFolderGetsTheTraceAndTheCopy) {
+  for (const std::string& sub : {std::string("zust\xC3\xA4nde"), std::string(250, 'L')}) {  // UTF-8 "zustände"
+    SCOPED_TRACE(sub);
+    test_env::TempFolder state("crash_any");
+    const std::string folder = state.str() + sub + "/";
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    EXPECT_EXIT(
+        {
+          arm();
+          app_records_alloc();
+          crash_prepare();
+          write_to_null();
+        },
+        ::testing::ExitedWithCode(1), "crash trace:");
+    const std::string journal = journal_copy(folder + "Vorn/Ordel/");
+    EXPECT_TRUE(std::regex_search(journal, std::regex("^start\r\n\r\n[0-9A-F]{16}"))) << journal;
+    EXPECT_NE(journal.find("\r\nFatal internal error 1\r\n"), std::string::npos) << journal;
   }
 }
 
