@@ -227,6 +227,27 @@ TEST_F(CrashTest, ACrashWhileTheFirstIsHandledTakesTheDefaultAction) {
   EXPECT_EQ(journal_copy(dir_), "");
 }
 
+#if defined(__x86_64__)
+// A stack the unwinder cannot read: stack and frame pointer both point at
+// unmapped memory when the fault comes.
+__attribute__((noinline, no_sanitize_address, no_sanitize_undefined)) void fault_on_a_broken_stack() {
+  asm volatile("mov $0x1000, %%rsp\n\tmov $0x1000, %%rbp\n\tmovl $1, 0" ::: "memory");
+}
+
+// The unwinder faults inside the handler: the handler takes the frame-pointer
+// chain instead (here only the faulting address) and still ends in the fatal path.
+TEST_F(CrashTest, AnUnwinderThatFaultsGivesWayToTheChain) {
+  EXPECT_EXIT(
+      {
+        arm();
+        fault_on_a_broken_stack();
+      },
+      ::testing::ExitedWithCode(1), "crash trace:\r\n[0-9A-F]{16}\n");
+  const std::string journal = journal_copy(dir_);
+  EXPECT_EQ(journal.find("\r\nFatal internal error 1\r\n"), 25u) << journal;  // "start", then one frame
+}
+#endif
+
 // Past frames without frame pointers, the C library's or our own, the trace
 // goes on to their callers.
 TEST_F(CrashTest, TheTracePassesFramesWithoutFramePointers) {
