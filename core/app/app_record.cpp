@@ -101,6 +101,6 @@ std::vector<std::string> app_unfit_folders() {
   std::vector<std::string> unfit;
   if (!app_record) return unfit;
   for (const std::string* folder : {&g_user_folder, &g_start_folder})
-    if (!app_path_fits(*folder)) unfit.push_back(*folder);
+    if (!app_path_fits(*folder) && (unfit.empty() || unfit.back() != *folder)) unfit.push_back(*folder);
   return unfit;
 }

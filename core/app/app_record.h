@@ -96,5 +96,5 @@ const char* app_user_folder_native();
 // exactly: every character in the code page, at most 259 characters.
 bool app_path_fits(std::string_view utf8);
 // The folders the application record took from the system (the user folder,
-// the start folder) that do not fit, as the file system names them.
+// the start folder) that do not fit, as the file system names them, each once.
 std::vector<std::string> app_unfit_folders();
