@@ -1,5 +1,6 @@
-// VMalloc/VFree against the C library's malloc/free, the anchor, in the same run.
-// At debug level 0 the allocator should cost little more than the heap itself.
+// VMalloc/VFree against the C library's calloc/free, the anchor, in the same
+// run: the allocator's blocks are zero-filled, as calloc's are. At debug level 0
+// it should cost little more than the heap itself; malloc/free is shown beside.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -69,10 +70,9 @@ BENCHMARK(BM_calloc)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(BM_VMalloc_level0)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(BM_VMalloc_tracked)->Arg(16)->Arg(256)->Arg(4096);
 
-
 [[maybe_unused]] const bool kRatios[] = {
-    bench_ratio({"VMalloc at level 0 / malloc", "BM_VMalloc_level0", "BM_malloc", {"16", "256", "4096"}, 1.5}),
-    bench_ratio({"VMalloc at level 0 / calloc", "BM_VMalloc_level0", "BM_calloc", {"16", "256", "4096"}}),
+    bench_ratio({"VMalloc at level 0 / calloc", "BM_VMalloc_level0", "BM_calloc", {"16", "256", "4096"}, 1.2}),
+    bench_ratio({"VMalloc at level 0 / malloc", "BM_VMalloc_level0", "BM_malloc", {"16", "256", "4096"}}),
     bench_ratio({"VMalloc tracked (" + std::to_string(kLiveBlocks) + " live blocks) / malloc", "BM_VMalloc_tracked",
                  "BM_malloc", {"16", "256", "4096"}}),
 };

@@ -11,3 +11,8 @@ int app_run();
 
 // Shows the messages collected during start-up in one box and clears them.
 void app_show_collected_messages();
+
+// Tells of each folder of the application record whose name its Windows-1251
+// fields cannot hold (app_unfit_folders): on standard error with the exact name,
+// and in a warning box. The program's own files go to such a folder all the same.
+void app_report_unfit_folders();

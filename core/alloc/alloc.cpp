@@ -67,6 +67,24 @@ void release_table() {
 
 }  // namespace
 
+namespace {
+
+// Blocks up to 1 KiB come from the C library's per-thread cache, which its
+// calloc passes by, and are cleared here; larger ones from calloc, which need
+// not clear memory fresh from the system.
+constexpr std::size_t kClearedHere = 1024;
+
+inline void* zeroed_block(std::size_t size) {
+  if (size > kClearedHere) return std::calloc(1, size);
+  void* block = std::malloc(size);
+  // Hidden from the optimiser, which would fold malloc and memset back into calloc.
+  asm("" : "+r"(block));
+  if (block) std::memset(block, 0, size);
+  return block;
+}
+
+}  // namespace
+
 // Kept out of line and not foldable, so a breakpoint on it always hits.
 __attribute__((noinline)) void mem_debug_break() { asm volatile(""); }
 
@@ -77,7 +95,7 @@ void* VMalloc(std::int32_t size) {
     sys_fatal_error(2, nullptr);
   }
   add_wrap(g_stats.calls, 1);
-  void* block = size > 0 ? std::calloc(1, static_cast<std::size_t>(size)) : nullptr;
+  void* block = size > 0 ? zeroed_block(static_cast<std::size_t>(size)) : nullptr;
   if (!block) sys_fatal_error(3, nullptr);
   if (table_on()) {
     add_wrap(g_stats.bytes_live, size);

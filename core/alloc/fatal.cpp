@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kPathSize = 1024;
+constexpr int kNativeSize = 4096;   // the longest path the system takes
 constexpr int kBodySize = 1001;     // at most 1,000 characters
 constexpr int kCaptionSize = 101;   // at most 100 characters
 constexpr const char* kSceneExt = ".j7";     // file kind 1
@@ -35,11 +36,14 @@ int g_entries = 0;
 int g_keep_picture = 1;
 std::unique_ptr<plat::WindowCapture> g_picture;
 
+// Paths as the box shows them (Windows-1251), and as the files are named (UTF-8).
 char g_stamp[40];
-char g_jou_path[kPathSize];
 char g_copy_path[kPathSize];
 char g_picture_path[kPathSize];
 char g_scene_path[kPathSize];
+char g_jou_native[kNativeSize];
+char g_copy_native[kNativeSize];
+char g_picture_native[kNativeSize];
 char g_address_text[64];
 char g_caption[kCaptionSize];
 char g_body[kBodySize];
@@ -58,6 +62,11 @@ void cat(char* dst, std::size_t cap, std::string_view src) {
 void set(char* dst, std::size_t cap, std::string_view src) {
   dst[0] = '\0';
   cat(dst, cap, src);
+}
+
+// A path whole, or nothing when it does not fit: cut short it names another file.
+void set_path(char* dst, std::size_t cap, std::string_view src) {
+  set(dst, cap, src.size() < cap ? src : std::string_view());
 }
 
 // Nothing thrown by another subsystem may stop the path from ending the process.
@@ -97,41 +106,47 @@ void make_stamp() {
 }
 
 void make_paths() {
-  jou_path(g_jou_path, sizeof g_jou_path);
+  char name[sizeof g_stamp + 1 + sizeof jou_settings.file_name];
+  set(name, sizeof name, g_stamp);
+  cat(name, sizeof name, "~");
+  cat(name, sizeof name, jou_settings.file_name);
   set(g_copy_path, sizeof g_copy_path, app_user_folder());
-  cat(g_copy_path, sizeof g_copy_path, g_stamp);
-  cat(g_copy_path, sizeof g_copy_path, "~");
-  cat(g_copy_path, sizeof g_copy_path, jou_settings.file_name);
-  g_picture_path[0] = '\0';
+  cat(g_copy_path, sizeof g_copy_path, name);
+  g_picture_path[0] = g_jou_native[0] = g_copy_native[0] = g_picture_native[0] = '\0';
+  guarded([&name] {
+    set_path(g_jou_native, sizeof g_jou_native, jou_native_path());
+    set_path(g_copy_native, sizeof g_copy_native, app_user_folder_native() + plat::cp1251_to_utf8(name));
+  });
   if (g_keep_picture) {
     guarded([] {
       set(g_picture_path, sizeof g_picture_path, plat::path_without_extension(g_copy_path));
       cat(g_picture_path, sizeof g_picture_path, kPictureExt);
+      if (g_copy_native[0])
+        set_path(g_picture_native, sizeof g_picture_native,
+                 plat::path_without_extension(g_copy_native) + kPictureExt);
     });
   }
 }
 
 // Unsaved scenes go to the user folder under the stamp, keeping their name;
-// a scene without a name goes to the current folder.
-void make_scene_path() {
+// a scene without a name goes to the current folder. The scene writer and the
+// recent-file list take Windows-1251 paths: false when the path does not fit them.
+bool make_scene_path() {
   const char* scene = app_record ? app_record->scene_file : "";
   const std::string_view name = plat::path_file_name(scene);
+  std::string native;
   if (name.empty()) {
-    char cwd[kPathSize];
-    std::string folder = getcwd(cwd, sizeof cwd) ? plat::utf8_to_cp1251(cwd) : std::string(".");
-    set(g_scene_path, sizeof g_scene_path, plat::path_with_trailing_separator(folder));
-    cat(g_scene_path, sizeof g_scene_path, g_stamp);
-    cat(g_scene_path, sizeof g_scene_path, kSceneExt);
-    return;
+    char cwd[kNativeSize];
+    native = plat::path_with_trailing_separator(getcwd(cwd, sizeof cwd) ? cwd : ".") +
+             plat::cp1251_to_utf8(g_stamp) + kSceneExt;
+  } else {
+    std::string_view ext = plat::path_extension(name);
+    const std::string base = plat::path_without_extension(name);
+    if (ext.empty()) ext = kSceneExt;
+    native = app_user_folder_native() + plat::cp1251_to_utf8(std::string(g_stamp) + "~" + base + std::string(ext));
   }
-  std::string_view ext = plat::path_extension(name);
-  const std::string base = plat::path_without_extension(name);
-  if (ext.empty()) ext = kSceneExt;
-  set(g_scene_path, sizeof g_scene_path, app_user_folder());
-  cat(g_scene_path, sizeof g_scene_path, g_stamp);
-  cat(g_scene_path, sizeof g_scene_path, "~");
-  cat(g_scene_path, sizeof g_scene_path, base);
-  cat(g_scene_path, sizeof g_scene_path, ext);
+  set(g_scene_path, sizeof g_scene_path, plat::utf8_to_cp1251(native));
+  return app_path_fits(native);
 }
 
 // The box text after the body: address, identification, where the copies are.
@@ -173,36 +188,52 @@ void plain_report(std::int32_t code) {
   journal(id_line());
 }
 
-void language_report(std::int32_t code) {
+// Appends the language text of an id to dst, cut to the room left; false when
+// the library has no such text.
+bool cat_text(char* dst, std::size_t cap, int id) {
+  char probe[2];
+  if (txt_lang_string(id, probe, sizeof probe) == 0) return false;
+  const std::size_t len = std::strlen(dst);
+  if (len + 1 < cap) txt_lang_string(id, dst + len, static_cast<int>(cap - len));
+  return true;
+}
+
+bool g_offer_scene = false;
+
+// Caption, body and text 4176 of the language report, and the scene's part when
+// a changed scene can be saved. False when the library lacks any of them: a
+// report with a text missing would be a box with holes in it.
+bool language_texts(std::int32_t code) {
+  g_caption[0] = g_body[0] = g_text4176[0] = '\0';
+  if (!txt_lang_loaded() || !cat_text(g_caption, sizeof g_caption, 5324)) return false;
   char number[16];
   std::snprintf(number, sizeof number, "%d", static_cast<int>(code));
   cat(g_caption, sizeof g_caption, number);
+  if (!cat_text(g_body, sizeof g_body, 5353) || !cat_text(g_body, sizeof g_body, 5354) ||
+      !cat_text(g_text4176, sizeof g_text4176, 4176))
+    return false;
 
-  g_body[0] = '\0';
-  int len = txt_lang_string(5353, g_body, kBodySize);
-  txt_lang_string(5354, g_body + len, kBodySize - len);
-  txt_lang_string(4176, g_text4176, kBodySize);
-
-  const bool offer_scene = scene_is_changed() && scene_writer_registered();
-  if (offer_scene) {
-    guarded(make_scene_path);
-    len = static_cast<int>(std::strlen(g_body));
-    txt_lang_string(5355, g_body + len, kBodySize - len);
+  g_offer_scene = false;
+  if (scene_is_changed() && scene_writer_registered()) guarded([] { g_offer_scene = make_scene_path(); });
+  if (g_offer_scene) {
+    if (!cat_text(g_body, sizeof g_body, 5355)) return false;
     cat(g_body, sizeof g_body, g_scene_path);
-    len = static_cast<int>(std::strlen(g_body));
-    txt_lang_string(5356, g_body + len, kBodySize - len);
+    if (!cat_text(g_body, sizeof g_body, 5356)) return false;
   }
+  return true;
+}
 
+void language_report() {
   set(g_box_text, sizeof g_box_text, g_body);
   finish_box_text();
-  const unsigned type = plat::MB_ICONERROR | plat::MB_TASKMODAL | (offer_scene ? plat::MB_YESNO : plat::MB_OK);
+  const unsigned type = plat::MB_ICONERROR | plat::MB_TASKMODAL | (g_offer_scene ? plat::MB_YESNO : plat::MB_OK);
   const int answer = show_box(g_caption, type);
   journal(g_caption);
   journal(g_body);
   journal(g_address_text);
   journal(id_line());
 
-  if (offer_scene && answer != plat::IDNO) {
+  if (g_offer_scene && answer != plat::IDNO) {
     guarded([] {
       if (views_release_streams) views_release_streams();
       if (scene_writer(g_scene_path) && recent_files_push) recent_files_push(g_scene_path, 0);
@@ -235,22 +266,20 @@ void sys_fatal_error(std::int32_t code, const void* address) {
     std::snprintf(g_address_text, sizeof g_address_text, "Address: %p", address);
 
     bool language = false;
-    guarded([&] { language = txt_lang_loaded() && txt_lang_string(5324, g_caption, kCaptionSize) > 0; });
-    if (language)
-      guarded([code] { language_report(code); });
-    else
+    guarded([&] { language = language_texts(code); });
+    if (language) {
+      guarded(language_report);
+    } else {
+      g_text4176[0] = '\0';
       plain_report(code);
+    }
 
     if (auto hook = hook_get<HookFatalErrorFn>(HOOK_FATAL_ERROR)) guarded([hook] { hook(g_stamp); });
   }
 
-  if (g_copy_path[0]) {
-    guarded([] {
-      std::rename(plat::cp1251_to_utf8(g_jou_path).c_str(), plat::cp1251_to_utf8(g_copy_path).c_str());
-    });
-  }
-  if (g_keep_picture && g_picture) {
-    guarded([] { g_picture->save_jpeg(plat::cp1251_to_utf8(g_picture_path), 100); });
+  if (g_jou_native[0] && g_copy_native[0]) std::rename(g_jou_native, g_copy_native);
+  if (g_keep_picture && g_picture && g_picture_native[0]) {
+    guarded([] { g_picture->save_jpeg(g_picture_native, 100); });
   }
   _exit(1);
 }

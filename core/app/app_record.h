@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 constexpr int APP_PATH_SIZE = 260;  // a folder field: at most 259 characters and a NUL
 
@@ -60,7 +63,7 @@ struct UI_RECORD {
   std::uint32_t custom_colors[16];  // the colour dialog's custom colours
   void* wait_cursor;
   void* main_window;
-  char frame_class[20];
+  char frame_class[20];          // the frame window's class: product kind 5
   char pending_command[UI_PENDING_SIZE];
   std::uint8_t pending_flag;
   std::int32_t last_menu_id;
@@ -74,11 +77,24 @@ extern APP_RECORD* app_record;
 extern UI_RECORD* ui_record;
 
 // Allocates both records zero-filled with their start values; the folders come
-// from the current directory, the user folder from the platform's per-user state folder.
+// from the current directory, the user folder from the platform's per-user state
+// folder, the frame class from the product information (the module answers first).
 void app_records_alloc();
 // Releases both records (the end of the run).
 void app_records_free();
 
 // The user folder (ends with '/'), Windows-1251: the record's when it exists,
-// else the platform's per-user folder of the program. Never empty.
+// else the platform's per-user folder of the program. Never empty. For showing
+// and for Windows-1251 interfaces: it names the folder exactly only when the
+// folder fits (app_path_fits).
 const char* app_user_folder();
+// The same folder as the file system names it (UTF-8): what files the program
+// writes for itself are opened with, whatever characters or length it has.
+const char* app_user_folder_native();
+
+// Whether a path (UTF-8) fits the program's Windows-1251 texts and folder fields
+// exactly: every character in the code page, at most 259 characters.
+bool app_path_fits(std::string_view utf8);
+// The folders the application record took from the system (the user folder,
+// the start folder) that do not fit, as the file system names them, each once.
+std::vector<std::string> app_unfit_folders();

@@ -1,6 +1,8 @@
 #include "core/app/app_time.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "core/msg/txt.h"
 #include "platform/text/numfmt.h"
@@ -16,9 +18,12 @@ char* time_format_long_at(const char* prefix, char* out, std::time_t when) {
   txt_lang_string(4283, format, sizeof format);
   txt_lang_string(4136 + tm.tm_mon, month, sizeof month);
   txt_lang_string(4148 + tm.tm_wday, weekday, sizeof weekday);
-  const int used = std::snprintf(out, kOut, "%s", prefix ? prefix : "");
-  plat::c_snprintf(out + used, kOut - static_cast<std::size_t>(used), format, tm.tm_mday, month, tm.tm_year + 1900,
-                   weekday, tm.tm_hour, tm.tm_min);
+  // A prefix that fills the buffer leaves no room for the date.
+  const std::size_t used = std::min(prefix ? std::strlen(prefix) : 0, kOut - 1);
+  std::memcpy(out, prefix ? prefix : "", used);
+  out[used] = '\0';
+  plat::c_snprintf(out + used, kOut - used, format, tm.tm_mday, month, tm.tm_year + 1900, weekday, tm.tm_hour,
+                   tm.tm_min);
   return out;
 }
 

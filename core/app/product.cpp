@@ -6,6 +6,7 @@
 
 #include "core/app/hooks.h"
 #include "core/msg/txt.h"
+#include "core/text/textutil.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int app_product_info(int kind, char* out) {
     case 12:
     case 13: put(out, "CoreMain.mdb"); break;
     case 14: put(out, "0"); break;
-    case 17: put(out, "-1"); break;
+    case 17: text_format_number(-1.0, 0, 3, 1, 0, 0, out); break;
     case 20: put(out, "https://vorn.example/"); break;
     case 21: put(out, "support@vorn.example"); break;
     case 22: {

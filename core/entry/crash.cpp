@@ -1,12 +1,13 @@
 #include "core/entry/crash.h"
 
+#include <execinfo.h>
 #include <fcntl.h>
 #include <link.h>
+#include <setjmp.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -14,9 +15,7 @@
 #include <string>
 
 #include "core/alloc/alloc.h"
-#include "core/app/app_record.h"
 #include "core/msg/jou.h"
-#include "platform/text/codepage.h"
 
 namespace {
 
@@ -35,6 +34,14 @@ int g_probe[2] = {-1, -1};
 
 char g_journal_path[4096];
 std::atomic<int> g_once{1};
+
+// The unwinder: loaded at start-up (its first use loads a library, which
+// allocates), and left by a long jump should it fault on a damaged stack.
+constexpr int kUnwindFrames = CRASH_TRACE_FRAMES + 32;  // room for the handler's own frames
+void* g_unwound[kUnwindFrames];
+bool g_unwinder_ready = false;
+volatile sig_atomic_t g_unwinding = 0;
+sigjmp_buf g_unwind_escape;
 
 // Large enough for the fatal path's box, which runs on it too.
 alignas(16) char g_alt_stack[1 << 20];
@@ -88,6 +95,54 @@ void write_all(int fd, const char* data, std::size_t size) {
   }
 }
 
+// One trace line: CR LF and the address in 16 hex digits.
+void put_frame(char* out, int& len, std::uintptr_t address) {
+  out[len++] = '\r';
+  out[len++] = '\n';
+  put_hex16(out + len, address);
+  len += 16;
+}
+
+// backtrace() into g_unwound; no frames when the unwinder faulted.
+int unwind() {
+  if (sigsetjmp(g_unwind_escape, 1) != 0) {
+    g_unwinding = 0;
+    return 0;
+  }
+  g_unwinding = 1;
+  const int n = backtrace(g_unwound, kUnwindFrames);
+  g_unwinding = 0;
+  return n;
+}
+
+// The stack as the unwinder sees it, which passes frames without frame pointers
+// (the C library's), from the frame of the faulting instruction on. False when
+// the unwinder is not ready, faults, or never reaches that frame.
+bool unwound_trace(std::uintptr_t pc, char* out, int& len) {
+  if (!g_unwinder_ready) return false;
+  const int n = unwind();
+  int i = 0;
+  while (i < n && reinterpret_cast<std::uintptr_t>(g_unwound[i]) != pc) ++i;
+  if (i == n) return false;
+  for (int frames = 0; i < n && frames < CRASH_TRACE_FRAMES; ++i, ++frames) {
+    const auto address = reinterpret_cast<std::uintptr_t>(g_unwound[i]);
+    if (!in_code(address)) break;
+    put_frame(out, len, address);
+  }
+  return true;
+}
+
+// The frame-pointer chain: each frame's base holds the caller's frame pointer,
+// the return address lies above it.
+void frame_pointer_trace(std::uintptr_t pc, std::uintptr_t fp, char* out, int& len) {
+  std::uintptr_t link[2] = {fp, pc};
+  for (int i = 0; i < CRASH_TRACE_FRAMES; ++i) {
+    if (!in_code(link[1])) break;
+    put_frame(out, len, link[1]);
+    if (!read_link(link[0], link)) break;
+  }
+}
+
 void context_registers(const void* ucontext, std::uintptr_t* pc, std::uintptr_t* fp) {
   const auto* uc = static_cast<const ucontext_t*>(ucontext);
 #if defined(__x86_64__)
@@ -102,6 +157,7 @@ void context_registers(const void* ucontext, std::uintptr_t* pc, std::uintptr_t*
 }
 
 void on_signal(int sig, siginfo_t* info, void* ucontext) {
+  if (g_unwinding) siglongjmp(g_unwind_escape, 1);  // the unwinder faulted: the chain instead
   const int saved_errno = errno;
   crash_handle_once(info, ucontext);
   // Still here: a crash while the first is handled. The default action ends it.
@@ -117,16 +173,16 @@ void on_signal(int sig, siginfo_t* info, void* ucontext) {
 
 void crash_prepare() {
   if (g_probe[0] < 0 && pipe2(g_probe, O_CLOEXEC | O_NONBLOCK) != 0) g_probe[0] = g_probe[1] = -1;
+  if (!g_unwinder_ready) g_unwinder_ready = backtrace(g_unwound, 1) > 0;
 
   int n = 0;
   g_code_count.store(0, std::memory_order_release);
   dl_iterate_phdr(collect_code, &n);
   g_code_count.store(n, std::memory_order_release);
 
-  char path[APP_PATH_SIZE + sizeof jou_settings.file_name];
-  jou_path(path, sizeof path);
-  const std::string native = plat::cp1251_to_utf8(path);
-  const std::size_t len = std::min(native.size(), sizeof g_journal_path - 1);
+  // A path too long for the buffer is left out rather than cut to another file's name.
+  const std::string native = jou_native_path();
+  const std::size_t len = native.size() < sizeof g_journal_path ? native.size() : 0;
   std::memcpy(g_journal_path, native.data(), len);
   g_journal_path[len] = '\0';
 }
@@ -144,7 +200,8 @@ void crash_install() {
 
   struct sigaction sa = {};
   sa.sa_sigaction = on_signal;
-  sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  // Not deferred: a fault inside the handler must reach it, to leave the unwinder.
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&sa.sa_mask);
   for (int sig : kSignals) sigaction(sig, &sa, nullptr);
 }
@@ -152,17 +209,10 @@ void crash_install() {
 int crash_trace_frames(const void* ucontext, char* out) {
   out[0] = '\0';
   if (!ucontext) return 0;
-  std::uintptr_t link[2];  // the frame pointer saved at a frame's base, and the return address above it
-  context_registers(ucontext, &link[1], &link[0]);
+  std::uintptr_t pc = 0, fp = 0;
+  context_registers(ucontext, &pc, &fp);
   int len = 0;
-  for (int i = 0; i < CRASH_TRACE_FRAMES; ++i) {
-    if (!in_code(link[1])) break;
-    out[len++] = '\r';
-    out[len++] = '\n';
-    put_hex16(out + len, link[1]);
-    len += 16;
-    if (!read_link(link[0], link)) break;
-  }
+  if (!unwound_trace(pc, out, len)) frame_pointer_trace(pc, fp, out, len);
   out[len] = '\0';
   return len;
 }

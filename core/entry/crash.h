@@ -11,8 +11,9 @@ constexpr int CRASH_TRACE_FRAMES = 100;
 constexpr int CRASH_TRACE_SIZE = CRASH_TRACE_FRAMES * 18 + 2;
 
 // Collects what the handler needs and cannot safely get later: the loaded code
-// segments and the journal's path. crash_install does it; call it again after
-// loading libraries or changing the journal's settings.
+// segments, the journal's path, and the unwinder (loaded by a first use, which
+// allocates). crash_install does it; call it again after loading libraries or
+// changing the journal's settings.
 void crash_prepare();
 
 // Called once at program entry: crash_prepare, an alternate signal stack and
@@ -25,8 +26,10 @@ void crash_install();
 int crash_handle_once(siginfo_t* info, void* ucontext);
 
 // The trace of a signal context (a ucontext_t) into out (CRASH_TRACE_SIZE bytes):
-// the faulting address, then the return addresses of the frame-pointer chain, each
-// as CR LF and 16 upper-case hex digits. Stops at an unreadable link, at an address
-// outside the loaded code, or after 100 frames. Returns the length; a null context
-// gives the empty text.
+// the faulting address, then the return addresses of its callers, each as CR LF
+// and 16 upper-case hex digits. Called inside the handler of that context, the
+// unwinder gives the callers, frames without frame pointers included; otherwise
+// (another context, or an unwinder that fails) the frame-pointer chain does, up to
+// an unreadable link. Stops at an address outside the loaded code, or after 100
+// frames. Returns the length; a null context gives the empty text.
 int crash_trace_frames(const void* ucontext, char* out);

@@ -60,11 +60,15 @@ char* jou_path(char* out, int size) {
   return out;
 }
 
+std::string jou_native_path() {
+  return app_user_folder_native() + plat::cp1251_to_utf8(jou_settings.file_name);
+}
+
 int jou_append(const char* text, int append, int cont) {
   if (!jou_settings.on || g_reporting) return 0;
   char path[APP_PATH_SIZE + sizeof jou_settings.file_name];
   jou_path(path, sizeof path);
-  const std::string native = plat::cp1251_to_utf8(path);
+  const std::string native = jou_native_path();
 
   int fd;
   if (append && access(native.c_str(), F_OK) == 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The journal's settings (settings block 2018, 50 bytes when stored).
 struct JOU_SETTINGS {
@@ -24,5 +25,7 @@ void jou_settings_default();
 int jou_append(const char* text, int append, int cont);
 
 // The journal's full path (Windows-1251): user folder and journal file name.
-// Returns out.
+// Returns out. For showing: the file itself is jou_native_path().
 char* jou_path(char* out, int size);
+// The journal's full path as the file system names it (UTF-8).
+std::string jou_native_path();

@@ -80,6 +80,20 @@ TEST_F(AllocTest, BlocksAreZeroFilledAndReleasesCountOnlyOnceTrackingStarted) {
   EXPECT_FALSE(mem_reserve_held());
 }
 
+// A block that the heap hands out again after its last owner wrote all over it
+// still comes zero-filled, small (cleared by the allocator) or large (calloc's).
+TEST_F(AllocTest, ReusedBlocksComeZeroFilledToo) {
+  for (const std::int32_t size : {16, 1024, 1025, 4096, 200000}) {
+    SCOPED_TRACE(size);
+    for (int round = 0; round < 3; ++round) {
+      void* block = VMalloc(size);
+      ASSERT_TRUE(all_zero(block, static_cast<std::size_t>(size)));
+      std::memset(block, 0xAB, static_cast<std::size_t>(size));
+      VFree(block);
+    }
+  }
+}
+
 TEST_F(AllocTest, FreedSlotsAreReusedThroughTheChain) {
   start_tracking();
   void* a = VMalloc(10);

@@ -94,14 +94,52 @@ TEST(CrashTrace, ALoopingChainIsCutAtOneHundredFrames) {
   EXPECT_EQ(std::string(out).rfind(hex_line(code_address(5))), static_cast<std::size_t>(99 * 18));
 }
 
-// Faults for real: past the sanitizers' own checks, and through a pointer the
-// optimiser cannot see is null (it would plant a trap instead).
+// Faults for real, in every build: past the sanitizers' own checks, and as a
+// volatile store through an address the optimiser cannot see is null. A store
+// through a plain pointer it may drop, or replace by a trap of another signal.
 __attribute__((noinline, no_sanitize_address, no_sanitize_undefined)) void write_to_null() {
-  int* volatile target = nullptr;
+  volatile int* target = nullptr;
+  asm volatile("" : "+r"(target));
   *target = 1;
 }
 
 void abort_again(const char*) { std::abort(); }
+
+enum class Fault { none, null_write, abort, double_free };
+
+std::uintptr_t g_probe_return = 0;
+
+// Notes where it returns to, then faults as asked. Built without a frame
+// pointer, as the C library is, so the frame-pointer chain cannot pass it.
+__attribute__((noinline, optimize("omit-frame-pointer"), no_sanitize_address, no_sanitize_undefined)) void probe(
+    Fault fault) {
+  g_probe_return = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+  switch (fault) {
+    case Fault::none:
+      return;
+    case Fault::null_write: {
+      volatile int* target = nullptr;
+      asm volatile("" : "+r"(target));
+      *target = 1;
+      return;
+    }
+    case Fault::abort:
+      std::abort();
+    case Fault::double_free: {
+      void* volatile block = std::malloc(32);
+      std::free(block);
+      std::free(block);  // the C library's check aborts
+      return;
+    }
+  }
+}
+
+// The frame a trace must reach past the probe: one call site, so the probe
+// returns to the same place in the parent and in the child.
+__attribute__((noinline)) void call_probe(Fault fault) {
+  probe(fault);
+  asm volatile("");  // not a tail call: this frame stays on the stack
+}
 
 class CrashTest : public ::testing::Test {
  protected:
@@ -119,7 +157,9 @@ class CrashTest : public ::testing::Test {
 
   // The journal copy that the fatal path left in a state folder, or "".
   static std::string journal_copy(const test_env::TempFolder& state) {
-    const std::string user = test_env::user_folder(state);
+    return journal_copy(test_env::user_folder(state));
+  }
+  static std::string journal_copy(const std::string& user) {
     static const std::regex kName(R"(FatalError\d\d_\d\d_\d{4}_\d\d_\d\d~j7w\.jou)");
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(user, ec))
@@ -185,6 +225,80 @@ TEST_F(CrashTest, ACrashWhileTheFirstIsHandledTakesTheDefaultAction) {
   const std::string journal = plat::read_file(test_env::user_folder(dir_) + "j7w.jou").value_or("");
   EXPECT_TRUE(std::regex_search(journal, std::regex("^start\r\n\r\n[0-9A-F]{16}"))) << journal;
   EXPECT_EQ(journal_copy(dir_), "");
+}
+
+#if defined(__x86_64__)
+// A stack the unwinder cannot read: stack and frame pointer both point at
+// unmapped memory when the fault comes.
+__attribute__((noinline, no_sanitize_address, no_sanitize_undefined)) void fault_on_a_broken_stack() {
+  asm volatile("mov $0x1000, %%rsp\n\tmov $0x1000, %%rbp\n\tmovl $1, 0" ::: "memory");
+}
+
+// The unwinder faults inside the handler: the handler takes the frame-pointer
+// chain instead (here only the faulting address) and still ends in the fatal path.
+TEST_F(CrashTest, AnUnwinderThatFaultsGivesWayToTheChain) {
+  EXPECT_EXIT(
+      {
+        arm();
+        fault_on_a_broken_stack();
+      },
+      ::testing::ExitedWithCode(1), "crash trace:\r\n[0-9A-F]{16}\n");
+  const std::string journal = journal_copy(dir_);
+  EXPECT_EQ(journal.find("\r\nFatal internal error 1\r\n"), 25u) << journal;  // "start", then one frame
+}
+#endif
+
+// Past frames without frame pointers, the C library's or our own, the trace
+// goes on to their callers.
+TEST_F(CrashTest, TheTracePassesFramesWithoutFramePointers) {
+  call_probe(Fault::none);
+  const std::string caller = hex_line(g_probe_return);
+  const struct {
+    const char* what;
+    Fault fault;
+  } cases[] = {
+      {"null write", Fault::null_write},
+      {"abort", Fault::abort},
+      {"double free", Fault::double_free},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.fault == Fault::double_free) continue;  // the sanitizer reports it before the C library
+#endif
+    test_env::TempFolder state("crash_nofp");
+    test_env::use_state_folder(state);
+    EXPECT_EXIT(
+        {
+          arm();
+          call_probe(c.fault);
+        },
+        ::testing::ExitedWithCode(1), "crash trace:\r\n[0-9A-F]{16}\r\n[0-9A-F]{16}");
+    const std::string journal = journal_copy(state);
+    EXPECT_NE(journal.find(caller), std::string::npos) << "no " << caller.substr(2) << " in\n" << journal;
+  }
+}
+
+// The trace and the journal's copy reach the user folder the system names,
+// also when the program's Windows-1251 field cannot hold its name.
+TEST_F(CrashTest, AnyUserFolderGetsTheTraceAndTheCopy) {
+  for (const std::string& sub : {std::string("zust\xC3\xA4nde"), std::string(250, 'L')}) {  // UTF-8 "zustände"
+    SCOPED_TRACE(sub);
+    test_env::TempFolder state("crash_any");
+    const std::string folder = state.str() + sub + "/";
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    EXPECT_EXIT(
+        {
+          arm();
+          app_records_alloc();
+          crash_prepare();
+          write_to_null();
+        },
+        ::testing::ExitedWithCode(1), "crash trace:");
+    const std::string journal = journal_copy(folder + "Vorn/Ordel/");
+    EXPECT_TRUE(std::regex_search(journal, std::regex("^start\r\n\r\n[0-9A-F]{16}"))) << journal;
+    EXPECT_NE(journal.find("\r\nFatal internal error 1\r\n"), std::string::npos) << journal;
+  }
 }
 
 }  // namespace

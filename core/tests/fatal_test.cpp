@@ -258,6 +258,86 @@ TEST_F(FatalTest, TheLanguageReportOffersToSaveAChangedScene) {
   }
 }
 
+// Each text the language report needs, taken away in turn, gives the plain
+// report: never a box with a hole where a text should be.
+TEST_F(FatalTest, AMissingLanguageTextGivesThePlainReport) {
+  for (const char* without : {"", "5324", "5353", "5354", "4176", "5355", "5356"}) {
+    SCOPED_TRACE(std::string("without ") + without);
+    test_env::TempFolder dir("fatal_missing");
+    test_env::use_state_folder(dir);
+    g_dir = dir.str();
+    setenv("ORDEL_TEST_LANG_WITHOUT", without, 1);
+    EXPECT_EXIT(
+        {
+          arm();
+          ui_.can_capture = false;
+          if (!txt_lang_load(ORDEL_FATAL_TEST_LANG)) _exit(3);
+          app_records_alloc();
+          std::strcpy(app_record->title_line, "Ordel 6.0 test");
+          std::strcpy(app_record->scene_file, "kitchen.j7");
+          scene_changed = 1;
+          scene_writer = scene_writer_ok;
+          sys_fatal_error(9, reinterpret_cast<const void*>(0xbeef));
+        },
+        ::testing::ExitedWithCode(1), "");
+    unsetenv("ORDEL_TEST_LANG_WITHOUT");
+
+    const std::string user = test_env::user_folder(dir);
+    const std::string stamp = copy_stamp(user);
+    ASSERT_FALSE(stamp.empty());
+    const std::string copy = user + stamp + "~j7w.jou";
+    const Box b = box(1);
+    if (!*without) {  // the library is whole: the language report
+      EXPECT_EQ(b.caption, "Stopped 9");
+      EXPECT_EQ(read(g_dir + "saved.txt"), user + stamp + "~kitchen.j7");
+      continue;
+    }
+    EXPECT_EQ(b.caption, app_window_title());
+    EXPECT_EQ(b.type, plat::MB_OK | plat::MB_ICONERROR);
+    EXPECT_EQ(b.text, "Fatal internal error 9\n\nAddress: 0xbeef\n\nOrdel 6.0 test\n\n\n" + copy + "\n");
+    EXPECT_EQ(read(copy), "Fatal internal error 9\r\nAddress: 0xbeef\r\nOrdel 6.0 test\r\n");
+    EXPECT_EQ(read(g_dir + "saved.txt"), "<none>");
+  }
+}
+
+// A user folder whose name the program's Windows-1251 texts cannot hold still
+// gets the journal's copy and the picture. A changed scene is not offered: the
+// scene writer takes a Windows-1251 path, which would name another file.
+TEST_F(FatalTest, AnyUserFolderGetsTheCopies) {
+  ASSERT_TRUE(test_env::load_language());
+  for (const std::string& sub : {std::string("zust\xC3\xA4nde"), std::string(250, 'L')}) {  // UTF-8 "zustände"
+    for (const bool language : {false, true}) {
+      SCOPED_TRACE(sub + (language ? ", language report" : ", plain report"));
+      test_env::TempFolder dir("fatal_any");
+      g_dir = dir.str();
+      const std::string user = dir.str() + sub + "/Vorn/Ordel/";
+      setenv("XDG_STATE_HOME", (dir.str() + sub + "/").c_str(), 1);
+      EXPECT_EXIT(
+          {
+            arm();
+            if (language) test_env::load_language();
+            app_records_alloc();
+            std::strcpy(app_record->scene_file, "kitchen.j7");
+            scene_changed = 1;
+            scene_writer = scene_writer_ok;
+            jou_append("before", 1, 0);
+            sys_fatal_error(7, reinterpret_cast<const void*>(0x1234));
+          },
+          ::testing::ExitedWithCode(1), "");
+
+      const std::string stamp = copy_stamp(user);
+      ASSERT_FALSE(stamp.empty()) << "no journal copy in " << user;
+      EXPECT_EQ(read(user + stamp + "~j7w.jou").rfind("before\r\n", 0), 0u);
+      EXPECT_EQ(read(user + stamp + "~j7w.jpg"), "jpeg 100");
+      EXPECT_FALSE(plat::file_exists(user + "j7w.jou"));
+      const Box b = box(1);
+      EXPECT_EQ(b.type & plat::MB_TYPEMASK, plat::MB_OK);
+      EXPECT_NE(b.text.find(stamp + "~j7w.jou"), std::string::npos) << b.text;
+      EXPECT_EQ(read(g_dir + "saved.txt"), "<none>");
+    }
+  }
+}
+
 void fatal_again(const char*) { sys_fatal_error(8, nullptr); }
 
 TEST_F(FatalTest, ASecondEntryTakesThePlainReportAndStillMovesTheJournal) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/app/app_record.h"
 #include "core/tests/test_env.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/headless_boxes.h"
@@ -55,6 +56,28 @@ TEST_F(JournalTest, OffWritesNothing) {
   jou_settings.on = 0;
   EXPECT_EQ(jou_append("text", 1, 0), 0);
   EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+// The journal reaches the folder the system names, also when the program's
+// Windows-1251 field cannot hold that name: a character the code page lacks,
+// or a path longer than 259 characters.
+TEST_F(JournalTest, AnyUserFolderGetsItsJournal) {
+  for (const std::string& sub : {std::string("zust\xC3\xA4nde"), std::string(250, 'L')}) {  // UTF-8 "zustände"
+    SCOPED_TRACE(sub);
+    test_env::TempFolder state("jou_any");
+    const std::string folder = state.str() + sub + "/";
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    app_records_alloc();
+    EXPECT_EQ(jou_append("line", 0, 0), 1);
+    EXPECT_EQ(jou_append("more", 1, 0), 1);
+    app_records_free();
+    EXPECT_EQ(plat::read_file(folder + "Vorn/Ordel/j7w.jou").value_or("<none>"), "line\r\nmore\r\n");
+    EXPECT_EQ(plat::headless_ui().boxes().size(), 0u);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(state.path()))
+      files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);  // nothing written elsewhere
+  }
 }
 
 TEST_F(JournalTest, AJournalThatCannotBeOpenedWarnsOnceAndReturnsZero) {

@@ -33,6 +33,7 @@ TEST_F(ModuleInfoTest, TheModuleNamesTheProgramAndLeavesTheRestToTheCore) {
   EXPECT_EQ(std::string(app_window_title()), "Ordel");
   EXPECT_EQ(info(1), "6.4");
   EXPECT_EQ(info(19), " Мебель");
+  EXPECT_EQ(info(5), "J7W");
   EXPECT_EQ(info(12), "CoreMain.mdb");  // not the module's to answer yet
   EXPECT_EQ(info(9), "Repvex.DLL");
   char out[260];
@@ -45,6 +46,7 @@ TEST_F(ModuleInfoTest, TheModuleNamesTheProgramAndLeavesTheRestToTheCore) {
 
 TEST_F(ModuleInfoTest, TitleLineOfTheFurnitureProgram) {
   app_records_alloc();
+  EXPECT_STREQ(ui_record->frame_class, "J7W");
   app_init_help();
   EXPECT_EQ(std::string(app_record->title_line),
             std::string(txt_load(4000)) + "\"Ordel  Мебель\" версия 6.4.270  16 февраля 2010 г.");

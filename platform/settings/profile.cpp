@@ -12,22 +12,54 @@
 namespace plat {
 namespace {
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// A file's text as stored: Windows-1251, or UTF-8 when it begins with a
+// byte-order mark. Lines are parsed as stored; names and values cross to and
+// from Windows-1251 here, so that lines nobody changes keep their bytes.
+struct Stored {
+  std::string text;  // without the mark
+  bool utf8 = false;
+
+  // A stored name or value in Windows-1251; characters it lacks become `missing`.
+  std::string cp1251(std::string_view stored, char missing) const {
+    return utf8 ? utf8_to_cp1251(stored, missing) : std::string(stored);
+  }
+  std::string store(std::string_view cp1251) const { return utf8 ? cp1251_to_utf8(cp1251) : std::string(cp1251); }
+  // A stored name equal to a Windows-1251 one without regard to case; a
+  // character the code page lacks equals nothing.
+  bool same_name(std::string_view stored, std::string_view name) const {
+    return cp1251_equal_nocase(utf8 ? std::string_view(cp1251(stored, '\0')) : stored, name);
+  }
+};
+
+std::optional<Stored> read_stored(const std::string& file) {
+  std::optional<std::string> content = read_file(path_to_native(file));
+  if (!content) return std::nullopt;
+  Stored stored{std::move(*content), false};
+  if (std::string_view(stored.text).starts_with(kUtf8Mark)) {
+    stored.text.erase(0, kUtf8Mark.size());
+    stored.utf8 = true;
+  }
+  return stored;
+}
+
 struct Line {
   std::string_view text;  // without its line ending
-  std::string_view end;   // "\r\n", "\n", or empty on a last line without one
+  std::string_view end;   // "\r\n", "\n", "\r", or empty on a last line without one
 };
 
 std::vector<Line> split_lines(std::string_view content) {
   std::vector<Line> lines;
   while (!content.empty()) {
-    const std::size_t lf = content.find('\n');
-    if (lf == std::string_view::npos) {
+    const std::size_t cut = content.find_first_of("\r\n");
+    if (cut == std::string_view::npos) {
       lines.push_back({content, {}});
       break;
     }
-    const std::size_t cut = lf > 0 && content[lf - 1] == '\r' ? lf - 1 : lf;
-    lines.push_back({content.substr(0, cut), content.substr(cut, lf + 1 - cut)});
-    content.remove_prefix(lf + 1);
+    const std::size_t next = content.compare(cut, 2, "\r\n") == 0 ? cut + 2 : cut + 1;
+    lines.push_back({content.substr(0, cut), content.substr(cut, next - cut)});
+    content.remove_prefix(next);
   }
   return lines;
 }
@@ -68,10 +100,10 @@ struct Range {
   std::size_t header, first, last;
 };
 
-std::optional<Range> find_section(const std::vector<Line>& lines, std::string_view name) {
+std::optional<Range> find_section(const Stored& file, const std::vector<Line>& lines, std::string_view name) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto found = section_name(lines[i].text);
-    if (!found || !cp1251_equal_nocase(*found, name)) continue;
+    if (!found || !file.same_name(*found, name)) continue;
     std::size_t last = i + 1;
     while (last < lines.size() && !section_name(lines[last].text)) ++last;
     return Range{i, i + 1, last};
@@ -82,26 +114,28 @@ std::optional<Range> find_section(const std::vector<Line>& lines, std::string_vi
 // The value of a key; nothing when the file, section or key is missing.
 std::optional<std::string> lookup(const std::string& file, const char* section, const char* key) {
   if (!section || !key) return std::nullopt;
-  const std::optional<std::string> content = read_file(path_to_native(file));
-  if (!content) return std::nullopt;
-  const std::vector<Line> lines = split_lines(*content);
-  const std::optional<Range> range = find_section(lines, trim(section));
+  const std::optional<Stored> stored = read_stored(file);
+  if (!stored) return std::nullopt;
+  const std::vector<Line> lines = split_lines(stored->text);
+  const std::optional<Range> range = find_section(*stored, lines, trim(section));
   if (!range) return std::nullopt;
   for (std::size_t i = range->first; i < range->last; ++i) {
     const auto entry = entry_of(lines[i].text);
-    if (!entry || !cp1251_equal_nocase(entry->key, trim(key))) continue;
+    if (!entry || !stored->same_name(entry->key, trim(key))) continue;
     std::string_view value = entry->value;
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    return std::string(value);
+    return stored->cp1251(value, '?');
   }
   return std::nullopt;
 }
 
-// Adds a name to a list unless one equal to it without regard to case is there.
-void add_unique(std::vector<std::string>& names, std::string_view name) {
+// Adds a stored name to a list (in Windows-1251) unless one equal to it without
+// regard to case is there.
+void add_unique(const Stored& file, std::vector<std::string>& names, std::string_view stored_name) {
+  const std::string name = file.cp1251(stored_name, '?');
   for (const std::string& known : names)
     if (cp1251_equal_nocase(known, name)) return;
-  names.emplace_back(name);
+  names.push_back(name);
 }
 
 bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -144,13 +178,12 @@ bool profile_write_string(const std::string& file, const char* section, const ch
     return false;
   if (value && has_line_break(value)) return false;
 
-  const std::string path = path_to_native(file);
-  std::optional<std::string> content = read_file(path);
-  if (!content) {
+  std::optional<Stored> stored = read_stored(file);
+  if (!stored) {
     if (errno != ENOENT) return false;
-    content.emplace();
+    stored.emplace();
   }
-  std::vector<Line> lines = split_lines(*content);
+  std::vector<Line> lines = split_lines(stored->text);
   std::string_view newline = "\r\n";
   for (const Line& line : lines)
     if (!line.end.empty()) {
@@ -164,24 +197,25 @@ bool profile_write_string(const std::string& file, const char* section, const ch
   };
 
   // Texts that new or rewritten lines view; they outlive the join below.
-  const std::string header = "[" + std::string(section_text) + "]";
-  const std::string entry = std::string(key_text) + "=" + (value ? value : "");
+  const std::string header = stored->store("[" + std::string(section_text) + "]");
+  const std::string entry = stored->store(std::string(key_text) + "=" + (value ? value : ""));
+  const std::string stored_value = value ? stored->store(value) : std::string();
   std::string rewritten;
 
-  std::optional<Range> range = find_section(lines, section_text);
+  std::optional<Range> range = find_section(*stored, lines, section_text);
   if (!key) {
     if (!range) return true;
     while (range) {
       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(range->header),
                   lines.begin() + static_cast<std::ptrdiff_t>(range->last));
-      range = find_section(lines, section_text);
+      range = find_section(*stored, lines, section_text);
     }
   } else if (!value) {
     if (!range) return true;
     bool found = false;
     for (std::size_t i = range->last; i-- > range->first;) {
       const auto e = entry_of(lines[i].text);
-      if (!e || !cp1251_equal_nocase(e->key, key_text)) continue;
+      if (!e || !stored->same_name(e->key, key_text)) continue;
       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
       found = true;
     }
@@ -197,38 +231,38 @@ bool profile_write_string(const std::string& file, const char* section, const ch
       const auto e = entry_of(lines[i].text);
       if (!e) continue;
       after = i;
-      if (cp1251_equal_nocase(e->key, key_text)) found = e;
+      if (stored->same_name(e->key, key_text)) found = e;
     }
     if (!found) {
       insert_line(after + 1, entry);
     } else {
-      if (found->value == value) return true;
-      rewritten = std::string(found->key) + "=" + value;
+      if (found->value == stored_value) return true;
+      rewritten = std::string(found->key) + "=" + stored_value;
       lines[after].text = rewritten;
     }
   }
-  std::string out;
+  std::string out(stored->utf8 ? kUtf8Mark : std::string_view());
   for (const Line& line : lines) (out += line.text) += line.end;
-  return write_file_atomic(path, out);
+  return write_file_atomic(path_to_native(file), out);
 }
 
 std::vector<std::string> profile_sections(const std::string& file) {
   std::vector<std::string> names;
-  const std::optional<std::string> content = read_file(path_to_native(file));
-  if (!content) return names;
-  for (const Line& line : split_lines(*content))
-    if (const auto name = section_name(line.text)) add_unique(names, *name);
+  const std::optional<Stored> stored = read_stored(file);
+  if (!stored) return names;
+  for (const Line& line : split_lines(stored->text))
+    if (const auto name = section_name(line.text)) add_unique(*stored, names, *name);
   return names;
 }
 
 std::vector<std::string> profile_keys(const std::string& file, const char* section) {
   std::vector<std::string> names;
-  const std::optional<std::string> content = read_file(path_to_native(file));
-  if (!content || !section) return names;
-  const std::vector<Line> lines = split_lines(*content);
-  if (const std::optional<Range> range = find_section(lines, trim(section)))
+  const std::optional<Stored> stored = read_stored(file);
+  if (!stored || !section) return names;
+  const std::vector<Line> lines = split_lines(stored->text);
+  if (const std::optional<Range> range = find_section(*stored, lines, trim(section)))
     for (std::size_t i = range->first; i < range->last; ++i)
-      if (const auto entry = entry_of(lines[i].text)) add_unique(names, entry->key);
+      if (const auto entry = entry_of(lines[i].text)) add_unique(*stored, names, entry->key);
   return names;
 }
 

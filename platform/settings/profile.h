@@ -1,13 +1,16 @@
 // Profile (ini) files: "[section]" lines and "key=value" lines below them.
-// Contents are Windows-1251 bytes, read and written as they are; the file's path
-// is UTF-8 and may use '\' as separator.
+// Contents are Windows-1251 bytes, read and written as they are; a file that
+// begins with a UTF-8 byte-order mark is UTF-8, its names and values converted
+// (a character Windows-1251 lacks reads as '?', and matches no name), and stays
+// UTF-8 with its mark when rewritten. The file's path is UTF-8 and may use '\' as
+// separator.
 //
 // Section and key names are matched without regard to case (Windows-1251 letters
 // included); blanks around names and values are ignored, and a value wrapped in
 // double quotes is read without them. Lines beginning with ';' or '#', blank
 // lines and lines that are neither section nor entry are kept on rewrite, as
-// are the order of the lines and each line's own ending (CR LF or LF; new files
-// and lines get the file's first line ending, CR LF when it has none).
+// are the order of the lines and each line's own ending (CR LF, LF or CR; new
+// files and lines get the file's first line ending, CR LF when it has none).
 // When a section or key appears twice, the first one counts.
 // The file is read on every call.
 #pragma once

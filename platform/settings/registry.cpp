@@ -50,14 +50,19 @@ Node& root_node(Tree& tree, RegRoot root) { return tree.roots[static_cast<int>(r
 
 bool is_key_name_byte(unsigned char c) { return c >= 0x20 && c != 0x7F && c != 0x98 && c != '\\'; }
 
-// A key path's names; false when one is not a valid key name.
+// Windows' limits. Each key is written with its whole path, so without them a
+// small hand-made file could grow without bound on its next rewrite.
+constexpr std::size_t kMaxKeyName = 255;
+constexpr std::size_t kMaxDepth = 512;
+
+// A key path's names; false when one is not a valid key name or the path is too deep.
 bool split_path(std::string_view path, std::vector<std::string_view>& names) {
   names.clear();
   if (path.empty()) return true;
   for (;;) {
     const std::size_t cut = path.find('\\');
     const std::string_view name = path.substr(0, cut);
-    if (name.empty()) return false;
+    if (name.empty() || name.size() > kMaxKeyName || names.size() == kMaxDepth) return false;
     for (char c : name)
       if (!is_key_name_byte(static_cast<unsigned char>(c))) return false;
     names.push_back(name);

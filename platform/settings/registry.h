@@ -4,17 +4,18 @@
 //
 // Key paths are split at '\'; the empty path is the root itself. Names are
 // compared without regard to case (Windows-1251 letters included) and keep the
-// case they were first created with. A key name may not be empty, contain '\',
-// control characters or the unassigned byte 0x98. A key's default value has the
-// empty name.
+// case they were first created with. A key name may not be empty, be longer than
+// 255 characters, contain '\', control characters or the unassigned byte 0x98;
+// a path may not be deeper than 512 keys. A key's default value has the empty name.
 //
 // Subkeys and values are listed in order of creation.
 //
 // Every change re-reads the file under an exclusive lock on "<file>.lock" beside
 // it, applies itself and replaces the file atomically, so concurrent writers
 // never lose each other's changes. Reads re-read the file when it has changed.
-// Lines of the file that cannot be understood are skipped; hand-made comments in
-// it are not kept when a program rewrites it.
+// Lines of the file that cannot be understood are skipped, and so are the
+// sections of keys whose paths break the rules above; hand-made comments in it
+// are not kept when a program rewrites it.
 #pragma once
 
 #include <cstdint>

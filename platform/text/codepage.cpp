@@ -8,12 +8,14 @@ namespace {
 
 using HighHalf = std::array<char16_t, 128>;
 
-// Unicode of bytes 0x80..0xFF; 0xFFFD where the code page has no character.
+// Unicode of bytes 0x80..0xFF. Windows-1251 leaves 0x98 unassigned; it stands
+// for the control character U+0098, as in Windows' own conversion, so that
+// every byte survives a round trip.
 constexpr HighHalf kCp1251 = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
     0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
     0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
@@ -120,47 +122,42 @@ char32_t case_code_point(const ByteTable& table, char32_t cp) {
 }
 constexpr ByteTable k866To1251 = cross_table(kCp866, kCp1251);
 
-// Decodes one UTF-8 sequence at text[i]; advances i. Malformed input gives
-// U+FFFD and consumes one byte.
+// What next_utf8 gives for a malformed sequence: no code point.
+constexpr char32_t kMalformed = 0x110000;
+
+// Decodes one UTF-8 sequence at text[i] and advances i past it. A malformed
+// sequence gives kMalformed once for its longest beginning that could still have
+// been completed (Unicode's "maximal subpart"): a lead byte and the continuation
+// bytes it allows; a byte that begins no sequence is one by itself.
 char32_t next_utf8(std::string_view text, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
+  const auto b0 = static_cast<unsigned char>(text[i++]);
+  if (b0 < 0x80) return b0;
   int extra;
   char32_t cp;
-  if ((b0 & 0xE0) == 0xC0) {
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range: no overlong form, surrogate or value past U+10FFFF
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
     extra = 1;
     cp = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
     extra = 2;
     cp = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
     extra = 3;
     cp = b0 & 0x07;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
   } else {
-    ++i;
-    return 0xFFFD;
+    return kMalformed;
   }
-  if (i + extra >= text.size()) {  // truncated sequence
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
+  for (int k = 0; k < extra; ++k, low = 0x80, high = 0xBF) {
+    if (i == text.size()) return kMalformed;
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < low || b > high) return kMalformed;
     cp = (cp << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
     ++i;
-    return 0xFFFD;
   }
-  i += extra + 1;
   return cp;
 }
 
@@ -216,7 +213,7 @@ std::u16string single_to_utf16(const HighHalf& high, std::string_view text) {
 }
 
 char single_byte(const HighHalf& high, char32_t cp, char replacement) {
-  const int b = byte_of(high, cp);
+  const int b = cp == kMalformed ? -1 : byte_of(high, cp);
   return b < 0 ? replacement : static_cast<char>(b);
 }
 
@@ -269,7 +266,10 @@ std::string utf16_to_cp866(std::u16string_view text, char replacement) {
 std::u16string utf8_to_utf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) append_utf16(out, next_utf8(text, i));
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t cp = next_utf8(text, i);
+    append_utf16(out, cp == kMalformed ? 0xFFFD : cp);
+  }
   return out;
 }
 
@@ -288,7 +288,10 @@ unsigned char cp1251_to_upper(unsigned char c) { return k1251Upper[c]; }
 char32_t cp1251_lower_code_point(char32_t cp) { return case_code_point(k1251Lower, cp); }
 char32_t cp1251_upper_code_point(char32_t cp) { return case_code_point(k1251Upper, cp); }
 
-char32_t utf8_next(std::string_view text, std::size_t& i) { return next_utf8(text, i); }
+char32_t utf8_next(std::string_view text, std::size_t& i) {
+  const char32_t cp = next_utf8(text, i);
+  return cp == kMalformed ? 0xFFFD : cp;
+}
 void utf8_append(std::string& out, char32_t cp) { append_utf8(out, cp); }
 
 bool cp1251_equal_nocase(std::string_view a, std::string_view b) {

@@ -32,6 +32,7 @@ std::string read(const fs::path& path) {
 struct Case {
   std::vector<std::string> args;
   std::vector<std::string> without;
+  std::vector<std::string> env;  // "NAME=value", {{root}} not yet replaced
   std::string answers;
   int exit = 0;
 };
@@ -67,6 +68,7 @@ Case read_case(const fs::path& folder) {
     const std::string value = colon == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', colon + 1) == std::string::npos ? line.size() : line.find_first_not_of(' ', colon + 1));
     if (key == "args") c.args = split_words(value);
     else if (key == "without") c.without = split_words(value);
+    else if (key == "env") c.env.push_back(value);
     else if (key == "answers") c.answers = value;
     else if (key == "exit") c.exit = std::stoi(value);
     else ADD_FAILURE() << folder << ": unknown setting " << key;
@@ -179,6 +181,12 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
                  "XDG_CACHE_HOME=" + root.str() + "cache",
                  "QT_QPA_PLATFORM=offscreen"};
   if (!c.answers.empty()) options.env.push_back("ORDEL_UI_ANSWERS=" + c.answers);
+  for (std::string entry : c.env) {
+    for (std::size_t at; (at = entry.find("{{root}}")) != std::string::npos;) entry.replace(at, 8, root.str());
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(options.env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    options.env.push_back(entry);
+  }
   const ordel_test::ProgramRun run = ordel_test::run_program(bin + "Ordel", c.args, options);
 
   const std::map<std::string, std::string> names = {{"bin", bin}, {"root", root.str()}};

@@ -154,6 +154,27 @@ TEST_F(ProfileTest, ReadingValues) {
   EXPECT_EQ(plat::profile_keys(f, "S").size(), 11u);  // FIRST repeats first
 }
 
+// Files from other editors: a UTF-8 byte-order mark, lines ended by CR alone.
+TEST_F(ProfileTest, Utf8WithAMarkAndCrLineEnds) {
+  const std::string f = file();
+  // [Настройки] Ширина=600, then a comment with a character Windows-1251 lacks.
+  put("\xEF\xBB\xBF[Настройки]\nШирина=600\n; 中\nИмя=Ёлка 中\n");
+  const char* section = "\xED\xE0\xf1\xf2\xf0\xee\xe9\xea\xe8";  // настройки
+  EXPECT_EQ(plat::profile_get_int(f, section, "\xD8\xE8\xF0\xE8\xED\xE0", 0), 600);
+  EXPECT_EQ(plat::profile_string(f, section, "\xC8\xEC\xFF", ""), "\xA8\xEB\xEA\xE0 ?");
+  EXPECT_EQ(plat::profile_sections(f), std::vector<std::string>{"\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8"});
+  ASSERT_TRUE(plat::profile_write_string(f, section, "\xD8\xE8\xF0\xE8\xED\xE0", "\xEC\xE0\xEB\xEE"));  // мало
+  ASSERT_TRUE(plat::profile_write_string(f, "New", "k", "\xB8"));  // ё
+  EXPECT_EQ(text(), "\xEF\xBB\xBF[Настройки]\nШирина=мало\n; 中\nИмя=Ёлка 中\n\n[New]\nk=ё\n");
+
+  put("[Main]\rWidth=600\r\r[Other]\rx=1\r");
+  EXPECT_EQ(plat::profile_get_int(f, "Main", "Width", 0), 600);
+  EXPECT_EQ(plat::profile_get_int(f, "Other", "x", 0), 1);
+  EXPECT_EQ(plat::profile_keys(f, "Main"), std::vector<std::string>{"Width"});
+  ASSERT_TRUE(plat::profile_write_string(f, "Main", "Height", "400"));
+  EXPECT_EQ(text(), "[Main]\rWidth=600\rHeight=400\r\r[Other]\rx=1\r");
+}
+
 TEST_F(ProfileTest, MissingFileAndSmallBuffers) {
   const std::string f = (dir_ / "none.ini").string();
   char buf[8] = "xxxxxxx";

@@ -138,6 +138,32 @@ TEST_F(RegistryTest, MissingKeysValuesAndBadPaths) {
   EXPECT_EQ(plat::Registry(file()).read_dword(RegRoot::classes_root, "", "x", 0), 5u);
 }
 
+// A key name of at most 255 characters, a path at most 512 keys deep. A file
+// made by hand that breaks them has those sections skipped, so that its next
+// rewrite, which writes each key with its whole path, stays small.
+TEST_F(RegistryTest, KeyNamesAndPathsHaveLimits) {
+  plat::Registry reg(file());
+  const std::string longest(255, 'k');
+  EXPECT_EQ(reg.create_key(kUser, "Software\\" + longest), RegStatus::ok);
+  EXPECT_EQ(reg.create_key(kUser, "Software\\" + longest + "k"), RegStatus::bad_name);
+  std::string deepest = "d";
+  for (int i = 1; i < 512; ++i) deepest += "\\d";
+  EXPECT_EQ(reg.write_dword(kUser, deepest, "x", 7), RegStatus::ok);
+  EXPECT_EQ(plat::Registry(file()).read_dword(kUser, deepest, "x", 0), 7u);
+  EXPECT_EQ(reg.create_key(kUser, deepest + "\\d"), RegStatus::bad_name);
+  EXPECT_EQ(reg.query(kUser, deepest + "\\d", "x"), RegStatus::bad_name);
+
+  std::string deep = "[HKEY_CURRENT_USER";
+  for (int i = 0; i < 2000; ++i) deep += "\\a";
+  ASSERT_TRUE(plat::write_file_atomic(file(), deep + "]\n\"x\"=dword:00000001\n"
+                                      "[HKEY_CURRENT_USER\\" + std::string(256, 'n') + "]\n\"x\"=dword:00000001\n"
+                                      "[HKEY_CURRENT_USER\\Software]\n\"y\"=dword:00000002\n"));
+  plat::Registry hand(file());
+  EXPECT_EQ(hand.subkeys(kUser, ""), std::vector<std::string>{"Software"});
+  EXPECT_EQ(hand.write_dword(kUser, "Software", "z", 3), RegStatus::ok);
+  EXPECT_LT(fs::file_size(file()), 200u);
+}
+
 TEST_F(RegistryTest, DeleteKeyTakesItsSubkeysAndOrderIsCreation) {
   plat::Registry reg(file());
   ASSERT_EQ(reg.write_dword(kUser, "A\\B\\C\\D", "deep", 1), RegStatus::ok);

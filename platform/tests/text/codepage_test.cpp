@@ -4,12 +4,13 @@
 
 namespace {
 
+// Every byte, the unassigned 0x98 too (it travels as U+0098).
 TEST(Codepage, Cp1251RoundTripsThroughUtf8AndUtf16) {
   std::string all;
-  for (int c = 1; c < 256; ++c)
-    if (c != 0x98) all += static_cast<char>(c);
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
   EXPECT_EQ(plat::utf8_to_cp1251(plat::cp1251_to_utf8(all)), all);
   EXPECT_EQ(plat::utf16_to_cp1251(plat::cp1251_to_utf16(all)), all);
+  EXPECT_EQ(plat::cp1251_to_utf8("\x98"), "\xC2\x98");
 }
 
 TEST(Codepage, KnownLetters) {
@@ -17,7 +18,7 @@ TEST(Codepage, KnownLetters) {
   EXPECT_EQ(plat::cp866_to_utf8("\x80\xAF\xE0\xF1"), "Апрё");
   EXPECT_EQ(plat::utf8_to_cp866("Щука"), "\x99\xE3\xAA\xA0");
   EXPECT_EQ(plat::cp1251_code_point(0xB9), U'№');
-  EXPECT_EQ(plat::cp1251_code_point(0x98), 0xFFFDu);
+  EXPECT_EQ(plat::cp1251_code_point(0x98), 0x98u);
 }
 
 TEST(Codepage, BetweenCyrillicCodePages) {
@@ -39,10 +40,29 @@ TEST(Codepage, BetweenCyrillicCodePages) {
 TEST(Codepage, UnmappableAndMalformedInput) {
   EXPECT_EQ(plat::utf8_to_cp1251("a中b"), "a?b");
   EXPECT_EQ(plat::utf8_to_cp1251("a中b", '_'), "a_b");
-  // Truncated, overlong and surrogate encodings each count as one bad character per byte.
-  EXPECT_EQ(plat::utf8_to_cp1251("x\xD0"), "x?");
-  EXPECT_EQ(plat::utf8_to_cp1251("\xC0\x80"), "??");
-  EXPECT_EQ(plat::utf8_to_cp1251("\xED\xA0\x80"), "???");
+  // One bad character per malformed sequence: a lead byte with the continuation
+  // bytes it allows, up to the first it does not; a byte that leads nothing alone.
+  const struct {
+    const char* utf8;
+    const char* cp1251;
+  } malformed[] = {
+      {"x\xD0", "x?"},                  // cut short by the end
+      {"\xE2\x82", "?"},                 // two bytes of a three-byte sequence
+      {"\xE2\x82z\xE2\x82\xAC", "?z\x88"},  // cut short by a letter; then a whole euro sign
+      {"\xF0\x9F\x98", "?"},             // three of four
+      {"\xF0\x9F\x98\xF0\x9F\x98", "??"},  // two such, side by side
+      {"\xC0\x80", "??"},                // C0 leads nothing (overlong); a stray continuation
+      {"\xE0\x80\x80", "???"},           // overlong: E0 needs A0..BF next
+      {"\xED\xA0\x80", "???"},           // a surrogate: ED needs 80..9F next
+      {"\xF4\x90\x80\x80", "????"},      // past U+10FFFF
+      {"\xF5\x80\xFF" "a", "???a"},          // bytes that lead nothing
+  };
+  for (const auto& m : malformed) {
+    SCOPED_TRACE(m.utf8);
+    EXPECT_EQ(plat::utf8_to_cp1251(m.utf8), m.cp1251);
+  }
+  EXPECT_EQ(plat::utf8_to_utf16("\xF0\x9F\x98!"), u"\xFFFD!");
+  EXPECT_EQ(plat::utf8_to_cp866("\xD0\xB0\xD0"), "\xA0?");
   EXPECT_EQ(plat::utf8_to_utf16("\xF0\x9F\x98\x80"), std::u16string(u"\U0001F600"));
   EXPECT_EQ(plat::utf16_to_utf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
   EXPECT_EQ(plat::utf16_to_utf8(u"\U0001F600ё"), "\xF0\x9F\x98\x80ё");
@@ -63,11 +83,13 @@ TEST(Codepage, LetterCaseOfBytesAndCodePoints) {
   EXPECT_EQ(plat::cp1251_lower_code_point(U'Ä'), U'Ä');  // not in the code page
   EXPECT_EQ(plat::cp1251_upper_code_point(U'ӑ'), U'ӑ');  // Cyrillic block, not in the code page
 
-  std::string s = "\xD0\xAF\xFF";  // Я, then a stray byte
+  std::string s = "\xD0\xAF\xFF\xE2\x82";  // Я, a stray byte, a sequence cut short
   std::size_t i = 0;
   EXPECT_EQ(plat::utf8_next(s, i), U'Я');
   EXPECT_EQ(plat::utf8_next(s, i), 0xFFFDu);
   EXPECT_EQ(i, 3u);
+  EXPECT_EQ(plat::utf8_next(s, i), 0xFFFDu);  // one for the whole malformed sequence
+  EXPECT_EQ(i, 5u);
   std::string out;
   plat::utf8_append(out, U'ё');
   EXPECT_EQ(out, "ё");
