@@ -65,10 +65,6 @@ void release_table() {
   g_free_head = 0;
 }
 
-}  // namespace
-
-namespace {
-
 // Blocks up to 1 KiB come from the C library's per-thread cache, which its
 // calloc passes by, and are cleared here; larger ones from calloc, which need
 // not clear memory fresh from the system.
