@@ -24,6 +24,7 @@
 #include "platform/libraries/dynlib.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
+#include "testing/headless_boxes.h"
 
 namespace marklo_test {
 
@@ -63,17 +64,12 @@ inline plat::Variant bstr_variant(const std::string& cp1251) {
 // fault point armed.
 class MarkloTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(library().loaded()) << library().error();
-    plat::headless_ui().set_echo_to_stderr(false);
-    plat::headless_ui().reset_record();
-  }
+  void SetUp() override { ASSERT_TRUE(library().loaded()) << library().error(); }
   void TearDown() override { plat::fault_clear(); }
-  static std::size_t boxes() { return plat::headless_ui().boxes().size(); }
-  static std::string last_box() {
-    const auto& shown = plat::headless_ui().boxes();
-    return shown.empty() ? std::string() : shown.back().text;
-  }
+  std::size_t boxes() const { return boxes_.count(); }
+  std::string last_box() const { return boxes_.last_text(); }
+
+  ordel_test::HeadlessBoxes boxes_;
 
   // A document loaded from a text, with its document element.
   Own<J7XmlDocument> parse(const char* xml) {
