@@ -20,7 +20,7 @@ enum class ResumeAction { go, step_into, step_over, step_out, abort };
 struct StopInfo {
   StopReason reason;
   int line;              // from 0
-  std::string function;  // empty at the global level
+  std::string function;  // "global" for the global code
   std::string error;     // the error's text for an error stop
 };
 

@@ -71,6 +71,10 @@ std::string text_of(const JsDebugger::Value& v) {
 
 JsDebugger::JsDebugger(JScriptEngine& engine) : engine_(engine), ctx_(engine.ctx()) {
   duk_debugger_attach(ctx_, read_cb, write_cb, peek_cb, nullptr, nullptr, nullptr, detached_cb, this);
+  // Attaching pauses the engine; it goes on at once, and stops only where asked.
+  send(request(kCmdResume));
+  unanswered_ = 1;
+  duk_debugger_cooperate(ctx_);
 }
 
 JsDebugger::~JsDebugger() { detach(); }
@@ -265,7 +269,8 @@ void JsDebugger::handle_notify(const std::vector<Value>& m) {
   switch (m[1].i) {
     case kCmdStatus:
       // NFY 1 <state> <file> <function> <line> <pc>
-      if (m.size() >= 6 && m[2].i == 1 && !paused_) {
+      // A pause outside any function is the one that attaching makes.
+      if (m.size() >= 6 && m[2].i == 1 && !paused_ && m[3].kind == Value::string) {
         paused_ = true;
         StopInfo stop;
         stop.line = static_cast<int>(m[5].i) - 1;

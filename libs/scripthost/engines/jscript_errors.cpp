@@ -53,7 +53,8 @@ char open_bracket(std::string_view s) {
       stack.push_back(c);
     } else if (c == ')' || c == ']' || c == '}') {
       const char want = c == ')' ? '(' : c == ']' ? '[' : '{';
-      if (stack.empty() || stack.back() != want) return 0;  // a stray closer: no simple answer
+      if (stack.empty()) return 0;  // a stray closer: no simple answer
+      if (stack.back() != want) return stack.back();  // what was expected here
       stack.pop_back();
     }
   }

@@ -8,7 +8,8 @@
 //
 // How its functions fail: the writer returns false with errno set (nothing is
 // left half-written: the file is replaced through a temporary one); the reader
-// returns why it refused the file and never throws.
+// returns why it refused the file. Neither throws, except from the fault points
+// "scrimo.project.write" and "scrimo.project.read" that a test armed.
 #pragma once
 
 #include <cstdint>
