@@ -193,7 +193,7 @@ std::optional<JsDebugger::Value> JsDebugger::read_value(Clock::time_point deadli
   }
   const auto ib = read_byte(deadline);
   if (!ib) return std::nullopt;
-  Value v{Value::other};
+  Value v;
   std::string raw;
   auto big_endian = [&](std::size_t n) -> std::optional<std::uint64_t> {
     if (!read_bytes(n, raw, deadline)) return std::nullopt;

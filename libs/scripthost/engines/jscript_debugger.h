@@ -41,7 +41,8 @@ class JsDebugger final : public ScriptDebugger {
 
   // One value of the protocol, as the client reads it.
   struct Value {
-    enum Kind { eom, request, reply, error, notify, integer, string, number, undefined, null, boolean, other } kind;
+    enum Kind { eom, request, reply, error, notify, integer, string, number, undefined, null, boolean, other };
+    Kind kind = other;
     std::int64_t i = 0;
     double d = 0;
     std::string s;

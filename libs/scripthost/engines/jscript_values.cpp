@@ -18,6 +18,7 @@ namespace {
 #define KEY_ARRAY DUK_HIDDEN_SYMBOL("arr")   // handle of an array holder
 #define KEY_TARGET DUK_HIDDEN_SYMBOL("tgt")  // a member function's target
 #define KEY_ID DUK_HIDDEN_SYMBOL("id")       // a member function's dispatch id
+#define KEY_METHODS DUK_HIDDEN_SYMBOL("mth") // the target's method functions met so far, by name
 #define KEY_HANDLER "dispatchHandler"        // in the heap stash
 #define KEY_OBJECTS "scriptObjects"          // in the heap stash
 
@@ -335,11 +336,39 @@ bool find_member(duk_context* ctx, plat::IDispatch* object, duk_idx_t key_idx, p
   return SUCCEEDED(plat::dispatch_id_of(object, name, &id, lcid_of(ctx)));
 }
 
+// A method's function is made once per object and name: a loop calling it
+// asks the object for the name only the first time.
+bool cached_method(duk_context* ctx) {
+  if (!duk_get_prop_string(ctx, 0, KEY_METHODS)) {
+    duk_pop(ctx);
+    return false;
+  }
+  duk_dup(ctx, 1);
+  if (duk_get_prop(ctx, -2)) return true;  // [ ... methods fn ]
+  duk_pop_2(ctx);
+  return false;
+}
+
+duk_ret_t remember_method(duk_context* ctx) {
+  if (!duk_get_prop_string(ctx, 0, KEY_METHODS)) {
+    duk_pop(ctx);
+    duk_push_object(ctx);
+    duk_dup_top(ctx);
+    duk_put_prop_string(ctx, 0, KEY_METHODS);
+  }
+  duk_dup(ctx, 1);
+  duk_dup(ctx, -3);
+  duk_put_prop(ctx, -3);
+  duk_pop(ctx);
+  return 1;  // the function, still on top
+}
+
 // Proxy traps: (target, key, receiver) and (target, key, value, receiver).
 duk_ret_t trap_get(duk_context* ctx) {
   if (!duk_is_string(ctx, 1) || duk_is_symbol(ctx, 1)) return 0;
   plat::IDispatch* object = dispatch_at(ctx, 0);
   if (object == nullptr) return 0;
+  if (cached_method(ctx)) return 1;
   plat::DISPID id;
   if (!find_member(ctx, object, 1, id)) {
     const char* key = duk_get_string(ctx, 1);
@@ -350,7 +379,9 @@ duk_ret_t trap_get(duk_context* ctx) {
     return 0;
   }
   switch (member_kind(object, id)) {
-    case Kind::method: push_member_function(ctx, call_member, DUK_VARARGS, 0, id); return 1;
+    case Kind::method:
+      push_member_function(ctx, call_member, DUK_VARARGS, 0, id);
+      return remember_method(ctx);
     case Kind::property: invoke_and_push(ctx, object, id, plat::DISPATCH_PROPERTYGET, 0, 0); return 1;
     case Kind::unknown: break;
   }
@@ -364,7 +395,7 @@ duk_ret_t trap_get(duk_context* ctx) {
   if (hr == DISP_E_BADPARAMCOUNT || hr == DISP_E_PARAMNOTOPTIONAL || hr == DISP_E_MEMBERNOTFOUND) {
     plat::excepinfo_clear(&excep);
     push_member_function(ctx, call_member, DUK_VARARGS, 0, id);
-    return 1;
+    return remember_method(ctx);
   }
   if (FAILED(hr)) throw_dispatch_failure(ctx, hr, excep);
   push_variant(ctx, value);

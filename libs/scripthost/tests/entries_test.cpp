@@ -92,7 +92,8 @@ TEST_F(Entries, EachScriptErrorShowsOneBoxWithItsZeroBasedLine) {
 }
 
 TEST_F(Entries, ScriptFilesRunThroughTheFileExports) {
-  const std::string path = file("s.js", std::string("function twice(v) { return v + v; }\0garbage(", 46));
+  static const char kText[] = "function twice(v) { return v + v; }\0garbage(";
+  const std::string path = file("s.js", std::string(kText, sizeof kText - 1));
   const auto talk_js = export_of<DoTalkFileProc>("DoTalkJs");
   Variant r;
   EXPECT_EQ(talk_js(path.c_str(), "twice", "ab", &r), 1);  // the text ends at the NUL

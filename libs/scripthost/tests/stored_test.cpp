@@ -11,6 +11,9 @@ namespace {
 using namespace scrimo_test;
 using plat::Variant;
 
+// A text imported from a file is stored with one trailing NUL.
+const std::string kQuoted("function Hi() { return 'quoted'; }\0", 35);
+
 class Stored : public LibraryTest {
  protected:
   void SetUp() override {
@@ -21,7 +24,7 @@ class Stored : public LibraryTest {
         {"Calc", "JScript", 0, "Sum", "2,3", "function Sum(a, b) { return Number(a) + Number(b); }\n"
                                              "function Show(t) { Display(t); }\n"
                                              "function Fail(a) { return a.b.c; }"},
-        {"O'Hara", "JScript", 0, "Hi", "", std::string("function Hi() { return 'quoted'; }\0", 35)},
+        {"O'Hara", "JScript", 0, "Hi", "", kQuoted},
         {"Init", "JScript", 1, "Sum", "", "Display('global ran'); function Sum() { return 1; }"},
         {"Args", "JScript", 0, "Five", "",
          "function Five(a, b, c, d, e) { return [a, b, c, d, e].join('|'); }\n"
