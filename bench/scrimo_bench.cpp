@@ -124,7 +124,7 @@ void BM_JScriptLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(result.integer());
   }
 }
-BENCHMARK(BM_JScriptLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JScriptLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_LuaLoop(benchmark::State& state) {
   lua_State* L = luaL_newstate();
@@ -139,7 +139,7 @@ void BM_LuaLoop(benchmark::State& state) {
   }
   lua_close(L);
 }
-BENCHMARK(BM_LuaLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 constexpr const char* kJsSmall = "function add(a, b) { return Number(a) + Number(b); }";
 constexpr const char* kLuaSmall = "function add(a, b) return tonumber(a) + tonumber(b) end";
@@ -156,7 +156,7 @@ void BM_FreshHostPerCall(benchmark::State& state) {
     benchmark::DoNotOptimize(result.integer());
   }
 }
-BENCHMARK(BM_FreshHostPerCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FreshHostPerCall)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BM_FreshLuaStatePerCall(benchmark::State& state) {
   for (auto _ : state) {
@@ -171,12 +171,12 @@ void BM_FreshLuaStatePerCall(benchmark::State& state) {
     lua_close(L);
   }
 }
-BENCHMARK(BM_FreshLuaStatePerCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FreshLuaStatePerCall)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 [[maybe_unused]] const bool kRatios[] = {
-    bench_ratio({"JScript loop with host calls / Lua loop with C calls", "BM_JScriptLoop", "BM_LuaLoop", {}, 10}),
-    bench_ratio({"fresh host per DoTalkText / fresh Lua state per call", "BM_FreshHostPerCall",
-                 "BM_FreshLuaStatePerCall", {}, 8}),
+    bench_ratio({"JScript loop with host calls / Lua loop with C calls", "BM_JScriptLoop/repeats:5", "BM_LuaLoop/repeats:5", {}, 10}),
+    bench_ratio({"fresh host per DoTalkText / fresh Lua state per call", "BM_FreshHostPerCall/repeats:5",
+                 "BM_FreshLuaStatePerCall/repeats:5", {}, 8}),
 };
 
 }  // namespace

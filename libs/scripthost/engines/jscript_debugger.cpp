@@ -270,7 +270,12 @@ void JsDebugger::handle_notify(const std::vector<Value>& m) {
     case kCmdStatus:
       // NFY 1 <state> <file> <function> <line> <pc>
       // A pause outside any function is the one that attaching makes.
-      if (m.size() >= 6 && m[2].i == 1 && !paused_ && m[3].kind == Value::string) {
+      if (m.size() >= 6 && m[2].i == 1 && !paused_ && m[3].kind == Value::string &&
+          last_action_ == ResumeAction::abort) {
+        // The abort's own error stops where it is uncaught: let it end the run.
+        send(request(kCmdResume));
+        ++unanswered_;
+      } else if (m.size() >= 6 && m[2].i == 1 && !paused_ && m[3].kind == Value::string) {
         paused_ = true;
         StopInfo stop;
         stop.line = static_cast<int>(m[5].i) - 1;

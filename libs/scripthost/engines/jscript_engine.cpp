@@ -75,22 +75,27 @@ void* heap_realloc(void* udata, void* ptr, duk_size_t size) {
   std::abort();
 }
 
-// The errCreate hook: errors get JScript's number and description.
-duk_ret_t map_error(duk_context* ctx) {
-  const JsErrorText t = runtime_error_of(duk_safe_to_string(ctx, 0), duk_safe_to_string(ctx, 1));
-  duk_push_array(ctx);
-  duk_push_int(ctx, jscript_scode(t.number));
-  duk_put_prop_index(ctx, -2, 0);
-  duk_push_lstring(ctx, t.description.data(), t.description.size());
-  duk_put_prop_index(ctx, -2, 1);
+// The errCreate hook: errors get JScript's number and description, unless
+// they carry a number already.
+duk_ret_t err_create(duk_context* ctx) {
+  if (duk_is_error(ctx, 0)) {
+    duk_get_prop_literal(ctx, 0, "number");
+    const bool numbered = !duk_is_undefined(ctx, -1);
+    duk_pop(ctx);
+    if (!numbered) {
+      duk_get_prop_literal(ctx, 0, "name");
+      duk_get_prop_literal(ctx, 0, "message");
+      const JsErrorText t = runtime_error_of(duk_safe_to_string(ctx, -2), duk_safe_to_string(ctx, -1));
+      duk_pop_2(ctx);
+      duk_push_int(ctx, jscript_scode(t.number));
+      duk_put_prop_literal(ctx, 0, "number");
+      duk_push_lstring(ctx, t.description.data(), t.description.size());
+      duk_put_prop_literal(ctx, 0, "description");
+    }
+  }
+  duk_dup(ctx, 0);
   return 1;
 }
-
-constexpr const char kErrorHook[] =
-    "(function (map) { Duktape.errCreate = function (e) {"
-    " if (e instanceof Error && e.number === undefined) {"
-    "  try { var r = map(e.name, e.message); e.number = r[0]; e.description = r[1]; } catch (x) {} }"
-    " return e; }; })";
 
 std::vector<std::string> global_names(duk_context* ctx) {
   std::vector<std::string> names;
@@ -145,9 +150,9 @@ bool JScriptEngine::start() {
   auto setup = [&](duk_context* c) {
     install_value_support(c);
     install_shims(c);
-    duk_eval_string(c, kErrorHook);
-    duk_push_c_function(c, map_error, 2);
-    duk_call(c, 1);
+    duk_get_global_literal(c, "Duktape");
+    duk_push_c_function(c, err_create, 1);
+    duk_put_prop_literal(c, -2, "errCreate");
     duk_pop(c);
     baseline_ = global_names(c);
   };

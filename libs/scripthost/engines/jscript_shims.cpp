@@ -59,7 +59,7 @@ duk_ret_t script_engine_build(duk_context* ctx) {
 
 plat::IEnumVARIANT* enum_of_this(duk_context* ctx) {
   duk_push_this(ctx);
-  duk_get_prop_string(ctx, -1, KEY_ENUM);
+  duk_get_prop_literal(ctx, -1, KEY_ENUM);
   plat::IUnknown* held = duk_is_number(ctx, -1) ? JScriptEngine::of(ctx).held(duk_get_uint(ctx, -1)) : nullptr;
   duk_pop(ctx);
   return static_cast<plat::IEnumVARIANT*>(held);  // [ this ] stays
@@ -72,9 +72,9 @@ void fetch_next(duk_context* ctx, plat::IEnumVARIANT* e) {
   const bool got = e != nullptr && e->Next(1, &item, &fetched) == S_OK && fetched == 1;
   if (got) push_variant(ctx, item);
   else duk_push_undefined(ctx);
-  duk_put_prop_string(ctx, -2, KEY_ITEM);
+  duk_put_prop_literal(ctx, -2, KEY_ITEM);
   duk_push_boolean(ctx, !got);
-  duk_put_prop_string(ctx, -2, KEY_END);
+  duk_put_prop_literal(ctx, -2, KEY_END);
 }
 
 duk_ret_t enumerator(duk_context* ctx) {
@@ -93,21 +93,21 @@ duk_ret_t enumerator(duk_context* ctx) {
   if (!e) fail(ctx, kErrObjectExpected);
   duk_push_this(ctx);
   duk_push_uint(ctx, JScriptEngine::of(ctx).hold(e.get()));
-  duk_put_prop_string(ctx, -2, KEY_ENUM);
+  duk_put_prop_literal(ctx, -2, KEY_ENUM);
   fetch_next(ctx, e.get());
   return 0;
 }
 
 duk_ret_t enumerator_at_end(duk_context* ctx) {
   enum_of_this(ctx);
-  duk_get_prop_string(ctx, -1, KEY_END);
+  duk_get_prop_literal(ctx, -1, KEY_END);
   duk_push_boolean(ctx, duk_to_boolean(ctx, -1));
   return 1;
 }
 
 duk_ret_t enumerator_item(duk_context* ctx) {
   enum_of_this(ctx);
-  duk_get_prop_string(ctx, -1, KEY_ITEM);
+  duk_get_prop_literal(ctx, -1, KEY_ITEM);
   return 1;
 }
 
@@ -126,7 +126,7 @@ duk_ret_t enumerator_move_first(duk_context* ctx) {
 // --- VBArray: an automation array as the script sees it ---
 
 plat::Variant array_of(duk_context* ctx, duk_idx_t idx) {
-  duk_get_prop_string(ctx, idx, KEY_ARRAY);
+  duk_get_prop_literal(ctx, idx, KEY_ARRAY);
   const bool has = duk_is_number(ctx, -1);
   duk_pop(ctx);
   if (!has) fail(ctx, kErrObjectExpected);
@@ -146,11 +146,11 @@ duk_ret_t vbarray(duk_context* ctx) {
   if (!duk_is_constructor_call(ctx)) fail(ctx, kErrObjectExpected);
   plat::Variant v = array_of(ctx, 0);
   duk_push_this(ctx);
-  duk_get_prop_string(ctx, 0, KEY_ARRAY);
+  duk_get_prop_literal(ctx, 0, KEY_ARRAY);
   // The handle is shared with the value it came from: take one of our own.
   JScriptEngine& engine = JScriptEngine::of(ctx);
   duk_push_uint(ctx, engine.hold(engine.held(duk_get_uint(ctx, -1))));
-  duk_put_prop_string(ctx, -3, KEY_ARRAY);
+  duk_put_prop_literal(ctx, -3, KEY_ARRAY);
   duk_pop(ctx);
   return 0;
 }
@@ -198,6 +198,17 @@ duk_ret_t vbarray_to_array(duk_context* ctx) {
   return 1;
 }
 
+// A Date is what automation calls a date already; getVarDate hands out a copy.
+duk_ret_t get_var_date(duk_context* ctx) {
+  duk_get_global_literal(ctx, "Date");
+  duk_push_this(ctx);
+  duk_push_literal(ctx, "getTime");
+  duk_call_prop(ctx, -2, 0);
+  duk_remove(ctx, -2);
+  duk_new(ctx, 1);
+  return 1;
+}
+
 void put_function(duk_context* ctx, const char* name, duk_c_function fn, duk_idx_t nargs) {
   duk_push_c_function(ctx, fn, nargs);
   duk_put_prop_string(ctx, -2, name);
@@ -236,9 +247,11 @@ void install_shims(duk_context* ctx) {
   put_function(ctx, "ubound", vbarray_ubound, 1);
   put_function(ctx, "getItem", vbarray_get_item, DUK_VARARGS);
   duk_pop_2(ctx);
+  duk_get_prop_literal(ctx, -1, "Date");
+  duk_get_prop_literal(ctx, -1, "prototype");
+  put_function(ctx, "getVarDate", get_var_date, 0);
+  duk_pop_2(ctx);
   duk_pop(ctx);
-  // A Date is what automation calls a date already; getVarDate hands out a copy.
-  duk_eval_string_noresult(ctx, "Date.prototype.getVarDate = function () { return new Date(this.getTime()); };");
 }
 
 }  // namespace scripteng::js

@@ -18,7 +18,7 @@ namespace {
 #define KEY_ARRAY DUK_HIDDEN_SYMBOL("arr")   // handle of an array holder
 #define KEY_TARGET DUK_HIDDEN_SYMBOL("tgt")  // a member function's target
 #define KEY_ID DUK_HIDDEN_SYMBOL("id")       // a member function's dispatch id
-#define KEY_METHODS DUK_HIDDEN_SYMBOL("mth") // the target's method functions met so far, by name
+#define KEY_POINTER DUK_HIDDEN_SYMBOL("ptr") // a member function's object (its target keeps it alive)
 #define KEY_HANDLER "dispatchHandler"        // in the heap stash
 #define KEY_OBJECTS "scriptObjects"          // in the heap stash
 
@@ -156,7 +156,7 @@ class JsObjectDispatch final : public plat::IDispatch {
 
   void push_object(duk_context* c) const {
     duk_push_heap_stash(c);
-    duk_get_prop_string(c, -1, KEY_OBJECTS);
+    duk_get_prop_literal(c, -1, KEY_OBJECTS);
     duk_get_prop_index(c, -1, key_);
     duk_remove(c, -2);
     duk_remove(c, -2);
@@ -175,7 +175,7 @@ class JsObjectDispatch final : public plat::IDispatch {
   void forget(JScriptEngine& engine) const {
     auto remove = [&](duk_context* c) {
       duk_push_heap_stash(c);
-      duk_get_prop_string(c, -1, KEY_OBJECTS);
+      duk_get_prop_literal(c, -1, KEY_OBJECTS);
       duk_del_prop_index(c, -1, key_);
       duk_pop_2(c);
     };
@@ -198,7 +198,7 @@ plat::IDispatch* wrap_script_object(duk_context* ctx, duk_idx_t idx) {
   idx = duk_normalize_index(ctx, idx);
   const std::uint32_t key = ++g_next_object_key;
   duk_push_heap_stash(ctx);
-  duk_get_prop_string(ctx, -1, KEY_OBJECTS);
+  duk_get_prop_literal(ctx, -1, KEY_OBJECTS);
   duk_dup(ctx, idx);
   duk_put_prop_index(ctx, -2, key);
   duk_pop_2(ctx);
@@ -244,30 +244,59 @@ plat::LCID lcid_of(duk_context* ctx) { return JScriptEngine::of(ctx).site().lcid
 // Calls a member with the values from `first` on (natural order) and pushes the result.
 void invoke_and_push(duk_context* ctx, plat::IDispatch* object, plat::DISPID id, std::uint16_t flags,
                      duk_idx_t first, duk_idx_t count) {
-  std::vector<plat::Variant> args;
-  args.reserve(static_cast<std::size_t>(count));
-  for (duk_idx_t i = count; i-- > 0;) args.push_back(variant_from(ctx, first + i));
+  // Most calls take a few arguments: those live on the C stack, only as many as there are.
+  constexpr duk_idx_t kInline = 8;
+  alignas(plat::Variant) unsigned char inline_storage[kInline * sizeof(plat::Variant)];
+  std::vector<plat::Variant> many;
+  plat::Variant* args = reinterpret_cast<plat::Variant*>(inline_storage);
+  struct Ending {
+    plat::Variant* args;
+    duk_idx_t made = 0;
+    ~Ending() {
+      for (duk_idx_t i = 0; i < made; ++i) args[i].~Variant();
+    }
+  } ending{args};
+  if (count > kInline) {
+    many.resize(static_cast<std::size_t>(count));
+    args = many.data();
+    ending.args = nullptr;
+  }
+  // Element 0 is the last argument; made in element order, so that an error midway ends what was made.
+  for (duk_idx_t k = 0; k < count; ++k) {
+    if (ending.args) {
+      new (&args[k]) plat::Variant(variant_from(ctx, first + count - 1 - k));
+      ++ending.made;
+    } else {
+      args[k] = variant_from(ctx, first + count - 1 - k);
+    }
+  }
   plat::DISPID put_id = plat::DISPID_PROPERTYPUT;
   const bool put = (flags & plat::DISPATCH_PROPERTYPUT) != 0;
-  plat::DISPPARAMS params{args.data(), put ? &put_id : nullptr, static_cast<std::uint32_t>(args.size()),
-                          put ? 1u : 0u};
+  plat::DISPPARAMS params{args, put ? &put_id : nullptr, static_cast<std::uint32_t>(count), put ? 1u : 0u};
   plat::Variant result;
   plat::EXCEPINFO excep{};
   std::uint32_t arg_err = 0;
   const HRESULT hr = object->Invoke(id, plat::IID_NULL, lcid_of(ctx), flags, &params, put ? nullptr : &result,
                                     &excep, &arg_err);
   if (FAILED(hr)) throw_dispatch_failure(ctx, hr, excep);
-  plat::excepinfo_clear(&excep);
+  if (excep.bstrSource || excep.bstrDescription || excep.bstrHelpFile) plat::excepinfo_clear(&excep);
   push_variant(ctx, result);
 }
 
+// Ids that fit travel in the function's magic; this one says "see KEY_ID".
+constexpr duk_int_t kIdElsewhere = -32768;
+
 plat::IDispatch* member_target(duk_context* ctx, plat::DISPID& id) {
   duk_push_current_function(ctx);
-  duk_get_prop_string(ctx, -1, KEY_TARGET);
-  plat::IDispatch* object = dispatch_at(ctx, -1);
-  duk_get_prop_string(ctx, -2, KEY_ID);
-  id = duk_get_int(ctx, -1);
-  duk_pop_3(ctx);
+  duk_get_prop_literal(ctx, -1, KEY_POINTER);
+  auto* object = static_cast<plat::IDispatch*>(duk_get_pointer(ctx, -1));
+  id = duk_get_current_magic(ctx);
+  if (id == kIdElsewhere) {
+    duk_get_prop_literal(ctx, -2, KEY_ID);
+    id = duk_get_int(ctx, -1);
+    duk_pop(ctx);
+  }
+  duk_pop_2(ctx);
   if (object == nullptr) throw_script_error(ctx, {kErrObjectExpected, jscript_error_text(kErrObjectExpected)});
   return object;
 }
@@ -297,11 +326,19 @@ duk_ret_t put_member(duk_context* ctx) {
 void push_member_function(duk_context* ctx, duk_c_function fn, duk_idx_t nargs, duk_idx_t target_idx,
                           plat::DISPID id) {
   target_idx = duk_normalize_index(ctx, target_idx);
+  plat::IDispatch* object = dispatch_at(ctx, target_idx);
   duk_push_c_function(ctx, fn, nargs);
   duk_dup(ctx, target_idx);
-  duk_put_prop_string(ctx, -2, KEY_TARGET);
-  duk_push_int(ctx, id);
-  duk_put_prop_string(ctx, -2, KEY_ID);
+  duk_put_prop_literal(ctx, -2, KEY_TARGET);
+  duk_push_pointer(ctx, object);
+  duk_put_prop_literal(ctx, -2, KEY_POINTER);
+  if (id > kIdElsewhere && id <= 32767) {
+    duk_set_magic(ctx, -1, id);
+  } else {
+    duk_set_magic(ctx, -1, kIdElsewhere);
+    duk_push_int(ctx, id);
+    duk_put_prop_literal(ctx, -2, KEY_ID);
+  }
 }
 
 enum class Kind { method, property, unknown };
@@ -336,39 +373,30 @@ bool find_member(duk_context* ctx, plat::IDispatch* object, duk_idx_t key_idx, p
   return SUCCEEDED(plat::dispatch_id_of(object, name, &id, lcid_of(ctx)));
 }
 
-// A method's function is made once per object and name: a loop calling it
+// A method's function is made once per object and name and kept on the proxy's
+// target under that name (the script never sees the target): a loop calling it
 // asks the object for the name only the first time.
 bool cached_method(duk_context* ctx) {
-  if (!duk_get_prop_string(ctx, 0, KEY_METHODS)) {
-    duk_pop(ctx);
-    return false;
-  }
   duk_dup(ctx, 1);
-  if (duk_get_prop(ctx, -2)) return true;  // [ ... methods fn ]
-  duk_pop_2(ctx);
+  if (duk_get_prop(ctx, 0)) return true;
+  duk_pop(ctx);
   return false;
 }
 
 duk_ret_t remember_method(duk_context* ctx) {
-  if (!duk_get_prop_string(ctx, 0, KEY_METHODS)) {
-    duk_pop(ctx);
-    duk_push_object(ctx);
-    duk_dup_top(ctx);
-    duk_put_prop_string(ctx, 0, KEY_METHODS);
-  }
   duk_dup(ctx, 1);
-  duk_dup(ctx, -3);
-  duk_put_prop(ctx, -3);
-  duk_pop(ctx);
+  duk_dup(ctx, -2);
+  duk_put_prop(ctx, 0);
   return 1;  // the function, still on top
 }
 
 // Proxy traps: (target, key, receiver) and (target, key, value, receiver).
 duk_ret_t trap_get(duk_context* ctx) {
-  if (!duk_is_string(ctx, 1) || duk_is_symbol(ctx, 1)) return 0;
+  if (!duk_is_string(ctx, 1)) return 0;
+  if (cached_method(ctx)) return 1;
+  if (duk_is_symbol(ctx, 1)) return 0;
   plat::IDispatch* object = dispatch_at(ctx, 0);
   if (object == nullptr) return 0;
-  if (cached_method(ctx)) return 1;
   plat::DISPID id;
   if (!find_member(ctx, object, 1, id)) {
     const char* key = duk_get_string(ctx, 1);
@@ -446,9 +474,9 @@ void install_value_support(duk_context* ctx) {
   duk_put_prop_string(ctx, -2, "set");
   duk_push_c_function(ctx, trap_has, 2);
   duk_put_prop_string(ctx, -2, "has");
-  duk_put_prop_string(ctx, -2, KEY_HANDLER);
+  duk_put_prop_literal(ctx, -2, KEY_HANDLER);
   duk_push_object(ctx);
-  duk_put_prop_string(ctx, -2, KEY_OBJECTS);
+  duk_put_prop_literal(ctx, -2, KEY_OBJECTS);
   duk_pop(ctx);
 }
 
@@ -467,7 +495,7 @@ void push_dispatch(duk_context* ctx, plat::IDispatch* object) {
   }
   push_holder(ctx, object, KEY_OBJECT);
   duk_push_heap_stash(ctx);
-  duk_get_prop_string(ctx, -1, KEY_HANDLER);
+  duk_get_prop_literal(ctx, -1, KEY_HANDLER);
   duk_remove(ctx, -2);
   duk_push_proxy(ctx, 0);
 }
