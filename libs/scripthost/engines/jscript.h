@@ -29,6 +29,9 @@ struct HeapState {
   std::size_t used = 0;
   std::size_t cap = 0;
   std::atomic<bool> abort{false};
+  // Set when the heap's fault point fired: large blocks stay refused for the
+  // rest of the run, as Duktape retries a failed allocation after collecting.
+  bool large_refused = false;
   JScriptEngine* engine = nullptr;
 };
 

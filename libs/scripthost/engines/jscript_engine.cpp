@@ -24,9 +24,11 @@ void* heap_alloc(void* udata, duk_size_t size) {
   auto* heap = static_cast<HeapState*>(udata);
   if (size > heap->cap - heap->used) return nullptr;
   if (size >= kLargeAllocation) {
+    if (heap->large_refused) return nullptr;
     try {
       plat::fault_point("scrimo.heap");
     } catch (...) {
+      heap->large_refused = true;
       return nullptr;
     }
   }
@@ -352,6 +354,7 @@ void JScriptEngine::release_all() {
 
 void JScriptEngine::run_started() {
   heap_->abort = false;
+  heap_->large_refused = false;
   if (debugger_) debugger_->run_started();
 }
 

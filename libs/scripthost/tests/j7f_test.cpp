@@ -1,3 +1,4 @@
+#include "host_proxy.h"
 #include "platform/libraries/boundary.h"
 #include "scrimo_lib.h"
 
@@ -71,6 +72,34 @@ TEST_F(HostObject, AScriptFileFailingMidReadRunsNothing) {
   plat::fault_clear();
   EXPECT_EQ(r.integer(), 9);
   EXPECT_EQ(boxes_.count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DebuggingHost, RegistersItsNamedApplicationWithAReadOnlyDocumentWhenAsked) {
+  using scrimo::debug_manager;
+  const std::size_t before = debug_manager().applications().size();
+  {
+    scrimo::CHost_ProxyD quiet;
+    ASSERT_TRUE(quiet.CreateEngine("JScript", 0));  // named, not added
+    EXPECT_EQ(quiet.application()->name(), "J7 Scripting Code");
+    EXPECT_EQ(debug_manager().applications().size(), before);
+
+    scrimo::CHost_ProxyD host;
+    ASSERT_TRUE(host.CreateEngine("JScript", 1));
+    const auto apps = debug_manager().applications();
+    ASSERT_EQ(apps.size(), before + 1);
+    const auto docs = apps.back()->documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0]->short_name, "J7 Text Script");
+    EXPECT_EQ(docs[0]->long_name, "MFC Scripted Current Text");
+    EXPECT_TRUE(docs[0]->read_only);
+    host.ReleaseEngine();
+    EXPECT_TRUE(host.application()->documents().empty());
+  }
+  EXPECT_EQ(debug_manager().applications().size(), before);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine_fixture.h"
 #include "platform/com/classes.h"
+#include "platform/libraries/boundary.h"
 #include "platform/settings/registry.h"
 #include "testing/temp_folder.h"
 
@@ -266,6 +267,20 @@ TEST_F(ActiveX, CreatesRegisteredClassesAndOthersRaise429) {
   engine_->close();
   EXPECT_EQ(factory.gone, 1);  // closing the engine released the object
   plat::CoRevokeClassObject(cookie);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ALargeAllocationFailingMidwayIsOutOfMemory) {
+  ASSERT_TRUE(engine_->parse("var small = 'x' + 1;"));
+  plat::fault_arm("scrimo.heap", E_OUTOFMEMORY);
+  EXPECT_FALSE(engine_->parse("var big = new Array(1000000).join('ab');"));
+  plat::fault_clear();
+  ASSERT_EQ(site_.errors.size(), 1u);
+  EXPECT_EQ(site_.errors[0].code, 7);
+  EXPECT_EQ(eval("small").to_utf8().value, "x1");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The host object that every script of the library sees as "J7F" (its members
 // are global names too): identifiers and dispatch ids. Nothing is registered;
-// the member table is the object's type information.
+// the member table is the object's type information. The header declares no
+// functions; how the members fail (an empty result, never an error to the
+// script) is the host's part of the library.
 #pragma once
 
 #include "platform/com/dispatch.h"
