@@ -112,7 +112,8 @@ int lua_tick(lua_State* L) {
   return 1;
 }
 
-void BM_JScriptLoop(benchmark::State& state) {
+// Calls a function of a script text through DoTalkText for every iteration.
+void talk_each_iteration(benchmark::State& state, const char* script, const char* function, const char* arguments) {
   Setup& s = Setup::get();
   if (!s.talk) {
     state.SkipWithError("libScrimo.so did not load");
@@ -120,10 +121,12 @@ void BM_JScriptLoop(benchmark::State& state) {
   }
   for (auto _ : state) {
     plat::Variant result;
-    if (s.talk(kJsLoop, "JScript", "run", nullptr, &result) != 1) state.SkipWithError("the script failed");
+    if (s.talk(script, "JScript", function, arguments, &result) != 1) state.SkipWithError("the script failed");
     benchmark::DoNotOptimize(result.integer());
   }
 }
+
+void BM_JScriptLoop(benchmark::State& state) { talk_each_iteration(state, kJsLoop, "run", nullptr); }
 BENCHMARK(BM_JScriptLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_LuaLoop(benchmark::State& state) {
@@ -144,18 +147,7 @@ BENCHMARK(BM_LuaLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 constexpr const char* kJsSmall = "function add(a, b) { return Number(a) + Number(b); }";
 constexpr const char* kLuaSmall = "function add(a, b) return tonumber(a) + tonumber(b) end";
 
-void BM_FreshHostPerCall(benchmark::State& state) {
-  Setup& s = Setup::get();
-  if (!s.talk) {
-    state.SkipWithError("libScrimo.so did not load");
-    return;
-  }
-  for (auto _ : state) {
-    plat::Variant result;
-    s.talk(kJsSmall, "JScript", "add", "1,2", &result);
-    benchmark::DoNotOptimize(result.integer());
-  }
-}
+void BM_FreshHostPerCall(benchmark::State& state) { talk_each_iteration(state, kJsSmall, "add", "1,2"); }
 BENCHMARK(BM_FreshHostPerCall)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BM_FreshLuaStatePerCall(benchmark::State& state) {
