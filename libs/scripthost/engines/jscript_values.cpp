@@ -189,7 +189,7 @@ class JsObjectDispatch final : public plat::IDispatch {
   std::atomic<std::uint32_t> refs_{1};
 };
 
-std::uint32_t g_next_object_key = 0;
+std::atomic<std::uint32_t> g_next_object_key{0};  // engines may run on several threads
 
 }  // namespace
 

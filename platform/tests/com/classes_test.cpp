@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "counted_object.h"
+#include "platform/files/paths.h"
 #include "platform/settings/registry.h"
 #include "testing/temp_folder.h"
 
@@ -72,6 +73,23 @@ TEST_F(ClassTable, LocalServerClassesExistWhileRegistered) {
   EXPECT_EQ(plat::CoRevokeClassObject(cookie), E_INVALIDARG);
   EXPECT_EQ(plat::CoCreateInstance(kClass, nullptr, plat::CLSCTX_ALL, plat::IID_IDispatch, &none),
             REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(ClassTable, InProcessClassesComeFromTheirLibraryInTheProgramFolder) {
+  constexpr plat::CLSID kServed{0x11112222, 0x3333, 0x4444, {0x55, 0x55, 0x66, 0x66, 0x66, 0x66, 0x66, 0x77}};
+  plat::set_program_folder(ORDEL_TEST_PROGRAM_DIR);
+  // The registry names the library as the Windows file; a folder part is ignored.
+  ASSERT_EQ(plat::register_class("Test.Served", kServed, "C:\\Elsewhere\\ComTestServer.dll"), S_OK);
+  plat::CLSID clsid{};
+  ASSERT_EQ(plat::CLSIDFromProgID("Test.Served", &clsid), S_OK);
+  plat::ComPtr<plat::IDispatch> object;
+  EXPECT_EQ(plat::CoCreateInstance(clsid, nullptr, plat::CLSCTX_INPROC_SERVER, plat::IID_IDispatch, object.put_void()),
+            S_OK);
+  EXPECT_TRUE(object);
+  void* none = nullptr;
+  EXPECT_EQ(plat::CoCreateInstance(clsid, nullptr, plat::CLSCTX_LOCAL_SERVER, plat::IID_IDispatch, &none),
+            REGDB_E_CLASSNOTREG);  // in-process only
+  plat::set_program_folder("");
 }
 
 TEST_F(ClassTable, InProcessClassWithoutItsLibraryIsNotRegistered) {
