@@ -1,6 +1,8 @@
 #include <cmath>
+#include <filesystem>
 
 #include "engines/projectfile.h"
+#include "platform/files/paths.h"
 #include "platform/libraries/boundary.h"
 #include "host_proxy.h"
 #include "scrimo/j7f.h"
@@ -144,6 +146,19 @@ TEST_F(Stored, TheDebuggingHostBeepsForReferencesInExtCall2) {
                          nullptr),
             S_OK);
   EXPECT_EQ(boxes_.ui().beeps() - beeps, 2);
+}
+
+TEST_F(Stored, ADatabaseLibraryOfAnOlderVersionIsRefusedWithItsBox) {
+  // The program folder is looked at first: a library of version 3.0 stands there.
+  std::filesystem::copy_file(std::filesystem::path(library().path()).parent_path() / "libScrimoTestOldDabrix.so",
+                             folder_.path() / "libDabrix.so");
+  plat::set_program_folder(folder_.str());
+  Variant r = Variant::from_i4(4);
+  const int got = mdb("Calc", "Sum", nullptr, &r);
+  plat::set_program_folder("");
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(r.integer(), 4);
+  EXPECT_EQ(boxes_.last_text(), "\xc2\xe5\xf0\xf1\xe8\xff libDabrix.so \xe4\xee\xeb\xe6\xed\xe0 \xe1\xfb\xf2\xfc \xed\xe5 \xed\xe8\xe6\xe5 3.1");
 }
 
 class Projects : public LibraryTest {
