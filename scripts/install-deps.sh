@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libxml2-dev libzip-dev zlib1g-dev unzip zip python3
   libeigen3-dev
+  duktape-dev liblua5.4-dev
 )
 
 missing=()

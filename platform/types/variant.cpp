@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/com/dispatch.h"
+#include "platform/com/safearray.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 
@@ -165,7 +167,21 @@ std::string text_of_integer(I v) {
 }  // namespace
 
 Variant::Variant(const Variant& other) : vt_(other.vt_), v_(other.v_) {
-  if (vt_ == VT_BSTR) v_.s = copy_bstr(other.v_.s);
+  if (other.is_byref()) {
+    vt_ = VT_EMPTY;
+    v_.raw = 0;
+    *this = other.resolved();
+  } else if (vt_ == VT_BSTR) {
+    v_.s = copy_bstr(other.v_.s);
+  } else if (vt_ == VT_DISPATCH || vt_ == VT_UNKNOWN) {
+    if (v_.unk) v_.unk->AddRef();
+  } else if (is_array()) {
+    v_.array = nullptr;
+    if (SafeArrayCopy(other.v_.array, &v_.array) != S_OK) {
+      vt_ = VT_EMPTY;
+      throw std::bad_alloc();
+    }
+  }
 }
 
 Variant::Variant(Variant&& other) noexcept : vt_(other.vt_), v_(other.v_) {
@@ -196,7 +212,13 @@ Variant::~Variant() { clear(); }
 
 void Variant::clear() noexcept {
   static_assert(offsetof(Variant, vt_) == 0 && offsetof(Variant, v_) == 8, "VARIANT layout");
-  if (vt_ == VT_BSTR) SysFreeString(v_.s);
+  if (vt_ == VT_BSTR) {
+    SysFreeString(v_.s);
+  } else if (vt_ == VT_DISPATCH || vt_ == VT_UNKNOWN) {
+    if (v_.unk) v_.unk->Release();
+  } else if (is_array() && !is_byref()) {
+    SafeArrayDestroy(v_.array);
+  }
   vt_ = VT_EMPTY;
   v_.raw = 0;
 }
@@ -232,6 +254,149 @@ Variant Variant::from_text(std::u16string_view text) {
 
 Variant Variant::from_utf8(std::string_view text) { return from_text(utf8_to_utf16(text)); }
 
+Variant Variant::from_dispatch(IDispatch* object) {
+  if (object) object->AddRef();
+  Variant out(VT_DISPATCH);
+  out.v_.disp = object;
+  return out;
+}
+
+Variant Variant::from_unknown(IUnknown* object) {
+  if (object) object->AddRef();
+  Variant out(VT_UNKNOWN);
+  out.v_.unk = object;
+  return out;
+}
+
+Variant Variant::from_array(SAFEARRAY* array) noexcept {
+  Variant out(VT_ARRAY | VT_VARIANT);
+  out.v_.array = array;
+  return out;
+}
+
+Variant Variant::by_ref(Variant* target) noexcept { return by_ref(VT_VARIANT, target); }
+
+Variant Variant::by_ref(VarType vt, void* target) noexcept {
+  Variant out(vt | VT_BYREF);
+  out.v_.ref = target;
+  return out;
+}
+
+Variant Variant::resolved() const {
+  if (!is_byref()) return *this;
+  const void* p = v_.ref;
+  if (p == nullptr) return Variant();
+  if (is_array()) {
+    SAFEARRAY* copy = nullptr;
+    if (SafeArrayCopy(*static_cast<SAFEARRAY* const*>(p), &copy) != S_OK) throw std::bad_alloc();
+    return from_array(copy);
+  }
+  switch (static_cast<VarType>(vt_ & ~VT_BYREF)) {
+    case VT_VARIANT: return static_cast<const Variant*>(p)->resolved();
+    case VT_I1: return from_i1(*static_cast<const std::int8_t*>(p));
+    case VT_UI1: return from_ui1(*static_cast<const std::uint8_t*>(p));
+    case VT_I2: return from_i2(*static_cast<const std::int16_t*>(p));
+    case VT_UI2: return from_ui2(*static_cast<const std::uint16_t*>(p));
+    case VT_I4: return from_i4(*static_cast<const std::int32_t*>(p));
+    case VT_UI4: return from_ui4(*static_cast<const std::uint32_t*>(p));
+    case VT_INT: return from_int(*static_cast<const std::int32_t*>(p));
+    case VT_UINT: return from_uint(*static_cast<const std::uint32_t*>(p));
+    case VT_I8: return from_i8(*static_cast<const std::int64_t*>(p));
+    case VT_UI8: return from_ui8(*static_cast<const std::uint64_t*>(p));
+    case VT_R4: return from_r4(*static_cast<const float*>(p));
+    case VT_R8: return from_r8(*static_cast<const double*>(p));
+    case VT_DATE: return from_date(*static_cast<const double*>(p));
+    case VT_CY: return from_cy(*static_cast<const std::int64_t*>(p));
+    case VT_BOOL: return from_bool(*static_cast<const VARIANT_BOOL*>(p) != 0);
+    case VT_ERROR: return from_error(*static_cast<const HRESULT*>(p));
+    case VT_BSTR: {
+      const BSTR b = *static_cast<const BSTR*>(p);
+      return from_text(std::u16string_view(b ? b : u"", SysStringLen(b)));
+    }
+    case VT_DISPATCH: return from_dispatch(*static_cast<IDispatch* const*>(p));
+    case VT_UNKNOWN: return from_unknown(*static_cast<IUnknown* const*>(p));
+    default: return Variant();
+  }
+}
+
+IDispatch* Variant::dispatch() const { return vt_ == VT_DISPATCH ? v_.disp : nullptr; }
+IUnknown* Variant::unknown() const { return vt_ == VT_DISPATCH || vt_ == VT_UNKNOWN ? v_.unk : nullptr; }
+SAFEARRAY* Variant::array() const { return is_array() && !is_byref() ? v_.array : nullptr; }
+void* Variant::byref() const { return is_byref() ? v_.ref : nullptr; }
+
+// The value an object or a reference stands for in a conversion: a reference's
+// target, an object's default value; false when there is none.
+static bool plain_value(const Variant& v, Variant& out) {
+  if (v.is_byref()) {
+    out = v.resolved();
+    return !out.is_byref();
+  }
+  if (v.vt() == VT_DISPATCH) {
+    if (v.dispatch() == nullptr) return false;
+    return SUCCEEDED(dispatch_call(v.dispatch(), DISPID_VALUE, DISPATCH_PROPERTYGET, {}, &out)) &&
+           out.vt() != VT_DISPATCH;
+  }
+  return false;
+}
+
+HRESULT Variant::change_type(VarType vt, Variant& out) const {
+  if (vt == VT_VARIANT) {
+    out = *this;
+    return S_OK;
+  }
+  if (is_byref()) return resolved().change_type(vt, out);
+  if (vt_ == vt) {
+    out = *this;
+    return S_OK;
+  }
+  switch (vt) {
+    case VT_EMPTY: out = Variant(); return S_OK;
+    case VT_I2: {
+      const auto r = to_int32();
+      if (!r) return r.hr;
+      if (r.value < -32768 || r.value > 32767) return DISP_E_OVERFLOW;
+      out = from_i2(static_cast<std::int16_t>(r.value));
+      return S_OK;
+    }
+    case VT_I4: case VT_INT: {
+      const auto r = to_int32();
+      if (!r) return r.hr;
+      out = vt == VT_I4 ? from_i4(r.value) : from_int(r.value);
+      return S_OK;
+    }
+    case VT_R8: case VT_DATE: {
+      const auto r = to_double();
+      if (!r) return r.hr;
+      out = vt == VT_R8 ? from_r8(r.value) : from_date(r.value);
+      return S_OK;
+    }
+    case VT_BOOL: {
+      if (vt_ == VT_BSTR) {
+        const auto t = to_utf8();
+        if (t && (t.value == "True" || t.value == "true" || t.value == "#TRUE#")) { out = from_bool(true); return S_OK; }
+        if (t && (t.value == "False" || t.value == "false" || t.value == "#FALSE#")) { out = from_bool(false); return S_OK; }
+      }
+      const auto r = to_double();
+      if (!r) return r.hr;
+      out = from_bool(r.value != 0.0);
+      return S_OK;
+    }
+    case VT_BSTR: {
+      const auto r = to_text();
+      if (!r) return r.hr;
+      out = from_text(r.value);
+      return S_OK;
+    }
+    case VT_DISPATCH: case VT_UNKNOWN:
+      if (vt_ == VT_DISPATCH || vt_ == VT_UNKNOWN || vt_ == VT_EMPTY) {
+        out = vt == VT_DISPATCH ? from_dispatch(dispatch()) : from_unknown(unknown());
+        return S_OK;
+      }
+      return DISP_E_TYPEMISMATCH;
+    default: return DISP_E_BADVARTYPE;
+  }
+}
+
 BSTR Variant::bstr() const { return vt_ == VT_BSTR ? v_.s : nullptr; }
 std::int64_t Variant::cy() const { return vt_ == VT_CY ? v_.cy : 0; }
 HRESULT Variant::scode() const { return vt_ == VT_ERROR ? v_.scode : 0; }
@@ -266,6 +431,11 @@ double Variant::real() const {
 }
 
 VarResult<double> Variant::to_double() const {
+  if (is_byref() || vt_ == VT_DISPATCH) {
+    Variant plain;
+    if (!plain_value(*this, plain)) return fail<double>(DISP_E_TYPEMISMATCH);
+    return plain.to_double();
+  }
   switch (vt_) {
     case VT_EMPTY: return done(0.0);
     case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT: case VT_BOOL:
@@ -280,6 +450,11 @@ VarResult<double> Variant::to_double() const {
 }
 
 VarResult<std::int32_t> Variant::to_int32() const {
+  if (is_byref() || vt_ == VT_DISPATCH) {
+    Variant plain;
+    if (!plain_value(*this, plain)) return fail<std::int32_t>(DISP_E_TYPEMISMATCH);
+    return plain.to_int32();
+  }
   switch (vt_) {
     case VT_EMPTY: return done(std::int32_t{0});
     case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT: case VT_BOOL:
@@ -297,6 +472,11 @@ VarResult<std::int32_t> Variant::to_int32() const {
 }
 
 VarResult<std::string> Variant::to_utf8() const {
+  if (is_byref() || vt_ == VT_DISPATCH) {
+    Variant plain;
+    if (!plain_value(*this, plain)) return fail<std::string>(DISP_E_TYPEMISMATCH);
+    return plain.to_utf8();
+  }
   switch (vt_) {
     case VT_EMPTY: return done(std::string());
     case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT: case VT_BOOL:

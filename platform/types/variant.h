@@ -1,8 +1,11 @@
 // The value that scripts, automation objects and controls pass around in place
 // of the Windows VARIANT: the same type codes, the same 16-byte layout, and the
 // conversions that VariantChangeType makes (without flags) for the types it
-// holds. Object references (VT_DISPATCH, VT_UNKNOWN) come later with the
-// dispatch interface.
+// holds. Object references (VT_DISPATCH, VT_UNKNOWN) are counted: a Variant
+// holds one reference. A reference to a value (VT_BYREF) points at storage the
+// Variant does not own; a copy resolves it to the value. Arrays are
+// VT_ARRAY | VT_VARIANT over a SAFEARRAY (platform/com/safearray.h) that the
+// Variant owns; a copy copies the array.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +17,12 @@
 
 namespace plat {
 
-// VARIANT type codes (VARTYPE). Variant holds all of them except VT_DISPATCH,
-// VT_VARIANT, VT_UNKNOWN and VT_DECIMAL.
+class IDispatch;
+class IUnknown;
+struct SAFEARRAY;
+
+// VARIANT type codes (VARTYPE). Variant holds all of them except VT_DECIMAL;
+// VT_VARIANT only as the element type of an array or the target of a reference.
 enum VarType : std::uint16_t {
   VT_EMPTY = 0,
   VT_NULL = 1,
@@ -40,7 +47,13 @@ enum VarType : std::uint16_t {
   VT_UI8 = 21,
   VT_INT = 22,
   VT_UINT = 23,
+  VT_ARRAY = 0x2000,  // flags combined with an element type
+  VT_BYREF = 0x4000,
+  VT_TYPEMASK = 0x0FFF,
 };
+constexpr VarType operator|(VarType a, VarType b) {
+  return static_cast<VarType>(static_cast<std::uint16_t>(a) | static_cast<std::uint16_t>(b));
+}
 
 // The outcome of a conversion. On success hr is S_OK and value the result;
 // otherwise value is T{} and hr says why:
@@ -85,10 +98,25 @@ class Variant {
   // VT_BSTR. Throws std::bad_alloc when the BSTR cannot be allocated.
   static Variant from_text(std::u16string_view text);
   static Variant from_utf8(std::string_view text);
+  // Object references: the Variant takes a reference of its own (null is allowed).
+  static Variant from_dispatch(IDispatch* object);
+  static Variant from_unknown(IUnknown* object);
+  // VT_ARRAY | VT_VARIANT; the Variant owns the array from then on.
+  static Variant from_array(SAFEARRAY* array) noexcept;
+  // VT_BYREF | VT_VARIANT to a Variant, or VT_BYREF | vt to a value of that type.
+  static Variant by_ref(Variant* target) noexcept;
+  static Variant by_ref(VarType vt, void* target) noexcept;
 
   VarType vt() const { return vt_; }
   bool is_empty() const { return vt_ == VT_EMPTY; }
   bool is_null() const { return vt_ == VT_NULL; }
+  bool is_byref() const { return (vt_ & VT_BYREF) != 0; }
+  bool is_array() const { return (vt_ & VT_ARRAY) != 0; }
+
+  // The value itself: a copy with references resolved (a plain copy does the same).
+  Variant resolved() const;
+  // A copy converted to vt (VT_VARIANT: a plain copy), or the reason it does not convert.
+  HRESULT change_type(VarType vt, Variant& out) const;
 
   // Raw values, each for its own type only (otherwise null or 0).
   BSTR bstr() const;        // still owned by the Variant; null is an empty text
@@ -97,6 +125,10 @@ class Variant {
   std::int64_t integer() const;            // VT_I1, VT_I2, VT_I4, VT_I8, VT_INT, VT_BOOL, widened
   std::uint64_t unsigned_integer() const;  // VT_UI1, VT_UI2, VT_UI4, VT_UI8, VT_UINT, widened
   double real() const;                     // VT_R4 (widened, exact), VT_R8, VT_DATE
+  IDispatch* dispatch() const;  // VT_DISPATCH; the Variant keeps its reference
+  IUnknown* unknown() const;    // VT_UNKNOWN or VT_DISPATCH
+  SAFEARRAY* array() const;     // VT_ARRAY | VT_VARIANT; still owned by the Variant
+  void* byref() const;          // the target of a VT_BYREF value
 
   // Conversions, as VariantChangeType makes them without flags:
   // - VT_EMPTY is 0 or ""; VT_NULL and VT_ERROR convert to nothing.
@@ -133,6 +165,10 @@ class Variant {
     std::int64_t cy;
     HRESULT scode;
     BSTR s;                // VT_BSTR, owned
+    IDispatch* disp;       // VT_DISPATCH, one reference
+    IUnknown* unk;         // VT_UNKNOWN, one reference
+    SAFEARRAY* array;      // VT_ARRAY | VT_VARIANT, owned
+    void* ref;             // VT_BYREF, not owned
   };
 
   explicit Variant(VarType vt) noexcept : vt_(vt) {}

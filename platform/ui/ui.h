@@ -90,6 +90,10 @@ class UiBackend {
   // when cancelled, path unchanged.
   virtual bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) = 0;
 
+  // The quit request: the program's event loop ends with this exit code when it
+  // gets there (the caller goes on). A backend without a loop of its own ignores it.
+  virtual void post_quit(int exit_code) { (void)exit_code; }
+
   // The main window of the program, or null.
   virtual WindowHandle main_window() = 0;
 

@@ -88,6 +88,12 @@ CursorHandle HeadlessUi::set_cursor(CursorHandle cursor) {
 
 bool HeadlessUi::pump_events(int) { return !quit_; }
 
+void HeadlessUi::post_quit(int exit_code) {
+  quit_ = true;
+  quit_code_ = exit_code;
+  journal("quit requested (" + std::to_string(exit_code) + ")");
+}
+
 std::uint32_t HeadlessUi::tick_count() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -119,6 +125,7 @@ void HeadlessUi::reset_record() {
   file_choices_.clear();
   beeps_ = 0;
   quit_ = false;
+  quit_code_ = 0;
 }
 
 HeadlessUi& headless_ui() {

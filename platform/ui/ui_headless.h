@@ -43,6 +43,7 @@ class HeadlessUi final : public UiBackend {
   std::unique_ptr<WindowCapture> capture_program_windows() override { return nullptr; }
   long choose_color(WindowHandle owner, long initial, std::uint32_t custom[16]) override;
   bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) override;
+  void post_quit(int exit_code) override;
   WindowHandle main_window() override { return nullptr; }
   std::uint32_t system_color(int index) override;
   void draw_lines(WindowHandle, const UiLine*, int) override {}
@@ -65,6 +66,8 @@ class HeadlessUi final : public UiBackend {
   int beeps() const { return beeps_; }
   CursorHandle current_cursor() const { return cursor_; }
   void request_quit() { quit_ = true; }
+  bool quit_requested() const { return quit_; }
+  int quit_code() const { return quit_code_; }
   void reset_record();
 
  private:
@@ -77,6 +80,7 @@ class HeadlessUi final : public UiBackend {
   JournalSink sink_;
   bool echo_ = true;
   bool quit_ = false;
+  int quit_code_ = 0;
   int beeps_ = 0;
   CursorHandle cursor_ = nullptr;
 };

@@ -78,6 +78,23 @@ TEST(UiHeadless, CursorIsSwappedAndEventsNeverBlock) {
   EXPECT_EQ(ui.choose_color(nullptr, 0x123456, custom), -1);
 }
 
+TEST(UiHeadless, QuitRequestEndsTheLoopWithItsCode) {
+  HeadlessUi ui;
+  ui.set_echo_to_stderr(false);
+  std::vector<std::string> journal;
+  ui.set_journal_sink([&](const std::string& line) { journal.push_back(line); });
+  UiBackend& backend = ui;
+  backend.post_quit(0);
+  EXPECT_TRUE(ui.quit_requested());
+  EXPECT_EQ(ui.quit_code(), 0);
+  EXPECT_FALSE(ui.pump_events(1));
+  EXPECT_EQ(journal.size(), 1u);
+  backend.post_quit(3);
+  EXPECT_EQ(ui.quit_code(), 3);
+  ui.reset_record();
+  EXPECT_TRUE(ui.pump_events(1));
+}
+
 TEST(UiHeadless, ProcessBackendCanBeReplaced) {
   EXPECT_TRUE(ui().headless());
   EXPECT_EQ(&ui(), &headless_ui());
