@@ -12,7 +12,7 @@ struct BenchRatio {
   std::string anchor;  // benchmark name of the anchor
   // When given, each name is completed with "/<arg>" and the ratio printed is
   // the geometric mean over the args (each also printed).
-  std::vector<std::string> args;
+  std::vector<std::string> args = {};
   double goal = 0;  // printed as "(goal <= g)" when set
 };
 
