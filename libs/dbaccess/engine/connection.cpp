@@ -224,7 +224,7 @@ void Connection::open(std::string_view connection_string, std::string_view user,
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    rc = jet_register_functions(db);
+    rc = jet_setup_connection(db);
   }
   // Reading the schema proves the file is a database and takes no lock for long.
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
