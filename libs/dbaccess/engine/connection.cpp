@@ -408,6 +408,12 @@ class ConnectionSchema final : public JetSchema {
   bool read_ = false;
 };
 
+bool Connection::translate(std::string_view jet, JetTranslation& out, std::string& error,
+                           std::span<const std::string> parameter_names) {
+  ConnectionSchema schema(*this);
+  return jet_translate(jet, out, error, parameter_names, &schema);
+}
+
 void Statement::check_no_parameters_missing() const {
   if (undeclared_ > 0)
     raise(kDbParamNotOptional, plat::c_format("Слишком мало параметров. Требуется %d.", undeclared_), kSourceEngine);
@@ -418,14 +424,13 @@ void Statement::check_no_parameters_missing() const {
 // a value (a command's parameter) or is refused as "too few parameters".
 Statement Connection::prepare_jet(std::string_view jet, std::vector<JetParameter> declared) {
   const std::size_t declared_count = declared.size();
-  ConnectionSchema schema(*this);
   std::vector<std::string> names;
   for (const JetParameter& p : declared) names.push_back(p.name);
   constexpr std::string_view kNoColumn = "no such column: ";
   for (;;) {
     JetTranslation t;
     std::string error;
-    if (!jet_translate(jet, t, error, names, &schema)) raise(kDbErrorsInCommand, plat::utf8_to_cp1251(error));
+    if (!translate(jet, t, error, names)) raise(kDbErrorsInCommand, plat::utf8_to_cp1251(error));
     Statement st = prepare_sql(t.sql, false, true);
     if (st.get()) {
       st.set_field_types(std::move(t.field_types));

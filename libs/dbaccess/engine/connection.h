@@ -118,6 +118,10 @@ class Connection final : public Counted<IDbxConnection> {
   // stored procedure (or view) of that name, its declared parameters numbered in
   // their order. Files raise kErrFeatureNotAvailable.
   Statement prepare(std::string_view source, int command_type);
+  // Translates a Jet statement (UTF-8) as statements run here are, against
+  // this database's schema; false with the translator's message.
+  bool translate(std::string_view jet, JetTranslation& out, std::string& error,
+                 std::span<const std::string> parameter_names = {});
   // Steps a statement to its end; the records affected as execute() counts them.
   long run(Statement& st);
   // Raises the failure rc of a call on this connection.

@@ -12,15 +12,6 @@
 namespace dbx::jetsql {
 namespace {
 
-// A REAL literal in the C locale that reads back as the same double.
-std::string real_literal(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string s(buf, r.ptr);
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
-  return s;
-}
-
 // Jet functions whose names SQLite reads as keywords, and IIf (SQLite's own
 // iif evaluates only the branch it returns, as Jet's does in a query).
 std::string function_name(std::string_view jet) {

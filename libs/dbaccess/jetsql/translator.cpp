@@ -6,6 +6,7 @@
 #include "libs/dbaccess/jetsql/translator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <new>
 #include <optional>
@@ -48,6 +49,13 @@ std::string quote_text(std::string_view text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
   return out + "'";
+}
+
+std::string real_literal(double value) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  std::string s(buf, r.ptr);
+  return s.find_first_of(".e") == std::string::npos ? s + ".0" : s;
 }
 
 namespace jetsql {

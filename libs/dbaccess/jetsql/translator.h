@@ -65,6 +65,8 @@ class JetSchema {
 std::string quote_name(std::string_view name);
 // A text as an SQLite literal: in single quotes, inner quotes doubled (UTF-8).
 std::string quote_text(std::string_view text);
+// A number as an SQLite REAL literal, in the C locale, that reads back as the same double.
+std::string real_literal(double value);
 
 // What follows the declared type of a text column of `size` characters (0: a
 // long text): the JETTEXT collation and, with a size, the jet_len_ CHECK.
