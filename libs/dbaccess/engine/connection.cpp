@@ -184,6 +184,7 @@ void Connection::discard() noexcept {
   sqlite3_close_v2(db_);
   db_ = nullptr;
   level_ = 0;
+  share_.release();
 }
 
 int Connection::state() const { return db_ ? adStateOpen : adStateClosed; }
@@ -225,6 +226,10 @@ void Connection::open(std::string_view connection_string, std::string_view user,
     raise(E_FAIL, "Файл '" + data_source +
                       "' - база данных Jet; такие файлы не открываются, переведите базу в формат SQLite");
 
+  ShareLock share;
+  if (share.take(path, share_mode_of(mode)) == ShareLock::Result::kInUse)
+    raise(kErrSharingViolation, "Не удается использовать '" + data_source + "'; файл уже используется.");
+
   const bool read_only = (mode & adModeReadWrite) == adModeRead;
   sqlite3* db = nullptr;
   const int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE;
@@ -252,6 +257,7 @@ void Connection::open(std::string_view connection_string, std::string_view user,
   read_only_ = read_only;
   mode_ = mode;
   level_ = 0;
+  share_ = std::move(share);
   try {
     cat::attach_links(*this);
   } catch (...) {

@@ -12,6 +12,7 @@
 #include "dabrix/IDbxConnection.h"
 #include "libs/dbaccess/engine/properties.h"
 #include "libs/dbaccess/engine/ref.h"
+#include "libs/dbaccess/engine/share_lock.h"
 #include "libs/dbaccess/jetsql/translator.h"
 
 struct sqlite3;
@@ -74,7 +75,10 @@ class Connection final : public Counted<IDbxConnection> {
   // must name a Jet or ACE OLE DB provider; a file that does not exist is not
   // created; a Jet file, a password (in the string or as the argument) and other
   // data sources ("Extended Properties") are refused. Mode "Read" (in the string
-  // or set before) opens read-only.
+  // or set before) opens read-only. The mode's share ("Share Exclusive", "Share
+  // Deny Write"...) holds between programs and between connections: a file
+  // that another holder's share keeps from this one, or that this one's share
+  // would keep from a holder, is refused as in use (kErrSharingViolation).
   void open(std::string_view connection_string, std::string_view user, std::string_view password);
   // Raises kErrInTransaction while a transaction is open.
   void close();
@@ -165,6 +169,7 @@ class Connection final : public Counted<IDbxConnection> {
   int command_timeout_ = 30;
   int level_ = 0;
   Properties properties_;
+  ShareLock share_;
 };
 
 // The file that a Data Source names (Windows-1251), as open() finds it: the

@@ -4,7 +4,9 @@
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/tests/support/loaded_library.h"
 #include "libs/dbaccess/tests/support/object_fixture.h"
+#include "platform/files/paths.h"
 #include "platform/text/numfmt.h"
+#include "testing/run_program.h"
 
 namespace {
 
@@ -352,6 +354,54 @@ TEST_F(DatabaseTest, NamesAreFieldsParametersOrErrorsNeverTexts) {
   ASSERT_EQ(found->Execute(cmd.get()), 1);
   EXPECT_EQ(found->GetRecordCount(), 1);
   EXPECT_EQ(text_of(found->GetFieldAsStr("Name")), "Стул");
+  EXPECT_TRUE(capture_.reports().empty());
+}
+
+// Share modes hold between programs: what a second program (a small one built
+// beside the tests, opening through libDabrix.so) gets while this one holds
+// the file in a mode. A second connection of one program is held off alike.
+TEST_F(DatabaseTest, ShareModesHoldBetweenPrograms) {
+  open_with_table(1);
+  db_->Close();
+  const std::string probe = plat::path_folder(plat::program_file()) + "dabrix_open_probe";
+  const std::string in_use = plat::c_format("refused %08x: Не удается использовать '%s'; файл уже используется.\n",
+                                            static_cast<std::uint32_t>(dbx::kErrSharingViolation), path_.c_str());
+  auto other_program = [&](const char* mode) {
+    return ordel_test::run_program(probe, {jet_connection(path_) + mode}).output;
+  };
+  const struct {
+    const char* held;   // this program's mode
+    const char* other;  // the other program's
+    bool opens;
+  } cases[] = {
+      {";Mode=Share Exclusive", "", false},
+      {";Mode=Share Exclusive", ";Mode=Read", false},
+      {";Mode=Share Deny Write", "", false},
+      {";Mode=Share Deny Write", ";Mode=Read", true},
+      {";Mode=Share Deny Write", ";Mode=Read|Share Deny Write", false},  // this program writes
+      {";Mode=Read|Share Deny Write", ";Mode=Read|Share Deny Write", true},
+      {";Mode=Read|Share Deny Write", ";Mode=ReadWrite", false},
+      {"", "", true},
+      {"", ";Mode=Share Exclusive", false},
+      {"", ";Mode=Share Deny Write", false},
+      {";Mode=Read", ";Mode=Share Deny Write", true},
+      {";Mode=Share Deny Read", ";Mode=Write", true},
+      {";Mode=Share Deny Read", ";Mode=Read", false},
+  };
+  for (const auto& c : cases) {
+    DbPtr held = new_database();
+    ASSERT_EQ(held->Open((jet_connection(path_) + c.held).c_str(), "", ""), 1) << c.held;
+    EXPECT_EQ(other_program(c.other), c.opens ? "opened\n" : in_use) << c.held << " / " << c.other;
+    DbPtr second = new_database();
+    second->SetShowErrors(0);
+    EXPECT_EQ(second->Open((jet_connection(path_) + c.other).c_str(), "", ""), c.opens ? 1 : 0)
+        << c.held << " / " << c.other;
+    EXPECT_EQ(second->GetLastErrorCode(), c.opens ? 0 : dbx::kErrSharingViolation) << c.held << " / " << c.other;
+  }
+  // Closed, the file is free for any mode; a refused program left nothing held.
+  EXPECT_EQ(other_program(";Mode=Share Exclusive"), "opened\n");
+  ASSERT_EQ(db_->Open((jet_connection(path_) + ";Mode=Share Exclusive").c_str(), "", ""), 1);
+  EXPECT_EQ(count_rows(db_.get(), "t"), 1);
   EXPECT_TRUE(capture_.reports().empty());
 }
 
