@@ -30,10 +30,13 @@ constexpr const char* kJetTextCollation = "JETTEXT";
 // Nz(v) gives a zero-length text for Null. InStr, StrComp and Replace compare
 // without case unless given the compare argument 0. Format writes as a Russian
 // system does: a decimal comma, a no-break space between thousands, dd.mm.yyyy,
-// Russian month and day names; it knows the named formats General Number, Fixed,
-// Standard, Percent, General Date, Long Date, Short Date, Long Time, Short Time
-// and custom formats of digit placeholders (0 # , . % and up to three ';'
-// sections) or of date parts (d m y h n s q w, AM/PM).
+// Russian month and day names; it knows the named formats General Number,
+// Currency, Fixed, Standard, Percent, General Date, Long Date, Short Date, Long
+// Time, Short Time and custom formats of digit placeholders (0 # , . % and up
+// to three ';' sections) or of date parts (d m y h n s q w, AM/PM). CCur rounds
+// to four decimals as a Currency field stores (jet_money does the same for the
+// translator, keeping Null). The aggregates First, Last, StDev, StDevP, Var and
+// VarP are Jet's; jet_cysum sums Currency exactly.
 //
 // LIKE is Jet's, without regard to case: * or % any run of characters, ? or _ one
 // character, # one digit, [a-z] [!a-z] a character in or not in a set. A
