@@ -967,17 +967,6 @@ void spread_final(sqlite3_context* ctx) {
   sqlite3_result_double(ctx, Root ? std::sqrt(variance) : variance);
 }
 
-template <void (*Step)(sqlite3_context*, int, sqlite3_value**)>
-void guarded_step(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  try {
-    Step(ctx, argc, argv);
-  } catch (const FnError& e) {
-    sqlite3_result_error(ctx, e.message, -1);
-  } catch (const std::bad_alloc&) {
-    sqlite3_result_error_nomem(ctx);
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Dates.
 
@@ -1552,13 +1541,13 @@ struct AggregateDef {
 };
 
 constexpr AggregateDef kAggregates[] = {
-    {"jet_cysum", guarded_step<cysum_step>, cysum_final},
-    {"first", guarded_step<kept_step<false>>, kept_final},
-    {"last", guarded_step<kept_step<true>>, kept_final},
-    {"stdev", guarded_step<spread_step>, spread_final<true, true>},
-    {"stdevp", guarded_step<spread_step>, spread_final<false, true>},
-    {"var", guarded_step<spread_step>, spread_final<true, false>},
-    {"varp", guarded_step<spread_step>, spread_final<false, false>},
+    {"jet_cysum", guarded<cysum_step>, cysum_final},
+    {"first", guarded<kept_step<false>>, kept_final},
+    {"last", guarded<kept_step<true>>, kept_final},
+    {"stdev", guarded<spread_step>, spread_final<true, true>},
+    {"stdevp", guarded<spread_step>, spread_final<false, true>},
+    {"var", guarded<spread_step>, spread_final<true, false>},
+    {"varp", guarded<spread_step>, spread_final<false, false>},
 };
 
 // SQLite's own functions that are Jet's too, with the arguments Jet gives them.
