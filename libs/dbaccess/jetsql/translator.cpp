@@ -898,24 +898,58 @@ bool has_non_ascii(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// SQLite tells names apart by the case of any letter but a Latin one: each
-// name with other letters is written as the database keeps it, or, for names
-// the statement makes itself (aliases), as it first writes them.
+// A word before '(' is a function, unless it names the table whose fields the
+// parentheses list.
+bool is_function(const std::vector<Token>& tokens, std::size_t k) {
+  if (tokens[k].kind != Tk::kWord || tokens[k + 1].kind != Tk::kOp || tokens[k + 1].text != "(") return false;
+  if (k == 0 || tokens[k - 1].kind != Tk::kWord) return true;
+  for (std::string_view w : {"REFERENCES", "ON", "INTO", "TABLE", "VIEW"})
+    if (same_ascii_nocase(tokens[k - 1].text, w)) return false;
+  return true;
+}
+
+// Whether the name at token k is one the statement makes: an alias (after
+// AS), a table or view it creates, a field it defines or adds.
+bool made_here(const std::vector<Token>& tokens, std::size_t k) {
+  auto word = [&](std::size_t i, std::string_view w) {
+    return i < tokens.size() && tokens[i].kind == Tk::kWord && same_ascii_nocase(tokens[i].text, w);
+  };
+  auto op = [&](std::size_t i, std::string_view o) {
+    return i < tokens.size() && tokens[i].kind == Tk::kOp && tokens[i].text == o;
+  };
+  if (k == 0) return false;
+  if (word(k - 1, "AS") || word(k - 1, "ADD") || (word(k - 1, "COLUMN") && k >= 2 && word(k - 2, "ADD"))) return true;
+  if (k >= 2 && word(k - 2, "CREATE") && (word(k - 1, "TABLE") || word(k - 1, "VIEW"))) return true;
+  // A field of CREATE TABLE's list: first after its '(' or a ',' at that depth.
+  if (!word(0, "CREATE") || !word(1, "TABLE") || (!op(k - 1, "(") && !op(k - 1, ","))) return false;
+  int depth = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    if (op(i, "(")) ++depth;
+    else if (op(i, ")")) --depth;
+  }
+  return depth == 1;
+}
+
+// SQLite tells names apart by the case of any letter but a Latin one: a name
+// with other letters is written as the statement first wrote it when the
+// statement makes it (an alias, a new table or field), else as the database
+// keeps it, else as first written.
 void spell_names(std::vector<Token>& tokens, JetSchema& schema) {
   std::vector<std::pair<std::string, std::string>> seen;  // folded, first spelling
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     Token& t = tokens[k];
-    const bool function = t.kind == Tk::kWord && tokens[k + 1].kind == Tk::kOp && tokens[k + 1].text == "(";
-    if ((t.kind != Tk::kName && (t.kind != Tk::kWord || reserved(t.text) || function)) || !has_non_ascii(t.text))
+    if ((t.kind != Tk::kName && (t.kind != Tk::kWord || reserved(t.text) || is_function(tokens, k))) ||
+        !has_non_ascii(t.text))
       continue;
-    if (std::string stored = schema.stored_name(t.text); !stored.empty()) {
-      t.text = std::move(stored);
-      continue;
-    }
     const std::string key = jet_name_key(t.text);
     const auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == key; });
-    if (it == seen.end()) seen.emplace_back(key, t.text);
-    else t.text = it->second;
+    if (it != seen.end()) {
+      t.text = it->second;
+      continue;
+    }
+    if (!made_here(tokens, k))
+      if (std::string stored = schema.stored_name(t.text); !stored.empty()) t.text = std::move(stored);
+    seen.emplace_back(key, t.text);
   }
 }
 

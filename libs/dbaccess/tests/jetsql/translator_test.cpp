@@ -314,6 +314,10 @@ TEST(JetTranslate, CurrencyIsRoundedWhereItIsMadeOrWritten) {
       // Russian names as the database keeps them, aliases as first written.
       {u8"SELECT т.цена * 2, НАИМЕНОВАНИЕ FROM товары AS Т WHERE Т.ЦЕНА > 1",
        u8"SELECT jet_money(\"т\".\"Цена\" * 2), \"Наименование\" FROM \"Товары\" AS \"т\" WHERE \"т\".\"Цена\" > 1"},
+      // A name the statement makes stays as written.
+      {u8"CREATE TABLE цены (цена MONEY, Ссылка LONG REFERENCES товары (наименование))",
+       u8"CREATE TABLE \"цены\" (\"цена\" MONEY, \"Ссылка\" LONG REFERENCES \"Товары\" (\"Наименование\"))"},
+      {u8"ALTER TABLE товары ADD COLUMN ЦЕНА MONEY", u8"ALTER TABLE \"Товары\" ADD COLUMN \"ЦЕНА\" MONEY"},
   };
   for (const Case& c : cases) EXPECT_EQ(translated(c.jet, schema).sql, s8(c.sqlite)) << s8(c.jet);
 }
