@@ -213,27 +213,32 @@ void Translator::select_predicates(Out& o, std::string& top, bool& percent) {
 // query has no FROM. Read over the tokens without translating them.
 std::vector<ScopeTable> Translator::scan_from(std::size_t k) const {
   std::vector<ScopeTable> tables;
+  // Past an unbalanced '(' the text ends: every look stays at the end token.
+  const std::size_t last = t_.size() - 1;
+  auto tok = [&](std::size_t i) -> const Token& { return t_[std::min(i, last)]; };
   auto word = [&](std::size_t i, std::string_view w) {
-    return t_[i].kind == Tk::kWord && same_ascii_nocase(t_[i].text, w);
+    return tok(i).kind == Tk::kWord && same_ascii_nocase(tok(i).text, w);
   };
-  auto op = [&](std::size_t i, std::string_view o) { return t_[i].kind == Tk::kOp && t_[i].text == o; };
+  auto op = [&](std::size_t i, std::string_view o) { return tok(i).kind == Tk::kOp && tok(i).text == o; };
   auto name_at = [&](std::size_t i) {
-    return t_[i].kind == Tk::kName || (t_[i].kind == Tk::kWord && !reserved(t_[i].text));
+    return tok(i).kind == Tk::kName || (tok(i).kind == Tk::kWord && !reserved(tok(i).text));
   };
-  for (;; ++k) {
-    if (t_[k].kind == Tk::kEnd || op(k, ")") || op(k, ";") || word(k, "UNION")) return tables;
+  auto end_at = [&](std::size_t i) { return i >= last || op(i, ";"); };
+  for (; !end_at(k); ++k) {
+    if (op(k, ")") || word(k, "UNION")) return tables;
     if (op(k, "(")) k = matching_paren(k);
     else if (word(k, "FROM")) break;
   }
+  if (end_at(k)) return tables;
   int depth = 0;
   bool table_next = true;
-  for (++k; t_[k].kind != Tk::kEnd && !op(k, ";");) {
+  for (++k; !end_at(k);) {
     if (op(k, "(")) {
       if (table_next && word(k + 1, "SELECT")) {
         ScopeTable sub;
         k = matching_paren(k) + 1;
         if (word(k, "AS")) ++k;
-        if (name_at(k)) sub.alias = t_[k++].text;
+        if (name_at(k)) sub.alias = tok(k++).text;
         tables.push_back(std::move(sub));
         table_next = false;
       } else if (table_next) {
@@ -254,11 +259,11 @@ std::vector<ScopeTable> Translator::scan_from(std::size_t k) const {
     if (op(k, ",") || word(k, "JOIN")) table_next = true;
     else if (word(k, "ON")) table_next = false;
     else if (table_next && name_at(k)) {
-      ScopeTable table{t_[k].text, {}};
+      ScopeTable table{tok(k).text, {}};
       ++k;
       if (word(k, "IN")) return tables;
       if (word(k, "AS")) ++k;
-      if (name_at(k)) table.alias = t_[k++].text;
+      if (name_at(k)) table.alias = tok(k++).text;
       tables.push_back(std::move(table));
       table_next = false;
       continue;
