@@ -49,6 +49,14 @@ struct ProcedureSource {
 };
 std::optional<ProcedureSource> procedure_source(Connection& connection, std::string_view name);
 
+// The stored procedures in the catalogue's order: name and Jet text as given
+// (UTF-8), and their dates (OLE dates; none when unknown).
+struct StoredProcedure {
+  std::string name, text;
+  std::optional<double> created, modified;
+};
+std::vector<StoredProcedure> stored_procedures(Connection& connection);
+
 // A change made of several statements, undone unless released; it nests in
 // the connection's own transaction, whatever its level.
 class Savepoint {

@@ -83,20 +83,20 @@ struct ParsedQuery {
   JetTranslation translation;
 };
 
-ParsedQuery parse(const std::string& text) {
+ParsedQuery parse(Connection& connection, const std::string& text) {
   ParsedQuery q;
   std::string error;
   if (!jet_parameters(text, q.parameters, q.statement_at, error)) raise(kDbErrorsInCommand, utf8_to_cp1251(error));
   std::vector<std::string> names;
   for (const JetParameter& p : q.parameters) names.push_back(p.name);
-  if (!jet_translate(std::string_view(text).substr(q.statement_at), q.translation, error, names))
+  if (!connection.translate(std::string_view(text).substr(q.statement_at), q.translation, error, names))
     raise(kDbErrorsInCommand, utf8_to_cp1251(error));
   return q;
 }
 
 // The SQL of a view of a Jet text: a query that returns rows, without parameters.
-std::string view_sql(std::string_view text, std::string_view name) {
-  const ParsedQuery q = parse(cp1251_to_utf8(text));
+std::string view_sql(Connection& connection, std::string_view text, std::string_view name) {
+  const ParsedQuery q = parse(connection, cp1251_to_utf8(text));
   if (!q.parameters.empty())
     raise(kErrInvalidArgument,
           "Запрос с параметрами '" + std::string(name) + "' сохраняется как процедура, а не как представление");
@@ -226,6 +226,20 @@ std::optional<ProcedureSource> procedure_source(Connection& connection, std::str
   return std::nullopt;
 }
 
+std::vector<StoredProcedure> stored_procedures(Connection& connection) {
+  std::vector<StoredProcedure> out;
+  if (!has_queries_table(connection)) return out;
+  Statement st = sql_statement(connection, "SELECT name, text, created, modified FROM " + queries_table() +
+                                               " WHERE kind = '" + kProcedureKind + "' ORDER BY name COLLATE " +
+                                               kJetTextCollation);
+  auto date = [&](int col) -> std::optional<double> {
+    if (sqlite3_column_type(st.get(), col) == SQLITE_NULL) return std::nullopt;
+    return sqlite3_column_double(st.get(), col);
+  };
+  while (next_row(connection, st)) out.push_back({column_text(st, 0), column_text(st, 1), date(2), date(3)});
+  return out;
+}
+
 // --- Views ---
 
 long Catalog::view_count() { return static_cast<long>(names_of(connection(), false).size()); }
@@ -238,7 +252,7 @@ Ref<StoredQuery> Catalog::view(const ItemKey& key) {
 void Catalog::append_view(std::string_view name, std::string_view command_text) {
   Connection& c = connection();
   check_new_name(c, name);
-  const std::string sql = view_sql(command_text, name);
+  const std::string sql = view_sql(connection(), command_text, name);
   const std::string stored = cp1251_to_utf8(name);
   Savepoint change(c);
   create_view(c, stored, sql);
@@ -268,7 +282,7 @@ void Catalog::append_procedure(std::string_view name, std::string_view command_t
   Connection& c = connection();
   check_new_name(c, name);
   const std::string text = cp1251_to_utf8(command_text);
-  const ParsedQuery q = parse(text);
+  const ParsedQuery q = parse(connection(), text);
   Savepoint change(c);
   add_row(c, true, cp1251_to_utf8(name), text, parameters_text(q.parameters));
   change.release();
@@ -346,10 +360,10 @@ void StoredQuery::set_command_text(std::string_view text) {
   std::string sql;
   if (procedure_) {
     if (!find_row(c, true, name_, "1")) not_found(true, name());
-    parameters = parameters_text(parse(jet).parameters);
+    parameters = parameters_text(parse(c, jet).parameters);
   } else {
     if (!view_definition(c, name_)) not_found(false, name());
-    sql = view_sql(text, name());
+    sql = view_sql(c, text, name());
   }
   Savepoint change(c);
   if (!procedure_) {

@@ -138,7 +138,7 @@ std::string column_sql(const ColumnDef& col, bool in_key, bool rowid_key) {
   if (rowid_key) return quote_name(name) + " INTEGER PRIMARY KEY AUTOINCREMENT";
   std::string s = quote_name(name) + " " + declared_type(col);
   // A counter kept by a trigger is null until the trigger has numbered it.
-  if (!col.autoincrement && (!col.nullable || in_key || col.type == adBoolean)) s += " NOT NULL";
+  if (!col.autoincrement && !col.nulls_kept && (!col.nullable || in_key || col.type == adBoolean)) s += " NOT NULL";
   if (!col.default_sql.empty()) s += default_clause(u8(col.default_sql));
   else if (col.type == adBoolean) s += " DEFAULT 0";
   if (is_text(col.type)) s += jet_text_clauses(name, col.size > 0 ? static_cast<int>(col.size) : 255);
@@ -190,10 +190,27 @@ void make_counter_triggers(Connection& c, const TableDef& def, std::string_view 
   }
 }
 
-void drop_counter_triggers(Connection& c, std::string_view table) {
-  const std::string prefix = counter_trigger_prefix(table);
+std::string required_trigger_prefix(std::string_view table) { return u8(table) + ".required."; }
+
+// The requirement of a column whose old rows keep Null: a new Null is refused
+// as NOT NULL refuses it.
+void make_required_triggers(Connection& c, const TableDef& def, std::string_view table) {
+  for (const ColumnDef& col : def.columns) {
+    if (!col.nulls_kept) continue;
+    const std::string t = q(table), n = q(col.name), name = required_trigger_prefix(table) + u8(col.name);
+    const std::string refusal = " FOR EACH ROW WHEN NEW." + n + " IS NULL BEGIN SELECT RAISE(ABORT, " +
+                                quote_text("NOT NULL constraint failed: " + u8(table) + "." + u8(col.name)) + "); END";
+    exec(c, "CREATE TRIGGER " + quote_name(name) + " BEFORE INSERT ON " + t + refusal);
+    exec(c, "CREATE TRIGGER " + quote_name(name + ".update") + " BEFORE UPDATE OF " + n + " ON " + t + refusal);
+  }
+}
+
+// The triggers the catalogue keeps on a table: the counters' and the requirements'.
+void drop_kept_triggers(Connection& c, std::string_view table) {
+  const std::string counters = counter_trigger_prefix(table), required = required_trigger_prefix(table);
   for (const Row& r : rows(c, "SELECT name FROM sqlite_schema WHERE type = 'trigger'"))
-    if (r[0].compare(0, prefix.size(), prefix) == 0) exec(c, "DROP TRIGGER " + quote_name(r[0]));
+    if (r[0].compare(0, counters.size(), counters) == 0 || r[0].compare(0, required.size(), required) == 0)
+      exec(c, "DROP TRIGGER " + quote_name(r[0]));
 }
 
 void write_key_names(Connection& c, std::string_view old_name, const TableDef& def) {
@@ -213,6 +230,7 @@ void make_table_parts(Connection& c, const TableDef& def) {
   for (const IndexDef& ix : def.indexes)
     if (!ix.primary) exec(c, index_sql(def.name, ix));
   make_counter_triggers(c, def, def.name);
+  make_required_triggers(c, def, def.name);
   write_key_names(c, def.name, def);
 }
 
@@ -384,6 +402,9 @@ TableDef read_stored_table(Connection& c, std::string_view name) {
     return std::nullopt;
   };
 
+  std::vector<std::string> triggers;
+  for (const Row& r : rows(c, "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1", {stored}))
+    triggers.push_back(r[0]);
   std::vector<std::pair<long, std::string>> pk_columns;
   for (const Row& r : rows(c, "SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?1)",
                            {stored})) {
@@ -392,8 +413,9 @@ TableDef read_stored_table(Connection& c, std::string_view name) {
     col.default_sql = cp(r[3]);
     const long pk = number(r[4]);
     if (pk > 0) pk_columns.emplace_back(pk, col.name);
+    col.nulls_kept = std::find(triggers.begin(), triggers.end(), required_trigger_prefix(def.name) + r[0]) != triggers.end();
     // A Yes/No field is never null, whatever its declaration says.
-    col.nullable = r[2] != "1" && pk == 0 && !col.autoincrement && col.type != adBoolean;
+    col.nullable = r[2] != "1" && pk == 0 && !col.autoincrement && col.type != adBoolean && !col.nulls_kept;
     def.columns.push_back(std::move(col));
   }
   if (!pk_columns.empty()) {
@@ -490,13 +512,14 @@ void rename_table(Connection& c, std::string_view name, std::string_view new_nam
     raise(kErrObjectInCollection, "Таблица '" + std::string(new_name) + "' уже существует");
   as_one_change(c, [&] {
     exec(c, "ALTER TABLE " + q(old) + " RENAME TO " + q(new_name));
-    drop_counter_triggers(c, old);
+    drop_kept_triggers(c, old);
     def.name = std::string(new_name);
     for (const Row& r : rows(c, "SELECT name FROM pragma_index_list(?1) WHERE origin = 'c'", {u8(def.name)}))
       exec(c, "DROP INDEX " + quote_name(r[0]));
     for (const IndexDef& ix : def.indexes)
       if (!ix.primary && !ix.constraint) exec(c, index_sql(def.name, ix));
     make_counter_triggers(c, def, def.name);
+    make_required_triggers(c, def, def.name);
     write_key_names(c, old, def);
   });
 }
@@ -583,17 +606,24 @@ void add_column(Connection& c, std::string_view table, const ColumnDef& column) 
   if (column.name.empty()) raise(kErrInvalidArgument, "Не задано имя поля");
   if (def.column(column.name))
     raise(kErrObjectInCollection, "В таблице '" + def.name + "' уже есть поле '" + column.name + "'");
-  const bool plain = !column.autoincrement && (column.nullable || !column.default_sql.empty() || column.type == adBoolean);
+  ColumnDef added = column;
+  added.source.clear();
+  // A required column without a default: the rows there are already keep Null in it.
+  added.nulls_kept = !added.autoincrement && !added.nullable && added.default_sql.empty() && added.type != adBoolean &&
+                     !rows(c, "SELECT 1 FROM " + q(def.name) + " LIMIT 1").empty();
+  const bool plain = !added.autoincrement && (added.nullable || added.nulls_kept || !added.default_sql.empty() ||
+                                              added.type == adBoolean);
   if (plain) {
     as_one_change(c, [&] {
-      exec(c, "ALTER TABLE " + q(def.name) + " ADD COLUMN " + column_sql(column, false, false));
+      exec(c, "ALTER TABLE " + q(def.name) + " ADD COLUMN " + column_sql(added, false, false));
       if (has_no_fields_column(c, u8(def.name)))
         exec(c, "ALTER TABLE " + q(def.name) + " DROP COLUMN " + quote_name(kNoFieldsColumn));
+      TableDef one = def;
+      one.columns = {added};
+      make_required_triggers(c, one, def.name);
     });
     return;
   }
-  ColumnDef added = column;
-  added.source.clear();
   def.columns.push_back(std::move(added));
   rebuild_table(c, def.name, def);
 }
@@ -634,8 +664,9 @@ void rename_column(Connection& c, std::string_view table, std::string_view colum
     for (KeyDef& k : def.keys)
       for (std::string& n : k.columns)
         if (same_name(n, old)) n = std::string(new_name);
-    drop_counter_triggers(c, def.name);
+    drop_kept_triggers(c, def.name);
     make_counter_triggers(c, def, def.name);
+    make_required_triggers(c, def, def.name);
     write_key_names(c, def.name, def);
   });
 }
@@ -646,8 +677,10 @@ void change_column(Connection& c, std::string_view table, std::string_view colum
   if (changed.autoincrement && changed.type != adInteger)
     raise(kErrInvalidArgument, "Счетчиком может быть только поле целого типа (LONG): '" + changed.name + "'");
   const std::string source = col->source;
+  const bool nulls_kept = col->nulls_kept && !changed.nullable;
   *col = changed;
   col->source = source;
+  col->nulls_kept = nulls_kept;
   rebuild_table(c, def.name, def);
 }
 

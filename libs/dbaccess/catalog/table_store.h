@@ -23,6 +23,10 @@ struct ColumnDef {
   int precision = 18;       // decimals
   int scale = 0;
   std::string source;  // in a rebuild: the old column whose values it takes (empty: none)
+  // Required, but added to a table that had rows, which keep their Null there
+  // (as Jet keeps them): triggers refuse a Null written from then on, where
+  // NOT NULL would refuse the old rows too.
+  bool nulls_kept = false;
 };
 
 struct IndexDef {
@@ -101,7 +105,8 @@ void create_table(Connection& connection, const TableDef& table);
 void drop_table(Connection& connection, std::string_view name);
 void rename_table(Connection& connection, std::string_view name, std::string_view new_name);
 
-// Column changes: ALTER where SQLite makes them, else a rebuild.
+// Column changes: ALTER where SQLite makes them, else a rebuild. A required
+// column added to a table with rows keeps Null in those rows (nulls_kept).
 void add_column(Connection& connection, std::string_view table, const ColumnDef& column);
 void drop_column(Connection& connection, std::string_view table, std::string_view column);
 void rename_column(Connection& connection, std::string_view table, std::string_view column, std::string_view new_name);

@@ -88,7 +88,7 @@ void Command::refresh_parameters() {
   for (const JetParameter& declared : st.declared_parameters()) {
     auto p = make_ref<Parameter>();
     p->set_name(plat::utf8_to_cp1251(declared.name));
-    p->set_type(column_type_of(declared.type).type);
+    p->set_type(declared.type.empty() ? adVariant : column_type_of(declared.type).type);
     found.push_back(std::move(p));
   }
   const int n = found.empty() ? sqlite3_bind_parameter_count(st.get()) : 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -135,7 +136,11 @@ int command_type_of(int options) {
 // --- Statement ---
 
 Statement::Statement(Statement&& other) noexcept
-    : st_(std::exchange(other.st_, nullptr)), hidden_rowid_(other.hidden_rowid_), declared_(std::move(other.declared_)) {}
+    : st_(std::exchange(other.st_, nullptr)),
+      hidden_rowid_(other.hidden_rowid_),
+      declared_(std::move(other.declared_)),
+      undeclared_(other.undeclared_),
+      field_types_(std::move(other.field_types_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
@@ -143,6 +148,8 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     st_ = std::exchange(other.st_, nullptr);
     hidden_rowid_ = other.hidden_rowid_;
     declared_ = std::move(other.declared_);
+    undeclared_ = other.undeclared_;
+    field_types_ = std::move(other.field_types_);
   }
   return *this;
 }
@@ -177,6 +184,7 @@ void Connection::discard() noexcept {
   sqlite3_close_v2(db_);
   db_ = nullptr;
   level_ = 0;
+  share_.release();
 }
 
 int Connection::state() const { return db_ ? adStateOpen : adStateClosed; }
@@ -218,13 +226,17 @@ void Connection::open(std::string_view connection_string, std::string_view user,
     raise(E_FAIL, "Файл '" + data_source +
                       "' - база данных Jet; такие файлы не открываются, переведите базу в формат SQLite");
 
+  ShareLock share;
+  if (share.take(path, share_mode_of(mode)) == ShareLock::Result::kInUse)
+    raise(kErrSharingViolation, "Не удается использовать '" + data_source + "'; файл уже используется.");
+
   const bool read_only = (mode & adModeReadWrite) == adModeRead;
   sqlite3* db = nullptr;
   const int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    rc = jet_register_functions(db);
+    rc = jet_setup_connection(db);
   }
   // Reading the schema proves the file is a database and takes no lock for long.
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
@@ -245,6 +257,7 @@ void Connection::open(std::string_view connection_string, std::string_view user,
   read_only_ = read_only;
   mode_ = mode;
   level_ = 0;
+  share_ = std::move(share);
   try {
     cat::attach_links(*this);
   } catch (...) {
@@ -296,6 +309,7 @@ void Connection::fail(int rc) {
 
 long Connection::execute(std::string_view text, int options) {
   Statement st = prepare(text, command_type_of(options));
+  st.check_no_parameters_missing();
   if (st.returns_rows()) {
     const int rc = sqlite3_step(st.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc);
@@ -323,11 +337,7 @@ Statement Connection::prepare(std::string_view source, int command_type) {
       const std::string name = bare ? *bare : std::string(source);
       const std::optional<cat::ProcedureSource> procedure = cat::procedure_source(*this, name);
       if (!procedure) raise(kDbNoTable, "Процедура или запрос '" + name + "' не найдены");
-      std::vector<std::string> names;
-      for (const JetParameter& p : procedure->parameters) names.push_back(p.name);
-      Statement st = prepare_jet(procedure->statement, names);
-      st.set_declared_parameters(procedure->parameters);
-      return st;
+      return prepare_jet(procedure->statement, procedure->parameters);
     }
     case adCmdFile: raise(kErrFeatureNotAvailable, "Чтение набора записей из файла здесь не поддерживается");
     case adCmdTable: case adCmdTableDirect: return prepare_table(source);
@@ -344,11 +354,104 @@ Statement Connection::prepare(std::string_view source, int command_type) {
   return prepare_jet(plat::cp1251_to_utf8(text));
 }
 
-Statement Connection::prepare_jet(std::string_view jet, std::span<const std::string> parameter_names) {
-  JetTranslation t;
-  std::string error;
-  if (!jet_translate(jet, t, error, parameter_names)) raise(kDbErrorsInCommand, plat::utf8_to_cp1251(error));
-  return prepare_sql(t.sql, false);
+// What the translator learns of this database: the columns of a table or
+// view, and how the schema spells a name.
+class ConnectionSchema final : public JetSchema {
+ public:
+  explicit ConnectionSchema(Connection& c) : c_(c) {}
+
+  std::vector<Column> columns(std::string_view table) override {
+    std::vector<Column> out;
+    Statement st = c_.prepare_sql("SELECT name, type FROM pragma_table_info(?1)", false);
+    sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+    while (sqlite3_step(st.get()) == SQLITE_ROW) out.push_back({text(st, 0), text(st, 1)});
+    return out;
+  }
+
+  std::string stored_name(std::string_view name) override {
+    Connection::NameSpellings& known = c_.spellings_;
+    if (!read_) {
+      read_ = true;
+      const long long version = number("PRAGMA main.schema_version") * 1000003 + number("PRAGMA temp.schema_version");
+      if (version != known.version) {
+        known.names.clear();
+        Statement st = c_.prepare_sql(
+            "SELECT m.name, c.name FROM (SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') UNION "
+            "SELECT name FROM sqlite_temp_schema WHERE type = 'view') AS m LEFT JOIN pragma_table_info(m.name) AS c",
+            false);
+        while (sqlite3_step(st.get()) == SQLITE_ROW)
+          for (int col = 0; col < 2; ++col)
+            if (sqlite3_column_type(st.get(), col) != SQLITE_NULL) add(known, text(st, col));
+        known.version = version;
+      }
+    }
+    const std::string key = jet_name_key(name);
+    std::string found;
+    for (const auto& [folded, stored] : known.names) {
+      if (folded != key) continue;
+      if (stored == name) return stored;
+      if (found.empty()) found = stored;
+    }
+    return found;
+  }
+
+ private:
+  static std::string text(const Statement& st, int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), col));
+    return p ? p : "";
+  }
+  long long number(const char* sql) {
+    Statement st = c_.prepare_sql(sql, false);
+    return sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : -1;
+  }
+  static void add(Connection::NameSpellings& known, std::string stored) {
+    for (const auto& [folded, kept] : known.names)
+      if (kept == stored) return;
+    known.names.emplace_back(jet_name_key(stored), std::move(stored));
+  }
+
+  Connection& c_;
+  bool read_ = false;
+};
+
+bool Connection::translate(std::string_view jet, JetTranslation& out, std::string& error,
+                           std::span<const std::string> parameter_names) {
+  ConnectionSchema schema(*this);
+  return jet_translate(jet, out, error, parameter_names, &schema);
+}
+
+void Statement::check_no_parameters_missing() const {
+  if (undeclared_ > 0)
+    raise(kDbParamNotOptional, plat::c_format("Слишком мало параметров. Требуется %d.", undeclared_), kSourceEngine);
+}
+
+// A name in brackets that the database does not know is a parameter to Jet:
+// the statement is translated again with it as one, and runs when it is given
+// a value (a command's parameter) or is refused as "too few parameters".
+Statement Connection::prepare_jet(std::string_view jet, std::vector<JetParameter> declared) {
+  const std::size_t declared_count = declared.size();
+  std::vector<std::string> names;
+  for (const JetParameter& p : declared) names.push_back(p.name);
+  constexpr std::string_view kNoColumn = "no such column: ";
+  for (;;) {
+    JetTranslation t;
+    std::string error;
+    if (!translate(jet, t, error, names)) raise(kDbErrorsInCommand, plat::utf8_to_cp1251(error));
+    Statement st = prepare_sql(t.sql, false, true);
+    if (st.get()) {
+      st.set_field_types(std::move(t.field_types));
+      st.set_undeclared_parameters(static_cast<int>(declared.size() - declared_count));
+      if (!declared.empty()) st.set_declared_parameters(std::move(declared));
+      return st;
+    }
+    const std::string_view message = sqlite3_errmsg(db_);
+    const std::string_view missing = message.starts_with(kNoColumn) ? message.substr(kNoColumn.size()) : "";
+    const auto bracketed = std::find_if(t.bracketed_names.begin(), t.bracketed_names.end(),
+                                        [&](const std::string& n) { return jet_name_key(n) == jet_name_key(missing); });
+    if (missing.empty() || bracketed == t.bracketed_names.end() || names.size() >= 999) fail(sqlite3_errcode(db_));
+    names.push_back(*bracketed);
+    declared.push_back({*bracketed, {}});
+  }
 }
 
 Statement Connection::prepare_sql(const std::string& sql, bool hidden_rowid, bool quiet) {

@@ -12,6 +12,7 @@
 #include "dabrix/IDbxConnection.h"
 #include "libs/dbaccess/engine/properties.h"
 #include "libs/dbaccess/engine/ref.h"
+#include "libs/dbaccess/engine/share_lock.h"
 #include "libs/dbaccess/jetsql/translator.h"
 
 struct sqlite3;
@@ -36,11 +37,24 @@ class Statement {
   // values; the statement's places may be fewer (a parameter left unused).
   const std::vector<JetParameter>& declared_parameters() const { return declared_; }
   void set_declared_parameters(std::vector<JetParameter> parameters) { declared_ = std::move(parameters); }
+  // Of the declared parameters, the last ones that no declaration made: names
+  // in brackets that name no field, which Jet takes for parameters (their
+  // type is empty). A statement run without values for them is refused.
+  int undeclared_parameters() const { return undeclared_; }
+  void set_undeclared_parameters(int count) { undeclared_ = count; }
+  // Raises Jet's "too few parameters" when the statement has such names.
+  void check_no_parameters_missing() const;
+  // The Jet types of a query's fields where the translator told them
+  // (JetTranslation::field_types); empty for a table or a schema rowset.
+  const std::vector<std::string>& field_types() const { return field_types_; }
+  void set_field_types(std::vector<std::string> types) { field_types_ = std::move(types); }
 
  private:
   sqlite3_stmt* st_ = nullptr;
   bool hidden_rowid_ = false;
   std::vector<JetParameter> declared_;
+  int undeclared_ = 0;
+  std::vector<std::string> field_types_;
 };
 
 // The command type in an options value (an ado::CommandType with execute
@@ -61,7 +75,10 @@ class Connection final : public Counted<IDbxConnection> {
   // must name a Jet or ACE OLE DB provider; a file that does not exist is not
   // created; a Jet file, a password (in the string or as the argument) and other
   // data sources ("Extended Properties") are refused. Mode "Read" (in the string
-  // or set before) opens read-only.
+  // or set before) opens read-only. The mode's share ("Share Exclusive", "Share
+  // Deny Write"...) holds between programs and between connections: a file
+  // that another holder's share keeps from this one, or that this one's share
+  // would keep from a holder, is refused as in use (kErrSharingViolation).
   void open(std::string_view connection_string, std::string_view user, std::string_view password);
   // Raises kErrInTransaction while a transaction is open.
   void close();
@@ -105,6 +122,10 @@ class Connection final : public Counted<IDbxConnection> {
   // stored procedure (or view) of that name, its declared parameters numbered in
   // their order. Files raise kErrFeatureNotAvailable.
   Statement prepare(std::string_view source, int command_type);
+  // Translates a Jet statement (UTF-8) as statements run here are, against
+  // this database's schema; false with the translator's message.
+  bool translate(std::string_view jet, JetTranslation& out, std::string& error,
+                 std::span<const std::string> parameter_names = {});
   // Steps a statement to its end; the records affected as execute() counts them.
   long run(Statement& st);
   // Raises the failure rc of a call on this connection.
@@ -113,8 +134,10 @@ class Connection final : public Counted<IDbxConnection> {
  private:
   Statement prepare_sql(const std::string& sql, bool hidden_rowid, bool quiet = false);
   Statement prepare_table(std::string_view name);
-  // A Jet statement (UTF-8), translated; parameter_names as jet_translate takes them.
-  Statement prepare_jet(std::string_view jet, std::span<const std::string> parameter_names = {});
+  // A Jet statement (UTF-8), translated against this database's schema;
+  // declared as a stored procedure's parameters, which the statement's
+  // undeclared ones follow.
+  Statement prepare_jet(std::string_view jet, std::vector<JetParameter> declared = {});
   struct SchemaObject {
     std::string type;  // "table" or "view"
     std::string name;  // as the schema keeps it, UTF-8
@@ -123,6 +146,16 @@ class Connection final : public Counted<IDbxConnection> {
   // temporary views of linked tables count.
   std::optional<SchemaObject> find_table(std::string_view name);
   void exec_plain(const char* sql);
+
+  // The names of the schema's tables, views and columns under their folded
+  // case, for the translator to spell names as they are kept; read again when
+  // the schema changes.
+  friend class ConnectionSchema;
+  struct NameSpellings {
+    long long version = -1;
+    std::vector<std::pair<std::string, std::string>> names;  // folded, stored (UTF-8)
+  };
+  NameSpellings spellings_;
 
   sqlite3* db_ = nullptr;
   std::string connection_string_;
@@ -136,6 +169,7 @@ class Connection final : public Counted<IDbxConnection> {
   int command_timeout_ = 30;
   int level_ = 0;
   Properties properties_;
+  ShareLock share_;
 };
 
 // The file that a Data Source names (Windows-1251), as open() finds it: the

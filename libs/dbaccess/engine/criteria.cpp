@@ -178,12 +178,18 @@ class Parser {
   Criteria any_of() { return joined(Criteria::kOr, "OR", &Parser::all_of); }
   Criteria all_of() { return joined(Criteria::kAnd, "AND", &Parser::primary); }
 
+  // Groups nest at most this deep: deeper text is refused before it can
+  // exhaust the stack.
+  static constexpr int kMaxDepth = 200;
+
   Criteria primary() {
     if (token_.kind == Token::kOpen) {
+      if (++depth_ > kMaxDepth) bad_criteria(text_, "скобки вложены слишком глубоко");
       advance();
       Criteria c = any_of();
       if (token_.kind != Token::kClose) bad_criteria(text_, "нет закрывающей скобки");
       advance();
+      --depth_;
       return c;
     }
     Criteria c;
@@ -276,6 +282,7 @@ class Parser {
   Lexer lexer_;
   const std::vector<Field>& fields_;
   Token token_;
+  int depth_ = 0;
 };
 
 // LIKE as ADO's criteria have it: * and % any run of characters, everything

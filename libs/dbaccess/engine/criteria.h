@@ -10,10 +10,10 @@
 // number in the C locale, True, False, or Null (`= Null`, `<> Null`, `Is
 // Null`, `Is Not Null`). AND binds tighter than OR. ADO refuses an OR group
 // joined to another clause by AND; it is accepted here, with the usual
-// meaning. In LIKE, * and % stand for any run of characters wherever they
-// stand (ADO allows them only at the end, or at both ends); every other
-// character stands for itself. A comparison with a null value is false except
-// against Null.
+// meaning. Parentheses nest at most 200 deep. In LIKE, * and % stand for any
+// run of characters wherever they stand (ADO allows them only at the end, or
+// at both ends); every other character stands for itself. A comparison with a
+// null value is false except against Null.
 //
 // Sort: `Field [ASC|DESC], ...`; nulls first in ascending order, then numbers
 // (dates and booleans are numbers), then texts, then binary values.

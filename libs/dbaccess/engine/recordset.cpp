@@ -44,6 +44,27 @@ Field describe(sqlite3_stmt* st, int col) {
   return f;
 }
 
+// The translator's types of a query's fields spread over its columns: a `*`
+// stands for the columns that the listed fields leave.
+std::vector<std::string> computed_types(const std::vector<std::string>& listed, std::size_t columns) {
+  std::vector<std::string> out(columns);
+  const auto stars = static_cast<std::size_t>(std::count(listed.begin(), listed.end(), "*"));
+  if (stars == 0 && listed.size() != columns) return out;
+  if (stars > 0 && listed.size() - stars > columns) return out;
+  const std::size_t star_width = columns - (listed.size() - stars);
+  std::size_t at = 0;
+  for (const std::string& type : listed) {
+    if (type != "*") {
+      out[at++] = type;
+      continue;
+    }
+    // After a second `*` the widths are unknown.
+    if (stars > 1) return out;
+    at += star_width;
+  }
+  return out;
+}
+
 }  // namespace
 
 void Recordset::set_cursor_type(int type) {
@@ -86,7 +107,9 @@ void Recordset::set_page_size(long rows) {
 void Recordset::open(const Ref<Connection>& connection, std::string_view source, int options, long* affected) {
   if (rows_) raise(kErrObjectOpen, "Набор записей уже открыт");
   if (!connection || !connection->is_open()) raise(kErrInvalidConnection, "Соединение не открыто");
-  open_statement(connection, connection->prepare(source, command_type_of(options)), source, affected);
+  Statement st = connection->prepare(source, command_type_of(options));
+  st.check_no_parameters_missing();
+  open_statement(connection, std::move(st), source, affected);
 }
 
 void Recordset::open_statement(const Ref<Connection>& connection, Statement st, std::string_view source,
@@ -97,7 +120,7 @@ void Recordset::open_statement(const Ref<Connection>& connection, Statement st, 
     if (affected) *affected = n;
     return;
   }
-  std::shared_ptr<RowSet> set = read_rows(st.get(), st.hidden_rowid(), *connection);
+  std::shared_ptr<RowSet> set = read_rows(st, *connection);
   connection_ = connection;
   source_ = std::string(source);
   statement_ = std::make_shared<Statement>(std::move(st));
@@ -117,16 +140,22 @@ void Recordset::show(std::shared_ptr<RowSet> set) {
   move_to(0);
 }
 
-std::shared_ptr<RowSet> Recordset::read_rows(sqlite3_stmt* s, bool hidden_rowid, Connection& connection) const {
+std::shared_ptr<RowSet> Recordset::read_rows(const Statement& statement, Connection& connection) const {
+  sqlite3_stmt* const s = statement.get();
   auto set = std::make_shared<RowSet>();
-  const int first = hidden_rowid ? 1 : 0;
+  const int first = statement.hidden_rowid() ? 1 : 0;
   const int columns = sqlite3_column_count(s) - first;
   const auto width = static_cast<std::size_t>(columns);
   std::vector<int> seen_storage(width, SQLITE_NULL);
   std::vector<int> types(width);
+  const std::vector<std::string> jet_types = computed_types(statement.field_types(), width);
   for (int c = 0; c < columns; ++c) {
     set->fields.push_back(describe(s, c + first));
-    types[static_cast<std::size_t>(c)] = set->fields.back().column.type;
+    Field& f = set->fields.back();
+    // A computed field takes the type its expression has in Jet.
+    if (f.column.type == 0 && !jet_types[static_cast<std::size_t>(c)].empty())
+      f.column = column_type_of(jet_types[static_cast<std::size_t>(c)]);
+    types[static_cast<std::size_t>(c)] = f.column.type;
   }
 
   int rc;
@@ -538,7 +567,7 @@ void Recordset::requery() {
   if (edit_mode_ != adEditNone) raise(kErrIllegalOperation, "Набор записей изменяется: сначала Update или CancelUpdate");
   check_connection();
   if (!statement_) raise(kErrInvalidConnection, "Набор записей прочитан не из базы данных");
-  std::shared_ptr<RowSet> set = read_rows(statement_->get(), statement_->hidden_rowid(), *connection_);
+  std::shared_ptr<RowSet> set = read_rows(*statement_, *connection_);
   // The fields may have changed with the schema: criteria are read again first.
   std::vector<Criteria> filter;
   if (!filter_criteria_.empty()) filter.push_back(parse_criteria(filter_, set->fields, false));

@@ -198,7 +198,7 @@ class Recordset final : public Counted<IDbxRecordset> {
   bool count_unknown() const;
 
   // The rows of a statement, read from its start; the statement is reset after.
-  std::shared_ptr<RowSet> read_rows(sqlite3_stmt* st, bool hidden_rowid, Connection& connection) const;
+  std::shared_ptr<RowSet> read_rows(const Statement& st, Connection& connection) const;
   // Shows newly read rows from the first, without filter, sort or edit.
   void show(std::shared_ptr<RowSet> set);
   // The view: the bookmarks of the rows this recordset shows, in order.

@@ -8,9 +8,14 @@
 
 namespace dbx {
 
-// ADO's schema numbers that have a rowset here.
+// ADO's schema numbers that have a rowset here, each with the OLE DB
+// rowset's columns in its order.
 constexpr int kSchemaColumns = 4;
+constexpr int kSchemaIndexes = 12;
+constexpr int kSchemaProcedures = 16;
 constexpr int kSchemaTables = 20;
+constexpr int kSchemaProcedureParameters = 26;
+constexpr int kSchemaForeignKeys = 27;
 constexpr int kSchemaPrimaryKeys = 28;
 
 // The statement of a schema rowset (all rows: no restrictions) on an open

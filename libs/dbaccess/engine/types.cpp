@@ -8,6 +8,7 @@
 
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/engine/errors.h"
+#include "libs/dbaccess/jetsql/functions.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 
@@ -289,7 +290,7 @@ plat::Variant number_variant(bool integral, std::int64_t i, double d, int ado_ty
     case adSingle: return plat::Variant::from_r4(static_cast<float>(d));
     case adDouble: case adNumeric: case adDecimal: case adVarNumeric: return plat::Variant::from_r8(d);
     case adCurrency:
-      if (std::fabs(d) < 9.2e14) return plat::Variant::from_cy(std::llround(d * 10000.0));
+      if (std::int64_t units; jet_currency_units(d, units)) return plat::Variant::from_cy(units);
       return plat::Variant::from_r8(d);
     case adDate: case adDBDate: case adDBTime: case adDBTimeStamp: return plat::Variant::from_date(d);
     default: break;
@@ -499,7 +500,15 @@ void bind_as_type(sqlite3_stmt* st, int index, const plat::Variant& value, int a
       check_bind(st, sqlite3_bind_int64(st, index, d.value != 0.0 ? VARIANT_TRUE : VARIANT_FALSE));
       return;
     }
-    case adSingle: case adDouble: case adCurrency: case adDecimal: case adNumeric: case adVarNumeric:
+    case adCurrency: {
+      // Stored exact to four decimals, as the field reads back.
+      const plat::VarResult<double> d = value.to_double();
+      std::int64_t units;
+      if (!d || !jet_currency_units(d.value, units)) conversion_failed(value, ado_type);
+      check_bind(st, sqlite3_bind_double(st, index, static_cast<double>(units) / 10000.0));
+      return;
+    }
+    case adSingle: case adDouble: case adDecimal: case adNumeric: case adVarNumeric:
     case adDate: case adDBDate: case adDBTime: case adDBTimeStamp: {
       const plat::VarResult<double> d = value.to_double();
       if (!d) conversion_failed(value, ado_type);

@@ -1,7 +1,8 @@
 // Types and values between the database file and the library's callers: the
 // ADO type a declared column type stands for, and values between SQLite and
 // plat::Variant. Storage: texts UTF-8, dates OLE Automation dates (REAL),
-// booleans -1/0, currency REAL, GUIDs as '{...}' text.
+// booleans -1/0, currency REAL written rounded to four decimals (read as
+// VT_CY ten-thousandths), GUIDs as '{...}' text.
 #pragma once
 
 #include <cstdint>

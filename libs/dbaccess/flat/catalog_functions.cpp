@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "dabrix/ado_enums.h"
 #include "dabrix/dabrix_flat.h"
@@ -424,3 +425,19 @@ ORDEL_EXPORT CADODataBase* VCR_Connect(const char* connection) {
     return plat::c_format("VCR_Connect(%s)", dbx::mask_passwords(text_or_empty(connection)).c_str());
   }));
 }
+
+// The exports are what the header says they are.
+static_assert(std::is_same_v<decltype(&VCR_Tree), VCR_TreeFn>);
+static_assert(std::is_same_v<decltype(&VCR_File), VCR_VoidFn>);
+static_assert(std::is_same_v<decltype(&VCR_Text), VCR_VoidFn>);
+static_assert(std::is_same_v<decltype(&VCR_Open), VCR_OpenFn>);
+static_assert(std::is_same_v<decltype(&VCR_Close), VCR_VoidFn>);
+static_assert(std::is_same_v<decltype(&VCR_AddTable), VCR_NameFn>);
+static_assert(std::is_same_v<decltype(&VCR_AddLink), VCR_AddLinkFn>);
+static_assert(std::is_same_v<decltype(&VCR_DelTable), VCR_NameFn>);
+static_assert(std::is_same_v<decltype(&VCR_AddField), VCR_AddFieldFn>);
+static_assert(std::is_same_v<decltype(&VCR_GetFieldCount), VCR_NameFn>);
+static_assert(std::is_same_v<decltype(&VCR_DelField), VCR_DelFieldFn>);
+static_assert(std::is_same_v<decltype(&VCR_CompactDB), VCR_CompactDBFn>);
+static_assert(std::is_same_v<decltype(&VCR_GetConnStr), VCR_GetConnStrFn>);
+static_assert(std::is_same_v<decltype(&VCR_Connect), VCR_ConnectFn>);

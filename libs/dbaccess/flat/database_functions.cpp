@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "dabrix/ado_enums.h"
 #include "dabrix/dabrix_flat.h"
@@ -491,3 +492,43 @@ ORDEL_EXPORT int VRS_GetBlob(CADORecordset* rs, const char* name, void* buffer, 
     return rs->GetChunk(name, buffer, size) ? 1 : VRS_BAD_FIELD;
   }, dbx::quietly);
 }
+
+// The exports are what the header says they are: callers, and the script
+// library's binding, call them through these types (a row buffer with its
+// number of entries, a blob buffer with its size).
+static_assert(std::is_same_v<decltype(&VDB_OpenDB), VDB_OpenDBFn>);
+static_assert(std::is_same_v<decltype(&VDB_CloseDB), VDB_CloseDBFn>);
+static_assert(std::is_same_v<decltype(&VDB_Execute), VDB_ExecuteFn>);
+static_assert(std::is_same_v<decltype(&VDB_Modify), VDB_ModifyFn>);
+static_assert(std::is_same_v<decltype(&VDB_BegTransDB), VDB_TransFn>);
+static_assert(std::is_same_v<decltype(&VDB_EndTransDB), VDB_TransFn>);
+static_assert(std::is_same_v<decltype(&VDB_BackTransDB), VDB_TransFn>);
+static_assert(std::is_same_v<decltype(&VDB_AddRow), VDB_AddRowFn>);
+static_assert(std::is_same_v<decltype(&VRS_CloseRS), VRS_CloseRSFn>);
+static_assert(std::is_same_v<decltype(&VRS_RowCount), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_ColCount), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_First), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_Last), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_Next), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_Prev), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_GoTo), VRS_GoToFn>);
+static_assert(std::is_same_v<decltype(&VRS_IsEOF), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_IsBOF), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_GetBmk), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_SetBmk), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_AddNew), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_DelRow), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_Update), VRS_Fn>);
+static_assert(std::is_same_v<decltype(&VRS_GetRow), VRS_RowFn>);
+static_assert(std::is_same_v<decltype(&VRS_PutRow), VRS_RowFn>);
+static_assert(std::is_same_v<decltype(&VRS_GetField), VRS_GetFieldFn>);
+static_assert(std::is_same_v<decltype(&VRS_GetIField), VRS_GetIFieldFn>);
+static_assert(std::is_same_v<decltype(&VRS_PutField), VRS_PutFieldFn>);
+static_assert(std::is_same_v<decltype(&VRS_PutIField), VRS_PutIFieldFn>);
+static_assert(std::is_same_v<decltype(&VRS_GetType), VRS_FieldIntFn>);
+static_assert(std::is_same_v<decltype(&VRS_GetSize), VRS_FieldIntFn>);
+static_assert(std::is_same_v<decltype(&VRS_GetFieldName), VRS_GetFieldNameFn>);
+static_assert(std::is_same_v<decltype(&VRS_GetFieldNum), VRS_NameFn>);
+static_assert(std::is_same_v<decltype(&VRS_PutBlob), VRS_PutBlobFn>);
+static_assert(std::is_same_v<decltype(&VRS_SizeBlob), VRS_NameFn>);
+static_assert(std::is_same_v<decltype(&VRS_GetBlob), VRS_GetBlobFn>);

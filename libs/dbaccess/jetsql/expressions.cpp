@@ -12,15 +12,6 @@
 namespace dbx::jetsql {
 namespace {
 
-// A REAL literal in the C locale that reads back as the same double.
-std::string real_literal(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string s(buf, r.ptr);
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
-  return s;
-}
-
 // Jet functions whose names SQLite reads as keywords, and IIf (SQLite's own
 // iif evaluates only the branch it returns, as Jet's does in a query).
 std::string function_name(std::string_view jet) {
@@ -31,14 +22,65 @@ std::string function_name(std::string_view jet) {
   return std::string(jet);
 }
 
-// Functions whose result is always a number (comparisons with them need no collation).
-bool numeric_function(std::string_view name) {
-  static constexpr std::string_view kNumeric[] = {
-      "LEN",   "INSTR", "YEAR",  "MONTH", "DAY",     "HOUR",    "MINUTE",     "SECOND", "WEEKDAY",
-      "DATEDIFF", "DATEADD", "DATESERIAL", "INT", "FIX", "SGN",  "ABS",        "ROUND",  "CLNG",
-      "CINT",  "CDBL",  "CSNG",  "CBOOL", "CDATE",   "VAL",     "COUNT",      "SUM",    "AVG",
-      "ASC",   "NOW",   "DATE",  "TIME",  "STRCOMP", "ISNULL"};
-  return std::any_of(std::begin(kNumeric), std::end(kNumeric), [&](std::string_view k) { return same_ascii_nocase(k, name); });
+// What a function gives: a number, a type of its own, or one its arguments
+// decide (a number of the first one's type, the first one's type, the type of
+// both branches, a sum or an average).
+enum class Gives { kNumber, kType, kNumberLikeArgument, kFirstArgument, kBranches, kSum, kAverage };
+
+struct FunctionResult {
+  std::string_view name;
+  Gives gives;
+  const char* type = "";  // kType
+};
+
+bool is_number_kind(ValueKind k) { return k == ValueKind::kNumber || k == ValueKind::kCurrency; }
+
+// The functions whose result is a number (comparisons with them need no
+// collation), with the Jet type of the result where it is not a plain number.
+constexpr FunctionResult kResults[] = {
+    {"LEN", Gives::kNumber},       {"INSTR", Gives::kNumber},      {"YEAR", Gives::kNumber},
+    {"MONTH", Gives::kNumber},     {"DAY", Gives::kNumber},        {"HOUR", Gives::kNumber},
+    {"MINUTE", Gives::kNumber},    {"SECOND", Gives::kNumber},     {"WEEKDAY", Gives::kNumber},
+    {"DATEDIFF", Gives::kNumber},  {"DATEPART", Gives::kNumber},   {"SGN", Gives::kNumber},
+    {"CLNG", Gives::kNumber},      {"CINT", Gives::kNumber},       {"CDBL", Gives::kNumber},
+    {"CSNG", Gives::kNumber},      {"VAL", Gives::kNumber},        {"COUNT", Gives::kNumber},
+    {"ASC", Gives::kNumber},       {"STRCOMP", Gives::kNumber},    {"ISNULL", Gives::kNumber},
+    {"SQR", Gives::kNumber},       {"STDEV", Gives::kNumber},      {"STDEVP", Gives::kNumber},
+    {"VAR", Gives::kNumber},       {"VARP", Gives::kNumber},       {"ATN", Gives::kNumber},
+    {"COS", Gives::kNumber},       {"SIN", Gives::kNumber},        {"TAN", Gives::kNumber},
+    {"EXP", Gives::kNumber},       {"LOG", Gives::kNumber},
+    {"DATEADD", Gives::kType, "DATETIME"},   {"DATESERIAL", Gives::kType, "DATETIME"},
+    {"TIMESERIAL", Gives::kType, "DATETIME"}, {"CDATE", Gives::kType, "DATETIME"},
+    {"NOW", Gives::kType, "DATETIME"},       {"DATE", Gives::kType, "DATETIME"},
+    {"TIME", Gives::kType, "DATETIME"},      {"CCUR", Gives::kType, "CURRENCY"},
+    {"CBOOL", Gives::kType, "BIT"},
+    {"INT", Gives::kNumberLikeArgument},  {"FIX", Gives::kNumberLikeArgument},
+    {"ABS", Gives::kNumberLikeArgument},  {"ROUND", Gives::kNumberLikeArgument},
+    {"MIN", Gives::kFirstArgument},       {"MAX", Gives::kFirstArgument},
+    {"FIRST", Gives::kFirstArgument}, {"LAST", Gives::kFirstArgument},
+    {"IIF", Gives::kBranches},       {"NZ", Gives::kBranches},
+    {"SUM", Gives::kSum},            {"AVG", Gives::kAverage},
+};
+
+const FunctionResult* result_of(std::string_view name) {
+  for (const FunctionResult& r : kResults)
+    if (same_ascii_nocase(r.name, name)) return &r;
+  return nullptr;
+}
+
+// Writes a Currency value as it is stored: rounded to four decimals, Null kept.
+Ex money(const Ex& value) {
+  Ex e{"jet_money(" + value.sql + ")"};
+  e.numeric = true;
+  e.type = "CURRENCY";
+  return e;
+}
+
+// A truth value as SQLite gives it (1 or 0).
+Ex truth(std::string sql, int prec) {
+  Ex e{std::move(sql), prec};
+  e.truth = true;
+  return e;
 }
 
 }  // namespace
@@ -49,7 +91,7 @@ Ex Translator::parse_or() {
     if (is_kw("XOR") || is_kw("EQV") || is_kw("IMP")) unsupported("the operator " + upper_ascii(cur().text));
     if (!accept_kw("OR")) return l;
     const Ex r = parse_and();
-    l = Ex{wrap(l, kOr) + " OR " + wrap(r, kAnd), kOr};
+    l = truth(wrap(l, kOr) + " OR " + wrap(r, kAnd), kOr);
   }
 }
 
@@ -57,16 +99,31 @@ Ex Translator::parse_and() {
   Ex l = parse_not();
   while (accept_kw("AND")) {
     const Ex r = parse_not();
-    l = Ex{wrap(l, kAnd) + " AND " + wrap(r, kNot), kAnd};
+    l = truth(wrap(l, kAnd) + " AND " + wrap(r, kNot), kAnd);
   }
   return l;
 }
 
+// Not of a Yes/No value is a Yes/No value.
 Ex Translator::parse_not() {
   if (!accept_kw("NOT")) return parse_cmp();
   const Nested nested(depth_);
   const Ex x = parse_not();
-  return Ex{"NOT " + wrap(x, kNot), kNot};
+  Ex e = truth("NOT " + wrap(x, kNot), kNot);
+  if (value_kind(type_of(x)) == ValueKind::kBool) e.type = "BIT";
+  return e;
+}
+
+// NOT where an operand stands (1 = NOT 0): Jet's value, -1 for true, or the
+// bits of a number turned over.
+Ex Translator::not_operand() {
+  const Nested nested(depth_);
+  next();
+  const Ex x = parse_not();
+  Ex e{x.truth ? "-(NOT " + x.sql + ")" : "~" + wrap(x, kUnary), kUnary};
+  e.numeric = true;
+  if (x.truth || value_kind(type_of(x)) == ValueKind::kBool) e.type = "BIT";
+  return e;
 }
 
 // Comparisons of two computed values take Jet's text comparison; a column
@@ -84,7 +141,7 @@ Ex Translator::parse_cmp() {
       const Ex r = parse_concat();
       const int prec = (op == "=" || op == "<>") ? kEq : kRel;
       const std::string right = bare(l) && bare(r) ? collated(r) : wrap(r, prec + 1);
-      l = Ex{wrap(l, prec) + " " + op + " " + right, prec};
+      l = truth(wrap(l, prec) + " " + op + " " + right, prec);
       continue;
     }
     const bool negated = is_kw("NOT") && (is_kw("LIKE", 1) || is_kw("IN", 1) || is_kw("BETWEEN", 1));
@@ -94,22 +151,22 @@ Ex Translator::parse_cmp() {
       const Ex r = parse_concat();
       std::string s = wrap(l, kEq) + no + " LIKE " + wrap(r, kRel);
       if (accept_kw("ESCAPE")) s += " ESCAPE " + wrap(parse_concat(), kRel);
-      l = Ex{s, kEq};
+      l = truth(s, kEq);
     } else if (accept_kw("IN")) {
       if (cur().kind == Tk::kString) unsupported("a table in another database (IN 'file')");
       if (!is_op("(")) fail("a list in parentheses expected after IN" + near());
       const Ex list = group();
-      l = Ex{(bare(l) ? collated(l) : wrap(l, kEq)) + no + " IN " + list.sql, kEq};
+      l = truth((bare(l) ? collated(l) : wrap(l, kEq)) + no + " IN " + list.sql, kEq);
     } else if (accept_kw("BETWEEN")) {
       const Ex lo = parse_concat();
       expect_kw("AND");
       const Ex hi = parse_concat();
       const bool text = bare(l) && bare(lo) && bare(hi);
-      l = Ex{(text ? collated(l) : wrap(l, kRel)) + no + " BETWEEN " + wrap(lo, kRel) + " AND " + wrap(hi, kRel), kEq};
+      l = truth((text ? collated(l) : wrap(l, kRel)) + no + " BETWEEN " + wrap(lo, kRel) + " AND " + wrap(hi, kRel), kEq);
     } else if (accept_kw("IS")) {
       const bool is_not = accept_kw("NOT");
       expect_kw("NULL");
-      l = Ex{wrap(l, kEq) + (is_not ? " IS NOT NULL" : " IS NULL"), kEq};
+      l = truth(wrap(l, kEq) + (is_not ? " IS NOT NULL" : " IS NULL"), kEq);
     } else {
       if (negated) fail("LIKE, IN or BETWEEN expected after NOT" + near());
       return l;
@@ -126,14 +183,28 @@ Ex Translator::parse_concat() {
   return Ex{"jet_concat(" + args + ")"};
 }
 
+// The type of a sum, difference or product, as Jet gives it: Currency with a
+// Currency operand (rounded to four decimals, as Jet's Currency arithmetic
+// is), a date moved by a number; the SQL as it is otherwise.
+Ex Translator::arithmetic(const Ex& l, const Ex& r, std::string sql, int prec, char op) {
+  Ex e{std::move(sql), prec};
+  e.numeric = true;
+  if (!schema_) return e;
+  const ValueKind a = value_kind(type_of(l)), b = value_kind(type_of(r));
+  auto number = [](const Ex& x, ValueKind k) { return is_number_kind(k) || (k == ValueKind::kUnknown && x.numeric); };
+  if ((a == ValueKind::kCurrency && number(r, b)) || (b == ValueKind::kCurrency && number(l, a))) return money(e);
+  if (op != '*' && a == ValueKind::kDate && number(r, b)) e.type = "DATETIME";
+  if (op == '+' && b == ValueKind::kDate && number(l, a)) e.type = "DATETIME";
+  return e;
+}
+
 Ex Translator::parse_add() {
   Ex l = parse_mod();
   while (is_op("+") || is_op("-")) {
     const std::string op = cur().text;
     next();
     const Ex r = parse_mod();
-    l = Ex{wrap(l, kAdd) + " " + op + " " + wrap(r, kMul), kAdd};
-    l.numeric = true;
+    l = arithmetic(l, r, wrap(l, kAdd) + " " + op + " " + wrap(r, kMul), kAdd, op[0]);
   }
   return l;
 }
@@ -166,10 +237,13 @@ Ex Translator::parse_mul() {
     next();
     const Ex r = parse_unary();
     std::string right;
-    if (!divide) right = wrap(r, kMul + 1);
-    else if (!r.sql.empty() && std::all_of(r.sql.begin(), r.sql.end(), digit)) right = r.sql + ".0";
+    if (!divide) {
+      l = arithmetic(l, r, wrap(l, kMul) + " * " + wrap(r, kMul + 1), kMul, '*');
+      continue;
+    }
+    if (!r.sql.empty() && std::all_of(r.sql.begin(), r.sql.end(), digit)) right = r.sql + ".0";
     else right = "CAST(" + r.sql + " AS REAL)";
-    l = Ex{wrap(l, kMul) + (divide ? " / " : " * ") + right, kMul};
+    l = Ex{wrap(l, kMul) + " / " + right, kMul};
     l.numeric = true;
   }
   return l;
@@ -185,6 +259,7 @@ Ex Translator::parse_unary() {
   Ex e{"-" + std::string(operand[0] == '-' ? " " : "") + operand, kUnary};
   e.numeric = x.numeric;
   e.literal = x.literal && x.numeric;
+  if (const ValueKind k = value_kind(type_of(x)); k == ValueKind::kCurrency || k == ValueKind::kNumber) e.type = type_of(x);
   return e;
 }
 
@@ -225,6 +300,7 @@ Ex Translator::parse_atom() {
       if (!jet_parse_date(t.text, false, ole)) fail("not a date: #" + t.text + "#");
       e = Ex{real_literal(ole), ole < 0 ? kUnary : kAtom};
       e.literal = e.numeric = true;
+      e.type = "DATETIME";
       next();
       return e;
     }
@@ -252,17 +328,18 @@ Ex Translator::parse_atom() {
         e.literal = true;
         return e;
       }
-      const bool truth = is_kw("TRUE") || is_kw("YES"), falsity = is_kw("FALSE") || is_kw("NO");
-      if ((truth || falsity) && !is_op("(", 1) && !is_op(".", 1)) {
+      const bool yes = is_kw("TRUE") || is_kw("YES"), no = is_kw("FALSE") || is_kw("NO");
+      if ((yes || no) && !is_op("(", 1) && !is_op(".", 1)) {
         next();
-        e = Ex{truth ? "-1" : "0", truth ? kUnary : kAtom};
+        e = Ex{yes ? "-1" : "0", yes ? kUnary : kAtom};
         e.literal = e.numeric = true;
         return e;
       }
       if (accept_kw("EXISTS")) {
         if (!is_op("(")) fail("a subquery expected after EXISTS" + near());
-        return Ex{"EXISTS " + group().sql};
+        return truth("EXISTS " + group().sql, kAtom);
       }
+      if (is_kw("NOT")) return not_operand();
       if ((is_kw("ANY") || is_kw("SOME") || is_kw("ALL")) && is_op("(", 1))
         unsupported("a comparison with ANY, SOME or ALL (subquery)");
       if (is_op("(", 1) && (!reserved(t.text) || is_kw("LEFT") || is_kw("RIGHT"))) return function_call();
@@ -274,31 +351,104 @@ Ex Translator::parse_atom() {
   fail("an expression expected" + near());
 }
 
+// A parenthesized expression keeps what it is; a list or a subquery is text.
 Ex Translator::group() {
   const Nested nested(depth_);
   expect_op("(");
-  const std::string inner = sequence(false);
+  Ex single;
+  const std::string inner = sequence(false, &single);
   expect_op(")");
-  return Ex{"(" + inner + ")"};
+  Ex e{"(" + inner + ")"};
+  e.numeric = single.numeric;
+  e.truth = single.truth;
+  e.type = single.sql.empty() ? std::string() : type_of(single);
+  return e;
 }
 
+// Only Jet's functions are called: any other name would reach SQLite's own.
 Ex Translator::function_call() {
   const Nested nested(depth_);
   const std::string jet = cur().text;
   next();
   expect_op("(");
-  const std::string args = is_op(")") ? "" : sequence(false);
+  std::vector<Ex> args;
+  std::string text;
+  if (is_op("*") && is_op(")", 1)) {
+    next();
+    text = "*";
+  } else if (is_kw("DISTINCT") || is_kw("ALL")) {
+    text = sequence(false);
+    args.emplace_back();
+  } else if (!is_op(")")) {
+    do {
+      args.push_back(expr());
+      text += (args.size() > 1 ? ", " : "") + args.back().sql;
+    } while (accept_op(","));
+  }
   expect_op(")");
-  Ex e{function_name(jet) + "(" + args + ")"};
-  e.numeric = numeric_function(jet);
+  if (!jet_function_known(jet, static_cast<int>(args.size())))
+    fail("undefined function '" + jet + "' in expression");
+
+  std::string name = function_name(jet);
+  Ex e;
+  const FunctionResult* r = result_of(jet);
+  if (!r) {
+    e.sql = name + "(" + text + ")";
+    return e;
+  }
+  const bool by_first = r->gives == Gives::kNumberLikeArgument || r->gives == Gives::kFirstArgument ||
+                        r->gives == Gives::kSum || r->gives == Gives::kAverage;
+  const std::string first = by_first && !args.empty() ? type_of(args[0]) : std::string();
+  e.numeric = r->gives == Gives::kNumber || r->gives == Gives::kNumberLikeArgument;
+  switch (r->gives) {
+    case Gives::kNumber: break;
+    case Gives::kType: e.type = r->type; break;
+    case Gives::kNumberLikeArgument: e.type = first; break;
+    case Gives::kFirstArgument:
+      e.type = first;
+      e.numeric = !args.empty() && args[0].numeric;
+      break;
+    case Gives::kBranches: {
+      // Both branches (IIf) or the value and its stand-in (Nz): one type, or a Null.
+      const std::size_t from = same_ascii_nocase(jet, "IIF") ? 1 : 0;
+      std::string type;
+      bool same = args.size() > from;
+      for (std::size_t i = from; i < args.size() && same; ++i) {
+        if (args[i].literal && args[i].sql == "NULL") continue;
+        const std::string t = type_of(args[i]);
+        same = !t.empty() && (type.empty() || t == type);
+        type = t;
+      }
+      if (same) e.type = type;
+      break;
+    }
+    case Gives::kSum:
+      // Currency is summed exactly, in ten-thousandths.
+      if (value_kind(first) == ValueKind::kCurrency) name = "jet_cysum", e.type = first;
+      break;
+    case Gives::kAverage:
+      if (value_kind(first) == ValueKind::kCurrency) {
+        e = money(Ex{name + "(" + text + ")"});
+        e.type = first;
+        return e;
+      }
+      break;
+  }
+  const ValueKind kind = value_kind(e.type);
+  e.numeric = e.numeric || is_number_kind(kind) || kind == ValueKind::kDate || kind == ValueKind::kBool ||
+              r->gives == Gives::kSum || r->gives == Gives::kAverage;
+  e.sql = name + "(" + text + ")";
   return e;
 }
 
 // name, table.name, table.*; Jet's ! separates like '.'.
 Ex Translator::reference() {
+  const bool bracketed = cur().kind == Tk::kName;
   Ex e{quote_name(cur().text)};
   e.column = true;
+  e.name = cur().text;
   next();
+  if (bracketed && !is_op(".") && !is_op("!")) bracketed_.push_back(e.name);
   while (is_op(".") || is_op("!")) {
     next();
     if (accept_op("*")) {
@@ -308,6 +458,8 @@ Ex Translator::reference() {
     }
     if (cur().kind != Tk::kName && cur().kind != Tk::kWord) fail("a name expected after '.'" + near());
     e.sql += "." + quote_name(cur().text);
+    e.qualifier = std::move(e.name);
+    e.name = cur().text;
     next();
   }
   return e;

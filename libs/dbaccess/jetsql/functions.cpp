@@ -815,6 +815,158 @@ void fn_round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   result_like(ctx, argv[0], round_half_even(scaled) / scale);
 }
 
+// Sqr, Atn, Cos, Sin, Tan, Exp, Log: Jet's math, an invalid argument an error.
+template <double (*F)(double), bool (*Valid)(double)>
+void fn_math(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (is_null(argv[0])) return sqlite3_result_null(ctx);
+  const double x = number_of(argv[0]);
+  if (!Valid(x)) throw kInvalidCall;
+  const double r = F(x);
+  if (!std::isfinite(r)) throw kOverflow;
+  sqlite3_result_double(ctx, r);
+}
+
+bool any_number(double) { return true; }
+bool not_negative(double x) { return x >= 0; }
+bool positive(double x) { return x > 0; }
+double sqrt_of(double x) { return std::sqrt(x); }
+double atan_of(double x) { return std::atan(x); }
+double cos_of(double x) { return std::cos(x); }
+double sin_of(double x) { return std::sin(x); }
+double tan_of(double x) { return std::tan(x); }
+double exp_of(double x) { return std::exp(x); }
+double log_of(double x) { return std::log(x); }
+
+// Hex and Oct: a whole number (rounded half to even) in 16 bits when it fits
+// an Integer, else in 32; negative numbers in two's complement.
+template <int Base>
+void fn_radix(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (is_null(argv[0])) return sqlite3_result_null(ctx);
+  const long long n = long_of(argv[0]);
+  const std::uint32_t bits =
+      n >= -32768 && n <= 32767 ? static_cast<std::uint16_t>(n) : static_cast<std::uint32_t>(n);
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, bits, Base);
+  std::string s(buf, r.ptr);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 32);
+  result_text(ctx, s);
+}
+
+// Currency: ten-thousandths held exactly.
+std::int64_t currency_of(double x) {
+  std::int64_t units;
+  if (!jet_currency_units(x, units)) throw kOverflow;
+  return units;
+}
+
+double money_value(std::int64_t units) { return static_cast<double>(units) / 10000.0; }
+
+// CCur: the conversion (Null an error).
+void fn_ccur(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_result_double(ctx, money_value(currency_of(number_of(argv[0]))));
+}
+
+// jet_money: a value as a Currency field stores it. Null stays Null, and a
+// value that is no number stays as it is, for the field's own checks.
+void fn_money(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  double x;
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_FLOAT: x = sqlite3_value_double(argv[0]); break;
+    case SQLITE_TEXT:
+      if (number_from_text(raw_text(argv[0]), x)) break;
+      [[fallthrough]];
+    default: return sqlite3_result_value(ctx, argv[0]);
+  }
+  sqlite3_result_double(ctx, money_value(currency_of(x)));
+}
+
+// ---------------------------------------------------------------------------
+// Aggregates. Each keeps its state in SQLite's aggregate context, zeroed at
+// the first row; the final step also runs for a group without rows.
+
+// Sum of Currency values, exact: whole ten-thousandths added as integers.
+struct CurrencySum {
+  std::int64_t units;
+  bool any;
+};
+
+void cysum_step(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (is_null(argv[0])) return;
+  auto* sum = static_cast<CurrencySum*>(sqlite3_aggregate_context(ctx, sizeof(CurrencySum)));
+  if (!sum) return sqlite3_result_error_nomem(ctx);
+  // As SQLite's Sum counts them: a text that is no number, or a blob, as 0.
+  double x = 0;
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER: case SQLITE_FLOAT: x = sqlite3_value_double(argv[0]); break;
+    case SQLITE_TEXT:
+      if (!number_from_text(raw_text(argv[0]), x)) x = 0;
+      break;
+    default: break;
+  }
+  if (__builtin_add_overflow(sum->units, currency_of(x), &sum->units)) throw kOverflow;
+  sum->any = true;
+}
+
+void cysum_final(sqlite3_context* ctx) {
+  const auto* sum = static_cast<CurrencySum*>(sqlite3_aggregate_context(ctx, 0));
+  if (!sum || !sum->any) return sqlite3_result_null(ctx);
+  sqlite3_result_double(ctx, money_value(sum->units));
+}
+
+// First and Last: the value of the group's first or last row, Null included.
+struct Kept {
+  sqlite3_value* value;
+  bool any;
+};
+
+template <bool Last>
+void kept_step(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* kept = static_cast<Kept*>(sqlite3_aggregate_context(ctx, sizeof(Kept)));
+  if (!kept) return sqlite3_result_error_nomem(ctx);
+  if (kept->any && !Last) return;
+  sqlite3_value* copy = sqlite3_value_dup(argv[0]);
+  if (!copy) return sqlite3_result_error_nomem(ctx);
+  sqlite3_value_free(kept->value);
+  kept->value = copy;
+  kept->any = true;
+}
+
+void kept_final(sqlite3_context* ctx) {
+  auto* kept = static_cast<Kept*>(sqlite3_aggregate_context(ctx, 0));
+  if (!kept || !kept->any) return sqlite3_result_null(ctx);
+  sqlite3_result_value(ctx, kept->value);
+  sqlite3_value_free(kept->value);
+  kept->value = nullptr;
+}
+
+// StDev, StDevP, Var, VarP over the values that are not Null (Welford's sums).
+struct Spread {
+  std::int64_t n;
+  double mean, m2;
+};
+
+void spread_step(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (is_null(argv[0])) return;
+  auto* s = static_cast<Spread*>(sqlite3_aggregate_context(ctx, sizeof(Spread)));
+  if (!s) return sqlite3_result_error_nomem(ctx);
+  const double x = number_of(argv[0]);
+  ++s->n;
+  const double delta = x - s->mean;
+  s->mean += delta / static_cast<double>(s->n);
+  s->m2 += delta * (x - s->mean);
+}
+
+// Sample measures need two values, population ones one.
+template <bool Sample, bool Root>
+void spread_final(sqlite3_context* ctx) {
+  const auto* s = static_cast<Spread*>(sqlite3_aggregate_context(ctx, 0));
+  const std::int64_t n = s ? s->n : 0;
+  if (n < (Sample ? 2 : 1)) return sqlite3_result_null(ctx);
+  const double variance = s->m2 / static_cast<double>(Sample ? n - 1 : n);
+  sqlite3_result_double(ctx, Root ? std::sqrt(variance) : variance);
+}
+
 // ---------------------------------------------------------------------------
 // Dates.
 
@@ -973,6 +1125,64 @@ void fn_dateserial(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int nm = static_cast<int>(total - ny * 12) + 1;
   if (ny < 1 || ny > 9999) throw kInvalidCall;
   result_date(ctx, day_number(ny, nm, 1) - kOleEpoch + d - 1, 0);
+}
+
+// TimeSerial(hour, minute, second): a time of day; beyond their ranges the
+// parts carry over into the hour and into days before or after 30.12.1899.
+void fn_timeserial(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const long long total = long_of(argv[0]) * 3600 + long_of(argv[1]) * 60 + long_of(argv[2]);
+  const long long day = floor_div(total, 86400);
+  result_date(ctx, day, total - day * 86400);
+}
+
+// The week of the year that a day falls in, weeks starting on `first`; the
+// first week is the one with 1 January (1), with four days of the year (2) or
+// the first whole one (3). A day before the first week is in the last week of
+// the year before.
+long long week_of_year(long long day, int first, int rule) {
+  int y, m, d;
+  civil_of_day(day, y, m, d);
+  for (;;) {
+    const long long jan1 = day_number(y, 1, 1) - kOleEpoch;
+    const int lead = weekday_of(jan1, first) - 1;  // days of that week before 1 January
+    const long long week = floor_div(day - jan1 + lead, 7) + 1;
+    const long long shift = rule == 2 ? (lead <= 3 ? 0 : 1) : rule == 3 ? (lead == 0 ? 0 : 1) : 0;
+    if (week - shift >= 1 || y <= 100) return week - shift;
+    day = jan1 - 1;
+    --y;
+  }
+}
+
+// DatePart(interval, date [, firstdayofweek [, firstweekofyear]]); 0 for
+// either is the system's setting: on a Russian system, Monday and the first
+// week of four days.
+void fn_datepart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const Interval what = interval_of(argv[0]);
+  const int first = first_weekday(argc, argv, 2);
+  int rule = 1;
+  if (argc > 3) {
+    const long long r = long_of(argv[3]);
+    if (r < 0 || r > 3) throw kInvalidCall;
+    rule = r == 0 ? 2 : static_cast<int>(r);
+  }
+  if (is_null(argv[1])) return sqlite3_result_null(ctx);
+  const DayTime t = day_time_of(argv[1]);
+  int y, m, d;
+  civil_of_day(t.day, y, m, d);
+  long long r = 0;
+  switch (what) {
+    case Interval::kYear: r = y; break;
+    case Interval::kQuarter: r = (m - 1) / 3 + 1; break;
+    case Interval::kMonth: r = m; break;
+    case Interval::kDayOfYear: r = t.day - (day_number(y, 1, 1) - kOleEpoch) + 1; break;
+    case Interval::kDay: r = d; break;
+    case Interval::kWeekday: r = weekday_of(t.day, first); break;
+    case Interval::kWeek: r = week_of_year(t.day, first, rule); break;
+    case Interval::kHour: r = t.secs / 3600; break;
+    case Interval::kMinute: r = t.secs / 60 % 60; break;
+    case Interval::kSecond: r = t.secs % 60; break;
+  }
+  sqlite3_result_int64(ctx, r);
 }
 
 // ---------------------------------------------------------------------------
@@ -1204,8 +1414,9 @@ void fn_format(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                        (type == SQLITE_TEXT && number_from_text(raw_text(argv[0]), x));
   if (numeric && type != SQLITE_TEXT) x = sqlite3_value_double(argv[0]);
 
+  // Currency as a Russian system of the time writes it: "1 234,56р." (the sign in UTF-8).
   static constexpr std::pair<std::string_view, std::string_view> kNumberFormats[] = {
-      {"fixed", "0.00"}, {"standard", "#,##0.00"}, {"percent", "0.00%"}};
+      {"fixed", "0.00"}, {"standard", "#,##0.00"}, {"percent", "0.00%"}, {"currency", "#,##0.00\"\xD1\x80.\""}};
   static constexpr std::pair<std::string_view, std::string_view> kDateFormats[] = {
       {"short date", "dd.mm.yyyy"}, {"long date", "dddddd"}, {"long time", "h:nn:ss"},
       {"short time", "hh:nn"},      {"general date", "c"}};
@@ -1306,7 +1517,49 @@ constexpr FnDef kFunctions[] = {
     {"replace", 4, guarded<fn_replace>, true},
     {"replace", 5, guarded<fn_replace>, true},
     {"replace", 6, guarded<fn_replace>, true},
+    {"hex", 1, guarded<fn_radix<16>>, true},
+    {"oct", 1, guarded<fn_radix<8>>, true},
+    {"sqr", 1, guarded<fn_math<sqrt_of, not_negative>>, true},
+    {"atn", 1, guarded<fn_math<atan_of, any_number>>, true},
+    {"cos", 1, guarded<fn_math<cos_of, any_number>>, true},
+    {"sin", 1, guarded<fn_math<sin_of, any_number>>, true},
+    {"tan", 1, guarded<fn_math<tan_of, any_number>>, true},
+    {"exp", 1, guarded<fn_math<exp_of, any_number>>, true},
+    {"log", 1, guarded<fn_math<log_of, positive>>, true},
+    {"ccur", 1, guarded<fn_ccur>, true},
+    {"jet_money", 1, guarded<fn_money>, true},
+    {"timeserial", 3, guarded<fn_timeserial>, true},
+    {"datepart", 2, guarded<fn_datepart>, true},
+    {"datepart", 3, guarded<fn_datepart>, true},
+    {"datepart", 4, guarded<fn_datepart>, true},
 };
+
+struct AggregateDef {
+  const char* name;
+  SqlFn step;
+  void (*final)(sqlite3_context*);
+};
+
+constexpr AggregateDef kAggregates[] = {
+    {"jet_cysum", guarded<cysum_step>, cysum_final},
+    {"first", guarded<kept_step<false>>, kept_final},
+    {"last", guarded<kept_step<true>>, kept_final},
+    {"stdev", guarded<spread_step>, spread_final<true, true>},
+    {"stdevp", guarded<spread_step>, spread_final<false, true>},
+    {"var", guarded<spread_step>, spread_final<true, false>},
+    {"varp", guarded<spread_step>, spread_final<false, false>},
+};
+
+// SQLite's own functions that are Jet's too, with the arguments Jet gives them.
+constexpr std::pair<std::string_view, int> kBuiltIn[] = {
+    {"count", 0}, {"count", 1}, {"sum", 1}, {"avg", 1}, {"min", 1}, {"max", 1}, {"iif", 3},
+    // Written under their Jet names, called under the translator's.
+    {"left", 2}, {"right", 2}, {"isnull", 1}};
+
+// The FTS3 tokenizer function hands out and takes C pointers: no statement may call it.
+void fn_refused(sqlite3_context* ctx, int, sqlite3_value**) {
+  sqlite3_result_error(ctx, "the function is switched off", -1);
+}
 
 }  // namespace
 
@@ -1351,7 +1604,6 @@ bool jet_parse_date(std::string_view text, bool day_first, double& ole) {
     else if (sep == '.' || day_first) day = a, month = b, year = c;
     else month = a, day = b, year = c;
     if (la != 4 && lc <= 2) year = expand_year(year);
-    else if (la != 4 && lc != 4) return false;
     if (!valid_date(year, month, day)) return false;
     has_date = true;
     if (i < text.size() && text[i] == 'T') ++i;
@@ -1386,7 +1638,7 @@ bool jet_parse_date(std::string_view text, bool day_first, double& ole) {
   return join_ole(day_number(year, month, day) - kOleEpoch, secs, ole);
 }
 
-int jet_register_functions(sqlite3* db) {
+int jet_setup_connection(sqlite3* db) {
   int rc = sqlite3_create_collation_v2(db, kJetTextCollation, SQLITE_UTF8, nullptr, collate_jet_text, nullptr);
   if (rc != SQLITE_OK) return rc;
   for (const FnDef& f : kFunctions) {
@@ -1394,7 +1646,39 @@ int jet_register_functions(sqlite3* db) {
     rc = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
   }
+  for (const AggregateDef& a : kAggregates) {
+    rc = sqlite3_create_function_v2(db, a.name, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr,
+                                    nullptr, a.step, a.final, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  for (int args : {1, 2}) {
+    rc = sqlite3_create_function_v2(db, "fts3_tokenizer", args, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, fn_refused,
+                                    nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  for (const int option : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER}) {
+    rc = sqlite3_db_config(db, option, 0, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
   return SQLITE_OK;
+}
+
+bool jet_function_known(std::string_view name, int args) {
+  const auto same = [&](std::string_view known) { return equal_ascii_nocase(name, known); };
+  for (const FnDef& f : kFunctions)
+    if ((f.args == args || f.args == -1) && same(f.name)) return true;
+  for (const AggregateDef& a : kAggregates)
+    if (args == 1 && same(a.name)) return true;
+  for (const auto& [known, count] : kBuiltIn)
+    if (count == args && same(known)) return true;
+  return false;
+}
+
+bool jet_currency_units(double value, std::int64_t& units) {
+  // Currency's range is 2^63 ten-thousandths either way.
+  if (!(std::fabs(value) < 922337203685477.0)) return false;
+  units = std::llround(value * 10000.0);
+  return true;
 }
 
 }  // namespace dbx

@@ -3,6 +3,7 @@
 // UTF-8 (the database's encoding).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 struct sqlite3;
@@ -13,8 +14,11 @@ namespace dbx {
 // case, Cyrillic included. Text columns are created with it.
 constexpr const char* kJetTextCollation = "JETTEXT";
 
-// Registers the collation, LIKE and the Jet functions on a connection. SQLITE_OK
-// or the failing SQLite result code.
+// Makes a connection speak Jet SQL, as every connection the library opens
+// does: registers the collation, LIKE and the Jet functions, switches off
+// SQLite's reading of a double-quoted name that names nothing as a text (a
+// misspelt field is an error), and switches off the FTS3 tokenizer function,
+// which hands out and takes C pointers. SQLITE_OK or the failing result code.
 //
 // The functions keep Jet's names, except those SQLite reads as keywords:
 // Left, Right and IsNull are jet_left, jet_right and jet_isnull, and the
@@ -26,16 +30,28 @@ constexpr const char* kJetTextCollation = "JETTEXT";
 // Nz(v) gives a zero-length text for Null. InStr, StrComp and Replace compare
 // without case unless given the compare argument 0. Format writes as a Russian
 // system does: a decimal comma, a no-break space between thousands, dd.mm.yyyy,
-// Russian month and day names; it knows the named formats General Number, Fixed,
-// Standard, Percent, General Date, Long Date, Short Date, Long Time, Short Time
-// and custom formats of digit placeholders (0 # , . % and up to three ';'
-// sections) or of date parts (d m y h n s q w, AM/PM).
+// Russian month and day names; it knows the named formats General Number,
+// Currency, Fixed, Standard, Percent, General Date, Long Date, Short Date, Long
+// Time, Short Time and custom formats of digit placeholders (0 # , . % and up
+// to three ';' sections) or of date parts (d m y h n s q w, AM/PM). CCur rounds
+// to four decimals as a Currency field stores (jet_money does the same for the
+// translator, keeping Null). The aggregates First, Last, StDev, StDevP, Var and
+// VarP are Jet's; jet_cysum sums Currency exactly.
 //
 // LIKE is Jet's, without regard to case: * or % any run of characters, ? or _ one
 // character, # one digit, [a-z] [!a-z] a character in or not in a set. A
 // wildcard character in brackets stands for itself: [*] [%] [?] [_] [#] [[];
 // so does the character after an ESCAPE character.
-int jet_register_functions(sqlite3* db);
+int jet_setup_connection(sqlite3* db);
+
+// Whether a Jet function (or one the translator writes) of that name takes
+// that many arguments here; names without regard to case.
+bool jet_function_known(std::string_view name, int args);
+
+// A Currency value: the number rounded to four decimals, half away from zero,
+// as a value of the field reads back (VT_CY holds ten-thousandths). False for
+// a number outside Currency's range.
+bool jet_currency_units(double value, std::int64_t& units);
 
 // Two texts (UTF-8) in the order of the JETTEXT collation: <0, 0 or >0.
 int jet_text_compare(std::string_view a, std::string_view b);

@@ -24,6 +24,22 @@ struct Ex {
   bool column = false;   // a reference to a column (its collation applies)
   bool literal = false;  // a constant SQLite accepts as a DEFAULT as it stands
   bool numeric = false;  // certainly a number
+  bool truth = false;    // a truth value as SQLite gives it: 1 or 0
+  // The Jet type of the value as a declared type ("DATETIME", "CURRENCY",
+  // "BIT", a column's own), "" when unknown; a column's is looked up when asked.
+  std::string type{};
+  std::string qualifier{}, name{};  // of a column reference, as written
+};
+
+// What a value of a declared type is, for the typing of expressions.
+enum class ValueKind { kUnknown, kText, kNumber, kCurrency, kDate, kBool, kBinary };
+ValueKind value_kind(std::string_view declared);
+
+// A table of a FROM clause, as a query's column references see it: a stored
+// table or view (table), or a subquery (no table), under its alias when given.
+struct ScopeTable {
+  std::string table, alias;
+  std::string_view visible() const { return alias.empty() ? std::string_view(table) : std::string_view(alias); }
 };
 
 inline std::string wrap(const Ex& e, int need) { return e.prec < need ? "(" + e.sql + ")" : e.sql; }
@@ -76,7 +92,8 @@ struct Joined {
 
 class Translator {
  public:
-  Translator(std::string_view source, std::vector<Token> tokens) : src_(source), t_(std::move(tokens)) {}
+  Translator(std::string_view source, std::vector<Token> tokens, JetSchema* schema)
+      : src_(source), t_(std::move(tokens)), schema_(schema) {}
 
   JetTranslation run();
 
@@ -87,6 +104,14 @@ class Translator {
   int depth_ = 0;  // nesting of parentheses and prefix operators
   bool number_params_ = false;
   std::string into_;  // the new table of SELECT ... INTO
+  JetSchema* schema_;
+  // The tables each query level sees, the innermost last.
+  std::vector<std::vector<ScopeTable>> scopes_;
+  // The columns of the tables asked about, as the schema answered.
+  std::vector<std::pair<std::string, std::vector<JetSchema::Column>>> columns_;
+  std::vector<std::string> field_types_;
+  bool fields_listed_ = false;
+  std::vector<std::string> bracketed_;
 
   const Token& cur() const { return t_[p_]; }
   const Token& at(std::size_t k) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
@@ -137,6 +162,14 @@ class Translator {
     int& d;
   };
 
+  // Types.
+  std::string type_of(const Ex& e);
+  const std::vector<JetSchema::Column>& table_columns(const std::string& table);
+  std::string column_type(const std::string& table, std::string_view column);
+  std::vector<ScopeTable> scan_from(std::size_t k) const;
+  Ex arithmetic(const Ex& l, const Ex& r, std::string sql, int prec, char op);
+  Ex currency_value(Ex value, const std::string& target_type);
+
   // Expressions.
   Ex expr() { return parse_or(); }
   Ex parse_or();
@@ -152,18 +185,21 @@ class Translator {
   Ex parse_pow();
   Ex parse_atom();
   Ex group();
+  Ex not_operand();
   Ex function_call();
   Ex reference();
   bool starts_expression() const;
   std::string param_text(const Token& t) const;
 
   // Clauses and statements.
-  std::string sequence(bool statement);
+  // With `single`, a sequence that is one expression gives it there too.
+  std::string sequence(bool statement, Ex* single = nullptr);
   void select_predicates(Out& o, std::string& top, bool& percent);
   std::size_t matching_paren(std::size_t open) const;
   void join_list(Joined& j);
   void table_ref(Joined& j);
   std::string insert();
+  std::vector<JetSchema::Column> target_columns(const std::string& table, const std::vector<IndexedName>& names);
   std::string update();
   std::string remove();
   std::string create();

@@ -221,7 +221,7 @@ void number_parameters(std::vector<Token>& tokens) {
   }
 }
 
-void declared_parameters(std::vector<Token>& tokens, std::span<const std::string> names) {
+void declared_parameters(std::vector<Token>& tokens, std::span<const std::string> names, int after) {
   auto op_at = [&](std::size_t k, std::string_view ops) {
     return k < tokens.size() && tokens[k].kind == Tk::kOp && ops.find(tokens[k].text) != std::string_view::npos;
   };
@@ -232,7 +232,7 @@ void declared_parameters(std::vector<Token>& tokens, std::span<const std::string
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!same_name(t.text, names[i])) continue;
       t.kind = Tk::kParam;
-      t.text = "?" + std::to_string(i + 1);
+      t.text = "?" + std::to_string(after + static_cast<int>(i) + 1);
       break;
     }
   }

@@ -53,7 +53,8 @@ std::vector<Token> tokenize(std::string_view s);
 // The numbers SQLite gives parameters: ? the next one, ?NNN that one, a name the
 // next one at its first appearance.
 void number_parameters(std::vector<Token>& tokens);
-// A stored procedure's declared names become its positional parameters.
-void declared_parameters(std::vector<Token>& tokens, std::span<const std::string> names);
+// A stored procedure's declared names (or names taken for parameters) become
+// positional parameters, numbered on from `after`.
+void declared_parameters(std::vector<Token>& tokens, std::span<const std::string> names, int after);
 
 }  // namespace dbx::jetsql

@@ -6,6 +6,7 @@
 #include "libs/dbaccess/jetsql/translator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <new>
 #include <optional>
@@ -34,6 +35,12 @@ std::string jet_text_clauses(std::string_view column, int size) {
   return s;
 }
 
+std::string jet_name_key(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) plat::utf8_append(out, plat::cp1251_lower_code_point(plat::utf8_next(name, i)));
+  return out;
+}
+
 std::string jet_index_name(std::string_view table, std::string_view index) {
   return std::string(table) + "." + std::string(index);
 }
@@ -44,6 +51,13 @@ std::string quote_text(std::string_view text) {
   return out + "'";
 }
 
+std::string real_literal(double value) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  std::string s(buf, r.ptr);
+  return s.find_first_of(".e") == std::string::npos ? s + ".0" : s;
+}
+
 namespace jetsql {
 namespace {
 
@@ -51,37 +65,39 @@ struct JetType {
   std::string_view name;
   TypeClass cls;
   bool needs_text_word;  // SQLite would not give the name text affinity
+  ValueKind kind;
 };
 
+using enum ValueKind;
 constexpr JetType kTypes[] = {
-    {"COUNTER", TypeClass::kCounter, false},  {"AUTOINCREMENT", TypeClass::kCounter, false},
-    {"IDENTITY", TypeClass::kCounter, false}, {"TEXT", TypeClass::kText, false},
-    {"VARCHAR", TypeClass::kText, false},     {"CHAR", TypeClass::kText, false},
-    {"CHARACTER", TypeClass::kText, false},   {"NCHAR", TypeClass::kText, false},
-    {"NVARCHAR", TypeClass::kText, false},    {"STRING", TypeClass::kText, true},
-    {"ALPHANUMERIC", TypeClass::kText, true}, {"MEMO", TypeClass::kMemo, true},
-    {"NOTE", TypeClass::kMemo, true},         {"LONGTEXT", TypeClass::kMemo, false},
-    {"LONGCHAR", TypeClass::kMemo, false},    {"NTEXT", TypeClass::kMemo, false},
-    {"BIT", TypeClass::kBit, false},          {"YESNO", TypeClass::kBit, false},
-    {"LOGICAL", TypeClass::kBit, false},      {"LOGICAL1", TypeClass::kBit, false},
-    {"LONG", TypeClass::kOther, false},       {"INTEGER", TypeClass::kOther, false},
-    {"INT", TypeClass::kOther, false},        {"INTEGER4", TypeClass::kOther, false},
-    {"SHORT", TypeClass::kOther, false},      {"SMALLINT", TypeClass::kOther, false},
-    {"INTEGER2", TypeClass::kOther, false},   {"BYTE", TypeClass::kOther, false},
-    {"TINYINT", TypeClass::kOther, false},    {"INTEGER1", TypeClass::kOther, false},
-    {"CURRENCY", TypeClass::kOther, false},   {"MONEY", TypeClass::kOther, false},
-    {"DATETIME", TypeClass::kOther, false},   {"DATE", TypeClass::kOther, false},
-    {"TIME", TypeClass::kOther, false},       {"TIMESTAMP", TypeClass::kOther, false},
-    {"SINGLE", TypeClass::kOther, false},     {"REAL", TypeClass::kOther, false},
-    {"FLOAT4", TypeClass::kOther, false},     {"IEEESINGLE", TypeClass::kOther, false},
-    {"DOUBLE", TypeClass::kOther, false},     {"FLOAT", TypeClass::kOther, false},
-    {"FLOAT8", TypeClass::kOther, false},     {"IEEEDOUBLE", TypeClass::kOther, false},
-    {"NUMBER", TypeClass::kOther, false},     {"LONGBINARY", TypeClass::kOther, false},
-    {"OLEOBJECT", TypeClass::kOther, false},  {"IMAGE", TypeClass::kOther, false},
-    {"GENERAL", TypeClass::kOther, false},    {"BINARY", TypeClass::kOther, false},
-    {"VARBINARY", TypeClass::kOther, false},  {"GUID", TypeClass::kOther, false},
-    {"UNIQUEIDENTIFIER", TypeClass::kOther, false}, {"DECIMAL", TypeClass::kOther, false},
-    {"NUMERIC", TypeClass::kOther, false},    {"DEC", TypeClass::kOther, false},
+    {"COUNTER", TypeClass::kCounter, false, kNumber},   {"AUTOINCREMENT", TypeClass::kCounter, false, kNumber},
+    {"IDENTITY", TypeClass::kCounter, false, kNumber},  {"TEXT", TypeClass::kText, false, kText},
+    {"VARCHAR", TypeClass::kText, false, kText},        {"CHAR", TypeClass::kText, false, kText},
+    {"CHARACTER", TypeClass::kText, false, kText},      {"NCHAR", TypeClass::kText, false, kText},
+    {"NVARCHAR", TypeClass::kText, false, kText},       {"STRING", TypeClass::kText, true, kText},
+    {"ALPHANUMERIC", TypeClass::kText, true, kText},    {"MEMO", TypeClass::kMemo, true, kText},
+    {"NOTE", TypeClass::kMemo, true, kText},            {"LONGTEXT", TypeClass::kMemo, false, kText},
+    {"LONGCHAR", TypeClass::kMemo, false, kText},       {"NTEXT", TypeClass::kMemo, false, kText},
+    {"BIT", TypeClass::kBit, false, kBool},             {"YESNO", TypeClass::kBit, false, kBool},
+    {"LOGICAL", TypeClass::kBit, false, kBool},         {"LOGICAL1", TypeClass::kBit, false, kBool},
+    {"LONG", TypeClass::kOther, false, kNumber},        {"INTEGER", TypeClass::kOther, false, kNumber},
+    {"INT", TypeClass::kOther, false, kNumber},         {"INTEGER4", TypeClass::kOther, false, kNumber},
+    {"SHORT", TypeClass::kOther, false, kNumber},       {"SMALLINT", TypeClass::kOther, false, kNumber},
+    {"INTEGER2", TypeClass::kOther, false, kNumber},    {"BYTE", TypeClass::kOther, false, kNumber},
+    {"TINYINT", TypeClass::kOther, false, kNumber},     {"INTEGER1", TypeClass::kOther, false, kNumber},
+    {"CURRENCY", TypeClass::kOther, false, kCurrency},  {"MONEY", TypeClass::kOther, false, kCurrency},
+    {"DATETIME", TypeClass::kOther, false, kDate},      {"DATE", TypeClass::kOther, false, kDate},
+    {"TIME", TypeClass::kOther, false, kDate},          {"TIMESTAMP", TypeClass::kOther, false, kDate},
+    {"SINGLE", TypeClass::kOther, false, kNumber},      {"REAL", TypeClass::kOther, false, kNumber},
+    {"FLOAT4", TypeClass::kOther, false, kNumber},      {"IEEESINGLE", TypeClass::kOther, false, kNumber},
+    {"DOUBLE", TypeClass::kOther, false, kNumber},      {"FLOAT", TypeClass::kOther, false, kNumber},
+    {"FLOAT8", TypeClass::kOther, false, kNumber},      {"IEEEDOUBLE", TypeClass::kOther, false, kNumber},
+    {"NUMBER", TypeClass::kOther, false, kNumber},      {"LONGBINARY", TypeClass::kOther, false, kBinary},
+    {"OLEOBJECT", TypeClass::kOther, false, kBinary},   {"IMAGE", TypeClass::kOther, false, kBinary},
+    {"GENERAL", TypeClass::kOther, false, kBinary},     {"BINARY", TypeClass::kOther, false, kBinary},
+    {"VARBINARY", TypeClass::kOther, false, kBinary},   {"GUID", TypeClass::kOther, false, kText},
+    {"UNIQUEIDENTIFIER", TypeClass::kOther, false, kText}, {"DECIMAL", TypeClass::kOther, false, kNumber},
+    {"NUMERIC", TypeClass::kOther, false, kNumber},     {"DEC", TypeClass::kOther, false, kNumber},
 };
 
 const JetType* find_type(std::string_view name) {
@@ -91,6 +107,71 @@ const JetType* find_type(std::string_view name) {
 }
 
 }  // namespace
+
+std::string join_names(const std::vector<IndexedName>& names) {
+  std::string s;
+  for (const IndexedName& n : names) s += (s.empty() ? "" : ", ") + n.sql;
+  return s;
+}
+
+ValueKind value_kind(std::string_view declared) {
+  std::size_t end = 0;
+  while (end < declared.size() && declared[end] != ' ' && declared[end] != '(') ++end;
+  const JetType* t = find_type(declared.substr(0, end));
+  return t ? t->kind : same_ascii_nocase(declared.substr(0, end), "BOOLEAN") ? ValueKind::kBool : ValueKind::kUnknown;
+}
+
+// ---------------------------------------------------------------------------
+// Types.
+
+const std::vector<JetSchema::Column>& Translator::table_columns(const std::string& table) {
+  for (const auto& [name, columns] : columns_)
+    if (name == table) return columns;
+  columns_.emplace_back(table, schema_->columns(table));
+  return columns_.back().second;
+}
+
+std::string Translator::column_type(const std::string& table, std::string_view column) {
+  for (const JetSchema::Column& c : table_columns(table))
+    if (same_name(c.name, column)) return c.type;
+  return {};
+}
+
+// A column's type from the tables its query level sees, or the levels around it.
+std::string Translator::type_of(const Ex& e) {
+  if (!e.type.empty() || !e.column || !schema_) return e.type;
+  for (auto level = scopes_.rbegin(); level != scopes_.rend(); ++level) {
+    for (const ScopeTable& t : *level) {
+      const bool named = !e.qualifier.empty() && same_name(t.visible(), e.qualifier);
+      if (!e.qualifier.empty() && !named) continue;
+      if (!t.table.empty())
+        if (std::string type = column_type(t.table, e.name); !type.empty() || named) return type;
+      if (named) return {};
+    }
+  }
+  return {};
+}
+
+// A value written into a field of the type: Currency is stored exact to four decimals.
+Ex Translator::currency_value(Ex value, const std::string& target_type) {
+  if (value_kind(target_type) != ValueKind::kCurrency || (value.literal && value.sql == "NULL") ||
+      value_kind(type_of(value)) == ValueKind::kCurrency)
+    return value;
+  Ex e{"jet_money(" + value.sql + ")"};
+  e.numeric = true;
+  e.type = target_type;
+  return e;
+}
+
+// The types of the fields an INSERT writes: those named, or all the table's in order.
+std::vector<JetSchema::Column> Translator::target_columns(const std::string& table,
+                                                          const std::vector<IndexedName>& names) {
+  if (!schema_) return {};
+  if (names.empty()) return table_columns(table);
+  std::vector<JetSchema::Column> out;
+  for (const IndexedName& n : names) out.push_back({n.raw, column_type(table, n.raw)});
+  return out;
+}
 
 // ---------------------------------------------------------------------------
 // Clauses.
@@ -127,18 +208,89 @@ void Translator::select_predicates(Out& o, std::string& top, bool& percent) {
   }
 }
 
+// The tables of the FROM clause of the query whose SELECT list starts at
+// token k, read ahead of the list (whose columns they name); none when the
+// query has no FROM. Read over the tokens without translating them.
+std::vector<ScopeTable> Translator::scan_from(std::size_t k) const {
+  std::vector<ScopeTable> tables;
+  // Past an unbalanced '(' the text ends: every look stays at the end token.
+  const std::size_t last = t_.size() - 1;
+  auto tok = [&](std::size_t i) -> const Token& { return t_[std::min(i, last)]; };
+  auto word = [&](std::size_t i, std::string_view w) {
+    return tok(i).kind == Tk::kWord && same_ascii_nocase(tok(i).text, w);
+  };
+  auto op = [&](std::size_t i, std::string_view o) { return tok(i).kind == Tk::kOp && tok(i).text == o; };
+  auto name_at = [&](std::size_t i) {
+    return tok(i).kind == Tk::kName || (tok(i).kind == Tk::kWord && !reserved(tok(i).text));
+  };
+  auto end_at = [&](std::size_t i) { return i >= last || op(i, ";"); };
+  for (; !end_at(k); ++k) {
+    if (op(k, ")") || word(k, "UNION")) return tables;
+    if (op(k, "(")) k = matching_paren(k);
+    else if (word(k, "FROM")) break;
+  }
+  if (end_at(k)) return tables;
+  int depth = 0;
+  bool table_next = true;
+  for (++k; !end_at(k);) {
+    if (op(k, "(")) {
+      if (table_next && word(k + 1, "SELECT")) {
+        ScopeTable sub;
+        k = matching_paren(k) + 1;
+        if (word(k, "AS")) ++k;
+        if (name_at(k)) sub.alias = tok(k++).text;
+        tables.push_back(std::move(sub));
+        table_next = false;
+      } else if (table_next) {
+        ++depth, ++k;
+      } else {
+        k = matching_paren(k) + 1;
+      }
+      continue;
+    }
+    if (op(k, ")")) {
+      if (depth-- == 0) break;
+      ++k;
+      continue;
+    }
+    if (depth == 0 && (word(k, "WHERE") || word(k, "GROUP") || word(k, "HAVING") || word(k, "ORDER") ||
+                       word(k, "UNION") || word(k, "WITH")))
+      break;
+    if (op(k, ",") || word(k, "JOIN")) table_next = true;
+    else if (word(k, "ON")) table_next = false;
+    else if (table_next && name_at(k)) {
+      ScopeTable table{tok(k).text, {}};
+      ++k;
+      if (word(k, "IN")) return tables;
+      if (word(k, "AS")) ++k;
+      if (name_at(k)) table.alias = tok(k++).text;
+      tables.push_back(std::move(table));
+      table_next = false;
+      continue;
+    }
+    ++k;
+  }
+  return tables;
+}
+
 // A run of clauses up to ')' or the end: keywords, names and expressions, with
 // each SELECT's TOP moved to a LIMIT at the end of its query.
-std::string Translator::sequence(bool statement) {
+std::string Translator::sequence(bool statement, Ex* single) {
   Out o;
   std::size_t member_start = 0;
   std::string top;
   bool percent = false, in_select = false, seen_from = false, compound = false, member_next = true;
+  // The outermost query's first SELECT list reports its fields' types.
+  bool listing = false;
+  const std::size_t scopes_at = scopes_.size();
+  int parts = 0;
+  Ex only;
   for (;;) {
     const Token& t = cur();
     if (t.kind == Tk::kEnd || is_op(")") || is_op(";")) break;
     const bool member_here = member_next;
     member_next = false;
+    ++parts;
     if (is_kw("SELECT")) {
       member_start = o.s.size();
       in_select = true;
@@ -147,12 +299,17 @@ std::string Translator::sequence(bool statement) {
       next();
       select_predicates(o, top, percent);
       if (!top.empty() && compound) unsupported("TOP in one member of a UNION");
+      scopes_.resize(scopes_at);
+      scopes_.push_back(scan_from(p_));
+      listing = statement && !fields_listed_;
+      fields_listed_ = fields_listed_ || statement;
       continue;
     }
     if (is_kw("UNION")) {
       if (!top.empty()) unsupported("TOP in one member of a UNION");
       compound = true;
       in_select = false;
+      listing = false;
       o.add("UNION");
       next();
       if (accept_kw("ALL")) o.add("ALL");
@@ -170,25 +327,43 @@ std::string Translator::sequence(bool statement) {
       next();
       into_ = quote_name(name_raw("a table name"));
       if (is_kw("IN")) unsupported("INTO a table in another database (IN)");
+      listing = false;
       continue;
     }
     if (is_kw("WITH") && is_kw("OWNERACCESS", 1) && is_kw("OPTION", 2)) {
       next(), next(), next();
       continue;
     }
-    if (is_kw("FROM")) seen_from = true;
+    if (is_kw("FROM")) {
+      seen_from = true;
+      listing = false;
+    }
     if (accept_op(",")) {
       o.add(",");
       continue;
     }
     if (accept_op("*")) {
       o.add("*");
+      if (listing) field_types_.push_back("*");
       continue;
     }
     if (starts_expression()) {
-      o.add(expr().sql);
+      Ex e = expr();
+      o.add(e.sql);
+      if (listing) {
+        const bool star = e.sql.ends_with(".*");
+        field_types_.push_back(star ? "*" : e.column ? std::string() : type_of(e));
+        // Jet takes a reserved word for an alias too.
+        if (accept_kw("AS")) {
+          if (cur().kind != Tk::kName && cur().kind != Tk::kWord) fail("a field name expected" + near());
+          o.add("AS " + quote_name(cur().text));
+          next();
+        }
+      }
+      only = std::move(e);
       continue;
     }
+    only.sql.clear();
     if (t.kind == Tk::kWord && reserved(t.text)) {
       if (is_kw("TRANSFORM") || is_kw("PIVOT")) unsupported("a crosstab query (TRANSFORM ... PIVOT)");
       if (is_kw("PARAMETERS") || is_kw("PROCEDURE")) unsupported(upper_ascii(t.text));
@@ -199,6 +374,8 @@ std::string Translator::sequence(bool statement) {
     }
     fail("unexpected" + near());
   }
+  scopes_.resize(scopes_at);
+  if (single && parts == 1 && !only.sql.empty()) *single = only;
   if (!top.empty()) {
     if (!percent) {
       o.add("LIMIT " + top);
@@ -256,17 +433,47 @@ void Translator::table_ref(Joined& j) {
   j.refs.push_back(std::move(r));
 }
 
+// The values of an INSERT are written as the fields' types store them: a
+// query's rows pass through a WITH of their own to be rounded to Currency.
 std::string Translator::insert() {
   next();
   expect_kw("INTO");
-  std::string s = "INSERT INTO " + quote_name(name_raw("a table name"));
+  const std::string table = name_raw("a table name");
+  std::string s = "INSERT INTO " + quote_name(table);
   if (is_kw("IN")) unsupported("INSERT INTO a table in another database (IN)");
+  std::vector<IndexedName> names;
   if (is_op("(") && !is_kw("SELECT", 1)) {
-    std::string names;
-    for (const IndexedName& n : name_list(false)) names += (names.empty() ? "" : ", ") + n.sql;
-    s += " (" + names + ")";
+    names = name_list(false);
+    s += " (" + join_names(names) + ")";
   }
-  return s + " " + sequence(true);
+  const std::vector<JetSchema::Column> targets = target_columns(table, names);
+  if (accept_kw("VALUES")) {
+    expect_op("(");
+    std::string values;
+    std::size_t i = 0;
+    do {
+      Ex v = expr();
+      if (i < targets.size()) v = currency_value(std::move(v), targets[i].type);
+      values += (i++ ? ", " : "") + v.sql;
+    } while (accept_op(","));
+    expect_op(")");
+    return s + " VALUES (" + values + ")";
+  }
+  const bool money = std::any_of(targets.begin(), targets.end(), [](const JetSchema::Column& c) {
+    return value_kind(c.type) == ValueKind::kCurrency;
+  });
+  if (!money) return s + " " + sequence(true);
+  std::string columns, values, listed;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::string column = "jet_" + std::to_string(i + 1);
+    Ex v{column};
+    v.column = true;
+    columns += (i ? ", " : "") + column;
+    values += (i ? ", " : "") + currency_value(v, targets[i].type).sql;
+    listed += (i ? ", " : "") + quote_name(targets[i].name);
+  }
+  if (names.empty()) s += " (" + listed + ")";
+  return "WITH jet_rows (" + columns + ") AS (" + sequence(true) + ") " + s + " SELECT " + values + " FROM jet_rows";
 }
 
 // UPDATE over joined tables becomes SQLite's UPDATE ... FROM: the table whose
@@ -277,6 +484,8 @@ std::string Translator::update() {
   Joined j;
   join_list(j);
   expect_kw("SET");
+  std::vector<ScopeTable>& scope = scopes_.emplace_back();
+  for (const TableRef& r : j.refs) scope.push_back({r.table_raw, r.alias_raw});
   struct Assignment {
     std::string qualifier, column;
     Ex value;
@@ -310,8 +519,11 @@ std::string Translator::update() {
   if (j.outer) unsupported("UPDATE over a LEFT or RIGHT JOIN");
 
   std::string s = "UPDATE " + j.refs[target].sql() + " SET ";
-  for (std::size_t i = 0; i < sets.size(); ++i)
-    s += (i ? ", " : "") + quote_name(sets[i].column) + " = " + sets[i].value.sql;
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    const std::string type = schema_ ? column_type(j.refs[target].table_raw, sets[i].column) : std::string();
+    s += (i ? ", " : "") + quote_name(sets[i].column) + " = " + currency_value(sets[i].value, type).sql;
+  }
+  scopes_.pop_back();
   std::vector<Ex> conditions = j.conditions;
   if (where) conditions.push_back(*where);
   if (j.refs.size() > 1) {
@@ -372,12 +584,6 @@ std::vector<IndexedName> Translator::name_list(bool with_order) {
   } while (accept_op(","));
   expect_op(")");
   return names;
-}
-
-std::string join_names(const std::vector<IndexedName>& names) {
-  std::string s;
-  for (const IndexedName& n : names) s += (s.empty() ? "" : ", ") + n.sql;
-  return s;
 }
 
 std::string Translator::references() {
@@ -682,6 +888,8 @@ JetTranslation Translator::run() {
     fail("not an SQL statement" + near());
   }
   if (cur().kind != Tk::kEnd) fail("unexpected" + near());
+  if (out.returns_rows) out.field_types = std::move(field_types_);
+  out.bracketed_names = std::move(bracketed_);
   return out;
 }
 
@@ -689,12 +897,85 @@ JetTranslation Translator::run() {
 
 using namespace jetsql;
 
+namespace {
+
+bool has_non_ascii(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// A word before '(' is a function, unless it names the table whose fields the
+// parentheses list.
+bool is_function(const std::vector<Token>& tokens, std::size_t k) {
+  if (tokens[k].kind != Tk::kWord || tokens[k + 1].kind != Tk::kOp || tokens[k + 1].text != "(") return false;
+  if (k == 0 || tokens[k - 1].kind != Tk::kWord) return true;
+  for (std::string_view w : {"REFERENCES", "ON", "INTO", "TABLE", "VIEW"})
+    if (same_ascii_nocase(tokens[k - 1].text, w)) return false;
+  return true;
+}
+
+// Whether the name at token k is one the statement makes: an alias (after
+// AS), a table or view it creates, a field it defines or adds.
+bool made_here(const std::vector<Token>& tokens, std::size_t k) {
+  auto word = [&](std::size_t i, std::string_view w) {
+    return i < tokens.size() && tokens[i].kind == Tk::kWord && same_ascii_nocase(tokens[i].text, w);
+  };
+  auto op = [&](std::size_t i, std::string_view o) {
+    return i < tokens.size() && tokens[i].kind == Tk::kOp && tokens[i].text == o;
+  };
+  if (k == 0) return false;
+  if (word(k - 1, "AS") || word(k - 1, "ADD") || (word(k - 1, "COLUMN") && k >= 2 && word(k - 2, "ADD"))) return true;
+  if (k >= 2 && word(k - 2, "CREATE") && (word(k - 1, "TABLE") || word(k - 1, "VIEW"))) return true;
+  // A field of CREATE TABLE's list: first after its '(' or a ',' at that depth.
+  if (!word(0, "CREATE") || !word(1, "TABLE") || (!op(k - 1, "(") && !op(k - 1, ","))) return false;
+  int depth = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    if (op(i, "(")) ++depth;
+    else if (op(i, ")")) --depth;
+  }
+  return depth == 1;
+}
+
+// SQLite tells names apart by the case of any letter but a Latin one: a name
+// with other letters is written as the statement first wrote it when the
+// statement makes it (an alias, a new table or field), else as the database
+// keeps it, else as first written.
+void spell_names(std::vector<Token>& tokens, JetSchema& schema) {
+  std::vector<std::pair<std::string, std::string>> seen;  // folded, first spelling
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    Token& t = tokens[k];
+    if ((t.kind != Tk::kName && (t.kind != Tk::kWord || reserved(t.text) || is_function(tokens, k))) ||
+        !has_non_ascii(t.text))
+      continue;
+    const std::string key = jet_name_key(t.text);
+    const auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == key; });
+    if (it != seen.end()) {
+      t.text = it->second;
+      continue;
+    }
+    if (!made_here(tokens, k))
+      if (std::string stored = schema.stored_name(t.text); !stored.empty()) t.text = std::move(stored);
+    seen.emplace_back(key, t.text);
+  }
+}
+
+// The highest number the statement's own parameter markers take.
+int last_marker(const std::vector<Token>& tokens) {
+  std::vector<Token> numbered = tokens;
+  number_parameters(numbered);
+  int last = 0;
+  for (const Token& t : numbered) last = std::max(last, t.param);
+  return last;
+}
+
+}  // namespace
+
 bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error,
-                   std::span<const std::string> parameter_names) {
+                   std::span<const std::string> parameter_names, JetSchema* schema) {
   try {
     std::vector<Token> tokens = tokenize(jet);
-    if (!parameter_names.empty()) declared_parameters(tokens, parameter_names);
-    Translator t(jet, std::move(tokens));
+    if (schema) spell_names(tokens, *schema);
+    if (!parameter_names.empty()) declared_parameters(tokens, parameter_names, last_marker(tokens));
+    Translator t(jet, std::move(tokens), schema);
     out = t.run();
     error.clear();
     return true;

@@ -34,16 +34,46 @@ struct JetTranslation {
   std::string sql;            // one SQLite statement
   bool returns_rows = false;  // a query (SELECT without INTO), as opposed to an action
   bool is_ddl = false;        // CREATE / ALTER / DROP, and SELECT ... INTO (it creates a table)
+  // The Jet types of a query's fields, in order, as declared types
+  // ("DATETIME", "CURRENCY", "BIT" or a column's own type) for the computed
+  // fields whose type the expression tells; "" where it does not (a column
+  // itself, whose type SQLite reports), "*" for each `*` or `t.*`.
+  std::vector<std::string> field_types;
+  // Names written in brackets that stand alone, neither qualified nor
+  // qualifying (Jet takes such a name that is no field for a parameter).
+  std::vector<std::string> bracketed_names;
+};
+
+// What the translator asks of the database it translates for. Names are
+// UTF-8, as the statement writes them and as the database keeps them.
+class JetSchema {
+ public:
+  struct Column {
+    std::string name, type;  // the declared type
+  };
+  // The columns of a table or view, in order; none when there is no such one.
+  virtual std::vector<Column> columns(std::string_view table) = 0;
+  // The spelling the database keeps of a table, view or column name that reads
+  // as `name` without regard to case, Cyrillic included; "" when none does.
+  virtual std::string stored_name(std::string_view name) = 0;
+
+ protected:
+  ~JetSchema() = default;
 };
 
 // A name as an SQLite identifier: in double quotes, inner quotes doubled (UTF-8).
 std::string quote_name(std::string_view name);
 // A text as an SQLite literal: in single quotes, inner quotes doubled (UTF-8).
 std::string quote_text(std::string_view text);
+// A number as an SQLite REAL literal, in the C locale, that reads back as the same double.
+std::string real_literal(double value);
 
 // What follows the declared type of a text column of `size` characters (0: a
 // long text): the JETTEXT collation and, with a size, the jet_len_ CHECK.
 std::string jet_text_clauses(std::string_view column, int size);
+
+// A name as Jet compares names: folded to lower case, Cyrillic included (UTF-8).
+std::string jet_name_key(std::string_view name);
 
 // Index names belong to their table, as Jet's do: an index is stored under this
 // name ("<table>.<index>") and shown under its own.
@@ -71,12 +101,23 @@ std::string jet_index_name(std::string_view table, std::string_view index);
 // - + adds (texts that look like numbers are added, others count as 0); & joins.
 // - Comparisons, NOT, AND, OR and LIKE give 1 for true (Jet: -1).
 //
-// With parameter_names (a stored procedure's declared parameters), a name equal
-// to one of them (bare or bracketed, without regard to case, not qualified by a
-// table nor qualifying a column, not a function) is that parameter: the
-// positional parameter ?N, N its place in the list from 1.
+// With parameter_names (a stored procedure's declared parameters, or names Jet
+// takes for parameters), a name equal to one of them (bare or bracketed,
+// without regard to case, not qualified by a table nor qualifying a column, not
+// a function) is that parameter: the positional parameter ?N, N its place in
+// the list from 1, after the numbers the statement's own markers take.
+//
+// With a schema: a name is written as the database spells it (SQLite matches
+// names without regard to the case of Latin letters only) and names the
+// statement itself makes (aliases) as first written; the types of columns
+// give the types of expressions, and so field_types, and Currency stays exact
+// to four decimals: a Currency value that arithmetic or Sum and Avg make, and
+// a value written into a Currency field, is rounded to four decimals (CCur).
+//
+// Only Jet's functions may be called (with the arguments they take); any other
+// name is refused as Jet refuses it.
 bool jet_translate(std::string_view jet, JetTranslation& out, std::string& error,
-                   std::span<const std::string> parameter_names = {});
+                   std::span<const std::string> parameter_names = {}, JetSchema* schema = nullptr);
 
 // One entry of a PARAMETERS declaration.
 struct JetParameter {

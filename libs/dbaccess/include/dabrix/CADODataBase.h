@@ -22,7 +22,10 @@ class CADODataBase {
   // Closes and releases everything; bit 0 of flags also frees the object.
   virtual CADODataBase* Destroy(int flags) = 0;
   virtual void SetShowErrors(int show) = 0;
-  // 1 when open. An empty connection string reopens the stored one. Catches.
+  // 1 when open. An empty connection string reopens the stored one. The mode's
+  // share holds between programs: a file that another holder's share keeps
+  // from this mode, or whose holders this mode's would shut out, fails as in
+  // use. Catches.
   virtual int Open(const char* connection, const char* user, const char* password) = 0;
   // A new reference to the connection; the caller releases it.
   virtual IDbxConnection* GetActiveConnection() = 0;

@@ -127,12 +127,16 @@ class CADORecordset {
   // procedure (3), closing first; an empty text opens the stored query again.
   // 1, or 0 (any other kind gives 0 without a report). The first form opens on
   // the object's own connection; the others bind the object to the given
-  // connection when it has none yet.
+  // connection when it has none yet. A name that is no field fails; one in
+  // brackets is a parameter, which only a command gives a value ("too few
+  // parameters" here). A computed field has its expression's Jet type.
   virtual int Open(const char* text, int kind) = 0;
   virtual int Open(CADODataBase* db, const char* text, int kind) = 0;
   virtual int Open(IDbxConnection* connection, const char* text, int kind) = 0;
-  // A schema rowset (an ado schema number: 4 columns, 12 indexes, 20 tables...)
-  // of the object's connection; 1, or 0.
+  // A schema rowset of the object's connection, with the OLE DB rowset's
+  // columns: an ado schema number of 4 columns, 12 indexes, 16 procedures, 20
+  // tables, 26 procedure parameters, 27 foreign keys or 28 primary keys; 1, or
+  // 0 for the others.
   virtual int OpenSchema(int schema, const char* schema_id) = 0;
   virtual int GetFieldCount() = 0;  // 0
 

@@ -150,6 +150,31 @@ TEST_F(CriteriaTest, MalformedCriteriaAreRefused) {
   EXPECT_EQ(code_of([&] { matching("qty = 3 OR qty = 1", true); }), dbx::kErrInvalidArgument);
 }
 
+// Find, FindFirst and Filter read criteria from callers: parentheses nested
+// deeper than the parser goes are refused, not a stack overflow.
+TEST_F(CriteriaTest, DeepNestingIsRefusedNotOverflowed) {
+  auto nested = [](int depth, const std::string& inner) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += i % 2 ? "(qty = 9 OR " : "(qty > 0 AND ";
+    s += inner;
+    for (int i = 0; i < depth; ++i) s += ")";
+    return s;
+  };
+  // Groups that alternate AND and OR build a tree as deep as the text.
+  EXPECT_EQ(matching(nested(150, "name = 'полка'").c_str()), "полка");
+  EXPECT_EQ(matching((std::string(150, '(') + "qty = 3" + std::string(150, ')')).c_str(), true), "Шкаф");
+  for (const std::string& deep : {nested(5000, "qty = 1"), std::string(100000, '(') + "qty = 1" + std::string(100000, ')')})
+    for (const bool single : {true, false}) {
+      try {
+        dbx::parse_criteria(deep, fields_, single);
+        ADD_FAILURE() << "accepted " << deep.size() << " characters";
+      } catch (const plat::ComError& e) {
+        EXPECT_EQ(e.code(), dbx::kErrInvalidArgument);
+        EXPECT_NE(e.description().value_or("").find("скобки вложены слишком глубоко"), std::string::npos);
+      }
+    }
+}
+
 TEST_F(CriteriaTest, SortTexts) {
   const struct {
     const char* sort;

@@ -118,6 +118,78 @@ TEST_F(RecordsetTest, FieldsComeFromTheDeclaredTypes) {
   EXPECT_EQ(rs->value(3).value().cy(), 1000);
 }
 
+// A computed field is what its expression is in Jet, so that grids and
+// reports show dates as dates and money as money.
+TEST_F(RecordsetTest, ComputedFieldsKeepTheirJetTypes) {
+  const Ref<Recordset> rs = open(
+      "SELECT Max(made) AS m, IIf(True, made, made) AS i, DateAdd('d', 1, made) AS a, #1/2/2003# AS l, Not ok AS n,"
+      " price * qty AS pq, Min(name) AS t, Count(*) AS c, qty + 1 AS q FROM item WHERE id = 1");
+  const struct {
+    int type, vt;
+    double value;
+  } expected[] = {{adDate, plat::VT_DATE, 36526.5},   {adDate, plat::VT_DATE, 36526.5}, {adDate, plat::VT_DATE, 36527.5},
+                  {adDate, plat::VT_DATE, 37623.0},   {adBoolean, plat::VT_BOOL, 0},    {adCurrency, plat::VT_CY, 37.5},
+                  {adVarWChar, plat::VT_BSTR, 0},     {adInteger, plat::VT_I4, 1},      {adInteger, plat::VT_I4, 4}};
+  ASSERT_EQ(rs->field_count(), 9);
+  for (long i = 0; i < 9; ++i) {
+    const auto& want = expected[i];
+    EXPECT_EQ(rs->field(i).column.type, want.type) << rs->field(i).name;
+    const plat::Variant v = rs->value(i).value();
+    EXPECT_EQ(v.vt(), want.vt) << rs->field(i).name;
+    if (want.vt != plat::VT_BSTR) {
+      EXPECT_EQ(v.to_double().value, want.value) << rs->field(i).name;
+    }
+  }
+  EXPECT_EQ(rs->field(6).column.defined_size, 50);
+
+  const Ref<Recordset> sums = open("SELECT Sum(price) AS s, Avg(price) AS v, Sum(qty) AS q FROM item");
+  EXPECT_EQ(sums->field(0).column.type, adCurrency);
+  EXPECT_EQ(sums->value(0).value().cy(), 126000);
+  EXPECT_EQ(sums->field(1).column.type, adCurrency);
+  EXPECT_EQ(sums->value(1).value().cy(), 63000);
+  EXPECT_EQ(sums->field(2).column.type, adInteger);
+}
+
+// Money is exact to four decimals, as Jet's Currency is: every value written
+// into a Currency field is rounded, so sums and comparisons are exact.
+TEST_F(RecordsetTest, MoneyIsExactToFourDecimals) {
+  connection_->execute("CREATE TABLE cash (id COUNTER, amount CURRENCY, note TEXT(10))", adCmdText);
+  for (const char* amount : {"0.1", "0.2", "0.3"})
+    connection_->execute(std::string("INSERT INTO cash (amount) VALUES (") + amount + ")", adCmdText);
+  EXPECT_EQ(open("SELECT Sum(amount) AS s FROM cash HAVING Sum(amount) = 0.6")->record_count(), 1);
+  EXPECT_EQ(open("SELECT id FROM cash WHERE (SELECT Sum(amount) FROM cash) = 0.6")->record_count(), 3);
+  EXPECT_EQ(id_here(*open("SELECT id FROM cash WHERE amount * 3 = 0.9")), 3);
+
+  // Written rounded whichever way the value comes: SQL, a parameter, an update
+  // by arithmetic, a recordset's field.
+  connection_->execute("INSERT INTO cash (amount, note) VALUES (0.12345, 'sql')", adCmdText);
+  connection_->execute("UPDATE cash SET amount = amount / 3 WHERE id = 1", adCmdText);
+  const Ref<Recordset> editable = open("SELECT * FROM cash");
+  editable->add_new();
+  editable->set_value(1, dbx::Cell(plat::Variant::from_r8(2.00005)));
+  editable->update();
+  dbx::Statement param = connection_->prepare("INSERT INTO cash (amount, note) VALUES (?, 'param')", adCmdText);
+  dbx::bind_variant(param.get(), 1, plat::Variant::from_r8(1.23456));
+  connection_->run(param);
+  EXPECT_EQ(rs_test::column(*open("SELECT amount FROM cash ORDER BY id"), 0), "0.0333|0.2|0.3|0.1235|2.0001|1.2346");
+
+  // The stored numbers themselves are the four-decimal ones.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open((folder_.str() + "rs.db").c_str(), &raw), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT count(*) FROM cash WHERE amount IN (0.0333, 0.1235, 2.0001, 1.2346)", -1, &st,
+                               nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 4);
+  sqlite3_finalize(st);
+  // A value stored unrounded by another program reads as before.
+  ASSERT_EQ(sqlite3_exec(raw, "INSERT INTO cash (amount, note) VALUES (0.98765, 'raw')", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  EXPECT_EQ(open("SELECT amount FROM cash WHERE note = 'raw'")->value(0).value().cy(), 9877);
+}
+
 TEST_F(RecordsetTest, QueriesOfOneTableKnowTheirRowids) {
   // The auto-increment key among the fields gives each row's rowid.
   const Ref<Recordset> keyed = open("SELECT name, id FROM item WHERE id > 1");

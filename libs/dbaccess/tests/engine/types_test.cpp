@@ -218,7 +218,7 @@ TEST(DabrixTypes, TranslatedTablesGiveTheirJetFields) {
       << error;
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-  ASSERT_EQ(dbx::jet_register_functions(db), SQLITE_OK);
+  ASSERT_EQ(dbx::jet_setup_connection(db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, t.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << t.sql;
   const struct {
     const char* column;

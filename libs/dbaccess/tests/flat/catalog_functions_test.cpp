@@ -11,6 +11,7 @@
 #include "dabrix/dabrix_flat.h"
 #include "libs/dbaccess/catalog/catalog.h"
 #include "libs/dbaccess/engine/errors.h"
+#include "libs/dbaccess/engine/recordset.h"
 #include "libs/dbaccess/tests/support/loaded_library.h"
 #include "platform/libraries/boundary.h"
 
@@ -318,6 +319,72 @@ TEST_F(FlatCatalogTest, TablesAndFieldsAreAddedCountedAndDeleted) {
   ASSERT_EQ(plat::headless_ui().boxes().size(), 1u);
   EXPECT_EQ(plat::headless_ui().boxes()[0].text, "No Table - Error!");
   EXPECT_EQ(plat::headless_ui().boxes()[0].type, plat::MB_OK);
+}
+
+// A required field, and so an indexed one, added to a table that has rows:
+// the rows there keep Null in it, as Jet keeps them, and every row written
+// from then on must give it a value.
+TEST_F(FlatCatalogTest, RequiredAndIndexedFieldsJoinATableWithRows) {
+  const std::string file = path("orders.mdb");
+  ASSERT_EQ(make_orders(file, false), 1);
+  {
+    const Schema schema(file);
+    for (const char* sql : {"INSERT INTO Orders (Name) VALUES ('first')", "INSERT INTO Orders (Name) VALUES ('second')"})
+      schema->active_connection()->execute(sql, ado::adCmdText);
+  }
+  ASSERT_EQ(open(file), 1);
+  EXPECT_EQ(add_field("Orders", "Code", ado::adVarWChar, 0, 10, -1, 1, 0), 1);   // unique index
+  EXPECT_EQ(add_field("Orders", "Weight", ado::adDouble, 0, 0, 0, 1, 0), 1);     // index
+  EXPECT_EQ(add_field("Orders", "Made", ado::adDate, 0, 0, 1, 1, 0), 1);         // no index
+  EXPECT_EQ(field_count("Orders"), 5);
+  EXPECT_TRUE(reports().empty()) << reports().front();
+  close();
+
+  const Schema schema(file);
+  const Ref<cat::Table> orders = schema.table("Orders");
+  for (const char* name : {"Code", "Weight", "Made"})
+    EXPECT_FALSE(orders->column(std::string(name))->attributes() & cat::kColNullable) << name;
+  EXPECT_TRUE(orders->index(std::string("Code_Index"))->unique());
+  EXPECT_FALSE(orders->index(std::string("Weight_Index"))->unique());
+  dbx::Connection& c = *schema->active_connection();
+  auto count = [&](const char* where) {
+    auto rs = dbx::make_ref<dbx::Recordset>();
+    rs->open(schema->active_connection(), std::string("SELECT Count(*) FROM Orders WHERE ") + where, ado::adCmdText);
+    return rs->value(0).value().integer();
+  };
+  EXPECT_EQ(count("Code IS NULL AND Weight IS NULL AND Made IS NULL"), 2);
+
+  // New rows and changes must give the required fields a value.
+  auto refusal = [&](const char* sql) {
+    try {
+      c.execute(sql, ado::adCmdText);
+    } catch (const plat::ComError& e) {
+      return e.code();
+    }
+    return S_OK;
+  };
+  EXPECT_EQ(refusal("INSERT INTO Orders (Name, Code, Weight) VALUES ('third', 'C', 1)"), dbx::kDbIntegrityViolation);
+  EXPECT_EQ(refusal("UPDATE Orders SET Code = Null WHERE Name = 'first'"), dbx::kDbIntegrityViolation);
+  EXPECT_EQ(refusal("INSERT INTO Orders (Name, Code, Weight, Made) VALUES ('third', 'C', 1, #1/1/2000#)"), S_OK);
+  EXPECT_EQ(refusal("UPDATE Orders SET Name = 'first!' WHERE Name = 'first'"), S_OK);
+  EXPECT_EQ(refusal("INSERT INTO Orders (Name, Code, Weight, Made) VALUES ('fourth', 'C', 2, #1/1/2000#)"),
+            dbx::kDbIntegrityViolation);  // the unique index
+  EXPECT_EQ(count("Code = 'C'"), 1);
+
+  // The requirement stays through a change that makes the table again, and
+  // through renames.
+  orders->column(std::string("Weight"))->set_name("Mass");
+  orders->set_name("Purchases");
+  const Ref<cat::Index> pk = orders->index(0L);
+  EXPECT_TRUE(pk->primary_key());
+  orders->delete_index(*pk);
+  const Ref<cat::Table> renamed = schema.table("Purchases");
+  EXPECT_FALSE(renamed->column(std::string("Mass"))->attributes() & cat::kColNullable);
+  EXPECT_EQ(refusal("INSERT INTO Purchases (Name, Code, Made) VALUES ('fifth', 'E', #1/1/2000#)"),
+            dbx::kDbIntegrityViolation);
+  EXPECT_EQ(refusal("INSERT INTO Purchases (Name, Code, Mass, Made) VALUES ('fifth', 'E', 3, #1/1/2000#)"), S_OK);
+  renamed->delete_column(std::string("Mass"));
+  EXPECT_EQ(refusal("INSERT INTO Purchases (Name, Code, Made) VALUES ('sixth', 'F', #1/1/2000#)"), S_OK);
 }
 
 TEST_F(FlatCatalogTest, FieldCountOfAnEmptyDatabaseShowsNoBox) {

@@ -195,6 +195,8 @@ TEST_F(FlatDbTest, BlobsCarryTheirSizes) {
   EXPECT_EQ(get(rs, "PIC", buffer, 4, &needed), VRS_BAD_FIELD);
   EXPECT_EQ(needed, 5u);
   EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(get(rs, "PIC", buffer, 4, nullptr), VRS_BAD_FIELD);  // a caller need not ask for the size
+  EXPECT_EQ(buffer[0], 0);
   EXPECT_EQ(get(rs, "PIC", buffer, sizeof buffer, nullptr), 1);
   EXPECT_EQ(buffer[4], 5);
   EXPECT_EQ(get(rs, "M", buffer, sizeof buffer, &needed), VRS_BAD_FIELD);

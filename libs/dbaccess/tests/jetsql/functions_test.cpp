@@ -185,7 +185,82 @@ TEST_F(JetFunctions, FormatWritesAsARussianSystem) {
        u8"'декабрь 1999'|'пятница, 31 дек'|'6:05 PM'|'18:05'|'31.12.99'|'1999-12-31'"},
       {u8"Format(#1/2/2000#, 'General Date'), Format(0.75, 'General Date'), Format(#2/3/2000#, 'q y')",
        u8"'02.01.2000'|'18:00:00'|'1 34'"},
+      {u8"Format(1234.5, 'Currency'), Format(-5, 'currency'), Format(0, 'Currency'), Format(0.125, 'Currency')",
+       u8"'1\u00A0234,50р.'|'-5,00р.'|'0,00р.'|'0,13р.'"},
   });
+}
+
+TEST_F(JetFunctions, HexOctAndMath) {
+  expect({
+      {u8"Hex(255), Hex(-1), Hex(-32769), Hex(65536), Hex(2.5), Hex('10'), Hex(Null)",
+       u8"'FF'|'FFFF'|'FFFF7FFF'|'10000'|'2'|'A'|NULL"},
+      {u8"Oct(8), Oct(-1), Oct(0)", u8"'10'|'177777'|'0'"},
+      {u8"Hex('x')", kTypeMismatch},
+      {u8"Hex(3000000000)", kOverflow},
+      {u8"Sqr(2.25), Sqr(0), Log(1), Exp(0), Cos(0), Sin(0), Tan(0), Atn(0), Sqr(Null)",
+       u8"1.5|0.0|0.0|1.0|1.0|0.0|0.0|0.0|NULL"},
+      {u8"Round(Atn(1) * 4, 10), Round(Log(Exp(2)), 10)", u8"3.1415926536|2.0"},
+      {u8"Sqr(-1)", kInvalidCall},
+      {u8"Log(0)", kInvalidCall},
+      {u8"Exp(1000)", kOverflow},
+      {u8"CCur(0.12345), CCur('2.5'), CCur(-0.00005), CCur(0.1) + CCur(0.2) = 0.3", u8"0.1235|2.5|-1e-04|0"},
+      {u8"CCur(Null)", kInvalidNull},
+      {u8"CCur('x')", kTypeMismatch},
+      {u8"CCur(1e20)", kOverflow},
+  });
+}
+
+TEST_F(JetFunctions, DatePartAndTimeSerial) {
+  expect({
+      {u8"DatePart('yyyy', #12/31/1999 18:05:09#), DatePart('q', #12/31/1999#), DatePart('m', #12/31/1999#), "
+       u8"DatePart('y', #12/31/1999#), DatePart('d', #12/31/1999#), DatePart('w', #12/31/1999#), "
+       u8"DatePart('h', #12/31/1999 18:05:09#), DatePart('n', #18:05:09#), DatePart('s', #18:05:09#)",
+       u8"1999|4|12|365|31|6|18|5|9"},
+      // Weeks from Sunday, the first one holding 1 January; from Monday, the
+      // first one of four days (the system's rule on a Russian system).
+      {u8"DatePart('ww', #12/31/1999#), DatePart('ww', #1/1/2000#), DatePart('ww', #1/2/2000#), "
+       u8"DatePart('w', #12/31/1999#, 2), DatePart('ww', #1/1/2000#, 2, 2), DatePart('ww', #1/3/2000#, 0, 0), "
+       u8"DatePart('ww', #12/31/2000#, 1, 3), DatePart('ww', #1/1/2000#, 1, 3), DatePart('d', Null)",
+       u8"53|1|2|5|52|1|53|52|NULL"},
+      {u8"DatePart('x', #1/1/2000#)", kInvalidCall},
+      {u8"DatePart('ww', #1/1/2000#, 1, 4)", kInvalidCall},
+      {u8"Format(TimeSerial(12, 30, 15), 'hh:nn:ss'), Format(TimeSerial(25, -15, 0), 'yyyy-mm-dd hh:nn'), "
+       u8"Format(TimeSerial(0, -1, 0), 'hh:nn'), TimeSerial(6, 0, 0)",
+       u8"'12:30:15'|'1899-12-31 00:45'|'23:59'|0.25"},
+      {u8"TimeSerial(Null, 0, 0)", kInvalidNull},
+      {u8"#1/1/100#, #12/31/9999#, Year(#1/1/100#)", u8"-657434.0|2958465.0|100"},
+  });
+}
+
+TEST_F(JetFunctions, AggregatesOfJet) {
+  ASSERT_EQ(db.run("CREATE TABLE v (g LONG, x DOUBLE)"), "");
+  for (const char* row : {"1, NULL", "1, 2", "1, 4", "1, 4", "1, 4", "1, 5", "1, 5", "1, 7", "1, 9", "2, 3"})
+    ASSERT_EQ(db.run(std::string("INSERT INTO v VALUES (") + row + ")"), "");
+  EXPECT_EQ(db.run("SELECT g, First(x), Last(x), StDev(x), StDevP(x), Var(x), VarP(x) FROM v GROUP BY g ORDER BY g"),
+            "1|NULL|9.0|2.138089935299395|2.0|4.571428571428571|4.0\n"
+            "2|3.0|3.0|NULL|0.0|NULL|0.0");
+  EXPECT_EQ(db.run("SELECT First(x), StDev(x), Count(*) FROM v WHERE g = 3"), "NULL|NULL|0");
+  EXPECT_EQ(db.run("SELECT StDev(g) FROM v WHERE x > 4"), "0.0");
+}
+
+TEST_F(JetFunctions, NotStandsWhereAnOperandStands) {
+  // Jet's Not of 0 is -1: 1 = Not 0 is false, -1 = Not 0 true.
+  expect({{u8"1 = NOT 0, -1 = NOT 0, 1 = NOT 0 = 0, NOT 0, 5 + NOT 5", u8"0|1|0|1|-1"}});
+}
+
+// Only Jet's functions reach SQLite: any other name is refused when the
+// statement is translated, and the FTS3 tokenizer, which hands out and takes
+// C pointers, is off even for SQL that reaches SQLite another way (a view).
+TEST_F(JetFunctions, OnlyJetFunctionsAreCalled) {
+  for (const std::u8string_view refused :
+       {u8"fts3_tokenizer('simple')", u8"sqlite_version()", u8"load_extension('x')", u8"Max(1, 2)", u8"Len()",
+        u8"printf('%s', 1)", u8"Sqrt(4)"}) {
+    const std::string got = db.run("SELECT " + s8(refused));
+    EXPECT_EQ(got.find("translate: undefined function '"), 0u) << s8(refused) << ": " << got;
+  }
+  EXPECT_EQ(db.run("SELECT Max(1), Count(*), IIf(1, 2, 3), Left$('ab', 1), Sum(1), Nz(Null, 1)"), "1|1|2|'a'|1|1");
+  for (const char* raw : {"SELECT fts3_tokenizer('simple')", "SELECT fts3_tokenizer('simple', x'0000000000000000')"})
+    EXPECT_EQ(db.run_sqlite(raw), "error: the function is switched off") << raw;
 }
 
 TEST_F(JetFunctions, LikeFoldsCaseAndTakesBothWildcardSets) {
@@ -314,7 +389,8 @@ TEST(JetDates, ParsesDateTexts) {
            Text{"24:00", false, 0, 0, 0, 0},                Text{"10:60", false, 0, 0, 0, 0},
            Text{"13:00 PM", false, 0, 0, 0, 0},             Text{"", false, 0, 0, 0, 0},
            Text{"abc", false, 0, 0, 0, 0},                  Text{"1/1/2000 x", false, 0, 0, 0, 0},
-           Text{"1.1", false, 0, 0, 0, 0},                  Text{"1/1/100", false, 0, 0, 0, 0},
+           Text{"1.1", false, 0, 0, 0, 0},                  Text{"1/1/100", false, 100, 1, 1, 0},
+           Text{"12/31/999", false, 999, 12, 31, 0},        Text{"1/1/99999", false, 0, 0, 0, 0},
        }) {
     double got = 0, want = 0;
     const bool ok = dbx::jet_parse_date(t.text, t.day_first, got);

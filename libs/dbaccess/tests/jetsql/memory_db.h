@@ -1,4 +1,4 @@
-// An in-memory SQLite database with the Jet functions, for the translator's and
+// An in-memory SQLite database set up as the library sets up its own, for the translator's and
 // the functions' tests. Texts are UTF-8: these tests are compiled with a
 // Windows-1251 execution character set, so Cyrillic literals are written u8"".
 #pragma once
@@ -20,10 +20,7 @@ class JetDb {
  public:
   JetDb() {
     sqlite3_open(":memory:", &db_);
-    ok_ = dbx::jet_register_functions(db_) == SQLITE_OK;
-    // A misspelt name must fail rather than turn into a text.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    ok_ = dbx::jet_setup_connection(db_) == SQLITE_OK;
   }
   ~JetDb() { sqlite3_close(db_); }
   JetDb(const JetDb&) = delete;

@@ -201,6 +201,9 @@ TEST(JetTranslate, RefusesWithAMessage) {
            Refusal{"ALTER TABLE t ADD COLUMN id COUNTER", "COUNTER field to an existing table"},
            Refusal{"ALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY (a)", "ADD CONSTRAINT"},
            Refusal{"ALTER TABLE t ALTER COLUMN a TEXT(10)", "ALTER COLUMN"},
+           Refusal{"SELECT fts3_tokenizer('simple')", "undefined function 'fts3_tokenizer' in expression"},
+           Refusal{"SELECT * FROM t WHERE Max(a, b) > 1", "undefined function 'Max'"},
+           Refusal{"INSERT INTO t VALUES (1), (2)", "unexpected near ','"},
        }) {
     dbx::JetTranslation t;
     std::string error;
@@ -227,6 +230,96 @@ TEST(JetTranslate, DeepNestingIsRefusedNotOverflowed) {
     EXPECT_FALSE(dbx::jet_translate(deep, t, error));
     EXPECT_EQ(error, "nested too deeply");
   }
+}
+
+// A schema for the translator to ask: the tables' columns and their types.
+class FakeSchema final : public dbx::JetSchema {
+ public:
+  std::vector<Column> columns(std::string_view table) override {
+    ++asked;
+    if (dbx::jet_name_key(table) == "goods")
+      return {{"Name", "TEXT(50)"}, {"Price", "CURRENCY"}, {"Made", "DATETIME"}, {"InStock", "BIT"}, {"Qty", "LONG"}};
+    if (table == s8(u8"Товары")) return {{s8(u8"Цена"), "MONEY"}, {s8(u8"Наименование"), "TEXT(20)"}};
+    return {};
+  }
+  std::string stored_name(std::string_view name) override {
+    for (const char8_t* stored : {u8"Товары", u8"Цена", u8"Наименование"})
+      if (dbx::jet_name_key(name) == dbx::jet_name_key(s8(stored))) return s8(stored);
+    return "";
+  }
+  int asked = 0;
+};
+
+dbx::JetTranslation translated(std::u8string_view jet, FakeSchema& schema) {
+  dbx::JetTranslation t;
+  std::string error;
+  EXPECT_TRUE(dbx::jet_translate(s8(jet), t, error, {}, &schema)) << s8(jet) << ": " << error;
+  return t;
+}
+
+// The translator knows what each computed field is in Jet; a plain column is
+// left to SQLite, which reports its declared type.
+TEST(JetTranslate, ComputedFieldsKeepTheirJetTypes) {
+  FakeSchema schema;
+  const dbx::JetTranslation t = translated(
+      u8"SELECT Max(Made), IIf(True, Made, Made), DateAdd('d', 1, Made), #1/2/2003#, Sum(Price), Not InStock, Name, "
+      u8"Price * 2, Made - 1, Made - Made, 1 + Made, Qty + 1, Min(g.Name) AS m, IIf(Qty > 1, Made, Null), "
+      u8"IIf(Qty > 1, Made, Qty), CCur(Qty), (Price), -Price, Avg(Price), Nz(Made), 1 = NOT 0 FROM Goods AS g",
+      schema);
+  EXPECT_EQ(t.field_types,
+            (std::vector<std::string>{"DATETIME", "DATETIME", "DATETIME", "DATETIME", "CURRENCY", "BIT", "", "CURRENCY",
+                                      "DATETIME", "", "DATETIME", "", "TEXT(50)", "DATETIME", "", "CURRENCY",
+                                      "CURRENCY", "CURRENCY", "CURRENCY", "DATETIME", ""}));
+  EXPECT_EQ(translated(u8"SELECT *, Max(Made), g.*, Price FROM Goods AS g", schema).field_types,
+            (std::vector<std::string>{"*", "DATETIME", "*", ""}));
+  // A subquery's tables come first for its names, then the query's around it.
+  EXPECT_EQ(translated(u8"SELECT (SELECT Max(x.Made) FROM Goods AS x WHERE x.Qty = g.Qty) FROM Goods g", schema).field_types,
+            std::vector<std::string>{""});
+  EXPECT_EQ(translated(u8"SELECT Max(Made) + 1 FROM (SELECT Made FROM Goods) AS s", schema).field_types,
+            std::vector<std::string>{""});
+  EXPECT_TRUE(translated(u8"SELECT Max(Made) INTO n FROM Goods", schema).field_types.empty());
+  // Plain columns cost no question to the schema.
+  schema.asked = 0;
+  translated(u8"SELECT Name, Price, Made FROM Goods WHERE Qty > 1 ORDER BY Name", schema);
+  EXPECT_EQ(schema.asked, 0);
+}
+
+// Currency is exact to four decimals: what arithmetic makes of it, its sums
+// and averages and every value written into it are rounded as CCur rounds.
+TEST(JetTranslate, CurrencyIsRoundedWhereItIsMadeOrWritten) {
+  FakeSchema schema;
+  const Case cases[] = {
+      {u8"SELECT Sum(Price), Avg(Price), Sum(Qty) FROM Goods HAVING Sum(Price) = 0.6",
+       u8"SELECT jet_cysum(\"Price\"), jet_money(Avg(\"Price\")), Sum(\"Qty\") FROM \"Goods\" HAVING "
+       u8"jet_cysum(\"Price\") = 0.6"},
+      {u8"SELECT Price * Qty, Price + 0.1, Price / 3, Qty * 2 FROM Goods WHERE Price * 3 = 0.3",
+       u8"SELECT jet_money(\"Price\" * \"Qty\"), jet_money(\"Price\" + 0.1), \"Price\" / 3.0, \"Qty\" * 2 FROM "
+       u8"\"Goods\" WHERE jet_money(\"Price\" * 3) = 0.3"},
+      {u8"INSERT INTO Goods (Name, Price) VALUES ('a', 0.12345)",
+       u8"INSERT INTO \"Goods\" (\"Name\", \"Price\") VALUES ('a', jet_money(0.12345))"},
+      {u8"INSERT INTO goods VALUES ('a', ?, Null, True, 1)",
+       u8"INSERT INTO \"goods\" VALUES ('a', jet_money(?), NULL, -1, 1)"},
+      {u8"INSERT INTO Goods (Price, Name) VALUES (Null, 'x')",
+       u8"INSERT INTO \"Goods\" (\"Price\", \"Name\") VALUES (NULL, 'x')"},
+      {u8"UPDATE Goods AS g SET g.Price = Price * 1.1, Qty = 2 WHERE Qty > 0",
+       u8"UPDATE \"Goods\" AS \"g\" SET \"Price\" = jet_money(\"Price\" * 1.1), \"Qty\" = 2 WHERE \"Qty\" > 0"},
+      {u8"UPDATE Goods SET Price = 2.5, Name = Price", u8"UPDATE \"Goods\" SET \"Price\" = jet_money(2.5), \"Name\" = \"Price\""},
+      {u8"INSERT INTO Goods (Name, Price) SELECT Name, Qty / 3 FROM Goods",
+       u8"WITH jet_rows (jet_1, jet_2) AS (SELECT \"Name\", \"Qty\" / 3.0 FROM \"Goods\") INSERT INTO \"Goods\" "
+       u8"(\"Name\", \"Price\") SELECT jet_1, jet_money(jet_2) FROM jet_rows"},
+      {u8"INSERT INTO Goods SELECT * FROM Goods",
+       u8"WITH jet_rows (jet_1, jet_2, jet_3, jet_4, jet_5) AS (SELECT * FROM \"Goods\") INSERT INTO \"Goods\" "
+       u8"(\"Name\", \"Price\", \"Made\", \"InStock\", \"Qty\") SELECT jet_1, jet_money(jet_2), jet_3, jet_4, jet_5 "
+       u8"FROM jet_rows"},
+      // Russian names as the database keeps them, aliases as first written.
+      {u8"SELECT т.цена * 2, НАИМЕНОВАНИЕ FROM товары AS Т WHERE Т.ЦЕНА > 1",
+       u8"SELECT jet_money(\"т\".\"Цена\" * 2), \"Наименование\" FROM \"Товары\" AS \"т\" WHERE \"т\".\"Цена\" > 1"},
+      // A name the statement makes stays as written.
+      {u8"CREATE TABLE цены (цена MONEY, Ссылка LONG REFERENCES товары (наименование))",
+       u8"CREATE TABLE \"цены\" (\"цена\" MONEY, \"Ссылка\" LONG REFERENCES \"Товары\" (\"Наименование\"))"},
+      {u8"ALTER TABLE товары ADD COLUMN ЦЕНА MONEY", u8"ALTER TABLE \"Товары\" ADD COLUMN \"ЦЕНА\" MONEY"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(translated(c.jet, schema).sql, s8(c.sqlite)) << s8(c.jet);
 }
 
 // The translations at work on a database made in the test.
@@ -419,11 +512,11 @@ TEST(JetTranslate, DeclaredParameters) {
     EXPECT_EQ(got, d.parsed) << d.text;
   }
 
-  const std::vector<std::string> names = {s8(u8"Из"), s8(u8"Кол")};
+  const std::vector<std::string> names = {s8(u8"Из"), s8(u8"Кол"), "Len"};
   const Case cases[] = {
       {u8"SELECT * FROM t WHERE a = [кол] AND b > из", u8"SELECT * FROM \"t\" WHERE \"a\" = ?2 AND \"b\" > ?1"},
       // Qualified names and functions stay what they are.
-      {u8"SELECT t.Из, Из.x, Из(1) FROM t", u8"SELECT \"t\".\"Из\", \"Из\".\"x\", Из(1) FROM \"t\""},
+      {u8"SELECT t.Из, Из.x, Len(1) FROM t", u8"SELECT \"t\".\"Из\", \"Из\".\"x\", Len(1) FROM \"t\""},
   };
   for (const Case& c : cases) {
     dbx::JetTranslation tr;

@@ -3,6 +3,10 @@
 
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/tests/support/loaded_library.h"
+#include "libs/dbaccess/tests/support/object_fixture.h"
+#include "platform/files/paths.h"
+#include "platform/text/numfmt.h"
+#include "testing/run_program.h"
 
 namespace {
 
@@ -296,6 +300,109 @@ TEST_F(DatabaseTest, TwoConnectionsShareTheFile) {
   ASSERT_EQ(second->Execute("INSERT INTO t (id, name) VALUES (3, 'second')"), 1);
   EXPECT_EQ(count_rows(db_.get(), "t"), 3);
   EXPECT_EQ(count_rows(second.get(), "t"), 3);
+}
+
+// A name is a field, or a parameter, or an error: never a text. A misspelt
+// field fails with SQLite's words; a name in brackets that is no field is a
+// parameter (Jet's "too few parameters" when nobody gives it, its value when a
+// command does); Russian names match without regard to case, as Latin ones do.
+TEST_F(DatabaseTest, NamesAreFieldsParametersOrErrorsNeverTexts) {
+  ASSERT_EQ(db_->Open(jet_connection(path_).c_str(), "", ""), 1);
+  ASSERT_EQ(db_->Execute("CREATE TABLE Goods (Name TEXT(20), Qty LONG, Наименование TEXT(20))"), 1);
+  ASSERT_EQ(db_->Execute("INSERT INTO Goods VALUES ('Стол', 3, 'Шкаф')"), 1);
+  ASSERT_EQ(db_->Execute("INSERT INTO Goods VALUES ('Стул', 8, 'Полка')"), 1);
+  db_->SetShowErrors(0);
+
+  const struct {
+    const char* sql;
+    HRESULT code;
+    const char* description;
+  } refused[] = {
+      {"SELECT Nmae FROM Goods", dbx::kDbErrorsInCommand, "no such column: Nmae"},
+      {"SELECT * FROM Goods WHERE Nmae = 'Стол'", dbx::kDbErrorsInCommand, "no such column: Nmae"},
+      {"SELECT * FROM Goods WHERE Qty >= [MinQty]", dbx::kDbParamNotOptional, "Слишком мало параметров. Требуется 1."},
+      {"SELECT [Name], [Skip] FROM Goods WHERE Qty >= [MinQty]", dbx::kDbParamNotOptional,
+       "Слишком мало параметров. Требуется 2."},
+      {"UPDATE Goods SET Qty = [NewQty]", dbx::kDbParamNotOptional, "Слишком мало параметров. Требуется 1."},
+      {"SELECT Goods.[Nmae] FROM Goods", dbx::kDbErrorsInCommand, "no such column: Goods.Nmae"},
+  };
+  for (const auto& r : refused) {
+    RsPtr rs = new_recordset(db_.get());
+    rs->SetShowErrors(0);
+    EXPECT_EQ(rs->Open(r.sql, ado::adCmdText), 0) << r.sql;
+    const std::string report = text_of(rs->GetLastErrorString());
+    EXPECT_NE(report.find(plat::c_format("= %08lx", static_cast<unsigned long>(static_cast<std::uint32_t>(r.code)))), std::string::npos)
+        << r.sql << ": " << report;
+    EXPECT_NE(report.find(r.description), std::string::npos) << r.sql << ": " << report;
+    EXPECT_EQ(db_->Execute(r.sql), 0) << r.sql;
+    EXPECT_EQ(db_->GetLastErrorCode(), r.code) << r.sql;
+  }
+
+  RsPtr rs = new_recordset(db_.get());
+  ASSERT_EQ(rs->Open("SELECT наименование AS n FROM goods AS Г WHERE г.НАИМЕНОВАНИЕ = 'шкаф' ORDER BY Г.qty",
+                     ado::adCmdText),
+            1);
+  EXPECT_EQ(rs->GetRecordCount(), 1);
+  EXPECT_EQ(text_of(rs->GetFieldAsStr("n")), "Шкаф");
+  EXPECT_EQ(db_->Execute("UPDATE goods SET наименование = 'Стеллаж' WHERE НАИМЕНОВАНИЕ = 'ПОЛКА'"), 1);
+  EXPECT_EQ(db_->GetRecordsAffected(), 1);
+
+  // A command gives the bracketed name its value.
+  CommandPtr cmd = new_command(db_.get(), "SELECT Name FROM Goods WHERE Qty >= [MinQty]", ado::adCmdText);
+  ASSERT_EQ(cmd->AddParameter("MinQty", ado::adInteger, ado::adParamInput, 4, 5L), 1);
+  RsPtr found = new_recordset(db_.get());
+  ASSERT_EQ(found->Execute(cmd.get()), 1);
+  EXPECT_EQ(found->GetRecordCount(), 1);
+  EXPECT_EQ(text_of(found->GetFieldAsStr("Name")), "Стул");
+  EXPECT_TRUE(capture_.reports().empty());
+}
+
+// Share modes hold between programs: what a second program (a small one built
+// beside the tests, opening through libDabrix.so) gets while this one holds
+// the file in a mode. A second connection of one program is held off alike.
+TEST_F(DatabaseTest, ShareModesHoldBetweenPrograms) {
+  open_with_table(1);
+  db_->Close();
+  const std::string probe = plat::path_folder(plat::program_file()) + "dabrix_open_probe";
+  const std::string in_use = plat::c_format("refused %08x: Не удается использовать '%s'; файл уже используется.\n",
+                                            static_cast<std::uint32_t>(dbx::kErrSharingViolation), path_.c_str());
+  auto other_program = [&](const char* mode) {
+    return ordel_test::run_program(probe, {jet_connection(path_) + mode}).output;
+  };
+  const struct {
+    const char* held;   // this program's mode
+    const char* other;  // the other program's
+    bool opens;
+  } cases[] = {
+      {";Mode=Share Exclusive", "", false},
+      {";Mode=Share Exclusive", ";Mode=Read", false},
+      {";Mode=Share Deny Write", "", false},
+      {";Mode=Share Deny Write", ";Mode=Read", true},
+      {";Mode=Share Deny Write", ";Mode=Read|Share Deny Write", false},  // this program writes
+      {";Mode=Read|Share Deny Write", ";Mode=Read|Share Deny Write", true},
+      {";Mode=Read|Share Deny Write", ";Mode=ReadWrite", false},
+      {"", "", true},
+      {"", ";Mode=Share Exclusive", false},
+      {"", ";Mode=Share Deny Write", false},
+      {";Mode=Read", ";Mode=Share Deny Write", true},
+      {";Mode=Share Deny Read", ";Mode=Write", true},
+      {";Mode=Share Deny Read", ";Mode=Read", false},
+  };
+  for (const auto& c : cases) {
+    DbPtr held = new_database();
+    ASSERT_EQ(held->Open((jet_connection(path_) + c.held).c_str(), "", ""), 1) << c.held;
+    EXPECT_EQ(other_program(c.other), c.opens ? "opened\n" : in_use) << c.held << " / " << c.other;
+    DbPtr second = new_database();
+    second->SetShowErrors(0);
+    EXPECT_EQ(second->Open((jet_connection(path_) + c.other).c_str(), "", ""), c.opens ? 1 : 0)
+        << c.held << " / " << c.other;
+    EXPECT_EQ(second->GetLastErrorCode(), c.opens ? 0 : dbx::kErrSharingViolation) << c.held << " / " << c.other;
+  }
+  // Closed, the file is free for any mode; a refused program left nothing held.
+  EXPECT_EQ(other_program(";Mode=Share Exclusive"), "opened\n");
+  ASSERT_EQ(db_->Open((jet_connection(path_) + ";Mode=Share Exclusive").c_str(), "", ""), 1);
+  EXPECT_EQ(count_rows(db_.get(), "t"), 1);
+  EXPECT_TRUE(capture_.reports().empty());
 }
 
 TEST_F(DatabaseTest, ActiveConnectionIsACountedReference) {

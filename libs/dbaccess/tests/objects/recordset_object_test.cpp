@@ -258,4 +258,78 @@ TEST_F(RecordsetObjectTest, OpensSchemaRowsets) {
   EXPECT_EQ(last_line(), "RS Method: OpenSchema(-1,{DE2B6AA0-ED3B-11D1-9B1A-000000000000})");
 }
 
+// The schema rowsets the suite opens, each with the OLE DB rowset's columns
+// in their order, read by the positions the programs read them at.
+TEST_F(RecordsetObjectTest, OpensTheSchemaRowsetsTheProgramsRead) {
+  execute({"CREATE TABLE Orders (ID COUNTER CONSTRAINT pk PRIMARY KEY, Code TEXT(10))",
+           "CREATE UNIQUE INDEX ByCode ON Orders (Code DESC)",
+           "CREATE TABLE Lines (ID COUNTER, OrderId LONG, Qty LONG, CONSTRAINT OrdersLines FOREIGN KEY (OrderId)"
+           " REFERENCES Orders (ID) ON DELETE CASCADE)"});
+  CatalogPtr catalog = new_catalog();
+  ASSERT_EQ(catalog->Open(jet_connection(path_).c_str()), 1);
+  ProcedurePtr procedure = new_procedure(catalog.get());
+  ASSERT_EQ(procedure->Create("Большие", "PARAMETERS [Least] Long, Who Text(20); SELECT * FROM Lines WHERE Qty >= [Least]"),
+            1);
+
+  // The rows as "field:field|..." at the positions given, '~' for a null.
+  auto rows = [&](int schema, std::initializer_list<int> at) {
+    RsPtr rs = new_recordset(db_.get());
+    EXPECT_EQ(rs->OpenSchema(schema, ""), 1) << schema;
+    std::string out;
+    for (; !rs->IsEof(); rs->MoveNext()) {
+      std::string row;
+      for (int i : at) {
+        const plat::Variant v = rs->GetFieldAsStr(i, "~");
+        row += (row.empty() ? "" : ":") + text_of(v);
+      }
+      out += (out.empty() ? "" : "|") + row;
+    }
+    return out;
+  };
+  auto names = [&](int schema) {
+    RsPtr rs = new_recordset(db_.get());
+    EXPECT_EQ(rs->OpenSchema(schema, ""), 1) << schema;
+    std::vector<std::string> out;
+    for (int i = 0; i < rs->GetFieldCount(); ++i) {
+      RsFieldInfo info;
+      rs->GetFieldInfo(i, &info);
+      out.push_back(info.name);
+    }
+    return out;
+  };
+
+  EXPECT_EQ(names(12).size(), 25u);
+  EXPECT_EQ(names(16).size(), 8u);
+  EXPECT_EQ(names(26).size(), 17u);
+  EXPECT_EQ(names(27), (std::vector<std::string>{"PK_TABLE_CATALOG", "PK_TABLE_SCHEMA", "PK_TABLE_NAME",
+                                                 "PK_COLUMN_NAME", "PK_COLUMN_GUID", "PK_COLUMN_PROPID",
+                                                 "FK_TABLE_CATALOG", "FK_TABLE_SCHEMA", "FK_TABLE_NAME",
+                                                 "FK_COLUMN_NAME", "FK_COLUMN_GUID", "FK_COLUMN_PROPID", "ORDINAL",
+                                                 "UPDATE_RULE", "DELETE_RULE", "PK_NAME", "FK_NAME", "DEFERRABILITY"}));
+  // Indexes: table, name, primary key, unique, column, collation (a counter
+  // is its table's primary key here).
+  EXPECT_EQ(rows(12, {2, 5, 6, 7, 17, 20}), "Lines:PrimaryKey:-1:-1:ID:1|Orders:PrimaryKey:-1:-1:ID:1|"
+                                            "Orders:ByCode:0:-1:Code:2|T:PrimaryKey:-1:-1:ID:1");
+  EXPECT_EQ(rows(27, {2, 3, 8, 9, 12, 13, 14, 15, 16}),
+            "Orders:ID:Lines:OrderId:1:NO ACTION:CASCADE:PrimaryKey:OrdersLines");
+  EXPECT_EQ(rows(16, {2, 3, 4}),
+            "Большие:2:PARAMETERS [Least] Long, Who Text(20); SELECT * FROM Lines WHERE Qty >= [Least]");
+  // Parameters: procedure, name, direction (input), data type, size.
+  EXPECT_EQ(rows(26, {2, 3, 5, 9, 10}), "Большие:Least:1:3:~|Большие:Who:1:130:20");
+  // Columns and tables, read where the programs read them.
+  EXPECT_EQ(rows(4, {2, 3, 6, 11, 13}).substr(0, 40), "Lines:ID:1:3:~|Lines:OrderId:2:3:~|Lines");
+  EXPECT_NE(rows(20, {2, 3}).find("Orders:TABLE"), std::string::npos);
+
+  RsPtr typed = new_recordset(db_.get());
+  ASSERT_EQ(typed->OpenSchema(12, ""), 1);
+  ASSERT_EQ(typed->SetAbsolutePosition(3), 3);
+  bool primary = true;
+  EXPECT_EQ(typed->GetFieldValue("PRIMARY_KEY", primary), 1);
+  EXPECT_FALSE(primary);
+  RsFieldInfo info;
+  ASSERT_EQ(typed->GetFieldInfo("UNIQUE", &info), 1);
+  EXPECT_EQ(info.type, ado::adBoolean);
+  EXPECT_TRUE(reports().empty());
+}
+
 }  // namespace
