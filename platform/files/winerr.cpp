@@ -39,7 +39,6 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {EDQUOT, kErrorDiskFull},  // to the user an exhausted quota is a full disk
     {EEXIST, kErrorFileExists},
     {EINVAL, kErrorInvalidParameter},
-    {EFBIG, kErrorFileTooLarge},
     {EPIPE, kErrorBrokenPipe},
     {ENAMETOOLONG, kErrorFilenameExcedRange},
     {ENOTEMPTY, kErrorDirNotEmpty},
