@@ -17,3 +17,4 @@ int (*text_list_read)(BFS* stream, void* list, int value_a, int value_b) = nullp
 int (*material_info_hook)(int material, char* key_value, int* kind) = nullptr;
 void (*path_shorten)(const char* path, char* out, int width) = nullptr;
 void (*recent_menu_rebuild)(int list) = nullptr;
+void (*picture_file_draw)(plat::Surface2D* surface, const char* path, const plat::UiRect* rect) = nullptr;

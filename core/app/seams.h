@@ -61,3 +61,10 @@ extern void (*path_shorten)(const char* path, char* out, int width);
 
 // Rebuilds a recent-file list's sub-menu of the main menu (0 scenes, 1 macros).
 extern void (*recent_menu_rebuild)(int list);
+
+// The picture kit's drawing of a picture file (by its kind) into a rectangle of a surface.
+namespace plat {
+class Surface2D;
+struct UiRect;
+}  // namespace plat
+extern void (*picture_file_draw)(plat::Surface2D* surface, const char* path, const plat::UiRect* rect);

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include "core/files/fileio.h"
+#include "core/text/ftype.h"
 #include "platform/text/codepage.h"
 
 namespace {
@@ -120,37 +120,13 @@ bool dir_mask_match(const char* mask, const char* name) {
 }
 
 bool CDirObj::Normalize(const char* path, bool folder, std::string& out) {
-  std::string p = path ? path : "";
-  std::replace(p.begin(), p.end(), '\\', '/');
-  if (p.empty() || p.rfind("//", 0) == 0) return false;
-  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) p.erase(0, 2);
-  if (p.empty()) return false;
-  if (p[0] != '/') {
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return false;
-    p = plat::utf8_to_cp1251(cwd) + "/" + p;
+  if (!path_resolve(path, out) || out.find_first_of(":*?") != std::string::npos) return false;
+  if (folder) {
+    if (out.back() != '/') out += '/';
+  } else {
+    if (out.back() == '/') out.pop_back();
+    if (out.empty()) return false;
   }
-  // Lexical resolution of "." and "..": the current folder is never changed.
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= p.size()) {
-    std::size_t end = p.find('/', start);
-    if (end == std::string::npos) end = p.size();
-    const std::string part = p.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      if (part.find_first_of(":*?") != std::string::npos) return false;
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  out = "/";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    out += parts[i];
-    if (i + 1 < parts.size() || folder) out += '/';
-  }
-  if (!folder && parts.empty()) return false;
   return true;
 }
 
