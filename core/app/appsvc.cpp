@@ -78,6 +78,18 @@ std::string umenu_key(int n, bool from_file) {
 }
 
 plat::Registry& reg() { return plat::registry(); }
+
+// A text's leading number, a DWORD (or big-endian DWORD) as stored, else def.
+long value_as_int(const plat::RegValue& value, long def) {
+  if (value.type == plat::REG_SZ) return std::strtol(value.data.c_str(), nullptr, 10);
+  constexpr std::uint32_t kDwordBigEndian = 5;
+  if ((value.type == plat::REG_DWORD || value.type == kDwordBigEndian) && value.data.size() == 4) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
+    return static_cast<std::int32_t>(v);
+  }
+  return def;
+}
 constexpr plat::RegRoot kMachine = plat::RegRoot::local_machine;
 
 int clamp_list(int list) { return std::clamp(list, 0, 1); }
@@ -286,14 +298,7 @@ int reg_read_text_len(const char* name, char* dst, const char* def) {
 long reg_read_int(const char* name, long def) {
   plat::RegValue value;
   if (reg().query(kMachine, app_registry_key(), name ? name : "", &value) != plat::RegStatus::ok) return def;
-  if (value.type == plat::REG_SZ) return std::strtol(value.data.c_str(), nullptr, 10);
-  constexpr std::uint32_t kDwordBigEndian = 5;
-  if ((value.type == plat::REG_DWORD || value.type == kDwordBigEndian) && value.data.size() == 4) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
-    return static_cast<std::int32_t>(v);
-  }
-  return def;
+  return value_as_int(value, def);
 }
 
 int reg_write_string(const char* name, const char* text) {
@@ -334,19 +339,9 @@ int sys_get_registered_owner(char* owner, char* organisation) {
 }
 
 int recent_count(int list) {
-  return static_cast<int>(std::clamp<long>(
-      [&] {
-        plat::RegValue value;
-        if (reg().query(kMachine, app_registry_key(), count_name(list), &value) != plat::RegStatus::ok) return 0L;
-        if (value.type == plat::REG_SZ) return std::strtol(value.data.c_str(), nullptr, 10);
-        if (value.type == plat::REG_DWORD && value.data.size() == 4) {
-          std::uint32_t v = 0;
-          for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
-          return static_cast<long>(static_cast<std::int32_t>(v));
-        }
-        return 0L;
-      }(),
-      0L, static_cast<long>(kRecentMax)));
+  plat::RegValue value;
+  if (reg().query(kMachine, app_registry_key(), count_name(list), &value) != plat::RegStatus::ok) return 0;
+  return static_cast<int>(std::clamp(value_as_int(value, 0), 0L, static_cast<long>(kRecentMax)));
 }
 
 int recent_get(char* out, int n, int shorten, int list) {

@@ -1,7 +1,5 @@
 #include "core/files/bfs.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -77,12 +75,6 @@ namespace {
 constexpr int kEndOfFile = 105;
 
 void report_system(const char* arg = nullptr) { file_report(200 + static_cast<int>(file_last_error()), arg); }
-
-void sleep_ms(int ms) {
-  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
-}
 
 // The lower routines: the memory file when there is one, the system file otherwise.
 bool raw_seek(BFS* s, std::uint32_t pos) {
@@ -165,7 +157,7 @@ int bfs_open(BFS* s, const char* path, int mode) {
   int fd = file_open_raw(path, flags, temporary, share);
   if (fd == FILE_INVALID && (file_last_error() == plat::kErrorSharingViolation ||
                              file_last_error() == plat::kErrorSharingBufferExceeded)) {
-    sleep_ms(200);
+    file_wait_ms(200);
     fd = file_open_raw(path, flags, temporary, share);
   }
   if (fd == FILE_INVALID) {

@@ -37,22 +37,23 @@ std::uint32_t g_last_error = 0;
 constexpr off_t kLockBase = 0x7FFFFFFF00000000LL;
 enum LockByte : int { kHoldRead = 0, kHoldWrite = 1, kDenyRead = 2, kDenyWrite = 3 };
 
-bool lock_byte(int fd, int which) {
+struct flock lock_of(int which, short type) {
   struct flock fl {};
-  fl.l_type = F_RDLCK;
+  fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = kLockBase + which;
   fl.l_len = 1;
+  return fl;
+}
+
+bool lock_byte(int fd, int which) {
+  struct flock fl = lock_of(which, F_RDLCK);
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
 // Whether another open of the file holds the byte.
 bool byte_held_by_other(int fd, int which) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kLockBase + which;
-  fl.l_len = 1;
+  struct flock fl = lock_of(which, F_WRLCK);
   if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
   return fl.l_type != F_UNLCK;
 }
@@ -76,12 +77,6 @@ bool retryable(std::uint32_t error) {
          error == plat::kErrorSharingBufferExceeded;
 }
 
-void sleep_ms(int ms) {
-  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
-}
-
 // The digits of n grouped by three with sep.
 std::string grouped(std::uint64_t n, char sep) {
   std::string digits = std::to_string(n), out;
@@ -99,6 +94,12 @@ std::string file_native_name(const char* name) {
 }
 
 std::uint32_t file_last_error() { return g_last_error; }
+
+void file_wait_ms(int ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
 void file_set_last_error(std::uint32_t error) { g_last_error = error; }
 
 int file_open_raw(const char* name, std::uint32_t mode, std::int16_t, std::uint32_t share) {
@@ -163,7 +164,7 @@ std::int32_t file_read_raw(int handle, void* buffer, std::int32_t n) {
     if (got >= 0) return static_cast<std::int32_t>(got);
     fail_errno();
     if (attempt > 0 || !retryable(g_last_error)) return 0;
-    sleep_ms(100);
+    file_wait_ms(100);
   }
 }
 
@@ -181,7 +182,7 @@ std::int32_t file_write_raw(int handle, const void* buffer, std::int32_t n) {
     if (done == n) return done;
     if (done == 0) fail_errno();
     if (done > 0 || attempt > 0 || !retryable(g_last_error)) return done;
-    sleep_ms(100);
+    file_wait_ms(100);
   }
 }
 

@@ -27,6 +27,8 @@ std::string file_native_name(const char* name);
 // The Windows error number of the last failed file operation of this layer.
 std::uint32_t file_last_error();
 void file_set_last_error(std::uint32_t error);
+// Waits before the retry of a shared file.
+void file_wait_ms(int ms);
 
 // Handle level. 0x100: create (truncating); with 2 read-write, else read only.
 // 2 alone: open or create for reading and writing. 0: open an existing file for reading.
