@@ -87,15 +87,22 @@ TEST_F(BindingTest, DatabaseLibraryEntryPoints) {
 }
 
 TEST_F(BindingTest, TheProgramFolderCopyWinsOverTheSystemSearch) {
+  // The real library in the process already: the system's search by name finds
+  // it whatever the search path of this build is.
+  const std::string real_path = plat::program_folder() + "libDabrix.so";
+  void* real = dlopen(real_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(real, nullptr) << dlerror();
   use("dabrix_31");
   ASSERT_EQ(dbb_load_ado_library(), 1);
   EXPECT_EQ(dbb_library_path(), std::string(ORDEL_BIND_TEST_DIR) + "dabrix_31/libDabrix.so");
   dbb_unload_ado_library();
-  // Without a copy in the program folder the system's search finds the real one.
+  // Without a copy in the program folder the system's search gives the real one.
   use_empty();
   ASSERT_EQ(dbb_load_ado_library(), 1);
   EXPECT_EQ(plat::path_file_name(dbb_library_path()), "libDabrix.so");
   EXPECT_NE(dbb_library_path().rfind(std::string(ORDEL_BIND_TEST_DIR), 0), 0u);
+  dbb_unload_ado_library();
+  dlclose(real);
 }
 
 TEST_F(BindingTest, CompressionAndXmlVersions) {
