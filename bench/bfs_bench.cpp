@@ -94,15 +94,18 @@ void BM_read_plain(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTotal));
 }
 
+// Reads of state.range(0) bytes at a time: 65536 and more go straight to the
+// target, smaller ones through the stream's window.
 void BM_read_bfs(benchmark::State& state) {
   const std::string& p = source();
-  std::vector<char> buf(kPiece);
+  const auto size = static_cast<std::uint32_t>(state.range(0));
+  std::vector<char> buf(size);
   for (auto _ : state) {
     BFS s{};
     if (!bfs_open(&s, p.c_str(), 1)) state.SkipWithError("open");
     s.quiet_eof = 1;
     std::size_t total = 0;
-    for (std::uint32_t n; (n = bfs_read(&s, buf.data(), kPiece)) > 0;) total += n;
+    for (std::uint32_t n; (n = bfs_read(&s, buf.data(), size)) > 0;) total += n;
     bfs_close(&s);
     benchmark::DoNotOptimize(total);
   }
@@ -112,11 +115,14 @@ void BM_read_bfs(benchmark::State& state) {
 BENCHMARK(BM_write_plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_write_bfs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_read_plain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_read_bfs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_bfs)->Arg(65536)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool kRatios[] = {
     bench_ratio({"BFS write 100 MB / write(2) in 64 KiB pieces", "BM_write_bfs", "BM_write_plain", {}, 1.3}),
-    bench_ratio({"BFS read 100 MB / read(2) in 64 KiB pieces", "BM_read_bfs", "BM_read_plain", {}, 1.3}),
+    bench_ratio({"BFS read 100 MB in 64 KiB pieces / read(2) in 64 KiB pieces", "BM_read_bfs/65536", "BM_read_plain", {},
+                 1.3}),
+    bench_ratio({"BFS read 100 MB in 4 KiB pieces / read(2) in 64 KiB pieces", "BM_read_bfs/4096", "BM_read_plain", {},
+                 1.3}),
 };
 
 }  // namespace

@@ -238,6 +238,30 @@ std::uint32_t bfs_read(BFS* s, void* target, std::uint32_t count) {
     delivered += have;
     count -= have;
     s->pos = s->valid;
+    // A read of a buffer or more goes straight into the target: the same bytes
+    // and the same position, without copying them through the window.
+    if (out && count >= BFS_BUFFER_SIZE) {
+      if (s->dirty && !bfs_flush(s)) return delivered;
+      s->buf_offset += s->valid;
+      s->valid = s->pos = 0;
+      if (!raw_seek(s, s->buf_offset)) {
+        report_system();
+        return delivered;
+      }
+      const std::int32_t got = raw_read(s, out + delivered, std::min<std::uint32_t>(count, 0x40000000u));
+      if (got < 0) {
+        report_system();
+        return delivered;
+      }
+      if (got == 0) {
+        if (!s->quiet_eof) file_report(kEndOfFile, nullptr);
+        return delivered;
+      }
+      s->buf_offset += static_cast<std::uint32_t>(got);
+      delivered += static_cast<std::uint32_t>(got);
+      count -= static_cast<std::uint32_t>(got);
+      continue;
+    }
     const int filled = refill(s);
     if (filled < 0) return delivered;
     if (filled == 0) {

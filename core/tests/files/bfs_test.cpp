@@ -96,6 +96,19 @@ TEST_F(BfsTest, ReadingPastTheEndReportsUnlessQuiet) {
   EXPECT_EQ(bfs_read_exact(&s_, 1, buf), 0);
   EXPECT_EQ(reports().size(), 1u);
   bfs_close(&s_);
+
+  // A read of more than a buffer that runs past the end: what there is, and one report.
+  const std::string big(100000, 'b');
+  write_bytes(p, big);
+  ASSERT_EQ(bfs_open(&s_, p.c_str(), 1), 1);
+  std::string target(200000, '\0');
+  EXPECT_EQ(bfs_read(&s_, target.data(), 200000), 100000u);
+  EXPECT_EQ(target.substr(0, 100000), big);
+  EXPECT_EQ(bfs_tell(&s_), 100000u);
+  EXPECT_EQ(reports().size(), 2u);
+  ASSERT_EQ(bfs_seek(&s_, 99998), 1);
+  EXPECT_EQ(bfs_read(&s_, target.data(), 2), 2u);
+  bfs_close(&s_);
 }
 
 TEST_F(BfsTest, WritesBetweenReadsLandWhereTheyWereMade) {
