@@ -6,8 +6,13 @@
 #include "core/alloc/alloc.h"
 #include "core/app/app_record.h"
 #include "core/app/app_time.h"
+#include "core/app/appsvc.h"
 #include "core/app/hooks.h"
 #include "core/app/product.h"
+#include "core/app/seams.h"
+#include "core/binding/cmdline.h"
+#include "core/binding/dbbind.h"
+#include "core/binding/libbind.h"
 #include "core/msg/jou.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -22,12 +27,28 @@ namespace {
 
 void* g_instance = nullptr;
 int g_show_mode = 0;
+CMDLINE_FILES g_command_line_files{};
 
-// What the core has of its subsystems today: tracked memory, the two records
-// and the furniture module's initialiser.
+void push_recent(const char* path, int list) { recent_files_update(path, 1, list); }
+
+int lookup_language(const char* name) {
+  for (int i = 0; i < LANG_MAX; ++i) {
+    const LANG_RECORD& lang = lang_builtin_table[i];
+    if (plat::cp1251_equal_nocase(name, lang.english_name) || plat::cp1251_equal_nocase(name, lang.russian_name) ||
+        plat::cp1251_equal_nocase(name, lang.stem))
+      return i;
+  }
+  return -1;
+}
+
+// What the core has of its subsystems today: tracked memory, the two records,
+// the suite's libraries and the furniture module's initialiser.
 int app_init_subsystems() {
   mem_track_start();
   app_records_alloc();
+  recent_files_push = &push_recent;
+  cmdline_language_lookup = &lookup_language;
+  if (!app_bind_libraries()) return 0;
   if (auto hook = hook_get<HookInitFn>(HOOK_INIT); hook && !hook()) return 0;
   return 1;
 }
@@ -37,9 +58,27 @@ void app_shutdown_subsystems() {
   if (auto hook = hook_get<HookVoidFn>(HOOK_SHUTDOWN)) hook();
   // After the module's own shutdown, which may still compute.
   geo_free_work_buffers();
+  app_unbind_libraries();
 }
 
 }  // namespace
+
+int app_bind_libraries() {
+  // Control containment, enabled between the two, has no counterpart here.
+  if (!dbb_load_ado_library()) return 0;
+  return zip_bind_library() && xml_bind_library() ? 1 : 0;
+}
+
+void app_unbind_libraries() {
+  xml_unload_library();
+  report_unload_library();
+  pack_unload_library();
+  dbb_unload_ado_library();
+}
+
+int app_read_command_line(const char* command_line) {
+  return cmdline_parse(command_line, &g_command_line_files, nullptr, nullptr);
+}
 
 void app_show_collected_messages() {
   int count = 0;
@@ -74,10 +113,16 @@ int app_core_init(void* instance, const char* command_line, int show_mode) {
     g_instance = instance;
     g_show_mode = show_mode;
     app_init_help();
+    ok = app_read_command_line(command_line) != 0;
   }
-  if (!ok) app_show_collected_messages();
+  if (!ok) {
+    app_show_collected_messages();
+    app_unbind_libraries();
+  }
   return ok ? 1 : 0;
 }
+
+const CMDLINE_FILES& app_command_line_files() { return g_command_line_files; }
 
 int app_run() {
   char line[512];

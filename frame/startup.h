@@ -6,6 +6,21 @@
 // collected messages have been shown) and the process must end.
 int app_core_init(void* instance, const char* command_line, int show_mode);
 
+// The suite's libraries in their start-up order: the database library, then
+// the compression library, then the XML library; 0 at the first that fails
+// (it has said why). Unbinding releases them in the order of shutdown.
+int app_bind_libraries();
+void app_unbind_libraries();
+
+// The file pass of the command line into the files below; 0 when the user
+// chose to end start-up over a bad command line.
+int app_read_command_line(const char* command_line);
+
+// The files the command line named (configuration, macro, document), each
+// empty when none was named.
+struct CMDLINE_FILES;
+const CMDLINE_FILES& app_command_line_files();
+
 // Runs the program and shuts it down in order; the process's exit code (0 for a normal end).
 int app_run();
 

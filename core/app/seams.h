@@ -35,3 +35,36 @@ extern std::int32_t diag_mode;
 // it down; the process's exit code.
 using ModuleMainFn = int (*)(void* instance, void* previous_instance, const char* command_line, int show_mode);
 extern ModuleMainFn module_main;
+
+// The program's system-error reporter: code 100 no memory, 101..111 own errors,
+// 200 + a Windows error number for file errors; the argument (a path) may be
+// null. Without it the core says the code and argument through the message service.
+extern void (*msg_compose_by_type)(int code, const char* arg);
+
+// The scene files' checks, for reading a scene header: the signature, the scene
+// information (null: not wanted) and the version byte, with the 34-byte block;
+// and the access check of a scene's password. Each 1/0; a failure may leave a
+// text id in scene_error_code.
+extern int (*scene_check_signature)(struct BFS* stream, void* info, std::uint8_t* version, std::uint8_t block[34]);
+extern int (*scene_check_access)(void* info, int ask);
+extern std::int32_t scene_error_code;
+
+// Reads a text list from an open stream (file_read_table); the list's result.
+extern int (*text_list_read)(struct BFS* stream, void* list, int value_a, int value_b);
+
+// The material-information hook of the furniture module: replaces the key text
+// by the value (at least 256 bytes) and gives its kind (1..3 numbers); nonzero on success.
+extern int (*material_info_hook)(int material, char* key_value, int* kind);
+
+// Shortens a path for showing in at most `width` characters (into out, width + 1 bytes).
+extern void (*path_shorten)(const char* path, char* out, int width);
+
+// Rebuilds a recent-file list's sub-menu of the main menu (0 scenes, 1 macros).
+extern void (*recent_menu_rebuild)(int list);
+
+// The picture kit's drawing of a picture file (by its kind) into a rectangle of a surface.
+namespace plat {
+class Surface2D;
+struct UiRect;
+}  // namespace plat
+extern void (*picture_file_draw)(plat::Surface2D* surface, const char* path, const plat::UiRect* rect);

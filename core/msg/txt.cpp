@@ -57,6 +57,8 @@ void txt_lang_free() {
 
 int txt_lang_loaded() { return g_text_by_id != nullptr; }
 
+void* txt_lang_symbol(const char* name) { return g_text_by_id ? g_lang.symbol(name) : nullptr; }
+
 int txt_lang_string(int id, char* buf, int cap) {
   if (cap <= 0) return 0;
   buf[0] = '\0';

@@ -11,6 +11,8 @@ constexpr int TXT_BUFFER_SIZE = 512;
 int txt_lang_load(const char* utf8_path);
 void txt_lang_free();
 int txt_lang_loaded();
+// An export of the language library by name; null when it has none or none is loaded.
+void* txt_lang_symbol(const char* name);
 // The text of an id into buf (at most cap - 1 characters, always terminated);
 // its length, 0 when the id has no text or no library is loaded.
 int txt_lang_string(int id, char* buf, int cap);

@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/app/app_record.h"
 #include "core/app/product.h"
+#include "core/binding/cmdline.h"
+#include "core/binding/dbbind.h"
+#include "core/binding/libbind.h"
 #include "core/msg/txt.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
@@ -69,6 +73,32 @@ TEST_F(StartupTest, FoldersThatFitGoUnmentioned) {
   const std::string err = report(dir_.str() + "state/", dir_.str() + "work/");
   EXPECT_EQ(boxes_.count(), 0u);
   EXPECT_EQ(err, "");
+}
+
+// The libraries of the program folder bind in order and unbind at the end.
+TEST_F(StartupTest, TheSuitesLibrariesBindAndUnbind) {
+  ASSERT_EQ(app_bind_libraries(), 1);
+  EXPECT_TRUE(dbb_library_loaded());
+  EXPECT_TRUE(pack_library_loaded());
+  EXPECT_TRUE(xml_library_loaded());
+  EXPECT_NE(dbb.VRS_SetBmk, nullptr);
+  EXPECT_NE(packb.New_WorkZip, nullptr);
+  EXPECT_NE(xmlb.New_DOMDocument, nullptr);
+  app_unbind_libraries();
+  EXPECT_FALSE(dbb_library_loaded());
+  EXPECT_FALSE(pack_library_loaded());
+  EXPECT_FALSE(xml_library_loaded());
+  EXPECT_EQ(boxes_.count(), 0u);
+}
+
+TEST_F(StartupTest, TheCommandLineFilesAreKeptForTheRun) {
+  ASSERT_EQ(chdir(dir_.str().c_str()), 0);
+  ASSERT_EQ(app_read_command_line("/home/u/a.j7 -m:x"), 1);
+  EXPECT_STREQ(app_command_line_files().document, "/home/u/a.j7");
+  EXPECT_EQ(std::string(app_command_line_files().macro),
+            plat::utf8_to_cp1251(std::filesystem::canonical(dir_.path()).string()) + "/x.mac");
+  EXPECT_EQ(app_read_command_line("/foo"), 0);  // the headless default: No
+  EXPECT_EQ(boxes_.count(), 1u);
 }
 
 }  // namespace

@@ -26,4 +26,27 @@ UiBackend& ui() { return g_backend ? *g_backend : headless_ui(); }
 
 void ui_set_backend(UiBackend* backend) { g_backend = backend; }
 
+WindowHandle UiBackend::dialog_item(WindowHandle, int) { return nullptr; }
+void UiBackend::window_set_text(WindowHandle, const char*) {}
+std::string UiBackend::window_text(WindowHandle) { return {}; }
+void UiBackend::window_enable(WindowHandle, bool) {}
+void UiBackend::window_show(WindowHandle, bool) {}
+void UiBackend::window_set_font(WindowHandle, FontHandle) {}
+Surface2D* UiBackend::window_surface(WindowHandle) { return nullptr; }
+void UiBackend::combo_reset(WindowHandle) {}
+int UiBackend::combo_add(WindowHandle, const char*) { return -1; }
+void UiBackend::combo_set_data(WindowHandle, int, std::intptr_t) {}
+std::intptr_t UiBackend::combo_data(WindowHandle, int) { return 0; }
+int UiBackend::combo_count(WindowHandle) { return 0; }
+void UiBackend::combo_select(WindowHandle, int) {}
+int UiBackend::combo_selection(WindowHandle) { return -1; }
+TreeItemHandle UiBackend::tree_item_at_cursor(WindowHandle) { return nullptr; }
+void UiBackend::tree_select(WindowHandle, TreeItemHandle) {}
+void UiBackend::cursor_position(int* x, int* y) { *x = *y = 0; }
+bool UiBackend::popup_menu(WindowHandle, const std::vector<UiMenuItem>&, int, int, const UiRect*) { return false; }
+bool UiBackend::choose_font(WindowHandle, LogFont&, std::uint32_t&) { return false; }
+FontHandle UiBackend::create_font(const LogFont&) { return nullptr; }
+void UiBackend::delete_font(FontHandle) {}
+FontHandle UiBackend::dialog_font() { return nullptr; }
+
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -46,6 +47,47 @@ enum : int { COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16, COLOR_BTNHIGHLIGHT = 20 }
 struct UiLine {
   int x1, y1, x2, y2;
   std::uint32_t color;  // 0x00BBGGRR
+};
+
+// A rectangle of pixels; right and bottom are outside it.
+struct UiRect {
+  int left, top, right, bottom;
+};
+
+using FontHandle = void*;      // opaque; null = the default font
+using TreeItemHandle = void*;  // opaque; null = none
+
+// A logical font, the fields of the Windows record in their order.
+struct LogFont {
+  std::int32_t height, width, escapement, orientation, weight;
+  std::uint8_t italic, underline, strike_out, char_set, out_precision, clip_precision, quality, pitch_and_family;
+  char face_name[32];  // Windows-1251
+};
+
+// One item of a popup menu: a separator, or a text with its command id.
+struct UiMenuItem {
+  int command;
+  std::string text;  // Windows-1251
+  bool separator;
+  bool greyed;
+  bool checked;
+};
+
+// A 2D drawing surface: a window's client area (or a picture in memory).
+// Colours are 0x00BBGGRR.
+class Surface2D {
+ public:
+  virtual ~Surface2D() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  // Drawing is kept inside the clip rectangle; null removes it.
+  virtual void set_clip(const UiRect* rect) = 0;
+  virtual void fill_rect(const UiRect& rect, std::uint32_t color) = 0;
+  // A picture of w x h pixels (row by row, top first) scaled into dst; with a
+  // transparent colour (0 and above) its pixels of that colour are left out.
+  virtual void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) = 0;
+  // The extent of a text in the surface's font.
+  virtual void text_extent(const char* text, int length, int* cx, int* cy) = 0;
 };
 
 // A picture of the program's own windows, taken on the fatal path.
@@ -101,6 +143,47 @@ class UiBackend {
   virtual std::uint32_t system_color(int index) = 0;
   // Draws one-pixel lines on a window; each line ends before its end point.
   virtual void draw_lines(WindowHandle window, const UiLine* lines, int count) = 0;
+
+  // Dialog items, combo boxes, trees, popup menus, fonts and drawing. The
+  // defaults do nothing and answer "none"; the backends that show windows
+  // override them.
+
+  // A dialog's item by its control id; null when it has none.
+  virtual WindowHandle dialog_item(WindowHandle dialog, int id);
+  virtual void window_set_text(WindowHandle window, const char* text);
+  virtual std::string window_text(WindowHandle window);
+  virtual void window_enable(WindowHandle window, bool enable);
+  virtual void window_show(WindowHandle window, bool show);
+  virtual void window_set_font(WindowHandle window, FontHandle font);
+  // The client area's drawing surface and size; null when the window has none.
+  virtual Surface2D* window_surface(WindowHandle window);
+
+  virtual void combo_reset(WindowHandle combo);
+  virtual int combo_add(WindowHandle combo, const char* text);  // the new item's index, -1 on failure
+  virtual void combo_set_data(WindowHandle combo, int index, std::intptr_t data);
+  virtual std::intptr_t combo_data(WindowHandle combo, int index);
+  virtual int combo_count(WindowHandle combo);
+  virtual void combo_select(WindowHandle combo, int index);  // -1: no selection
+  virtual int combo_selection(WindowHandle combo);
+
+  // The tree item under the mouse cursor, or null; selecting an item.
+  virtual TreeItemHandle tree_item_at_cursor(WindowHandle tree);
+  virtual void tree_select(WindowHandle tree, TreeItemHandle item);
+
+  // The mouse cursor's screen position.
+  virtual void cursor_position(int* x, int* y);
+  // Shows a popup menu at a screen position (left-aligned, top-aligned); the
+  // item chosen is sent to owner as a command (window_command). Returns once
+  // the menu is shown; false when it could not be.
+  virtual bool popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect* rect);
+
+  // The font dialog (screen fonts, effects), starting from font and colour;
+  // false when cancelled (both unchanged).
+  virtual bool choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color);
+  virtual FontHandle create_font(const LogFont& font);
+  virtual void delete_font(FontHandle font);
+  // The program's dialog font.
+  virtual FontHandle dialog_font();
 };
 
 // The process-wide backend. Until one is installed the headless one serves.

@@ -123,9 +123,129 @@ void HeadlessUi::push_file_choices(std::initializer_list<std::string> paths) {
 void HeadlessUi::reset_record() {
   boxes_.clear();
   file_choices_.clear();
+  windows_.clear();
+  items_.clear();
+  menus_.clear();
+  commands_.clear();
+  menu_choices_.clear();
+  font_choices_.clear();
+  font_dialogs_ = 0;
   beeps_ = 0;
   quit_ = false;
   quit_code_ = 0;
+}
+
+HeadlessUi::WindowState& HeadlessUi::window(WindowHandle handle) {
+  // An item made by dialog_item is its own state.
+  for (auto& [key, state] : items_)
+    if (state.get() == handle) return *state;
+  std::unique_ptr<WindowState>& state = windows_[handle];
+  if (!state) state = std::make_unique<WindowState>();
+  return *state;
+}
+
+WindowHandle HeadlessUi::dialog_item(WindowHandle dialog, int id) {
+  std::unique_ptr<WindowState>& state = items_[{dialog, id}];
+  if (!state) state = std::make_unique<WindowState>();
+  return state.get();
+}
+
+void HeadlessUi::window_set_text(WindowHandle w, const char* text) { window(w).text = text ? text : ""; }
+std::string HeadlessUi::window_text(WindowHandle w) { return window(w).text; }
+void HeadlessUi::window_enable(WindowHandle w, bool enable) { window(w).enabled = enable; }
+void HeadlessUi::window_show(WindowHandle w, bool show) { window(w).visible = show; }
+void HeadlessUi::window_set_font(WindowHandle w, FontHandle font) { window(w).font = font; }
+
+Surface2D* HeadlessUi::window_surface(WindowHandle w) {
+  WindowState& state = window(w);
+  if (!state.surface) state.surface = std::make_unique<RasterSurface>(surface_width_, surface_height_);
+  return state.surface.get();
+}
+
+void HeadlessUi::set_surface_size(int width, int height) {
+  surface_width_ = width;
+  surface_height_ = height;
+}
+
+void HeadlessUi::combo_reset(WindowHandle combo) {
+  window(combo).items.clear();
+  window(combo).selection = -1;
+}
+
+int HeadlessUi::combo_add(WindowHandle combo, const char* text) {
+  std::vector<std::pair<std::string, std::intptr_t>>& items = window(combo).items;
+  items.emplace_back(text ? text : "", 0);
+  return static_cast<int>(items.size()) - 1;
+}
+
+void HeadlessUi::combo_set_data(WindowHandle combo, int index, std::intptr_t data) {
+  std::vector<std::pair<std::string, std::intptr_t>>& items = window(combo).items;
+  if (index >= 0 && index < static_cast<int>(items.size())) items[static_cast<std::size_t>(index)].second = data;
+}
+
+std::intptr_t HeadlessUi::combo_data(WindowHandle combo, int index) {
+  const std::vector<std::pair<std::string, std::intptr_t>>& items = window(combo).items;
+  return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)].second : -1;
+}
+
+int HeadlessUi::combo_count(WindowHandle combo) { return static_cast<int>(window(combo).items.size()); }
+
+void HeadlessUi::combo_select(WindowHandle combo, int index) {
+  WindowState& state = window(combo);
+  state.selection = index >= 0 && index < static_cast<int>(state.items.size()) ? index : -1;
+}
+
+int HeadlessUi::combo_selection(WindowHandle combo) { return window(combo).selection; }
+
+TreeItemHandle HeadlessUi::tree_item_at_cursor(WindowHandle tree) { return window(tree).item_at_cursor; }
+void HeadlessUi::tree_select(WindowHandle tree, TreeItemHandle item) { window(tree).selected_item = item; }
+
+void HeadlessUi::cursor_position(int* x, int* y) {
+  *x = cursor_x_;
+  *y = cursor_y_;
+}
+
+bool HeadlessUi::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect*) {
+  if (items.empty()) return false;
+  menus_.push_back({owner, items, x, y});
+  if (!menu_choices_.empty()) {
+    const int chosen = menu_choices_.front();
+    menu_choices_.pop_front();
+    for (const UiMenuItem& item : items)
+      if (chosen != 0 && item.command == chosen && !item.separator && !item.greyed) commands_.emplace_back(owner, chosen);
+  }
+  return true;
+}
+
+void HeadlessUi::push_menu_choices(std::initializer_list<int> commands) {
+  menu_choices_.insert(menu_choices_.end(), commands.begin(), commands.end());
+}
+
+bool HeadlessUi::choose_font(WindowHandle, LogFont& font, std::uint32_t& color) {
+  ++font_dialogs_;
+  if (font_choices_.empty()) return false;
+  font = font_choices_.front().first;
+  color = font_choices_.front().second;
+  font_choices_.pop_front();
+  return true;
+}
+
+void HeadlessUi::push_font_choice(const LogFont& font, std::uint32_t color) { font_choices_.emplace_back(font, color); }
+
+FontHandle HeadlessUi::create_font(const LogFont& font) {
+  fonts_.push_back(std::make_unique<LogFont>(font));
+  ++fonts_alive_;
+  return fonts_.back().get();
+}
+
+void HeadlessUi::delete_font(FontHandle font) {
+  for (auto it = fonts_.begin(); it != fonts_.end(); ++it) {
+    if (it->get() == font) {
+      fonts_.erase(it);
+      --fonts_alive_;
+      return;
+    }
+  }
 }
 
 HeadlessUi& headless_ui() {

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ui/raster.h"
 #include "platform/ui/ui.h"
 
 namespace plat {
@@ -48,6 +51,61 @@ class HeadlessUi final : public UiBackend {
   std::uint32_t system_color(int index) override;
   void draw_lines(WindowHandle, const UiLine*, int) override {}
 
+  WindowHandle dialog_item(WindowHandle dialog, int id) override;
+  void window_set_text(WindowHandle window, const char* text) override;
+  std::string window_text(WindowHandle window) override;
+  void window_enable(WindowHandle window, bool enable) override;
+  void window_show(WindowHandle window, bool show) override;
+  void window_set_font(WindowHandle window, FontHandle font) override;
+  Surface2D* window_surface(WindowHandle window) override;
+  void combo_reset(WindowHandle combo) override;
+  int combo_add(WindowHandle combo, const char* text) override;
+  void combo_set_data(WindowHandle combo, int index, std::intptr_t data) override;
+  std::intptr_t combo_data(WindowHandle combo, int index) override;
+  int combo_count(WindowHandle combo) override;
+  void combo_select(WindowHandle combo, int index) override;
+  int combo_selection(WindowHandle combo) override;
+  TreeItemHandle tree_item_at_cursor(WindowHandle tree) override;
+  void tree_select(WindowHandle tree, TreeItemHandle item) override;
+  void cursor_position(int* x, int* y) override;
+  bool popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect* rect) override;
+  bool choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color) override;
+  FontHandle create_font(const LogFont& font) override;
+  void delete_font(FontHandle font) override;
+  FontHandle dialog_font() override { return &dialog_font_tag_; }
+
+  // The state the headless windows keep, for tests to read back and to set.
+  struct WindowState {
+    std::string text;
+    bool enabled = true;
+    bool visible = true;
+    FontHandle font = nullptr;
+    std::vector<std::pair<std::string, std::intptr_t>> items;  // a combo box's texts and data
+    int selection = -1;
+    TreeItemHandle item_at_cursor = nullptr;  // a tree's item under the cursor
+    TreeItemHandle selected_item = nullptr;
+    std::unique_ptr<RasterSurface> surface;
+  };
+  // The state of a window (made on first use).
+  WindowState& window(WindowHandle handle);
+  // The size of the surfaces made from now on (320 x 240 at first).
+  void set_surface_size(int width, int height);
+  struct ShownMenu {
+    WindowHandle owner;
+    std::vector<UiMenuItem> items;
+    int x, y;
+  };
+  const std::vector<ShownMenu>& menus() const { return menus_; }
+  // Commands sent to windows (a popup menu's choice): owner and command id.
+  const std::vector<std::pair<WindowHandle, int>>& commands() const { return commands_; }
+  // The next popup menus choose these commands, in order (0: nothing chosen).
+  void push_menu_choices(std::initializer_list<int> commands);
+  void set_cursor_position(int x, int y) { cursor_x_ = x, cursor_y_ = y; }
+  // The next font dialogs answer with these fonts (and colour); with none left they cancel.
+  void push_font_choice(const LogFont& font, std::uint32_t color);
+  int font_dialogs() const { return font_dialogs_; }
+  int fonts_alive() const { return fonts_alive_; }
+
   // Answers for the next boxes, in order; an answer of 0 means "the default".
   // The environment variable ORDEL_UI_ANSWERS ("6,7,1") fills the script at construction.
   void push_answers(std::initializer_list<int> answers);
@@ -83,6 +141,18 @@ class HeadlessUi final : public UiBackend {
   int quit_code_ = 0;
   int beeps_ = 0;
   CursorHandle cursor_ = nullptr;
+  std::map<WindowHandle, std::unique_ptr<WindowState>> windows_;
+  std::map<std::pair<WindowHandle, int>, std::unique_ptr<WindowState>> items_;
+  std::vector<ShownMenu> menus_;
+  std::vector<std::pair<WindowHandle, int>> commands_;
+  std::deque<int> menu_choices_;
+  std::deque<std::pair<LogFont, std::uint32_t>> font_choices_;
+  int surface_width_ = 320, surface_height_ = 240;
+  int cursor_x_ = 0, cursor_y_ = 0;
+  int font_dialogs_ = 0;
+  int fonts_alive_ = 0;
+  char dialog_font_tag_ = 0;
+  std::vector<std::unique_ptr<LogFont>> fonts_;
 };
 
 // The headless backend that serves when no other is installed.

@@ -1,0 +1,105 @@
+// The binding of the suite's other libraries: the XML library (Marklo) and the
+// compression library (Squeza), bound at start-up and required; the script host
+// (Scrimo), bound at the start of every script call and released after it; and
+// the report forms library (Repvex), each export looked up on first use.
+#pragma once
+
+#include "marklo/marklo.h"
+#include "platform/types/variant.h"
+#include "platform/ui/ui.h"
+#include "squeza/squeza.h"
+
+struct XML_ENTRY_TABLE {
+  XmlErrOutFn XmlErrOut;
+  XmlErrHandleFn XmlErrHandle;
+  New_DOMDocumentFn New_DOMDocument;
+};
+struct PACK_ENTRY_TABLE {
+  PackErrOutFn PackErrOut;
+  PackErrHandleFn PackErrHandle;
+  CompressDataFn CompressData;
+  FreeCompressDataFn FreeCompressData;
+  DecompressDataFn DecompressData;
+  FreeDecompressDataFn FreeDecompressData;
+  PackCodingFn PackCoding;
+  New_WorkZipFn New_WorkZip;
+};
+extern XML_ENTRY_TABLE xmlb;
+extern PACK_ENTRY_TABLE packb;
+
+// Each 1 bound; 0 with the missing-file box (the file), box 13968 / 13966 (a
+// version other than Marklo 2.x / Squeza 2.2 and later within 2), or nothing
+// shown for a missing export (written to the journal); the library is released
+// on every failure.
+int xml_bind_library();
+int zip_bind_library();
+void xml_unload_library();
+void pack_unload_library();
+int xml_library_loaded();
+int pack_library_loaded();
+
+// The script host's entry points (all plain calls; 0 is failure, the library
+// having shown its own box).
+extern "C" {
+using J7DoHostModulFn = int (*)(int language, const char* module_path, const char* function, const char* arguments,
+                                plat::Variant* result);
+using J7DoHostFuncFn = int (*)(int language, int flag, const char* script_path, const char* function,
+                               const char* arguments, plat::Variant* result);
+using J7HostDialogFn = int (*)(plat::WindowHandle owner, const char* script_path);
+using J7DoScriptMdbFn = int (*)(const char* database, const char* module, const char* function, const char* arguments,
+                                plat::Variant* result);
+using J7ScriptMdbDialogFn = int (*)(plat::WindowHandle owner, const char* database);
+using J7ScriptGetInfoFn = int (*)(const char* script_path, char* info, int size);
+using J7ScriptRunFuncFn = int (*)(const char* script_path, const char* function, const char* arguments,
+                                  plat::Variant* result);
+using DoTalkFileFn = int (*)(const char* path, const char* function, const char* arguments, plat::Variant* result);
+using DoTalkTextFn = int (*)(const char* text, const char* language, const char* function, const char* arguments,
+                             plat::Variant* result);
+}
+struct SCRIPT_ENTRY_TABLE {
+  J7DoHostModulFn J7DoHostModul;
+  J7DoHostFuncFn J7DoHostFunc;
+  J7HostDialogFn J7HostDialog;
+  J7DoScriptMdbFn J7DoScriptMdb;
+  J7ScriptMdbDialogFn J7ScriptMdbDialog;
+  J7ScriptGetInfoFn J7ScriptGetInfo;
+  J7ScriptRunFuncFn J7ScriptRunFunc;
+  DoTalkFileFn DoTalkVbs;
+  DoTalkFileFn DoTalkJs;
+  DoTalkTextFn DoTalkText;
+  DoTalkFileFn DoTalkModul;
+  DoTalkFileFn DoTalkProj;
+  DoTalkFileFn DoTalkProjFn;
+};
+extern SCRIPT_ENTRY_TABLE scriptb;
+
+// Binds the script host afresh (a further load of the library) and fills its
+// table: 1, or 0 with message 13800 (missing file), box 13967 (a version other
+// than 3.1 and later within 3) or nothing shown (a missing export, journalled).
+// Every successful binding is balanced by one script_unload_library.
+int script_bind_library();
+void script_unload_library();
+// The bindings not yet released.
+int script_library_loads();
+
+// The report forms library: its file is product kind 9 ("Repvex.DLL"). 1 when
+// loaded; else message 13004 with the file name, on every attempt.
+int report_bind_library();
+void report_unload_library();
+// Each wrapper binds the library and looks its export up on first use; without
+// either it does nothing and answers 0 (the look-up is tried again next time).
+void report_set_application(plat::WindowHandle owner);
+void report_set_form_size(void* form, int width, int height);
+void report_form_show(void* form, int show);
+void* report_create_preview_form(plat::WindowHandle parent, void* module);
+void* report_create_reports(void* form, const char* kind, const char* title, const char* text);
+int report_form_action(void* form, int action, void* argument);
+
+extern "C" {
+using RepSetApplicationFn = void (*)(plat::WindowHandle owner);
+using RepSetFormSizeFn = void (*)(void* form, int width, int height);
+using RepFormShowFn = void (*)(void* form, int show);
+using RepCreatePreviewFormFn = void* (*)(plat::WindowHandle parent, void* module);
+using RepCreateReportsFn = void* (*)(void* form, const char* kind, const char* title, const char* text);
+using RepFormActionFn = int (*)(void* form, int action, void* argument);
+}

@@ -1,0 +1,70 @@
+// The buffered binary stream: the one carrier of the program's binary files,
+// over a file or over memory, with one 65,536-byte buffer. Every failure is
+// reported where it happens (the system-error reporter: 200 + the Windows error
+// number, 105 for an unexpected end of file) and the operation answers 0;
+// after a failure the stream stays open and must still be closed.
+//
+// Offsets are 32-bit: a file of 4 GiB or more is refused at open, and a write
+// that would reach past 4 GiB fails with a report.
+#pragma once
+
+#include <cstdint>
+
+class MemFile;
+
+constexpr std::uint32_t BFS_BUFFER_SIZE = 65536;
+
+// Callers clear it (or embed it cleared) and may set quiet_eof and skip directly.
+struct BFS {
+  std::int32_t handle;          // system file; -1 when closed or over memory
+  std::uint8_t* buffer;         // BFS_BUFFER_SIZE bytes
+  std::uint32_t valid;          // bytes of the buffer that hold file data
+  std::uint32_t pos;            // current position within the buffer
+  std::uint8_t dirty;           // the buffer holds bytes not yet written
+  std::uint32_t buf_offset;     // file offset of the buffer's first byte
+  std::uint32_t length;         // at opening, raised by writes beyond it
+  std::uint8_t quiet_eof;       // 1: reaching the end of the file is not reported
+  std::uint8_t skip;            // 1: reads only advance and count
+  std::int32_t lines_read;      // lines delivered by bfs_read_line
+  MemFile* mem_file;            // memory streams only
+  void* mem_block;              // the block behind a memory stream
+  std::int32_t mem_length;      // its data's length, set at closing
+};
+
+// Modes of bfs_open: 0 read-write, emptied or created, shared; 1 read an
+// existing file, others may read; 2 read-write, emptied or created, not shared;
+// any other: read-write with its content (created when missing), not shared.
+// 1 opened; 0 failed (reported) or an empty path (not reported).
+// A sharing violation is retried once after 200 ms.
+int bfs_open(BFS* s, const char* path, int mode);
+// A stream over memory: the given block (taken, of `size` bytes of content) or,
+// with null, a new empty one that grows in steps of `size`. 1, or 0.
+int bfs_open_mem(BFS* s, void* block, std::int32_t size);
+// 1, or 0 when the final flush or the close failed (reported). The record is
+// cleared and its handle set to -1 in every case.
+int bfs_close(BFS* s);
+// As bfs_close; hands the memory block and its length to the caller, or
+// releases the block when block_out is null.
+int bfs_close_mem(BFS* s, void** block_out, std::int32_t* length_out);
+
+// Bytes delivered (0..count); a null target or the skip flag passes them over.
+std::uint32_t bfs_read(BFS* s, void* target, std::uint32_t count);
+int bfs_read_exact(BFS* s, std::uint32_t count, void* target);
+int bfs_write(BFS* s, std::uint32_t count, const void* source);
+int bfs_flush(BFS* s);
+// position -1 is the end of the file.
+int bfs_seek(BFS* s, std::int64_t position);
+std::uint32_t bfs_tell(const BFS* s);
+
+// Length-byte strings: the length + 1 in one byte (at most 255), the text, a NUL.
+int bfs_write_string(BFS* s, const char* text);
+int bfs_read_string(BFS* s, char* target);  // target holds 256
+int bfs_read_string_len(BFS* s, char* target, std::uint8_t* length);
+// A line without its CR LF, at most room - 1 characters (longer lines come in
+// pieces); characters + 1, or 0 at the end of the file or on failure.
+int bfs_read_line(BFS* s, std::uint16_t room, char* target);
+
+// Stream memory (the memory file behind memory streams).
+int bfs_mem_attach(BFS* s, std::int32_t size);
+std::int32_t bfs_mem_length(const BFS* s);
+int bfs_mem_detach(BFS* s);

@@ -1,0 +1,40 @@
+#include "core/files/filetest.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/files/fileio.h"
+
+namespace {
+
+bool stat_file(const char* name, struct stat* st) {
+  const std::string path = file_native_name(name);
+  return !path.empty() && stat(path.c_str(), st) == 0 && !S_ISDIR(st->st_mode);
+}
+
+}  // namespace
+
+int file_exists(const char* name, int) {
+  struct stat st;
+  return name && stat_file(name, &st) ? 1 : 0;
+}
+
+int file_access_check(const char* name, int mode) {
+  struct stat st;
+  if (!name || !stat_file(name, &st)) return -1;
+  if (mode == 6 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return -1;
+  return 0;
+}
+
+int file_can_create(const char* name, int replace) {
+  const std::string path = file_native_name(name);
+  if (path.empty()) return 0;
+  if (replace && access(path.c_str(), F_OK) == 0 && file_delete(name) != 0) return 0;
+  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+  if (fd < 0) return 0;
+  close(fd);
+  return unlink(path.c_str()) == 0 ? 1 : 0;
+}

@@ -1,0 +1,14 @@
+// The program's plain file tests. Names are Windows-1251, made full paths
+// against the current folder.
+#pragma once
+
+// 1 when the name is an existing file (not a folder). An archive item name
+// (archive|item) is looked into only with look_into_archives set, once the ZIP
+// file library is there; until then it is tested as a plain name.
+int file_exists(const char* name, int look_into_archives);
+// -1 when the file does not exist, or for mode 6 (read and write) when it is
+// read-only (no write permission bits, whoever asks); otherwise 0.
+int file_access_check(const char* name, int mode);
+// 1 when a file of that name can be created; it is created and deleted again.
+// With replace set an existing file of that name is deleted first.
+int file_can_create(const char* name, int replace);

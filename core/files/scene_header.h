@@ -1,0 +1,18 @@
+// The header of a scene file as the scene loader reads it: signature, access,
+// and the stored extents.
+#pragma once
+
+#include <cstdint>
+
+struct BFS;
+
+struct SCENE_EXTENT_POINT {
+  double x, y, z;
+};
+
+// On a stream opened by the scene loader: the signature and access checks of the
+// scene files, the optional 324-byte block of versions 172 and later, then the
+// stored extents (an empty extent becomes the cube -100..100). 1, or 0 with the
+// checks' text id (or 12576) shown through the message service.
+int scene_read_header(BFS* stream, SCENE_EXTENT_POINT* min, SCENE_EXTENT_POINT* max, void* info,
+                      std::uint8_t* version);

@@ -1,0 +1,35 @@
+// A drawing surface over our own raster of 0x00BBGGRR pixels: the headless
+// backend's window surfaces, and pictures drawn in memory.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+namespace plat {
+
+class RasterSurface final : public Surface2D {
+ public:
+  RasterSurface(int width, int height, std::uint32_t background = 0x00FFFFFF);
+
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  void set_clip(const UiRect* rect) override;
+  void fill_rect(const UiRect& rect, std::uint32_t color) override;
+  void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) override;
+  // A fixed cell of 8 by 16 pixels a character.
+  void text_extent(const char* text, int length, int* cx, int* cy) override;
+
+  std::uint32_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+  const UiRect& clip() const { return clip_; }
+
+ private:
+  bool inside(int x, int y) const;
+
+  int width_, height_;
+  std::vector<std::uint32_t> pixels_;
+  UiRect clip_;
+};
+
+}  // namespace plat
