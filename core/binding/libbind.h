@@ -7,6 +7,7 @@
 #include "marklo/marklo.h"
 #include "platform/types/variant.h"
 #include "platform/ui/ui.h"
+#include "scrimo/scrimo.h"
 #include "squeza/squeza.h"
 
 struct XML_ENTRY_TABLE {
@@ -38,38 +39,21 @@ void pack_unload_library();
 int xml_library_loaded();
 int pack_library_loaded();
 
-// The script host's entry points (all plain calls; 0 is failure, the library
-// having shown its own box).
-extern "C" {
-using J7DoHostModulFn = int (*)(int language, const char* module_path, const char* function, const char* arguments,
-                                plat::Variant* result);
-using J7DoHostFuncFn = int (*)(int language, int flag, const char* script_path, const char* function,
-                               const char* arguments, plat::Variant* result);
-using J7HostDialogFn = int (*)(plat::WindowHandle owner, const char* script_path);
-using J7DoScriptMdbFn = int (*)(const char* database, const char* module, const char* function, const char* arguments,
-                                plat::Variant* result);
-using J7ScriptMdbDialogFn = int (*)(plat::WindowHandle owner, const char* database);
-using J7ScriptGetInfoFn = int (*)(const char* script_path, char* info, int size);
-using J7ScriptRunFuncFn = int (*)(const char* script_path, const char* function, const char* arguments,
-                                  plat::Variant* result);
-using DoTalkFileFn = int (*)(const char* path, const char* function, const char* arguments, plat::Variant* result);
-using DoTalkTextFn = int (*)(const char* text, const char* language, const char* function, const char* arguments,
-                             plat::Variant* result);
-}
+// The script host's entry points, as the library declares them (scrimo.h).
 struct SCRIPT_ENTRY_TABLE {
-  J7DoHostModulFn J7DoHostModul;
-  J7DoHostFuncFn J7DoHostFunc;
-  J7HostDialogFn J7HostDialog;
-  J7DoScriptMdbFn J7DoScriptMdb;
-  J7ScriptMdbDialogFn J7ScriptMdbDialog;
-  J7ScriptGetInfoFn J7ScriptGetInfo;
-  J7ScriptRunFuncFn J7ScriptRunFunc;
-  DoTalkFileFn DoTalkVbs;
-  DoTalkFileFn DoTalkJs;
-  DoTalkTextFn DoTalkText;
-  DoTalkFileFn DoTalkModul;
-  DoTalkFileFn DoTalkProj;
-  DoTalkFileFn DoTalkProjFn;
+  J7DoHostModulProc J7DoHostModul;
+  J7DoHostFuncProc J7DoHostFunc;
+  J7HostDialogProc J7HostDialog;
+  J7DoScriptMdbProc J7DoScriptMdb;
+  J7HostDialogProc J7ScriptMdbDialog;
+  J7ScriptGetInfoProc J7ScriptGetInfo;
+  J7ScriptRunFuncProc J7ScriptRunFunc;
+  DoTalkFileProc DoTalkVbs;
+  DoTalkFileProc DoTalkJs;
+  DoTalkTextProc DoTalkText;
+  J7DoScriptMdbProc DoTalkModul;
+  DoTalkProjProc DoTalkProj;
+  DoTalkProjFnProc DoTalkProjFn;
 };
 extern SCRIPT_ENTRY_TABLE scriptb;
 

@@ -190,6 +190,9 @@ TEST_F(BindingTest, ScriptHostFailures) {
   EXPECT_EQ(script_bind_library(), 0);
   EXPECT_EQ(script_library_loads(), 0);
   EXPECT_EQ(capture().boxes().count(), 2u);
+}
+
+TEST_F(BindingTest, AMissingScriptHostIsJournalled) {
   use_empty();
   if (findable("Scrimo.dll")) GTEST_SKIP() << "a script host is installed beside the program";
   EXPECT_EQ(script_bind_library(), 0);

@@ -2,9 +2,9 @@
 #include <filesystem>
 
 #include "engines/projectfile.h"
+#include "host_proxy.h"
 #include "platform/files/paths.h"
 #include "platform/libraries/boundary.h"
-#include "host_proxy.h"
 #include "scrimo/j7f.h"
 #include "scrimo_lib.h"
 
