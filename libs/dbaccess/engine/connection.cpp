@@ -140,7 +140,8 @@ Statement::Statement(Statement&& other) noexcept
       hidden_rowid_(other.hidden_rowid_),
       declared_(std::move(other.declared_)),
       undeclared_(other.undeclared_),
-      field_types_(std::move(other.field_types_)) {}
+      field_types_(std::move(other.field_types_)),
+      field_names_(std::move(other.field_names_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
@@ -150,6 +151,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     declared_ = std::move(other.declared_);
     undeclared_ = other.undeclared_;
     field_types_ = std::move(other.field_types_);
+    field_names_ = std::move(other.field_names_);
   }
   return *this;
 }
@@ -440,6 +442,7 @@ Statement Connection::prepare_jet(std::string_view jet, std::vector<JetParameter
     Statement st = prepare_sql(t.sql, false, true);
     if (st.get()) {
       st.set_field_types(std::move(t.field_types));
+      st.set_field_names(std::move(t.field_names));
       st.set_undeclared_parameters(static_cast<int>(declared.size() - declared_count));
       if (!declared.empty()) st.set_declared_parameters(std::move(declared));
       return st;

@@ -48,6 +48,10 @@ class Statement {
   // (JetTranslation::field_types); empty for a table or a schema rowset.
   const std::vector<std::string>& field_types() const { return field_types_; }
   void set_field_types(std::vector<std::string> types) { field_types_ = std::move(types); }
+  // The names Jet gives a query's fields where they differ from SQLite's
+  // (JetTranslation::field_names): UTF-8, "" where SQLite's name stands.
+  const std::vector<std::string>& field_names() const { return field_names_; }
+  void set_field_names(std::vector<std::string> names) { field_names_ = std::move(names); }
 
  private:
   sqlite3_stmt* st_ = nullptr;
@@ -55,6 +59,7 @@ class Statement {
   std::vector<JetParameter> declared_;
   int undeclared_ = 0;
   std::vector<std::string> field_types_;
+  std::vector<std::string> field_names_;
 };
 
 // The command type in an options value (an ado::CommandType with execute

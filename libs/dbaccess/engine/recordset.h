@@ -23,7 +23,7 @@
 namespace dbx {
 
 struct Field {
-  std::string name;      // Windows-1251
+  std::string name;      // Windows-1251; Jet's "Table.Field" for a field two tables share
   ColumnType column;     // ADO type, defined size, precision, scale
   long attributes = 0;   // ado::FieldAttribute bits
   bool auto_increment = false;

@@ -174,6 +174,75 @@ std::vector<JetSchema::Column> Translator::target_columns(const std::string& tab
 }
 
 // ---------------------------------------------------------------------------
+// Names of the fields.
+
+// One field of the list (e; none for a bare `*`, which stands for every
+// column of every table in scope, in order), under its alias when given.
+void Translator::list_field(const Ex* e, const std::string& alias) {
+  if (names_untold_) return;
+  const std::vector<ScopeTable>& tables = scopes_.back();
+  auto all_of = [&](const ScopeTable& t) {
+    // A subquery's fields are not known here, nor what follows them.
+    if (t.table.empty()) names_untold_ = true;
+    else
+      for (const JetSchema::Column& c : table_columns(t.table))
+        listed_.push_back({std::string(t.visible()), c.name, c.type});
+  };
+  if (!e) {
+    for (const ScopeTable& t : tables) all_of(t);
+    return;
+  }
+  if (e->sql.ends_with(".*")) {
+    const auto t = std::find_if(tables.begin(), tables.end(),
+                                [&](const ScopeTable& s) { return same_name(s.visible(), e->name); });
+    if (t == tables.end()) names_untold_ = true;
+    else all_of(*t);
+    return;
+  }
+  if (!alias.empty() || !e->column) {
+    listed_.push_back({{}, alias, type_of(*e)});
+    return;
+  }
+  for (const ScopeTable& t : tables) {
+    const bool named = !e->qualifier.empty() && same_name(t.visible(), e->qualifier);
+    if (!e->qualifier.empty() && !named) continue;
+    if (!t.table.empty()) {
+      for (const JetSchema::Column& c : table_columns(t.table)) {
+        if (!same_name(c.name, e->name)) continue;
+        listed_.push_back({std::string(t.visible()), c.name, c.type});
+        return;
+      }
+    }
+    if (named) {
+      listed_.push_back({std::string(t.visible()), e->name, {}});
+      return;
+    }
+  }
+  listed_.push_back({{}, e->name, {}});
+}
+
+// Jet calls a column table.column when another field of the query has its
+// name and comes from elsewhere; other fields keep the names SQLite gives.
+std::vector<std::string> Translator::jet_field_names() const {
+  if (names_untold_) return {};
+  std::vector<std::string> names(listed_.size());
+  bool renamed = false;
+  for (std::size_t i = 0; i < listed_.size(); ++i) {
+    const ListedField& f = listed_[i];
+    if (f.qualifier.empty()) continue;
+    for (std::size_t j = 0; j < listed_.size(); ++j) {
+      const ListedField& other = listed_[j];
+      if (j == i || !same_name(other.name, f.name) || same_name(other.qualifier, f.qualifier)) continue;
+      names[i] = f.qualifier + "." + f.name;
+      renamed = true;
+      break;
+    }
+  }
+  if (!renamed) names.clear();
+  return names;
+}
+
+// ---------------------------------------------------------------------------
 // Clauses.
 
 std::size_t Translator::matching_paren(std::size_t open) const {
@@ -280,8 +349,9 @@ std::string Translator::sequence(bool statement, Ex* single) {
   std::size_t member_start = 0;
   std::string top;
   bool percent = false, in_select = false, seen_from = false, compound = false, member_next = true;
-  // The outermost query's first SELECT list reports its fields' types.
-  bool listing = false;
+  // The outermost query's first SELECT list reports its fields' types, and
+  // where they are needed, what each field is (list_field).
+  bool listing = false, listing_fields = false;
   const std::size_t scopes_at = scopes_.size();
   int parts = 0;
   Ex only;
@@ -302,6 +372,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
       scopes_.resize(scopes_at);
       scopes_.push_back(scan_from(p_));
       listing = statement && !fields_listed_;
+      listing_fields = listing && scopes_.back().size() > 1;
       fields_listed_ = fields_listed_ || statement;
       continue;
     }
@@ -309,7 +380,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
       if (!top.empty()) unsupported("TOP in one member of a UNION");
       compound = true;
       in_select = false;
-      listing = false;
+      listing = listing_fields = false;
       o.add("UNION");
       next();
       if (accept_kw("ALL")) o.add("ALL");
@@ -327,7 +398,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
       next();
       into_ = quote_name(name_raw("a table name"));
       if (is_kw("IN")) unsupported("INTO a table in another database (IN)");
-      listing = false;
+      listing = listing_fields = false;
       continue;
     }
     if (is_kw("WITH") && is_kw("OWNERACCESS", 1) && is_kw("OPTION", 2)) {
@@ -336,7 +407,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
     }
     if (is_kw("FROM")) {
       seen_from = true;
-      listing = false;
+      listing = listing_fields = false;
     }
     if (accept_op(",")) {
       o.add(",");
@@ -345,6 +416,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
     if (accept_op("*")) {
       o.add("*");
       if (listing) field_types_.push_back("*");
+      if (listing_fields) list_field(nullptr, {});
       continue;
     }
     if (starts_expression()) {
@@ -354,11 +426,14 @@ std::string Translator::sequence(bool statement, Ex* single) {
         const bool star = e.sql.ends_with(".*");
         field_types_.push_back(star ? "*" : e.column ? std::string() : type_of(e));
         // Jet takes a reserved word for an alias too.
+        std::string alias;
         if (accept_kw("AS")) {
           if (cur().kind != Tk::kName && cur().kind != Tk::kWord) fail("a field name expected" + near());
-          o.add("AS " + quote_name(cur().text));
+          alias = cur().text;
+          o.add("AS " + quote_name(alias));
           next();
         }
+        if (listing_fields) list_field(&e, alias);
       }
       only = std::move(e);
       continue;
@@ -888,7 +963,10 @@ JetTranslation Translator::run() {
     fail("not an SQL statement" + near());
   }
   if (cur().kind != Tk::kEnd) fail("unexpected" + near());
-  if (out.returns_rows) out.field_types = std::move(field_types_);
+  if (out.returns_rows) {
+    out.field_types = std::move(field_types_);
+    out.field_names = jet_field_names();
+  }
   out.bracketed_names = std::move(bracketed_);
   return out;
 }

@@ -39,6 +39,12 @@ struct JetTranslation {
   // fields whose type the expression tells; "" where it does not (a column
   // itself, whose type SQLite reports), "*" for each `*` or `t.*`.
   std::vector<std::string> field_types;
+  // With a schema, the names Jet gives a query's fields, in order, where they
+  // differ from SQLite's: a column named like a field from another table of
+  // the query is "table.column" (the table under the name the query gives
+  // it), "" where SQLite's name stands. Empty when no name differs, or when
+  // the fields cannot be told (a `*` over a subquery).
+  std::vector<std::string> field_names;
   // Names written in brackets that stand alone, neither qualified nor
   // qualifying (Jet takes such a name that is no field for a parameter).
   std::vector<std::string> bracketed_names;

@@ -526,4 +526,56 @@ TEST(JetTranslate, DeclaredParameters) {
   }
 }
 
+// Two tables that share field names, as the catalogue's materials and their
+// type parameters do.
+class MaterialSchema final : public dbx::JetSchema {
+ public:
+  std::vector<Column> columns(std::string_view table) override {
+    if (dbx::jet_name_key(table) == "mtmaterial")
+      return {{"MTGuidID", "GUID"}, {"Name", "TEXT(255)"}, {"Type", "LONG"}, {"Purpose", "LONG"},
+              {"TypeParGuidID", "GUID"}};
+    if (dbx::jet_name_key(table) == "mttypepars")
+      return {{"GuidID", "GUID"}, {"Name", "TEXT(50)"}, {"Type", "LONG"}, {"D2", "DOUBLE"}};
+    return {};
+  }
+  std::string stored_name(std::string_view) override { return ""; }
+};
+
+// Jet names a field table.field when another field of the result has its
+// name and comes from another table; the rest keep SQLite's names ("").
+TEST(JetTranslate, FieldsSharedByTwoTablesAreNamedByTheirTable) {
+  const struct {
+    const char* jet;
+    const char* names;  // joined by '|'; "" for none renamed
+  } cases[] = {
+      {"SELECT * FROM MTMaterial INNER JOIN  MTTypePars ON (MTMaterial.TypeParGuidID = MTTypePars.GuidID AND "
+       "MTMaterial.MTGuidID = {guid {6b29fc40-ca47-1067-b31d-00dd010662da}})",
+       "|MTMaterial.Name|MTMaterial.Type||||MTTypePars.Name|MTTypePars.Type|"},
+      {"SELECT m.*, p.name FROM mtmaterial AS m, MTTypePars p", "|m.Name||||p.Name"},
+      {"SELECT MTMaterial.Name, MTTypePars.Name, Purpose, D2 FROM MTMaterial, MTTypePars",
+       "MTMaterial.Name|MTTypePars.Name||"},
+      {"SELECT MTTypePars.*, Purpose FROM MTMaterial INNER JOIN MTTypePars ON TypeParGuidID = GuidID", ""},
+      // An alias stands; a column named like it takes its table's name.
+      {"SELECT m.Name, p.Name AS PName FROM MTMaterial AS m, MTTypePars AS p", ""},
+      {"SELECT m.Name, p.Type AS Name FROM MTMaterial AS m, MTTypePars AS p", "m.Name|"},
+      {"SELECT a.Name, b.Name FROM MTTypePars AS a INNER JOIN MTTypePars AS b ON a.GuidID = b.GuidID", "a.Name|b.Name"},
+      {"SELECT p.Name & '', m.Name FROM MTMaterial AS m, MTTypePars AS p", ""},
+      {"SELECT m.Name, p.Name FROM MTMaterial AS m, MTTypePars AS p UNION SELECT Name, Name FROM MTMaterial",
+       "m.Name|p.Name"},
+      // One table names no field twice; a subquery's fields are not known.
+      {"SELECT Name, Name FROM MTMaterial", ""},
+      {"SELECT * FROM MTMaterial, (SELECT Name FROM MTTypePars) AS s", ""},
+      {"SELECT m.Name, s.Name FROM MTMaterial AS m, (SELECT Name FROM MTTypePars) AS s", "m.Name|s.Name"},
+  };
+  for (const auto& c : cases) {
+    MaterialSchema schema;
+    dbx::JetTranslation t;
+    std::string error;
+    ASSERT_TRUE(dbx::jet_translate(c.jet, t, error, {}, &schema)) << c.jet << ": " << error;
+    std::string names;
+    for (std::size_t i = 0; i < t.field_names.size(); ++i) names += (i ? "|" : "") + t.field_names[i];
+    EXPECT_EQ(names, c.names) << c.jet;
+  }
+}
+
 }  // namespace
