@@ -78,9 +78,9 @@ struct TableConstraint {
   std::string tail;  // REFERENCES ... or CHECK (...)
 };
 
-// A field of a query's list as its name in the result depends on it: a
-// column of a table of the FROM clause (qualifier: the name the query gives
-// the table), a name of its own (an alias, or a column of no table in
+// A field of a query's list as its name in the result and its type depend on
+// it: a column of a table of the FROM clause (qualifier: the name the query
+// gives the table), a name of its own (an alias, or a column of no table in
 // scope), or no name (an expression, which SQLite names by its text).
 struct ListedField {
   std::string qualifier, name;
@@ -124,6 +124,7 @@ class Translator {
   // `*` could be read out; names_untold_ otherwise.
   std::vector<ListedField> listed_;
   bool names_untold_ = false;
+  bool types_listed_ = false;  // an INSERT asks what the fields of its query are
   std::vector<std::string> bracketed_;
 
   const Token& cur() const { return t_[p_]; }
@@ -181,7 +182,7 @@ class Translator {
   std::string column_type(const std::string& table, std::string_view column);
   std::vector<ScopeTable> scan_from(std::size_t k) const;
   Ex arithmetic(const Ex& l, const Ex& r, std::string sql, int prec, char op);
-  Ex currency_value(Ex value, const std::string& target_type);
+  Ex stored_value(Ex value, const std::string& target_type);
 
   // Names of the fields.
   void list_field(const Ex* e, const std::string& alias);

@@ -152,12 +152,18 @@ std::string Translator::type_of(const Ex& e) {
   return {};
 }
 
-// A value written into a field of the type: Currency is stored exact to four decimals.
-Ex Translator::currency_value(Ex value, const std::string& target_type) {
-  if (value_kind(target_type) != ValueKind::kCurrency || (value.literal && value.sql == "NULL") ||
-      value_kind(type_of(value)) == ValueKind::kCurrency)
+// A value written into a field of the type, as the field keeps it: Currency
+// exact to four decimals, a Date/Time as a date (a text as CDate reads it).
+Ex Translator::stored_value(Ex value, const std::string& target_type) {
+  const ValueKind target = value_kind(target_type);
+  if ((target != ValueKind::kCurrency && target != ValueKind::kDate) || (value.literal && value.sql == "NULL"))
     return value;
-  Ex e{"jet_money(" + value.sql + ")"};
+  const ValueKind given = value_kind(type_of(value));
+  if (target == ValueKind::kCurrency && given == ValueKind::kCurrency) return value;
+  if (target == ValueKind::kDate && (value.numeric || given == ValueKind::kDate || given == ValueKind::kNumber ||
+                                     given == ValueKind::kCurrency || given == ValueKind::kBool))
+    return value;
+  Ex e{(target == ValueKind::kCurrency ? "jet_money(" : "jet_datetime(") + value.sql + ")"};
   e.numeric = true;
   e.type = target_type;
   return e;
@@ -372,7 +378,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
       scopes_.resize(scopes_at);
       scopes_.push_back(scan_from(p_));
       listing = statement && !fields_listed_;
-      listing_fields = listing && scopes_.back().size() > 1;
+      listing_fields = listing && (scopes_.back().size() > 1 || types_listed_);
       fields_listed_ = fields_listed_ || statement;
       continue;
     }
@@ -509,7 +515,8 @@ void Translator::table_ref(Joined& j) {
 }
 
 // The values of an INSERT are written as the fields' types store them: a
-// query's rows pass through a WITH of their own to be rounded to Currency.
+// query's rows pass through a WITH of their own to be rounded to Currency or
+// read as dates.
 std::string Translator::insert() {
   next();
   expect_kw("INTO");
@@ -528,27 +535,38 @@ std::string Translator::insert() {
     std::size_t i = 0;
     do {
       Ex v = expr();
-      if (i < targets.size()) v = currency_value(std::move(v), targets[i].type);
+      if (i < targets.size()) v = stored_value(std::move(v), targets[i].type);
       values += (i++ ? ", " : "") + v.sql;
     } while (accept_op(","));
     expect_op(")");
     return s + " VALUES (" + values + ")";
   }
-  const bool money = std::any_of(targets.begin(), targets.end(), [](const JetSchema::Column& c) {
-    return value_kind(c.type) == ValueKind::kCurrency;
-  });
-  if (!money) return s + " " + sequence(true);
+  auto kind_of = [&](std::size_t i) { return value_kind(targets[i].type); };
+  bool money = false, dates = false;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    money = money || kind_of(i) == ValueKind::kCurrency;
+    dates = dates || kind_of(i) == ValueKind::kDate;
+  }
+  if (!money && !dates) return s + " " + sequence(true);
+  // A date field takes a field of the query as it is when that is a date or a number.
+  types_listed_ = dates;
+  const std::string query = sequence(true);
   std::string columns, values, listed;
+  bool changed = false;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const std::string column = "jet_" + std::to_string(i + 1);
     Ex v{column};
     v.column = true;
+    if (kind_of(i) == ValueKind::kDate && !names_untold_ && i < listed_.size()) v.type = listed_[i].type;
+    const std::string value = stored_value(v, targets[i].type).sql;
+    changed = changed || value != column;
     columns += (i ? ", " : "") + column;
-    values += (i ? ", " : "") + currency_value(v, targets[i].type).sql;
+    values += (i ? ", " : "") + value;
     listed += (i ? ", " : "") + quote_name(targets[i].name);
   }
+  if (!changed) return s + " " + query;
   if (names.empty()) s += " (" + listed + ")";
-  return "WITH jet_rows (" + columns + ") AS (" + sequence(true) + ") " + s + " SELECT " + values + " FROM jet_rows";
+  return "WITH jet_rows (" + columns + ") AS (" + query + ") " + s + " SELECT " + values + " FROM jet_rows";
 }
 
 // UPDATE over joined tables becomes SQLite's UPDATE ... FROM: the table whose
@@ -596,7 +614,7 @@ std::string Translator::update() {
   std::string s = "UPDATE " + j.refs[target].sql() + " SET ";
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const std::string type = schema_ ? column_type(j.refs[target].table_raw, sets[i].column) : std::string();
-    s += (i ? ", " : "") + quote_name(sets[i].column) + " = " + currency_value(sets[i].value, type).sql;
+    s += (i ? ", " : "") + quote_name(sets[i].column) + " = " + stored_value(sets[i].value, type).sql;
   }
   scopes_.pop_back();
   std::vector<Ex> conditions = j.conditions;

@@ -118,7 +118,9 @@ std::string jet_index_name(std::string_view table, std::string_view index);
 // statement itself makes (aliases) as first written; the types of columns
 // give the types of expressions, and so field_types, and Currency stays exact
 // to four decimals: a Currency value that arithmetic or Sum and Avg make, and
-// a value written into a Currency field, is rounded to four decimals (CCur).
+// a value written into a Currency field, is rounded to four decimals (CCur);
+// a text written into a Date/Time field becomes the date CDate reads in it
+// (jet_datetime), or fails as Jet's type mismatch.
 //
 // Only Jet's functions may be called (with the arguments they take); any other
 // name is refused as Jet refuses it.

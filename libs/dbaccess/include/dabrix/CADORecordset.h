@@ -47,7 +47,9 @@ class CADORecordset {
 
   // Setters: write the field of the row being added or edited; 0 without a
   // report outside AddNew/Edit, 0 after a failure. An empty or null text writes
-  // null; the status of a currency or a date is not looked at.
+  // null; the status of a currency or a date is not looked at. A text set into
+  // a Date/Time field is the date CDate reads in it ("5.3.2025 9:7"); one that
+  // reads as no date fails.
   virtual int SetFieldValue(const char* name, plat::Variant value) = 0;
   virtual int SetFieldValue(int index, plat::Variant value) = 0;
   virtual int SetFieldValue(const char* name, OleCurrency value) = 0;

@@ -578,4 +578,27 @@ TEST(JetTranslate, FieldsSharedByTwoTablesAreNamedByTheirTable) {
   }
 }
 
+// A text written into a Date/Time field is read as CDate reads it; a date or
+// a number goes in as it is.
+TEST(JetTranslate, TextsWrittenIntoDateFieldsBecomeDates) {
+  FakeSchema schema;
+  const Case cases[] = {
+      {u8"INSERT INTO Goods (Name, Made) VALUES ('a', '5.3.2025 9:7')",
+       u8"INSERT INTO \"Goods\" (\"Name\", \"Made\") VALUES ('a', jet_datetime('5.3.2025 9:7'))"},
+      {u8"INSERT INTO Goods (Made, Qty) VALUES (?, ?)",
+       u8"INSERT INTO \"Goods\" (\"Made\", \"Qty\") VALUES (jet_datetime(?), ?)"},
+      {u8"INSERT INTO Goods (Made) VALUES (#3/5/2025#)", u8"INSERT INTO \"Goods\" (\"Made\") VALUES (45721.0)"},
+      {u8"INSERT INTO Goods (Made) VALUES (Null)", u8"INSERT INTO \"Goods\" (\"Made\") VALUES (NULL)"},
+      {u8"UPDATE Goods SET Made = Name, Qty = 1 WHERE Made = Now()",
+       u8"UPDATE \"Goods\" SET \"Made\" = jet_datetime(\"Name\"), \"Qty\" = 1 WHERE \"Made\" = Now()"},
+      {u8"UPDATE Goods SET Made = Made + 1", u8"UPDATE \"Goods\" SET \"Made\" = \"Made\" + 1"},
+      {u8"INSERT INTO Goods (Name, Made) SELECT Name, Name FROM Goods",
+       u8"WITH jet_rows (jet_1, jet_2) AS (SELECT \"Name\", \"Name\" FROM \"Goods\") INSERT INTO \"Goods\" "
+       u8"(\"Name\", \"Made\") SELECT jet_1, jet_datetime(jet_2) FROM jet_rows"},
+      {u8"INSERT INTO Goods (Name, Made) SELECT g.Name, g.Made FROM Goods AS g",
+       u8"INSERT INTO \"Goods\" (\"Name\", \"Made\") SELECT \"g\".\"Name\", \"g\".\"Made\" FROM \"Goods\" AS \"g\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(translated(c.jet, schema).sql, s8(c.sqlite)) << s8(c.jet);
+}
+
 }  // namespace
