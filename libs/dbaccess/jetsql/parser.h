@@ -125,6 +125,7 @@ class Translator {
   std::vector<ListedField> listed_;
   bool names_untold_ = false;
   bool types_listed_ = false;  // an INSERT asks what the fields of its query are
+  JetConstraintChange constraint_;
   std::vector<std::string> bracketed_;
 
   const Token& cur() const { return t_[p_]; }
@@ -229,7 +230,8 @@ class Translator {
   std::string column_sql(const Column& c) const;
   TableConstraint table_constraint();
   std::vector<IndexedName> name_list(bool with_order);
-  std::string references();
+  std::string references(JetConstraintChange* key = nullptr);
+  std::string alter_constraint(const std::string& table);
 };
 
 }  // namespace dbx::jetsql

@@ -679,18 +679,32 @@ std::vector<IndexedName> Translator::name_list(bool with_order) {
   return names;
 }
 
-std::string Translator::references() {
+// REFERENCES table [(fields)] [ON DELETE ...] [ON UPDATE ...]; with a key,
+// what it says goes there too.
+std::string Translator::references(JetConstraintChange* key) {
   expect_kw("REFERENCES");
-  std::string s = "REFERENCES " + quote_name(name_raw("a table name"));
-  if (is_op("(")) s += " (" + join_names(name_list(false)) + ")";
+  const std::string table = name_raw("a table name");
+  std::string s = "REFERENCES " + quote_name(table);
+  if (key) key->related_table = table;
+  if (is_op("(")) {
+    const std::vector<IndexedName> names = name_list(false);
+    s += " (" + join_names(names) + ")";
+    if (key)
+      for (const IndexedName& n : names) key->related_columns.push_back(n.raw);
+  }
   while (accept_kw("ON")) {
     if (!is_kw("UPDATE") && !is_kw("DELETE")) fail("UPDATE or DELETE expected" + near());
+    std::string* rule = nullptr;
+    if (key) rule = is_kw("DELETE") ? &key->on_delete : &key->on_update;
     s += " ON " + upper_ascii(cur().text);
     next();
-    if (accept_kw("CASCADE")) s += " CASCADE";
-    else if (accept_kw("SET") && accept_kw("NULL")) s += " SET NULL";
-    else if (accept_kw("NO") && accept_kw("ACTION")) s += " NO ACTION";
+    std::string action;
+    if (accept_kw("CASCADE")) action = "CASCADE";
+    else if (accept_kw("SET") && accept_kw("NULL")) action = "SET NULL";
+    else if (accept_kw("NO") && accept_kw("ACTION")) action = "NO ACTION";
     else fail("CASCADE, SET NULL or NO ACTION expected" + near());
+    s += " " + action;
+    if (rule) *rule = action == "NO ACTION" ? std::string() : action;
   }
   return s;
 }
@@ -893,13 +907,31 @@ std::string Translator::create() {
   fail("TABLE, INDEX or VIEW expected after CREATE" + near());
 }
 
+// ADD CONSTRAINT name FOREIGN KEY (fields) REFERENCES ...: what the caller adds.
+std::string Translator::alter_constraint(const std::string& table) {
+  expect_kw("CONSTRAINT");
+  JetConstraintChange& c = constraint_;
+  c.table = table;
+  c.name = name_raw("a constraint name");
+  if (is_kw("PRIMARY") || is_kw("UNIQUE") || is_kw("CHECK"))
+    unsupported("ALTER TABLE ... ADD CONSTRAINT ... " + upper_ascii(cur().text) + " (only a FOREIGN KEY is added)");
+  expect_kw("FOREIGN");
+  expect_kw("KEY");
+  for (const IndexedName& n : name_list(false)) c.columns.push_back(n.raw);
+  references(&c);
+  c.kind = JetConstraintChange::kAddForeignKey;
+  return {};
+}
+
 std::string Translator::alter() {
   next();
   expect_kw("TABLE");
-  const std::string table = quote_name(name_raw("a table name"));
+  const std::string raw = name_raw("a table name");
+  const std::string table = quote_name(raw);
   if (accept_kw("ADD")) {
-    if (is_kw("CONSTRAINT") || is_kw("PRIMARY") || is_kw("UNIQUE") || is_kw("FOREIGN"))
-      unsupported("ALTER TABLE ... ADD CONSTRAINT");
+    if (is_kw("CONSTRAINT")) return alter_constraint(raw);
+    if (is_kw("PRIMARY") || is_kw("UNIQUE") || is_kw("FOREIGN"))
+      fail("CONSTRAINT and the constraint's name expected" + near());
     accept_kw("COLUMN");
     const Column c = column_def();
     if (is_op(",")) unsupported("adding more than one field in one ALTER TABLE");
@@ -908,7 +940,12 @@ std::string Translator::alter() {
     return "ALTER TABLE " + table + " ADD COLUMN " + column_sql(c);
   }
   if (accept_kw("DROP")) {
-    if (is_kw("CONSTRAINT")) unsupported("ALTER TABLE ... DROP CONSTRAINT");
+    if (accept_kw("CONSTRAINT")) {
+      constraint_.kind = JetConstraintChange::kDrop;
+      constraint_.table = raw;
+      constraint_.name = name_raw("a constraint name");
+      return {};
+    }
     accept_kw("COLUMN");
     return "ALTER TABLE " + table + " DROP COLUMN " + quote_name(name_raw("a field name"));
   }
@@ -986,6 +1023,7 @@ JetTranslation Translator::run() {
     out.field_names = jet_field_names();
   }
   out.bracketed_names = std::move(bracketed_);
+  out.constraint = std::move(constraint_);
   return out;
 }
 
@@ -1010,7 +1048,7 @@ bool is_function(const std::vector<Token>& tokens, std::size_t k) {
 }
 
 // Whether the name at token k is one the statement makes: an alias (after
-// AS), a table or view it creates, a field it defines or adds.
+// AS), a table or view it creates, a field it defines or adds, a constraint.
 bool made_here(const std::vector<Token>& tokens, std::size_t k) {
   auto word = [&](std::size_t i, std::string_view w) {
     return i < tokens.size() && tokens[i].kind == Tk::kWord && same_ascii_nocase(tokens[i].text, w);
@@ -1019,7 +1057,9 @@ bool made_here(const std::vector<Token>& tokens, std::size_t k) {
     return i < tokens.size() && tokens[i].kind == Tk::kOp && tokens[i].text == o;
   };
   if (k == 0) return false;
-  if (word(k - 1, "AS") || word(k - 1, "ADD") || (word(k - 1, "COLUMN") && k >= 2 && word(k - 2, "ADD"))) return true;
+  if (word(k - 1, "AS") || word(k - 1, "ADD") || word(k - 1, "CONSTRAINT") ||
+      (word(k - 1, "COLUMN") && k >= 2 && word(k - 2, "ADD")))
+    return true;
   if (k >= 2 && word(k - 2, "CREATE") && (word(k - 1, "TABLE") || word(k - 1, "VIEW"))) return true;
   // A field of CREATE TABLE's list: first after its '(' or a ',' at that depth.
   if (!word(0, "CREATE") || !word(1, "TABLE") || (!op(k - 1, "(") && !op(k - 1, ","))) return false;

@@ -601,4 +601,56 @@ TEST(JetTranslate, TextsWrittenIntoDateFieldsBecomeDates) {
   for (const Case& c : cases) EXPECT_EQ(translated(c.jet, schema).sql, s8(c.sqlite)) << s8(c.jet);
 }
 
+// ALTER TABLE changes a table's constraints through the caller: the
+// translation says what to add or drop, with no SQLite statement.
+TEST(JetTranslate, ConstraintsOfAnExistingTableAreChangesForTheCaller) {
+  using Change = dbx::JetConstraintChange;
+  const struct {
+    const char* jet;
+    Change::Kind kind;
+    const char* said;  // table:name:columns:related table:related columns:on delete:on update
+  } cases[] = {
+      {"ALTER TABLE Orders ADD CONSTRAINT CustomersOrders FOREIGN KEY (CustomerID) REFERENCES Customers",
+       Change::kAddForeignKey, "Orders:CustomersOrders:CustomerID:Customers:::"},
+      {"ALTER TABLE Orders ADD CONSTRAINT r FOREIGN KEY (CustomerID) REFERENCES Customers ON DELETE CASCADE",
+       Change::kAddForeignKey, "Orders:r:CustomerID:Customers::CASCADE:"},
+      {"ALTER TABLE Orders ADD CONSTRAINT r FOREIGN KEY (CustomerID) REFERENCES Customers ON UPDATE CASCADE",
+       Change::kAddForeignKey, "Orders:r:CustomerID:Customers:::CASCADE"},
+      {"alter table [Order Lines] add constraint r foreign key (a, [b c]) references o (x, y) on delete cascade "
+       "on update cascade;",
+       Change::kAddForeignKey, "Order Lines:r:a,b c:o:x,y:CASCADE:CASCADE"},
+      {"ALTER TABLE t ADD CONSTRAINT r FOREIGN KEY (a) REFERENCES o ON DELETE SET NULL ON UPDATE NO ACTION",
+       Change::kAddForeignKey, "t:r:a:o::SET NULL:"},
+      {"ALTER TABLE Orders DROP CONSTRAINT CustomersOrders", Change::kDrop, "Orders:CustomersOrders:::::"},
+  };
+  auto join = [](const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += (s.empty() ? "" : ",") + x;
+    return s;
+  };
+  for (const auto& c : cases) {
+    dbx::JetTranslation t;
+    std::string error;
+    ASSERT_TRUE(dbx::jet_translate(c.jet, t, error)) << c.jet << ": " << error;
+    const Change& k = t.constraint;
+    EXPECT_EQ(k.kind, c.kind) << c.jet;
+    EXPECT_EQ(k.table + ":" + k.name + ":" + join(k.columns) + ":" + k.related_table + ":" + join(k.related_columns) +
+                  ":" + k.on_delete + ":" + k.on_update,
+              c.said)
+        << c.jet;
+    EXPECT_TRUE(t.sql.empty() && t.is_ddl && !t.returns_rows) << c.jet;
+  }
+  for (const auto& [jet, message] : {std::pair{"ALTER TABLE t ADD CONSTRAINT u UNIQUE (a)", "ADD CONSTRAINT"},
+                                     std::pair{"ALTER TABLE t ADD CONSTRAINT c CHECK (a > 0)", "ADD CONSTRAINT"},
+                                     std::pair{"ALTER TABLE t ADD FOREIGN KEY (a) REFERENCES o", "CONSTRAINT and"},
+                                     std::pair{"ALTER TABLE t ADD CONSTRAINT r FOREIGN KEY (a)", "REFERENCES expected"},
+                                     std::pair{"ALTER TABLE t DROP CONSTRAINT", "a constraint name expected"}}) {
+    dbx::JetTranslation t;
+    std::string error;
+    EXPECT_FALSE(dbx::jet_translate(jet, t, error)) << jet;
+    EXPECT_NE(error.find(message), std::string::npos) << jet << ": " << error;
+    EXPECT_EQ(t.constraint.kind, Change::kNone) << jet;
+  }
+}
+
 }  // namespace
