@@ -568,8 +568,19 @@ void rebuild_table(Connection& c, std::string_view name, const TableDef& def) {
   if (!into.empty())
     exec(c, "INSERT INTO " + q(temp) + " (" + into + ") SELECT " + from + " FROM " + q(old));
   plat::fault_point("dabrix.rebuild");
+  // The counter goes on from the highest number it has given, as Jet's does,
+  // not from the highest its rows still hold.
+  const std::vector<Row> given =
+      keeps_rowid ? std::vector<Row>() : rows(c, "SELECT seq FROM sqlite_sequence WHERE name = ?1", {u8(old)});
   exec(c, "DROP TABLE " + q(old));
   exec(c, "ALTER TABLE " + q(temp) + " RENAME TO " + q(def.name));
+  if (!given.empty()) {
+    const std::string table = u8(def.name), seq = given[0][0];
+    exec(c, "UPDATE sqlite_sequence SET seq = max(seq, CAST(?2 AS INTEGER)) WHERE name = ?1", {table, seq});
+    exec(c, "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, CAST(?2 AS INTEGER) WHERE NOT EXISTS "
+            "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
+         {table, seq});
+  }
   make_table_parts(c, def);
   if (old != def.name) write_key_names(c, old, def);
   if (!rows(c, "PRAGMA foreign_key_check").empty())

@@ -126,8 +126,9 @@ void change_constraint(Connection& connection, const JetConstraintChange& change
 
 // Makes the table again as `def` says, in one transaction: a new table, its rows
 // copied (each column from its `source`), the old one dropped, the new renamed,
-// indexes and triggers made again, foreign keys checked. The table stays as it
-// was on any failure; kErrInTransaction while a transaction is open.
+// indexes and triggers made again, the counter going on from where it was,
+// foreign keys checked. The table stays as it was on any failure;
+// kErrInTransaction while a transaction is open.
 void rebuild_table(Connection& connection, std::string_view name, const TableDef& def);
 
 }  // namespace dbx::cat

@@ -490,6 +490,9 @@ TEST_F(RelationsBySql, AForeignKeyIsAddedWhenTheRowsKeepIt) {
   EXPECT_EQ(text_of(column->GetRelatedColumn()), "Код");
   EXPECT_EQ(new_index(orders.get(), "ПоЗаметке")->GetCountColumns(), 1);
   EXPECT_EQ(value("SELECT Номер & ':' & Клиент & ':' & Заметка FROM Заказы WHERE Номер = 2"), "2:2:б");
+  // The counter goes on past the number of the order deleted before.
+  ASSERT_EQ(db_->Execute("INSERT INTO Заказы (Клиент, Заметка) VALUES (2, 'в')"), 1);
+  EXPECT_EQ(value("SELECT Max(Номер) FROM Заказы"), "4");
   RsPtr schema = new_recordset(db_.get());
   ASSERT_EQ(schema->OpenSchema(27, ""), 1);
   ASSERT_FALSE(schema->IsEof());
@@ -502,7 +505,7 @@ TEST_F(RelationsBySql, AForeignKeyIsAddedWhenTheRowsKeepIt) {
   EXPECT_EQ(db_->Execute("INSERT INTO Заказы (Клиент) VALUES (7)"), 0);
   EXPECT_EQ(db_->GetLastErrorCode(), dbx::kDbIntegrityViolation);
   ASSERT_EQ(db_->Execute("DELETE FROM Клиенты WHERE Код = 1"), 1);
-  EXPECT_EQ(value("SELECT Count(*) & ':' & Max(Клиент) FROM Заказы"), "1:2");
+  EXPECT_EQ(value("SELECT Count(*) & ':' & Max(Клиент) FROM Заказы"), "2:2");
   EXPECT_EQ(reports().size(), 1u);
 }
 
