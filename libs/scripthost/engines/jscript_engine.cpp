@@ -7,6 +7,7 @@
 
 #include "engines/jscript.h"
 #include "engines/jscript_debugger.h"
+#include "engines/vbscript/vbscript.h"
 #include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 
@@ -395,13 +396,15 @@ bool language_known(std::string_view language) {
 }
 
 std::unique_ptr<ScriptEngine> create_engine(std::string_view language, ScriptSite& site) {
+  if (plat::cp1251_equal_nocase(language, "VBScript") || plat::cp1251_equal_nocase(language, "VBS"))
+    return std::make_unique<vbs::VbsEngine>(site, std::string(language));
   const bool jscript = plat::cp1251_equal_nocase(language, "JScript") || plat::cp1251_equal_nocase(language, "JavaScript");
-  if (!jscript) return nullptr;  // VBScript: not installed yet
+  if (!jscript) return nullptr;
   auto engine = std::make_unique<js::JScriptEngine>(site, std::string(language));
   if (!engine->start()) return nullptr;
   return engine;
 }
 
-std::size_t script_objects_alive() { return js::script_object_count().load(); }
+std::size_t script_objects_alive() { return js::script_object_count().load() + vbs::object_count().load(); }
 
 }  // namespace scripteng
