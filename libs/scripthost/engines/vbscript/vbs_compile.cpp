@@ -274,7 +274,11 @@ void VbsEngine::compile(Unit& unit, Frame* scope) {
     unit.global_arrays[i].slot = unit.global_arrays[i].slot == 0 ? slot : -1 - slot;
   }
 
+  // The global code first: the variables it makes are the procedures' globals.
   unit.code.explicit_names = unit.explicit_names;
+  Scope global{*this, unit, &unit.code, scope && scope->me ? scope->me->cls : nullptr, true, scope, {}, procs, classes,
+               consts};
+  block(unit.code.body, global);
   for (auto& p : unit.procs) {
     Scope s{*this, unit, p.get(), nullptr, false, nullptr, {}, procs, classes, consts};
     block(p->body, s);
@@ -285,9 +289,6 @@ void VbsEngine::compile(Unit& unit, Frame* scope) {
       block(p->body, s);
     }
   }
-  Scope s{*this, unit, &unit.code, scope && scope->me ? scope->me->cls : nullptr, true, scope, {}, procs, classes,
-          consts};
-  block(unit.code.body, s);
 
   // The text compiled: its names join the script's.
   for (auto& [key, value] : consts) {

@@ -58,7 +58,8 @@ std::vector<Variant> natural(const plat::DISPPARAMS* p, std::uint32_t skip = 0) 
   const std::uint32_t n = p->cArgs;
   for (std::uint32_t i = n; i-- > skip;) {
     const Variant& v = p->rgvarg[i];
-    out.push_back(v.vt() == (plat::VT_BYREF | plat::VT_VARIANT) ? Variant::by_ref(static_cast<Variant*>(v.byref())) : v);
+    if (v.vt() == (plat::VT_BYREF | plat::VT_VARIANT)) out.push_back(Variant::by_ref(static_cast<Variant*>(v.byref())));
+    else out.push_back(v);
   }
   return out;
 }
