@@ -164,13 +164,18 @@ void VbsDebugger::stop(StopInfo info, Frame& f) {
       bool failed = false;
       std::string result;
       try {
-        auto unit = parse_unit(text);
-        const bool assignment = unit->procs.empty() && unit->classes.empty() && unit->code.body.size() == 1 &&
+        std::unique_ptr<Unit> unit;
+        try {
+          unit = parse_unit(text);
+        } catch (const VbsError&) {
+          // not a statement: an expression
+        }
+        const bool assignment = unit && unit->procs.empty() && unit->classes.empty() && unit->code.body.size() == 1 &&
                                 unit->code.body[0]->kind == SK::assign;
         if (assignment) {
           engine_.compile(*unit, &f);
           engine_.run_code(*unit, &f, &f);
-          result = shown(engine_.eval(*unit->code.body[0]->target, f));
+          result = shown(engine_.eval_in(*unit->code.body[0]->target, *unit, f));
         } else {
           result = shown(engine_.eval_text(text, f));
         }

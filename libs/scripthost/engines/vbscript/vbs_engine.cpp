@@ -260,6 +260,10 @@ plat::Variant VbsEngine::eval_text(const std::string& text, Frame& frame) {
     err.line = -1;
     throw;
   }
+  return eval_in(*e, unit, frame);
+}
+
+plat::Variant VbsEngine::eval_in(Expr& e, Unit& unit, Frame& frame) {
   Frame inner;
   inner.proc = &unit.code;
   std::vector<plat::Variant> hidden(static_cast<std::size_t>(unit.code.nlocals));
@@ -269,7 +273,7 @@ plat::Variant VbsEngine::eval_text(const std::string& text, Frame& frame) {
   inner.outer = &frame;
   inner.depth = frame.depth;
   inner.line = frame.line;
-  return eval(*e, inner);
+  return eval(e, inner);
 }
 
 void VbsEngine::close() {

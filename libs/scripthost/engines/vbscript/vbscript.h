@@ -164,6 +164,8 @@ class VbsEngine final : public ScriptEngine {
   // or evaluates an expression there (Eval).
   void execute_text(const std::string& text, Frame& frame, bool global);
   plat::Variant eval_text(const std::string& text, Frame& frame);
+  // Evaluates an expression compiled in the scope of `frame` (with `unit`).
+  plat::Variant eval_in(Expr& e, Unit& unit, Frame& frame);
   Proc* find_proc(const std::string& key);
   ClassDef* find_class(const std::string& key);
   plat::Variant new_instance(ClassDef* cls, Frame* caller);
