@@ -64,6 +64,7 @@ struct Expr {
   RK ref = RK::unresolved;
   bool has_args = false;       // written with parentheses (or statement arguments)
   bool literal_side = false;   // a comparison with a literal on one side
+  std::uint16_t height = 1;    // of the tree below: running it recurses this deep
   int line = 0;
   int slot = -1;
   std::string name;            // as written

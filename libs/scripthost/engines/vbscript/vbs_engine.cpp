@@ -184,12 +184,16 @@ ScriptDebugger* VbsEngine::debugger() {
 }
 
 void VbsEngine::hook(Stmt& s, Frame& f) {
+  tick();
+  if (debug != nullptr) debug->on_statement(s.line, f);
+}
+
+void VbsEngine::tick_slow() {
   if (abort_.load(std::memory_order_relaxed)) throw VbsAbort{};
   if (steps_left_ != 0 && --steps_left_ == 0) {
     abort_ = true;
     throw VbsAbort{};
   }
-  if (debug != nullptr) debug->on_statement(s.line, f);
 }
 
 bool VbsEngine::handled_above(const Frame& f) const {

@@ -931,6 +931,7 @@ static Flow exec(VbsEngine& en, Stmt& s, Frame& f) {
           done = (sd.value >= 0) ? c == plat::VARCMP_GT : c == plat::VARCMP_LT;
         }
         if (done) return Flow::next;
+        en.tick();
         const Flow flow = en.exec_block(s.body, f);
         if (flow == Flow::exit_for) return Flow::next;
         if (flow != Flow::next) return flow;
@@ -952,6 +953,7 @@ static Flow exec(VbsEngine& en, Stmt& s, Frame& f) {
       if (source.is_byref()) source = source.resolved();
       auto body = [&](Variant item) -> std::optional<Flow> {
         const bool object = is_object(item);
+        en.tick();
         assign(en, *s.target, std::move(item), object, f);
         const Flow flow = en.exec_block(s.body, f);
         if (flow == Flow::exit_for) return Flow::next;
@@ -993,6 +995,7 @@ static Flow exec(VbsEngine& en, Stmt& s, Frame& f) {
     }
     case SK::do_: {
       for (;;) {
+        en.tick();
         if (s.value && !s.flag) {
           const bool c = guarded_condition(en, *s.value, f, !s.until);
           if (s.until ? c : !c) return Flow::next;
@@ -1008,6 +1011,7 @@ static Flow exec(VbsEngine& en, Stmt& s, Frame& f) {
     }
     case SK::while_: {
       for (;;) {
+        en.tick();
         if (!guarded_condition(en, *s.value, f, true)) return Flow::next;
         const Flow flow = en.exec_block(s.body, f);
         if (flow != Flow::next) return flow;

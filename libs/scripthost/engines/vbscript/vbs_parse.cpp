@@ -447,6 +447,17 @@ class Parser {
     ~Nest() { --p.depth_; }
   };
 
+  // A node complete with its operands: a tree too high to run is error 28.
+  ExprP sealed(ExprP e) {
+    int h = 0;
+    if (e->a) h = std::max<int>(h, e->a->height);
+    if (e->b) h = std::max<int>(h, e->b->height);
+    for (const ExprP& arg : e->args) h = std::max<int>(h, arg->height);
+    if (h + 1 > kMaxNesting) compile_error(kOutOfStack, e->line, 0);
+    e->height = static_cast<std::uint16_t>(h + 1);
+    return e;
+  }
+
   ExprP node(EK kind) {
     auto e = std::make_unique<Expr>();
     e->kind = kind;
@@ -473,7 +484,7 @@ class Parser {
       advance();
       e->op = Op::not_;
       e->a = expr(kNotPrec + 1);
-      return e;
+      return sealed(std::move(e));
     }
     if (at_op("-") || at_op("+")) {
       const bool minus = at_op("-");
@@ -483,7 +494,7 @@ class Parser {
       if (!minus) return operand;
       e->op = Op::neg;
       e->a = std::move(operand);
-      return e;
+      return sealed(std::move(e));
     }
     return primary();
   }
@@ -508,7 +519,7 @@ class Parser {
       e->op = b->op;
       e->a = std::move(left);
       e->b = expr(b->prec + 1);
-      left = std::move(e);
+      left = sealed(std::move(e));
     }
   }
 
@@ -532,7 +543,7 @@ class Parser {
       advance();
       e->a = expr(0);
       expect_op(")", kExpectedRParen);
-      return postfix(std::move(e));
+      return postfix(sealed(std::move(e)));
     }
     if (at_op(".")) {
       ExprP e = node(EK::member);
@@ -576,12 +587,13 @@ class Parser {
         if ((base->kind == EK::name || base->kind == EK::member) && !base->has_args) {
           base->has_args = true;
           base->args = std::move(args);
+          base = sealed(std::move(base));
         } else {
           ExprP e = node(EK::index);
           e->a = std::move(base);
           e->has_args = true;
           e->args = std::move(args);
-          base = std::move(e);
+          base = sealed(std::move(e));
         }
       } else if (at_op(".")) {
         ExprP e = node(EK::member);
@@ -590,7 +602,7 @@ class Parser {
         e->key = lower_key(e->name);
         e->wname = plat::cp1251_to_utf16(e->name);
         e->a = std::move(base);
-        base = std::move(e);
+        base = sealed(std::move(e));
       } else {
         return base;
       }
@@ -930,6 +942,8 @@ class Parser {
         if (at_word("sub") || at_word("function") || at_word("property")) {
           if (is_default) fail(kInsideClass);
           procedure(where, k == "public", false);
+        } else if (is_default) {
+          fail(kInsideClass);
         } else if (accept_word("const")) {
           constants(where);
         } else {

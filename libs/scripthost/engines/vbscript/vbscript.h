@@ -207,6 +207,11 @@ class VbsEngine final : public ScriptEngine {
   std::uint64_t steps_left_ = 0;
   VbsDebugger* debug = nullptr;
   void hook(Stmt& s, Frame& f);
+  // Each pass of a loop: abort and the step limit hold in empty loops too.
+  void tick() {
+    if (steps_left_ != 0 || abort_.load(std::memory_order_relaxed)) tick_slow();
+  }
+  void tick_slow();
   // The debugger's stop for an error that nothing handles.
   void error_hook(VbsError& e, Frame& f);
   bool handled_above(const Frame& f) const;
@@ -243,7 +248,7 @@ class VbsEngine final : public ScriptEngine {
 // The engine's limits.
 inline constexpr int kMaxCallDepth = 3000;
 inline constexpr std::size_t kMemoryCap = 256u << 20;  // as JScript's heap
-inline constexpr std::size_t kMaxStringLength = 0x7FFFFFF0u / 2;
+inline constexpr std::size_t kMaxStringLength = kMemoryCap / 2;  // UTF-16 units
 
 // Texts of values, as VBScript writes and reads them.
 std::u16string text_of(const plat::Variant& v);         // raises 13 for what has no text
