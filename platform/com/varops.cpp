@@ -341,6 +341,20 @@ HRESULT keep_type(const Variant* in, Variant* result, Fn fn) {
   }
 }
 
+// Latin letters here, the others through the code page's case tables.
+std::u16string folded(std::u16string_view text, bool lower) {
+  std::u16string out(text);
+  for (char16_t& c : out) {
+    if (c < 0x80) {
+      if (lower && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      if (!lower && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    } else {
+      c = static_cast<char16_t>(lower ? cp1251_lower_code_point(c) : cp1251_upper_code_point(c));
+    }
+  }
+  return out;
+}
+
 double round_half_even(double x) {
   double r = std::floor(x);
   const double frac = x - r;
@@ -569,28 +583,7 @@ HRESULT VarCmp(const Variant* left, const Variant* right, LCID, unsigned flags) 
   return x < y ? VARCMP_LT : x > y ? VARCMP_GT : VARCMP_EQ;
 }
 
-std::u16string text_lower(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) {
-    if (c < 0x80) {
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    } else {
-      c = static_cast<char16_t>(cp1251_lower_code_point(c));
-    }
-  }
-  return out;
-}
-
-std::u16string text_upper(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) {
-    if (c < 0x80) {
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    } else {
-      c = static_cast<char16_t>(cp1251_upper_code_point(c));
-    }
-  }
-  return out;
-}
+std::u16string text_lower(std::u16string_view text) { return folded(text, true); }
+std::u16string text_upper(std::u16string_view text) { return folded(text, false); }
 
 }  // namespace plat

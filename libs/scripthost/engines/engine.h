@@ -82,4 +82,10 @@ bool language_known(std::string_view language);
 // Objects that engines have handed out and that still hold a reference.
 std::size_t script_objects_alive();
 
+// What both languages share: line `line` (from 0) of a text, without its line
+// end; and an object of a class by its ProgID (in-process or local server),
+// null when it cannot be made.
+std::string script_line(std::string_view text, int line);
+plat::ComPtr<plat::IDispatch> create_script_object(std::string_view progid);
+
 }  // namespace scripteng

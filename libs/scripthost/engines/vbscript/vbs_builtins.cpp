@@ -11,7 +11,6 @@
 
 #include "engines/vbscript/vbs_parse.h"
 #include "engines/vbscript/vbscript.h"
-#include "platform/com/classes.h"
 #include "platform/com/safearray.h"
 #include "platform/com/varops.h"
 #include "platform/text/codepage.h"
@@ -890,13 +889,8 @@ Variant f_inputbox(VbsEngine& en, Frame&, Variant* a, int n) {
 
 Variant f_createobject(VbsEngine& en, Frame&, Variant* a, int) {
   const std::string progid = plat::utf16_to_cp1251(str(en, a, 0));
-  plat::CLSID clsid;
-  plat::ComPtr<plat::IDispatch> object;
-  if (FAILED(plat::CLSIDFromProgID(progid, &clsid)) ||
-      FAILED(plat::CoCreateInstance(clsid, nullptr, plat::CLSCTX_INPROC_SERVER | plat::CLSCTX_LOCAL_SERVER,
-                                    plat::IID_IDispatch, object.put_void())) ||
-      !object)
-    raise_named(kCantCreate, progid);
+  const plat::ComPtr<plat::IDispatch> object = create_script_object(progid);
+  if (!object) raise_named(kCantCreate, progid);
   return Variant::from_dispatch(object.get());
 }
 

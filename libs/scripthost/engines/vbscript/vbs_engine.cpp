@@ -26,20 +26,6 @@ std::size_t usable_stack() {
   return size > 2 * kStackMargin ? size - kStackMargin : size / 2;
 }
 
-std::string line_of(const std::string& text, int line) {
-  if (line < 0) return {};
-  std::size_t start = 0;
-  for (int i = 0; i < line; ++i) {
-    start = text.find('\n', start);
-    if (start == std::string::npos) return {};
-    ++start;
-  }
-  std::size_t end = text.find('\n', start);
-  if (end == std::string::npos) end = text.size();
-  if (end > start && text[end - 1] == '\r') --end;
-  return text.substr(start, end - start);
-}
-
 }  // namespace
 
 VbsEngine::VbsEngine(ScriptSite& site, std::string language) : site_(site), language_(std::move(language)) {
@@ -95,7 +81,7 @@ void VbsEngine::report(const VbsError& e) {
   out.scode = error_scode(e.number);
   out.line = e.line;
   out.column = e.column;
-  out.line_text = line_of(source_, e.line);
+  out.line_text = script_line(source_, e.line);
   site_.on_error(out);
 }
 
