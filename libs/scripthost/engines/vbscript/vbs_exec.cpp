@@ -4,6 +4,7 @@
 #include <optional>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "engines/vbscript/vbs_debugger.h"
 #include "engines/vbscript/vbscript.h"
@@ -27,15 +28,24 @@ class Args {
  public:
   explicit Args(std::size_t n) : n_(n) {
     if (n > kSmall) big_.resize(n);
+    else
+      for (std::size_t i = 0; i < n; ++i) new (small() + i) Variant();
   }
-  Variant* data() { return n_ > kSmall ? big_.data() : small_; }
+  ~Args() {
+    if (n_ <= kSmall)
+      for (std::size_t i = 0; i < n_; ++i) small()[i].~Variant();
+  }
+  Args(const Args&) = delete;
+  Args& operator=(const Args&) = delete;
+  Variant* data() { return n_ > kSmall ? big_.data() : small(); }
   int size() const { return static_cast<int>(n_); }
   Variant& operator[](std::size_t i) { return data()[i]; }
 
  private:
   static constexpr std::size_t kSmall = 6;
+  Variant* small() { return reinterpret_cast<Variant*>(buffer_); }
   std::size_t n_;
-  Variant small_[kSmall];
+  alignas(Variant) unsigned char buffer_[kSmall * sizeof(Variant)];
   std::vector<Variant> big_;
 };
 
@@ -425,13 +435,34 @@ static Variant eval_member(VbsEngine& en, Expr& e, Frame& f, bool want) {
   return en.invoke(d, id, flags, args.data(), args.size());
 }
 
+// Whether evaluating an expression runs no code that could change a variable.
+static bool quiet(const Expr& e) {
+  return e.kind == EK::literal || (e.kind == EK::name && !e.has_args &&
+                                   (e.ref == RK::local || e.ref == RK::outer || e.ref == RK::global ||
+                                    e.ref == RK::field || e.ref == RK::constant));
+}
+
+// An operand's value, read in place when it is a plain variable holding no object.
+static const Variant* operand(VbsEngine& en, Expr& e, Frame& f, Variant& tmp) {
+  if (e.kind == EK::literal || (e.kind == EK::name && e.ref == RK::constant && !e.has_args)) return &e.value;
+  if (quiet(e)) {
+    const Variant* v = slot_of(en, e, f, false);
+    if (v != nullptr && v->vt() != plat::VT_DISPATCH && !v->is_byref()) return v;
+  }
+  tmp = en.value_of(e, f);
+  return &tmp;
+}
+
 static Variant binary(VbsEngine& en, Expr& e, Frame& f) {
   if (e.op == Op::is) {
     const Variant a = en.eval(*e.a, f), b = en.eval(*e.b, f);
     return Variant::from_bool(identity(deref(a)) == identity(deref(b)));
   }
-  const Variant a = en.value_of(*e.a, f);
-  const Variant b = en.value_of(*e.b, f);
+  // The left operand is read in place only when the right one cannot change it.
+  Variant ta, tb;
+  const Variant* pa = quiet(*e.b) ? operand(en, *e.a, f, ta) : &(ta = en.value_of(*e.a, f));
+  const Variant& b = *operand(en, *e.b, f, tb);
+  const Variant& a = *pa;
   if (small_int(a.vt()) && small_int(b.vt())) {
     const std::int64_t x = a.integer(), y = b.integer();
     const bool narrow = a.vt() == plat::VT_I2 && b.vt() == plat::VT_I2;
@@ -727,6 +758,7 @@ Variant VbsEngine::invoke(plat::IDispatch* object, plat::DISPID id, std::uint16_
   const HRESULT hr = object->Invoke(id, plat::IID_NULL, locale, flags, &params, putting ? nullptr : &result, &excep, &arg_err);
   if (SUCCEEDED(hr)) {
     if (result.is_byref()) result = result.resolved();
+    if (result.vt() == plat::VT_I8 || result.vt() == plat::VT_UI8) raise(kUnsupportedType);
     return result;
   }
   if (raised) {

@@ -1,6 +1,8 @@
 // The dispatch objects the engine hands out: class instances, GetRef's
 // function references, the namespace (the script's global names) and Err.
 // Each answers E_UNEXPECTED once its engine has closed.
+#include <typeinfo>
+
 #include "engines/vbscript/vbscript.h"
 #include "platform/text/codepage.h"
 
@@ -248,7 +250,10 @@ Instance::Instance(std::shared_ptr<Life> life, ClassDef* c) : cls(c), fields(c->
 
 Instance::~Instance() { --g_objects; }
 
-Instance* own_instance(plat::IDispatch* object) { return dynamic_cast<Instance*>(object); }
+// The class is final: a type match is the whole test, cheaper than a cast's search.
+Instance* own_instance(plat::IDispatch* object) {
+  return object != nullptr && typeid(*object) == typeid(Instance) ? static_cast<Instance*>(object) : nullptr;
+}
 
 HRESULT Instance::QueryInterface(plat::REFIID iid, void** out) {
   if (out == nullptr) return E_INVALIDARG;

@@ -144,6 +144,26 @@ TEST_F(VbsTest, ForEachTakesACollectionsEnumerator) {
   tool->Release();
 }
 
+TEST_F(VbsTest, AnErrorInACallBackThroughAnObjectReachesTheSiteOnce) {
+  auto* tool = new Tool;
+  site_.items["Tool"] = tool;
+  ASSERT_TRUE(engine_->add_named_item("Tool", false));
+  ASSERT_TRUE(engine_->parse("Function Half(v): Half = v / 2: End Function\n"
+                             "Function Broken(v): Broken = v / 0: End Function\n"
+                             "x = Tool.Call(GetRef(\"Half\"), 9)\n"
+                             "On Error Resume Next\n"
+                             "y = Tool.Call(GetRef(\"Broken\"), 1)\n"
+                             "n = Err.Number\n"));
+  EXPECT_EQ(global("x").real(), 4.5);
+  EXPECT_EQ(global("n").integer(), 11);
+  EXPECT_TRUE(site_.errors.empty());  // the caller's handler took it: nothing reported
+  EXPECT_FALSE(engine_->parse("y = Tool.Call(GetRef(\"Broken\"), 1)"));
+  ASSERT_EQ(site_.errors.size(), 1u);
+  EXPECT_EQ(site_.errors[0].code, 11);
+  engine_->close();
+  tool->Release();
+}
+
 TEST_F(VbsTest, OnErrorResumeNextGoesOnAndHoldsPerProcedure) {
   ASSERT_TRUE(engine_->parse(
       "Function Inner(): Inner = 1 / 0: after_inner = True: End Function\n"
