@@ -3,6 +3,7 @@
 // scripts run to an end (a step limit ends the endless ones).
 #include <random>
 
+#include "platform/libraries/boundary.h"
 #include "platform/ui/ui_headless.h"
 #include "vbs_fixture.h"
 
@@ -66,6 +67,13 @@ TEST_F(VbsTest, MemoryAndStringLimits) {
     ASSERT_EQ(site_.errors.size(), 1u);
     EXPECT_EQ(site_.errors[0].code, c.code);
   }
+  // A large allocation failing midway is error 7, which On Error can take.
+  engine_ = scripteng::create_engine("VBScript", site_);
+  plat::fault_arm("scrimo.heap", E_OUTOFMEMORY);
+  ASSERT_TRUE(engine_->parse("On Error Resume Next\nReDim a(100000)\nn = Err.Number\nErr.Clear\ns = Space(1000000)\nm = Err.Number & \"/\" & Len(s)"));
+  plat::fault_clear();
+  EXPECT_EQ(global("n").integer(), 7);
+  EXPECT_EQ(text(global("m")), "0/1000000");  // the point fired once
 }
 
 TEST_F(VbsTest, MalformedTextsAreCompilationErrors) {
