@@ -315,6 +315,38 @@ HRESULT logic(const Variant* left, const Variant* right, Variant* result, Logic 
   return S_OK;
 }
 
+// Negation, or with `magnitude` the absolute value: Integer and Long widen
+// past their range, Byte stays Byte for the magnitude.
+HRESULT negate(const Variant* in, Variant* result, bool magnitude) {
+  *result = Variant();
+  Operand o(in);
+  if (FAILED(o.hr)) return o.hr;
+  const Variant& v = *o.v;
+  auto flip = [magnitude](auto x) { return magnitude && !(x < 0) ? x : -x; };
+  switch (v.vt()) {
+    case VT_NULL: *result = Variant::null(); return S_OK;
+    case VT_EMPTY: *result = Variant::from_i2(0); return S_OK;
+    case VT_UI1:
+      if (magnitude) *result = v;
+      else *result = widened(-static_cast<std::int64_t>(v.unsigned_integer()), Kind::i2);
+      return S_OK;
+    case VT_BOOL: case VT_I2: case VT_I1: *result = widened(flip(v.integer()), Kind::i2); return S_OK;
+    case VT_I4: case VT_INT: *result = widened(flip(v.integer()), Kind::i4); return S_OK;
+    case VT_R4: *result = Variant::from_r4(flip(static_cast<float>(v.real()))); return S_OK;
+    case VT_DATE: return real_result(flip(v.real()), Kind::date, result);
+    case VT_CY:
+      if (v.cy() == std::numeric_limits<std::int64_t>::min()) return DISP_E_OVERFLOW;
+      *result = Variant::from_cy(flip(v.cy()));
+      return S_OK;
+    default: {
+      double d;
+      if (HRESULT hr = number(v, d); FAILED(hr)) return hr;
+      *result = Variant::from_r8(flip(d));
+      return S_OK;
+    }
+  }
+}
+
 // Floor, truncation or rounding of one operand, keeping its type.
 template <class Fn>
 HRESULT keep_type(const Variant* in, Variant* result, Fn fn) {
@@ -473,58 +505,8 @@ HRESULT VarNot(const Variant* in, Variant* result) {
   return S_OK;
 }
 
-HRESULT VarNeg(const Variant* in, Variant* result) {
-  *result = Variant();
-  Operand o(in);
-  if (FAILED(o.hr)) return o.hr;
-  const Variant& v = *o.v;
-  switch (v.vt()) {
-    case VT_NULL: *result = Variant::null(); return S_OK;
-    case VT_EMPTY: *result = Variant::from_i2(0); return S_OK;
-    case VT_UI1: case VT_BOOL: case VT_I2: case VT_I1:
-      *result = widened(-(v.vt() == VT_UI1 ? static_cast<std::int64_t>(v.unsigned_integer()) : v.integer()), Kind::i2);
-      return S_OK;
-    case VT_I4: case VT_INT: *result = widened(-v.integer(), Kind::i4); return S_OK;
-    case VT_R4: *result = Variant::from_r4(-static_cast<float>(v.real())); return S_OK;
-    case VT_DATE: return real_result(-v.real(), Kind::date, result);
-    case VT_CY:
-      if (v.cy() == std::numeric_limits<std::int64_t>::min()) return DISP_E_OVERFLOW;
-      *result = Variant::from_cy(-v.cy());
-      return S_OK;
-    default: {
-      double d;
-      if (HRESULT hr = number(v, d); FAILED(hr)) return hr;
-      *result = Variant::from_r8(-d);
-      return S_OK;
-    }
-  }
-}
-
-HRESULT VarAbs(const Variant* in, Variant* result) {
-  *result = Variant();
-  Operand o(in);
-  if (FAILED(o.hr)) return o.hr;
-  const Variant& v = *o.v;
-  switch (v.vt()) {
-    case VT_NULL: *result = Variant::null(); return S_OK;
-    case VT_EMPTY: *result = Variant::from_i2(0); return S_OK;
-    case VT_UI1: *result = v; return S_OK;
-    case VT_BOOL: case VT_I2: case VT_I1: *result = widened(std::abs(v.integer()), Kind::i2); return S_OK;
-    case VT_I4: case VT_INT: *result = widened(std::abs(v.integer()), Kind::i4); return S_OK;
-    case VT_R4: *result = Variant::from_r4(std::fabs(static_cast<float>(v.real()))); return S_OK;
-    case VT_DATE: *result = Variant::from_date(std::fabs(v.real())); return S_OK;
-    case VT_CY:
-      if (v.cy() == std::numeric_limits<std::int64_t>::min()) return DISP_E_OVERFLOW;
-      *result = Variant::from_cy(v.cy() < 0 ? -v.cy() : v.cy());
-      return S_OK;
-    default: {
-      double d;
-      if (HRESULT hr = number(v, d); FAILED(hr)) return hr;
-      *result = Variant::from_r8(std::fabs(d));
-      return S_OK;
-    }
-  }
-}
+HRESULT VarNeg(const Variant* in, Variant* result) { return negate(in, result, false); }
+HRESULT VarAbs(const Variant* in, Variant* result) { return negate(in, result, true); }
 
 HRESULT VarInt(const Variant* in, Variant* result) {
   return keep_type(in, result, [](double x) { return std::floor(x); });
