@@ -5,21 +5,15 @@
 
 #include "platform/libraries/dynlib.h"
 #include "squeza/squeza.h"
+#include "testing/suite_library.h"
 
 namespace squeza_test {
 
-inline const plat::DynLib& library() {
-  static const plat::DynLib lib = plat::DynLib::load("Squeza.dll");
-  return lib;
-}
+inline const plat::DynLib& library() { return ordel_test::suite_library("Squeza.dll"); }
 
-// An export by name; a missing one fails the test that asks for it.
 template <typename F>
 F export_of(const char* name) {
-  EXPECT_TRUE(library().loaded()) << library().error();
-  const F f = library().function<F>(name);
-  EXPECT_NE(f, nullptr) << name;
-  return f;
+  return ordel_test::suite_export<F>("Squeza.dll", name);
 }
 
 }  // namespace squeza_test

@@ -18,27 +18,19 @@
 #include "platform/text/codepage.h"
 #include "scrimo/scrimo.h"
 #include "testing/headless_boxes.h"
+#include "testing/suite_library.h"
 #include "testing/temp_folder.h"
 
 namespace scrimo_test {
 
-inline const plat::DynLib& library() {
-  static const plat::DynLib lib = plat::DynLib::load("Scrimo.dll");
-  return lib;
-}
+inline const plat::DynLib& library() { return ordel_test::suite_library("Scrimo.dll"); }
 
 template <typename F>
 F export_of(const char* name) {
-  EXPECT_TRUE(library().loaded()) << library().error();
-  const F f = library().function<F>(name);
-  EXPECT_NE(f, nullptr) << name;
-  return f;
+  return ordel_test::suite_export<F>("Scrimo.dll", name);
 }
 
-inline const plat::DynLib& dabrix() {
-  static const plat::DynLib lib = plat::DynLib::load("Dabrix.dll");
-  return lib;
-}
+inline const plat::DynLib& dabrix() { return ordel_test::suite_library("Dabrix.dll"); }
 
 struct Module {
   std::string name;

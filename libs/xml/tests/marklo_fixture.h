@@ -25,13 +25,11 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/headless_boxes.h"
+#include "testing/suite_library.h"
 
 namespace marklo_test {
 
-inline const plat::DynLib& library() {
-  static plat::DynLib lib = plat::DynLib::load("Marklo.dll");
-  return lib;
-}
+inline const plat::DynLib& library() { return ordel_test::suite_library("Marklo.dll"); }
 
 using marklo::Own;
 

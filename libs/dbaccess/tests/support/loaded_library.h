@@ -26,20 +26,16 @@
 #include "platform/libraries/dynlib.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
+#include "testing/suite_library.h"
 #include "testing/temp_folder.h"
 
 namespace dabrix_test {
 
-inline const plat::DynLib& dabrix() {
-  static plat::DynLib lib = plat::DynLib::load("Dabrix.dll");
-  return lib;
-}
+inline const plat::DynLib& dabrix() { return ordel_test::suite_library("Dabrix.dll"); }
 
 template <class F>
 F dabrix_export(const char* name) {
-  F f = dabrix().function<F>(name);
-  EXPECT_NE(f, nullptr) << name << ": " << dabrix().error();
-  return f;
+  return ordel_test::suite_export<F>("Dabrix.dll", name);
 }
 
 using DbPtr = plat::Owned<CADODataBase>;
