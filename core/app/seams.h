@@ -68,3 +68,19 @@ class Surface2D;
 struct UiRect;
 }  // namespace plat
 extern void (*picture_file_draw)(plat::Surface2D* surface, const char* path, const plat::UiRect* rect);
+
+// The object type registry's type-data size of an object kind (bytes of an item
+// record's payload); none: 0.
+extern std::int32_t (*obj_type_data_size)(std::int32_t kind);
+
+// The macro interpreter (filled when it starts): releases its values (shutdown
+// and reset); the kind and position of a pending jump target; prepares its
+// tables; its keyword table (entries up to a null text), whose lengths the core fills.
+extern void (*mac_values_release)();
+extern void (*mac_label_position)(std::int32_t target, int* kind, std::int32_t* position);
+extern void (*mac_tables_init)();
+struct MAC_KEYWORD {
+  const char* text;
+  std::int16_t length;
+};
+extern MAC_KEYWORD* mac_keyword_table;
