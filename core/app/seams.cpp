@@ -23,3 +23,7 @@ void (*mac_values_release)() = nullptr;
 void (*mac_label_position)(std::int32_t target, int* kind, std::int32_t* position) = nullptr;
 void (*mac_tables_init)() = nullptr;
 MAC_KEYWORD* mac_keyword_table = nullptr;
+const HTAB_TYPE* kernel_types = nullptr;
+std::int32_t kernel_type_count = 0;
+std::int32_t kernel_max_record_size = 0;
+void (*kernel_object_changed)(std::int32_t object_handle) = nullptr;

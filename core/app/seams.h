@@ -84,3 +84,12 @@ struct MAC_KEYWORD {
   std::int16_t length;
 };
 extern MAC_KEYWORD* mac_keyword_table;
+
+// The object kernel's record types (filled by the subsystems that define them):
+// the type descriptors, their count, and the largest record's size.
+struct HTAB_TYPE;
+extern const HTAB_TYPE* kernel_types;
+extern std::int32_t kernel_type_count;
+extern std::int32_t kernel_max_record_size;
+// Tells an object of the kernel that its versions changed (after a replay).
+extern void (*kernel_object_changed)(std::int32_t object_handle);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/tests/test_env.h"
+
 namespace {
 
 struct Array {
@@ -150,6 +152,8 @@ TEST(BlockArray, SearchPrefersTheEarliestBlockOnEqualKeys) {
 }
 
 TEST(BlockArrayDeath, MoreThanTheLargestBlockNumberEndsOnTheFatalPath) {
+  const test_env::TempFolder state("fatal");  // the fatal path's journal copy goes there
+  test_env::use_state_folder(state);
   EXPECT_EXIT(
       {
         BARR a;
