@@ -329,6 +329,11 @@ int bfs_seek(BFS* s, std::int64_t position) {
 
 std::uint32_t bfs_tell(const BFS* s) { return s->buf_offset + s->pos; }
 
+std::uint32_t bfs_bytes_left(const BFS* s) {
+  const std::uint32_t at = bfs_tell(s);
+  return s->length > at ? s->length - at : 0;
+}
+
 int bfs_write_string(BFS* s, const char* text) {
   std::size_t n = std::strlen(text ? text : "") + 1;
   if (n > 255) n = 255;
