@@ -27,3 +27,11 @@ const HTAB_TYPE* kernel_types = nullptr;
 std::int32_t kernel_type_count = 0;
 std::int32_t kernel_max_record_size = 0;
 void (*kernel_object_changed)(std::int32_t object_handle) = nullptr;
+void (*attr_def_add)(std::uint8_t mask, std::int16_t id, void* variable, std::int32_t size,
+                     int (*writer)(std::int16_t id, BFS* stream),
+                     int (*reader)(std::int16_t id, std::int16_t version, BFS* stream)) = nullptr;
+SETTINGS_NEIGHBOURS settings_neighbours{};
+std::int32_t app_loading = 0;
+int (*req_prompt)(const int* keywords, const char* prompt, int flags, REQ_ANSWER* answer) = nullptr;
+int (*req_colour)(int text_id, int item, int* colour) = nullptr;
+void (*options_dialog_open)(int page) = nullptr;

@@ -93,3 +93,49 @@ extern std::int32_t kernel_type_count;
 extern std::int32_t kernel_max_record_size;
 // Tells an object of the kernel that its versions changed (after a replay).
 extern void (*kernel_object_changed)(std::int32_t object_handle);
+
+// The settings-block registry: registers one block (scope mask, id, variable,
+// size, writer or null, reader or null).
+extern void (*attr_def_add)(std::uint8_t mask, std::int16_t id, void* variable, std::int32_t size,
+                            int (*writer)(std::int16_t id, struct BFS* stream),
+                            int (*reader)(std::int16_t id, std::int16_t version, struct BFS* stream));
+
+// What the custom settings blocks touch in other subsystems. Each may stay
+// empty; the block then keeps its own default behaviour.
+struct SETTINGS_NEIGHBOURS {
+  int (*layout_view_count)(std::int32_t layout);  // views of a layout (1..4)
+  void (*view_states_make)();                     // saved view states for a write
+  void (*view_states_release)();
+  int (*snap_mode_index)(std::int32_t mode_id);   // the list index of a snap mode id
+  std::int32_t (*snap_mode_id)(int index);
+  int (*display_first_count)();                   // entries of the display record's first field's list
+  // Drawing templates: the current one, an entry's default data block, a block's
+  // bytes and its file name (null when it has none), a new block, a template loaded by name.
+  std::int32_t (*template_current)();
+  std::int32_t (*template_entry_default)(int entry);
+  const void* (*drawing_block_data)(std::int32_t block, std::int32_t* length);
+  const char* (*drawing_block_name)(std::int32_t block);
+  std::int32_t (*drawing_block_add)(const void* data, std::int32_t length);
+  std::int32_t (*template_load)(const char* name);
+  void (*drawing_settings_apply)();  // copies the loaded values into the working ones
+  int (*layer_table_write)(struct BFS* stream);
+  int (*layer_table_read)(struct BFS* stream);
+  void (*layer_table_free_buffer)();
+  int (*view_in_layout)(int view);  // the view slot belongs to the current layout
+  int (*matrix_inverse)(const double* m, double* inverse);
+};
+extern SETTINGS_NEIGHBOURS settings_neighbours;
+extern std::int32_t app_loading;  // set while a file is being loaded
+
+// The input request of the command loop: asks with a prompt and keyword ids
+// (ending 0x7FFF) or for a number; the answer code (3 accepted, 6 keyword,
+// 7 number, 8 integer, 11 Enter, 0 break) with the keyword or the number.
+struct REQ_ANSWER {
+  int keyword;
+  double number;
+};
+extern int (*req_prompt)(const int* keywords, const char* prompt, int flags, REQ_ANSWER* answer);
+// A colour question (text id and item of its list); the answer code and the colour index.
+extern int (*req_colour)(int text_id, int item, int* colour);
+// Opens the options dialog at a page.
+extern void (*options_dialog_open)(int page);
