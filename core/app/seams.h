@@ -139,3 +139,16 @@ extern int (*req_prompt)(const int* keywords, const char* prompt, int flags, REQ
 extern int (*req_colour)(int text_id, int item, int* colour);
 // Opens the options dialog at a page.
 extern void (*options_dialog_open)(int page);
+
+// The macro interpreter's evaluation, for conditions on records and report
+// columns: assigns a value to a variable (type 5 number: a double; 6 text),
+// 1/0; evaluates an expression text into a new VMalloc block (type and size
+// out; more: the text was more than a plain expression), or null with the
+// interpreter's error code (12: no result) in mac_error_code.
+extern int (*mac_assign_var)(const char* name, int type, const void* value);
+extern void* (*mac_eval_any_arg)(const char* text, int* type, int* size, int* more);
+extern int mac_error_code;
+
+// The application's option: dBase files are written with the DOS code page's
+// language byte (0x65).
+extern std::int32_t dbf_dos_code_page;
