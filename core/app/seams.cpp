@@ -39,3 +39,8 @@ int (*mac_assign_var)(const char* name, int type, const void* value) = nullptr;
 void* (*mac_eval_any_arg)(const char* text, int* type, int* size, int* more) = nullptr;
 int mac_error_code = 0;
 std::int32_t dbf_dos_code_page = 0;
+NAMED_DEFINITIONS named_definitions{};
+void (*mac_raise_error)(int code, const char* argument) = nullptr;
+int (*scene_walk_objects)(int (*visit)(void* object, void* data), void* data) = nullptr;
+int (*scene_object_value)(void* object, int definition, REP_VALUE* out) = nullptr;
+int (*WriteLineCRLF)(BFS* stream, const char* text) = nullptr;

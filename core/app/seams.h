@@ -152,3 +152,35 @@ extern int mac_error_code;
 // The application's option: dBase files are written with the DOS code page's
 // language byte (0x65).
 extern std::int32_t dbf_dos_code_page;
+
+// The macro language's named definitions (attribute definitions), 1-based.
+struct REP_ATTR_DEF {
+  char name[256];
+  char text[256];
+  std::uint8_t value_type;  // 0 text, 1 number, 2 logical, 3 lines
+  std::uint8_t options[2];  // for numbers and texts: decimals, then a flag
+  std::uint16_t word;       // for texts and numbers: the width
+};
+struct NAMED_DEFINITIONS {
+  int (*find_by_name)(const char* name);          // 0 when none
+  int (*define)(const REP_ATTR_DEF* definition);  // its number; negative: the name has another kind
+  const REP_ATTR_DEF* (*at)(int number);
+  int (*count)();
+  int (*value_count)(int number);
+  const void* (*value)(int number, int index, std::int32_t* length);
+  int (*default_index)(int number);  // -1 when none
+  int (*add_value)(int number, const void* data, std::int32_t length, int is_default);
+};
+extern NAMED_DEFINITIONS named_definitions;
+// Raises an interpreter error with an argument (a bad report file: 2 with its path).
+extern void (*mac_raise_error)(int code, const char* argument);
+
+// The scene's objects for a walk: calls visit for every visible object (data:
+// the walker's own) and answers how the walk ended (1 to 3 finished); and an
+// object's value of a named definition (1 when it carries it).
+struct REP_VALUE;
+extern int (*scene_walk_objects)(int (*visit)(void* object, void* data), void* data);
+extern int (*scene_object_value)(void* object, int definition, REP_VALUE* out);
+
+// Writes a text and CR LF to a stream; 0 on a write error.
+extern int (*WriteLineCRLF)(struct BFS* stream, const char* text);
