@@ -24,12 +24,7 @@ static_assert(sizeof(kCyrUpper) == 33 && sizeof(kCyrLower) == 33,
 
 inline unsigned char byte(int c) { return static_cast<unsigned char>(c); }
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-const char* skip_blanks(const char* p) {
-  while (is_blank(*p)) ++p;
-  return p;
-}
+inline const char* skip_blanks(const char* p) { return text_skip_blanks(p); }
 
 inline void set_error(std::int16_t* error, int code) {
   if (error) *error = static_cast<std::int16_t>(code);

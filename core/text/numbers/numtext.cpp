@@ -13,10 +13,7 @@ namespace {
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-const char* skip_blanks(const char* p) {
-  while (is_blank(*p)) ++p;
-  return p;
-}
+const char* skip_blanks(const char* p) { return text_skip_blanks(p); }
 
 inline void set_error(std::int16_t* error, int code) {
   if (error) *error = static_cast<std::int16_t>(code);
@@ -91,6 +88,11 @@ void normalise_exponent(char* s) {
 }
 
 }  // namespace
+
+const char* text_skip_blanks(const char* text) {
+  while (is_blank(*text)) ++text;
+  return text;
+}
 
 const char* text_parse_number(const char* text, double* out, int allow_d) {
   if (!text) return nullptr;

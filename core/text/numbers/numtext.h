@@ -10,6 +10,8 @@
 constexpr int TEXT_NUMBER_WIDTH = 23;
 constexpr int TEXT_NUMBER_SIZE = TEXT_NUMBER_WIDTH + 1;
 
+// The first character that is not a blank or a tab.
+const char* text_skip_blanks(const char* text);
 // The position after the number, or null (out untouched). Overflow and
 // underflow fail.
 const char* text_parse_number(const char* text, double* out, int allow_d);
