@@ -18,8 +18,13 @@ struct Array {
   Array& operator=(const Array&) = delete;
 };
 
+// Each int at the start of an element of the array's size.
 void append_ints(BARR* a, const std::vector<int>& v) {
-  for (int x : v) barr_append(a, &x);
+  std::vector<std::uint8_t> element(a->element_size);
+  for (int x : v) {
+    std::memcpy(element.data(), &x, sizeof x);
+    barr_append(a, element.data());
+  }
 }
 
 std::vector<int> ints(const BARR* a) {

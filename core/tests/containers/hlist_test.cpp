@@ -17,7 +17,7 @@ class HandleLists : public ::testing::Test {
   void SetUp() override {
     err_kernel_init();
     rtab_init(&items_, 8, RTAB_LINKED, 4096);
-    for (int i = 0; i < 10; ++i) item_.push_back(rtab_append(&items_, &i));
+    for (std::int64_t i = 0; i < 10; ++i) item_.push_back(rtab_append(&items_, &i));
   }
   void TearDown() override {
     hlist_free(&a_);

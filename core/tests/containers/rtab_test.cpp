@@ -21,9 +21,9 @@ TEST_F(RecordTable, LayoutOfChunksAndDirectories) {
   EXPECT_EQ(t.per_dir, 15999);
   for (int i = 0; i < 8001; ++i) ASSERT_NE(rtab_append(&t, nullptr), nullptr);
   EXPECT_EQ(t.chunks, 3);
-  std::int32_t v = 42;
-  rtab_set(&t, 4000, &v);
-  EXPECT_EQ(std::memcmp(rtab_at(&t, 4000), &v, 4), 0);
+  const std::uint8_t v[16] = {42, 1, 2, 3};
+  rtab_set(&t, 4000, v);
+  EXPECT_EQ(std::memcmp(rtab_at(&t, 4000), v, 16), 0);
   EXPECT_EQ(rtab_index_of(&t, rtab_at(&t, 4000)), 4001);
   EXPECT_EQ(rtab_index_of(&t, rtab_at(&t, 7)), 8);
   rtab_free(&t);

@@ -36,7 +36,7 @@ class SettingsTree : public ::testing::Test {
   int load(OPT_STORE* t, std::vector<std::uint8_t> bytes) {
     BFS s{};
     void* block = VMalloc(static_cast<std::int32_t>(bytes.size() + 1));
-    std::memcpy(block, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
     bfs_open_mem(&s, block, static_cast<std::int32_t>(bytes.size()));
     s.quiet_eof = 1;
     const int ok = opt_tree_load_stream(t, &s);

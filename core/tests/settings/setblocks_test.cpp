@@ -163,7 +163,8 @@ TEST_F(SettingsBlocks, DisplayRecordInEveryVersion) {
   EXPECT_EQ(bytes.size(), 1u + 1 + 2 + 1 + 4 + 8 + 8 + 9 * 4);
   set_display = {};
   ASSERT_EQ(read_block(6, 7, bytes), 1);
-  EXPECT_EQ(std::memcmp(&set_display, &written, sizeof written), 0);
+  EXPECT_EQ(write_block(6), bytes);
+  EXPECT_EQ(set_display.f16, written.f16);
 
   struct Case {
     int version;
