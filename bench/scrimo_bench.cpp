@@ -1,8 +1,9 @@
-// JScript through the script host library against Lua 5.4, the anchor, in the
-// same run: a loop of 10^6 passes of arithmetic with one call of a host object's
-// method each pass (through the dispatch layer; Lua calls a C function), goal
-// within 10 times the anchor; and a fresh host for each DoTalkText call against
-// a fresh Lua state that loads and calls the same small chunk, goal within 8.
+// JScript and VBScript through the script host library against Lua 5.4, the
+// anchor, in the same run: a loop of 10^6 passes of arithmetic (with Mod) and
+// one call of a host object's method each pass (through the dispatch layer;
+// Lua calls a C function), goal within 10 times the anchor for each; and a
+// fresh host for each DoTalkText call against a fresh Lua state that loads and
+// calls the same small chunk, goal within 8 for JScript and 3 for VBScript.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -112,8 +113,21 @@ int lua_tick(lua_State* L) {
   return 1;
 }
 
+constexpr const char* kVbsLoop =
+    "Function run()\n"
+    "  Dim t, s, i\n"
+    "  Set t = CreateActiveX(\"Bench.Tick\")\n"
+    "  s = 0\n"
+    "  For i = 0 To 999999\n"
+    "    s = (s + i * 3) Mod 1000003\n"
+    "    s = t.Tick(s)\n"
+    "  Next\n"
+    "  run = s\n"
+    "End Function\n";
+
 // Calls a function of a script text through DoTalkText for every iteration.
-void talk_each_iteration(benchmark::State& state, const char* script, const char* function, const char* arguments) {
+void talk_each_iteration(benchmark::State& state, const char* script, const char* function, const char* arguments,
+                         const char* language = "JScript") {
   Setup& s = Setup::get();
   if (!s.talk) {
     state.SkipWithError("libScrimo.so did not load");
@@ -121,13 +135,16 @@ void talk_each_iteration(benchmark::State& state, const char* script, const char
   }
   for (auto _ : state) {
     plat::Variant result;
-    if (s.talk(script, "JScript", function, arguments, &result) != 1) state.SkipWithError("the script failed");
+    if (s.talk(script, language, function, arguments, &result) != 1) state.SkipWithError("the script failed");
     benchmark::DoNotOptimize(result.integer());
   }
 }
 
 void BM_JScriptLoop(benchmark::State& state) { talk_each_iteration(state, kJsLoop, "run", nullptr); }
 BENCHMARK(BM_JScriptLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_VBScriptLoop(benchmark::State& state) { talk_each_iteration(state, kVbsLoop, "run", nullptr, "VBScript"); }
+BENCHMARK(BM_VBScriptLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_LuaLoop(benchmark::State& state) {
   lua_State* L = luaL_newstate();
@@ -150,6 +167,11 @@ constexpr const char* kLuaSmall = "function add(a, b) return tonumber(a) + tonum
 void BM_FreshHostPerCall(benchmark::State& state) { talk_each_iteration(state, kJsSmall, "add", "1,2"); }
 BENCHMARK(BM_FreshHostPerCall)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
+constexpr const char* kVbsSmall = "Function add(a, b)\n  add = CDbl(a) + CDbl(b)\nEnd Function\n";
+
+void BM_FreshVbsHostPerCall(benchmark::State& state) { talk_each_iteration(state, kVbsSmall, "add", "1,2", "VBScript"); }
+BENCHMARK(BM_FreshVbsHostPerCall)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
 void BM_FreshLuaStatePerCall(benchmark::State& state) {
   for (auto _ : state) {
     lua_State* L = luaL_newstate();
@@ -169,6 +191,10 @@ BENCHMARK(BM_FreshLuaStatePerCall)->Unit(benchmark::kMicrosecond)->Repetitions(5
     bench_ratio({"JScript loop with host calls / Lua loop with C calls", "BM_JScriptLoop/repeats:5", "BM_LuaLoop/repeats:5", {}, 10}),
     bench_ratio({"fresh host per DoTalkText / fresh Lua state per call", "BM_FreshHostPerCall/repeats:5",
                  "BM_FreshLuaStatePerCall/repeats:5", {}, 8}),
+    bench_ratio({"VBScript loop with host calls / Lua loop with C calls", "BM_VBScriptLoop/repeats:5",
+                 "BM_LuaLoop/repeats:5", {}, 10}),
+    bench_ratio({"fresh VBScript host per DoTalkText / fresh Lua state per call", "BM_FreshVbsHostPerCall/repeats:5",
+                 "BM_FreshLuaStatePerCall/repeats:5", {}, 3}),
 };
 
 }  // namespace

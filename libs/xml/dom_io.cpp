@@ -1,16 +1,12 @@
 #include "libs/xml/dom_io.h"
 
-#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/uri.h>
 #include <libxml/valid.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -131,39 +127,17 @@ struct FileBytes {
   HRESULT error = S_OK;  // when there are none
 };
 
-// A regular file of at most kMaxDocumentBytes, whole. Devices, FIFOs and
-// folders are not opened (a FIFO would wait for a writer, a device might never
-// end); the open file is checked again in case the name changed in between.
+// A regular file of at most kMaxDocumentBytes, whole; never a folder, device or FIFO.
 FileBytes read_regular_file(const std::string& path) {
-  const auto last_error = [] { return FileBytes{std::nullopt, HRESULT_FROM_WIN32(plat::win_last_error())}; };
-  const auto kind_error = [](const struct stat& st) -> HRESULT {
-    if (!S_ISREG(st.st_mode)) return XML_E_NOT_FILE;
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxDocumentBytes) return XML_E_TOO_LARGE;
-    return S_OK;
-  };
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return last_error();
-  if (const HRESULT kind = kind_error(st); kind != S_OK) return {std::nullopt, kind};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return last_error();
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  if (::fstat(fd, &st) != 0) return last_error();
-  if (const HRESULT kind = kind_error(st); kind != S_OK) return {std::nullopt, kind};
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return last_error();
-    if (got == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(got) > kMaxDocumentBytes) return {std::nullopt, XML_E_TOO_LARGE};
-    bytes.append(chunk, static_cast<std::size_t>(got));
+  plat::ReadFailure why = plat::ReadFailure::none;
+  std::optional<std::string> bytes = plat::read_file(path, kMaxDocumentBytes, &why);
+  switch (why) {
+    case plat::ReadFailure::none: return {std::move(bytes), S_OK};
+    case plat::ReadFailure::not_regular: return {std::nullopt, XML_E_NOT_FILE};
+    case plat::ReadFailure::too_large: return {std::nullopt, XML_E_TOO_LARGE};
+    case plat::ReadFailure::system: break;
   }
-  return {std::move(bytes), S_OK};
+  return {std::nullopt, HRESULT_FROM_WIN32(plat::win_last_error())};
 }
 
 // The local file an outside entity names: a path, or a file: URL. Nothing

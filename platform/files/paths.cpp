@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/libraries/boundary.h"
+
 namespace plat {
 namespace {
 
@@ -157,6 +159,11 @@ bool write_file_atomic(const std::string& path, std::string_view data) {
   std::size_t left = data.size();
   bool ok = true;
   while (ok && left > 0) {
+    if (const HRESULT code = fault_code("file.write"); code != S_OK) {
+      errno = ENOSPC;
+      ok = false;
+      break;
+    }
     const ssize_t n = write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
@@ -175,24 +182,55 @@ bool write_file_atomic(const std::string& path, std::string_view data) {
   return false;
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+std::optional<std::string> read_file(const std::string& path, std::uint64_t limit, ReadFailure* why) {
+  struct stat st;
+  const auto fail = [why, &st](ReadFailure reason) -> std::optional<std::string> {
+    if (reason == ReadFailure::not_regular) errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (reason == ReadFailure::too_large) errno = EFBIG;
+    if (why) *why = reason;
+    return std::nullopt;
+  };
+  const auto fits = [](const struct stat& s, std::uint64_t most) {
+    return !S_ISREG(s.st_mode) ? ReadFailure::not_regular
+           : static_cast<std::uint64_t>(s.st_size) > most ? ReadFailure::too_large
+                                                          : ReadFailure::none;
+  };
+  if (stat(path.c_str(), &st) != 0) return fail(ReadFailure::system);
+  if (const ReadFailure f = fits(st, limit); f != ReadFailure::none) return fail(f);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail(ReadFailure::system);
+  const auto close_keeping_errno = [fd] {
+    const int err = errno;
+    close(fd);
+    errno = err;
+  };
+  if (fstat(fd, &st) != 0) {
+    close_keeping_errno();
+    return fail(ReadFailure::system);
+  }
+  if (const ReadFailure f = fits(st, limit); f != ReadFailure::none) {
+    close(fd);
+    return fail(f);
+  }
   std::string data;
+  data.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      const int err = errno;
-      close(fd);
-      errno = err;
-      return std::nullopt;
+      close_keeping_errno();
+      return fail(ReadFailure::system);
     }
     if (n == 0) break;
+    if (data.size() + static_cast<std::size_t>(n) > limit) {  // grown since it was opened
+      close(fd);
+      return fail(ReadFailure::too_large);
+    }
     data.append(buf, static_cast<std::size_t>(n));
   }
   close(fd);
+  if (why) *why = ReadFailure::none;
   return data;
 }
 

@@ -43,10 +43,24 @@ std::optional<std::string> find_file_nocase(const std::string& folder, std::stri
 
 // Writes a file through a temporary file in the same folder and a rename, so a
 // failed write never destroys the previous file. On failure returns false and
-// sets errno; the temporary file is removed.
+// sets errno; the temporary file is removed. Tests fail it mid-way through the
+// fault point "file.write".
 bool write_file_atomic(const std::string& path, std::string_view data);
 
-// Reads a whole file; nothing when it cannot be read (errno set).
-std::optional<std::string> read_file(const std::string& path);
+// Why read_file gave nothing.
+enum class ReadFailure {
+  none,
+  system,       // the system refused (errno set)
+  not_regular,  // a folder, device, FIFO or socket
+  too_large,    // more than the limit
+};
+
+// Reads a whole regular file of at most `limit` bytes. Folders, devices and
+// FIFOs are not read (a FIFO would wait for a writer, a device might never
+// end); the open file is checked again in case the name changed in between.
+// Nothing on failure, with the reason in *why when asked and errno set (EISDIR
+// or EINVAL for what is no regular file, EFBIG past the limit).
+std::optional<std::string> read_file(const std::string& path, std::uint64_t limit = UINT64_MAX,
+                                     ReadFailure* why = nullptr);
 
 }  // namespace plat

@@ -55,11 +55,15 @@ void fault_clear() {
 
 bool fault_pending() { return detail::g_fault_armed; }
 
-void detail::fault_pass(const char* point) {
-  if (g_fault.point != point) return;
-  if (g_fault.skip-- > 0) return;
+HRESULT detail::fault_pass(const char* point) {
+  if (g_fault.point != point) return S_OK;
+  if (g_fault.skip-- > 0) return S_OK;
   const HRESULT code = g_fault.code;
   fault_clear();
+  return code;
+}
+
+void detail::fault_throw(HRESULT code) {
   if (code == E_OUTOFMEMORY) throw std::bad_alloc();
   throw ComError(code);
 }

@@ -44,11 +44,17 @@ bool fault_pending();
 
 namespace detail {
 extern bool g_fault_armed;
-void fault_pass(const char* point);
+HRESULT fault_pass(const char* point);
+[[noreturn]] void fault_throw(HRESULT code);
 }  // namespace detail
 
 inline void fault_point(const char* point) {
-  if (detail::g_fault_armed) detail::fault_pass(point);
+  if (detail::g_fault_armed)
+    if (const HRESULT code = detail::fault_pass(point); code != S_OK) detail::fault_throw(code);
 }
+
+// For code that reports failures by its result rather than by throwing: the
+// code the armed point fails with on this pass, else S_OK.
+inline HRESULT fault_code(const char* point) { return detail::g_fault_armed ? detail::fault_pass(point) : S_OK; }
 
 }  // namespace plat

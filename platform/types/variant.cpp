@@ -184,11 +184,6 @@ Variant::Variant(const Variant& other) : vt_(other.vt_), v_(other.v_) {
   }
 }
 
-Variant::Variant(Variant&& other) noexcept : vt_(other.vt_), v_(other.v_) {
-  other.vt_ = VT_EMPTY;
-  other.v_.raw = 0;
-}
-
 Variant& Variant::operator=(const Variant& other) {
   if (this != &other) {
     Variant copy(other);
@@ -196,19 +191,6 @@ Variant& Variant::operator=(const Variant& other) {
   }
   return *this;
 }
-
-Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this != &other) {
-    clear();
-    vt_ = other.vt_;
-    v_ = other.v_;
-    other.vt_ = VT_EMPTY;
-    other.v_.raw = 0;
-  }
-  return *this;
-}
-
-Variant::~Variant() { clear(); }
 
 void Variant::clear() noexcept {
   static_assert(offsetof(Variant, vt_) == 0 && offsetof(Variant, v_) == 8, "VARIANT layout");
@@ -400,17 +382,6 @@ HRESULT Variant::change_type(VarType vt, Variant& out) const {
 BSTR Variant::bstr() const { return vt_ == VT_BSTR ? v_.s : nullptr; }
 std::int64_t Variant::cy() const { return vt_ == VT_CY ? v_.cy : 0; }
 HRESULT Variant::scode() const { return vt_ == VT_ERROR ? v_.scode : 0; }
-
-std::int64_t Variant::integer() const {
-  switch (vt_) {
-    case VT_I1: return v_.i1;
-    case VT_I2: return v_.i2;
-    case VT_I4: case VT_INT: return v_.i4;
-    case VT_I8: return v_.i8;
-    case VT_BOOL: return v_.boolean;
-    default: return 0;
-  }
-}
 
 std::uint64_t Variant::unsigned_integer() const {
   switch (vt_) {

@@ -73,10 +73,26 @@ class Variant {
  public:
   Variant() noexcept = default;  // VT_EMPTY
   Variant(const Variant& other);  // a text is copied into a new BSTR
-  Variant(Variant&& other) noexcept;  // takes the BSTR; other becomes VT_EMPTY
+  Variant(Variant&& other) noexcept : vt_(other.vt_), v_(other.v_) {  // takes the BSTR; other becomes VT_EMPTY
+    other.vt_ = VT_EMPTY;
+    other.v_.raw = 0;
+  }
   Variant& operator=(const Variant& other);
-  Variant& operator=(Variant&& other) noexcept;
-  ~Variant();
+  Variant& operator=(Variant&& other) noexcept {
+    if (this != &other) {
+      if (owns()) clear();
+      vt_ = other.vt_;
+      v_ = other.v_;
+      other.vt_ = VT_EMPTY;
+      other.v_.raw = 0;
+    }
+    return *this;
+  }
+  // Only values that own something (a text, an object, an array) need the
+  // out-of-line clear; the rest end here, as scripts make many of them.
+  ~Variant() {
+    if (owns()) clear();
+  }
 
   static Variant null();
   static Variant from_i1(std::int8_t v);
@@ -122,7 +138,16 @@ class Variant {
   BSTR bstr() const;        // still owned by the Variant; null is an empty text
   std::int64_t cy() const;  // units of 1/10000
   HRESULT scode() const;
-  std::int64_t integer() const;            // VT_I1, VT_I2, VT_I4, VT_I8, VT_INT, VT_BOOL, widened
+  std::int64_t integer() const {  // VT_I1, VT_I2, VT_I4, VT_I8, VT_INT, VT_BOOL, widened
+    switch (vt_) {
+      case VT_I1: return v_.i1;
+      case VT_I2: return v_.i2;
+      case VT_I4: case VT_INT: return v_.i4;
+      case VT_I8: return v_.i8;
+      case VT_BOOL: return v_.boolean;
+      default: return 0;
+    }
+  }
   std::uint64_t unsigned_integer() const;  // VT_UI1, VT_UI2, VT_UI4, VT_UI8, VT_UINT, widened
   double real() const;                     // VT_R4 (widened, exact), VT_R8, VT_DATE
   IDispatch* dispatch() const;  // VT_DISPATCH; the Variant keeps its reference
@@ -180,6 +205,7 @@ class Variant {
     return out;
   }
   void clear() noexcept;
+  bool owns() const noexcept { return vt_ == VT_BSTR || vt_ == VT_DISPATCH || vt_ == VT_UNKNOWN || (vt_ & VT_ARRAY) != 0; }
 
   // The VARIANT layout: type tag, three reserved words, data at offset 8.
   VarType vt_ = VT_EMPTY;

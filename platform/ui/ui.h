@@ -132,6 +132,14 @@ class UiBackend {
   // when cancelled, path unchanged.
   virtual bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) = 0;
 
+  // A question answered with a line of text (the scripts' InputBox): prompt,
+  // title, and in `text` the default answer in, the answer out. False when
+  // cancelled, text unchanged. A backend that cannot ask takes the default.
+  virtual bool ask_text(WindowHandle owner, const char* prompt, const char* title, std::string& text) {
+    (void)owner, (void)prompt, (void)title, (void)text;
+    return true;
+  }
+
   // The quit request: the program's event loop ends with this exit code when it
   // gets there (the caller goes on). A backend without a loop of its own ignores it.
   virtual void post_quit(int exit_code) { (void)exit_code; }

@@ -68,6 +68,21 @@ bool HeadlessUi::choose_open_file(WindowHandle, const char* title, const char*, 
   return true;
 }
 
+bool HeadlessUi::ask_text(WindowHandle, const char* prompt, const char* title, std::string& text) {
+  std::optional<std::string> answer = text;
+  if (!text_answers_.empty()) {
+    answer = std::move(text_answers_.front());
+    text_answers_.pop_front();
+  }
+  const std::string p = prompt ? prompt : "";
+  const std::string t = title ? title : "";
+  questions_.push_back({p, t, answer.value_or(std::string()), !answer});
+  journal((t.empty() ? p : t + ": " + p) + " -> " + (answer ? *answer : std::string("(cancel)")));
+  if (!answer) return false;
+  text = std::move(*answer);
+  return true;
+}
+
 void HeadlessUi::journal(const std::string& line) {
   if (sink_) sink_(line);
   if (echo_) {
@@ -130,6 +145,7 @@ void HeadlessUi::reset_record() {
   menu_choices_.clear();
   font_choices_.clear();
   font_dialogs_ = 0;
+  questions_.clear();
   beeps_ = 0;
   quit_ = false;
   quit_code_ = 0;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ class HeadlessUi final : public UiBackend {
     std::string caption;  // Windows-1251
     unsigned type;
     int answer;
+  };
+  struct ShownQuestion {
+    std::string prompt;   // Windows-1251
+    std::string title;
+    std::string answer;   // what the caller got
+    bool cancelled;
   };
   struct ShownFileChoice {
     std::string title;    // Windows-1251
@@ -46,6 +53,7 @@ class HeadlessUi final : public UiBackend {
   std::unique_ptr<WindowCapture> capture_program_windows() override { return nullptr; }
   long choose_color(WindowHandle owner, long initial, std::uint32_t custom[16]) override;
   bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) override;
+  bool ask_text(WindowHandle owner, const char* prompt, const char* title, std::string& text) override;
   void post_quit(int exit_code) override;
   WindowHandle main_window() override { return nullptr; }
   std::uint32_t system_color(int index) override;
@@ -115,12 +123,19 @@ class HeadlessUi final : public UiBackend {
   void push_file_choices(std::initializer_list<std::string> paths);
   void clear_file_choices() { file_answers_.clear(); }
 
+  // Answers for the next text questions, in order; without one the default
+  // answer is taken.
+  void push_text_answer(std::string text) { text_answers_.emplace_back(std::move(text)); }
+  void push_text_cancel() { text_answers_.emplace_back(std::nullopt); }
+  void clear_text_answers() { text_answers_.clear(); }
+
   void set_journal_sink(JournalSink sink) { sink_ = std::move(sink); }
   void set_echo_to_stderr(bool on) { echo_ = on; }
 
   // What happened so far (tests).
   const std::vector<ShownBox>& boxes() const { return boxes_; }
   const std::vector<ShownFileChoice>& file_choices() const { return file_choices_; }
+  const std::vector<ShownQuestion>& questions() const { return questions_; }
   int beeps() const { return beeps_; }
   CursorHandle current_cursor() const { return cursor_; }
   void request_quit() { quit_ = true; }
@@ -135,6 +150,8 @@ class HeadlessUi final : public UiBackend {
   std::vector<ShownBox> boxes_;
   std::deque<std::string> file_answers_;
   std::vector<ShownFileChoice> file_choices_;
+  std::deque<std::optional<std::string>> text_answers_;
+  std::vector<ShownQuestion> questions_;
   JournalSink sink_;
   bool echo_ = true;
   bool quit_ = false;

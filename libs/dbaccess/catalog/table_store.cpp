@@ -568,8 +568,19 @@ void rebuild_table(Connection& c, std::string_view name, const TableDef& def) {
   if (!into.empty())
     exec(c, "INSERT INTO " + q(temp) + " (" + into + ") SELECT " + from + " FROM " + q(old));
   plat::fault_point("dabrix.rebuild");
+  // The counter goes on from the highest number it has given, as Jet's does,
+  // not from the highest its rows still hold.
+  const std::vector<Row> given =
+      keeps_rowid ? std::vector<Row>() : rows(c, "SELECT seq FROM sqlite_sequence WHERE name = ?1", {u8(old)});
   exec(c, "DROP TABLE " + q(old));
   exec(c, "ALTER TABLE " + q(temp) + " RENAME TO " + q(def.name));
+  if (!given.empty()) {
+    const std::string table = u8(def.name), seq = given[0][0];
+    exec(c, "UPDATE sqlite_sequence SET seq = max(seq, CAST(?2 AS INTEGER)) WHERE name = ?1", {table, seq});
+    exec(c, "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, CAST(?2 AS INTEGER) WHERE NOT EXISTS "
+            "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
+         {table, seq});
+  }
   make_table_parts(c, def);
   if (old != def.name) write_key_names(c, old, def);
   if (!rows(c, "PRAGMA foreign_key_check").empty())
@@ -743,16 +754,43 @@ void add_key(Connection& c, std::string_view table, const KeyDef& key) {
   const std::optional<std::string> related = find_stored_table(c, key.related_table);
   if (!related) raise(kDbNoTable, "Нет связанной таблицы '" + key.related_table + "'");
   fk.related_table = *related;
+  TableDef other = read_stored_table(c, *related);
   std::erase_if(fk.related_columns, [](const std::string& s) { return s.empty(); });
-  if (fk.related_columns.empty()) {
-    const TableDef other = read_stored_table(c, *related);
+  if (fk.related_columns.empty())
     if (const IndexDef* pk = other.primary()) fk.related_columns = pk->columns;
-  }
   if (fk.related_columns.size() != fk.columns.size())
     raise(kErrInvalidArgument, "Ключ '" + key.name + "': поля не соответствуют полям связанной таблицы '" +
                                    fk.related_table + "'");
+  check_columns(other, fk.related_columns, "Ключ '" + key.name + "'");
+  // SQLite compares names without the case of Latin letters only: the key
+  // names the fields as the tables spell them.
+  for (std::string& n : fk.columns) n = def.column(n)->name;
+  for (std::string& n : fk.related_columns) n = other.column(n)->name;
+  // The related fields must tell its rows apart, as Jet requires.
+  const bool unique = std::any_of(other.indexes.begin(), other.indexes.end(), [&](const IndexDef& ix) {
+    return ix.unique && ix.columns.size() == fk.related_columns.size() &&
+           std::all_of(ix.columns.begin(), ix.columns.end(), [&](const std::string& n) {
+             return std::any_of(fk.related_columns.begin(), fk.related_columns.end(),
+                                [&](const std::string& r) { return same_name(n, r); });
+           });
+  });
+  if (!unique)
+    raise(kErrInvalidArgument, "Ключ '" + key.name + "': для связанных полей таблицы '" + fk.related_table +
+                                   "' нет первичного ключа или уникального индекса");
   def.keys.push_back(std::move(fk));
   rebuild_table(c, def.name, def);
+}
+
+void change_constraint(Connection& c, const JetConstraintChange& change) {
+  if (change.kind == JetConstraintChange::kDrop) return drop_key(c, cp(change.table), cp(change.name));
+  KeyDef key;
+  key.name = cp(change.name);
+  for (const std::string& n : change.columns) key.columns.push_back(cp(n));
+  key.related_table = cp(change.related_table);
+  for (const std::string& n : change.related_columns) key.related_columns.push_back(cp(n));
+  key.delete_rule = rule_of(change.on_delete);
+  key.update_rule = rule_of(change.on_update);
+  add_key(c, cp(change.table), key);
 }
 
 void drop_key(Connection& c, std::string_view table, std::string_view key) {

@@ -118,11 +118,17 @@ void add_index(Connection& connection, std::string_view table, const IndexDef& i
 void drop_index(Connection& connection, std::string_view table, std::string_view index);
 void add_key(Connection& connection, std::string_view table, const KeyDef& key);
 void drop_key(Connection& connection, std::string_view table, std::string_view key);
+// ALTER TABLE's ADD CONSTRAINT ... FOREIGN KEY and DROP CONSTRAINT (names
+// UTF-8, as the translator read them): add_key and drop_key. The key is
+// refused, the table left as it was, when rows of the table break it
+// (kDbIntegrityViolation).
+void change_constraint(Connection& connection, const JetConstraintChange& change);
 
 // Makes the table again as `def` says, in one transaction: a new table, its rows
 // copied (each column from its `source`), the old one dropped, the new renamed,
-// indexes and triggers made again, foreign keys checked. The table stays as it
-// was on any failure; kErrInTransaction while a transaction is open.
+// indexes and triggers made again, the counter going on from where it was,
+// foreign keys checked. The table stays as it was on any failure;
+// kErrInTransaction while a transaction is open.
 void rebuild_table(Connection& connection, std::string_view name, const TableDef& def);
 
 }  // namespace dbx::cat

@@ -13,6 +13,7 @@
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/catalog/catalog_store.h"
 #include "libs/dbaccess/catalog/links.h"
+#include "libs/dbaccess/catalog/table_store.h"
 #include "libs/dbaccess/engine/connection_string.h"
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/engine/types.h"
@@ -140,7 +141,9 @@ Statement::Statement(Statement&& other) noexcept
       hidden_rowid_(other.hidden_rowid_),
       declared_(std::move(other.declared_)),
       undeclared_(other.undeclared_),
-      field_types_(std::move(other.field_types_)) {}
+      field_types_(std::move(other.field_types_)),
+      field_names_(std::move(other.field_names_)),
+      constraint_(std::move(other.constraint_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
@@ -150,6 +153,8 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     declared_ = std::move(other.declared_);
     undeclared_ = other.undeclared_;
     field_types_ = std::move(other.field_types_);
+    field_names_ = std::move(other.field_names_);
+    constraint_ = std::move(other.constraint_);
   }
   return *this;
 }
@@ -319,6 +324,10 @@ long Connection::execute(std::string_view text, int options) {
 }
 
 long Connection::run(Statement& st) {
+  if (st.constraint_change().kind != JetConstraintChange::kNone) {
+    cat::change_constraint(*this, st.constraint_change());
+    return 0;
+  }
   const sqlite3_int64 before = sqlite3_total_changes64(db());
   plat::fault_point("dabrix.step");
   int rc;
@@ -437,9 +446,15 @@ Statement Connection::prepare_jet(std::string_view jet, std::vector<JetParameter
     JetTranslation t;
     std::string error;
     if (!translate(jet, t, error, names)) raise(kDbErrorsInCommand, plat::utf8_to_cp1251(error));
+    if (t.constraint.kind != JetConstraintChange::kNone) {
+      Statement change;
+      change.set_constraint_change(std::move(t.constraint));
+      return change;
+    }
     Statement st = prepare_sql(t.sql, false, true);
     if (st.get()) {
       st.set_field_types(std::move(t.field_types));
+      st.set_field_names(std::move(t.field_names));
       st.set_undeclared_parameters(static_cast<int>(declared.size() - declared_count));
       if (!declared.empty()) st.set_declared_parameters(std::move(declared));
       return st;

@@ -48,6 +48,14 @@ class Statement {
   // (JetTranslation::field_types); empty for a table or a schema rowset.
   const std::vector<std::string>& field_types() const { return field_types_; }
   void set_field_types(std::vector<std::string> types) { field_types_ = std::move(types); }
+  // The names Jet gives a query's fields where they differ from SQLite's
+  // (JetTranslation::field_names): UTF-8, "" where SQLite's name stands.
+  const std::vector<std::string>& field_names() const { return field_names_; }
+  void set_field_names(std::vector<std::string> names) { field_names_ = std::move(names); }
+  // A change of a table's constraints that no SQLite statement makes: such a
+  // statement holds no prepared statement, and run() makes the change.
+  const JetConstraintChange& constraint_change() const { return constraint_; }
+  void set_constraint_change(JetConstraintChange change) { constraint_ = std::move(change); }
 
  private:
   sqlite3_stmt* st_ = nullptr;
@@ -55,6 +63,8 @@ class Statement {
   std::vector<JetParameter> declared_;
   int undeclared_ = 0;
   std::vector<std::string> field_types_;
+  std::vector<std::string> field_names_;
+  JetConstraintChange constraint_;
 };
 
 // The command type in an options value (an ado::CommandType with execute
@@ -126,7 +136,8 @@ class Connection final : public Counted<IDbxConnection> {
   // this database's schema; false with the translator's message.
   bool translate(std::string_view jet, JetTranslation& out, std::string& error,
                  std::span<const std::string> parameter_names = {});
-  // Steps a statement to its end; the records affected as execute() counts them.
+  // Steps a statement to its end, or makes its constraint change; the records
+  // affected as execute() counts them.
   long run(Statement& st);
   // Raises the failure rc of a call on this connection.
   [[noreturn]] void fail(int rc);

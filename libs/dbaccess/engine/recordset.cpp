@@ -149,9 +149,14 @@ std::shared_ptr<RowSet> Recordset::read_rows(const Statement& statement, Connect
   std::vector<int> seen_storage(width, SQLITE_NULL);
   std::vector<int> types(width);
   const std::vector<std::string> jet_types = computed_types(statement.field_types(), width);
+  // Jet's names where they differ from SQLite's (a field shared by two tables).
+  const std::vector<std::string>& jet_names = statement.field_names();
+  const bool named = jet_names.size() == width;
   for (int c = 0; c < columns; ++c) {
     set->fields.push_back(describe(s, c + first));
     Field& f = set->fields.back();
+    if (named && !jet_names[static_cast<std::size_t>(c)].empty())
+      f.name = plat::utf8_to_cp1251(jet_names[static_cast<std::size_t>(c)]);
     // A computed field takes the type its expression has in Jet.
     if (f.column.type == 0 && !jet_types[static_cast<std::size_t>(c)].empty())
       f.column = column_type_of(jet_types[static_cast<std::size_t>(c)]);

@@ -23,7 +23,7 @@
 namespace dbx {
 
 struct Field {
-  std::string name;      // Windows-1251
+  std::string name;      // Windows-1251; Jet's "Table.Field" for a field two tables share
   ColumnType column;     // ADO type, defined size, precision, scale
   long attributes = 0;   // ado::FieldAttribute bits
   bool auto_increment = false;
@@ -130,7 +130,8 @@ class Recordset final : public Counted<IDbxRecordset> {
   // pending until cancel_update(). delete_current() removes the current row from
   // the table and from the row set.
   // As ADO: a value is converted to the field's type when set (kErrDataConversion
-  // when it cannot be); counter fields refuse values; moving, finding, filtering
+  // when it cannot be; a text set into a Date/Time field is read as CDate reads
+  // it); counter fields refuse values; moving, finding, filtering
   // or sorting writes a pending edit first; while a row is added the recordset is
   // at neither BOF nor EOF. After a delete the position stays on the removed row
   // (no value, no bookmark) until a move: MoveNext goes to the row after it,

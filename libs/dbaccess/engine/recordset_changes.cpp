@@ -8,6 +8,7 @@
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/engine/recordset.h"
+#include "libs/dbaccess/jetsql/functions.h"
 #include "libs/dbaccess/jetsql/translator.h"
 #include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
@@ -25,6 +26,17 @@ Statement prepare_on(Connection& connection, const std::string& sql) {
   const int rc = sqlite3_prepare_v2(connection.db(), sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
   if (rc != SQLITE_OK) connection.fail(rc);
   return Statement(st, false);
+}
+
+// A text written into a Date/Time field is the date CDate reads in it, as
+// Jet stores it; a text that reads as no date is refused.
+plat::Variant field_value(const Field& f, const plat::Variant& value) {
+  if (f.column.type != adDate || value.vt() != plat::VT_BSTR) return value;
+  const plat::VarResult<std::string> text = value.to_utf8();
+  double date = 0;
+  if (!text || !jet_cdate_text(text.value, date))
+    raise(kErrDataConversion, "Текст не читается как дата для поля '" + f.name + "'");
+  return plat::Variant::from_date(date);
 }
 
 void bind_cell(Connection& connection, sqlite3_stmt* st, int index, const Cell& cell) {
@@ -74,7 +86,7 @@ void Recordset::set_value(long index, const Cell& value) {
     converted = value;
   } else {
     const Statement st = prepare_on(*connection_, "SELECT ?1");
-    bind_as_type(st.get(), 1, value.value(), f.column.type);
+    bind_as_type(st.get(), 1, field_value(f, value.value()), f.column.type);
     if (sqlite3_step(st.get()) != SQLITE_ROW) connection_->fail(sqlite3_errcode(connection_->db()));
     converted = cell_of_column(st.get(), 0, f.column.type);
   }

@@ -546,6 +546,22 @@ void result_date(sqlite3_context* ctx, long long day, long long secs) {
 
 void fn_cdate(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_double(ctx, date_of(argv[0])); }
 
+// A value written into a Date/Time field: a text becomes its date, a number
+// and Null stay. What reads as no date is Jet's type mismatch, which the
+// library reports as a value that does not convert to the field's type.
+void fn_datetime(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  double ole;
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: case SQLITE_INTEGER: case SQLITE_FLOAT: return sqlite3_result_value(ctx, argv[0]);
+    case SQLITE_TEXT:
+      if (jet_cdate_text(raw_text(argv[0]), ole)) return sqlite3_result_double(ctx, ole);
+      break;
+    default: break;
+  }
+  sqlite3_result_error(ctx, "Data type mismatch in criteria expression.", -1);
+  sqlite3_result_error_code(ctx, SQLITE_MISMATCH);
+}
+
 // Val: the number at the start of a text, blanks anywhere ignored; &H and &O
 // prefixes read hexadecimal and octal.
 double leading_number(std::string_view s) {
@@ -1528,6 +1544,7 @@ constexpr FnDef kFunctions[] = {
     {"log", 1, guarded<fn_math<log_of, positive>>, true},
     {"ccur", 1, guarded<fn_ccur>, true},
     {"jet_money", 1, guarded<fn_money>, true},
+    {"jet_datetime", 1, guarded<fn_datetime>, true},
     {"timeserial", 3, guarded<fn_timeserial>, true},
     {"datepart", 2, guarded<fn_datepart>, true},
     {"datepart", 3, guarded<fn_datepart>, true},
@@ -1615,10 +1632,11 @@ bool jet_parse_date(std::string_view text, bool day_first, double& ole) {
     int h, lh, mi, lm, s = 0, ls;
     if (!number(h, lh, 2) || i >= text.size() || text[i] != ':') return false;
     ++i;
-    if (!number(mi, lm, 2) || lm != 2) return false;
+    // Minutes and seconds may go without their leading zero ("9:7"), as CDate reads them.
+    if (!number(mi, lm, 2)) return false;
     if (i < text.size() && text[i] == ':') {
       ++i;
-      if (!number(s, ls, 2) || ls != 2) return false;
+      if (!number(s, ls, 2)) return false;
     }
     blanks();
     if (i + 1 < text.size() && (text[i + 1] == 'M' || text[i + 1] == 'm')) {
@@ -1636,6 +1654,15 @@ bool jet_parse_date(std::string_view text, bool day_first, double& ole) {
   }
   if (i != text.size()) return false;
   return join_ole(day_number(year, month, day) - kOleEpoch, secs, ole);
+}
+
+bool jet_cdate_text(std::string_view text, double& ole) {
+  if (jet_parse_date(text, true, ole)) return true;
+  const plat::VarResult<double> number = plat::Variant::from_utf8(text).to_double();
+  DayTime t;
+  if (!number.ok() || !split_ole(number.value, t)) return false;
+  ole = number.value;
+  return true;
 }
 
 int jet_setup_connection(sqlite3* db) {

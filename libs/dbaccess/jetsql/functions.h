@@ -35,8 +35,10 @@ constexpr const char* kJetTextCollation = "JETTEXT";
 // Time, Short Time and custom formats of digit placeholders (0 # , . % and up
 // to three ';' sections) or of date parts (d m y h n s q w, AM/PM). CCur rounds
 // to four decimals as a Currency field stores (jet_money does the same for the
-// translator, keeping Null). The aggregates First, Last, StDev, StDevP, Var and
-// VarP are Jet's; jet_cysum sums Currency exactly.
+// translator, keeping Null); jet_datetime is what the translator writes into a
+// Date/Time field: a text's date (jet_cdate_text), a number or Null as it is,
+// else Jet's type mismatch (SQLITE_MISMATCH). The aggregates First, Last,
+// StDev, StDevP, Var and VarP are Jet's; jet_cysum sums Currency exactly.
 //
 // LIKE is Jet's, without regard to case: * or % any run of characters, ? or _ one
 // character, # one digit, [a-z] [!a-z] a character in or not in a set. A
@@ -66,8 +68,14 @@ bool jet_ole_to_civil(double ole, int& year, int& month, int& day, int& seconds)
 // A date and/or time written as text, as an OLE date. Dates: "yyyy-m-d",
 // "d.m.yyyy", and with '/' or '-' the order m/d/yyyy (Jet's #...# literals) or,
 // with day_first, d/m/yyyy; two-digit years 00..29 are 2000..2029, 30..99 are
-// 1930..1999. A time "h:mm[:ss] [AM|PM]" may follow the date or stand alone
-// (on 30.12.1899). Surrounding blanks are ignored. False for anything else.
+// 1930..1999. A time "h:m[:s] [AM|PM]" (each of one or two digits) may follow
+// the date or stand alone (on 30.12.1899). Surrounding blanks are ignored.
+// False for anything else.
 bool jet_parse_date(std::string_view text, bool day_first, double& ole);
+
+// A text as CDate reads it into a date (as an OLE date): a date and/or time
+// as jet_parse_date reads it day first, or a number within the dates' range.
+// False for anything else.
+bool jet_cdate_text(std::string_view text, double& ole);
 
 }  // namespace dbx

@@ -78,6 +78,15 @@ struct TableConstraint {
   std::string tail;  // REFERENCES ... or CHECK (...)
 };
 
+// A field of a query's list as its name in the result and its type depend on
+// it: a column of a table of the FROM clause (qualifier: the name the query
+// gives the table), a name of its own (an alias, or a column of no table in
+// scope), or no name (an expression, which SQLite names by its text).
+struct ListedField {
+  std::string qualifier, name;
+  std::string type;  // the declared type where known
+};
+
 struct TableRef {
   std::string table_raw, table, alias_raw, alias;
   std::string sql() const { return alias.empty() ? table : table + " AS " + alias; }
@@ -111,6 +120,12 @@ class Translator {
   std::vector<std::pair<std::string, std::vector<JetSchema::Column>>> columns_;
   std::vector<std::string> field_types_;
   bool fields_listed_ = false;
+  // The fields of the list, when more than one table is in scope and every
+  // `*` could be read out; names_untold_ otherwise.
+  std::vector<ListedField> listed_;
+  bool names_untold_ = false;
+  bool types_listed_ = false;  // an INSERT asks what the fields of its query are
+  JetConstraintChange constraint_;
   std::vector<std::string> bracketed_;
 
   const Token& cur() const { return t_[p_]; }
@@ -168,7 +183,11 @@ class Translator {
   std::string column_type(const std::string& table, std::string_view column);
   std::vector<ScopeTable> scan_from(std::size_t k) const;
   Ex arithmetic(const Ex& l, const Ex& r, std::string sql, int prec, char op);
-  Ex currency_value(Ex value, const std::string& target_type);
+  Ex stored_value(Ex value, const std::string& target_type);
+
+  // Names of the fields.
+  void list_field(const Ex* e, const std::string& alias);
+  std::vector<std::string> jet_field_names() const;
 
   // Expressions.
   Ex expr() { return parse_or(); }
@@ -211,7 +230,8 @@ class Translator {
   std::string column_sql(const Column& c) const;
   TableConstraint table_constraint();
   std::vector<IndexedName> name_list(bool with_order);
-  std::string references();
+  std::string references(JetConstraintChange* key = nullptr);
+  std::string alter_constraint(const std::string& table);
 };
 
 }  // namespace dbx::jetsql

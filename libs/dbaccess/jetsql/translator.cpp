@@ -152,12 +152,18 @@ std::string Translator::type_of(const Ex& e) {
   return {};
 }
 
-// A value written into a field of the type: Currency is stored exact to four decimals.
-Ex Translator::currency_value(Ex value, const std::string& target_type) {
-  if (value_kind(target_type) != ValueKind::kCurrency || (value.literal && value.sql == "NULL") ||
-      value_kind(type_of(value)) == ValueKind::kCurrency)
+// A value written into a field of the type, as the field keeps it: Currency
+// exact to four decimals, a Date/Time as a date (a text as CDate reads it).
+Ex Translator::stored_value(Ex value, const std::string& target_type) {
+  const ValueKind target = value_kind(target_type);
+  if ((target != ValueKind::kCurrency && target != ValueKind::kDate) || (value.literal && value.sql == "NULL"))
     return value;
-  Ex e{"jet_money(" + value.sql + ")"};
+  const ValueKind given = value_kind(type_of(value));
+  if (target == ValueKind::kCurrency && given == ValueKind::kCurrency) return value;
+  if (target == ValueKind::kDate && (value.numeric || given == ValueKind::kDate || given == ValueKind::kNumber ||
+                                     given == ValueKind::kCurrency || given == ValueKind::kBool))
+    return value;
+  Ex e{(target == ValueKind::kCurrency ? "jet_money(" : "jet_datetime(") + value.sql + ")"};
   e.numeric = true;
   e.type = target_type;
   return e;
@@ -171,6 +177,75 @@ std::vector<JetSchema::Column> Translator::target_columns(const std::string& tab
   std::vector<JetSchema::Column> out;
   for (const IndexedName& n : names) out.push_back({n.raw, column_type(table, n.raw)});
   return out;
+}
+
+// ---------------------------------------------------------------------------
+// Names of the fields.
+
+// One field of the list (e; none for a bare `*`, which stands for every
+// column of every table in scope, in order), under its alias when given.
+void Translator::list_field(const Ex* e, const std::string& alias) {
+  if (names_untold_) return;
+  const std::vector<ScopeTable>& tables = scopes_.back();
+  auto all_of = [&](const ScopeTable& t) {
+    // A subquery's fields are not known here, nor what follows them.
+    if (t.table.empty()) names_untold_ = true;
+    else
+      for (const JetSchema::Column& c : table_columns(t.table))
+        listed_.push_back({std::string(t.visible()), c.name, c.type});
+  };
+  if (!e) {
+    for (const ScopeTable& t : tables) all_of(t);
+    return;
+  }
+  if (e->sql.ends_with(".*")) {
+    const auto t = std::find_if(tables.begin(), tables.end(),
+                                [&](const ScopeTable& s) { return same_name(s.visible(), e->name); });
+    if (t == tables.end()) names_untold_ = true;
+    else all_of(*t);
+    return;
+  }
+  if (!alias.empty() || !e->column) {
+    listed_.push_back({{}, alias, type_of(*e)});
+    return;
+  }
+  for (const ScopeTable& t : tables) {
+    const bool named = !e->qualifier.empty() && same_name(t.visible(), e->qualifier);
+    if (!e->qualifier.empty() && !named) continue;
+    if (!t.table.empty()) {
+      for (const JetSchema::Column& c : table_columns(t.table)) {
+        if (!same_name(c.name, e->name)) continue;
+        listed_.push_back({std::string(t.visible()), c.name, c.type});
+        return;
+      }
+    }
+    if (named) {
+      listed_.push_back({std::string(t.visible()), e->name, {}});
+      return;
+    }
+  }
+  listed_.push_back({{}, e->name, {}});
+}
+
+// Jet calls a column table.column when another field of the query has its
+// name and comes from elsewhere; other fields keep the names SQLite gives.
+std::vector<std::string> Translator::jet_field_names() const {
+  if (names_untold_) return {};
+  std::vector<std::string> names(listed_.size());
+  bool renamed = false;
+  for (std::size_t i = 0; i < listed_.size(); ++i) {
+    const ListedField& f = listed_[i];
+    if (f.qualifier.empty()) continue;
+    for (std::size_t j = 0; j < listed_.size(); ++j) {
+      const ListedField& other = listed_[j];
+      if (j == i || !same_name(other.name, f.name) || same_name(other.qualifier, f.qualifier)) continue;
+      names[i] = f.qualifier + "." + f.name;
+      renamed = true;
+      break;
+    }
+  }
+  if (!renamed) names.clear();
+  return names;
 }
 
 // ---------------------------------------------------------------------------
@@ -280,8 +355,9 @@ std::string Translator::sequence(bool statement, Ex* single) {
   std::size_t member_start = 0;
   std::string top;
   bool percent = false, in_select = false, seen_from = false, compound = false, member_next = true;
-  // The outermost query's first SELECT list reports its fields' types.
-  bool listing = false;
+  // The outermost query's first SELECT list reports its fields' types, and
+  // where they are needed, what each field is (list_field).
+  bool listing = false, listing_fields = false;
   const std::size_t scopes_at = scopes_.size();
   int parts = 0;
   Ex only;
@@ -302,6 +378,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
       scopes_.resize(scopes_at);
       scopes_.push_back(scan_from(p_));
       listing = statement && !fields_listed_;
+      listing_fields = listing && (scopes_.back().size() > 1 || types_listed_);
       fields_listed_ = fields_listed_ || statement;
       continue;
     }
@@ -309,7 +386,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
       if (!top.empty()) unsupported("TOP in one member of a UNION");
       compound = true;
       in_select = false;
-      listing = false;
+      listing = listing_fields = false;
       o.add("UNION");
       next();
       if (accept_kw("ALL")) o.add("ALL");
@@ -327,7 +404,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
       next();
       into_ = quote_name(name_raw("a table name"));
       if (is_kw("IN")) unsupported("INTO a table in another database (IN)");
-      listing = false;
+      listing = listing_fields = false;
       continue;
     }
     if (is_kw("WITH") && is_kw("OWNERACCESS", 1) && is_kw("OPTION", 2)) {
@@ -336,7 +413,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
     }
     if (is_kw("FROM")) {
       seen_from = true;
-      listing = false;
+      listing = listing_fields = false;
     }
     if (accept_op(",")) {
       o.add(",");
@@ -345,6 +422,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
     if (accept_op("*")) {
       o.add("*");
       if (listing) field_types_.push_back("*");
+      if (listing_fields) list_field(nullptr, {});
       continue;
     }
     if (starts_expression()) {
@@ -354,11 +432,14 @@ std::string Translator::sequence(bool statement, Ex* single) {
         const bool star = e.sql.ends_with(".*");
         field_types_.push_back(star ? "*" : e.column ? std::string() : type_of(e));
         // Jet takes a reserved word for an alias too.
+        std::string alias;
         if (accept_kw("AS")) {
           if (cur().kind != Tk::kName && cur().kind != Tk::kWord) fail("a field name expected" + near());
-          o.add("AS " + quote_name(cur().text));
+          alias = cur().text;
+          o.add("AS " + quote_name(alias));
           next();
         }
+        if (listing_fields) list_field(&e, alias);
       }
       only = std::move(e);
       continue;
@@ -434,7 +515,8 @@ void Translator::table_ref(Joined& j) {
 }
 
 // The values of an INSERT are written as the fields' types store them: a
-// query's rows pass through a WITH of their own to be rounded to Currency.
+// query's rows pass through a WITH of their own to be rounded to Currency or
+// read as dates.
 std::string Translator::insert() {
   next();
   expect_kw("INTO");
@@ -453,27 +535,38 @@ std::string Translator::insert() {
     std::size_t i = 0;
     do {
       Ex v = expr();
-      if (i < targets.size()) v = currency_value(std::move(v), targets[i].type);
+      if (i < targets.size()) v = stored_value(std::move(v), targets[i].type);
       values += (i++ ? ", " : "") + v.sql;
     } while (accept_op(","));
     expect_op(")");
     return s + " VALUES (" + values + ")";
   }
-  const bool money = std::any_of(targets.begin(), targets.end(), [](const JetSchema::Column& c) {
-    return value_kind(c.type) == ValueKind::kCurrency;
-  });
-  if (!money) return s + " " + sequence(true);
+  auto kind_of = [&](std::size_t i) { return value_kind(targets[i].type); };
+  bool money = false, dates = false;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    money = money || kind_of(i) == ValueKind::kCurrency;
+    dates = dates || kind_of(i) == ValueKind::kDate;
+  }
+  if (!money && !dates) return s + " " + sequence(true);
+  // A date field takes a field of the query as it is when that is a date or a number.
+  types_listed_ = dates;
+  const std::string query = sequence(true);
   std::string columns, values, listed;
+  bool changed = false;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const std::string column = "jet_" + std::to_string(i + 1);
     Ex v{column};
     v.column = true;
+    if (kind_of(i) == ValueKind::kDate && !names_untold_ && i < listed_.size()) v.type = listed_[i].type;
+    const std::string value = stored_value(v, targets[i].type).sql;
+    changed = changed || value != column;
     columns += (i ? ", " : "") + column;
-    values += (i ? ", " : "") + currency_value(v, targets[i].type).sql;
+    values += (i ? ", " : "") + value;
     listed += (i ? ", " : "") + quote_name(targets[i].name);
   }
+  if (!changed) return s + " " + query;
   if (names.empty()) s += " (" + listed + ")";
-  return "WITH jet_rows (" + columns + ") AS (" + sequence(true) + ") " + s + " SELECT " + values + " FROM jet_rows";
+  return "WITH jet_rows (" + columns + ") AS (" + query + ") " + s + " SELECT " + values + " FROM jet_rows";
 }
 
 // UPDATE over joined tables becomes SQLite's UPDATE ... FROM: the table whose
@@ -521,7 +614,7 @@ std::string Translator::update() {
   std::string s = "UPDATE " + j.refs[target].sql() + " SET ";
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const std::string type = schema_ ? column_type(j.refs[target].table_raw, sets[i].column) : std::string();
-    s += (i ? ", " : "") + quote_name(sets[i].column) + " = " + currency_value(sets[i].value, type).sql;
+    s += (i ? ", " : "") + quote_name(sets[i].column) + " = " + stored_value(sets[i].value, type).sql;
   }
   scopes_.pop_back();
   std::vector<Ex> conditions = j.conditions;
@@ -586,18 +679,32 @@ std::vector<IndexedName> Translator::name_list(bool with_order) {
   return names;
 }
 
-std::string Translator::references() {
+// REFERENCES table [(fields)] [ON DELETE ...] [ON UPDATE ...]; with a key,
+// what it says goes there too.
+std::string Translator::references(JetConstraintChange* key) {
   expect_kw("REFERENCES");
-  std::string s = "REFERENCES " + quote_name(name_raw("a table name"));
-  if (is_op("(")) s += " (" + join_names(name_list(false)) + ")";
+  const std::string table = name_raw("a table name");
+  std::string s = "REFERENCES " + quote_name(table);
+  if (key) key->related_table = table;
+  if (is_op("(")) {
+    const std::vector<IndexedName> names = name_list(false);
+    s += " (" + join_names(names) + ")";
+    if (key)
+      for (const IndexedName& n : names) key->related_columns.push_back(n.raw);
+  }
   while (accept_kw("ON")) {
     if (!is_kw("UPDATE") && !is_kw("DELETE")) fail("UPDATE or DELETE expected" + near());
+    std::string* rule = nullptr;
+    if (key) rule = is_kw("DELETE") ? &key->on_delete : &key->on_update;
     s += " ON " + upper_ascii(cur().text);
     next();
-    if (accept_kw("CASCADE")) s += " CASCADE";
-    else if (accept_kw("SET") && accept_kw("NULL")) s += " SET NULL";
-    else if (accept_kw("NO") && accept_kw("ACTION")) s += " NO ACTION";
+    std::string action;
+    if (accept_kw("CASCADE")) action = "CASCADE";
+    else if (accept_kw("SET") && accept_kw("NULL")) action = "SET NULL";
+    else if (accept_kw("NO") && accept_kw("ACTION")) action = "NO ACTION";
     else fail("CASCADE, SET NULL or NO ACTION expected" + near());
+    s += " " + action;
+    if (rule) *rule = action == "NO ACTION" ? std::string() : action;
   }
   return s;
 }
@@ -800,13 +907,31 @@ std::string Translator::create() {
   fail("TABLE, INDEX or VIEW expected after CREATE" + near());
 }
 
+// ADD CONSTRAINT name FOREIGN KEY (fields) REFERENCES ...: what the caller adds.
+std::string Translator::alter_constraint(const std::string& table) {
+  expect_kw("CONSTRAINT");
+  JetConstraintChange& c = constraint_;
+  c.table = table;
+  c.name = name_raw("a constraint name");
+  if (is_kw("PRIMARY") || is_kw("UNIQUE") || is_kw("CHECK"))
+    unsupported("ALTER TABLE ... ADD CONSTRAINT ... " + upper_ascii(cur().text) + " (only a FOREIGN KEY is added)");
+  expect_kw("FOREIGN");
+  expect_kw("KEY");
+  for (const IndexedName& n : name_list(false)) c.columns.push_back(n.raw);
+  references(&c);
+  c.kind = JetConstraintChange::kAddForeignKey;
+  return {};
+}
+
 std::string Translator::alter() {
   next();
   expect_kw("TABLE");
-  const std::string table = quote_name(name_raw("a table name"));
+  const std::string raw = name_raw("a table name");
+  const std::string table = quote_name(raw);
   if (accept_kw("ADD")) {
-    if (is_kw("CONSTRAINT") || is_kw("PRIMARY") || is_kw("UNIQUE") || is_kw("FOREIGN"))
-      unsupported("ALTER TABLE ... ADD CONSTRAINT");
+    if (is_kw("CONSTRAINT")) return alter_constraint(raw);
+    if (is_kw("PRIMARY") || is_kw("UNIQUE") || is_kw("FOREIGN"))
+      fail("CONSTRAINT and the constraint's name expected" + near());
     accept_kw("COLUMN");
     const Column c = column_def();
     if (is_op(",")) unsupported("adding more than one field in one ALTER TABLE");
@@ -815,7 +940,12 @@ std::string Translator::alter() {
     return "ALTER TABLE " + table + " ADD COLUMN " + column_sql(c);
   }
   if (accept_kw("DROP")) {
-    if (is_kw("CONSTRAINT")) unsupported("ALTER TABLE ... DROP CONSTRAINT");
+    if (accept_kw("CONSTRAINT")) {
+      constraint_.kind = JetConstraintChange::kDrop;
+      constraint_.table = raw;
+      constraint_.name = name_raw("a constraint name");
+      return {};
+    }
     accept_kw("COLUMN");
     return "ALTER TABLE " + table + " DROP COLUMN " + quote_name(name_raw("a field name"));
   }
@@ -888,8 +1018,12 @@ JetTranslation Translator::run() {
     fail("not an SQL statement" + near());
   }
   if (cur().kind != Tk::kEnd) fail("unexpected" + near());
-  if (out.returns_rows) out.field_types = std::move(field_types_);
+  if (out.returns_rows) {
+    out.field_types = std::move(field_types_);
+    out.field_names = jet_field_names();
+  }
   out.bracketed_names = std::move(bracketed_);
+  out.constraint = std::move(constraint_);
   return out;
 }
 
@@ -914,7 +1048,7 @@ bool is_function(const std::vector<Token>& tokens, std::size_t k) {
 }
 
 // Whether the name at token k is one the statement makes: an alias (after
-// AS), a table or view it creates, a field it defines or adds.
+// AS), a table or view it creates, a field it defines or adds, a constraint.
 bool made_here(const std::vector<Token>& tokens, std::size_t k) {
   auto word = [&](std::size_t i, std::string_view w) {
     return i < tokens.size() && tokens[i].kind == Tk::kWord && same_ascii_nocase(tokens[i].text, w);
@@ -923,7 +1057,9 @@ bool made_here(const std::vector<Token>& tokens, std::size_t k) {
     return i < tokens.size() && tokens[i].kind == Tk::kOp && tokens[i].text == o;
   };
   if (k == 0) return false;
-  if (word(k - 1, "AS") || word(k - 1, "ADD") || (word(k - 1, "COLUMN") && k >= 2 && word(k - 2, "ADD"))) return true;
+  if (word(k - 1, "AS") || word(k - 1, "ADD") || word(k - 1, "CONSTRAINT") ||
+      (word(k - 1, "COLUMN") && k >= 2 && word(k - 2, "ADD")))
+    return true;
   if (k >= 2 && word(k - 2, "CREATE") && (word(k - 1, "TABLE") || word(k - 1, "VIEW"))) return true;
   // A field of CREATE TABLE's list: first after its '(' or a ',' at that depth.
   if (!word(0, "CREATE") || !word(1, "TABLE") || (!op(k - 1, "(") && !op(k - 1, ","))) return false;

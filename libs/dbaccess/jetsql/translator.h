@@ -30,8 +30,21 @@ namespace dbx {
 // "CHECK constraint failed: jet_len_<column>" (Jet's "field too small").
 constexpr const char* kJetLengthConstraintPrefix = "jet_len_";
 
+// ALTER TABLE t ADD CONSTRAINT name FOREIGN KEY (...) REFERENCES r [(...)]
+// [ON DELETE ...] [ON UPDATE ...], and ALTER TABLE t DROP CONSTRAINT name.
+// SQLite changes no constraint of a table in place: the caller makes the
+// change by making the table again. Names as the statement spells them.
+struct JetConstraintChange {
+  enum Kind { kNone, kAddForeignKey, kDrop } kind = kNone;
+  std::string table, name;
+  std::vector<std::string> columns;
+  std::string related_table;
+  std::vector<std::string> related_columns;  // none: the related table's primary key
+  std::string on_delete, on_update;          // "CASCADE", "SET NULL", or "" for no action
+};
+
 struct JetTranslation {
-  std::string sql;            // one SQLite statement
+  std::string sql;            // one SQLite statement (none for a constraint change)
   bool returns_rows = false;  // a query (SELECT without INTO), as opposed to an action
   bool is_ddl = false;        // CREATE / ALTER / DROP, and SELECT ... INTO (it creates a table)
   // The Jet types of a query's fields, in order, as declared types
@@ -39,9 +52,16 @@ struct JetTranslation {
   // fields whose type the expression tells; "" where it does not (a column
   // itself, whose type SQLite reports), "*" for each `*` or `t.*`.
   std::vector<std::string> field_types;
+  // With a schema, the names Jet gives a query's fields, in order, where they
+  // differ from SQLite's: a column named like a field from another table of
+  // the query is "table.column" (the table under the name the query gives
+  // it), "" where SQLite's name stands. Empty when no name differs, or when
+  // the fields cannot be told (a `*` over a subquery).
+  std::vector<std::string> field_names;
   // Names written in brackets that stand alone, neither qualified nor
   // qualifying (Jet takes such a name that is no field for a parameter).
   std::vector<std::string> bracketed_names;
+  JetConstraintChange constraint;
 };
 
 // What the translator asks of the database it translates for. Names are
@@ -100,6 +120,8 @@ std::string jet_index_name(std::string_view table, std::string_view index);
 //   computed texts compare them exactly.
 // - + adds (texts that look like numbers are added, others count as 0); & joins.
 // - Comparisons, NOT, AND, OR and LIKE give 1 for true (Jet: -1).
+// - ALTER TABLE ... ADD CONSTRAINT takes a FOREIGN KEY only (out.constraint);
+//   a PRIMARY KEY, UNIQUE or CHECK added to an existing table is refused.
 //
 // With parameter_names (a stored procedure's declared parameters, or names Jet
 // takes for parameters), a name equal to one of them (bare or bracketed,
@@ -112,7 +134,9 @@ std::string jet_index_name(std::string_view table, std::string_view index);
 // statement itself makes (aliases) as first written; the types of columns
 // give the types of expressions, and so field_types, and Currency stays exact
 // to four decimals: a Currency value that arithmetic or Sum and Avg make, and
-// a value written into a Currency field, is rounded to four decimals (CCur).
+// a value written into a Currency field, is rounded to four decimals (CCur);
+// a text written into a Date/Time field becomes the date CDate reads in it
+// (jet_datetime), or fails as Jet's type mismatch.
 //
 // Only Jet's functions may be called (with the arguments they take); any other
 // name is refused as Jet refuses it.

@@ -2,8 +2,8 @@
 // engine is made for a language, given its site (what the host answers), named
 // items (objects published to the script) and script texts, whose global code
 // runs as they are parsed; the host then calls the script's functions through
-// the namespace's dispatch interface. JScript runs on Duktape; VBScript is not
-// installed yet. Texts are Windows-1251; lines count from 0.
+// the namespace's dispatch interface. JScript runs on Duktape; VBScript on our
+// own interpreter (vbscript/). Texts are Windows-1251; lines count from 0.
 //
 // How its functions fail: nothing here throws to its caller. create_engine()
 // returns null for a language that has no engine; parse() and the namespace's
@@ -74,12 +74,18 @@ class ScriptEngine {
   virtual void close() = 0;
 };
 
-// "JScript" and "JavaScript" (any letter case) run on Duktape; "VBScript" and
-// "VBS" are known but not installed; anything else is unknown. Null for both.
+// "JScript" and "JavaScript" (any letter case) run on Duktape, "VBScript" and
+// "VBS" on our interpreter; anything else is unknown (null).
 std::unique_ptr<ScriptEngine> create_engine(std::string_view language, ScriptSite& site);
 bool language_known(std::string_view language);
 
 // Objects that engines have handed out and that still hold a reference.
 std::size_t script_objects_alive();
+
+// What both languages share: line `line` (from 0) of a text, without its line
+// end; and an object of a class by its ProgID (in-process or local server),
+// null when it cannot be made.
+std::string script_line(std::string_view text, int line);
+plat::ComPtr<plat::IDispatch> create_script_object(std::string_view progid);
 
 }  // namespace scripteng

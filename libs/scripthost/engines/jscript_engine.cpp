@@ -7,6 +7,8 @@
 
 #include "engines/jscript.h"
 #include "engines/jscript_debugger.h"
+#include "engines/vbscript/vbscript.h"
+#include "platform/com/classes.h"
 #include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 
@@ -109,20 +111,6 @@ std::vector<std::string> global_names(duk_context* ctx) {
   }
   duk_pop_2(ctx);
   return names;
-}
-
-std::string line_of(const std::string& text, int line) {
-  if (line < 0) return {};
-  std::size_t start = 0;
-  for (int i = 0; i < line; ++i) {
-    start = text.find('\n', start);
-    if (start == std::string::npos) return {};
-    ++start;
-  }
-  std::size_t end = text.find('\n', start);
-  if (end == std::string::npos) end = text.size();
-  if (end > start && text[end - 1] == '\r') --end;
-  return text.substr(start, end - start);
 }
 
 }  // namespace
@@ -283,7 +271,7 @@ ScriptError JScriptEngine::error_of_top(bool compiling) {
   e.scode = scode != 0 ? scode : jscript_scode(text.number);
   e.description = to_cp1251(text.description);
   e.line = is_error && line >= 1 ? static_cast<int>(line) - 1 : -1;
-  e.line_text = to_cp1251(line_of(source_, e.line));
+  e.line_text = to_cp1251(script_line(source_, e.line));
   return e;
 }
 
@@ -395,13 +383,38 @@ bool language_known(std::string_view language) {
 }
 
 std::unique_ptr<ScriptEngine> create_engine(std::string_view language, ScriptSite& site) {
+  if (plat::cp1251_equal_nocase(language, "VBScript") || plat::cp1251_equal_nocase(language, "VBS"))
+    return std::make_unique<vbs::VbsEngine>(site, std::string(language));
   const bool jscript = plat::cp1251_equal_nocase(language, "JScript") || plat::cp1251_equal_nocase(language, "JavaScript");
-  if (!jscript) return nullptr;  // VBScript: not installed yet
+  if (!jscript) return nullptr;
   auto engine = std::make_unique<js::JScriptEngine>(site, std::string(language));
   if (!engine->start()) return nullptr;
   return engine;
 }
 
-std::size_t script_objects_alive() { return js::script_object_count().load(); }
+std::string script_line(std::string_view text, int line) {
+  if (line < 0) return {};
+  std::size_t start = 0;
+  for (int i = 0; i < line; ++i) {
+    start = text.find('\n', start);
+    if (start == std::string_view::npos) return {};
+    ++start;
+  }
+  std::size_t end = text.find('\n', start);
+  if (end == std::string_view::npos) end = text.size();
+  if (end > start && text[end - 1] == '\r') --end;
+  return std::string(text.substr(start, end - start));
+}
+
+plat::ComPtr<plat::IDispatch> create_script_object(std::string_view progid) {
+  plat::CLSID clsid;
+  plat::ComPtr<plat::IDispatch> object;
+  if (SUCCEEDED(plat::CLSIDFromProgID(progid, &clsid)))
+    plat::CoCreateInstance(clsid, nullptr, plat::CLSCTX_INPROC_SERVER | plat::CLSCTX_LOCAL_SERVER, plat::IID_IDispatch,
+                           object.put_void());
+  return object;
+}
+
+std::size_t script_objects_alive() { return js::script_object_count().load() + vbs::object_count().load(); }
 
 }  // namespace scripteng

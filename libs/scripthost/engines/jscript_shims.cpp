@@ -24,14 +24,8 @@ constexpr int kEngineBuild = 1;
 }
 
 duk_ret_t active_x_object(duk_context* ctx) {
-  const std::string progid = to_cp1251(duk_safe_to_string(ctx, 0));
-  plat::CLSID clsid;
-  plat::ComPtr<plat::IDispatch> object;
-  if (FAILED(plat::CLSIDFromProgID(progid, &clsid)) ||
-      FAILED(plat::CoCreateInstance(clsid, nullptr, plat::CLSCTX_INPROC_SERVER | plat::CLSCTX_LOCAL_SERVER,
-                                    plat::IID_IDispatch, object.put_void())) ||
-      !object)
-    fail(ctx, kErrCantCreateObject);
+  const plat::ComPtr<plat::IDispatch> object = create_script_object(to_cp1251(duk_safe_to_string(ctx, 0)));
+  if (!object) fail(ctx, kErrCantCreateObject);
   push_dispatch(ctx, object.get());
   return 1;
 }

@@ -66,7 +66,6 @@ TEST_F(Entries, DoTalkTextNeedsTheExactLanguageAndFunctionName) {
   Variant r = Variant::from_i4(7);
   EXPECT_EQ(talk(kJoin, "join", nullptr, &r, "jscript"), 0);
   EXPECT_EQ(r.integer(), 7);  // no engine, untouched
-  EXPECT_EQ(talk(kJoin, "join", nullptr, &r, "VBScript"), 0);  // not installed yet
   EXPECT_EQ(talk(kJoin, "Join", nullptr, &r), 0);
   EXPECT_TRUE(r.is_empty());  // the engine ran: the result is written, empty
   EXPECT_EQ(talk(kJoin, "join", "1,2", nullptr), 1);  // no result wanted
@@ -101,7 +100,6 @@ TEST_F(Entries, ScriptFilesRunThroughTheFileExports) {
   r = Variant::from_i4(5);
   EXPECT_EQ(talk_js((folder_.str() + "none.js").c_str(), "twice", "x", &r), 0);
   EXPECT_EQ(r.integer(), 5);
-  EXPECT_EQ(export_of<DoTalkFileProc>("DoTalkVbs")(path.c_str(), "twice", "x", &r), 0);
 
   const auto host_func = export_of<J7DoHostFuncProc>("J7DoHostFunc");
   EXPECT_EQ(host_func(1, 0, path.c_str(), "twice", "7", &r), 1);
@@ -110,7 +108,6 @@ TEST_F(Entries, ScriptFilesRunThroughTheFileExports) {
   EXPECT_EQ(host_func(1, 0, (folder_.str() + "none.js").c_str(), "twice", "x", &r), 1);  // no file: still 1
   EXPECT_TRUE(r.is_empty());
   EXPECT_EQ(host_func(1, 0, path.c_str(), "TWICE", "x", &r), 1);  // no such name: nothing called
-  EXPECT_EQ(host_func(0, 0, path.c_str(), "twice", "x", &r), 0);  // VBScript is not installed yet
   EXPECT_EQ(host_func(2, 0, path.c_str(), "twice", "x", &r), 0);
   EXPECT_EQ(boxes_.count(), 0u);
 }
@@ -137,7 +134,9 @@ TEST_F(Entries, HostModulRunsGlobalCodeOnlyWithFlagZero) {
   EXPECT_EQ(modul(1, 0, path.c_str()), 1);
   EXPECT_EQ(boxes_.last_text(), "global");
   EXPECT_EQ(modul(1, 0, (folder_.str() + "none.js").c_str()), 1);
-  EXPECT_EQ(modul(0, 0, path.c_str()), 0);
+  const std::string vbs = file("m.vbs", "Display \"vbs global\"");
+  EXPECT_EQ(modul(0, 0, vbs.c_str()), 1);
+  EXPECT_EQ(boxes_.last_text(), "vbs global");
   EXPECT_EQ(modul(-1, 0, path.c_str()), 0);
 }
 

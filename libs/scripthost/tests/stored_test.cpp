@@ -89,7 +89,8 @@ TEST_F(Stored, ModulesOfNonzeroTypeOnlyRunTheirGlobalCode) {
   EXPECT_EQ(mdb("Init", "Sum", "1", &r), 1);
   EXPECT_TRUE(r.is_empty());
   EXPECT_EQ(boxes_.last_text(), "global ran");
-  EXPECT_EQ(mdb("Basic", "Main", nullptr, &r), 0);  // no VBScript engine yet
+  EXPECT_EQ(mdb("Basic", "Main", nullptr, &r), 1);
+  EXPECT_EQ(r.integer(), 1);
 }
 
 TEST_F(Stored, FailedCallsBoxForTheOneAndCountForTheOther) {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/temp_folder.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/libraries/boundary.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -94,6 +98,44 @@ TEST_F(PathsTest, AtomicWriteReplacesOrKeepsTheOldFile) {
   EXPECT_FALSE(plat::write_file_atomic(dir() + "missing/x", "y"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
   EXPECT_FALSE(plat::read_file(dir() + "missing/x"));
+
+  // A write that fails mid-way (the disk full) leaves the old file and no temporary.
+  plat::fault_arm("file.write", E_FAIL);
+  EXPECT_FALSE(plat::write_file_atomic(file, std::string(100000, 'x')));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(plat::read_file(file), std::string("sec\0ond", 7));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// Only regular files are read, whole and within the limit; a FIFO is never
+// opened for reading (that would wait for a writer).
+TEST_F(PathsTest, ReadFileTakesOnlyRegularFilesWithinTheLimit) {
+  const std::string file = dir() + "ten.txt";
+  ASSERT_TRUE(plat::write_file_atomic(file, "0123456789"));
+  ASSERT_EQ(mkfifo((dir() + "fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::uint64_t limit;
+    plat::ReadFailure why;
+    int err;
+  } cases[] = {
+      {file, 10, plat::ReadFailure::none, 0},
+      {file, 9, plat::ReadFailure::too_large, EFBIG},
+      {dir() + "fifo", UINT64_MAX, plat::ReadFailure::not_regular, EINVAL},
+      {dir(), UINT64_MAX, plat::ReadFailure::not_regular, EISDIR},
+      {"/dev/zero", UINT64_MAX, plat::ReadFailure::not_regular, EINVAL},
+      {dir() + "none", UINT64_MAX, plat::ReadFailure::system, ENOENT},
+  };
+  for (const Case& c : cases) {
+    plat::ReadFailure why = plat::ReadFailure::system;
+    errno = 0;
+    const std::optional<std::string> text = plat::read_file(c.path, c.limit, &why);
+    EXPECT_EQ(why, c.why) << c.path;
+    EXPECT_EQ(text.has_value(), c.why == plat::ReadFailure::none) << c.path;
+    if (c.err) {
+      EXPECT_EQ(errno, c.err) << c.path;
+    }
+  }
 }
 
 TEST_F(PathsTest, MakeFoldersCreatesTheWholeChain) {

@@ -65,6 +65,28 @@ TEST(UiHeadless, FileChoicesComeFromTheScriptElseCancel) {
   EXPECT_TRUE(ui.boxes().empty());
 }
 
+TEST(UiHeadless, TextQuestionsTakeTheScriptElseTheDefault) {
+  HeadlessUi ui;
+  ui.set_echo_to_stderr(false);
+  std::vector<std::string> journal;
+  ui.set_journal_sink([&](const std::string& line) { journal.push_back(line); });
+  ui.push_text_answer("typed");
+  ui.push_text_cancel();
+
+  std::string text = "dflt";
+  EXPECT_TRUE(ui.ask_text(nullptr, "Name?", "Ask", text));
+  EXPECT_EQ(text, "typed");
+  text = "dflt";
+  EXPECT_FALSE(ui.ask_text(nullptr, "Name?", "Ask", text));  // scripted cancel
+  EXPECT_EQ(text, "dflt");
+  EXPECT_TRUE(ui.ask_text(nullptr, "Name?", "", text));  // script exhausted: the default
+  EXPECT_EQ(text, "dflt");
+
+  ASSERT_EQ(ui.questions().size(), 3u);
+  EXPECT_TRUE(ui.questions()[1].cancelled);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Ask: Name? -> typed", "Ask: Name? -> (cancel)", "Name? -> dflt"}));
+}
+
 TEST(UiHeadless, CursorIsSwappedAndEventsNeverBlock) {
   HeadlessUi ui;
   CursorHandle wait = ui.wait_cursor();

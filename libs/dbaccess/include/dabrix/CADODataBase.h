@@ -29,7 +29,11 @@ class CADODataBase {
   virtual int Open(const char* connection, const char* user, const char* password) = 0;
   // A new reference to the connection; the caller releases it.
   virtual IDbxConnection* GetActiveConnection() = 0;
-  // Runs one statement that returns no rows; 1 or 0. Catches.
+  // Runs one statement that returns no rows; 1 or 0. Catches. A text written
+  // into a Date/Time field that reads as no date fails (0x80040E07). ALTER
+  // TABLE ... ADD CONSTRAINT ... FOREIGN KEY and DROP CONSTRAINT make the table
+  // again, outside a transaction only; a key that rows break fails
+  // (0x80040E2F) and leaves the table as it was.
   virtual int Execute(const char* statement) = 0;
   virtual int GetRecordsAffected() = 0;
   // The rows of a recordset; the caller keeps its reference. Catches only while

@@ -6,7 +6,10 @@
 //
 // Texts are Windows-1251. A field is chosen by its name (without regard to case)
 // or by its index from 0, of which only the low 16 bits count (65537 is field
-// 1). Flags are 1 or 0. `long` arguments and results carry 32-bit values.
+// 1). Fields are named as Jet names them: a field that two tables of a query
+// share is "Table.Field" (the table under the name the query gives it), and
+// the bare name finds neither. Flags are 1 or 0. `long` arguments and results
+// carry 32-bit values.
 //
 // Failures: an operation with a failure value noted catches whatever goes wrong
 // (a COM error, no memory, any other error), keeps it for GetLastErrorCode and
@@ -44,7 +47,9 @@ class CADORecordset {
 
   // Setters: write the field of the row being added or edited; 0 without a
   // report outside AddNew/Edit, 0 after a failure. An empty or null text writes
-  // null; the status of a currency or a date is not looked at.
+  // null; the status of a currency or a date is not looked at. A text set into
+  // a Date/Time field is the date CDate reads in it ("5.3.2025 9:7"); one that
+  // reads as no date fails.
   virtual int SetFieldValue(const char* name, plat::Variant value) = 0;
   virtual int SetFieldValue(int index, plat::Variant value) = 0;
   virtual int SetFieldValue(const char* name, OleCurrency value) = 0;

@@ -402,4 +402,40 @@ TEST(JetDates, ParsesDateTexts) {
   }
 }
 
+// What a Date/Time field takes from a text: CDate's reading, day first, with
+// times written without leading zeros as the upgrade runner writes them.
+TEST(JetDates, TextsAsCDateReadsThem) {
+  struct Text {
+    const char* text;
+    int y, m, d, secs;  // y = 0: no date
+  };
+  for (const Text& t : {
+           Text{"5.3.2025 9:7", 2025, 3, 5, 9 * 3600 + 7 * 60}, Text{"5/3/2025 9:07:5", 2025, 3, 5, 32825},
+           Text{"9:7", 1899, 12, 30, 32820},                      Text{"45721", 2025, 3, 5, 0},
+           Text{"45721.5", 2025, 3, 5, 43200},                    Text{"Индексы", 0, 0, 0, 0},
+           Text{"", 0, 0, 0, 0},                                  Text{"1e10", 0, 0, 0, 0},
+           Text{"9:7:", 0, 0, 0, 0},                              Text{"5.3.2025 9:", 0, 0, 0, 0},
+       }) {
+    double got = 0, want = 0;
+    const bool ok = dbx::jet_cdate_text(t.text, got);
+    EXPECT_EQ(ok, t.y != 0) << t.text;
+    if (ok && t.y != 0) {
+      ASSERT_TRUE(dbx::jet_ole_from_civil(t.y, t.m, t.d, t.secs, want));
+      EXPECT_EQ(got, want) << t.text;
+    }
+  }
+}
+
+TEST_F(JetFunctions, DateTimeFieldValues) {
+  expect({
+      {u8"jet_datetime('5.3.2025 9:7'), jet_datetime(45721), jet_datetime(2.5), jet_datetime(Null)",
+       u8"45721.37986111111|45721|2.5|NULL"},
+      {u8"jet_datetime('Индексы')", u8"error: Data type mismatch in criteria expression."},
+  });
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db.handle(), "SELECT jet_datetime(x'00')", -1, &st, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_MISMATCH);  // the library reports it as a value of the wrong type
+  sqlite3_finalize(st);
+}
+
 }  // namespace

@@ -526,4 +526,131 @@ TEST(JetTranslate, DeclaredParameters) {
   }
 }
 
+// Two tables that share field names, as the catalogue's materials and their
+// type parameters do.
+class MaterialSchema final : public dbx::JetSchema {
+ public:
+  std::vector<Column> columns(std::string_view table) override {
+    if (dbx::jet_name_key(table) == "mtmaterial")
+      return {{"MTGuidID", "GUID"}, {"Name", "TEXT(255)"}, {"Type", "LONG"}, {"Purpose", "LONG"},
+              {"TypeParGuidID", "GUID"}};
+    if (dbx::jet_name_key(table) == "mttypepars")
+      return {{"GuidID", "GUID"}, {"Name", "TEXT(50)"}, {"Type", "LONG"}, {"D2", "DOUBLE"}};
+    return {};
+  }
+  std::string stored_name(std::string_view) override { return ""; }
+};
+
+// Jet names a field table.field when another field of the result has its
+// name and comes from another table; the rest keep SQLite's names ("").
+TEST(JetTranslate, FieldsSharedByTwoTablesAreNamedByTheirTable) {
+  const struct {
+    const char* jet;
+    const char* names;  // joined by '|'; "" for none renamed
+  } cases[] = {
+      {"SELECT * FROM MTMaterial INNER JOIN  MTTypePars ON (MTMaterial.TypeParGuidID = MTTypePars.GuidID AND "
+       "MTMaterial.MTGuidID = {guid {6b29fc40-ca47-1067-b31d-00dd010662da}})",
+       "|MTMaterial.Name|MTMaterial.Type||||MTTypePars.Name|MTTypePars.Type|"},
+      {"SELECT m.*, p.name FROM mtmaterial AS m, MTTypePars p", "|m.Name||||p.Name"},
+      {"SELECT MTMaterial.Name, MTTypePars.Name, Purpose, D2 FROM MTMaterial, MTTypePars",
+       "MTMaterial.Name|MTTypePars.Name||"},
+      {"SELECT MTTypePars.*, Purpose FROM MTMaterial INNER JOIN MTTypePars ON TypeParGuidID = GuidID", ""},
+      // An alias stands; a column named like it takes its table's name.
+      {"SELECT m.Name, p.Name AS PName FROM MTMaterial AS m, MTTypePars AS p", ""},
+      {"SELECT m.Name, p.Type AS Name FROM MTMaterial AS m, MTTypePars AS p", "m.Name|"},
+      {"SELECT a.Name, b.Name FROM MTTypePars AS a INNER JOIN MTTypePars AS b ON a.GuidID = b.GuidID", "a.Name|b.Name"},
+      {"SELECT p.Name & '', m.Name FROM MTMaterial AS m, MTTypePars AS p", ""},
+      {"SELECT m.Name, p.Name FROM MTMaterial AS m, MTTypePars AS p UNION SELECT Name, Name FROM MTMaterial",
+       "m.Name|p.Name"},
+      // One table names no field twice; a subquery's fields are not known.
+      {"SELECT Name, Name FROM MTMaterial", ""},
+      {"SELECT * FROM MTMaterial, (SELECT Name FROM MTTypePars) AS s", ""},
+      {"SELECT m.Name, s.Name FROM MTMaterial AS m, (SELECT Name FROM MTTypePars) AS s", "m.Name|s.Name"},
+  };
+  for (const auto& c : cases) {
+    MaterialSchema schema;
+    dbx::JetTranslation t;
+    std::string error;
+    ASSERT_TRUE(dbx::jet_translate(c.jet, t, error, {}, &schema)) << c.jet << ": " << error;
+    std::string names;
+    for (std::size_t i = 0; i < t.field_names.size(); ++i) names += (i ? "|" : "") + t.field_names[i];
+    EXPECT_EQ(names, c.names) << c.jet;
+  }
+}
+
+// A text written into a Date/Time field is read as CDate reads it; a date or
+// a number goes in as it is.
+TEST(JetTranslate, TextsWrittenIntoDateFieldsBecomeDates) {
+  FakeSchema schema;
+  const Case cases[] = {
+      {u8"INSERT INTO Goods (Name, Made) VALUES ('a', '5.3.2025 9:7')",
+       u8"INSERT INTO \"Goods\" (\"Name\", \"Made\") VALUES ('a', jet_datetime('5.3.2025 9:7'))"},
+      {u8"INSERT INTO Goods (Made, Qty) VALUES (?, ?)",
+       u8"INSERT INTO \"Goods\" (\"Made\", \"Qty\") VALUES (jet_datetime(?), ?)"},
+      {u8"INSERT INTO Goods (Made) VALUES (#3/5/2025#)", u8"INSERT INTO \"Goods\" (\"Made\") VALUES (45721.0)"},
+      {u8"INSERT INTO Goods (Made) VALUES (Null)", u8"INSERT INTO \"Goods\" (\"Made\") VALUES (NULL)"},
+      {u8"UPDATE Goods SET Made = Name, Qty = 1 WHERE Made = Now()",
+       u8"UPDATE \"Goods\" SET \"Made\" = jet_datetime(\"Name\"), \"Qty\" = 1 WHERE \"Made\" = Now()"},
+      {u8"UPDATE Goods SET Made = Made + 1", u8"UPDATE \"Goods\" SET \"Made\" = \"Made\" + 1"},
+      {u8"INSERT INTO Goods (Name, Made) SELECT Name, Name FROM Goods",
+       u8"WITH jet_rows (jet_1, jet_2) AS (SELECT \"Name\", \"Name\" FROM \"Goods\") INSERT INTO \"Goods\" "
+       u8"(\"Name\", \"Made\") SELECT jet_1, jet_datetime(jet_2) FROM jet_rows"},
+      {u8"INSERT INTO Goods (Name, Made) SELECT g.Name, g.Made FROM Goods AS g",
+       u8"INSERT INTO \"Goods\" (\"Name\", \"Made\") SELECT \"g\".\"Name\", \"g\".\"Made\" FROM \"Goods\" AS \"g\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(translated(c.jet, schema).sql, s8(c.sqlite)) << s8(c.jet);
+}
+
+// ALTER TABLE changes a table's constraints through the caller: the
+// translation says what to add or drop, with no SQLite statement.
+TEST(JetTranslate, ConstraintsOfAnExistingTableAreChangesForTheCaller) {
+  using Change = dbx::JetConstraintChange;
+  const struct {
+    const char* jet;
+    Change::Kind kind;
+    const char* said;  // table:name:columns:related table:related columns:on delete:on update
+  } cases[] = {
+      {"ALTER TABLE Orders ADD CONSTRAINT CustomersOrders FOREIGN KEY (CustomerID) REFERENCES Customers",
+       Change::kAddForeignKey, "Orders:CustomersOrders:CustomerID:Customers:::"},
+      {"ALTER TABLE Orders ADD CONSTRAINT r FOREIGN KEY (CustomerID) REFERENCES Customers ON DELETE CASCADE",
+       Change::kAddForeignKey, "Orders:r:CustomerID:Customers::CASCADE:"},
+      {"ALTER TABLE Orders ADD CONSTRAINT r FOREIGN KEY (CustomerID) REFERENCES Customers ON UPDATE CASCADE",
+       Change::kAddForeignKey, "Orders:r:CustomerID:Customers:::CASCADE"},
+      {"alter table [Order Lines] add constraint r foreign key (a, [b c]) references o (x, y) on delete cascade "
+       "on update cascade;",
+       Change::kAddForeignKey, "Order Lines:r:a,b c:o:x,y:CASCADE:CASCADE"},
+      {"ALTER TABLE t ADD CONSTRAINT r FOREIGN KEY (a) REFERENCES o ON DELETE SET NULL ON UPDATE NO ACTION",
+       Change::kAddForeignKey, "t:r:a:o::SET NULL:"},
+      {"ALTER TABLE Orders DROP CONSTRAINT CustomersOrders", Change::kDrop, "Orders:CustomersOrders:::::"},
+  };
+  auto join = [](const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += (s.empty() ? "" : ",") + x;
+    return s;
+  };
+  for (const auto& c : cases) {
+    dbx::JetTranslation t;
+    std::string error;
+    ASSERT_TRUE(dbx::jet_translate(c.jet, t, error)) << c.jet << ": " << error;
+    const Change& k = t.constraint;
+    EXPECT_EQ(k.kind, c.kind) << c.jet;
+    EXPECT_EQ(k.table + ":" + k.name + ":" + join(k.columns) + ":" + k.related_table + ":" + join(k.related_columns) +
+                  ":" + k.on_delete + ":" + k.on_update,
+              c.said)
+        << c.jet;
+    EXPECT_TRUE(t.sql.empty() && t.is_ddl && !t.returns_rows) << c.jet;
+  }
+  for (const auto& [jet, message] : {std::pair{"ALTER TABLE t ADD CONSTRAINT u UNIQUE (a)", "ADD CONSTRAINT"},
+                                     std::pair{"ALTER TABLE t ADD CONSTRAINT c CHECK (a > 0)", "ADD CONSTRAINT"},
+                                     std::pair{"ALTER TABLE t ADD FOREIGN KEY (a) REFERENCES o", "CONSTRAINT and"},
+                                     std::pair{"ALTER TABLE t ADD CONSTRAINT r FOREIGN KEY (a)", "REFERENCES expected"},
+                                     std::pair{"ALTER TABLE t DROP CONSTRAINT", "a constraint name expected"}}) {
+    dbx::JetTranslation t;
+    std::string error;
+    EXPECT_FALSE(dbx::jet_translate(jet, t, error)) << jet;
+    EXPECT_NE(error.find(message), std::string::npos) << jet << ": " << error;
+    EXPECT_EQ(t.constraint.kind, Change::kNone) << jet;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/objects/catalog_wrappers.h"
 #include "libs/dbaccess/tests/support/loaded_library.h"
+#include "libs/dbaccess/tests/support/object_fixture.h"
 
 namespace {
 
@@ -429,6 +430,131 @@ TEST_F(CatalogWrappersTest, ViewsProceduresAndUsers) {
   EXPECT_THROW(catalog_->GetGroupName(0), plat::ComError);
   EXPECT_EQ(catalog_->DeleteGroup("admins"), 0);
   EXPECT_TRUE(ends_with(reports().back(), "\n\tCatalog Method: DeleteGroup(admins)")) << reports().back();
+}
+
+// A connection of its own on the fixture's database, which runs statements
+// as the relations dialog runs them: a text command, executed and destroyed.
+class RelationsBySql : public CatalogWrappersTest {
+ protected:
+  void open_database(std::initializer_list<const char*> statements) {
+    ASSERT_EQ(catalog_->CreateDatabase(connection("base.db").c_str()), 1);
+    db_ = new_database();
+    ASSERT_EQ(db_->Open(connection("base.db").c_str(), "", ""), 1);
+    for (const char* sql : statements) ASSERT_EQ(db_->Execute(sql), 1) << sql;
+  }
+  int send(const std::string& sql) { return new_command(db_.get(), sql.c_str(), ado::adCmdText)->Execute(); }
+  // The first field of the first row of a query, as text.
+  std::string value(const char* sql) {
+    RsPtr rs = new_recordset(db_.get());
+    if (!rs->Open(sql, ado::adCmdText)) return "failed";
+    plat::Variant v;
+    rs->GetFieldValue(0, v);
+    return v.is_null() ? "null" : plat::utf16_to_cp1251(v.to_text().value);
+  }
+
+  DbPtr db_;
+};
+
+// A key added to a table with rows: refused while a row breaks it, the table
+// left as it was; else made with the rows, counter and indexes kept, and seen
+// by the catalogue's objects and the schema rowset of foreign keys.
+TEST_F(RelationsBySql, AForeignKeyIsAddedWhenTheRowsKeepIt) {
+  open_database({"CREATE TABLE Клиенты (Код COUNTER CONSTRAINT pk PRIMARY KEY, Имя TEXT(50))",
+                 "CREATE TABLE Заказы (Номер COUNTER, Клиент LONG, Заметка TEXT(20))",
+                 "CREATE INDEX ПоЗаметке ON Заказы (Заметка)",
+                 "INSERT INTO Клиенты (Имя) VALUES ('Первый')", "INSERT INTO Клиенты (Имя) VALUES ('Второй')",
+                 "INSERT INTO Заказы (Клиент, Заметка) VALUES (1, 'а')",
+                 "INSERT INTO Заказы (Клиент, Заметка) VALUES (2, 'б')",
+                 "INSERT INTO Заказы (Клиент, Заметка) VALUES (9, 'ничей')"});
+  // Names as the statement writes them, in another case than the tables'.
+  const std::string add =
+      "ALTER TABLE заказы ADD CONSTRAINT КлиентыЗаказы FOREIGN KEY (клиент) REFERENCES КЛИЕНТЫ ON DELETE CASCADE";
+  EXPECT_EQ(send(add), 0);
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_NE(reports()[0].find("Code = 80040e2f"), std::string::npos) << reports()[0];
+  TablePtr orders = new_table(catalog_.get(), "Заказы");
+  EXPECT_EQ(orders->GetCountKeys(), 1);  // the counter's primary key
+  EXPECT_EQ(value("SELECT Count(*) FROM Заказы WHERE Клиент = 9"), "1");
+
+  ASSERT_EQ(db_->Execute("DELETE FROM Заказы WHERE Клиент = 9"), 1);
+  ASSERT_EQ(send(add), 1);
+  orders = new_table(catalog_.get(), "Заказы");
+  ASSERT_EQ(orders->GetCountKeys(), 2);
+  KeyPtr key = new_key(orders.get(), "КлиентыЗаказы");
+  EXPECT_EQ(key->GetType(), dbx::cat::kKeyForeign);
+  EXPECT_EQ(text_of(key->GetRelatedTable()), "Клиенты");
+  EXPECT_EQ(key->GetDeleteRule(), dbx::cat::kRuleCascade);
+  EXPECT_EQ(key->GetUpdateRule(), dbx::cat::kRuleNone);
+  ColumnKeyPtr column = new_column_key(key.get(), 0);
+  EXPECT_EQ(text_of(column->GetColumnName()), "Клиент");
+  EXPECT_EQ(text_of(column->GetRelatedColumn()), "Код");
+  EXPECT_EQ(new_index(orders.get(), "ПоЗаметке")->GetCountColumns(), 1);
+  EXPECT_EQ(value("SELECT Номер & ':' & Клиент & ':' & Заметка FROM Заказы WHERE Номер = 2"), "2:2:б");
+  // The counter goes on past the number of the order deleted before.
+  ASSERT_EQ(db_->Execute("INSERT INTO Заказы (Клиент, Заметка) VALUES (2, 'в')"), 1);
+  EXPECT_EQ(value("SELECT Max(Номер) FROM Заказы"), "4");
+  RsPtr schema = new_recordset(db_.get());
+  ASSERT_EQ(schema->OpenSchema(27, ""), 1);
+  ASSERT_FALSE(schema->IsEof());
+  for (const auto& [at, expected] : {std::pair{2, "Клиенты"}, std::pair{8, "Заказы"}, std::pair{9, "Клиент"},
+                                     std::pair{14, "CASCADE"}, std::pair{16, "КлиентыЗаказы"}})
+    EXPECT_EQ(text_of(schema->GetFieldAsStr(at, "~")), expected) << at;
+
+  // The key holds from now on, and deleting a customer deletes its orders.
+  db_->SetShowErrors(0);
+  EXPECT_EQ(db_->Execute("INSERT INTO Заказы (Клиент) VALUES (7)"), 0);
+  EXPECT_EQ(db_->GetLastErrorCode(), dbx::kDbIntegrityViolation);
+  ASSERT_EQ(db_->Execute("DELETE FROM Клиенты WHERE Код = 1"), 1);
+  EXPECT_EQ(value("SELECT Count(*) & ':' & Max(Клиент) FROM Заказы"), "2:2");
+  EXPECT_EQ(reports().size(), 1u);
+}
+
+// The four statements the relations dialog sends, each with its rules, and
+// the relation dropped again by its name.
+TEST_F(RelationsBySql, EachFormKeepsItsRulesAndDropsByName) {
+  open_database({"CREATE TABLE Customers (ID LONG CONSTRAINT pk PRIMARY KEY, Name TEXT(50))",
+                 "CREATE TABLE Orders (ID COUNTER, CustomerID LONG)"});
+  db_->SetShowErrors(0);
+  const struct {
+    const char* tail;
+    bool cascade_delete, cascade_update;
+  } forms[] = {{"", false, false},
+               {" ON DELETE CASCADE", true, false},
+               {" ON UPDATE CASCADE", false, true},
+               {" ON DELETE CASCADE ON UPDATE CASCADE", true, true}};
+  for (const auto& f : forms) {
+    for (const char* sql : {"DELETE FROM Orders", "DELETE FROM Customers", "INSERT INTO Customers VALUES (1, 'a')",
+                            "INSERT INTO Customers VALUES (2, 'b')", "INSERT INTO Orders (CustomerID) VALUES (1)",
+                            "INSERT INTO Orders (CustomerID) VALUES (2)"})
+      ASSERT_EQ(db_->Execute(sql), 1) << sql;
+    ASSERT_EQ(send(std::string("ALTER TABLE Orders ADD CONSTRAINT CustomersOrders FOREIGN KEY (CustomerID) "
+                               "REFERENCES Customers") + f.tail),
+              1)
+        << f.tail;
+    KeyPtr key = new_key(new_table(catalog_.get(), "Orders").get(), "CustomersOrders");
+    EXPECT_EQ(key->GetDeleteRule(), f.cascade_delete ? dbx::cat::kRuleCascade : dbx::cat::kRuleNone) << f.tail;
+    EXPECT_EQ(key->GetUpdateRule(), f.cascade_update ? dbx::cat::kRuleCascade : dbx::cat::kRuleNone) << f.tail;
+    EXPECT_EQ(db_->Execute("UPDATE Customers SET ID = 5 WHERE ID = 2"), f.cascade_update ? 1 : 0) << f.tail;
+    EXPECT_EQ(db_->Execute("DELETE FROM Customers WHERE ID = 1"), f.cascade_delete ? 1 : 0) << f.tail;
+    const std::string left = std::string(f.cascade_delete ? "" : "1,") + (f.cascade_update ? "5" : "2");
+    std::string got;
+    RsPtr rs = new_recordset(db_.get());
+    ASSERT_EQ(rs->Open("SELECT CustomerID FROM Orders ORDER BY CustomerID", ado::adCmdText), 1);
+    for (; !rs->IsEof(); rs->MoveNext()) got += (got.empty() ? "" : ",") + text_of(rs->GetFieldAsStr(0));
+    EXPECT_EQ(got, left) << f.tail;
+
+    ASSERT_EQ(send("ALTER TABLE Orders DROP CONSTRAINT CustomersOrders"), 1) << f.tail;
+    EXPECT_EQ(new_table(catalog_.get(), "Orders")->GetCountKeys(), 1) << f.tail;
+  }
+  ASSERT_EQ(db_->Execute("INSERT INTO Orders (CustomerID) VALUES (42)"), 1);
+  EXPECT_EQ(send("ALTER TABLE Orders DROP CONSTRAINT CustomersOrders"), 0);  // gone already
+  EXPECT_NE(reports().back().find("Code = 800a0cc1"), std::string::npos) << reports().back();
+  // A relation ends at fields that tell the related rows apart.
+  EXPECT_EQ(send("ALTER TABLE Customers ADD CONSTRAINT OrdersCustomers FOREIGN KEY (ID) "
+                 "REFERENCES Orders (CustomerID)"),
+            0);
+  EXPECT_NE(reports().back().find("Code = 800a0bb9"), std::string::npos) << reports().back();
+  EXPECT_EQ(new_table(catalog_.get(), "Customers")->GetCountKeys(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "libs/dbaccess/engine/errors.h"
+#include "libs/dbaccess/jetsql/functions.h"
 #include "libs/dbaccess/tests/support/loaded_library.h"
 #include "libs/dbaccess/tests/support/object_fixture.h"
 #include "platform/files/paths.h"
@@ -415,6 +416,58 @@ TEST_F(DatabaseTest, ActiveConnectionIsACountedReference) {
   db_.reset();  // destroying the object closes the connection it handed out
   EXPECT_EQ(connection->GetState(), ado::adStateClosed);
   EXPECT_EQ(connection->Release(), 0u);
+}
+
+// A text written into a Date/Time field is stored as the date CDate reads in
+// it, as the catalogue's upgrade runner writes its version rows, and found by
+// a date literal; a text that is no date is refused and nothing is stored.
+TEST_F(DatabaseTest, TextsWrittenIntoDateFieldsBecomeDates) {
+  ASSERT_EQ(db_->Open(jet_connection(path_).c_str(), "", ""), 1);
+  ASSERT_EQ(db_->Execute("create table Versions (ID int not null primary key, Description varchar(255), "
+                         "UpgradeDate datetime)"),
+            1);
+  ASSERT_EQ(db_->Execute("insert into Versions (ID, Description, UpgradeDate) values (3, 'Индексы', '5.3.2025 9:7')"),
+            1);
+  ASSERT_EQ(db_->Execute("INSERT INTO Versions (ID, UpgradeDate) VALUES (5, #1/1/2000#)"), 1);
+  ASSERT_EQ(db_->Execute("UPDATE Versions SET UpgradeDate = '8.3.2025 8:05' WHERE ID = 5"), 1);
+  CommandPtr insert = new_command(db_.get(), "INSERT INTO Versions (ID, UpgradeDate) VALUES (?, ?)", ado::adCmdText);
+  ASSERT_EQ(insert->AddParameter("id", ado::adInteger, ado::adParamInput, 4, 4L), 1);
+  ASSERT_EQ(insert->AddParameter("at", ado::adVarWChar, ado::adParamInput, 20, "7.3.2025 18:30"), 1);
+  ASSERT_EQ(insert->Execute(), 1);
+  db_->SetShowErrors(0);
+  EXPECT_EQ(db_->Execute("insert into Versions (ID, Description, UpgradeDate) values (6, 'x', 'вчера')"), 0);
+  EXPECT_EQ(db_->GetLastErrorCode(), dbx::kDbCantConvertValue);
+  EXPECT_EQ(db_->Execute("UPDATE Versions SET UpgradeDate = '' WHERE ID = 3"), 0);
+  EXPECT_EQ(db_->GetLastErrorCode(), dbx::kDbCantConvertValue);
+
+  // Each row: ID, the date's parts, and the ID the literal of its date finds.
+  const struct {
+    int id;
+    const char* parts;
+    const char* literal;
+  } rows[] = {{3, "2025-3-5 9:7", "#2025-03-05 09:07:00#"},
+              {4, "2025-3-7 18:30", "#3/7/2025 6:30 PM#"},
+              {5, "2025-3-8 8:5", "#2025-03-08 08:05#"}};
+  auto first = [&](const std::string& sql) {
+    RsPtr rs = new_recordset(db_.get());
+    if (!rs->Open(sql.c_str(), ado::adCmdText) || rs->IsEof()) return std::string("none");
+    return text_of(rs->GetFieldAsStr(0));
+  };
+  for (const auto& r : rows) {
+    const std::string id = std::to_string(r.id);
+    EXPECT_EQ(first("SELECT Year(UpgradeDate) & '-' & Month(UpgradeDate) & '-' & Day(UpgradeDate) & ' ' & "
+                    "Hour(UpgradeDate) & ':' & Minute(UpgradeDate) FROM Versions WHERE ID = " + id),
+              r.parts);
+    EXPECT_EQ(first(std::string("SELECT ID FROM Versions WHERE UpgradeDate = ") + r.literal), id);
+  }
+  RsPtr rs = new_recordset(db_.get());
+  ASSERT_EQ(rs->Open("SELECT UpgradeDate FROM Versions WHERE ID = 3", ado::adCmdText), 1);
+  OleDateTime at{};
+  ASSERT_EQ(rs->GetFieldValue("UpgradeDate", at, OleDateTime{}), 1);
+  double expected = 0;
+  ASSERT_TRUE(dbx::jet_ole_from_civil(2025, 3, 5, 9 * 3600 + 7 * 60, expected));
+  EXPECT_EQ(at.date, expected);
+  EXPECT_EQ(first("SELECT Count(*) FROM Versions"), "3");
 }
 
 }  // namespace

@@ -90,6 +90,26 @@ TEST_F(RecordsetEditingTest, TypedSettersWriteTheirVariantTypes) {
   rs->CancelUpdate();
 }
 
+// A text set into a Date/Time field is the date CDate reads in it; one that
+// reads as no date is refused at once.
+TEST_F(RecordsetEditingTest, TextsSetIntoDateFieldsBecomeDates) {
+  execute({"CREATE TABLE Versions (K COUNTER, ID LONG, UpgradeDate DATETIME)"});
+  RsPtr rs = open("SELECT * FROM Versions");
+  ASSERT_EQ(rs->AddNew(), 1);
+  EXPECT_EQ(rs->SetFieldValue("ID", 3), 1);
+  EXPECT_EQ(rs->SetFieldValue("UpgradeDate", "5.3.2025 9:7"), 1);
+  ASSERT_EQ(rs->Update(), 1);
+  EXPECT_EQ(text_of(rs->GetFieldAsStr("UpgradeDate")), "05.03.2025 9:07:00");
+  rs->Edit();
+  EXPECT_EQ(rs->SetFieldValue(2, "вчера"), 0);
+  EXPECT_EQ(last_line(), "RS Method: SetFieldValue(2,...)");
+  EXPECT_EQ(rs->GetLastErrorCode(), static_cast<std::uint32_t>(dbx::kErrDataConversion));
+  rs->CancelUpdate();
+  RsPtr found = open("SELECT ID FROM Versions WHERE UpgradeDate = #2025-03-05 09:07#");
+  ASSERT_FALSE(found->IsEof());
+  EXPECT_EQ(text_of(found->GetFieldAsStr(0)), "3");
+}
+
 TEST_F(RecordsetEditingTest, AFailedUpdateIsCancelled) {
   RsPtr rs = open("SELECT * FROM T");
   ASSERT_EQ(rs->AddNew(), 1);

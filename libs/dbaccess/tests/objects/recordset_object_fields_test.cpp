@@ -220,6 +220,63 @@ TEST_F(RecordsetFieldsTest, DescribesFields) {
   EXPECT_STREQ(info.name, "AVeryLongFieldNameOfThirtyFiv");
 }
 
+// Over a join, a field that both tables have is named table.field, as Jet
+// names it, and found by that name; a field of one table keeps its bare name;
+// an alias stands as given.
+TEST_F(RecordsetFieldsTest, FieldsSharedOverAJoinAreNamedByTheirTable) {
+  execute({"CREATE TABLE MTMaterial (MTGuidID GUID, Name TEXT(255), Type LONG, Purpose LONG, TypeParGuidID GUID)",
+           "CREATE TABLE MTTypePars (GuidID GUID, Name TEXT(50), Type LONG, D2 DOUBLE)",
+           "INSERT INTO MTMaterial VALUES ({guid {00000000-0000-0000-0000-000000000001}}, 'ДСП', 3, 7, "
+           "{guid {00000000-0000-0000-0000-000000000002}})",
+           "INSERT INTO MTTypePars VALUES ({guid {00000000-0000-0000-0000-000000000002}}, 'Плита', 5, 16)"});
+  const char* join =
+      "SELECT * FROM MTMaterial INNER JOIN  MTTypePars ON (MTMaterial.TypeParGuidID = MTTypePars.GuidID AND "
+      "MTMaterial.MTGuidID = {guid {00000000-0000-0000-0000-000000000001}})";
+  const struct {
+    const char* sql;
+    const char* names;
+  } cases[] = {
+      {join,
+       "MTGuidID|MTMaterial.Name|MTMaterial.Type|Purpose|TypeParGuidID|GuidID|MTTypePars.Name|MTTypePars.Type|D2"},
+      {"SELECT p.*, m.Name FROM MTMaterial AS m, MTTypePars AS p", "GuidID|p.Name|Type|D2|m.Name"},
+      {"SELECT m.Name, p.Name AS Вид, Purpose FROM MTMaterial AS m, MTTypePars AS p", "Name|Вид|Purpose"},
+      {"SELECT m.Name, p.Name FROM MTMaterial AS m, MTTypePars AS p", "m.Name|p.Name"},
+  };
+  for (const auto& c : cases) {
+    RsPtr rs = open(c.sql);
+    std::string names;
+    for (int i = 0; i < rs->GetFieldCount(); ++i) {
+      RsFieldInfo info;
+      rs->GetFieldInfo(i, &info);
+      names += (i ? "|" : "") + std::string(info.name);
+    }
+    EXPECT_EQ(names, c.names) << c.sql;
+  }
+
+  RsPtr rs = open(join);
+  plat::Variant v;
+  ASSERT_EQ(rs->GetFieldValue("MTMaterial.Name", v), 1);
+  EXPECT_EQ(text_of(v), "ДСП");
+  ASSERT_EQ(rs->GetFieldValue("mttypepars.name", v), 1);
+  EXPECT_EQ(text_of(v), "Плита");
+  int number = 0;
+  EXPECT_EQ(rs->GetFieldValue("MTMaterial.Type", number), 1);
+  EXPECT_EQ(number, 3);
+  EXPECT_EQ(rs->GetFieldValue("Purpose", number), 1);
+  EXPECT_EQ(number, 7);
+  EXPECT_TRUE(reports().empty());
+  // The bare name is no field of the join, as in Jet.
+  EXPECT_EQ(rs->GetFieldValue("Name", v), 0);
+  EXPECT_EQ(last_line(), "RS Method: GetFieldValue(Name,...)");
+
+  plat::Variant name;
+  EXPECT_EQ(flat<VRS_GetFieldNameFn>("VRS_GetFieldName")(rs.get(), 7, &name), 1);
+  EXPECT_EQ(text_of(name), "MTTypePars.Type");
+  EXPECT_EQ(flat<VRS_NameFn>("VRS_GetFieldNum")(rs.get(), "MTMaterial.Type"), 2);
+  EXPECT_EQ(flat<VRS_GetFieldFn>("VRS_GetField")(rs.get(), "MTTypePars.Type", &v), 1);
+  EXPECT_EQ(v.integer(), 5);
+}
+
 TEST_F(RecordsetFieldsTest, FieldPropertiesNameTheBaseColumns) {
   RsPtr rs = open("SELECT ID, ID + 1 AS E FROM T");
   EXPECT_EQ(rs->GetCountFieldProp(0), 4);

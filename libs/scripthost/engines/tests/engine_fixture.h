@@ -1,5 +1,6 @@
 // What the engine tests share: a site that records errors and publishes test
-// objects, a test automation object and a fresh JScript engine per test.
+// objects, a test automation object and a fresh engine per test (JScript
+// unless the fixture names another language).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -170,8 +171,9 @@ class TestSite final : public scripteng::ScriptSite {
 
 class EngineTest : public ::testing::Test {
  protected:
+  virtual const char* language() const { return "JScript"; }
   void SetUp() override {
-    engine_ = scripteng::create_engine("JScript", site_);
+    engine_ = scripteng::create_engine(language(), site_);
     ASSERT_TRUE(engine_);
   }
   void TearDown() override {

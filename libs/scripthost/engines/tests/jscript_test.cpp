@@ -16,8 +16,8 @@ TEST(JScriptEngine, LanguagesByNameInAnyCase) {
   engine_test::TestSite site;
   for (const char* name : {"JScript", "jscript", "JavaScript", "JAVASCRIPT"})
     EXPECT_TRUE(scripteng::create_engine(name, site)) << name;
-  // VBScript is known but not installed yet; anything else is unknown.
-  for (const char* name : {"VBScript", "vbs", "Perl", ""}) EXPECT_FALSE(scripteng::create_engine(name, site)) << name;
+  for (const char* name : {"VBScript", "vbs"}) EXPECT_TRUE(scripteng::create_engine(name, site)) << name;
+  for (const char* name : {"Perl", ""}) EXPECT_FALSE(scripteng::create_engine(name, site)) << name;
   EXPECT_TRUE(scripteng::language_known("VBS"));
   EXPECT_FALSE(scripteng::language_known("Perl"));
 }
