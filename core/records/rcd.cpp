@@ -264,7 +264,9 @@ int rcd_create(RCD* h, RCD_CONNECTION* connection, const char* name, const RCD_F
   if (field_count < 1 || field_count > DBF_MAX_FIELDS) return fail(h, RCD_ERR_FIELDS);
   std::vector<DBF_FIELD> given(field_count);
   for (int i = 0; i < field_count; ++i) {
-    if (strnlen(fields[i].name, sizeof fields[i].name) > DBF_NAME_MAX) return fail(h, RCD_ERR_FIELDS);
+    const char type = upper(fields[i].type);
+    if (strnlen(fields[i].name, sizeof fields[i].name) > DBF_NAME_MAX || (type != 'C' && type != 'L' && type != 'N'))
+      return fail(h, RCD_ERR_FIELDS);
     std::memset(&given[i], 0, sizeof given[i]);
     std::memcpy(given[i].name, fields[i].name, strnlen(fields[i].name, DBF_NAME_MAX));
     given[i].type = fields[i].type;

@@ -92,13 +92,13 @@ int dbf_layout_build(const DBF_FIELD* fields, int n, std::uint8_t language, cons
     const char type = upper(f.type);
     const std::size_t name_length = strnlen(f.name, DBF_NAME_MAX + 1);
     if (name_length == 0 || name_length > DBF_NAME_MAX) return DBF_BAD_FIELDS;
-    if (type != 'C' && type != 'L' && type != 'N') return DBF_BAD_FIELDS;
+    if (type != 'C' && type != 'L' && type != 'N' && type != 'D') return DBF_BAD_FIELDS;
     if (f.decimals >= f.width) return DBF_BAD_FIELDS;
     DBF_FIELD& g = layout->fields[i];
     std::memset(&g, 0, sizeof g);
     std::memcpy(g.name, f.name, name_length);
     g.type = type;
-    g.width = type == 'L' ? 1 : f.width;
+    g.width = type == 'L' ? 1 : type == 'D' ? 8 : f.width;
     g.decimals = type == 'N' ? f.decimals : 0;
     g.offset = static_cast<std::uint16_t>(record_length);
     record_length += g.width;

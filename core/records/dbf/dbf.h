@@ -51,8 +51,8 @@ int dbf_header_peek(const std::uint8_t* header, std::uint16_t* header_length, st
 // the count) are ignored; any other size is invalid. DBF_OK, DBF_INVALID or DBF_ENCRYPTED.
 int dbf_layout_read(const std::uint8_t* block, std::size_t block_size, std::uint64_t file_size, DBF_LAYOUT* out);
 // The header and descriptor block of a new table of n fields (DBF_OK or
-// DBF_BAD_FIELDS): names of 1..10 characters, types C, L or N, decimals below
-// the width; an 'L' field is one byte wide. `out` holds 32 x n + 33 bytes.
+// DBF_BAD_FIELDS): names of 1..10 characters, types C, L, N or D, decimals
+// below the width; an 'L' field is one byte wide, a 'D' field eight. `out` holds 32 x n + 33 bytes.
 int dbf_layout_build(const DBF_FIELD* fields, int n, std::uint8_t language, const std::uint8_t date[3],
                      DBF_LAYOUT* layout, std::uint8_t* out);
 // The record count at offset 4 of a header.
