@@ -150,7 +150,7 @@ bool dbf_is_1251(const DBF_LAYOUT* layout) { return layout->language == DBF_LANG
 int dbf_get_text(const DBF_FIELD* f, const std::uint8_t* record, bool cp1251, char* out, int size) {
   char text[256];
   raw(f, record, text);
-  if (!cp1251) plat::cp866_to_1251_buf(text, text, f->width);
+  if (!cp1251 && f->width > 0) plat::cp866_to_1251_buf(text, text, f->width);
   int n = f->width;
   while (n > 0 && text[n - 1] == ' ') --n;
   if (size > 0 && n > size - 1) n = size - 1;
@@ -203,7 +203,7 @@ int dbf_put_text(const DBF_FIELD* f, std::uint8_t* record, const char* text, boo
   char* field = reinterpret_cast<char*>(record + f->offset);
   if (cp1251)
     std::memcpy(field, text, n);
-  else
+  else if (n > 0)  // a count of 0 would convert up to the NUL and write it
     plat::cp1251_to_866_buf(text, field, n);
   return 1;
 }

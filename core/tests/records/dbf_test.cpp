@@ -42,6 +42,8 @@ TEST(DbaseValues, StrictWritesRefuseWhatDoesNotFit) {
   EXPECT_EQ(cell(record, c), "abc");
   EXPECT_EQ(dbf_put_text(&c, record, "Да", true, true), 1);
   EXPECT_EQ(cell(record, c), "Да ");
+  EXPECT_EQ(dbf_put_text(&c, record, "", false, true), 1);  // no terminator written into the field
+  EXPECT_EQ(cell(record, c), "   ");
 }
 
 TEST(DbaseValues, DatesFloatsAndBlanks) {
