@@ -86,7 +86,7 @@ void write_file(const std::string& path, const Bytes& b) {
 
 RCD_FIELD field(const char* name, char type, int width, int decimals = 0) {
   RCD_FIELD f{};
-  std::strncpy(f.name, name, sizeof f.name - 1);
+  std::memcpy(f.name, name, std::min(std::strlen(name), sizeof f.name - 1));
   f.type = type;
   f.width = static_cast<std::uint8_t>(width);
   f.decimals = static_cast<std::uint8_t>(decimals);

@@ -2,13 +2,16 @@
 // through the shared layout, read and written through a connection whose
 // Extended Properties name dBase. Texts are Windows-1251, as these sources are
 // compiled.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/records/dbf/dbf.h"
+#include "core/records/dbf/share.h"
 #include "libs/dbaccess/catalog/catalog.h"
 #include "libs/dbaccess/engine/connection.h"
 #include "libs/dbaccess/engine/recordset.h"
@@ -182,6 +185,18 @@ TEST_F(DbaseFolderSql, RollbackLeavesTheFileAsItWas) {
   connection_->commit_trans();
   EXPECT_EQ(query("SELECT PARENT FROM mat WHERE COD = 40"), "1");
   EXPECT_NE(bytes("mat.dbf"), before);
+}
+
+TEST_F(DbaseFolderSql, AWriteWaitsForTheProgramsOwnOpens) {
+  // The program's record file holds the table open for reading and writing.
+  const int fd = ::open((dir_.str() + "mat.dbf").c_str(), O_RDWR);
+  ASSERT_TRUE(file_share_take(fd, true, true, true, true));
+  const std::string before = bytes("mat.dbf");
+  EXPECT_NE(code_of([&] { connection_->execute("UPDATE mat SET PARENT = 9", ado::adCmdText); }), S_OK);
+  EXPECT_EQ(bytes("mat.dbf"), before);
+  close(fd);
+  EXPECT_EQ(connection_->execute("UPDATE mat SET PARENT = 9", ado::adCmdText), 4);
+  EXPECT_EQ(query("SELECT DISTINCT PARENT FROM mat"), "9");
 }
 
 TEST_F(DbaseFolderSql, ValuesThatDoNotFitAreRefused) {
