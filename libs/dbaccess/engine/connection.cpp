@@ -474,6 +474,24 @@ class ConnectionSchema final : public JetSchema {
   bool read_ = false;
 };
 
+// A query of whole fields of one dBase table reads each row's record number
+// too (hidden in column 0), so that its recordset can change the rows.
+Statement Connection::with_dbase_rowid(Statement st, const std::string& sql) {
+  sqlite3_stmt* s = st.get();
+  const int columns = sqlite3_column_count(s);
+  const char* table = columns > 0 ? sqlite3_column_table_name(s, 0) : nullptr;
+  for (int c = 0; table && c < columns; ++c) {
+    const char* other = sqlite3_column_table_name(s, c);
+    if (!other || std::strcmp(other, table) != 0) table = nullptr;
+  }
+  constexpr std::string_view kSelect = "SELECT ";
+  if (!table || !std::string_view(sql).starts_with(kSelect) || std::string_view(sql).substr(7).starts_with("DISTINCT") ||
+      sql.find(" GROUP BY ") != std::string::npos || sql.find(" UNION ") != std::string::npos)
+    return st;
+  Statement keyed = prepare_sql("SELECT _rowid_, " + sql.substr(kSelect.size()), true, true);
+  return keyed.get() ? std::move(keyed) : std::move(st);
+}
+
 bool Connection::translate(std::string_view jet, JetTranslation& out, std::string& error,
                            std::span<const std::string> parameter_names) {
   ConnectionSchema schema(*this);
@@ -508,6 +526,7 @@ Statement Connection::prepare_jet(std::string_view jet, std::vector<JetParameter
       return definition;
     }
     Statement st = prepare_sql(t.sql, false, true);
+    if (st.get() && dbase_ && t.returns_rows) st = with_dbase_rowid(std::move(st), t.sql);
     if (st.get()) {
       st.set_field_types(std::move(t.field_types));
       st.set_field_names(std::move(t.field_names));

@@ -167,6 +167,57 @@ TEST_F(DbaseFolderSql, JetUpdateOverAJoinRepeatedUntilNothingChanges) {
   EXPECT_EQ(query("SELECT DISTINCT TITLE FROM mat"), "x");
 }
 
+// The statements the furniture module sends: a table of units lifted to their
+// top unit by a self-join update repeated until the count query finds nothing,
+// a table made and filled through a query's recordset, a left outer join.
+TEST_F(DbaseFolderSql, StatementsOfTheFurnitureModule) {
+  make_table(dir_.str() + "Custom.dbf",
+             {{"NUnit", 'N', 6, 0}, {"ULayers", 'N', 6, 0}, {"UpUnit", 'N', 6, 0}, {"Uzel", 'N', 2, 0},
+              {"ElemName", 'C', 20, 0}, {"PriceID", 'N', 10, 0}, {"XUnit", 'N', 10, 2}},
+             {{"1", "", "", ""}, {"2", "1", "", ""}, {"3", "2", "", "1"}, {"4", "3", "", ""}});
+  const auto run = [&](const char* sql) { return connection_->execute(sql, ado::adCmdText); };
+  EXPECT_EQ(run("update Custom set Uzel = 0 where Uzel is Null"), 3);
+  EXPECT_EQ(query("select distinct ULayers from Custom where Ulayers > 0 order by Ulayers"), "1|2|3");
+  run("update Custom set Uzel = 1 where NUnit = 2");
+  run("update Custom set UpUnit = Nunit where ULayers is Null or ULayers = 0");
+  run("update Custom set UpUnit = ULayers where ULayers <> 0");
+  int passes = 0;
+  for (; passes < 10; ++passes) {
+    const std::string count = query(
+        "select count(*) as Cnt from Custom c1 inner join Custom c2 on c1.UpUnit = c2.Nunit "
+        "where c1.UpUnit <> c1.NUnit and c2.ULayers <> 0");
+    if (count.empty() || std::atoi(count.c_str()) <= 0) break;
+    run("update Custom c1 inner join Custom c2 on c1.UpUnit = c2.Nunit set c1.UpUnit = c2.Ulayers "
+        "where c1.UpUnit <> c1.NUnit and c2.ULayers <> 0");
+  }
+  EXPECT_EQ(passes, 2);
+  EXPECT_EQ(query("select UpUnit from Custom order by NUnit"), "1|1|1|1");
+  EXPECT_EQ(query("select Uzel from Custom order by NUnit"), "0|1|1|0");
+  run(plat::c_format("update %s set ElemName='%s', PriceID=%10.0f, XUnit=%10.2f where NUnit=%d", "Custom", "Фасад",
+                     17.0, 596.5, 3)
+          .c_str());
+  EXPECT_EQ(query("select ElemName, PriceID, XUnit from Custom where NUnit = 3", 2), "596.5");
+
+  run("create table CustomM (SetCode int, PName char(12), PType int, PValue char(254))");
+  auto rs = open("select SetCode, PName, PType, PValue from CustomM");
+  const char* names[] = {"Ширина", "Высота"};
+  for (int i = 0; i < 2; ++i) {
+    rs->add_new();
+    rs->set_value(0, dbx::Cell(plat::Variant::from_i4(7)));
+    rs->set_value(1, rs_test::text(names[i]));
+    rs->set_value(2, dbx::Cell(plat::Variant::from_i4(i)));
+    rs->set_value(3, rs_test::text("600"));
+    rs->update();
+  }
+  rs->close();
+  EXPECT_EQ(query("select PName from CustomM where SetCode = 7 order by PType"), "Ширина|Высота");
+
+  EXPECT_EQ(query("select h.NUnit, p.PName  from Custom h left outer join CustomM p on h.Uzel = p.PType  "
+                  "where h.NUnit <> 0  order by h.Uzel, h.NUnit",
+                  1),
+            "Ширина|Ширина|Высота|Высота");
+}
+
 TEST_F(DbaseFolderSql, RollbackLeavesTheFileAsItWas) {
   const std::string before = bytes("mat.dbf");
   connection_->begin_trans();
