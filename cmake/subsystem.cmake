@@ -1,14 +1,19 @@
-# ordel_subsystem(NAME DEPENDS lower-layers... [TEST_NEEDS targets...])
+# ordel_subsystem(NAME DEPENDS lower-layers... [TEST_NEEDS targets...] [EXCLUDE folders...])
 #
 # One layer of the program: a static library of every source below the calling
 # folder (its tests/ aside), and one test program of that folder's tests/. The
 # test program takes this layer whole and the layers below as usual, and
 # nothing above, so a call from this layer into a higher one fails to link.
-# Includes are checked by the "layers" test against cmake/layers.txt.
+# Includes are checked by the "layers" test against cmake/layers.txt. EXCLUDE
+# names folders (relative to the calling one) that build as libraries of their
+# own, which the layer then lists in DEPENDS.
 function(ordel_subsystem name)
-  cmake_parse_arguments(S "" "" "DEPENDS;TEST_NEEDS" ${ARGN})
+  cmake_parse_arguments(S "" "" "DEPENDS;TEST_NEEDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER _srcs EXCLUDE REGEX "/tests/")
+  foreach(_x IN LISTS S_EXCLUDE)
+    list(FILTER _srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${_x}/")
+  endforeach()
   add_library(${name} STATIC ${_srcs})
   target_link_libraries(${name} PUBLIC ${S_DEPENDS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -11,9 +11,11 @@
 #include "core/app/product.h"
 #include "core/app/seams.h"
 #include "core/binding/cmdline.h"
+#include "core/containers/macstate.h"
 #include "core/binding/dbbind.h"
 #include "core/binding/libbind.h"
 #include "core/msg/jou.h"
+#include "core/msg/kerr.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/build_info.h"
@@ -42,10 +44,13 @@ int lookup_language(const char* name) {
 }
 
 // What the core has of its subsystems today: tracked memory, the two records,
-// the suite's libraries and the furniture module's initialiser.
+// the kernel's error table, the macro state, the suite's libraries and the
+// furniture module's initialiser.
 int app_init_subsystems() {
   mem_track_start();
   app_records_alloc();
+  err_kernel_init();
+  mac_state_create();
   recent_files_push = &push_recent;
   cmdline_language_lookup = &lookup_language;
   if (!app_bind_libraries()) return 0;
@@ -59,6 +64,8 @@ void app_shutdown_subsystems() {
   // After the module's own shutdown, which may still compute.
   geo_free_work_buffers();
   app_unbind_libraries();
+  mac_state_free();
+  err_kernel_free();
 }
 
 }  // namespace
@@ -118,6 +125,8 @@ int app_core_init(void* instance, const char* command_line, int show_mode) {
   if (!ok) {
     app_show_collected_messages();
     app_unbind_libraries();
+    mac_state_free();
+    err_kernel_free();
   }
   return ok ? 1 : 0;
 }

@@ -232,7 +232,9 @@ std::string app_ini_path() {
   return plat::user_config_folder("Ordel") + "Ordel.ini";
 }
 
-std::string umenu_file() { return std::string(app_user_folder_native()) + "j7wumenu.ini"; }
+char umenu_file_name[UMENU_NAME_SIZE] = "j7wumenu.ini";
+
+std::string umenu_file() { return std::string(app_user_folder_native()) + umenu_file_name; }
 
 int umenu_count() {
   const std::string text = plat::profile_string(umenu_file(), text_of(4908).c_str(), text_of(4909).c_str(),

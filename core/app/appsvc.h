@@ -17,7 +17,11 @@ std::string app_registry_key();
 // there, else in the user's configuration folder.
 std::string app_ini_path();
 
-// The user menu: "j7wumenu.ini" in the user folder.
+// The user menu file's name in the user folder ("j7wumenu.ini" unless the
+// settings say otherwise; at most 12 characters are used).
+constexpr int UMENU_NAME_SIZE = 18;
+extern char umenu_file_name[UMENU_NAME_SIZE];
+// The user menu file in the user folder.
 std::string umenu_file();
 int umenu_count();
 // Item index + 1 into out; its length.

@@ -68,3 +68,119 @@ class Surface2D;
 struct UiRect;
 }  // namespace plat
 extern void (*picture_file_draw)(plat::Surface2D* surface, const char* path, const plat::UiRect* rect);
+
+// The object type registry's type-data size of an object kind (bytes of an item
+// record's payload); none: 0.
+extern std::int32_t (*obj_type_data_size)(std::int32_t kind);
+
+// The macro interpreter (filled when it starts): releases its values (shutdown
+// and reset); the kind and position of a pending jump target; prepares its
+// tables; its keyword table (entries up to a null text), whose lengths the core fills.
+extern void (*mac_values_release)();
+extern void (*mac_label_position)(std::int32_t target, int* kind, std::int32_t* position);
+extern void (*mac_tables_init)();
+struct MAC_KEYWORD {
+  const char* text;
+  std::int16_t length;
+};
+extern MAC_KEYWORD* mac_keyword_table;
+
+// The object kernel's record types (filled by the subsystems that define them):
+// the type descriptors, their count, and the largest record's size.
+struct HTAB_TYPE;
+extern const HTAB_TYPE* kernel_types;
+extern std::int32_t kernel_type_count;
+extern std::int32_t kernel_max_record_size;
+// Tells an object of the kernel that its versions changed (after a replay).
+extern void (*kernel_object_changed)(std::int32_t object_handle);
+
+// The settings-block registry: registers one block (scope mask, id, variable,
+// size, writer or null, reader or null).
+extern void (*attr_def_add)(std::uint8_t mask, std::int16_t id, void* variable, std::int32_t size,
+                            int (*writer)(std::int16_t id, struct BFS* stream),
+                            int (*reader)(std::int16_t id, std::int16_t version, struct BFS* stream));
+
+// What the custom settings blocks touch in other subsystems. Each may stay
+// empty; the block then keeps its own default behaviour.
+struct SETTINGS_NEIGHBOURS {
+  int (*layout_view_count)(std::int32_t layout);  // views of a layout (1..4)
+  void (*view_states_make)();                     // saved view states for a write
+  void (*view_states_release)();
+  int (*snap_mode_index)(std::int32_t mode_id);   // the list index of a snap mode id
+  std::int32_t (*snap_mode_id)(int index);
+  int (*display_first_count)();                   // entries of the display record's first field's list
+  // Drawing templates: the current one, an entry's default data block, a block's
+  // bytes and its file name (null when it has none), a new block, a template loaded by name.
+  std::int32_t (*template_current)();
+  std::int32_t (*template_entry_default)(int entry);
+  const void* (*drawing_block_data)(std::int32_t block, std::int32_t* length);
+  const char* (*drawing_block_name)(std::int32_t block);
+  std::int32_t (*drawing_block_add)(const void* data, std::int32_t length);
+  std::int32_t (*template_load)(const char* name);
+  void (*drawing_settings_apply)();  // copies the loaded values into the working ones
+  int (*layer_table_write)(struct BFS* stream);
+  int (*layer_table_read)(struct BFS* stream);
+  void (*layer_table_free_buffer)();
+  int (*view_in_layout)(int view);  // the view slot belongs to the current layout
+  int (*matrix_inverse)(const double* m, double* inverse);
+};
+extern SETTINGS_NEIGHBOURS settings_neighbours;
+extern std::int32_t app_loading;  // set while a file is being loaded
+
+// The input request of the command loop: asks with a prompt and keyword ids
+// (ending 0x7FFF) or for a number; the answer code (3 accepted, 6 keyword,
+// 7 number, 8 integer, 11 Enter, 0 break) with the keyword or the number.
+struct REQ_ANSWER {
+  int keyword;
+  double number;
+};
+extern int (*req_prompt)(const int* keywords, const char* prompt, int flags, REQ_ANSWER* answer);
+// A colour question (text id and item of its list); the answer code and the colour index.
+extern int (*req_colour)(int text_id, int item, int* colour);
+// Opens the options dialog at a page.
+extern void (*options_dialog_open)(int page);
+
+// The macro interpreter's evaluation, for conditions on records and report
+// columns: assigns a value to a variable (type 5 number: a double; 6 text),
+// 1/0; evaluates an expression text into a new VMalloc block (type and size
+// out; more: the text was more than a plain expression), or null with the
+// interpreter's error code (12: no result) in mac_error_code.
+extern int (*mac_assign_var)(const char* name, int type, const void* value);
+extern void* (*mac_eval_any_arg)(const char* text, int* type, int* size, int* more);
+extern int mac_error_code;
+
+// The application's option: dBase files are written with the DOS code page's
+// language byte (0x65).
+extern std::int32_t dbf_dos_code_page;
+
+// The macro language's named definitions (attribute definitions), 1-based.
+struct REP_ATTR_DEF {
+  char name[256];
+  char text[256];
+  std::uint8_t value_type;  // 0 text, 1 number, 2 logical, 3 lines
+  std::uint8_t options[2];  // for numbers and texts: decimals, then a flag
+  std::uint16_t word;       // for texts and numbers: the width
+};
+struct NAMED_DEFINITIONS {
+  int (*find_by_name)(const char* name);          // 0 when none
+  int (*define)(const REP_ATTR_DEF* definition);  // its number; negative: the name has another kind
+  const REP_ATTR_DEF* (*at)(int number);
+  int (*count)();
+  int (*value_count)(int number);
+  const void* (*value)(int number, int index, std::int32_t* length);
+  int (*default_index)(int number);  // -1 when none
+  int (*add_value)(int number, const void* data, std::int32_t length, int is_default);
+};
+extern NAMED_DEFINITIONS named_definitions;
+// Raises an interpreter error with an argument (a bad report file: 2 with its path).
+extern void (*mac_raise_error)(int code, const char* argument);
+
+// The scene's objects for a walk: calls visit for every visible object (data:
+// the walker's own) and answers how the walk ended (1 to 3 finished); and an
+// object's value of a named definition (1 when it carries it).
+struct REP_VALUE;
+extern int (*scene_walk_objects)(int (*visit)(void* object, void* data), void* data);
+extern int (*scene_object_value)(void* object, int definition, REP_VALUE* out);
+
+// Writes a text and CR LF to a stream; 0 on a write error.
+extern int (*WriteLineCRLF)(struct BFS* stream, const char* text);

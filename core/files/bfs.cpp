@@ -329,6 +329,11 @@ int bfs_seek(BFS* s, std::int64_t position) {
 
 std::uint32_t bfs_tell(const BFS* s) { return s->buf_offset + s->pos; }
 
+std::uint32_t bfs_bytes_left(const BFS* s) {
+  const std::uint32_t at = bfs_tell(s);
+  return s->length > at ? s->length - at : 0;
+}
+
 int bfs_write_string(BFS* s, const char* text) {
   std::size_t n = std::strlen(text ? text : "") + 1;
   if (n > 255) n = 255;
@@ -397,11 +402,13 @@ int bfs_read_line(BFS* s, std::uint16_t room, char* target) {
 }
 
 int bfs_mem_attach(BFS* s, std::int32_t size) {
-  if (size <= 0) size = 4096;
   const bool given = s->mem_block != nullptr;
+  // A given block holds exactly its content, none at all included.
+  const std::int32_t content = size > 0 ? size : 0;
+  if (size <= 0) size = 4096;
   if (!given) s->mem_block = VMalloc(size);
   s->mem_file = new MemFile(size);
-  s->mem_file->attach(s->mem_block, size, size);
+  s->mem_file->attach(s->mem_block, given ? content : size, given ? content : size);
   s->mem_block = nullptr;  // the memory file holds it until detached
   return 1;
 }

@@ -55,6 +55,9 @@ int bfs_flush(BFS* s);
 // position -1 is the end of the file.
 int bfs_seek(BFS* s, std::int64_t position);
 std::uint32_t bfs_tell(const BFS* s);
+// Bytes between the position and the end: what a length read from the stream
+// may claim at most.
+std::uint32_t bfs_bytes_left(const BFS* s);
 
 // Length-byte strings: the length + 1 in one byte (at most 255), the text, a NUL.
 int bfs_write_string(BFS* s, const char* text);

@@ -22,6 +22,7 @@
 #include "core/msg/ui_text.h"
 #include "platform/files/paths.h"
 #include "platform/files/winerr.h"
+#include "core/records/dbf/share.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 
@@ -29,45 +30,8 @@ namespace {
 
 std::uint32_t g_last_error = 0;
 
-// Share modes as shared locks on bytes far beyond any file the program writes:
-// one byte each for "holds read access", "holds write access", "lets nobody
-// read", "lets nobody write". An open takes its own bytes first and then looks
-// for the opposite bytes of every other open, so two racing opens that clash
-// both fail rather than both succeed.
-constexpr off_t kLockBase = 0x7FFFFFFF00000000LL;
-enum LockByte : int { kHoldRead = 0, kHoldWrite = 1, kDenyRead = 2, kDenyWrite = 3 };
-
-struct flock lock_of(int which, short type) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kLockBase + which;
-  fl.l_len = 1;
-  return fl;
-}
-
-bool lock_byte(int fd, int which) {
-  struct flock fl = lock_of(which, F_RDLCK);
-  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-// Whether another open of the file holds the byte.
-bool byte_held_by_other(int fd, int which) {
-  struct flock fl = lock_of(which, F_WRLCK);
-  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-  return fl.l_type != F_UNLCK;
-}
-
 bool take_share(int fd, bool read, bool write, std::uint32_t share) {
-  const bool deny_read = !(share & FILE_SHARE_READ), deny_write = !(share & FILE_SHARE_WRITE);
-  if ((read && !lock_byte(fd, kHoldRead)) || (write && !lock_byte(fd, kHoldWrite)) ||
-      (deny_read && !lock_byte(fd, kDenyRead)) || (deny_write && !lock_byte(fd, kDenyWrite)))
-    return false;
-  if (read && byte_held_by_other(fd, kDenyRead)) return false;
-  if (write && byte_held_by_other(fd, kDenyWrite)) return false;
-  if (deny_read && byte_held_by_other(fd, kHoldRead)) return false;
-  if (deny_write && byte_held_by_other(fd, kHoldWrite)) return false;
-  return true;
+  return file_share_take(fd, read, write, !(share & FILE_SHARE_READ), !(share & FILE_SHARE_WRITE));
 }
 
 void fail_errno() { g_last_error = plat::win_last_error(); }

@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
+#include "core/text/numbers/numtext.h"
+
 // Room text_quote needs, terminator included.
 constexpr int TEXT_QUOTE_SIZE = 256;
-// Widest field text_format_number writes, and the room it needs with the terminator.
-constexpr int TEXT_NUMBER_WIDTH = 23;
-constexpr int TEXT_NUMBER_SIZE = TEXT_NUMBER_WIDTH + 1;
 
 // Builds the case and character-class tables; called once at entry, before any comparison.
 void text_init_tables();
@@ -43,12 +42,8 @@ void text_1251_to_866(const char* text, char* out, int n);
 // out becomes exactly width characters (out holds width + 1; width <= 0 gives "").
 void text_justify(const char* text, char* out, int width, int drop_indent);
 
-// The position after the number, or null (out untouched). Overflow and
-// underflow fail.
-const char* text_parse_number(const char* text, double* out, int allow_d);
-// Error codes (written only on failure; error may be null): 0 empty text,
-// 1 not a number or something after it, 2 not whole, 3 out of range.
-int text_parse_number_only(const char* text, double* out, std::int16_t* error);
+// Error codes of the parsers below (written only on failure; error may be
+// null): those of text_parse_number_only, 2 not whole, 3 out of range.
 // Writes 0 to out on failure.
 int text_parse_int(const char* text, std::int32_t* out, std::int16_t* error);
 // Leaves out alone on failure.
@@ -58,10 +53,6 @@ int text_parse_short(const char* text, std::int16_t* out, std::int16_t* error);
 // "r g b" to 0x00BBGGRR; colour written only on success.
 int rgb_from_text(const char* text, std::int32_t* colour, std::int16_t* error);
 char* rgb_to_text(std::uint32_t colour, char* out);  // out holds 12
-// At most TEXT_NUMBER_WIDTH characters (out holds TEXT_NUMBER_SIZE); never wider
-// than a width of 1..23. Infinities and NaN give a field of '*'.
-char* text_format_number(double value, int width, int decimals, int no_pad, int trim, int upper_e, char* out);
-char* text_format_number_trim(double value, int width, int decimals, int no_pad, int upper_e, char* out);
 
 // Tabs replaced by blanks up to the next multiple of width (0: plain copy; else
 // clamped to 1..64); at most dst_size - 1 characters; returns the new length.

@@ -14,6 +14,7 @@
 #include "libs/dbaccess/catalog/catalog_store.h"
 #include "libs/dbaccess/catalog/links.h"
 #include "libs/dbaccess/catalog/table_store.h"
+#include "libs/dbaccess/dbase/dbase_folder.h"
 #include "libs/dbaccess/engine/connection_string.h"
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/engine/types.h"
@@ -143,7 +144,8 @@ Statement::Statement(Statement&& other) noexcept
       undeclared_(other.undeclared_),
       field_types_(std::move(other.field_types_)),
       field_names_(std::move(other.field_names_)),
-      constraint_(std::move(other.constraint_)) {}
+      constraint_(std::move(other.constraint_)),
+      dbase_definition_(std::move(other.dbase_definition_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
@@ -155,6 +157,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     field_types_ = std::move(other.field_types_);
     field_names_ = std::move(other.field_names_);
     constraint_ = std::move(other.constraint_);
+    dbase_definition_ = std::move(other.dbase_definition_);
   }
   return *this;
 }
@@ -188,6 +191,7 @@ void Connection::discard() noexcept {
   if (level_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  dbase_.reset();
   level_ = 0;
   share_.release();
 }
@@ -213,9 +217,13 @@ void Connection::open(std::string_view connection_string, std::string_view user,
     raise(kDbAuthFailed, "База данных '" + data_source +
                              "' открывается с паролем, а базы данных с паролем не поддерживаются");
 
-  if (const std::string* ext = cs->find("Extended Properties"); ext && !ext->empty())
-    raise(kErrFeatureNotAvailable,
-          "Источник данных '" + mask_passwords(*ext) + "' пока не поддерживается: открываются только файлы баз данных");
+  bool dbase = false;
+  if (const std::string* ext = cs->find("Extended Properties"); ext && !ext->empty()) {
+    if (!is_dbase_properties(*ext))
+      raise(kErrFeatureNotAvailable, "Источник данных '" + mask_passwords(*ext) +
+                                         "' не поддерживается: открываются файлы баз данных и папки таблиц dBase");
+    dbase = true;
+  }
 
   int mode = mode_;
   if (const std::string* m = cs->find("Mode")) {
@@ -225,6 +233,10 @@ void Connection::open(std::string_view connection_string, std::string_view user,
   }
 
   if (data_source.empty()) raise(kErrFileNotFound, "Не указан файл базы данных (Data Source)");
+  if (dbase) {
+    open_dbase(connection_string, data_source, mode, user);
+    return;
+  }
   const std::string path = locate_database_file(data_source);
   if (!plat::file_exists(path)) raise(kErrFileNotFound, "Не удается найти файл '" + data_source + "'.");
   if (is_jet_file(path))
@@ -269,6 +281,38 @@ void Connection::open(std::string_view connection_string, std::string_view user,
     discard();
     throw;
   }
+}
+
+// A folder of dBase tables: an in-memory database whose tables are the
+// folder's files, through the dBase module.
+void Connection::open_dbase(std::string_view connection_string, const std::string& data_source, int mode,
+                            std::string_view user) {
+  std::string folder = plat::cp1251_to_utf8(data_source);
+  for (char& c : folder)
+    if (c == '\\') c = '/';
+  auto dbase = std::make_unique<DbaseFolder>(folder);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+  if (rc == SQLITE_OK) rc = jet_setup_connection(db);
+  if (rc != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    raise_sqlite(rc, "Папка таблиц dBase '" + data_source + "' не открыта");
+  }
+  try {
+    dbase->attach(db);
+  } catch (...) {
+    sqlite3_close_v2(db);
+    throw;
+  }
+  db_ = db;
+  dbase_ = std::move(dbase);
+  connection_string_ = std::string(connection_string);
+  data_source_ = data_source;
+  user_ = std::string(user);
+  file_ = dbase_->folder();
+  read_only_ = (mode & adModeReadWrite) == adModeRead;
+  mode_ = mode;
+  level_ = 0;
 }
 
 void Connection::close() {
@@ -324,6 +368,11 @@ long Connection::execute(std::string_view text, int options) {
 }
 
 long Connection::run(Statement& st) {
+  if (!st.dbase_definition().empty()) {
+    if (read_only_) raise(kDbPermissionDenied, "Папка таблиц dBase открыта только для чтения");
+    dbase_->run_definition(st.dbase_definition());
+    return 0;
+  }
   if (st.constraint_change().kind != JetConstraintChange::kNone) {
     cat::change_constraint(*this, st.constraint_change());
     return 0;
@@ -340,6 +389,8 @@ long Connection::run(Statement& st) {
 
 Statement Connection::prepare(std::string_view source, int command_type) {
   db();
+  // Files copied into a dBase folder since the last statement become tables.
+  if (dbase_ && level_ == 0 && sqlite3_get_autocommit(db_)) dbase_->refresh();
   switch (command_type) {
     case adCmdStoredProc: {
       const std::optional<std::string> bare = bare_name(source);
@@ -423,6 +474,24 @@ class ConnectionSchema final : public JetSchema {
   bool read_ = false;
 };
 
+// A query of whole fields of one dBase table reads each row's record number
+// too (hidden in column 0), so that its recordset can change the rows.
+Statement Connection::with_dbase_rowid(Statement st, const std::string& sql) {
+  sqlite3_stmt* s = st.get();
+  const int columns = sqlite3_column_count(s);
+  const char* table = columns > 0 ? sqlite3_column_table_name(s, 0) : nullptr;
+  for (int c = 0; table && c < columns; ++c) {
+    const char* other = sqlite3_column_table_name(s, c);
+    if (!other || std::strcmp(other, table) != 0) table = nullptr;
+  }
+  constexpr std::string_view kSelect = "SELECT ";
+  if (!table || !std::string_view(sql).starts_with(kSelect) || std::string_view(sql).substr(7).starts_with("DISTINCT") ||
+      sql.find(" GROUP BY ") != std::string::npos || sql.find(" UNION ") != std::string::npos)
+    return st;
+  Statement keyed = prepare_sql("SELECT _rowid_, " + sql.substr(kSelect.size()), true, true);
+  return keyed.get() ? std::move(keyed) : std::move(st);
+}
+
 bool Connection::translate(std::string_view jet, JetTranslation& out, std::string& error,
                            std::span<const std::string> parameter_names) {
   ConnectionSchema schema(*this);
@@ -451,7 +520,13 @@ Statement Connection::prepare_jet(std::string_view jet, std::vector<JetParameter
       change.set_constraint_change(std::move(t.constraint));
       return change;
     }
+    if (dbase_ && t.is_ddl) {
+      Statement definition;
+      definition.set_dbase_definition(std::move(t.sql));
+      return definition;
+    }
     Statement st = prepare_sql(t.sql, false, true);
+    if (st.get() && dbase_ && t.returns_rows) st = with_dbase_rowid(std::move(st), t.sql);
     if (st.get()) {
       st.set_field_types(std::move(t.field_types));
       st.set_field_names(std::move(t.field_names));

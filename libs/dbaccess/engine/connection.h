@@ -4,6 +4,7 @@
 // failures raise plat::ComError (codes from errors.h).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace dbx {
+
+class DbaseFolder;
 
 // One prepared statement, finalized with the object.
 class Statement {
@@ -56,6 +59,10 @@ class Statement {
   // statement holds no prepared statement, and run() makes the change.
   const JetConstraintChange& constraint_change() const { return constraint_; }
   void set_constraint_change(JetConstraintChange change) { constraint_ = std::move(change); }
+  // A table definition on a folder of dBase tables (translated, UTF-8), which
+  // run() makes on the folder's files instead of a prepared statement.
+  const std::string& dbase_definition() const { return dbase_definition_; }
+  void set_dbase_definition(std::string sql) { dbase_definition_ = std::move(sql); }
 
  private:
   sqlite3_stmt* st_ = nullptr;
@@ -65,6 +72,7 @@ class Statement {
   std::vector<std::string> field_types_;
   std::vector<std::string> field_names_;
   JetConstraintChange constraint_;
+  std::string dbase_definition_;
 };
 
 // The command type in an options value (an ado::CommandType with execute
@@ -84,7 +92,8 @@ class Connection final : public Counted<IDbxConnection> {
   // Opens the database file that the string's "Data Source" names. The string
   // must name a Jet or ACE OLE DB provider; a file that does not exist is not
   // created; a Jet file, a password (in the string or as the argument) and other
-  // data sources ("Extended Properties") are refused. Mode "Read" (in the string
+  // data sources ("Extended Properties") are refused, except dBase (III, IV,
+  // 5.0): then "Data Source" is a folder of dBase tables (dbase_folder.h). Mode "Read" (in the string
   // or set before) opens read-only. The mode's share ("Share Exclusive", "Share
   // Deny Write"...) holds between programs and between connections: a file
   // that another holder's share keeps from this one, or that this one's share
@@ -126,6 +135,8 @@ class Connection final : public Counted<IDbxConnection> {
   sqlite3* db() const;  // raises kErrInvalidConnection when closed
   const std::string& file() const { return file_; }  // UTF-8 path of the open file
   bool read_only() const { return read_only_; }
+  // Whether the database is a folder of dBase tables.
+  bool is_dbase() const { return dbase_ != nullptr; }
   // The statement for a source of a command type: a Jet statement (translated),
   // a table's name (the whole table, rowid hidden in column 0), or for
   // adCmdUnknown whichever the text is, or for adCmdStoredProc the body of the
@@ -157,6 +168,9 @@ class Connection final : public Counted<IDbxConnection> {
   // temporary views of linked tables count.
   std::optional<SchemaObject> find_table(std::string_view name);
   void exec_plain(const char* sql);
+  Statement with_dbase_rowid(Statement st, const std::string& sql);
+  void open_dbase(std::string_view connection_string, const std::string& data_source, int mode,
+                  std::string_view user);
 
   // The names of the schema's tables, views and columns under their folded
   // case, for the translator to spell names as they are kept; read again when
@@ -169,6 +183,7 @@ class Connection final : public Counted<IDbxConnection> {
   NameSpellings spellings_;
 
   sqlite3* db_ = nullptr;
+  std::unique_ptr<DbaseFolder> dbase_;
   std::string connection_string_;
   std::string data_source_;  // as given, Windows-1251
   std::string user_;

@@ -146,8 +146,10 @@ void Recordset::update() {
       sql += (k ? ", " : "") + quoted(set.fields[columns[k]].base_column) + " = ?" + std::to_string(k + 1);
     sql += " WHERE _rowid_ = ?" + std::to_string(columns.size() + 1);
   }
-  // The rowid may change with an INTEGER PRIMARY KEY column.
-  sql += " RETURNING _rowid_";
+  // The rowid may change with an INTEGER PRIMARY KEY column. A dBase table has
+  // none, and SQLite returns nothing from its virtual tables.
+  const bool dbase = connection_->is_dbase();
+  if (!dbase) sql += " RETURNING _rowid_";
 
   const Statement st = prepare_on(*connection_, sql);
   for (std::size_t k = 0; k < columns.size(); ++k)
@@ -162,6 +164,11 @@ void Recordset::update() {
     written = true;
   }
   if (rc != SQLITE_DONE) connection_->fail(rc);
+  if (dbase) {
+    sqlite3* db = connection_->db();
+    written = sqlite3_changes(db) > 0;
+    rowid = adding ? sqlite3_last_insert_rowid(db) : set.rows[row_at].rowid;
+  }
   if (!written) raise(kErrNoCurrentRecord, "Изменяемой записи больше нет в таблице");
 
   // Read back: defaults, the counter and the stored forms of the values show.

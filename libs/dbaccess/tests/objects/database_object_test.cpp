@@ -91,8 +91,8 @@ TEST_F(DatabaseTest, RefusesWhatItCannotOpen) {
       {"other provider", "Provider=SQLOLEDB;Data Source=" + path_, "", dbx::kErrProviderNotFound, "SQLOLEDB"},
       {"no provider", "Data Source=" + path_, "", dbx::kErrProviderNotFound, "Provider"},
       {"no data source", "Provider=Microsoft.Jet.OLEDB.4.0", "", dbx::kErrFileNotFound, "Data Source"},
-      {"dBase folder", jet_connection(folder_.str()) + "; Extended Properties=dBase IV", "",
-       dbx::kErrFeatureNotAvailable, "dBase IV"},
+      {"a source other than dBase", jet_connection(folder_.str()) + "; Extended Properties=Excel 8.0", "",
+       dbx::kErrFeatureNotAvailable, "Excel 8.0"},
       {"unclosed quote", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"" + path_, "", E_FAIL, "записана неверно"},
   };
   db_->SetShowErrors(0);

@@ -1,0 +1,126 @@
+// Handle tables of the object kernel: block arrays of entries, each headed by
+// a magic word that encodes its kind (0 free, 1 to 3 in use) and kept in one
+// list per kind; a handle (1-based position) is checked against the kind before
+// use. The global table holds the kernel's objects; each object has its own
+// sub-table, version items, records and an item store for its texts. Version
+// steps are the undo layer's list of steps that switch objects' versions.
+//
+// A wrong handle is fatal (code 101), except for a kind-1 lookup, which sets
+// the last error 6147 and answers null.
+#pragma once
+
+#include <cstdint>
+
+#include "core/containers/barr.h"
+#include "core/containers/vstore.h"
+
+constexpr std::uint32_t HTAB_MAGIC = 0x12345670;
+constexpr std::uint32_t STEP_LIVE = 0x12345671;
+constexpr int HTAB_HEAD_SIZE = 12;
+// In memory the data starts on an 8-byte boundary after the 12-byte head.
+constexpr int HTAB_DATA_OFFSET = 16;
+constexpr int HTAB_VERSION_DATA = 69;  // plus the kernel's largest record
+
+enum : std::int32_t {
+  HTAB_ERR_SELF = 6144,      // a record that needs itself
+  HTAB_ERR_FAILED = 6145,    // the routine failed without an error of its own
+  HTAB_ERR_NO_TYPE = 6146,
+  HTAB_ERR_BAD_HANDLE = 6147,
+};
+
+struct HTAB_HEAD {
+  std::int32_t next;  // handles in the kind's list, 0 = end
+  std::int32_t prev;
+  std::uint32_t magic;  // HTAB_MAGIC + kind
+};
+
+struct HTAB_LIST {
+  std::int32_t first;
+  std::int32_t last;
+};
+
+struct HTAB_TABLE {
+  BARR entries;  // HTAB_HEAD then the data
+  HTAB_LIST lists[4];
+};
+
+struct HTAB_VERSION {
+  std::int32_t switched;
+  std::int32_t step;
+  std::int32_t current;  // A: handle of the current version, kind 1
+  std::int32_t other;    // B: the other version, kind 2 or 3
+};
+
+struct HTAB_OBJECT {
+  HTAB_TABLE sub;
+  BARR versions;  // HTAB_VERSION
+  BARR records;
+  VSTORE texts;
+};
+
+// A parametric record: flags (bit 30 done, bit 31 busy), its type, key and data.
+struct HTAB_RECORD {
+  std::uint32_t flags;
+  std::int32_t type;
+  std::int32_t key;
+  const void* input;
+  void* result;
+};
+
+using HtabEvaluateFn = int (*)(std::int32_t key, const void* input, void* result, std::int32_t value, void* args);
+struct HTAB_TYPE {
+  std::int32_t code;
+  std::int32_t value;  // the size of the type's data
+  HtabEvaluateFn routines[7];  // 0: evaluate
+};
+
+extern std::int32_t htab_last_error;
+extern HTAB_OBJECT* htab_current_object;
+
+// Global table.
+void* htab_get_kind(std::int32_t kind, std::int32_t handle);
+HTAB_OBJECT* htab_get_object(std::int32_t handle);
+// A new object (kind 1 in the global table), set up; its handle in *handle.
+HTAB_OBJECT* htab_new_object(std::int32_t* handle);
+void htab_release_object(std::int32_t handle);
+
+// An object's sub-table.
+void* htab_get_sub_kind(HTAB_OBJECT* object, std::int32_t kind, std::int32_t handle);
+void* htab_get_sub_object(HTAB_OBJECT* object, std::int32_t handle);
+void* htab_alloc_sub(HTAB_OBJECT* object, std::int32_t kind, std::int32_t* handle);
+void htab_move_sub(HTAB_OBJECT* object, std::int32_t from, std::int32_t to, std::int32_t lowest, std::int32_t handle);
+void htab_object_init(HTAB_OBJECT* object);
+void htab_object_free(HTAB_OBJECT* object);
+
+const HTAB_TYPE* htab_find_type(std::int32_t code);
+int htab_evaluate(HTAB_OBJECT* object, HTAB_RECORD* record, void* args);
+int htab_clear_done(HTAB_RECORD* record);
+void htab_reset_error();
+std::int32_t htab_value_or_one(const HTAB_RECORD* record);
+
+// Texts of an object's item store: at most room - 1 characters (room at most 257).
+void htab_item_text(HTAB_OBJECT* object, std::int32_t reference, char* out, int room);
+int htab_item_text_add(HTAB_OBJECT* object, std::int32_t* reference, const char* text);
+
+// Version steps.
+struct STEP_ENTRY {
+  std::int32_t next;
+  std::int32_t prev;
+  std::uint32_t magic;
+  std::int32_t type;  // 2: a change of an object's versions
+  std::int32_t object;
+  std::int32_t number;
+};
+constexpr std::int32_t STEP_VERSIONS = 2;
+
+// Appends a live step to a list; its handle.
+std::int32_t step_add(HTAB_LIST* list, std::int32_t type, std::int32_t object, std::int32_t number);
+STEP_ENTRY* step_get(std::int32_t handle);
+void step_release(HTAB_LIST* list, std::int32_t handle);
+void step_toggle_version(HTAB_OBJECT* object, HTAB_VERSION* item);
+void step_release_versions(HTAB_OBJECT* object, HTAB_VERSION* item);
+void steps_replay(HTAB_LIST* list, int direction);  // 1 redo from the first, 0 undo from the last
+void steps_release(HTAB_LIST* list, int direction);
+
+// Everything of the global tables (shutdown, tests).
+void htab_tables_free();
