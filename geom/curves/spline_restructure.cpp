@@ -180,8 +180,18 @@ int spline_reparametrize(int n, int m, double a, double b, int p, double* knots,
   };
   for (int i = 0; i < m; ++i) knots[i] = map(knots[i], u0, ul);
   for (int i = 0; i < n; ++i) params[i] = map(params[i], v0, vl);
-  const double scale = std::pow(b - a, p);
-  for (int i = 0; i < n; ++i) ctrl[i] = {ctrl[i].x * scale, ctrl[i].y * scale, ctrl[i].z * scale, ctrl[i].w * scale};
+  // The old parameter is a linear fraction of the new one with denominator
+  // h(s); the curve keeps its shape when each homogeneous point is scaled by
+  // the product of |h| over the p knots after it. Equal end weights make h
+  // constant and the factor (b - a)^p; unequal ones end up equal.
+  auto h = [&](double s) { return std::fabs(s * (g - f) + a * f - b * g); };
+  const double norm = std::pow(f * g, p / 2.0);
+  for (int i = 0; i < n; ++i) {
+    double scale = 1;
+    for (int j = 1; j <= p; ++j) scale *= h(knots[i + j]);
+    scale /= norm;
+    ctrl[i] = {ctrl[i].x * scale, ctrl[i].y * scale, ctrl[i].z * scale, ctrl[i].w * scale};
+  }
   return 1;
 }
 

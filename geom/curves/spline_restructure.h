@@ -22,8 +22,9 @@ int spline_set_arrays(SPLINE* s, const double* knots, int knot_count, const HPOI
                       int n, int degree);
 // Maps knots and parameters onto a..b with end weights w0, wl through
 // f = w0^(1/p), g = wl^(1/p): u -> (a f (ul - u) + b g (u - u0)) / (f (ul - u) + g (u - u0));
-// equal end weights give the linear map. The homogeneous points are scaled by
-// (b - a)^p, which keeps their Cartesian points. 0, with nothing changed, for
+// equal end weights give the linear map. Each homogeneous point is scaled so
+// that the curve keeps its shape (by (b - a)^p for equal end weights), and the
+// end weights become equal. 0, with nothing changed, for
 // p < 1, end weights that are not positive, b - a or the knot range not above
 // geo_angle_tolerance, or a denominator below it.
 int spline_reparametrize(int n, int m, double a, double b, int p, double* knots, HPOINT* ctrl, double* params);
