@@ -84,6 +84,18 @@ typename CLibVRT<T>::Node* CLibVRT<T>::FindDeepestNode(const char* path) {
 }
 
 template <class T>
+typename CLibVRT<T>::Node* CLibVRT<T>::FindParentFolder(const char* path) {
+  std::vector<std::string> parts;
+  SplitPath(path, separator, parts);
+  if (parts.empty()) return nullptr;
+  if (parts.size() == 1) return GetLibraryRoot();
+  std::string parent;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) parent += parts[i] + separator;
+  Node* n = FindNode(parent.c_str());
+  return n && !n->data.is_file ? n : nullptr;
+}
+
+template <class T>
 void CLibVRT<T>::GetNodePath(const Node* node, std::string& out) const {
   out.clear();
   const Node* root = tree.sentinel.first_child;

@@ -179,6 +179,10 @@ class CLibVRT {
   // it) into the folder the others lead to from the library root node, after
   // its last child; null when that folder is not in the tree.
   Node* AddByComponents(const std::vector<std::string>& parts, const T& payload, int is_folder);
+  // The folder that receives the element a path names: the library root node
+  // for one component, else the folder node all but the last component name;
+  // null when that folder does not exist.
+  Node* FindParentFolder(const char* path);
   // The last component of a path ("" when it has none).
   static std::string LastComponent(const char* path, char separator);
 };

@@ -46,6 +46,12 @@ bool starts_with_nocase(const char* name, const std::string& prefix) {
 
 CZipFileLibVrt::~CZipFileLibVrt() { drop_archive(); }
 
+std::string CZipFileLibVrt::child_path(const VRT_NODE* parent, const std::string& name) const {
+  std::string out;
+  GetNodePath(parent, out);
+  return out + name;
+}
+
 void CZipFileLibVrt::drop_archive() {
   if (archive_) archive_->Destroy(1);
   archive_ = nullptr;
@@ -121,10 +127,10 @@ int CZipFileLibVrt::Close() {
 
 int CZipFileLibVrt::AddFolder(const char* folder_path, int append) {
   if (!usable()) return 0;
-  VRT_NODE* parent = FindDeepestNode(folder_path);
+  VRT_NODE* parent = FindParentFolder(folder_path);
   if (!parent) return 0;
   const std::string name = LastComponent(folder_path, separator);
-  const std::string entry = entry_name(folder_path, separator, true);
+  const std::string entry = entry_name(child_path(parent, name).c_str(), separator, true);
   int added = 0;
   const bool ok = guarded([&] {
     if (archive_->FindEntry(entry.c_str(), 0) == -1) added = archive_->AddFolderEntry(entry.c_str());
@@ -138,10 +144,10 @@ int CZipFileLibVrt::AddFolder(const char* folder_path, int append) {
 
 int CZipFileLibVrt::AddFile(const char* file_path, int append) {
   if (!usable()) return 0;
-  VRT_NODE* parent = FindDeepestNode(file_path);
+  VRT_NODE* parent = FindParentFolder(file_path);
   if (!parent) return 0;
   const std::string name = LastComponent(file_path, separator);
-  const std::string entry = entry_name(file_path, separator, false);
+  const std::string entry = entry_name(child_path(parent, name).c_str(), separator, false);
   int added = 0;
   const bool ok = guarded([&] {
     archive_->FinishCurrent();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/filelib/libvrt.h"
 
@@ -56,6 +57,8 @@ class CZipFileLibVrt : public CFileLibVRT {
   bool usable() const { return open && archive_; }
   void drop_archive();
   void read_entries();
+  // The library path of a new element named name in parent.
+  std::string child_path(const VRT_NODE* parent, const std::string& name) const;
 
   WorkZip* archive_ = nullptr;
   std::int32_t last_error_ = 0;

@@ -109,11 +109,13 @@ TEST_F(ZipLibTest, ItemsAreAddedWrittenAndRead) {
   EXPECT_EQ(lib.AddFolder("docs|", 1), 0);
   EXPECT_EQ(lib.AddFolder("Nowhere|Sub", 1), 0);
   EXPECT_EQ(lib.AddFolder("Docs|Sub", 0), 1);
+  EXPECT_EQ(lib.AddFolder("Docs|Sub|Deep|Deeper", 1), 0);  // Deep is missing
+  EXPECT_EQ(lib.AddFolder("Title|Docs|Sub|Deep", 1), 1);   // a leading title is passed over
   ASSERT_EQ(lib.AddFile("Docs|note.txt", 0), 1);
   EXPECT_EQ(lib.Write("hello", 5), 1);
   EXPECT_EQ(lib.CloseItem(), 1);
   EXPECT_EQ(lib.AddFile("Docs|note.txt", 1), 0);
-  EXPECT_EQ(shape(lib, lib.GetLibraryRoot()), "Docs(note.txt Sub())");
+  EXPECT_EQ(shape(lib, lib.GetLibraryRoot()), "Docs(note.txt Sub(Deep()))");
   ASSERT_EQ(lib.OpenItem("DOCS|NOTE.TXT"), 1);
   EXPECT_EQ(lib.GetLength(), 5);
   EXPECT_EQ(lib.Seek(2, 0), 0);
@@ -135,8 +137,8 @@ TEST_F(ZipLibTest, ItemsAreAddedWrittenAndRead) {
 
   ASSERT_EQ(lib.Open(file.c_str(), "", "*.*", '|'), 1);
   EXPECT_EQ(text_of(lib, "Docs|note.txt"), "hello");
-  EXPECT_EQ(shape(lib, lib.GetLibraryRoot()), "Docs(Sub() note.txt)");
-  EXPECT_EQ(unzip_names(file), (Strings{"Docs/", "Docs/Sub/", "Docs/note.txt"}));
+  EXPECT_EQ(shape(lib, lib.GetLibraryRoot()), "Docs(Sub(Deep()) note.txt)");
+  EXPECT_EQ(unzip_names(file), (Strings{"Docs/", "Docs/Sub/", "Docs/Sub/Deep/", "Docs/note.txt"}));
 }
 
 TEST_F(ZipLibTest, DeletingAFolderTakesEverythingBelowIt) {
