@@ -1,5 +1,6 @@
 #include "core/filelib/ziplib.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,6 +107,10 @@ void CZipFileLibVrt::read_entries() {
       e.folder = archive_->IsFolderAt(i) != 0;
       if (!e.parts.empty()) entries.push_back(std::move(e));
     }
+  });
+  // Folders go in parents first, whatever order the archive gives them in.
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return (a.folder ? a.parts.size() : 0) < (b.folder ? b.parts.size() : 0);
   });
   for (int pass = 0; pass < 2; ++pass)
     for (const Entry& e : entries) {

@@ -88,7 +88,8 @@ TEST_F(ZipLibTest, ItemsShowOnlyInFoldersWithTheirOwnEntry) {
   EXPECT_EQ(lib.title, file);
   EXPECT_EQ(lib.GetLibraryRoot()->data.name, file);
 
-  make_archive("b.zip", {"A\\b.txt", "A\\", "top.dat", "A\\C\\", "A\\C\\d.bak", "X\\"});
+  // A folder's entry may come before its parent's.
+  make_archive("b.zip", {"A\\b.txt", "A\\C\\", "A\\", "top.dat", "A\\C\\d.bak", "X\\"});
   ASSERT_EQ(lib.Open(path("b.zip").c_str(), "Lib", "*.*", '|'), 1);
   EXPECT_EQ(shape(lib, lib.GetLibraryRoot()), "A(C(d.bak) b.txt) X() top.dat");
   EXPECT_EQ(lib.file_count, 3);
