@@ -130,41 +130,28 @@ int CZipFileLibVrt::Close() {
   return ok ? closed : 0;
 }
 
-int CZipFileLibVrt::AddFolder(const char* folder_path, int append) {
+int CZipFileLibVrt::add_entry(const char* entry_path, int append, bool folder) {
   if (!usable()) return 0;
-  VRT_NODE* parent = FindParentFolder(folder_path);
+  VRT_NODE* parent = FindParentFolder(entry_path);
   if (!parent) return 0;
-  const std::string name = LastComponent(folder_path, separator);
-  const std::string entry = entry_name(child_path(parent, name).c_str(), separator, true);
+  const std::string name = LastComponent(entry_path, separator);
+  const std::string entry = entry_name(child_path(parent, name).c_str(), separator, folder);
   int added = 0;
   const bool ok = guarded([&] {
-    if (archive_->FindEntry(entry.c_str(), 0) == -1) added = archive_->AddFolderEntry(entry.c_str());
+    if (!folder) archive_->FinishCurrent();
+    if (archive_->FindEntry(entry.c_str(), 0) != -1) return;
+    added = folder ? archive_->AddFolderEntry(entry.c_str()) : archive_->AddEmptyFileEntry(entry.c_str());
+    if (added && !folder) archive_->SelectByName(entry.c_str());
   });
   if (!ok || !added) return 0;
   CFileNodeVRT payload;
   payload.SetName(name.c_str());
-  AddNode(parent, payload, 1, append);
+  AddNode(parent, payload, folder ? 1 : 0, append);
   return added;
 }
 
-int CZipFileLibVrt::AddFile(const char* file_path, int append) {
-  if (!usable()) return 0;
-  VRT_NODE* parent = FindParentFolder(file_path);
-  if (!parent) return 0;
-  const std::string name = LastComponent(file_path, separator);
-  const std::string entry = entry_name(child_path(parent, name).c_str(), separator, false);
-  int added = 0;
-  const bool ok = guarded([&] {
-    archive_->FinishCurrent();
-    if (archive_->FindEntry(entry.c_str(), 0) == -1) added = archive_->AddEmptyFileEntry(entry.c_str());
-    if (added) archive_->SelectByName(entry.c_str());
-  });
-  if (!ok || !added) return 0;
-  CFileNodeVRT payload;
-  payload.SetName(name.c_str());
-  AddNode(parent, payload, 0, append);
-  return added;
-}
+int CZipFileLibVrt::AddFolder(const char* folder_path, int append) { return add_entry(folder_path, append, true); }
+int CZipFileLibVrt::AddFile(const char* file_path, int append) { return add_entry(file_path, append, false); }
 
 int CZipFileLibVrt::OpenItem(const char* item_path) {
   if (!usable()) return 0;

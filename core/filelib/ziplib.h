@@ -57,6 +57,7 @@ class CZipFileLibVrt : public CFileLibVRT {
   bool usable() const { return open && archive_; }
   void drop_archive();
   void read_entries();
+  int add_entry(const char* path, int append, bool folder);
   // The library path of a new element named name in parent.
   std::string child_path(const VRT_NODE* parent, const std::string& name) const;
 

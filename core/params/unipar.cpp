@@ -37,16 +37,22 @@ const R* find_code(const R* records, std::int32_t count, int code) {
   return nullptr;
 }
 
-int to_int(double value, std::int32_t* out) {
-  *out = value > -2147483649.0 && value < 2147483648.0 ? static_cast<std::int32_t>(value) : 0;
-  return 1;
-}
+
 
 template <class Block>
 int get_number(const Block* block, int code, double* out) {
   const _NumUniPar* r = find_code(block->nums, block->num_count, code);
   *out = r ? r->Value : 0;
   return r ? 1 : 0;
+}
+
+// The number cut toward zero; 0 when no 32-bit integer holds it.
+template <class Block>
+int get_integer(const Block* block, int code, std::int32_t* out) {
+  double value = 0;
+  const int found = get_number(block, code, &value);
+  *out = value > -2147483649.0 && value < 2147483648.0 ? static_cast<std::int32_t>(value) : 0;
+  return found;
 }
 
 template <class Block>
@@ -158,10 +164,7 @@ void unipar_oid_init(_OidUniPar* record, int key1, int key2, int key3, int code,
 int unipar_get_num(const UNIPAR_CALL_BLOCK* block, int code, double* out) { return get_number(block, code, out); }
 
 int unipar_get_int(const UNIPAR_CALL_BLOCK* block, int code, std::int32_t* out) {
-  double value = 0;
-  const int found = get_number(block, code, &value);
-  to_int(value, out);
-  return found;
+  return get_integer(block, code, out);
 }
 
 int unipar_get_text(const UNIPAR_CALL_BLOCK* block, int code, char* buffer, int size) {
@@ -184,10 +187,7 @@ int unipar_find_text(const UNIPAR_CALL_BLOCK* block, int code, std::string& out)
 int unipar_get_double(const UNIPAR_BRIDGE_BLOCK* block, int code, double* out) { return get_number(block, code, out); }
 
 int unipar_get_int2(const UNIPAR_BRIDGE_BLOCK* block, int code, std::int32_t* out) {
-  double value = 0;
-  const int found = get_number(block, code, &value);
-  to_int(value, out);
-  return found;
+  return get_integer(block, code, out);
 }
 
 int unipar_get_text2(const UNIPAR_BRIDGE_BLOCK* block, int code, char* buffer, int n) {
