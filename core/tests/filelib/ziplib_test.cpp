@@ -67,13 +67,22 @@ class ZipLibTest : public ::testing::Test {
     if (block) VFree(block);
     return text;
   }
-  // The entry names unzip lists.
+  // The entry names `unzip -l` lists: the last column of the rows between its two rules.
   Strings unzip_names(const std::string& file) {
-    const auto run = ordel_test::run_program("/usr/bin/unzip", {"-Z1", file});
+    const auto run = ordel_test::run_program("/usr/bin/unzip", {"-l", file});
+    EXPECT_EQ(run.status, 0) << run.output;
     Strings names;
+    bool inside = false;
     std::size_t at = 0;
-    for (std::size_t nl; (nl = run.output.find('\n', at)) != std::string::npos; at = nl + 1)
-      names.push_back(run.output.substr(at, nl - at));
+    for (std::size_t nl; (nl = run.output.find('\n', at)) != std::string::npos; at = nl + 1) {
+      const std::string line = run.output.substr(at, nl - at);
+      if (line.rfind("---------", 0) == 0) {
+        if (inside) break;
+        inside = true;
+        continue;
+      }
+      if (inside) names.push_back(line.substr(line.rfind(' ') + 1));
+    }
     return names;
   }
 
