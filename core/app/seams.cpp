@@ -44,3 +44,11 @@ void (*mac_raise_error)(int code, const char* argument) = nullptr;
 int (*scene_walk_objects)(int (*visit)(void* object, void* data), void* data) = nullptr;
 int (*scene_object_value)(void* object, int definition, REP_VALUE* out) = nullptr;
 int (*WriteLineCRLF)(BFS* stream, const char* text) = nullptr;
+int (*mac_eval_typed_arg)(const char* text, int* position, int* tag, double* number, char* text_out,
+                          int text_size) = nullptr;
+int (*mac_eval_number_arg)(const char* text, double* value, int quiet) = nullptr;
+char mac_error_detail[MAC_ERROR_DETAIL_SIZE] = {};
+void* (*frame_document_area)() = nullptr;
+int (*options_dialog_run)(int page) = nullptr;
+OBJECT_SERVICES object_services{};
+MODULE_DEFAULTS_SERVICES module_defaults_services{};

@@ -184,3 +184,84 @@ extern int (*scene_object_value)(void* object, int definition, REP_VALUE* out);
 
 // Writes a text and CR LF to a stream; 0 on a write error.
 extern int (*WriteLineCRLF)(struct BFS* stream, const char* text);
+
+// --- Typed values, mappers, mapping sets, parameter tables, object builders ---
+
+// The macro interpreter's typed evaluation: the expression at text + *position
+// as a number (tag 5, in *number) or a text (tag 6, copied into text_out, at
+// most text_size - 1 characters); nonzero with *position past it, or 0 with the
+// error code set (12, 30 or 31 for a value of the wrong kind). And one number
+// expression over a whole text (error 3 when text follows it), reported through
+// the interpreter unless quiet; 1 with the value, or 0.
+extern int (*mac_eval_typed_arg)(const char* text, int* position, int* tag, double* number, char* text_out,
+                                 int text_size);
+extern int (*mac_eval_number_arg)(const char* text, double* value, int quiet);
+// The detail of the interpreter's error beside mac_error_code: the offending
+// name (at most 12 characters), empty when none.
+constexpr int MAC_ERROR_DETAIL_SIZE = 13;
+extern char mac_error_detail[MAC_ERROR_DETAIL_SIZE];
+
+// The frame's document area, which owns some boxes; null while there is none.
+extern void* (*frame_document_area)();
+// Runs the options dialog at a page; nonzero when the user confirmed it.
+extern int (*options_dialog_run)(int page);
+
+// What the mapper registry, the mapping sets and the two object builders use of
+// the object kernel and the geometry subsystems. Points are three doubles.
+struct MAPSET_WORK;
+struct OBJECT_SERVICES {
+  // The code of the object's texture-mapper record: 1 with *code, 0 when it has none.
+  int (*mapper_code)(void* object, std::uint16_t* code);
+  // The object's texture record (a level byte, then seven bytes of mapping data); null when none.
+  const std::uint8_t* (*texture_record)(void* object);
+  // Polygon work records from the kernel's pool (null when all are in use), the
+  // mapping part of one, and an object's attributes read into one or written back.
+  void* (*work_alloc)();
+  void (*work_release)(void* work);
+  MAPSET_WORK* (*work_mapping)(void* work);
+  int (*attr_read_work)(void* object, void* work);
+  int (*attr_write_work)(void* object, void* work);
+  // The kernel's current length tolerance, and the bounding box of points.
+  double (*length_tolerance)();
+  void (*bbox)(const double* points, int count, double min[3], double max[3]);
+  // A new object of a kind (5 polyline, 2 line), owned by owner (or a scene
+  // object for null), with an identity transform and no parts; null when it
+  // cannot be made. A line's two points; a part appended to an object; the
+  // stored box; flags or'ed in; destroying an object with its parts.
+  void* (*create)(int kind, void* owner);
+  int (*set_line)(void* line, const double start[3], const double end[3]);
+  int (*append_part)(void* object, void* part);
+  void (*set_box)(void* object, const double min[3], const double max[3]);
+  void (*add_flags)(void* object, std::uint32_t flags);
+  void (*destroy)(void* object);
+  // The parts collected into a contour, the curves' end frames, and the
+  // contour built: 0 failed, 1 built whole, other values built.
+  int (*contour_collect)(void* object);
+  int (*curve_tangent_frame)(void* object, void* unused_a, void* unused_b);
+  int (*contour_build)(void* object);
+  // The arc through three points into an arc record (1, or 0 when they make
+  // none), and its start angle recomputed from its start point.
+  int (*arc_through_points)(const double* p1, const double* p2, const double* p3, void* arc);
+  void (*arc_update_angle)(void* arc);
+};
+extern OBJECT_SERVICES object_services;
+
+// The furniture module's defaults (its second defaults record and its
+// mapping step) and the room's defaults record, all reached through the
+// module's option record; and the material library's look-ups.
+template <class T>
+class OCArray;
+struct _NumUniPar;
+struct MODULE_DEFAULTS_SERVICES {
+  void (*room_defaults_reset)(void* options);
+  void (*room_defaults_set)(void* options, int code, double value);
+  void (*module_defaults2_reset)(void* options);
+  void (*module_defaults2_set)(void* options, int code, double value);
+  void (*mapping_apply1)(void* options, const OCArray<_NumUniPar>* list);
+  void (*mapping_apply2)(void* options, const OCArray<_NumUniPar>* list);
+  // The index of the look (material) of that name, 0 when none; the name of
+  // the library entry of an index, null when none.
+  int (*material_find_by_name)(const char* name);
+  const char* (*material_name_at)(int index);
+};
+extern MODULE_DEFAULTS_SERVICES module_defaults_services;

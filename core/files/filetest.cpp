@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
+#include "core/filelib/ziplib.h"
 #include "core/files/fileio.h"
 
 namespace {
@@ -17,9 +19,14 @@ bool stat_file(const char* name, struct stat* st) {
 
 }  // namespace
 
-int file_exists(const char* name, int) {
+int file_exists(const char* name, int look_into_archives) {
   struct stat st;
-  return name && stat_file(name, &st) ? 1 : 0;
+  if (!name) return 0;
+  const char* bar = look_into_archives ? std::strchr(name, '|') : nullptr;
+  if (!bar) return stat_file(name, &st) ? 1 : 0;
+  const std::string archive(name, static_cast<std::size_t>(bar - name));
+  const FILE_NAME_RECORD record{archive.c_str()};
+  return file_exists_of(&record, 0) && zip_item_exists(archive.c_str(), bar + 1) ? 1 : 0;
 }
 
 int file_access_check(const char* name, int mode) {

@@ -2,9 +2,9 @@
 // against the current folder.
 #pragma once
 
-// 1 when the name is an existing file (not a folder). An archive item name
-// (archive|item) is looked into only with look_into_archives set, once the ZIP
-// file library is there; until then it is tested as a plain name.
+// 1 when the name is an existing file (not a folder). With look_into_archives
+// set, a name with a '|' names an item of a ZIP archive (archive|folder|item);
+// without it the whole name is tested as a plain one.
 int file_exists(const char* name, int look_into_archives);
 // -1 when the file does not exist, or for mode 6 (read and write) when it is
 // read-only (no write permission bits, whoever asks); otherwise 0.

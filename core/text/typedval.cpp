@@ -1,0 +1,171 @@
+#include "core/text/typedval.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/app/seams.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "core/msg/ui_text.h"
+#include "core/text/helpers.h"
+#include "core/text/resfield.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
+
+namespace {
+
+constexpr int kUnitText = 13984;
+constexpr int kExpressionText = 5807;
+constexpr int kDbErrorText = 13963;
+constexpr std::size_t kMessageMax = 255;
+constexpr std::size_t kWindowTextMax = 38;
+
+std::string field(int id, int n) { return txt_res_field(id, n); }
+
+std::string cut(std::string text, std::size_t n) {
+  if (text.size() > n) text.resize(n);
+  return text;
+}
+
+// The words of an interpreter error: its text, then the detail after the separator.
+std::string interpreter_error(const char* text, const char* separator) {
+  std::string m = text;
+  if (mac_error_detail[0]) m += std::string(separator) + mac_error_detail;
+  return m;
+}
+
+}  // namespace
+
+void value_format_by_unit(std::string& out, unsigned type, double a, double b) {
+  out.clear();
+  if (type == 0) return;
+  if (type > 13) {
+    out = field(kUnitText, 0);
+    return;
+  }
+  const std::string text = field(kUnitText, static_cast<int>(type));
+  if (type <= 6) {
+    out = text;
+    return;
+  }
+  const std::string first = text_number_slot(a, 0, 3);
+  const std::string second = text_number_slot(b, 1, 3);
+  out = type == 7 ? plat::c_format(text.c_str(), first.c_str(), second.c_str()) : plat::c_format(text.c_str(), first.c_str());
+}
+
+int msg_value_range(unsigned type, double a, double b) {
+  std::string text;
+  value_format_by_unit(text, type, a, b);
+  const std::string caption = field(kUnitText, 0);
+  plat::WindowHandle owner = frame_document_area ? frame_document_area() : nullptr;
+  return plat::ui().message_box(owner, text.c_str(), caption.c_str(), plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+int value_from_text_typed(double* out, std::string& out_text, const char* source, int wanted, const char* name,
+                          std::string* message) {
+  out_text.clear();
+  *out = 0;
+  int tag = 0;
+  double number = 0;
+  char text[256] = "";
+  int position = 0;
+  const bool evaluated =
+      source && mac_eval_typed_arg && mac_eval_typed_arg(source, &position, &tag, &number, text, sizeof text) != 0;
+  if (evaluated && tag == 6) {
+    out_text = text;
+    if (wanted != 5) return 6;
+  } else if (evaluated && tag == 5) {
+    out_text = text_number_slot(number, 0, 3);
+    *out = number;
+    if (wanted != 6) return 5;
+  }
+  std::string words;
+  if (evaluated && (tag == 5 || tag == 6)) {
+    // A text where a number was wanted names field 1, the reverse field 0.
+    const std::string format = txt_load(5850);
+    words = plat::c_format(format.c_str(), tag, out_text.c_str(), field(5851, tag == 6 ? 1 : 0).c_str());
+  } else if (mac_error_code != 0) {
+    words = cut(interpreter_error(cut(txt_load_or_unknown(13028 + mac_error_code)->text, kMessageMax).c_str(), ":"),
+                kMessageMax);
+    mac_error_code = 0;
+  }
+  if (message) {
+    if (!words.empty()) *message = words;
+    return 0;
+  }
+  if (!words.empty()) msg_show(TXT_ID_BARE, words.c_str(), 0);
+  msg_show(TXT_ID_BARE, field(kExpressionText, 0).c_str(), 0);
+  msg_show(TXT_ID_BARE, source ? source : "", 0);
+  if (name) msg_show(TXT_ID_BARE, name, 0);
+  return 0;
+}
+
+std::string& variant_to_text(std::string& out, const plat::Variant& value) {
+  out.clear();
+  const plat::Variant v = value.resolved();
+  if (v.is_null() || v.is_empty()) return out;
+  if (v.vt() == plat::VT_BSTR) {
+    const BSTR s = v.bstr();
+    out = plat::utf16_to_cp1251(std::u16string_view(reinterpret_cast<const char16_t*>(s), SysStringLen(s)));
+    return out;
+  }
+  const std::string format = txt_load(5891);
+  msg_show(13004, plat::c_format(format.c_str(), static_cast<int>(v.vt())).c_str(), 0);
+  return out;
+}
+
+int path_join_cs(std::string& out, int, const char* folder, const char* name) {
+  char buffer[260];
+  const int result = path_join(buffer, sizeof buffer, folder, name);
+  out = buffer;
+  return result;
+}
+
+int wnd_eval_double(plat::WindowHandle window, double* out, std::string* message) {
+  std::string text = cut(plat::ui().window_text(window), kWindowTextMax);
+  std::erase_if(text, [](char c) { return c == ' ' || c == '\xA0'; });
+  double value = 0;
+  if (mac_eval_number_arg && mac_eval_number_arg(text.c_str(), &value, 1)) {
+    *out = value;
+    return 1;
+  }
+  if (message) {
+    if (mac_error_code != 0)
+      *message = interpreter_error(txt_load(13028 + mac_error_code), ": ");
+    else
+      *message = field(kExpressionText, 0) + text;
+  }
+  return 0;
+}
+
+int wnd_eval_int(plat::WindowHandle window, std::int32_t* out, std::string* message) {
+  double value = 0;
+  const int ok = wnd_eval_double(window, &value, message);
+  // Cut toward zero; a value no 32-bit integer holds is refused, not wrapped.
+  if (ok && value > -2147483649.0 && value < 2147483648.0) {
+    *out = static_cast<std::int32_t>(value);
+    return ok;
+  }
+  *out = 0;
+  return 0;
+}
+
+int db_error_report(std::string* out, int kind, const char* name, const char* detail) {
+  const char* n = name ? name : "?";
+  const char* d = detail ? detail : "?";
+  const std::string format = kind >= 1 && kind <= 11 ? field(kDbErrorText, kind) : std::string();
+  std::string words;
+  switch (kind) {
+    case 1: case 7: case 8: case 9: words = plat::c_format(format.c_str(), d); break;
+    case 10: words = plat::c_format(format.c_str(), n); break;
+    case 11: words = plat::c_format(format.c_str(), n, d); break;
+    case 2: case 3: case 4: case 5: case 6: words = format; break;
+    default: break;
+  }
+  if (kind != 10 && kind != 11 && name) words += plat::c_format(field(kDbErrorText, 0).c_str(), name);
+  if (out)
+    *out = words;
+  else
+    msg_show(TXT_ID_BARE, words.c_str(), 0);
+  return static_cast<int>(words.size());
+}
