@@ -24,6 +24,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui.h"
+#include "scene/files/file_errors.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ int app_init_subsystems() {
   err_kernel_init();
   mac_state_create();
   recent_files_push = &push_recent;
+  msg_compose_by_type = &file_error_show;
   cmdline_language_lookup = &lookup_language;
   if (!app_bind_libraries()) return 0;
   if (auto hook = hook_get<HookInitFn>(HOOK_INIT); hook && !hook()) return 0;
