@@ -18,6 +18,7 @@ enum HookSlot : int {
   HOOK_WORK_START = 27,        // int (): 0 vetoes the start of work
   HOOK_WORK_END = 28,          // void ()
   HOOK_INTERFACE_BUILT = 46,   // void ()
+  HOOK_SCENE_TITLE = 47,       // void (char* title, int size): may change the Scene window's title
   HOOK_FATAL_ERROR = 53,       // void (const char* stamp)
   HOOK_COUNT = 55,
 };
@@ -40,3 +41,4 @@ using HookVoidFn = void (*)();
 using HookProductInfoFn = int (*)(int kind, char* buffer);
 using HookFatalErrorFn = void (*)(const char* stamp);
 using HookMenuLoadedFn = void (*)(void* menu, const char* resource_name);
+using HookSceneTitleFn = void (*)(char* title, int size);

@@ -46,7 +46,7 @@ enum PanelList : int {
   PANEL_LIST_COUNT,
 };
 // Registration entries move here once their stage has applied them.
-constexpr int PANEL_LIST_CONSUMED = PANEL_LIST_SPARE_1;
+constexpr PanelList PANEL_LIST_CONSUMED = PANEL_LIST_SPARE_1;
 
 // Flags of a PANEL_ITEM.
 enum : std::uint16_t {
@@ -162,9 +162,12 @@ struct SUBPANEL {
   std::uint16_t flags;
 };
 
-// A menu state hook: answers a query about a menu id.
+// A menu state hook: answers a query about a menu id (query 0: the state
+// word, 0x0100 checked, 0x0200 disabled); 1 when it answered.
 using MenuStateHook = int (*)(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a,
                               std::intptr_t b);
+constexpr std::uint16_t MENU_STATE_CHECKED = 0x0100;
+constexpr std::uint16_t MENU_STATE_DISABLED = 0x0200;
 struct HOOK_ENTRY {
   std::int32_t next, prev;
   std::int32_t hook_id;  // a text id
