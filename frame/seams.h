@@ -114,3 +114,101 @@ extern void (*named_resources_free)();
 // The built-in function tables of the macro language, registered (kind 5)
 // under each unit's holder as the start-up sets it. Empty: no built-ins.
 extern void (*builtins_register)(std::uint8_t holder);
+
+// The state of subsystems that later work builds, in the start-up's order:
+// each slot's init allocates and clears its state, its free releases it at
+// shutdown (in the shutdown's order). Empty: the subsystem keeps no state yet.
+struct SUBSYSTEM_CALLS {
+  void (*init)();
+  void (*free)();
+};
+enum SubsystemSlot : int {
+  SUB_MACRO_RUNTIME,       // runtime lists and control buffers of the macro interpreter
+  SUB_DRAFTING,            // the drafting data record
+  SUB_CONSTRUCTION_TOOLS,
+  SUB_DIALOGS,             // dialogs built from records
+  SUB_WINDOW_KIT,
+  SUB_GEOMETRY,
+  SUB_CONSTRUCTION_LISTS,
+  SUB_RENDERING,           // rendering settings
+  SUB_SCENE_MODEL,         // drawing state, object lists, views, the scene information record
+  SUB_SOLID_MODELLING,
+  SUB_PROTOTYPES,
+  SUB_OBJECT_TYPES,
+  SUB_WINDOW_CONFIG,
+  SUB_TOBJ_ENGINE,         // the parametric-object engine's state block
+  SUB_INTERACTIVE_INPUT,   // released after the subsystems
+  SUB_REPORT_RUNNER,       // the module's list of report parameter sets
+  SUB_COUNT,
+};
+extern SUBSYSTEM_CALLS subsystems[SUB_COUNT];
+
+// Shutdown steps of the scene: the scratch selection sets deleted (each call
+// deletes one; 0 when none is left or it cannot); the undo history freed;
+// every object of the scene destroyed; the prototype preview object freed; an
+// open macro library closed and destroyed.
+extern int (*scratch_set_delete_one)();
+extern void (*undo_history_free)();
+extern void (*scene_objects_destroy)();
+extern void (*proto_preview_free)();
+extern void (*macro_library_close)();
+
+// The interface's set-up: the dialog kit; the named fonts, cursors and menus;
+// the menu-id tables and their default keys; the toolbar bitmaps; the menu
+// file (its result goes to the panels' reading); the named menus, panels and
+// status items; the menu-command index, registrations and accelerators; the
+// style lists; the core's kind-6 table (document types); the undo change
+// kinds; the journal's registrations; the user settings file.
+extern void (*dialog_kit_init)();
+extern void (*ui_load_fonts_cursors)();
+extern void (*menuid_tables_register)();
+extern void (*menuid_default_keys_register)();
+extern void (*ui_load_bitmaps)();
+extern int (*menufile_load)();
+extern void (*ui_register_named_resources)();
+extern void (*menufile_load_panels)(int menu_file_result);
+extern void (*menucmd_build_index)();
+extern void (*menucmd_apply_registrations)();
+extern void (*menucmd_rebuild_accel)();
+extern void (*style_lists_build)();
+extern void (*doc_types_register)();
+extern void (*undo_kinds_register)();
+extern void (*jou_registrations)();
+extern int (*opt_file_load)();
+// A value of the user settings file read directly, before the file is loaded
+// (key, type code, buffer, size); 0 when the file or the value is missing.
+extern int (*opt_file_read_value)(const char* key, int type, void* buffer, int size);
+// The user settings file written after the main loop.
+extern int (*opt_file_save)();
+
+// Start-up steps of other parts: the object operation table; the prompt text
+// cache (it takes the text ranges registered).
+extern int (*obj_operations_build)();
+extern int (*prompt_text_cache_build)();
+
+// Work: the rendering settings selected when work starts; the command loop
+// (returns when its input ends or the frame closes; empty: as if the input had
+// ended); the macro to run at the end ("AutoFinish.mac", offered once a run;
+// 1 when it was made the pending macro); the parametric-object engine's global
+// macro, run once when work starts.
+extern void (*render_settings_select)();
+extern void (*cmd_loop)();
+extern int (*mac_offer_finish_macro)();
+extern void (*tobj_run_global_macro)();
+// Auto-save started after the frame is shown, ended with its files at the end.
+extern void (*autosave_start)();
+extern void (*autosave_end)();
+// The progress indicator's wait displays, stopped at the end.
+extern void (*progress_wait_stop_all)();
+// The window kit's mask bitmap.
+extern void (*wk_load_mask_bitmap)(const char* name);
+
+// The workspace: the drafting data folders from the program folder (0 when
+// they cannot be set up); the layer table and the screen buffers (0 when they
+// cannot be made); a new scene; a command line queued for the command loop's
+// start-up buffer (text and argument; 0 when it does not fit).
+extern int (*draft_set_folders)(const char* program_folder);
+extern int (*layer_table_prepare)();
+extern int (*screen_buffers_init)();
+extern void (*scene_new)();
+extern int (*mac_exec_line)(const char* text, const char* argument);

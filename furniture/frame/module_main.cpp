@@ -4,6 +4,7 @@
 #include "core/app/hooks.h"
 #include "core/app/seams.h"
 #include "frame/startup.h"
+#include "frame/window/main_loop.h"
 
 int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   hook_set(HOOK_PRODUCT_INFO, &ProductInfo);
