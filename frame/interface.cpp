@@ -1,5 +1,7 @@
 #include "frame/interface.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "core/alloc/alloc.h"
@@ -104,15 +106,24 @@ int app_register_com_server(const char* path) {
   return reg && reg() >= 0 ? 1 : 0;
 }
 
-int app_check_controls(int report) {
-  const int offset = txt_res_field_int(kControlsText, 0);
-  const int count = std::max(0, txt_res_field_int(kControlsText, 1));
+int app_check_controls(int report) { return app_check_control_list(txt_load(kControlsText), report); }
+
+int app_check_control_list(const char* list, int report) {
+  const std::string fields = list ? list : "";
+  auto field = [&](int n) {
+    const char* f = n >= 0 ? text_field_of(fields.c_str(), n) : nullptr;
+    return std::string(f ? f : "");
+  };
+  auto number = [&](int n) {
+    const std::string f = field(n);
+    return f.empty() ? 0 : std::atoi(f.c_str());
+  };
+  const int offset = number(0);
+  const int count = std::max(0, number(1));
   int result = 1;
   for (int i = 0; i < count; ++i) {
-    const char* file_field = txt_res_field(kControlsText, 2 + i);
-    const std::string file = file_field ? file_field : "";
-    const char* id_field = txt_res_field(kControlsText, offset + 2 + i);
-    const std::string class_id = id_field ? id_field : "";
+    const std::string file = field(2 + i);
+    const std::string class_id = field(offset + 2 + i);
     const std::string path = plat::utf8_to_cp1251(plat::program_folder()) + file;
     const std::string registered = class_id.empty() ? std::string() : registered_library(class_id);
     if (!registered.empty() && library_exists(registered)) continue;

@@ -20,6 +20,9 @@ int app_init_interface();
 // or be registered from the program folder; what it finds is queued (text
 // 13993) when reporting. 1 when every control is good or registered.
 int app_check_controls(int report);
+// The same for a list of the form of text 13992: the offset K of the class
+// ids, the count N, N file names, then (from field K + 2) N class ids.
+int app_check_control_list(const char* list, int report);
 // A library's own registration (its DllRegisterServer export); 1 done.
 int app_register_com_server(const char* path);
 // The start-up steps: open registration, register them, close it. 1 or 0.

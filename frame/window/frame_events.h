@@ -8,6 +8,10 @@
 #include "frame/panels/menu_tree.h"
 #include "platform/ui/ui.h"
 
+struct FRAME_AREA {
+  int x, y, width, height;
+};
+
 struct FRAME_STATE {
   std::int32_t app_state;          // the show mode until the frame is shown, then 3
   std::uint32_t start_time;        // milliseconds when the frame was shown
@@ -16,7 +20,7 @@ struct FRAME_STATE {
   std::int32_t startup_phase;      // 1 until work starts
   std::int32_t menu_depth;         // open menus
   std::int32_t app_active;
-  plat::UiRect client_area;        // x, y, width, height below the separator line
+  FRAME_AREA client_area;          // below the separator line
   plat::WindowHandle scene_window;
   std::int32_t close_check;        // the check state that menu id 1302 toggles
 };
