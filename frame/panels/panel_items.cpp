@@ -192,6 +192,21 @@ int walk_refresh(std::int32_t index, void*) {
   return 1;
 }
 
+// Calls an operation that may release the child for every child of an item; 0
+// at the first that fails.
+int each_child_until_failure(std::int32_t item, int (*operation)(std::int32_t child)) {
+  PANEL_ITEM* p = panel_item(item);
+  if (!p) return 0;
+  for (std::int32_t c = p->children.first; c;) {
+    const PANEL_ITEM* child = panel_item(c);
+    if (!child) return 0;
+    const std::int32_t next = child->next;
+    if (!operation(c)) return 0;
+    c = next;
+  }
+  return 1;
+}
+
 char window_list_mnemonic(int position) {
   if (position < 9) return static_cast<char>('1' + position);
   if (position < 35) return static_cast<char>('A' + position - 9);
@@ -307,31 +322,9 @@ int panel_item_remove(std::int32_t item) {
   return 1;
 }
 
-int panel_item_clear(std::int32_t item) {
-  PANEL_ITEM* p = panel_item(item);
-  if (!p) return 0;
-  for (std::int32_t c = p->children.first; c;) {
-    const PANEL_ITEM* child = panel_item(c);
-    if (!child) return 0;
-    const std::int32_t next = child->next;
-    if (!panel_item_remove(c)) return 0;
-    c = next;
-  }
-  return 1;
-}
+int panel_item_clear(std::int32_t item) { return each_child_until_failure(item, &panel_item_remove); }
 
-int panel_item_delete_children(std::int32_t item) {
-  PANEL_ITEM* p = panel_item(item);
-  if (!p) return 0;
-  for (std::int32_t c = p->children.first; c;) {
-    const PANEL_ITEM* child = panel_item(c);
-    if (!child) return 0;
-    const std::int32_t next = child->next;
-    if (!panel_item_delete(c)) return 0;
-    c = next;
-  }
-  return 1;
-}
+int panel_item_delete_children(std::int32_t item) { return each_child_until_failure(item, &panel_item_delete); }
 
 int panel_item_move_to_free(std::int32_t item) {
   PANEL_ITEM* p = panel_item(item);

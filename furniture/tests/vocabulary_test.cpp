@@ -9,6 +9,8 @@
 #include "frame/commands/vocabulary.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
+#include "frame/window/frame_commands.h"
+#include "furniture/frame/module_main.h"
 #include "platform/files/paths.h"
 
 namespace {
@@ -59,6 +61,18 @@ TEST_F(VocabularyTest, DeveloperModeAddsTenCommands) {
   cmd_developer_mode = 1;
   build();
   EXPECT_EQ(cmdreg_command_count(), 328);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VocabularyTest, TheModuleGivesPreprintItsRoutine) {
+  build();
+  EXPECT_EQ(cmd_find(2002)->handler, nullptr);
+  furn_set_core_handlers();
+  EXPECT_EQ(cmd_find(2002)->handler, &cmd_preprint);
+  cmd_set_handler(2002, nullptr);
 }
 
 }  // namespace
