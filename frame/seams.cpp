@@ -79,3 +79,4 @@ int (*layer_table_prepare)() = nullptr;
 int (*screen_buffers_init)() = nullptr;
 void (*scene_new)() = nullptr;
 int (*mac_exec_line)(const char* text, const char* argument) = nullptr;
+void (*prompt_menu_show)(int full, int x, int y) = nullptr;

@@ -212,3 +212,8 @@ extern int (*layer_table_prepare)();
 extern int (*screen_buffers_init)();
 extern void (*scene_new)();
 extern int (*mac_exec_line)(const char* text, const char* argument);
+
+// The running prompt's menu at a screen point: its context menu (the
+// interface record's last_row) or, with full set, the whole prompt menu (the
+// empty-input entry, the option keywords and the context menu as a submenu).
+extern void (*prompt_menu_show)(int full, int x, int y);

@@ -11,6 +11,7 @@
 #include "core/app/seams.h"
 #include "core/msg/txt.h"
 #include "core/text/helpers.h"
+#include "core/text/textutil.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/panels/image_list.h"
 #include "frame/panels/panel_items.h"
@@ -72,8 +73,7 @@ bool register_class(const WINDOW_CLASS& c) {
 // The frame's own classes; the frame class's name comes from the interface record.
 bool register_frame_classes() {
   static char frame_class[20];
-  std::memcpy(frame_class, ui_record ? ui_record->frame_class : "J7W32", sizeof frame_class);
-  frame_class[sizeof frame_class - 1] = '\0';
+  text_copy_term(frame_class, ui_record ? ui_record->frame_class : "J7W32", sizeof frame_class);
   const WINDOW_CLASS kClasses[] = {
       {frame_class, 0x000B, "ABC", 20, false, true, "Dummy"},
       {"TbPanel", 0x000B, nullptr, 20, true, false, nullptr},

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kTitleSize = 260;
+constexpr unsigned kShiftKey = 4;
 
 // The position of a window's kind among the registered ones (0-based); -1 none.
 int kind_position_of(plat::WindowHandle child) {
@@ -86,6 +87,18 @@ int frame_on_command(std::uint32_t id, plat::WindowHandle control) {
     frame_close_command(menu_id);
   }
   return 0;
+}
+
+int frame_show_context_menu(plat::WindowHandle window, std::uint32_t packed_point) {
+  const auto x = static_cast<std::int16_t>(packed_point & 0xFFFF);
+  const auto y = static_cast<std::int16_t>(packed_point >> 16);
+  return frame_show_context_menu_ex(window, kShiftKey, x, y);
+}
+
+int frame_show_context_menu_ex(plat::WindowHandle, unsigned key_flags, int x, int y) {
+  // The frame's client area begins at the screen's origin.
+  if (prompt_menu_show) prompt_menu_show((key_flags & kShiftKey) ? 0 : 1, x, y);
+  return 1;
 }
 
 int frame_close_children(std::int32_t kind_filter) {

@@ -19,6 +19,12 @@ void frame_help_command(std::int32_t menu_id);
 // 1300 closes the frame; 1302 toggles its check state.
 int frame_close_command(std::int32_t menu_id);
 
+// The prompt's context menu at a client point packed as two 16-bit halves
+// (x low); with key flags, the context menu when Shift (4) is held, else the
+// whole prompt menu. 1.
+int frame_show_context_menu(plat::WindowHandle window, std::uint32_t packed_point);
+int frame_show_context_menu_ex(plat::WindowHandle window, unsigned key_flags, int x, int y);
+
 // Asks every MDI child but the Scene window's kind (and, with a kind filter,
 // only children of that kind) to close; 0 when one refused, which stops it.
 int frame_close_children(std::int32_t kind_filter);

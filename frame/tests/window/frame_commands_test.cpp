@@ -138,6 +138,17 @@ TEST_F(FrameCommandsTest, EventsOfTheFrameWindow) {
   EXPECT_EQ(height, 150);
 }
 
+TEST_F(FrameCommandsTest, ThePromptsMenus) {
+  static std::vector<std::vector<int>> shown;
+  shown.clear();
+  prompt_menu_show = [](int full, int x, int y) { shown.push_back({full, x, y}); };
+  EXPECT_EQ(frame_show_context_menu(nullptr, (40u << 16) | 30u), 1);
+  EXPECT_EQ(frame_show_context_menu_ex(nullptr, 4, 5, 6), 1);  // Shift: the context menu
+  EXPECT_EQ(frame_show_context_menu_ex(nullptr, 0, 7, 8), 1);  // else the whole prompt menu
+  prompt_menu_show = nullptr;
+  EXPECT_EQ(shown, (std::vector<std::vector<int>>{{0, 30, 40}, {0, 5, 6}, {1, 7, 8}}));
+}
+
 TEST_F(FrameCommandsTest, RoutinesOfTheCommandWords) {
   EXPECT_EQ(cmd_nosuchfeature(), 0);
   ASSERT_EQ(boxes_.count(), 1u);
