@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,12 @@ std::int16_t g_function_count = 0;
 const AUTONAME_RECORD** g_autonames = nullptr;  // 2n: by member id, then by name
 std::int32_t g_autoname_count = 0;
 
-// Commands by the folded first letter of their name, each list in number
-// order: a word can only match a command whose name begins with its letter.
-std::array<std::vector<const CMD_RECORD*>, 256> g_by_letter;
+// Commands by the folded first two letters a word must share with them, each
+// list in number order. A word of one letter can match only a command whose
+// abbreviation takes one letter (its list: second letter 0); a longer word
+// only a command whose name goes on with the word's second letter.
+using LetterLists = std::array<std::vector<const CMD_RECORD*>, 256>;
+std::array<std::unique_ptr<LetterLists>, 256> g_by_letters;
 unsigned char g_fold[256];
 
 unsigned char byte(char c) { return static_cast<unsigned char>(c); }
@@ -150,7 +154,38 @@ void free_keywords() {
 void free_commands() {
   mem_free_null(&g_commands);
   g_command_count = 0;
-  for (auto& list : g_by_letter) std::vector<const CMD_RECORD*>().swap(list);
+  for (auto& lists : g_by_letters) lists.reset();
+}
+
+void add_by_letters(unsigned char first, unsigned char second, const CMD_RECORD* command) {
+  auto& lists = g_by_letters[first];
+  if (!lists) lists = std::make_unique<LetterLists>();
+  (*lists)[second].push_back(command);
+}
+
+// Lists a command under each pair of letters a word that matches it may begin with.
+void index_by_letters(const CMD_RECORD* c) {
+  if (!c->name) return;
+  const unsigned char first = g_fold[byte(c->name[0])];
+  const unsigned char second = c->name[0] ? g_fold[byte(c->name[1])] : 0;
+  if (c->min_abbrev == 0) {
+    // Rare: such a command may match a word of any beginning.
+    for (int a = 0; a < 256; ++a)
+      for (int b = 0; b < 256; ++b) add_by_letters(static_cast<unsigned char>(a), static_cast<unsigned char>(b), c);
+    return;
+  }
+  if (!first) return;
+  if (second) add_by_letters(first, second, c);
+  if (c->min_abbrev <= 1) add_by_letters(first, 0, c);
+}
+
+// The letter pair a word is looked up by: its second letter, or 0 when the
+// word has one letter.
+const std::vector<const CMD_RECORD*>* candidates(const char* word) {
+  const auto& lists = g_by_letters[g_fold[byte(word[0])]];
+  if (!lists) return nullptr;
+  const bool one_letter = word[0] == '\0' || cmd_separator_index(word[1]) >= 0;
+  return &(*lists)[one_letter ? 0 : g_fold[byte(word[1])]];
 }
 
 }  // namespace
@@ -220,14 +255,7 @@ int cmdreg_build_command_index() {
   g_command_count = n;
   std::stable_sort(g_commands, g_commands + n,
                    [](const CMD_RECORD* a, const CMD_RECORD* b) { return a->number < b->number; });
-  for (std::int32_t i = 0; i < n; ++i) {
-    const CMD_RECORD* c = g_commands[i];
-    if (c->min_abbrev == 0) {
-      for (auto& list : g_by_letter) list.push_back(c);
-    } else if (c->name && c->name[0]) {
-      g_by_letter[g_fold[byte(c->name[0])]].push_back(c);
-    }
-  }
+  for (std::int32_t i = 0; i < n; ++i) index_by_letters(g_commands[i]);
   g_fallback_command.name = "invalid_code";
   if (menucmd_mark_cancel_items) menucmd_mark_cancel_items();
   return 1;
@@ -498,7 +526,9 @@ int keyword_match_word(const KEYWORD_RECORD* record, const char* text) {
 std::int32_t cmd_scan_word(const char* text, std::int16_t* position, const std::int32_t* option_list) {
   const char* word = text + *position;
   if (!option_list) {
-    for (const CMD_RECORD* c : g_by_letter[g_fold[byte(word[0])]]) {
+    const std::vector<const CMD_RECORD*>* list = candidates(word);
+    if (!list) return CMD_NO_MATCH;
+    for (const CMD_RECORD* c : *list) {
       const int n = match_name(c->name, c->min_abbrev, word);
       if (n < 0) continue;
       *position = static_cast<std::int16_t>(*position + n);

@@ -52,6 +52,8 @@ TEST_F(CmdRegTest, TypedWordsFindTheLowestCommandTheyFit) {
       {"c", 31, 1},      {"co", 7, 2},      {"con", 16, 3},     {"cone", 16, 4},  // "color" stops at its 'l'
       {"acs", 71, 3},    {"move,", 12, 4},  {"move;x", 12, 4},  {"move\tx", 12, 4},
       {"mov", 12, 3},    {"mo", CMD_NO_MATCH, 0}, {"", CMD_NO_MATCH, 0}, {"Nosuchfeature", 2005, 13},
+      {"l,", 9, 1},      {"L x", 9, 1},     {", l", CMD_NO_MATCH, 0}, {"q", CMD_NO_MATCH, 0},  // "quit" needs "qu"
+      {"qU", 1, 2},
   };
   for (const auto& c : cases) {
     std::int16_t moved = -1;
