@@ -7,11 +7,15 @@
 #include "core/app/app_record.h"
 #include "core/app/product.h"
 #include "core/msg/txt.h"
+#include "frame/help.h"
+#include "frame/language.h"
+#include "frame/panels/resources.h"
 #include "platform/text/numfmt.h"
 
 namespace {
 
 constexpr int kOut = 260;
+constexpr int kIconKind = 14;
 
 // Days from 1 January 1980, every fourth year a leap year.
 long days_since_1980(int year, int month, int day) {
@@ -78,6 +82,8 @@ void app_format_build_date(const char* build_date, char* version, char* date_lin
 }
 
 int app_init_help() {
+  const int lang = lang_current >= 0 && lang_current < lang_count ? lang_current : 0;
+  help_set_paths(app_program_path(), lang_count ? lang_table[lang].stem : "");
   if (!app_record) return 1;
   char version[kOut], date_line[kOut], name[kOut], suffix[kOut], word[kOut], prefix[kOut];
   app_format_build_date("Feb 16 2010", version, date_line, app_record->build_line);
@@ -87,5 +93,12 @@ int app_init_help() {
   app_product_info(3, word);
   plat::c_snprintf(app_record->title_line, APP_PATH_SIZE, "%s\"%s %s\" %s %s  %s", prefix, name, suffix, word, version,
                 date_line);
+  // The program's icon by the name kind 6 gives; the program carries none of
+  // its own, so it comes from the language library when that has it.
+  char icon[kOut];
+  app_product_info(6, icon);
+  const void* data = nullptr;
+  int length = 0;
+  if (ui_record && res_find(res_language_module(), icon, kIconKind, &data, &length)) ui_record->app_icon = data;
   return 1;
 }

@@ -5,5 +5,6 @@
 // against the version date of kind 2. Buffers of 260 bytes.
 void app_format_build_date(const char* build_date, char* version, char* date_line, char* build_line);
 
-// Help file paths, the title line and the build line of the application record. 1.
+// Help file paths, the title line and the build line of the application
+// record, and the program's icon. 1.
 int app_init_help();

@@ -4,8 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/app/appsvc.h"
 #include "core/app/product.h"
+#include "core/binding/cmdline.h"
 #include "core/msg/txt.h"
+#include "lang/lang_api.h"
+#include "platform/libraries/dynlib.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
@@ -17,16 +21,84 @@ const LANG_RECORD lang_builtin_table[LANG_MAX] = {
     {4108, "Bgr", "BULGARIAN", "БОЛГАРСКИЙ", 0, 2, "bgr", "bulgaria"},
 };
 
+LANG_RECORD lang_table[LANG_MAX];
+int lang_count = 0;
 int lang_current = -1;
+int lang_chosen_in_dialog = 0;
+
+namespace {
+
+constexpr int kNameText = 4112;
+constexpr int kNameOfNameText = 4116;
+constexpr const char* kRegistryValue = "CurrentLanguageNumber";
+
+int load(int index) {
+  char path[4096];
+  lang_library_path(index, path, sizeof path);
+  return txt_lang_load(path);
+}
+
+// The key text of the first language switch ("-l:name"); empty when none.
+std::string language_key(const char* line) {
+  for (const char* p = line ? line : ""; *p; ++p) {
+    if ((*p != '-' && *p != '/') || (p != line && p[-1] != ' ' && p[-1] != '\t')) continue;
+    if ((p[1] != 'l' && p[1] != 'L') || p[2] != ':') continue;
+    const char* end = p;
+    while (*end && *end != ' ' && *end != '\t') ++end;
+    return std::string(p, end);
+  }
+  return {};
+}
+
+// The fatal start-up box for the failing index.
+void fatal_box(int failing, const char* key_text, int cyrillic) {
+  char message[1024], caption[256];
+  txt_language_error_text(message, sizeof message, caption, sizeof caption, failing, key_text, cyrillic, 1);
+  plat::ui().message_box(nullptr, message, caption, plat::MB_OK | plat::MB_ICONERROR | plat::MB_TASKMODAL);
+}
+
+}  // namespace
+
+int lang_table_build() {
+  char answer[260] = {};
+  app_product_info(22, answer);
+  std::uint16_t count = 0;
+  std::memcpy(&count, answer, sizeof count);
+  lang_count = 0;
+  if (count >= 1 && count <= LANG_MAX) {
+    for (int i = 0; i < count; ++i) {
+      std::uint16_t index = 0;
+      std::memcpy(&index, answer + 2 + 2 * i, sizeof index);
+      if (index < LANG_MAX) lang_table[lang_count++] = lang_builtin_table[index];
+    }
+  }
+  if (lang_count == 0) {
+    for (int i = 0; i < LANG_MAX; ++i) lang_table[i] = lang_builtin_table[i];
+    lang_count = LANG_MAX;
+  }
+  return lang_count;
+}
+
+int lang_lookup(const char* name) {
+  for (int i = 0; i < lang_count; ++i) {
+    const LANG_RECORD& lang = lang_table[i];
+    if (plat::cp1251_equal_nocase(name, lang.english_name) || plat::cp1251_equal_nocase(name, lang.russian_name) ||
+        plat::cp1251_equal_nocase(name, lang.stem))
+      return i;
+  }
+  return -1;
+}
 
 const char* app_program_path() {
+  // The program folder may be another for tests; the program keeps its name.
   static std::string path;
-  path = plat::path_without_extension(plat::program_file());
+  path = plat::path_without_extension(plat::program_folder() + std::string(plat::path_file_name(plat::program_file())));
   return path.c_str();
 }
 
 void lang_library_path(int index, char* out, int size) {
-  std::snprintf(out, static_cast<std::size_t>(size), "%s%s.so", app_program_path(), lang_builtin_table[index].stem);
+  const char* stem = index >= 0 && index < lang_count ? lang_table[index].stem : "";
+  std::snprintf(out, static_cast<std::size_t>(size), "%s%s.so", app_program_path(), stem);
 }
 
 void txt_language_error_text(char* message, int message_size, char* caption, int caption_size, int failing_index,
@@ -43,8 +115,8 @@ void txt_language_error_text(char* message, int message_size, char* caption, int
     text = cyrillic ? "Ошибка в командной строке при задании языка интерфейса\n\n"
                     : "Invalid language key in command line\n\n";
     text += key_text ? key_text : "";
-  } else if (failing_index < LANG_MAX) {
-    const LANG_RECORD& lang = lang_builtin_table[failing_index];
+  } else if (failing_index < lang_count) {
+    const LANG_RECORD& lang = lang_table[failing_index];
     char path[4096];
     lang_library_path(failing_index, path, sizeof path);
     if (cyrillic)
@@ -64,17 +136,88 @@ void txt_language_error_text(char* message, int message_size, char* caption, int
   std::snprintf(message, static_cast<std::size_t>(message_size), "%s", text.c_str());
 }
 
-int app_choose_language(const char*) {
-  // Russian is the program's language until the language choice of the start-up
-  // sequence (command-line key, registry value, dialog) arrives.
-  lang_current = 0;
-  char path[4096];
-  lang_library_path(lang_current, path, sizeof path);
-  if (txt_lang_load(path)) return 1;
+int font_has_charset(void* font, int charset) {
+  plat::LogFont description{};
+  if (!plat::ui().font_description(font, description)) return 0;
+  if (description.char_set == charset) return 1;
+  return description.char_set == plat::DEFAULT_CHARSET && plat::ui().font_screen_charset(font) == charset ? 1 : 0;
+}
 
-  char message[1024], caption[256];
-  txt_language_error_text(message, sizeof message, caption, sizeof caption, lang_current, nullptr, 1, 1);
-  plat::ui().message_box(nullptr, message, caption, plat::MB_OK | plat::MB_ICONERROR | plat::MB_TASKMODAL);
-  lang_current = -1;
+int lang_choose_dialog(int leave_out, const char* key_text) {
+  const int cyrillic = font_has_charset(plat::ui().message_font(), plat::RUSSIAN_CHARSET);
+  int failing = leave_out;
+  int loaded = -1;
+  for (int i = 0; i < lang_count && loaded < 0; ++i)
+    if (i != leave_out && load(i)) loaded = i;
+  if (loaded >= 0) {
+    lang_current = loaded;
+    plat::UiListDialog dialog;
+    char message[1024], caption[256];
+    txt_language_error_text(message, sizeof message, caption, sizeof caption, leave_out, key_text, cyrillic, 0);
+    dialog.caption = caption;
+    dialog.message = message;
+    dialog.ok_text = "OK";
+    dialog.cancel_text = cyrillic ? "Отмена" : "Cancel";
+    dialog.icon = plat::MB_ICONERROR;
+    dialog.font = plat::ui().message_font();
+    // Listing a language tries its library; the loaded one stays loaded.
+    for (int i = 0; i < lang_count; ++i) {
+      char path[4096];
+      lang_library_path(i, path, sizeof path);
+      if (i != loaded && !plat::DynLib::load_path(path).symbol(LANG_TEXT_BY_ID)) continue;
+      if (i == loaded) dialog.selected = static_cast<int>(dialog.items.size());
+      dialog.items.push_back({cyrillic ? lang_table[i].russian_name : lang_table[i].english_name, i});
+    }
+    const int answer = plat::ui().choose_list_item(nullptr, dialog);
+    if (answer >= 0) {
+      const int chosen = static_cast<int>(dialog.items[static_cast<std::size_t>(answer)].data);
+      lang_chosen_in_dialog = 1;
+      if (chosen == loaded) return 1;
+      txt_lang_free();
+      if (load(chosen)) {
+        lang_current = chosen;
+        return 1;
+      }
+      failing = chosen;
+    }
+    // Cancelled, or the chosen library failed: the program ends, and says so.
+    txt_lang_free();
+    lang_current = -1;
+    lang_chosen_in_dialog = 0;
+  }
+  fatal_box(failing, key_text, cyrillic);
   return 0;
+}
+
+int app_choose_language(const char* command_line) {
+  lang_current = -1;
+  lang_chosen_in_dialog = 0;
+  lang_table_build();
+  cmdline_language_lookup = &lang_lookup;
+  int index = -1;
+  if (!cmdline_parse(command_line, nullptr, nullptr, &index)) {
+    // A key that names no language of the table, or a line the file pass will question.
+    const std::string key = language_key(command_line);
+    if (!key.empty()) return lang_choose_dialog(-1, key.c_str());
+    index = -1;
+  }
+  if (index < 0) {
+    index = static_cast<int>(reg_read_int(kRegistryValue, 0));
+    if (index < 0 || index >= lang_count) return lang_choose_dialog(lang_count, nullptr);
+  }
+  lang_current = index;
+  if (load(index)) return 1;
+  return lang_choose_dialog(index, nullptr);
+}
+
+int app_is_mode_25() {
+  return lang_current >= 0 && lang_current < lang_count && lang_table[lang_current].primary_language_id == 25;
+}
+
+void app_store_language() {
+  if (!lang_chosen_in_dialog || lang_current < 0 || lang_current >= lang_count) return;
+  const std::string number_name = txt_load(kNameText);
+  const std::string name_name = txt_load(kNameOfNameText);
+  reg_write_int(number_name.c_str(), lang_current);
+  reg_write_string_fwd(name_name.c_str(), txt_load(lang_table[lang_current].name_text_id));
 }

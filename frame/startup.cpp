@@ -1,6 +1,7 @@
 #include "frame/startup.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/alloc/alloc.h"
@@ -11,64 +12,171 @@
 #include "core/app/product.h"
 #include "core/app/seams.h"
 #include "core/binding/cmdline.h"
-#include "core/containers/macstate.h"
 #include "core/binding/dbbind.h"
 #include "core/binding/libbind.h"
+#include "core/containers/macstate.h"
 #include "core/msg/jou.h"
-#include "core/msg/kerr.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/msg/ui_text.h"
 #include "frame/build_info.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/commands/vocabulary.h"
+#include "frame/databases.h"
+#include "frame/errstore.h"
+#include "frame/interface.h"
 #include "frame/language.h"
+#include "frame/panels/panel_store.h"
+#include "frame/registration/ui_register.h"
+#include "frame/seams.h"
+#include "frame/startup_steps.h"
 #include "geom/curves/work_buffers.h"
+#include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui.h"
+#include "scene/files/file_errors.h"
+
+APP_BUFFERS* app_buffers = nullptr;
+void* app_instance = nullptr;
+int app_show_mode = 0;
+std::int32_t os_version = 0;
 
 namespace {
 
-void* g_instance = nullptr;
-int g_show_mode = 0;
 CMDLINE_FILES g_command_line_files{};
+bool g_subsystems_started = false;
+bool g_com_registered = false;
 
 void push_recent(const char* path, int list) { recent_files_update(path, 1, list); }
 
-int lookup_language(const char* name) {
-  for (int i = 0; i < LANG_MAX; ++i) {
-    const LANG_RECORD& lang = lang_builtin_table[i];
-    if (plat::cp1251_equal_nocase(name, lang.english_name) || plat::cp1251_equal_nocase(name, lang.russian_name) ||
-        plat::cp1251_equal_nocase(name, lang.stem))
-      return i;
-  }
-  return -1;
+void init_slot(SubsystemSlot slot) {
+  if (subsystems[slot].init) subsystems[slot].init();
+}
+void free_slot(SubsystemSlot slot) {
+  if (subsystems[slot].free) subsystems[slot].free();
 }
 
-// What the core has of its subsystems today: tracked memory, the two records,
-// the kernel's error table, the macro state, the suite's libraries and the
-// furniture module's initialiser.
+// Everything start-up made, released when it fails.
+void abandon_start() {
+  if (g_subsystems_started) app_shutdown_subsystems();
+  app_unbind_libraries();
+  app_free_buffers();
+  errstore_free();
+  txt_lang_free();
+}
+
+}  // namespace
+
+char* app_status_text() {
+  static char before_buffers[512];
+  return app_buffers ? app_buffers->status_text : before_buffers;
+}
+
+int os_version_code() { return 303; }
+
+int app_com_init() {
+  g_com_registered = true;
+  return 0;
+}
+
+void app_com_revoke() { g_com_registered = false; }
+
+void app_com_uninit() {
+  if (g_com_registered) app_com_revoke();
+}
+
+void app_alloc_buffers() {
+  if (!app_buffers) app_buffers = static_cast<APP_BUFFERS*>(VMalloc(sizeof(APP_BUFFERS)));
+  app_records_alloc();
+}
+
+void app_free_buffers() {
+  mem_free_null(&app_buffers);
+  app_records_free();
+}
+
 int app_init_subsystems() {
   mem_track_start();
-  app_records_alloc();
-  err_kernel_init();
+  app_alloc_buffers();
   mac_state_create();
+  init_slot(SUB_MACRO_RUNTIME);
+  init_slot(SUB_DRAFTING);
+  init_slot(SUB_CONSTRUCTION_TOOLS);
+  init_slot(SUB_DIALOGS);
+  panel_store_init();
+  init_slot(SUB_WINDOW_KIT);
+  init_slot(SUB_GEOMETRY);
+  init_slot(SUB_CONSTRUCTION_LISTS);
+  init_slot(SUB_RENDERING);
+  // The application record's defaults come with the records; the pick size
+  // follows the screen.
+  app_record->pick_size = plat::ui().display_caps().height / 80;
+  init_slot(SUB_SCENE_MODEL);
+  g_subsystems_started = true;
   recent_files_push = &push_recent;
-  cmdline_language_lookup = &lookup_language;
-  if (!app_bind_libraries()) return 0;
+  msg_compose_by_type = &file_error_show;
+  cmd_developer_mode = reg_read_int("DeveloperMode", 0) ? 1 : 0;
+  if (!dbb_load_ado_library()) return 0;
+  if (!zip_bind_library() || !xml_bind_library()) return 0;
+  init_slot(SUB_REPORT_RUNNER);
   if (auto hook = hook_get<HookInitFn>(HOOK_INIT); hook && !hook()) return 0;
   return 1;
 }
 
-void app_shutdown_subsystems() {
-  mem_free_reserve();
-  if (auto hook = hook_get<HookVoidFn>(HOOK_SHUTDOWN)) hook();
-  // After the module's own shutdown, which may still compute.
-  geo_free_work_buffers();
-  app_unbind_libraries();
-  mac_state_free();
-  err_kernel_free();
+int app_init_ui_record() {
+  // The folders and the record's defaults are set when the records are made;
+  // the start folder is kept among the shared buffers too.
+  if (app_buffers && app_record) std::snprintf(app_buffers->start_folder, 260, "%s", app_record->start_folder);
+  if (ui_record) ui_record->logo_picture_path[0] = '\0';
+  init_slot(SUB_TOBJ_ENGINE);
+  return 1;
 }
 
-}  // namespace
+void app_shutdown_subsystems() {
+  if (!g_subsystems_started) return;
+  g_subsystems_started = false;
+  mem_free_reserve();
+  free_slot(SUB_MACRO_RUNTIME);
+  free_slot(SUB_TOBJ_ENGINE);
+  if (scratch_set_delete_one)
+    for (int n = 0; n < 100000 && scratch_set_delete_one(); ++n) {
+    }
+  if (undo_history_free) undo_history_free();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_SHUTDOWN)) hook();
+  xml_unload_library();
+  free_slot(SUB_REPORT_RUNNER);
+  if (scene_objects_destroy) scene_objects_destroy();
+  if (proto_preview_free) proto_preview_free();
+  if (views_release_streams) views_release_streams();
+  // After the module's own shutdown, which may still compute.
+  geo_free_work_buffers();
+  cmdreg_free();
+  if (app_record && app_record->macro_library && macro_library_close) macro_library_close();
+  if (app_record) {
+    app_record->macro_library = nullptr;
+    app_record->macro_library_name[0] = '\0';
+  }
+  free_slot(SUB_SOLID_MODELLING);
+  mac_state_free();
+  ui_free_document_types();
+  ui_classes_free();
+  panel_store_free();
+  free_slot(SUB_PROTOTYPES);
+  free_slot(SUB_DRAFTING);
+  free_slot(SUB_SCENE_MODEL);
+  free_slot(SUB_WINDOW_CONFIG);
+  free_slot(SUB_OBJECT_TYPES);
+  free_slot(SUB_WINDOW_KIT);
+  free_slot(SUB_RENDERING);
+  free_slot(SUB_CONSTRUCTION_TOOLS);
+  free_slot(SUB_GEOMETRY);
+  free_slot(SUB_DIALOGS);
+  report_unload_library();
+  pack_unload_library();
+  dbb_unload_ado_library();
+  free_slot(SUB_CONSTRUCTION_LISTS);
+}
 
 int app_bind_libraries() {
   // Control containment, enabled between the two, has no counterpart here.
@@ -86,6 +194,8 @@ void app_unbind_libraries() {
 int app_read_command_line(const char* command_line) {
   return cmdline_parse(command_line, &g_command_line_files, nullptr, nullptr);
 }
+
+const CMDLINE_FILES& app_command_line_files() { return g_command_line_files; }
 
 void app_show_collected_messages() {
   int count = 0;
@@ -114,37 +224,46 @@ void app_report_unfit_folders() {
   }
 }
 
+int app_open_workspace(const char*, const char*) {
+  std::snprintf(app_drafting_folder, sizeof app_drafting_folder, "%s",
+                plat::utf8_to_cp1251(plat::program_folder()).c_str());
+  if (draft_set_folders && !draft_set_folders(app_drafting_folder)) return 0;
+  if (layer_table_prepare && !layer_table_prepare()) return 0;
+  if (screen_buffers_init && !screen_buffers_init()) return 0;
+  const char* document = g_command_line_files.document;
+  if (document[0] && mac_exec_line) {
+    // The command loop opens it, from its start-up buffer.
+    mac_exec_line("open", document);
+  } else if (scene_new) {
+    scene_new();
+  }
+  return 1;
+}
+
 int app_core_init(void* instance, const char* command_line, int show_mode) {
+  os_version = os_version_code();
+  if (!errstore_made()) errstore_init();
   bool ok = app_choose_language(command_line) && app_init_subsystems();
   if (ok) {
-    g_instance = instance;
-    g_show_mode = show_mode;
+    app_instance = instance;
     app_init_help();
-    ok = app_read_command_line(command_line) != 0;
+    app_init_ui_record();
+    ok = app_read_command_line(command_line) && app_init_interface() && app_register_startup_steps();
+  }
+  if (ok) {
+    std::int32_t single = 0;
+    if (opt_file_read_value && opt_file_read_value("M.Work.bHK_SingleChar", 11, &single, sizeof single))
+      hk_single_char = single;
+    // The run's journal begins with the start-up steps; it starts anew unless it is kept across runs.
+    char line[512];
+    jou_append(time_format_long(txt_load(jou_settings.keep ? 4103 : 4104), line), jou_settings.keep, 0);
+    ok = logo_show() != 0;
   }
   if (!ok) {
     app_show_collected_messages();
-    app_unbind_libraries();
-    mac_state_free();
-    err_kernel_free();
+    abandon_start();
+    return 0;
   }
-  return ok ? 1 : 0;
-}
-
-const CMDLINE_FILES& app_command_line_files() { return g_command_line_files; }
-
-int app_run() {
-  char line[512];
-  // The run's first line starts the journal anew unless the journal is kept across runs.
-  jou_append(time_format_long(txt_load(jou_settings.keep ? 4103 : 4104), line), jou_settings.keep, 0);
-  jou_append(app_record->title_line, 1, 0);
-  app_report_unfit_folders();
-  msg_mute = 0;
-
-  jou_append(time_format_long(txt_load(4106), line), 1, 0);
-  app_shutdown_subsystems();
-  app_records_free();
-  mem_leak_report();
-  txt_lang_free();
-  return 0;
+  app_show_mode = show_mode;
+  return 1;
 }

@@ -1,10 +1,55 @@
-// Start-up and shutdown of the program around its main loop.
+// Start-up and shutdown of the program around its main loop: the language,
+// the core's state in its fixed order, the suite's libraries, the command
+// line, the interface and the start-up steps; and the release of it all.
 #pragma once
+
+#include <cstdint>
+
+// The shared text buffers of the interface.
+struct APP_BUFFERS {
+  char texts[3][513];
+  char spare[261];
+  char help_file_1[261];
+  char help_file_2[261];
+  char time_text[261];
+  char status_text[512];  // the last start-up step's text, menu help, journal lines
+  char coordinates[512];
+  char ui_text[1024];
+  char start_folder[260];
+  char ui_large_a[8704];
+  char ui_large_b[10440];
+};
+extern APP_BUFFERS* app_buffers;
+// The status text buffer; a buffer of its own before the shared ones exist.
+char* app_status_text();
+
+// Values of the process kept at start-up.
+extern void* app_instance;
+extern int app_show_mode;
+extern std::int32_t os_version;
 
 // Chooses the language, loads its library and sets up the core's state.
 // 1 when the program may go on with app_run; 0 when start-up failed (the
-// collected messages have been shown) and the process must end.
+// collected messages have been shown, everything made is released) and the
+// process must end.
 int app_core_init(void* instance, const char* command_line, int show_mode);
+// The core's state in its order, the libraries bound, the module's
+// initialiser; 1, or 0 at the first failure.
+int app_init_subsystems();
+void app_alloc_buffers();
+void app_free_buffers();
+// The interface record's defaults and the folders of the application record. 1.
+int app_init_ui_record();
+// Releases the subsystems in the order of shutdown.
+void app_shutdown_subsystems();
+
+// The operating system's code: 303 stands for the newest the program knows.
+int os_version_code();
+// The application's automation class: nothing to register without an
+// automation server; 0. Revoking happens once however often it is asked.
+int app_com_init();
+void app_com_uninit();
+void app_com_revoke();
 
 // The suite's libraries in their start-up order: the database library, then
 // the compression library, then the XML library; 0 at the first that fails
@@ -15,16 +60,15 @@ void app_unbind_libraries();
 // The file pass of the command line into the files below; 0 when the user
 // chose to end start-up over a bad command line.
 int app_read_command_line(const char* command_line);
-
-// The files the command line named (configuration, macro, document), each
-// empty when none was named.
 struct CMDLINE_FILES;
 const CMDLINE_FILES& app_command_line_files();
 
-// Runs the program and shuts it down in order; the process's exit code (0 for a normal end).
-int app_run();
+// The drafting data folders, the layer table and screen buffers, and the first
+// scene: the one the command line names (opened through the command loop's
+// start-up buffer), else a new one. 0 when the folders or buffers cannot be set up.
+int app_open_workspace(const char* program_path, const char* program_name);
 
-// Shows the messages collected during start-up in one box and clears them.
+// Shows the messages collected so far in one box and clears them.
 void app_show_collected_messages();
 
 // Tells of each folder of the application record whose name its Windows-1251

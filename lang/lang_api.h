@@ -6,6 +6,24 @@ extern "C" {
 // The text of an id: *text points into the library (not NUL-terminated past
 // *length), valid while the library is loaded. 1 found, 0 no such id.
 using LangTextByIdFn = int (*)(int id, const char** text, int* length);
+// A resource by name and kind: *data points into the library, valid while it
+// is loaded. 1 found, 0 none of that name and kind.
+using LangResourceFn = int (*)(const char* name, int kind, const void** data, int* length);
 }
 
 constexpr const char* LANG_TEXT_BY_ID = "LangTextById";
+constexpr const char* LANG_RESOURCE = "LangResource";
+
+// Resource kinds (the Windows numbers).
+constexpr int LANG_RES_BITMAP = 2;  // a PNG picture; a strip of images side by side
+constexpr int LANG_RES_MENU = 4;    // a menu in the form below
+
+// A menu resource is a sequence of entries, each a tag byte and its fields:
+//   'I' item: i32 id (little-endian), the text (Windows-1251) and a NUL
+//   'S' separator
+//   'P' popup: the text and a NUL, then its entries, then 'E'
+// The menu's top level ends with the data.
+constexpr char LANG_MENU_ITEM = 'I';
+constexpr char LANG_MENU_SEPARATOR = 'S';
+constexpr char LANG_MENU_POPUP = 'P';
+constexpr char LANG_MENU_END = 'E';

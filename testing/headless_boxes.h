@@ -18,6 +18,7 @@ class HeadlessBoxes {
     ui().reset_record();
     ui().clear_answers();
     ui().clear_file_choices();
+    ui().clear_list_choices();
     ui().push_answers(answers);
   }
   HeadlessBoxes(const HeadlessBoxes&) = delete;
@@ -25,6 +26,7 @@ class HeadlessBoxes {
   ~HeadlessBoxes() {
     ui().clear_answers();
     ui().clear_file_choices();
+    ui().clear_list_choices();
     ui().set_echo_to_stderr(true);
   }
 

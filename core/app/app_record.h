@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/appsvc.h"
+#include "platform/ui/ui.h"
+
 constexpr int APP_PATH_SIZE = 260;  // a folder field: at most 259 characters and a NUL
 
 struct APP_RECORD {
@@ -70,6 +73,25 @@ struct UI_RECORD {
   char deferred_text[UI_PENDING_SIZE];
   std::int32_t deferred_value;
   std::uint8_t deferred_kind;
+
+  // The prompt's option state: an empty-input row first, the option keyword
+  // ids and the context menu's (each list ending 32767), the rows shown.
+  std::int32_t first_row;
+  const std::int32_t* option_ids;
+  const std::int32_t* last_row;
+  std::int32_t row_count;
+  std::int32_t list_shown;
+  void (*fpe_handler)(int signal);
+  const void* app_icon;           // the program's icon; null none
+  char logo_picture_path[12];     // a picture file shown in place of the logo; empty none
+  FONT_RECORD cmd_font;           // the command window's font and settings
+  std::int32_t cmd_font_size;     // a size step, 2..10
+  plat::FontHandle cmd_font_handle;
+  std::uint32_t cmd_brush;        // the command window's background colour
+  std::int32_t display_caps[30];  // the screen's capabilities (app_read_display_caps)
+  std::int32_t indicator_saved_colours[2];
+  plat::LogFont status_font;      // the status bar's and panels' font
+  plat::FontHandle status_font_handle;
 };
 
 // Null until start-up allocates them (app_init_subsystems / app_alloc_buffers).

@@ -12,10 +12,13 @@ enum HookSlot : int {
   HOOK_TABLES_REGISTER = 5,    // void ()
   HOOK_MENUS_BEFORE_FILE = 6,  // void ()
   HOOK_MENUS_AFTER_FILE = 7,   // void ()
+  HOOK_REGISTER_UI = 13,       // void (): the module's registrations
+  HOOK_MENU_LOADED = 19,       // void (void* menu, const char* resource name): a menu just loaded
   HOOK_FRAME_CREATE = 26,      // int (): 0 vetoes the frame window
   HOOK_WORK_START = 27,        // int (): 0 vetoes the start of work
   HOOK_WORK_END = 28,          // void ()
   HOOK_INTERFACE_BUILT = 46,   // void ()
+  HOOK_SCENE_TITLE = 47,       // void (char* title, int size): may change the Scene window's title
   HOOK_FATAL_ERROR = 53,       // void (const char* stamp)
   HOOK_COUNT = 55,
 };
@@ -37,3 +40,5 @@ using HookInitFn = int (*)();
 using HookVoidFn = void (*)();
 using HookProductInfoFn = int (*)(int kind, char* buffer);
 using HookFatalErrorFn = void (*)(const char* stamp);
+using HookMenuLoadedFn = void (*)(void* menu, const char* resource_name);
+using HookSceneTitleFn = void (*)(char* title, int size);

@@ -14,6 +14,7 @@
 #include "core/app/seams.h"
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
+#include "lang/lang_api.h"
 #include "platform/text/numfmt.h"
 
 namespace {
@@ -66,11 +67,6 @@ int hex_digit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return 15;
 }
-
-// The language library's resources: name, kind (2 a bitmap), the bytes.
-using LangResourceFn = int (*)(const char* name, int kind, const void** data, int* length);
-constexpr const char* kLangResource = "LangResource";
-constexpr int kBitmapKind = 2;
 
 // The picture turned by angle degrees about its centre into a picture that holds it whole.
 PICTURE rotated(const PICTURE& in, double angle) {
@@ -492,10 +488,10 @@ int image_draw_bitmap(const PICTURE* bitmap, plat::Surface2D* surface, const pla
 
 int image_draw_resource(int bitmap_id, plat::Surface2D* surface, const plat::UiRect* rect, int transparent,
                         double angle) {
-  auto fn = reinterpret_cast<LangResourceFn>(txt_lang_symbol(kLangResource));
+  auto fn = reinterpret_cast<LangResourceFn>(txt_lang_symbol(LANG_RESOURCE));
   const void* data = nullptr;
   int length = 0;
-  if (!fn || !fn(std::to_string(bitmap_id).c_str(), kBitmapKind, &data, &length) || length <= 0) return 0;
+  if (!fn || !fn(std::to_string(bitmap_id).c_str(), LANG_RES_BITMAP, &data, &length) || length <= 0) return 0;
   PICTURE picture;
   if (!picture_from_png(data, static_cast<std::size_t>(length), &picture)) return 0;
   return image_draw_fit(&picture, surface, rect, transparent, angle);

@@ -7,3 +7,7 @@ int ModuleMain(void* instance, void* previous_instance, const char* command_line
 
 // Product information in place of the core's (hook slot 2): nonzero when answered.
 int ProductInfo(int kind, char* out);
+
+// The routines the module gives to the core's command words, once the command
+// index exists: today "preprint" (the print preview).
+void furn_set_core_handlers();

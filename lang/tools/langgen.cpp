@@ -1,14 +1,23 @@
-// Turns a language's UTF-8 text table into the C++ source of its shared object.
+// Turns a language's UTF-8 sources into the C++ source of its shared object:
+//   langgen TABLE.txt OUT.cpp [--menus MENUS.txt] [--bitmap NAME FILE.png]...
 // Table lines: "<id> <text>", the text running to the end of the line; '#' starts
 // a comment line; the escapes \n \r \t \\ stand for themselves. A text that
 // Windows-1251 cannot hold, a bad id or a repeated id fails the build.
+// Menu source: "menu NAME" ... "end" around lines "item ID TEXT", "separator",
+// "popup TEXT" ... "end" (indentation is free; '#' starts a comment line; texts
+// take the same escapes). Bitmaps are PNG files kept as they are.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "lang/lang_api.h"
 #include "platform/text/codepage.h"
 
 namespace {
@@ -47,11 +56,99 @@ std::string c_literal(const std::string& bytes) {
   return s + "\"";
 }
 
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  out = text.str();
+  return true;
+}
+
+void put_i32(std::string& out, long value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+// Compiles the menu source into named resources of the form lang_api.h gives.
+bool compile_menus(const std::string& path, std::map<std::string, std::string>& menus) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << path << ": cannot open\n";
+    return false;
+  }
+  std::string line, name, data;
+  int number = 0, depth = 0;  // depth 0: outside a menu; 1: its top level
+  bool ok = true;
+  auto fail = [&](const char* why) {
+    std::cerr << path << ":" << number << ": " << why << "\n";
+    ok = false;
+  };
+  auto text_of = [&](const std::string& raw, std::string& out) {
+    std::string text;
+    if (!unescape(raw, text)) return fail("bad escape"), false;
+    out = plat::utf8_to_cp1251(text, '\x01');
+    if (out.find('\x01') != std::string::npos || out.find('\0') != std::string::npos)
+      return fail("character outside Windows-1251"), false;
+    return true;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    line = line.substr(start);
+    const std::size_t cut = line.find(' ');
+    const std::string word = line.substr(0, cut);
+    const std::string rest = cut == std::string::npos ? "" : line.substr(cut + 1);
+    std::string text;
+    if (word == "menu") {
+      if (depth != 0) fail("menu inside a menu");
+      else if (rest.empty() || menus.count(rest)) fail("menu without a name, or named twice");
+      name = rest, data.clear(), depth = 1;
+    } else if (depth == 0) {
+      fail("outside a menu");
+    } else if (word == "end") {
+      if (--depth == 0) menus[name] = data;
+      else data += LANG_MENU_END;
+    } else if (word == "separator") {
+      data += LANG_MENU_SEPARATOR;
+    } else if (word == "popup") {
+      if (text_of(rest, text)) data += LANG_MENU_POPUP + text + '\0', ++depth;
+    } else if (word == "item") {
+      const std::size_t gap = rest.find(' ');
+      const std::string id_text = rest.substr(0, gap);
+      char* end = nullptr;
+      const long id = std::strtol(id_text.c_str(), &end, 10);
+      if (id_text.empty() || *end != '\0' || id < -1 || id > 65535) {
+        fail("bad menu id");
+      } else if (text_of(gap == std::string::npos ? "" : rest.substr(gap + 1), text)) {
+        data += LANG_MENU_ITEM;
+        put_i32(data, id);
+        data += text + '\0';
+      }
+    } else {
+      fail("unknown word");
+    }
+  }
+  if (depth != 0) fail("menu not ended");
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: langgen TABLE.txt OUT.cpp\n";
+  std::string menus_path;
+  std::vector<std::pair<std::string, std::string>> bitmap_paths;
+  bool usage = argc < 3;
+  for (int i = 3; i < argc && !usage; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--menus" && i + 1 < argc) menus_path = argv[++i];
+    else if (arg == "--bitmap" && i + 2 < argc) bitmap_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
+    else usage = true;
+  }
+  if (usage) {
+    std::cerr << "usage: langgen TABLE.txt OUT.cpp [--menus MENUS.txt] [--bitmap NAME FILE.png]...\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -91,11 +188,24 @@ int main(int argc, char** argv) {
         texts[static_cast<int>(id)] = cp;
     }
   }
+  // Resources by kind and name, in name order within a kind.
+  std::map<std::pair<int, std::string>, std::string> resources;
+  std::map<std::string, std::string> menus;
+  if (!menus_path.empty() && !compile_menus(menus_path, menus)) ok = false;
+  for (const auto& [name, data] : menus) resources[{LANG_RES_MENU, name}] = data;
+  for (const auto& [name, path] : bitmap_paths) {
+    std::string data;
+    if (!read_file(path, data) || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+      std::cerr << path << ": no PNG file\n";
+      ok = false;
+    }
+    resources[{LANG_RES_BITMAP, name}] = data;
+  }
   if (!ok) return 1;
 
   std::ostringstream out;
   out << "// Generated by langgen from " << argv[1] << "; do not edit.\n"
-      << "#include \"lang/lang_api.h\"\n#include <algorithm>\n#include <iterator>\n\nnamespace {\n"
+      << "#include \"lang/lang_api.h\"\n#include <algorithm>\n#include <cstring>\n#include <iterator>\n\nnamespace {\n"
       << "struct Entry { int id; unsigned offset; unsigned length; };\n"
       << "const Entry kEntries[] = {\n";
   std::string pool;
@@ -114,6 +224,24 @@ int main(int argc, char** argv) {
       << "  if (text) *text = kPool + it->offset;\n"
       << "  if (length) *length = static_cast<int>(it->length);\n"
       << "  return 1;\n}\n";
+
+  out << "\nnamespace {\nstruct Resource { int kind; const char* name; unsigned length; const char* data; };\n"
+      << "const Resource kResources[] = {\n";
+  for (const auto& [key, data] : resources) {
+    out << "  {" << key.first << ", " << c_literal(plat::utf8_to_cp1251(key.second)) << ", " << data.size() << "u,\n";
+    for (std::size_t i = 0; i < data.size() || i == 0; i += 64) out << "   " << c_literal(data.substr(i, 64)) << "\n";
+    out << "  },\n";
+  }
+  if (resources.empty()) out << "  {-1, \"\", 0u, \"\"},\n";
+  out << "};\n}  // namespace\n\n"
+      << "extern \"C\" __attribute__((visibility(\"default\"))) int LangResource(const char* name, int kind, "
+         "const void** data, int* length) {\n"
+      << "  if (!name) return 0;\n"
+      << "  for (const Resource& r : kResources) {\n"
+      << "    if (r.kind != kind || std::strcmp(r.name, name) != 0) continue;\n"
+      << "    if (data) *data = r.data;\n"
+      << "    if (length) *length = static_cast<int>(r.length);\n"
+      << "    return 1;\n  }\n  return 0;\n}\n";
 
   std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
   file << out.str();

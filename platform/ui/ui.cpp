@@ -1,5 +1,7 @@
 #include "platform/ui/ui.h"
 
+#include <cstring>
+
 #include "platform/ui/ui_headless.h"
 
 namespace plat {
@@ -48,5 +50,16 @@ bool UiBackend::choose_font(WindowHandle, LogFont&, std::uint32_t&) { return fal
 FontHandle UiBackend::create_font(const LogFont&) { return nullptr; }
 void UiBackend::delete_font(FontHandle) {}
 FontHandle UiBackend::dialog_font() { return nullptr; }
+
+// A full-HD screen of 96 dots an inch, for a backend that has no screen.
+DisplayCaps UiBackend::display_caps() { return {1920, 1080, 508, 286, 96, 96, 24}; }
+FontHandle UiBackend::message_font() { return nullptr; }
+bool UiBackend::font_description(FontHandle, LogFont&) { return false; }
+int UiBackend::font_screen_charset(FontHandle) { return ANSI_CHARSET; }
+void UiBackend::text_size(FontHandle, const char* text, int* cx, int* cy) {
+  *cx = 8 * static_cast<int>(text ? std::strlen(text) : 0);
+  *cy = 16;
+}
+int UiBackend::choose_list_item(WindowHandle, const UiListDialog& dialog) { return dialog.selected; }
 
 }  // namespace plat

@@ -73,6 +73,36 @@ struct UiMenuItem {
   bool checked;
 };
 
+// The screen as the program lays itself out for it.
+struct DisplayCaps {
+  int width, height;        // pixels
+  int width_mm, height_mm;  // physical size
+  int dpi_x, dpi_y;         // logical pixels per inch
+  int bits_per_pixel;
+};
+
+// Character sets of a logical font (the Windows numbers).
+enum : int { ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, RUSSIAN_CHARSET = 204 };
+
+// A dialog that asks for one item of a list: an icon, a message, the list
+// with one item preselected, OK and Cancel. Texts are Windows-1251.
+struct UiListItem {
+  std::string text;
+  std::intptr_t data;
+};
+struct UiListDialog {
+  std::string caption;
+  std::string message;
+  std::string label;        // above the list; may be empty
+  std::string ok_text;
+  std::string cancel_text;
+  unsigned icon = 0;        // MB_ICON*
+  FontHandle font = nullptr;  // for every text of the dialog; null: the dialog font
+  std::vector<UiListItem> items;
+  int selected = -1;        // the preselected item
+};
+enum : int { LIST_CANCELLED = -1, LIST_NOT_SHOWN = -2 };
+
 // A 2D drawing surface: a window's client area (or a picture in memory).
 // Colours are 0x00BBGGRR.
 class Surface2D {
@@ -192,6 +222,21 @@ class UiBackend {
   virtual void delete_font(FontHandle font);
   // The program's dialog font.
   virtual FontHandle dialog_font();
+
+  // The screen: size, resolution and colour depth.
+  virtual DisplayCaps display_caps();
+  // The font the system uses for message boxes; null: the system font.
+  virtual FontHandle message_font();
+  // A font's logical description; false when the backend does not know it.
+  virtual bool font_description(FontHandle font, LogFont& out);
+  // The character set a font shows on the screen.
+  virtual int font_screen_charset(FontHandle font);
+  // The size of a text drawn in a font (null: the dialog font).
+  virtual void text_size(FontHandle font, const char* text, int* cx, int* cy);
+  // Asks for one item of a list: its index, LIST_CANCELLED, or LIST_NOT_SHOWN
+  // when the dialog could not be shown. A backend that cannot ask confirms the
+  // preselected item.
+  virtual int choose_list_item(WindowHandle owner, const UiListDialog& dialog);
 };
 
 // The process-wide backend. Until one is installed the headless one serves.

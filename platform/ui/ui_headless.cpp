@@ -26,18 +26,22 @@ bool answer_fits(unsigned type, int answer) {
   }
 }
 
+// A list of numbers separated by commas ("6,7,1"), as far as it reads.
+void read_numbers(const char* env, std::deque<int>& out) {
+  for (const char* p = env; p && *p;) {
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p) break;
+    out.push_back(static_cast<int>(v));
+    p = *end == ',' ? end + 1 : end;
+  }
+}
+
 }  // namespace
 
 HeadlessUi::HeadlessUi() {
-  if (const char* env = std::getenv("ORDEL_UI_ANSWERS")) {
-    for (const char* p = env; *p;) {
-      char* end = nullptr;
-      const long v = std::strtol(p, &end, 10);
-      if (end == p) break;
-      answers_.push_back(static_cast<int>(v));
-      p = *end == ',' ? end + 1 : end;
-    }
-  }
+  read_numbers(std::getenv("ORDEL_UI_ANSWERS"), answers_);
+  read_numbers(std::getenv("ORDEL_UI_LIST_ANSWERS"), list_answers_);
 }
 
 int HeadlessUi::message_box(WindowHandle, const char* text, const char* caption, unsigned type) {
@@ -52,6 +56,40 @@ int HeadlessUi::message_box(WindowHandle, const char* text, const char* caption,
   boxes_.push_back({t, c, type, answer});
   journal(c.empty() ? t : c + ": " + t);
   return answer;
+}
+
+int HeadlessUi::choose_list_item(WindowHandle, const UiListDialog& dialog) {
+  const int count = static_cast<int>(dialog.items.size());
+  int answer = dialog.selected;
+  if (!list_answers_.empty()) {
+    const int scripted = list_answers_.front();
+    list_answers_.pop_front();
+    if (scripted == LIST_CANCELLED || (scripted >= 0 && scripted < count)) answer = scripted;
+  }
+  ShownList shown{dialog.caption, dialog.message, {}, dialog.selected, answer, dialog.ok_text, dialog.cancel_text};
+  for (const UiListItem& item : dialog.items) shown.items.push_back(item.text);
+  lists_.push_back(shown);
+  const std::string chosen =
+      answer >= 0 && answer < count ? dialog.items[static_cast<std::size_t>(answer)].text : std::string("(cancel)");
+  journal((dialog.caption.empty() ? dialog.message : dialog.caption + ": " + dialog.message) + " -> " + chosen);
+  return answer >= 0 && answer < count ? answer : LIST_CANCELLED;
+}
+
+void HeadlessUi::push_list_choices(std::initializer_list<int> answers) {
+  list_answers_.insert(list_answers_.end(), answers.begin(), answers.end());
+}
+
+bool HeadlessUi::font_description(FontHandle font, LogFont& out) {
+  if (font == &message_font_) {
+    out = message_font_;
+    return true;
+  }
+  for (const std::unique_ptr<LogFont>& f : fonts_) {
+    if (f.get() != font) continue;
+    out = *f;
+    return true;
+  }
+  return false;
 }
 
 bool HeadlessUi::choose_open_file(WindowHandle, const char* title, const char*, std::string& path) {
@@ -138,6 +176,8 @@ void HeadlessUi::push_file_choices(std::initializer_list<std::string> paths) {
 void HeadlessUi::reset_record() {
   boxes_.clear();
   file_choices_.clear();
+  lists_.clear();
+  screen_charset_ = RUSSIAN_CHARSET;
   windows_.clear();
   items_.clear();
   menus_.clear();

@@ -33,6 +33,14 @@ class HeadlessUi final : public UiBackend {
     std::string answer;   // what the caller got
     bool cancelled;
   };
+  struct ShownList {
+    std::string caption;  // Windows-1251
+    std::string message;
+    std::vector<std::string> items;
+    int selected;         // preselected
+    int answer;           // the index chosen, or LIST_CANCELLED
+    std::string ok_text, cancel_text;
+  };
   struct ShownFileChoice {
     std::string title;    // Windows-1251
     std::string initial;  // the path offered
@@ -81,6 +89,12 @@ class HeadlessUi final : public UiBackend {
   FontHandle create_font(const LogFont& font) override;
   void delete_font(FontHandle font) override;
   FontHandle dialog_font() override { return &dialog_font_tag_; }
+  // The screen is fixed: 1920 x 1080 pixels, 96 dots an inch, 24 bits.
+  FontHandle message_font() override { return &message_font_; }
+  bool font_description(FontHandle font, LogFont& out) override;
+  // Every font shows Cyrillic unless a test says otherwise.
+  int font_screen_charset(FontHandle) override { return screen_charset_; }
+  int choose_list_item(WindowHandle owner, const UiListDialog& dialog) override;
 
   // The state the headless windows keep, for tests to read back and to set.
   struct WindowState {
@@ -113,6 +127,19 @@ class HeadlessUi final : public UiBackend {
   void push_font_choice(const LogFont& font, std::uint32_t color);
   int font_dialogs() const { return font_dialogs_; }
   int fonts_alive() const { return fonts_alive_; }
+
+  // The character set fonts show on the screen (RUSSIAN_CHARSET at first) and
+  // the message font's logical description.
+  void set_screen_charset(int charset) { screen_charset_ = charset; }
+  LogFont& message_font_description() { return message_font_; }
+
+  // Answers for the next list dialogs, in order: an item's index, LIST_CANCELLED,
+  // or anything else for the preselected item, which is also the answer once the
+  // script is used up. The environment variable ORDEL_UI_LIST_ANSWERS ("-1,0")
+  // fills the script at construction.
+  void push_list_choices(std::initializer_list<int> answers);
+  void clear_list_choices() { list_answers_.clear(); }
+  const std::vector<ShownList>& lists() const { return lists_; }
 
   // Answers for the next boxes, in order; an answer of 0 means "the default".
   // The environment variable ORDEL_UI_ANSWERS ("6,7,1") fills the script at construction.
@@ -147,6 +174,10 @@ class HeadlessUi final : public UiBackend {
   void journal(const std::string& line);
 
   std::deque<int> answers_;
+  std::deque<int> list_answers_;
+  std::vector<ShownList> lists_;
+  int screen_charset_ = RUSSIAN_CHARSET;
+  LogFont message_font_{-12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma"};
   std::vector<ShownBox> boxes_;
   std::deque<std::string> file_answers_;
   std::vector<ShownFileChoice> file_choices_;

@@ -123,9 +123,10 @@ void expect_text(const std::string& what, const std::string& actual, const std::
   }
 }
 
-// A file the program wrote for itself: Windows-1251 with CR LF, compared as UTF-8 with LF.
-std::string as_compared(const std::string& bytes) {
-  std::string text = plat::cp1251_to_utf8(bytes);
+// A file the program wrote for itself: Windows-1251 with CR LF, compared as UTF-8
+// with LF; the registry file, which the suite's programs share, is UTF-8 already.
+std::string as_compared(const std::string& name, const std::string& bytes) {
+  std::string text = name.ends_with(".reg") ? bytes : plat::cp1251_to_utf8(bytes);
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   return text;
 }
@@ -204,7 +205,7 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
       ADD_FAILURE() << f << " was not written";
       continue;
     }
-    expect_text(f, as_compared(read(root.path() / f)), read(folder / "expect" / f), names);
+    expect_text(f, as_compared(f, read(root.path() / f)), read(folder / "expect" / f), names);
   }
   for (const std::string& f : written)
     if (!expected.count(f)) ADD_FAILURE() << f << " was written, but the case does not expect it";

@@ -128,3 +128,55 @@ TEST(UiHeadless, ProcessBackendCanBeReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plat;
+
+TEST(UiHeadless, ListChoicesComeFromTheScriptElseThePreselectedItem) {
+  HeadlessUi ui;
+  ui.set_echo_to_stderr(false);
+  std::vector<std::string> journal;
+  ui.set_journal_sink([&](const std::string& line) { journal.push_back(line); });
+  UiListDialog dialog;
+  dialog.caption = "Ordel";
+  dialog.message = "Язык?";
+  dialog.items = {{"RUSSIAN", 0}, {"ENGLISH", 1}};
+  dialog.selected = 1;
+  ui.push_list_choices({0, LIST_CANCELLED, 7});
+
+  EXPECT_EQ(ui.choose_list_item(nullptr, dialog), 0);
+  EXPECT_EQ(ui.choose_list_item(nullptr, dialog), LIST_CANCELLED);
+  EXPECT_EQ(ui.choose_list_item(nullptr, dialog), 1);  // no such item: the preselected one
+  EXPECT_EQ(ui.choose_list_item(nullptr, dialog), 1);  // script used up
+  dialog.selected = -1;
+  EXPECT_EQ(ui.choose_list_item(nullptr, dialog), LIST_CANCELLED);  // nothing to confirm
+
+  ASSERT_EQ(ui.lists().size(), 5u);
+  EXPECT_EQ(ui.lists()[0].items, (std::vector<std::string>{"RUSSIAN", "ENGLISH"}));
+  EXPECT_EQ(journal[0], "Ordel: Язык? -> RUSSIAN");
+  EXPECT_EQ(journal[1], "Ordel: Язык? -> (cancel)");
+}
+
+TEST(UiHeadless, TheScreenAndItsFonts) {
+  HeadlessUi ui;
+  const DisplayCaps caps = ui.display_caps();
+  EXPECT_EQ(caps.width, 1920);
+  EXPECT_EQ(caps.height, 1080);
+  EXPECT_EQ(caps.dpi_x, 96);
+  EXPECT_EQ(caps.bits_per_pixel, 24);
+  // The message font is of the default set and shows Cyrillic on the screen.
+  LogFont font{};
+  ASSERT_TRUE(ui.font_description(ui.message_font(), font));
+  EXPECT_EQ(font.char_set, DEFAULT_CHARSET);
+  EXPECT_EQ(ui.font_screen_charset(ui.message_font()), RUSSIAN_CHARSET);
+  LogFont made{};
+  made.char_set = ANSI_CHARSET;
+  FontHandle handle = ui.create_font(made);
+  ASSERT_TRUE(ui.font_description(handle, font));
+  EXPECT_EQ(font.char_set, ANSI_CHARSET);
+  ui.delete_font(handle);
+  EXPECT_FALSE(ui.font_description(handle, font));
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+// The command window's and the status bar's fonts: made with the frame,
+// applied again when the settings change, freed at the end.
+#pragma once
+
+// Reads the command window's font settings, makes its font and background,
+// and prepares the status font.
+void frame_create_fonts();
+// Keeps the size step within 2..10, makes both fonts anew and lays the frame out.
+void frame_apply_fonts();
+// Frees the dialog kit's and the named resources' objects, then both fonts.
+void app_free_fonts();

@@ -1,0 +1,167 @@
+// The start-up sequence as the program runs it, in a program folder of the
+// test's own: the language library, the suite's libraries and nothing else.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/app/app_record.h"
+#include "core/app/hooks.h"
+#include "core/msg/jou.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "core/msg/ui_text.h"
+#include "core/text/textutil.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/interface.h"
+#include "frame/language.h"
+#include "frame/panels/panel_store.h"
+#include "frame/seams.h"
+#include "frame/startup.h"
+#include "frame/startup_steps.h"
+#include "frame/window/frame_host.h"
+#include "frame/window/main_loop.h"
+#include "platform/files/paths.h"
+#include "platform/settings/registry.h"
+#include "platform/text/codepage.h"
+#include "testing/headless_boxes.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int fails() { return 0; }
+
+// What a death test's child wrote (UTF-8) holds a text (Windows-1251) exactly `times` times.
+::testing::Matcher<const std::string&> shows(const std::string& text, int times = -1) {
+  return ::testing::Truly([text, times](const std::string& err) {
+    const std::string shown = plat::utf8_to_cp1251(err);
+    int n = 0;
+    for (std::size_t at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1)) ++n;
+    return times < 0 ? n > 0 : n == times;
+  });
+}
+
+class StartupSequenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    text_init_tables();
+    const std::string bin = ORDEL_PROGRAM_DIR_FOR_TESTS;
+    fs::create_directories(program_);
+    for (const char* lib : {"libDabrix.so", "libSqueza.so", "libMarklo.so", "CoreMain.mdb"})
+      fs::create_symlink(bin + lib, program_ + lib);
+    plat::set_program_folder(program_);
+    fs::create_symlink(bin + "OrdelRu.so", std::string(app_program_path()) + "Ru.so");
+    setenv("XDG_STATE_HOME", (dir_.str() + "state").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_.str() + "config").c_str(), 1);
+    plat::registry().set_file("");
+    ASSERT_EQ(getcwd(cwd_, sizeof cwd_), cwd_);
+  }
+  void TearDown() override {
+    for (int slot = 0; slot < HOOK_COUNT; ++slot) app_hooks[slot] = nullptr;
+    obj_operations_build = nullptr;
+    headless_frame_host().reset();
+    msg_reset();
+    plat::set_program_folder("");
+    ASSERT_EQ(chdir(cwd_), 0);
+  }
+
+  std::string journal() { return plat::read_file(jou_native_path()).value_or(""); }
+
+  ordel_test::TempFolder dir_{"startup_sequence"};
+  const std::string program_ = dir_.str() + "bin/";
+  ordel_test::HeadlessBoxes boxes_;
+  char cwd_[4096];
+};
+
+// The whole run: start-up steps in the journal, the main loop, an orderly end.
+TEST_F(StartupSequenceTest, StartsRunsAndEnds) {
+  ASSERT_EQ(app_core_init(nullptr, "", 0), 1);
+  EXPECT_EQ(app_record->pick_size, 13);  // the screen's height over 80
+  EXPECT_STREQ(ui_record->logo_picture_path, "");
+  EXPECT_EQ(cmdreg_command_count(), 282);
+  EXPECT_EQ(logo_state.progress, 6);
+  EXPECT_EQ(logo_state.progress_range, 7);
+  EXPECT_EQ(std::string(app_status_text()), txt_load(4132));
+  const std::string started = journal();
+  for (int id : {4128, 4133, 4129, 4130, 4131, 4132}) EXPECT_NE(started.find(txt_load(id)), std::string::npos) << id;
+  EXPECT_EQ(app_run(), 0);
+  EXPECT_EQ(app_record, nullptr);
+  EXPECT_EQ(panel_store, nullptr);
+  EXPECT_FALSE(txt_lang_loaded());
+  EXPECT_EQ(boxes_.count(), 0u);
+}
+
+// The module's initialiser refuses: start-up ends, showing once what was collected.
+TEST_F(StartupSequenceTest, AnInitHookAnsweringZeroEndsStartUp) {
+  hook_set(HOOK_INIT, +[] {
+    msg_show(TXT_ID_BARE, "Модуль не готов", 0);
+    return 0;
+  });
+  EXPECT_EQ(app_core_init(nullptr, "", 0), 0);
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.last_text(), "Модуль не готов");
+  EXPECT_EQ(app_record, nullptr);  // everything made is released
+  EXPECT_FALSE(txt_lang_loaded());
+  EXPECT_EXIT(
+      {
+        plat::headless_ui().set_echo_to_stderr(true);
+        std::exit(app_core_init(nullptr, "", 0) ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(2), shows("Модуль не готов", 1));
+}
+
+TEST_F(StartupSequenceTest, AStepAnsweringZeroIsFatal403) {
+  obj_operations_build = &fails;
+  EXPECT_EXIT(
+      {
+        plat::headless_ui().set_echo_to_stderr(true);
+        app_core_init(nullptr, "", 0);
+      },
+      ::testing::ExitedWithCode(1), shows("Внутренняя ошибка программы 403"));
+}
+
+TEST_F(StartupSequenceTest, TheInterfaceHookAnsweringZeroIsFatal402) {
+  hook_set(HOOK_INTERFACE_INIT, &fails);
+  EXPECT_EXIT(
+      {
+        plat::headless_ui().set_echo_to_stderr(true);
+        app_core_init(nullptr, "", 0);
+      },
+      ::testing::ExitedWithCode(1), shows("Внутренняя ошибка программы 402"));
+}
+
+TEST_F(StartupSequenceTest, AVetoedFrameEndsTheRunAtOnce) {
+  ASSERT_EQ(app_core_init(nullptr, "", 0), 1);
+  hook_set(HOOK_FRAME_CREATE, &fails);
+  static int loops = 0;
+  loops = 0;
+  cmd_loop = [] { ++loops; };
+  EXPECT_EQ(app_run(), 0);
+  cmd_loop = nullptr;
+  EXPECT_EQ(loops, 0);
+  EXPECT_FALSE(headless_frame_host().frame_exists());
+  EXPECT_NE(journal().find(txt_load(4106)), std::string::npos);  // the end line all the same
+}
+
+TEST_F(StartupSequenceTest, ADriveRootGetsNoSecondSeparator) {
+  ASSERT_EQ(chdir("/"), 0);
+  app_records_alloc();
+  EXPECT_STREQ(app_record->start_folder, "/");
+  EXPECT_STREQ(app_record->scene_folder, "/");
+  app_records_free();
+}
+
+TEST_F(StartupSequenceTest, ComRevokesOnce) {
+  app_com_init();
+  app_com_uninit();
+  app_com_uninit();  // nothing left to revoke
+  EXPECT_EQ(app_com_init(), 0);
+  app_com_uninit();
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "frame/window/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/app/app_record.h"
+#include "core/app/hooks.h"
+#include "core/binding/dbbind.h"
+#include "core/msg/msg.h"
+#include "frame/databases.h"
+#include "frame/seams.h"
+#include "frame/tests/frame_test_env.h"
+#include "frame/window/frame_commands.h"
+#include "frame/window/frame_events.h"
+#include "frame/window/frame_host.h"
+#include "platform/text/codepage.h"
+
+namespace {
+
+int g_passes = 0;
+int g_offers = 0;
+plat::WindowHandle g_refusing = nullptr;
+
+// The frame and its Scene window made, the databases reachable: the main loop
+// can run its phases.
+class MainLoopTest : public frame_test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    app_records_alloc();
+    ASSERT_TRUE(dbb_load_ado_library());
+    ASSERT_TRUE(ui_register_classes());
+    std::snprintf(app_drafting_folder, sizeof app_drafting_folder, "%s",
+                  plat::utf8_to_cp1251(plat::program_folder()).c_str());
+    frame_state_reset();
+    ASSERT_TRUE(host().create_frame("J7W32", "Ordel"));
+    frame_state.scene_window = host().create_scene_child();
+    ASSERT_NE(frame_state.scene_window, nullptr);
+    g_passes = g_offers = 0;
+    g_refusing = nullptr;
+  }
+  void TearDown() override {
+    cmd_loop = nullptr;
+    mac_offer_finish_macro = nullptr;
+    app_hooks[HOOK_WORK_START] = nullptr;
+    app_close_databases();
+    dbb_unload_ado_library();
+    host().reset();
+    app_records_free();
+    msg_reset();
+    StoreTest::TearDown();
+  }
+  static HeadlessFrameHost& host() { return headless_frame_host(); }
+};
+
+TEST_F(MainLoopTest, TheFirstConfirmedCloseEnds) {
+  cmd_loop = [] { ++g_passes; };
+  app_main_loop();
+  EXPECT_EQ(g_passes, 1);
+  EXPECT_EQ(frame_state.startup_phase, 0);
+  EXPECT_FALSE(host().frame_exists());
+  EXPECT_EQ(msg_collect, 1);  // queued again once closing is confirmed
+}
+
+TEST_F(MainLoopTest, AChildThatRefusesKeepsTheCommandLoopRunning) {
+  g_refusing = host().add_child("TextEditorMDI", true);
+  host().add_child("MenuEditorMDI", false);
+  cmd_loop = [] {
+    ++g_passes;
+    EXPECT_EQ(frame_state.command_loop_flag, 1);
+    if (g_passes == 3) headless_frame_host().child(g_refusing)->refuses = false;
+  };
+  app_main_loop();
+  EXPECT_EQ(g_passes, 3);
+  EXPECT_EQ(frame_state.command_loop_flag, 0);
+}
+
+TEST_F(MainLoopTest, TheFinishingMacroIsOfferedOnce) {
+  cmd_loop = [] { ++g_passes; };
+  mac_offer_finish_macro = [] { return ++g_offers == 1 ? 1 : 0; };
+  app_main_loop();
+  EXPECT_EQ(g_offers, 2);
+  EXPECT_EQ(g_passes, 2);  // the macro ran in a pass of its own
+}
+
+TEST_F(MainLoopTest, AVetoOfWorkSkipsTheCommandLoop) {
+  cmd_loop = [] { ++g_passes; };
+  hook_set(HOOK_WORK_START, +[] { return 0; });
+  app_main_loop();
+  EXPECT_EQ(g_passes, 0);
+  EXPECT_FALSE(host().frame_exists());
+  int count = 0;
+  const _PENDING_MSG* collected = msg_collected_items(&count);
+  ASSERT_GE(count, 1);
+  EXPECT_EQ(collected[count - 1].id, 5958);
+}
+
+TEST_F(MainLoopTest, ADatabaseThatDoesNotOpenSkipsTheCommandLoop) {
+  cmd_loop = [] { ++g_passes; };
+  std::snprintf(app_drafting_folder, sizeof app_drafting_folder, "/no/such/folder/");
+  app_main_loop();
+  EXPECT_EQ(g_passes, 0);
+  EXPECT_FALSE(host().frame_exists());
+}
+
+TEST_F(MainLoopTest, AQuitBeforeTheSceneLaysOutEndsAtOnce) {
+  cmd_loop = [] { ++g_passes; };
+  frame_state.start_flag = 0;
+  host().post_quit();
+  app_main_loop();
+  EXPECT_EQ(g_passes, 0);
+  EXPECT_TRUE(host().frame_exists());  // nothing was started, nothing is torn down
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+#include "frame/window/frame_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/app/app_record.h"
+#include "core/app/appsvc.h"
+#include "core/app/hooks.h"
+#include "core/app/product.h"
+#include "core/app/seams.h"
+#include "core/msg/txt.h"
+#include "frame/help.h"
+#include "frame/panels/panel_store.h"
+#include "frame/registration/ui_register.h"
+#include "frame/seams.h"
+#include "frame/window/frame_events.h"
+#include "frame/window/frame_host.h"
+
+namespace {
+
+constexpr int kTitleSize = 260;
+constexpr unsigned kShiftKey = 4;
+
+// The position of a window's kind among the registered ones (0-based); -1 none.
+int kind_position_of(plat::WindowHandle child) {
+  const std::int32_t kind = ui_window_kind_by_class(frame_host().child_class(child).c_str());
+  const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
+  int position = 0;
+  for (std::int32_t i = kinds ? kinds->first : 0; i; ++position) {
+    if (i == kind) return position;
+    const WINDOW_KIND* k = panel_rec<WINDOW_KIND>(i);
+    if (!k) break;
+    i = k->next;
+  }
+  return -1;
+}
+
+std::int32_t kind_count() {
+  const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
+  return kinds ? kinds->count : 0;
+}
+
+// Every child of the kind at a position (-1: every child), minimised or restored.
+int show_children(int position, bool minimize) {
+  for (plat::WindowHandle child : frame_host().children()) {
+    if (position >= 0 && kind_position_of(child) != position) continue;
+    if (minimize) frame_host().minimize_child(child);
+    else frame_host().restore_child(child);
+  }
+  return 1;
+}
+
+bool is_frame_command(std::int32_t id) {
+  return (id >= 1020 && id <= 1029) || (id >= 1050 && id <= 1050 + 48) || (id >= 1100 && id <= 1100 + 48) ||
+         (id >= 1150 && id <= 1150 + 48) || (id >= 1201 && id <= 1206) || (id >= 1320 && id <= 1326);
+}
+
+void open_address(const std::string& target) {
+  // One argument for xdg-open, whatever the address holds.
+  shell_open(("\"" + target + "\"").c_str(), nullptr, 1);
+}
+
+void about_box() {
+  char name[kTitleSize];
+  app_product_info(0, name);
+  std::string text = app_record ? app_record->title_line : "";
+  if (app_record && app_record->build_line[0]) text += std::string("\n") + app_record->build_line;
+  plat::ui().message_box(nullptr, text.c_str(), name, plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+int frame_on_command(std::uint32_t id, plat::WindowHandle control) {
+  const auto menu_id = static_cast<std::int32_t>(id & 0xFFFF);
+  if (recent_history_command && recent_history_command(menu_id)) return 0;
+  if (umenu_run(menu_id)) return 0;
+  if (cmd_dispatch_menu_id) {
+    cmd_dispatch_menu_id(menucmd_current_mode, nullptr, id & 0xFFFF, control);
+  } else if (is_frame_command(menu_id)) {
+    frame_window_command(menu_id);
+  } else if (menu_id >= 1330 && menu_id <= 1336) {
+    frame_help_command(menu_id);
+  } else if (menu_id == 1300 || menu_id == 1302) {
+    frame_close_command(menu_id);
+  }
+  return 0;
+}
+
+int frame_show_context_menu(plat::WindowHandle window, std::uint32_t packed_point) {
+  const auto x = static_cast<std::int16_t>(packed_point & 0xFFFF);
+  const auto y = static_cast<std::int16_t>(packed_point >> 16);
+  return frame_show_context_menu_ex(window, kShiftKey, x, y);
+}
+
+int frame_show_context_menu_ex(plat::WindowHandle, unsigned key_flags, int x, int y) {
+  // The frame's client area begins at the screen's origin.
+  if (prompt_menu_show) prompt_menu_show((key_flags & kShiftKey) ? 0 : 1, x, y);
+  return 1;
+}
+
+int frame_close_children(std::int32_t kind_filter) {
+  const std::int32_t scene_kind = ui_window_kind_by_class("Scene");
+  for (plat::WindowHandle child : frame_host().children()) {
+    const std::int32_t kind = ui_window_kind_by_class(frame_host().child_class(child).c_str());
+    if (kind == scene_kind || (kind_filter && kind != kind_filter)) continue;
+    if (!frame_host().request_close(child)) return 0;
+  }
+  return 1;
+}
+
+int frame_window_command(std::int32_t id) {
+  const std::int32_t kinds = kind_count();
+  auto kind_at = [](int position) {
+    const BLIST_HEAD* list = panel_list(PANEL_LIST_WINDOW_KINDS);
+    std::int32_t index = 0;
+    return list && blist_nth(list, &panel_store->records, position, &index) ? index : 0;
+  };
+  if (id == 1050) return frame_close_children(0);
+  if (id > 1050 && id <= 1050 + kinds) {
+    const std::int32_t kind = kind_at(id - 1051);
+    return kind ? frame_close_children(kind) : 0;
+  }
+  if (id == 1100) return show_children(-1, true);
+  if (id > 1100 && id <= 1100 + kinds) return show_children(id - 1101, true);
+  if (id == 1150) return show_children(-1, false);
+  if (id > 1150 && id <= 1150 + kinds) return show_children(id - 1151, false);
+  switch (id) {
+    case 1201:
+      if (dlg_destroy_modeless_all) dlg_destroy_modeless_all();
+      return 1;
+    case 1202:
+    case 1203:
+    case 1204:
+      if (dlg_modeless_show_all) dlg_modeless_show_all(id - 1202);
+      return 1;
+    case 1205:
+      if (dlg_modeless_list) dlg_modeless_list();
+      return 1;
+    case 1206:
+      if (report_runner_clear) report_runner_clear();
+      return 1;
+    case 1320: frame_host().arrange_children(FrameHost::Arrange::tile_horizontally); return 1;
+    case 1321: frame_host().arrange_children(FrameHost::Arrange::tile_vertically); return 1;
+    case 1322: frame_host().arrange_children(FrameHost::Arrange::cascade); return 1;
+    case 1323: frame_host().arrange_children(FrameHost::Arrange::icons); return 1;
+    case 1324: frame_host().activate_next_child(false); return 1;
+    case 1325: frame_host().activate_next_child(true); return 1;
+    case 1326: {
+      plat::WindowHandle active = frame_host().active_child();
+      return active ? (frame_host().request_close(active) ? 1 : 0) : 0;
+    }
+    default: break;
+  }
+  if (id >= 1020 && id <= 1029) {
+    if (dlg_modeless_restore) dlg_modeless_restore(id - 1020);
+    return 1;
+  }
+  return 0;
+}
+
+void frame_help_command(std::int32_t id) {
+  char text[kTitleSize];
+  switch (id) {
+    case 1330:
+    case 1331:
+    case 1333: help_open_start(2); break;
+    case 1332: help_show_context(help_current_topic); break;
+    case 1334:
+      app_product_info(20, text);
+      if (text[0]) open_address(text);
+      break;
+    case 1335:
+      app_product_info(21, text);
+      if (text[0]) open_address(mailto_url(text));
+      break;
+    case 1336:
+      if (auto hook = hook_get<HookVoidFn>(HOOK_ABOUT)) {
+        hook();
+      } else {
+        app_product_info(11, text);
+        if (!about_dialog_run || !about_dialog_run(text)) about_box();
+      }
+      break;
+    default: break;
+  }
+}
+
+int frame_close_command(std::int32_t id) {
+  if (id == 1300) {
+    frame_on_close();
+    return 1;
+  }
+  if (id == 1302) {
+    frame_state.close_check = !frame_state.close_check;
+    return 1;
+  }
+  return 0;
+}
+
+std::string scene_window_title(const char* text) {
+  char title[kTitleSize] = "";
+  if (text && *text) {
+    std::snprintf(title, sizeof title, "%s", text);
+  } else if (app_record && app_record->scene_file[0] &&
+             *(std::strrchr(app_record->scene_file, '/') ? std::strrchr(app_record->scene_file, '/') + 1
+                                                          : app_record->scene_file)) {
+    std::snprintf(title, sizeof title, "%s", app_record->scene_file);
+  } else {
+    txt_lang_string(5059, title, sizeof title);
+  }
+  if (auto hook = hook_get<HookSceneTitleFn>(HOOK_SCENE_TITLE)) hook(title, sizeof title);
+  title[sizeof title - 1] = '\0';
+  std::string result = title;
+  if (scene_is_changed()) result += " *";
+  return result;
+}
+
+void scene_window_set_title(const char* text) {
+  if (frame_state.scene_window) frame_host().set_child_title(frame_state.scene_window, scene_window_title(text).c_str());
+}
+
+void frame_layout() {
+  plat::UiRect rect = frame_host().client_rect();
+  rect.top += 1;
+  frame_state.client_area = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  if (panels_layout_client) panels_layout_client(&rect);
+  if (panels_move_windows) panels_move_windows();
+  frame_host().move_mdi_client(rect);
+  if (panel_menu_current && panel_menu_current()) frame_host().focus_command_window();
+  for (plat::WindowHandle child : frame_host().children()) frame_host().invalidate_child(child);
+}
+
+void app_add_standard_materials() {
+  if (!matlib.add_group || !matlib.add_material) return;
+  struct Material {
+    const char* key;
+    float ambient[3], diffuse[3], specular[3];
+    float shininess;
+  };
+  static const Material kMaterials[] = {
+      {"m1", {0.329412f, 0.223529f, 0.027451f}, {0.780392f, 0.568627f, 0.113725f}, {0.992157f, 0.941176f, 0.807843f},
+       0.21794872f},
+      {"m2", {0.2125f, 0.1275f, 0.054f}, {0.714f, 0.4284f, 0.18144f}, {0.393548f, 0.271906f, 0.166721f}, 0.2f},
+      {"m3", {0.25f, 0.25f, 0.25f}, {0.4f, 0.4f, 0.4f}, {0.774597f, 0.774597f, 0.774597f}, 0.6f},
+      {"m4", {0.19125f, 0.0735f, 0.0225f}, {0.7038f, 0.27048f, 0.0828f}, {0.256777f, 0.137622f, 0.086014f}, 0.1f},
+      {"m5", {0.24725f, 0.1995f, 0.0745f}, {0.75164f, 0.60648f, 0.22648f}, {0.628281f, 0.555802f, 0.366065f}, 0.4f},
+      {"m6", {0.19225f, 0.19225f, 0.19225f}, {0.50754f, 0.50754f, 0.50754f}, {0.508273f, 0.508273f, 0.508273f},
+       0.4f},
+  };
+  static const float kExtra[7] = {0, 1, 1, 0, 0, 0, 0.1f};
+  void* group = matlib.add_group(nullptr, "", txt_load(6273));
+  int name_id = 6274;
+  for (const Material& m : kMaterials)
+    matlib.add_material(group, m.key, txt_load(name_id++), m.ambient, m.diffuse, m.specular, m.shininess, kExtra);
+}
+
+int cmd_nosuchfeature() {
+  char caption[kTitleSize];
+  app_product_info(0, caption);
+  plat::ui().message_box(nullptr, txt_load(5367), caption, plat::MB_OK | plat::MB_ICONERROR);
+  return 0;
+}
+
+int cmd_preprint() {
+  if (print_preview_run) print_preview_run(0);
+  return 3;
+}
+
+std::string mailto_url(const char* address) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string url = "mailto:";
+  for (const char* p = address ? address : ""; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (std::isalnum(c) || std::strchr("-._~@", c)) {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
+}

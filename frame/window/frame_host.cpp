@@ -1,0 +1,126 @@
+#include "frame/window/frame_host.h"
+
+#include <algorithm>
+
+#include "frame/window/frame_events.h"
+
+namespace {
+
+FrameHost* g_host = nullptr;
+
+}  // namespace
+
+FrameHost& frame_host() { return g_host ? *g_host : headless_frame_host(); }
+
+void frame_host_set(FrameHost* host) { g_host = host; }
+
+HeadlessFrameHost& headless_frame_host() {
+  static HeadlessFrameHost host;
+  return host;
+}
+
+bool HeadlessFrameHost::create_frame(const char*, const char* title) {
+  if (frame_fails_) return false;
+  frame_ = true;
+  frame_title_ = title ? title : "";
+  if (frame_on_create() != 0) {
+    frame_ = false;
+    return false;
+  }
+  return true;
+}
+
+void HeadlessFrameHost::destroy_frame() {
+  if (!frame_) return;
+  children_.clear();
+  frame_ = maximized_ = false;
+  frame_on_destroy();
+}
+
+plat::WindowHandle HeadlessFrameHost::create_scene_child() {
+  if (!frame_ || scene_fails_) return nullptr;
+  plat::WindowHandle scene = add_child("Scene", false);
+  // Without a screen the views are laid out as soon as they exist.
+  frame_on_scene_layout();
+  return scene;
+}
+
+plat::WindowHandle HeadlessFrameHost::add_child(const std::string& class_name, bool refuses) {
+  auto child = std::make_unique<Child>();
+  child->id = next_id_++;
+  child->class_name = class_name;
+  child->refuses = refuses;
+  children_.insert(children_.begin(), std::move(child));
+  return children_.front().get();
+}
+
+HeadlessFrameHost::Child* HeadlessFrameHost::child(plat::WindowHandle handle) {
+  for (const auto& c : children_)
+    if (c.get() == handle) return c.get();
+  return nullptr;
+}
+
+std::vector<plat::WindowHandle> HeadlessFrameHost::children() {
+  std::vector<plat::WindowHandle> out;
+  for (const auto& c : children_) out.push_back(c.get());
+  return out;
+}
+
+std::string HeadlessFrameHost::child_class(plat::WindowHandle handle) {
+  const Child* c = child(handle);
+  return c ? c->class_name : std::string();
+}
+
+plat::WindowHandle HeadlessFrameHost::active_child() { return children_.empty() ? nullptr : children_.front().get(); }
+
+void HeadlessFrameHost::set_child_title(plat::WindowHandle handle, const char* title) {
+  if (Child* c = child(handle)) c->title = title ? title : "";
+}
+
+std::string HeadlessFrameHost::child_title(plat::WindowHandle handle) {
+  const Child* c = child(handle);
+  return c ? c->title : std::string();
+}
+
+bool HeadlessFrameHost::request_close(plat::WindowHandle handle) {
+  Child* c = child(handle);
+  if (!c) return true;
+  ++c->close_requests;
+  if (c->refuses) return false;
+  children_.erase(std::find_if(children_.begin(), children_.end(), [&](const auto& p) { return p.get() == c; }));
+  return true;
+}
+
+void HeadlessFrameHost::minimize_child(plat::WindowHandle handle) {
+  if (Child* c = child(handle)) c->minimized = true;
+}
+
+void HeadlessFrameHost::restore_child(plat::WindowHandle handle) {
+  if (Child* c = child(handle)) c->minimized = false;
+}
+
+void HeadlessFrameHost::invalidate_child(plat::WindowHandle handle) {
+  if (Child* c = child(handle)) ++c->invalidations;
+}
+
+void HeadlessFrameHost::activate_next_child(bool previous) {
+  if (children_.size() < 2) return;
+  if (previous) std::rotate(children_.rbegin(), children_.rbegin() + 1, children_.rend());
+  else std::rotate(children_.begin(), children_.begin() + 1, children_.end());
+}
+
+bool HeadlessFrameHost::pump_until(const std::int32_t* flag) {
+  if (on_pump_) on_pump_();
+  // Nothing else happens without a screen: the flag is set already, or never.
+  return *flag != 0 && !quit_;
+}
+
+void HeadlessFrameHost::reset() {
+  children_.clear();
+  frame_ = maximized_ = quit_ = frame_fails_ = scene_fails_ = false;
+  frame_title_.clear();
+  mdi_client_ = {};
+  command_focus_ = 0;
+  on_pump_ = nullptr;
+  arrangements_.clear();
+}

@@ -1,0 +1,130 @@
+// The frame host: the one interface through which the frame's windows exist
+// (the frame window with its MDI client and command window, the Scene child
+// and the other MDI children). Windows call back into the frame through the
+// event entry points of frame/window/frame_events.h. The headless host lives
+// here; the toolkit's frame implements the same interface. Texts are
+// Windows-1251.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+class FrameHost {
+ public:
+  virtual ~FrameHost() = default;
+
+  // The frame window, its MDI client and command window. The host calls
+  // frame_on_create while making it; false when either failed (no frame then).
+  virtual bool create_frame(const char* class_name, const char* title) = 0;
+  virtual bool frame_exists() const = 0;
+  virtual void show_frame_maximized() = 0;
+  // Destroys the frame and its children; the host calls frame_on_destroy.
+  virtual void destroy_frame() = 0;
+  // The frame's client area, and where the MDI client goes within it.
+  virtual plat::UiRect client_rect() = 0;
+  virtual void move_mdi_client(const plat::UiRect& rect) = 0;
+  virtual void focus_command_window() = 0;
+
+  // The Scene MDI child, shown maximised; null when it cannot be made. The
+  // child calls frame_on_scene_layout once it has laid out its views.
+  virtual plat::WindowHandle create_scene_child() = 0;
+  // The MDI children, the active one first, and each one's class name.
+  virtual std::vector<plat::WindowHandle> children() = 0;
+  virtual std::string child_class(plat::WindowHandle child) = 0;
+  virtual plat::WindowHandle active_child() = 0;
+  virtual void set_child_title(plat::WindowHandle child, const char* title) = 0;
+  virtual std::string child_title(plat::WindowHandle child) = 0;
+  // Asks a child to close: true when it agreed (and is gone).
+  virtual bool request_close(plat::WindowHandle child) = 0;
+  virtual void minimize_child(plat::WindowHandle child) = 0;
+  virtual void restore_child(plat::WindowHandle child) = 0;
+  virtual void invalidate_child(plat::WindowHandle child) = 0;
+  enum class Arrange { tile_horizontally, tile_vertically, cascade, icons };
+  virtual void arrange_children(Arrange how) = 0;
+  // Activates the next (or the previous) child.
+  virtual void activate_next_child(bool previous) = 0;
+
+  // Handles window events until *flag is nonzero (true) or the quit request
+  // comes first (false); events in hand when the flag is found set wait.
+  virtual bool pump_until(const std::int32_t* flag) = 0;
+  // Handles window events until the quit request.
+  virtual void pump_until_quit() = 0;
+  // The quit request: the pumps end when they reach it.
+  virtual void post_quit() = 0;
+};
+
+// The host in use; the headless one until another is installed.
+FrameHost& frame_host();
+// Installs a host (not owned); null restores the headless one.
+void frame_host_set(FrameHost* host);
+
+// The headless host: windows are records. The Scene child lays out at once
+// and never refuses to close; other children are added by tests, each with
+// its class and whether it refuses.
+class HeadlessFrameHost final : public FrameHost {
+ public:
+  struct Child {
+    int id;
+    std::string class_name;
+    std::string title;
+    bool refuses = false;
+    bool minimized = false;
+    int close_requests = 0;
+    int invalidations = 0;
+  };
+
+  bool create_frame(const char* class_name, const char* title) override;
+  bool frame_exists() const override { return frame_; }
+  void show_frame_maximized() override { maximized_ = true; }
+  void destroy_frame() override;
+  plat::UiRect client_rect() override { return client_; }
+  void move_mdi_client(const plat::UiRect& rect) override { mdi_client_ = rect; }
+  void focus_command_window() override { ++command_focus_; }
+  plat::WindowHandle create_scene_child() override;
+  std::vector<plat::WindowHandle> children() override;
+  std::string child_class(plat::WindowHandle child) override;
+  plat::WindowHandle active_child() override;
+  void set_child_title(plat::WindowHandle child, const char* title) override;
+  std::string child_title(plat::WindowHandle child) override;
+  bool request_close(plat::WindowHandle child) override;
+  void minimize_child(plat::WindowHandle child) override;
+  void restore_child(plat::WindowHandle child) override;
+  void invalidate_child(plat::WindowHandle child) override;
+  void arrange_children(Arrange how) override { arrangements_.push_back(how); }
+  void activate_next_child(bool previous) override;
+  bool pump_until(const std::int32_t* flag) override;
+  void pump_until_quit() override { quit_ = false; }
+  void post_quit() override { quit_ = true; }
+
+  // Tests: a child of a class; whether a frame may be made; the records kept.
+  plat::WindowHandle add_child(const std::string& class_name, bool refuses);
+  Child* child(plat::WindowHandle handle);
+  void set_frame_fails(bool fails) { frame_fails_ = fails; }
+  void set_scene_fails(bool fails) { scene_fails_ = fails; }
+  // A callback run on each pass of a pump, as window events would run code.
+  void set_on_pump(void (*on_pump)()) { on_pump_ = on_pump; }
+  const std::vector<Arrange>& arrangements() const { return arrangements_; }
+  const plat::UiRect& mdi_client() const { return mdi_client_; }
+  int command_focus() const { return command_focus_; }
+  bool maximized() const { return maximized_; }
+  std::string frame_title() const { return frame_title_; }
+  // Back to no frame and no children.
+  void reset();
+
+ private:
+  std::vector<std::unique_ptr<Child>> children_;  // the active one first
+  bool frame_ = false, maximized_ = false, quit_ = false;
+  bool frame_fails_ = false, scene_fails_ = false;
+  std::string frame_title_;
+  plat::UiRect client_{0, 0, 1920, 1000};
+  plat::UiRect mdi_client_{};
+  int command_focus_ = 0;
+  int next_id_ = 1;
+  void (*on_pump_)() = nullptr;
+  std::vector<Arrange> arrangements_;
+};
+HeadlessFrameHost& headless_frame_host();

@@ -1,0 +1,165 @@
+#include "frame/window/main_loop.h"
+
+#include <cfenv>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/alloc/alloc.h"
+#include "core/app/app_record.h"
+#include "core/app/app_time.h"
+#include "core/app/appsvc.h"
+#include "core/app/hooks.h"
+#include "core/app/product.h"
+#include "core/binding/libbind.h"
+#include "core/msg/jou.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "core/msg/ui_text.h"
+#include "frame/databases.h"
+#include "frame/errstore.h"
+#include "frame/fonts.h"
+#include "frame/interface.h"
+#include "frame/language.h"
+#include "frame/seams.h"
+#include "frame/startup.h"
+#include "frame/window/frame_commands.h"
+#include "frame/window/frame_events.h"
+#include "frame/window/frame_host.h"
+#include "platform/files/paths.h"
+#include "platform/libraries/dynlib.h"
+#include "platform/ui/ui.h"
+
+int app_show_messages_at_exit = 1;
+
+namespace {
+
+constexpr int kWorkVetoed = 5958;
+
+// The messages collected while they were only collected, not shown: those
+// before the main loop began.
+int g_suppressed = 0;
+
+void show_suppressed_messages() {
+  int count = 0;
+  const _PENDING_MSG* items = msg_collected_items(&count);
+  const std::vector<_PENDING_MSG> suppressed(items, items + std::min(count, g_suppressed));
+  const std::int32_t collect = msg_collect;
+  msg_collect = 0;
+  for (const _PENDING_MSG& m : suppressed) msg_show(TXT_ID_BARE, m.text.c_str(), m.mode);
+  msg_collect = collect;
+}
+
+// The report forms library takes the frame as its application window, when it is there.
+void hand_frame_to_report_library() {
+  char name[260];
+  app_product_info(9, name);
+  if (plat::file_exists(plat::program_folder() + plat::shared_object_name(name))) report_set_application(nullptr);
+}
+
+// Phase 2; false when work does not start.
+bool start_work() {
+  if (render_settings_select) render_settings_select();
+  msg_show(TXT_ID_BARE, app_record->title_line, 1);
+  if (!app_open_databases()) return false;
+  show_suppressed_messages();
+  if (matlib.add_group) {
+    app_add_standard_materials();
+    if (matlib.load_file_list) matlib.load_file_list();
+  }
+  if (auto hook = hook_get<HookInitFn>(HOOK_WORK_START); hook && !hook()) {
+    msg_show(kWorkVetoed, nullptr, 0);
+    return false;
+  }
+  frame_state.command_loop_flag = 1;
+  if (tobj_run_global_macro) tobj_run_global_macro();
+  frame_state.command_loop_flag = 0;
+  frame_state.startup_phase = 0;
+  if (panel_menu_current && panel_menu_current() && menu_mark_current) menu_mark_current(nullptr);
+  msg_collect = 0;
+  msg_pending_add(MSG_PENDING_CLEAR, nullptr, 0);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::fesetenv(FE_DFL_ENV);
+  return true;
+}
+
+// Phase 3: passes of the command loop until every window agrees to close and
+// no macro is left to run at the end.
+void run_commands() {
+  for (;;) {
+    frame_state.command_loop_flag = 1;
+    if (cmd_loop) cmd_loop();
+    frame_state.command_loop_flag = 0;
+    if (!frame_close_children(0)) continue;
+    if (frame_state.scene_window && !frame_host().request_close(frame_state.scene_window)) continue;
+    frame_state.scene_window = nullptr;
+    const int finish_macro = mac_offer_finish_macro ? mac_offer_finish_macro() : 0;
+    msg_collect = 1;
+    if (!finish_macro) break;
+  }
+  if (opt_file_save) opt_file_save();
+  if (matlib.save_state) matlib.save_state();
+}
+
+}  // namespace
+
+void app_main_loop() {
+  msg_collected_items(&g_suppressed);
+  msg_mute = 0;
+  if (!frame_host().pump_until(&frame_state.start_flag)) return;
+  if (start_work()) run_commands();
+  if (panels_close_frames) panels_close_frames();
+  if (views_release) views_release();
+  if (dlg_destroy_modeless_all) dlg_destroy_modeless_all();
+  frame_host().destroy_frame();
+  frame_host().pump_until_quit();
+}
+
+int app_run() {
+  frame_state_reset();
+  frame_state.app_state = app_show_mode;
+  app_com_init();
+  const auto veto = hook_get<HookInitFn>(HOOK_FRAME_CREATE);
+  if (!veto || veto()) {
+    if (!frame_host().create_frame(ui_record->frame_class, app_window_title()))
+      sys_fatal_error(FATAL_FRAME_WINDOW, nullptr);
+    hand_frame_to_report_library();
+    frame_state.start_time = plat::ui().tick_count();
+    frame_state.app_state = 3;
+    frame_host().show_frame_maximized();
+    if (app_open_workspace(app_program_path(), app_window_title()) &&
+        (frame_state.scene_window = frame_host().create_scene_child()) != nullptr) {
+      scene_window_set_title(nullptr);
+      jou_append(app_record->title_line, 1, 0);
+      app_report_unfit_folders();
+      frame_apply_fonts();
+      menu_rebuild_recent(0);
+      menu_rebuild_recent(1);
+      if (wk_load_mask_bitmap) wk_load_mask_bitmap("DMVR");
+      app_store_language();
+      if (autosave_start) autosave_start();
+      app_main_loop();
+    } else {
+      frame_host().destroy_frame();
+      frame_host().pump_until_quit();
+    }
+  }
+  if (progress_wait_stop_all) progress_wait_stop_all();
+  if (autosave_end) autosave_end();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_WORK_END)) hook();
+  char line[512];
+  jou_append(time_format_long(txt_load(4106), line), 1, 0);
+  if (app_show_messages_at_exit) app_show_collected_messages();
+  msg_pending_add(MSG_PENDING_CLEAR, nullptr, 0);
+
+  app_com_uninit();
+  app_free_fonts();
+  app_close_databases();
+  app_shutdown_subsystems();
+  if (subsystems[SUB_INTERACTIVE_INPUT].free) subsystems[SUB_INTERACTIVE_INPUT].free();
+  errstore_free();
+  app_free_buffers();
+  mem_leak_report();
+  txt_lang_free();
+  return 0;
+}

@@ -1,0 +1,78 @@
+#include "furniture/frame/vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include "core/alloc/alloc.h"
+#include "core/msg/txt.h"
+#include "core/text/textutil.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/commands/vocabulary.h"
+#include "frame/panels/panel_store.h"
+#include "frame/registration/ui_register.h"
+#include "frame/window/frame_commands.h"
+#include "furniture/frame/module_main.h"
+#include "platform/files/paths.h"
+
+namespace {
+
+class VocabularyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    text_init_tables();
+    ASSERT_TRUE(txt_lang_load((plat::program_folder() + "OrdelRu.so").c_str()));
+    ASSERT_TRUE(panel_store_init());
+  }
+  void TearDown() override {
+    cmdreg_free();
+    cmd_developer_mode = 0;
+    panel_store_free();
+  }
+  static void build() {
+    ui_registration_open = 1;
+    vocab_register_core();
+    furn_register_tables();
+    vocab_register_autonames();
+    ui_registration_open = 0;
+    ASSERT_TRUE(cmdreg_build_command_index());
+    ASSERT_TRUE(cmdreg_build_keyword_index());
+  }
+};
+
+TEST_F(VocabularyTest, TheWholeVocabulary) {
+  build();
+  EXPECT_EQ(cmdreg_command_count(), 318);
+  EXPECT_EQ(cmdreg_keyword_count(), 795);
+  EXPECT_EQ(cmdreg_autoname_count(), 61);
+  EXPECT_EQ(cmd_find(7011)->holder, HOLDER_APPLICATION);
+  EXPECT_EQ(keyword_find(28501)->holder, HOLDER_APPLICATION);
+  std::int16_t position = 0;
+  EXPECT_EQ(cmd_scan_word("obase", &position, nullptr), 7050);
+  // Every keyword has its own text in the language library, with a hot letter.
+  std::int32_t count = 0;
+  const KEYWORD_RECORD** keywords = cmdreg_copy_keyword_index(&count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    EXPECT_NE(keywords[i]->prompt[0], '\0') << keywords[i]->id;
+    EXPECT_GT(keywords[i]->hot_pos, 0) << keywords[i]->id;
+  }
+  VFree(keywords);
+}
+
+TEST_F(VocabularyTest, DeveloperModeAddsTenCommands) {
+  cmd_developer_mode = 1;
+  build();
+  EXPECT_EQ(cmdreg_command_count(), 328);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VocabularyTest, TheModuleGivesPreprintItsRoutine) {
+  build();
+  EXPECT_EQ(cmd_find(2002)->handler, nullptr);
+  furn_set_core_handlers();
+  EXPECT_EQ(cmd_find(2002)->handler, &cmd_preprint);
+  cmd_set_handler(2002, nullptr);
+}
+
+}  // namespace

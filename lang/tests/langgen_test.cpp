@@ -1,0 +1,55 @@
+// The language library generator refuses sources it cannot turn into what the
+// program reads, naming the line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+struct Generated {
+  int status;
+  std::string output;
+};
+
+Generated generate(const ordel_test::TempFolder& dir, const std::string& menus) {
+  std::ofstream(dir.str() + "texts.txt") << "1 один\n";
+  std::ofstream(dir.str() + "menus.txt") << menus;
+  const auto run = ordel_test::run_program(ORDEL_LANGGEN, {dir.str() + "texts.txt", dir.str() + "out.cpp", "--menus",
+                                                           dir.str() + "menus.txt"});
+  return {run.status, run.output};
+}
+
+TEST(Langgen, MenuSourcesThatCompile) {
+  ordel_test::TempFolder dir("langgen_ok");
+  const Generated g = generate(dir, "# comment\nmenu A\n  popup &Файл\n    item 1300 В&ыход\\tAlt+X\n"
+                                    "    separator\n    item 0 Other\n  end\nend\nmenu B\nend\n");
+  EXPECT_EQ(g.status, 0) << g.output;
+}
+
+TEST(Langgen, MenuSourcesThatDoNot) {
+  const struct {
+    const char* source;
+    const char* error;
+  } cases[] = {
+      {"menu A\n  item 1300 x\n", "menus.txt:2: menu not ended"},
+      {"menu A\nend\nend\n", "menus.txt:3: outside a menu"},
+      {"item 1 x\n", "menus.txt:1: outside a menu"},
+      {"menu A\n  item x1 y\nend\n", "menus.txt:2: bad menu id"},
+      {"menu A\n  item 70000 y\nend\n", "menus.txt:2: bad menu id"},
+      {"menu A\n  popup \xC3\xA4\n  end\nend\n", "menus.txt:2: character outside Windows-1251"},  // a-umlaut
+      {"menu A\n  button 1 x\nend\n", "menus.txt:2: unknown word"},
+      {"menu A\nend\nmenu A\nend\n", "menus.txt:3: menu without a name, or named twice"},
+  };
+  for (const auto& c : cases) {
+    ordel_test::TempFolder dir("langgen_bad");
+    const Generated g = generate(dir, c.source);
+    EXPECT_NE(g.status, 0) << c.source;
+    EXPECT_NE(g.output.find(c.error), std::string::npos) << c.source << "\n" << g.output;
+  }
+}
+
+}  // namespace
