@@ -9,8 +9,8 @@
 #include "core/binding/cmdline.h"
 #include "core/msg/txt.h"
 #include "lang/lang_api.h"
-#include "platform/libraries/dynlib.h"
 #include "platform/files/paths.h"
+#include "platform/libraries/dynlib.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 

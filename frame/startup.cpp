@@ -19,6 +19,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
+#include "core/params/mapper.h"
 #include "frame/build_info.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/commands/vocabulary.h"
@@ -105,6 +106,9 @@ int app_init_subsystems() {
   init_slot(SUB_CONSTRUCTION_TOOLS);
   init_slot(SUB_DIALOGS);
   panel_store_init();
+  // The core's texture mappers, sorted so that look-ups by code find them.
+  mapper_register_core();
+  mapper_registry_sort();
   init_slot(SUB_WINDOW_KIT);
   init_slot(SUB_GEOMETRY);
   init_slot(SUB_CONSTRUCTION_LISTS);
@@ -152,6 +156,7 @@ void app_shutdown_subsystems() {
   // After the module's own shutdown, which may still compute.
   geo_free_work_buffers();
   cmdreg_free();
+  mapper_registry_free();
   if (app_record && app_record->macro_library && macro_library_close) macro_library_close();
   if (app_record) {
     app_record->macro_library = nullptr;

@@ -20,9 +20,9 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
+#include "core/records/dbf/share.h"
 #include "platform/files/paths.h"
 #include "platform/files/winerr.h"
-#include "core/records/dbf/share.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 

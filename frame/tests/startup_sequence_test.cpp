@@ -14,6 +14,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
+#include "core/params/mapper.h"
 #include "core/text/textutil.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/interface.h"
@@ -84,6 +85,7 @@ TEST_F(StartupSequenceTest, StartsRunsAndEnds) {
   EXPECT_EQ(app_record->pick_size, 13);  // the screen's height over 80
   EXPECT_STREQ(ui_record->logo_picture_path, "");
   EXPECT_EQ(cmdreg_command_count(), 282);
+  EXPECT_NE(mapper_find(1), nullptr);  // the core's texture mappers
   EXPECT_EQ(logo_state.progress, 6);
   EXPECT_EQ(logo_state.progress_range, 7);
   EXPECT_EQ(std::string(app_status_text()), txt_load(4132));
@@ -92,6 +94,7 @@ TEST_F(StartupSequenceTest, StartsRunsAndEnds) {
   EXPECT_EQ(app_run(), 0);
   EXPECT_EQ(app_record, nullptr);
   EXPECT_EQ(panel_store, nullptr);
+  EXPECT_EQ(mapper_count(), 0);
   EXPECT_FALSE(txt_lang_loaded());
   EXPECT_EQ(boxes_.count(), 0u);
 }
