@@ -3,6 +3,7 @@
 // also serve as the element kinds of the pairwise intersections.
 #pragma once
 
+#include "geom/kernel/contour.h"  // "PolyLine": CONTOUR
 #include "geom/kernel/vec.h"
 
 enum GeoElemKind : int {
