@@ -31,3 +31,28 @@ inline int elem_planes_trace(const CIRCLE_DATA* g, int is_arc, ARC_DATA* local, 
                              const CIRCLE_DATA* other, double line[3]) {
   return arc_plane_cut_line(g, is_arc, local, to_local, to_world, other, line);
 }
+
+// An arc or circle prepared for evaluation: its data in its own frame and the
+// two matrices of that frame.
+struct ARC_EVAL {
+  ARC_DATA local;
+  MAT4 to_local;
+  MAT4 to_world;
+};
+
+// Prepares the evaluation of a circle (mode 0, a full turn from (radius, 0, 0)
+// of its frame) or an arc (mode 1) and answers how many pieces keep every
+// chord within the chord tolerance of the curve: with radius R and tolerance c
+// the step angle is π/3 when c > R/2, else 2 asin(sqrt(c (2R - c)) / R); the
+// count is |sweep| / step truncated, plus 1 when that is at least 2, else 3.
+// Mode 2 prepares only (0). -1 for a radius below the length tolerance or a
+// tolerance that is not positive.
+int arc_local_matrix(ARC_EVAL* eval, const CIRCLE_DATA* data, int mode, double chord_tolerance);
+// The prepared curve's start for t <= 0, its end for t >= 1, else its point at
+// the angle start + t × sweep, in model space.
+void arc_point_at(const ARC_EVAL* eval, double t, D_POINT* out);
+
+// The arc in the xy plane (normal (0, 0, 1), z of the points ignored) that
+// starts at the first point, passes through the second and ends at the third;
+// 0 when the points give no arc (collinear or coinciding).
+int arc_from_3points(const D_POINT* start, const D_POINT* middle, const D_POINT* end, ARC_DATA* out);

@@ -44,6 +44,22 @@ struct CNT_PT {
 #pragma pack(pop)
 static_assert(sizeof(CNT_PT) == 31);
 
+// A point of a point chain, the segments between consecutive points of an
+// outline as the region checks, the area and inside tests and the crossing
+// tests read it.
+enum ChainMark : std::uint16_t {
+  CHAIN_SAMPLE = 1,  // inside a curve
+  CHAIN_VERTEX = 2,  // a piece ends here
+};
+#pragma pack(push, 1)
+struct CHAIN_PT {
+  D_POINT p;
+  std::uint16_t mark;
+  std::uint8_t attribute;
+};
+#pragma pack(pop)
+static_assert(sizeof(CHAIN_PT) == 27);
+
 struct CONTOUR {
   MAT4 placement;  // maps the plane point (x, y, 0) to model space
   std::uint16_t flags;

@@ -156,6 +156,13 @@ void pt3_pick_coords(const D_POINT* a, const D_POINT* b, int bits, D_POINT* out)
   *out = {(bits & 4) ? b->x : a->x, (bits & 2) ? b->y : a->y, (bits & 1) ? b->z : a->z};
 }
 
+int bbox_disjoint(const D_POINT a[2], const D_POINT b[2]) {
+  const double e = geo_tolerance;
+  for (int k = 0; k < 3; ++k)
+    if (vec3_coord(&a[0], k) > vec3_coord(&b[1], k) + e || vec3_coord(&b[0], k) - e > vec3_coord(&a[1], k)) return 1;
+  return 0;
+}
+
 void box_transform_bounds(const MAT4* m, const D_POINT* a, const D_POINT* b, D_POINT* min, D_POINT* max) {
   D_POINT lo = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
   D_POINT hi = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};

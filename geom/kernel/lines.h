@@ -61,6 +61,9 @@ double seg3_closest_point(const D_POINT* p, const LINE_DATA* seg, D_POINT* out);
 void line3_canonical(const LINE_DATA* seg, RAY3* out);
 // Corner of the box (a, b): x from b with bit 4, y with bit 2, z with bit 1.
 void pt3_pick_coords(const D_POINT* a, const D_POINT* b, int bits, D_POINT* out);
+// 1 when the boxes (minimum and maximum corner each) are apart by more than
+// the length tolerance on some axis; boxes that touch within it are not.
+int bbox_disjoint(const D_POINT a[2], const D_POINT b[2]);
 // The box of the eight corners moved by m (none: unmoved).
 void box_transform_bounds(const MAT4* m, const D_POINT* a, const D_POINT* b, D_POINT* min, D_POINT* max);
 
