@@ -59,7 +59,7 @@ constexpr double kMaxArcPieces = 1e6;
 }  // namespace
 
 int arc_local_matrix(ARC_EVAL* eval, const CIRCLE_DATA* data, int mode, double chord_tolerance) {
-  arc_to_local(data, mode == 1, &eval->local, &eval->to_local, &eval->to_world);
+  arc_to_local(data, mode != 0, &eval->local, &eval->to_local, &eval->to_world);
   if (mode == 2) return 0;
   const double r = data->radius, c = chord_tolerance;
   if (!(r >= geo_tolerance) || !(c > 0)) return -1;

@@ -45,7 +45,7 @@ struct ARC_EVAL {
 // chord within the chord tolerance of the curve: with radius R and tolerance c
 // the step angle is π/3 when c > R/2, else 2 asin(sqrt(c (2R - c)) / R); the
 // count is |sweep| / step truncated, plus 1 when that is at least 2, else 3.
-// Mode 2 prepares only (0). -1 for a radius below the length tolerance or a
+// Mode 2 prepares an arc only (0). -1 for a radius below the length tolerance or a
 // tolerance that is not positive.
 int arc_local_matrix(ARC_EVAL* eval, const CIRCLE_DATA* data, int mode, double chord_tolerance);
 // The prepared curve's start for t <= 0, its end for t >= 1, else its point at

@@ -93,7 +93,7 @@ void piece_point_at(const CNT_PRIM& p, double m, D_POINT* out) {
       ARC_DATA arc;
       ARC_EVAL eval;
       arc_from_3points(&p.g.arc[0], &p.g.arc[1], &p.g.arc[2], &arc);
-      arc_local_matrix(&eval, &arc, 2, 0);
+      arc_local_matrix(&eval, &arc, 2, 0);  // prepared only
       arc_point_at(&eval, m, out);
       return;
     }
@@ -380,8 +380,11 @@ int cnt_point_in_contour(const D_POINT* q, const CONTOUR* c) {
   return contour_parity(c, 0, q);
 }
 
-int cnt_point_in_region(const CONTOUR* c, const D_POINT* q) {
-  if (!has_points(c) || !closed_lines(c)) return 2;
+namespace {
+
+// The region answer for a record known to hold lines only.
+int region_parity(const CONTOUR* c, const D_POINT* q) {
+  if (!has_points(c) || !(c->flags & CNT_CLOSED)) return 2;
   const int outer = contour_parity(c, 0, q);
   if (outer != 1) return outer;
   for (std::int32_t i = 1; i < c->contour_count; ++i) {
@@ -391,10 +394,17 @@ int cnt_point_in_region(const CONTOUR* c, const D_POINT* q) {
   return 1;
 }
 
+}  // namespace
+
+int cnt_point_in_region(const CONTOUR* c, const D_POINT* q) {
+  if (!has_points(c) || !closed_lines(c)) return 2;
+  return region_parity(c, q);
+}
+
 int cnt_point_in_region_curved(const CONTOUR* c, const D_POINT* q) {
   const Flat flat(c);
   if (!flat.get()) return -2;
-  return cnt_point_in_region(flat.get(), q);
+  return region_parity(flat.get(), q);
 }
 
 int cnt_inside_region(const CONTOUR* a, const CONTOUR* b) {
@@ -405,7 +415,7 @@ int cnt_inside_region(const CONTOUR* a, const CONTOUR* b) {
     const std::int32_t first = cnt_index_at(f, i), last = cnt_contour_last(f, i);
     for (std::int32_t k = first; first >= 0 && k < last; ++k) {
       const D_POINT mid = {(f->points[k].x + f->points[k + 1].x) / 2, (f->points[k].y + f->points[k + 1].y) / 2, 0};
-      const int r = cnt_point_in_region(fb.get(), &mid);
+      const int r = region_parity(fb.get(), &mid);
       if (r != 0) return r;
     }
   }
