@@ -9,6 +9,7 @@ packages=(
   libeigen3-dev libpng-dev libgsf-1-dev libgsf-bin
   duktape-dev liblua5.4-dev
   libocct-foundation-dev libocct-modeling-data-dev
+  libgeos-dev
 )
 
 missing=()
