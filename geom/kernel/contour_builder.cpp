@@ -144,6 +144,19 @@ int current_reserve(std::int32_t points, std::int32_t contours) {
   return 1;
 }
 
+// Started, and not past a close outside region mode (else the error code).
+bool may_add(CNT_BUILDER* b) {
+  if (!b->started) {
+    b->error = CNTB_ERR_NOT_STARTED;
+    return false;
+  }
+  if (!(b->flags & CNT_REGION) && b->current_start >= 1) {
+    b->error = CNTB_ERR_ALREADY_CLOSED;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void cntb_init(CNT_BUILDER* b, int region, const MAT4* placement, int validate) {
@@ -164,14 +177,7 @@ void cntb_reset(int region) {
 }
 
 int cntb_add_primitive(CNT_BUILDER* b, const CNT_PRIM* p, double tol, std::uint16_t extra) {
-  if (!b->started) {
-    b->error = CNTB_ERR_NOT_STARTED;
-    return 0;
-  }
-  if (!(b->flags & CNT_REGION) && b->current_start >= 1) {
-    b->error = CNTB_ERR_ALREADY_CLOSED;
-    return 0;
-  }
+  if (!may_add(b)) return 0;
   const std::uint16_t x = extra;
   int ok = 1;
   switch (p->kind) {
@@ -224,14 +230,7 @@ int cntb_global_add_flags(const CNT_PRIM* p, double tol, std::uint16_t extra) {
 }
 
 int cntb_add_contour(CNT_BUILDER* b, const CONTOUR* c, const MAT4* m) {
-  if (!b->started) {
-    b->error = CNTB_ERR_NOT_STARTED;
-    return 0;
-  }
-  if (!(b->flags & CNT_REGION) && b->current_start >= 1) {
-    b->error = CNTB_ERR_ALREADY_CLOSED;
-    return 0;
-  }
+  if (!may_add(b)) return 0;
   if (!c || (c->flags & CNT_REGION) || c->contour_count != 1 || c->point_count < 2 || !c->points) {
     b->error = CNTB_ERR_BAD_CONTOUR;
     return 0;

@@ -228,21 +228,8 @@ TEST_F(ContourBuilderTest, TakingTheResult) {
 }
 
 TEST_F(ContourBuilderTest, SplineRunsAndWholeContours) {
-  CNT_PRIM run{};
-  run.kind = CNTP_SPLINE;
+  CNT_PRIM run = contour_test::spline_run(0.5, 2);
   run.link = 42;
-  run.g.spline.degree = 2;
-  barr_init(&run.g.spline.pieces, sizeof(BEZIER_PIECE));
-  BEZIER_PIECE piece{};
-  piece.degree = 2;
-  piece.points[0] = {0, 0, 0, 1};
-  piece.points[1] = {1, 1, 0, 0.5};
-  piece.points[2] = {2, 0, 0, 1};
-  barr_append(&run.g.spline.pieces, &piece);
-  piece.points[0] = {2, 0, 0, 1};
-  piece.points[1] = {3, -1, 0, 2};
-  piece.points[2] = {4, 0, 0, 1};
-  barr_append(&run.g.spline.pieces, &piece);
 
   cntb_init(&b_, 0, nullptr, 0);
   ASSERT_EQ(cntb_add_primitive(&b_, &run, 1e-7, 0), 1);

@@ -30,6 +30,26 @@ inline CNT_PRIM arc(D_POINT a, D_POINT m, D_POINT b) {
   return p;
 }
 
+// A run of two quadratic pieces (0,0)-(1,1)-(2,0) and (2,0)-(3,-1)-(4,0),
+// the middle weights given; release with cntprim_free.
+inline CNT_PRIM spline_run(double w1 = 1, double w2 = 1) {
+  CNT_PRIM p{};
+  p.kind = CNTP_SPLINE;
+  p.g.spline.degree = 2;
+  barr_init(&p.g.spline.pieces, sizeof(BEZIER_PIECE));
+  BEZIER_PIECE b{};
+  b.degree = 2;
+  b.points[0] = {0, 0, 0, 1};
+  b.points[1] = {1, 1, 0, w1};
+  b.points[2] = {2, 0, 0, 1};
+  barr_append(&p.g.spline.pieces, &b);
+  b.points[0] = {2, 0, 0, 1};
+  b.points[1] = {3, -1, 0, w2};
+  b.points[2] = {4, 0, 0, 1};
+  barr_append(&p.g.spline.pieces, &b);
+  return p;
+}
+
 // A closed polygon through the corners (the first is not repeated) added and
 // closed in the builder.
 inline void add_polygon(CNT_BUILDER* b, std::initializer_list<D_POINT> corners) {

@@ -6,6 +6,7 @@
 
 #include "geom/curves/curve_sample.h"
 #include "geom/tests/geo_test.h"
+#include "geom/tests/kernel/contour_fixtures.h"
 
 namespace {
 
@@ -14,38 +15,9 @@ using geo_test::near_xy;
 
 class ContourPrimTest : public geo_test::GeoTest {};
 
-CNT_PRIM line(D_POINT a, D_POINT b) {
-  CNT_PRIM p{};
-  p.kind = CNTP_LINE;
-  p.g.line = {a, b};
-  return p;
-}
-CNT_PRIM arc(D_POINT a, D_POINT m, D_POINT b) {
-  CNT_PRIM p{};
-  p.kind = CNTP_ARC;
-  p.g.arc[0] = a;
-  p.g.arc[1] = m;
-  p.g.arc[2] = b;
-  return p;
-}
-// A run of two quadratic pieces (0,0)-(1,1)-(2,0) and (2,0)-(3,-1)-(4,0).
-CNT_PRIM spline_run() {
-  CNT_PRIM p{};
-  p.kind = CNTP_SPLINE;
-  p.g.spline.degree = 2;
-  barr_init(&p.g.spline.pieces, sizeof(BEZIER_PIECE));
-  BEZIER_PIECE b{};
-  b.degree = 2;
-  b.points[0] = {0, 0, 0, 1};
-  b.points[1] = {1, 1, 0, 1};
-  b.points[2] = {2, 0, 0, 1};
-  barr_append(&p.g.spline.pieces, &b);
-  b.points[0] = {2, 0, 0, 1};
-  b.points[1] = {3, -1, 0, 1};
-  b.points[2] = {4, 0, 0, 1};
-  barr_append(&p.g.spline.pieces, &b);
-  return p;
-}
+using contour_test::arc;
+using contour_test::line;
+using contour_test::spline_run;
 
 TEST_F(ContourPrimTest, EndPoints) {
   CNT_PRIM circle{};
