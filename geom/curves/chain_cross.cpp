@@ -24,19 +24,17 @@ struct Segment {
 bool load(const BARR* chain, std::vector<Segment>* out) {
   out->clear();
   if (!chain || chain->count < 1) return true;
-  const auto* first = static_cast<const D_POINT*>(barr_at(chain, 0));
-  if (!first) return false;
-  D_POINT last = *first;
+  D_POINT last, p;
+  if (!chain_point_at(chain, 0, &last)) return false;
   for (std::int32_t i = 1; i < chain->count; ++i) {
-    const auto* p = static_cast<const D_POINT*>(barr_at(chain, i));
-    if (!p) return false;
-    if (vec3_equal_tol(p, &last, geo_tolerance)) continue;
+    if (!chain_point_at(chain, i, &p)) return false;
+    if (vec3_equal_tol(&p, &last, geo_tolerance)) continue;
     Segment g;
-    g.s = {last, *p};
-    g.box[0] = {std::fmin(last.x, p->x), std::fmin(last.y, p->y), std::fmin(last.z, p->z)};
-    g.box[1] = {std::fmax(last.x, p->x), std::fmax(last.y, p->y), std::fmax(last.z, p->z)};
+    g.s = {last, p};
+    g.box[0] = {std::fmin(last.x, p.x), std::fmin(last.y, p.y), std::fmin(last.z, p.z)};
+    g.box[1] = {std::fmax(last.x, p.x), std::fmax(last.y, p.y), std::fmax(last.z, p.z)};
     out->push_back(g);
-    last = *p;
+    last = p;
   }
   return true;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/containers/barr.h"
 #include "geom/kernel/mat4.h"
@@ -69,6 +70,15 @@ struct CHAIN_PT {
 };
 #pragma pack(pop)
 static_assert(sizeof(CHAIN_PT) == 27);
+
+// The point of chain element i, copied out (the packed records leave it
+// unaligned); 0 out of range.
+inline int chain_point_at(const BARR* chain, std::int32_t i, D_POINT* out) {
+  const void* e = chain ? barr_at(chain, i) : nullptr;
+  if (!e) return 0;
+  std::memcpy(out, e, sizeof(D_POINT));
+  return 1;
+}
 
 struct CONTOUR {
   MAT4 placement;  // maps the plane point (x, y, 0) to model space

@@ -60,8 +60,11 @@ void release(CNT_BUILDER* b) {
   b->error = 0;
 }
 
-// The first point of chain k.
-const D_POINT* chain_first(const BARR* chain) { return static_cast<const D_POINT*>(barr_at(chain, 0)); }
+D_POINT chain_first(const BARR* chain) {
+  D_POINT p = {0, 0, 0};
+  chain_point_at(chain, 0, &p);
+  return p;
+}
 
 int fail_region(int text) {
   msg_show(text, nullptr, 0);
@@ -75,16 +78,17 @@ int check_region(CNT_BUILDER* b, std::int32_t s, BARR* chain, int self) {
   for (std::int32_t j = 0; j < last; ++j)
     if (chain_pair_check(static_cast<const BARR*>(barr_at(&b->chains, j)), chain) != 1)
       return fail_region(CNT_TXT_CONTOURS_CROSS);
-  const D_POINT* first = chain_first(chain);
+  const D_POINT first = chain_first(chain);
   if (last > 0) {
-    if (cnt_chain_point_inside(first, static_cast<const BARR*>(barr_at(&b->chains, 0))) == -1)
+    if (cnt_chain_point_inside(&first, static_cast<const BARR*>(barr_at(&b->chains, 0))) == -1)
       return fail_region(CNT_TXT_HOLE_OUTSIDE);
     for (std::int32_t j = 1; j < last; ++j)
-      if (cnt_chain_point_inside(first, static_cast<const BARR*>(barr_at(&b->chains, j))) == 1)
+      if (cnt_chain_point_inside(&first, static_cast<const BARR*>(barr_at(&b->chains, j))) == 1)
         return fail_region(CNT_TXT_HOLES_NESTED);
-    for (std::int32_t j = 0; j < last; ++j)
-      if (cnt_chain_point_inside(chain_first(static_cast<const BARR*>(barr_at(&b->chains, j))), chain) != -1)
-        return fail_region(CNT_TXT_HOLES_NESTED);
+    for (std::int32_t j = 0; j < last; ++j) {
+      const D_POINT other = chain_first(static_cast<const BARR*>(barr_at(&b->chains, j)));
+      if (cnt_chain_point_inside(&other, chain) != -1) return fail_region(CNT_TXT_HOLES_NESTED);
+    }
   }
   // The outer contour runs counter-clockwise, the holes the other way.
   int e = cnt_area_sign(chain);

@@ -222,8 +222,8 @@ void cnt_mark_smooth_vertices(CONTOUR* c) {
              std::fabs(vec2_signed_angle(&da, &db)) < kSmoothAngle;
     };
     auto mark = [&](std::int32_t index, bool on) {
-      std::uint16_t& f = c->points[index].flags;
-      f = static_cast<std::uint16_t>(on ? f | CNT_PT_SMOOTH : f & ~CNT_PT_SMOOTH);
+      const std::uint16_t f = c->points[index].flags;
+      c->points[index].flags = static_cast<std::uint16_t>(on ? f | CNT_PT_SMOOTH : f & ~CNT_PT_SMOOTH);
     };
     // Each piece starts where the one before it ended.
     std::int32_t s = first;
@@ -340,16 +340,14 @@ int cnt_single_circle(const CONTOUR* c, D_POINT* centre, double* radius) {
 
 int cnt_chain_area2(const BARR* chain, double* out) {
   *out = 0;
-  if (!chain || chain->count < 1) return 0;
-  const auto* p0 = static_cast<const D_POINT*>(barr_at(chain, 0));
-  if (!p0) return 0;
+  D_POINT p0, a, b;
+  if (!chain || !chain_point_at(chain, 0, &p0)) return 0;
   double sum = 0;
-  D_POINT a = *p0;
+  a = p0;
   for (std::int32_t k = 1; k < chain->count; ++k) {
-    const auto* b = static_cast<const D_POINT*>(barr_at(chain, k));
-    if (!b) return 0;
-    sum += (a.x - p0->x) * (b->y - p0->y) - (b->x - p0->x) * (a.y - p0->y);
-    a = *b;
+    if (!chain_point_at(chain, k, &b)) return 0;
+    sum += (a.x - p0.x) * (b.y - p0.y) - (b.x - p0.x) * (a.y - p0.y);
+    a = b;
   }
   *out = sum;
   return 1;
@@ -363,12 +361,13 @@ int cnt_area_sign(const BARR* chain) {
 
 int cnt_chain_point_inside(const D_POINT* q, const BARR* chain) {
   int crossings = 0;
-  for (std::int32_t k = 1; chain && k < chain->count; ++k) {
-    const auto* a = static_cast<const D_POINT*>(barr_at(chain, k - 1));
-    const auto* b = static_cast<const D_POINT*>(barr_at(chain, k));
+  D_POINT a, b;
+  if (!chain || !chain_point_at(chain, 0, &a)) return -1;
+  for (std::int32_t k = 1; k < chain->count; ++k, a = b) {
+    if (!chain_point_at(chain, k, &b)) break;
     // The ray test passes vertical segments by; a point on one is on the chain.
-    if (a->x == b->x && q->x == a->x && q->y >= std::fmin(a->y, b->y) && q->y <= std::fmax(a->y, b->y)) return 0;
-    const int r = seg2_ray_cross(a, b, q);
+    if (a.x == b.x && q->x == a.x && q->y >= std::fmin(a.y, b.y) && q->y <= std::fmax(a.y, b.y)) return 0;
+    const int r = seg2_ray_cross(&a, &b, q);
     if (r < 0) return 0;
     crossings += r;
   }

@@ -43,10 +43,10 @@ TEST_F(ContourBuilderTest, FourLinesOfASquareMakeOneClosedContour) {
   ASSERT_EQ(t.c.point_count, 5);
   EXPECT_EQ(t.c.contour_count, 1);
   EXPECT_EQ(t.c.flags, 0x20);
-  EXPECT_EQ(t.c.points[0].flags, 0x111);
-  EXPECT_EQ(t.c.points[4].flags, 0x211);
-  EXPECT_EQ(t.c.points[4].x, t.c.points[0].x);
-  EXPECT_EQ(t.c.points[4].y, t.c.points[0].y);
+  EXPECT_EQ(+t.c.points[0].flags, 0x111);
+  EXPECT_EQ(+t.c.points[4].flags, 0x211);
+  EXPECT_EQ(+t.c.points[4].x, +t.c.points[0].x);
+  EXPECT_EQ(+t.c.points[4].y, +t.c.points[0].y);
   EXPECT_EQ(t.c.starts[0], 0);
   EXPECT_EQ(cnt_contour_point_count(&t.c, 0, 0), 4);
   EXPECT_EQ(cnt_contour_point_count(&t.c, 0, 1), 5);
@@ -74,8 +74,8 @@ TEST_F(ContourBuilderTest, PiecesThatCannotBeAdded) {
   const CNT_PRIM flat = arc({0, 0, 0}, {1, 0, 0}, {2, 0, 0});
   ASSERT_EQ(cntb_add_primitive(&b_, &flat, 1e-7, 0), 1);
   ASSERT_EQ(b_.points.count, 2);
-  EXPECT_EQ(static_cast<CNT_PT*>(barr_at(&b_.points, 0))->flags, 0x111);
-  EXPECT_EQ(static_cast<CNT_PT*>(barr_at(&b_.points, 1))->flags, 0x01);
+  EXPECT_EQ(+static_cast<CNT_PT*>(barr_at(&b_.points, 0))->flags, 0x111);
+  EXPECT_EQ(+static_cast<CNT_PT*>(barr_at(&b_.points, 1))->flags, 0x01);
 
   // Outside region mode nothing follows a close, and nothing is left to close.
   ASSERT_EQ(cntb_close(&b_, 0, 1e-7, 0), 1);
@@ -213,11 +213,11 @@ TEST_F(ContourBuilderTest, TakingTheResult) {
   ASSERT_NE(cntb_take(&b_, &open.c, 1), nullptr);
   EXPECT_EQ(open.c.flags & CNT_CLOSED, 0);
   ASSERT_EQ(open.c.point_count, 3);
-  EXPECT_EQ(open.c.points[0].flags, 0x4111);
-  EXPECT_EQ(open.c.points[0].tag, 7u);
-  EXPECT_EQ(open.c.points[1].tag, 8u);  // the second piece's start took the place of the first's end
-  EXPECT_EQ(open.c.points[2].flags, 0x201);
-  EXPECT_EQ(open.c.points[2].tag, 0u);
+  EXPECT_EQ(+open.c.points[0].flags, 0x4111);
+  EXPECT_EQ(+open.c.points[0].tag, 7u);
+  EXPECT_EQ(+open.c.points[1].tag, 8u);  // the second piece's start took the place of the first's end
+  EXPECT_EQ(+open.c.points[2].flags, 0x201);
+  EXPECT_EQ(+open.c.points[2].tag, 0u);
 
   // Into the process-wide record, which keeps growing its arrays.
   cntb_reset(0);
@@ -240,9 +240,9 @@ TEST_F(ContourBuilderTest, SplineRunsAndWholeContours) {
   } expect[] = {{0x541, 2}, {0x02, 0.5}, {0x841, 2}, {0x02, 2}, {0x01, 0}};
   for (int i = 0; i < 5; ++i) {
     const auto* p = static_cast<CNT_PT*>(barr_at(&b_.points, i));
-    EXPECT_EQ(p->flags, expect[i].flags) << i;
-    EXPECT_EQ(p->value, expect[i].value) << i;
-    EXPECT_EQ(p->tag, i == 0 ? 42u : 0u) << i;
+    EXPECT_EQ(+p->flags, expect[i].flags) << i;
+    EXPECT_EQ(+p->value, expect[i].value) << i;
+    EXPECT_EQ(+p->tag, i == 0 ? 42u : 0u) << i;
   }
   // Read back as the same run.
   CNT_PRIM back{};
@@ -273,7 +273,7 @@ TEST_F(ContourBuilderTest, SplineRunsAndWholeContours) {
   ASSERT_EQ(b_.points.count, 4);
   EXPECT_EQ(static_cast<CNT_PT*>(barr_at(&b_.points, 0))->flags & 0x100, 0x100);
   EXPECT_EQ(static_cast<CNT_PT*>(barr_at(&b_.points, 3))->flags & 0x200, 0);
-  EXPECT_EQ(static_cast<CNT_PT*>(barr_at(&b_.points, 1))->x, 11);
+  EXPECT_EQ(+static_cast<CNT_PT*>(barr_at(&b_.points, 1))->x, 11);
 }
 
 TEST_F(ContourBuilderTest, BuildingFromAListOfPieces) {
@@ -289,8 +289,8 @@ TEST_F(ContourBuilderTest, BuildingFromAListOfPieces) {
   ASSERT_EQ(backward.c.point_count, 6);
   EXPECT_EQ(forward.c.points[1].flags & 0x21, 0x21);  // the arc starts at (2, 0)
   EXPECT_EQ(backward.c.points[2].flags & 0x21, 0x21);  // and, reversed, at (2, 2)
-  EXPECT_EQ(backward.c.points[2].y, 2);
-  EXPECT_EQ(backward.c.points[3].x, 3);  // its middle point stays
+  EXPECT_EQ(+backward.c.points[2].y, 2);
+  EXPECT_EQ(+backward.c.points[3].x, 3);  // its middle point stays
   // The list itself is left as it was.
   EXPECT_EQ(static_cast<CNT_PRIM*>(barr_at(&prims, 1))->g.arc[0].y, 0);
   // A piece that fails ends a strict build and is passed over otherwise.

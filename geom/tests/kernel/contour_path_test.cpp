@@ -50,7 +50,7 @@ TEST_F(ContourPathTest, FlatteningDividesArcsAndMarksTheLines) {
     EXPECT_NEAR(std::hypot(f.c.points[k].x, f.c.points[k].y), 10, 1e-9) << k;
   }
   EXPECT_EQ(f.c.points[pieces_].flags & 0xF011, PATH_FROM_ARC | PATH_AFTER_RUN | 0x11);
-  EXPECT_EQ(f.c.points[pieces_].tag, 5u);
+  EXPECT_EQ(+f.c.points[pieces_].tag, 5u);
   EXPECT_EQ(f.c.points[pieces_ + 1].flags & 0x201, 0x201);
   EXPECT_TRUE(near({f.c.points[pieces_].x, f.c.points[pieces_].y, 0}, {-10, 0, 0}));
   CONTOUR empty{};
@@ -63,15 +63,17 @@ TEST_F(ContourPathTest, ListingAContour) {
   BARR chain{};
   ASSERT_EQ(path_collect_segments(&t_.c, 0, &chain, 1), 1);
   ASSERT_EQ(chain.count, pieces_ + 2);
-  const auto* first = static_cast<const CHAIN_PT*>(barr_at(&chain, 0));
-  const auto* inner = static_cast<const CHAIN_PT*>(barr_at(&chain, 1));
-  const auto* joint = static_cast<const CHAIN_PT*>(barr_at(&chain, pieces_));
-  const auto* last = static_cast<const CHAIN_PT*>(barr_at(&chain, pieces_ + 1));
-  EXPECT_EQ(first->mark, CHAIN_VERTEX);
-  EXPECT_EQ(inner->mark, CHAIN_SAMPLE);
-  EXPECT_EQ(joint->mark, CHAIN_VERTEX);  // the arc's end, numbered with the arc
-  EXPECT_EQ(last->mark, CHAIN_VERTEX | (1 << 4));
-  EXPECT_TRUE(near(last->p, first->p));
+  // Copied out of the packed records.
+  const CHAIN_PT first = *static_cast<const CHAIN_PT*>(barr_at(&chain, 0)),
+                 inner = *static_cast<const CHAIN_PT*>(barr_at(&chain, 1)),
+                 joint = *static_cast<const CHAIN_PT*>(barr_at(&chain, pieces_)),
+                 last = *static_cast<const CHAIN_PT*>(barr_at(&chain, pieces_ + 1));
+  EXPECT_EQ(+first.mark, CHAIN_VERTEX);
+  EXPECT_EQ(+inner.mark, CHAIN_SAMPLE);
+  EXPECT_EQ(+joint.mark, CHAIN_VERTEX);  // the arc's end, numbered with the arc
+  EXPECT_EQ(+last.mark, CHAIN_VERTEX | (1 << 4));
+  const D_POINT a = last.p, b = first.p;
+  EXPECT_TRUE(near(a, b));
   EXPECT_EQ(path_collect_segments(&t_.c, 1, &chain, 0), 0);
   barr_free(&chain);
 }

@@ -137,7 +137,7 @@ TEST_F(ContourTest, PointsAndVertices) {
   EXPECT_EQ(ordinal, 2);
   std::vector<double> starts;
   cursor = 0;
-  while (CNT_PT* s = cnt_next_piece_start(&t.c, 0, &cursor, 0)) starts.push_back(s->x);
+  while (CNT_PT* s = cnt_next_piece_start(&t.c, 0, &cursor, 0)) starts.push_back(+s->x);
   EXPECT_EQ(starts, (std::vector<double>{0, 2, 2, 0}));
 
   D_POINT lo, hi;
@@ -163,7 +163,7 @@ TEST_F(ContourTest, CopiesExtractsAndViews) {
   EXPECT_EQ(hole.c.flags & CNT_REGION, 0);
   EXPECT_EQ(hole.c.point_count, 5);
   EXPECT_EQ(hole.c.starts[0], 0);
-  EXPECT_EQ(hole.c.points[0].x, 4);
+  EXPECT_EQ(+hole.c.points[0].x, 4);
   CONTOUR none{};
   EXPECT_EQ(cnt_extract(&r.c, &none, 2), 0);
   EXPECT_EQ(cnt_copy(&none, &none), 0);
@@ -172,7 +172,7 @@ TEST_F(ContourTest, CopiesExtractsAndViews) {
   ASSERT_EQ(cnt_view(&r.c, &view, 1), 1);
   EXPECT_EQ(view.point_count, 5);
   view.points[0].x = 4.5;
-  EXPECT_EQ(r.c.points[5].x, 4.5);
+  EXPECT_EQ(+r.c.points[5].x, 4.5);
   EXPECT_EQ(cnt_index_at(&r.c, 2), -1);
   EXPECT_EQ(cnt_contour_last(&r.c, 1), 9);
   EXPECT_EQ(cnt_contour_point_count(&r.c, 5, 1), 0);
@@ -322,7 +322,7 @@ TEST_F(ContourTest, ReversingAndValidating) {
   EXPECT_EQ(t.c.points[0].flags & 0x111, 0x111);
   EXPECT_TRUE(near({t.c.points[1].x, t.c.points[1].y, 0}, {0, 2, 0}));
   EXPECT_EQ(t.c.points[2].flags & 0x21, 0x21);  // the arc now starts at (2, 2)
-  EXPECT_EQ(t.c.points[3].x, 3);
+  EXPECT_EQ(+t.c.points[3].x, 3);
   EXPECT_EQ(t.c.points[5].flags & 0x201, 0x201);
 
   // With the orient flag a hole running like the outer contour is turned round.
@@ -373,13 +373,13 @@ TEST_F(ContourTest, TransformsAndSmoothJoints) {
   ASSERT_NE(cnt_point_at_length(&t.c, 1, 0, &p), nullptr);
   EXPECT_TRUE(near(p, {1, 0, 2}, 1e-12));
   cnt_bake_placement(&t.c);
-  EXPECT_NEAR(t.c.points[0].y, 0, 1e-12);
+  EXPECT_NEAR(+t.c.points[0].y, 0, 1e-12);
 
   G2_MAT3 g;
   g2_mat3_identity(&g);
   g2_translate_by(&g, &shift);
   cnt_transform2d(&g, &t.c);
-  EXPECT_NEAR(t.c.points[0].x, 2, 1e-12);
+  EXPECT_NEAR(+t.c.points[0].x, 2, 1e-12);
 
   // A line running on into a tangent arc meets it smoothly; the corners do not.
   Taken s;
