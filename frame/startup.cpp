@@ -32,11 +32,16 @@
 #include "frame/seams.h"
 #include "frame/startup_steps.h"
 #include "geom/curves/work_buffers.h"
+#include "geom/kernel/geo_work.h"
+#include "geom/kernel/o_ext.h"
+#include "geom/model/o_model.h"
+#include "geom/solid/cntr.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui.h"
 #include "scene/files/file_errors.h"
+#include "scene/model/scene_model.h"
 
 APP_BUFFERS* app_buffers = nullptr;
 void* app_instance = nullptr;
@@ -118,6 +123,10 @@ int app_init_subsystems() {
   app_record->pick_size = plat::ui().display_caps().height / 80;
   init_slot(SUB_SCENE_MODEL);
   g_subsystems_started = true;
+  // The object model: its pools, work memory and method table, then an empty scene.
+  list_checking = diag_mode;
+  if (!ext_pools_init() || !geo_work_init() || !omod_build_tables()) return 0;
+  scene_state_init();
   recent_files_push = &push_recent;
   msg_compose_by_type = &file_error_show;
   cmd_developer_mode = reg_read_int("DeveloperMode", 0) ? 1 : 0;
@@ -155,6 +164,11 @@ void app_shutdown_subsystems() {
   if (views_release_streams) views_release_streams();
   // After the module's own shutdown, which may still compute.
   geo_free_work_buffers();
+  scene_state_clear();
+  omod_free_tables();
+  geo_work_free();
+  ext_pools_free();
+  cntr_free_global_index();
   cmdreg_free();
   mapper_registry_free();
   if (app_record && app_record->macro_library && macro_library_close) macro_library_close();

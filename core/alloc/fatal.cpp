@@ -236,7 +236,8 @@ void language_report() {
   if (g_offer_scene && answer != plat::IDNO) {
     guarded([] {
       if (views_release_streams) views_release_streams();
-      if (scene_writer(g_scene_path) && recent_files_push) recent_files_push(g_scene_path, 0);
+      if (scene_writer(g_scene_path, 0, nullptr, nullptr, nullptr, nullptr) && recent_files_push)
+        recent_files_push(g_scene_path, 0);
     });
   }
 }

@@ -12,6 +12,9 @@ enum HookSlot : int {
   HOOK_TABLES_REGISTER = 5,    // void ()
   HOOK_MENUS_BEFORE_FILE = 6,  // void ()
   HOOK_MENUS_AFTER_FILE = 7,   // void ()
+  HOOK_ADD_TYPES = 8,          // void (): the module's object types, in the method-table build
+  HOOK_ADD_OPERATIONS = 9,     // void (): the module's operations (rows)
+  HOOK_SET_CELLS = 11,         // void (): the module's cells of the built table
   HOOK_REGISTER_UI = 13,       // void (): the module's registrations
   HOOK_MENU_LOADED = 19,       // void (void* menu, const char* resource name): a menu just loaded
   HOOK_FRAME_CREATE = 26,      // int (): 0 vetoes the frame window

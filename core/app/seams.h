@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
-// The scene writer registered at start-up: writes the scene to a path; nonzero on success.
-using SceneWriterFn = int (*)(const char* path);
+// The scene-file writer: slot 1 of the object model's writer slots, installed
+// once at start-up and called by the save slot and by the fatal path. It
+// takes the file name, the save mode, an optional out count, an optional
+// scene information record (null: the writer makes its own) and two further
+// pointers of its own; nonzero on success.
+using SceneWriterFn = int (*)(const char* path, int mode, std::int32_t* count, void* info, void* a, void* b);
 extern SceneWriterFn scene_writer;
 inline int scene_writer_registered() { return scene_writer != nullptr; }
 

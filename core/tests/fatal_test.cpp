@@ -179,7 +179,7 @@ TEST_F(FatalTest, WithoutTheLanguageTheReportIsPlainAndThePictureFollowsTheCode)
 void write_scene(const char* path) {
   plat::write_file_atomic(plat::cp1251_to_utf8(path), "scene");
 }
-int scene_writer_ok(const char* path) {
+int scene_writer_ok(const char* path, int, std::int32_t*, void*, void*, void*) {
   write_scene(path);
   append_to("saved.txt", path);
   return 1;

@@ -1,0 +1,39 @@
+// Object records: allocation with the current defaults, copies of one object
+// or a whole tree, deletion from the scene and destruction.
+//
+// Allocation never fails for a valid type (the allocator ends the program
+// when memory runs out); an invalid type is storage error kind 2 and null.
+// Copies fail with 0 (and nothing left behind) when a type has no copy handler
+// (message 13001 with text 5989). Deletion on a locked layer is message 12678.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/model/o_model.h"
+
+struct OMOD_WALK;
+
+// The caller's association of objects with their copies.
+struct OBJ_MAP {
+  void (*put)(OBJ_MAP* map, const ENT_HEADER* object, ENT_HEADER* copy);
+};
+
+ENT_HEADER* obj_alloc(int type);
+// Zero-fills size bytes and sets the header from ent_defaults.
+void obj_init_header(ENT_HEADER* record, int type, std::int32_t size);
+int obj_copy_data(const ENT_HEADER* source, ENT_HEADER* copy);
+// One copy inside a copy walk (the walk's user words carry the copy context).
+int obj_duplicate(ENT_HEADER* source, OMOD_WALK* walk);
+int obj_copy_tree(ENT_HEADER* object, ENT_HEADER** first_copy, int keep_handle, OBJ_MAP* map);
+int obj_copy_tree_unselected(ENT_HEADER* object, ENT_HEADER** first_copy, int keep_handle, OBJ_MAP* map);
+int obj_copy_tree_select_map(ENT_HEADER* object, ENT_HEADER** first_copy, int keep_handle, OBJ_MAP* map);
+int obj_delete_from_scene(ENT_HEADER* object);
+int obj_delete_quiet(ENT_HEADER* object);
+
+// Unlinks the object from the list (when given) and frees it with its members
+// and per-type resources; an Insert lowers its block's use count and leaves
+// the block alone. 0 when a member's type is not registered (the rest stays).
+int obj_destroy(ENT_HEADER* object, ENT_LIST* list);
+void obj_destroy_list(ENT_LIST* list);
+// A copy of a block that begins with its own 16-bit length; null for null.
+std::uint8_t* blob16_copy(const std::uint8_t* block);

@@ -1,0 +1,44 @@
+#include "geom/model/o_slots.h"
+
+#include <string>
+
+#include "core/msg/jou.h"
+#include "core/msg/txt.h"
+
+namespace {
+
+Export3dFn g_export_3d = nullptr;
+ExportMetafileFn g_export_metafile = nullptr;
+ExportPictureFn g_export_picture = nullptr;
+
+int missing(const char* what) {
+  jou_append((std::string(txt_load(5990)) + what).c_str(), 1, 0);
+  return 0;
+}
+
+}  // namespace
+
+void slot_set_save_scene(SceneWriterFn writer) { scene_writer = writer; }
+void slot_set_export_3d(Export3dFn writer) { g_export_3d = writer; }
+void slot_set_export_metafile(ExportMetafileFn writer) { g_export_metafile = writer; }
+void slot_set_export_picture(ExportPictureFn writer) { g_export_picture = writer; }
+
+int slot_save_scene(const char* path, int mode, std::int32_t* count, void* info, void* a, void* b) {
+  return scene_writer ? scene_writer(path, mode, count, info, a, b) : missing("slot_save_scene");
+}
+
+int slot_export_3d(int kind, const char* path, ENT_LIST* objects) {
+  return g_export_3d ? g_export_3d(kind, path, objects) : missing("slot_export_3d");
+}
+
+int slot_export_metafile(int view, const char* path, ENT_LIST* objects, float* x0, float* y0, float* x1, float* y1,
+                         int a, int b) {
+  return g_export_metafile ? g_export_metafile(view, path, objects, x0, y0, x1, y1, a, b) : 0;
+}
+
+int slot_export_picture(int width, int height, int dpi, int flags, int view, int colours, int quality,
+                        int background, int a, int b, int c, const char* path) {
+  return g_export_picture ? g_export_picture(width, height, dpi, flags, view, colours, quality, background, a, b, c,
+                                             path)
+                          : 0;
+}

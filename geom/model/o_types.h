@@ -1,0 +1,94 @@
+// The data of the core object types, behind the object header. Types without
+// pointers keep their documented byte layout (checked below); the others are
+// natural structs in the documented field order, so that copies copy what
+// the registry calls the type's memory size.
+#pragma once
+
+#include <cstdint>
+
+#include "core/containers/bstream.h"
+#include "geom/curves/spline.h"
+#include "geom/kernel/contour.h"
+#include "geom/kernel/elem_data.h"
+#include "geom/kernel/mat4.h"
+#include "geom/model/o_list.h"
+
+// The core types' indices, fixed by their registration order.
+enum OmodCoreType : int {
+  OT_TEXT = 0,
+  OT_POINT = 1,
+  OT_LINE = 2,
+  OT_CIRCLE = 3,
+  OT_ARC = 4,
+  OT_PATH = 5,
+  OT_BREP = 6,
+  OT_GROUP = 7,
+  OT_DIM = 8,
+  OT_INSERT = 9,
+  OT_SPLINE = 10,
+  OT_FRAME = 11,
+  OT_POLYLINE = 12,
+  OT_LIGHT = 13,
+  OT_PANEL = 14,
+  OT_NOTE = 15,
+  OT_CORE_COUNT = 16,
+};
+
+// The leading part of every placed type (trait 2): placement and box.
+struct PLACED_DATA {
+  MAT4 placement;
+  D_POINT box[2];  // minimum, maximum
+};
+// Composites other than Insert hold their member list right behind it.
+struct COMPOSITE_DATA : PLACED_DATA {
+  ENT_LIST members;
+};
+
+#pragma pack(push, 1)
+struct TEXT_DATA {
+  MAT4 placement;
+  D_POINT box[2];
+  std::uint8_t layout[49];
+};
+struct DIM_DATA {
+  std::uint8_t head[105];
+  MAT4 plane;  // the dimension's plane matrix
+  std::uint8_t rest[186];
+};
+struct NOTE_DATA {
+  MAT4 placement;
+  D_POINT points[2];  // the two points that move with the matrix
+  std::uint8_t text[111];
+};
+#pragma pack(pop)
+struct LIGHT_DATA {
+  std::uint8_t record[120];
+};
+static_assert(sizeof(TEXT_DATA) == 225);
+static_assert(sizeof(DIM_DATA) == 419);
+static_assert(sizeof(NOTE_DATA) == 287);
+static_assert(sizeof(LIGHT_DATA) == 120);
+static_assert(sizeof(D_POINT) == 24 && sizeof(LINE_DATA) == 48 && sizeof(CIRCLE_DATA) == 56 &&
+              sizeof(ARC_DATA) == 120);
+
+struct PATH_DATA : COMPOSITE_DATA {
+  std::uint8_t path_flags;
+};
+struct GROUP_DATA : COMPOSITE_DATA {};
+struct PANEL_DATA : COMPOSITE_DATA {
+  std::uint8_t panel[36];
+};
+struct INSERT_DATA : PLACED_DATA {
+  std::int32_t block;  // index in the block table
+};
+// A body: its pieces live in the body stream table's entry `stream`.
+struct BREP_DATA {
+  MAT4 xform;
+  D_POINT box[2];
+  std::int16_t open;     // 0 closed shell, 1 open, 2 neither
+  std::int16_t next_id;  // largest piece id + 1
+  std::int32_t stream;
+};
+struct FRAME_DATA : PLACED_DATA {
+  BSTREAM items;
+};

@@ -1,0 +1,71 @@
+#include "geom/solid/brep_stream.h"
+
+#include "core/alloc/alloc.h"
+
+BARR brep_streams{};
+
+namespace {
+
+void free_chunks(LST_HEAD* list) {
+  BSTREAM s{};
+  s.chunks = *list;
+  bstream_free(&s);
+  *list = LST_HEAD{};
+}
+
+void clear_entry(BREP_STREAM* e) {
+  free_chunks(&e->chunks);
+  if (e->count2 > 0) free_chunks(&e->chunks2);
+  if (e->extra) VFree(e->extra);
+  *e = BREP_STREAM{};
+}
+
+BREP_STREAM* entry_at(std::int32_t index) { return static_cast<BREP_STREAM*>(barr_at(&brep_streams, index)); }
+
+}  // namespace
+
+int brep_stream_add(const BREP_STREAM* entry, std::int32_t* index) {
+  if (!brep_streams.element_size && !barr_init(&brep_streams, sizeof(BREP_STREAM))) return 0;
+  BREP_STREAM e = *entry;
+  e.refs = 1;
+  for (std::int32_t i = 0; i < brep_streams.count; ++i)
+    if (entry_at(i)->refs == 0) {
+      *entry_at(i) = e;
+      *index = i;
+      return 1;
+    }
+  if (!barr_append(&brep_streams, &e)) return 0;
+  *index = brep_streams.count - 1;
+  return 1;
+}
+
+BREP_STREAM* brep_stream_at(std::int32_t index) {
+  BREP_STREAM* e = entry_at(index);
+  return e && e->refs > 0 ? e : nullptr;
+}
+
+int brep_stream_add_ref(std::int32_t index) {
+  BREP_STREAM* e = brep_stream_at(index);
+  if (!e) return 0;
+  ++e->refs;
+  return 1;
+}
+
+int brep_stream_release(std::int32_t index) {
+  BREP_STREAM* e = brep_stream_at(index);
+  if (!e) return 0;
+  if (--e->refs == 0) clear_entry(e);
+  return 1;
+}
+
+int brep_stream_free_from(std::int32_t first) {
+  if (first < 0 || first > brep_streams.count) return 0;
+  for (std::int32_t i = first; i < brep_streams.count; ++i) clear_entry(entry_at(i));
+  barr_truncate(&brep_streams, first);
+  return 1;
+}
+
+void brep_stream_free_all() {
+  brep_stream_free_from(0);
+  barr_free(&brep_streams);
+}

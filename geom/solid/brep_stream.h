@@ -1,0 +1,39 @@
+// The body stream table: per body geometry, the pieces of one or more "BRep"
+// objects in stream form (mode 0, one after the other) in chunks of a chunked
+// byte stream. Objects refer to an entry by its index; the entry lives while
+// any object uses it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/containers/barr.h"
+#include "core/containers/bstream.h"
+
+enum : std::int16_t {
+  BREP_KIND_PIECES = 0,
+  BREP_KIND_BOX = 1,  // every piece is a box of the size in extra (three doubles)
+};
+
+struct BREP_STREAM {
+  std::int16_t refs;    // objects using it; 0 a free entry
+  std::int16_t kind;
+  std::int16_t spare1;
+  std::int16_t pieces;
+  std::int16_t spare2;
+  void* extra;          // freed with the entry (VFree)
+  LST_HEAD chunks;      // the pieces' chunks
+  LST_HEAD chunks2;     // freed with the entry when count2 > 0
+  std::int16_t count2;
+};
+
+extern BARR brep_streams;
+
+// Takes the entry into the first free slot, else appends it, with refs 1; its index in *index.
+int brep_stream_add(const BREP_STREAM* entry, std::int32_t* index);
+// Null for a free entry or an index out of range.
+BREP_STREAM* brep_stream_at(std::int32_t index);
+int brep_stream_add_ref(std::int32_t index);
+// The last user frees the chunks and extra and clears the entry; 0 for a bad index.
+int brep_stream_release(std::int32_t index);
+int brep_stream_free_from(std::int32_t first);
+void brep_stream_free_all();

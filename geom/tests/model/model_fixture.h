@@ -1,0 +1,132 @@
+// A built method table, the pools, the work memory and an empty scene state
+// for the object model's tests, all freed after each test; and builders of
+// small scenes.
+#pragma once
+
+#include <cstring>
+
+#include "core/containers/bstream.h"
+#include "core/text/textutil.h"
+#include "geom/kernel/geo_work.h"
+#include "geom/kernel/o_ext.h"
+#include "geom/kernel/o_walk.h"
+#include "geom/model/o_attr.h"
+#include "geom/model/o_model.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_seams.h"
+#include "geom/model/scene_state.h"
+#include "geom/solid/brep_stream.h"
+#include "geom/solid/cntr.h"
+#include "geom/tests/geo_test.h"
+
+namespace model_test {
+
+inline MAT4 identity() {
+  MAT4 m;
+  mat4_identity(&m);
+  return m;
+}
+
+inline MAT4 shifted(double x, double y, double z) {
+  MAT4 m = identity();
+  const D_POINT v{x, y, z};
+  mat4_translate(&m, &v);
+  return m;
+}
+
+class ModelTest : public geo_test::GeoMessagesTest {
+ protected:
+  void SetUp() override {
+    GeoMessagesTest::SetUp();
+    text_init_tables();
+    model_seams = MODEL_SEAMS{};
+    ASSERT_TRUE(ext_pools_init());
+    ASSERT_TRUE(geo_work_init());
+    ASSERT_TRUE(omod_build_tables());
+    barr_init(&block_table, sizeof(BLOCK_DEF));
+    attr_sets_init();
+    ent_defaults = ENT_DEFAULTS{};
+    ent_defaults.colour = 7;
+    ent_defaults.line_scale = 1.0;
+    live_before_ = obj_live_count;
+  }
+  void TearDown() override {
+    lst_init(&scene_selection);
+    obj_destroy_list(&scene_objects);
+    for (std::int32_t i = 0; i < block_table.count; ++i) obj_destroy_list(&block_at(i)->members);
+    barr_free(&block_table);
+    EXPECT_EQ(obj_live_count, live_before_) << "objects left alive";
+    brep_stream_free_all();
+    attr_sets_free();
+    omod_free_tables();
+    geo_work_free();
+    ext_pools_free();
+    cntr_free_global_index();
+    EXPECT_EQ(cntr_work, nullptr);
+    model_seams = MODEL_SEAMS{};
+    GeoMessagesTest::TearDown();
+  }
+
+  static ENT_HEADER* line(D_POINT a, D_POINT b, std::uint8_t colour = 7) {
+    ENT_HEADER* e = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};
+    e->colour = colour;
+    return e;
+  }
+  // A composite (Group, Path or Panel) with an identity placement.
+  static ENT_HEADER* composite(int type, std::uint8_t colour = 7) {
+    ENT_HEADER* e = obj_alloc(type);
+    ent_data_as<COMPOSITE_DATA>(e)->placement = identity();
+    e->colour = colour;
+    return e;
+  }
+  static ENT_HEADER* add(ENT_HEADER* owner, ENT_HEADER* member) {
+    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(owner)->members, member);
+    member->owner = owner;
+    return member;
+  }
+  static std::int32_t block() {
+    BLOCK_DEF b{};
+    barr_append(&block_table, &b);
+    return block_table.count - 1;
+  }
+  static ENT_HEADER* insert(std::int32_t block_index, const MAT4& m, std::uint8_t colour = 7) {
+    ENT_HEADER* e = obj_alloc(OT_INSERT);
+    auto* d = ent_data_as<INSERT_DATA>(e);
+    d->placement = m;
+    d->block = block_index;
+    e->colour = colour;
+    ++block_at(block_index)->uses;
+    return e;
+  }
+  // A body of the given pieces, written in stream form mode 0.
+  static ENT_HEADER* body(std::initializer_list<CNTR*> pieces, const MAT4& m = identity()) {
+    BSTREAM s{};
+    for (CNTR* p : pieces) EXPECT_TRUE(cntr_stream_put(&s, p, 0));
+    BREP_STREAM entry{};
+    entry.pieces = static_cast<std::int16_t>(pieces.size());
+    entry.chunks = s.chunks;
+    std::int32_t index = -1;
+    EXPECT_TRUE(brep_stream_add(&entry, &index));
+    ENT_HEADER* e = obj_alloc(OT_BREP);
+    auto* d = ent_data_as<BREP_DATA>(e);
+    d->xform = m;
+    d->stream = index;
+    return e;
+  }
+  // A unit-sized box piece numbered id, moved by dx along x, with planes.
+  static CNTR* box_piece(std::int16_t id, double dx = 0, D_POINT size = {1, 1, 1}) {
+    CNTR* r = cntr_new(CNTR_TYPE_FULL, 8, 12, 6, 6, 1);
+    EXPECT_TRUE(cntr_make_box_in(r, &size, nullptr));
+    for (int i = 1; i <= r->nv; ++i) r->verts[i].x += dx;
+    r->type = CNTR_TYPE_FULL;
+    r->id = id;
+    EXPECT_TRUE(cntr_check(r));
+    return r;
+  }
+
+ private:
+  std::int32_t live_before_ = 0;
+};
+
+}  // namespace model_test

@@ -1,0 +1,31 @@
+#include "scene/model/scene_model.h"
+
+#include "geom/model/o_attr.h"
+#include "geom/model/o_record.h"
+#include "geom/model/scene_state.h"
+#include "geom/solid/brep_stream.h"
+
+namespace {
+
+constexpr std::uint8_t kDefaultColour = 7;
+
+}  // namespace
+
+void scene_state_init() {
+  scene_state_clear();
+  barr_init(&block_table, sizeof(BLOCK_DEF));
+  ent_defaults = ENT_DEFAULTS{};
+  ent_defaults.colour = kDefaultColour;
+  ent_defaults.line_scale = 1.0;
+  attr_sets_init();
+}
+
+void scene_state_clear() {
+  lst_init(&scene_selection);
+  obj_destroy_list(&scene_objects);
+  for (std::int32_t i = 0; i < block_table.count; ++i) obj_destroy_list(&block_at(i)->members);
+  barr_free(&block_table);
+  brep_stream_free_all();
+  attr_sets_free();
+  scene_extents_clear();
+}

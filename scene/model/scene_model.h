@@ -1,0 +1,11 @@
+// The scene model's state: the scene and selection lists, the extents, the
+// block table, the object defaults and the stores that objects refer to
+// (attribute sets, body streams). The storage lies in geom/model/scene_state.h
+// so that the object machinery reaches it; this layer sets it up and clears it.
+#pragma once
+
+// An empty scene with the program's object defaults.
+void scene_state_init();
+// Destroys every object of the scene and of the block definitions and frees
+// the block table, the body streams and the attribute sets.
+void scene_state_clear();
