@@ -836,11 +836,8 @@ int mac_named_find(const char* name, int lookup_only) {
   std::int32_t free_slot = -1;
   for (std::int32_t i = 0; i < store->count; ++i) {
     auto* v = static_cast<MAC_VAR*>(barr_at(store, i));
-    if (v->value.tag == MAC_UNSET) {
-      free_slot = i;
-      continue;
-    }
     if (text_cmp_nocase(v->name, cut) == 0) return i + 1;
+    if (v->value.tag == MAC_UNSET) free_slot = i;
   }
   if (lookup_only) return 0;
   MAC_VAR fresh{};
