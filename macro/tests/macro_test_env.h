@@ -22,6 +22,7 @@
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
 #include "macro/eval.h"
+#include "macro/line_reader.h"
 #include "macro/request.h"
 #include "macro/value.h"
 #include "platform/files/paths.h"
@@ -89,6 +90,41 @@ class MacroTest : public ::testing::Test {
 
   ordel_test::TempFolder state_{"macro_state"};
   ordel_test::HeadlessBoxes boxes_;
+};
+
+}  // namespace macro_test
+
+namespace macro_test {
+
+// Lines the line reader hands over one by one; then the input ends (18).
+inline std::vector<std::string> g_feed;
+inline std::vector<std::string> g_prompts;
+inline int fed_line(const char* prompt, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+  g_prompts.push_back(prompt);
+  if (g_feed.empty()) return REQ_END;
+  const std::string next = g_feed.front();
+  g_feed.erase(g_feed.begin());
+  if (next == "<esc>") return 0;
+  std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", next.c_str());
+  cmd_line.pc = 0;
+  return next.empty() ? REQ_DONE : 3;
+}
+
+// Installs the fed reader for a test's scope.
+class Feed {
+ public:
+  Feed(std::initializer_list<std::string> lines) : saved_(read_line) {
+    g_feed.assign(lines);
+    g_prompts.clear();
+    read_line = &fed_line;
+  }
+  ~Feed() {
+    read_line = saved_;
+    g_feed.clear();
+  }
+
+ private:
+  decltype(read_line) saved_;
 };
 
 }  // namespace macro_test
