@@ -70,6 +70,7 @@ void (*render_settings_select)() = nullptr;
 void (*cmd_loop)() = nullptr;
 int (*mac_offer_finish_macro)() = nullptr;
 void (*tobj_run_global_macro)() = nullptr;
+void (*core_handlers_set)() = nullptr;
 void (*autosave_start)() = nullptr;
 void (*autosave_end)() = nullptr;
 void (*progress_wait_stop_all)() = nullptr;

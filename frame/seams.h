@@ -195,6 +195,9 @@ extern void (*render_settings_select)();
 extern void (*cmd_loop)();
 extern int (*mac_offer_finish_macro)();
 extern void (*tobj_run_global_macro)();
+// The handlers of the core's commands that later layers serve, set in the
+// command registry when work starts (its command index exists by then).
+extern void (*core_handlers_set)();
 // Auto-save started after the frame is shown, ended with its files at the end.
 extern void (*autosave_start)();
 extern void (*autosave_end)();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ struct RunOptions {
   std::vector<std::string> env;
   bool clean_env = false;
   std::string folder;  // the current folder of the program; empty: the test's
+  // What the program reads on standard input; it ends there (never the test's own input).
+  std::string input;
 };
 
 inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
@@ -49,16 +52,34 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
 
   int fds[2];
   if (pipe(fds) != 0) return {-1, "no pipe"};
+  int in[2];
+  if (pipe(in) != 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return {-1, "no pipe"};
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
   if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
+  close(in[0]);
+  // A program that stops reading early must not end the test with SIGPIPE.
+  const auto previous = signal(SIGPIPE, SIG_IGN);
+  for (std::size_t at = 0; spawned == 0 && at < options.input.size();) {
+    const ssize_t n = write(in[1], options.input.data() + at, options.input.size() - at);
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  close(in[1]);
+  signal(SIGPIPE, previous);
   std::string output;
   char buf[4096];
   for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<std::size_t>(n));

@@ -21,6 +21,9 @@ class FrameHost {
   // frame_on_create while making it; false when either failed (no frame then).
   virtual bool create_frame(const char* class_name, const char* title) = 0;
   virtual bool frame_exists() const = 0;
+  // The frame window's title.
+  virtual std::string frame_title() const = 0;
+  virtual void set_frame_title(const char* title) = 0;
   virtual void show_frame_maximized() = 0;
   // Destroys the frame and its children; the host calls frame_on_destroy.
   virtual void destroy_frame() = 0;
@@ -111,7 +114,8 @@ class HeadlessFrameHost final : public FrameHost {
   const plat::UiRect& mdi_client() const { return mdi_client_; }
   int command_focus() const { return command_focus_; }
   bool maximized() const { return maximized_; }
-  std::string frame_title() const { return frame_title_; }
+  std::string frame_title() const override { return frame_title_; }
+  void set_frame_title(const char* title) override { frame_title_ = title ? title : ""; }
   // Back to no frame and no children.
   void reset();
 

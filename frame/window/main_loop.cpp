@@ -67,6 +67,7 @@ bool start_work() {
     app_add_standard_materials();
     if (matlib.load_file_list) matlib.load_file_list();
   }
+  if (core_handlers_set) core_handlers_set();
   if (auto hook = hook_get<HookInitFn>(HOOK_WORK_START); hook && !hook()) {
     msg_show(kWorkVetoed, nullptr, 0);
     return false;

@@ -1,5 +1,6 @@
 #include "furniture/frame/module_main.h"
 
+#include "commands/service.h"
 #include "core/alloc/alloc.h"
 #include "core/app/hooks.h"
 #include "core/app/seams.h"
@@ -8,6 +9,8 @@
 #include "frame/window/frame_commands.h"
 #include "frame/window/main_loop.h"
 #include "furniture/frame/vocabulary.h"
+#include "macro/builtins.h"
+#include "macro/layer.h"
 #include "scene/info/scene_stamp.h"
 
 namespace {
@@ -28,6 +31,11 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   hook_set(HOOK_TABLES_REGISTER, &furn_register_tables);
   hook_set(HOOK_WORK_START, &start_work);
   app_hooks[HOOK_ABOUT] = nullptr;
+
+  // The optional built-in FindObjEq stays out of the table.
+  mac_builtin_findobjeq_enabled = 0;
+  mac_layer_init();
+  commands_layer_init();
 
   mem_debug_level = 0;
   diag_mode = 0;

@@ -2,6 +2,8 @@
 // prompt keywords, registered under the holder "Application".
 #include "furniture/frame/vocabulary.h"
 
+#include "furniture/frame/builtins.h"
+
 #include <iterator>
 
 #include "frame/commands/vocabulary.h"
@@ -195,5 +197,6 @@ void furn_register_tables() {
   cmdreg_register_table(REG_COMMANDS, furn_commands, static_cast<std::int32_t>(std::size(furn_commands)));
   cmdreg_register_table(REG_KEYWORDS, furn_keywords, static_cast<std::int32_t>(std::size(furn_keywords)));
   cmdreg_register_text_range(28701, 29000);
+  furn_register_builtins();
   cmdreg_holder = HOLDER_UNKNOWN;
 }

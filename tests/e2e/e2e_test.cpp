@@ -34,6 +34,7 @@ struct Case {
   std::vector<std::string> without;
   std::vector<std::string> env;  // "NAME=value", {{root}} not yet replaced
   std::string answers;
+  std::string input;  // standard input, one stdin: line a line
   int exit = 0;
 };
 
@@ -71,6 +72,7 @@ Case read_case(const fs::path& folder) {
     else if (key == "env") c.env.push_back(value);
     else if (key == "answers") c.answers = value;
     else if (key == "exit") c.exit = std::stoi(value);
+    else if (key == "stdin") c.input += value + "\n";
     else ADD_FAILURE() << folder << ": unknown setting " << key;
   }
   return c;
@@ -182,6 +184,7 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
                  "XDG_CACHE_HOME=" + root.str() + "cache",
                  "QT_QPA_PLATFORM=offscreen"};
   if (!c.answers.empty()) options.env.push_back("ORDEL_UI_ANSWERS=" + c.answers);
+  options.input = c.input;
   for (std::string entry : c.env) {
     for (std::size_t at; (at = entry.find("{{root}}")) != std::string::npos;) entry.replace(at, 8, root.str());
     const std::string name = entry.substr(0, entry.find('=') + 1);

@@ -530,7 +530,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
   std::vector<std::string> args = {"-c", kScript, archive};
   args.insert(args.end(), entries.begin(), entries.end());
   const ordel_test::ProgramRun made =
-      ordel_test::run_program("/usr/bin/python3", args, ordel_test::RunOptions{{"PYTHONUTF8=1"}, false, ""});
+      ordel_test::run_program("/usr/bin/python3", args, ordel_test::RunOptions{{"PYTHONUTF8=1"}, false, "", ""});
   ASSERT_EQ(made.status, 0) << made.output;
   ASSERT_EQ(zip->OpenArchive(archive.c_str()), 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"Чертёж.txt", "stale.txt"}));

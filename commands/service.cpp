@@ -1,0 +1,63 @@
+#include "commands/service.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/app/seams.h"
+#include "core/msg/txt.h"
+#include "core/msg/ui_text.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/seams.h"
+#include "macro/cmdloop.h"
+#include "macro/layer.h"
+#include "macro/request.h"
+
+namespace {
+
+constexpr std::int32_t kQuit = 1;
+constexpr std::int32_t kSetname = 38;
+constexpr int kBufferSize = 256;
+
+char* g_expression_buffer = nullptr;
+
+}  // namespace
+
+void commands_set_handlers() {
+  cmd_set_handler(kQuit, &cmd_quit);
+  cmd_set_handler(kSetname, &cmd_setname);
+  mac_set_core_handlers();
+}
+
+void commands_layer_init() { core_handlers_set = &commands_set_handlers; }
+
+int cmd_quit() {
+  cmd_state.end_of_input = 1;
+  return 0;
+}
+
+int cmd_setname() {
+  const int r = req_ask(nullptr, nullptr, txt_load(16228), REQ_F_VARIABLE | REQ_F_ARRAY_DEF);
+  if (r != REQ_VARIABLE) return r;
+  MAC_REF ref = 0;
+  std::memcpy(&ref, inp_answer.data, sizeof ref);
+  return mac_set_output_target(ref) ? 3 : 0;
+}
+
+void expression_error_buffer(char* buffer) { g_expression_buffer = buffer; }
+
+void expression_error_hook(const char* text) {
+  char* out = g_expression_buffer;
+  if (!out || out[0]) return;
+  if (text) {
+    std::snprintf(out, kBufferSize, "%s", text);
+    return;
+  }
+  if (mac_error_code == 0) {
+    out[0] = '\0';
+    return;
+  }
+  const int n = std::snprintf(out, kBufferSize, "%s", txt_load_or_unknown(13028 + mac_error_code)->text);
+  if (mac_error_detail[0] && n >= 0 && n < kBufferSize)
+    std::snprintf(out + n, static_cast<std::size_t>(kBufferSize - n), ":%s", mac_error_detail);
+  mac_set_error(0, nullptr);
+}

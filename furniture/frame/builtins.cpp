@@ -1,0 +1,51 @@
+#include "furniture/frame/builtins.h"
+
+#include <iterator>
+
+#include "frame/commands/cmdreg.h"
+#include "macro/builtins.h"
+
+namespace {
+
+// The module's listed built-ins; their families come with the module's functions.
+BUILTIN_ROW kApplication[] = {
+    {1213, "GetLongLen", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1215, "GetLngMatN", -2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1223, "GetLongsAI", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1224, "SetLongsAI", 4, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1216, "KonstrMod", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {157, "ChangePInfo", 3, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1225, "GetBentProf", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1226, "SetBentProf", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1227, "GetSetPrmCur", 4, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1228, "GetSetPrmObj", 5, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1229, "GetProfShift", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1230, "GetRoomInfo", 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1231, "GetWallInfo", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1233, "GetWindInfo", 3, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1232, "SetJ7Grp", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1239, "BanJ7Grp", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1235, "GetGuides", 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1236, "GetCutting", 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1237, "GetCutData", 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1238, "GetFReport", 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1240, "BeginPanel", -2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1241, "EndPanel", 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1242, "GetNContPan", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1243, "GetPanelEl", 4, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1244, "GetPanElWrk", -4, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1246, "OBEngine", 3, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1247, "SetPan6Par", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1248, "GetPan6Par", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1247, "SetProf6Par", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1248, "GetProf6Par", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1250, "Renumerate", -1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1251, "GetYADSubst", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1252, "SetYADSubst", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1253, "GetFurnType", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+};
+}  // namespace
+
+void furn_register_builtins() {
+  cmdreg_register_table(REG_FUNCTIONS, kApplication, static_cast<std::int32_t>(std::size(kApplication)));
+}

@@ -1,0 +1,56 @@
+// The built-in function table of the macro language: the core's static tables
+// of rows (name, code, argument rule, handler), registered with the command
+// registry under their units' holders, assembled into the registration array,
+// indexed by name, called by the evaluator with the argument rules checked,
+// optionally timed, and listed. A row whose family comes later keeps its name,
+// code and rule and has the placeholder handler, which says so and fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/commands/cmdreg.h"
+#include "macro/value.h"
+
+// A handler as the registry holds it: (code, argument count, MAC_REF array)
+// -> the result's MAC_REF, or 0 after setting the interpreter's error.
+inline MAC_REF* mac_args(void* arguments) { return static_cast<MAC_REF*>(arguments); }
+
+// Whether the optional row FindObjEq is registered (on at load; the furniture
+// module switches it off before registration).
+extern int mac_builtin_findobjeq_enabled;
+
+// Registers the static tables of one holder (the start-up's seam builtins_register).
+void mac_builtins_register(std::uint8_t holder);
+// Takes the registry's assembled array into the interpreter and builds the name index.
+int mac_builtin_sort_index();
+void mac_builtins_free();
+
+// The name's reference (index + 1) x 8 + 2, or 0 with error 15 and the name.
+MAC_REF mac_builtin_lookup(const char* name);
+// The call step: the function reference lies on the value stack beneath its
+// count arguments; the handler's result, or 0.
+MAC_REF mac_builtin_call(int count);
+// The row being called (for handlers that serve many names).
+const BUILTIN_ROW* mac_builtin_current();
+// The name of the built-in with that code (the first row that has it), or null.
+const char* mac_builtin_name(int code);
+// Sets a family's handler on every row of the core's tables that has one of
+// the codes (the codes end with -1); the number of rows changed.
+int mac_builtin_set_handler(BuiltinHandler handler, const std::int16_t* codes);
+
+// Timing of built-in calls: menu command 1388 switches it, 1389 clears every
+// row's run count and time. 1 when the id was one of them.
+extern int mac_builtin_timing;
+int mac_builtin_timing_command(std::int32_t menu_id);
+
+// The holder's name as the function list shows it.
+const char* mac_builtin_holder_name(std::int32_t holder);
+// The function list: one line a row in registration order, columns
+// NN, Name, Code, Holder, ParCount (">=" and the minimum for a variable
+// count), and RunCount, RunTime while timing is on; tab-separated.
+std::vector<std::string> mac_builtin_listing();
+
+// The placeholder of families still to come: message 5367 with the name, error 0.
+int mac_builtin_not_yet(int code, int count, void* arguments);

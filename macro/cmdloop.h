@@ -1,0 +1,115 @@
+// The command loop and command sessions: ask for a command, read a line, run
+// the command with its bookkeeping (counted blocks, deferred texts, the
+// nesting limit, the module's hooks), handle what it returned, and ask again
+// until the input ends. Beside it: the break check, the error and empty
+// handlers of macros, the start-up buffer with the automatic macros, the
+// wake-up macro and the modified mark in the main window's title.
+//
+// Failure: a failing command never ends the loop; it is reported (messages
+// 13294 and 13294 + code) and the loop asks for the next command. An
+// exception escaping a handler is reported as error 1 with the command's number.
+#pragma once
+
+#include <cstdint>
+
+// Counted blocks: one slot per command being executed.
+constexpr int CMD_MAX_NESTING = 10;
+struct CMD_BLOCK {
+  std::int16_t count;     // open prompt levels
+  std::int16_t deferred;  // offset of its deferred text in cmd_line.deferred, -1 none
+};
+
+struct CMD_STATE {
+  std::int32_t current;      // the running command (0x7fff between commands)
+  std::int32_t interrupted;  // the last non-transparent command started from the loop (0x7fff: none)
+  std::int32_t state;        // 0 normal, 1 failed, 2 cancelled
+  CMD_BLOCK blocks[CMD_MAX_NESTING];
+  std::int32_t depth;             // counted blocks in use
+  std::int32_t deferred_length;   // bytes used in cmd_line.deferred
+  std::int32_t block_error;       // reported by the next req_run (3: closed more often than opened)
+  char due_text[257];             // the rest of a line to queue before the next input
+  std::uint8_t due;
+  std::uint8_t put_aside;
+  std::uint8_t enter;
+  std::uint8_t startup_line;
+  std::uint8_t session;
+  std::int32_t session_floor;
+  std::int32_t nesting;
+  std::int32_t executed;
+  std::uint8_t transparent_running;
+  std::uint8_t transparent_asked;
+  std::uint8_t resume;
+  std::uint8_t end_of_input;
+  std::uint8_t deferred_done;  // the nesting mark of a finished deferred text
+  std::uint16_t flags;         // the running command's registry flags
+  std::uint32_t help_id;       // and the word that follows them
+  std::int32_t autofinish;     // 0 idle, 1 AutoFinish.mac due, 2 quit due
+  std::int32_t wakeup_interval;  // milliseconds, 5000 at start
+  std::uint8_t wakeup_running;
+  std::int32_t modified_mark;  // the last state given to title_mark_modified (-1 none)
+};
+extern CMD_STATE cmd_state;
+
+// Back to the state at start (the loop's own records; the start-up buffer is emptied).
+void cmd_state_reset();
+
+void mac_cmd_loop();
+int cmd_session_loop();
+int cmd_run(std::int32_t number);
+int cmd_transparent_reader();
+int cmd_check_break();
+int cmd_cancel();
+void mac_block_counter(int open);
+void mac_block_counter_if(int skip, int open);
+void mac_report_error(int code, int number);
+void mac_input_clear(int level);
+int mac_input_pending(int level);
+int mac_handler_jump(int after_error);
+void cmd_end_report();
+void cmd_end_failed();
+// Builds "text" or "text \"argument\"" and queues it in the start-up buffer; 0 when it does not fit.
+int mac_exec_line_queue(const char* text, const char* argument);
+int AddStrToStartupBuffer(const char* text);
+int startup_add_command(std::int32_t number, const char* argument);
+int cmd_line_set(const char* argument, std::int32_t number);
+int cmd_line_build(char* out, const char* text, const char* argument, int semicolon);
+int startup_file_path(std::int32_t* once, char* out, const char* file_name);
+// The next line of the start-up buffer and the automatic macros into line; 1 when there was one.
+int startup_next_line(char* line);
+int autofinish_arm();
+int autowakeup_set(std::int32_t interval);
+// Stops the running wake-up timer, keeping its interval.
+void autowakeup_stop();
+// The wake-up timer's routine: the wake-up macro goes to the pending command buffer.
+void autowakeup_fire();
+int title_mark_modified(int modified);
+void cursor_pos_request();
+void cursor_pos_update();
+int cmd_nesting_depth();
+int cmd_line_counter();
+
+// Shows a value typed at the command prompt (form of the expression).
+void mac_show_answer(int form);
+
+// Neighbours the loop calls when they are there: the module's before-command
+// hook (a text id refuses the command) and after-command hook; releasing the
+// pending panel command; the menu update before a prompt; the command
+// prompt's tracking routine; the sessions' wait indicator; a redraw of the
+// views when one is pending.
+struct CMD_NEIGHBOURS {
+  int (*before_command)(std::int32_t number);
+  void (*after_command)(std::int32_t number);
+  void (*panel_release_pending)();
+  void (*menu_update)();
+  int (*prompt_tracking)(int x, int y);
+  void (*wait_start)(const char* name);
+  void (*wait_redraw)();
+  void (*wait_stop)();
+  void (*redraw_pending)();
+  void (*cursor_track)(int x, int y);
+};
+extern CMD_NEIGHBOURS cmd_neighbours;
+
+// The position report of a failed command inside a macro (line number and
+// text, then the macro's path): on for headless runs, which nobody watches.
+extern std::int32_t mac_position_report;

@@ -1,0 +1,40 @@
+#include "macro/layer.h"
+
+#include "core/msg/msg.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/seams.h"
+#include "macro/builtins.h"
+#include "macro/cmdloop.h"
+#include "macro/line_reader.h"
+#include "macro/value.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+constexpr std::int32_t kCommandCancel = 2025;
+
+void runtime_init() {
+  cmd_state_reset();
+  mac_setup();
+}
+
+}  // namespace
+
+void mac_set_core_handlers() { cmd_set_handler(kCommandCancel, &cmd_cancel); }
+
+void mac_layer_init() {
+  builtins_register = &mac_builtins_register;
+  subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &mac_release};
+  cmd_loop = &mac_cmd_loop;
+  mac_exec_line = &mac_exec_line_queue;
+  mac_offer_finish_macro = &autofinish_arm;
+  read_line = &read_line_headless;
+  if (plat::ui().headless()) {
+    // Nobody watches a message window: the lines go to the terminal and the
+    // journal, and a failed macro line says where it was.
+    msg_window_add_line = &headless_message_line;
+    mac_position_report = 1;
+  } else {
+    mac_position_report = 0;
+  }
+}

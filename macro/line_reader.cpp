@@ -1,0 +1,143 @@
+#include "macro/line_reader.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/app/app_record.h"
+#include "core/msg/jou.h"
+#include "frame/window/frame_events.h"
+#include "macro/cmdloop.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/ui.h"
+
+int (*read_line)(const char* prompt, const std::int32_t* option_list, const std::int32_t* int_list,
+                 const char* default_text, ReqLineFn line_callback, int mode) = &read_line_headless;
+
+namespace {
+
+constexpr int kTopLevel = 0x001;
+constexpr int kEndsRead = 0x008;
+
+struct Input {
+  int fd = 0;
+  std::string buffer;
+  bool ended = false;
+};
+Input g_input;
+
+void take_text(const char* text) {
+  std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", text);
+  cmd_line.pc = 0;
+}
+
+// One line of the input without its end, or false at the end of input. Waits
+// at most timeout_ms (-1: as long as it takes); a time-out gives false with
+// *timed_out set.
+bool read_input_line(std::string& out, int timeout_ms, bool* timed_out) {
+  *timed_out = false;
+  for (;;) {
+    const std::size_t nl = g_input.buffer.find('\n');
+    if (nl != std::string::npos) {
+      out = g_input.buffer.substr(0, nl);
+      g_input.buffer.erase(0, nl + 1);
+      if (!out.empty() && out.back() == '\r') out.pop_back();
+      return true;
+    }
+    if (g_input.ended) {
+      if (g_input.buffer.empty()) return false;
+      out.swap(g_input.buffer);
+      g_input.buffer.clear();
+      return true;
+    }
+    if (timeout_ms >= 0) {
+      pollfd p{g_input.fd, POLLIN, 0};
+      const int ready = poll(&p, 1, timeout_ms);
+      if (ready == 0) {
+        *timed_out = true;
+        return false;
+      }
+    }
+    char chunk[4096];
+    const ssize_t n = read(g_input.fd, chunk, sizeof chunk);
+    if (n <= 0) {
+      g_input.ended = true;
+      continue;
+    }
+    g_input.buffer.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+// The pending command text of the interface record, when one waits: 3 or 2,
+// -1 when it was a lone ';' at the command prompt (dropped), 0 when none waits.
+int take_pending(int mode) {
+  if (!ui_record || !(ui_record->pending_flag & 1)) return 0;
+  ui_record->pending_flag = 0;
+  char text[UI_PENDING_SIZE];
+  std::snprintf(text, sizeof text, "%s", ui_record->pending_command);
+  if ((mode & kTopLevel) && std::strcmp(text, ";") == 0) return -1;
+  take_text(text);
+  if (!text[0]) return 2;
+  jou_append(cmd_line.line, 1, 0);
+  return 3;
+}
+
+}  // namespace
+
+void read_line_headless_input(int fd) {
+  g_input.fd = fd;
+  g_input.buffer.clear();
+  g_input.ended = false;
+}
+
+int read_line_headless(const char* prompt, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn,
+                       int mode) {
+  cmd_line.line[0] = '\0';
+  cmd_line.pc = 0;
+  const bool interactive = isatty(g_input.fd) != 0;
+  bool prompted = false;
+  for (;;) {
+    if (!frame_state.command_loop_flag) return REQ_END;
+    const int pending = take_pending(mode);
+    if (pending > 0) return pending;
+    if (pending < 0) continue;
+    // The wake-up timer runs while the command prompt waits for the user.
+    const bool top = (mode & kTopLevel) != 0;
+    if (top && !(mac_runner.running && mac_runner.running()) && cmd_line.macro_feed) autowakeup_set(-1);
+    if (interactive && !prompted) {
+      std::printf("%s ", plat::cp1251_to_utf8(prompt ? prompt : "").c_str());
+      std::fflush(stdout);
+      prompted = true;
+    }
+    std::string raw;
+    bool timed_out = false;
+    const bool got =
+        read_input_line(raw, cmd_state.wakeup_running ? cmd_state.wakeup_interval : -1, &timed_out);
+    if (timed_out) {
+      autowakeup_fire();
+      continue;
+    }
+    autowakeup_stop();
+    if (!got) return REQ_END;
+    const std::string text = plat::utf8_to_cp1251(raw).substr(0, 256);
+    if (top && text == ";") continue;
+    if (text.empty()) {
+      if (top && !(mode & kEndsRead)) continue;
+      return REQ_DONE;
+    }
+    take_text(text.c_str());
+    jou_append(cmd_line.line, 1, 0);
+    return 3;
+  }
+}
+
+void headless_message_line(const char* text, int mode) {
+  const std::string utf8 = plat::cp1251_to_utf8(text ? text : "");
+  std::FILE* out = mode == 0 ? stderr : stdout;
+  std::fprintf(out, "%s\n", utf8.c_str());
+  std::fflush(out);
+  jou_append(text ? text : "", 1, 0);
+}

@@ -1,0 +1,28 @@
+// The line reader through which the scanner asks the user for a line, and its
+// headless form: the pending command buffer of the interface record first,
+// else a line of standard input (UTF-8 to Windows-1251, cut to 256
+// characters). The command window's reader takes its place when there is one.
+//
+// Results: 3 a line is in cmd_line.line (pc 0), 2 an empty answer, 0 a
+// cancel, 18 the input ended or the program is closing, 23 a posted value.
+#pragma once
+
+#include <cstdint>
+
+#include "macro/request.h"
+
+// Mode bits: 0x001 the command prompt (an empty line and a lone ';' are
+// ignored there unless 0x008), 0x040 value entry offered, 0x100 a modal prompt
+// that takes posted values.
+extern int (*read_line)(const char* prompt, const std::int32_t* option_list, const std::int32_t* int_list,
+                        const char* default_text, ReqLineFn line_callback, int mode);
+
+int read_line_headless(const char* prompt, const std::int32_t* option_list, const std::int32_t* int_list,
+                       const char* default_text, ReqLineFn line_callback, int mode);
+// The descriptor the headless reader reads (standard input by default); the
+// buffered input and the end-of-input mark start afresh.
+void read_line_headless_input(int fd);
+
+// The headless message window: a line goes to standard output in UTF-8
+// (mode 0, an error, to standard error) and to the journal.
+void headless_message_line(const char* text, int mode);

@@ -1,0 +1,35 @@
+// The operators of the macro language on numbers, strings and the host value
+// types, and the seventeen mathematical built-ins. Each answers the reference
+// of its result (a new temporary), or 0 after setting the interpreter's error.
+#pragma once
+
+#include "macro/value.h"
+
+// Operator codes of the evaluator.
+enum : int {
+  MAC_OP_NOT = 1,
+  MAC_OP_NEG = 2,
+  MAC_OP_PLUS = 3,
+  MAC_OP_MUL = 4,
+  MAC_OP_DIV = 5,
+  MAC_OP_ADD = 6,
+  MAC_OP_SUB = 7,
+  MAC_OP_EQ = 8,
+  MAC_OP_NE = 9,
+  MAC_OP_LT = 10,
+  MAC_OP_GT = 11,
+  MAC_OP_LE = 12,
+  MAC_OP_GE = 13,
+  MAC_OP_AND = 14,
+  MAC_OP_OR = 15,
+  MAC_OP_ASSIGN = 21,
+};
+
+// Applies an operator to one operand (right = 0) or two; temporaries among
+// them are released. In check-only mode the result is the number 1.
+MAC_REF mac_apply_operator(int op, MAC_REF left, MAC_REF right);
+// The same with the host types' operator routines refused.
+MAC_REF mac_apply_operator_basic(int op, MAC_REF left, MAC_REF right);
+
+// The handler of sin .. pi (codes 0..16).
+MAC_REF mac_math_builtin(int code, int count, MAC_REF* args);

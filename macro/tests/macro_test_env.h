@@ -1,0 +1,130 @@
+// Shared set-up of the macro layer's tests: the language library, the command
+// registry with the core's vocabulary and built-ins, the interpreter over a
+// fresh run-time record, and the message lines kept as they are shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/containers/macstate.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "core/text/textutil.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/commands/vocabulary.h"
+#include "frame/panels/panel_store.h"
+#include "frame/registration/ui_register.h"
+#include "frame/seams.h"
+#include "frame/window/frame_events.h"
+#include "macro/builtins.h"
+#include "macro/cmdloop.h"
+#include "macro/eval.h"
+#include "macro/line_reader.h"
+#include "macro/request.h"
+#include "macro/value.h"
+#include "platform/files/paths.h"
+#include "testing/headless_boxes.h"
+#include "testing/temp_folder.h"
+
+namespace macro_test {
+
+struct Line {
+  std::string text;
+  int mode;
+};
+inline std::vector<Line> g_lines;
+
+// A message as it is shown: the id's text, ": " and the argument.
+inline std::string said(int id, const std::string& argument = "") {
+  const std::string text = txt_load(id);
+  if (argument.empty()) return text;
+  return text.empty() ? argument : text + ": " + argument;
+}
+
+class MacroTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_STATE_HOME", state_.str().c_str(), 1);
+    text_init_tables();
+    ASSERT_TRUE(txt_lang_load((plat::program_folder() + "OrdelRu.so").c_str()));
+    ASSERT_TRUE(panel_store_init());
+    builtins_register = &mac_builtins_register;
+    ui_registration_open = 1;
+    vocab_register_core();
+    ui_registration_open = 0;
+    ASSERT_TRUE(cmdreg_build_command_index());
+    ASSERT_TRUE(cmdreg_build_keyword_index());
+    ASSERT_TRUE(cmdreg_build_function_index());
+    mac_state_create();
+    mac_setup();
+    cmd_state_reset();
+    frame_state.command_loop_flag = 1;
+    msg_mute = 0;
+    msg_collect = 0;
+    g_lines.clear();
+    msg_window_add_line = [](const char* text, int mode) { g_lines.push_back({text, mode}); };
+  }
+  void TearDown() override {
+    msg_window_add_line = nullptr;
+    msg_reset();
+    frame_state.command_loop_flag = 0;
+    mac_release();
+    mac_state_free();
+    cmdreg_free();
+    panel_store_free();
+    builtins_register = nullptr;
+    ui_classes_free();
+    ui_free_document_types();
+  }
+
+  // The texts shown since the last call, and forgets them.
+  static std::vector<std::string> shown() {
+    std::vector<std::string> out;
+    for (const Line& l : g_lines) out.push_back(l.text);
+    g_lines.clear();
+    return out;
+  }
+
+  ordel_test::TempFolder state_{"macro_state"};
+  ordel_test::HeadlessBoxes boxes_;
+};
+
+}  // namespace macro_test
+
+namespace macro_test {
+
+// Lines the line reader hands over one by one; then the input ends (18).
+inline std::vector<std::string> g_feed;
+inline std::vector<std::string> g_prompts;
+inline int fed_line(const char* prompt, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+  g_prompts.push_back(prompt);
+  if (g_feed.empty()) return REQ_END;
+  const std::string next = g_feed.front();
+  g_feed.erase(g_feed.begin());
+  if (next == "<esc>") return 0;
+  std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", next.c_str());
+  cmd_line.pc = 0;
+  return next.empty() ? REQ_DONE : 3;
+}
+
+// Installs the fed reader for a test's scope.
+class Feed {
+ public:
+  Feed(std::initializer_list<std::string> lines) : saved_(read_line) {
+    g_feed.assign(lines);
+    g_prompts.clear();
+    read_line = &fed_line;
+  }
+  ~Feed() {
+    read_line = saved_;
+    g_feed.clear();
+  }
+
+ private:
+  decltype(read_line) saved_;
+};
+
+}  // namespace macro_test
