@@ -1,6 +1,6 @@
 // The headless backend as a test uses it: boxes kept but not echoed, the record
-// emptied, answers and file choices scripted; the script is dropped and the
-// echo restored when the test's scope ends.
+// emptied, answers scripted (box answers here, the rest through ui()); every
+// script is dropped and the echo restored when the test's scope ends.
 #pragma once
 
 #include <initializer_list>
@@ -16,17 +16,13 @@ class HeadlessBoxes {
   explicit HeadlessBoxes(std::initializer_list<int> answers = {}) {
     ui().set_echo_to_stderr(false);
     ui().reset_record();
-    ui().clear_answers();
-    ui().clear_file_choices();
-    ui().clear_list_choices();
+    ui().clear_scripts();
     ui().push_answers(answers);
   }
   HeadlessBoxes(const HeadlessBoxes&) = delete;
   HeadlessBoxes& operator=(const HeadlessBoxes&) = delete;
   ~HeadlessBoxes() {
-    ui().clear_answers();
-    ui().clear_file_choices();
-    ui().clear_list_choices();
+    ui().clear_scripts();
     ui().set_echo_to_stderr(true);
   }
 

@@ -273,6 +273,33 @@ int CZipFileLibVrt::SetArchivePassword(const char* text) {
   return accepted;
 }
 
+int CZipFileLibVrt::OpenEntry(const char* entry) {
+  if (!usable() || !entry || !*entry) return 0;
+  int selected = 0;
+  guarded([&] {
+    archive_->FinishCurrent();
+    const std::int32_t index = archive_->FindEntry(entry, 0);
+    if (index >= 0 && !archive_->IsFolderAt(static_cast<std::uint16_t>(index)))
+      selected = archive_->SelectByIndex(static_cast<std::uint16_t>(index));
+  });
+  return selected ? 1 : 0;
+}
+
+void CZipFileLibVrt::ListEntries(std::vector<std::string>& out) {
+  out.clear();
+  if (!usable()) return;
+  guarded([&] {
+    const std::uint16_t n = archive_->GetEntryCount();
+    for (std::uint16_t i = 0; i < n; ++i) {
+      WorkZipEntryInfo info{};
+      if (!archive_->GetEntryInfo(i, &info) || archive_->IsFolderAt(i)) continue;
+      std::vector<std::string> parts;
+      SplitPath(info.name, '\\', parts);
+      if (!parts.empty() && MatchesMask(parts.back().c_str())) out.emplace_back(info.name);
+    }
+  });
+}
+
 int zip_item_exists(const char* archive_path, const char* item_path) {
   CZipFileLibVrt lib;
   if (!lib.Open(archive_path, "", "*.*", '|')) return 0;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/filelib/libvrt.h"
 
@@ -51,6 +52,11 @@ class CZipFileLibVrt : public CFileLibVRT {
   // caller releases; null (size 0) for a missing or empty item or a failed read.
   void* ReadWhole(const char* path, std::int32_t* size, WorkZipEntryInfo* info);
   int SetArchivePassword(const char* text);
+  // The entry of that archive name ('\' between folders, letter case ignored)
+  // made the current item, shown in the tree or not; CloseItem ends it. 1 or 0.
+  int OpenEntry(const char* entry_name);
+  // The names of the archive's file entries that pass the masks, in archive order.
+  void ListEntries(std::vector<std::string>& out);
   std::int32_t GetArchiveError() const { return last_error_; }
 
  private:

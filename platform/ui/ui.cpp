@@ -62,4 +62,34 @@ void UiBackend::text_size(FontHandle, const char* text, int* cx, int* cy) {
 }
 int UiBackend::choose_list_item(WindowHandle, const UiListDialog& dialog) { return dialog.selected; }
 
+bool UiBackend::choose_file(WindowHandle owner, UiFileDialog& dialog) {
+  if (dialog.save) return false;
+  return choose_open_file(owner, dialog.title.c_str(), dialog.filter.c_str(), dialog.path);
+}
+
+int button_box_default_answer(const UiButtonBox& box) {
+  const int count = static_cast<int>(box.buttons.size());
+  if (box.default_button >= 0 && box.default_button < count && box.default_button != box.help_button)
+    return box.default_button;
+  if (box.cancel_button >= 0 && box.cancel_button < count && box.cancel_button != box.help_button)
+    return box.cancel_button;
+  for (int i = 0; i < count; ++i)
+    if (i != box.help_button) return i;
+  return BOX_NOT_SHOWN;
+}
+
+int UiBackend::button_box(WindowHandle, const UiButtonBox& box) { return button_box_default_answer(box); }
+int UiBackend::run_dialog(WindowHandle, const UiDialog&, UiDialogProc, void*) { return DIALOG_NOT_SHOWN; }
+void UiBackend::dialog_end(WindowHandle, int) {}
+WindowHandle UiBackend::dialog_add_control(WindowHandle, const UiControl&) { return nullptr; }
+void UiBackend::window_move(WindowHandle, const UiRect&) {}
+UiRect UiBackend::window_rect(WindowHandle) { return {0, 0, 0, 0}; }
+void UiBackend::window_focus(WindowHandle) {}
+int UiBackend::dialog_focus(WindowHandle) { return 0; }
+void UiBackend::check_set(WindowHandle, int) {}
+int UiBackend::check_state(WindowHandle) { return 0; }
+void UiBackend::scroll_set_range(WindowHandle, int, int, int) {}
+void UiBackend::scroll_set_pos(WindowHandle, int) {}
+int UiBackend::scroll_pos(WindowHandle) { return 0; }
+
 }  // namespace plat

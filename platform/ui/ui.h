@@ -103,6 +103,79 @@ struct UiListDialog {
 };
 enum : int { LIST_CANCELLED = -1, LIST_NOT_SHOWN = -2 };
 
+// A box that asks a question with buttons of the caller's texts ('&' before a
+// button's hot letter). Enter presses the default button, Esc and closing the
+// box the cancel button; a negative index: that way does nothing.
+struct UiButtonBox {
+  std::string caption;
+  std::string text;
+  int alignment = 0;        // of the text: 0 left, 1 centred, 2 right
+  std::vector<std::string> buttons;
+  int default_button = 0;
+  int cancel_button = -1;
+  int help_button = -1;     // answered like the others; never chosen for the user
+  bool vertical = false;    // the buttons stacked, else in one row
+  unsigned icon = 0;        // MB_ICON*
+  FontHandle font = nullptr;
+};
+enum : int { BOX_NOT_SHOWN = -1 };
+// The answer a button box gives when nobody can answer.
+int button_box_default_answer(const UiButtonBox& box);
+
+// The open or save dialog. filter: pairs of a description and its patterns,
+// all separated by '|' ("Макросы (*.mac)|*.mac|Все файлы|*").
+struct UiFileDialog {
+  std::string title;
+  std::string filter;
+  int filter_index = 1;  // 1-based: in, the filter offered; out, the one chosen
+  bool save = false;
+  std::string path;      // in, the file offered (may be empty); out, the one chosen
+};
+
+// A modal dialog built in code: controls by class, rectangle and id. The
+// host makes the controls, then the dialog procedure gets its events until it
+// calls dialog_end. Rectangles are pixels of the dialog's client area.
+enum class UiControlClass { Static, Edit, Combo, CheckBox, Button, ScrollBar, EtchedLine, SunkenFrame, Picture };
+enum : unsigned {
+  UI_ALIGN_CENTER = 0x1,    // static text
+  UI_ALIGN_RIGHT = 0x2,
+  UI_DEFAULT_BUTTON = 0x4,  // the button that Enter presses
+  UI_TAB_STOP = 0x8,
+  UI_VERTICAL = 0x10,       // scroll bar
+  UI_READ_ONLY = 0x20,      // edit
+  UI_DROP_LIST = 0x40,      // combo box without an edit part
+};
+struct UiControl {
+  UiControlClass kind;
+  int id;
+  UiRect rect;
+  std::string text;  // Windows-1251
+  unsigned style = 0;
+};
+struct UiDialog {
+  std::string caption;
+  int width = 0, height = 0;  // the client area; the host centres the dialog
+  FontHandle font = nullptr;  // null: the dialog font
+  std::vector<UiControl> controls;
+};
+enum class UiDialogEvent {
+  Create,   // the controls are made; nothing shown yet
+  Command,  // a control was used: id, code (UI_CLICKED...)
+  Focus,    // a control got the focus: id
+  Scroll,   // a scroll bar was moved: id, code = the new position
+  Enter,
+  Esc,
+  Close,    // the close box
+};
+enum : int { UI_CLICKED = 0, UI_CHANGED = 1, UI_SELECTED = 2 };
+struct UiDialogMessage {
+  UiDialogEvent event;
+  int id = 0;
+  int code = 0;
+};
+using UiDialogProc = void (*)(WindowHandle dialog, const UiDialogMessage& message, void* context);
+enum : int { DIALOG_NOT_SHOWN = -1 };
+
 // A 2D drawing surface: a window's client area (or a picture in memory).
 // Colours are 0x00BBGGRR.
 class Surface2D {
@@ -161,6 +234,10 @@ class UiBackend {
   // path: in, the file offered first (may be empty); out, the chosen one. False
   // when cancelled, path unchanged.
   virtual bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) = 0;
+
+  // The open or save dialog; false when cancelled (dialog unchanged). The
+  // default answers open dialogs through choose_open_file and cancels saving.
+  virtual bool choose_file(WindowHandle owner, UiFileDialog& dialog);
 
   // A question answered with a line of text (the scripts' InputBox): prompt,
   // title, and in `text` the default answer in, the answer out. False when
@@ -237,6 +314,33 @@ class UiBackend {
   // when the dialog could not be shown. A backend that cannot ask confirms the
   // preselected item.
   virtual int choose_list_item(WindowHandle owner, const UiListDialog& dialog);
+
+  // The box with the caller's buttons: the index of the button chosen, or
+  // BOX_NOT_SHOWN. A backend that cannot ask takes the default button, else
+  // the cancel button, else the first that is not the help button.
+  virtual int button_box(WindowHandle owner, const UiButtonBox& box);
+
+  // Runs a dialog built in code: the result that the procedure gave
+  // dialog_end, or DIALOG_NOT_SHOWN when it could not be shown.
+  virtual int run_dialog(WindowHandle owner, const UiDialog& dialog, UiDialogProc proc, void* context);
+  // Ends the running dialog with its result once the procedure returns.
+  virtual void dialog_end(WindowHandle dialog, int result);
+  // A control added to a running dialog; null when it cannot be made (its id is taken).
+  virtual WindowHandle dialog_add_control(WindowHandle dialog, const UiControl& control);
+  // A window's rectangle (a control's in its dialog's client area) and moving it.
+  virtual void window_move(WindowHandle window, const UiRect& rect);
+  virtual UiRect window_rect(WindowHandle window);
+  // Gives a control the focus; its dialog's procedure gets Focus when it moved.
+  virtual void window_focus(WindowHandle window);
+  // The id of the control that has the focus in a dialog; 0 none.
+  virtual int dialog_focus(WindowHandle dialog);
+  // A check box: 0 clear, 1 checked, 2 undecided.
+  virtual void check_set(WindowHandle button, int state);
+  virtual int check_state(WindowHandle button);
+  // A scroll bar's range (page: the part one screen shows) and position, kept inside it.
+  virtual void scroll_set_range(WindowHandle bar, int min, int max, int page);
+  virtual void scroll_set_pos(WindowHandle bar, int pos);
+  virtual int scroll_pos(WindowHandle bar);
 };
 
 // The process-wide backend. Until one is installed the headless one serves.

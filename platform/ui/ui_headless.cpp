@@ -37,11 +37,20 @@ void read_numbers(const char* env, std::deque<int>& out) {
   }
 }
 
+// The number of description and pattern pairs in a filter text.
+int filter_count(const std::string& filter) {
+  int bars = 0;
+  for (char c : filter) bars += c == '|';
+  // "a|*.a|b|*.b|" and "a|*.a|b|*.b" both hold two.
+  return (bars + 1) / 2;
+}
+
 }  // namespace
 
 HeadlessUi::HeadlessUi() {
   read_numbers(std::getenv("ORDEL_UI_ANSWERS"), answers_);
   read_numbers(std::getenv("ORDEL_UI_LIST_ANSWERS"), list_answers_);
+  if (const char* file = std::getenv("ORDEL_ANSWERS"); file && *file) load_answer_file(file);
 }
 
 int HeadlessUi::message_box(WindowHandle, const char* text, const char* caption, unsigned type) {
@@ -92,18 +101,60 @@ bool HeadlessUi::font_description(FontHandle font, LogFont& out) {
   return false;
 }
 
-bool HeadlessUi::choose_open_file(WindowHandle, const char* title, const char*, std::string& path) {
-  std::string chosen;
+bool HeadlessUi::choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) {
+  UiFileDialog dialog;
+  dialog.title = title ? title : "";
+  dialog.filter = filter ? filter : "";
+  dialog.path = path;
+  if (!choose_file(owner, dialog)) return false;
+  path = std::move(dialog.path);
+  return true;
+}
+
+bool HeadlessUi::choose_file(WindowHandle, UiFileDialog& dialog) {
+  FileAnswer answer{{}, 0};
   if (!file_answers_.empty()) {
-    chosen = std::move(file_answers_.front());
+    answer = std::move(file_answers_.front());
     file_answers_.pop_front();
   }
-  const std::string t = title ? title : "";
-  file_choices_.push_back({t, path, chosen});
-  journal(t + ": " + (chosen.empty() ? path + " -> (cancel)" : chosen));
-  if (chosen.empty()) return false;
-  path = std::move(chosen);
+  // A filter the dialog does not have cannot be chosen.
+  if (answer.filter_index > filter_count(dialog.filter)) answer.path.clear();
+  const std::string kind = dialog.save ? " (save)" : "";
+  if (answer.path.empty()) {
+    file_choices_.push_back({dialog.title, dialog.path, "", dialog.save, dialog.filter_index});
+    journal(dialog.title + kind + ": " + dialog.path + " -> (cancel)");
+    return false;
+  }
+  if (answer.filter_index > 0) dialog.filter_index = answer.filter_index;
+  file_choices_.push_back({dialog.title, dialog.path, answer.path, dialog.save, dialog.filter_index});
+  journal(dialog.title + kind + ": " + answer.path);
+  dialog.path = std::move(answer.path);
   return true;
+}
+
+int HeadlessUi::button_box(WindowHandle, const UiButtonBox& box) {
+  const int count = static_cast<int>(box.buttons.size());
+  int answer = button_box_default_answer(box);
+  if (!button_answers_.empty()) {
+    const int scripted = button_answers_.front();
+    button_answers_.pop_front();
+    if (scripted >= 0 && scripted < count)
+      answer = scripted;
+    else if (scripted == BOX_NOT_SHOWN && box.cancel_button >= 0 && box.cancel_button < count)
+      answer = box.cancel_button;
+  }
+  button_boxes_.push_back({box.caption, box.text, box.buttons, answer});
+  std::string line = box.caption.empty() ? box.text : box.caption + ": " + box.text;
+  line += " [";
+  for (int i = 0; i < count; ++i) line += (i ? "/" : "") + box.buttons[static_cast<std::size_t>(i)];
+  line += "] -> ";
+  line += answer >= 0 ? box.buttons[static_cast<std::size_t>(answer)] : std::string("(none)");
+  journal(line);
+  return answer;
+}
+
+void HeadlessUi::push_button_choices(std::initializer_list<int> answers) {
+  button_answers_.insert(button_answers_.end(), answers.begin(), answers.end());
 }
 
 bool HeadlessUi::ask_text(WindowHandle, const char* prompt, const char* title, std::string& text) {
@@ -170,12 +221,26 @@ void HeadlessUi::push_answers(std::initializer_list<int> answers) {
 }
 
 void HeadlessUi::push_file_choices(std::initializer_list<std::string> paths) {
-  file_answers_.insert(file_answers_.end(), paths.begin(), paths.end());
+  for (const std::string& path : paths) file_answers_.push_back({path, 0});
+}
+
+void HeadlessUi::clear_scripts() {
+  answers_.clear();
+  list_answers_.clear();
+  file_answers_.clear();
+  text_answers_.clear();
+  button_answers_.clear();
+  dialog_steps_.clear();
+  menu_choices_.clear();
+  font_choices_.clear();
 }
 
 void HeadlessUi::reset_record() {
   boxes_.clear();
   file_choices_.clear();
+  button_boxes_.clear();
+  dialogs_.clear();
+  dialog_runs_.clear();
   lists_.clear();
   screen_charset_ = RUSSIAN_CHARSET;
   windows_.clear();
@@ -201,6 +266,11 @@ HeadlessUi::WindowState& HeadlessUi::window(WindowHandle handle) {
 }
 
 WindowHandle HeadlessUi::dialog_item(WindowHandle dialog, int id) {
+  // A dialog built in code has the controls it made and no others.
+  if (dialog_run(dialog)) {
+    auto it = items_.find({dialog, id});
+    return it == items_.end() ? nullptr : it->second.get();
+  }
   std::unique_ptr<WindowState>& state = items_[{dialog, id}];
   if (!state) state = std::make_unique<WindowState>();
   return state.get();

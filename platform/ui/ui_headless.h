@@ -1,7 +1,14 @@
-// The headless UI backend: never blocks. A box takes its answer from a script of
-// answers (tests, batch runs) or its default button, a file dialog its choice
-// from a script of paths or else cancels, and each goes to the journal sink and
-// to standard error.
+// The headless UI backend: never blocks. Every question takes its answer from
+// the script of answers (tests, batch runs) or else a default: a box its
+// default button, a list its preselected item, a file dialog cancels, a dialog
+// built in code gets the user's steps of the script and then Enter (Esc and
+// the close box if it stays open). Each goes to the journal sink and to
+// standard error.
+//
+// The script is filled by the push_* calls, at construction from
+// ORDEL_UI_ANSWERS (box answers "6,7,1") and ORDEL_UI_LIST_ANSWERS (list
+// indexes), and from the answer file that ORDEL_ANSWERS names: one entry a
+// line (UTF-8), as load_answer_script reads them.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +52,26 @@ class HeadlessUi final : public UiBackend {
     std::string title;    // Windows-1251
     std::string initial;  // the path offered
     std::string chosen;   // empty when cancelled
+    bool save;
+    int filter_index;     // the one chosen (the one offered when cancelled)
+  };
+  struct ShownButtonBox {
+    std::string caption;  // Windows-1251
+    std::string text;
+    std::vector<std::string> buttons;
+    int answer;
+  };
+  struct ShownDialog {
+    WindowHandle handle;  // its controls stay readable (dialog_item) until reset_record
+    std::string caption;  // Windows-1251
+    int result;
+  };
+  // One user step in a dialog built in code.
+  struct DialogStep {
+    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close } kind = Enter;
+    int id = 0;
+    int value = 0;     // Check: the state; Select: the item; Scroll: the position
+    std::string text;  // SetText, Windows-1251
   };
   // Receives one line per box (Windows-1251), normally the program's journal.
   using JournalSink = std::function<void(const std::string& line)>;
@@ -61,6 +88,7 @@ class HeadlessUi final : public UiBackend {
   std::unique_ptr<WindowCapture> capture_program_windows() override { return nullptr; }
   long choose_color(WindowHandle owner, long initial, std::uint32_t custom[16]) override;
   bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) override;
+  bool choose_file(WindowHandle owner, UiFileDialog& dialog) override;
   bool ask_text(WindowHandle owner, const char* prompt, const char* title, std::string& text) override;
   void post_quit(int exit_code) override;
   WindowHandle main_window() override { return nullptr; }
@@ -95,6 +123,19 @@ class HeadlessUi final : public UiBackend {
   // Every font shows Cyrillic unless a test says otherwise.
   int font_screen_charset(FontHandle) override { return screen_charset_; }
   int choose_list_item(WindowHandle owner, const UiListDialog& dialog) override;
+  int button_box(WindowHandle owner, const UiButtonBox& box) override;
+  int run_dialog(WindowHandle owner, const UiDialog& dialog, UiDialogProc proc, void* context) override;
+  void dialog_end(WindowHandle dialog, int result) override;
+  WindowHandle dialog_add_control(WindowHandle dialog, const UiControl& control) override;
+  void window_move(WindowHandle window, const UiRect& rect) override;
+  UiRect window_rect(WindowHandle window) override;
+  void window_focus(WindowHandle window) override;
+  int dialog_focus(WindowHandle dialog) override;
+  void check_set(WindowHandle button, int state) override;
+  int check_state(WindowHandle button) override;
+  void scroll_set_range(WindowHandle bar, int min, int max, int page) override;
+  void scroll_set_pos(WindowHandle bar, int pos) override;
+  int scroll_pos(WindowHandle bar) override;
 
   // The state the headless windows keep, for tests to read back and to set.
   struct WindowState {
@@ -107,6 +148,14 @@ class HeadlessUi final : public UiBackend {
     TreeItemHandle item_at_cursor = nullptr;  // a tree's item under the cursor
     TreeItemHandle selected_item = nullptr;
     std::unique_ptr<RasterSurface> surface;
+    // A control of a dialog built in code.
+    WindowHandle dialog = nullptr;
+    UiControlClass kind = UiControlClass::Static;
+    int id = 0;
+    unsigned style = 0;
+    UiRect rect{0, 0, 0, 0};
+    int check = 0;
+    int scroll_min = 0, scroll_max = 0, scroll_page = 0, scroll_pos = 0;
   };
   // The state of a window (made on first use).
   WindowState& window(WindowHandle handle);
@@ -146,9 +195,38 @@ class HeadlessUi final : public UiBackend {
   void push_answers(std::initializer_list<int> answers);
   void clear_answers() { answers_.clear(); }
   // Paths for the next file dialogs, in order; an empty path means "cancel",
-  // as does a dialog with the script exhausted.
+  // as does a dialog with the script exhausted. A filter index above 0 is
+  // the filter chosen (one the dialog lacks cancels it).
   void push_file_choices(std::initializer_list<std::string> paths);
+  void push_file_choice(std::string path, int filter_index) {
+    file_answers_.push_back({std::move(path), filter_index});
+  }
   void clear_file_choices() { file_answers_.clear(); }
+
+  // Answers for the next button boxes: a button's index, BOX_NOT_SHOWN for
+  // Esc (the cancel button, else the default answer); anything else, and the
+  // script used up, the default answer.
+  void push_button_choices(std::initializer_list<int> answers);
+  const std::vector<ShownButtonBox>& button_boxes() const { return button_boxes_; }
+
+  // The user's steps in the next dialog built in code; each call one dialog.
+  void push_dialog_steps(std::vector<DialogStep> steps) { dialog_steps_.push_back(std::move(steps)); }
+  const std::vector<ShownDialog>& dialogs() const { return dialogs_; }
+
+  // Reads an answer script (UTF-8), one entry a line; blank lines and lines
+  // starting with '#' are skipped:
+  //   box N | box yes|no|ok|cancel|abort|retry|ignore|default
+  //   button N | button cancel        list N | list cancel
+  //   file PATH | file #N PATH | file cancel   (file alone cancels too)
+  //   input TEXT (the rest of the line)   cancel input
+  //   dialog, then its steps: set ID TEXT, check ID 0|1|2, select ID N,
+  //     scroll ID POS, press ID, enter, esc, close
+  // A line it cannot read is skipped; their numbers (1-based) are answered.
+  std::vector<int> load_answer_script(const std::string& utf8_text);
+  // The same from a file; a file that cannot be read says so in the journal.
+  bool load_answer_file(const std::string& utf8_path);
+  // Every script emptied.
+  void clear_scripts();
 
   // Answers for the next text questions, in order; without one the default
   // answer is taken.
@@ -179,7 +257,29 @@ class HeadlessUi final : public UiBackend {
   int screen_charset_ = RUSSIAN_CHARSET;
   LogFont message_font_{-12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma"};
   std::vector<ShownBox> boxes_;
-  std::deque<std::string> file_answers_;
+  struct FileAnswer {
+    std::string path;
+    int filter_index;
+  };
+  std::deque<FileAnswer> file_answers_;
+  std::deque<int> button_answers_;
+  std::vector<ShownButtonBox> button_boxes_;
+  std::deque<std::vector<DialogStep>> dialog_steps_;
+  std::vector<ShownDialog> dialogs_;
+  // A dialog built in code; its address is its handle.
+  struct DialogRun {
+    UiDialogProc proc = nullptr;
+    void* context = nullptr;
+    std::vector<int> ids;  // in the order made
+    int focus = 0;
+    bool running = false;
+    bool ended = false;
+    int result = DIALOG_NOT_SHOWN;
+  };
+  std::vector<std::unique_ptr<DialogRun>> dialog_runs_;
+  DialogRun* dialog_run(WindowHandle dialog);
+  void dialog_send(DialogRun& run, const UiDialogMessage& message);
+  bool dialog_step(DialogRun& run, const DialogStep& step);
   std::vector<ShownFileChoice> file_choices_;
   std::deque<std::optional<std::string>> text_answers_;
   std::vector<ShownQuestion> questions_;

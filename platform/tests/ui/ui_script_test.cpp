@@ -1,0 +1,143 @@
+// The answer script as a file of entries: each kind reaches its question.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/text/codepage.h"
+#include "platform/ui/ui_headless.h"
+
+namespace {
+
+using namespace plat;
+
+class UiAnswerScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui.set_echo_to_stderr(false);
+    ui.set_journal_sink([this](const std::string& line) { journal.push_back(line); });
+  }
+  HeadlessUi ui;
+  std::vector<std::string> journal;
+};
+
+TEST_F(UiAnswerScript, EveryKindReachesItsQuestion) {
+  const std::vector<int> refused = ui.load_answer_script(
+      "# answers\n"
+      "box no\r\n"
+      "box 4\n"
+      "box default\n"
+      "\n"
+      "list 1\n"
+      "list cancel\n"
+      "button 2\n"
+      "cancel button\n"
+      "file /w/My macros/a.mac\n"
+      "file #2 /w/out.dxf\n"
+      "file\n"
+      "input Привет, мир\n"
+      "cancel input\n");
+  EXPECT_TRUE(refused.empty());
+
+  EXPECT_EQ(ui.message_box(nullptr, "q", "", MB_YESNO), IDNO);
+  EXPECT_EQ(ui.message_box(nullptr, "q", "", MB_RETRYCANCEL), IDRETRY);
+  EXPECT_EQ(ui.message_box(nullptr, "q", "", MB_YESNO | MB_DEFBUTTON2), IDNO);
+
+  UiListDialog list;
+  list.items = {{"a", 0}, {"b", 1}};
+  list.selected = 0;
+  EXPECT_EQ(ui.choose_list_item(nullptr, list), 1);
+  EXPECT_EQ(ui.choose_list_item(nullptr, list), LIST_CANCELLED);
+
+  UiButtonBox box;
+  box.buttons = {"a", "b", "c"};
+  box.cancel_button = 1;
+  EXPECT_EQ(ui.button_box(nullptr, box), 2);
+  EXPECT_EQ(ui.button_box(nullptr, box), 1);
+
+  UiFileDialog file;
+  file.filter = "Macros|*.mac|Drawings|*.dxf";
+  EXPECT_TRUE(ui.choose_file(nullptr, file));
+  EXPECT_EQ(file.path, "/w/My macros/a.mac");  // blanks belong to the path
+  EXPECT_TRUE(ui.choose_file(nullptr, file));
+  EXPECT_EQ(file.filter_index, 2);
+  EXPECT_FALSE(ui.choose_file(nullptr, file));
+
+  std::string text = "x";
+  EXPECT_TRUE(ui.ask_text(nullptr, "p", "t", text));
+  EXPECT_EQ(text, utf8_to_cp1251("Привет, мир"));
+  EXPECT_FALSE(ui.ask_text(nullptr, "p", "t", text));
+}
+
+TEST_F(UiAnswerScript, DialogStepsGroupUnderTheirDialogLine) {
+  const std::vector<int> refused = ui.load_answer_script(
+      "dialog\n"
+      "set 101 длина 5\n"
+      "box yes\n"  // another kind between steps keeps the group open
+      "check 102 1\n"
+      "press 1201\n"
+      "dialog\n"
+      "esc\n");
+  EXPECT_TRUE(refused.empty());
+  struct Seen {
+    HeadlessUi* ui;
+    std::vector<std::string> commands;
+  } seen{&ui, {}};
+  auto proc = [](WindowHandle d, const UiDialogMessage& m, void* c) {
+    auto& s = *static_cast<Seen*>(c);
+    if (m.event == UiDialogEvent::Command) s.commands.push_back(std::to_string(m.id));
+    if (m.event == UiDialogEvent::Command && m.id == 1201) s.ui->dialog_end(d, 1201);
+    if (m.event == UiDialogEvent::Esc) s.ui->dialog_end(d, 2);
+  };
+  UiDialog spec;
+  spec.controls = {{UiControlClass::Edit, 101, {}, ""},
+                   {UiControlClass::CheckBox, 102, {}, ""},
+                   {UiControlClass::Button, 1201, {}, "OK"}};
+  EXPECT_EQ(ui.run_dialog(nullptr, spec, proc, &seen), 1201);
+  EXPECT_EQ(ui.window_text(ui.dialog_item(ui.dialogs()[0].handle, 101)), utf8_to_cp1251("длина 5"));
+  EXPECT_EQ(seen.commands, (std::vector<std::string>{"101", "102", "1201"}));
+  EXPECT_EQ(ui.run_dialog(nullptr, spec, proc, &seen), 2);
+  EXPECT_EQ(ui.message_box(nullptr, "q", "", MB_YESNO | MB_DEFBUTTON2), IDYES);
+}
+
+TEST_F(UiAnswerScript, LinesItCannotReadAreNamedAndSkipped) {
+  const std::vector<int> refused = ui.load_answer_script(
+      "press 1\n"         // 1: a step before any dialog
+      "box maybe\n"       // 2
+      "box 8\n"           // 3: no such answer
+      "list two\n"        // 4
+      "file #0 /w/a\n"    // 5: filters count from 1
+      "file #3\n"         // 6: an index and no path
+      "cancel box\n"      // 7
+      "dialog now\n"      // 8
+      "frobnicate\n"      // 9
+      "dialog\n"
+      "check 5\n"         // 11: no state
+      "set x text\n"      // 12
+      "enter\n");
+  EXPECT_EQ(refused, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}));
+  EXPECT_EQ(ui.message_box(nullptr, "q", "", MB_YESNO | MB_DEFBUTTON2), IDNO);  // nothing queued
+}
+
+TEST(UiAnswerFile, TheEnvironmentNamesTheFileReadAtStart) {
+  const std::string path = ::testing::TempDir() + "m16_answers.txt";
+  std::ofstream(path) << "box no\nfile /w/b.mac\nlist 0\nbogus\n";
+  ASSERT_EQ(setenv("ORDEL_ANSWERS", path.c_str(), 1), 0);
+  HeadlessUi ui;
+  ASSERT_EQ(setenv("ORDEL_ANSWERS", (path + ".missing").c_str(), 1), 0);
+  std::vector<std::string> journal;
+  ui.set_echo_to_stderr(false);
+  ui.set_journal_sink([&](const std::string& line) { journal.push_back(line); });
+  EXPECT_EQ(ui.message_box(nullptr, "q", "", MB_YESNO), IDNO);
+  std::string chosen;
+  EXPECT_TRUE(ui.choose_open_file(nullptr, "Open", "", chosen));
+  EXPECT_EQ(chosen, "/w/b.mac");
+  EXPECT_FALSE(ui.load_answer_file(path + ".missing"));
+  EXPECT_EQ(journal.back(), "answer file cannot be read: " + path + ".missing");
+  unsetenv("ORDEL_ANSWERS");
+  std::remove(path.c_str());
+}
+
+}  // namespace

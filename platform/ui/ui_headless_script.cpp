@@ -1,0 +1,134 @@
+// The answer script of the headless backend read from text: one entry a line,
+// each put into the queue of its kind of question.
+#include <charconv>
+#include <string_view>
+
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/ui_headless.h"
+
+namespace plat {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// The first word of s, taken off it.
+std::string_view take_word(std::string_view& s) {
+  s = trim(s);
+  std::size_t end = 0;
+  while (end < s.size() && s[end] != ' ' && s[end] != '\t') ++end;
+  const std::string_view word = s.substr(0, end);
+  s = trim(s.substr(end));
+  return word;
+}
+
+bool to_int(std::string_view s, int& out) {
+  if (s.empty()) return false;
+  const char* end = s.data() + s.size();
+  const auto [ptr, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool box_answer(std::string_view word, int& out) {
+  static constexpr struct {
+    std::string_view name;
+    int answer;
+  } kNames[] = {{"default", 0}, {"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT},
+                {"retry", IDRETRY}, {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO}};
+  for (const auto& n : kNames)
+    if (word == n.name) {
+      out = n.answer;
+      return true;
+    }
+  return to_int(word, out) && out >= 0 && out <= IDNO;
+}
+
+}  // namespace
+
+std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
+  std::vector<int> refused;
+  std::vector<DialogStep>* steps = nullptr;  // of the last "dialog" line
+  std::size_t start = 0;
+  for (int number = 1; start <= utf8_text.size(); ++number) {
+    std::size_t end = utf8_text.find('\n', start);
+    if (end == std::string::npos) end = utf8_text.size();
+    std::string_view rest = trim(std::string_view(utf8_text).substr(start, end - start));
+    start = end + 1;
+    if (rest.empty() || rest.front() == '#') continue;
+    const std::string_view kind = take_word(rest);
+    bool ok = true;
+    int n = 0;
+    if (kind == "box") {
+      ok = box_answer(rest, n);
+      if (ok) answers_.push_back(n);
+    } else if (kind == "button" || kind == "list") {
+      if (rest == "cancel") n = -1;
+      else ok = to_int(rest, n) && n >= -1;
+      if (ok) (kind == "button" ? button_answers_ : list_answers_).push_back(n);
+    } else if (kind == "file") {
+      int index = 0;
+      if (!rest.empty() && rest.front() == '#') {
+        std::string_view number_word = take_word(rest);
+        ok = to_int(number_word.substr(1), index) && index > 0 && !rest.empty();
+      }
+      if (ok) file_answers_.push_back({rest == "cancel" ? std::string() : utf8_to_cp1251(rest), index});
+    } else if (kind == "input") {
+      text_answers_.emplace_back(utf8_to_cp1251(rest));
+    } else if (kind == "cancel") {
+      if (rest == "input") text_answers_.emplace_back(std::nullopt);
+      else if (rest == "file") file_answers_.push_back({std::string(), 0});
+      else if (rest == "list") list_answers_.push_back(LIST_CANCELLED);
+      else if (rest == "button") button_answers_.push_back(BOX_NOT_SHOWN);
+      else ok = false;
+    } else if (kind == "dialog") {
+      ok = rest.empty();
+      if (ok) {
+        dialog_steps_.emplace_back();
+        steps = &dialog_steps_.back();
+      }
+    } else {
+      DialogStep step;
+      int id = 0;
+      if (kind == "enter" || kind == "esc" || kind == "close") {
+        step.kind = kind == "enter" ? DialogStep::Enter : kind == "esc" ? DialogStep::Esc : DialogStep::Close;
+        ok = rest.empty();
+      } else if (kind == "set") {
+        step.kind = DialogStep::SetText;
+        ok = to_int(take_word(rest), id);
+        step.text = utf8_to_cp1251(rest);
+      } else if (kind == "check" || kind == "select" || kind == "scroll") {
+        step.kind = kind == "check" ? DialogStep::Check : kind == "select" ? DialogStep::Select : DialogStep::Scroll;
+        ok = to_int(take_word(rest), id) && to_int(rest, step.value);
+      } else if (kind == "press") {
+        step.kind = DialogStep::Press;
+        ok = to_int(rest, id);
+      } else {
+        ok = false;
+      }
+      step.id = id;
+      // A step belongs to the last dialog named before it; the other kinds
+      // between them have queues of their own.
+      ok = ok && steps;
+      if (ok) steps->push_back(std::move(step));
+    }
+    if (!ok) refused.push_back(number);
+  }
+  return refused;
+}
+
+bool HeadlessUi::load_answer_file(const std::string& utf8_path) {
+  const std::optional<std::string> text = read_file(utf8_path, 16u << 20);
+  if (!text) {
+    journal("answer file cannot be read: " + utf8_to_cp1251(utf8_path));
+    return false;
+  }
+  for (int line : load_answer_script(*text))
+    journal("answer file " + utf8_to_cp1251(utf8_path) + ", line " + std::to_string(line) + ": not understood");
+  return true;
+}
+
+}  // namespace plat

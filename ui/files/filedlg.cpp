@@ -1,0 +1,82 @@
+#include "ui/files/filedlg.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/app/app_record.h"
+#include "core/text/ftype.h"
+#include "core/text/textutil.h"
+
+namespace {
+
+plat::WindowHandle main_window() { return ui_record ? ui_record->main_window : nullptr; }
+
+// Runs the backend's dialog; the filter index chosen, 0 when cancelled or
+// when the chosen path does not fit the caller's buffer.
+int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_index, char* path, const char* title,
+                    int save) {
+  plat::UiFileDialog dialog;
+  dialog.title = title ? title : "";
+  dialog.filter = filter ? filter : "";
+  dialog.filter_index = filter_index > 0 ? filter_index : 1;
+  dialog.save = save != 0;
+  dialog.path = path;
+  if (!plat::ui().choose_file(owner, dialog)) return 0;
+  if (dialog.path.empty() || dialog.path.size() >= PATH_BUFFER_SIZE) return 0;
+  std::memcpy(path, dialog.path.c_str(), dialog.path.size() + 1);
+  return dialog.filter_index > 0 ? dialog.filter_index : 1;
+}
+
+}  // namespace
+
+int filter_ext_of_index(char* out, int out_size, const char* filter, int n, char separator) {
+  if (out_size > 0) out[0] = '\0';
+  if (!filter || n < 1 || out_size < 1) return 0;
+  // Filter n's patterns are the part after its description's separator.
+  const char* p = filter;
+  for (int parts = 2 * n - 1; parts > 0; --parts) {
+    p = std::strchr(p, separator);
+    if (!p) return 0;
+    ++p;
+  }
+  const char* end = std::strchr(p, separator);
+  if (!end) return 0;
+  const char* dot = static_cast<const char*>(std::memchr(p, '.', static_cast<std::size_t>(end - p)));
+  if (!dot) return 0;
+  const std::size_t length = static_cast<std::size_t>(end - dot);
+  if (length >= static_cast<std::size_t>(out_size)) return 0;
+  std::memcpy(out, dot, length);
+  out[length] = '\0';
+  return 1;
+}
+
+int path_add_filter_ext(char* path, const char* filter, int n) {
+  char ext[PATH_BUFFER_SIZE];
+  if (!filter_ext_of_index(ext, sizeof ext, filter, n, '|')) return 0;
+  if (std::strchr(ext, ';') || ext[1] == '*') return 0;
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  const char* dot = std::strrchr(name, '.');
+  if (dot && text_cmp_nocase(dot, ext) == 0) return 0;
+  const std::size_t length = std::strlen(path), more = std::strlen(ext);
+  if (length + more >= PATH_BUFFER_SIZE) return 0;
+  std::memcpy(path + length, ext, more + 1);
+  return 1;
+}
+
+int file_dialog_filtered(const char* filter, int filter_index, char* path, const char* title, int save) {
+  const int chosen = run_file_dialog(main_window(), filter, filter_index, path, title, save);
+  if (chosen) path_add_filter_ext(path, filter, chosen);
+  return chosen;
+}
+
+int file_dialog_filtered_ex(const char* kind, char* path, const char* title, int save, plat::WindowHandle owner) {
+  std::string filter;
+  ftype_filter_for_mask(filter, kind);
+  const int chosen = run_file_dialog(owner ? owner : main_window(), filter.c_str(), 1, path, title, save);
+  if (!chosen) return 0;
+  if (save) path_add_filter_ext(path, filter.c_str(), chosen);
+  return 1;
+}

@@ -1,0 +1,31 @@
+// The file dialogs through which the core asks for a file name with a filter
+// and makes a saved name carry the chosen filter's extension. A filter is a
+// text of description and pattern pairs, every part ended by '|'
+// ("Чертежи (*.dxf)|*.dxf|Все файлы|*.*|"). Paths are Windows-1251 in buffers
+// of PATH_BUFFER_SIZE; a chosen path that would not fit counts as cancelled.
+#pragma once
+
+#include "platform/ui/ui.h"
+
+constexpr int PATH_BUFFER_SIZE = 260;
+
+// The open (save 0) or save dialog owned by the main window, offering path
+// and the filter_index-th filter (from 1). The index of the filter chosen, 0
+// when cancelled (path unchanged). The chosen filter's extension is added to
+// the name when it has another or none.
+int file_dialog_filtered(const char* filter, int filter_index, char* path, const char* title, int save);
+// The same with the filter built from kind: a mask list holding ';' ("*.a;*.b")
+// as text 5308 says, else the file kind that kind's extension names. The
+// extension is added only when saving. owner: null for the main window. 1
+// when a file was chosen.
+int file_dialog_filtered_ex(const char* kind, char* path, const char* title, int save, plat::WindowHandle owner);
+
+// The extension of filter n (from 1): from the first '.' of its patterns up
+// to the separator that ends them, into out. 1, or 0 when the filter is not
+// there, its patterns hold no '.' or no separator ends them (out empty).
+int filter_ext_of_index(char* out, int out_size, const char* filter, int n, char separator);
+
+// Adds the extension of the filter n to path (PATH_BUFFER_SIZE) when the
+// extension is one plain pattern (no ';', no '*' after its dot) and the file
+// name does not already end in it (letter case ignored). 1 added, 0 not.
+int path_add_filter_ext(char* path, const char* filter, int n);

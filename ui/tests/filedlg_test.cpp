@@ -1,0 +1,100 @@
+#include "ui/files/filedlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "frame/tests/frame_test_env.h"
+
+namespace {
+
+constexpr const char* kFilter = "Чертежи (*.dxf)|*.dxf|Все|*.*|Два вида|*.a;*.b|Без точки|*|Рисунки|*.BMP";
+
+// Names compare through the program's case tables; the language serves the filters of kinds.
+class FileDialogTest : public frame_test::StoreTest {
+ protected:
+  static plat::HeadlessUi& ui() { return ordel_test::HeadlessBoxes::ui(); }
+};
+
+TEST_F(FileDialogTest, TheExtensionOfEachFilter) {
+  const struct {
+    int n;
+    int ok;
+    const char* ext;
+  } cases[] = {
+      {1, 1, ".dxf"}, {2, 1, ".*"}, {3, 1, ".a;*.b"},
+      {4, 0, ""},     // no dot in its own patterns: none, not the next filter's
+      {5, 0, ""},     // no separator closes the last filter
+      {6, 0, ""}, {0, 0, ""}, {-1, 0, ""},
+  };
+  for (const auto& c : cases) {
+    char out[32] = "x";
+    EXPECT_EQ(filter_ext_of_index(out, sizeof out, kFilter, c.n, '|'), c.ok) << c.n;
+    EXPECT_STREQ(out, c.ext) << c.n;
+  }
+  char small[4];
+  EXPECT_EQ(filter_ext_of_index(small, sizeof small, kFilter, 1, '|'), 0);  // ".dxf" needs 5
+  EXPECT_EQ(filter_ext_of_index(small, sizeof small, nullptr, 1, '|'), 0);
+}
+
+TEST_F(FileDialogTest, ASavedNameGetsThePlainExtension) {
+  const struct {
+    const char* path;
+    int n;
+    const char* result;
+  } cases[] = {
+      {"/w/plan", 1, "/w/plan.dxf"},
+      {"/w/plan.DXF", 1, "/w/plan.DXF"},       // the same in capitals stays
+      {"/w/plan.txt", 1, "/w/plan.txt.dxf"},   // another extension: added after it
+      {"/w.d/plan", 1, "/w.d/plan.dxf"},       // a dot in a folder is no extension
+      {"/w/plan", 2, "/w/plan"},               // ".*" adds nothing
+      {"/w/plan", 3, "/w/plan"},               // two patterns add nothing
+      {"/w/ПЛАН.ДАТ", 1, "/w/ПЛАН.ДАТ.dxf"},
+  };
+  for (const auto& c : cases) {
+    char path[PATH_BUFFER_SIZE];
+    std::strcpy(path, c.path);
+    path_add_filter_ext(path, kFilter, c.n);
+    EXPECT_STREQ(path, c.result) << c.path;
+  }
+  char full[PATH_BUFFER_SIZE];
+  std::memset(full, 'a', 257);
+  full[257] = '\0';
+  EXPECT_EQ(path_add_filter_ext(full, kFilter, 1), 0);  // never past the buffer
+  EXPECT_EQ(std::strlen(full), 257u);
+}
+
+TEST_F(FileDialogTest, TheChosenFilterNamesTheExtension) {
+  char path[PATH_BUFFER_SIZE] = "/w/a";
+  ui().push_file_choice("/w/plan", 1);
+  ui().push_file_choice("/w/plan", 3);
+  EXPECT_EQ(file_dialog_filtered(kFilter, 2, path, "Сохранить", 1), 1);
+  EXPECT_STREQ(path, "/w/plan.dxf");
+  EXPECT_EQ(file_dialog_filtered(kFilter, 1, path, "Сохранить", 1), 3);
+  EXPECT_STREQ(path, "/w/plan");
+  EXPECT_EQ(file_dialog_filtered(kFilter, 1, path, "Сохранить", 1), 0);  // cancelled: unchanged
+  EXPECT_STREQ(path, "/w/plan");
+  ASSERT_EQ(ui().file_choices().size(), 3u);
+  EXPECT_EQ(ui().file_choices()[0].initial, "/w/a");
+  EXPECT_TRUE(ui().file_choices()[0].save);
+
+  // A chosen path that the buffer cannot hold is not taken.
+  ui().push_file_choices({std::string(300, 'x')});
+  EXPECT_EQ(file_dialog_filtered(kFilter, 1, path, "Открыть", 0), 0);
+  EXPECT_STREQ(path, "/w/plan");
+}
+
+TEST_F(FileDialogTest, AKindGivesTheFilterAndOnlySavingAddsTheExtension) {
+  char path[PATH_BUFFER_SIZE] = "";
+  ui().push_file_choices({"/w/m", "/w/m", "/w/l"});
+  EXPECT_EQ(file_dialog_filtered_ex("*.mac", path, "Макрос", 0, nullptr), 1);
+  EXPECT_STREQ(path, "/w/m");
+  EXPECT_EQ(file_dialog_filtered_ex("*.mac", path, "Макрос", 1, nullptr), 1);
+  EXPECT_STREQ(path, "/w/m.mac");
+  EXPECT_EQ(file_dialog_filtered_ex("*.lst;*.txt", path, "Списки", 1, nullptr), 1);
+  EXPECT_STREQ(path, "/w/l");  // two patterns: nothing added
+  EXPECT_EQ(file_dialog_filtered_ex("*.mac", path, "Макрос", 1, nullptr), 0);
+}
+
+}  // namespace
