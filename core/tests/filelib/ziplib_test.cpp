@@ -1,5 +1,6 @@
 #include "core/filelib/ziplib.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -184,7 +185,10 @@ TEST_F(ZipLibTest, AFailedReadKeepsTheArchiveCause) {
   std::memset(buffer, 'x', sizeof buffer);
   EXPECT_EQ(lib.Read(buffer, 6), -1);
   EXPECT_EQ(std::string(buffer, 6), std::string(6, '\0'));
-  EXPECT_EQ(lib.GetArchiveError(), kZipCauseWrongPassword);
+  // The classic cipher checks a password by one byte, so one wrong password
+  // in 256 passes the check and fails later as damaged data instead.
+  EXPECT_THAT(lib.GetArchiveError(),
+              ::testing::AnyOf(kZipCauseWrongPassword, kZipCauseZlibFirst + 4, kZipCauseCrc));
   lib.CloseItem();
   ASSERT_EQ(lib.SetArchivePassword("right"), 1);
   ASSERT_EQ(lib.OpenItem("s.txt"), 1);
