@@ -318,9 +318,9 @@ CONTOUR* cntb_take(CNT_BUILDER* b, CONTOUR* out, int finish) {
   for (std::int32_t i = 0; i < n; ++i) firsts += (point(b, i)->flags & CNT_PT_FIRST) != 0;
   r->placement = b->placement;
   r->flags = b->flags;
+  r->point_count = 0;
+  r->contour_count = 0;
   if (n == 0 || firsts == 0) {
-    r->point_count = 0;
-    r->contour_count = 0;
     if (out) {
       r->points = nullptr;
       r->starts = nullptr;
