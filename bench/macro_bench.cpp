@@ -1,0 +1,178 @@
+// The macro language against Lua 5.4 in the same run.
+// (a) One million evaluations of an arithmetic text with built-in calls
+//     through mac_eval, against Lua loading and running the same text as a
+//     chunk each time (luaL_loadbuffer + lua_pcall: both read source every
+//     time); and against Lua running that chunk compiled once (reported only).
+// (b) One million assignment lines through the command loop (read, scanned,
+//     evaluated, assigned), against Lua loading and running each line; and
+//     against the line compiled once.
+#include <benchmark/benchmark.h>
+
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "bench/bench_main.h"
+#include "core/containers/macstate.h"
+#include "core/text/textutil.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/commands/vocabulary.h"
+#include "frame/panels/panel_store.h"
+#include "frame/registration/ui_register.h"
+#include "frame/seams.h"
+#include "frame/window/frame_events.h"
+#include "macro/builtins.h"
+#include "macro/cmdloop.h"
+#include "macro/eval.h"
+#include "macro/line_reader.h"
+
+namespace {
+
+constexpr int kCount = 1000000;
+constexpr const char* kExpression = "3*sin(x)+2/7-abs(y-4)*1.5";
+constexpr const char* kLuaExpression = "return 3*sin(x)+2/7-abs(y-4)*1.5";
+constexpr const char* kLine = "v=v+1";
+
+// The interpreter over the program's registry, set up once.
+struct Interpreter {
+  Interpreter() {
+    text_init_tables();
+    panel_store_init();
+    builtins_register = &mac_builtins_register;
+    ui_registration_open = 1;
+    vocab_register_core();
+    ui_registration_open = 0;
+    cmdreg_build_command_index();
+    cmdreg_build_function_index();
+    mac_state_create();
+    mac_setup();
+    cmd_state_reset();
+    frame_state.command_loop_flag = 1;
+    for (const char* s : {"x=0.5", "y=1", "v=0"}) {
+      mac_interp.pc = s;
+      int form = 0;
+      mac_eval(&form);
+    }
+  }
+};
+Interpreter& interpreter() {
+  static Interpreter i;
+  return i;
+}
+
+lua_State* new_lua() {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  luaL_dostring(L, "x=0.5 y=1 v=0 sin=math.sin abs=math.abs");
+  return L;
+}
+
+void BM_MacEval(benchmark::State& state) {
+  interpreter();
+  for (auto _ : state) {
+    double sum = 0;
+    for (int i = 0; i < kCount; ++i) {
+      mac_interp.pc = kExpression;
+      int form = 0;
+      double x = 0;
+      if (!mac_eval(&form) || !mac_get_number(mac_pop(), &x)) state.SkipWithError("evaluation failed");
+      sum += x;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_MacEval)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+void BM_LuaLoadAndRun(benchmark::State& state) {
+  lua_State* L = new_lua();
+  const std::size_t length = std::strlen(kLuaExpression);
+  for (auto _ : state) {
+    double sum = 0;
+    for (int i = 0; i < kCount; ++i) {
+      if (luaL_loadbuffer(L, kLuaExpression, length, "e") != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
+        state.SkipWithError("the chunk failed");
+      sum += lua_tonumber(L, -1);
+      lua_pop(L, 1);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  lua_close(L);
+}
+BENCHMARK(BM_LuaLoadAndRun)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+void BM_LuaCompiledOnce(benchmark::State& state) {
+  lua_State* L = new_lua();
+  luaL_loadbuffer(L, kLuaExpression, std::strlen(kLuaExpression), "e");
+  for (auto _ : state) {
+    double sum = 0;
+    for (int i = 0; i < kCount; ++i) {
+      lua_pushvalue(L, -1);
+      if (lua_pcall(L, 0, 1, 0) != LUA_OK) state.SkipWithError("the chunk failed");
+      sum += lua_tonumber(L, -1);
+      lua_pop(L, 1);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  lua_close(L);
+}
+BENCHMARK(BM_LuaCompiledOnce)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// The command loop's reader: kCount assignment lines, then the end of input.
+int g_lines_left = 0;
+int memory_line(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+  if (g_lines_left-- <= 0) return REQ_END;
+  std::memcpy(cmd_line.line, kLine, std::strlen(kLine) + 1);
+  cmd_line.pc = 0;
+  return 3;
+}
+
+void BM_CommandLoopLines(benchmark::State& state) {
+  interpreter();
+  read_line = &memory_line;
+  for (auto _ : state) {
+    g_lines_left = kCount;
+    mac_cmd_loop();
+  }
+  read_line = &read_line_headless;
+}
+BENCHMARK(BM_CommandLoopLines)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+void BM_LuaLinesLoadAndRun(benchmark::State& state) {
+  lua_State* L = new_lua();
+  const std::size_t length = std::strlen(kLine);
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i)
+      if (luaL_loadbuffer(L, kLine, length, "line") != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
+        state.SkipWithError("the line failed");
+  }
+  lua_close(L);
+}
+BENCHMARK(BM_LuaLinesLoadAndRun)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+void BM_LuaLineCompiledOnce(benchmark::State& state) {
+  lua_State* L = new_lua();
+  luaL_loadbuffer(L, kLine, std::strlen(kLine), "line");
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      lua_pushvalue(L, -1);
+      if (lua_pcall(L, 0, 0, 0) != LUA_OK) state.SkipWithError("the line failed");
+    }
+  }
+  lua_close(L);
+}
+BENCHMARK(BM_LuaLineCompiledOnce)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+[[maybe_unused]] const bool kRatios[] = {
+    bench_ratio({"mac_eval of an expression with built-in calls / Lua load and run", "BM_MacEval/repeats:3",
+                 "BM_LuaLoadAndRun/repeats:3", {}, 2}),
+    bench_ratio({"mac_eval / Lua chunk compiled once", "BM_MacEval/repeats:3", "BM_LuaCompiledOnce/repeats:3"}),
+    bench_ratio({"assignment lines through the command loop / Lua load and run per line",
+                 "BM_CommandLoopLines/repeats:3", "BM_LuaLinesLoadAndRun/repeats:3", {}, 2}),
+    bench_ratio({"command loop lines / Lua line compiled once", "BM_CommandLoopLines/repeats:3",
+                 "BM_LuaLineCompiledOnce/repeats:3"}),
+};
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The command loop: values typed at the prompt, failing and nested commands,
+// exceptions, the start-up buffer with the automatic macros, the wake-up
+// macro, the modified mark, and the headless line reader's rules.
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "core/app/app_record.h"
+#include "frame/window/frame_host.h"
+#include "macro/tests/macro_test_env.h"
+
+namespace {
+
+using macro_test::Feed;
+using macro_test::MacroTest;
+using macro_test::said;
+
+constexpr std::int32_t kUndo = 27;  // a command word without a handler of its own yet
+
+class CmdLoopTest : public MacroTest {
+ protected:
+  void SetUp() override {
+    MacroTest::SetUp();
+    app_records_alloc();
+  }
+  void TearDown() override {
+    cmd_set_handler(kUndo, nullptr);
+    plat::set_program_folder("");
+    app_records_free();
+    MacroTest::TearDown();
+  }
+  static std::string command_name(std::int32_t n) { return cmd_find(n)->name; }
+};
+
+TEST_F(CmdLoopTest, TypedValuesAreShownAssignedOrReported) {
+  Feed feed{"x=2+3*4", "=x", "x=", "s=\"a\"+\"b\"", "=s", "5", "=randomize()", "nosuch more", "quit;"};
+  mac_cmd_loop();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"14", "14", "\"ab\"", said(13024), said(13022, "4"),
+                                               said(13002, "nosuch more"), said(5367, "quit")}));
+}
+
+TEST_F(CmdLoopTest, NumbersAreShownInTheAutomaticFormat) {
+  Feed feed{"=2.5", "=1/3", "=1e20", "=-0.0004"};
+  mac_cmd_loop();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"2.5", "0.333", "100000000000000000000", "0"}));
+}
+
+int g_depth = 0;
+int nested() {
+  ++g_depth;
+  return cmd_run(kUndo) == 0 ? 0 : 3;
+}
+
+TEST_F(CmdLoopTest, AnEleventhNestedCommandIsRefused) {
+  cmd_set_handler(kUndo, &nested);
+  g_depth = 0;
+  EXPECT_EQ(cmd_run(kUndo), 0);
+  EXPECT_EQ(g_depth, 10);
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13294), said(13298)}));
+  EXPECT_EQ(cmd_state.nesting, 0);
+  EXPECT_EQ(cmd_state.depth, 0);
+}
+
+int leaves_a_prompt_open() {
+  mac_block_counter(1);
+  return 3;
+}
+
+TEST_F(CmdLoopTest, APromptLevelLeftOpenFailsTheCommand) {
+  cmd_set_handler(kUndo, &leaves_a_prompt_open);
+  EXPECT_EQ(cmd_run(kUndo), 0);
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13294), said(13296)}));
+}
+
+int closes_twice() {
+  mac_block_counter(0);
+  return 3;
+}
+
+TEST_F(CmdLoopTest, APromptLevelClosedTooOftenIsReportedByTheNextRequest) {
+  cmd_set_handler(kUndo, &closes_twice);
+  EXPECT_EQ(cmd_run(kUndo), 3);
+  Feed feed{"1"};
+  EXPECT_EQ(req_ask(nullptr, nullptr, "Value", REQ_F_REAL), REQ_BREAK);
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13294), said(13297)}));
+}
+
+int throws() { throw std::runtime_error("a fault in a handler"); }
+
+TEST_F(CmdLoopTest, AnExceptionInAHandlerIsReportedAndTheLoopGoesOn) {
+  cmd_set_handler(kUndo, &throws);
+  Feed feed{command_name(kUndo), "=1+1"};
+  mac_cmd_loop();
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13294), said(13295, "27"), "2"}));
+}
+
+TEST_F(CmdLoopTest, QuitEndsTheLoopWithoutAFailureReport) {
+  cmd_set_handler(1, [] {
+    cmd_state.end_of_input = 1;
+    return 0;
+  });
+  Feed feed{"quit;", "=1"};
+  mac_cmd_loop();
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(macro_test::g_feed.size(), 1u);  // "=1" was never read
+  EXPECT_EQ(cmd_state.end_of_input, 0);
+  cmd_set_handler(1, nullptr);
+}
+
+TEST_F(CmdLoopTest, CancelSetsTheCancelledState) {
+  cmd_state.put_aside = 1;
+  EXPECT_EQ(cmd_cancel(), 0);
+  EXPECT_EQ(cmd_state.state, 2);
+  EXPECT_EQ(cmd_state.put_aside, 0);
+}
+
+TEST_F(CmdLoopTest, AutoStartRunsBeforeAQueuedLine) {
+  ordel_test::TempFolder folder("macro_program");
+  std::ofstream(folder.str() + "AutoStart.mac") << "x=1\n";
+  std::ofstream(folder.str() + "AutoFinish.mac") << "x=2\n";
+  plat::set_program_folder(folder.str());
+  ASSERT_TRUE(mac_exec_line_queue("=1", nullptr));
+  ASSERT_TRUE(startup_add_command(20, "scene.j7"));
+  char line[257];
+  ASSERT_TRUE(startup_next_line(line));
+  EXPECT_EQ(std::string(line), "macro \"" + folder.str() + "AutoStart.mac\";");
+  ASSERT_TRUE(startup_next_line(line));
+  EXPECT_STREQ(line, "=1");
+  ASSERT_TRUE(startup_next_line(line));
+  EXPECT_STREQ(line, "open \"scene.j7\"");
+  EXPECT_FALSE(startup_next_line(line));
+  // At the end AutoFinish.mac runs once, and quit follows it.
+  EXPECT_TRUE(autofinish_arm());
+  EXPECT_FALSE(autofinish_arm());
+  ASSERT_TRUE(startup_next_line(line));
+  EXPECT_EQ(std::string(line), "macro \"" + folder.str() + "AutoFinish.mac\";");
+  ASSERT_TRUE(startup_next_line(line));
+  EXPECT_STREQ(line, "quit;");
+  EXPECT_FALSE(startup_next_line(line));
+}
+
+TEST_F(CmdLoopTest, TheStartupBufferHoldsTenLines) {
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(AddStrToStartupBuffer("=1"));
+  EXPECT_FALSE(AddStrToStartupBuffer("=1"));
+  EXPECT_FALSE(AddStrToStartupBuffer(nullptr));
+}
+
+TEST_F(CmdLoopTest, ALineTooLongForItsArgumentIsRefused) {
+  char out[257];
+  EXPECT_TRUE(cmd_line_build(out, "open", "a\"b", 1));
+  EXPECT_STREQ(out, "open \"a\\\"b\";");
+  const std::string argument(250, 'p');
+  EXPECT_FALSE(cmd_line_build(out, "open", argument.c_str(), 1));
+  char expected[256];
+  std::snprintf(expected, sizeof expected, txt_load(13973), 250, 251 - 4 - 1);
+  EXPECT_EQ(shown(), (std::vector<std::string>{expected, "open \"" + std::string(120, 'p') + "\";"}));
+}
+
+TEST_F(CmdLoopTest, TheWakeUpMacroArrivesThroughThePendingBuffer) {
+  ordel_test::TempFolder folder("macro_wakeup");
+  std::ofstream(folder.str() + "AutoWakeUp.mac") << "x=1\n";
+  plat::set_program_folder(folder.str());
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  read_line_headless_input(fds[0]);
+  EXPECT_TRUE(autowakeup_set(20));
+  // Nothing is typed: the timer fires while the prompt waits.
+  EXPECT_EQ(read_line_headless("Command:", nullptr, nullptr, "", nullptr, 1), 3);
+  EXPECT_EQ(std::string(cmd_line.line), "macro \"" + folder.str() + "AutoWakeUp.mac\";");
+  EXPECT_EQ(ui_record->pending_flag, 0);
+  EXPECT_EQ(cmd_state.wakeup_running, 0);
+  close(fds[1]);
+  EXPECT_EQ(read_line_headless("Command:", nullptr, nullptr, "", nullptr, 1), REQ_END);
+  close(fds[0]);
+  read_line_headless_input(0);
+}
+
+TEST_F(CmdLoopTest, TheHeadlessReaderKeepsTheCommandPromptsRules) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string input = "\n;\nfirst\r\n\n\xD0\x90\xD0\xB1\n" + std::string(300, 'z');
+  ASSERT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(fds[1]);
+  read_line_headless_input(fds[0]);
+  // At the command prompt an empty line and a lone ';' are ignored.
+  EXPECT_EQ(read_line_headless("Command:", nullptr, nullptr, "", nullptr, 1), 3);
+  EXPECT_STREQ(cmd_line.line, "first");
+  // With 0x008 an empty line ends the read; elsewhere too.
+  EXPECT_EQ(read_line_headless("Command:", nullptr, nullptr, "", nullptr, 9), REQ_DONE);
+  EXPECT_EQ(read_line_headless("Value:", nullptr, nullptr, "", nullptr, 0), 3);
+  EXPECT_STREQ(cmd_line.line, "\xC0\xE1");  // UTF-8 in, Windows-1251 inside
+  EXPECT_EQ(read_line_headless("Value:", nullptr, nullptr, "", nullptr, 0), 3);
+  EXPECT_EQ(std::string(cmd_line.line), std::string(256, 'z'));
+  EXPECT_EQ(read_line_headless("Value:", nullptr, nullptr, "", nullptr, 0), REQ_END);
+  EXPECT_EQ(read_line_headless("Value:", nullptr, nullptr, "", nullptr, 0), REQ_END);
+  close(fds[0]);
+  // The pending command buffer comes first; a lone ';' there is dropped at the prompt.
+  int empty[2];
+  ASSERT_EQ(pipe(empty), 0);
+  close(empty[1]);
+  read_line_headless_input(empty[0]);
+  std::snprintf(ui_record->pending_command, UI_PENDING_SIZE, ";");
+  ui_record->pending_flag = 1;
+  EXPECT_EQ(read_line_headless("Command:", nullptr, nullptr, "", nullptr, 1), REQ_END);
+  std::snprintf(ui_record->pending_command, UI_PENDING_SIZE, "redraw");
+  ui_record->pending_flag = 1;
+  EXPECT_EQ(read_line_headless("Command:", nullptr, nullptr, "", nullptr, 1), 3);
+  EXPECT_STREQ(cmd_line.line, "redraw");
+  close(empty[0]);
+  read_line_headless_input(0);
+  // The closing program ends every read.
+  frame_state.command_loop_flag = 0;
+  EXPECT_EQ(read_line_headless("Command:", nullptr, nullptr, "", nullptr, 1), REQ_END);
+}
+
+TEST_F(CmdLoopTest, TheModifiedMarkIsAddedOnceAndRemoved) {
+  ASSERT_TRUE(frame_host().create_frame("Frame", "Ordel"));
+  title_mark_modified(1);
+  title_mark_modified(1);
+  EXPECT_EQ(frame_host().frame_title(), "Ordel *");
+  title_mark_modified(0);
+  EXPECT_EQ(frame_host().frame_title(), "Ordel");
+  frame_host().set_frame_title("*");
+  title_mark_modified(1);
+  title_mark_modified(0);
+  EXPECT_EQ(frame_host().frame_title(), "*");
+  frame_host().destroy_frame();
+}
+
+}  // namespace
