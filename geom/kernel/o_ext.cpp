@@ -28,9 +28,11 @@ POOL g_pools[P_COUNT]{};
 bool g_pools_ready = false;
 
 constexpr int kItemHead = sizeof(EXT_ITEM);
-constexpr int kPoolItemSize[P_COUNT] = {sizeof(OBJ_EXT), sizeof(REND_INFO) < sizeof(void*) ? sizeof(void*) : sizeof(REND_INFO),
-                                        EXT_REC120_SIZE, kItemHead + EXT_LIST1_DATA, kItemHead + 8,
-                                        kItemHead + static_cast<int>(sizeof(TEX_MAP))};
+// Item sizes rounded up so that every item of a block keeps the items' alignment.
+constexpr int aligned(int n) { return (n + 7) / 8 * 8; }
+constexpr int kPoolItemSize[P_COUNT] = {aligned(sizeof(OBJ_EXT)), aligned(sizeof(REND_INFO)),
+                                        aligned(EXT_REC120_SIZE), aligned(kItemHead + EXT_LIST1_DATA),
+                                        aligned(kItemHead + 4), aligned(kItemHead + static_cast<int>(sizeof(TEX_MAP)))};
 
 void* pool_take(int p) {
   POOL& pool = g_pools[p];

@@ -69,6 +69,34 @@ std::int32_t write_new(const Pairs& p) {
   return attr_store_write_set(&r, p.data());
 }
 
+// The merged pairs of set *b: written over the old ones when unshared (at the
+// end of the store when the count changed), else as a new set that *b then
+// names, the old one losing a reference.
+int store_merged(std::int32_t* b, const Pairs& into, std::size_t old_count) {
+  if (into.size() > ATTR_MAX_PAIRS) return 0;
+  ATTR_SET_REC* r = rec(*b);
+  if (r->refs < 2) {
+    if (into.size() == old_count) {
+      bstream_write_at(r->pos, r->bytes, into.data());
+    } else {
+      ATTR_SET_REC n = *r;
+      n.count = static_cast<std::int16_t>(into.size());
+      const std::int32_t old_bytes = r->bytes;
+      if (!attr_store_put(&n, into.data())) return 0;
+      attr_state.garbage += old_bytes;
+      *rec(*b) = n;
+    }
+    mark_changed();
+    return 1;
+  }
+  const std::int32_t id = write_new(into);
+  if (!id) return 0;
+  attr_add_ref(*b, -1);
+  *b = id;
+  mark_changed();
+  return 1;
+}
+
 }  // namespace
 
 void attr_sets_init() {
@@ -223,28 +251,7 @@ int attr_merge_sets(std::int32_t a, std::int32_t* b) {
   Pairs into = load(*b);
   const std::size_t old_count = into.size();
   if (!merge(&into, load(a), keep)) return 1;
-  if (into.size() > ATTR_MAX_PAIRS) return 0;
-  ATTR_SET_REC* r = rec(*b);
-  if (r->refs < 2) {
-    if (into.size() == old_count) {
-      bstream_write_at(r->pos, r->bytes, into.data());
-    } else {
-      ATTR_SET_REC n = *r;
-      n.count = static_cast<std::int16_t>(into.size());
-      const std::int32_t old_bytes = r->bytes;
-      if (!attr_store_put(&n, into.data())) return 0;
-      attr_state.garbage += old_bytes;
-      *rec(*b) = n;
-    }
-    mark_changed();
-    return 1;
-  }
-  const std::int32_t id = write_new(into);
-  if (!id) return 0;
-  attr_add_ref(*b, -1);
-  *b = id;
-  mark_changed();
-  return 1;
+  return store_merged(b, into, old_count);
 }
 
 int obj_attr_replace_set(ENT_HEADER* object, std::int32_t id) {
@@ -297,25 +304,12 @@ int obj_set_attr(std::int32_t definition, ENT_HEADER* object, const char* value)
   Pairs into = load(current);
   const std::size_t old_count = into.size();
   if (!merge(&into, one, false)) return 1;
-  if (into.size() > ATTR_MAX_PAIRS) return 0;
-  ATTR_SET_REC* r = rec(current);
-  if (r->refs < 2) {
-    if (into.size() == old_count) {
-      bstream_write_at(r->pos, r->bytes, into.data());
-    } else {
-      ATTR_SET_REC n = *r;
-      n.count = static_cast<std::int16_t>(into.size());
-      const std::int32_t old_bytes = r->bytes;
-      if (!attr_store_put(&n, into.data())) return 0;
-      attr_state.garbage += old_bytes;
-      *rec(current) = n;
-    }
-    mark_changed();
-    return 1;
+  std::int32_t b = current;
+  if (!store_merged(&b, into, old_count)) return 0;
+  if (b != current) {
+    object->attr_set = b;
+    attr_add_ref(b, 1);
   }
-  const std::int32_t id = write_new(into);
-  if (!id) return 0;
-  obj_attr_assign(object, id);
   return 1;
 }
 

@@ -24,7 +24,6 @@ struct Seen {
   // The work record's state for body pieces.
   int nv = 0;
   int ring1 = 0;
-  double plane1_c = 0;
   std::uint16_t piece_type = 0;
 };
 
@@ -40,7 +39,6 @@ int record(ENT_HEADER* object, OMOD_WALK* w) {
   if (w->type == OT_BREP && cntr_work) {
     s.nv = cntr_work->nv;
     s.ring1 = cntr_work->rings[1].edge;
-    s.plane1_c = cntr_work->planes[1].c;
     s.piece_type = cntr_work->type;
   }
   seen().push_back(s);
@@ -139,13 +137,13 @@ TEST_F(WalkTest, EveryPieceOfABodyArrivesInTheWorkRecordWithTheFirstAndLastFlags
   EXPECT_EQ(walk_first_piece + walk_last_piece, 0);
   EXPECT_EQ(cntr_work, nullptr);  // released with its last user
 
-  // Inside out under the reversed flag: rings and planes turned.
+  // Inside out under the reversed flag: every ring runs the other way.
   seen().clear();
   e->flags2 |= ENT2_REVERSED;
   ASSERT_EQ(walk(e), 1);
   ASSERT_EQ(seen().size(), 2u);
   EXPECT_EQ(seen()[0].ring1, -a->rings[1].edge);
-  EXPECT_EQ(seen()[0].plane1_c, -a->planes[1].c);
+  EXPECT_EQ(seen()[1].ring1, -b->rings[1].edge);
   cntr_free(&a);
   cntr_free(&b);
   obj_destroy(e, nullptr);

@@ -3,6 +3,7 @@
 #include "core/alloc/alloc.h"
 #include "core/app/seams.h"
 #include "core/msg/jou.h"
+#include "core/msg/txt.h"
 #include "core/tests/test_env.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
@@ -117,6 +118,7 @@ class ListCheckingDeath : public ::testing::Test {
     plat::ui_set_backend(&plat::headless_ui());
     plat::headless_ui().set_echo_to_stderr(true);
     jou_settings_default();
+    txt_lang_free();  // the plain report, whatever earlier tests loaded
     scene_changed = 0;
     list_checking = 1;
   }
