@@ -144,8 +144,9 @@ std::vector<std::string> split_command_line(const std::string& line) {
 std::vector<pid_t> g_children;
 
 // Starts a program with an argument list (Windows-1251), searching PATH for a
-// bare name; the children that ended are reaped.
-bool spawn(const std::vector<std::string>& args) {
+// bare name; the children that ended are reaped. A child whose pid the caller
+// takes is the caller's to reap.
+bool spawn(const std::vector<std::string>& args, pid_t* taken = nullptr) {
   for (auto it = g_children.begin(); it != g_children.end();)
     it = waitpid(*it, nullptr, WNOHANG) != 0 ? g_children.erase(it) : it + 1;
   if (args.empty() || args[0].empty()) return false;
@@ -165,7 +166,10 @@ bool spawn(const std::vector<std::string>& args) {
                      : posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
-  g_children.push_back(pid);
+  if (taken)
+    *taken = pid;
+  else
+    g_children.push_back(pid);
   return true;
 }
 
@@ -446,6 +450,15 @@ int proc_start(const char* program, const char* arguments, int) {
   else
     return 0;
   return spawn(split_command_line(line)) ? 1 : 0;
+}
+
+std::vector<std::string> proc_split_command_line(const char* line) { return split_command_line(line ? line : ""); }
+
+int proc_start_args(const std::vector<std::string>& args, long* pid) {
+  pid_t child = 0;
+  if (!spawn(args, pid ? &child : nullptr)) return 0;
+  if (pid) *pid = child;
+  return 1;
 }
 
 int shell_open(const char* file, const char* parameters, int) {

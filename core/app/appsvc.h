@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/libraries/dynlib.h"
 #include "platform/ui/ui.h"
@@ -75,6 +76,14 @@ plat::DynLib lib_load_program_folder(const char* name);
 // line that is split into arguments by its double quotes and blanks; no shell
 // sees it. 1 started, 0 not.
 int proc_start(const char* program, const char* arguments, int show);
+// A command line split into arguments at blanks and tabs; double quotes group
+// and are removed.
+std::vector<std::string> proc_split_command_line(const char* line);
+// Starts a program with an argument list (the first names it; a name without
+// '/' is looked for along PATH), no shell, no descriptors but the standard
+// three. With pid null the program is reaped when it ends; with pid the
+// caller waits for it (waitpid). 1 started, 0 not.
+int proc_start_args(const std::vector<std::string>& args, long* pid);
 // Opens a file with its program (xdg-open), the parameters passed on as
 // arguments. Without parameters the file text is split: a quoted file, then
 // the rest; or the first blank. 1 when started.

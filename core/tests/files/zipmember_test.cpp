@@ -41,6 +41,7 @@ class ZipMemberTest : public ::testing::Test {
         continue;
       }
       zip->AddEmptyFileEntry(entry.c_str());
+      if (text.empty()) continue;
       zip->SelectByName(entry.c_str());
       zip->WriteCurrent(text.data(), static_cast<std::uint32_t>(text.size()));
       zip->FinishCurrent();
