@@ -3,6 +3,7 @@
 // macro, the modified mark, and the headless line reader's rules.
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -107,6 +108,50 @@ TEST_F(CmdLoopTest, QuitEndsTheLoopWithoutAFailureReport) {
   EXPECT_EQ(macro_test::g_feed.size(), 1u);  // "=1" was never read
   EXPECT_EQ(cmd_state.end_of_input, 0);
   cmd_set_handler(1, nullptr);
+}
+
+TEST_F(CmdLoopTest, TransparentCommandsRunInsideAPrompt) {
+  cmd_set_handler(38, [] {
+    const int r = req_ask(nullptr, nullptr, "Name", REQ_F_VARIABLE);
+    if (r != REQ_VARIABLE) return r;
+    MAC_REF ref = 0;
+    std::memcpy(&ref, inp_answer.data, sizeof ref);
+    return mac_set_output_target(ref) ? 3 : 0;
+  });
+  {
+    Feed feed{"'setname x 5"};
+    EXPECT_EQ(req_ask(nullptr, nullptr, "Value", REQ_F_REAL), REQ_REAL);
+    EXPECT_DOUBLE_EQ(req_answer_number(), 5);
+    EXPECT_NE(mac_interp.out_target, 0);
+  }
+  // A command that is not transparent is refused there; Enter leaves the transparent prompt.
+  Feed feed{"'" + command_name(kUndo), "", "6"};
+  EXPECT_EQ(req_ask(nullptr, nullptr, "Value", REQ_F_REAL), REQ_REAL);
+  EXPECT_DOUBLE_EQ(req_answer_number(), 6);
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13015, command_name(kUndo))}));
+  cmd_set_handler(38, nullptr);
+}
+
+int asks_twice() {
+  for (int i = 0; i < 2; ++i)
+    if (req_ask(nullptr, nullptr, "Value", REQ_F_REAL) != REQ_REAL) return 0;
+  return 3;
+}
+
+TEST_F(CmdLoopTest, ADeferredTextRunsOnceThePromptIsAnswered) {
+  cmd_set_handler(kUndo, &asks_twice);
+  // ':' hands the second prompt to the user; the rest of the line follows it.
+  Feed feed{command_name(kUndo) + " 1 :=2", "3"};
+  mac_cmd_loop();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(cmd_state.deferred_length, 0);
+}
+
+TEST_F(CmdLoopTest, ALinePutAsideWaitsForAnEmptyLine) {
+  Feed feed{"=1 :=2", "=3", ""};
+  mac_cmd_loop();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"1", "3", "2"}));
+  EXPECT_EQ(macro_test::g_prompts[1], std::string(txt_load(16041)) + ":");
 }
 
 TEST_F(CmdLoopTest, CancelSetsTheCancelledState) {
