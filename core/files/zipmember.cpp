@@ -103,7 +103,9 @@ ZipMemberStatus zip_member_read(const char* path, const char* password, std::uin
     got += n;
   }
   if (status == ZipMemberStatus::ok && got < length) status = ZipMemberStatus::short_read;
-  lib.CloseItem();
+  // The archive checks the member's CRC when the reading ends: bytes of a
+  // wrong password that passed the cipher's one-byte check may fail only here.
+  if (!lib.CloseItem() && status == ZipMemberStatus::ok) status = ZipMemberStatus::read_error;
   lib.Close();
   if (status != ZipMemberStatus::ok) bytes.clear();
   return status;

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "core/app/appsvc.h"
 #include "platform/ui/ui.h"
@@ -32,7 +33,8 @@ int wait_process_run_args(const std::vector<std::string>& args) {
   const auto child = static_cast<pid_t>(pid);
   // A short program ends within its first two seconds: it is looked for
   // often then, so that the caller goes on as soon as it ended.
-  for (int waited = 0; waited < 2000; waited += 10) {
+  const auto quick_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+  while (std::chrono::steady_clock::now() < quick_until) {
     if (child_ended(child)) return WAIT_ENDED;
     sleep_ms(10);
   }

@@ -51,7 +51,7 @@ TEST_F(WaitProcessTest, AQuitRequestLeavesTheProgramRunning) {
   const std::string out = dir_.str() + "late.txt";
   boxes_.ui().request_quit();
   // Past the first two seconds the backend is asked; it is quitting.
-  EXPECT_EQ(wait_process_run_args({"/bin/sh", "-c", "sleep 2.5; echo done > \"$0\"", out}), WAIT_LEFT);
+  EXPECT_EQ(wait_process_run_args({"/bin/sh", "-c", "sleep 3.5; echo done > \"$0\"", out}), WAIT_LEFT);
   EXPECT_EQ(read_text(out), "");
   boxes_.ui().reset_record();
 }

@@ -12,6 +12,7 @@
 #include "platform/settings/registry.h"
 #include "squeza/workzip.h"
 #include "testing/headless_boxes.h"
+#include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -135,6 +136,29 @@ TEST_F(ZipMemberTest, APasswordOpensAnEncryptedMember) {
   const Status none = zip_member_read(path.c_str(), "", 100, bytes);
   EXPECT_NE(none, Status::ok);
   EXPECT_NE(zip_member_message(none), 0);
+}
+
+TEST_F(ZipMemberTest, AWrongPasswordOnAStoredMemberFailsAtTheEndCheck) {
+  // Stored, not deflated: bytes of a wrong password that passes the one-byte
+  // check come out without complaint, and only the CRC at the end tells.
+  const std::string text = dir_.str() + "s.mac";
+  ASSERT_TRUE(plat::write_file_atomic(text, "let stored=1\r\n"));
+  ordel_test::RunOptions options;
+  options.folder = dir_.str();
+  const ordel_test::ProgramRun zipped =
+      ordel_test::run_program("/usr/bin/zip", {"-q", "-0", "-P", "parol", "stored.zip", "s.mac"}, options);
+  ASSERT_EQ(zipped.status, 0) << zipped.output;
+  const std::string path = dir_.str() + "stored.zip|S.MAC";
+  std::string bytes;
+  EXPECT_EQ(zip_member_read(path.c_str(), "parol", 100, bytes), Status::ok);
+  EXPECT_EQ(bytes, "let stored=1\r\n");
+  int failed = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string wrong = "w" + std::to_string(i);
+    failed += zip_member_read(path.c_str(), wrong.c_str(), 100, bytes) == Status::read_error;
+    EXPECT_TRUE(bytes.empty()) << wrong;
+  }
+  EXPECT_EQ(failed, 1000);
 }
 
 TEST_F(ZipMemberTest, ABareArchiveOffersItsMacroMembers) {
