@@ -681,10 +681,15 @@ class WorkZipImpl final : public WorkZip {
     Writing w = std::move(*writing_);
     writing_.reset();
     plat::fault_point("squeza.entry.write");
-    void* copy = std::malloc(std::max<std::size_t>(w.data.size(), 1));
-    if (!copy) throw std::bad_alloc();
-    if (!w.data.empty()) std::memcpy(copy, w.data.data(), w.data.size());
-    zip_source_t* source = zip_source_buffer(za_, copy, w.data.size(), 1);
+    // libzip's buffer source keeps no fragment of zero bytes and so would
+    // never free one: an empty entry gets a source without data.
+    void* copy = nullptr;
+    if (!w.data.empty()) {
+      copy = std::malloc(w.data.size());
+      if (!copy) throw std::bad_alloc();
+      std::memcpy(copy, w.data.data(), w.data.size());
+    }
+    zip_source_t* source = zip_source_buffer(za_, copy, w.data.size(), copy ? 1 : 0);
     if (!source) {
       std::free(copy);
       throw_zip_error(zip_get_error(za_));

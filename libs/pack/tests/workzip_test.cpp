@@ -256,6 +256,22 @@ TEST_F(WorkZipTest, ReplacedEntryStaysUntilTheNewDataIsComplete) {
   EXPECT_EQ(get("a.txt"), "new data");
 }
 
+// Rewriting an entry with no bytes empties it (and costs no memory after the
+// close: the leak checker of the sanitizer build watches that).
+TEST_F(WorkZipTest, EntryRewrittenWithNoBytesIsEmpty) {
+  const std::string file = path("z.zip");
+  ASSERT_EQ(zip->CreateArchive(file.c_str()), 1);
+  put("a.txt", "old");
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  ASSERT_EQ(zip->SelectByName("a.txt"), 1);
+  ASSERT_EQ(zip->WriteCurrent("", 0), 1);
+  ASSERT_EQ(zip->FinishCurrent(), 1);
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+  EXPECT_EQ(get("a.txt"), "");
+}
+
 // A file is read when it is added: what becomes of it on disk before the
 // archive is written changes neither its entry nor the session's other changes.
 TEST_F(WorkZipTest, AddedFileIsReadWhenAdded) {
