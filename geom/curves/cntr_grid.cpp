@@ -138,7 +138,7 @@ void merge_vertices(CNTR* r, const std::vector<int>& to) {
   std::map<std::pair<int, int>, int> first;
   for (int y = 1; y <= r->ne; ++y) {
     const CNTR_EDGE& ey = r->edges[y];
-    const auto key = std::minmax<int>(ey.vstart, ey.vend);
+    const std::pair<int, int> key{std::min<int>(ey.vstart, ey.vend), std::max<int>(ey.vstart, ey.vend)};
     const auto [it, fresh] = first.emplace(key, y);
     if (fresh) continue;
     const int x = it->second;

@@ -77,7 +77,8 @@ TEST_F(ExplodeTest, ARegionBecomesOnePolyLinePerContour) {
     EXPECT_FALSE(c->flags & CNT_REGION);
     EXPECT_EQ(c->point_count, 5);
     EXPECT_NE(c->points, source->points);
-    EXPECT_EQ(c->points[0].x, source->points[cnt_index_at(source, static_cast<std::int32_t>(i))].x);
+    const double x = c->points[0].x, expected = source->points[cnt_index_at(source, static_cast<std::int32_t>(i))].x;
+    EXPECT_EQ(x, expected);
   }
   obj_destroy(p, nullptr);
 }
