@@ -141,6 +141,21 @@ void clear(BFS* s) {
   s->handle = -1;
 }
 
+// The stream takes an open file; one the 32-bit offsets cannot reach is closed and refused.
+int adopt(BFS* s, int fd, const char* path) {
+  const std::uint64_t size = file_size64(fd);
+  if (size > FILE_SIZE_LIMIT) {
+    file_close_raw(fd);
+    file_set_last_error(plat::kErrorFileTooLarge);
+    report_system(path);
+    return 0;
+  }
+  s->handle = fd;
+  s->buffer = static_cast<std::uint8_t*>(VMalloc(BFS_BUFFER_SIZE));
+  s->length = static_cast<std::uint32_t>(size);
+  return 1;
+}
+
 }  // namespace
 
 int bfs_open(BFS* s, const char* path, int mode) {
@@ -164,17 +179,12 @@ int bfs_open(BFS* s, const char* path, int mode) {
     report_system(path);
     return 0;
   }
-  const std::uint64_t size = file_size64(fd);
-  if (size > FILE_SIZE_LIMIT) {
-    file_close_raw(fd);
-    file_set_last_error(plat::kErrorFileTooLarge);
-    report_system(path);
-    return 0;
-  }
-  s->handle = fd;
-  s->buffer = static_cast<std::uint8_t*>(VMalloc(BFS_BUFFER_SIZE));
-  s->length = static_cast<std::uint32_t>(size);
-  return 1;
+  return adopt(s, fd, path);
+}
+
+int bfs_open_fd(BFS* s, int fd) {
+  clear(s);
+  return fd < 0 ? 0 : adopt(s, fd, nullptr);
 }
 
 int bfs_open_mem(BFS* s, void* block, std::int32_t size) {

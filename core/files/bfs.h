@@ -37,6 +37,10 @@ struct BFS {
 // 1 opened; 0 failed (reported) or an empty path (not reported).
 // A sharing violation is retried once after 200 ms.
 int bfs_open(BFS* s, const char* path, int mode);
+// A stream over a file the caller opened for reading and writing (a
+// temporary file, say): the stream owns the descriptor from here on and
+// closes it, also when the file is refused as too large (reported). 1, or 0.
+int bfs_open_fd(BFS* s, int fd);
 // A stream over memory: the given block (taken, of `size` bytes of content) or,
 // with null, a new empty one that grows in steps of `size`. 1, or 0.
 int bfs_open_mem(BFS* s, void* block, std::int32_t size);

@@ -20,6 +20,8 @@
 
 struct CNT_PRIM;
 struct GEO_ELEM;
+struct ENT_HEADER;
+struct ENT_LIST;
 
 enum ContourFlag : std::uint16_t {
   CNT_REGION = 0x01,      // several contours: outer boundary, then holes
@@ -234,3 +236,13 @@ int cnt_reverse_contour(CONTOUR* c, std::int32_t i);
 // check's text id in *message_id (may be null; left alone when the crossing
 // test was broken off).
 int cnt_validate(CONTOUR* c, int orient, std::int32_t* message_id);
+
+// Exploding a "PolyLine" object into objects appended to the list, each made
+// with the polyline as prototype and marked changed: a region gives one
+// PolyLine per contour (flag word | 0x1018); any other record one elementary
+// object per piece, moved by the placement (arcs of a reversed polyline
+// negate their sweep), its flag word 0 and the start point's tag in its
+// attribute "$PolyAttr" where that attribute is defined. 1; 0 for another
+// type or when an object cannot be made, with every object of this call
+// destroyed again.
+int cnt_explode_polyline(ENT_HEADER* polyline, ENT_LIST* list);

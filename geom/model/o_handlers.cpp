@@ -53,6 +53,11 @@ int omod_release_spline(ENT_HEADER* object) {
   return 1;
 }
 
+int omod_release_polyline(ENT_HEADER* object) {
+  cnt_free_points(ent_data_as<CONTOUR>(object));
+  return 1;
+}
+
 int omod_release_frame(ENT_HEADER* object) {
   bstream_free(&ent_data_as<FRAME_DATA>(object)->items);
   return 1;

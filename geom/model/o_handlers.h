@@ -18,6 +18,7 @@ int omod_return_1(A...) {
 int omod_release_brep(ENT_HEADER* object);
 int omod_release_spline(ENT_HEADER* object);
 int omod_release_frame(ENT_HEADER* object);
+int omod_release_polyline(ENT_HEADER* object);
 // reverse (row 14)
 int omod_reverse_arc(ENT_HEADER* object);
 int omod_reverse_toggle(ENT_HEADER* object);

@@ -35,5 +35,7 @@ int obj_delete_quiet(ENT_HEADER* object);
 // the block alone. 0 when a member's type is not registered (the rest stays).
 int obj_destroy(ENT_HEADER* object, ENT_LIST* list);
 void obj_destroy_list(ENT_LIST* list);
+// Marks the object changed (flag 0x200) once the change hook accepts it; 1, or 0 when refused.
+int obj_set_modified(ENT_HEADER* object);
 // A copy of a block that begins with its own 16-bit length; null for null.
 std::uint8_t* blob16_copy(const std::uint8_t* block);

@@ -54,6 +54,10 @@ struct MODEL_SEAMS {
   // The tessellation's own start-up and shutdown with the work memory. Empty: nothing.
   void (*tess_init)();
   void (*tess_free)();
+  // Whether an object may be marked changed (the change hook). Empty: it may.
+  int (*change_accept)(ENT_HEADER* object);
+  // The attribute definition of a name; 1 with it. Empty: 0.
+  int (*attr_def_by_name)(const char* name, std::int32_t* definition);
 };
 extern MODEL_SEAMS model_seams;
 

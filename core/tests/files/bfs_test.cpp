@@ -294,3 +294,25 @@ TEST_F(BfsTest, MemoryStreamsGrowAndHandTheirBlockBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BfsTest, AStreamOverAnOpenedDescriptorReadsBackWhatItWroteAndClosesIt) {
+  const std::string p = path("fd.bin");
+  const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::unlink(p.c_str()), 0);
+  ASSERT_TRUE(bfs_open_fd(&s_, fd));
+  const char text[] = "pieces";
+  ASSERT_TRUE(bfs_write(&s_, sizeof text, text));
+  ASSERT_TRUE(bfs_seek(&s_, 0));
+  char back[sizeof text] = {};
+  ASSERT_TRUE(bfs_read_exact(&s_, sizeof back, back));
+  EXPECT_STREQ(back, text);
+  EXPECT_TRUE(bfs_close(&s_));
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);  // the stream closed it
+  EXPECT_EQ(bfs_open_fd(&s_, -1), 0);
+  EXPECT_EQ(s_.handle, -1);
+}
+
+}  // namespace
