@@ -18,6 +18,7 @@ int omod_return_1(A...) {
 int omod_release_brep(ENT_HEADER* object);
 int omod_release_spline(ENT_HEADER* object);
 int omod_release_frame(ENT_HEADER* object);
+int omod_release_polyline(ENT_HEADER* object);
 // reverse (row 14)
 int omod_reverse_arc(ENT_HEADER* object);
 int omod_reverse_toggle(ENT_HEADER* object);
@@ -46,3 +47,4 @@ int omod_copy_brep(const ENT_HEADER* source, ENT_HEADER* copy);
 int omod_copy_insert(const ENT_HEADER* source, ENT_HEADER* copy);
 int omod_copy_frame(const ENT_HEADER* source, ENT_HEADER* copy);
 int omod_copy_spline(const ENT_HEADER* source, ENT_HEADER* copy);
+int omod_copy_polyline(const ENT_HEADER* source, ENT_HEADER* copy);

@@ -232,6 +232,7 @@ void omod_fill_core_rows() {
   put_fn(omod_op_release, OT_BREP, &omod_release_brep);
   put_fn(omod_op_release, OT_SPLINE, &omod_release_spline);
   put_fn(omod_op_release, OT_FRAME, &omod_release_frame);
+  put_fn(omod_op_release, OT_POLYLINE, &omod_release_polyline);
 
   put_fn(omod_op_walk, OT_PATH, &omod_walk_path);
   put_fn(omod_op_walk, OT_BREP, &omod_walk_brep);
@@ -276,6 +277,7 @@ void omod_fill_core_rows() {
   put_fn(omod_op_copy, OT_INSERT, &omod_copy_insert);
   put_fn(omod_op_copy, OT_FRAME, &omod_copy_frame);
   put_fn(omod_op_copy, OT_SPLINE, &omod_copy_spline);
+  put_fn(omod_op_copy, OT_POLYLINE, &omod_copy_polyline);
 }
 
 int omod_set_cell(int row, int type, OmodCell cell) {
