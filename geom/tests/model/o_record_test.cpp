@@ -184,7 +184,8 @@ TEST_F(ModelTest, APolylineCopyHasItsOwnPointsAndAnEmptyOneStaysEmpty) {
   ASSERT_TRUE(obj_copy_tree(p, &copy, 0, nullptr));
   const auto* cc = ent_data_as<CONTOUR>(copy);
   ASSERT_NE(cc->points, c->points);
-  EXPECT_EQ(cc->points[1].x, 1);
+  const double x = cc->points[1].x;  // packed: read by value
+  EXPECT_EQ(x, 1);
   ENT_HEADER* empty = obj_alloc(OT_POLYLINE);
   ENT_HEADER* empty_copy = nullptr;
   ASSERT_TRUE(obj_copy_tree(empty, &empty_copy, 0, nullptr));
