@@ -1,8 +1,11 @@
 // The object machinery against the standard library and Eigen in the same run:
 // an intrusive object list (append, walk, removal of 1,000,000 objects) against
-// std::list of the same objects, and a mode-0 object walk of 100,000 Lines under
-// Inserts, transforming their ends, against a std::vector of the same lines
-// transformed with Eigen's Affine3d.
+// std::list holding the same objects in its nodes, linked and unlinked by
+// splicing (the same work: no object is made or freed), and, for scale, against
+// std::list of pointers to them (a node allocated per append, the objects never
+// written); and a mode-0 object walk of 100,000 Lines under Inserts,
+// transforming their ends, against a std::vector of the same lines transformed
+// with Eigen's Affine3d.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Geometry>
@@ -32,6 +35,21 @@ void BM_lst_append_walk_remove(benchmark::State& state) {
     std::int64_t sum = 0;
     for (ENT_HEADER* e = l.first; e; e = e->links[0].next) sum += e->type;
     while (l.first) lst_remove(&l, l.first);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kListed);
+}
+
+void BM_std_list_splice_walk_unsplice(benchmark::State& state) {
+  std::list<ENT_HEADER> store(kListed);
+  int i = 0;
+  for (ENT_HEADER& e : store) e.type = i++ & 7;
+  for (auto _ : state) {
+    std::list<ENT_HEADER> l;
+    for (int n = 0; n < kListed; ++n) l.splice(l.end(), store, store.begin());
+    std::int64_t sum = 0;
+    for (const ENT_HEADER& e : l) sum += e.type;
+    while (!l.empty()) store.splice(store.end(), l, l.begin());
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kListed);
@@ -144,13 +162,16 @@ void BM_eigen_lines_transformed(benchmark::State& state) {
 }
 
 BENCHMARK(BM_lst_append_walk_remove);
+BENCHMARK(BM_std_list_splice_walk_unsplice);
 BENCHMARK(BM_std_list_append_walk_remove);
 BENCHMARK(BM_walk_lines_under_inserts);
 BENCHMARK(BM_eigen_lines_transformed);
 
 [[maybe_unused]] const bool kRatios[] = {
-    bench_ratio({"intrusive object list / std::list (append, walk, remove 1,000,000)", "BM_lst_append_walk_remove",
-                 "BM_std_list_append_walk_remove", {}, 1}),
+    bench_ratio({"intrusive object list / std::list of the objects (append, walk, remove 1,000,000)",
+                 "BM_lst_append_walk_remove", "BM_std_list_splice_walk_unsplice", {}, 1}),
+    bench_ratio({"intrusive object list / std::list of pointers (the objects not written)",
+                 "BM_lst_append_walk_remove", "BM_std_list_append_walk_remove"}),
     bench_ratio({"mode-0 walk of 100,000 Lines under Inserts / std::vector with Eigen", "BM_walk_lines_under_inserts",
                  "BM_eigen_lines_transformed", {}, 6}),
 };

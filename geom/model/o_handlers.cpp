@@ -63,6 +63,11 @@ int omod_release_frame(ENT_HEADER* object) {
   return 1;
 }
 
+int omod_release_polyline(ENT_HEADER* object) {
+  cnt_free_points(ent_data_as<CONTOUR>(object));
+  return 1;
+}
+
 int omod_reverse_arc(ENT_HEADER* object) {
   auto* a = ent_data_as<ARC_DATA>(object);
   a->sweep = -a->sweep;
@@ -267,5 +272,17 @@ int omod_copy_spline(const ENT_HEADER* source, ENT_HEADER* copy) {
   s->points = dup_array(s->points, s->point_count);
   s->extra = dup_array(s->extra, s->extra_count);
   s->knots = dup_array(s->knots, s->knot_count);
+  return 1;
+}
+
+// An empty polyline copies as empty; otherwise points and starts in one new block.
+int omod_copy_polyline(const ENT_HEADER* source, ENT_HEADER* copy) {
+  omod_copy_bytes(source, copy);
+  const auto* from = ent_data_as<CONTOUR>(source);
+  auto* to = ent_data_as<CONTOUR>(copy);
+  // The copy must never own the source's block, whatever happens next.
+  to->points = nullptr;
+  to->starts = nullptr;
+  if (from->points && from->point_count > 0 && from->contour_count > 0) return cnt_copy(from, to);
   return 1;
 }

@@ -47,3 +47,4 @@ int omod_copy_brep(const ENT_HEADER* source, ENT_HEADER* copy);
 int omod_copy_insert(const ENT_HEADER* source, ENT_HEADER* copy);
 int omod_copy_frame(const ENT_HEADER* source, ENT_HEADER* copy);
 int omod_copy_spline(const ENT_HEADER* source, ENT_HEADER* copy);
+int omod_copy_polyline(const ENT_HEADER* source, ENT_HEADER* copy);

@@ -42,7 +42,7 @@ std::int32_t lst_count_in_slot(int slot, const ENT_LIST* head) {
 std::int32_t lst_count(const ENT_LIST* head) { return lst_count_in_slot(lst_current_slot, head); }
 
 void lst_prepend(ENT_LIST* head, ENT_HEADER* e) {
-  lst_check_insert(nullptr, head, e);
+  if (list_checking) lst_check_insert(nullptr, head, e);
   const int s = lst_current_slot;
   L(e, s).next = head->first;
   L(e, s).prev = nullptr;
@@ -55,8 +55,10 @@ void lst_prepend(ENT_LIST* head, ENT_HEADER* e) {
 }
 
 void lst_append(ENT_LIST* head, ENT_HEADER* e) {
-  lst_check_insert(nullptr, head, e);
-  check_block(e);
+  if (list_checking) {
+    lst_check_insert(nullptr, head, e);
+    check_block(e);
+  }
   const int s = lst_current_slot;
   if (head->last)
     L(head->last, s).next = e;
@@ -69,7 +71,7 @@ void lst_append(ENT_LIST* head, ENT_HEADER* e) {
 }
 
 void lst_insert_before(ENT_LIST* head, ENT_HEADER* position, ENT_HEADER* e) {
-  lst_check_insert(position, head, e);
+  if (list_checking) lst_check_insert(position, head, e);
   if (!position) return lst_append(head, e);
   if (position == head->first) return lst_prepend(head, e);
   const int s = lst_current_slot;
@@ -82,7 +84,7 @@ void lst_insert_before(ENT_LIST* head, ENT_HEADER* position, ENT_HEADER* e) {
 }
 
 void lst_remove(ENT_LIST* head, ENT_HEADER* e) {
-  lst_check_member(e, head);
+  if (list_checking) lst_check_member(e, head);
   const int s = lst_current_slot;
   ENT_HEADER* n = L(e, s).next;
   ENT_HEADER* p = L(e, s).prev;

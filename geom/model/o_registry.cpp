@@ -277,6 +277,7 @@ void omod_fill_core_rows() {
   put_fn(omod_op_copy, OT_INSERT, &omod_copy_insert);
   put_fn(omod_op_copy, OT_FRAME, &omod_copy_frame);
   put_fn(omod_op_copy, OT_SPLINE, &omod_copy_spline);
+  put_fn(omod_op_copy, OT_POLYLINE, &omod_copy_polyline);
 }
 
 int omod_set_cell(int row, int type, OmodCell cell) {

@@ -4,6 +4,7 @@
 
 #include "core/alloc/alloc.h"
 #include "core/msg/txt.h"
+#include "geom/kernel/contour_piece.h"
 #include "geom/tests/model/model_fixture.h"
 #include "platform/text/numfmt.h"
 
@@ -159,6 +160,37 @@ TEST_F(ModelTest, DestroyingFreesOwnedDataAndBlobsAndBlobCopiesKeepTheirLength) 
   lst_append(&l, fc);
   obj_destroy_list(&l);
   EXPECT_EQ(l.count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelTest, APolylineCopyHasItsOwnPointsAndAnEmptyOneStaysEmpty) {
+  ENT_HEADER* p = obj_alloc(OT_POLYLINE);
+  auto* c = ent_data_as<CONTOUR>(p);
+  c->placement = model_test::identity();
+  c->point_count = 2;
+  c->contour_count = 1;
+  CNT_PT* points = nullptr;
+  std::int32_t* starts = nullptr;
+  ASSERT_TRUE(contour_detail::alloc_arrays(2, 1, &points, &starts));
+  points[0] = CNT_PT{0, 0, 0, CNT_PT_VERTEX, 0, 0};
+  points[1] = CNT_PT{1, 0, 0, CNT_PT_VERTEX, 0, 0};
+  starts[0] = 0;
+  c->points = points;
+  c->starts = starts;
+  ENT_HEADER* copy = nullptr;
+  ASSERT_TRUE(obj_copy_tree(p, &copy, 0, nullptr));
+  const auto* cc = ent_data_as<CONTOUR>(copy);
+  ASSERT_NE(cc->points, c->points);
+  const double x = cc->points[1].x;  // packed: read by value
+  EXPECT_EQ(x, 1);
+  ENT_HEADER* empty = obj_alloc(OT_POLYLINE);
+  ENT_HEADER* empty_copy = nullptr;
+  ASSERT_TRUE(obj_copy_tree(empty, &empty_copy, 0, nullptr));
+  EXPECT_EQ(ent_data_as<CONTOUR>(empty_copy)->points, nullptr);
+  for (ENT_HEADER* e : {p, copy, empty, empty_copy}) obj_destroy(e, nullptr);
 }
 
 }  // namespace
