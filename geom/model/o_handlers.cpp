@@ -63,11 +63,6 @@ int omod_release_frame(ENT_HEADER* object) {
   return 1;
 }
 
-int omod_release_polyline(ENT_HEADER* object) {
-  cnt_free_points(ent_data_as<CONTOUR>(object));
-  return 1;
-}
-
 int omod_reverse_arc(ENT_HEADER* object) {
   auto* a = ent_data_as<ARC_DATA>(object);
   a->sweep = -a->sweep;
