@@ -187,19 +187,6 @@ int word_at_pc();
 int ident_length(const char* text);
 int label_lookup(std::int32_t* number);
 
-// The running macro, its labels and statements belong to the macro runner;
-// until it is there these say that no macro runs.
-struct MAC_RUNNER {
-  int (*running)();                                  // a macro runs
-  int (*next_line)(char* line);                      // 1 a line, 0 failure, 22 the macro ended
-  int (*find_label)(const char* name, std::int32_t* number);  // 1 found, 0 not, -1 damaged table
-  int (*declare_globals)();                          // the global names at pc; 1/0
-  int (*take_handler)(int after_error);              // 1 when control moved to OnError/OnEmpty
-  void (*stop)();                                    // ends every macro (mac_input_clear 4)
-  int (*error_reporting)();                          // the macro's error reporting is on
-  int (*position)(int* line_number, const char** line, const char** path);  // the failed line
-};
-extern MAC_RUNNER mac_runner;
 extern std::int32_t mac_echo;        // echo fetched macro lines (message 13001, mode 4)
 extern std::int32_t mac_else_allowed;  // a false `if` lets `else` follow
 

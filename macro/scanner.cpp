@@ -10,13 +10,14 @@
 #include "macro/cmdloop.h"
 #include "macro/line_reader.h"
 #include "macro/request.h"
+#include "macro/control.h"
+#include "macro/run.h"
 
 INP_REQ inp_req{};
 INP_ANSWER inp_answer{};
 CMD_LINE cmd_line{{}, {}, {}, 0, 0, 1};
 std::uint8_t inp_point_state[216] = {};
 std::uint16_t inp_point_word = 0;
-MAC_RUNNER mac_runner{};
 std::int32_t mac_echo = 0;
 std::int32_t mac_else_allowed = 0;
 int (*req_coordinate_entry)(double point[3]) = nullptr;
@@ -36,7 +37,7 @@ bool has(std::uint32_t flag) { return (inp_req.flags & flag) != 0; }
 
 bool is_separator(char c) { return c == 0 || c == ' ' || c == ',' || c == '\t' || c == ';'; }
 
-bool macro_feeds() { return cmd_line.macro_feed && mac_runner.running && mac_runner.running(); }
+bool macro_feeds() { return cmd_line.macro_feed && mac_is_running(); }
 
 // A scanner message: the text id with the rest of the line; ask again.
 int say(int id) {
@@ -145,11 +146,10 @@ int next_line() {
     cmd_state.resume = 0;
   }
   if (macro_feeds()) {
-    const int r = mac_runner.next_line ? mac_runner.next_line(line()) : 22;
+    const int r = mac_next_line();
     if (r == 0) return REQ_BREAK;
-    if (r == 1) {
-      cmd_line.pc = 0;
-      if (mac_echo) msg_show(13001, line(), 4);
+    if (r == 3) {
+      if (mac_echo && !mac_archive_password_set()) msg_show(13001, line(), 4);
       return -1;
     }
     if (cmd_state.session) return REQ_MACRO_END;
@@ -310,7 +310,7 @@ int other_item() {
     cmd_line.pc = static_cast<std::int16_t>(cmd_line.pc + n + 1);
     return -1;
   }
-  if (has(REQ_F_GLOBALS)) return mac_runner.declare_globals && mac_runner.declare_globals() ? REQ_GLOBALS : REQ_BREAK;
+  if (has(REQ_F_GLOBALS)) return mac_declare_global() ? REQ_GLOBALS : REQ_BREAK;
   if (has(REQ_F_VARIABLE)) {
     std::int16_t at = cmd_line.pc;
     const MAC_REF ref = mac_eval_target(line(), &at, has(REQ_F_ARRAY_DEF));
@@ -651,7 +651,7 @@ int label_lookup(std::int32_t* number) {
   char name[MAC_NAME_MAX + 1];
   std::memcpy(name, p, static_cast<std::size_t>(n));
   name[n] = '\0';
-  const int found = mac_runner.find_label ? mac_runner.find_label(name, number) : 0;
+  const int found = mac_find_label(name, number);
   if (found < 0) {
     msg_show(13282, "GOTO", 0);
     return REQ_BREAK;
