@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "macro/eval.h"
 #include "macro/value.h"
@@ -134,6 +135,9 @@ extern INP_ANSWER inp_answer;
 double req_answer_number();
 std::int16_t req_answer_short();
 const char* req_answer_text();
+// The whole value of result 19 (its tag in inp_answer.head.tag): all its data,
+// a long host value included.
+const std::vector<std::uint8_t>& req_answer_whole();
 
 // The command line: the current line, a line put aside by ':' in the command
 // loop, the deferred texts of counted blocks; the scanner's position, the

@@ -450,6 +450,11 @@ int mac_is_running() { return (mac_run.running & MAC_RUNNING) ? 1 : 0; }
 
 int mac_run_depth() { return mac_is_running() ? static_cast<int>(mac_run.stack.size()) + 1 : 0; }
 
+void mac_param_append_answer() {
+  const std::vector<std::uint8_t>& data = req_answer_whole();
+  mac_run.params.push_back({inp_answer.head.tag, data});
+}
+
 void mac_stop_all() {
   if (!mac_is_running()) return;
   mac_run.params.clear();

@@ -104,6 +104,10 @@ int mac_next_line();
 int mac_is_running();
 // Frames open: the callers' and the current one.
 int mac_run_depth();
+// Appends the whole value the request just gave (result 19) to the
+// parameters, with its own copy of its data.
+void mac_param_append_answer();
+
 // Ends every macro: parameters, return points and frames go, each loaded
 // macro loses the uses of its frames, the interpreter's macro level ends.
 void mac_stop_all();

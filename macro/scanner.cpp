@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -30,6 +32,8 @@ constexpr std::int32_t kCommandSetname = 38;
 constexpr std::int32_t kCommandElse = 102;
 
 bool g_coordinate_entry = false;
+// The data of the last whole value (result 19), which may exceed the answer's buffer.
+std::vector<std::uint8_t> g_whole;
 
 char* line() { return cmd_line.line; }
 char at_pc() { return cmd_line.line[cmd_line.pc]; }
@@ -336,12 +340,15 @@ int other_item() {
   }
   if (has(REQ_F_WHOLE)) {
     std::int16_t at = cmd_line.pc;
-    MAC_VALUE v;
-    if (!mac_eval_ref_arg(line(), &at, &v)) {
+    g_whole.resize(MAC_DATA_MAX);
+    std::int32_t size = 0;
+    if (!mac_eval_typed(line(), &at, 1, 1, &inp_answer.head, &size, g_whole.data(), MAC_DATA_MAX)) {
       mac_call_error_hook(nullptr);
       return REQ_RETRY;
     }
-    std::memcpy(inp_answer.data, &v, sizeof v);
+    g_whole.resize(static_cast<std::size_t>(size));
+    inp_answer.size = size;
+    std::memcpy(inp_answer.data, g_whole.data(), std::min<std::size_t>(g_whole.size(), sizeof inp_answer.data));
     cmd_line.pc = at;
     skip_item_end();
     return REQ_WHOLE;
@@ -388,6 +395,8 @@ std::int16_t req_answer_short() {
 }
 
 const char* req_answer_text() { return reinterpret_cast<const char*>(inp_answer.data); }
+
+const std::vector<std::uint8_t>& req_answer_whole() { return g_whole; }
 
 void req_reset() {
   inp_req.default_text = "";
