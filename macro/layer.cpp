@@ -7,6 +7,7 @@
 #include "macro/cmdloop.h"
 #include "macro/control.h"
 #include "macro/run.h"
+#include "macro/statements.h"
 #include "macro/line_reader.h"
 #include "macro/value.h"
 #include "platform/ui/ui.h"
@@ -31,6 +32,7 @@ void runtime_release() {
 void mac_set_core_handlers() {
   cmd_set_handler(kCommandCancel, &cmd_cancel);
   mac_control_set_handlers();
+  mac_statements_set_handlers();
 }
 
 void mac_layer_init() {
