@@ -1,5 +1,7 @@
 #include "commands/service.h"
 
+#include "commands/statements.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +28,7 @@ void commands_set_handlers() {
   cmd_set_handler(kQuit, &cmd_quit);
   cmd_set_handler(kSetname, &cmd_setname);
   mac_set_core_handlers();
+  statements_set_handlers();
 }
 
 void commands_layer_init() { core_handlers_set = &commands_set_handlers; }

@@ -17,6 +17,8 @@
 #include "core/binding/cmdline.h"
 #include "input/numtext.h"
 #include "macro/request.h"
+#include "macro/control.h"
+#include "macro/run.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
@@ -51,7 +53,7 @@ std::uint32_t g_wakeup_started = 0;
 std::int32_t g_command_ran = 0;
 bool g_cursor_update = false;
 
-bool macro_runs() { return mac_runner.running && mac_runner.running(); }
+bool macro_runs() { return mac_is_running() != 0; }
 bool macro_feeds() { return cmd_line.macro_feed && macro_runs(); }
 
 void release_pending_panel() {
@@ -393,7 +395,7 @@ void mac_input_clear(int level) {
     for (CMD_BLOCK& b : s.blocks) b.deferred = -1;
     s.put_aside = 0;
     mac_else_allowed = 0;
-    if (macro_runs() && mac_runner.stop) mac_runner.stop();
+    mac_stop_all();
   }
 }
 
@@ -411,21 +413,20 @@ int mac_handler_jump(int after_error) {
     s.due = 0;
     if (!mac_exec_line_queue(s.due_text, nullptr)) msg_show(13027, s.due_text, 0);
   }
-  if (!macro_feeds() || !mac_runner.take_handler) return 0;
-  return mac_runner.take_handler(after_error);
+  if (!macro_feeds()) return 0;
+  return mac_take_handler(after_error);
 }
 
 void cmd_end_report() {
   CMD_STATE& s = cmd_state;
-  if (macro_feeds() && s.state != 2 && mac_position_report && mac_runner.position) {
-    int number = 0;
-    const char* text = nullptr;
-    const char* path = nullptr;
-    if (mac_runner.position(&number, &text, &path) && number > 0) {
+  if (macro_feeds() && s.state != 2 && mac_position_report) {
+    std::int32_t number = 0;
+    std::string text, path;
+    if (mac_position(&number, &text, &path) && number > 0) {
       char line[512];
-      std::snprintf(line, sizeof line, txt_load(5869), number, text ? text : "");
+      std::snprintf(line, sizeof line, txt_load(5869), static_cast<int>(number), text.c_str());
       msg_show(13001, line, 0);
-      msg_show(5870, path, 0);
+      msg_show(5870, path.c_str(), 0);
     }
   }
   if (cmd_neighbours.redraw_pending) cmd_neighbours.redraw_pending();

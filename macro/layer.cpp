@@ -5,6 +5,9 @@
 #include "frame/seams.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
+#include "macro/control.h"
+#include "macro/run.h"
+#include "macro/statements.h"
 #include "macro/line_reader.h"
 #include "macro/value.h"
 #include "platform/ui/ui.h"
@@ -15,16 +18,26 @@ constexpr std::int32_t kCommandCancel = 2025;
 
 void runtime_init() {
   cmd_state_reset();
+  mac_run_reset();
   mac_setup();
+}
+
+void runtime_release() {
+  mac_run_reset();
+  mac_release();
 }
 
 }  // namespace
 
-void mac_set_core_handlers() { cmd_set_handler(kCommandCancel, &cmd_cancel); }
+void mac_set_core_handlers() {
+  cmd_set_handler(kCommandCancel, &cmd_cancel);
+  mac_control_set_handlers();
+  mac_statements_set_handlers();
+}
 
 void mac_layer_init() {
   builtins_register = &mac_builtins_register;
-  subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &mac_release};
+  subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   cmd_loop = &mac_cmd_loop;
   mac_exec_line = &mac_exec_line_queue;
   mac_offer_finish_macro = &autofinish_arm;
@@ -34,6 +47,7 @@ void mac_layer_init() {
     // journal, and a failed macro line says where it was.
     msg_window_add_line = &headless_message_line;
     mac_position_report = 1;
+    mac_user_break_install();
   } else {
     mac_position_report = 0;
   }

@@ -11,6 +11,7 @@
 #include "core/msg/jou.h"
 #include "frame/window/frame_events.h"
 #include "macro/cmdloop.h"
+#include "macro/run.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 
@@ -106,7 +107,7 @@ int read_line_headless(const char* prompt, const std::int32_t*, const std::int32
     if (pending < 0) continue;
     // The wake-up timer runs while the command prompt waits for the user.
     const bool top = (mode & kTopLevel) != 0;
-    if (top && !(mac_runner.running && mac_runner.running()) && cmd_line.macro_feed) autowakeup_set(-1);
+    if (top && !mac_is_running() && cmd_line.macro_feed) autowakeup_set(-1);
     if (interactive && !prompted) {
       std::printf("%s ", plat::cp1251_to_utf8(prompt ? prompt : "").c_str());
       std::fflush(stdout);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "macro/eval.h"
 #include "macro/value.h"
@@ -134,6 +135,9 @@ extern INP_ANSWER inp_answer;
 double req_answer_number();
 std::int16_t req_answer_short();
 const char* req_answer_text();
+// The whole value of result 19 (its tag in inp_answer.head.tag): all its data,
+// a long host value included.
+const std::vector<std::uint8_t>& req_answer_whole();
 
 // The command line: the current line, a line put aside by ':' in the command
 // loop, the deferred texts of counted blocks; the scanner's position, the
@@ -187,19 +191,6 @@ int word_at_pc();
 int ident_length(const char* text);
 int label_lookup(std::int32_t* number);
 
-// The running macro, its labels and statements belong to the macro runner;
-// until it is there these say that no macro runs.
-struct MAC_RUNNER {
-  int (*running)();                                  // a macro runs
-  int (*next_line)(char* line);                      // 1 a line, 0 failure, 22 the macro ended
-  int (*find_label)(const char* name, std::int32_t* number);  // 1 found, 0 not, -1 damaged table
-  int (*declare_globals)();                          // the global names at pc; 1/0
-  int (*take_handler)(int after_error);              // 1 when control moved to OnError/OnEmpty
-  void (*stop)();                                    // ends every macro (mac_input_clear 4)
-  int (*error_reporting)();                          // the macro's error reporting is on
-  int (*position)(int* line_number, const char** line, const char** path);  // the failed line
-};
-extern MAC_RUNNER mac_runner;
 extern std::int32_t mac_echo;        // echo fetched macro lines (message 13001, mode 4)
 extern std::int32_t mac_else_allowed;  // a false `if` lets `else` follow
 

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -10,13 +12,14 @@
 #include "macro/cmdloop.h"
 #include "macro/line_reader.h"
 #include "macro/request.h"
+#include "macro/control.h"
+#include "macro/run.h"
 
 INP_REQ inp_req{};
 INP_ANSWER inp_answer{};
 CMD_LINE cmd_line{{}, {}, {}, 0, 0, 1};
 std::uint8_t inp_point_state[216] = {};
 std::uint16_t inp_point_word = 0;
-MAC_RUNNER mac_runner{};
 std::int32_t mac_echo = 0;
 std::int32_t mac_else_allowed = 0;
 int (*req_coordinate_entry)(double point[3]) = nullptr;
@@ -29,6 +32,8 @@ constexpr std::int32_t kCommandSetname = 38;
 constexpr std::int32_t kCommandElse = 102;
 
 bool g_coordinate_entry = false;
+// The data of the last whole value (result 19), which may exceed the answer's buffer.
+std::vector<std::uint8_t> g_whole;
 
 char* line() { return cmd_line.line; }
 char at_pc() { return cmd_line.line[cmd_line.pc]; }
@@ -36,7 +41,7 @@ bool has(std::uint32_t flag) { return (inp_req.flags & flag) != 0; }
 
 bool is_separator(char c) { return c == 0 || c == ' ' || c == ',' || c == '\t' || c == ';'; }
 
-bool macro_feeds() { return cmd_line.macro_feed && mac_runner.running && mac_runner.running(); }
+bool macro_feeds() { return cmd_line.macro_feed && mac_is_running(); }
 
 // A scanner message: the text id with the rest of the line; ask again.
 int say(int id) {
@@ -145,11 +150,10 @@ int next_line() {
     cmd_state.resume = 0;
   }
   if (macro_feeds()) {
-    const int r = mac_runner.next_line ? mac_runner.next_line(line()) : 22;
+    const int r = mac_next_line();
     if (r == 0) return REQ_BREAK;
-    if (r == 1) {
-      cmd_line.pc = 0;
-      if (mac_echo) msg_show(13001, line(), 4);
+    if (r == 3) {
+      if (mac_echo && !mac_archive_password_set()) msg_show(13001, line(), 4);
       return -1;
     }
     if (cmd_state.session) return REQ_MACRO_END;
@@ -310,7 +314,7 @@ int other_item() {
     cmd_line.pc = static_cast<std::int16_t>(cmd_line.pc + n + 1);
     return -1;
   }
-  if (has(REQ_F_GLOBALS)) return mac_runner.declare_globals && mac_runner.declare_globals() ? REQ_GLOBALS : REQ_BREAK;
+  if (has(REQ_F_GLOBALS)) return mac_declare_global() ? REQ_GLOBALS : REQ_BREAK;
   if (has(REQ_F_VARIABLE)) {
     std::int16_t at = cmd_line.pc;
     const MAC_REF ref = mac_eval_target(line(), &at, has(REQ_F_ARRAY_DEF));
@@ -336,12 +340,15 @@ int other_item() {
   }
   if (has(REQ_F_WHOLE)) {
     std::int16_t at = cmd_line.pc;
-    MAC_VALUE v;
-    if (!mac_eval_ref_arg(line(), &at, &v)) {
+    g_whole.resize(MAC_DATA_MAX);
+    std::int32_t size = 0;
+    if (!mac_eval_typed(line(), &at, 1, 1, &inp_answer.head, &size, g_whole.data(), MAC_DATA_MAX)) {
       mac_call_error_hook(nullptr);
       return REQ_RETRY;
     }
-    std::memcpy(inp_answer.data, &v, sizeof v);
+    g_whole.resize(static_cast<std::size_t>(size));
+    inp_answer.size = size;
+    std::memcpy(inp_answer.data, g_whole.data(), std::min<std::size_t>(g_whole.size(), sizeof inp_answer.data));
     cmd_line.pc = at;
     skip_item_end();
     return REQ_WHOLE;
@@ -388,6 +395,8 @@ std::int16_t req_answer_short() {
 }
 
 const char* req_answer_text() { return reinterpret_cast<const char*>(inp_answer.data); }
+
+const std::vector<std::uint8_t>& req_answer_whole() { return g_whole; }
 
 void req_reset() {
   inp_req.default_text = "";
@@ -651,7 +660,7 @@ int label_lookup(std::int32_t* number) {
   char name[MAC_NAME_MAX + 1];
   std::memcpy(name, p, static_cast<std::size_t>(n));
   name[n] = '\0';
-  const int found = mac_runner.find_label ? mac_runner.find_label(name, number) : 0;
+  const int found = mac_find_label(name, number);
   if (found < 0) {
     msg_show(13282, "GOTO", 0);
     return REQ_BREAK;

@@ -926,6 +926,41 @@ void mac_release_value_stack() {
   m.scope_marked = 0;
 }
 
+MAC_LEVEL_COUNTS mac_level_counts() {
+  if (!mac_state) return {};
+  return {mac_state->array2.count, mac_state->block_b.count, mac_state->array3.count};
+}
+
+void mac_level_begin(const MAC_LEVEL_COUNTS& at_open) {
+  MAC_INTERP& m = mac_interp;
+  m.locals_active = 1;
+  m.local_floor = at_open.locals;
+  m.global_name_floor = at_open.global_names;
+}
+
+void mac_level_cut(const MAC_LEVEL_COUNTS& to) {
+  if (!mac_state) return;
+  MAC_INTERP& m = mac_interp;
+  // An output variable among what goes is forgotten with it.
+  const std::int32_t slot = m.out_target / 8 - 1;
+  const int kind = mac_ref_kind(m.out_target);
+  if (m.out_target && ((kind == MAC_KIND_LOCAL && slot >= to.locals) ||
+                       (kind == MAC_KIND_LOCAL_ELEM && slot >= to.local_elements)))
+    m.out_target = 0;
+  if (mac_state->array2.count > to.locals) garr_truncate(&mac_state->array2, std::max(0, to.locals));
+  if (mac_state->block_b.count > to.local_elements) barr_truncate(&mac_state->block_b, std::max(0, to.local_elements));
+  if (mac_state->array3.count > to.global_names) garr_truncate(&mac_state->array3, std::max(0, to.global_names));
+}
+
+void mac_level_end() {
+  MAC_INTERP& m = mac_interp;
+  mac_level_cut({});
+  mac_close_record_files();
+  m.locals_active = 0;
+  m.local_floor = 0;
+  m.global_name_floor = 0;
+}
+
 MAC_HEAP_STATS mac_heap_stats(int heap) {
   Heap& h = g_heaps[heap ? 1 : 0];
   sync(h);

@@ -208,6 +208,20 @@ void mac_close_record_files();
 void mac_mark_value_stack();
 void mac_release_value_stack();
 
+// Macro levels: the counts of locals, local array elements and global name
+// records a level starts over; its start (locals active, the floors at those
+// counts), the cut back to them when it ends, and the end of the last level
+// (everything local gone, the record files closed).
+struct MAC_LEVEL_COUNTS {
+  std::int32_t locals;
+  std::int32_t local_elements;
+  std::int32_t global_names;
+};
+MAC_LEVEL_COUNTS mac_level_counts();
+void mac_level_begin(const MAC_LEVEL_COUNTS& at_open);
+void mac_level_cut(const MAC_LEVEL_COUNTS& to);
+void mac_level_end();
+
 // The long-data heaps: bytes written to each stream and its live bytes, for
 // tests and the memory bound (0 value heap, 1 temporaries' heap).
 struct MAC_HEAP_STATS {

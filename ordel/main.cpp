@@ -6,6 +6,7 @@
 #include "core/entry/entry.h"
 #include "furniture/frame/module_main.h"
 #include "platform/text/codepage.h"
+#include "settings/layer.h"
 
 int main(int argc, char** argv) {
   // The command line as one text, the way the program reads it.
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     command_line += arg.find(' ') == std::string::npos ? arg : "\"" + arg + "\"";
   }
   module_main = &ModuleMain;
+  settings_layer_init();
   GuardedWinMain(nullptr, nullptr, command_line.c_str(), 0);
 }

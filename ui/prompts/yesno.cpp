@@ -1,0 +1,64 @@
+#include "ui/prompts/yesno.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/commands/cmdreg.h"
+#include "macro/request.h"
+
+namespace {
+
+constexpr std::int32_t kNo = 17106, kYes = 17105, kUndo = 17007, kOff = 17032, kOn = 17031;
+constexpr std::size_t kPromptMax = 256;
+
+// The prompt without its outer blanks, cut, with '?' unless it ends in '?' or ':'.
+std::string question(const char* prompt) {
+  std::string s = prompt ? prompt : "";
+  const std::size_t first = s.find_first_not_of(' ');
+  s = first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(' ') - first + 1);
+  if (s.size() > kPromptMax) s.resize(kPromptMax);
+  if (!s.empty() && s.back() != '?' && s.back() != ':') s += '?';
+  return s;
+}
+
+}  // namespace
+
+int req_ask_yes_no(int* value, const char* prompt, int with_third, int extra_flag, int no_default,
+                   const std::int32_t* more_keywords, int alt_words) {
+  std::vector<std::int32_t> answers{alt_words ? kOff : kNo, alt_words ? kOn : kYes};
+  if (with_third) answers.push_back(kUndo);
+  std::vector<std::int32_t> list = answers;
+  for (const std::int32_t* k = more_keywords; k && *k != IDLIST_END; ++k) list.push_back(*k);
+  list.push_back(IDLIST_END);
+
+  req_reset();
+  req_set_option_list(list.data());
+  req_set_keyword_list(list.data());
+  const std::string text = question(prompt);
+  req_set_prompt(text.c_str());
+  std::uint32_t flags = extra_flag ? REQ_F_KEYWORD | REQ_F_SECOND : REQ_F_KEYWORD;
+  std::string shown;
+  if (!no_default) {
+    const int at = std::min<int>(std::clamp(*value < 0 ? 1 : *value, 0, 2), static_cast<int>(answers.size()) - 1);
+    const KEYWORD_RECORD* k = keyword_find(answers[static_cast<std::size_t>(at)]);
+    shown = k && k->keyword ? k->keyword : "";
+    req_set_default_text(shown.c_str());
+    flags |= REQ_F_GROUPS | REQ_F_LINE_EMPTY | REQ_F_COMMA_EMPTY;
+  }
+  req_set_flags(flags);
+  const int r = req_run();
+  if (r == REQ_EMPTY) return 3;
+  if (r != REQ_KEYWORD) return r;
+  const std::int32_t id = inp_answer.chosen_id;
+  if (id == kYes || id == kOn) {
+    *value = 1;
+    return 3;
+  }
+  if (id == kNo || id == kOff) {
+    *value = 0;
+    return 3;
+  }
+  return r;
+}

@@ -1,0 +1,12 @@
+// The yes/no question on the command line (or from the running macro): the
+// answers "no" and "yes" (or "off" and "on"), an optional third answer
+// ("undo") and the caller's further keywords, the current answer offered as
+// the default. Results are the input request's: 3 answered (*value 1 yes, 0
+// no; an empty answer keeps *value), 6 another keyword (its id is
+// inp_answer.chosen_id), 0 a break, others as the request gives them.
+#pragma once
+
+#include <cstdint>
+
+int req_ask_yes_no(int* value, const char* prompt, int with_third, int extra_flag, int no_default,
+                   const std::int32_t* more_keywords, int alt_words);
