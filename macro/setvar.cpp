@@ -46,7 +46,6 @@ struct SETVAR_FIELD {
 struct SETVAR_CONTROL {
   int id;
   plat::WindowHandle window;
-  std::int16_t y, width;
   std::uint8_t changed;
   std::int16_t initial_selection;
 };
@@ -79,7 +78,7 @@ struct SETVAR_DESC {
   bool tracking;
 };
 
-SETVAR_FIELD* field_at(SETVAR_DESC& d, int i) { return static_cast<SETVAR_FIELD*>(barr_at(&d.fields, i)); }
+SETVAR_FIELD* field_at(const SETVAR_DESC& d, int i) { return static_cast<SETVAR_FIELD*>(barr_at(&d.fields, i)); }
 int field_count(const SETVAR_DESC& d) { return d.fields.count; }
 
 // A keyword's name as the program shows it, without its hot letter.
@@ -357,7 +356,6 @@ bool build_row(SETVAR_DESC& d, plat::WindowHandle dialog, int i) {
   SETVAR_CONTROL& c = d.controls[i];
   const int y = i < l.visible_rows ? l.area_top + 4 + i * l.pitch : -10 * l.row_height;
   c.id = SETVAR_ID_FIRST + 2 * i;
-  c.y = static_cast<std::int16_t>(y);
   c.initial_selection = -1;
   plat::UiRect box{};
   if (f.kind == SETVAR_LOGICAL || f.kind == SETVAR_SEPARATOR) {
@@ -399,7 +397,6 @@ bool build_row(SETVAR_DESC& d, plat::WindowHandle dialog, int i) {
     ui.window_set_text(c.window, text);
     setvar_kit.set_row(i, c.id + 1, &label, c.id, box);
   }
-  c.width = static_cast<std::int16_t>(box.right - box.left);
   return true;
 }
 
@@ -501,7 +498,7 @@ bool number_of(SETVAR_DESC& d, int i, const std::string& text, double* out) {
 // The text of a field's value box, no longer than the box takes.
 std::string box_text(const SETVAR_DESC& d, int i) {
   std::string s = plat::ui().window_text(d.controls[i].window);
-  const std::size_t limit = field_at(const_cast<SETVAR_DESC&>(d), i)->kind == SETVAR_NUMBER ? kNumberLimit : kTextLimit;
+  const std::size_t limit = field_at(d, i)->kind == SETVAR_NUMBER ? kNumberLimit : kTextLimit;
   if (s.size() > limit) s.resize(limit);
   return s;
 }

@@ -1,6 +1,7 @@
 // The setvar statement: reading its fields from the command text, the dialog
 // it builds over the record dialog's rows, and what the user's steps leave in
 // the variables and the output variable.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,27 @@ TEST_F(SetvarTest, ManyFieldsScroll) {
   }
   EXPECT_EQ(number("f39"), 1);
   EXPECT_EQ(ui().window(ui().dialog_item(dialog().handle, SETVAR_ID_KIND)).text, "Вещественный");
+}
+
+// A picture file that is there gets its box beside the fields, which then
+// show as many rows as fit beside it; a missing one gets none.
+TEST_F(SetvarTest, APictureThatExistsGetsItsBox) {
+  ordel_test::TempFolder folder{"setvar_picture"};
+  const std::string picture = folder.str() + "p.bmp";
+  std::ofstream(picture) << "BM";
+  std::string fields;
+  for (int i = 0; i < 12; ++i) fields += " logical \"L\" l" + std::to_string(i);
+  run({"setvar \"\" \"" + picture + "\" done" + fields + ";", "setvar \"\" \"" + folder.str() + "none.bmp\" done" + fields + ";"});
+  ASSERT_EQ(ui().dialogs().size(), 2u);
+  const auto box = [](int n, int id) { return ui().dialog_item(ui().dialogs()[static_cast<std::size_t>(n)].handle, id); };
+  ASSERT_NE(box(0, SETVAR_ID_PICTURE), nullptr);
+  EXPECT_NE(box(0, SETVAR_ID_SCROLL), nullptr);
+  EXPECT_EQ(recdlg.picture[0], '\0');  // released with the dialog
+  EXPECT_EQ(box(1, SETVAR_ID_PICTURE), nullptr);
+  EXPECT_EQ(box(1, SETVAR_ID_SCROLL), nullptr);
+  const plat::UiRect r = ui().window_rect(box(0, SETVAR_ID_PICTURE));
+  EXPECT_EQ(r.right - r.left, 260);
+  EXPECT_EQ(r.bottom - r.top, 260);
 }
 
 TEST_F(SetvarTest, AtLeastOneRowShowsHoweverSmallTheScreen) {
