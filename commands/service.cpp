@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/setvar_command.h"
 #include "core/app/seams.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
@@ -25,6 +26,7 @@ char* g_expression_buffer = nullptr;
 }  // namespace
 
 void commands_set_handlers() {
+  setvar_set_handlers();
   cmd_set_handler(kQuit, &cmd_quit);
   cmd_set_handler(kSetname, &cmd_setname);
   mac_set_core_handlers();
