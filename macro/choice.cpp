@@ -218,6 +218,9 @@ int alt_menu_options(const char* title) {
     req_set_option_list(options.ids.data());
     req_set_keyword_list(options.ids.data());
     const int r = req_run();
+    req_set_default_text("");
+    req_set_option_list(nullptr);
+    req_set_keyword_list(nullptr);
     if (r == REQ_INTEGER) {
       number = req_answer_short();
       if (number >= 1 && number <= count) break;

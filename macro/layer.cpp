@@ -1,6 +1,8 @@
 #include "macro/layer.h"
 
+#include "core/app/seams.h"
 #include "core/msg/msg.h"
+#include "input/txtlist.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/seams.h"
 #include "macro/builtins.h"
@@ -20,6 +22,17 @@ void runtime_init() {
   cmd_state_reset();
   mac_run_reset();
   mac_setup();
+}
+
+// The core's table files become text lists.
+int read_text_list(BFS* stream, void* list, int dos_text, int limit) {
+  auto* lines = static_cast<TXT_LIST*>(list);
+  if (!txtlist_init(lines, 0)) {
+    msg_show(13012, nullptr, 0);
+    return 0;
+  }
+  int flag = limit;
+  return txtlist_read(stream, lines, dos_text, &flag);
 }
 
 void runtime_release() {
@@ -42,6 +55,7 @@ void mac_layer_init() {
   mac_exec_line = &mac_exec_line_queue;
   mac_offer_finish_macro = &autofinish_arm;
   read_line = &read_line_headless;
+  text_list_read = &read_text_list;
   if (plat::ui().headless()) {
     // Nobody watches a message window: the lines go to the terminal and the
     // journal, and a failed macro line says where it was.

@@ -81,16 +81,17 @@ void shorten_table() {
   while (!mac_run.loaded.empty() && mac_run.loaded.back().flags == 0) mac_run.loaded.pop_back();
 }
 
-// Lines of a byte text, by the same rules as a file's.
-bool lines_of_bytes(const std::string& bytes, TXT_LIST* list, int dos_text) {
+// Lines of a byte text, by the same rules as a file's: 0 read, else the
+// message that says why not (more lines than a text list holds: 13281).
+int lines_of_bytes(const std::string& bytes, TXT_LIST* list, int dos_text) {
   void* block = VMalloc(static_cast<std::int32_t>(bytes.size()) + 1);
   std::memcpy(block, bytes.data(), bytes.size());
   BFS s{};
-  if (!bfs_open_mem(&s, block, static_cast<std::int32_t>(bytes.size()))) return false;
+  if (!bfs_open_mem(&s, block, static_cast<std::int32_t>(bytes.size()))) return 13007;
   int limit = 0;
   const int ok = txtlist_read(&s, list, dos_text, &limit);
   bfs_close(&s);
-  return ok && !limit;
+  return !ok ? 13007 : limit ? 13281 : 0;
 }
 
 // An archive member: read whole (its size checked first), split into lines,
@@ -111,9 +112,9 @@ int load_member(const std::string& path, int dos_text, std::int32_t* index) {
     msg_show(13281, path.c_str(), 0);
     return 0;
   }
-  if (!lines_of_bytes(bytes, &m.text, dos_text)) {
+  if (const int id = lines_of_bytes(bytes, &m.text, dos_text)) {
     txtlist_free(&m.text);
-    msg_show(13007, path.c_str(), 0);
+    msg_show(id, path.c_str(), 0);
     return 0;
   }
   m.dos_text = static_cast<std::uint8_t>(dos_text ? 1 : 0);

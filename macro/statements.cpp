@@ -87,6 +87,7 @@ int cmd_getvar() {
     req_set_default_text(shown);
     req_set_flags(kAnyValue | REQ_F_SEMI_EMPTY | REQ_F_LINE_EMPTY | REQ_F_COMMA_EMPTY);
     r = req_run();
+    req_set_default_text("");
     if (r == REQ_BREAK || r == REQ_DONE) return r;
     if (r != REQ_EMPTY) {
       if (!is_value(r)) return 0;

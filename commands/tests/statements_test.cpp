@@ -2,10 +2,12 @@
 // alternative with its choice menus.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "commands/service.h"
+#include "commands/statements.h"
 #include "macro/choice.h"
 #include "macro/statements.h"
 #include "macro/tests/macro_run_env.h"
@@ -22,6 +24,13 @@ class StatementsTest : public MacroRunTest {
     MacroRunTest::SetUp();
     commands_set_handlers();
     cmd_set_handler(37, &macro_test::stand_in_macro);
+    statement_neighbours = {};
+  }
+  void TearDown() override {
+    statement_neighbours = {};
+    mac_echo = 0;
+    mac_position_report = 1;
+    MacroRunTest::TearDown();
   }
   std::string read(const std::string& name) {
     std::ifstream in(folder_.str() + name, std::ios::binary);
@@ -151,6 +160,124 @@ TEST_F(StatementsTest, TheRangeChecksOfTheSettings) {
   for (double bad : {-1.0, 5.0}) EXPECT_FALSE(alt_check_range4(bad));
   for (double ok : {-1.0, 0.0, 4.0}) EXPECT_TRUE(alt_check_range_m1_4(ok));
   for (double bad : {-2.0, 4.5}) EXPECT_FALSE(alt_check_range_m1_4(bad));
+}
+
+TEST_F(StatementsTest, ExpressionCatchesAnErrorIntoItsVariable) {
+  const std::string path = folder_.str() + "main.mac";
+  run("global r e f;\n"
+      "expression \"1+\" r e;\n"
+      "expression \"2*3\" f;\n"
+      "expression \"1/0\" r;\n"
+      "f=0\n");
+  EXPECT_EQ(text("e"), txt_load(13031));
+  EXPECT_EQ(number("f"), 6);
+  const auto lines = shown();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], txt_load(13041));
+  EXPECT_EQ(lines[2], said(5870, path));
+}
+
+TEST_F(StatementsTest, ExpressionRefusesAnEmptyText) {
+  run("global r;\nexpression \" \" r;\n");
+  EXPECT_EQ(shown()[0], said(13275));
+  EXPECT_FALSE(mac_is_running());
+}
+
+TEST_F(StatementsTest, ReadstrFillsArraysAndSkipsEmptyLines) {
+  std::ofstream(folder_.str() + "in.txt", std::ios::binary)
+      << "1, 2, 3\r\n\r\n   \r\n\"four\"\n" << "5" << std::string(298, ' ') << "6";
+  run("global a b c d;\n"
+      "defarrays a[3];\n"
+      "readstr " + quoted("in.txt") + " a b c d;\n");
+  EXPECT_EQ(number("a[1]") + number("a[2]") + number("a[3]"), 6);
+  EXPECT_EQ(number("a[3]"), 3);
+  EXPECT_EQ(text("b"), "four");
+  EXPECT_EQ(number("c"), 5);
+  EXPECT_EQ(number("d"), 6);
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(StatementsTest, ReadstrDiscardsNamesPastTheEndAndRefusesALeadingComma) {
+  std::ofstream(folder_.str() + "one.txt") << "7\n";
+  std::ofstream(folder_.str() + "comma.txt") << ",7\n";
+  run("global a b c;\n"
+      "readstr " + quoted("one.txt") + " a b c;\n"
+      "readstr " + quoted("comma.txt") + " b;\n"
+      "b=1\n");
+  EXPECT_EQ(number("a"), 7);
+  EXPECT_EQ(mac_lookup_var("b", 1, 0) ? 1 : 0, 1);
+  const auto lines = shown();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], said(13011, folder_.str() + "comma.txt"));
+}
+
+int g_prompted = 0;
+int no_point(const char*, int, double*) {
+  ++g_prompted;
+  return REQ_DONE;
+}
+
+TEST_F(StatementsTest, GetStoresTheMissingMarkWhenNoPointIsAllowed) {
+  statement_neighbours.point_prompt = &no_point;
+  g_prompted = 0;
+  run("global x y z;\n"
+      "get \"Where\" Expand point x y z\n");
+  EXPECT_EQ(g_prompted, 1);
+  for (const char* v : {"x", "y", "z"}) EXPECT_EQ(number(v), static_cast<double>(1e35f));
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(StatementsTest, GetWithoutThePromptsSaysTheyAreNotHere) {
+  run("global x y z;\n"
+      "get \"Where\" point x y z\n");
+  EXPECT_EQ(shown()[0], said(5367, "point"));
+  EXPECT_EQ(number("x"), 0);
+  run("global d;\nget \"How far\" distance d\n");
+  EXPECT_EQ(shown()[0], said(5367, "distance"));
+}
+
+int quarter_turn(const char*, int angle, double* value) {
+  *value = angle ? M_PI / 2 : 12.5;
+  return 3;
+}
+
+TEST_F(StatementsTest, GetTakesDistancesAndAnglesInDegrees) {
+  statement_neighbours.value_prompt = &quarter_turn;
+  run("global d a;\n"
+      "get \"How far\" distance d\n"
+      "get \"Which way\" angle a\n");
+  EXPECT_EQ(number("d"), 12.5);
+  EXPECT_NEAR(number("a"), 90, 1e-9);
+}
+
+TEST_F(StatementsTest, GetAsksForAFileName) {
+  boxes_.ui().push_file_choice(folder_.str() + "chosen.txt", 1);
+  run("global p n;\n"
+      "setname n\n"
+      "get \"Pick\" filename \"\" \"\" yes p\n");
+  EXPECT_EQ(text("p"), folder_.str() + "chosen.txt");
+  EXPECT_EQ(number("n"), 1);
+}
+
+TEST_F(StatementsTest, MacroModeSwitchesTheEchoAndTheReport) {
+  run("global t s;\n"
+      "setname t\n"
+      "MacroMode Trace yes\n"
+      "setname s\n"
+      "MacroMode ShowError no\n");
+  EXPECT_EQ(number("t"), 1);
+  EXPECT_EQ(number("s"), 0);
+  EXPECT_EQ(mac_echo, 1);
+  EXPECT_EQ(mac_position_report, 0);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"setname s", "MacroMode ShowError no"}));
+  mac_echo = 0;
+  run("MacroMode undo on\n");
+  EXPECT_EQ(shown(), std::vector<std::string>{said(5367, "undo")});
+}
+
+TEST_F(StatementsTest, WaitReturnsAtOnceHeadless) {
+  run("global w;\nwait\nw=1\n");
+  EXPECT_EQ(number("w"), 1);
 }
 
 }  // namespace

@@ -128,7 +128,9 @@ int inp_file_name_prompt(int* ext_index, std::uint32_t flags, char* path, const 
     }
     if (!has_extension(chosen)) chosen += extension(ext_list, *ext_index);
     if (chosen.size() > kPathMax) chosen.resize(kPathMax);
-    if (!saving && !file_exists(chosen.c_str(), 1)) {
+    // A member of an archive ("a.zip|m.mac") is the reader's to find.
+    const std::string file = chosen.substr(0, chosen.find('|'));
+    if (!saving && !file_exists(file.c_str(), 0)) {
       msg_show(12529, chosen.c_str(), 0);
       if (cmd_check_break()) return finish(0);
       continue;

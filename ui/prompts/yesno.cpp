@@ -49,6 +49,10 @@ int req_ask_yes_no(int* value, const char* prompt, int with_third, int extra_fla
   }
   req_set_flags(flags);
   const int r = req_run();
+  // The texts and lists given live only here.
+  req_set_default_text("");
+  req_set_option_list(nullptr);
+  req_set_keyword_list(nullptr);
   if (r == REQ_EMPTY) return 3;
   if (r != REQ_KEYWORD) return r;
   const std::int32_t id = inp_answer.chosen_id;

@@ -1,0 +1,145 @@
+// A macro program against Lua 5.4 in the same run: a labelled loop of one
+// million passes (let i=i+1, let s=s+i*2, if i<1000000 { goto loop }) run
+// from a macro file through the command loop, against Lua loading and
+// running each statement from its source on every pass, as the macro does
+// (luaL_loadbuffer + lua_pcall; the jump taken on the condition chunk's
+// result); and against the loop as one Lua chunk compiled once (reported only).
+#include <benchmark/benchmark.h>
+
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "bench/bench_main.h"
+#include "core/containers/macstate.h"
+#include "core/text/textutil.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/commands/vocabulary.h"
+#include "frame/panels/panel_store.h"
+#include "frame/registration/ui_register.h"
+#include "frame/seams.h"
+#include "frame/window/frame_events.h"
+#include "macro/builtins.h"
+#include "macro/cmdloop.h"
+#include "macro/control.h"
+#include "macro/eval.h"
+#include "macro/line_reader.h"
+#include "macro/run.h"
+#include "macro/statements.h"
+
+namespace {
+
+constexpr int kPasses = 1000000;
+constexpr const char* kMacro =
+    "global i s;\n"
+    "i=0\n"
+    "s=0\n"
+    "loop: let i=i+1\n"
+    "let s=s+i*2\n"
+    "if i<1000000 {\n"
+    "goto loop\n"
+    "}\n";
+
+// The interpreter over the program's registry with the statements' handlers, set up once.
+struct Interpreter {
+  std::string path;
+  Interpreter() {
+    text_init_tables();
+    panel_store_init();
+    builtins_register = &mac_builtins_register;
+    ui_registration_open = 1;
+    vocab_register_core();
+    ui_registration_open = 0;
+    cmdreg_build_command_index();
+    cmdreg_build_keyword_index();
+    cmdreg_build_function_index();
+    mac_state_create();
+    mac_setup();
+    cmd_state_reset();
+    mac_run_reset();
+    mac_control_set_handlers();
+    mac_statements_set_handlers();
+    frame_state.command_loop_flag = 1;
+    path = "/tmp/m16b_bench_" + std::to_string(getpid()) + ".mac";
+    std::ofstream(path) << kMacro;
+  }
+  ~Interpreter() { std::remove(path.c_str()); }
+};
+Interpreter& interpreter() {
+  static Interpreter i;
+  return i;
+}
+
+int no_more_input(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+  return REQ_END;
+}
+
+double global_number(const char* name) {
+  double x = 0;
+  return mac_get_number(mac_lookup_var(name, 1, 0), &x) ? x : -1;
+}
+
+void BM_MacroLoop(benchmark::State& state) {
+  Interpreter& in = interpreter();
+  read_line = &no_more_input;
+  for (auto _ : state) {
+    if (!mac_run_file(in.path.c_str(), 0, 0)) state.SkipWithError("the macro did not start");
+    mac_cmd_loop();
+    if (global_number("i") != kPasses) state.SkipWithError("the loop did not run to its end");
+  }
+  read_line = &read_line_headless;
+}
+BENCHMARK(BM_MacroLoop)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+lua_State* new_lua() {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  return L;
+}
+
+bool run_source(lua_State* L, const char* text, int results) {
+  return luaL_loadbuffer(L, text, std::strlen(text), "s") == LUA_OK && lua_pcall(L, 0, results, 0) == LUA_OK;
+}
+
+void BM_LuaStatementsLoadedEachPass(benchmark::State& state) {
+  lua_State* L = new_lua();
+  for (auto _ : state) {
+    run_source(L, "i=0 s=0", 0);
+    for (;;) {
+      if (!run_source(L, "i=i+1", 0) || !run_source(L, "s=s+i*2", 0) || !run_source(L, "return i<1000000", 1))
+        state.SkipWithError("a statement failed");
+      const bool again = lua_toboolean(L, -1);
+      lua_pop(L, 1);
+      if (!again) break;
+    }
+  }
+  lua_close(L);
+}
+BENCHMARK(BM_LuaStatementsLoadedEachPass)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+void BM_LuaLoopCompiledOnce(benchmark::State& state) {
+  lua_State* L = new_lua();
+  const char* loop = "i=0 s=0 repeat i=i+1 s=s+i*2 until not (i<1000000)";
+  luaL_loadbuffer(L, loop, std::strlen(loop), "loop");
+  for (auto _ : state) {
+    lua_pushvalue(L, -1);
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) state.SkipWithError("the loop failed");
+  }
+  lua_close(L);
+}
+BENCHMARK(BM_LuaLoopCompiledOnce)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+[[maybe_unused]] const bool kRatios[] = {
+    bench_ratio({"a macro's labelled loop through the command loop / Lua statements loaded each pass",
+                 "BM_MacroLoop/repeats:3", "BM_LuaStatementsLoadedEachPass/repeats:3", {}, 3}),
+    bench_ratio({"the macro's loop / the Lua loop compiled once", "BM_MacroLoop/repeats:3",
+                 "BM_LuaLoopCompiledOnce/repeats:3"}),
+};
+
+}  // namespace
