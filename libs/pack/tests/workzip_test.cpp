@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+
 #include "libs/pack/tests/squeza_lib.h"
 #include "platform/files/paths.h"
 #include "platform/files/winerr.h"
@@ -375,7 +377,10 @@ TEST_F(WorkZipTest, PasswordProtectsWrittenEntries) {
   ASSERT_EQ(zip->SetPassword("wrong"), 1);
   ASSERT_EQ(zip->SelectByName("s.txt"), 1);
   EXPECT_EQ(failure_of([&] { zip->ReadCurrent(buf, sizeof buf); }), E_FAIL);
-  EXPECT_EQ(zip->TakeLastError(), kZipCauseWrongPassword);
+  // The classic cipher checks a password by one byte: one wrong password in
+  // 256 passes it and then fails as damaged data.
+  EXPECT_THAT(zip->TakeLastError(),
+              ::testing::AnyOf(kZipCauseWrongPassword, kZipCauseZlibFirst + 4, kZipCauseCrc));
   ASSERT_EQ(zip->SetPassword("secret"), 1);
   EXPECT_EQ(get("s.txt"), "classified");
 }
