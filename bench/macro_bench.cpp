@@ -16,16 +16,7 @@
 #include <cstring>
 
 #include "bench/bench_main.h"
-#include "core/containers/macstate.h"
-#include "core/text/textutil.h"
-#include "frame/commands/cmdreg.h"
-#include "frame/commands/vocabulary.h"
-#include "frame/panels/panel_store.h"
-#include "frame/registration/ui_register.h"
-#include "frame/seams.h"
-#include "frame/window/frame_events.h"
-#include "macro/builtins.h"
-#include "macro/cmdloop.h"
+#include "bench/macro_interpreter.h"
 #include "macro/eval.h"
 #include "macro/line_reader.h"
 
@@ -39,18 +30,7 @@ constexpr const char* kLine = "v=v+1";
 // The interpreter over the program's registry, set up once.
 struct Interpreter {
   Interpreter() {
-    text_init_tables();
-    panel_store_init();
-    builtins_register = &mac_builtins_register;
-    ui_registration_open = 1;
-    vocab_register_core();
-    ui_registration_open = 0;
-    cmdreg_build_command_index();
-    cmdreg_build_function_index();
-    mac_state_create();
-    mac_setup();
-    cmd_state_reset();
-    frame_state.command_loop_flag = 1;
+    bench_interpreter_setup();
     for (const char* s : {"x=0.5", "y=1", "v=0"}) {
       mac_interp.pc = s;
       int form = 0;

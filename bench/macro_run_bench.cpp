@@ -17,16 +17,7 @@
 #include <string>
 
 #include "bench/bench_main.h"
-#include "core/containers/macstate.h"
-#include "core/text/textutil.h"
-#include "frame/commands/cmdreg.h"
-#include "frame/commands/vocabulary.h"
-#include "frame/panels/panel_store.h"
-#include "frame/registration/ui_register.h"
-#include "frame/seams.h"
-#include "frame/window/frame_events.h"
-#include "macro/builtins.h"
-#include "macro/cmdloop.h"
+#include "bench/macro_interpreter.h"
 #include "macro/control.h"
 #include "macro/eval.h"
 #include "macro/line_reader.h"
@@ -50,23 +41,11 @@ constexpr const char* kMacro =
 struct Interpreter {
   std::string path;
   Interpreter() {
-    text_init_tables();
-    panel_store_init();
-    builtins_register = &mac_builtins_register;
-    ui_registration_open = 1;
-    vocab_register_core();
-    ui_registration_open = 0;
-    cmdreg_build_command_index();
-    cmdreg_build_keyword_index();
-    cmdreg_build_function_index();
-    mac_state_create();
-    mac_setup();
-    cmd_state_reset();
+    bench_interpreter_setup();
     mac_run_reset();
     mac_control_set_handlers();
     mac_statements_set_handlers();
-    frame_state.command_loop_flag = 1;
-    path = "/tmp/m16b_bench_" + std::to_string(getpid()) + ".mac";
+    path = "/tmp/ordel_macro_run_bench_" + std::to_string(getpid()) + ".mac";
     std::ofstream(path) << kMacro;
   }
   ~Interpreter() { std::remove(path.c_str()); }
