@@ -65,7 +65,7 @@ struct FieldDialog {
     if (m.event == UiDialogEvent::Command && m.id == 1) ui.dialog_end(dialog, 1);
   }
 
-  UiDialog spec() const {
+  UiDialog layout() const {
     UiDialog d;
     d.caption = "Fields";
     d.width = 300;
@@ -93,7 +93,7 @@ class UiDialogHost : public ::testing::Test {
 
 TEST_F(UiDialogHost, WithoutStepsTheDialogIsConfirmedWithItsDefaults) {
   FieldDialog fd{&ui};
-  EXPECT_EQ(ui.run_dialog(nullptr, fd.spec(), FieldDialog::proc, &fd), 1);
+  EXPECT_EQ(ui.run_dialog(nullptr, fd.layout(), FieldDialog::proc, &fd), 1);
   EXPECT_EQ(fd.events, (std::vector<std::string>{"create", "focus 101", "enter"}));
   // The controls stay readable after the dialog ended.
   ASSERT_EQ(ui.dialogs().size(), 1u);
@@ -110,7 +110,7 @@ TEST_F(UiDialogHost, StepsPlayTheUserAndReachTheProcedure) {
   FieldDialog fd{&ui};
   ui.push_dialog_steps({step(Step::SetText, 101, 0, "40"), step(Step::Check, 102, 1), step(Step::Select, 103, 1),
                         step(Step::Scroll, 104, 50), step(Step::Press, 1)});
-  EXPECT_EQ(ui.run_dialog(nullptr, fd.spec(), FieldDialog::proc, &fd), 1);
+  EXPECT_EQ(ui.run_dialog(nullptr, fd.layout(), FieldDialog::proc, &fd), 1);
   EXPECT_EQ(fd.events, (std::vector<std::string>{"create", "focus 101", "command 101/1", "focus 102", "command 102/0",
                                                  "focus 103", "command 103/2", "scroll 0", "focus 1", "command 1/0"}));
   WindowHandle dialog = ui.dialogs()[0].handle;
@@ -121,8 +121,8 @@ TEST_F(UiDialogHost, StepsPlayTheUserAndReachTheProcedure) {
 
 TEST_F(UiDialogHost, StepsTheControlCannotTakeAreRefused) {
   FieldDialog fd{&ui};
-  auto spec = fd.spec();
-  spec.controls.push_back({UiControlClass::Edit, 105, {0, 0, 10, 10}, "ro", UI_READ_ONLY});
+  auto layout = fd.layout();
+  layout.controls.push_back({UiControlClass::Edit, 105, {0, 0, 10, 10}, "ro", UI_READ_ONLY});
   ui.push_dialog_steps({step(Step::SetText, 100, 0, "static"),  // a static text is not typed into
                         step(Step::SetText, 105, 0, "x"),       // read-only
                         step(Step::SetText, 103, 0, "x"),       // a drop list has no edit part
@@ -130,7 +130,7 @@ TEST_F(UiDialogHost, StepsTheControlCannotTakeAreRefused) {
                         step(Step::Check, 102, 3),
                         step(Step::Press, 77),                  // no such control
                         step(Step::Press, 2)});
-  EXPECT_EQ(ui.run_dialog(nullptr, spec, [](WindowHandle d, const UiDialogMessage& m, void* c) {
+  EXPECT_EQ(ui.run_dialog(nullptr, layout, [](WindowHandle d, const UiDialogMessage& m, void* c) {
               auto& self = *static_cast<FieldDialog*>(c);
               if (m.event == UiDialogEvent::Create) self.ui->window_enable(self.ui->dialog_item(d, 2), false);
               FieldDialog::proc(d, m, c);
@@ -146,14 +146,14 @@ TEST_F(UiDialogHost, StepsTheControlCannotTakeAreRefused) {
 TEST_F(UiDialogHost, AFieldThatKeepsTheDialogOpenIsLeftByEscThenCloseThenGivenUp) {
   FieldDialog fd{&ui};
   ui.push_dialog_steps({step(Step::SetText, 101, 0, "abc")});
-  EXPECT_EQ(ui.run_dialog(nullptr, fd.spec(), FieldDialog::proc, &fd), 2);
+  EXPECT_EQ(ui.run_dialog(nullptr, fd.layout(), FieldDialog::proc, &fd), 2);
   EXPECT_EQ(fd.events.back(), "esc");
 
   FieldDialog stubborn{&ui};
   stubborn.esc_result = -1;
   stubborn.refuse_close = true;
   ui.push_dialog_steps({step(Step::SetText, 101, 0, "abc")});
-  EXPECT_EQ(ui.run_dialog(nullptr, stubborn.spec(), FieldDialog::proc, &stubborn), DIALOG_NOT_SHOWN);
+  EXPECT_EQ(ui.run_dialog(nullptr, stubborn.layout(), FieldDialog::proc, &stubborn), DIALOG_NOT_SHOWN);
   EXPECT_EQ(std::vector<std::string>(stubborn.events.end() - 3, stubborn.events.end()),
             (std::vector<std::string>{"enter", "esc", "close"}));
   EXPECT_EQ(ui.dialogs().back().result, DIALOG_NOT_SHOWN);
@@ -163,9 +163,9 @@ TEST_F(UiDialogHost, EachScriptedStepListServesOneDialogAndEndingStopsTheSteps) 
   FieldDialog fd{&ui};
   ui.push_dialog_steps({step(Step::Esc), step(Step::SetText, 101, 0, "99")});
   ui.push_dialog_steps({step(Step::SetText, 101, 0, "7"), step(Step::Enter)});
-  EXPECT_EQ(ui.run_dialog(nullptr, fd.spec(), FieldDialog::proc, &fd), 2);
+  EXPECT_EQ(ui.run_dialog(nullptr, fd.layout(), FieldDialog::proc, &fd), 2);
   EXPECT_EQ(ui.window_text(ui.dialog_item(ui.dialogs()[0].handle, 101)), "12");  // after Esc nothing more
-  EXPECT_EQ(ui.run_dialog(nullptr, fd.spec(), FieldDialog::proc, &fd), 1);
+  EXPECT_EQ(ui.run_dialog(nullptr, fd.layout(), FieldDialog::proc, &fd), 1);
   EXPECT_EQ(ui.window_text(ui.dialog_item(ui.dialogs()[1].handle, 101)), "7");
 }
 
@@ -188,10 +188,10 @@ TEST_F(UiDialogHost, ControlsAddedAtCreateMovedAndScrolled) {
       if (m.event == UiDialogEvent::Enter) self.ui->dialog_end(d, 1);
     }
   } rows{&ui};
-  UiDialog spec;
-  spec.caption = "Rows";
+  UiDialog layout;
+  layout.caption = "Rows";
   ui.push_dialog_steps({step(Step::Scroll, 304, 8)});
-  EXPECT_EQ(ui.run_dialog(nullptr, spec, Rows::proc, &rows), 1);
+  EXPECT_EQ(ui.run_dialog(nullptr, layout, Rows::proc, &rows), 1);
   EXPECT_NE(rows.added, nullptr);
   EXPECT_EQ(rows.duplicate, nullptr);
   WindowHandle dialog = ui.dialogs()[0].handle;
@@ -203,11 +203,11 @@ TEST_F(UiDialogHost, ControlsAddedAtCreateMovedAndScrolled) {
 }
 
 TEST_F(UiDialogHost, AControlThatCannotBeMadeMeansNotShown) {
-  UiDialog spec;
-  spec.caption = "Twice";
-  spec.controls = {{UiControlClass::Button, 1, {0, 0, 1, 1}, "a"}, {UiControlClass::Button, 1, {0, 0, 1, 1}, "b"}};
+  UiDialog layout;
+  layout.caption = "Twice";
+  layout.controls = {{UiControlClass::Button, 1, {0, 0, 1, 1}, "a"}, {UiControlClass::Button, 1, {0, 0, 1, 1}, "b"}};
   int calls = 0;
-  EXPECT_EQ(ui.run_dialog(nullptr, spec, [](WindowHandle, const UiDialogMessage&, void* c) { ++*static_cast<int*>(c); },
+  EXPECT_EQ(ui.run_dialog(nullptr, layout, [](WindowHandle, const UiDialogMessage&, void* c) { ++*static_cast<int*>(c); },
                           &calls),
             DIALOG_NOT_SHOWN);
   EXPECT_EQ(calls, 0);
