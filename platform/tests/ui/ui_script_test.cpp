@@ -91,14 +91,14 @@ TEST_F(UiAnswerScript, DialogStepsGroupUnderTheirDialogLine) {
     if (m.event == UiDialogEvent::Command && m.id == 1201) s.ui->dialog_end(d, 1201);
     if (m.event == UiDialogEvent::Esc) s.ui->dialog_end(d, 2);
   };
-  UiDialog spec;
-  spec.controls = {{UiControlClass::Edit, 101, {}, ""},
+  UiDialog layout;
+  layout.controls = {{UiControlClass::Edit, 101, {}, ""},
                    {UiControlClass::CheckBox, 102, {}, ""},
                    {UiControlClass::Button, 1201, {}, "OK"}};
-  EXPECT_EQ(ui.run_dialog(nullptr, spec, proc, &seen), 1201);
+  EXPECT_EQ(ui.run_dialog(nullptr, layout, proc, &seen), 1201);
   EXPECT_EQ(ui.window_text(ui.dialog_item(ui.dialogs()[0].handle, 101)), utf8_to_cp1251("длина 5"));
   EXPECT_EQ(seen.commands, (std::vector<std::string>{"101", "102", "1201"}));
-  EXPECT_EQ(ui.run_dialog(nullptr, spec, proc, &seen), 2);
+  EXPECT_EQ(ui.run_dialog(nullptr, layout, proc, &seen), 2);
   EXPECT_EQ(ui.message_box(nullptr, "q", "", MB_YESNO | MB_DEFBUTTON2), IDYES);
 }
 
