@@ -26,7 +26,7 @@ namespace {
 using rs_test::code_of;
 using rs_test::column;
 
-struct Spec {
+struct FieldDef {
   const char* name;
   char type;
   int width;
@@ -35,10 +35,10 @@ struct Spec {
 
 // A table file: the fields, then the rows as texts per field ("" blank; for
 // L "T"/"F"; for D "YYYYMMDD"), a leading '*' on the first value deletes the row.
-void make_table(const std::string& path, const std::vector<Spec>& specs,
+void make_table(const std::string& path, const std::vector<FieldDef>& defs,
                 const std::vector<std::vector<std::string>>& rows) {
   std::vector<DBF_FIELD> fields;
-  for (const Spec& s : specs) {
+  for (const FieldDef& s : defs) {
     DBF_FIELD f{};
     std::strcpy(f.name, s.name);
     f.type = s.type;

@@ -90,13 +90,13 @@ constexpr Known kTexts[] = {
     {kInsideClass, "Must be defined inside a Class"},
     {kExpectedLetSetGet, "Expected Let or Set or Get in property declaration"},
     {kExpectedProperty, "Expected 'Property'"},
-    {kPropertyArgs, "Number of arguments must be consistent across properties specification"},
+    {kPropertyArgs, "Property procedures of one name must take matching arguments"},
     {kMultipleDefault, "Cannot have multiple default property/method in a Class"},
     {kInitArgs, "Class initialize or terminate do not have arguments"},
     {kPropertyNeedsArg, "Property set or let must have at least one argument"},
     {kUnexpectedNext, "Unexpected 'Next'"},
     {kDefaultOnlyGet, "'Default' can be specified only on 'Property Get'"},
-    {kDefaultPublic, "'Default' specification must also specify 'Public'"},
+    {kDefaultPublic, "'Default' may only be used together with 'Public'"},
 };
 
 }  // namespace
