@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/solid/serial_bytes.h"
+
 namespace {
 
 std::int16_t& next_of(CNTR* r, int s) { return s > 0 ? r->sides[s].next_a : r->sides[-s].next_b; }
@@ -324,20 +326,12 @@ int cntr_compact_vertices(CNTR* r) {
 int cntr_snapshot_take(const CNTR* r) {
   cntr_snapshot_discard();
   const int mode = r->planes ? 2 : (r->sides && r->faces && r->rings ? 0 : 1);
-  std::vector<std::uint8_t> top;
-  const int n = r->cap_v - r->vtop;
-  top.push_back(static_cast<std::uint8_t>(n));
-  top.push_back(static_cast<std::uint8_t>(n >> 8));
-  for (int i = r->vtop + 1; i <= r->cap_v; ++i) {
-    for (double c : {r->verts[i].x, r->verts[i].y, r->verts[i].z}) {
-      std::uint64_t u;
-      std::memcpy(&u, &c, 8);
-      for (int b = 0; b < 8; ++b) top.push_back(static_cast<std::uint8_t>(u >> (8 * b)));
-    }
-  }
+  ByteWriter top;
+  top.i16(r->cap_v - r->vtop);
+  for (int i = r->vtop + 1; i <= r->cap_v; ++i) top.point(r->verts[i]);
   g_snapshot_taken = true;
   if (!cntr_stream_put(&g_snapshot, r, mode) ||
-      !bstream_write(&g_snapshot, static_cast<std::int32_t>(top.size()), top.data())) {
+      !bstream_write(&g_snapshot, static_cast<std::int32_t>(top.bytes().size()), top.bytes().data())) {
     cntr_snapshot_discard();
     return 0;
   }
@@ -357,21 +351,15 @@ int cntr_snapshot_restore(CNTR* r) {
   if (ok) {
     std::uint8_t count[2];
     bstream_read(2, count);
-    const int n = static_cast<std::int16_t>(count[0] | count[1] << 8);
+    const int n = ByteReader(count).i16();
     if (n < 0 || n > r->cap_v - r->nv) {
       ok = 0;
     } else {
       r->vtop = static_cast<std::int16_t>(r->cap_v - n);
       std::vector<std::uint8_t> bytes(24 * static_cast<std::size_t>(n));
       if (n) bstream_read(static_cast<std::int32_t>(bytes.size()), bytes.data());
-      for (int i = 0; i < 3 * n; ++i) {
-        std::uint64_t u = 0;
-        for (int b = 0; b < 8; ++b) u |= static_cast<std::uint64_t>(bytes[8 * i + b]) << (8 * b);
-        double c;
-        std::memcpy(&c, &u, 8);
-        D_POINT& p = r->verts[r->vtop + 1 + i / 3];
-        (i % 3 == 0 ? p.x : i % 3 == 1 ? p.y : p.z) = c;
-      }
+      ByteReader in(bytes.data());
+      for (int i = 0; i < n; ++i) r->verts[r->vtop + 1 + i] = in.point();
     }
   }
   bstream_reader_open(reader);

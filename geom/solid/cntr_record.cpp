@@ -6,12 +6,16 @@
 #include "core/files/bfs.h"
 #include "core/msg/kerr.h"
 #include "geom/solid/cntr.h"
+#include "geom/solid/serial_bytes.h"
 
 CNTR* cntr_work = nullptr;
 int cntr_edge_dedupe = 0;
 CNTR_HOOKS cntr_hooks{};
 
 namespace {
+
+using Writer = ByteWriter;
+using Reader = ByteReader;
 
 std::int32_t g_work_users = 0;
 bool g_work_owned = false;
@@ -46,75 +50,6 @@ T* regrow(T* old, int keep, int cap) {
   VFree(old);
   return p;
 }
-
-// Little-endian, field by field.
-class Writer {
- public:
-  void i16(int v) {
-    const auto u = static_cast<std::uint16_t>(v);
-    bytes_.push_back(static_cast<std::uint8_t>(u));
-    bytes_.push_back(static_cast<std::uint8_t>(u >> 8));
-  }
-  void u8(int v) { bytes_.push_back(static_cast<std::uint8_t>(v)); }
-  void f32(float v) {
-    std::uint32_t u;
-    std::memcpy(&u, &v, 4);
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-  }
-  void f64(double v) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-  }
-  void point(const D_POINT& p) {
-    f64(p.x);
-    f64(p.y);
-    f64(p.z);
-  }
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
-
-class Reader {
- public:
-  explicit Reader(const std::uint8_t* p) : p_(p) {}
-  int i16() {
-    const auto u = static_cast<std::uint16_t>(p_[0] | p_[1] << 8);
-    p_ += 2;
-    return static_cast<std::int16_t>(u);
-  }
-  std::uint16_t u16() { return static_cast<std::uint16_t>(i16()); }
-  std::uint8_t u8() { return *p_++; }
-  float f32() {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(p_[i]) << (8 * i);
-    p_ += 4;
-    float v;
-    std::memcpy(&v, &u, 4);
-    return v;
-  }
-  double f64() {
-    std::uint64_t u = 0;
-    for (int i = 0; i < 8; ++i) u |= static_cast<std::uint64_t>(p_[i]) << (8 * i);
-    p_ += 8;
-    double v;
-    std::memcpy(&v, &u, 8);
-    return v;
-  }
-  D_POINT point() {
-    D_POINT q;
-    q.x = f64();
-    q.y = f64();
-    q.z = f64();
-    return q;
-  }
-  void skip(std::size_t n) { p_ += n; }
-
- private:
-  const std::uint8_t* p_;
-};
 
 bool counts_fit(const CNTR* r) { return r->nv <= r->cap_v && r->ne <= r->cap_e && r->nr <= r->cap_r && r->nf <= r->cap_f; }
 bool counts_sane(int nv, int ne, int nf, int nr) { return nv >= 0 && ne >= 0 && nf >= 0 && nr >= 0; }
