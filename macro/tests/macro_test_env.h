@@ -18,6 +18,7 @@
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
+#include "frame/tests/frame_test_env.h"
 #include "frame/window/frame_events.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
@@ -44,15 +45,12 @@ inline std::string said(int id, const std::string& argument = "") {
   return text.empty() ? argument : text + ": " + argument;
 }
 
-class MacroTest : public ::testing::Test {
+class MacroTest : public frame_test::StoreTest {
  protected:
   void SetUp() override {
-    setenv("XDG_STATE_HOME", state_.str().c_str(), 1);
-    text_init_tables();
-    ASSERT_TRUE(txt_lang_load((plat::program_folder() + "OrdelRu.so").c_str()));
-    ASSERT_TRUE(panel_store_init());
+    StoreTest::SetUp();
+    if (HasFatalFailure()) return;
     builtins_register = &mac_builtins_register;
-    ui_registration_open = 1;
     vocab_register_core();
     ui_registration_open = 0;
     ASSERT_TRUE(cmdreg_build_command_index());
@@ -74,10 +72,8 @@ class MacroTest : public ::testing::Test {
     mac_release();
     mac_state_free();
     cmdreg_free();
-    panel_store_free();
     builtins_register = nullptr;
-    ui_classes_free();
-    ui_free_document_types();
+    StoreTest::TearDown();
   }
 
   // The texts shown since the last call, and forgets them.
@@ -88,8 +84,6 @@ class MacroTest : public ::testing::Test {
     return out;
   }
 
-  ordel_test::TempFolder state_{"macro_state"};
-  ordel_test::HeadlessBoxes boxes_;
 };
 
 }  // namespace macro_test
