@@ -46,21 +46,9 @@ class Tick final : public plat::TableDispatch {
   }
 };
 
-class TickFactory final : public plat::IClassFactory {
- public:
-  HRESULT QueryInterface(plat::REFIID, void** out) override {
-    *out = this;
-    return S_OK;
-  }
-  std::uint32_t AddRef() override { return 2; }
-  std::uint32_t Release() override { return 1; }
-  HRESULT CreateInstance(plat::IUnknown*, plat::REFIID iid, void** out) override {
-    auto* t = new Tick;
-    const HRESULT hr = t->QueryInterface(iid, out);
-    t->Release();
-    return hr;
-  }
-  HRESULT LockServer(int) override { return S_OK; }
+class TickFactory final : public plat::FixedClassFactory {
+ protected:
+  plat::IUnknown* make() override { return new Tick; }
 };
 
 // The library bound as the program binds it, the test class registered in a

@@ -26,6 +26,36 @@ enum : std::uint32_t {
   CLSCTX_ALL = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
 };
 
+// A class factory that lives as long as whatever registers or exports it
+// (a static, a member), so it keeps no count of its own. make() gives a new
+// object holding one reference, which CreateInstance trades for the asked
+// interface; aggregation is refused.
+class FixedClassFactory : public IClassFactory {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
+    *out = this;
+    return S_OK;
+  }
+  std::uint32_t AddRef() override { return 2; }
+  std::uint32_t Release() override { return 1; }
+  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    *out = nullptr;
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    IUnknown* object = make();
+    if (object == nullptr) return E_OUTOFMEMORY;
+    const HRESULT hr = object->QueryInterface(iid, out);
+    object->Release();
+    return hr;
+  }
+  HRESULT LockServer(int) override { return S_OK; }
+
+ protected:
+  ~FixedClassFactory() = default;
+  virtual IUnknown* make() = 0;
+};
+
 // The class id of a ProgID (Windows-1251, any letter case).
 HRESULT CLSIDFromProgID(std::string_view progid, CLSID* out);
 

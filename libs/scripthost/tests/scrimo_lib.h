@@ -134,24 +134,12 @@ class Counter final : public plat::TableDispatch {
   int count_ = 0;
 };
 
-class CounterFactory final : public plat::IClassFactory {
+class CounterFactory final : public plat::FixedClassFactory {
  public:
-  HRESULT QueryInterface(plat::REFIID iid, void** out) override {
-    *out = nullptr;
-    if (iid != plat::IID_IUnknown && iid != plat::IID_IClassFactory) return E_NOINTERFACE;
-    *out = this;
-    return S_OK;
-  }
-  std::uint32_t AddRef() override { return 2; }
-  std::uint32_t Release() override { return 1; }
-  HRESULT CreateInstance(plat::IUnknown*, plat::REFIID iid, void** out) override {
-    auto* c = new Counter(&alive);
-    const HRESULT hr = c->QueryInterface(iid, out);
-    c->Release();
-    return hr;
-  }
-  HRESULT LockServer(int) override { return S_OK; }
   int alive = 0;  // objects of the class not yet released
+
+ protected:
+  plat::IUnknown* make() override { return new Counter(&alive); }
 };
 
 // A fresh registry file with the test classes, boxes recorded, a folder for files.

@@ -8,24 +8,9 @@ namespace {
 
 constexpr plat::CLSID kServedClass{0x11112222, 0x3333, 0x4444, {0x55, 0x55, 0x66, 0x66, 0x66, 0x66, 0x66, 0x77}};
 
-class Factory final : public plat::IClassFactory {
- public:
-  HRESULT QueryInterface(plat::REFIID iid, void** out) override {
-    *out = nullptr;
-    if (iid != plat::IID_IUnknown && iid != plat::IID_IClassFactory) return E_NOINTERFACE;
-    *out = this;
-    return S_OK;
-  }
-  std::uint32_t AddRef() override { return 2; }
-  std::uint32_t Release() override { return 1; }
-  HRESULT CreateInstance(plat::IUnknown* outer, plat::REFIID iid, void** out) override {
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* o = new com_test::CountedObject;
-    const HRESULT hr = o->QueryInterface(iid, out);
-    o->Release();
-    return hr;
-  }
-  HRESULT LockServer(int) override { return S_OK; }
+class Factory final : public plat::FixedClassFactory {
+ protected:
+  plat::IUnknown* make() override { return new com_test::CountedObject; }
 };
 
 Factory g_factory;

@@ -232,25 +232,16 @@ class ActiveX : public EngineTest {
   ordel_test::TempFolder folder_{"jscript_activex"};
 };
 
-class ToolFactory final : public plat::IClassFactory {
+class ToolFactory final : public plat::FixedClassFactory {
  public:
-  HRESULT QueryInterface(plat::REFIID iid, void** out) override {
-    *out = nullptr;
-    if (iid != plat::IID_IUnknown && iid != plat::IID_IClassFactory) return E_NOINTERFACE;
-    *out = this;
-    return S_OK;
-  }
-  std::uint32_t AddRef() override { return 2; }
-  std::uint32_t Release() override { return 1; }
-  HRESULT CreateInstance(plat::IUnknown*, plat::REFIID iid, void** out) override {
+  int gone = 0;
+
+ protected:
+  plat::IUnknown* make() override {
     auto* tool = new Tool;
     tool->gone = &gone;
-    const HRESULT hr = tool->QueryInterface(iid, out);
-    tool->Release();
-    return hr;
+    return tool;
   }
-  HRESULT LockServer(int) override { return S_OK; }
-  int gone = 0;
 };
 
 TEST_F(ActiveX, CreatesRegisteredClassesAndOthersRaise429) {
