@@ -88,6 +88,8 @@ int app_com_init() {
 
 void app_com_revoke() { g_com_registered = false; }
 
+bool app_com_registered() { return g_com_registered; }
+
 void app_com_uninit() {
   if (g_com_registered) app_com_revoke();
 }

@@ -50,6 +50,8 @@ int os_version_code();
 int app_com_init();
 void app_com_uninit();
 void app_com_revoke();
+// Whether the application's class is registered now.
+bool app_com_registered();
 
 // The suite's libraries in their start-up order: the database library, then
 // the compression library, then the XML library; 0 at the first that fails

@@ -82,33 +82,30 @@ bool raw_seek(BFS* s, std::uint32_t pos) {
   return file_seek_raw(s->handle, pos, 0) == static_cast<std::int64_t>(pos);
 }
 
-bool raw_write(BFS* s, const void* data, std::uint32_t n) {
+// Writes and reads go to a file offset: one system call each, no seek before.
+bool raw_write_at(BFS* s, const void* data, std::uint32_t n, std::uint32_t offset) {
   if (s->mem_file) {
-    if (s->mem_file->write(data, static_cast<std::int32_t>(n))) return true;
+    if (s->mem_file->seek(offset) >= 0 && s->mem_file->write(data, static_cast<std::int32_t>(n))) return true;
     file_set_last_error(plat::kErrorFileTooLarge);
     return false;
   }
-  const std::int32_t put = file_write_raw(s->handle, data, static_cast<std::int32_t>(n));
+  const std::int32_t put = file_write_at(s->handle, data, static_cast<std::int32_t>(n), offset);
   if (put == static_cast<std::int32_t>(n)) return true;
   if (put > 0) file_set_last_error(plat::kErrorHandleDiskFull);
   return false;
 }
 
 // Bytes read, or -1 on a read error.
-std::int32_t raw_read(BFS* s, void* data, std::uint32_t n) {
-  if (s->mem_file) return s->mem_file->read(data, static_cast<std::int32_t>(n));
+std::int32_t raw_read_at(BFS* s, void* data, std::uint32_t n, std::uint32_t offset) {
+  if (s->mem_file) return s->mem_file->seek(offset) >= 0 ? s->mem_file->read(data, static_cast<std::int32_t>(n)) : 0;
   errno = 0;
-  const std::int32_t got = file_read_raw(s->handle, data, static_cast<std::int32_t>(n));
+  const std::int32_t got = file_read_at(s->handle, data, static_cast<std::int32_t>(n), offset);
   return got == 0 && errno != 0 ? -1 : got;
 }
 
 // Writes the buffer's valid bytes at its file offset.
 bool write_window(BFS* s) {
-  if (!raw_seek(s, s->buf_offset)) {
-    report_system();
-    return false;
-  }
-  if (!raw_write(s, s->buffer, s->valid)) {
+  if (!raw_write_at(s, s->buffer, s->valid, s->buf_offset)) {
     report_system();
     return false;
   }
@@ -122,11 +119,7 @@ int refill(BFS* s) {
   if (s->dirty && !bfs_flush(s)) return -1;
   s->buf_offset += s->valid;
   s->valid = s->pos = 0;
-  if (!raw_seek(s, s->buf_offset)) {
-    report_system();
-    return -1;
-  }
-  const std::int32_t got = raw_read(s, s->buffer, BFS_BUFFER_SIZE);
+  const std::int32_t got = raw_read_at(s, s->buffer, BFS_BUFFER_SIZE, s->buf_offset);
   if (got < 0) {
     report_system();
     return -1;
@@ -254,11 +247,8 @@ std::uint32_t bfs_read(BFS* s, void* target, std::uint32_t count) {
       if (s->dirty && !bfs_flush(s)) return delivered;
       s->buf_offset += s->valid;
       s->valid = s->pos = 0;
-      if (!raw_seek(s, s->buf_offset)) {
-        report_system();
-        return delivered;
-      }
-      const std::int32_t got = raw_read(s, out + delivered, std::min<std::uint32_t>(count, 0x40000000u));
+      const std::int32_t got =
+          raw_read_at(s, out + delivered, std::min<std::uint32_t>(count, 0x40000000u), s->buf_offset);
       if (got < 0) {
         report_system();
         return delivered;

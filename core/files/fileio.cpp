@@ -119,11 +119,21 @@ int file_close_raw(int handle) {
   return 1;
 }
 
-std::int32_t file_read_raw(int handle, void* buffer, std::int32_t n) {
+namespace {
+
+// One read or write at `offset`, or at the file's position when it is negative.
+ssize_t io_read(int handle, void* buffer, std::size_t n, std::int64_t offset) {
+  return offset < 0 ? read(handle, buffer, n) : pread(handle, buffer, n, static_cast<off_t>(offset));
+}
+ssize_t io_write(int handle, const void* buffer, std::size_t n, std::int64_t offset) {
+  return offset < 0 ? write(handle, buffer, n) : pwrite(handle, buffer, n, static_cast<off_t>(offset));
+}
+
+std::int32_t read_with_retry(int handle, void* buffer, std::int32_t n, std::int64_t offset) {
   if (n <= 0) return 0;
   for (int attempt = 0;; ++attempt) {
     ssize_t got;
-    do got = read(handle, buffer, static_cast<std::size_t>(n));
+    do got = io_read(handle, buffer, static_cast<std::size_t>(n), offset);
     while (got < 0 && errno == EINTR);
     if (got >= 0) return static_cast<std::int32_t>(got);
     fail_errno();
@@ -132,13 +142,13 @@ std::int32_t file_read_raw(int handle, void* buffer, std::int32_t n) {
   }
 }
 
-std::int32_t file_write_raw(int handle, const void* buffer, std::int32_t n) {
+std::int32_t write_with_retry(int handle, const void* buffer, std::int32_t n, std::int64_t offset) {
   if (n <= 0) return 0;
   for (int attempt = 0;; ++attempt) {
     const char* p = static_cast<const char*>(buffer);
     std::int32_t done = 0;
     while (done < n) {
-      const ssize_t put = write(handle, p + done, static_cast<std::size_t>(n - done));
+      const ssize_t put = io_write(handle, p + done, static_cast<std::size_t>(n - done), offset < 0 ? -1 : offset + done);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) break;
       done += static_cast<std::int32_t>(put);
@@ -148,6 +158,22 @@ std::int32_t file_write_raw(int handle, const void* buffer, std::int32_t n) {
     if (done > 0 || attempt > 0 || !retryable(g_last_error)) return done;
     file_wait_ms(100);
   }
+}
+
+}  // namespace
+
+std::int32_t file_read_raw(int handle, void* buffer, std::int32_t n) { return read_with_retry(handle, buffer, n, -1); }
+
+std::int32_t file_write_raw(int handle, const void* buffer, std::int32_t n) {
+  return write_with_retry(handle, buffer, n, -1);
+}
+
+std::int32_t file_read_at(int handle, void* buffer, std::int32_t n, std::int64_t offset) {
+  return read_with_retry(handle, buffer, n, offset);
+}
+
+std::int32_t file_write_at(int handle, const void* buffer, std::int32_t n, std::int64_t offset) {
+  return write_with_retry(handle, buffer, n, offset);
 }
 
 std::int64_t file_seek_raw(int handle, std::int64_t distance, int origin) {

@@ -37,6 +37,11 @@ int file_close_raw(int handle);  // 1 for FILE_INVALID (nothing to close)
 // Bytes read or written; a sharing or lock violation is retried once after 100 ms.
 std::int32_t file_read_raw(int handle, void* buffer, std::int32_t n);
 std::int32_t file_write_raw(int handle, const void* buffer, std::int32_t n);
+// The same at a file offset, leaving the handle's position where it was: one
+// system call where a seek and a read would take two. A negative offset
+// means the position.
+std::int32_t file_read_at(int handle, void* buffer, std::int32_t n, std::int64_t offset);
+std::int32_t file_write_at(int handle, const void* buffer, std::int32_t n, std::int64_t offset);
 // Origin 1 current, 2 end (distance not used), else absolute. The new position, -1 on failure.
 std::int64_t file_seek_raw(int handle, std::int64_t distance, int origin);
 std::uint32_t file_size(int handle);      // low 32 bits

@@ -159,11 +159,15 @@ TEST_F(StartupSequenceTest, ADriveRootGetsNoSecondSeparator) {
   app_records_free();
 }
 
-TEST_F(StartupSequenceTest, ComRevokesOnce) {
-  app_com_init();
-  app_com_uninit();
-  app_com_uninit();  // nothing left to revoke
+TEST_F(StartupSequenceTest, ComUninitRevokesTheRegistrationAndMayRepeat) {
   EXPECT_EQ(app_com_init(), 0);
+  EXPECT_TRUE(app_com_registered());
+  app_com_uninit();
+  EXPECT_FALSE(app_com_registered());
+  app_com_uninit();  // nothing left to revoke
+  EXPECT_FALSE(app_com_registered());
+  EXPECT_EQ(app_com_init(), 0);
+  EXPECT_TRUE(app_com_registered());
   app_com_uninit();
 }
 

@@ -194,7 +194,7 @@ TEST_F(BindingTest, ScriptHostFailures) {
 
 TEST_F(BindingTest, AMissingScriptHostIsJournalled) {
   use_empty();
-  if (findable("Scrimo.dll")) GTEST_SKIP() << "a script host is installed beside the program";
+  if (findable("Scrimo.dll")) GTEST_SKIP() << "the system's search finds a script host";
   EXPECT_EQ(script_bind_library(), 0);
   ASSERT_FALSE(test_capture::lines().empty());
   EXPECT_EQ(test_capture::lines().back(), std::string(txt_load_or_unknown(13800)->text) + ": libScrimo.so");
