@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,25 @@ void BM_calloc(benchmark::State& state) {
   }
 }
 
+// calloc's promise, which the ratio assumes the allocator keeps: a block, even
+// one reused after it was written, comes zero-filled.
+void require_zero_filled(std::int32_t size) {
+  auto* dirty = static_cast<unsigned char*>(VMalloc(size));
+  std::memset(dirty, 0xA5, static_cast<std::size_t>(size));
+  VFree(dirty);
+  const auto* p = static_cast<const unsigned char*>(VMalloc(size));
+  bool zero = true;
+  for (std::int32_t i = 0; i < size; ++i) zero = zero && p[i] == 0;
+  VFree(const_cast<unsigned char*>(p));
+  bench_require(zero, "a VMalloc block of " + std::to_string(size) + " bytes is not zero-filled");
+}
+
 // The run's normal state: level 0, tracking started.
 void BM_VMalloc_level0(benchmark::State& state) {
   mem_reset_for_tests();
   mem_track_start();
   const auto size = static_cast<std::int32_t>(state.range(0));
+  require_zero_filled(size);
   for (auto _ : state) {
     void* p = VMalloc(size);
     benchmark::DoNotOptimize(p);

@@ -20,30 +20,41 @@ struct Element {
 };
 static_assert(sizeof(Element) == 16);
 
-void BM_barr_append_walk(benchmark::State& state) {
-  for (auto _ : state) {
-    BARR arr;
-    barr_init(&arr, sizeof(Element));
-    for (int i = 0; i < kCount; ++i) {
-      const Element e{i, -i};
-      barr_append(&arr, &e);
-    }
-    std::int64_t sum = 0;
-    barr_seek(&arr, 0);
-    for (void* p; (p = barr_next(&arr)) != nullptr;) sum += static_cast<const Element*>(p)->a;
-    benchmark::DoNotOptimize(sum);
-    barr_free(&arr);
+std::int64_t barr_append_walk() {
+  BARR arr;
+  barr_init(&arr, sizeof(Element));
+  for (int i = 0; i < kCount; ++i) {
+    const Element e{i, -i};
+    barr_append(&arr, &e);
   }
+  std::int64_t sum = 0;
+  barr_seek(&arr, 0);
+  for (void* p; (p = barr_next(&arr)) != nullptr;) sum += static_cast<const Element*>(p)->a;
+  barr_free(&arr);
+  return sum;
+}
+
+std::int64_t vector_append_walk() {
+  std::vector<Element> v;
+  for (int i = 0; i < kCount; ++i) v.push_back({i, -i});
+  std::int64_t sum = 0;
+  for (const Element& e : v) sum += e.a;
+  return sum;
+}
+
+void check() {
+  static const bool checked = (bench_require(barr_append_walk() == vector_append_walk(), "sums of the walks"), true);
+  (void)checked;
+}
+
+void BM_barr_append_walk(benchmark::State& state) {
+  check();
+  for (auto _ : state) benchmark::DoNotOptimize(barr_append_walk());
 }
 
 void BM_vector_append_walk(benchmark::State& state) {
-  for (auto _ : state) {
-    std::vector<Element> v;
-    for (int i = 0; i < kCount; ++i) v.push_back({i, -i});
-    std::int64_t sum = 0;
-    for (const Element& e : v) sum += e.a;
-    benchmark::DoNotOptimize(sum);
-  }
+  check();
+  for (auto _ : state) benchmark::DoNotOptimize(vector_append_walk());
 }
 
 BENCHMARK(BM_barr_append_walk)->Unit(benchmark::kMillisecond);

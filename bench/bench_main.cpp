@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -64,6 +65,12 @@ void print(const BestTimesReporter& reporter, const BenchRatio& r) {
 }
 
 }  // namespace
+
+void bench_require(bool same, const std::string& what) {
+  if (same) return;
+  std::fprintf(stderr, "the two sides differ: %s\n", what.c_str());
+  std::exit(3);
+}
 
 bool bench_ratio(BenchRatio ratio) {
   ratios().push_back(std::move(ratio));

@@ -18,3 +18,7 @@ struct BenchRatio {
 
 // Declares a ratio to print after the run; for a namespace-scope initialiser.
 bool bench_ratio(BenchRatio ratio);
+
+// Both sides of a ratio must compute the same thing before their times mean
+// anything: when `same` is false the program names what differed and stops.
+void bench_require(bool same, const std::string& what);

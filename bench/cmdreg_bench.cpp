@@ -1,7 +1,7 @@
 // Matching typed command words: cmd_scan_word over the program's real command
 // registry (the core's and the module's words) against the anchor, a
-// std::map<std::string, int>::lower_bound over the same words case-folded, in
-// the same run. Each pass makes one million calls on typed words: whole words,
+// std::map over the same words case-folded, in the same run: lower_bound, then
+// the lowest command number among the words the typed one abbreviates. Each pass makes one million calls on typed words: whole words,
 // their shortest abbreviations and words that match nothing, in mixed case.
 #include <benchmark/benchmark.h>
 
@@ -25,7 +25,11 @@ constexpr int kCalls = 1000000;
 struct Words {
   std::vector<std::string> typed;   // as a user types them
   std::vector<std::string> folded;  // the same, case-folded, for the map
-  std::map<std::string, int> map;
+  struct Command {
+    std::int32_t number;
+    std::size_t min_abbrev;
+  };
+  std::map<std::string, Command> map;
 
   Words() {
     text_init_tables();
@@ -44,7 +48,7 @@ struct Words {
       typed.push_back(name);
       typed.push_back(upper.substr(0, commands[i]->min_abbrev));
       typed.push_back(name + "q");
-      map.emplace(fold(name), commands[i]->number);
+      map.emplace(fold(name), Command{commands[i]->number, static_cast<std::size_t>(commands[i]->min_abbrev)});
     }
     for (const std::string& t : typed) folded.push_back(fold(t));
   }
@@ -55,8 +59,29 @@ struct Words {
   }
 };
 
+// The anchor's answer for a folded word: as cmd_scan_word's, the command of
+// lowest number whose name the word abbreviates, else CMD_NO_MATCH.
+std::int32_t map_match(const Words& w, const std::string& folded) {
+  std::int32_t best = CMD_NO_MATCH;
+  for (auto it = w.map.lower_bound(folded); it != w.map.end() && it->first.compare(0, folded.size(), folded) == 0; ++it)
+    if (folded.size() >= it->second.min_abbrev && (best == CMD_NO_MATCH || it->second.number < best))
+      best = it->second.number;
+  return best;
+}
+
+std::int32_t scan_match(const std::string& typed) {
+  std::int16_t position = 0;
+  return cmd_scan_word(typed.c_str(), &position, nullptr);
+}
+
 const Words& words() {
   static const Words w;
+  static const bool checked = [] {
+    for (std::size_t i = 0; i < w.typed.size(); ++i)
+      bench_require(scan_match(w.typed[i]) == map_match(w, w.folded[i]), "the command matched by \"" + w.typed[i] + "\"");
+    return true;
+  }();
+  (void)checked;
   return w;
 }
 
@@ -64,10 +89,7 @@ void BM_cmd_scan_word(benchmark::State& state) {
   const Words& w = words();
   for (auto _ : state) {
     std::int32_t sum = 0;
-    for (int i = 0; i < kCalls; ++i) {
-      std::int16_t position = 0;
-      sum += cmd_scan_word(w.typed[static_cast<std::size_t>(i) % w.typed.size()].c_str(), &position, nullptr);
-    }
+    for (int i = 0; i < kCalls; ++i) sum += scan_match(w.typed[static_cast<std::size_t>(i) % w.typed.size()]);
     benchmark::DoNotOptimize(sum);
   }
 }
@@ -76,10 +98,7 @@ void BM_map_lower_bound(benchmark::State& state) {
   const Words& w = words();
   for (auto _ : state) {
     std::int32_t sum = 0;
-    for (int i = 0; i < kCalls; ++i) {
-      const auto it = w.map.lower_bound(w.folded[static_cast<std::size_t>(i) % w.folded.size()]);
-      sum += it == w.map.end() ? 0 : it->second;
-    }
+    for (int i = 0; i < kCalls; ++i) sum += map_match(w, w.folded[static_cast<std::size_t>(i) % w.folded.size()]);
     benchmark::DoNotOptimize(sum);
   }
 }
@@ -88,7 +107,7 @@ BENCHMARK(BM_cmd_scan_word)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_map_lower_bound)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool kRatios[] = {
-    bench_ratio({"1M typed command words matched in the registry / std::map lower_bound", "BM_cmd_scan_word",
+    bench_ratio({"1M typed command words matched in the registry / std::map", "BM_cmd_scan_word",
                  "BM_map_lower_bound", {}, 2.0}),
 };
 

@@ -67,23 +67,45 @@ struct BenchDb {
 };
 
 // The anchor: the same select prepared, bound and stepped, each row read into a record.
+void sqlite_load(const BenchDb& b, std::vector<_NumUniPar>& list) {
+  list.clear();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(b.raw, "SELECT * FROM Num WHERE Key1 = ?", -1, &st, nullptr);
+  sqlite3_bind_int(st, 1, kKey1);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    _NumUniPar r;
+    unipar_num_init(&r, sqlite3_column_int(st, 1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3),
+                    sqlite3_column_int(st, 4), sqlite3_column_double(st, 5));
+    list.push_back(r);
+  }
+  sqlite3_finalize(st);
+}
+
+// Both loads must give the same records in the same order.
+void check(BenchDb& b) {
+  static const bool checked = [&b] {
+    std::vector<_NumUniPar> anchor;
+    sqlite_load(b, anchor);
+    CUniParTable table(0, b.db.get(), "Num", nullptr, nullptr);
+    table.key1 = kKey1;
+    bool same = table.Load() && anchor.size() == kRows && table.num_list.GetSize() == kRows;
+    for (int i = 0; same && i < kRows; ++i) {
+      const _NumUniPar &x = anchor[static_cast<std::size_t>(i)], &y = table.num_list[i];
+      same = x.Key1 == y.Key1 && x.Key2 == y.Key2 && x.Key3 == y.Key3 && x.ParCode == y.ParCode && x.Value == y.Value;
+    }
+    bench_require(same, "the loaded parameter records");
+    return true;
+  }();
+  (void)checked;
+}
+
 void BM_sqlite_load(benchmark::State& state) {
   BenchDb& b = BenchDb::get();
   if (!b.db) return state.SkipWithError("no database");
+  check(b);
   std::vector<_NumUniPar> list;
   for (auto _ : state) {
-    list.clear();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(b.raw, "SELECT * FROM Num WHERE Key1 = ?", -1, &st, nullptr);
-    sqlite3_bind_int(st, 1, kKey1);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      _NumUniPar r;
-      unipar_num_init(&r, sqlite3_column_int(st, 1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3),
-                      sqlite3_column_int(st, 4), sqlite3_column_double(st, 5));
-      list.push_back(r);
-    }
-    sqlite3_finalize(st);
-    if (list.size() != kRows) return state.SkipWithError("rows missing");
+    sqlite_load(b, list);
     benchmark::DoNotOptimize(list.data());
   }
   state.SetItemsProcessed(state.iterations() * kRows);
@@ -92,10 +114,11 @@ void BM_sqlite_load(benchmark::State& state) {
 void BM_unipar_load(benchmark::State& state) {
   BenchDb& b = BenchDb::get();
   if (!b.db) return state.SkipWithError("no database");
+  check(b);
   CUniParTable table(0, b.db.get(), "Num", nullptr, nullptr);
   table.key1 = kKey1;
   for (auto _ : state) {
-    if (!table.Load() || table.num_list.GetSize() != kRows) return state.SkipWithError("load failed");
+    if (!table.Load()) return state.SkipWithError("load failed");
     benchmark::DoNotOptimize(table.num_list.GetData());
   }
   state.SetItemsProcessed(state.iterations() * kRows);

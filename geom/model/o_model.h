@@ -140,14 +140,21 @@ using OmodCellProvider = int (*)();
 int omod_add_cell_provider(OmodCellProvider provider);
 void omod_clear_cell_providers();
 
-const OmodCell* omod_method_row(int row);
-OmodCell omod_method(int type, int row);
+inline int omod_type_valid(int type) { return type >= 0 && type < omod_table.type_count; }
+// Inline: every object the walk visits looks up two cells.
+inline const OmodCell* omod_method_row(int row) {
+  if (!omod_table.cells || row < 0 || row >= omod_table.op_count) return nullptr;
+  return omod_table.cells + static_cast<std::size_t>(row) * omod_table.type_count;
+}
+inline OmodCell omod_method(int type, int row) {
+  const OmodCell* r = omod_method_row(row);
+  return r && omod_type_valid(type) ? r[type] : 0;
+}
 int omod_type_by_name(const char* name);
 int omod_type_by_code(std::int32_t code);
 inline std::uint32_t omod_traits(int type) { return static_cast<std::uint32_t>(omod_method(type, omod_op_traits)); }
 inline int omod_is_composite(int type) { return (omod_traits(type) & OMOD_TRAIT_COMPOSITE) != 0; }
 inline int omod_is_placed(int type) { return (omod_traits(type) & OMOD_TRAIT_PLACED) != 0; }
-inline int omod_type_valid(int type) { return type >= 0 && type < omod_table.type_count; }
 // The registered memory size of a type's data; 0 for an invalid type.
 std::int32_t omod_type_memory_size(int type);
 // The member list of a composite other than Insert; null for other types.

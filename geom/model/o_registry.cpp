@@ -394,16 +394,6 @@ void omod_free_tables() {
 
 int omod_tables_built() { return omod_table.cells ? 1 : 0; }
 
-const OmodCell* omod_method_row(int row) {
-  if (!omod_table.cells || row < 0 || row >= omod_table.op_count) return nullptr;
-  return omod_table.cells + static_cast<std::size_t>(row) * omod_table.type_count;
-}
-
-OmodCell omod_method(int type, int row) {
-  const OmodCell* r = omod_method_row(row);
-  return r && omod_type_valid(type) ? r[type] : 0;
-}
-
 int omod_type_by_name(const char* name) {
   for (int i = 0; i < omod_table.type_count; ++i)
     if (text_cmp_nocase(omod_table.names[i], name) == 0) return i;
