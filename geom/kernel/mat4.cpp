@@ -1,5 +1,6 @@
 #include "geom/kernel/mat4.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "core/msg/msg.h"
@@ -7,7 +8,11 @@
 
 namespace {
 
-constexpr double PIVOT_LIMIT = 1e-35;
+// A matrix is singular when its determinant is below this share of the
+// permanent of its magnitudes: past the rounding of the determinant itself,
+// whatever the scale of the rows and columns.
+constexpr double SINGULAR_RATIO = 1e-13;
+constexpr double PERMANENT_FLOOR = 1e-280;
 
 double& at(MAT4* m, int r, int c) { return m->m[4 * r + c]; }
 double at(const MAT4* m, int r, int c) { return m->m[4 * r + c]; }
@@ -107,71 +112,90 @@ int mat4_rotate_about_line(MAT4* m, const D_POINT* p, const D_POINT* dir, double
   return 1;
 }
 
+namespace {
+
+// The cofactor sums of the inverse of a (transposed into place, not yet divided
+// by the determinant), the determinant, and the same determinant taken over the
+// magnitudes with every sign positive: the permanent of |a|, which bounds |det|
+// and is what rounding errors of det scale with.
+void cofactors(const double* a, double* adj, double* det, double* perm) {
+  // 2×2 minors of rows 0-1 and of rows 2-3, over column pairs 01 02 03 12 13 23.
+  const double s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[6] - a[4] * a[2];
+  const double s2 = a[0] * a[7] - a[4] * a[3], s3 = a[1] * a[6] - a[5] * a[2];
+  const double s4 = a[1] * a[7] - a[5] * a[3], s5 = a[2] * a[7] - a[6] * a[3];
+  const double c5 = a[10] * a[15] - a[14] * a[11], c4 = a[9] * a[15] - a[13] * a[11];
+  const double c3 = a[9] * a[14] - a[13] * a[10], c2 = a[8] * a[15] - a[12] * a[11];
+  const double c1 = a[8] * a[14] - a[12] * a[10], c0 = a[8] * a[13] - a[12] * a[9];
+  *det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+
+  double m[16];
+  for (int i = 0; i < 16; ++i) m[i] = std::fabs(a[i]);
+  const double p0 = m[0] * m[5] + m[4] * m[1], p1 = m[0] * m[6] + m[4] * m[2];
+  const double p2 = m[0] * m[7] + m[4] * m[3], p3 = m[1] * m[6] + m[5] * m[2];
+  const double p4 = m[1] * m[7] + m[5] * m[3], p5 = m[2] * m[7] + m[6] * m[3];
+  const double q5 = m[10] * m[15] + m[14] * m[11], q4 = m[9] * m[15] + m[13] * m[11];
+  const double q3 = m[9] * m[14] + m[13] * m[10], q2 = m[8] * m[15] + m[12] * m[11];
+  const double q1 = m[8] * m[14] + m[12] * m[10], q0 = m[8] * m[13] + m[12] * m[9];
+  *perm = p0 * q5 + p1 * q4 + p2 * q3 + p3 * q2 + p4 * q1 + p5 * q0;
+
+  adj[0] = a[5] * c5 - a[6] * c4 + a[7] * c3;
+  adj[1] = -a[1] * c5 + a[2] * c4 - a[3] * c3;
+  adj[2] = a[13] * s5 - a[14] * s4 + a[15] * s3;
+  adj[3] = -a[9] * s5 + a[10] * s4 - a[11] * s3;
+  adj[4] = -a[4] * c5 + a[6] * c2 - a[7] * c1;
+  adj[5] = a[0] * c5 - a[2] * c2 + a[3] * c1;
+  adj[6] = -a[12] * s5 + a[14] * s2 - a[15] * s1;
+  adj[7] = a[8] * s5 - a[10] * s2 + a[11] * s1;
+  adj[8] = a[4] * c4 - a[5] * c2 + a[7] * c0;
+  adj[9] = -a[0] * c4 + a[1] * c2 - a[3] * c0;
+  adj[10] = a[12] * s4 - a[13] * s2 + a[15] * s0;
+  adj[11] = -a[8] * s4 + a[9] * s2 - a[11] * s0;
+  adj[12] = -a[4] * c3 + a[5] * c1 - a[6] * c0;
+  adj[13] = a[0] * c3 - a[1] * c1 + a[2] * c0;
+  adj[14] = -a[12] * s3 + a[13] * s1 - a[14] * s0;
+  adj[15] = a[8] * s3 - a[9] * s1 + a[10] * s0;
+}
+
+// Regular, and computed within the range of doubles (finite, and a permanent
+// far enough above the underflow for the determinant to keep its digits).
+bool regular(double det, double perm) {
+  return std::fabs(det) > SINGULAR_RATIO * perm && perm > PERMANENT_FLOOR && perm <= DBL_MAX;
+}
+
+}  // namespace
+
 int mat4_invert(const MAT4* source, MAT4* destination) {
-  // Worked on a copy: a singular matrix leaves the caller's destination (which
-  // may be the source) as it was.
-  MAT4 w = *source;
-  int row_of[4];
-  int col_of[4];
-  for (int k = 0; k < 4; ++k) {
-    int pr = k, pc = k;
-    double big = at(&w, k, k);
-    for (int i = k; i < 4; ++i)
-      for (int j = k; j < 4; ++j)
-        if (std::fabs(at(&w, i, j)) > std::fabs(big)) {
-          big = at(&w, i, j);
-          pr = i;
-          pc = j;
-        }
-    row_of[k] = pr;
-    col_of[k] = pc;
-    if (pr > k)
-      for (int j = 0; j < 4; ++j) {
-        const double hold = -at(&w, k, j);
-        at(&w, k, j) = at(&w, pr, j);
-        at(&w, pr, j) = hold;
-      }
-    if (pc > k)
-      for (int i = 0; i < 4; ++i) {
-        const double hold = -at(&w, i, k);
-        at(&w, i, k) = at(&w, i, pc);
-        at(&w, i, pc) = hold;
-      }
-    if (std::fabs(big) < PIVOT_LIMIT) {
+  // Worked on the side: a refused matrix leaves the caller's destination
+  // (which may be the source) as it was.
+  double adj[16], det, perm;
+  cofactors(source->m, adj, &det, &perm);
+  double scale = 1;
+  if (!regular(det, perm)) {
+    // Products of four entries leave the range of doubles for entries far from
+    // 1; the matrix scaled by a power of two (exactly) decides then.
+    bool finite = true;
+    double big = 0;
+    for (double e : source->m) {
+      finite = finite && std::isfinite(e);
+      big = std::fmax(big, std::fabs(e));
+    }
+    bool ok = false;
+    if (finite && big > 0) {
+      int exponent;
+      std::frexp(big, &exponent);
+      MAT4 scaled;
+      for (int i = 0; i < 16; ++i) scaled.m[i] = std::ldexp(source->m[i], -exponent);
+      cofactors(scaled.m, adj, &det, &perm);
+      ok = regular(det, perm);
+      scale = std::ldexp(1.0, -exponent);
+    }
+    if (!ok) {
       msg_show(GEO_TXT_SINGULAR_MATRIX, nullptr, 0);
       return 0;
     }
-    for (int i = 0; i < 4; ++i)
-      if (i != k) at(&w, i, k) /= -big;
-    for (int i = 0; i < 4; ++i) {
-      if (i == k) continue;
-      const double hold = at(&w, i, k);
-      for (int j = 0; j < 4; ++j)
-        if (j != k) at(&w, i, j) += hold * at(&w, k, j);
-    }
-    for (int j = 0; j < 4; ++j)
-      if (j != k) at(&w, k, j) /= big;
-    at(&w, k, k) = 1 / big;
   }
-  // Undo the exchanges, last first: a row exchange of the source is a column
-  // exchange of the inverse and the other way round.
-  for (int k = 2; k >= 0; --k) {
-    const int i = row_of[k];
-    if (i > k)
-      for (int j = 0; j < 4; ++j) {
-        const double hold = at(&w, j, k);
-        at(&w, j, k) = -at(&w, j, i);
-        at(&w, j, i) = hold;
-      }
-    const int j = col_of[k];
-    if (j > k)
-      for (int c = 0; c < 4; ++c) {
-        const double hold = at(&w, k, c);
-        at(&w, k, c) = -at(&w, j, c);
-        at(&w, j, c) = hold;
-      }
-  }
-  *destination = w;
+  const double f = scale / det;
+  for (int i = 0; i < 16; ++i) destination->m[i] = adj[i] * f;
   return 1;
 }
 
@@ -206,12 +230,16 @@ void mat4_xform_plane(const MAT4* m, const D_POINT* n, const D_POINT* p, double 
 }
 
 int mat4_is_mirror(const MAT4* m) {
-  const D_POINT mx = {m->m[0], m->m[4], m->m[8]};
-  const D_POINT my = {m->m[1], m->m[5], m->m[9]};
-  const D_POINT mz = {m->m[2], m->m[6], m->m[10]};
-  D_POINT c;
-  vec3_cross(&mx, &my, &c);
-  return vec3_dot(&c, &mz) < geo_tolerance;
+  // The sign of the 3×3 determinant, whatever the scale: a change of units is
+  // no mirror. Singular (as mat4_invert judges it) counts as one.
+  const double* a = m->m;
+  const double det = a[0] * (a[5] * a[10] - a[9] * a[6]) - a[1] * (a[4] * a[10] - a[8] * a[6]) +
+                     a[2] * (a[4] * a[9] - a[8] * a[5]);
+  double b[11];
+  for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10}) b[i] = std::fabs(a[i]);
+  const double perm = b[0] * (b[5] * b[10] + b[9] * b[6]) + b[1] * (b[4] * b[10] + b[8] * b[6]) +
+                      b[2] * (b[4] * b[9] + b[8] * b[5]);
+  return det > SINGULAR_RATIO * perm ? 0 : 1;
 }
 
 int vec3_dir_angles(const D_POINT* dir, double* angle_x, double* angle_z, int flag) {
