@@ -114,20 +114,61 @@ int mat4_rotate_about_line(MAT4* m, const D_POINT* p, const D_POINT* dir, double
 
 namespace {
 
-// The cofactor sums of the inverse of a (transposed into place, not yet divided
-// by the determinant), the determinant, and the same determinant taken over the
-// magnitudes with every sign positive: the permanent of |a|, which bounds |det|
-// and is what rounding errors of det scale with.
-void cofactors(const double* a, double* adj, double* det, double* perm) {
-  // 2×2 minors of rows 0-1 and of rows 2-3, over column pairs 01 02 03 12 13 23.
-  const double s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[6] - a[4] * a[2];
-  const double s2 = a[0] * a[7] - a[4] * a[3], s3 = a[1] * a[6] - a[5] * a[2];
-  const double s4 = a[1] * a[7] - a[5] * a[3], s5 = a[2] * a[7] - a[6] * a[3];
-  const double c5 = a[10] * a[15] - a[14] * a[11], c4 = a[9] * a[15] - a[13] * a[11];
-  const double c3 = a[9] * a[14] - a[13] * a[10], c2 = a[8] * a[15] - a[12] * a[11];
-  const double c1 = a[8] * a[14] - a[12] * a[10], c0 = a[8] * a[13] - a[12] * a[9];
-  *det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+// The 2×2 minors of rows 0-1 (s) and of rows 2-3 (c), over the column pairs
+// 01 02 03 12 13 23 (c in the reverse order, so that s[k] pairs with c[k]).
+struct Minors {
+  double s[6], c[6];
+};
 
+// The minors of a; answers the determinant.
+double minors(const double* a, Minors* m) {
+  double* s = m->s;
+  double* c = m->c;
+  s[0] = a[0] * a[5] - a[4] * a[1];
+  s[1] = a[0] * a[6] - a[4] * a[2];
+  s[2] = a[0] * a[7] - a[4] * a[3];
+  s[3] = a[1] * a[6] - a[5] * a[2];
+  s[4] = a[1] * a[7] - a[5] * a[3];
+  s[5] = a[2] * a[7] - a[6] * a[3];
+  c[0] = a[10] * a[15] - a[14] * a[11];
+  c[1] = a[9] * a[15] - a[13] * a[11];
+  c[2] = a[9] * a[14] - a[13] * a[10];
+  c[3] = a[8] * a[15] - a[12] * a[11];
+  c[4] = a[8] * a[14] - a[12] * a[10];
+  c[5] = a[8] * a[13] - a[12] * a[9];
+  return s[0] * c[0] - s[1] * c[1] + s[2] * c[2] + s[3] * c[3] - s[4] * c[4] + s[5] * c[5];
+}
+
+// Two doubles as one value: the inverse is formed two entries at a time (one
+// SSE2 operation on x86-64), as fixed-size matrix libraries form it.
+typedef double Pair __attribute__((vector_size(16)));
+
+// The inverse: the cofactors, transposed into place, times f = 1 / det. Each
+// pair of entries takes the same three minors, weighted by column j of rows
+// 1 and 0 (u[j]) or of rows 3 and 2 (w[j]). Every entry of a is read before
+// out is written: out may be a.
+void inverse_from(const double* a, const Minors& m, double f, double* out) {
+  const double* s = m.s;
+  const double* c = m.c;
+  const Pair u0 = {a[4], a[0]}, u1 = {a[5], a[1]}, u2 = {a[6], a[2]}, u3 = {a[7], a[3]};
+  const Pair w0 = {a[12], a[8]}, w1 = {a[13], a[9]}, w2 = {a[14], a[10]}, w3 = {a[15], a[11]};
+  const Pair plus = {f, -f}, minus = {-f, f};
+  const Pair r[8] = {
+      (u1 * c[0] - u2 * c[1] + u3 * c[2]) * plus,  (w1 * s[5] - w2 * s[4] + w3 * s[3]) * plus,
+      (u0 * c[0] - u2 * c[3] + u3 * c[4]) * minus, (w0 * s[5] - w2 * s[2] + w3 * s[1]) * minus,
+      (u0 * c[1] - u1 * c[3] + u3 * c[5]) * plus,  (w0 * s[4] - w1 * s[2] + w3 * s[0]) * plus,
+      (u0 * c[2] - u1 * c[4] + u2 * c[5]) * minus, (w0 * s[3] - w1 * s[1] + w2 * s[0]) * minus,
+  };
+  for (int k = 0; k < 8; ++k) {
+    out[2 * k] = r[k][0];
+    out[2 * k + 1] = r[k][1];
+  }
+}
+
+// The determinant's expansion over the magnitudes with every sign positive:
+// the permanent of |a|, which bounds |det| and which the rounding of det
+// scales with.
+double permanent(const double* a) {
   double m[16];
   for (int i = 0; i < 16; ++i) m[i] = std::fabs(a[i]);
   const double p0 = m[0] * m[5] + m[4] * m[1], p1 = m[0] * m[6] + m[4] * m[2];
@@ -136,28 +177,21 @@ void cofactors(const double* a, double* adj, double* det, double* perm) {
   const double q5 = m[10] * m[15] + m[14] * m[11], q4 = m[9] * m[15] + m[13] * m[11];
   const double q3 = m[9] * m[14] + m[13] * m[10], q2 = m[8] * m[15] + m[12] * m[11];
   const double q1 = m[8] * m[14] + m[12] * m[10], q0 = m[8] * m[13] + m[12] * m[9];
-  *perm = p0 * q5 + p1 * q4 + p2 * q3 + p3 * q2 + p4 * q1 + p5 * q0;
-
-  adj[0] = a[5] * c5 - a[6] * c4 + a[7] * c3;
-  adj[1] = -a[1] * c5 + a[2] * c4 - a[3] * c3;
-  adj[2] = a[13] * s5 - a[14] * s4 + a[15] * s3;
-  adj[3] = -a[9] * s5 + a[10] * s4 - a[11] * s3;
-  adj[4] = -a[4] * c5 + a[6] * c2 - a[7] * c1;
-  adj[5] = a[0] * c5 - a[2] * c2 + a[3] * c1;
-  adj[6] = -a[12] * s5 + a[14] * s2 - a[15] * s1;
-  adj[7] = a[8] * s5 - a[10] * s2 + a[11] * s1;
-  adj[8] = a[4] * c4 - a[5] * c2 + a[7] * c0;
-  adj[9] = -a[0] * c4 + a[1] * c2 - a[3] * c0;
-  adj[10] = a[12] * s4 - a[13] * s2 + a[15] * s0;
-  adj[11] = -a[8] * s4 + a[9] * s2 - a[11] * s0;
-  adj[12] = -a[4] * c3 + a[5] * c1 - a[6] * c0;
-  adj[13] = a[0] * c3 - a[1] * c1 + a[2] * c0;
-  adj[14] = -a[12] * s3 + a[13] * s1 - a[14] * s0;
-  adj[15] = a[8] * s3 - a[9] * s1 + a[10] * s0;
+  return p0 * q5 + p1 * q4 + p2 * q3 + p3 * q2 + p4 * q1 + p5 * q0;
 }
 
-// Regular, and computed within the range of doubles (finite, and a permanent
-// far enough above the underflow for the determinant to keep its digits).
+// The product of the rows' magnitude sums: at least the permanent, and cheap
+// enough to settle most matrices without it.
+double permanent_bound(const double* a) {
+  using std::fabs;
+  return (fabs(a[0]) + fabs(a[1]) + fabs(a[2]) + fabs(a[3])) * (fabs(a[4]) + fabs(a[5]) + fabs(a[6]) + fabs(a[7])) *
+         (fabs(a[8]) + fabs(a[9]) + fabs(a[10]) + fabs(a[11])) *
+         (fabs(a[12]) + fabs(a[13]) + fabs(a[14]) + fabs(a[15]));
+}
+
+// Regular against a permanent (or a bound of it) computed within the range of
+// doubles: finite, and far enough above the underflow for the determinant to
+// keep its digits.
 bool regular(double det, double perm) {
   return std::fabs(det) > SINGULAR_RATIO * perm && perm > PERMANENT_FLOOR && perm <= DBL_MAX;
 }
@@ -165,38 +199,37 @@ bool regular(double det, double perm) {
 }  // namespace
 
 int mat4_invert(const MAT4* source, MAT4* destination) {
-  // Worked on the side: a refused matrix leaves the caller's destination
-  // (which may be the source) as it was.
-  double adj[16], det, perm;
-  cofactors(source->m, adj, &det, &perm);
-  double scale = 1;
-  if (!regular(det, perm)) {
-    // Products of four entries leave the range of doubles for entries far from
-    // 1; the matrix scaled by a power of two (exactly) decides then.
-    bool finite = true;
-    double big = 0;
-    for (double e : source->m) {
-      finite = finite && std::isfinite(e);
-      big = std::fmax(big, std::fabs(e));
-    }
-    bool ok = false;
-    if (finite && big > 0) {
-      int exponent;
-      std::frexp(big, &exponent);
-      MAT4 scaled;
-      for (int i = 0; i < 16; ++i) scaled.m[i] = std::ldexp(source->m[i], -exponent);
-      cofactors(scaled.m, adj, &det, &perm);
-      ok = regular(det, perm);
-      scale = std::ldexp(1.0, -exponent);
-    }
-    if (!ok) {
-      msg_show(GEO_TXT_SINGULAR_MATRIX, nullptr, 0);
-      return 0;
+  const double* a = source->m;
+  Minors m;
+  double det = minors(a, &m);
+  // Most matrices pass on a bound of the permanent; the permanent itself, and
+  // a rescaled matrix, only decide the doubtful ones.
+  if (regular(det, permanent_bound(a)) || regular(det, permanent(a))) {
+    inverse_from(a, m, 1 / det, destination->m);
+    return 1;
+  }
+  // Products of four entries leave the range of doubles for entries far from
+  // 1; the matrix scaled by a power of two (exactly) decides then.
+  bool finite = true;
+  double big = 0;
+  for (double e : source->m) {
+    finite = finite && std::isfinite(e);
+    big = std::fmax(big, std::fabs(e));
+  }
+  if (finite && big > 0) {
+    int exponent;
+    std::frexp(big, &exponent);
+    MAT4 scaled;
+    for (int i = 0; i < 16; ++i) scaled.m[i] = std::ldexp(a[i], -exponent);
+    det = minors(scaled.m, &m);
+    if (regular(det, permanent(scaled.m))) {
+      inverse_from(scaled.m, m, std::ldexp(1.0, -exponent) / det, destination->m);
+      return 1;
     }
   }
-  const double f = scale / det;
-  for (int i = 0; i < 16; ++i) destination->m[i] = adj[i] * f;
-  return 1;
+  // A refused matrix leaves the destination as it was.
+  msg_show(GEO_TXT_SINGULAR_MATRIX, nullptr, 0);
+  return 0;
 }
 
 void mat4_xform_point_xy_float(const MAT4* m, const D_POINT* p, float out[2]) {
