@@ -1,7 +1,9 @@
 // A region's area and its inside test against GEOS on the same polygon, in the
 // same run: an outline of 2,000 vertices with 20 holes; the area against
-// GEOSArea_r and 10,000 query points against unprepared GEOSContains_r (a
-// point on no boundary answers alike in both).
+// GEOSArea_r and 10,000 query points against unprepared GEOSContains_r and
+// against prepared geometry (GEOSPrepare_r once, then GEOSPreparedContains_r:
+// how a user of GEOS asks many points about one region). A point on no
+// boundary answers alike in all three.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -77,6 +79,7 @@ struct Region {
 struct Geos {
   GEOSContextHandle_t ctx = GEOS_init_r();
   GEOSGeometry* polygon = nullptr;
+  const GEOSPreparedGeometry* prepared = nullptr;
   std::vector<GEOSGeometry*> points;
   Geos() {
     const std::vector<Ring> r = rings();
@@ -91,10 +94,12 @@ struct Geos {
     std::vector<GEOSGeometry*> holes;
     for (std::size_t h = 1; h < r.size(); ++h) holes.push_back(ring(r[h]));
     polygon = GEOSGeom_createPolygon_r(ctx, ring(r[0]), holes.data(), static_cast<unsigned>(holes.size()));
+    prepared = GEOSPrepare_r(ctx, polygon);
     for (const D_POINT& q : queries()) points.push_back(GEOSGeom_createPointFromXY_r(ctx, q.x, q.y));
   }
   ~Geos() {
     for (GEOSGeometry* p : points) GEOSGeom_destroy_r(ctx, p);
+    GEOSPreparedGeom_destroy_r(ctx, prepared);
     GEOSGeom_destroy_r(ctx, polygon);
     GEOS_finish_r(ctx);
   }
@@ -110,8 +115,9 @@ void check(const Region& r, const Geos& g) {
   }
   const std::vector<D_POINT> q = queries();
   for (std::size_t i = 0; i < q.size(); ++i) {
-    const bool ours = cnt_point_in_region(&r.c, &q[i]) == 1, theirs = GEOSContains_r(g.ctx, g.polygon, g.points[i]) == 1;
-    if (ours != theirs) {
+    const bool ours = cnt_point_in_region(&r.c, &q[i]) == 1, theirs = GEOSContains_r(g.ctx, g.polygon, g.points[i]) == 1,
+               prepared = GEOSPreparedContains_r(g.ctx, g.prepared, g.points[i]) == 1;
+    if (ours != theirs || ours != prepared) {
       std::fprintf(stderr, "contour_bench: point %zu answered differently\n", i);
       std::abort();
     }
@@ -166,15 +172,28 @@ void BM_geos_contains(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kQueries);
 }
 
+void BM_geos_prepared_contains(benchmark::State& state) {
+  const Geos& g = geos();
+  for (auto _ : state) {
+    int inside = 0;
+    for (GEOSGeometry* p : g.points) inside += GEOSPreparedContains_r(g.ctx, g.prepared, p) == 1;
+    benchmark::DoNotOptimize(inside);
+  }
+  state.SetItemsProcessed(state.iterations() * kQueries);
+}
+
 BENCHMARK(BM_cnt_area);
 BENCHMARK(BM_geos_area);
 BENCHMARK(BM_cnt_point_in_region)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_geos_contains)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_geos_prepared_contains)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool kRatios[] = {
     bench_ratio({"cnt_area / GEOSArea_r (2,000-vertex outline, 20 holes)", "BM_cnt_area", "BM_geos_area", {}, 1.5}),
     bench_ratio({"cnt_point_in_region / GEOSContains_r (10,000 points)", "BM_cnt_point_in_region", "BM_geos_contains",
                  {}, 2}),
+    bench_ratio({"cnt_point_in_region / GEOSPreparedContains_r (10,000 points, one prepared region)",
+                 "BM_cnt_point_in_region", "BM_geos_prepared_contains"}),
 };
 
 }  // namespace

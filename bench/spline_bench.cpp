@@ -1,6 +1,8 @@
 // Splines against Open CASCADE's B-spline curve on the same poles, weights and
 // knots, in the same run: a rational cubic of 200 control points evaluated at
-// 10,000 parameters, and 100 knots inserted one after another.
+// 10,000 parameters, and 100 knots inserted one after another. Both sides'
+// points, and their poles, weights and knots after the insertions, are checked
+// equal before anything is timed.
 #include <benchmark/benchmark.h>
 
 #include <Geom_BSplineCurve.hxx>
@@ -8,6 +10,8 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bench/bench_main.h"
@@ -67,7 +71,87 @@ Handle(Geom_BSplineCurve) theirs() {
 // Parameters of the insertions: between the existing knots.
 double inserted(int j) { return (j + 0.5) / kInserts * 0.999; }
 
+// Copies of a record's knots, control points and parameters, which the
+// insertions replace one after another.
+struct Arrays {
+  double* knots;
+  HPOINT* ctrl;
+  double* params;
+  int n;
+};
+
+Arrays copy_arrays(const SPLINE& s) {
+  const int n = s.ctrl_count;
+  return {static_cast<double*>(mem_dup(s.knots, (n + kDegree + 1) * 8)),
+          static_cast<HPOINT*>(mem_dup(s.ctrl, n * static_cast<int>(sizeof(HPOINT)))),
+          static_cast<double*>(mem_dup(s.params, n * 8)), n};
+}
+
+void free_arrays(Arrays* a) {
+  VFree(a->knots);
+  VFree(a->ctrl);
+  VFree(a->params);
+}
+
+void insert_all(Arrays* a) {
+  for (int j = 0; j < kInserts; ++j) {
+    const double u = inserted(j);
+    int s = 0, k = 0;
+    knot_find_span(a->knots, kDegree, u, a->n, &s, &k);
+    Arrays next{};
+    nurbs_knot_insert(a->knots, a->ctrl, a->params, a->n, kDegree, u, k, s, 1, &next.knots, &next.ctrl, &next.params,
+                      &next.n);
+    free_arrays(a);
+    *a = next;
+  }
+}
+
+[[noreturn]] void differ(const char* what, int i) {
+  std::fprintf(stderr, "spline_bench: %s differs at %d\n", what, i);
+  std::abort();
+}
+
+bool close(double a, double b) { return std::fabs(a - b) <= 1e-9 * (1 + std::fabs(b)); }
+
+// Both sides must give the same answers before their times mean anything.
+void check() {
+  Ours ours;
+  Handle(Geom_BSplineCurve) curve = theirs();
+  for (int i = 0; i < kParams; ++i) {
+    const double t = static_cast<double>(i) / (kParams - 1);
+    double xyz[3];
+    gp_Pnt p;
+    curve_point_at(&ours.s, t, xyz, 0);
+    curve->D0(t, p);
+    if (!close(xyz[0], p.X()) || !close(xyz[1], p.Y()) || !close(xyz[2], p.Z())) differ("a curve point", i);
+  }
+  Arrays a = copy_arrays(ours.s);
+  insert_all(&a);
+  const int n = a.n;
+  for (int j = 0; j < kInserts; ++j) curve->InsertKnot(inserted(j), 1, 0);
+  if (n != curve->NbPoles()) differ("the pole count", n);
+  for (int i = 0; i < n; ++i) {
+    D_POINT q;
+    double w = 0;
+    hpoint_to_point(&a.ctrl[i], &q, &w);
+    const gp_Pnt p = curve->Pole(i + 1);
+    if (!close(q.x, p.X()) || !close(q.y, p.Y()) || !close(q.z, p.Z())) differ("a pole", i);
+    if (!close(w, curve->Weight(i + 1))) differ("a weight", i);
+  }
+  const TColStd_Array1OfReal& flat = curve->KnotSequence();
+  if (flat.Length() != n + kDegree + 1) differ("the knot count", flat.Length());
+  for (int i = 0; i < flat.Length(); ++i)
+    if (!close(a.knots[i], flat.Value(flat.Lower() + i))) differ("a knot", i);
+  free_arrays(&a);
+}
+
+void checked() {
+  static const bool once = (check(), true);
+  (void)once;
+}
+
 void BM_SplineEval(benchmark::State& state) {
+  checked();
   Ours ours;
   for (auto _ : state) {
     double sum = 0;
@@ -82,6 +166,7 @@ void BM_SplineEval(benchmark::State& state) {
 BENCHMARK(BM_SplineEval);
 
 void BM_OcctEval(benchmark::State& state) {
+  checked();
   Handle(Geom_BSplineCurve) curve = theirs();
   for (auto _ : state) {
     double sum = 0;
@@ -96,42 +181,23 @@ void BM_OcctEval(benchmark::State& state) {
 BENCHMARK(BM_OcctEval);
 
 void BM_SplineInsert(benchmark::State& state) {
+  checked();
   Ours ours;
   for (auto _ : state) {
     state.PauseTiming();
-    int n = ours.s.ctrl_count;
-    auto* knots = static_cast<double*>(mem_dup(ours.s.knots, (n + kDegree + 1) * 8));
-    auto* ctrl = static_cast<HPOINT*>(mem_dup(ours.s.ctrl, n * static_cast<int>(sizeof(HPOINT))));
-    auto* params = static_cast<double*>(mem_dup(ours.s.params, n * 8));
+    Arrays a = copy_arrays(ours.s);
     state.ResumeTiming();
-    for (int j = 0; j < kInserts; ++j) {
-      const double u = inserted(j);
-      int s = 0, k = 0;
-      knot_find_span(knots, kDegree, u, n, &s, &k);
-      double* nk = nullptr;
-      HPOINT* nc = nullptr;
-      double* nv = nullptr;
-      int count = 0;
-      nurbs_knot_insert(knots, ctrl, params, n, kDegree, u, k, s, 1, &nk, &nc, &nv, &count);
-      VFree(knots);
-      VFree(ctrl);
-      VFree(params);
-      knots = nk;
-      ctrl = nc;
-      params = nv;
-      n = count;
-    }
-    benchmark::DoNotOptimize(ctrl[n / 2].x);
+    insert_all(&a);
+    benchmark::DoNotOptimize(a.ctrl[a.n / 2].x);
     state.PauseTiming();
-    VFree(knots);
-    VFree(ctrl);
-    VFree(params);
+    free_arrays(&a);
     state.ResumeTiming();
   }
 }
 BENCHMARK(BM_SplineInsert);
 
 void BM_OcctInsert(benchmark::State& state) {
+  checked();
   Handle(Geom_BSplineCurve) original = theirs();
   for (auto _ : state) {
     state.PauseTiming();

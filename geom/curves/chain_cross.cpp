@@ -25,9 +25,9 @@ bool load(const BARR* chain, std::vector<Segment>* out) {
   out->clear();
   if (!chain || chain->count < 1) return true;
   D_POINT last, p;
-  if (!chain_point_at(chain, 0, &last)) return false;
+  if (!chain_point_at(chain, 0, &last) || !vec3_is_finite(&last)) return false;
   for (std::int32_t i = 1; i < chain->count; ++i) {
-    if (!chain_point_at(chain, i, &p)) return false;
+    if (!chain_point_at(chain, i, &p) || !vec3_is_finite(&p)) return false;
     if (vec3_equal_tol(&p, &last, geo_tolerance)) continue;
     Segment g;
     g.s = {last, p};

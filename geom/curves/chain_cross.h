@@ -3,7 +3,8 @@
 // with a D_POINT (CHAIN_PT); segment k joins points k - 1 and k. Points that
 // repeat their predecessor within the length tolerance are passed over.
 //
-// Results: 1 no crossing, 2 crossing, 0 failure or break. A failing segment
+// Results: 1 no crossing, 2 crossing, 0 failure or break (a chain with a
+// point that is not finite fails). A failing segment
 // intersection shows message 13001 with text 5048; a user break in the self
 // test shows 13003. The tests are quadratic in the segments, the box test
 // first; they run under a progress level with text 5047.

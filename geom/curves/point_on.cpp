@@ -10,6 +10,39 @@
 std::int32_t opt_accept_off_element = 0;
 GeoCurveVertexFn geo_curve_vertex = nullptr;
 
+namespace {
+
+// The plane form of elem_data_is_finite: x and y of the points.
+bool elem2_is_finite(int kind, const void* elem) {
+  if (kind == GEO_KIND_LINE) {
+    const auto* line = static_cast<const LINE_DATA*>(elem);
+    return pt2_is_finite(&line->start) && pt2_is_finite(&line->end);
+  }
+  const auto* circle = static_cast<const CIRCLE_DATA*>(elem);
+  if (!std::isfinite(circle->radius) || !pt2_is_finite(&circle->centre)) return false;
+  if (kind != GEO_KIND_ARC) return true;
+  const auto* arc = static_cast<const ARC_DATA*>(elem);
+  return pt2_is_finite(&arc->start) && pt2_is_finite(&arc->end) && std::isfinite(arc->start_angle) &&
+         std::isfinite(arc->sweep);
+}
+
+}  // namespace
+
+int elem_data_is_finite(int kind, const void* data, int bounded) {
+  if (kind == GEO_KIND_POINT) return vec3_is_finite(static_cast<const D_POINT*>(data));
+  if (kind == GEO_KIND_LINE) {
+    const auto* line = static_cast<const LINE_DATA*>(data);
+    return vec3_is_finite(&line->start) && vec3_is_finite(&line->end);
+  }
+  if (kind != GEO_KIND_CIRCLE && kind != GEO_KIND_ARC) return 1;
+  const auto* circle = static_cast<const CIRCLE_DATA*>(data);
+  if (!std::isfinite(circle->radius) || !vec3_is_finite(&circle->normal) || !vec3_is_finite(&circle->centre)) return 0;
+  if (kind != GEO_KIND_ARC || !bounded) return 1;
+  const auto* arc = static_cast<const ARC_DATA*>(data);
+  return vec3_is_finite(&arc->start) && vec3_is_finite(&arc->end) && std::isfinite(arc->start_angle) &&
+         std::isfinite(arc->sweep);
+}
+
 int arc2_point_in_range(const D_POINT* p, const ARC_DATA* arc) {
   const double t = geo_tolerance;
   const double s = arc->sweep;
@@ -31,6 +64,8 @@ int arc2_point_in_range(const D_POINT* p, const ARC_DATA* arc) {
 
 int elem2_point_on(const D_POINT* p, int kind, int on_carrier, const void* elem) {
   const double t = geo_tolerance;
+  if (kind != GEO_KIND_LINE && kind != GEO_KIND_CIRCLE && kind != GEO_KIND_ARC) return 0;
+  if (!pt2_is_finite(p) || !elem2_is_finite(kind, elem)) return 0;
   if (kind == GEO_KIND_LINE) {
     const auto* line = static_cast<const LINE_DATA*>(elem);
     const D_POINT* a = &line->start;
@@ -51,7 +86,6 @@ int elem2_point_on(const D_POINT* p, int kind, int on_carrier, const void* elem)
     }
     return lo - t < v && v < hi + t;
   }
-  if (kind != GEO_KIND_CIRCLE && kind != GEO_KIND_ARC) return 0;
   const auto* circle = static_cast<const CIRCLE_DATA*>(elem);
   if (!on_carrier && std::fabs(circle->radius - pt2_distance(&circle->centre, p)) >= t) return 0;
   if (kind == GEO_KIND_CIRCLE) return 1;
@@ -66,6 +100,7 @@ void elem2_filter_points(D_POINT* points, std::int16_t* count, int kind, int on_
 }
 
 int arc_point_on(int on_carrier, const D_POINT* p, const CIRCLE_DATA* data, int bounded) {
+  if (!vec3_is_finite(p) || !elem_data_is_finite(bounded ? GEO_KIND_ARC : GEO_KIND_CIRCLE, data, bounded)) return 0;
   if (on_carrier && !bounded) return 1;
   ARC_DATA local;
   MAT4 to_local, to_world;
@@ -77,6 +112,7 @@ int arc_point_on(int on_carrier, const D_POINT* p, const CIRCLE_DATA* data, int 
 }
 
 int line_point_on(const D_POINT* p, const LINE_DATA* line, int bounded) {
+  if (!vec3_is_finite(p) || !elem_data_is_finite(GEO_KIND_LINE, line, bounded)) return 0;
   int code = 0;
   geo_point_on_segment(p, &line->start, &line->end, &code);
   return (code >= 1 && code <= 3) || (code == 4 && !bounded);

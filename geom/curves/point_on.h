@@ -6,7 +6,9 @@
 // circle, so its distance is not tested) and bounded (a segment rather than
 // its line, an arc rather than its full circle). Tolerance: geo_tolerance.
 // The shape checks leave 13150, 13151 or 13152 in geo_error and answer 0;
-// elem_vertex_on_checked reports a point off its element as below.
+// elem_vertex_on_checked reports a point off its element as below. A point or
+// element with a coordinate, radius or angle that is NaN or infinite is on
+// nothing: the tests answer 0.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,10 @@ extern std::int32_t opt_accept_off_element;
 using GeoCurveVertexFn = void (*)(const void* curve, const D_POINT* points, int n, D_POINT* out);
 extern GeoCurveVertexFn geo_curve_vertex;
 
+// 1 when the element's data holds no NaN or infinity: the point, the line's
+// points, the circle's radius, normal and centre, and with bounded set an
+// arc's end points and angles too. Other kinds answer 1.
+int elem_data_is_finite(int kind, const void* data, int bounded);
 // 1 when the polar angle of P about the arc's centre lies in its range, or P
 // lies within the tolerance of the range end it falls beyond (x, y only).
 // 0 for a start angle or sweep that is not finite.

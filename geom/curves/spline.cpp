@@ -29,8 +29,6 @@ void* resized(const void* old, int keep, int want, std::size_t size) {
 
 int max_of(int a, int b) { return a > b ? a : b; }
 
-bool finite_point(const D_POINT& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 // Object data a record can be built from without reading past its arrays.
 bool data_sound(const SPLINE_DATA* d) {
   if ((d->kind & ~(SPL_DATA_CLOSED | SPL_DATA_CTRL)) != SPL_DATA_KIND) return false;
@@ -39,7 +37,7 @@ bool data_sound(const SPLINE_DATA* d) {
     return false;
   const int f = d->point_count;
   for (int i = 0; i < f; ++i)
-    if (!finite_point(d->points[i])) return false;
+    if (!vec3_is_finite(&d->points[i])) return false;
   for (int i = 0; i < d->knot_count; ++i)
     if (!std::isfinite(d->knots[i]) || (i > 0 && d->knots[i] < d->knots[i - 1])) return false;
   int p = d->degree < f - 1 ? d->degree : f - 1;
@@ -55,7 +53,7 @@ bool data_sound(const SPLINE_DATA* d) {
   int given = 0;
   for (int i = 0; i < d->extra_count; ++i) {
     const SPLINE_EXTRA& e = d->extra[i];
-    if (!finite_point(e.v)) return false;
+    if (!vec3_is_finite(&e.v)) return false;
     if (e.index >= 0 && e.index < f && !tangents[e.index].given) {
       tangents[e.index] = {e.v, 1};
       ++given;

@@ -199,8 +199,9 @@ void nurbs_rational_derivative(const SPLINE* s, int p, D_POINT* out, const doubl
 
 // The point (kind 0) or first derivative (kind 1) of a spline record at t.
 // t within geo_angle_tolerance of 0 or 1 is taken as that end; at most two
-// control points are the straight segment between them. 0 with out zero for
-// a record whose knots do not fit its control points.
+// control points are the straight segment between them, traversed as their
+// weights say (the rational curve of degree 1). 0 with out zero for a record
+// whose knots do not fit its control points.
 int curve_point_at(const SPLINE* s, double t, double out[3], int kind);
 
 // Parameters and knots. n is the last point index; the knot array needs room
@@ -227,7 +228,8 @@ void spline_fill_rhs(SPLINE* s, int kind);
 // Tangent rows are normalised together with their right-hand sides in ctrl.
 void spline_fill_matrix(SPLINE* s, int p, double** matrix, int kind);
 // Gaussian elimination on rows 0..m with the x, y, z of rhs as right-hand
-// sides; the pivot is the first entry not exactly 0. 1, or 0 when singular.
+// sides; the pivot is the entry of largest magnitude in its column. 1, or 0
+// when singular (no pivot but 0).
 int spline_solve_system(double** rows, HPOINT* rhs, int m);
 // Control-point form: the display fit points. Fit form: the control points.
 int spline_solve(SPLINE* s, int kind);

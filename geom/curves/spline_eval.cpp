@@ -101,6 +101,15 @@ HPOINT homogeneous_sum(const SPLINE* s, const BasisTable* b, int p, double t) {
   return sum;
 }
 
+// The derivative of the curve A / W from the homogeneous point (A, W) and its
+// derivative (A', W'): (A' - W' C) / W, W exactly 0 read as 1 as the points are.
+D_POINT rational_slope(const HPOINT& h, const HPOINT& dh) {
+  D_POINT c;
+  hpoint_to_point(&h, &c, nullptr);
+  const double w = h.w == 0 ? 1.0 : h.w;
+  return {(dh.x - dh.w * c.x) / w, (dh.y - dh.w * c.y) / w, (dh.z - dh.w * c.z) / w};
+}
+
 }  // namespace
 
 int knot_find_span(const double* knots, int p, double t, int n, int* s, int* k) {
@@ -234,39 +243,30 @@ int spline_eval_point(const SPLINE* s, int p, double t, D_POINT* out) {
 }
 
 void nurbs_rational_derivative(const SPLINE* s, int p, D_POINT* out, const double* basis_low, const double* basis) {
+  // The curve is A / W, both sums over the homogeneous points; its derivative
+  // is (A' - W' C) / W, with A' and W' the non-rational derivatives of the sums.
   const double eps = geo_angle_tolerance;
   const int n = s->ctrl_count;
   const double* k = s->knots;
-  D_POINT c;
-  nurbs_point_from_basis(basis, s, &c);
-  double w = 0, dw = 0;
-  for (int i = 0; i < n; ++i) w += basis[i] * s->ctrl[i].w;
-  for (int d = 1; d <= n - 1; ++d) {
-    const double span = k[d + p] - k[d];
-    if (span > eps) dw += basis_low[d] * (s->ctrl[d].w - s->ctrl[d - 1].w) / span;
-  }
-  dw *= p;
-  D_POINT sum = {0, 0, 0};
+  const HPOINT* c = s->ctrl;
+  HPOINT sum = {0, 0, 0, 0}, slope = {0, 0, 0, 0};
   for (int i = 0; i < n; ++i) {
     if (basis[i] == 0) continue;
-    D_POINT qi;
-    double wi = 1;
-    hpoint_to_point(&s->ctrl[i], &qi, &wi);
-    for (int d = 1; d <= n - 1; ++d) {
-      const double span = k[d + p] - k[d];
-      if (basis_low[d] == 0 || !(span > eps)) continue;
-      D_POINT qd, qe;
-      double wd = 1, we = 1;
-      hpoint_to_point(&s->ctrl[d], &qd, &wd);
-      hpoint_to_point(&s->ctrl[d - 1], &qe, &we);
-      const double f = basis[i] * basis_low[d] / span;
-      sum.x += f * (wi * (qd.x - qe.x) + (wd - we) * qi.x);
-      sum.y += f * (wi * (qd.y - qe.y) + (wd - we) * qi.y);
-      sum.z += f * (wi * (qd.z - qe.z) + (wd - we) * qi.z);
-    }
+    sum.x += basis[i] * c[i].x;
+    sum.y += basis[i] * c[i].y;
+    sum.z += basis[i] * c[i].z;
+    sum.w += basis[i] * c[i].w;
   }
-  const double ww = w == 0 ? 1.0 : w;
-  *out = {(p * sum.x - dw * c.x) / ww, (p * sum.y - dw * c.y) / ww, (p * sum.z - dw * c.z) / ww};
+  for (int d = 1; d <= n - 1; ++d) {
+    const double span = k[d + p] - k[d];
+    if (basis_low[d] == 0 || !(span > eps)) continue;
+    const double g = basis_low[d] / span;
+    slope.x += g * (c[d].x - c[d - 1].x);
+    slope.y += g * (c[d].y - c[d - 1].y);
+    slope.z += g * (c[d].z - c[d - 1].z);
+    slope.w += g * (c[d].w - c[d - 1].w);
+  }
+  *out = rational_slope(sum, {p * slope.x, p * slope.y, p * slope.z, p * slope.w});
 }
 
 int spline_eval_derivative(const SPLINE* s, int p, double t, D_POINT* out) {
@@ -293,25 +293,27 @@ int curve_point_at(const SPLINE* s, double t, double out[3], int kind) {
   if (t < eps) t = 0;
   if (t > 1 - eps) t = 1;
   if (s->ctrl_count <= 2) {
-    // A straight segment between the control points, or the fit points of a
-    // fit form not yet interpolated.
-    D_POINT a, b;
-    int count = s->ctrl_count;
+    // A segment between the control points, rational as they are weighted
+    // (degree 1 on 0..1), or between the fit points of a fit form not yet
+    // interpolated.
+    HPOINT a, b;
+    const int count = s->ctrl_count;
     if (count > 0) {
-      hpoint_to_point(&s->ctrl[0], &a, nullptr);
-      hpoint_to_point(&s->ctrl[count - 1], &b, nullptr);
+      a = s->ctrl[0];
+      b = s->ctrl[count - 1];
     } else if (!(s->flags & SPL_RATIONAL) && s->fit_count >= 1 && s->fit_count <= 2 && s->fit_points) {
-      count = s->fit_count;
-      a = s->fit_points[0];
-      b = s->fit_points[count - 1];
+      hpoint_from_point(&a, &s->fit_points[0], 1);
+      hpoint_from_point(&b, &s->fit_points[s->fit_count - 1], 1);
     } else {
       return 0;
     }
+    const double u = 1 - t;
+    const HPOINT h = {u * a.x + t * b.x, u * a.y + t * b.y, u * a.z + t * b.z, u * a.w + t * b.w};
     D_POINT r;
     if (kind == 0)
-      vec3_lerp(&a, &b, t, &r);
+      hpoint_to_point(&h, &r, nullptr);
     else
-      vec3_sub(&b, &a, &r);
+      r = rational_slope(h, {b.x - a.x, b.y - a.y, b.z - a.z, b.w - a.w});
     out[0] = r.x;
     out[1] = r.y;
     out[2] = r.z;

@@ -305,9 +305,12 @@ void spline_fill_matrix(SPLINE* s, int p, double** a, int kind) {
 
 int spline_solve_system(double** a, HPOINT* rhs, int m) {
   for (int j = 0; j <= m; ++j) {
+    // Partial pivoting: the largest entry of the column, so that no row is
+    // scaled up by a tiny pivot and swamps the others.
     int k = j;
-    while (k <= m && a[k][j] == 0) ++k;
-    if (k > m) return 0;
+    for (int i = j + 1; i <= m; ++i)
+      if (std::fabs(a[i][j]) > std::fabs(a[k][j])) k = i;
+    if (!(std::fabs(a[k][j]) > 0)) return 0;
     if (k != j) {
       for (int c = j; c <= m; ++c) num_swap(&a[j][c], &a[k][c]);
       num_swap(&rhs[j].x, &rhs[k].x);
@@ -319,7 +322,7 @@ int spline_solve_system(double** a, HPOINT* rhs, int m) {
     rhs[j].x *= inv;
     rhs[j].y *= inv;
     rhs[j].z *= inv;
-    for (int i = k + 1; i <= m; ++i) {
+    for (int i = j + 1; i <= m; ++i) {
       const double f = a[i][j];
       if (f == 0) continue;
       for (int c = j; c <= m; ++c) a[i][c] -= f * a[j][c];
@@ -328,10 +331,11 @@ int spline_solve_system(double** a, HPOINT* rhs, int m) {
       rhs[i].z -= f * rhs[j].z;
     }
   }
+  // Every entry takes part: small ones times large coordinates still count.
   for (int j = m; j >= 1; --j)
     for (int i = 0; i < j; ++i) {
       const double e = a[i][j];
-      if (!(std::fabs(e) > geo_angle_tolerance)) continue;
+      if (e == 0) continue;
       rhs[i].x -= e * rhs[j].x;
       rhs[i].y -= e * rhs[j].y;
       rhs[i].z -= e * rhs[j].z;

@@ -214,18 +214,22 @@ int cnt_single_circle(const CONTOUR* c, D_POINT* centre, double* radius);
 int cnt_chain_area2(const BARR* chain, double* out);
 // 1 counter-clockwise, -1 clockwise, 0 degenerate, -2 not computable.
 int cnt_area_sign(const BARR* chain);
-// 0 on the chain, 1 inside (odd crossings of the upward ray), -1 outside.
+// 0 on the chain, 1 inside (odd crossings of the upward ray), -1 outside; -2
+// for a point of either that is not finite.
 int cnt_chain_point_inside(const D_POINT* q, const BARR* chain);
 
-// Inside tests: 1 inside, 0 on the boundary, -1 outside.
-// A single closed lines-only contour; 0 also for any other record.
+// Inside tests: 1 inside, 0 on the boundary, -1 outside. A query point whose
+// x or y is NaN or infinite lies nowhere: it gets the failure value.
+// A single closed lines-only contour; 0 also for any other record, -2 for a
+// query point that is not finite.
 int cnt_point_in_contour(const D_POINT* q, const CONTOUR* c);
 // A closed lines-only record; 2 for any other. Inside a hole is outside.
 int cnt_point_in_region(const CONTOUR* c, const D_POINT* q);
 // Any record, flattened first (-2 when that fails).
 int cnt_point_in_region_curved(const CONTOUR* c, const D_POINT* q);
 // Where a lies against b: the first answer other than 0 for the midpoints of
-// a's pieces; 0 when all lie on b's boundary; -2 when flattening fails.
+// a's pieces; 0 when all lie on b's boundary; -2 when flattening fails or a
+// point of either is not finite.
 int cnt_inside_region(const CONTOUR* a, const CONTOUR* b);
 
 // Reverses contour i in place; 1 or 0.

@@ -172,6 +172,12 @@ int contour_parity(const CONTOUR* c, std::int32_t i, const D_POINT* q) {
   return crossings % 2 ? 1 : -1;
 }
 
+bool points_finite(const CONTOUR* c) {
+  for (std::int32_t i = 0; i < c->point_count; ++i)
+    if (!std::isfinite(c->points[i].x) || !std::isfinite(c->points[i].y)) return false;
+  return true;
+}
+
 bool closed_lines(const CONTOUR* c) {
   return (c->flags & (CNT_LINES_ONLY | CNT_CLOSED)) == (CNT_LINES_ONLY | CNT_CLOSED);
 }
@@ -362,9 +368,12 @@ int cnt_area_sign(const BARR* chain) {
 int cnt_chain_point_inside(const D_POINT* q, const BARR* chain) {
   int crossings = 0;
   D_POINT a, b;
+  if (!pt2_is_finite(q)) return -2;
   if (!chain || !chain_point_at(chain, 0, &a)) return -1;
+  if (!pt2_is_finite(&a)) return -2;
   for (std::int32_t k = 1; k < chain->count; ++k, a = b) {
     if (!chain_point_at(chain, k, &b)) break;
+    if (!pt2_is_finite(&b)) return -2;
     // The ray test passes vertical segments by; a point on one is on the chain.
     if (a.x == b.x && q->x == a.x && q->y >= std::fmin(a.y, b.y) && q->y <= std::fmax(a.y, b.y)) return 0;
     const int r = seg2_ray_cross(&a, &b, q);
@@ -375,6 +384,7 @@ int cnt_chain_point_inside(const D_POINT* q, const BARR* chain) {
 }
 
 int cnt_point_in_contour(const D_POINT* q, const CONTOUR* c) {
+  if (!pt2_is_finite(q)) return -2;
   if (!has_points(c) || !closed_lines(c)) return 0;
   return contour_parity(c, 0, q);
 }
@@ -396,11 +406,12 @@ int region_parity(const CONTOUR* c, const D_POINT* q) {
 }  // namespace
 
 int cnt_point_in_region(const CONTOUR* c, const D_POINT* q) {
-  if (!has_points(c) || !closed_lines(c)) return 2;
+  if (!pt2_is_finite(q) || !has_points(c) || !closed_lines(c)) return 2;
   return region_parity(c, q);
 }
 
 int cnt_point_in_region_curved(const CONTOUR* c, const D_POINT* q) {
+  if (!pt2_is_finite(q)) return -2;
   const Flat flat(c);
   if (!flat.get()) return -2;
   return region_parity(flat.get(), q);
@@ -408,7 +419,7 @@ int cnt_point_in_region_curved(const CONTOUR* c, const D_POINT* q) {
 
 int cnt_inside_region(const CONTOUR* a, const CONTOUR* b) {
   const Flat fa(a), fb(b);
-  if (!fa.get() || !fb.get()) return -2;
+  if (!fa.get() || !fb.get() || !points_finite(fa.get()) || !points_finite(fb.get())) return -2;
   const CONTOUR* f = fa.get();
   for (std::int32_t i = 0; i < f->contour_count; ++i) {
     const std::int32_t first = cnt_index_at(f, i), last = cnt_contour_last(f, i);

@@ -107,6 +107,17 @@ const HPOINT* run_end(const CNT_PRIM* p, int end) {
   return &piece->points[end ? piece->degree : 0];
 }
 
+// The plane coordinates (and the radius) of a point, line, arc or circle are finite.
+bool prim_finite(const CNT_PRIM* p) {
+  switch (p->kind) {
+    case CNTP_POINT: return pt2_is_finite(&p->g.point);
+    case CNTP_LINE: return pt2_is_finite(&p->g.line.start) && pt2_is_finite(&p->g.line.end);
+    case CNTP_ARC: return pt2_is_finite(&p->g.arc[0]) && pt2_is_finite(&p->g.arc[1]) && pt2_is_finite(&p->g.arc[2]);
+    case CNTP_CIRCLE: return pt2_is_finite(&p->g.circle.centre) && std::isfinite(p->g.circle.radius);
+    default: return true;
+  }
+}
+
 }  // namespace
 
 const double* cntprim_end_point_ref(const CNT_PRIM* p, int end) {
@@ -139,6 +150,7 @@ int cntprim_touches(const CNT_PRIM* p, const D_POINT* q, double tol, int end) {
 }
 
 int cntprim_point_on(const D_POINT* q, const CNT_PRIM* p, double tol) {
+  if (!pt2_is_finite(q) || !prim_finite(p)) return 0;
   switch (p->kind) {
     case CNTP_POINT:
       return g2_distance(q, &p->g.point) < tol;

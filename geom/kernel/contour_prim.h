@@ -92,7 +92,8 @@ const double* cntprim_end_point_ref(const CNT_PRIM* p, int end);
 // 1 when the start (end 0) or end (end 1) equals q within tol per axis.
 int cntprim_touches(const CNT_PRIM* p, const D_POINT* q, double tol, int end);
 // 1 when q lies on a point, line, arc or circle primitive within tol (used as
-// an angle at an arc's ends); 0 for any other kind.
+// an angle at an arc's ends); 0 for any other kind, and when q or the
+// primitive has a coordinate that is not finite.
 int cntprim_point_on(const D_POINT* q, const CNT_PRIM* p, double tol);
 // The unit direction of a line, or the unit tangent of an arc or of a spline
 // run, at its start (end 0) or end (end 1), in the direction of travel; 0

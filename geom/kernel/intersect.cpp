@@ -1,6 +1,7 @@
 #include "geom/kernel/intersect.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "geom/curves/point_on.h"
 #include "geom/curves/predicates.h"
@@ -14,9 +15,25 @@ constexpr double LONG_SEGMENT = 1e9;
 
 bool is_elementary(int kind) { return kind >= GEO_KIND_POINT && kind <= GEO_KIND_ARC; }
 
+bool all_finite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// The refusal of input that is not finite: no point, the general reason.
+int refuse(std::int16_t* count) {
+  *count = 0;
+  geo_error = GEO_TXT_NO_INTERSECTION;
+  return 0;
+}
+
 }  // namespace
 
 int geo2d_line_line_intersect(const LINE_DATA* s1, const LINE_DATA* s2, D_POINT* out) {
+  if (!pt2_is_finite(&s1->start) || !pt2_is_finite(&s1->end) || !pt2_is_finite(&s2->start) ||
+      !pt2_is_finite(&s2->end))
+    return 0;
   double a1, b1, c1, a2, b2, c2;
   if (!line2_from_points(&s1->start, &s1->end, &a1, &b1, &c1)) return 0;
   if (!line2_from_points(&s2->start, &s2->end, &a2, &b2, &c2)) return 0;
@@ -25,6 +42,7 @@ int geo2d_line_line_intersect(const LINE_DATA* s1, const LINE_DATA* s2, D_POINT*
 
 int geo2d_line_circle_intersect(double a, double b, double c, double cx, double cy, double radius, D_POINT out[2]) {
   const double t = geo_tolerance;
+  if (!all_finite({a, b, c, cx, cy, radius})) return 0;
   const double l = a * cx + b * cy + c;
   if (std::fabs(l) - radius >= t) return 0;
   const D_POINT foot = {cx - a * l, cy - b * l, 0};
@@ -40,6 +58,7 @@ int geo2d_line_circle_intersect(double a, double b, double c, double cx, double 
 
 int geo2d_circle_circle_intersect(double x1, double y1, double r1, double x2, double y2, double r2, D_POINT out[2]) {
   const double t = geo_tolerance;
+  if (!all_finite({x1, y1, r1, x2, y2, r2})) return 0;
   const double g = std::hypot(x1 - x2, y1 - y2);
   if (g < t) {
     if (std::fabs(r1 - r2) < t) geo_error = GEO_TXT_SAME_CIRCLES;
@@ -62,6 +81,7 @@ int geo2d_circle_circle_intersect(double x1, double y1, double r1, double x2, do
 
 int geo_point_on_elem(const D_POINT* p, int kind, const void* data, int bounded, D_POINT out[2], std::int16_t* count) {
   *count = 0;
+  if (!vec3_is_finite(p) || !elem_data_is_finite(kind, data, bounded)) return refuse(count);
   if (elem_point_on(0, p, kind, data, bounded)) {
     out[0] = *p;
     *count = 1;
@@ -71,6 +91,7 @@ int geo_point_on_elem(const D_POINT* p, int kind, const void* data, int bounded,
 
 int geo_segments_intersect3d(const LINE_DATA* s1, int bounded1, const LINE_DATA* s2, int bounded2, D_POINT* out,
                              std::int16_t* count) {
+  if (!elem_data_is_finite(GEO_KIND_LINE, s1, 1) || !elem_data_is_finite(GEO_KIND_LINE, s2, 1)) return refuse(count);
   geo_error = GEO_TXT_NO_INTERSECTION;
   *count = 0;
   D_POINT d;
@@ -129,6 +150,8 @@ int line3_intersect(const RAY3* r1, const RAY3* r2, D_POINT* out) {
 
 int geo_segment_circle3d(const LINE_DATA* line, int line_bounded, const CIRCLE_DATA* circle, int arc_bounded,
                          D_POINT out[2], std::int16_t* count) {
+  if (!elem_data_is_finite(GEO_KIND_LINE, line, 1) || !elem_data_is_finite(GEO_KIND_ARC, circle, arc_bounded))
+    return refuse(count);
   geo_error = GEO_TXT_NO_INTERSECTION;
   *count = 0;
   if (!arc_check_shape(circle, &arc_bounded)) return 0;
@@ -177,6 +200,8 @@ int geo_segment_circle3d(const LINE_DATA* line, int line_bounded, const CIRCLE_D
 
 int geo_circles3d(const CIRCLE_DATA* c1, int bounded1, const CIRCLE_DATA* c2, int bounded2, D_POINT out[2],
                   std::int16_t* count) {
+  if (!elem_data_is_finite(GEO_KIND_ARC, c1, bounded1) || !elem_data_is_finite(GEO_KIND_ARC, c2, bounded2))
+    return refuse(count);
   geo_error = GEO_TXT_NO_INTERSECTION;
   *count = 0;
   if (!arc_check_shape(c1, &bounded1) || !arc_check_shape(c2, &bounded2)) return 0;

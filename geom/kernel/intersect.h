@@ -6,7 +6,9 @@
 // answer 1 when they ran (the count says whether anything was found, and
 // geo_error holds 13149 or the specific reason 13153 or 13154 when nothing
 // was) and 0 for an unusable element (13111, 13150, 13151, 13152). Coincident
-// circles leave 13155 with a plain count 0.
+// circles leave 13155 with a plain count 0. An element or point with a
+// coordinate, radius or angle that is NaN or infinite is refused: 0 with count
+// 0 and 13149 (the plane cases answer 0 points).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "geom/kernel/mat4.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "core/msg/msg.h"
@@ -7,7 +8,11 @@
 
 namespace {
 
-constexpr double PIVOT_LIMIT = 1e-35;
+// A matrix is singular when its determinant is below this share of the
+// permanent of its magnitudes: past the rounding of the determinant itself,
+// whatever the scale of the rows and columns.
+constexpr double SINGULAR_RATIO = 1e-13;
+constexpr double PERMANENT_FLOOR = 1e-280;
 
 double& at(MAT4* m, int r, int c) { return m->m[4 * r + c]; }
 double at(const MAT4* m, int r, int c) { return m->m[4 * r + c]; }
@@ -107,72 +112,124 @@ int mat4_rotate_about_line(MAT4* m, const D_POINT* p, const D_POINT* dir, double
   return 1;
 }
 
+namespace {
+
+// The 2×2 minors of rows 0-1 (s) and of rows 2-3 (c), over the column pairs
+// 01 02 03 12 13 23 (c in the reverse order, so that s[k] pairs with c[k]).
+struct Minors {
+  double s[6], c[6];
+};
+
+// The minors of a; answers the determinant.
+double minors(const double* a, Minors* m) {
+  double* s = m->s;
+  double* c = m->c;
+  s[0] = a[0] * a[5] - a[4] * a[1];
+  s[1] = a[0] * a[6] - a[4] * a[2];
+  s[2] = a[0] * a[7] - a[4] * a[3];
+  s[3] = a[1] * a[6] - a[5] * a[2];
+  s[4] = a[1] * a[7] - a[5] * a[3];
+  s[5] = a[2] * a[7] - a[6] * a[3];
+  c[0] = a[10] * a[15] - a[14] * a[11];
+  c[1] = a[9] * a[15] - a[13] * a[11];
+  c[2] = a[9] * a[14] - a[13] * a[10];
+  c[3] = a[8] * a[15] - a[12] * a[11];
+  c[4] = a[8] * a[14] - a[12] * a[10];
+  c[5] = a[8] * a[13] - a[12] * a[9];
+  return s[0] * c[0] - s[1] * c[1] + s[2] * c[2] + s[3] * c[3] - s[4] * c[4] + s[5] * c[5];
+}
+
+// Two doubles as one value: the inverse is formed two entries at a time (one
+// SSE2 operation on x86-64), as fixed-size matrix libraries form it.
+typedef double Pair __attribute__((vector_size(16)));
+
+// The inverse: the cofactors, transposed into place, times f = 1 / det. Each
+// pair of entries takes the same three minors, weighted by column j of rows
+// 1 and 0 (u[j]) or of rows 3 and 2 (w[j]). Every entry of a is read before
+// out is written: out may be a.
+void inverse_from(const double* a, const Minors& m, double f, double* out) {
+  const double* s = m.s;
+  const double* c = m.c;
+  const Pair u0 = {a[4], a[0]}, u1 = {a[5], a[1]}, u2 = {a[6], a[2]}, u3 = {a[7], a[3]};
+  const Pair w0 = {a[12], a[8]}, w1 = {a[13], a[9]}, w2 = {a[14], a[10]}, w3 = {a[15], a[11]};
+  const Pair plus = {f, -f}, minus = {-f, f};
+  const Pair r[8] = {
+      (u1 * c[0] - u2 * c[1] + u3 * c[2]) * plus,  (w1 * s[5] - w2 * s[4] + w3 * s[3]) * plus,
+      (u0 * c[0] - u2 * c[3] + u3 * c[4]) * minus, (w0 * s[5] - w2 * s[2] + w3 * s[1]) * minus,
+      (u0 * c[1] - u1 * c[3] + u3 * c[5]) * plus,  (w0 * s[4] - w1 * s[2] + w3 * s[0]) * plus,
+      (u0 * c[2] - u1 * c[4] + u2 * c[5]) * minus, (w0 * s[3] - w1 * s[1] + w2 * s[0]) * minus,
+  };
+  for (int k = 0; k < 8; ++k) {
+    out[2 * k] = r[k][0];
+    out[2 * k + 1] = r[k][1];
+  }
+}
+
+// The determinant's expansion over the magnitudes with every sign positive:
+// the permanent of |a|, which bounds |det| and which the rounding of det
+// scales with.
+double permanent(const double* a) {
+  double m[16];
+  for (int i = 0; i < 16; ++i) m[i] = std::fabs(a[i]);
+  const double p0 = m[0] * m[5] + m[4] * m[1], p1 = m[0] * m[6] + m[4] * m[2];
+  const double p2 = m[0] * m[7] + m[4] * m[3], p3 = m[1] * m[6] + m[5] * m[2];
+  const double p4 = m[1] * m[7] + m[5] * m[3], p5 = m[2] * m[7] + m[6] * m[3];
+  const double q5 = m[10] * m[15] + m[14] * m[11], q4 = m[9] * m[15] + m[13] * m[11];
+  const double q3 = m[9] * m[14] + m[13] * m[10], q2 = m[8] * m[15] + m[12] * m[11];
+  const double q1 = m[8] * m[14] + m[12] * m[10], q0 = m[8] * m[13] + m[12] * m[9];
+  return p0 * q5 + p1 * q4 + p2 * q3 + p3 * q2 + p4 * q1 + p5 * q0;
+}
+
+// The product of the rows' magnitude sums: at least the permanent, and cheap
+// enough to settle most matrices without it.
+double permanent_bound(const double* a) {
+  using std::fabs;
+  return (fabs(a[0]) + fabs(a[1]) + fabs(a[2]) + fabs(a[3])) * (fabs(a[4]) + fabs(a[5]) + fabs(a[6]) + fabs(a[7])) *
+         (fabs(a[8]) + fabs(a[9]) + fabs(a[10]) + fabs(a[11])) *
+         (fabs(a[12]) + fabs(a[13]) + fabs(a[14]) + fabs(a[15]));
+}
+
+// Regular against a permanent (or a bound of it) computed within the range of
+// doubles: finite, and far enough above the underflow for the determinant to
+// keep its digits.
+bool regular(double det, double perm) {
+  return std::fabs(det) > SINGULAR_RATIO * perm && perm > PERMANENT_FLOOR && perm <= DBL_MAX;
+}
+
+}  // namespace
+
 int mat4_invert(const MAT4* source, MAT4* destination) {
-  // Worked on a copy: a singular matrix leaves the caller's destination (which
-  // may be the source) as it was.
-  MAT4 w = *source;
-  int row_of[4];
-  int col_of[4];
-  for (int k = 0; k < 4; ++k) {
-    int pr = k, pc = k;
-    double big = at(&w, k, k);
-    for (int i = k; i < 4; ++i)
-      for (int j = k; j < 4; ++j)
-        if (std::fabs(at(&w, i, j)) > std::fabs(big)) {
-          big = at(&w, i, j);
-          pr = i;
-          pc = j;
-        }
-    row_of[k] = pr;
-    col_of[k] = pc;
-    if (pr > k)
-      for (int j = 0; j < 4; ++j) {
-        const double hold = -at(&w, k, j);
-        at(&w, k, j) = at(&w, pr, j);
-        at(&w, pr, j) = hold;
-      }
-    if (pc > k)
-      for (int i = 0; i < 4; ++i) {
-        const double hold = -at(&w, i, k);
-        at(&w, i, k) = at(&w, i, pc);
-        at(&w, i, pc) = hold;
-      }
-    if (std::fabs(big) < PIVOT_LIMIT) {
-      msg_show(GEO_TXT_SINGULAR_MATRIX, nullptr, 0);
-      return 0;
-    }
-    for (int i = 0; i < 4; ++i)
-      if (i != k) at(&w, i, k) /= -big;
-    for (int i = 0; i < 4; ++i) {
-      if (i == k) continue;
-      const double hold = at(&w, i, k);
-      for (int j = 0; j < 4; ++j)
-        if (j != k) at(&w, i, j) += hold * at(&w, k, j);
-    }
-    for (int j = 0; j < 4; ++j)
-      if (j != k) at(&w, k, j) /= big;
-    at(&w, k, k) = 1 / big;
+  const double* a = source->m;
+  Minors m;
+  double det = minors(a, &m);
+  // Most matrices pass on a bound of the permanent; the permanent itself, and
+  // a rescaled matrix, only decide the doubtful ones.
+  if (regular(det, permanent_bound(a)) || regular(det, permanent(a))) {
+    inverse_from(a, m, 1 / det, destination->m);
+    return 1;
   }
-  // Undo the exchanges, last first: a row exchange of the source is a column
-  // exchange of the inverse and the other way round.
-  for (int k = 2; k >= 0; --k) {
-    const int i = row_of[k];
-    if (i > k)
-      for (int j = 0; j < 4; ++j) {
-        const double hold = at(&w, j, k);
-        at(&w, j, k) = -at(&w, j, i);
-        at(&w, j, i) = hold;
-      }
-    const int j = col_of[k];
-    if (j > k)
-      for (int c = 0; c < 4; ++c) {
-        const double hold = at(&w, k, c);
-        at(&w, k, c) = -at(&w, j, c);
-        at(&w, j, c) = hold;
-      }
+  // Products of four entries leave the range of doubles for entries far from
+  // 1; the matrix scaled by a power of two (exactly) decides then.
+  bool finite = true;
+  double big = 0;
+  for (double e : source->m) {
+    finite = finite && std::isfinite(e);
+    big = std::fmax(big, std::fabs(e));
   }
-  *destination = w;
-  return 1;
+  if (finite && big > 0) {
+    int exponent;
+    std::frexp(big, &exponent);
+    MAT4 scaled;
+    for (int i = 0; i < 16; ++i) scaled.m[i] = std::ldexp(a[i], -exponent);
+    det = minors(scaled.m, &m);
+    if (regular(det, permanent(scaled.m))) {
+      inverse_from(scaled.m, m, std::ldexp(1.0, -exponent) / det, destination->m);
+      return 1;
+    }
+  }
+  // A refused matrix leaves the destination as it was.
+  msg_show(GEO_TXT_SINGULAR_MATRIX, nullptr, 0);
+  return 0;
 }
 
 void mat4_xform_point_xy_float(const MAT4* m, const D_POINT* p, float out[2]) {
@@ -206,12 +263,16 @@ void mat4_xform_plane(const MAT4* m, const D_POINT* n, const D_POINT* p, double 
 }
 
 int mat4_is_mirror(const MAT4* m) {
-  const D_POINT mx = {m->m[0], m->m[4], m->m[8]};
-  const D_POINT my = {m->m[1], m->m[5], m->m[9]};
-  const D_POINT mz = {m->m[2], m->m[6], m->m[10]};
-  D_POINT c;
-  vec3_cross(&mx, &my, &c);
-  return vec3_dot(&c, &mz) < geo_tolerance;
+  // The sign of the 3×3 determinant, whatever the scale: a change of units is
+  // no mirror. Singular (as mat4_invert judges it) counts as one.
+  const double* a = m->m;
+  const double det = a[0] * (a[5] * a[10] - a[9] * a[6]) - a[1] * (a[4] * a[10] - a[8] * a[6]) +
+                     a[2] * (a[4] * a[9] - a[8] * a[5]);
+  double b[11];
+  for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10}) b[i] = std::fabs(a[i]);
+  const double perm = b[0] * (b[5] * b[10] + b[9] * b[6]) + b[1] * (b[4] * b[10] + b[8] * b[6]) +
+                      b[2] * (b[4] * b[9] + b[8] * b[5]);
+  return det > SINGULAR_RATIO * perm ? 0 : 1;
 }
 
 int vec3_dir_angles(const D_POINT* dir, double* angle_x, double* angle_z, int flag) {

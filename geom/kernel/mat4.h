@@ -5,9 +5,14 @@
 // bottom row is never used when transforming. Every building routine puts the
 // new transform after the existing one: M := T · M.
 //
-// Failures: mat4_invert shows message 5039 for a singular matrix and answers
-// 0 with the destination unchanged; a null direction answers 0 with the matrix
-// unchanged; an axis number outside the allowed set leaves the matrix as it was.
+// Failures: mat4_invert shows message 5039 for a singular matrix, and for one
+// with an entry that is not finite, and answers 0 with the destination
+// unchanged; a null direction answers 0 with the matrix unchanged; an axis
+// number outside the allowed set leaves the matrix as it was. Singular means
+// at the scale of the matrix, not against a fixed number: the determinant is
+// below 1e-13 of the permanent of the entries' magnitudes (its bound for
+// entries of those sizes), a share that scaling rows or columns, such as a
+// change of units or a distant translation, does not move.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +40,8 @@ void mat4_scale_uniform(MAT4* m, double s);
 int mat4_align_z_to_dir(MAT4* m, const D_POINT* dir, int flag);
 // Rotation by angle (radians) about the line through p along dir, right-handed about dir.
 int mat4_rotate_about_line(MAT4* m, const D_POINT* p, const D_POINT* dir, double angle);
-// The inverse by Gauss-Jordan elimination with full pivoting; source and
-// destination may be one matrix.
+// The inverse from the cofactors and the determinant; source and destination
+// may be one matrix.
 int mat4_invert(const MAT4* source, MAT4* destination);
 
 // Rows 0-2 of m · (p, 1).
@@ -59,7 +64,8 @@ int mat4_xform_point_dir(const MAT4* m, D_POINT* p, D_POINT* dir);
 // The plane through p with normal n, moved: a, b, c, d of a x + b y + c z + d = 0
 // (the normal is not renormalised).
 void mat4_xform_plane(const MAT4* m, const D_POINT* n, const D_POINT* p, double out[4]);
-// 1 when the 3×3 part reverses orientation (or is singular).
+// 1 when the 3×3 part reverses orientation (a negative determinant, whatever
+// its size) or is singular as mat4_invert judges it.
 int mat4_is_mirror(const MAT4* m);
 
 // The angles (radians) about z, then about x, that turn dir onto +z. A vertical

@@ -51,6 +51,9 @@ class GeoToleranceScope {
 
 // Coordinate k (0 x, 1 y, 2 z) of a point.
 inline double vec3_coord(const D_POINT* p, int k) { return k == 0 ? p->x : k == 1 ? p->y : p->z; }
+// 1 when no coordinate is NaN or infinite (x and y only for the plane form).
+inline int vec3_is_finite(const D_POINT* p) { return std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z); }
+inline int pt2_is_finite(const D_POINT* p) { return std::isfinite(p->x) && std::isfinite(p->y); }
 
 inline int int16_sign(std::int16_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 // -1 below -tol, 1 above tol, else 0 (±tol itself gives 0).

@@ -96,6 +96,17 @@ TEST_F(ChainCrossTest, PairCrossings) {
   }
 }
 
+// A chain with a point that is not finite cannot be tested: failure, not "no crossing".
+TEST_F(ChainCrossTest, PointsThatAreNotFiniteFail) {
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    Chain broken({{0, 0, 0}, {4, 0, 0}, {4, bad, 0}, {0, 3, 0}});
+    Chain fine({{10, 0, 0}, {12, 0, 0}});
+    EXPECT_EQ(chain_self_crosses(&broken.a, 0), 0) << bad;
+    EXPECT_EQ(chains_cross(&broken.a, &fine.a), 0) << bad;
+    EXPECT_EQ(chains_cross(&fine.a, &broken.a), 0) << bad;
+  }
+}
+
 TEST_F(ChainCrossTest, CollinearOverlapKinds) {
   const LINE_DATA a = {{0, 0, 0}, {4, 0, 0}};
   struct Case {

@@ -133,6 +133,33 @@ TEST_F(PointOnTest, AnglesThatAreNotFiniteOrHuge) {
   EXPECT_EQ(arc2_point_in_range(&out, &arc), 1);
 }
 
+// A point or an element with a value that is NaN or infinite is on nothing.
+TEST_F(PointOnTest, NothingThatIsNotFiniteIsOn) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const ARC_DATA arc = arc_xy(2, 0, GEO_PI);
+  const LINE_DATA line = {{0, 0, 0}, {4, 0, 0}};
+  for (const double bad : {nan, inf, -inf}) {
+    const D_POINT p = {bad, 1, 0}, q = {1, bad, 0}, r = {0, 2, bad};
+    ARC_DATA centre = arc, radius = arc;
+    centre.centre.y = bad;
+    radius.radius = bad;
+    LINE_DATA end = line;
+    end.end.x = bad;
+    const D_POINT on_arc = at_angle(2, 1), on_line = {2, 0, 0};
+    EXPECT_EQ(elem2_point_on(&p, GEO_KIND_CIRCLE, 0, &arc), 0) << bad;
+    EXPECT_EQ(elem2_point_on(&q, GEO_KIND_ARC, 1, &arc), 0) << bad;
+    EXPECT_EQ(elem2_point_on(&p, GEO_KIND_LINE, 1, &line), 0) << bad;
+    EXPECT_EQ(elem2_point_on(&on_arc, GEO_KIND_CIRCLE, 1, &radius), 0) << bad;
+    EXPECT_EQ(elem2_point_on(&on_line, GEO_KIND_LINE, 1, &end), 0) << bad;
+    EXPECT_EQ(arc_point_on(0, &r, &arc, 0), 0) << bad;
+    EXPECT_EQ(arc_point_on(1, &r, &arc, 0), 0) << bad;
+    EXPECT_EQ(arc_point_on(1, &on_arc, &centre, 1), 0) << bad;
+    EXPECT_EQ(line_point_on(&q, &line, 0), 0) << bad;
+    EXPECT_EQ(line_point_on(&on_line, &end, 0), 0) << bad;
+    EXPECT_EQ(elem_point_on(1, &on_arc, GEO_KIND_ARC, &radius, 1), 0) << bad;
+  }
+}
+
 TEST_F(PointOnTest, ArcsInSpace) {
   const ARC_DATA arc = arc_xy(2, 0, GEO_PI);
   const D_POINT on = at_angle(2, 1), above = at_angle(2, 1, 2 * geo_tolerance), other_half = at_angle(2, -1);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "geom/curves/spline.h"
@@ -137,6 +139,70 @@ TEST(SplineEval, DerivativesAgainstDifferences) {
   D_POINT sum = {1, 1, 1};
   nurbs_point_poly(s.get(), 3, 0.0, &sum);
   EXPECT_TRUE(near(sum, {1, 1, 1}));
+}
+
+// The rational first derivative is the derivative of the curve itself:
+// against central differences of the points, on rational curves of degrees 1
+// to 9 with random weights, control points and interior knots.
+TEST(SplineEval, RationalDerivativeIsTheCurvesDerivative) {
+  // A quadratic whose middle weight is 2 leaves its start at twice the
+  // polygon's speed: p · w1 / w0 · (P1 - P0) = (4, 4).
+  Owned q;
+  spline_test::make_ctrl(q.get(), 2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0, 0, 0, 1, 1, 1}, {1, 2, 1});
+  EXPECT_TRUE(near(spline_test::point_at(q.get(), 0, 1), {4, 4, 0}, 1e-12));
+  EXPECT_TRUE(near(spline_test::point_at(q.get(), 1, 1), {4, -4, 0}, 1e-12));
+
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> coord(-50, 50), weight(0.2, 5), unit(0, 1);
+  const double h = 1e-6;
+  for (int p = 1; p <= 9; ++p) {
+    for (int extra = 0; extra <= 4; extra += 2) {
+      const int n = p + 1 + extra;
+      std::vector<D_POINT> points(static_cast<std::size_t>(n));
+      std::vector<double> weights(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        points[static_cast<std::size_t>(i)] = {coord(rng), coord(rng), coord(rng)};
+        weights[static_cast<std::size_t>(i)] = weight(rng);
+      }
+      std::vector<double> interior(static_cast<std::size_t>(extra));
+      for (double& k : interior) k = 0.1 + 0.8 * unit(rng);
+      std::sort(interior.begin(), interior.end());
+      std::vector<double> knots(static_cast<std::size_t>(p + 1), 0.0);
+      knots.insert(knots.end(), interior.begin(), interior.end());
+      knots.insert(knots.end(), static_cast<std::size_t>(p + 1), 1.0);
+      Owned s;
+      spline_test::make_ctrl(s.get(), p, points, knots, weights);
+      for (int j = 1; j < 20; ++j) {
+        const double t = j / 20.0;
+        // Degree 1 has corners at its knots; keep the differences off them.
+        if (std::any_of(interior.begin(), interior.end(), [&](double k) { return std::fabs(k - t) < 1e-3; })) continue;
+        const D_POINT a = spline_test::at(s.get(), t - h), b = spline_test::at(s.get(), t + h);
+        const D_POINT diff = {(b.x - a.x) / (2 * h), (b.y - a.y) / (2 * h), (b.z - a.z) / (2 * h)};
+        const double scale = std::fmax(1.0, std::fabs(diff.x) + std::fabs(diff.y) + std::fabs(diff.z));
+        D_POINT d;
+        ASSERT_EQ(spline_eval_derivative(s.get(), p, t, &d), 1);
+        EXPECT_TRUE(near(d, diff, 1e-6 * scale)) << "degree " << p << ", " << n << " points, t = " << t;
+        EXPECT_TRUE(near(spline_test::point_at(s.get(), t, 1), d, 1e-12 * scale)) << p;
+      }
+    }
+  }
+}
+
+// Two control points are a rational segment: their weights pull the points
+// along it and change its speed.
+TEST(SplineEval, TwoControlPointsKeepTheirWeights) {
+  Owned s;
+  spline_test::make_ctrl(s.get(), 1, {{0, 0, 0}, {10, 0, 0}}, {0, 0, 1, 1}, {1, 4});
+  EXPECT_TRUE(near(spline_test::point_at(s.get(), 0.5), {8, 0, 0}, 1e-12));
+  EXPECT_TRUE(near(spline_test::point_at(s.get(), 0), {0, 0, 0}, 1e-12));
+  EXPECT_TRUE(near(spline_test::point_at(s.get(), 1), {10, 0, 0}, 1e-12));
+  // C'(t) = w0 w1 (P1 - P0) / W(t)²: 6.4 in the middle, 40 at the start, 2.5 at the end.
+  EXPECT_TRUE(near(spline_test::point_at(s.get(), 0.5, 1), {6.4, 0, 0}, 1e-12));
+  EXPECT_TRUE(near(spline_test::point_at(s.get(), 0, 1), {40, 0, 0}, 1e-12));
+  EXPECT_TRUE(near(spline_test::point_at(s.get(), 1, 1), {2.5, 0, 0}, 1e-12));
+  for (double t : {0.1, 0.3, 0.7}) EXPECT_TRUE(near(spline_test::point_at(s.get(), t), spline_test::at(s.get(), t), 1e-12));
+  // The display points follow the weighted curve too.
+  EXPECT_TRUE(near(s->fit_points[1], {10, 0, 0}, 1e-12));
 }
 
 TEST(SplineEval, CurvePointAtClampsAndSegments) {

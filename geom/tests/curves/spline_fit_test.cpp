@@ -149,13 +149,41 @@ TEST_F(SplineFitTest, SingularSystemIsErrorFour) {
   double* rows[] = {a0, a1};
   HPOINT rhs[2] = {{1, 1, 1, 1}, {2, 2, 2, 1}};
   EXPECT_EQ(spline_solve_system(rows, rhs, 1), 0);
-  // The first non-zero entry pivots, with no search for a larger one.
+  // A zero entry where the pivot would be is passed over.
   double b0[] = {0, 2}, b1[] = {1e-3, 1};
   double* rows2[] = {b0, b1};
   HPOINT rhs2[2] = {{4, 0, 0, 1}, {3, 0, 0, 1}};
   ASSERT_EQ(spline_solve_system(rows2, rhs2, 1), 1);
   EXPECT_NEAR(rhs2[0].x, 1000, 1e-9);
   EXPECT_NEAR(rhs2[1].x, 2, 1e-12);
+}
+
+// The pivot is the largest entry of its column: a tiny one that is merely not
+// zero would swamp the other row (x + y = 2 with 1e-20 x + y = 1: both 1).
+TEST_F(SplineFitTest, PivotsAreChosenBySize) {
+  double a0[] = {1e-20, 1}, a1[] = {1, 1};
+  double* rows[] = {a0, a1};
+  HPOINT rhs[2] = {{1, 0, 0, 1}, {2, 0, 0, 1}};
+  ASSERT_EQ(spline_solve_system(rows, rhs, 1), 1);
+  EXPECT_NEAR(rhs[0].x, 1, 1e-15);
+  EXPECT_NEAR(rhs[1].x, 1, 1e-15);
+}
+
+// Every degree meets its fit points to the rounding of the coordinates, also
+// for high degrees, whose systems need pivoting, and coordinates far from 0.
+TEST_F(SplineFitTest, HighDegreesMeetTheirFitPoints) {
+  std::vector<D_POINT> points;
+  for (int i = 0; i < 14; ++i)
+    points.push_back({100 + 3.0 * i + std::sin(1.7 * i), 100 + 7 * std::cos(0.9 * i), 100 - 2.5 * i * std::sin(0.4 * i)});
+  for (int degree = 2; degree <= 9; ++degree) {
+    Owned s;
+    spline_test::make_fit(s.get(), degree, points);
+    ASSERT_EQ(spline_rebuild(s.get(), 1), 1) << degree;
+    for (int i = 0; i < 14; ++i)
+      EXPECT_TRUE(near(spline_test::point_at(s.get(), s->params[i]), points[static_cast<std::size_t>(i)], 1e-9 * 100))
+          << "degree " << degree << ", point " << i;
+  }
+  EXPECT_TRUE(lines().empty());
 }
 
 // A fit whose dense matrix would pass the budget is refused before anything

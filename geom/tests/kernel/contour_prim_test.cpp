@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "geom/curves/curve_sample.h"
 #include "geom/tests/geo_test.h"
@@ -106,6 +107,8 @@ TEST_F(ContourPrimTest, PointOnPrimitives) {
   circle.kind = CNTP_CIRCLE;
   circle.g.circle = {{0, 0, 0}, 1, 1};
   const double r = std::sqrt(0.5);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const CNT_PRIM broken = line({0, 0, 0}, {nan, 0, 0});
   struct Case {
     const CNT_PRIM* p;
     D_POINT q;
@@ -115,6 +118,9 @@ TEST_F(ContourPrimTest, PointOnPrimitives) {
       {&l, {2, 0.1, 0}, 0},     {&ccw, {0, 1, 0}, 1},     {&ccw, {r, r, 0}, 1},      {&ccw, {r, -r, 0}, 0},
       {&ccw, {1, 0, 0}, 1},     {&ccw, {-1, 0, 0}, 1},    {&ccw, {0, 1.1, 0}, 0},    {&cw, {r, -r, 0}, 1},
       {&cw, {r, r, 0}, 0},      {&circle, {r, -r, 0}, 1}, {&circle, {0, 0, 0}, 0},
+      // A point that is not finite is on nothing, nor is anything on such a line.
+      {&l, {nan, 0, 0}, 0},     {&l, {2, inf, 0}, 0},     {&ccw, {nan, 1, 0}, 0},    {&circle, {-inf, 0, 0}, 0},
+      {&broken, {2, 0, 0}, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(cntprim_point_on(&c.q, c.p, 1e-7), c.on) << c.q << " kind " << c.p->kind;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "geom/kernel/contour_builder.h"
@@ -312,6 +313,40 @@ TEST_F(ContourTest, ChainAreasAndInsideTests) {
   BARR none{};
   EXPECT_EQ(cnt_area_sign(&none), -2);
   barr_free(&chain);
+}
+
+// A query point that is not finite lies nowhere: each inside test gives its
+// failure value, never "on the boundary".
+TEST_F(ContourTest, InsideTestsRefuseAPointThatIsNotFinite) {
+  Taken r;
+  region_of({rect(0, 0, 10, 10), rect(4, 4, 6, 6, false)}, &r.c);
+  r.c.flags |= CNT_LINES_ONLY;
+  CONTOUR outer;
+  ASSERT_EQ(cnt_view(&r.c, &outer, 0), 1);
+  BARR chain{};
+  barr_init(&chain, sizeof(CHAIN_PT));
+  for (const D_POINT& p : {D_POINT{0, 0, 0}, D_POINT{4, 0, 0}, D_POINT{4, 3, 0}, D_POINT{0, 0, 0}}) {
+    const CHAIN_PT c = {p, CHAIN_VERTEX, 0};
+    barr_append(&chain, &c);
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (const D_POINT& q : {D_POINT{nan, 5, 0}, D_POINT{5, nan, 0}, D_POINT{inf, 5, 0}, D_POINT{2, -inf, 0}}) {
+    EXPECT_EQ(cnt_point_in_region(&r.c, &q), 2) << q;
+    EXPECT_EQ(cnt_point_in_region_curved(&r.c, &q), -2) << q;
+    EXPECT_EQ(cnt_point_in_contour(&q, &outer), -2) << q;
+    EXPECT_EQ(cnt_chain_point_inside(&q, &chain), -2) << q;
+  }
+  // A point of the chain, or of a region tested against another.
+  static_cast<CHAIN_PT*>(barr_at(&chain, 2))->p.y = nan;
+  const D_POINT inside = {2, 1, 0};
+  EXPECT_EQ(cnt_chain_point_inside(&inside, &chain), -2);
+  barr_free(&chain);
+  Taken small;
+  region_of({rect(1, 1, 2, 2)}, &small.c, 0);
+  EXPECT_EQ(cnt_inside_region(&small.c, &r.c), 1);
+  small.c.points[1].x = nan;
+  EXPECT_EQ(cnt_inside_region(&small.c, &r.c), -2);
+  EXPECT_EQ(cnt_inside_region(&r.c, &small.c), -2);
 }
 
 TEST_F(ContourTest, ReversingAndValidating) {

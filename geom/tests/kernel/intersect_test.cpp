@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "geom/kernel/geo_errors.h"
 #include "geom/tests/geo_test.h"
@@ -149,6 +150,59 @@ TEST_F(IntersectTest, UnusableElements) {
     EXPECT_EQ(geo_intersect_pair(GEO_KIND_LINE, &line, 1, k, &line, 1, pts_, &count_), 0);
     EXPECT_EQ(geo_error, GEO_TXT_BAD_KIND);
     EXPECT_EQ(count_, 0);
+  }
+}
+
+// A coordinate, radius or angle that is NaN or infinite is refused, never
+// answered with points: each pair below meets once the bad value is replaced.
+TEST_F(IntersectTest, InputThatIsNotFiniteIsRefused) {
+  for (const double bad :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
+    const LINE_DATA across = {{-2, 0, 0}, {2, 0, 0}};
+    LINE_DATA up = {{0, -2, 0}, {0, 2, 0}};
+    up.end.y = bad;
+    CIRCLE_DATA circle = {1, {0, 0, 1}, {0, 0, 0}}, bad_centre = circle, bad_radius = circle, bad_normal = circle;
+    bad_centre.centre.x = bad;
+    bad_radius.radius = bad;
+    bad_normal.normal.z = bad;
+    const CIRCLE_DATA other = {1, {0, 0, 1}, {1, 0, 0}};
+    ARC_DATA arc = arc_xy({1, 0, 0}, 1, 0, GEO_PI);
+    arc.sweep = bad;
+    D_POINT point = {0, 0, 0};
+    point.x = bad;
+    struct Case {
+      const char* what;
+      int kind1;
+      const void* data1;
+      int bounded1;
+      int kind2;
+      const void* data2;
+      int bounded2;
+    } cases[] = {
+        {"two lines", GEO_KIND_LINE, &across, 1, GEO_KIND_LINE, &up, 1},
+        {"line and circle centre", GEO_KIND_LINE, &across, 1, GEO_KIND_CIRCLE, &bad_centre, 0},
+        {"circle radius and line", GEO_KIND_CIRCLE, &bad_radius, 0, GEO_KIND_LINE, &across, 1},
+        {"line and circle normal", GEO_KIND_LINE, &across, 0, GEO_KIND_CIRCLE, &bad_normal, 0},
+        {"two circles", GEO_KIND_CIRCLE, &other, 0, GEO_KIND_CIRCLE, &bad_centre, 0},
+        {"arc sweep and circle", GEO_KIND_ARC, &arc, 1, GEO_KIND_CIRCLE, &circle, 0},
+        {"point and line", GEO_KIND_POINT, &point, 0, GEO_KIND_LINE, &across, 0},
+        {"circle and point", GEO_KIND_CIRCLE, &circle, 0, GEO_KIND_POINT, &point, 0},
+    };
+    for (const Case& c : cases) {
+      geo_error = 0;
+      count_ = -1;
+      EXPECT_EQ(geo_intersect_pair(c.kind1, c.data1, c.bounded1, c.kind2, c.data2, c.bounded2, pts_, &count_), 0)
+          << c.what << " " << bad;
+      EXPECT_EQ(count_, 0) << c.what;
+      EXPECT_EQ(geo_error, GEO_TXT_NO_INTERSECTION) << c.what;
+    }
+    const RAY3 x = {{-1, 0, 0}, {1, 0, 0}}, y = {{0, -1, 0}, {0, bad, 0}};
+    D_POINT out[2];
+    EXPECT_EQ(line3_intersect(&x, &y, out), 0) << bad;
+    EXPECT_EQ(geo2d_line_line_intersect(&across, &up, out), 0) << bad;
+    EXPECT_EQ(geo2d_line_circle_intersect(0, 1, bad, 0, 0, 1, out), 0) << bad;
+    EXPECT_EQ(geo2d_circle_circle_intersect(0, 0, 1, bad, 0, 1, out), 0) << bad;
   }
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "core/msg/txt.h"
 #include "geom/kernel/geo_errors.h"
@@ -147,6 +150,111 @@ TEST_F(Mat4Test, InversesAgreeWithAnOutsideOracle) {
   EXPECT_TRUE(lines().empty());
 }
 
+// Refusal depends on the matrix's own scale: rank-deficient matrices built in
+// several ways are refused however small their rounding leaves the last pivot,
+// well-posed ones are inverted however large or small their entries, and an
+// entry that is not finite is refused.
+TEST_F(Mat4Test, SingularIsJudgedAtTheMatrixScale) {
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<double> u(-3, 3);
+  auto random = [&] {
+    RowMat4 r;
+    for (int i = 0; i < 16; ++i) r(i / 4, i % 4) = u(rng);
+    return r;
+  };
+  auto of = [](const RowMat4& r) {
+    MAT4 m;
+    Eigen::Map<RowMat4>(m.m) = r;
+    return m;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    MAT4 m;
+    bool regular;
+    RowMat4 inverse = RowMat4::Zero();  // for the regular ones
+  };
+  std::vector<Case> cases;
+  // The oracle for moderate scales; extreme ones are built with their inverse.
+  auto oracle = [](const MAT4& m) { return RowMat4(Eigen::Map<const RowMat4>(m.m).fullPivLu().inverse()); };
+  auto scaled_identity = [](double s) {
+    MAT4 m = identity();
+    for (int i : {0, 5, 10, 15}) m[i] = s;
+    return m;
+  };
+  // A placement and its inverse, built by undoing its steps in reverse order.
+  auto placed = [&](const char* what, double az, double ax, double turn, double sx, double sy, double sz, D_POINT at) {
+    MAT4 back = identity();
+    const D_POINT minus = {-at.x, -at.y, -at.z};
+    mat4_translate(&back, &minus);
+    mat4_rotate_axis(&back, -3, -az);
+    mat4_rotate_axis(&back, -1, -ax);
+    mat4_rotate_axis(&back, -3, -turn);
+    mat4_scale_axis(&back, 1, 1 / sx);
+    mat4_scale_axis(&back, 2, 1 / sy);
+    mat4_scale_axis(&back, 3, 1 / sz);
+    cases.push_back({what, placement(az, ax, turn, sx, sy, sz, at), true, Eigen::Map<const RowMat4>(back.m)});
+  };
+  for (int k = 0; k < 4; ++k) {
+    RowMat4 rows = random();
+    rows.row(3) = 0.7 * rows.row(0) - 1.3 * rows.row(1) + 0.1 * rows.row(2);
+    cases.push_back({"a row from the others", of(rows), false});
+    RowMat4 cols = random();
+    cols.col(2) = 1.1 * cols.col(0) + 2.9 * cols.col(3);
+    cases.push_back({"a column from the others", of(cols), false});
+    const RowMat4 q1 = random().householderQr().householderQ(), q2 = random().householderQr().householderQ();
+    cases.push_back({"orthogonal · diag(5, 2, 1, 0) · orthogonal",
+                     of(q1 * Eigen::Vector4d(5, 2, 1, 0).asDiagonal() * q2), false});
+    RowMat4 outer = RowMat4::Zero();
+    for (int j = 0; j < 3; ++j) outer += random().col(0) * random().row(0);
+    cases.push_back({"a sum of three outer products", of(outer * 1e4), false});
+  }
+  // A placement whose linear part flattens along a slanted direction.
+  MAT4 flat = placement(0.3, 0.7, 0.2, 1, 1, 1, {0, 0, 0});
+  mat4_scale_axis(&flat, 3, 0);
+  mat4_rotate_axis(&flat, 1, 33);
+  mat4_rotate_axis(&flat, 2, -21);
+  const D_POINT far = {4e5, -2e5, 9e5};
+  mat4_translate(&flat, &far);
+  cases.push_back({"a flattening placement", flat, false});
+
+  for (double s : {1e-36, 1e36}) {
+    const MAT4 back = scaled_identity(1 / s);
+    cases.push_back({s < 1 ? "identity · 1e-36" : "identity · 1e36", scaled_identity(s), true,
+                     Eigen::Map<const RowMat4>(back.m)});
+  }
+  placed("micrometres to kilometres, far away", 0.4, -1.1, 2.0, 1e-6, 1e-6, 1e-6, {3e9, -1e9, 2e9});
+  placed("a squashed placement", 0.4, 0.5, 0.6, 1e-9, 1, 1e9, {1, 2, 3});
+  for (int k = 0; k < 8; ++k) {
+    RowMat4 r = random();
+    r += 8 * RowMat4::Identity();
+    cases.push_back({"well-conditioned", of(r), true, oracle(of(r))});
+  }
+  for (double bad : {nan, inf, -inf}) {
+    MAT4 m = placement(0.1, 0.2, 0.3, 1, 2, 3, {1, 2, 3});
+    m[6] = bad;
+    cases.push_back({"an entry not finite", m, false});
+  }
+
+  for (const Case& c : cases) {
+    lines().clear();
+    MAT4 inv = identity();
+    const int got = mat4_invert(&c.m, &inv);
+    EXPECT_EQ(got, c.regular ? 1 : 0) << c.what;
+    if (!c.regular) {
+      EXPECT_TRUE(same_matrix(inv, identity(), 0)) << c.what;
+      EXPECT_EQ(lines(), std::vector<std::string>{txt_load(GEO_TXT_SINGULAR_MATRIX)}) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(lines().empty()) << c.what;
+    // The linear part and the translation each against their own size.
+    const RowMat4 d = Eigen::Map<const RowMat4>(inv.m) - c.inverse;
+    const double linear = c.inverse.leftCols(3).cwiseAbs().maxCoeff();
+    EXPECT_LE(d.leftCols(3).cwiseAbs().maxCoeff(), 1e-12 * linear) << c.what;
+    EXPECT_LE(d.col(3).cwiseAbs().maxCoeff(), 1e-12 * c.inverse.col(3).cwiseAbs().maxCoeff()) << c.what;
+  }
+}
+
 TEST_F(Mat4Test, PremultiplyByItself) {
   MAT4 a = placement(0.7, -0.4, 1.1, 2, 0.5, 3, {1, -2, 3});
   a[12] = 0.25;  // a full bottom row takes part too
@@ -168,6 +276,23 @@ TEST_F(Mat4Test, MirrorTest) {
   MAT4 flat = identity();
   mat4_scale_axis(&flat, 3, 0);
   EXPECT_EQ(mat4_is_mirror(&flat), 1);
+
+  // The sign decides, not the size: a change of units is no mirror.
+  struct Case {
+    double s;
+    int axis;  // scaled by -1 as well; 0 none
+    int mirror;
+  } cases[] = {{1e-3, 0, 0}, {1e-6, 0, 0}, {1e3, 0, 0}, {1e-3, 2, 1}, {1e3, 1, 1}};
+  for (const Case& c : cases) {
+    MAT4 t = placement(0.5, -0.3, 1.2, c.s, c.s, c.s, {7, 8, 9});
+    if (c.axis) mat4_scale_axis(&t, c.axis, -1);
+    EXPECT_EQ(mat4_is_mirror(&t), c.mirror) << c.s << " " << c.axis;
+  }
+  // Flattened along a slanted direction: singular, so still 1.
+  MAT4 slanted = placement(0.3, 0.7, 0.2, 1e-3, 1e-3, 1e-3, {0, 0, 0});
+  mat4_scale_axis(&slanted, 3, 0);
+  mat4_rotate_axis(&slanted, 1, 33);
+  EXPECT_EQ(mat4_is_mirror(&slanted), 1);
 }
 
 TEST_F(Mat4Test, RotationAboutALine) {

@@ -166,6 +166,15 @@ TEST_F(RegistryTest, FramesClosuresAndTheInstanceFallback) {
   ent_data_as<GROUP_DATA>(g)->placement[0] = -1;
   ASSERT_TRUE(omod_object_frame(g, &f, &mirror));
   EXPECT_EQ(mirror, 1);
+  // A group placed in other units keeps its orientation, mirrored or not.
+  MAT4& placed = ent_data_as<GROUP_DATA>(g)->placement;
+  placed = model_test::shifted(1, 2, 3);
+  mat4_scale_uniform(&placed, 1e-3);
+  ASSERT_TRUE(omod_object_frame(g, &f, &mirror));
+  EXPECT_EQ(mirror, 0);
+  mat4_scale_axis(&placed, 2, -1);
+  ASSERT_TRUE(omod_object_frame(g, &f, &mirror));
+  EXPECT_EQ(mirror, 1);
 
   ENT_HEADER* l = line({1, 1, 0}, {1, 3, 0});
   ASSERT_TRUE(omod_object_frame(l, &f, &mirror));
