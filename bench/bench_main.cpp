@@ -66,10 +66,13 @@ void print(const BestTimesReporter& reporter, const BenchRatio& r) {
 
 }  // namespace
 
-void bench_require(bool same, const std::string& what) {
-  if (same) return;
+void bench_differ(const std::string& what) {
   std::fprintf(stderr, "the two sides differ: %s\n", what.c_str());
   std::exit(3);
+}
+
+void bench_require(bool same, const std::string& what) {
+  if (!same) bench_differ(what);
 }
 
 bool bench_ratio(BenchRatio ratio) {

@@ -22,3 +22,4 @@ bool bench_ratio(BenchRatio ratio);
 // Both sides of a ratio must compute the same thing before their times mean
 // anything: when `same` is false the program names what differed and stops.
 void bench_require(bool same, const std::string& what);
+[[noreturn]] void bench_differ(const std::string& what);

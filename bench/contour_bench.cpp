@@ -109,18 +109,13 @@ struct Geos {
 void check(const Region& r, const Geos& g) {
   double area = 0;
   GEOSArea_r(g.ctx, g.polygon, &area);
-  if (std::fabs(cnt_area(&r.c) - area) > 1e-6 * area) {
-    std::fprintf(stderr, "contour_bench: areas differ: %.9g and %.9g\n", cnt_area(&r.c), area);
-    std::abort();
-  }
+  bench_require(std::fabs(cnt_area(&r.c) - area) <= 1e-6 * area,
+                "areas " + std::to_string(cnt_area(&r.c)) + " and " + std::to_string(area));
   const std::vector<D_POINT> q = queries();
   for (std::size_t i = 0; i < q.size(); ++i) {
     const bool ours = cnt_point_in_region(&r.c, &q[i]) == 1, theirs = GEOSContains_r(g.ctx, g.polygon, g.points[i]) == 1,
                prepared = GEOSPreparedContains_r(g.ctx, g.prepared, g.points[i]) == 1;
-    if (ours != theirs || ours != prepared) {
-      std::fprintf(stderr, "contour_bench: point %zu answered differently\n", i);
-      std::abort();
-    }
+    bench_require(ours == theirs && ours == prepared, "the answers for point " + std::to_string(i));
   }
 }
 

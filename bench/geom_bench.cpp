@@ -54,10 +54,7 @@ std::vector<MAT4> matrices() {
   return list;
 }
 
-[[noreturn]] void differ(const char* what, std::size_t i) {
-  std::fprintf(stderr, "geom_bench: %s differs at item %zu\n", what, i);
-  std::abort();
-}
+[[noreturn]] void differ(const char* what, std::size_t i) { bench_differ(std::string(what) + " at item " + std::to_string(i)); }
 
 // Both sides must give the same answers before their times mean anything.
 void check() {

@@ -106,10 +106,7 @@ void insert_all(Arrays* a) {
   }
 }
 
-[[noreturn]] void differ(const char* what, int i) {
-  std::fprintf(stderr, "spline_bench: %s differs at %d\n", what, i);
-  std::abort();
-}
+[[noreturn]] void differ(const char* what, int i) { bench_differ(std::string(what) + " at " + std::to_string(i)); }
 
 bool close(double a, double b) { return std::fabs(a - b) <= 1e-9 * (1 + std::fabs(b)); }
 
