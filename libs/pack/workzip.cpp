@@ -798,7 +798,7 @@ class WorkZipImpl final : public WorkZip {
   bool write_extracted(zip_uint64_t zi, const fs::path& target, const std::string& data) {
     return guarded(false, [&] {
       plat::fault_point("squeza.extract.write");
-      if (!plat::write_file_atomic(target.string(), data)) return false;
+      if (!plat::write_file_atomic(target.string(), data, plat::WriteTarget::replace_name)) return false;
       zip_stat_t st;
       zip_stat_init(&st);
       std::error_code ec;

@@ -83,6 +83,16 @@ class WorkZipTest : public ::testing::Test {
     zip->FinishCurrent();
   }
 
+  // A new archive of the one entry, written and opened again; its path.
+  std::string archive_of(const char* name, const char* entry, const std::string& data) {
+    const std::string file = path(name);
+    EXPECT_EQ(zip->CreateArchive(file.c_str()), 1);
+    put(entry, data);
+    EXPECT_EQ(zip->CloseArchive(), 1);
+    EXPECT_EQ(zip->OpenArchive(file.c_str()), 1);
+    return file;
+  }
+
   std::string get(const char* name) {
     EXPECT_EQ(zip->SelectByName(name), 1) << name;
     std::string data;
@@ -232,6 +242,20 @@ TEST_F(WorkZipTest, ExtractionStaysInsideTheFolder) {
   for (const auto& e : fs::recursive_directory_iterator(dir.path()))
     if (e.is_regular_file() && e.path() != fs::path(file)) files.insert(e.path());
   EXPECT_EQ(files, (std::set<fs::path>{target / "a" / "b.txt"}));
+}
+
+// A file in the way of an extracted one is replaced, never written through
+// when it is a link: the file the link names stays as it was.
+TEST_F(WorkZipTest, ExtractionReplacesALinkInsteadOfFollowingIt) {
+  archive_of("l.zip", "a.txt", "from the archive");
+  const fs::path target = dir.path() / "to";
+  fs::create_directories(target);
+  ASSERT_TRUE(plat::write_file_atomic(path("outside.txt"), "outside"));
+  fs::create_symlink(path("outside.txt"), target / "a.txt");
+  EXPECT_EQ(zip->ExtractEntry(0, target.c_str()), 1);
+  EXPECT_FALSE(fs::is_symlink(target / "a.txt"));
+  EXPECT_EQ(plat::read_file((target / "a.txt").string()), "from the archive");
+  EXPECT_EQ(plat::read_file(path("outside.txt")), "outside");
 }
 
 TEST_F(WorkZipTest, ReplacedEntryStaysUntilTheNewDataIsComplete) {
