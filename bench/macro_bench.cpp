@@ -6,13 +6,17 @@
 // (b) One million assignment lines through the command loop (read, scanned,
 //     evaluated, assigned), against Lua loading and running each line; and
 //     against the line compiled once.
+// Before anything is timed both sides compute once and must agree (the
+// expression's value, what the lines leave in v); the run stops if not.
 #include <benchmark/benchmark.h>
 
 #include <lauxlib.h>
 #include <lua.h>
 #include <lualib.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "bench/bench_main.h"
@@ -50,8 +54,61 @@ lua_State* new_lua() {
   return L;
 }
 
-void BM_MacEval(benchmark::State& state) {
+double mac_value(const char* expression) {
+  mac_interp.pc = expression;
+  int form = 0;
+  double x = 0;
+  return mac_eval(&form) && mac_get_number(mac_pop(), &x) ? x : std::nan("");
+}
+
+double lua_value(lua_State* L, const char* chunk) {
+  if (luaL_loadbuffer(L, chunk, std::strlen(chunk), "c") != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK) return std::nan("");
+  const double x = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return x;
+}
+
+// The command loop's reader: a number of assignment lines, then the end of input.
+int g_lines_left = 0;
+int memory_line(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+  if (g_lines_left-- <= 0) return REQ_END;
+  std::memcpy(cmd_line.line, kLine, std::strlen(kLine) + 1);
+  cmd_line.pc = 0;
+  return 3;
+}
+
+void fail_check(const char* what, double ours, double lua) {
+  std::fprintf(stderr, "macro_bench: %s differ: %.17g here, %.17g in Lua\n", what, ours, lua);
+  std::abort();
+}
+
+// Both sides must compute the same before their times mean anything: the
+// expression's value, and what a thousand assignment lines leave in v.
+void check_both_sides() {
   interpreter();
+  lua_State* L = new_lua();
+  const double ours = mac_value(kExpression), theirs = lua_value(L, kLuaExpression);
+  if (!(std::fabs(ours - theirs) <= 1e-12 * std::fabs(theirs))) fail_check("the expression's values", ours, theirs);
+
+  constexpr int kLines = 1000;
+  const double before = mac_value("v");
+  read_line = &memory_line;
+  g_lines_left = kLines;
+  mac_cmd_loop();
+  read_line = &read_line_headless;
+  for (int i = 0; i < kLines; ++i) luaL_dostring(L, kLine);
+  const double added = mac_value("v") - before, lua_added = lua_value(L, "return v");
+  if (added != lua_added || added != kLines) fail_check("the values the lines left", added, lua_added);
+  lua_close(L);
+}
+
+void checked() {
+  static const bool done = (check_both_sides(), true);
+  (void)done;
+}
+
+void BM_MacEval(benchmark::State& state) {
+  checked();
   for (auto _ : state) {
     double sum = 0;
     for (int i = 0; i < kCount; ++i) {
@@ -67,6 +124,7 @@ void BM_MacEval(benchmark::State& state) {
 BENCHMARK(BM_MacEval)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_LuaLoadAndRun(benchmark::State& state) {
+  checked();
   lua_State* L = new_lua();
   const std::size_t length = std::strlen(kLuaExpression);
   for (auto _ : state) {
@@ -84,6 +142,7 @@ void BM_LuaLoadAndRun(benchmark::State& state) {
 BENCHMARK(BM_LuaLoadAndRun)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_LuaCompiledOnce(benchmark::State& state) {
+  checked();
   lua_State* L = new_lua();
   luaL_loadbuffer(L, kLuaExpression, std::strlen(kLuaExpression), "e");
   for (auto _ : state) {
@@ -100,17 +159,8 @@ void BM_LuaCompiledOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_LuaCompiledOnce)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// The command loop's reader: kCount assignment lines, then the end of input.
-int g_lines_left = 0;
-int memory_line(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
-  if (g_lines_left-- <= 0) return REQ_END;
-  std::memcpy(cmd_line.line, kLine, std::strlen(kLine) + 1);
-  cmd_line.pc = 0;
-  return 3;
-}
-
 void BM_CommandLoopLines(benchmark::State& state) {
-  interpreter();
+  checked();
   read_line = &memory_line;
   for (auto _ : state) {
     g_lines_left = kCount;
@@ -121,6 +171,7 @@ void BM_CommandLoopLines(benchmark::State& state) {
 BENCHMARK(BM_CommandLoopLines)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_LuaLinesLoadAndRun(benchmark::State& state) {
+  checked();
   lua_State* L = new_lua();
   const std::size_t length = std::strlen(kLine);
   for (auto _ : state) {
@@ -133,6 +184,7 @@ void BM_LuaLinesLoadAndRun(benchmark::State& state) {
 BENCHMARK(BM_LuaLinesLoadAndRun)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_LuaLineCompiledOnce(benchmark::State& state) {
+  checked();
   lua_State* L = new_lua();
   luaL_loadbuffer(L, kLine, std::strlen(kLine), "line");
   for (auto _ : state) {

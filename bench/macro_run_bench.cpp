@@ -4,6 +4,8 @@
 // running each statement from its source on every pass, as the macro does
 // (luaL_loadbuffer + lua_pcall; the jump taken on the condition chunk's
 // result); and against the loop as one Lua chunk compiled once (reported only).
+// Before anything is timed each side runs its loop once and all must leave the
+// same i and s; the run stops if not.
 #include <benchmark/benchmark.h>
 
 #include <lauxlib.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -64,17 +67,14 @@ double global_number(const char* name) {
   return mac_get_number(mac_lookup_var(name, 1, 0), &x) ? x : -1;
 }
 
-void BM_MacroLoop(benchmark::State& state) {
-  Interpreter& in = interpreter();
+// One run of the macro through the command loop; false when it did not start.
+bool run_macro(const Interpreter& in) {
   read_line = &no_more_input;
-  for (auto _ : state) {
-    if (!mac_run_file(in.path.c_str(), 0, 0)) state.SkipWithError("the macro did not start");
-    mac_cmd_loop();
-    if (global_number("i") != kPasses) state.SkipWithError("the loop did not run to its end");
-  }
+  const bool started = mac_run_file(in.path.c_str(), 0, 0);
+  if (started) mac_cmd_loop();
   read_line = &read_line_headless;
+  return started;
 }
-BENCHMARK(BM_MacroLoop)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 lua_State* new_lua() {
   lua_State* L = luaL_newstate();
@@ -86,26 +86,75 @@ bool run_source(lua_State* L, const char* text, int results) {
   return luaL_loadbuffer(L, text, std::strlen(text), "s") == LUA_OK && lua_pcall(L, 0, results, 0) == LUA_OK;
 }
 
-void BM_LuaStatementsLoadedEachPass(benchmark::State& state) {
-  lua_State* L = new_lua();
-  for (auto _ : state) {
-    run_source(L, "i=0 s=0", 0);
-    for (;;) {
-      if (!run_source(L, "i=i+1", 0) || !run_source(L, "s=s+i*2", 0) || !run_source(L, "return i<1000000", 1))
-        state.SkipWithError("a statement failed");
-      const bool again = lua_toboolean(L, -1);
-      lua_pop(L, 1);
-      if (!again) break;
-    }
+// The loop with each statement loaded from its source on every pass; false when one failed.
+bool run_lua_statements(lua_State* L) {
+  if (!run_source(L, "i=0 s=0", 0)) return false;
+  for (;;) {
+    if (!run_source(L, "i=i+1", 0) || !run_source(L, "s=s+i*2", 0) || !run_source(L, "return i<1000000", 1))
+      return false;
+    const bool again = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    if (!again) return true;
   }
+}
+
+constexpr const char* kLuaLoop = "i=0 s=0 repeat i=i+1 s=s+i*2 until not (i<1000000)";
+
+double lua_global(lua_State* L, const char* name) {
+  lua_getglobal(L, name);
+  const double x = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : -1;
+  lua_pop(L, 1);
+  return x;
+}
+
+// The macro and both Lua forms must end with the same i and s before their
+// times mean anything.
+void check_both_sides() {
+  const bool ran = run_macro(interpreter());
+  const double i = global_number("i"), s = global_number("s");
+  lua_State* L = new_lua();
+  const bool statements = run_lua_statements(L);
+  const double li = lua_global(L, "i"), ls = lua_global(L, "s");
+  const bool compiled = run_source(L, kLuaLoop, 0);
+  const double ci = lua_global(L, "i"), cs = lua_global(L, "s");
+  lua_close(L);
+  if (!ran || !statements || !compiled || i != kPasses || li != i || ls != s || ci != i || cs != s) {
+    std::fprintf(stderr,
+                 "macro_run_bench: the loops disagree: macro i=%.17g s=%.17g, Lua statements i=%.17g s=%.17g, "
+                 "Lua loop i=%.17g s=%.17g\n",
+                 i, s, li, ls, ci, cs);
+    std::abort();
+  }
+}
+
+void checked() {
+  static const bool done = (check_both_sides(), true);
+  (void)done;
+}
+
+void BM_MacroLoop(benchmark::State& state) {
+  checked();
+  const Interpreter& in = interpreter();
+  for (auto _ : state) {
+    if (!run_macro(in)) state.SkipWithError("the macro did not start");
+    if (global_number("i") != kPasses) state.SkipWithError("the loop did not run to its end");
+  }
+}
+BENCHMARK(BM_MacroLoop)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+void BM_LuaStatementsLoadedEachPass(benchmark::State& state) {
+  checked();
+  lua_State* L = new_lua();
+  for (auto _ : state)
+    if (!run_lua_statements(L)) state.SkipWithError("a statement failed");
   lua_close(L);
 }
 BENCHMARK(BM_LuaStatementsLoadedEachPass)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_LuaLoopCompiledOnce(benchmark::State& state) {
+  checked();
   lua_State* L = new_lua();
-  const char* loop = "i=0 s=0 repeat i=i+1 s=s+i*2 until not (i<1000000)";
-  luaL_loadbuffer(L, loop, std::strlen(loop), "loop");
+  luaL_loadbuffer(L, kLuaLoop, std::strlen(kLuaLoop), "loop");
   for (auto _ : state) {
     lua_pushvalue(L, -1);
     if (lua_pcall(L, 0, 0, 0) != LUA_OK) state.SkipWithError("the loop failed");

@@ -148,7 +148,12 @@ int txtlist_add(TXT_LIST* list, const char* text) {
   return 1;
 }
 
-int txtlist_read(BFS* stream, TXT_LIST* list, int dos_text, int* limit) {
+namespace {
+
+// Reads the stream's lines; with long_line given, a line over the limit ends
+// the reading after its first piece, and *long_line is its number (else 0).
+int read_lines(BFS* stream, TXT_LIST* list, int dos_text, int* limit, std::int32_t* long_line) {
+  if (long_line) *long_line = 0;
   const std::uint32_t size = stream->length;
   std::uint32_t p = bfs_tell(stream);
   std::int32_t used = 0;
@@ -173,9 +178,23 @@ int txtlist_read(BFS* stream, TXT_LIST* list, int dos_text, int* limit) {
       if (limit) *limit = 1;
       return 1;
     }
+    if (long_line && end > length) {
+      *long_line = txtlist_count(list);
+      return 1;
+    }
     p += static_cast<std::uint32_t>(length + ending);
   }
   return 1;
+}
+
+}  // namespace
+
+int txtlist_read(BFS* stream, TXT_LIST* list, int dos_text, int* limit) {
+  return read_lines(stream, list, dos_text, limit, nullptr);
+}
+
+int txtlist_read_uncut(BFS* stream, TXT_LIST* list, int dos_text, int* limit, std::int32_t* long_line) {
+  return read_lines(stream, list, dos_text, limit, long_line);
 }
 
 int txtlist_split_text(const char* text, TXT_LIST* list, int dos_text, int* limit) {

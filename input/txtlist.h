@@ -40,6 +40,10 @@ int txtlist_add(TXT_LIST* list, const char* text);
 // plus 2 a line stop at 65,000 bytes. *limit comes back 1 when a limit stopped
 // the reading. 0 when a read failed, else 1.
 int txtlist_read(BFS* stream, TXT_LIST* list, int dos_text, int* limit);
+// The same, for texts whose lines must stay whole: a line longer than 256
+// characters ends the reading with its first 256 as the list's last line, and
+// *long_line is its number; 0 when every line fitted.
+int txtlist_read_uncut(BFS* stream, TXT_LIST* list, int dos_text, int* limit, std::int32_t* long_line);
 // The same from a text in memory; lines end only at CR LF or LF CR.
 int txtlist_split_text(const char* text, TXT_LIST* list, int dos_text, int* limit);
 // Copies line n (1-based, text holds 257 bytes) and answers its stored length

@@ -23,6 +23,7 @@ MAC_RUN mac_run{};
 namespace {
 
 constexpr int kKindZip = 45;
+constexpr int kLineTooLong = 13305;
 // The most a member may hold: as many lines of 256 characters and a line end
 // as a text list keeps.
 constexpr std::uint32_t kMemberMax = static_cast<std::uint32_t>(TXTLIST_MAX_ENTRIES) * (TXTLIST_LINE_MAX + 2);
@@ -83,13 +84,13 @@ void shorten_table() {
 
 // Lines of a byte text, by the same rules as a file's: 0 read, else the
 // message that says why not (more lines than a text list holds: 13281).
-int lines_of_bytes(const std::string& bytes, TXT_LIST* list, int dos_text) {
+int lines_of_bytes(const std::string& bytes, MAC_LOADED& m, int dos_text) {
   void* block = VMalloc(static_cast<std::int32_t>(bytes.size()) + 1);
   std::memcpy(block, bytes.data(), bytes.size());
   BFS s{};
   if (!bfs_open_mem(&s, block, static_cast<std::int32_t>(bytes.size()))) return 13007;
   int limit = 0;
-  const int ok = txtlist_read(&s, list, dos_text, &limit);
+  const int ok = txtlist_read_uncut(&s, &m.text, dos_text, &limit, &m.long_line);
   bfs_close(&s);
   return !ok ? 13007 : limit ? 13281 : 0;
 }
@@ -112,7 +113,7 @@ int load_member(const std::string& path, int dos_text, std::int32_t* index) {
     msg_show(13281, path.c_str(), 0);
     return 0;
   }
-  if (const int id = lines_of_bytes(bytes, &m.text, dos_text)) {
+  if (const int id = lines_of_bytes(bytes, m, dos_text)) {
     txtlist_free(&m.text);
     msg_show(id, path.c_str(), 0);
     return 0;
@@ -146,7 +147,7 @@ int load_file(const char* path, int dos_text, std::int32_t* index) {
   int limit = 0;
   bool ok = txtlist_init(&m.text, 0) && bfs_open(&s, full, 1);
   if (ok) {
-    ok = txtlist_read(&s, &m.text, dos_text, &limit) && !limit;
+    ok = txtlist_read_uncut(&s, &m.text, dos_text, &limit, &m.long_line) && !limit;
     bfs_close(&s);
   }
   if (!ok) {
@@ -187,6 +188,8 @@ bool precompile(MAC_LOADED& m) {
   };
   for (std::int32_t n = 1; n <= count; ++n) {
     if (txtlist_get_entry(&m.text, n, line, nullptr) < 0) return fail(n, 13282, "PRECOMPIL");
+    // Cut into pieces, a long line would run as lines it never was (a comment's end among them).
+    if (n == m.long_line) return fail(n, kLineTooLong, line);
     int c = 0;
     while (line[c] == ' ' || line[c] == '\t') ++c;
     if (line[c] == '/' && line[c + 1] == '/') continue;

@@ -9,8 +9,9 @@
 // Failure: operations show their message (file missing 12529, archive or
 // member 13007, archive read 5399, too large or a table that cannot grow
 // 13281, a damaged table 13282 with the operation's name, precompilation 13010
-// with the line and then the error) and answer 0. The tables are bounded: a
-// run stack of 4,096 frames and 65,536 return points. Main thread only.
+// with the line and then the error, a line over 256 characters among them) and
+// answer 0. The tables are bounded: a run stack of 4,096 frames and 65,536
+// return points. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,7 @@ struct MAC_LOADED {
   char name[MAC_PATH_MAX + 2];
   std::uint8_t dos_text;
   TXT_LIST text;
+  std::int32_t long_line;  // the number of a line over 256 characters, where the text stops; 0 when none
   std::vector<MAC_LABEL> labels;
   std::int16_t use_count;
   std::uint8_t flags;  // 0: a free slot

@@ -1,21 +1,20 @@
 #include "macro/statements.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/files/bfs.h"
 #include "core/files/fileio.h"
-#include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
 #include "frame/commands/cmdreg.h"
 #include "input/numtext.h"
 #include "macro/choice.h"
 #include "macro/request.h"
+#include "platform/files/paths.h"
+#include "platform/files/winerr.h"
 
 namespace {
 
@@ -119,12 +118,9 @@ int cmd_alternative() {
 int cmd_writestr() {
   if (req_ask(nullptr, nullptr, txt_load(15658), REQ_F_STRING) != REQ_STRING) return 0;
   const std::string target = req_answer_text();
-  char temporary[512];
-  std::snprintf(temporary, sizeof temporary, "%s.%ld.tmp", target.c_str(), static_cast<long>(getpid()));
-  BFS stream{};
-  if (!bfs_open(&stream, temporary, 2)) return 0;
+  if (target.empty()) return 0;
   const std::int32_t keywords[] = {KW_DONE, IDLIST_END};
-  bool written = true;
+  std::string text;
   int r;
   for (;;) {
     r = req_ask(keywords, nullptr, txt_load(16151), REQ_F_EMPTY_STRING | REQ_F_STRING | REQ_F_NUMBER | REQ_F_REAL);
@@ -136,15 +132,15 @@ int cmd_writestr() {
     } else {
       break;
     }
-    written = written && bfs_write(&stream, static_cast<std::uint32_t>(std::strlen(line)), line) &&
-              bfs_write(&stream, 2, "\r\n");
+    text += line;
+    text += "\r\n";
   }
-  written = bfs_close(&stream) && written;
-  if (r == REQ_DONE && written &&
-      std::rename(file_native_name(temporary).c_str(), file_native_name(target.c_str()).c_str()) == 0)
-    return 3;
-  file_delete(temporary);
-  if (r == REQ_DONE) msg_show(13011, target.c_str(), 0);
+  // Only a whole list reaches the file, and the platform's one writer decides
+  // how: in place for a device or FIFO, through a link to its file, else a new
+  // file renamed over the old.
+  if (r != REQ_DONE) return 0;
+  if (plat::write_file_atomic(file_native_name(target.c_str()), text)) return 3;
+  file_report(200 + static_cast<int>(plat::win_last_error()), target.c_str());
   return 0;
 }
 

@@ -9,9 +9,11 @@ int cmd_let();
 int cmd_defarrays();
 int cmd_getvar();
 int cmd_alternative();
-// The file is written as a temporary beside the target and takes its place
-// only when the list of values ends with Enter; any other answer deletes the
-// temporary and leaves an existing file as it was.
+// The values are written only when their list ends with Enter; any other
+// answer leaves the target as it was. A regular file (or a new name) is
+// replaced by a new file renamed over it; a symbolic link is followed to its
+// file; a device or FIFO is written in place, and a FIFO that nobody reads
+// fails at once. A failed write shows the file error.
 int cmd_writestr();
 
 // Gives the statements above their handlers in the command registry.

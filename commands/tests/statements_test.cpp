@@ -1,16 +1,25 @@
-// The statements run from macros: let, defarrays, getvar, writestr and
-// alternative with its choice menus.
+// The statements run from macros: let, defarrays, getvar, writestr (into
+// files, through links, into FIFOs and devices), readstr and alternative with
+// its choice menus.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "commands/service.h"
 #include "commands/statements.h"
+#include "core/app/seams.h"
+#include "core/tests/capture.h"
 #include "macro/choice.h"
 #include "macro/statements.h"
 #include "macro/tests/macro_run_env.h"
+#include "platform/files/winerr.h"
+#include "testing/device_node.h"
 
 namespace {
 
@@ -25,8 +34,11 @@ class StatementsTest : public MacroRunTest {
     commands_set_handlers();
     cmd_set_handler(37, &macro_test::stand_in_macro);
     statement_neighbours = {};
+    test_capture::reports().clear();
+    msg_compose_by_type = [](int code, const char* file) { test_capture::reports().push_back({code, file ? file : ""}); };
   }
   void TearDown() override {
+    msg_compose_by_type = nullptr;
     statement_neighbours = {};
     mac_echo = 0;
     mac_position_report = 1;
@@ -79,6 +91,62 @@ TEST_F(StatementsTest, WritestrWritesLinesAndReplacesTheFileOnlyOnEnter) {
   EXPECT_EQ(read("keep.txt"), "old");
   for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
     EXPECT_EQ(entry.path().extension() != ".tmp", true) << entry.path();
+}
+
+bool is_kind(const std::string& path, mode_t kind) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+TEST_F(StatementsTest, WritestrFollowsLinksAndWritesFifosWhereTheyAre) {
+  const std::string dir = folder_.str();
+  std::ofstream(dir + "target.txt") << "old";
+  chmod((dir + "target.txt").c_str(), 0640);
+  ASSERT_EQ(symlink("target.txt", (dir + "link").c_str()), 0);
+  // A link planted under a temporary name one could foresee leads nowhere.
+  std::ofstream(dir + "victim.txt") << "untouched";
+  const std::string foreseen = dir + "out.txt." + std::to_string(getpid()) + ".tmp";
+  ASSERT_EQ(symlink((dir + "victim.txt").c_str(), foreseen.c_str()), 0);
+  ASSERT_EQ(mkfifo((dir + "heard").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir + "unheard").c_str(), 0600), 0);
+  const int reader = open((dir + "heard").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+
+  run("writestr " + quoted("link") + " 1 \"two\";\n"
+      "writestr " + quoted("out.txt") + " 3;\n"
+      "writestr " + quoted("heard") + " \"to the reader\";\n"
+      "writestr " + quoted("unheard") + " \"nobody\";\n"
+      "writestr " + quoted("never.txt") + " 4;\n");
+  EXPECT_EQ(read("target.txt"), "1\r\ntwo\r\n");
+  struct stat st;
+  ASSERT_EQ(stat((dir + "target.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(read("out.txt"), "3\r\n");
+  EXPECT_EQ(read("victim.txt"), "untouched");
+  char heard[32] = {};
+  EXPECT_EQ(::read(reader, heard, sizeof heard), 15);
+  EXPECT_STREQ(heard, "to the reader\r\n");
+  close(reader);
+  // The FIFO nobody reads fails at once, with the file error, and the macro stops.
+  EXPECT_EQ(test_capture::reports(), (std::vector<test_capture::Report>{{200 + plat::kErrorNotReady, dir + "unheard"}}));
+  EXPECT_FALSE(std::filesystem::exists(dir + "never.txt"));
+  EXPECT_TRUE(is_kind(dir + "link", S_IFLNK));
+  EXPECT_TRUE(is_kind(foreseen, S_IFLNK));
+  for (const char* fifo : {"heard", "unheard"}) EXPECT_TRUE(is_kind(dir + fifo, S_IFIFO)) << fifo;
+}
+
+TEST_F(StatementsTest, WritestrWritesADeviceWhereItIs) {
+  const std::string null_device = ordel_test::memory_device(folder_.str(), "null", 3);
+  const std::string full_device = ordel_test::memory_device(folder_.str(), "full", 7);
+  if (null_device.empty() || full_device.empty()) GTEST_SKIP() << "no device this user may safely write";
+  run("global x;\n"
+      "writestr \"" + null_device + "\" \"gone\";\n"
+      "x=1\n"
+      "writestr \"" + full_device + "\" \"lost\";\n"
+      "x=2\n");
+  EXPECT_EQ(number("x"), 1);
+  EXPECT_EQ(test_capture::reports(), (std::vector<test_capture::Report>{{200 + plat::kErrorDiskFull, full_device}}));
+  for (const std::string& device : {null_device, full_device}) EXPECT_TRUE(is_kind(device, S_IFCHR)) << device;
 }
 
 TEST_F(StatementsTest, NumberedOptionsAskAgainForANumberOutsideTheList) {
@@ -209,6 +277,24 @@ TEST_F(StatementsTest, ReadstrDiscardsNamesPastTheEndAndRefusesALeadingComma) {
   const auto lines = shown();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], said(13011, folder_.str() + "comma.txt"));
+}
+
+// A FIFO would wait for a writer and a device might never end: neither is read.
+TEST_F(StatementsTest, ReadstrRefusesWhatIsNotARegularFile) {
+  const std::string fifo = folder_.str() + "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<std::string> paths = {fifo, folder_.str() + "."};
+  if (const std::string device = ordel_test::memory_device(folder_.str(), "zero", 5); !device.empty())
+    paths.push_back(device);
+  for (const std::string& path : paths) {
+    test_capture::reports().clear();
+    run("global a;\nreadstr \"" + path + "\" a;\na=1\n");
+    EXPECT_EQ(test_capture::reports(), (std::vector<test_capture::Report>{{200 + plat::kErrorAccessDenied, path}})) << path;
+    const auto lines = shown();
+    ASSERT_FALSE(lines.empty()) << path;
+    EXPECT_EQ(lines[0], said(13011, path));
+    EXPECT_EQ(mac_lookup_var("a", 1, 0) ? 1 : 0, 0) << path;
+  }
 }
 
 int g_prompted = 0;

@@ -81,7 +81,15 @@ int file_open_raw(const char* name, std::uint32_t mode, std::int16_t, std::uint3
     flags |= O_CREAT | O_RDWR;
   } else {
     write = false;
-    flags |= O_RDONLY;
+    flags |= O_RDONLY | O_NONBLOCK | O_NOCTTY;
+  }
+  // Only a regular file is read: a stream takes its length at the open, so a
+  // FIFO or a device would give nothing after waiting for a writer, maybe for
+  // ever. They are refused as a folder is, looked at before they are opened.
+  struct stat st;
+  if (!write && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    g_last_error = plat::kErrorAccessDenied;
+    return FILE_INVALID;
   }
   // Truncation waits until the share check has passed: a clashing open must not
   // empty the file of the process that holds it.
@@ -91,12 +99,12 @@ int file_open_raw(const char* name, std::uint32_t mode, std::int16_t, std::uint3
     fail_errno();
     return FILE_INVALID;
   }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || (!write && !S_ISREG(st.st_mode)))) {
     close(fd);
     g_last_error = plat::kErrorAccessDenied;
     return FILE_INVALID;
   }
+  if (flags & O_NONBLOCK) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (!take_share(fd, true, write, share)) {
     close(fd);
     g_last_error = plat::kErrorSharingViolation;

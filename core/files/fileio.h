@@ -32,6 +32,8 @@ void file_wait_ms(int ms);
 
 // Handle level. 0x100: create (truncating); with 2 read-write, else read only.
 // 2 alone: open or create for reading and writing. 0: open an existing file for reading.
+// A folder is refused with access denied (5), and so is anything but a regular
+// file opened only for reading (a FIFO or a device: nothing waits on them).
 int file_open_raw(const char* name, std::uint32_t mode, std::int16_t temporary, std::uint32_t share);
 int file_close_raw(int handle);  // 1 for FILE_INVALID (nothing to close)
 // Bytes read or written; a sharing or lock violation is retried once after 100 ms.

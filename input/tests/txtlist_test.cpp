@@ -36,13 +36,15 @@ class TxtListTest : public ::testing::Test {
     return out;
   }
 
-  // Reads the bytes as a stream would give them from a file.
-  int read_bytes(const std::string& bytes, int dos = 0, int* limit = nullptr) {
+  // Reads the bytes as a stream would give them from a file; with long_line,
+  // lines are not cut.
+  int read_bytes(const std::string& bytes, int dos = 0, int* limit = nullptr, std::int32_t* long_line = nullptr) {
     void* block = VMalloc(static_cast<std::int32_t>(bytes.size() + 1));
     std::memcpy(block, bytes.data(), bytes.size());
     BFS s{};
     EXPECT_TRUE(bfs_open_mem(&s, block, static_cast<std::int32_t>(bytes.size())));
-    const int r = txtlist_read(&s, &list_, dos, limit);
+    const int r = long_line ? txtlist_read_uncut(&s, &list_, dos, limit, long_line)
+                            : txtlist_read(&s, &list_, dos, limit);
     bfs_close(&s);
     return r;
   }
@@ -140,6 +142,29 @@ TEST_F(TxtListTest, ReadingTakesEveryLineEndAndPiecesOfLongLines) {
   for (const Case& c : cases) {
     txtlist_clear(&list_);
     EXPECT_EQ(read_bytes(c.bytes), 1);
+    EXPECT_EQ(lines(), c.lines) << c.bytes;
+  }
+}
+
+TEST_F(TxtListTest, ReadingUncutStopsAtTheFirstLineOverTheLimit) {
+  struct Case {
+    std::string bytes;
+    std::int32_t long_line;
+    std::vector<std::string> lines;
+  };
+  const std::string fits(256, 'k'), over(257, 'L');
+  const std::vector<Case> cases = {
+      {"a\r\n" + fits + "\r\nb", 0, {"a", fits, "b"}},
+      {"a\r\n" + fits, 0, {"a", fits}},
+      {"a\n\r" + over + "\n\rb\n", 2, {"a", std::string(256, 'L')}},
+      {"a\n" + over, 2, {"a", std::string(256, 'L')}},
+      {std::string(600, 'L') + "\nb", 1, {std::string(256, 'L')}},
+  };
+  for (const Case& c : cases) {
+    txtlist_clear(&list_);
+    std::int32_t long_line = -1;
+    EXPECT_EQ(read_bytes(c.bytes, 0, nullptr, &long_line), 1);
+    EXPECT_EQ(long_line, c.long_line) << c.bytes;
     EXPECT_EQ(lines(), c.lines) << c.bytes;
   }
 }

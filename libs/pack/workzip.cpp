@@ -749,17 +749,21 @@ class WorkZipImpl final : public WorkZip {
     return static_cast<zip_uint64_t>(got);
   }
 
-  // libzip checks an entry's CRC when a read meets its end. An entry read to
-  // its last byte without that read gets it here, so a damaged entry never
-  // passes for a good one.
+  // libzip checks an entry's CRC and size when a read meets its end. An entry
+  // read to its last byte without that read gets it here, so a damaged entry
+  // never passes for a good one; nor does one whose headers understate its
+  // size, which gives more bytes than they say.
   void close_reading() {
     Reading r = *reading_;
     std::optional<std::pair<int, int>> failure;
     if (r.file && !r.at_end && r.done == r.size) {
       char probe;
-      if (zip_fread(r.file, &probe, 1) < 0) {
+      const zip_int64_t more = zip_fread(r.file, &probe, 1);
+      if (more < 0) {
         const zip_error_t* error = zip_file_get_error(r.file);
         failure.emplace(zip_error_code_zip(error), zip_error_code_system(error));
+      } else if (more > 0) {
+        failure.emplace(ZIP_ER_INCONS, 0);
       }
     }
     if (r.file) zip_fclose(r.file);
@@ -798,7 +802,7 @@ class WorkZipImpl final : public WorkZip {
   bool write_extracted(zip_uint64_t zi, const fs::path& target, const std::string& data) {
     return guarded(false, [&] {
       plat::fault_point("squeza.extract.write");
-      if (!plat::write_file_atomic(target.string(), data)) return false;
+      if (!plat::write_file_atomic(target.string(), data, plat::WriteTarget::replace_name)) return false;
       zip_stat_t st;
       zip_stat_init(&st);
       std::error_code ec;

@@ -76,6 +76,8 @@ TEST_F(RunTest, PrecompilationErrorsNameTheLineAndUnloadTheMacro) {
       {"s=\"open\n", 1, 13048, ""},
       {"x=1 }\n", 1, 13269, ""},
       {"if 1 {\nx=1\n", 2, 13270, ""},
+      // Over 256 characters, a comment too: its tail never runs as a line.
+      {"x=1\n// " + std::string(253, 'a') + "x=777\n", 2, 13305, "// " + std::string(253, 'a')},
   };
   for (const Case& c : cases) {
     const std::string path = write("bad.mac", c.text);
@@ -83,11 +85,18 @@ TEST_F(RunTest, PrecompilationErrorsNameTheLineAndUnloadTheMacro) {
     ASSERT_TRUE(mac_load(path.c_str(), 0, &index));
     shown();
     EXPECT_FALSE(mac_open(index, 0)) << c.text;
-    EXPECT_EQ(shown(), (std::vector<std::string>{said(13010, std::to_string(c.line)), said(c.id, c.argument),
-                                                 said(5870, path)}));
+    // A message holds at most MSG_TEXT_MAX characters.
+    EXPECT_EQ(shown(), (std::vector<std::string>{said(13010, std::to_string(c.line)),
+                                                 said(c.id, c.argument).substr(0, MSG_TEXT_MAX), said(5870, path)}));
     EXPECT_TRUE(mac_run.loaded.empty());
     EXPECT_FALSE(mac_is_running());
   }
+}
+
+TEST_F(RunTest, ALineOfTheMostCharactersRunsWhole) {
+  run("global x;\n// " + std::string(253, 'a') + "\nx=" + std::string(253, '0') + "5\n");
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(number("x"), 5);
 }
 
 TEST_F(RunTest, AFileIsLoadedOnceAndASelfCallSharesItsRecord) {

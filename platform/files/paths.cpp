@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/libraries/boundary.h"
 
@@ -148,31 +151,126 @@ std::optional<std::string> find_file_nocase(const std::string& folder, std::stri
   return found;
 }
 
-bool write_file_atomic(const std::string& path, std::string_view data) {
-  std::string temp = path_folder(path) + "." + std::string(path_file_name(path)) + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  // Keep the mode of the file being replaced; new files get the usual 0644.
-  struct stat st;
-  fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+namespace {
+
+constexpr int kMaxLinks = 40;  // as the system follows them
+
+// The folder of a native path, up to and including its last '/'.
+std::string native_folder(const std::string& path) {
+  const std::size_t cut = path.rfind('/');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// What a write to the name reaches: the end of its chain of symbolic links (a
+// relative link read from the link's folder), with its status in *st when it
+// exists (st_mode 0 when it does not). Nothing, errno set, when a link cannot
+// be read or the chain does not end (ELOOP).
+std::optional<std::string> final_target(std::string path, struct stat* st) {
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    if (lstat(path.c_str(), st) != 0) {
+      st->st_mode = 0;
+      return path;
+    }
+    if (!S_ISLNK(st->st_mode)) return path;
+    char to[4096];
+    const ssize_t n = readlink(path.c_str(), to, sizeof to);
+    if (n < 0) return std::nullopt;
+    if (static_cast<std::size_t>(n) == sizeof to) {
+      errno = ENAMETOOLONG;
+      return std::nullopt;
+    }
+    const std::string link(to, static_cast<std::size_t>(n));
+    path = !link.empty() && link.front() == '/' ? link : native_folder(path) + link;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+// Writes all of data; false with errno set. Tests fail it mid-way through the
+// fault point "file.write".
+bool write_all(int fd, std::string_view data) {
   const char* p = data.data();
   std::size_t left = data.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    if (const HRESULT code = fault_code("file.write"); code != S_OK) {
+  while (left > 0) {
+    if (fault_code("file.write") != S_OK) {
       errno = ENOSPC;
-      ok = false;
-      break;
+      return false;
     }
     const ssize_t n = write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
     }
+    p += n;
+    left -= static_cast<std::size_t>(n);
   }
-  ok = ok && fsync(fd) == 0;
+  return true;
+}
+
+// SIGPIPE held back while writing into a FIFO: a reader that goes away makes
+// the write fail with EPIPE instead of ending the program. A SIGPIPE the write
+// raised is taken away before the thread's mask comes back.
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    pending_before_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~PipeSignalHeld() {
+    const int err = errno;
+    const timespec none{};
+    if (!pending_before_)
+      while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+      }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    errno = err;
+  }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+ private:
+  sigset_t pipe_, old_;
+  bool pending_before_ = false;
+};
+
+// Writes into a device or FIFO where it is: opened without creating anything
+// and without waiting, so a FIFO that nobody reads fails at once (ENXIO).
+// 1 written, 0 failed (errno set), -1 when the name has become a regular file.
+int write_in_place(const std::string& path, std::string_view data) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  // Opened: from here a reader slower than the writer is waited for.
+  const int flags = fcntl(fd, F_GETFL);
+  bool ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  {
+    const PipeSignalHeld held;
+    ok = ok && write_all(fd, data);
+  }
+  const int err = errno;
+  const bool closed = close(fd) == 0;
+  if (!ok) errno = err;
+  return ok && closed ? 1 : 0;
+}
+
+// A new file beside the path (made exclusively under a name nobody can
+// foresee, with the mode of the regular file it replaces), renamed over it.
+bool replace_by_rename(const std::string& path, std::string_view data, const struct stat* old) {
+  const std::string name = path.substr(native_folder(path).size());
+  std::string temp = native_folder(path) + "." + name + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  fchmod(fd, old && S_ISREG(old->st_mode) ? (old->st_mode & 07777) : 0644);
+  bool ok = write_all(fd, data) && fsync(fd) == 0;
   const int saved = errno;
   ok = (close(fd) == 0) && ok;
   if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
@@ -180,6 +278,24 @@ bool write_file_atomic(const std::string& path, std::string_view data) {
   unlink(temp.c_str());
   errno = err;
   return false;
+}
+
+}  // namespace
+
+bool write_file_atomic(const std::string& path, std::string_view data, WriteTarget target) {
+  struct stat st {};
+  if (target == WriteTarget::replace_name) {
+    const bool known = lstat(path.c_str(), &st) == 0;
+    return replace_by_rename(path, data, known ? &st : nullptr);
+  }
+  const std::optional<std::string> end = final_target(path, &st);
+  if (!end) return false;
+  if (st.st_mode != 0 && !S_ISREG(st.st_mode)) {
+    const int written = write_in_place(*end, data);
+    if (written >= 0) return written == 1;
+    if (lstat(end->c_str(), &st) != 0) st.st_mode = 0;
+  }
+  return replace_by_rename(*end, data, st.st_mode != 0 ? &st : nullptr);
 }
 
 std::optional<std::string> read_file(const std::string& path, std::uint64_t limit, ReadFailure* why) {

@@ -41,11 +41,25 @@ bool make_folders(const std::string& path);       // like mkdir -p; true when it
 // without regard to ASCII case. The full path, or nothing.
 std::optional<std::string> find_file_nocase(const std::string& folder, std::string_view name);
 
-// Writes a file through a temporary file in the same folder and a rename, so a
-// failed write never destroys the previous file. On failure returns false and
-// sets errno; the temporary file is removed. Tests fail it mid-way through the
-// fault point "file.write".
-bool write_file_atomic(const std::string& path, std::string_view data);
+// What write_file_atomic does with what is already at the name.
+enum class WriteTarget {
+  // A symbolic link is followed to the file it names. A device or FIFO found
+  // there is written in place: opened without creating anything and without
+  // waiting, so a FIFO that nobody reads fails at once (ENXIO).
+  follow,
+  // Whatever is at the name, a link too, gives way to the new file: for
+  // extracting archives, where a link must not lead a write elsewhere.
+  replace_name,
+};
+
+// Writes a file. A regular file or a new name is written through a temporary
+// file in the same folder (made exclusively under a name nobody can foresee,
+// with the mode of the file it replaces, 0644 for a new one) and a rename, so a
+// failed write never destroys the previous file; what else may be at the name
+// is treated as `target` says. On failure returns false and sets errno; the
+// temporary file is removed. Tests fail it mid-way through the fault point
+// "file.write".
+bool write_file_atomic(const std::string& path, std::string_view data, WriteTarget target = WriteTarget::follow);
 
 // Why read_file gave nothing.
 enum class ReadFailure {

@@ -31,6 +31,9 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {EXDEV, kErrorNotSameDevice},
     {EROFS, kErrorWriteProtect},
     {EIO, kErrorGenFailure},
+    // A FIFO that nobody reads, opened for writing without waiting, or a
+    // device whose hardware is not there.
+    {ENXIO, kErrorNotReady},
     // A lock held by someone else (F_OFD_SETLK answers EAGAIN): the lock
     // violation that the program's lock retries wait out.
     {EAGAIN, kErrorLockViolation},

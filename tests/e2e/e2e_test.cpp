@@ -1,7 +1,15 @@
 // Runs each case folder of cases/ (see README.md there) against the built program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,7 +37,18 @@ std::string read(const fs::path& path) {
   return text.str();
 }
 
+// What the runner makes under the root before the run besides input/: a FIFO,
+// a symbolic link, a character device or a file of bytes (an archive).
+struct Made {
+  std::string path;  // below the root
+  mode_t kind = 0;   // S_IFIFO, S_IFLNK, S_IFCHR or S_IFREG
+  std::string link;  // a link's target
+  dev_t device = 0;
+  std::string bytes;  // a file's content
+};
+
 struct Case {
+  std::vector<Made> made;
   std::vector<std::string> args;
   std::vector<std::string> without;
   std::vector<std::string> env;  // "NAME=value", {{root}} not yet replaced
@@ -59,6 +78,99 @@ std::vector<std::string> split_words(const std::string& text) {
   return words;
 }
 
+void put16(std::string& out, std::uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+// A ZIP archive of one stored member: local header, bytes, central header and
+// end record, its headers giving `stated` as the member's size.
+std::string stored_zip(const std::string& name, const std::string& bytes, std::uint32_t stated) {
+  const auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
+                                                    static_cast<uInt>(bytes.size())));
+  const auto sizes = [&](std::string& out) {
+    put32(out, crc);
+    put32(out, static_cast<std::uint32_t>(bytes.size()));
+    put32(out, stated);
+    put16(out, static_cast<std::uint32_t>(name.size()));
+    put16(out, 0);  // no extra field
+  };
+  std::string zip = "PK\x03\x04";
+  for (std::uint32_t v : {10u, 0u, 0u, 0u, 0x21u}) put16(zip, v);  // version, flags, stored, time, 1980-01-01
+  sizes(zip);
+  zip += name + bytes;
+  const auto central_at = static_cast<std::uint32_t>(zip.size());
+  zip += "PK\x01\x02";
+  for (std::uint32_t v : {20u, 10u, 0u, 0u, 0u, 0x21u}) put16(zip, v);
+  sizes(zip);
+  for (std::uint32_t v : {0u, 0u, 0u}) put16(zip, v);  // comment, disk, internal attributes
+  put32(zip, 0);                                       // external attributes
+  put32(zip, 0);                                       // the local header's offset
+  zip += name;
+  const auto central_size = static_cast<std::uint32_t>(zip.size()) - central_at;
+  zip += "PK\x05\x06";
+  for (std::uint32_t v : {0u, 0u, 1u, 1u}) put16(zip, v);
+  put32(zip, central_size);
+  put32(zip, central_at);
+  put16(zip, 0);
+  return zip;
+}
+
+// A made entry from its setting's words.
+Made made_of(const std::string& key, const std::vector<std::string>& w, const fs::path& folder) {
+  Made m;
+  m.path = w.empty() ? "" : w[0];
+  m.kind = S_IFIFO;
+  if (key == "symlink" && w.size() == 2) {
+    m.kind = S_IFLNK;
+    m.link = w[1];
+  } else if (key == "mknod" && w.size() == 3) {
+    m.kind = S_IFCHR;
+    m.device = makedev(std::stoul(w[1]), std::stoul(w[2]));
+  } else if (key == "zip" && (w.size() == 2 || w.size() == 3)) {
+    m.kind = S_IFREG;
+    const std::string bytes = read(folder / "input" / w[1]);
+    const auto size = static_cast<std::uint32_t>(w.size() == 3 ? std::stoul(w[2]) : bytes.size());
+    m.bytes = stored_zip(w[1], bytes, size);
+  } else if (key != "mkfifo" || w.size() != 1) {
+    ADD_FAILURE() << folder << ": bad setting " << key;
+  }
+  return m;
+}
+
+// Makes the entry below the root; false when the machine does not let this user.
+bool make(const fs::path& root, const Made& m) {
+  const std::string path = (root / m.path).string();
+  fs::create_directories(fs::path(path).parent_path());
+  switch (m.kind) {
+    case S_IFIFO: return mkfifo(path.c_str(), 0600) == 0;
+    case S_IFLNK: return symlink(m.link.c_str(), path.c_str()) == 0;
+    case S_IFCHR: {
+      if (mknod(path.c_str(), S_IFCHR | 0666, m.device) != 0) return false;
+      // A folder that refuses devices counts as not being allowed to make one.
+      const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) return close(fd) == 0;
+      errno = EPERM;
+      return false;
+    }
+    default: return static_cast<bool>(std::ofstream(path, std::ios::binary) << m.bytes);
+  }
+}
+
+// Whether the entry is still as the runner made it (read only when it is a file).
+bool still_as_made(const fs::path& root, const Made& m) {
+  struct stat st;
+  const fs::path path = root / m.path;
+  if (lstat(path.c_str(), &st) != 0 || (st.st_mode & S_IFMT) != m.kind) return false;
+  if (m.kind == S_IFLNK) return fs::read_symlink(path).string() == m.link;
+  if (m.kind == S_IFCHR) return st.st_rdev == m.device;
+  return m.kind != S_IFREG || read(path) == m.bytes;
+}
+
 Case read_case(const fs::path& folder) {
   Case c;
   std::istringstream lines(read(folder / "case.txt"));
@@ -73,6 +185,8 @@ Case read_case(const fs::path& folder) {
     else if (key == "answers") c.answers = value;
     else if (key == "exit") c.exit = std::stoi(value);
     else if (key == "stdin") c.input += value + "\n";
+    else if (key == "mkfifo" || key == "symlink" || key == "mknod" || key == "zip")
+      c.made.push_back(made_of(key, split_words(value), folder));
     else ADD_FAILURE() << folder << ": unknown setting " << key;
   }
   return c;
@@ -172,6 +286,11 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
     fs::copy(folder / "input", root.path() / "work", fs::copy_options::recursive);
     for (const std::string& f : files_below(folder / "input")) inputs.insert("work/" + f);
   }
+  for (const Made& m : c.made) {
+    if (make(root.path(), m)) continue;
+    if (m.kind == S_IFCHR && errno == EPERM) GTEST_SKIP() << "this user may not make the device " << m.path;
+    FAIL() << "cannot make " << m.path << ": " << std::strerror(errno);
+  }
 
   ordel_test::RunOptions options;
   options.clean_env = true;
@@ -203,6 +322,12 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
   for (const std::string& f : files_below(root.path()))
     if (f.rfind("bin/", 0) != 0 && !(inputs.count(f) && read(root.path() / f) == read(folder / "input" / f.substr(5))))
       written.insert(f);
+  // What the runner made stays as it was, unless the case expects it written.
+  for (const Made& m : c.made) {
+    if (expected.count(m.path)) continue;
+    written.erase(m.path);
+    if (!still_as_made(root.path(), m)) ADD_FAILURE() << m.path << " is no longer what the case made";
+  }
   for (const std::string& f : expected) {
     if (!written.count(f)) {
       ADD_FAILURE() << f << " was not written";

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/alloc/alloc.h"
 #include "core/app/seams.h"
@@ -19,6 +20,7 @@
 #include "core/tests/test_env.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
+#include "testing/device_node.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -45,6 +47,24 @@ TEST_F(FileIoTest, HandleLevelEdges) {
   EXPECT_EQ(file_close_raw(fd), 1);
   EXPECT_EQ(file_open_raw(path("none").c_str(), 0, 0, 3), FILE_INVALID);
   EXPECT_EQ(file_last_error(), 2u);
+}
+
+// Opened for reading, a FIFO would wait for a writer and a device might
+// never end: like a folder, neither is opened, and nothing waits.
+TEST_F(FileIoTest, OnlyARegularFileIsOpenedForReading) {
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+  std::vector<std::string> names = {path("pipe"), dir_.str()};
+  if (const std::string device = ordel_test::memory_device(dir_.str(), "zero", 5); !device.empty())
+    names.push_back(device);
+  for (const std::string& name : names) {
+    file_set_last_error(0);
+    EXPECT_EQ(file_open_raw(name.c_str(), 0, 0, FILE_SHARE_READ), FILE_INVALID) << name;
+    EXPECT_EQ(file_last_error(), 5u) << name;
+  }
+  const test_capture::Capture capture;
+  BFS s{};
+  EXPECT_EQ(bfs_open(&s, path("pipe").c_str(), 1), 0);
+  EXPECT_EQ(test_capture::reports(), (std::vector<test_capture::Report>{{205, path("pipe")}}));
 }
 
 // Each pair: the first open's access and sharing, the second's, and whether the second opens.

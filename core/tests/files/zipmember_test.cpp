@@ -14,6 +14,7 @@
 #include "testing/headless_boxes.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/zip_bytes.h"
 
 namespace {
 
@@ -159,6 +160,18 @@ TEST_F(ZipMemberTest, AWrongPasswordOnAStoredMemberFailsAtTheEndCheck) {
     EXPECT_TRUE(bytes.empty()) << wrong;
   }
   EXPECT_EQ(failed, 1000);
+}
+
+// A member longer than its headers say: after its stated bytes, the rest
+// shows the headers wrong, and nothing of it is given.
+TEST_F(ZipMemberTest, AMemberWhoseHeadersUnderstateItsSizeIsAReadError) {
+  const std::string zip = make_archive("short.zip", {{"m.mac", "global x;\r\nx=2\r\nx=3\r\n"}});
+  const std::string bytes = ordel_test::with_stated_size(*plat::read_file(zip), 14);
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_TRUE(plat::write_file_atomic(zip, bytes));
+  std::string read = "stale";
+  EXPECT_EQ(zip_member_read((zip + "|m.mac").c_str(), nullptr, 1000, read), Status::read_error);
+  EXPECT_TRUE(read.empty());
 }
 
 TEST_F(ZipMemberTest, ABareArchiveOffersItsMacroMembers) {

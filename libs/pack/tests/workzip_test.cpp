@@ -21,6 +21,7 @@
 #include "squeza/workzip.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/zip_bytes.h"
 
 namespace {
 
@@ -81,6 +82,16 @@ class WorkZipTest : public ::testing::Test {
     ASSERT_EQ(zip->SelectByName(name), 1) << name;
     ASSERT_EQ(zip->WriteCurrent(data.data(), static_cast<std::uint32_t>(data.size())), 1) << name;
     zip->FinishCurrent();
+  }
+
+  // A new archive of the one entry, written and opened again; its path.
+  std::string archive_of(const char* name, const char* entry, const std::string& data) {
+    const std::string file = path(name);
+    EXPECT_EQ(zip->CreateArchive(file.c_str()), 1);
+    put(entry, data);
+    EXPECT_EQ(zip->CloseArchive(), 1);
+    EXPECT_EQ(zip->OpenArchive(file.c_str()), 1);
+    return file;
   }
 
   std::string get(const char* name) {
@@ -232,6 +243,46 @@ TEST_F(WorkZipTest, ExtractionStaysInsideTheFolder) {
   for (const auto& e : fs::recursive_directory_iterator(dir.path()))
     if (e.is_regular_file() && e.path() != fs::path(file)) files.insert(e.path());
   EXPECT_EQ(files, (std::set<fs::path>{target / "a" / "b.txt"}));
+}
+
+// A file in the way of an extracted one is replaced, never written through
+// when it is a link: the file the link names stays as it was.
+TEST_F(WorkZipTest, ExtractionReplacesALinkInsteadOfFollowingIt) {
+  archive_of("l.zip", "a.txt", "from the archive");
+  const fs::path target = dir.path() / "to";
+  fs::create_directories(target);
+  ASSERT_TRUE(plat::write_file_atomic(path("outside.txt"), "outside"));
+  fs::create_symlink(path("outside.txt"), target / "a.txt");
+  EXPECT_EQ(zip->ExtractEntry(0, target.c_str()), 1);
+  EXPECT_FALSE(fs::is_symlink(target / "a.txt"));
+  EXPECT_EQ(plat::read_file((target / "a.txt").string()), "from the archive");
+  EXPECT_EQ(plat::read_file(path("outside.txt")), "outside");
+}
+
+// Headers that understate a member's size: reading the size they state and
+// then finishing fails, stored or deflated, since the bytes go on.
+TEST_F(WorkZipTest, AMemberLongerThanItsHeadersSayFailsWhenFinished) {
+  const std::string text = "global x;\r\nx=2\r\nx=3\r\n";
+  const std::string deflated = archive_of("deflated.zip", "m.mac", text);
+  ASSERT_EQ(zip->CloseArchive(), 1);
+  ASSERT_TRUE(plat::write_file_atomic(path("m.mac"), text));
+  ordel_test::RunOptions in_folder;
+  in_folder.folder = dir.str();
+  const ordel_test::ProgramRun zipped = ordel_test::run_program("/usr/bin/zip", {"-q", "-0", "stored.zip", "m.mac"}, in_folder);
+  ASSERT_EQ(zipped.status, 0) << zipped.output;
+
+  for (const std::string& file : {deflated, path("stored.zip")}) {
+    SCOPED_TRACE(file);
+    const std::string bytes = ordel_test::with_stated_size(*plat::read_file(file), 14);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(plat::write_file_atomic(file, bytes));
+    ASSERT_EQ(zip->OpenArchive(file.c_str()), 1);
+    ASSERT_EQ(zip->SelectByName("m.mac"), 1);
+    char got[14];
+    EXPECT_EQ(zip->ReadCurrent(got, sizeof got), 14u);
+    EXPECT_NE(failure_of([&] { zip->FinishCurrent(); }), S_OK);
+    ASSERT_EQ(zip->CloseArchive(), 1);
+  }
 }
 
 TEST_F(WorkZipTest, ReplacedEntryStaysUntilTheNewDataIsComplete) {

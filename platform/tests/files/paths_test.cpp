@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "platform/libraries/boundary.h"
+#include "testing/device_node.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -105,6 +111,93 @@ TEST_F(PathsTest, AtomicWriteReplacesOrKeepsTheOldFile) {
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_EQ(plat::read_file(file), std::string("sec\0ond", 7));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+bool is_kind(const std::string& path, mode_t kind) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+TEST_F(PathsTest, AtomicWriteFollowsLinksAndWritesDevicesAndFifosWhereTheyAre) {
+  const std::string target = dir() + "target.txt";
+  ASSERT_TRUE(plat::write_file_atomic(target, "old"));
+  chmod(target.c_str(), 0600);
+  ASSERT_EQ(symlink("target.txt", (dir() + "link").c_str()), 0);
+  ASSERT_EQ(symlink((dir() + "link").c_str(), (dir() + "link2").c_str()), 0);
+  ASSERT_EQ(symlink("made.txt", (dir() + "dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (dir() + "loop").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir() + "heard").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir() + "unheard").c_str(), 0600), 0);
+  const int reader = open((dir() + "heard").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+
+  // Through a chain of links to the file, which keeps its mode; a dangling link makes its file.
+  EXPECT_TRUE(plat::write_file_atomic(dir() + "link2", "through"));
+  EXPECT_EQ(plat::read_file(target), "through");
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(plat::write_file_atomic(dir() + "dangling", "made"));
+  EXPECT_EQ(plat::read_file(dir() + "made.txt"), "made");
+  errno = 0;
+  EXPECT_FALSE(plat::write_file_atomic(dir() + "loop", "never"));
+  EXPECT_EQ(errno, ELOOP);
+
+  // A FIFO is written where it is; one that nobody reads fails at once.
+  EXPECT_TRUE(plat::write_file_atomic(dir() + "heard", "to the reader"));
+  char got[32] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 13);
+  EXPECT_STREQ(got, "to the reader");
+  close(reader);
+  errno = 0;
+  EXPECT_FALSE(plat::write_file_atomic(dir() + "unheard", "nobody"));
+  EXPECT_EQ(errno, ENXIO);
+
+  for (const char* link : {"link", "link2", "dangling"}) EXPECT_TRUE(is_kind(dir() + link, S_IFLNK)) << link;
+  for (const char* fifo : {"heard", "unheard"}) EXPECT_TRUE(is_kind(dir() + fifo, S_IFIFO)) << fifo;
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"target.txt", "link", "link2", "dangling", "made.txt", "loop", "heard",
+                                          "unheard"}));
+
+  // Replacing the name: the link gives way, its file stays as it was.
+  EXPECT_TRUE(plat::write_file_atomic(dir() + "link", "instead", plat::WriteTarget::replace_name));
+  EXPECT_TRUE(is_kind(dir() + "link", S_IFREG));
+  EXPECT_EQ(plat::read_file(target), "through");
+}
+
+TEST_F(PathsTest, AtomicWriteWritesADeviceWhereItIs) {
+  const std::string null_device = ordel_test::memory_device(dir(), "null", 3);
+  const std::string full_device = ordel_test::memory_device(dir(), "full", 7);
+  if (null_device.empty() || full_device.empty()) GTEST_SKIP() << "no device this user may safely write";
+  EXPECT_TRUE(plat::write_file_atomic(null_device, "gone"));
+  errno = 0;
+  EXPECT_FALSE(plat::write_file_atomic(full_device, "lost"));
+  EXPECT_EQ(errno, ENOSPC);
+  for (const std::string& device : {null_device, full_device}) EXPECT_TRUE(is_kind(device, S_IFCHR)) << device;
+}
+
+// A reader that goes away while the FIFO is full: the write fails with EPIPE,
+// and the signal it raised does not end the program.
+TEST_F(PathsTest, AtomicWriteOutlivesAFifoReaderThatGoesAway) {
+  const std::string fifo = dir() + "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Read and write: the FIFO has a writer, so the reader waits for the data.
+  const int reader = open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(reader, 0);
+  std::thread leaving([reader] {
+    pollfd data{reader, POLLIN, 0};
+    char c;
+    if (poll(&data, 1, 10000) == 1) (void)read(reader, &c, 1);
+    close(reader);
+  });
+  errno = 0;
+  EXPECT_FALSE(plat::write_file_atomic(fifo, std::string(1 << 20, 'p')));
+  EXPECT_EQ(errno, EPIPE);
+  leaving.join();
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
 }
 
 // Only regular files are read, whole and within the limit; a FIFO is never

@@ -28,6 +28,7 @@ TEST(WinErr, Table) {
       {EXDEV, 17},
       {EROFS, 19},
       {EIO, 31},
+      {ENXIO, 21},
       {EAGAIN, 33},
       {EWOULDBLOCK, 33},
       {EEXIST, 80},
