@@ -283,10 +283,7 @@ void VbsEngine::close() {
   items_.clear();
   host_members.clear();
   host_keys.clear();
-  if (err_object_) {
-    err_object_->Release();
-    err_object_ = nullptr;
-  }
+  if (plat::IDispatch* err_object = std::exchange(err_object_, nullptr)) err_object->Release();
   names.clear();
   globals.clear();
   units_.clear();

@@ -132,6 +132,34 @@ TEST_F(VbsTest, ClassesWithPropertiesDefaultMembersAndTerminate) {
   EXPECT_EQ(scripteng::vbs::object_count().load(), 0u);
 }
 
+// A terminator that stores a new object where the old one was being let go:
+// the place already holds its new value, the terminator runs once and its
+// object stays; nothing is released twice.
+TEST_F(VbsTest, ClassTerminateMayFillThePlaceItIsBeingClearedFrom) {
+  const Script scripts[] = {
+      {"a variable", "Set g = New C\nSet g = Nothing\nr = n & TypeName(g)", "1C"},
+      {"an array element",
+       "ReDim a(1)\nSet a(0) = New C\nSet a(0) = Nothing\nr = n & TypeName(a(0))", "1C"},
+      {"the array holding it",
+       "ReDim a(1)\nSet a(0) = New C\nErase a\nr = n & UBound(a)", "13"},
+      {"a class field",
+       "Set box = New Box\nSet box.item = New C\nSet box.item = Nothing\nr = n & TypeName(box.item)", "1C"},
+  };
+  // Each terminator refills what its case cleared.
+  const char* refills[] = {"Set g = New C", "Set a(0) = New C", "a = Array(0, 1, 2, 3)", "Set box.item = New C"};
+  for (std::size_t i = 0; i < std::size(scripts); ++i) {
+    SCOPED_TRACE(scripts[i].what);
+    engine_ = scripteng::create_engine("VBScript", site_);
+    const std::string source = std::string("Class Box\n  Public item\nEnd Class\n"
+                                         "Class C\n  Sub Class_Terminate()\n    n = n + 1\n    If n < 5 Then ") +
+                             refills[i] + "\n  End Sub\nEnd Class\n" + scripts[i].text;
+    ASSERT_TRUE(engine_->parse(source));
+    EXPECT_EQ(text(global("r")), scripts[i].r);
+    engine_->close();
+    EXPECT_EQ(scripteng::vbs::object_count().load(), 0u);
+  }
+}
+
 TEST_F(VbsTest, ForEachTakesACollectionsEnumerator) {
   auto* tool = new Tool;
   site_.items["Tool"] = tool;
