@@ -42,6 +42,7 @@ VbsEngine::Run::Run(VbsEngine& e) : engine(e) {
     engine.stack_base_ = &here;
     engine.stack_limit_ = usable_stack();
     engine.abort_ = false;
+    engine.run_scope_.emplace();
     if (engine.debugger_) engine.debugger_->run_started();
   }
 }
@@ -50,6 +51,7 @@ VbsEngine::Run::~Run() {
   if (--engine.run_depth == 0) {
     engine.stack_base_ = nullptr;
     if (engine.debugger_) engine.debugger_->run_ended();
+    engine.run_scope_.reset();
   }
 }
 
@@ -111,6 +113,8 @@ bool VbsEngine::parse(std::string_view text) {
     return true;
   } catch (const VbsError& e) {
     report(e);
+  } catch (const VbsInterrupt& i) {
+    report(interrupt_error(i.line));
   } catch (const VbsAbort&) {
   } catch (const std::bad_alloc&) {
     VbsError e;
@@ -132,6 +136,8 @@ HRESULT VbsEngine::outside(const std::function<plat::Variant()>& body, plat::Var
     return S_OK;
   } catch (const VbsError& e) {
     failure = e;
+  } catch (const VbsInterrupt& i) {
+    failure = interrupt_error(i.line);
   } catch (const VbsAbort&) {
     return E_ABORT;
   } catch (const std::bad_alloc&) {
@@ -180,6 +186,7 @@ void VbsEngine::tick_slow() {
     abort_ = true;
     throw VbsAbort{};
   }
+  if (plat::user_break_pending()) throw VbsInterrupt{top ? top->line : -1};
 }
 
 bool VbsEngine::handled_above(const Frame& f) const {

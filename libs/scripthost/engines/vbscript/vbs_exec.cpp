@@ -768,6 +768,10 @@ Variant VbsEngine::invoke(plat::IDispatch* object, plat::DISPID id, std::uint16_
     throw e;
   }
   if (hr == E_ABORT) throw VbsAbort{};
+  if (plat::user_break_pending()) {  // the callee's script was interrupted: so is this one
+    plat::excepinfo_clear(&excep);
+    throw VbsInterrupt{top ? top->line : -1};
+  }
   if (hr == DISP_E_EXCEPTION) {
     VbsError e;
     const HRESULT scode = excep.scode != 0 ? excep.scode : error_scode(excep.wCode);
@@ -830,7 +834,7 @@ Flow VbsEngine::exec_block(StmtList& list, Frame& f) {
   for (auto& sp : list) {
     Stmt& s = *sp;
     f.line = s.line;
-    if (debug != nullptr || steps_left_ != 0 || abort_.load(std::memory_order_relaxed)) hook(s, f);
+    if (hooked()) hook(s, f);
     try {
       const Flow flow = exec(*this, s, f);
       if (flow != Flow::next) return flow;
