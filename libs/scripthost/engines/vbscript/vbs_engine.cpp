@@ -13,8 +13,11 @@ namespace {
 
 constexpr std::size_t kStackMargin = 1u << 20;
 
-// The usable part of the current thread's stack.
+// The usable part of the current thread's stack, asked once a thread: for the
+// main thread the C library reads the whole memory map to answer.
 std::size_t usable_stack() {
+  thread_local std::size_t usable = 0;
+  if (usable != 0) return usable;
   std::size_t size = 8u << 20;
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {
@@ -23,7 +26,8 @@ std::size_t usable_stack() {
     pthread_attr_destroy(&attr);
   }
   if (size > (64u << 20)) size = 64u << 20;
-  return size > 2 * kStackMargin ? size - kStackMargin : size / 2;
+  usable = size > 2 * kStackMargin ? size - kStackMargin : size / 2;
+  return usable;
 }
 
 }  // namespace
