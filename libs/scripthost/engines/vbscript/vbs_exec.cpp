@@ -906,9 +906,13 @@ static Flow exec(VbsEngine& en, Stmt& s, Frame& f) {
         Variant* slot = slot_of(en, *d.target, f, false);
         if (slot == nullptr || !slot->is_array()) raise(kTypeMismatch);
         if (fixed_slot(en, *d.target, f) && slot->array() != nullptr) {
+          // Every element is emptied before any is let go: a terminator may
+          // replace the array itself.
           const auto n = plat::safearray_element_count(slot->array());
           auto* cells = static_cast<Variant*>(slot->array()->pvData);
-          for (std::uint64_t k = 0; k < n; ++k) cells[k] = Variant();
+          std::vector<Variant> gone;
+          gone.reserve(n);
+          for (std::uint64_t k = 0; k < n; ++k) gone.push_back(std::move(cells[k]));
         } else {
           *slot = Variant::from_array(nullptr);
         }

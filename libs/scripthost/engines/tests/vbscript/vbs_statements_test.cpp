@@ -144,9 +144,12 @@ TEST_F(VbsTest, ClassTerminateMayFillThePlaceItIsBeingClearedFrom) {
        "ReDim a(1)\nSet a(0) = New C\nErase a\nr = n & UBound(a)", "13"},
       {"a class field",
        "Set box = New Box\nSet box.item = New C\nSet box.item = Nothing\nr = n & TypeName(box.item)", "1C"},
+      {"a fixed array's Erase",
+       "Dim f(2)\nSet f(0) = New C\nSet f(1) = New C\nErase f\nr = n & UBound(f)", "20"},
   };
   // Each terminator refills what its case cleared.
-  const char* refills[] = {"Set g = New C", "Set a(0) = New C", "a = Array(0, 1, 2, 3)", "Set box.item = New C"};
+  const char* refills[] = {"Set g = New C", "Set a(0) = New C", "a = Array(0, 1, 2, 3)", "Set box.item = New C",
+                           "f = Array(7)"};
   for (std::size_t i = 0; i < std::size(scripts); ++i) {
     SCOPED_TRACE(scripts[i].what);
     engine_ = scripteng::create_engine("VBScript", site_);
