@@ -40,6 +40,12 @@ TEST_F(VbsTest, StatementsRunAsTheLanguageSays) {
       {"ReDim Preserve keeps values",
        "ReDim a(2)\na(0) = \"x\": a(2) = \"z\"\nReDim Preserve a(4)\nr = a(0) & a(2) & UBound(a) & IsEmpty(a(4))", "xz4True"},
       {"ReDim without Preserve empties", "ReDim a(1)\na(0) = 1\nReDim a(1)\nr = IsEmpty(a(0))", "True"},
+      {"ReDim in a procedure sizes the global or the field of its name, else a new local",
+       "Option Explicit\nDim g(), box, r\nSub Grow(): ReDim Preserve g(2): g(2) = 5: ReDim own(1): own(1) = 1: End Sub\n"
+       "Class B\n Private items\n Sub Fill(): ReDim items(3): End Sub\n"
+       " Function Size(): Size = UBound(items): End Function\nEnd Class\n"
+       "ReDim g(0)\nGrow\nSet box = New B\nbox.Fill\nr = UBound(g) & g(2) & box.Size()",
+       "253"},
       {"arrays are copied on assignment", "a = Array(1, 2)\nb = a\nb(0) = 9\nr = a(0) & b(0)", "19"},
       {"Erase a fixed array empties its elements", "Dim a(2)\na(1) = 5\nErase a\nr = IsEmpty(a(1)) & UBound(a)", "True2"},
       {"With and nested members",
