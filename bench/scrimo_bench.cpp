@@ -4,12 +4,17 @@
 // Lua calls a C function), goal within 10 times the anchor for each; and a
 // fresh host for each DoTalkText call against a fresh Lua state that loads and
 // calls the same small chunk, goal within 8 for JScript and 3 for VBScript.
+// The fresh Lua state does what the host does besides: it publishes a host
+// object of nine functions, each also a global name, and splits the argument
+// text. Each benchmark first checks that its answer is the anchor's.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 extern "C" {
 #include <lauxlib.h>
@@ -113,12 +118,97 @@ constexpr const char* kVbsLoop =
     "  run = s\n"
     "End Function\n";
 
-// Calls a function of a script text through DoTalkText for every iteration.
+// A state with the loop's chunk and its C function.
+lua_State* loop_state() {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  lua_register(L, "tick", lua_tick);
+  if (luaL_dostring(L, kLuaLoop) != LUA_OK) {
+    lua_close(L);
+    return nullptr;
+  }
+  return L;
+}
+
+double lua_run(lua_State* L) {
+  lua_getglobal(L, "run");
+  lua_call(L, 0, 1);
+  const double value = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return value;
+}
+
+// The anchor's answer for the loop, once.
+double lua_loop_answer() {
+  static const double answer = [] {
+    lua_State* L = loop_state();
+    const double value = L ? lua_run(L) : -1;
+    if (L) lua_close(L);
+    return value;
+  }();
+  return answer;
+}
+
+constexpr const char* kJsSmall = "function add(a, b) { return Number(a) + Number(b); }";
+constexpr const char* kVbsSmall = "Function add(a, b)\n  add = CDbl(a) + CDbl(b)\nEnd Function\n";
+constexpr const char* kLuaSmall = "function add(a, b) return tonumber(a) + tonumber(b) end";
+constexpr const char* kSmallArguments = "1,2";
+
+// The host object's members, as the fresh Lua state publishes them.
+constexpr const char* kHostMembers[] = {"CreateActiveX", "QuitApp",  "Display",  "ExtCall0", "ExtCall1",
+                                        "ExtCall2",      "ExtCall3", "ExtCall4", "ExtCall5"};
+int lua_host_member(lua_State*) { return 0; }
+
+// A fresh state per call, doing what a fresh host does: the host object
+// "J7F" with its members also as global names, the chunk, the argument text
+// split at commas (empty pieces dropped) into texts, the call.
+double lua_fresh_call() {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  lua_createtable(L, 0, static_cast<int>(std::size(kHostMembers)));
+  for (const char* name : kHostMembers) {
+    lua_pushcfunction(L, lua_host_member);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, name);
+    lua_setfield(L, -2, name);
+  }
+  lua_setglobal(L, "J7F");
+  double value = -1;
+  if (luaL_dostring(L, kLuaSmall) == LUA_OK) {
+    lua_getglobal(L, "add");
+    int count = 0;
+    for (std::string_view rest = kSmallArguments; !rest.empty();) {
+      const std::size_t comma = std::min(rest.find(','), rest.size());
+      if (comma != 0) {
+        lua_pushlstring(L, rest.data(), comma);
+        ++count;
+      }
+      rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+    lua_call(L, count, 1);
+    value = lua_tonumber(L, -1);
+  }
+  lua_close(L);
+  return value;
+}
+
+double lua_small_answer() {
+  static const double answer = lua_fresh_call();
+  return answer;
+}
+
+// Calls a function of a script text through DoTalkText for every iteration,
+// after checking once that it answers what the anchor does.
 void talk_each_iteration(benchmark::State& state, const char* script, const char* function, const char* arguments,
-                         const char* language = "JScript") {
+                         const char* language, double anchor_answer) {
   Setup& s = Setup::get();
   if (!s.talk) {
     state.SkipWithError("libScrimo.so did not load");
+    return;
+  }
+  plat::Variant first;
+  if (s.talk(script, language, function, arguments, &first) != 1 || first.to_double().value != anchor_answer) {
+    state.SkipWithError("the script's answer is not the anchor's");
     return;
   }
   for (auto _ : state) {
@@ -128,50 +218,49 @@ void talk_each_iteration(benchmark::State& state, const char* script, const char
   }
 }
 
-void BM_JScriptLoop(benchmark::State& state) { talk_each_iteration(state, kJsLoop, "run", nullptr); }
+void BM_JScriptLoop(benchmark::State& state) {
+  talk_each_iteration(state, kJsLoop, "run", nullptr, "JScript", lua_loop_answer());
+}
 BENCHMARK(BM_JScriptLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-void BM_VBScriptLoop(benchmark::State& state) { talk_each_iteration(state, kVbsLoop, "run", nullptr, "VBScript"); }
+void BM_VBScriptLoop(benchmark::State& state) {
+  talk_each_iteration(state, kVbsLoop, "run", nullptr, "VBScript", lua_loop_answer());
+}
 BENCHMARK(BM_VBScriptLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-void BM_LuaLoop(benchmark::State& state) {
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  lua_register(L, "tick", lua_tick);
-  if (luaL_dostring(L, kLuaLoop) != LUA_OK) state.SkipWithError("the chunk failed");
-  for (auto _ : state) {
-    lua_getglobal(L, "run");
-    lua_call(L, 0, 1);
-    benchmark::DoNotOptimize(lua_tointeger(L, -1));
-    lua_pop(L, 1);
+// The anchor checks its answer against the script host's (JScript's) once.
+bool anchor_answer_is_the_hosts(benchmark::State& state, double answer, const char* script, const char* function,
+                                const char* arguments) {
+  Setup& s = Setup::get();
+  plat::Variant theirs;
+  if (!s.talk || s.talk(script, "JScript", function, arguments, &theirs) != 1 || theirs.to_double().value != answer) {
+    state.SkipWithError("the anchor's answer is not the script host's");
+    return false;
   }
+  return true;
+}
+
+void BM_LuaLoop(benchmark::State& state) {
+  if (!anchor_answer_is_the_hosts(state, lua_loop_answer(), kJsLoop, "run", nullptr)) return;
+  lua_State* L = loop_state();
+  for (auto _ : state) benchmark::DoNotOptimize(lua_run(L));
   lua_close(L);
 }
 BENCHMARK(BM_LuaLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-constexpr const char* kJsSmall = "function add(a, b) { return Number(a) + Number(b); }";
-constexpr const char* kLuaSmall = "function add(a, b) return tonumber(a) + tonumber(b) end";
-
-void BM_FreshHostPerCall(benchmark::State& state) { talk_each_iteration(state, kJsSmall, "add", "1,2"); }
+void BM_FreshHostPerCall(benchmark::State& state) {
+  talk_each_iteration(state, kJsSmall, "add", kSmallArguments, "JScript", lua_small_answer());
+}
 BENCHMARK(BM_FreshHostPerCall)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-constexpr const char* kVbsSmall = "Function add(a, b)\n  add = CDbl(a) + CDbl(b)\nEnd Function\n";
-
-void BM_FreshVbsHostPerCall(benchmark::State& state) { talk_each_iteration(state, kVbsSmall, "add", "1,2", "VBScript"); }
+void BM_FreshVbsHostPerCall(benchmark::State& state) {
+  talk_each_iteration(state, kVbsSmall, "add", kSmallArguments, "VBScript", lua_small_answer());
+}
 BENCHMARK(BM_FreshVbsHostPerCall)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BM_FreshLuaStatePerCall(benchmark::State& state) {
-  for (auto _ : state) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    luaL_dostring(L, kLuaSmall);
-    lua_getglobal(L, "add");
-    lua_pushstring(L, "1");
-    lua_pushstring(L, "2");
-    lua_call(L, 2, 1);
-    benchmark::DoNotOptimize(lua_tointeger(L, -1));
-    lua_close(L);
-  }
+  if (!anchor_answer_is_the_hosts(state, lua_small_answer(), kJsSmall, "add", kSmallArguments)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(lua_fresh_call());
 }
 BENCHMARK(BM_FreshLuaStatePerCall)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 

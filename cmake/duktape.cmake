@@ -43,7 +43,8 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 
 # The configuration: the debugger and what it needs, C++ exceptions for errors
 # (they unwind through our native functions), fast integers, and the execution
-# check bound to the engine's abort flag (libs/scripthost/engines/).
+# check bound to the engine's abort flag and the user's break
+# (libs/scripthost/engines/).
 file(READ ${DUKTAPE_SOURCE_DIR}/duk_config.h _duk_config)
 foreach(_opt DUK_USE_DEBUGGER_SUPPORT DUK_USE_INTERRUPT_COUNTER DUK_USE_DEBUGGER_PAUSE_UNCAUGHT
              DUK_USE_CPP_EXCEPTIONS DUK_USE_FASTINT)
@@ -52,9 +53,13 @@ endforeach()
 _duk_replace_line(_duk_config duk_config.h "#undef DUK_USE_EXEC_TIMEOUT_CHECK"
   "extern \"C\" int scrimo_exec_timeout_check(void *udata);\n#define DUK_USE_EXEC_TIMEOUT_CHECK(udata) (scrimo_exec_timeout_check((udata)) != 0)")
 
-# The engine: room for as many breakpoints as an editor sets.
+# The engine: room for as many breakpoints as an editor sets; and the regular
+# expression matcher, which never reaches the executor's check however long it
+# backtracks, makes the same check every 65536 steps.
 file(READ ${DUKTAPE_SOURCE_DIR}/duktape.c _duk_source)
 _duk_replace_line(_duk_source duktape.c "#define DUK_HEAP_MAX_BREAKPOINTS 16" "#define DUK_HEAP_MAX_BREAKPOINTS 256")
+_duk_replace_line(_duk_source duktape.c "\t\tre_ctx->steps_count++;"
+  "\t\tre_ctx->steps_count++;\n\t\tif ((re_ctx->steps_count & 0xffffU) == 0 && DUK_USE_EXEC_TIMEOUT_CHECK(re_ctx->thr->heap->heap_udata)) {\n\t\t\tDUK_ERROR_RANGE(re_ctx->thr, \"execution timeout\");\n\t\t}")
 
 # Written through a temporary file so that an unchanged result keeps its time
 # stamp and does not rebuild the engine.

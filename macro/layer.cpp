@@ -13,6 +13,7 @@
 #include "macro/line_reader.h"
 #include "macro/value.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/user_break.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void mac_layer_init() {
     // journal, and a failed macro line says where it was.
     msg_window_add_line = &headless_message_line;
     mac_position_report = 1;
-    mac_user_break_install();
+    plat::user_break_install_sigint();
   } else {
     mac_position_report = 0;
   }

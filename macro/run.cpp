@@ -1,11 +1,9 @@
 #include "macro/run.h"
 
 #include <algorithm>
-#include <signal.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "core/alloc/alloc.h"
 #include "core/app/seams.h"
@@ -17,6 +15,7 @@
 #include "core/text/textutil.h"
 #include "macro/cmdloop.h"
 #include "macro/request.h"
+#include "platform/ui/user_break.h"
 
 MAC_RUN mac_run{};
 
@@ -32,13 +31,15 @@ std::string g_password;
 bool g_password_loaded = false;
 bool g_password_flag = false;
 
-volatile std::sig_atomic_t g_break = 0;
-volatile std::sig_atomic_t g_break_armed = 0;
+// While a macro runs, SIGINT latches the user's break.
+std::optional<plat::UserBreakWatch> g_break_watch;
 
 void set_running(std::uint8_t bits) {
   mac_run.running = bits;
-  g_break_armed = (bits & MAC_RUNNING) ? 1 : 0;
-  mac_running_unpaused = g_break_armed;
+  const bool running = (bits & MAC_RUNNING) != 0;
+  if (running && !g_break_watch) g_break_watch.emplace();
+  if (!running) g_break_watch.reset();
+  mac_running_unpaused = running ? 1 : 0;
 }
 
 bool valid_index(std::int32_t index) {
@@ -267,22 +268,13 @@ void empty_line() {
   cmd_line.pc = 0;
 }
 
-void on_sigint(int) {
-  if (g_break_armed) {
-    g_break = 1;
-    return;
-  }
-  std::signal(SIGINT, SIG_DFL);
-  std::raise(SIGINT);
-}
-
 }  // namespace
 
 void mac_run_reset() {
   for (MAC_LOADED& m : mac_run.loaded) free_record(m);
   mac_run = MAC_RUN{};
   set_running(0);
-  g_break = 0;
+  plat::user_break_take();
   g_password.clear();
   g_password_loaded = false;
   g_password_flag = false;
@@ -514,18 +506,6 @@ MAC_LOADED* mac_current() {
   return m.flags ? &m : nullptr;
 }
 
-void mac_user_break_latch() { g_break = 1; }
+void mac_user_break_latch() { plat::user_break_latch(); }
 
-int mac_user_break_take() {
-  if (!g_break) return 0;
-  g_break = 0;
-  return 1;
-}
-
-void mac_user_break_install() {
-  struct sigaction action {};
-  action.sa_handler = &on_sigint;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-}
+int mac_user_break_take() { return plat::user_break_take() ? 1 : 0; }

@@ -129,8 +129,8 @@ int mac_position(std::int32_t* line_number, std::string* line, std::string* path
 // The loaded record of the current frame; null when none runs.
 MAC_LOADED* mac_current();
 
-// The user's break (Ctrl+C): latched, taken (and cleared) between macro lines.
+// The user's break (Ctrl+C; the platform's flag, which scripts honour too):
+// latched, taken (and cleared) between macro lines. While a macro runs,
+// SIGINT latches it (headless, plat::user_break_install_sigint).
 void mac_user_break_latch();
 int mac_user_break_take();
-// Headless: SIGINT latches the break while a macro runs and ends the program otherwise.
-void mac_user_break_install();

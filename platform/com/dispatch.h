@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/com/guid.h"
@@ -160,7 +161,7 @@ class ComPtr {
     return *this;
   }
   ~ComPtr() {
-    if (p_) p_->Release();
+    if (T* p = std::exchange(p_, nullptr)) p->Release();
   }
   static ComPtr share(T* p) {  // adds a reference
     if (p) p->AddRef();

@@ -194,15 +194,17 @@ Variant& Variant::operator=(const Variant& other) {
 
 void Variant::clear() noexcept {
   static_assert(offsetof(Variant, vt_) == 0 && offsetof(Variant, v_) == 8, "VARIANT layout");
-  if (vt_ == VT_BSTR) {
-    SysFreeString(v_.s);
-  } else if (vt_ == VT_DISPATCH || vt_ == VT_UNKNOWN) {
-    if (v_.unk) v_.unk->Release();
-  } else if (is_array() && !is_byref()) {
-    SafeArrayDestroy(v_.array);
-  }
+  const VarType vt = vt_;
+  const Value v = v_;
   vt_ = VT_EMPTY;
   v_.raw = 0;
+  if (vt == VT_BSTR) {
+    SysFreeString(v.s);
+  } else if (vt == VT_DISPATCH || vt == VT_UNKNOWN) {
+    if (v.unk) v.unk->Release();
+  } else if ((vt & VT_ARRAY) != 0 && (vt & VT_BYREF) == 0) {
+    SafeArrayDestroy(v.array);
+  }
 }
 
 Variant Variant::null() { return Variant(VT_NULL); }

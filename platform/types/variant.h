@@ -78,9 +78,13 @@ class Variant {
     other.v_.raw = 0;
   }
   Variant& operator=(const Variant& other);
+  // The new value is in place before the old one goes: letting go of an
+  // object can run code (a class's terminator) that reads or sets this place.
   Variant& operator=(Variant&& other) noexcept {
     if (this != &other) {
-      if (owns()) clear();
+      Variant old;
+      old.vt_ = vt_;
+      old.v_ = v_;
       vt_ = other.vt_;
       v_ = other.v_;
       other.vt_ = VT_EMPTY;
@@ -204,6 +208,7 @@ class Variant {
     out.v_.*member = v;
     return out;
   }
+  // Empties the Variant, then lets go of what it held.
   void clear() noexcept;
   bool owns() const noexcept { return vt_ == VT_BSTR || vt_ == VT_DISPATCH || vt_ == VT_UNKNOWN || (vt_ & VT_ARRAY) != 0; }
 

@@ -19,6 +19,7 @@
 
 #include "platform/com/dispatch.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/user_break.h"
 
 namespace scripteng {
 
@@ -72,6 +73,23 @@ class ScriptEngine {
   // Ends the engine: published objects are released, objects it handed out
   // answer E_UNEXPECTED from then on. Safe to repeat.
   virtual void close() = 0;
+};
+
+// An engine's outermost run of script code, for the user's break
+// (platform/ui/user_break.h). While a script runs on the thread (nested hosts
+// count), SIGINT latches the break. An engine that finds the break pending
+// ends the script with its "interrupted" error and keeps raising it, so that
+// neither On Error nor try/catch keeps the script going, until the thread's
+// outermost run ends; that clears the break, and the caller goes on.
+class ScriptRunScope {
+ public:
+  ScriptRunScope() noexcept;
+  ~ScriptRunScope();
+  ScriptRunScope(const ScriptRunScope&) = delete;
+  ScriptRunScope& operator=(const ScriptRunScope&) = delete;
+
+ private:
+  plat::UserBreakWatch watch_;
 };
 
 // "JScript" and "JavaScript" (any letter case) run on Duktape, "VBScript" and

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,13 @@ struct EngineLife {
   JScriptEngine* engine = nullptr;
 };
 
-// The heap's user data: the allocator's account, the abort flag and the engine.
+// The heap's user data: the allocator's account, the abort and break state and the engine.
 struct HeapState {
   std::size_t used = 0;
   std::size_t cap = 0;
   std::atomic<bool> abort{false};
+  // The user's break ended the current run.
+  bool interrupted = false;
   // Set when the heap's fault point fired: large blocks stay refused for the
   // rest of the run, as Duktape retries a failed allocation after collecting.
   bool large_refused = false;
@@ -115,6 +118,7 @@ class JScriptEngine final : public ScriptEngine {
   std::string source_;                   // the texts parsed so far (UTF-8), for line texts
   std::vector<std::string> texts_;
   std::unique_ptr<JsDebugger> debugger_;
+  std::optional<ScriptRunScope> run_scope_;
 };
 
 // One run of script code; the outermost one clears the abort flag and lets a

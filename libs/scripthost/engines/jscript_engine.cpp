@@ -260,6 +260,8 @@ ScriptError JScriptEngine::error_of_top(bool compiling) {
   HRESULT scode = 0;
   if (is_error && compiling) {
     text = syntax_error_of(message, source_);
+  } else if (heap_->interrupted) {
+    text = {kErrInterrupted, jscript_error_text(kErrInterrupted)};  // whatever a catch made of it
   } else if (is_error && has_number && (static_cast<std::int64_t>(number) & 0xFFFF) != 0) {
     scode = static_cast<HRESULT>(static_cast<std::int64_t>(number));
     text.number = static_cast<std::uint16_t>(scode & 0xFFFF);
@@ -342,12 +344,15 @@ void JScriptEngine::release_all() {
 
 void JScriptEngine::run_started() {
   heap_->abort = false;
+  heap_->interrupted = false;
   heap_->large_refused = false;
+  run_scope_.emplace();
   if (debugger_) debugger_->run_started();
 }
 
 void JScriptEngine::run_ended() {
   if (debugger_) debugger_->run_ended();
+  run_scope_.reset();
 }
 
 ScriptDebugger* JScriptEngine::debugger() {
@@ -369,9 +374,17 @@ void JScriptEngine::close() {
   debugger_.reset();
 }
 
-// The abort check Duktape's executor makes every so many instructions.
+// The check Duktape's executor makes every so many instructions (and, patched
+// in, its regular expression matcher every so many steps): the debugger's
+// abort, or the user's break. Duktape then throws its RangeError "execution
+// timeout", and keeps throwing it while the check holds.
 extern "C" int scrimo_exec_timeout_check(void* udata) {
-  return udata != nullptr && static_cast<HeapState*>(udata)->abort.load(std::memory_order_relaxed);
+  if (udata == nullptr) return 0;
+  auto* heap = static_cast<HeapState*>(udata);
+  if (heap->abort.load(std::memory_order_relaxed)) return 1;
+  if (!plat::user_break_pending()) return 0;
+  heap->interrupted = true;
+  return 1;
 }
 
 }  // namespace js
@@ -390,6 +403,16 @@ std::unique_ptr<ScriptEngine> create_engine(std::string_view language, ScriptSit
   auto engine = std::make_unique<js::JScriptEngine>(site, std::string(language));
   if (!engine->start()) return nullptr;
   return engine;
+}
+
+namespace {
+thread_local int t_script_runs = 0;
+}
+
+ScriptRunScope::ScriptRunScope() noexcept { ++t_script_runs; }
+
+ScriptRunScope::~ScriptRunScope() {
+  if (--t_script_runs == 0) plat::user_break_take();
 }
 
 std::string script_line(std::string_view text, int line) {

@@ -13,6 +13,7 @@ struct Known {
 constexpr Known kTexts[] = {
     {kErrOutOfMemory, "Out of memory"},
     {13, "Type mismatch"},
+    {kErrInterrupted, "User interrupt occurred"},
     {kErrOutOfStack, "Out of stack space"},
     {kErrCantCreateObject, "Automation server can't create object"},
     {kErrNoSuchMember, "Object doesn't support this property or method"},
@@ -71,6 +72,7 @@ std::string jscript_error_text(std::uint16_t number) {
 
 JsErrorText runtime_error_of(std::string_view name, std::string_view message) {
   if (contains(message, "alloc failed") || name == "DoubleError") return known(kErrOutOfMemory);
+  if (name == "RangeError" && message == "execution timeout") return known(kErrInterrupted);
   if (contains(message, "callstack limit") || contains(message, "C stack depth limit") ||
       contains(message, "recursion limit"))
     return known(kErrOutOfStack);

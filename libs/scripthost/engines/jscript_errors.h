@@ -17,6 +17,7 @@ struct JsErrorText {
 };
 
 inline constexpr std::uint16_t kErrOutOfMemory = 7;
+inline constexpr std::uint16_t kErrInterrupted = 18;
 inline constexpr std::uint16_t kErrOutOfStack = 28;
 inline constexpr std::uint16_t kErrCantCreateObject = 429;
 inline constexpr std::uint16_t kErrNoSuchMember = 438;

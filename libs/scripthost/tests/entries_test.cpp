@@ -1,4 +1,12 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include "conventions.h"
+#include "platform/ui/user_break.h"
 #include "scrimo_lib.h"
 
 namespace {
@@ -88,6 +96,49 @@ TEST_F(Entries, EachScriptErrorShowsOneBoxWithItsZeroBasedLine) {
   EXPECT_EQ(boxes_.last_text(), "'x' is undefined\nSrc: JScript runtime error\nLine:1 Error:5009 Scode:800a1391");
   EXPECT_EQ(talk("var = ;", "f", nullptr, &r), 0);
   EXPECT_EQ(boxes_.last_text(), "Syntax error\nSrc: JScript compilation error\nLine:0 Error:1002 Scode:800a03ea");
+}
+
+// Ctrl+C at the terminal while a script runs: the handler the headless
+// program installs latches the user's break, the script's global code ends
+// with its engine's interrupted error, and the host (its function is called
+// still), the process and the next script go on.
+TEST_F(Entries, SigintEndsTheRunningScriptAndTheNextOneRuns) {
+  plat::user_break_install_sigint();
+  struct Case {
+    const char* script;
+    const char* language;
+    const char* function;
+  } cases[] = {
+      {"var n = 0;\nwhile (true) n++;\nfunction f() { return 5; }", "JScript", "f"},
+      {"Function F(): F = 5: End Function\r\nDo : Loop", "VBScript", "F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    // The script marks itself as running for the whole of its global code.
+    std::jthread interrupter([](std::stop_token stop) {
+      while (!plat::user_break_watched()) {
+        if (stop.stop_requested()) return;
+        std::this_thread::yield();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      kill(getpid(), SIGINT);
+    });
+    Variant r;
+    EXPECT_EQ(talk(c.script, c.function, nullptr, &r, c.language), 1);
+    EXPECT_EQ(r.integer(), 5);
+    interrupter.join();
+    // The line is where the loop was (Duktape maps some of a loop's instructions to an earlier line).
+    const std::string box = boxes_.last_text();
+    EXPECT_EQ(box.substr(0, box.find("Line:")),
+              "User interrupt occurred\nSrc: " + std::string(c.language) + " runtime error\n");
+    EXPECT_TRUE(box.ends_with(" Error:18 Scode:800a0012")) << box;
+    EXPECT_FALSE(plat::user_break_pending());
+  }
+  EXPECT_EQ(boxes_.count(), 2u);
+  Variant r;
+  EXPECT_EQ(talk(kJoin, "join", "1,2", &r), 1);
+  EXPECT_EQ(text_of(r), "1|2|2");
+  std::signal(SIGINT, SIG_DFL);
 }
 
 TEST_F(Entries, ScriptFilesRunThroughTheFileExports) {

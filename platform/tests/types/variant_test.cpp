@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/dispatch.h"
 #include "platform/text/codepage.h"
 
 namespace {
@@ -83,6 +84,47 @@ TEST(Variant, MoveTransfersTheBstr) {
   std::vector<Variant> copy = many;
   EXPECT_EQ(copy[99].to_utf8().value, "99");
   EXPECT_NE(copy[99].bstr(), many[99].bstr());
+}
+
+// An object whose last release looks at the Variant that held it, notes what
+// that holds, and stores a text there (as a script's terminator may).
+class Revisiting final : public plat::IUnknown {
+ public:
+  Revisiting(Variant& place, std::vector<plat::VarType>& seen) : place_(place), seen_(seen) {}
+  HRESULT QueryInterface(plat::REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  std::uint32_t AddRef() override { return ++refs_; }
+  std::uint32_t Release() override {
+    if (--refs_ != 0) return refs_;
+    seen_.push_back(place_.vt());
+    place_ = Variant::from_utf8("stored on release");
+    delete this;
+    return 0;
+  }
+
+ private:
+  Variant& place_;
+  std::vector<plat::VarType>& seen_;
+  std::uint32_t refs_ = 1;
+};
+
+TEST(Variant, AnObjectLetGoFindsItsPlaceHoldingTheNewValue) {
+  std::vector<plat::VarType> seen;
+  Variant place;
+  const auto hold_new = [&] {
+    auto* object = new Revisiting(place, seen);
+    place = Variant::from_unknown(object);
+    object->Release();
+  };
+  hold_new();
+  place = Variant::from_i4(7);  // moved in
+  hold_new();
+  const Variant copied = Variant::from_r8(0.5);
+  place = copied;
+  EXPECT_EQ(seen, (std::vector<plat::VarType>{plat::VT_I4, plat::VT_R8}));
+  EXPECT_EQ(place.to_utf8().value, "stored on release");
 }
 
 TEST(Variant, RawValues) {

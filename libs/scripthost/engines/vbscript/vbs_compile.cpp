@@ -171,7 +171,24 @@ void expr(Expr& e, Scope& s, bool call_position) {
   }
 }
 
+// ReDim in a procedure sizes the variable its name already stands for (a
+// local, a field of the class, a global) and declares a local only for a name
+// that is none of them, Option Explicit or not.
+void declare_redim_locals(Stmt& st, Scope& s) {
+  if (s.global_code || s.outer != nullptr || s.proc == nullptr) return;
+  for (DimItem& d : st.dims) {
+    const std::string& key = d.target->key;
+    if (s.proc->local_keys.count(key)) continue;
+    if (s.cls != nullptr && s.cls->members.count(key)) continue;
+    if (auto it = s.engine.names.find(key); it != s.engine.names.end() && it->second.kind == VbsEngine::GK::var) continue;
+    s.proc->local_keys.emplace(key, s.proc->nlocals++);
+    s.proc->locals.push_back(d.target->name);
+    s.proc->fixed.push_back(false);
+  }
+}
+
 void statement(Stmt& st, Scope& s) {
+  if (st.kind == SK::redim) declare_redim_locals(st, s);
   if (st.target) expr(*st.target, s, st.kind == SK::call);
   if (st.value) expr(*st.value, s);
   if (st.to) expr(*st.to, s);

@@ -13,8 +13,11 @@ namespace {
 
 constexpr std::size_t kStackMargin = 1u << 20;
 
-// The usable part of the current thread's stack.
+// The usable part of the current thread's stack, asked once a thread: for the
+// main thread the C library reads the whole memory map to answer.
 std::size_t usable_stack() {
+  thread_local std::size_t usable = 0;
+  if (usable != 0) return usable;
   std::size_t size = 8u << 20;
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {
@@ -23,7 +26,8 @@ std::size_t usable_stack() {
     pthread_attr_destroy(&attr);
   }
   if (size > (64u << 20)) size = 64u << 20;
-  return size > 2 * kStackMargin ? size - kStackMargin : size / 2;
+  usable = size > 2 * kStackMargin ? size - kStackMargin : size / 2;
+  return usable;
 }
 
 }  // namespace
@@ -42,6 +46,7 @@ VbsEngine::Run::Run(VbsEngine& e) : engine(e) {
     engine.stack_base_ = &here;
     engine.stack_limit_ = usable_stack();
     engine.abort_ = false;
+    engine.run_scope_.emplace();
     if (engine.debugger_) engine.debugger_->run_started();
   }
 }
@@ -50,6 +55,7 @@ VbsEngine::Run::~Run() {
   if (--engine.run_depth == 0) {
     engine.stack_base_ = nullptr;
     if (engine.debugger_) engine.debugger_->run_ended();
+    engine.run_scope_.reset();
   }
 }
 
@@ -111,6 +117,8 @@ bool VbsEngine::parse(std::string_view text) {
     return true;
   } catch (const VbsError& e) {
     report(e);
+  } catch (const VbsInterrupt& i) {
+    report(interrupt_error(i.line));
   } catch (const VbsAbort&) {
   } catch (const std::bad_alloc&) {
     VbsError e;
@@ -132,6 +140,8 @@ HRESULT VbsEngine::outside(const std::function<plat::Variant()>& body, plat::Var
     return S_OK;
   } catch (const VbsError& e) {
     failure = e;
+  } catch (const VbsInterrupt& i) {
+    failure = interrupt_error(i.line);
   } catch (const VbsAbort&) {
     return E_ABORT;
   } catch (const std::bad_alloc&) {
@@ -180,6 +190,7 @@ void VbsEngine::tick_slow() {
     abort_ = true;
     throw VbsAbort{};
   }
+  if (plat::user_break_pending()) throw VbsInterrupt{top ? top->line : -1};
 }
 
 bool VbsEngine::handled_above(const Frame& f) const {
@@ -283,10 +294,7 @@ void VbsEngine::close() {
   items_.clear();
   host_members.clear();
   host_keys.clear();
-  if (err_object_) {
-    err_object_->Release();
-    err_object_ = nullptr;
-  }
+  if (plat::IDispatch* err_object = std::exchange(err_object_, nullptr)) err_object->Release();
   names.clear();
   globals.clear();
   units_.clear();

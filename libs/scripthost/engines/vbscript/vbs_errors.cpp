@@ -18,6 +18,7 @@ constexpr Known kTexts[] = {
     {kFixedArray, "This array is fixed or temporarily locked"},
     {kDivByZero, "Division by zero"},
     {kTypeMismatch, "Type mismatch"},
+    {kUserInterrupt, "User interrupt occurred"},
     {kOutOfString, "Out of string space"},
     {kOutOfStack, "Out of stack space"},
     {kNotDefined, "Sub or Function not defined"},
@@ -143,6 +144,15 @@ void raise_hr(HRESULT hr) {
     case DISP_E_BADINDEX: raise(kSubscript);
     default: raise(kInvalidCall);
   }
+}
+
+VbsError interrupt_error(int line) {
+  VbsError e;
+  e.number = kUserInterrupt;
+  e.description = error_text(kUserInterrupt);
+  e.source = kRuntimeSource;
+  e.line = line;
+  return e;
 }
 
 void compile_error(std::int32_t number, int line, int column) {

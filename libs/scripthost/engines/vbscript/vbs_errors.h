@@ -11,7 +11,7 @@ namespace scripteng::vbs {
 
 enum : int {
   kInvalidCall = 5, kOverflow = 6, kOutOfMemory = 7, kSubscript = 9, kFixedArray = 10, kDivByZero = 11,
-  kTypeMismatch = 13, kOutOfString = 14, kOutOfStack = 28, kNotDefined = 35, kObjectNotSet = 91,
+  kTypeMismatch = 13, kUserInterrupt = 18, kOutOfString = 14, kOutOfStack = 28, kNotDefined = 35, kObjectNotSet = 91,
   kForNotInit = 92, kInvalidNull = 94, kObjectRequired = 424, kCantCreate = 429, kNoMember = 438,
   kArgCount = 450, kNotCollection = 451, kUnsupportedType = 458, kUndefined = 500, kIllegalAssign = 501,
   kClassNotDefined = 506, kUnknownRuntime = 32811,
@@ -51,6 +51,13 @@ struct VbsError {
 
 // The debugger's abort: no On Error handler takes it.
 struct VbsAbort {};
+// The user's break (error 18 once it reaches the site): no On Error handler
+// takes it either. `line`: the statement it stopped.
+struct VbsInterrupt {
+  int line = -1;
+};
+// The error a run that the user's break ended reports.
+VbsError interrupt_error(int line);
 
 [[noreturn]] void raise(std::int32_t number);
 // "Type mismatch: 'name'"-style texts.

@@ -768,6 +768,10 @@ Variant VbsEngine::invoke(plat::IDispatch* object, plat::DISPID id, std::uint16_
     throw e;
   }
   if (hr == E_ABORT) throw VbsAbort{};
+  if (plat::user_break_pending()) {  // the callee's script was interrupted: so is this one
+    plat::excepinfo_clear(&excep);
+    throw VbsInterrupt{top ? top->line : -1};
+  }
   if (hr == DISP_E_EXCEPTION) {
     VbsError e;
     const HRESULT scode = excep.scode != 0 ? excep.scode : error_scode(excep.wCode);
@@ -830,7 +834,7 @@ Flow VbsEngine::exec_block(StmtList& list, Frame& f) {
   for (auto& sp : list) {
     Stmt& s = *sp;
     f.line = s.line;
-    if (debug != nullptr || steps_left_ != 0 || abort_.load(std::memory_order_relaxed)) hook(s, f);
+    if (hooked()) hook(s, f);
     try {
       const Flow flow = exec(*this, s, f);
       if (flow != Flow::next) return flow;
@@ -902,9 +906,13 @@ static Flow exec(VbsEngine& en, Stmt& s, Frame& f) {
         Variant* slot = slot_of(en, *d.target, f, false);
         if (slot == nullptr || !slot->is_array()) raise(kTypeMismatch);
         if (fixed_slot(en, *d.target, f) && slot->array() != nullptr) {
+          // Every element is emptied before any is let go: a terminator may
+          // replace the array itself.
           const auto n = plat::safearray_element_count(slot->array());
           auto* cells = static_cast<Variant*>(slot->array()->pvData);
-          for (std::uint64_t k = 0; k < n; ++k) cells[k] = Variant();
+          std::vector<Variant> gone;
+          gone.reserve(n);
+          for (std::uint64_t k = 0; k < n; ++k) gone.push_back(std::move(cells[k]));
         } else {
           *slot = Variant::from_array(nullptr);
         }

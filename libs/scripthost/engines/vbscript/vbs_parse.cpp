@@ -1125,8 +1125,7 @@ class Parser {
     s->flag = accept_word("preserve");
     for (;;) {
       const std::string name = name_token();
-      if (where == Where::proc && !proc_->local_keys.count(lower_key(name))) declare_local(name);
-      if (where == Where::global) unit_->globals.emplace_back(name, false);
+      if (where == Where::global) unit_->globals.emplace_back(name, false);  // in a procedure: as compiled
       DimItem item{name_node(name), {}};
       if (!at_op("(")) fail(kExpectedLParen);
       item.bounds = paren_args();

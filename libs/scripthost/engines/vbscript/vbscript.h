@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -202,14 +203,17 @@ class VbsEngine final : public ScriptEngine {
   int run_depth = 0;
   Frame* top = nullptr;
   void report(const VbsError& e);
-  // The statement hook: abort, step limit, debugger.
+  // The statement hook: abort, step limit, the user's break, debugger.
   std::atomic<bool> abort_{false};
   std::uint64_t steps_left_ = 0;
   VbsDebugger* debug = nullptr;
+  bool hooked() const {
+    return debug != nullptr || steps_left_ != 0 || abort_.load(std::memory_order_relaxed) || plat::user_break_pending();
+  }
   void hook(Stmt& s, Frame& f);
-  // Each pass of a loop: abort and the step limit hold in empty loops too.
+  // Each pass of a loop: abort, the step limit and the break hold in empty loops too.
   void tick() {
-    if (steps_left_ != 0 || abort_.load(std::memory_order_relaxed)) tick_slow();
+    if (steps_left_ != 0 || abort_.load(std::memory_order_relaxed) || plat::user_break_pending()) tick_slow();
   }
   void tick_slow();
   // The debugger's stop for an error that nothing handles.
@@ -240,6 +244,7 @@ class VbsEngine final : public ScriptEngine {
   friend class Instance;
   plat::IDispatch* err_object_ = nullptr;
   std::unique_ptr<VbsDebugger> debugger_;
+  std::optional<ScriptRunScope> run_scope_;
   const char* stack_base_ = nullptr;
   std::size_t stack_limit_ = 0;
   bool closed_ = false;

@@ -40,6 +40,12 @@ TEST_F(VbsTest, StatementsRunAsTheLanguageSays) {
       {"ReDim Preserve keeps values",
        "ReDim a(2)\na(0) = \"x\": a(2) = \"z\"\nReDim Preserve a(4)\nr = a(0) & a(2) & UBound(a) & IsEmpty(a(4))", "xz4True"},
       {"ReDim without Preserve empties", "ReDim a(1)\na(0) = 1\nReDim a(1)\nr = IsEmpty(a(0))", "True"},
+      {"ReDim in a procedure sizes the global or the field of its name, else a new local",
+       "Option Explicit\nDim g(), box, r\nSub Grow(): ReDim Preserve g(2): g(2) = 5: ReDim own(1): own(1) = 1: End Sub\n"
+       "Class B\n Private items\n Sub Fill(): ReDim items(3): End Sub\n"
+       " Function Size(): Size = UBound(items): End Function\nEnd Class\n"
+       "ReDim g(0)\nGrow\nSet box = New B\nbox.Fill\nr = UBound(g) & g(2) & box.Size()",
+       "253"},
       {"arrays are copied on assignment", "a = Array(1, 2)\nb = a\nb(0) = 9\nr = a(0) & b(0)", "19"},
       {"Erase a fixed array empties its elements", "Dim a(2)\na(1) = 5\nErase a\nr = IsEmpty(a(1)) & UBound(a)", "True2"},
       {"With and nested members",
@@ -130,6 +136,37 @@ TEST_F(VbsTest, ClassesWithPropertiesDefaultMembersAndTerminate) {
   EXPECT_GT(scripteng::vbs::object_count().load(), 0u);
   engine_->close();
   EXPECT_EQ(scripteng::vbs::object_count().load(), 0u);
+}
+
+// A terminator that stores a new object where the old one was being let go:
+// the place already holds its new value, the terminator runs once and its
+// object stays; nothing is released twice.
+TEST_F(VbsTest, ClassTerminateMayFillThePlaceItIsBeingClearedFrom) {
+  const Script scripts[] = {
+      {"a variable", "Set g = New C\nSet g = Nothing\nr = n & TypeName(g)", "1C"},
+      {"an array element",
+       "ReDim a(1)\nSet a(0) = New C\nSet a(0) = Nothing\nr = n & TypeName(a(0))", "1C"},
+      {"the array holding it",
+       "ReDim a(1)\nSet a(0) = New C\nErase a\nr = n & UBound(a)", "13"},
+      {"a class field",
+       "Set box = New Box\nSet box.item = New C\nSet box.item = Nothing\nr = n & TypeName(box.item)", "1C"},
+      {"a fixed array's Erase",
+       "Dim f(2)\nSet f(0) = New C\nSet f(1) = New C\nErase f\nr = n & UBound(f)", "20"},
+  };
+  // Each terminator refills what its case cleared.
+  const char* refills[] = {"Set g = New C", "Set a(0) = New C", "a = Array(0, 1, 2, 3)", "Set box.item = New C",
+                           "f = Array(7)"};
+  for (std::size_t i = 0; i < std::size(scripts); ++i) {
+    SCOPED_TRACE(scripts[i].what);
+    engine_ = scripteng::create_engine("VBScript", site_);
+    const std::string source = std::string("Class Box\n  Public item\nEnd Class\n"
+                                         "Class C\n  Sub Class_Terminate()\n    n = n + 1\n    If n < 5 Then ") +
+                             refills[i] + "\n  End Sub\nEnd Class\n" + scripts[i].text;
+    ASSERT_TRUE(engine_->parse(source));
+    EXPECT_EQ(text(global("r")), scripts[i].r);
+    engine_->close();
+    EXPECT_EQ(scripteng::vbs::object_count().load(), 0u);
+  }
 }
 
 TEST_F(VbsTest, ForEachTakesACollectionsEnumerator) {
