@@ -325,7 +325,7 @@ int x_column(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
       if (ch == '?')
         sqlite3_result_null(ctx);
       else
-        sqlite3_result_int(ctx, dbf_get_logical(&f, record) != 0 ? 1 : 0);
+        sqlite3_result_int(ctx, dbf_get_logical(&f, record) != 0 ? -1 : 0);  // Jet's True
       break;
     }
     case 'D': {

@@ -9,8 +9,8 @@
 // fit its field is refused, never cut.
 //
 // Columns: C as TEXT(width) with the JETTEXT collation, N and F as DOUBLE, L
-// as BIT, D as DATETIME (an OLE Automation date); an all-blank field is NULL,
-// and NULL writes blanks. Texts are code page 866 unless the table's language
+// as BIT (-1 or 0, Jet's Yes/No), D as DATETIME (an OLE Automation date); an
+// all-blank field is NULL, and NULL writes blanks. Texts are code page 866 unless the table's language
 // byte says 1251. Failures raise plat::ComError.
 #pragma once
 

@@ -128,6 +128,7 @@ TEST_F(DbaseFolderSql, QueriesOverTheFolder) {
        "Дуб|Бук|Дуб|<null>"},
       {"SELECT a.TITLE FROM mat AS a INNER JOIN mat AS b ON a.PARENT = b.COD WHERE b.TITLE = 'Бук'", 0, "дуб2|Ель"},
       {"SELECT OK FROM parts ORDER BY ID", 0, "-1|0|<null>|-1"},
+      {"SELECT ID FROM parts WHERE OK = True ORDER BY ID", 0, "1|5"},
       {"SELECT COUNT(*) FROM parts WHERE MADE < #2000-01-01#", 0, "1"},
   };
   for (const auto& c : cases) EXPECT_EQ(query(c.sql, c.field), c.want) << c.sql;
