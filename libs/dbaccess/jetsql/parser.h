@@ -120,6 +120,7 @@ class Translator {
   int depth_ = 0;  // nesting of parentheses and prefix operators
   bool number_params_ = false;
   std::string into_;  // the new table of SELECT ... INTO
+  std::string view_query_;  // the body of CREATE VIEW
   JetSchema* schema_;
   // The tables each query level sees, the innermost last.
   std::vector<std::vector<ScopeTable>> scopes_;

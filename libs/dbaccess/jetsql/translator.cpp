@@ -907,7 +907,8 @@ std::string Translator::create() {
     if (is_op("(")) s += " (" + join_names(name_list(false)) + ")";
     expect_kw("AS");
     if (!is_kw("SELECT")) fail("SELECT expected" + near());
-    return s + " AS " + sequence(false);
+    view_query_ = sequence(false);
+    return s + " AS " + view_query_;
   }
   if (is_kw("PROCEDURE") || is_kw("PROC")) unsupported("CREATE PROCEDURE");
   fail("TABLE, INDEX or VIEW expected after CREATE" + near());
@@ -994,6 +995,7 @@ JetTranslation Translator::run() {
     out.sql = sequence(true);
     out.returns_rows = into_.empty();
     if (!into_.empty()) {
+      out.query = out.sql;
       out.sql = "CREATE TABLE " + into_ + " AS " + out.sql;
       out.is_ddl = true;
     }
@@ -1005,6 +1007,7 @@ JetTranslation Translator::run() {
     out.sql = remove();
   } else if (is_kw("CREATE")) {
     out.sql = create();
+    out.query = std::move(view_query_);
     out.is_ddl = true;
   } else if (is_kw("ALTER")) {
     out.sql = alter();

@@ -47,6 +47,9 @@ struct JetTranslation {
   std::string sql;            // one SQLite statement (none for a constraint change)
   bool returns_rows = false;  // a query (SELECT without INTO), as opposed to an action
   bool is_ddl = false;        // CREATE / ALTER / DROP, and SELECT ... INTO (it creates a table)
+  // The query inside a definition: the rows of SELECT ... INTO, the body of
+  // CREATE VIEW; empty for other statements.
+  std::string query;
   // The Jet types of a query's fields, in order, as declared types
   // ("DATETIME", "CURRENCY", "BIT" or a column's own type) for the computed
   // fields whose type the expression tells; "" where it does not (a column
