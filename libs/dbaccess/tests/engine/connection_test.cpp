@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -26,6 +28,58 @@ std::string refusal(const std::function<void()>& f) {
   }
   return "";
 }
+
+// A child process made by fork() that runs a body and answers with one byte;
+// the body may wait for the parent's go. The child ends when the parent
+// finishes it, holding what its body opened until then.
+class Forked {
+ public:
+  using Await = std::function<void()>;
+  explicit Forked(const std::function<char(const Await&)>& body) {
+    int up[2], down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      char answer = 'x';
+      try {
+        answer = body([&] {
+          char go;
+          (void)!::read(down[0], &go, 1);
+        });
+      } catch (...) {
+      }
+      (void)!::write(up[1], &answer, 1);
+      char end;
+      (void)!::read(down[0], &end, 1);
+      _exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    from_ = up[0];
+    to_ = down[1];
+  }
+  ~Forked() { finish(); }
+  void go() const { (void)!::write(to_, "g", 1); }
+  char answer() const {
+    char c = 0;
+    return ::read(from_, &c, 1) == 1 ? c : 0;
+  }
+  // Lets the child end and waits for it; its exit status.
+  int finish() {
+    if (pid_ <= 0) return -1;
+    ::close(to_);
+    ::close(from_);
+    int status = -1;
+    waitpid(std::exchange(pid_, 0), &status, 0);
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int from_ = -1, to_ = -1;
+};
 
 class ConnectionTest : public rs_test::RecordsetFixture {
  protected:
@@ -80,6 +134,51 @@ TEST_F(ConnectionTest, EngineTablesAreUnknownToCallers) {
     EXPECT_EQ(refusal([&] { run(definition); }), "") << definition;
   EXPECT_EQ(rs_test::column(*open("SELECT name FROM w ORDER BY name"), 0), "a|b");
   EXPECT_EQ(rs_test::column(*open("t"), 1), "a|b");
+}
+
+// Share modes hold between a program and the children it forks, either way,
+// although a child inherits the descriptor that the parent keeps for the next
+// connection to the file, and with it the locks that the descriptor carries.
+TEST_F(ConnectionTest, ShareModesHoldAcrossFork) {
+  const char* exclusive = ";Mode=Share Exclusive";
+  connection_->close();  // its share descriptor is kept for the next connection
+  auto answer_of = [&](const char* mode) {
+    const HRESULT code = rs_test::code_of([&] { connect(mode); });
+    return code == S_OK ? 'o' : code == dbx::kErrSharingViolation ? 'r' : 'x';
+  };
+  {
+    // The child holds the file alone: the parent is kept out.
+    dbx::Ref<dbx::Connection> held;
+    Forked child([&](const Forked::Await&) {
+      held = connect(exclusive);
+      return 'o';
+    });
+    ASSERT_EQ(child.answer(), 'o');
+    EXPECT_EQ(answer_of(""), 'r');
+    EXPECT_EQ(child.finish(), 0);
+  }
+  EXPECT_EQ(answer_of(""), 'o');  // the child's end let the file go
+  {
+    // The parent holds it alone after the child was made: the child is kept out.
+    Forked child([&](const Forked::Await& await) {
+      await();
+      return answer_of("");
+    });
+    const auto held = connect(exclusive);
+    child.go();
+    EXPECT_EQ(child.answer(), 'r');
+  }
+  {
+    // A child that lets go of the connection it inherited leaves the parent's share as it was.
+    const auto held = connect(exclusive);
+    Forked child([&](const Forked::Await&) {
+      held->close();
+      return answer_of("");
+    });
+    EXPECT_EQ(child.answer(), 'r');
+    EXPECT_EQ(child.finish(), 0);
+    EXPECT_EQ(answer_of(""), 'r');
+  }
 }
 
 }  // namespace
