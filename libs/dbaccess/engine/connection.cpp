@@ -420,7 +420,8 @@ Statement Connection::prepare(std::string_view source, int command_type) {
     case adCmdFile: raise(kErrFeatureNotAvailable, "Чтение набора записей из файла здесь не поддерживается");
     case adCmdTable: case adCmdTableDirect: return prepare_table(source);
     case adCmdUnknown:
-      if (const std::optional<std::string> name = bare_name(source); name && find_table(*name))
+      if (const std::optional<std::string> name = bare_name(source);
+          name && (find_table(*name) || (dbase_ && dbase_->damage(plat::cp1251_to_utf8(*name)))))
         return prepare_table(*name);
       break;
     default: break;
@@ -615,6 +616,10 @@ Statement Connection::prepare_caller(const std::string& sql, bool hidden_rowid, 
                              : definition          ? engine_table_refused(sqlite3_errmsg(db_))
                                                    : std::string();
   if (!hidden.empty()) raise(kDbNoTable, "no such table: " + plat::utf8_to_cp1251(hidden), kSourceEngine);
+  // A dBase table that is not there may be a file that is no sound table.
+  constexpr std::string_view kNoTable = "no such table: ";
+  if (const std::string_view message = sqlite3_errmsg(db_); dbase_ && message.starts_with(kNoTable))
+    if (const std::string* report = dbase_->damage(message.substr(kNoTable.size()))) raise(E_FAIL, *report);
   if (!quiet) fail(sqlite3_errcode(db_));
   return st;
 }
