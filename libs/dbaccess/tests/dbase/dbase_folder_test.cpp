@@ -26,6 +26,7 @@
 namespace {
 
 using rs_test::code_of;
+using rs_test::failure_of;
 using rs_test::column;
 
 struct FieldDef {
@@ -352,14 +353,6 @@ TEST_F(DbaseFolderSql, DamagedTableSaysWhatIsWrongWithWhichFile) {
       {"cut within the header", [](std::string& b) { b.resize(20); }, "файл короче заголовка (20 байт, нужно 32)"},
   };
   const std::string broken = dir_.str() + "BROKEN.DBF";
-  auto failure = [](const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const plat::ComError& e) {
-      return plat::c_format("%08x ", static_cast<std::uint32_t>(e.code())) + e.description().value_or("");
-    }
-    return std::string("none");
-  };
   auto report_of = [](const char* says) {
     return plat::c_format("%08x ", static_cast<std::uint32_t>(E_FAIL)) + "Таблица dBase 'BROKEN.DBF' повреждена: " + says;
   };
@@ -368,13 +361,13 @@ TEST_F(DbaseFolderSql, DamagedTableSaysWhatIsWrongWithWhichFile) {
     c.make(damaged);
     plat::write_file_atomic(broken, damaged);
     const std::string report = report_of(c.says);
-    EXPECT_EQ(failure([&] { query("SELECT * FROM broken"); }), report) << c.damage;
-    EXPECT_EQ(failure([&] { query("SELECT p.ID FROM parts AS p INNER JOIN Broken AS b ON p.ID = b.ID"); }), report)
+    EXPECT_EQ(failure_of([&] { query("SELECT * FROM broken"); }), report) << c.damage;
+    EXPECT_EQ(failure_of([&] { query("SELECT p.ID FROM parts AS p INNER JOIN Broken AS b ON p.ID = b.ID"); }), report)
         << c.damage;
-    EXPECT_EQ(failure([&] { open("broken"); }), report) << c.damage;
+    EXPECT_EQ(failure_of([&] { open("broken"); }), report) << c.damage;
     EXPECT_EQ(query("SELECT COUNT(*) FROM sound"), "2") << c.damage;
   }
-  EXPECT_EQ(failure([&] { connection_->execute("DROP TABLE broken", ado::adCmdText); }),
+  EXPECT_EQ(failure_of([&] { connection_->execute("DROP TABLE broken", ado::adCmdText); }),
             report_of(std::end(cases)[-1].says));
   EXPECT_TRUE(plat::file_exists(broken));
   plat::write_file_atomic(broken, good);

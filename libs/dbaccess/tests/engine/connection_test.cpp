@@ -18,16 +18,7 @@
 namespace {
 
 using namespace ado;
-
-// The code and the description of what a call raised; "" when it raised nothing.
-std::string refusal(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const plat::ComError& e) {
-    return plat::c_format("%08x ", static_cast<std::uint32_t>(e.code())) + e.description().value_or("");
-  }
-  return "";
-}
+using rs_test::failure_of;
 
 // A child process made by fork() that runs a body and answers with one byte;
 // the body may wait for the parent's go. The child ends when the parent
@@ -100,7 +91,7 @@ class ConnectionTest : public rs_test::RecordsetFixture {
 // or through a view; the statements that use them underneath still work.
 TEST_F(ConnectionTest, EngineTablesAreUnknownToCallers) {
   const std::string unknown = plat::c_format("%08x no such table: ", static_cast<std::uint32_t>(dbx::kDbNoTable));
-  ASSERT_EQ(refusal([&] { run("SELECT * FROM nowhere"); }), unknown + "nowhere");
+  ASSERT_EQ(failure_of([&] { run("SELECT * FROM nowhere"); }), unknown + "nowhere");
   const struct {
     const char* sql;
     const char* table;  // as SQLite names it
@@ -123,15 +114,15 @@ TEST_F(ConnectionTest, EngineTablesAreUnknownToCallers) {
       {"CREATE INDEX ix ON sqlite_sequence (seq)", "sqlite_sequence"},
       {"ALTER TABLE sqlite_stat1 ADD COLUMN x LONG", "sqlite_stat1"},
   };
-  for (const auto& h : hidden) EXPECT_EQ(refusal([&] { run(h.sql); }), unknown + h.table) << h.sql;
-  EXPECT_EQ(refusal([&] { connection_->prepare("sqlite_sequence", adCmdTable); }), unknown + "sqlite_sequence");
+  for (const auto& h : hidden) EXPECT_EQ(failure_of([&] { run(h.sql); }), unknown + h.table) << h.sql;
+  EXPECT_EQ(failure_of([&] { connection_->prepare("sqlite_sequence", adCmdTable); }), unknown + "sqlite_sequence");
 
   // Counters, definitions and the catalogue's own reading go on as before.
   EXPECT_EQ(run("INSERT INTO t (name) VALUES ('b')"), 1);
   EXPECT_EQ(rs_test::column(*open("SELECT id FROM t ORDER BY id"), 0), "1|2");
   for (const char* definition : {"CREATE TABLE u (a LONG)", "CREATE INDEX ix ON u (a)", "ALTER TABLE u ADD COLUMN b LONG",
                                  "SELECT * INTO v FROM t", "CREATE VIEW w AS SELECT name FROM t", "DROP TABLE u"})
-    EXPECT_EQ(refusal([&] { run(definition); }), "") << definition;
+    EXPECT_EQ(failure_of([&] { run(definition); }), "") << definition;
   EXPECT_EQ(rs_test::column(*open("SELECT name FROM w ORDER BY name"), 0), "a|b");
   EXPECT_EQ(rs_test::column(*open("t"), 1), "a|b");
 }
