@@ -2,18 +2,22 @@
 // of every field) against the same walk through the SQLite C API, the anchor,
 // in the same run and on the same file; the anchor reads each value in the
 // type the recordset hands it out in (the text as a BSTR). The recordset should
-// cost at most 1.5 times the anchor.
+// cost at most 1.5 times the anchor. Before any timing both sides are checked
+// to read the same rows; the program aborts when they do not.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "bench/bench_main.h"
 #include "dabrix/CADODataBase.h"
@@ -62,6 +66,63 @@ struct BenchDb {
     const std::string fill = "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
                              std::to_string(kRows) + ") INSERT INTO T (N, B) SELECT 'Row ' || i, i % 256 FROM k";
     if (sqlite3_exec(raw, fill.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) db.reset();
+    if (db) check_same_rows();
+  }
+
+  using Row = std::tuple<int, std::string, int>;  // ID, N as UTF-8, B
+
+  // The query's rows through the SQLite C API.
+  std::vector<Row> anchor_rows() const {
+    std::vector<Row> rows;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, kQuery, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      rows.emplace_back(sqlite3_column_int(st, 0), reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                        sqlite3_column_int(st, 2));
+    sqlite3_finalize(st);
+    return rows;
+  }
+
+  // The same rows as a recordset of the cursor type walks them, the fields read
+  // by index; or by name, which must read the same.
+  std::vector<Row> recordset_rows(int cursor_type, bool by_name) const {
+    std::vector<Row> rows;
+    plat::Owned<CADORecordset> rs(new_recordset(db.get()));
+    if (cursor_type >= 0) rs->SetCursorType(cursor_type);
+    if (!rs->Open(kQuery, 1)) return rows;
+    for (; !rs->IsEof(); rs->MoveNext()) {
+      int id = 0, byte = 0;
+      plat::Variant name;
+      if (by_name) {
+        rs->GetFieldValue("ID", id);
+        rs->GetFieldValue("N", name);
+        rs->GetFieldValue("B", byte);
+      } else {
+        rs->GetFieldValue(0, id);
+        rs->GetFieldValue(1, name);
+        rs->GetFieldValue(2, byte);
+      }
+      rows.emplace_back(id, name.to_utf8().value, byte);
+    }
+    rs->Close();
+    return rows;
+  }
+
+  // Both sides must give the same rows before their times mean anything.
+  void check_same_rows() const {
+    const std::vector<Row> anchor = anchor_rows();
+    if (anchor.size() != static_cast<std::size_t>(kRows)) {
+      std::fprintf(stderr, "dabrix_bench: the SQLite C API read %zu rows, not %d\n", anchor.size(), kRows);
+      std::abort();
+    }
+    for (const auto& [cursor, by_name] : {std::pair{0, false}, std::pair{3, false}, std::pair{-1, true}}) {
+      const std::vector<Row> ours = recordset_rows(cursor, by_name);
+      if (ours != anchor) {
+        std::fprintf(stderr, "dabrix_bench: the recordset (cursor type %d%s) read other rows than the SQLite C API\n",
+                     cursor, by_name ? ", fields by name" : "");
+        std::abort();
+      }
+    }
   }
 
   ~BenchDb() {

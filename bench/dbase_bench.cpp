@@ -3,14 +3,18 @@
 // API on the same rows in an ordinary SQLite table, the anchor, in the same
 // run. The dBase table holds 100,000 records; every value the query compares
 // is decoded from the record's text, so the goal allows three times the anchor.
+// Before any timing both sides are checked to find the same rows; the program
+// aborts when they do not.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_main.h"
@@ -84,6 +88,35 @@ struct Bench {
     const std::string connection =
         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder + ";Extended Properties=dBase IV;";
     if (!db->Open(connection.c_str(), "", "")) db.reset();
+    if (db) check_same_rows();
+  }
+
+  using Row = std::pair<double, std::string>;  // ID, NAME as UTF-8
+
+  // Both sides must find the same rows before their times mean anything.
+  void check_same_rows() const {
+    std::vector<Row> anchor, ours;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, kQuery, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      anchor.emplace_back(sqlite3_column_double(st, 0), reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    plat::Owned<CADORecordset> rs(new_recordset(db.get()));
+    if (rs->Open(kQuery, 1)) {
+      for (; !rs->IsEof(); rs->MoveNext()) {
+        double id = 0;
+        plat::Variant name;
+        rs->GetFieldValue(0, id);
+        rs->GetFieldValue(1, name);
+        ours.emplace_back(id, name.to_utf8().value);
+      }
+      rs->Close();
+    }
+    if (anchor.size() != static_cast<std::size_t>(kMatches) || ours != anchor) {
+      std::fprintf(stderr, "dbase_bench: the dBase folder found %zu rows, the SQLite C API %zu, not the same (%d wanted)\n",
+                   ours.size(), anchor.size(), kMatches);
+      std::abort();
+    }
   }
 
   ~Bench() {

@@ -28,33 +28,56 @@ void raw(const DBF_FIELD* f, const std::uint8_t* record, char* out) {
   out[f->width] = '\0';
 }
 
+// What is wrong with the first 32 bytes, before the descriptors are read.
+int header_fault(const std::uint8_t* h, std::uint16_t header_length, std::uint16_t record_length) {
+  if ((h[0] & 3) != 3) return DBF_FAULT_VERSION;
+  if (header_length < DBF_HEADER_SIZE + DBF_DESCRIPTOR_SIZE + 1 || (header_length - 33) % 32 != 0 ||
+      (header_length - 33) / 32 > DBF_MAX_FIELDS)
+    return DBF_FAULT_HEADER_LENGTH;
+  if (record_length < 1 || record_length > DBF_MAX_RECORD) return DBF_FAULT_RECORD_LENGTH;
+  return DBF_FAULT_NONE;
+}
+
 }  // namespace
 
 int dbf_header_peek(const std::uint8_t* h, std::uint16_t* header_length, std::uint16_t* record_length) {
   *header_length = u16(h + 8);
   *record_length = u16(h + 10);
-  if ((h[0] & 3) != 3) return DBF_INVALID;
-  if (*header_length < DBF_HEADER_SIZE + DBF_DESCRIPTOR_SIZE + 1) return DBF_INVALID;
-  if ((*header_length - 33) % 32 != 0 || (*header_length - 33) / 32 > DBF_MAX_FIELDS) return DBF_INVALID;
-  if (*record_length < 1 || *record_length > DBF_MAX_RECORD) return DBF_INVALID;
-  return DBF_OK;
+  return header_fault(h, *header_length, *record_length) == DBF_FAULT_NONE ? DBF_OK : DBF_INVALID;
 }
 
 int dbf_layout_read(const std::uint8_t* block, std::size_t block_size, std::uint64_t file_size, DBF_LAYOUT* out) {
+  DBF_FAULT fault;
+  return dbf_layout_check(block, block_size, file_size, out, &fault);
+}
+
+int dbf_layout_check(const std::uint8_t* block, std::size_t block_size, std::uint64_t file_size, DBF_LAYOUT* out,
+                     DBF_FAULT* fault) {
   std::memset(out, 0, sizeof *out);
-  if (block_size < DBF_HEADER_SIZE) return DBF_INVALID;
-  std::uint16_t hl = 0, rl = 0;
-  if (dbf_header_peek(block, &hl, &rl) != DBF_OK) return DBF_INVALID;
+  *fault = DBF_FAULT{};
+  const auto failed = [&](int kind, std::uint64_t found = 0, std::uint64_t wanted = 0, int field = -1) {
+    *fault = DBF_FAULT{kind, field, found, wanted};
+    return kind == DBF_FAULT_ENCRYPTED ? DBF_ENCRYPTED : DBF_INVALID;
+  };
+  if (block_size < DBF_HEADER_SIZE) return failed(DBF_FAULT_SHORT, block_size, DBF_HEADER_SIZE);
+  const std::uint16_t hl = u16(block + 8), rl = u16(block + 10);
+  switch (header_fault(block, hl, rl)) {
+    case DBF_FAULT_VERSION: return failed(DBF_FAULT_VERSION, block[0]);
+    case DBF_FAULT_HEADER_LENGTH: return failed(DBF_FAULT_HEADER_LENGTH, hl);
+    case DBF_FAULT_RECORD_LENGTH: return failed(DBF_FAULT_RECORD_LENGTH, rl);
+    default: break;
+  }
   const std::uint32_t count = u32(block + 4);
-  if (count > 0x7FFFFFFF) return DBF_INVALID;
-  if (block[15] != 0) return DBF_ENCRYPTED;
-  if (block_size < hl) return DBF_INVALID;
+  const std::uint64_t room = file_size > hl ? (file_size - hl) / rl : 0;
+  if (count > 0x7FFFFFFF) return failed(DBF_FAULT_COUNT, room, count);
+  if (block[15] != 0) return failed(DBF_FAULT_ENCRYPTED);
+  if (block_size < hl) return failed(DBF_FAULT_SHORT, block_size, hl);
   const std::uint64_t base = hl + static_cast<std::uint64_t>(rl) * count;
-  if (file_size < base) return DBF_INVALID;
+  if (file_size < base) return failed(DBF_FAULT_COUNT, room, count);
   const std::uint64_t extra = file_size - base;
   // Extra whole records (with or without the end mark) come from a write cut
   // off before the count; they are not part of the table.
-  if (extra > 1 && extra % rl != 0 && (extra - 1) % rl != 0) return DBF_INVALID;
+  if (extra > 1 && extra % rl != 0 && (extra - 1) % rl != 0) return failed(DBF_FAULT_SIZE, file_size, base);
 
   out->version = block[0];
   std::memcpy(out->date, block + 1, 3);
@@ -67,18 +90,20 @@ int dbf_layout_read(const std::uint8_t* block, std::size_t block_size, std::uint
   for (int i = 0; i < out->field_count; ++i) {
     const std::uint8_t* d = block + DBF_HEADER_SIZE + i * DBF_DESCRIPTOR_SIZE;
     DBF_FIELD& f = out->fields[i];
-    if (d[10] != 0 || d[0] == 0) return DBF_INVALID;
+    if (d[0] == 0) return failed(DBF_FAULT_NAME_EMPTY, 0, 0, i);
+    if (d[10] != 0) return failed(DBF_FAULT_NAME_LONG, 0, 0, i);
     std::memcpy(f.name, d, DBF_NAME_MAX + 1);
     f.type = static_cast<char>(d[11]);
     f.width = d[16];
     f.decimals = d[17];
     f.offset = static_cast<std::uint16_t>(offset);
-    if (offset + f.width > rl) return DBF_INVALID;
-    if (f.decimals >= f.width && !(f.width == 0 && f.decimals == 0)) return DBF_INVALID;
-    if (f.decimals != 0 && upper(f.type) != 'N' && upper(f.type) != 'F') return DBF_INVALID;
+    if (offset + f.width > rl) return failed(DBF_FAULT_FIELDS_TOO_WIDE, rl, offset + f.width, i);
+    if (f.decimals >= f.width && !(f.width == 0 && f.decimals == 0))
+      return failed(DBF_FAULT_DECIMALS, f.decimals, f.width, i);
+    if (f.decimals != 0 && upper(f.type) != 'N' && upper(f.type) != 'F') return failed(DBF_FAULT_DECIMALS_TYPE, 0, 0, i);
     offset += f.width;
   }
-  if (block[hl - 1] != DBF_TERMINATOR) return DBF_INVALID;
+  if (block[hl - 1] != DBF_TERMINATOR) return failed(DBF_FAULT_TERMINATOR);
   return DBF_OK;
 }
 
@@ -190,7 +215,10 @@ int dbf_get_date(const DBF_FIELD* f, const std::uint8_t* record, int* year, int*
   *year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
   *month = v[4] * 10 + v[5];
   *day = v[6] * 10 + v[7];
-  return *month >= 1 && *month <= 12 && *day >= 1 && *day <= 31 ? DBF_VALUE : DBF_NOT_A_NUMBER;
+  if (*month < 1 || *month > 12 || *day < 1) return DBF_NOT_A_NUMBER;
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = *year % 4 == 0 && (*year % 100 != 0 || *year % 400 == 0);
+  return *day <= kDays[*month - 1] + (*month == 2 && leap ? 1 : 0) ? DBF_VALUE : DBF_NOT_A_NUMBER;
 }
 
 void dbf_put_blank(const DBF_FIELD* f, std::uint8_t* record) { std::memset(record + f->offset, ' ', f->width); }

@@ -50,6 +50,34 @@ int dbf_header_peek(const std::uint8_t* header, std::uint16_t* header_length, st
 // file's size. Whole records beyond the stored count (a write cut off before
 // the count) are ignored; any other size is invalid. DBF_OK, DBF_INVALID or DBF_ENCRYPTED.
 int dbf_layout_read(const std::uint8_t* block, std::size_t block_size, std::uint64_t file_size, DBF_LAYOUT* out);
+
+// Which check of dbf_layout_read a header failed, for a report that says what
+// is wrong: the kind, the field (from 0) it concerns, the value found and,
+// where the check compares, the value it wanted.
+enum DbfFaultKind : int {
+  DBF_FAULT_NONE,
+  DBF_FAULT_SHORT,           // the file is shorter than the header (found: its size, wanted: the header's)
+  DBF_FAULT_VERSION,         // the first byte is no dBase table's (found: the byte)
+  DBF_FAULT_HEADER_LENGTH,   // found: the header length
+  DBF_FAULT_RECORD_LENGTH,   // found: the record length
+  DBF_FAULT_COUNT,           // more records claimed than the file holds (found: room, wanted: the count)
+  DBF_FAULT_ENCRYPTED,
+  DBF_FAULT_SIZE,            // the file's size is no whole number of records (found: the size, wanted: the data's end)
+  DBF_FAULT_NAME_EMPTY,      // a field without a name
+  DBF_FAULT_NAME_LONG,       // a field name without its terminating zero
+  DBF_FAULT_FIELDS_TOO_WIDE, // the fields overrun the record (found: the record length, wanted: what they need)
+  DBF_FAULT_DECIMALS,        // decimals not below the width (found: the decimals, wanted: the width)
+  DBF_FAULT_DECIMALS_TYPE,   // decimals in a field that is no number
+  DBF_FAULT_TERMINATOR,      // no 0x0D after the descriptors
+};
+struct DBF_FAULT {
+  int kind = DBF_FAULT_NONE;
+  int field = -1;
+  std::uint64_t found = 0, wanted = 0;
+};
+// dbf_layout_read, telling in `fault` what failed (DBF_FAULT_NONE for DBF_OK).
+int dbf_layout_check(const std::uint8_t* block, std::size_t block_size, std::uint64_t file_size, DBF_LAYOUT* out,
+                     DBF_FAULT* fault);
 // The header and descriptor block of a new table of n fields (DBF_OK or
 // DBF_BAD_FIELDS): names of 1..10 characters, types C, L, N or D, decimals
 // below the width; an 'L' field is one byte wide, a 'D' field eight. `out` holds 32 x n + 33 bytes.
@@ -69,7 +97,8 @@ int dbf_get_text(const DBF_FIELD* f, const std::uint8_t* record, bool cp1251, ch
 int dbf_get_number(const DBF_FIELD* f, const std::uint8_t* record, double* out);
 // 'T', 'Y', 't', 'y' are true.
 double dbf_get_logical(const DBF_FIELD* f, const std::uint8_t* record);
-// D: year, month, day from YYYYMMDD; DBF_BLANK or DBF_NOT_A_NUMBER otherwise.
+// D: year, month, day from YYYYMMDD; DBF_BLANK, or DBF_NOT_A_NUMBER for
+// anything else, a day the month does not have (20240230) included.
 int dbf_get_date(const DBF_FIELD* f, const std::uint8_t* record, int* year, int* month, int* day);
 // Whether the field holds blanks only.
 bool dbf_field_blank(const DBF_FIELD* f, const std::uint8_t* record);

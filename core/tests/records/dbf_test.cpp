@@ -58,6 +58,15 @@ TEST(DbaseValues, DatesFloatsAndBlanks) {
   EXPECT_EQ(y * 10000 + m * 100 + day, 20240229);
   std::memcpy(record + 1, "2024AB01", 8);
   EXPECT_EQ(dbf_get_date(&d, record, &y, &m, &day), DBF_NOT_A_NUMBER);
+  // A day the month does not have is no date, nor the first of the next month.
+  for (const char* text : {"20240230", "20230229", "19000229", "20240431", "20241131", "20241301", "20240100"}) {
+    std::memcpy(record + 1, text, 8);
+    EXPECT_EQ(dbf_get_date(&d, record, &y, &m, &day), DBF_NOT_A_NUMBER) << text;
+  }
+  for (const char* text : {"20000229", "20241231", "20240430"}) {
+    std::memcpy(record + 1, text, 8);
+    EXPECT_EQ(dbf_get_date(&d, record, &y, &m, &day), DBF_VALUE) << text;
+  }
 
   const DBF_FIELD f = field('F', 10, 3);
   std::memcpy(record + 1, "  -12.125 ", 10);

@@ -16,10 +16,45 @@
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/jetsql/functions.h"
 #include "libs/dbaccess/jetsql/translator.h"
+#include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 
 namespace dbx {
+namespace {
+
+// A field's name as a message shows it (Windows-1251).
+std::string field_name(const DBF_FIELD& f) { return plat::utf8_to_cp1251(plat::cp866_to_utf8(f.name)); }
+
+// What a header check found wrong, as the report of a damaged table says it.
+std::string fault_text(const DBF_FAULT& fault, const DBF_LAYOUT& layout) {
+  const auto found = static_cast<unsigned long long>(fault.found);
+  const auto wanted = static_cast<unsigned long long>(fault.wanted);
+  const DBF_FIELD* f = fault.field >= 0 ? &layout.fields[fault.field] : nullptr;
+  switch (fault.kind) {
+    case DBF_FAULT_SHORT: return plat::c_format("файл короче заголовка (%llu байт, нужно %llu)", found, wanted);
+    case DBF_FAULT_VERSION: return plat::c_format("это не таблица dBase (первый байт %02llX)", found);
+    case DBF_FAULT_HEADER_LENGTH: return plat::c_format("неверная длина заголовка (%llu байт)", found);
+    case DBF_FAULT_RECORD_LENGTH: return plat::c_format("неверная длина записи (%llu байт)", found);
+    case DBF_FAULT_COUNT:
+      return plat::c_format("в заголовке записей %llu, а в файле место только для %llu", wanted, found);
+    case DBF_FAULT_ENCRYPTED: return "таблица зашифрована";
+    case DBF_FAULT_SIZE: return plat::c_format("длина файла (%llu байт) не сходится с числом записей", found);
+    case DBF_FAULT_NAME_EMPTY: return plat::c_format("у поля %d нет имени", fault.field + 1);
+    case DBF_FAULT_NAME_LONG: return plat::c_format("имя поля %d длиннее 10 знаков", fault.field + 1);
+    case DBF_FAULT_FIELDS_TOO_WIDE:
+      return plat::c_format("поля не помещаются в запись длиной %llu байт (нужно %llu)", found, wanted);
+    case DBF_FAULT_DECIMALS:
+      return plat::c_format("у поля %s знаков после запятой (%llu) не меньше ширины (%llu)", field_name(*f).c_str(),
+                            found, wanted);
+    case DBF_FAULT_DECIMALS_TYPE:
+      return plat::c_format("у поля %s типа %c не бывает знаков после запятой", field_name(*f).c_str(), f->type);
+    case DBF_FAULT_TERMINATOR: return "описание полей не завершено байтом 0Dh";
+    default: return "заголовок не читается";
+  }
+}
+
+}  // namespace
 
 // One table: its file's layout and committed records, and the records of a
 // transaction under way with their savepoints.
@@ -41,6 +76,7 @@ class DbaseTable {
   std::optional<State> work;  // a transaction's records, once it writes
   std::map<int, State> saves;
   bool in_transaction = false;
+  std::vector<bool> told;  // the fields whose unreadable dates the caller was told of, since the file was read
 
   std::int32_t rl() const { return layout->record_length; }
   bool cp1251() const { return dbf_is_1251(layout.get()); }
@@ -52,10 +88,11 @@ class DbaseTable {
     return *work;
   }
 
-  // Reads the file; false when it is no table.
-  bool load() {
+  // Reads the file. What makes it no sound table, in the words of a report
+  // (Windows-1251); "" when it was read.
+  std::string load() {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return "файл не открывается";
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     std::vector<std::uint8_t> bytes;
@@ -69,17 +106,38 @@ class DbaseTable {
       }
     }
     close(fd);
-    if (!ok || bytes.size() < DBF_HEADER_SIZE) return false;
+    if (!ok) return "файл не читается";
     auto fresh = std::make_unique<DBF_LAYOUT>();
-    if (dbf_layout_read(bytes.data(), bytes.size(), bytes.size(), fresh.get()) != DBF_OK) return false;
+    DBF_FAULT fault;
+    if (dbf_layout_check(bytes.data(), bytes.size(), bytes.size(), fresh.get(), &fault) != DBF_OK)
+      return fault_text(fault, *fresh);
+    // Columns are told apart without regard to case, as Jet's are.
+    for (int i = 0; i < fresh->field_count; ++i)
+      for (int j = 0; j < i; ++j)
+        if (jet_name_key(plat::cp866_to_utf8(fresh->fields[i].name)) ==
+            jet_name_key(plat::cp866_to_utf8(fresh->fields[j].name)))
+          return "поле " + field_name(fresh->fields[i]) + " описано дважды";
     layout = std::move(fresh);
+    told.assign(static_cast<std::size_t>(layout->field_count), false);
     header.assign(bytes.begin(), bytes.begin() + layout->header_length);
     const std::size_t records = static_cast<std::size_t>(layout->count) * layout->record_length;
     data.assign(bytes.begin() + layout->header_length, bytes.begin() + layout->header_length + records);
     count = layout->count;
     mtime = st.st_mtim;
     size = st.st_size;
-    return true;
+    return "";
+  }
+
+  // A date field that holds no date reads as Null; the caller is told of it
+  // once a field, until the file is read again.
+  void tell_bad_date(int column, const std::uint8_t* record) {
+    if (told[static_cast<std::size_t>(column)]) return;
+    told[static_cast<std::size_t>(column)] = true;
+    const DBF_FIELD& f = layout->fields[column];
+    const std::string value(reinterpret_cast<const char*>(record + f.offset), f.width);
+    tell_caller("Таблица dBase '" + plat::utf8_to_cp1251(std::string(plat::path_file_name(path))) + "': в поле " +
+                field_name(f) + " записана несуществующая дата '" + plat::utf8_to_cp1251(plat::cp866_to_utf8(value)) +
+                "'; такие даты читаются как пустые");
   }
 
   bool changed_on_disk() const {
@@ -307,7 +365,7 @@ int x_eof(sqlite3_vtab_cursor* cur) {
 
 int x_column(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
   const auto* c = reinterpret_cast<Cursor*>(cur);
-  const DbaseTable* t = table_of(cur);
+  DbaseTable* t = table_of(cur);
   const DBF_FIELD& f = t->layout->fields[column];
   const std::uint8_t* record = t->record(c->at);
   if (dbf_field_blank(&f, record)) return sqlite3_result_null(ctx), SQLITE_OK;
@@ -325,15 +383,17 @@ int x_column(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
       if (ch == '?')
         sqlite3_result_null(ctx);
       else
-        sqlite3_result_int(ctx, dbf_get_logical(&f, record) != 0 ? 1 : 0);
+        sqlite3_result_int(ctx, dbf_get_logical(&f, record) != 0 ? -1 : 0);  // Jet's True
       break;
     }
     case 'D': {
       int y = 0, m = 0, d = 0;
-      if (dbf_get_date(&f, record, &y, &m, &d) == DBF_VALUE)
+      if (dbf_get_date(&f, record, &y, &m, &d) == DBF_VALUE) {
         sqlite3_result_double(ctx, static_cast<double>(days_from_civil(y, m, d)));
-      else
-        sqlite3_result_null(ctx);
+        break;
+      }
+      sqlite3_result_null(ctx);
+      t->tell_bad_date(column, record);
       break;
     }
     default: {
@@ -582,15 +642,38 @@ void DbaseFolder::attach(sqlite3* db) {
   refresh();
 }
 
+const std::string* DbaseFolder::damage(std::string_view table) const {
+  if (table.starts_with("main.")) table.remove_prefix(5);
+  const auto it = damaged_.find(jet_name_key(table));
+  return it == damaged_.end() ? nullptr : &it->second.report;
+}
+
+// A file that is no sound table is kept with its report, and read again only
+// once it changed.
 void DbaseFolder::add_table(const std::string& stem, const std::string& path) {
+  const std::string key = jet_name_key(stem);
+  FileStamp stamp;
+  if (struct stat st; stat(path.c_str(), &st) == 0)
+    stamp = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec, static_cast<unsigned long long>(st.st_size), st.st_ino};
+  if (const auto d = damaged_.find(key); d != damaged_.end() && d->second.path == path && d->second.stamp == stamp) return;
+  damaged_.erase(key);
   auto t = std::make_unique<DbaseTable>();
   t->stem = stem;
   t->path = path;
-  if (!t->load()) return;  // not a table: left alone
-  const std::string key = jet_name_key(stem);
-  tables_[key] = std::move(t);
-  const std::string sql = "CREATE VIRTUAL TABLE main." + quote_name(stem) + " USING dbase(" + quote_text(key) + ")";
-  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) tables_.erase(key);
+  std::string fault = t->load();
+  if (fault.empty()) {
+    tables_[key] = std::move(t);
+    const std::string sql = "CREATE VIRTUAL TABLE main." + quote_name(stem) + " USING dbase(" + quote_text(key) + ")";
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK) return;
+    fault = "таблица не открывается: " + plat::utf8_to_cp1251(error ? error : "");
+    sqlite3_free(error);
+    tables_.erase(key);
+  }
+  damaged_[key] = {path,
+                   "Таблица dBase '" + plat::utf8_to_cp1251(std::string(plat::path_file_name(path))) +
+                       "' повреждена: " + fault,
+                   stamp};
 }
 
 void DbaseFolder::drop_table(const std::string& key) {
@@ -624,8 +707,12 @@ void DbaseFolder::refresh() {
   for (const std::string& key : changed) {
     DbaseTable* t = table(key);
     const std::string before = t->declaration();
-    if (!t->load() || t->declaration() != before) drop_table(key);
+    if (!t->load().empty() || t->declaration() != before) drop_table(key);
   }
+  std::erase_if(damaged_, [&](const auto& d) {
+    const auto it = found.find(d.first);
+    return it == found.end() || it->second.second != d.second.path;
+  });
   for (const auto& [key, entry] : found)
     if (!table(key)) add_table(entry.first, entry.second);
 }
@@ -655,7 +742,10 @@ void DbaseFolder::run_definition(std::string_view sql) {
       name = rest.substr(0, rest.find_first_of(" ;"));
     }
     DbaseTable* t = table(jet_name_key(name));
-    if (!t) raise(kDbNoTable, "Таблица '" + plat::utf8_to_cp1251(name) + "' не найдена в папке dBase");
+    if (!t) {
+      if (const std::string* report = damage(name)) raise(E_FAIL, *report);
+      raise(kDbNoTable, "Таблица '" + plat::utf8_to_cp1251(name) + "' не найдена в папке dBase");
+    }
     if (t->in_transaction) raise(kErrInTransaction, "Таблица dBase удаляется вне транзакции");
     const std::string path = t->path;
     drop_table(jet_name_key(name));

@@ -9,9 +9,16 @@
 // fit its field is refused, never cut.
 //
 // Columns: C as TEXT(width) with the JETTEXT collation, N and F as DOUBLE, L
-// as BIT, D as DATETIME (an OLE Automation date); an all-blank field is NULL,
-// and NULL writes blanks. Texts are code page 866 unless the table's language
-// byte says 1251. Failures raise plat::ComError.
+// as BIT (-1 or 0, Jet's Yes/No), D as DATETIME (an OLE Automation date); an
+// all-blank field is NULL, and NULL writes blanks. Texts are code page 866
+// unless the table's language byte says 1251. Failures raise plat::ComError.
+//
+// A file that is no sound table (a damaged header, more records claimed than
+// the file holds, fields that overrun the record, a field without a name or
+// named twice, decimals not below the width) makes no table: damage() tells
+// what is wrong with it, and the folder's other tables work. A date field
+// holding no date (20240230) reads as Null, and the caller is told once a
+// field (tell_caller).
 #pragma once
 
 #include <map>
@@ -46,6 +53,10 @@ class DbaseFolder {
   // deletes it; any other definition is refused.
   void run_definition(std::string_view sql);
   const std::string& folder() const { return folder_; }
+  // What is wrong with the file of the table of that name (UTF-8, without
+  // regard to case, "main." allowed), in the words of a report naming the file
+  // (Windows-1251); null when no damaged file has that name.
+  const std::string* damage(std::string_view table) const;
 
   // Inside the module.
   DbaseTable* table(const std::string& key);
@@ -57,6 +68,17 @@ class DbaseFolder {
   std::string folder_;  // UTF-8, ends with '/'
   sqlite3* db_ = nullptr;
   std::map<std::string, std::unique_ptr<DbaseTable>> tables_;  // by folded stem
+  // A file as last looked at: it is read again only when it changed.
+  struct FileStamp {
+    long long seconds = 0, nanoseconds = 0;
+    unsigned long long size = 0, inode = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  struct Damaged {
+    std::string path, report;
+    FileStamp stamp;
+  };
+  std::map<std::string, Damaged> damaged_;  // by folded stem
 };
 
 }  // namespace dbx

@@ -115,6 +115,22 @@ std::optional<std::string> bare_name(std::string_view text) {
   return std::string(text);
 }
 
+// SQLite's own tables: sqlite_schema (sqlite_master), sqlite_temp_schema,
+// sqlite_sequence, sqlite_stat1...; SQLite keeps the prefix for itself.
+bool is_engine_table(std::string_view name) {
+  return name.size() >= 7 && plat::cp1251_equal_nocase(name.substr(0, 7), "sqlite_");
+}
+
+// The table of SQLite's that a definition names when SQLite refuses it before
+// asking (CREATE INDEX, ALTER TABLE): "table sqlite_x may not be ..."; "" otherwise.
+std::string engine_table_refused(std::string_view message) {
+  constexpr std::string_view kTable = "table ";
+  const std::size_t end = message.find(" may not be ");
+  if (!message.starts_with(kTable) || end == std::string_view::npos) return {};
+  const std::string_view name = message.substr(kTable.size(), end - kTable.size());
+  return is_engine_table(name) ? std::string(name) : std::string();
+}
+
 long clamp_count(sqlite3_int64 n) {
   return n > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : static_cast<long>(n);
 }
@@ -266,6 +282,7 @@ void Connection::open(std::string_view connection_string, std::string_view user,
   }
 
   db_ = db;
+  sqlite3_set_authorizer(db_, &Connection::authorize, this);
   connection_string_ = std::string(connection_string);
   data_source_ = data_source;
   const std::string* user_id = cs->find("User ID");
@@ -305,6 +322,7 @@ void Connection::open_dbase(std::string_view connection_string, const std::strin
     throw;
   }
   db_ = db;
+  sqlite3_set_authorizer(db_, &Connection::authorize, this);
   dbase_ = std::move(dbase);
   connection_string_ = std::string(connection_string);
   data_source_ = data_source;
@@ -402,7 +420,8 @@ Statement Connection::prepare(std::string_view source, int command_type) {
     case adCmdFile: raise(kErrFeatureNotAvailable, "Чтение набора записей из файла здесь не поддерживается");
     case adCmdTable: case adCmdTableDirect: return prepare_table(source);
     case adCmdUnknown:
-      if (const std::optional<std::string> name = bare_name(source); name && find_table(*name))
+      if (const std::optional<std::string> name = bare_name(source);
+          name && (find_table(*name) || (dbase_ && dbase_->damage(plat::cp1251_to_utf8(*name)))))
         return prepare_table(*name);
       break;
     default: break;
@@ -516,16 +535,20 @@ Statement Connection::prepare_jet(std::string_view jet, std::vector<JetParameter
     std::string error;
     if (!translate(jet, t, error, names)) raise(kDbErrorsInCommand, plat::utf8_to_cp1251(error));
     if (t.constraint.kind != JetConstraintChange::kNone) {
+      for (const std::string* table : {&t.constraint.table, &t.constraint.related_table})
+        if (is_engine_table(*table)) raise(kDbNoTable, "no such table: " + plat::utf8_to_cp1251(*table), kSourceEngine);
       Statement change;
       change.set_constraint_change(std::move(t.constraint));
       return change;
     }
+    // A definition's query reads as the caller's statements read.
+    if (!t.query.empty()) prepare_caller(t.query, false, true);
     if (dbase_ && t.is_ddl) {
       Statement definition;
       definition.set_dbase_definition(std::move(t.sql));
       return definition;
     }
-    Statement st = prepare_sql(t.sql, false, true);
+    Statement st = prepare_caller(t.sql, false, true, t.is_ddl);
     if (st.get() && dbase_ && t.returns_rows) st = with_dbase_rowid(std::move(st), t.sql);
     if (st.get()) {
       st.set_field_types(std::move(t.field_types));
@@ -560,6 +583,47 @@ Statement Connection::prepare_sql(const std::string& sql, bool hidden_rowid, boo
   return out;
 }
 
+int Connection::authorize(void* self, int action, const char* a, const char* b, const char*, const char*) {
+  CallerWatch& watch = static_cast<Connection*>(self)->watch_;
+  if (!watch.on) return SQLITE_OK;
+  const char* table = nullptr;
+  switch (action) {
+    case SQLITE_READ: case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_DELETE:
+      if (!watch.definition) table = a;
+      break;
+    case SQLITE_DROP_TABLE: table = a; break;
+    case SQLITE_CREATE_INDEX: case SQLITE_ALTER_TABLE: table = b; break;
+    default: break;
+  }
+  if (!table || !is_engine_table(table)) return SQLITE_OK;
+  watch.denied = table;
+  return SQLITE_DENY;
+}
+
+Statement Connection::prepare_caller(const std::string& sql, bool hidden_rowid, bool quiet, bool definition) {
+  struct On {
+    explicit On(CallerWatch& w, bool definition) : watch(w) { watch = {true, definition, {}}; }
+    ~On() { watch.on = false; }
+    CallerWatch& watch;
+  };
+  Statement st;
+  {
+    const On on(watch_, definition);
+    st = prepare_sql(sql, hidden_rowid, true);
+  }
+  if (st.get()) return st;
+  const std::string hidden = !watch_.denied.empty() ? watch_.denied
+                             : definition          ? engine_table_refused(sqlite3_errmsg(db_))
+                                                   : std::string();
+  if (!hidden.empty()) raise(kDbNoTable, "no such table: " + plat::utf8_to_cp1251(hidden), kSourceEngine);
+  // A dBase table that is not there may be a file that is no sound table.
+  constexpr std::string_view kNoTable = "no such table: ";
+  if (const std::string_view message = sqlite3_errmsg(db_); dbase_ && message.starts_with(kNoTable))
+    if (const std::string* report = dbase_->damage(message.substr(kNoTable.size()))) raise(E_FAIL, *report);
+  if (!quiet) fail(sqlite3_errcode(db_));
+  return st;
+}
+
 Statement Connection::prepare_table(std::string_view name) {
   const std::optional<std::string> bare = bare_name(name);
   const std::string given = bare ? *bare : std::string(name);
@@ -567,10 +631,10 @@ Statement Connection::prepare_table(std::string_view name) {
   const std::string from = " FROM " + quote_name(found ? found->name : plat::cp1251_to_utf8(given));
   // Only a table has rowids (a view shows nulls); one made without them refuses.
   if (found && found->type == "table") {
-    Statement st = prepare_sql("SELECT _rowid_, *" + from, true, true);
+    Statement st = prepare_caller("SELECT _rowid_, *" + from, true, true);
     if (st.get()) return st;
   }
-  return prepare_sql("SELECT *" + from, false);
+  return prepare_caller("SELECT *" + from, false, false);
 }
 
 std::optional<Connection::SchemaObject> Connection::find_table(std::string_view name) {
@@ -582,7 +646,7 @@ std::optional<Connection::SchemaObject> Connection::find_table(std::string_view 
   int rc;
   while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
     const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
-    if (stored && plat::cp1251_equal_nocase(plat::utf8_to_cp1251(stored), name))
+    if (stored && !is_engine_table(stored) && plat::cp1251_equal_nocase(plat::utf8_to_cp1251(stored), name))
       return SchemaObject{reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)), stored};
   }
   if (rc != SQLITE_DONE) fail(rc);

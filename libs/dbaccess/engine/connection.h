@@ -141,7 +141,10 @@ class Connection final : public Counted<IDbxConnection> {
   // a table's name (the whole table, rowid hidden in column 0), or for
   // adCmdUnknown whichever the text is, or for adCmdStoredProc the body of the
   // stored procedure (or view) of that name, its declared parameters numbered in
-  // their order. Files raise kErrFeatureNotAvailable.
+  // their order. Files raise kErrFeatureNotAvailable. SQLite's own tables
+  // (sqlite_schema, sqlite_sequence, sqlite_stat1...) are hidden: a statement
+  // that reads, writes or defines on one, itself or through a view, raises
+  // kDbNoTable as for a table that is not there.
   Statement prepare(std::string_view source, int command_type);
   // Translates a Jet statement (UTF-8) as statements run here are, against
   // this database's schema; false with the translator's message.
@@ -155,6 +158,19 @@ class Connection final : public Counted<IDbxConnection> {
 
  private:
   Statement prepare_sql(const std::string& sql, bool hidden_rowid, bool quiet = false);
+  // A statement of the caller's: SQLite's own tables are hidden from it
+  // (authorize). One that names such a table raises "no such table", as for
+  // a table that is not there; other failures as prepare_sql.
+  Statement prepare_caller(const std::string& sql, bool hidden_rowid, bool quiet, bool definition = false);
+  static int authorize(void* self, int action, const char* a, const char* b, const char* c, const char* d);
+  // While a caller's statement is prepared: whether it defines (its own
+  // reads and writes of the schema are SQLite's), and the hidden table it named.
+  struct CallerWatch {
+    bool on = false;
+    bool definition = false;
+    std::string denied;
+  };
+  CallerWatch watch_;
   Statement prepare_table(std::string_view name);
   // A Jet statement (UTF-8), translated against this database's schema;
   // declared as a stored procedure's parameters, which the statement's
@@ -165,7 +181,7 @@ class Connection final : public Counted<IDbxConnection> {
     std::string name;  // as the schema keeps it, UTF-8
   };
   // The table or view of a name (Windows-1251), without regard to case; the
-  // temporary views of linked tables count.
+  // temporary views of linked tables count, SQLite's own tables do not.
   std::optional<SchemaObject> find_table(std::string_view name);
   void exec_plain(const char* sql);
   Statement with_dbase_rowid(Statement st, const std::string& sql);

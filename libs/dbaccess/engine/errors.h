@@ -69,4 +69,10 @@ HRESULT code_of_sqlite(int rc, std::string_view message);
 // The meaning of a code: our table's text, else the system's (plat::com_code_meaning).
 std::string code_meaning(HRESULT code);
 
+// Tells the caller of a fault the library got past without failing (a value
+// that cannot be read and reads as Null). The library keeps no journal: the
+// text goes where the objects' reports go, to the error callback, or else to a
+// message box with the warning icon (objects/boundary.cpp).
+void tell_caller(const std::string& text);
+
 }  // namespace dbx

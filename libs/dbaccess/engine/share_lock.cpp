@@ -22,18 +22,23 @@ enum Marker : off_t { kReads, kWrites, kDeniesRead, kDeniesWrite, kMarkers };
 // Closing any descriptor of a file drops every POSIX lock this process holds
 // on it, SQLite's included. So a descriptor opened for share locks is never
 // closed: when its connection ends it is unlocked and kept for the next
-// connection to the same file.
+// connection to the same file. A child made by fork() inherits the
+// descriptors, and with them the open file descriptions that the locks belong
+// to: it takes none of its parent's and opens its own, and what it inherited
+// it leaves alone.
 struct Spare {
   unsigned long long dev, ino;
   int fd;
+  pid_t opener;
 };
 std::mutex g_spares_mutex;
 std::vector<Spare> g_spares;
 
 int spare_for(unsigned long long dev, unsigned long long ino) {
   const std::lock_guard<std::mutex> guard(g_spares_mutex);
+  const pid_t self = getpid();
   for (auto it = g_spares.begin(); it != g_spares.end(); ++it) {
-    if (it->dev != dev || it->ino != ino) continue;
+    if (it->dev != dev || it->ino != ino || it->opener != self) continue;
     const int fd = it->fd;
     g_spares.erase(it);
     return fd;
@@ -45,7 +50,7 @@ int spare_for(unsigned long long dev, unsigned long long ino) {
 void keep_spare(unsigned long long dev, unsigned long long ino, int fd) noexcept {
   const std::lock_guard<std::mutex> guard(g_spares_mutex);
   try {
-    g_spares.push_back({dev, ino, fd});
+    g_spares.push_back({dev, ino, fd, getpid()});
   } catch (...) {
   }
 }
@@ -86,7 +91,7 @@ ShareMode share_mode_of(int ado_mode) {
 }
 
 ShareLock::ShareLock(ShareLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), dev_(other.dev_), ino_(other.ino_) {}
+    : fd_(std::exchange(other.fd_, -1)), dev_(other.dev_), ino_(other.ino_), opener_(other.opener_) {}
 
 ShareLock& ShareLock::operator=(ShareLock&& other) noexcept {
   if (this != &other) {
@@ -94,6 +99,7 @@ ShareLock& ShareLock::operator=(ShareLock&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     dev_ = other.dev_;
     ino_ = other.ino_;
+    opener_ = other.opener_;
   }
   return *this;
 }
@@ -106,6 +112,7 @@ ShareLock::Result ShareLock::take(const std::string& path, const ShareMode& mode
   int fd = spare_for(dev, ino);
   if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Result::kNoFile;
+  opener_ = getpid();
 
   // The holder's own markers first, then the others' are looked at: of two
   // holders that open together, each sees the other's.
@@ -134,6 +141,11 @@ ShareLock::Result ShareLock::take(const std::string& path, const ShareMode& mode
 
 void ShareLock::release() noexcept {
   if (fd_ < 0) return;
+  // Inherited through fork(): the locks are the parent's.
+  if (opener_ != getpid()) {
+    fd_ = -1;
+    return;
+  }
   set_lock(fd_, F_UNLCK, 0, kMarkers);
   keep_spare(dev_, ino_, std::exchange(fd_, -1));
 }

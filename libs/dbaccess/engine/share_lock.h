@@ -31,13 +31,15 @@ class ShareLock {
   // Takes the mode's share of the file (UTF-8 path). kInUse when a holder
   // elsewhere denies what the mode does, or does what the mode denies; both
   // of two that open at the same moment may be refused, never both let in.
-  // A file system without these locks keeps no share modes (kTaken).
+  // A file system without these locks keeps no share modes (kTaken). Shares
+  // hold between a process and the children it forks, either way.
   Result take(const std::string& path, const ShareMode& mode);
   void release() noexcept;
 
  private:
   int fd_ = -1;
   unsigned long long dev_ = 0, ino_ = 0;
+  int opener_ = 0;  // the process that took the share: a child made by fork() holds none of it
 };
 
 }  // namespace dbx

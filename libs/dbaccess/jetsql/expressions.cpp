@@ -76,7 +76,7 @@ Ex money(const Ex& value) {
   return e;
 }
 
-// A truth value as SQLite gives it (1 or 0).
+// A condition, true as SQLite gives it (1).
 Ex truth(std::string sql, int prec) {
   Ex e{std::move(sql), prec};
   e.truth = true;
@@ -84,6 +84,17 @@ Ex truth(std::string sql, int prec) {
 }
 
 }  // namespace
+
+Ex jet_value(Ex e) {
+  if (!e.truth) return e;
+  Ex v{"-" + wrap(e, kAtom), kUnary};
+  v.numeric = true;
+  v.type = std::move(e.type);
+  return v;
+}
+
+// A condition or a Yes/No value, as Not and the logical operators take it.
+bool Translator::is_boolean(const Ex& e) { return e.truth || value_kind(type_of(e)) == ValueKind::kBool; }
 
 Ex Translator::parse_or() {
   Ex l = parse_and();
@@ -104,24 +115,32 @@ Ex Translator::parse_and() {
   return l;
 }
 
-// Not of a Yes/No value is a Yes/No value.
 Ex Translator::parse_not() {
   if (!accept_kw("NOT")) return parse_cmp();
   const Nested nested(depth_);
-  const Ex x = parse_not();
-  Ex e = truth("NOT " + wrap(x, kNot), kNot);
-  if (value_kind(type_of(x)) == ValueKind::kBool) e.type = "BIT";
+  return negation(parse_not());
+}
+
+// Jet's Not turns the bits of a number over: Not -1 is 0, Not 0 is -1, Not 5
+// is -6. Of a condition or a Yes/No value it is a condition (SQLite's NOT,
+// which reads any stored truth), a Yes/No value where its operand is one.
+Ex Translator::negation(const Ex& x) {
+  if (is_boolean(x)) {
+    Ex e = truth("NOT " + wrap(x, kNot), kNot);
+    if (value_kind(type_of(x)) == ValueKind::kBool) e.type = "BIT";
+    return e;
+  }
+  Ex e{"~" + wrap(x, kUnary), kUnary};
+  e.numeric = true;
   return e;
 }
 
-// NOT where an operand stands (1 = NOT 0): Jet's value, -1 for true, or the
-// bits of a number turned over.
+// NOT where an operand stands (1 = NOT 0): its value.
 Ex Translator::not_operand() {
   const Nested nested(depth_);
   next();
   const Ex x = parse_not();
-  Ex e{x.truth ? "-(NOT " + x.sql + ")" : "~" + wrap(x, kUnary), kUnary};
-  e.numeric = true;
+  Ex e = jet_value(negation(x));
   if (x.truth || value_kind(type_of(x)) == ValueKind::kBool) e.type = "BIT";
   return e;
 }
@@ -138,7 +157,8 @@ Ex Translator::parse_cmp() {
                               t.text == ">=")) {
       const std::string op = t.text;
       next();
-      const Ex r = parse_concat();
+      l = jet_value(std::move(l));
+      const Ex r = jet_value(parse_concat());
       const int prec = (op == "=" || op == "<>") ? kEq : kRel;
       const std::string right = bare(l) && bare(r) ? collated(r) : wrap(r, prec + 1);
       l = truth(wrap(l, prec) + " " + op + " " + right, prec);
@@ -147,10 +167,11 @@ Ex Translator::parse_cmp() {
     const bool negated = is_kw("NOT") && (is_kw("LIKE", 1) || is_kw("IN", 1) || is_kw("BETWEEN", 1));
     if (negated) next();
     const std::string no = negated ? " NOT" : "";
+    if (is_kw("LIKE") || is_kw("IN") || is_kw("BETWEEN")) l = jet_value(std::move(l));
     if (accept_kw("LIKE")) {
-      const Ex r = parse_concat();
+      const Ex r = jet_value(parse_concat());
       std::string s = wrap(l, kEq) + no + " LIKE " + wrap(r, kRel);
-      if (accept_kw("ESCAPE")) s += " ESCAPE " + wrap(parse_concat(), kRel);
+      if (accept_kw("ESCAPE")) s += " ESCAPE " + wrap(jet_value(parse_concat()), kRel);
       l = truth(s, kEq);
     } else if (accept_kw("IN")) {
       if (cur().kind == Tk::kString) unsupported("a table in another database (IN 'file')");
@@ -158,9 +179,9 @@ Ex Translator::parse_cmp() {
       const Ex list = group();
       l = truth((bare(l) ? collated(l) : wrap(l, kEq)) + no + " IN " + list.sql, kEq);
     } else if (accept_kw("BETWEEN")) {
-      const Ex lo = parse_concat();
+      const Ex lo = jet_value(parse_concat());
       expect_kw("AND");
-      const Ex hi = parse_concat();
+      const Ex hi = jet_value(parse_concat());
       const bool text = bare(l) && bare(lo) && bare(hi);
       l = truth((text ? collated(l) : wrap(l, kRel)) + no + " BETWEEN " + wrap(lo, kRel) + " AND " + wrap(hi, kRel), kEq);
     } else if (accept_kw("IS")) {
@@ -178,8 +199,8 @@ Ex Translator::parse_cmp() {
 Ex Translator::parse_concat() {
   const Ex first = parse_add();
   if (!is_op("&")) return first;
-  std::string args = first.sql;
-  while (accept_op("&")) args += ", " + parse_add().sql;
+  std::string args = jet_value(first).sql;
+  while (accept_op("&")) args += ", " + jet_value(parse_add()).sql;
   return Ex{"jet_concat(" + args + ")"};
 }
 
@@ -203,7 +224,8 @@ Ex Translator::parse_add() {
   while (is_op("+") || is_op("-")) {
     const std::string op = cur().text;
     next();
-    const Ex r = parse_mod();
+    l = jet_value(std::move(l));
+    const Ex r = jet_value(parse_mod());
     l = arithmetic(l, r, wrap(l, kAdd) + " " + op + " " + wrap(r, kMul), kAdd, op[0]);
   }
   return l;
@@ -212,8 +234,8 @@ Ex Translator::parse_add() {
 Ex Translator::parse_mod() {
   Ex l = parse_idiv();
   while (accept_kw("MOD")) {
-    const Ex r = parse_idiv();
-    l = Ex{"jet_mod(" + l.sql + ", " + r.sql + ")"};
+    const Ex r = jet_value(parse_idiv());
+    l = Ex{"jet_mod(" + jet_value(l).sql + ", " + r.sql + ")"};
     l.numeric = true;
   }
   return l;
@@ -222,8 +244,8 @@ Ex Translator::parse_mod() {
 Ex Translator::parse_idiv() {
   Ex l = parse_mul();
   while (accept_op("\\")) {
-    const Ex r = parse_mul();
-    l = Ex{"jet_idiv(" + l.sql + ", " + r.sql + ")"};
+    const Ex r = jet_value(parse_mul());
+    l = Ex{"jet_idiv(" + jet_value(l).sql + ", " + r.sql + ")"};
     l.numeric = true;
   }
   return l;
@@ -235,7 +257,8 @@ Ex Translator::parse_mul() {
   while (is_op("*") || is_op("/")) {
     const bool divide = cur().text == "/";
     next();
-    const Ex r = parse_unary();
+    l = jet_value(std::move(l));
+    const Ex r = jet_value(parse_unary());
     std::string right;
     if (!divide) {
       l = arithmetic(l, r, wrap(l, kMul) + " * " + wrap(r, kMul + 1), kMul, '*');
@@ -254,7 +277,7 @@ Ex Translator::parse_unary() {
   const Nested nested(depth_);
   if (accept_op("+")) return parse_unary();
   next();
-  const Ex x = parse_unary();
+  const Ex x = jet_value(parse_unary());
   const std::string operand = wrap(x, kUnary);
   Ex e{"-" + std::string(operand[0] == '-' ? " " : "") + operand, kUnary};
   e.numeric = x.numeric;
@@ -269,8 +292,8 @@ Ex Translator::parse_pow() {
     std::string sign;
     if (accept_op("-")) sign = "-";
     else accept_op("+");
-    const Ex r = parse_atom();
-    l = Ex{"jet_pow(" + l.sql + ", " + sign + wrap(r, kUnary) + ")"};
+    const Ex r = jet_value(parse_atom());
+    l = Ex{"jet_pow(" + jet_value(l).sql + ", " + sign + wrap(r, kUnary) + ")"};
     l.numeric = true;
   }
   return l;
@@ -380,8 +403,11 @@ Ex Translator::function_call() {
     text = sequence(false);
     args.emplace_back();
   } else if (!is_op(")")) {
+    // IIf's test is a condition; every other argument a value.
+    const bool test_first = same_ascii_nocase(jet, "IIF");
     do {
-      args.push_back(expr());
+      Ex arg = expr();
+      args.push_back(test_first && args.empty() ? std::move(arg) : jet_value(std::move(arg)));
       text += (args.size() > 1 ? ", " : "") + args.back().sql;
     } while (accept_op(","));
   }

@@ -24,7 +24,7 @@ struct Ex {
   bool column = false;   // a reference to a column (its collation applies)
   bool literal = false;  // a constant SQLite accepts as a DEFAULT as it stands
   bool numeric = false;  // certainly a number
-  bool truth = false;    // a truth value as SQLite gives it: 1 or 0
+  bool truth = false;    // a condition: true as SQLite gives it, 1 (jet_value makes it Jet's -1)
   // The Jet type of the value as a declared type ("DATETIME", "CURRENCY",
   // "BIT", a column's own), "" when unknown; a column's is looked up when asked.
   std::string type{};
@@ -43,6 +43,13 @@ struct ScopeTable {
 };
 
 inline std::string wrap(const Ex& e, int need) { return e.prec < need ? "(" + e.sql + ")" : e.sql; }
+
+// An expression where Jet takes its value (an operand, a field of a query's
+// list, a sort key, a value written): a condition's truth as Jet gives it, -1
+// for true and 0 for false (Null kept); any other expression as it is. Where a
+// condition filters (WHERE, HAVING, ON, IIf's test) it stays SQLite's own, so
+// that an index still serves it.
+Ex jet_value(Ex e);
 
 // Parts of a clause joined by spaces, with none inside parentheses or before commas.
 struct Out {
@@ -113,6 +120,7 @@ class Translator {
   int depth_ = 0;  // nesting of parentheses and prefix operators
   bool number_params_ = false;
   std::string into_;  // the new table of SELECT ... INTO
+  std::string view_query_;  // the body of CREATE VIEW
   JetSchema* schema_;
   // The tables each query level sees, the innermost last.
   std::vector<std::vector<ScopeTable>> scopes_;
@@ -194,6 +202,8 @@ class Translator {
   Ex parse_or();
   Ex parse_and();
   Ex parse_not();
+  Ex negation(const Ex& x);
+  bool is_boolean(const Ex& e);
   Ex parse_cmp();
   Ex parse_concat();
   Ex parse_add();

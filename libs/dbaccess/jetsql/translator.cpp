@@ -358,6 +358,8 @@ std::string Translator::sequence(bool statement, Ex* single) {
   // The outermost query's first SELECT list reports its fields' types, and
   // where they are needed, what each field is (list_field).
   bool listing = false, listing_fields = false;
+  // In a SELECT list and after ORDER BY and GROUP BY a condition is a value.
+  bool values = false;
   const std::size_t scopes_at = scopes_.size();
   int parts = 0;
   Ex only;
@@ -371,6 +373,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
       member_start = o.s.size();
       in_select = true;
       seen_from = false;
+      values = true;
       o.add("SELECT");
       next();
       select_predicates(o, top, percent);
@@ -415,6 +418,8 @@ std::string Translator::sequence(bool statement, Ex* single) {
       seen_from = true;
       listing = listing_fields = false;
     }
+    if (is_kw("FROM") || is_kw("WHERE") || is_kw("HAVING")) values = false;
+    else if (is_kw("BY")) values = true;
     if (accept_op(",")) {
       o.add(",");
       continue;
@@ -427,6 +432,7 @@ std::string Translator::sequence(bool statement, Ex* single) {
     }
     if (starts_expression()) {
       Ex e = expr();
+      if (values) e = jet_value(std::move(e));
       o.add(e.sql);
       if (listing) {
         const bool star = e.sql.ends_with(".*");
@@ -534,7 +540,7 @@ std::string Translator::insert() {
     std::string values;
     std::size_t i = 0;
     do {
-      Ex v = expr();
+      Ex v = jet_value(expr());
       if (i < targets.size()) v = stored_value(std::move(v), targets[i].type);
       values += (i++ ? ", " : "") + v.sql;
     } while (accept_op(","));
@@ -592,7 +598,7 @@ std::string Translator::update() {
       a.column = name_raw("a field name");
     }
     expect_op("=");
-    a.value = expr();
+    a.value = jet_value(expr());
     sets.push_back(std::move(a));
   } while (accept_op(","));
   std::optional<Ex> where;
@@ -755,7 +761,7 @@ Column Translator::column_def() {
       c.unique = true;
       c.unique_name = name;
     } else if (accept_kw("DEFAULT")) {
-      const Ex d = expr();
+      const Ex d = jet_value(expr());
       c.default_sql = d.literal ? d.sql : "(" + d.sql + ")";
     } else if (is_kw("REFERENCES")) {
       c.extra.push_back(name + references());
@@ -901,7 +907,8 @@ std::string Translator::create() {
     if (is_op("(")) s += " (" + join_names(name_list(false)) + ")";
     expect_kw("AS");
     if (!is_kw("SELECT")) fail("SELECT expected" + near());
-    return s + " AS " + sequence(false);
+    view_query_ = sequence(false);
+    return s + " AS " + view_query_;
   }
   if (is_kw("PROCEDURE") || is_kw("PROC")) unsupported("CREATE PROCEDURE");
   fail("TABLE, INDEX or VIEW expected after CREATE" + near());
@@ -988,6 +995,7 @@ JetTranslation Translator::run() {
     out.sql = sequence(true);
     out.returns_rows = into_.empty();
     if (!into_.empty()) {
+      out.query = out.sql;
       out.sql = "CREATE TABLE " + into_ + " AS " + out.sql;
       out.is_ddl = true;
     }
@@ -999,6 +1007,7 @@ JetTranslation Translator::run() {
     out.sql = remove();
   } else if (is_kw("CREATE")) {
     out.sql = create();
+    out.query = std::move(view_query_);
     out.is_ddl = true;
   } else if (is_kw("ALTER")) {
     out.sql = alter();

@@ -47,6 +47,9 @@ struct JetTranslation {
   std::string sql;            // one SQLite statement (none for a constraint change)
   bool returns_rows = false;  // a query (SELECT without INTO), as opposed to an action
   bool is_ddl = false;        // CREATE / ALTER / DROP, and SELECT ... INTO (it creates a table)
+  // The query inside a definition: the rows of SELECT ... INTO, the body of
+  // CREATE VIEW; empty for other statements.
+  std::string query;
   // The Jet types of a query's fields, in order, as declared types
   // ("DATETIME", "CURRENCY", "BIT" or a column's own type) for the computed
   // fields whose type the expression tells; "" where it does not (a column
@@ -108,6 +111,12 @@ std::string jet_index_name(std::string_view table, std::string_view index);
 // the query text appears twice, so each `?` is written `?N` with the number
 // SQLite would have given it.
 //
+// Truth is Jet's: a comparison, Not, And, Or, Like, Is Null, Between, In and
+// Exists give -1 for true and 0 for false wherever their value is taken (a
+// field of a query, a sort or group key, an operand, a value written); in
+// WHERE, HAVING, ON and IIf's test they stay SQLite's conditions. Not of a
+// number turns its bits over (Not 0 is -1).
+//
 // Where the result differs from Jet's:
 // - TOP n is LIMIT n: rows tied with the last one are not added; TOP n PERCENT
 //   rounds up. TOP inside one member of a UNION is refused.
@@ -119,7 +128,8 @@ std::string jet_index_name(std::string_view table, std::string_view index);
 //   column compare texts with JETTEXT; ORDER BY, GROUP BY and DISTINCT on
 //   computed texts compare them exactly.
 // - + adds (texts that look like numbers are added, others count as 0); & joins.
-// - Comparisons, NOT, AND, OR and LIKE give 1 for true (Jet: -1).
+// - And and Or of numbers that are no truth values give -1 or 0, where Jet
+//   combines their bits.
 // - ALTER TABLE ... ADD CONSTRAINT takes a FOREIGN KEY only (out.constraint);
 //   a PRIMARY KEY, UNIQUE or CHECK added to an existing table is refused.
 //

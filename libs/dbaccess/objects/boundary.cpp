@@ -57,6 +57,13 @@ void Reporting::deliver(std::string report) {
     plat::ui().message_box(nullptr, report.c_str(), "Dabrix", plat::MB_ICONERROR | plat::MB_OK);
 }
 
+void tell_caller(const std::string& text) {
+  if (VErrHandleFn handler = dbx_error_handler())
+    handler(text.c_str());
+  else
+    plat::ui().message_box(nullptr, text.c_str(), "Dabrix", plat::MB_ICONWARNING | plat::MB_OK);
+}
+
 std::string format_report(const char* heading, const plat::ComError& error) {
   return plat::c_format("%s Error\n\tCode = %08lx\n\tCode meaning = %s\n\tSource = %s\n\tDescription = %s\n", heading,
                         static_cast<unsigned long>(static_cast<std::uint32_t>(error.code())),

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "libs/dbaccess/catalog/catalog.h"
 #include "libs/dbaccess/engine/connection.h"
 #include "libs/dbaccess/engine/recordset.h"
+#include "libs/dbaccess/objects/boundary.h"
 #include "libs/dbaccess/tests/support/engine_fixture.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
@@ -24,6 +26,7 @@
 namespace {
 
 using rs_test::code_of;
+using rs_test::failure_of;
 using rs_test::column;
 
 struct FieldDef {
@@ -128,6 +131,7 @@ TEST_F(DbaseFolderSql, QueriesOverTheFolder) {
        "Дуб|Бук|Дуб|<null>"},
       {"SELECT a.TITLE FROM mat AS a INNER JOIN mat AS b ON a.PARENT = b.COD WHERE b.TITLE = 'Бук'", 0, "дуб2|Ель"},
       {"SELECT OK FROM parts ORDER BY ID", 0, "-1|0|<null>|-1"},
+      {"SELECT ID FROM parts WHERE OK = True ORDER BY ID", 0, "1|5"},
       {"SELECT COUNT(*) FROM parts WHERE MADE < #2000-01-01#", 0, "1"},
   };
   for (const auto& c : cases) EXPECT_EQ(query(c.sql, c.field), c.want) << c.sql;
@@ -313,6 +317,89 @@ TEST_F(DbaseFolderSql, OtherSourcesAreRefused) {
                       "", "");
             }),
             S_OK);
+}
+
+// A file that is no sound table makes no table, and says so: a statement
+// naming it fails with what is wrong with which file; the folder's other
+// tables work, and once the file is mended it is a table again.
+TEST_F(DbaseFolderSql, DamagedTableSaysWhatIsWrongWithWhichFile) {
+  // ID N 5, NAME C 8, QTY N 4.1 and two rows: a header of 129 bytes, records of 18.
+  const std::string sound = dir_.str() + "sound.dbf";
+  make_table(sound, {{"ID", 'N', 5, 0}, {"NAME", 'C', 8, 0}, {"QTY", 'N', 4, 1}}, {{"1", "a", "1"}, {"2", "b", "2"}});
+  const std::string good = bytes("sound.dbf");
+  ASSERT_EQ(good.size(), 129u + 2 * 18 + 1);
+  auto u16 = [](std::string& b, std::size_t at, int v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+  };
+  auto descriptor = [](int field) { return static_cast<std::size_t>(32 + 32 * field); };
+  const struct {
+    const char* damage;
+    std::function<void(std::string&)> make;
+    const char* says;
+  } cases[] = {
+      {"records beyond the file", [](std::string& b) { b[4] = 5; },
+       "в заголовке записей 5, а в файле место только для 2"},
+      {"header length", [&](std::string& b) { u16(b, 8, 100); }, "неверная длина заголовка (100 байт)"},
+      {"record length", [&](std::string& b) { u16(b, 10, 0); }, "неверная длина записи (0 байт)"},
+      {"record shorter than its fields", [&](std::string& b) { u16(b, 10, 9); },
+       "поля не помещаются в запись длиной 9 байт (нужно 14)"},
+      {"a name twice", [&](std::string& b) { b.replace(descriptor(2), 3, std::string("id\0", 3)); },
+       "поле id описано дважды"},
+      {"an empty name", [&](std::string& b) { b[descriptor(1)] = '\0'; }, "у поля 2 нет имени"},
+      {"decimals above the width", [&](std::string& b) { b[descriptor(2) + 17] = 6; },
+       "у поля QTY знаков после запятой (6) не меньше ширины (4)"},
+      {"no dBase file", [](std::string& b) { b[0] = 0; }, "это не таблица dBase (первый байт 00)"},
+      {"cut within the header", [](std::string& b) { b.resize(20); }, "файл короче заголовка (20 байт, нужно 32)"},
+  };
+  const std::string broken = dir_.str() + "BROKEN.DBF";
+  auto report_of = [](const char* says) {
+    return plat::c_format("%08x ", static_cast<std::uint32_t>(E_FAIL)) + "Таблица dBase 'BROKEN.DBF' повреждена: " + says;
+  };
+  for (const auto& c : cases) {
+    std::string damaged = good;
+    c.make(damaged);
+    plat::write_file_atomic(broken, damaged);
+    const std::string report = report_of(c.says);
+    EXPECT_EQ(failure_of([&] { query("SELECT * FROM broken"); }), report) << c.damage;
+    EXPECT_EQ(failure_of([&] { query("SELECT p.ID FROM parts AS p INNER JOIN Broken AS b ON p.ID = b.ID"); }), report)
+        << c.damage;
+    EXPECT_EQ(failure_of([&] { open("broken"); }), report) << c.damage;
+    EXPECT_EQ(query("SELECT COUNT(*) FROM sound"), "2") << c.damage;
+  }
+  EXPECT_EQ(failure_of([&] { connection_->execute("DROP TABLE broken", ado::adCmdText); }),
+            report_of(std::end(cases)[-1].says));
+  EXPECT_TRUE(plat::file_exists(broken));
+  plat::write_file_atomic(broken, good);
+  EXPECT_EQ(query("SELECT NAME FROM broken ORDER BY ID"), "a|b");
+}
+
+// What the caller is told through the library's error callback.
+std::vector<std::string>& told() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+void tell(const char* text) { told().push_back(text); }
+
+// A date field holding a day its month does not have reads as Null, not as a
+// day of the next month, and the caller is told once for each such field.
+TEST_F(DbaseFolderSql, ImpossibleDateReadsAsNullAndIsToldOnce) {
+  make_table(dir_.str() + "dates.dbf", {{"ID", 'N', 3, 0}, {"MADE", 'D', 8, 0}, {"DONE", 'D', 8, 0}},
+             {{"1", "20240229", "20240230"}, {"2", "20240230", "20230229"}, {"3", "20240301", ""}});
+  told().clear();
+  const VErrHandleFn before = dbx_error_handler();
+  dbx_set_error_handler(&tell);
+  const std::string made = query("SELECT Year(MADE) * 10000 + Month(MADE) * 100 + Day(MADE) FROM dates ORDER BY ID");
+  const std::string done = query("SELECT ID FROM dates WHERE DONE IS NULL ORDER BY ID");
+  const std::string again = query("SELECT COUNT(*) FROM dates WHERE MADE IS NULL");
+  dbx_set_error_handler(before);
+  EXPECT_EQ(made, "20240229|<null>|20240301");
+  EXPECT_EQ(done, "1|2|3");
+  EXPECT_EQ(again, "1");
+  ASSERT_EQ(told().size(), 2u);
+  EXPECT_EQ(told()[0], "Таблица dBase 'dates.dbf': в поле MADE записана несуществующая дата '20240230'; такие даты "
+                       "читаются как пустые");
+  EXPECT_NE(told()[1].find("в поле DONE"), std::string::npos);
 }
 
 TEST_F(DbaseFolderSql, DbfreadReadsWhatWasWritten) {

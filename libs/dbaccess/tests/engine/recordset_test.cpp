@@ -150,6 +150,17 @@ TEST_F(RecordsetTest, ComputedFieldsKeepTheirJetTypes) {
   EXPECT_EQ(sums->field(2).column.type, adInteger);
 }
 
+// Jet's truth reaches the caller: a condition read as a field is -1 or 0, and
+// Not of a Yes/No field is the opposite of whatever truth the field holds.
+TEST_F(RecordsetTest, ConditionsReadAsJetTruths) {
+  connection_->execute("UPDATE item SET ok = 1 WHERE id = 2", adCmdText);  // a truth written as SQLite writes it
+  const Ref<Recordset> rs = open("SELECT qty > 2 AS q, (Not ok) + 0 AS n, ok And price > 1 AS b FROM item ORDER BY id");
+  EXPECT_EQ(rs->value(0).value().vt(), plat::VT_I4);
+  EXPECT_EQ(rs_test::column(*rs, 0), "-1|<null>");
+  EXPECT_EQ(rs_test::column(*rs, 1), "0|0");
+  EXPECT_EQ(rs_test::column(*rs, 2), "-1|0");
+}
+
 // Money is exact to four decimals, as Jet's Currency is: every value written
 // into a Currency field is rounded, so sums and comparisons are exact.
 TEST_F(RecordsetTest, MoneyIsExactToFourDecimals) {

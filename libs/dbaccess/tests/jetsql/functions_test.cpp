@@ -156,7 +156,7 @@ TEST_F(JetFunctions, DateArithmetic) {
 }
 
 TEST_F(JetFunctions, NowDateAndTimeAgree) {
-  expect({{u8"Date() = Int(Date()), Time() >= 0 AND Time() < 1, Abs(Now() - Date() - Time()) < 0.0001", u8"1|1|1"}});
+  expect({{u8"Date() = Int(Date()), Time() >= 0 AND Time() < 1, Abs(Now() - Date() - Time()) < 0.0001", u8"-1|-1|-1"}});
   const std::string year = db.run("SELECT Year(Now())");
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -245,7 +245,7 @@ TEST_F(JetFunctions, AggregatesOfJet) {
 
 TEST_F(JetFunctions, NotStandsWhereAnOperandStands) {
   // Jet's Not of 0 is -1: 1 = Not 0 is false, -1 = Not 0 true.
-  expect({{u8"1 = NOT 0, -1 = NOT 0, 1 = NOT 0 = 0, NOT 0, 5 + NOT 5", u8"0|1|0|1|-1"}});
+  expect({{u8"1 = NOT 0, -1 = NOT 0, 1 = NOT 0 = 0, NOT 0, 5 + NOT 5", u8"0|-1|0|-1|-1"}});
 }
 
 // Only Jet's functions reach SQLite: any other name is refused when the
@@ -269,15 +269,15 @@ TEST_F(JetFunctions, LikeFoldsCaseAndTakesBothWildcardSets) {
     const char* result;
   };
   for (const LikeCase& c : {
-           LikeCase{u8"АБВГ", u8"абв*", "1"},  LikeCase{u8"abc", u8"a?c", "1"},    LikeCase{u8"aXc", u8"a_c", "1"},
-           LikeCase{u8"abc", u8"a%", "1"},     LikeCase{u8"5x", u8"#x", "1"},      LikeCase{u8"x", u8"#", "0"},
-           LikeCase{u8"Bx", u8"[a-c]x", "1"},  LikeCase{u8"dx", u8"[!a-c]x", "1"}, LikeCase{u8"ax", u8"[!a-c]x", "0"},
-           LikeCase{u8"a*", u8"a[*]", "1"},    LikeCase{u8"ab", u8"a[*]", "0"},    LikeCase{u8"100%", u8"100[%]", "1"},
-           LikeCase{u8"1000", u8"100[%]", "0"}, LikeCase{u8"_", u8"[_]", "1"},     LikeCase{u8"a", u8"[_]", "0"},
-           LikeCase{u8"a?", u8"a[?]", "1"},    LikeCase{u8"ЁЛКА", u8"*ё*", "1"},   LikeCase{u8"Ж", u8"[а-я]", "1"},
-           LikeCase{u8"ё", u8"[а-я]", "0"},    LikeCase{u8"", u8"", "1"},          LikeCase{u8"ab", u8"a", "0"},
-           LikeCase{u8"xaxbx", u8"*a*b", "0"}, LikeCase{u8"xaxb", u8"*a*b", "1"},  LikeCase{u8"a", u8"[]a", "1"},
-           LikeCase{u8"A", u8"a*", "1"},       LikeCase{u8"[x", u8"[[]x", "1"},    LikeCase{u8"a-", u8"a[-]", "1"},
+           LikeCase{u8"АБВГ", u8"абв*", "-1"},  LikeCase{u8"abc", u8"a?c", "-1"},    LikeCase{u8"aXc", u8"a_c", "-1"},
+           LikeCase{u8"abc", u8"a%", "-1"},     LikeCase{u8"5x", u8"#x", "-1"},      LikeCase{u8"x", u8"#", "0"},
+           LikeCase{u8"Bx", u8"[a-c]x", "-1"},  LikeCase{u8"dx", u8"[!a-c]x", "-1"}, LikeCase{u8"ax", u8"[!a-c]x", "0"},
+           LikeCase{u8"a*", u8"a[*]", "-1"},    LikeCase{u8"ab", u8"a[*]", "0"},     LikeCase{u8"100%", u8"100[%]", "-1"},
+           LikeCase{u8"1000", u8"100[%]", "0"}, LikeCase{u8"_", u8"[_]", "-1"},      LikeCase{u8"a", u8"[_]", "0"},
+           LikeCase{u8"a?", u8"a[?]", "-1"},    LikeCase{u8"ЁЛКА", u8"*ё*", "-1"},   LikeCase{u8"Ж", u8"[а-я]", "-1"},
+           LikeCase{u8"ё", u8"[а-я]", "0"},     LikeCase{u8"", u8"", "-1"},          LikeCase{u8"ab", u8"a", "0"},
+           LikeCase{u8"xaxbx", u8"*a*b", "0"},  LikeCase{u8"xaxb", u8"*a*b", "-1"},  LikeCase{u8"a", u8"[]a", "-1"},
+           LikeCase{u8"A", u8"a*", "-1"},       LikeCase{u8"[x", u8"[[]x", "-1"},    LikeCase{u8"a-", u8"a[-]", "-1"},
            LikeCase{u8"aaaaaaaaaaaaaaaaaaaaaaaab", u8"*a*a*a*a*a*a*c", "0"},
        }) {
     EXPECT_EQ(db.run("SELECT '" + s8(c.text) + "' LIKE '" + s8(c.pattern) + "'"), c.result)
@@ -285,7 +285,7 @@ TEST_F(JetFunctions, LikeFoldsCaseAndTakesBothWildcardSets) {
   }
   expect({
       {u8"'a*' LIKE 'a!*' ESCAPE '!', 'ab' LIKE 'a!*' ESCAPE '!', 'a%b' LIKE '%!%%' ESCAPE '!', Null LIKE 'a', 'a' LIKE Null",
-       u8"1|0|1|NULL|NULL"},
+       u8"-1|0|-1|NULL|NULL"},
       {u8"'a' LIKE '[a'", u8"error: Invalid pattern string"},
       {u8"'a' LIKE 'a' ESCAPE 'xy'", u8"error: ESCAPE expression must be a single character"},
   });

@@ -56,7 +56,7 @@ TEST(JetTranslate, OperatorsKeepJetPrecedence) {
       {u8"SELECT a / 2, a / (b + 1), 5--3, 1 - (2 - 3) FROM t",
        u8"SELECT \"a\" / 2.0, \"a\" / CAST((\"b\" + 1) AS REAL), 5 - -3, 1 - (2 - 3) FROM \"t\""},
       {u8"SELECT * FROM t WHERE a <> b AND NOT c = d OR (e = 1 OR f = 2) AND g < h = -1",
-       u8"SELECT * FROM \"t\" WHERE \"a\" <> \"b\" AND NOT \"c\" = \"d\" OR (\"e\" = 1 OR \"f\" = 2) AND \"g\" < \"h\" = -1"},
+       u8"SELECT * FROM \"t\" WHERE \"a\" <> \"b\" AND NOT \"c\" = \"d\" OR (\"e\" = 1 OR \"f\" = 2) AND -(\"g\" < \"h\") = -1"},
       {u8"SELECT * FROM t WHERE a IN ('x', 'y') AND b NOT BETWEEN 1 AND 2 AND c NOT LIKE 'a*' AND d IS NOT NULL "
        u8"AND NOT EXISTS (SELECT * FROM u)",
        u8"SELECT * FROM \"t\" WHERE \"a\" IN ('x', 'y') AND \"b\" NOT BETWEEN 1 AND 2 AND \"c\" NOT LIKE 'a*' AND "
@@ -482,6 +482,45 @@ TEST_F(JetSqlOnDb, NamedParametersAreOneParameterPerName) {
   EXPECT_EQ(sqlite3_bind_parameter_count(st), 2);
   EXPECT_EQ(sqlite3_bind_parameter_index(st, "@v"), 1);
   sqlite3_finalize(st);
+}
+
+// Jet's True is -1: every truth that a query gives as a value is -1 or 0 (a
+// Null stays Null), where SQLite's are 1 and 0; where a condition filters
+// (WHERE, HAVING, ON, IIf's test) it is left as SQLite reads it.
+TEST_F(JetSqlOnDb, TruthIsMinusOneAsInJet) {
+  const struct {
+    const char* expr;
+    const char* value;
+  } values[] = {
+      {"True, False, 1 < 2, 2 < 1, 1 = 1, 1 <> 1, 2 >= 2, 2 <= 1", "-1|0|-1|0|-1|0|-1|0"},
+      {"Not False, Not True, Not (1 < 2), Not (2 < 1), Not 0, Not -1, Not 5, Not Null", "-1|0|0|-1|-1|0|-6|NULL"},
+      {"(1 < 2) = True, (2 < 1) = False, (1 < 2) = 1, True = (1 = 1), 1 < 2 = 2 < 3", "-1|-1|0|-1|-1"},
+      {"1 < 2 And 2 < 3, 1 < 2 And 3 < 2, 2 < 1 Or 2 < 3, 2 < 1 Or 3 < 2, Not (1 < 2 And 2 < 1)", "-1|0|-1|0|-1"},
+      {"True And Null, False And Null, True Or Null, False Or Null, 1 < Null", "NULL|0|-1|NULL|NULL"},
+      {"'ab' Like 'a*', 'ab' Not Like 'a*', 'b' Like 'a*', Null Like 'a'", "-1|0|0|NULL"},
+      {"Null Is Null, 1 Is Null, 1 Is Not Null, 2 Between 1 And 3, 5 Between 1 And 3, 2 Not Between 1 And 3",
+       "-1|0|-1|-1|0|0"},
+      {"2 In (1, 2), 5 In (1, 2), 5 Not In (1, 2), Exists (SELECT 1), Not Exists (SELECT 1)", "-1|0|-1|-1|0"},
+      {"(1 < 2) + 1, -(1 < 2), 2 * (1 < 2), Abs(1 < 2), (1 < 2) & '', IIf(1 < 2, 'y', 'n'), CBool(7)",
+       "0|1|-2|1|'-1'|'y'|-1"},
+  };
+  for (const auto& v : values) EXPECT_EQ(db.run(std::string("SELECT ") + v.expr), v.value) << v.expr;
+
+  exec(u8"CREATE TABLE t (id COUNTER, qty LONG, ok YESNO)");
+  for (const char* row : {"1, True", "2, False", "4, True", "5, False", "6, True", "9, False", "Null, True"})
+    ASSERT_EQ(db.run(std::string("INSERT INTO t (qty, ok) VALUES (") + row + ")"), "");
+  EXPECT_EQ(run(u8"SELECT Count(*) FROM t WHERE (qty > 3) = True"), "4");
+  EXPECT_EQ(run(u8"SELECT Count(*) FROM t WHERE (qty > 3) = False"), "2");
+  EXPECT_EQ(run(u8"SELECT -Sum(qty > 3), Sum(ok), -Sum(ok And qty > 3) FROM t"), "4|-4|2");
+  EXPECT_EQ(run(u8"SELECT id FROM t WHERE Not ok AND qty > 3 ORDER BY id"), "4\n6");
+  EXPECT_EQ(run(u8"SELECT id, qty > 3 FROM t WHERE ok = True ORDER BY qty > 3, id"), "7|NULL\n3|-1\n5|-1\n1|0");
+  EXPECT_EQ(run(u8"SELECT qty > 3 AS big, Count(*) FROM t GROUP BY qty > 3 HAVING Count(*) > 1 ORDER BY 1"),
+            "-1|4\n0|2");
+  exec(u8"UPDATE t SET ok = qty > 4 WHERE qty IS NOT NULL");
+  EXPECT_EQ(run(u8"SELECT ok, Not ok FROM t WHERE id < 4 ORDER BY id"), "0|-1\n0|-1\n0|-1");
+  exec(u8"CREATE VIEW big AS SELECT id, qty > 3 AS large, Not ok AS small FROM t");
+  EXPECT_EQ(run(u8"SELECT large, small FROM big WHERE id IN (1, 5, 7) ORDER BY id"), "0|-1\n-1|0\nNULL|0");
+  EXPECT_EQ(run(u8"SELECT Count(*) FROM big WHERE large = True"), "4");
 }
 
 // A stored procedure's declaration and its names as positional parameters.

@@ -15,6 +15,7 @@
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/engine/recordset.h"
 #include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 #include "testing/temp_folder.h"
 
 namespace rs_test {
@@ -26,6 +27,16 @@ inline HRESULT code_of(const std::function<void()>& f) {
     return e.code();
   }
   return S_OK;
+}
+
+// The code (eight hex digits) and the description of what a call raised; "" when it raised nothing.
+inline std::string failure_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const plat::ComError& e) {
+    return plat::c_format("%08x ", static_cast<std::uint32_t>(e.code())) + e.description().value_or("");
+  }
+  return "";
 }
 
 // A text cell from Windows-1251.
