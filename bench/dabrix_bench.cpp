@@ -111,17 +111,12 @@ struct BenchDb {
   // Both sides must give the same rows before their times mean anything.
   void check_same_rows() const {
     const std::vector<Row> anchor = anchor_rows();
-    if (anchor.size() != static_cast<std::size_t>(kRows)) {
-      std::fprintf(stderr, "dabrix_bench: the SQLite C API read %zu rows, not %d\n", anchor.size(), kRows);
-      std::abort();
-    }
+    bench_require(anchor.size() == static_cast<std::size_t>(kRows),
+                  "the SQLite C API read " + std::to_string(anchor.size()) + " rows, not " + std::to_string(kRows));
     for (const auto& [cursor, by_name] : {std::pair{0, false}, std::pair{3, false}, std::pair{-1, true}}) {
       const std::vector<Row> ours = recordset_rows(cursor, by_name);
-      if (ours != anchor) {
-        std::fprintf(stderr, "dabrix_bench: the recordset (cursor type %d%s) read other rows than the SQLite C API\n",
-                     cursor, by_name ? ", fields by name" : "");
-        std::abort();
-      }
+      bench_require(ours == anchor, "the rows of the recordset (cursor type " + std::to_string(cursor) +
+                                        (by_name ? ", fields by name" : "") + ") and of the SQLite C API");
     }
   }
 

@@ -112,11 +112,9 @@ struct Bench {
       }
       rs->Close();
     }
-    if (anchor.size() != static_cast<std::size_t>(kMatches) || ours != anchor) {
-      std::fprintf(stderr, "dbase_bench: the dBase folder found %zu rows, the SQLite C API %zu, not the same (%d wanted)\n",
-                   ours.size(), anchor.size(), kMatches);
-      std::abort();
-    }
+    bench_require(anchor.size() == static_cast<std::size_t>(kMatches) && ours == anchor,
+                  "the dBase folder found " + std::to_string(ours.size()) + " rows, the SQLite C API " +
+                      std::to_string(anchor.size()) + " (" + std::to_string(kMatches) + " wanted)");
   }
 
   ~Bench() {

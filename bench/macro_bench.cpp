@@ -77,9 +77,10 @@ int memory_line(const char*, const std::int32_t*, const std::int32_t*, const cha
   return 3;
 }
 
-void fail_check(const char* what, double ours, double lua) {
-  std::fprintf(stderr, "macro_bench: %s differ: %.17g here, %.17g in Lua\n", what, ours, lua);
-  std::abort();
+[[noreturn]] void fail_check(const char* what, double ours, double lua) {
+  char values[80];
+  std::snprintf(values, sizeof values, ": %.17g here, %.17g in Lua", ours, lua);
+  bench_differ(what + std::string(values));
 }
 
 // Both sides must compute the same before their times mean anything: the

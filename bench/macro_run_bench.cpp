@@ -119,11 +119,10 @@ void check_both_sides() {
   const double ci = lua_global(L, "i"), cs = lua_global(L, "s");
   lua_close(L);
   if (!ran || !statements || !compiled || i != kPasses || li != i || ls != s || ci != i || cs != s) {
-    std::fprintf(stderr,
-                 "macro_run_bench: the loops disagree: macro i=%.17g s=%.17g, Lua statements i=%.17g s=%.17g, "
-                 "Lua loop i=%.17g s=%.17g\n",
-                 i, s, li, ls, ci, cs);
-    std::abort();
+    char values[200];
+    std::snprintf(values, sizeof values, "macro i=%.17g s=%.17g, Lua statements i=%.17g s=%.17g, Lua loop i=%.17g s=%.17g",
+                  i, s, li, ls, ci, cs);
+    bench_differ(std::string("the loops: ") + values);
   }
 }
 
