@@ -9,7 +9,7 @@
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
-#include "frame/window/frame_events.h"
+#include "frame/window/frame_state.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
 

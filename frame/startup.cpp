@@ -20,6 +20,7 @@
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
 #include "core/params/mapper.h"
+#include "frame/app_buffers.h"
 #include "frame/build_info.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/commands/vocabulary.h"
@@ -43,7 +44,6 @@
 #include "scene/files/file_errors.h"
 #include "scene/model/scene_model.h"
 
-APP_BUFFERS* app_buffers = nullptr;
 void* app_instance = nullptr;
 int app_show_mode = 0;
 std::int32_t os_version = 0;
@@ -74,11 +74,6 @@ void abandon_start() {
 
 }  // namespace
 
-char* app_status_text() {
-  static char before_buffers[512];
-  return app_buffers ? app_buffers->status_text : before_buffers;
-}
-
 int os_version_code() { return 303; }
 
 int app_com_init() {
@@ -92,16 +87,6 @@ bool app_com_registered() { return g_com_registered; }
 
 void app_com_uninit() {
   if (g_com_registered) app_com_revoke();
-}
-
-void app_alloc_buffers() {
-  if (!app_buffers) app_buffers = static_cast<APP_BUFFERS*>(VMalloc(sizeof(APP_BUFFERS)));
-  app_records_alloc();
-}
-
-void app_free_buffers() {
-  mem_free_null(&app_buffers);
-  app_records_free();
 }
 
 int app_init_subsystems() {

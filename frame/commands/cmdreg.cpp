@@ -13,7 +13,6 @@
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
 #include "frame/panels/panel_items.h"
-#include "frame/registration/ui_register.h"
 #include "frame/seams.h"
 
 std::uint8_t cmdreg_holder = 0;

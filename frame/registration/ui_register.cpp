@@ -12,14 +12,12 @@
 #include "core/msg/txt.h"
 #include "core/text/helpers.h"
 #include "core/text/textutil.h"
-#include "frame/commands/cmdreg.h"
 #include "frame/panels/image_list.h"
 #include "frame/panels/panel_items.h"
 #include "frame/registration/menucmd_tables.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
 
-std::int32_t ui_registration_open = 0;
 std::int32_t ui_current_subpanel = 0;
 std::int32_t ui_undo_kind_max_size = 0;
 
@@ -27,7 +25,6 @@ namespace {
 
 constexpr int kStepDoneText = 4132;
 constexpr int kStatusItemsMax = 20;
-constexpr int kWindowKindsMax = 48;
 constexpr int kIconKind = 14;  // a named icon of a module
 constexpr std::uint16_t kOptionalMenu = PI_PRESSED;
 
@@ -189,19 +186,6 @@ void ui_set_kind_mode(std::int32_t kind, std::uint32_t mode) {
   if (WINDOW_KIND* k = panel_rec<WINDOW_KIND>(kind)) k->mode = mode;
 }
 
-std::int32_t ui_window_kind_by_class(const char* class_name) {
-  const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
-  for (std::int32_t i = kinds ? kinds->first : 0; i;) {
-    const WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(i);
-    if (!kind) return 0;
-    char name[PANEL_TEXT_BUFFER];
-    panel_item_text(kind->class_name, name, sizeof name);
-    if (class_name && std::strcmp(name, class_name) == 0) return i;
-    i = kind->next;
-  }
-  return 0;
-}
-
 std::int32_t ui_register_kind_extra(std::int32_t kind, int width, std::int32_t command_left,
                                     std::int32_t command_right, int tip_id, StatusDrawFn draw) {
   if (!ui_registration_open) return 0;
@@ -331,7 +315,7 @@ std::int32_t ui_register_subpanel(std::uint16_t flags, PanelHandler handler) {
 int ui_register_window_commands() {
   if (!ui_registration_open) return 0;
   const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
-  if (kinds->count > kWindowKindsMax) fatal();
+  if (kinds->count > FRAME_WINDOW_KINDS_MAX) fatal();
   int k = 1;
   for (std::int32_t i = kinds->first; i; ++k) {
     const WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(i);
@@ -339,7 +323,8 @@ int ui_register_window_commands() {
     const std::string caption = kind_caption(kind);
     const struct {
       int base, text;
-    } kCommands[] = {{1050, 6089}, {1100, 6090}, {1150, 6091}};
+    } kCommands[] = {{MENU_WINDOW_CLOSE_BY_KIND, 6089}, {MENU_WINDOW_MINIMIZE_BY_KIND, 6090},
+                     {MENU_WINDOW_RESTORE_BY_KIND, 6091}};
     for (const auto& c : kCommands) {
       const std::string text = (txt_load(c.text) + caption).substr(0, PANEL_TEXT_BUFFER);
       if (menucmd_add_item)
@@ -357,9 +342,9 @@ int ui_register_window_lists() {
     const char* name;
     int label;
     std::int32_t first;
-  } kLists[] = {{"StdCloseWindowByType", 6093, 1051},
-                {"StdMinWindowByType", 6094, 1101},
-                {"StdRestoreWindowByType", 6095, 1151}};
+  } kLists[] = {{"StdCloseWindowByType", 6093, MENU_WINDOW_CLOSE_BY_KIND + 1},
+                {"StdMinWindowByType", 6094, MENU_WINDOW_MINIMIZE_BY_KIND + 1},
+                {"StdRestoreWindowByType", 6095, MENU_WINDOW_RESTORE_BY_KIND + 1}};
   for (const auto& l : kLists) {
     delete_top_item(l.name);
     if (!panel_items_window_list(l.name, txt_load(l.label), l.first, 0)) fatal();

@@ -16,6 +16,7 @@
 #include "core/msg/ui_text.h"
 #include "core/params/mapper.h"
 #include "core/text/textutil.h"
+#include "frame/app_buffers.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/interface.h"
 #include "frame/language.h"

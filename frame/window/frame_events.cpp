@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
-#include "frame/fonts.h"
 #include "frame/help.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
-#include "frame/window/frame_host.h"
-
-FRAME_STATE frame_state{};
+#include "frame/window/frame_layout.h"
+#include "frame/window/frame_state.h"
 
 namespace {
 
@@ -17,27 +15,11 @@ constexpr int kStatusTextMax = 250;
 
 }  // namespace
 
-void frame_state_reset() {
-  frame_state = FRAME_STATE{};
-  frame_state.startup_phase = 1;
-  frame_state.close_check = 1;
-}
-
-int frame_on_create() {
-  frame_create_fonts();
-  if (panel_areas_create && !panel_areas_create(nullptr)) return -1;
-  return 0;
-}
-
-void frame_on_destroy() { frame_host().post_quit(); }
-
 void frame_on_size() { frame_layout(); }
 
 void frame_on_enable(int enabled) {
   if (panels_show_floating) panels_show_floating(enabled);
 }
-
-void frame_on_close() { frame_state.command_loop_flag = 0; }
 
 int frame_on_query_end_session() { return 1; }
 
@@ -76,5 +58,3 @@ bool frame_on_wm_command(std::uint32_t id, int notification, plat::WindowHandle 
   frame_on_command(id & 0xFFFF, control);
   return true;
 }
-
-void frame_on_scene_layout() { frame_state.start_flag = 1; }

@@ -16,6 +16,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
+#include "frame/app_buffers.h"
 #include "frame/databases.h"
 #include "frame/errstore.h"
 #include "frame/fonts.h"
@@ -23,9 +24,11 @@
 #include "frame/language.h"
 #include "frame/seams.h"
 #include "frame/startup.h"
+#include "frame/std_materials.h"
 #include "frame/window/frame_commands.h"
-#include "frame/window/frame_events.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/frame_layout.h"
+#include "frame/window/frame_state.h"
 #include "platform/files/paths.h"
 #include "platform/libraries/dynlib.h"
 #include "platform/ui/ui.h"
@@ -134,6 +137,7 @@ int app_run() {
       jou_append(app_record->title_line, 1, 0);
       app_report_unfit_folders();
       frame_apply_fonts();
+      frame_layout();
       menu_rebuild_recent(0);
       menu_rebuild_recent(1);
       if (wk_load_mask_bitmap) wk_load_mask_bitmap("DMVR");

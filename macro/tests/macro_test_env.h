@@ -19,7 +19,7 @@
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
-#include "frame/window/frame_events.h"
+#include "frame/window/frame_state.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
 #include "macro/eval.h"

@@ -15,9 +15,12 @@
 #include "core/msg/txt.h"
 #include "frame/fonts.h"
 #include "frame/seams.h"
+#include "frame/std_materials.h"
 #include "frame/tests/frame_test_env.h"
 #include "frame/window/frame_events.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/frame_layout.h"
+#include "frame/window/frame_state.h"
 #include "platform/files/paths.h"
 
 namespace {

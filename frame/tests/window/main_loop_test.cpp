@@ -12,8 +12,8 @@
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
 #include "frame/window/frame_commands.h"
-#include "frame/window/frame_events.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/frame_state.h"
 #include "platform/text/codepage.h"
 
 namespace {
