@@ -16,7 +16,7 @@
 inline void bench_interpreter_setup() {
   text_init_tables();
   panel_store_init();
-  builtins_register = &mac_builtins_register;
+  frame_seams.command_loop.builtins_register = &mac_builtins_register;
   ui_registration_open = 1;
   vocab_register_core();
   ui_registration_open = 0;

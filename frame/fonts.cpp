@@ -42,8 +42,8 @@ void frame_apply_fonts() {
 }
 
 void app_free_fonts() {
-  if (dialog_kit_free) dialog_kit_free();
-  if (named_resources_free) named_resources_free();
+  if (frame_seams.dialogs.kit_free) frame_seams.dialogs.kit_free();
+  if (frame_seams.resources.named_free) frame_seams.resources.named_free();
   if (!ui_record) return;
   release(&ui_record->cmd_font_handle);
   release(&ui_record->status_font_handle);

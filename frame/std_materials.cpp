@@ -4,7 +4,7 @@
 #include "frame/seams.h"
 
 void app_add_standard_materials() {
-  if (!matlib.add_group || !matlib.add_material) return;
+  if (!frame_seams.matlib.add_group || !frame_seams.matlib.add_material) return;
   struct Material {
     const char* key;
     float ambient[3], diffuse[3], specular[3];
@@ -21,8 +21,9 @@ void app_add_standard_materials() {
        0.4f},
   };
   static const float kExtra[7] = {0, 1, 1, 0, 0, 0, 0.1f};
-  void* group = matlib.add_group(nullptr, "", txt_load(6273));
+  void* group = frame_seams.matlib.add_group(nullptr, "", txt_load(6273));
   int name_id = 6274;
   for (const Material& m : kMaterials)
-    matlib.add_material(group, m.key, txt_load(name_id++), m.ambient, m.diffuse, m.specular, m.shininess, kExtra);
+    frame_seams.matlib.add_material(group, m.key, txt_load(name_id++), m.ambient, m.diffuse, m.specular, m.shininess,
+                                    kExtra);
 }

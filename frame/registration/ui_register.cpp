@@ -102,22 +102,22 @@ int answer(int query, std::uint16_t* state, bool disabled) {
   return 1;
 }
 int hook_no_objects(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
-  return answer(q, s, count_of(scene_queries.object_count) == 0);
+  return answer(q, s, count_of(frame_seams.scene.object_count) == 0);
 }
 int hook_under_two_objects(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
-  return answer(q, s, count_of(scene_queries.object_count) < 2);
+  return answer(q, s, count_of(frame_seams.scene.object_count) < 2);
 }
 int hook_unchanged(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
   return answer(q, s, !scene_is_changed());
 }
 int hook_no_camera(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
-  return answer(q, s, !(scene_queries.camera_defined && scene_queries.camera_defined()));
+  return answer(q, s, !(frame_seams.scene.camera_defined && frame_seams.scene.camera_defined()));
 }
 int hook_no_blocks(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
-  return answer(q, s, count_of(scene_queries.block_count) == 0);
+  return answer(q, s, count_of(frame_seams.scene.block_count) == 0);
 }
 int hook_not_untouched(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
-  return answer(q, s, count_of(scene_queries.object_count) != 0 || count_of(scene_queries.undo_step_count) != 0);
+  return answer(q, s, count_of(frame_seams.scene.object_count) != 0 || count_of(frame_seams.undo.step_count) != 0);
 }
 
 void window_kind_routine(std::uint32_t menu_id) { frame_window_command(static_cast<std::int32_t>(menu_id)); }
@@ -139,7 +139,7 @@ void ui_classes_free() { classes().clear(); }
 int ui_registration_phase() {
   const std::int32_t previous = ui_registration_open;
   ui_registration_open = 1;
-  if (sys_attr_defs_register) sys_attr_defs_register();
+  if (frame_seams.attributes.system_register) frame_seams.attributes.system_register();
   if (auto hook = hook_get<HookVoidFn>(HOOK_REGISTER_UI)) hook();
   if (!ui_registration_open) return 0;
   ui_registration_open = previous;
@@ -327,8 +327,8 @@ int ui_register_window_commands() {
                      {MENU_WINDOW_RESTORE_BY_KIND, 6091}};
     for (const auto& c : kCommands) {
       const std::string text = (txt_load(c.text) + caption).substr(0, PANEL_TEXT_BUFFER);
-      if (menucmd_add_item)
-        menucmd_add_item(0, c.base + k, 0, 2, 0, 0, window_list_state_hook,
+      if (frame_seams.menucmd.add_item)
+        frame_seams.menucmd.add_item(0, c.base + k, 0, 2, 0, 0, frame_seams.menucmd.window_list_state,
                          reinterpret_cast<const void*>(&window_kind_routine), text.c_str());
     }
     i = kind->next;
@@ -354,10 +354,10 @@ int ui_register_window_lists() {
 
 int panel_add_number_item(const char* name, int title_id, int type, double value_a, double value_b, int flags,
                           const void* default_value) {
-  if (!ui_registration_open || !attr_def_create) return 0;
+  if (!ui_registration_open || !frame_seams.attributes.define) return 0;
   const std::string n = std::string(name ? name : "").substr(0, 12);
   const std::string title = std::string(txt_load(title_id)).substr(0, 30);
-  return attr_def_create(n.c_str(), title.c_str(), type, value_a, value_b, flags, default_value) ? 1 : 0;
+  return frame_seams.attributes.define(n.c_str(), title.c_str(), type, value_a, value_b, flags, default_value) ? 1 : 0;
 }
 
 std::int32_t ui_register_undo_kind(std::int32_t key, std::int32_t max_size, std::intptr_t value, void (*handler)()) {

@@ -79,10 +79,10 @@ void about_box() {
 
 int frame_on_command(std::uint32_t id, plat::WindowHandle control) {
   const auto menu_id = static_cast<std::int32_t>(id & 0xFFFF);
-  if (recent_history_command && recent_history_command(menu_id)) return 0;
+  if (frame_seams.commands.recent_history && frame_seams.commands.recent_history(menu_id)) return 0;
   if (umenu_run(menu_id)) return 0;
-  if (cmd_dispatch_menu_id) {
-    cmd_dispatch_menu_id(menucmd_current_mode, nullptr, id & 0xFFFF, control);
+  if (frame_seams.menucmd.dispatch) {
+    frame_seams.menucmd.dispatch(menucmd_current_mode, nullptr, id & 0xFFFF, control);
   } else if (is_frame_command(menu_id)) {
     frame_window_command(menu_id);
   } else if (in_range(menu_id, MENU_HELP_FIRST, MENU_HELP_LAST)) {
@@ -101,7 +101,8 @@ int frame_show_context_menu(plat::WindowHandle window, std::uint32_t packed_poin
 
 int frame_show_context_menu_ex(plat::WindowHandle, unsigned key_flags, int x, int y) {
   // The frame's client area begins at the screen's origin.
-  if (prompt_menu_show) prompt_menu_show((key_flags & kShiftKey) ? 0 : 1, x, y);
+  if (frame_seams.command_loop.prompt_menu_show)
+    frame_seams.command_loop.prompt_menu_show((key_flags & kShiftKey) ? 0 : 1, x, y);
   return 1;
 }
 
@@ -135,18 +136,18 @@ int frame_window_command(std::int32_t id) {
     return show_children(id - MENU_WINDOW_RESTORE_BY_KIND - 1, false);
   switch (id) {
     case 1201:
-      if (dlg_destroy_modeless_all) dlg_destroy_modeless_all();
+      if (frame_seams.dialogs.modeless_destroy_all) frame_seams.dialogs.modeless_destroy_all();
       return 1;
     case 1202:
     case 1203:
     case 1204:
-      if (dlg_modeless_show_all) dlg_modeless_show_all(id - 1202);
+      if (frame_seams.dialogs.modeless_show_all) frame_seams.dialogs.modeless_show_all(id - 1202);
       return 1;
     case 1205:
-      if (dlg_modeless_list) dlg_modeless_list();
+      if (frame_seams.dialogs.modeless_list) frame_seams.dialogs.modeless_list();
       return 1;
     case 1206:
-      if (report_runner_clear) report_runner_clear();
+      if (frame_seams.reports.runner_clear) frame_seams.reports.runner_clear();
       return 1;
     case 1320: frame_host().arrange_children(FrameHost::Arrange::tile_horizontally); return 1;
     case 1321: frame_host().arrange_children(FrameHost::Arrange::tile_vertically); return 1;
@@ -161,7 +162,7 @@ int frame_window_command(std::int32_t id) {
     default: break;
   }
   if (in_range(id, MENU_DIALOG_RESTORE_FIRST, MENU_DIALOG_RESTORE_LAST)) {
-    if (dlg_modeless_restore) dlg_modeless_restore(id - MENU_DIALOG_RESTORE_FIRST);
+    if (frame_seams.dialogs.modeless_restore) frame_seams.dialogs.modeless_restore(id - MENU_DIALOG_RESTORE_FIRST);
     return 1;
   }
   return 0;
@@ -187,7 +188,7 @@ void frame_help_command(std::int32_t id) {
         hook();
       } else {
         app_product_info(11, text);
-        if (!about_dialog_run || !about_dialog_run(text)) about_box();
+        if (!frame_seams.dialogs.about_run || !frame_seams.dialogs.about_run(text)) about_box();
       }
       break;
     default: break;
@@ -236,7 +237,7 @@ int cmd_nosuchfeature() {
 }
 
 int cmd_preprint() {
-  if (print_preview_run) print_preview_run(0);
+  if (frame_seams.reports.print_preview_run) frame_seams.reports.print_preview_run(0);
   return 3;
 }
 

@@ -18,7 +18,7 @@ void frame_host_set(FrameHost* host) { g_host = host; }
 
 int frame_on_create() {
   frame_create_fonts();
-  if (panel_areas_create && !panel_areas_create(nullptr)) return -1;
+  if (frame_seams.panels.areas_create && !frame_seams.panels.areas_create(nullptr)) return -1;
   return 0;
 }
 

@@ -50,7 +50,7 @@ class MacroTest : public frame_test::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     if (HasFatalFailure()) return;
-    builtins_register = &mac_builtins_register;
+    frame_seams.command_loop.builtins_register = &mac_builtins_register;
     vocab_register_core();
     ui_registration_open = 0;
     ASSERT_TRUE(cmdreg_build_command_index());
@@ -72,7 +72,7 @@ class MacroTest : public frame_test::StoreTest {
     mac_release();
     mac_state_free();
     cmdreg_free();
-    builtins_register = nullptr;
+    frame_seams.command_loop.builtins_register = nullptr;
     StoreTest::TearDown();
   }
 
