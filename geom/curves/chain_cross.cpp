@@ -6,6 +6,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
+#include "geom/kernel/contour.h"
 #include "geom/kernel/geo_errors.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/kernel/intersect.h"
