@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/msg/txt.h"
-#include "geom/curves/cntr_topo.h"
+#include "geom/solid/cntr_topo.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/kernel/lines.h"
 #include "geom/tests/model/model_fixture.h"

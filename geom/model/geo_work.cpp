@@ -1,10 +1,10 @@
-#include "geom/kernel/geo_work.h"
+#include "geom/model/geo_work.h"
 
 #include <cstring>
 #include <initializer_list>
 
 #include "core/alloc/alloc.h"
-#include "geom/kernel/o_ext.h"
+#include "geom/model/o_ext.h"
 #include "geom/model/o_seams.h"
 
 GEO_WORK geo_work{};

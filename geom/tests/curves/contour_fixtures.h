@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "geom/kernel/contour.h"
-#include "geom/kernel/contour_builder.h"
-#include "geom/kernel/contour_prim.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/contour_builder.h"
+#include "geom/curves/contour_prim.h"
 #include "geom/tests/geo_test.h"
 
 namespace contour_test {

@@ -1,6 +1,6 @@
 // Polygon records from point grids: poles, transposition, chunk sizes, the
 // chunk topologies, pole fans, seams and the conversion into a contour set.
-#include "geom/curves/cntr_grid.h"
+#include "geom/solid/cntr_grid.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/msg/kerr.h"
-#include "geom/curves/cntr_topo.h"
+#include "geom/solid/cntr_topo.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Edges and loops of the polygon record: edge splits and splices, corners,
 // loop cuts and joins, open edges, compaction and the snapshot.
-#include "geom/curves/cntr_topo.h"
+#include "geom/solid/cntr_topo.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "geom/curves/cntr_topo.h"
+#include "geom/solid/cntr_topo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "geom/kernel/intersect.h"
+#include "geom/curves/intersect.h"
 
 #include <gtest/gtest.h>
 

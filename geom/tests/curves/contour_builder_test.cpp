@@ -1,4 +1,4 @@
-#include "geom/kernel/contour_builder.h"
+#include "geom/curves/contour_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
 #include "geom/tests/geo_test.h"
-#include "geom/tests/kernel/contour_fixtures.h"
+#include "geom/tests/curves/contour_fixtures.h"
 
 namespace {
 

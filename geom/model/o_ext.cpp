@@ -1,4 +1,4 @@
-#include "geom/kernel/o_ext.h"
+#include "geom/model/o_ext.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "geom/kernel/contour.h"
-#include "geom/tests/kernel/contour_fixtures.h"
+#include "geom/curves/contour.h"
+#include "geom/tests/curves/contour_fixtures.h"
 #include "geom/tests/model/model_fixture.h"
 
 namespace {

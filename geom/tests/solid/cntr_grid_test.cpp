@@ -1,4 +1,4 @@
-#include "geom/curves/cntr_grid.h"
+#include "geom/solid/cntr_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -19,8 +19,8 @@
 #include <cstdint>
 
 #include "core/containers/barr.h"
-#include "geom/kernel/contour.h"
-#include "geom/kernel/contour_prim.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/contour_prim.h"
 
 enum CntBuilderError : std::int32_t {
   CNTB_ERR_NOT_STARTED = 1,

@@ -1,10 +1,10 @@
-#include "geom/kernel/contour_path.h"
+#include "geom/curves/contour_path.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "geom/kernel/contour_builder.h"
-#include "geom/kernel/contour_piece.h"
+#include "geom/curves/contour_builder.h"
+#include "geom/curves/contour_piece.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The object walk and entity creation.
-#include "geom/kernel/o_walk.h"
+#include "geom/model/o_walk.h"
 
 #include <climits>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "core/alloc/alloc.h"
 #include "core/msg/kerr.h"
 #include "core/msg/msg.h"
-#include "geom/kernel/o_ext.h"
+#include "geom/model/o_ext.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"

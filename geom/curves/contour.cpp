@@ -1,11 +1,11 @@
 // The contour record: storage, access by contour, point and piece.
-#include "geom/kernel/contour.h"
+#include "geom/curves/contour.h"
 
 #include <cstring>
 
 #include "core/alloc/alloc.h"
-#include "geom/kernel/contour_piece.h"
-#include "geom/kernel/contour_prim.h"
+#include "geom/curves/contour_piece.h"
+#include "geom/curves/contour_prim.h"
 
 using contour_detail::read_piece;
 

@@ -2,9 +2,9 @@
 #include <charconv>
 #include <vector>
 
-#include "geom/kernel/contour.h"
-#include "geom/kernel/contour_prim.h"
-#include "geom/kernel/o_walk.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/contour_prim.h"
+#include "geom/model/o_walk.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_seams.h"

@@ -1,4 +1,4 @@
-#include "geom/kernel/contour_prim.h"
+#include "geom/curves/contour_prim.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "geom/curves/nurbs_knots.h"
 #include "geom/curves/spline_restructure.h"
 #include "geom/kernel/arc_frame.h"
-#include "geom/kernel/intersect.h"
+#include "geom/curves/intersect.h"
 #include "geom/kernel/plane2.h"
 
 void cntprim_clear(CNT_PRIM* p) { std::memset(p, 0, sizeof(*p)); }

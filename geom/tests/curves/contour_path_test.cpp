@@ -1,4 +1,4 @@
-#include "geom/kernel/contour_path.h"
+#include "geom/curves/contour_path.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "geom/curves/curve_sample.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/tests/geo_test.h"
-#include "geom/tests/kernel/contour_fixtures.h"
+#include "geom/tests/curves/contour_fixtures.h"
 
 namespace {
 

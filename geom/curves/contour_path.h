@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/containers/barr.h"
-#include "geom/kernel/contour.h"
+#include "geom/curves/contour.h"
 
 // Extra flags of the lines that flattening makes.
 enum PathElemFlag : std::uint16_t {

@@ -1,4 +1,4 @@
-#include "geom/kernel/contour.h"
+#include "geom/curves/contour.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <limits>
 #include <vector>
 
-#include "geom/kernel/contour_builder.h"
-#include "geom/kernel/contour_path.h"
-#include "geom/kernel/contour_prim.h"
+#include "geom/curves/contour_builder.h"
+#include "geom/curves/contour_path.h"
+#include "geom/curves/contour_prim.h"
 #include "geom/tests/geo_test.h"
-#include "geom/tests/kernel/contour_fixtures.h"
+#include "geom/tests/curves/contour_fixtures.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "geom/curves/curve_sample.h"
-#include "geom/kernel/contour.h"
-#include "geom/kernel/contour_prim.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/contour_prim.h"
 
 namespace contour_detail {
 

@@ -1,4 +1,4 @@
-#include "geom/kernel/contour_builder.h"
+#include "geom/curves/contour_builder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include "geom/curves/chain_cross.h"
 #include "geom/curves/work_buffers.h"
 #include "geom/kernel/arc_frame.h"
-#include "geom/kernel/contour_piece.h"
+#include "geom/curves/contour_piece.h"
 
 CNT_BUILDER cntb_global;
 CONTOUR cnt_current;
