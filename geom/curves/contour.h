@@ -2,7 +2,7 @@
 // runs held as one run of flagged points, placed in space by a matrix. It is
 // the type data of the "PolyLine" object and the working shape of panel
 // outlines and regions (several contours: the outer boundary, then holes).
-// The point layout reaches scene files.
+// The point layout (contour_points.h) reaches scene files.
 //
 // In a closed contour the last point repeats the first; the counting routines
 // leave it out unless their all flag is set. Access routines answer an index
@@ -15,13 +15,12 @@
 #include <cstring>
 
 #include "core/containers/barr.h"
+#include "geom/curves/contour_points.h"
 #include "geom/kernel/mat4.h"
 #include "geom/kernel/plane2.h"
 
 struct CNT_PRIM;
 struct GEO_ELEM;
-struct ENT_HEADER;
-struct ENT_LIST;
 
 enum ContourFlag : std::uint16_t {
   CNT_REGION = 0x01,      // several contours: outer boundary, then holes
@@ -29,33 +28,6 @@ enum ContourFlag : std::uint16_t {
   CNT_CLOSED = 0x20,
   CNT_CHECKED = 0x40,  // found free of self-crossings
 };
-
-enum ContourPointFlag : std::uint16_t {
-  CNT_PT_VERTEX = 0x0001,
-  CNT_PT_INNER = 0x0002,  // arc middle point or spline point
-  CNT_PT_SMOOTH = 0x0008,
-  CNT_PT_LINE = 0x0010,    // a line starts here
-  CNT_PT_ARC = 0x0020,     // an arc starts here: middle point, then end
-  CNT_PT_SPLINE = 0x0040,  // a spline piece starts here; value = degree
-  CNT_PT_FIRST = 0x0100,
-  CNT_PT_LAST = 0x0200,
-  CNT_PT_RUN_FIRST = 0x0400,
-  CNT_PT_RUN_LAST = 0x0800,
-};
-
-// Packed to its 31 bytes: points are written to scene files as they lie.
-// The tag is a number (a handle where it ties the point to an object).
-#pragma pack(push, 1)
-struct CNT_PT {
-  double x;
-  double y;
-  double value;  // spline degree at a piece start, weight at inner points
-  std::uint16_t flags;
-  std::uint32_t tag;
-  std::uint8_t attribute;
-};
-#pragma pack(pop)
-static_assert(sizeof(CNT_PT) == 31);
 
 // A point of a point chain, the segments between consecutive points of an
 // outline as the region checks, the area and inside tests and the crossing
@@ -240,13 +212,3 @@ int cnt_reverse_contour(CONTOUR* c, std::int32_t i);
 // check's text id in *message_id (may be null; left alone when the crossing
 // test was broken off).
 int cnt_validate(CONTOUR* c, int orient, std::int32_t* message_id);
-
-// Exploding a "PolyLine" object into objects appended to the list, each made
-// with the polyline as prototype and marked changed: a region gives one
-// PolyLine per contour (flag word | 0x1018); any other record one elementary
-// object per piece, moved by the placement (arcs of a reversed polyline
-// negate their sweep), its flag word 0 and the start point's tag in its
-// attribute "$PolyAttr" where that attribute is defined. 1; 0 for another
-// type or when an object cannot be made, with every object of this call
-// destroyed again.
-int cnt_explode_polyline(ENT_HEADER* polyline, ENT_LIST* list);

@@ -9,9 +9,9 @@
 #include "core/msg/ui_text.h"
 #include "core/text/resfield.h"
 #include "geom/curves/chain_cross.h"
+#include "geom/curves/contour_piece.h"
 #include "geom/curves/work_buffers.h"
 #include "geom/kernel/arc_frame.h"
-#include "geom/curves/contour_piece.h"
 
 CNT_BUILDER cntb_global;
 CONTOUR cnt_current;

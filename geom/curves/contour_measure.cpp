@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "geom/curves/chain_cross.h"
-#include "geom/curves/predicates.h"
-#include "geom/kernel/arc_frame.h"
 #include "geom/curves/contour.h"
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/contour_path.h"
 #include "geom/curves/contour_piece.h"
+#include "geom/curves/predicates.h"
+#include "geom/kernel/arc_frame.h"
 
 namespace {
 

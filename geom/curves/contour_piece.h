@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "geom/curves/curve_sample.h"
-#include "geom/curves/contour.h"
+#include "geom/curves/contour_points.h"
 #include "geom/curves/contour_prim.h"
+#include "geom/curves/curve_sample.h"
 
 namespace contour_detail {
 

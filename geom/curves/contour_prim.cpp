@@ -6,10 +6,10 @@
 
 #include "core/alloc/alloc.h"
 #include "geom/curves/curve_sample.h"
+#include "geom/curves/intersect.h"
 #include "geom/curves/nurbs_knots.h"
 #include "geom/curves/spline_restructure.h"
 #include "geom/kernel/arc_frame.h"
-#include "geom/curves/intersect.h"
 #include "geom/kernel/plane2.h"
 
 void cntprim_clear(CNT_PRIM* p) { std::memset(p, 0, sizeof(*p)); }

@@ -1,13 +1,14 @@
-// Exploding a PolyLine object into objects of its contours or pieces.
+#include "geom/model/contour_explode.h"
+
 #include <charconv>
 #include <vector>
 
 #include "geom/curves/contour.h"
 #include "geom/curves/contour_prim.h"
-#include "geom/model/o_walk.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_seams.h"
+#include "geom/model/o_walk.h"
 
 namespace {
 

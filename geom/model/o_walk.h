@@ -7,9 +7,6 @@
 //
 // Results of a visit: 1 done, 3 skipped (hidden), 0 failure, any other value
 // a callback's own code, passed up unchanged. List walkers go on after 1 and 3.
-//
-// Entity creation lives here too: typed allocation with the default or a
-// prototype's attributes, linking into the scene and the first draw.
 #pragma once
 
 #include <cstdint>
@@ -77,17 +74,6 @@ int omod_walk_body_parts(ENT_HEADER* object, ENT_HEADER* body, OMOD_WALK* walk, 
 // The work record the pieces are loaded into (null outside a body walk).
 CNTR* omod_walk_piece_record();
 
-// Creation.
-int obj_place_and_draw(ENT_HEADER* object);
-void obj_add_to_scene(ENT_HEADER* object);
-// 1 when the type is in the by-layer set.
-int omod_set_default_attrs(ENT_HEADER* object);
-void omod_inherit_attrs(const ENT_HEADER* prototype, ENT_HEADER* object);
-int obj_copy_geo(const ENT_HEADER* object, void* destination);
-void obj_copy_with_geo(const ENT_HEADER* object, ENT_HEADER* header, void* data);
-ENT_HEADER* ent_create_like(const ENT_HEADER* prototype, int type, const void* data);
-ENT_HEADER* ent_alloc_typed(int type, const void* data);
-ENT_HEADER* ent_create_in_scene(int type, const void* data);
 // New count × size bytes (zero-filled) with the old content; null when the
 // size overflows 32 bits or is not positive.
 void* mem_regrow(std::int32_t old_count, std::int32_t new_count, std::int32_t size, void* old_block);

@@ -16,9 +16,10 @@
 #include <cstdint>
 
 #include "core/containers/barr.h"
-#include "geom/model/o_list.h"
 #include "geom/solid/cntr.h"
 #include "geom/solid/cntr_set.h"
+
+struct ENT_LIST;
 
 // Edge flags of a grid point: the edge to the point below it (next row) and
 // the edge to the point on its right (next column).

@@ -2,8 +2,8 @@
 
 #include "core/text/textutil.h"
 #include "geom/model/geo_work.h"
-#include "geom/model/o_ext.h"
 #include "geom/model/o_attr.h"
+#include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"

@@ -6,8 +6,8 @@
 
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
-#include "geom/tests/geo_test.h"
 #include "geom/tests/curves/contour_fixtures.h"
+#include "geom/tests/geo_test.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "geom/curves/curve_sample.h"
-#include "geom/tests/geo_test.h"
 #include "geom/tests/curves/contour_fixtures.h"
+#include "geom/tests/geo_test.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/contour_path.h"
 #include "geom/curves/contour_prim.h"
-#include "geom/tests/geo_test.h"
 #include "geom/tests/curves/contour_fixtures.h"
+#include "geom/tests/geo_test.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "geom/model/contour_explode.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
