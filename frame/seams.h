@@ -83,16 +83,18 @@ struct MENUCMD_SEAMS {
   void (*rebuild_accel)();
 };
 
-// The panel areas, the floating panels and the status bar.
+// The panel areas, the floating panels and the status bar. While the panel
+// slots are empty the frame has no panel areas: the MDI client takes the whole
+// client area, every area's size is 0 and there is nothing to move, show or
+// close.
 struct PANEL_SEAMS {
-  // The four panel areas, made with the frame; 0 when one cannot be. Empty:
-  // the frame has no panel areas, and the slots below do nothing (no share,
-  // no size).
+  // The four panel areas, made with the frame; 0 when one cannot be (the
+  // frame then fails).
   int (*areas_create)(void* frame);
   // Their share of the client rectangle, which they take out of it.
   void (*layout_client)(plat::UiRect* rect);
   void (*move_windows)();
-  // The width (areas 2, 3) or height (areas 0, 1) of one. Empty: 0.
+  // The width (areas 2, 3) or height (areas 0, 1) of one.
   int (*area_size)(int area);
   // Shows or hides the floating panels' frames; destroys them at the end.
   void (*show_floating)(int show);
@@ -108,8 +110,8 @@ struct PANEL_SEAMS {
 struct MENU_SEAMS {
   // A menu opening becomes the current one (null: none). Empty: nothing.
   void (*mark_current)(MENU_TREE* menu);
-  // Loads the menu file; its result goes to the panels' reading. Empty: 0,
-  // and the panels read nothing.
+  // Loads the menu file (empty: its result is 0); the panels are read with
+  // that result (empty: nothing is read).
   int (*file_load)();
   void (*file_load_panels)(int menu_file_result);
 };
@@ -129,7 +131,8 @@ struct SCENE_SEAMS {
   std::int32_t (*object_count)();
   std::int32_t (*block_count)();
   int (*camera_defined)();
-  // Makes a new scene. Empty: there is none.
+  // Makes a new scene when the command line names none. Empty: the program
+  // starts without one.
   void (*create_new)();
   // Deletes one scratch selection set; 0 when none is left or it cannot.
   // Empty: none to delete.
@@ -139,7 +142,7 @@ struct SCENE_SEAMS {
   void (*objects_destroy)();
   void (*proto_preview_free)();
   // The start-up step that builds the object operation table; 0 fails it.
-  // Empty: the step runs nothing.
+  // Empty when the steps are registered: the step runs nothing.
   int (*operations_build)();
 };
 
@@ -272,7 +275,8 @@ struct TEXT_SEAMS {
   int (*table_prepare)();
   void (*table_free)();
   // The start-up step that builds the prompt text cache from the text ranges
-  // registered; 0 fails it. Empty: the step runs nothing.
+  // registered; 0 fails it. Empty when the steps are registered: the step
+  // runs nothing.
   int (*prompt_cache_build)();
 };
 
