@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench/bench_main.h"
-#include "geom/kernel/contour.h"
-#include "geom/kernel/contour_builder.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/contour_builder.h"
 
 namespace {
 

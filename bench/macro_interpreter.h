@@ -9,14 +9,14 @@
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
-#include "frame/window/frame_events.h"
+#include "frame/window/frame_state.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
 
 inline void bench_interpreter_setup() {
   text_init_tables();
   panel_store_init();
-  builtins_register = &mac_builtins_register;
+  frame_seams.command_loop.builtins_register = &mac_builtins_register;
   ui_registration_open = 1;
   vocab_register_core();
   ui_registration_open = 0;

@@ -14,9 +14,9 @@
 
 #include "bench/bench_main.h"
 #include "core/text/textutil.h"
-#include "geom/kernel/o_walk.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
+#include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
 
 namespace {

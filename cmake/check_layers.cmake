@@ -1,6 +1,7 @@
 # cmake -DROOT=<source folder> -P check_layers.cmake
 # Fails, naming both files, when a file includes a header of a folder that
-# cmake/layers.txt does not let it include.
+# cmake/layers.txt does not let it include (a folder allowed allows the
+# folders listed below it).
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS ${ROOT}/cmake/layers.txt _table ENCODING UTF-8 REGEX "^[^#]")
 set(_layers "")
@@ -60,6 +61,16 @@ foreach(_file IN LISTS _files)
       list(APPEND _allowed testing)
     endif()
     if(_to IN_LIST _allowed OR (_public AND "libs" IN_LIST _allowed))
+      continue()
+    endif()
+    # A folder allowed allows the folders listed below it ("libs" keeps its own meaning).
+    set(_below FALSE)
+    foreach(_a IN LISTS _allowed)
+      if(NOT _a STREQUAL "libs" AND _to MATCHES "^${_a}/")
+        set(_below TRUE)
+      endif()
+    endforeach()
+    if(_below)
       continue()
     endif()
     if(_from STREQUAL "")

@@ -33,7 +33,7 @@ void commands_set_handlers() {
   statements_set_handlers();
 }
 
-void commands_layer_init() { core_handlers_set = &commands_set_handlers; }
+void commands_layer_init() { frame_seams.commands.set_core_handlers = &commands_set_handlers; }
 
 int cmd_quit() {
   cmd_state.end_of_input = 1;

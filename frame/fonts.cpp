@@ -5,7 +5,6 @@
 #include "core/app/app_record.h"
 #include "core/app/appsvc.h"
 #include "frame/seams.h"
-#include "frame/window/frame_commands.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -40,12 +39,11 @@ void frame_apply_fonts() {
   ui.cmd_font_size = std::clamp(ui.cmd_font_size, 2, 10);
   remake(&ui.cmd_font_handle, ui.cmd_font.font);
   remake(&ui.status_font_handle, ui.status_font);
-  frame_layout();
 }
 
 void app_free_fonts() {
-  if (dialog_kit_free) dialog_kit_free();
-  if (named_resources_free) named_resources_free();
+  if (frame_seams.dialogs.kit_free) frame_seams.dialogs.kit_free();
+  if (frame_seams.resources.named_free) frame_seams.resources.named_free();
   if (!ui_record) return;
   release(&ui_record->cmd_font_handle);
   release(&ui_record->status_font_handle);

@@ -5,7 +5,8 @@
 // Reads the command window's font settings, makes its font and background,
 // and prepares the status font.
 void frame_create_fonts();
-// Keeps the size step within 2..10, makes both fonts anew and lays the frame out.
+// Keeps the size step within 2..10 and makes both fonts anew; the caller lays
+// the frame out for them.
 void frame_apply_fonts();
 // Frees the dialog kit's and the named resources' objects, then both fonts.
 void app_free_fonts();

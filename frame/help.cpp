@@ -14,7 +14,7 @@ constexpr std::size_t kKeywordMax = 64;
 std::string g_files[2];
 
 int call(int which, int command, std::intptr_t data) {
-  return html_help_call ? html_help_call(nullptr, help_file(which), command, data) : 0;
+  return frame_seams.help.html_call ? frame_seams.help.html_call(nullptr, help_file(which), command, data) : 0;
 }
 
 void topic_in(int which, std::int32_t topic) {

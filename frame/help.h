@@ -1,6 +1,6 @@
 // Help: the two help files beside the program and the calls that open them
 // at a keyword, a topic or the current topic. The viewer is reached through
-// the html_help_call seam; without it help does nothing.
+// the frame_seams.help.html_call seam; without it help does nothing.
 #pragma once
 
 #include <cstdint>

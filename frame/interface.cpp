@@ -55,11 +55,11 @@ void queue_line(int field, const std::string& path, int mode) {
 int build_interface_tables() {
   cmdreg_holder = HOLDER_UNKNOWN;
   vocab_register_core();
-  if (style_lists_build) style_lists_build();
+  if (frame_seams.drafting.style_lists_build) frame_seams.drafting.style_lists_build();
   vocab_register_autonames();
-  if (doc_types_register) doc_types_register();
+  if (frame_seams.scene_files.doc_types_register) frame_seams.scene_files.doc_types_register();
   cmdreg_register_text_range(15500, 17000);
-  if (undo_kinds_register) undo_kinds_register();
+  if (frame_seams.undo.kinds_register) frame_seams.undo.kinds_register();
   return 1;
 }
 
@@ -86,8 +86,8 @@ void app_read_display_caps() {
 }
 
 int app_init_interface() {
-  if (dialog_kit_init) dialog_kit_init();
-  if (ui_load_fonts_cursors) ui_load_fonts_cursors();
+  if (frame_seams.dialogs.kit_init) frame_seams.dialogs.kit_init();
+  if (frame_seams.resources.fonts_cursors_load) frame_seams.resources.fonts_cursors_load();
   app_read_display_caps();
   // The window classes are registered with registration open, as the kinds need.
   const std::int32_t previous = ui_registration_open;
@@ -143,8 +143,8 @@ int app_register_startup_steps() {
   ui_registration_open = 1;
   ui_register_startup_step(0, nullptr);
   ui_register_startup_step(4128, &app_build_interface);
-  ui_register_startup_step(4133, obj_operations_build);
-  ui_register_startup_step(4129, prompt_text_cache_build);
+  ui_register_startup_step(4133, frame_seams.scene.operations_build);
+  ui_register_startup_step(4129, frame_seams.texts.prompt_cache_build);
   ui_register_startup_step(4130, &cmdreg_build_command_index);
   ui_register_startup_step(4131, &cmdreg_build_keyword_index);
   if (!ui_registration_open) return 0;
@@ -155,18 +155,18 @@ int app_register_startup_steps() {
 int app_build_interface() {
   ui_registration_open = 1;
   ui_register_core_tables();
-  if (menuid_tables_register) menuid_tables_register();
+  if (frame_seams.menucmd.register_tables) frame_seams.menucmd.register_tables();
   ui_register_window_commands();
-  if (ui_load_bitmaps) ui_load_bitmaps();
-  if (menuid_default_keys_register) menuid_default_keys_register();
+  if (frame_seams.resources.bitmaps_load) frame_seams.resources.bitmaps_load();
+  if (frame_seams.menucmd.register_default_keys) frame_seams.menucmd.register_default_keys();
   if (auto hook = hook_get<HookVoidFn>(HOOK_MENUS_BEFORE_FILE)) hook();
-  const int menu_file = menufile_load ? menufile_load() : 0;
-  if (ui_register_named_resources) ui_register_named_resources();
+  const int menu_file = frame_seams.menus.file_load ? frame_seams.menus.file_load() : 0;
+  if (frame_seams.resources.named_register) frame_seams.resources.named_register();
   if (auto hook = hook_get<HookVoidFn>(HOOK_MENUS_AFTER_FILE)) hook();
-  if (menufile_load_panels) menufile_load_panels(menu_file);
-  if (menucmd_build_index) menucmd_build_index();
-  if (menucmd_apply_registrations) menucmd_apply_registrations();
-  if (menucmd_rebuild_accel) menucmd_rebuild_accel();
+  if (frame_seams.menus.file_load_panels) frame_seams.menus.file_load_panels(menu_file);
+  if (frame_seams.menucmd.build_index) frame_seams.menucmd.build_index();
+  if (frame_seams.menucmd.apply_registrations) frame_seams.menucmd.apply_registrations();
+  if (frame_seams.menucmd.rebuild_accel) frame_seams.menucmd.rebuild_accel();
   ui_register_window_lists();
   menucmd_current_mode = 0;
   panel_items_refresh_images();
@@ -174,9 +174,9 @@ int app_build_interface() {
   cmdreg_holder = HOLDER_APPLICATION;
   if (auto hook = hook_get<HookVoidFn>(HOOK_TABLES_REGISTER)) hook();
   cmdreg_holder = HOLDER_UNKNOWN;
-  if (jou_registrations) jou_registrations();
+  if (frame_seams.journal.registrations) frame_seams.journal.registrations();
   if (auto hook = hook_get<HookVoidFn>(HOOK_INTERFACE_BUILT)) hook();
-  if (opt_file_load) opt_file_load();
+  if (frame_seams.settings_file.load) frame_seams.settings_file.load();
   errstore_register_texts();
   if (!ui_registration_open) return 0;
   ui_registration_open = 0;

@@ -1,119 +1,327 @@
-// Calls of the frame into parts of the program that later work builds: one
-// function pointer each, empty until its part fills it at start-up, and called
-// only when set. Each says what the frame does while it is empty.
+// What the frame asks of the parts of the program above it: one struct of
+// slots per neighbour, in frame_seams. Each neighbour fills its slots when it
+// starts; the frame calls a slot only when it is set, and while it is empty
+// does as its line says (most parts come with later work and leave theirs
+// empty until then).
 #pragma once
 
 #include <cstdint>
 
-// The two images of the menu-command item of a command id; 0 when there is
-// none (the panel item then keeps no image).
-extern int (*menucmd_item_images)(std::int32_t command, std::int16_t* image1, std::int16_t* image2);
-
-// The command registry's neighbours: marks the menu-command items whose text
-// must cancel the running command (after the command index is built); the
-// sorted table of the text utilities, made by the keyword stage and freed with
-// the registry; the rendering settings' preparation. Empty: nothing to mark,
-// and the preparations succeed.
-extern void (*menucmd_mark_cancel_items)();
-extern int (*txt_table_prepare)();
-extern void (*txt_table_free)();
-extern int (*render_settings_prepare)();
-
-// Interface registration's neighbours. The core's system attribute
-// definitions; a named attribute definition (its handle, 0 when none is made);
-// a menu-command item of a table (its handle); the state hook of the window
-// kinds' commands. Empty: no system attributes, no attribute definition, no
-// menu-command item (the registration is otherwise complete), no state hook.
-extern void (*sys_attr_defs_register)();
-extern std::int32_t (*attr_def_create)(const char* name, const char* title, int type, double value_a,
-                                       double value_b, int flags, const void* default_value);
-using MenuStateHookFn = int (*)(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a,
-                                std::intptr_t b);
-using MenuRoutineFn = void (*)(std::uint32_t menu_id);
-extern void* (*menucmd_add_item)(std::uint32_t mask, std::int32_t menu_id, std::uint16_t key, std::uint16_t flags,
-                                 std::uint16_t flags2, std::uint16_t hook_entry, MenuStateHookFn hook,
-                                 const void* action, const char* status_text);
-extern MenuStateHookFn window_list_state_hook;
-
-// What the core's menu state hooks ask of the scene: its objects, its block
-// definitions, whether a camera is defined, the steps of its undo history.
-// Empty: none of each, as in a new scene.
-struct SCENE_QUERIES {
-  std::int32_t (*object_count)();
-  std::int32_t (*block_count)();
-  int (*camera_defined)();
-  std::int32_t (*undo_step_count)();
-};
-extern SCENE_QUERIES scene_queries;
-
-// The frame window's neighbours.
 namespace plat {
 struct UiRect;
 }
 struct MENU_TREE;
-// The four panel areas: made with the frame (0 when one cannot be); their
-// share of the client rectangle, which they take out of it; moving their
-// windows; the width (areas 2, 3) or height (areas 0, 1) of one; showing or
-// hiding the floating panels' frames; destroying them. Empty: the frame has
-// no panel areas.
-extern int (*panel_areas_create)(void* frame);
-extern void (*panels_layout_client)(plat::UiRect* rect);
-extern void (*panels_move_windows)();
-extern int (*panel_area_size)(int area);
-extern void (*panels_show_floating)(int show);
-extern void (*panels_close_frames)();
-// Whether a panel menu is current (the command window then takes the focus).
-extern int (*panel_menu_current)();
-// The window kit: the application's activation, and the views' release at the end.
-extern void (*wk_activate)(int active);
-extern void (*views_release)();
-// Owner-drawn menus: a menu opening becomes the current one.
-extern void (*menu_mark_current)(MENU_TREE* menu);
-// A menu id's status text (at most size - 1 characters; 0 when none) and
-// status cell 0 of the status bar.
-extern int (*menucmd_status_text)(std::int32_t menu_id, char* buffer, int size);
-extern void (*status_text_show)(const char* text);
-// Dispatches a menu id through the menu-command tables of the current mode
-// (window, id, control). Empty: the frame's own window, help and close commands
-// are carried out directly and other ids do nothing.
-extern void (*cmd_dispatch_menu_id)(std::uint32_t mode, void* window, std::uint32_t id, void* control);
-extern std::uint32_t menucmd_current_mode;
-// The recent-file and history commands; 1 when they took the id.
-extern int (*recent_history_command)(std::int32_t id);
-// Modeless dialogs: restore the n-th open one; destroy all; minimise (0),
-// restore (1) or hide (2) all; the list dialog of the open ones.
-extern void (*dlg_modeless_restore)(int position);
-extern void (*dlg_destroy_modeless_all)();
-extern void (*dlg_modeless_show_all)(int how);
-extern void (*dlg_modeless_list)();
-// The report runner's list of report parameter sets, cleared.
-extern void (*report_runner_clear)();
-// The print preview (mode 0 from the command word).
-extern void (*print_preview_run)(int mode);
-// The about dialog of a template name; 1 when it ran. Empty: a box with the
-// title line and build line.
-extern int (*about_dialog_run)(const char* template_name);
-// The HTML help viewer: window, file, command, data; 0 when it is missing or
-// failed. Empty: help does nothing.
-extern int (*html_help_call)(void* window, const char* path, int command, std::intptr_t data);
-// The material library manager: whether it exists, a group (its handle) and a
-// material in it; loading its list of library files and saving its state.
-struct MATLIB_CALLS {
+
+// A menu state hook: answers a query about a menu id (query 0: the state word).
+using MenuStateHookFn = int (*)(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a,
+                                std::intptr_t b);
+using MenuRoutineFn = void (*)(std::uint32_t menu_id);
+
+// The command loop and the macro interpreter; macro/layer.cpp fills the
+// first four.
+struct COMMAND_LOOP_SEAMS {
+  // Runs the loop; returns when its input ends or the frame closes. Empty: as
+  // if the input had ended.
+  void (*run)();
+  // Queues a command line for the loop's start-up buffer (text and argument);
+  // 0 when it does not fit. Empty: the command line's scene is not opened, a
+  // new scene is made instead.
+  int (*queue_line)(const char* text, const char* argument);
+  // Offers "AutoFinish.mac" once a run; 1 when it became the pending macro.
+  // Empty: 0, the loop is not run again.
+  int (*offer_finish_macro)();
+  // Registers the built-in function tables of the macro language (kind 5)
+  // under a holder. Empty: no built-ins.
+  void (*builtins_register)(std::uint8_t holder);
+  // The running prompt's menu at a screen point: its context menu (the
+  // interface record's last_row) or, with full set, the whole prompt menu (the
+  // empty-input entry, the option keywords and the context menu as a
+  // submenu). Empty: no menu.
+  void (*prompt_menu_show)(int full, int x, int y);
+  // Closes and destroys an open macro library at shutdown. Empty: nothing.
+  void (*macro_library_close)();
+};
+
+// The command layer; commands/service.cpp fills set_core_handlers.
+struct COMMANDS_SEAMS {
+  // Sets the handlers of the core's commands that later layers serve, in the
+  // command registry when work starts (its command index exists by then).
+  // Empty: those commands keep no routine.
+  void (*set_core_handlers)();
+  // The recent-file and history commands; 1 when they took the id. Empty: 0.
+  int (*recent_history)(std::int32_t id);
+};
+
+// The menu-command tables: the items behind menu ids, filled by their own code.
+struct MENUCMD_SEAMS {
+  // The two images of the item of a command id; 0 when there is none. Empty:
+  // none (the panel item keeps no image).
+  int (*item_images)(std::int32_t command, std::int16_t* image1, std::int16_t* image2);
+  // Marks the items whose text must cancel the running command, after the
+  // command index is built. Empty: nothing to mark.
+  void (*mark_cancel_items)();
+  // Adds an item to a table (its handle). Empty: no item; the registration is
+  // otherwise complete.
+  void* (*add_item)(std::uint32_t mask, std::int32_t menu_id, std::uint16_t key, std::uint16_t flags,
+                    std::uint16_t flags2, std::uint16_t hook_entry, MenuStateHookFn hook, const void* action,
+                    const char* status_text);
+  // The state hook of the window kinds' commands. Empty: they have none.
+  MenuStateHookFn window_list_state;
+  // A menu id's status text (at most size - 1 characters); 0 when none.
+  // Empty: the status text stays empty.
+  int (*status_text)(std::int32_t menu_id, char* buffer, int size);
+  // Dispatches a menu id through the tables of a mode (window, id, control).
+  // Empty: the frame's own window, help and close commands are carried out
+  // directly and other ids do nothing.
+  void (*dispatch)(std::uint32_t mode, void* window, std::uint32_t id, void* control);
+  // The interface's set-up: the menu-id tables and their default keys, the
+  // index, the registrations applied, the accelerators. Empty: nothing.
+  void (*register_tables)();
+  void (*register_default_keys)();
+  void (*build_index)();
+  void (*apply_registrations)();
+  void (*rebuild_accel)();
+};
+
+// The panel areas, the floating panels and the status bar. While the panel
+// slots are empty the frame has no panel areas: the MDI client takes the whole
+// client area, every area's size is 0 and there is nothing to move, show or
+// close.
+struct PANEL_SEAMS {
+  // The four panel areas, made with the frame; 0 when one cannot be (the
+  // frame then fails).
+  int (*areas_create)(void* frame);
+  // Their share of the client rectangle, which they take out of it.
+  void (*layout_client)(plat::UiRect* rect);
+  void (*move_windows)();
+  // The width (areas 2, 3) or height (areas 0, 1) of one.
+  int (*area_size)(int area);
+  // Shows or hides the floating panels' frames; destroys them at the end.
+  void (*show_floating)(int show);
+  void (*close_frames)();
+  // Whether a panel menu is current (the command window then takes the
+  // focus). Empty: none is.
+  int (*menu_current)();
+  // Shows a text in status cell 0 of the status bar. Empty: nothing.
+  void (*status_text_show)(const char* text);
+};
+
+// Owner-drawn menus and the menu file.
+struct MENU_SEAMS {
+  // A menu opening becomes the current one (null: none). Empty: nothing.
+  void (*mark_current)(MENU_TREE* menu);
+  // Loads the menu file (empty: its result is 0); the panels are read with
+  // that result (empty: nothing is read).
+  int (*file_load)();
+  void (*file_load_panels)(int menu_file_result);
+};
+
+// The views.
+struct VIEW_SEAMS {
+  // Releases the views at the end. Empty: nothing.
+  void (*release)();
+  // Makes the screen buffers; 0 when they cannot be (the workspace then
+  // fails). Empty: nothing to make.
+  int (*screen_buffers_init)();
+};
+
+// The scene model: what the core's menu state hooks ask of it (empty: none of
+// each, as in a new scene), its start-up and its shutdown.
+struct SCENE_SEAMS {
+  std::int32_t (*object_count)();
+  std::int32_t (*block_count)();
+  int (*camera_defined)();
+  // Makes a new scene when the command line names none. Empty: the program
+  // starts without one.
+  void (*create_new)();
+  // Deletes one scratch selection set; 0 when none is left or it cannot.
+  // Empty: none to delete.
+  int (*scratch_set_delete_one)();
+  // Destroys every object of the scene; frees the prototype preview object.
+  // Empty: nothing.
+  void (*objects_destroy)();
+  void (*proto_preview_free)();
+  // The start-up step that builds the object operation table; 0 fails it.
+  // Empty when the steps are registered: the step runs nothing.
+  int (*operations_build)();
+};
+
+// The undo history.
+struct UNDO_SEAMS {
+  // The steps of the history. Empty: 0, as in a new scene.
+  std::int32_t (*step_count)();
+  // Frees the history at shutdown; registers the change kinds. Empty: nothing.
+  void (*history_free)();
+  void (*kinds_register)();
+};
+
+// The drafting data: its folders, the layer table and the style lists.
+struct DRAFTING_SEAMS {
+  // The drafting data folders from the program folder; the layer table. 0
+  // when they cannot be set up (the workspace then fails). Empty: nothing to
+  // set up.
+  int (*set_folders)(const char* program_folder);
+  int (*layer_table_prepare)();
+  // Builds the style lists. Empty: nothing.
+  void (*style_lists_build)();
+};
+
+// The scene files.
+struct SCENE_FILE_SEAMS {
+  // Registers the document types (the core's kind-6 table). Empty: none.
+  void (*doc_types_register)();
+  // Auto-save, started after the frame is shown, ended with its files at the
+  // end. Empty: nothing.
+  void (*autosave_start)();
+  void (*autosave_end)();
+};
+
+// The dialogs: the dialog kit, the modeless dialogs, the about dialog and the
+// progress indicator's wait displays.
+struct DIALOG_SEAMS {
+  // The dialog kit made at set-up and freed at the end. Empty: nothing.
+  void (*kit_init)();
+  void (*kit_free)();
+  // Restores the n-th open modeless dialog; destroys all; minimises (0),
+  // restores (1) or hides (2) all; the list dialog of the open ones. Empty:
+  // nothing.
+  void (*modeless_restore)(int position);
+  void (*modeless_destroy_all)();
+  void (*modeless_show_all)(int how);
+  void (*modeless_list)();
+  // The about dialog of a template name; 1 when it ran. Empty: a box with the
+  // title line and build line.
+  int (*about_run)(const char* template_name);
+  // Stops the wait displays at the end. Empty: nothing.
+  void (*wait_displays_stop)();
+};
+
+// The named resources: fonts, cursors, menus and bitmaps.
+struct RESOURCE_SEAMS {
+  // Loads the named fonts and cursors; the toolbar bitmaps; registers the
+  // named menus, panels and status items; frees what they hold at the end.
+  // Empty: nothing.
+  void (*fonts_cursors_load)();
+  void (*bitmaps_load)();
+  void (*named_register)();
+  void (*named_free)();
+};
+
+// The window kit.
+struct WINDOW_KIT_SEAMS {
+  // The application's activation; loading its mask bitmap. Empty: nothing.
+  void (*activate)(int active);
+  void (*mask_bitmap_load)(const char* name);
+};
+
+// The report runner and the print preview.
+struct REPORT_SEAMS {
+  // Clears the runner's list of report parameter sets. Empty: nothing.
+  void (*runner_clear)();
+  // Runs the print preview (mode 0 from the command word). Empty: nothing.
+  void (*print_preview_run)(int mode);
+};
+
+// The HTML help viewer.
+struct HELP_SEAMS {
+  // Calls the viewer (window, file, command, data); 0 when it is missing or
+  // failed. Empty: help does nothing.
+  int (*html_call)(void* window, const char* path, int command, std::intptr_t data);
+};
+
+// The material library manager. Empty: it does not exist, so there are no
+// standard materials, no list of library files and no state to save.
+struct MATLIB_SEAMS {
+  // A group (its handle) and a material in it.
   void* (*add_group)(void* parent, const char* key, const char* name);
   void (*add_material)(void* group, const char* key, const char* name, const float ambient[3],
                        const float diffuse[3], const float specular[3], float shininess, const float extra[7]);
+  // Loads its list of library files when work starts; saves its state at the end.
   void (*load_file_list)();
   void (*save_state)();
 };
-extern MATLIB_CALLS matlib;
-// What the dialog kit and the named resources hold (fonts, cursors, menus),
-// freed at the end.
-extern void (*dialog_kit_free)();
-extern void (*named_resources_free)();
 
-// The built-in function tables of the macro language, registered (kind 5)
-// under each unit's holder as the start-up sets it. Empty: no built-ins.
-extern void (*builtins_register)(std::uint8_t holder);
+// The user settings file.
+struct SETTINGS_FILE_SEAMS {
+  // Loads the file at set-up; writes it after the main loop. Empty: nothing.
+  int (*load)();
+  int (*save)();
+  // A value read directly, before the file is loaded (key, type code, buffer,
+  // size); 0 when the file or the value is missing. Empty: 0.
+  int (*read_value)(const char* key, int type, void* buffer, int size);
+};
+
+// The rendering settings.
+struct RENDER_SEAMS {
+  // Prepared with the keyword index (0 fails it); selected when work starts.
+  // Empty: prepared, and nothing to select.
+  int (*settings_prepare)();
+  void (*settings_select)();
+};
+
+// The attribute definitions.
+struct ATTRIBUTE_SEAMS {
+  // Registers the core's system attribute definitions. Empty: none.
+  void (*system_register)();
+  // A named attribute definition; its handle, 0 when none is made. Empty: none.
+  std::int32_t (*define)(const char* name, const char* title, int type, double value_a, double value_b, int flags,
+                         const void* default_value);
+};
+
+// The text utilities.
+struct TEXT_SEAMS {
+  // Their sorted table, made by the keyword stage (0 fails it) and freed with
+  // the registry. Empty: nothing to make or free.
+  int (*table_prepare)();
+  void (*table_free)();
+  // The start-up step that builds the prompt text cache from the text ranges
+  // registered; 0 fails it. Empty when the steps are registered: the step
+  // runs nothing.
+  int (*prompt_cache_build)();
+};
+
+// The journal.
+struct JOURNAL_SEAMS {
+  // Its registrations at the end of the interface's set-up. Empty: none.
+  void (*registrations)();
+};
+
+// The parametric-object engine.
+struct PARAMETRIC_SEAMS {
+  // Runs its global macro once when work starts. Empty: nothing.
+  void (*run_global_macro)();
+};
+
+struct FRAME_SEAMS {
+  COMMAND_LOOP_SEAMS command_loop;
+  COMMANDS_SEAMS commands;
+  MENUCMD_SEAMS menucmd;
+  PANEL_SEAMS panels;
+  MENU_SEAMS menus;
+  VIEW_SEAMS views;
+  SCENE_SEAMS scene;
+  UNDO_SEAMS undo;
+  DRAFTING_SEAMS drafting;
+  SCENE_FILE_SEAMS scene_files;
+  DIALOG_SEAMS dialogs;
+  RESOURCE_SEAMS resources;
+  WINDOW_KIT_SEAMS window_kit;
+  REPORT_SEAMS reports;
+  HELP_SEAMS help;
+  MATLIB_SEAMS matlib;
+  SETTINGS_FILE_SEAMS settings_file;
+  RENDER_SEAMS rendering;
+  ATTRIBUTE_SEAMS attributes;
+  TEXT_SEAMS texts;
+  JOURNAL_SEAMS journal;
+  PARAMETRIC_SEAMS parametric;
+};
+extern FRAME_SEAMS frame_seams;
+
+// The mode whose menu-command tables take menu ids now (a window kind's mask);
+// the menu-command code sets it as windows activate, the interface's set-up
+// starts it at 0.
+extern std::uint32_t menucmd_current_mode;
 
 // The state of subsystems that later work builds, in the start-up's order:
 // each slot's init allocates and clears its state, its free releases it at
@@ -142,81 +350,3 @@ enum SubsystemSlot : int {
   SUB_COUNT,
 };
 extern SUBSYSTEM_CALLS subsystems[SUB_COUNT];
-
-// Shutdown steps of the scene: the scratch selection sets deleted (each call
-// deletes one; 0 when none is left or it cannot); the undo history freed;
-// every object of the scene destroyed; the prototype preview object freed; an
-// open macro library closed and destroyed.
-extern int (*scratch_set_delete_one)();
-extern void (*undo_history_free)();
-extern void (*scene_objects_destroy)();
-extern void (*proto_preview_free)();
-extern void (*macro_library_close)();
-
-// The interface's set-up: the dialog kit; the named fonts, cursors and menus;
-// the menu-id tables and their default keys; the toolbar bitmaps; the menu
-// file (its result goes to the panels' reading); the named menus, panels and
-// status items; the menu-command index, registrations and accelerators; the
-// style lists; the core's kind-6 table (document types); the undo change
-// kinds; the journal's registrations; the user settings file.
-extern void (*dialog_kit_init)();
-extern void (*ui_load_fonts_cursors)();
-extern void (*menuid_tables_register)();
-extern void (*menuid_default_keys_register)();
-extern void (*ui_load_bitmaps)();
-extern int (*menufile_load)();
-extern void (*ui_register_named_resources)();
-extern void (*menufile_load_panels)(int menu_file_result);
-extern void (*menucmd_build_index)();
-extern void (*menucmd_apply_registrations)();
-extern void (*menucmd_rebuild_accel)();
-extern void (*style_lists_build)();
-extern void (*doc_types_register)();
-extern void (*undo_kinds_register)();
-extern void (*jou_registrations)();
-extern int (*opt_file_load)();
-// A value of the user settings file read directly, before the file is loaded
-// (key, type code, buffer, size); 0 when the file or the value is missing.
-extern int (*opt_file_read_value)(const char* key, int type, void* buffer, int size);
-// The user settings file written after the main loop.
-extern int (*opt_file_save)();
-
-// Start-up steps of other parts: the object operation table; the prompt text
-// cache (it takes the text ranges registered).
-extern int (*obj_operations_build)();
-extern int (*prompt_text_cache_build)();
-
-// Work: the rendering settings selected when work starts; the command loop
-// (returns when its input ends or the frame closes; empty: as if the input had
-// ended); the macro to run at the end ("AutoFinish.mac", offered once a run;
-// 1 when it was made the pending macro); the parametric-object engine's global
-// macro, run once when work starts.
-extern void (*render_settings_select)();
-extern void (*cmd_loop)();
-extern int (*mac_offer_finish_macro)();
-extern void (*tobj_run_global_macro)();
-// The handlers of the core's commands that later layers serve, set in the
-// command registry when work starts (its command index exists by then).
-extern void (*core_handlers_set)();
-// Auto-save started after the frame is shown, ended with its files at the end.
-extern void (*autosave_start)();
-extern void (*autosave_end)();
-// The progress indicator's wait displays, stopped at the end.
-extern void (*progress_wait_stop_all)();
-// The window kit's mask bitmap.
-extern void (*wk_load_mask_bitmap)(const char* name);
-
-// The workspace: the drafting data folders from the program folder (0 when
-// they cannot be set up); the layer table and the screen buffers (0 when they
-// cannot be made); a new scene; a command line queued for the command loop's
-// start-up buffer (text and argument; 0 when it does not fit).
-extern int (*draft_set_folders)(const char* program_folder);
-extern int (*layer_table_prepare)();
-extern int (*screen_buffers_init)();
-extern void (*scene_new)();
-extern int (*mac_exec_line)(const char* text, const char* argument);
-
-// The running prompt's menu at a screen point: its context menu (the
-// interface record's last_row) or, with full set, the whole prompt menu (the
-// empty-input entry, the option keywords and the context menu as a submenu).
-extern void (*prompt_menu_show)(int full, int x, int y);

@@ -20,6 +20,7 @@
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
 #include "core/params/mapper.h"
+#include "frame/app_buffers.h"
 #include "frame/build_info.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/commands/vocabulary.h"
@@ -32,8 +33,8 @@
 #include "frame/seams.h"
 #include "frame/startup_steps.h"
 #include "geom/curves/work_buffers.h"
-#include "geom/kernel/geo_work.h"
-#include "geom/kernel/o_ext.h"
+#include "geom/model/geo_work.h"
+#include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
 #include "geom/solid/cntr.h"
 #include "platform/files/paths.h"
@@ -43,7 +44,6 @@
 #include "scene/files/file_errors.h"
 #include "scene/model/scene_model.h"
 
-APP_BUFFERS* app_buffers = nullptr;
 void* app_instance = nullptr;
 int app_show_mode = 0;
 std::int32_t os_version = 0;
@@ -74,11 +74,6 @@ void abandon_start() {
 
 }  // namespace
 
-char* app_status_text() {
-  static char before_buffers[512];
-  return app_buffers ? app_buffers->status_text : before_buffers;
-}
-
 int os_version_code() { return 303; }
 
 int app_com_init() {
@@ -92,16 +87,6 @@ bool app_com_registered() { return g_com_registered; }
 
 void app_com_uninit() {
   if (g_com_registered) app_com_revoke();
-}
-
-void app_alloc_buffers() {
-  if (!app_buffers) app_buffers = static_cast<APP_BUFFERS*>(VMalloc(sizeof(APP_BUFFERS)));
-  app_records_alloc();
-}
-
-void app_free_buffers() {
-  mem_free_null(&app_buffers);
-  app_records_free();
 }
 
 int app_init_subsystems() {
@@ -154,15 +139,15 @@ void app_shutdown_subsystems() {
   mem_free_reserve();
   free_slot(SUB_MACRO_RUNTIME);
   free_slot(SUB_TOBJ_ENGINE);
-  if (scratch_set_delete_one)
-    for (int n = 0; n < 100000 && scratch_set_delete_one(); ++n) {
+  if (frame_seams.scene.scratch_set_delete_one)
+    for (int n = 0; n < 100000 && frame_seams.scene.scratch_set_delete_one(); ++n) {
     }
-  if (undo_history_free) undo_history_free();
+  if (frame_seams.undo.history_free) frame_seams.undo.history_free();
   if (auto hook = hook_get<HookVoidFn>(HOOK_SHUTDOWN)) hook();
   xml_unload_library();
   free_slot(SUB_REPORT_RUNNER);
-  if (scene_objects_destroy) scene_objects_destroy();
-  if (proto_preview_free) proto_preview_free();
+  if (frame_seams.scene.objects_destroy) frame_seams.scene.objects_destroy();
+  if (frame_seams.scene.proto_preview_free) frame_seams.scene.proto_preview_free();
   if (views_release_streams) views_release_streams();
   // After the module's own shutdown, which may still compute.
   geo_free_work_buffers();
@@ -173,7 +158,8 @@ void app_shutdown_subsystems() {
   cntr_free_global_index();
   cmdreg_free();
   mapper_registry_free();
-  if (app_record && app_record->macro_library && macro_library_close) macro_library_close();
+  if (app_record && app_record->macro_library && frame_seams.command_loop.macro_library_close)
+    frame_seams.command_loop.macro_library_close();
   if (app_record) {
     app_record->macro_library = nullptr;
     app_record->macro_library_name[0] = '\0';
@@ -248,15 +234,15 @@ void app_report_unfit_folders() {
 int app_open_workspace(const char*, const char*) {
   std::snprintf(app_drafting_folder, sizeof app_drafting_folder, "%s",
                 plat::utf8_to_cp1251(plat::program_folder()).c_str());
-  if (draft_set_folders && !draft_set_folders(app_drafting_folder)) return 0;
-  if (layer_table_prepare && !layer_table_prepare()) return 0;
-  if (screen_buffers_init && !screen_buffers_init()) return 0;
+  if (frame_seams.drafting.set_folders && !frame_seams.drafting.set_folders(app_drafting_folder)) return 0;
+  if (frame_seams.drafting.layer_table_prepare && !frame_seams.drafting.layer_table_prepare()) return 0;
+  if (frame_seams.views.screen_buffers_init && !frame_seams.views.screen_buffers_init()) return 0;
   const char* document = g_command_line_files.document;
-  if (document[0] && mac_exec_line) {
+  if (document[0] && frame_seams.command_loop.queue_line) {
     // The command loop opens it, from its start-up buffer.
-    mac_exec_line("open", document);
-  } else if (scene_new) {
-    scene_new();
+    frame_seams.command_loop.queue_line("open", document);
+  } else if (frame_seams.scene.create_new) {
+    frame_seams.scene.create_new();
   }
   return 1;
 }
@@ -273,7 +259,8 @@ int app_core_init(void* instance, const char* command_line, int show_mode) {
   }
   if (ok) {
     std::int32_t single = 0;
-    if (opt_file_read_value && opt_file_read_value("M.Work.bHK_SingleChar", 11, &single, sizeof single))
+    if (frame_seams.settings_file.read_value &&
+        frame_seams.settings_file.read_value("M.Work.bHK_SingleChar", 11, &single, sizeof single))
       hk_single_char = single;
     // The run's journal begins with the start-up steps; it starts anew unless it is kept across runs.
     char line[512];

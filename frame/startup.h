@@ -5,24 +5,6 @@
 
 #include <cstdint>
 
-// The shared text buffers of the interface.
-struct APP_BUFFERS {
-  char texts[3][513];
-  char spare[261];
-  char help_file_1[261];
-  char help_file_2[261];
-  char time_text[261];
-  char status_text[512];  // the last start-up step's text, menu help, journal lines
-  char coordinates[512];
-  char ui_text[1024];
-  char start_folder[260];
-  char ui_large_a[8704];
-  char ui_large_b[10440];
-};
-extern APP_BUFFERS* app_buffers;
-// The status text buffer; a buffer of its own before the shared ones exist.
-char* app_status_text();
-
 // Values of the process kept at start-up.
 extern void* app_instance;
 extern int app_show_mode;
@@ -36,8 +18,6 @@ int app_core_init(void* instance, const char* command_line, int show_mode);
 // The core's state in its order, the libraries bound, the module's
 // initialiser; 1, or 0 at the first failure.
 int app_init_subsystems();
-void app_alloc_buffers();
-void app_free_buffers();
 // The interface record's defaults and the folders of the application record. 1.
 int app_init_ui_record();
 // Releases the subsystems in the order of shutdown.

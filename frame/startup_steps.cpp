@@ -5,9 +5,9 @@
 #include "core/alloc/alloc.h"
 #include "core/msg/jou.h"
 #include "core/msg/txt.h"
+#include "frame/app_buffers.h"
 #include "frame/interface.h"
 #include "frame/panels/panel_store.h"
-#include "frame/startup.h"
 #include "platform/ui/ui.h"
 
 LOGO_STATE logo_state{};

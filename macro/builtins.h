@@ -21,7 +21,8 @@ inline MAC_REF* mac_args(void* arguments) { return static_cast<MAC_REF*>(argumen
 // module switches it off before registration).
 extern int mac_builtin_findobjeq_enabled;
 
-// Registers the static tables of one holder (the start-up's seam builtins_register).
+// Registers the static tables of one holder (the seam
+// frame_seams.command_loop.builtins_register).
 void mac_builtins_register(std::uint8_t holder);
 // Takes the registry's assembled array into the interpreter and builds the name index.
 int mac_builtin_sort_index();

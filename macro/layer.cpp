@@ -50,11 +50,11 @@ void mac_set_core_handlers() {
 }
 
 void mac_layer_init() {
-  builtins_register = &mac_builtins_register;
+  frame_seams.command_loop.builtins_register = &mac_builtins_register;
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
-  cmd_loop = &mac_cmd_loop;
-  mac_exec_line = &mac_exec_line_queue;
-  mac_offer_finish_macro = &autofinish_arm;
+  frame_seams.command_loop.run = &mac_cmd_loop;
+  frame_seams.command_loop.queue_line = &mac_exec_line_queue;
+  frame_seams.command_loop.offer_finish_macro = &autofinish_arm;
   read_line = &read_line_headless;
   text_list_read = &read_text_list;
   if (plat::ui().headless()) {

@@ -9,7 +9,7 @@
 
 #include "core/app/app_record.h"
 #include "core/msg/jou.h"
-#include "frame/window/frame_events.h"
+#include "frame/window/frame_state.h"
 #include "macro/cmdloop.h"
 #include "macro/run.h"
 #include "platform/text/codepage.h"

@@ -8,7 +8,7 @@
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
 #include "frame/commands/cmdreg.h"
-#include "frame/window/frame_events.h"
+#include "frame/window/frame_state.h"
 #include "macro/cmdloop.h"
 #include "macro/line_reader.h"
 #include "macro/request.h"

@@ -13,7 +13,6 @@
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
 #include "frame/panels/panel_items.h"
-#include "frame/registration/ui_register.h"
 #include "frame/seams.h"
 
 std::uint8_t cmdreg_holder = 0;
@@ -257,7 +256,7 @@ int cmdreg_build_command_index() {
                    [](const CMD_RECORD* a, const CMD_RECORD* b) { return a->number < b->number; });
   for (std::int32_t i = 0; i < n; ++i) index_by_letters(g_commands[i]);
   g_fallback_command.name = "invalid_code";
-  if (menucmd_mark_cancel_items) menucmd_mark_cancel_items();
+  if (frame_seams.menucmd.mark_cancel_items) frame_seams.menucmd.mark_cancel_items();
   return 1;
 }
 
@@ -311,8 +310,8 @@ int cmdreg_build_keyword_index() {
   }
   g_fallback_keyword.keyword = g_fallback_keyword.prompt = "invalid_code";
   if (ok) ok = cmdreg_build_autoname_index() != 0;
-  if (ok && txt_table_prepare) ok = txt_table_prepare() != 0;
-  if (ok && render_settings_prepare) ok = render_settings_prepare() != 0;
+  if (ok && frame_seams.texts.table_prepare) ok = frame_seams.texts.table_prepare() != 0;
+  if (ok && frame_seams.rendering.settings_prepare) ok = frame_seams.rendering.settings_prepare() != 0;
   if (!ok) {
     free_keywords();
     return 0;
@@ -378,7 +377,7 @@ void cmdreg_free() {
   g_function_count = 0;
   mem_free_null(&g_autonames);
   g_autoname_count = 0;
-  if (txt_table_free) txt_table_free();
+  if (frame_seams.texts.table_free) frame_seams.texts.table_free();
 }
 
 const CMD_RECORD* cmd_find(std::int32_t number) {

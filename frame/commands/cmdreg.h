@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "frame/panels/reg_gate.h"
+
 constexpr std::int32_t IDLIST_END = 32767;        // ends a list of keyword ids
 constexpr std::int32_t IDLIST_SEPARATOR = 32766;  // a separator entry of an option list
 constexpr std::int32_t CMD_NO_MATCH = 32767;
@@ -71,19 +73,6 @@ struct BUILTIN_ROW {
   std::int32_t holder;
   std::int32_t number;  // position in the merged index
   std::int32_t zero[2];
-};
-
-// Kinds of registration entries.
-enum : std::int32_t {
-  REG_KEYWORDS = 0,
-  REG_COMMANDS = 1,
-  REG_TEXT_RANGE = 2,
-  REG_KEYWORD_IMAGES = 3,
-  REG_MENU_IMAGES = 4,
-  REG_FUNCTIONS = 5,
-  REG_PANEL_ACTIONS = 6,
-  REG_DEFAULT_KEY = 7,
-  REG_AUTONAMES = 9,
 };
 
 // The registering unit, copied into each table's entry.

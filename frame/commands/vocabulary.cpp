@@ -1102,7 +1102,7 @@ void vocab_register_core() {
   if (cmd_developer_mode) add(REG_COMMANDS, vocab_commands_in_home, HOLDER_CMD_Z_IN_HOME);
   for (std::uint8_t holder : {HOLDER_CMD_Z_IN_HOME, HOLDER_CMD_Z, HOLDER_CMD_S, HOLDER_CMD_EVA, HOLDER_CMD_NB}) {
     cmdreg_holder = holder;
-    if (builtins_register) builtins_register(holder);
+    if (frame_seams.command_loop.builtins_register) frame_seams.command_loop.builtins_register(holder);
   }
   cmdreg_holder = HOLDER_UNKNOWN;
 }

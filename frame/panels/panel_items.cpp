@@ -187,8 +187,8 @@ int walk_refresh(std::int32_t index, void*) {
   PANEL_ITEM* item = panel_item(index);
   if (!item || (item->flags & PI_OWN_IMAGES) || (item->flags & (PI_SEPARATOR | PI_INCLUDE))) return 1;
   item->image = item->image2 = -1;
-  if ((item->flags & (PI_COMMAND | PI_SUBMENU)) && item->command && menucmd_item_images)
-    menucmd_item_images(item->command, &item->image, &item->image2);
+  if ((item->flags & (PI_COMMAND | PI_SUBMENU)) && item->command && frame_seams.menucmd.item_images)
+    frame_seams.menucmd.item_images(item->command, &item->image, &item->image2);
   return 1;
 }
 

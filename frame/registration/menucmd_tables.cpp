@@ -1,7 +1,7 @@
 #include "frame/registration/menucmd_tables.h"
 
 #include "core/alloc/alloc.h"
-#include "frame/registration/ui_register.h"
+#include "frame/panels/reg_gate.h"
 
 std::uint32_t menucmd_add_table(std::int32_t name_id) {
   if (!ui_registration_open || !panel_store) return 0;

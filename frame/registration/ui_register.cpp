@@ -12,14 +12,12 @@
 #include "core/msg/txt.h"
 #include "core/text/helpers.h"
 #include "core/text/textutil.h"
-#include "frame/commands/cmdreg.h"
 #include "frame/panels/image_list.h"
 #include "frame/panels/panel_items.h"
 #include "frame/registration/menucmd_tables.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
 
-std::int32_t ui_registration_open = 0;
 std::int32_t ui_current_subpanel = 0;
 std::int32_t ui_undo_kind_max_size = 0;
 
@@ -27,7 +25,6 @@ namespace {
 
 constexpr int kStepDoneText = 4132;
 constexpr int kStatusItemsMax = 20;
-constexpr int kWindowKindsMax = 48;
 constexpr int kIconKind = 14;  // a named icon of a module
 constexpr std::uint16_t kOptionalMenu = PI_PRESSED;
 
@@ -105,22 +102,22 @@ int answer(int query, std::uint16_t* state, bool disabled) {
   return 1;
 }
 int hook_no_objects(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
-  return answer(q, s, count_of(scene_queries.object_count) == 0);
+  return answer(q, s, count_of(frame_seams.scene.object_count) == 0);
 }
 int hook_under_two_objects(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
-  return answer(q, s, count_of(scene_queries.object_count) < 2);
+  return answer(q, s, count_of(frame_seams.scene.object_count) < 2);
 }
 int hook_unchanged(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
   return answer(q, s, !scene_is_changed());
 }
 int hook_no_camera(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
-  return answer(q, s, !(scene_queries.camera_defined && scene_queries.camera_defined()));
+  return answer(q, s, !(frame_seams.scene.camera_defined && frame_seams.scene.camera_defined()));
 }
 int hook_no_blocks(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
-  return answer(q, s, count_of(scene_queries.block_count) == 0);
+  return answer(q, s, count_of(frame_seams.scene.block_count) == 0);
 }
 int hook_not_untouched(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
-  return answer(q, s, count_of(scene_queries.object_count) != 0 || count_of(scene_queries.undo_step_count) != 0);
+  return answer(q, s, count_of(frame_seams.scene.object_count) != 0 || count_of(frame_seams.undo.step_count) != 0);
 }
 
 void window_kind_routine(std::uint32_t menu_id) { frame_window_command(static_cast<std::int32_t>(menu_id)); }
@@ -142,7 +139,7 @@ void ui_classes_free() { classes().clear(); }
 int ui_registration_phase() {
   const std::int32_t previous = ui_registration_open;
   ui_registration_open = 1;
-  if (sys_attr_defs_register) sys_attr_defs_register();
+  if (frame_seams.attributes.system_register) frame_seams.attributes.system_register();
   if (auto hook = hook_get<HookVoidFn>(HOOK_REGISTER_UI)) hook();
   if (!ui_registration_open) return 0;
   ui_registration_open = previous;
@@ -187,19 +184,6 @@ void ui_set_kind_texts(std::int32_t kind, const char* menu_name, const char* sub
 
 void ui_set_kind_mode(std::int32_t kind, std::uint32_t mode) {
   if (WINDOW_KIND* k = panel_rec<WINDOW_KIND>(kind)) k->mode = mode;
-}
-
-std::int32_t ui_window_kind_by_class(const char* class_name) {
-  const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
-  for (std::int32_t i = kinds ? kinds->first : 0; i;) {
-    const WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(i);
-    if (!kind) return 0;
-    char name[PANEL_TEXT_BUFFER];
-    panel_item_text(kind->class_name, name, sizeof name);
-    if (class_name && std::strcmp(name, class_name) == 0) return i;
-    i = kind->next;
-  }
-  return 0;
 }
 
 std::int32_t ui_register_kind_extra(std::int32_t kind, int width, std::int32_t command_left,
@@ -331,7 +315,7 @@ std::int32_t ui_register_subpanel(std::uint16_t flags, PanelHandler handler) {
 int ui_register_window_commands() {
   if (!ui_registration_open) return 0;
   const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
-  if (kinds->count > kWindowKindsMax) fatal();
+  if (kinds->count > FRAME_WINDOW_KINDS_MAX) fatal();
   int k = 1;
   for (std::int32_t i = kinds->first; i; ++k) {
     const WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(i);
@@ -339,11 +323,12 @@ int ui_register_window_commands() {
     const std::string caption = kind_caption(kind);
     const struct {
       int base, text;
-    } kCommands[] = {{1050, 6089}, {1100, 6090}, {1150, 6091}};
+    } kCommands[] = {{MENU_WINDOW_CLOSE_BY_KIND, 6089}, {MENU_WINDOW_MINIMIZE_BY_KIND, 6090},
+                     {MENU_WINDOW_RESTORE_BY_KIND, 6091}};
     for (const auto& c : kCommands) {
       const std::string text = (txt_load(c.text) + caption).substr(0, PANEL_TEXT_BUFFER);
-      if (menucmd_add_item)
-        menucmd_add_item(0, c.base + k, 0, 2, 0, 0, window_list_state_hook,
+      if (frame_seams.menucmd.add_item)
+        frame_seams.menucmd.add_item(0, c.base + k, 0, 2, 0, 0, frame_seams.menucmd.window_list_state,
                          reinterpret_cast<const void*>(&window_kind_routine), text.c_str());
     }
     i = kind->next;
@@ -357,9 +342,9 @@ int ui_register_window_lists() {
     const char* name;
     int label;
     std::int32_t first;
-  } kLists[] = {{"StdCloseWindowByType", 6093, 1051},
-                {"StdMinWindowByType", 6094, 1101},
-                {"StdRestoreWindowByType", 6095, 1151}};
+  } kLists[] = {{"StdCloseWindowByType", 6093, MENU_WINDOW_CLOSE_BY_KIND + 1},
+                {"StdMinWindowByType", 6094, MENU_WINDOW_MINIMIZE_BY_KIND + 1},
+                {"StdRestoreWindowByType", 6095, MENU_WINDOW_RESTORE_BY_KIND + 1}};
   for (const auto& l : kLists) {
     delete_top_item(l.name);
     if (!panel_items_window_list(l.name, txt_load(l.label), l.first, 0)) fatal();
@@ -369,10 +354,10 @@ int ui_register_window_lists() {
 
 int panel_add_number_item(const char* name, int title_id, int type, double value_a, double value_b, int flags,
                           const void* default_value) {
-  if (!ui_registration_open || !attr_def_create) return 0;
+  if (!ui_registration_open || !frame_seams.attributes.define) return 0;
   const std::string n = std::string(name ? name : "").substr(0, 12);
   const std::string title = std::string(txt_load(title_id)).substr(0, 30);
-  return attr_def_create(n.c_str(), title.c_str(), type, value_a, value_b, flags, default_value) ? 1 : 0;
+  return frame_seams.attributes.define(n.c_str(), title.c_str(), type, value_a, value_b, flags, default_value) ? 1 : 0;
 }
 
 std::int32_t ui_register_undo_kind(std::int32_t key, std::int32_t max_size, std::intptr_t value, void (*handler)()) {

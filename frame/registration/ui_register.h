@@ -2,21 +2,17 @@
 // frame's interface (window classes and kinds, menus, panels, images, hook
 // entries, start-up steps, undo change kinds, sub-panels) through these calls,
 // each writing records of the panel item store. All of them do nothing and
-// answer 0 (or null) while registration is closed; a registration whose record
-// cannot be stored, whose image cannot be loaded or whose placement the panel
-// does not allow ends the program (fatal error 401), so they return only on
-// success. Texts are Windows-1251.
+// answer 0 (or null) while registration is closed (the gate of
+// frame/panels/reg_gate.h); a registration whose record cannot be stored,
+// whose image cannot be loaded or whose placement the panel does not allow
+// ends the program (fatal error 401), so they return only on success. Texts
+// are Windows-1251.
 #pragma once
 
 #include <cstdint>
 
 #include "frame/panels/panel_store.h"
-
-// Open while the start-up registers and builds the interface; a failed
-// registration closes it, which fails the surrounding step.
-extern std::int32_t ui_registration_open;
-
-constexpr int FATAL_REGISTRATION = 401;
+#include "frame/panels/reg_gate.h"
 
 // A window class: name, class style and what the frame's toolkit needs of it.
 struct WINDOW_CLASS {
@@ -43,8 +39,6 @@ int ui_register_classes();
 std::int32_t ui_register_window_kind(const WINDOW_CLASS& window_class, int caption_id);
 void ui_set_kind_texts(std::int32_t kind, const char* menu_name, const char* subpanel_name);
 void ui_set_kind_mode(std::int32_t kind, std::uint32_t mode);
-// The window kind whose class has that name; 0 when none.
-std::int32_t ui_window_kind_by_class(const char* class_name);
 // A status bar item of a kind (at most 20).
 std::int32_t ui_register_kind_extra(std::int32_t kind, int width, std::int32_t command_left,
                                     std::int32_t command_right, int tip_id, StatusDrawFn draw);
@@ -66,7 +60,8 @@ std::int32_t ui_register_handler_panel(int placement, std::uint16_t style, Panel
 // With flag 4 the sub-panel becomes the service panel's current one.
 std::int32_t ui_register_subpanel(std::uint16_t flags, PanelHandler handler);
 extern std::int32_t ui_current_subpanel;
-// Close, minimise and restore commands of each window kind (at most 48).
+// Close, minimise and restore commands of each window kind (at most
+// FRAME_WINDOW_KINDS_MAX).
 int ui_register_window_commands();
 // The three window-list menus "StdCloseWindowByType", "StdMinWindowByType",
 // "StdRestoreWindowByType", made anew.

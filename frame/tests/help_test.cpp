@@ -29,10 +29,10 @@ class HelpTest : public ::testing::Test {
     g_calls.clear();
     g_fail_first = 0;
     help_set_paths("/opt/ordel/Ordel", "Ru");
-    html_help_call = &viewer;
+    frame_seams.help.html_call = &viewer;
   }
   void TearDown() override {
-    html_help_call = nullptr;
+    frame_seams.help.html_call = nullptr;
     help_current_topic = 0;
   }
 };
@@ -70,7 +70,7 @@ TEST_F(HelpTest, KeywordsAreCutAndContextChoosesTheFile) {
 }
 
 TEST_F(HelpTest, WithoutAViewerHelpDoesNothing) {
-  html_help_call = nullptr;
+  frame_seams.help.html_call = nullptr;
   help_show_topic(1);
   help_show_keyword("x");
   EXPECT_TRUE(g_calls.empty());

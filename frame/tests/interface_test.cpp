@@ -10,6 +10,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
+#include "frame/app_buffers.h"
 #include "frame/errstore.h"
 #include "frame/startup.h"
 #include "frame/startup_steps.h"

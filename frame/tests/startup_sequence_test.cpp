@@ -16,6 +16,7 @@
 #include "core/msg/ui_text.h"
 #include "core/params/mapper.h"
 #include "core/text/textutil.h"
+#include "frame/app_buffers.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/interface.h"
 #include "frame/language.h"
@@ -64,7 +65,7 @@ class StartupSequenceTest : public ::testing::Test {
   }
   void TearDown() override {
     for (int slot = 0; slot < HOOK_COUNT; ++slot) app_hooks[slot] = nullptr;
-    obj_operations_build = nullptr;
+    frame_seams.scene.operations_build = nullptr;
     headless_frame_host().reset();
     msg_reset();
     plat::set_program_folder("");
@@ -119,7 +120,7 @@ TEST_F(StartupSequenceTest, AnInitHookAnsweringZeroEndsStartUp) {
 }
 
 TEST_F(StartupSequenceTest, AStepAnsweringZeroIsFatal403) {
-  obj_operations_build = &fails;
+  frame_seams.scene.operations_build = &fails;
   EXPECT_EXIT(
       {
         plat::headless_ui().set_echo_to_stderr(true);
@@ -143,9 +144,9 @@ TEST_F(StartupSequenceTest, AVetoedFrameEndsTheRunAtOnce) {
   hook_set(HOOK_FRAME_CREATE, &fails);
   static int loops = 0;
   loops = 0;
-  cmd_loop = [] { ++loops; };
+  frame_seams.command_loop.run = [] { ++loops; };
   EXPECT_EQ(app_run(), 0);
-  cmd_loop = nullptr;
+  frame_seams.command_loop.run = nullptr;
   EXPECT_EQ(loops, 0);
   EXPECT_FALSE(headless_frame_host().frame_exists());
   EXPECT_NE(journal().find(txt_load(4106)), std::string::npos);  // the end line all the same

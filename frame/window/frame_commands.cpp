@@ -14,10 +14,10 @@
 #include "core/msg/txt.h"
 #include "frame/help.h"
 #include "frame/panels/panel_store.h"
-#include "frame/registration/ui_register.h"
+#include "frame/panels/reg_gate.h"
 #include "frame/seams.h"
-#include "frame/window/frame_events.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/frame_state.h"
 
 namespace {
 
@@ -53,9 +53,13 @@ int show_children(int position, bool minimize) {
   return 1;
 }
 
+bool in_range(std::int32_t id, std::int32_t first, std::int32_t last) { return id >= first && id <= last; }
+
 bool is_frame_command(std::int32_t id) {
-  return (id >= 1020 && id <= 1029) || (id >= 1050 && id <= 1050 + 48) || (id >= 1100 && id <= 1100 + 48) ||
-         (id >= 1150 && id <= 1150 + 48) || (id >= 1201 && id <= 1206) || (id >= 1320 && id <= 1326);
+  auto by_kind = [id](std::int32_t base) { return in_range(id, base, base + FRAME_WINDOW_KINDS_MAX); };
+  return in_range(id, MENU_DIALOG_RESTORE_FIRST, MENU_DIALOG_RESTORE_LAST) || by_kind(MENU_WINDOW_CLOSE_BY_KIND) ||
+         by_kind(MENU_WINDOW_MINIMIZE_BY_KIND) || by_kind(MENU_WINDOW_RESTORE_BY_KIND) ||
+         in_range(id, MENU_DIALOGS_FIRST, MENU_DIALOGS_LAST) || in_range(id, MENU_ARRANGE_FIRST, MENU_ARRANGE_LAST);
 }
 
 void open_address(const std::string& target) {
@@ -75,15 +79,15 @@ void about_box() {
 
 int frame_on_command(std::uint32_t id, plat::WindowHandle control) {
   const auto menu_id = static_cast<std::int32_t>(id & 0xFFFF);
-  if (recent_history_command && recent_history_command(menu_id)) return 0;
+  if (frame_seams.commands.recent_history && frame_seams.commands.recent_history(menu_id)) return 0;
   if (umenu_run(menu_id)) return 0;
-  if (cmd_dispatch_menu_id) {
-    cmd_dispatch_menu_id(menucmd_current_mode, nullptr, id & 0xFFFF, control);
+  if (frame_seams.menucmd.dispatch) {
+    frame_seams.menucmd.dispatch(menucmd_current_mode, nullptr, id & 0xFFFF, control);
   } else if (is_frame_command(menu_id)) {
     frame_window_command(menu_id);
-  } else if (menu_id >= 1330 && menu_id <= 1336) {
+  } else if (in_range(menu_id, MENU_HELP_FIRST, MENU_HELP_LAST)) {
     frame_help_command(menu_id);
-  } else if (menu_id == 1300 || menu_id == 1302) {
+  } else if (menu_id == MENU_CLOSE_FRAME || menu_id == MENU_CLOSE_CHECK) {
     frame_close_command(menu_id);
   }
   return 0;
@@ -97,7 +101,8 @@ int frame_show_context_menu(plat::WindowHandle window, std::uint32_t packed_poin
 
 int frame_show_context_menu_ex(plat::WindowHandle, unsigned key_flags, int x, int y) {
   // The frame's client area begins at the screen's origin.
-  if (prompt_menu_show) prompt_menu_show((key_flags & kShiftKey) ? 0 : 1, x, y);
+  if (frame_seams.command_loop.prompt_menu_show)
+    frame_seams.command_loop.prompt_menu_show((key_flags & kShiftKey) ? 0 : 1, x, y);
   return 1;
 }
 
@@ -118,29 +123,31 @@ int frame_window_command(std::int32_t id) {
     std::int32_t index = 0;
     return list && blist_nth(list, &panel_store->records, position, &index) ? index : 0;
   };
-  if (id == 1050) return frame_close_children(0);
-  if (id > 1050 && id <= 1050 + kinds) {
-    const std::int32_t kind = kind_at(id - 1051);
+  if (id == MENU_WINDOW_CLOSE_BY_KIND) return frame_close_children(0);
+  if (id > MENU_WINDOW_CLOSE_BY_KIND && id <= MENU_WINDOW_CLOSE_BY_KIND + kinds) {
+    const std::int32_t kind = kind_at(id - MENU_WINDOW_CLOSE_BY_KIND - 1);
     return kind ? frame_close_children(kind) : 0;
   }
-  if (id == 1100) return show_children(-1, true);
-  if (id > 1100 && id <= 1100 + kinds) return show_children(id - 1101, true);
-  if (id == 1150) return show_children(-1, false);
-  if (id > 1150 && id <= 1150 + kinds) return show_children(id - 1151, false);
+  if (id == MENU_WINDOW_MINIMIZE_BY_KIND) return show_children(-1, true);
+  if (id > MENU_WINDOW_MINIMIZE_BY_KIND && id <= MENU_WINDOW_MINIMIZE_BY_KIND + kinds)
+    return show_children(id - MENU_WINDOW_MINIMIZE_BY_KIND - 1, true);
+  if (id == MENU_WINDOW_RESTORE_BY_KIND) return show_children(-1, false);
+  if (id > MENU_WINDOW_RESTORE_BY_KIND && id <= MENU_WINDOW_RESTORE_BY_KIND + kinds)
+    return show_children(id - MENU_WINDOW_RESTORE_BY_KIND - 1, false);
   switch (id) {
     case 1201:
-      if (dlg_destroy_modeless_all) dlg_destroy_modeless_all();
+      if (frame_seams.dialogs.modeless_destroy_all) frame_seams.dialogs.modeless_destroy_all();
       return 1;
     case 1202:
     case 1203:
     case 1204:
-      if (dlg_modeless_show_all) dlg_modeless_show_all(id - 1202);
+      if (frame_seams.dialogs.modeless_show_all) frame_seams.dialogs.modeless_show_all(id - 1202);
       return 1;
     case 1205:
-      if (dlg_modeless_list) dlg_modeless_list();
+      if (frame_seams.dialogs.modeless_list) frame_seams.dialogs.modeless_list();
       return 1;
     case 1206:
-      if (report_runner_clear) report_runner_clear();
+      if (frame_seams.reports.runner_clear) frame_seams.reports.runner_clear();
       return 1;
     case 1320: frame_host().arrange_children(FrameHost::Arrange::tile_horizontally); return 1;
     case 1321: frame_host().arrange_children(FrameHost::Arrange::tile_vertically); return 1;
@@ -154,8 +161,8 @@ int frame_window_command(std::int32_t id) {
     }
     default: break;
   }
-  if (id >= 1020 && id <= 1029) {
-    if (dlg_modeless_restore) dlg_modeless_restore(id - 1020);
+  if (in_range(id, MENU_DIALOG_RESTORE_FIRST, MENU_DIALOG_RESTORE_LAST)) {
+    if (frame_seams.dialogs.modeless_restore) frame_seams.dialogs.modeless_restore(id - MENU_DIALOG_RESTORE_FIRST);
     return 1;
   }
   return 0;
@@ -181,7 +188,7 @@ void frame_help_command(std::int32_t id) {
         hook();
       } else {
         app_product_info(11, text);
-        if (!about_dialog_run || !about_dialog_run(text)) about_box();
+        if (!frame_seams.dialogs.about_run || !frame_seams.dialogs.about_run(text)) about_box();
       }
       break;
     default: break;
@@ -189,11 +196,11 @@ void frame_help_command(std::int32_t id) {
 }
 
 int frame_close_command(std::int32_t id) {
-  if (id == 1300) {
+  if (id == MENU_CLOSE_FRAME) {
     frame_on_close();
     return 1;
   }
-  if (id == 1302) {
+  if (id == MENU_CLOSE_CHECK) {
     frame_state.close_check = !frame_state.close_check;
     return 1;
   }
@@ -222,41 +229,6 @@ void scene_window_set_title(const char* text) {
   if (frame_state.scene_window) frame_host().set_child_title(frame_state.scene_window, scene_window_title(text).c_str());
 }
 
-void frame_layout() {
-  plat::UiRect rect = frame_host().client_rect();
-  rect.top += 1;
-  frame_state.client_area = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-  if (panels_layout_client) panels_layout_client(&rect);
-  if (panels_move_windows) panels_move_windows();
-  frame_host().move_mdi_client(rect);
-  if (panel_menu_current && panel_menu_current()) frame_host().focus_command_window();
-  for (plat::WindowHandle child : frame_host().children()) frame_host().invalidate_child(child);
-}
-
-void app_add_standard_materials() {
-  if (!matlib.add_group || !matlib.add_material) return;
-  struct Material {
-    const char* key;
-    float ambient[3], diffuse[3], specular[3];
-    float shininess;
-  };
-  static const Material kMaterials[] = {
-      {"m1", {0.329412f, 0.223529f, 0.027451f}, {0.780392f, 0.568627f, 0.113725f}, {0.992157f, 0.941176f, 0.807843f},
-       0.21794872f},
-      {"m2", {0.2125f, 0.1275f, 0.054f}, {0.714f, 0.4284f, 0.18144f}, {0.393548f, 0.271906f, 0.166721f}, 0.2f},
-      {"m3", {0.25f, 0.25f, 0.25f}, {0.4f, 0.4f, 0.4f}, {0.774597f, 0.774597f, 0.774597f}, 0.6f},
-      {"m4", {0.19125f, 0.0735f, 0.0225f}, {0.7038f, 0.27048f, 0.0828f}, {0.256777f, 0.137622f, 0.086014f}, 0.1f},
-      {"m5", {0.24725f, 0.1995f, 0.0745f}, {0.75164f, 0.60648f, 0.22648f}, {0.628281f, 0.555802f, 0.366065f}, 0.4f},
-      {"m6", {0.19225f, 0.19225f, 0.19225f}, {0.50754f, 0.50754f, 0.50754f}, {0.508273f, 0.508273f, 0.508273f},
-       0.4f},
-  };
-  static const float kExtra[7] = {0, 1, 1, 0, 0, 0, 0.1f};
-  void* group = matlib.add_group(nullptr, "", txt_load(6273));
-  int name_id = 6274;
-  for (const Material& m : kMaterials)
-    matlib.add_material(group, m.key, txt_load(name_id++), m.ambient, m.diffuse, m.specular, m.shininess, kExtra);
-}
-
 int cmd_nosuchfeature() {
   char caption[kTitleSize];
   app_product_info(0, caption);
@@ -265,7 +237,7 @@ int cmd_nosuchfeature() {
 }
 
 int cmd_preprint() {
-  if (print_preview_run) print_preview_run(0);
+  if (frame_seams.reports.print_preview_run) frame_seams.reports.print_preview_run(0);
   return 3;
 }
 

@@ -1,7 +1,7 @@
 // The frame's own commands and the parts of its window that the commands
 // touch: menu ids of the window, help and close menus, the Scene window's
-// title, the frame's layout, the standard materials, and the command routines
-// "nosuchfeature" and "preprint". Texts are Windows-1251.
+// title, and the command routines "nosuchfeature" and "preprint". Texts are
+// Windows-1251.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,38 @@
 
 #include "platform/ui/ui.h"
 
+// The frame's menu ids. The window menu closes (every child but the Scene
+// window's kind), minimises or restores every child at its base id, or the
+// children of the n-th registered window kind at base + n (n from 1); it
+// restores the n-th open modeless dialog (n from 0), runs the modeless
+// dialogs' and the report runner's commands, and arranges and activates the
+// children. The help menu opens help, the product's addresses and the about
+// box; the close menu closes the frame and toggles its check state.
+constexpr std::int32_t FRAME_WINDOW_KINDS_MAX = 48;  // kinds with commands of their own
+enum : std::int32_t {
+  MENU_WINDOW_CLOSE_BY_KIND = 1050,
+  MENU_WINDOW_MINIMIZE_BY_KIND = 1100,
+  MENU_WINDOW_RESTORE_BY_KIND = 1150,
+  MENU_DIALOG_RESTORE_FIRST = 1020,
+  MENU_DIALOG_RESTORE_LAST = 1029,
+  MENU_DIALOGS_FIRST = 1201,
+  MENU_DIALOGS_LAST = 1206,
+  MENU_ARRANGE_FIRST = 1320,
+  MENU_ARRANGE_LAST = 1326,
+  MENU_HELP_FIRST = 1330,
+  MENU_HELP_LAST = 1336,
+  MENU_CLOSE_FRAME = 1300,
+  MENU_CLOSE_CHECK = 1302,
+};
+
 // A menu id that neither the recent-file lists nor the user menu take goes to
 // the menu-command tables of the current mode. 0.
 int frame_on_command(std::uint32_t id, plat::WindowHandle control);
-// Window menu ids (1050.., 1100.., 1150.., 1020..1029, 1201..1206, 1320..1326).
+// The window menu's ids.
 int frame_window_command(std::int32_t menu_id);
-// Help menu ids 1330..1336.
+// The help menu's ids.
 void frame_help_command(std::int32_t menu_id);
-// 1300 closes the frame; 1302 toggles its check state.
+// MENU_CLOSE_FRAME closes the frame; MENU_CLOSE_CHECK toggles its check state.
 int frame_close_command(std::int32_t menu_id);
 
 // The prompt's context menu at a client point packed as two 16-bit halves
@@ -33,12 +57,6 @@ int frame_close_children(std::int32_t kind_filter);
 // text 5059; the module may change it; " *" while the scene has unsaved changes.
 void scene_window_set_title(const char* text);
 std::string scene_window_title(const char* text);
-// The frame's client area below its separator line, shared by the panel
-// areas and the MDI client.
-void frame_layout();
-
-// The material group of text 6273 with the six standard materials.
-void app_add_standard_materials();
 
 // "nosuchfeature": text 5367 in an error box; 0.
 int cmd_nosuchfeature();

@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
-#include "frame/fonts.h"
 #include "frame/help.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
-#include "frame/window/frame_host.h"
-
-FRAME_STATE frame_state{};
+#include "frame/window/frame_layout.h"
+#include "frame/window/frame_state.h"
 
 namespace {
 
@@ -17,44 +15,28 @@ constexpr int kStatusTextMax = 250;
 
 }  // namespace
 
-void frame_state_reset() {
-  frame_state = FRAME_STATE{};
-  frame_state.startup_phase = 1;
-  frame_state.close_check = 1;
-}
-
-int frame_on_create() {
-  frame_create_fonts();
-  if (panel_areas_create && !panel_areas_create(nullptr)) return -1;
-  return 0;
-}
-
-void frame_on_destroy() { frame_host().post_quit(); }
-
 void frame_on_size() { frame_layout(); }
 
 void frame_on_enable(int enabled) {
-  if (panels_show_floating) panels_show_floating(enabled);
+  if (frame_seams.panels.show_floating) frame_seams.panels.show_floating(enabled);
 }
-
-void frame_on_close() { frame_state.command_loop_flag = 0; }
 
 int frame_on_query_end_session() { return 1; }
 
 void frame_on_activate_app(int active) {
   frame_state.app_active = active;
-  if (wk_activate) wk_activate(active);
-  if (panels_show_floating) panels_show_floating(active);
+  if (frame_seams.window_kit.activate) frame_seams.window_kit.activate(active);
+  if (frame_seams.panels.show_floating) frame_seams.panels.show_floating(active);
 }
 
 void frame_on_min_max_info(int* min_width, int* min_height) {
-  auto size = [](int area) { return panel_area_size ? panel_area_size(area) : 0; };
+  auto size = [](int area) { return frame_seams.panels.area_size ? frame_seams.panels.area_size(area) : 0; };
   *min_width = size(2) + size(3) + 100;
   *min_height = size(0) + size(1) + 150;
 }
 
 void frame_on_init_menu(MENU_TREE* menu) {
-  if (menu_mark_current) menu_mark_current(menu);
+  if (frame_seams.menus.mark_current) frame_seams.menus.mark_current(menu);
   frame_state.menu_depth = frame_state.menu_depth < 0 ? 1 : frame_state.menu_depth + 1;
 }
 
@@ -64,8 +46,8 @@ void frame_on_menu_select(std::int32_t id, unsigned flags) {
     return;
   }
   char text[kStatusTextMax + 1] = "";
-  if (menucmd_status_text) menucmd_status_text(id, text, sizeof text);
-  if (status_text_show) status_text_show(text);
+  if (frame_seams.menucmd.status_text) frame_seams.menucmd.status_text(id, text, sizeof text);
+  if (frame_seams.panels.status_text_show) frame_seams.panels.status_text_show(text);
 }
 
 void frame_on_help() { help_show_context(help_current_topic); }
@@ -76,5 +58,3 @@ bool frame_on_wm_command(std::uint32_t id, int notification, plat::WindowHandle 
   frame_on_command(id & 0xFFFF, control);
   return true;
 }
-
-void frame_on_scene_layout() { frame_state.start_flag = 1; }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "frame/window/frame_events.h"
+#include "frame/fonts.h"
+#include "frame/seams.h"
+#include "frame/window/frame_state.h"
 
 namespace {
 
@@ -13,6 +15,18 @@ FrameHost* g_host = nullptr;
 FrameHost& frame_host() { return g_host ? *g_host : headless_frame_host(); }
 
 void frame_host_set(FrameHost* host) { g_host = host; }
+
+int frame_on_create() {
+  frame_create_fonts();
+  if (frame_seams.panels.areas_create && !frame_seams.panels.areas_create(nullptr)) return -1;
+  return 0;
+}
+
+void frame_on_destroy() { frame_host().post_quit(); }
+
+void frame_on_close() { frame_state.command_loop_flag = 0; }
+
+void frame_on_scene_layout() { frame_state.start_flag = 1; }
 
 HeadlessFrameHost& headless_frame_host() {
   static HeadlessFrameHost host;

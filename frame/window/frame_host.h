@@ -1,9 +1,9 @@
 // The frame host: the one interface through which the frame's windows exist
 // (the frame window with its MDI client and command window, the Scene child
-// and the other MDI children). Windows call back into the frame through the
-// event entry points of frame/window/frame_events.h. The headless host lives
-// here; the toolkit's frame implements the same interface. Texts are
-// Windows-1251.
+// and the other MDI children). A host tells the frame of its window's life
+// through the four entry points below, and of every other message through
+// those of frame/window/frame_events.h. The headless host lives here; the
+// toolkit's frame implements the same interface. Texts are Windows-1251.
 #pragma once
 
 #include <cstdint>
@@ -132,3 +132,13 @@ class HeadlessFrameHost final : public FrameHost {
   std::vector<Arrange> arrangements_;
 };
 HeadlessFrameHost& headless_frame_host();
+
+// The frame window's life, as every host reports it. Made: its fonts and
+// panel areas; -1 when one fails, else 0.
+int frame_on_create();
+// Gone: the quit request to the host in use.
+void frame_on_destroy();
+// A close request ends the running pass of the command loop; the frame stays.
+void frame_on_close();
+// The Scene window has laid out its views.
+void frame_on_scene_layout();

@@ -16,6 +16,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
+#include "frame/app_buffers.h"
 #include "frame/databases.h"
 #include "frame/errstore.h"
 #include "frame/fonts.h"
@@ -23,9 +24,11 @@
 #include "frame/language.h"
 #include "frame/seams.h"
 #include "frame/startup.h"
+#include "frame/std_materials.h"
 #include "frame/window/frame_commands.h"
-#include "frame/window/frame_events.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/frame_layout.h"
+#include "frame/window/frame_state.h"
 #include "platform/files/paths.h"
 #include "platform/libraries/dynlib.h"
 #include "platform/ui/ui.h"
@@ -59,24 +62,25 @@ void hand_frame_to_report_library() {
 
 // Phase 2; false when work does not start.
 bool start_work() {
-  if (render_settings_select) render_settings_select();
+  if (frame_seams.rendering.settings_select) frame_seams.rendering.settings_select();
   msg_show(TXT_ID_BARE, app_record->title_line, 1);
   if (!app_open_databases()) return false;
   show_suppressed_messages();
-  if (matlib.add_group) {
+  if (frame_seams.matlib.add_group) {
     app_add_standard_materials();
-    if (matlib.load_file_list) matlib.load_file_list();
+    if (frame_seams.matlib.load_file_list) frame_seams.matlib.load_file_list();
   }
-  if (core_handlers_set) core_handlers_set();
+  if (frame_seams.commands.set_core_handlers) frame_seams.commands.set_core_handlers();
   if (auto hook = hook_get<HookInitFn>(HOOK_WORK_START); hook && !hook()) {
     msg_show(kWorkVetoed, nullptr, 0);
     return false;
   }
   frame_state.command_loop_flag = 1;
-  if (tobj_run_global_macro) tobj_run_global_macro();
+  if (frame_seams.parametric.run_global_macro) frame_seams.parametric.run_global_macro();
   frame_state.command_loop_flag = 0;
   frame_state.startup_phase = 0;
-  if (panel_menu_current && panel_menu_current() && menu_mark_current) menu_mark_current(nullptr);
+  if (frame_seams.panels.menu_current && frame_seams.panels.menu_current() && frame_seams.menus.mark_current)
+    frame_seams.menus.mark_current(nullptr);
   msg_collect = 0;
   msg_pending_add(MSG_PENDING_CLEAR, nullptr, 0);
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -89,17 +93,18 @@ bool start_work() {
 void run_commands() {
   for (;;) {
     frame_state.command_loop_flag = 1;
-    if (cmd_loop) cmd_loop();
+    if (frame_seams.command_loop.run) frame_seams.command_loop.run();
     frame_state.command_loop_flag = 0;
     if (!frame_close_children(0)) continue;
     if (frame_state.scene_window && !frame_host().request_close(frame_state.scene_window)) continue;
     frame_state.scene_window = nullptr;
-    const int finish_macro = mac_offer_finish_macro ? mac_offer_finish_macro() : 0;
+    const int finish_macro =
+        frame_seams.command_loop.offer_finish_macro ? frame_seams.command_loop.offer_finish_macro() : 0;
     msg_collect = 1;
     if (!finish_macro) break;
   }
-  if (opt_file_save) opt_file_save();
-  if (matlib.save_state) matlib.save_state();
+  if (frame_seams.settings_file.save) frame_seams.settings_file.save();
+  if (frame_seams.matlib.save_state) frame_seams.matlib.save_state();
 }
 
 }  // namespace
@@ -109,9 +114,9 @@ void app_main_loop() {
   msg_mute = 0;
   if (!frame_host().pump_until(&frame_state.start_flag)) return;
   if (start_work()) run_commands();
-  if (panels_close_frames) panels_close_frames();
-  if (views_release) views_release();
-  if (dlg_destroy_modeless_all) dlg_destroy_modeless_all();
+  if (frame_seams.panels.close_frames) frame_seams.panels.close_frames();
+  if (frame_seams.views.release) frame_seams.views.release();
+  if (frame_seams.dialogs.modeless_destroy_all) frame_seams.dialogs.modeless_destroy_all();
   frame_host().destroy_frame();
   frame_host().pump_until_quit();
 }
@@ -134,19 +139,20 @@ int app_run() {
       jou_append(app_record->title_line, 1, 0);
       app_report_unfit_folders();
       frame_apply_fonts();
+      frame_layout();
       menu_rebuild_recent(0);
       menu_rebuild_recent(1);
-      if (wk_load_mask_bitmap) wk_load_mask_bitmap("DMVR");
+      if (frame_seams.window_kit.mask_bitmap_load) frame_seams.window_kit.mask_bitmap_load("DMVR");
       app_store_language();
-      if (autosave_start) autosave_start();
+      if (frame_seams.scene_files.autosave_start) frame_seams.scene_files.autosave_start();
       app_main_loop();
     } else {
       frame_host().destroy_frame();
       frame_host().pump_until_quit();
     }
   }
-  if (progress_wait_stop_all) progress_wait_stop_all();
-  if (autosave_end) autosave_end();
+  if (frame_seams.dialogs.wait_displays_stop) frame_seams.dialogs.wait_displays_stop();
+  if (frame_seams.scene_files.autosave_end) frame_seams.scene_files.autosave_end();
   if (auto hook = hook_get<HookVoidFn>(HOOK_WORK_END)) hook();
   char line[512];
   jou_append(time_format_long(txt_load(4106), line), 1, 0);

@@ -25,7 +25,7 @@ TEST(FurnitureBuiltins, TheAssembledTableHas357RowsLessTheModulesUnlisted) {
   text_init_tables();
   ASSERT_TRUE(txt_lang_load((plat::program_folder() + "OrdelRu.so").c_str()));
   ASSERT_TRUE(panel_store_init());
-  builtins_register = &mac_builtins_register;
+  frame_seams.command_loop.builtins_register = &mac_builtins_register;
   mac_builtin_findobjeq_enabled = 0;
   ui_registration_open = 1;
   vocab_register_core();
@@ -52,7 +52,7 @@ TEST(FurnitureBuiltins, TheAssembledTableHas357RowsLessTheModulesUnlisted) {
   mac_state_free();
   cmdreg_free();
   panel_store_free();
-  builtins_register = nullptr;
+  frame_seams.command_loop.builtins_register = nullptr;
   mac_builtin_findobjeq_enabled = 1;
 }
 

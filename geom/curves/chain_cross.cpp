@@ -6,9 +6,10 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/intersect.h"
 #include "geom/kernel/geo_errors.h"
 #include "geom/kernel/geo_progress.h"
-#include "geom/kernel/intersect.h"
 #include "geom/kernel/lines.h"
 
 namespace {

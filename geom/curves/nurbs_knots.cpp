@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/alloc/alloc.h"
-#include "platform/libraries/boundary.h"
 
 namespace {
 
@@ -24,13 +23,6 @@ bool insertion_fits(const double* knots, int count, int p, double u, int k, int 
 }
 
 }  // namespace
-
-void* spl_alloc(std::int64_t count, std::int64_t size) {
-  if (count <= 0 || size <= 0) return nullptr;
-  if (count > (std::int64_t{1} << 31) / size - 1) return nullptr;
-  if (plat::fault_code("spline.alloc") != S_OK) return nullptr;
-  return VMalloc(static_cast<std::int32_t>(count * size));
-}
 
 int nurbs_knot_insert(const double* knots, const HPOINT* points, const double* values, int count, int p, double u,
                       int k, int s, int r, double** out_knots, HPOINT** out_points, double** out_values,

@@ -51,12 +51,3 @@ double** mat_rows_alloc(int rows, int columns);
 D_POINT** mat_rows_alloc_points(int rows, int columns);
 void mat_rows_free(double** table, int rows);
 void mat_rows_free_points(D_POINT** table, int rows);
-
-// The allocation behind the spline arrays: count elements of size bytes,
-// zero-filled. Null for a count of 0 or less (nothing is asked for), for a
-// block beyond 2 GiB, and where the test fault point "spline.alloc" fires.
-void* spl_alloc(std::int64_t count, std::int64_t size);
-template <typename T>
-inline T* spl_alloc_of(std::int64_t count) {
-  return static_cast<T*>(spl_alloc(count, sizeof(T)));
-}

@@ -1,16 +1,11 @@
 // Small tests that the contour, intersection and polygon code share: a plane
 // through two segments, dropping and restoring one axis, the crossing of a 2D
-// segment with a vertical ray, and the area and inside tests of the loops of
-// a polygon record.
-//
-// Nothing reports. Loop walks stop after the record's edge count and on an
-// edge or loop number out of range, so a broken ring read from a file neither
-// loops nor reads outside the arrays; such a walk answers as a degenerate loop.
+// segment with a vertical ray, and the axes of a projection along a normal.
+// Nothing reports.
 #pragma once
 
 #include "geom/kernel/elem_data.h"
 #include "geom/kernel/vec.h"
-#include "geom/solid/cntr.h"
 
 // The plane through A and the pair; 0 when the three points are collinear.
 int plane_through_point_pair(const D_POINT* a, const LINE_DATA* pair, D_POINT* n, double* d);
@@ -34,15 +29,5 @@ int seg2_ray_classify(const D_POINT* a, const D_POINT* b, const D_POINT* p);
 // The half-open form without tolerance: 1 crossing above, 0 none, -1 P on the
 // segment's line at its x.
 int seg2_ray_cross(const D_POINT* a, const D_POINT* b, const D_POINT* p);
-
-// Twice the area vector of loop l projected on face f's plane normal: positive
-// when the loop runs counter-clockwise seen from the normal's side. 0 for a
-// spike (the value still written), an unclosed or a broken loop (value 0).
-int cntr_loop_area_along_normal(const CNTR* r, int f, int l, double* value);
 // The two axes (0 x, 1 y, 2 z) kept when projecting along the normal.
 void vec3_projection_axes(const D_POINT* n, int* first, int* second);
-// The crossings of loop l with the ray from vertex v in +b within the (b, c)
-// projection; 2 when v lies on the loop, nothing crosses, or the loop is broken.
-int cntr_loop_crossings(const CNTR* r, int v, int l, int b, int c);
-// 1 when the first vertex of loop a lies inside loop b, projected along face f's normal.
-int cntr_vertex_in_loop(const CNTR* r, int f, int a, int b);

@@ -10,7 +10,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
-#include "geom/curves/nurbs_knots.h"
+#include "platform/libraries/boundary.h"
 
 namespace {
 
@@ -66,6 +66,13 @@ bool data_sound(const SPLINE_DATA* d) {
 }
 
 }  // namespace
+
+void* spl_alloc(std::int64_t count, std::int64_t size) {
+  if (count <= 0 || size <= 0) return nullptr;
+  if (count > (std::int64_t{1} << 31) / size - 1) return nullptr;
+  if (plat::fault_code("spline.alloc") != S_OK) return nullptr;
+  return VMalloc(static_cast<std::int32_t>(count * size));
+}
 
 int spline_check_room(int n, const SPLINE* s) {
   if (s->fit_cap + n <= SPL_MAX_COUNT && s->ctrl_cap + n <= SPL_MAX_COUNT && s->knot_cap + n <= SPL_MAX_COUNT &&

@@ -242,3 +242,12 @@ int nurbs_append_point(SPLINE* s, const D_POINT* point, int n);
 // Shows text 5159 followed by the code's text through message 13001 in error mode.
 void spline_error_message(int code);
 void num_swap(double* a, double* b);
+
+// The allocation behind the spline arrays: count elements of size bytes,
+// zero-filled. Null for a count of 0 or less (nothing is asked for), for a
+// block beyond 2 GiB, and where the test fault point "spline.alloc" fires.
+void* spl_alloc(std::int64_t count, std::int64_t size);
+template <typename T>
+inline T* spl_alloc_of(std::int64_t count) {
+  return static_cast<T*>(spl_alloc(count, sizeof(T)));
+}

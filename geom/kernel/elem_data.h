@@ -3,7 +3,6 @@
 // also serve as the element kinds of the pairwise intersections.
 #pragma once
 
-#include "geom/kernel/contour.h"  // "PolyLine": CONTOUR
 #include "geom/kernel/vec.h"
 
 enum GeoElemKind : int {
@@ -12,7 +11,7 @@ enum GeoElemKind : int {
   GEO_KIND_CIRCLE = 3,
   GEO_KIND_ARC = 4,
   GEO_KIND_SPLINE = 10,
-  GEO_KIND_POLYLINE = 12,
+  GEO_KIND_POLYLINE = 12,  // its data is a CONTOUR, geom/kernel/contour.h
 };
 
 // "Line": start and end point; also every segment argument of the kernel.

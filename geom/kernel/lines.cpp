@@ -21,7 +21,7 @@ double power(double x, int n) {
 int line2_from_points(const D_POINT* a, const D_POINT* b, double* la, double* lb, double* lc) {
   const double na = a->y - b->y, nb = b->x - a->x;
   const double len = std::sqrt(na * na + nb * nb);
-  if (len < GEO_ZERO_307) {
+  if (len < GEO_DIRECTION_MIN) {
     *la = na;
     *lb = nb;
     return 0;
@@ -64,7 +64,7 @@ double seg2_param_of_point(const D_POINT* a, const D_POINT* b, const D_POINT* p)
 int vec3_normalize_opt_z(int keep_z, const D_POINT* v, D_POINT* out) {
   const D_POINT w = {v->x, v->y, keep_z ? v->z : 0};
   const double len = vec3_length(&w);
-  if (len < GEO_ZERO_307) {
+  if (len < GEO_DIRECTION_MIN) {
     *out = {0, 0, 0};
     return 0;
   }
@@ -183,7 +183,7 @@ int plane_from_3_points(const D_POINT* p1, const D_POINT* p2, const D_POINT* p3,
   vec3_cross(&u, &w, n);
   const double len = std::hypot(std::hypot(n->x, n->y), n->z);
   *d = len;
-  if (len < GEO_ZERO_307) return 0;
+  if (len < GEO_DIRECTION_MIN) return 0;
   *n = {n->x / len, n->y / len, n->z / len};
   *d = -vec3_dot(p1, n);
   return 1;

@@ -113,7 +113,7 @@ int g2_normalize(D_POINT* v) { return g2_normalize_to(v, v); }
 
 int g2_normalize_to(const D_POINT* v, D_POINT* out) {
   const double len = std::sqrt(v->x * v->x + v->y * v->y);
-  if (len < GEO_ZERO_305) {
+  if (len < GEO_NORMALIZE_MIN) {
     out->x = 0;
     out->y = 0;
     return 0;

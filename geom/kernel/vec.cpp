@@ -33,7 +33,7 @@ int normalize_below(D_POINT* v, double limit) {
 
 }  // namespace
 
-int vec3_normalize(D_POINT* v) { return normalize_below(v, GEO_ZERO_305); }
+int vec3_normalize(D_POINT* v) { return normalize_below(v, GEO_NORMALIZE_MIN); }
 
 int vec3_normalize_tol(D_POINT* v) { return normalize_below(v, geo_tolerance / 10000); }
 
@@ -46,7 +46,7 @@ int vec3_plane_normal(const D_POINT* a, const D_POINT* b, const D_POINT* c, D_PO
 }
 
 double angle_of_xy(double x, double y) {
-  if (std::fabs(x) < GEO_ZERO_307 && std::fabs(y) < GEO_ZERO_307) return 0;
+  if (std::fabs(x) < GEO_DIRECTION_MIN && std::fabs(y) < GEO_DIRECTION_MIN) return 0;
   double a = std::atan2(y, x);
   if (std::fabs(a) < geo_angle_tolerance) return 0;
   while (a < 0) a += GEO_TWO_PI;

@@ -28,9 +28,14 @@ constexpr double GEO_LENGTH_TOLERANCE_START = 1e-7;
 // Empty boxes and ranges start with these as minimum and maximum.
 constexpr double GEO_BOX_EMPTY_MIN = 1e35;
 constexpr double GEO_BOX_EMPTY_MAX = -1e35;
-// Zero tests of lengths and normals.
-constexpr double GEO_ZERO_307 = 2.2250738585072014e-307;
-constexpr double GEO_ZERO_305 = 2.2250738585072014e-305;
+// The shortest length that still has a direction (ten times the smallest
+// normal double): lines through two points, planes through three points,
+// the angle of a vector and the normalisations that may drop z divide by
+// nothing shorter.
+constexpr double GEO_DIRECTION_MIN = 2.2250738585072014e-307;
+// The shortest vector that vec3_normalize and g2_normalize scale to unit
+// length (a thousand times the smallest normal double).
+constexpr double GEO_NORMALIZE_MIN = 2.2250738585072014e-305;
 constexpr double GEO_PI = 3.141592653589793;
 constexpr double GEO_HALF_PI = 1.5707963267948966;
 constexpr double GEO_TWO_PI = 6.283185307179586;

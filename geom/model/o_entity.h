@@ -6,9 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "geom/model/o_list.h"
-
+struct ENT_HEADER;
 struct OBJ_EXT;
+
+// The link pair of one slot of the object lists (geom/model/o_list.h).
+struct ENT_LINKS {
+  ENT_HEADER* next;
+  ENT_HEADER* prev;
+};
 
 // A position in a display list: the chunk and the offset of the first record.
 struct DL_POS {

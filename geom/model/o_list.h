@@ -1,8 +1,8 @@
 // Intrusive object lists. Every listed record begins with three link pairs
-// (next, prev), one per link slot, so that one object can sit in three lists
-// at once: slot 0 for the scene list and member lists, slot 1 for the
-// selection and other lists of objects that stay in the scene, slot 2 for the
-// rest. A list lives in one slot only.
+// (next, prev: ENT_LINKS of o_entity.h), one per link slot, so that one
+// object can sit in three lists at once: slot 0 for the scene list and member
+// lists, slot 1 for the selection and other lists of objects that stay in the
+// scene, slot 2 for the rest. A list lives in one slot only.
 //
 // The operations trust their callers. In checking mode (list_checking, set at
 // start-up from the debug mode) corruption ends the program through the fatal
@@ -15,11 +15,6 @@
 #include <cstdint>
 
 struct ENT_HEADER;
-
-struct ENT_LINKS {
-  ENT_HEADER* next;
-  ENT_HEADER* prev;
-};
 
 // The head of an object list. (The byte stream's chunk list has the same
 // shape under the core's name LST_HEAD.)

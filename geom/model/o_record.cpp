@@ -6,10 +6,10 @@
 #include "core/msg/kerr.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
-#include "geom/kernel/o_ext.h"
-#include "geom/kernel/o_walk.h"
 #include "geom/model/o_attr.h"
+#include "geom/model/o_ext.h"
 #include "geom/model/o_seams.h"
+#include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
 #include "platform/text/numfmt.h"
 
@@ -219,3 +219,80 @@ std::uint8_t* blob16_copy(const std::uint8_t* block) {
   const std::int32_t length = block[0] | block[1] << 8;
   return static_cast<std::uint8_t*>(mem_dup(block, length + 2));
 }
+
+int obj_place_and_draw(ENT_HEADER* object) {
+  D_POINT lo, hi;
+  if (!model_seams.obj_extents || !model_seams.obj_extents(object, &lo, &hi)) return 0;
+  scene_extents_add(&lo, &hi);
+  return model_seams.obj_redraw ? model_seams.obj_redraw(object, 0) : 1;
+}
+
+void obj_add_to_scene(ENT_HEADER* object) {
+  lst_append_in_slot(0, &scene_objects, object);
+  obj_place_and_draw(object);
+}
+
+int omod_set_default_attrs(ENT_HEADER* object) {
+  const bool by_layer = typeset_test(&omod_table.simple_types, object->type);
+  const ENT_DEFAULTS& d = ent_defaults;
+  object->colour = by_layer && d.by_layer_colour ? COLOUR_BY_LAYER : d.colour;
+  object->layer = by_layer && d.by_layer_layer ? LAYER_NONE : d.layer;
+  object->line_type = by_layer && d.by_layer_line_type ? LAYER_NONE : d.line_type;
+  object->line_scale = by_layer && d.by_layer_scale ? 0.0f : static_cast<float>(d.line_scale);
+  object->line_width = by_layer && d.by_layer_width ? 0 : d.line_width;
+  return by_layer ? 1 : 0;
+}
+
+void omod_inherit_attrs(const ENT_HEADER* prototype, ENT_HEADER* object) {
+  const ENT_DEFAULTS& d = ent_defaults;
+  if (typeset_test(&omod_table.simple_types, object->type)) {
+    object->layer = prototype->layer;
+    object->colour = prototype->colour;
+    object->line_type = prototype->line_type;
+    object->line_scale = prototype->line_scale;
+  } else {
+    object->layer = prototype->layer == LAYER_NONE ? d.layer : prototype->layer;
+    object->colour = prototype->colour == COLOUR_BY_LAYER ? d.colour : prototype->colour;
+    object->line_type = prototype->line_type == LAYER_NONE ? d.line_type : prototype->line_type;
+    object->line_scale = prototype->line_scale == 0 ? static_cast<float>(d.line_scale) : prototype->line_scale;
+  }
+  object->flags = prototype->flags;
+  object->flags2 = prototype->flags2;
+  object->line_width = prototype->line_width;
+  ext_copy_sections(object, prototype);
+  ext_set_rec120(object, ext_get_rec120(prototype));
+}
+
+int obj_copy_geo(const ENT_HEADER* object, void* destination) {
+  std::memcpy(destination, ent_data(object), omod_type_memory_size(object->type));
+  return object->type;
+}
+
+void obj_copy_with_geo(const ENT_HEADER* object, ENT_HEADER* header, void* data) {
+  *header = *object;
+  obj_copy_geo(object, data);
+}
+
+ENT_HEADER* ent_create_like(const ENT_HEADER* prototype, int type, const void* data) {
+  ENT_HEADER* e = obj_alloc(type);
+  if (!e) return nullptr;
+  if (prototype) {
+    omod_inherit_attrs(prototype, e);
+  } else {
+    omod_set_default_attrs(e);
+    model_mark_modified();
+  }
+  if (data) std::memcpy(ent_data(e), data, omod_type_memory_size(type));
+  if (!prototype) obj_add_to_scene(e);
+  return e;
+}
+
+ENT_HEADER* ent_alloc_typed(int type, const void* data) {
+  ENT_HEADER* e = obj_alloc(type);
+  if (!e) return nullptr;
+  omod_set_default_attrs(e);
+  if (data) std::memcpy(ent_data(e), data, omod_type_memory_size(type));
+  return e;
+}
+
+ENT_HEADER* ent_create_in_scene(int type, const void* data) { return ent_create_like(nullptr, type, data); }

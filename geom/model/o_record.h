@@ -1,5 +1,7 @@
-// Object records: allocation with the current defaults, copies of one object
-// or a whole tree, deletion from the scene and destruction.
+// Object records: allocation with the current defaults, creation (typed
+// allocation with the default or a prototype's attributes, linking into the
+// scene and the first draw), copies of one object or a whole tree, deletion
+// from the scene and destruction.
 //
 // Allocation never fails for a valid type (the allocator ends the program
 // when memory runs out); an invalid type is storage error kind 2 and null.
@@ -39,3 +41,15 @@ void obj_destroy_list(ENT_LIST* list);
 int obj_set_modified(ENT_HEADER* object);
 // A copy of a block that begins with its own 16-bit length; null for null.
 std::uint8_t* blob16_copy(const std::uint8_t* block);
+
+// Creation.
+int obj_place_and_draw(ENT_HEADER* object);
+void obj_add_to_scene(ENT_HEADER* object);
+// 1 when the type is in the by-layer set.
+int omod_set_default_attrs(ENT_HEADER* object);
+void omod_inherit_attrs(const ENT_HEADER* prototype, ENT_HEADER* object);
+int obj_copy_geo(const ENT_HEADER* object, void* destination);
+void obj_copy_with_geo(const ENT_HEADER* object, ENT_HEADER* header, void* data);
+ENT_HEADER* ent_create_like(const ENT_HEADER* prototype, int type, const void* data);
+ENT_HEADER* ent_alloc_typed(int type, const void* data);
+ENT_HEADER* ent_create_in_scene(int type, const void* data);

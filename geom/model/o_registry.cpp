@@ -7,10 +7,10 @@
 #include "core/app/seams.h"
 #include "core/containers/barr.h"
 #include "core/text/textutil.h"
-#include "geom/kernel/o_walk.h"
 #include "geom/model/o_handlers.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
+#include "geom/model/o_walk.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "core/containers/bstream.h"
+#include "geom/curves/contour.h"
 #include "geom/curves/spline.h"
-#include "geom/kernel/contour.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_list.h"

@@ -16,8 +16,8 @@
 
 #include "core/files/fileio.h"
 #include "core/msg/kerr.h"
-#include "geom/curves/cntr_topo.h"
 #include "geom/kernel/geo_progress.h"
+#include "geom/solid/cntr_topo.h"
 #include "platform/files/winerr.h"
 
 namespace {

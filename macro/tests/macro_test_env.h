@@ -19,7 +19,7 @@
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
-#include "frame/window/frame_events.h"
+#include "frame/window/frame_state.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
 #include "macro/eval.h"
@@ -50,7 +50,7 @@ class MacroTest : public frame_test::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     if (HasFatalFailure()) return;
-    builtins_register = &mac_builtins_register;
+    frame_seams.command_loop.builtins_register = &mac_builtins_register;
     vocab_register_core();
     ui_registration_open = 0;
     ASSERT_TRUE(cmdreg_build_command_index());
@@ -72,7 +72,7 @@ class MacroTest : public frame_test::StoreTest {
     mac_release();
     mac_state_free();
     cmdreg_free();
-    builtins_register = nullptr;
+    frame_seams.command_loop.builtins_register = nullptr;
     StoreTest::TearDown();
   }
 

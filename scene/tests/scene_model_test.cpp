@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/text/textutil.h"
-#include "geom/kernel/geo_work.h"
-#include "geom/kernel/o_ext.h"
+#include "geom/model/geo_work.h"
 #include "geom/model/o_attr.h"
+#include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"

@@ -217,9 +217,9 @@ TEST_F(CmdRegTest, AFailedPreparationFailsTheKeywordStage) {
   cmdreg_free();
   vocab_register_core();
   ASSERT_TRUE(cmdreg_build_command_index());
-  render_settings_prepare = [] { return 0; };
+  frame_seams.rendering.settings_prepare = [] { return 0; };
   EXPECT_EQ(cmdreg_build_keyword_index(), 0);
-  render_settings_prepare = nullptr;
+  frame_seams.rendering.settings_prepare = nullptr;
   EXPECT_EQ(cmdreg_keyword_count(), 0);
   EXPECT_EQ(keyword_find(17001)->id, 17000);
 }

@@ -279,13 +279,13 @@ TEST_F(PanelItemsTest, ImagesComeFromTheMenuCommandItems) {
   panel_item(items[1])->image = 9;
   panel_item(items[2])->flags |= PI_OWN_IMAGES;
   panel_item(items[2])->image = 3;
-  menucmd_item_images = [](std::int32_t command, std::int16_t* a, std::int16_t* b) {
+  frame_seams.menucmd.item_images = [](std::int32_t command, std::int16_t* a, std::int16_t* b) {
     *a = static_cast<std::int16_t>(command * 10);
     *b = -1;
     return 1;
   };
   ASSERT_TRUE(panel_items_refresh_images());
-  menucmd_item_images = nullptr;
+  frame_seams.menucmd.item_images = nullptr;
   EXPECT_EQ(panel_item(items[0])->image, 50);
   EXPECT_EQ(panel_item(items[1])->image, 9);  // an include keeps what it has
   EXPECT_EQ(panel_item(items[2])->image, 3);  // and so does an item with its own

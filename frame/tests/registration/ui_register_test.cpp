@@ -101,11 +101,11 @@ TEST_F(UiRegisterTest, TheFramesClassesAndWindowKinds) {
       {6017, MENU_STATE_DISABLED}, {6018, MENU_STATE_DISABLED}, {6019, MENU_STATE_DISABLED},
       {6020, MENU_STATE_DISABLED}, {6021, MENU_STATE_DISABLED}, {6215, 0}};
   EXPECT_EQ(states, expected);
-  scene_queries.object_count = [] { return std::int32_t{2}; };
+  frame_seams.scene.object_count = [] { return std::int32_t{2}; };
   std::uint16_t state = 0;
   panel_rec<HOOK_ENTRY>(panel_list(PANEL_LIST_HOOKS)->first)->hook(0, 2000, &state, 0, 0);
   EXPECT_EQ(state, 0);
-  scene_queries.object_count = nullptr;
+  frame_seams.scene.object_count = nullptr;
 }
 
 TEST_F(UiRegisterTest, BitmapStripsOfTheLanguageLibraryFillTheImageList) {
@@ -191,8 +191,9 @@ TEST_F(UiRegisterTest, StatusItemsStopAtTwenty) {
 TEST_F(UiRegisterTest, WindowKindCommandsAndListsStopAt48Kinds) {
   static std::vector<std::pair<std::int32_t, std::string>> added;
   added.clear();
-  menucmd_add_item = [](std::uint32_t mask, std::int32_t id, std::uint16_t, std::uint16_t flags, std::uint16_t,
-                        std::uint16_t, MenuStateHookFn, const void*, const char* status) -> void* {
+  frame_seams.menucmd.add_item = [](std::uint32_t mask, std::int32_t id, std::uint16_t, std::uint16_t flags,
+                                    std::uint16_t, std::uint16_t, MenuStateHookFn, const void*,
+                                    const char* status) -> void* {
     EXPECT_EQ(mask, 0u);
     EXPECT_EQ(flags, 2);
     added.emplace_back(id, status);
@@ -228,14 +229,14 @@ TEST_F(UiRegisterTest, WindowKindCommandsAndListsStopAt48Kinds) {
         ui_register_window_commands();
       },
       ::testing::ExitedWithCode(1), "Fatal internal error 401");
-  menucmd_add_item = nullptr;
+  frame_seams.menucmd.add_item = nullptr;
 }
 
 TEST_F(UiRegisterTest, ThePhaseRunsTheModulesRegistrations) {
   static int calls;
   calls = 0;
   ui_registration_open = 0;
-  sys_attr_defs_register = [] { calls += 10; };
+  frame_seams.attributes.system_register = [] { calls += 10; };
   hook_set(HOOK_REGISTER_UI, +[] {
     ++calls;
     EXPECT_TRUE(ui_registration_open);
@@ -246,7 +247,7 @@ TEST_F(UiRegisterTest, ThePhaseRunsTheModulesRegistrations) {
   hook_set(HOOK_REGISTER_UI, +[] { ui_registration_open = 0; });  // a failed registration
   EXPECT_EQ(ui_registration_phase(), 0);
   app_hooks[HOOK_REGISTER_UI] = nullptr;
-  sys_attr_defs_register = nullptr;
+  frame_seams.attributes.system_register = nullptr;
 }
 
 TEST_F(UiRegisterTest, DocumentTypesAreGatheredInRegistrationOrder) {

@@ -15,9 +15,12 @@
 #include "core/msg/txt.h"
 #include "frame/fonts.h"
 #include "frame/seams.h"
+#include "frame/std_materials.h"
 #include "frame/tests/frame_test_env.h"
 #include "frame/window/frame_events.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/frame_layout.h"
+#include "frame/window/frame_state.h"
 #include "platform/files/paths.h"
 
 namespace {
@@ -62,14 +65,14 @@ TEST_F(FrameCommandsTest, TheLayoutLeavesTheSeparatorLineAndThePanelsShare) {
   EXPECT_EQ(frame_state.client_area.height, 999);
   EXPECT_EQ(host().command_focus(), 0);
   EXPECT_EQ(host().child(frame_state.scene_window)->invalidations, 1);
-  panels_layout_client = [](plat::UiRect* r) {
+  frame_seams.panels.layout_client = [](plat::UiRect* r) {
     r->top += 30;     // a band at the top
     r->right -= 200;  // and one on the right
   };
-  panel_menu_current = [] { return 1; };
+  frame_seams.panels.menu_current = [] { return 1; };
   frame_on_size();
-  panels_layout_client = nullptr;
-  panel_menu_current = nullptr;
+  frame_seams.panels.layout_client = nullptr;
+  frame_seams.panels.menu_current = nullptr;
   const plat::UiRect expected{0, 31, 1720, 1000};
   EXPECT_EQ(host().mdi_client().top, expected.top);
   EXPECT_EQ(host().mdi_client().right, expected.right);
@@ -119,14 +122,14 @@ TEST_F(FrameCommandsTest, EventsOfTheFrameWindow) {
   frame_on_menu_select(0, 0xFFFF);
   EXPECT_EQ(frame_state.menu_depth, 1);
   static std::string status;
-  status_text_show = [](const char* text) { status = text; };
-  menucmd_status_text = [](std::int32_t id, char* buffer, int size) {
+  frame_seams.panels.status_text_show = [](const char* text) { status = text; };
+  frame_seams.menucmd.status_text = [](std::int32_t id, char* buffer, int size) {
     std::snprintf(buffer, static_cast<std::size_t>(size), "команда %d", id);
     return 1;
   };
   frame_on_menu_select(1320, 0);
-  status_text_show = nullptr;
-  menucmd_status_text = nullptr;
+  frame_seams.panels.status_text_show = nullptr;
+  frame_seams.menucmd.status_text = nullptr;
   EXPECT_EQ(status, "команда 1320");
   // The session may always end; the check state of 1302 toggles.
   EXPECT_EQ(frame_on_query_end_session(), 1);
@@ -141,11 +144,11 @@ TEST_F(FrameCommandsTest, EventsOfTheFrameWindow) {
 TEST_F(FrameCommandsTest, ThePromptsMenus) {
   static std::vector<std::vector<int>> shown;
   shown.clear();
-  prompt_menu_show = [](int full, int x, int y) { shown.push_back({full, x, y}); };
+  frame_seams.command_loop.prompt_menu_show = [](int full, int x, int y) { shown.push_back({full, x, y}); };
   EXPECT_EQ(frame_show_context_menu(nullptr, (40u << 16) | 30u), 1);
   EXPECT_EQ(frame_show_context_menu_ex(nullptr, 4, 5, 6), 1);  // Shift: the context menu
   EXPECT_EQ(frame_show_context_menu_ex(nullptr, 0, 7, 8), 1);  // else the whole prompt menu
-  prompt_menu_show = nullptr;
+  frame_seams.command_loop.prompt_menu_show = nullptr;
   EXPECT_EQ(shown, (std::vector<std::vector<int>>{{0, 30, 40}, {0, 5, 6}, {1, 7, 8}}));
 }
 
@@ -155,9 +158,9 @@ TEST_F(FrameCommandsTest, RoutinesOfTheCommandWords) {
   EXPECT_EQ(boxes_.shown()[0].text, txt_load(5367));
   EXPECT_EQ(boxes_.shown()[0].type, plat::MB_OK | plat::MB_ICONERROR);
   static int previews = -1;
-  print_preview_run = [](int mode) { previews = mode; };
+  frame_seams.reports.print_preview_run = [](int mode) { previews = mode; };
   EXPECT_EQ(cmd_preprint(), 3);
-  print_preview_run = nullptr;
+  frame_seams.reports.print_preview_run = nullptr;
   EXPECT_EQ(previews, 0);
 }
 
@@ -169,17 +172,17 @@ TEST_F(FrameCommandsTest, TheStandardMaterials) {
   static std::vector<Added> added;
   static std::string group;
   added.clear();
-  matlib.add_group = [](void*, const char* key, const char* name) -> void* {
+  frame_seams.matlib.add_group = [](void*, const char* key, const char* name) -> void* {
     group = std::string(key) + "|" + name;
     return &group;
   };
-  matlib.add_material = [](void* g, const char* key, const char* name, const float ambient[3], const float*,
+  frame_seams.matlib.add_material = [](void* g, const char* key, const char* name, const float ambient[3], const float*,
                            const float*, float shininess, const float extra[7]) {
     EXPECT_EQ(g, &group);
     added.push_back({key, name, ambient[0], shininess, extra[6]});
   };
   app_add_standard_materials();
-  matlib = MATLIB_CALLS{};
+  frame_seams.matlib = MATLIB_SEAMS{};
   EXPECT_EQ(group, std::string("|") + txt_load(6273));
   ASSERT_EQ(added.size(), 6u);
   EXPECT_EQ(added[0].key, "m1");

@@ -12,8 +12,8 @@
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
 #include "frame/window/frame_commands.h"
-#include "frame/window/frame_events.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/frame_state.h"
 #include "platform/text/codepage.h"
 
 namespace {
@@ -41,8 +41,8 @@ class MainLoopTest : public frame_test::StoreTest {
     g_refusing = nullptr;
   }
   void TearDown() override {
-    cmd_loop = nullptr;
-    mac_offer_finish_macro = nullptr;
+    frame_seams.command_loop.run = nullptr;
+    frame_seams.command_loop.offer_finish_macro = nullptr;
     app_hooks[HOOK_WORK_START] = nullptr;
     app_close_databases();
     dbb_unload_ado_library();
@@ -55,7 +55,7 @@ class MainLoopTest : public frame_test::StoreTest {
 };
 
 TEST_F(MainLoopTest, TheFirstConfirmedCloseEnds) {
-  cmd_loop = [] { ++g_passes; };
+  frame_seams.command_loop.run = [] { ++g_passes; };
   app_main_loop();
   EXPECT_EQ(g_passes, 1);
   EXPECT_EQ(frame_state.startup_phase, 0);
@@ -66,7 +66,7 @@ TEST_F(MainLoopTest, TheFirstConfirmedCloseEnds) {
 TEST_F(MainLoopTest, AChildThatRefusesKeepsTheCommandLoopRunning) {
   g_refusing = host().add_child("TextEditorMDI", true);
   host().add_child("MenuEditorMDI", false);
-  cmd_loop = [] {
+  frame_seams.command_loop.run = [] {
     ++g_passes;
     EXPECT_EQ(frame_state.command_loop_flag, 1);
     if (g_passes == 3) headless_frame_host().child(g_refusing)->refuses = false;
@@ -77,15 +77,15 @@ TEST_F(MainLoopTest, AChildThatRefusesKeepsTheCommandLoopRunning) {
 }
 
 TEST_F(MainLoopTest, TheFinishingMacroIsOfferedOnce) {
-  cmd_loop = [] { ++g_passes; };
-  mac_offer_finish_macro = [] { return ++g_offers == 1 ? 1 : 0; };
+  frame_seams.command_loop.run = [] { ++g_passes; };
+  frame_seams.command_loop.offer_finish_macro = [] { return ++g_offers == 1 ? 1 : 0; };
   app_main_loop();
   EXPECT_EQ(g_offers, 2);
   EXPECT_EQ(g_passes, 2);  // the macro ran in a pass of its own
 }
 
 TEST_F(MainLoopTest, AVetoOfWorkSkipsTheCommandLoop) {
-  cmd_loop = [] { ++g_passes; };
+  frame_seams.command_loop.run = [] { ++g_passes; };
   hook_set(HOOK_WORK_START, +[] { return 0; });
   app_main_loop();
   EXPECT_EQ(g_passes, 0);
@@ -97,7 +97,7 @@ TEST_F(MainLoopTest, AVetoOfWorkSkipsTheCommandLoop) {
 }
 
 TEST_F(MainLoopTest, ADatabaseThatDoesNotOpenSkipsTheCommandLoop) {
-  cmd_loop = [] { ++g_passes; };
+  frame_seams.command_loop.run = [] { ++g_passes; };
   std::snprintf(app_drafting_folder, sizeof app_drafting_folder, "/no/such/folder/");
   app_main_loop();
   EXPECT_EQ(g_passes, 0);
@@ -105,7 +105,7 @@ TEST_F(MainLoopTest, ADatabaseThatDoesNotOpenSkipsTheCommandLoop) {
 }
 
 TEST_F(MainLoopTest, AQuitBeforeTheSceneLaysOutEndsAtOnce) {
-  cmd_loop = [] { ++g_passes; };
+  frame_seams.command_loop.run = [] { ++g_passes; };
   frame_state.start_flag = 0;
   host().post_quit();
   app_main_loop();

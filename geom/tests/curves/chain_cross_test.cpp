@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/msg/txt.h"
-#include "geom/kernel/contour.h"
+#include "geom/curves/contour.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/tests/geo_test.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/alloc/alloc.h"
 #include "core/msg/txt.h"
-#include "geom/kernel/contour_piece.h"
+#include "geom/curves/contour_piece.h"
 #include "geom/tests/model/model_fixture.h"
 #include "platform/text/numfmt.h"
 

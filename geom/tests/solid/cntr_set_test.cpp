@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/msg/txt.h"
-#include "geom/curves/cntr_topo.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/kernel/lines.h"
+#include "geom/solid/cntr_topo.h"
 #include "geom/tests/model/model_fixture.h"
 #include "geom/tests/solid/cntr_build.h"
 #include "testing/temp_folder.h"
