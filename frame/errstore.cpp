@@ -18,7 +18,7 @@ struct Pool {
 };
 
 bool g_made = false;
-std::unique_ptr<Pool> g_pool;
+std::unique_ptr<Pool> g_error_pool;
 
 // Frees the store when the program ends without its shutdown.
 struct AtExit {
@@ -34,7 +34,7 @@ void errstore_init() {
     err_check_raise(3, 1);
     return;
   }
-  g_pool = std::make_unique<Pool>();
+  g_error_pool = std::make_unique<Pool>();
   g_made = true;
 }
 
@@ -47,7 +47,7 @@ int errstore_register_texts() {
 void* errstore_copy(const void* block, std::int32_t size) {
   if (!g_made || size < 0) return nullptr;
   const std::size_t n = (static_cast<std::size_t>(size) + 3) & ~std::size_t{3};
-  Pool& pool = *g_pool;
+  Pool& pool = *g_error_pool;
   char* at = nullptr;
   if (n > kPoolBlock) {
     pool.large.push_back(std::make_unique<char[]>(n));
@@ -67,7 +67,7 @@ void* errstore_copy(const void* block, std::int32_t size) {
 
 void errstore_free() {
   err_kernel_free();
-  g_pool.reset();
+  g_error_pool.reset();
   g_made = false;
 }
 

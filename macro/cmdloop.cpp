@@ -16,6 +16,7 @@
 #include "frame/window/frame_host.h"
 #include "core/binding/cmdline.h"
 #include "input/numtext.h"
+#include "macro/command_numbers.h"
 #include "macro/request.h"
 #include "macro/control.h"
 #include "macro/run.h"
@@ -31,8 +32,6 @@ std::int32_t mac_position_report = 1;
 namespace {
 
 constexpr std::int32_t kNone = 0x7fff;
-constexpr std::int32_t kCommandQuit = 1;
-constexpr std::int32_t kCommandMacro = 37;
 constexpr int kStartupLines = 10;
 constexpr int kLineMax = 256;
 
@@ -54,7 +53,6 @@ std::int32_t g_command_ran = 0;
 bool g_cursor_update = false;
 
 bool macro_runs() { return mac_is_running() != 0; }
-bool macro_feeds() { return cmd_line.macro_feed && macro_runs(); }
 
 void release_pending_panel() {
   if (cmd_neighbours.panel_release_pending) cmd_neighbours.panel_release_pending();
@@ -413,13 +411,13 @@ int mac_handler_jump(int after_error) {
     s.due = 0;
     if (!mac_exec_line_queue(s.due_text, nullptr)) msg_show(13027, s.due_text, 0);
   }
-  if (!macro_feeds()) return 0;
+  if (!cmd_macro_feeds()) return 0;
   return mac_take_handler(after_error);
 }
 
 void cmd_end_report() {
   CMD_STATE& s = cmd_state;
-  if (macro_feeds() && s.state != 2 && mac_position_report) {
+  if (cmd_macro_feeds() && s.state != 2 && mac_position_report) {
     std::int32_t number = 0;
     std::string text, path;
     if (mac_position(&number, &text, &path) && number > 0) {

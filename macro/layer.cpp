@@ -7,6 +7,7 @@
 #include "frame/seams.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
+#include "macro/command_numbers.h"
 #include "macro/control.h"
 #include "macro/run.h"
 #include "macro/statements.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr std::int32_t kCommandCancel = 2025;
 
 void runtime_init() {
   cmd_state_reset();

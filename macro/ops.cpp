@@ -31,7 +31,6 @@ bool operand(MAC_REF ref, std::uint8_t* tag, char* buf) {
 
 bool plain(std::uint8_t tag) { return tag == MAC_NUMBER || tag == MAC_STRING; }
 
-MAC_REF number(double x) { return mac_set_result(MAC_NUMBER, &x); }
 
 // A string result: its length is checked before any byte is written.
 MAC_REF text_result(std::size_t length) {
@@ -83,23 +82,23 @@ MAC_REF repeat(const char* s, double count) {
 
 MAC_REF on_numbers(int op, double a, double b) {
   switch (op) {
-    case MAC_OP_MUL: return number(a * b);
+    case MAC_OP_MUL: return mac_number_result(a * b);
     case MAC_OP_DIV:
       if (b == 0) {
         mac_set_error(13, nullptr);
         return 0;
       }
-      return number(a / b);
-    case MAC_OP_ADD: return number(a + b);
-    case MAC_OP_SUB: return number(a - b);
-    case MAC_OP_EQ: return number(a == b);
-    case MAC_OP_NE: return number(a != b);
-    case MAC_OP_LT: return number(a < b);
-    case MAC_OP_GT: return number(a > b);
-    case MAC_OP_LE: return number(a <= b);
-    case MAC_OP_GE: return number(a >= b);
-    case MAC_OP_AND: return number(a != 0 && b != 0);
-    case MAC_OP_OR: return number(a != 0 || b != 0);
+      return mac_number_result(a / b);
+    case MAC_OP_ADD: return mac_number_result(a + b);
+    case MAC_OP_SUB: return mac_number_result(a - b);
+    case MAC_OP_EQ: return mac_number_result(a == b);
+    case MAC_OP_NE: return mac_number_result(a != b);
+    case MAC_OP_LT: return mac_number_result(a < b);
+    case MAC_OP_GT: return mac_number_result(a > b);
+    case MAC_OP_LE: return mac_number_result(a <= b);
+    case MAC_OP_GE: return mac_number_result(a >= b);
+    case MAC_OP_AND: return mac_number_result(a != 0 && b != 0);
+    case MAC_OP_OR: return mac_number_result(a != 0 || b != 0);
     default: mac_set_error(11, nullptr); return 0;
   }
 }
@@ -117,12 +116,12 @@ MAC_REF on_strings(int op, const char* a, const char* b) {
       std::memcpy(mac_interp.result_buf + la, b, lb);
       return text_result(la + lb);
     }
-    case MAC_OP_EQ: return number(c == 0);
-    case MAC_OP_NE: return number(c != 0);
-    case MAC_OP_LT: return number(c < 0);
-    case MAC_OP_GT: return number(c > 0);
-    case MAC_OP_LE: return number(c <= 0);
-    case MAC_OP_GE: return number(c >= 0);
+    case MAC_OP_EQ: return mac_number_result(c == 0);
+    case MAC_OP_NE: return mac_number_result(c != 0);
+    case MAC_OP_LT: return mac_number_result(c < 0);
+    case MAC_OP_GT: return mac_number_result(c > 0);
+    case MAC_OP_LE: return mac_number_result(c <= 0);
+    case MAC_OP_GE: return mac_number_result(c >= 0);
     default: mac_set_error(8, nullptr); return 0;
   }
 }
@@ -151,8 +150,8 @@ MAC_REF apply(int op, MAC_REF left, MAC_REF right) {
       mac_set_error(8, nullptr);
       return 0;
     }
-    if (op == MAC_OP_NOT) return number(a == 0);
-    if (op == MAC_OP_NEG) return number(-a);
+    if (op == MAC_OP_NOT) return mac_number_result(a == 0);
+    if (op == MAC_OP_NEG) return mac_number_result(-a);
     mac_set_error(11, nullptr);
     return 0;
   }
@@ -176,7 +175,7 @@ MAC_REF mac_apply_operator(int op, MAC_REF left, MAC_REF right) {
   if (mac_interp.check_only) {
     mac_release_temp(left);
     mac_release_temp(right);
-    return number(1);
+    return mac_number_result(1);
   }
   return apply(op, left, right);
 }
@@ -197,17 +196,17 @@ MAC_REF mac_math_builtin(int code, int count, MAC_REF* args) {
     return 0;
   };
   switch (code) {
-    case 0: return number(std::sin(x));
-    case 1: return number(std::cos(x));
-    case 2: return x < 0 ? fail(17) : number(std::sqrt(x));
-    case 3: return number(std::fabs(x));
-    case 4: return std::cos(x) == 0 ? fail(1) : number(std::tan(x));
-    case 5: return std::fabs(x) > 1 ? fail(2) : number(std::acos(x));
-    case 6: return std::fabs(x) > 1 ? fail(2) : number(std::asin(x));
-    case 7: return number(std::atan(x));
-    case 8: return x <= 0 ? fail(14) : number(std::log(x));
-    case 9: return x <= 0 ? fail(14) : number(std::log10(x));
-    case 10: return number(std::exp(x));
+    case 0: return mac_number_result(std::sin(x));
+    case 1: return mac_number_result(std::cos(x));
+    case 2: return x < 0 ? fail(17) : mac_number_result(std::sqrt(x));
+    case 3: return mac_number_result(std::fabs(x));
+    case 4: return std::cos(x) == 0 ? fail(1) : mac_number_result(std::tan(x));
+    case 5: return std::fabs(x) > 1 ? fail(2) : mac_number_result(std::acos(x));
+    case 6: return std::fabs(x) > 1 ? fail(2) : mac_number_result(std::asin(x));
+    case 7: return mac_number_result(std::atan(x));
+    case 8: return x <= 0 ? fail(14) : mac_number_result(std::log(x));
+    case 9: return x <= 0 ? fail(14) : mac_number_result(std::log10(x));
+    case 10: return mac_number_result(std::exp(x));
     case 11: {
       std::int16_t n = 0;
       MAC_ARRAY a;
@@ -221,24 +220,24 @@ MAC_REF mac_math_builtin(int code, int count, MAC_REF* args) {
         sum += c * power;
         power *= x;
       }
-      return number(sum);
+      return mac_number_result(sum);
     }
     case 12: {
       double y = 0;
       if (!mac_get_number(args[1], &y)) return 0;
       if (x < 0 && (y != std::trunc(y) || y < 0)) return fail(18);
-      return number(std::pow(x, y));
+      return mac_number_result(std::pow(x, y));
     }
     case 13: {
       double base = 0;
       if (!mac_get_number(args[1], &base)) return 0;
       if (x <= 0 || base <= 0) return fail(14);
       if (base == 1) return fail(13);  // ln 1 = 0 would divide by zero
-      return number(std::log(x) / std::log(base));
+      return mac_number_result(std::log(x) / std::log(base));
     }
-    case 14: return number(x / pi * 180);
-    case 15: return number(x / 180 * pi);
-    case 16: return number(pi);
+    case 14: return mac_number_result(x / pi * 180);
+    case 15: return mac_number_result(x / 180 * pi);
+    case 16: return mac_number_result(pi);
     default: return fail(11);
   }
 }

@@ -151,6 +151,8 @@ struct CMD_LINE {
   std::uint8_t macro_feed;
 };
 extern CMD_LINE cmd_line;
+// Whether the command line is read from a running macro.
+bool cmd_macro_feeds();
 
 // The point-prompt state that a request saves (the prompts of the views own it).
 extern std::uint8_t inp_point_state[216];

@@ -10,6 +10,7 @@
 #include "frame/commands/cmdreg.h"
 #include "frame/window/frame_state.h"
 #include "macro/cmdloop.h"
+#include "macro/command_numbers.h"
 #include "macro/line_reader.h"
 #include "macro/request.h"
 #include "macro/control.h"
@@ -18,6 +19,8 @@
 INP_REQ inp_req{};
 INP_ANSWER inp_answer{};
 CMD_LINE cmd_line{{}, {}, {}, 0, 0, 1};
+
+bool cmd_macro_feeds() { return cmd_line.macro_feed && mac_is_running(); }
 std::uint8_t inp_point_state[216] = {};
 std::uint16_t inp_point_word = 0;
 std::int32_t mac_echo = 0;
@@ -27,9 +30,6 @@ int (*req_coordinate_entry)(double point[3]) = nullptr;
 namespace {
 
 constexpr std::int32_t kDefaultKeywords[] = {KW_DONE, KW_CANCEL, IDLIST_END};
-constexpr std::int32_t kCommandMacro = 37;
-constexpr std::int32_t kCommandSetname = 38;
-constexpr std::int32_t kCommandElse = 102;
 
 bool g_coordinate_entry = false;
 // The data of the last whole value (result 19), which may exceed the answer's buffer.
@@ -41,7 +41,6 @@ bool has(std::uint32_t flag) { return (inp_req.flags & flag) != 0; }
 
 bool is_separator(char c) { return c == 0 || c == ' ' || c == ',' || c == '\t' || c == ';'; }
 
-bool macro_feeds() { return cmd_line.macro_feed && mac_is_running(); }
 
 // A scanner message: the text id with the rest of the line; ask again.
 int say(int id) {
@@ -144,12 +143,12 @@ int next_line() {
     inp_answer.empty_reason = REQ_EMPTY_END;
     return REQ_EMPTY;
   }
-  if (cmd_state.resume && !cmd_state.startup_line && !macro_feeds()) {
+  if (cmd_state.resume && !cmd_state.startup_line && !cmd_macro_feeds()) {
     const CMD_RECORD* c = cmd_find(cmd_state.interrupted);
     msg_show(13103, c ? c->name : nullptr, 1);
     cmd_state.resume = 0;
   }
-  if (macro_feeds()) {
+  if (cmd_macro_feeds()) {
     const int r = mac_next_line();
     if (r == 0) return REQ_BREAK;
     if (r == 3) {
@@ -310,7 +309,7 @@ int other_item() {
   }
   const int n = ident_length(line() + cmd_line.pc);
   if (n > 0 && line()[cmd_line.pc + n] == ':') {
-    if (!macro_feeds()) return say(13286);
+    if (!cmd_macro_feeds()) return say(13286);
     cmd_line.pc = static_cast<std::int16_t>(cmd_line.pc + n + 1);
     return -1;
   }
@@ -511,7 +510,7 @@ int scan_token() {
     skip_separators();
     if (mac_else_allowed && at_pc() && !(word_is_command(kCommandElse) && word_at_pc())) mac_else_allowed = 0;
     if (has(REQ_F_BRACE)) {
-      if (!macro_feeds()) {
+      if (!cmd_macro_feeds()) {
         msg_show(13291, line() + cmd_line.pc, 0);
         return REQ_BREAK;
       }
@@ -596,7 +595,7 @@ int scan_token() {
         }
       case '{':
       case '}':
-        if (!macro_feeds()) return say(13300);
+        if (!cmd_macro_feeds()) return say(13300);
         ++cmd_line.pc;
         break;
       case '@': return prefix_keyword(KW_RELATIVE);

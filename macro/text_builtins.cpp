@@ -19,10 +19,9 @@
 
 namespace {
 
-MAC_REF number(double x) { return mac_set_result(MAC_NUMBER, &x); }
 MAC_REF text(const char* s) { return mac_set_result(MAC_STRING, s); }
 
-MAC_REF fail(int code, const char* name = nullptr) {
+MAC_REF fail_builtin(int code, const char* name = nullptr) {
   mac_set_error(code, name);
   return 0;
 }
@@ -57,11 +56,11 @@ MAC_REF value_of(const char* s) {
   const char* p = text_skip_blanks(s);
   double x = 0;
   const char* end = *p ? text_parse_number(p, &x, 0) : nullptr;
-  if (end && *text_skip_blanks(end) == '\0') return number(x);
+  if (end && *text_skip_blanks(end) == '\0') return mac_number_result(x);
   std::string said = txt_load(5350);
   said += said.empty() ? s : std::string(": ") + s;
   if (mac_interp.error_hook) mac_interp.error_hook(said.c_str());
-  return fail(0);
+  return fail_builtin(0);
 }
 
 // A number's elements for min and max: the arguments themselves, or an array
@@ -71,7 +70,7 @@ bool numbers_of(int count, const MAC_REF* args, const char* name, double* out, i
   if (!mac_get_type_tag(args[0], &tag)) return false;
   *n = 0;
   if (tag == MAC_ARRAY_TAG) {
-    if (count > 3) return fail(16, name) != 0;
+    if (count > 3) return fail_builtin(16, name) != 0;
     MAC_ARRAY a;
     if (!mac_get_array_arg(args[0], &a)) return false;
     double first = 1, many = a.rows;
@@ -82,13 +81,13 @@ bool numbers_of(int count, const MAC_REF* args, const char* name, double* out, i
     const int last = std::min<int>(a.rows, from + length - 1);
     for (int i = from; i <= last; ++i) {
       const MAC_REF e = mac_array_elem_ptr(a, i, 0);
-      if (!e || !mac_get_number(e, &out[(*n)++])) return fail(8, name) != 0;
+      if (!e || !mac_get_number(e, &out[(*n)++])) return fail_builtin(8, name) != 0;
     }
-    if (*n == 0) return fail(8, name) != 0;
+    if (*n == 0) return fail_builtin(8, name) != 0;
     return true;
   }
   for (int i = 0; i < count; ++i)
-    if (!mac_get_number(args[i], &out[(*n)++])) return fail(8, name) != 0;
+    if (!mac_get_number(args[i], &out[(*n)++])) return fail_builtin(8, name) != 0;
   return true;
 }
 
@@ -100,7 +99,7 @@ int text_builtin(int code, int count, void* arguments) {
   if (!mac_get_string_arg(args[0], s)) return 0;
   const int len = static_cast<int>(std::strlen(s));
   switch (code) {
-    case 101: return number(len);
+    case 101: return mac_number_result(len);
     case 102: return value_of(s);
     case 103:
     case 104:
@@ -109,8 +108,8 @@ int text_builtin(int code, int count, void* arguments) {
         c = static_cast<char>(code == 103 ? text_to_lower(c) : text_to_upper(c));
       }
       return text(s);
-    case 105: return number(len && text_is_lower(s[0]) ? 1 : 0);
-    case 106: return number(len && text_is_upper(s[0]) ? 1 : 0);
+    case 105: return mac_number_result(len && text_is_lower(s[0]) ? 1 : 0);
+    case 106: return mac_number_result(len && text_is_upper(s[0]) ? 1 : 0);
     case 107: {
       const char* p = s;
       while (*p == ' ') ++p;
@@ -132,13 +131,13 @@ int text_builtin(int code, int count, void* arguments) {
     }
     case 129: return file_part(s, true);
     case 130: return file_part(s, false);
-    default: return fail(11);
+    default: return fail_builtin(11);
   }
 }
 
 int text_str_builtin(int, int count, void* arguments) {
   MAC_REF* args = mac_args(arguments);
-  if (count > 3) return fail(16, "str");
+  if (count > 3) return fail_builtin(16, "str");
   std::uint8_t tag = 0;
   if (!mac_get_type_tag(args[0], &tag)) return 0;
   if (tag == MAC_STRING) return args[0];
@@ -150,7 +149,7 @@ int text_str_builtin(int, int count, void* arguments) {
     plat::c_snprintf(out, sizeof out, "#%d", object);
     return text(out);
   }
-  if (tag != MAC_NUMBER) return fail(8, "str");
+  if (tag != MAC_NUMBER) return fail_builtin(8, "str");
   double x = 0;
   std::int16_t width = 0, decimals = num_length_decimals;
   if (!mac_get_number(args[0], &x)) return 0;
@@ -168,7 +167,7 @@ int minmax_builtin(int code, int count, void* arguments) {
   double best = values[0];
   for (int i = 1; i < n; ++i)
     if (code == 118 ? !(values[i] > best) : !(values[i] < best)) best = values[i];
-  return number(best);
+  return mac_number_result(best);
 }
 
 int int_random_builtin(int code, int, void* arguments) {
@@ -180,8 +179,8 @@ int int_random_builtin(int code, int, void* arguments) {
   }
   double a = 0, b = 0;
   if (!mac_get_number(args[0], &a)) return 0;
-  if (code == 123) return number(std::trunc(a));
+  if (code == 123) return mac_number_result(std::trunc(a));
   if (!mac_get_number(args[1], &b)) return 0;
   const double lo = std::min(a, b), hi = std::max(a, b);
-  return number(lo + (hi - lo) * plat::rand15() / plat::kRand15Max);
+  return mac_number_result(lo + (hi - lo) * plat::rand15() / plat::kRand15Max);
 }

@@ -178,6 +178,8 @@ std::int32_t mac_data_size(std::uint8_t tag, const void* data);
 
 // Results and stores.
 MAC_REF mac_set_result(std::uint8_t tag, const void* data);
+// The result register holding a number.
+inline MAC_REF mac_number_result(double x) { return mac_set_result(MAC_NUMBER, &x); }
 int mac_store_value(MAC_REF ref, std::uint8_t tag, const void* data);
 // Copies the source's whole value (its data included) into the target slot.
 int mac_assign_raw(MAC_REF target, MAC_REF source);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace ordel_test {
@@ -31,5 +33,11 @@ class TempFolder {
   std::filesystem::path path_;
   static inline int count_ = 0;
 };
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 }  // namespace ordel_test

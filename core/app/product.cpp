@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int kOut = 260;
+constexpr int kProductOut = 260;
 
-void put(char* out, const char* text) { std::snprintf(out, kOut, "%s", text); }
+void put(char* out, const char* text) { std::snprintf(out, kProductOut, "%s", text); }
 
 }  // namespace
 
@@ -26,8 +26,8 @@ int app_product_info(int kind, char* out) {
     case 10: put(out, "D7Adir"); break;
     case 1: put(out, "6.0"); break;
     case 2: put(out, "2006,1,25"); break;
-    case 3: txt_lang_string(4001, out, kOut); break;
-    case 4: txt_lang_string(4126, out, kOut); break;
+    case 3: txt_lang_string(4001, out, kProductOut); break;
+    case 4: txt_lang_string(4126, out, kProductOut); break;
     case 5: put(out, "J7W32"); break;
     case 6: put(out, "ABC"); break;
     case 7: put(out, "CoreLogo"); break;
@@ -60,7 +60,7 @@ int app_product_info(int kind, char* out) {
 }
 
 const char* app_window_title() {
-  static char title[kOut];
+  static char title[kProductOut];
   app_product_info(0, title);
   return title;
 }

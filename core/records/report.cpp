@@ -302,7 +302,7 @@ int visit(void* object, void* data) {
 }
 
 // A column of the result table.
-struct Column {
+struct ReportColumn {
   const REP_ROW* row;
   char type;
   int width;
@@ -310,13 +310,13 @@ struct Column {
   int definition;  // for an attribute column
 };
 
-std::vector<Column> columns(REPORT* r) {
-  std::vector<Column> out;
+std::vector<ReportColumn> columns(REPORT* r) {
+  std::vector<ReportColumn> out;
   for (std::int32_t i = 0; i < r->rows.count; ++i) {
     const auto* row = static_cast<const REP_ROW*>(barr_at(&r->rows, i));
     const std::uint8_t kind = row->head[0];
     if (kind > REP_ATTRIBUTE || item_text(r, row->label).empty()) continue;
-    Column c{row, 'C', 0, 0, 0};
+    ReportColumn c{row, 'C', 0, 0, 0};
     if (kind == REP_ATTRIBUTE) {
       const REP_ATTR_DEF* d = row->content && named_definitions.at ? named_definitions.at(row->content) : nullptr;
       if (!d) continue;
@@ -348,7 +348,7 @@ std::string join_lines(const std::vector<std::string>& lines) {
 }
 
 // The cell of a column for the current row: blanks, then the value; 0 stops the run.
-int cell(REPORT* r, const Column& c, const REP_RESULT& result, std::string* out) {
+int cell(REPORT* r, const ReportColumn& c, const REP_RESULT& result, std::string* out) {
   const DBF_FIELD f{"", c.type, static_cast<std::uint8_t>(c.width), static_cast<std::uint8_t>(c.decimals), 1};
   std::string record(c.width + 1, ' ');
   auto* bytes = reinterpret_cast<std::uint8_t*>(record.data());
@@ -545,7 +545,7 @@ int rep_select(REPORT* r) {
 }
 
 int rep_run(REPORT* r) {
-  const std::vector<Column> cols = columns(r);
+  const std::vector<ReportColumn> cols = columns(r);
   const int n = static_cast<int>(cols.size());
   std::uint8_t header[DBF_HEADER_SIZE] = {};
   header[0] = 3;
@@ -553,12 +553,12 @@ int rep_run(REPORT* r) {
   dbf_set_count(header, static_cast<std::uint32_t>(r->results.size()));
   const int header_length = 32 * (n + 1) + 1;
   int record_length = 1;
-  for (const Column& c : cols) record_length += c.width;
+  for (const ReportColumn& c : cols) record_length += c.width;
   header[8] = static_cast<std::uint8_t>(header_length), header[9] = static_cast<std::uint8_t>(header_length >> 8);
   header[10] = static_cast<std::uint8_t>(record_length), header[11] = static_cast<std::uint8_t>(record_length >> 8);
   Writer out{&r->stream};
   out.put(header, sizeof header);
-  for (const Column& c : cols) {
+  for (const ReportColumn& c : cols) {
     std::uint8_t d[DBF_DESCRIPTOR_SIZE] = {};
     const std::string name = item_text(r, c.row->label).substr(0, DBF_NAME_MAX);
     std::memcpy(d, name.data(), name.size());
@@ -579,7 +579,7 @@ int rep_run(REPORT* r) {
       if (!mac_assign_var || !mac_assign_var(count_name.c_str(), 5, &count)) return 0;
     }
     out.u8(' ');
-    for (const Column& c : cols) {
+    for (const ReportColumn& c : cols) {
       std::string text;
       if (!cell(r, c, row, &text)) return 0;
       plat::cp1251_to_866_buf(text.data(), text.data(), text.size());
@@ -621,10 +621,10 @@ void rep_page_put_number(REPORT* r, int line, int column, double value, int widt
 
 int rep_page_run(REPORT* r, const char* path) {
   r->pages.clear();
-  const std::vector<Column> cols = columns(r);
+  const std::vector<ReportColumn> cols = columns(r);
   for (std::size_t i = 0; i < r->results.size(); ++i) {
     int at = 0;
-    for (const Column& c : cols) {
+    for (const ReportColumn& c : cols) {
       std::string text;
       if (!cell(r, c, r->results[i], &text)) return 0;
       const int width = std::min(c.width, kPageWidth - at);

@@ -8,6 +8,7 @@
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/contour_path.h"
 #include "geom/curves/contour_piece.h"
+#include "geom/curves/curve_sample.h"
 #include "geom/curves/predicates.h"
 #include "geom/kernel/arc_frame.h"
 
@@ -50,11 +51,6 @@ class Flat {
 
 D_POINT xy(const CNT_PT& p) { return {p.x, p.y, 0}; }
 
-int collect(const D_POINT* p, int, void* context) {
-  static_cast<std::vector<D_POINT>*>(context)->push_back(*p);
-  return 1;
-}
-
 double polyline_length(const std::vector<D_POINT>& points) {
   double length = 0;
   for (std::size_t k = 1; k < points.size(); ++k) length += g2_distance(&points[k - 1], &points[k]);
@@ -74,7 +70,7 @@ double piece_length(const CNT_PRIM& p) {
     }
     case CNTP_SPLINE: {
       std::vector<D_POINT> points;
-      if (!bezier_run_sample(&p.g.spline.pieces, curve_sample_step, collect, &points)) return 0;
+      if (!bezier_run_sample(&p.g.spline.pieces, curve_sample_step, curve_sample_collect, &points)) return 0;
       return polyline_length(points);
     }
     default:
@@ -100,7 +96,7 @@ void piece_point_at(const CNT_PRIM& p, double m, D_POINT* out) {
     default: {
       // Along the samples, as the length was measured.
       std::vector<D_POINT> points;
-      bezier_run_sample(&p.g.spline.pieces, curve_sample_step, collect, &points);
+      bezier_run_sample(&p.g.spline.pieces, curve_sample_step, curve_sample_collect, &points);
       double rest = m * polyline_length(points);
       for (std::size_t k = 1; k < points.size(); ++k) {
         const double step = g2_distance(&points[k - 1], &points[k]);

@@ -5,13 +5,9 @@
 
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/contour_piece.h"
+#include "geom/curves/curve_sample.h"
 
 namespace {
-
-int collect(const D_POINT* p, int, void* context) {
-  static_cast<std::vector<D_POINT>*>(context)->push_back(*p);
-  return 1;
-}
 
 // Lines through the points, the first carrying the piece's tag and attribute.
 int add_lines(CNT_BUILDER* b, const std::vector<D_POINT>& points, const CNT_PRIM& piece, std::uint16_t first,
@@ -56,13 +52,13 @@ int path_flatten_curves(const CONTOUR* source, CONTOUR* target) {
           after = 0;
           break;
         case CNTP_ARC:
-          ok = contour_detail::piece_points(&p, collect, &points) &&
+          ok = contour_detail::piece_points(&p, curve_sample_collect, &points) &&
                add_lines(&b, points, p, PATH_FROM_ARC, PATH_FROM_ARC);
           after = PATH_FROM_ARC;
           break;
         case CNTP_SPLINE: {
           const std::uint16_t first = after == PATH_FROM_ARC ? PATH_FROM_ARC | PATH_FROM_SPLINE : PATH_FROM_SPLINE;
-          ok = contour_detail::piece_points(&p, collect, &points) && add_lines(&b, points, p, first, PATH_FROM_SPLINE);
+          ok = contour_detail::piece_points(&p, curve_sample_collect, &points) && add_lines(&b, points, p, first, PATH_FROM_SPLINE);
           after = PATH_FROM_SPLINE;
           break;
         }
@@ -92,7 +88,7 @@ int path_collect_segments(const CONTOUR* c, std::int32_t loop, BARR* chain, int 
   while (cursor >= 0) {
     points.clear();
     if (!cnt_next_element(c, &p, loop, &cursor, &start_flags, &end_flags) || p.kind == CNTP_POINT ||
-        !contour_detail::piece_points(&p, collect, &points)) {
+        !contour_detail::piece_points(&p, curve_sample_collect, &points)) {
       cntprim_free(&p);
       return 0;
     }

@@ -91,12 +91,12 @@ void spline_point(const void* curve, double t, D_POINT* out) {
   *out = {p[0], p[1], p[2]};
 }
 
-int collect(const D_POINT* p, int, void* context) {
-  static_cast<std::vector<D_POINT>*>(context)->push_back(*p);
+}  // namespace
+
+int curve_sample_collect(const D_POINT* p, int, void* points) {
+  static_cast<std::vector<D_POINT>*>(points)->push_back(*p);
   return 1;
 }
-
-}  // namespace
 
 int spline_sample_begin(const SPLINE* s, double step, int reverse, D_POINT* first) {
   walk = SplineWalk{};
@@ -111,7 +111,7 @@ int spline_sample_begin(const SPLINE* s, double step, int reverse, D_POINT* firs
     }
   breaks.push_back(1.0);
   const int parts = std::max<int>(2, s->degree);
-  if (!curve_sample(spline_point, s, breaks.data(), static_cast<int>(breaks.size()), parts, step, collect,
+  if (!curve_sample(spline_point, s, breaks.data(), static_cast<int>(breaks.size()), parts, step, curve_sample_collect,
                     &walk.points))
     return 0;
   if (reverse) std::reverse(walk.points.begin(), walk.points.end());

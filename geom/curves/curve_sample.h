@@ -23,6 +23,8 @@ using CurvePointFn = void (*)(const void* curve, double t, D_POINT* out);
 // Receives each sample in order; kind 2 at a break (an end of the curve or of
 // one of its parts), 1 inside. 0 stops the sampling.
 using CurveSampleSink = int (*)(const D_POINT* p, int kind, void* context);
+// The sink that appends every point to the std::vector<D_POINT> its context is.
+int curve_sample_collect(const D_POINT* p, int kind, void* points);
 
 // Samples the curve from t = 0 to 1 (breaks: the parameters, increasing from
 // 0 to 1, at which a part ends; at least the two ends; each part is first cut

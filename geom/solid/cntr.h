@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/containers/bstream.h"
 #include "geom/kernel/vec.h"
@@ -107,6 +108,9 @@ struct CNTR {
   std::int16_t vtop;   // top of the lower vertex region: nv <= vtop <= cap_v
 };
 
+// Numbers and counts of the record and its sets are 16-bit.
+inline constexpr int CNTR_COUNT_MAX = 32767;
+
 // The ring walk. An edge number e is usable when 0 < |e| <= ne.
 inline bool cntr_edge_valid(const CNTR* r, int e) { return e != 0 && e >= -r->ne && e <= r->ne; }
 // The vertex at which the use e starts, and the one at which it ends.
@@ -114,6 +118,13 @@ inline int cntr_use_start(const CNTR* r, int e) { return e > 0 ? r->edges[e].vst
 inline int cntr_use_end(const CNTR* r, int e) { return e > 0 ? r->edges[e].vend : r->edges[-e].vstart; }
 // The next use of the ring after e.
 inline int cntr_use_next(const CNTR* r, int e) { return e > 0 ? r->sides[e].next_a : r->sides[-e].next_b; }
+// The same two fields of the use e's side, to be written: its next use and its face.
+inline std::int16_t& cntr_use_next_slot(CNTR* r, int e) { return e > 0 ? r->sides[e].next_a : r->sides[-e].next_b; }
+inline std::int16_t& cntr_use_face_slot(CNTR* r, int e) { return e > 0 ? r->sides[e].face_a : r->sides[-e].face_b; }
+// The uses of the loop through s in order from s; false when a use is no edge
+// or the walk does not come back to s within 2 × ne steps (a loop holds each
+// use at most once).
+bool cntr_loop_uses(const CNTR* r, int s, std::vector<int>* uses);
 
 // --- The record ---------------------------------------------------------
 
@@ -266,3 +277,8 @@ inline int cntr_face_section(CNTR* r, int f, CNTR_CROSS_LIST* list, const CNTR_P
   return cntr_face_plane_cross(r, f, list, plane);
 }
 inline void poly_error(int code) { cntr_report_error(code); }
+// Reports the polygon error and answers 0, the operations' failure value.
+inline int cntr_fail(int code) {
+  cntr_report_error(code);
+  return 0;
+}

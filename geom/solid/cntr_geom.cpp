@@ -19,11 +19,6 @@ constexpr float kTwoPiF = 6.2831855f;
 D_POINT normal_of(const CNTR_PLANE& p) { return {p.a, p.b, p.c}; }
 double distance(const CNTR_PLANE& p, const D_POINT& v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; }
 
-int poly_fail(int code) {
-  cntr_report_error(code);
-  return 0;
-}
-
 // The uses of ring k in order; false when an edge number or vertex is out of
 // range or the ring does not come back within ne steps.
 bool ring_uses(const CNTR* r, int k, std::vector<int>* uses) {
@@ -57,18 +52,18 @@ int g_stack_cap = 0;
 }  // namespace
 
 int cntr_face_plane(CNTR* r, int f) {
-  if (f < 1 || f > r->nf || !r->faces || !r->rings || !r->sides) return poly_fail(1001);
+  if (f < 1 || f > r->nf || !r->faces || !r->rings || !r->sides) return cntr_fail(1001);
   const int k = r->faces[f].ring;
-  if (k < 1 || k > r->nr) return poly_fail(1001);
+  if (k < 1 || k > r->nr) return cntr_fail(1001);
   const int e0 = std::abs(r->rings[k].edge);
-  if (e0 < 1 || e0 > r->ne) return poly_fail(1001);
+  if (e0 < 1 || e0 > r->ne) return cntr_fail(1001);
   const int si = r->edges[e0].vend;
-  if (si < 1 || si > r->nv) return poly_fail(1001);
+  if (si < 1 || si > r->nv) return cntr_fail(1001);
   const D_POINT s = r->verts[si];
   D_POINT n{0, 0, 0};
   std::vector<int> uses;
   for (int ring : face_rings(r, f)) {
-    if (!ring_uses(r, ring, &uses)) return poly_fail(1001);
+    if (!ring_uses(r, ring, &uses)) return cntr_fail(1001);
     for (std::size_t i = 0; i < uses.size(); ++i) {
       const D_POINT& p = r->verts[cntr_use_start(r, uses[i])];
       const D_POINT& q = r->verts[cntr_use_start(r, uses[(i + 1) % uses.size()])];
@@ -79,13 +74,13 @@ int cntr_face_plane(CNTR* r, int f) {
       vec3_add(&n, &c, &n);
     }
   }
-  if (!vec3_normalize(&n)) return poly_fail(1002);
+  if (!vec3_normalize(&n)) return cntr_fail(1002);
   if (r->planes) r->planes[f] = CNTR_PLANE{n.x, n.y, n.z, -vec3_dot(&n, &s)};
   return 1;
 }
 
 int cntr_check(CNTR* r) {
-  if (r->nv <= 0 || r->ne <= 0 || r->nf <= 0 || r->nr <= 0) return poly_fail(1001);
+  if (r->nv <= 0 || r->ne <= 0 || r->nf <= 0 || r->nr <= 0) return cntr_fail(1001);
   for (int f = 1; f <= r->nf; ++f)
     if (!cntr_face_plane(r, f)) return 0;
   return 1;
@@ -395,7 +390,7 @@ int cntr_face_plane_cross(CNTR* r, int f, CNTR_CROSS_LIST* list, const CNTR_PLAN
   }
   std::vector<int> uses;
   for (int ring : face_rings(r, f)) {
-    if (!ring_uses(r, ring, &uses)) return poly_fail(1001);
+    if (!ring_uses(r, ring, &uses)) return cntr_fail(1001);
     const int m = static_cast<int>(uses.size());
     std::vector<int> vertex(m);
     std::vector<double> dist(m);

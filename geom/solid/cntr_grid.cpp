@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -14,7 +13,6 @@
 
 namespace {
 
-constexpr int kMax16 = std::numeric_limits<std::int16_t>::max();
 
 // The chunking state of the one grid being converted.
 struct Chunking {
@@ -41,8 +39,6 @@ int vertex(int i, int k) { return i * g_chunk.f + k + 1; }
 int& down_edge(int i, int k) { return g_chunk.down[static_cast<std::size_t>(i * g_chunk.f + k)]; }
 int& right_edge(int i, int k) { return g_chunk.right[static_cast<std::size_t>(i * g_chunk.f + k)]; }
 
-std::int16_t& next_of(CNTR* r, int s) { return s > 0 ? r->sides[s].next_a : r->sides[-s].next_b; }
-std::int16_t& face_of(CNTR* r, int s) { return s > 0 ? r->sides[s].face_a : r->sides[-s].face_b; }
 
 int add_edge(CNTR* r, int a, int b, std::uint16_t flags) {
   const int e = cntr_add_edge(r, a, b);
@@ -58,8 +54,8 @@ int add_face(CNTR* r, std::initializer_list<int> uses, std::uint8_t tag) {
   r->faces[f].material = tag;
   const int* u = uses.begin();
   for (std::size_t i = 0; i < uses.size(); ++i) {
-    face_of(r, u[i]) = static_cast<std::int16_t>(f);
-    next_of(r, u[i]) = static_cast<std::int16_t>(u[(i + 1) % uses.size()]);
+    cntr_use_face_slot(r, u[i]) = static_cast<std::int16_t>(f);
+    cntr_use_next_slot(r, u[i]) = static_cast<std::int16_t>(u[(i + 1) % uses.size()]);
   }
   return f;
 }
@@ -146,22 +142,22 @@ void merge_vertices(CNTR* r, const std::vector<int>& to) {
     // Each use of y takes the matching use of x, which must be free.
     bool free = true;
     for (int s : {y, -y})
-      if (face_of(r, s) > 0 && face_of(r, s > 0 ? same * x : -same * x) != 0) free = false;
+      if (cntr_use_face_slot(r, s) > 0 && cntr_use_face_slot(r, s > 0 ? same * x : -same * x) != 0) free = false;
     if (!free) continue;
     for (int s : {y, -y}) {
-      if (face_of(r, s) <= 0) continue;
+      if (cntr_use_face_slot(r, s) <= 0) continue;
       const int target = s > 0 ? same * x : -same * x;
       // The use before s in its loop now leads to the target.
       int before = s;
       for (int steps = 0; cntr_use_next(r, before) != s && steps <= 2 * r->ne; ++steps)
         before = cntr_use_next(r, before);
-      face_of(r, target) = face_of(r, s);
-      next_of(r, target) = next_of(r, s) == -s ? static_cast<std::int16_t>(-target) : next_of(r, s);
-      if (before != s) next_of(r, before) = static_cast<std::int16_t>(target);
+      cntr_use_face_slot(r, target) = cntr_use_face_slot(r, s);
+      cntr_use_next_slot(r, target) = cntr_use_next_slot(r, s) == -s ? static_cast<std::int16_t>(-target) : cntr_use_next_slot(r, s);
+      if (before != s) cntr_use_next_slot(r, before) = static_cast<std::int16_t>(target);
       for (int k = 1; k <= r->nr; ++k)
         if (r->rings[k].edge == s) r->rings[k].edge = static_cast<std::int16_t>(target);
-      face_of(r, s) = 0;
-      next_of(r, s) = 0;
+      cntr_use_face_slot(r, s) = 0;
+      cntr_use_next_slot(r, s) = 0;
     }
   }
 }
@@ -196,7 +192,7 @@ int next_chunk(CNTR* r, int mode) {
     if (s.r0 >= s.rows_end - 1) return 0;
   }
   // The id must leave the counter room to count this piece.
-  if (s.next_id >= kMax16) {
+  if (s.next_id >= CNTR_COUNT_MAX) {
     err_report_read_failure(12);
     return -1;
   }

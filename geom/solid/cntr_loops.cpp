@@ -16,7 +16,7 @@ bool ring_ok(const CNTR* r, int l) { return l >= 1 && l <= r->nr && use_ok(r, r-
 
 bool face_ok(const CNTR* r, int f) { return r->planes && f >= 1 && f <= r->nf; }
 
-D_POINT face_normal(const CNTR* r, int f) {
+D_POINT plane_normal(const CNTR* r, int f) {
   const CNTR_PLANE& p = r->planes[f];
   return {p.a, p.b, p.c};
 }
@@ -42,7 +42,7 @@ int cntr_loop_area_along_normal(const CNTR* r, int f, int l, double* value) {
     prev = e;
     e = cntr_use_next(r, e);
     if (e == first) {
-      const D_POINT n = face_normal(r, f);
+      const D_POINT n = plane_normal(r, f);
       *value = vec3_dot(&sum, &n);
       return spike ? 0 : 1;
     }
@@ -79,7 +79,7 @@ int cntr_loop_crossings(const CNTR* r, int v, int l, int b, int c) {
 
 int cntr_vertex_in_loop(const CNTR* r, int f, int a, int b) {
   if (!face_ok(r, f) || !ring_ok(r, a)) return 0;
-  const D_POINT n = face_normal(r, f);
+  const D_POINT n = plane_normal(r, f);
   int first, second;
   vec3_projection_axes(&n, &first, &second);
   const int v = cntr_use_start(r, r->rings[a].edge);

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kMax16 = std::numeric_limits<std::int16_t>::max();
 constexpr std::uint8_t kSelected = 0x80;
 constexpr std::uint8_t kSkipped = 0x40;
 
@@ -84,7 +83,7 @@ int build_lists(CntrBoxTest test, double g, CNTR_SET* outer, CNTR_SET* inner) {
       if ((outer == inner && j == i) || sj->state != CNTR_STATE_ACTIVE) continue;
       widened(sj, bj);
       if (test(bi, bj)) continue;
-      if (si->nbr_count == kMax16) {
+      if (si->nbr_count == CNTR_COUNT_MAX) {
         fail_size();
         return 2;
       }
@@ -106,25 +105,13 @@ int keep_selected(CNTR* r) {
   return cntr_compact_faces(r) && cntr_compact_edges(r) && cntr_compact_vertices(r) && cntr_compact_loops(r);
 }
 
-// The uses of the loop from s; false when it does not close within its bound.
-bool loop_uses(const CNTR* r, int s, std::vector<int>* uses) {
-  uses->clear();
-  int u = s;
-  do {
-    if (!cntr_edge_valid(r, u) || static_cast<int>(uses->size()) >= 2 * r->ne) return false;
-    uses->push_back(u);
-    u = cntr_use_next(r, u);
-  } while (u != s);
-  return true;
-}
-
 // The uses of all loops of face f; false for a broken face.
 bool face_uses(const CNTR* r, int f, std::vector<int>* uses) {
   uses->clear();
   std::vector<int> one;
   int loops = 0;
   for (int k = r->faces[f].ring; k != 0; k = r->rings[k].next) {
-    if (k < 0 || k > r->nr || ++loops > r->nr || !loop_uses(r, r->rings[k].edge, &one)) return false;
+    if (k < 0 || k > r->nr || ++loops > r->nr || !cntr_loop_uses(r, r->rings[k].edge, &one)) return false;
     uses->insert(uses->end(), one.begin(), one.end());
   }
   return true;
@@ -179,14 +166,14 @@ void cntr_set_free(CNTR_SET* set) {
 }
 
 int cntr_set_append_piece(CNTR_SET* set, const CNTR* r, int mode) {
-  if (set->store.slots.count >= kMax16) return fail_size();
+  if (set->store.slots.count >= CNTR_COUNT_MAX) return fail_size();
   CNTR_SLOT slot;
   if (!write_at_end(set, r, mode, &slot) || !barr_append(&set->store.slots, &slot)) return 0;
   return set->store.slots.count;
 }
 
 int cntr_set_add(CNTR* r, CNTR_SET* set) {
-  if (set->count >= kMax16) return fail_size();
+  if (set->count >= CNTR_COUNT_MAX) return fail_size();
   CNTR_SUMMARY s{};
   box_of(r, s.box);
   for (int i = 0; i < 3; ++i) {
@@ -359,7 +346,7 @@ int cntr_set_add_split(CNTR_SET* set, std::int16_t* counter, CNTR* r) {
       for (int f = 1; f <= r->nf; ++f) r->faces[f].flags &= static_cast<std::uint8_t>(~(kSelected | kSkipped));
       return finish(cntr_set_add(r, set));
     }
-    if (*counter >= kMax16) return finish(fail_size());
+    if (*counter >= CNTR_COUNT_MAX) return finish(fail_size());
     if (!cntr_snapshot_take(r) || !keep_selected(r) || !cntr_set_add(r, set) || !cntr_snapshot_restore(r))
       return finish(0);
     r->id = (*counter)++;

@@ -9,27 +9,12 @@
 
 #include "geom/solid/serial_bytes.h"
 
-namespace {
-
-std::int16_t& next_of(CNTR* r, int s) { return s > 0 ? r->sides[s].next_a : r->sides[-s].next_b; }
-std::int16_t& face_of(CNTR* r, int s) { return s > 0 ? r->sides[s].face_a : r->sides[-s].face_b; }
-
-int poly_fail(int code) {
-  cntr_report_error(code);
-  return 0;
-}
-
-// A loop holds each use at most once, so no valid walk takes more steps.
-int walk_bound(const CNTR* r) { return 2 * r->ne; }
-
-// The uses of the loop through s in order from s; false when a successor is
-// no edge or the walk does not come back to s.
-bool loop_uses(const CNTR* r, int s, std::vector<int>* uses) {
+bool cntr_loop_uses(const CNTR* r, int s, std::vector<int>* uses) {
   uses->clear();
   if (!cntr_edge_valid(r, s)) return false;
   int u = s;
   do {
-    if (static_cast<int>(uses->size()) >= walk_bound(r)) return false;
+    if (static_cast<int>(uses->size()) >= 2 * r->ne) return false;
     uses->push_back(u);
     u = cntr_use_next(r, u);
     if (!cntr_edge_valid(r, u)) return false;
@@ -37,10 +22,12 @@ bool loop_uses(const CNTR* r, int s, std::vector<int>* uses) {
   return true;
 }
 
+namespace {
+
 // The use whose next is s.
 bool use_before(const CNTR* r, int s, int* out) {
   std::vector<int> uses;
-  if (!loop_uses(r, s, &uses)) return false;
+  if (!cntr_loop_uses(r, s, &uses)) return false;
   *out = uses.back();
   return true;
 }
@@ -66,7 +53,7 @@ D_POINT face_normal(const CNTR* r, int f) {
   D_POINT n{0, 0, 0};
   std::vector<int> uses;
   if (f < 1 || f > r->nf || r->faces[f].ring < 1 || r->faces[f].ring > r->nr ||
-      !loop_uses(r, r->rings[r->faces[f].ring].edge, &uses))
+      !cntr_loop_uses(r, r->rings[r->faces[f].ring].edge, &uses))
     return n;
   for (std::size_t i = 0; i < uses.size(); ++i) {
     const D_POINT& a = r->verts[cntr_use_start(r, uses[i])];
@@ -92,12 +79,12 @@ bool g_snapshot_taken = false;
 
 int cntr_split_edge(CNTR* r, int edge, int v) {
   const int b = std::abs(edge);
-  if (!r->sides || b < 1 || b > r->ne) return poly_fail(1001);
+  if (!r->sides || b < 1 || b > r->ne) return cntr_fail(1001);
   if (v == r->edges[b].vstart || v == r->edges[b].vend) return -b;
   const CNTR_SIDES old = r->sides[b];
   // The reverse loop is relinked at the end; it must close before anything changes.
   int x = 0;
-  if (old.face_b > 0 && !use_before(r, -b, &x)) return poly_fail(1001);
+  if (old.face_b > 0 && !use_before(r, -b, &x)) return cntr_fail(1001);
   const int count = r->ne;
   const int n = cntr_add_edge(r, v, r->edges[b].vend);
   if (n == 0) return 0;
@@ -115,7 +102,7 @@ int cntr_split_edge(CNTR* r, int edge, int v) {
     sn.next_b = static_cast<std::int16_t>(-b);
     // In a dangling edge b, -b the use before -b is now n.
     use_before(r, -b, &x);
-    next_of(r, x) = static_cast<std::int16_t>(-n);
+    cntr_use_next_slot(r, x) = static_cast<std::int16_t>(-n);
   } else {
     sn.next_b = old.next_b;
   }
@@ -124,9 +111,9 @@ int cntr_split_edge(CNTR* r, int edge, int v) {
 
 void cntr_splice_edge(CNTR* r, int a, int b) {
   if (!cntr_edge_valid(r, a) || !cntr_edge_valid(r, b)) return;
-  const std::int16_t after = next_of(r, b);
-  next_of(r, b) = static_cast<std::int16_t>(a);
-  next_of(r, -a) = after;
+  const std::int16_t after = cntr_use_next_slot(r, b);
+  cntr_use_next_slot(r, b) = static_cast<std::int16_t>(a);
+  cntr_use_next_slot(r, -a) = after;
 }
 
 int cntr_corner_admits(const CNTR* r, int c, int e, int h, int f) {
@@ -150,7 +137,7 @@ int cntr_find_corner(const CNTR* r, int f, int a, int* out) {
   std::vector<int> loops, uses;
   face_loops(r, f, &loops);
   for (int k : loops) {
-    if (!loop_uses(r, r->rings[k].edge, &uses)) continue;
+    if (!cntr_loop_uses(r, r->rings[k].edge, &uses)) continue;
     for (int e : uses) {
       if (cntr_use_end(r, e) != s) continue;
       const int h = cntr_use_next(r, e);
@@ -164,7 +151,7 @@ int cntr_find_corner(const CNTR* r, int f, int a, int* out) {
 }
 
 int cntr_loops_after_edge(CNTR* r, int f, int a, int b, int e) {
-  if (!r->faces || f < 1 || f > r->nf || a < 1 || a > r->nr || b < 1 || b > r->nr) return poly_fail(1008);
+  if (!r->faces || f < 1 || f > r->nf || a < 1 || a > r->nr || b < 1 || b > r->nr) return cntr_fail(1008);
   if (a == b) {
     const int k = cntr_add_ring(r, -e);
     if (!k) return 0;
@@ -184,7 +171,7 @@ int cntr_loops_after_edge(CNTR* r, int f, int a, int b, int e) {
     r->rings[a] = CNTR_RING{0, 0};
     return 1;
   }
-  return poly_fail(1008);
+  return cntr_fail(1008);
 }
 
 int cntr_find_open_edge(const CNTR* r, const D_POINT* p0, const D_POINT* p1, int k) {
@@ -195,7 +182,7 @@ int cntr_find_open_edge(const CNTR* r, const D_POINT* p0, const D_POINT* p1, int
     if (vec3_equal_tol(&a, p0, geo_tolerance) && vec3_equal_tol(&b, p1, geo_tolerance)) return i;
     if (vec3_equal_tol(&b, p0, geo_tolerance) && vec3_equal_tol(&a, p1, geo_tolerance)) return -i;
   }
-  return poly_fail(1011);
+  return cntr_fail(1011);
 }
 
 int cntr_compact_edges(CNTR* r) {
@@ -212,9 +199,9 @@ int cntr_compact_edges(CNTR* r) {
   for (int k = 1; k <= ne; ++k) {
     for (int s : {k, -k}) {
       if ((s > 0 ? r->sides[s].face_a : r->sides[-s].face_b) <= 0 || seen[slot(s)]) continue;
-      if (!loop_uses(r, s, &uses)) return poly_fail(1005);
+      if (!cntr_loop_uses(r, s, &uses)) return cntr_fail(1005);
       for (int u : uses) {
-        if (!to[std::abs(u)]) return poly_fail(1005);
+        if (!to[std::abs(u)]) return cntr_fail(1005);
         seen[slot(u)] = 1;
       }
     }
@@ -253,10 +240,10 @@ int cntr_compact_faces(CNTR* r) {
   std::vector<std::vector<std::vector<int>>> loops_of(r->nf + 1);
   std::vector<int> loops;
   for (int f = 1; f <= r->nf; ++f) {
-    if (!face_loops(r, f, &loops)) return poly_fail(1006);
+    if (!face_loops(r, f, &loops)) return cntr_fail(1006);
     for (int k : loops) {
       loops_of[f].emplace_back();
-      if (!loop_uses(r, r->rings[k].edge, &loops_of[f].back())) return poly_fail(1006);
+      if (!cntr_loop_uses(r, r->rings[k].edge, &loops_of[f].back())) return cntr_fail(1006);
     }
   }
   int kept = 0;
@@ -268,12 +255,12 @@ int cntr_compact_faces(CNTR* r) {
       r->faces[i].flags &= 0x3F;
       if (r->planes) r->planes[i] = r->planes[f];
       for (const auto& uses : loops_of[f])
-        for (int u : uses) face_of(r, u) = static_cast<std::int16_t>(i);
+        for (int u : uses) cntr_use_face_slot(r, u) = static_cast<std::int16_t>(i);
     } else {
       for (const auto& uses : loops_of[f])
         for (int u : uses) {
-          face_of(r, u) = 0;
-          next_of(r, u) = 0;
+          cntr_use_face_slot(r, u) = 0;
+          cntr_use_next_slot(r, u) = 0;
         }
       for (int k : loops) r->rings[k].edge = 0;
     }

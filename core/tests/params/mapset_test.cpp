@@ -145,16 +145,16 @@ TEST_F(MapsetTest, WorkRecordsCarryTheSet) {
 }
 
 // The kernel's pool and attributes as a recording stand-in.
-struct Kernel {
+struct MapsetKernel {
   MAPSET_WORK object_mapping{};
   int lent = 0;
   bool pool_empty = false;
 };
-Kernel* g_kernel = nullptr;
+MapsetKernel* g_kernel = nullptr;
 
 TEST_F(MapsetTest, ObjectsAreReadAndWrittenThroughAWorkRecord) {
   EXPECT_EQ(mapset_read_object(&set_, nullptr), 0);  // no kernel yet
-  Kernel kernel;
+  MapsetKernel kernel;
   g_kernel = &kernel;
   object_services.work_alloc = []() -> void* {
     if (g_kernel->pool_empty) return nullptr;

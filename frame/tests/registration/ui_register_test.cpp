@@ -17,7 +17,7 @@ namespace {
 
 using UiRegisterTest = frame_test::StoreTest;
 
-std::string text(std::int32_t handle) {
+std::string item_text(std::int32_t handle) {
   char buf[PANEL_TEXT_BUFFER];
   panel_item_text(handle, buf, sizeof buf);
   return buf;
@@ -80,7 +80,7 @@ TEST_F(UiRegisterTest, TheFramesClassesAndWindowKinds) {
   EXPECT_EQ(panel_list(PANEL_LIST_WINDOW_KINDS)->count, 4);
   const std::int32_t scene = ui_window_kind_by_class("Scene");
   ASSERT_TRUE(scene);
-  EXPECT_EQ(text(panel_rec<WINDOW_KIND>(scene)->caption), txt_load(6002));
+  EXPECT_EQ(item_text(panel_rec<WINDOW_KIND>(scene)->caption), txt_load(6002));
   EXPECT_EQ(ui_register_classes(), 0);  // the classes exist already
 
   ASSERT_TRUE(ui_register_core_tables());
@@ -179,7 +179,7 @@ TEST_F(UiRegisterTest, StatusItemsStopAtTwenty) {
   ASSERT_TRUE(ui_register_classes());
   const std::int32_t scene = ui_window_kind_by_class("Scene");
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(ui_register_kind_extra(scene, 70, 0, 0, 6024, nullptr));
-  EXPECT_EQ(text(panel_rec<STATUS_ITEM>(panel_rec<WINDOW_KIND>(scene)->status_items.first)->tip), txt_load(6024));
+  EXPECT_EQ(item_text(panel_rec<STATUS_ITEM>(panel_rec<WINDOW_KIND>(scene)->status_items.first)->tip), txt_load(6024));
   EXPECT_EXIT(
       {
         frame_test::plain_fatal_report();

@@ -14,7 +14,7 @@ const double SQRT3 = std::sqrt(3.0);
 
 class Plane2Test : public geo_test::GeoTest {};
 
-G2_MAT3 identity() {
+G2_MAT3 g2_identity() {
   G2_MAT3 m;
   g2_mat3_identity(&m);
   return m;
@@ -26,7 +26,7 @@ TEST_F(Plane2Test, ProjectiveRowDividesOnlyClearOfOneAndZero) {
     D_POINT image;
   } cases[] = {{1 + 1e-8, {2, 4, 0}}, {2, {1, 2, 0}}, {1e-9, {2, 4, 0}}, {-1, {-2, -4, 0}}};
   for (const Case& c : cases) {
-    G2_MAT3 m = identity();
+    G2_MAT3 m = g2_identity();
     m[8] = c.w;
     D_POINT p = {2, 4, 99};
     g2_mat3_xform_point(&m, &p, &p);
@@ -36,7 +36,7 @@ TEST_F(Plane2Test, ProjectiveRowDividesOnlyClearOfOneAndZero) {
 }
 
 TEST_F(Plane2Test, BuildingRoutinesComposeAfterwards) {
-  G2_MAT3 m = identity();
+  G2_MAT3 m = g2_identity();
   const D_POINT v = {1, 2, 0};
   g2_translate_by(&m, &v);
   g2_mat3_rotate(&m, GEO_HALF_PI);
@@ -44,7 +44,7 @@ TEST_F(Plane2Test, BuildingRoutinesComposeAfterwards) {
   g2_mat3_xform_point(&m, &o, &o);
   EXPECT_TRUE(near_xy(o, {-2, 1, 0}, 1e-15));
 
-  G2_MAT3 s = identity();
+  G2_MAT3 s = g2_identity();
   g2_mat3_scale_axis(&s, 2, 3);
   g2_mat3_mirror(&s, 2, 1);
   g2_mat3_mirror(&s, 7, 5);        // an unknown kind does nothing
@@ -54,13 +54,13 @@ TEST_F(Plane2Test, BuildingRoutinesComposeAfterwards) {
   g2_mat3_xform_point(&s, &p, &p);
   EXPECT_TRUE(near_xy(p, {-1, 3, 0}, 0));
 
-  G2_MAT3 w = identity();
+  G2_MAT3 w = g2_identity();
   g2_mat3_scale_axis(&w, 3, 4);
   EXPECT_EQ(w[8], 0.25);
 }
 
 TEST_F(Plane2Test, InverseAndSelfProduct) {
-  G2_MAT3 m = identity();
+  G2_MAT3 m = g2_identity();
   const D_POINT v = {3, -1, 0};
   g2_mat3_rotate(&m, 0.7);
   g2_mat3_scale_axis(&m, 1, 2);
@@ -82,16 +82,16 @@ TEST_F(Plane2Test, InverseAndSelfProduct) {
     for (int c = 0; c < 3; ++c)
       EXPECT_NEAR(square[3 * r + c], m[3 * r] * m[c] + m[3 * r + 1] * m[3 + c] + m[3 * r + 2] * m[6 + c], 1e-14);
 
-  G2_MAT3 flat = identity();
+  G2_MAT3 flat = g2_identity();
   g2_mat3_scale_axis(&flat, 1, 0);
-  G2_MAT3 dest = identity();
+  G2_MAT3 dest = g2_identity();
   dest[2] = 42;
   EXPECT_EQ(g2_mat3_invert(&flat, &dest), 0);
   EXPECT_EQ(dest[2], 42);
 }
 
 TEST_F(Plane2Test, AlignToDirection) {
-  G2_MAT3 m = identity();
+  G2_MAT3 m = g2_identity();
   D_POINT v = {-1, -1, 0};
   ASSERT_EQ(g2_align_to_dir(&m, &v), 1);
   g2_mat3_xform_point(&m, &v, &v);

@@ -23,7 +23,7 @@ int def_by_name(const char* name, std::int32_t* definition) {
   *definition = kTagDefinition;
   return 1;
 }
-int find_value(std::int32_t, const char* text, std::int32_t* value) {
+int find_value_offset(std::int32_t, const char* text, std::int32_t* value) {
   *value = 1000 + std::atoi(text);
   return 1;
 }
@@ -87,7 +87,7 @@ TEST_F(ExplodeTest, ARegionBecomesOnePolyLinePerContour) {
 
 TEST_F(ExplodeTest, PiecesBecomeElementaryObjectsMovedByThePlacement) {
   model_seams.attr_def_by_name = &def_by_name;
-  model_seams.attr_find_value = &find_value;
+  model_seams.attr_find_value = &find_value_offset;
   for (bool reversed : {false, true}) {
     SCOPED_TRACE(reversed);
     obj_destroy_list(&out_);

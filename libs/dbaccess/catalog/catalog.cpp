@@ -20,6 +20,13 @@
 #include "platform/text/numfmt.h"
 
 namespace dbx::cat {
+
+bool property_bool(const plat::Variant& v) {
+  const auto n = v.to_int32();
+  if (!n) raise(kErrDataConversion, "Значение свойства должно быть логическим");
+  return n.value != 0;
+}
+
 namespace {
 
 using namespace ado;
@@ -52,12 +59,6 @@ std::string text_of(const plat::Variant& v) {
   const auto t = v.to_text();
   if (!t) raise(kErrDataConversion, "Значение свойства должно быть текстом");
   return plat::utf16_to_cp1251(t.value);
-}
-
-bool bool_of(const plat::Variant& v) {
-  const auto n = v.to_int32();
-  if (!n) raise(kErrDataConversion, "Значение свойства должно быть логическим");
-  return n.value != 0;
 }
 
 }  // namespace
@@ -138,7 +139,7 @@ void Catalog::append_table(Table& table) {
   if (table.name_.empty()) raise(kErrInvalidArgument, "Не задано имя таблицы");
   if (name_in_use(c, table.name_)) raise(kErrObjectInCollection, "Имя '" + table.name_ + "' уже занято");
   const auto& props = table.fresh_properties_;
-  if (props.size() == kTablePropertyCount && bool_of(props[kPropCreateLink])) {
+  if (props.size() == kTablePropertyCount && property_bool(props[kPropCreateLink])) {
     LinkInfo link;
     link.name = table.name_;
     link.source = text_of(props[kPropLinkDatasource]);
@@ -385,7 +386,7 @@ Properties Table::properties() {
                [this, i] { return i < fresh_properties_.size() ? fresh_properties_[i] : plat::Variant(); },
                [this, i](const plat::Variant& v) {
                  if (attached_) raise(kErrIllegalOperation, "Свойство задается до добавления таблицы");
-                 if (kTableProperties[i].type == adBoolean) bool_of(v);
+                 if (kTableProperties[i].type == adBoolean) property_bool(v);
                  fresh_properties_.resize(kTablePropertyCount);
                  fresh_properties_[i] = v;
                }});

@@ -48,6 +48,9 @@ namespace dbx::cat {
 
 constexpr const char* kMetadataPrefix = "MSysDbx";
 
+// A property value set as a truth; raises kErrDataConversion for anything else.
+bool property_bool(const plat::Variant& v);
+
 // ADOX's codes.
 constexpr int kKeyPrimary = 1;
 constexpr int kKeyForeign = 2;

@@ -14,12 +14,6 @@ namespace {
 
 using namespace ado;
 
-bool bool_of(const plat::Variant& v) {
-  const auto n = v.to_int32();
-  if (!n) raise(kErrDataConversion, "Значение свойства должно быть логическим");
-  return n.value != 0;
-}
-
 bool looks_numeric(std::string_view s) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -212,7 +206,7 @@ Properties Column::properties() {
       case kAutoincrement:
         set = [this](const plat::Variant& v) {
           ColumnDef d = definition();
-          d.autoincrement = bool_of(v);
+          d.autoincrement = property_bool(v);
           if (d.autoincrement) d.nullable = false;
           change(d);
         };
@@ -220,7 +214,7 @@ Properties Column::properties() {
       case kNullable:
         set = [this](const plat::Variant& v) {
           ColumnDef d = definition();
-          d.nullable = bool_of(v);
+          d.nullable = property_bool(v);
           change(d);
         };
         break;
@@ -318,10 +312,10 @@ Properties Index::properties() {
   out.add({"Null Collation", adInteger, fixed(plat::Variant::from_i4(4)), {}});  // nulls sort low
   out.add({"Null Keys", adInteger, [this] { return plat::Variant::from_i4(definition().primary ? 1 : 0); }, {}});
   out.add({"Primary Key", adBoolean, flag(&IndexDef::primary),
-           [this](const plat::Variant& v) { set_primary_key(bool_of(v)); }});
+           [this](const plat::Variant& v) { set_primary_key(property_bool(v)); }});
   out.add({"Sort Bookmarks", adBoolean, fixed(plat::Variant::from_bool(false)), {}});
   out.add({"Temporary Index", adBoolean, fixed(plat::Variant::from_bool(false)), {}});
-  out.add({"Unique", adBoolean, flag(&IndexDef::unique), [this](const plat::Variant& v) { set_unique(bool_of(v)); }});
+  out.add({"Unique", adBoolean, flag(&IndexDef::unique), [this](const plat::Variant& v) { set_unique(property_bool(v)); }});
   return out;
 }
 

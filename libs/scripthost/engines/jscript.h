@@ -17,6 +17,9 @@
 
 namespace scripteng::js {
 
+// The file name every script is compiled under, which the debugger reports.
+constexpr const char* kScriptFileName = "script";
+
 class JScriptEngine;
 class JsDebugger;
 

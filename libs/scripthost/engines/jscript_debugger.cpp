@@ -21,7 +21,6 @@ enum : int {
   kCmdPause = 0x12, kCmdResume = 0x13, kCmdStepInto = 0x14, kCmdStepOver = 0x15, kCmdStepOut = 0x16,
   kCmdAddBreak = 0x18, kCmdDelBreak = 0x19, kCmdEval = 0x1e,
 };
-constexpr const char* kFileName = "script";
 constexpr int kReplyWaitMs = 10000;
 
 void put_int(std::vector<std::uint8_t>& out, std::int32_t v) {
@@ -320,7 +319,7 @@ bool JsDebugger::set_breakpoint(int line) {
   std::lock_guard<std::mutex> hold(client_lock_);
   if (line < 0 || !alive()) return false;
   auto m = request(kCmdAddBreak);
-  put_string(m, kFileName);
+  put_string(m, kScriptFileName);
   put_int(m, line + 1);
   send(m);
   ++unanswered_;

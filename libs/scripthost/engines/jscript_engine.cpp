@@ -16,7 +16,6 @@ namespace scripteng {
 namespace js {
 namespace {
 
-constexpr const char* kFileName = "script";
 // Allocations from this size on pass the heap's fault point.
 constexpr std::size_t kLargeAllocation = 1u << 20;
 constexpr std::size_t kHeader = 16;  // keeps the caller's block 16-byte aligned
@@ -174,7 +173,7 @@ bool JScriptEngine::parse(std::string_view text) {
   if (ctx_ == nullptr) return false;
   source_ = to_utf8(text);
   auto compile = [&](duk_context* c) {
-    duk_push_string(c, kFileName);
+    duk_push_string(c, kScriptFileName);
     duk_compile_lstring_filename(c, 0, source_.data(), source_.size());
   };
   if (!protected_call(compile, 0)) {

@@ -21,14 +21,13 @@ using dbx::Ref;
 using dbx::make_ref;
 using rs_test::code_of;
 
-constexpr const char* kProvider = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
 
 class CatalogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = folder_.str() + "base.db";
     catalog_ = make_ref<Catalog>();
-    catalog_->create(kProvider + path_);
+    catalog_->create(kJetProvider + path_);
   }
 
   dbx::Connection& conn() { return *catalog_->active_connection(); }
@@ -90,9 +89,9 @@ class CatalogTest : public ::testing::Test {
 
 TEST_F(CatalogTest, CreateRefusesAnExistingFileAndLeavesNoFileAfterAFailedOpen) {
   Ref<Catalog> other = make_ref<Catalog>();
-  EXPECT_EQ(code_of([&] { other->create(kProvider + path_); }), dbx::kErrFileExists);
+  EXPECT_EQ(code_of([&] { other->create(kJetProvider + path_); }), dbx::kErrFileExists);
   const std::string locked = folder_.str() + "pw.db";
-  EXPECT_EQ(code_of([&] { other->create(kProvider + locked + ";Jet OLEDB:Database Password=x"); }), dbx::kDbAuthFailed);
+  EXPECT_EQ(code_of([&] { other->create(kJetProvider + locked + ";Jet OLEDB:Database Password=x"); }), dbx::kDbAuthFailed);
   EXPECT_FALSE(std::ifstream(locked).good());
   EXPECT_EQ(code_of([&] { other->table_count(); }), dbx::kErrInvalidConnection);
 }
@@ -429,7 +428,7 @@ TEST_F(CatalogTest, LinkedTablesAreListedAndDropped) {
   const std::string source = folder_.str() + "source.db";
   {
     Ref<Catalog> other = make_ref<Catalog>();
-    other->create(kProvider + source);
+    other->create(kJetProvider + source);
     other->active_connection()->execute("CREATE TABLE Items (id LONG)", ado::adCmdText);
     other->active_connection()->execute("INSERT INTO Items VALUES (7)", ado::adCmdText);
   }

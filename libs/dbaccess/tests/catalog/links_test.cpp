@@ -16,7 +16,6 @@ namespace {
 using dbx::cat::LinkInfo;
 using rs_test::code_of;
 
-constexpr const char* kProvider = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
 
 class LinksTest : public ::testing::Test {
  protected:
@@ -38,7 +37,7 @@ class LinksTest : public ::testing::Test {
 
   static dbx::Ref<dbx::Connection> connect(const std::string& path, const char* mode = "") {
     auto c = dbx::make_ref<dbx::Connection>();
-    c->open(kProvider + path + mode, "", "");
+    c->open(kJetProvider + path + mode, "", "");
     return c;
   }
 

@@ -14,6 +14,7 @@
 #include "libs/dbaccess/engine/recordset.h"
 #include "libs/dbaccess/tests/support/loaded_library.h"
 #include "platform/libraries/boundary.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ using dbx::Ref;
 template <class F>
 F vcr(const char* name) {
   return dabrix_export<F>(name);
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The files of a folder by name.
@@ -163,7 +159,7 @@ TEST_F(FlatCatalogTest, TreeReplacesAFileOnlyWhenTheWholeDescriptionWentIn) {
   std::ofstream(file) << "not a database";
   ASSERT_EQ(make_orders(file), 1);
   EXPECT_EQ(Schema(file).tables().size(), 2u);
-  const std::string before = file_bytes(file);
+  const std::string before = ordel_test::file_bytes(file);
 
   // The same table twice: the second append fails; a relation to a table that
   // is not there fails at the key.
@@ -181,7 +177,7 @@ TEST_F(FlatCatalogTest, TreeReplacesAFileOnlyWhenTheWholeDescriptionWentIn) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(vcr<VCR_TreeFn>("VCR_Tree")(&c.tree), c.result) << c.result;
-    EXPECT_EQ(file_bytes(file), before);
+    EXPECT_EQ(ordel_test::file_bytes(file), before);
     EXPECT_EQ(files_in(folder_.path()), std::vector<std::string>{"orders.mdb"});
   }
   EXPECT_TRUE(reports().empty());  // steps with a code of their own fail quietly
@@ -198,7 +194,7 @@ TEST_F(FlatCatalogTest, TreeReplacesAFileOnlyWhenTheWholeDescriptionWentIn) {
 TEST_F(FlatCatalogTest, TreeThatFailsMidWayLeavesTheFileAsItWas) {
   const std::string file = path("orders.mdb");
   ASSERT_EQ(make_orders(file, false), 1);
-  const std::string before = file_bytes(file);
+  const std::string before = ordel_test::file_bytes(file);
   const struct {
     const char* point;
     HRESULT code;
@@ -217,7 +213,7 @@ TEST_F(FlatCatalogTest, TreeThatFailsMidWayLeavesTheFileAsItWas) {
     EXPECT_EQ(make_orders(file), c.result);
     EXPECT_FALSE(plat::fault_pending());
     plat::fault_clear();
-    EXPECT_EQ(file_bytes(file), before);
+    EXPECT_EQ(ordel_test::file_bytes(file), before);
     EXPECT_EQ(files_in(folder_.path()), std::vector<std::string>{"orders.mdb"});
     ASSERT_EQ(reports().size(), c.reported ? 1u : 0u);
     if (c.reported) {
@@ -232,7 +228,7 @@ TEST_F(FlatCatalogTest, TreeThatFailsMidWayLeavesTheFileAsItWas) {
 TEST_F(FlatCatalogTest, StructureFunctionsNeedAnOpenCatalogue) {
   const std::string junk = path("junk.mdb");
   std::ofstream(junk) << "this is not a database at all, not even close to one";
-  const std::string junk_before = file_bytes(junk);
+  const std::string junk_before = ordel_test::file_bytes(junk);
   const std::string opens[] = {"", path("missing.mdb"), junk};
   for (const std::string& file : opens) {
     if (!file.empty()) {
@@ -245,7 +241,7 @@ TEST_F(FlatCatalogTest, StructureFunctionsNeedAnOpenCatalogue) {
     EXPECT_EQ(vcr<VCR_DelFieldFn>("VCR_DelField")("T", "F"), VCR_NO_CATALOG);
     EXPECT_EQ(add_field("T", "F", ado::adInteger, 0, 0, 1, 0, 0), 0);
   }
-  EXPECT_EQ(file_bytes(junk), junk_before);
+  EXPECT_EQ(ordel_test::file_bytes(junk), junk_before);
   EXPECT_FALSE(std::filesystem::exists(path("missing.mdb")));
   // A failed open also drops the catalogue that was open before it.
   const std::string file = path("orders.mdb");
@@ -439,7 +435,7 @@ TEST_F(FlatCatalogTest, LinkedTableIsReadableAfterReopening) {
 TEST_F(FlatCatalogTest, CompactRefusesEqualOrMissingPathsAndReportsAFailure) {
   const std::string file = path("orders.mdb");
   ASSERT_EQ(make_orders(file), 1);
-  const std::string before = file_bytes(file);
+  const std::string before = ordel_test::file_bytes(file);
   struct stat st_before {};
   ASSERT_EQ(stat(file.c_str(), &st_before), 0);
   const auto compact = vcr<VCR_CompactDBFn>("VCR_CompactDB");
@@ -447,7 +443,7 @@ TEST_F(FlatCatalogTest, CompactRefusesEqualOrMissingPathsAndReportsAFailure) {
   EXPECT_EQ(compact(file.c_str(), file.c_str()), VCR_NO_CATALOG);
   EXPECT_EQ(compact(file.c_str(), ""), VCR_NO_CATALOG);
   EXPECT_EQ(compact(nullptr, file.c_str()), VCR_NO_CATALOG);
-  EXPECT_EQ(file_bytes(file), before);
+  EXPECT_EQ(ordel_test::file_bytes(file), before);
   struct stat st_after {};
   ASSERT_EQ(stat(file.c_str(), &st_after), 0);
   EXPECT_EQ(st_after.st_mtim.tv_nsec, st_before.st_mtim.tv_nsec);

@@ -4,6 +4,7 @@
 
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/tests/support/loaded_library.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -12,11 +13,6 @@ using namespace dabrix_test;
 // The connection string that compaction callers build: an empty password.
 std::string compact_connection(const std::string& path) {
   return jet_connection(path) + ";Jet OLEDB:Database password=";
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class JetEngineTest : public ::testing::Test {
@@ -60,7 +56,7 @@ TEST_F(JetEngineTest, RefusesAnExistingDestination) {
   std::ofstream(target, std::ios::binary) << "somebody's file";
   EnginePtr engine = new_engine();
   EXPECT_EQ(engine->CCompactDatabase(compact_connection(source_).c_str(), compact_connection(target).c_str()), 0);
-  EXPECT_EQ(file_bytes(target), "somebody's file");
+  EXPECT_EQ(ordel_test::file_bytes(target), "somebody's file");
   ASSERT_EQ(capture_.reports().size(), 1u);
   const std::string& report = capture_.reports()[0];
   EXPECT_EQ(report.rfind("CADODataBase Error\n\tCode = 80070050\n", 0), 0u) << report;

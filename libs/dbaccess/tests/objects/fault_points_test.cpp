@@ -11,15 +11,11 @@
 #include "libs/dbaccess/tests/support/object_fixture.h"
 #include "platform/libraries/boundary.h"
 #include "platform/text/numfmt.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 using namespace dabrix_test;
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class FaultPointTest : public RecordsetFixture {
  protected:
@@ -146,14 +142,14 @@ TEST_F(FaultPointTest, ASavedXmlFileIsReplacedWholeOrNotAtAll) {
   const std::string file = folder_.str() + "rows.xml";
   RsPtr rs = open("SELECT * FROM T");
   ASSERT_EQ(rs->SaveAsXML(file.c_str()), 1);
-  const std::string saved = file_bytes(file);
+  const std::string saved = ordel_test::file_bytes(file);
   const std::set<std::string> before = files();
 
   ASSERT_EQ(db_->Execute("INSERT INTO T (N) VALUES ('Д')"), 1);
   ASSERT_EQ(rs->Requery(), 1);
   EXPECT_EQ(failing("dabrix.xml.write", dbx::kErrDiskFull, [&] { return rs->SaveAsXML(file.c_str()); }), 0);
   EXPECT_TRUE(reported(dbx::kErrDiskFull, "RS Method: SaveAsXML(" + file + ")"));
-  EXPECT_EQ(file_bytes(file), saved);
+  EXPECT_EQ(ordel_test::file_bytes(file), saved);
   EXPECT_EQ(files(), before);
 
   EXPECT_EQ(rs->SaveAsXML(file.c_str()), 1);

@@ -18,6 +18,9 @@
 #include "platform/text/numfmt.h"
 #include "testing/temp_folder.h"
 
+// The connection string of a database file, before its path.
+inline constexpr const char* kJetProvider = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
+
 namespace rs_test {
 
 inline HRESULT code_of(const std::function<void()>& f) {
@@ -70,7 +73,7 @@ class RecordsetFixture : public ::testing::Test {
 
   dbx::Ref<dbx::Connection> connect(const char* mode = "") const {
     auto c = dbx::make_ref<dbx::Connection>();
-    c->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path_ + mode, "", "");
+    c->open(kJetProvider + path_ + mode, "", "");
     return c;
   }
 

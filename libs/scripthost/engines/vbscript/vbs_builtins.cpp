@@ -693,32 +693,32 @@ Variant f_timevalue(VbsEngine& en, Frame&, Variant* a, int) {
 }
 
 // Intervals of DateAdd, DateDiff and DatePart.
-enum class Unit { year, quarter, month, day_of_year, day, weekday, week, hour, minute, second };
+enum class DateUnit { year, quarter, month, day_of_year, day, weekday, week, hour, minute, second };
 
-Unit interval(VbsEngine& en, Variant* a, int i) {
+DateUnit interval(VbsEngine& en, Variant* a, int i) {
   const std::u16string s = plat::text_lower(str(en, a, i));
-  if (s == u"yyyy") return Unit::year;
-  if (s == u"q") return Unit::quarter;
-  if (s == u"m") return Unit::month;
-  if (s == u"y") return Unit::day_of_year;
-  if (s == u"d") return Unit::day;
-  if (s == u"w") return Unit::weekday;
-  if (s == u"ww") return Unit::week;
-  if (s == u"h") return Unit::hour;
-  if (s == u"n") return Unit::minute;
-  if (s == u"s") return Unit::second;
+  if (s == u"yyyy") return DateUnit::year;
+  if (s == u"q") return DateUnit::quarter;
+  if (s == u"m") return DateUnit::month;
+  if (s == u"y") return DateUnit::day_of_year;
+  if (s == u"d") return DateUnit::day;
+  if (s == u"w") return DateUnit::weekday;
+  if (s == u"ww") return DateUnit::week;
+  if (s == u"h") return DateUnit::hour;
+  if (s == u"n") return DateUnit::minute;
+  if (s == u"s") return DateUnit::second;
   raise(kInvalidCall);
 }
 
 Variant f_dateadd(VbsEngine& en, Frame&, Variant* a, int) {
-  const Unit u = interval(en, a, 0);
+  const DateUnit u = interval(en, a, 0);
   const double k = std::trunc(num(en, a, 1));
   const double d = date_arg(en, a, 2);
   if (std::fabs(k) > 1e7) raise(kInvalidCall);
   switch (u) {
-    case Unit::year: case Unit::quarter: case Unit::month: {
+    case DateUnit::year: case DateUnit::quarter: case DateUnit::month: {
       Parts p = parts_of(d);
-      const int months = static_cast<int>(k) * (u == Unit::year ? 12 : u == Unit::quarter ? 3 : 1);
+      const int months = static_cast<int>(k) * (u == DateUnit::year ? 12 : u == DateUnit::quarter ? 3 : 1);
       int y = p.y + (p.m - 1 + months) / 12;
       int m = (p.m - 1 + months) % 12;
       if (m < 0) m += 12, --y;
@@ -726,64 +726,64 @@ Variant f_dateadd(VbsEngine& en, Frame&, Variant* a, int) {
       const int last = static_cast<int>(days_from_civil(y, m + 1, 1) - days_from_civil(y, m, 1));
       return date_value(serial_of(y, m, std::min(p.d, last), p.hh, p.mi, p.ss));
     }
-    case Unit::day: case Unit::day_of_year: case Unit::weekday: return date_value(d + k);
-    case Unit::week: return date_value(d + 7 * k);
-    case Unit::hour: return date_value(d + k / 24.0);
-    case Unit::minute: return date_value(d + k / 1440.0);
-    case Unit::second: return date_value(d + k / 86400.0);
+    case DateUnit::day: case DateUnit::day_of_year: case DateUnit::weekday: return date_value(d + k);
+    case DateUnit::week: return date_value(d + 7 * k);
+    case DateUnit::hour: return date_value(d + k / 24.0);
+    case DateUnit::minute: return date_value(d + k / 1440.0);
+    case DateUnit::second: return date_value(d + k / 86400.0);
   }
   return Variant();
 }
 
 Variant f_datediff(VbsEngine& en, Frame&, Variant* a, int n) {
-  const Unit u = interval(en, a, 0);
+  const DateUnit u = interval(en, a, 0);
   const double d1 = date_arg(en, a, 1), d2 = date_arg(en, a, 2);
   std::int32_t first = lng_or(en, a, n, 3, 1);
   if (first == 0) first = 2;
   const Parts p1 = parts_of(d1), p2 = parts_of(d2);
   double r = 0;
   switch (u) {
-    case Unit::year: r = p2.y - p1.y; break;
-    case Unit::quarter: r = (p2.y * 4 + (p2.m - 1) / 3) - (p1.y * 4 + (p1.m - 1) / 3); break;
-    case Unit::month: r = (p2.y * 12 + p2.m) - (p1.y * 12 + p1.m); break;
-    case Unit::day: case Unit::day_of_year: r = std::floor(d2) - std::floor(d1); break;
-    case Unit::weekday: r = std::trunc((std::floor(d2) - std::floor(d1)) / 7); break;
-    case Unit::week: {
+    case DateUnit::year: r = p2.y - p1.y; break;
+    case DateUnit::quarter: r = (p2.y * 4 + (p2.m - 1) / 3) - (p1.y * 4 + (p1.m - 1) / 3); break;
+    case DateUnit::month: r = (p2.y * 12 + p2.m) - (p1.y * 12 + p1.m); break;
+    case DateUnit::day: case DateUnit::day_of_year: r = std::floor(d2) - std::floor(d1); break;
+    case DateUnit::weekday: r = std::trunc((std::floor(d2) - std::floor(d1)) / 7); break;
+    case DateUnit::week: {
       const double w1 = std::floor(d1) - (weekday_of(d1, first) - 1);
       const double w2 = std::floor(d2) - (weekday_of(d2, first) - 1);
       r = (w2 - w1) / 7;
       break;
     }
-    case Unit::hour: r = std::floor(d2 * 24 + 1e-9) - std::floor(d1 * 24 + 1e-9); break;
-    case Unit::minute: r = std::floor(d2 * 1440 + 1e-7) - std::floor(d1 * 1440 + 1e-7); break;
-    case Unit::second: r = std::llround(d2 * 86400) - std::llround(d1 * 86400); break;
+    case DateUnit::hour: r = std::floor(d2 * 24 + 1e-9) - std::floor(d1 * 24 + 1e-9); break;
+    case DateUnit::minute: r = std::floor(d2 * 1440 + 1e-7) - std::floor(d1 * 1440 + 1e-7); break;
+    case DateUnit::second: r = std::llround(d2 * 86400) - std::llround(d1 * 86400); break;
   }
   if (std::fabs(r) > 2147483647.0) raise(kOverflow);
   return Variant::from_i4(static_cast<std::int32_t>(r));
 }
 
 Variant f_datepart(VbsEngine& en, Frame&, Variant* a, int n) {
-  const Unit u = interval(en, a, 0);
+  const DateUnit u = interval(en, a, 0);
   const double d = date_arg(en, a, 1);
   std::int32_t first = lng_or(en, a, n, 2, 1);
   if (first == 0) first = 2;
   const Parts p = parts_of(d);
   int r = 0;
   switch (u) {
-    case Unit::year: r = p.y; break;
-    case Unit::quarter: r = (p.m - 1) / 3 + 1; break;
-    case Unit::month: r = p.m; break;
-    case Unit::day_of_year: r = static_cast<int>(std::floor(d) - days_from_civil(p.y, 1, 1)) + 1; break;
-    case Unit::day: r = p.d; break;
-    case Unit::weekday: r = weekday_of(d, first); break;
-    case Unit::week: {
+    case DateUnit::year: r = p.y; break;
+    case DateUnit::quarter: r = (p.m - 1) / 3 + 1; break;
+    case DateUnit::month: r = p.m; break;
+    case DateUnit::day_of_year: r = static_cast<int>(std::floor(d) - days_from_civil(p.y, 1, 1)) + 1; break;
+    case DateUnit::day: r = p.d; break;
+    case DateUnit::weekday: r = weekday_of(d, first); break;
+    case DateUnit::week: {
       const double jan1 = days_from_civil(p.y, 1, 1);
       r = static_cast<int>((std::floor(d) - jan1 + (weekday_of(jan1, first) - 1)) / 7) + 1;
       break;
     }
-    case Unit::hour: r = p.hh; break;
-    case Unit::minute: r = p.mi; break;
-    case Unit::second: r = p.ss; break;
+    case DateUnit::hour: r = p.hh; break;
+    case DateUnit::minute: r = p.mi; break;
+    case DateUnit::second: r = p.ss; break;
   }
   return Variant::from_i4(r);
 }

@@ -9,7 +9,7 @@ using scripteng::ResumeAction;
 using scripteng::StopReason;
 using vbs_test::VbsTest;
 
-constexpr int kWait = 10000;
+constexpr int kVbsWait = 10000;
 
 // The script runs on a thread of its own; the test drives the debugger.
 class VbsDebugging : public VbsTest {
@@ -34,7 +34,7 @@ class VbsDebugging : public VbsTest {
   bool parsed_ = false;
 };
 
-constexpr const char* kLoop =
+constexpr const char* kVbsLoop =
     "total = 0\n"                  // 0
     "Function Stp(n)\n"            // 1
     "  x = n * 2\n"                // 2
@@ -48,8 +48,8 @@ constexpr const char* kLoop =
 
 TEST_F(VbsDebugging, BreakpointStepsEvaluationAndAssignmentInTheStoppedFrame) {
   ASSERT_TRUE(engine_->debugger()->set_breakpoint(7));
-  run(kLoop);
-  auto stop = debugger_->wait_stop(kWait);
+  run(kVbsLoop);
+  auto stop = debugger_->wait_stop(kVbsWait);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->reason, StopReason::breakpoint);
   EXPECT_EQ(stop->line, 7);
@@ -57,14 +57,14 @@ TEST_F(VbsDebugging, BreakpointStepsEvaluationAndAssignmentInTheStoppedFrame) {
   EXPECT_TRUE(debugger_->stopped());
 
   ASSERT_TRUE(debugger_->resume(ResumeAction::step_into));
-  stop = debugger_->wait_stop(kWait);
+  stop = debugger_->wait_stop(kVbsWait);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->reason, StopReason::step);
   EXPECT_EQ(stop->line, 2);
   EXPECT_EQ(stop->function, "Stp");
 
   ASSERT_TRUE(debugger_->resume(ResumeAction::step_over));
-  stop = debugger_->wait_stop(kWait);
+  stop = debugger_->wait_stop(kVbsWait);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->line, 3);
   bool failed = true;
@@ -76,14 +76,14 @@ TEST_F(VbsDebugging, BreakpointStepsEvaluationAndAssignmentInTheStoppedFrame) {
   EXPECT_TRUE(failed);
 
   ASSERT_TRUE(debugger_->resume(ResumeAction::step_out));
-  stop = debugger_->wait_stop(kWait);
+  stop = debugger_->wait_stop(kVbsWait);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->reason, StopReason::step);
   EXPECT_EQ(stop->function, "global");
 
   ASSERT_TRUE(debugger_->clear_breakpoint(7));
   ASSERT_TRUE(debugger_->resume(ResumeAction::go));
-  EXPECT_FALSE(debugger_->wait_stop(kWait));  // the run ended
+  EXPECT_FALSE(debugger_->wait_stop(kVbsWait));  // the run ended
   finish();
   EXPECT_TRUE(parsed_);
   EXPECT_EQ(global("total").integer(), 5 + 2 + 4);  // the assignment held
@@ -96,13 +96,13 @@ TEST_F(VbsDebugging, TwentyBreakpointsHold) {
   for (int line = 0; line < 20; ++line) ASSERT_TRUE(engine_->debugger()->set_breakpoint(line));
   run(script);
   for (int line = 0; line < 20; ++line) {
-    const auto stop = debugger_->wait_stop(kWait);
+    const auto stop = debugger_->wait_stop(kVbsWait);
     ASSERT_TRUE(stop) << line;
     EXPECT_EQ(stop->line, line);
     EXPECT_EQ(stop->reason, StopReason::breakpoint);
     ASSERT_TRUE(debugger_->resume(ResumeAction::go));
   }
-  EXPECT_FALSE(debugger_->wait_stop(kWait));
+  EXPECT_FALSE(debugger_->wait_stop(kVbsWait));
   finish();
   EXPECT_EQ(global("hits").integer(), 24);
 }
@@ -115,13 +115,13 @@ TEST_F(VbsDebugging, ABreakpointSetWhileRunningStopsAndAbortEndsTheRun) {
       "Loop\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // well inside the loop
   ASSERT_TRUE(debugger_->set_breakpoint(3));
-  const auto stop = debugger_->wait_stop(kWait);
+  const auto stop = debugger_->wait_stop(kVbsWait);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->line, 3);
   bool failed = true;
   EXPECT_NE(debugger_->evaluate("n", &failed), "0");
   ASSERT_TRUE(debugger_->resume(ResumeAction::abort));  // On Error does not catch it
-  EXPECT_FALSE(debugger_->wait_stop(kWait));
+  EXPECT_FALSE(debugger_->wait_stop(kVbsWait));
   finish();
   EXPECT_FALSE(parsed_);
   EXPECT_TRUE(site_.errors.empty());  // an abort is no script error
@@ -142,13 +142,13 @@ TEST_F(VbsDebugging, AnErrorStopsOnlyWhereNoHandlerTakesItAndIsReportedWhenResum
       "End Function\n"               // 10
       "a = Guarded() & Outer()\n"    // 11
       "b = 1 / 0\n");                // 12: nothing handles it
-  const auto stop = debugger_->wait_stop(kWait);
+  const auto stop = debugger_->wait_stop(kVbsWait);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->reason, StopReason::error);
   EXPECT_EQ(stop->line, 12);
   EXPECT_EQ(stop->error, "Division by zero");
   ASSERT_TRUE(debugger_->resume(ResumeAction::go));
-  EXPECT_FALSE(debugger_->wait_stop(kWait));
+  EXPECT_FALSE(debugger_->wait_stop(kVbsWait));
   finish();
   ASSERT_EQ(site_.errors.size(), 1u);
   EXPECT_EQ(site_.errors[0].code, 11);
@@ -157,12 +157,12 @@ TEST_F(VbsDebugging, AnErrorStopsOnlyWhereNoHandlerTakesItAndIsReportedWhenResum
 
 TEST_F(VbsDebugging, PauseAndTheStopStatement) {
   run("Stop\nx = 1\n");
-  auto stop = debugger_->wait_stop(kWait);
+  auto stop = debugger_->wait_stop(kVbsWait);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->line, 0);
   ASSERT_TRUE(debugger_->pause());
   ASSERT_TRUE(debugger_->resume(ResumeAction::go));
-  stop = debugger_->wait_stop(kWait);  // the pause takes the next statement
+  stop = debugger_->wait_stop(kVbsWait);  // the pause takes the next statement
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->line, 1);
   ASSERT_TRUE(debugger_->resume(ResumeAction::go));
