@@ -3,6 +3,10 @@ find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # Paths in the objects relative to the project root: with CCACHE_BASEDIR set
+  # to the root (.ci/run does), a clone of the same commit in another folder
+  # compiles from the cache.
+  add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 endif()
 
 add_compile_options(-Wall -Wextra -ffp-contract=off)
