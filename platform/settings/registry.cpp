@@ -30,11 +30,9 @@
 // bytes) are written as hex(type), so every value reads back exactly.
 
 namespace plat {
-namespace {
 
-constexpr const char* kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
-constexpr char kHex[] = "0123456789abcdef";
-constexpr std::string_view kFileHeader = "; Registry of the Vorn programs: UTF-8, rewritten whole on every change.\n";
+// The records Registry::Impl holds, named so that they may be its fields.
+namespace registry_file {
 
 struct Node {
   std::string name;
@@ -45,6 +43,26 @@ struct Node {
 struct Tree {
   Node roots[3];
 };
+
+// What identifies one version of the file. An atomic replace gives the file a new
+// inode, so a change shows in the inode, size or times.
+struct FileId {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+};
+
+}  // namespace registry_file
+
+namespace {
+
+using namespace registry_file;
+
+constexpr const char* kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
+constexpr char kHex[] = "0123456789abcdef";
+constexpr std::string_view kFileHeader = "; Registry of the Vorn programs: UTF-8, rewritten whole on every change.\n";
 
 Node& root_node(Tree& tree, RegRoot root) { return tree.roots[static_cast<int>(root)]; }
 
@@ -426,16 +444,6 @@ Tree parse_file(std::string_view text) {
   return tree;
 }
 
-// What identifies one version of the file. An atomic replace gives the file a new
-// inode, so a change shows in the inode, size or times.
-struct FileId {
-  bool exists = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{}, ctime{};
-};
-
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 bool same_file(const FileId& a, const FileId& b) {
@@ -448,6 +456,8 @@ std::string default_file() { return user_config_folder() + "registry.reg"; }
 }  // namespace
 
 struct Registry::Impl {
+  using Tree = registry_file::Tree;
+  using FileId = registry_file::FileId;
   std::mutex mutex;
   std::string file;  // empty: default_file(), looked up on first use
   Tree tree;

@@ -10,7 +10,7 @@
 namespace plat {
 namespace {
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_answer(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
@@ -18,11 +18,11 @@ std::string_view trim(std::string_view s) {
 
 // The first word of s, taken off it.
 std::string_view take_word(std::string_view& s) {
-  s = trim(s);
+  s = trim_answer(s);
   std::size_t end = 0;
   while (end < s.size() && s[end] != ' ' && s[end] != '\t') ++end;
   const std::string_view word = s.substr(0, end);
-  s = trim(s.substr(end));
+  s = trim_answer(s.substr(end));
   return word;
 }
 
@@ -56,7 +56,7 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
   for (int number = 1; start <= utf8_text.size(); ++number) {
     std::size_t end = utf8_text.find('\n', start);
     if (end == std::string::npos) end = utf8_text.size();
-    std::string_view rest = trim(std::string_view(utf8_text).substr(start, end - start));
+    std::string_view rest = trim_answer(std::string_view(utf8_text).substr(start, end - start));
     start = end + 1;
     if (rest.empty() || rest.front() == '#') continue;
     const std::string_view kind = take_word(rest);

@@ -41,7 +41,7 @@ bool parse_number(std::string_view text, double& out) {
   raise(kErrInvalidArgument, "Условие '" + std::string(text) + "' записано неверно: " + std::string(why));
 }
 
-struct Token {
+struct CriteriaToken {
   enum Kind { kEnd, kName, kText, kDate, kNumber, kOperator, kOpen, kClose, kComma } kind = kEnd;
   std::string text;  // Windows-1251: a name without brackets, a text without quotes, an operator
   bool bracketed = false;
@@ -55,20 +55,20 @@ class Lexer {
  public:
   explicit Lexer(std::string_view text) : text_(text) {}
 
-  Token next() {
+  CriteriaToken next() {
     while (i_ < text_.size() && (text_[i_] == ' ' || text_[i_] == '\t' || text_[i_] == '\r' || text_[i_] == '\n')) ++i_;
-    Token t;
+    CriteriaToken t;
     if (i_ >= text_.size()) return t;
     const char c = text_[i_];
     if (c == '(' || c == ')' || c == ',') {
       ++i_;
-      t.kind = c == '(' ? Token::kOpen : c == ')' ? Token::kClose : Token::kComma;
+      t.kind = c == '(' ? CriteriaToken::kOpen : c == ')' ? CriteriaToken::kClose : CriteriaToken::kComma;
       return t;
     }
-    if (c == '[') return delimited(Token::kName, ']', "нет закрывающей скобки ]");
-    if (c == '#') return delimited(Token::kDate, '#', "нет закрывающего знака #");
+    if (c == '[') return delimited(CriteriaToken::kName, ']', "нет закрывающей скобки ]");
+    if (c == '#') return delimited(CriteriaToken::kDate, '#', "нет закрывающего знака #");
     if (c == '\'') {
-      t.kind = Token::kText;
+      t.kind = CriteriaToken::kText;
       for (++i_;; ++i_) {
         if (i_ >= text_.size()) bad_criteria(text_, "нет закрывающей кавычки");
         if (text_[i_] == '\'') {
@@ -84,7 +84,7 @@ class Lexer {
       }
     }
     if (c == '<' || c == '>' || c == '=') {
-      t.kind = Token::kOperator;
+      t.kind = CriteriaToken::kOperator;
       t.text = c;
       ++i_;
       if (c != '=' && i_ < text_.size() && (text_[i_] == '=' || (c == '<' && text_[i_] == '>'))) t.text += text_[i_++];
@@ -92,7 +92,7 @@ class Lexer {
     }
     const bool digit_next = i_ + 1 < text_.size() && ((text_[i_ + 1] >= '0' && text_[i_ + 1] <= '9') || text_[i_ + 1] == '.');
     if ((c >= '0' && c <= '9') || c == '.' || ((c == '-' || c == '+') && digit_next)) {
-      t.kind = Token::kNumber;
+      t.kind = CriteriaToken::kNumber;
       const std::size_t start = i_++;
       while (i_ < text_.size()) {
         const char d = text_[i_];
@@ -104,7 +104,7 @@ class Lexer {
       return t;
     }
     if (name_char(static_cast<unsigned char>(c))) {
-      t.kind = Token::kName;
+      t.kind = CriteriaToken::kName;
       const std::size_t start = i_;
       while (i_ < text_.size() && name_char(static_cast<unsigned char>(text_[i_]))) ++i_;
       t.text = std::string(text_.substr(start, i_ - start));
@@ -114,13 +114,13 @@ class Lexer {
   }
 
  private:
-  Token delimited(Token::Kind kind, char close, const char* missing) {
+  CriteriaToken delimited(CriteriaToken::Kind kind, char close, const char* missing) {
     const std::size_t end = text_.find(close, i_ + 1);
     if (end == std::string_view::npos) bad_criteria(text_, missing);
-    Token t;
+    CriteriaToken t;
     t.kind = kind;
     t.text = std::string(text_.substr(i_ + 1, end - i_ - 1));
-    t.bracketed = kind == Token::kName;
+    t.bracketed = kind == CriteriaToken::kName;
     i_ = end + 1;
     return t;
   }
@@ -129,11 +129,11 @@ class Lexer {
   std::size_t i_ = 0;
 };
 
-bool is_word(const Token& t, std::string_view word) {
-  return t.kind == Token::kName && !t.bracketed && plat::cp1251_equal_nocase(t.text, word);
+bool is_word(const CriteriaToken& t, std::string_view word) {
+  return t.kind == CriteriaToken::kName && !t.bracketed && plat::cp1251_equal_nocase(t.text, word);
 }
 
-long field_of(const Token& t, const std::vector<Field>& fields) {
+long field_of(const CriteriaToken& t, const std::vector<Field>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (plat::cp1251_equal_nocase(fields[i].name, t.text)) return static_cast<long>(i);
   raise(kErrItemNotFound, "Нет поля '" + t.text + "'");
@@ -147,7 +147,7 @@ class Parser {
 
   Criteria parse_all() {
     Criteria c = any_of();
-    if (token_.kind != Token::kEnd) bad_criteria(text_, "лишний текст после условия");
+    if (token_.kind != CriteriaToken::kEnd) bad_criteria(text_, "лишний текст после условия");
     return c;
   }
 
@@ -183,11 +183,11 @@ class Parser {
   static constexpr int kMaxDepth = 200;
 
   Criteria primary() {
-    if (token_.kind == Token::kOpen) {
+    if (token_.kind == CriteriaToken::kOpen) {
       if (++depth_ > kMaxDepth) bad_criteria(text_, "скобки вложены слишком глубоко");
       advance();
       Criteria c = any_of();
-      if (token_.kind != Token::kClose) bad_criteria(text_, "нет закрывающей скобки");
+      if (token_.kind != CriteriaToken::kClose) bad_criteria(text_, "нет закрывающей скобки");
       advance();
       --depth_;
       return c;
@@ -198,7 +198,7 @@ class Parser {
   }
 
   Comparison comparison() {
-    if (token_.kind != Token::kName) bad_criteria(text_, "ожидалось имя поля");
+    if (token_.kind != CriteriaToken::kName) bad_criteria(text_, "ожидалось имя поля");
     Comparison c;
     c.field = field_of(token_, fields_);
     const Field& field = fields_[static_cast<std::size_t>(c.field)];
@@ -222,9 +222,9 @@ class Parser {
     return c;
   }
 
-  CompareOp operator_of(const Token& t) {
+  CompareOp operator_of(const CriteriaToken& t) {
     if (is_word(t, "LIKE")) return CompareOp::kLike;
-    if (t.kind == Token::kOperator) {
+    if (t.kind == CriteriaToken::kOperator) {
       static constexpr struct {
         const char* text;
         CompareOp op;
@@ -239,27 +239,27 @@ class Parser {
   // The value token as the comparison needs it for a field of the class.
   void value(Comparison& c, ValueClass field_class) {
     if (field_class == ValueClass::kBinary) bad_criteria(text_, "двоичные поля не сравниваются");
-    const Token& t = token_;
+    const CriteriaToken& t = token_;
     if (c.op == CompareOp::kLike) {
-      if (t.kind != Token::kText) bad_criteria(text_, "образец Like записывается в кавычках");
+      if (t.kind != CriteriaToken::kText) bad_criteria(text_, "образец Like записывается в кавычках");
       c.text = plat::cp1251_to_utf8(t.text);
       return;
     }
     c.text = plat::cp1251_to_utf8(t.text);
     switch (t.kind) {
-      case Token::kText:
+      case CriteriaToken::kText:
         c.has_number = parse_number(t.text, c.number) ||
                        (field_class == ValueClass::kDate && jet_parse_date(c.text, true, c.number));
         break;
-      case Token::kDate:
+      case CriteriaToken::kDate:
         if (!jet_parse_date(c.text, false, c.number)) bad_criteria(text_, "дата #" + t.text + "# не читается");
         c.has_number = true;
         break;
-      case Token::kNumber:
+      case CriteriaToken::kNumber:
         if (!parse_number(t.text, c.number)) bad_criteria(text_, "число " + t.text + " не читается");
         c.has_number = true;
         break;
-      case Token::kName:
+      case CriteriaToken::kName:
         if (is_word(t, "NULL")) {
           if (c.op != CompareOp::kEqual && c.op != CompareOp::kNotEqual)
             bad_criteria(text_, "с Null сравнивают только знаками = и <>");
@@ -281,7 +281,7 @@ class Parser {
   std::string_view text_;
   Lexer lexer_;
   const std::vector<Field>& fields_;
-  Token token_;
+  CriteriaToken token_;
   int depth_ = 0;
 };
 
@@ -378,10 +378,10 @@ bool criteria_match(const Criteria& criteria, std::span<const Cell> cells) {
 std::vector<SortKey> parse_sort(std::string_view text, const std::vector<Field>& fields) {
   std::vector<SortKey> keys;
   Lexer lexer(text);
-  Token t = lexer.next();
-  if (t.kind == Token::kEnd) return keys;
+  CriteriaToken t = lexer.next();
+  if (t.kind == CriteriaToken::kEnd) return keys;
   for (;;) {
-    if (t.kind != Token::kName) raise(kErrInvalidArgument, "Порядок '" + std::string(text) + "': ожидалось имя поля");
+    if (t.kind != CriteriaToken::kName) raise(kErrInvalidArgument, "Порядок '" + std::string(text) + "': ожидалось имя поля");
     SortKey key;
     key.field = field_of(t, fields);
     t = lexer.next();
@@ -390,8 +390,8 @@ std::vector<SortKey> parse_sort(std::string_view text, const std::vector<Field>&
       t = lexer.next();
     }
     keys.push_back(key);
-    if (t.kind == Token::kEnd) return keys;
-    if (t.kind != Token::kComma) raise(kErrInvalidArgument, "Порядок '" + std::string(text) + "': ожидалась запятая");
+    if (t.kind == CriteriaToken::kEnd) return keys;
+    if (t.kind != CriteriaToken::kComma) raise(kErrInvalidArgument, "Порядок '" + std::string(text) + "': ожидалась запятая");
     t = lexer.next();
   }
 }
