@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times CI as it runs on a two-core machine: clones the committed main of this
 # repository into a temporary folder and runs .ci/run there under
-# `taskset -c 0,1`, first without the compiler cache, then with it (warm when
-# this commit was built before, here or in the working tree).
+# `taskset -c 0,1` (CI_TIME_CORES sets others). "cold" reads nothing from the
+# compiler cache (but leaves what it compiled there); "warm" runs a second
+# clone after it, as CI does once the same commit was built in a working tree.
 #
 #   scripts/ci-time.sh [ref] [cold|warm|both]     (default: main both)
 #
@@ -21,7 +22,7 @@ run_once() {
   log="$clone.log"
   start=$(date +%s)
   if [ "$mode" = cold ]; then
-    (cd "$clone" && CCACHE_DISABLE=1 taskset -c "$cores" .ci/run) >"$log" 2>&1 || { echo "$mode: .ci/run failed, see $log" >&2; return 1; }
+    (cd "$clone" && CCACHE_RECACHE=1 taskset -c "$cores" .ci/run) >"$log" 2>&1 || { echo "$mode: .ci/run failed, see $log" >&2; return 1; }
   else
     (cd "$clone" && taskset -c "$cores" .ci/run) >"$log" 2>&1 || { echo "$mode: .ci/run failed, see $log" >&2; return 1; }
   fi
