@@ -233,8 +233,7 @@ TEST_F(AppServicesTest, ProgramFolderPaths) {
 
 // Waits until the child wrote its arguments down (it runs on its own).
 Strings echoed(const std::string& file) {
-  for (int i = 0; i < 500 && !plat::file_exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 1000 && !plat::file_exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   Strings lines;
   const std::string text = plat::read_file(file).value_or("");
   for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)

@@ -113,9 +113,14 @@ TEST_F(VbsDebugging, ABreakpointSetWhileRunningStopsAndAbortEndsTheRun) {
       "Do\n"
       "  n = n + 1\n"
       "Loop\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // well inside the loop
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(debugger_->set_breakpoint(3));
-  const auto stop = debugger_->wait_stop(kVbsWait);
+  // However slow the machine, the second stop comes from a pass of the loop.
+  auto stop = debugger_->wait_stop(kVbsWait);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->line, 3);
+  ASSERT_TRUE(debugger_->resume(ResumeAction::go));
+  stop = debugger_->wait_stop(kVbsWait);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->line, 3);
   bool failed = true;
