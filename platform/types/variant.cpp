@@ -13,6 +13,7 @@
 #include "platform/com/safearray.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/types/calendar.h"
 
 namespace plat {
 namespace {
@@ -117,42 +118,19 @@ std::string text_of_cy(std::int64_t units) {
   return out;
 }
 
-// Year, month, day of a count of days since 1 January 1970 (proleptic Gregorian).
-void civil_from_days(std::int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
-
-// An OLE Automation date: the whole part counts days from 30.12.1899 (negative
-// before it), the fraction's magnitude is the time of day in either direction.
+// A date as the platform writes it: day first, no date on day 0 (30.12.1899),
+// no time at midnight.
 VarResult<std::string> text_of_date(double date) {
-  constexpr double kFirst = -657434.0;  // 01.01.0100
-  constexpr double kEnd = 2958466.0;    // 01.01.10000
-  if (!(date >= kFirst - 1.0 && date < kEnd)) return fail<std::string>(E_INVALIDARG);
-  double whole = std::trunc(date);
-  std::int64_t day = static_cast<std::int64_t>(whole);
-  std::int64_t seconds = std::llround(std::fabs(date - whole) * 86400.0);
-  if (seconds == 86400) seconds = 0, ++day;  // rounds up to the next midnight
-  if (day < static_cast<std::int64_t>(kFirst) || day >= static_cast<std::int64_t>(kEnd))
-    return fail<std::string>(E_INVALIDARG);
-
+  OleDayTime t;
+  if (!ole_day_time_in_range(date, t)) return fail<std::string>(E_INVALIDARG);
   std::string out;
-  if (day != 0) {
-    int y, m, d;
-    civil_from_days(day - 25569, y, m, d);  // 30.12.1899 is 25569 days before 1970
-    out = c_format("%02d.%02d.%04d", d, m, y);
+  if (t.day != 0) {
+    const CivilDate c = civil_from_ole_day(t.day);
+    out = c_format("%02d.%02d.%04d", c.day, c.month, c.year);
   }
-  if (seconds != 0 || day == 0) {
+  if (t.seconds != 0 || t.day == 0) {
     if (!out.empty()) out += ' ';
-    out += c_format("%d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                    static_cast<int>(seconds % 60));
+    out += c_format("%d:%02d:%02d", t.seconds / 3600, t.seconds / 60 % 60, t.seconds % 60);
   }
   return done(std::move(out));
 }

@@ -7,6 +7,7 @@
 #include "core/text/numbers/numtext.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/types/calendar.h"
 
 namespace {
 
@@ -215,10 +216,7 @@ int dbf_get_date(const DBF_FIELD* f, const std::uint8_t* record, int* year, int*
   *year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
   *month = v[4] * 10 + v[5];
   *day = v[6] * 10 + v[7];
-  if (*month < 1 || *month > 12 || *day < 1) return DBF_NOT_A_NUMBER;
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = *year % 4 == 0 && (*year % 100 != 0 || *year % 400 == 0);
-  return *day <= kDays[*month - 1] + (*month == 2 && leap ? 1 : 0) ? DBF_VALUE : DBF_NOT_A_NUMBER;
+  return plat::civil_date_valid(*year, *month, *day) ? DBF_VALUE : DBF_NOT_A_NUMBER;
 }
 
 void dbf_put_blank(const DBF_FIELD* f, std::uint8_t* record) { std::memset(record + f->offset, ' ', f->width); }

@@ -19,6 +19,7 @@
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/types/calendar.h"
 
 namespace dbx {
 namespace {
@@ -233,28 +234,6 @@ bool ends_with_dbf(const std::string& name) {
   return name.size() > 4 && lower_ascii(name.substr(name.size() - 4)) == ".dbf";
 }
 
-// Days since 30 December 1899 of a civil date, and back.
-long days_from_civil(int y, int m, int d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468 + 25569;
-}
-
-void civil_from_days(long z, int* y, int* m, int* d) {
-  z += 719468 - 25569;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long doe = z - era * 146097;
-  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = static_cast<int>(yoe + era * 400 + (*m <= 2));
-}
-
 // --- The SQLite module ---
 
 struct VTab {
@@ -389,7 +368,7 @@ int x_column(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
     case 'D': {
       int y = 0, m = 0, d = 0;
       if (dbf_get_date(&f, record, &y, &m, &d) == DBF_VALUE) {
-        sqlite3_result_double(ctx, static_cast<double>(days_from_civil(y, m, d)));
+        sqlite3_result_double(ctx, static_cast<double>(plat::ole_day_from_civil(y, m, d)));
         break;
       }
       sqlite3_result_null(ctx);
@@ -436,9 +415,8 @@ std::string put_value(const DbaseTable* t, const DBF_FIELD& f, std::uint8_t* rec
         return "";
       }
       if (f.type == 'D') {
-        int y = 0, m = 0, d = 0;
-        civil_from_days(static_cast<long>(std::floor(x)), &y, &m, &d);
-        if (!dbf_put_date(&f, record, y, m, d)) return "the date does not fit field " + name;
+        const plat::CivilDate c = plat::civil_from_ole_day(static_cast<std::int64_t>(std::floor(x)));
+        if (!dbf_put_date(&f, record, c.year, c.month, c.day)) return "the date does not fit field " + name;
         return "";
       }
       if (!dbf_put_number(&f, record, x, true))

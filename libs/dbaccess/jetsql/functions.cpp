@@ -18,83 +18,31 @@
 #include "libs/dbaccess/jetsql/functions.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/types/calendar.h"
 #include "platform/types/variant.h"
 
 namespace dbx {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Civil dates. Day numbers count from 1 January of year 1 (proleptic
-// Gregorian); OLE day numbers from 30 December 1899.
-
-constexpr int kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-
-constexpr bool is_leap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-constexpr int days_in_month(long long y, int m) {
-  return m == 2 ? (is_leap(y) ? 29 : 28) : (m == 4 || m == 6 || m == 9 || m == 11) ? 30 : 31;
-}
-
-constexpr long long days_before_year(long long y) {
-  const long long p = y - 1;
-  return p * 365 + p / 4 - p / 100 + p / 400;
-}
-
-constexpr long long day_number(long long y, int m, int d) {
-  return days_before_year(y) + kDaysBeforeMonth[m - 1] + (m > 2 && is_leap(y) ? 1 : 0) + d - 1;
-}
-
-constexpr long long kOleEpoch = day_number(1899, 12, 30);
-constexpr long long kFirstOleDay = day_number(100, 1, 1) - kOleEpoch;   // -657434
-constexpr long long kLastOleDay = day_number(9999, 12, 31) - kOleEpoch;  // 2958465
-static_assert(kFirstOleDay == -657434 && kLastOleDay == 2958465);
-
-void civil_of_day(long long ole_day, int& y, int& m, int& d) {
-  const long long n = ole_day + kOleEpoch;
-  long long year = n * 400 / 146097 + 1;
-  while (days_before_year(year + 1) <= n) ++year;
-  while (days_before_year(year) > n) --year;
-  const int doy = static_cast<int>(n - days_before_year(year));
-  const int leap = is_leap(year) ? 1 : 0;
-  int month = 1;
-  while (month < 12 && doy >= kDaysBeforeMonth[month] + (month >= 2 ? leap : 0)) ++month;
-  y = static_cast<int>(year);
-  m = month;
-  d = doy - kDaysBeforeMonth[month - 1] - (month > 2 ? leap : 0) + 1;
-}
+// Dates: OLE dates (platform/types/calendar.h) as their day and the seconds
+// into it.
 
 long long floor_div(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
-// An OLE date as its civil day and the seconds into it (rounded to the second).
-struct DayTime {
-  long long day;  // OLE day number
-  long long secs;
-};
-
-bool split_ole(double ole, DayTime& out) {
-  if (!(ole > static_cast<double>(kFirstOleDay - 1) && ole < static_cast<double>(kLastOleDay + 1))) return false;
-  const double whole = std::trunc(ole);
-  out.day = static_cast<long long>(whole);
-  out.secs = std::llround(std::fabs(ole - whole) * 86400.0);
-  if (out.secs >= 86400) out.secs -= 86400, ++out.day;
-  return out.day >= kFirstOleDay && out.day <= kLastOleDay;
-}
-
+// A day and the seconds into it as an OLE date; false outside the dates' range.
 bool join_ole(long long day, long long secs, double& ole) {
-  if (day < kFirstOleDay || day > kLastOleDay || secs < 0 || secs >= 86400) return false;
-  const double time = static_cast<double>(secs) / 86400.0;
-  ole = day >= 0 ? static_cast<double>(day) + time : static_cast<double>(day) - time;
+  if (day < plat::kOleFirstDay || day > plat::kOleLastDay || secs < 0 || secs >= 86400) return false;
+  ole = plat::ole_from_day_time(day, static_cast<double>(secs));
   return true;
 }
 
 // Seconds on one line through all days, for differences and additions.
-long long linear_seconds(const DayTime& t) { return t.day * 86400 + t.secs; }
+long long linear_seconds(const plat::OleDayTime& t) { return t.day * 86400 + t.seconds; }
 
 int expand_year(int y) { return y < 30 ? y + 2000 : y < 100 ? y + 1900 : y; }
 
-bool valid_date(long long y, int m, int d) {
-  return y >= 100 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= days_in_month(y, m);
-}
+bool valid_date(long long y, int m, int d) { return y >= 100 && y <= 9999 && plat::civil_date_valid(y, m, d); }
 
 // ---------------------------------------------------------------------------
 // Errors and values.
@@ -527,16 +475,12 @@ double date_of(sqlite3_value* v) {
   double ole;
   if (sqlite3_value_type(v) == SQLITE_TEXT && jet_parse_date(raw_text(v), true, ole)) return ole;
   ole = number_of(v);
-  DayTime t;
-  if (!split_ole(ole, t)) throw kOverflow;
+  plat::OleDayTime t;
+  if (!plat::ole_day_time_in_range(ole, t)) throw kOverflow;
   return ole;
 }
 
-DayTime day_time_of(sqlite3_value* v) {
-  DayTime t;
-  split_ole(date_of(v), t);
-  return t;
-}
+plat::OleDayTime day_time_of(sqlite3_value* v) { return plat::ole_day_time(date_of(v), plat::DayEnd::next_day); }
 
 void result_date(sqlite3_context* ctx, long long day, long long secs) {
   double ole;
@@ -990,7 +934,7 @@ bool local_now(long long& day, long long& secs) {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   if (localtime_r(&now, &tm) == nullptr) return false;
-  day = day_number(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) - kOleEpoch;
+  day = plat::ole_day_from_civil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   secs = tm.tm_hour * 3600 + tm.tm_min * 60 + std::min(tm.tm_sec, 59);
   return true;
 }
@@ -1018,16 +962,15 @@ enum class Part { kYear, kMonth, kDay, kHour, kMinute, kSecond };
 template <Part P>
 void fn_part(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (is_null(argv[0])) return sqlite3_result_null(ctx);
-  const DayTime t = day_time_of(argv[0]);
-  int y, m, d;
-  civil_of_day(t.day, y, m, d);
+  const plat::OleDayTime t = day_time_of(argv[0]);
+  const auto [y, m, d] = plat::civil_from_ole_day(t.day);
   switch (P) {
     case Part::kYear: return sqlite3_result_int(ctx, y);
     case Part::kMonth: return sqlite3_result_int(ctx, m);
     case Part::kDay: return sqlite3_result_int(ctx, d);
-    case Part::kHour: return sqlite3_result_int64(ctx, t.secs / 3600);
-    case Part::kMinute: return sqlite3_result_int64(ctx, t.secs / 60 % 60);
-    case Part::kSecond: return sqlite3_result_int64(ctx, t.secs % 60);
+    case Part::kHour: return sqlite3_result_int64(ctx, t.seconds / 3600);
+    case Part::kMinute: return sqlite3_result_int64(ctx, t.seconds / 60 % 60);
+    case Part::kSecond: return sqlite3_result_int64(ctx, t.seconds % 60);
   }
 }
 
@@ -1076,7 +1019,7 @@ void fn_dateadd(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (is_null(argv[2])) return sqlite3_result_null(ctx);
   if (std::fabs(amount) > 1e12) throw kInvalidCall;
   const auto n = static_cast<long long>(amount);
-  DayTime t = day_time_of(argv[2]);
+  plat::OleDayTime t = day_time_of(argv[2]);
   long long months = 0, days = 0, seconds = 0;
   switch (what) {
     case Interval::kYear: months = 12 * n; break;
@@ -1089,13 +1032,12 @@ void fn_dateadd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     case Interval::kSecond: seconds = n; break;
   }
   if (months != 0) {
-    int y, m, d;
-    civil_of_day(t.day, y, m, d);
+    const auto [y, m, d] = plat::civil_from_ole_day(t.day);
     const long long total = static_cast<long long>(y) * 12 + (m - 1) + months;
     const long long ny = floor_div(total, 12);
     const int nm = static_cast<int>(total - ny * 12) + 1;
     if (ny < 100 || ny > 9999) throw kInvalidCall;
-    t.day = day_number(ny, nm, std::min(d, days_in_month(ny, nm))) - kOleEpoch;
+    t.day = plat::ole_day_from_civil(ny, nm, std::min(d, plat::days_in_month(ny, nm)));
   }
   const long long linear = linear_seconds(t) + days * 86400 + seconds;
   const long long day = floor_div(linear, 86400);
@@ -1108,10 +1050,9 @@ void fn_datediff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const Interval what = interval_of(argv[0]);
   const int first = first_weekday(argc, argv, 3);
   if (is_null(argv[1]) || is_null(argv[2])) return sqlite3_result_null(ctx);
-  const DayTime a = day_time_of(argv[1]), b = day_time_of(argv[2]);
-  int ya, ma, da, yb, mb, db;
-  civil_of_day(a.day, ya, ma, da);
-  civil_of_day(b.day, yb, mb, db);
+  const plat::OleDayTime a = day_time_of(argv[1]), b = day_time_of(argv[2]);
+  const auto [ya, ma, da] = plat::civil_from_ole_day(a.day);
+  const auto [yb, mb, db] = plat::civil_from_ole_day(b.day);
   const long long la = linear_seconds(a), lb = linear_seconds(b);
   long long r = 0;
   switch (what) {
@@ -1140,7 +1081,7 @@ void fn_dateserial(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const long long ny = floor_div(total, 12);
   const int nm = static_cast<int>(total - ny * 12) + 1;
   if (ny < 1 || ny > 9999) throw kInvalidCall;
-  result_date(ctx, day_number(ny, nm, 1) - kOleEpoch + d - 1, 0);
+  result_date(ctx, plat::ole_day_from_civil(ny, nm, 1) + d - 1, 0);
 }
 
 // TimeSerial(hour, minute, second): a time of day; beyond their ranges the
@@ -1156,10 +1097,9 @@ void fn_timeserial(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // the first whole one (3). A day before the first week is in the last week of
 // the year before.
 long long week_of_year(long long day, int first, int rule) {
-  int y, m, d;
-  civil_of_day(day, y, m, d);
+  int y = plat::civil_from_ole_day(day).year;
   for (;;) {
-    const long long jan1 = day_number(y, 1, 1) - kOleEpoch;
+    const long long jan1 = plat::ole_day_from_civil(y, 1, 1);
     const int lead = weekday_of(jan1, first) - 1;  // days of that week before 1 January
     const long long week = floor_div(day - jan1 + lead, 7) + 1;
     const long long shift = rule == 2 ? (lead <= 3 ? 0 : 1) : rule == 3 ? (lead == 0 ? 0 : 1) : 0;
@@ -1182,21 +1122,20 @@ void fn_datepart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     rule = r == 0 ? 2 : static_cast<int>(r);
   }
   if (is_null(argv[1])) return sqlite3_result_null(ctx);
-  const DayTime t = day_time_of(argv[1]);
-  int y, m, d;
-  civil_of_day(t.day, y, m, d);
+  const plat::OleDayTime t = day_time_of(argv[1]);
+  const auto [y, m, d] = plat::civil_from_ole_day(t.day);
   long long r = 0;
   switch (what) {
     case Interval::kYear: r = y; break;
     case Interval::kQuarter: r = (m - 1) / 3 + 1; break;
     case Interval::kMonth: r = m; break;
-    case Interval::kDayOfYear: r = t.day - (day_number(y, 1, 1) - kOleEpoch) + 1; break;
+    case Interval::kDayOfYear: r = t.day - plat::ole_day_from_civil(y, 1, 1) + 1; break;
     case Interval::kDay: r = d; break;
     case Interval::kWeekday: r = weekday_of(t.day, first); break;
     case Interval::kWeek: r = week_of_year(t.day, first, rule); break;
-    case Interval::kHour: r = t.secs / 3600; break;
-    case Interval::kMinute: r = t.secs / 60 % 60; break;
-    case Interval::kSecond: r = t.secs % 60; break;
+    case Interval::kHour: r = t.seconds / 3600; break;
+    case Interval::kMinute: r = t.seconds / 60 % 60; break;
+    case Interval::kSecond: r = t.seconds % 60; break;
   }
   sqlite3_result_int64(ctx, r);
 }
@@ -1225,11 +1164,10 @@ std::string u8s(const char8_t* s) { return std::string(reinterpret_cast<const ch
 std::string two_digits(long long v) { return plat::c_format("%02lld", v); }
 
 std::string format_date(double ole, std::string_view f) {
-  DayTime t;
-  if (!split_ole(ole, t)) throw kOverflow;
-  int y, m, d;
-  civil_of_day(t.day, y, m, d);
-  const long long hh = t.secs / 3600, mi = t.secs / 60 % 60, ss = t.secs % 60;
+  plat::OleDayTime t;
+  if (!plat::ole_day_time_in_range(ole, t)) throw kOverflow;
+  const auto [y, m, d] = plat::civil_from_ole_day(t.day);
+  const long long hh = t.seconds / 3600, mi = t.seconds / 60 % 60, ss = t.seconds % 60;
   const int wd = weekday_of(t.day, 1) - 1;  // 0 = Sunday
   bool twelve = false, day_shown = false;
   for (std::size_t i = 0; i + 1 < f.size(); ++i) {
@@ -1284,7 +1222,7 @@ std::string format_date(double ole, std::string_view f) {
         else out += u8s(day_shown ? kMonthGenitive[m - 1] : kMonthNames[m - 1]);
         break;
       case 'y':
-        if (run == 1) out += integer_text(t.day - (day_number(y, 1, 1) - kOleEpoch) + 1);
+        if (run == 1) out += integer_text(t.day - plat::ole_day_from_civil(y, 1, 1) + 1);
         else if (run <= 3) out += two_digits(y % 100);
         else out += plat::c_format("%04d", y);
         break;
@@ -1583,16 +1521,11 @@ void fn_refused(sqlite3_context* ctx, int, sqlite3_value**) {
 int jet_text_compare(std::string_view a, std::string_view b) { return jet_compare(a, b); }
 
 bool jet_ole_from_civil(int year, int month, int day, int seconds, double& ole) {
-  if (!valid_date(year, month, day)) return false;
-  return join_ole(day_number(year, month, day) - kOleEpoch, seconds, ole);
+  return plat::ole_from_civil(year, month, day, seconds, ole);
 }
 
 bool jet_ole_to_civil(double ole, int& year, int& month, int& day, int& seconds) {
-  DayTime t;
-  if (!split_ole(ole, t)) return false;
-  civil_of_day(t.day, year, month, day);
-  seconds = static_cast<int>(t.secs);
-  return true;
+  return plat::civil_from_ole(ole, year, month, day, seconds);
 }
 
 bool jet_parse_date(std::string_view text, bool day_first, double& ole) {
@@ -1653,14 +1586,14 @@ bool jet_parse_date(std::string_view text, bool day_first, double& ole) {
     return false;
   }
   if (i != text.size()) return false;
-  return join_ole(day_number(year, month, day) - kOleEpoch, secs, ole);
+  return plat::ole_from_civil(year, month, day, static_cast<int>(secs), ole);
 }
 
 bool jet_cdate_text(std::string_view text, double& ole) {
   if (jet_parse_date(text, true, ole)) return true;
   const plat::VarResult<double> number = plat::Variant::from_utf8(text).to_double();
-  DayTime t;
-  if (!number.ok() || !split_ole(number.value, t)) return false;
+  plat::OleDayTime t;
+  if (!number.ok() || !plat::ole_day_time_in_range(number.value, t)) return false;
   ole = number.value;
   return true;
 }

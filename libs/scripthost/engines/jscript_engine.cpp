@@ -7,8 +7,6 @@
 
 #include "engines/jscript.h"
 #include "engines/jscript_debugger.h"
-#include "engines/vbscript/vbscript.h"
-#include "platform/com/classes.h"
 #include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 
@@ -387,56 +385,4 @@ extern "C" int scrimo_exec_timeout_check(void* udata) {
 }
 
 }  // namespace js
-
-bool language_known(std::string_view language) {
-  for (const char* known : {"JScript", "JavaScript", "VBScript", "VBS"})
-    if (plat::cp1251_equal_nocase(language, known)) return true;
-  return false;
-}
-
-std::unique_ptr<ScriptEngine> create_engine(std::string_view language, ScriptSite& site) {
-  if (plat::cp1251_equal_nocase(language, "VBScript") || plat::cp1251_equal_nocase(language, "VBS"))
-    return std::make_unique<vbs::VbsEngine>(site, std::string(language));
-  const bool jscript = plat::cp1251_equal_nocase(language, "JScript") || plat::cp1251_equal_nocase(language, "JavaScript");
-  if (!jscript) return nullptr;
-  auto engine = std::make_unique<js::JScriptEngine>(site, std::string(language));
-  if (!engine->start()) return nullptr;
-  return engine;
-}
-
-namespace {
-thread_local int t_script_runs = 0;
-}
-
-ScriptRunScope::ScriptRunScope() noexcept { ++t_script_runs; }
-
-ScriptRunScope::~ScriptRunScope() {
-  if (--t_script_runs == 0) plat::user_break_take();
-}
-
-std::string script_line(std::string_view text, int line) {
-  if (line < 0) return {};
-  std::size_t start = 0;
-  for (int i = 0; i < line; ++i) {
-    start = text.find('\n', start);
-    if (start == std::string_view::npos) return {};
-    ++start;
-  }
-  std::size_t end = text.find('\n', start);
-  if (end == std::string_view::npos) end = text.size();
-  if (end > start && text[end - 1] == '\r') --end;
-  return std::string(text.substr(start, end - start));
-}
-
-plat::ComPtr<plat::IDispatch> create_script_object(std::string_view progid) {
-  plat::CLSID clsid;
-  plat::ComPtr<plat::IDispatch> object;
-  if (SUCCEEDED(plat::CLSIDFromProgID(progid, &clsid)))
-    plat::CoCreateInstance(clsid, nullptr, plat::CLSCTX_INPROC_SERVER | plat::CLSCTX_LOCAL_SERVER, plat::IID_IDispatch,
-                           object.put_void());
-  return object;
-}
-
-std::size_t script_objects_alive() { return js::script_object_count().load() + vbs::object_count().load(); }
-
 }  // namespace scripteng

@@ -9,6 +9,7 @@
 #include "engines/jscript.h"
 #include "platform/com/safearray.h"
 #include "platform/text/codepage.h"
+#include "platform/types/calendar.h"
 
 namespace scripteng::js {
 namespace {
@@ -23,7 +24,6 @@ namespace {
 #define KEY_OBJECTS "scriptObjects"          // in the heap stash
 
 constexpr double kMsPerDay = 86400000.0;
-constexpr double kOleEpochDays = 25569.0;  // 30.12.1899 to 1.1.1970
 
 // Identifies our own script objects when they come back (never handed to others).
 constexpr plat::IID kScriptObjectIid{0x5C1A0B7E, 0x2D41, 0x4B8F, {0x9A, 0x11, 0x3E, 0x72, 0x0C, 0x55, 0xD1, 0x08}};
@@ -450,7 +450,7 @@ duk_ret_t trap_has(duk_context* ctx) {
 
 void push_date(duk_context* ctx, double ole_date) {
   duk_get_global_string(ctx, "Date");
-  duk_push_number(ctx, std::round((ole_date - kOleEpochDays) * kMsPerDay));
+  duk_push_number(ctx, std::round((ole_date - static_cast<double>(plat::kOleDay1970)) * kMsPerDay));
   duk_new(ctx, 1);
 }
 
@@ -595,7 +595,7 @@ plat::Variant variant_from(duk_context* ctx, duk_idx_t idx) {
         duk_call_prop(ctx, idx, 0);
         const double ms = duk_get_number(ctx, -1);
         duk_pop(ctx);
-        return plat::Variant::from_date(ms / kMsPerDay + kOleEpochDays);
+        return plat::Variant::from_date(ms / kMsPerDay + static_cast<double>(plat::kOleDay1970));
       }
       plat::IDispatch* wrapped = wrap_script_object(ctx, idx);
       plat::Variant out = plat::Variant::from_dispatch(wrapped);

@@ -9,12 +9,14 @@
 #include <ctime>
 #include <limits>
 
+#include "engines/vbscript/vbs_date_literal.h"
 #include "engines/vbscript/vbs_parse.h"
 #include "engines/vbscript/vbscript.h"
 #include "platform/com/safearray.h"
 #include "platform/com/varops.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/types/calendar.h"
 #include "platform/ui/ui.h"
 
 namespace scripteng::vbs {
@@ -129,7 +131,7 @@ bool date_from_text(std::u16string_view t, double& out) {
     if (std::sscanf(s.c_str(), "%d.%d.%d%n", &d, &m, &y, &used) != 3) return false;
     if (y < 100) y += y < 30 ? 2000 : 1900;
     if (m < 1 || m > 12 || d < 1 || d > 31 || y > 9999) return false;
-    double day = days_from_civil(y, m, d);
+    double day = static_cast<double>(plat::ole_day_from_civil(y, m, d));
     const std::string rest = s.substr(static_cast<std::size_t>(used));
     if (rest.find_first_not_of(' ') != std::string::npos) {
       double time;
@@ -598,24 +600,15 @@ struct Parts {
   int y, m, d, hh, mi, ss;
 };
 
+// A time that rounds up to midnight stays on its day, at 23:59:59.
 Parts parts_of(double date) {
-  Parts p{};
-  civil_from_serial(date, p.y, p.m, p.d);
-  const double whole = std::floor(date);
-  const double frac = date < 0 && date != whole ? std::fabs(date - std::ceil(date)) : date - whole;
-  std::int64_t secs = std::llround(frac * 86400.0);
-  if (secs >= 86400) secs = 86399;
-  p.hh = static_cast<int>(secs / 3600);
-  p.mi = static_cast<int>(secs / 60 % 60);
-  p.ss = static_cast<int>(secs % 60);
-  if (date < 0 && date != whole) civil_from_serial(std::ceil(date), p.y, p.m, p.d);
-  return p;
+  const plat::OleDayTime t = plat::ole_day_time(date, plat::DayEnd::last_second);
+  const plat::CivilDate c = plat::civil_from_ole_day(t.day);
+  return {c.year, c.month, c.day, t.seconds / 3600, t.seconds / 60 % 60, t.seconds % 60};
 }
 
 double serial_of(int y, int m, int d, int hh = 0, int mi = 0, int ss = 0) {
-  const double day = days_from_civil(y, m, d);
-  const double t = (hh * 3600.0 + mi * 60.0 + ss) / 86400.0;
-  return day < 0 ? day - t : day + t;
+  return plat::ole_from_day_time(plat::ole_day_from_civil(y, m, d), hh * 3600.0 + mi * 60.0 + ss);
 }
 
 Variant date_value(double d) {
@@ -674,7 +667,7 @@ Variant f_dateserial(VbsEngine& en, Frame&, Variant* a, int) {
   if (y >= 0 && y < 100) y += y < 30 ? 2000 : 1900;
   const std::int32_t m = lng(en, a, 1), d = lng(en, a, 2);
   if (std::abs(m) > 100000 || std::abs(d) > 10000000) raise(kInvalidCall);
-  return date_value(days_from_civil(y, m, 1) + (d - 1));
+  return date_value(static_cast<double>(plat::ole_day_from_civil(y, m, 1) + (d - 1)));
 }
 
 Variant f_timeserial(VbsEngine& en, Frame&, Variant* a, int) {
@@ -723,7 +716,7 @@ Variant f_dateadd(VbsEngine& en, Frame&, Variant* a, int) {
       int m = (p.m - 1 + months) % 12;
       if (m < 0) m += 12, --y;
       ++m;
-      const int last = static_cast<int>(days_from_civil(y, m + 1, 1) - days_from_civil(y, m, 1));
+      const int last = plat::days_in_month(y, m);
       return date_value(serial_of(y, m, std::min(p.d, last), p.hh, p.mi, p.ss));
     }
     case DateUnit::day: case DateUnit::day_of_year: case DateUnit::weekday: return date_value(d + k);
@@ -773,11 +766,11 @@ Variant f_datepart(VbsEngine& en, Frame&, Variant* a, int n) {
     case DateUnit::year: r = p.y; break;
     case DateUnit::quarter: r = (p.m - 1) / 3 + 1; break;
     case DateUnit::month: r = p.m; break;
-    case DateUnit::day_of_year: r = static_cast<int>(std::floor(d) - days_from_civil(p.y, 1, 1)) + 1; break;
+    case DateUnit::day_of_year: r = static_cast<int>(std::floor(d) - static_cast<double>(plat::ole_day_from_civil(p.y, 1, 1))) + 1; break;
     case DateUnit::day: r = p.d; break;
     case DateUnit::weekday: r = weekday_of(d, first); break;
     case DateUnit::week: {
-      const double jan1 = days_from_civil(p.y, 1, 1);
+      const auto jan1 = static_cast<double>(plat::ole_day_from_civil(p.y, 1, 1));
       r = static_cast<int>((std::floor(d) - jan1 + (weekday_of(jan1, first) - 1)) / 7) + 1;
       break;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engines/vbscript/vbs_date_literal.h"
 #include "engines/vbscript/vbs_errors.h"
 #include "platform/com/varops.h"
 #include "platform/text/codepage.h"
@@ -18,32 +19,6 @@ std::string lower_key(std::string_view name) {
   return out;
 }
 
-double days_from_civil(int y, int m, int d) {
-  // Months past 12 or below 1 roll into the years, as DateSerial does.
-  y += (m - 1) / 12;
-  m = (m - 1) % 12 + 1;
-  if (m <= 0) m += 12, --y;
-  const int yy = m <= 2 ? y - 1 : y;
-  const long era = (yy >= 0 ? yy : yy - 399) / 400;
-  const long yoe = yy - era * 400;
-  const long doy = (153L * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const long days_1970 = era * 146097 + doe - 719468;
-  return static_cast<double>(days_1970 + 25569);
-}
-
-void civil_from_serial(double date, int& y, int& m, int& d) {
-  long z = static_cast<long>(std::floor(date)) - 25569 + 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long doe = z - era * 146097;
-  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
-
 namespace {
 
 bool is_letter(unsigned char c) {
@@ -51,85 +26,6 @@ bool is_letter(unsigned char c) {
   return c >= 0x80 && (plat::cp1251_to_lower(c) != c || plat::cp1251_to_upper(c) != c);
 }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
-// "m/d/yyyy [h:mm[:ss] [AM|PM]]", "yyyy-mm-dd", or a time alone.
-bool parse_date_literal(std::string_view s, double& date) {
-  std::size_t i = 0;
-  auto blanks = [&] {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  };
-  auto num = [&](int& out) {
-    if (i >= s.size() || !is_digit(s[i])) return false;
-    long v = 0;
-    while (i < s.size() && is_digit(s[i])) {
-      v = v * 10 + (s[i] - '0');
-      if (v > 100000) return false;
-      ++i;
-    }
-    out = static_cast<int>(v);
-    return true;
-  };
-  blanks();
-  double day = 0, time = 0;
-  bool have_date = false;
-  const std::size_t start = i;
-  int a, b, c;
-  if (num(a) && i < s.size() && (s[i] == '/' || s[i] == '-')) {
-    const char sep = s[i++];
-    if (!num(b) || i >= s.size() || s[i] != sep) return false;
-    ++i;
-    if (!num(c)) return false;
-    int y, m, d;
-    if (sep == '-' && a > 31) y = a, m = b, d = c;
-    else m = a, d = b, y = c;
-    if (y < 100) y += y < 30 ? 2000 : 1900;
-    if (m < 1 || m > 12 || d < 1 || d > 31 || y > 9999) return false;
-    day = days_from_civil(y, m, d);
-    have_date = true;
-    blanks();
-  } else {
-    i = start;
-  }
-  if (i < s.size()) {
-    int h, mi = 0, sec = 0;
-    if (!num(h)) return false;
-    if (i < s.size() && s[i] == ':') {
-      ++i;
-      if (!num(mi)) return false;
-      if (i < s.size() && s[i] == ':') {
-        ++i;
-        if (!num(sec)) return false;
-      }
-    } else {
-      blanks();
-      if (i >= s.size()) return false;  // a bare number is no time
-    }
-    blanks();
-    if (i + 1 < s.size() && (s[i + 1] == 'M' || s[i + 1] == 'm')) {
-      const char ap = s[i];
-      if (ap == 'P' || ap == 'p') {
-        if (h < 12) h += 12;
-      } else if (ap == 'A' || ap == 'a') {
-        if (h == 12) h = 0;
-      } else {
-        return false;
-      }
-      i += 2;
-      blanks();
-    }
-    if (h > 23 || mi > 59 || sec > 59) return false;
-    time = (h * 3600 + mi * 60 + sec) / 86400.0;
-  } else if (!have_date) {
-    return false;
-  }
-  if (i != s.size()) return false;
-  date = day < 0 ? day - time : day + time;
-  return true;
-}
-
-namespace {
 
 enum class T : std::uint8_t { eof, nl, colon, ident, number, string, op };
 

@@ -17,10 +17,4 @@ std::unique_ptr<Unit> parse_unit(std::string_view text);
 // One expression (Eval); '=' compares.
 ExprP parse_expression(std::string_view text);
 
-// A date literal's text (between the #), month first; false when it is no date.
-bool parse_date_literal(std::string_view text, double& date);
-// Days since 30.12.1899 of a civil date, and the reverse.
-double days_from_civil(int y, int m, int d);
-void civil_from_serial(double date, int& y, int& m, int& d);
-
 }  // namespace scripteng::vbs
