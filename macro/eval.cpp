@@ -98,7 +98,7 @@ bool lex_number(const char*& p) {
     std::memcpy(span, s, n);
     span[n] = '\0';
     const char* end = text_parse_number(span, &v, 0);
-    if (!end || *end) return fail(3);
+    if (!end || *end) return fail(MAC_ERR_SYNTAX);
     after = s + n;
   }
   tok.number = v;
@@ -111,14 +111,14 @@ bool lex_string(const char*& p) {
   int n = 0;
   for (;;) {
     char c = *p;
-    if (c == '\0') return fail(20);
+    if (c == '\0') return fail(MAC_ERR_OPEN_STRING);
     ++p;
     if (c == '"') break;
     if (c == '\\') {
-      if (*p == '\0') return fail(20);
+      if (*p == '\0') return fail(MAC_ERR_OPEN_STRING);
       c = *p++ == 't' ? '\t' : p[-1];
     }
-    if (n >= MAC_STRING_MAX) return fail(21);
+    if (n >= MAC_STRING_MAX) return fail(MAC_ERR_STRING_LONG);
     tok.text[n++] = c;
   }
   tok.text[n] = '\0';
@@ -134,7 +134,7 @@ bool next() {
   if (txt_char_classes[c] == 1) {
     int n = 0;
     while (txt_char_classes[static_cast<unsigned char>(*p)] != 0) {
-      if (n >= MAC_NAME_MAX) return fail(5);
+      if (n >= MAC_NAME_MAX) return fail(MAC_ERR_NAME_LONG);
       tok.name[n++] = static_cast<char>(text_to_lower(*p++));
     }
     tok.name[n] = '\0';
@@ -175,7 +175,7 @@ bool next() {
     if (c) ++p;
     tok.kind = T_END;
   } else {
-    return fail(3);
+    return fail(MAC_ERR_SYNTAX);
   }
   m.pc = p;
   return true;
@@ -189,7 +189,7 @@ bool apply(int op) {
   if (g_skip) return true;
   MAC_INTERP& m = mac_interp;
   if (op == MAC_OP_ASSIGN) {
-    if (m.check_only) return fail(27);
+    if (m.check_only) return fail(MAC_ERR_CHECKED_ASSIGN);
     const MAC_REF value = mac_pop();
     const MAC_REF target = mac_pop();
     if (!value || !target) return false;
@@ -199,20 +199,20 @@ bool apply(int op) {
     if ((kind != MAC_KIND_GLOBAL && kind != MAC_KIND_LOCAL && kind != MAC_KIND_GLOBAL_ELEM &&
          kind != MAC_KIND_LOCAL_ELEM) ||
         t->tag == MAC_ARRAY_TAG)
-      return fail(28);
+      return fail(MAC_ERR_ARRAY_VALUE);
     std::uint8_t tag = 0;
     if (!mac_peek(value, &tag, nullptr, nullptr, 0)) return false;
-    if (tag == MAC_ARRAY_TAG) return fail(28);
+    if (tag == MAC_ARRAY_TAG) return fail(MAC_ERR_ARRAY_VALUE);
     if (tag <= 2) {
       const MAC_VAR* var = mac_var_of(value);
-      return fail(12, var ? var->name : nullptr);
+      return fail(MAC_ERR_NO_VALUE, var ? var->name : nullptr);
     }
-    if (tag == MAC_VOID) return fail(30);
+    if (tag == MAC_VOID) return fail(MAC_ERR_VOID);
     if (!mac_assign_raw(target, value)) return false;
     g_assigned = true;
     return push(target);
   }
-  if (op < 1 || op > 15) return fail(11);
+  if (op < 1 || op > 15) return fail(MAC_ERR_INTERNAL);
   const bool unary = op <= 3;
   const MAC_REF right = unary ? 0 : mac_pop();
   const MAC_REF left = mac_pop();
@@ -239,14 +239,14 @@ bool index(int count, const char* name) {
   std::uint8_t tag = 0;
   std::int32_t size = 0;
   if (!mac_peek(array, &tag, &size, &a, sizeof a)) return false;
-  if (tag != MAC_ARRAY_TAG) return fail(22, name);
+  if (tag != MAC_ARRAY_TAG) return fail(MAC_ERR_UNKNOWN_ARRAY, name);
   const int dims = a.columns ? 2 : 1;
-  if (count != dims) return fail(23, name);
+  if (count != dims) return fail(MAC_ERR_DIMENSIONS, name);
   double v[2] = {0, 0};
   for (int i = 0; i < count; ++i)
     if (!mac_get_number(idx[i], &v[i])) return false;
   const double i1 = std::trunc(v[0]), j1 = std::trunc(v[1]);
-  if (i1 < 1 || i1 > a.rows || (dims == 2 && (j1 < 1 || j1 > a.columns))) return fail(29, name);
+  if (i1 < 1 || i1 > a.rows || (dims == 2 && (j1 < 1 || j1 > a.columns))) return fail(MAC_ERR_INDEX_RANGE, name);
   return push(mac_array_elem_ptr(a, static_cast<int>(i1), dims == 2 ? static_cast<int>(j1) : 0));
 }
 
@@ -257,9 +257,9 @@ bool parse(int min);
 bool list(int close, int* count) {
   *count = 0;
   if (!next()) return false;
-  if (is_op(close)) return close == kOpClose ? true : fail(3);
+  if (is_op(close)) return close == kOpClose ? true : fail(MAC_ERR_SYNTAX);
   for (;;) {
-    if (is_op(kOpComma) || is_op(close)) return fail(3);
+    if (is_op(kOpComma) || is_op(close)) return fail(MAC_ERR_SYNTAX);
     if (!parse(9)) return false;
     ++*count;
     if (is_op(kOpComma)) {
@@ -267,7 +267,7 @@ bool list(int close, int* count) {
       continue;
     }
     if (is_op(close)) return true;
-    return fail(3);
+    return fail(MAC_ERR_SYNTAX);
   }
 }
 
@@ -281,18 +281,18 @@ bool iif() {
   } restore;
   auto separator = [](int wanted) {
     if (is_op(wanted)) return true;
-    return is_op(kOpClose) || tok.kind == T_END ? fail(16, "iif") : fail(3);
+    return is_op(kOpClose) || tok.kind == T_END ? fail(MAC_ERR_ARG_COUNT, "iif") : fail(MAC_ERR_SYNTAX);
   };
   if (!next() || !parse(9) || !separator(kOpComma)) return false;
   double condition = 0;
   const MAC_REF c = mac_pop();
   if (!c) return false;
-  if (!mac_get_number(c, &condition)) return fail(8, "iif(Error,,)");
+  if (!mac_get_number(c, &condition)) return fail(MAC_ERR_TYPE, "iif(Error,,)");
   g_skip = condition == 0;
   if (!next() || !parse(9) || !separator(kOpComma)) return false;
   g_skip = condition != 0;
   if (!next() || !parse(9)) return false;
-  if (!is_op(kOpClose)) return tok.kind == T_END ? fail(16, "iif") : fail(3);
+  if (!is_op(kOpClose)) return tok.kind == T_END ? fail(MAC_ERR_ARG_COUNT, "iif") : fail(MAC_ERR_SYNTAX);
   return true;
 }
 
@@ -310,12 +310,12 @@ bool prefix() {
       int op = tok.op;
       if (op == kOpOpen) {
         if (!next() || !parse(6)) return false;
-        if (!is_op(kOpClose)) return fail(3);
+        if (!is_op(kOpClose)) return fail(MAC_ERR_SYNTAX);
         return next();
       }
       if (op == MAC_OP_SUB) op = MAC_OP_NEG;
       if (op == MAC_OP_ADD) op = MAC_OP_PLUS;
-      if (!(kOps[op].flags & 1)) return fail(3);
+      if (!(kOps[op].flags & 1)) return fail(MAC_ERR_SYNTAX);
       return next() && parse(kOps[op].precedence) && apply(op);
     }
     case T_IIF: return iif() && next();
@@ -336,24 +336,24 @@ bool prefix() {
       if (!g_skip && !push(mac_builtin_call(count))) return false;
       return next();
     }
-    default: return fail(3);
+    default: return fail(MAC_ERR_SYNTAX);
   }
 }
 
 bool parse(int min) {
-  if (++g_depth > kMaxDepth) return fail(4);
+  if (++g_depth > kMaxDepth) return fail(MAC_ERR_TOO_COMPLEX);
   struct Depth {
     ~Depth() { --g_depth; }
   } depth;
   if (!prefix()) return false;
   for (;;) {
     if (tok.kind == T_END) return true;
-    if (tok.kind != T_OP) return fail(3);
+    if (tok.kind != T_OP) return fail(MAC_ERR_SYNTAX);
     const int op = tok.op;
     if (op == kOpComma) return true;
     const OpRow row = kOps[op];
     if ((row.flags & 4) ? row.precedence < min : row.precedence <= min) return true;
-    if (!(row.flags & 2)) return fail(3);
+    if (!(row.flags & 2)) return fail(MAC_ERR_SYNTAX);
     if (!next() || !parse(row.precedence) || !apply(op)) return false;
   }
 }
@@ -382,7 +382,7 @@ MAC_REF whole(const char* text, int* form) {
   if (!mac_eval(&f)) return 0;
   const MAC_REF ref = mac_pop();
   if (ref && *g_end != '\0') {
-    mac_set_error(3, nullptr);
+    mac_set_error(MAC_ERR_SYNTAX, nullptr);
     return 0;
   }
   if (form) *form = f;
@@ -408,10 +408,10 @@ int mac_eval(int* form) {
   if (is_op(kOpComma)) g_end = tok.start;
   if (g_assigned && f == MAC_FORM_PLAIN) f = MAC_FORM_ASSIGN;
   if (g_named_equals) {
-    if (f != MAC_FORM_PLAIN) return fail(3);
+    if (f != MAC_FORM_PLAIN) return fail(MAC_ERR_SYNTAX);
     f = MAC_FORM_NAMED;
   }
-  if (mac_interp.value_depth != 1) return fail(11);
+  if (mac_interp.value_depth != 1) return fail(MAC_ERR_INTERNAL);
   if (form) *form = f;
   return 1;
 }
@@ -421,7 +421,7 @@ const char* mac_eval_end() { return g_end; }
 int mac_eval_array_def(char* name, int* name_length) {
   if (!g_tables_built) build_tables();
   if (!next()) return 0;
-  if (tok.kind != T_ARRAY) return fail(3);
+  if (tok.kind != T_ARRAY) return fail(MAC_ERR_SYNTAX);
   std::memcpy(name, tok.name, MAC_NAME_MAX + 1);
   *name_length = tok.length;
   int count = 0;
@@ -439,12 +439,12 @@ int mac_define_array_at(const char* text, std::int16_t* position) {
   int length = 0;
   const int dims = mac_eval_array_def(name, &length);
   if (!dims) return 0;
-  if (dims > 2) return fail(23, name);
+  if (dims > 2) return fail(MAC_ERR_DIMENSIONS, name);
   double size[2] = {0, 0};
   for (int i = dims - 1; i >= 0; --i)
     if (!mac_get_number(mac_pop(), &size[i])) return 0;
   for (int i = 0; i < dims; ++i)
-    if (size[i] > 32767) return fail(26, name);
+    if (size[i] > 32767) return fail(MAC_ERR_ARRAY_SIZE, name);
   if (!mac_define_array(name, static_cast<int>(std::trunc(size[0])), dims == 2 ? static_cast<int>(std::trunc(size[1])) : 0))
     return 0;
   *position = static_cast<std::int16_t>(mac_interp.pc - text);
@@ -463,14 +463,14 @@ int mac_eval_typed(const char* text, std::int16_t* position, int allow_array, in
   head->name = nullptr;
   std::uint8_t tag = 0;
   if (!mac_peek(ref, &tag, nullptr, nullptr, 0)) return 0;
-  if (tag <= 2) return fail(12, var ? var->name : nullptr);
-  if (tag == MAC_ARRAY_TAG && !allow_array) return fail(31);
-  if (tag == MAC_VOID && !allow_void) return fail(30);
+  if (tag <= 2) return fail(MAC_ERR_NO_VALUE, var ? var->name : nullptr);
+  if (tag == MAC_ARRAY_TAG && !allow_array) return fail(MAC_ERR_ARRAY_ARG);
+  if (tag == MAC_VOID && !allow_void) return fail(MAC_ERR_VOID);
   std::int32_t n = 0;
   if (!mac_peek(ref, &tag, &n, data, capacity)) return 0;
   mac_release_temp(ref);
   if (var) {
-    mac_set_error(0, var->name);
+    mac_set_error(MAC_ERR_NONE, var->name);
     head->name = mac_error_detail;
   }
   head->tag = tag;
@@ -498,11 +498,11 @@ MAC_REF mac_eval_target(const char* text, std::int16_t* position, int allow_arra
   const MAC_VALUE* v = ref ? mac_slot(ref) : nullptr;
   if (!v) return 0;
   if (!is_target(ref) || form == MAC_FORM_ASSIGN) {
-    mac_set_error(19, nullptr);
+    mac_set_error(MAC_ERR_NOT_VARIABLE, nullptr);
     return 0;
   }
   if (v->tag == MAC_ARRAY_TAG && !allow_array) {
-    mac_set_error(31, nullptr);
+    mac_set_error(MAC_ERR_ARRAY_ARG, nullptr);
     return 0;
   }
   *position = offset(text);
@@ -527,7 +527,7 @@ int mac_eval_and_store(const char* text, std::uint8_t tag, const void* data) {
   if (!mac_eval(&form)) return 0;
   const MAC_REF ref = mac_pop();
   if (!ref) return 0;
-  if (!is_target(ref) || *g_end != '\0') return fail(19);
+  if (!is_target(ref) || *g_end != '\0') return fail(MAC_ERR_NOT_VARIABLE);
   return mac_store_value(ref, tag, data);
 }
 
@@ -540,7 +540,7 @@ int mac_collect_refs(const char* text, int capacity, MAC_REF* out, int* count) {
   begin(text);
   int form = 0;
   int ok = mac_parse_check(&form);
-  if (ok && *g_end != '\0') ok = fail(3);
+  if (ok && *g_end != '\0') ok = fail(MAC_ERR_SYNTAX);
   *count = m.collected_count;
   m.check_only = 0;
   m.collected = nullptr;
@@ -553,8 +553,8 @@ void mac_error_report(const char* text) {
     msg_show(13001, text, 0);
     return;
   }
-  if (mac_error_code) msg_show(13028 + mac_error_code, mac_error_detail[0] ? mac_error_detail : nullptr, 0);
-  mac_set_error(0, nullptr);
+  if (mac_error_code) msg_show(mac_error_text_id(mac_error_code), mac_error_detail[0] ? mac_error_detail : nullptr, 0);
+  mac_set_error(MAC_ERR_NONE, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -621,7 +621,7 @@ struct CheckParser {
   bool assigned = false;
 
   bool push_symbol(char s, const Payload* p) {
-    if (top >= kSymbolLimit) return fail(4);
+    if (top >= kSymbolLimit) return fail(MAC_ERR_TOO_COMPLEX);
     symbols[top] = s;
     if (p) payload[top] = *p;
     ++top;
@@ -659,12 +659,12 @@ struct CheckParser {
       case A_AND: return apply(MAC_OP_AND);
       case A_OR: return apply(MAC_OP_OR);
       case A_ASSIGN:
-        if (mac_interp.check_only) return fail(27);
+        if (mac_interp.check_only) return fail(MAC_ERR_CHECKED_ASSIGN);
         assigned = true;
         return apply(MAC_OP_ASSIGN);
       case A_LIST_START: payload[at].count = 2; return true;
       case A_LIST_MORE: payload[at].count = payload[at].count + 1; return true;
-      default: return fail(11);
+      default: return fail(MAC_ERR_INTERNAL);
     }
   }
 
@@ -743,13 +743,13 @@ struct CheckParser {
       char s[2] = {0, 0};
       Payload p{};
       const int n = symbols_of(s, &p);
-      if (!n) return fail(10);
+      if (!n) return fail(MAC_ERR_BAD_CHAR);
       for (int k = 0; k < n; ++k) {
         char symbol = s[k];
         const int prec = precedence(symbol);
-        if (prec < 0) return fail(10);
+        if (prec < 0) return fail(MAC_ERR_BAD_CHAR);
         const bool sign = symbol == '+' || symbol == '-';
-        if ((sign && (previous == '+' || previous == '-')) || (symbol == '!' && previous == '!')) return fail(3);
+        if ((sign && (previous == '+' || previous == '-')) || (symbol == '!' && previous == '!')) return fail(MAC_ERR_SYNTAX);
         previous = symbol;
         if (symbol == '$') return finish(form);
         if (prec != 255 && !reduce(prec)) return false;
@@ -765,14 +765,14 @@ struct CheckParser {
     if (std::strcmp(stack, "#E") == 0) {
       *form = assigned ? MAC_FORM_ASSIGN : MAC_FORM_PLAIN;
     } else if (std::strcmp(stack, "#I=") == 0 || std::strcmp(stack, "#=E") == 0) {
-      if (mac_interp.check_only) return fail(27);
+      if (mac_interp.check_only) return fail(MAC_ERR_CHECKED_ASSIGN);
       *form = stack[1] == 'I' ? MAC_FORM_NAMED : MAC_FORM_SHOW;
     } else if (mac_interp.bracket_mode && std::strcmp(stack, "#[E]") == 0) {
       *form = MAC_FORM_PLAIN;
     } else if (mac_interp.bracket_mode && std::strcmp(stack, "#[S]") == 0) {
       *form = MAC_FORM_BRACKET;
     } else {
-      return fail(3);
+      return fail(MAC_ERR_SYNTAX);
     }
     return true;
   }

@@ -224,11 +224,11 @@ int value_item(bool word) {
                       inp_answer.data, sizeof inp_answer.data)) {
     if (has(REQ_F_SECOND)) return REQ_SECOND;
     if (word && has(REQ_F_COMMAND)) {
-      mac_set_error(0, nullptr);
+      mac_set_error(MAC_ERR_NONE, nullptr);
       return say(13002);
     }
     if (word && has(REQ_F_KEYWORD)) {
-      mac_set_error(0, nullptr);
+      mac_set_error(MAC_ERR_NONE, nullptr);
       return say(13020);
     }
     mac_call_error_hook(nullptr);

@@ -33,7 +33,7 @@ int eval_typed_for_core(const char* text, int* position, int* tag, double* numbe
     std::memcpy(text_out, data, static_cast<std::size_t>(std::max(n, 0)));
     if (text_size > 0) text_out[std::max(n, 0)] = '\0';
   } else {
-    mac_set_error(8, nullptr);
+    mac_set_error(MAC_ERR_TYPE, nullptr);
     return 0;
   }
   *tag = head.tag;

@@ -142,19 +142,20 @@ MAC_REF mac_find_var_record(const char* name, MAC_VAR* out, int* kind);
 inline int mac_ref_kind(MAC_REF ref) { return ref & 7; }
 // By an already folded name of a given length (the evaluator's path).
 MAC_REF mac_lookup_folded(const char* name, int length, int lookup_only);
-// An array by folded name: error 22 when unknown, 11 while a scope is marked.
+// An array by folded name: MAC_ERR_UNKNOWN_ARRAY when unknown, MAC_ERR_INTERNAL
+// while a scope is marked.
 MAC_REF mac_lookup_array(const char* name, int length);
 // The definition statement's array: rows x columns (columns 0: one
 // dimension); an existing global array of that name is returned unchanged.
 MAC_REF mac_define_array(const char* name, int rows, int columns);
 
-// The slot a reference names; null (error 11) for anything else.
+// The slot a reference names; null (MAC_ERR_INTERNAL) for anything else.
 MAC_VALUE* mac_slot(MAC_REF ref);
 // The variable record of a variable reference; null for other kinds.
 MAC_VAR* mac_var_of(MAC_REF ref);
 
-// Reading arguments. Reading a temporary releases it; tags 0..2 give error 12
-// (with the variable's name), tag 4 error 30.
+// Reading arguments. Reading a temporary releases it; tags 0..2 give
+// MAC_ERR_NO_VALUE (with the variable's name), tag 4 MAC_ERR_VOID.
 int mac_get_type_tag(MAC_REF ref, std::uint8_t* tag);
 int mac_get_number(MAC_REF ref, double* out);
 int mac_get_short(MAC_REF ref, std::int16_t* out);
@@ -173,7 +174,7 @@ void mac_release_temp(MAC_REF ref);
 // An element of an array value, 1-based; j = 0 runs over all elements.
 MAC_REF mac_array_elem_ptr(const MAC_ARRAY& array, int i, int j);
 
-// Data size of a tag's datum; -1 (error 11) for an unknown tag.
+// Data size of a tag's datum; -1 (MAC_ERR_INTERNAL) for an unknown tag.
 std::int32_t mac_data_size(std::uint8_t tag, const void* data);
 
 // Results and stores.

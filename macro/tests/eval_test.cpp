@@ -188,7 +188,7 @@ TEST_F(EvalTest, CheckParserCollectsNamesAndComputesNothing) {
   EXPECT_FALSE(mac_collect_refs("a+b+c", 2, refs, &count));
   EXPECT_EQ(mac_error_code, 4);
   count = 0;
-  EXPECT_TRUE(mac_collect_refs("(p<q)&&!r||s[1]", 8, refs, &count) || mac_error_code == 22);
+  EXPECT_TRUE(mac_collect_refs("(p<q)&&!r||s[1]", 8, refs, &count) || mac_error_code == MAC_ERR_UNKNOWN_ARRAY);
 }
 
 TEST_F(EvalTest, CheckParserAgreesWithTheEvaluatorOnShapes) {
