@@ -109,6 +109,7 @@ struct MAC_INTERP {
   std::int16_t host_type_count;
   int (*is_terminator)(int c);  // null: only the zero byte ends an expression
   const char* pc;
+  const char* expression_end;  // the character that ended the last expression
   char symbol_stack[80];
   MAC_REF value_stack[MAC_STACK_LIMIT + 1];
   std::uint8_t value_depth;
