@@ -8,7 +8,7 @@
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/eval.h"
-#include "macro/request.h"
+#include "macro/scanner.h"
 #include "macro/value.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "frame/seams.h"
 #include "macro/cmdloop.h"
 #include "macro/layer.h"
-#include "macro/request.h"
+#include "macro/scanner.h"
 
 namespace {
 

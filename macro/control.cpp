@@ -6,8 +6,8 @@
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/cmdloop.h"
-#include "macro/request.h"
 #include "macro/run.h"
+#include "macro/scanner.h"
 
 namespace {
 

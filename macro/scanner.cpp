@@ -1,3 +1,5 @@
+#include "macro/scanner.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,9 +13,8 @@
 #include "frame/window/frame_state.h"
 #include "macro/cmdloop.h"
 #include "macro/command_numbers.h"
-#include "macro/line_reader.h"
-#include "macro/request.h"
 #include "macro/control.h"
+#include "macro/line_reader.h"
 #include "macro/run.h"
 
 INP_REQ inp_req{};

@@ -3,7 +3,7 @@
 
 #include "macro/builtins.h"
 #include "macro/eval.h"
-#include "macro/request.h"
+#include "macro/scanner.h"
 #include "macro/value.h"
 
 namespace {

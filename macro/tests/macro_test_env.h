@@ -24,7 +24,7 @@
 #include "macro/cmdloop.h"
 #include "macro/eval.h"
 #include "macro/line_reader.h"
-#include "macro/request.h"
+#include "macro/scanner.h"
 #include "macro/value.h"
 #include "platform/files/paths.h"
 #include "testing/headless_boxes.h"
