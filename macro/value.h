@@ -126,12 +126,8 @@ struct MAC_INTERP {
 };
 extern MAC_INTERP mac_interp;
 
-// Sets the interpreter up over the core's record (which must exist): the
-// host types of the core, the standard terminator test and error hook, the
-// built-in table from the registry. And its release (the stores stay the core's).
-void mac_setup();
-void mac_release();
-// The value side of the set-up: host types, terminator, the core's release seam.
+// The value side of the interpreter's set-up (mac_setup, macro/layer.h): host
+// types, terminator, the core's release seam.
 void mac_values_setup();
 // The program's terminator: zero, blank, ',', tab and ';'.
 int mac_is_standard_terminator(int c);

@@ -23,6 +23,7 @@
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
 #include "macro/eval.h"
+#include "macro/layer.h"
 #include "macro/line_reader.h"
 #include "macro/scanner.h"
 #include "macro/value.h"
