@@ -12,6 +12,7 @@
 #include "frame/window/frame_state.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
+#include "macro/layer.h"
 
 inline void bench_interpreter_setup() {
   text_init_tables();

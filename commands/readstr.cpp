@@ -8,7 +8,7 @@
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/eval.h"
-#include "macro/request.h"
+#include "macro/scanner.h"
 #include "macro/value.h"
 
 namespace {
@@ -37,7 +37,7 @@ int mac_bind_output_variable(const char* name) {
   std::uint8_t tag = 0;
   if (!mac_get_type_tag(ref, &tag)) return 0;
   if (tag != MAC_UNSET && tag != MAC_NUMBER && tag != MAC_STRING && tag != MAC_ARRAY_TAG) {
-    mac_set_error(19, nullptr);
+    mac_set_error(MAC_ERR_NOT_VARIABLE, nullptr);
     return 0;
   }
   return mac_set_output_target(ref);

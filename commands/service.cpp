@@ -13,7 +13,7 @@
 #include "frame/seams.h"
 #include "macro/cmdloop.h"
 #include "macro/layer.h"
-#include "macro/request.h"
+#include "macro/scanner.h"
 
 namespace {
 
@@ -57,12 +57,12 @@ void expression_error_hook(const char* text) {
     std::snprintf(out, kBufferSize, "%s", text);
     return;
   }
-  if (mac_error_code == 0) {
+  if (mac_error_code == MAC_ERR_NONE) {
     out[0] = '\0';
     return;
   }
-  const int n = std::snprintf(out, kBufferSize, "%s", txt_load_or_unknown(13028 + mac_error_code)->text);
+  const int n = std::snprintf(out, kBufferSize, "%s", txt_load_or_unknown(mac_error_text_id(mac_error_code))->text);
   if (mac_error_detail[0] && n >= 0 && n < kBufferSize)
     std::snprintf(out + n, static_cast<std::size_t>(kBufferSize - n), ":%s", mac_error_detail);
-  mac_set_error(0, nullptr);
+  mac_set_error(MAC_ERR_NONE, nullptr);
 }

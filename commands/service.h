@@ -14,6 +14,6 @@ int cmd_setname();
 
 // The expression command's buffer (at least 256 bytes; null: none) and its
 // hook: the first error is kept; a text is copied; else the pending error's
-// text (13028 + code, then ':' and the name when there is one), and the error is cleared.
+// text (mac_error_text_id, then ':' and the name when there is one), and the error is cleared.
 void expression_error_buffer(char* buffer);
 void expression_error_hook(const char* text);

@@ -420,7 +420,7 @@ MAC_REF mac_builtin_lookup(const char* name) {
     else
       hi = mid - 1;
   }
-  mac_set_error(15, name);
+  mac_set_error(MAC_ERR_UNKNOWN_FUNCTION, name);
   return 0;
 }
 
@@ -431,22 +431,22 @@ MAC_REF mac_builtin_call(int count) {
   const MAC_REF fn = below >= 0 ? m.value_stack[below] : 0;
   const std::int32_t index = fn / 8 - 1;
   if (below < 0 || mac_ref_kind(fn) != MAC_KIND_BUILTIN || !m.builtins || index < 0 || index >= m.builtin_count) {
-    mac_set_error(11, nullptr);
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
     return 0;
   }
   BUILTIN_ROW* row = m.builtins[index];
   if (!rule_accepts(row->arg_count, count)) {
-    mac_set_error(16, row->name);
+    mac_set_error(MAC_ERR_ARG_COUNT, row->name);
     return 0;
   }
   if (count > MAC_MAX_ARGS) {
-    mac_set_error(6, row->name);
+    mac_set_error(MAC_ERR_TOO_MANY_ARGS, row->name);
     return 0;
   }
   MAC_REF args[MAC_MAX_ARGS];
   for (int i = count - 1; i >= 0; --i) args[i] = mac_pop();
   if (mac_pop() != fn) {
-    mac_set_error(11, nullptr);
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
     return 0;
   }
   if (m.check_only) {
@@ -526,6 +526,6 @@ std::vector<std::string> mac_builtin_listing() {
 
 int mac_builtin_not_yet(int, int, void*) {
   msg_show(5367, g_current ? g_current->name : nullptr, 0);
-  mac_set_error(0, nullptr);
+  mac_set_error(MAC_ERR_NONE, nullptr);
   return 0;
 }

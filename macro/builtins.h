@@ -28,7 +28,7 @@ void mac_builtins_register(std::uint8_t holder);
 int mac_builtin_sort_index();
 void mac_builtins_free();
 
-// The name's reference (index + 1) x 8 + 2, or 0 with error 15 and the name.
+// The name's reference (index + 1) x 8 + 2, or 0 with MAC_ERR_UNKNOWN_FUNCTION and the name.
 MAC_REF mac_builtin_lookup(const char* name);
 // The call step: the function reference lies on the value stack beneath its
 // count arguments; the handler's result, or 0.
@@ -53,5 +53,5 @@ const char* mac_builtin_holder_name(std::int32_t holder);
 // count), and RunCount, RunTime while timing is on; tab-separated.
 std::vector<std::string> mac_builtin_listing();
 
-// The placeholder of families still to come: message 5367 with the name, error 0.
+// The placeholder of families still to come: message 5367 with the name, MAC_ERR_NONE.
 int mac_builtin_not_yet(int code, int count, void* arguments);

@@ -12,7 +12,7 @@
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/cmdloop.h"
-#include "macro/request.h"
+#include "macro/scanner.h"
 #include "platform/ui/ui.h"
 
 namespace {

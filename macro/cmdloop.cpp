@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/app/app_record.h"
+#include "core/binding/cmdline.h"
 #include "core/msg/jou.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -14,12 +15,11 @@
 #include "frame/commands/cmdreg.h"
 #include "frame/startup.h"
 #include "frame/window/frame_host.h"
-#include "core/binding/cmdline.h"
 #include "input/numtext.h"
 #include "macro/command_numbers.h"
-#include "macro/request.h"
 #include "macro/control.h"
 #include "macro/run.h"
+#include "macro/scanner.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"

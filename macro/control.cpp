@@ -6,8 +6,8 @@
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/cmdloop.h"
-#include "macro/request.h"
 #include "macro/run.h"
+#include "macro/scanner.h"
 
 namespace {
 
@@ -164,11 +164,11 @@ int mac_declare_global() {
   std::memcpy(name, at, static_cast<std::size_t>(n));
   name[n] = '\0';
   if (n == 0) {
-    mac_set_error(3, nullptr);
+    mac_set_error(MAC_ERR_SYNTAX, nullptr);
   } else if (mac_check_identifier(name, 1)) {
     const char after = at[n];
     if (mac_interp.is_terminator && !mac_interp.is_terminator(after)) {
-      mac_set_error(3, nullptr);
+      mac_set_error(MAC_ERR_SYNTAX, nullptr);
     } else {
       const int length = static_cast<int>(std::strlen(name));
       const auto* names = static_cast<const MAC_GLOBAL_NAME*>(mac_state->array3.data);

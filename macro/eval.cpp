@@ -1,74 +1,45 @@
 #include "macro/eval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/msg/msg.h"
 #include "core/text/textutil.h"
-#include "core/text/textutil.h"
 #include "macro/builtins.h"
-#include "macro/ops.h"
+#include "macro/eval_parse.h"
 
 namespace {
 
-struct OpRow {
-  std::uint8_t flags;  // 1 unary, 2 binary, 4 right-associative
-  std::uint8_t precedence;
-};
-constexpr OpRow kOps[22] = {{0, 0},  {1, 24}, {1, 22}, {1, 22}, {2, 20}, {2, 20}, {2, 18}, {2, 18},
-                            {2, 16}, {2, 16}, {2, 16}, {2, 16}, {2, 16}, {2, 16}, {2, 14}, {2, 12},
-                            {0, 6},  {0, 6},  {0, 6},  {0, 6},  {0, 2},  {6, 10}};
-constexpr int kOpOpen = 16, kOpClose = 17, kOpBracket = 18, kOpBracketClose = 19, kOpComma = 20;
 constexpr int kMaxDepth = 200;
 
-std::uint8_t g_one_char[256];   // code of a one-character operator
-std::uint8_t g_two_code[256];   // code of the two-character operator a character begins
-char g_two_second[256];         // and its second character
-bool g_tables_built = false;
-
-void build_tables() {
-  const struct {
-    char c;
-    int code;
-  } one[] = {{'!', 1}, {'*', 4}, {'/', 5}, {'+', 6}, {'-', 7}, {'<', 10}, {'>', 11},
-             {'(', 16}, {')', 17}, {'[', 18}, {']', 19}, {',', 20}, {'=', 21}};
-  for (const auto& o : one) g_one_char[static_cast<unsigned char>(o.c)] = static_cast<std::uint8_t>(o.code);
-  const struct {
-    char first, second;
-    int code;
-  } two[] = {{'=', '=', 8}, {'!', '=', 9}, {'<', '=', 12}, {'>', '=', 13}, {'&', '&', 14}, {'|', '|', 15}};
-  for (const auto& t : two) {
-    g_two_code[static_cast<unsigned char>(t.first)] = static_cast<std::uint8_t>(t.code);
-    g_two_second[static_cast<unsigned char>(t.first)] = t.second;
-  }
-  g_tables_built = true;
-}
-
-enum TokenKind { T_NAME = 1, T_END = 2, T_CONST = 3, T_OP = 4, T_IIF = 5, T_ARRAY = 9, T_CALL = 10 };
-
-struct Token {
-  int kind;
-  int op;
-  char name[MAC_NAME_MAX + 1];
-  int length;
-  std::uint8_t tag;
-  double number;
-  char text[MAC_STRING_MAX + 1];
-  const char* start;
+// The lexer's view of the operator table: the code of each one-character
+// operator, and of the two-character operator a character begins with its
+// second character.
+struct LexTables {
+  std::uint8_t one[256] = {};
+  std::uint8_t two[256] = {};
+  char second[256] = {};
+  bool spellings_apart = true;  // no two rows share a spelling or a first character of two
 };
-
-Token tok;
-bool g_skip = false;        // inside the branch of iif that is not taken
-bool g_define = false;      // a bracket list gives its count (array definitions)
-bool g_assigned = false;
-bool g_named_equals = false;
-const char* g_end = nullptr;  // the character that ended the expression
-int g_depth = 0;
-
-bool fail(int code, const char* name = nullptr) {
-  mac_set_error(code, name);
-  return false;
+constexpr LexTables make_lex_tables() {
+  LexTables t;
+  for (const MAC_OP_ROW& row : mac_op_table) {
+    const auto first = static_cast<unsigned char>(row.spelling[0]);
+    if (!first) continue;
+    if (row.spelling[1]) {
+      if (t.two[first]) t.spellings_apart = false;
+      t.two[first] = static_cast<std::uint8_t>(row.code);
+      t.second[first] = row.spelling[1];
+    } else {
+      if (t.one[first]) t.spellings_apart = false;
+      t.one[first] = static_cast<std::uint8_t>(row.code);
+    }
+  }
+  return t;
 }
+constexpr LexTables kLex = make_lex_tables();
+static_assert(kLex.spellings_apart);
 
 bool ends(unsigned char c) {
   return c == 0 || (mac_interp.is_terminator ? mac_interp.is_terminator(c) != 0 : false);
@@ -76,15 +47,15 @@ bool ends(unsigned char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool lex_number(const char*& p) {
-  const char* s = p;
-  const char* q = p;
+bool lex_number(MAC_TOKEN& tok, const char*& at) {
+  const char* s = at;
+  const char* q = at;
   while (is_digit(*q)) ++q;
   if (q - s <= 8 && *q != '.' && *q != 'e' && *q != 'E') {
     double v = 0;
     for (const char* d = s; d < q; ++d) v = v * 10 + (*d - '0');
     tok.number = v;
-    p = q;
+    at = q;
     return true;
   }
   double v = 0;
@@ -98,98 +69,101 @@ bool lex_number(const char*& p) {
     std::memcpy(span, s, n);
     span[n] = '\0';
     const char* end = text_parse_number(span, &v, 0);
-    if (!end || *end) return fail(3);
+    if (!end || *end) return mac_parse_fail(MAC_ERR_SYNTAX);
     after = s + n;
   }
   tok.number = v;
-  p = after;
+  at = after;
   return true;
 }
 
-bool lex_string(const char*& p) {
-  ++p;
+bool lex_string(MAC_TOKEN& tok, const char*& at) {
+  ++at;
   int n = 0;
   for (;;) {
-    char c = *p;
-    if (c == '\0') return fail(20);
-    ++p;
+    char c = *at;
+    if (c == '\0') return mac_parse_fail(MAC_ERR_OPEN_STRING);
+    ++at;
     if (c == '"') break;
     if (c == '\\') {
-      if (*p == '\0') return fail(20);
-      c = *p++ == 't' ? '\t' : p[-1];
+      if (*at == '\0') return mac_parse_fail(MAC_ERR_OPEN_STRING);
+      c = *at++ == 't' ? '\t' : at[-1];
     }
-    if (n >= MAC_STRING_MAX) return fail(21);
+    if (n >= MAC_STRING_MAX) return mac_parse_fail(MAC_ERR_STRING_LONG);
     tok.text[n++] = c;
   }
   tok.text[n] = '\0';
   return true;
 }
 
-// Reads the token at pc.
-bool next() {
+}  // namespace
+
+bool mac_parse_fail(int code, const char* name) {
+  mac_set_error(code, name);
+  return false;
+}
+
+bool mac_lex(MAC_PARSE& p) {
   MAC_INTERP& m = mac_interp;
-  const char* p = m.pc;
-  tok.start = p;
-  const auto c = static_cast<unsigned char>(*p);
+  MAC_TOKEN& tok = p.tok;
+  const char* at = m.pc;
+  tok.start = at;
+  const auto c = static_cast<unsigned char>(*at);
   if (txt_char_classes[c] == 1) {
     int n = 0;
-    while (txt_char_classes[static_cast<unsigned char>(*p)] != 0) {
-      if (n >= MAC_NAME_MAX) return fail(5);
-      tok.name[n++] = static_cast<char>(text_to_lower(*p++));
+    while (txt_char_classes[static_cast<unsigned char>(*at)] != 0) {
+      if (n >= MAC_NAME_MAX) return mac_parse_fail(MAC_ERR_NAME_LONG);
+      tok.name[n++] = static_cast<char>(text_to_lower(*at++));
     }
     tok.name[n] = '\0';
     tok.length = n;
-    if (*p == '[') {
-      ++p;
-      tok.kind = T_ARRAY;
-    } else if (*p == '(') {
-      ++p;
-      tok.kind = n == 3 && std::memcmp(tok.name, "iif", 3) == 0 ? T_IIF : T_CALL;
+    if (*at == '[') {
+      ++at;
+      tok.kind = MAC_TOKEN_ARRAY;
+    } else if (*at == '(') {
+      ++at;
+      tok.kind = n == 3 && std::memcmp(tok.name, "iif", 3) == 0 ? MAC_TOKEN_IIF : MAC_TOKEN_CALL;
     } else {
-      tok.kind = T_NAME;
+      tok.kind = MAC_TOKEN_NAME;
     }
-  } else if (is_digit(static_cast<char>(c)) || (c == '.' && is_digit(p[1]))) {
-    if (!lex_number(p)) return false;
-    tok.kind = T_CONST;
+  } else if (is_digit(static_cast<char>(c)) || (c == '.' && is_digit(at[1]))) {
+    if (!lex_number(tok, at)) return false;
+    tok.kind = MAC_TOKEN_CONST;
     tok.tag = MAC_NUMBER;
   } else if (c == '"') {
-    if (!lex_string(p)) return false;
-    tok.kind = T_CONST;
+    if (!lex_string(tok, at)) return false;
+    tok.kind = MAC_TOKEN_CONST;
     tok.tag = MAC_STRING;
-  } else if (g_two_code[c] && p[1] == g_two_second[c]) {
-    tok.kind = T_OP;
-    tok.op = g_two_code[c];
-    p += 2;
-  } else if (g_one_char[c]) {
-    tok.kind = T_OP;
-    tok.op = g_one_char[c];
-    ++p;
-    if (tok.op == MAC_OP_ASSIGN && ends(static_cast<unsigned char>(*p))) {
-      g_end = p;
-      if (*p) ++p;
-      tok.kind = T_END;
-      g_named_equals = true;
+  } else if (kLex.two[c] && at[1] == kLex.second[c]) {
+    tok.kind = MAC_TOKEN_OP;
+    tok.op = kLex.two[c];
+    at += 2;
+  } else if (kLex.one[c]) {
+    tok.kind = MAC_TOKEN_OP;
+    tok.op = kLex.one[c];
+    ++at;
+    if (tok.op == MAC_OP_ASSIGN && ends(static_cast<unsigned char>(*at))) {
+      p.end = at;
+      if (*at) ++at;
+      tok.kind = MAC_TOKEN_END;
+      p.named_equals = true;
     }
   } else if (ends(c)) {
-    g_end = p;
-    if (c) ++p;
-    tok.kind = T_END;
+    p.end = at;
+    if (c) ++at;
+    tok.kind = MAC_TOKEN_END;
   } else {
-    return fail(3);
+    return mac_parse_fail(MAC_ERR_SYNTAX);
   }
-  m.pc = p;
+  m.pc = at;
   return true;
 }
 
-bool is_op(int op) { return tok.kind == T_OP && tok.op == op; }
-
-bool push(MAC_REF ref) { return ref && mac_push(ref); }
-
-bool apply(int op) {
-  if (g_skip) return true;
+bool mac_parse_apply(MAC_PARSE& p, int op) {
+  if (p.skip) return true;
   MAC_INTERP& m = mac_interp;
   if (op == MAC_OP_ASSIGN) {
-    if (m.check_only) return fail(27);
+    if (m.check_only) return mac_parse_fail(MAC_ERR_CHECKED_ASSIGN);
     const MAC_REF value = mac_pop();
     const MAC_REF target = mac_pop();
     if (!value || !target) return false;
@@ -199,30 +173,29 @@ bool apply(int op) {
     if ((kind != MAC_KIND_GLOBAL && kind != MAC_KIND_LOCAL && kind != MAC_KIND_GLOBAL_ELEM &&
          kind != MAC_KIND_LOCAL_ELEM) ||
         t->tag == MAC_ARRAY_TAG)
-      return fail(28);
+      return mac_parse_fail(MAC_ERR_ARRAY_VALUE);
     std::uint8_t tag = 0;
     if (!mac_peek(value, &tag, nullptr, nullptr, 0)) return false;
-    if (tag == MAC_ARRAY_TAG) return fail(28);
+    if (tag == MAC_ARRAY_TAG) return mac_parse_fail(MAC_ERR_ARRAY_VALUE);
     if (tag <= 2) {
       const MAC_VAR* var = mac_var_of(value);
-      return fail(12, var ? var->name : nullptr);
+      return mac_parse_fail(MAC_ERR_NO_VALUE, var ? var->name : nullptr);
     }
-    if (tag == MAC_VOID) return fail(30);
+    if (tag == MAC_VOID) return mac_parse_fail(MAC_ERR_VOID);
     if (!mac_assign_raw(target, value)) return false;
-    g_assigned = true;
-    return push(target);
+    p.assigned = true;
+    return mac_parse_push(target);
   }
-  if (op < 1 || op > 15) return fail(11);
-  const bool unary = op <= 3;
+  if (op < MAC_OP_NOT || op > MAC_OP_OR) return mac_parse_fail(MAC_ERR_INTERNAL);
+  const bool unary = (mac_op_table[op].flags & MAC_OPF_PREFIX) != 0;
   const MAC_REF right = unary ? 0 : mac_pop();
   const MAC_REF left = mac_pop();
   if (!left || (!unary && !right)) return false;
-  if (op == MAC_OP_PLUS) return push(left);
-  return push(mac_apply_operator(op, left, unary ? 0 : right));
+  if (op == MAC_OP_PLUS) return mac_parse_push(left);
+  return mac_parse_push(mac_apply_operator(op, left, unary ? 0 : right));
 }
 
-// The array reference lies beneath count indices on the value stack.
-bool index(int count, const char* name) {
+bool mac_parse_index(int count, const char* name) {
   MAC_REF idx[2] = {0, 0};
   for (int i = count - 1; i >= 0; --i) {
     const MAC_REF r = mac_pop();
@@ -233,138 +206,185 @@ bool index(int count, const char* name) {
   if (!array) return false;
   if (mac_interp.check_only) {
     for (MAC_REF r : idx) mac_release_temp(r);
-    return push(array);
+    return mac_parse_push(array);
   }
   MAC_ARRAY a;
   std::uint8_t tag = 0;
   std::int32_t size = 0;
   if (!mac_peek(array, &tag, &size, &a, sizeof a)) return false;
-  if (tag != MAC_ARRAY_TAG) return fail(22, name);
+  if (tag != MAC_ARRAY_TAG) return mac_parse_fail(MAC_ERR_UNKNOWN_ARRAY, name);
   const int dims = a.columns ? 2 : 1;
-  if (count != dims) return fail(23, name);
+  if (count != dims) return mac_parse_fail(MAC_ERR_DIMENSIONS, name);
   double v[2] = {0, 0};
   for (int i = 0; i < count; ++i)
     if (!mac_get_number(idx[i], &v[i])) return false;
   const double i1 = std::trunc(v[0]), j1 = std::trunc(v[1]);
-  if (i1 < 1 || i1 > a.rows || (dims == 2 && (j1 < 1 || j1 > a.columns))) return fail(29, name);
-  return push(mac_array_elem_ptr(a, static_cast<int>(i1), dims == 2 ? static_cast<int>(j1) : 0));
+  if (i1 < 1 || i1 > a.rows || (dims == 2 && (j1 < 1 || j1 > a.columns)))
+    return mac_parse_fail(MAC_ERR_INDEX_RANGE, name);
+  return mac_parse_push(mac_array_elem_ptr(a, static_cast<int>(i1), dims == 2 ? static_cast<int>(j1) : 0));
 }
 
-bool parse(int min);
+// ---------------------------------------------------------------------------
+// The computing parser: precedence climbing over the table's priorities, each
+// operator applied as soon as its right operand is parsed.
+
+namespace {
+
+// The least priority an operand takes at the top level and inside a group or
+// list, where its closing bracket ends it.
+constexpr int kOutermost = 0;
+constexpr int kInBrackets = mac_op_table[MAC_OP_CLOSE].priority;
+
+bool parse(MAC_PARSE& p, int min);
 
 // After "name(" or "name[": the arguments or indices up to the closing token,
 // each an expression of its own; the closing token stays current.
-bool list(int close, int* count) {
+bool list(MAC_PARSE& p, int close, int* count) {
   *count = 0;
-  if (!next()) return false;
-  if (is_op(close)) return close == kOpClose ? true : fail(3);
+  if (!mac_lex(p)) return false;
+  if (mac_lex_is(p, close)) return close == MAC_OP_CLOSE ? true : mac_parse_fail(MAC_ERR_SYNTAX);
   for (;;) {
-    if (is_op(kOpComma) || is_op(close)) return fail(3);
-    if (!parse(9)) return false;
+    if (mac_lex_is(p, MAC_OP_COMMA) || mac_lex_is(p, close)) return mac_parse_fail(MAC_ERR_SYNTAX);
+    if (!parse(p, kInBrackets)) return false;
     ++*count;
-    if (is_op(kOpComma)) {
-      if (!next()) return false;
+    if (mac_lex_is(p, MAC_OP_COMMA)) {
+      if (!mac_lex(p)) return false;
       continue;
     }
-    if (is_op(close)) return true;
-    return fail(3);
+    if (mac_lex_is(p, close)) return true;
+    return mac_parse_fail(MAC_ERR_SYNTAX);
   }
 }
 
-bool iif() {
-  if (g_skip) {
+bool iif(MAC_PARSE& p) {
+  if (p.skip) {
     int count = 0;
-    return list(kOpClose, &count);
+    return list(p, MAC_OP_CLOSE, &count);
   }
   struct Restore {
-    ~Restore() { g_skip = false; }
-  } restore;
-  auto separator = [](int wanted) {
-    if (is_op(wanted)) return true;
-    return is_op(kOpClose) || tok.kind == T_END ? fail(16, "iif") : fail(3);
+    MAC_PARSE& p;
+    ~Restore() { p.skip = false; }
+  } restore{p};
+  auto separator = [&p](int wanted) {
+    if (mac_lex_is(p, wanted)) return true;
+    return mac_lex_is(p, MAC_OP_CLOSE) || p.tok.kind == MAC_TOKEN_END ? mac_parse_fail(MAC_ERR_ARG_COUNT, "iif")
+                                                                      : mac_parse_fail(MAC_ERR_SYNTAX);
   };
-  if (!next() || !parse(9) || !separator(kOpComma)) return false;
+  if (!mac_lex(p) || !parse(p, kInBrackets) || !separator(MAC_OP_COMMA)) return false;
   double condition = 0;
   const MAC_REF c = mac_pop();
   if (!c) return false;
-  if (!mac_get_number(c, &condition)) return fail(8, "iif(Error,,)");
-  g_skip = condition == 0;
-  if (!next() || !parse(9) || !separator(kOpComma)) return false;
-  g_skip = condition != 0;
-  if (!next() || !parse(9)) return false;
-  if (!is_op(kOpClose)) return tok.kind == T_END ? fail(16, "iif") : fail(3);
+  if (!mac_get_number(c, &condition)) return mac_parse_fail(MAC_ERR_TYPE, "iif(Error,,)");
+  p.skip = condition == 0;
+  if (!mac_lex(p) || !parse(p, kInBrackets) || !separator(MAC_OP_COMMA)) return false;
+  p.skip = condition != 0;
+  if (!mac_lex(p) || !parse(p, kInBrackets)) return false;
+  if (!mac_lex_is(p, MAC_OP_CLOSE))
+    return p.tok.kind == MAC_TOKEN_END ? mac_parse_fail(MAC_ERR_ARG_COUNT, "iif") : mac_parse_fail(MAC_ERR_SYNTAX);
   return true;
 }
 
-bool prefix() {
+bool prefix(MAC_PARSE& p) {
+  const MAC_TOKEN& tok = p.tok;
   switch (tok.kind) {
-    case T_NAME:
-      if (!g_skip && !push(mac_lookup_folded(tok.name, tok.length, 0))) return false;
-      return next();
-    case T_CONST:
-      if (!g_skip && !push(mac_set_result(tok.tag, tok.tag == MAC_NUMBER ? static_cast<const void*>(&tok.number)
-                                                                        : static_cast<const void*>(tok.text))))
+    case MAC_TOKEN_NAME:
+      if (!p.skip && !mac_parse_push(mac_lookup_folded(tok.name, tok.length, 0))) return false;
+      return mac_lex(p);
+    case MAC_TOKEN_CONST:
+      if (!p.skip && !mac_parse_push(mac_set_result(tok.tag, tok.tag == MAC_NUMBER
+                                                               ? static_cast<const void*>(&tok.number)
+                                                               : static_cast<const void*>(tok.text))))
         return false;
-      return next();
-    case T_OP: {
+      return mac_lex(p);
+    case MAC_TOKEN_OP: {
       int op = tok.op;
-      if (op == kOpOpen) {
-        if (!next() || !parse(6)) return false;
-        if (!is_op(kOpClose)) return fail(3);
-        return next();
+      if (op == MAC_OP_OPEN) {
+        if (!mac_lex(p) || !parse(p, kInBrackets)) return false;
+        if (!mac_lex_is(p, MAC_OP_CLOSE)) return mac_parse_fail(MAC_ERR_SYNTAX);
+        return mac_lex(p);
       }
       if (op == MAC_OP_SUB) op = MAC_OP_NEG;
       if (op == MAC_OP_ADD) op = MAC_OP_PLUS;
-      if (!(kOps[op].flags & 1)) return fail(3);
-      return next() && parse(kOps[op].precedence) && apply(op);
+      const MAC_OP_ROW& row = mac_op_table[op];
+      if (!(row.flags & MAC_OPF_PREFIX)) return mac_parse_fail(MAC_ERR_SYNTAX);
+      return mac_lex(p) && parse(p, row.priority) && mac_parse_apply(p, op);
     }
-    case T_IIF: return iif() && next();
-    case T_ARRAY: {
+    case MAC_TOKEN_IIF: return iif(p) && mac_lex(p);
+    case MAC_TOKEN_ARRAY: {
       char name[MAC_NAME_MAX + 1];
       std::memcpy(name, tok.name, sizeof name);
       const int length = tok.length;
-      if (!g_skip && !push(mac_lookup_array(name, length))) return false;
+      if (!p.skip && !mac_parse_push(mac_lookup_array(name, length))) return false;
       int count = 0;
-      if (!list(kOpBracketClose, &count)) return false;
-      if (!g_skip && !index(count, name)) return false;
-      return next();
+      if (!list(p, MAC_OP_BRACKET_CLOSE, &count)) return false;
+      if (!p.skip && !mac_parse_index(count, name)) return false;
+      return mac_lex(p);
     }
-    case T_CALL: {
-      if (!g_skip && !push(mac_builtin_lookup(tok.name))) return false;
+    case MAC_TOKEN_CALL: {
+      if (!p.skip && !mac_parse_push(mac_builtin_lookup(tok.name))) return false;
       int count = 0;
-      if (!list(kOpClose, &count)) return false;
-      if (!g_skip && !push(mac_builtin_call(count))) return false;
-      return next();
+      if (!list(p, MAC_OP_CLOSE, &count)) return false;
+      if (!p.skip && !mac_parse_push(mac_builtin_call(count))) return false;
+      return mac_lex(p);
     }
-    default: return fail(3);
+    default: return mac_parse_fail(MAC_ERR_SYNTAX);
   }
 }
 
-bool parse(int min) {
-  if (++g_depth > kMaxDepth) return fail(4);
+bool parse(MAC_PARSE& p, int min) {
+  if (++p.depth > kMaxDepth) return mac_parse_fail(MAC_ERR_TOO_COMPLEX);
   struct Depth {
-    ~Depth() { --g_depth; }
-  } depth;
-  if (!prefix()) return false;
+    MAC_PARSE& p;
+    ~Depth() { --p.depth; }
+  } depth{p};
+  if (!prefix(p)) return false;
   for (;;) {
-    if (tok.kind == T_END) return true;
-    if (tok.kind != T_OP) return fail(3);
-    const int op = tok.op;
-    if (op == kOpComma) return true;
-    const OpRow row = kOps[op];
-    if ((row.flags & 4) ? row.precedence < min : row.precedence <= min) return true;
-    if (!(row.flags & 2)) return fail(3);
-    if (!next() || !parse(row.precedence) || !apply(op)) return false;
+    if (p.tok.kind == MAC_TOKEN_END) return true;
+    if (p.tok.kind != MAC_TOKEN_OP) return mac_parse_fail(MAC_ERR_SYNTAX);
+    const int op = p.tok.op;
+    if (op == MAC_OP_COMMA) return true;
+    const MAC_OP_ROW& row = mac_op_table[op];
+    if ((row.flags & MAC_OPF_RIGHT) ? row.priority < min : row.priority <= min) return true;
+    if (!(row.flags & MAC_OPF_INFIX)) return mac_parse_fail(MAC_ERR_SYNTAX);
+    if (!mac_lex(p) || !parse(p, row.priority) || !mac_parse_apply(p, op)) return false;
   }
+}
+
+// The whole expression at pc.
+bool evaluate(MAC_PARSE& p, int* form) {
+  if (!mac_lex(p)) return false;
+  int f = MAC_FORM_PLAIN;
+  if (mac_lex_is(p, MAC_OP_ASSIGN)) {
+    f = MAC_FORM_SHOW;
+    if (!mac_lex(p)) return false;
+  }
+  if (!parse(p, kOutermost)) return false;
+  if (mac_lex_is(p, MAC_OP_COMMA)) p.end = p.tok.start;
+  if (p.assigned && f == MAC_FORM_PLAIN) f = MAC_FORM_ASSIGN;
+  if (p.named_equals) {
+    if (f != MAC_FORM_PLAIN) return mac_parse_fail(MAC_ERR_SYNTAX);
+    f = MAC_FORM_NAMED;
+  }
+  if (mac_interp.value_depth != 1) return mac_parse_fail(MAC_ERR_INTERNAL);
+  if (form) *form = f;
+  return true;
+}
+
+// An array definition's name and dimensions at pc.
+int array_def(MAC_PARSE& p, char* name, int* name_length) {
+  if (!mac_lex(p)) return 0;
+  if (p.tok.kind != MAC_TOKEN_ARRAY) return mac_parse_fail(MAC_ERR_SYNTAX);
+  std::memcpy(name, p.tok.name, MAC_NAME_MAX + 1);
+  *name_length = p.tok.length;
+  int count = 0;
+  if (!list(p, MAC_OP_BRACKET_CLOSE, &count)) return 0;
+  p.end = mac_interp.pc;
+  return count;
 }
 
 void begin(const char* text) {
-  if (!g_tables_built) build_tables();
   mac_reset_expression();
   mac_interp.pc = text;
-  g_skip = g_define = g_assigned = g_named_equals = false;
-  g_end = text;
-  g_depth = 0;
 }
 
 bool is_target(MAC_REF ref) {
@@ -373,7 +393,7 @@ bool is_target(MAC_REF ref) {
          kind == MAC_KIND_LOCAL_ELEM;
 }
 
-std::int16_t offset(const char* text) { return static_cast<std::int16_t>(g_end - text); }
+std::int16_t offset(const char* text) { return static_cast<std::int16_t>(mac_interp.expression_end - text); }
 
 // The expression at text, which must be the whole text; its result popped.
 MAC_REF whole(const char* text, int* form) {
@@ -381,8 +401,8 @@ MAC_REF whole(const char* text, int* form) {
   int f = 0;
   if (!mac_eval(&f)) return 0;
   const MAC_REF ref = mac_pop();
-  if (ref && *g_end != '\0') {
-    mac_set_error(3, nullptr);
+  if (ref && *mac_interp.expression_end != '\0') {
+    mac_set_error(MAC_ERR_SYNTAX, nullptr);
     return 0;
   }
   if (form) *form = f;
@@ -392,44 +412,19 @@ MAC_REF whole(const char* text, int* form) {
 }  // namespace
 
 int mac_eval(int* form) {
-  if (!g_tables_built) build_tables();
-  const char* start = mac_interp.pc;
+  MAC_PARSE p(mac_interp.pc);
   mac_reset_expression();
-  g_skip = g_define = g_assigned = g_named_equals = false;
-  g_end = start;
-  g_depth = 0;
-  if (!next()) return 0;
-  int f = MAC_FORM_PLAIN;
-  if (is_op(MAC_OP_ASSIGN)) {
-    f = MAC_FORM_SHOW;
-    if (!next()) return 0;
-  }
-  if (!parse(0)) return 0;
-  if (is_op(kOpComma)) g_end = tok.start;
-  if (g_assigned && f == MAC_FORM_PLAIN) f = MAC_FORM_ASSIGN;
-  if (g_named_equals) {
-    if (f != MAC_FORM_PLAIN) return fail(3);
-    f = MAC_FORM_NAMED;
-  }
-  if (mac_interp.value_depth != 1) return fail(11);
-  if (form) *form = f;
-  return 1;
+  const bool ok = evaluate(p, form);
+  mac_interp.expression_end = p.end;
+  return ok ? 1 : 0;
 }
 
-const char* mac_eval_end() { return g_end; }
+const char* mac_eval_end() { return mac_interp.expression_end; }
 
 int mac_eval_array_def(char* name, int* name_length) {
-  if (!g_tables_built) build_tables();
-  if (!next()) return 0;
-  if (tok.kind != T_ARRAY) return fail(3);
-  std::memcpy(name, tok.name, MAC_NAME_MAX + 1);
-  *name_length = tok.length;
-  int count = 0;
-  g_define = true;
-  const bool ok = list(kOpBracketClose, &count);
-  g_define = false;
-  if (!ok) return 0;
-  g_end = mac_interp.pc;
+  MAC_PARSE p(mac_interp.pc);
+  const int count = array_def(p, name, name_length);
+  mac_interp.expression_end = p.end;
   return count;
 }
 
@@ -439,12 +434,12 @@ int mac_define_array_at(const char* text, std::int16_t* position) {
   int length = 0;
   const int dims = mac_eval_array_def(name, &length);
   if (!dims) return 0;
-  if (dims > 2) return fail(23, name);
+  if (dims > 2) return mac_parse_fail(MAC_ERR_DIMENSIONS, name);
   double size[2] = {0, 0};
   for (int i = dims - 1; i >= 0; --i)
     if (!mac_get_number(mac_pop(), &size[i])) return 0;
   for (int i = 0; i < dims; ++i)
-    if (size[i] > 32767) return fail(26, name);
+    if (size[i] > 32767) return mac_parse_fail(MAC_ERR_ARRAY_SIZE, name);
   if (!mac_define_array(name, static_cast<int>(std::trunc(size[0])), dims == 2 ? static_cast<int>(std::trunc(size[1])) : 0))
     return 0;
   *position = static_cast<std::int16_t>(mac_interp.pc - text);
@@ -463,14 +458,14 @@ int mac_eval_typed(const char* text, std::int16_t* position, int allow_array, in
   head->name = nullptr;
   std::uint8_t tag = 0;
   if (!mac_peek(ref, &tag, nullptr, nullptr, 0)) return 0;
-  if (tag <= 2) return fail(12, var ? var->name : nullptr);
-  if (tag == MAC_ARRAY_TAG && !allow_array) return fail(31);
-  if (tag == MAC_VOID && !allow_void) return fail(30);
+  if (tag <= 2) return mac_parse_fail(MAC_ERR_NO_VALUE, var ? var->name : nullptr);
+  if (tag == MAC_ARRAY_TAG && !allow_array) return mac_parse_fail(MAC_ERR_ARRAY_ARG);
+  if (tag == MAC_VOID && !allow_void) return mac_parse_fail(MAC_ERR_VOID);
   std::int32_t n = 0;
   if (!mac_peek(ref, &tag, &n, data, capacity)) return 0;
   mac_release_temp(ref);
   if (var) {
-    mac_set_error(0, var->name);
+    mac_set_error(MAC_ERR_NONE, var->name);
     head->name = mac_error_detail;
   }
   head->tag = tag;
@@ -498,11 +493,11 @@ MAC_REF mac_eval_target(const char* text, std::int16_t* position, int allow_arra
   const MAC_VALUE* v = ref ? mac_slot(ref) : nullptr;
   if (!v) return 0;
   if (!is_target(ref) || form == MAC_FORM_ASSIGN) {
-    mac_set_error(19, nullptr);
+    mac_set_error(MAC_ERR_NOT_VARIABLE, nullptr);
     return 0;
   }
   if (v->tag == MAC_ARRAY_TAG && !allow_array) {
-    mac_set_error(31, nullptr);
+    mac_set_error(MAC_ERR_ARRAY_ARG, nullptr);
     return 0;
   }
   *position = offset(text);
@@ -527,7 +522,7 @@ int mac_eval_and_store(const char* text, std::uint8_t tag, const void* data) {
   if (!mac_eval(&form)) return 0;
   const MAC_REF ref = mac_pop();
   if (!ref) return 0;
-  if (!is_target(ref) || *g_end != '\0') return fail(19);
+  if (!is_target(ref) || *mac_interp.expression_end != '\0') return mac_parse_fail(MAC_ERR_NOT_VARIABLE);
   return mac_store_value(ref, tag, data);
 }
 
@@ -540,7 +535,7 @@ int mac_collect_refs(const char* text, int capacity, MAC_REF* out, int* count) {
   begin(text);
   int form = 0;
   int ok = mac_parse_check(&form);
-  if (ok && *g_end != '\0') ok = fail(3);
+  if (ok && *mac_interp.expression_end != '\0') ok = mac_parse_fail(MAC_ERR_SYNTAX);
   *count = m.collected_count;
   m.check_only = 0;
   m.collected = nullptr;
@@ -553,243 +548,7 @@ void mac_error_report(const char* text) {
     msg_show(13001, text, 0);
     return;
   }
-  if (mac_error_code) msg_show(13028 + mac_error_code, mac_error_detail[0] ? mac_error_detail : nullptr, 0);
-  mac_set_error(0, nullptr);
+  if (mac_error_code) msg_show(mac_error_text_id(mac_error_code), mac_error_detail[0] ? mac_error_detail : nullptr, 0);
+  mac_set_error(MAC_ERR_NONE, nullptr);
 }
 
-// ---------------------------------------------------------------------------
-// The bottom-up parser: a symbol stack reduced by 34 rules under a precedence
-// table; it shares the lexer, the operand steps and the operators.
-
-namespace {
-
-constexpr const char* kOperandClasses = "PICFSETAQNDMdm";
-constexpr int kSymbolLimit = 79;
-
-struct Rule {
-  const char* pattern;
-  char result;
-  int action;
-};
-enum Action {
-  A_NONE, A_ARRAY, A_FUNCTION, A_VARIABLE, A_INDEX_LIST, A_INDEX_ONE, A_CONSTANT, A_CALL_LIST, A_CALL_ONE,
-  A_CALL_NONE, A_NOT, A_NEGATE, A_MUL, A_DIV, A_ADD, A_SUB, A_LT, A_GT, A_LE, A_GE, A_EQ, A_NE, A_AND, A_OR,
-  A_ASSIGN, A_LIST_START, A_LIST_MORE,
-};
-const Rule kRules[34] = {
-    {"M", 'm', A_ARRAY},      {"D", 'd', A_FUNCTION},    {"P", 'I', A_VARIABLE},   {"m[S]", 'I', A_INDEX_LIST},
-    {"m[E]", 'I', A_INDEX_ONE}, {"C", 'I', A_CONSTANT},  {"I", 'F', A_NONE},       {"d(S)", 'F', A_CALL_LIST},
-    {"d(E)", 'F', A_CALL_ONE}, {"d()", 'F', A_CALL_NONE}, {"(E)", 'F', A_NONE},    {"!F", 'I', A_NOT},
-    {"7F", 'I', A_NEGATE},    {"8F", 'I', A_NONE},       {"T*F", 'T', A_MUL},      {"T/F", 'T', A_DIV},
-    {"F", 'T', A_NONE},       {"A+T", 'A', A_ADD},       {"A-T", 'A', A_SUB},      {"T", 'A', A_NONE},
-    {"Q<A", 'Q', A_LT},       {"Q>A", 'Q', A_GT},        {"Q1A", 'Q', A_LE},       {"Q2A", 'Q', A_GE},
-    {"Q3A", 'Q', A_EQ},       {"Q4A", 'Q', A_NE},        {"A", 'Q', A_NONE},       {"N5Q", 'N', A_AND},
-    {"Q", 'N', A_NONE},       {"E6N", 'E', A_OR},        {"N", 'E', A_NONE},       {"I=E", 'E', A_ASSIGN},
-    {"E,E", 'S', A_LIST_START}, {"S,E", 'S', A_LIST_MORE},
-};
-
-int precedence(char symbol) {
-  switch (symbol) {
-    case 'P': case 'C': case 'D': case 'M': case '!': return 255;
-    case '(': return 1;
-    case '[': return 0;
-    case '=': return 4;
-    case '*': case '/': return 16;
-    case '+': case '-': return 19;
-    case '<': case '>': case '1': case '2': case '3': case '4': return 26;
-    case '5': return 28;
-    case '6': return 30;
-    case ',': case ')': case ']': case '$': return 33;  // '$' stands for the end
-    default: return -1;
-  }
-}
-
-// What a symbol on the stack carries: a name, a constant, a list's count.
-struct Payload {
-  char name[MAC_NAME_MAX + 1];
-  int length;
-  std::uint8_t tag;
-  double number;
-  char text[MAC_STRING_MAX + 1];
-  int count;
-};
-
-struct CheckParser {
-  char* symbols = mac_interp.symbol_stack;
-  int top = 0;  // symbols in use
-  Payload payload[kSymbolLimit + 1];
-  bool assigned = false;
-
-  bool push_symbol(char s, const Payload* p) {
-    if (top >= kSymbolLimit) return fail(4);
-    symbols[top] = s;
-    if (p) payload[top] = *p;
-    ++top;
-    symbols[top] = '\0';
-    return true;
-  }
-
-  bool perform(int action, int at) {
-    const Payload& p = payload[at];
-    switch (action) {
-      case A_NONE: return true;
-      case A_ARRAY: return push(mac_lookup_array(p.name, p.length));
-      case A_FUNCTION: return push(mac_builtin_lookup(p.name));
-      case A_VARIABLE: return push(mac_lookup_folded(p.name, p.length, 0));
-      case A_INDEX_LIST: return index(payload[at + 2].count, payload[at].name);
-      case A_INDEX_ONE: return index(1, payload[at].name);
-      case A_CONSTANT:
-        return push(mac_set_result(p.tag, p.tag == MAC_NUMBER ? static_cast<const void*>(&p.number)
-                                                              : static_cast<const void*>(p.text)));
-      case A_CALL_LIST: return push(mac_builtin_call(payload[at + 2].count));
-      case A_CALL_ONE: return push(mac_builtin_call(1));
-      case A_CALL_NONE: return push(mac_builtin_call(0));
-      case A_NOT: return apply(MAC_OP_NOT);
-      case A_NEGATE: return apply(MAC_OP_NEG);
-      case A_MUL: return apply(MAC_OP_MUL);
-      case A_DIV: return apply(MAC_OP_DIV);
-      case A_ADD: return apply(MAC_OP_ADD);
-      case A_SUB: return apply(MAC_OP_SUB);
-      case A_LT: return apply(MAC_OP_LT);
-      case A_GT: return apply(MAC_OP_GT);
-      case A_LE: return apply(MAC_OP_LE);
-      case A_GE: return apply(MAC_OP_GE);
-      case A_EQ: return apply(MAC_OP_EQ);
-      case A_NE: return apply(MAC_OP_NE);
-      case A_AND: return apply(MAC_OP_AND);
-      case A_OR: return apply(MAC_OP_OR);
-      case A_ASSIGN:
-        if (mac_interp.check_only) return fail(27);
-        assigned = true;
-        return apply(MAC_OP_ASSIGN);
-      case A_LIST_START: payload[at].count = 2; return true;
-      case A_LIST_MORE: payload[at].count = payload[at].count + 1; return true;
-      default: return fail(11);
-    }
-  }
-
-  // Reduces the top of the stack by the rules up to the precedence, from rule 0 each time.
-  bool reduce(int limit) {
-    for (int r = 0; r <= limit && r < 34;) {
-      const Rule& rule = kRules[r];
-      const int n = static_cast<int>(std::strlen(rule.pattern));
-      if (top - 1 >= n && std::memcmp(symbols + top - n, rule.pattern, static_cast<std::size_t>(n)) == 0) {
-        const int at = top - n;
-        if (!perform(rule.action, at)) return false;
-        if (rule.action == A_INDEX_LIST || rule.action == A_CALL_LIST || rule.action == A_INDEX_ONE ||
-            rule.action == A_CALL_ONE || rule.action == A_CALL_NONE)
-          payload[at].count = 0;
-        top = at;
-        const Payload kept = payload[at];
-        if (!push_symbol(rule.result, &kept)) return false;
-        r = 0;
-        continue;
-      }
-      ++r;
-    }
-    return true;
-  }
-
-  // The symbols of the current token (a name with '(' or '[' gives two).
-  int symbols_of(char out[2], Payload* p) {
-    switch (tok.kind) {
-      case T_NAME: out[0] = 'P'; break;
-      case T_CONST: out[0] = 'C'; break;
-      case T_CALL:
-      case T_IIF:
-        out[0] = 'D';
-        out[1] = '(';
-        break;
-      case T_ARRAY:
-        out[0] = 'M';
-        out[1] = '[';
-        break;
-      case T_END:
-        // "name=" at the end reaches the lexer as one end token.
-        if (g_named_equals) {
-          out[0] = '=';
-          out[1] = '$';
-          p->count = 0;
-          return 2;
-        }
-        out[0] = '$';
-        break;
-      case T_OP: {
-        static const char kSymbols[] = "\0!-+*/+-34<>1256()[],=";
-        out[0] = kSymbols[tok.op];
-        break;
-      }
-      default: return 0;
-    }
-    if (tok.kind == T_NAME || tok.kind == T_CALL || tok.kind == T_IIF || tok.kind == T_ARRAY) {
-      std::memcpy(p->name, tok.name, sizeof p->name);
-      p->length = tok.length;
-    }
-    if (tok.kind == T_CONST) {
-      p->tag = tok.tag;
-      p->number = tok.number;
-      std::memcpy(p->text, tok.text, sizeof p->text);
-    }
-    p->count = 0;
-    return tok.kind == T_CALL || tok.kind == T_IIF || tok.kind == T_ARRAY ? 2 : 1;
-  }
-
-  bool run(int* form) {
-    top = 0;
-    if (!push_symbol('#', nullptr)) return false;
-    char previous = 0;
-    for (;;) {
-      if (!next()) return false;
-      char s[2] = {0, 0};
-      Payload p{};
-      const int n = symbols_of(s, &p);
-      if (!n) return fail(10);
-      for (int k = 0; k < n; ++k) {
-        char symbol = s[k];
-        const int prec = precedence(symbol);
-        if (prec < 0) return fail(10);
-        const bool sign = symbol == '+' || symbol == '-';
-        if ((sign && (previous == '+' || previous == '-')) || (symbol == '!' && previous == '!')) return fail(3);
-        previous = symbol;
-        if (symbol == '$') return finish(form);
-        if (prec != 255 && !reduce(prec)) return false;
-        if (sign && !std::strchr(kOperandClasses, symbols[top - 1])) symbol = symbol == '-' ? '7' : '8';
-        if (!push_symbol(symbol, &p)) return false;
-      }
-    }
-  }
-
-  bool finish(int* form) {
-    if (!reduce(33)) return false;
-    const char* stack = symbols;
-    if (std::strcmp(stack, "#E") == 0) {
-      *form = assigned ? MAC_FORM_ASSIGN : MAC_FORM_PLAIN;
-    } else if (std::strcmp(stack, "#I=") == 0 || std::strcmp(stack, "#=E") == 0) {
-      if (mac_interp.check_only) return fail(27);
-      *form = stack[1] == 'I' ? MAC_FORM_NAMED : MAC_FORM_SHOW;
-    } else if (mac_interp.bracket_mode && std::strcmp(stack, "#[E]") == 0) {
-      *form = MAC_FORM_PLAIN;
-    } else if (mac_interp.bracket_mode && std::strcmp(stack, "#[S]") == 0) {
-      *form = MAC_FORM_BRACKET;
-    } else {
-      return fail(3);
-    }
-    return true;
-  }
-};
-
-}  // namespace
-
-int mac_parse_check(int* form) {
-  if (!g_tables_built) build_tables();
-  mac_reset_expression();
-  g_skip = g_define = g_assigned = g_named_equals = false;
-  g_end = mac_interp.pc;
-  static CheckParser parser;
-  parser.symbols = mac_interp.symbol_stack;
-  parser.assigned = false;
-  int f = 0;
-  if (!parser.run(&f)) return 0;
-  if (form) *form = f;
-  return 1;
-}

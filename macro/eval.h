@@ -33,7 +33,7 @@ int mac_parse_check(int* form);
 
 // An array definition at pc: a name and its bracketed dimensions; the number
 // of dimensions (1 or 2) with them on the value stack and the name copied out
-// (13 bytes), or 0 (error 3 when the text is not a name followed by '[').
+// (13 bytes), or 0 (MAC_ERR_SYNTAX when the text is not a name followed by '[').
 int mac_eval_array_def(char* name, int* name_length);
 // One definition item at text + *position; the position moves past it.
 int mac_define_array_at(const char* text, std::int16_t* position);
@@ -59,5 +59,5 @@ int mac_eval_and_store(const char* text, std::uint8_t tag, const void* data);
 int mac_collect_refs(const char* text, int capacity, MAC_REF* out, int* count);
 
 // The program's error hook: a text goes out as message 13001; otherwise a
-// pending error as message 13028 + code with its name; both are cleared.
+// pending error as its message (mac_error_text_id) with its name; both are cleared.
 void mac_error_report(const char* text);

@@ -1,23 +1,77 @@
 #include "macro/layer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
-#include "input/txtlist.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/seams.h"
+#include "input/txtlist.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
 #include "macro/command_numbers.h"
 #include "macro/control.h"
-#include "macro/run.h"
-#include "macro/statements.h"
+#include "macro/eval.h"
 #include "macro/line_reader.h"
+#include "macro/run.h"
+#include "macro/scanner.h"
+#include "macro/statements.h"
 #include "macro/value.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/user_break.h"
 
 namespace {
 
+// What the core reads of the interpreter, in the shapes its seams give.
+void* eval_any_for_core(const char* text, int* type, int* size, int* more) {
+  std::uint8_t tag = 0;
+  std::int32_t n = 0;
+  int form = 0;
+  void* value = mac_eval_any(text, &tag, &n, &form);
+  if (type) *type = tag;
+  if (size) *size = n;
+  if (more) *more = form != 0;
+  return value;
+}
+
+int eval_typed_for_core(const char* text, int* position, int* tag, double* number, char* text_out, int text_size) {
+  std::int16_t at = static_cast<std::int16_t>(*position);
+  MAC_ANSWER_HEAD head{};
+  char data[MAC_STRING_MAX + 1] = {};
+  std::int32_t size = 0;
+  if (!mac_eval_typed(text, &at, 0, 0, &head, &size, data, sizeof data)) return 0;
+  if (head.tag == MAC_NUMBER) {
+    std::memcpy(number, data, 8);
+  } else if (head.tag == MAC_STRING) {
+    const int n = std::min<int>(text_size - 1, static_cast<int>(std::strlen(data)));
+    std::memcpy(text_out, data, static_cast<std::size_t>(std::max(n, 0)));
+    if (text_size > 0) text_out[std::max(n, 0)] = '\0';
+  } else {
+    mac_set_error(MAC_ERR_TYPE, nullptr);
+    return 0;
+  }
+  *tag = head.tag;
+  *position = at;
+  return 1;
+}
+
+int number_for_core(const char* text, double* value, int quiet) { return mac_eval_number(text, value, quiet); }
+
+int assign_for_core(const char* name, int type, const void* value) {
+  const MAC_REF ref = mac_lookup_var(name, 0, 0);
+  return ref && mac_store_value(ref, static_cast<std::uint8_t>(type), value);
+}
+
+// The core's question: keyword ids, a prompt and flags; the keyword or the number.
+int ask_for_core(const int* keywords, const char* prompt, int flags, REQ_ANSWER* answer) {
+  const int r = req_ask(keywords, nullptr, prompt, static_cast<std::uint32_t>(flags));
+  if (answer) {
+    answer->keyword = inp_answer.chosen_id;
+    answer->number = r == REQ_INTEGER ? req_answer_short() : r == REQ_REAL ? req_answer_number() : 0;
+  }
+  return r;
+}
 
 void runtime_init() {
   cmd_state_reset();
@@ -42,6 +96,30 @@ void runtime_release() {
 }
 
 }  // namespace
+
+void mac_setup() {
+  mac_interp = MAC_INTERP{};
+  mac_values_setup();
+  mac_interp.error_hook = &mac_error_report;
+  mac_builtin_sort_index();
+  ::mac_eval_any_arg = &eval_any_for_core;
+  ::mac_eval_typed_arg = &eval_typed_for_core;
+  ::mac_eval_number_arg = &number_for_core;
+  ::mac_assign_var = &assign_for_core;
+  ::mac_raise_error = &mac_raise_flagged_error;
+  ::req_prompt = &ask_for_core;
+}
+
+void mac_release() {
+  mac_close_record_files();
+  mac_builtins_free();
+  ::mac_eval_any_arg = nullptr;
+  ::mac_eval_typed_arg = nullptr;
+  ::mac_eval_number_arg = nullptr;
+  ::mac_assign_var = nullptr;
+  ::mac_raise_error = nullptr;
+  ::req_prompt = nullptr;
+}
 
 void mac_set_core_handlers() {
   cmd_set_handler(kCommandCancel, &cmd_cancel);

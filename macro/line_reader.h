@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "macro/request.h"
+#include "macro/scanner.h"
 
 // Mode bits: 0x001 the command prompt (an empty line and a lone ';' are
 // ignored there unless 0x008), 0x040 value entry offered, 0x100 a modal prompt

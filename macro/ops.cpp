@@ -15,11 +15,11 @@ bool operand(MAC_REF ref, std::uint8_t* tag, char* buf) {
   if (!mac_peek(ref, tag, &size, nullptr, 0)) return false;
   if (*tag <= 2) {
     const MAC_VAR* var = mac_var_of(ref);
-    mac_set_error(12, var ? var->name : nullptr);
+    mac_set_error(MAC_ERR_NO_VALUE, var ? var->name : nullptr);
     return false;
   }
   if (*tag == MAC_VOID) {
-    mac_set_error(30, nullptr);
+    mac_set_error(MAC_ERR_VOID, nullptr);
     return false;
   }
   if (*tag == MAC_NUMBER || *tag == MAC_STRING) {
@@ -35,7 +35,7 @@ bool plain(std::uint8_t tag) { return tag == MAC_NUMBER || tag == MAC_STRING; }
 // A string result: its length is checked before any byte is written.
 MAC_REF text_result(std::size_t length) {
   if (length > MAC_STRING_MAX) {
-    mac_set_error(21, nullptr);
+    mac_set_error(MAC_ERR_STRING_LONG, nullptr);
     return 0;
   }
   mac_interp.result_buf[length] = '\0';
@@ -49,7 +49,7 @@ MAC_REF pad_or_cut(const char* s, double count, bool front) {
   char* out = mac_interp.result_buf;
   if (n >= 0) {
     if (len + n > MAC_STRING_MAX) {
-      mac_set_error(21, nullptr);
+      mac_set_error(MAC_ERR_STRING_LONG, nullptr);
       return 0;
     }
     const auto k = static_cast<std::size_t>(n);
@@ -72,7 +72,7 @@ MAC_REF repeat(const char* s, double count) {
   const std::size_t len = std::strlen(s);
   if (n <= 0 || len == 0) return text_result(0);
   if (static_cast<double>(len) * n > MAC_STRING_MAX) {
-    mac_set_error(21, nullptr);
+    mac_set_error(MAC_ERR_STRING_LONG, nullptr);
     return 0;
   }
   const auto k = static_cast<std::size_t>(n);
@@ -85,7 +85,7 @@ MAC_REF on_numbers(int op, double a, double b) {
     case MAC_OP_MUL: return mac_number_result(a * b);
     case MAC_OP_DIV:
       if (b == 0) {
-        mac_set_error(13, nullptr);
+        mac_set_error(MAC_ERR_DIV_ZERO, nullptr);
         return 0;
       }
       return mac_number_result(a / b);
@@ -99,7 +99,7 @@ MAC_REF on_numbers(int op, double a, double b) {
     case MAC_OP_GE: return mac_number_result(a >= b);
     case MAC_OP_AND: return mac_number_result(a != 0 && b != 0);
     case MAC_OP_OR: return mac_number_result(a != 0 || b != 0);
-    default: mac_set_error(11, nullptr); return 0;
+    default: mac_set_error(MAC_ERR_INTERNAL, nullptr); return 0;
   }
 }
 
@@ -109,7 +109,7 @@ MAC_REF on_strings(int op, const char* a, const char* b) {
     case MAC_OP_ADD: {
       const std::size_t la = std::strlen(a), lb = std::strlen(b);
       if (la + lb > MAC_STRING_MAX) {
-        mac_set_error(21, nullptr);
+        mac_set_error(MAC_ERR_STRING_LONG, nullptr);
         return 0;
       }
       std::memcpy(mac_interp.result_buf, a, la);
@@ -122,7 +122,7 @@ MAC_REF on_strings(int op, const char* a, const char* b) {
     case MAC_OP_GT: return mac_number_result(c > 0);
     case MAC_OP_LE: return mac_number_result(c <= 0);
     case MAC_OP_GE: return mac_number_result(c >= 0);
-    default: mac_set_error(8, nullptr); return 0;
+    default: mac_set_error(MAC_ERR_TYPE, nullptr); return 0;
   }
 }
 
@@ -137,7 +137,7 @@ MAC_REF apply(int op, MAC_REF left, MAC_REF right) {
       for (int i = 0; i < m.host_type_count; ++i)
         if (m.host_types[i].tag == tag && m.host_types[i].apply) return m.host_types[i].apply(op, left, right);
     }
-    mac_set_error(8, nullptr);
+    mac_set_error(MAC_ERR_TYPE, nullptr);
     return 0;
   }
   mac_release_temp(left);
@@ -147,12 +147,12 @@ MAC_REF apply(int op, MAC_REF left, MAC_REF right) {
   if (rt == MAC_NUMBER) std::memcpy(&b, m.right_buf, 8);
   if (!right) {
     if (lt != MAC_NUMBER) {
-      mac_set_error(8, nullptr);
+      mac_set_error(MAC_ERR_TYPE, nullptr);
       return 0;
     }
     if (op == MAC_OP_NOT) return mac_number_result(a == 0);
     if (op == MAC_OP_NEG) return mac_number_result(-a);
-    mac_set_error(11, nullptr);
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
     return 0;
   }
   if (lt == MAC_NUMBER && rt == MAC_NUMBER) return on_numbers(op, a, b);
@@ -165,7 +165,7 @@ MAC_REF apply(int op, MAC_REF left, MAC_REF right) {
     if (op == MAC_OP_ADD) return pad_or_cut(m.right_buf, a, true);
     if (op == MAC_OP_MUL) return repeat(m.right_buf, a);
   }
-  mac_set_error(8, nullptr);
+  mac_set_error(MAC_ERR_TYPE, nullptr);
   return 0;
 }
 
@@ -198,20 +198,20 @@ MAC_REF mac_math_builtin(int code, int count, MAC_REF* args) {
   switch (code) {
     case 0: return mac_number_result(std::sin(x));
     case 1: return mac_number_result(std::cos(x));
-    case 2: return x < 0 ? fail(17) : mac_number_result(std::sqrt(x));
+    case 2: return x < 0 ? fail(MAC_ERR_SQRT_NEGATIVE) : mac_number_result(std::sqrt(x));
     case 3: return mac_number_result(std::fabs(x));
-    case 4: return std::cos(x) == 0 ? fail(1) : mac_number_result(std::tan(x));
-    case 5: return std::fabs(x) > 1 ? fail(2) : mac_number_result(std::acos(x));
-    case 6: return std::fabs(x) > 1 ? fail(2) : mac_number_result(std::asin(x));
+    case 4: return std::cos(x) == 0 ? fail(MAC_ERR_TAN) : mac_number_result(std::tan(x));
+    case 5: return std::fabs(x) > 1 ? fail(MAC_ERR_ARC_DOMAIN) : mac_number_result(std::acos(x));
+    case 6: return std::fabs(x) > 1 ? fail(MAC_ERR_ARC_DOMAIN) : mac_number_result(std::asin(x));
     case 7: return mac_number_result(std::atan(x));
-    case 8: return x <= 0 ? fail(14) : mac_number_result(std::log(x));
-    case 9: return x <= 0 ? fail(14) : mac_number_result(std::log10(x));
+    case 8: return x <= 0 ? fail(MAC_ERR_LOG_DOMAIN) : mac_number_result(std::log(x));
+    case 9: return x <= 0 ? fail(MAC_ERR_LOG_DOMAIN) : mac_number_result(std::log10(x));
     case 10: return mac_number_result(std::exp(x));
     case 11: {
       std::int16_t n = 0;
       MAC_ARRAY a;
       if (!mac_get_short(args[1], &n) || !mac_get_array_arg(args[2], &a)) return 0;
-      if (n < 0 || n > 29) return fail(7);
+      if (n < 0 || n > 29) return fail(MAC_ERR_COUNT_ARG);
       double sum = 0, power = 1;
       for (int i = 0; i <= n; ++i) {
         double c = 0;
@@ -225,19 +225,19 @@ MAC_REF mac_math_builtin(int code, int count, MAC_REF* args) {
     case 12: {
       double y = 0;
       if (!mac_get_number(args[1], &y)) return 0;
-      if (x < 0 && (y != std::trunc(y) || y < 0)) return fail(18);
+      if (x < 0 && (y != std::trunc(y) || y < 0)) return fail(MAC_ERR_POWER_DOMAIN);
       return mac_number_result(std::pow(x, y));
     }
     case 13: {
       double base = 0;
       if (!mac_get_number(args[1], &base)) return 0;
-      if (x <= 0 || base <= 0) return fail(14);
-      if (base == 1) return fail(13);  // ln 1 = 0 would divide by zero
+      if (x <= 0 || base <= 0) return fail(MAC_ERR_LOG_DOMAIN);
+      if (base == 1) return fail(MAC_ERR_DIV_ZERO);  // ln 1 = 0 would divide by zero
       return mac_number_result(std::log(x) / std::log(base));
     }
     case 14: return mac_number_result(x / pi * 180);
     case 15: return mac_number_result(x / 180 * pi);
     case 16: return mac_number_result(pi);
-    default: return fail(11);
+    default: return fail(MAC_ERR_INTERNAL);
   }
 }

@@ -5,7 +5,7 @@
 
 #include "macro/value.h"
 
-// Operator codes of the evaluator.
+// Operator codes of the evaluator (its priority table: macro/eval_parse.h).
 enum : int {
   MAC_OP_NOT = 1,
   MAC_OP_NEG = 2,
@@ -22,7 +22,14 @@ enum : int {
   MAC_OP_GE = 13,
   MAC_OP_AND = 14,
   MAC_OP_OR = 15,
+  // The brackets and the comma: tokens of the evaluator, never applied.
+  MAC_OP_OPEN = 16,
+  MAC_OP_CLOSE = 17,
+  MAC_OP_BRACKET = 18,
+  MAC_OP_BRACKET_CLOSE = 19,
+  MAC_OP_COMMA = 20,
   MAC_OP_ASSIGN = 21,
+  MAC_OP_COUNT = 22,  // one past the last code
 };
 
 // Applies an operator to one operand (right = 0) or two; temporaries among

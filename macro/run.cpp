@@ -14,7 +14,7 @@
 #include "core/text/ftype.h"
 #include "core/text/textutil.h"
 #include "macro/cmdloop.h"
-#include "macro/request.h"
+#include "macro/scanner.h"
 #include "platform/ui/user_break.h"
 
 MAC_RUN mac_run{};

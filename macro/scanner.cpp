@@ -1,3 +1,5 @@
+#include "macro/scanner.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,9 +13,8 @@
 #include "frame/window/frame_state.h"
 #include "macro/cmdloop.h"
 #include "macro/command_numbers.h"
-#include "macro/line_reader.h"
-#include "macro/request.h"
 #include "macro/control.h"
+#include "macro/line_reader.h"
 #include "macro/run.h"
 
 INP_REQ inp_req{};
@@ -224,11 +225,11 @@ int value_item(bool word) {
                       inp_answer.data, sizeof inp_answer.data)) {
     if (has(REQ_F_SECOND)) return REQ_SECOND;
     if (word && has(REQ_F_COMMAND)) {
-      mac_set_error(0, nullptr);
+      mac_set_error(MAC_ERR_NONE, nullptr);
       return say(13002);
     }
     if (word && has(REQ_F_KEYWORD)) {
-      mac_set_error(0, nullptr);
+      mac_set_error(MAC_ERR_NONE, nullptr);
       return say(13020);
     }
     mac_call_error_hook(nullptr);

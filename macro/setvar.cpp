@@ -13,7 +13,7 @@
 #include "frame/commands/cmdreg.h"
 #include "macro/cmdloop.h"
 #include "macro/eval.h"
-#include "macro/request.h"
+#include "macro/scanner.h"
 #include "macro/value.h"
 
 SETVAR_KIT setvar_kit{};

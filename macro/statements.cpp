@@ -12,7 +12,7 @@
 #include "frame/commands/cmdreg.h"
 #include "input/numtext.h"
 #include "macro/choice.h"
-#include "macro/request.h"
+#include "macro/scanner.h"
 #include "platform/files/paths.h"
 #include "platform/files/winerr.h"
 

@@ -60,7 +60,7 @@ MAC_REF value_of(const char* s) {
   std::string said = txt_load(5350);
   said += said.empty() ? s : std::string(": ") + s;
   if (mac_interp.error_hook) mac_interp.error_hook(said.c_str());
-  return fail_builtin(0);
+  return fail_builtin(MAC_ERR_NONE);
 }
 
 // A number's elements for min and max: the arguments themselves, or an array
@@ -70,7 +70,7 @@ bool numbers_of(int count, const MAC_REF* args, const char* name, double* out, i
   if (!mac_get_type_tag(args[0], &tag)) return false;
   *n = 0;
   if (tag == MAC_ARRAY_TAG) {
-    if (count > 3) return fail_builtin(16, name) != 0;
+    if (count > 3) return fail_builtin(MAC_ERR_ARG_COUNT, name) != 0;
     MAC_ARRAY a;
     if (!mac_get_array_arg(args[0], &a)) return false;
     double first = 1, many = a.rows;
@@ -81,13 +81,13 @@ bool numbers_of(int count, const MAC_REF* args, const char* name, double* out, i
     const int last = std::min<int>(a.rows, from + length - 1);
     for (int i = from; i <= last; ++i) {
       const MAC_REF e = mac_array_elem_ptr(a, i, 0);
-      if (!e || !mac_get_number(e, &out[(*n)++])) return fail_builtin(8, name) != 0;
+      if (!e || !mac_get_number(e, &out[(*n)++])) return fail_builtin(MAC_ERR_TYPE, name) != 0;
     }
-    if (*n == 0) return fail_builtin(8, name) != 0;
+    if (*n == 0) return fail_builtin(MAC_ERR_TYPE, name) != 0;
     return true;
   }
   for (int i = 0; i < count; ++i)
-    if (!mac_get_number(args[i], &out[(*n)++])) return fail_builtin(8, name) != 0;
+    if (!mac_get_number(args[i], &out[(*n)++])) return fail_builtin(MAC_ERR_TYPE, name) != 0;
   return true;
 }
 
@@ -131,13 +131,13 @@ int text_builtin(int code, int count, void* arguments) {
     }
     case 129: return file_part(s, true);
     case 130: return file_part(s, false);
-    default: return fail_builtin(11);
+    default: return fail_builtin(MAC_ERR_INTERNAL);
   }
 }
 
 int text_str_builtin(int, int count, void* arguments) {
   MAC_REF* args = mac_args(arguments);
-  if (count > 3) return fail_builtin(16, "str");
+  if (count > 3) return fail_builtin(MAC_ERR_ARG_COUNT, "str");
   std::uint8_t tag = 0;
   if (!mac_get_type_tag(args[0], &tag)) return 0;
   if (tag == MAC_STRING) return args[0];
@@ -149,7 +149,7 @@ int text_str_builtin(int, int count, void* arguments) {
     plat::c_snprintf(out, sizeof out, "#%d", object);
     return text(out);
   }
-  if (tag != MAC_NUMBER) return fail_builtin(8, "str");
+  if (tag != MAC_NUMBER) return fail_builtin(MAC_ERR_TYPE, "str");
   double x = 0;
   std::int16_t width = 0, decimals = num_length_decimals;
   if (!mac_get_number(args[0], &x)) return 0;

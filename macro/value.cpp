@@ -198,7 +198,7 @@ int write_value(Heap& h, MAC_VALUE& v, std::uint8_t tag, const void* data, std::
   const BSTREAM_POS at = bstream_tell(s);
   LongRef r{size, static_cast<std::int32_t>(h.chunks.size()) - 1, at.offset};
   if (!bstream_write(s, size, data)) {
-    mac_set_error(25, nullptr);
+    mac_set_error(MAC_ERR_NO_MEMORY, nullptr);
     return 0;
   }
   sync(h);
@@ -208,7 +208,7 @@ int write_value(Heap& h, MAC_VALUE& v, std::uint8_t tag, const void* data, std::
   return 1;
 }
 
-// The value's data into out (capacity bytes); its size, or -1 (error 11).
+// The value's data into out (capacity bytes); its size, or -1 (MAC_ERR_INTERNAL).
 std::int32_t read_value(Heap& h, const MAC_VALUE& v, void* out, std::int32_t capacity) {
   if (v.size <= 10) {
     const std::int32_t n = std::min<std::int32_t>(v.size, capacity);
@@ -218,12 +218,12 @@ std::int32_t read_value(Heap& h, const MAC_VALUE& v, void* out, std::int32_t cap
   sync(h);
   const LongRef r = decode(v);
   if (v.size != 11 || !valid(h, r)) {
-    mac_set_error(11, nullptr);
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
     return -1;
   }
   if (out && !bstream_read_at({h.chunks[static_cast<std::size_t>(r.chunk)], r.offset},
                               std::min(r.length, capacity), out)) {
-    mac_set_error(11, nullptr);
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
     return -1;
   }
   return r.length;
@@ -244,7 +244,7 @@ MAC_REF collect(MAC_REF ref) {
   for (int i = 0; i < m.collected_count; ++i)
     if (m.collected[i] == ref) return ref;
   if (m.collected_count >= m.collected_capacity) {
-    mac_set_error(4, nullptr);
+    mac_set_error(MAC_ERR_TOO_COMPLEX, nullptr);
     return 0;
   }
   m.collected[m.collected_count++] = ref;
@@ -275,15 +275,15 @@ std::int32_t find_var(GARR& a, std::int32_t floor, const char* name, int length,
   return -1;
 }
 
-// The tag test of reading: 0..2 error 12 (with a variable's name), 4 error 30.
+// The tag test of reading: 0..2 MAC_ERR_NO_VALUE (with a variable's name), 4 MAC_ERR_VOID.
 bool readable(MAC_REF ref, const MAC_VALUE& v) {
   if (v.tag <= 2) {
     const MAC_VAR* var = mac_var_of(ref);
-    mac_set_error(12, var ? var->name : nullptr);
+    mac_set_error(MAC_ERR_NO_VALUE, var ? var->name : nullptr);
     return false;
   }
   if (v.tag == MAC_VOID) {
-    mac_set_error(30, nullptr);
+    mac_set_error(MAC_ERR_VOID, nullptr);
     return false;
   }
   return true;
@@ -326,19 +326,19 @@ void mac_raise_flagged_error(int kind, const char* name) {
 
 int mac_check_identifier(char* name, int fold) {
   if (!name || txt_char_classes[static_cast<unsigned char>(name[0])] != 1) {
-    mac_set_error(3, nullptr);
+    mac_set_error(MAC_ERR_SYNTAX, nullptr);
     return 0;
   }
   int n = 0;
   for (; name[n]; ++n) {
     const unsigned char c = static_cast<unsigned char>(name[n]);
     if (txt_char_classes[c] == 0) {
-      mac_set_error(3, nullptr);
+      mac_set_error(MAC_ERR_SYNTAX, nullptr);
       return 0;
     }
   }
   if (n > MAC_NAME_MAX) {
-    mac_set_error(5, nullptr);
+    mac_set_error(MAC_ERR_NAME_LONG, nullptr);
     return 0;
   }
   if (fold)
@@ -386,7 +386,7 @@ MAC_REF mac_find_var_record(const char* name, MAC_VAR* out, int* kind) {
 MAC_REF mac_lookup_array(const char* name, int length) {
   MAC_INTERP& m = mac_interp;
   if (m.scope_marked) {
-    mac_set_error(11, nullptr);
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
     return 0;
   }
   if (m.locals_active) {
@@ -399,18 +399,18 @@ MAC_REF mac_lookup_array(const char* name, int length) {
     if (i >= 0) return collect(make_ref(i, MAC_KIND_GLOBAL));
   }
   std::string shown(name, static_cast<std::size_t>(length));
-  mac_set_error(22, shown.c_str());
+  mac_set_error(MAC_ERR_UNKNOWN_ARRAY, shown.c_str());
   return 0;
 }
 
 MAC_REF mac_define_array(const char* name, int rows, int columns) {
   MAC_INTERP& m = mac_interp;
   if (rows <= 0 || columns < 0) {
-    mac_set_error(23, nullptr);
+    mac_set_error(MAC_ERR_DIMENSIONS, nullptr);
     return 0;
   }
   if (m.scope_marked) {
-    mac_set_error(11, nullptr);
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
     return 0;
   }
   const int length = static_cast<int>(std::strlen(name));
@@ -421,7 +421,7 @@ MAC_REF mac_define_array(const char* name, int rows, int columns) {
     for (std::int32_t i = mac_state->array2.count - 1; i >= m.local_floor && i >= 0; --i) {
       if (!same_name(v[i], name, length)) continue;
       if (v[i].value.tag != MAC_UNSET) {
-        mac_set_error(24, name);
+        mac_set_error(MAC_ERR_NAME_TAKEN, name);
         return 0;
       }
       free_slot = i;
@@ -436,7 +436,7 @@ MAC_REF mac_define_array(const char* name, int rows, int columns) {
       if (!same_name(v[i], name, length)) continue;
       if (v[i].value.tag == MAC_ARRAY_TAG) return make_ref(i, MAC_KIND_GLOBAL);
       if (v[i].value.tag != MAC_UNSET) {
-        mac_set_error(24, name);
+        mac_set_error(MAC_ERR_NAME_TAKEN, name);
         return 0;
       }
       free_slot = i;
@@ -445,7 +445,7 @@ MAC_REF mac_define_array(const char* name, int rows, int columns) {
   }
   const std::int64_t elements = static_cast<std::int64_t>(rows) * (columns ? columns : 1);
   if (elements > MAC_MAX_ELEMENTS || rows > 32767 || columns > 32767) {
-    mac_set_error(26, nullptr);
+    mac_set_error(MAC_ERR_ARRAY_SIZE, nullptr);
     return 0;
   }
   BARR* store = local ? &mac_state->block_b : &mac_state->block_a;
@@ -456,7 +456,7 @@ MAC_REF mac_define_array(const char* name, int rows, int columns) {
   for (std::int64_t k = 0; k < elements; ++k) {
     if (!barr_append(store, &zero)) {
       barr_truncate(store, first);
-      mac_set_error(25, nullptr);
+      mac_set_error(MAC_ERR_NO_MEMORY, nullptr);
       return 0;
     }
   }
@@ -494,7 +494,7 @@ MAC_VALUE* mac_slot(MAC_REF ref) {
       default: break;
     }
   }
-  if (!v) mac_set_error(11, nullptr);
+  if (!v) mac_set_error(MAC_ERR_INTERNAL, nullptr);
   return v;
 }
 
@@ -541,7 +541,7 @@ int mac_get_typed_value(MAC_REF ref, std::uint8_t tag, std::int32_t* size, void*
   int ok = 0;
   if (readable(ref, *v)) {
     if (v->tag != tag) {
-      mac_set_error(8, nullptr);
+      mac_set_error(MAC_ERR_TYPE, nullptr);
     } else {
       const std::int32_t n = read_value(heap_of_kind(mac_ref_kind(ref)), *v, data, MAC_DATA_MAX);
       if (n >= 0) {
@@ -560,7 +560,7 @@ int mac_get_number(MAC_REF ref, double* out) {
   int ok = 0;
   if (readable(ref, *v)) {
     if (v->tag != MAC_NUMBER) {
-      mac_set_error(8, nullptr);
+      mac_set_error(MAC_ERR_TYPE, nullptr);
     } else {
       std::memcpy(out, v->data, 8);
       ok = 1;
@@ -574,7 +574,7 @@ int mac_get_short(MAC_REF ref, std::int16_t* out) {
   double x = 0;
   if (!mac_get_number(ref, &x)) return 0;
   if (x != static_cast<double>(static_cast<long long>(x)) || x > 32767 || x < -32767) {
-    mac_set_error(32, nullptr);
+    mac_set_error(MAC_ERR_NOT_SHORT, nullptr);
     return 0;
   }
   *out = static_cast<std::int16_t>(x);
@@ -615,18 +615,18 @@ MAC_REF mac_array_elem_ptr(const MAC_ARRAY& a, int i, int j) {
   std::int32_t k;
   if (j != 0) {
     if (a.columns == 0) {
-      mac_set_error(23, nullptr);
+      mac_set_error(MAC_ERR_DIMENSIONS, nullptr);
       return 0;
     }
     if (i < 1 || i > a.rows || j < 1 || j > a.columns) {
-      mac_set_error(29, nullptr);
+      mac_set_error(MAC_ERR_INDEX_RANGE, nullptr);
       return 0;
     }
     k = (i - 1) * a.columns + (j - 1);
   } else {
     const std::int32_t all = a.columns ? a.rows * a.columns : a.rows;
     if (i < 1 || i > all) {
-      mac_set_error(29, nullptr);
+      mac_set_error(MAC_ERR_INDEX_RANGE, nullptr);
       return 0;
     }
     k = i - 1;
@@ -649,7 +649,7 @@ std::int32_t mac_data_size(std::uint8_t tag, const void* data) {
       return t.size_of ? t.size_of(data) : t.fixed_size;
     }
   }
-  mac_set_error(11, nullptr);
+  mac_set_error(MAC_ERR_INTERNAL, nullptr);
   return -1;
 }
 
@@ -660,11 +660,11 @@ namespace {
 int store_sized(MAC_REF ref, MAC_VALUE& v, std::uint8_t tag, const void* data, std::int32_t size) {
   if (size < 0) return 0;
   if (tag == MAC_STRING && size - 1 > MAC_STRING_MAX) {
-    mac_set_error(21, nullptr);
+    mac_set_error(MAC_ERR_STRING_LONG, nullptr);
     return 0;
   }
   if (size > MAC_DATA_MAX) {
-    mac_set_error(11, nullptr);
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
     return 0;
   }
   return write_value(heap_of_kind(mac_ref_kind(ref)), v, tag, data, size);
@@ -678,7 +678,7 @@ MAC_REF mac_set_result(std::uint8_t tag, const void* data) {
   if (m.temp_free_count > 0) {
     slot = m.temp_free[--m.temp_free_count];
   } else if (m.temp_count >= MAC_TEMP_COUNT) {
-    mac_set_error(4, nullptr);
+    mac_set_error(MAC_ERR_TOO_COMPLEX, nullptr);
     return 0;
   } else {
     slot = m.temp_count++;
@@ -727,7 +727,7 @@ int mac_set_output_target(MAC_REF ref) {
   MAC_INTERP& m = mac_interp;
   const int kind = mac_ref_kind(ref);
   if (kind != MAC_KIND_GLOBAL && kind != MAC_KIND_LOCAL && kind != MAC_KIND_GLOBAL_ELEM && kind != MAC_KIND_LOCAL_ELEM) {
-    mac_set_error(19, nullptr);
+    mac_set_error(MAC_ERR_NOT_VARIABLE, nullptr);
     return 0;
   }
   MAC_VALUE* v = mac_slot(ref);
@@ -756,7 +756,7 @@ int mac_store_output_value(std::uint8_t tag, const void* data) {
   if (!v) {
     // The variable went with a level that ended.
     m.out_target = 0;
-    mac_set_error(0, nullptr);
+    mac_set_error(MAC_ERR_NONE, nullptr);
     return 1;
   }
   MAC_REF target = m.out_target;
@@ -806,13 +806,13 @@ void mac_reset_expression() {
   m.value_depth = 0;
   m.temp_count = 0;
   m.temp_free_count = 0;
-  mac_set_error(0, nullptr);
+  mac_set_error(MAC_ERR_NONE, nullptr);
 }
 
 int mac_push(MAC_REF ref) {
   MAC_INTERP& m = mac_interp;
   if (m.value_depth >= MAC_STACK_LIMIT) {
-    mac_set_error(4, nullptr);
+    mac_set_error(MAC_ERR_TOO_COMPLEX, nullptr);
     return 0;
   }
   m.value_stack[m.value_depth++] = ref;
@@ -822,7 +822,7 @@ int mac_push(MAC_REF ref) {
 MAC_REF mac_pop() {
   MAC_INTERP& m = mac_interp;
   if (m.value_depth == 0) {
-    mac_set_error(11, nullptr);
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
     return 0;
   }
   return m.value_stack[--m.value_depth];
@@ -850,7 +850,7 @@ int mac_named_find(const char* name, int lookup_only) {
     return free_slot + 1;
   }
   if (!barr_append(store, &fresh)) {
-    mac_set_error(11, nullptr);
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
     return 0;
   }
   return store->count;
@@ -869,7 +869,7 @@ int mac_named_set(int number, std::uint8_t tag, const void* data) {
   const std::int32_t size = v ? mac_data_size(tag, data) : -1;
   if (!v || size < 0 || (tag == MAC_STRING && size - 1 > MAC_STRING_MAX) ||
       !write_value(g_heaps[1], v->value, tag, data, size)) {
-    mac_set_error(28, nullptr);
+    mac_set_error(MAC_ERR_ARRAY_VALUE, nullptr);
     return 0;
   }
   mac_interp.named_changed = 1;
@@ -879,7 +879,7 @@ int mac_named_set(int number, std::uint8_t tag, const void* data) {
 int mac_named_get(int number, std::uint8_t* tag, std::int32_t* size, void* data) {
   MAC_VAR* v = named_at(number);
   if (!v || v->value.tag == MAC_UNSET) {
-    mac_set_error(11, nullptr);
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
     return 0;
   }
   const std::int32_t n = read_value(g_heaps[1], v->value, data, MAC_DATA_MAX);
@@ -985,7 +985,7 @@ void release_values() {
   m.scope_marked = 0;
   m.saved_local_floor = 0;
   if (m.out_target && !mac_slot(m.out_target)) m.out_target = 0;
-  mac_set_error(0, nullptr);
+  mac_set_error(MAC_ERR_NONE, nullptr);
 }
 
 std::int32_t lines_size(const void* data) {

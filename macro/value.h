@@ -109,6 +109,7 @@ struct MAC_INTERP {
   std::int16_t host_type_count;
   int (*is_terminator)(int c);  // null: only the zero byte ends an expression
   const char* pc;
+  const char* expression_end;  // the character that ended the last expression
   char symbol_stack[80];
   MAC_REF value_stack[MAC_STACK_LIMIT + 1];
   std::uint8_t value_depth;
@@ -125,12 +126,8 @@ struct MAC_INTERP {
 };
 extern MAC_INTERP mac_interp;
 
-// Sets the interpreter up over the core's record (which must exist): the
-// host types of the core, the standard terminator test and error hook, the
-// built-in table from the registry. And its release (the stores stay the core's).
-void mac_setup();
-void mac_release();
-// The value side of the set-up: host types, terminator, the core's release seam.
+// The value side of the interpreter's set-up (mac_setup, macro/layer.h): host
+// types, terminator, the core's release seam.
 void mac_values_setup();
 // The program's terminator: zero, blank, ',', tab and ';'.
 int mac_is_standard_terminator(int c);
@@ -142,19 +139,20 @@ MAC_REF mac_find_var_record(const char* name, MAC_VAR* out, int* kind);
 inline int mac_ref_kind(MAC_REF ref) { return ref & 7; }
 // By an already folded name of a given length (the evaluator's path).
 MAC_REF mac_lookup_folded(const char* name, int length, int lookup_only);
-// An array by folded name: error 22 when unknown, 11 while a scope is marked.
+// An array by folded name: MAC_ERR_UNKNOWN_ARRAY when unknown, MAC_ERR_INTERNAL
+// while a scope is marked.
 MAC_REF mac_lookup_array(const char* name, int length);
 // The definition statement's array: rows x columns (columns 0: one
 // dimension); an existing global array of that name is returned unchanged.
 MAC_REF mac_define_array(const char* name, int rows, int columns);
 
-// The slot a reference names; null (error 11) for anything else.
+// The slot a reference names; null (MAC_ERR_INTERNAL) for anything else.
 MAC_VALUE* mac_slot(MAC_REF ref);
 // The variable record of a variable reference; null for other kinds.
 MAC_VAR* mac_var_of(MAC_REF ref);
 
-// Reading arguments. Reading a temporary releases it; tags 0..2 give error 12
-// (with the variable's name), tag 4 error 30.
+// Reading arguments. Reading a temporary releases it; tags 0..2 give
+// MAC_ERR_NO_VALUE (with the variable's name), tag 4 MAC_ERR_VOID.
 int mac_get_type_tag(MAC_REF ref, std::uint8_t* tag);
 int mac_get_number(MAC_REF ref, double* out);
 int mac_get_short(MAC_REF ref, std::int16_t* out);
@@ -173,7 +171,7 @@ void mac_release_temp(MAC_REF ref);
 // An element of an array value, 1-based; j = 0 runs over all elements.
 MAC_REF mac_array_elem_ptr(const MAC_ARRAY& array, int i, int j);
 
-// Data size of a tag's datum; -1 (error 11) for an unknown tag.
+// Data size of a tag's datum; -1 (MAC_ERR_INTERNAL) for an unknown tag.
 std::int32_t mac_data_size(std::uint8_t tag, const void* data);
 
 // Results and stores.

@@ -48,22 +48,23 @@ TEST_F(ServiceTest, SetnameNamesTheVariableOfTheNextResult) {
 TEST_F(ServiceTest, TheExpressionErrorHookKeepsTheFirstError) {
   char buffer[256] = "";
   expression_error_buffer(buffer);
-  mac_set_error(7, "poly");
+  mac_set_error(MAC_ERR_COUNT_ARG, "poly");
   expression_error_hook(nullptr);
   EXPECT_EQ(std::string(buffer), std::string(txt_load(13035)) + ":poly");
   EXPECT_EQ(mac_error_code, 0);
   EXPECT_STREQ(mac_error_detail, "");
-  mac_set_error(13, nullptr);
+  mac_set_error(MAC_ERR_DIV_ZERO, nullptr);
   expression_error_hook(nullptr);
   EXPECT_EQ(std::string(buffer), std::string(txt_load(13035)) + ":poly");
   buffer[0] = '\0';
   expression_error_hook("own text");
   EXPECT_STREQ(buffer, "own text");
   buffer[0] = '\0';
-  mac_set_error(0, nullptr);
+  mac_set_error(MAC_ERR_NONE, nullptr);
   expression_error_hook(nullptr);
   EXPECT_STREQ(buffer, "");
-  mac_set_error(33, nullptr);  // no text of its own
+  constexpr int kCodeWithoutText = 33;
+  mac_set_error(kCodeWithoutText, nullptr);
   expression_error_hook(nullptr);
   EXPECT_STREQ(buffer, txt_load(13064));
   expression_error_buffer(nullptr);

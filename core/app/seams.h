@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/app/mac_errors.h"
+
 // The scene-file writer: slot 1 of the object model's writer slots, installed
 // once at start-up and called by the save slot and by the fatal path. It
 // takes the file name, the save mode, an optional out count, an optional
@@ -148,7 +150,7 @@ extern void (*options_dialog_open)(int page);
 // columns: assigns a value to a variable (type 5 number: a double; 6 text),
 // 1/0; evaluates an expression text into a new VMalloc block (type and size
 // out; more: the text was more than a plain expression), or null with the
-// interpreter's error code (12: no result) in mac_error_code.
+// interpreter's error code (MAC_ERR_NO_VALUE: no result) in mac_error_code.
 extern int (*mac_assign_var)(const char* name, int type, const void* value);
 extern void* (*mac_eval_any_arg)(const char* text, int* type, int* size, int* more);
 extern int mac_error_code;
@@ -194,9 +196,10 @@ extern int (*WriteLineCRLF)(struct BFS* stream, const char* text);
 // The macro interpreter's typed evaluation: the expression at text + *position
 // as a number (tag 5, in *number) or a text (tag 6, copied into text_out, at
 // most text_size - 1 characters); nonzero with *position past it, or 0 with the
-// error code set (12, 30 or 31 for a value of the wrong kind). And one number
-// expression over a whole text (error 3 when text follows it), reported through
-// the interpreter unless quiet; 1 with the value, or 0.
+// error code set (MAC_ERR_NO_VALUE, MAC_ERR_VOID or MAC_ERR_ARRAY_ARG for a
+// value of the wrong kind). And one number expression over a whole text
+// (MAC_ERR_SYNTAX when text follows it), reported through the interpreter
+// unless quiet; 1 with the value, or 0.
 extern int (*mac_eval_typed_arg)(const char* text, int* position, int* tag, double* number, char* text_out,
                                  int text_size);
 extern int (*mac_eval_number_arg)(const char* text, double* value, int quiet);

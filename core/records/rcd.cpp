@@ -179,7 +179,7 @@ int match(RCD* h, const char* condition) {
     }
   }
   int type = 0, size = 0, more = 0;
-  mac_error_code = 0;
+  mac_error_code = MAC_ERR_NONE;
   void* result = mac_eval_any_arg ? mac_eval_any_arg(condition, &type, &size, &more) : nullptr;
   int answer = -1;
   if (result && more) {
@@ -190,7 +190,7 @@ int match(RCD* h, const char* condition) {
     answer = v != 0 ? 1 : 0;
   } else if (result && type == 18) {
     answer = static_cast<std::uint8_t*>(result)[0] != 0 ? 1 : 0;
-  } else if (!result && mac_error_code == 12) {
+  } else if (!result && mac_error_code == MAC_ERR_NO_VALUE) {
     answer = 0;
   }
   if (result) VFree(result);

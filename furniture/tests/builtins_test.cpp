@@ -17,6 +17,7 @@
 #include "furniture/frame/vocabulary.h"
 #include "macro/builtins.h"
 #include "macro/eval.h"
+#include "macro/layer.h"
 #include "platform/files/paths.h"
 
 namespace {

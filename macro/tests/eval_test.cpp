@@ -188,7 +188,7 @@ TEST_F(EvalTest, CheckParserCollectsNamesAndComputesNothing) {
   EXPECT_FALSE(mac_collect_refs("a+b+c", 2, refs, &count));
   EXPECT_EQ(mac_error_code, 4);
   count = 0;
-  EXPECT_TRUE(mac_collect_refs("(p<q)&&!r||s[1]", 8, refs, &count) || mac_error_code == 22);
+  EXPECT_TRUE(mac_collect_refs("(p<q)&&!r||s[1]", 8, refs, &count) || mac_error_code == MAC_ERR_UNKNOWN_ARRAY);
 }
 
 TEST_F(EvalTest, CheckParserAgreesWithTheEvaluatorOnShapes) {
@@ -214,6 +214,55 @@ TEST_F(EvalTest, CheckParserAgreesWithTheEvaluatorOnShapes) {
   double x = 0;
   EXPECT_TRUE(mac_get_number(mac_pop(), &x));
   EXPECT_DOUBLE_EQ(x, 14);
+}
+
+// Computing, the check parser gives forms and values: where each operator
+// binds, '=' after the variable or element just before it (a constant there
+// is out of place), and bracketed lists in bracket mode.
+TEST_F(EvalTest, CheckParserComputesFormsAndValues) {
+  ASSERT_TRUE(mac_define_array("v", 3, 0));
+  const struct {
+    const char* text;
+    int bracket_mode;
+    int error;  // 0: parsed, with the form and value
+    int form;
+    double value;
+  } cases[] = {
+      {"a=b=3", 0, 0, MAC_FORM_ASSIGN, 3},
+      {"a=", 0, 0, MAC_FORM_NAMED, 3},
+      {"=a*2", 0, 0, MAC_FORM_SHOW, 6},
+      {"v[2]=a+1", 0, 0, MAC_FORM_ASSIGN, 4},
+      {"v[2]*-b+1", 0, 0, MAC_FORM_PLAIN, -11},
+      {"-(-(a))-1", 0, 0, MAC_FORM_PLAIN, 2},
+      {"2*3+4*5<=26&&!0||0", 0, 0, MAC_FORM_PLAIN, 1},
+      {"max(a,v[2],1)-pi()*0", 0, 0, MAC_FORM_PLAIN, 4},
+      {"[a]", 1, 0, MAC_FORM_PLAIN, 3},
+      {"[a,b,1]", 1, 0, MAC_FORM_BRACKET, 1},
+      {"[a,b]", 0, 3, 0, 0},
+      {"3=a", 0, 3, 0, 0},
+      {"a+b=1", 0, 3, 0, 0},
+      {"v=1", 0, 28, 0, 0},
+      {"a--b", 0, 3, 0, 0},
+      {"!!a", 0, 3, 0, 0},
+      {"a=-", 0, 3, 0, 0},
+  };
+  for (const auto& c : cases) {
+    mac_interp.bracket_mode = static_cast<std::uint8_t>(c.bracket_mode);
+    mac_interp.pc = c.text;
+    int form = -1;
+    const int ok = mac_parse_check(&form);
+    mac_interp.bracket_mode = 0;
+    if (c.error) {
+      EXPECT_FALSE(ok) << c.text;
+      EXPECT_EQ(mac_error_code, c.error) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.text << " error " << mac_error_code;
+    EXPECT_EQ(form, c.form) << c.text;
+    double x = 0;
+    EXPECT_TRUE(mac_get_number(mac_pop(), &x)) << c.text;
+    EXPECT_DOUBLE_EQ(x, c.value) << c.text;
+  }
 }
 
 TEST_F(EvalTest, DeepNestingIsRefusedNotOverflowed) {

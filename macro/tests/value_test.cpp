@@ -54,7 +54,7 @@ TEST_F(ValueTest, IdentifiersAreCheckedAndFolded) {
   for (const auto& c : cases) {
     char name[64];
     std::strcpy(name, c.name);
-    mac_set_error(0, nullptr);
+    mac_set_error(MAC_ERR_NONE, nullptr);
     EXPECT_EQ(mac_check_identifier(name, 1), c.length) << c.name;
     EXPECT_EQ(mac_error_code, c.error) << c.name;
     if (c.folded) {

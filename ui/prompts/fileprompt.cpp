@@ -12,7 +12,7 @@
 #include "core/msg/msg.h"
 #include "core/text/textutil.h"
 #include "macro/cmdloop.h"
-#include "macro/request.h"
+#include "macro/scanner.h"
 #include "platform/ui/ui.h"
 #include "ui/files/filedlg.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frame/commands/cmdreg.h"
-#include "macro/request.h"
+#include "macro/scanner.h"
 
 namespace {
 

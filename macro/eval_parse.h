@@ -1,0 +1,109 @@
+// What the evaluator's two parsers share: the computing parser of
+// macro/eval.cpp and the checking parser of macro/eval_check.cpp. One table
+// gives every operator and bracket its spelling, its use and its priority;
+// the lexer reads the token at mac_interp.pc into the parser state of one
+// expression, which each parser makes for itself and passes down; the steps
+// that push operands and apply operators work on the value stack. Private to
+// the evaluator; failures set the interpreter's error code and answer false.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+
+#include "macro/ops.h"
+#include "macro/value.h"
+
+// Uses of a code.
+enum : std::uint8_t {
+  MAC_OPF_PREFIX = 1,  // stands before its one operand
+  MAC_OPF_INFIX = 2,   // stands between two operands
+  MAC_OPF_RIGHT = 4,   // groups to the right
+};
+
+struct MAC_OP_ROW {
+  int code;
+  const char* spelling;   // empty: made from '-' or '+' where an operand is due
+  std::uint8_t flags;
+  std::uint8_t priority;  // the higher, the tighter it binds
+};
+
+// One row a code, in code order.
+inline constexpr MAC_OP_ROW mac_op_table[] = {
+    {0, "", 0, 0},
+    {MAC_OP_NOT, "!", MAC_OPF_PREFIX, 24},
+    {MAC_OP_NEG, "", MAC_OPF_PREFIX, 22},
+    {MAC_OP_PLUS, "", MAC_OPF_PREFIX, 22},
+    {MAC_OP_MUL, "*", MAC_OPF_INFIX, 20},
+    {MAC_OP_DIV, "/", MAC_OPF_INFIX, 20},
+    {MAC_OP_ADD, "+", MAC_OPF_INFIX, 18},
+    {MAC_OP_SUB, "-", MAC_OPF_INFIX, 18},
+    {MAC_OP_EQ, "==", MAC_OPF_INFIX, 16},
+    {MAC_OP_NE, "!=", MAC_OPF_INFIX, 16},
+    {MAC_OP_LT, "<", MAC_OPF_INFIX, 16},
+    {MAC_OP_GT, ">", MAC_OPF_INFIX, 16},
+    {MAC_OP_LE, "<=", MAC_OPF_INFIX, 16},
+    {MAC_OP_GE, ">=", MAC_OPF_INFIX, 16},
+    {MAC_OP_AND, "&&", MAC_OPF_INFIX, 14},
+    {MAC_OP_OR, "||", MAC_OPF_INFIX, 12},
+    // A bracket or comma ends the operand before it inside its list, and is
+    // out of place at the top level.
+    {MAC_OP_OPEN, "(", 0, 6},
+    {MAC_OP_CLOSE, ")", 0, 6},
+    {MAC_OP_BRACKET, "[", 0, 6},
+    {MAC_OP_BRACKET_CLOSE, "]", 0, 6},
+    {MAC_OP_COMMA, ",", 0, 2},
+    {MAC_OP_ASSIGN, "=", MAC_OPF_INFIX | MAC_OPF_RIGHT, 10},
+};
+
+constexpr bool mac_op_table_in_code_order() {
+  for (std::size_t i = 0; i < std::size(mac_op_table); ++i)
+    if (mac_op_table[i].code != static_cast<int>(i)) return false;
+  return true;
+}
+static_assert(std::size(mac_op_table) == MAC_OP_COUNT && mac_op_table_in_code_order(),
+              "every code of ops.h has its row, at its code");
+
+enum : int {
+  MAC_TOKEN_NAME = 1,
+  MAC_TOKEN_END = 2,
+  MAC_TOKEN_CONST = 3,
+  MAC_TOKEN_OP = 4,
+  MAC_TOKEN_IIF = 5,
+  MAC_TOKEN_ARRAY = 9,  // a name and its '['
+  MAC_TOKEN_CALL = 10,  // a name and its '('
+};
+
+struct MAC_TOKEN {
+  int kind;
+  int op;
+  char name[MAC_NAME_MAX + 1];  // folded to lower case
+  int length;
+  std::uint8_t tag;
+  double number;
+  char text[MAC_STRING_MAX + 1];
+  const char* start;
+};
+
+// The state of one expression's parse.
+struct MAC_PARSE {
+  MAC_TOKEN tok;
+  const char* end;            // the character that ended the expression
+  int depth = 0;
+  bool skip = false;          // inside the branch of iif that is not taken
+  bool assigned = false;      // an assignment was applied
+  bool named_equals = false;  // the text ended in "name="
+
+  explicit MAC_PARSE(const char* at) : end(at) { tok.kind = 0; }
+};
+
+// Sets the error and answers false.
+bool mac_parse_fail(int code, const char* name = nullptr);
+// Reads the token at mac_interp.pc and moves pc past it.
+bool mac_lex(MAC_PARSE& p);
+inline bool mac_lex_is(const MAC_PARSE& p, int op) { return p.tok.kind == MAC_TOKEN_OP && p.tok.op == op; }
+
+inline bool mac_parse_push(MAC_REF ref) { return ref && mac_push(ref); }
+// Applies an operator (an assignment included) to the top of the value stack.
+bool mac_parse_apply(MAC_PARSE& p, int op);
+// Indexes the array reference that lies beneath count indices on the value stack.
+bool mac_parse_index(int count, const char* name);
