@@ -118,9 +118,14 @@ TEST_F(Debugging, ABreakpointSetWhileRunningStopsAndAbortEndsTheRun) {
       "for (;;) {\n"
       "  n++;\n"
       "}\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // well inside the loop
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(debugger_->set_breakpoint(2));
-  const auto stop = debugger_->wait_stop(kWait);
+  // However slow the machine, the second stop comes from a pass of the loop.
+  auto stop = debugger_->wait_stop(kWait);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->line, 2);
+  ASSERT_TRUE(debugger_->resume(ResumeAction::go));
+  stop = debugger_->wait_stop(kWait);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->line, 2);
   bool failed = true;
