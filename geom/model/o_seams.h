@@ -25,6 +25,9 @@ struct MODEL_SEAMS {
   void (*views_release_object)(ENT_HEADER* object);
   // Draws an object (mode 0: normal); 1 drawn. Empty: 1.
   int (*obj_redraw)(ENT_HEADER* object, int mode);
+  // Removes an object being destroyed from the marked-object array when it
+  // is there (the selection fills it). Empty: nothing.
+  void (*marked_remove)(ENT_HEADER* object);
   // Takes a deleted object into the selection and undo bookkeeping. Empty: the
   // object leaves the selection and is destroyed.
   void (*sel_undo_handoff)(ENT_HEADER* object);
