@@ -41,6 +41,9 @@
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
+#include "scene/attr/sys_attrs.h"
 #include "scene/files/file_errors.h"
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
@@ -56,6 +59,8 @@ bool g_subsystems_started = false;
 bool g_com_registered = false;
 
 void push_recent(const char* path, int list) { recent_files_update(path, 1, list); }
+
+void register_system_attributes() { sys_attr_defs_register(&panel_add_number_item); }
 
 void init_slot(SubsystemSlot slot) {
   if (subsystems[slot].init) subsystems[slot].init();
@@ -113,7 +118,12 @@ int app_init_subsystems() {
   g_subsystems_started = true;
   // The object model: its pools, work memory and method table, then an empty scene.
   list_checking = diag_mode;
-  if (!ext_pools_init() || !geo_work_init() || !omod_build_tables()) return 0;
+  if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;
+  // The attribute definitions and values, which the interface's registration fills first.
+  blk_create_stores();
+  attr_seams_install();
+  frame_seams.attributes.define = &attr_def_create;
+  frame_seams.attributes.system_register = &register_system_attributes;
   scene_state_init();
   objops_fill_model_seams();
   recent_files_push = &push_recent;
@@ -154,6 +164,9 @@ void app_shutdown_subsystems() {
   // After the module's own shutdown, which may still compute.
   geo_free_work_buffers();
   scene_state_clear();
+  attr_seams_remove();
+  blk_free_stores();
+  obj_kinds_free();
   omod_free_tables();
   geo_work_free();
   ext_pools_free();

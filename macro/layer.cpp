@@ -63,6 +63,8 @@ int assign_for_core(const char* name, int type, const void* value) {
   return ref && mac_store_value(ref, static_cast<std::uint8_t>(type), value);
 }
 
+int define_for_core(const char* name) { return mac_lookup_var(name, 0, 0) != 0; }
+
 // The core's question: keyword ids, a prompt and flags; the keyword or the number.
 int ask_for_core(const int* keywords, const char* prompt, int flags, REQ_ANSWER* answer) {
   const int r = req_ask(keywords, nullptr, prompt, static_cast<std::uint32_t>(flags));
@@ -106,6 +108,7 @@ void mac_setup() {
   ::mac_eval_typed_arg = &eval_typed_for_core;
   ::mac_eval_number_arg = &number_for_core;
   ::mac_assign_var = &assign_for_core;
+  ::mac_define_var = &define_for_core;
   ::mac_raise_error = &mac_raise_flagged_error;
   ::req_prompt = &ask_for_core;
 }
@@ -117,6 +120,7 @@ void mac_release() {
   ::mac_eval_typed_arg = nullptr;
   ::mac_eval_number_arg = nullptr;
   ::mac_assign_var = nullptr;
+  ::mac_define_var = nullptr;
   ::mac_raise_error = nullptr;
   ::req_prompt = nullptr;
 }

@@ -14,6 +14,7 @@ enum HookSlot : int {
   HOOK_MENUS_AFTER_FILE = 7,   // void ()
   HOOK_ADD_TYPES = 8,          // void (): the module's object types, in the method-table build
   HOOK_ADD_OPERATIONS = 9,     // void (): the module's operations (rows)
+  HOOK_OBJECT_KINDS_REGISTER = 10,  // void (): the module's object kinds (obj_kind_add)
   HOOK_SET_CELLS = 11,         // void (): the module's cells of the built table
   HOOK_REGISTER_UI = 13,       // void (): the module's registrations
   HOOK_MENU_LOADED = 19,       // void (void* menu, const char* resource name): a menu just loaded

@@ -36,6 +36,7 @@ int (*req_prompt)(const int* keywords, const char* prompt, int flags, REQ_ANSWER
 int (*req_colour)(int text_id, int item, int* colour) = nullptr;
 void (*options_dialog_open)(int page) = nullptr;
 int (*mac_assign_var)(const char* name, int type, const void* value) = nullptr;
+int (*mac_define_var)(const char* name) = nullptr;
 void* (*mac_eval_any_arg)(const char* text, int* type, int* size, int* more) = nullptr;
 int mac_error_code = 0;
 std::int32_t dbf_dos_code_page = 0;

@@ -152,6 +152,8 @@ extern void (*options_dialog_open)(int page);
 // out; more: the text was more than a plain expression), or null with the
 // interpreter's error code (MAC_ERR_NO_VALUE: no result) in mac_error_code.
 extern int (*mac_assign_var)(const char* name, int type, const void* value);
+// Defines a variable without giving it a value (an existing one is kept); 1/0.
+extern int (*mac_define_var)(const char* name);
 extern void* (*mac_eval_any_arg)(const char* text, int* type, int* size, int* more);
 extern int mac_error_code;
 

@@ -34,7 +34,7 @@ int copy_entry(const std::string& from, const std::string& to, bool link_as_link
     const ssize_t n = readlink(from.c_str(), target.data(), target.size());
     if (n < 0) return errno;
     target.resize(static_cast<std::size_t>(n));
-    if (unlink(to.c_str()) != 0 && errno != ENOENT) return errno;
+    if (::unlink(to.c_str()) != 0 && errno != ENOENT) return errno;
     return symlink(target.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -83,7 +83,7 @@ int move_entry(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) == 0) return 0;
   if (errno != EXDEV) return errno;
   if (const int err = copy_entry(from, to, true)) return err;
-  return unlink(from.c_str()) == 0 ? 0 : errno;
+  return ::unlink(from.c_str()) == 0 ? 0 : errno;
 }
 
 bool match_from(const unsigned char* m, const unsigned char* n) {
@@ -159,7 +159,7 @@ int CDirObj::RemoveFile(const char* path) {
   std::string p;
   if (!Normalize(path, false, p)) return FailInternal();
   if (is_dir_nofollow(native(p))) return FailSystem(EISDIR, p);
-  if (unlink(native(p).c_str()) != 0) return FailSystem(errno, p);
+  if (::unlink(native(p).c_str()) != 0) return FailSystem(errno, p);
   return 1;
 }
 
@@ -322,7 +322,7 @@ int CDirObj::EmptyFolder(const char* folder, const char* mask) {
   std::vector<std::string> files;
   if (!ListFiles(mask, p.c_str(), files, false)) return 0;
   for (const std::string& name : files)
-    if (unlink(native(p + name).c_str()) != 0) return FailSystem(errno, p + name);
+    if (::unlink(native(p + name).c_str()) != 0) return FailSystem(errno, p + name);
   return 1;
 }
 

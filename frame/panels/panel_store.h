@@ -1,6 +1,6 @@
 // The panel item store: one block array of fixed-size records behind the
 // frame's menus, tool panels, window kinds and their docking lists, chained
-// into lists by index (frame/panels/blist.h), with their texts in an item
+// into lists by index (core/containers/blist.h), with their texts in an item
 // store. Other parts of the frame keep their own record kinds (registrations,
 // start-up steps, hook entries, menu-command items) in lists of the same store
 // and share its free list.
@@ -14,7 +14,7 @@
 
 #include "core/containers/barr.h"
 #include "core/containers/vstore.h"
-#include "frame/panels/blist.h"
+#include "core/containers/blist.h"
 #include "frame/panels/menu_tree.h"
 #include "frame/panels/resources.h"
 #include "platform/ui/ui.h"

@@ -29,6 +29,9 @@
 #include "platform/files/paths.h"
 #include "platform/settings/registry.h"
 #include "platform/text/codepage.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_values.h"
+#include "scene/attr/sys_attrs.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
@@ -92,7 +95,18 @@ TEST_F(StartupSequenceTest, StartsRunsAndEnds) {
   EXPECT_EQ(std::string(app_status_text()), txt_load(4132));
   const std::string started = journal();
   for (int id : {4128, 4133, 4129, 4130, 4131, 4132}) EXPECT_NE(started.find(txt_load(id)), std::string::npos) << id;
+  // The registration made the system attributes; the object kinds came with the method table.
+  const ATTR_DEF* density = blk_lookup(blk_find_by_name("$Density"));
+  ASSERT_NE(density, nullptr);
+  double fallback = 0;
+  EXPECT_TRUE(attr_def_default_value(density, &fallback, sizeof fallback));
+  EXPECT_EQ(fallback, 1000);
+  EXPECT_EQ(density->precision, 3);
+  EXPECT_EQ(blk_at(sys_attr_defs[SYS_ATTR_TSMOOTH])->width, 4);
+  EXPECT_EQ(obj_kinds.count, 4);
   EXPECT_EQ(app_run(), 0);
+  EXPECT_EQ(attr_table.defs.count, 0);
+  EXPECT_EQ(obj_kinds.entries, nullptr);
   EXPECT_EQ(app_record, nullptr);
   EXPECT_EQ(panel_store, nullptr);
   EXPECT_EQ(mapper_count(), 0);

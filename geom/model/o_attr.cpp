@@ -236,7 +236,7 @@ std::int32_t obj_attr_find0(std::int32_t definition, const ENT_HEADER* object) {
 int obj_get_attr(std::int32_t definition, const ENT_HEADER* object, void* buffer) {
   const std::int32_t v = obj_attr_find(definition, object);
   if (v < 0) return 0;
-  if (buffer) return model_seams.attr_value_get && v && model_seams.attr_value_get(v, buffer) ? 1 : 0;
+  if (buffer) return model_seams.attr_value_get && v && model_seams.attr_value_get(v, buffer, ATTR_VALUE_MAX) ? 1 : 0;
   return 1;
 }
 

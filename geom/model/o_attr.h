@@ -31,6 +31,7 @@ struct ATTR_SET_REC {
 };
 
 constexpr int ATTR_MAX_PAIRS = 8191;  // the byte length is kept in 16 bits
+constexpr std::int32_t ATTR_VALUE_MAX = 65534;  // the largest attribute value, in bytes
 
 struct ATTR_STATE {
   BARR sets;                 // ATTR_SET_REC by id - 1
@@ -67,6 +68,8 @@ void obj_attr_assign(ENT_HEADER* object, std::int32_t id);
 void block_attr_assign(std::int32_t block, std::int32_t id);
 std::int32_t obj_attr_find(std::int32_t definition, const ENT_HEADER* object);
 std::int32_t obj_attr_find0(std::int32_t definition, const ENT_HEADER* object);
+// 1 when the object has the attribute; its value into the buffer (null: not
+// read), which must hold ATTR_VALUE_MAX bytes.
 int obj_get_attr(std::int32_t definition, const ENT_HEADER* object, void* buffer);
 int obj_set_attr(std::int32_t definition, ENT_HEADER* object, const char* value);
 int obj_attr_replace_set(ENT_HEADER* object, std::int32_t id);

@@ -35,9 +35,9 @@ struct MODEL_SEAMS {
   // with obj_extents (o_extents.h). Empty: 0.
   int (*obj_extents)(ENT_HEADER* object, D_POINT* min, D_POINT* max);
   // Attribute values: finds or adds a value of a definition (1 with its id),
-  // reads a value into a buffer (1). Empty: 0.
+  // reads a value into a buffer of size bytes (1; 0 when it does not fit). Empty: 0.
   int (*attr_find_value)(std::int32_t definition, const char* text, std::int32_t* value);
-  int (*attr_value_get)(std::int32_t value, void* buffer);
+  int (*attr_value_get)(std::int32_t value, void* buffer, std::int32_t size);
   // A definition's default value id; 1 when it has one. Empty: 0.
   int (*attr_def_default)(std::int32_t definition, std::int32_t* value);
   // The style table: the index of the entry with a number (-1 none), the

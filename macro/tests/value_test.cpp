@@ -75,6 +75,19 @@ TEST_F(ValueTest, AVariableOnlyMentionedCannotBeRead) {
   EXPECT_EQ(mac_error_code, 30);
 }
 
+// The core names attribute values' variables: defined first, a value later, kept when defined again.
+TEST_F(ValueTest, TheCoreDefinesAndAssignsVariablesByName) {
+  ASSERT_TRUE(mac_define_var("$Density"));
+  double x = 0;
+  EXPECT_FALSE(mac_get_number(var("$density"), &x));
+  EXPECT_EQ(mac_error_code, 12);
+  const double density = 1000;
+  ASSERT_TRUE(mac_assign_var("$Density", MAC_NUMBER, &density));
+  ASSERT_TRUE(mac_define_var("$DENSITY"));
+  ASSERT_TRUE(mac_get_number(var("$Density"), &x));
+  EXPECT_EQ(x, 1000);
+}
+
 TEST_F(ValueTest, ArrayElementsByOneOrTwoIndices) {
   MAC_ARRAY a{0, 3, 4};
   EXPECT_NE(mac_array_elem_ptr(a, 12, 0), 0);

@@ -1,4 +1,4 @@
-#include "frame/panels/blist.h"
+#include "core/containers/blist.h"
 
 #include <gtest/gtest.h>
 
