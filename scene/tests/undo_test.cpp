@@ -1,0 +1,260 @@
+#include "scene/undo/undo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/app/hooks.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "core/text/textutil.h"
+#include "geom/model/o_ext.h"
+#include "geom/model/o_model.h"
+#include "geom/model/o_record.h"
+#include "geom/model/scene_state.h"
+#include "platform/files/paths.h"
+#include "scene/model/scene_model.h"
+
+namespace {
+
+class UndoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    text_init_tables();
+    ASSERT_TRUE(txt_lang_load((plat::program_folder() + "OrdelRu.so").c_str()));
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(ext_pools_init());
+    ASSERT_TRUE(omod_build_tables());
+    scene_state_init();
+    int n = 0;
+    const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
+    for (int i = 0; i < n; ++i) undo_kind_add(rows[i].code, rows[i].size, rows[i].redraw_flags, rows[i].handler);
+    undo_start_journal();
+    undo_set_limit(10);
+    msg_reset();  // muted, every message collected
+    live_ = obj_live_count;
+  }
+
+  void TearDown() override {
+    undo_free_history();
+    undo_kinds_clear();
+    scene_state_clear();
+    EXPECT_EQ(obj_live_count, live_) << "objects left alive";
+    omod_free_tables();
+    ext_pools_free();
+    msg_reset();
+    for (int slot : {HOOK_UNDO_REPLAY, HOOK_UNDO_RELEASE}) app_hooks[slot] = nullptr;
+    undo_neighbours = UNDO_NEIGHBOURS{};
+  }
+
+  // A line in the scene, told apart by its start x.
+  ENT_HEADER* line(double x) {
+    ENT_HEADER* e = obj_alloc(OT_LINE);
+    ent_data_as<LINE_DATA>(e)->start = {x, 0, 0};
+    ent_data_as<LINE_DATA>(e)->end = {x, 1, 0};
+    lst_append_in_slot(0, &scene_objects, e);
+    return e;
+  }
+
+  // What a command does to delete an object inside its step.
+  static void remove(ENT_HEADER* e) {
+    lst_remove_in_slot(0, &scene_objects, e);
+    undo_note_removed(e);
+  }
+  void add(ENT_HEADER* e) { undo_note_added(e); }
+
+  // One committed step that removes the object.
+  static void step_removing(ENT_HEADER* e, std::int32_t code = 1) {
+    undo_begin_step(code);
+    remove(e);
+    undo_commit_step();
+  }
+  void step_adding(double x) {
+    undo_begin_step(2);
+    add(line(x));
+    undo_commit_step();
+  }
+
+  // The start x of every object of the scene, in order.
+  static std::vector<double> scene() {
+    std::vector<double> out;
+    for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next)
+      out.push_back(ent_data_as<LINE_DATA>(e)->start.x);
+    return out;
+  }
+
+  static std::vector<int> messages() {
+    int n = 0;
+    const _PENDING_MSG* items = msg_collected_items(&n);
+    std::vector<int> ids;
+    for (int i = 0; i < n; ++i) ids.push_back(items[i].id);
+    return ids;
+  }
+  static std::string last_message() {
+    int n = 0;
+    const _PENDING_MSG* items = msg_collected_items(&n);
+    return n ? items[n - 1].text : std::string();
+  }
+
+  std::int32_t live_ = 0;
+};
+
+TEST_F(UndoTest, ALimitOfThreeKeepsTheLastThreeStepsAndFreesWhatTheOldestKept) {
+  undo_set_limit(3);
+  ENT_HEADER* objects[4];
+  for (int i = 0; i < 4; ++i) objects[i] = line(i);
+  for (int i = 0; i < 3; ++i) step_removing(objects[i]);
+  const std::int32_t before = obj_live_count;
+  step_removing(objects[3]);
+  EXPECT_EQ(undo_count(), 3);
+  EXPECT_EQ(obj_live_count, before - 1);  // the first step's object went with it
+  std::int32_t top = 0, all = 0;
+  undo_history_object_counts(&top, &all);
+  EXPECT_EQ(top, 3);
+  ASSERT_TRUE(undo_steps_back(5));
+  EXPECT_EQ(scene(), (std::vector<double>{3, 2, 1}));
+  EXPECT_EQ(messages(), (std::vector<int>{13127, 13127, 13127, 13126}));
+}
+
+TEST_F(UndoTest, CommittingAfterAnUndoDropsTheRedoStepsAndFreesTheirObjects) {
+  step_adding(1);
+  step_adding(2);
+  ASSERT_TRUE(undo_steps_back(2));
+  EXPECT_TRUE(scene().empty());
+  EXPECT_EQ(undo_redo_count(), 2);
+  const std::int32_t before = obj_live_count;
+  ENT_HEADER* kept = line(3);
+  step_removing(kept);
+  EXPECT_EQ(undo_redo_count(), 0);
+  EXPECT_EQ(undo_count(), 1);
+  EXPECT_EQ(obj_live_count, before + 1 - 2);
+}
+
+TEST_F(UndoTest, UndoAndRedoMoveObjectsBackAndForthKeepingTheirOrder) {
+  ENT_HEADER* a = line(1);
+  ENT_HEADER* b = line(2);
+  line(3);
+  undo_begin_step(5);
+  remove(a);
+  remove(b);
+  add(line(4));
+  undo_commit_step();
+  EXPECT_EQ(scene(), (std::vector<double>{3, 4}));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(undo_steps_back(1));
+    EXPECT_EQ(scene(), (std::vector<double>{3, 1, 2}));
+    ASSERT_TRUE(undo_steps_forward(1));
+    EXPECT_EQ(scene(), (std::vector<double>{3, 4}));
+  }
+  ASSERT_TRUE(undo_steps_forward(1));
+  EXPECT_EQ(messages().back(), 13128);
+}
+
+TEST_F(UndoTest, BeginningWhileAStepIsOpenKeepsItsChangesAndFreesItsRemovedObjects) {
+  ENT_HEADER* gone = line(1);
+  undo_begin_step(1);
+  add(line(2));
+  remove(gone);
+  const std::int32_t before = obj_live_count;
+  undo_begin_step(2);
+  EXPECT_EQ(obj_live_count, before - 1);
+  undo_commit_step();
+  EXPECT_EQ(scene(), (std::vector<double>{2}));
+  ASSERT_TRUE(undo_steps_back(1));
+  EXPECT_EQ(scene(), (std::vector<double>{2}));  // the dropped step's addition stays
+}
+
+TEST_F(UndoTest, AnObjectAddedAndRemovedInOneStepIsDestroyedAtCommit) {
+  undo_begin_step(1);
+  ENT_HEADER* brief = line(1);
+  add(brief);
+  remove(brief);
+  add(line(2));
+  const std::int32_t before = obj_live_count;
+  undo_commit_step();
+  EXPECT_EQ(obj_live_count, before - 1);
+  std::int32_t top = 0, all = 0;
+  undo_history_object_counts(&top, &all);
+  EXPECT_EQ(top, 0);
+  ASSERT_TRUE(undo_steps_back(1));
+  EXPECT_TRUE(scene().empty());
+  undo_history_object_counts(&top, &all);
+  EXPECT_EQ(top, 1);  // the added line, kept for redo
+}
+
+TEST_F(UndoTest, SetLimitClampsAndDropsTheOldestStepsBelowThePosition) {
+  EXPECT_EQ(undo_set_limit(0), 1);
+  EXPECT_EQ(undo_set_limit(5000), 1000);
+  EXPECT_EQ(undo_capacity(), 1000);
+  for (int i = 0; i < 5; ++i) step_removing(line(i));
+  ASSERT_TRUE(undo_steps_back(1));
+  const std::int32_t before = obj_live_count;
+  EXPECT_EQ(undo_set_limit(2), 2);
+  EXPECT_EQ(undo_count(), 2);
+  EXPECT_EQ(undo_redo_count(), 0);
+  EXPECT_EQ(obj_live_count, before - 2);  // the two oldest removals; the undone one is in the scene
+  ASSERT_TRUE(undo_steps_back(2));
+  EXPECT_EQ(scene(), (std::vector<double>{4, 3, 2}));
+}
+
+TEST_F(UndoTest, TheMessagesNameTheStepByItsTextOrItsCommand) {
+  undo_begin_named_step("a name of more than twenty characters");
+  undo_commit_step();
+  undo_begin_step(77);
+  undo_commit_step();
+  ASSERT_TRUE(undo_steps_back(1));
+  EXPECT_EQ(last_message(), std::string(txt_load(13127)) + ": 77");
+  undo_neighbours.command_name = [](std::int32_t code, char* out, int size) {
+    std::snprintf(out, static_cast<std::size_t>(size), "cmd%d", static_cast<int>(code));
+  };
+  ASSERT_TRUE(undo_steps_forward(1));
+  EXPECT_EQ(last_message(), std::string(txt_load(13129)) + ": cmd77");
+  ASSERT_TRUE(undo_steps_back(2));
+  EXPECT_EQ(last_message(), std::string(txt_load(13127)) + ": a name of more than ");  // 20 characters
+}
+
+TEST_F(UndoTest, EveryMessageOfTheJournalHasARussianText) {
+  for (int id : {13126, 13127, 13128, 13129, 13130, 13131, 12511}) EXPECT_STRNE(txt_load(id), "") << id;
+}
+
+TEST_F(UndoTest, TheLastPointIsSwappedOnEachReplayAndRestoredByCancel) {
+  static D_POINT input{1, 2, 3};
+  undo_neighbours.last_point_get = [](D_POINT* p) { *p = input; };
+  undo_neighbours.last_point_set = [](const D_POINT* p) { input = *p; };
+  undo_begin_step(1);
+  input = {4, 5, 6};
+  undo_commit_step();
+  ASSERT_TRUE(undo_steps_back(1));
+  EXPECT_EQ(input.x, 1);
+  input = {7, 8, 9};
+  ASSERT_TRUE(undo_steps_forward(1));
+  EXPECT_EQ(input.x, 4);  // redo gives back the point the undo took
+  undo_begin_step(2);
+  input = {0, 0, 0};
+  undo_cancel_step();
+  EXPECT_EQ(input.x, 4);
+}
+
+TEST_F(UndoTest, StoppingKeepsTheHistoryFreeingDropsItAndTheSwitchFollowsTheStoredState) {
+  step_removing(line(1));
+  EXPECT_EQ(undo_stop_journal(), 1);
+  EXPECT_EQ(undo_journal_on(), 0);
+  step_removing(line(2));  // committed without history: its object is freed
+  EXPECT_EQ(undo_count(), 1);
+  undo_start_journal();
+  EXPECT_EQ(undo_count(), 1);
+  EXPECT_EQ(undo_free_history(), 1);
+  EXPECT_EQ(undo_count(), 0);
+  EXPECT_TRUE(undo_history_empty());
+  undo_apply_journal_switch();  // stopped: stays off
+  EXPECT_EQ(undo_journal_on(), 0);
+  undo_start_journal();
+  undo_apply_journal_switch();
+  EXPECT_EQ(undo_journal_on(), 1);
+}
+
+}  // namespace
