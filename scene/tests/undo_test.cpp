@@ -257,4 +257,207 @@ TEST_F(UndoTest, StoppingKeepsTheHistoryFreeingDropsItAndTheSwitchFollowsTheStor
   EXPECT_EQ(undo_journal_on(), 1);
 }
 
+TEST_F(UndoTest, EachKindWithAHandlerSwapsItsValueBothWays) {
+  using Bytes = std::vector<std::uint8_t>;
+  struct Case {
+    std::int32_t code;
+    int type;  // -1: no object
+    Bytes (*read)(ENT_HEADER*);
+    void (*change)(ENT_HEADER*);
+  };
+  static const auto bytes = [](const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    return Bytes(b, b + n);
+  };
+  const Case cases[] = {
+      {1, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->colour, 1); }, [](ENT_HEADER* e) { e->colour = 3; }},
+      {2, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->flags, 4); }, [](ENT_HEADER* e) { e->flags = 0x10100; }},
+      {3, OT_LINE, [](ENT_HEADER* e) { return bytes(ent_data(e), 48); },
+       [](ENT_HEADER* e) { ent_data_as<LINE_DATA>(e)->end.z = 9; }},
+      {4, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->line_type, 1); }, [](ENT_HEADER* e) { e->line_type = 4; }},
+      {5, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->line_width, 1); }, [](ENT_HEADER* e) { e->line_width = 5; }},
+      {6, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->layer, 1); }, [](ENT_HEADER* e) { e->layer = 6; }},
+      {7, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->flags2, 2); }, [](ENT_HEADER* e) { e->flags2 = 0x40; }},
+      {8, OT_DIM, [](ENT_HEADER* e) { return bytes(ent_data(e), sizeof(DIM_DATA)); },
+       [](ENT_HEADER* e) {
+         const double factor = 2.5;  // the length factor closes the record
+         std::memcpy(static_cast<std::uint8_t*>(ent_data(e)) + sizeof(DIM_DATA) - 8, &factor, 8);
+       }},
+      {10, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->line_scale, 4); }, [](ENT_HEADER* e) { e->line_scale = 2; }},
+      {11, OT_ARC, [](ENT_HEADER* e) { return bytes(ent_data(e), 120); },
+       [](ENT_HEADER* e) { std::memset(ent_data(e), 7, 120); }},
+      {14, -1, [](ENT_HEADER*) { return bytes(&ent_defaults, sizeof ent_defaults); },
+       [](ENT_HEADER*) { ent_defaults.layer = 12; }},
+      {17, OT_LINE,
+       [](ENT_HEADER* e) {
+         const std::uint8_t* r = ext_get_rec120(e);
+         return r ? bytes(r, 120) : Bytes();
+       },
+       [](ENT_HEADER* e) {
+         std::uint8_t record[120] = {1, 2, 3};
+         ext_set_rec120(e, record);
+       }},
+      {17, OT_LIGHT, [](ENT_HEADER* e) { return bytes(ent_data(e), 120); },
+       [](ENT_HEADER* e) { ent_data_as<LIGHT_DATA>(e)->record[5] = 5; }},
+  };
+  for (const Case& c : cases) {
+    ENT_HEADER* e = nullptr;
+    if (c.type >= 0) {
+      e = obj_alloc(c.type);
+      lst_append_in_slot(0, &scene_objects, e);
+    }
+    const Bytes before = c.read(e);
+    undo_begin_step(1);
+    undo_save_object_data(c.code, e);
+    c.change(e);
+    undo_commit_step();
+    const Bytes after = c.read(e);
+    ASSERT_NE(before, after) << c.code;
+    ASSERT_TRUE(undo_steps_back(1));
+    EXPECT_EQ(c.read(e), before) << c.code;
+    ASSERT_TRUE(undo_steps_forward(1));
+    EXPECT_EQ(c.read(e), after) << c.code;
+    undo_clear_history();
+  }
+}
+
+TEST_F(UndoTest, KindsWithoutHandlerOrSizeAndUnknownKindsAreNotSaved) {
+  undo_kind_add(40, 0, 0, undo_swap_header_attr);
+  ENT_HEADER* e = line(1);
+  undo_begin_step(1);
+  for (std::int32_t code : {12, 40, 99}) undo_save_object_data(code, e);
+  EXPECT_EQ(undo_current_record()->saved, nullptr);
+  undo_save_object_data(1, e);
+  undo_save_object_data(3, e);  // a larger kind after a smaller one rebuilds the entries
+  undo_set_last_saved_kind(11);
+  ASSERT_NE(undo_current_record()->saved, nullptr);
+  EXPECT_EQ(undo_current_record()->saved->count, 2);
+  undo_cancel_step();
+}
+
+TEST_F(UndoTest, TakingBackTheLastWorkRestoresTheReplacedObjectAndItsSelection) {
+  struct Case {
+    std::uint16_t flag;
+    int added;
+    int kept;  // added objects that stay
+  };
+  const Case cases[] = {{0x400, 2, 1}, {0x800, 3, 1}, {0x800, 1, 0}, {0, 1, 1}};
+  for (const Case& c : cases) {
+    ENT_HEADER* old = line(0);
+    old->flags2 |= ENT2_SELECTED;
+    lst_append_in_slot(1, &scene_selection, old);
+    undo_begin_step(1);
+    lst_remove_in_slot(1, &scene_selection, old);
+    old->flags2 |= c.flag;
+    remove(old);
+    for (int i = 1; i <= c.added; ++i) {
+      ENT_HEADER* e = line(i);
+      e->flags2 |= ENT2_SELECTED;
+      lst_append_in_slot(1, &scene_selection, e);
+      add(e);
+    }
+    undo_take_back_last();
+    std::vector<double> expected;
+    for (int i = 1; i <= c.kept; ++i) expected.push_back(i);
+    expected.push_back(0);
+    EXPECT_EQ(scene(), expected) << c.flag << " " << c.added;
+    EXPECT_EQ(scene_selection.count, c.kept + 1);
+    EXPECT_EQ(scene_selection.last, old);
+    EXPECT_EQ(old->flags2 & 0xC02, ENT2_SELECTED);
+    EXPECT_EQ(undo_current_record()->removed.count, 0);
+    EXPECT_EQ(undo_current_record()->added.count, c.kept);
+    undo_cancel_step();
+    lst_init(&scene_selection);
+    obj_destroy_list(&scene_objects);
+  }
+}
+
+TEST_F(UndoTest, CancelTakesAddedObjectsBackAndReturnsRemovedOnesInOrder) {
+  ENT_HEADER* keep = line(0);
+  ENT_HEADER* gone[3] = {line(1), line(2), line(3)};
+  keep->colour = 1;
+  undo_begin_step(1);
+  for (ENT_HEADER* e : gone) {
+    e->flags2 |= ENT2_SELECTED | ENT2_MARKER;
+    remove(e);
+  }
+  add(line(4));
+  add(line(5));
+  undo_save_object_data(1, keep);
+  keep->colour = 2;
+  undo_cancel_step();
+  EXPECT_EQ(scene(), (std::vector<double>{0, 1, 2, 3}));
+  for (ENT_HEADER* e : gone) EXPECT_EQ(e->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
+  EXPECT_EQ(keep->colour, 1);
+  EXPECT_TRUE(undo_history_empty());
+}
+
+TEST_F(UndoTest, NotingMoreObjectsThanTheSetHoldsIsRefused) {
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  lst_append_in_slot(0, &scene_objects, group);
+  ENT_LIST one{};
+  ENT_HEADER* member = line(1);
+  undo_begin_step(1);
+  lst_remove_in_slot(0, &scene_objects, member);
+  lst_append_in_slot(0, &one, member);
+  undo_note_object_list(UNDO_MAIN_MOVED_OUT, &one, group);
+  undo_note_changed(member);
+  undo_note_changed(member);
+  undo_note_transformed(member);  // no transform noted
+  EXPECT_EQ(messages(), (std::vector<int>{13004, 13004}));
+  EXPECT_EQ(undo_current_record()->changed.count, 1);
+  EXPECT_EQ(undo_current_record()->changed.one, member);
+  lst_append_in_slot(0, &scene_objects, member);
+  undo_cancel_step();
+}
+
+TEST_F(UndoTest, AFailingReplayReportsReleasesTheStepAsItStandsAndClearsTheHistory) {
+  struct Case {
+    bool unknown_kind;  // else the replay hook refuses
+    int direction;
+    std::vector<double> scene;  // a failed undo leaves the step undone, a failed redo done
+  };
+  const Case cases[] = {{true, 0, {0, 2}}, {false, 0, {0, 2}}, {false, 1, {0}}};
+  for (const Case& c : cases) {
+    ENT_HEADER* keep = line(0);
+    undo_kind_add(99, 4, 0, [](std::int32_t, ENT_HEADER*, void* out, const void*) {
+      if (out) std::memset(out, 0, 4);
+      return 1;
+    });
+    step_removing(line(1));
+    ENT_HEADER* gone = line(2);
+    undo_begin_step(1);
+    remove(gone);
+    undo_save_object_data(99, keep);
+    undo_commit_step();
+    if (c.direction) {
+      ASSERT_TRUE(undo_steps_back(1));
+    }
+    msg_reset();
+    if (c.unknown_kind)
+      undo_kinds_clear();
+    else
+      hook_set<HookUndoReplayFn>(HOOK_UNDO_REPLAY, [](void*, int) { return 0; });
+    EXPECT_EQ(c.direction ? undo_steps_forward(1) : undo_steps_back(1), 0);
+    EXPECT_EQ(messages(), (std::vector<int>{13130, 13131, 12511}));
+    EXPECT_TRUE(undo_history_empty());
+    EXPECT_EQ(scene(), c.scene);
+    app_hooks[HOOK_UNDO_REPLAY] = nullptr;
+    obj_destroy_list(&scene_objects);
+  }
+}
+
+TEST_F(UndoTest, EveryReleaseIsToldToTheHookWithItsMode) {
+  static std::vector<int> modes;
+  modes.clear();
+  hook_set<HookUndoReleaseFn>(HOOK_UNDO_RELEASE, [](void*, int mode) { modes.push_back(mode); });
+  step_removing(line(1));
+  step_removing(line(2));
+  ASSERT_TRUE(undo_steps_back(1));
+  modes.clear();
+  step_removing(line(3));  // the begin drops the open record (0), the commit the redo step (1)
+  undo_clear_history();    // two undo steps (0) and the open record (0)
+  EXPECT_EQ(modes, (std::vector<int>{0, 1, 0, 0, 0}));
+}
+
 }  // namespace
