@@ -17,6 +17,7 @@
 #include "frame/registration/menucmd_tables.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
+#include "scene/undo/undo.h"
 
 std::int32_t ui_current_subpanel = 0;
 std::int32_t ui_undo_kind_max_size = 0;
@@ -369,6 +370,7 @@ std::int32_t ui_register_undo_kind(std::int32_t key, std::int32_t max_size, std:
   kind->value = value;
   kind->handler = handler;
   ui_undo_kind_max_size = std::max(ui_undo_kind_max_size, max_size);
+  undo_kind_add(key, max_size, static_cast<std::int32_t>(value), reinterpret_cast<UndoKindHandler>(handler));
   return index;
 }
 
