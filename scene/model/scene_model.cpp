@@ -2,8 +2,10 @@
 
 #include "geom/model/o_attr.h"
 #include "geom/model/o_record.h"
+#include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
+#include "scene/blocks/selection.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ void scene_state_init() {
   ent_defaults.colour = kDefaultColour;
   ent_defaults.line_scale = 1.0;
   attr_sets_init();
+  model_seams.sel_undo_handoff = &sel_drop_object;
 }
 
 void scene_state_clear() {
