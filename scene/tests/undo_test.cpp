@@ -460,4 +460,26 @@ TEST_F(UndoTest, EveryReleaseIsToldToTheHookWithItsMode) {
   EXPECT_EQ(modes, (std::vector<int>{0, 1, 0, 0, 0}));
 }
 
+TEST_F(UndoTest, TheHistoryCountsItsObjectsWithTheirPartsAndAnInsertAsOne) {
+  BLOCK_DEF def{};
+  barr_append(&block_table, &def);
+  for (int i = 0; i < 3; ++i) lst_append_in_slot(0, &block_at(0)->members, obj_alloc(OT_LINE));
+  ENT_HEADER* insert = obj_alloc(OT_INSERT);
+  ent_data_as<INSERT_DATA>(insert)->block = 0;
+  block_at(0)->uses = 1;
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  for (int i = 0; i < 2; ++i) lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(group)->members, obj_alloc(OT_LINE));
+  for (ENT_HEADER* e : {insert, group}) lst_append_in_slot(0, &scene_objects, e);
+  undo_begin_step(1);
+  remove(insert);
+  remove(group);
+  undo_commit_step();
+  step_adding(1);
+  ASSERT_TRUE(undo_steps_back(1));  // the added line is kept for redo
+  std::int32_t top = 0, all = 0;
+  undo_history_object_counts(&top, &all);
+  EXPECT_EQ(top, 3);
+  EXPECT_EQ(all, 1 + 3 + 1);
+}
+
 }  // namespace
