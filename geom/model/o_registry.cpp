@@ -258,6 +258,7 @@ void omod_fill_core_rows() {
   put_fn(omod_op_transform, OT_ARC, &omod_transform_arc);
   put_fn(omod_op_transform, OT_SPLINE, &omod_transform_spline);
   put_fn(omod_op_transform, OT_NOTE, &omod_transform_note);
+  put_fn(omod_op_transform, OT_LIGHT, &omod_transform_light);
 
   for (int t : {OT_TEXT, OT_BREP, OT_GROUP, OT_INSERT, OT_FRAME, OT_POLYLINE, OT_PANEL, OT_NOTE})
     put_fn(omod_op_frame, t, &omod_frame_leading);
