@@ -271,7 +271,7 @@ TEST_F(UndoTest, EachKindWithAHandlerSwapsItsValueBothWays) {
   };
   const Case cases[] = {
       {1, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->colour, 1); }, [](ENT_HEADER* e) { e->colour = 3; }},
-      {2, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->flags, 4); }, [](ENT_HEADER* e) { e->flags = 0x10100; }},
+      {2, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->flags, 4); }, [](ENT_HEADER* e) { e->flags = 0x180; }},
       {3, OT_LINE, [](ENT_HEADER* e) { return bytes(ent_data(e), 48); },
        [](ENT_HEADER* e) { ent_data_as<LINE_DATA>(e)->end.z = 9; }},
       {4, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->line_type, 1); }, [](ENT_HEADER* e) { e->line_type = 4; }},
