@@ -16,6 +16,8 @@
 #include "geom/model/scene_state.h"
 #include "platform/files/paths.h"
 #include "scene/model/scene_model.h"
+#include "scene/objops/objops.h"
+#include "scene/objops/objops_seams.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ class UndoTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    model_seams = MODEL_SEAMS{};
     ASSERT_TRUE(ext_pools_init());
     ASSERT_TRUE(omod_build_tables());
     scene_state_init();
@@ -49,6 +52,45 @@ class UndoTest : public ::testing::Test {
     msg_reset();
     for (int slot : {HOOK_UNDO_REPLAY, HOOK_UNDO_RELEASE}) app_hooks[slot] = nullptr;
     undo_neighbours = UNDO_NEIGHBOURS{};
+    objops_views = OBJOPS_VIEWS{};
+    obj_change_event = nullptr;
+    bstream_free(&view_list_);
+  }
+
+  // What the views and the change event saw, as short words: "e" erase of
+  // an entry in the current view, "d" a draw, "u" a rendered update, "m" all
+  // views marked; "c<code>" a change event.
+  static std::vector<std::string>& seen() {
+    static std::vector<std::string> s;
+    return s;
+  }
+  // One shown, current, unrendered view; objects drawn through the model.
+  void watch_views() {
+    seen().clear();
+    objops_fill_model_seams();
+    objops_views.slot_shown = [](int slot) { return slot == 0 ? 1 : 0; };
+    objops_views.current_slot = [] { return 0; };
+    objops_views.redraw_entry = [](int, ENT_HEADER*, int code) {
+      seen().push_back(code == OBJ_CODE_ERASE_CURRENT ? "e" : code == OBJ_CODE_REDRAW ? "d" : std::to_string(code));
+    };
+    objops_views.update_rendered = [](ENT_HEADER*) { seen().push_back("u"); };
+    objops_views.mark_all = [] { seen().push_back("m"); };
+  }
+  static void watch_events() {
+    seen().clear();
+    obj_change_event = [](ENT_HEADER* e, int code) {
+      seen().push_back("c" + std::to_string(code) + ":" + std::to_string(static_cast<int>(ent_data_as<LINE_DATA>(e)->start.x)));
+    };
+  }
+  // A display entry in view 0 for the object.
+  void give_entry(ENT_HEADER* e) {
+    const std::uint8_t bytes[DL_ENTRY_SIZE] = {};
+    if (!view_list_.write_chunk) {
+      ASSERT_TRUE(bstream_write(&view_list_, 1, bytes));
+    }
+    const BSTREAM_POS p = bstream_tell(&view_list_);
+    ASSERT_TRUE(bstream_write(&view_list_, DL_ENTRY_SIZE, bytes));
+    e->view_pos[0] = DL_POS{p.chunk, p.offset};
   }
 
   // A line in the scene, told apart by its start x.
@@ -101,6 +143,7 @@ class UndoTest : public ::testing::Test {
   }
 
   std::int32_t live_ = 0;
+  BSTREAM view_list_{};
 };
 
 TEST_F(UndoTest, ALimitOfThreeKeepsTheLastThreeStepsAndFreesWhatTheOldestKept) {
@@ -412,12 +455,13 @@ TEST_F(UndoTest, NotingMoreObjectsThanTheSetHoldsIsRefused) {
 }
 
 TEST_F(UndoTest, AFailingReplayReportsReleasesTheStepAsItStandsAndClearsTheHistory) {
+  enum Cause { kUnknownKind, kVeto, kSingularTransform };
   struct Case {
-    bool unknown_kind;  // else the replay hook refuses
+    Cause cause;
     int direction;
     std::vector<double> scene;  // a failed undo leaves the step undone, a failed redo done
   };
-  const Case cases[] = {{true, 0, {0, 2}}, {false, 0, {0, 2}}, {false, 1, {0}}};
+  const Case cases[] = {{kUnknownKind, 0, {0, 2}}, {kVeto, 0, {0, 2}}, {kVeto, 1, {0}}, {kSingularTransform, 0, {0, 2}}};
   for (const Case& c : cases) {
     ENT_HEADER* keep = line(0);
     undo_kind_add(99, 4, 0, [](std::int32_t, ENT_HEADER*, void* out, const void*) {
@@ -429,17 +473,26 @@ TEST_F(UndoTest, AFailingReplayReportsReleasesTheStepAsItStandsAndClearsTheHisto
     undo_begin_step(1);
     remove(gone);
     undo_save_object_data(99, keep);
+    if (c.cause == kSingularTransform) {
+      lst_append_in_slot(1, &scene_selection, keep);
+      MAT4 flat;
+      mat4_identity(&flat);
+      mat4_scale_uniform(&flat, 0);
+      undo_note_transform(&flat, 0);
+      undo_note_transformed(keep);
+      lst_init(&scene_selection);
+    }
     undo_commit_step();
     if (c.direction) {
       ASSERT_TRUE(undo_steps_back(1));
     }
     msg_reset();
-    if (c.unknown_kind)
-      undo_kinds_clear();
-    else
-      hook_set<HookUndoReplayFn>(HOOK_UNDO_REPLAY, [](void*, int) { return 0; });
+    if (c.cause == kUnknownKind) undo_kinds_clear();
+    if (c.cause == kVeto) hook_set<HookUndoReplayFn>(HOOK_UNDO_REPLAY, [](void*, int) { return 0; });
     EXPECT_EQ(c.direction ? undo_steps_forward(1) : undo_steps_back(1), 0);
-    EXPECT_EQ(messages(), (std::vector<int>{13130, 13131, 12511}));
+    const std::vector<int> got = messages();
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(std::vector<int>(got.end() - 3, got.end()), (std::vector<int>{13130, 13131, 12511}));
     EXPECT_TRUE(undo_history_empty());
     EXPECT_EQ(scene(), c.scene);
     app_hooks[HOOK_UNDO_REPLAY] = nullptr;
@@ -480,6 +533,199 @@ TEST_F(UndoTest, TheHistoryCountsItsObjectsWithTheirPartsAndAnInsertAsOne) {
   undo_history_object_counts(&top, &all);
   EXPECT_EQ(top, 3);
   EXPECT_EQ(all, 1 + 3 + 1);
+}
+
+TEST_F(UndoTest, EachKindRedrawsByItsFlagsWhenItsValueIsRestored) {
+  const auto flip_colour = [](std::int32_t, ENT_HEADER* e, void* out, const void* value) {
+    if (out && e) std::memcpy(out, &e->colour, 1);
+    if (out && value && e) std::memcpy(&e->colour, value, 1);
+    return 1;
+  };
+  undo_kind_add(50, 1, UNDO_REDRAW_ERASE, flip_colour);
+  undo_kind_add(51, 1, UNDO_REDRAW_RENDERED | UNDO_REDRAW_ALL_VIEWS, flip_colour);
+  undo_kind_add(52, 1, UNDO_REDRAW_RENDERED, flip_colour);
+  struct Case {
+    std::int32_t code;
+    bool object;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {1, true, {"d"}},              // own colour: redrawn
+      {2, true, {"e", "d", "u"}},    // erased before, drawn after
+      {4, true, {"e", "d", "u"}},
+      {7, true, {}},                 // the 16-bit flags: nothing
+      {14, false, {}},
+      {50, false, {"m"}},            // erase flag without an object: every view
+      {51, true, {"u", "m"}},
+      {52, false, {}},
+  };
+  watch_views();
+  for (const Case& c : cases) {
+    ENT_HEADER* e = c.object ? line(1) : nullptr;
+    if (e) give_entry(e);
+    undo_begin_step(1);
+    undo_save_object_data(c.code, e);
+    undo_commit_step();
+    for (int direction = 0; direction < 2; ++direction) {
+      seen().clear();
+      ASSERT_TRUE(direction ? undo_steps_forward(1) : undo_steps_back(1));
+      EXPECT_EQ(seen(), c.seen) << c.code << (direction ? " redo" : " undo");
+    }
+    undo_clear_history();
+  }
+}
+
+TEST_F(UndoTest, CancelTakesAddedObjectsBackLastFirstAndReturnsRemovedOnesFirstFirst) {
+  ENT_HEADER* gone[3] = {line(1), line(2), line(3)};
+  undo_begin_step(1);
+  for (ENT_HEADER* e : gone) remove(e);
+  add(line(4));
+  add(line(5));
+  watch_events();
+  undo_cancel_step();
+  EXPECT_EQ(seen(), (std::vector<std::string>{"c0:5", "c0:4", "c16:1", "c16:2", "c16:3"}));
+}
+
+TEST_F(UndoTest, AGroupUndoneAndRedoneIsTheSameGroupWithTheSameMembersInOrder) {
+  line(0);
+  ENT_HEADER* members[3] = {line(1), line(2), line(3)};
+  // A command groups the three lines.
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  auto* data = ent_data_as<GROUP_DATA>(group);
+  mat4_identity(&data->placement);
+  undo_begin_step(1);
+  for (ENT_HEADER* e : members) {
+    lst_remove_in_slot(0, &scene_objects, e);
+    e->owner = group;
+    lst_append_in_slot(0, &data->members, e);
+  }
+  lst_append_in_slot(0, &scene_objects, group);
+  undo_note_main_object(group);
+  undo_commit_step();
+  const auto member_list = [&] {
+    std::vector<ENT_HEADER*> out;
+    for (ENT_HEADER* e = data->members.first; e; e = e->links[0].next) out.push_back(e);
+    return out;
+  };
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(undo_steps_back(1));
+    EXPECT_EQ(scene(), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_TRUE(member_list().empty());
+    for (ENT_HEADER* e : members) EXPECT_EQ(e->owner, nullptr);
+    ASSERT_TRUE(undo_steps_forward(1));
+    ASSERT_EQ(scene_objects.count, 2);
+    EXPECT_EQ(scene_objects.last, group);
+    EXPECT_EQ(member_list(), (std::vector<ENT_HEADER*>{members[0], members[1], members[2]}));
+    for (ENT_HEADER* e : members) EXPECT_EQ(e->owner, group);
+  }
+  // Dissolving it again in a step: undo brings it back, the release of the
+  // redo side destroys the detached group.
+  undo_begin_step(2);
+  undo_note_attr_change(5, group);
+  while (ENT_HEADER* e = data->members.first) {
+    lst_remove_in_slot(0, &data->members, e);
+    e->owner = nullptr;
+    lst_append_in_slot(0, &scene_objects, e);
+  }
+  lst_remove_in_slot(0, &scene_objects, group);
+  undo_commit_step();
+  ASSERT_TRUE(undo_steps_back(1));
+  EXPECT_EQ(member_list(), (std::vector<ENT_HEADER*>{members[0], members[1], members[2]}));
+  ASSERT_TRUE(undo_steps_forward(1));
+  EXPECT_EQ(scene(), (std::vector<double>{0, 1, 2, 3}));
+}
+
+TEST_F(UndoTest, MovingMembersOutOfAndIntoAGroupRecomputesItsBox) {
+  struct Case {
+    bool by_layer;  // else the group has drawing attributes of its own
+    std::vector<std::string> into, out_of;
+  };
+  const Case cases[] = {{true, {}, {"d"}}, {false, {"e"}, {"d", "u"}}};
+  watch_views();
+  for (const Case& c : cases) {
+    ENT_HEADER* group = obj_alloc(OT_GROUP);
+    if (c.by_layer) {
+      group->colour = COLOUR_BY_LAYER;
+      group->layer = group->line_type = LAYER_NONE;
+      group->line_scale = 0;
+      group->line_width = 0;
+    }
+    auto* data = ent_data_as<GROUP_DATA>(group);
+    mat4_identity(&data->placement);
+    ENT_HEADER* near_one = obj_alloc(OT_LINE);
+    ENT_HEADER* far_one = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(near_one) = {{0, 0, 0}, {1, 0, 0}};
+    *ent_data_as<LINE_DATA>(far_one) = {{5, 0, 0}, {6, 0, 0}};
+    give_entry(far_one);
+    for (ENT_HEADER* e : {near_one, far_one}) {
+      e->owner = group;
+      lst_append_in_slot(0, &data->members, e);
+    }
+    data->box[0] = {0, 0, 0};
+    data->box[1] = {6, 0, 0};
+    lst_append_in_slot(0, &scene_objects, group);
+    // A command takes the far line out of the group.
+    ENT_LIST moved{};
+    undo_begin_step(1);
+    lst_remove_in_slot(0, &data->members, far_one);
+    far_one->owner = nullptr;
+    lst_append_in_slot(0, &scene_objects, far_one);
+    lst_append_in_slot(1, &moved, far_one);
+    undo_note_object_list(UNDO_MAIN_MOVED_OUT, &moved, group);
+    undo_note_changed(far_one);
+    data->box[1] = {1, 0, 0};
+    undo_commit_step();
+
+    seen().clear();
+    ASSERT_TRUE(undo_steps_back(1));  // back into the group
+    EXPECT_EQ(scene_objects.count, 1);
+    EXPECT_EQ(data->members.last, far_one);
+    EXPECT_EQ(far_one->owner, group);
+    EXPECT_EQ(data->box[1].x, 6);
+    EXPECT_EQ(seen(), c.into);
+    EXPECT_EQ(undo_history_record(0)->main_kind, UNDO_MAIN_MOVED_IN);
+    seen().clear();
+    ASSERT_TRUE(undo_steps_forward(1));  // out again: the box of what stays
+    EXPECT_EQ(scene_objects.last, far_one);
+    EXPECT_EQ(far_one->owner, nullptr);
+    EXPECT_EQ(data->members.count, 1);
+    EXPECT_EQ(data->box[0].x, 0);
+    EXPECT_EQ(data->box[1].x, 1);
+    EXPECT_EQ(seen(), c.out_of);
+    EXPECT_EQ(undo_history_record(0)->main_kind, UNDO_MAIN_MOVED_OUT);
+    undo_clear_history();
+    obj_destroy_list(&scene_objects);
+  }
+}
+
+TEST_F(UndoTest, ATransformIsTakenBackByItsInverseAndDoneAgain) {
+  ENT_HEADER* a = line(1);
+  ENT_HEADER* b = line(2);
+  for (ENT_HEADER* e : {a, b}) lst_append_in_slot(1, &scene_selection, e);
+  MAT4 m;
+  mat4_identity(&m);
+  const D_POINT shift{10, 0, 0};
+  mat4_translate(&m, &shift);
+  undo_begin_step(1);
+  undo_note_transform(&m, 1);
+  for (ENT_HEADER* e : {a, b}) {
+    obj_transform_tree(e, &m);
+    undo_note_transformed(e);
+  }
+  undo_commit_step();
+  EXPECT_EQ(scene(), (std::vector<double>{11, 12}));
+  static int filters = 0;
+  sel_transform_object = [](ENT_HEADER* e, const MAT4* t, int, int filter, int erased) {
+    filters += filter && erased;
+    return obj_transform_tree(e, t);
+  };
+  ASSERT_TRUE(undo_steps_back(1));
+  EXPECT_EQ(scene(), (std::vector<double>{1, 2}));
+  ASSERT_TRUE(undo_steps_forward(1));
+  EXPECT_EQ(scene(), (std::vector<double>{11, 12}));
+  EXPECT_EQ(filters, 4);
+  sel_transform_object = nullptr;
+  lst_init(&scene_selection);
 }
 
 }  // namespace

@@ -185,14 +185,12 @@ int undo_replay_transform(UNDO_RECORD* r, int direction) {
   undo_batch_begin();
   for (std::int32_t i = 0; i < r->transformed.count; ++i) obj_erase(undo_set_at(&r->transformed, i));
   undo_batch_end();
-  if (direction == 0) {
-    MAT4 inverse;
-    if (!mat4_invert(r->matrix, &inverse)) return 0;
-    *r->matrix = inverse;
-  }
+  // Undo applies the inverse; the record keeps the step's own matrix for redo.
+  MAT4 m = *r->matrix;
+  if (direction == 0 && !mat4_invert(r->matrix, &m)) return 0;
   const int filter = (r->flags & UNDO_TRANSFORM_FILTERED) ? 1 : 0;
   for (std::int32_t i = 0; i < r->transformed.count; ++i)
-    if (!obj_transform_selected(undo_set_at(&r->transformed, i), r->matrix, 0, filter, 1)) return 0;
+    if (!obj_transform_selected(undo_set_at(&r->transformed, i), &m, 0, filter, 1)) return 0;
   return 1;
 }
 
