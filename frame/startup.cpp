@@ -43,6 +43,7 @@
 #include "platform/ui/ui.h"
 #include "scene/files/file_errors.h"
 #include "scene/model/scene_model.h"
+#include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 
 void* app_instance = nullptr;
@@ -115,6 +116,7 @@ int app_init_subsystems() {
   list_checking = diag_mode;
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables()) return 0;
   scene_state_init();
+  objops_fill_model_seams();
   undo_apply_journal_switch();
   recent_files_push = &push_recent;
   msg_compose_by_type = &file_error_show;

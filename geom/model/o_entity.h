@@ -36,11 +36,12 @@ enum : std::uint32_t {
   ENT_NO_EXT_BLOCK = 0x400,  // read from a file older than the extension block
   ENT_HIDDEN_SEL = 0x2000,   // skipped by a walk with a hidden selector
   ENT_EDGES_SEL = 0x8000,    // edges only under a hidden selector
+  ENT_ENTRIES_HIDDEN = 0x10000,  // display entries hidden by a silent erase
 };
 // Bits of flags2.
 enum : std::uint16_t {
   ENT2_SELECTED = 0x02,
-  ENT2_MARKER = 0x04,
+  ENT2_MARKER = 0x04,  // highlighted
   ENT2_REVERSED_PATH = 0x20,
   ENT2_REVERSED = 0x100,
 };

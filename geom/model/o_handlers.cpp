@@ -168,6 +168,24 @@ int omod_transform_note(void* data, const MAT4* m) {
   return 1;
 }
 
+int omod_transform_light(void* data, const MAT4* m) {
+  auto* record = static_cast<std::uint8_t*>(data);
+  D_POINT p;
+  std::memcpy(&p, record + LIGHT_POSITION_AT, sizeof p);
+  mat4_xform_point(m, &p, &p);
+  std::memcpy(record + LIGHT_POSITION_AT, &p, sizeof p);
+  std::int16_t kind;
+  std::memcpy(&kind, record + LIGHT_KIND_AT, sizeof kind);
+  if (kind == LIGHT_KIND_POINT) return 1;
+  D_POINT d;
+  std::memcpy(&d, record + LIGHT_DIRECTION_AT, sizeof d);
+  mat4_xform_vector(m, &d, &d);
+  const double length = std::sqrt(vec3_dot(&d, &d));
+  d = length < geo_tolerance ? D_POINT{1, 0, 0} : D_POINT{d.x / length, d.y / length, d.z / length};
+  std::memcpy(record + LIGHT_DIRECTION_AT, &d, sizeof d);
+  return 1;
+}
+
 int omod_frame_leading(ENT_HEADER* object, MAT4* frame) {
   std::memcpy(frame, ent_data(object), sizeof *frame);
   return 1;

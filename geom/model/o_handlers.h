@@ -31,6 +31,10 @@ int omod_transform_circle(void* data, const MAT4* m);
 int omod_transform_arc(void* data, const MAT4* m);
 int omod_transform_spline(void* data, const MAT4* m);
 int omod_transform_note(void* data, const MAT4* m);
+// A light record (a Light's data or a record attached to another object):
+// the position moves as a point and, unless the light is a point light, the
+// direction as a vector, made unit again; (1, 0, 0) when it vanishes.
+int omod_transform_light(void* data, const MAT4* m);
 // frame (row 30)
 int omod_frame_leading(ENT_HEADER* object, MAT4* frame);
 int omod_frame_dim(ENT_HEADER* object, MAT4* frame);

@@ -16,6 +16,7 @@
 #include "geom/model/o_types.h"
 
 struct BFS;
+struct OBJ_EXTENTS_WALK;
 struct OMOD_WALK;
 
 constexpr int OMOD_MAX_TYPES = 256;
@@ -53,7 +54,7 @@ using OmodDescribeFn = int (*)(ENT_HEADER* object, char* buffer, int size);  // 
 using OmodWalkFn = int (*)(ENT_HEADER* object, OMOD_WALK* walk);             // rows 11, 18-23, 31
 using OmodDrawFn = int (*)(ENT_HEADER* object, void* context);               // rows 12, 13, 27
 using OmodReverseFn = int (*)(ENT_HEADER* object);                          // row 14
-using OmodExtentsFn = int (*)(ENT_HEADER* object, const MAT4* m, D_POINT* min, D_POINT* max);  // row 15
+using OmodExtentsFn = int (*)(const void* data, OBJ_EXTENTS_WALK* extents);  // row 15, o_extents.h
 using OmodTransformFn = int (*)(void* data, const MAT4* m);                 // row 16
 using OmodCacheFn = int (*)(ENT_HEADER* object);                            // rows 17, 32
 using OmodWriteFn = int (*)(ENT_HEADER* object, BFS* stream);               // row 24

@@ -64,11 +64,13 @@ int copy_tree(ENT_HEADER* object, ENT_HEADER** first_copy, int keep_handle, OBJ_
   return 1;
 }
 
-void free_node(ENT_HEADER* object);
+void free_node(ENT_HEADER* object, OmodReleaseFn release);
 
-// Members first, then the node itself.
+// Members first, then the node itself. A type without a release cell stops
+// the walk before its node is touched.
 int destroy_tree(ENT_HEADER* object) {
-  if (!omod_type_valid(object->type)) {
+  const auto release = omod_handler<OmodReleaseFn>(omod_method(object->type, omod_op_release));
+  if (!release) {
     err_report_read_failure(2);
     return 0;
   }
@@ -82,14 +84,14 @@ int destroy_tree(ENT_HEADER* object) {
   }
   if (object->type == OT_INSERT)
     if (BLOCK_DEF* b = block_at(ent_data_as<INSERT_DATA>(object)->block)) --b->uses;
-  free_node(object);
+  free_node(object, release);
   return 1;
 }
 
-void free_node(ENT_HEADER* object) {
+void free_node(ENT_HEADER* object, OmodReleaseFn release) {
   if (model_seams.views_release_object) model_seams.views_release_object(object);
   mem_free_null(&object->blob);
-  if (auto release = omod_handler<OmodReleaseFn>(omod_method(object->type, omod_op_release))) release(object);
+  release(object);
   ext_free(object);
   attr_add_ref(obj_attr_set_id(object), -1);
   VFree(object);
@@ -202,16 +204,13 @@ int obj_delete_quiet(ENT_HEADER* object) { return delete_from_scene(object, true
 
 int obj_destroy(ENT_HEADER* object, ENT_LIST* list) {
   if (!object) return 1;
+  if (model_seams.marked_remove) model_seams.marked_remove(object);
   if (list) lst_remove_in_slot(0, list, object);
   return destroy_tree(object);
 }
 
 void obj_destroy_list(ENT_LIST* list) {
-  while (list->first) {
-    ENT_HEADER* e = list->first;
-    lst_remove_in_slot(0, list, e);
-    destroy_tree(e);
-  }
+  while (list->first) obj_destroy(list->first, list);
 }
 
 std::uint8_t* blob16_copy(const std::uint8_t* block) {

@@ -32,9 +32,11 @@ int obj_copy_tree_select_map(ENT_HEADER* object, ENT_HEADER** first_copy, int ke
 int obj_delete_from_scene(ENT_HEADER* object);
 int obj_delete_quiet(ENT_HEADER* object);
 
-// Unlinks the object from the list (when given) and frees it with its members
-// and per-type resources; an Insert lowers its block's use count and leaves
-// the block alone. 0 when a member's type is not registered (the rest stays).
+// Takes the object out of the marked-object array, unlinks it from the list
+// (when given) and frees it with its members and per-type resources, members
+// first; an Insert lowers its block's use count and leaves the block alone.
+// 0, read-failure kind 2, when a node's type has no release cell (that node
+// and the rest stay).
 int obj_destroy(ENT_HEADER* object, ENT_LIST* list);
 void obj_destroy_list(ENT_LIST* list);
 // Marks the object changed (flag 0x200) once the change hook accepts it; 1, or 0 when refused.

@@ -7,6 +7,7 @@
 #include "core/app/seams.h"
 #include "core/containers/barr.h"
 #include "core/text/textutil.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_handlers.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
@@ -162,7 +163,7 @@ int omod_register_core_operations() {
       {&omod_op_draw_build, omod_cell(&omod_default_empty_piece)},
       {&omod_op_draw, omod_cell(&omod_default_empty_piece)},
       {&omod_op_reverse, omod_cell(&omod_return_1<ENT_HEADER*>)},
-      {&omod_op_extents, omod_cell(&omod_return_1<ENT_HEADER*, const MAT4*, D_POINT*, D_POINT*>)},
+      {&omod_op_extents, omod_cell(&omod_return_1<const void*, OBJ_EXTENTS_WALK*>)},
       {&omod_op_transform, 0},
       {&omod_op_view_cache_build, 0},
       {&omod_op_work1, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
@@ -257,6 +258,7 @@ void omod_fill_core_rows() {
   put_fn(omod_op_transform, OT_ARC, &omod_transform_arc);
   put_fn(omod_op_transform, OT_SPLINE, &omod_transform_spline);
   put_fn(omod_op_transform, OT_NOTE, &omod_transform_note);
+  put_fn(omod_op_transform, OT_LIGHT, &omod_transform_light);
 
   for (int t : {OT_TEXT, OT_BREP, OT_GROUP, OT_INSERT, OT_FRAME, OT_POLYLINE, OT_PANEL, OT_NOTE})
     put_fn(omod_op_frame, t, &omod_frame_leading);
@@ -265,6 +267,16 @@ void omod_fill_core_rows() {
   put_fn(omod_op_frame, OT_LINE, &omod_frame_line);
   put_fn(omod_op_frame, OT_CIRCLE, &omod_frame_circle);
   put_fn(omod_op_frame, OT_ARC, &omod_frame_circle);
+
+  put_fn(omod_op_extents, OT_POINT, &ext_point);
+  put_fn(omod_op_extents, OT_LINE, &ext_segment);
+  put_fn(omod_op_extents, OT_CIRCLE, &ext_circle);
+  put_fn(omod_op_extents, OT_ARC, &ext_arc);
+  put_fn(omod_op_extents, OT_BREP, &ext_point_set);
+  put_fn(omod_op_extents, OT_SPLINE, &ext_curve);
+  put_fn(omod_op_extents, OT_FRAME, &ext_dispatch_list);
+  put_fn(omod_op_extents, OT_POLYLINE, &ext_contour);
+  put_fn(omod_op_extents, OT_LIGHT, &ext_light);
 
   put_fn(omod_op_closure, OT_BREP, &omod_closure_brep);
   put_fn(omod_op_closure, OT_POLYLINE, &omod_closure_polyline);
@@ -377,6 +389,9 @@ int omod_build_tables() {
       if (traits & (1u << b)) typeset_add(&t.trait_sets[b], i);
   }
   free_lists();
+  // Frame item records are sized by the registry, written and read alike.
+  obj_type_data_size = &omod_type_data_size_of_code;
+  model_seams.obj_extents = &obj_extents;
   return 1;
 }
 
@@ -390,6 +405,8 @@ void omod_free_tables() {
   mem_free_null(&t.has_pointers);
   mem_free_null(&t.cells);
   t = OMOD_METHOD_TABLE{};
+  if (obj_type_data_size == &omod_type_data_size_of_code) obj_type_data_size = nullptr;
+  if (model_seams.obj_extents == &obj_extents) model_seams.obj_extents = nullptr;
 }
 
 int omod_tables_built() { return omod_table.cells ? 1 : 0; }

@@ -25,10 +25,14 @@ struct MODEL_SEAMS {
   void (*views_release_object)(ENT_HEADER* object);
   // Draws an object (mode 0: normal); 1 drawn. Empty: 1.
   int (*obj_redraw)(ENT_HEADER* object, int mode);
+  // Removes an object being destroyed from the marked-object array when it
+  // is there (the selection fills it). Empty: nothing.
+  void (*marked_remove)(ENT_HEADER* object);
   // Takes a deleted object into the selection and undo bookkeeping. Empty: the
   // object leaves the selection and is destroyed.
   void (*sel_undo_handoff)(ENT_HEADER* object);
-  // The object's extents; 1 with the box. Empty: 0.
+  // The object's extents; 1 with the box. The method table's build fills it
+  // with obj_extents (o_extents.h). Empty: 0.
   int (*obj_extents)(ENT_HEADER* object, D_POINT* min, D_POINT* max);
   // Attribute values: finds or adds a value of a definition (1 with its id),
   // reads a value into a buffer (1). Empty: 0.

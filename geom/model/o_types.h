@@ -61,9 +61,15 @@ struct NOTE_DATA {
   std::uint8_t text[111];
 };
 #pragma pack(pop)
+// The light record, the data of a Light and the record other objects may
+// carry (extension section 0x800): kept as its stored bytes, little-endian.
 struct LIGHT_DATA {
   std::uint8_t record[120];
 };
+constexpr int LIGHT_KIND_AT = 0;        // i16: 1 point, 2 spot, 3 directional
+constexpr int LIGHT_POSITION_AT = 4;    // three doubles
+constexpr int LIGHT_DIRECTION_AT = 28;  // three doubles, unit length
+constexpr std::int16_t LIGHT_KIND_POINT = 1;
 static_assert(sizeof(TEXT_DATA) == 225);
 static_assert(sizeof(DIM_DATA) == 419);
 static_assert(sizeof(NOTE_DATA) == 287);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "core/alloc/alloc.h"
 #include "core/msg/txt.h"
@@ -83,6 +84,38 @@ TEST_F(ModelTest, InsertAndBodyCopiesShareWhatTheyReferTo) {
   EXPECT_EQ(brep_stream_at(stream)->refs, 1);
   obj_destroy(copy, nullptr);
   EXPECT_EQ(brep_stream_at(stream), nullptr);
+}
+
+TEST_F(ModelTest, DestroyingLeavesTheMarkedArrayAndStopsAtATypeWithoutRelease) {
+  static std::vector<ENT_HEADER*> unmarked;
+  unmarked.clear();
+  model_seams.marked_remove = [](ENT_HEADER* e) { unmarked.push_back(e); };
+  ENT_HEADER* g = composite(OT_GROUP);
+  add(g, line({0, 0, 0}, {1, 0, 0}));
+  ENT_HEADER* l = line({0, 0, 0}, {1, 0, 0});
+  ENT_LIST list;
+  lst_init(&list);
+  lst_append(&list, g);
+  lst_append(&list, l);
+  obj_destroy_list(&list);
+  EXPECT_EQ(unmarked, (std::vector<ENT_HEADER*>{g, l}));  // the roots, first to last
+  EXPECT_EQ(list.count, 0);
+
+  // A table whose Point has no release cell.
+  omod_free_tables();
+  ASSERT_TRUE(omod_add_cell_provider([] { return omod_set_cell(omod_op_release, OT_POINT, 0); }));
+  const int built = omod_build_tables();
+  omod_clear_cell_providers();
+  ASSERT_TRUE(built);
+  ENT_HEADER* p = obj_alloc(OT_POINT);
+  const std::int32_t live = obj_live_count;
+  lines().clear();
+  EXPECT_EQ(obj_destroy(p, nullptr), 0);
+  EXPECT_EQ(obj_live_count, live);  // not freed
+  EXPECT_FALSE(lines().empty());
+  omod_free_tables();
+  ASSERT_TRUE(omod_build_tables());
+  EXPECT_EQ(obj_destroy(p, nullptr), 1);
 }
 
 TEST_F(ModelTest, ATypeWithoutACopyHandlerFailsTheCopyAndLeavesNothing) {

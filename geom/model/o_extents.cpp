@@ -1,0 +1,219 @@
+#include "geom/model/o_extents.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "core/app/seams.h"
+#include "core/containers/bstream.h"
+#include "core/msg/kerr.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/contour_prim.h"
+#include "geom/curves/curve_sample.h"
+#include "geom/curves/spline.h"
+#include "geom/kernel/arc_frame.h"
+#include "geom/model/o_types.h"
+#include "geom/model/o_walk.h"
+#include "geom/model/scene_state.h"
+#include "geom/solid/cntr.h"
+
+namespace {
+
+void empty_box(D_POINT box[2]) {
+  box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+  box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+}
+
+int extend_sample(const D_POINT* p, int, void* e) { return ext_point_inline(*p, static_cast<OBJ_EXTENTS_WALK*>(e)); }
+
+int arc_points(const CIRCLE_DATA* data, int mode, OBJ_EXTENTS_WALK* e) {
+  ARC_EVAL eval;
+  const int n = arc_local_matrix(&eval, data, mode, curve_sample_step);
+  for (int i = 0; n > 0 && i <= n; ++i) {
+    D_POINT p;
+    arc_point_at(&eval, static_cast<double>(i) / n, &p);
+    ext_point_inline(p, e);
+  }
+  return 1;
+}
+
+int call_routine(int type, const void* data, OBJ_EXTENTS_WALK* e) {
+  const auto routine = e->row && omod_type_valid(type) ? omod_handler<OmodExtentsFn>(e->row[type]) : nullptr;
+  if (!routine) {
+    err_report_read_failure(2);
+    return 0;
+  }
+  return routine(data, e);
+}
+
+// The process-wide stream reader is shared: a Frame read inside another
+// reader's walk puts the other's position back.
+class ReaderScope {
+ public:
+  ReaderScope() { bstream_reader_tell(&saved_); }
+  ~ReaderScope() {
+    if (saved_.chunk)
+      bstream_reader_open(saved_);
+    else
+      bstream_reader_reset();
+  }
+  ReaderScope(const ReaderScope&) = delete;
+  ReaderScope& operator=(const ReaderScope&) = delete;
+
+ private:
+  BSTREAM_POS saved_{};
+};
+
+// Item head: kind (i32), i16, u8, f32, u8; the kind's type data follows.
+constexpr std::int32_t kFrameItemHead = 12;
+
+}  // namespace
+
+void box_extend(const D_POINT* p, D_POINT box[2]) { vec3_bbox_extend(p, &box[0], &box[1]); }
+
+int ext_point_inline(D_POINT p, OBJ_EXTENTS_WALK* e) {
+  if (e->transform) mat4_xform_point(e->transform, &p, &p);
+  box_extend(&p, e->box);
+  return 1;
+}
+
+int ext_point(const void* data, OBJ_EXTENTS_WALK* e) {
+  D_POINT p;
+  std::memcpy(&p, data, sizeof p);
+  return ext_point_inline(p, e);
+}
+
+int ext_two_points(const D_POINT* a, const D_POINT* b, OBJ_EXTENTS_WALK* e) {
+  ext_point_inline(*a, e);
+  return ext_point_inline(*b, e);
+}
+
+int ext_segment(const void* data, OBJ_EXTENTS_WALK* e) {
+  LINE_DATA l;
+  std::memcpy(&l, data, sizeof l);
+  return ext_two_points(&l.start, &l.end, e);
+}
+
+int ext_arc(const void* data, OBJ_EXTENTS_WALK* e) { return arc_points(static_cast<const ARC_DATA*>(data), 1, e); }
+
+int ext_circle(const void* data, OBJ_EXTENTS_WALK* e) {
+  return arc_points(static_cast<const CIRCLE_DATA*>(data), 0, e);
+}
+
+int ext_arc_oriented(const D_POINT arc[3], OBJ_EXTENTS_WALK* e) {
+  ARC_DATA a;
+  return arc_from_3points(&arc[0], &arc[1], &arc[2], &a) ? arc_points(&a, 1, e) : 0;
+}
+
+int ext_point_set(const void*, OBJ_EXTENTS_WALK* e) {
+  const CNTR* r = omod_walk_piece_record();
+  if (!r || !r->verts) return 1;
+  for (int i = 1; i <= r->nv; ++i) ext_point_inline(r->verts[i], e);
+  return 1;
+}
+
+int ext_curve(const void* data, OBJ_EXTENTS_WALK* e) {
+  SPLINE s;
+  if (!spline_from_object_data(static_cast<const SPLINE_DATA*>(data), &s)) return 1;
+  D_POINT p;
+  if (spline_sample_begin(&s, curve_sample_step, 0, &p)) do
+      ext_point_inline(p, e);
+    while (spline_sample_next(&s, &p));
+  spline_free(&s);
+  return 1;
+}
+
+int ext_contour(const void* data, OBJ_EXTENTS_WALK* e) {
+  const auto* c = static_cast<const CONTOUR*>(data);
+  CNT_PRIM p;
+  cntprim_clear(&p);
+  for (std::int32_t i = 0; i < c->contour_count; ++i) {
+    std::int32_t cursor = 0;
+    bool ok = true;
+    while (ok && cursor >= 0 && cnt_next_element(c, &p, i, &cursor, nullptr, nullptr)) {
+      switch (p.kind) {
+        case CNTP_POINT:
+          ext_point_inline(p.g.point, e);
+          break;
+        case CNTP_LINE:
+          ext_two_points(&p.g.line.start, &p.g.line.end, e);
+          break;
+        case CNTP_ARC:
+          ok = ext_arc_oriented(p.g.arc, e) != 0;
+          break;
+        case CNTP_SPLINE:
+          ok = bezier_run_sample(&p.g.spline.pieces, curve_sample_step, &extend_sample, e) != 0;
+          break;
+        default:
+          ok = false;
+      }
+    }
+  }
+  cntprim_free(&p);
+  return 1;
+}
+
+int ext_dispatch_list(const void* data, OBJ_EXTENTS_WALK* e) {
+  const BSTREAM& items = static_cast<const FRAME_DATA*>(data)->items;
+  if (!items.chunks.first || items.total <= 0) return 1;
+  const ReaderScope scope;
+  bstream_reader_open(BSTREAM_POS{items.chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)});
+  alignas(std::max_align_t) std::uint8_t payload[BSTREAM_RECORD_PAYLOAD];
+  for (std::int32_t read = 0; read < items.total;) {
+    std::uint8_t head[kFrameItemHead];
+    bstream_read(kFrameItemHead, head);
+    std::int32_t kind;
+    std::memcpy(&kind, head, sizeof kind);
+    const int type = omod_type_by_code(kind);
+    const std::int32_t size = std::min<std::int32_t>(omod_type_data_size_of_code(kind), BSTREAM_RECORD_PAYLOAD - 1);
+    if (type < 0 || read + kFrameItemHead + size > items.total || omod_table.has_pointers[type]) return 0;
+    std::memset(payload, 0, sizeof payload);
+    bstream_read(size, payload);
+    if (!call_routine(type, payload, e)) return 0;
+    read += kFrameItemHead + size;
+  }
+  return 1;
+}
+
+int ext_light(const void* data, OBJ_EXTENTS_WALK* e) {
+  D_POINT p;
+  std::memcpy(&p, static_cast<const std::uint8_t*>(data) + LIGHT_POSITION_AT, sizeof p);
+  return ext_point_inline(p, e);
+}
+
+int ext_dispatch(ENT_HEADER* object, OMOD_WALK* walk) {
+  auto* e = reinterpret_cast<OBJ_EXTENTS_WALK*>(walk->user[0]);
+  e->transform = walk->transform;
+  return call_routine(walk->type, ent_data(object), e);
+}
+
+int obj_extents_ex(ENT_HEADER* object, D_POINT* min, D_POINT* max, const MAT4* m, int flag) {
+  OBJ_EXTENTS_WALK e{};
+  empty_box(e.box);
+  *min = e.box[0];
+  *max = e.box[1];
+  e.flag = flag;
+  e.row = omod_method_row(omod_op_extents);
+  OMOD_WALK w;
+  omod_walk_init(&w);
+  w.mode = flag;
+  w.transform = m;
+  w.element = &ext_dispatch;
+  w.user[0] = reinterpret_cast<std::intptr_t>(&e);
+  const int r = object ? omod_walk_object(object, &w) : omod_walk_chain_with(1, 0, scene_objects.first, &w);
+  if (r < 1 || r > 3) return 0;
+  *min = e.box[0];
+  *max = e.box[1];
+  return 1;
+}
+
+int obj_extents_tr(ENT_HEADER* object, D_POINT* min, D_POINT* max, const MAT4* m) {
+  return obj_extents_ex(object, min, max, m, 1);
+}
+
+int obj_extents(ENT_HEADER* object, D_POINT* min, D_POINT* max) { return obj_extents_tr(object, min, max, nullptr); }
+
+std::int32_t omod_type_data_size_of_code(std::int32_t code) {
+  const int type = omod_type_by_code(code);
+  return type < 0 || !omod_table.sizes ? 0 : omod_table.sizes[type];
+}
