@@ -9,3 +9,10 @@ void sel_drop_object(ENT_HEADER* object) {
   object->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
   undo_note_removed(object);
 }
+
+void sel_empty() {
+  while (ENT_HEADER* e = scene_selection.first) {
+    lst_remove_in_slot(1, &scene_selection, e);
+    e->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
+  }
+}

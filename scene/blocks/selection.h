@@ -8,3 +8,5 @@ struct ENT_HEADER;
 // from the scene list) leaves the selection when it is there and is noted
 // removed in the open undo step, which keeps it alive.
 void sel_drop_object(ENT_HEADER* object);
+// Empties the selection: every object leaves it and loses its selected mark.
+void sel_empty();

@@ -276,7 +276,7 @@ TEST_F(UiRegisterTest, UndoKindsKeepTheLargestSize) {
 
 // The journal learns the kind: a value saved under it comes back on cancel.
 TEST_F(UiRegisterTest, UndoKindsReachTheJournal) {
-  ui_register_undo_kind(1, 1, 1, reinterpret_cast<void (*)()>(&undo_swap_header_attr));
+  ui_register_undo_kind(1, 1, 1, &undo_swap_header_attr);
   ENT_HEADER object{};
   object.colour = 5;
   undo_begin_step(1);
