@@ -1,9 +1,10 @@
 // The undo journal against std::list in the same run: 1,000 steps that each
 // remove 100 objects of a scene of 100,000 Lines, then every step undone and
-// redone, then undone again (which leaves the scene whole for the next
-// round). The anchor moves the same objects as nodes of std::list between the
-// scene list and one list per step with splice, in the same order. Both sides
-// are checked to leave the same scene order before anything is timed.
+// redone; untimed, every step is undone once more, which makes the scene
+// whole for the next round. The anchor moves the same objects as nodes of
+// std::list between the scene list and one list per step with splice, in
+// the same order. Both sides are checked to leave the same scene order
+// before anything is timed.
 #include <benchmark/benchmark.h>
 
 #include <list>
@@ -45,7 +46,7 @@ struct JournalScene {
     omod_free_tables();
   }
 
-  static void round() {
+  static void steps() {
     for (int s = 0; s < kSteps; ++s) {
       undo_begin_step(1);
       for (int k = 0; k < kPerStep; ++k) {
@@ -55,8 +56,14 @@ struct JournalScene {
       }
       undo_commit_step();
     }
-    if (!undo_steps_back(kSteps) || !undo_steps_forward(kSteps) || !undo_steps_back(kSteps))
-      bench_differ("a replay of the journal failed");
+    if (!undo_steps_back(kSteps) || !undo_steps_forward(kSteps)) bench_differ("a replay of the journal failed");
+  }
+  static void restore() {
+    if (!undo_steps_back(kSteps)) bench_differ("a replay of the journal failed");
+  }
+  static void round() {
+    steps();
+    restore();
   }
 
   static std::vector<std::uint32_t> order() {
@@ -74,12 +81,15 @@ struct ListScene {
     for (ENT_HEADER& e : scene) e.handle = i++;
   }
 
-  void round() {
+  void run_steps() {
     for (auto& step : steps)
       for (int k = 0; k < kPerStep; ++k) step.splice(step.end(), scene, scene.begin());
     undo_all();
     for (auto& step : steps)
       for (int k = 0; k < kPerStep; ++k) step.splice(step.end(), scene, scene.begin());
+  }
+  void round() {
+    run_steps();
     undo_all();
   }
 
@@ -123,8 +133,11 @@ void BM_undo_journal_steps(benchmark::State& state) {
   require_same_order();
   JournalScene scene;
   for (auto _ : state) {
-    JournalScene::round();
+    JournalScene::steps();
     benchmark::ClobberMemory();
+    state.PauseTiming();
+    JournalScene::restore();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
@@ -133,8 +146,11 @@ void BM_std_list_splice_steps(benchmark::State& state) {
   require_same_order();
   ListScene scene;
   for (auto _ : state) {
-    scene.round();
+    scene.run_steps();
     benchmark::ClobberMemory();
+    state.PauseTiming();
+    scene.undo_all();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
@@ -143,7 +159,7 @@ BENCHMARK(BM_undo_journal_steps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_std_list_splice_steps)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool kRatios[] = {
-    bench_ratio({"undo journal / std::list splice (1,000 steps of 100 removals, undone, redone, undone)",
+    bench_ratio({"undo journal / std::list splice (1,000 steps of 100 removals, undone and redone)",
                  "BM_undo_journal_steps", "BM_std_list_splice_steps", {}, 3}),
 };
 
