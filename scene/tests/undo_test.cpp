@@ -197,6 +197,25 @@ TEST_F(UndoTest, UndoAndRedoMoveObjectsBackAndForthKeepingTheirOrder) {
   EXPECT_EQ(messages().back(), 13128);
 }
 
+// An object that an earlier step added leaves and rejoins the scene between
+// the undo and the redo of the step that removed it.
+TEST_F(UndoTest, RedoTakesOutExactlyTheRemovedObjectsWhateverMovedMeanwhile) {
+  line(0);
+  ENT_HEADER* older = line(1);
+  step_adding(2);
+  ENT_HEADER* added = scene_objects.last;
+  undo_begin_step(3);
+  remove(added);
+  remove(older);
+  undo_commit_step();
+  ASSERT_TRUE(undo_steps_back(2));
+  EXPECT_EQ(scene(), (std::vector<double>{0, 1}));
+  ASSERT_TRUE(undo_steps_forward(2));
+  EXPECT_EQ(scene(), (std::vector<double>{0}));
+  ASSERT_TRUE(undo_steps_back(1));
+  EXPECT_EQ(scene(), (std::vector<double>{0, 2, 1}));
+}
+
 TEST_F(UndoTest, BeginningWhileAStepIsOpenKeepsItsChangesAndFreesItsRemovedObjects) {
   ENT_HEADER* gone = line(1);
   undo_begin_step(1);

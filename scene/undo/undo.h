@@ -62,6 +62,9 @@ struct UNDO_RECORD {
   std::int32_t code;   // the command number; 0 when named by `name`
   ENT_LIST added;      // slot 2
   ENT_LIST removed;    // slot 0
+  // While the step is undone its removed objects are back in the scene, whose
+  // links they then follow: their order is kept here.
+  ENT_HEADER** removed_back;
   UNDO_SET transformed;
   MAT4* matrix;        // the step's transform or block base matrix; null none
   ENT_HEADER* main;

@@ -12,28 +12,29 @@
 
 namespace {
 
-// Takes the objects of a slot-0 run that lies in the scene out of it again,
-// keeping their order: the list's own links are rebuilt.
-void take_run_out(ENT_LIST* run) {
-  ENT_LIST rebuilt{};
-  ENT_HEADER* e = run->first;
-  for (std::int32_t i = 0; i < run->count && e; ++i) {
-    ENT_HEADER* next = e->links[0].next;
+// Takes the removed objects, back in the scene since the step was undone,
+// out of it again in their order, and lists them again.
+void take_removed_out(UNDO_RECORD* r) {
+  ENT_LIST again{};
+  for (std::int32_t i = 0; r->removed_back && i < r->removed.count; ++i) {
+    ENT_HEADER* e = r->removed_back[i];
     undo_scene_take_out(e, 1);
-    lst_append_in_slot(0, &rebuilt, e);
-    e = next;
+    lst_append_in_slot(0, &again, e);
   }
-  *run = rebuilt;
+  delete[] r->removed_back;
+  r->removed_back = nullptr;
+  r->removed = again;
 }
 
-// Returns the objects of a list to the end of the scene in list order; the
-// list's head stays as it was and names the run they now form in the scene.
-// Drawing stops at the first object that cannot be placed or drawn.
-void return_run(const ENT_LIST* list, int slot) {
+// Returns the objects of a list to the end of the scene in list order (the
+// list head stays as it was); `order` receives them when given. Drawing stops
+// at the first object that cannot be placed or drawn.
+void return_list(const ENT_LIST* list, int slot, ENT_HEADER** order) {
   int draw = 1;
   ENT_HEADER* e = list->first;
   for (std::int32_t i = 0; i < list->count && e; ++i) {
     ENT_HEADER* next = e->links[slot].next;
+    if (order) order[i] = e;
     draw = undo_scene_return(e, draw) && draw;
     e = next;
   }
@@ -43,10 +44,13 @@ void replay_objects(UNDO_RECORD* r, int direction) {
   undo_batch_begin();
   if (direction == 0) {
     for (ENT_HEADER* e = r->added.first; e; e = e->links[2].next) undo_scene_take_out(e, 1);
-    return_run(&r->removed, 0);
+    if (r->removed.count) {
+      r->removed_back = new ENT_HEADER*[static_cast<std::size_t>(r->removed.count)]();
+      return_list(&r->removed, 0, r->removed_back);
+    }
   } else {
-    take_run_out(&r->removed);
-    return_run(&r->added, 2);
+    take_removed_out(r);
+    return_list(&r->added, 2, nullptr);
   }
   undo_batch_end();
 }

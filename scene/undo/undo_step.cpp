@@ -135,6 +135,7 @@ void undo_record_release(UNDO_RECORD* r, int mode) {
     destroy_list(&r->added, 2);
   else
     destroy_list(&r->removed, 0);
+  delete[] r->removed_back;
   undo_set_free(&r->transformed);
   drop_matrix(r);
   undo_set_free(&r->changed);
