@@ -3,8 +3,11 @@
 // the matrix is inverted, main kinds turn over and saved values are swapped.
 
 #include "core/app/hooks.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_seams.h"
+#include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "scene/objops/objops.h"
 #include "scene/undo/undo_internal.h"
 
 namespace {
@@ -58,7 +61,152 @@ int replay_saved_values(UNDO_RECORD* r, int direction) {
   return ok;
 }
 
+// Drawn by itself rather than in its members' own colours: boxed, or with a
+// drawing attribute of its own.
+bool self_drawn(const ENT_HEADER* m) {
+  return (m->flags & ENT_BOX_DISPLAY) || m->colour != COLOUR_BY_LAYER || m->line_scale != 0 ||
+         m->layer != LAYER_NONE || m->line_type != LAYER_NONE || m->line_width != 0;
+}
+
+void add_to_scene_extents(ENT_HEADER* object) {
+  D_POINT lo, hi;
+  if (obj_extents(object, &lo, &hi)) scene_extents_add(&lo, &hi);
+}
+
+// Draws an object that has just joined the scene.
+void draw_joined(ENT_HEADER* object, bool full) {
+  add_to_scene_extents(object);
+  if (full)
+    obj_draw_tree(object, 0);
+  else
+    obj_redraw_in_color(object, OBJ_CODE_OWN_COLOUR);
+}
+
+void leave_selection(ENT_HEADER* e) {
+  if ((e->flags2 & ENT2_SELECTED) && lst_contains_in_slot(1, &scene_selection, e))
+    lst_remove_in_slot(1, &scene_selection, e);
+  e->flags2 &= static_cast<std::uint16_t>(~(ENT2_SELECTED | ENT2_MARKER));
+}
+
+// Kind 4 turned back: the members return to the scene and are noted; the
+// main object leaves it, detached.
+void take_main_apart(UNDO_RECORD* r) {
+  ENT_HEADER* main = r->main;
+  undo_scene_take_out(main, 1);
+  ENT_LIST* members = omod_member_list(main);
+  if (members) {
+    undo_set_size(&r->changed, members);
+    while (ENT_HEADER* e = members->first) {
+      lst_remove_in_slot(0, members, e);
+      e->owner = nullptr;
+      undo_set_note(&r->changed, e, "undo_replay");
+      lst_append_in_slot(0, &scene_objects, e);
+      draw_joined(e, true);
+    }
+  }
+  r->main_kind = UNDO_MAIN_DISSOLVED;
+}
+
+// Kind 5 turned back: the changed set becomes the main object's members again
+// and the main object returns to the scene.
+int put_main_together(UNDO_RECORD* r) {
+  ENT_HEADER* main = r->main;
+  ENT_LIST* members = omod_member_list(main);
+  if (!members) return 0;
+  for (std::int32_t i = 0; i < r->changed.count; ++i) {
+    ENT_HEADER* e = undo_set_at(&r->changed, i);
+    obj_erase(e);
+    lst_remove_in_slot(0, &scene_objects, e);
+    leave_selection(e);
+    e->owner = main;
+    lst_append_in_slot(0, members, e);
+  }
+  undo_set_free(&r->changed);
+  r->main_kind = UNDO_MAIN_MADE;
+  // A path whose contour cannot be rebuilt still returns, with its members,
+  // and the replay fails.
+  const int rebuilt = main->type != OT_PATH || obj_path_rebuild(main);
+  lst_append_in_slot(0, &scene_objects, main);
+  draw_joined(main, self_drawn(main));
+  return rebuilt;
+}
+
+// Kinds 6 and 7: the changed set moves out of (6) or into (7) the main
+// object, whose data is worked on as a copy and written back at the end.
+void move_members(UNDO_RECORD* r) {
+  ENT_HEADER* main = r->main;
+  auto* data = static_cast<COMPOSITE_DATA*>(ent_data(main));
+  COMPOSITE_DATA work = *data;
+  const bool own = self_drawn(main);
+  const bool boxed = (main->flags & ENT_BOX_DISPLAY) != 0;
+  if (boxed) obj_erase(main);
+  MAT4 to_frame;
+  if (!mat4_invert(&work.placement, &to_frame)) mat4_identity(&to_frame);
+  D_POINT lo, hi;
+  if (r->main_kind == UNDO_MAIN_MOVED_IN) {
+    for (std::int32_t i = 0; i < r->changed.count; ++i) {
+      ENT_HEADER* e = undo_set_at(&r->changed, i);
+      lst_remove_in_slot(0, &work.members, e);
+      e->owner = nullptr;
+      lst_append_in_slot(0, &scene_objects, e);
+      draw_joined(e, own);
+    }
+    work.box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+    work.box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+    for (ENT_HEADER* e = work.members.first; e; e = e->links[0].next)
+      if (obj_extents_tr(e, &lo, &hi, &to_frame)) {
+        box_extend(&lo, work.box);
+        box_extend(&hi, work.box);
+      }
+    r->main_kind = UNDO_MAIN_MOVED_OUT;
+  } else {
+    for (std::int32_t i = 0; i < r->changed.count; ++i) {
+      ENT_HEADER* e = undo_set_at(&r->changed, i);
+      if (obj_extents_tr(e, &lo, &hi, &to_frame)) {
+        box_extend(&lo, work.box);
+        box_extend(&hi, work.box);
+      }
+      if (own) obj_erase(e);
+      lst_remove_in_slot(0, &scene_objects, e);
+      leave_selection(e);
+      e->owner = main;
+      lst_append_in_slot(0, &work.members, e);
+    }
+    r->main_kind = UNDO_MAIN_MOVED_IN;
+  }
+  *data = work;
+  if (boxed) obj_draw_tree(main, 0);
+}
+
 }  // namespace
+
+int undo_replay_transform(UNDO_RECORD* r, int direction) {
+  if (!r->transformed.count || !r->matrix) return 1;
+  undo_batch_begin();
+  for (std::int32_t i = 0; i < r->transformed.count; ++i) obj_erase(undo_set_at(&r->transformed, i));
+  undo_batch_end();
+  // Undo applies the inverse; the record keeps the step's own matrix for redo.
+  MAT4 m = *r->matrix;
+  if (direction == 0 && !mat4_invert(r->matrix, &m)) return 0;
+  const int filter = (r->flags & UNDO_TRANSFORM_FILTERED) ? 1 : 0;
+  for (std::int32_t i = 0; i < r->transformed.count; ++i)
+    if (!obj_transform_selected(undo_set_at(&r->transformed, i), &m, 0, filter, 1)) return 0;
+  return 1;
+}
+
+int undo_replay_main(UNDO_RECORD* r) {
+  if (!r->main) return 1;
+  switch (r->main_kind) {
+    case UNDO_MAIN_MADE: take_main_apart(r); return 1;
+    case UNDO_MAIN_DISSOLVED: return put_main_together(r);
+    case UNDO_MAIN_MOVED_IN:
+    case UNDO_MAIN_MOVED_OUT:
+      if (!omod_member_list(r->main)) return 1;
+      move_members(r);
+      return 1;
+    default: return 1;
+  }
+}
 
 int undo_replay_current(int direction, int* undone) {
   UNDO_RECORD* r = &undo_journal.current;
