@@ -5,6 +5,7 @@
 #include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
+#include "scene/blocks/blockdefs.h"
 #include "scene/blocks/selection.h"
 
 namespace {
@@ -26,8 +27,7 @@ void scene_state_init() {
 void scene_state_clear() {
   lst_init(&scene_selection);
   obj_destroy_list(&scene_objects);
-  for (std::int32_t i = 0; i < block_table.count; ++i) obj_destroy_list(&block_at(i)->members);
-  barr_free(&block_table);
+  blockdef_table_free();
   brep_stream_free_all();
   attr_sets_free();
   scene_extents_clear();
