@@ -15,6 +15,7 @@
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "platform/files/paths.h"
+#include "scene/blocks/blockdefs.h"
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
 #include "scene/objops/objops_seams.h"
@@ -745,6 +746,99 @@ TEST_F(UndoTest, ATransformIsTakenBackByItsInverseAndDoneAgain) {
   EXPECT_EQ(filters, 4);
   sel_transform_object = nullptr;
   lst_init(&scene_selection);
+}
+
+TEST_F(UndoTest, ABlockMadeFromObjectsIsTakenApartByUndoMadeAgainByRedoAndFreedAtLast) {
+  ENT_HEADER* a = line(1);
+  ENT_HEADER* b = line(2);
+  const MAT4 base = [] {
+    MAT4 m;
+    mat4_identity(&m);
+    const D_POINT to_origin{-1, 0, 0};
+    mat4_translate(&m, &to_origin);
+    return m;
+  }();
+  // A command turns the two lines into a block and puts an instance in their place.
+  undo_begin_step(1);
+  ENT_LIST objects{};
+  for (ENT_HEADER* e : {a, b}) {
+    lst_remove_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &objects, e);
+  }
+  std::int32_t index = -1;
+  ASSERT_TRUE(blockdef_create(&objects, "B", &base, 0, &index));
+  undo_note_block_made(index, &base);
+  MAT4 at;
+  mat4_identity(&at);
+  ENT_HEADER* insert = blockdef_make_insert(index, &at);
+  lst_append_in_slot(0, &scene_objects, insert);
+  undo_note_added(insert);
+  undo_commit_step();
+  EXPECT_EQ(scene_objects.count, 1);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(undo_steps_back(1));
+    EXPECT_EQ(scene(), (std::vector<double>{1, 2}));  // back where they were
+    EXPECT_EQ(block_at(index)->state, BLOCK_HIDDEN);
+    EXPECT_EQ(block_at(index)->members.count, 0);
+    std::int32_t found = 0;
+    EXPECT_FALSE(blockdef_find("B", &found));
+    ASSERT_TRUE(undo_steps_forward(1));
+    EXPECT_EQ(block_at(index)->state, BLOCK_IN_USE);
+    EXPECT_EQ(block_at(index)->members.count, 2);
+    EXPECT_EQ(block_at(index)->uses, 1);
+    EXPECT_EQ(ent_data_as<LINE_DATA>(block_at(index)->members.first)->start.x, 0);
+    EXPECT_EQ(scene_objects.count, 1);
+    EXPECT_EQ(scene_objects.first, insert);
+  }
+  ASSERT_TRUE(undo_steps_back(1));
+  ENT_LIST later{};
+  lst_append_in_slot(0, &later, obj_alloc(OT_LINE));
+  std::int32_t other = -1;
+  ASSERT_TRUE(blockdef_create(&later, "C", &at, 0, &other));
+  step_adding(3);  // the undone step can no longer be redone
+  EXPECT_EQ(block_at(index)->state, BLOCK_FREE);
+  EXPECT_EQ(block_at(other)->state, BLOCK_IN_USE);
+  EXPECT_EQ(scene(), (std::vector<double>{1, 2, 3}));
+}
+
+TEST_F(UndoTest, AppendedBlocksAreHiddenByUndoShownByRedoAndFreedWithTheirMembers) {
+  ENT_LIST kept{};
+  lst_append_in_slot(0, &kept, obj_alloc(OT_LINE));
+  MAT4 at;
+  mat4_identity(&at);
+  std::int32_t first = -1;
+  ASSERT_TRUE(blockdef_create(&kept, "kept", &at, 0, &first));
+  // A command inserts two files as blocks.
+  undo_begin_step(1);
+  undo_note_blocks_added();
+  for (const char* name : {"one", "two"}) {
+    ENT_LIST members{};
+    for (int i = 0; i < 3; ++i) lst_append_in_slot(0, &members, obj_alloc(OT_LINE));
+    std::int32_t index = -1;
+    ASSERT_TRUE(blockdef_create(&members, name, &at, BLOCK_FROM_FILE, &index));
+    ENT_HEADER* insert = blockdef_make_insert(index, &at);
+    lst_append_in_slot(0, &scene_objects, insert);
+    undo_note_added(insert);
+  }
+  undo_commit_step();
+  EXPECT_EQ(undo_history_record(0)->block_count, 2);
+  const auto states = [] {
+    std::vector<int> out;
+    for (std::int32_t i = 0; i < block_table.count; ++i) out.push_back(block_at(i)->state);
+    return out;
+  };
+  ASSERT_TRUE(undo_steps_back(1));
+  EXPECT_EQ(states(), (std::vector<int>{BLOCK_IN_USE, BLOCK_HIDDEN, BLOCK_HIDDEN}));
+  EXPECT_EQ(scene_objects.count, 0);
+  ASSERT_TRUE(undo_steps_forward(1));
+  EXPECT_EQ(states(), (std::vector<int>{BLOCK_IN_USE, BLOCK_IN_USE, BLOCK_IN_USE}));
+  EXPECT_EQ(scene_objects.count, 2);
+  ASSERT_TRUE(undo_steps_back(1));
+  const std::int32_t before = obj_live_count;
+  undo_begin_step(2);
+  undo_commit_step();  // drops the undone step: its blocks and instances go
+  EXPECT_EQ(obj_live_count, before - 2 * 3 - 2);
+  EXPECT_EQ(states(), (std::vector<int>{BLOCK_IN_USE}));
 }
 
 }  // namespace

@@ -78,9 +78,10 @@ void undo_destroy_object(ENT_HEADER* object);  // event code 0, then destroyed
 int undo_replay_transform(UNDO_RECORD* record, int direction);
 int undo_replay_main(UNDO_RECORD* record);
 // The block definitions of a step: redo brings them back (0 when a block
-// cannot be made again), undo hides them, release of the undone step frees them.
+// cannot be made again), undo hides them (0 when the base matrix has no
+// inverse), release of the undone step frees them.
 int undo_blocks_redo(UNDO_RECORD* record);
-void undo_blocks_undo(UNDO_RECORD* record);
+int undo_blocks_undo(UNDO_RECORD* record);
 void undo_blocks_release(UNDO_RECORD* record);
 // Counts an object with its sub-objects; an Insert counts as one.
 std::int32_t undo_tree_count(ENT_HEADER* object);

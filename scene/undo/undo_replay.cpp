@@ -228,6 +228,5 @@ int undo_replay_current(int direction, int* undone) {
   if (!replay_saved_values(r, direction)) return 0;
   if (auto hook = hook_get<HookUndoReplayFn>(HOOK_UNDO_REPLAY); hook && !hook(r, direction)) return 0;
   steps_replay(&r->store_changes, direction);
-  if (direction == 0) undo_blocks_undo(r);
-  return 1;
+  return direction == 0 ? undo_blocks_undo(r) : 1;
 }
