@@ -65,31 +65,48 @@ int clamp_limit(int n) { return n < 1 ? 1 : n > UNDO_HISTORY_SIZE ? UNDO_HISTORY
 
 }  // namespace
 
-std::int32_t& undo_stopped_switch() {
-  static auto* p = static_cast<std::int32_t*>(settings_block_variable(15));
-  return *p;
+// The settings store packs its variables: they are read and written bytewise.
+int undo_stopped_switch() {
+  std::int32_t v = 0;
+  std::memcpy(&v, settings_block_variable(15), sizeof v);
+  return v;
 }
 
-std::int16_t& undo_limit_value() {
-  static auto* p = static_cast<std::int16_t*>(settings_block_variable(16));
-  return *p;
+void undo_set_stopped_switch(int on) {
+  const std::int32_t v = on;
+  std::memcpy(settings_block_variable(15), &v, sizeof v);
 }
+
+int undo_limit_value() {
+  std::int16_t v = 0;
+  std::memcpy(&v, settings_block_variable(16), sizeof v);
+  return v;
+}
+
+namespace {
+
+void set_limit_value(int n) {
+  const auto v = static_cast<std::int16_t>(n);
+  std::memcpy(settings_block_variable(16), &v, sizeof v);
+}
+
+}  // namespace
 
 void undo_start_journal() {
   UNDO_JOURNAL& j = undo_journal;
   const bool kept = j.on && j.history;
   if (!j.history) j.history = new UNDO_RECORD[UNDO_HISTORY_SIZE]();
-  if (!kept) undo_limit_value() = static_cast<std::int16_t>(clamp_limit(undo_limit_value()));
+  if (!kept) set_limit_value(clamp_limit(undo_limit_value()));
   undo_record_release(&j.current, 0);
   j.on = 1;
-  undo_stopped_switch() = 0;
+  undo_set_stopped_switch(0);
 }
 
 int undo_stop_journal() {
   const int was = undo_journal.on;
   undo_record_release(&undo_journal.current, 0);
   undo_journal.on = 0;
-  undo_stopped_switch() = 1;
+  undo_set_stopped_switch(1);
   return was;
 }
 
@@ -101,7 +118,7 @@ int undo_free_history() {
   j.history = nullptr;
   undo_scratch_free();
   j.on = 0;
-  undo_stopped_switch() = 1;
+  undo_set_stopped_switch(1);
   return was;
 }
 
@@ -125,7 +142,7 @@ void undo_clear_history() {
 int undo_set_limit(int n) {
   UNDO_JOURNAL& j = undo_journal;
   n = clamp_limit(n);
-  undo_limit_value() = static_cast<std::int16_t>(n);
+  set_limit_value(n);
   if (!j.history) return n;
   release_range(j.position, j.end, 1);
   j.end = j.position;

@@ -18,8 +18,9 @@ struct UNDO_JOURNAL {
 extern UNDO_JOURNAL undo_journal;
 
 // The variables behind settings blocks 15 (stopped switch) and 16 (limit).
-std::int32_t& undo_stopped_switch();
-std::int16_t& undo_limit_value();
+int undo_stopped_switch();
+void undo_set_stopped_switch(int on);
+int undo_limit_value();
 
 // A saved value: the kind's code and the object, then the kind's data.
 struct UNDO_SAVED_HEAD {
