@@ -31,7 +31,7 @@ void mark_all() {
 class Batches {
  public:
   explicit Batches(bool redraw_too) : redraw_(redraw_too) {
-    if (redraw_ && views().redraw_batch_begin) views().redraw_batch_begin();
+    if (redraw_) obj_redraw_batch_begin();
     if (views().draw_batch_begin) views().draw_batch_begin();
   }
   ~Batches() { close(); }
@@ -42,7 +42,7 @@ class Batches {
     if (closed_) return result_;
     closed_ = true;
     result_ = views().draw_batch_end ? views().draw_batch_end() : 1;
-    if (redraw_ && views().redraw_batch_end) views().redraw_batch_end();
+    if (redraw_) obj_redraw_batch_end();
     return result_;
   }
 
@@ -159,7 +159,7 @@ void draw_tree(ENT_HEADER* object, int colour, int skip_rendered) {
   }
   Batches batch(false);
   visit_tree(object, &draw_node, colour);
-  if (!skip_rendered && views().update_rendered) views().update_rendered(object);
+  if (!skip_rendered) obj_views_update_rendered(object);
 }
 
 int transform_node(ENT_HEADER* object, OMOD_WALK* w) {
@@ -252,6 +252,18 @@ void obj_notify_change(ENT_HEADER* object, int code) {
 }
 
 int obj_path_rebuild(ENT_HEADER* path) { return path_rebuild_from_members ? path_rebuild_from_members(path) : 1; }
+
+void obj_redraw_batch_begin() {
+  if (views().redraw_batch_begin) views().redraw_batch_begin();
+}
+
+int obj_redraw_batch_end() { return views().redraw_batch_end ? views().redraw_batch_end() : 1; }
+
+void obj_views_mark_all() { mark_all(); }
+
+void obj_views_update_rendered(ENT_HEADER* object) {
+  if (views().update_rendered) views().update_rendered(object);
+}
 
 void objops_fill_model_seams() {
   model_seams.obj_erase = &obj_erase;

@@ -87,9 +87,15 @@ void obj_copy_geo_transformed(const ENT_HEADER* object, const OMOD_WALK* walk, v
 // length; -1 without a block or when the block is shorter.
 std::int32_t obj_attr_kind(const ENT_HEADER* object);
 
-// The seams' single calls with their empty behaviour.
+// The seams' calls with their empty behaviour, for the operations' callers
+// (the undo journal replays inside one redraw batch, marks the views and
+// updates rendered views by a change kind's redraw flags).
 void obj_notify_change(ENT_HEADER* object, int code);
 int obj_path_rebuild(ENT_HEADER* path);
+void obj_redraw_batch_begin();
+int obj_redraw_batch_end();
+void obj_views_mark_all();
+void obj_views_update_rendered(ENT_HEADER* object);
 
 // Fills the model's view calls (model_seams.obj_erase, obj_redraw) with these
 // operations; start-up calls it once the model is built.

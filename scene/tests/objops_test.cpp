@@ -418,6 +418,10 @@ TEST_F(ObjopsTest, TheBlocksKindAndTheEmptySeams) {
   sel_transform_object = nullptr;
   EXPECT_EQ(obj_path_rebuild(l), 1);
   obj_notify_change(l, 0);
+  obj_redraw_batch_begin();
+  obj_views_mark_all();
+  obj_views_update_rendered(l);
+  EXPECT_EQ(obj_redraw_batch_end(), 1);
   obj_destroy(l, nullptr);
 
   objops_fill_model_seams();

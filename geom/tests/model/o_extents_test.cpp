@@ -120,7 +120,12 @@ TEST_F(ExtentsTest, EachElementaryTypeGrowsTheBoxByPointsOfItsGeometry) {
        {3, 3, 5},
        step},
       {"body piece under the body's matrix",
-       [] { return body({box_piece(1, 2)}, model_test::shifted(0, 0, 5)); },
+       [] {
+         CNTR* piece = box_piece(1, 2);
+         ENT_HEADER* e = body({piece}, model_test::shifted(0, 0, 5));
+         cntr_free(&piece);
+         return e;
+       },
        {2, 0, 5},
        {3, 1, 6},
        1e-12},
