@@ -7,18 +7,13 @@
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "scene/objops/objops.h"
-#include "scene/objops/objops_seams.h"
 #include "scene/undo/undo_internal.h"
 
 void undo_object_event(ENT_HEADER* object, int code) { obj_notify_change(object, code); }
 
-void undo_batch_begin() {
-  if (objops_views.redraw_batch_begin) objops_views.redraw_batch_begin();
-}
+void undo_batch_begin() { obj_redraw_batch_begin(); }
 
-void undo_batch_end() {
-  if (objops_views.redraw_batch_end) objops_views.redraw_batch_end();
-}
+void undo_batch_end() { obj_redraw_batch_end(); }
 
 void undo_scene_take_out(ENT_HEADER* object, int event_code) {
   obj_erase(object);
@@ -57,13 +52,13 @@ int undo_saved_replay_entry(void* entry) {
   } else if (flags & UNDO_REDRAW_ERASE) {
     if (object)
       obj_draw_tree(object, 0);
-    else if (objops_views.mark_all)
-      objops_views.mark_all();  // the batch's end redraws the marked views
+    else
+      obj_views_mark_all();  // the batch's end redraws the marked views
   } else if (flags & UNDO_REDRAW_DATA_ONLY) {
     // No service refreshes drawing data without drawing yet: nothing is drawn.
   } else {
-    if ((flags & UNDO_REDRAW_RENDERED) && object && objops_views.update_rendered) objops_views.update_rendered(object);
-    if ((flags & UNDO_REDRAW_ALL_VIEWS) && objops_views.mark_all) objops_views.mark_all();
+    if ((flags & UNDO_REDRAW_RENDERED) && object) obj_views_update_rendered(object);
+    if (flags & UNDO_REDRAW_ALL_VIEWS) obj_views_mark_all();
   }
   return 1;
 }
