@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/setvar_command.h"
+#include "commands/undo_commands.h"
 #include "core/app/seams.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
@@ -31,9 +32,13 @@ void commands_set_handlers() {
   cmd_set_handler(kSetname, &cmd_setname);
   mac_set_core_handlers();
   statements_set_handlers();
+  undo_commands_set_handlers();
 }
 
-void commands_layer_init() { frame_seams.commands.set_core_handlers = &commands_set_handlers; }
+void commands_layer_init() {
+  frame_seams.commands.set_core_handlers = &commands_set_handlers;
+  undo_commands_layer_init();
+}
 
 int cmd_quit() {
   cmd_state.end_of_input = 1;

@@ -26,6 +26,7 @@
 #include "macro/scanner.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
+#include "scene/undo/undo.h"
 #include "ui/files/filedlg.h"
 #include "ui/prompts/fileprompt.h"
 #include "ui/prompts/yesno.h"
@@ -352,18 +353,19 @@ int cmd_macromode() {
   if (r != REQ_KEYWORD) return r;
   const std::int32_t id = inp_answer.chosen_id;
   if (id == kUndo) {
-    if (!statement_neighbours.undo_journal) return not_here(kUndo);
     const std::int32_t ways[] = {kOn, kOff, IDLIST_END};
     int w = req_ask(ways, ways, txt_res_field(5896, 3), REQ_F_KEYWORD);
     if (w != REQ_KEYWORD) return w;
-    double number = 0;
-    if (inp_answer.chosen_id == kOn) return statement_neighbours.undo_journal(1, 0, &number) ? 3 : 0;
+    if (inp_answer.chosen_id == kOn) {
+      undo_start_journal();
+      return 3;
+    }
     const std::int32_t clear[] = {kClear, IDLIST_END};
     w = req_ask(clear, clear, txt_res_field(5896, 7), REQ_F_KEYWORD | REQ_F_SEMI_EMPTY);
-    const int dropped = w == REQ_KEYWORD ? 1 : 0;
     if (w != REQ_KEYWORD && w != REQ_EMPTY && w != REQ_DONE) return w;
-    if (!statement_neighbours.undo_journal(0, dropped, &number)) return 0;
-    return mac_store_output_value(MAC_NUMBER, &number) ? 3 : 0;
+    // The journal's previous switch.
+    const double was = w == REQ_KEYWORD ? undo_free_history() : undo_stop_journal();
+    return mac_store_output_value(MAC_NUMBER, &was) ? 3 : 0;
   }
   std::int32_t& setting = id == kTrace ? mac_echo : mac_position_report;
   int value = setting ? 1 : 0;

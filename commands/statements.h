@@ -32,9 +32,6 @@ struct STATEMENT_NEIGHBOURS {
   // The point-with-value prompt from the last point (angle: radians): 3 with
   // the value, 2 finished without one.
   int (*value_prompt)(const char* caption, int angle, double* value);
-  // The undo journal of macro changes: start (1) or stop (0, clear: the whole
-  // history dropped); the undo service's number.
-  int (*undo_journal)(int start, int clear, double* number);
   // Runs a program and returns once it ended (the settings' wait box):
   // -1 not started, 1 ended, 2 left running.
   int (*wait_run)(const std::vector<std::string>& args);

@@ -146,12 +146,9 @@ struct SCENE_SEAMS {
   int (*operations_build)();
 };
 
-// The undo history.
+// The undo journal's change kinds.
 struct UNDO_SEAMS {
-  // The steps of the history. Empty: 0, as in a new scene.
-  std::int32_t (*step_count)();
-  // Frees the history at shutdown; registers the change kinds. Empty: nothing.
-  void (*history_free)();
+  // Registers the change kinds. Empty: nothing.
   void (*kinds_register)();
 };
 

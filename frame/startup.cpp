@@ -47,6 +47,7 @@
 #include "scene/files/file_errors.h"
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
+#include "scene/undo/undo.h"
 
 void* app_instance = nullptr;
 int app_show_mode = 0;
@@ -126,6 +127,7 @@ int app_init_subsystems() {
   frame_seams.attributes.system_register = &register_system_attributes;
   scene_state_init();
   objops_fill_model_seams();
+  undo_apply_journal_switch();
   recent_files_push = &push_recent;
   msg_compose_by_type = &file_error_show;
   cmd_developer_mode = reg_read_int("DeveloperMode", 0) ? 1 : 0;
@@ -154,7 +156,7 @@ void app_shutdown_subsystems() {
   if (frame_seams.scene.scratch_set_delete_one)
     for (int n = 0; n < 100000 && frame_seams.scene.scratch_set_delete_one(); ++n) {
     }
-  if (frame_seams.undo.history_free) frame_seams.undo.history_free();
+  undo_free_history();
   if (auto hook = hook_get<HookVoidFn>(HOOK_SHUTDOWN)) hook();
   xml_unload_library();
   free_slot(SUB_REPORT_RUNNER);

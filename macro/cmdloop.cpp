@@ -24,6 +24,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui.h"
+#include "scene/undo/undo.h"
 
 CMD_STATE cmd_state{};
 CMD_NEIGHBOURS cmd_neighbours{};
@@ -71,6 +72,13 @@ const char* command_word(std::int32_t number) {
 bool macro_line(char* out, const char* path) { return cmd_line_build(out, command_word(kCommandMacro), path, 1) != 0; }
 
 int deferred_waits() { return cmd_state.deferred_length > 0; }
+
+// Whether the journal's open step holds a begun step or changes.
+bool undo_step_held() {
+  const UNDO_RECORD* r = undo_current_record();
+  return r->code != 0 || r->name[0] || r->added.count || r->removed.count || r->saved || r->transformed.count ||
+         r->main_kind || r->flags || r->store_changes.first;
+}
 
 // The loop of the command prompt; in a session it ends with the session's result.
 int run_loop(bool session) {
@@ -249,6 +257,9 @@ int cmd_run(std::int32_t number) {
   s.flags = record->flags;
   s.help_id = record->help_id;
   ++s.nesting;
+  // A step the command opened and left open when it failed would let the next
+  // step keep its half-made changes without history: it is cancelled.
+  const bool step_before = undo_step_held();
   int result;
   try {
     result = record->handler();
@@ -259,6 +270,7 @@ int cmd_run(std::int32_t number) {
     mac_report_error(1, number);
     result = 0;
   }
+  if (result == 0 && !step_before && undo_step_held()) undo_cancel_step();
   --s.nesting;
   ++s.executed;
   s.current = saved_current;

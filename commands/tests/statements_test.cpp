@@ -356,9 +356,6 @@ TEST_F(StatementsTest, MacroModeSwitchesTheEchoAndTheReport) {
   EXPECT_EQ(mac_echo, 1);
   EXPECT_EQ(mac_position_report, 0);
   EXPECT_EQ(shown(), (std::vector<std::string>{"setname s", "MacroMode ShowError no"}));
-  mac_echo = 0;
-  run("MacroMode undo on\n");
-  EXPECT_EQ(shown(), std::vector<std::string>{said(5367, "undo")});
 }
 
 TEST_F(StatementsTest, WaitReturnsAtOnceHeadless) {

@@ -18,6 +18,8 @@ enum HookSlot : int {
   HOOK_SET_CELLS = 11,         // void (): the module's cells of the built table
   HOOK_REGISTER_UI = 13,       // void (): the module's registrations
   HOOK_MENU_LOADED = 19,       // void (void* menu, const char* resource name): a menu just loaded
+  HOOK_UNDO_REPLAY = 22,       // int (void* undo record, int direction): 0 vetoes the replay
+  HOOK_UNDO_RELEASE = 23,      // void (void* undo record, int mode): a record was released
   HOOK_FRAME_CREATE = 26,      // int (): 0 vetoes the frame window
   HOOK_WORK_START = 27,        // int (): 0 vetoes the start of work
   HOOK_WORK_END = 28,          // void ()
@@ -46,3 +48,5 @@ using HookProductInfoFn = int (*)(int kind, char* buffer);
 using HookFatalErrorFn = void (*)(const char* stamp);
 using HookMenuLoadedFn = void (*)(void* menu, const char* resource_name);
 using HookSceneTitleFn = void (*)(char* title, int size);
+using HookUndoReplayFn = int (*)(void* record, int direction);
+using HookUndoReleaseFn = void (*)(void* record, int mode);

@@ -84,6 +84,9 @@ void make_store() {
   std::memcpy(settings_block_variable(999), "ZZZ", 4);
   std::memcpy(settings_block_variable(2000), "NB", 3);
   std::memcpy(settings_block_variable(2999), "AT", 3);
+  // The undo limit until the options, the undo command or a scene set it.
+  const std::int16_t undo_limit = 3;
+  std::memcpy(settings_block_variable(16), &undo_limit, 2);
 }
 
 void reg(std::uint8_t mask, std::int16_t id, void* variable, std::int32_t size, SetBlockWriter w, SetBlockReader r) {

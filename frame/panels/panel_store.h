@@ -18,6 +18,7 @@
 #include "frame/panels/menu_tree.h"
 #include "frame/panels/resources.h"
 #include "platform/ui/ui.h"
+#include "scene/undo/undo.h"
 
 // Records hold native pointers, so a record takes more than the 80 bytes of
 // the 32-bit layout; every kind fits this size.
@@ -197,7 +198,7 @@ struct UNDO_KIND {
   std::int32_t key;
   std::int32_t max_size;
   std::intptr_t value;
-  void (*handler)();
+  UndoKindHandler handler;
 };
 
 struct DOCK_ROW_ENTRY {

@@ -17,6 +17,7 @@
 #include "frame/registration/menucmd_tables.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
+#include "scene/undo/undo.h"
 
 std::int32_t ui_current_subpanel = 0;
 std::int32_t ui_undo_kind_max_size = 0;
@@ -117,7 +118,7 @@ int hook_no_blocks(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::in
   return answer(q, s, count_of(frame_seams.scene.block_count) == 0);
 }
 int hook_not_untouched(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
-  return answer(q, s, count_of(frame_seams.scene.object_count) != 0 || count_of(frame_seams.undo.step_count) != 0);
+  return answer(q, s, count_of(frame_seams.scene.object_count) != 0 || !undo_history_empty());
 }
 
 void window_kind_routine(std::uint32_t menu_id) { frame_window_command(static_cast<std::int32_t>(menu_id)); }
@@ -360,7 +361,8 @@ int panel_add_number_item(const char* name, int title_id, int type, double value
   return frame_seams.attributes.define(n.c_str(), title.c_str(), type, value_a, value_b, flags, default_value) ? 1 : 0;
 }
 
-std::int32_t ui_register_undo_kind(std::int32_t key, std::int32_t max_size, std::intptr_t value, void (*handler)()) {
+std::int32_t ui_register_undo_kind(std::int32_t key, std::int32_t max_size, std::intptr_t value,
+                                   UndoKindHandler handler) {
   if (!ui_registration_open) return 0;
   std::int32_t index = 0;
   auto* kind = add_record<UNDO_KIND>(panel_list(PANEL_LIST_UNDO_KINDS), &index);
@@ -369,6 +371,7 @@ std::int32_t ui_register_undo_kind(std::int32_t key, std::int32_t max_size, std:
   kind->value = value;
   kind->handler = handler;
   ui_undo_kind_max_size = std::max(ui_undo_kind_max_size, max_size);
+  undo_kind_add(key, max_size, static_cast<std::int32_t>(value), handler);
   return index;
 }
 

@@ -69,7 +69,10 @@ int ui_register_window_lists();
 // A named attribute definition (name at most 12 characters, title at most 30).
 int panel_add_number_item(const char* name, int title_id, int type, double value_a, double value_b, int flags,
                           const void* default_value);
-std::int32_t ui_register_undo_kind(std::int32_t key, std::int32_t max_size, std::intptr_t value, void (*handler)());
+// A change kind of the undo journal {code, data size, redraw flags, handler}:
+// kept in the store and handed to the journal.
+std::int32_t ui_register_undo_kind(std::int32_t key, std::int32_t max_size, std::intptr_t value,
+                                   UndoKindHandler handler);
 extern std::int32_t ui_undo_kind_max_size;  // the largest registered maximum size
 // The core's command tables of the four window kinds and its hook entries.
 int ui_register_core_tables();

@@ -25,11 +25,25 @@ struct ENT_DEFAULTS {
   std::int32_t by_layer_width;
 };
 
-// A block definition: its objects, the number of inserts that use it and its attribute set.
+// A block definition (one element of block_table). Its members are in no
+// other list; they lie in the definition's own frame, which each instance
+// places by its matrix. The undo journal hides a definition whose making step
+// was undone and frees it once that step can no longer be redone.
+constexpr int BLOCK_NAME_MAX = 255;
+enum : std::uint8_t { BLOCK_IN_USE = 0, BLOCK_HIDDEN = 1, BLOCK_FREE = 2 };
+enum : std::uint8_t {
+  BLOCK_FROM_FILE = 0x1,  // made from a scene file (the name is its path); file inserts reuse it
+  BLOCK_UNCOUNTED = 0x2,  // left out of user counts
+};
 struct BLOCK_DEF {
-  ENT_LIST members;
-  std::int32_t uses;
-  std::int32_t attr_set;
+  char name[BLOCK_NAME_MAX + 1];
+  std::uint16_t uses;  // instances made from it
+  D_POINT extents[2];  // minimum, maximum of the members
+  ENT_LIST members;    // linked through slot 0
+  std::int32_t reserved;
+  std::uint8_t state;
+  std::int32_t attr_set;  // given to every new instance; 0 none
+  std::uint8_t flags;
 };
 
 extern ENT_LIST scene_objects;    // slot 0

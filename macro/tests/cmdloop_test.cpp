@@ -10,6 +10,7 @@
 
 #include "core/app/app_record.h"
 #include "frame/window/frame_host.h"
+#include "macro/tests/macro_scene_env.h"
 #include "macro/tests/macro_test_env.h"
 
 namespace {
@@ -17,8 +18,11 @@ namespace {
 using macro_test::Feed;
 using macro_test::MacroTest;
 using macro_test::said;
+using macro_test::scene_line;
+using macro_test::select_object;
+using macro_test::step_adding_line;
 
-constexpr std::int32_t kUndo = 27;  // a command word without a handler of its own yet
+constexpr std::int32_t kUndo = 27;  // a command word whose handler lies above this layer
 
 class CmdLoopTest : public MacroTest {
  protected:
@@ -95,6 +99,48 @@ TEST_F(CmdLoopTest, AnExceptionInAHandlerIsReportedAndTheLoopGoesOn) {
   Feed feed{command_name(kUndo), "=1+1"};
   mac_cmd_loop();
   EXPECT_EQ(shown(), (std::vector<std::string>{said(13294), said(13295, "27"), "2"}));
+}
+
+class CmdLoopSceneTest : public macro_test::MacroSceneTest {
+ protected:
+  void TearDown() override {
+    cmd_set_handler(kUndo, nullptr);
+    MacroSceneTest::TearDown();
+  }
+};
+
+bool g_half_step_throws = false;
+// Begins a step, adds a line, deletes the scene's last object, and fails.
+int half_step() {
+  undo_begin_step(kUndo);
+  ENT_HEADER* gone = scene_objects.last;
+  undo_note_added(scene_line(7));
+  obj_delete_from_scene(gone);
+  if (g_half_step_throws) throw std::runtime_error("half way");
+  return 0;
+}
+
+TEST_F(CmdLoopSceneTest, AFailedCommandsOpenStepIsCancelled) {
+  ENT_HEADER* a = step_adding_line(9, 0);
+  ENT_HEADER* b = scene_line(1);
+  select_object(a);
+  const std::int32_t live = obj_live_count;
+  cmd_set_handler(kUndo, &half_step);
+  for (bool throws : {false, true}) {
+    g_half_step_throws = throws;
+    EXPECT_EQ(cmd_run(kUndo), 0);
+    ASSERT_EQ(scene_objects.count, 2);
+    EXPECT_EQ(scene_objects.first, a);
+    EXPECT_EQ(scene_objects.last, b);
+    EXPECT_EQ(scene_selection.count, 1);
+    EXPECT_EQ(scene_selection.first, a);
+    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(undo_count(), 1);
+    EXPECT_EQ(undo_history_record(0)->added.first, a);
+    EXPECT_EQ(undo_current_record()->code, 0);
+    EXPECT_EQ(undo_current_record()->removed.count, 0);
+  }
+  shown();
 }
 
 TEST_F(CmdLoopTest, QuitEndsTheLoopWithoutAFailureReport) {

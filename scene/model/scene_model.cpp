@@ -2,8 +2,11 @@
 
 #include "geom/model/o_attr.h"
 #include "geom/model/o_record.h"
+#include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
+#include "scene/blocks/blockdefs.h"
+#include "scene/blocks/selection.h"
 
 namespace {
 
@@ -18,13 +21,13 @@ void scene_state_init() {
   ent_defaults.colour = kDefaultColour;
   ent_defaults.line_scale = 1.0;
   attr_sets_init();
+  model_seams.sel_undo_handoff = &sel_drop_object;
 }
 
 void scene_state_clear() {
   lst_init(&scene_selection);
   obj_destroy_list(&scene_objects);
-  for (std::int32_t i = 0; i < block_table.count; ++i) obj_destroy_list(&block_at(i)->members);
-  barr_free(&block_table);
+  blockdef_table_free();
   brep_stream_free_all();
   attr_sets_free();
   scene_extents_clear();

@@ -4,7 +4,8 @@
 // so that the object machinery reaches it; this layer sets it up and clears it.
 #pragma once
 
-// An empty scene with the program's object defaults.
+// An empty scene with the program's object defaults; objects deleted from the
+// scene go to the selection and the undo journal from now on.
 void scene_state_init();
 // Destroys every object of the scene and of the block definitions and frees
 // the block table, the body streams and the attribute sets.

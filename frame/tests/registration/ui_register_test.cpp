@@ -12,6 +12,7 @@
 #include "frame/registration/menucmd_tables.h"
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
+#include "scene/undo/undo.h"
 
 namespace {
 
@@ -271,6 +272,19 @@ TEST_F(UiRegisterTest, UndoKindsKeepTheLargestSize) {
   ui_register_undo_kind(3, 12, 0, nullptr);
   EXPECT_EQ(ui_undo_kind_max_size, 400);
   EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 3);
+}
+
+// The journal learns the kind: a value saved under it comes back on cancel.
+TEST_F(UiRegisterTest, UndoKindsReachTheJournal) {
+  ui_register_undo_kind(1, 1, 1, &undo_swap_header_attr);
+  ENT_HEADER object{};
+  object.colour = 5;
+  undo_begin_step(1);
+  undo_save_object_data(1, &object);
+  object.colour = 6;
+  undo_cancel_step();
+  EXPECT_EQ(object.colour, 5);
+  undo_kinds_clear();
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// The undo and redo commands typed at the prompt, the journal's keywords and
+// its limit, MacroMode's undo branch, and the change kinds registered at
+// start-up.
+#include "commands/undo_commands.h"
+
+#include "commands/service.h"
+#include "macro/tests/macro_scene_env.h"
+
+namespace {
+
+using macro_test::Feed;
+using macro_test::said;
+using macro_test::select_object;
+using macro_test::step_adding_line;
+
+constexpr std::int32_t kLine = 9;
+
+class UndoCommandsTest : public macro_test::MacroSceneTest {
+ protected:
+  void SetUp() override {
+    MacroSceneTest::SetUp();
+    commands_set_handlers();
+    undo_commands_layer_init();
+  }
+  void TearDown() override {
+    undo_neighbours = {};
+    frame_seams.undo = {};
+    MacroSceneTest::TearDown();
+  }
+  static void type(std::initializer_list<std::string> lines) {
+    Feed feed(lines);
+    mac_cmd_loop();
+  }
+};
+
+TEST_F(UndoCommandsTest, UndoAndRedoTakeBackAndRepeatStepsAndUndoEmptiesTheSelection) {
+  undo_set_limit(10);
+  ENT_HEADER* a = step_adding_line(kLine, 0);
+  for (double x : {1.0, 2.0}) step_adding_line(kLine, x);
+  select_object(a);
+  type({"undo 3"});
+  EXPECT_EQ(scene_objects.count, 0);
+  EXPECT_EQ(scene_selection.count, 0);
+  EXPECT_EQ(a->flags2 & ENT2_SELECTED, 0);
+  const std::string line_step = said(13127, "line");
+  EXPECT_EQ(shown(), (std::vector<std::string>{line_step, line_step, line_step}));
+
+  type({"redo", ""});  // Enter: one step
+  EXPECT_EQ(scene_objects.count, 1);
+  EXPECT_EQ(scene_objects.first, a);
+  type({"redo 5"});
+  EXPECT_EQ(scene_objects.count, 3);
+  const std::string redone = said(13129, "line");
+  EXPECT_EQ(shown(), (std::vector<std::string>{redone, redone, redone, said(13128)}));
+  type({"undo 4"});
+  EXPECT_EQ(undo_count(), 0);
+  EXPECT_EQ(shown().back(), said(13126));
+}
+
+TEST_F(UndoCommandsTest, TheKeywordsSwitchClearAndLimitTheJournal) {
+  step_adding_line(kLine, 0);
+  type({"undo on", "undo clear"});
+  EXPECT_TRUE(undo_history_empty());
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13136), said(13138)}));
+
+  // Above 1000 the limit set is named twice: what was set, and that it is in force.
+  type({"undo bufsize 5000", "undo bufsize 2"});
+  EXPECT_EQ(undo_capacity(), 2);
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13139, "1000"), said(13140, "1000"), said(13140, "2")}));
+
+  step_adding_line(kLine, 1);
+  type({"undo off"});
+  EXPECT_FALSE(undo_journal_on());
+  EXPECT_TRUE(undo_history_empty());
+  EXPECT_EQ(shown(), std::vector<std::string>{said(13137)});
+  // With the journal off a number or another keyword is refused and asked again.
+  type({"undo 1", "clear", "on"});
+  EXPECT_TRUE(undo_journal_on());
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13134), said(13134), said(13135)}));
+}
+
+TEST_F(UndoCommandsTest, MacroModeStopsTheJournalKeepingOrDroppingTheHistory) {
+  step_adding_line(kLine, 0);
+  run("global a b c;\n"
+      "setname a\n"
+      "MacroMode undo off;\n"
+      "setname b\n"
+      "MacroMode undo off;\n");
+  EXPECT_EQ(number("a"), 1);
+  EXPECT_EQ(number("b"), 0);
+  EXPECT_FALSE(undo_journal_on());
+  EXPECT_EQ(undo_count(), 1);
+  run("global c;\n"
+      "MacroMode undo on\n"
+      "setname c\n"
+      "MacroMode undo off clear\n");
+  EXPECT_EQ(number("c"), 1);
+  EXPECT_FALSE(undo_journal_on());
+  EXPECT_TRUE(undo_history_empty());
+  EXPECT_TRUE(shown().empty());
+}
+
+// The kinds reach the journal through the interface registration, and a
+// kind the store keeps is one the journal replays.
+TEST_F(UndoCommandsTest, StartUpRegistersTheJournalsNineteenKinds) {
+  ui_registration_open = 1;
+  ui_undo_kind_max_size = 0;
+  undo_kinds_clear();
+  ASSERT_NE(frame_seams.undo.kinds_register, nullptr);
+  frame_seams.undo.kinds_register();
+  ui_registration_open = 0;
+  EXPECT_EQ(ui_undo_kind_max_size, 128);
+  EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 19);
+
+  ENT_HEADER* e = macro_test::scene_line(0);
+  e->colour = 3;
+  undo_begin_step(kLine);
+  undo_save_object_data(1, e);
+  e->colour = 5;
+  undo_commit_step();
+  ASSERT_TRUE(undo_steps_back(1));
+  EXPECT_EQ(e->colour, 3);
+  ASSERT_TRUE(undo_steps_forward(1));
+  EXPECT_EQ(e->colour, 5);
+  shown();
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The registry of change kinds and the handlers of the scene's own kinds.
+
+#include <cstring>
+#include <vector>
+
+#include "geom/model/o_ext.h"
+#include "geom/model/o_model.h"
+#include "geom/model/scene_state.h"
+#include "scene/undo/undo_internal.h"
+
+namespace {
+
+std::vector<UNDO_KIND_DESC> g_kinds;
+std::vector<std::uint8_t> g_scratch;
+
+std::int32_t largest_kind_size() {
+  std::int32_t n = 0;
+  for (const UNDO_KIND_DESC& k : g_kinds) n = k.size > n ? k.size : n;
+  return n;
+}
+
+// The stored value of `size` bytes at `field` is copied out and/or replaced.
+int swap_field(void* field, std::size_t size, void* out, const void* value) {
+  if (out) std::memcpy(out, field, size);
+  if (value) std::memcpy(field, value, size);
+  return 1;
+}
+
+constexpr std::size_t kLightSize = sizeof(LIGHT_DATA);
+static_assert(kLightSize == EXT_REC120_SIZE);
+static_assert(sizeof(ENT_DEFAULTS) <= 61, "kind 14 keeps the defaults in 61 bytes");
+
+}  // namespace
+
+int undo_kind_add(std::int32_t code, std::int32_t size, std::int32_t redraw_flags, UndoKindHandler handler) {
+  if (size < 0) return 0;
+  const UNDO_KIND_DESC k{code, size, redraw_flags, handler};
+  for (UNDO_KIND_DESC& old : g_kinds)
+    if (old.code == code) {
+      old = k;
+      return 1;
+    }
+  g_kinds.push_back(k);
+  return 1;
+}
+
+void undo_kinds_clear() {
+  g_kinds.clear();
+  g_kinds.shrink_to_fit();
+  undo_scratch_free();
+}
+
+const UNDO_KIND_DESC* undo_kind_find(std::int32_t code) {
+  for (const UNDO_KIND_DESC& k : g_kinds)
+    if (k.code == code) return &k;
+  return nullptr;
+}
+
+std::uint8_t* undo_scratch() {
+  const std::size_t need = static_cast<std::size_t>(largest_kind_size()) + 8;
+  if (g_scratch.size() < need) g_scratch.assign(need, 0);
+  return g_scratch.data();
+}
+
+void undo_scratch_free() {
+  g_scratch.clear();
+  g_scratch.shrink_to_fit();
+}
+
+const UNDO_KIND_ROW* undo_core_kinds(int* count) {
+  static const UNDO_KIND_ROW kRows[] = {
+      {1, 1, 1, undo_swap_header_attr},   {2, 4, 2, undo_swap_header_attr},  {3, 48, 2, undo_swap_type_head},
+      {4, 1, 2, undo_swap_header_attr},   {5, 1, 2, undo_swap_header_attr},  {6, 1, 2, undo_swap_header_attr},
+      {7, 2, 0, undo_swap_header_attr},   {8, 8, 2, undo_swap_header_attr},  {10, 4, 2, undo_swap_header_attr},
+      {11, 120, 2, undo_swap_type_head},  {12, 66, 2, nullptr},              {13, 66, 0, nullptr},
+      {14, 61, 0, undo_swap_defaults},    {15, 128, 0, nullptr},             {16, 12, 4, nullptr},
+      {17, 120, 2, undo_swap_light},      {18, 16, 8, nullptr},              {19, 16, 8, nullptr},
+      {20, 12, 16, nullptr},
+  };
+  *count = static_cast<int>(sizeof kRows / sizeof kRows[0]);
+  return kRows;
+}
+
+int undo_swap_header_attr(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
+  if (!object) return 0;
+  void* field = nullptr;
+  std::size_t size = 0;
+  switch (code) {
+    case 1: field = &object->colour, size = 1; break;
+    case 2: field = &object->flags, size = 4; break;
+    case 4: field = &object->line_type, size = 1; break;
+    case 5: field = &object->line_width, size = 1; break;
+    case 6: field = &object->layer, size = 1; break;
+    case 7: field = &object->flags2, size = 2; break;
+    case 10: field = &object->line_scale, size = 4; break;
+    case 8: {
+      const std::int32_t n = omod_type_memory_size(object->type);
+      if (n < 8) return 0;
+      field = static_cast<std::uint8_t*>(ent_data(object)) + n - 8, size = 8;
+      break;
+    }
+    default: return 0;
+  }
+  if (!out) return 1;
+  return swap_field(field, size, out, value);
+}
+
+int undo_swap_type_head(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
+  if (!object || (code != 3 && code != 11)) return 0;
+  if (!out) return 1;
+  const std::int32_t want = code == 3 ? 48 : 120;
+  const std::int32_t has = omod_type_memory_size(object->type);
+  return swap_field(ent_data(object), static_cast<std::size_t>(want < has ? want : has), out, value);
+}
+
+int undo_swap_defaults(std::int32_t code, ENT_HEADER*, void* out, const void* value) {
+  if (code != 14) return 0;
+  if (!out) return 1;
+  return swap_field(&ent_defaults, sizeof ent_defaults, out, value);
+}
+
+int undo_swap_light(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
+  if (!object || code != 17) return 0;
+  if (!out) return 1;
+  if (object->type == OT_LIGHT) return swap_field(ent_data(object), kLightSize, out, value);
+  if (const std::uint8_t* record = ext_get_rec120(object))
+    std::memcpy(out, record, kLightSize);
+  else
+    std::memset(out, 0, kLightSize);
+  if (value) {
+    static const std::uint8_t kNone[kLightSize] = {};
+    ext_set_rec120(object, std::memcmp(value, kNone, kLightSize) ? static_cast<const std::uint8_t*>(value) : nullptr);
+  }
+  return 1;
+}
