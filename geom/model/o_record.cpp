@@ -83,7 +83,7 @@ int destroy_tree(ENT_HEADER* object) {
     lst_init(members);
   }
   if (object->type == OT_INSERT)
-    if (BLOCK_DEF* b = block_at(ent_data_as<INSERT_DATA>(object)->block)) --b->uses;
+    if (BLOCK_DEF* b = block_at(ent_data_as<INSERT_DATA>(object)->block); b && b->uses > 0) --b->uses;
   free_node(object, release);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include "core/app/hooks.h"
 #include "core/msg/msg.h"
 #include "core/text/textutil.h"
+#include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
 #include "scene/undo/undo_internal.h"

@@ -73,6 +73,11 @@ TEST_F(ModelTest, InsertAndBodyCopiesShareWhatTheyReferTo) {
   obj_destroy(ins, nullptr);
   EXPECT_EQ(block_at(b)->uses, 0);
   EXPECT_EQ(block_at(b)->members.count, 1);
+  // A count that is already 0 (a definition remade without its users) stays 0.
+  ENT_HEADER* again = insert(b, model_test::identity());
+  block_at(b)->uses = 0;
+  obj_destroy(again, nullptr);
+  EXPECT_EQ(block_at(b)->uses, 0);
 
   CNTR* piece = box_piece(-32767);
   ENT_HEADER* body_object = body({piece});
