@@ -25,7 +25,7 @@ constexpr int kTextBytes = 21;
 const std::vector<char>& texts() {
   static const std::vector<char> all = [] {
     std::vector<char> out(static_cast<std::size_t>(kValues / 2) * kTextBytes);
-    for (int i = 0; i < kValues / 2; ++i) std::snprintf(out.data() + i * kTextBytes, kTextBytes, "%020d", i * 7919);
+    for (int i = 0; i < kValues / 2; ++i) std::snprintf(out.data() + i * kTextBytes, kTextBytes, "%020lld", i * 7919LL);
     return out;
   }();
   return all;
