@@ -114,11 +114,7 @@ TEST(ObjectList, CheckFindsMembers) {
 class ListCheckingDeath : public ::testing::Test {
  protected:
   void arm() {
-    test_env::use_state_folder(dir_);
-    plat::ui_set_backend(&plat::headless_ui());
-    plat::headless_ui().set_echo_to_stderr(true);
-    jou_settings_default();
-    txt_lang_free();  // the plain report, whatever earlier tests loaded
+    test_env::arm_fatal_box(dir_);
     scene_changed = 0;
     list_checking = 1;
   }

@@ -211,11 +211,7 @@ TEST_F(AttrDefsTest, AnObjectHoldsTheItemsOfItsSet) {
 class AttrDefsDeathTest : public AttrDefsTest {
  protected:
   void arm() {
-    test_env::use_state_folder(dir_);
-    plat::ui_set_backend(&plat::headless_ui());
-    plat::headless_ui().set_echo_to_stderr(true);
-    jou_settings_default();
-    txt_lang_free();
+    test_env::arm_fatal_box(dir_);
   }
   test_env::TempFolder dir_{"attr_defs_fatal"};
 };
