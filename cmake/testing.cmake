@@ -1,5 +1,5 @@
 # ordel_add_tests(NAME dir LIBS ...): one test program per folder of *_test.cpp files,
-# each case registered with CTest.
+# each suite of cases registered with CTest as <name without _tests>/<suite>.
 function(ordel_add_tests name dir)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
@@ -10,7 +10,17 @@ function(ordel_add_tests name dir)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ordel_testing GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ORDEL_PROGRAM_DIR=${ORDEL_PROGRAM_DIR};QT_QPA_PLATFORM=offscreen")
+  string(REGEX REPLACE "_tests$" "" _prefix ${name})
+  set(_suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D NAME=${_prefix}
+            -D PROGRAM_DIR=${ORDEL_PROGRAM_DIR} -D OUT=${_suites}
+            -P ${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake
+    VERBATIM)
+  # Until the program is built CTest shows its suites as one test that fails.
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${_include}
+    "if(EXISTS [=[${_suites}]=])\n  include([=[${_suites}]=])\nelse()\n"
+    "  add_test([=[${_prefix}/NOT_BUILT]=] [=[${name}_NOT_BUILT]=])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()

@@ -1,0 +1,25 @@
+# Registers a test program's suites with CTest, one test a suite: the suite's
+# cases share one process. Starting a process per case cost more than the
+# cases themselves under the sanitizers. Run after each link of the program:
+#   cmake -D EXE=<program> -D NAME=<prefix> -D PROGRAM_DIR=<dir> -D OUT=<file> -P gtest_suites.cmake
+execute_process(COMMAND "${EXE}" --gtest_list_tests
+                OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 60)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${rc})")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(content "")
+foreach(line IN LISTS lines)
+  # A suite's line: its name and a dot, then perhaps a comment on its type.
+  if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+    set(test "${NAME}/${CMAKE_MATCH_1}")
+    string(APPEND content
+      "add_test([=[${test}]=] [=[${EXE}]=] [=[--gtest_filter=${CMAKE_MATCH_1}.*]=])\n"
+      "set_tests_properties([=[${test}]=] PROPERTIES ENVIRONMENT "
+      "[=[ORDEL_PROGRAM_DIR=${PROGRAM_DIR};QT_QPA_PLATFORM=offscreen]=])\n")
+  endif()
+endforeach()
+if(content STREQUAL "")
+  message(FATAL_ERROR "${EXE} lists no test suite")
+endif()
+file(WRITE "${OUT}" "${content}")
