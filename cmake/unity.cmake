@@ -16,7 +16,9 @@ function(_ordel_write_batch file content)
 endfunction()
 
 # ordel_batched(OUT name sources...): what target `name` compiles in place of
-# the sources. Sources outside the project (generated ones) stay apart.
+# the sources. Sources outside the project (generated ones) stay apart, and so
+# does a source with the property ORDEL_UNITY_APART: a hot unit whose inlining
+# a large batch would change (each such source says why where it is set).
 function(ordel_batched out name)
   if(NOT ORDEL_UNITY)
     set(${out} ${ARGN} PARENT_SCOPE)
@@ -31,7 +33,8 @@ function(ordel_batched out name)
   set(_dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${name})
   foreach(_src IN LISTS _sources)
     file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_src})
-    if(_rel MATCHES "^\\.\\./" OR IS_ABSOLUTE "${_rel}")
+    get_source_file_property(_apart ${_src} ORDEL_UNITY_APART)
+    if(_rel MATCHES "^\\.\\./" OR IS_ABSOLUTE "${_rel}" OR _apart)
       list(APPEND _result ${_src})
       continue()
     endif()
