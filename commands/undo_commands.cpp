@@ -47,7 +47,6 @@ void command_name_of(std::int32_t code, char* out, int size) {
     std::snprintf(out, static_cast<std::size_t>(size), "%d", static_cast<int>(code));
 }
 
-
 }  // namespace
 
 int cmd_undo() {
