@@ -17,6 +17,7 @@
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "scene/model/scene_model.h"
+#include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 
 namespace {
@@ -31,6 +32,7 @@ struct JournalScene {
     text_init_tables();
     omod_build_tables();
     scene_state_init();
+    objops_fill_model_seams();  // as start-up does: a returned object is drawn
     msg_collect = 0;  // 2,000 step messages a round would pile up
     undo_start_journal();
     undo_set_limit(kSteps);

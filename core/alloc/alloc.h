@@ -1,6 +1,6 @@
 // The program's memory allocator and its single orderly fatal-error path.
-// VMalloc never returns null: no memory, a zero-size request and a bad resize
-// end in sys_fatal_error.
+// VMalloc gives zero-filled blocks and never returns null: no memory, a
+// zero-size request and a bad resize end in sys_fatal_error.
 #pragma once
 
 #include <cstdint>

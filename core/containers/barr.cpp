@@ -22,11 +22,6 @@ std::int32_t blocks_for(const BARR* a, std::int32_t count) {
   return a->per_block ? (count + a->per_block - 1) / a->per_block : 0;
 }
 
-void* element(const BARR* a, std::int32_t index) {
-  void* block = barr_block_at(index / a->per_block, a);
-  return bytes(block) + (index % a->per_block) * a->element_size;
-}
-
 void release_blocks(BARR* a, std::int32_t from, std::int32_t to) {
   for (std::int32_t n = from; n < to; ++n) {
     void** slot = block_slot(a, n);
@@ -53,11 +48,6 @@ int barr_free(BARR* a) {
   return 1;
 }
 
-void* barr_at(const BARR* a, std::int32_t index) {
-  if (index < 0 || index >= a->count) return nullptr;
-  return element(a, index);
-}
-
 int barr_get(const BARR* a, std::int32_t index, void* out) {
   void* e = barr_at(a, index);
   if (!e) return 0;
@@ -76,9 +66,17 @@ int barr_set(BARR* a, std::int32_t index, const void* source) {
 }
 
 int barr_append(BARR* a, const void* source) {
-  if (a->count % a->per_block == 0) barr_add_block(a);
+  // One division gives the new element's block and its place there.
+  const std::int32_t block = a->count / a->per_block;
+  const std::int32_t place = a->count % a->per_block;
+  if (place == 0) barr_add_block(a);
   ++a->count;
-  return barr_set(a, a->count - 1, source);
+  std::uint8_t* e = bytes(barr_block_at(block, a)) + place * a->element_size;
+  if (source)
+    std::memmove(e, source, a->element_size);
+  else
+    std::memset(e, 0, a->element_size);
+  return 1;
 }
 
 void barr_insert_at(BARR* a, std::int32_t index, const void* source) {
@@ -227,11 +225,8 @@ void* barr_block_at(std::int32_t block, const BARR* a) {
   return slot ? *slot : nullptr;
 }
 
-void* barr_new_block() {
-  void* block = VMalloc(BARR_BLOCK_SIZE);
-  std::memset(block, 0, BARR_BLOCK_SIZE);
-  return block;
-}
+// VMalloc's blocks come zero-filled.
+void* barr_new_block() { return VMalloc(BARR_BLOCK_SIZE); }
 
 int barr_add_block(BARR* a) {
   const std::int32_t b = a->count / a->per_block;

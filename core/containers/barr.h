@@ -29,7 +29,13 @@ using BarrTest = int (*)(void* element, void* user);
 int barr_init(BARR* a, int element_size);
 // 0 for a null or empty array; otherwise releases everything and clears the whole header.
 int barr_free(BARR* a);
-void* barr_at(const BARR* a, std::int32_t index);  // null out of range
+// Null out of range. Inline: lists of records reach every element through it.
+inline void* barr_at(const BARR* a, std::int32_t index) {
+  if (index < 0 || index >= a->count) return nullptr;
+  const std::int32_t n = index / a->per_block;
+  void* block = n < BARR_HEADER_BLOCKS ? a->blocks[n] : a->overflow ? a->overflow[n - BARR_HEADER_BLOCKS] : nullptr;
+  return static_cast<std::uint8_t*>(block) + (index % a->per_block) * a->element_size;
+}
 int barr_get(const BARR* a, std::int32_t index, void* out);
 int barr_set(BARR* a, std::int32_t index, const void* source);  // null source: zeros
 int barr_append(BARR* a, const void* source);                  // null source: zeros

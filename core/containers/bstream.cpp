@@ -48,8 +48,7 @@ void bstream_free(BSTREAM* s) {
 }
 
 int bstream_add_chunk(BSTREAM* s) {
-  auto* c = static_cast<BSTREAM_CHUNK*>(VMalloc(sizeof(BSTREAM_CHUNK)));
-  std::memset(c, 0, sizeof *c);
+  auto* c = static_cast<BSTREAM_CHUNK*>(VMalloc(sizeof(BSTREAM_CHUNK)));  // zero-filled
   c->free = BSTREAM_PAYLOAD;
   c->prev = s->chunks.last;
   if (s->chunks.last)
@@ -171,6 +170,11 @@ void bstream_read(std::int32_t count, void* destination) {
 }
 
 int bstream_read_at(BSTREAM_POS position, std::int32_t count, void* destination) {
+  // Within one chunk the walk is one copy.
+  if (position.chunk && count >= 0 && position.offset + count <= BSTREAM_CHUNK_SIZE) {
+    if (destination && count > 0) std::memcpy(destination, at(position.chunk, position.offset), count);
+    return 1;
+  }
   auto* dst = static_cast<std::uint8_t*>(destination);
   return walk(position.chunk, position.offset, count,
               [&](std::uint8_t* p, std::int32_t n) {

@@ -19,12 +19,25 @@
 
 namespace {
 
-void empty_box(D_POINT box[2]) {
-  box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
-  box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+constexpr D_POINT kEmptyMin{GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+constexpr D_POINT kEmptyMax{GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+
+// Grows the box by the point under the walk's transform, as box_extend
+// does. Points go by address and each corner is stored whole: loads of a
+// point stored in other pieces than they read wait for the stores.
+inline void grow(const D_POINT* p, OBJ_EXTENTS_WALK* e) {
+  D_POINT q = *p;
+  if (e->transform) mat4_xform_point(e->transform, p, &q);
+  D_POINT& lo = e->box[0];
+  D_POINT& hi = e->box[1];
+  lo = {q.x < lo.x ? q.x : lo.x, q.y < lo.y ? q.y : lo.y, q.z < lo.z ? q.z : lo.z};
+  hi = {q.x > hi.x ? q.x : hi.x, q.y > hi.y ? q.y : hi.y, q.z > hi.z ? q.z : hi.z};
 }
 
-int extend_sample(const D_POINT* p, int, void* e) { return ext_point_inline(*p, static_cast<OBJ_EXTENTS_WALK*>(e)); }
+int extend_sample(const D_POINT* p, int, void* e) {
+  grow(p, static_cast<OBJ_EXTENTS_WALK*>(e));
+  return 1;
+}
 
 int arc_points(const CIRCLE_DATA* data, int mode, OBJ_EXTENTS_WALK* e) {
   ARC_EVAL eval;
@@ -32,12 +45,12 @@ int arc_points(const CIRCLE_DATA* data, int mode, OBJ_EXTENTS_WALK* e) {
   for (int i = 0; n > 0 && i <= n; ++i) {
     D_POINT p;
     arc_point_at(&eval, static_cast<double>(i) / n, &p);
-    ext_point_inline(p, e);
+    grow(&p, e);
   }
   return 1;
 }
 
-int call_routine(int type, const void* data, OBJ_EXTENTS_WALK* e) {
+inline int call_routine(int type, const void* data, OBJ_EXTENTS_WALK* e) {
   const auto routine = e->row && omod_type_valid(type) ? omod_handler<OmodExtentsFn>(e->row[type]) : nullptr;
   if (!routine) {
     err_report_read_failure(2);
@@ -72,20 +85,21 @@ constexpr std::int32_t kFrameItemHead = 12;
 void box_extend(const D_POINT* p, D_POINT box[2]) { vec3_bbox_extend(p, &box[0], &box[1]); }
 
 int ext_point_inline(D_POINT p, OBJ_EXTENTS_WALK* e) {
-  if (e->transform) mat4_xform_point(e->transform, &p, &p);
-  box_extend(&p, e->box);
+  grow(&p, e);
   return 1;
 }
 
 int ext_point(const void* data, OBJ_EXTENTS_WALK* e) {
   D_POINT p;
   std::memcpy(&p, data, sizeof p);
-  return ext_point_inline(p, e);
+  grow(&p, e);
+  return 1;
 }
 
 int ext_two_points(const D_POINT* a, const D_POINT* b, OBJ_EXTENTS_WALK* e) {
-  ext_point_inline(*a, e);
-  return ext_point_inline(*b, e);
+  grow(a, e);
+  grow(b, e);
+  return 1;
 }
 
 int ext_segment(const void* data, OBJ_EXTENTS_WALK* e) {
@@ -108,7 +122,7 @@ int ext_arc_oriented(const D_POINT arc[3], OBJ_EXTENTS_WALK* e) {
 int ext_point_set(const void*, OBJ_EXTENTS_WALK* e) {
   const CNTR* r = omod_walk_piece_record();
   if (!r || !r->verts) return 1;
-  for (int i = 1; i <= r->nv; ++i) ext_point_inline(r->verts[i], e);
+  for (int i = 1; i <= r->nv; ++i) grow(&r->verts[i], e);
   return 1;
 }
 
@@ -117,7 +131,7 @@ int ext_curve(const void* data, OBJ_EXTENTS_WALK* e) {
   if (!spline_from_object_data(static_cast<const SPLINE_DATA*>(data), &s)) return 1;
   D_POINT p;
   if (spline_sample_begin(&s, curve_sample_step, 0, &p)) do
-      ext_point_inline(p, e);
+      grow(&p, e);
     while (spline_sample_next(&s, &p));
   spline_free(&s);
   return 1;
@@ -133,7 +147,7 @@ int ext_contour(const void* data, OBJ_EXTENTS_WALK* e) {
     while (ok && cursor >= 0 && cnt_next_element(c, &p, i, &cursor, nullptr, nullptr)) {
       switch (p.kind) {
         case CNTP_POINT:
-          ext_point_inline(p.g.point, e);
+          grow(&p.g.point, e);
           break;
         case CNTP_LINE:
           ext_two_points(&p.g.line.start, &p.g.line.end, e);
@@ -178,7 +192,8 @@ int ext_dispatch_list(const void* data, OBJ_EXTENTS_WALK* e) {
 int ext_light(const void* data, OBJ_EXTENTS_WALK* e) {
   D_POINT p;
   std::memcpy(&p, static_cast<const std::uint8_t*>(data) + LIGHT_POSITION_AT, sizeof p);
-  return ext_point_inline(p, e);
+  grow(&p, e);
+  return 1;
 }
 
 int ext_dispatch(ENT_HEADER* object, OMOD_WALK* walk) {
@@ -187,24 +202,37 @@ int ext_dispatch(ENT_HEADER* object, OMOD_WALK* walk) {
   return call_routine(walk->type, ent_data(object), e);
 }
 
-int obj_extents_ex(ENT_HEADER* object, D_POINT* min, D_POINT* max, const MAT4* m, int flag) {
-  OBJ_EXTENTS_WALK e{};
-  empty_box(e.box);
-  *min = e.box[0];
-  *max = e.box[1];
-  e.flag = flag;
-  e.row = omod_method_row(omod_op_extents);
+namespace {
+
+// The walk with ext_dispatch as its element callback, from the object or
+// along the scene. Out of line: its record would weigh on every call.
+__attribute__((noinline)) int walk_extents(ENT_HEADER* object, OBJ_EXTENTS_WALK* e, const MAT4* m, int flag) {
   OMOD_WALK w;
   omod_walk_init(&w);
   w.mode = flag;
   w.transform = m;
   w.element = &ext_dispatch;
-  w.user[0] = reinterpret_cast<std::intptr_t>(&e);
-  const int r = object ? omod_walk_object(object, &w) : omod_walk_chain_with(1, 0, scene_objects.first, &w);
-  if (r < 1 || r > 3) return 0;
-  *min = e.box[0];
-  *max = e.box[1];
-  return 1;
+  w.user[0] = reinterpret_cast<std::intptr_t>(e);
+  return object ? omod_walk_object(object, &w) : omod_walk_chain_with(1, 0, scene_objects.first, &w);
+}
+
+}  // namespace
+
+int obj_extents_ex(ENT_HEADER* object, D_POINT* min, D_POINT* max, const MAT4* m, int flag) {
+  OBJ_EXTENTS_WALK e{{kEmptyMin, kEmptyMax}, nullptr, flag, omod_method_row(omod_op_extents)};
+  // One object in display mode: the walk would skip it or hand it to
+  // ext_dispatch under m, which needs no walk record.
+  int r = object && flag == 1 ? omod_walk_single_display(object) : -1;
+  if (r == 1) {
+    e.transform = m;
+    r = call_routine(object->type, ent_data(object), &e);
+  } else if (r == -1) {
+    r = walk_extents(object, &e, m, flag);
+  }
+  const bool done = r >= 1 && r <= 3;
+  *min = done ? e.box[0] : kEmptyMin;
+  *max = done ? e.box[1] : kEmptyMax;
+  return done ? 1 : 0;
 }
 
 int obj_extents_tr(ENT_HEADER* object, D_POINT* min, D_POINT* max, const MAT4* m) {

@@ -59,15 +59,7 @@ void lst_append(ENT_LIST* head, ENT_HEADER* e) {
     lst_check_insert(nullptr, head, e);
     check_block(e);
   }
-  const int s = lst_current_slot;
-  if (head->last)
-    L(head->last, s).next = e;
-  else
-    head->first = e;
-  L(e, s).prev = head->last;
-  L(e, s).next = nullptr;
-  head->last = e;
-  ++head->count;
+  lst_append_links(lst_current_slot, head, e);
 }
 
 void lst_insert_before(ENT_LIST* head, ENT_HEADER* position, ENT_HEADER* e) {
@@ -85,22 +77,10 @@ void lst_insert_before(ENT_LIST* head, ENT_HEADER* position, ENT_HEADER* e) {
 
 void lst_remove(ENT_LIST* head, ENT_HEADER* e) {
   if (list_checking) lst_check_member(e, head);
-  const int s = lst_current_slot;
-  ENT_HEADER* n = L(e, s).next;
-  ENT_HEADER* p = L(e, s).prev;
-  if (n) L(n, s).prev = p;
-  if (p) {
-    L(p, s).next = n;
-  } else if (e == head->first) {
-    head->first = n;
-  } else {
-    return;
-  }
-  if (!n) head->last = p;
-  --head->count;
+  lst_remove_links(lst_current_slot, head, e);
 }
 
-void lst_append_in_slot(int slot, ENT_LIST* head, ENT_HEADER* e) {
+void lst_append_in_slot_checked(int slot, ENT_LIST* head, ENT_HEADER* e) {
   in_slot(slot, [&] { lst_append(head, e); });
 }
 void lst_prepend_in_slot(int slot, ENT_LIST* head, ENT_HEADER* e) {
@@ -109,7 +89,7 @@ void lst_prepend_in_slot(int slot, ENT_LIST* head, ENT_HEADER* e) {
 void lst_insert_before_in_slot(int slot, ENT_LIST* head, ENT_HEADER* position, ENT_HEADER* e) {
   in_slot(slot, [&] { lst_insert_before(head, position, e); });
 }
-void lst_remove_in_slot(int slot, ENT_LIST* head, ENT_HEADER* e) {
+void lst_remove_in_slot_checked(int slot, ENT_LIST* head, ENT_HEADER* e) {
   in_slot(slot, [&] { lst_remove(head, e); });
 }
 

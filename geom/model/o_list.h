@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-struct ENT_HEADER;
+#include "geom/model/o_entity.h"
 
 // The head of an object list. (The byte stream's chunk list has the same
 // shape under the core's name LST_HEAD.)
@@ -42,10 +42,51 @@ void lst_insert_before(ENT_LIST* head, ENT_HEADER* position, ENT_HEADER* e);
 // Unlinks without freeing; the element's own links keep their values. An
 // element with null links in the slot that is not first changes nothing.
 void lst_remove(ENT_LIST* head, ENT_HEADER* e);
-void lst_append_in_slot(int slot, ENT_LIST* head, ENT_HEADER* e);
 void lst_prepend_in_slot(int slot, ENT_LIST* head, ENT_HEADER* e);
 void lst_insert_before_in_slot(int slot, ENT_LIST* head, ENT_HEADER* position, ENT_HEADER* e);
-void lst_remove_in_slot(int slot, ENT_LIST* head, ENT_HEADER* e);
+
+// The link changes of lst_append and lst_remove in a slot, without the checks.
+inline void lst_append_links(int slot, ENT_LIST* head, ENT_HEADER* e) {
+  if (head->last)
+    head->last->links[slot].next = e;
+  else
+    head->first = e;
+  e->links[slot].prev = head->last;
+  e->links[slot].next = nullptr;
+  head->last = e;
+  ++head->count;
+}
+inline void lst_remove_links(int slot, ENT_LIST* head, ENT_HEADER* e) {
+  ENT_HEADER* n = e->links[slot].next;
+  ENT_HEADER* p = e->links[slot].prev;
+  if (n) n->links[slot].prev = p;
+  if (p)
+    p->links[slot].next = n;
+  else if (e == head->first)
+    head->first = n;
+  else
+    return;
+  if (!n) head->last = p;
+  --head->count;
+}
+
+// lst_append and lst_remove in the slot. Inline, as the scene's operations
+// use them per object: unchecked the slot goes straight to the link
+// changes, checked through lst_current_slot (the *_checked forms).
+void lst_append_in_slot_checked(int slot, ENT_LIST* head, ENT_HEADER* e);
+void lst_remove_in_slot_checked(int slot, ENT_LIST* head, ENT_HEADER* e);
+inline void lst_append_in_slot(int slot, ENT_LIST* head, ENT_HEADER* e) {
+  if (list_checking)
+    lst_append_in_slot_checked(slot, head, e);
+  else
+    lst_append_links(slot, head, e);
+}
+inline void lst_remove_in_slot(int slot, ENT_LIST* head, ENT_HEADER* e) {
+  if (list_checking)
+    lst_remove_in_slot_checked(slot, head, e);
+  else
+    lst_remove_links(slot, head, e);
+}
 
 // Freeing releases records with VFree, walking slot 0; for lists of slot 0.
 // The elements strictly between a and b; how many were freed.

@@ -75,19 +75,35 @@ bool edges_only(const OMOD_WALK* w) {
   return w->mode == 1 && ((w->flags & ENT_EDGES_ONLY) || (w->hidden && (w->flags & ENT_EDGES_SEL)));
 }
 
+// The record omod_walk_init gives: copied whole, which is cheaper than
+// clearing it and setting the fields (the walk starts per object).
+OMOD_WALK initial_walk() {
+  OMOD_WALK w{};
+  w.colour = COLOUR_BY_LAYER;
+  w.line_type = LAYER_NONE;
+  w.layer = LAYER_NONE;
+  w.mark = -1;
+  return w;
+}
+const OMOD_WALK kInitialWalk = initial_walk();
+
 }  // namespace
 
 int omod_walk_init(OMOD_WALK* walk) {
-  std::memset(walk, 0, sizeof *walk);
-  walk->colour = COLOUR_BY_LAYER;
-  walk->line_type = LAYER_NONE;
-  walk->layer = LAYER_NONE;
-  walk->mark = -1;
+  *walk = kInitialWalk;
   return 255;
 }
 
 int omod_walk_default(ENT_HEADER* object, OMOD_WALK* walk) {
   return walk->element ? walk->element(object, walk) : 1;
+}
+
+std::uint8_t omod_walk_top_colour(const ENT_HEADER* object) {
+  std::uint8_t colour = COLOUR_BY_LAYER, line_type = LAYER_NONE, extra = 0;
+  float width = 0;
+  if (object->layer != LAYER_NONE && model_seams.layer_apply_defaults)
+    model_seams.layer_apply_defaults(object->layer, &colour, &line_type, &width, &extra);
+  return colour == COLOUR_BY_LAYER || colour == COLOUR_BY_BLOCK ? object->colour : colour;
 }
 
 void omod_walk_reset_shape(OMOD_WALK* walk) {
@@ -130,9 +146,7 @@ int omod_walk_object(ENT_HEADER* object, OMOD_WALK* enclosing) {
   w.flag_word ^= p.flag_word & (ENT2_REVERSED_PATH | ENT2_REVERSED);
   if (w.mode == 1) {
     w.flags = object->flags | (p.flags & 0xF200u);
-    if ((w.flags & ENT_HIDDEN) || ((w.flags & ENT_HIDDEN_SEL) && w.hidden) ||
-        (model_seams.layer_get_state && model_seams.layer_get_state(object->layer) == 1))
-      return 3;
+    if (omod_walk_hides(w.flags, w.hidden, object->layer)) return 3;
     if (walk_box_display_off) w.flags &= ~ENT_BOX_DISPLAY;
     if (edges_only(&w)) w.draw_switch = 0;
     MAT4 placement;

@@ -14,6 +14,7 @@
 #include "core/containers/bstream.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_model.h"
+#include "geom/model/o_seams.h"
 
 struct CNTR;
 struct OMOD_WALK;
@@ -59,6 +60,23 @@ int omod_walk_chain(int all, int slot, ENT_HEADER* first, int mode, OmodVisitFn 
                     OmodVisitFn post);
 int omod_walk_chain_with(int all, int slot, ENT_HEADER* first, const OMOD_WALK* model);
 int omod_walk_default(ENT_HEADER* object, OMOD_WALK* walk);
+// Shortcuts for a walk from one object, for callers that would otherwise set
+// up a record for it. The object is single when its type's walk handler is
+// the default one: the walk visits it alone, with no members and no
+// transform of its own.
+inline int omod_walk_single(const ENT_HEADER* object) {
+  const OmodCell* row = omod_method_row(omod_op_walk);
+  return row && omod_type_valid(object->type) && row[object->type] == omod_cell(&omod_walk_default) ? 1 : 0;
+}
+// What a display walk (mode 1, no hidden selector, nothing inherited) does
+// with a single object of a simple type before its element callback: 3 it
+// skips the object as hidden, 1 it calls the element callback with the
+// object's type and the caller's transform; -1 the full walk is needed (not
+// single or simple, or shown as its box).
+inline int omod_walk_single_display(const ENT_HEADER* object);
+// The colour a walk resolves for an object at its top: what the object's
+// layer gives, else the object's own colour when the layer gives none.
+std::uint8_t omod_walk_top_colour(const ENT_HEADER* object);
 // The work record as an edges-only piece; mark 2.
 void omod_walk_reset_shape(OMOD_WALK* walk);
 // The walk handlers of the core types.
@@ -77,3 +95,19 @@ CNTR* omod_walk_piece_record();
 // New count × size bytes (zero-filled) with the old content; null when the
 // size overflows 32 bits or is not positive.
 void* mem_regrow(std::int32_t old_count, std::int32_t new_count, std::int32_t size, void* old_block);
+
+// A display walk skips an object hidden by its flags, by the hidden selector
+// or by its layer's state.
+inline bool omod_walk_hides(std::uint32_t flags, std::int32_t selector, int layer) {
+  return (flags & ENT_HIDDEN) || ((flags & ENT_HIDDEN_SEL) && selector) ||
+         (model_seams.layer_get_state && model_seams.layer_get_state(layer) == 1);
+}
+
+// Inline: extents ask it for every object.
+inline int omod_walk_single_display(const ENT_HEADER* object) {
+  // The walk hands a simple type straight to its handler, and the default
+  // handler to the element callback; only box display takes another way.
+  if (!typeset_test(&omod_table.simple_types, object->type) || !omod_walk_single(object)) return -1;
+  if (omod_walk_hides(object->flags, 0, object->layer)) return 3;
+  return (object->flags & ENT_BOX_DISPLAY) && !walk_box_display_off ? -1 : 1;
+}

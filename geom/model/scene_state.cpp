@@ -14,8 +14,3 @@ void scene_extents_clear() {
   scene_extents[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
   scene_extents[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
 }
-
-void scene_extents_add(const D_POINT* min, const D_POINT* max) {
-  vec3_bbox_extend(min, &scene_extents[0], &scene_extents[1]);
-  vec3_bbox_extend(max, &scene_extents[0], &scene_extents[1]);
-}

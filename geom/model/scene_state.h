@@ -55,4 +55,7 @@ extern std::int32_t obj_live_count;
 
 BLOCK_DEF* block_at(std::int32_t index);  // null out of range
 void scene_extents_clear();
-void scene_extents_add(const D_POINT* min, const D_POINT* max);
+inline void scene_extents_add(const D_POINT* min, const D_POINT* max) {
+  vec3_bbox_extend(min, &scene_extents[0], &scene_extents[1]);
+  vec3_bbox_extend(max, &scene_extents[0], &scene_extents[1]);
+}

@@ -113,6 +113,25 @@ bool each_element(const char* bytes, F visit) {
 
 std::uint8_t type_of_definition(std::int32_t definition) { return blk_at(definition)->type; }
 
+// attr_value_store of data already measured: n bytes of the record's type.
+int store_measured(ATTR_VALUE* record, const void* data, std::int32_t n) {
+  const BSTREAM& heap = attr_table.heap;
+  if (heap.total > 0 && static_cast<long long>(attr_table.garbage) * 10 > static_cast<long long>(heap.total) * 3 &&
+      heap.chunks.count > 2 && !attr_heap_compact())
+    return 0;
+  attr_table.largest = std::max(attr_table.largest, n);
+  if (n <= ATTR_INLINE_MAX) {
+    record->storage = static_cast<std::uint8_t>(n);
+    std::memcpy(record->data, data, static_cast<std::size_t>(n));
+    return 1;
+  }
+  const HeapPlace p = next_place(attr_table.heap, n);
+  if (!bstream_write(&attr_table.heap, n, data)) return 0;
+  record->storage = ATTR_IN_HEAP;
+  set_place(record, p);
+  return 1;
+}
+
 }  // namespace
 
 ATTR_VALUE* attr_value_record(std::int32_t value) {
@@ -200,22 +219,7 @@ std::int32_t attr_value_measure(std::uint8_t type, const void* data, std::int32_
 
 int attr_value_store(ATTR_VALUE* record, const void* data) {
   const std::int32_t n = attr_value_measure(record->type, data, ATTR_VALUE_MAX);
-  if (!n) return 0;
-  const BSTREAM& heap = attr_table.heap;
-  if (heap.total > 0 && static_cast<long long>(attr_table.garbage) * 10 > static_cast<long long>(heap.total) * 3 &&
-      heap.chunks.count > 2 && !attr_heap_compact())
-    return 0;
-  attr_table.largest = std::max(attr_table.largest, n);
-  if (n <= ATTR_INLINE_MAX) {
-    record->storage = static_cast<std::uint8_t>(n);
-    std::memcpy(record->data, data, static_cast<std::size_t>(n));
-    return 1;
-  }
-  const HeapPlace p = next_place(attr_table.heap, n);
-  if (!bstream_write(&attr_table.heap, n, data)) return 0;
-  record->storage = ATTR_IN_HEAP;
-  set_place(record, p);
-  return 1;
+  return n ? store_measured(record, data, n) : 0;
 }
 
 int attr_heap_compact() {
@@ -270,7 +274,7 @@ int attr_find_value(std::int32_t definition, const void* data, std::int32_t* val
   ATTR_VALUE r{};
   r.definition = definition;
   r.type = d->type;
-  if (!attr_value_store(&r, data)) return 0;
+  if (!store_measured(&r, data, n)) return 0;
   std::int32_t number = 0;
   if (!blist_insert(&attr_table.values, &attr_table.values_free, &d->values, &r, before, &number)) {
     attr_value_mark_free(&r);

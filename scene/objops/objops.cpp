@@ -79,16 +79,31 @@ void entry_set_hidden(const DL_POS* entry, bool hidden) {
   bstream_write_at(stream_pos(entry), DL_ENTRY_SIZE, bytes);
 }
 
+// Whether any view entry has a chunk: the redraws and the colour writes act
+// on those alone (the draws also on the shared list's).
+bool has_view_entries(const ENT_HEADER* object) {
+  return object->view_pos[0].chunk || object->view_pos[1].chunk || object->view_pos[2].chunk ||
+         object->view_pos[3].chunk;
+}
+
 // The visit's answer: an Insert's block is not descended into.
 int visited(const ENT_HEADER* object) { return object->type == OT_INSERT ? 3 : 1; }
 
-// Visits every node of the tree with the caller's word in user[0].
-int visit_tree(ENT_HEADER* object, OmodVisitFn visit, std::intptr_t user) {
+// Visits every node of the tree with the caller's word in user[0]. Out of
+// line: its record would weigh on the single-object paths of its callers.
+__attribute__((noinline)) int visit_tree(ENT_HEADER* object, OmodVisitFn visit, std::intptr_t user) {
   OMOD_WALK w;
   omod_walk_init(&w);
   w.pre = visit;
   w.user[0] = user;
   return omod_walk_object(object, &w);
+}
+
+// The walk of a single object (omod_walk_single) with only a visit comes down
+// to the visit, done by the caller without a walk record, and the first-piece
+// flag the walk sets after it; its default handler has no element to call.
+void visited_single(int visit_result) {
+  if (visit_result == 1) walk_first_piece = 1;
 }
 
 // Each shown view redraws the node's entry as erased.
@@ -101,10 +116,10 @@ void erase_entries(ENT_HEADER* object) {
   }
 }
 
-int erase_node(ENT_HEADER* object, OMOD_WALK*) {
+int erase_node(ENT_HEADER* object, OMOD_WALK* = nullptr) {
   object->flags2 &= static_cast<std::uint16_t>(~ENT2_MARKER);
   object->flags &= ~ENT_ENTRIES_HIDDEN;
-  erase_entries(object);
+  if (has_view_entries(object)) erase_entries(object);
   if (views().release_entries && views().release_entries(object) > 0) mark_all();
   return visited(object);
 }
@@ -135,17 +150,29 @@ int highlight_node(ENT_HEADER* object, OMOD_WALK*) {
   return visited(object);
 }
 
-// user[0]: the colour of the draw, 241 for each node's resolved one.
-int draw_node(ENT_HEADER* object, OMOD_WALK* w) {
-  int colour = static_cast<int>(w->user[0]);
-  if (colour == OBJ_CODE_OWN_COLOUR) colour = w->colour;
-  if ((colour == COLOUR_BY_LAYER || colour == COLOUR_BY_BLOCK) && (w->flags & ENT_BOX_DISPLAY))
+// Writes the colour of the draw (241: the colour the walk resolved for the
+// node) into the node's entries and redraws them, under the node's flags as
+// the walk has them. A single object drawn without a walk (w null) has what
+// a walk gives its top: its own flags and omod_walk_top_colour.
+void draw_entries(ENT_HEADER* object, int colour, const OMOD_WALK* w) {
+  const std::uint32_t flags = w ? w->flags : object->flags;
+  if (colour == OBJ_CODE_OWN_COLOUR) colour = w ? w->colour : omod_walk_top_colour(object);
+  if ((colour == COLOUR_BY_LAYER || colour == COLOUR_BY_BLOCK) && (flags & ENT_BOX_DISPLAY))
     colour = ent_defaults.colour;
   for (int i = 0; i < kEntries; ++i) entry_set_colour(entry_at(object, i), colour);
   for (int slot = 0; slot < OBJ_VIEW_SLOTS; ++slot)
     if (object->view_pos[slot].chunk && shown(slot))
       redraw(slot, object, rendered(slot) ? OBJ_CODE_RENDERED : OBJ_CODE_REDRAW);
+}
+
+int draw_one(ENT_HEADER* object, int colour, const OMOD_WALK* w) {
+  if (has_view_entries(object) || object->render_pos.chunk) draw_entries(object, colour, w);
   return visited(object);
+}
+
+// user[0]: the colour of the draw.
+int draw_node(ENT_HEADER* object, OMOD_WALK* w) {
+  return draw_one(object, static_cast<int>(w->user[0]), w);
 }
 
 void draw_tree(ENT_HEADER* object, int colour, int skip_rendered) {
@@ -158,7 +185,11 @@ void draw_tree(ENT_HEADER* object, int colour, int skip_rendered) {
     colour = c;
   }
   Batches batch(false);
-  visit_tree(object, &draw_node, colour);
+  // A single object's walk gives the visit only its own flags and the top colour.
+  if (omod_walk_single(object))
+    visited_single(draw_one(object, colour, nullptr));
+  else
+    visit_tree(object, &draw_node, colour);
   if (!skip_rendered) obj_views_update_rendered(object);
 }
 
@@ -187,7 +218,11 @@ int dl_entry_read(const DL_POS* entry, std::uint8_t* colour, std::uint16_t* word
 void obj_erase(ENT_HEADER* object) {
   if (!object || suppressed()) return;
   Batches batch(true);
-  visit_tree(object, &erase_node, 0);
+  // erase_node reads nothing of a walk record.
+  if (omod_walk_single(object))
+    visited_single(erase_node(object));
+  else
+    visit_tree(object, &erase_node, 0);
 }
 
 int obj_erase_silent(ENT_HEADER* object) {
@@ -245,10 +280,6 @@ std::int32_t obj_attr_kind(const ENT_HEADER* object) {
   const std::uint8_t* b = object->blob;
   if (!b || (b[0] | b[1] << 8) < 2) return -1;
   return static_cast<std::int16_t>(b[2] | b[3] << 8);
-}
-
-void obj_notify_change(ENT_HEADER* object, int code) {
-  if (obj_change_event) obj_change_event(object, code);
 }
 
 int obj_path_rebuild(ENT_HEADER* path) { return path_rebuild_from_members ? path_rebuild_from_members(path) : 1; }

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "geom/kernel/mat4.h"
+#include "scene/objops/objops_seams.h"
 
 struct DL_POS;
 struct ENT_HEADER;
@@ -90,7 +91,9 @@ std::int32_t obj_attr_kind(const ENT_HEADER* object);
 // The seams' calls with their empty behaviour, for the operations' callers
 // (the undo journal replays inside one redraw batch, marks the views and
 // updates rendered views by a change kind's redraw flags).
-void obj_notify_change(ENT_HEADER* object, int code);
+inline void obj_notify_change(ENT_HEADER* object, int code) {
+  if (obj_change_event) obj_change_event(object, code);
+}
 int obj_path_rebuild(ENT_HEADER* path);
 void obj_redraw_batch_begin();
 int obj_redraw_batch_end();

@@ -144,13 +144,27 @@ TEST_F(ObjopsTest, EraseRedrawsEachShownViewByItsKindAndReleasesTheEntries) {
   obj_erase(l);
   EXPECT_EQ(v().redraws, (std::vector<Redraw>{{0, l, 246}, {1, l, 243}, {2, l, 245}}));
   EXPECT_EQ(v().marks, 0);
+
+  // Without entries in the views nothing is redrawn, but the views still release it.
+  v() = Views{};
+  four_views();
+  ENT_HEADER* bare = line({0, 0, 0}, {1, 0, 0}, 5);
+  bare->flags2 |= ENT2_MARKER;
+  obj_erase(bare);
+  EXPECT_TRUE(v().redraws.empty());
+  EXPECT_EQ(v().releases, std::vector<ENT_HEADER*>{bare});
+  EXPECT_EQ(bare->flags2 & ENT2_MARKER, 0);
+  obj_destroy(bare, nullptr);
   obj_destroy(g, nullptr);
 }
 
 TEST_F(ObjopsTest, DrawingWritesTheResolvedColourAndRedrawsInEachShownView) {
   four_views();
+  // Layer 6 gives a colour to "by layer" only: the draw's own colour (241)
+  // passes, the walk's resolution takes it.
   model_seams.layer_apply_defaults = [](int layer, std::uint8_t* colour, std::uint8_t*, float*, std::uint8_t*) {
     if (layer == 4 && *colour >= 241 && *colour <= 243) *colour = 9;
+    if (layer == 6 && *colour == COLOUR_BY_LAYER) *colour = 11;
   };
   struct Case {
     const char* what;
@@ -178,6 +192,30 @@ TEST_F(ObjopsTest, DrawingWritesTheResolvedColourAndRedrawsInEachShownView) {
     EXPECT_EQ(v().updates, std::vector<ENT_HEADER*>{g}) << c.what;
     EXPECT_EQ(g->flags2 & ENT2_MARKER, 0) << c.what;
     obj_destroy(g, nullptr);
+  }
+  // Alone, the line's own attributes decide; an entry in the shared list
+  // alone is still written.
+  const Case alone[] = {
+      {"own colour", 0, 5, LAYER_NONE, 0, 5},
+      {"by layer, box display: the default", 0, COLOUR_BY_LAYER, LAYER_NONE, ENT_BOX_DISPLAY, 7},
+      {"a layer with colour by layer", 0, 5, 4, 0, 9},
+      {"a layer that resolves by layer only", 0, 5, 6, 0, 11},
+  };
+  for (const Case& c : alone) {
+    v().redraws.clear();
+    ENT_HEADER* l = line({0, 0, 0}, {1, 0, 0}, c.line);
+    l->layer = c.layer;
+    l->flags |= c.flags;
+    give_entries(l, 200);
+    obj_draw_tree(l, 0);
+    EXPECT_EQ(colours(l), std::vector<int>(5, c.expected)) << c.what;
+    EXPECT_EQ(v().redraws, (std::vector<Redraw>{{0, l, 240}, {1, l, 243}, {2, l, 240}})) << c.what;
+    for (DL_POS& d : l->view_pos) d = DL_POS{};
+    v().redraws.clear();
+    obj_redraw_in_color(l, 12);
+    EXPECT_EQ(colours(l), (std::vector<int>{-1, -1, -1, -1, 12})) << c.what;
+    EXPECT_TRUE(v().redraws.empty()) << c.what;
+    obj_destroy(l, nullptr);
   }
   ENT_HEADER* l = line({0, 0, 0}, {1, 0, 0}, 5);
   give_entries(l, 5);

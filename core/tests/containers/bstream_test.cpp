@@ -58,6 +58,10 @@ TEST(ChunkedStream, LongAppendSpansChunksAndReadsBack) {
   ASSERT_EQ(bstream_read_at({st.s.chunks.first, BSTREAM_HEAD + 5}, n - 5, back.data()), 1);
   EXPECT_EQ(std::memcmp(back.data(), data.data() + 5, n - 5), 0);
   EXPECT_EQ(bstream_read_at({st.s.chunks.first, BSTREAM_HEAD + 5}, 4 * BSTREAM_PAYLOAD, nullptr), 0);
+  // To the last byte of a chunk, and with nowhere to copy to.
+  ASSERT_EQ(bstream_read_at({st.s.chunks.first, BSTREAM_CHUNK_SIZE - 3}, 3, back.data()), 1);
+  EXPECT_EQ(std::memcmp(back.data(), data.data() + BSTREAM_PAYLOAD - 3, 3), 0);
+  EXPECT_EQ(bstream_read_at({st.s.chunks.last, BSTREAM_HEAD}, 7, nullptr), 1);
 }
 
 TEST(ChunkedStream, ReadingPastTheLastChunkGivesZeros) {

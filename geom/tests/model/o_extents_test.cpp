@@ -77,6 +77,41 @@ TEST_F(ExtentsTest, AnEmptySceneAndHiddenObjectsLeaveTheBoxEmpty) {
   EXPECT_TRUE(near(max, {11, 2, 3}, 0));
 }
 
+// A Line given an instance cell is shown as its box (2 x 3 x 4 at x 10)
+// when box display is on.
+int line_instance(ENT_HEADER*, MAT4* placement, D_POINT box[2]) {
+  *placement = model_test::shifted(10, 0, 0);
+  box[0] = {0, 0, 0};
+  box[1] = {2, 3, 4};
+  return 1;
+}
+
+TEST_F(ExtentsTest, ALineOnAHiddenLayerOrShownAsItsBoxIsSeenAsTheWalkSeesIt) {
+  model_seams.layer_get_state = [](int layer) { return layer == 3 ? 1 : 0; };
+  ENT_HEADER* on_hidden = line({1, 1, 1}, {2, 2, 2});
+  on_hidden->layer = 3;
+  D_POINT min, max;
+  ASSERT_EQ(obj_extents(on_hidden, &min, &max), 1);
+  EXPECT_TRUE(near(min, kEmptyMin, 0));
+  EXPECT_TRUE(near(max, kEmptyMax, 0));
+  ASSERT_EQ(obj_extents_ex(on_hidden, &min, &max, nullptr, 0), 1);  // every object
+  EXPECT_TRUE(near(max, {2, 2, 2}, 0));
+  obj_destroy(on_hidden, nullptr);
+
+  omod_free_tables();
+  ASSERT_TRUE(omod_add_cell_provider([] { return omod_set_cell(omod_op_instance, OT_LINE, omod_cell(&line_instance)); }));
+  const int built = omod_build_tables();
+  omod_clear_cell_providers();
+  ASSERT_TRUE(built);
+  ENT_HEADER* boxed = line({0, 0, 0}, {1, 1, 1});
+  boxed->flags |= ENT_BOX_DISPLAY;
+  expect_box(boxed, {10, 0, 0}, {12, 3, 4}, 1e-12, "shown as its box");
+  walk_box_display_off = 1;
+  expect_box(boxed, {0, 0, 0}, {1, 1, 1}, 0, "box display off");
+  walk_box_display_off = 0;
+  obj_destroy(boxed, nullptr);
+}
+
 TEST_F(ExtentsTest, EachElementaryTypeGrowsTheBoxByPointsOfItsGeometry) {
   const double step = curve_sample_step;  // division points keep within it of the curve
   struct Case {

@@ -143,6 +143,22 @@ TEST_F(ListCheckingDeath, AppendingTwiceIs205AndRemovingAStrangerIs204) {
         lst_remove(&l, &stray);
       },
       ::testing::ExitedWithCode(1), "Fatal internal error 204");
+  // The slot forms are checked in their slot: a is in slot 0's list already.
+  EXPECT_EXIT(
+      {
+        arm();
+        ENT_LIST scene;
+        ENT_LIST selection;
+        lst_init(&scene);
+        lst_init(&selection);
+        ENT_HEADER a{};
+        lst_append(&scene, &a);
+        lst_append_in_slot(1, &selection, &a);
+        lst_remove_in_slot(1, &selection, &a);
+        lst_append_in_slot(1, &selection, &a);
+        lst_append_in_slot(1, &selection, &a);
+      },
+      ::testing::ExitedWithCode(1), "Fatal internal error 205");
 }
 
 TEST_F(ListCheckingDeath, ABrokenBackLinkIs202AndAWrongCountIs203) {
