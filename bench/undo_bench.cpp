@@ -1,7 +1,9 @@
 // The undo journal against std::list in the same run: 1,000 steps that each
 // remove 100 objects of a scene of 100,000 Lines, then every step undone and
 // redone; untimed, every step is undone once more, which makes the scene
-// whole for the next round. The anchor moves the same objects as nodes of
+// whole for the next round. The journal's side fills the model's view calls
+// as start-up does, so that an object a step returns is placed and drawn as
+// in the program. The anchor moves the same objects as nodes of
 // std::list between the scene list and one list per step with splice, in
 // the same order. Both sides are checked to leave the same scene order
 // before anything is timed.
@@ -32,7 +34,7 @@ struct JournalScene {
     text_init_tables();
     omod_build_tables();
     scene_state_init();
-    objops_fill_model_seams();  // as start-up does: a returned object is drawn
+    objops_fill_model_seams();
     msg_collect = 0;  // 2,000 step messages a round would pile up
     undo_start_journal();
     undo_set_limit(kSteps);

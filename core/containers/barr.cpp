@@ -65,7 +65,7 @@ int barr_set(BARR* a, std::int32_t index, const void* source) {
   return 1;
 }
 
-int barr_append(BARR* a, const void* source) {
+void* barr_push(BARR* a, const void* source) {
   // One division gives the new element's block and its place there.
   const std::int32_t block = a->count / a->per_block;
   const std::int32_t place = a->count % a->per_block;
@@ -76,6 +76,11 @@ int barr_append(BARR* a, const void* source) {
     std::memmove(e, source, a->element_size);
   else
     std::memset(e, 0, a->element_size);
+  return e;
+}
+
+int barr_append(BARR* a, const void* source) {
+  barr_push(a, source);
   return 1;
 }
 

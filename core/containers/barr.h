@@ -39,6 +39,7 @@ inline void* barr_at(const BARR* a, std::int32_t index) {
 int barr_get(const BARR* a, std::int32_t index, void* out);
 int barr_set(BARR* a, std::int32_t index, const void* source);  // null source: zeros
 int barr_append(BARR* a, const void* source);                  // null source: zeros
+void* barr_push(BARR* a, const void* source);                  // barr_append, answering the new element
 void barr_insert_at(BARR* a, std::int32_t index, const void* source);
 // Out of range: nothing, the count. Otherwise the result carries no information.
 std::int32_t barr_delete_at(BARR* a, std::int32_t index);

@@ -6,18 +6,8 @@ namespace {
 
 bool is_ring(const BLIST_HEAD* head) { return head->count > 1 && head->first == head->last; }
 
-}  // namespace
-
-BLIST_LINKS* blist_links(const BARR* a, std::int32_t index) {
-  if (index < 1) return nullptr;
-  return static_cast<BLIST_LINKS*>(barr_at(a, index - 1));
-}
-
-int blist_append(BARR* a, BLIST_HEAD* head, std::int32_t index) { return blist_insert_before(a, head, 0, index); }
-
-int blist_insert_before(BARR* a, BLIST_HEAD* head, std::int32_t before, std::int32_t index) {
-  BLIST_LINKS* e = blist_links(a, index);
-  if (!e) return 0;
+// blist_insert_before with the element's links at hand.
+int link_before(BARR* a, BLIST_HEAD* head, std::int32_t before, std::int32_t index, BLIST_LINKS* e) {
   if (before == 0) {
     BLIST_LINKS* last = head->last ? blist_links(a, head->last) : nullptr;
     if (head->last && !last) return 0;
@@ -41,20 +31,35 @@ int blist_insert_before(BARR* a, BLIST_HEAD* head, std::int32_t before, std::int
   return 1;
 }
 
+}  // namespace
+
+BLIST_LINKS* blist_links(const BARR* a, std::int32_t index) {
+  if (index < 1) return nullptr;
+  return static_cast<BLIST_LINKS*>(barr_at(a, index - 1));
+}
+
+int blist_append(BARR* a, BLIST_HEAD* head, std::int32_t index) { return blist_insert_before(a, head, 0, index); }
+
+int blist_insert_before(BARR* a, BLIST_HEAD* head, std::int32_t before, std::int32_t index) {
+  BLIST_LINKS* e = blist_links(a, index);
+  return e ? link_before(a, head, before, index, e) : 0;
+}
+
 int blist_insert(BARR* a, BLIST_HEAD* free_list, BLIST_HEAD* head, const void* record, std::int32_t before,
                  std::int32_t* out) {
   std::int32_t index = 0;
+  void* element = nullptr;
   if (free_list && free_list->count > 0) {
     index = free_list->first;
-    void* element = blist_links(a, index);
+    element = blist_links(a, index);
     if (!element || !blist_unlink(a, free_list, index)) return 0;
     if (record) std::memcpy(element, record, static_cast<std::size_t>(a->element_size));
     else std::memset(element, 0, static_cast<std::size_t>(a->element_size));
   } else {
-    if (!barr_append(a, record)) return 0;
+    element = barr_push(a, record);
     index = a->count;
   }
-  if (!blist_insert_before(a, head, before, index)) return 0;
+  if (!link_before(a, head, before, index, static_cast<BLIST_LINKS*>(element))) return 0;
   if (out) *out = index;
   return 1;
 }

@@ -106,6 +106,7 @@ struct OMOD_METHOD_TABLE {
   OMOD_TYPESET all_types;
   OMOD_TYPESET trait_sets[5];  // bits 1, 2, 4, 8, 16
   OMOD_TYPESET simple_types;   // registered simple: by-layer attributes in the walk
+  OMOD_TYPESET single_types;   // walked by the default walk handler: no members, no own transform
 };
 extern OMOD_METHOD_TABLE omod_table;
 

@@ -381,12 +381,14 @@ int omod_build_tables() {
   if (!g_open) return fail_build();
   g_open = false;
   t.all_types = {};
+  t.single_types = {};
   for (OMOD_TYPESET& s : t.trait_sets) s = {};
   for (int i = 0; i < t.type_count; ++i) {
     typeset_add(&t.all_types, i);
     const std::uint32_t traits = static_cast<std::uint32_t>(omod_method(i, omod_op_traits));
     for (int b = 0; b < 5; ++b)
       if (traits & (1u << b)) typeset_add(&t.trait_sets[b], i);
+    if (omod_method(i, omod_op_walk) == omod_cell(&omod_walk_default)) typeset_add(&t.single_types, i);
   }
   free_lists();
   // Frame item records are sized by the registry, written and read alike.

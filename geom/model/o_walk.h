@@ -65,8 +65,7 @@ int omod_walk_default(ENT_HEADER* object, OMOD_WALK* walk);
 // the default one: the walk visits it alone, with no members and no
 // transform of its own.
 inline int omod_walk_single(const ENT_HEADER* object) {
-  const OmodCell* row = omod_method_row(omod_op_walk);
-  return row && omod_type_valid(object->type) && row[object->type] == omod_cell(&omod_walk_default) ? 1 : 0;
+  return typeset_test(&omod_table.single_types, object->type);
 }
 // What a display walk (mode 1, no hidden selector, nothing inherited) does
 // with a single object of a simple type before its element callback: 3 it

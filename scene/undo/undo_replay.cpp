@@ -12,12 +12,22 @@
 
 namespace {
 
+// Asks for the parts of an object that a return or a take-out reads, ahead
+// of its turn: read in turn, each part would wait for memory on its own.
+void prefetch_object(const ENT_HEADER* e) {
+  __builtin_prefetch(e);
+  __builtin_prefetch(&e->type);
+  __builtin_prefetch(&e->view_pos[0]);
+  __builtin_prefetch(ent_data(e));
+}
+
 // Takes the removed objects, back in the scene since the step was undone,
 // out of it again in their order, and lists them again.
 void take_removed_out(UNDO_RECORD* r) {
   ENT_LIST again{};
   for (std::int32_t i = 0; r->removed_back && i < r->removed.count; ++i) {
     ENT_HEADER* e = r->removed_back[i];
+    if (i + 4 < r->removed.count) prefetch_object(r->removed_back[i + 4]);
     undo_scene_take_out(e, 1);
     lst_append_in_slot(0, &again, e);
   }
@@ -34,6 +44,7 @@ void return_list(const ENT_LIST* list, int slot, ENT_HEADER** order) {
   ENT_HEADER* e = list->first;
   for (std::int32_t i = 0; i < list->count && e; ++i) {
     ENT_HEADER* next = e->links[slot].next;
+    if (next) prefetch_object(next);
     if (order) order[i] = e;
     draw = undo_scene_return(e, draw) && draw;
     e = next;

@@ -49,13 +49,15 @@ TEST(BlockArray, WholeBlocksAndTheOverflowList) {
   EXPECT_EQ(big.a.overflow_units, 1);
   while (big.a.count < 2058) barr_append(&big.a, nullptr);
   EXPECT_EQ(big.a.overflow_units, 1);
-  barr_append(&big.a, nullptr);  // index 2,058: entry 2,048 of the list
+  void* pushed = barr_push(&big.a, nullptr);  // index 2,058: entry 2,048 of the list
   EXPECT_EQ(big.a.overflow_units, 2);
-  EXPECT_NE(barr_at(&big.a, 2058), nullptr);
+  EXPECT_NE(pushed, nullptr);
+  EXPECT_EQ(barr_at(&big.a, 2058), pushed);
 
   Array small(3);
   EXPECT_EQ(small.a.per_block, 2730);
-  for (int i = 0; i < 2731; ++i) barr_append(&small.a, "abc");
+  for (int i = 0; i < 2730; ++i) barr_append(&small.a, "abc");
+  EXPECT_EQ(barr_push(&small.a, "abc"), small.a.blocks[1]);
   EXPECT_EQ(barr_at(&small.a, 2730), small.a.blocks[1]);
   EXPECT_EQ(std::memcmp(barr_at(&small.a, 2730), "abc", 3), 0);
 }

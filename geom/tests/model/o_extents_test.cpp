@@ -86,7 +86,17 @@ int line_instance(ENT_HEADER*, MAT4* placement, D_POINT box[2]) {
   return 1;
 }
 
-TEST_F(ExtentsTest, ALineOnAHiddenLayerOrShownAsItsBoxIsSeenAsTheWalkSeesIt) {
+// A walk handler of the Line's own that shifts it 100 along x.
+int shifted_line_walk(ENT_HEADER* object, OMOD_WALK* walk) {
+  const MAT4 m = model_test::shifted(100, 0, 0);
+  const MAT4* outer = walk->transform;
+  walk->transform = &m;
+  const int r = omod_walk_default(object, walk);
+  walk->transform = outer;
+  return r;
+}
+
+TEST_F(ExtentsTest, ALineOnAHiddenLayerShownAsItsBoxOrWithAWalkOfItsOwnIsSeenAsTheWalkSeesIt) {
   model_seams.layer_get_state = [](int layer) { return layer == 3 ? 1 : 0; };
   ENT_HEADER* on_hidden = line({1, 1, 1}, {2, 2, 2});
   on_hidden->layer = 3;
@@ -99,7 +109,8 @@ TEST_F(ExtentsTest, ALineOnAHiddenLayerOrShownAsItsBoxIsSeenAsTheWalkSeesIt) {
   obj_destroy(on_hidden, nullptr);
 
   omod_free_tables();
-  ASSERT_TRUE(omod_add_cell_provider([] { return omod_set_cell(omod_op_instance, OT_LINE, omod_cell(&line_instance)); }));
+  ASSERT_TRUE(
+      omod_add_cell_provider([] { return omod_set_cell(omod_op_instance, OT_LINE, omod_cell(&line_instance)); }));
   const int built = omod_build_tables();
   omod_clear_cell_providers();
   ASSERT_TRUE(built);
@@ -110,6 +121,16 @@ TEST_F(ExtentsTest, ALineOnAHiddenLayerOrShownAsItsBoxIsSeenAsTheWalkSeesIt) {
   expect_box(boxed, {0, 0, 0}, {1, 1, 1}, 0, "box display off");
   walk_box_display_off = 0;
   obj_destroy(boxed, nullptr);
+
+  omod_free_tables();
+  ASSERT_TRUE(
+      omod_add_cell_provider([] { return omod_set_cell(omod_op_walk, OT_LINE, omod_cell(&shifted_line_walk)); }));
+  const int rebuilt = omod_build_tables();
+  omod_clear_cell_providers();
+  ASSERT_TRUE(rebuilt);
+  ENT_HEADER* own = line({0, 0, 0}, {1, 1, 1});
+  expect_box(own, {100, 0, 0}, {101, 1, 1}, 0, "a walk of its own");
+  obj_destroy(own, nullptr);
 }
 
 TEST_F(ExtentsTest, EachElementaryTypeGrowsTheBoxByPointsOfItsGeometry) {
