@@ -1,8 +1,10 @@
 // The scene body in the order a reader takes it.
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "core/app/hooks.h"
+#include "core/scenefile/views.h"
 #include "core/msg/kerr.h"
 #include "core/msg/msg.h"
 #include "geom/model/o_model.h"
@@ -10,7 +12,9 @@
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_write_io.h"
 #include "scene/info/scene_stamp.h"
+#include "scene/layers/layers.h"
 #include "scene/objops/objops.h"
+#include "scene/params/param_blocks.h"
 
 SCENE_FILE_SEAMS scene_file_seams{};
 

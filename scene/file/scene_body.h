@@ -27,7 +27,6 @@ struct SCENE_INFO;
 
 // The body's section header.
 constexpr char SCENE_BODY_HEADER[] = "WINDOWS V1";
-constexpr std::int32_t SCENE_BODY_CODE = 13638;
 // Limits of a contour record.
 constexpr int SCENE_CONTOUR_MAX_POINTS = 250;
 constexpr int SCENE_CONTOUR_MAX_EDGES = 400;
@@ -39,7 +38,7 @@ constexpr int SCENE_FRAME_RECORD = 163;
 // Texts: the contour limits (field 0: the four counts and limits).
 constexpr int SCENE_TXT_CONTOUR = 5855;
 // The warning for named frames beyond the sub-section's room.
-constexpr int SCENE_TXT_FRAMES_DROPPED = 5856;
+constexpr int SCENE_TXT_FRAMES_DROPPED = 30111;
 
 // Saves the scene's objects (list slot 0), or with `selection` those of the
 // selection (slot 1). The transforms, when given, are applied to each object
@@ -88,6 +87,9 @@ extern std::uint32_t scene_default_report;
 void scene_substitute_defaults(ENT_HEADER* object);
 // 1 while a body is being written.
 extern int scene_writing_body;
+// 1 while the selection is being saved: unused block definitions and the
+// construction reference table then stay out.
+extern int scene_saving_selection;
 
 // The shared numbers while a body is written: of an attribute set, of a pool
 // shape (-1 not written), of a block definition (-1 not written).
