@@ -1,6 +1,8 @@
 // The scene file writer: whole files compared byte for byte with what the
 // tests build field by field, what a selection save leaves out, and the
 // failures that must leave the old file as it was.
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -330,6 +332,206 @@ TEST_F(SceneSaveTest, EveryCoreTypeWithItsAttributesShapesAndBlocksIsWrittenFiel
   // The unused definition written is the warning of file message code 8.
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0], txt_load(5229));
+}
+
+
+// The furniture module's blocks follow the parameter blocks, at the head and
+// at the tail; the tag -1 block is there with or without them.
+TEST_F(SceneSaveTest, TheHooksAppendTheirBlocksBehindTheParameterBlocks) {
+  hook_set(HOOK_SCENE_WRITE_HEAD_BLOCKS, +[](BFS* s) { return bfs_write(s, 9, "\x03\0\0\0\x05\0abc"); });
+  hook_set(HOOK_SCENE_WRITE_TAIL_BLOCKS, +[](BFS* s) { return bfs_write(s, 7, "\x01\0\0\0\x06\0z"); });
+  const Bytes file = save(path("hooks.j7"));
+  Builder f;
+  prefix(f, kEmptyBox);
+  f.b.resize(f.size() - 6);  // the head list ends behind the hook's block
+  f.u32(3).u16(5).text("abc").zeros(6);
+  f.u8(0).u16(0).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
+  tagged_params(f, 4);
+  f.u32(1).u16(6).text("z").zeros(6);
+  EXPECT_EQ(file, f.b);
+}
+
+// A selection save: no construction table, and only the attribute items and
+// block definitions the selected objects use, renumbered from 1.
+TEST_F(SceneSaveTest, ASelectionSaveWritesNoConstructionTableAndOnlyWhatItUses) {
+  scene_file_seams.keep_unused_blocks = [] { return 1; };
+  scene_file_seams.construction_table = [](std::uint8_t table[324]) {
+    for (int i = 0; i < 324; ++i) table[i] = static_cast<std::uint8_t>(i);
+    return 4;
+  };
+  const std::int32_t other = blk_create("Other", "", ATTR_TEXT, 10, 0, 0, nullptr);
+  const std::int32_t mine = blk_create("Mine", "", ATTR_TEXT, 10, 0, 0, nullptr);
+  const std::int32_t s_other = set_of({{other, value_of(other, "o")}});
+  const std::int32_t s_mine = set_of({{mine, value_of(mine, "m")}});
+  const std::int32_t b = block();
+  lst_append_in_slot(0, &block_at(b)->members, plain(line({0, 0, 0}, {1, 0, 0})));
+  obj_attr_assign(to_scene(line({0, 0, 0}, {9, 9, 9})), s_other);
+  to_scene(insert(b, identity()));
+  ENT_HEADER* picked = to_scene(line({1, 2, 3}, {2, 3, 4}));
+  obj_attr_assign(picked, s_mine);
+  lst_append_in_slot(1, &scene_selection, picked);
+
+  const Bytes whole = save(path("whole.j7"));
+  ASSERT_GT(whole.size(), 9u + 2 + 324);
+  EXPECT_EQ(whole[9] | whole[10] << 8, 4);
+  EXPECT_EQ(whole[11 + 323], 323 % 256);
+
+  std::int32_t count = -1;
+  const Bytes file = save(path("picked.j7"), 1, &count);
+  const D_POINT box[2] = {{1, 2, 3}, {2, 3, 4}};
+  Builder f;
+  prefix(f, box);
+  f.counted("Mine").counted("").u8(ATTR_TEXT).u8(blk_at(mine)->flags).u8(10).u16(blk_at(mine)->precision);
+  f.u8(1).u32(2).text("m").u8(0).u8(0).u8(0);
+  f.u16(8).u16(1).u32(1).u32(2).u16(0);
+  f.u32(0).u32(0).u32(0).u32(0).u32(0);  // draft data, pool, blocks, shape tables
+  f.u32(1);
+  record(f, picked, 3, doubles(ent_data(picked), 6));
+  tail(f);
+  EXPECT_EQ(file, f.b);
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(lines().empty());  // no unused definition was written
+}
+
+// Every failure leaves the old file byte for byte and no new file beside it.
+TEST_F(SceneSaveTest, AFailedSaveLeavesTheOldFileAndNothingBesideIt) {
+  for (int i = 0; i < 30; ++i) to_scene(line({0, 0, 0}, {1.0 * i, 2, 3}));
+  const std::string p = path("kept.j7");
+  const Bytes old = save(p);
+  ASSERT_FALSE(old.empty());
+
+  struct Case {
+    const char* what;
+    void (*arrange)();
+  } cases[] = {
+      {"the head hook fails", [] { hook_set(HOOK_SCENE_WRITE_HEAD_BLOCKS, +[](BFS*) { return 0; }); }},
+      {"the tail hook fails", [] { hook_set(HOOK_SCENE_WRITE_TAIL_BLOCKS, +[](BFS*) { return 0; }); }},
+      {"the first write fails", [] { plat::fault_arm("scene.write", E_FAIL, 0); }},
+      {"a write in the body fails", [] { plat::fault_arm("scene.write", E_FAIL, 60); }},
+      {"a write among the objects fails", [] { plat::fault_arm("scene.write", E_FAIL, 400); }},
+      {"a PolyLine is too long", [] {
+         ENT_HEADER* e = obj_alloc(OT_POLYLINE);
+         auto* c = ent_data_as<CONTOUR>(e);
+         c->placement = identity();
+         c->point_count = 2200;  // 68,200 bytes of points
+         c->contour_count = 1;
+         c->points = static_cast<CNT_PT*>(VMalloc(2200 * sizeof(CNT_PT) + 8));
+         c->starts = reinterpret_cast<std::int32_t*>(c->points + 2200);
+         for (int i = 0; i < 2200; ++i) c->points[i] = CNT_PT{1.0 * i, 0, 0, CNT_PT_LINE, 0, 0};
+         c->starts[0] = 0;
+         to_scene(e);
+       }},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    std::int32_t count = -1;
+    EXPECT_EQ(scene_save(p.c_str(), 0, &count, nullptr, nullptr, nullptr), 0) << c.what;
+    EXPECT_EQ(body_test::file_of(p), old) << c.what;
+    EXPECT_EQ(entries(), 1) << c.what;
+    plat::fault_clear();
+    app_hooks[HOOK_SCENE_WRITE_HEAD_BLOCKS] = nullptr;
+    app_hooks[HOOK_SCENE_WRITE_TAIL_BLOCKS] = nullptr;
+  }
+}
+
+// An object whose extents cannot be had stops the save before any file is made.
+TEST_F(SceneSaveTest, AnObjectWithoutExtentsStopsTheSaveBeforeAFileExists) {
+  const MAT4 shift = shifted(1, 0, 0), back = shifted(-1, 0, 0);
+  ENT_HEADER* ln = to_scene(line({0, 0, 0}, {1, 0, 0}));
+  ENT_HEADER* frame = to_scene(obj_alloc(OT_FRAME));
+  std::uint8_t payload[BSTREAM_RECORD_PAYLOAD] = {};
+  std::int32_t items = 0;
+  ASSERT_TRUE(bstream_put_record(&ent_data_as<FRAME_DATA>(frame)->items, &items, 9999, payload, 0, 0, 0, 0));
+  const std::string p = path("none.j7");
+  EXPECT_EQ(scene_save(p.c_str(), 0, nullptr, nullptr, &shift, &back), 0);
+  EXPECT_FALSE(std::filesystem::exists(p));
+  EXPECT_EQ(entries(), 0);
+  // The transforms were undone on every object measured.
+  EXPECT_EQ(ent_data_as<LINE_DATA>(ln)->start.x, 0);
+}
+
+// Counts over the contour limits are reported and written all the same. (A
+// body's pieces pass through the work record, whose capacities are these
+// limits, so only a record handed over directly can exceed them.)
+TEST_F(SceneSaveTest, AContourOverItsLimitsIsReportedAndWrittenAnyway) {
+  CNTR* big = cntr_new(CNTR_TYPE_FULL, 251, 1, 1, 1, 1);
+  big->nv = 251;
+  for (int i = 1; i <= big->nv; ++i) big->verts[i] = D_POINT{1.0 * i, 0, 0};
+  Builder f;
+  f.u16(0).u16(251).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0);
+  for (int i = 1; i <= 251; ++i) f.point(big->verts[i]);
+  const Bytes direct = body_test::written([&](BFS* s) { return scene_write_contour(s, big); });
+  cntr_free(&big);
+  EXPECT_EQ(direct, f.b);
+  const std::string shown =
+      "Контур превышает пределы и не будет прочитан: вершин 251 (не больше 250), рёбер 0 (не больше 400), "
+      "контуров 0 (не больше 222), граней 0 (не больше 202)";
+  EXPECT_EQ(lines(), std::vector<std::string>{shown});
+}
+
+// Sub-sections: frames past 402 and views past 32,000 bytes are left out,
+// each with its warning; the lengths and counts say what was written.
+TEST_F(SceneSaveTest, FramesAndViewsBeyondTheirRoomAreLeftOutWithAWarning) {
+  scene_file_seams.frame_count = [] { return 403; };
+  scene_file_seams.frame_at = [](std::int32_t i, char name[SCENE_FRAME_NAME_SIZE], MAT4* m) {
+    std::snprintf(name, SCENE_FRAME_NAME_SIZE, "F%d", i);
+    *m = shifted(i, 0, 0);
+    return 1;
+  };
+  scene_file_seams.ambient = [](float rgba[4]) { rgba[0] = 0.5f; };
+  STORED_VIEW v{};
+  for (int i = 0; i < 300; ++i) {
+    for (int k = 0; k < VIEW_STATE_SIZE; ++k) v.state[k] = static_cast<std::uint8_t>(i + k);
+    std::snprintf(v.name, sizeof v.name, "v%04d", i);
+    ASSERT_TRUE(views_append(&v));
+  }
+  const Bytes got = body_test::written([](BFS* s) { return scene_write_subsections(s); });
+  Builder f;
+  f.u8(3).u16(2 + 163 * 402).u16(402);
+  for (int i = 0; i < 402; ++i) {
+    char name[31] = {};
+    std::snprintf(name, sizeof name, "F%d", i);
+    f.u32(0).raw(name, 31).matrix(shifted(i, 0, 0));
+  }
+  f.u16(16).f32(0.5f).f32(0.2f).f32(0.2f).f32(1.0f);
+  const int fit = (32000 - 3) / (118 + 2 + 5);
+  f.u16(3 + fit * 125).u16(fit).u8(0);
+  for (int i = 0; i < fit; ++i) {
+    const STORED_VIEW* w = views_find(nullptr, i + 1);
+    char name[8];
+    std::snprintf(name, sizeof name, "v%04d", i);
+    f.raw(w->state, VIEW_STATE_SIZE).counted(name);
+  }
+  EXPECT_EQ(got, f.b);
+  ASSERT_EQ(lines().size(), 2u);
+  EXPECT_EQ(lines()[0], std::string(txt_load(SCENE_TXT_FRAMES_DROPPED)) + ": 1");
+}
+
+// Default substitution: a by-layer header field becomes the current value,
+// in the file and in memory, and says so in the report word; composites keep theirs.
+TEST_F(SceneSaveTest, UnsetHeaderFieldsAreWrittenAsTheCurrentOnesExceptForComposites) {
+  ent_defaults.colour = 5;
+  ent_defaults.layer = 2;
+  ent_defaults.line_type = 3;
+  ent_defaults.line_scale = 0.5;
+  ENT_HEADER* ln = line({0, 0, 0}, {1, 0, 0}, COLOUR_BY_LAYER);
+  ln->layer = LAYER_NONE;
+  ln->line_type = LAYER_NONE;
+  ln->line_scale = 0;
+  ENT_HEADER* group = composite(OT_GROUP, COLOUR_BY_LAYER);
+  group->layer = LAYER_NONE;
+  scene_default_report = 0;
+  const Bytes line_bytes = body_test::written([&](BFS* s) { return scene_write_object(s, ln); });
+  EXPECT_EQ(scene_default_report, 15u);
+  EXPECT_EQ(Bytes(line_bytes.begin() + 6, line_bytes.begin() + 13), (Bytes{2, 5, 3, 0, 0, 0, 0x3F}));
+  EXPECT_EQ(ln->colour, 5);
+  scene_default_report = 0;
+  const Bytes group_bytes = body_test::written([&](BFS* s) { return scene_write_object(s, group); });
+  EXPECT_EQ(scene_default_report, 0u);
+  EXPECT_EQ(group_bytes[6], LAYER_NONE);
+  EXPECT_EQ(group_bytes[7], COLOUR_BY_LAYER);
+  obj_destroy(ln, nullptr);
+  obj_destroy(group, nullptr);
 }
 
 }  // namespace
