@@ -19,8 +19,6 @@ namespace {
 constexpr char kScrambleKey[] = "Kv7rT";
 static_assert(sizeof kScrambleKey - 1 == 5);
 
-constexpr char kSignature[] = "J7Scene";
-
 std::int32_t now_seconds() { return static_cast<std::int32_t>(sys_time_now()); }
 
 }  // namespace
@@ -173,7 +171,7 @@ std::size_t picture_bytes(int kind) {
 
 int scene_write_header(BFS* s, SCENE_INFO* info) {
   const std::uint8_t flag = info ? 1 : 0;
-  if (!bfs_write(s, 7, kSignature) || !sf::put_u8(s, SCENE_FILE_VERSION) || !sf::put_u8(s, flag)) return 0;
+  if (!bfs_write(s, 7, SCENE_SIGNATURE) || !sf::put_u8(s, SCENE_FILE_VERSION) || !sf::put_u8(s, flag)) return 0;
   if (!info) return 1;
   // Stamped before anything is written, so the version bytes describe the
   // body that follows and not the file the record was read from.
