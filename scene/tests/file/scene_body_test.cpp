@@ -11,9 +11,10 @@
 #include "geom/curves/contour.h"
 #include "geom/model/o_extents.h"
 #include "scene/attr/attr_values.h"
+#include "scene/file/scene_info.h"
 #include "scene/tests/file/body_fixture.h"
 
-namespace {
+namespace scene_save_tests {
 
 using body_test::BodyTest;
 using body_test::Builder;
@@ -534,4 +535,21 @@ TEST_F(SceneSaveTest, UnsetHeaderFieldsAreWrittenAsTheCurrentOnesExceptForCompos
   obj_destroy(group, nullptr);
 }
 
-}  // namespace
+// With an information record the header carries it, the save is counted
+// and the record takes the new file's time.
+TEST_F(SceneSaveTest, AnInformationRecordIsCountedAndTakesTheFileTime) {
+  SCENE_INFO* info = scene_info_new();
+  ASSERT_NE(info, nullptr);
+  info->file_time = 0;
+  const std::int32_t saves = info->save_count;
+  const std::string p = path("info.j7");
+  std::int32_t count = -1;
+  ASSERT_EQ(scene_save(p.c_str(), 0, &count, info, nullptr, nullptr), 1);
+  const Bytes file = body_test::file_of(p);
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 9), (Bytes{'J', '7', 'S', 'c', 'e', 'n', 'e', 176, 1}));
+  EXPECT_EQ(info->save_count, saves + 1);
+  EXPECT_NE(info->file_time, 0u);
+  vfree_if_set(info);
+}
+
+}  // namespace scene_save_tests
