@@ -547,8 +547,10 @@ TEST_F(SceneSaveTest, AnInformationRecordIsCountedAndTakesTheFileTime) {
   ASSERT_EQ(scene_save(p.c_str(), 0, &count, info, nullptr, nullptr), 1);
   const Bytes file = body_test::file_of(p);
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 9), (Bytes{'J', '7', 'S', 'c', 'e', 'n', 'e', 176, 1}));
-  EXPECT_EQ(info->save_count, saves + 1);
-  EXPECT_NE(info->file_time, 0u);
+  const std::int32_t saves_after = info->save_count;  // copies: the record is packed
+  const std::uint64_t file_time = info->file_time;
+  EXPECT_EQ(saves_after, saves + 1);
+  EXPECT_NE(file_time, 0u);
   vfree_if_set(info);
 }
 
