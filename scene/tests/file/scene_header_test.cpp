@@ -1,3 +1,5 @@
+#include "core/files/scene_header.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include "core/alloc/alloc.h"
 #include "core/app/seams.h"
 #include "core/files/bfs.h"
-#include "core/files/scene_header.h"
 #include "core/msg/txt.h"
 #include "core/tests/capture.h"
 #include "platform/files/paths.h"
@@ -157,6 +158,8 @@ TEST_F(SceneHeaderTest, SaveCounterAndEditingTimeComeBackFromTheFile) {
     // milliseconds; the second save does not add the first's part again.
     EXPECT_GE(read->editing_time, 220);
     EXPECT_LE(read->editing_time, 225);
+    // The next run counts from the time it read the file.
+    EXPECT_EQ(scene_info_editing_seconds(read, read->work_start + 30), read->editing_time + 30);
     EXPECT_STREQ(read->title, "Гостиная");
     EXPECT_EQ(read->file_version, 6);
     EXPECT_EQ(read->format_code, 24);
