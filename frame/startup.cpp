@@ -45,6 +45,7 @@
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/sys_attrs.h"
 #include "scene/files/file_errors.h"
+#include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
@@ -127,6 +128,8 @@ int app_init_subsystems() {
   frame_seams.attributes.system_register = &register_system_attributes;
   scene_state_init();
   objops_fill_model_seams();
+  layers_install_seams();
+  frame_seams.drafting.layer_table_prepare = &layer_table_reset;
   undo_apply_journal_switch();
   recent_files_push = &push_recent;
   msg_compose_by_type = &file_error_show;
@@ -166,6 +169,7 @@ void app_shutdown_subsystems() {
   // After the module's own shutdown, which may still compute.
   geo_free_work_buffers();
   scene_state_clear();
+  layers_remove_seams();
   attr_seams_remove();
   blk_free_stores();
   obj_kinds_free();

@@ -56,7 +56,6 @@ void layer_record_make(LAYER_RECORD* out, const char* name, std::uint8_t colour,
   out->line_type = line_type;
   out->weight = weight;
   out->width = width;
-  out->flags = LAYER_BY_ALL;
 }
 
 void layer_record_encode(const LAYER_RECORD* r, std::uint8_t out[LAYER_RECORD_SIZE]) {

@@ -126,8 +126,8 @@ TEST_F(LayersTest, ResetMakesLayerZeroOfTheDefaultsAndTheSectionHasItsExactBytes
   EXPECT_EQ(layer_table.count, 1);
   EXPECT_EQ(layer_current(), 0);
   ASSERT_EQ(layer_add("Фасады", 12, 1, 0.5, 2), 1);
-  const Bytes expected = section({{"0", 0, 0, 5, 3, 7, 0, 0, LAYER_BY_ALL | LAYER_CURRENT, 2.5},
-                                  {"Фасады", 0, 0, 12, 1, 2, 0, 0, LAYER_BY_ALL, 0.5}});
+  const Bytes expected = section({{"0", 0, 0, 5, 3, 7, 0, 0, LAYER_CURRENT, 2.5},
+                                  {"Фасады", 0, 0, 12, 1, 2, 0, 0, 0, 0.5}});
   EXPECT_EQ(written(layer_table_save), expected);
   // The current mark follows the current layer, in the table as well.
   ent_defaults.layer = 1;
@@ -164,6 +164,7 @@ TEST_F(LayersTest, StatesAndAFullTable) {
 TEST_F(LayersTest, ByLayerValuesComeFromTheLayerWhereItsFlagsAllow) {
   layer_at(&layer_table, 0)->flags = LAYER_BY_COLOUR | LAYER_BY_WEIGHT;
   const int l = layer_add("a", 30, 4, 1.5, 6);
+  layer_at(&layer_table, l)->flags = LAYER_BY_ALL;
   struct Case {
     int layer;
     std::uint8_t colour, line_type;
