@@ -141,6 +141,9 @@ int layer_table_reset() {
   return 1;
 }
 
-void layer_table_free() { barr_free(&layer_table); }
+void layer_table_free() {
+  barr_free(&layer_table);
+  layer_file_forget();
+}
 
 int layer_current() { return ent_defaults.layer; }

@@ -76,7 +76,7 @@ void layer_apply_defaults(int index, std::uint8_t* colour, std::uint8_t* line_ty
                           std::uint8_t* weight);
 // Empties the table and makes layer "0" of the current defaults; current layer 0. 1, or 0.
 int layer_table_reset();
-// Releases the scene's table (shutdown).
+// Releases the scene's table and forgets the last layer file (shutdown).
 void layer_table_free();
 // The current layer (the object defaults' field).
 int layer_current();
@@ -108,6 +108,7 @@ int layer_file_export(BARR* table, const char* path);
 int layer_file_import(BARR* table, const char* path);
 // The file last imported or exported ("" none).
 const char* layer_file_last_path();
+void layer_file_forget();
 
 // Objects and layers. Each walks the object with what the walk resolves.
 // 1 when some scene object or part lies on the layer (also when one cannot be walked).

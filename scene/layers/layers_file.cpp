@@ -131,3 +131,5 @@ int layer_file_import(BARR* table, const char* path) {
 }
 
 const char* layer_file_last_path() { return g_last_path; }
+
+void layer_file_forget() { g_last_path[0] = '\0'; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 #include "core/text/textutil.h"
 #include "geom/model/scene_state.h"
 #include "platform/files/paths.h"
+#include "platform/libraries/boundary.h"
 #include "scene/model/scene_model.h"
+#include "testing/headless_boxes.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -285,6 +289,144 @@ TEST_F(LayersTest, SkipPassesOverASectionOfAnyRecordSize) {
     b.resize(b.size() - 2);
     EXPECT_EQ(read_from(b, layer_table_skip), 0) << size;
   }
+}
+
+// Layer files on disk, with and without the file dialog.
+class LayerFileTest : public LayersTest {
+ protected:
+  void SetUp() override {
+    LayersTest::SetUp();
+    ASSERT_EQ(layer_add("Стены", 44, 2, 0.5, 3), 1);
+    ASSERT_EQ(layer_add("Пол", 9, 0, 1.0, 0), 2);
+    layer_at(&layer_table, 2)->lock = 1;
+    ent_defaults.layer = 2;
+  }
+  void TearDown() override {
+    plat::fault_clear();
+    barr_free(&other_);
+    LayersTest::TearDown();
+  }
+  std::string path(const char* name) const { return dir_.str() + name; }
+  int entries() const {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.path())) ++n;
+    return n;
+  }
+  static std::string layer_file(std::uint16_t version, const Bytes& body) {
+    std::string out = "J7Layers";
+    out += static_cast<char>(version & 0xFF);
+    out += static_cast<char>(version >> 8);
+    out.append(body.begin(), body.end());
+    return out;
+  }
+  static void put(const std::string& p, const std::string& bytes) {
+    FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  static plat::HeadlessUi& ui() { return ordel_test::HeadlessBoxes::ui(); }
+
+  ordel_test::HeadlessBoxes boxes_;
+  ordel_test::TempFolder dir_{"layer_files"};
+  BARR other_{};
+};
+
+TEST_F(LayerFileTest, ExportedFileHasItsExactBytesAndImportsIntoAnEmptyTable) {
+  const std::string p = path("a.lrs");
+  ASSERT_EQ(layer_file_export(&layer_table, p.c_str()), 1);
+  const Bytes table = section({{"0", 0, 0, 7, 0, 0, 0, 0, 0, 1.0},
+                               {"Стены", 0, 0, 44, 2, 3, 0, 0, 0, 0.5},
+                               {"Пол", 0, 1, 9, 0, 0, 0, 0, LAYER_CURRENT, 1.0}});
+  EXPECT_EQ(ordel_test::file_bytes(p), layer_file(13638, table));
+  EXPECT_EQ(std::string(layer_file_last_path()), p);
+
+  ASSERT_EQ(layer_file_import(&other_, p.c_str()), 1);
+  ASSERT_EQ(other_.count, 3);
+  for (int i = 0; i < 3; ++i) {
+    std::uint8_t a[LAYER_RECORD_SIZE], b[LAYER_RECORD_SIZE];
+    layer_record_encode(layer_at(&layer_table, i), a);
+    LAYER_RECORD copy = *layer_at(&other_, i);
+    if (i == 2) copy.flags |= LAYER_CURRENT;  // the mark is cleared when a new layer is read
+    layer_record_encode(&copy, b);
+    EXPECT_EQ(std::memcmp(a, b, LAYER_RECORD_SIZE), 0) << i;
+  }
+  EXPECT_EQ(layer_current(), 2);       // read with the keep flag: the current layer stays
+  EXPECT_EQ(layer_read_map(), nullptr);  // the map is freed after an import
+}
+
+TEST_F(LayerFileTest, ImportAcceptsItsVersionsAndRefusesOthers) {
+  const Bytes body = section({{"Кровля", 0, 0, 3, 0, 0, 0, 0, 0, 1.0}});
+  struct Case {
+    std::string bytes;
+    int result;
+  };
+  const Case cases[] = {
+      {layer_file(13634, body), 1}, {layer_file(13638, body), 1}, {layer_file(13633, body), 0},
+      {layer_file(13639, body), 0}, {"J7Layerz" + layer_file(13638, body).substr(8), 0},
+      {layer_file(13638, body).substr(0, 20), 0},
+  };
+  for (const Case& c : cases) {
+    barr_free(&other_);
+    put(path("v.lrs"), c.bytes);
+    EXPECT_EQ(layer_file_import(&other_, path("v.lrs").c_str()), c.result) << c.bytes.size();
+    EXPECT_EQ(layer_table_find(&other_, "Кровля") >= 0, c.result == 1);
+  }
+  msg_reset();
+  EXPECT_EQ(layer_file_import(&other_, path("missing.lrs").c_str()), 0);
+  EXPECT_EQ(collected_ids(), std::vector<int>{12529});
+  EXPECT_TRUE(boxes_.shown().empty());  // with a path nothing is boxed
+}
+
+TEST_F(LayerFileTest, DialogsChooseCancelAndReportFailures) {
+  ui().push_file_choices({path("chosen"), ""});
+  ASSERT_EQ(layer_file_export(&layer_table, nullptr), 1);
+  EXPECT_EQ(ordel_test::file_bytes(path("chosen.lrs")).substr(0, 8), "J7Layers");
+  EXPECT_EQ(layer_file_export(&layer_table, nullptr), 1);  // cancelled
+  EXPECT_EQ(entries(), 1);
+  ASSERT_EQ(ui().file_choices().size(), 2u);
+  EXPECT_EQ(ui().file_choices()[0].title, txt_load(6127));
+  EXPECT_TRUE(ui().file_choices()[0].save);
+  EXPECT_EQ(ui().file_choices()[1].initial, path("chosen.lrs"));  // starts at the last file
+
+  put(path("bad.lrs"), "J7Layers\x01");
+  ui().push_file_choices({path("chosen.lrs"), path("bad.lrs"), ""});
+  EXPECT_EQ(layer_file_import(&other_, nullptr), 1);
+  EXPECT_EQ(other_.count, 3);
+  EXPECT_EQ(ui().file_choices()[2].title, txt_load(6123));
+  EXPECT_TRUE(boxes_.shown().empty());
+  EXPECT_EQ(layer_file_import(&other_, nullptr), 0);
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.last_text(), txt_load(6201));
+  EXPECT_EQ(boxes_.shown().back().caption, txt_load(6063));
+  EXPECT_EQ(layer_file_import(&other_, nullptr), 1);  // cancelled
+  EXPECT_EQ(std::string(layer_file_last_path()), path("chosen.lrs"));
+}
+
+// A write that fails part way leaves the old file byte for byte and nothing
+// else in its folder.
+TEST_F(LayerFileTest, AFailedWriteLeavesTheOldFileWhole) {
+  const std::string p = path("keep.lrs");
+  put(p, "old layers");
+  for (int skip : {0, 1, 3}) {
+    plat::fault_arm("scene.write", E_FAIL, skip);
+    EXPECT_EQ(layer_file_export(&layer_table, p.c_str()), 0) << skip;
+    EXPECT_EQ(ordel_test::file_bytes(p), "old layers") << skip;
+    EXPECT_EQ(entries(), 1) << skip;
+    plat::fault_clear();
+  }
+  EXPECT_TRUE(boxes_.shown().empty());
+  plat::fault_arm("scene.write", E_FAIL, 2);
+  ui().push_file_choices({p});
+  EXPECT_EQ(layer_file_export(&layer_table, nullptr), 0);
+  EXPECT_EQ(ordel_test::file_bytes(p), "old layers");
+  EXPECT_EQ(entries(), 1);
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.last_text(), txt_load(6200));
+  EXPECT_EQ(std::string(layer_file_last_path()), "");  // not remembered
+  msg_reset();
+  EXPECT_EQ(layer_file_export(&layer_table, ""), 0);
+  EXPECT_EQ(collected_ids(), std::vector<int>{13323});
 }
 
 }  // namespace
