@@ -17,6 +17,8 @@ enum HookSlot : int {
   HOOK_OBJECT_KINDS_REGISTER = 10,  // void (): the module's object kinds (obj_kind_add)
   HOOK_SET_CELLS = 11,         // void (): the module's cells of the built table
   HOOK_REGISTER_UI = 13,       // void (): the module's registrations
+  HOOK_REGISTERED_SETTINGS = 18,  // int (int request, const OPT_REG_ITEM** table): request 0 gives the
+                                  // module's registered settings (core/settings/opt.h); nonzero = given
   HOOK_MENU_LOADED = 19,       // void (void* menu, const char* resource name): a menu just loaded
   HOOK_UNDO_REPLAY = 22,       // int (void* undo record, int direction): 0 vetoes the replay
   HOOK_UNDO_RELEASE = 23,      // void (void* undo record, int mode): a record was released

@@ -74,3 +74,6 @@ int opt_tree_write_all(OPT_STORE* t, BFS* stream);
 // allocated, and full keys over 255 characters are refused.
 int opt_tree_read(OPT_STORE* t, BFS* stream, char* prefix);
 int opt_tree_load_stream(OPT_STORE* t, BFS* stream);
+// As opt_tree_load_stream, but a value (or a branch) whose full key would
+// exceed 255 characters is passed over, not refused: the rest still loads.
+int opt_tree_read_skipping_long(OPT_STORE* t, BFS* stream);
