@@ -58,15 +58,23 @@ OPT_NODE* find_in(OPT_STORE* t, OPT_LIST* list, const char* p, std::size_t n, in
   return x;
 }
 
-int write_list(OPT_STORE* t, BFS* s, const OPT_LIST* list) {
-  const std::uint32_t count = static_cast<std::uint32_t>(list->count);
+// The length of a child's full key under a key of base characters.
+std::size_t key_length(std::size_t base, const OPT_NODE* x) { return base + (base ? 1 : 0) + std::strlen(x->name); }
+
+// A key past OPT_NAME_MAX could not be read back: such a node is left out.
+int write_list(OPT_STORE* t, BFS* s, const OPT_LIST* list, std::size_t base) {
+  std::uint32_t count = 0;
+  for (std::int32_t i = list->first; i; i = node(t, i)->next)
+    if (key_length(base, node(t, i)) <= OPT_NAME_MAX) ++count;
   if (!bfs_write(s, 4, &count)) return 0;
   for (std::int32_t i = list->first; i; i = node(t, i)->next) {
     OPT_NODE* x = node(t, i);
+    const std::size_t full = key_length(base, x);
+    if (full > OPT_NAME_MAX) continue;
     const std::uint16_t type = x->type & 0xFF;
     if (!bfs_write_string(s, x->name) || !bfs_write(s, 2, &type)) return 0;
     if (type == 0) {
-      if (!write_list(t, s, &x->children)) return 0;
+      if (!write_list(t, s, &x->children, full)) return 0;
       continue;
     }
     const std::uint32_t length = static_cast<std::uint32_t>(x->length);
@@ -210,9 +218,9 @@ const void* opt_tree_value_of(const OPT_NODE* node, std::int32_t* length, std::u
   return node->type & OPT_IN_BLOCK ? node->block : node->inline_value;
 }
 
-int opt_tree_write(OPT_STORE* t, BFS* stream, const OPT_LIST* list) { return write_list(t, stream, list); }
+int opt_tree_write(OPT_STORE* t, BFS* stream, const OPT_LIST* list) { return write_list(t, stream, list, 0); }
 
-int opt_tree_write_all(OPT_STORE* t, BFS* stream) { return write_list(t, stream, &t->root); }
+int opt_tree_write_all(OPT_STORE* t, BFS* stream) { return write_list(t, stream, &t->root, 0); }
 
 namespace {
 

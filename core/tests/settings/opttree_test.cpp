@@ -200,4 +200,17 @@ TEST_F(SettingsTree, KeysPast255CharactersArePassedOverWhenAskedAndTheRestLoads)
   opt_tree_free(&back);
 }
 
+TEST_F(SettingsTree, AKeyTooLongToReadBackIsLeftOutOfTheWrite) {
+  opt_tree_set_int(&t_, "A.B", 1);
+  ASSERT_EQ(opt_tree_set_int(&t_, ("A." + std::string(254, 'x')).c_str(), 2), 1);  // 256 characters
+  ASSERT_EQ(opt_tree_set_int(&t_, ("A." + std::string(253, 'y')).c_str(), 3), 1);  // 255
+  OPT_STORE back{};
+  opt_tree_init(&back);
+  ASSERT_EQ(load(&back, written(&t_)), 1);
+  EXPECT_EQ(opt_tree_get_int(&back, "A.B", 0), 1);
+  EXPECT_EQ(opt_tree_get_int(&back, ("A." + std::string(253, 'y')).c_str(), 0), 3);
+  EXPECT_EQ(opt_tree_find(&back, "A", 0)->children.count, 2);
+  opt_tree_free(&back);
+}
+
 }  // namespace
