@@ -1,12 +1,20 @@
 #include "core/files/bfs.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/alloc/alloc.h"
 #include "core/files/fileio.h"
+#include "platform/files/paths.h"
 #include "platform/files/winerr.h"
+#include "platform/libraries/boundary.h"
 
 // The growable memory file behind memory streams: a VMalloc block, its
 // capacity, the data's length and a position.
@@ -180,6 +188,41 @@ int bfs_open_fd(BFS* s, int fd) {
   return fd < 0 ? 0 : adopt(s, fd, nullptr);
 }
 
+int bfs_open_replace(BFS* s, const char* path) {
+  clear(s);
+  if (!path || !*path) return 0;
+  std::string target = file_native_name(path);
+  // A link leads the write to the file it names.
+  if (char* real = realpath(target.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  struct stat st {};
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    file_set_last_error(plat::kErrorAccessDenied);
+    report_system(path);
+    return 0;
+  }
+  std::string temp = plat::path_folder(target) + "." + std::string(plat::path_file_name(target)) + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    file_set_last_error(plat::win_error_from_errno(errno));
+    report_system(path);
+    return 0;
+  }
+  fchmod(fd, exists ? (st.st_mode & 07777) : 0644);
+  if (!adopt(s, fd, path)) {
+    ::unlink(temp.c_str());
+    return 0;
+  }
+  const std::size_t size = target.size() + temp.size() + 2;
+  s->replace_paths = static_cast<char*>(VMalloc(static_cast<std::int32_t>(size)));
+  std::memcpy(s->replace_paths, target.c_str(), target.size() + 1);
+  std::memcpy(s->replace_paths + target.size() + 1, temp.c_str(), temp.size() + 1);
+  return 1;
+}
+
 int bfs_open_mem(BFS* s, void* block, std::int32_t size) {
   clear(s);
   s->mem_block = block;
@@ -193,8 +236,45 @@ int bfs_open_mem(BFS* s, void* block, std::int32_t size) {
 
 namespace {
 
+// A replace stream's end: the new file on disk under the target's name (the
+// folder synced too, so the rename survives a crash), or removed.
+int finish_replace(BFS* s, bool keep) {
+  const char* target = s->replace_paths;
+  const char* temp = target + std::strlen(target) + 1;
+  bool ok = keep && bfs_flush(s);
+  if (ok && fsync(s->handle) != 0) {
+    file_set_last_error(plat::win_error_from_errno(errno));
+    report_system();
+    ok = false;
+  }
+  mem_free_null(&s->buffer);
+  if (!file_close_raw(s->handle)) {
+    if (ok) report_system();
+    ok = false;
+  }
+  if (ok && rename(temp, target) != 0) {
+    file_set_last_error(plat::win_error_from_errno(errno));
+    report_system();
+    ok = false;
+  }
+  if (ok) {
+    const int dir = open(plat::path_folder(target).empty() ? "." : plat::path_folder(target).c_str(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+  } else {
+    ::unlink(temp);
+  }
+  VFree(s->replace_paths);
+  s->replace_paths = nullptr;
+  return ok ? 1 : 0;
+}
+
 // Flushes and closes; the memory block (if any) stays in the record.
 int close_stream(BFS* s) {
+  if (s->replace_paths) return finish_replace(s, true);
   int ok = bfs_flush(s);
   mem_free_null(&s->buffer);
   if (s->mem_file) {
@@ -213,6 +293,16 @@ int bfs_close(BFS* s) {
   if (s->mem_block) VFree(s->mem_block);
   clear(s);
   return ok;
+}
+
+void bfs_abandon(BFS* s) {
+  if (!s->replace_paths) {
+    bfs_close(s);
+    return;
+  }
+  s->dirty = 0;
+  finish_replace(s, false);
+  clear(s);
 }
 
 int bfs_close_mem(BFS* s, void** block_out, std::int32_t* length_out) {
@@ -275,6 +365,11 @@ std::uint32_t bfs_read(BFS* s, void* target, std::uint32_t count) {
 int bfs_read_exact(BFS* s, std::uint32_t count, void* target) { return bfs_read(s, target, count) == count ? 1 : 0; }
 
 int bfs_write(BFS* s, std::uint32_t count, const void* source) {
+  if (s->replace_paths && plat::fault_code("scene.write") != S_OK) {
+    file_set_last_error(plat::kErrorWriteFault);
+    report_system();
+    return 0;
+  }
   if (static_cast<std::uint64_t>(bfs_tell(s)) + count > FILE_SIZE_LIMIT) {
     file_set_last_error(plat::kErrorFileTooLarge);
     report_system();

@@ -29,6 +29,7 @@ struct BFS {
   MemFile* mem_file;            // memory streams only
   void* mem_block;              // the block behind a memory stream
   std::int32_t mem_length;      // its data's length, set at closing
+  char* replace_paths;          // replace streams: "target\0new file\0" (native names)
 };
 
 // Modes of bfs_open: 0 read-write, emptied or created, shared; 1 read an
@@ -41,11 +42,20 @@ int bfs_open(BFS* s, const char* path, int mode);
 // temporary file, say): the stream owns the descriptor from here on and
 // closes it, also when the file is refused as too large (reported). 1, or 0.
 int bfs_open_fd(BFS* s, int fd);
+// A file replaced whole or not at all: the stream writes a new file made in
+// the target's folder (with the mode of the file it replaces), and bfs_close
+// flushes it to disk and renames it over the target, so a failure at any
+// point leaves the old file as it was and no new file behind. Every write
+// passes the fault point "scene.write". 1, or 0 (reported).
+int bfs_open_replace(BFS* s, const char* path);
+// Closes a replace stream without replacing anything: the new file is removed.
+void bfs_abandon(BFS* s);
 // A stream over memory: the given block (taken, of `size` bytes of content) or,
 // with null, a new empty one that grows in steps of `size`. 1, or 0.
 int bfs_open_mem(BFS* s, void* block, std::int32_t size);
 // 1, or 0 when the final flush or the close failed (reported). The record is
-// cleared and its handle set to -1 in every case.
+// cleared and its handle set to -1 in every case. A replace stream puts its
+// new file in the target's place here; on failure the new file is removed.
 int bfs_close(BFS* s);
 // As bfs_close; hands the memory block and its length to the caller, or
 // releases the block when block_out is null.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "core/tests/capture.h"
 #include "core/tests/files/holder.h"
 #include "platform/files/paths.h"
+#include "platform/libraries/boundary.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -313,6 +315,78 @@ TEST_F(BfsTest, AStreamOverAnOpenedDescriptorReadsBackWhatItWroteAndClosesIt) {
   EXPECT_EQ(::fcntl(fd, F_GETFD), -1);  // the stream closed it
   EXPECT_EQ(bfs_open_fd(&s_, -1), 0);
   EXPECT_EQ(s_.handle, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Replace streams: only a finished file takes the target's name.
+class BfsReplaceTest : public BfsTest {
+ protected:
+  std::string read(const std::string& p) { return plat::read_file(p).value_or("<missing>"); }
+  int entries() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.str())) n += e.is_regular_file() ? 1 : 0;
+    return n;
+  }
+  void TearDown() override { plat::fault_clear(); }
+};
+
+TEST_F(BfsReplaceTest, TheNewFileTakesTheNameAndTheOldModeOnlyWhenClosed) {
+  const std::string p = path("s.j7");
+  write_bytes(p, "old");
+  ASSERT_EQ(chmod(p.c_str(), 0600), 0);
+  ASSERT_EQ(bfs_open_replace(&s_, p.c_str()), 1);
+  ASSERT_EQ(bfs_write(&s_, 3, "new"), 1);
+  ASSERT_EQ(bfs_flush(&s_), 1);
+  EXPECT_EQ(read(p), "old");
+  EXPECT_EQ(entries(), 2);
+  ASSERT_EQ(bfs_close(&s_), 1);
+  EXPECT_EQ(read(p), "new");
+  EXPECT_EQ(entries(), 1);
+  struct stat st;
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  const std::string fresh = path("fresh.cfg");
+  ASSERT_EQ(bfs_open_replace(&s_, fresh.c_str()), 1);
+  ASSERT_EQ(bfs_write(&s_, 1, "x"), 1);
+  ASSERT_EQ(bfs_close(&s_), 1);
+  EXPECT_EQ(read(fresh), "x");
+  EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(BfsReplaceTest, AnAbandonedOrFailedWriteLeavesTheOldFileAndNothingElse) {
+  const std::string p = path("s.j7");
+  write_bytes(p, "old");
+  ASSERT_EQ(bfs_open_replace(&s_, p.c_str()), 1);
+  ASSERT_EQ(bfs_write(&s_, 3, "new"), 1);
+  bfs_abandon(&s_);
+  EXPECT_EQ(read(p), "old");
+  EXPECT_EQ(entries(), 1);
+  EXPECT_EQ(s_.handle, -1);
+
+  // The third write fails, as a full disk would; big enough to have reached the disk.
+  const std::string block(BFS_BUFFER_SIZE, 'b');
+  plat::fault_arm("scene.write", E_FAIL, 2);
+  ASSERT_EQ(bfs_open_replace(&s_, p.c_str()), 1);
+  ASSERT_EQ(bfs_write(&s_, BFS_BUFFER_SIZE, block.data()), 1);
+  ASSERT_EQ(bfs_write(&s_, BFS_BUFFER_SIZE, block.data()), 1);
+  EXPECT_EQ(bfs_write(&s_, 1, "c"), 0);
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(reports()[0].code, 229);
+  bfs_abandon(&s_);
+  EXPECT_EQ(read(p), "old");
+  EXPECT_EQ(entries(), 1);
+}
+
+TEST_F(BfsReplaceTest, AFolderOrAMissingFolderIsRefusedWithoutALeftover) {
+  EXPECT_EQ(bfs_open_replace(&s_, dir_.str().c_str()), 0);
+  EXPECT_EQ(bfs_open_replace(&s_, path("no/such.j7").c_str()), 0);
+  ASSERT_EQ(reports().size(), 2u);
+  EXPECT_EQ(reports()[1].code, 202);
+  EXPECT_EQ(entries(), 0);
 }
 
 }  // namespace
