@@ -31,6 +31,7 @@
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
+#include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
 #include "geom/curves/work_buffers.h"
 #include "geom/model/geo_work.h"
@@ -127,6 +128,7 @@ int app_init_subsystems() {
   param_blocks_install();
   frame_seams.attributes.define = &attr_def_create;
   frame_seams.attributes.system_register = &register_system_attributes;
+  settings_file_install();
   scene_state_init();
   objops_fill_model_seams();
   undo_apply_journal_switch();
