@@ -31,6 +31,7 @@
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
+#include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
 #include "geom/curves/work_buffers.h"
 #include "geom/model/geo_work.h"
@@ -48,6 +49,7 @@
 #include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
+#include "scene/params/param_blocks.h"
 #include "scene/undo/undo.h"
 
 void* app_instance = nullptr;
@@ -124,8 +126,10 @@ int app_init_subsystems() {
   // The attribute definitions and values, which the interface's registration fills first.
   blk_create_stores();
   attr_seams_install();
+  param_blocks_install();
   frame_seams.attributes.define = &attr_def_create;
   frame_seams.attributes.system_register = &register_system_attributes;
+  settings_file_install();
   scene_state_init();
   objops_fill_model_seams();
   layers_install_seams();
@@ -171,6 +175,7 @@ void app_shutdown_subsystems() {
   scene_state_clear();
   layers_remove_seams();
   attr_seams_remove();
+  param_blocks_free();
   blk_free_stores();
   obj_kinds_free();
   omod_free_tables();
