@@ -2,6 +2,7 @@
 
 #include "core/app/app_record.h"
 #include "core/app/seams.h"
+#include "core/scenefile/views.h"
 #include "geom/model/o_seams.h"
 #include "scene/layers/layers.h"
 
@@ -27,6 +28,7 @@ void layers_install_seams() {
   settings_neighbours.layer_table_write = &layer_table_save;
   settings_neighbours.layer_table_read = &read_config_block;
   settings_neighbours.layer_table_free_buffer = &layer_read_map_free;
+  views_import_layers_skip = &layer_table_skip;
 }
 
 void layers_remove_seams() {
@@ -36,6 +38,7 @@ void layers_remove_seams() {
   settings_neighbours.layer_table_write = nullptr;
   settings_neighbours.layer_table_read = nullptr;
   settings_neighbours.layer_table_free_buffer = nullptr;
+  views_import_layers_skip = nullptr;
   layer_table_free();
   layer_read_map_free();
 }

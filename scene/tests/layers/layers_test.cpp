@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/seams.h"
 #include "core/files/bfs.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -427,6 +428,78 @@ TEST_F(LayerFileTest, AFailedWriteLeavesTheOldFileWhole) {
   msg_reset();
   EXPECT_EQ(layer_file_export(&layer_table, ""), 0);
   EXPECT_EQ(collected_ids(), std::vector<int>{13323});
+}
+
+// The layer section of a scene file and of a configuration file. The scene's
+// header checks are stood in for: a four-byte mark and header version 175.
+TEST_F(LayerFileTest, ImportFindsTheLayersOfSceneAndConfigurationFiles) {
+  scene_check_signature = [](BFS* s, void*, std::uint8_t* version, std::uint8_t*) {
+    char mark[4];
+    *version = 175;
+    return bfs_read_exact(s, 4, mark) && std::memcmp(mark, "SCN!", 4) == 0 ? 1 : 0;
+  };
+  scene_check_access = [](void*, int) { return 1; };
+  const Bytes layers = section({{"Кровля", 0, 0, 3, 0, 0, 0, 0, 0, 1.0}, {"Стены", 0, 0, 90, 0, 0, 0, 0, 0, 1.0}});
+  auto scene = [&](std::uint16_t code, bool type_names) {
+    Bytes b = {'S', 'C', 'N', '!', 0, 0};  // the mark and an empty extra-block field
+    for (double v : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0}) {
+      std::uint64_t bits;
+      std::memcpy(&bits, &v, 8);
+      le(b, bits, 8);
+    }
+    for (char c : std::string("O_MODEL V1")) b.push_back(static_cast<std::uint8_t>(c));
+    le(b, code, 2);
+    if (type_names) {
+      le(b, 1, 4);
+      b.push_back(5);
+      for (char c : std::string("Line")) b.push_back(static_cast<std::uint8_t>(c));
+      b.push_back(0);
+    }
+    b.insert(b.end(), layers.begin(), layers.end());
+    return std::string(b.begin(), b.end());
+  };
+  auto config = [&](bool with_layers) {
+    Bytes b;
+    for (char c : std::string("CONFIGVERSION07O_MODEL V1")) b.push_back(static_cast<std::uint8_t>(c));
+    le(b, 13638, 2);
+    le(b, 7, 4);
+    le(b, 4, 4);
+    le(b, with_layers ? 2 : 1, 2);
+    le(b, 24, 2);  // another block first
+    le(b, 3, 2);
+    b.insert(b.end(), {1, 2, 3});
+    if (with_layers) {
+      le(b, 1010, 2);
+      le(b, layers.size(), 2);
+      b.insert(b.end(), layers.begin(), layers.end());
+    }
+    le(b, b.size(), 4);
+    return std::string(b.begin(), b.end());
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int result;
+  };
+  const Case cases[] = {
+      {"s.j7", scene(13638, true), 1},
+      {"old.J7", scene(13630, true), 0},     // the layers came after the body then
+      {"odd.j7", scene(13628, false), 0},
+      {"c.cfg", config(true), 1},
+      {"none.cfg", config(false), 0},
+      {"s.lrs", scene(13638, true), 0},      // by its extension a layer file
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(layer_table_reset(), 1);
+    put(path(c.name), c.bytes);
+    EXPECT_EQ(layer_file_import(&layer_table, path(c.name).c_str()), c.result) << c.name;
+    EXPECT_EQ(layer_table.count, c.result ? 3 : 1) << c.name;
+    if (c.result) {
+      EXPECT_EQ(layer_at(&layer_table, layer_find("стены"))->colour, 90) << c.name;
+    }
+  }
+  scene_check_signature = nullptr;
+  scene_check_access = nullptr;
 }
 
 }  // namespace
