@@ -17,9 +17,10 @@
 
 struct BFS;
 
-constexpr int SCENE_FILE_VERSION = 176;    // the header version written
-constexpr int SCENE_FILE_OLDEST = 171;     // the oldest header read
-constexpr int SCENE_BODY_CODE = 13638;     // the body version code written
+inline constexpr char SCENE_SIGNATURE[] = "J7Scene";  // 7 bytes in the file, no terminator
+constexpr int SCENE_FILE_VERSION = 176;               // the header version written
+constexpr int SCENE_FILE_OLDEST = 171;                // the oldest header read
+constexpr int SCENE_BODY_CODE = 13638;                // the body version code written
 constexpr int SCENE_BODY_CODE_BASE = 13614;
 constexpr int SCENE_FORMAT_CODE = SCENE_BODY_CODE - SCENE_BODY_CODE_BASE;  // 24
 
@@ -40,20 +41,20 @@ constexpr int SCENE_PATH_SIZE = 260;
 
 #pragma pack(push, 1)
 struct SCENE_INFO {
-  std::uint32_t flags;              // SCENE_INFO_HAS_PASSWORD
-  std::int16_t password_length;     // 0..12
-  char password[12];                // not terminated when 12 long
-  std::uint8_t reserved[14];        // zero in a new record, kept as read
-  std::uint16_t product_code;       // product information of kind 8
-  std::uint32_t created;            // seconds since 1970; 0 unknown
-  std::uint32_t header_value;       // written with every save (0)
-  std::int32_t editing_time;        // editing seconds before work_start (see scene_info_editing_seconds)
-  std::int32_t save_count;          // raised by every save
-  std::uint8_t created_known;       // 1 when `created` is known
-  char owner[32];                   // registered owner
-  char organisation[32];            // registered organisation
-  char title_line[80];              // the writing program's title line
-  char title[80];                   // the scene's title
+  std::uint32_t flags;           // SCENE_INFO_HAS_PASSWORD
+  std::int16_t password_length;  // 0..12
+  char password[12];             // not terminated when 12 long
+  std::uint8_t reserved[14];     // zero in a new record, kept as read
+  std::uint16_t product_code;    // product information of kind 8
+  std::uint32_t created;         // seconds since 1970; 0 unknown
+  std::uint32_t header_value;    // written with every save (0)
+  std::int32_t editing_time;     // editing seconds before work_start (see scene_info_editing_seconds)
+  std::int32_t save_count;       // raised by every save
+  std::uint8_t created_known;    // 1 when `created` is known
+  char owner[32];                // registered owner
+  char organisation[32];         // registered organisation
+  char title_line[80];           // the writing program's title line
+  char title[80];                // the scene's title
   // Not in the information blocks:
   std::int32_t work_start;          // when the record was made or the scene read (seconds)
   std::int32_t work_length;         // seconds worked until the last save
@@ -128,3 +129,44 @@ void scene_info_scramble(std::uint8_t* bytes, std::size_t length);
 // With a record: stamps it, raises its save counter and stores the work
 // length and the header value before writing. 1, or 0 when a write failed.
 int scene_write_header(BFS* stream, SCENE_INFO* info);
+
+// Reads the header of any version 171..176 from the stream into the record
+// (null: checks and passes over it) and, always, the plain information block 1
+// into `block`. Clears scene_error_code first and sets it on the failures that
+// have their own message (5060 newer file, 5049/5050 bad flags in diagnostic
+// mode). 1, or 0.
+int scene_signature_check(BFS* stream, SCENE_INFO* info, std::uint8_t* version, std::uint8_t block[SCENE_INFO_BLOCK1]);
+// Clears the record for a header read: work start and read time now, the
+// file's last-write time from the descriptor (-1: none), save counter 1.
+void scene_info_reset_for_read(SCENE_INFO* info, int fd);
+// Headers of versions 171..173 carry no version bytes: reads them from the
+// scene frame and the start of the old body behind the header. 1, or 0.
+int scene_header_version_from_body(std::uint8_t version, BFS* stream, SCENE_INFO* info);
+// A new record with a scene file's header, or null; never shows a message.
+SCENE_INFO* scene_file_read_info(const char* path);
+// The same from a scene file held in memory (the block stays the caller's).
+SCENE_INFO* scene_file_read_info_mem(void* block, std::int32_t size);
+// The file's last-write time into the record (0 when it cannot be had): 1, or 0.
+int scene_info_set_file_time(int fd, SCENE_INFO* info);
+int scene_info_file_time_by_name(const char* path, SCENE_INFO* info);
+// A time of the system clock as FILETIME: 100-nanosecond steps since 1601.
+std::uint64_t scene_filetime_from_unix(std::int64_t seconds, std::int64_t nanoseconds);
+
+// The scene's password against the plain information block 1: 1 when it has
+// none, when the password was accepted before in this run, or (ask set) when
+// the user types it in the password dialog; 0 otherwise (5072 in
+// scene_error_code when asked and wrong or cancelled). Passwords are never
+// journalled.
+int scene_password_check(const std::uint8_t block[SCENE_INFO_BLOCK1], int ask);
+// Forgets the passwords accepted in this run (tests, a new run).
+void scene_password_forget_all();
+
+// One line of information about the record for dialogs, kinds 0..7 (state,
+// created, header value, file time, owner, organisation, program, versions).
+// Starts as text 4226, or empty with no_default; cut to size - 1 characters.
+// The length written.
+int scene_info_text(const SCENE_INFO* info, int kind, char* out, int size, int no_default, int time_flags);
+
+// Fills the core's seams that read scene headers (signature and password).
+void scene_file_seams_install();
+void scene_file_seams_remove();
