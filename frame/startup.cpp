@@ -45,6 +45,7 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/sys_attrs.h"
+#include "scene/file/scene_body.h"
 #include "scene/files/file_errors.h"
 #include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
@@ -122,6 +123,8 @@ int app_init_subsystems() {
   g_subsystems_started = true;
   // The object model: its pools, work memory and method table, then an empty scene.
   list_checking = diag_mode;
+  // The scene file's write operations join the method table as it is built.
+  scene_file_install();
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;
   // The attribute definitions and values, which the interface's registration fills first.
   blk_create_stores();

@@ -3,6 +3,8 @@
 // slot only when it is set, and otherwise does its own default.
 #pragma once
 
+struct BFS;
+
 enum HookSlot : int {
   HOOK_INIT = 0,               // int (): end of the initialisation sequence; 0 stops start-up
   HOOK_SHUTDOWN = 1,           // void ()
@@ -27,6 +29,8 @@ enum HookSlot : int {
   HOOK_FRAME_CREATE = 26,      // int (): 0 vetoes the frame window
   HOOK_WORK_START = 27,        // int (): 0 vetoes the start of work
   HOOK_WORK_END = 28,          // void ()
+  HOOK_SCENE_WRITE_HEAD_BLOCKS = 37,  // int (BFS* stream): appends head blocks of a scene body; 0 fails the save
+  HOOK_SCENE_WRITE_TAIL_BLOCKS = 38,  // int (BFS* stream): appends tail blocks of a scene body; 0 fails the save
   HOOK_INTERFACE_BUILT = 46,   // void ()
   HOOK_SCENE_TITLE = 47,       // void (char* title, int size): may change the Scene window's title
   HOOK_FATAL_ERROR = 53,       // void (const char* stamp)
@@ -54,3 +58,4 @@ using HookMenuLoadedFn = void (*)(void* menu, const char* resource_name);
 using HookSceneTitleFn = void (*)(char* title, int size);
 using HookUndoReplayFn = int (*)(void* record, int direction);
 using HookUndoReleaseFn = void (*)(void* record, int mode);
+using HookSceneBlocksFn = int (*)(BFS* stream);
