@@ -20,13 +20,13 @@ BARR g_views{};
 bool g_views_made = false;
 
 // The oldest body whose views the import can reach by skipping.
-constexpr std::int32_t kImportNewerThan = 13636;
+constexpr std::int32_t kViewsImportNewerThan = 13636;
 // The count word and the zero byte in front of the records.
-constexpr int kSectionHead = 3;
+constexpr int kViewsSectionHead = 3;
 // State, the length byte and the NUL around a name.
-constexpr int kRecordOverhead = VIEW_STATE_SIZE + 2;
+constexpr int kViewRecordOverhead = VIEW_STATE_SIZE + 2;
 
-int name_length(const STORED_VIEW* v) { return static_cast<int>(strnlen(v->name, VIEW_NAME_MAX)); }
+int view_name_length(const STORED_VIEW* v) { return static_cast<int>(strnlen(v->name, VIEW_NAME_MAX)); }
 
 }  // namespace
 
@@ -53,7 +53,7 @@ STORED_VIEW* views_find(const char* name, int index) {
   if (name == nullptr) return static_cast<STORED_VIEW*>(barr_at(&g_views, index - 1));
   for (std::int32_t i = 0; i < g_views.count; ++i) {
     auto* v = static_cast<STORED_VIEW*>(barr_at(&g_views, i));
-    if (plat::cp1251_equal_nocase(std::string_view(v->name, static_cast<std::size_t>(name_length(v))), name)) return v;
+    if (plat::cp1251_equal_nocase(std::string_view(v->name, static_cast<std::size_t>(view_name_length(v))), name)) return v;
   }
   return nullptr;
 }
@@ -73,10 +73,10 @@ int views_append(const STORED_VIEW* view) {
 
 int views_write(BFS* stream) {
   const int total = views_count();
-  int size = kSectionHead;
+  int size = kViewsSectionHead;
   int taken = 0;
   for (; taken < total; ++taken) {
-    const int next = size + name_length(views_find(nullptr, taken + 1)) + kRecordOverhead;
+    const int next = size + view_name_length(views_find(nullptr, taken + 1)) + kViewRecordOverhead;
     if (next > VIEWS_SECTION_MAX) break;
     size = next;
   }
@@ -93,7 +93,7 @@ int views_write(BFS* stream) {
   for (int i = 1; i <= taken; ++i) {
     const STORED_VIEW* v = views_find(nullptr, i);
     char name[VIEW_NAME_MAX + 1];
-    const int n = name_length(v);
+    const int n = view_name_length(v);
     std::memcpy(name, v->name, static_cast<std::size_t>(n));
     name[n] = '\0';
     if (!bfs_write(stream, VIEW_STATE_SIZE, v->state) || !bfs_write_string(stream, name)) return 0;
@@ -126,7 +126,7 @@ int views_import(BFS* stream) {
   if (!views_import_body_start || !views_import_layers_skip) return 0;
   if (!scene_read_header(stream, &min, &max, nullptr, &header_version)) return 0;
   std::int32_t version = 0;
-  if (!views_import_body_start(stream, &version) || version <= kImportNewerThan) return 0;
+  if (!views_import_body_start(stream, &version) || version <= kViewsImportNewerThan) return 0;
   if (!views_import_layers_skip(stream)) return 0;
   std::uint8_t sections = 0;
   if (!sf_read_u8(stream, &sections) || sections <= 2) return 0;
