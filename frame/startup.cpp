@@ -48,6 +48,7 @@
 #include "scene/files/file_errors.h"
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
+#include "scene/params/param_blocks.h"
 #include "scene/undo/undo.h"
 
 void* app_instance = nullptr;
@@ -124,6 +125,7 @@ int app_init_subsystems() {
   // The attribute definitions and values, which the interface's registration fills first.
   blk_create_stores();
   attr_seams_install();
+  param_blocks_install();
   frame_seams.attributes.define = &attr_def_create;
   frame_seams.attributes.system_register = &register_system_attributes;
   settings_file_install();
@@ -169,6 +171,7 @@ void app_shutdown_subsystems() {
   geo_free_work_buffers();
   scene_state_clear();
   attr_seams_remove();
+  param_blocks_free();
   blk_free_stores();
   obj_kinds_free();
   omod_free_tables();

@@ -14,6 +14,7 @@
 #include "frame/seams.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
+#include "scene/params/colours.h"
 
 std::int32_t dock_band_order[4] = {0, 3, 1, 2};
 
@@ -339,6 +340,7 @@ int opt_file_read_panels(BFS* s) { return read_layout(s, 1); }
 int opt_file_save() {
   Quiet quiet;
   opt_store_registered();
+  colors_store();
   char path[ACF_PATH_SIZE];
   BFS s{};
   int result = 0;
@@ -364,6 +366,7 @@ int opt_file_load() {
   bfs_close(&s);
   if (!ok) return 0;
   opt_load_registered();
+  colors_load();
   return 1;
 }
 
