@@ -16,6 +16,7 @@
 #include "frame/tests/frame_test_env.h"
 #include "platform/files/paths.h"
 #include "platform/libraries/boundary.h"
+#include "scene/params/colours.h"
 
 namespace {
 
@@ -170,10 +171,10 @@ class SettingsFile : public frame_test::StoreTest {
       out.push_back(panel_rec<DOCK_ENTRY>(e));
     return out;
   }
-  // The settings tree of the core's registered settings at their defaults.
+  // The settings tree of the core's registered settings and colours at their defaults.
   static std::string registered_tree() {
     Bytes t;
-    t.u32(10).leaf("MouseWheelPercent", 4, 10).leaf("MouseWheelDirection", 4, 1);
+    t.u32(11).leaf("MouseWheelPercent", 4, 10).leaf("MouseWheelDirection", 4, 1);
     t.branch("DC2", 3).leaf("RendByAttr", 4, 0).leaf("wpercent", 4, 50).leaf("hpercent", 4, 69);
     t.branch("Screen", 7).leaf("Verbose", 4, 1).leaf("Will", 4, 1).leaf("bOTSameSpot", 4, 1);
     t.leaf("BorderStyle", 4, 3).leaf("bHlTypeStrong", 1, 1).leaf("ClrIdxHlStrong", 1, 15).leaf("TransparentLT", 4, 0);
@@ -185,6 +186,13 @@ class SettingsFile : public frame_test::StoreTest {
     t.branch("M", 2).branch("Work", 5).leaf("bNoHelpButton", 4, 0).leaf("bButtonHint", 4, 0);
     t.leaf("bTallHint", 4, 1).leaf("bHK_ShowInMenu", 4, 1).leaf("bHK_SingleChar", 4, 0);
     t.branch("App", 1).leaf("SingleInstance", 4, 1);
+    // The colours: a byte (type 1) or an integer (type 3) each, under "Colors.Core.".
+    int colours = 0;
+    for (const COLOUR_SETTING* c = colour_settings_core(); c->name; ++c) ++colours;
+    t.branch("Colors", 1).branch("Core", static_cast<std::uint32_t>(colours));
+    for (const COLOUR_SETTING* c = colour_settings_core(); c->name; ++c)
+      t.leaf(c->name + std::strlen("Colors.Core."), c->type ? 4 : 1, static_cast<std::uint32_t>(c->fallback),
+             c->type ? 3 : 1);
     return t.b;
   }
 
