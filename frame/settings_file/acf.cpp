@@ -14,6 +14,7 @@
 #include "frame/seams.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
+#include "scene/params/colours.h"
 
 std::int32_t dock_band_order[4] = {0, 3, 1, 2};
 
@@ -138,8 +139,9 @@ void free_entries(BLIST_HEAD* list) {
   }
 }
 
-// One list record; with kind 0 (gone, or not applied) it is only passed over.
-int read_list(BFS* s, std::int32_t kind, const std::vector<std::int32_t>& slots) {
+// One list record: a gone kind's is passed over; an existing kind's entries are
+// checked, and with apply they take the place of its list.
+int read_list(BFS* s, std::int32_t kind, const std::vector<std::int32_t>& slots, int apply) {
   char text[256];
   std::int16_t count = 0;
   if (!bfs_read_string(s, text) || !bfs_read_string(s, text) || !get(s, &count) || count < 0) return 0;
@@ -154,7 +156,7 @@ int read_list(BFS* s, std::int32_t kind, const std::vector<std::int32_t>& slots)
       free_entries(&fresh);
       return 0;
     }
-    if (!slots[number]) continue;
+    if (!apply || !slots[number]) continue;
     auto* entry = static_cast<DOCK_ENTRY*>(panel_item_add(&fresh, 0, nullptr));
     if (!entry) {
       free_entries(&fresh);
@@ -169,13 +171,15 @@ int read_list(BFS* s, std::int32_t kind, const std::vector<std::int32_t>& slots)
     free_entries(&fresh);
     return 0;
   }
+  if (!apply) return 1;
   WINDOW_KIND* k = panel_rec<WINDOW_KIND>(kind);
   free_entries(&k->docks);
   k->docks = fresh;
   return 1;
 }
 
-// Both layout sections; with apply 0 they are checked and passed over.
+// Both layout sections; with apply 0 they are only checked (no panel takes a
+// record, no list is rebuilt, the band order stays).
 int read_layout(BFS* s, int apply) {
   std::int32_t order[4];
   for (int i = 0; i < 4; ++i) {
@@ -218,7 +222,7 @@ int read_layout(BFS* s, int apply) {
   for (std::int16_t i = 0; i < lists; ++i) {
     char class_name[256];
     if (!bfs_read_string(s, class_name) || !class_name[0]) return 0;
-    if (!read_list(s, apply && panel_store ? find_kind(class_name) : 0, slots)) return 0;
+    if (!read_list(s, panel_store ? find_kind(class_name) : 0, slots, apply)) return 0;
   }
   return read_marker(s);
 }
@@ -272,7 +276,7 @@ int opt_file_write_panel(std::int32_t panel, BFS* s) {
   if (!p->handler) return 1;
   // The handler writes its block after a zero length word, which then gets the block's length.
   const std::uint32_t start = bfs_tell(s);
-  p->handler(panel, kRequestSave, reinterpret_cast<std::intptr_t>(s), 0);
+  if (!p->handler(panel, kRequestSave, reinterpret_cast<std::intptr_t>(s), 0)) return 0;
   const std::uint32_t end = bfs_tell(s);
   if (end - start > 0xFFFF) return 0;
   if (end == start) return 1;
@@ -336,6 +340,7 @@ int opt_file_read_panels(BFS* s) { return read_layout(s, 1); }
 int opt_file_save() {
   Quiet quiet;
   opt_store_registered();
+  colors_store();
   char path[ACF_PATH_SIZE];
   BFS s{};
   int result = 0;
@@ -361,6 +366,7 @@ int opt_file_load() {
   bfs_close(&s);
   if (!ok) return 0;
   opt_load_registered();
+  colors_load();
   return 1;
 }
 
