@@ -48,11 +48,12 @@ extern ModuleMainFn module_main;
 extern void (*msg_compose_by_type)(int code, const char* arg);
 
 // The scene files' checks, for reading a scene header: the signature, the scene
-// information (null: not wanted) and the version byte, with the 34-byte block;
-// and the access check of a scene's password. Each 1/0; a failure may leave a
-// text id in scene_error_code.
+// information (null: not wanted) and the version byte, with the 34-byte block
+// (given back plain); and the access check of a scene's password on that
+// block, which a header read without an information record has too. Each 1/0;
+// a failure may leave a text id in scene_error_code.
 extern int (*scene_check_signature)(struct BFS* stream, void* info, std::uint8_t* version, std::uint8_t block[34]);
-extern int (*scene_check_access)(void* info, int ask);
+extern int (*scene_check_access)(void* block, int ask);
 extern std::int32_t scene_error_code;
 
 // Reads a text list from an open stream (file_read_table); the list's result.

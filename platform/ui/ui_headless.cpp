@@ -209,6 +209,7 @@ long HeadlessUi::choose_color(WindowHandle, long, std::uint32_t*) { return -1; }
 
 std::uint32_t HeadlessUi::system_color(int index) {
   switch (index) {
+    case COLOR_WINDOW: return 0x00FFFFFF;
     case COLOR_BTNFACE: return 0x00F0F0F0;
     case COLOR_BTNSHADOW: return 0x00A0A0A0;
     case COLOR_BTNHIGHLIGHT: return 0x00FFFFFF;

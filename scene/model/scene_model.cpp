@@ -7,6 +7,7 @@
 #include "geom/solid/brep_stream.h"
 #include "scene/blocks/blockdefs.h"
 #include "scene/blocks/selection.h"
+#include "scene/file/scene_info.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ void scene_state_init() {
   ent_defaults.line_scale = 1.0;
   attr_sets_init();
   model_seams.sel_undo_handoff = &sel_drop_object;
+  scene_info_current = scene_info_new();
+  scene_file_seams_install();
 }
 
 void scene_state_clear() {
@@ -31,4 +34,7 @@ void scene_state_clear() {
   brep_stream_free_all();
   attr_sets_free();
   scene_extents_clear();
+  vfree_if_set(scene_info_current);
+  scene_info_current = nullptr;
+  scene_file_seams_remove();
 }

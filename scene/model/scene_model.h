@@ -4,9 +4,11 @@
 // so that the object machinery reaches it; this layer sets it up and clears it.
 #pragma once
 
-// An empty scene with the program's object defaults; objects deleted from the
-// scene go to the selection and the undo journal from now on.
+// An empty scene with the program's object defaults and a new scene
+// information record; objects deleted from the scene go to the selection and
+// the undo journal from now on, and the core reads scene headers.
 void scene_state_init();
 // Destroys every object of the scene and of the block definitions and frees
-// the block table, the body streams and the attribute sets.
+// the block table, the body streams, the attribute sets and the scene
+// information record.
 void scene_state_clear();

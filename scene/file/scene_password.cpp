@@ -1,0 +1,102 @@
+// The scene password: asked once a run for each password, then remembered.
+// It keeps nobody out (see scene_info.h); the typed text is never journalled.
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/app/seams.h"
+#include "core/msg/ui_text.h"
+#include "platform/ui/ui.h"
+#include "scene/file/scene_info.h"
+#include "scene/file/sf_bytes.h"
+
+namespace {
+
+constexpr int kTitleText = 4974;
+constexpr int kCancelText = 17001;
+constexpr int kWrongPassword = 5072;
+constexpr int kEntryId = 101;
+constexpr std::size_t kEntryLimit = 79;
+constexpr std::size_t kShortest = 4;
+
+// The passwords accepted in this run, each with its terminator.
+std::vector<std::array<char, SCENE_PASSWORD_MAX + 2>>& accepted() {
+  static std::vector<std::array<char, SCENE_PASSWORD_MAX + 2>> list;
+  return list;
+}
+
+bool is_accepted(const std::string& password) {
+  for (const auto& entry : accepted())
+    if (password == entry.data()) return true;
+  return false;
+}
+
+struct PasswordDialog {
+  std::string typed;
+  bool given = false;
+};
+
+void password_proc(plat::WindowHandle dialog, const plat::UiDialogMessage& message, void* context) {
+  auto* d = static_cast<PasswordDialog*>(context);
+  plat::UiBackend& ui = plat::ui();
+  const bool ok = message.event == plat::UiDialogEvent::Enter ||
+                  (message.event == plat::UiDialogEvent::Command && message.id == plat::IDOK);
+  const bool cancel = message.event == plat::UiDialogEvent::Esc || message.event == plat::UiDialogEvent::Close ||
+                      (message.event == plat::UiDialogEvent::Command && message.id == plat::IDCANCEL);
+  if (ok) {
+    std::string text = ui.window_text(ui.dialog_item(dialog, kEntryId));
+    if (text.size() > kEntryLimit) text.resize(kEntryLimit);
+    // A text of another length closes the dialog without one.
+    d->given = text.size() >= kShortest && text.size() <= SCENE_PASSWORD_MAX;
+    if (d->given) d->typed = text;
+    ui.dialog_end(dialog, plat::IDOK);
+  } else if (cancel) {
+    ui.dialog_end(dialog, plat::IDCANCEL);
+  }
+}
+
+// The typed text, or empty when none was given.
+std::string ask_password() {
+  const std::string caption = txt_load_or_unknown(kTitleText)->text;
+  const std::string cancel = txt_load_or_unknown(kCancelText)->text;
+  plat::UiDialog dialog;
+  dialog.caption = caption;
+  dialog.width = 260;
+  dialog.height = 84;
+  dialog.controls = {
+      {plat::UiControlClass::Static, 100, {10, 10, 250, 26}, caption},
+      {plat::UiControlClass::Edit, kEntryId, {10, 28, 250, 48}, "", plat::UI_TAB_STOP},
+      {plat::UiControlClass::Button, plat::IDOK, {90, 56, 170, 78}, "OK", plat::UI_DEFAULT_BUTTON | plat::UI_TAB_STOP},
+      {plat::UiControlClass::Button, plat::IDCANCEL, {175, 56, 250, 78}, cancel, plat::UI_TAB_STOP},
+  };
+  PasswordDialog d;
+  plat::ui().run_dialog(plat::ui().main_window(), dialog, &password_proc, &d);
+  return d.given ? d.typed : std::string();
+}
+
+}  // namespace
+
+int scene_password_check(const std::uint8_t block[SCENE_INFO_BLOCK1], int ask) {
+  const auto flags = sf::image_get<std::uint32_t>(block, offsetof(SCENE_INFO, flags));
+  if (!(flags & SCENE_INFO_HAS_PASSWORD)) return 1;
+  auto length = sf::image_get<std::int16_t>(block, offsetof(SCENE_INFO, password_length));
+  if (length < 0) length = 0;
+  if (length > SCENE_PASSWORD_MAX) length = SCENE_PASSWORD_MAX;
+  const char* stored = reinterpret_cast<const char*>(block + offsetof(SCENE_INFO, password));
+  std::string password(stored, static_cast<std::size_t>(length));
+  password.resize(std::strlen(password.c_str()));  // a zero inside ends it
+  if (is_accepted(password)) return 1;
+  if (!ask) return 0;
+  const std::string typed = ask_password();
+  if (!typed.empty() && typed == password) {
+    std::array<char, SCENE_PASSWORD_MAX + 2> entry{};
+    std::memcpy(entry.data(), password.data(), password.size());
+    accepted().push_back(entry);
+    return 1;
+  }
+  scene_error_code = kWrongPassword;
+  return 0;
+}
+
+void scene_password_forget_all() { accepted().clear(); }
