@@ -45,8 +45,10 @@
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/sys_attrs.h"
 #include "scene/files/file_errors.h"
+#include "scene/file/scene_body.h"
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
+#include "scene/params/param_blocks.h"
 #include "scene/undo/undo.h"
 
 void* app_instance = nullptr;
@@ -119,10 +121,13 @@ int app_init_subsystems() {
   g_subsystems_started = true;
   // The object model: its pools, work memory and method table, then an empty scene.
   list_checking = diag_mode;
+  // The scene file's write operations join the method table as it is built.
+  scene_file_install();
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;
   // The attribute definitions and values, which the interface's registration fills first.
   blk_create_stores();
   attr_seams_install();
+  param_blocks_install();
   frame_seams.attributes.define = &attr_def_create;
   frame_seams.attributes.system_register = &register_system_attributes;
   scene_state_init();
@@ -167,6 +172,7 @@ void app_shutdown_subsystems() {
   geo_free_work_buffers();
   scene_state_clear();
   attr_seams_remove();
+  param_blocks_free();
   blk_free_stores();
   obj_kinds_free();
   omod_free_tables();

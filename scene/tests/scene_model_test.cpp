@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/app/seams.h"
 #include "core/text/textutil.h"
 #include "geom/model/geo_work.h"
 #include "geom/model/o_attr.h"
@@ -8,13 +9,15 @@
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
+#include "scene/file/scene_info.h"
 #include "scene/model/scene_model.h"
 
 namespace {
 
 // Clearing the scene frees the scene's objects, the blocks with their
 // objects, the body streams and the attribute sets (the sanitizer build sees
-// any leak), and the defaults of a new scene are in place.
+// any leak), and the defaults of a new scene are in place, with its
+// information record and the core's scene header checks.
 TEST(SceneModel, ClearingFreesEverythingTheSceneHolds) {
   text_init_tables();
   ASSERT_TRUE(ext_pools_init());
@@ -22,6 +25,10 @@ TEST(SceneModel, ClearingFreesEverythingTheSceneHolds) {
   scene_state_init();
   EXPECT_EQ(ent_defaults.colour, 7);
   EXPECT_EQ(ent_defaults.line_scale, 1.0);
+  ASSERT_NE(scene_info_current, nullptr);
+  EXPECT_EQ(scene_info_current->created_known, 1);
+  EXPECT_NE(scene_check_signature, nullptr);
+  EXPECT_NE(scene_check_access, nullptr);
   const std::int32_t live = obj_live_count;
 
   BLOCK_DEF b{};
@@ -49,6 +56,8 @@ TEST(SceneModel, ClearingFreesEverythingTheSceneHolds) {
   EXPECT_EQ(block_table.count, 0);
   EXPECT_EQ(brep_streams.count, 0);
   EXPECT_EQ(attr_state.sets.count, 0);
+  EXPECT_EQ(scene_info_current, nullptr);
+  EXPECT_EQ(scene_check_signature, nullptr);
   omod_free_tables();
   ext_pools_free();
 }

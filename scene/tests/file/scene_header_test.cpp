@@ -17,43 +17,12 @@
 #include "platform/text/codepage.h"
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_version.h"
+#include "scene/tests/file/file_bytes.h"
 #include "testing/temp_folder.h"
 
 namespace {
 
-using Bytes = std::string;
-
-void put(Bytes& b, std::size_t pos, std::uint64_t v, int width) {
-  for (int i = 0; i < width; ++i) b[pos + i] = static_cast<char>(v >> (8 * i));
-}
-Bytes le(std::uint64_t v, int width) {
-  Bytes b(width, '\0');
-  put(b, 0, v, width);
-  return b;
-}
-void text_at(Bytes& b, std::size_t pos, const std::string& t) { b.replace(pos, t.size(), t); }
-
-// What the stream holds after `write` ran on a memory stream.
-template <typename F>
-Bytes written(F write) {
-  BFS s{};
-  EXPECT_EQ(bfs_open_mem(&s, nullptr, 4096), 1);
-  EXPECT_EQ(write(&s), 1);
-  void* block = nullptr;
-  std::int32_t length = 0;
-  bfs_close_mem(&s, &block, &length);
-  Bytes out(static_cast<const char*>(block), static_cast<std::size_t>(length));
-  VFree(block);
-  return out;
-}
-
-// A memory stream over the bytes; close it with bfs_close.
-void open_bytes(BFS* s, const Bytes& bytes) {
-  void* block = VMalloc(static_cast<std::int32_t>(bytes.size() + 1));
-  std::memcpy(block, bytes.data(), bytes.size());
-  ASSERT_EQ(bfs_open_mem(s, block, static_cast<std::int32_t>(bytes.size())), 1);
-  s->quiet_eof = 1;
-}
+using namespace file_bytes;
 
 // The two information blocks as the file holds them: plain image scrambled
 // block by block.
