@@ -104,7 +104,8 @@ TEST_F(SaveCommandTest, AutoOnASceneWithAPathAsksOnlyTheOverwriteQuestion) {
   EXPECT_EQ(files(), (std::vector<std::string>{"a.j7", "a.~j7"}));
   const auto lines = shown();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], std::string(txt_load(12571)) + " " + w_ + "a.j7 " + txt_load(12574) + " 4");
+  const std::string saved = txt_load(12571), objects = txt_load(12574);  // one shared buffer: copy each
+  EXPECT_EQ(lines[0], saved + " " + w_ + "a.j7 " + objects + " 4");
   EXPECT_EQ(g_recent, (std::vector<std::string>{"0" + w_ + "a.j7"}));
 
   // Not agreeing writes nothing.
@@ -152,7 +153,8 @@ TEST_F(SaveCommandTest, ASelectionSaveKeepsTheScenesNameAndProposesItsFolder) {
   type({"save select"});
   ASSERT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(g_calls[0].selection, 1);
-  EXPECT_EQ(ui().file_choices()[0].initial, w_);  // the scene's folder and "*"
+  // The scene's folder and "*": the dialog opens there with the scene's name.
+  EXPECT_EQ(ui().file_choices()[0].initial, w_ + "a");
   EXPECT_EQ(std::string(app_record->scene_file), w_ + "a.j7");
   EXPECT_EQ(std::string(save_last_selection_file), w_ + "part.j7");
   EXPECT_EQ(content(w_ + "a.j7"), "old");

@@ -78,7 +78,7 @@ std::int32_t inp_ask_keyword_question(int text_id, std::int32_t answer_id, const
   req_set_option_list(list);
   req_set_keyword_list(list);
   req_set_prompt(shown.c_str());
-  req_set_flags(REQ_F_KEYWORD | REQ_F_LINE_EMPTY | REQ_F_COMMA_EMPTY | REQ_F_END_EMPTY);
+  req_set_flags(REQ_F_KEYWORD | REQ_F_LINE_EMPTY | REQ_F_COMMA_EMPTY);
   const int r = req_run();
   req_set_option_list(nullptr);
   req_set_keyword_list(nullptr);

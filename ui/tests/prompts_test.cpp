@@ -180,7 +180,7 @@ TEST_F(FilePromptTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysOverwrite) {
   static const char* const kExtensions[] = {".j7", nullptr};
   struct Case {
     const char* file;
-    const char* line;  // what follows on the command line; "" is Enter
+    const char* line;  // the line typed; "" is Enter
     int box;           // the box's answer after Enter (0: no box)
     int result;
     bool pending;
@@ -193,7 +193,9 @@ TEST_F(FilePromptTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysOverwrite) {
       {"new.j7", "overwrite", 0, 3, false},  // nothing to replace: nothing asked
   };
   for (const Case& c : cases) {
-    typed(c.line);
+    // The question comes after the command's line: the answer is the next line.
+    typed("");
+    Feed feed{c.line};
     if (c.box) ui().push_answers({c.box});
     const std::size_t boxes = ui().boxes().size();
     char path[260];
