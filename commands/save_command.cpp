@@ -79,8 +79,10 @@ int save_scene_to_file(std::int32_t variant, const void* pick_filter) {
     return r;
   };
   const bool selection = variant == SAVE_SELECT;
+  // The scene's own name, or for a scene never saved the folder its record keeps.
   char path[260];
   copy_path(app_record ? app_record->scene_file : "", path);
+  if (!path[0] && current) copy_path(scene_info_path(current), path);
   if (selection) {
     if (save_last_selection_file[0])
       copy_path(save_last_selection_file, path);
