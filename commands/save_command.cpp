@@ -15,6 +15,9 @@
 #include "macro/cmdloop.h"
 #include "macro/scanner.h"
 #include "scene/file/scene_info.h"
+#include "scene/file/scene_version.h"
+#include "scene/layers/layers.h"
+#include "core/scenefile/views.h"
 #include "ui/prompts/fileprompt.h"
 
 int (*save_pick_objects)(const char* prompt, const void* pick_filter) = nullptr;
@@ -55,10 +58,18 @@ void report(const char* path, std::int32_t count, long long elapsed_ms) {
   msg_show(kPlain, timing, 2);
 }
 
+// What the stored views' import passes over before the views of a scene body.
+int import_body_start(BFS* stream, std::int32_t* code) {
+  if (!scene_read_version(stream, code)) return 0;
+  return *code < SCENE_CODE_TYPE_NAMES || scene_read_type_names(1, stream);
+}
+
 }  // namespace
 
 void save_export_slots_install() {
   slot_set_save_scene(&save_slot_scene);
+  views_import_body_start = &import_body_start;
+  views_import_layers_skip = &layer_table_skip;
   cmd_set_handler(kSaveWord, &cmd_save);
 }
 

@@ -13,7 +13,10 @@
 #include "core/app/seams.h"
 #include "core/files/bfs.h"
 #include "geom/model/o_slots.h"
+#include "core/scenefile/views.h"
+#include "macro/tests/macro_scene_env.h"
 #include "macro/tests/macro_test_env.h"
+#include "scene/file/scene_body.h"
 #include "platform/libraries/boundary.h"
 
 namespace {
@@ -158,6 +161,47 @@ TEST_F(SaveCommandTest, ASelectionSaveKeepsTheScenesNameAndProposesItsFolder) {
   EXPECT_EQ(std::string(app_record->scene_file), w_ + "a.j7");
   EXPECT_EQ(std::string(save_last_selection_file), w_ + "part.j7");
   EXPECT_EQ(content(w_ + "a.j7"), "old");
+}
+
+// The slot over the real writer: no information record and no count asked
+// for; the stored views it writes come back through the import.
+class SaveSlotTest : public macro_test::MacroSceneTest {
+ protected:
+  void SetUp() override {
+    MacroSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    app_records_alloc();
+    save_export_slots_install();
+    views_table_init();
+  }
+  void TearDown() override {
+    views_table_free();
+    views_import_body_start = nullptr;
+    views_import_layers_skip = nullptr;
+    slot_set_save_scene(nullptr);
+    app_records_free();
+    MacroSceneTest::TearDown();
+  }
+  ordel_test::TempFolder work_{"save_slot"};
+};
+
+TEST_F(SaveSlotTest, TheSlotWritesTheSceneAndItsViewsReadBack) {
+  STORED_VIEW v{};
+  v.state[0] = 42;
+  std::snprintf(v.name, sizeof v.name, "%s", "Фасад");
+  views_append(&v);
+  const std::string path = work_.str() + "v.j7";
+  ASSERT_EQ(slot_save_scene(path.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(content(path).substr(0, 7), "J7Scene");
+
+  views_table_init();
+  BFS s{};
+  ASSERT_EQ(bfs_open(&s, path.c_str(), 1), 1);
+  EXPECT_EQ(views_import(&s), 1);
+  bfs_close(&s);
+  ASSERT_EQ(views_count(), 1);
+  EXPECT_STREQ(views_find(nullptr, 1)->name, "Фасад");
+  EXPECT_EQ(views_find(nullptr, 1)->state[0], 42);
 }
 
 }  // namespace
