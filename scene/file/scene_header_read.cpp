@@ -19,92 +19,93 @@
 
 namespace {
 
-constexpr std::size_t kSignatureBytes = 7;
+constexpr std::size_t kHdrSignatureBytes = 7;
 // The old signature, "J-7 фай" in Windows-1251; the oldest files carry it in code page 866.
-constexpr char kOldSignature[] = "J-7 \xF4\xE0\xE9";
-static_assert(sizeof SCENE_SIGNATURE - 1 == kSignatureBytes && sizeof kOldSignature - 1 == kSignatureBytes);
+constexpr char kHdrOldSignature[] = "J-7 \xF4\xE0\xE9";
+static_assert(sizeof SCENE_SIGNATURE - 1 == kHdrSignatureBytes && sizeof kHdrOldSignature - 1 == kHdrSignatureBytes);
 
-constexpr int kNewerFile = 5060;
-constexpr int kBadFlags172 = 5049;
-constexpr int kBadFlags173 = 5050;
-constexpr std::uint8_t kFormatCodeLimit = 25;
-constexpr std::uint16_t kTitleLimit = 80;
+constexpr int kHdrNewerFile = 5060;
+constexpr int kHdrBadFlags172 = 5049;
+constexpr int kHdrBadFlags173 = 5050;
+constexpr std::uint8_t kHdrFormatCodeLimit = 25;
+constexpr std::uint16_t kHdrTitleLimit = 80;
 
 // Versions 172 and 173 announce the parts of their header by flag bits.
-constexpr std::uint8_t kFlagTitle = 0x02, kFlagMono = 0x04, kFlagPalette = 0x08, kFlagOldInfo = 0x10;
-constexpr std::uint8_t kAllowed172 = 0x07, kAllowed173 = 0x1F;
+constexpr std::uint8_t kHdrFlagTitle = 0x02, kHdrFlagMono = 0x04, kHdrFlagPalette = 0x08, kHdrFlagOldInfo = 0x10;
+constexpr std::uint8_t kHdrAllowed172 = 0x07, kHdrAllowed173 = 0x1F;
 
 // The information block of versions 172 and 173 and where its runs land in
 // the record: {old position, record position, bytes}.
-constexpr std::size_t kOldInfoBytes = 150;
-struct OldRun {
+constexpr std::size_t kHdrOldInfoBytes = 150;
+struct HdrOldRun {
   std::uint8_t from, to, n;
 };
-constexpr OldRun kOldRuns[] = {
-    {0, 0, 4},      // flags
-    {12, 4, 2},     // password length
-    {16, 6, 12},    // password
-    {14, 18, 2},    // reserved
-    {28, 20, 12},   // reserved
-    {124, 32, 2},   // product code
-    {40, 34, 4},    // creation time
-    {56, 42, 4},    // editing time
-    {60, 51, 32},   // owner
-    {92, 83, 32},   // organisation
-    {126, 115, 20}, // title line
-    {146, 46, 4},   // save counter
+constexpr HdrOldRun kHdrOldRuns[] = {
+    {0, 0, 4},       // flags
+    {12, 4, 2},      // password length
+    {16, 6, 12},     // password
+    {14, 18, 2},     // reserved
+    {28, 20, 12},    // reserved
+    {124, 32, 2},    // product code
+    {40, 34, 4},     // creation time
+    {56, 42, 4},     // editing time
+    {60, 51, 32},    // owner
+    {92, 83, 32},    // organisation
+    {126, 115, 20},  // title line
+    {146, 46, 4},    // save counter
 };
 
-bool read_u8(BFS* s, std::uint8_t* v) { return sf::get_u8(s, v) != 0; }
+bool hdr_read_u8(BFS* s, std::uint8_t* v) { return sf::get_u8(s, v) != 0; }
 
 // 1 for a known signature; *dos set for the code page 866 form.
-bool signature_known(const char (&sig)[kSignatureBytes], bool* dos) {
+bool hdr_signature_known(const char (&sig)[kHdrSignatureBytes], bool* dos) {
   *dos = false;
-  if (std::memcmp(sig, SCENE_SIGNATURE, kSignatureBytes) == 0 || std::memcmp(sig, kOldSignature, kSignatureBytes) == 0)
+  if (std::memcmp(sig, SCENE_SIGNATURE, kHdrSignatureBytes) == 0 ||
+      std::memcmp(sig, kHdrOldSignature, kHdrSignatureBytes) == 0)
     return true;
-  char converted[kSignatureBytes];
-  plat::cp866_to_1251_buf(sig, converted, kSignatureBytes);
-  if (std::memcmp(converted, kOldSignature, kSignatureBytes) != 0) return false;
+  char converted[kHdrSignatureBytes];
+  plat::cp866_to_1251_buf(sig, converted, kHdrSignatureBytes);
+  if (std::memcmp(converted, kHdrOldSignature, kHdrSignatureBytes) != 0) return false;
   *dos = true;
   return true;
 }
 
-bool read_picture(BFS* s, SCENE_INFO* info, std::size_t bytes) {
+bool hdr_read_picture(BFS* s, SCENE_INFO* info, std::size_t bytes) {
   return bfs_read_exact(s, static_cast<std::uint32_t>(bytes), info->picture) != 0;
 }
 
 // Versions 172 and 173.
-bool read_flagged(BFS* s, std::uint8_t version, bool dos, SCENE_INFO* info, std::uint8_t* block) {
+bool hdr_read_flagged(BFS* s, std::uint8_t version, bool dos, SCENE_INFO* info, std::uint8_t* block) {
   std::uint8_t flags = 0;
-  if (!read_u8(s, &flags)) return false;
-  if (flags & ~(version == 172 ? kAllowed172 : kAllowed173)) {
-    if (diag_mode) scene_error_code = version == 172 ? kBadFlags172 : kBadFlags173;
+  if (!hdr_read_u8(s, &flags)) return false;
+  if (flags & ~(version == 172 ? kHdrAllowed172 : kHdrAllowed173)) {
+    if (diag_mode) scene_error_code = version == 172 ? kHdrBadFlags172 : kHdrBadFlags173;
     return false;
   }
-  if (flags & kFlagTitle) {
+  if (flags & kHdrFlagTitle) {
     std::uint16_t n = 0;
-    if (!sf::get_u16(s, &n) || n >= kTitleLimit) return false;
-    char title[kTitleLimit] = {};
+    if (!sf::get_u16(s, &n) || n >= kHdrTitleLimit) return false;
+    char title[kHdrTitleLimit] = {};
     if (!bfs_read_exact(s, n, title)) return false;
     if (dos) plat::cp866_to_1251_buf(title, title, n);
     std::memcpy(info->title, title, sizeof info->title);
   }
   std::uint8_t ignored = 0;
-  if (flags & kFlagMono) {
-    if (!read_u8(s, &ignored) || !read_picture(s, info, SCENE_PREVIEW_MONO_BYTES)) return false;
+  if (flags & kHdrFlagMono) {
+    if (!hdr_read_u8(s, &ignored) || !hdr_read_picture(s, info, SCENE_PREVIEW_MONO_BYTES)) return false;
     info->preview_kind = 1;
   }
-  if (flags & kFlagPalette) {
-    if (!read_u8(s, &ignored) || !read_picture(s, info, SCENE_PREVIEW_PALETTE_BYTES)) return false;
+  if (flags & kHdrFlagPalette) {
+    if (!hdr_read_u8(s, &ignored) || !hdr_read_picture(s, info, SCENE_PREVIEW_PALETTE_BYTES)) return false;
     info->preview_kind = 2;
   }
-  if (flags & kFlagOldInfo) {
-    std::uint8_t old[kOldInfoBytes];
+  if (flags & kHdrFlagOldInfo) {
+    std::uint8_t old[kHdrOldInfoBytes];
     if (!bfs_read_exact(s, sizeof old, old)) return false;
     scene_info_scramble(old, sizeof old);
     std::uint8_t image[SCENE_INFO_IMAGE];
     scene_info_image(info, image);
-    for (const OldRun& run : kOldRuns) std::memcpy(image + run.to, old + run.from, run.n);
+    for (const HdrOldRun& run : kHdrOldRuns) std::memcpy(image + run.to, old + run.from, run.n);
     sf::image_put<std::uint32_t>(image, offsetof(SCENE_INFO, header_value), 0);
     if (sf::image_get<std::uint32_t>(image, offsetof(SCENE_INFO, created)) != 0)
       image[offsetof(SCENE_INFO, created_known)] = 1;
@@ -115,14 +116,14 @@ bool read_flagged(BFS* s, std::uint8_t version, bool dos, SCENE_INFO* info, std:
 }
 
 // Versions 174..176.
-bool read_blocks(BFS* s, std::uint8_t version, SCENE_INFO* info, std::uint8_t* block) {
+bool hdr_read_blocks(BFS* s, std::uint8_t version, SCENE_INFO* info, std::uint8_t* block) {
   std::uint8_t has_info = 0;
-  if (!read_u8(s, &has_info)) return false;
+  if (!hdr_read_u8(s, &has_info)) return false;
   if (!has_info) return true;
   std::uint8_t codes[3];
   if (!bfs_read_exact(s, sizeof codes, codes)) return false;
-  if (codes[0] >= kFormatCodeLimit) {
-    scene_error_code = kNewerFile;
+  if (codes[0] >= kHdrFormatCodeLimit) {
+    scene_error_code = kHdrNewerFile;
     return false;
   }
   info->format_code = codes[0];
@@ -135,13 +136,13 @@ bool read_blocks(BFS* s, std::uint8_t version, SCENE_INFO* info, std::uint8_t* b
   std::memcpy(block, image, SCENE_INFO_BLOCK1);
   scene_info_from_image(info, image, 0, SCENE_INFO_IMAGE);
   std::uint8_t kind = 0;
-  if (!read_u8(s, &kind) || kind > 3) return false;
+  if (!hdr_read_u8(s, &kind) || kind > 3) return false;
   switch (kind) {
     case 1:
-      if (!read_picture(s, info, SCENE_PREVIEW_MONO_BYTES)) return false;
+      if (!hdr_read_picture(s, info, SCENE_PREVIEW_MONO_BYTES)) return false;
       break;
     case 2:
-      if (!read_picture(s, info, SCENE_PREVIEW_PALETTE_BYTES)) return false;
+      if (!hdr_read_picture(s, info, SCENE_PREVIEW_PALETTE_BYTES)) return false;
       break;
     case 3:
       if (version >= 176) {
@@ -156,7 +157,7 @@ bool read_blocks(BFS* s, std::uint8_t version, SCENE_INFO* info, std::uint8_t* b
         info->picture_width = SCENE_PREVIEW_WIDTH;
         info->picture_height = SCENE_PREVIEW_HEIGHT;
       }
-      if (!read_picture(s, info, SCENE_PREVIEW_TRUE_BYTES)) return false;
+      if (!hdr_read_picture(s, info, SCENE_PREVIEW_TRUE_BYTES)) return false;
       break;
     default:
       break;
@@ -166,36 +167,38 @@ bool read_blocks(BFS* s, std::uint8_t version, SCENE_INFO* info, std::uint8_t* b
   return sf::get_u32(s, &closing) && closing == 0;
 }
 
-bool check_header(BFS* s, SCENE_INFO* info, std::uint8_t* version, std::uint8_t* block) {
-  if (bfs_tell(s) + bfs_bytes_left(s) <= kSignatureBytes) return false;
-  char sig[kSignatureBytes];
+bool hdr_check_header(BFS* s, SCENE_INFO* info, std::uint8_t* version, std::uint8_t* block) {
+  if (bfs_tell(s) + bfs_bytes_left(s) <= kHdrSignatureBytes) return false;
+  char sig[kHdrSignatureBytes];
   bool dos = false;
-  if (!bfs_read_exact(s, kSignatureBytes, sig) || !signature_known(sig, &dos)) return false;
+  if (!bfs_read_exact(s, kHdrSignatureBytes, sig) || !hdr_signature_known(sig, &dos)) return false;
   std::uint8_t v = 0;
-  if (!read_u8(s, &v)) return false;
+  if (!hdr_read_u8(s, &v)) return false;
   *version = v;
   if (v < SCENE_FILE_OLDEST) return false;
   if (v > SCENE_FILE_VERSION) {
-    scene_error_code = kNewerFile;
+    scene_error_code = kHdrNewerFile;
     return false;
   }
   scene_info_reset_for_read(info, s->handle);
   info->file_version = static_cast<std::uint8_t>(v - 170);
   info->dos_texts = dos ? 1 : 0;
   if (v == SCENE_FILE_OLDEST) return dos;
-  if (v <= 173) return read_flagged(s, v, dos, info, block);
-  return read_blocks(s, v, info, block);
+  if (v <= 173) return hdr_read_flagged(s, v, dos, info, block);
+  return hdr_read_blocks(s, v, info, block);
 }
 
-int check_signature_seam(BFS* s, void* info, std::uint8_t* version, std::uint8_t block[34]) {
+int hdr_check_signature_seam(BFS* s, void* info, std::uint8_t* version, std::uint8_t block[34]) {
   return scene_signature_check(s, static_cast<SCENE_INFO*>(info), version, block);
 }
 
-int check_access_seam(void* block, int ask) { return scene_password_check(static_cast<const std::uint8_t*>(block), ask); }
+int hdr_check_access_seam(void* block, int ask) {
+  return scene_password_check(static_cast<const std::uint8_t*>(block), ask);
+}
 
 // Reads a record from an open stream: the header and, for headers without
 // version bytes, the bytes from the body.
-SCENE_INFO* read_info(BFS* s) {
+SCENE_INFO* hdr_read_info(BFS* s) {
   SCENE_INFO* info = scene_info_new();
   if (!info) return nullptr;
   std::uint8_t version = 0;
@@ -219,7 +222,7 @@ int scene_signature_check(BFS* s, SCENE_INFO* info, std::uint8_t* version, std::
     scratch = std::make_unique<SCENE_INFO>();
     info = scratch.get();
   }
-  const bool ok = check_header(s, info, &v, block);
+  const bool ok = hdr_check_header(s, info, &v, block);
   if (version) *version = v;
   return ok ? 1 : 0;
 }
@@ -270,7 +273,7 @@ SCENE_INFO* scene_file_read_info(const char* path) {
   BFS s{};
   if (!bfs_open_fd(&s, fd)) return nullptr;
   s.quiet_eof = 1;
-  SCENE_INFO* info = read_info(&s);
+  SCENE_INFO* info = hdr_read_info(&s);
   if (!bfs_close(&s)) {
     vfree_if_set(info);
     return nullptr;
@@ -282,7 +285,7 @@ SCENE_INFO* scene_file_read_info_mem(void* block, std::int32_t size) {
   BFS s{};
   if (!block || size <= 0 || !bfs_open_mem(&s, block, size)) return nullptr;
   s.quiet_eof = 1;
-  SCENE_INFO* info = read_info(&s);
+  SCENE_INFO* info = hdr_read_info(&s);
   void* given_back = nullptr;
   std::int32_t length = 0;
   bfs_close_mem(&s, &given_back, &length);
@@ -297,7 +300,7 @@ std::uint64_t scene_filetime_from_unix(std::int64_t seconds, std::int64_t nanose
 
 namespace {
 
-int take_file_time(int ok, const struct stat& st, SCENE_INFO* info) {
+int hdr_take_file_time(int ok, const struct stat& st, SCENE_INFO* info) {
   info->file_time = ok ? scene_filetime_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec) : 0;
   return ok;
 }
@@ -306,18 +309,18 @@ int take_file_time(int ok, const struct stat& st, SCENE_INFO* info) {
 
 int scene_info_set_file_time(int fd, SCENE_INFO* info) {
   struct stat st {};
-  return take_file_time(fd >= 0 && fstat(fd, &st) == 0 ? 1 : 0, st, info);
+  return hdr_take_file_time(fd >= 0 && fstat(fd, &st) == 0 ? 1 : 0, st, info);
 }
 
 int scene_info_file_time_by_name(const char* path, SCENE_INFO* info) {
   struct stat st {};
   const bool ok = path && *path && stat(file_native_name(path).c_str(), &st) == 0;
-  return take_file_time(ok ? 1 : 0, st, info);
+  return hdr_take_file_time(ok ? 1 : 0, st, info);
 }
 
 void scene_file_seams_install() {
-  scene_check_signature = &check_signature_seam;
-  scene_check_access = &check_access_seam;
+  scene_check_signature = &hdr_check_signature_seam;
+  scene_check_access = &hdr_check_access_seam;
 }
 
 void scene_file_seams_remove() {

@@ -16,15 +16,15 @@ namespace {
 
 // The key of the information blocks' scrambling. Files of every version carry
 // blocks scrambled under it, so it never changes.
-constexpr char kScrambleKey[] = "Kv7rT";
-static_assert(sizeof kScrambleKey - 1 == 5);
+constexpr char kSinfoScrambleKey[] = "Kv7rT";
+static_assert(sizeof kSinfoScrambleKey - 1 == 5);
 
-std::int32_t now_seconds() { return static_cast<std::int32_t>(sys_time_now()); }
+std::int32_t sinfo_now_seconds() { return static_cast<std::int32_t>(sys_time_now()); }
 
 }  // namespace
 
 void scene_info_scramble(std::uint8_t* bytes, std::size_t length) {
-  scramble_block(bytes, static_cast<std::int32_t>(length), kScrambleKey, sizeof kScrambleKey - 1);
+  scramble_block(bytes, static_cast<std::int32_t>(length), kSinfoScrambleKey, sizeof kSinfoScrambleKey - 1);
 }
 
 SCENE_INFO* scene_info_new() {
@@ -49,7 +49,7 @@ void scene_info_init(SCENE_INFO* info) {
     if (info->path[i] == '/' || info->path[i] == '\\') cut = i + 1;
   std::memcpy(folder, info->path, cut);
   std::memset(info, 0, sizeof(SCENE_INFO));
-  const std::int32_t now = now_seconds();
+  const std::int32_t now = sinfo_now_seconds();
   info->work_start = now;
   info->created = static_cast<std::uint32_t>(now);
   info->created_known = 1;
@@ -158,12 +158,16 @@ void scene_info_from_image(SCENE_INFO* info, const std::uint8_t image[SCENE_INFO
 
 namespace {
 
-std::size_t picture_bytes(int kind) {
+std::size_t sinfo_picture_bytes(int kind) {
   switch (kind) {
-    case 1: return SCENE_PREVIEW_MONO_BYTES;
-    case 2: return SCENE_PREVIEW_PALETTE_BYTES;
-    case 3: return SCENE_PREVIEW_TRUE_BYTES;
-    default: return 0;
+    case 1:
+      return SCENE_PREVIEW_MONO_BYTES;
+    case 2:
+      return SCENE_PREVIEW_PALETTE_BYTES;
+    case 3:
+      return SCENE_PREVIEW_TRUE_BYTES;
+    default:
+      return 0;
   }
 }
 
@@ -177,7 +181,7 @@ int scene_write_header(BFS* s, SCENE_INFO* info) {
   // body that follows and not the file the record was read from.
   scene_info_stamp(info);
   info->save_count += 1;
-  const std::int32_t now = now_seconds();
+  const std::int32_t now = sinfo_now_seconds();
   info->work_length = now - info->work_start;
   info->header_value = 0;
   std::uint8_t image[SCENE_INFO_IMAGE];
@@ -199,7 +203,7 @@ int scene_write_header(BFS* s, SCENE_INFO* info) {
   if (kind == 3 && (!sf::put_i32(s, info->picture_background) || !sf::put_i32(s, info->picture_width) ||
                     !sf::put_i32(s, info->picture_height)))
     return 0;
-  const std::size_t n = picture_bytes(kind);
+  const std::size_t n = sinfo_picture_bytes(kind);
   if (n && !bfs_write(s, static_cast<std::uint32_t>(n), info->picture)) return 0;
   return sf::put_u32(s, 0);
 }

@@ -18,9 +18,9 @@
 struct BFS;
 
 inline constexpr char SCENE_SIGNATURE[] = "J7Scene";  // 7 bytes in the file, no terminator
-constexpr int SCENE_FILE_VERSION = 176;    // the header version written
-constexpr int SCENE_FILE_OLDEST = 171;     // the oldest header read
-constexpr int SCENE_BODY_CODE = 13638;     // the body version code written
+constexpr int SCENE_FILE_VERSION = 176;               // the header version written
+constexpr int SCENE_FILE_OLDEST = 171;                // the oldest header read
+constexpr int SCENE_BODY_CODE = 13638;                // the body version code written
 constexpr int SCENE_BODY_CODE_BASE = 13614;
 constexpr int SCENE_FORMAT_CODE = SCENE_BODY_CODE - SCENE_BODY_CODE_BASE;  // 24
 
@@ -41,20 +41,20 @@ constexpr int SCENE_PATH_SIZE = 260;
 
 #pragma pack(push, 1)
 struct SCENE_INFO {
-  std::uint32_t flags;              // SCENE_INFO_HAS_PASSWORD
-  std::int16_t password_length;     // 0..12
-  char password[12];                // not terminated when 12 long
-  std::uint8_t reserved[14];        // zero in a new record, kept as read
-  std::uint16_t product_code;       // product information of kind 8
-  std::uint32_t created;            // seconds since 1970; 0 unknown
-  std::uint32_t header_value;       // written with every save (0)
-  std::int32_t editing_time;        // editing seconds before work_start (see scene_info_editing_seconds)
-  std::int32_t save_count;          // raised by every save
-  std::uint8_t created_known;       // 1 when `created` is known
-  char owner[32];                   // registered owner
-  char organisation[32];            // registered organisation
-  char title_line[80];              // the writing program's title line
-  char title[80];                   // the scene's title
+  std::uint32_t flags;           // SCENE_INFO_HAS_PASSWORD
+  std::int16_t password_length;  // 0..12
+  char password[12];             // not terminated when 12 long
+  std::uint8_t reserved[14];     // zero in a new record, kept as read
+  std::uint16_t product_code;    // product information of kind 8
+  std::uint32_t created;         // seconds since 1970; 0 unknown
+  std::uint32_t header_value;    // written with every save (0)
+  std::int32_t editing_time;     // editing seconds before work_start (see scene_info_editing_seconds)
+  std::int32_t save_count;       // raised by every save
+  std::uint8_t created_known;    // 1 when `created` is known
+  char owner[32];                // registered owner
+  char organisation[32];         // registered organisation
+  char title_line[80];           // the writing program's title line
+  char title[80];                // the scene's title
   // Not in the information blocks:
   std::int32_t work_start;          // when the record was made or the scene read (seconds)
   std::int32_t work_length;         // seconds worked until the last save

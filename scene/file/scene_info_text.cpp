@@ -10,23 +10,23 @@
 
 namespace {
 
-constexpr int kNoInformation = 4226;
-constexpr int kProgramPrefix = 4227;
-constexpr int kDosEdition = 4228;
-constexpr int kWindowsEdition = 4229;
-constexpr int kNewerProgram = 4232;
-constexpr int kProtected = 4233;
-constexpr int kOpen = 4234;
-constexpr int kTimeUnknown = 4235;
+constexpr int kItextNoInformation = 4226;
+constexpr int kItextProgramPrefix = 4227;
+constexpr int kItextDosEdition = 4228;
+constexpr int kItextWindowsEdition = 4229;
+constexpr int kItextNewerProgram = 4232;
+constexpr int kItextProtected = 4233;
+constexpr int kItextOpen = 4234;
+constexpr int kItextTimeUnknown = 4235;
 
 // The editions of the program that wrote a file without a title line, by its
 // first program version number; 0 names none.
-constexpr const char* kEditionNames[9] = {"",        "Старт", "Лайт",    "Стандарт", "Профи",
-                                          "Мастер", "Студия", "Эксперт", "Максимум"};
+constexpr const char* kItextEditionNames[9] = {"",       "Старт",  "Лайт",    "Стандарт", "Профи",
+                                               "Мастер", "Студия", "Эксперт", "Максимум"};
 
-std::string text_of(int id) { return txt_load_or_unknown(id)->text; }
+std::string itext_text_of(int id) { return txt_load_or_unknown(id)->text; }
 
-bool newer_program(const SCENE_INFO* info) {
+bool itext_newer_program(const SCENE_INFO* info) {
   const int mine1 = static_cast<std::uint8_t>(prog_version_numbers[0]);
   const int mine2 = static_cast<std::uint8_t>(prog_version_numbers[1]);
   const int theirs1 = info->program_version[0];
@@ -38,15 +38,15 @@ bool newer_program(const SCENE_INFO* info) {
 
 int scene_info_text(const SCENE_INFO* info, int kind, char* out, int size, int no_default, int time_flags) {
   if (!out || size <= 0) return 0;
-  std::string text = no_default ? std::string() : text_of(kNoInformation);
+  std::string text = no_default ? std::string() : itext_text_of(kItextNoInformation);
   char buffer[260];
   switch (kind) {
     case 0: {
       std::uint8_t image[SCENE_INFO_IMAGE];
       scene_info_image(info, image);
-      text = newer_program(info) ? text_of(kNewerProgram)
-             : scene_password_check(image, 0) ? text_of(kOpen)
-                                              : text_of(kProtected);
+      text = itext_newer_program(info)        ? itext_text_of(kItextNewerProgram)
+             : scene_password_check(image, 0) ? itext_text_of(kItextOpen)
+                                              : itext_text_of(kItextProtected);
       break;
     }
     case 1:
@@ -62,7 +62,7 @@ int scene_info_text(const SCENE_INFO* info, int kind, char* out, int size, int n
       if (info->file_time)
         text = filetime_format("", buffer, info->file_time, time_flags);
       else if (!no_default)
-        text = text_of(kTimeUnknown);
+        text = itext_text_of(kItextTimeUnknown);
       break;
     case 4:
       if (info->owner[0]) text = std::string(info->owner, strnlen(info->owner, sizeof info->owner));
@@ -75,9 +75,9 @@ int scene_info_text(const SCENE_INFO* info, int kind, char* out, int size, int n
       if (info->title_line[0]) {
         text = std::string(info->title_line, strnlen(info->title_line, sizeof info->title_line));
       } else if (info->file_version && info->program_version[0] < 9) {
-        text = text_of(kProgramPrefix) + kEditionNames[info->program_version[0]];
-        text += info->dos_texts ? text_of(kDosEdition) + std::to_string(info->format_code + 5)
-                                : text_of(kWindowsEdition);
+        text = itext_text_of(kItextProgramPrefix) + kItextEditionNames[info->program_version[0]];
+        text += info->dos_texts ? itext_text_of(kItextDosEdition) + std::to_string(info->format_code + 5)
+                                : itext_text_of(kItextWindowsEdition);
       }
       break;
     case 7:
@@ -90,7 +90,8 @@ int scene_info_text(const SCENE_INFO* info, int kind, char* out, int size, int n
     default:
       break;
   }
-  const std::size_t n = text.size() < static_cast<std::size_t>(size - 1) ? text.size() : static_cast<std::size_t>(size - 1);
+  const std::size_t n =
+      text.size() < static_cast<std::size_t>(size - 1) ? text.size() : static_cast<std::size_t>(size - 1);
   text.copy(out, n);
   out[n] = '\0';
   return static_cast<int>(n);

@@ -13,42 +13,42 @@
 
 namespace {
 
-constexpr int kTitleText = 4974;
-constexpr int kCancelText = 17001;
-constexpr int kWrongPassword = 5072;
-constexpr int kEntryId = 101;
-constexpr std::size_t kEntryLimit = 79;
-constexpr std::size_t kShortest = 4;
+constexpr int kPwdTitleText = 4974;
+constexpr int kPwdCancelText = 17001;
+constexpr int kPwdWrongPassword = 5072;
+constexpr int kPwdEntryId = 101;
+constexpr std::size_t kPwdEntryLimit = 79;
+constexpr std::size_t kPwdShortest = 4;
 
-// The passwords accepted in this run, each with its terminator.
-std::vector<std::array<char, SCENE_PASSWORD_MAX + 2>>& accepted() {
+// The passwords pwd_accepted in this run, each with its terminator.
+std::vector<std::array<char, SCENE_PASSWORD_MAX + 2>>& pwd_accepted() {
   static std::vector<std::array<char, SCENE_PASSWORD_MAX + 2>> list;
   return list;
 }
 
-bool is_accepted(const std::string& password) {
-  for (const auto& entry : accepted())
+bool pwd_is_accepted(const std::string& password) {
+  for (const auto& entry : pwd_accepted())
     if (password == entry.data()) return true;
   return false;
 }
 
-struct PasswordDialog {
+struct PwdPasswordDialog {
   std::string typed;
   bool given = false;
 };
 
-void password_proc(plat::WindowHandle dialog, const plat::UiDialogMessage& message, void* context) {
-  auto* d = static_cast<PasswordDialog*>(context);
+void pwd_password_proc(plat::WindowHandle dialog, const plat::UiDialogMessage& message, void* context) {
+  auto* d = static_cast<PwdPasswordDialog*>(context);
   plat::UiBackend& ui = plat::ui();
   const bool ok = message.event == plat::UiDialogEvent::Enter ||
                   (message.event == plat::UiDialogEvent::Command && message.id == plat::IDOK);
   const bool cancel = message.event == plat::UiDialogEvent::Esc || message.event == plat::UiDialogEvent::Close ||
                       (message.event == plat::UiDialogEvent::Command && message.id == plat::IDCANCEL);
   if (ok) {
-    std::string text = ui.window_text(ui.dialog_item(dialog, kEntryId));
-    if (text.size() > kEntryLimit) text.resize(kEntryLimit);
+    std::string text = ui.window_text(ui.dialog_item(dialog, kPwdEntryId));
+    if (text.size() > kPwdEntryLimit) text.resize(kPwdEntryLimit);
     // A text of another length closes the dialog without one.
-    d->given = text.size() >= kShortest && text.size() <= SCENE_PASSWORD_MAX;
+    d->given = text.size() >= kPwdShortest && text.size() <= SCENE_PASSWORD_MAX;
     if (d->given) d->typed = text;
     ui.dialog_end(dialog, plat::IDOK);
   } else if (cancel) {
@@ -57,21 +57,21 @@ void password_proc(plat::WindowHandle dialog, const plat::UiDialogMessage& messa
 }
 
 // The typed text, or empty when none was given.
-std::string ask_password() {
-  const std::string caption = txt_load_or_unknown(kTitleText)->text;
-  const std::string cancel = txt_load_or_unknown(kCancelText)->text;
+std::string pwd_ask_password() {
+  const std::string caption = txt_load_or_unknown(kPwdTitleText)->text;
+  const std::string cancel = txt_load_or_unknown(kPwdCancelText)->text;
   plat::UiDialog dialog;
   dialog.caption = caption;
   dialog.width = 260;
   dialog.height = 84;
   dialog.controls = {
       {plat::UiControlClass::Static, 100, {10, 10, 250, 26}, caption},
-      {plat::UiControlClass::Edit, kEntryId, {10, 28, 250, 48}, "", plat::UI_TAB_STOP},
+      {plat::UiControlClass::Edit, kPwdEntryId, {10, 28, 250, 48}, "", plat::UI_TAB_STOP},
       {plat::UiControlClass::Button, plat::IDOK, {90, 56, 170, 78}, "OK", plat::UI_DEFAULT_BUTTON | plat::UI_TAB_STOP},
       {plat::UiControlClass::Button, plat::IDCANCEL, {175, 56, 250, 78}, cancel, plat::UI_TAB_STOP},
   };
-  PasswordDialog d;
-  plat::ui().run_dialog(plat::ui().main_window(), dialog, &password_proc, &d);
+  PwdPasswordDialog d;
+  plat::ui().run_dialog(plat::ui().main_window(), dialog, &pwd_password_proc, &d);
   return d.given ? d.typed : std::string();
 }
 
@@ -86,17 +86,17 @@ int scene_password_check(const std::uint8_t block[SCENE_INFO_BLOCK1], int ask) {
   const char* stored = reinterpret_cast<const char*>(block + offsetof(SCENE_INFO, password));
   std::string password(stored, static_cast<std::size_t>(length));
   password.resize(std::strlen(password.c_str()));  // a zero inside ends it
-  if (is_accepted(password)) return 1;
+  if (pwd_is_accepted(password)) return 1;
   if (!ask) return 0;
-  const std::string typed = ask_password();
+  const std::string typed = pwd_ask_password();
   if (!typed.empty() && typed == password) {
     std::array<char, SCENE_PASSWORD_MAX + 2> entry{};
     std::memcpy(entry.data(), password.data(), password.size());
-    accepted().push_back(entry);
+    pwd_accepted().push_back(entry);
     return 1;
   }
-  scene_error_code = kWrongPassword;
+  scene_error_code = kPwdWrongPassword;
   return 0;
 }
 
-void scene_password_forget_all() { accepted().clear(); }
+void scene_password_forget_all() { pwd_accepted().clear(); }

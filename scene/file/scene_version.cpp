@@ -9,30 +9,30 @@
 
 namespace {
 
-constexpr char kWindowsMark[] = "WINDOWS V1";
-constexpr char kModelMark[] = "O_MODEL V1";
-constexpr std::size_t kMarkBytes = sizeof kWindowsMark - 1;
-static_assert(sizeof kModelMark - 1 == kMarkBytes);
-constexpr int kWindowsBase = 13621;
-constexpr int kWindowsLast = 17;
-constexpr int kCountOneShort = 13626;
-constexpr int kBadSection = 4;
+constexpr char kSverWindowsMark[] = "WINDOWS V1";
+constexpr char kSverModelMark[] = "O_MODEL V1";
+constexpr std::size_t kSverMarkBytes = sizeof kSverWindowsMark - 1;
+static_assert(sizeof kSverModelMark - 1 == kSverMarkBytes);
+constexpr int kSverWindowsBase = 13621;
+constexpr int kSverWindowsLast = 17;
+constexpr int kSverCountOneShort = 13626;
+constexpr int kSverBadSection = 4;
 
 }  // namespace
 
 int scene_read_version(BFS* s, std::int32_t* code) {
-  char mark[kMarkBytes];
-  if (!bfs_read_exact(s, kMarkBytes, mark)) return 0;
-  if (std::memcmp(mark, kWindowsMark, kMarkBytes) == 0) {
+  char mark[kSverMarkBytes];
+  if (!bfs_read_exact(s, kSverMarkBytes, mark)) return 0;
+  if (std::memcmp(mark, kSverWindowsMark, kSverMarkBytes) == 0) {
     char digits[2];
     if (!bfs_read_exact(s, 2, digits)) return 0;
     if (digits[0] < '0' || digits[0] > '9' || digits[1] < '0' || digits[1] > '9') return 0;
     const int n = (digits[0] - '0') * 10 + (digits[1] - '0');
-    if (n > kWindowsLast) return 0;
-    *code = kWindowsBase + n;
+    if (n > kSverWindowsLast) return 0;
+    *code = kSverWindowsBase + n;
     return 1;
   }
-  if (std::memcmp(mark, kModelMark, kMarkBytes) != 0) return 0;
+  if (std::memcmp(mark, kSverModelMark, kSverMarkBytes) != 0) return 0;
   std::uint16_t v = 0;
   if (!sf::get_u16(s, &v) || v < SCENE_CODE_OLDEST || v > SCENE_CODE_NEWEST) return 0;
   *code = v;
@@ -42,12 +42,12 @@ int scene_read_version(BFS* s, std::int32_t* code) {
 std::int32_t scene_read_version_checked(BFS* s) {
   std::int32_t code = 0;
   if (scene_read_version(s, &code)) return code;
-  err_report_read_failure(kBadSection);
+  err_report_read_failure(kSverBadSection);
   return -1;
 }
 
 std::int32_t scene_code_adjusted(std::int32_t code, int header_version) {
-  return code >= kCountOneShort && header_version <= 172 ? code + 1 : code;
+  return code >= kSverCountOneShort && header_version <= 172 ? code + 1 : code;
 }
 
 int scene_read_type_names(int skip, BFS* s, std::vector<std::int32_t>* map) {

@@ -1,3 +1,5 @@
+#include "core/files/scene_header.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include "core/alloc/alloc.h"
 #include "core/app/seams.h"
 #include "core/files/bfs.h"
-#include "core/files/scene_header.h"
 #include "core/msg/txt.h"
 #include "core/tests/capture.h"
 #include "platform/files/paths.h"

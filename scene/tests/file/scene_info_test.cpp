@@ -1,3 +1,5 @@
+#include "scene/file/scene_info.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,7 +15,6 @@
 #include "core/tests/capture.h"
 #include "platform/files/paths.h"
 #include "platform/settings/registry.h"
-#include "scene/file/scene_info.h"
 #include "scene/tests/file/file_bytes.h"
 #include "testing/temp_folder.h"
 
@@ -186,12 +187,14 @@ TEST_F(SceneInfoTest, InformationTextsOfEveryKind) {
       {5, [](SCENE_INFO* i) { std::strcpy(i->organisation, "Vorn"); }, 1, "Vorn"},
       {6, [](SCENE_INFO* i) { std::strcpy(i->title_line, "Ordel 6.4"); }, 0, "Ordel 6.4"},
       {6, [](SCENE_INFO* i) { i->file_version = 3, i->program_version[0] = 3; }, 0, t(4227) + "Стандарт" + t(4229)},
-      {6, [](SCENE_INFO* i) { i->file_version = 1, i->dos_texts = 1, i->format_code = 2; }, 0,
-       t(4227) + t(4228) + "7"},
+      {6, [](SCENE_INFO* i) { i->file_version = 1, i->dos_texts = 1, i->format_code = 2; }, 0, t(4227) + t(4228) + "7"},
       {6, [](SCENE_INFO* i) { i->file_version = 6, i->program_version[0] = 9; }, 0, none},
       {6, [](SCENE_INFO* i) { i->program_version[0] = 3; }, 0, none},  // not from a file
       {7, [](SCENE_INFO*) {}, 0, none},
-      {7, [](SCENE_INFO* i) { i->file_version = 6, i->format_code = 24, i->program_version[0] = 7, i->program_version[1] = 4; },
+      {7,
+       [](SCENE_INFO* i) {
+         i->file_version = 6, i->format_code = 24, i->program_version[0] = 7, i->program_version[1] = 4;
+       },
        0, "W176.13638.7.4"},
       {7, [](SCENE_INFO* i) { i->file_version = 2, i->format_code = 5, i->dos_texts = 1; }, 0, "D172.13619.0.0"},
       {8, [](SCENE_INFO*) {}, 0, none},
@@ -230,8 +233,8 @@ TEST_F(SceneInfoTest, ReadingARecordFromAFileShowsNothing) {
   vfree_if_set(read);
 
   // Headers without version bytes take them from the body.
-  const Bytes old = Bytes("J7Scene\xAD\x00", 9) + le(0, 2) + Bytes(48, '\0') + "O_MODEL V1" + le(13620, 2) +
-                    le(7, 2) + le(3, 2);
+  const Bytes old =
+      Bytes("J7Scene\xAD\x00", 9) + le(0, 2) + Bytes(48, '\0') + "O_MODEL V1" + le(13620, 2) + le(7, 2) + le(3, 2);
   read = scene_file_read_info(file("old.j7", old).c_str());
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->file_version, 3);

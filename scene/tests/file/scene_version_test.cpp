@@ -54,13 +54,15 @@ TEST(SceneVersion, TypeNameTableIsCheckedAndPassedOver) {
       {le(2, 4) + name("Line") + name("Arc"), true},
       {le(0, 4), false},
       {le(257, 4) + name("Line"), false},
-      {le(1, 4) + Bytes("\x01\x00", 2), false},     // length byte below 2
-      {le(1, 4) + Bytes("\x03" "ab", 3) + "c", false},  // no closing zero
-      {le(2, 4) + name("Line"), false},              // short
+      {le(1, 4) + Bytes("\x01\x00", 2), false},          // length byte below 2
+      {le(1, 4) + Bytes{'\x03', 'a', 'b', 'c'}, false},  // no closing zero
+      {le(2, 4) + name("Line"), false},                  // short
   };
   for (const auto& c : cases) {
     std::uint32_t at = 0;
-    EXPECT_EQ(on_bytes(c.bytes + "X", [](BFS* s) { return scene_read_type_names(1, s); }, &at), c.ok ? 1 : 0);
+    EXPECT_EQ(on_bytes(
+                  c.bytes + "X", [](BFS* s) { return scene_read_type_names(1, s); }, &at),
+              c.ok ? 1 : 0);
     if (c.ok) {
       EXPECT_EQ(at, c.bytes.size());
     }
@@ -87,13 +89,13 @@ TEST(SceneVersion, OldHeadersTakeTheirVersionBytesFromTheBody) {
       {"172, code 13620", 172, frame172 + "O_MODEL V1" + le(13620, 2) + le(7, 2) + le(0x104, 2), 6, 7, 4},
       {"173 with table, 13621", 173, frame_table + "WINDOWS V100" + le(5, 2) + le(2, 2), 7, 5, 2},
       // 13626 under a 172 header counts one more (13627): no type names.
-      {"172, 13626", 172, frame172 + "WINDOWS V105" + "\x02" + le(3, 2) + "abc" + le(0, 2) + Bytes(8, 'u') +
-                              le(7, 2) + le(3, 2),
-       13, 7, 3},
+      {"172, 13626", 172,
+       frame172 + "WINDOWS V105" + "\x02" + le(3, 2) + "abc" + le(0, 2) + Bytes(8, 'u') + le(7, 2) + le(3, 2), 13, 7,
+       3},
       // 13628 under 172 becomes 13629: the type names come first.
-      {"172, 13628", 172, frame172 + "WINDOWS V107" + le(1, 4) + name("Line") + Bytes(1, '\0') + Bytes(8, 'u') + le(7, 2) +
-                              le(1, 2),
-       15, 7, 1},
+      {"172, 13628", 172,
+       frame172 + "WINDOWS V107" + le(1, 4) + name("Line") + Bytes(1, '\0') + Bytes(8, 'u') + le(7, 2) + le(1, 2), 15,
+       7, 1},
       // The same under 173 stays 13628.
       {"173, 13628", 173, frame172 + "WINDOWS V107" + Bytes(1, '\0') + Bytes(8, 'u') + le(7, 2) + le(2, 2), 14, 7, 2},
       {"bad mark", 172, frame172 + "WINDOWS V1xx", 0, 0, 0},
@@ -102,9 +104,8 @@ TEST(SceneVersion, OldHeadersTakeTheirVersionBytesFromTheBody) {
   };
   for (const auto& c : cases) {
     SCENE_INFO info{};
-    const int r = on_bytes(c.bytes, [&](BFS* s) {
-      return scene_header_version_from_body(static_cast<std::uint8_t>(c.header), s, &info);
-    });
+    const int r = on_bytes(
+        c.bytes, [&](BFS* s) { return scene_header_version_from_body(static_cast<std::uint8_t>(c.header), s, &info); });
     const bool ok = c.format != 0 || std::string(c.name) == "171, code 13614";
     EXPECT_EQ(r, ok ? 1 : 0) << c.name;
     if (!ok) continue;
