@@ -68,6 +68,6 @@ int scene_save(const char* path, int selection, std::int32_t* count, SCENE_INFO*
     return 0;
   }
   if (!bfs_close(&stream)) return 0;
-  // MERGE-PENDING if (info) scene_info_file_time_by_name(path, info);
+  if (info) scene_info_file_time_by_name(path, info);
   return 1;
 }

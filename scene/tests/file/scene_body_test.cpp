@@ -11,9 +11,10 @@
 #include "geom/curves/contour.h"
 #include "geom/model/o_extents.h"
 #include "scene/attr/attr_values.h"
+#include "scene/file/scene_info.h"
 #include "scene/tests/file/body_fixture.h"
 
-namespace {
+namespace scene_save_tests {
 
 using body_test::BodyTest;
 using body_test::Builder;
@@ -534,4 +535,86 @@ TEST_F(SceneSaveTest, UnsetHeaderFieldsAreWrittenAsTheCurrentOnesExceptForCompos
   obj_destroy(group, nullptr);
 }
 
-}  // namespace
+// With an information record the header carries it, the save is counted
+// and the record takes the new file's time.
+TEST_F(SceneSaveTest, AnInformationRecordIsCountedAndTakesTheFileTime) {
+  SCENE_INFO* info = scene_info_new();
+  ASSERT_NE(info, nullptr);
+  info->file_time = 0;
+  const std::int32_t saves = info->save_count;
+  const std::string p = path("info.j7");
+  std::int32_t count = -1;
+  ASSERT_EQ(scene_save(p.c_str(), 0, &count, info, nullptr, nullptr), 1);
+  const Bytes file = body_test::file_of(p);
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 9), (Bytes{'J', '7', 'S', 'c', 'e', 'n', 'e', 176, 1}));
+  EXPECT_EQ(info->save_count, saves + 1);
+  EXPECT_NE(info->file_time, 0u);
+  vfree_if_set(info);
+}
+
+// Shapes of other kinds go as the blob kept with them, surfaces with their
+// filler bytes; only used shapes, numbered in pool order.
+TEST_F(SceneSaveTest, ABoxShapeIsItsBlobAndSurfacesKeepTheirFiller) {
+  BREP_STREAM box{};
+  box.kind = BREP_KIND_BOX;
+  box.extra = VMalloc(sizeof(D_POINT));
+  *static_cast<D_POINT*>(box.extra) = D_POINT{1, 2, 3};
+  std::int32_t box_index = -1;
+  ASSERT_TRUE(brep_stream_add(&box, &box_index));
+  // A surface: a..j = 0, b 1, c 1, d 1, 0 ...; one point, 32 bytes of values, one item.
+  Builder surface;
+  surface.u16(0).u16(1).u16(1).u16(1);
+  surface.zeros(12).point({4, 5, 6}).f64(1).f64(2).f64(3).f64(4).zeros(26);
+  BSTREAM surfaces{};
+  ASSERT_TRUE(bstream_write(&surfaces, static_cast<std::int32_t>(surface.size()), surface.b.data()));
+  BREP_STREAM with_surface{};
+  with_surface.count2 = 1;
+  with_surface.chunks2 = surfaces.chunks;
+  std::int32_t surface_index = -1;
+  ASSERT_TRUE(brep_stream_add(&with_surface, &surface_index));
+  for (std::int32_t i : {surface_index, box_index}) {
+    ENT_HEADER* e = to_scene(obj_alloc(OT_BREP));
+    ent_data_as<BREP_DATA>(e)->stream = i;
+    brep_stream_add_ref(i);
+  }
+  brep_stream_release(box_index);
+  brep_stream_release(surface_index);
+  ASSERT_TRUE(scene_mark_used(&scene_objects, 0, 1));
+  EXPECT_EQ(scene_shape_number(box_index), 0);
+  EXPECT_EQ(scene_shape_number(surface_index), 1);
+  const Bytes pool = body_test::written([](BFS* s) { return scene_write_pool(s); });
+  Builder f;
+  f.u32(2);
+  f.u16(BREP_KIND_BOX).u16(24).point({1, 2, 3});
+  f.u16(0).u16(0).u16(1).raw(surface.b).u8(0xCC);
+  EXPECT_EQ(pool, f.b);
+}
+
+// Texts, dimensions and notes wait for drafting: their data goes without its
+// draft references. An extra record travels behind the flags with bit 11 set.
+TEST_F(SceneSaveTest, DraftingObjectsGoWithoutDraftReferencesAndTheExtraRecordFollowsTheFlags) {
+  const struct {
+    int type;
+    int size;
+    int a, b;
+  } cases[] = {{OT_TEXT, 225, 217, 221}, {OT_DIM, 419, 2, 6}, {OT_NOTE, 287, 275, 279}};
+  for (const auto& c : cases) {
+    ENT_HEADER* e = plain(obj_alloc(c.type));
+    auto* data = static_cast<std::uint8_t*>(ent_data(e));
+    for (int i = 0; i < c.size; ++i) data[i] = static_cast<std::uint8_t>(i | 1);
+    std::uint8_t extra[EXT_REC120_SIZE];
+    for (int i = 0; i < EXT_REC120_SIZE; ++i) extra[i] = static_cast<std::uint8_t>(200 - i);
+    ext_set_rec120(e, extra);
+    const Bytes got = body_test::written([&](BFS* s) { return scene_write_object(s, e); });
+    Bytes expected(data, data + c.size);
+    std::fill_n(expected.begin() + c.a, 4, 0);
+    std::fill_n(expected.begin() + c.b, 4, 0);
+    ASSERT_EQ(got.size(), 31u + EXT_REC120_SIZE + c.size) << c.type;
+    EXPECT_EQ(got[16] | got[17] << 8 | got[18] << 16 | got[19] << 24, static_cast<int>(e->flags | 0x800)) << c.type;
+    EXPECT_EQ(Bytes(got.begin() + 20, got.begin() + 20 + EXT_REC120_SIZE), Bytes(extra, extra + EXT_REC120_SIZE));
+    EXPECT_EQ(Bytes(got.end() - c.size, got.end()), expected) << c.type;
+    obj_destroy(e, nullptr);
+  }
+}
+
+}  // namespace scene_save_tests
