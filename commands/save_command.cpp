@@ -16,7 +16,6 @@
 #include "macro/scanner.h"
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_version.h"
-#include "scene/layers/layers.h"
 #include "core/scenefile/views.h"
 #include "ui/prompts/fileprompt.h"
 
@@ -69,7 +68,6 @@ int import_body_start(BFS* stream, std::int32_t* code) {
 void save_export_slots_install() {
   slot_set_save_scene(&save_slot_scene);
   views_import_body_start = &import_body_start;
-  views_import_layers_skip = &layer_table_skip;
   cmd_set_handler(kSaveWord, &cmd_save);
 }
 

@@ -16,7 +16,7 @@ constexpr std::int32_t SAVE_AUTO = 17117;
 
 // Fills the save slot with save_slot_scene (the export slots keep what they
 // have), gives save its handler and lets the stored views' import read
-// scene bodies.
+// the start of scene bodies (the layer table fills its own skip).
 void save_export_slots_install();
 // The save slot: a temporary scene information record when none is given, a
 // local count when none is asked for; then the scene writer. 1 or 0.

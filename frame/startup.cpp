@@ -31,6 +31,7 @@
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
+#include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
 #include "geom/curves/work_buffers.h"
 #include "geom/model/geo_work.h"
@@ -46,6 +47,7 @@
 #include "scene/attr/sys_attrs.h"
 #include "scene/files/file_errors.h"
 #include "scene/file/scene_body.h"
+#include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
 #include "scene/params/param_blocks.h"
@@ -130,8 +132,11 @@ int app_init_subsystems() {
   param_blocks_install();
   frame_seams.attributes.define = &attr_def_create;
   frame_seams.attributes.system_register = &register_system_attributes;
+  settings_file_install();
   scene_state_init();
   objops_fill_model_seams();
+  layers_install_seams();
+  frame_seams.drafting.layer_table_prepare = &layer_table_reset;
   undo_apply_journal_switch();
   recent_files_push = &push_recent;
   msg_compose_by_type = &file_error_show;
@@ -171,6 +176,7 @@ void app_shutdown_subsystems() {
   // After the module's own shutdown, which may still compute.
   geo_free_work_buffers();
   scene_state_clear();
+  layers_remove_seams();
   attr_seams_remove();
   param_blocks_free();
   blk_free_stores();

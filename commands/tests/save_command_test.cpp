@@ -17,6 +17,7 @@
 #include "macro/tests/macro_scene_env.h"
 #include "macro/tests/macro_test_env.h"
 #include "scene/file/scene_body.h"
+#include "scene/layers/layers.h"
 #include "platform/libraries/boundary.h"
 
 namespace {
@@ -172,6 +173,7 @@ class SaveSlotTest : public macro_test::MacroSceneTest {
     if (HasFatalFailure()) return;
     app_records_alloc();
     save_export_slots_install();
+    views_import_layers_skip = &layer_table_skip;  // the layer table's start-up fills it
     views_table_init();
   }
   void TearDown() override {

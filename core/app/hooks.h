@@ -20,6 +20,8 @@ enum HookSlot : int {
   HOOK_SET_CELLS = 11,         // void (): the module's cells of the built table
   HOOK_PARAM_BLOCKS_REGISTER = 12,  // void (): the module's parameter blocks (attr_def_add)
   HOOK_REGISTER_UI = 13,       // void (): the module's registrations
+  HOOK_REGISTERED_SETTINGS = 18,  // int (int request, const OPT_REG_ITEM** table): request 0 gives the
+                                  // module's registered settings (core/settings/opt.h); nonzero = given
   HOOK_MENU_LOADED = 19,       // void (void* menu, const char* resource name): a menu just loaded
   HOOK_COLOUR_TABLE = 20,      // int (int kind, const COLOUR_SETTING** table): kind 0 a further colour table
   HOOK_UNDO_REPLAY = 22,       // int (void* undo record, int direction): 0 vetoes the replay

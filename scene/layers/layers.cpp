@@ -56,7 +56,6 @@ void layer_record_make(LAYER_RECORD* out, const char* name, std::uint8_t colour,
   out->line_type = line_type;
   out->weight = weight;
   out->width = width;
-  out->flags = LAYER_BY_ALL;
 }
 
 void layer_record_encode(const LAYER_RECORD* r, std::uint8_t out[LAYER_RECORD_SIZE]) {
@@ -142,6 +141,9 @@ int layer_table_reset() {
   return 1;
 }
 
-void layer_table_free() { barr_free(&layer_table); }
+void layer_table_free() {
+  barr_free(&layer_table);
+  layer_file_forget();
+}
 
 int layer_current() { return ent_defaults.layer; }

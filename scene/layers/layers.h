@@ -22,8 +22,10 @@ constexpr std::uint16_t LAYER_FILE_VERSION = 13638;
 constexpr std::uint16_t LAYER_FILE_VERSION_MIN = 13634;
 
 // Flags of a record.
+// An attribute that applies by layer is what the walk resolves for objects on
+// the layer, before their own value.
 enum : std::uint32_t {
-  LAYER_BY_COLOUR = 0x1,      // objects take the layer's colour
+  LAYER_BY_COLOUR = 0x1,
   LAYER_BY_LINE_TYPE = 0x2,
   LAYER_BY_WEIGHT = 0x4,
   LAYER_BY_WIDTH = 0x8,
@@ -53,7 +55,8 @@ LAYER_RECORD* layer_at(const BARR* table, int index);
 // The index of a name in a table, or -1.
 int layer_table_find(const BARR* table, const char* name);
 // A record with the name (cut to 31 characters) and the attributes; visible,
-// unlocked, every attribute applying by layer.
+// unlocked, no flags: the layer imposes none of its attributes on objects
+// until they are switched on.
 void layer_record_make(LAYER_RECORD* out, const char* name, std::uint8_t colour, std::uint8_t line_type,
                        double width, std::uint8_t weight);
 // The 64 bytes of a record as files hold them, and back.
@@ -73,7 +76,7 @@ void layer_apply_defaults(int index, std::uint8_t* colour, std::uint8_t* line_ty
                           std::uint8_t* weight);
 // Empties the table and makes layer "0" of the current defaults; current layer 0. 1, or 0.
 int layer_table_reset();
-// Releases the scene's table (shutdown).
+// Releases the scene's table and forgets the last layer file (shutdown).
 void layer_table_free();
 // The current layer (the object defaults' field).
 int layer_current();
@@ -105,6 +108,7 @@ int layer_file_export(BARR* table, const char* path);
 int layer_file_import(BARR* table, const char* path);
 // The file last imported or exported ("" none).
 const char* layer_file_last_path();
+void layer_file_forget();
 
 // Objects and layers. Each walks the object with what the walk resolves.
 // 1 when some scene object or part lies on the layer (also when one cannot be walked).
@@ -137,5 +141,7 @@ int layer_undo_kind_append(std::int32_t code, ENT_HEADER* object, void* out, con
 void layer_undo_note_change(int index);
 void layer_undo_note_append(int index);
 
-// Fills the seams of the layers below (object machinery, settings blocks).
+// Fills the seams of the layers below (object machinery, the settings
+// blocks' layer block); removing them also frees the table.
 void layers_install_seams();
+void layers_remove_seams();

@@ -11,6 +11,7 @@
 #include "core/msg/msg.h"
 #include "core/settings/setblocks.h"
 #include "core/text/resfield.h"
+#include "scene/file/sf_bytes.h"
 #include "scene/info/scene_stamp.h"
 
 std::int32_t param_blocks_writer_version = 0;
@@ -40,23 +41,23 @@ void sort_table() {
                    [](const PARAM_BLOCK& a, const PARAM_BLOCK& b) { return a.id < b.id; });
 }
 
-int put16(BFS* s, std::uint16_t v) { return bfs_write(s, 2, &v); }
-int put32(BFS* s, std::uint32_t v) { return bfs_write(s, 4, &v); }
+using sf::put_u16;
+using sf::put_u32;
 
 // Writes the content of one record: the writer's bytes behind a length that
 // is filled in afterwards, or the data.
 int write_content(BFS* s, const PARAM_BLOCK& b) {
   if (!b.writer) {
-    if (!b.data || b.size <= 0) return put16(s, 0);
+    if (!b.data || b.size <= 0) return put_u16(s, 0);
     if (static_cast<std::uint32_t>(b.size) > kMaxBlockLength) return 0;
-    return put16(s, static_cast<std::uint16_t>(b.size)) && bfs_write(s, static_cast<std::uint32_t>(b.size), b.data);
+    return put_u16(s, static_cast<std::uint16_t>(b.size)) && bfs_write(s, static_cast<std::uint32_t>(b.size), b.data);
   }
-  if (!put16(s, 0)) return 0;
+  if (!put_u16(s, 0)) return 0;
   const std::uint32_t start = bfs_tell(s);
   if (!b.writer(static_cast<std::int16_t>(b.id), s)) return 0;
   const std::uint32_t end = bfs_tell(s);
   if (end - start > kMaxBlockLength) return 0;
-  return bfs_seek(s, start - 2) && put16(s, static_cast<std::uint16_t>(end - start)) && bfs_seek(s, end);
+  return bfs_seek(s, start - 2) && put_u16(s, static_cast<std::uint16_t>(end - start)) && bfs_seek(s, end);
 }
 
 int skip(BFS* s, std::uint32_t n) { return n == 0 || bfs_read(s, nullptr, n) == n; }
@@ -133,11 +134,11 @@ int param_blocks_write(BFS* s, int mask) {
   std::uint16_t n = 0;
   for (int i = 0; i < g_pb_count; ++i)
     if (param_block_matches(mask, g_pb_table[static_cast<std::size_t>(i)].flags)) ++n;
-  if (!put16(s, n)) return 0;
+  if (!put_u16(s, n)) return 0;
   for (int i = 0; i < g_pb_count; ++i) {
     const PARAM_BLOCK& b = g_pb_table[static_cast<std::size_t>(i)];
     if (!param_block_matches(mask, b.flags)) continue;
-    if (!put16(s, b.id) || !write_content(s, b)) return 0;
+    if (!put_u16(s, b.id) || !write_content(s, b)) return 0;
   }
   return 1;
 }
@@ -145,13 +146,13 @@ int param_blocks_write(BFS* s, int mask) {
 int param_blocks_read(BFS* s, int mask, std::int32_t config_version, std::int32_t writer_version) {
   if (!g_pb_built && !param_blocks_build()) return 0;
   std::int16_t n = 0;
-  if (!bfs_read_exact(s, 2, &n) || n < 0) return 0;
+  if (!sf::get_i16(s, &n) || n < 0) return 0;
   const std::int32_t was = param_blocks_writer_version;
   param_blocks_writer_version = writer_version;
   int ok = 1;
   for (int i = 0; ok && i < n; ++i) {
     std::uint16_t id = 0, length = 0;
-    if (!bfs_read_exact(s, 2, &id) || !bfs_read_exact(s, 2, &length)) {
+    if (!sf::get_u16(s, &id) || !sf::get_u16(s, &length)) {
       ok = 0;
       break;
     }
@@ -170,19 +171,19 @@ int param_blocks_read(BFS* s, int mask, std::int32_t config_version, std::int32_
 }
 
 int param_blocks_write_tagged(BFS* s, int mask, std::int16_t tag) {
-  if (!put32(s, 0) || !bfs_write(s, 2, &tag)) return 0;
+  if (!put_u32(s, 0) || !sf::put_i16(s, tag)) return 0;
   const std::uint32_t start = bfs_tell(s);
-  if (!put32(s, static_cast<std::uint32_t>(prog_version_numbers[1])) ||
-      !put32(s, static_cast<std::uint32_t>(PARAM_CONFIG_VERSION)) || !param_blocks_write(s, mask))
+  if (!put_u32(s, static_cast<std::uint32_t>(prog_version_numbers[1])) ||
+      !put_u32(s, static_cast<std::uint32_t>(PARAM_CONFIG_VERSION)) || !param_blocks_write(s, mask))
     return 0;
   const std::uint32_t end = bfs_tell(s);
-  return bfs_seek(s, start - 6) && put32(s, end - start) && bfs_write(s, 2, &tag) && bfs_seek(s, end);
+  return bfs_seek(s, start - 6) && put_u32(s, end - start) && sf::put_i16(s, tag) && bfs_seek(s, end);
 }
 
 int param_blocks_read_tagged(BFS* s, int mask, std::uint32_t length) {
   const std::uint32_t start = bfs_tell(s);
   std::int32_t writer_version = 0, version = 0;
-  if (length < 8 || !bfs_read_exact(s, 4, &writer_version) || !bfs_read_exact(s, 4, &version)) return 0;
+  if (length < 8 || !sf::get_i32(s, &writer_version) || !sf::get_i32(s, &version)) return 0;
   if (version <= 0) return 0;
   if (version > PARAM_CONFIG_VERSION) {
     // A newer layout: say so and pass over its blocks.

@@ -1,7 +1,8 @@
 // The parameter block table of the tests: the core's groups and three blocks
 // of group 0 (flags with bit 7) that hook 12 registers out of id order:
 // 3002 raw "abc" (also in configuration files), 3003 without data and 3001
-// with a writer of "write" and a reader that notes what it was given.
+// with a writer of "write" and a reader that notes what it was given; and
+// 3004, one byte of configuration files only, whose reader fails on demand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,6 +58,8 @@ class BlocksFixture : public ::testing::Test {
     std::memcpy(other_, "oth", 3);
     swap_data_ = false;
     read_log_.clear();
+    byte_ = 'b';
+    fail_reads_ = false;
     hook_set(HOOK_PARAM_BLOCKS_REGISTER, &register_blocks);
     ASSERT_EQ(param_blocks_build(), 1);
   }
@@ -69,6 +72,7 @@ class BlocksFixture : public ::testing::Test {
     attr_def_add(0x81, 3002, swap_data_ ? other_ : abc_, 3, nullptr, nullptr);
     attr_def_add(0x80, 3003, nullptr, 0, nullptr, nullptr);
     attr_def_add(0x80, 3001, nullptr, 0, &write_3001, &read_3001);
+    attr_def_add(0x01, 3004, &byte_, 1, nullptr, &read_3004);
   }
   static int write_3001(std::int16_t, BFS* s) { return bfs_write(s, 5, "write"); }
   static int read_3001(std::int16_t id, std::int16_t version, BFS* s) {
@@ -77,7 +81,11 @@ class BlocksFixture : public ::testing::Test {
     return bfs_read_exact(s, 5, got) && std::memcmp(got, "write", 5) == 0;
   }
 
+  static int read_3004(std::int16_t, std::int16_t, BFS* s) { return bfs_read_exact(s, 1, &byte_) && !fail_reads_; }
+
   static inline char abc_[3];
+  static inline char byte_ = 'b';
+  static inline bool fail_reads_ = false;
   static inline char other_[3];
   static inline bool swap_data_ = false;
   static inline std::vector<int> read_log_;
