@@ -23,8 +23,6 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 
-std::int32_t hk_single_char = 0;
-
 namespace {
 
 constexpr int kControlsText = 13992;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/settings/opt.h"
+
 constexpr int FATAL_INTERFACE = 402;
 constexpr int FATAL_STARTUP_STEP = 403;
 constexpr int FATAL_FRAME_WINDOW = 404;
@@ -31,5 +33,6 @@ int app_register_startup_steps();
 // menus, panels, tables and indexes. 1 or 0.
 int app_build_interface();
 
-// Whether single-character keys serve as hot keys ("M.Work.bHK_SingleChar").
-extern std::int32_t hk_single_char;
+// Whether single-character keys serve as hot keys ("M.Work.bHK_SingleChar"), a
+// registered setting of the core.
+inline std::int32_t& hk_single_char = reg_hk_single_char;

@@ -31,6 +31,7 @@
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
+#include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
 #include "geom/curves/work_buffers.h"
 #include "geom/model/geo_work.h"
@@ -44,9 +45,12 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/sys_attrs.h"
+#include "scene/file/scene_body.h"
 #include "scene/files/file_errors.h"
+#include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
+#include "scene/params/param_blocks.h"
 #include "scene/undo/undo.h"
 
 void* app_instance = nullptr;
@@ -119,14 +123,20 @@ int app_init_subsystems() {
   g_subsystems_started = true;
   // The object model: its pools, work memory and method table, then an empty scene.
   list_checking = diag_mode;
+  // The scene file's write operations join the method table as it is built.
+  scene_file_install();
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;
   // The attribute definitions and values, which the interface's registration fills first.
   blk_create_stores();
   attr_seams_install();
+  param_blocks_install();
   frame_seams.attributes.define = &attr_def_create;
   frame_seams.attributes.system_register = &register_system_attributes;
+  settings_file_install();
   scene_state_init();
   objops_fill_model_seams();
+  layers_install_seams();
+  frame_seams.drafting.layer_table_prepare = &layer_table_reset;
   undo_apply_journal_switch();
   recent_files_push = &push_recent;
   msg_compose_by_type = &file_error_show;
@@ -166,7 +176,9 @@ void app_shutdown_subsystems() {
   // After the module's own shutdown, which may still compute.
   geo_free_work_buffers();
   scene_state_clear();
+  layers_remove_seams();
   attr_seams_remove();
+  param_blocks_free();
   blk_free_stores();
   obj_kinds_free();
   omod_free_tables();

@@ -3,6 +3,8 @@
 // slot only when it is set, and otherwise does its own default.
 #pragma once
 
+struct BFS;
+
 enum HookSlot : int {
   HOOK_INIT = 0,               // int (): end of the initialisation sequence; 0 stops start-up
   HOOK_SHUTDOWN = 1,           // void ()
@@ -16,13 +18,19 @@ enum HookSlot : int {
   HOOK_ADD_OPERATIONS = 9,     // void (): the module's operations (rows)
   HOOK_OBJECT_KINDS_REGISTER = 10,  // void (): the module's object kinds (obj_kind_add)
   HOOK_SET_CELLS = 11,         // void (): the module's cells of the built table
+  HOOK_PARAM_BLOCKS_REGISTER = 12,  // void (): the module's parameter blocks (attr_def_add)
   HOOK_REGISTER_UI = 13,       // void (): the module's registrations
+  HOOK_REGISTERED_SETTINGS = 18,  // int (int request, const OPT_REG_ITEM** table): request 0 gives the
+                                  // module's registered settings (core/settings/opt.h); nonzero = given
   HOOK_MENU_LOADED = 19,       // void (void* menu, const char* resource name): a menu just loaded
+  HOOK_COLOUR_TABLE = 20,      // int (int kind, const COLOUR_SETTING** table): kind 0 a further colour table
   HOOK_UNDO_REPLAY = 22,       // int (void* undo record, int direction): 0 vetoes the replay
   HOOK_UNDO_RELEASE = 23,      // void (void* undo record, int mode): a record was released
   HOOK_FRAME_CREATE = 26,      // int (): 0 vetoes the frame window
   HOOK_WORK_START = 27,        // int (): 0 vetoes the start of work
   HOOK_WORK_END = 28,          // void ()
+  HOOK_SCENE_WRITE_HEAD_BLOCKS = 37,  // int (BFS* stream): appends head blocks of a scene body; 0 fails the save
+  HOOK_SCENE_WRITE_TAIL_BLOCKS = 38,  // int (BFS* stream): appends tail blocks of a scene body; 0 fails the save
   HOOK_INTERFACE_BUILT = 46,   // void ()
   HOOK_SCENE_TITLE = 47,       // void (char* title, int size): may change the Scene window's title
   HOOK_FATAL_ERROR = 53,       // void (const char* stamp)
@@ -50,3 +58,4 @@ using HookMenuLoadedFn = void (*)(void* menu, const char* resource_name);
 using HookSceneTitleFn = void (*)(char* title, int size);
 using HookUndoReplayFn = int (*)(void* record, int direction);
 using HookUndoReleaseFn = void (*)(void* record, int mode);
+using HookSceneBlocksFn = int (*)(BFS* stream);

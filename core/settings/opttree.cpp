@@ -58,15 +58,23 @@ OPT_NODE* find_in(OPT_STORE* t, OPT_LIST* list, const char* p, std::size_t n, in
   return x;
 }
 
-int write_list(OPT_STORE* t, BFS* s, const OPT_LIST* list) {
-  const std::uint32_t count = static_cast<std::uint32_t>(list->count);
+// The length of a child's full key under a key of base characters.
+std::size_t key_length(std::size_t base, const OPT_NODE* x) { return base + (base ? 1 : 0) + std::strlen(x->name); }
+
+// A key past OPT_NAME_MAX could not be read back: such a node is left out.
+int write_list(OPT_STORE* t, BFS* s, const OPT_LIST* list, std::size_t base) {
+  std::uint32_t count = 0;
+  for (std::int32_t i = list->first; i; i = node(t, i)->next)
+    if (key_length(base, node(t, i)) <= OPT_NAME_MAX) ++count;
   if (!bfs_write(s, 4, &count)) return 0;
   for (std::int32_t i = list->first; i; i = node(t, i)->next) {
     OPT_NODE* x = node(t, i);
+    const std::size_t full = key_length(base, x);
+    if (full > OPT_NAME_MAX) continue;
     const std::uint16_t type = x->type & 0xFF;
     if (!bfs_write_string(s, x->name) || !bfs_write(s, 2, &type)) return 0;
     if (type == 0) {
-      if (!write_list(t, s, &x->children)) return 0;
+      if (!write_list(t, s, &x->children, full)) return 0;
       continue;
     }
     const std::uint32_t length = static_cast<std::uint32_t>(x->length);
@@ -210,11 +218,32 @@ const void* opt_tree_value_of(const OPT_NODE* node, std::int32_t* length, std::u
   return node->type & OPT_IN_BLOCK ? node->block : node->inline_value;
 }
 
-int opt_tree_write(OPT_STORE* t, BFS* stream, const OPT_LIST* list) { return write_list(t, stream, list); }
+int opt_tree_write(OPT_STORE* t, BFS* stream, const OPT_LIST* list) { return write_list(t, stream, list, 0); }
 
-int opt_tree_write_all(OPT_STORE* t, BFS* stream) { return write_list(t, stream, &t->root); }
+int opt_tree_write_all(OPT_STORE* t, BFS* stream) { return write_list(t, stream, &t->root, 0); }
 
-int opt_tree_read(OPT_STORE* t, BFS* s, char* prefix) {
+namespace {
+
+// A leaf's length, checked against the bytes left.
+int read_length(BFS* s, std::uint32_t* length) {
+  return bfs_read_exact(s, 4, length) && *length > 0 && *length <= bfs_bytes_left(s) && *length <= 0x7FFFFFFF;
+}
+
+// Passes over a node's level without storing anything.
+int skip_level(BFS* s) {
+  std::uint32_t count = 0;
+  if (!bfs_read_exact(s, 4, &count) || count > bfs_bytes_left(s) / kSmallestNode) return 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    char name[256];
+    std::uint16_t type = 0;
+    std::uint32_t length = 0;
+    if (!bfs_read_string(s, name) || !bfs_read_exact(s, 2, &type) || !name[0]) return 0;
+    if (type == 0 ? !skip_level(s) : !read_length(s, &length) || bfs_read(s, nullptr, length) != length) return 0;
+  }
+  return 1;
+}
+
+int read_level(OPT_STORE* t, BFS* s, char* prefix, int skip_long) {
   std::uint32_t count = 0;
   if (!bfs_read_exact(s, 4, &count)) return 0;
   if (count > bfs_bytes_left(s) / kSmallestNode) return 0;
@@ -224,15 +253,20 @@ int opt_tree_read(OPT_STORE* t, BFS* s, char* prefix) {
     std::uint16_t type = 0;
     if (!bfs_read_string(s, name) || !bfs_read_exact(s, 2, &type) || !name[0]) return 0;
     const std::size_t full = base + (base ? 1 : 0) + std::strlen(name);
-    if (full > OPT_NAME_MAX) return 0;
+    if (full > OPT_NAME_MAX) {
+      if (!skip_long) return 0;
+      std::uint32_t length = 0;
+      if (type == 0 ? !skip_level(s) : !read_length(s, &length) || bfs_read(s, nullptr, length) != length) return 0;
+      continue;
+    }
     if (base) prefix[base] = '.';
     std::strcpy(prefix + base + (base ? 1 : 0), name);
     int ok;
     if (type == 0) {
-      ok = opt_tree_read(t, s, prefix);
+      ok = read_level(t, s, prefix, skip_long);
     } else {
       std::uint32_t length = 0;
-      ok = bfs_read_exact(s, 4, &length) && length > 0 && length <= bfs_bytes_left(s) && length <= 0x7FFFFFFF;
+      ok = read_length(s, &length);
       if (ok) {
         void* area = opt_tree_set(t, prefix, nullptr, static_cast<std::int32_t>(length), type);
         ok = area && bfs_read_exact(s, length, area);
@@ -242,6 +276,15 @@ int opt_tree_read(OPT_STORE* t, BFS* s, char* prefix) {
     if (!ok) return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int opt_tree_read(OPT_STORE* t, BFS* s, char* prefix) { return read_level(t, s, prefix, 0); }
+
+int opt_tree_read_skipping_long(OPT_STORE* t, BFS* s) {
+  char prefix[OPT_NAME_MAX + 1] = "";
+  return read_level(t, s, prefix, 1);
 }
 
 int opt_tree_load_stream(OPT_STORE* t, BFS* stream) {

@@ -67,6 +67,7 @@ void opt_tree_get_string(OPT_STORE* t, std::string* out, const char* key, const 
 // Null for an inner node.
 const void* opt_tree_value_of(const OPT_NODE* node, std::int32_t* length, std::uint8_t* type);
 
+// A node whose full key would exceed OPT_NAME_MAX characters is left out.
 int opt_tree_write(OPT_STORE* t, BFS* stream, const OPT_LIST* list);
 int opt_tree_write_all(OPT_STORE* t, BFS* stream);
 // Reads values under the prefix (a buffer of 256 characters). Counts and lengths
@@ -74,3 +75,6 @@ int opt_tree_write_all(OPT_STORE* t, BFS* stream);
 // allocated, and full keys over 255 characters are refused.
 int opt_tree_read(OPT_STORE* t, BFS* stream, char* prefix);
 int opt_tree_load_stream(OPT_STORE* t, BFS* stream);
+// As opt_tree_load_stream, but a value (or a branch) whose full key would
+// exceed 255 characters is passed over, not refused: the rest still loads.
+int opt_tree_read_skipping_long(OPT_STORE* t, BFS* stream);

@@ -51,9 +51,6 @@ int set_text(std::int32_t* field, const char* text) {
   return 1;
 }
 
-bool placement_allowed(std::uint16_t style, int placement) {
-  return placement >= 0 && placement <= 4 && !(style & (0x0010 << placement));
-}
 
 std::string kind_caption(const WINDOW_KIND* kind) {
   char buf[PANEL_TEXT_BUFFER];
@@ -147,6 +144,10 @@ int ui_registration_phase() {
   return 1;
 }
 
+bool panel_placement_allowed(std::uint16_t style, int placement) {
+  return placement >= 0 && placement <= 4 && !(style & (0x0010 << placement));
+}
+
 int ui_register_classes() {
   if (!register_frame_classes()) return 0;
   const struct {
@@ -206,7 +207,7 @@ std::int32_t ui_register_dock_entry(std::int32_t kind, std::int32_t panel, int p
   if (!ui_registration_open) return 0;
   WINDOW_KIND* k = panel_rec<WINDOW_KIND>(kind);
   const PANEL* p = panel_rec<PANEL>(panel);
-  if (!k || !p || !placement_allowed(p->style, placement)) fatal();
+  if (!k || !p || !panel_placement_allowed(p->style, placement)) fatal();
   std::int32_t index = 0;
   auto* dock = add_record<DOCK_ENTRY>(&k->docks, &index);
   dock->panel = panel;
@@ -280,7 +281,7 @@ std::int32_t ui_register_menu_optional(const char* name, int label_id) {
 std::int32_t ui_register_item_panel(const char* name, const char* resource, int label_id, int placement,
                                     std::uint16_t style) {
   if (!ui_registration_open || !resource || !*resource) return 0;
-  if (!placement_allowed(style, placement & 0x0F)) fatal();
+  if (!panel_placement_allowed(style, placement & 0x0F)) fatal();
   const std::int32_t root = panel_items_load_menu(name, resource, txt_load(label_id), 0, res_language_module());
   if (!root) fatal();
   std::int32_t index = 0;
@@ -294,7 +295,7 @@ std::int32_t ui_register_item_panel(const char* name, const char* resource, int 
 
 std::int32_t ui_register_handler_panel(int placement, std::uint16_t style, PanelHandler handler) {
   if (!ui_registration_open) return 0;
-  if (!placement_allowed(style, placement & 0x0F)) fatal();
+  if (!panel_placement_allowed(style, placement & 0x0F)) fatal();
   std::int32_t index = 0;
   auto* panel = add_record<PANEL>(panel_list(PANEL_LIST_PANELS), &index);
   panel->placement = static_cast<std::uint16_t>(placement);
@@ -429,6 +430,6 @@ int panel_home_band(std::int32_t panel, int placement) {
   if (placement >= 0 && placement <= 3) return placement;
   const PANEL* p = panel_rec<PANEL>(panel);
   for (int band = 0; band <= 3; ++band)
-    if (p && placement_allowed(p->style, band)) return band;
+    if (p && panel_placement_allowed(p->style, band)) return band;
   return 0;
 }

@@ -56,6 +56,8 @@ std::int32_t ui_register_menu_optional(const char* name, int label_id);
 // A panel of items from a menu resource; 0 quietly for an empty resource name.
 std::int32_t ui_register_item_panel(const char* name, const char* resource, int label_id, int placement,
                                     std::uint16_t style);
+// Whether a panel whose style word is that may take placement 0..4.
+bool panel_placement_allowed(std::uint16_t style, int placement);
 std::int32_t ui_register_handler_panel(int placement, std::uint16_t style, PanelHandler handler);
 // With flag 4 the sub-panel becomes the service panel's current one.
 std::int32_t ui_register_subpanel(std::uint16_t flags, PanelHandler handler);

@@ -1,5 +1,6 @@
 #include "furniture/frame/module_main.h"
 
+#include "commands/save_command.h"
 #include "commands/service.h"
 #include "core/alloc/alloc.h"
 #include "core/app/hooks.h"
@@ -24,7 +25,10 @@ int start_work() {
 
 }  // namespace
 
-void furn_set_core_handlers() { cmd_set_handler(kPreprint, &cmd_preprint); }
+void furn_set_core_handlers() {
+  cmd_set_handler(kPreprint, &cmd_preprint);
+  save_export_slots_install();
+}
 
 int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   hook_set(HOOK_PRODUCT_INFO, &ProductInfo);

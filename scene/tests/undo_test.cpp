@@ -388,7 +388,7 @@ TEST_F(UndoTest, KindsWithoutHandlerOrSizeAndUnknownKindsAreNotSaved) {
   undo_kind_add(40, 0, 0, undo_swap_header_attr);
   ENT_HEADER* e = line(1);
   undo_begin_step(1);
-  for (std::int32_t code : {12, 40, 99}) undo_save_object_data(code, e);
+  for (std::int32_t code : {15, 40, 99}) undo_save_object_data(code, e);
   EXPECT_EQ(undo_current_record()->saved, nullptr);
   undo_save_object_data(1, e);
   undo_save_object_data(3, e);  // a larger kind after a smaller one rebuilds the entries

@@ -6,6 +6,7 @@
 #include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
 #include "geom/model/scene_state.h"
+#include "scene/layers/layers.h"
 #include "scene/undo/undo_internal.h"
 
 namespace {
@@ -72,7 +73,7 @@ const UNDO_KIND_ROW* undo_core_kinds(int* count) {
       {1, 1, 1, undo_swap_header_attr},   {2, 4, 2, undo_swap_header_attr},  {3, 48, 2, undo_swap_type_head},
       {4, 1, 2, undo_swap_header_attr},   {5, 1, 2, undo_swap_header_attr},  {6, 1, 2, undo_swap_header_attr},
       {7, 2, 0, undo_swap_header_attr},   {8, 8, 2, undo_swap_header_attr},  {10, 4, 2, undo_swap_header_attr},
-      {11, 120, 2, undo_swap_type_head},  {12, 66, 2, nullptr},              {13, 66, 0, nullptr},
+      {11, 120, 2, undo_swap_type_head},  {12, 66, 2, layer_undo_kind_record}, {13, 66, 0, layer_undo_kind_append},
       {14, 61, 0, undo_swap_defaults},    {15, 128, 0, nullptr},             {16, 12, 4, nullptr},
       {17, 120, 2, undo_swap_light},      {18, 16, 8, nullptr},              {19, 16, 8, nullptr},
       {20, 12, 16, nullptr},

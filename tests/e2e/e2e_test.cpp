@@ -47,8 +47,18 @@ struct Made {
   std::string bytes;  // a file's content
 };
 
+// A binary file's check: bytes at offsets (binary:), or equality with another
+// written file from an offset on (same:).
+struct BinaryCheck {
+  std::string path;
+  std::vector<std::pair<std::uint64_t, std::string>> bytes;  // offset, bytes there
+  std::string other;                                        // same: the second file
+  std::uint64_t from = 0;
+};
+
 struct Case {
   std::vector<Made> made;
+  std::vector<BinaryCheck> binary;
   std::vector<std::string> args;
   std::vector<std::string> without;
   std::vector<std::string> env;  // "NAME=value", {{root}} not yet replaced
@@ -171,6 +181,68 @@ bool still_as_made(const fs::path& root, const Made& m) {
   return m.kind != S_IFREG || read(path) == m.bytes;
 }
 
+// "binary: <path> <offset>:<hex> ..." or "same: <path> <path> from <offset>".
+BinaryCheck binary_of(const std::string& key, const std::vector<std::string>& w, const fs::path& folder) {
+  BinaryCheck b;
+  const auto bad = [&] {
+    ADD_FAILURE() << folder << ": bad setting " << key;
+    return BinaryCheck{};
+  };
+  if (w.empty()) return bad();
+  b.path = w[0];
+  if (key == "same") {
+    if (w.size() != 4 || w[2] != "from") return bad();
+    b.other = w[1];
+    b.from = std::stoull(w[3], nullptr, 0);
+    return b;
+  }
+  if (w.size() < 2) return bad();
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    const std::size_t colon = w[i].find(':');
+    const std::string hex = colon == std::string::npos ? "" : w[i].substr(colon + 1);
+    if (hex.empty() || hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      return bad();
+    std::string bytes;
+    for (std::size_t at = 0; at < hex.size(); at += 2) bytes += static_cast<char>(std::stoul(hex.substr(at, 2), nullptr, 16));
+    b.bytes.emplace_back(std::stoull(w[i].substr(0, colon), nullptr, 0), bytes);
+  }
+  return b;
+}
+
+std::string hex_of(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// What is wrong with the written files for the check; empty when nothing is.
+std::string binary_mismatch(const fs::path& root, const BinaryCheck& b) {
+  if (!fs::is_regular_file(root / b.path)) return b.path + " was not written";
+  const std::string data = read(root / b.path);
+  if (!b.other.empty()) {
+    if (!fs::is_regular_file(root / b.other)) return b.other + " was not written";
+    const std::string other = read(root / b.other);
+    if (data.size() < b.from || other.size() < b.from)
+      return b.path + " and " + b.other + " do not reach offset " + std::to_string(b.from);
+    if (data.size() != other.size()) return b.path + " and " + b.other + " differ in length";
+    const auto diff = std::mismatch(data.begin() + static_cast<std::ptrdiff_t>(b.from), data.end(),
+                                    other.begin() + static_cast<std::ptrdiff_t>(b.from));
+    if (diff.first != data.end())
+      return b.path + " and " + b.other + " differ at offset " + std::to_string(diff.first - data.begin());
+    return "";
+  }
+  for (const auto& [offset, bytes] : b.bytes) {
+    const std::string got = offset < data.size() ? data.substr(offset, bytes.size()) : "";
+    if (got != bytes)
+      return b.path + " at offset " + std::to_string(offset) + ": expected " + hex_of(bytes) + ", written " + hex_of(got);
+  }
+  return "";
+}
+
 Case read_case(const fs::path& folder) {
   Case c;
   std::istringstream lines(read(folder / "case.txt"));
@@ -187,6 +259,8 @@ Case read_case(const fs::path& folder) {
     else if (key == "stdin") c.input += value + "\n";
     else if (key == "mkfifo" || key == "symlink" || key == "mknod" || key == "zip")
       c.made.push_back(made_of(key, split_words(value), folder));
+    else if (key == "binary" || key == "same")
+      c.binary.push_back(binary_of(key, split_words(value), folder));
     else ADD_FAILURE() << folder << ": unknown setting " << key;
   }
   return c;
@@ -328,6 +402,15 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
     written.erase(m.path);
     if (!still_as_made(root.path(), m)) ADD_FAILURE() << m.path << " is no longer what the case made";
   }
+  // Binary files are checked by their bytes and are not compared as text.
+  for (const BinaryCheck& b : c.binary) {
+    if (const std::string wrong = binary_mismatch(root.path(), b); !wrong.empty()) ADD_FAILURE() << wrong;
+    for (const std::string& f : {b.path, b.other}) {
+      if (f.empty()) continue;
+      if (expected.count(f)) ADD_FAILURE() << f << " is checked as binary, so expect/ must not hold it";
+      written.erase(f);
+    }
+  }
   for (const std::string& f : expected) {
     if (!written.count(f)) {
       ADD_FAILURE() << f << " was not written";
@@ -337,6 +420,39 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
   }
   for (const std::string& f : written)
     if (!expected.count(f)) ADD_FAILURE() << f << " was written, but the case does not expect it";
+}
+
+// The binary checks themselves, on files made here: a check that passes wrong
+// bytes would let every binary case pass.
+TEST(BinaryChecks, FindWrongBytesAndFilesThatDiffer) {
+  const ordel_test::TempFolder root("e2e_binary");
+  const auto put = [&](const char* name, const std::string& bytes) {
+    std::ofstream(root.path() / name, std::ios::binary) << bytes;
+  };
+  put("a", std::string("AB\0\x01xyz", 7));
+  put("b", std::string("QQ\0\x01xyz", 7));
+  put("c", std::string("AB\0\x01xyZ", 7));
+  const fs::path folder = "case";
+  struct Row {
+    const char* key;
+    std::vector<std::string> words;
+    bool passes;
+  };
+  const Row rows[] = {
+      {"binary", {"a", "0:4142", "2:0001", "0x4:78"}, true},
+      {"binary", {"a", "2:0002"}, false},
+      {"binary", {"a", "6:7A7A"}, false},  // runs past the end
+      {"binary", {"missing", "0:41"}, false},
+      {"same", {"a", "b", "from", "2"}, true},
+      {"same", {"a", "b", "from", "1"}, false},
+      {"same", {"a", "c", "from", "2"}, false},
+      {"same", {"a", "missing", "from", "0"}, false},
+  };
+  for (const Row& r : rows) {
+    std::string line = r.key;
+    for (const std::string& w : r.words) line += " " + w;
+    EXPECT_EQ(binary_mismatch(root.path(), binary_of(r.key, r.words, folder)).empty(), r.passes) << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Program, ::testing::ValuesIn(case_names()),

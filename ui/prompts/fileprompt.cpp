@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@
 #include "core/text/textutil.h"
 #include "macro/cmdloop.h"
 #include "macro/scanner.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 #include "ui/files/filedlg.h"
+#include "ui/prompts/yesno.h"
 
 namespace {
 
@@ -66,7 +70,18 @@ bool run_dialog(std::string& path, const std::string& pattern, int* ext_index, c
   return true;
 }
 
+constexpr int kReplaceQuestion = 15501;
+constexpr std::int32_t kOverwrite = 17070;
+constexpr int kNoBackup = 5259;
+
+// The kept bytes of the pending file while the new one is written.
+std::string g_backup_kept;
+
+std::string native(const std::string& path) { return plat::path_to_native(plat::cp1251_to_utf8(path)); }
+
 }  // namespace
+
+char inp_overwrite_pending[260] = "";
 
 void inp_complete_path(const char* typed, const char* default_path, char* out) {
   const std::string text = typed ? typed : "";
@@ -159,4 +174,90 @@ int inp_file_name_prompt_va(char* path, const char* prompt, int saving, int no_b
   list.push_back(nullptr);
   int index = 1;
   return inp_file_name_prompt(&index, 0, path, prompt, list.data(), saving, no_block, filter);
+}
+
+int inp_resolve_file_path(char* path, const char* prompt, const char* const* ext_list, const char* filter, int* index,
+                          int force) {
+  inp_overwrite_pending[0] = '\0';
+  mac_block_counter(1);
+  auto finish = [](int r) {
+    mac_block_counter(0);
+    return r;
+  };
+  const std::string given = path;
+  if (force || folder_of(given).empty() || name_of(given).empty()) {
+    const int r = inp_file_name_prompt(index, 0, path, prompt, ext_list, 1, 0, filter);
+    if (r != 3) return finish(r);
+  }
+  if (file_access_check(path, 0) != 0) return finish(3);
+  if (inp_ask_keyword_question(kReplaceQuestion, kOverwrite, path) != kOverwrite) return finish(0);
+  copy_path(path, inp_overwrite_pending);
+  return finish(3);
+}
+
+int inp_resolve_file_path_simple(char* path, const char* prompt, const char* const* ext_list, const char* filter,
+                                 int* index) {
+  return inp_resolve_file_path(path, prompt, ext_list, filter, index, 0);
+}
+
+int inp_resolve_file_path_va(char* path, const char* prompt, const char* filter, int force, ...) {
+  std::vector<const char*> list;
+  std::va_list args;
+  va_start(args, force);
+  while (const char* ext = va_arg(args, const char*)) list.push_back(ext);
+  va_end(args);
+  list.push_back(nullptr);
+  int index = 1;
+  return inp_resolve_file_path(path, prompt, list.data(), filter, &index, force);
+}
+
+void inp_backup_name(const char* path, char* out) {
+  std::string p = path;
+  const std::size_t dot = p.rfind('.');
+  std::string ext;
+  if (dot != std::string::npos && dot >= name_start(p)) {
+    ext = p.substr(dot + 1);
+    p.resize(dot);
+  }
+  copy_path(p + ".~" + ext, out);
+}
+
+// The old file gets a second name rather than being moved: until the new file
+// takes its place, a failure has nothing to undo.
+int inp_backup_begin() {
+  g_backup_kept.clear();
+  if (!inp_overwrite_pending[0]) return 1;
+  const std::string old = native(inp_overwrite_pending);
+  const std::filesystem::path folder = std::filesystem::path(old).parent_path();
+  const std::string kept = (folder / (".~" + std::filesystem::path(old).filename().string() + ".kept")).string();
+  std::error_code ec;
+  std::filesystem::remove(kept, ec);
+  std::filesystem::create_hard_link(old, kept, ec);
+  if (ec) {
+    ec.clear();
+    std::filesystem::copy_file(old, kept, std::filesystem::copy_options::overwrite_existing, ec);
+  }
+  if (ec) {
+    std::filesystem::remove(kept, ec);
+    msg_show(kNoBackup, inp_overwrite_pending, 0);
+    inp_overwrite_pending[0] = '\0';
+    return 0;
+  }
+  g_backup_kept = kept;
+  return 1;
+}
+
+void inp_backup_end(int saved) {
+  if (!g_backup_kept.empty()) {
+    std::error_code ec;
+    if (saved) {
+      char backup[PATH_BUFFER_SIZE];
+      inp_backup_name(inp_overwrite_pending, backup);
+      std::filesystem::rename(g_backup_kept, native(backup), ec);
+      if (ec) msg_show(kNoBackup, inp_overwrite_pending, 0);
+    }
+    std::filesystem::remove(g_backup_kept, ec);
+  }
+  g_backup_kept.clear();
+  inp_overwrite_pending[0] = '\0';
 }

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/scanner.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -65,4 +67,24 @@ int req_ask_yes_no(int* value, const char* prompt, int with_third, int extra_fla
     return 3;
   }
   return r;
+}
+
+std::int32_t inp_ask_keyword_question(int text_id, std::int32_t answer_id, const char* argument) {
+  std::string text = txt_load(text_id);
+  if (argument && *argument) text += std::string(" ") + argument;
+  const std::string shown = question(text.c_str());
+  const std::int32_t list[] = {answer_id, KW_CANCEL, IDLIST_END};
+  req_reset();
+  req_set_option_list(list);
+  req_set_keyword_list(list);
+  req_set_prompt(shown.c_str());
+  req_set_flags(REQ_F_KEYWORD | REQ_F_LINE_EMPTY | REQ_F_COMMA_EMPTY);
+  const int r = req_run();
+  req_set_option_list(nullptr);
+  req_set_keyword_list(nullptr);
+  if (r == REQ_KEYWORD) return inp_answer.chosen_id == answer_id ? answer_id : KW_CANCEL;
+  if (r != REQ_EMPTY) return KW_CANCEL;
+  const int answer = plat::ui().message_box(nullptr, shown.c_str(), txt_load(4000),
+                                            plat::MB_YESNO | plat::MB_ICONQUESTION);
+  return answer == plat::IDYES ? answer_id : KW_CANCEL;
 }

@@ -10,3 +10,9 @@
 
 int req_ask_yes_no(int* value, const char* prompt, int with_third, int extra_flag, int no_default,
                    const std::int32_t* more_keywords, int alt_words);
+
+// A question on the command line (or from the running macro) with the answer
+// keyword and "cancel" (17001): the text of text_id followed by the argument.
+// Enter asks in a Yes/No box instead. The keyword chosen (Yes: answer_id), or
+// 17001 for any other outcome.
+std::int32_t inp_ask_keyword_question(int text_id, std::int32_t answer_id, const char* argument);

@@ -173,4 +173,104 @@ TEST_F(FilePromptTest, APatternOrEnterOpensTheDialogInTheDefaultFolder) {
   EXPECT_EQ(lines[0], "\"" + w + "picked.mac\"");
 }
 
+// Replacing a file: asked once, and only agreed to; nothing is moved by asking.
+TEST_F(FilePromptTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysOverwrite) {
+  const std::string w = work_.str();
+  std::ofstream(w + "a.j7") << "old";
+  static const char* const kExtensions[] = {".j7", nullptr};
+  struct Case {
+    const char* file;
+    const char* line;  // the line typed; "" is Enter
+    int box;           // the box's answer after Enter (0: no box)
+    int result;
+    bool pending;
+  };
+  const Case cases[] = {
+      {"a.j7", "overwrite", 0, 3, true},
+      {"a.j7", "cancel", 0, 0, false},
+      {"a.j7", "", plat::IDYES, 3, true},
+      {"a.j7", "", plat::IDNO, 0, false},
+      {"new.j7", "overwrite", 0, 3, false},  // nothing to replace: nothing asked
+  };
+  for (const Case& c : cases) {
+    // The question comes after the command's line: the answer is the next line.
+    typed("");
+    Feed feed{c.line};
+    if (c.box) ui().push_answers({c.box});
+    const std::size_t boxes = ui().boxes().size();
+    char path[260];
+    std::snprintf(path, sizeof path, "%s%s", w.c_str(), c.file);
+    int index = 1;
+    EXPECT_EQ(inp_resolve_file_path(path, "Save", kExtensions, nullptr, &index, 0), c.result) << c.line;
+    EXPECT_EQ(std::string(inp_overwrite_pending), c.pending ? w + "a.j7" : "") << c.line;
+    EXPECT_EQ(ui().boxes().size(), boxes + (c.box ? 1u : 0u)) << c.line;
+    EXPECT_EQ(std::string(path), w + c.file);
+  }
+  std::ifstream in(w + "a.j7");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_FALSE(std::filesystem::exists(w + "a.~j7"));
+}
+
+TEST_F(FilePromptTest, ANameWithoutAFolderOrForceGoesThroughThePrompt) {
+  const std::string w = work_.str();
+  static const char* const kExtensions[] = {".j7", nullptr};
+  ui().push_file_choice(w + "picked", 1);
+  typed("");
+  char path[260] = "a";
+  int index = 1;
+  EXPECT_EQ(inp_resolve_file_path_va(path, "Save", nullptr, 0, ".j7", nullptr), 3);
+  EXPECT_EQ(std::string(path), w + "picked.j7");
+  ui().push_file_choice("", 0);
+  typed("");
+  EXPECT_EQ(inp_resolve_file_path(path, "Save", kExtensions, nullptr, &index, 1), 0);
+  EXPECT_EQ(ui().file_choices().size(), 2u);
+}
+
+std::string content(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The new file replaces the old one by a rename, as the replace streams do.
+void write_new(const std::string& path, const char* bytes) {
+  std::ofstream(path + ".new") << bytes;
+  std::filesystem::rename(path + ".new", path);
+}
+
+TEST_F(FilePromptTest, TheBackupIsSetAsideOnlyWhenTheNewFileIsWhole) {
+  const std::string w = work_.str();
+  char backup[260];
+  inp_backup_name("/w/a.b/c.j7", backup);
+  EXPECT_STREQ(backup, "/w/a.b/c.~j7");
+  inp_backup_name("/w/a.b/c", backup);
+  EXPECT_STREQ(backup, "/w/a.b/c.~");
+
+  std::ofstream(w + "a.j7") << "old";
+  std::ofstream(w + "a.~j7") << "older";
+  // A failed save: the old file at its name, the older backup kept, nothing else.
+  std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%sa.j7", w.c_str());
+  EXPECT_EQ(inp_backup_begin(), 1);
+  inp_backup_end(0);
+  EXPECT_EQ(content(w + "a.j7"), "old");
+  EXPECT_EQ(content(w + "a.~j7"), "older");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(w), {}), 2);
+  EXPECT_STREQ(inp_overwrite_pending, "");
+
+  std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%sa.j7", w.c_str());
+  EXPECT_EQ(inp_backup_begin(), 1);
+  write_new(w + "a.j7", "new");
+  inp_backup_end(1);
+  EXPECT_EQ(content(w + "a.j7"), "new");
+  EXPECT_EQ(content(w + "a.~j7"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(w), {}), 2);
+  EXPECT_TRUE(shown().empty());
+
+  // A file that cannot be kept: said, and the save goes on without a backup.
+  std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%sgone.j7", w.c_str());
+  EXPECT_EQ(inp_backup_begin(), 0);
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(5259, w + "gone.j7")}));
+  inp_backup_end(1);
+  EXPECT_FALSE(std::filesystem::exists(w + "gone.~j7"));
+}
+
 }  // namespace

@@ -33,13 +33,13 @@ class SettingsTree : public ::testing::Test {
     VFree(block);
     return out;
   }
-  int load(OPT_STORE* t, std::vector<std::uint8_t> bytes) {
+  int load(OPT_STORE* t, std::vector<std::uint8_t> bytes, bool skip_long = false) {
     BFS s{};
     void* block = VMalloc(static_cast<std::int32_t>(bytes.size() + 1));
     if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
     bfs_open_mem(&s, block, static_cast<std::int32_t>(bytes.size()));
     s.quiet_eof = 1;
-    const int ok = opt_tree_load_stream(t, &s);
+    const int ok = skip_long ? opt_tree_read_skipping_long(t, &s) : opt_tree_load_stream(t, &s);
     bfs_close_mem(&s, nullptr, nullptr);
     return ok;
   }
@@ -146,6 +146,71 @@ TEST_F(SettingsTree, TruncatedOrLyingStreamsAreRefused) {
     EXPECT_EQ(back.pool.first == nullptr || back.pool.first->size < 70000, true);
     opt_tree_free(&back);
   }
+}
+
+TEST_F(SettingsTree, KeysPast255CharactersArePassedOverWhenAskedAndTheRestLoads) {
+  // Level 1: branch "k"*100 holding branch "m"*100 holding leaf "n"*60 (key of
+  // 262 characters) and leaf "ok"; then a top leaf "Last".
+  auto string = [](std::vector<std::uint8_t>* v, const std::string& text) {
+    v->push_back(static_cast<std::uint8_t>(text.size() + 1));
+    v->insert(v->end(), text.begin(), text.end());
+    v->push_back(0);
+  };
+  auto u32 = [](std::vector<std::uint8_t>* v, std::uint32_t x) {
+    for (int i = 0; i < 4; ++i) v->push_back(static_cast<std::uint8_t>(x >> (8 * i)));
+  };
+  std::vector<std::uint8_t> b;
+  u32(&b, 2);
+  string(&b, std::string(100, 'k'));
+  b.insert(b.end(), {0, 0});
+  u32(&b, 1);
+  string(&b, std::string(100, 'm'));
+  b.insert(b.end(), {0, 0});
+  u32(&b, 3);
+  string(&b, std::string(60, 'n'));
+  b.insert(b.end(), {3, 0});
+  u32(&b, 4);
+  u32(&b, 0x11111111);
+  string(&b, std::string(60, 'p'));  // a branch past the limit, with a leaf below
+  b.insert(b.end(), {0, 0});
+  u32(&b, 1);
+  string(&b, "q");
+  b.insert(b.end(), {1, 0});
+  u32(&b, 1);
+  b.push_back(9);
+  string(&b, "ok");
+  b.insert(b.end(), {3, 0});
+  u32(&b, 4);
+  u32(&b, 7);
+  string(&b, "Last");
+  b.insert(b.end(), {3, 0});
+  u32(&b, 4);
+  u32(&b, 8);
+
+  OPT_STORE back{};
+  opt_tree_init(&back);
+  ASSERT_EQ(load(&back, b, true), 1);
+  const std::string mid = std::string(100, 'k') + "." + std::string(100, 'm');
+  EXPECT_EQ(opt_tree_get_int(&back, (mid + ".ok").c_str(), 0), 7);
+  EXPECT_EQ(opt_tree_get_int(&back, "Last", 0), 8);  // read after the skipped values: they were passed whole
+  EXPECT_EQ(opt_tree_find(&back, (mid + "." + std::string(60, 'n')).c_str(), 0), nullptr);
+  opt_tree_free(&back);
+  // The plain loader still refuses the stream.
+  EXPECT_EQ(load(&back, b), 0);
+  opt_tree_free(&back);
+}
+
+TEST_F(SettingsTree, AKeyTooLongToReadBackIsLeftOutOfTheWrite) {
+  opt_tree_set_int(&t_, "A.B", 1);
+  ASSERT_EQ(opt_tree_set_int(&t_, ("A." + std::string(254, 'x')).c_str(), 2), 1);  // 256 characters
+  ASSERT_EQ(opt_tree_set_int(&t_, ("A." + std::string(253, 'y')).c_str(), 3), 1);  // 255
+  OPT_STORE back{};
+  opt_tree_init(&back);
+  ASSERT_EQ(load(&back, written(&t_)), 1);
+  EXPECT_EQ(opt_tree_get_int(&back, "A.B", 0), 1);
+  EXPECT_EQ(opt_tree_get_int(&back, ("A." + std::string(253, 'y')).c_str(), 0), 3);
+  EXPECT_EQ(opt_tree_find(&back, "A", 0)->children.count, 2);
+  opt_tree_free(&back);
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+#include "commands/save_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/app/app_record.h"
+#include "core/app/seams.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/window/frame_commands.h"
+#include "geom/model/o_slots.h"
+#include "macro/cmdloop.h"
+#include "macro/scanner.h"
+#include "scene/file/scene_info.h"
+#include "scene/file/scene_version.h"
+#include "core/scenefile/views.h"
+#include "ui/prompts/fileprompt.h"
+
+int (*save_pick_objects)(const char* prompt, const void* pick_filter) = nullptr;
+char save_last_selection_file[260] = "";
+int (*save_ucs_matrices)(const void** to_ucs, const void** from_ucs) = nullptr;
+
+namespace {
+
+constexpr std::int32_t kSaveWord = 19;
+constexpr int kVariantPrompt = 15579, kPickPrompt = 15573, kFilePrompt = 15572;
+constexpr int kSceneFilter = 5213, kNotAvailable = 5367;
+constexpr int kPlain = 13001, kSavedLine = 12571, kObjects = 12574, kElapsed = 4976;
+constexpr const char* kSceneExtension = ".j7";
+constexpr std::size_t kReportMax = 359;
+
+void copy_path(const std::string& from, char* to) { std::snprintf(to, 260, "%s", from.c_str()); }
+
+std::string folder_of(const char* path) {
+  const char* cut = std::strrchr(path, '/');
+  const char* back = std::strrchr(path, '\\');
+  if (back && (!cut || back > cut)) cut = back;
+  return cut ? std::string(path, static_cast<std::size_t>(cut - path + 1)) : std::string();
+}
+
+bool has_name_and_extension(const char* path) {
+  const std::string name = path + folder_of(path).size();
+  return !name.empty() && name.find('.') != std::string::npos;
+}
+
+void report(const char* path, std::int32_t count, long long elapsed_ms) {
+  std::string line = txt_load(kSavedLine);
+  line += std::string(" ") + path + " " + txt_load(kObjects) + " " + std::to_string(count);
+  if (line.size() > kReportMax) line.resize(kReportMax);
+  msg_show(kPlain, line.c_str(), 2);
+  char timing[128];
+  std::snprintf(timing, sizeof timing, txt_load(kElapsed), static_cast<int>(elapsed_ms / 1000),
+                static_cast<int>(elapsed_ms % 1000));
+  msg_show(kPlain, timing, 2);
+}
+
+// What the stored views' import passes over before the views of a scene body.
+int import_body_start(BFS* stream, std::int32_t* code) {
+  if (!scene_read_version(stream, code)) return 0;
+  return *code < SCENE_CODE_TYPE_NAMES || scene_read_type_names(1, stream);
+}
+
+}  // namespace
+
+void save_export_slots_install() {
+  slot_set_save_scene(&save_slot_scene);
+  views_import_body_start = &import_body_start;
+  cmd_set_handler(kSaveWord, &cmd_save);
+}
+
+int cmd_save() {
+  static const std::int32_t kVariants[] = {SAVE_ALL, SAVE_SELECT, SAVE_AUTO, IDLIST_END};
+  const int r = req_ask(kVariants, kVariants, txt_load(kVariantPrompt), REQ_F_KEYWORD);
+  if (r != REQ_KEYWORD) return r;
+  return save_scene_to_file(inp_answer.chosen_id, nullptr);
+}
+
+int save_scene_to_file(std::int32_t variant, const void* pick_filter) {
+  SCENE_INFO* kept = scene_info_new();
+  if (!kept) return 0;
+  SCENE_INFO* current = scene_info_current;
+  if (current) scene_info_copy(kept, current);
+  auto finish = [&](int r) {
+    vfree_if_set(kept);
+    return r;
+  };
+  const bool selection = variant == SAVE_SELECT;
+  // The scene's own name, or for a scene never saved the folder its record keeps.
+  char path[260];
+  copy_path(app_record ? app_record->scene_file : "", path);
+  if (!path[0] && current) copy_path(scene_info_path(current), path);
+  if (selection) {
+    if (save_last_selection_file[0])
+      copy_path(save_last_selection_file, path);
+    else
+      copy_path(folder_of(path) + "*", path);
+    if (!save_pick_objects) {
+      msg_show(kNotAvailable, nullptr, 0);
+      return finish(0);
+    }
+    const int r = save_pick_objects(txt_load(kPickPrompt), pick_filter);
+    if (r != 3) return finish(r);
+  }
+  char filter[128];
+  const std::string mask = std::string("*") + kSceneExtension;
+  std::snprintf(filter, sizeof filter, txt_load(kSceneFilter), mask.c_str(), mask.c_str());
+  const std::string prompt = txt_load(kFilePrompt);
+  static const char* const kExtensions[] = {kSceneExtension, nullptr};
+  int index = 1;
+  const int force = variant != SAVE_AUTO || !has_name_and_extension(path);
+  const int r = inp_resolve_file_path(path, prompt.c_str(), kExtensions, filter, &index, force);
+  if (r != 3) return finish(r);
+
+  const auto start = std::chrono::steady_clock::now();
+  const void* to_ucs = nullptr;
+  const void* from_ucs = nullptr;
+  if (save_ucs_matrices && !save_ucs_matrices(&to_ucs, &from_ucs)) to_ucs = from_ucs = nullptr;
+  inp_backup_begin();
+  std::int32_t count = 0;
+  // The scene writer replaces the file only when the new one is whole, so a
+  // failure leaves the old file where it was: nothing is deleted here.
+  const int saved = slot_save_scene(path, selection ? 1 : 0, &count, current, const_cast<void*>(to_ucs),
+                                    const_cast<void*>(from_ucs));
+  inp_backup_end(saved);
+  if (!saved) return finish(0);
+  const long long elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  if (selection) {
+    copy_path(path, save_last_selection_file);
+    // Saving a selection changes neither the scene's name nor its state.
+    if (current) scene_info_copy(current, kept);
+  } else {
+    if (app_record) copy_path(path, app_record->scene_file);
+    if (current) scene_info_set_path(current, path);
+    scene_changed = 0;
+    scene_window_set_title(nullptr);
+    title_mark_modified(0);
+  }
+  if (recent_files_push) recent_files_push(path, 0);
+  report(path, count, elapsed);
+  return finish(3);
+}

@@ -1,0 +1,37 @@
+// The save command and the save slot. save (19) asks which variant: all
+// (17003) saves the scene under a name asked for, select (17568) saves the
+// objects the user picks, auto (17117) saves under the scene's own name and
+// asks for one only when it lacks a name or an extension. An existing file is
+// replaced only after the overwrite question; its old bytes go to the backup
+// name once the new file is whole, and a failed save leaves the old file as it
+// was. Results: 3 saved, 0 not saved, else the result of the prompt that ended
+// the command.
+#pragma once
+
+#include <cstdint>
+
+constexpr std::int32_t SAVE_ALL = 17003;
+constexpr std::int32_t SAVE_SELECT = 17568;
+constexpr std::int32_t SAVE_AUTO = 17117;
+
+// Fills the save slot with save_slot_scene (the export slots keep what they
+// have), gives save its handler and lets the stored views' import read
+// the start of scene bodies (the layer table fills its own skip).
+void save_export_slots_install();
+// The save slot: a temporary scene information record when none is given, a
+// local count when none is asked for; then the scene writer. 1 or 0.
+int save_slot_scene(const char* path, int selection_only, std::int32_t* count, void* info, void* to_ucs,
+                    void* from_ucs);
+int cmd_save();
+// The dialogue of the three variants (pick_filter: for the object pick, or null).
+int save_scene_to_file(std::int32_t variant, const void* pick_filter);
+
+// The object pick of "save select" (prompt 15573 through the selection list),
+// filled by the selection layer; 3 when objects were chosen. Empty: the
+// variant says it is not available (5367).
+extern int (*save_pick_objects)(const char* prompt, const void* pick_filter);
+// The name proposed when a selection is saved next.
+extern char save_last_selection_file[260];
+// The matrices of the user frame when the scene is saved in its coordinates
+// (world to frame, frame to world); empty: world coordinates.
+extern int (*save_ucs_matrices)(const void** to_ucs, const void** from_ucs);

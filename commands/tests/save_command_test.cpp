@@ -1,0 +1,209 @@
+// The save command's variants at the prompt, over a scene writer that writes
+// through a replace stream and can be made to fail part way.
+#include "commands/save_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "commands/service.h"
+#include "core/app/app_record.h"
+#include "core/app/seams.h"
+#include "core/files/bfs.h"
+#include "geom/model/o_slots.h"
+#include "core/scenefile/views.h"
+#include "macro/tests/macro_scene_env.h"
+#include "macro/tests/macro_test_env.h"
+#include "scene/file/scene_body.h"
+#include "scene/layers/layers.h"
+#include "platform/libraries/boundary.h"
+
+namespace {
+
+using macro_test::Feed;
+using macro_test::said;
+
+struct WriterCall {
+  std::string path;
+  int selection;
+};
+std::vector<WriterCall> g_calls;
+
+// Writes "new", a byte a write, so the fault point can stop it part way.
+int fake_writer(const char* path, int selection, std::int32_t* count, void*, void*, void*) {
+  g_calls.push_back({path, selection});
+  BFS s{};
+  if (!bfs_open_replace(&s, path)) return 0;
+  for (const char c : std::string("new")) {
+    if (!bfs_write(&s, 1, &c)) {
+      bfs_abandon(&s);
+      return 0;
+    }
+  }
+  *count = 4;
+  return bfs_close(&s);
+}
+
+std::string content(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SaveCommandTest : public macro_test::MacroTest {
+ protected:
+  void SetUp() override {
+    MacroTest::SetUp();
+    if (HasFatalFailure()) return;
+    app_records_alloc();
+    commands_set_handlers();
+    save_export_slots_install();
+    slot_set_save_scene(&fake_writer);
+    g_calls.clear();
+    recent_files_push = [](const char* path, int list) { g_recent.push_back(std::to_string(list) + path); };
+    g_recent.clear();
+    w_ = work_.str();
+    std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "%sa.j7", w_.c_str());
+    std::ofstream(w_ + "a.j7") << "old";
+  }
+  void TearDown() override {
+    plat::fault_clear();
+    slot_set_save_scene(nullptr);
+    save_pick_objects = nullptr;
+    save_last_selection_file[0] = '\0';
+    recent_files_push = nullptr;
+    app_records_free();
+    MacroTest::TearDown();
+  }
+  static void type(std::initializer_list<std::string> lines) {
+    Feed feed(lines);
+    mac_cmd_loop();
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(w_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static plat::HeadlessUi& ui() { return ordel_test::HeadlessBoxes::ui(); }
+
+  static inline std::vector<std::string> g_recent;
+  ordel_test::TempFolder work_{"save_cmd"};
+  std::string w_;
+};
+
+TEST_F(SaveCommandTest, AutoOnASceneWithAPathAsksOnlyTheOverwriteQuestion) {
+  type({"save auto", "overwrite"});
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].path, w_ + "a.j7");
+  EXPECT_EQ(g_calls[0].selection, 0);
+  EXPECT_TRUE(ui().file_choices().empty());
+  EXPECT_EQ(ui().boxes().size(), 0u);
+  // The command prompt, the variant's, the question, the command prompt again.
+  ASSERT_EQ(macro_test::g_prompts.size(), 3u);
+  EXPECT_NE(macro_test::g_prompts[1].find(txt_load(15501)), std::string::npos) << macro_test::g_prompts[1];
+  EXPECT_EQ(content(w_ + "a.j7"), "new");
+  EXPECT_EQ(content(w_ + "a.~j7"), "old");
+  EXPECT_EQ(files(), (std::vector<std::string>{"a.j7", "a.~j7"}));
+  const auto lines = shown();
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string saved = txt_load(12571), objects = txt_load(12574);  // one shared buffer: copy each
+  EXPECT_EQ(lines[0], saved + " " + w_ + "a.j7 " + objects + " 4");
+  EXPECT_EQ(g_recent, (std::vector<std::string>{"0" + w_ + "a.j7"}));
+
+  // Not agreeing writes nothing.
+  type({"save auto", "cancel"});
+  EXPECT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(content(w_ + "a.j7"), "new");
+}
+
+TEST_F(SaveCommandTest, AFailedSaveLeavesTheOldFileAndItsNameAlone) {
+  for (int skip : {0, 2}) {
+    plat::fault_arm("scene.write", E_FAIL, skip);
+    type({"save auto", "overwrite"});
+    plat::fault_clear();
+    EXPECT_EQ(content(w_ + "a.j7"), "old") << skip;
+    EXPECT_EQ(files(), (std::vector<std::string>{"a.j7"})) << skip;
+    EXPECT_EQ(std::string(app_record->scene_file), w_ + "a.j7");
+    EXPECT_TRUE(g_recent.empty());
+  }
+}
+
+TEST_F(SaveCommandTest, AllAsksForTheNameAndTheSceneTakesIt) {
+  type({"save all \"b\""});
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].path, w_ + "b.j7");
+  EXPECT_EQ(content(w_ + "b.j7"), "new");
+  EXPECT_EQ(std::string(app_record->scene_file), w_ + "b.j7");
+  EXPECT_EQ(files(), (std::vector<std::string>{"a.j7", "b.j7"}));
+
+  // A scene without a name: auto asks for one (here from the dialog).
+  app_record->scene_file[0] = '\0';
+  ui().push_file_choice(w_ + "c.j7", 1);
+  type({"save auto"});
+  ASSERT_EQ(g_calls.size(), 2u);
+  EXPECT_EQ(g_calls[1].path, w_ + "c.j7");
+  EXPECT_EQ(ui().file_choices().size(), 1u);
+}
+
+TEST_F(SaveCommandTest, ASelectionSaveKeepsTheScenesNameAndProposesItsFolder) {
+  type({"save select"});
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(5367)}));
+
+  save_pick_objects = [](const char*, const void*) { return 3; };
+  ui().push_file_choice(w_ + "part.j7", 1);
+  type({"save select"});
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].selection, 1);
+  // The scene's folder and "*": the dialog opens there with the scene's name.
+  EXPECT_EQ(ui().file_choices()[0].initial, w_ + "a");
+  EXPECT_EQ(std::string(app_record->scene_file), w_ + "a.j7");
+  EXPECT_EQ(std::string(save_last_selection_file), w_ + "part.j7");
+  EXPECT_EQ(content(w_ + "a.j7"), "old");
+}
+
+// The slot over the real writer: no information record and no count asked
+// for; the stored views it writes come back through the import.
+class SaveSlotTest : public macro_test::MacroSceneTest {
+ protected:
+  void SetUp() override {
+    MacroSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    app_records_alloc();
+    save_export_slots_install();
+    views_import_layers_skip = &layer_table_skip;  // the layer table's start-up fills it
+    views_table_init();
+  }
+  void TearDown() override {
+    views_table_free();
+    views_import_body_start = nullptr;
+    views_import_layers_skip = nullptr;
+    slot_set_save_scene(nullptr);
+    app_records_free();
+    MacroSceneTest::TearDown();
+  }
+  ordel_test::TempFolder work_{"save_slot"};
+};
+
+TEST_F(SaveSlotTest, TheSlotWritesTheSceneAndItsViewsReadBack) {
+  STORED_VIEW v{};
+  v.state[0] = 42;
+  std::snprintf(v.name, sizeof v.name, "%s", "Фасад");
+  views_append(&v);
+  const std::string path = work_.str() + "v.j7";
+  ASSERT_EQ(slot_save_scene(path.c_str(), 0, nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(content(path).substr(0, 7), "J7Scene");
+
+  views_table_init();
+  BFS s{};
+  ASSERT_EQ(bfs_open(&s, path.c_str(), 1), 1);
+  EXPECT_EQ(views_import(&s), 1);
+  bfs_close(&s);
+  ASSERT_EQ(views_count(), 1);
+  EXPECT_STREQ(views_find(nullptr, 1)->name, "Фасад");
+  EXPECT_EQ(views_find(nullptr, 1)->state[0], 42);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// What the scene body writer asks of the subsystems that come later: the
+// drafting data (texts, dimensions, notes and the fonts and text blocks they
+// use), the named coordinate frames, the lighting and unit settings and the
+// construction tools' tables. Each slot is filled by its owner at start-up;
+// while a slot is empty the writer writes the section's empty form, as each
+// line says.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/kernel/mat4.h"
+
+struct BFS;
+struct ENT_HEADER;
+
+constexpr int SCENE_FRAME_NAME_SIZE = 31;
+
+struct SCENE_FILE_SEAMS {
+  // The named coordinate frames: how many, and one by index (a name of at
+  // most 30 characters and its matrix). Empty: none.
+  std::int32_t (*frame_count)();
+  int (*frame_at)(std::int32_t index, char name[SCENE_FRAME_NAME_SIZE], MAT4* matrix);
+  // The ambient light colour, red, green, blue, alpha. Empty: 0.2, 0.2, 0.2, 1.0.
+  void (*ambient)(float rgba[4]);
+  // The size of one drawing unit. Empty: 1.0.
+  double (*model_unit)();
+  // The construction reference table: its count and its 324 bytes. Empty: 0.
+  int (*construction_table)(std::uint8_t table[324]);
+  // Whether unused block definitions are kept in a whole-scene save. Empty: 0.
+  int (*keep_unused_blocks)();
+
+  // The drafting data. Clears the marks of the draft entries and core table
+  // items before a save. Empty: nothing.
+  void (*draft_clear_marks)();
+  // Marks what the object uses of them (Text, Dim and Note objects' two draft
+  // entries, the handle-table item of its handle link). Empty: nothing.
+  void (*draft_mark_object)(ENT_HEADER* object);
+  // Writes the draft data (the largest stored block size T, and when it is
+  // not 0 the used fonts and text blocks and the two core tables), giving each
+  // written item the next shared number from *next on. Empty: u32 0.
+  int (*draft_write)(BFS* stream, std::int32_t* next);
+  // The shared number of a handle-table item written by draft_write. Empty: 0.
+  std::uint32_t (*handle_number)(std::uint32_t handle);
+  // The type data of Text, Dim and Note objects, their draft references in
+  // the shared numbering. Empty: the data record with both references 0.
+  int (*write_text)(ENT_HEADER* object, BFS* stream);
+  int (*write_dim)(ENT_HEADER* object, BFS* stream);
+  int (*write_note)(ENT_HEADER* object, BFS* stream);
+
+  // The construction tools' shape tables: clears their marks, marks what a
+  // Panel uses, then writes the two tables. Empty: nothing, and two u32 0.
+  void (*shape_tables_clear_marks)();
+  void (*shape_tables_mark)(ENT_HEADER* panel);
+  int (*shape_tables_write)(BFS* stream);
+};
+extern SCENE_FILE_SEAMS scene_file_seams;

@@ -1,0 +1,148 @@
+// The body writer's own parts: little-endian fields onto the buffered
+// stream, and the marks and new numbers that live while one body is written.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/files/bfs.h"
+#include "geom/kernel/mat4.h"
+
+// Fields one after the other; after the first failed write every further
+// one is skipped and ok() stays false.
+class SceneOut {
+ public:
+  explicit SceneOut(BFS* stream) : s_(stream) {}
+  bool ok() const { return ok_; }
+  BFS* stream() const { return s_; }
+  SceneOut& bytes(std::uint32_t count, const void* data) {
+    if (ok_ && count) ok_ = bfs_write(s_, count, data) != 0;
+    return *this;
+  }
+  SceneOut& u8(std::uint32_t v) {
+    const std::uint8_t b = static_cast<std::uint8_t>(v);
+    return bytes(1, &b);
+  }
+  SceneOut& u16(std::uint32_t v) {
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    return bytes(2, b);
+  }
+  SceneOut& u32(std::uint32_t v) {
+    std::uint8_t b[4];
+    put32(b, v);
+    return bytes(4, b);
+  }
+  SceneOut& f32(float v) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, 4);
+    return u32(u);
+  }
+  SceneOut& f64(double v) {
+    std::uint8_t b[8];
+    put64(b, v);
+    return bytes(8, b);
+  }
+  // Doubles of a record, one by one.
+  SceneOut& f64s(const double* v, int count) {
+    std::uint8_t b[8 * 16];
+    while (count > 0 && ok_) {
+      const int n = count < 16 ? count : 16;
+      for (int i = 0; i < n; ++i) put64(b + 8 * i, v[i]);
+      bytes(8u * n, b);
+      v += n;
+      count -= n;
+    }
+    return *this;
+  }
+  SceneOut& matrix(const MAT4& m) { return f64s(m.m, 16); }
+  SceneOut& point(const D_POINT& p) {
+    const double v[3] = {p.x, p.y, p.z};
+    return f64s(v, 3);
+  }
+  SceneOut& box(const D_POINT b[2]) {
+    const double v[6] = {b[0].x, b[0].y, b[0].z, b[1].x, b[1].y, b[1].z};
+    return f64s(v, 6);
+  }
+  SceneOut& zeros(std::uint32_t count) {
+    static const std::uint8_t z[64] = {};
+    while (count > 0 && ok_) {
+      const std::uint32_t n = count < sizeof z ? count : sizeof z;
+      bytes(n, z);
+      count -= n;
+    }
+    return *this;
+  }
+  // The stream's counted string: length + 1 in a byte, the text, a NUL.
+  SceneOut& counted(const char* text) {
+    if (ok_) ok_ = bfs_write_string(s_, text) != 0;
+    return *this;
+  }
+  std::uint32_t tell() const { return bfs_tell(s_); }
+  // Writes v at an earlier position and comes back to the end.
+  SceneOut& patch32(std::uint32_t at, std::uint32_t v) {
+    if (ok_) ok_ = bfs_seek(s_, at) != 0;
+    u32(v);
+    if (ok_) ok_ = bfs_seek(s_, -1) != 0;
+    return *this;
+  }
+  SceneOut& fail() {
+    ok_ = false;
+    return *this;
+  }
+
+ private:
+  static void put32(std::uint8_t* b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+  static void put64(std::uint8_t* b, double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(u >> (8 * i));
+  }
+  BFS* s_;
+  bool ok_ = true;
+};
+
+// Small fields gathered in a buffer and written at once: the fixed parts
+// of every object record go in one write.
+template <int N>
+class ScenePack {
+ public:
+  ScenePack& u8(std::uint32_t v) {
+    b_[n_++] = static_cast<std::uint8_t>(v);
+    return *this;
+  }
+  ScenePack& u16(std::uint32_t v) { return u8(v).u8(v >> 8); }
+  ScenePack& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+  ScenePack& f32(float v) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, 4);
+    return u32(u);
+  }
+  void to(SceneOut& out) const { out.bytes(static_cast<std::uint32_t>(n_), b_); }
+
+ private:
+  std::uint8_t b_[N];
+  int n_ = 0;
+};
+
+// The marks of one body: 0 not used, -1 used and not yet numbered, above 0
+// the shared number (attribute items) or the use count (block definitions).
+struct SCENE_WRITE_MARKS {
+  std::vector<std::int32_t> defs;    // by attribute definition number
+  std::vector<std::int32_t> values;  // by attribute value number
+  std::vector<std::int32_t> sets;    // by attribute set id
+  std::vector<std::int32_t> shapes;  // by body stream index: -1 not written, else the new number
+  std::vector<std::int32_t> block_uses;    // by block index: -1 never written
+  std::vector<std::int32_t> block_numbers; // by block index: -1 not written
+  std::vector<std::uint8_t> block_walked;
+  std::int32_t next_number = 1;       // the shared numbering
+  std::int32_t set_buffer = 0;        // the largest used set's pairs, in bytes
+};
+extern SCENE_WRITE_MARKS scene_marks;
+void scene_marks_free();
+
+// Whether a block definition is never written (hidden or free, or brought in
+// by an external file).
+bool scene_block_never_written(std::int32_t index);
