@@ -74,7 +74,7 @@ int layer_table_read(BFS* s, BARR* table, int keep, int report) {
     if (size && !bfs_read_exact(s, size, buffer.data())) return 0;
     std::uint8_t bytes[LAYER_RECORD_SIZE];
     std::memcpy(bytes, start, LAYER_RECORD_SIZE);
-    std::memcpy(bytes, buffer.data(), size < LAYER_RECORD_SIZE ? size : LAYER_RECORD_SIZE);
+    if (size) std::memcpy(bytes, buffer.data(), size < LAYER_RECORD_SIZE ? size : LAYER_RECORD_SIZE);
     LAYER_RECORD r;
     layer_record_decode(bytes, &r);
     if (r.skip) continue;
