@@ -68,10 +68,13 @@ int layer_table_read(BFS* s, BARR* table, int keep, int report) {
   std::uint8_t start[LAYER_RECORD_SIZE];
   layer_record_encode(&blank, start);
   for (std::uint32_t i = 0; i < count; ++i) {
+    // Records of no bytes are all the same blank record: past the map's
+    // entries the rest would change nothing, however many a file claims.
+    if (size == 0 && i >= sizeof g_layer_map) break;
     if (size && !bfs_read_exact(s, size, buffer.data())) return 0;
     std::uint8_t bytes[LAYER_RECORD_SIZE];
     std::memcpy(bytes, start, LAYER_RECORD_SIZE);
-    std::memcpy(bytes, buffer.data(), size < LAYER_RECORD_SIZE ? size : LAYER_RECORD_SIZE);
+    if (size) std::memcpy(bytes, buffer.data(), size < LAYER_RECORD_SIZE ? size : LAYER_RECORD_SIZE);
     LAYER_RECORD r;
     layer_record_decode(bytes, &r);
     if (r.skip) continue;
