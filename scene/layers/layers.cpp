@@ -8,25 +8,16 @@
 #include "core/text/textutil.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/scene_state.h"
+#include "scene/file/sf_bytes.h"
 
 BARR layer_table;
 
 namespace {
 
 // The name as the table keeps it: at most 31 characters, zero-filled.
-void name_cut(const char* name, char out[LAYER_NAME_SIZE]) {
+void layer_name_cut(const char* name, char out[LAYER_NAME_SIZE]) {
   std::memset(out, 0, LAYER_NAME_SIZE);
   if (name) std::strncpy(out, name, LAYER_NAME_SIZE - 1);
-}
-
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t get32(const std::uint8_t* p) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-  return v;
 }
 
 }  // namespace
@@ -37,12 +28,12 @@ LAYER_RECORD* layer_at(const BARR* table, int index) {
 
 int layer_table_find(const BARR* table, const char* name) {
   char key[LAYER_NAME_SIZE];
-  name_cut(name, key);
+  layer_name_cut(name, key);
   const int n = table ? table->count : 0;
   for (int i = 0; i < n; ++i) {
     const LAYER_RECORD* r = layer_at(table, i);
     char have[LAYER_NAME_SIZE];
-    name_cut(r->name, have);
+    layer_name_cut(r->name, have);
     if (text_cmp_nocase(have, key) == 0) return i;
   }
   return -1;
@@ -51,7 +42,7 @@ int layer_table_find(const BARR* table, const char* name) {
 void layer_record_make(LAYER_RECORD* out, const char* name, std::uint8_t colour, std::uint8_t line_type,
                        double width, std::uint8_t weight) {
   *out = LAYER_RECORD{};
-  name_cut(name, out->name);
+  layer_name_cut(name, out->name);
   out->colour = colour;
   out->line_type = line_type;
   out->weight = weight;
@@ -62,36 +53,32 @@ void layer_record_encode(const LAYER_RECORD* r, std::uint8_t out[LAYER_RECORD_SI
   std::memset(out, 0, LAYER_RECORD_SIZE);
   std::memcpy(out, r->name, LAYER_NAME_SIZE);
   out[LAYER_NAME_SIZE - 1] = 0;
-  put32(out + 32, static_cast<std::uint32_t>(r->state));
-  put32(out + 36, static_cast<std::uint32_t>(r->lock));
+  sf::image_put(out, 32, r->state);
+  sf::image_put(out, 36, r->lock);
   out[40] = r->colour;
   out[41] = r->line_type;
   out[42] = r->reserved;
   out[43] = r->weight;
-  put32(out + 44, static_cast<std::uint32_t>(r->skip));
-  put32(out + 48, static_cast<std::uint32_t>(r->in_use));
-  put32(out + 52, r->flags);
-  std::uint64_t bits;
-  std::memcpy(&bits, &r->width, 8);
-  put32(out + 56, static_cast<std::uint32_t>(bits));
-  put32(out + 60, static_cast<std::uint32_t>(bits >> 32));
+  sf::image_put(out, 44, r->skip);
+  sf::image_put(out, 48, r->in_use);
+  sf::image_put(out, 52, r->flags);
+  sf::image_put(out, 56, r->width);
 }
 
 void layer_record_decode(const std::uint8_t in[LAYER_RECORD_SIZE], LAYER_RECORD* r) {
   *r = LAYER_RECORD{};
   std::memcpy(r->name, in, LAYER_NAME_SIZE);
   r->name[LAYER_NAME_SIZE - 1] = 0;
-  r->state = static_cast<std::int32_t>(get32(in + 32));
-  r->lock = static_cast<std::int32_t>(get32(in + 36));
+  r->state = sf::image_get<std::int32_t>(in, 32);
+  r->lock = sf::image_get<std::int32_t>(in, 36);
   r->colour = in[40];
   r->line_type = in[41];
   r->reserved = in[42];
   r->weight = in[43];
-  r->skip = static_cast<std::int32_t>(get32(in + 44));
-  r->in_use = static_cast<std::int32_t>(get32(in + 48));
-  r->flags = get32(in + 52);
-  const std::uint64_t bits = get32(in + 56) | static_cast<std::uint64_t>(get32(in + 60)) << 32;
-  std::memcpy(&r->width, &bits, 8);
+  r->skip = sf::image_get<std::int32_t>(in, 44);
+  r->in_use = sf::image_get<std::int32_t>(in, 48);
+  r->flags = sf::image_get<std::uint32_t>(in, 52);
+  r->width = sf::image_get<double>(in, 56);
 }
 
 int layer_add(const char* name, std::uint8_t colour, std::uint8_t line_type, double width, std::uint8_t weight) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::int32_t kCodeLayersInBody = 13631;  // bodies carry the layer table from here on
+constexpr std::int32_t kCodeLayersInSceneBody = 13631;  // bodies carry the layer table from here on
 constexpr std::uint16_t kConfigLayerBlock = 1010;
 
 }  // namespace
@@ -25,7 +25,7 @@ int layer_seek_scene_section(BFS* s) {
   if (!header || !scene_read_version(s, &code)) return 0;
   code = scene_code_adjusted(code, header_version);
   if (code >= SCENE_CODE_TYPE_NAMES && !scene_read_type_names(1, s)) return 0;
-  return code >= kCodeLayersInBody;
+  return code >= kCodeLayersInSceneBody;
 }
 
 int layer_seek_config_section(BFS* s) {

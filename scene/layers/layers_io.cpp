@@ -17,29 +17,20 @@
 #include "core/files/bfs.h"
 #include "core/msg/msg.h"
 #include "geom/model/scene_state.h"
+#include "scene/file/sf_bytes.h"
 #include "scene/layers/layers.h"
 
 namespace {
 
-std::uint8_t g_map[256];
-bool g_map_kept = false;
-
-int put_u32(BFS* s, std::uint32_t v) {
-  std::uint8_t b[4];
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  return bfs_write(s, 4, b);
-}
+std::uint8_t g_layer_map[256];
+bool g_layer_map_kept = false;
 
 // The count and the record size of a section.
-int read_section_head(BFS* s, std::uint32_t* count, std::uint16_t* size) {
-  std::uint8_t b[6];
-  if (!bfs_read_exact(s, 6, b)) return 0;
-  *count = b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-  *size = static_cast<std::uint16_t>(b[4] | b[5] << 8);
-  return 1;
+int read_layer_section_head(BFS* s, std::uint32_t* count, std::uint16_t* size) {
+  return sf::get_u32(s, count) && sf::get_u16(s, size);
 }
 
-void set_current(int index, LAYER_RECORD* r) {
+void make_layer_current(int index, LAYER_RECORD* r) {
   ent_defaults.layer = static_cast<std::uint8_t>(index);
   r->state = 0;
 }
@@ -48,9 +39,7 @@ void set_current(int index, LAYER_RECORD* r) {
 
 int layer_table_write(BARR* table, BFS* s) {
   const std::int32_t n = table ? table->count : 0;
-  if (!put_u32(s, static_cast<std::uint32_t>(n))) return 0;
-  const std::uint8_t size[2] = {LAYER_RECORD_SIZE, 0};
-  if (!bfs_write(s, 2, size)) return 0;
+  if (!sf::put_u32(s, static_cast<std::uint32_t>(n)) || !sf::put_u16(s, LAYER_RECORD_SIZE)) return 0;
   for (std::int32_t i = 0; i < n; ++i) {
     LAYER_RECORD* r = layer_at(table, i);
     if (i == ent_defaults.layer)
@@ -70,30 +59,33 @@ int layer_table_read(BFS* s, BARR* table, int keep, int report) {
   layer_read_map_free();
   std::uint32_t count = 0;
   std::uint16_t size = 0;
-  if (!read_section_head(s, &count, &size)) return 0;
+  if (!read_layer_section_head(s, &count, &size)) return 0;
   if (!table->element_size && !barr_init(table, sizeof(LAYER_RECORD))) return 0;
-  std::memset(g_map, 0, sizeof g_map);
+  std::memset(g_layer_map, 0, sizeof g_layer_map);
   std::vector<std::uint8_t> buffer(size);
   LAYER_RECORD blank{};
   blank.width = 1.0;
   std::uint8_t start[LAYER_RECORD_SIZE];
   layer_record_encode(&blank, start);
   for (std::uint32_t i = 0; i < count; ++i) {
+    // Records of no bytes are all the same blank record: past the map's
+    // entries the rest would change nothing, however many a file claims.
+    if (size == 0 && i >= sizeof g_layer_map) break;
     if (size && !bfs_read_exact(s, size, buffer.data())) return 0;
     std::uint8_t bytes[LAYER_RECORD_SIZE];
     std::memcpy(bytes, start, LAYER_RECORD_SIZE);
-    std::memcpy(bytes, buffer.data(), size < LAYER_RECORD_SIZE ? size : LAYER_RECORD_SIZE);
+    if (size) std::memcpy(bytes, buffer.data(), size < LAYER_RECORD_SIZE ? size : LAYER_RECORD_SIZE);
     LAYER_RECORD r;
     layer_record_decode(bytes, &r);
     if (r.skip) continue;
     const bool current = (r.flags & LAYER_CURRENT) != 0;
     const int found = layer_table_find(table, r.name);
     if (found >= 0) {
-      if (i < 256) g_map[i] = static_cast<std::uint8_t>(found);
+      if (i < 256) g_layer_map[i] = static_cast<std::uint8_t>(found);
       if (keep) continue;
       LAYER_RECORD* have = layer_at(table, found);
       *have = r;
-      if (current) set_current(found, have);
+      if (current) make_layer_current(found, have);
       continue;
     }
     if (table->count >= LAYER_MAX) {
@@ -111,16 +103,16 @@ int layer_table_read(BFS* s, BARR* table, int keep, int report) {
     if (!barr_append(table, &r)) return 0;
     const int index = table->count - 1;
     if (current && !keep) ent_defaults.layer = static_cast<std::uint8_t>(index);
-    if (i < 256) g_map[i] = static_cast<std::uint8_t>(index);
+    if (i < 256) g_layer_map[i] = static_cast<std::uint8_t>(index);
   }
-  g_map_kept = true;
+  g_layer_map_kept = true;
   return 1;
 }
 
 int layer_table_skip(BFS* s) {
   std::uint32_t count = 0;
   std::uint16_t size = 0;
-  if (!read_section_head(s, &count, &size)) return 0;
+  if (!read_layer_section_head(s, &count, &size)) return 0;
   std::uint64_t left = static_cast<std::uint64_t>(count) * size;
   while (left) {
     const std::uint32_t step = left > 0x40000000u ? 0x40000000u : static_cast<std::uint32_t>(left);
@@ -135,9 +127,9 @@ int layer_table_load(BFS* s) {
   return layer_table_read(s, &layer_table, keep, 1);
 }
 
-const std::uint8_t* layer_read_map() { return g_map_kept ? g_map : nullptr; }
+const std::uint8_t* layer_read_map() { return g_layer_map_kept ? g_layer_map : nullptr; }
 
 void layer_read_map_free() {
-  g_map_kept = false;
-  std::memset(g_map, 0, sizeof g_map);
+  g_layer_map_kept = false;
+  std::memset(g_layer_map, 0, sizeof g_layer_map);
 }

@@ -10,7 +10,7 @@ namespace {
 
 // The configuration's layer block replaces the attributes of same-named
 // layers and takes the file's current layer.
-int read_config_block(BFS* s) {
+int read_config_layer_block(BFS* s) {
   if (!app_record) return layer_table_load(s);
   const std::int32_t was = app_record->merge_load;
   app_record->merge_load = 1;
@@ -26,7 +26,7 @@ void layers_install_seams() {
   model_seams.layer_apply_defaults = &layer_apply_defaults;
   model_seams.ent_on_flagged_layer = &ent_on_flagged_layer;
   settings_neighbours.layer_table_write = &layer_table_save;
-  settings_neighbours.layer_table_read = &read_config_block;
+  settings_neighbours.layer_table_read = &read_config_layer_block;
   settings_neighbours.layer_table_free_buffer = &layer_read_map_free;
   views_import_layers_skip = &layer_table_skip;
 }

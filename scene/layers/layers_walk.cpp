@@ -12,19 +12,19 @@ namespace {
 
 // Walk results of the queries' callbacks besides 1 (descend) and 3 (done
 // with this part): they end the whole walk.
-constexpr int kStopYes = 7;
-constexpr int kStopNo = 8;
+constexpr int kLayerStopYes = 7;
+constexpr int kLayerStopNo = 8;
 
 // The callback state of one query.
-struct Query {
+struct LayerQuery {
   int layer;      // the layer asked about
   int common;     // -1 none yet, else the common value
   bool differ;
 };
 
-Query* query_of(OMOD_WALK* w) { return reinterpret_cast<Query*>(w->user[0]); }
+LayerQuery* layer_query_of(OMOD_WALK* w) { return reinterpret_cast<LayerQuery*>(w->user[0]); }
 
-int walk_one(ENT_HEADER* object, OmodVisitFn pre, Query* q) {
+int walk_layer_query(ENT_HEADER* object, OmodVisitFn pre, LayerQuery* q) {
   OMOD_WALK w;
   omod_walk_init(&w);
   w.pre = pre;
@@ -32,54 +32,54 @@ int walk_one(ENT_HEADER* object, OmodVisitFn pre, Query* q) {
   return omod_walk_object(object, &w);
 }
 
-int pre_used(ENT_HEADER*, OMOD_WALK* w) {
+int pre_layer_used(ENT_HEADER*, OMOD_WALK* w) {
   if (w->layer == LAYER_NONE) return 1;
-  return w->layer == query_of(w)->layer ? kStopYes : 3;
+  return w->layer == layer_query_of(w)->layer ? kLayerStopYes : 3;
 }
 
-int pre_locked(ENT_HEADER*, OMOD_WALK* w) {
+int pre_layer_locked(ENT_HEADER*, OMOD_WALK* w) {
   if (w->layer == LAYER_NONE) return 1;
   const LAYER_RECORD* r = layer_at(&layer_table, w->layer);
-  return !r || r->lock ? kStopYes : 3;
+  return !r || r->lock ? kLayerStopYes : 3;
 }
 
-int pre_hidden(ENT_HEADER*, OMOD_WALK* w) {
+int pre_layer_hidden(ENT_HEADER*, OMOD_WALK* w) {
   if (w->layer == LAYER_NONE) return 1;
-  return layer_get_state(w->layer) == 1 ? 3 : kStopNo;
+  return layer_get_state(w->layer) == 1 ? 3 : kLayerStopNo;
 }
 
 // Gathers the common value of the parts; the walk stops once they differ.
-int note_common(Query* q, int value) {
+int note_common_value(LayerQuery* q, int value) {
   if (q->common == -1) {
     q->common = value;
   } else if (q->common != value) {
     q->differ = true;
-    return kStopNo;
+    return kLayerStopNo;
   }
   return 3;
 }
 
-int pre_layer(ENT_HEADER*, OMOD_WALK* w) {
-  return w->layer == LAYER_NONE ? 1 : note_common(query_of(w), w->layer);
+int pre_common_layer(ENT_HEADER*, OMOD_WALK* w) {
+  return w->layer == LAYER_NONE ? 1 : note_common_value(layer_query_of(w), w->layer);
 }
 
-int pre_colour(ENT_HEADER*, OMOD_WALK* w) {
-  return w->colour == COLOUR_BY_LAYER ? 1 : note_common(query_of(w), w->colour);
+int pre_common_colour(ENT_HEADER*, OMOD_WALK* w) {
+  return w->colour == COLOUR_BY_LAYER ? 1 : note_common_value(layer_query_of(w), w->colour);
 }
 
-int uniform(ENT_HEADER* object, OmodVisitFn pre) {
-  Query q{0, -1, false};
-  walk_one(object, pre, &q);
+int uniform_value(ENT_HEADER* object, OmodVisitFn pre) {
+  LayerQuery q{0, -1, false};
+  walk_layer_query(object, pre, &q);
   return q.differ ? -2 : q.common;
 }
 
 }  // namespace
 
 int scene_layer_used(int index) {
-  Query q{index, -1, false};
+  LayerQuery q{index, -1, false};
   for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) {
-    const int r = walk_one(e, pre_used, &q);
-    if (r == kStopYes || r == 0) return 1;
+    const int r = walk_layer_query(e, pre_layer_used, &q);
+    if (r == kLayerStopYes || r == 0) return 1;
   }
   return 0;
 }
@@ -91,9 +91,9 @@ int ent_on_flagged_layer(ENT_HEADER* object, int own_only) {
     const LAYER_RECORD* r = layer_at(&layer_table, object->layer);
     return r ? r->lock : 1;
   }
-  Query q{0, -1, false};
-  const int r = walk_one(object, pre_locked, &q);
-  return r == kStopYes || r == 0 ? 1 : 0;
+  LayerQuery q{0, -1, false};
+  const int r = walk_layer_query(object, pre_layer_locked, &q);
+  return r == kLayerStopYes || r == 0 ? 1 : 0;
 }
 
 ENT_HEADER* obj_if_unlocked(ENT_HEADER* object) {
@@ -102,14 +102,14 @@ ENT_HEADER* obj_if_unlocked(ENT_HEADER* object) {
 
 int ent_parts_all_hidden(ENT_HEADER* object) {
   if (!object) return 0;
-  Query q{0, -1, false};
-  const int r = walk_one(object, pre_hidden, &q);
+  LayerQuery q{0, -1, false};
+  const int r = walk_layer_query(object, pre_layer_hidden, &q);
   return r == 1 || r == 3 ? 1 : 0;
 }
 
-int ent_uniform_layer(ENT_HEADER* object) { return object ? uniform(object, pre_layer) : -1; }
+int ent_uniform_layer(ENT_HEADER* object) { return object ? uniform_value(object, pre_common_layer) : -1; }
 
-int ent_uniform_color(ENT_HEADER* object) { return object ? uniform(object, pre_colour) : -1; }
+int ent_uniform_color(ENT_HEADER* object) { return object ? uniform_value(object, pre_common_colour) : -1; }
 
 int obj_put_on_named_layer(ENT_HEADER* object) {
   const int index = layer_add(txt_load(5389), ent_defaults.colour, ent_defaults.line_type, ent_defaults.line_scale,

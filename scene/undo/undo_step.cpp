@@ -22,7 +22,9 @@ void clear_record(UNDO_RECORD* r) { *r = UNDO_RECORD{}; }
 // The saved values' array with room for `size` bytes of data in each entry;
 // a larger kind than any before rebuilds the array with the larger entries.
 BARR* saved_values_for(UNDO_RECORD* r, std::int32_t size) {
-  const int element = static_cast<int>(sizeof(UNDO_SAVED_HEAD)) + size;
+  // Rounded up so that every entry's head stays aligned for its pointer.
+  constexpr int kAlign = static_cast<int>(alignof(UNDO_SAVED_HEAD));
+  const int element = (static_cast<int>(sizeof(UNDO_SAVED_HEAD)) + size + kAlign - 1) / kAlign * kAlign;
   if (!r->saved) {
     r->saved = new BARR{};
     barr_init(r->saved, element);

@@ -617,4 +617,28 @@ TEST_F(SceneSaveTest, DraftingObjectsGoWithoutDraftReferencesAndTheExtraRecordFo
   }
 }
 
+// A record longer than the stream's buffer still gets its length: a Group of
+// 2,000 Lines spans several buffer windows.
+TEST_F(SceneSaveTest, AGroupLongerThanTheStreamBufferCarriesItsLength) {
+  ENT_HEADER* group = to_scene(composite(OT_GROUP));
+  Builder members;
+  for (int i = 0; i < 2000; ++i) {
+    ENT_HEADER* m = add(group, plain(line({0, 0, 0}, {1.0 * i, 1, 1})));
+    record(members, m, 0, doubles(ent_data(m), 6));
+  }
+  ASSERT_GT(members.size(), 2 * BFS_BUFFER_SIZE);
+  D_POINT box[2];
+  scene_box(box);
+  const Bytes file = save(path("long.j7"));
+  Builder f;
+  prefix(f, box);
+  f.u8(0).u16(0).u32(0).u32(0).u32(0).u32(0).u32(0).u32(1);
+  Builder g;
+  const auto* d = ent_data_as<GROUP_DATA>(group);
+  g.matrix(d->placement).box(d->box).u32(2000).raw(members.b);
+  record(f, group, 0, g.b);
+  tail(f);
+  EXPECT_EQ(file, f.b);
+}
+
 }  // namespace scene_save_tests

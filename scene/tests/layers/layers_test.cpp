@@ -276,6 +276,12 @@ TEST_F(LayersTest, ShortRecordsSkipMarksFullTablesAndShortReads) {
   EXPECT_EQ(layer_read_map(), nullptr);
   EXPECT_EQ(read_table(Bytes{1, 0, 0}, &table, 1, 0), 0);
   barr_free(&table);
+
+  // Records of no bytes, as many as the count can say: one blank layer after "0".
+  ASSERT_EQ(read_table(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, &table, 1, 0), 1);
+  EXPECT_EQ(table.count, 2);
+  EXPECT_EQ(layer_at(&table, 1)->width, 1.0);
+  barr_free(&table);
 }
 
 TEST_F(LayersTest, SkipPassesOverASectionOfAnyRecordSize) {
