@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/config_commands.h"
 #include "commands/setvar_command.h"
 #include "commands/undo_commands.h"
 #include "core/app/seams.h"
@@ -33,6 +34,7 @@ void commands_set_handlers() {
   mac_set_core_handlers();
   statements_set_handlers();
   undo_commands_set_handlers();
+  config_commands_set_handlers();
 }
 
 void commands_layer_init() {

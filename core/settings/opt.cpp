@@ -6,8 +6,8 @@
 
 namespace {
 
-OPT_STORE g_store;
-bool g_made = false;
+OPT_STORE g_opt_store;
+bool g_opt_made = false;
 
 // The file's reader rebuilds a key in 255 characters; a longer one would not come back.
 bool key_fits(const char* name) { return name && strnlen(name, OPT_NAME_MAX + 1) <= OPT_NAME_MAX; }
@@ -35,11 +35,11 @@ void walk_registered(Fn&& each) {
 }  // namespace
 
 OPT_STORE* opt_store() {
-  if (!g_made) {
-    opt_tree_init(&g_store);
-    g_made = true;
+  if (!g_opt_made) {
+    opt_tree_init(&g_opt_store);
+    g_opt_made = true;
   }
-  return &g_store;
+  return &g_opt_store;
 }
 
 void opt_clear() { opt_tree_free(opt_store()); }

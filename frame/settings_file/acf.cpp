@@ -14,6 +14,7 @@
 #include "frame/seams.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
+#include "scene/params/colours.h"
 
 std::int32_t dock_band_order[4] = {0, 3, 1, 2};
 
@@ -28,23 +29,23 @@ constexpr int kRequestLoad = 13;
 constexpr int kDockEntrySize = 12;
 
 // The file's readers and writer show nothing, whatever the stream reports.
-class Quiet {
+class AcfQuiet {
  public:
-  Quiet() : was_(msg_mute) { msg_mute = 1; }
-  ~Quiet() { msg_mute = was_; }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
+  AcfQuiet() : was_(msg_mute) { msg_mute = 1; }
+  ~AcfQuiet() { msg_mute = was_; }
+  AcfQuiet(const AcfQuiet&) = delete;
+  AcfQuiet& operator=(const AcfQuiet&) = delete;
 
  private:
   std::int32_t was_;
 };
 
 template <typename T>
-int put(BFS* s, T value) {
+int acf_put(BFS* s, T value) {
   return bfs_write(s, sizeof value, &value);
 }
 template <typename T>
-int get(BFS* s, T* value) {
+int acf_get(BFS* s, T* value) {
   return bfs_read_exact(s, sizeof *value, value);
 }
 
@@ -115,22 +116,22 @@ void apply_fields(PANEL* p, const PanelFields& f) {
 }
 
 int write_fields(BFS* s, const PanelFields& f) {
-  return put(s, f.placement) && put(s, f.style) && put(s, f.x) && put(s, f.y) && put(s, f.band_h_width) &&
-         put(s, f.band_h_height) && put(s, f.band_v_width) && put(s, f.band_v_height) && put(s, f.float_width) &&
-         put(s, f.float_height) && put(s, f.rows);
+  return acf_put(s, f.placement) && acf_put(s, f.style) && acf_put(s, f.x) && acf_put(s, f.y) && acf_put(s, f.band_h_width) &&
+         acf_put(s, f.band_h_height) && acf_put(s, f.band_v_width) && acf_put(s, f.band_v_height) && acf_put(s, f.float_width) &&
+         acf_put(s, f.float_height) && acf_put(s, f.rows);
 }
 
 int read_fields(BFS* s, PanelFields* f) {
-  return get(s, &f->placement) && get(s, &f->style) && get(s, &f->x) && get(s, &f->y) &&
-         get(s, &f->band_h_width) && get(s, &f->band_h_height) && get(s, &f->band_v_width) &&
-         get(s, &f->band_v_height) && get(s, &f->float_width) && get(s, &f->float_height) && get(s, &f->rows);
+  return acf_get(s, &f->placement) && acf_get(s, &f->style) && acf_get(s, &f->x) && acf_get(s, &f->y) &&
+         acf_get(s, &f->band_h_width) && acf_get(s, &f->band_h_height) && acf_get(s, &f->band_v_width) &&
+         acf_get(s, &f->band_v_height) && acf_get(s, &f->float_width) && acf_get(s, &f->float_height) && acf_get(s, &f->rows);
 }
 
-int skip(BFS* s, std::uint32_t count) { return bfs_read(s, nullptr, count) == count ? 1 : 0; }
+int acf_skip(BFS* s, std::uint32_t count) { return bfs_read(s, nullptr, count) == count ? 1 : 0; }
 
 int read_marker(BFS* s) {
   std::uint16_t marker = 0;
-  return get(s, &marker) && marker == ACF_END_MARKER;
+  return acf_get(s, &marker) && marker == ACF_END_MARKER;
 }
 
 void free_entries(BLIST_HEAD* list) {
@@ -138,23 +139,24 @@ void free_entries(BLIST_HEAD* list) {
   }
 }
 
-// One list record; with kind 0 (gone, or not applied) it is only passed over.
-int read_list(BFS* s, std::int32_t kind, const std::vector<std::int32_t>& slots) {
+// One list record: a gone kind's is passed over; an existing kind's entries are
+// checked, and with apply they take the place of its list.
+int read_list(BFS* s, std::int32_t kind, const std::vector<std::int32_t>& slots, int apply) {
   char text[256];
   std::int16_t count = 0;
-  if (!bfs_read_string(s, text) || !bfs_read_string(s, text) || !get(s, &count) || count < 0) return 0;
-  if (!kind) return skip(s, static_cast<std::uint32_t>(count) * kDockEntrySize) && read_marker(s);
+  if (!bfs_read_string(s, text) || !bfs_read_string(s, text) || !acf_get(s, &count) || count < 0) return 0;
+  if (!kind) return acf_skip(s, static_cast<std::uint32_t>(count) * kDockEntrySize) && read_marker(s);
   BLIST_HEAD fresh{};
   for (std::int16_t i = 0; i < count; ++i) {
     std::int32_t placement = 0, home = 0;
     std::uint16_t flags = 0;
     std::int16_t number = 0;
-    if (!get(s, &placement) || !get(s, &home) || !get(s, &flags) || !get(s, &number) || placement < 0 ||
+    if (!acf_get(s, &placement) || !acf_get(s, &home) || !acf_get(s, &flags) || !acf_get(s, &number) || placement < 0 ||
         placement > 4 || home < 0 || number < 0 || static_cast<std::size_t>(number) >= slots.size()) {
       free_entries(&fresh);
       return 0;
     }
-    if (!slots[number]) continue;
+    if (!apply || !slots[number]) continue;
     auto* entry = static_cast<DOCK_ENTRY*>(panel_item_add(&fresh, 0, nullptr));
     if (!entry) {
       free_entries(&fresh);
@@ -169,39 +171,41 @@ int read_list(BFS* s, std::int32_t kind, const std::vector<std::int32_t>& slots)
     free_entries(&fresh);
     return 0;
   }
+  if (!apply) return 1;
   WINDOW_KIND* k = panel_rec<WINDOW_KIND>(kind);
   free_entries(&k->docks);
   k->docks = fresh;
   return 1;
 }
 
-// Both layout sections; with apply 0 they are checked and passed over.
+// Both layout sections; with apply 0 they are only checked (no panel takes a
+// record, no list is rebuilt, the band order stays).
 int read_layout(BFS* s, int apply) {
   std::int32_t order[4];
   for (int i = 0; i < 4; ++i) {
-    if (!get(s, &order[i]) || order[i] < 0 || order[i] > 3) return 0;
+    if (!acf_get(s, &order[i]) || order[i] < 0 || order[i] > 3) return 0;
     for (int j = 0; j < i; ++j)
       if (order[j] == order[i]) return 0;
   }
   if (apply) std::memcpy(dock_band_order, order, sizeof order);
 
   std::int16_t count = 0;
-  if (!get(s, &count) || count < 0) return 0;
+  if (!acf_get(s, &count) || count < 0) return 0;
   std::vector<std::int32_t> slots(static_cast<std::size_t>(count), 0);
   for (auto& slot : slots) {
     char name[256];
     PanelFields f{};
     std::uint16_t own = 0;
-    if (!bfs_read_string(s, name) || !name[0] || !read_fields(s, &f) || !get(s, &own)) return 0;
+    if (!bfs_read_string(s, name) || !name[0] || !read_fields(s, &f) || !acf_get(s, &own)) return 0;
     const std::int32_t index = apply && panel_store ? find_panel(name) : 0;
     PANEL* p = panel_rec<PANEL>(index);
     if (!p || !panel_placement_allowed(f.style, f.placement & 0x0F)) {
-      if (!skip(s, own)) return 0;
+      if (!acf_skip(s, own)) return 0;
       continue;
     }
     apply_fields(p, f);
     if (own && !p->handler) {
-      if (!skip(s, own)) return 0;
+      if (!acf_skip(s, own)) return 0;
       continue;
     }
     if (own) {
@@ -214,11 +218,11 @@ int read_layout(BFS* s, int apply) {
   if (!read_marker(s)) return 0;
 
   std::int16_t lists = 0;
-  if (!get(s, &lists) || lists < 0) return 0;
+  if (!acf_get(s, &lists) || lists < 0) return 0;
   for (std::int16_t i = 0; i < lists; ++i) {
     char class_name[256];
     if (!bfs_read_string(s, class_name) || !class_name[0]) return 0;
-    if (!read_list(s, apply && panel_store ? find_kind(class_name) : 0, slots)) return 0;
+    if (!read_list(s, panel_store ? find_kind(class_name) : 0, slots, apply)) return 0;
   }
   return read_marker(s);
 }
@@ -272,7 +276,7 @@ int opt_file_write_panel(std::int32_t panel, BFS* s) {
   if (!p->handler) return 1;
   // The handler writes its block after a zero length word, which then gets the block's length.
   const std::uint32_t start = bfs_tell(s);
-  p->handler(panel, kRequestSave, reinterpret_cast<std::intptr_t>(s), 0);
+  if (!p->handler(panel, kRequestSave, reinterpret_cast<std::intptr_t>(s), 0)) return 0;
   const std::uint32_t end = bfs_tell(s);
   if (end - start > 0xFFFF) return 0;
   if (end == start) return 1;
@@ -283,7 +287,7 @@ int opt_file_write_panel(std::int32_t panel, BFS* s) {
 int opt_file_write_panels(BFS* s) {
   if (!bfs_write(s, sizeof dock_band_order, dock_band_order)) return 0;
   const BLIST_HEAD* panels = panel_store ? panel_list(PANEL_LIST_PANELS) : nullptr;
-  if (!put(s, static_cast<std::int16_t>(panels ? panels->count : 0))) return 0;
+  if (!acf_put(s, static_cast<std::int16_t>(panels ? panels->count : 0))) return 0;
   std::int16_t number = 0;
   for (std::int32_t i = panels ? panels->first : 0; i;) {
     PANEL* p = panel_rec<PANEL>(i);
@@ -291,16 +295,16 @@ int opt_file_write_panels(BFS* s) {
     p->number = number++;
     i = p->next;
   }
-  return put(s, ACF_END_MARKER);
+  return acf_put(s, ACF_END_MARKER);
 }
 
 int opt_file_write_list_entry(const DOCK_ENTRY* entry, const PANEL* panel, BFS* s) {
-  return put(s, entry->placement) && put(s, entry->home) && put(s, entry->flags) && put(s, panel->number);
+  return acf_put(s, entry->placement) && acf_put(s, entry->home) && acf_put(s, entry->flags) && acf_put(s, panel->number);
 }
 
 int opt_file_write_lists(BFS* s) {
   const BLIST_HEAD* kinds = panel_store ? panel_list(PANEL_LIST_WINDOW_KINDS) : nullptr;
-  if (!put(s, static_cast<std::int16_t>(kinds ? kinds->count : 0))) return 0;
+  if (!acf_put(s, static_cast<std::int16_t>(kinds ? kinds->count : 0))) return 0;
   for (std::int32_t i = kinds ? kinds->first : 0; i;) {
     const WINDOW_KIND* k = panel_rec<WINDOW_KIND>(i);
     if (!k) return 0;
@@ -319,23 +323,24 @@ int opt_file_write_lists(BFS* s) {
       if (panel_rec<PANEL>(entry->panel)) ++count;
       e = entry->next;
     }
-    if (!put(s, count)) return 0;
+    if (!acf_put(s, count)) return 0;
     for (std::int32_t e = k->docks.first; e;) {
       const DOCK_ENTRY* entry = panel_rec<DOCK_ENTRY>(e);
       if (const PANEL* p = panel_rec<PANEL>(entry->panel); p && !opt_file_write_list_entry(entry, p, s)) return 0;
       e = entry->next;
     }
-    if (!put(s, ACF_END_MARKER)) return 0;
+    if (!acf_put(s, ACF_END_MARKER)) return 0;
     i = k->next;
   }
-  return put(s, ACF_END_MARKER);
+  return acf_put(s, ACF_END_MARKER);
 }
 
 int opt_file_read_panels(BFS* s) { return read_layout(s, 1); }
 
 int opt_file_save() {
-  Quiet quiet;
+  AcfQuiet quiet;
   opt_store_registered();
+  colors_store();
   char path[ACF_PATH_SIZE];
   BFS s{};
   int result = 0;
@@ -353,7 +358,7 @@ int opt_file_save() {
 
 int opt_file_load() {
   if (!ui_registration_open) return 0;
-  Quiet quiet;
+  AcfQuiet quiet;
   BFS s{};
   int version = 0;
   if (!open_to_read(&s, &version)) return 0;
@@ -361,13 +366,14 @@ int opt_file_load() {
   bfs_close(&s);
   if (!ok) return 0;
   opt_load_registered();
+  colors_load();
   return 1;
 }
 
 int opt_read_from_file(const char* name, void* buffer, int size) {
   if (!buffer || size <= 0) return 0;
   std::memset(buffer, 0, static_cast<std::size_t>(size));
-  Quiet quiet;
+  AcfQuiet quiet;
   BFS s{};
   int version = 0;
   if (!open_to_read(&s, &version)) return 0;

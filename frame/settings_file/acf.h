@@ -37,7 +37,8 @@ int opt_file_write_header(BFS* s);
 int opt_file_check_header(int* version, BFS* s);
 
 // The band order and the panel records (each panel takes its running number);
-// the list records. 0 at the first failed write or a panel without a name.
+// the list records. 0 at the first failed write, a panel without a name, or a
+// panel handler that answers 0 to writing its own block.
 int opt_file_write_panels(BFS* s);
 int opt_file_write_panel(std::int32_t panel, BFS* s);
 int opt_file_write_lists(BFS* s);

@@ -64,11 +64,11 @@ TEST_F(ParamBlocksTest, TableIsSortedAfterEveryBuildAndRebuildsRefreshTheRecords
     const PARAM_BLOCK* table = param_blocks_table(&count);
     ASSERT_GT(count, 90);
     for (int i = 1; i < count; ++i) ASSERT_LT(table[i - 1].id, table[i].id) << "build " << build << " at " << i;
-    for (std::uint16_t id : {1, 999, 1047, 2000, 2999, 3001, 3002, 3003})
+    for (std::uint16_t id : {1, 999, 1047, 2000, 2999, 3001, 3002, 3003, 3004})
       ASSERT_NE(param_block_find(id), nullptr) << "build " << build << " id " << id;
     EXPECT_EQ(param_block_find(3002)->data, swap_data_ ? other_ : abc_) << build;
   }
-  EXPECT_EQ(param_block_find(3004), nullptr);
+  EXPECT_EQ(param_block_find(3005), nullptr);
 }
 
 TEST_F(ParamBlocksTest, RegisteringIntoAFullTableChangesNothing) {
