@@ -39,6 +39,8 @@ constexpr int SCENE_PASSWORD_MAX = 12;
 constexpr int SCENE_TITLE_SIZE = 80;
 constexpr int SCENE_PATH_SIZE = 260;
 
+// Packed: its numbers are mostly misaligned, so read them by value; never
+// bind a reference or a pointer to one (copy it first).
 #pragma pack(push, 1)
 struct SCENE_INFO {
   std::uint32_t flags;           // SCENE_INFO_HAS_PASSWORD

@@ -117,9 +117,9 @@ TEST_F(SceneHeaderTest, WrittenHeadersOfEveryPreviewKindAndWithoutARecord) {
     }
     const Bytes file = written([&](BFS* s) { return scene_write_header(s, info); });
     // The record: counted, stamped, its header value 0 and its own editing time kept.
-    EXPECT_EQ(info->save_count, 5);
-    EXPECT_EQ(info->header_value, 0u);
-    EXPECT_EQ(info->editing_time, 0);
+    EXPECT_EQ(+info->save_count, 5);
+    EXPECT_EQ(+info->header_value, 0u);
+    EXPECT_EQ(+info->editing_time, 0);
     EXPECT_STREQ(info->owner, "Owner");
     const std::int32_t editing = info->work_length;  // this run's seconds, as the file holds them
     EXPECT_LE(editing, -998);
@@ -142,8 +142,8 @@ TEST_F(SceneHeaderTest, SaveCounterAndEditingTimeComeBackFromTheFile) {
   scene_info_set_title(info, "Гостиная");
   const Bytes first = written([&](BFS* s) { return scene_write_header(s, info); });
   const Bytes second = written([&](BFS* s) { return scene_write_header(s, info); });
-  EXPECT_EQ(info->save_count, 8);
-  EXPECT_EQ(info->editing_time, 100);
+  EXPECT_EQ(+info->save_count, 8);
+  EXPECT_EQ(+info->editing_time, 100);
 
   SCENE_INFO* read = scene_file_read_info_mem(nullptr, 0);
   EXPECT_EQ(read, nullptr);
@@ -153,11 +153,13 @@ TEST_F(SceneHeaderTest, SaveCounterAndEditingTimeComeBackFromTheFile) {
     read = scene_file_read_info_mem(block, static_cast<std::int32_t>(file->size()));
     VFree(block);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->save_count, file == &first ? 7 : 8);
+    EXPECT_EQ(+read->save_count, file == &first ? 7 : 8);
     // 120 seconds of this run added to the 100 before, not the minutes of
     // milliseconds; the second save does not add the first's part again.
-    EXPECT_GE(read->editing_time, 220);
-    EXPECT_LE(read->editing_time, 225);
+    EXPECT_GE(+read->editing_time, 220);
+    EXPECT_LE(+read->editing_time, 225);
+    // The next run counts from the time it read the file.
+    EXPECT_EQ(scene_info_editing_seconds(read, read->work_start + 30), read->editing_time + 30);
     EXPECT_STREQ(read->title, "Гостиная");
     EXPECT_EQ(read->file_version, 6);
     EXPECT_EQ(read->format_code, 24);
@@ -265,33 +267,33 @@ TEST_F(SceneHeaderTest, HeadersOfEveryVersionAreReadAsTheLayoutSays) {
   // Without an information record: a cleared record counting one save.
   scene_info_set_title(info, "old");
   ASSERT_EQ(read(cases[12].bytes, info, block), 1);
-  EXPECT_EQ(info->save_count, 1);
+  EXPECT_EQ(+info->save_count, 1);
   EXPECT_STREQ(info->title, "");
   EXPECT_EQ(info->created_known, 0);
   EXPECT_EQ(info->file_version, 4);
-  EXPECT_GT(info->read_time, 0);
+  EXPECT_GT(+info->read_time, 0);
   ASSERT_EQ(read(cases[6].bytes, info, block), 1);
   EXPECT_STREQ(info->title, "Шкаф");
-  EXPECT_EQ(info->dos_texts, 1);
+  EXPECT_EQ(+info->dos_texts, 1);
 
   ASSERT_EQ(read(cases[9].bytes, info, block), 1);
   EXPECT_EQ(info->preview_kind, 1);
   EXPECT_EQ(Bytes(reinterpret_cast<char*>(info->picture), 1144), mono);
-  EXPECT_EQ(info->flags, 2u);
-  EXPECT_EQ(info->password_length, 6);
+  EXPECT_EQ(+info->flags, 2u);
+  EXPECT_EQ(+info->password_length, 6);
   EXPECT_EQ(Bytes(info->password, 6), "Abc123");
   EXPECT_EQ(info->reserved[0], 0xAA);
   EXPECT_EQ(info->reserved[13], 'r');
-  EXPECT_EQ(info->product_code, 0x0C01);
-  EXPECT_EQ(info->created, 1234567u);
+  EXPECT_EQ(+info->product_code, 0x0C01);
+  EXPECT_EQ(+info->created, 1234567u);
   EXPECT_EQ(info->created_known, 1);
-  EXPECT_EQ(info->header_value, 0u);
-  EXPECT_EQ(info->editing_time, 77);
-  EXPECT_EQ(info->save_count, 9);
+  EXPECT_EQ(+info->header_value, 0u);
+  EXPECT_EQ(+info->editing_time, 77);
+  EXPECT_EQ(+info->save_count, 9);
   EXPECT_STREQ(info->owner, "Пётр");
   EXPECT_STREQ(info->organisation, "Org");
   EXPECT_STREQ(info->title_line, "Old program");
-  EXPECT_EQ(info->dos_texts, 0);
+  EXPECT_EQ(+info->dos_texts, 0);
   EXPECT_EQ(block[0], 2);  // the plain block 1 for the password check
   EXPECT_EQ(Bytes(reinterpret_cast<char*>(block) + 6, 6), "Abc123");
 
@@ -299,13 +301,13 @@ TEST_F(SceneHeaderTest, HeadersOfEveryVersionAreReadAsTheLayoutSays) {
     ASSERT_EQ(read(cases[i].bytes, info, block), 1);
     EXPECT_EQ(info->preview_kind, 3);
     EXPECT_EQ(static_cast<std::uint32_t>(info->picture_background), plat::ui().system_color(plat::COLOR_WINDOW));
-    EXPECT_EQ(info->picture_width, 104);
-    EXPECT_EQ(info->picture_height, 88);
+    EXPECT_EQ(+info->picture_width, 104);
+    EXPECT_EQ(+info->picture_height, 88);
     EXPECT_EQ(info->program_version[0], 7);
     EXPECT_EQ(Bytes(reinterpret_cast<char*>(info->picture), 28600), full);
   }
   ASSERT_EQ(read(cases[15].bytes, info, block), 1);
-  EXPECT_EQ(info->picture_background, 0x123456);
+  EXPECT_EQ(+info->picture_background, 0x123456);
 
   // Forbidden flag bits have their own codes in diagnostic mode only.
   diag_mode = 1;

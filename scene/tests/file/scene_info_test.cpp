@@ -61,7 +61,7 @@ TEST_F(SceneInfoTest, NewRecordKeepsTheFolderAndFieldsKeepTheirLimits) {
   SCENE_INFO* info = scene_info_new();
   const auto now = static_cast<std::int32_t>(std::time(nullptr));
   EXPECT_LE(std::abs(info->work_start - now), 2);
-  EXPECT_EQ(info->created, static_cast<std::uint32_t>(info->work_start));
+  EXPECT_EQ(+info->created, static_cast<std::uint32_t>(info->work_start));
   EXPECT_EQ(info->created_known, 1);
   EXPECT_EQ(info->file_version, 6);
   EXPECT_EQ(info->format_code, 24);
@@ -71,14 +71,14 @@ TEST_F(SceneInfoTest, NewRecordKeepsTheFolderAndFieldsKeepTheirLimits) {
   info->save_count = 5;
   scene_info_init(info);
   EXPECT_STREQ(scene_info_path(info), "/home/u/сцены/");
-  EXPECT_EQ(info->save_count, 0);
+  EXPECT_EQ(+info->save_count, 0);
 
   scene_info_set_title(info, std::string(100, 't').c_str());
   EXPECT_EQ(std::string(scene_info_title(info)), std::string(79, 't'));
   scene_info_set_path(info, std::string(300, 'p').c_str());
   EXPECT_EQ(std::strlen(scene_info_path(info)), 259u);
   scene_info_set_password(info, "Secret1");
-  EXPECT_EQ(info->flags & SCENE_INFO_HAS_PASSWORD, SCENE_INFO_HAS_PASSWORD);
+  EXPECT_EQ(+info->flags & SCENE_INFO_HAS_PASSWORD, SCENE_INFO_HAS_PASSWORD);
   info->preview_kind = 3;
   scene_info_clear_preview(info);
   EXPECT_EQ(info->preview_kind, 0);
@@ -87,8 +87,8 @@ TEST_F(SceneInfoTest, NewRecordKeepsTheFolderAndFieldsKeepTheirLimits) {
   scene_info_copy(copy, info);
   EXPECT_EQ(std::memcmp(copy, info, sizeof(SCENE_INFO)), 0);
   scene_info_set_password(copy, nullptr);
-  EXPECT_EQ(copy->flags & SCENE_INFO_HAS_PASSWORD, 0u);
-  EXPECT_EQ(copy->password_length, 0);
+  EXPECT_EQ(+copy->flags & SCENE_INFO_HAS_PASSWORD, 0u);
+  EXPECT_EQ(+copy->password_length, 0);
   vfree_if_set(copy);
   vfree_if_set(info);
   vfree_if_set(nullptr);
@@ -225,11 +225,11 @@ TEST_F(SceneInfoTest, ReadingARecordFromAFileShowsNothing) {
   SCENE_INFO* read = scene_file_read_info(path.c_str());
   ASSERT_NE(read, nullptr);
   EXPECT_STREQ(read->title, "Спальня");
-  EXPECT_EQ(read->save_count, 1);
+  EXPECT_EQ(+read->save_count, 1);
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(read->file_time, scene_filetime_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
-  EXPECT_NE(read->file_time, 0u);
+  EXPECT_EQ(+read->file_time, scene_filetime_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+  EXPECT_NE(+read->file_time, 0u);
   vfree_if_set(read);
 
   // Headers without version bytes take them from the body.
@@ -255,11 +255,11 @@ TEST_F(SceneInfoTest, ReadingARecordFromAFileShowsNothing) {
   EXPECT_EQ(scene_filetime_from_unix(1700000000, 123456789), 133444736001234567ull);
   info->file_time = 5;
   EXPECT_EQ(scene_info_file_time_by_name((dir_.str() + "missing.j7").c_str(), info), 0);
-  EXPECT_EQ(info->file_time, 0u);
+  EXPECT_EQ(+info->file_time, 0u);
   EXPECT_EQ(scene_info_file_time_by_name(path.c_str(), info), 1);
-  EXPECT_EQ(info->file_time, scene_filetime_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+  EXPECT_EQ(+info->file_time, scene_filetime_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
   EXPECT_EQ(scene_info_set_file_time(-1, info), 0);
-  EXPECT_EQ(info->file_time, 0u);
+  EXPECT_EQ(+info->file_time, 0u);
   vfree_if_set(info);
 }
 
