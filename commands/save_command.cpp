@@ -28,7 +28,7 @@ namespace {
 constexpr std::int32_t kSaveWord = 19;
 constexpr int kVariantPrompt = 15579, kPickPrompt = 15573, kFilePrompt = 15572;
 constexpr int kSceneFilter = 5213, kNotAvailable = 5367;
-constexpr int kPlain = 13001, kSaved = 12571, kObjects = 12574, kElapsed = 4976;
+constexpr int kPlain = 13001, kSavedLine = 12571, kObjects = 12574, kElapsed = 4976;
 constexpr const char* kSceneExtension = ".j7";
 constexpr std::size_t kReportMax = 359;
 
@@ -47,7 +47,7 @@ bool has_name_and_extension(const char* path) {
 }
 
 void report(const char* path, std::int32_t count, long long elapsed_ms) {
-  std::string line = txt_load(kSaved);
+  std::string line = txt_load(kSavedLine);
   line += std::string(" ") + path + " " + txt_load(kObjects) + " " + std::to_string(count);
   if (line.size() > kReportMax) line.resize(kReportMax);
   msg_show(kPlain, line.c_str(), 2);

@@ -43,8 +43,13 @@ class ConfigCommandsTest : public macro_test::MacroSceneTest {
     Feed feed(lines);
     mac_cmd_loop();
   }
-  // A raw core block of configuration files: two bytes.
-  static std::int16_t& count_1006() { return *static_cast<std::int16_t*>(settings_block_variable(1006)); }
+  // A raw core block of configuration files: two bytes (stored unaligned).
+  static void set_1006(std::int16_t v) { std::memcpy(settings_block_variable(1006), &v, 2); }
+  static std::int16_t get_1006() {
+    std::int16_t v = 0;
+    std::memcpy(&v, settings_block_variable(1006), 2);
+    return v;
+  }
 
   ordel_test::TempFolder tmp_{"cfg_cmd_tmp"};
   static inline int layouts_ = 0;
@@ -52,14 +57,14 @@ class ConfigCommandsTest : public macro_test::MacroSceneTest {
 
 TEST_F(ConfigCommandsTest, ConfigSavesAndRconfigLoadsBack) {
   const std::string path = folder_.str() + "mine.cfg";
-  count_1006() = 41;
+  set_1006(41);
   type({"config \"" + folder_.str() + "mine\""});  // the extension comes with the prompt
   EXPECT_EQ(shown(), std::vector<std::string>{(std::string(txt_load(12583)) + path).substr(0, 79)});
-  count_1006() = 5;
+  set_1006(5);
   undo_begin_step(9);
   undo_commit_step();
   type({"rconfig \"" + path + "\""});
-  EXPECT_EQ(count_1006(), 41);
+  EXPECT_EQ(get_1006(), 41);
   EXPECT_EQ(shown(), std::vector<std::string>{std::string(txt_load(12584)) + path});
   EXPECT_TRUE(undo_history_empty());
   EXPECT_EQ(layouts_, 1);
@@ -67,12 +72,12 @@ TEST_F(ConfigCommandsTest, ConfigSavesAndRconfigLoadsBack) {
 
 TEST_F(ConfigCommandsTest, RconfigOfADamagedFileKeepsTheConfigurationInForce) {
   const std::string path = folder_.str() + "bad.cfg";
-  count_1006() = 41;
+  set_1006(41);
   ASSERT_EQ(config_file_save(path.c_str()), 1);
   std::ofstream(path, std::ios::binary | std::ios::app) << 'x';
-  count_1006() = 5;
+  set_1006(5);
   type({"rconfig \"" + path + "\""});
-  EXPECT_EQ(count_1006(), 5);
+  EXPECT_EQ(get_1006(), 5);
   EXPECT_EQ(shown(), std::vector<std::string>{said(12565, path)});
   EXPECT_EQ(layouts_, 0);
 }

@@ -234,19 +234,22 @@ int scene_write_object(BFS* stream, ENT_HEADER* e) {
   if (!write) return 0;
   scene_substitute_defaults(e);
   SceneOut out(stream);
-  out.u16(static_cast<std::uint32_t>(e->type));
-  const std::uint32_t length_at = out.tell();
-  out.u32(0);
   const std::uint8_t* extra = ext_get_rec120(e);
   const std::uint32_t flags = extra ? (e->flags | kExtraRecordFlag) : (e->flags & ~kExtraRecordFlag);
-  out.u8(e->layer).u8(e->colour).u8(e->line_type).f32(e->line_scale).u8(e->line_width);
-  out.u16(e->flags2).u32(flags);
+  const std::uint32_t length_at = out.tell() + 2;
+  ScenePack<20> head;
+  head.u16(static_cast<std::uint32_t>(e->type)).u32(0);
+  head.u8(e->layer).u8(e->colour).u8(e->line_type).f32(e->line_scale).u8(e->line_width);
+  head.u16(e->flags2).u32(flags);
+  head.to(out);
   if (extra) out.bytes(EXT_REC120_SIZE, extra);
   const std::uint32_t set =
       scene_writing_body ? scene_set_number(e->attr_set) : static_cast<std::uint32_t>(e->attr_set);
   std::uint32_t handle = e->handle;
   if (scene_writing_body) handle = scene_file_seams.handle_number ? scene_file_seams.handle_number(e->handle) : 0;
-  out.u32(set).u32(handle);
+  ScenePack<8> refs;
+  refs.u32(set).u32(handle);
+  refs.to(out);
   if (out.ok() && !ext_write(stream, e, 1)) out.fail();
   if (out.ok() && !scene_write_blob(stream, e->blob)) out.fail();
   if (out.ok() && !write(e, stream)) out.fail();

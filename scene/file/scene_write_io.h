@@ -56,8 +56,14 @@ class SceneOut {
     return *this;
   }
   SceneOut& matrix(const MAT4& m) { return f64s(m.m, 16); }
-  SceneOut& point(const D_POINT& p) { return f64(p.x).f64(p.y).f64(p.z); }
-  SceneOut& box(const D_POINT b[2]) { return point(b[0]).point(b[1]); }
+  SceneOut& point(const D_POINT& p) {
+    const double v[3] = {p.x, p.y, p.z};
+    return f64s(v, 3);
+  }
+  SceneOut& box(const D_POINT b[2]) {
+    const double v[6] = {b[0].x, b[0].y, b[0].z, b[1].x, b[1].y, b[1].z};
+    return f64s(v, 6);
+  }
   SceneOut& zeros(std::uint32_t count) {
     static const std::uint8_t z[64] = {};
     while (count > 0 && ok_) {
@@ -96,6 +102,29 @@ class SceneOut {
   }
   BFS* s_;
   bool ok_ = true;
+};
+
+// Small fields gathered in a buffer and written at once: the fixed parts
+// of every object record go in one write.
+template <int N>
+class ScenePack {
+ public:
+  ScenePack& u8(std::uint32_t v) {
+    b_[n_++] = static_cast<std::uint8_t>(v);
+    return *this;
+  }
+  ScenePack& u16(std::uint32_t v) { return u8(v).u8(v >> 8); }
+  ScenePack& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+  ScenePack& f32(float v) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, 4);
+    return u32(u);
+  }
+  void to(SceneOut& out) const { out.bytes(static_cast<std::uint32_t>(n_), b_); }
+
+ private:
+  std::uint8_t b_[N];
+  int n_ = 0;
 };
 
 // The marks of one body: 0 not used, -1 used and not yet numbered, above 0

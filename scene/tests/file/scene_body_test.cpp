@@ -12,6 +12,7 @@
 #include "geom/model/o_extents.h"
 #include "scene/attr/attr_values.h"
 #include "scene/file/scene_info.h"
+#include "scene/file/scene_write_io.h"
 #include "scene/tests/file/body_fixture.h"
 
 namespace scene_save_tests {
@@ -547,8 +548,10 @@ TEST_F(SceneSaveTest, AnInformationRecordIsCountedAndTakesTheFileTime) {
   ASSERT_EQ(scene_save(p.c_str(), 0, &count, info, nullptr, nullptr), 1);
   const Bytes file = body_test::file_of(p);
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 9), (Bytes{'J', '7', 'S', 'c', 'e', 'n', 'e', 176, 1}));
-  EXPECT_EQ(info->save_count, saves + 1);
-  EXPECT_NE(info->file_time, 0u);
+  const std::int32_t saves_after = info->save_count;  // copies: the record is packed
+  const std::uint64_t file_time = info->file_time;
+  EXPECT_EQ(saves_after, saves + 1);
+  EXPECT_NE(file_time, 0u);
   vfree_if_set(info);
 }
 
@@ -639,6 +642,37 @@ TEST_F(SceneSaveTest, AGroupLongerThanTheStreamBufferCarriesItsLength) {
   record(f, group, 0, g.b);
   tail(f);
   EXPECT_EQ(file, f.b);
+}
+
+// Which block definitions go: used ones always; unused ones only in a
+// whole-scene save with the option on. A selected instance brings its
+// definition and what the definition's members use, whatever is saved.
+TEST_F(SceneSaveTest, BlockDefinitionsGoWhenUsedOrKeptAndBringWhatTheirMembersUse) {
+  const std::int32_t def = blk_create("Inner", "", ATTR_TEXT, 10, 0, 0, nullptr);
+  const std::int32_t inner = set_of({{def, value_of(def, "i")}});
+  const std::int32_t used = block(), unused = block();
+  for (std::int32_t b : {used, unused}) lst_append_in_slot(0, &block_at(b)->members, plain(line({0, 0, 0}, {1, 0, 0})));
+  obj_attr_assign(block_at(used)->members.first, inner);
+  ENT_HEADER* instance = to_scene(insert(used, identity()));
+  lst_append_in_slot(1, &scene_selection, instance);
+  const struct {
+    int selection;
+    int keep;
+    std::int32_t unused_number;
+    std::int32_t unused_written;
+  } cases[] = {{0, 0, -1, 0}, {0, 1, 1, 1}, {1, 0, -1, 0}, {1, 1, -1, 0}};
+  for (const auto& c : cases) {
+    scene_file_seams.keep_unused_blocks = c.keep ? +[] { return 1; } : +[] { return 0; };
+    ASSERT_TRUE(scene_mark_used(c.selection ? &scene_selection : &scene_objects, c.selection, !c.selection));
+    std::int32_t written_unused = -1;
+    ASSERT_TRUE(scene_number_block_defs(!c.selection, &written_unused));
+    EXPECT_EQ(scene_block_number(used), 0) << c.selection << c.keep;
+    EXPECT_EQ(scene_block_number(unused), c.unused_number) << c.selection << c.keep;
+    EXPECT_EQ(written_unused, c.unused_written) << c.selection << c.keep;
+    EXPECT_EQ(scene_marks.sets[inner - 1], -1) << c.selection << c.keep;  // the member's set is used
+    EXPECT_EQ(scene_marks.defs[def - 1], -1) << c.selection << c.keep;
+  }
+  scene_marks_free();
 }
 
 }  // namespace scene_save_tests
