@@ -38,6 +38,13 @@ TEST_F(ParamBlocksTest, BlockListOfAGroupInIdOrderWithWriterLengthsFilledIn) {
   EXPECT_EQ(got, want);
 }
 
+TEST_F(ParamBlocksTest, ABlockLongerThanItsLengthCanSayFailsTheWrite) {
+  BFS s{};
+  ASSERT_EQ(bfs_open_mem(&s, nullptr, 4096), 1);
+  EXPECT_EQ(param_blocks_write(&s, 0x40), 0);
+  params_test::close_mem(&s);
+}
+
 TEST_F(ParamBlocksTest, FlagMatching) {
   struct Case {
     int mask;
@@ -68,7 +75,7 @@ TEST_F(ParamBlocksTest, TableIsSortedAfterEveryBuildAndRebuildsRefreshTheRecords
       ASSERT_NE(param_block_find(id), nullptr) << "build " << build << " id " << id;
     EXPECT_EQ(param_block_find(3002)->data, swap_data_ ? other_ : abc_) << build;
   }
-  EXPECT_EQ(param_block_find(3005), nullptr);
+  EXPECT_EQ(param_block_find(3006), nullptr);
 }
 
 TEST_F(ParamBlocksTest, RegisteringIntoAFullTableChangesNothing) {

@@ -73,6 +73,13 @@ class BlocksFixture : public ::testing::Test {
     attr_def_add(0x80, 3003, nullptr, 0, nullptr, nullptr);
     attr_def_add(0x80, 3001, nullptr, 0, &write_3001, &read_3001);
     attr_def_add(0x01, 3004, &byte_, 1, nullptr, &read_3004);
+    // Bit 6 alone: a block no other mask of the tests takes.
+    attr_def_add(0x40, 3005, nullptr, 0, &write_3005, nullptr);
+  }
+  // More than a block's u16 length can say.
+  static int write_3005(std::int16_t, BFS* s) {
+    static const std::vector<char> big(70000, 'x');
+    return bfs_write(s, static_cast<std::uint32_t>(big.size()), big.data());
   }
   static int write_3001(std::int16_t, BFS* s) { return bfs_write(s, 5, "write"); }
   static int read_3001(std::int16_t id, std::int16_t version, BFS* s) {
