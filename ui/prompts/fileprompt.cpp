@@ -77,6 +77,14 @@ constexpr int kNoBackup = 5259;
 // The kept bytes of the pending file while the new one is written.
 std::string g_backup_kept;
 
+// The extensions of a variable argument list up to its null, the null kept.
+std::vector<const char*> extensions_of(std::va_list args) {
+  std::vector<const char*> list;
+  while (const char* ext = va_arg(args, const char*)) list.push_back(ext);
+  list.push_back(nullptr);
+  return list;
+}
+
 std::string native(const std::string& path) { return plat::path_to_native(plat::cp1251_to_utf8(path)); }
 
 }  // namespace
@@ -166,12 +174,10 @@ int inp_file_name_prompt_simple(int* ext_index, char* path, const char* prompt, 
 }
 
 int inp_file_name_prompt_va(char* path, const char* prompt, int saving, int no_block, const char* filter, ...) {
-  std::vector<const char*> list;
   std::va_list args;
   va_start(args, filter);
-  while (const char* ext = va_arg(args, const char*)) list.push_back(ext);
+  const std::vector<const char*> list = extensions_of(args);
   va_end(args);
-  list.push_back(nullptr);
   int index = 1;
   return inp_file_name_prompt(&index, 0, path, prompt, list.data(), saving, no_block, filter);
 }
@@ -201,12 +207,10 @@ int inp_resolve_file_path_simple(char* path, const char* prompt, const char* con
 }
 
 int inp_resolve_file_path_va(char* path, const char* prompt, const char* filter, int force, ...) {
-  std::vector<const char*> list;
   std::va_list args;
   va_start(args, force);
-  while (const char* ext = va_arg(args, const char*)) list.push_back(ext);
+  const std::vector<const char*> list = extensions_of(args);
   va_end(args);
-  list.push_back(nullptr);
   int index = 1;
   return inp_resolve_file_path(path, prompt, list.data(), filter, &index, force);
 }
