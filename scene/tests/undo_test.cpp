@@ -11,6 +11,7 @@
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
 #include "geom/model/o_ext.h"
+#include "geom/model/o_seams.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"

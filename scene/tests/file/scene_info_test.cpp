@@ -98,6 +98,11 @@ TEST_F(SceneInfoTest, PasswordIsAskedOnceARunAndNeverJournalled) {
   ordel_test::HeadlessBoxes boxes;
   std::vector<std::string> journal;
   boxes.ui().set_journal_sink([&](const std::string& line) { journal.push_back(line); });
+  // The sink holds this test's vector: later tests of the process must not write into it.
+  struct SinkOff {
+    ordel_test::HeadlessBoxes& b;
+    ~SinkOff() { b.ui().set_journal_sink({}); }
+  } sink_off{boxes};
   test_capture::Capture capture;
   SCENE_INFO* info = scene_info_new();
   scene_info_set_password(info, "Secret1");
