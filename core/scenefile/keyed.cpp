@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/files/bfs.h"
-#include "core/scenefile/sfio.h"
+#include "core/files/bfs_le.h"
 
 std::int32_t keyed_read_merge = 0;
 
@@ -37,29 +37,29 @@ std::int32_t keyed_add(std::vector<std::unique_ptr<T>>& table, std::unique_ptr<T
 }
 
 int keyed_write_record(BFS* s, const KEYED_RECORD& r) {
-  if (!sf_write_u32(s, KEYED_RECORD_MARKER) || !sf_write_u32(s, r.key) || !sf_write_u32(s, r.key2) ||
-      !sf_write_u8(s, r.flag ? 1 : 0) || !bfs_write(s, KEYED_NAME_SIZE, r.name) || !bfs_write(s, KEYED_NAME_SIZE, r.name2))
+  if (!sf::put_u32(s, KEYED_RECORD_MARKER) || !sf::put_u32(s, r.key) || !sf::put_u32(s, r.key2) ||
+      !sf::put_u8(s, r.flag ? 1 : 0) || !bfs_write(s, KEYED_NAME_SIZE, r.name) || !bfs_write(s, KEYED_NAME_SIZE, r.name2))
     return 0;
   for (double d : r.numbers)
-    if (!sf_write_f64(s, d)) return 0;
-  if (!sf_write_u32(s, static_cast<std::uint32_t>(r.slots.size()))) return 0;
+    if (!sf::put_f64(s, d)) return 0;
+  if (!sf::put_u32(s, static_cast<std::uint32_t>(r.slots.size()))) return 0;
   for (std::size_t i = 0; i < r.slots.size(); ++i) {
     const KEYED_SUBITEM& item = r.slots[i];
     if (item.definition == 0) continue;
-    if (!sf_write_u32(s, static_cast<std::uint32_t>(i + 1)) || !sf_write_u32(s, static_cast<std::uint32_t>(item.definition)) ||
-        !sf_write_u16(s, item.value) || !sf_write_u32(s, static_cast<std::uint32_t>(item.data.size())) ||
+    if (!sf::put_u32(s, static_cast<std::uint32_t>(i + 1)) || !sf::put_u32(s, static_cast<std::uint32_t>(item.definition)) ||
+        !sf::put_u16(s, item.value) || !sf::put_u32(s, static_cast<std::uint32_t>(item.data.size())) ||
         (!item.data.empty() && !bfs_write(s, static_cast<std::uint32_t>(item.data.size()), item.data.data())) ||
-        !sf_write_u32(s, static_cast<std::uint32_t>(item.numbers.size())))
+        !sf::put_u32(s, static_cast<std::uint32_t>(item.numbers.size())))
       return 0;
     for (std::uint32_t v : item.numbers)
-      if (!sf_write_u32(s, v)) return 0;
-    if (!(item.name.empty() ? sf_write_u8(s, 0) : bfs_write_string(s, item.name.c_str()))) return 0;
+      if (!sf::put_u32(s, v)) return 0;
+    if (!(item.name.empty() ? sf::put_u8(s, 0) : bfs_write_string(s, item.name.c_str()))) return 0;
     const bool extra = !item.extra.empty() && item.extra.size() < KEYED_VALUE_LIMIT;
-    if (!sf_write_u32(s, extra ? static_cast<std::uint32_t>(item.extra.size()) : 0) ||
+    if (!sf::put_u32(s, extra ? static_cast<std::uint32_t>(item.extra.size()) : 0) ||
         (extra && !bfs_write(s, static_cast<std::uint32_t>(item.extra.size()), item.extra.data())))
       return 0;
   }
-  return sf_write_u32(s, 0);
+  return sf::put_u32(s, 0);
 }
 
 // A record's body after its marker, into r (checked against the definitions
@@ -67,35 +67,35 @@ int keyed_write_record(BFS* s, const KEYED_RECORD& r) {
 int keyed_read_record(BFS* s, KEYED_RECORD* r, bool keep) {
   std::uint8_t flag = 0;
   std::uint32_t slot_count = 0;
-  if (!sf_read_u8(s, &flag) || !bfs_read_exact(s, KEYED_NAME_SIZE, r->name) ||
+  if (!sf::get_u8(s, &flag) || !bfs_read_exact(s, KEYED_NAME_SIZE, r->name) ||
       !bfs_read_exact(s, KEYED_NAME_SIZE, r->name2))
     return 0;
   r->name[KEYED_NAME_SIZE - 1] = r->name2[KEYED_NAME_SIZE - 1] = '\0';
   for (double& d : r->numbers)
-    if (!sf_read_f64(s, &d)) return 0;
+    if (!sf::get_f64(s, &d)) return 0;
   // Every slot costs at least its handle in the file: a count beyond the bytes is damage.
-  if (!sf_read_u32(s, &slot_count) || slot_count > bfs_bytes_left(s)) return 0;
+  if (!sf::get_u32(s, &slot_count) || slot_count > bfs_bytes_left(s)) return 0;
   if (keep) r->slots.resize(slot_count);
   for (;;) {
     std::uint32_t handle = 0, definition = 0, length = 0, count = 0, extra_length = 0;
     std::uint16_t value = 0;
-    if (!sf_read_u32(s, &handle)) return 0;
+    if (!sf::get_u32(s, &handle)) return 0;
     if (handle == 0) return 1;
-    if (!sf_read_u32(s, &definition) || !sf_read_u16(s, &value) || !sf_read_u32(s, &length)) return 0;
+    if (!sf::get_u32(s, &definition) || !sf::get_u16(s, &value) || !sf::get_u32(s, &length)) return 0;
     KEYED_SUBITEM item;
     item.definition = static_cast<std::int32_t>(definition);
     item.value = value;
     if (length > bfs_bytes_left(s)) return 0;
     item.data.resize(length);
     if (length && !bfs_read_exact(s, length, item.data.data())) return 0;
-    if (!sf_read_u32(s, &count) || count > bfs_bytes_left(s) / 4) return 0;
+    if (!sf::get_u32(s, &count) || count > bfs_bytes_left(s) / 4) return 0;
     item.numbers.resize(count);
     for (std::uint32_t& v : item.numbers)
-      if (!sf_read_u32(s, &v)) return 0;
+      if (!sf::get_u32(s, &v)) return 0;
     char name[256];
     std::uint8_t name_length = 0;
     if (!bfs_read_string_len(s, name, &name_length)) return 0;
-    if (!sf_read_u32(s, &extra_length) || extra_length > KEYED_VALUE_LIMIT) return 0;
+    if (!sf::get_u32(s, &extra_length) || extra_length > KEYED_VALUE_LIMIT) return 0;
     item.extra.resize(extra_length);
     if (extra_length && !bfs_read_exact(s, extra_length, item.extra.data())) return 0;
     if (!keep) continue;
@@ -114,12 +114,12 @@ int keyed_read_record(BFS* s, KEYED_RECORD* r, bool keep) {
 
 int keyed_read_group(BFS* s, SF_NUMBER_MAP* map) {
   std::uint32_t count = 0;
-  if (!sf_read_u32(s, &count) || count > bfs_bytes_left(s) / 8) return 0;
+  if (!sf::get_u32(s, &count) || count > bfs_bytes_left(s) / 8) return 0;
   std::unique_ptr<KEYED_GROUP> group;
   if (!keyed_read_merge) group = std::make_unique<KEYED_GROUP>();
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t number = 0, value = 0;
-    if (!sf_read_u32(s, &number) || !sf_read_u32(s, &value)) return 0;
+    if (!sf::get_u32(s, &number) || !sf::get_u32(s, &value)) return 0;
     if (group) group->members.push_back({sf_number_lookup(map, number), value});
   }
   map->handles.push_back(group ? keyed_add(g_keyed_groups, std::move(group)) : 0);
@@ -212,31 +212,31 @@ int keyed_records_write(BFS* stream, std::int32_t first_number) {
     r->mark = number++;
     if (!keyed_write_record(stream, *r)) return 0;
   }
-  if (!sf_write_u32(stream, 0)) return 0;
+  if (!sf::put_u32(stream, 0)) return 0;
   for (auto& g : g_keyed_groups) {
     if (!g || !g->mark) continue;
     g->mark = number++;
-    if (!sf_write_u32(stream, static_cast<std::uint32_t>(g->mark)) ||
-        !sf_write_u32(stream, static_cast<std::uint32_t>(g->members.size())))
+    if (!sf::put_u32(stream, static_cast<std::uint32_t>(g->mark)) ||
+        !sf::put_u32(stream, static_cast<std::uint32_t>(g->members.size())))
       return 0;
     for (const KEYED_GROUP_MEMBER& m : g->members) {
       const KEYED_RECORD* r = keyed_record_get(m.record);
-      if (!sf_write_u32(stream, r && r->mark ? static_cast<std::uint32_t>(r->mark) : 0) || !sf_write_u32(stream, m.value))
+      if (!sf::put_u32(stream, r && r->mark ? static_cast<std::uint32_t>(r->mark) : 0) || !sf::put_u32(stream, m.value))
         return 0;
     }
   }
-  return sf_write_u32(stream, 0);
+  return sf::put_u32(stream, 0);
 }
 
 int keyed_records_read(BFS* stream, SF_NUMBER_MAP* map, std::int32_t version) {
   if (version < SCENE_VERSION_KEYED) return 1;
   for (;;) {
     std::uint32_t word = 0;
-    if (!sf_read_u32(stream, &word)) return 0;
+    if (!sf::get_u32(stream, &word)) return 0;
     if (word == 0) break;
     if (word != KEYED_RECORD_MARKER) return 0;
     std::uint32_t key = 0, key2 = 0;
-    if (!sf_read_u32(stream, &key) || !sf_read_u32(stream, &key2)) return 0;
+    if (!sf::get_u32(stream, &key) || !sf::get_u32(stream, &key2)) return 0;
     const bool keep = !keyed_read_merge && keyed_record_find(key, key2) == 0;
     if (!keep) {
       KEYED_RECORD dropped;
@@ -257,23 +257,23 @@ int keyed_records_read(BFS* stream, SF_NUMBER_MAP* map, std::int32_t version) {
   }
   for (;;) {
     std::uint32_t number = 0;
-    if (!sf_read_u32(stream, &number)) return 0;
+    if (!sf::get_u32(stream, &number)) return 0;
     if (number == 0) return 1;
     if (!keyed_read_group(stream, map)) return 0;
   }
 }
 
 int object_group_write(BFS* stream, std::int32_t group, int numbered) {
-  if (!numbered) return sf_write_u32(stream, static_cast<std::uint32_t>(group));
+  if (!numbered) return sf::put_u32(stream, static_cast<std::uint32_t>(group));
   const KEYED_GROUP* g = keyed_group_get(group);
-  return sf_write_u32(stream, g ? static_cast<std::uint32_t>(g->mark) : 0);
+  return sf::put_u32(stream, g ? static_cast<std::uint32_t>(g->mark) : 0);
 }
 
 int object_group_read(BFS* stream, const SF_NUMBER_MAP* map, std::int32_t version, std::int32_t* group, int remap) {
   *group = 0;
   if (version < SCENE_VERSION_KEYED) return 1;
   std::uint32_t word = 0;
-  if (!sf_read_u32(stream, &word)) return 0;
+  if (!sf::get_u32(stream, &word)) return 0;
   const std::int32_t h = remap ? sf_number_lookup(map, word) : static_cast<std::int32_t>(word);
   if (KEYED_GROUP* g = keyed_group_get(h)) {
     ++g->uses;

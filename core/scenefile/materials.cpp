@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/files/bfs.h"
-#include "core/scenefile/sfio.h"
+#include "core/files/bfs_le.h"
 
 MATERIAL_SECTION_SEAM material_section_seam{};
 
@@ -25,17 +25,17 @@ bool material_have_writer() {
 }
 
 int material_write_entry(void* manager, BFS* s, int index, const MATERIAL_ENTRY_INFO& e) {
-  if (!sf_write_u8(s, e.kind)) return 0;
+  if (!sf::put_u8(s, e.kind)) return 0;
   if (e.kind != kMatUnderRoot && !bfs_write_string(s, e.name ? e.name : "")) return 0;
   if (e.kind == kMatByName) return 1;
   if (!bfs_write_string(s, e.path_name ? e.path_name : "") || !bfs_write_string(s, e.title ? e.title : "") ||
-      !sf_write_u8(s, e.is_picture ? kMatPicture : kMatMaterial) || !sf_write_u32(s, 0))
+      !sf::put_u8(s, e.is_picture ? kMatPicture : kMatMaterial) || !sf::put_u32(s, 0))
     return 0;
   // The length goes in front of data whose size is known only once written.
   const std::uint32_t start = bfs_tell(s);
   if (!material_section_seam.item_write(manager, index, s)) return 0;
   const std::uint32_t end = bfs_tell(s);
-  return bfs_seek(s, start - 4) && sf_write_u32(s, end - start) && bfs_seek(s, end);
+  return bfs_seek(s, start - 4) && sf::put_u32(s, end - start) && bfs_seek(s, end);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ int material_section_write(void* manager, BFS* stream) {
       }
     }
   }
-  return sf_write_u8(stream, 0);
+  return sf::put_u8(stream, 0);
 }
 
 int material_section_read(void* manager, BFS* stream, std::int32_t version) {
@@ -70,7 +70,7 @@ int material_section_read(void* manager, BFS* stream, std::int32_t version) {
   const MATERIAL_SECTION_SEAM& m = material_section_seam;
   for (;;) {
     std::uint8_t kind = 0;
-    if (!sf_read_u8(stream, &kind)) return 0;
+    if (!sf::get_u8(stream, &kind)) return 0;
     if (kind == 0) return 1;
     if (kind != kMatByName && kind != kMatUnderRoot && kind != kMatInFolder) return 0;
     char name[256] = "";
@@ -83,7 +83,7 @@ int material_section_read(void* manager, BFS* stream, std::int32_t version) {
     std::uint8_t item_kind = 0;
     std::uint32_t length = 0;
     if (!bfs_read_string_len(stream, path, nullptr) || !bfs_read_string_len(stream, title, nullptr) ||
-        !sf_read_u8(stream, &item_kind) || !sf_read_u32(stream, &length))
+        !sf::get_u8(stream, &item_kind) || !sf::get_u32(stream, &length))
       return 0;
     if ((item_kind != kMatPicture && item_kind != kMatMaterial) || length > bfs_bytes_left(stream)) return 0;
     const bool picture = item_kind == kMatPicture;

@@ -8,7 +8,7 @@
 #include "core/files/bfs.h"
 #include "core/files/scene_header.h"
 #include "core/msg/msg.h"
-#include "core/scenefile/sfio.h"
+#include "core/files/bfs_le.h"
 #include "platform/text/codepage.h"
 
 int (*views_import_body_start)(BFS* stream, std::int32_t* version) = nullptr;
@@ -86,9 +86,9 @@ int views_write(BFS* stream) {
     std::snprintf(arg, sizeof arg, "%d / %d", taken, total);
     msg_show(TXT_VIEWS_DROPPED, arg, 2);
   }
-  if (taken == 0) return sf_write_u16(stream, 2) && sf_write_u16(stream, 0);
-  if (!sf_write_u16(stream, static_cast<std::uint16_t>(size)) || !sf_write_u16(stream, static_cast<std::uint16_t>(taken)) ||
-      !sf_write_u8(stream, 0))
+  if (taken == 0) return sf::put_u16(stream, 2) && sf::put_u16(stream, 0);
+  if (!sf::put_u16(stream, static_cast<std::uint16_t>(size)) || !sf::put_u16(stream, static_cast<std::uint16_t>(taken)) ||
+      !sf::put_u8(stream, 0))
     return 0;
   for (int i = 1; i <= taken; ++i) {
     const STORED_VIEW* v = views_find(nullptr, i);
@@ -104,10 +104,10 @@ int views_write(BFS* stream) {
 int views_read(BFS* stream, int skip) {
   std::uint16_t size = 0;
   std::uint16_t count = 0;
-  if (!sf_read_u16(stream, &size) || !sf_read_u16(stream, &count)) return 0;
+  if (!sf::get_u16(stream, &size) || !sf::get_u16(stream, &count)) return 0;
   if (count == 0) return 1;
   std::uint8_t zero = 0;
-  if (!sf_read_u8(stream, &zero)) return 0;
+  if (!sf::get_u8(stream, &zero)) return 0;
   for (int i = 0; i < count; ++i) {
     STORED_VIEW v{};
     char name[256];
@@ -129,11 +129,11 @@ int views_import(BFS* stream) {
   if (!views_import_body_start(stream, &version) || version <= kViewsImportNewerThan) return 0;
   if (!views_import_layers_skip(stream)) return 0;
   std::uint8_t sections = 0;
-  if (!sf_read_u8(stream, &sections) || sections <= 2) return 0;
+  if (!sf::get_u8(stream, &sections) || sections <= 2) return 0;
   // The coordinate frames and the ambient light come first.
   for (int i = 0; i < 2; ++i) {
     std::uint16_t length = 0;
-    if (!sf_read_u16(stream, &length) || bfs_read(stream, nullptr, length) != length) return 0;
+    if (!sf::get_u16(stream, &length) || bfs_read(stream, nullptr, length) != length) return 0;
   }
   return views_read(stream, 0);
 }

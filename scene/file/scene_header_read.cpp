@@ -15,7 +15,7 @@
 #include "platform/ui/ui.h"
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_version.h"
-#include "scene/file/sf_bytes.h"
+#include "core/files/bfs_le.h"
 
 namespace {
 

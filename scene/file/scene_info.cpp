@@ -8,7 +8,7 @@
 #include "core/files/bfs.h"
 #include "core/objects/scramble.h"
 #include "core/text/textutil.h"
-#include "scene/file/sf_bytes.h"
+#include "core/files/bfs_le.h"
 
 SCENE_INFO* scene_info_current = nullptr;
 

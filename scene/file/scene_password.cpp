@@ -9,7 +9,7 @@
 #include "core/msg/ui_text.h"
 #include "platform/ui/ui.h"
 #include "scene/file/scene_info.h"
-#include "scene/file/sf_bytes.h"
+#include "core/files/bfs_le.h"
 
 namespace {
 

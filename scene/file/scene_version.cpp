@@ -5,7 +5,7 @@
 #include "core/files/bfs.h"
 #include "core/msg/kerr.h"
 #include "geom/model/o_model.h"
-#include "scene/file/sf_bytes.h"
+#include "core/files/bfs_le.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/text/textutil.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/scene_state.h"
-#include "scene/file/sf_bytes.h"
+#include "core/files/bfs_le.h"
 
 BARR layer_table;
 

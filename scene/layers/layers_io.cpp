@@ -17,7 +17,7 @@
 #include "core/files/bfs.h"
 #include "core/msg/msg.h"
 #include "geom/model/scene_state.h"
-#include "scene/file/sf_bytes.h"
+#include "core/files/bfs_le.h"
 #include "scene/layers/layers.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/text/ftype.h"
 #include "platform/text/codepage.h"
 #include "scene/file/scene_version.h"
-#include "scene/file/sf_bytes.h"
+#include "core/files/bfs_le.h"
 #include "scene/info/scene_stamp.h"
 #include "scene/params/param_blocks.h"
 

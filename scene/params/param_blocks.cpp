@@ -11,7 +11,7 @@
 #include "core/msg/msg.h"
 #include "core/settings/setblocks.h"
 #include "core/text/resfield.h"
-#include "scene/file/sf_bytes.h"
+#include "core/files/bfs_le.h"
 #include "scene/info/scene_stamp.h"
 
 std::int32_t param_blocks_writer_version = 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/app/seams.h"
-#include "core/scenefile/sfio.h"
+#include "core/files/bfs_le.h"
 #include "core/tests/capture.h"
 #include "core/tests/scenefile/memstream.h"
 
@@ -150,7 +150,7 @@ TEST_F(ViewsTest, ImportAppendsTheViewsOfANewEnoughSceneFile) {
   scene_check_access = [](void*, int) { return 1; };
   views_import_body_start = [](BFS* s, std::int32_t* version) {
     std::uint32_t v = 0;
-    const int ok = sf_read_u32(s, &v);
+    const int ok = sf::get_u32(s, &v);
     *version = static_cast<std::int32_t>(v);
     return ok;
   };

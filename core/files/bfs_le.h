@@ -1,6 +1,6 @@
-// Numbers of the scene file and its neighbours through the buffered stream,
-// little-endian whatever the host, one field at a time. Each answers 1, or 0
-// when the stream failed (it has reported why).
+// Little-endian numbers of the program's binary files through the buffered
+// stream, whatever the host, one field at a time. Each answers 1, or 0 when
+// the stream failed (it has reported why).
 #pragma once
 
 #include <cstdint>
