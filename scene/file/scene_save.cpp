@@ -60,14 +60,16 @@ int scene_save(const char* path, int selection, std::int32_t* count, SCENE_INFO*
   if (!measure(list, slot, before, after, box)) return 0;
   BFS stream{};
   if (!bfs_open_replace(&stream, path)) return 0;
+  // The header counts the save; a save that leaves no file does not count.
+  const std::int32_t saves = info ? std::int32_t{info->save_count} : 0;
   const int ok = scene_write_header(&stream, info) && write_frame(&stream, !selection, box) &&
                  scene_write_body(&stream, list, slot, &written, before, after);
   if (count) *count = written;
-  if (!ok) {
-    bfs_abandon(&stream);
+  if (!ok) bfs_abandon(&stream);
+  if (!ok || !bfs_close(&stream)) {
+    if (info) info->save_count = saves;
     return 0;
   }
-  if (!bfs_close(&stream)) return 0;
   if (info) scene_info_file_time_by_name(path, info);
   return 1;
 }

@@ -424,16 +424,20 @@ TEST_F(SceneSaveTest, AFailedSaveLeavesTheOldFileAndNothingBesideIt) {
          to_scene(e);
        }},
   };
+  SCENE_INFO* info = scene_info_new();
+  ASSERT_TRUE(info);
   for (const Case& c : cases) {
     c.arrange();
     std::int32_t count = -1;
-    EXPECT_EQ(scene_save(p.c_str(), 0, &count, nullptr, nullptr, nullptr), 0) << c.what;
+    EXPECT_EQ(scene_save(p.c_str(), 0, &count, info, nullptr, nullptr), 0) << c.what;
     EXPECT_EQ(body_test::file_of(p), old) << c.what;
     EXPECT_EQ(entries(), 1) << c.what;
+    EXPECT_EQ(+info->save_count, 0) << c.what << ": a save that left no file was counted";
     plat::fault_clear();
     app_hooks[HOOK_SCENE_WRITE_HEAD_BLOCKS] = nullptr;
     app_hooks[HOOK_SCENE_WRITE_TAIL_BLOCKS] = nullptr;
   }
+  vfree_if_set(info);
 }
 
 // An object whose extents cannot be had stops the save before any file is made.
