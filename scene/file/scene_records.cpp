@@ -153,9 +153,14 @@ int write_polyline(ENT_HEADER* e, BFS* stream) {
   }
   SceneOut out(stream);
   out.matrix(d->placement).u16(d->flags).u32(a).u32(b);
-  for (std::uint32_t i = 0; i < a; ++i) {
-    const CNT_PT& p = d->points[i];
-    out.f64(p.x).f64(p.y).f64(p.value).u16(p.flags).u32(p.tag).u8(p.attribute);
+  constexpr std::uint32_t kRun = 32;  // points a write
+  for (std::uint32_t i = 0; i < a && out.ok(); i += kRun) {
+    ScenePack<31 * kRun> run;
+    for (std::uint32_t j = i; j < a && j < i + kRun; ++j) {
+      const CNT_PT& p = d->points[j];
+      run.f64(p.x).f64(p.y).f64(p.value).u16(p.flags).u32(p.tag).u8(p.attribute);
+    }
+    run.to(out);
   }
   for (std::uint32_t i = 0; i < b; ++i) out.u32(static_cast<std::uint32_t>(d->starts[i]));
   return out.ok() ? 1 : 0;

@@ -105,7 +105,7 @@ class SceneOut {
 };
 
 // Small fields gathered in a buffer and written at once: the fixed parts
-// of every object record go in one write.
+// of every object record go in one write, and so do runs of array items.
 template <int N>
 class ScenePack {
  public:
@@ -119,6 +119,11 @@ class ScenePack {
     std::uint32_t u;
     std::memcpy(&u, &v, 4);
     return u32(u);
+  }
+  ScenePack& f64(double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, 8);
+    return u32(static_cast<std::uint32_t>(u)).u32(static_cast<std::uint32_t>(u >> 32));
   }
   void to(SceneOut& out) const { out.bytes(static_cast<std::uint32_t>(n_), b_); }
 
