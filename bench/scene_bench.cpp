@@ -90,7 +90,8 @@ ENT_HEADER* line(D_POINT a, D_POINT b) {
 // A quarter turn of radius r about (x, y).
 ENT_HEADER* arc(double x, double y, double r) {
   ENT_HEADER* e = plain(obj_alloc(OT_ARC));
-  *ent_data_as<ARC_DATA>(e) = ARC_DATA{{r, {0, 0, 1}, {x, y, 0}}, {x + r, y, 0}, {x, y + r, 0}, 0, std::numbers::pi / 2};
+  const double quarter = std::numbers::pi / 2;
+  *ent_data_as<ARC_DATA>(e) = ARC_DATA{{r, {0, 0, 1}, {x, y, 0}}, {x + r, y, 0}, {x, y + r, 0}, 0, quarter};
   return e;
 }
 
@@ -234,7 +235,8 @@ class SaveScene {
     text_init_tables();
     msg_collect = 0;
     scene_file_install();
-    if (!ext_pools_init() || !geo_work_init() || !omod_build_tables()) bench_differ("the object model could not be built");
+    if (!ext_pools_init() || !geo_work_init() || !omod_build_tables())
+      bench_differ("the object model could not be built");
     blk_create_stores();
     attr_seams_install();
     param_blocks_install();
@@ -252,9 +254,10 @@ class SaveScene {
 
   void save() const {
     std::int32_t count = -1;
-    if (!scene_save(file_.c_str(), 0, &count, nullptr, nullptr, nullptr)) bench_differ("the scene could not be saved");
-    if (count != kObjects) bench_differ("the save wrote " + std::to_string(count) + " objects, not " +
-                                        std::to_string(kObjects));
+    if (!scene_save(file_.c_str(), 0, &count, nullptr, nullptr, nullptr))
+      bench_differ("the scene could not be saved");
+    if (count != kObjects)
+      bench_differ("the save wrote " + std::to_string(count) + " objects, not " + std::to_string(kObjects));
   }
 
   void copy() const {
