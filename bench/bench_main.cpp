@@ -15,7 +15,7 @@ std::vector<BenchRatio>& ratios() {
   return list;
 }
 
-// The console report, keeping each benchmark's fastest CPU time.
+// The console report, keeping each benchmark's fastest CPU and wall-clock times.
 class BestTimesReporter : public benchmark::ConsoleReporter {
  public:
   BestTimesReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
@@ -24,33 +24,38 @@ class BestTimesReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
       const std::string name = run.benchmark_name();
-      const double t = run.GetAdjustedCPUTime();
-      auto it = best_.find(name);
-      if (it == best_.end() || t < it->second) best_[name] = t;
+      keep(best_cpu_, name, run.GetAdjustedCPUTime());
+      keep(best_real_, name, run.GetAdjustedRealTime());
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   // what's best time over anchor's; 0 when either is missing.
-  double ratio(const std::string& what, const std::string& anchor) const {
-    const auto a = best_.find(what);
-    const auto b = best_.find(anchor);
-    return a == best_.end() || b == best_.end() || b->second <= 0 ? 0 : a->second / b->second;
+  double ratio(const std::string& what, const std::string& anchor, bool real_time) const {
+    const std::map<std::string, double>& best = real_time ? best_real_ : best_cpu_;
+    const auto a = best.find(what);
+    const auto b = best.find(anchor);
+    return a == best.end() || b == best.end() || b->second <= 0 ? 0 : a->second / b->second;
   }
 
  private:
-  std::map<std::string, double> best_;
+  static void keep(std::map<std::string, double>& best, const std::string& name, double t) {
+    auto it = best.find(name);
+    if (it == best.end() || t < it->second) best[name] = t;
+  }
+  std::map<std::string, double> best_cpu_;
+  std::map<std::string, double> best_real_;
 };
 
 void print(const BestTimesReporter& reporter, const BenchRatio& r) {
   double q = 0;
   if (r.args.empty()) {
-    q = reporter.ratio(r.what, r.anchor);
+    q = reporter.ratio(r.what, r.anchor, r.real_time);
   } else {
     double log_sum = 0;
     int n = 0;
     for (const std::string& arg : r.args) {
-      const double one = reporter.ratio(r.what + "/" + arg, r.anchor + "/" + arg);
+      const double one = reporter.ratio(r.what + "/" + arg, r.anchor + "/" + arg, r.real_time);
       if (one <= 0) continue;
       std::printf("  %s, %s: %.2f\n", r.label.c_str(), arg.c_str(), one);
       log_sum += std::log(one);

@@ -1,6 +1,7 @@
 // The suite's benchmark programs share one main: it runs the benchmarks, keeps
-// each one's fastest CPU time and then prints the ratios the program declared,
-// each against a named anchor measured in the same run.
+// each one's fastest CPU time (wall-clock time where a ratio asks for it) and
+// then prints the ratios the program declared, each against a named anchor
+// measured in the same run.
 #pragma once
 
 #include <string>
@@ -14,6 +15,9 @@ struct BenchRatio {
   // the geometric mean over the args (each also printed).
   std::vector<std::string> args = {};
   double goal = 0;  // printed as "(goal <= g)" when set
+  // Compares wall-clock times: for a side that runs a child process, whose
+  // work the benchmark's own CPU clock does not see.
+  bool real_time = false;
 };
 
 // Declares a ratio to print after the run; for a namespace-scope initialiser.

@@ -80,9 +80,10 @@ namespace scene_body_detail {
 
 int write_objects(SceneOut& out, ENT_LIST* list, int slot, std::int32_t* count, const MAT4* before,
                   const MAT4* after) {
-  std::int32_t n = 0;
-  for (ENT_HEADER* e = list->first; e; e = e->links[slot].next) ++n;
-  out.u32(static_cast<std::uint32_t>(n));
+  // The count goes in once the records are written: a walk of its own to
+  // count them first would cost as much as the memory of every object.
+  const std::uint32_t count_at = out.tell();
+  out.u32(0);
   scene_default_report = 0;
   std::int32_t written = 0;
   for (ENT_HEADER* e = list->first; e && out.ok(); e = e->links[slot].next) {
@@ -96,6 +97,7 @@ int write_objects(SceneOut& out, ENT_LIST* list, int slot, std::int32_t* count, 
     ++written;
   }
   *count = written;
+  out.patch32(count_at, static_cast<std::uint32_t>(written));
   return out.ok() ? 1 : 0;
 }
 

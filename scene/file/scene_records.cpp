@@ -136,9 +136,16 @@ int write_spline(ENT_HEADER* e, BFS* stream) {
     return 0;
   }
   SceneOut out(stream);
-  out.u16(static_cast<std::uint16_t>(d->kind)).u16(n).u16(m).u16(k).u16(static_cast<std::uint16_t>(d->degree));
-  for (int i = 0; i < n; ++i) out.point(d->points[i]);
-  for (int i = 0; i < m; ++i) out.point(d->extra[i].v).u16(static_cast<std::uint16_t>(d->extra[i].index));
+  ScenePack<10> head;
+  head.u16(static_cast<std::uint16_t>(d->kind)).u16(n).u16(m).u16(k).u16(static_cast<std::uint16_t>(d->degree));
+  head.to(out);
+  scene_put_runs<24>(out, static_cast<std::uint32_t>(n), [d](auto& run, std::uint32_t i) {
+    run.f64(d->points[i].x).f64(d->points[i].y).f64(d->points[i].z);
+  });
+  scene_put_runs<26>(out, static_cast<std::uint32_t>(m), [d](auto& run, std::uint32_t i) {
+    const SPLINE_EXTRA& x = d->extra[i];
+    run.f64(x.v.x).f64(x.v.y).f64(x.v.z).u16(static_cast<std::uint16_t>(x.index));
+  });
   out.f64s(d->knots, k);
   return out.ok() ? 1 : 0;
 }
@@ -153,10 +160,10 @@ int write_polyline(ENT_HEADER* e, BFS* stream) {
   }
   SceneOut out(stream);
   out.matrix(d->placement).u16(d->flags).u32(a).u32(b);
-  for (std::uint32_t i = 0; i < a; ++i) {
+  scene_put_runs<31>(out, a, [d](auto& run, std::uint32_t i) {
     const CNT_PT& p = d->points[i];
-    out.f64(p.x).f64(p.y).f64(p.value).u16(p.flags).u32(p.tag).u8(p.attribute);
-  }
+    run.f64(p.x).f64(p.y).f64(p.value).u16(p.flags).u32(p.tag).u8(p.attribute);
+  });
   for (std::uint32_t i = 0; i < b; ++i) out.u32(static_cast<std::uint32_t>(d->starts[i]));
   return out.ok() ? 1 : 0;
 }
@@ -237,19 +244,17 @@ int scene_write_object(BFS* stream, ENT_HEADER* e) {
   const std::uint8_t* extra = ext_get_rec120(e);
   const std::uint32_t flags = extra ? (e->flags | kExtraRecordFlag) : (e->flags & ~kExtraRecordFlag);
   const std::uint32_t length_at = out.tell() + 2;
-  ScenePack<20> head;
+  ScenePack<20 + EXT_REC120_SIZE + 8> head;
   head.u16(static_cast<std::uint32_t>(e->type)).u32(0);
   head.u8(e->layer).u8(e->colour).u8(e->line_type).f32(e->line_scale).u8(e->line_width);
   head.u16(e->flags2).u32(flags);
-  head.to(out);
-  if (extra) out.bytes(EXT_REC120_SIZE, extra);
+  if (extra) head.bytes(extra, EXT_REC120_SIZE);
   const std::uint32_t set =
       scene_writing_body ? scene_set_number(e->attr_set) : static_cast<std::uint32_t>(e->attr_set);
   std::uint32_t handle = e->handle;
   if (scene_writing_body) handle = scene_file_seams.handle_number ? scene_file_seams.handle_number(e->handle) : 0;
-  ScenePack<8> refs;
-  refs.u32(set).u32(handle);
-  refs.to(out);
+  head.u32(set).u32(handle);
+  head.to(out);
   if (out.ok() && !ext_write(stream, e, 1)) out.fail();
   if (out.ok() && !scene_write_blob(stream, e->blob)) out.fail();
   if (out.ok() && !write(e, stream)) out.fail();

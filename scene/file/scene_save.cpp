@@ -5,6 +5,7 @@
 #include "core/files/bfs.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/scene_state.h"
+#include "geom/solid/cntr.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_info.h"
@@ -20,6 +21,12 @@ namespace scene_save_detail {
 int measure(ENT_LIST* list, int slot, const MAT4* before, const MAT4* after, D_POINT box[2]) {
   box[0] = D_POINT{1e35, 1e35, 1e35};
   box[1] = D_POINT{-1e35, -1e35, -1e35};
+  // A body's walk loads its pieces into the shared work record; held for the
+  // whole list, it is made once rather than once a body.
+  if (!cntr_work_acquire()) return 0;
+  struct WorkHeld {
+    ~WorkHeld() { cntr_work_release(); }
+  } held;
   for (ENT_HEADER* e = list->first; e; e = e->links[slot].next) {
     if (before) obj_transform_tree(e, before);
     D_POINT lo, hi;

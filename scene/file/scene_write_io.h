@@ -2,6 +2,7 @@
 // stream, and the marks and new numbers that live while one body is written.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -105,20 +106,32 @@ class SceneOut {
 };
 
 // Small fields gathered in a buffer and written at once: the fixed parts
-// of every object record go in one write.
+// of every object record go in one write, and so do runs of array items.
 template <int N>
 class ScenePack {
  public:
   ScenePack& u8(std::uint32_t v) {
+    assert(n_ < N);
     b_[n_++] = static_cast<std::uint8_t>(v);
     return *this;
   }
   ScenePack& u16(std::uint32_t v) { return u8(v).u8(v >> 8); }
+  ScenePack& bytes(const void* data, int count) {
+    assert(n_ + count <= N);
+    std::memcpy(b_ + n_, data, static_cast<std::size_t>(count));
+    n_ += count;
+    return *this;
+  }
   ScenePack& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
   ScenePack& f32(float v) {
     std::uint32_t u;
     std::memcpy(&u, &v, 4);
     return u32(u);
+  }
+  ScenePack& f64(double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, 8);
+    return u32(static_cast<std::uint32_t>(u)).u32(static_cast<std::uint32_t>(u >> 32));
   }
   void to(SceneOut& out) const { out.bytes(static_cast<std::uint32_t>(n_), b_); }
 
@@ -126,6 +139,18 @@ class ScenePack {
   std::uint8_t b_[N];
   int n_ = 0;
 };
+
+// The items of an array, a run of them to a write: put(pack, i) adds the
+// fields of item i, ItemSize bytes, to the pack.
+template <int ItemSize, typename Put>
+void scene_put_runs(SceneOut& out, std::uint32_t count, Put put) {
+  constexpr std::uint32_t kRun = 32;
+  for (std::uint32_t i = 0; i < count && out.ok(); i += kRun) {
+    ScenePack<ItemSize * kRun> run;
+    for (std::uint32_t j = i; j < count && j < i + kRun; ++j) put(run, j);
+    run.to(out);
+  }
+}
 
 // The marks of one body: 0 not used, -1 used and not yet numbered, above 0
 // the shared number (attribute items) or the use count (block definitions).
