@@ -36,7 +36,8 @@ int write_frames(SceneOut& out) {
     scene_file_seams.frame_at(i, name, &m);
     name[SCENE_FRAME_NAME_SIZE - 1] = 0;
     char field[SCENE_FRAME_NAME_SIZE] = {};
-    std::strncpy(field, name, SCENE_FRAME_NAME_SIZE - 1);
+    // Only the name: what the seam left behind its end stays out of the file.
+    std::memcpy(field, name, std::strlen(name));
     out.u32(0).bytes(SCENE_FRAME_NAME_SIZE, field).matrix(m);
   }
   return out.ok() ? 1 : 0;
