@@ -1,20 +1,39 @@
 #include "macro/file_builtins.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/files/dirobj.h"
 #include "macro/builtins.h"
+#include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 
 namespace {
 
 // The folder object shows its box only for an owner window; headless there is
 // none, so the box of a failed call is shown here, once, with its last text.
-int answer(CDirObj& dir, int done) {
-  if (!done && !dir.Error().empty())
-    plat::ui().message_box(plat::ui().main_window(), dir.Error().c_str(), "DirObj Error",
-                           plat::MB_OK | plat::MB_ICONERROR);
+int show_failure(const std::string& text) {
+  plat::ui().message_box(plat::ui().main_window(), text.c_str(), "DirObj Error", plat::MB_OK | plat::MB_ICONERROR);
+  return 0;
+}
+
+int answer(const CDirObj& dir, int done) {
+  if (!done && !dir.Error().empty()) show_failure(dir.Error());
   return done;
+}
+
+// Mode 0 removes only an empty folder: the folder object's own mode 0 would
+// first delete the files it holds. A folder that cannot be listed is left to
+// the folder object to report.
+int remove_empty_folder(CDirObj& dir, const char* folder) {
+  std::vector<std::string> files, folders;
+  if (dir.ListFiles("*.*", folder, files, false) && dir.ListFolders(folder, folders, true) &&
+      (!files.empty() || !folders.empty()))
+    return show_failure(plat::utf8_to_cp1251(std::strerror(ENOTEMPTY)) + " " + folder);
+  return answer(dir, dir.RemoveFolder(folder, 0));
 }
 
 int do_file_work(int code, const char* a, const char* b, const char* c, std::int16_t mode) {
@@ -30,7 +49,7 @@ int do_file_work(int code, const char* a, const char* b, const char* c, std::int
     case 486: return answer(dir, dir.CreateFolder(a));
     case 487: return mode >= 0 && mode <= 2 ? answer(dir, dir.CopyFolder(a, b, mode)) : 0;
     case 488: return answer(dir, dir.EmptyFolder(a, b));
-    case 489: return mode == 0 || mode == 1 ? answer(dir, dir.RemoveFolder(a, mode)) : 0;
+    case 489: return mode == 0 ? remove_empty_folder(dir, a) : mode == 1 ? answer(dir, dir.RemoveFolder(a, 1)) : 0;
     case 490: return answer(dir, dir.RenameFolder(a, b));
     case 491: return answer(dir, dir.MoveFolder(a, b));
     default: return 0;
