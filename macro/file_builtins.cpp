@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/files/dirobj.h"
+#include "core/text/ftype.h"
 #include "macro/builtins.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
@@ -30,9 +31,10 @@ int answer(const CDirObj& dir, int done) {
 // the folder object to report.
 int remove_empty_folder(CDirObj& dir, const char* folder) {
   std::vector<std::string> files, folders;
+  std::string full;
   if (dir.ListFiles("*.*", folder, files, false) && dir.ListFolders(folder, folders, true) &&
-      (!files.empty() || !folders.empty()))
-    return show_failure(plat::utf8_to_cp1251(std::strerror(ENOTEMPTY)) + " " + folder);
+      (!files.empty() || !folders.empty()) && path_resolve(folder, full))
+    return show_failure(plat::utf8_to_cp1251(std::strerror(ENOTEMPTY)) + " " + full + (full.back() == '/' ? "" : "/"));
   return answer(dir, dir.RemoveFolder(folder, 0));
 }
 
