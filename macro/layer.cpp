@@ -14,6 +14,7 @@
 #include "macro/control.h"
 #include "macro/eval.h"
 #include "macro/line_reader.h"
+#include "macro/record_files.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
 #include "macro/statements.h"
@@ -129,6 +130,7 @@ void mac_set_core_handlers() {
   cmd_set_handler(kCommandCancel, &cmd_cancel);
   mac_control_set_handlers();
   mac_statements_set_handlers();
+  mac_record_files_set_handlers();
 }
 
 void mac_layer_init() {
