@@ -13,6 +13,7 @@
 #include "macro/command_numbers.h"
 #include "macro/control.h"
 #include "macro/eval.h"
+#include "macro/file_builtins.h"
 #include "macro/line_reader.h"
 #include "macro/record_files.h"
 #include "macro/run.h"
@@ -135,6 +136,7 @@ void mac_set_core_handlers() {
 
 void mac_layer_init() {
   frame_seams.command_loop.builtins_register = &mac_builtins_register;
+  mac_file_builtins_install();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;
   frame_seams.command_loop.queue_line = &mac_exec_line_queue;
