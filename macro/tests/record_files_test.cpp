@@ -135,6 +135,8 @@ TEST_F(RecordFilesTest, RefusalsShowTheirMessages) {
       {"a handle with no file", "dbmovefirst 2\n", {said(13391)}, 1},
       {"a field of no name", "dbaddnew h\ndbsetvalue h \"NONE\" 1\n", {said(13373)}, 1},
       {"sort", "dbsort h\n", {}, 1},
+      {"a write to a file opened read-only",
+       "dbclose h\ndbopen h \"{d}a.dbf\" readonly;\ndbaddnew h\ndbsetvalue h 0 \"x\"\ndbupdate h\n", {said(13378)}, 1},
       {"a blank number without a default", "dbaddnew h\ndbupdate h\ndbmovelast h\nx=dbgetvalue(h,1)\n",
        {said(13370)}, 1},
       {"a field argument of another kind", "defarrays a[2];\nx=dbfieldtype(h,a)\n", {"DBGETVALUE"}, 1},
