@@ -15,6 +15,7 @@
 #include "macro/eval.h"
 #include "macro/file_builtins.h"
 #include "macro/line_reader.h"
+#include "macro/record_files.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
 #include "macro/statements.h"
@@ -130,6 +131,7 @@ void mac_set_core_handlers() {
   cmd_set_handler(kCommandCancel, &cmd_cancel);
   mac_control_set_handlers();
   mac_statements_set_handlers();
+  mac_record_files_set_handlers();
 }
 
 void mac_layer_init() {
