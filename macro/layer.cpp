@@ -12,7 +12,9 @@
 #include "macro/cmdloop.h"
 #include "macro/command_numbers.h"
 #include "macro/control.h"
+#include "macro/dll_builtins.h"
 #include "macro/eval.h"
+#include "macro/handles.h"
 #include "macro/line_reader.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
@@ -115,6 +117,7 @@ void mac_setup() {
 
 void mac_release() {
   mac_close_record_files();
+  mac_handles_close_all();
   mac_builtins_free();
   ::mac_eval_any_arg = nullptr;
   ::mac_eval_typed_arg = nullptr;
@@ -129,6 +132,7 @@ void mac_set_core_handlers() {
   cmd_set_handler(kCommandCancel, &cmd_cancel);
   mac_control_set_handlers();
   mac_statements_set_handlers();
+  mac_dll_set_handlers();
 }
 
 void mac_layer_init() {
