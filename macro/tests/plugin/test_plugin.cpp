@@ -1,6 +1,7 @@
 // The macro plug-in the tests call (plugins/libOrdelTestPlugin.so), written
 // against the plug-in header alone; built without its marker it is
 // plugins/libOrdelNoMarkPlugin.so, which the program must refuse.
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -55,9 +56,10 @@ ORDEL_MACRO_PLUGIN_EXPORT int32_t Describe(int32_t n_in, const VARIANT* in, int3
   for (int32_t k = 0; k < n_in; ++k) {
     if (k) said += u'|';
     if (in[k].vt == VT_R8) {
-      const std::string x = std::to_string(in[k].u.dblVal);
+      char x[32];
+      std::snprintf(x, sizeof x, "%g", in[k].u.dblVal);
       said += u"R8 ";
-      for (char c : x.substr(0, x.find_last_not_of('0') + 1)) said += static_cast<char16_t>(c);
+      for (const char* c = x; *c; ++c) said += static_cast<char16_t>(*c);
     } else if (in[k].vt == VT_BSTR) {
       said += u"BSTR ";
       said.append(in[k].u.bstrVal, SysStringLen(in[k].u.bstrVal));
