@@ -68,6 +68,18 @@ void* mac_handle_take(MAC_HANDLE_KIND kind, double number) {
   return object;
 }
 
+double mac_handle_number_of(MAC_HANDLE_KIND kind, const void* object) {
+  const auto& slots = table().slots;
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    if (slots[i].kind == kind && slots[i].object == object) return slots[i].generation * kSpan + static_cast<double>(i) + 2;
+  return 0;
+}
+
+int mac_handle_borrowed(MAC_HANDLE_KIND kind, double number) {
+  const MAC_HANDLE_SLOT* s = find(kind, number);
+  return s && !s->close ? 1 : 0;
+}
+
 void mac_close_handles() {
   for (const bool connections : {false, true}) {
     for (MAC_HANDLE_SLOT& s : table().slots) {

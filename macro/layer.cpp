@@ -8,6 +8,7 @@
 #include "frame/commands/cmdreg.h"
 #include "frame/seams.h"
 #include "input/txtlist.h"
+#include "macro/adb_builtins.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
 #include "macro/command_numbers.h"
@@ -135,6 +136,7 @@ void mac_set_core_handlers() {
 
 void mac_layer_init() {
   frame_seams.command_loop.builtins_register = &mac_builtins_register;
+  adb_builtins_set_handler();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;
   frame_seams.command_loop.queue_line = &mac_exec_line_queue;
