@@ -295,10 +295,12 @@ int dll_load_builtin(int code, int, void* arguments) {
   if (!dll_number_arg(args[0], code, &handle)) return 0;
   if (code == 371) {
     if (handle == 0) return dll_fail(kDllBadArgument, dll_builtin_name(code));
-    if (!mac_handle_close(MAC_HANDLE_MODULE, handle)) return dll_fail(kDllCantLoad, "not a loaded module");
+    void* module = mac_handle_take(MAC_HANDLE_MODULE, handle);
+    if (module == nullptr) return dll_fail(kDllCantLoad, "not a loaded module");
+    dll_close_module(module);
     return mac_number_result(1);
   }
-  const auto* module = static_cast<const plat::DynLib*>(mac_handle_object(MAC_HANDLE_MODULE, handle));
+  const auto* module = static_cast<const plat::DynLib*>(mac_handle_get(MAC_HANDLE_MODULE, handle));
   if (module == nullptr) return dll_fail(kDllCantLoad, "not a loaded module");
   return dll_call(code, args, module, {});
 }

@@ -1,93 +1,99 @@
 #include "macro/handles.h"
 
 #include <cmath>
-#include <cstdint>
-#include <vector>
+
+#include "macro/value.h"
 
 namespace {
 
-// A handle is generation * kSlots + index + 1: an index alone would let a
-// stale number reach the object that took its slot later.
-constexpr std::int64_t kSlots = 1 << 16;
-constexpr std::uint32_t kGenerations = 1 << 15;  // keeps handles below 2^31
+// index + 2 in the low 16 bits, the generation above: exact in a double.
+constexpr double kSpan = 65536.0;
+constexpr std::int32_t kMaxSlots = 65534;
 
-struct Entry {
-  int kind = 0;  // 0: free
-  std::uint32_t generation = 0;
-  void* object = nullptr;
-  MacHandleClose close = nullptr;
-  std::uint64_t opened = 0;  // order of opening, for closing the newest first
-};
+MAC_HANDLE_TABLE& table() { return mac_interp.handles; }
 
-std::vector<Entry> g_entries;
-std::uint64_t g_opened = 0;
-
-Entry* live_entry(int kind, double handle) {
-  if (!(handle >= 1) || handle >= static_cast<double>(kSlots) * kGenerations || std::floor(handle) != handle)
-    return nullptr;
-  const auto h = static_cast<std::int64_t>(handle);
-  const auto index = static_cast<std::size_t>((h - 1) % kSlots);
-  const auto generation = static_cast<std::uint32_t>((h - 1) / kSlots);
-  if (index >= g_entries.size()) return nullptr;
-  Entry& e = g_entries[index];
-  if (e.kind == 0 || e.kind != kind || e.generation != generation) return nullptr;
-  return &e;
+MAC_HANDLE_SLOT* find(MAC_HANDLE_KIND kind, double number) {
+  if (!std::isfinite(number)) return nullptr;
+  const double whole = std::trunc(number);
+  if (whole < kSpan || whole >= kSpan * 65536.0) return nullptr;
+  const auto n = static_cast<std::int64_t>(whole);
+  const std::int64_t index = (n & 0xFFFF) - 2;
+  const auto generation = static_cast<std::uint16_t>(n >> 16);
+  auto& slots = table().slots;
+  if (index < 0 || index >= static_cast<std::int64_t>(slots.size())) return nullptr;
+  MAC_HANDLE_SLOT& s = slots[static_cast<std::size_t>(index)];
+  return s.kind == kind && s.generation == generation && s.object ? &s : nullptr;
 }
 
-void close_entry(Entry& e) {
-  const MacHandleClose close = e.close;
-  void* object = e.object;
-  // Freed before the close runs, so a close that reaches the table sees the slot gone.
-  e.kind = 0;
-  e.object = nullptr;
-  e.close = nullptr;
-  e.generation = (e.generation + 1) % kGenerations;
-  if (close) close(object);
+void release(MAC_HANDLE_SLOT& s) {
+  s.object = nullptr;
+  s.close = nullptr;
+  s.kind = MAC_HANDLE_FREE;
+  table().free.push_back(static_cast<std::int32_t>(&s - table().slots.data()));
 }
 
 }  // namespace
 
-double mac_handle_open(int kind, void* object, MacHandleClose close) {
-  if (kind <= 0) return 0;
-  std::size_t index = 0;
-  while (index < g_entries.size() && g_entries[index].kind != 0) ++index;
-  if (index == g_entries.size()) {
-    if (g_entries.size() >= static_cast<std::size_t>(kSlots)) return 0;
-    g_entries.emplace_back();
+double mac_handle_open(MAC_HANDLE_KIND kind, void* object, MacHandleClose close) {
+  if (!object || kind == MAC_HANDLE_FREE) return 0;
+  MAC_HANDLE_TABLE& t = table();
+  std::int32_t index = 0;
+  if (!t.free.empty()) {
+    index = t.free.back();
+    t.free.pop_back();
+  } else {
+    if (static_cast<std::int32_t>(t.slots.size()) >= kMaxSlots) return 0;
+    index = static_cast<std::int32_t>(t.slots.size());
+    t.slots.push_back({nullptr, nullptr, 0, MAC_HANDLE_FREE});
   }
-  Entry& e = g_entries[index];
-  e.kind = kind;
-  e.object = object;
-  e.close = close;
-  e.opened = ++g_opened;
-  return static_cast<double>(static_cast<std::int64_t>(e.generation) * kSlots + static_cast<std::int64_t>(index) + 1);
+  MAC_HANDLE_SLOT& s = t.slots[static_cast<std::size_t>(index)];
+  // Generation 0 is never given, so a number is never below 65536.
+  s.generation = static_cast<std::uint16_t>(s.generation == 0xFFFF ? 1 : s.generation + 1);
+  s.object = object;
+  s.close = close;
+  s.kind = kind;
+  return s.generation * kSpan + index + 2;
 }
 
-void* mac_handle_object(int kind, double handle) {
-  const Entry* e = live_entry(kind, handle);
-  return e ? e->object : nullptr;
+void* mac_handle_get(MAC_HANDLE_KIND kind, double number) {
+  const MAC_HANDLE_SLOT* s = find(kind, number);
+  return s ? s->object : nullptr;
 }
 
-bool mac_handle_close(int kind, double handle) {
-  Entry* e = live_entry(kind, handle);
-  if (!e) return false;
-  close_entry(*e);
-  return true;
+void* mac_handle_take(MAC_HANDLE_KIND kind, double number) {
+  MAC_HANDLE_SLOT* s = find(kind, number);
+  if (!s) return nullptr;
+  void* object = s->object;
+  release(*s);
+  return object;
 }
 
-void mac_handles_close_all() {
-  for (;;) {
-    Entry* newest = nullptr;
-    for (Entry& e : g_entries)
-      if (e.kind != 0 && (!newest || e.opened > newest->opened)) newest = &e;
-    if (!newest) return;
-    close_entry(*newest);
+double mac_handle_number_of(MAC_HANDLE_KIND kind, const void* object) {
+  const auto& slots = table().slots;
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    if (slots[i].kind == kind && slots[i].object == object) return slots[i].generation * kSpan + static_cast<double>(i) + 2;
+  return 0;
+}
+
+int mac_handle_borrowed(MAC_HANDLE_KIND kind, double number) {
+  const MAC_HANDLE_SLOT* s = find(kind, number);
+  return s && !s->close ? 1 : 0;
+}
+
+void mac_close_handles() {
+  for (const bool connections : {false, true}) {
+    for (MAC_HANDLE_SLOT& s : table().slots) {
+      if (s.kind == MAC_HANDLE_FREE || (s.kind == MAC_HANDLE_DATABASE) != connections) continue;
+      void* object = s.object;
+      const MacHandleClose close = s.close;
+      release(s);
+      if (close) close(object);
+    }
   }
 }
 
-int mac_handle_count(int kind) {
+int mac_handle_count() {
   int n = 0;
-  for (const Entry& e : g_entries)
-    if (e.kind != 0 && (kind == 0 || e.kind == kind)) ++n;
+  for (const MAC_HANDLE_SLOT& s : table().slots) n += s.kind != MAC_HANDLE_FREE;
   return n;
 }

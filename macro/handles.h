@@ -1,29 +1,48 @@
-// Handles that macros hold for outside objects (database connections and
-// recordsets, plug-in modules): numbers made of a table index and a
-// generation, never an address, checked on every use, so a closed or made-up
-// number is refused rather than followed. 0 is never a handle. Every handle a
-// macro left open is closed when the last macro level ends (and when the
-// interpreter's state is released). Main thread only.
+// The numbers a macro holds for library objects it opened (database
+// connections, recordsets, loaded modules): an index into the interpreter's
+// handle table and the slot's generation, never an address. Every use looks the
+// number up for its kind, so a closed, foreign or made-up number is refused
+// before it reaches a library. What a macro leaves open is closed when the last
+// macro level ends.
 #pragma once
 
-enum MacHandleKind : int {
-  MAC_HANDLE_CONNECTION = 1,
+#include <cstdint>
+#include <vector>
+
+enum MAC_HANDLE_KIND : std::uint8_t {
+  MAC_HANDLE_FREE = 0,
+  MAC_HANDLE_DATABASE = 1,
   MAC_HANDLE_RECORDSET = 2,
   MAC_HANDLE_MODULE = 3,
 };
 
-// Closes the object behind a handle (its kind's own release).
+// Closes an object the table holds (its kind's own release).
 using MacHandleClose = void (*)(void* object);
 
-// A new handle for the object, or 0 when the table is full (the caller still
-// owns the object then). close is called once, when the handle is closed.
-double mac_handle_open(int kind, void* object, MacHandleClose close);
-// The object of a live handle of that kind; null for 0, a closed handle, a
-// handle of another kind or any other number.
-void* mac_handle_object(int kind, double handle);
-// Closes a live handle of that kind (its close runs); false when it is none.
-bool mac_handle_close(int kind, double handle);
-// Closes every live handle, the newest first.
-void mac_handles_close_all();
-// Live handles of a kind (0: of every kind).
-int mac_handle_count(int kind);
+struct MAC_HANDLE_SLOT {
+  void* object;
+  MacHandleClose close;
+  std::uint16_t generation;
+  std::uint8_t kind;
+};
+
+struct MAC_HANDLE_TABLE {
+  std::vector<MAC_HANDLE_SLOT> slots;
+  std::vector<std::int32_t> free;  // indexes of free slots
+};
+
+// The number for a new object (at least 2: 0 means none, 0 and 1 stay free for
+// the connections given by the furniture module), or 0 when the table is full.
+double mac_handle_open(MAC_HANDLE_KIND kind, void* object, MacHandleClose close);
+// The object behind a number of that kind (truncated toward zero), or null.
+void* mac_handle_get(MAC_HANDLE_KIND kind, double number);
+// Forgets the number without closing its object; the object, or null.
+void* mac_handle_take(MAC_HANDLE_KIND kind, double number);
+// The number an object already has under that kind, or 0.
+double mac_handle_number_of(MAC_HANDLE_KIND kind, const void* object);
+// 1 when the number names an object the table holds without owning (no closer).
+int mac_handle_borrowed(MAC_HANDLE_KIND kind, double number);
+// Closes every object still held: recordsets and modules before connections.
+void mac_close_handles();
+// Objects held now (for tests).
+int mac_handle_count();

@@ -11,7 +11,6 @@
 #include "core/records/rcd.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
-#include "macro/handles.h"
 #include "macro/ops.h"
 
 MAC_INTERP mac_interp{};
@@ -957,7 +956,7 @@ void mac_level_end() {
   MAC_INTERP& m = mac_interp;
   mac_level_cut({});
   mac_close_record_files();
-  mac_handles_close_all();
+  mac_close_handles();
   m.locals_active = 0;
   m.local_floor = 0;
   m.global_name_floor = 0;
@@ -981,7 +980,7 @@ namespace {
 void release_values() {
   MAC_INTERP& m = mac_interp;
   mac_close_record_files();
-  mac_handles_close_all();
+  mac_close_handles();
   m.locals_active = 0;
   m.local_floor = 0;
   m.global_name_floor = 0;

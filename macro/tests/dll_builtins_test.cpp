@@ -136,7 +136,7 @@ TEST_F(DllBuiltinsTest, FailuresShowTheirMessageAndKeepTheModule) {
     EXPECT_EQ(value("DllFunc(h,\"Answer5\",i,o)"), "1") << c.call;
   }
   EXPECT_EQ(value("DllFree(h)"), "1");
-  EXPECT_EQ(mac_handle_count(MAC_HANDLE_MODULE), 0);
+  EXPECT_EQ(mac_handle_count(), 0);
   // A freed handle is stale.
   for (const char* call : {"DllFree(h)", "DllFunc(h,\"Answer5\",i,o)"}) {
     EXPECT_EQ(value(call), "<error 0>") << call;
@@ -180,10 +180,10 @@ TEST_F(DllBuiltinsTest, OnlyMarkedPluginsFromThePluginFolderOrAnAbsolutePathLoad
       EXPECT_NE(said_now.find(c.reason), std::string::npos) << c.name << ": " << said_now;
     }
   }
-  EXPECT_EQ(mac_handle_count(MAC_HANDLE_MODULE), 4);
+  EXPECT_EQ(mac_handle_count(), 4);
   // What a macro left open goes when the last level ends.
   mac_level_end();
-  EXPECT_EQ(mac_handle_count(MAC_HANDLE_MODULE), 0);
+  EXPECT_EQ(mac_handle_count(), 0);
 }
 
 TEST_F(DllBuiltinsTest, ExecLoadsCallsAndReleases) {
@@ -196,7 +196,7 @@ TEST_F(DllBuiltinsTest, ExecLoadsCallsAndReleases) {
   EXPECT_EQ(message(), said(13805, "NoSuch"));
   EXPECT_EQ(value("DllFuncExec(\"Missing.dll\",\"Answer5\",i,o)"), "<error 0>");
   EXPECT_EQ(message().rfind(said(13804, "Missing.dll: "), 0), 0u);
-  EXPECT_EQ(mac_handle_count(0), 0);
+  EXPECT_EQ(mac_handle_count(), 0);
 }
 
 }  // namespace
