@@ -266,7 +266,8 @@ int dll_call(int code, MAC_REF* args, const plat::DynLib* module, const std::str
   const int n = std::min<std::int32_t>(answer, n_out);
   for (int k = 0; k < n; ++k) {
     const MAC_REF e = mac_array_elem_ptr(out_array, k + 1, 0);
-    if (!e || !dll_store_result(blocks.out[static_cast<std::size_t>(k)], e)) return dll_fail(kDllBadArgument, dll_builtin_name(code));
+    if (!e || !dll_store_result(blocks.out[static_cast<std::size_t>(k)], e))
+      return dll_fail(kDllBadArgument, dll_builtin_name(code));
   }
   return mac_number_result(n);
 }
