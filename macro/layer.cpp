@@ -8,10 +8,12 @@
 #include "frame/commands/cmdreg.h"
 #include "frame/seams.h"
 #include "input/txtlist.h"
+#include "macro/adb_builtins.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
 #include "macro/command_numbers.h"
 #include "macro/control.h"
+#include "macro/dll_builtins.h"
 #include "macro/eval.h"
 #include "macro/file_builtins.h"
 #include "macro/line_reader.h"
@@ -102,6 +104,7 @@ void runtime_release() {
 }  // namespace
 
 void mac_setup() {
+  mac_close_handles();
   mac_interp = MAC_INTERP{};
   mac_values_setup();
   mac_interp.error_hook = &mac_error_report;
@@ -117,6 +120,7 @@ void mac_setup() {
 
 void mac_release() {
   mac_close_record_files();
+  mac_close_handles();
   mac_builtins_free();
   ::mac_eval_any_arg = nullptr;
   ::mac_eval_typed_arg = nullptr;
@@ -132,11 +136,13 @@ void mac_set_core_handlers() {
   mac_control_set_handlers();
   mac_statements_set_handlers();
   mac_record_files_set_handlers();
+  mac_dll_set_handlers();
 }
 
 void mac_layer_init() {
   frame_seams.command_loop.builtins_register = &mac_builtins_register;
   mac_file_builtins_install();
+  adb_builtins_set_handler();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;
   frame_seams.command_loop.queue_line = &mac_exec_line_queue;

@@ -275,3 +275,7 @@ struct MODULE_DEFAULTS_SERVICES {
   const char* (*material_name_at)(int index);
 };
 extern MODULE_DEFAULTS_SERVICES module_defaults_services;
+
+// The furniture module's open database connections for macros: 0 its main
+// database, 1 the custom-units connection; null when it has none.
+extern void* (*module_db_connection)(int which);
