@@ -14,6 +14,7 @@
 #include "macro/control.h"
 #include "macro/eval.h"
 #include "macro/line_reader.h"
+#include "macro/number_builtins.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
 #include "macro/statements.h"
@@ -115,6 +116,7 @@ void mac_setup() {
 
 void mac_release() {
   mac_close_record_files();
+  mac_number_builtins_shutdown();
   mac_builtins_free();
   ::mac_eval_any_arg = nullptr;
   ::mac_eval_typed_arg = nullptr;
@@ -132,6 +134,7 @@ void mac_set_core_handlers() {
 }
 
 void mac_layer_init() {
+  mac_number_builtins_install();
   frame_seams.command_loop.builtins_register = &mac_builtins_register;
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;
