@@ -101,6 +101,7 @@ void runtime_release() {
 }  // namespace
 
 void mac_setup() {
+  mac_close_handles();
   mac_interp = MAC_INTERP{};
   mac_values_setup();
   mac_interp.error_hook = &mac_error_report;
@@ -116,6 +117,7 @@ void mac_setup() {
 
 void mac_release() {
   mac_close_record_files();
+  mac_close_handles();
   mac_number_builtins_shutdown();
   mac_builtins_free();
   ::mac_eval_any_arg = nullptr;

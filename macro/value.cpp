@@ -956,6 +956,7 @@ void mac_level_end() {
   MAC_INTERP& m = mac_interp;
   mac_level_cut({});
   mac_close_record_files();
+  mac_close_handles();
   m.locals_active = 0;
   m.local_floor = 0;
   m.global_name_floor = 0;
@@ -979,6 +980,7 @@ namespace {
 void release_values() {
   MAC_INTERP& m = mac_interp;
   mac_close_record_files();
+  mac_close_handles();
   m.locals_active = 0;
   m.local_floor = 0;
   m.global_name_floor = 0;

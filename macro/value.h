@@ -15,6 +15,7 @@
 
 #include "core/app/seams.h"
 #include "core/containers/macstate.h"
+#include "macro/handles.h"
 
 #pragma pack(push, 1)
 // Size 0..10: the data is inline; 11: it is long, and data holds its length
@@ -123,6 +124,7 @@ struct MAC_INTERP {
   std::uint16_t out_count;
   void (*error_hook)(const char* text);
   void* record_files[MAC_RECORD_FILES];
+  MAC_HANDLE_TABLE handles;  // library objects a macro holds by number
 };
 extern MAC_INTERP mac_interp;
 

@@ -1,0 +1,87 @@
+#include "macro/handles.h"
+
+#include <cmath>
+
+#include "macro/value.h"
+
+namespace {
+
+// index + 2 in the low 16 bits, the generation above: exact in a double.
+constexpr double kSpan = 65536.0;
+constexpr std::int32_t kMaxSlots = 65534;
+
+MAC_HANDLE_TABLE& table() { return mac_interp.handles; }
+
+MAC_HANDLE_SLOT* find(MAC_HANDLE_KIND kind, double number) {
+  if (!std::isfinite(number)) return nullptr;
+  const double whole = std::trunc(number);
+  if (whole < kSpan || whole >= kSpan * 65536.0) return nullptr;
+  const auto n = static_cast<std::int64_t>(whole);
+  const std::int64_t index = (n & 0xFFFF) - 2;
+  const auto generation = static_cast<std::uint16_t>(n >> 16);
+  auto& slots = table().slots;
+  if (index < 0 || index >= static_cast<std::int64_t>(slots.size())) return nullptr;
+  MAC_HANDLE_SLOT& s = slots[static_cast<std::size_t>(index)];
+  return s.kind == kind && s.generation == generation && s.object ? &s : nullptr;
+}
+
+void release(MAC_HANDLE_SLOT& s) {
+  s.object = nullptr;
+  s.close = nullptr;
+  s.kind = MAC_HANDLE_FREE;
+  table().free.push_back(static_cast<std::int32_t>(&s - table().slots.data()));
+}
+
+}  // namespace
+
+double mac_handle_open(MAC_HANDLE_KIND kind, void* object, MacHandleClose close) {
+  if (!object || kind == MAC_HANDLE_FREE) return 0;
+  MAC_HANDLE_TABLE& t = table();
+  std::int32_t index = 0;
+  if (!t.free.empty()) {
+    index = t.free.back();
+    t.free.pop_back();
+  } else {
+    if (static_cast<std::int32_t>(t.slots.size()) >= kMaxSlots) return 0;
+    index = static_cast<std::int32_t>(t.slots.size());
+    t.slots.push_back({nullptr, nullptr, 0, MAC_HANDLE_FREE});
+  }
+  MAC_HANDLE_SLOT& s = t.slots[static_cast<std::size_t>(index)];
+  // Generation 0 is never given, so a number is never below 65536.
+  s.generation = static_cast<std::uint16_t>(s.generation == 0xFFFF ? 1 : s.generation + 1);
+  s.object = object;
+  s.close = close;
+  s.kind = kind;
+  return s.generation * kSpan + index + 2;
+}
+
+void* mac_handle_get(MAC_HANDLE_KIND kind, double number) {
+  const MAC_HANDLE_SLOT* s = find(kind, number);
+  return s ? s->object : nullptr;
+}
+
+void* mac_handle_take(MAC_HANDLE_KIND kind, double number) {
+  MAC_HANDLE_SLOT* s = find(kind, number);
+  if (!s) return nullptr;
+  void* object = s->object;
+  release(*s);
+  return object;
+}
+
+void mac_close_handles() {
+  for (const bool connections : {false, true}) {
+    for (MAC_HANDLE_SLOT& s : table().slots) {
+      if (s.kind == MAC_HANDLE_FREE || (s.kind == MAC_HANDLE_DATABASE) != connections) continue;
+      void* object = s.object;
+      const MacHandleClose close = s.close;
+      release(s);
+      if (close) close(object);
+    }
+  }
+}
+
+int mac_handle_count() {
+  int n = 0;
+  for (const MAC_HANDLE_SLOT& s : table().slots) n += s.kind != MAC_HANDLE_FREE;
+  return n;
+}
