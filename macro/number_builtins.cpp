@@ -14,7 +14,10 @@
 #include "core/text/resfield.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/scene_state.h"
+#include "dabrix/CADORecordset.h"
+#include "macro/adb_wrappers.h"
 #include "macro/builtins.h"
+#include "macro/handles.h"
 #include "macro/value.h"
 #include "platform/text/codepage.h"
 #include "platform/types/variant.h"
@@ -290,9 +293,134 @@ void (*g_stores[kMaxStores])() = {};
 
 // --- recordsets ---
 
-MAC_REF table_to_array(int, const MAC_REF*) { return mac_builtin_not_yet(383, 0, nullptr); }
-MAC_REF field_to_array(int, const MAC_REF*) { return mac_builtin_not_yet(385, 0, nullptr); }
-MAC_REF record_to_array(int, const MAC_REF*) { return mac_builtin_not_yet(386, 0, nullptr); }
+// The recordset behind a macro's number; null for a number the handle table
+// does not hold, which reads as an empty recordset.
+CADORecordset* recordset_arg(MAC_REF ref, bool* ok) {
+  double number = 0;
+  *ok = read_number(ref, &number);
+  return *ok ? static_cast<CADORecordset*>(mac_handle_get(MAC_HANDLE_RECORDSET, number)) : nullptr;
+}
+
+bool read_int(MAC_REF ref, int* out) {
+  double x = 0;
+  if (!read_number(ref, &x)) return false;
+  *out = static_cast<int>(std::trunc(x));
+  return true;
+}
+
+// A record range from the arguments at `at` (none: all; one: 1 to it; two:
+// from, to); false when it does not lie within 1..records.
+bool record_range(const MAC_REF* args, int given, int records, int* first, int* last, bool* ok) {
+  *first = 1;
+  *last = records;
+  *ok = true;
+  if (given == 1) *ok = read_int(args[0], last);
+  if (given == 2) *ok = read_int(args[0], first) && read_int(args[1], last);
+  return *ok && *first >= 1 && *last <= records && *last >= *first;
+}
+
+// One field of the current record into an array element. Type checks (a
+// code of 0 or less, or one without a macro value) only when asked. A NULL
+// leaves the element as it was.
+bool copy_field(CADORecordset* rs, int field, MAC_REF element, bool check_type, const char* name) {
+  plat::Variant v;
+  const int type = adb_rs_get_ifield(rs, field, nullptr, &v);
+  double x = 0;
+  std::string text;
+  const MacFieldValue kind = mac_field_value(type, v, &x, &text);
+  if (kind == MAC_FIELD_UNSUPPORTED && !check_type) return true;
+  switch (kind) {
+    case MAC_FIELD_NUMBER: return mac_store_value(element, MAC_NUMBER, &x) != 0;
+    case MAC_FIELD_TEXT: return mac_store_value(element, MAC_STRING, text.c_str()) != 0;
+    case MAC_FIELD_NULL: return true;
+    default: return fail(MAC_ERR_TYPE, name) != 0;
+  }
+}
+
+MAC_REF table_to_array(int count, const MAC_REF* args) {
+  constexpr const char* kName = "TableToArray";
+  bool ok = false;
+  CADORecordset* rs = recordset_arg(args[0], &ok);
+  MAC_ARRAY a;
+  int first_field = 0, last_field = 0;
+  if (!ok || !mac_get_array_arg(args[1], &a) || !read_int(args[2], &first_field) || !read_int(args[3], &last_field))
+    return 0;
+  const int records = rs ? adb_rs_row_count(rs) : 0;
+  const int fields = rs ? adb_rs_col_count(rs) : 0;
+  if (records <= 0 || fields <= 0) return mac_number_result(0);
+  int first = 0, last = 0;
+  const int given = count == 5 || count == 6 ? count - 4 : 0;
+  if (!record_range(args + 4, given, records, &first, &last, &ok)) return ok ? mac_number_result(0) : 0;
+  if (first_field < 0 || last_field >= fields || last_field < first_field) return mac_number_result(0);
+  // Fields go down the rows, records across the columns; both cut to the array.
+  const int field_count = std::min(last_field - first_field + 1, static_cast<int>(a.rows));
+  const int record_count = std::min(last - first + 1, static_cast<int>(a.columns));
+  for (int f = 0; f < field_count; ++f)
+    for (int r = 0; r < record_count; ++r) {
+      if (adb_rs_goto(rs, first + r) != 1) return fail(MAC_ERR_TYPE, kName);
+      const MAC_REF e = mac_array_elem_ptr(a, f + 1, r + 1);
+      if (!e || !copy_field(rs, first_field + f, e, r == 0, kName)) return 0;
+    }
+  return mac_number_result(field_count * record_count);
+}
+
+MAC_REF field_to_array(int count, const MAC_REF* args) {
+  constexpr const char* kName = "FieldToArray";
+  bool ok = false;
+  CADORecordset* rs = recordset_arg(args[0], &ok);
+  if (!ok) return 0;
+  std::uint8_t tag = 0;
+  int field = 0;
+  if (!mac_get_type_tag(args[1], &tag)) return 0;
+  if (tag == MAC_NUMBER) {
+    std::int16_t position = 0;
+    if (!mac_get_short(args[1], &position)) return 0;
+    field = position;
+  } else if (tag == MAC_STRING) {
+    char name[MAC_STRING_MAX + 1];
+    if (!mac_get_string_arg(args[1], name)) return 0;
+    field = rs ? adb_rs_field_num(rs, name) : -1;
+  } else {
+    mac_release_temp(args[1]);
+    return fail(MAC_ERR_TYPE, kName);
+  }
+  MAC_ARRAY a;
+  if (!mac_get_array_arg(args[2], &a)) return 0;
+  const int records = rs ? adb_rs_row_count(rs) : 0;
+  if (records <= 0) return mac_number_result(0);
+  int first = 0, last = 0;
+  const int given = count == 4 || count == 5 ? count - 3 : 0;
+  if (!record_range(args + 3, given, records, &first, &last, &ok)) return ok ? mac_number_result(0) : 0;
+  const int n = std::min(last - first + 1, static_cast<int>(a.rows));
+  for (int k = 0; k < n; ++k) {
+    if (adb_rs_goto(rs, first + k) != 1) return fail(MAC_ERR_TYPE, kName);
+    const MAC_REF e = mac_array_elem_ptr(a, k + 1, 0);
+    if (!e || !copy_field(rs, field, e, k == 0, kName)) return 0;
+  }
+  return mac_number_result(n);
+}
+
+MAC_REF record_to_array(int count, const MAC_REF* args) {
+  constexpr const char* kName = "RecToArray";
+  bool ok = false;
+  CADORecordset* rs = recordset_arg(args[0], &ok);
+  MAC_ARRAY a;
+  int record = 0, from = 0, to = 0;
+  if (!ok || !read_int(args[1], &record) || !mac_get_array_arg(args[2], &a)) return 0;
+  const int fields = rs ? adb_rs_col_count(rs) : 0;
+  to = fields - 1;
+  if (count == 4 && !read_int(args[3], &to)) return 0;
+  if (count == 4) --to;
+  if (count == 5 && (!read_int(args[3], &from) || !read_int(args[4], &to))) return 0;
+  if (fields <= 0 || from < 0 || to >= fields || to < from) return mac_number_result(0);
+  if (adb_rs_goto(rs, record) != 1) return mac_number_result(0);
+  const int n = std::min(to - from + 1, static_cast<int>(a.rows));
+  for (int k = 0; k < n; ++k) {
+    const MAC_REF e = mac_array_elem_ptr(a, k + 1, 0);
+    if (!e || !copy_field(rs, from + k, e, true, kName)) return 0;
+  }
+  return mac_number_result(n);
+}
 
 }  // namespace
 
@@ -362,8 +490,8 @@ MacFieldValue mac_field_value(int type_code, const plat::Variant& value, double*
     case 19: case 20: case 21: case 131: case 11: {
       const auto x = v.to_double();
       if (!x) return MAC_FIELD_BAD_VALUE;
-      // A boolean's true is -1.
-      *number = type_code == 11 ? -x.value : x.value;
+      // A boolean's true is -1; false stays a plain 0.
+      *number = type_code == 11 && x.value != 0 ? -x.value : x.value;
       return MAC_FIELD_NUMBER;
     }
     default: {

@@ -3,11 +3,17 @@
 #include <cstring>
 #include <string>
 
+#include <cstdio>
+
 #include "core/app/seams.h"
+#include "core/binding/dbbind.h"
+#include "macro/adb_wrappers.h"
+#include "macro/handles.h"
 #include "geom/model/scene_state.h"
 #include "macro/number_builtins.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/types/variant.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -218,6 +224,103 @@ TEST(FieldValue, TypeCodesDecideTheMacroValue) {
   EXPECT_EQ(mac_field_value(3, plat::Variant::from_utf8("x"), &x, &s), MAC_FIELD_BAD_VALUE);
   EXPECT_EQ(mac_field_value(202, plat::Variant::from_utf8(std::string(256, 'a')), &x, &s), MAC_FIELD_BAD_VALUE);
   EXPECT_EQ(mac_field_value(202, plat::Variant::from_utf8(std::string(255, 'a')), &x, &s), MAC_FIELD_TEXT);
+}
+
+// T: 5 fields (A long, B text, C double, D bit, E date) of 10 records, A = 1..10;
+// U: one binary field. The recordsets of both are held as the macro's rs and ru.
+class RecordsetArraysTest : public NumberBuiltinsTest {
+ protected:
+  void SetUp() override {
+    NumberBuiltinsTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(dbb_load_ado_library(), 1);
+    const std::string path = folder_.str() + "t.mdb";
+    std::fclose(std::fopen(path.c_str(), "wb"));
+    db_ = adb_connect(("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path).c_str());
+    ASSERT_NE(db_, nullptr);
+    ASSERT_TRUE(adb_modify(db_, "CREATE TABLE T (A LONG, B TEXT(20), C DOUBLE, D BIT, E DATETIME)"));
+    for (int i = 1; i <= 10; ++i) {
+      const std::string row = "INSERT INTO T VALUES (" + std::to_string(i) + ", 'r" + std::to_string(i) + "', " +
+                              std::to_string(i) + ".5, " + (i % 2 ? "TRUE" : "FALSE") + ", #2000-01-0" +
+                              std::to_string(i % 9 + 1) + "#)";
+      ASSERT_TRUE(adb_modify(db_, row.c_str())) << row;
+    }
+    ASSERT_TRUE(adb_modify(db_, "CREATE TABLE U (X LONGBINARY)"));
+    ASSERT_TRUE(adb_modify(db_, "INSERT INTO U VALUES (NULL)"));
+    hold("rs", "SELECT * FROM T ORDER BY A");
+    hold("ru", "SELECT * FROM U");
+  }
+  void TearDown() override {
+    mac_close_handles();
+    if (db_) adb_disconnect(db_);
+    dbb_unload_ado_library();
+    NumberBuiltinsTest::TearDown();
+  }
+  void hold(const char* name, const char* sql) {
+    CADORecordset* rs = adb_execute(db_, sql);
+    ASSERT_NE(rs, nullptr) << sql;
+    const double h = mac_handle_open(MAC_HANDLE_RECORDSET, rs,
+                                     [](void* o) { adb_rs_close(static_cast<CADORecordset*>(o)); });
+    ASSERT_TRUE(mac_store_value(mac_lookup_var(name, 0, 0), MAC_NUMBER, &h));
+  }
+
+  ordel_test::TempFolder folder_{"number_builtins_db"};
+  CADODataBase* db_ = nullptr;
+};
+
+TEST_F(RecordsetArraysTest, TableToArrayCopiesFieldsDownAndRecordsAcross) {
+  ASSERT_TRUE(mac_define_array("m", 3, 2));
+  EXPECT_EQ(value_text("TableToArray(rs,m,0,4)"), "6");  // 3 of 5 fields, 2 of 10 records
+  EXPECT_EQ(value_text("m[1,1]"), "1");
+  EXPECT_EQ(value_text("m[1,2]"), "2");
+  EXPECT_EQ(value_text("m[2,2]"), "r2");
+  EXPECT_EQ(value_text("m[3,1]"), "1.5");
+  EXPECT_EQ(value_text("TableToArray(rs,m,3,4,4,9)"), "4");  // fields D, E of records 4 and 5
+  EXPECT_EQ(value_text("m[1,1]"), "0");                      // false
+  EXPECT_EQ(value_text("m[1,2]"), "1");                      // true reads 1
+  EXPECT_EQ(value_text("m[2,1]"), "05.01.2000");             // a date as text
+  EXPECT_EQ(value_text("TableToArray(rs,m,0,0,9)"), "2");
+  EXPECT_EQ(value_text("TableToArray(rs,m,1,1,1,2,99)"), "2");  // seven arguments: as four
+  const char* nothing[] = {"TableToArray(rs,m,0,4,11)", "TableToArray(rs,m,0,4,0,2)", "TableToArray(rs,m,0,4,3,2)",
+                           "TableToArray(rs,m,-1,2)",   "TableToArray(rs,m,0,5)",     "TableToArray(rs,m,2,1)",
+                           "TableToArray(12345,m,0,1)", "TableToArray(0,m,0,1)"};
+  for (const char* e : nothing) EXPECT_EQ(value_text(e), "0") << e;
+  ASSERT_TRUE(mac_define_array("v", 5, 0));
+  EXPECT_EQ(value_text("TableToArray(rs,v,0,4)"), "0");  // no columns: no records
+  EXPECT_EQ(value_text("TableToArray(ru,m,0,0)"), "<error 8>");
+  EXPECT_STREQ(mac_error_detail, "TableToArray");
+}
+
+TEST_F(RecordsetArraysTest, FieldToArrayByPositionOrName) {
+  ASSERT_TRUE(mac_define_array("v", 4, 0));
+  EXPECT_EQ(value_text("FieldToArray(rs,\"B\",v)"), "4");  // cut to the array
+  EXPECT_EQ(value_text("v[4]"), "r4");
+  EXPECT_EQ(value_text("FieldToArray(rs,0,v,2)"), "2");
+  EXPECT_EQ(value_text("v[2]"), "2");
+  EXPECT_EQ(value_text("v[3]"), "r3");  // kept
+  EXPECT_EQ(value_text("FieldToArray(rs,0,v,9,10)"), "2");
+  EXPECT_EQ(value_text("v[1]"), "9");
+  EXPECT_EQ(value_text("FieldToArray(rs,0,v,9,11)"), "0");
+  EXPECT_EQ(value_text("FieldToArray(rs,\"Z\",v)"), "<error 8>");
+  EXPECT_STREQ(mac_error_detail, "FieldToArray");
+  EXPECT_EQ(value_text("FieldToArray(rs,v,v)"), "<error 8>");
+}
+
+TEST_F(RecordsetArraysTest, RecToArrayCopiesOneRecord) {
+  ASSERT_TRUE(mac_define_array("v", 5, 0));
+  EXPECT_EQ(value_text("RecToArray(rs,3,v)"), "5");
+  EXPECT_EQ(value_text("v[2]"), "r3");
+  EXPECT_EQ(value_text("v[4]"), "1");
+  EXPECT_EQ(value_text("RecToArray(rs,4,v,2)"), "2");  // the first two fields
+  EXPECT_EQ(value_text("v[2]"), "r4");
+  EXPECT_EQ(value_text("v[3]"), "3.5");                // kept
+  EXPECT_EQ(value_text("RecToArray(rs,5,v,2,3)"), "2");
+  EXPECT_EQ(value_text("v[1]"), "5.5");
+  const char* nothing[] = {"RecToArray(rs,5,v,3,5)", "RecToArray(rs,5,v,6)", "RecToArray(rs,5,v,3,2)",
+                           "RecToArray(rs,11,v)", "RecToArray(7,1,v)"};
+  for (const char* e : nothing) EXPECT_EQ(value_text(e), "0") << e;
+  EXPECT_EQ(value_text("RecToArray(ru,1,v)"), "<error 8>");
+  EXPECT_STREQ(mac_error_detail, "RecToArray");
 }
 
 }  // namespace
