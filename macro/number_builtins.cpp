@@ -33,6 +33,12 @@ MAC_REF fail(int code, const char* name) {
 
 bool read_number(MAC_REF ref, double* out) { return mac_get_number(ref, out) != 0; }
 
+// A macro number as a whole count or position: truncated, held within int.
+int whole(double x) {
+  if (std::isnan(x)) return 0;
+  return static_cast<int>(std::clamp(std::trunc(x), -2147483647.0, 2147483647.0));
+}
+
 // --- numbers and texts ---
 
 MAC_REF sgn(int count, const MAC_REF* args) {
@@ -65,10 +71,9 @@ MAC_REF mid(int count, const MAC_REF* args) {
   if (!mac_get_string_arg(args[0], s) || !read_number(args[1], &start)) return 0;
   if (count == 3 && !read_number(args[2], &length)) return 0;
   const int len = static_cast<int>(std::strlen(s));
-  const double from = std::max(start, 1.0);
-  if (from > len) return fail(MAC_ERR_MID_START, "Mid");
-  const int at = static_cast<int>(from) - 1;
-  const int n = static_cast<int>(std::min<double>(std::max(length, 1.0), len - at));
+  const int at = std::max(whole(start), 1) - 1;
+  if (at >= len) return fail(MAC_ERR_MID_START, "Mid");
+  const int n = std::min(std::max(whole(length), 1), len - at);
   s[at + n] = '\0';
   return mac_set_result(MAC_STRING, s + at);
 }
@@ -181,11 +186,11 @@ MAC_REF find_in_array(int count, const MAC_REF* args) {
   if (!mac_get_array_arg(args[0], &a) || !read_sought(args[1], &sought)) return 0;
   if (count > 2 && !read_number(args[2], &start)) return 0;
   if (count > 3 && !read_number(args[3], &many)) return 0;
-  int first = std::max(1, static_cast<int>(start));
+  int first = std::max(1, whole(start));
   int last = a.rows;
   if (count > 3) {
     if (first > a.rows) first = 1;
-    last = static_cast<int>(std::min<double>(a.rows, first + many - 1));
+    last = static_cast<int>(std::min<std::int64_t>(a.rows, std::int64_t{first} - 1 + std::max(whole(many), 0)));
   }
   for (int i = first; i <= last; ++i) {
     const int m = element_matches(mac_array_elem_ptr(a, i, 0), sought);
@@ -278,7 +283,7 @@ MAC_REF re_snap(int count, const MAC_REF* args) {
     msg_show(13001, said.c_str(), 0);
     return fail(MAC_ERR_NONE, nullptr);
   }
-  const std::int32_t at = depth - static_cast<int>(level);
+  const std::int32_t at = depth - whole(level);
   SNAP_ENTRY e{};
   barr_get(&g_snap_stack, at, &e);
   barr_truncate(&g_snap_stack, at);
@@ -304,7 +309,7 @@ CADORecordset* recordset_arg(MAC_REF ref, bool* ok) {
 bool read_int(MAC_REF ref, int* out) {
   double x = 0;
   if (!read_number(ref, &x)) return false;
-  *out = static_cast<int>(std::trunc(x));
+  *out = whole(x);
   return true;
 }
 

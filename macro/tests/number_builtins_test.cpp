@@ -69,6 +69,9 @@ TEST_F(NumberBuiltinsTest, NumbersAndTexts) {
       {"mid(\"abcde\",2,3,9)", "b"},  // not three arguments: length 1
       {"mid(\"abcde\",6)", "<error 34>"},
       {"mid(\"\",1)", "<error 34>"},
+      {"mid(\"abcde\",5.9)", "e"},
+      {"mid(\"abcde\",2,1e300)", "bcde"},
+      {"mid(\"abcde\",1e300)", "<error 34>"},
   };
   for (const auto& c : cases) EXPECT_EQ(value_text(c.expression), c.value) << c.expression;
   value_text("fmod(1,0)");
@@ -100,6 +103,8 @@ TEST_F(NumberBuiltinsTest, ArrayDimensionsAndSearch) {
       {"FindInArray(w,3)", "0"},            // only the first (rows) elements
       {"FindInArray(w,2)", "2"},
       {"FindInArray(v,7,1,1,1)", "<error 6>"},
+      {"FindInArray(v,3,2,1e300)", "5"},
+      {"FindInArray(v,3,-1e300)", "5"},
   };
   for (const auto& c : cases) EXPECT_EQ(value_text(c.expression), c.value) << c.expression;
 }
