@@ -22,7 +22,8 @@
 #include "platform/text/codepage.h"
 #include "platform/types/variant.h"
 
-namespace {
+// Named: the unity build joins sources, and their anonymous namespaces with them.
+namespace number_impl {
 
 constexpr std::int32_t kNoSnap = 17058;
 
@@ -427,9 +428,10 @@ MAC_REF record_to_array(int count, const MAC_REF* args) {
   return mac_number_result(n);
 }
 
-}  // namespace
+}  // namespace number_impl
 
 int number_builtin(int code, int count, void* arguments) {
+  using namespace number_impl;
   const MAC_REF* args = mac_args(arguments);
   switch (code) {
     case 381: return get_snap();
@@ -460,10 +462,10 @@ void mac_number_builtins_install() {
   mac_builtin_set_handler(&number_builtin, codes);
 }
 
-int mac_snap_depth() { return g_snap_ready ? g_snap_stack.count : 0; }
+int mac_snap_depth() { return number_impl::g_snap_ready ? number_impl::g_snap_stack.count : 0; }
 
 void mac_builtin_store_add(void (*free_store)()) {
-  for (auto& slot : g_stores) {
+  for (auto& slot : number_impl::g_stores) {
     if (slot == free_store) return;
     if (!slot) {
       slot = free_store;
@@ -473,6 +475,7 @@ void mac_builtin_store_add(void (*free_store)()) {
 }
 
 void mac_number_builtins_shutdown() {
+  using namespace number_impl;
   if (g_snap_ready) barr_free(&g_snap_stack);
   g_snap_stack = BARR{};
   g_snap_ready = false;
