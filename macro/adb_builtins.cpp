@@ -98,9 +98,21 @@ CADORecordset* rs_arg(int code, MAC_REF ref) {
   return static_cast<CADORecordset*>(rs);
 }
 
+// The kind of an argument, read without using it up (a temporary stays for
+// the read of its value).
 std::uint8_t tag_of(MAC_REF ref) {
   std::uint8_t tag = 0;
-  if (!mac_get_type_tag(ref, &tag)) throw Failed{};
+  std::int32_t size = 0;
+  if (!mac_peek(ref, &tag, &size, nullptr, 0)) {
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
+    throw Failed{};
+  }
+  if (tag <= 2 || tag == MAC_VOID) {
+    // The argument functions say what is wrong with it.
+    std::uint8_t checked = 0;
+    mac_get_type_tag(ref, &checked);
+    throw Failed{};
+  }
   return tag;
 }
 
@@ -179,7 +191,8 @@ bool command_text(int count, MAC_REF* args, std::string* out) {
     const MAC_REF e = mac_array_elem_ptr(a, i, 0);
     std::uint8_t tag = 0;
     char s[MAC_STRING_MAX + 1] = {};
-    if (!e || !mac_peek(e, &tag, nullptr, nullptr, 0) || tag != MAC_STRING || !mac_get_string_arg(e, s)) return false;
+    std::int32_t size = 0;
+    if (!e || !mac_peek(e, &tag, &size, nullptr, 0) || tag != MAC_STRING || !mac_get_string_arg(e, s)) return false;
     *out += s;
   }
   return true;

@@ -148,7 +148,11 @@ int adb_rs_update(CADORecordset* rs) { return dbb.VRS_Update(rs); }
 int adb_transaction(CADODataBase* db, int code) {
   const VDB_TransFn fn = code == 361 ? dbb.VDB_BegTransDB : code == 362 ? dbb.VDB_EndTransDB
                          : code == 363 ? dbb.VDB_BackTransDB : nullptr;
-  return fn && fn(db) == 1 ? 1 : 0;
+  if (!fn) return 0;
+  // Begin answers the new nesting level; commit and roll back answer 0 when
+  // done (a failure's HRESULT otherwise).
+  const int answer = fn(db);
+  return (code == 361 ? answer >= 1 : answer == 0) ? 1 : 0;
 }
 
 int adb_rs_is_bof(CADORecordset* rs) { return rs && rs->IsBOF() ? 1 : 0; }
