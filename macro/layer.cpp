@@ -15,6 +15,7 @@
 #include "macro/control.h"
 #include "macro/eval.h"
 #include "macro/line_reader.h"
+#include "macro/number_builtins.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
 #include "macro/statements.h"
@@ -118,6 +119,7 @@ void mac_setup() {
 void mac_release() {
   mac_close_record_files();
   mac_close_handles();
+  mac_number_builtins_shutdown();
   mac_builtins_free();
   ::mac_eval_any_arg = nullptr;
   ::mac_eval_typed_arg = nullptr;
@@ -135,6 +137,7 @@ void mac_set_core_handlers() {
 }
 
 void mac_layer_init() {
+  mac_number_builtins_install();
   frame_seams.command_loop.builtins_register = &mac_builtins_register;
   adb_builtins_set_handler();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
