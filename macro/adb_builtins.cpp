@@ -26,7 +26,8 @@
 
 int (*adb_select_from_server)(void* db) = [](void* db) { return adb_is_interbase(static_cast<CADODataBase*>(db)); };
 
-namespace {
+// Named: the unity build joins sources, and their anonymous namespaces with them.
+namespace adb_impl {
 
 constexpr const char* kJet = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
 // Schema rowsets of the provider.
@@ -589,9 +590,7 @@ MAC_REF dispatch(int code, int count, MAC_REF* args) {
   }
 }
 
-}  // namespace
-
-bool adb_select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>& values, std::string* out) {
+bool select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>& values, std::string* out) {
   if (!plain_name(procedure)) return false;
   std::string sql = std::string("SELECT * FROM ") + procedure;
   if (!values.empty()) {
@@ -615,7 +614,7 @@ bool adb_select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>
   return true;
 }
 
-int adb_builtin(int code, int count, void* arguments) {
+int builtin(int code, int count, void* arguments) {
   if (!mac_is_running()) {
     msg_show(13283, mac_builtin_name(code), 0);
     return fail(MAC_ERR_NONE);
@@ -629,6 +628,14 @@ int adb_builtin(int code, int count, void* arguments) {
     return fail(MAC_ERR_TYPE, display_name(code));
   }
 }
+
+}  // namespace adb_impl
+
+bool adb_select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>& values, std::string* out) {
+  return adb_impl::select_from_text(procedure, values, out);
+}
+
+int adb_builtin(int code, int count, void* arguments) { return adb_impl::builtin(code, count, arguments); }
 
 void adb_builtins_set_handler() {
   static const std::int16_t codes[] = {341, 342, 343, 344, 345, 346, 347, 348, 349, 350, 351, 352, 353,
