@@ -318,7 +318,9 @@ std::filesystem::path fs_path(const std::string& cp1251) {
 
 MAC_REF check_field(int code, MAC_REF* args) {
   if (code == 364) {
-    const std::filesystem::path p = fs_path(text_arg(args[0]));
+    std::error_code ec;
+    // A relative path is taken from the current folder: the folder is the source.
+    const std::filesystem::path p = std::filesystem::absolute(fs_path(text_arg(args[0])), ec);
     const std::string field = text_arg(args[1]);
     const std::string folder = plat::utf8_to_cp1251(p.parent_path().string());
     const std::string table = plat::utf8_to_cp1251(p.stem().string());
