@@ -247,4 +247,21 @@ TEST_F(AdbBuiltinsTest, OutsideAMacroEveryCallFails) {
   EXPECT_EQ(shown().size(), 1u);
 }
 
+TEST_F(AdbBuiltinsTest, EditsAndDeletionsAreWritten) {
+  const std::string db = filled();
+  EXPECT_EQ(value("adbmodify(" + db + ",\"CREATE TABLE E (ID COUNTER, S TEXT(20), N DOUBLE)\")"), "1");
+  EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO E (S, N) VALUES ('a', 1)\")"), "1");
+  EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO E (S, N) VALUES ('b', 2)\")"), "1");
+  const std::string rs = value("adbopen(" + db + ",\"SELECT * FROM E ORDER BY ID\")");
+  EXPECT_EQ(value("adbsetvalue(" + rs + ",\"S\",\"zz\")"), "1");
+  EXPECT_EQ(value("adbsetvalue(" + rs + ",2,7.5)"), "1");
+  EXPECT_EQ(value("adbupdate(" + rs + ")"), "1");
+  EXPECT_EQ(value("adbmovelast(" + rs + ")"), "1");
+  EXPECT_EQ(value("adbdelrec(" + rs + ")"), "1");
+  const std::string again = value("adbopen(" + db + ",\"SELECT * FROM E\")");
+  EXPECT_EQ(value("adbreccount(" + again + ")"), "1");
+  EXPECT_EQ(value("adbgetvalue(" + again + ",\"S\")"), "zz");
+  EXPECT_EQ(value("adbgetvalue(" + again + ",\"N\")"), "7.5");
+}
+
 }  // namespace
