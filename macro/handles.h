@@ -38,6 +38,10 @@ double mac_handle_open(MAC_HANDLE_KIND kind, void* object, MacHandleClose close)
 void* mac_handle_get(MAC_HANDLE_KIND kind, double number);
 // Forgets the number without closing its object; the object, or null.
 void* mac_handle_take(MAC_HANDLE_KIND kind, double number);
+// The number an object already has under that kind, or 0.
+double mac_handle_number_of(MAC_HANDLE_KIND kind, const void* object);
+// 1 when the number names an object the table holds without owning (no closer).
+int mac_handle_borrowed(MAC_HANDLE_KIND kind, double number);
 // Closes every object still held: recordsets and modules before connections.
 void mac_close_handles();
 // Objects held now (for tests).

@@ -8,11 +8,13 @@
 #include "frame/commands/cmdreg.h"
 #include "frame/seams.h"
 #include "input/txtlist.h"
+#include "macro/adb_builtins.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
 #include "macro/command_numbers.h"
 #include "macro/control.h"
 #include "macro/eval.h"
+#include "macro/file_builtins.h"
 #include "macro/line_reader.h"
 #include "macro/number_builtins.h"
 #include "macro/run.h"
@@ -138,6 +140,8 @@ void mac_set_core_handlers() {
 void mac_layer_init() {
   mac_number_builtins_install();
   frame_seams.command_loop.builtins_register = &mac_builtins_register;
+  adb_builtins_set_handler();
+  mac_file_builtins_install();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;
   frame_seams.command_loop.queue_line = &mac_exec_line_queue;

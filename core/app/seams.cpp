@@ -4,6 +4,7 @@ SceneWriterFn scene_writer = nullptr;
 std::int32_t scene_changed = 0;
 void (*views_release_streams)() = nullptr;
 void (*recent_files_push)(const char* path, int list) = nullptr;
+void* (*module_db_connection)(int which) = nullptr;
 std::int32_t mac_running_unpaused = 0;
 std::int32_t mac_run_flag = 0;
 std::uint32_t (*pal_index_to_rgb)(int index) = nullptr;

@@ -276,6 +276,10 @@ struct MODULE_DEFAULTS_SERVICES {
 };
 extern MODULE_DEFAULTS_SERVICES module_defaults_services;
 
+// The furniture module's open database connections for macros: 0 its main
+// database, 1 the custom-units connection; null when it has none.
+extern void* (*module_db_connection)(int which);
+
 // The drawing state that macros push and pop (GetSnap, ReSnap). Each piece is
 // read and written through its owner's pair; while an owner is not there its
 // pair stays empty: the piece is saved as 0 and restored as nothing.

@@ -389,6 +389,17 @@ int CDirObj::MoveFolder(const char* source, const char* target) {
   if (!source || !*source || !target || !*target) return FailInternal();
   if (!Normalize(source, true, from) || !Normalize(target, true, to)) return FailInternal();
   if (plat::cp1251_equal_nocase(from, to)) return FailSystem(EINVAL, from + " -> " + to);
-  if (!CopyFolder(from.c_str(), to.c_str(), 0)) return 0;
+  // The source goes only after the whole copy is there; a failed copy takes
+  // away what it made, so one whole tree is left.
+  // A target that was there before (or is a link) is not the copy's to take away.
+  const std::string bare_target = native(to).substr(0, native(to).size() - 1);
+  struct stat st;
+  const bool target_was_there = lstat(bare_target.c_str(), &st) == 0;
+  if (!CopyFolder(from.c_str(), to.c_str(), 0)) {
+    const std::string copy_error = error_;
+    if (!target_was_there && is_dir_nofollow(bare_target)) RemoveFolder(to.c_str(), 1);
+    error_ = copy_error;
+    return 0;
+  }
   return RemoveFolder(from.c_str(), 1);
 }

@@ -1,9 +1,12 @@
 #include "core/files/dirobj.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -145,6 +148,37 @@ TEST_F(DirObjTest, MoveAndRenameFolders) {
   EXPECT_TRUE(exists("renamed/1.txt"));
   EXPECT_EQ(dir_.RenameFolder(at("gone").c_str(), "x"), 0);
   EXPECT_NE(dir_.Error().find(" -> "), std::string::npos);
+}
+
+// A file no one can open for reading, the root user included: a bound socket.
+void unreadable_entry(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, path.c_str(), path.size());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(fd);
+}
+
+TEST_F(DirObjTest, AMoveWhoseCopyFailsLeavesTheSourceWholeAndNoPartialTarget) {
+  for (const char* f : {"src/1.txt", "src/a/2.txt", "src/z/3.txt"}) file(f);
+  unreadable_entry(at("src/z/sock"));
+  EXPECT_EQ(dir_.MoveFolder(at("src").c_str(), at("dst").c_str()), 0);
+  EXPECT_NE(dir_.Error().find("src/z/sock -> "), std::string::npos) << dir_.Error();  // the copy's failure
+  for (const char* f : {"src/1.txt", "src/a/2.txt", "src/z/3.txt", "src/z/sock"}) EXPECT_TRUE(exists(f)) << f;
+  EXPECT_FALSE(exists("dst"));
+  // A target that was there before keeps what it had.
+  file("old/keep.txt");
+  EXPECT_EQ(dir_.MoveFolder(at("src").c_str(), at("old").c_str()), 0);
+  EXPECT_TRUE(exists("old/keep.txt"));
+  EXPECT_TRUE(exists("src/z/3.txt"));
+  // Once the fault is gone the move goes through.
+  ASSERT_TRUE(fs::remove(at("src/z/sock")));
+  EXPECT_EQ(dir_.MoveFolder(at("src").c_str(), at("dst").c_str()), 1);
+  EXPECT_FALSE(exists("src"));
+  EXPECT_TRUE(exists("dst/z/3.txt"));
 }
 
 TEST_F(DirObjTest, FileOperations) {
