@@ -13,6 +13,9 @@
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
 #include "macro/layer.h"
+#include "macro/line_reader.h"
+#include "macro/run.h"
+#include "macro/value.h"
 
 inline void bench_interpreter_setup() {
   text_init_tables();
@@ -28,4 +31,23 @@ inline void bench_interpreter_setup() {
   mac_setup();
   cmd_state_reset();
   frame_state.command_loop_flag = 1;
+}
+
+// A macro file run through the command loop with no terminal input behind it;
+// false when it did not start.
+inline int bench_no_more_input(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+  return REQ_END;
+}
+inline bool bench_run_macro_file(const char* path) {
+  read_line = &bench_no_more_input;
+  const bool started = mac_run_file(path, 0, 0);
+  if (started) mac_cmd_loop();
+  read_line = &read_line_headless;
+  return started;
+}
+
+// A global number of the macro; -1 when it has none.
+inline double bench_macro_global(const char* name) {
+  double x = 0;
+  return mac_get_number(mac_lookup_var(name, 1, 0), &x) ? x : -1;
 }

@@ -8,9 +8,6 @@
 // same i and s; the run stops if not.
 #include <benchmark/benchmark.h>
 
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +17,7 @@
 #include <string>
 
 #include "bench/bench_main.h"
+#include "bench/lua_peer.h"
 #include "bench/macro_interpreter.h"
 #include "macro/control.h"
 #include "macro/eval.h"
@@ -58,39 +56,14 @@ Interpreter& interpreter() {
   return i;
 }
 
-int no_more_input(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
-  return REQ_END;
-}
-
-double global_number(const char* name) {
-  double x = 0;
-  return mac_get_number(mac_lookup_var(name, 1, 0), &x) ? x : -1;
-}
-
-// One run of the macro through the command loop; false when it did not start.
-bool run_macro(const Interpreter& in) {
-  read_line = &no_more_input;
-  const bool started = mac_run_file(in.path.c_str(), 0, 0);
-  if (started) mac_cmd_loop();
-  read_line = &read_line_headless;
-  return started;
-}
-
-lua_State* new_lua() {
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  return L;
-}
-
-bool run_source(lua_State* L, const char* text, int results) {
-  return luaL_loadbuffer(L, text, std::strlen(text), "s") == LUA_OK && lua_pcall(L, 0, results, 0) == LUA_OK;
-}
+bool run_macro(const Interpreter& in) { return bench_run_macro_file(in.path.c_str()); }
 
 // The loop with each statement loaded from its source on every pass; false when one failed.
 bool run_lua_statements(lua_State* L) {
-  if (!run_source(L, "i=0 s=0", 0)) return false;
+  if (!bench_lua_run(L, "i=0 s=0", 0)) return false;
   for (;;) {
-    if (!run_source(L, "i=i+1", 0) || !run_source(L, "s=s+i*2", 0) || !run_source(L, "return i<1000000", 1))
+    if (!bench_lua_run(L, "i=i+1", 0) || !bench_lua_run(L, "s=s+i*2", 0) ||
+        !bench_lua_run(L, "return i<1000000", 1))
       return false;
     const bool again = lua_toboolean(L, -1);
     lua_pop(L, 1);
@@ -100,23 +73,16 @@ bool run_lua_statements(lua_State* L) {
 
 constexpr const char* kLuaLoop = "i=0 s=0 repeat i=i+1 s=s+i*2 until not (i<1000000)";
 
-double lua_global(lua_State* L, const char* name) {
-  lua_getglobal(L, name);
-  const double x = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : -1;
-  lua_pop(L, 1);
-  return x;
-}
-
 // The macro and both Lua forms must end with the same i and s before their
 // times mean anything.
 void check_both_sides() {
   const bool ran = run_macro(interpreter());
-  const double i = global_number("i"), s = global_number("s");
-  lua_State* L = new_lua();
+  const double i = bench_macro_global("i"), s = bench_macro_global("s");
+  lua_State* L = bench_new_lua();
   const bool statements = run_lua_statements(L);
-  const double li = lua_global(L, "i"), ls = lua_global(L, "s");
-  const bool compiled = run_source(L, kLuaLoop, 0);
-  const double ci = lua_global(L, "i"), cs = lua_global(L, "s");
+  const double li = bench_lua_global(L, "i"), ls = bench_lua_global(L, "s");
+  const bool compiled = bench_lua_run(L, kLuaLoop, 0);
+  const double ci = bench_lua_global(L, "i"), cs = bench_lua_global(L, "s");
   lua_close(L);
   if (!ran || !statements || !compiled || i != kPasses || li != i || ls != s || ci != i || cs != s) {
     char values[200];
@@ -136,14 +102,14 @@ void BM_MacroLoop(benchmark::State& state) {
   const Interpreter& in = interpreter();
   for (auto _ : state) {
     if (!run_macro(in)) state.SkipWithError("the macro did not start");
-    if (global_number("i") != kPasses) state.SkipWithError("the loop did not run to its end");
+    if (bench_macro_global("i") != kPasses) state.SkipWithError("the loop did not run to its end");
   }
 }
 BENCHMARK(BM_MacroLoop)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_LuaStatementsLoadedEachPass(benchmark::State& state) {
   checked();
-  lua_State* L = new_lua();
+  lua_State* L = bench_new_lua();
   for (auto _ : state)
     if (!run_lua_statements(L)) state.SkipWithError("a statement failed");
   lua_close(L);
@@ -152,7 +118,7 @@ BENCHMARK(BM_LuaStatementsLoadedEachPass)->Unit(benchmark::kMillisecond)->Repeti
 
 void BM_LuaLoopCompiledOnce(benchmark::State& state) {
   checked();
-  lua_State* L = new_lua();
+  lua_State* L = bench_new_lua();
   luaL_loadbuffer(L, kLuaLoop, std::strlen(kLuaLoop), "loop");
   for (auto _ : state) {
     lua_pushvalue(L, -1);

@@ -26,7 +26,8 @@
 
 int (*adb_select_from_server)(void* db) = [](void* db) { return adb_is_interbase(static_cast<CADODataBase*>(db)); };
 
-namespace {
+// Named: the unity build joins sources, and their anonymous namespaces with them.
+namespace adb_impl {
 
 constexpr const char* kJet = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
 // Schema rowsets of the provider.
@@ -98,9 +99,21 @@ CADORecordset* rs_arg(int code, MAC_REF ref) {
   return static_cast<CADORecordset*>(rs);
 }
 
+// The kind of an argument, read without using it up (a temporary stays for
+// the read of its value).
 std::uint8_t tag_of(MAC_REF ref) {
   std::uint8_t tag = 0;
-  if (!mac_get_type_tag(ref, &tag)) throw Failed{};
+  std::int32_t size = 0;
+  if (!mac_peek(ref, &tag, &size, nullptr, 0)) {
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
+    throw Failed{};
+  }
+  if (tag <= 2 || tag == MAC_VOID) {
+    // The argument functions say what is wrong with it.
+    std::uint8_t checked = 0;
+    mac_get_type_tag(ref, &checked);
+    throw Failed{};
+  }
   return tag;
 }
 
@@ -179,7 +192,8 @@ bool command_text(int count, MAC_REF* args, std::string* out) {
     const MAC_REF e = mac_array_elem_ptr(a, i, 0);
     std::uint8_t tag = 0;
     char s[MAC_STRING_MAX + 1] = {};
-    if (!e || !mac_peek(e, &tag, nullptr, nullptr, 0) || tag != MAC_STRING || !mac_get_string_arg(e, s)) return false;
+    std::int32_t size = 0;
+    if (!e || !mac_peek(e, &tag, &size, nullptr, 0) || tag != MAC_STRING || !mac_get_string_arg(e, s)) return false;
     *out += s;
   }
   return true;
@@ -304,7 +318,9 @@ std::filesystem::path fs_path(const std::string& cp1251) {
 
 MAC_REF check_field(int code, MAC_REF* args) {
   if (code == 364) {
-    const std::filesystem::path p = fs_path(text_arg(args[0]));
+    std::error_code ec;
+    // A relative path is taken from the current folder: the folder is the source.
+    const std::filesystem::path p = std::filesystem::absolute(fs_path(text_arg(args[0])), ec);
     const std::string field = text_arg(args[1]);
     const std::string folder = plat::utf8_to_cp1251(p.parent_path().string());
     const std::string table = plat::utf8_to_cp1251(p.stem().string());
@@ -576,9 +592,7 @@ MAC_REF dispatch(int code, int count, MAC_REF* args) {
   }
 }
 
-}  // namespace
-
-bool adb_select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>& values, std::string* out) {
+bool select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>& values, std::string* out) {
   if (!plain_name(procedure)) return false;
   std::string sql = std::string("SELECT * FROM ") + procedure;
   if (!values.empty()) {
@@ -602,7 +616,7 @@ bool adb_select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>
   return true;
 }
 
-int adb_builtin(int code, int count, void* arguments) {
+int builtin(int code, int count, void* arguments) {
   if (!mac_is_running()) {
     msg_show(13283, mac_builtin_name(code), 0);
     return fail(MAC_ERR_NONE);
@@ -616,6 +630,14 @@ int adb_builtin(int code, int count, void* arguments) {
     return fail(MAC_ERR_TYPE, display_name(code));
   }
 }
+
+}  // namespace adb_impl
+
+bool adb_select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>& values, std::string* out) {
+  return adb_impl::select_from_text(procedure, values, out);
+}
+
+int adb_builtin(int code, int count, void* arguments) { return adb_impl::builtin(code, count, arguments); }
 
 void adb_builtins_set_handler() {
   static const std::int16_t codes[] = {341, 342, 343, 344, 345, 346, 347, 348, 349, 350, 351, 352, 353,

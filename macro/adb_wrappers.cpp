@@ -41,14 +41,14 @@ int adb_rs_row_count(CADORecordset* rs) {
   return n < 0 ? 0 : n;
 }
 
-namespace {
+namespace adb_wrap_impl {
 
 // A name becomes a position; a negative answer is the library's code.
 int position_of(CADORecordset* rs, int position, const char* name) {
   return name ? adb_rs_field_num(rs, name) : position;
 }
 
-}  // namespace
+}  // namespace adb_wrap_impl
 
 const char* adb_type_letter(int type) {
   switch (type) {
@@ -64,20 +64,20 @@ const char* adb_type_letter(int type) {
 }
 
 const char* adb_rs_type_letter(CADORecordset* rs, int position, const char* name) {
-  const int at = position_of(rs, position, name);
+  const int at = adb_wrap_impl::position_of(rs, position, name);
   if (at < 0 || !dbb.VRS_GetType) return "?";
   return adb_type_letter(dbb.VRS_GetType(rs, at));
 }
 
 int adb_rs_field_size(CADORecordset* rs, int position, const char* name) {
-  const int at = position_of(rs, position, name);
+  const int at = adb_wrap_impl::position_of(rs, position, name);
   if (at < 0 || !dbb.VRS_GetSize) return 0;
   const int size = dbb.VRS_GetSize(rs, at);
   return size < 0 ? 0 : size;
 }
 
 int adb_rs_get_ifield(CADORecordset* rs, int position, const char* name, plat::Variant* out) {
-  const int at = position_of(rs, position, name);
+  const int at = adb_wrap_impl::position_of(rs, position, name);
   if (at < 0) return at;
   const int type = dbb.VRS_GetType(rs, at);
   if (type < 0) return type;
@@ -101,7 +101,7 @@ int adb_rs_get_variant(CADORecordset* rs, int position, const char* name, plat::
 int adb_rs_first(CADORecordset* rs) { return dbb.VRS_First(rs); }
 int adb_rs_last(CADORecordset* rs) { return dbb.VRS_Last(rs); }
 
-namespace {
+namespace adb_wrap_impl {
 
 int move_quiet(CADORecordset* rs, bool forward) {
   if (!rs) return 0;
@@ -111,10 +111,10 @@ int move_quiet(CADORecordset* rs, bool forward) {
   return moved ? 1 : 0;
 }
 
-}  // namespace
+}  // namespace adb_wrap_impl
 
-int adb_rs_next_quiet(CADORecordset* rs) { return move_quiet(rs, true); }
-int adb_rs_prev_quiet(CADORecordset* rs) { return move_quiet(rs, false); }
+int adb_rs_next_quiet(CADORecordset* rs) { return adb_wrap_impl::move_quiet(rs, true); }
+int adb_rs_prev_quiet(CADORecordset* rs) { return adb_wrap_impl::move_quiet(rs, false); }
 
 int adb_rs_goto(CADORecordset* rs, int n) {
   if (!rs) return VRS_BAD_RS;
@@ -148,7 +148,11 @@ int adb_rs_update(CADORecordset* rs) { return dbb.VRS_Update(rs); }
 int adb_transaction(CADODataBase* db, int code) {
   const VDB_TransFn fn = code == 361 ? dbb.VDB_BegTransDB : code == 362 ? dbb.VDB_EndTransDB
                          : code == 363 ? dbb.VDB_BackTransDB : nullptr;
-  return fn && fn(db) == 1 ? 1 : 0;
+  if (!fn) return 0;
+  // Begin answers the new nesting level; commit and roll back answer 0 when
+  // done (a failure's HRESULT otherwise).
+  const int answer = fn(db);
+  return (code == 361 ? answer >= 1 : answer == 0) ? 1 : 0;
 }
 
 int adb_rs_is_bof(CADORecordset* rs) { return rs && rs->IsBOF() ? 1 : 0; }

@@ -45,7 +45,7 @@ int adb_rs_goto(CADORecordset* rs, int n);
 int adb_modify(CADODataBase* db, const char* sql);
 int adb_rs_delete(CADORecordset* rs);
 int adb_rs_update(CADORecordset* rs);
-// code 361 begin, 362 commit, 363 roll back; 1 when the library answered 1.
+// code 361 begin, 362 commit, 363 roll back; 1 done, 0 not.
 int adb_transaction(CADODataBase* db, int code);
 int adb_rs_is_bof(CADORecordset* rs);
 int adb_rs_is_eof(CADORecordset* rs);

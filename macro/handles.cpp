@@ -4,7 +4,7 @@
 
 #include "macro/value.h"
 
-namespace {
+namespace mac_handles_impl {
 
 // index + 2 in the low 16 bits, the generation above: exact in a double.
 constexpr double kSpan = 65536.0;
@@ -32,17 +32,17 @@ void release(MAC_HANDLE_SLOT& s) {
   table().free.push_back(static_cast<std::int32_t>(&s - table().slots.data()));
 }
 
-}  // namespace
+}  // namespace mac_handles_impl
 
 double mac_handle_open(MAC_HANDLE_KIND kind, void* object, MacHandleClose close) {
   if (!object || kind == MAC_HANDLE_FREE) return 0;
-  MAC_HANDLE_TABLE& t = table();
+  MAC_HANDLE_TABLE& t = mac_handles_impl::table();
   std::int32_t index = 0;
   if (!t.free.empty()) {
     index = t.free.back();
     t.free.pop_back();
   } else {
-    if (static_cast<std::int32_t>(t.slots.size()) >= kMaxSlots) return 0;
+    if (static_cast<std::int32_t>(t.slots.size()) >= mac_handles_impl::kMaxSlots) return 0;
     index = static_cast<std::int32_t>(t.slots.size());
     t.slots.push_back({nullptr, nullptr, 0, MAC_HANDLE_FREE});
   }
@@ -52,41 +52,41 @@ double mac_handle_open(MAC_HANDLE_KIND kind, void* object, MacHandleClose close)
   s.object = object;
   s.close = close;
   s.kind = kind;
-  return s.generation * kSpan + index + 2;
+  return s.generation * mac_handles_impl::kSpan + index + 2;
 }
 
 void* mac_handle_get(MAC_HANDLE_KIND kind, double number) {
-  const MAC_HANDLE_SLOT* s = find(kind, number);
+  const MAC_HANDLE_SLOT* s = mac_handles_impl::find(kind, number);
   return s ? s->object : nullptr;
 }
 
 void* mac_handle_take(MAC_HANDLE_KIND kind, double number) {
-  MAC_HANDLE_SLOT* s = find(kind, number);
+  MAC_HANDLE_SLOT* s = mac_handles_impl::find(kind, number);
   if (!s) return nullptr;
   void* object = s->object;
-  release(*s);
+  mac_handles_impl::release(*s);
   return object;
 }
 
 double mac_handle_number_of(MAC_HANDLE_KIND kind, const void* object) {
-  const auto& slots = table().slots;
+  const auto& slots = mac_handles_impl::table().slots;
   for (std::size_t i = 0; i < slots.size(); ++i)
-    if (slots[i].kind == kind && slots[i].object == object) return slots[i].generation * kSpan + static_cast<double>(i) + 2;
+    if (slots[i].kind == kind && slots[i].object == object) return slots[i].generation * mac_handles_impl::kSpan + static_cast<double>(i) + 2;
   return 0;
 }
 
 int mac_handle_borrowed(MAC_HANDLE_KIND kind, double number) {
-  const MAC_HANDLE_SLOT* s = find(kind, number);
+  const MAC_HANDLE_SLOT* s = mac_handles_impl::find(kind, number);
   return s && !s->close ? 1 : 0;
 }
 
 void mac_close_handles() {
   for (const bool connections : {false, true}) {
-    for (MAC_HANDLE_SLOT& s : table().slots) {
+    for (MAC_HANDLE_SLOT& s : mac_handles_impl::table().slots) {
       if (s.kind == MAC_HANDLE_FREE || (s.kind == MAC_HANDLE_DATABASE) != connections) continue;
       void* object = s.object;
       const MacHandleClose close = s.close;
-      release(s);
+      mac_handles_impl::release(s);
       if (close) close(object);
     }
   }
@@ -94,6 +94,6 @@ void mac_close_handles() {
 
 int mac_handle_count() {
   int n = 0;
-  for (const MAC_HANDLE_SLOT& s : table().slots) n += s.kind != MAC_HANDLE_FREE;
+  for (const MAC_HANDLE_SLOT& s : mac_handles_impl::table().slots) n += s.kind != MAC_HANDLE_FREE;
   return n;
 }

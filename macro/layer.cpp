@@ -18,6 +18,7 @@
 #include "macro/file_builtins.h"
 #include "macro/line_reader.h"
 #include "macro/record_files.h"
+#include "macro/number_builtins.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
 #include "macro/statements.h"
@@ -121,6 +122,7 @@ void mac_setup() {
 void mac_release() {
   mac_close_record_files();
   mac_close_handles();
+  mac_number_builtins_shutdown();
   mac_builtins_free();
   ::mac_eval_any_arg = nullptr;
   ::mac_eval_typed_arg = nullptr;
@@ -140,6 +142,7 @@ void mac_set_core_handlers() {
 }
 
 void mac_layer_init() {
+  mac_number_builtins_install();
   frame_seams.command_loop.builtins_register = &mac_builtins_register;
   mac_file_builtins_install();
   adb_builtins_set_handler();

@@ -54,3 +54,5 @@ void* (*frame_document_area)() = nullptr;
 int (*options_dialog_run)(int page) = nullptr;
 OBJECT_SERVICES object_services{};
 MODULE_DEFAULTS_SERVICES module_defaults_services{};
+DRAWING_STATE_ACCESS drawing_state_access{};
+int (*body_pair_relation)(std::int32_t first, std::int32_t second) = nullptr;

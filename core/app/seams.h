@@ -279,3 +279,30 @@ extern MODULE_DEFAULTS_SERVICES module_defaults_services;
 // The furniture module's open database connections for macros: 0 its main
 // database, 1 the custom-units connection; null when it has none.
 extern void* (*module_db_connection)(int which);
+
+// The drawing state that macros push and pop (GetSnap, ReSnap). Each piece is
+// read and written through its owner's pair; while an owner is not there its
+// pair stays empty: the piece is saved as 0 and restored as nothing.
+struct DRAWING_STATE_ACCESS {
+  // The three default switches of the point prompts: relative, ortho, polar.
+  void (*input_switches_get)(std::uint8_t out[3]);
+  void (*input_switches_set)(const std::uint8_t in[3]);
+  std::int32_t (*snap_mode_get)();  // the object-snap mode id
+  void (*snap_mode_set)(std::int32_t mode);
+  std::int32_t (*display_get)();  // one 32-bit display setting of the views
+  void (*display_set)(std::int32_t value);
+  std::int16_t (*style_get)();  // the current text and dimension style value
+  void (*style_set)(std::int16_t value);
+  // The selection's user type filter: its switch byte and 256-bit type set.
+  void (*type_filter_get)(std::uint8_t* on, std::uint8_t types[32]);
+  void (*type_filter_set)(std::uint8_t on, const std::uint8_t types[32]);
+  // The current UCS as origin, origin + x and origin + y in world coordinates;
+  // set rebuilds the frame from them, both UCS matrices and the last point's copy.
+  void (*ucs_get)(double points[9]);
+  void (*ucs_set)(const double points[9]);
+};
+extern DRAWING_STATE_ACCESS drawing_state_access;
+
+// The pair test of two objects' bodies: the strongest relation (0..3), or -1
+// when it could not run. Empty until the object record writer fills it.
+extern int (*body_pair_relation)(std::int32_t first, std::int32_t second);

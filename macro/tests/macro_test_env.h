@@ -46,6 +46,23 @@ inline std::string said(int id, const std::string& argument = "") {
   return text.empty() ? argument : text + ": " + argument;
 }
 
+// An expression's value as text: strings as they are, numbers with %g,
+// a failure as "<error n>".
+inline std::string value_text(const std::string& expression) {
+  mac_interp.pc = expression.c_str();
+  int form = 0;
+  if (!mac_eval(&form)) return "<error " + std::to_string(mac_error_code) + ">";
+  const MAC_REF r = mac_pop();
+  std::uint8_t tag = 0;
+  mac_get_type_tag(r, &tag);
+  char out[256] = "";
+  if (tag == MAC_STRING) return mac_get_string_arg(r, out) ? out : "?";
+  double x = 0;
+  if (!mac_get_number(r, &x)) return "?";
+  std::snprintf(out, sizeof out, "%g", x);
+  return out;
+}
+
 class MacroTest : public frame_test::StoreTest {
  protected:
   void SetUp() override {

@@ -10,20 +10,7 @@ using macro_test::MacroTest;
 class TextBuiltinsTest : public MacroTest {
  protected:
   // The value as text: strings as they are, numbers formatted, errors as "<error n>".
-  std::string value(const std::string& expression) {
-    mac_interp.pc = expression.c_str();
-    int form = 0;
-    if (!mac_eval(&form)) return "<error " + std::to_string(mac_error_code) + ">";
-    const MAC_REF r = mac_pop();
-    std::uint8_t tag = 0;
-    mac_get_type_tag(r, &tag);
-    char out[256] = "";
-    if (tag == MAC_STRING) return mac_get_string_arg(r, out) ? out : "?";
-    double x = 0;
-    if (!mac_get_number(r, &x)) return "?";
-    std::snprintf(out, sizeof out, "%g", x);
-    return out;
-  }
+  std::string value(const std::string& expression) { return macro_test::value_text(expression); }
 };
 
 TEST_F(TextBuiltinsTest, TextsAndNumbers) {

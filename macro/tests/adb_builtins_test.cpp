@@ -1,0 +1,267 @@
+// The database built-ins over the real database library and a file in a fresh
+// folder: connections and recordsets as checked numbers, field values by type,
+// moves at the ends, statements joined from arrays, file creation modes,
+// stored procedures with missing values, and the select-from statement.
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/binding/dbbind.h"
+#include "dabrix/CADOXCatalog.h"
+#include "dabrix/CADOXView.h"
+#include "macro/adb_builtins.h"
+#include "macro/handles.h"
+#include "macro/run.h"
+#include "macro/tests/macro_test_env.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+using macro_test::MacroTest;
+
+class AdbBuiltinsTest : public MacroTest {
+ protected:
+  void SetUp() override {
+    MacroTest::SetUp();
+    adb_builtins_set_handler();
+    mac_run.running |= MAC_RUNNING;
+    path_ = folder_.str() + "t.db";
+  }
+  void TearDown() override {
+    mac_level_end();
+    mac_run.running = 0;
+    MacroTest::TearDown();
+  }
+  // The value as text: strings as they are, numbers exactly, errors as "<error n>".
+  static std::string value(const std::string& expression) {
+    mac_interp.pc = expression.c_str();
+    int form = 0;
+    if (!mac_eval(&form)) return "<error " + std::to_string(mac_error_code) + ">";
+    const MAC_REF r = mac_pop();
+    std::uint8_t tag = 0;
+    mac_get_type_tag(r, &tag);
+    char out[256] = "";
+    if (tag == MAC_STRING) return mac_get_string_arg(r, out) ? out : "?";
+    double x = 0;
+    if (!mac_get_number(r, &x)) return "?";
+    std::snprintf(out, sizeof out, "%.17g", x);
+    return out;
+  }
+  // A one-dimensional global array of numbers and texts.
+  static void array(const char* name, const std::vector<std::variant<double, std::string>>& elements) {
+    const MAC_REF ref = mac_define_array(name, static_cast<int>(elements.size()), 0);
+    MAC_ARRAY a{};
+    ASSERT_TRUE(ref && mac_get_array_arg(ref, &a));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const MAC_REF e = mac_array_elem_ptr(a, static_cast<int>(i) + 1, 0);
+      if (const auto* x = std::get_if<double>(&elements[i]))
+        ASSERT_TRUE(mac_store_value(e, MAC_NUMBER, x));
+      else
+        ASSERT_TRUE(mac_store_value(e, MAC_STRING, std::get<std::string>(elements[i]).c_str()));
+    }
+  }
+  std::string q(const std::string& s) const { return "\"" + s + "\""; }
+  // A connection to the test file with table T filled.
+  std::string filled() {
+    EXPECT_EQ(value("adbcreatemdb(" + q(path_) + ",1)"), "1");
+    const std::string db = value("adbcon(" + q(std::string("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path_) + ")");
+    EXPECT_GE(std::stod(db), 2.0);
+    EXPECT_EQ(value("adbmodify(" + db + ",\"CREATE TABLE T (ID LONG PRIMARY KEY, OK BIT, D DATETIME, S TEXT(20), F SINGLE)\")"), "1");
+    EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO T VALUES (1, TRUE, #2024-03-05#, 'a', 1.5)\")"), "1");
+    EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO T VALUES (2, FALSE, NULL, NULL, 2)\")"), "1");
+    EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO T VALUES (3, FALSE, NULL, 'c', 3)\")"), "1");
+    return db;
+  }
+
+  ordel_test::TempFolder folder_{"adb_builtins"};
+  std::string path_;
+};
+
+TEST_F(AdbBuiltinsTest, ValuesByTypeAndMovesAtTheEnds) {
+  const std::string db = filled();
+  const std::string rs = value("adbopen(" + db + ",\"SELECT * FROM T ORDER BY ID\")");
+  ASSERT_GE(std::stod(rs), 2.0);
+  const struct {
+    std::string expression, expected;
+  } cases[] = {
+      {"adbreccount(" + rs + ")", "3"},
+      {"adbfldcount(" + rs + ")", "5"},
+      {"adbfldname(" + rs + ",3)", "S"},
+      {"adbfldnum(" + rs + ",\"S\")", "3"},
+      {"adbfldnum(" + rs + ",\"NOSUCH\")", "-3003"},
+      {"adbfldtype(" + rs + ",\"ID\")", "N"},
+      {"adbfldtype(" + rs + ",1)", "L"},
+      {"adbfldtype(" + rs + ",\"D\")", "D"},
+      {"adbfldtype(" + rs + ",\"F\")", "?"},
+      {"adbfldsize(" + rs + ",\"S\")", "20"},
+      {"adbgetvalue(" + rs + ",\"OK\")", "1"},
+      {"adbgetvalue(" + rs + ",0)", "1"},
+      {"adbgetvalue(" + rs + ",\"S\")", "a"},
+      {"adbgetvalue(" + rs + ",\"NOSUCH\",\"none\")", "none"},
+      {"adbgetvalue(" + rs + ",\"NOSUCH\",7)", "7"},
+      {"adbgoto(" + rs + ",0)", "0"},
+      {"adbgoto(" + rs + ",4)", "0"},
+      {"adbgoto(" + rs + ",2)", "1"},
+      {"adbgetvalue(" + rs + ",\"S\")", ""},
+      {"adbgetvalue(" + rs + ",\"OK\")", "0"},
+      {"adbmovenext(" + rs + ")", "1"},
+      {"adbiseof(" + rs + ")", "0"},
+      {"adbmovenext(" + rs + ")", "1"},
+      {"adbiseof(" + rs + ")", "1"},
+      {"adbmovenext(" + rs + ")", "1"},
+      {"adbiseof(" + rs + ")", "1"},
+      {"adbmovefirst(" + rs + ")", "1"},
+      {"adbisbof(" + rs + ")", "0"},
+      {"adbmoveprev(" + rs + ")", "1"},
+      {"adbisbof(" + rs + ")", "1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(value(c.expression), c.expected) << c.expression;
+  // A date reads as text.
+  EXPECT_EQ(value("adbmovefirst(" + rs + ")"), "1");
+  const std::string date = value("adbgetvalue(" + rs + ",\"D\")");
+  EXPECT_NE(date.find("2024"), std::string::npos) << date;
+  // An unknown field without a default: 0 and error 8 named.
+  EXPECT_EQ(value("adbgetvalue(" + rs + ",\"NOSUCH\")"), "0");
+  EXPECT_EQ(mac_error_code, MAC_ERR_TYPE);
+  EXPECT_STREQ(mac_error_detail, "adbGetValue");
+}
+
+TEST_F(AdbBuiltinsTest, EditsTransactionsAndArraysOfStatementText) {
+  const std::string db = filled();
+  EXPECT_EQ(value("adbbegtrans(" + db + ")"), "1");
+  EXPECT_EQ(value("adbmodify(" + db + ",\"DELETE FROM T\")"), "1");
+  EXPECT_EQ(value("adbroltrans(" + db + ")"), "1");
+  EXPECT_EQ(value("adbreccount(adbopen(" + db + ",\"SELECT * FROM T\"))"), "3");
+  EXPECT_EQ(value("adbbegtrans(" + db + ")"), "1");
+  EXPECT_EQ(value("adbmodify(" + db + ",\"DELETE FROM T WHERE ID = 3\")"), "1");
+  EXPECT_EQ(value("adbendtrans(" + db + ")"), "1");
+  EXPECT_EQ(value("adbendtrans(" + db + ")"), "0");
+  array("parts", {"SELECT ID, S ", "FROM T ", "WHERE ID > 1"});
+  const std::string rs = value("adbopen(" + db + ",parts)");
+  ASSERT_GE(std::stod(rs), 2.0) << rs;
+  EXPECT_EQ(value("adbreccount(" + rs + ")"), "1");
+  EXPECT_EQ(value("adbsetvalue(" + rs + ",\"S\",\"zz\")"), "1");
+  EXPECT_EQ(value("adbsetvalue(" + rs + ",0,7)"), "1");
+  EXPECT_EQ(value("adbsetvalue(" + rs + ",\"NOSUCH\",7)"), "0");
+  EXPECT_EQ(value("adbsetvalue(" + rs + ",\"S\",parts)"), "<error 8>");
+  EXPECT_STREQ(mac_error_detail, "adbSetValue");
+  value("adbupdate(" + rs + ")");
+  const std::string two = value("adbopen(" + db + ",parts,1,2)");
+  EXPECT_EQ(value("adbreccount(" + two + ")"), "2");
+  // A number among the texts fails without a message.
+  shown();
+  array("parts", {"SELECT ID ", 5.0, "FROM T"});
+  EXPECT_EQ(value("adbopen(" + db + ",parts)"), "<error 0>");
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(AdbBuiltinsTest, HandlesAreCheckedAndClosedWithTheLastLevel) {
+  const std::string db = filled();
+  const std::string rs = value("adbopen(" + db + ",\"SELECT * FROM T\")");
+  EXPECT_EQ(mac_handle_count(), 2);
+  shown();
+  // A recordset number is no connection, a made-up number nothing at all.
+  for (const std::string& call : {"adbmodify(" + rs + ",\"DELETE FROM T\")", std::string("adbclose(12345)"),
+                                  std::string("adbiseof(0)"), "adbdiscon(" + rs + ")"}) {
+    EXPECT_EQ(value(call), "<error 0>") << call;
+    const auto lines = shown();
+    ASSERT_EQ(lines.size(), 1u) << call;
+  }
+  EXPECT_EQ(value("adbclose(" + rs + ")"), "0");
+  EXPECT_EQ(value("adbfldcount(" + rs + ")"), "<error 0>");
+  EXPECT_EQ(value("adbclose(" + rs + ")"), "<error 0>");
+  value("adbopen(" + db + ",\"SELECT * FROM T\")");
+  EXPECT_EQ(mac_handle_count(), 2);
+  mac_level_end();
+  EXPECT_EQ(mac_handle_count(), 0);
+  EXPECT_EQ(value("adbbegtrans(" + db + ")"), "<error 0>");
+}
+
+TEST_F(AdbBuiltinsTest, CreateKeepsOrReplacesAndTheCatalogueChecks) {
+  const std::string db = filled();
+  value("adbdiscon(" + db + ")");
+  const std::string file = q(path_);
+  EXPECT_EQ(value("adbchkmdbtbl(" + file + ",\"t\")"), "1");
+  EXPECT_EQ(value("adbchkmdbfld(" + file + ",\"T\",\"s\")"), "1");
+  EXPECT_EQ(value("adbchkmdbfld(" + file + ",\"T\",\"X\")"), "0");
+  EXPECT_EQ(value("adbcreatemdb(" + file + ",0)"), "1");
+  EXPECT_EQ(value("adbchkmdbtbl(" + file + ",\"T\")"), "1");
+  EXPECT_EQ(value("adbcreatemdb(" + file + ",1)"), "1");
+  EXPECT_EQ(value("adbchkmdbtbl(" + file + ",\"T\")"), "0");
+  EXPECT_EQ(value("adbcreatemdb(" + file + ",\"1\")"), "<error 8>");
+}
+
+TEST_F(AdbBuiltinsTest, StoredProcedurePassesNullForMissingValues) {
+  const std::string db = filled();
+  {
+    CADOXCatalog* catalog = dbb.NewADOX_Catalog();
+    ASSERT_TRUE(catalog->Open((std::string("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path_).c_str()));
+    CADOXProcedure* p = dbb.NewADOX_Procedure(catalog);
+    ASSERT_TRUE(p->Create("P", "PARAMETERS pa LONG, pb TEXT(20); SELECT COUNT(*) AS N FROM T WHERE ID > pa OR pb IS NULL"));
+    p->Destroy(1);
+    catalog->Destroy(1);
+  }
+  const struct {
+    std::vector<std::variant<double, std::string>> values;
+    int pairs;
+    std::string count;
+  } cases[] = {
+      {{3.0, "1", 200.0, "x"}, 2, "2"},  // both given
+      {{3.0, "1", 200.0, "x"}, 1, "3"},  // the last missing: NULL
+      {{3.0, "", 200.0, "x"}, 2, "0"},   // an empty value: NULL for its own only
+      {{3.0, 1.0, 200.0, "x"}, 2, "2"},  // a number as a value
+  };
+  for (const auto& c : cases) {
+    array("v", c.values);
+    const std::string rs = value("adbstored(" + db + ",\"P\",v,1," + std::to_string(c.pairs) + ")");
+    ASSERT_GE(std::stod(rs), 2.0) << c.pairs;
+    EXPECT_EQ(value("adbgetvalue(" + rs + ",\"N\")"), c.count) << c.pairs;
+  }
+  EXPECT_EQ(value("adbstored(" + db + ",\"P\",v)"), "<error 16>");
+  EXPECT_EQ(value("adbstored(" + db + ",\"P\",v,1)"), "<error 16>");
+  array("v", {0.0, "x"});
+  EXPECT_EQ(value("adbstored(" + db + ",\"P\",v,1,1)"), "<error 8>");
+}
+
+TEST_F(AdbBuiltinsTest, SelectFromStatementQuotesAndRefusesOddNames) {
+  std::string sql;
+  ASSERT_TRUE(adb_select_from_text("P", {{200, "it's"}, {3, ""}, {3, "   12.0000"}}, &sql));
+  EXPECT_EQ(sql, "SELECT * FROM P('it''s',Null,   12.0000)");
+  ASSERT_TRUE(adb_select_from_text("P$1", {}, &sql));
+  EXPECT_EQ(sql, "SELECT * FROM P$1");
+  for (const char* bad : {"P;DROP TABLE T", "P(1)", "", "a b"}) EXPECT_FALSE(adb_select_from_text(bad, {}, &sql)) << bad;
+  // Through the built-in, with a stand-in server: the odd name fails with error 8.
+  const std::string db = filled();
+  auto* const was = adb_select_from_server;
+  adb_select_from_server = [](void*) { return 1; };
+  EXPECT_EQ(value("adbstored(" + db + ",\"P;x\")"), "<error 8>");
+  EXPECT_STREQ(mac_error_detail, "adbStored");
+  adb_select_from_server = was;
+}
+
+TEST_F(AdbBuiltinsTest, OutsideAMacroEveryCallFails) {
+  mac_run.running = 0;
+  shown();
+  EXPECT_EQ(value("adbiseof(1)"), "<error 0>");
+  EXPECT_EQ(shown().size(), 1u);
+}
+
+TEST_F(AdbBuiltinsTest, EditsAndDeletionsAreWritten) {
+  const std::string db = filled();
+  EXPECT_EQ(value("adbmodify(" + db + ",\"CREATE TABLE E (ID COUNTER, S TEXT(20), N DOUBLE)\")"), "1");
+  EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO E (S, N) VALUES ('a', 1)\")"), "1");
+  EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO E (S, N) VALUES ('b', 2)\")"), "1");
+  const std::string rs = value("adbopen(" + db + ",\"SELECT * FROM E ORDER BY ID\")");
+  EXPECT_EQ(value("adbsetvalue(" + rs + ",\"S\",\"zz\")"), "1");
+  EXPECT_EQ(value("adbsetvalue(" + rs + ",2,7.5)"), "1");
+  EXPECT_EQ(value("adbupdate(" + rs + ")"), "1");
+  EXPECT_EQ(value("adbmovelast(" + rs + ")"), "1");
+  EXPECT_EQ(value("adbdelrec(" + rs + ")"), "1");
+  const std::string again = value("adbopen(" + db + ",\"SELECT * FROM E\")");
+  EXPECT_EQ(value("adbreccount(" + again + ")"), "1");
+  EXPECT_EQ(value("adbgetvalue(" + again + ",\"S\")"), "zz");
+  EXPECT_EQ(value("adbgetvalue(" + again + ",\"N\")"), "7.5");
+}
+
+}  // namespace
