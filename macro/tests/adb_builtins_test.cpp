@@ -242,6 +242,23 @@ TEST_F(AdbBuiltinsTest, SelectFromStatementQuotesAndRefusesOddNames) {
   adb_select_from_server = was;
 }
 
+TEST_F(AdbBuiltinsTest, DiagnozSilencesTheLibrarysReportsAndGivesTheSwitchBack) {
+  const std::string db = filled();
+  static int reports = 0;
+  reports = 0;
+  const VErrHandleFn was = dbb.VSetErrHandle([](const char*) { ++reports; });
+  EXPECT_EQ(value("adbmodify(" + db + ",\"SELECT * FROM NOWHERE\")"), "0");
+  EXPECT_EQ(reports, 1);
+  // A query that fails gives no recordset.
+  EXPECT_EQ(value("adbopen(" + db + ",\"SELECT * FROM NOWHERE\")"), "0");
+  EXPECT_EQ(mac_handle_count(), 1);
+  reports = 0;
+  EXPECT_EQ(value("adbDiagnoz(0.5)"), "0.5");
+  EXPECT_EQ(value("adbmodify(" + db + ",\"SELECT * FROM NOWHERE\")"), "0");
+  EXPECT_EQ(reports, 0);
+  dbb.VSetErrHandle(was);
+}
+
 TEST_F(AdbBuiltinsTest, OutsideAMacroEveryCallFails) {
   mac_run.running = 0;
   shown();
