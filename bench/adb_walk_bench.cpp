@@ -59,6 +59,9 @@ class WalkDb {
     return t;
   }
 
+  // The opening alone (the library reads the rows into the recordset).
+  bool macro_open_close() { return eval("rs=adbopen(db,q)") >= 2 && eval("adbclose(rs)") == 0; }
+
   Totals anchor_walk() const {
     Totals t;
     sqlite3_stmt* st = nullptr;
@@ -160,11 +163,22 @@ void BM_macro_adb_walk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// For reference: what the recordset's opening costs of the walk.
+void BM_macro_adb_open(benchmark::State& state) {
+  WalkDb& db = WalkDb::get();
+  if (!db.ready()) return state.SkipWithError("no database");
+  for (auto _ : state)
+    if (!db.macro_open_close()) return state.SkipWithError("open failed");
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 BENCHMARK(BM_sqlite_walk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_macro_adb_open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_macro_adb_walk)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool kRatios[] = {
     bench_ratio({"macro walk (adbmovenext, adbgetvalue) / SQLite C API", "BM_macro_adb_walk", "BM_sqlite_walk", {}, 4}),
+    bench_ratio({"macro adbopen and adbclose alone / SQLite C API", "BM_macro_adb_open", "BM_sqlite_walk"}),
 };
 
 }  // namespace

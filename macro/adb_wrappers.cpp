@@ -24,9 +24,22 @@ CADODataBase* adb_connect(const char* connection) {
 
 int adb_disconnect(CADODataBase* db) { return dbb.VDB_CloseDB && dbb.VDB_CloseDB(&db) != 0 ? 1 : 0; }
 
+namespace adb_wrap_impl {
+
+// The library hands back the recordset of a statement that failed too (its
+// error kept): such a one is closed here and counts as none.
+CADORecordset* unless_failed(CADORecordset* rs, bool rows_wanted) {
+  if (!rs) return nullptr;
+  if (rs->GetLastErrorCode() == 0 && (!rows_wanted || rs->IsOpen())) return rs;
+  if (dbb.VRS_CloseRS(&rs) != 1 && rs) rs->Destroy(1);
+  return nullptr;
+}
+
+}  // namespace adb_wrap_impl
+
 CADORecordset* adb_execute(CADODataBase* db, const char* sql) {
   int rows = 0, fields = 0;
-  return dbb.VDB_Execute ? dbb.VDB_Execute(db, sql, &rows, &fields) : nullptr;
+  return adb_wrap_impl::unless_failed(dbb.VDB_Execute ? dbb.VDB_Execute(db, sql, &rows, &fields) : nullptr, true);
 }
 
 int adb_rs_close(CADORecordset* rs) { return dbb.VRS_CloseRS && dbb.VRS_CloseRS(&rs) != 0 ? 1 : 0; }
@@ -135,7 +148,7 @@ int adb_rs_goto(CADORecordset* rs, int n) {
 }
 
 int adb_modify(CADODataBase* db, const char* sql) {
-  CADORecordset* rs = dbb.VDB_Modify ? dbb.VDB_Modify(db, sql) : nullptr;
+  CADORecordset* rs = adb_wrap_impl::unless_failed(dbb.VDB_Modify ? dbb.VDB_Modify(db, sql) : nullptr, false);
   if (!rs) return 0;
   // A statement's recordset carries no rows the caller wants.
   if (dbb.VRS_CloseRS(&rs) != 1 && rs) rs->Destroy(1);

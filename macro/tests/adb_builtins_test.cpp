@@ -7,7 +7,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/app/seams.h"
 #include "core/binding/dbbind.h"
+#include "dabrix/CADODataBase.h"
 #include "dabrix/CADOXCatalog.h"
 #include "dabrix/CADOXView.h"
 #include "macro/adb_builtins.h"
@@ -240,6 +242,23 @@ TEST_F(AdbBuiltinsTest, SelectFromStatementQuotesAndRefusesOddNames) {
   adb_select_from_server = was;
 }
 
+TEST_F(AdbBuiltinsTest, DiagnozSilencesTheLibrarysReportsAndGivesTheSwitchBack) {
+  const std::string db = filled();
+  static int reports = 0;
+  reports = 0;
+  const VErrHandleFn was = dbb.VSetErrHandle([](const char*) { ++reports; });
+  EXPECT_EQ(value("adbmodify(" + db + ",\"SELECT * FROM NOWHERE\")"), "0");
+  EXPECT_EQ(reports, 1);
+  // A query that fails gives no recordset.
+  EXPECT_EQ(value("adbopen(" + db + ",\"SELECT * FROM NOWHERE\")"), "0");
+  EXPECT_EQ(mac_handle_count(), 1);
+  reports = 0;
+  EXPECT_EQ(value("adbDiagnoz(0.5)"), "0.5");
+  EXPECT_EQ(value("adbmodify(" + db + ",\"SELECT * FROM NOWHERE\")"), "0");
+  EXPECT_EQ(reports, 0);
+  dbb.VSetErrHandle(was);
+}
+
 TEST_F(AdbBuiltinsTest, OutsideAMacroEveryCallFails) {
   mac_run.running = 0;
   shown();
@@ -262,6 +281,42 @@ TEST_F(AdbBuiltinsTest, EditsAndDeletionsAreWritten) {
   EXPECT_EQ(value("adbreccount(" + again + ")"), "1");
   EXPECT_EQ(value("adbgetvalue(" + again + ",\"S\")"), "zz");
   EXPECT_EQ(value("adbgetvalue(" + again + ",\"N\")"), "7.5");
+}
+
+TEST_F(AdbBuiltinsTest, LongStatementsJoinAndLongFieldTextsFail) {
+  const std::string db = filled();
+  EXPECT_EQ(value("adbmodify(" + db + ",\"CREATE TABLE M (ID COUNTER, S MEMO)\")"), "1");
+  // A statement of 370 characters from an array of texts.
+  array("parts", {"INSERT INTO M (S) VALUES ('", std::string(200, 'x'), std::string(140, 'y'), "')"});
+  EXPECT_EQ(value("adbmodify(" + db + ",parts)"), "1");
+  const std::string rs = value("adbopen(" + db + ",\"SELECT * FROM M\")");
+  EXPECT_EQ(value("adbgetvalue(" + rs + ",\"S\")"), "<error 8>");
+  EXPECT_STREQ(mac_error_detail, "adbGetValue");
+}
+
+TEST_F(AdbBuiltinsTest, TheModulesConnectionsStayOpen) {
+  CADODataBase* own = nullptr;
+  {
+    const std::string db = filled();
+    own = static_cast<CADODataBase*>(mac_handle_take(MAC_HANDLE_DATABASE, std::stod(db)));
+  }
+  ASSERT_NE(own, nullptr);
+  static CADODataBase* module = nullptr;
+  module = own;
+  module_db_connection = [](int which) -> void* { return which == 0 ? module : nullptr; };
+  const std::string db = value("adbcon(0)");
+  EXPECT_EQ(value("adbcon(0)"), db);
+  EXPECT_EQ(value("adbcon(1)"), "0");
+  shown();
+  EXPECT_EQ(value("adbcon(2)"), "<error 0>");
+  EXPECT_EQ(shown().size(), 1u);
+  EXPECT_EQ(value("adbdiscon(" + db + ")"), "0");
+  EXPECT_EQ(value("adbreccount(adbopen(" + db + ",\"SELECT * FROM T\"))"), "3");
+  mac_level_end();
+  // Held, not owned: the module's connection is still open.
+  EXPECT_EQ(module->IsOpen(), 1);
+  module_db_connection = nullptr;
+  dbb.VDB_CloseDB(&own);
 }
 
 }  // namespace
