@@ -31,6 +31,25 @@ namespace {
 
 using namespace ado;
 
+// Whether an ORDER BY of the statement names a column by its position: a
+// column put in front would shift it.
+bool orders_by_position(std::string_view sql) {
+  constexpr std::string_view kOrderBy = " ORDER BY ";
+  for (std::size_t at = sql.find(kOrderBy); at != std::string_view::npos; at = sql.find(kOrderBy, at + 1)) {
+    int depth = 0;
+    bool term_start = true;
+    for (std::size_t i = at + kOrderBy.size(); i < sql.size() && depth >= 0; ++i) {
+      const char c = sql[i];
+      if (term_start && c >= '0' && c <= '9') return true;
+      if (c != ' ') term_start = false;
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (c == ',' && depth == 0) term_start = true;
+    }
+  }
+  return false;
+}
+
 // How long a statement waits for another program's lock on the file before it
 // fails as "file in use": long enough for the other side's short transactions.
 constexpr int kBusyTimeoutMs = 5000;
@@ -493,9 +512,11 @@ class ConnectionSchema final : public JetSchema {
   bool read_ = false;
 };
 
-// A query of whole fields of one dBase table reads each row's record number
-// too (hidden in column 0), so that its recordset can change the rows.
-Statement Connection::with_dbase_rowid(Statement st, const std::string& sql) {
+// A query of whole fields of one table reads each row's rowid too (hidden in
+// column 0; a dBase table's record number), so that its recordset can change
+// the rows whatever key the table has. A table without rowids, or a view or
+// subquery, gives none and its recordset stays read-only.
+Statement Connection::with_rowid(Statement st, const std::string& sql) {
   sqlite3_stmt* s = st.get();
   const int columns = sqlite3_column_count(s);
   const char* table = columns > 0 ? sqlite3_column_table_name(s, 0) : nullptr;
@@ -505,10 +526,12 @@ Statement Connection::with_dbase_rowid(Statement st, const std::string& sql) {
   }
   constexpr std::string_view kSelect = "SELECT ";
   if (!table || !std::string_view(sql).starts_with(kSelect) || std::string_view(sql).substr(7).starts_with("DISTINCT") ||
-      sql.find(" GROUP BY ") != std::string::npos || sql.find(" UNION ") != std::string::npos)
+      sql.find(" GROUP BY ") != std::string::npos || sql.find(" UNION ") != std::string::npos ||
+      orders_by_position(sql))
     return st;
   Statement keyed = prepare_sql("SELECT _rowid_, " + sql.substr(kSelect.size()), true, true);
-  return keyed.get() ? std::move(keyed) : std::move(st);
+  const char* keyed_table = keyed.get() ? sqlite3_column_table_name(keyed.get(), 0) : nullptr;
+  return keyed_table && std::strcmp(keyed_table, table) == 0 ? std::move(keyed) : std::move(st);
 }
 
 bool Connection::translate(std::string_view jet, JetTranslation& out, std::string& error,
@@ -549,7 +572,7 @@ Statement Connection::prepare_jet(std::string_view jet, std::vector<JetParameter
       return definition;
     }
     Statement st = prepare_caller(t.sql, false, true, t.is_ddl);
-    if (st.get() && dbase_ && t.returns_rows) st = with_dbase_rowid(std::move(st), t.sql);
+    if (st.get() && t.returns_rows) st = with_rowid(std::move(st), t.sql);
     if (st.get()) {
       st.set_field_types(std::move(t.field_types));
       st.set_field_names(std::move(t.field_names));

@@ -184,7 +184,7 @@ class Connection final : public Counted<IDbxConnection> {
   // temporary views of linked tables count, SQLite's own tables do not.
   std::optional<SchemaObject> find_table(std::string_view name);
   void exec_plain(const char* sql);
-  Statement with_dbase_rowid(Statement st, const std::string& sql);
+  Statement with_rowid(Statement st, const std::string& sql);
   void open_dbase(std::string_view connection_string, const std::string& data_source, int mode,
                   std::string_view user);
 

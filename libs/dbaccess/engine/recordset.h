@@ -121,6 +121,8 @@ class Recordset final : public Counted<IDbxRecordset> {
   long field_index(std::string_view name) const;  // without regard to case; raises kErrItemNotFound
   const Cell& value(long index) const;            // of the current row; raises kErrNoCurrentRecord
   const std::shared_ptr<RowSet>& rows() const { return rows_; }
+  // Raises the refusal that a change of this recordset meets (below).
+  void check_writable() const;
 
   // Editing. Writable when the lock type is not read-only and the row set names
   // its base table; otherwise the changes raise an error as ADO's do. A value set
@@ -219,7 +221,6 @@ class Recordset final : public Counted<IDbxRecordset> {
   // the row's values, one per field; empty when the row is gone.
   Statement row_reader() const;
   std::vector<Cell> read_row(const Statement& reader, std::int64_t rowid) const;
-  void check_writable() const;
   void check_connection() const;
   // A pending edit is written before the recordset moves, as ADO does.
   void end_edit_before_move();

@@ -159,8 +159,7 @@ int put_field(CADORecordset* rs, Key field, const plat::Variant* value) {
     if (!value || !put_type(info.type, vt)) return VRS_FAILED;
     plat::VarResult<plat::Variant> copy = dbx::change_type(*value, vt);
     if (!copy) return VRS_FAILED;
-    rs->SetFieldValue(field, std::move(copy.value));
-    return 1;
+    return rs->SetFieldValue(field, std::move(copy.value)) ? 1 : VRS_BAD_FIELD;
   }, dbx::quietly);
 }
 
@@ -377,7 +376,7 @@ ORDEL_EXPORT int VRS_DelRow(CADORecordset* rs) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return dbx::boundary(VRS_FAILED, [&] {
     if (rs->GetRecordCount() == 0) return VRS_NO_ROW;
-    rs->Delete();
+    if (!rs->Delete()) return VRS_BAD_RS;
     rs->MovePrevious();
     return 1;
   }, dbx::quietly);

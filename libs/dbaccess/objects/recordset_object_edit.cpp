@@ -59,7 +59,15 @@ void RecordsetObject::Edit() {
 
 int RecordsetObject::Update() {
   if (edit_mode_ == 0) return 1;
-  const int written = guard(0, [&] { return rs().update(), 1; }, [&] { reporting_.set_line("RS Method: Update()"); });
+  const int written = guard(
+      0,
+      [&] {
+        // An edit whose values the recordset refused leaves nothing pending,
+        // and its row is not written: that fails here too.
+        if (edit_mode_ == 2) rs().check_writable();
+        return rs().update(), 1;
+      },
+      [&] { reporting_.set_line("RS Method: Update()"); });
   if (!written) rs().cancel_update();
   end_edit();
   return written;

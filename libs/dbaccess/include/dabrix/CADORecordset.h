@@ -78,7 +78,8 @@ class CADORecordset {
   // Drops the pending new or edited row. Raises.
   virtual HRESULT CancelUpdate() = 0;
   // Writes the pending row; 1 also when nothing is pending. A failed write is
-  // reported and cancelled: 0.
+  // reported and cancelled: 0; so is an edit (Edit) of a recordset that
+  // cannot write its rows back.
   virtual int Update() = 0;
   // Starts editing the current row (the setters write from now on).
   virtual void Edit() = 0;

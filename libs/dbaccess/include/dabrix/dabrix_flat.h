@@ -45,7 +45,7 @@ static_assert(sizeof(RsFieldInfo) == 64);
 
 // Results of the VDB_ and VRS_ functions besides 1 (success) and 0.
 constexpr int VDB_BAD_DB = -3000;     // no database handle, or it is not open
-constexpr int VRS_BAD_RS = -3001;     // no recordset handle, or it is not open; also a failed update or move
+constexpr int VRS_BAD_RS = -3001;     // no recordset handle, or it is not open; also a failed update, deletion or move
 constexpr int VRS_NO_ROW = -3002;     // empty recordset, or a position out of range
 constexpr int VRS_BAD_FIELD = -3003;  // no such field, a field of another type, a short buffer, a failed field operation
 constexpr int VRS_FAILED = -3004;     // an error that the function caught

@@ -171,7 +171,7 @@ TEST_F(RecordsetEditTest, RecordsetsThatCannotWriteBackRefuseChanges) {
       {"join", open("SELECT part.name, tag.label FROM part, tag WHERE tag.part = part.id"),
        dbx::kErrFeatureNotAvailable},
       {"expression", open("SELECT id, name & '!' AS loud FROM part"), dbx::kErrFeatureNotAvailable},
-      {"no rowids", open("SELECT name, qty FROM part"), dbx::kErrFeatureNotAvailable},
+      {"no rowids", open("SELECT DISTINCT name, qty FROM part"), dbx::kErrFeatureNotAvailable},
   };
   for (const auto& c : cases) {
     Recordset& rs = *c.rs;
@@ -200,7 +200,7 @@ TEST_F(RecordsetEditTest, ResyncReadsTheRowsAgain) {
   EXPECT_EQ(rs->value(1).value().integer(), 8);
   EXPECT_EQ(rs->record_count(), 1);
   EXPECT_EQ(code_of([&] { copy->value(1); }), dbx::kErrNoCurrentRecord);  // its row is gone
-  EXPECT_EQ(code_of([&] { open("SELECT label FROM tag")->resync(); }), dbx::kErrFeatureNotAvailable);
+  EXPECT_EQ(code_of([&] { open("SELECT DISTINCT label FROM tag")->resync(); }), dbx::kErrFeatureNotAvailable);
 }
 
 }  // namespace

@@ -209,11 +209,24 @@ TEST_F(RecordsetTest, QueriesOfOneTableKnowTheirRowids) {
   EXPECT_EQ(keyed->rows()->rows[0].rowid, 2);
   EXPECT_EQ(keyed->field(0).attributes & adFldUpdatable, adFldUpdatable);
 
-  // Without it the rows cannot be told apart.
-  const Ref<Recordset> unkeyed = open("SELECT name FROM item");
-  EXPECT_EQ(unkeyed->rows()->base_table, "");
-  EXPECT_EQ(unkeyed->field(0).attributes & adFldUpdatable, 0);
-  EXPECT_EQ(open("SELECT id FROM n")->rows()->base_table, "");
+  // Without it the rowid is read beside the fields, whatever key the table has.
+  const Ref<Recordset> unkeyed = open("SELECT name FROM item WHERE id > 1");
+  EXPECT_EQ(unkeyed->rows()->base_table, "item");
+  ASSERT_EQ(unkeyed->rows()->rows.size(), 1u);
+  EXPECT_EQ(unkeyed->rows()->rows[0].rowid, 2);
+  EXPECT_EQ(unkeyed->field(0).attributes & adFldUpdatable, adFldUpdatable);
+  EXPECT_EQ(unkeyed->field_count(), 1);
+  const Ref<Recordset> plain = open("SELECT id FROM n WHERE id > 23");
+  EXPECT_EQ(plain->rows()->base_table, "n");
+  EXPECT_EQ(plain->rows()->rows[1].rowid, 25);
+
+  // Rows that no rowid tells apart: distinct ones, a view's; a column put in
+  // front would shift an ORDER BY by position, so that query reads none.
+  EXPECT_EQ(open("SELECT DISTINCT name FROM item")->rows()->base_table, "");
+  EXPECT_EQ(open("SELECT id FROM big")->rows()->base_table, "");
+  const Ref<Recordset> by_position = open("SELECT qty FROM furn WHERE qty IS NOT NULL ORDER BY 1");
+  EXPECT_EQ(by_position->rows()->base_table, "");
+  EXPECT_EQ(rs_test::column(*by_position, 0), "1|2|2|3|3");
 }
 
 TEST_F(RecordsetTest, QueriesWithoutOneTableCannotWriteBack) {

@@ -36,6 +36,26 @@ class FlatDbTest : public RecordsetFixture {
     sqlite3_close(raw);
   }
   static int close(CADORecordset*& rs) { return flat<VRS_CloseRSFn>("VRS_CloseRS")(&rs); }
+  // The rows of a query through a connection of its own, fields joined by ' ',
+  // rows by '|'.
+  std::string stored(const char* sql) const {
+    CADODataBase* fresh = flat<VDB_OpenDBFn>("VDB_OpenDB")(path_.c_str());
+    if (!fresh) return "<no connection>";
+    int rows = 0, fields = 0;
+    CADORecordset* rs = flat<VDB_ExecuteFn>("VDB_Execute")(fresh, sql, &rows, &fields);
+    std::string out;
+    for (int r = 0; rs && r < rows; ++r, flat<VRS_Fn>("VRS_Next")(rs)) {
+      out += r ? "|" : "";
+      for (int f = 0; f < fields; ++f) {
+        plat::Variant v;
+        flat<VRS_GetIFieldFn>("VRS_GetIField")(rs, f, &v);
+        out += (f ? " " : "") + v.to_utf8().value;
+      }
+    }
+    if (rs) close(rs);
+    flat<VDB_CloseDBFn>("VDB_CloseDB")(&fresh);
+    return out;
+  }
   static int call(const char* name, CADORecordset* rs) { return flat<VRS_Fn>(name)(rs); }
 
   CADODataBase* flat_db_ = nullptr;
@@ -300,6 +320,57 @@ TEST_F(FlatDbTest, FieldsBlobsAndRowsAreWrittenByUpdate) {
   EXPECT_EQ(bytes[2], 3);
   close(pics);
   EXPECT_TRUE(reports().empty());
+}
+
+// Whatever key the table has, or none, its rows are told apart by their rowids:
+// an edit and a deletion are kept, also through a query without the key.
+TEST_F(FlatDbTest, EditsAndDeletionsAreKeptWhateverTheKey) {
+  const auto put = flat<VRS_PutFieldFn>("VRS_PutField");
+  const plat::Variant zz = plat::Variant::from_utf8("zz"), yy = plat::Variant::from_utf8("yy");
+  for (const char* table : {"CREATE TABLE E (ID COUNTER, NAME TEXT(20))", "CREATE TABLE E (ID LONG, NAME TEXT(20))",
+                            "CREATE TABLE E (ID LONG PRIMARY KEY, NAME TEXT(20))",
+                            "CREATE TABLE E (ID LONG, NAME TEXT(20) PRIMARY KEY)"}) {
+    execute_raw("DROP TABLE IF EXISTS E");
+    ASSERT_EQ(flat_db_->Execute(table), 1) << table;
+    for (const char* row : {"INSERT INTO E (ID, NAME) VALUES (1, 'a')", "INSERT INTO E (ID, NAME) VALUES (2, 'b')",
+                            "INSERT INTO E (ID, NAME) VALUES (3, 'c')"})
+      ASSERT_EQ(flat_db_->Execute(row), 1) << table;
+    CADORecordset* rs = query("SELECT * FROM E ORDER BY ID");
+    EXPECT_EQ(put(rs, "NAME", &zz), 1) << table;
+    EXPECT_EQ(call("VRS_Update", rs), 1) << table;
+    EXPECT_EQ(call("VRS_Last", rs), 1) << table;
+    EXPECT_EQ(call("VRS_DelRow", rs), 1) << table;
+    close(rs);
+    rs = query("SELECT NAME FROM E WHERE ID = 2");
+    EXPECT_EQ(put(rs, "NAME", &yy), 1) << table;
+    EXPECT_EQ(call("VRS_Update", rs), 1) << table;
+    close(rs);
+    EXPECT_EQ(stored("SELECT ID, NAME FROM E ORDER BY ID"), "1 zz|2 yy") << table;
+  }
+  EXPECT_TRUE(reports().empty());
+}
+
+// Rows without rowids cannot be written back: the value, the update and the
+// deletion fail with the library's refusal, and the table stays as it was.
+TEST_F(FlatDbTest, RowsThatCannotBeToldApartRefuseChanges) {
+  execute_raw("CREATE TABLE W (ID INTEGER PRIMARY KEY, NAME TEXT(20)) WITHOUT ROWID;"
+              "CREATE TABLE P (ID INTEGER, NAME TEXT(20)); CREATE VIEW V AS SELECT ID, NAME FROM P;"
+              "INSERT INTO W VALUES (1, 'a'), (2, 'b'); INSERT INTO P VALUES (1, 'a'), (2, 'b');");
+  const plat::Variant zz = plat::Variant::from_utf8("zz");
+  for (const char* sql : {"SELECT * FROM W ORDER BY ID", "SELECT * FROM V ORDER BY ID",
+                          "SELECT DISTINCT ID, NAME FROM P ORDER BY ID"}) {
+    CADORecordset* rs = query(sql);
+    ASSERT_NE(rs, nullptr) << sql;
+    reports().clear();
+    EXPECT_EQ(flat<VRS_PutFieldFn>("VRS_PutField")(rs, "NAME", &zz), VRS_BAD_FIELD) << sql;
+    EXPECT_EQ(call("VRS_Update", rs), VRS_BAD_RS) << sql;
+    EXPECT_EQ(last_line(), "RS Method: Update()") << sql;
+    EXPECT_EQ(call("VRS_DelRow", rs), VRS_BAD_RS) << sql;
+    EXPECT_EQ(last_line(), "RS Method: Delete()") << sql;
+    close(rs);
+  }
+  EXPECT_EQ(stored("SELECT ID, NAME FROM W ORDER BY ID"), "1 a|2 b");
+  EXPECT_EQ(stored("SELECT ID, NAME FROM P ORDER BY ID"), "1 a|2 b");
 }
 
 TEST_F(FlatDbTest, TransactionsNest) {
