@@ -148,7 +148,8 @@ TEST_F(AdbBuiltinsTest, EditsTransactionsAndArraysOfStatementText) {
   EXPECT_EQ(value("adbsetvalue(" + rs + ",\"NOSUCH\",7)"), "0");
   EXPECT_EQ(value("adbsetvalue(" + rs + ",\"S\",parts)"), "<error 8>");
   EXPECT_STREQ(mac_error_detail, "adbSetValue");
-  value("adbupdate(" + rs + ")");
+  EXPECT_EQ(value("adbupdate(" + rs + ")"), "1");
+  EXPECT_EQ(value("adbgetvalue(adbopen(" + db + ",\"SELECT S FROM T WHERE ID = 7\"),0)"), "zz");
   const std::string two = value("adbopen(" + db + ",parts,1,2)");
   EXPECT_EQ(value("adbreccount(" + two + ")"), "2");
   // A number among the texts fails without a message.
@@ -266,21 +267,39 @@ TEST_F(AdbBuiltinsTest, OutsideAMacroEveryCallFails) {
   EXPECT_EQ(shown().size(), 1u);
 }
 
+// With a counter, another key or none; read back through a new connection.
 TEST_F(AdbBuiltinsTest, EditsAndDeletionsAreWritten) {
   const std::string db = filled();
-  EXPECT_EQ(value("adbmodify(" + db + ",\"CREATE TABLE E (ID COUNTER, S TEXT(20), N DOUBLE)\")"), "1");
-  EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO E (S, N) VALUES ('a', 1)\")"), "1");
-  EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO E (S, N) VALUES ('b', 2)\")"), "1");
-  const std::string rs = value("adbopen(" + db + ",\"SELECT * FROM E ORDER BY ID\")");
-  EXPECT_EQ(value("adbsetvalue(" + rs + ",\"S\",\"zz\")"), "1");
-  EXPECT_EQ(value("adbsetvalue(" + rs + ",2,7.5)"), "1");
-  EXPECT_EQ(value("adbupdate(" + rs + ")"), "1");
-  EXPECT_EQ(value("adbmovelast(" + rs + ")"), "1");
-  EXPECT_EQ(value("adbdelrec(" + rs + ")"), "1");
-  const std::string again = value("adbopen(" + db + ",\"SELECT * FROM E\")");
-  EXPECT_EQ(value("adbreccount(" + again + ")"), "1");
-  EXPECT_EQ(value("adbgetvalue(" + again + ",\"S\")"), "zz");
-  EXPECT_EQ(value("adbgetvalue(" + again + ",\"N\")"), "7.5");
+  const std::string connection = "adbcon(" + q(std::string("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path_) + ")";
+  const struct {
+    const char* table;
+    const char* fields;
+  } cases[] = {{"E1", "ID COUNTER, S TEXT(20), N DOUBLE"},
+               {"E2", "ID LONG, S TEXT(20), N DOUBLE"},
+               {"E3", "ID LONG PRIMARY KEY, S TEXT(20), N DOUBLE"}};
+  for (const auto& c : cases) {
+    const std::string table = c.table;
+    EXPECT_EQ(value("adbmodify(" + db + ",\"CREATE TABLE " + table + " (" + c.fields + ")\")"), "1") << table;
+    EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO " + table + " (ID, S, N) VALUES (1, 'a', 1)\")"), "1");
+    EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO " + table + " (ID, S, N) VALUES (2, 'b', 2)\")"), "1");
+    const std::string rs = value("adbopen(" + db + ",\"SELECT * FROM " + table + " ORDER BY ID\")");
+    EXPECT_EQ(value("adbsetvalue(" + rs + ",\"S\",\"zz\")"), "1") << table;
+    EXPECT_EQ(value("adbsetvalue(" + rs + ",2,7.5)"), "1") << table;
+    EXPECT_EQ(value("adbupdate(" + rs + ")"), "1") << table;
+    EXPECT_EQ(value("adbmovelast(" + rs + ")"), "1") << table;
+    EXPECT_EQ(value("adbdelrec(" + rs + ")"), "1") << table;
+    const std::string fresh = value(connection);
+    const std::string again = value("adbopen(" + fresh + ",\"SELECT * FROM " + table + "\")");
+    EXPECT_EQ(value("adbreccount(" + again + ")"), "1") << table;
+    EXPECT_EQ(value("adbgetvalue(" + again + ",\"S\")"), "zz") << table;
+    EXPECT_EQ(value("adbgetvalue(" + again + ",\"N\")"), "7.5") << table;
+  }
+  // Rows that cannot be told apart refuse the change.
+  const std::string distinct = value("adbopen(" + db + ",\"SELECT DISTINCT S FROM E1\")");
+  for (const std::string& call : {"adbsetvalue(" + distinct + ",\"S\",\"x\")", "adbupdate(" + distinct + ")",
+                                  "adbdelrec(" + distinct + ")"})
+    EXPECT_EQ(value(call), "0") << call;
+  EXPECT_EQ(value("adbgetvalue(adbopen(" + db + ",\"SELECT S FROM E1\"),0)"), "zz");
 }
 
 TEST_F(AdbBuiltinsTest, LongStatementsJoinAndLongFieldTextsFail) {
