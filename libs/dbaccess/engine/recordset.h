@@ -2,8 +2,9 @@
 // query or table are read whole when it opens (values as cells), then moved
 // over with BOF and EOF, counted, paged. The rows live in a RowSet that clones
 // can share. When one table supplies every field and each row's rowid is known
-// (a whole table opened, or the table's auto-increment key among the fields),
-// the row set names that table, and changes can be written back by rowid.
+// (a whole table opened, a query of one table's fields, which reads the rowid
+// hidden beside them, or the table's auto-increment key among the fields), the
+// row set names that table, and changes can be written back by rowid.
 // Failures raise plat::ComError.
 #pragma once
 
