@@ -17,7 +17,7 @@ namespace {
 // The name as the table keeps it: at most 31 characters, zero-filled.
 void layer_name_cut(const char* name, char out[LAYER_NAME_SIZE]) {
   std::memset(out, 0, LAYER_NAME_SIZE);
-  if (name) std::strncpy(out, name, LAYER_NAME_SIZE - 1);
+  if (name) std::memcpy(out, name, strnlen(name, LAYER_NAME_SIZE - 1));
 }
 
 }  // namespace
