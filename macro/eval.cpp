@@ -321,7 +321,7 @@ bool prefix(MAC_PARSE& p) {
       return mac_lex(p);
     }
     case MAC_TOKEN_CALL: {
-      if (!p.skip && !mac_parse_push(mac_builtin_lookup(tok.name))) return false;
+      if (!p.skip && !mac_parse_push(mac_builtin_lookup_folded(tok.name, tok.length))) return false;
       int count = 0;
       if (!list(p, MAC_OP_CLOSE, &count)) return false;
       if (!p.skip && !mac_parse_push(mac_builtin_call(count))) return false;
