@@ -409,10 +409,23 @@ struct NameTable {
 };
 NameTable g_names;
 
-std::uint32_t name_hash(const char* s, std::size_t n) {
-  std::uint32_t h = 2166136261u;
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
-  return h;
+// Eight characters to a word, each word mixed by one multiplication: names
+// are short, and a multiplication a character would cost more than the search.
+std::uint64_t name_hash(const char* s, std::size_t n) {
+  std::uint64_t h = n;
+  for (std::size_t i = 0; i < n; i += 8) {
+    std::uint64_t word = 0;
+    for (std::size_t k = 0; k < 8 && i + k < n; ++k) word |= std::uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
+    h = (h ^ word) * 0x9E3779B97F4A7C15u;
+  }
+  return h ^ (h >> 29);
+}
+
+bool same_name(const std::string& key, const char* folded, std::size_t n) {
+  if (key.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (key[i] != folded[i]) return false;
+  return true;
 }
 
 NameSlot* name_slot(const char* folded, std::size_t n) {
@@ -420,7 +433,7 @@ NameSlot* name_slot(const char* folded, std::size_t n) {
   const std::size_t mask = g_names.slots.size() - 1;
   for (std::size_t i = name_hash(folded, n) & mask;; i = (i + 1) & mask) {
     NameSlot& slot = g_names.slots[i];
-    if (!slot.ref || (slot.key.size() == n && std::memcmp(slot.key.data(), folded, n) == 0)) return &slot;
+    if (!slot.ref || same_name(slot.key, folded, n)) return &slot;
   }
 }
 
