@@ -397,7 +397,7 @@ MAC_REF search_index(const char* name) {
 }
 
 // Every call of a macro looks its function up by name: a hash table of the
-// folded names (open addressing, FNV-1a) answers without the search. Each name
+// folded names (open addressing) answers without the search. Each name
 // keeps the reference the search gives, so two rows of one name resolve as before.
 struct NameSlot {
   std::string key;  // folded
