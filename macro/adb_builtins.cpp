@@ -222,9 +222,15 @@ MAC_REF field_value(int type, const plat::Variant& v) {
       return mac_number_result(0);
     default: {
       if (null) return text_result("");
-      const auto t = v.to_text();
-      if (!t) return fail(MAC_ERR_TYPE, "adbGetValue");
-      const std::string s = plat::utf16_to_cp1251(t.value);
+      std::string s;
+      if (v.vt() == plat::VT_BSTR) {
+        // A text field's value: converted where it lies, without a copy.
+        s = plat::utf16_to_cp1251(std::u16string_view(v.bstr(), SysStringLen(v.bstr())));
+      } else {
+        const auto t = v.to_text();
+        if (!t) return fail(MAC_ERR_TYPE, "adbGetValue");
+        s = plat::utf16_to_cp1251(t.value);
+      }
       if (s.size() > MAC_STRING_MAX) return fail(MAC_ERR_TYPE, "adbGetValue");
       return text_result(s);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/alloc/alloc.h"
 #include "core/msg/msg.h"
@@ -377,6 +378,84 @@ void mac_builtins_register(std::uint8_t holder) {
   }
 }
 
+namespace {
+
+// The sorted index searched by name, as the letter case folds.
+MAC_REF search_index(const char* name) {
+  const MAC_INTERP& m = mac_interp;
+  std::int32_t lo = 0, hi = m.builtin_count - 1;
+  while (m.builtin_index && lo <= hi) {
+    const std::int32_t mid = (lo + hi) / 2;
+    const int c = text_cmp_nocase(m.builtin_index[mid]->name, name);
+    if (c == 0) return (m.builtin_index[mid]->number + 1) * 8 + MAC_KIND_BUILTIN;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return 0;
+}
+
+// Every call of a macro looks its function up by name: a hash table of the
+// folded names (open addressing) answers without the search. Each name
+// keeps the reference the search gives, so two rows of one name resolve as before.
+struct NameSlot {
+  std::string key;  // folded
+  MAC_REF ref = 0;  // 0: empty
+};
+struct NameTable {
+  const BUILTIN_ROW* const* index = nullptr;  // the index the table was made from
+  std::vector<NameSlot> slots;                // a power of two long, or empty
+};
+NameTable g_names;
+
+// Eight characters to a word, each word mixed by one multiplication: names
+// are short, and a multiplication a character would cost more than the search.
+std::uint64_t name_hash(const char* s, std::size_t n) {
+  std::uint64_t h = n;
+  for (std::size_t i = 0; i < n; i += 8) {
+    std::uint64_t word = 0;
+    for (std::size_t k = 0; k < 8 && i + k < n; ++k) word |= std::uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
+    h = (h ^ word) * 0x9E3779B97F4A7C15u;
+  }
+  return h ^ (h >> 29);
+}
+
+bool same_name(const std::string& key, const char* folded, std::size_t n) {
+  if (key.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (key[i] != folded[i]) return false;
+  return true;
+}
+
+NameSlot* name_slot(const char* folded, std::size_t n) {
+  if (g_names.slots.empty()) return nullptr;
+  const std::size_t mask = g_names.slots.size() - 1;
+  for (std::size_t i = name_hash(folded, n) & mask;; i = (i + 1) & mask) {
+    NameSlot& slot = g_names.slots[i];
+    if (!slot.ref || same_name(slot.key, folded, n)) return &slot;
+  }
+}
+
+void hash_index() {
+  const MAC_INTERP& m = mac_interp;
+  std::size_t size = 16;
+  while (size < 2 * static_cast<std::size_t>(m.builtin_count)) size *= 2;
+  g_names.slots.assign(size, NameSlot{});
+  g_names.index = m.builtin_index;
+  for (std::int32_t i = 0; i < m.builtin_count; ++i) {
+    const char* name = m.builtin_index[i]->name;
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(text_to_lower(c));
+    NameSlot* slot = name_slot(key.data(), key.size());
+    if (slot->ref) continue;
+    slot->ref = search_index(name);
+    slot->key = std::move(key);
+  }
+}
+
+}  // namespace
+
 int mac_builtin_sort_index() {
   MAC_INTERP& m = mac_interp;
   mac_builtins_free();
@@ -392,6 +471,7 @@ int mac_builtin_sort_index() {
   std::copy(rows, rows + count, m.builtin_index);
   std::sort(m.builtin_index, m.builtin_index + count,
             [](const BUILTIN_ROW* a, const BUILTIN_ROW* b) { return text_cmp_nocase(a->name, b->name) < 0; });
+  hash_index();
   return 1;
 }
 
@@ -400,6 +480,8 @@ void mac_builtins_free() {
   mem_free_null(&m.builtins);
   mem_free_null(&m.builtin_index);
   m.builtin_count = 0;
+  g_names.slots.clear();
+  g_names.index = nullptr;
 }
 
 // The index is taken from the registry on first use: the registry assembles
@@ -408,21 +490,26 @@ static void attach() {
   if (!mac_interp.builtins) mac_builtin_sort_index();
 }
 
-MAC_REF mac_builtin_lookup(const char* name) {
+// The reference of a folded name, or 0.
+static MAC_REF find_folded(const char* name, std::size_t length) {
   attach();
-  const MAC_INTERP& m = mac_interp;
-  std::int32_t lo = 0, hi = m.builtin_count - 1;
-  while (m.builtin_index && lo <= hi) {
-    const std::int32_t mid = (lo + hi) / 2;
-    const int c = text_cmp_nocase(m.builtin_index[mid]->name, name);
-    if (c == 0) return (m.builtin_index[mid]->number + 1) * 8 + MAC_KIND_BUILTIN;
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  mac_set_error(MAC_ERR_UNKNOWN_FUNCTION, name);
-  return 0;
+  if (g_names.index != mac_interp.builtin_index || !name) return search_index(name);
+  const NameSlot* slot = name_slot(name, length);
+  return slot ? slot->ref : 0;
+}
+
+MAC_REF mac_builtin_lookup(const char* name) {
+  std::string folded(name ? name : "");
+  for (char& c : folded) c = static_cast<char>(text_to_lower(c));
+  const MAC_REF ref = find_folded(name ? folded.c_str() : nullptr, folded.size());
+  if (!ref) mac_set_error(MAC_ERR_UNKNOWN_FUNCTION, name);
+  return ref;
+}
+
+MAC_REF mac_builtin_lookup_folded(const char* name, int length) {
+  const MAC_REF ref = find_folded(name, static_cast<std::size_t>(length));
+  if (!ref) mac_set_error(MAC_ERR_UNKNOWN_FUNCTION, name);
+  return ref;
 }
 
 MAC_REF mac_builtin_call(int count) {

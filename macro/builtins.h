@@ -30,6 +30,8 @@ void mac_builtins_free();
 
 // The name's reference (index + 1) x 8 + 2, or 0 with MAC_ERR_UNKNOWN_FUNCTION and the name.
 MAC_REF mac_builtin_lookup(const char* name);
+// The same for a name already folded to lower case (as the lexer gives it).
+MAC_REF mac_builtin_lookup_folded(const char* name, int length);
 // The call step: the function reference lies on the value stack beneath its
 // count arguments; the handler's result, or 0.
 MAC_REF mac_builtin_call(int count);

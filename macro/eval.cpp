@@ -47,6 +47,14 @@ bool ends(unsigned char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A character of a name as text_to_lower folds it; the case table changes no
+// ASCII character but the capitals, so only the others go to it.
+char fold(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if (b >= 0x80) return static_cast<char>(text_to_lower(c));
+  return b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : c;
+}
+
 bool lex_number(MAC_TOKEN& tok, const char*& at) {
   const char* s = at;
   const char* q = at;
@@ -113,7 +121,7 @@ bool mac_lex(MAC_PARSE& p) {
     int n = 0;
     while (txt_char_classes[static_cast<unsigned char>(*at)] != 0) {
       if (n >= MAC_NAME_MAX) return mac_parse_fail(MAC_ERR_NAME_LONG);
-      tok.name[n++] = static_cast<char>(text_to_lower(*at++));
+      tok.name[n++] = fold(*at++);
     }
     tok.name[n] = '\0';
     tok.length = n;
@@ -321,7 +329,7 @@ bool prefix(MAC_PARSE& p) {
       return mac_lex(p);
     }
     case MAC_TOKEN_CALL: {
-      if (!p.skip && !mac_parse_push(mac_builtin_lookup(tok.name))) return false;
+      if (!p.skip && !mac_parse_push(mac_builtin_lookup_folded(tok.name, tok.length))) return false;
       int count = 0;
       if (!list(p, MAC_OP_CLOSE, &count)) return false;
       if (!p.skip && !mac_parse_push(mac_builtin_call(count))) return false;

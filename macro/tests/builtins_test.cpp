@@ -74,6 +74,31 @@ TEST_F(BuiltinsTest, NamesAreFoundWhateverTheirCase) {
   EXPECT_EQ(mac_builtin_name(9999), nullptr);
 }
 
+TEST_F(BuiltinsTest, EveryRowIsFoundByItsNameInAnyCase) {
+  // Each row's name, as written, lowered and capitalised, from the lookup and
+  // from a call in an expression, names a row of that name; an unknown name is
+  // reported as the caller spelt it.
+  const MAC_INTERP& m = mac_interp;
+  ASSERT_GT(m.builtin_count, 0);
+  for (std::int32_t i = 0; i < m.builtin_count; ++i) {
+    const std::string name = m.builtins[i]->name;
+    std::string lower = name, upper = name;
+    for (char& c : lower) c = static_cast<char>(text_to_lower(c));
+    for (char& c : upper) c = static_cast<char>(text_to_upper(c));
+    const MAC_REF ref = mac_builtin_lookup(name.c_str());
+    ASSERT_NE(ref, 0) << name;
+    EXPECT_EQ(text_cmp_nocase(m.builtins[ref / 8 - 1]->name, name.c_str()), 0) << name;
+    EXPECT_EQ(mac_builtin_lookup(lower.c_str()), ref) << name;
+    EXPECT_EQ(mac_builtin_lookup(upper.c_str()), ref) << name;
+    EXPECT_EQ(mac_builtin_lookup_folded(lower.c_str(), static_cast<int>(lower.size())), ref) << name;
+  }
+  EXPECT_EQ(error("SIN(0)+Cos(0)"), 0);
+  EXPECT_EQ(mac_builtin_lookup("SINUS"), 0);
+  EXPECT_STREQ(mac_error_detail, "SINUS");
+  EXPECT_EQ(error("Sinus(0)"), 15);
+  EXPECT_STREQ(mac_error_detail, "sinus");
+}
+
 TEST_F(BuiltinsTest, ArgumentRulesAndTheThirtyArgumentLimit) {
   EXPECT_EQ(error("sin(1,2)"), 16);
   EXPECT_STREQ(mac_error_detail, "sin");
