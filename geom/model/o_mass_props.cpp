@@ -17,12 +17,13 @@ MASS_PROPS_ACC* acc_of(const OMOD_WALK* walk) { return reinterpret_cast<MASS_PRO
 // piece, so moving its vertices in place disturbs nothing.
 void place_piece(const OMOD_WALK* walk) {
   if (!walk->transform) return;
-  for (int i = 1; i <= cntr_work->nv; ++i) mat4_xform_point(walk->transform, &cntr_work->verts[i], &cntr_work->verts[i]);
+  D_POINT* v = cntr_work->verts;
+  for (int i = 1; i <= cntr_work->nv; ++i) mat4_xform_point(walk->transform, &v[i], &v[i]);
 }
 
-bool face_set(const OMOD_WALK* walk) {
-  return walk->type == OT_BREP && cntr_work && cntr_work->type != CNTR_TYPE_WIRE;
-}
+// Every body piece counts, a wire piece too: its vertices move the reference
+// point, and it adds nothing else.
+bool face_set(const OMOD_WALK* walk) { return walk->type == OT_BREP && cntr_work; }
 
 int sum_vertices(ENT_HEADER*, OMOD_WALK* walk) {
   if (!face_set(walk)) return 1;
