@@ -147,26 +147,31 @@ TEST_F(FsmMesh, PieceOverTheVertexLimitDrawsNothing) {
   EXPECT_EQ(fsm_errors_get().bad_length, 1u);
 }
 
-// A square 4 x 4 with a square hole 2 x 2 (the hole's ring runs clockwise).
-CNTR* square_with_hole() {
+// One face of several rings, each a loop of vertex numbers.
+CNTR* face_with_rings(const std::vector<D_POINT>& points, const std::vector<std::vector<int>>& loops) {
   CNTR* r = cntr_new(CNTR_TYPE_FULL, 8, 8, 4, 4, 1);
-  const D_POINT pts[] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}};
-  for (const D_POINT& p : pts) r->verts[++r->nv] = p;
+  for (const D_POINT& p : points) r->verts[++r->nv] = p;
   const int f = 1;
   int prev_ring = 0;
-  for (const std::vector<int>& loop : {std::vector<int>{1, 2, 3, 4}, std::vector<int>{5, 6, 7, 8}}) {
+  for (const std::vector<int>& loop : loops) {
     std::vector<int> uses;
-    for (std::size_t i = 0; i < loop.size(); ++i) uses.push_back(cntr_add_edge(r, loop[i], loop[(i + 1) % 4]));
+    for (std::size_t i = 0; i < loop.size(); ++i) uses.push_back(cntr_add_edge(r, loop[i], loop[(i + 1) % loop.size()]));
     const int ring = cntr_add_ring(r, uses[0]);
     if (prev_ring) r->rings[prev_ring].next = static_cast<std::int16_t>(ring);
     else cntr_add_face(r, ring);
     prev_ring = ring;
     for (std::size_t i = 0; i < uses.size(); ++i) {
       r->sides[uses[i]].face_a = f;
-      r->sides[uses[i]].next_a = static_cast<std::int16_t>(uses[(i + 1) % 4]);
+      r->sides[uses[i]].next_a = static_cast<std::int16_t>(uses[(i + 1) % uses.size()]);
     }
   }
   return r;
+}
+
+// A square 4 x 4 with a square hole 2 x 2 (the hole's ring runs clockwise).
+CNTR* square_with_hole() {
+  return face_with_rings({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}},
+                         {{1, 2, 3, 4}, {5, 6, 7, 8}});
 }
 
 TEST_F(FsmMesh, FaceWithHoleIsTriangulatedAroundTheHole) {
@@ -184,6 +189,49 @@ TEST_F(FsmMesh, FaceWithHoleIsTriangulatedAroundTheHole) {
   }
   EXPECT_NEAR(area, 16 - 4, 1e-12);
   EXPECT_EQ(fsm_errors_get().bad_tri, 0u);
+
+  // Two overlapping rings: the tessellator makes the crossings (4, 2) and
+  // (2, 4) as new vertices, which take the face's flat normal.
+  g_records.clear();
+  const FSM_MESH& o = draw(keep(face_with_rings({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {2, 2, 0}, {6, 2, 0},
+                                                 {6, 6, 0}, {2, 6, 0}},
+                                                {{1, 2, 3, 4}, {5, 6, 7, 8}})),
+                           2)
+                          .mesh;
+  ASSERT_EQ(o.positions.size(), 10u * 3);
+  std::set<std::pair<float, float>> made{{o.positions[24], o.positions[25]}, {o.positions[27], o.positions[28]}};
+  EXPECT_EQ(made, (std::set<std::pair<float, float>>{{4, 2}, {2, 4}}));
+  double overlap = 0;
+  for (const FSM_TRI& t : o.tris) {
+    overlap += tri_area(o, t).z;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(o.verts[t.corner[c]].normal, t.flat_normal);
+  }
+  EXPECT_NEAR(overlap, 16 + 16 - 2 * 4, 1e-12);  // odd winding leaves the overlap out
+}
+
+TEST_F(FsmMesh, NormalsAreSmoothedAcrossAPieceBorder) {
+  CNTR* r = keep(cntr_build::from_faces({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3, 4}}));
+  set_edge_flags(r, CNTR_EDGE_SHARP);
+  int e = cntr_find_edge(r, 2, 3);
+  e = e < 0 ? -e : e;
+  r->edges[e].flags = CNTR_EDGE_SMOOTH;
+  (r->sides[e].face_a == 1 ? r->sides[e].face_b : r->sides[e].face_a) = static_cast<std::int16_t>(-e);
+  r->angles[e] = static_cast<float>(GEO_PI * 1.25);
+  const FSM_MESH& m = draw(r, 2).mesh;
+  // The face across the border leans by a quarter turn: (-sin, 0, cos) of pi/4.
+  const double s = std::sqrt(0.5);
+  const double len = std::sqrt(s * s + (1 + s) * (1 + s));
+  for (const FSM_RVERT& v : m.verts) {
+    const D_POINT n = nrm(m, v.normal);
+    const bool at_border = v.position == 1 || v.position == 2;
+    EXPECT_NEAR(n.x, at_border ? -s / len : 0, 1e-6) << v.position;
+    EXPECT_NEAR(n.z, at_border ? (1 + s) / len : 1, 1e-6) << v.position;
+  }
+  ASSERT_EQ(m.silhouettes.size(), 1u);  // the border edge, against the normal across it
+  const D_POINT across = nrm(m, m.silhouettes[0].normal[1]);
+  EXPECT_NEAR(across.x, -s, 1e-6);
+  EXPECT_NEAR(across.z, s, 1e-6);
+  EXPECT_EQ(m.edges.size(), 6u);
 }
 
 // One triangle whose normal is n.
@@ -282,33 +330,49 @@ TEST_F(FsmMesh, CylinderIsUnfoldedIntoOneStripFromZero) {
 }
 
 TEST_F(FsmMesh, TrianglesAreSortedIntoMaterialRunsWithTheirUvBounds) {
-  CNTR* r = keep(box(1, 2, 3, CNTR_EDGE_SHARP));
-  // -z, +z: 7; -y, +y: 255 (no run); +x, -x: 2.
-  const std::uint8_t materials[] = {0, 7, 7, 255, 2, 255, 2};
-  for (int f = 1; f <= 6; ++f) r->faces[f].material = materials[f];
-  const FSM_MESH& m = draw(r, 2).mesh;
-  ASSERT_EQ(m.runs.size(), 2u);
-  EXPECT_EQ(m.runs[0].material, 2);
-  EXPECT_EQ(m.runs[0].first, 0);
-  EXPECT_EQ(m.runs[0].count, 4);
-  EXPECT_EQ(m.runs[1].material, 7);
-  EXPECT_EQ(m.runs[1].first, 4);
-  EXPECT_EQ(m.runs[1].count, 4);
-  ASSERT_EQ(m.tris.size(), 12u);
-  for (std::size_t t = 0; t < 12; ++t) EXPECT_EQ(m.tris[t].material, t < 4 ? 2 : t < 8 ? 7 : 255);
-  struct Want {
-    int material;
-    float u_min, v_min, u_max, v_max;
-  } want[] = {{2, 0, 0, 2, 3}, {7, 0, 0, 1, 2}};  // x faces project (y, z), z faces (x, y)
-  for (const Want& w : want) {
-    const FSM_UV_BOUNDS* b = nullptr;
-    for (const FSM_UV_BOUNDS& x : m.bounds)
-      if (x.material == w.material) b = &x;
-    ASSERT_NE(b, nullptr) << w.material;
-    EXPECT_EQ(b->u_min, w.u_min);
-    EXPECT_EQ(b->v_min, w.v_min);
-    EXPECT_EQ(b->u_max, w.u_max);
-    EXPECT_EQ(b->v_max, w.v_max);
+  // Sides and texture coordinates come from the piece's own coordinates,
+  // whatever the walk's matrix.
+  MAT4 turn;
+  mat4_identity(&turn);
+  mat4_rotate_axis(&turn, 3, 90);
+  const D_POINT shift{10, 0, 0};
+  mat4_translate(&turn, &shift);
+  for (const MAT4* matrix : {static_cast<const MAT4*>(nullptr), static_cast<const MAT4*>(&turn)}) {
+    SCOPED_TRACE(matrix ? "turned" : "as is");
+    g_records.clear();
+    CNTR* r = keep(box(1, 2, 3, CNTR_EDGE_SHARP));
+    // -z, +z: 7; -y, +y: 255 (no run); +x, -x: 2.
+    const std::uint8_t materials[] = {0, 7, 7, 255, 2, 255, 2};
+    for (int f = 1; f <= 6; ++f) r->faces[f].material = materials[f];
+    FSM_CONTEXT ctx{};
+    ctx.matrix = matrix;
+    const FSM_MESH& m = draw(r, 2, ctx).mesh;
+    if (matrix) {
+      EXPECT_NE(m.positions, m.own_positions);
+    }
+    ASSERT_EQ(m.runs.size(), 2u);
+    EXPECT_EQ(m.runs[0].material, 2);
+    EXPECT_EQ(m.runs[0].first, 0);
+    EXPECT_EQ(m.runs[0].count, 4);
+    EXPECT_EQ(m.runs[1].material, 7);
+    EXPECT_EQ(m.runs[1].first, 4);
+    EXPECT_EQ(m.runs[1].count, 4);
+    ASSERT_EQ(m.tris.size(), 12u);
+    for (std::size_t t = 0; t < 12; ++t) EXPECT_EQ(m.tris[t].material, t < 4 ? 2 : t < 8 ? 7 : 255);
+    struct Want {
+      int material;
+      float u_min, v_min, u_max, v_max;
+    } want[] = {{2, 0, 0, 2, 3}, {7, 0, 0, 1, 2}};  // x faces project (y, z), z faces (x, y)
+    for (const Want& w : want) {
+      const FSM_UV_BOUNDS* b = nullptr;
+      for (const FSM_UV_BOUNDS& x : m.bounds)
+        if (x.material == w.material) b = &x;
+      ASSERT_NE(b, nullptr) << w.material;
+      EXPECT_EQ(b->u_min, w.u_min);
+      EXPECT_EQ(b->v_min, w.v_min);
+      EXPECT_EQ(b->u_max, w.u_max);
+      EXPECT_EQ(b->v_max, w.v_max);
+    }
   }
 }
 
