@@ -209,6 +209,18 @@ TEST_F(FsmMesh, FaceWithHoleIsTriangulatedAroundTheHole) {
   EXPECT_NEAR(overlap, 16 + 16 - 2 * 4, 1e-12);  // odd winding leaves the overlap out
 }
 
+TEST_F(FsmMesh, TessellatorErrorAbandonsTheFaceAndCountsBadTri) {
+  // Coordinates beyond what the tessellator takes; the ready triangle still draws.
+  const FSM_MESH& m = draw(keep(cntr_build::from_faces({{0, 0, 0}, {1e151, 0, 0}, {1e151, 1, 0}, {0, 1, 0}, {0, 0, 1},
+                                                        {1, 0, 1}, {0, 1, 1}},
+                                                       {{1, 2, 3, 4}, {5, 6, 7}})),
+                           2)
+                          .mesh;
+  EXPECT_EQ(fsm_errors_get().bad_tri, 1u);
+  EXPECT_EQ(m.tris.size(), 1u);
+  EXPECT_EQ(m.error, 1);
+}
+
 TEST_F(FsmMesh, NormalsAreSmoothedAcrossAPieceBorder) {
   CNTR* r = keep(cntr_build::from_faces({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3, 4}}));
   set_edge_flags(r, CNTR_EDGE_SHARP);
