@@ -88,10 +88,12 @@ D_POINT cross(const D_POINT& a, const D_POINT& b) {
 double dot(const D_POINT& a, const D_POINT& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double norm(const D_POINT& a) { return std::sqrt(dot(a, a)); }
 
+void push3(std::vector<float>& out, const D_POINT& p) {
+  out.insert(out.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+}
+
 int add_normal(const D_POINT& n) {
-  g_mesh.normals.push_back(static_cast<float>(n.x));
-  g_mesh.normals.push_back(static_cast<float>(n.y));
-  g_mesh.normals.push_back(static_cast<float>(n.z));
+  push3(g_mesh.normals, n);
   return static_cast<int>(g_mesh.normals.size() / 3 - 1);
 }
 D_POINT normal_at(int i) {
@@ -172,8 +174,8 @@ void copy_positions() {
   g_mesh.own_positions.clear();
   for (int v = 1; v <= g_p.nv; ++v) {
     const D_POINT& p = g_p.r->verts[v];
-    g_mesh.positions.insert(g_mesh.positions.end(), {float(p.x), float(p.y), float(p.z)});
-    g_mesh.own_positions.insert(g_mesh.own_positions.end(), {float(w.own[v].x), float(w.own[v].y), float(w.own[v].z)});
+    push3(g_mesh.positions, p);
+    push3(g_mesh.own_positions, w.own[v]);
   }
 }
 
@@ -393,8 +395,8 @@ TessFace g_tf;
 
 void emit_tri(int a, int b, int c, int f) {
   const Work& w = *g_work;
-  g_mesh.tris.push_back(FSM_TRI{{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(c)},
-                                w.material[f], static_cast<std::int16_t>(w.flat_normal[f])});
+  auto u16 = [](int i) { return static_cast<std::uint16_t>(i); };
+  g_mesh.tris.push_back(FSM_TRI{{u16(a), u16(b), u16(c)}, w.material[f], static_cast<std::int16_t>(w.flat_normal[f])});
 }
 
 void GLAPIENTRY cb_begin(GLenum type, void* data) {
@@ -434,8 +436,8 @@ void GLAPIENTRY cb_combine(GLdouble coords[3], void* in[4], GLfloat weight[4], v
   const D_POINT p{coords[0], coords[1], coords[2]};
   D_POINT own = p;
   if (g_p.has_back) mat4_xform_point(&g_p.back, &p, &own);
-  g_mesh.positions.insert(g_mesh.positions.end(), {float(p.x), float(p.y), float(p.z)});
-  g_mesh.own_positions.insert(g_mesh.own_positions.end(), {float(own.x), float(own.y), float(own.z)});
+  push3(g_mesh.positions, p);
+  push3(g_mesh.own_positions, own);
   const int position = static_cast<int>(g_mesh.positions.size() / 3 - 1);
   int normal;
   if ((w.state[f] & 0xF) == ST_FLAT) {
@@ -554,7 +556,8 @@ void fsm_unfold_group(int map, std::size_t t0, std::size_t t1) {
         const int k = (anchor + s) % 3;
         const double u = ua + a[k] - a[anchor], v = va + b[k] - b[anchor];
         int rv = tri.corner[k];
-        if (g_p.marks[rv] == kUnfolded && (std::fabs(us[rv] - u) > geo_tolerance || std::fabs(vs[rv] - v) > geo_tolerance)) {
+        const bool moved = std::fabs(us[rv] - u) > geo_tolerance || std::fabs(vs[rv] - v) > geo_tolerance;
+        if (g_p.marks[rv] == kUnfolded && moved) {
           rv = duplicate(rv);
           tri.corner[k] = static_cast<std::uint16_t>(rv);
         }
@@ -659,7 +662,9 @@ void sort_and_bounds() {
     b[0] = std::min(b[0], v.u), b[1] = std::min(b[1], v.v), b[2] = std::max(b[2], v.u), b[3] = std::max(b[3], v.v);
   }
   for (int m = 1; m <= 255; ++m)
-    if (seen[m]) g_mesh.bounds.push_back(FSM_UV_BOUNDS{static_cast<std::uint8_t>(m), bounds[m][0], bounds[m][1], bounds[m][2], bounds[m][3]});
+    if (seen[m])
+      g_mesh.bounds.push_back(
+          FSM_UV_BOUNDS{static_cast<std::uint8_t>(m), bounds[m][0], bounds[m][1], bounds[m][2], bounds[m][3]});
 }
 
 void fsm_build_mesh() {
@@ -696,8 +701,8 @@ void visible_edges(bool dedupe) {
       if (index[v] < 0) {
         index[v] = static_cast<int>(g_mesh.positions.size() / 3);
         const D_POINT& p = r->verts[v];
-        g_mesh.positions.insert(g_mesh.positions.end(), {float(p.x), float(p.y), float(p.z)});
-        g_mesh.own_positions.insert(g_mesh.own_positions.end(), {float(w.own[v].x), float(w.own[v].y), float(w.own[v].z)});
+        push3(g_mesh.positions, p);
+        push3(g_mesh.own_positions, w.own[v]);
       }
       g_mesh.edges.push_back(static_cast<std::uint16_t>(index[v]));
     }
@@ -727,7 +732,8 @@ void face_planes_out() {
   for (int f = 1; f <= g_p.nf; ++f) {
     if (!real_face(f)) continue;
     const CNTR_PLANE& pl = g_p.r->planes ? g_p.r->planes[f] : CNTR_PLANE{};
-    g_mesh.planes.insert(g_mesh.planes.end(), {float(w.normal[f].x), float(w.normal[f].y), float(w.normal[f].z), float(pl.d)});
+    push3(g_mesh.planes, w.normal[f]);
+    g_mesh.planes.push_back(static_cast<float>(pl.d));
   }
 }
 
@@ -789,7 +795,9 @@ int fsm_alloc() {
 }
 
 void fsm_free() {
-  using namespace fsm_mesh_detail; g_work.reset(); }
+  using namespace fsm_mesh_detail;
+  g_work.reset();
+}
 
 int fsm_tess_create() {
   using namespace fsm_mesh_detail;
@@ -811,11 +819,17 @@ void fsm_tess_delete() {
 }
 
 void fsm_errors_clear() {
-  using namespace fsm_mesh_detail; g_errors = FSM_ERRORS{}; }
+  using namespace fsm_mesh_detail;
+  g_errors = FSM_ERRORS{};
+}
 FSM_ERRORS fsm_errors_get() {
-  using namespace fsm_mesh_detail; return g_errors; }
+  using namespace fsm_mesh_detail;
+  return g_errors;
+}
 const FSM_MESH& fsm_last_mesh() {
-  using namespace fsm_mesh_detail; return g_mesh; }
+  using namespace fsm_mesh_detail;
+  return g_mesh;
+}
 
 int fsm_draw_piece(const FSM_CONTEXT* ctx) {
   using namespace fsm_mesh_detail;

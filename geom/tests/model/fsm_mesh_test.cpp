@@ -83,8 +83,9 @@ void set_edge_flags(CNTR* r, std::uint16_t flags) {
 
 // An a x b x c box, faces counter-clockwise from outside.
 CNTR* box(double a, double b, double c, std::uint16_t flags) {
-  CNTR* r = cntr_build::from_faces({{0, 0, 0}, {a, 0, 0}, {a, b, 0}, {0, b, 0}, {0, 0, c}, {a, 0, c}, {a, b, c}, {0, b, c}},
-                                   {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}});
+  CNTR* r = cntr_build::from_faces(
+      {{0, 0, 0}, {a, 0, 0}, {a, b, 0}, {0, b, 0}, {0, 0, c}, {a, 0, c}, {a, b, c}, {0, b, c}},
+      {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}});
   set_edge_flags(r, flags);
   return r;
 }
@@ -155,7 +156,8 @@ CNTR* face_with_rings(const std::vector<D_POINT>& points, const std::vector<std:
   int prev_ring = 0;
   for (const std::vector<int>& loop : loops) {
     std::vector<int> uses;
-    for (std::size_t i = 0; i < loop.size(); ++i) uses.push_back(cntr_add_edge(r, loop[i], loop[(i + 1) % loop.size()]));
+    for (std::size_t i = 0; i < loop.size(); ++i)
+      uses.push_back(cntr_add_edge(r, loop[i], loop[(i + 1) % loop.size()]));
     const int ring = cntr_add_ring(r, uses[0]);
     if (prev_ring) r->rings[prev_ring].next = static_cast<std::int16_t>(ring);
     else cntr_add_face(r, ring);
