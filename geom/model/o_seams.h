@@ -9,6 +9,8 @@
 #include "geom/kernel/vec.h"
 
 struct ENT_HEADER;
+struct CNTR;
+struct FSM_MESH;
 
 struct MODEL_SEAMS {
   // A layer's state word (1: not shown). Empty: 0.
@@ -62,6 +64,14 @@ struct MODEL_SEAMS {
   int (*change_accept)(ENT_HEADER* object);
   // The attribute definition of a name; 1 with it. Empty: 0.
   int (*attr_def_by_name)(const char* name, std::int32_t* definition);
+  // The display-mesh writers into the render display list: a piece's edges,
+  // its edges with the face planes, its triangle mesh; 1 written. Empty: nothing written, 1.
+  int (*fsm_write_edges)(const FSM_MESH* mesh);
+  int (*fsm_write_edges_planes)(const FSM_MESH* mesh);
+  int (*fsm_write_mesh)(const FSM_MESH* mesh);
+  // Draws a piece's edges into each shown view (edge kinds in flags), with
+  // error records around them when error is set; 1 drawn. Empty: nothing drawn, 1.
+  int (*fsm_view_edges)(const CNTR* piece, std::uint16_t flags, int error);
 };
 extern MODEL_SEAMS model_seams;
 
