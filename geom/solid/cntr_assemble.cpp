@@ -10,6 +10,7 @@
 #include "geom/kernel/vec.h"
 
 CntrBodyMaker cntr_body_maker = nullptr;
+double geo_smooth_angle = GEO_PI / 6;
 
 namespace {
 

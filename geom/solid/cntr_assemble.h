@@ -29,6 +29,9 @@ struct CNTR_SHELL {
 // Makes a body of the shell and appends it to the list. The chunks pass to
 // the body only on success; on failure neither an object nor a table entry
 // is left and the chunks stay the caller's. 1, or 0.
+// The smoothing half-width of the conversions into bodies (π/6 at start).
+extern double geo_smooth_angle;
+
 using CntrBodyMaker = int (*)(const CNTR_SHELL* shell, ENT_LIST* list);
 extern CntrBodyMaker cntr_body_maker;
 
