@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "geom/model/o_group.h"
 #include "geom/model/o_handlers.h"
 #include "geom/model/o_list.h"
 #include "geom/tests/model/model_fixture.h"
@@ -273,6 +274,44 @@ TEST_F(CntrAssembleTest, AFailureEndsTheSetAndLeavesNoEntryWithoutItsObject) {
   cntr_body_maker = &omod_make_brep;
   expect_set_ended();
   EXPECT_EQ(out_.count, 1);
+}
+
+TEST_F(CntrAssembleTest, BodiesOfASetBecomeOneObjectGroupedWhenSeveral) {
+  // Two cubes: a Group owning both bodies.
+  std::vector<Face> faces = box_faces({0, 0, 0});
+  for (const Face& f : box_faces({5, 0, 0})) faces.push_back(f);
+  add_faces(faces);
+  ENT_HEADER* group = nullptr;
+  ASSERT_EQ(obj_pick_and_group(&set_, &group), 2);
+  expect_set_ended();
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->type, OT_GROUP);
+  const ENT_LIST& members = ent_data_as<COMPOSITE_DATA>(group)->members;
+  ASSERT_EQ(members.count, 2);
+  for (ENT_HEADER* e = members.first; e; e = e->links[0].next) {
+    EXPECT_EQ(e->type, OT_BREP);
+    EXPECT_EQ(e->owner, group);
+  }
+  lst_append(&out_, group);
+
+  // One cube: the body itself.
+  ASSERT_TRUE(cntr_set_init(&set_));
+  add_faces(box_faces({0, 0, 0}));
+  ENT_HEADER* body = nullptr;
+  ASSERT_EQ(obj_pick_and_group(&set_, &body), 1);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->type, OT_BREP);
+  EXPECT_EQ(body->owner, nullptr);
+  lst_append(&out_, body);
+
+  // No maker: nothing, and no object left behind.
+  ASSERT_TRUE(cntr_set_init(&set_));
+  add_faces(box_faces({0, 0, 0}));
+  cntr_body_maker = nullptr;
+  EXPECT_EQ(obj_pick_and_group(&set_, &body), 0);
+  cntr_body_maker = &omod_make_brep;
+  EXPECT_EQ(body, nullptr);
+  expect_set_ended();
 }
 
 }  // namespace
