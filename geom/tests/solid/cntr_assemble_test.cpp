@@ -249,6 +249,48 @@ TEST_F(CntrAssembleTest, ModeZeroHandsOverTheFirstShellAndModeTwoOnlyEndsTheSet)
   EXPECT_EQ(out_.count, 0);
 }
 
+TEST_F(CntrAssembleTest, HalvesOfABoxWithinTheGapWeldIntoOneClosedBody) {
+  // Two open halves of a 2 x 1 x 1 box facing each other across a slit of
+  // 1e-4; the left half's bottom rim has a vertex at its middle, which the
+  // right half's one long edge meets in a T.
+  const double a = 1 + 1e-4;
+  auto add_halves = [&] {
+    CNTR* left = cntr_build::from_faces(
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {1, 0.5, 0}},
+        {{1, 4, 3, 9, 2}, {5, 6, 7, 8}, {1, 2, 6, 5}, {4, 8, 7, 3}, {1, 5, 8, 4}});
+    CNTR* right = cntr_build::from_faces(
+        {{a, 0, 0}, {2, 0, 0}, {2, 1, 0}, {a, 1, 0}, {a, 0, 1}, {2, 0, 1}, {2, 1, 1}, {a, 1, 1}},
+        {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5}, {4, 8, 7, 3}, {2, 3, 7, 6}});
+    left->id = 1;
+    right->id = 2;
+    EXPECT_TRUE(cntr_set_add(left, &set_));
+    EXPECT_TRUE(cntr_set_add(right, &set_));
+    cntr_free(&left);
+    cntr_free(&right);
+  };
+  add_halves();
+  ASSERT_EQ(cntr_set_weld_bodies(&set_, 1, 0.1, &out_, nullptr, 1e-3), 1);
+  expect_set_ended();
+  ASSERT_EQ(out_.count, 1);
+  EXPECT_EQ(ent_data_as<BREP_DATA>(out_.first)->open, 0);
+  std::vector<CNTR*> v = body_pieces(out_.first);
+  ASSERT_EQ(v.size(), 2u);
+  expect_linked(v);
+  EXPECT_NEAR(volume(v), 2.0, 1e-3);
+  // The long edge was split at the T: the right half has a vertex there.
+  bool split = false;
+  for (int i = 1; i <= v[1]->nv; ++i) split = split || (std::fabs(v[1]->verts[i].y - 0.5) < 1e-3 && v[1]->verts[i].z == 0);
+  EXPECT_TRUE(split);
+  free_all(&v);
+
+  // A gap below the slit: two open bodies.
+  ASSERT_TRUE(cntr_set_init(&set_));
+  add_halves();
+  ASSERT_EQ(cntr_set_weld_bodies(&set_, 1, 0.1, &out_, nullptr, 1e-5), 2);
+  expect_set_ended();
+  for (ENT_HEADER* e = out_.first->links[0].next; e; e = e->links[0].next) EXPECT_EQ(ent_data_as<BREP_DATA>(e)->open, 1);
+}
+
 int g_makes = 0;
 int fail_second(const CNTR_SHELL* shell, ENT_LIST* list) { return ++g_makes == 2 ? 0 : omod_make_brep(shell, list); }
 
