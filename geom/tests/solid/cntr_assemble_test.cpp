@@ -279,7 +279,10 @@ TEST_F(CntrAssembleTest, HalvesOfABoxWithinTheGapWeldIntoOneClosedBody) {
   EXPECT_NEAR(volume(v), 2.0, 1e-3);
   // The long edge was split at the T: the right half has a vertex there.
   bool split = false;
-  for (int i = 1; i <= v[1]->nv; ++i) split = split || (std::fabs(v[1]->verts[i].y - 0.5) < 1e-3 && v[1]->verts[i].z == 0);
+  for (int i = 1; i <= v[1]->nv; ++i) {
+    const D_POINT& q = v[1]->verts[i];
+    split = split || (std::fabs(q.y - 0.5) < 1e-3 && q.z == 0);
+  }
   EXPECT_TRUE(split);
   free_all(&v);
 
@@ -288,7 +291,9 @@ TEST_F(CntrAssembleTest, HalvesOfABoxWithinTheGapWeldIntoOneClosedBody) {
   add_halves();
   ASSERT_EQ(cntr_set_weld_bodies(&set_, 1, 0.1, &out_, nullptr, 1e-5), 2);
   expect_set_ended();
-  for (ENT_HEADER* e = out_.first->links[0].next; e; e = e->links[0].next) EXPECT_EQ(ent_data_as<BREP_DATA>(e)->open, 1);
+  for (ENT_HEADER* e = out_.first->links[0].next; e; e = e->links[0].next) {
+    EXPECT_EQ(ent_data_as<BREP_DATA>(e)->open, 1);
+  }
 }
 
 int g_makes = 0;
