@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "geom/kernel/geo_progress.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_handlers.h"
 #include "geom/model/o_list.h"
@@ -49,6 +50,7 @@ class CntrAssembleTest : public model_test::ModelTest {
     lst_init(&out_);
   }
   void TearDown() override {
+    geo_progress = GEO_PROGRESS{};
     cntr_set_free(&set_);
     obj_destroy_list(&out_);
     if (had_tmpdir_)
@@ -321,6 +323,19 @@ TEST_F(CntrAssembleTest, AFailureEndsTheSetAndLeavesNoEntryWithoutItsObject) {
   cntr_body_maker = &omod_make_brep;
   expect_set_ended();
   EXPECT_EQ(out_.count, 1);
+
+  // A break while the neighbours are listed, in every mode that assembles.
+  for (int mode : {0, 1}) {
+    ASSERT_TRUE(cntr_set_init(&set_));
+    add_faces(box_faces({0, 0, 0}));
+    geo_progress.user_break = [] { return 1; };
+    LST_HEAD raw{};
+    EXPECT_EQ(cntr_set_make_bodies(&set_, mode, 0.1, &out_, &raw), 0);
+    geo_progress = GEO_PROGRESS{};
+    expect_set_ended();
+    EXPECT_EQ(raw.first, nullptr);
+    EXPECT_EQ(out_.count, 1);
+  }
 }
 
 TEST_F(CntrAssembleTest, BodiesOfASetBecomeOneObjectGroupedWhenSeveral) {
