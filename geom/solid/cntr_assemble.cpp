@@ -74,7 +74,8 @@ class Assembly {
       if (!first) break;
       if (!sweep_shell(first)) return 0;
       if (mode_ == 0) {
-        if (raw) *raw = out_.chunks;
+        if (!raw) return shell_.pieces;  // nobody to take the stream: it goes with the assembly
+        *raw = out_.chunks;
         out_ = BSTREAM{};
         return shell_.pieces;
       }
