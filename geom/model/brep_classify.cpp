@@ -68,6 +68,32 @@ void make_turn(BREP_POINT_TEST* s) {
   s->turned = true;
 }
 
+// Adds the piece in the work record to the count when the ray crosses it an
+// odd number of times: 1, 2 when the point lies on it (state 2), 0 when its
+// planes cannot be made.
+int count_piece(BREP_POINT_TEST* s, CNTR* r) {
+  r->type = CNTR_TYPE_FULL;
+  D_POINT lo, hi;
+  vec3_bbox(r->verts + 1, r->nv, &lo, &hi);
+  const D_POINT& q = s->q;
+  const double t = s->t;
+  if (hi.x + t < q.x || q.y < lo.y - t || q.y > hi.y + t || q.z < lo.z - t || q.z > hi.z + t) return 1;
+  if (!cntr_check(r)) return 0;
+  switch (cntr_ray_parity(&q, r)) {
+    case 2:
+      s->state = 2;
+      return 2;
+    case 0:
+      ++s->count;
+      return 1;
+    case 1:
+      return 1;
+    default:
+      cntr_report_error(1001);
+      return 0;
+  }
+}
+
 int walk_body(ENT_HEADER* body, BREP_POINT_TEST* s, OmodVisitFn visit) {
   OMOD_WALK w;
   omod_walk_init(&w);
@@ -92,7 +118,7 @@ int brep_ray_collect_visit(ENT_HEADER*, OMOD_WALK* walk) {
   if (geo_user_break()) return broken_off();
   if (s->state == 0) s->state = 1;
   const CNTR* r = cntr_work;
-  const D_POINT& q = s->q;
+  const D_POINT q = s->q;
   const double t = s->t;
   for (int i = 1; i <= r->nv; ++i) {
     const D_POINT& v = r->verts[i];
@@ -105,35 +131,18 @@ int brep_ray_collect_visit(ENT_HEADER*, OMOD_WALK* walk) {
       if (std::fabs(v.y - q.y) < 2 * t) s->state = 2;
     }
   }
-  return 1;
+  // Counted already while no vertex lies on the ray: the common case then
+  // needs one walk, not two.
+  return s->state == 1 ? count_piece(s, cntr_work) : 1;
 }
 
 int brep_ray_count_visit(ENT_HEADER*, OMOD_WALK* walk) {
   BREP_POINT_TEST* s = test_of(walk);
   if (geo_user_break()) return broken_off();
   CNTR* r = cntr_work;
-  r->type = CNTR_TYPE_FULL;
   if (s->turned)
     for (int i = 1; i <= r->nv; ++i) mat4_xform_point(&s->turn, &r->verts[i], &r->verts[i]);
-  D_POINT lo, hi;
-  vec3_bbox(r->verts + 1, r->nv, &lo, &hi);
-  const D_POINT& q = s->q;
-  const double t = s->t;
-  if (hi.x + t < q.x || q.y < lo.y - t || q.y > hi.y + t || q.z < lo.z - t || q.z > hi.z + t) return 1;
-  if (!cntr_check(r)) return 0;
-  switch (cntr_ray_parity(&q, r)) {
-    case 2:
-      s->state = 2;
-      return 2;
-    case 0:
-      ++s->count;
-      return 1;
-    case 1:
-      return 1;
-    default:
-      cntr_report_error(1001);
-      return 0;
-  }
+  return count_piece(s, r);
 }
 
 int brep_point_classify(const D_POINT* point, ENT_HEADER* body, std::int32_t* point_class) {
@@ -166,10 +175,13 @@ int brep_point_classify(const D_POINT* point, ENT_HEADER* body, std::int32_t* po
     return 1;
   }
   if (collected != 1) return 0;
-  if (s.state == 2) make_turn(&s);
-  s.points = {};
-  s.count = 0;
-  const int counted = walk_body(body, &s, &brep_ray_count_visit);
+  int counted = 1;
+  if (s.state == 2) {
+    make_turn(&s);
+    s.points = {};
+    s.count = 0;
+    counted = walk_body(body, &s, &brep_ray_count_visit);
+  }
   if (counted == 1) {
     *point_class = s.count % 2 ? BREP_POINT_INSIDE : BREP_POINT_OUTSIDE;
     return 1;

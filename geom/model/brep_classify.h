@@ -1,8 +1,9 @@
 // Whether a point lies inside a closed body, outside it or on its surface:
 // the +x ray from the point (in the body's own coordinates) is counted
 // against the body's pieces. A first walk collects the vertices near the
-// ray; when one lies on it, the model is turned about the point's vertical
-// line first so that the ray passes between vertices.
+// ray and counts the crossings; when a vertex lies on the ray, a second walk
+// counts again with the model turned about the point's vertical line so that
+// the ray passes between vertices.
 //
 // The pieces are loaded into the process-wide work record, so a call while
 // another walk holds that record is refused (internal error 13004). The
@@ -39,7 +40,9 @@ struct OMOD_WALK;
 // with 5005), its transform has no inverse, a walk failed, the work record is
 // in use (13004) or the user broke off (13003).
 int brep_point_classify(const D_POINT* point, ENT_HEADER* body, std::int32_t* point_class);
-// The walk visitors; walk->user[0] points at the BREP_POINT_TEST.
+// The walk visitors; walk->user[0] points at the BREP_POINT_TEST. Both
+// answer 1 to go on, 2 when the point lies on the piece (state 2), 0 on a
+// break or a piece whose planes cannot be made.
 int brep_ray_collect_visit(ENT_HEADER* object, OMOD_WALK* walk);
 int brep_ray_count_visit(ENT_HEADER* object, OMOD_WALK* walk);
 // Orders two collected points by the angle of their direction from q in the
