@@ -71,10 +71,8 @@ void make_turn(BREP_POINT_TEST* s) {
 // Adds the piece in the work record to the count when the ray crosses it an
 // odd number of times: 1, 2 when the point lies on it (state 2), 0 when its
 // planes cannot be made.
-int count_piece(BREP_POINT_TEST* s, CNTR* r) {
+int count_piece(BREP_POINT_TEST* s, CNTR* r, const D_POINT& lo, const D_POINT& hi) {
   r->type = CNTR_TYPE_FULL;
-  D_POINT lo, hi;
-  vec3_bbox(r->verts + 1, r->nv, &lo, &hi);
   const D_POINT& q = s->q;
   const double t = s->t;
   if (hi.x + t < q.x || q.y < lo.y - t || q.y > hi.y + t || q.z < lo.z - t || q.z > hi.z + t) return 1;
@@ -120,8 +118,13 @@ int brep_ray_collect_visit(ENT_HEADER*, OMOD_WALK* walk) {
   const CNTR* r = cntr_work;
   const D_POINT q = s->q;
   const double t = s->t;
+  // The piece's box on the way, for the count below.
+  D_POINT lo{GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+  D_POINT hi{GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
   for (int i = 1; i <= r->nv; ++i) {
     const D_POINT& v = r->verts[i];
+    lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+    hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
     if (vec3_equal_tol(&v, &q, t)) {
       s->state = 2;
       return 2;
@@ -133,7 +136,7 @@ int brep_ray_collect_visit(ENT_HEADER*, OMOD_WALK* walk) {
   }
   // Counted already while no vertex lies on the ray: the common case then
   // needs one walk, not two.
-  return s->state == 1 ? count_piece(s, cntr_work) : 1;
+  return s->state == 1 ? count_piece(s, cntr_work, lo, hi) : 1;
 }
 
 int brep_ray_count_visit(ENT_HEADER*, OMOD_WALK* walk) {
@@ -142,7 +145,9 @@ int brep_ray_count_visit(ENT_HEADER*, OMOD_WALK* walk) {
   CNTR* r = cntr_work;
   if (s->turned)
     for (int i = 1; i <= r->nv; ++i) mat4_xform_point(&s->turn, &r->verts[i], &r->verts[i]);
-  return count_piece(s, r);
+  D_POINT lo, hi;
+  vec3_bbox(r->verts + 1, r->nv, &lo, &hi);
+  return count_piece(s, r, lo, hi);
 }
 
 int brep_point_classify(const D_POINT* point, ENT_HEADER* body, std::int32_t* point_class) {
