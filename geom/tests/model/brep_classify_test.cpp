@@ -119,17 +119,23 @@ TEST_F(PointInBodyTest, ABreakAnswersZeroAndPutsTheToleranceBack) {
   facet_body::Faces f = facet_body::sphere(1000, 24, 12);
   ENT_HEADER* e = facet_body::body(f, model_test::identity(), 40);
   ASSERT_NE(e, nullptr);
-  ASSERT_EQ(classify(e, {1, 2, 3}), BREP_POINT_INSIDE);
-  // The break in the first walk, then in the second (a walk visits seven pieces).
-  for (int after : {0, 3, 9}) {
+  const int pieces = brep_stream_at(ent_data_as<BREP_DATA>(e)->stream)->pieces;
+  ASSERT_GT(pieces, 5);
+  // Level with a vertex of the equator's row: the count needs the second walk.
+  const D_POINT v = f.points[1 + 5 * 24];
+  const D_POINT p{v.x - 600, v.y, v.z};
+  ASSERT_EQ(classify(e, p), BREP_POINT_INSIDE);
+  // The break in the first walk, at its start and later, then in the second.
+  for (int after : {0, 3, pieces + 2}) {
     g_breaks_after = after;
     geo_progress.user_break = [] { return g_breaks_after-- <= 0 ? 1 : 0; };
     lines().clear();
     msg_13003_shown = 0;  // the next command's prompt
-    EXPECT_EQ(classify(e, {1, 2, 3}), kUnset) << after;
+    EXPECT_EQ(classify(e, p), kUnset) << after;
     EXPECT_EQ(geo_tolerance, GEO_LENGTH_TOLERANCE_START) << after;
     EXPECT_EQ(lines(), std::vector<std::string>{txt_load(13003)}) << after;
     EXPECT_EQ(cntr_work_users(), 0);
+    EXPECT_LT(g_breaks_after, 0) << "the break was asked for " << after;
   }
   obj_destroy(e, nullptr);
 }
