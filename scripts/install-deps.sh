@@ -11,6 +11,7 @@ packages=(
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libgeos-dev
   libglu1-mesa-dev
+  libcgal-dev libgmp-dev libmpfr-dev
 )
 
 missing=()
