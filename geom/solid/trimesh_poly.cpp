@@ -5,6 +5,7 @@
 #include <new>
 
 #include "geom/kernel/geo_progress.h"
+#include "platform/libraries/boundary.h"
 
 double geo_smooth_angle = GEO_PI / 6;
 
@@ -210,7 +211,7 @@ void poly_queue_remove(int* length, std::int16_t* queue, int edge) {
 }
 
 int trimesh_to_polygons(CNTR_SET* set, std::int16_t* next_id, BARR* vertices, double angle, BARR* faces) {
-  std::unique_ptr<Conversion> conv(new (std::nothrow) Conversion);
+  std::unique_ptr<Conversion> conv(plat::fault_code("trimesh.convert") == S_OK ? new (std::nothrow) Conversion : nullptr);
   if (!conv) return 0;
   if (!cntr_work_acquire()) return 0;
   struct Release {
