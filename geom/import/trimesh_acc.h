@@ -15,6 +15,7 @@
 #include "core/containers/barr.h"
 #include "geom/kernel/vec.h"
 #include "geom/solid/cntr_set.h"
+#include "geom/solid/cntr_assemble.h"
 #include "geom/solid/trimesh_poly.h"
 
 constexpr int TRIMESH_INDEX_SLOTS = 4096;

@@ -12,6 +12,8 @@
 #include "core/text/textutil.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/model/scene_state.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
 #include "geom/solid/brep_stream.h"
 #include "geom/solid/cntr.h"
 
@@ -42,6 +44,30 @@ int omod_default_frame(ENT_HEADER*, MAT4* frame) {
 
 int omod_release_brep(ENT_HEADER* object) {
   brep_stream_release(ent_data_as<BREP_DATA>(object)->stream);
+  return 1;
+}
+
+int omod_make_brep(const CNTR_SHELL* shell, ENT_LIST* list) {
+  ENT_HEADER* e = obj_alloc(OT_BREP);
+  if (!e) return 0;
+  auto* d = ent_data_as<BREP_DATA>(e);
+  mat4_identity(&d->xform);
+  d->box[0] = {shell->box[0], shell->box[1], shell->box[2]};
+  d->box[1] = {shell->box[3], shell->box[4], shell->box[5]};
+  d->open = shell->open;
+  d->next_id = shell->next_id;
+  d->stream = -1;  // no entry yet: destroying the object releases nothing
+  // The entry enters the table only once its object exists.
+  BREP_STREAM entry{};
+  entry.pieces = shell->pieces;
+  entry.chunks = shell->chunks;
+  std::int32_t index = -1;
+  if (!brep_stream_add(&entry, &index)) {
+    obj_destroy(e, nullptr);
+    return 0;
+  }
+  d->stream = index;
+  if (list) lst_append(list, e);
   return 1;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "geom/model/o_model.h"
+#include "geom/solid/cntr_assemble.h"
 
 // Cells every row of that handler type starts with.
 int omod_default_describe(ENT_HEADER* object, char* buffer, int size);
@@ -16,6 +17,8 @@ int omod_return_1(A...) {
 
 // release (row 8)
 int omod_release_brep(ENT_HEADER* object);
+// The body maker of assembly (cntr_assemble.h): a "BRep" object of the shell.
+int omod_make_brep(const CNTR_SHELL* shell, ENT_LIST* list);
 int omod_release_spline(ENT_HEADER* object);
 int omod_release_frame(ENT_HEADER* object);
 int omod_release_polyline(ENT_HEADER* object);

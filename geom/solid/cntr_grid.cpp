@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/msg/kerr.h"
+#include "geom/solid/cntr_assemble.h"
 #include "geom/solid/cntr_topo.h"
 
 namespace {
@@ -399,13 +400,12 @@ int grid_to_cntr_set_triangles(CNTR_SET* set, std::int16_t* counter, PT_GRID* gr
 }
 
 int grid_to_contours(PT_GRID* grid, ENT_LIST* out) {
-  (void)out;
   CNTR_SET set;
   if (!cntr_set_init(&set)) return 0;
   std::int16_t counter = -32767;
-  grid_to_cntr_set_triangles(&set, &counter, grid, 0);
-  // Body assembly would merge the set into outline objects appended to out
-  // and end the set; until it is part of the program the set ends unused.
-  cntr_set_free(&set);
-  return 0;
+  if (!grid_to_cntr_set_triangles(&set, &counter, grid, 0)) {
+    cntr_set_make_bodies(&set, 2, 0, out, nullptr);
+    return 0;
+  }
+  return cntr_set_make_bodies(&set, 1, geo_smooth_angle, out, nullptr) > 0 ? 1 : 0;
 }

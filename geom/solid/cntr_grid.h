@@ -65,9 +65,9 @@ constexpr int GRID_QUADS = 1;
 // first (the caller's grid changes). 1 when every chunk was added.
 int grid_to_cntr_set_quads(CNTR_SET* set, std::int16_t* counter, PT_GRID* grid, double angle);
 int grid_to_cntr_set_triangles(CNTR_SET* set, std::int16_t* counter, PT_GRID* grid, double angle);
-// The grid's triangles through a temporary set into outline objects. Body
-// assembly, which builds the objects, is not part of the program yet: the
-// set is ended and the answer is 0.
+// The grid's triangles through a temporary set into bodies appended to the
+// list (assembly with the smoothing angle geo_smooth_angle); 1, or 0 with
+// the set ended.
 int grid_to_contours(PT_GRID* grid, ENT_LIST* out);
 
 // The steps, for callers that fill records chunk by chunk. Begin answers the

@@ -7,12 +7,6 @@
 #include "geom/kernel/geo_progress.h"
 #include "platform/libraries/boundary.h"
 
-double geo_smooth_angle = GEO_PI / 6;
-
-void geo_set_smooth_angle_degrees(double degrees) {
-  geo_smooth_angle = degrees > 0 ? degrees * GEO_DEG_TO_RAD : 0;
-}
-
 namespace {
 
 constexpr int kQueueCap = 401;

@@ -24,11 +24,6 @@ static_assert(sizeof(TRIMESH_FACE) == 8);
 
 constexpr std::uint8_t TRIMESH_TAKEN = 0x80;
 
-// Edges of a piece within this angle of flat are smooth (radians, π/6 at start;
-// a value of 0 or less stores 0).
-extern double geo_smooth_angle;
-void geo_set_smooth_angle_degrees(double degrees);
-
 // Converts the chunk (vertices: BARR of D_POINT; faces: BARR of TRIMESH_FACE)
 // into pieces of type 2 added to the set, each taking *next_id and
 // incrementing it. 1 when every triangle was placed or dropped and every

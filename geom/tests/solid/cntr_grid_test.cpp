@@ -252,11 +252,43 @@ TEST_F(CntrGridTest, AnIdCounterAtItsEndStopsTheConversion) {
   EXPECT_EQ(set_.count, 2);
 }
 
-TEST_F(CntrGridTest, GridsToOutlinesEndTheirSetUntilBodyAssemblyExists) {
+TEST_F(CntrGridTest, GridsToOutlinesGiveBodies) {
+  // A flat sheet: one open body.
   flat(3, 3);
   ENT_LIST out{};
-  EXPECT_EQ(grid_to_contours(&grid_, &out), 0);
-  EXPECT_EQ(out.count, 0);
+  EXPECT_EQ(grid_to_contours(&grid_, &out), 1);
+  ASSERT_EQ(out.count, 1);
+  EXPECT_EQ(ent_data_as<BREP_DATA>(out.first)->open, 1);
+  EXPECT_EQ(cntr_work, nullptr);
+
+  // A closed cylinder of n sides, capped by a pole row at each end, large
+  // enough to be cut into several chunks: one closed body of the prism's volume.
+  const int n = 40, rings = 30;
+  const double radius = 2, height = 7;
+  make_grid(rings + 2, n + 1, [&](int r, int c) {
+    const double a = 2 * GEO_PI * (c % n) / n;
+    if (r == 0) return D_POINT{0, 0, 0};
+    if (r == rings + 1) return D_POINT{0, 0, height};
+    return D_POINT{radius * std::cos(a), radius * std::sin(a), height * (r - 1) / (rings - 1)};
+  });
+  EXPECT_EQ(grid_to_contours(&grid_, &out), 1);
+  ASSERT_EQ(out.count, 2);
+  const auto* d = ent_data_as<BREP_DATA>(out.last);
+  EXPECT_EQ(d->open, 0);
+  const BREP_STREAM* s = brep_stream_at(d->stream);
+  ASSERT_NE(s, nullptr);
+  EXPECT_GT(s->pieces, 1);
+  double six = 0;
+  bstream_reader_open(BSTREAM_POS{s->chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)});
+  CNTR* r = cntr_new(CNTR_TYPE_FULL, 250, 400, 222, 202, 1);
+  for (int i = 0; i < s->pieces; ++i) {
+    ASSERT_TRUE(cntr_stream_get(r));
+    cntr_volume6(r, &six);
+  }
+  cntr_free(&r);
+  const double prism = n / 2.0 * radius * radius * std::sin(2 * GEO_PI / n) * height;
+  EXPECT_NEAR(six / 6, prism, 1e-9 * prism);
+  obj_destroy_list(&out);
   EXPECT_EQ(cntr_work, nullptr);
 }
 
