@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev libxml2-dev libzip-dev zlib1g-dev unzip zip python3
   libeigen3-dev libpng-dev libgsf-1-dev libgsf-bin
   duktape-dev liblua5.4-dev
-  libocct-foundation-dev libocct-modeling-data-dev
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libgeos-dev
 )
 

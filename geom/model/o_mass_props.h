@@ -1,0 +1,20 @@
+// Mass properties of objects: every body piece the object walk delivers is
+// integrated (geom/solid/mass_props.h) about one reference point, the mean
+// of all the object's vertices, and the results are scaled to the unit of
+// length s: area by s², volume, mass and weight by s³, static moments by s⁴,
+// moments and products of inertia by s⁵, first moments (indices 16-18) by s³.
+#pragma once
+
+#include "geom/model/o_entity.h"
+#include "geom/solid/mass_props.h"
+
+// The results of one object for the requested indices (others stay 0).
+// Asking for the centre (16) computes the mass (2) too; for one object
+// indices 16-18 are the sums of m x, m y, m z.
+void mass_props_object(ENT_HEADER* object, double density, double scale, const int request[MP_COUNT],
+                       double out[MP_COUNT]);
+// The sums over the objects linked in slot 1 from first, densities[i] for the
+// i-th; with the centre asked for and a total mass larger than the angle
+// tolerance, indices 16-18 become the centre of gravity.
+void mass_props_sum(ENT_HEADER* first, const double* densities, double scale, const int request[MP_COUNT],
+                    double out[MP_COUNT]);

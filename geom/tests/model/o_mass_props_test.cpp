@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Pln.hxx>
+
+#include <cmath>
+#include <vector>
+
+#include "geom/model/o_mass_props.h"
+#include "geom/tests/model/model_fixture.h"
+
+namespace {
+
+using model_test::ModelTest;
+
+// A face is a list of vertex loops (1-based numbers), the outer one first,
+// counter-clockwise seen from outside; holes run the other way.
+using Face = std::vector<std::vector<int>>;
+
+struct Solid {
+  std::vector<D_POINT> points;
+  std::vector<Face> faces;
+};
+
+Solid prism(const std::vector<D_POINT>& base, double h) {
+  Solid s;
+  const int n = static_cast<int>(base.size());
+  for (const D_POINT& p : base) s.points.push_back({p.x, p.y, 0});
+  for (const D_POINT& p : base) s.points.push_back({p.x, p.y, h});
+  Face bottom{{}}, top{{}};
+  for (int i = n; i >= 1; --i) bottom[0].push_back(i);
+  for (int i = 1; i <= n; ++i) top[0].push_back(n + i);
+  s.faces = {bottom, top};
+  for (int i = 1; i <= n; ++i) {
+    const int j = i % n + 1;
+    s.faces.push_back({{i, j, n + j, n + i}});
+  }
+  return s;
+}
+
+Solid cube() { return prism({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1); }
+
+// A square tube: 4 × 4 with a 2 × 2 hole through it, height 3; its top and
+// bottom are faces with a hole.
+Solid tube() {
+  Solid s;
+  const double out[4][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+  const double in[4][2] = {{1, 1}, {3, 1}, {3, 3}, {1, 3}};
+  for (double z : {0.0, 3.0}) {
+    for (const auto& p : out) s.points.push_back({p[0], p[1], z});
+    for (const auto& p : in) s.points.push_back({p[0], p[1], z});
+  }
+  // Numbers: outer bottom 1-4, inner bottom 5-8, outer top 9-12, inner top 13-16.
+  s.faces.push_back({{4, 3, 2, 1}, {5, 6, 7, 8}});
+  s.faces.push_back({{9, 10, 11, 12}, {16, 15, 14, 13}});
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4;
+    s.faces.push_back({{1 + i, 1 + j, 9 + j, 9 + i}});
+    s.faces.push_back({{5 + j, 5 + i, 13 + i, 13 + j}});
+  }
+  return s;
+}
+
+// Bands of the triangulated sphere of radius r about c, each a piece of its
+// own (open along the band borders): rows latitude steps from pole to pole,
+// cols longitude steps, rows_per_band rows in each band. A piece must fit the
+// work record the walk loads it into (250 vertices, 400 edges, 202 faces).
+std::vector<Solid> sphere_bands(D_POINT c, double r, int rows, int cols, int rows_per_band) {
+  std::vector<Solid> bands;
+  for (int j0 = 0; j0 < rows; j0 += rows_per_band) {
+    Solid s;
+    const int j1 = std::min(rows, j0 + rows_per_band);
+    for (int j = j0; j <= j1; ++j) {
+      const double t = M_PI * j / rows;
+      for (int i = 0; i < cols; ++i) {
+        const double f = 2 * M_PI * i / cols;
+        s.points.push_back({c.x + r * std::sin(t) * std::cos(f), c.y + r * std::sin(t) * std::sin(f),
+                            c.z + r * std::cos(t)});
+      }
+    }
+    auto v = [&](int j, int i) { return (j - j0) * cols + i % cols + 1; };
+    for (int j = j0; j < j1; ++j) {
+      for (int i = 0; i < cols; ++i) {
+        // At a pole the row's points coincide: one triangle of each quad is empty.
+        if (j != 0) s.faces.push_back({{v(j, i), v(j + 1, i), v(j, i + 1)}});
+        if (j + 1 != rows) s.faces.push_back({{v(j, i + 1), v(j + 1, i), v(j + 1, i + 1)}});
+      }
+    }
+    bands.push_back(s);
+  }
+  return bands;
+}
+
+CNTR* record_of(const Solid& s) {
+  CNTR* r = cntr_new(CNTR_TYPE_FULL, 8, 8, 4, 4, 1);
+  for (const D_POINT& p : s.points) {
+    if (r->nv >= r->vtop) {
+      EXPECT_TRUE(cntr_grow(r, CNTR_GROW_VERTS, 0, 0, 0));
+    }
+    r->verts[++r->nv] = p;
+  }
+  for (const Face& face : s.faces) {
+    int f = 0, last_ring = 0;
+    for (const auto& loop : face) {
+      std::vector<int> uses;
+      for (std::size_t i = 0; i < loop.size(); ++i) {
+        const int a = loop[i], b = loop[(i + 1) % loop.size()];
+        int e = cntr_find_edge(r, a, b);
+        if (!e) e = cntr_add_edge(r, a, b);
+        uses.push_back(e);
+      }
+      const int ring = cntr_add_ring(r, uses[0]);
+      if (!f)
+        f = cntr_add_face(r, ring);
+      else
+        r->rings[last_ring].next = static_cast<std::int16_t>(ring);
+      last_ring = ring;
+      for (std::size_t i = 0; i < uses.size(); ++i) {
+        cntr_use_face_slot(r, uses[i]) = static_cast<std::int16_t>(f);
+        cntr_use_next_slot(r, uses[i]) = static_cast<std::int16_t>(uses[(i + 1) % uses.size()]);
+      }
+    }
+  }
+  EXPECT_TRUE(cntr_check(r));
+  return r;
+}
+
+gp_Pnt pnt(const MAT4& m, const D_POINT& p) {
+  D_POINT q;
+  mat4_xform_point(&m, &p, &q);
+  return {q.x, q.y, q.z};
+}
+
+// The same faces, placed by m, as Open CASCADE planar faces in one compound.
+TopoDS_Compound occt_faces(const std::vector<Solid>& pieces, const MAT4& m) {
+  TopoDS_Builder builder;  // BRep_Builder's header needs one Debian does not ship
+  TopoDS_Compound compound;
+  builder.MakeCompound(compound);
+  for (const Solid& s : pieces) {
+    for (const Face& face : s.faces) {
+      // The plane's normal from the outer loop (Newell), so that the face is forward.
+      gp_XYZ n(0, 0, 0);
+      const auto& outer = face[0];
+      for (std::size_t i = 0; i < outer.size(); ++i) {
+        const gp_XYZ a = pnt(m, s.points[outer[i] - 1]).XYZ();
+        const gp_XYZ b = pnt(m, s.points[outer[(i + 1) % outer.size()] - 1]).XYZ();
+        n += gp_XYZ((a.Y() - b.Y()) * (a.Z() + b.Z()), (a.Z() - b.Z()) * (a.X() + b.X()),
+                    (a.X() - b.X()) * (a.Y() + b.Y()));
+      }
+      std::vector<TopoDS_Wire> wires;
+      for (const auto& loop : face) {
+        BRepBuilderAPI_MakePolygon polygon;
+        for (int k : loop) polygon.Add(pnt(m, s.points[k - 1]));
+        polygon.Close();
+        wires.push_back(polygon.Wire());
+      }
+      const gp_Pln plane(pnt(m, s.points[outer[0] - 1]), gp_Dir(n));
+      BRepBuilderAPI_MakeFace make(plane, wires[0]);
+      for (std::size_t k = 1; k < wires.size(); ++k) make.Add(wires[k]);
+      EXPECT_TRUE(make.IsDone());
+      builder.Add(compound, make.Face());
+    }
+  }
+  return compound;
+}
+
+int all_requests[MP_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+::testing::AssertionResult relative(double got, double expected, double tol = 1e-9) {
+  if (std::fabs(got - expected) <= tol * std::max(1.0, std::fabs(expected))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << got << " is not within " << tol << " relative of " << expected;
+}
+
+MAT4 turned_and_moved() {
+  MAT4 m = model_test::identity();
+  const D_POINT p{0.5, -1, 2}, dir{1, 2, 3};
+  EXPECT_TRUE(mat4_rotate_about_line(&m, &p, &dir, 0.7));
+  const D_POINT v{3, -2, 5};
+  mat4_translate(&m, &v);
+  return m;
+}
+
+class MassPropsTest : public ModelTest {
+ protected:
+  // A body of the solids' records under m.
+  static ENT_HEADER* body_of(const std::vector<Solid>& pieces, const MAT4& m) {
+    std::vector<CNTR*> records;
+    BSTREAM s{};
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      records.push_back(record_of(pieces[i]));
+      records.back()->id = static_cast<std::int16_t>(-32767 + i);
+      EXPECT_TRUE(cntr_stream_put(&s, records.back(), 0));
+    }
+    for (CNTR*& r : records) cntr_free(&r);
+    BREP_STREAM entry{};
+    entry.pieces = static_cast<std::int16_t>(pieces.size());
+    entry.chunks = s.chunks;
+    std::int32_t index = -1;
+    EXPECT_TRUE(brep_stream_add(&entry, &index));
+    ENT_HEADER* e = obj_alloc(OT_BREP);
+    ent_data_as<BREP_DATA>(e)->xform = m;
+    ent_data_as<BREP_DATA>(e)->stream = index;
+    return e;
+  }
+};
+
+TEST_F(MassPropsTest, AreaVolumeAndFirstMomentsAgreeWithOpenCascadeOnTheSameFaces) {
+  struct Case {
+    const char* name;
+    std::vector<Solid> pieces;
+    MAT4 placement;
+  } cases[] = {
+      {"cube", {cube()}, turned_and_moved()},
+      {"L prism", {prism({{0, 0, 0}, {5, 0, 0}, {5, 1, 0}, {1, 1, 0}, {1, 4, 0}, {0, 4, 0}}, 2.5)},
+       model_test::shifted(-7, 2, 1)},
+      {"tube with holed faces", {tube()}, turned_and_moved()},
+      {"sphere of 19,800 triangles in a hundred pieces", sphere_bands({1, 2, -3}, 10, 100, 100, 1),
+       model_test::identity()},
+  };
+  const double density = 2.5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ENT_HEADER* e = body_of(c.pieces, c.placement);
+    double out[MP_COUNT];
+    mass_props_object(e, density, 1, all_requests, out);
+    obj_destroy(e, nullptr);
+
+    const TopoDS_Compound faces = occt_faces(c.pieces, c.placement);
+    GProp_GProps surface, volume;
+    BRepGProp::SurfaceProperties(faces, surface);
+    BRepGProp::VolumeProperties(faces, volume);
+    Standard_Real mx = 0, my = 0, mz = 0;
+    volume.StaticMoments(mx, my, mz);
+    EXPECT_TRUE(relative(out[MP_AREA], surface.Mass()));
+    EXPECT_TRUE(relative(out[MP_VOLUME], volume.Mass()));
+    EXPECT_TRUE(relative(out[MP_MASS], density * volume.Mass()));
+    EXPECT_TRUE(relative(out[MP_WEIGHT], MP_GRAVITY * density * volume.Mass()));
+    EXPECT_TRUE(relative(out[MP_CENTRE_X], density * mx));
+    EXPECT_TRUE(relative(out[MP_CENTRE_Y], density * my));
+    EXPECT_TRUE(relative(out[MP_CENTRE_Z], density * mz));
+    EXPECT_TRUE(relative(out[MP_STATIC_X], density * mx));
+    EXPECT_TRUE(relative(out[MP_STATIC_Y], density * my));
+    EXPECT_TRUE(relative(out[MP_STATIC_Z], density * mz));
+  }
+}
+
+TEST_F(MassPropsTest, AnInsideOutBodyGivesNegativeVolumesAndMassesAndTheSameArea) {
+  struct Case {
+    const char* name;
+    std::vector<Solid> pieces;
+  } cases[] = {{"cube", {cube()}}, {"tube", {tube()}}, {"sphere", sphere_bands({0, 0, 0}, 3, 20, 24, 4)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ENT_HEADER* e = body_of(c.pieces, model_test::shifted(1, 2, 3));
+    double out[MP_COUNT], inward[MP_COUNT];
+    mass_props_object(e, 1.5, 1, all_requests, out);
+    e->flags2 |= ENT2_REVERSED;
+    mass_props_object(e, 1.5, 1, all_requests, inward);
+    obj_destroy(e, nullptr);
+    EXPECT_GT(out[MP_VOLUME], 0);
+    EXPECT_NEAR(inward[MP_AREA], out[MP_AREA], 1e-12 * out[MP_AREA]);
+    for (int i = MP_VOLUME; i < MP_COUNT; ++i) EXPECT_NEAR(inward[i], -out[i], 1e-12 * std::fabs(out[i])) << i;
+  }
+}
+
+TEST_F(MassPropsTest, TheUnitScaleScalesEachValueByItsPower) {
+  ENT_HEADER* e = body_of({cube()}, model_test::shifted(2, 3, 4));
+  double one[MP_COUNT], milli[MP_COUNT];
+  mass_props_object(e, 1, 1, all_requests, one);
+  mass_props_object(e, 1, 0.001, all_requests, milli);
+  obj_destroy(e, nullptr);
+  EXPECT_NEAR(one[MP_AREA], 6, 1e-12);
+  EXPECT_NEAR(one[MP_VOLUME], 1, 1e-12);
+  EXPECT_NEAR(one[MP_WEIGHT], 9.80665, 1e-12);
+  EXPECT_NEAR(milli[MP_AREA], 6e-6, 1e-18);
+  EXPECT_NEAR(milli[MP_VOLUME], 1e-9, 1e-21);
+  EXPECT_NEAR(milli[MP_MASS], 1e-9, 1e-21);
+  EXPECT_NEAR(milli[MP_WEIGHT], 9.80665e-9, 1e-21);
+  const int power[MP_COUNT] = {2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5, 3, 3, 3};
+  for (int i = 0; i < MP_COUNT; ++i) {
+    EXPECT_NE(one[i], 0) << i;
+    EXPECT_NEAR(milli[i], one[i] * std::pow(0.001, power[i]), 1e-12 * std::fabs(milli[i])) << i;
+  }
+}
+
+TEST_F(MassPropsTest, OnlyTheRequestedValuesAreComputedAndTheCentreBringsTheMass) {
+  ENT_HEADER* e = body_of({cube()}, model_test::shifted(2, 3, 4));
+  int request[MP_COUNT] = {};
+  request[MP_CENTRE_X] = 1;
+  double out[MP_COUNT];
+  mass_props_object(e, 3, 1, request, out);
+  obj_destroy(e, nullptr);
+  EXPECT_NEAR(out[MP_MASS], 3, 1e-12);
+  // One object: the sums of m x, m y, m z.
+  EXPECT_NEAR(out[MP_CENTRE_X], 3 * 2.5, 1e-12);
+  EXPECT_NEAR(out[MP_CENTRE_Y], 3 * 3.5, 1e-12);
+  EXPECT_NEAR(out[MP_CENTRE_Z], 3 * 4.5, 1e-12);
+  for (int i : {MP_AREA, MP_VOLUME, MP_WEIGHT, MP_STATIC_X, MP_INERTIA_X, MP_ZX}) EXPECT_EQ(out[i], 0) << i;
+}
+
+TEST_F(MassPropsTest, AListGivesTheCentreOfGravityAndObjectsWithoutFacesGiveZeros) {
+  ENT_LIST list{};
+  ENT_HEADER* a = body_of({cube()}, model_test::identity());
+  ENT_HEADER* b = body_of({cube()}, model_test::shifted(3, 0, 0));
+  ENT_HEADER* l = line({0, 0, 0}, {5, 5, 5});
+  lst_append_in_slot(1, &list, a);
+  lst_append_in_slot(1, &list, b);
+  lst_append_in_slot(1, &list, l);
+  const double densities[3] = {1, 1, 1};
+  int request[MP_COUNT] = {};
+  request[MP_VOLUME] = request[MP_CENTRE_X] = 1;
+  double out[MP_COUNT];
+  mass_props_sum(list.first, densities, 1, request, out);
+  EXPECT_NEAR(out[MP_VOLUME], 2, 1e-12);
+  EXPECT_NEAR(out[MP_MASS], 2, 1e-12);
+  EXPECT_NEAR(out[MP_CENTRE_X], 2, 1e-12);
+  EXPECT_NEAR(out[MP_CENTRE_Y], 0.5, 1e-12);
+  EXPECT_NEAR(out[MP_CENTRE_Z], 0.5, 1e-12);
+
+  // A heavier second cube pulls the centre towards itself.
+  const double heavy[3] = {1, 3, 1};
+  mass_props_sum(list.first, heavy, 1, request, out);
+  EXPECT_NEAR(out[MP_MASS], 4, 1e-12);
+  EXPECT_NEAR(out[MP_CENTRE_X], (0.5 + 3 * 3.5) / 4, 1e-12);
+
+  mass_props_object(l, 1, 1, all_requests, out);
+  for (int i = 0; i < MP_COUNT; ++i) EXPECT_EQ(out[i], 0) << i;
+  for (ENT_HEADER* e : {a, b, l}) {
+    lst_remove_in_slot(1, &list, e);
+    obj_destroy(e, nullptr);
+  }
+}
+
+}  // namespace
