@@ -191,6 +191,16 @@ int trimesh_finish_set(TRIMESH_ACC* acc, CNTR_SET* out) {
   return 1;
 }
 
+int trimesh_finish(TRIMESH_ACC* acc, ENT_LIST* list) {
+  CNTR_SET set;
+  if (!trimesh_finish_set(acc, &set)) return 0;
+  if (set.count == 0) {
+    cntr_set_free(&set);
+    return 1;
+  }
+  return cntr_set_make_bodies(&set, 1, geo_smooth_angle, list, nullptr) > 0 ? 1 : 0;
+}
+
 void trimesh_abort(TRIMESH_ACC* acc) {
   release_chunk(acc);
   cntr_set_free(&acc->polygons);

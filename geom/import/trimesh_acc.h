@@ -7,7 +7,7 @@
 // index of 16-bit vertex numbers, logical entry k in slot 4095 - k.
 //
 // Calling order: trimesh_begin, any number of adds, then exactly one of
-// trimesh_finish_set or trimesh_abort.
+// trimesh_finish, trimesh_finish_set or trimesh_abort.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@
 #include "geom/solid/cntr_set.h"
 #include "geom/solid/cntr_assemble.h"
 #include "geom/solid/trimesh_poly.h"
+
+struct ENT_LIST;
 
 constexpr int TRIMESH_INDEX_SLOTS = 4096;
 // A chunk holding more vertices than this is converted before the next add.
@@ -53,6 +55,10 @@ int trimesh_add_quad(const D_POINT* p0, const D_POINT* p1, const D_POINT* p2, co
 // nothing collected (out then stays cleared); 0 when the last conversion
 // failed (the set is released).
 int trimesh_finish_set(TRIMESH_ACC* acc, CNTR_SET* out);
+// The same, the set then assembled into bodies (edges classified by
+// geo_smooth_angle) appended to the list: 1 on success, also with nothing
+// collected (no object), 0 on failure.
+int trimesh_finish(TRIMESH_ACC* acc, ENT_LIST* list);
 void trimesh_abort(TRIMESH_ACC* acc);
 
 // The vertex number of the point, merged (the point rewritten) or inserted;

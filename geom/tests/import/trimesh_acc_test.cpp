@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "core/msg/txt.h"
-#include "geom/tests/geo_test.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_types.h"
+#include "geom/model/o_mass_props.h"
+#include "geom/tests/model/model_fixture.h"
 #include "platform/libraries/boundary.h"
 #include "testing/temp_folder.h"
 
@@ -21,10 +24,11 @@ namespace {
 using Key = std::tuple<double, double, double>;
 Key key(const D_POINT& p) { return {p.x, p.y, p.z}; }
 
-class TrimeshAccTest : public geo_test::GeoMessagesTest {
+class TrimeshAccTest : public model_test::ModelTest {
  protected:
   void SetUp() override {
-    GeoMessagesTest::SetUp();
+    ModelTest::SetUp();
+    lst_init(&objects_);
     const char* old = std::getenv("TMPDIR");
     saved_tmpdir_ = old ? old : "";
     had_tmpdir_ = old != nullptr;
@@ -36,13 +40,14 @@ class TrimeshAccTest : public geo_test::GeoMessagesTest {
   void TearDown() override {
     plat::fault_clear();
     if (begun_) trimesh_abort(&acc_);
+    obj_destroy_list(&objects_);
     cntr_set_free(&out_);
     EXPECT_EQ(set_files(), 0) << "contour set files left";
     if (had_tmpdir_)
       setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
     else
       unsetenv("TMPDIR");
-    GeoMessagesTest::TearDown();
+    ModelTest::TearDown();
   }
   int set_files() const {
     int n = 0;
@@ -53,6 +58,10 @@ class TrimeshAccTest : public geo_test::GeoMessagesTest {
   int finish() {
     begun_ = false;
     return trimesh_finish_set(&acc_, &out_);
+  }
+  int finish_objects() {
+    begun_ = false;
+    return trimesh_finish(&acc_, &objects_);
   }
   int add(D_POINT a, D_POINT b, D_POINT c, int codes = 0) {
     TRIMESH_INPUT in{{a, b, c}, static_cast<std::uint8_t>(codes)};
@@ -77,6 +86,7 @@ class TrimeshAccTest : public geo_test::GeoMessagesTest {
   ordel_test::TempFolder dir_{"trimesh_acc"};
   TRIMESH_ACC acc_{};
   CNTR_SET out_{};
+  ENT_LIST objects_{};
   bool begun_ = false;
 
  private:
@@ -204,6 +214,13 @@ TEST_F(TrimeshAccTest, EmptyFinishMakesNothing) {
   EXPECT_EQ(finish(), 1);
   EXPECT_EQ(out_.count, 0);
   EXPECT_EQ(set_files(), 0);
+  // Nor does a chunk of vertices whose triangles were all dropped.
+  ASSERT_TRUE(trimesh_begin(&acc_));
+  ASSERT_EQ(add({0, 0, 0}, {1, 0, 0}, {2, 0, 0}), 1);
+  EXPECT_EQ(acc_.count, 3);
+  EXPECT_EQ(finish_objects(), 1);
+  EXPECT_EQ(objects_.count, 0);
+  EXPECT_EQ(set_files(), 0);
 }
 
 TEST_F(TrimeshAccTest, ImportErrorTexts) {
@@ -315,6 +332,21 @@ TEST_F(TrimeshSphereTest, BecomesOneClosedSetOverSeveralChunks) {
   expect_closed(volume6(ts));
 }
 
+TEST_F(TrimeshSphereTest, BecomesOneClosedBody) {
+  const auto ts = triangles();
+  for (const auto& t : ts) ASSERT_EQ(add(t[0], t[1], t[2]), 1);
+  ASSERT_EQ(finish_objects(), 1);
+  ASSERT_EQ(objects_.count, 1);
+  ENT_HEADER* body = objects_.first;
+  const auto* d = ent_data_as<BREP_DATA>(body);
+  EXPECT_EQ(d->open, 0);
+  int request[MP_COUNT] = {};
+  request[MP_VOLUME] = 1;
+  double out[MP_COUNT];
+  mass_props_object(body, 1, 1, request, out);
+  EXPECT_NEAR(out[MP_VOLUME] / (volume6(ts) / 6), 1.0, 1e-9);
+}
+
 // The conversion of the second chunk fails: the add answers 0, the importer
 // reports 304 and finishes, and the triangles collected still all arrive.
 TEST_F(TrimeshSphereTest, FailedChunkIsReportedAndTheRestConverted) {
@@ -342,6 +374,28 @@ TEST_F(TrimeshSphereTest, FailedChunkIsReportedAndTheRestConverted) {
   free_all(&rs);
   EXPECT_EQ(faces, static_cast<int>(fed));
   EXPECT_NEAR(sum / volume6(part), 1.0, 1e-9);
+}
+
+TEST_F(TrimeshSphereTest, FailedChunkStillGivesObjects) {
+  const auto ts = triangles();
+  plat::fault_arm("trimesh.convert", E_OUTOFMEMORY, 1);
+  std::size_t fed = 0;
+  while (fed < ts.size() && add(ts[fed][0], ts[fed][1], ts[fed][2])) ++fed;
+  ASSERT_LT(fed, ts.size());
+  exchange_import_error(304, 0);
+  ASSERT_EQ(finish_objects(), 1);
+  ASSERT_GE(objects_.count, 1);
+  std::vector<std::array<D_POINT, 3>> part(ts.begin(), ts.begin() + fed);
+  int request[MP_COUNT] = {};
+  request[MP_VOLUME] = 1;
+  double out[MP_COUNT];
+  double volume = 0;
+  for (ENT_HEADER* e = objects_.first; e; e = e->links[0].next) {
+    EXPECT_NE(ent_data_as<BREP_DATA>(e)->open, 0);
+    mass_props_object(e, 1, 1, request, out);
+    volume += out[MP_VOLUME];
+  }
+  EXPECT_GT(volume, 0);
 }
 
 }  // namespace
