@@ -10,6 +10,7 @@ packages=(
   duktape-dev liblua5.4-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libgeos-dev
+  libcgal-dev libgmp-dev libmpfr-dev
 )
 
 missing=()

@@ -228,6 +228,11 @@ int cntr_edge_soften(CNTR* r, float x);
 // Reverses the orientation; with a = 1 every angle x becomes 2π - x.
 void cntr_flip(CNTR* r, int a);
 void cntr_volume6(const CNTR* r, double* accumulator);
+// The +x ray from the point against a record with planes: 0 it crosses the
+// faces an odd number of times, 1 even, 2 the point lies on a face within the
+// length tolerance, -1 a broken ring. A ray through an edge or a vertex is
+// counted once for faces that share it (a half-open rule on the y-z shadow).
+int cntr_ray_parity(const D_POINT* point, const CNTR* r);
 int cntr_regular_polygon(CNTR* r, double radius, int n, double z, std::int16_t* counter);
 
 // The crossings of a face with a plane.

@@ -1,4 +1,5 @@
 // The contour record: allocation, growth, filling and the two serial forms.
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -106,7 +107,18 @@ void put_planes(Writer& w, const CNTR* r) {
   }
 }
 
+// On a little-endian host the packed arrays of points, edges, sides, faces,
+// rings and angles are laid out in memory as in the serial form: reading a
+// record then copies whole arrays, which is what a walk over a body's pieces
+// spends its time on.
+constexpr bool kSerialLayout = std::endian::native == std::endian::little;
+
 void get_verts_edges(Reader& rd, CNTR* r) {
+  if constexpr (kSerialLayout) {
+    rd.raw(r->verts + 1, sizeof(D_POINT) * static_cast<std::size_t>(r->nv));
+    rd.raw(r->edges + 1, sizeof(CNTR_EDGE) * static_cast<std::size_t>(r->ne));
+    return;
+  }
   for (int i = 1; i <= r->nv; ++i) r->verts[i] = rd.point();
   for (int i = 1; i <= r->ne; ++i) {
     r->edges[i].vstart = static_cast<std::int16_t>(rd.i16());
@@ -115,6 +127,17 @@ void get_verts_edges(Reader& rd, CNTR* r) {
   }
 }
 void get_topology(Reader& rd, CNTR* r) {
+  if constexpr (kSerialLayout) {
+    const auto ne = static_cast<std::size_t>(r->ne);
+    rd.raw(r->sides + 1, sizeof(CNTR_SIDES) * ne);
+    rd.raw(r->faces + 1, sizeof(CNTR_FACE) * static_cast<std::size_t>(r->nf));
+    rd.raw(r->rings + 1, sizeof(CNTR_RING) * static_cast<std::size_t>(r->nr));
+    if (r->angles)
+      rd.raw(r->angles + 1, sizeof(float) * ne);
+    else
+      rd.skip(sizeof(float) * ne);
+    return;
+  }
   for (int i = 1; i <= r->ne; ++i) {
     CNTR_SIDES& s = r->sides[i];
     s.face_a = static_cast<std::int16_t>(rd.i16());

@@ -72,6 +72,11 @@ class ByteReader {
     return q;
   }
   void skip(std::size_t n) { p_ += n; }
+  // n bytes as they stand, for an array whose memory layout is its serial form.
+  void raw(void* out, std::size_t n) {
+    if (n) std::memcpy(out, p_, n);
+    p_ += n;
+  }
 
  private:
   const std::uint8_t* p_;

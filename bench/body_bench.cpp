@@ -1,0 +1,128 @@
+// Bodies: the point-in-body test against CGAL's Side_of_triangle_mesh on the
+// same faceted sphere (2,016 triangles), each side's set-up outside the timed
+// loop: ours reads the body's pieces from its stream on every call, CGAL
+// queries the AABB tree it built once.
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Side_of_triangle_mesh.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_main.h"
+#include "core/text/textutil.h"
+#include "geom/model/brep_classify.h"
+#include "geom/model/geo_work.h"
+#include "geom/model/o_ext.h"
+#include "geom/model/o_walk.h"
+#include "geom/model/scene_state.h"
+#include "geom/tests/model/facet_body.h"
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Mesh = CGAL::Surface_mesh<K::Point_3>;
+
+constexpr int kPoints = 1000;
+
+const facet_body::Faces& sphere() {
+  static const facet_body::Faces f = facet_body::sphere(3, 48, 22);
+  return f;
+}
+
+// Points in the sphere's box, so that none is answered by the box test alone.
+const std::vector<D_POINT>& points() {
+  static const std::vector<D_POINT> p = [] {
+    std::mt19937 rng(2016);
+    std::uniform_real_distribution<double> u(-2.99, 2.99);
+    std::vector<D_POINT> out;
+    for (int i = 0; i < kPoints; ++i) out.push_back({u(rng), u(rng), u(rng)});
+    return out;
+  }();
+  return p;
+}
+
+ENT_HEADER* body() {
+  static ENT_HEADER* const e = [] {
+    text_init_tables();
+    ext_pools_init();
+    geo_work_init();
+    omod_build_tables();
+    MAT4 m;
+    mat4_identity(&m);
+    return facet_body::body(sphere(), m);
+  }();
+  return e;
+}
+
+struct Oracle {
+  Mesh mesh;
+  Oracle() {
+    std::vector<Mesh::Vertex_index> v;
+    for (const D_POINT& p : sphere().points) v.push_back(mesh.add_vertex(K::Point_3(p.x, p.y, p.z)));
+    for (const auto& t : sphere().triangles()) mesh.add_face(v[t[0]], v[t[1]], v[t[2]]);
+  }
+};
+
+const Oracle& oracle() {
+  static const Oracle o;
+  return o;
+}
+
+void check() {
+  if (!body()) bench_differ("the body could not be made");
+  CGAL::Side_of_triangle_mesh<Mesh, K> side(oracle().mesh);
+  for (std::size_t i = 0; i < points().size(); ++i) {
+    D_POINT p = points()[i];
+    std::int32_t ours = -1;
+    if (!brep_point_classify(&p, body(), &ours)) bench_differ("a call that failed, point " + std::to_string(i));
+    const CGAL::Bounded_side s = side(K::Point_3(p.x, p.y, p.z));
+    const std::int32_t theirs = s == CGAL::ON_BOUNDED_SIDE ? 0 : s == CGAL::ON_UNBOUNDED_SIDE ? 1 : 2;
+    bench_require(ours == theirs, "the class of point " + std::to_string(i));
+  }
+}
+
+void BM_brep_point_classify(benchmark::State& state) {
+  // At the first run rather than at static start-up: the object model's
+  // tables live in other units' statics.
+  static const bool checked = (check(), true);
+  benchmark::DoNotOptimize(checked);
+  ENT_HEADER* e = body();
+  std::vector<D_POINT> in = points();
+  std::int32_t sum = 0;
+  for (auto _ : state) {
+    for (D_POINT& p : in) {
+      std::int32_t c = 0;
+      brep_point_classify(&p, e, &c);
+      sum += c;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void BM_cgal_side_of_triangle_mesh(benchmark::State& state) {
+  const CGAL::Side_of_triangle_mesh<Mesh, K> side(oracle().mesh);
+  std::vector<K::Point_3> in;
+  for (const D_POINT& p : points()) in.emplace_back(p.x, p.y, p.z);
+  side(in[0]);  // builds its tree
+  int sum = 0;
+  for (auto _ : state) {
+    for (const K::Point_3& p : in) sum += static_cast<int>(side(p));
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+BENCHMARK(BM_brep_point_classify);
+BENCHMARK(BM_cgal_side_of_triangle_mesh);
+
+[[maybe_unused]] const bool kRatios[] = {
+    bench_ratio({"brep_point_classify / CGAL Side_of_triangle_mesh (2,016 triangles, 1,000 points)",
+                 "BM_brep_point_classify", "BM_cgal_side_of_triangle_mesh", {}, 3}),
+};
+
+}  // namespace
