@@ -7,6 +7,8 @@
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "geom/model/o_group.h"
+#include "geom/model/o_list.h"
 
 namespace {
 
@@ -198,7 +200,10 @@ int trimesh_finish(TRIMESH_ACC* acc, ENT_LIST* list) {
     cntr_set_free(&set);
     return 1;
   }
-  return cntr_set_make_bodies(&set, 1, geo_smooth_angle, list, nullptr) > 0 ? 1 : 0;
+  ENT_HEADER* object = nullptr;
+  const int made = obj_pick_and_group(&set, &object);
+  if (object) lst_append(list, object);
+  return made > 0 ? 1 : 0;
 }
 
 void trimesh_abort(TRIMESH_ACC* acc) {

@@ -56,8 +56,9 @@ int trimesh_add_quad(const D_POINT* p0, const D_POINT* p1, const D_POINT* p2, co
 // failed (the set is released).
 int trimesh_finish_set(TRIMESH_ACC* acc, CNTR_SET* out);
 // The same, the set then assembled into bodies (edges classified by
-// geo_smooth_angle) appended to the list: 1 on success, also with nothing
-// collected (no object), 0 on failure.
+// geo_smooth_angle) made one object (several wrapped in a new Group) and
+// appended to the list: 1 on success, also with nothing collected (no
+// object), 0 on failure.
 int trimesh_finish(TRIMESH_ACC* acc, ENT_LIST* list);
 void trimesh_abort(TRIMESH_ACC* acc);
 

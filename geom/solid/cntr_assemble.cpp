@@ -2,12 +2,15 @@
 // at a time (the work record and one neighbour record).
 #include "geom/solid/cntr_assemble.h"
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "geom/kernel/geo_progress.h"
 #include "geom/kernel/lines.h"
 #include "geom/kernel/vec.h"
+#include "geom/solid/cntr_topo.h"
 
 CntrBodyMaker cntr_body_maker = nullptr;
 double geo_smooth_angle = GEO_PI / 6;
@@ -40,7 +43,9 @@ const CNTR_PLANE* use_plane(CNTR* r, int u) {
 
 class Assembly {
  public:
-  Assembly(CNTR_SET* set, int mode, double x) : set_(set), mode_(mode), x_(static_cast<float>(x)) {}
+  // A gap below 0: only coincident edges join.
+  Assembly(CNTR_SET* set, int mode, double x, double gap)
+      : set_(set), mode_(mode), x_(static_cast<float>(x)), gap_(gap) {}
   ~Assembly() {
     cntr_free(&n_);
     bstream_free(&out_);
@@ -56,7 +61,10 @@ class Assembly {
     if (!cntr_work_acquire()) return 0;
     have_work_ = true;
     n_ = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
-    if (!n_ || cntr_set_process(&bbox_disjoint, set_, set_) != 1) return 0;
+    if (!n_) return 0;
+    const int listed = gap_ < 0 ? cntr_set_process(&bbox_disjoint, set_, set_)
+                                : cntr_set_process_grown(&bbox_disjoint, gap_, set_, set_);
+    if (listed != 1) return 0;
     GeoProgressRun progress(5317, set_->count);
     progress_ = &progress;
     int bodies = 0;
@@ -66,7 +74,8 @@ class Assembly {
       if (!first) break;
       if (!sweep_shell(first)) return 0;
       if (mode_ == 0) {
-        if (raw) *raw = out_.chunks;
+        if (!raw) return shell_.pieces;  // nobody to take the stream: it goes with the assembly
+        *raw = out_.chunks;
         out_ = BSTREAM{};
         return shell_.pieces;
       }
@@ -150,6 +159,15 @@ class Assembly {
       if (!sm || sm->state == CNTR_STATE_TAKEN || sm->state == CNTR_STATE_FINISHED) continue;
       if (!cntr_set_load(set_, sm->slot, n_)) return 0;
       bool changed = false;
+      if (gap_ >= 0) {
+        // Each step snaps one end or splits one edge; the edge counts bound them.
+        for (int steps = 0;; ++steps) {
+          const int r = weld_step(p);
+          if (r < 0 || steps > 4 * (CNTR_PIECE_EDGES + CNTR_PIECE_VERTS)) return 0;
+          if (r == 0) break;
+          changed = true;
+        }
+      }
       for (int e = 1; e <= p->ne; ++e) {
         const int se = free_use(p, e);
         if (!se) continue;
@@ -169,6 +187,75 @@ class Assembly {
       }
     }
     return 1;
+  }
+
+  // One change that brings a free edge of the neighbour closer to lying on a
+  // free edge of p: an end of it snapped onto an end of that edge, or one of
+  // the two edges split where the other ends. 1 changed, 0 nothing left, -1 failure.
+  int weld_step(CNTR* p) {
+    const double tol = geo_tolerance;
+    for (int e = 1; e <= p->ne; ++e) {
+      const int se = free_use(p, e);
+      if (!se) continue;
+      const int pu = face_use(se);
+      const int ia = cntr_use_start(p, pu), ib = cntr_use_end(p, pu);
+      const D_POINT a = p->verts[ia], b = p->verts[ib];
+      D_POINT d;
+      vec3_sub(&b, &a, &d);
+      const double len2 = vec3_dot(&d, &d), len = std::sqrt(len2);
+      if (len <= tol) continue;
+      auto param = [&](const D_POINT& q) {
+        D_POINT w;
+        vec3_sub(&q, &a, &w);
+        return vec3_dot(&w, &d) / len2;
+      };
+      auto on_line = [&](double t) { return D_POINT{a.x + t * d.x, a.y + t * d.y, a.z + t * d.z}; };
+      for (int f = 1; f <= n_->ne; ++f) {
+        const int sf = free_use(n_, f);
+        if (!sf) continue;
+        const int mu = face_use(sf);
+        int ends[2] = {cntr_use_start(n_, mu), cntr_use_end(n_, mu)};
+        double t[2];
+        bool near = true;
+        for (int k = 0; k < 2; ++k) {
+          t[k] = param(n_->verts[ends[k]]);
+          const D_POINT q = on_line(t[k]);
+          near = near && vec3_distance(&q, &n_->verts[ends[k]]) <= gap_;
+        }
+        if (!near) continue;
+        if (t[0] > t[1]) std::swap(t[0], t[1]), std::swap(ends[0], ends[1]);
+        const double slack = gap_ / len;
+        if (t[1] <= slack || t[0] >= 1 - slack) continue;  // no overlap
+        for (int k = 0; k < 2; ++k) {
+          D_POINT& v = n_->verts[ends[k]];
+          const bool at_start = std::fabs(t[k]) <= slack, at_end = std::fabs(t[k] - 1) <= slack;
+          if (at_start || at_end) {
+            const D_POINT& corner = at_start ? a : b;
+            if (v.x == corner.x && v.y == corner.y && v.z == corner.z) continue;
+            v = corner;
+            return 1;
+          }
+          if (t[k] > 0 && t[k] < 1) {
+            v = on_line(t[k]);
+            const int nv = cntr_add_vertex(p, &v);
+            if (!nv) return -1;
+            return cntr_split_edge_at_vertex(p, e, nv) > 0 ? 1 : -1;
+          }
+          // Beyond e: e's end moves onto f's line and splits f there.
+          const int corner = t[k] < 0 ? ia : ib;
+          const D_POINT& c = n_->verts[ends[0]];
+          D_POINT g, w;
+          vec3_sub(&n_->verts[ends[1]], &c, &g);
+          vec3_sub(&p->verts[corner], &c, &w);
+          const double s = vec3_dot(&w, &g) / vec3_dot(&g, &g);
+          p->verts[corner] = D_POINT{c.x + s * g.x, c.y + s * g.y, c.z + s * g.z};
+          const int nv = cntr_add_vertex(n_, &p->verts[corner]);
+          if (!nv) return -1;
+          return cntr_split_edge_at_vertex(n_, f, nv) > 0 ? 1 : -1;
+        }
+      }
+    }
+    return 0;
   }
 
   // The free side of a free edge of the neighbour that joins edge e of p
@@ -273,6 +360,7 @@ class Assembly {
   CNTR_SET* set_;
   int mode_;
   float x_;
+  double gap_;
   bool have_work_ = false;
   CNTR* n_ = nullptr;
   BSTREAM out_{};
@@ -286,6 +374,11 @@ class Assembly {
 }  // namespace
 
 int cntr_set_make_bodies(CNTR_SET* set, int mode, double x, ENT_LIST* list, LST_HEAD* raw) {
-  Assembly assembly(set, mode, x);
+  Assembly assembly(set, mode, x, -1);
+  return assembly.run(list, raw);
+}
+
+int cntr_set_weld_bodies(CNTR_SET* set, int mode, double x, ENT_LIST* list, LST_HEAD* raw, double gap) {
+  Assembly assembly(set, mode, x, gap < 0 ? 0 : gap);
   return assembly.run(list, raw);
 }

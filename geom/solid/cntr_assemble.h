@@ -3,7 +3,7 @@
 // face becomes minus the edge, its next the id of the piece across), every
 // piece is oriented like the first of its shell, the dihedral angle across
 // each link is measured, and a closed shell is turned to enclose a positive
-// volume.
+// volume. Welding also joins free edges that lie within a gap of each other.
 //
 // Assembly ends the set and free the crossing stack in every mode and on
 // failure. Objects come from the body maker slot, which the object model
@@ -40,3 +40,7 @@ extern CntrBodyMaker cntr_body_maker;
 // body per shell appended to the list (the number of bodies). 0 on failure:
 // the bodies appended before stay.
 int cntr_set_make_bodies(CNTR_SET* set, int mode, double x, ENT_LIST* list, LST_HEAD* raw);
+// The same, also joining free edges whose ends lie within the gap of each
+// other's line: an end inside the other edge splits it there, an end within
+// the gap of the other's end takes that end's point.
+int cntr_set_weld_bodies(CNTR_SET* set, int mode, double x, ENT_LIST* list, LST_HEAD* raw, double gap);

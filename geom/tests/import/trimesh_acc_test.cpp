@@ -376,6 +376,8 @@ TEST_F(TrimeshSphereTest, FailedChunkIsReportedAndTheRestConverted) {
   EXPECT_NEAR(sum / volume6(part), 1.0, 1e-9);
 }
 
+// The part collected before the failed chunk and the failed chunk itself
+// still become bodies, made one object.
 TEST_F(TrimeshSphereTest, FailedChunkStillGivesObjects) {
   const auto ts = triangles();
   plat::fault_arm("trimesh.convert", E_OUTOFMEMORY, 1);
@@ -384,18 +386,38 @@ TEST_F(TrimeshSphereTest, FailedChunkStillGivesObjects) {
   ASSERT_LT(fed, ts.size());
   exchange_import_error(304, 0);
   ASSERT_EQ(finish_objects(), 1);
-  ASSERT_GE(objects_.count, 1);
-  std::vector<std::array<D_POINT, 3>> part(ts.begin(), ts.begin() + fed);
+  ASSERT_EQ(objects_.count, 1);
+  ENT_HEADER* object = objects_.first;
+  std::vector<ENT_HEADER*> bodies;
+  if (object->type == OT_GROUP) {
+    for (ENT_HEADER* e = ent_data_as<GROUP_DATA>(object)->members.first; e; e = e->links[0].next) bodies.push_back(e);
+  } else {
+    bodies.push_back(object);
+  }
+  ASSERT_GE(bodies.size(), 1u);
   int request[MP_COUNT] = {};
-  request[MP_VOLUME] = 1;
+  request[MP_AREA] = 1;
   double out[MP_COUNT];
-  double volume = 0;
-  for (ENT_HEADER* e = objects_.first; e; e = e->links[0].next) {
+  double area = 0;
+  for (ENT_HEADER* e : bodies) {
+    ASSERT_EQ(e->type, OT_BREP);
     EXPECT_NE(ent_data_as<BREP_DATA>(e)->open, 0);
     mass_props_object(e, 1, 1, request, out);
-    volume += out[MP_VOLUME];
+    area += out[MP_AREA];
   }
-  EXPECT_GT(volume, 0);
+  // Every fed triangle arrived: the bodies' area is the fed triangles' area.
+  double want = 0;
+  for (std::size_t i = 0; i < fed; ++i) {
+    const D_POINT n = [&] {
+      D_POINT u, v, c;
+      vec3_sub(&ts[i][1], &ts[i][0], &u);
+      vec3_sub(&ts[i][2], &ts[i][0], &v);
+      vec3_cross(&u, &v, &c);
+      return c;
+    }();
+    want += std::sqrt(vec3_dot(&n, &n)) / 2;
+  }
+  EXPECT_NEAR(area / want, 1.0, 1e-9);
 }
 
 }  // namespace

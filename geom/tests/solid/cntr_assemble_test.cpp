@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "geom/kernel/geo_progress.h"
+#include "geom/model/o_group.h"
 #include "geom/model/o_handlers.h"
 #include "geom/model/o_list.h"
 #include "geom/tests/model/model_fixture.h"
@@ -48,6 +50,7 @@ class CntrAssembleTest : public model_test::ModelTest {
     lst_init(&out_);
   }
   void TearDown() override {
+    geo_progress = GEO_PROGRESS{};
     cntr_set_free(&set_);
     obj_destroy_list(&out_);
     if (had_tmpdir_)
@@ -248,6 +251,53 @@ TEST_F(CntrAssembleTest, ModeZeroHandsOverTheFirstShellAndModeTwoOnlyEndsTheSet)
   EXPECT_EQ(out_.count, 0);
 }
 
+TEST_F(CntrAssembleTest, HalvesOfABoxWithinTheGapWeldIntoOneClosedBody) {
+  // Two open halves of a 2 x 1 x 1 box facing each other across a slit of
+  // 1e-4; the left half's bottom rim has a vertex at its middle, which the
+  // right half's one long edge meets in a T.
+  const double a = 1 + 1e-4;
+  auto add_halves = [&] {
+    CNTR* left = cntr_build::from_faces(
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {1, 0.5, 0}},
+        {{1, 4, 3, 9, 2}, {5, 6, 7, 8}, {1, 2, 6, 5}, {4, 8, 7, 3}, {1, 5, 8, 4}});
+    CNTR* right = cntr_build::from_faces(
+        {{a, 0, 0}, {2, 0, 0}, {2, 1, 0}, {a, 1, 0}, {a, 0, 1}, {2, 0, 1}, {2, 1, 1}, {a, 1, 1}},
+        {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5}, {4, 8, 7, 3}, {2, 3, 7, 6}});
+    left->id = 1;
+    right->id = 2;
+    EXPECT_TRUE(cntr_set_add(left, &set_));
+    EXPECT_TRUE(cntr_set_add(right, &set_));
+    cntr_free(&left);
+    cntr_free(&right);
+  };
+  add_halves();
+  ASSERT_EQ(cntr_set_weld_bodies(&set_, 1, 0.1, &out_, nullptr, 1e-3), 1);
+  expect_set_ended();
+  ASSERT_EQ(out_.count, 1);
+  EXPECT_EQ(ent_data_as<BREP_DATA>(out_.first)->open, 0);
+  std::vector<CNTR*> v = body_pieces(out_.first);
+  ASSERT_EQ(v.size(), 2u);
+  expect_linked(v);
+  EXPECT_NEAR(volume(v), 2.0, 1e-3);
+  // The long edge was split at the T: the right half has a vertex there.
+  bool split = false;
+  for (int i = 1; i <= v[1]->nv; ++i) {
+    const D_POINT& q = v[1]->verts[i];
+    split = split || (std::fabs(q.y - 0.5) < 1e-3 && q.z == 0);
+  }
+  EXPECT_TRUE(split);
+  free_all(&v);
+
+  // A gap below the slit: two open bodies.
+  ASSERT_TRUE(cntr_set_init(&set_));
+  add_halves();
+  ASSERT_EQ(cntr_set_weld_bodies(&set_, 1, 0.1, &out_, nullptr, 1e-5), 2);
+  expect_set_ended();
+  for (ENT_HEADER* e = out_.first->links[0].next; e; e = e->links[0].next) {
+    EXPECT_EQ(ent_data_as<BREP_DATA>(e)->open, 1);
+  }
+}
+
 int g_makes = 0;
 int fail_second(const CNTR_SHELL* shell, ENT_LIST* list) { return ++g_makes == 2 ? 0 : omod_make_brep(shell, list); }
 
@@ -273,6 +323,57 @@ TEST_F(CntrAssembleTest, AFailureEndsTheSetAndLeavesNoEntryWithoutItsObject) {
   cntr_body_maker = &omod_make_brep;
   expect_set_ended();
   EXPECT_EQ(out_.count, 1);
+
+  // A break while the neighbours are listed, in every mode that assembles.
+  for (int mode : {0, 1}) {
+    ASSERT_TRUE(cntr_set_init(&set_));
+    add_faces(box_faces({0, 0, 0}));
+    geo_progress.user_break = [] { return 1; };
+    LST_HEAD raw{};
+    EXPECT_EQ(cntr_set_make_bodies(&set_, mode, 0.1, &out_, &raw), 0);
+    geo_progress = GEO_PROGRESS{};
+    expect_set_ended();
+    EXPECT_EQ(raw.first, nullptr);
+    EXPECT_EQ(out_.count, 1);
+  }
+}
+
+TEST_F(CntrAssembleTest, BodiesOfASetBecomeOneObjectGroupedWhenSeveral) {
+  // Two cubes: a Group owning both bodies.
+  std::vector<Face> faces = box_faces({0, 0, 0});
+  for (const Face& f : box_faces({5, 0, 0})) faces.push_back(f);
+  add_faces(faces);
+  ENT_HEADER* group = nullptr;
+  ASSERT_EQ(obj_pick_and_group(&set_, &group), 2);
+  expect_set_ended();
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->type, OT_GROUP);
+  const ENT_LIST& members = ent_data_as<COMPOSITE_DATA>(group)->members;
+  ASSERT_EQ(members.count, 2);
+  for (ENT_HEADER* e = members.first; e; e = e->links[0].next) {
+    EXPECT_EQ(e->type, OT_BREP);
+    EXPECT_EQ(e->owner, group);
+  }
+  lst_append(&out_, group);
+
+  // One cube: the body itself.
+  ASSERT_TRUE(cntr_set_init(&set_));
+  add_faces(box_faces({0, 0, 0}));
+  ENT_HEADER* body = nullptr;
+  ASSERT_EQ(obj_pick_and_group(&set_, &body), 1);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->type, OT_BREP);
+  EXPECT_EQ(body->owner, nullptr);
+  lst_append(&out_, body);
+
+  // No maker: nothing, and no object left behind.
+  ASSERT_TRUE(cntr_set_init(&set_));
+  add_faces(box_faces({0, 0, 0}));
+  cntr_body_maker = nullptr;
+  EXPECT_EQ(obj_pick_and_group(&set_, &body), 0);
+  cntr_body_maker = &omod_make_brep;
+  EXPECT_EQ(body, nullptr);
+  expect_set_ended();
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#include "geom/model/o_group.h"
+
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
+#include "geom/solid/cntr_assemble.h"
+
+ENT_HEADER* obj_make_group(ENT_LIST* list) {
+  if (!list->first) return nullptr;
+  if (list->count == 1) {
+    ENT_HEADER* e = list->first;
+    lst_remove(list, e);
+    return e;
+  }
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  if (!group) return nullptr;
+  auto* d = ent_data_as<COMPOSITE_DATA>(group);
+  mat4_identity(&d->placement);
+  lst_init(&d->members);
+  while (ENT_HEADER* e = list->first) {
+    lst_remove(list, e);
+    lst_append_in_slot(0, &d->members, e);
+    e->owner = group;
+  }
+  return group;
+}
+
+int obj_pick_and_group(CNTR_SET* set, ENT_HEADER** out) {
+  *out = nullptr;
+  ENT_LIST bodies;
+  lst_init(&bodies);
+  const int n = cntr_set_make_bodies(set, 1, geo_smooth_angle, &bodies, nullptr);
+  if (n <= 0) {
+    obj_destroy_list(&bodies);
+    return 0;
+  }
+  *out = obj_make_group(&bodies);
+  if (!*out) {
+    obj_destroy_list(&bodies);
+    return 0;
+  }
+  return n;
+}

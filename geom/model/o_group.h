@@ -1,0 +1,18 @@
+// Results of a conversion made one object: several objects wrapped in a new
+// Group, and the bodies of a contour set so wrapped.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/model/o_model.h"
+
+struct CNTR_SET;
+
+// A new Group (identity placement) owning the list's objects; a list of one
+// object gives that object. The list is left empty either way. Null for an
+// empty list.
+ENT_HEADER* obj_make_group(ENT_LIST* list);
+// The bodies of the set (assembly mode 1 with geo_smooth_angle; the set is
+// ended) made one object in *out. The number of bodies, 0 on failure with
+// nothing made and *out null.
+int obj_pick_and_group(CNTR_SET* set, ENT_HEADER** out);
