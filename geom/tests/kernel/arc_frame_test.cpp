@@ -12,7 +12,7 @@ using geo_test::near;
 
 class ArcFrameTest : public geo_test::GeoTest {};
 
-D_POINT apply(const MAT4& m, D_POINT p) {
+D_POINT moved(const MAT4& m, D_POINT p) {
   mat4_xform_point(&m, &p, &p);
   return p;
 }
@@ -28,11 +28,11 @@ TEST_F(ArcFrameTest, CircleStartsAtItsRadius) {
   EXPECT_EQ(local.sweep, GEO_TWO_PI);
   EXPECT_TRUE(near(local.centre, {0, 0, 0}, 0));
   EXPECT_TRUE(near(local.normal, c.normal, 0));  // kept as it was
-  EXPECT_TRUE(near(apply(to_local, c.centre), {0, 0, 0}, 1e-14));
+  EXPECT_TRUE(near(moved(to_local, c.centre), {0, 0, 0}, 1e-14));
   D_POINT n;
   mat4_xform_vector(&to_local, &c.normal, &n);
   EXPECT_TRUE(near(n, {0, 0, 3}, 1e-14));
-  EXPECT_TRUE(near(apply(to_world, apply(to_local, {1, 2, 3})), {1, 2, 3}, 1e-13));
+  EXPECT_TRUE(near(moved(to_world, moved(to_local, {1, 2, 3})), {1, 2, 3}, 1e-13));
 }
 
 TEST_F(ArcFrameTest, AnUpwardNormalOnlyTranslates) {
@@ -75,7 +75,7 @@ TEST_F(ArcFrameTest, TraceOfAnotherPlane) {
   ASSERT_EQ(arc_plane_cut_line(&a, 0, &local, &to_local, &to_world, &b, line), 1);
   for (double t : {-3.0, 0.0, 2.5}) {
     const D_POINT on_trace = {-line[0] * line[2] + t * line[1], -line[1] * line[2] - t * line[0], 0};
-    const D_POINT p = apply(to_world, on_trace);
+    const D_POINT p = moved(to_world, on_trace);
     D_POINT d;
     vec3_sub(&p, &a.centre, &d);
     EXPECT_NEAR(vec3_dot(&d, &a.normal), 0, 1e-13);
