@@ -36,20 +36,7 @@ class AdbBuiltinsTest : public MacroTest {
     MacroTest::TearDown();
   }
   // The value as text: strings as they are, numbers exactly, errors as "<error n>".
-  static std::string value(const std::string& expression) {
-    mac_interp.pc = expression.c_str();
-    int form = 0;
-    if (!mac_eval(&form)) return "<error " + std::to_string(mac_error_code) + ">";
-    const MAC_REF r = mac_pop();
-    std::uint8_t tag = 0;
-    mac_get_type_tag(r, &tag);
-    char out[256] = "";
-    if (tag == MAC_STRING) return mac_get_string_arg(r, out) ? out : "?";
-    double x = 0;
-    if (!mac_get_number(r, &x)) return "?";
-    std::snprintf(out, sizeof out, "%.17g", x);
-    return out;
-  }
+  static std::string value(const std::string& expression) { return macro_test::value_text(expression, "%.17g"); }
   // A one-dimensional global array of numbers and texts.
   static void array(const char* name, const std::vector<std::variant<double, std::string>>& elements) {
     const MAC_REF ref = mac_define_array(name, static_cast<int>(elements.size()), 0);

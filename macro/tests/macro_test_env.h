@@ -46,9 +46,9 @@ inline std::string said(int id, const std::string& argument = "") {
   return text.empty() ? argument : text + ": " + argument;
 }
 
-// An expression's value as text: strings as they are, numbers with %g,
-// a failure as "<error n>".
-inline std::string value_text(const std::string& expression) {
+// An expression's value as text: strings as they are, numbers in the given
+// format (%g unless said), a failure as "<error n>".
+inline std::string value_text(const std::string& expression, const char* number_format = "%g") {
   mac_interp.pc = expression.c_str();
   int form = 0;
   if (!mac_eval(&form)) return "<error " + std::to_string(mac_error_code) + ">";
@@ -59,7 +59,7 @@ inline std::string value_text(const std::string& expression) {
   if (tag == MAC_STRING) return mac_get_string_arg(r, out) ? out : "?";
   double x = 0;
   if (!mac_get_number(r, &x)) return "?";
-  std::snprintf(out, sizeof out, "%g", x);
+  std::snprintf(out, sizeof out, number_format, x);
   return out;
 }
 
