@@ -17,7 +17,7 @@
 #include "geom/model/o_mass_props.h"
 #include "geom/tests/model/model_fixture.h"
 #include "platform/libraries/boundary.h"
-#include "testing/temp_folder.h"
+#include "geom/tests/solid/set_folder.h"
 
 namespace {
 
@@ -29,10 +29,6 @@ class TrimeshAccTest : public model_test::ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     lst_init(&objects_);
-    const char* old = std::getenv("TMPDIR");
-    saved_tmpdir_ = old ? old : "";
-    had_tmpdir_ = old != nullptr;
-    setenv("TMPDIR", dir_.path().c_str(), 1);
     cntr_set_clear(&out_);
     ASSERT_TRUE(trimesh_begin(&acc_));
     begun_ = true;
@@ -42,18 +38,8 @@ class TrimeshAccTest : public model_test::ModelTest {
     if (begun_) trimesh_abort(&acc_);
     obj_destroy_list(&objects_);
     cntr_set_free(&out_);
-    EXPECT_EQ(set_files(), 0) << "contour set files left";
-    if (had_tmpdir_)
-      setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
+    EXPECT_EQ(dir_.set_files(), 0) << "contour set files left";
     ModelTest::TearDown();
-  }
-  int set_files() const {
-    int n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
-      n += entry.path().filename().string().rfind("j7", 0) == 0;
-    return n;
   }
   int finish() {
     begun_ = false;
@@ -83,15 +69,13 @@ class TrimeshAccTest : public model_test::ModelTest {
     for (CNTR*& r : *rs) cntr_free(&r);
   }
 
-  ordel_test::TempFolder dir_{"trimesh_acc"};
+  cntr_test::SetFolder dir_{"trimesh_acc"};
   TRIMESH_ACC acc_{};
   CNTR_SET out_{};
   ENT_LIST objects_{};
   bool begun_ = false;
 
  private:
-  std::string saved_tmpdir_;
-  bool had_tmpdir_ = false;
 };
 
 TEST_F(TrimeshAccTest, MergesCornersAndDropsDegenerateTriangles) {
@@ -213,14 +197,14 @@ TEST_F(TrimeshAccTest, QuadrilateralSplits) {
 TEST_F(TrimeshAccTest, EmptyFinishMakesNothing) {
   EXPECT_EQ(finish(), 1);
   EXPECT_EQ(out_.count, 0);
-  EXPECT_EQ(set_files(), 0);
+  EXPECT_EQ(dir_.set_files(), 0);
   // Nor does a chunk of vertices whose triangles were all dropped.
   ASSERT_TRUE(trimesh_begin(&acc_));
   ASSERT_EQ(add({0, 0, 0}, {1, 0, 0}, {2, 0, 0}), 1);
   EXPECT_EQ(acc_.count, 3);
   EXPECT_EQ(finish_objects(), 1);
   EXPECT_EQ(objects_.count, 0);
-  EXPECT_EQ(set_files(), 0);
+  EXPECT_EQ(dir_.set_files(), 0);
 }
 
 TEST_F(TrimeshAccTest, ImportErrorTexts) {

@@ -15,7 +15,7 @@
 #include "geom/model/o_list.h"
 #include "geom/tests/model/model_fixture.h"
 #include "geom/tests/solid/cntr_build.h"
-#include "testing/temp_folder.h"
+#include "geom/tests/solid/set_folder.h"
 
 namespace {
 
@@ -41,10 +41,6 @@ class CntrAssembleTest : public model_test::ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    const char* old = std::getenv("TMPDIR");
-    saved_tmpdir_ = old ? old : "";
-    had_tmpdir_ = old != nullptr;
-    setenv("TMPDIR", dir_.path().c_str(), 1);
     descriptors_ = open_descriptors();
     ASSERT_TRUE(cntr_set_init(&set_));
     lst_init(&out_);
@@ -53,10 +49,6 @@ class CntrAssembleTest : public model_test::ModelTest {
     geo_progress = GEO_PROGRESS{};
     cntr_set_free(&set_);
     obj_destroy_list(&out_);
-    if (had_tmpdir_)
-      setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
     ModelTest::TearDown();
   }
   // A single-face piece per face, ids from 1 on.
@@ -73,10 +65,7 @@ class CntrAssembleTest : public model_test::ModelTest {
   // The set ended: no set file, no descriptor left open.
   void expect_set_ended() {
     EXPECT_EQ(set_.store.file.handle, -1);
-    int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
-      files += e.path().filename().string().rfind("j7", 0) == 0;
-    EXPECT_EQ(files, 0);
+    EXPECT_EQ(dir_.set_files(), 0);
     EXPECT_EQ(open_descriptors(), descriptors_);
     EXPECT_EQ(cntr_work, nullptr);
   }
@@ -127,9 +116,7 @@ class CntrAssembleTest : public model_test::ModelTest {
   std::int16_t next_id_ = 1;
 
  private:
-  ordel_test::TempFolder dir_{"assemble"};
-  std::string saved_tmpdir_;
-  bool had_tmpdir_ = false;
+  cntr_test::SetFolder dir_{"assemble"};
   int descriptors_ = 0;
 };
 

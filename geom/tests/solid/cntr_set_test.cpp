@@ -15,7 +15,7 @@
 #include "geom/solid/cntr_topo.h"
 #include "geom/tests/model/model_fixture.h"
 #include "geom/tests/solid/cntr_build.h"
-#include "testing/temp_folder.h"
+#include "geom/tests/solid/set_folder.h"
 
 namespace {
 
@@ -25,27 +25,12 @@ class CntrSetTest : public model_test::ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    const char* old = std::getenv("TMPDIR");
-    saved_tmpdir_ = old ? old : "";
-    had_tmpdir_ = old != nullptr;
-    setenv("TMPDIR", dir_.path().c_str(), 1);
     cntr_set_clear(&set_);
   }
   void TearDown() override {
     cntr_set_free(&set_);
     geo_progress = GEO_PROGRESS{};
-    if (had_tmpdir_)
-      setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
     ModelTest::TearDown();
-  }
-  // Files named j7… in the test's temporary folder.
-  int set_files() const {
-    int n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
-      n += entry.path().filename().string().rfind("j7", 0) == 0;
-    return n;
   }
   static CNTR* box(std::int16_t id, double dx) { return box_piece(id, dx); }
   void add_boxes(CNTR_SET* set, std::initializer_list<double> xs) {
@@ -62,21 +47,19 @@ class CntrSetTest : public model_test::ModelTest {
     return out;
   }
 
-  ordel_test::TempFolder dir_{"cntr_set"};
+  cntr_test::SetFolder dir_{"cntr_set"};
   CNTR_SET set_{};
 
  private:
-  std::string saved_tmpdir_;
-  bool had_tmpdir_ = false;
 };
 
 TEST_F(CntrSetTest, NoSetFileIsEverSeenInTheTemporaryFolder) {
   ASSERT_TRUE(cntr_set_init(&set_));
-  EXPECT_EQ(set_files(), 0);  // unlinked as soon as it was open
+  EXPECT_EQ(dir_.set_files(), 0);  // unlinked as soon as it was open
   EXPECT_EQ(std::string(set_.store.file_name).rfind(dir_.str() + "j7", 0), 0u);
   add_boxes(&set_, {0});
   cntr_set_free(&set_);
-  EXPECT_EQ(set_files(), 0);
+  EXPECT_EQ(dir_.set_files(), 0);
   // A process killed with its set open leaves nothing either.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -89,7 +72,7 @@ TEST_F(CntrSetTest, NoSetFileIsEverSeenInTheTemporaryFolder) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(set_files(), 0);
+  EXPECT_EQ(dir_.set_files(), 0);
 }
 
 TEST_F(CntrSetTest, AFolderThatCannotHoldTheFileFailsTheInit) {
