@@ -13,6 +13,7 @@
 #include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/sqltext.h"
 
 namespace scrimo {
 namespace {
@@ -25,16 +26,6 @@ struct StoredModule {
   std::string script;
 };
 
-// A text as a Jet string literal: between apostrophes, its own apostrophes doubled.
-std::string jet_literal(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
-}
-
 std::string text_of(const plat::Variant& v) {
   if (v.vt() == plat::VT_BSTR) return plat::utf16_to_cp1251(std::u16string_view(v.bstr() ? v.bstr() : u"", SysStringLen(v.bstr())));
   const auto t = v.to_text();
@@ -46,7 +37,7 @@ std::string text_of(const plat::Variant& v) {
 std::optional<StoredModule> read_module(AdoBinding& ado, const char* database, const char* module) {
   CADODataBase* db = ado.VDB_OpenDB(database);
   if (db == nullptr) return std::nullopt;
-  const std::string query = "SELECT * FROM VSCR WHERE VSCRName = " + jet_literal(module);
+  const std::string query = "SELECT * FROM VSCR WHERE VSCRName = " + plat::jet_literal(module);
   int rows = 0, columns = 0;
   CADORecordset* rs = ado.VDB_Execute(db, query.c_str(), &rows, &columns);
   std::optional<StoredModule> out;
