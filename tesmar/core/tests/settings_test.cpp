@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "platform/files/paths.h"
+#include "tesmar/core/services.h"
+#include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -188,6 +190,34 @@ TEST(TextUtilities, LineCountAndConversions) {
   EXPECT_EQ(tesmar::ToWide(wide, nullptr, 8), nullptr);
   EXPECT_EQ(tesmar::ToNarrow(nullptr, u"a", 8), nullptr);
   EXPECT_EQ(tesmar::ToWide(wide, "a", 8, 866), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Without the database library nothing is made; with it (a copy of the
+// build's in the test's program folder) the history is read at once.
+TEST_F(Settings, ServicesStandBetweenStartAndStop) {
+  ordel_test::HeadlessBoxes boxes;
+  std::ofstream(path("Logging.log"), std::ios::binary) << "SELECT 1\n";
+  EXPECT_EQ(tesmar::StartServices(), 0);
+  EXPECT_EQ(boxes.last_text(), "Cant't find libDabrix.so!");
+  EXPECT_EQ(tesmar::services().history, nullptr);
+  EXPECT_EQ(tesmar::services().settings, nullptr);
+
+  plat::set_program_folder("");
+  const std::string built = plat::program_folder();
+  plat::set_program_folder(folder_.str());
+  std::filesystem::copy_file(built + "libDabrix.so", folder_.path() / "libDabrix.so");
+  ASSERT_EQ(tesmar::StartServices(), 1);
+  ASSERT_NE(tesmar::services().history, nullptr);
+  EXPECT_EQ(tesmar::services().history->GetLine(0), "SELECT 1");
+  EXPECT_EQ(tesmar::services().settings->path().rfind(folder_.str(), 0), 0u);
+  EXPECT_EQ(tesmar::StartServices(), 1);
+  tesmar::StopServices();
+  EXPECT_EQ(tesmar::services().history, nullptr);
+  EXPECT_EQ(tesmar::services().settings, nullptr);
 }
 
 }  // namespace
