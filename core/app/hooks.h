@@ -3,7 +3,10 @@
 // slot only when it is set, and otherwise does its own default.
 #pragma once
 
+#include <cstdint>
+
 struct BFS;
+struct ENT_HEADER;
 
 enum HookSlot : int {
   HOOK_INIT = 0,               // int (): end of the initialisation sequence; 0 stops start-up
@@ -29,6 +32,8 @@ enum HookSlot : int {
   HOOK_FRAME_CREATE = 26,      // int (): 0 vetoes the frame window
   HOOK_WORK_START = 27,        // int (): 0 vetoes the start of work
   HOOK_WORK_END = 28,          // void ()
+  HOOK_SCENE_OBJECT_BLOB = 35,  // void (ENT_HEADER* object, std::uint8_t** blob): may convert or replace
+                                // the blob of an object just read from a scene file
   HOOK_SCENE_WRITE_HEAD_BLOCKS = 37,  // int (BFS* stream): appends head blocks of a scene body; 0 fails the save
   HOOK_SCENE_WRITE_TAIL_BLOCKS = 38,  // int (BFS* stream): appends tail blocks of a scene body; 0 fails the save
   HOOK_INTERFACE_BUILT = 46,   // void ()
@@ -59,3 +64,4 @@ using HookSceneTitleFn = void (*)(char* title, int size);
 using HookUndoReplayFn = int (*)(void* record, int direction);
 using HookUndoReleaseFn = void (*)(void* record, int mode);
 using HookSceneBlocksFn = int (*)(BFS* stream);
+using HookSceneObjectBlobFn = void (*)(ENT_HEADER* object, std::uint8_t** blob);

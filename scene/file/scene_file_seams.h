@@ -52,5 +52,13 @@ struct SCENE_FILE_SEAMS {
   void (*shape_tables_clear_marks)();
   void (*shape_tables_mark)(ENT_HEADER* panel);
   int (*shape_tables_write)(BFS* stream);
+
+  // While a body is read. The size of one draft text height, by which Text
+  // heights of bodies before 13624 are divided. Empty: such Texts are refused.
+  double (*draft_text_height)();
+  // A file record number of shape table 0 or 1 as the program's record, its
+  // use count raised when `use` is set; 0 for a number without a record.
+  // Empty: no table has records.
+  std::uint32_t (*shape_table_map)(int table, std::uint32_t number, int use);
 };
 extern SCENE_FILE_SEAMS scene_file_seams;
