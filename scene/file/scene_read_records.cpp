@@ -570,3 +570,9 @@ int scene_alloc_contour_arrays(CONTOUR* c, std::int32_t points, std::int32_t sta
   c->contour_count = starts;
   return 1;
 }
+
+int scene_read_old_object(BFS*, ENT_HEADER** object) {
+  *object = nullptr;
+  return 0;
+}
+int scene_provide_old_read_cells() { return 1; }
