@@ -1,13 +1,7 @@
-// Placeholders of the pool record and old body readers until they are built:
-// each refuses, so no body loads in part.
+// A placeholder of the old body reader until it is built: it refuses, so no
+// old body loads in part.
 #include "scene/file/scene_read.h"
 
-int scene_read_contour(BFS*, CNTR** record, SCENE_POOL_REPORT*) {
-  *record = nullptr;
-  return 0;
-}
-int scene_read_surface(BFS*, std::vector<std::uint8_t>*) { return 0; }
-void scene_check_double(double*, SCENE_POOL_REPORT*) {}
 int scene_read_old_body(BFS*, ENT_LIST*, int, std::int32_t* count, std::int32_t, SCENE_INFO*) {
   *count = 0;
   return 0;

@@ -37,13 +37,6 @@ class SceneIn {
     if (ok_ && !scene_read_room(s_, count, size)) ok_ = false;
     return ok_;
   }
-  std::uint64_t left() const {
-    const std::uint64_t in_stream = bfs_bytes_left(s_);
-    if (scene_reader.limit == 0) return in_stream;
-    const std::uint64_t at = bfs_tell(s_);
-    const std::uint64_t in_record = scene_reader.limit > at ? scene_reader.limit - at : 0;
-    return in_record < in_stream ? in_record : in_stream;
-  }
   SceneIn& bytes(std::uint64_t count, void* target) {
     if (count && room(count)) ok_ = bfs_read_exact(s_, static_cast<std::uint32_t>(count), target) != 0;
     if (!ok_ && target && count) std::memset(target, 0, static_cast<std::size_t>(count));
