@@ -111,8 +111,9 @@ int read_dim(ENT_HEADER* e, BFS* stream, int version) {
   return 1;
 }
 
-// The blob's kind code (its first 16 bits) of files up to 13633.
-void convert_old_kind(ENT_HEADER* e, int version) {
+}  // namespace scene_read_records_detail
+
+void scene_convert_old_kind(ENT_HEADER* e, int version) {
   std::uint8_t* b = e->blob;
   if (version > 13633 || !b || (b[0] | b[1] << 8) < 2) return;
   const int kind = static_cast<std::int16_t>(b[2] | b[3] << 8);
@@ -126,8 +127,6 @@ void convert_old_kind(ENT_HEADER* e, int version) {
   b[2] = static_cast<std::uint8_t>(to);
   b[3] = static_cast<std::uint8_t>(to >> 8);
 }
-
-}  // namespace scene_read_records_detail
 
 int scene_read_members(ENT_HEADER* owner, BFS* stream, std::uint32_t count) {
   SceneIn in(stream);
@@ -158,7 +157,7 @@ int read_path(ENT_HEADER* e, BFS* stream, int version) {
   d->path_flags = in.u8();
   const std::uint32_t count = member_count(in, version);
   if (!in.ok() || !scene_read_members(e, stream, count)) return 0;
-  convert_old_kind(e, version);
+  scene_convert_old_kind(e, version);
   return 3;
 }
 
@@ -378,7 +377,7 @@ int scene_read_frame_items(ENT_HEADER* e, BFS* stream, int version, int old) {
       return 0;
     }
   }
-  scene_read_records_detail::convert_old_kind(e, old ? 0 : version);
+  scene_convert_old_kind(e, old ? 0 : version);
   return 1;
 }
 
@@ -570,9 +569,3 @@ int scene_alloc_contour_arrays(CONTOUR* c, std::int32_t points, std::int32_t sta
   c->contour_count = starts;
   return 1;
 }
-
-int scene_read_old_object(BFS*, ENT_HEADER** object) {
-  *object = nullptr;
-  return 0;
-}
-int scene_provide_old_read_cells() { return 1; }

@@ -41,6 +41,14 @@ void scene_prepare_read_object(ENT_HEADER* object);
 // The points and starts of a PolyLine in one allocation; counts set.
 int scene_alloc_contour_arrays(CONTOUR* contour, std::int32_t points, std::int32_t starts);
 
+// The blob's kind code of Paths and Frames of files up to 13633.
+void scene_convert_old_kind(ENT_HEADER* object, int version);
+
+// The parts of an old body.
+int scene_read_old_attr_data(BFS* stream, int code);
+int scene_read_old_pool(BFS* stream);
+int scene_read_old_block_defs(BFS* stream);
+int scene_read_old_block_def(BFS* stream);
 // One old object record (codes 13614..13621).
 int scene_read_old_object(BFS* stream, ENT_HEADER** object);
 // The old read operations into the method table's old read row.
