@@ -137,11 +137,8 @@ int read_sets(SceneIn& in) {
 // The draft lists of 13621: only empty ones are read while their owner is not here.
 int read_draft_lists(SceneIn& in) {
   if (in.u16() == 0) return in.ok() ? 1 : 0;
-  for (const char* section : {"Fonts", "Text blocks"})
-    if (in.u16() != 0) {
-      if (in.ok()) scene_report_unread_section(section);
-      return 0;
-    }
+  for (int section : {SCENE_SECTION_FONTS, SCENE_SECTION_TEXT_BLOCKS})
+    if (in.u16() != 0) return in.ok() ? scene_read_refuse(section) : 0;
   return in.ok() ? 1 : 0;
 }
 

@@ -8,9 +8,6 @@
 #include "core/alloc/alloc.h"
 #include "core/app/hooks.h"
 #include "core/msg/kerr.h"
-#include "core/msg/msg.h"
-#include "core/msg/txt.h"
-#include "core/msg/ui_text.h"
 #include "geom/curves/contour_piece.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
@@ -21,7 +18,6 @@
 #include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
-#include "platform/text/numfmt.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_read.h"
@@ -30,10 +26,6 @@
 
 ENT_HEADER* scene_read_parent = nullptr;
 int scene_reading_old = 0;
-
-void scene_report_unread_section(const char* section) {
-  msg_show(TXT_ID_BARE, plat::c_format(txt_load(SCENE_TXT_SECTION_UNREAD), section).c_str(), 0);
-}
 
 namespace scene_read_records_detail {
 
@@ -68,8 +60,7 @@ int read_light(ENT_HEADER* e, BFS* stream, int) {
 // Text heights of bodies before 13624 are in units of the draft text height.
 int scale_old_text_height(ENT_HEADER* e) {
   if (!scene_file_seams.draft_text_height) {
-    scene_report_unread_section("Text");
-    return 0;
+    return scene_read_refuse(SCENE_SECTION_OLD_TEXT);
   }
   const double unit = scene_file_seams.draft_text_height();
   auto* p = static_cast<std::uint8_t*>(ent_data(e)) + SCENE_TEXT_HEIGHT_AT;
@@ -181,8 +172,7 @@ int read_panel_reference(std::uint8_t* at) {
   const std::uint32_t v = get32(at);
   if (v & kRunFlag) {
     // Data runs belong to the construction tools' store, which is not here.
-    scene_report_unread_section("Panel");
-    return 0;
+    return scene_read_refuse(SCENE_SECTION_PANEL_DATA);
   }
   if (v & kTableFlag) {
     const std::uint32_t mapped = map_shape_record(0, v & ~kTableFlag, 1);
@@ -204,8 +194,7 @@ int read_panel(ENT_HEADER* e, BFS* stream, int version) {
   if (!in.ok() || !read_panel_reference(d->panel + 12)) return 0;
   if (faces || edges) {
     // The face and edge records are the construction tools' to keep.
-    scene_report_unread_section("Panel");
-    return 0;
+    return scene_read_refuse(SCENE_SECTION_PANEL_DATA);
   }
   in.matrix(&d->placement).box(d->box);
   const std::uint32_t count = member_count(in, version);

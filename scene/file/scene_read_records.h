@@ -9,8 +9,6 @@ struct CONTOUR;
 struct ENT_HEADER;
 class SceneIn;
 
-// Texts: a section this program cannot read yet (field: its name).
-constexpr int SCENE_TXT_SECTION_UNREAD = 30121;
 // The Text data record's height, a double.
 constexpr int SCENE_TEXT_HEIGHT_AT = 177;
 
@@ -18,9 +16,6 @@ constexpr int SCENE_TEXT_HEIGHT_AT = 177;
 extern ENT_HEADER* scene_read_parent;
 // 1 while an old body is read: members are old records too.
 extern int scene_reading_old;
-
-// Refuses a section whose owner is not there to keep it.
-void scene_report_unread_section(const char* section);
 
 // Reads count member records into the owner's member list.
 int scene_read_members(ENT_HEADER* owner, BFS* stream, std::uint32_t count);
