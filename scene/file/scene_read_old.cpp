@@ -34,6 +34,10 @@
 
 namespace scene_read_old_detail {
 
+// File message of data that contradicts itself (a reference to nothing, flags
+// a type requires).
+constexpr int kDamaged = 9;
+
 void dos_text(char* text) {
   for (; *text; ++text) *text = static_cast<char>(plat::cp866_to_1251(static_cast<unsigned char>(*text)));
 }
@@ -333,7 +337,7 @@ int read_old_spline(ENT_HEADER* e, BFS* stream, int version) {
   if (!in.ok()) return 0;
   if (d->degree > static_cast<int>(n) - 2) d->degree = static_cast<std::int16_t>(n - 2);
   if (n < 3 || !(d->kind & SPL_DATA_KIND)) {
-    err_report_read_failure(12);
+    err_report_read_failure(kDamaged);
     return 0;
   }
   return 1;
@@ -377,7 +381,7 @@ int read_old_brep(ENT_HEADER* e, BFS* stream, int version) {
     if (!in.ok()) return 0;
     number += scene_reader.pool_base;
     if (number > INT32_MAX || !brep_stream_add_ref(static_cast<std::int32_t>(number))) {
-      err_report_read_failure(12);
+      err_report_read_failure(kDamaged);
       return 0;
     }
     d->stream = static_cast<std::int32_t>(number);

@@ -449,7 +449,10 @@ TEST_F(RecordReadTest, NumbersMapThroughTheBodysTablesAndRaiseUseCounts) {
   // A number beyond what the pool holds fails the record.
   Builder bad;
   bad.matrix(identity()).u16(1).u16(2).zeros(48).u32(5);
+  lines().clear();
   EXPECT_EQ(read(record(OT_BREP, 13638, kind, 0, {}, bad.b)), nullptr);
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0], txt_load(5232));
   attr_add_ref(set, -1);
 }
 
