@@ -353,7 +353,7 @@ int scene_read_frame_items(ENT_HEADER* e, BFS* stream, int version, int old) {
     std::uint8_t header = 0;
     if (!old) {
       if (!scene_read_line_kind(in, version, &line_type, &width)) return 0;
-      header = in.u8();
+      if (version >= 13624) header = in.u8();
     }
     const int type = omod_type_by_code(kind);
     if (!in.ok()) return 0;
