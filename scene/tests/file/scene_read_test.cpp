@@ -16,6 +16,7 @@
 #include "core/tests/capture.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/o_attr.h"
+#include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
 #include "scene/attr/attr_values.h"
@@ -44,6 +45,7 @@ struct Parts {
   bool external = false;
   std::string block_name = "cupboard";
   std::uint32_t objects = 0;  // claimed; none follows
+  bool line = false;          // one Line object follows, on file layer 1 ("walls"), colour 40, set 3
   // In place of the empty forms: the head blocks before their end, the
   // draft data from its size on, the shape tables, the 13632 line styles.
   Bytes head_blocks, draft, shape_tables, line_styles;
@@ -115,7 +117,26 @@ Bytes body_of(std::int32_t code, bool windows, const Parts& p = {}, std::size_t 
   code >= 13635 ? f.u32(0) : f.u16(0);
   f.u32(3).u32(static_cast<std::uint32_t>(at + f.size() + 4));
   if (code >= 13638) p.shape_tables.empty() ? f.u32(0).u32(0) : f.raw(p.shape_tables);
-  f.u32(p.objects);
+  f.u32(p.line ? 1 : p.objects);
+  if (p.line) {
+    // The object record's header as each version has it.
+    Builder r;
+    r.u8(1).u8(40);
+    if (code == 13632) {
+      r.u16(0).u8(0);  // line style 0 of the table, then the header byte
+    } else if (code >= 13624) {
+      r.u8(3);
+      if (code >= 13633) r.f32(2.0f);
+      r.u8(0);
+    }
+    r.u16(0);
+    code >= 13638 ? r.u32(0) : r.u16(0);
+    r.u32(3).u32(0);
+    if (code >= 13636) r.u8(0);  // no appearance data
+    r.u16(0xFFFF);
+    r.point({1, 2, 3}).point({4, 5, 6});
+    f.u16(OT_LINE).u32(static_cast<std::uint32_t>(r.size())).raw(r.b);
+  }
   if (code >= 13635 && p.objects == 0) f.zeros(6);
   if (p.objects) f.zeros(32);  // room for what a record claims, and no record in it
   return f.b;
@@ -140,6 +161,10 @@ class ReadTest : public body_test::BodyTest {
     folder_ = std::make_unique<ordel_test::TempFolder>("scene_read");
   }
   void TearDown() override {
+    while (ENT_HEADER* e = read_.first) {
+      lst_remove_in_slot(1, &read_, e);
+      obj_destroy(e, nullptr);
+    }
     blockdef_table_free();
     brep_stream_free_all();
     geo_progress = GEO_PROGRESS{};
@@ -208,12 +233,25 @@ TEST_F(ReadTest, EveryVersionInBothSectionHeadersIsReadToItsEnd) {
     for (bool windows : {true, false}) {
       SCOPED_TRACE(std::to_string(code) + (windows ? " WINDOWS" : " O_MODEL"));
       ASSERT_TRUE(layer_table_reset());
+      ASSERT_EQ(layer_add("other", 1, 0, 1.0, 0), 1);
       const std::int32_t blocks = block_table.count, shapes = brep_streams.count;
-      const Bytes b = body_of(code, windows);
+      Parts p;
+      p.line = true;
+      const Bytes b = body_of(code, windows, p);
       std::uint32_t at = 0;
       ASSERT_EQ(read(b, 176, &at), 1);
       EXPECT_EQ(at, b.size());
       EXPECT_EQ(layer_find("walls") >= 0, code >= 13631);
+      // The object: its layer through the file's layers, its colour and line kind by version.
+      ASSERT_NE(read_.last, nullptr);
+      const ENT_HEADER* e = read_.last;
+      EXPECT_EQ(e->type, OT_LINE);
+      EXPECT_EQ(e->layer, code >= 13631 ? 2 : 1);
+      EXPECT_EQ(e->colour, code <= 13626 ? 8 : 40);
+      EXPECT_EQ(e->line_type, code < 13624 ? 0 : code == 13632 ? 0 : 3);
+      EXPECT_EQ(e->line_scale, code >= 13633 ? 2.0f : 1.0f);
+      EXPECT_EQ(static_cast<const double*>(ent_data(e))[5], 6.0);
+      EXPECT_EQ(e->attr_set, block_at(blocks)->attr_set);
       EXPECT_EQ(value_of("finish"), (Bytes{'o', 'a', 'k', 0}));
       const ATTR_DEF* d = blk_at(blk_find_by_name("finish"));
       EXPECT_TRUE(d->flags & ATTR_FLAG_DEFAULT);
@@ -423,6 +461,7 @@ TEST_F(ReadTest, AnotherModelUnitScalesTheExtents) {
   for (double unit : {10.0, 1.0}) {
     Parts p;
     p.unit = unit;
+    p.line = true;
     const Bytes f = file_of(p);
     ENT_LIST into{};
     D_POINT lo{}, hi{};
@@ -432,6 +471,10 @@ TEST_F(ReadTest, AnotherModelUnitScalesTheExtents) {
     VFree(block);
     EXPECT_EQ(lo.y, -2.0 * unit);
     EXPECT_EQ(hi.z, 3.0 * unit);
+    // The objects too, moved into the destination.
+    ASSERT_EQ(into.count, 1);
+    EXPECT_EQ(static_cast<const double*>(ent_data(into.first))[4], 5.0 * unit);
+    obj_destroy_list(&into);
   }
 }
 
@@ -566,7 +609,9 @@ TEST_F(ReadTest, SectionsWithoutTheirOwnersAreRefusedWhenNotEmpty) {
     EXPECT_EQ(read(b, 176, &at), c.lines.empty() ? 1 : 0);
     EXPECT_EQ(test_capture::lines(), c.lines);
     EXPECT_EQ(block_table.count, blocks_before + (c.lines.empty() ? 1 : 0));
-    if (c.lines.empty()) EXPECT_EQ(at, b.size());
+    if (c.lines.empty()) {
+      EXPECT_EQ(at, b.size());
+    }
   }
 }
 
@@ -619,7 +664,9 @@ TEST_F(ReadTest, NamedViewsAreSoughtInNewBodiesOnly) {
     EXPECT_EQ(found, code >= 13637 ? 1 : 0) << code;
     // Behind the length: the count of the views.
     std::uint16_t count = 0xFFFF;
-    if (found) EXPECT_TRUE(bfs_read_exact(&s, 2, &count) && count == 0) << code;
+    if (found) {
+      EXPECT_TRUE(bfs_read_exact(&s, 2, &count) && count == 0) << code;
+    }
     bfs_close(&s);
   }
 }
