@@ -38,10 +38,6 @@ namespace scene_read_old_detail {
 // a type requires).
 constexpr int kDamaged = 9;
 
-void dos_text(char* text) {
-  for (; *text; ++text) *text = static_cast<char>(plat::cp866_to_1251(static_cast<unsigned char>(*text)));
-}
-
 // A length-byte string (length + 1, the text, a zero byte) into 256 bytes.
 int counted(SceneIn& in, char* text) {
   const std::uint8_t n = in.u8();
@@ -49,22 +45,8 @@ int counted(SceneIn& in, char* text) {
   if (!in.ok() || n == 0) return 0;
   in.bytes(n, text);
   text[n - 1] = 0;
-  if (scene_reader.dos) dos_text(text);
+  if (scene_reader.dos) scene_dos_text(text);
   return in.ok() ? 1 : 0;
-}
-
-// A value from code page 866: texts whole, yes/no after its flag byte, text
-// lists with their old list marks (0xFF).
-void dos_value(std::uint8_t type, std::vector<std::uint8_t>& v) {
-  if (type == ATTR_NUMBER) return;
-  for (std::size_t i = type == ATTR_YESNO ? 1 : 0; i < v.size(); ++i) {
-    if (type == ATTR_LINES && v[i] == 0x01)
-      v[i] = ' ';
-    else if (type == ATTR_LINES && v[i] == 0xFF)
-      v[i] = 0x01;
-    else if (v[i])
-      v[i] = plat::cp866_to_1251(v[i]);
-  }
 }
 
 // The values of one definition; dropped (still numbered) when the program's
@@ -82,7 +64,7 @@ int read_values(SceneIn& in, std::int32_t definition, bool drop) {
     ATTR_DEF* d = blk_at(definition);
     std::int32_t number = 0;
     if (!drop && attr_value_measure(d->type, v.data(), size) > 0) {
-      if (scene_reader.dos) dos_value(d->type, v);
+      if (scene_reader.dos) scene_dos_value(d->type, v);
       if (!attr_find_value(definition, v.data(), &number)) return 0;
       d = blk_at(definition);
       if (kind == 2 && !(d->flags & ATTR_FLAG_DEFAULT)) {
@@ -129,15 +111,7 @@ int read_sets(SceneIn& in) {
       const std::uint32_t v = scene_map_shared(in.u32());
       if (d) kept.push_back(ATTR_PAIR{static_cast<std::int32_t>(d), static_cast<std::int32_t>(v)});
     }
-    if (!in.ok()) return 0;
-    std::int32_t id = 0;
-    if (!kept.empty()) {
-      ATTR_SET_REC record{};
-      record.count = static_cast<std::int16_t>(kept.size());
-      id = attr_store_write_set(&record, kept.data());
-      if (!id) return 0;
-    }
-    if (!scene_shared_append(static_cast<std::uint32_t>(id))) return 0;
+    if (!in.ok() || !scene_store_read_set(kept)) return 0;
   }
 }
 
@@ -159,48 +133,6 @@ int scene_read_old_attr_data(BFS* stream, int code) {
 }
 
 namespace scene_read_old_detail {
-
-// Bytes a blob of a body before 13636 lacks, by shape kind.
-int blob_padding(int kind) {
-  switch (kind) {
-    case 1:
-      return 6;
-    case 3:
-    case 5:
-    case 8:
-      return 1;
-    case 2:
-    case 4:
-    case 6:
-    case 7:
-    case 9:
-      return 3;
-    default:
-      return 0;
-  }
-}
-
-// A pool shape of kind k != 0 from its stored blob (taken).
-void shape_from_blob(BREP_STREAM* e, std::uint8_t* blob) {
-  const std::int32_t length = blob ? (blob[0] | blob[1] << 8) : 0;
-  if (e->kind == BREP_KIND_BOX) {
-    auto* size = static_cast<std::uint8_t*>(VMalloc(sizeof(D_POINT)));
-    if (blob) std::memcpy(size, blob + 2, static_cast<std::size_t>(std::min<std::int32_t>(length, sizeof(D_POINT))));
-    e->extra = size;
-    if (blob) VFree(blob);
-    return;
-  }
-  const int pad = blob_padding(e->kind);
-  if (blob && pad) {
-    auto* padded = static_cast<std::uint8_t*>(VMalloc(2 + length + pad));
-    std::memcpy(padded + 2, blob + 2, static_cast<std::size_t>(length));
-    padded[0] = static_cast<std::uint8_t>(length + pad);
-    padded[1] = static_cast<std::uint8_t>((length + pad) >> 8);
-    VFree(blob);
-    blob = padded;
-  }
-  e->extra = blob;
-}
 
 // The u16 count and the old contour records of one shape.
 int shape_from_contours(BFS* stream, BREP_STREAM* e, SCENE_POOL_REPORT* report) {
@@ -249,7 +181,7 @@ int scene_read_old_pool(BFS* stream) {
     if (e.kind != 0) {
       std::uint8_t* blob = nullptr;
       if (!scene_read_blob(stream, &blob)) return 0;
-      shape_from_blob(&e, blob);
+      scene_pool_shape_from_blob(&e, blob, 1);
     } else if (!shape_from_contours(stream, &e, &report)) {
       return 0;
     }
@@ -371,7 +303,7 @@ int read_old_brep(ENT_HEADER* e, BFS* stream, int version) {
   if (kind != 0) {
     // The shape is the object's own blob.
     shape.kind = kind;
-    shape_from_blob(&shape, e->blob);
+    scene_pool_shape_from_blob(&shape, e->blob, 1);
     e->blob = nullptr;
     return own_shape(d, &shape);
   }
@@ -501,7 +433,7 @@ int scene_read_old_block_def(BFS* stream) {
     in.u32();  // the end offset: the members are read to it
   }
   if (!in.ok()) return 0;
-  if (scene_reader.dos) dos_text(d.name);
+  if (scene_reader.dos) scene_dos_text(d.name);
   d.extents[0] = D_POINT{box[0], box[1], box[2]};
   d.extents[1] = D_POINT{box[3], box[4], box[5]};
   d.state = BLOCK_IN_USE;

@@ -176,7 +176,7 @@ class ReadTest : public body_test::BodyTest {
   int read(const Bytes& b, std::uint8_t header_version = 176, std::uint32_t* at = nullptr) {
     BFS s{};
     void* block = VMalloc(static_cast<std::int32_t>(b.size() + 1));
-    std::memcpy(block, b.data(), b.size());
+    if (!b.empty()) std::memcpy(block, b.data(), b.size());
     EXPECT_EQ(bfs_open_mem(&s, block, static_cast<std::int32_t>(b.size())), 1);
     std::int32_t count = -1;
     const int ok = scene_read_body(&s, &read_, 1, &count, header_version, nullptr);
