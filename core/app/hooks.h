@@ -3,7 +3,10 @@
 // slot only when it is set, and otherwise does its own default.
 #pragma once
 
+#include <cstdint>
+
 struct BFS;
+struct ENT_HEADER;
 
 enum HookSlot : int {
   HOOK_INIT = 0,               // int (): end of the initialisation sequence; 0 stops start-up
@@ -29,8 +32,12 @@ enum HookSlot : int {
   HOOK_FRAME_CREATE = 26,      // int (): 0 vetoes the frame window
   HOOK_WORK_START = 27,        // int (): 0 vetoes the start of work
   HOOK_WORK_END = 28,          // void ()
+  HOOK_SCENE_OBJECT_BLOB = 35,  // void (ENT_HEADER* object, std::uint8_t** blob): may convert or replace
+                                // the blob of an object just read from a scene file
   HOOK_SCENE_WRITE_HEAD_BLOCKS = 37,  // int (BFS* stream): appends head blocks of a scene body; 0 fails the save
   HOOK_SCENE_WRITE_TAIL_BLOCKS = 38,  // int (BFS* stream): appends tail blocks of a scene body; 0 fails the save
+  HOOK_SCENE_READ_HEAD_BLOCK = 39,  // int (BFS* stream, std::uint32_t length, std::int16_t tag): reads one head block of a scene body; 0 fails the load
+  HOOK_SCENE_READ_TAIL_BLOCK = 40,  // the same for a tail block
   HOOK_INTERFACE_BUILT = 46,   // void ()
   HOOK_SCENE_TITLE = 47,       // void (char* title, int size): may change the Scene window's title
   HOOK_FATAL_ERROR = 53,       // void (const char* stamp)
@@ -59,3 +66,5 @@ using HookSceneTitleFn = void (*)(char* title, int size);
 using HookUndoReplayFn = int (*)(void* record, int direction);
 using HookUndoReleaseFn = void (*)(void* record, int mode);
 using HookSceneBlocksFn = int (*)(BFS* stream);
+using HookSceneObjectBlobFn = void (*)(ENT_HEADER* object, std::uint8_t** blob);
+using HookSceneReadBlockFn = int (*)(BFS* stream, std::uint32_t length, std::int16_t tag);

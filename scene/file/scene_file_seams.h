@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "geom/kernel/mat4.h"
+#include "geom/model/o_list.h"
 
 struct BFS;
 struct ENT_HEADER;
@@ -52,5 +53,37 @@ struct SCENE_FILE_SEAMS {
   void (*shape_tables_clear_marks)();
   void (*shape_tables_mark)(ENT_HEADER* panel);
   int (*shape_tables_write)(BFS* stream);
+
+  // Reading. A named frame by name (without regard to case): whether it
+  // exists, and adding one at the head of the frames. Empty: frames are read
+  // and dropped.
+  int (*frame_exists)(const char* name);
+  int (*frame_add)(const char* name, const MAT4* matrix);
+  // Takes a loaded ambient colour. Empty: dropped.
+  void (*ambient_set)(const float rgba[4]);
+  // Reads the draft lists behind a nonzero largest block size (fonts, then
+  // text blocks), appending each item's program number to the shared
+  // numbering. Empty: lists that are not empty are refused.
+  int (*draft_read)(BFS* stream);
+  // The draft text height that Text heights of old bodies are divided by.
+  // Empty: such Texts are refused.
+  double (*draft_text_height)();
+  // How many line types the draft information holds. Empty: 256.
+  std::int32_t (*line_type_count)();
+  // Reads the construction tools' two shape tables. Empty: tables that are
+  // not empty are refused.
+  int (*shape_tables_read)(BFS* stream);
+  // The block-insert dialog's option that takes a file's parameter blocks. Empty: 0.
+  int (*insert_takes_blocks)();
+  // After a body's head parameter blocks were taken: the views are laid out
+  // again and take the rendering modes the settings hold. Empty: nothing.
+  void (*views_settings_loaded)();
+  // Computes the 120-byte extra record of the objects of a list from `first`
+  // on (bodies that do not carry it). Empty: nothing.
+  void (*compute_extra)(ENT_LIST* list, int slot, ENT_HEADER* first);
+  // A file record number of shape table 0 or 1 as the program's record, its
+  // use count raised when `use` is set; 0 for a number without a record.
+  // Empty: no table has records.
+  std::uint32_t (*shape_table_map)(int table, std::uint32_t number, int use);
 };
 extern SCENE_FILE_SEAMS scene_file_seams;
