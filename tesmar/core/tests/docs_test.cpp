@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
 #include "tesmar/core/project.h"
+#include "tesmar/core/tests/fixtures.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
@@ -13,15 +13,12 @@ namespace tesmar {
 namespace {
 
 using Lines = std::vector<std::string>;
+using tesmar_test::write_bytes;
 
 Lines lines_of(const TextBuffer& b) {
   Lines out;
   for (int i = 0; i < b.line_count(); ++i) out.push_back(b.line(i));
   return out;
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::int32_t i32_at(const std::string& s, std::size_t at) {
