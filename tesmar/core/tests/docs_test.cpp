@@ -13,6 +13,7 @@ namespace tesmar {
 namespace {
 
 using Lines = std::vector<std::string>;
+using tesmar_test::i32_at;
 using tesmar_test::write_bytes;
 
 Lines lines_of(const TextBuffer& b) {
@@ -21,11 +22,6 @@ Lines lines_of(const TextBuffer& b) {
   return out;
 }
 
-std::int32_t i32_at(const std::string& s, std::size_t at) {
-  std::int32_t v;
-  std::memcpy(&v, s.data() + at, 4);
-  return v;
-}
 
 TEST(TextBuffer, LoadFromTextCutsOnlyAtCrLf) {
   const struct {

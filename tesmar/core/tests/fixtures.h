@@ -1,6 +1,8 @@
 // Small fixtures the workbench core's tests build on the spot.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +11,13 @@ namespace tesmar_test {
 
 inline void write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The little-endian 32-bit integer at an offset.
+inline std::int32_t i32_at(const std::string& bytes, std::size_t at) {
+  std::int32_t v;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
 }
 
 // A project description as the workbench writes one.
