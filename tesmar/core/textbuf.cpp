@@ -1,6 +1,7 @@
 #include "tesmar/core/textbuf.h"
 
 #include "platform/files/paths.h"
+#include "tesmar/core/settings.h"
 
 namespace tesmar {
 
@@ -136,13 +137,7 @@ void TextBuffer::set_modified(bool on) {
 
 std::vector<std::string> split_reference(std::string_view reference) {
   std::vector<std::string> out;
-  std::size_t from = 0;
-  while (from <= reference.size()) {
-    std::size_t at = reference.find(';', from);
-    if (at == std::string_view::npos) at = reference.size();
-    if (at > from) out.emplace_back(reference.substr(from, at - from));
-    from = at + 1;
-  }
+  SplitText(reference, ";", out);
   return out;
 }
 

@@ -186,7 +186,9 @@ TEST_F(BuildTest, StoppedBuildsLeaveBothFiles) {
     EXPECT_EQ(file_bytes(dir.str() + "p.vtp"), c.vtp) << c.what;
     EXPECT_EQ(file_bytes(dir.str() + "p.vzp"), c.existing) << c.what;
     EXPECT_EQ(answers.last_text().substr(0, c.message.size()), c.message) << c.what;
-    if (c.message.empty()) EXPECT_EQ(answers.count(), 0u) << c.what;
+    if (c.message.empty()) {
+      EXPECT_EQ(answers.count(), 0u) << c.what;
+    }
   }
 }
 
