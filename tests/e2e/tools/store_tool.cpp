@@ -8,7 +8,8 @@
 //   store_tool list SET.mdb
 //
 // Texts on the command line are UTF-8 and go to the store as Windows-1251;
-// list writes one module name a line in UTF-8. Exit code 0 on success, 1 when
+// list writes one module name a line in Windows-1251, as the program writes
+// its files. Exit code 0 on success, 1 when
 // the operation failed, 2 for a wrong command line.
 #include <cstdio>
 #include <string>
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     return result(tesmar::AddModuleStub(a[1], a[2], a[3] == "vbs" ? 0 : 1, a[4], arg(5)) == 1);
   if (command == "list" && a.size() == 2) {
     if (!tesmar::HasScriptTable(a[1])) return 1;
-    for (const std::string& name : tesmar::ListModules(a[1])) std::printf("%s\n", plat::cp1251_to_utf8(name).c_str());
+    for (const std::string& name : tesmar::ListModules(a[1])) std::printf("%s\n", name.c_str());
     return 0;
   }
   if (command == "build" && a.size() == 3) {
