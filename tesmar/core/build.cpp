@@ -9,6 +9,7 @@
 #include "platform/text/numfmt.h"
 #include "tesmar/core/bind.h"
 #include "tesmar/core/description.h"
+#include "tesmar/core/xml.h"
 
 namespace tesmar {
 
@@ -45,9 +46,7 @@ bool write_compiled(const BuildRequest& request, const std::string& script) {
   return true;
 }
 
-}  // namespace
-
-int BuildProject(const TalkMan& manager, const BuildRequest& request, std::string* build_date) {
+int build(const TalkMan& manager, const BuildRequest& request, std::string* build_date) {
   DescriptionDocument doc;
   if (!doc.load(request.description)) return 0;
   if (!doc.has("MAIN_MODULS") || !doc.has("MODULS")) return 0;
@@ -93,6 +92,12 @@ int BuildProject(const TalkMan& manager, const BuildRequest& request, std::strin
     }
   }
   return doc.save(request.description) ? 1 : 0;
+}
+
+}  // namespace
+
+int BuildProject(const TalkMan& manager, const BuildRequest& request, std::string* build_date) {
+  return CatchComException([&] { return build(manager, request, build_date); });
 }
 
 }  // namespace tesmar

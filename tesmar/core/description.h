@@ -2,7 +2,10 @@
 // elements below its document element. Elements are looked up by name among
 // that element's children; whitespace between elements is dropped on load.
 //
-// Failures: load and save return false; load gives the parser's reason.
+// Failures: load returns false with the parser's reason for a file that does
+// not load; a failing XML call throws CComException (tesmar/core/xml.h), which
+// the public operations that use the document catch at their boundary. The
+// XML library must be bound (BindXmlLibrary).
 #pragma once
 
 #include <memory>

@@ -10,6 +10,7 @@
 #include "tesmar/core/bind.h"
 #include "tesmar/core/description.h"
 #include "tesmar/core/tests/fixtures.h"
+#include "tesmar/core/xml.h"
 #include "testing/headless_boxes.h"
 #include "testing/suite_library.h"
 #include "testing/temp_folder.h"
@@ -24,7 +25,10 @@ using tesmar_test::write_bytes;
 
 class BuildTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(BindPackLibrary(), 1); }
+  void SetUp() override {
+    ASSERT_EQ(BindPackLibrary(), 1);
+    ASSERT_EQ(BindXmlLibrary(), 1);
+  }
 
   std::string file(const std::string& name, const std::string& text) {
     write_bytes(dir.str() + name, text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tesmar/core/tests/fixtures.h"
+#include "tesmar/core/xml.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
@@ -14,6 +15,7 @@ using tesmar_test::write_bytes;
 
 class ProjectTest : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_EQ(BindXmlLibrary(), 1); }
   std::string file(const std::string& name, const std::string& text) {
     write_bytes(dir.str() + name, text);
     return dir.str() + name;

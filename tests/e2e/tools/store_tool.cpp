@@ -20,6 +20,7 @@
 #include "tesmar/core/build.h"
 #include "tesmar/core/project.h"
 #include "tesmar/core/store.h"
+#include "tesmar/core/xml.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   if (a.empty()) return usage();
   const std::string& command = a[0];
   auto arg = [&](std::size_t i) { return i < a.size() ? a[i] : std::string(); };
-  if (tesmar::BindAdoLibrary() != 1) return 1;
+  if (tesmar::BindAdoLibrary() != 1 || tesmar::BindXmlLibrary() != 1) return 1;
 
   if (command == "make" && a.size() == 2) return result(tesmar::CreateScriptDatabase(a[1]) == 1);
   if (command == "add-file" && a.size() >= 4 && a.size() <= 6)

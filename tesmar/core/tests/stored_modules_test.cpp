@@ -13,6 +13,7 @@
 #include "tesmar/core/rows.h"
 #include "tesmar/core/store.h"
 #include "tesmar/core/tests/fixtures.h"
+#include "tesmar/core/xml.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
@@ -31,6 +32,7 @@ class Sets : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(BindAdoLibrary(), 1);
+    ASSERT_EQ(BindXmlLibrary(), 1);
     ASSERT_EQ(CreateScriptDatabase(set), 1);
   }
   std::string file(const std::string& name, const std::string& text) {
