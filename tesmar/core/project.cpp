@@ -59,9 +59,10 @@ bool TalkMan::Open(int kind, const std::string& path) {
 
 bool TalkMan::close_documents(DocKind kind) {
   if (!path_.empty()) host_.add_recent_file(path_);
-  // Written back whether modified or not, then closed without asking.
+  // Modified modules are written back, then all are closed without asking; an
+  // unchanged module is not written over what its source may hold meanwhile.
   for (auto& doc : docs_)
-    if (doc->kind() == kind) {
+    if (doc->kind() == kind && doc->modified()) {
       if (kind == DocKind::set_module)
         doc->write_set_module();
       else

@@ -187,19 +187,22 @@ TEST_F(ProjectTest, ShowErrorLineMarksTheMappedLineOpeningItsModule) {
   EXPECT_TRUE(doc->buffer()->lines_with(kLineError).empty());
 }
 
-// Closing writes every module back even when unchanged, then closes it.
-TEST_F(ProjectTest, CloseProjectWritesBackEveryModule) {
-  const std::string a = file("a.vbs", "a\nb");
-  ASSERT_TRUE(man.Open(2, project(a, {})));
+// Closing writes back the modified modules only, then closes them all.
+TEST_F(ProjectTest, CloseProjectWritesBackModifiedModules) {
+  const std::string a = file("a.vbs", "a\nb"), b = file("b.vbs", "b");
+  ASSERT_TRUE(man.Open(2, project(a, {b})));
   ASSERT_EQ(man.OpenModule(a), 1);
-  file("a.vbs", "changed outside");
+  ASSERT_EQ(man.OpenModule(b), 1);
+  man.FindModule(a)->buffer()->set_line(0, "edited");
+  file("b.vbs", "changed outside");
   EXPECT_FALSE(man.CloseModuleSet());
   EXPECT_TRUE(man.CloseProject());
-  EXPECT_EQ(ordel_test::file_bytes(a), "a\nb");
+  EXPECT_EQ(ordel_test::file_bytes(a), "edited\nb");
+  EXPECT_EQ(ordel_test::file_bytes(b), "changed outside");
   EXPECT_TRUE(man.documents().empty());
   EXPECT_EQ(man.kind(), 0);
   EXPECT_TRUE(man.open_path().empty());
-  EXPECT_EQ(host.calls.back(), "close " + a);
+  EXPECT_EQ(host.calls.back(), "close " + b);
 }
 
 TEST_F(ProjectTest, WatchesAreKeptOnceAndReachThePageWhenPresent) {
