@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <regex>
 
 #include "engines/projectfile.h"
+#include "platform/files/paths.h"
 #include "scrimo/scrimo.h"
 #include "tesmar/core/bind.h"
 #include "tesmar/core/description.h"
@@ -194,6 +196,30 @@ TEST_F(BuildTest, StoppedBuildsLeaveBothFiles) {
       EXPECT_EQ(answers.count(), 0u) << c.what;
     }
   }
+}
+
+// Without the compression library the build stops before anything is
+// written. Run in a fresh process, where the library was never bound.
+TEST(BuildWithoutPackLibrary, WritesNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ordel_test::TempFolder dir("build_nopack");
+  const std::string a = dir.str() + "a.vbs", vtp = dir.str() + "p.vtp";
+  write_bytes(a, "a");
+  const std::string description = tesmar_test::description(a, {});
+  write_bytes(vtp, description);
+  EXPECT_EXIT(
+      {
+        ordel_test::HeadlessBoxes boxes;
+        if (BindXmlLibrary() != 1) std::_Exit(3);
+        plat::set_program_folder(dir.str());
+        RecordingHost host;
+        TalkMan man(host);
+        const int built = BuildProject(man, {vtp, "VBScript", "", "", dir.str() + "p.vzp"});
+        const bool unchanged = file_bytes(vtp) == description && !std::filesystem::exists(dir.str() + "p.vzp");
+        const bool said = boxes.last_text() == "Cant't find libSqueza.so!";
+        std::_Exit(built == 0 && unchanged && said ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(BuildTest, ReplacingAnExistingFileAfterYes) {
