@@ -15,6 +15,7 @@
 #include "platform/types/comerror.h"
 #include "tesmar/core/bind.h"
 #include "tesmar/core/settings.h"
+#include "tesmar/core/store_db.h"
 
 namespace tesmar {
 namespace {
@@ -27,84 +28,6 @@ const char* const kNoName = "Не задали имя модуля!";
 const char* const kNameTaken = "Такой модуль уже существует!";
 const char* const kNoFunction = "Не задали имя функции!";
 const char* const kFileUnreadable = "Ошибка открытия файла!";
-
-// One connection for one operation: opened through the bound library, closed
-// at the end of the scope. Nothing when the library is not bound.
-class Database {
- public:
-  explicit Database(const std::string& path)
-      : db_(ado().VDB_OpenDB != nullptr ? ado().VDB_OpenDB(path.c_str()) : nullptr) {}
-  Database(const Database&) = delete;
-  Database& operator=(const Database&) = delete;
-  ~Database() {
-    if (db_ != nullptr) ado().VDB_CloseDB(&db_);
-  }
-  CADODataBase* get() const { return db_; }
-  explicit operator bool() const { return db_ != nullptr; }
-
- private:
-  CADODataBase* db_;
-};
-
-// A query's recordset on a connection, closed at the end of the scope (which
-// also drops a row that was started and not updated).
-class Query {
- public:
-  Query(const Database& db, const std::string& sql) {
-    if (db) rs_ = ado().VDB_Execute(db.get(), sql.c_str(), &rows_, &fields_);
-  }
-  Query(const Query&) = delete;
-  Query& operator=(const Query&) = delete;
-  ~Query() {
-    if (rs_ != nullptr) ado().VRS_CloseRS(&rs_);
-  }
-  CADORecordset* get() const { return rs_; }
-  explicit operator bool() const { return rs_ != nullptr; }
-  int rows() const { return rs_ != nullptr ? rows_ : 0; }
-  // Exactly one row came back: the statements that expect one module act only then.
-  bool one_row() const { return rs_ != nullptr && rows_ == 1; }
-
- private:
-  CADORecordset* rs_ = nullptr;
-  int rows_ = 0;
-  int fields_ = 0;
-};
-
-std::string by_name(const char* select, const std::string& name) {
-  return std::string(select) + " FROM VSCR WHERE VSCRName = " + plat::jet_literal(name);
-}
-
-std::string text_of(const plat::Variant& v) {
-  const auto t = v.to_text();
-  return t ? plat::utf16_to_cp1251(t.value) : std::string();
-}
-
-// A text field of the current row; empty where the value is not a text.
-std::string text_field(const Query& q, int index) {
-  plat::Variant v;
-  if (ado().VRS_GetIField(q.get(), index, &v) != 1 || v.vt() != plat::VT_BSTR) return {};
-  return text_of(v);
-}
-
-bool put_text(const Query& q, int index, const std::string& text) {
-  const plat::Variant v = plat::Variant::from_text(plat::cp1251_to_utf16(text));
-  return ado().VRS_PutIField(q.get(), index, &v) == 1;
-}
-
-bool put_blob(const Query& q, const char* field, std::string_view bytes) {
-  return ado().VRS_PutBlob(q.get(), field, bytes.data(), static_cast<std::uint32_t>(bytes.size())) == 1;
-}
-
-// The long binary value of the current row, cut at its first NUL byte.
-std::optional<std::string> blob_text(const Query& q, const char* field) {
-  const int size = ado().VRS_SizeBlob(q.get(), field);
-  if (size < 0) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (size > 0 && ado().VRS_GetBlob(q.get(), field, bytes.data(), static_cast<std::uint32_t>(size), nullptr) != 1)
-    return std::nullopt;
-  bytes.resize(std::strlen(bytes.c_str()));
-  return bytes;
-}
 
 std::string native(const std::string& path) { return plat::path_to_native(plat::cp1251_to_utf8(path)); }
 
@@ -119,7 +42,7 @@ std::string extension_of(const std::string& path) {
 bool name_in(const Query& names, const std::string& name) {
   for (int r = 0; r < names.rows(); ++r) {
     if (r > 0 && ado().VRS_Next(names.get()) != 1) break;
-    if (text_field(names, 0) == name) return true;
+    if (TextField(names, 0) == name) return true;
   }
   return false;
 }
@@ -150,11 +73,11 @@ int add_row(const Database& db, const std::string& name, const char* language, c
   if (!q || ado().VRS_AddNew(q.get()) != 1) return 0;
   const plat::Variant zero = plat::Variant::from_i4(0);
   static const char kNoEnvironment[4] = {0, 0, 0, 0};
-  const bool put = put_text(q, kColName, name) && put_text(q, kColLang, language) &&
-                   ado().VRS_PutIField(q.get(), kColType, &zero) == 1 && put_text(q, kColFunc, function) &&
-                   put_text(q, kColParam, parameters) && put_text(q, kColReturn, "") &&
-                   put_blob(q, "VSCREnv", std::string_view(kNoEnvironment, sizeof kNoEnvironment)) &&
-                   put_blob(q, "VSCRScript", text);
+  const bool put = PutTextField(q, kColName, name) && PutTextField(q, kColLang, language) &&
+                   ado().VRS_PutIField(q.get(), kColType, &zero) == 1 && PutTextField(q, kColFunc, function) &&
+                   PutTextField(q, kColParam, parameters) && PutTextField(q, kColReturn, "") &&
+                   PutBlobField(q, "VSCREnv", std::string_view(kNoEnvironment, sizeof kNoEnvironment)) &&
+                   PutBlobField(q, "VSCRScript", text);
   return put && ado().VRS_Update(q.get()) == 1 ? 1 : 0;
 }
 
@@ -208,8 +131,8 @@ bool HasScriptTable(const std::string& path) {
     const plat::Owned<CADORecordset> rs(ado().NewADO_RecordsetD(db.get()));
     if (!rs || !rs->OpenSchema(kSchemaTables, "")) return false;
     for (; !rs->IsEof(); rs->MoveNext()) {
-      if (plat::cp1251_equal_nocase(text_of(rs->GetFieldAsStr(3)), "TABLE") &&
-          plat::cp1251_equal_nocase(text_of(rs->GetFieldAsStr(2)), "VSCR"))
+      if (plat::cp1251_equal_nocase(VariantText(rs->GetFieldAsStr(3)), "TABLE") &&
+          plat::cp1251_equal_nocase(VariantText(rs->GetFieldAsStr(2)), "VSCR"))
         return true;
     }
   } catch (const plat::ComError&) {
@@ -246,7 +169,7 @@ std::vector<std::string> ListModules(const std::string& set_path) {
   const Query q(db, "SELECT * FROM VSCR");
   for (int r = 0; r < q.rows(); ++r) {
     if (r > 0 && ado().VRS_Next(q.get()) != 1) break;
-    names.push_back(text_field(q, kColName));
+    names.push_back(TextField(q, kColName));
   }
   return names;
 }
@@ -259,20 +182,20 @@ bool ModuleExists(const std::string& set_path, const std::string& name) {
 
 int ReadModuleProperties(const std::string& set_path, const std::string& name, ModuleProperties& out) {
   const Database db(set_path);
-  const Query q(db, by_name("SELECT VSCRFunc,VSCRParam,VSCRLang", name));
+  const Query q(db, ModuleQuery("SELECT VSCRFunc,VSCRParam,VSCRLang", name));
   if (!q.one_row()) return 0;
-  out.function = text_field(q, 0);
-  out.parameters = text_field(q, 1);
-  out.language = text_field(q, 2);
+  out.function = TextField(q, 0);
+  out.parameters = TextField(q, 1);
+  out.language = TextField(q, 2);
   return 1;
 }
 
 int ReadModuleText(const std::string& set_path, const std::string& name, std::string& text) {
   text.clear();
   const Database db(set_path);
-  const Query q(db, by_name("SELECT VSCRName,VSCRScript", name));
+  const Query q(db, ModuleQuery("SELECT VSCRName,VSCRScript", name));
   if (!q.one_row()) return 0;
-  std::optional<std::string> stored = blob_text(q, "VSCRScript");
+  std::optional<std::string> stored = BlobField(q, "VSCRScript", true);
   if (!stored) return 0;
   text = std::move(*stored);
   return 1;
@@ -330,9 +253,9 @@ int SaveModuleProperties(const std::string& set_path, const std::string& old_nam
       return 0;
     }
   }
-  const Query q(db, by_name("SELECT VSCRName,VSCRFunc,VSCRParam", old_name));
+  const Query q(db, ModuleQuery("SELECT VSCRName,VSCRFunc,VSCRParam", old_name));
   if (!q.one_row()) return 0;
-  if (!put_text(q, 0, new_name) || !put_text(q, 1, function) || !put_text(q, 2, parameters)) return 0;
+  if (!PutTextField(q, 0, new_name) || !PutTextField(q, 1, function) || !PutTextField(q, 2, parameters)) return 0;
   return ado().VRS_Update(q.get()) == 1 ? 1 : 0;
 }
 
@@ -340,9 +263,9 @@ int ExportModule(const std::string& set_path, const std::string& name, const std
   std::optional<std::string> text;
   {
     const Database db(set_path);
-    const Query q(db, by_name("SELECT *", name));
+    const Query q(db, ModuleQuery("SELECT *", name));
     if (!q.one_row()) return 0;
-    text = blob_text(q, "VSCRScript");
+    text = BlobField(q, "VSCRScript", true);
   }
   if (!text) return 0;
   // Up to the first NUL: a module imported from a file goes back out as that file.
@@ -355,7 +278,7 @@ int ExportModule(const std::string& set_path, const std::string& name, const std
 
 int ReplaceModule(const std::string& set_path, const std::string& name, const std::string& file_path) {
   const Database db(set_path);
-  const Query q(db, by_name("SELECT *", name));
+  const Query q(db, ModuleQuery("SELECT *", name));
   if (!q.one_row()) return 0;
   std::optional<std::string> bytes = file_text(file_path);
   if (!bytes) {
@@ -364,13 +287,13 @@ int ReplaceModule(const std::string& set_path, const std::string& name, const st
   }
   bytes->push_back('\0');
   const char* language = extension_of(file_path) == "vbs" ? "VBScript" : "JScript";
-  if (!put_text(q, kColLang, language) || !put_blob(q, "VSCRScript", *bytes)) return 0;
+  if (!PutTextField(q, kColLang, language) || !PutBlobField(q, "VSCRScript", *bytes)) return 0;
   return ado().VRS_Update(q.get()) == 1 ? 1 : 0;
 }
 
 int DeleteModule(const std::string& set_path, const std::string& name) {
   const Database db(set_path);
-  const Query q(db, by_name("SELECT *", name));
+  const Query q(db, ModuleQuery("SELECT *", name));
   if (!q.one_row()) return 0;
   return ado().VRS_DelRow(q.get()) == 1 ? 1 : 0;
 }

@@ -516,8 +516,6 @@ TEST_F(FlatCatalogTest, FileAndTextAreOneFunctionDoingNothing) {
   EXPECT_EQ(file(), 1);
 }
 
-}  // namespace
-
 // A table whose counter is no key (index word 1) and whose other fields are
 // a unique name and plain columns: written through recordsets on a connection
 // of its own, from the first row on, and a statement's recordset closes.
@@ -576,3 +574,5 @@ TEST_F(FlatCatalogTest, TreeTableWithAPlainCounterTakesRowsThroughRecordsets) {
   EXPECT_EQ(vcr<VDB_CloseDBFn>("VDB_CloseDB")(&db), 1);
   EXPECT_TRUE(reports().empty()) << reports().front();
 }
+
+}  // namespace
