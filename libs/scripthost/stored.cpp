@@ -10,6 +10,7 @@
 #include "engines/projectfile.h"
 #include "host_proxy.h"
 #include "platform/files/paths.h"
+#include "platform/files/winerr.h"
 #include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
@@ -84,16 +85,6 @@ ModuleRun run_module(const StoredModule& m, const std::string& function, std::ve
   return run;
 }
 
-std::string file_error_text(int err, const std::string& path) {
-  switch (err) {
-    case ENOENT: case ENOTDIR: return plat::c_format("%s was not found.", path.c_str());
-    case EACCES: case EPERM: return plat::c_format("Access to %s was denied.", path.c_str());
-    case EMFILE: case ENFILE: return plat::c_format("Too many open files while accessing %s.", path.c_str());
-    case EISDIR: return plat::c_format("%s contains an invalid path.", path.c_str());
-    default: return plat::c_format("An unexpected error occurred while accessing %s.", path.c_str());
-  }
-}
-
 }  // namespace
 
 int run_stored_module(StoredCall kind, const char* database, const char* module, const char* function,
@@ -164,7 +155,7 @@ int run_project(const char* project, const char* function, bool stored_function,
   int err = 0;
   switch (scripteng::read_script_project(path, p, pack->DecompressData, pack->FreeDecompressData, &err)) {
     case scripteng::ProjectRead::ok: break;
-    case scripteng::ProjectRead::cannot_open: show_box(file_error_text(err, project)); return 0;
+    case scripteng::ProjectRead::cannot_open: show_box(plat::file_error_message(err, project)); return 0;
     default: return 0;
   }
   const char* language = p.language == 0 ? "VBScript" : p.language == 1 ? "JScript" : nullptr;
