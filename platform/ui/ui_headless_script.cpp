@@ -103,9 +103,16 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
       } else if (kind == "check" || kind == "select" || kind == "scroll") {
         step.kind = kind == "check" ? DialogStep::Check : kind == "select" ? DialogStep::Select : DialogStep::Scroll;
         ok = to_int(take_word(rest), id) && to_int(rest, step.value);
-      } else if (kind == "press") {
-        step.kind = DialogStep::Press;
+      } else if (kind == "dblclick") {
+        step.kind = DialogStep::DoubleClick;
+        ok = to_int(take_word(rest), id) && to_int(rest, step.value);
+      } else if (kind == "press" || kind == "focus") {
+        step.kind = kind == "press" ? DialogStep::Press : DialogStep::Focus;
         ok = to_int(rest, id);
+      } else if (kind == "grab") {
+        step.kind = DialogStep::Grab;
+        step.text = std::string(rest);
+        ok = !rest.empty();
       } else {
         ok = false;
       }
