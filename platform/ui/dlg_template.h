@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/modal_hooks.h"
 #include "platform/ui/ui.h"
 
 namespace plat {
@@ -271,13 +272,6 @@ using TmplFinder = bool (*)(const char* name, std::string& ui_xml);
 void tmpl_set_finder(TmplFinder finder);
 bool tmpl_find(const char* name, std::string& ui_xml);
 
-// Around every modal window a backend runs (boxes, dialogs, templates), so the
-// program can freeze its views while one is up. Null: nothing is called.
-using ModalHook = void (*)();
-void set_modal_hooks(ModalHook enter, ModalHook leave);
-// The backends call these around each modal window they show.
-void modal_enter();
-void modal_leave();
 
 enum : int { TMPL_MISSING = -1 };
 

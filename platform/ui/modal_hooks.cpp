@@ -12,6 +12,14 @@ void set_modal_hooks(ModalEnterFn enter, ModalLeaveFn leave) {
   g_leave = leave;
 }
 
+void modal_enter() {
+  if (g_enter) g_enter(1);
+}
+
+void modal_leave() {
+  if (g_leave) g_leave();
+}
+
 // The leave that matches is the one installed at entry: hooks changed while a
 // window is up must not unbalance the depth.
 ModalScope::ModalScope() : entered_(g_enter && g_leave) {

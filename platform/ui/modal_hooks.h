@@ -12,6 +12,11 @@ using ModalLeaveFn = int (*)();
 // Installs the pair (null: none).
 void set_modal_hooks(ModalEnterFn enter, ModalLeaveFn leave);
 
+// Enter (stop_timer 1) and leave by hand, for a backend whose modal window
+// spans calls; each enter needs its leave.
+void modal_enter();
+void modal_leave();
+
 // One modal window's section: enter on construction (stop_timer 1), leave on
 // destruction. Backends wrap each modal operation in one.
 class ModalScope {
