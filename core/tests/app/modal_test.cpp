@@ -84,7 +84,9 @@ TEST_F(ModalTest, EveryRegisteredWindowIsDisabledDuringASection) {
   ui.window_destroy(windows[3]);
   ui_enter_modal(1);
   for (plat::WindowHandle w : windows) {
-    if (w != windows[3]) EXPECT_FALSE(ui.at(w).enabled);
+    if (w != windows[3]) {
+      EXPECT_FALSE(ui.at(w).enabled);
+    }
   }
   EXPECT_EQ(modal_wnd_count(), 6);  // the destroyed one is forgotten
   ui.active = windows[6];
@@ -92,7 +94,9 @@ TEST_F(ModalTest, EveryRegisteredWindowIsDisabledDuringASection) {
   ui_leave_modal();
   EXPECT_GE(ui.pumps, 1);
   for (plat::WindowHandle w : windows) {
-    if (w != windows[3]) EXPECT_TRUE(ui.at(w).enabled);
+    if (w != windows[3]) {
+      EXPECT_TRUE(ui.at(w).enabled);
+    }
   }
   // Removing gives the slot; a freed slot is reused first.
   EXPECT_EQ(modal_wnd_remove(windows[1]), 1);
