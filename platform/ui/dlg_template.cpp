@@ -10,8 +10,6 @@ namespace plat {
 
 namespace {
 TmplFinder g_finder = nullptr;
-ModalHook g_enter = nullptr;
-ModalHook g_leave = nullptr;
 TmplHost* g_host = nullptr;
 
 struct ClassName {
@@ -169,19 +167,6 @@ void tmpl_set_finder(TmplFinder finder) { g_finder = finder; }
 
 bool tmpl_find(const char* name, std::string& ui_xml) {
   return g_finder && name && g_finder(name, ui_xml);
-}
-
-void set_modal_hooks(ModalHook enter, ModalHook leave) {
-  g_enter = enter;
-  g_leave = leave;
-}
-
-void modal_enter() {
-  if (g_enter) g_enter();
-}
-
-void modal_leave() {
-  if (g_leave) g_leave();
 }
 
 TmplHost& tmpl_host() { return g_host ? *g_host : headless_tmpl_host(); }

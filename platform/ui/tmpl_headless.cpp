@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/ui/modal_hooks.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/raster.h"
 #include "platform/ui/ui_headless.h"
@@ -504,27 +505,13 @@ class HeadlessTmplHost final : public TmplHost {
   int run_modal(WindowHandle, const char* name, TmplProc proc, void* context, std::intptr_t param) override {
     std::unique_ptr<HeadlessTmplDialog> d = make(name, proc, context, true);
     if (!d) return TMPL_MISSING;
-    HeadlessUi& ui = headless_ui();
-    modal_enter();
-    d->open(param);
-    for (const Step& s : ui.take_dialog_steps()) {
-      if (d->ended()) break;
-      if (!d->step(s)) ui.note(std::string(name) + ": step refused (control " + std::to_string(s.id) + ")");
+    int code = TMPL_MISSING;
+    {
+      const ModalScope modal;
+      code = play(*d, name, param);
+      d->destroy();
     }
-    // Nobody left to answer: Enter, then Esc, then the close box.
-    for (Step::Kind k : {Step::Enter, Step::Esc, Step::Close}) {
-      Step s;
-      s.kind = k;
-      if (!d->ended()) d->step(s);
-    }
-    int code = d->code();
-    if (!d->ended()) {
-      ui.note(std::string(name) + ": no way to end the dialog");
-      code = TMPL_MISSING;
-    }
-    d->destroy();
-    modal_leave();
-    ui.note(std::string(name) + " -> " + std::to_string(code));
+    headless_ui().note(std::string(name) + " -> " + std::to_string(code));
     return code;
   }
   TmplDialog* create_modeless(WindowHandle, const char* name, TmplProc proc, void* context,
@@ -557,6 +544,23 @@ class HeadlessTmplHost final : public TmplHost {
   }
 
  private:
+  // The script's steps, then Enter, Esc and the close box while it stays open.
+  static int play(HeadlessTmplDialog& d, const char* name, std::intptr_t param) {
+    HeadlessUi& ui = headless_ui();
+    d.open(param);
+    for (const Step& s : ui.take_dialog_steps()) {
+      if (d.ended()) break;
+      if (!d.step(s)) ui.note(std::string(name) + ": step refused (control " + std::to_string(s.id) + ")");
+    }
+    for (Step::Kind k : {Step::Enter, Step::Esc, Step::Close}) {
+      Step s;
+      s.kind = k;
+      if (!d.ended()) d.step(s);
+    }
+    if (d.ended()) return d.code();
+    ui.note(std::string(name) + ": no way to end the dialog");
+    return TMPL_MISSING;
+  }
   static std::unique_ptr<HeadlessTmplDialog> make(const char* name, TmplProc proc, void* context, bool modal) {
     std::string xml;
     TmplDialogDesc desc;

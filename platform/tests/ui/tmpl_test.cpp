@@ -10,6 +10,7 @@
 
 #include "platform/tests/ui/tmpl_scenario.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/modal_hooks.h"
 #include "platform/ui/tmpl_headless.h"
 #include "testing/temp_folder.h"
 
@@ -28,8 +29,11 @@ bool find_form(const char* name, std::string& xml) {
   return true;
 }
 int g_depth = 0, g_sections = 0;
-void enter() { ++g_depth, ++g_sections; }
-void leave() { --g_depth; }
+int enter(int) {
+  ++g_sections;
+  return ++g_depth;
+}
+int leave() { return --g_depth; }
 
 class TmplTest : public ::testing::Test {
  protected:
