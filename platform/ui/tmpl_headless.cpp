@@ -88,15 +88,11 @@ class HeadlessTmplDialog final : public TmplDialog {
         const unsigned code = tmpl_change_notification(c->def);
         if (code == NO_NOTIFY || (c->def.style & ES_READONLY)) return false;
         move_focus(s.id);
-        // Typed: the old text selected and replaced, one change a character.
-        if (s.text.empty() && !c->def.text.empty()) {
-          c->def.text.clear();
-          notify(*c, code);
-        }
-        for (std::size_t n = 1; n <= s.text.size(); ++n) {
-          c->def.text = s.text.substr(0, n);
-          notify(*c, code);
-        }
+        // Typed over the old text, selected whole, as one input: one change
+        // (none when there was nothing to replace and nothing is typed).
+        if (s.text.empty() && c->def.text.empty()) break;
+        c->def.text = s.text;
+        notify(*c, code);
         break;
       }
       case Step::Check: {
@@ -118,7 +114,8 @@ class HeadlessTmplDialog final : public TmplDialog {
         if (s.value < 0 || s.value >= int(c->items.size())) return false;
         if (s.kind == Step::DoubleClick && c->def.cls != TmplClass::ListBox) return false;
         move_focus(s.id);
-        if (c->selection != s.value || s.kind == Step::Select) {
+        // A list tells only a change of its selection; a drop list every pick.
+        if (c->selection != s.value || (s.kind == Step::Select && c->def.cls == TmplClass::ComboBox)) {
           c->selection = s.value;
           if (c->def.cls == TmplClass::ComboBox) c->def.text = c->items[std::size_t(s.value)].text;
           notify(*c, tmpl_select_notification(c->def));

@@ -169,8 +169,7 @@ inline const std::vector<std::string> kExpected = {
     "measure 107 0",    // items added to the owner-drawn list
     "measure 107 1",
     "command 101 256",  // the first control with a tab stop gets the focus
-    "command 101 768",  // "a"
-    "command 101 768",  // "ab"
+    "command 101 768",  // "ab" typed
     "command 101 512",  // leaving the field
     "command 102 256",
     "command 1 0",      // Enter with OK hidden
