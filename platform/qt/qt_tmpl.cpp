@@ -136,6 +136,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       case Step::Esc: send_key(window_, Qt::Key_Escape); return settle();
       case Step::Close: window_->close(); return settle();
       case Step::Grab: pump_pending(); return window_->grab().save(QString::fromUtf8(s.text.c_str()), "PNG");
+      case Step::Help: send_key(window_, Qt::Key_F1); return settle();
       default: break;
     }
     Ctl* c = find(s.id);
@@ -505,6 +506,10 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         dispatch(WM_SIZE, 0, static_cast<std::intptr_t>(make_wparam(unsigned(s.width()), unsigned(s.height()))));
       }
       if (event->type() == QEvent::KeyPress) return key(nullptr, static_cast<QKeyEvent*>(event));
+      if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+          event->type() == QEvent::MouseButtonDblClick)
+        return dispatch(mouse_message(static_cast<QMouseEvent*>(event)), 0,
+                        mouse_point(static_cast<QMouseEvent*>(event))) != 0;
       return false;
     }
     Ctl* c = by_widget(static_cast<QWidget*>(watched));
@@ -516,13 +521,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       case QEvent::MouseButtonDblClick: {
         if (!c->hook) return false;
         auto* m = static_cast<QMouseEvent*>(event);
-        const bool right = m->button() == Qt::RightButton;
-        const unsigned msg = event->type() == QEvent::MouseButtonRelease ? (right ? WM_RBUTTONUP : WM_LBUTTONUP)
-                             : event->type() == QEvent::MouseButtonDblClick ? WM_LBUTTONDBLCLK
-                             : right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
-        const QPoint p = m->position().toPoint();
-        return c->hook(*this, msg, 0, static_cast<std::intptr_t>(make_wparam(unsigned(p.x()), unsigned(p.y()))),
-                       c->hook_context) != 0;
+        return c->hook(*this, mouse_message(m), 0, mouse_point(m), c->hook_context) != 0;
       }
       case QEvent::Paint:
         if (tmpl_owner_drawn(c->def) == ODT_COMBOBOX) return paint_combo(*c);
@@ -544,6 +543,16 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     QtTmplDialog& d_;
   };
 
+  static unsigned mouse_message(const QMouseEvent* m) {
+    const bool right = m->button() == Qt::RightButton;
+    if (m->type() == QEvent::MouseButtonRelease) return right ? WM_RBUTTONUP : WM_LBUTTONUP;
+    if (m->type() == QEvent::MouseButtonDblClick && !right) return WM_LBUTTONDBLCLK;
+    return right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+  }
+  static std::intptr_t mouse_point(const QMouseEvent* m) {
+    const QPoint p = m->position().toPoint();
+    return static_cast<std::intptr_t>(make_wparam(unsigned(p.x()), unsigned(p.y())));
+  }
   Ctl* find(int id) {
     if (id == 0 || id == -1) return nullptr;
     for (Ctl& c : ctls_)
@@ -672,6 +681,11 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   // Enter keeps it; otherwise the default button (1 when none shows) or 2.
   bool key(Ctl* c, QKeyEvent* e) {
     if (c && c->hook && to_hook(*c, WM_KEYDOWN, std::uintptr_t(vk_from_qt_key(e->key())), 0)) return true;
+    if (e->key() == Qt::Key_F1) {
+      dispatch(WM_HELP, 0, focus_);
+      drain();
+      return true;
+    }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (!enter && e->key() != Qt::Key_Escape) return false;
     if (enter && c && c->def.cls == TmplClass::Edit && (c->def.style & ES_MULTILINE) && (c->def.style & ES_WANTRETURN))

@@ -79,6 +79,10 @@ class HeadlessTmplDialog final : public TmplDialog {
         drain();
         return true;
       case Step::Grab: return grab(s.text);
+      case Step::Help:
+        dispatch(WM_HELP, 0, focus_);
+        drain();
+        return true;
       default: break;
     }
     Control* c = find(s.id);

@@ -68,7 +68,7 @@ class HeadlessUi final : public UiBackend {
   };
   // One user step in a dialog built in code.
   struct DialogStep {
-    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab } kind = Enter;
+    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help } kind = Enter;
     int id = 0;
     int value = 0;     // Check: the state; Select, DoubleClick: the item; Scroll: the position
     std::string text;  // SetText, Windows-1251; Grab: the picture's path (UTF-8)
@@ -226,7 +226,7 @@ class HeadlessUi final : public UiBackend {
   //   input TEXT (the rest of the line)   cancel input
   //   dialog, then its steps: set ID TEXT, check ID 0|1|2, select ID N,
   //     dblclick ID N, focus ID, scroll ID POS, press ID, enter, esc, close,
-  //     grab PATH (a PNG of the dialog as shown)
+  //     grab PATH (a PNG of the dialog as shown), help (F1)
   //   color RRGGBB | color cancel      menu COMMAND (0: nothing chosen)
   // A line it cannot read is skipped; their numbers (1-based) are answered.
   std::vector<int> load_answer_script(const std::string& utf8_text);

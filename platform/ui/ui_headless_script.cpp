@@ -105,8 +105,11 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
     } else {
       DialogStep step;
       int id = 0;
-      if (kind == "enter" || kind == "esc" || kind == "close") {
-        step.kind = kind == "enter" ? DialogStep::Enter : kind == "esc" ? DialogStep::Esc : DialogStep::Close;
+      if (kind == "enter" || kind == "esc" || kind == "close" || kind == "help") {
+        step.kind = kind == "enter"  ? DialogStep::Enter
+                    : kind == "esc"  ? DialogStep::Esc
+                    : kind == "help" ? DialogStep::Help
+                                     : DialogStep::Close;
         ok = rest.empty();
       } else if (kind == "set") {
         step.kind = DialogStep::SetText;
