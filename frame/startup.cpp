@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/msg/tmpl_lookup.h"
 #include "core/alloc/alloc.h"
 #include "core/app/app_record.h"
 #include "core/app/modal.h"
@@ -106,6 +107,7 @@ int app_init_subsystems() {
   app_alloc_buffers();
   // Every modal window of any backend runs inside a modal section.
   ui_modal_hooks_install();
+  tmpl_language_finder_install();
   mac_state_create();
   init_slot(SUB_MACRO_RUNTIME);
   init_slot(SUB_DRAFTING);

@@ -272,14 +272,14 @@ using TmplFinder = bool (*)(const char* name, std::string& ui_xml);
 void tmpl_set_finder(TmplFinder finder);
 bool tmpl_find(const char* name, std::string& ui_xml);
 
-
 enum : int { TMPL_MISSING = -1 };
 
 class TmplHost {
  public:
   virtual ~TmplHost() = default;
-  // Runs a template modally: the code given end(), or TMPL_MISSING when the
-  // template is missing or unreadable. WM_INITDIALOG gets `param`.
+  // Runs a template modally, inside a ModalScope (platform/ui/modal_hooks.h)
+  // while it is up: the code given end(), or TMPL_MISSING when the template is
+  // missing or unreadable. WM_INITDIALOG gets `param`.
   virtual int run_modal(WindowHandle owner, const char* name, TmplProc proc, void* context, std::intptr_t param) = 0;
   // Makes a modeless dialog and returns it shown (null when missing); it lives
   // until end() or destroy_modeless.

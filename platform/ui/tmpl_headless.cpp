@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/ui/modal_hooks.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/raster.h"
 #include "platform/ui/ui_headless.h"
@@ -78,6 +79,10 @@ class HeadlessTmplDialog final : public TmplDialog {
         drain();
         return true;
       case Step::Grab: return grab(s.text);
+      case Step::Help:
+        dispatch(WM_HELP, 0, focus_);
+        drain();
+        return true;
       default: break;
     }
     Control* c = find(s.id);
@@ -87,15 +92,11 @@ class HeadlessTmplDialog final : public TmplDialog {
         const unsigned code = tmpl_change_notification(c->def);
         if (code == NO_NOTIFY || (c->def.style & ES_READONLY)) return false;
         move_focus(s.id);
-        // Typed: the old text selected and replaced, one change a character.
-        if (s.text.empty() && !c->def.text.empty()) {
-          c->def.text.clear();
-          notify(*c, code);
-        }
-        for (std::size_t n = 1; n <= s.text.size(); ++n) {
-          c->def.text = s.text.substr(0, n);
-          notify(*c, code);
-        }
+        // Typed over the old text, selected whole, as one input: one change
+        // (none when there was nothing to replace and nothing is typed).
+        if (s.text.empty() && c->def.text.empty()) break;
+        c->def.text = s.text;
+        notify(*c, code);
         break;
       }
       case Step::Check: {
@@ -117,7 +118,8 @@ class HeadlessTmplDialog final : public TmplDialog {
         if (s.value < 0 || s.value >= int(c->items.size())) return false;
         if (s.kind == Step::DoubleClick && c->def.cls != TmplClass::ListBox) return false;
         move_focus(s.id);
-        if (c->selection != s.value || s.kind == Step::Select) {
+        // A list tells only a change of its selection; a drop list every pick.
+        if (c->selection != s.value || (s.kind == Step::Select && c->def.cls == TmplClass::ComboBox)) {
           c->selection = s.value;
           if (c->def.cls == TmplClass::ComboBox) c->def.text = c->items[std::size_t(s.value)].text;
           notify(*c, tmpl_select_notification(c->def));
@@ -504,27 +506,13 @@ class HeadlessTmplHost final : public TmplHost {
   int run_modal(WindowHandle, const char* name, TmplProc proc, void* context, std::intptr_t param) override {
     std::unique_ptr<HeadlessTmplDialog> d = make(name, proc, context, true);
     if (!d) return TMPL_MISSING;
-    HeadlessUi& ui = headless_ui();
-    modal_enter();
-    d->open(param);
-    for (const Step& s : ui.take_dialog_steps()) {
-      if (d->ended()) break;
-      if (!d->step(s)) ui.note(std::string(name) + ": step refused (control " + std::to_string(s.id) + ")");
+    int code = TMPL_MISSING;
+    {
+      const ModalScope modal;
+      code = play(*d, name, param);
+      d->destroy();
     }
-    // Nobody left to answer: Enter, then Esc, then the close box.
-    for (Step::Kind k : {Step::Enter, Step::Esc, Step::Close}) {
-      Step s;
-      s.kind = k;
-      if (!d->ended()) d->step(s);
-    }
-    int code = d->code();
-    if (!d->ended()) {
-      ui.note(std::string(name) + ": no way to end the dialog");
-      code = TMPL_MISSING;
-    }
-    d->destroy();
-    modal_leave();
-    ui.note(std::string(name) + " -> " + std::to_string(code));
+    headless_ui().note(std::string(name) + " -> " + std::to_string(code));
     return code;
   }
   TmplDialog* create_modeless(WindowHandle, const char* name, TmplProc proc, void* context,
@@ -557,6 +545,23 @@ class HeadlessTmplHost final : public TmplHost {
   }
 
  private:
+  // The script's steps, then Enter, Esc and the close box while it stays open.
+  static int play(HeadlessTmplDialog& d, const char* name, std::intptr_t param) {
+    HeadlessUi& ui = headless_ui();
+    d.open(param);
+    for (const Step& s : ui.take_dialog_steps()) {
+      if (d.ended()) break;
+      if (!d.step(s)) ui.note(std::string(name) + ": step refused (control " + std::to_string(s.id) + ")");
+    }
+    for (Step::Kind k : {Step::Enter, Step::Esc, Step::Close}) {
+      Step s;
+      s.kind = k;
+      if (!d.ended()) d.step(s);
+    }
+    if (d.ended()) return d.code();
+    ui.note(std::string(name) + ": no way to end the dialog");
+    return TMPL_MISSING;
+  }
   static std::unique_ptr<HeadlessTmplDialog> make(const char* name, TmplProc proc, void* context, bool modal) {
     std::string xml;
     TmplDialogDesc desc;

@@ -52,8 +52,7 @@ int HeadlessUi::run_dialog(WindowHandle, const UiDialog& dialog, UiDialogProc pr
   run.running = true;
   dialog_send(run, {UiDialogEvent::Create});
 
-  const std::vector<DialogStep> steps = take_dialog_steps();
-  for (const DialogStep& step : steps) {
+  for (const DialogStep& step : take_dialog_steps()) {
     if (run.ended) break;
     if (!dialog_step(run, step)) journal(dialog.caption + ": step refused (control " + std::to_string(step.id) + ")");
   }
@@ -73,15 +72,6 @@ int HeadlessUi::run_dialog(WindowHandle, const UiDialog& dialog, UiDialogProc pr
   dialogs_.push_back({&run, dialog.caption, run.result});
   journal(dialog.caption + " -> " + std::to_string(run.result));
   return run.result;
-}
-
-std::vector<HeadlessUi::DialogStep> HeadlessUi::take_dialog_steps() {
-  std::vector<DialogStep> steps;
-  if (!dialog_steps_.empty()) {
-    steps = std::move(dialog_steps_.front());
-    dialog_steps_.pop_front();
-  }
-  return steps;
 }
 
 bool HeadlessUi::dialog_step(DialogRun& run, const DialogStep& step) {

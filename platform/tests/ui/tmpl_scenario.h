@@ -91,6 +91,7 @@ inline const char* kSteps =
     "dblclick 105 1\n"
     "scroll 106 7\n"
     "esc\n"
+    "help\n"
     "close\n"
     "select 107 1\n"
     "press 110\n";
@@ -110,6 +111,7 @@ struct Recorder {
       case WM_INITDIALOG: return "init " + std::to_string(l);
       case WM_COMMAND: return "command " + n(lo_word(w)) + " " + n(hi_word(w));
       case WM_CLOSE: return "close";
+      case WM_HELP: return "help " + std::to_string(l);
       case WM_DESTROY: return "destroy";
       case WM_GETMINMAXINFO: return "minmax";
       case WM_VSCROLL: return "vscroll " + std::to_string(l) + " " + n(lo_word(w)) + " " + n(hi_word(w));
@@ -169,8 +171,7 @@ inline const std::vector<std::string> kExpected = {
     "measure 107 0",    // items added to the owner-drawn list
     "measure 107 1",
     "command 101 256",  // the first control with a tab stop gets the focus
-    "command 101 768",  // "a"
-    "command 101 768",  // "ab"
+    "command 101 768",  // "ab" typed
     "command 101 512",  // leaving the field
     "command 102 256",
     "command 1 0",      // Enter with OK hidden
@@ -189,6 +190,7 @@ inline const std::vector<std::string> kExpected = {
     "notify 106 -722 6 1",
     "vscroll 106 4 7",
     "command 2 0",      // Esc
+    "help 106",         // F1 with the up-down focused
     "close",
     "command 2 0",      // the close box
     "command 107 3",

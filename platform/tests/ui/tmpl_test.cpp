@@ -10,6 +10,7 @@
 
 #include "platform/tests/ui/tmpl_scenario.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/modal_hooks.h"
 #include "platform/ui/tmpl_headless.h"
 #include "testing/temp_folder.h"
 
