@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -382,6 +383,9 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
                  "XDG_RUNTIME_DIR=" + root.str() + "runtime",
                  "ORDEL_UI=headless",
                  "QT_QPA_PLATFORM=offscreen"};
+  // The sanitizers' settings are the build's, not the developer's: they pass.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) options.env.push_back(std::string(name) + "=" + value);
   if (!c.answers.empty()) options.env.push_back("ORDEL_UI_ANSWERS=" + c.answers);
   options.input = c.input;
   for (std::string entry : c.env) {
