@@ -208,6 +208,19 @@ TEST_F(QtBackendTest, ScreenAndColoursComeFromQt) {
   EXPECT_EQ(qt().system_color(19), 0u);  // no such colour
 }
 
+TEST_F(QtBackendTest, WaitCursorAndTicks) {
+  plat::CursorHandle wait = qt().wait_cursor();
+  EXPECT_EQ(qt().set_cursor(wait), nullptr);
+  ASSERT_TRUE(QApplication::overrideCursor());
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  EXPECT_EQ(qt().set_cursor(wait), wait);  // again: still one override
+  EXPECT_EQ(qt().set_cursor(nullptr), wait);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  const std::uint32_t first = qt().tick_count();
+  EXPECT_GE(qt().tick_count(), first);
+  EXPECT_TRUE(qt().pump_events(10));
+}
+
 int g_enters = 0, g_leaves = 0;
 
 // Every modal window is a modal section; a procedure that throws does not
