@@ -260,9 +260,11 @@ class HeadlessUi final : public UiBackend {
   int quit_code() const { return quit_code_; }
   void reset_record();
 
- private:
+  // One line to the journal sink and standard error, as every question here
+  // writes; a backend that plays this script on real windows writes its own.
   void journal(const std::string& line);
 
+ private:
   std::deque<int> answers_;
   std::deque<int> list_answers_;
   std::vector<ShownList> lists_;
