@@ -22,7 +22,7 @@ void modal_leave() {
 
 // The leave that matches is the one installed at entry: hooks changed while a
 // window is up must not unbalance the depth.
-ModalScope::ModalScope() : entered_(g_enter && g_leave) {
+ModalScope::ModalScope(bool active) : entered_(active && g_enter && g_leave) {
   if (entered_) g_enter(1);
 }
 

@@ -21,7 +21,10 @@ void modal_leave();
 // destruction. Backends wrap each modal operation in one.
 class ModalScope {
  public:
-  ModalScope();
+  ModalScope() : ModalScope(true) {}
+  // A backend that another one asks for its scripted answers passes false
+  // when it is not the one showing the window: one window, one section.
+  explicit ModalScope(bool active);
   ~ModalScope();
   ModalScope(const ModalScope&) = delete;
   ModalScope& operator=(const ModalScope&) = delete;
