@@ -224,7 +224,7 @@ int QtBackend::run_dialog(WindowHandle owner, const UiDialog& spec, UiDialogProc
   dialog.installEventFilter(run.filter.get());
   for (const UiControl& control : spec.controls) {
     if (!dialog_add_control(&dialog, control)) {
-      std::fprintf(stderr, "%s: control %d cannot be made\n", cp1251_to_utf8(spec.caption).c_str(), control.id);
+      headless_ui().journal(spec.caption + ": control " + std::to_string(control.id) + " cannot be made");
       return DIALOG_NOT_SHOWN;
     }
   }
@@ -249,7 +249,7 @@ int QtBackend::run_dialog(WindowHandle owner, const UiDialog& spec, UiDialogProc
     for (const HeadlessUi::DialogStep& step : headless_ui().take_dialog_steps()) {
       if (run.ended) break;
       if (!play_step(run, step.kind, step.id, step.value, step.text))
-        std::fprintf(stderr, "dialog: step refused (control %d)\n", step.id);
+        headless_ui().journal(spec.caption + ": step refused (control " + std::to_string(step.id) + ")");
       pump_pending();
     }
     // Nobody left to answer: confirm, else cancel, else close.
@@ -257,7 +257,7 @@ int QtBackend::run_dialog(WindowHandle owner, const UiDialog& spec, UiDialogProc
     if (!run.ended) play_step(run, HeadlessUi::DialogStep::Esc, 0, 0, {}), pump_pending();
     if (!run.ended) play_step(run, HeadlessUi::DialogStep::Close, 0, 0, {}), pump_pending();
     if (!run.ended) {
-      std::fprintf(stderr, "dialog: no way to end it\n");
+      headless_ui().journal(spec.caption + ": no way to end the dialog");
       run.ended = true;
       run.result = DIALOG_NOT_SHOWN;
     }
@@ -266,6 +266,7 @@ int QtBackend::run_dialog(WindowHandle owner, const UiDialog& spec, UiDialogProc
   }
   run.running = false;
   dialog.hide();
+  headless_ui().journal(spec.caption + " -> " + std::to_string(run.result));
   return run.result;
 }
 

@@ -23,6 +23,14 @@ struct QtRun {
   std::unique_ptr<QtBackend> backend;
 };
 QtRun* run_ = nullptr;
+QtMessageHandler previous_handler_ = nullptr;
+
+// The offscreen platform says at every window what it cannot do (raise,
+// size hints); that is no news to anyone reading the program's output.
+void quiet_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (previous_handler_) previous_handler_(type, context, message);
+}
 
 // QApplication aborts the process when its platform plugin fails; a child
 // tries first so that this process can say why and end in order.
@@ -50,6 +58,7 @@ bool ui_start_qt(int, char**) {
   if (run_) return true;
   if (!QApplication::instance() && !platform_plugin_starts()) return false;
   run_ = new QtRun;
+  previous_handler_ = qInstallMessageHandler(quiet_handler);
   if (!QApplication::instance()) run_->app = std::make_unique<QApplication>(run_->argc, run_->argv);
   run_->backend = std::make_unique<QtBackend>();
   ui_set_backend(run_->backend.get());
@@ -63,6 +72,8 @@ void ui_stop_qt() {
   tmpl_set_host(nullptr);
   delete run_;
   run_ = nullptr;
+  qInstallMessageHandler(previous_handler_);
+  previous_handler_ = nullptr;
 }
 
 UiStart ui_start_from_environment(int argc, char** argv) {

@@ -214,8 +214,6 @@ class HeadlessUi final : public UiBackend {
 
   // The user's steps in the next dialog built in code; each call one dialog.
   void push_dialog_steps(std::vector<DialogStep> steps) { dialog_steps_.push_back(std::move(steps)); }
-  // A line to the journal sink (and standard error when echoed).
-  void note(const std::string& line) { journal(line); }
   const std::vector<ShownDialog>& dialogs() const { return dialogs_; }
 
   // Reads an answer script (UTF-8), one entry a line; blank lines and lines
@@ -260,9 +258,11 @@ class HeadlessUi final : public UiBackend {
   int quit_code() const { return quit_code_; }
   void reset_record();
 
- private:
+  // One line to the journal sink and standard error, as every question here
+  // writes; a backend that plays this script on real windows writes its own.
   void journal(const std::string& line);
 
+ private:
   std::deque<int> answers_;
   std::deque<int> list_answers_;
   std::vector<ShownList> lists_;
