@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include "platform/qt/qt_events.h"
+#include "platform/ui/modal_hooks.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_text.h"
 #include "platform/ui/dlg_template.h"
@@ -139,13 +140,16 @@ void QtBackend::show_near(QWidget& window, WindowHandle owner) {
 }
 
 int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
-  modal_enter();
+  const ModalScope modal;
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.show();
   last_shown_ = &dialog;
   pump_pending();
   if (scripted_) {
-    guarded("answer script", play);
+    {
+      const ModalHooksPaused one_section;  // the script's own answer is no second window
+      guarded("answer script", play);
+    }
     pump_pending();
     // Nobody left to answer: confirm, else cancel, else close.
     if (dialog.isVisible()) send_key(&dialog, Qt::Key_Return), pump_pending();
@@ -156,7 +160,6 @@ int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
     while (dialog.isVisible() && !quit_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (dialog.isVisible()) dialog.QDialog::reject();
   }
-  modal_leave();
   return dialog.result();
 }
 

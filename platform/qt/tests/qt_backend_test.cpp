@@ -16,6 +16,7 @@
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/modal_hooks.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
@@ -227,7 +228,7 @@ int g_enters = 0, g_leaves = 0;
 // take the program down, and its dialog still ends.
 TEST_F(QtBackendTest, ModalWindowsAreSectionsAndHandlersCatch) {
   g_enters = g_leaves = 0;
-  plat::set_modal_hooks([] { ++g_enters; }, [] { ++g_leaves; });
+  plat::set_modal_hooks([](int) { return ++g_enters; }, [] { return ++g_leaves; });
   EXPECT_EQ(qt().message_box(nullptr, "t", "c", plat::MB_OKCANCEL), plat::IDOK);
   EXPECT_EQ(g_enters, 1);
   EXPECT_EQ(g_leaves, 1);
