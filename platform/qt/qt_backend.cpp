@@ -146,7 +146,10 @@ int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
   last_shown_ = &dialog;
   pump_pending();
   if (scripted_) {
-    guarded("answer script", play);
+    {
+      const ModalHooksPaused one_section;  // the script's own answer is no second window
+      guarded("answer script", play);
+    }
     pump_pending();
     // Nobody left to answer: confirm, else cancel, else close.
     if (dialog.isVisible()) send_key(&dialog, Qt::Key_Return), pump_pending();
@@ -437,21 +440,23 @@ bool QtBackend::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& it
     action->setCheckable(item.checked);
     action->setChecked(item.checked);
     const int command = item.command;
+    action->setData(command);
     QObject::connect(action, &QAction::triggered, menu, [this, owner, command] { send_command(owner, command); });
   }
   menu->popup(QPoint(x, y));
   last_shown_ = menu;
+  // Closing deletes the menu.
+  const QPointer<QMenu> alive(menu);
   if (scripted_) {
     pump_pending();
     const int chosen = headless_ui().take_menu_choice();
     QAction* target = nullptr;
     for (QAction* action : menu->actions())
-      for (const UiMenuItem& item : items)
-        if (chosen && item.command == chosen && !item.separator && qstr(item.text) == action->text()) target = action;
+      if (chosen && !action->isSeparator() && action->data().toInt() == chosen) target = action;
     if (target && target->isEnabled()) send_click(menu, menu->actionGeometry(target).center());
     else send_key(menu, Qt::Key_Escape);
     pump_pending();
-    if (menu->isVisible()) menu->close();
+    if (alive && alive->isVisible()) alive->close();
   }
   return true;
 }
