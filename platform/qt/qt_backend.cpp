@@ -445,16 +445,17 @@ bool QtBackend::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& it
   menu->popup(QPoint(x, y));
   last_shown_ = menu;
   if (scripted_) {
+    const QPointer<QMenu> open(menu);  // a chosen item closes the menu, which deletes itself
     pump_pending();
     const int chosen = headless_ui().take_menu_choice();
     QAction* target = nullptr;
     for (QAction* action : menu->actions())
       for (const UiMenuItem& item : items)
         if (chosen && item.command == chosen && !item.separator && qstr(item.text) == action->text()) target = action;
-    if (target && target->isEnabled()) send_click(menu, menu->actionGeometry(target).center());
-    else send_key(menu, Qt::Key_Escape);
+    if (target && target->isEnabled()) send_click(open, open->actionGeometry(target).center());
+    else send_key(open, Qt::Key_Escape);
     pump_pending();
-    if (menu->isVisible()) menu->close();
+    if (open && open->isVisible()) open->close();
   }
   return true;
 }
