@@ -1,5 +1,7 @@
 #include "platform/ui/ui_headless.h"
 
+#include "platform/ui/modal_hooks.h"
+
 #include <time.h>
 
 #include <cstdio>
@@ -54,6 +56,7 @@ HeadlessUi::HeadlessUi() {
 }
 
 int HeadlessUi::message_box(WindowHandle, const char* text, const char* caption, unsigned type) {
+  const ModalScope modal(&ui() == this);
   int answer = 0;
   if (!answers_.empty()) {
     answer = answers_.front();
@@ -68,6 +71,7 @@ int HeadlessUi::message_box(WindowHandle, const char* text, const char* caption,
 }
 
 int HeadlessUi::choose_list_item(WindowHandle, const UiListDialog& dialog) {
+  const ModalScope modal(&ui() == this);
   const int count = static_cast<int>(dialog.items.size());
   int answer = dialog.selected;
   if (!list_answers_.empty()) {
@@ -112,6 +116,7 @@ bool HeadlessUi::choose_open_file(WindowHandle owner, const char* title, const c
 }
 
 bool HeadlessUi::choose_file(WindowHandle, UiFileDialog& dialog) {
+  const ModalScope modal(&ui() == this);
   FileAnswer answer{{}, 0};
   if (!file_answers_.empty()) {
     answer = std::move(file_answers_.front());
@@ -133,6 +138,7 @@ bool HeadlessUi::choose_file(WindowHandle, UiFileDialog& dialog) {
 }
 
 int HeadlessUi::button_box(WindowHandle, const UiButtonBox& box) {
+  const ModalScope modal(&ui() == this);
   const int count = static_cast<int>(box.buttons.size());
   int answer = button_box_default_answer(box);
   if (!button_answers_.empty()) {
@@ -158,6 +164,7 @@ void HeadlessUi::push_button_choices(std::initializer_list<int> answers) {
 }
 
 bool HeadlessUi::ask_text(WindowHandle, const char* prompt, const char* title, std::string& text) {
+  const ModalScope modal(&ui() == this);
   std::optional<std::string> answer = text;
   if (!text_answers_.empty()) {
     answer = std::move(text_answers_.front());
@@ -205,7 +212,32 @@ std::uint32_t HeadlessUi::tick_count() {
                                     static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
-long HeadlessUi::choose_color(WindowHandle, long, std::uint32_t*) { return -1; }
+long HeadlessUi::choose_color(WindowHandle, long, std::uint32_t*) {
+  const ModalScope modal(&ui() == this);
+  long answer = -1;
+  if (!color_choices_.empty()) {
+    answer = color_choices_.front();
+    color_choices_.pop_front();
+  }
+  journal(answer < 0 ? std::string("colour -> (cancel)") : "colour -> " + std::to_string(answer));
+  return answer;
+}
+
+std::vector<HeadlessUi::DialogStep> HeadlessUi::take_dialog_steps() {
+  std::vector<DialogStep> steps;
+  if (!dialog_steps_.empty()) {
+    steps = std::move(dialog_steps_.front());
+    dialog_steps_.pop_front();
+  }
+  return steps;
+}
+
+int HeadlessUi::take_menu_choice() {
+  if (menu_choices_.empty()) return 0;
+  const int chosen = menu_choices_.front();
+  menu_choices_.pop_front();
+  return chosen;
+}
 
 std::uint32_t HeadlessUi::system_color(int index) {
   switch (index) {
@@ -234,6 +266,7 @@ void HeadlessUi::clear_scripts() {
   dialog_steps_.clear();
   menu_choices_.clear();
   font_choices_.clear();
+  color_choices_.clear();
 }
 
 void HeadlessUi::reset_record() {
@@ -333,11 +366,10 @@ void HeadlessUi::cursor_position(int* x, int* y) {
 }
 
 bool HeadlessUi::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect*) {
+  const ModalScope modal(&ui() == this);
   if (items.empty()) return false;
   menus_.push_back({owner, items, x, y});
-  if (!menu_choices_.empty()) {
-    const int chosen = menu_choices_.front();
-    menu_choices_.pop_front();
+  if (const int chosen = take_menu_choice()) {
     for (const UiMenuItem& item : items)
       if (chosen != 0 && item.command == chosen && !item.separator && !item.greyed) commands_.emplace_back(owner, chosen);
   }
@@ -349,6 +381,7 @@ void HeadlessUi::push_menu_choices(std::initializer_list<int> commands) {
 }
 
 bool HeadlessUi::choose_font(WindowHandle, LogFont& font, std::uint32_t& color) {
+  const ModalScope modal(&ui() == this);
   ++font_dialogs_;
   if (font_choices_.empty()) return false;
   font = font_choices_.front().first;
