@@ -11,25 +11,28 @@ namespace {
 
 constexpr int kPromptTextMax = 255;
 
-struct PromptEntry {
-  std::int32_t id;
-  const char* text;
+// The registered ranges, merged where they overlap or touch, each with its
+// run of text slots (null: the id has no text). Ids are 16-bit and the ranges
+// few, so a look-up is a range test and one index.
+struct PromptRange {
+  std::int32_t first, last;
+  const char** slots;
 };
 
-char* g_prompt_texts = nullptr;      // every text one after another, each with its NUL
-PromptEntry* g_prompt_entries = nullptr;   // sorted by the 16-bit id
+char* g_prompt_texts = nullptr;  // every text one after another, each with its NUL
+const char** g_prompt_slots = nullptr;
+std::vector<PromptRange> g_prompt_ranges;
 std::int32_t g_prompt_count = 0;
 TEXT_ID_PAIR g_prompt_result{0, ""};
-
-std::int16_t prompt_key(std::int32_t id) { return static_cast<std::int16_t>(id); }
 
 }  // namespace
 
 void prompt_table_free() {
   VFree(g_prompt_texts);
-  VFree(g_prompt_entries);
+  VFree(g_prompt_slots);
   g_prompt_texts = nullptr;
-  g_prompt_entries = nullptr;
+  g_prompt_slots = nullptr;
+  g_prompt_ranges.clear();
   g_prompt_count = 0;
 }
 
@@ -38,50 +41,62 @@ int prompt_table_count() { return g_prompt_count; }
 int prompt_table_load(const TEXT_RANGE* ranges, int count, TextSourceFn source) {
   prompt_table_free();
   if (!source) source = &txt_lang_string;
-  struct Loaded {
-    std::int32_t id;
-    std::size_t at;
-  };
-  std::vector<Loaded> loaded;
-  std::vector<char> bytes;
-  char buf[kPromptTextMax + 1];
+  std::vector<TEXT_RANGE> merged;
   for (int r = 0; r < count; ++r) {
     // Ids past 16 bits would alias other texts.
     if (ranges[r].first < 0 || ranges[r].last > 32767) return 0;
-    for (std::int32_t id = ranges[r].first; id <= ranges[r].last; ++id) {
+    if (ranges[r].first <= ranges[r].last) merged.push_back(ranges[r]);
+  }
+  std::sort(merged.begin(), merged.end(), [](const TEXT_RANGE& a, const TEXT_RANGE& b) { return a.first < b.first; });
+  std::vector<TEXT_RANGE> runs;
+  for (const TEXT_RANGE& r : merged) {
+    if (!runs.empty() && r.first <= runs.back().last + 1)
+      runs.back().last = std::max(runs.back().last, r.last);
+    else
+      runs.push_back(r);
+  }
+  std::int32_t slot_count = 0;
+  for (const TEXT_RANGE& r : runs) slot_count += r.last - r.first + 1;
+  if (!slot_count) return 1;
+
+  std::vector<std::int32_t> offsets(static_cast<std::size_t>(slot_count), -1);
+  std::vector<char> bytes;
+  char buf[kPromptTextMax + 1];
+  std::int32_t slot = 0;
+  for (const TEXT_RANGE& r : runs) {
+    for (std::int32_t id = r.first; id <= r.last; ++id, ++slot) {
       buf[0] = '\0';
-      const int n = source(id, buf, sizeof buf);
-      if (n <= 0 || !buf[0]) continue;
-      loaded.push_back({id, bytes.size()});
+      if (source(id, buf, sizeof buf) <= 0 || !buf[0]) continue;
+      offsets[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(bytes.size());
       bytes.insert(bytes.end(), buf, buf + std::strlen(buf) + 1);
+      ++g_prompt_count;
     }
   }
-  std::stable_sort(loaded.begin(), loaded.end(), [](const Loaded& a, const Loaded& b) { return prompt_key(a.id) < prompt_key(b.id); });
-  // Overlapping ranges load an id twice; the first stays.
-  loaded.erase(std::unique(loaded.begin(), loaded.end(), [](const Loaded& a, const Loaded& b) { return a.id == b.id; }),
-               loaded.end());
-  if (loaded.empty()) return 1;
-  g_prompt_texts = static_cast<char*>(VMalloc(static_cast<std::int32_t>(bytes.size())));
-  std::memcpy(g_prompt_texts, bytes.data(), bytes.size());
-  g_prompt_entries = static_cast<PromptEntry*>(VMalloc(static_cast<std::int32_t>(loaded.size() * sizeof(PromptEntry))));
-  for (std::size_t i = 0; i < loaded.size(); ++i) g_prompt_entries[i] = {loaded[i].id, g_prompt_texts + loaded[i].at};
-  g_prompt_count = static_cast<std::int32_t>(loaded.size());
+  if (!bytes.empty()) {
+    g_prompt_texts = static_cast<char*>(VMalloc(static_cast<std::int32_t>(bytes.size())));
+    std::memcpy(g_prompt_texts, bytes.data(), bytes.size());
+  }
+  g_prompt_slots = static_cast<const char**>(VMalloc(static_cast<std::int32_t>(slot_count * sizeof(const char*))));
+  for (std::int32_t i = 0; i < slot_count; ++i) {
+    const std::int32_t at = offsets[static_cast<std::size_t>(i)];
+    g_prompt_slots[i] = at >= 0 ? g_prompt_texts + at : nullptr;
+  }
+  slot = 0;
+  for (const TEXT_RANGE& r : runs) {
+    g_prompt_ranges.push_back({r.first, r.last, g_prompt_slots + slot});
+    slot += r.last - r.first + 1;
+  }
   return 1;
 }
 
 const TEXT_ID_PAIR* prompt_text_by_id(int id) {
-  const std::int16_t k = prompt_key(id);
-  std::int32_t lo = 0, hi = g_prompt_count;
-  while (lo < hi) {
-    const std::int32_t mid = (lo + hi) >> 1;
-    if (prompt_key(g_prompt_entries[mid].id) < k)
-      lo = mid + 1;
-    else
-      hi = mid;
+  const char* text = nullptr;
+  for (const PromptRange& r : g_prompt_ranges) {
+    if (id >= r.first && id <= r.last) {
+      text = r.slots[id - r.first];
+      break;
+    }
   }
-  if (lo < g_prompt_count && prompt_key(g_prompt_entries[lo].id) == k && g_prompt_entries[lo].id == id)
-    g_prompt_result = {id, g_prompt_entries[lo].text};
-  else
-    g_prompt_result = {id, ""};
+  g_prompt_result = {id, text ? text : ""};
   return &g_prompt_result;
 }

@@ -277,6 +277,7 @@ bool QtBackend::play_step(DialogRun& run, int kind, int id, int value, const std
     case Step::Enter: send_key(&dialog, Qt::Key_Return); return true;
     case Step::Esc: send_key(&dialog, Qt::Key_Escape); return true;
     case Step::Close: dialog.close(); return true;
+    case Step::Grab: pump_pending(); return dialog.grab().save(QString::fromUtf8(text.c_str()), "PNG");
     default: break;
   }
   QWidget* w = run.control(id);

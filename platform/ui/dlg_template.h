@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/modal_hooks.h"
 #include "platform/ui/ui.h"
 
 namespace plat {

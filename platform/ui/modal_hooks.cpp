@@ -12,18 +12,22 @@ void set_modal_hooks(ModalEnterFn enter, ModalLeaveFn leave) {
   g_leave = leave;
 }
 
+void modal_enter() {
+  if (g_enter) g_enter(1);
+}
+
+void modal_leave() {
+  if (g_leave) g_leave();
+}
+
 // The leave that matches is the one installed at entry: hooks changed while a
 // window is up must not unbalance the depth.
-ModalScope::ModalScope() : entered_(g_enter && g_leave) {
+ModalScope::ModalScope(bool active) : entered_(active && g_enter && g_leave) {
   if (entered_) g_enter(1);
 }
 
 ModalScope::~ModalScope() {
   if (entered_ && g_leave) g_leave();
 }
-
-ModalHooksPaused::ModalHooksPaused() : enter_(g_enter), leave_(g_leave) { g_enter = nullptr, g_leave = nullptr; }
-
-ModalHooksPaused::~ModalHooksPaused() { g_enter = enter_, g_leave = leave_; }
 
 }  // namespace plat

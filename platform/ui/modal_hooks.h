@@ -12,32 +12,25 @@ using ModalLeaveFn = int (*)();
 // Installs the pair (null: none).
 void set_modal_hooks(ModalEnterFn enter, ModalLeaveFn leave);
 
+// Enter (stop_timer 1) and leave by hand, for a backend whose modal window
+// spans calls; each enter needs its leave.
+void modal_enter();
+void modal_leave();
+
 // One modal window's section: enter on construction (stop_timer 1), leave on
 // destruction. Backends wrap each modal operation in one.
 class ModalScope {
  public:
-  ModalScope();
+  ModalScope() : ModalScope(true) {}
+  // A backend that another one asks for its scripted answers passes false
+  // when it is not the one showing the window: one window, one section.
+  explicit ModalScope(bool active);
   ~ModalScope();
   ModalScope(const ModalScope&) = delete;
   ModalScope& operator=(const ModalScope&) = delete;
 
  private:
   bool entered_;
-};
-
-// While one lives no modal section is entered: a backend that asks another
-// backend for the answer of the window it shows (the answer script read by the
-// headless one) shows one window, one section.
-class ModalHooksPaused {
- public:
-  ModalHooksPaused();
-  ~ModalHooksPaused();
-  ModalHooksPaused(const ModalHooksPaused&) = delete;
-  ModalHooksPaused& operator=(const ModalHooksPaused&) = delete;
-
- private:
-  ModalEnterFn enter_;
-  ModalLeaveFn leave_;
 };
 
 }  // namespace plat
