@@ -437,22 +437,23 @@ bool QtBackend::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& it
     action->setCheckable(item.checked);
     action->setChecked(item.checked);
     const int command = item.command;
+    action->setData(command);
     QObject::connect(action, &QAction::triggered, menu, [this, owner, command] { send_command(owner, command); });
   }
   menu->popup(QPoint(x, y));
   last_shown_ = menu;
+  // Closing deletes the menu.
+  const QPointer<QMenu> alive(menu);
   if (scripted_) {
-    const QPointer<QMenu> open(menu);  // a chosen item closes the menu, which deletes itself
     pump_pending();
     const int chosen = headless_ui().take_menu_choice();
     QAction* target = nullptr;
     for (QAction* action : menu->actions())
-      for (const UiMenuItem& item : items)
-        if (chosen && item.command == chosen && !item.separator && qstr(item.text) == action->text()) target = action;
-    if (target && target->isEnabled()) send_click(open, open->actionGeometry(target).center());
-    else send_key(open, Qt::Key_Escape);
+      if (chosen && !action->isSeparator() && action->data().toInt() == chosen) target = action;
+    if (target && target->isEnabled()) send_click(menu, menu->actionGeometry(target).center());
+    else send_key(menu, Qt::Key_Escape);
     pump_pending();
-    if (open && open->isVisible()) open->close();
+    if (alive && alive->isVisible()) alive->close();
   }
   return true;
 }
