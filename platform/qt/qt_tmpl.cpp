@@ -37,6 +37,7 @@
 #include "platform/qt/qt_tmpl.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/modal_hooks.h"
+#include "platform/ui/tmpl_headless.h"
 #include "platform/ui/ui_headless.h"
 
 namespace plat::qtui {
@@ -782,16 +783,9 @@ class QtTmplHost final : public TmplHost {
       d->open(param);
       auto* backend = dynamic_cast<QtBackend*>(&ui());
       if (!backend || backend->scripted()) {
-        HeadlessUi& script = headless_ui();
-        for (const Step& s : script.take_dialog_steps()) {
-          if (d->ended()) break;
-          if (!d->step(s)) std::fprintf(stderr, "%s: step refused (control %d)\n", name, s.id);
-        }
-        for (Step::Kind k : {Step::Enter, Step::Esc, Step::Close}) {
-          Step s;
-          s.kind = k;
-          if (!d->ended()) d->step(s);
-        }
+        QtTmplDialog& shown = *d;
+        tmpl_play_script(
+            name, [&shown](const Step& s) { return shown.step(s); }, [&shown] { return shown.ended(); });
       } else {
         while (!d->ended() && d->window() && d->window()->isVisible())
           QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -815,13 +809,7 @@ class QtTmplHost final : public TmplHost {
     return modeless_.back().get();
   }
   void destroy_modeless(TmplDialog* dialog) override {
-    for (auto it = modeless_.begin(); it != modeless_.end(); ++it)
-      if (it->get() == dialog) {
-        std::unique_ptr<QtTmplDialog> d = std::move(*it);
-        modeless_.erase(it);
-        d->destroy();
-        return;
-      }
+    if (auto d = tmpl_take(modeless_, dialog)) d->destroy();
   }
   std::vector<TmplDialog*> modeless() override {
     std::vector<TmplDialog*> out;

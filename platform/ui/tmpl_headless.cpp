@@ -529,13 +529,7 @@ class HeadlessTmplHost final : public TmplHost {
     return &made;
   }
   void destroy_modeless(TmplDialog* dialog) override {
-    for (auto it = modeless_.begin(); it != modeless_.end(); ++it)
-      if (it->get() == dialog) {
-        std::unique_ptr<HeadlessTmplDialog> d = std::move(*it);
-        modeless_.erase(it);
-        d->destroy();
-        return;
-      }
+    if (auto d = tmpl_take(modeless_, dialog)) d->destroy();
   }
   std::vector<TmplDialog*> modeless() override {
     std::vector<TmplDialog*> out;
@@ -547,19 +541,11 @@ class HeadlessTmplHost final : public TmplHost {
  private:
   // The script's steps, then Enter, Esc and the close box while it stays open.
   static int play(HeadlessTmplDialog& d, const char* name, std::intptr_t param) {
-    HeadlessUi& ui = headless_ui();
     d.open(param);
-    for (const Step& s : ui.take_dialog_steps()) {
-      if (d.ended()) break;
-      if (!d.step(s)) ui.journal(std::string(name) + ": step refused (control " + std::to_string(s.id) + ")");
-    }
-    for (Step::Kind k : {Step::Enter, Step::Esc, Step::Close}) {
-      Step s;
-      s.kind = k;
-      if (!d.ended()) d.step(s);
-    }
+    tmpl_play_script(
+        name, [&d](const Step& s) { return d.step(s); }, [&d] { return d.ended(); });
     if (d.ended()) return d.code();
-    ui.journal(std::string(name) + ": no way to end the dialog");
+    headless_ui().journal(std::string(name) + ": no way to end the dialog");
     return TMPL_MISSING;
   }
   static std::unique_ptr<HeadlessTmplDialog> make(const char* name, TmplProc proc, void* context, bool modal) {
@@ -581,6 +567,20 @@ class HeadlessTmplHost final : public TmplHost {
 };
 
 }  // namespace
+
+void tmpl_play_script(const char* name, const std::function<bool(const HeadlessUi::DialogStep&)>& step,
+                      const std::function<bool()>& ended) {
+  HeadlessUi& ui = headless_ui();
+  for (const Step& s : ui.take_dialog_steps()) {
+    if (ended()) break;
+    if (!step(s)) ui.journal(std::string(name) + ": step refused (control " + std::to_string(s.id) + ")");
+  }
+  for (Step::Kind k : {Step::Enter, Step::Esc, Step::Close}) {
+    Step s;
+    s.kind = k;
+    if (!ended()) step(s);
+  }
+}
 
 TmplHost& headless_tmpl_host() {
   static HeadlessTmplHost host;
