@@ -339,10 +339,11 @@ int cmd_execute() {
 }
 
 int cmd_wait() {
-  // Headless there is no other application to return from.
+  // Headless, or with no main window yet, there is no other application to
+  // return from.
   for (;;) {
     if (!plat::ui().pump_events(100)) return REQ_END;
-    if (plat::ui().headless() || frame_host().active_child()) return 3;
+    if (plat::ui().headless() || !plat::ui().main_window() || frame_host().active_child()) return 3;
     usleep(20000);
   }
 }

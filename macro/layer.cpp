@@ -152,9 +152,10 @@ void mac_layer_init() {
   frame_seams.command_loop.offer_finish_macro = &autofinish_arm;
   read_line = &read_line_headless;
   text_list_read = &read_text_list;
-  if (plat::ui().headless()) {
-    // Nobody watches a message window: the lines go to the terminal and the
-    // journal, and a failed macro line says where it was.
+  if (plat::ui().headless() || !plat::ui().main_window()) {
+    // Nobody watches a message window (headless, or Qt with no main window
+    // yet): the lines go to the terminal and the journal, and a failed macro
+    // line says where it was.
     msg_window_add_line = &headless_message_line;
     mac_position_report = 1;
     plat::user_break_install_sigint();

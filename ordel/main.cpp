@@ -5,10 +5,16 @@
 #include "core/app/seams.h"
 #include "core/entry/entry.h"
 #include "furniture/frame/module_main.h"
+#ifdef ORDEL_WITH_QT
+#include "platform/qt/qt_ui.h"
+#endif
 #include "platform/text/codepage.h"
 #include "settings/layer.h"
 
 int main(int argc, char** argv) {
+#ifdef ORDEL_WITH_QT
+  if (plat::qtui::ui_start_from_environment(argc, argv) == plat::qtui::UiStart::Failed) return 1;
+#endif
   // The command line as one text, the way the program reads it.
   std::string command_line;
   for (int i = 1; i < argc; ++i) {

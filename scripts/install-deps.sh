@@ -12,6 +12,7 @@ packages=(
   libgeos-dev
   libglu1-mesa-dev
   libcgal-dev libgmp-dev libmpfr-dev
+  qt6-base-dev libqt6opengl6-dev qt6-tools-dev libqt6uitools6 fonts-liberation2
 )
 
 missing=()

@@ -53,6 +53,10 @@ FontHandle UiBackend::dialog_font() { return nullptr; }
 
 // A full-HD screen of 96 dots an inch, for a backend that has no screen.
 DisplayCaps UiBackend::display_caps() { return {1920, 1080, 508, 286, 96, 96, 24}; }
+UiRect UiBackend::work_area() {
+  const DisplayCaps caps = display_caps();
+  return {0, 0, caps.width, caps.height};
+}
 FontHandle UiBackend::message_font() { return nullptr; }
 bool UiBackend::font_description(FontHandle, LogFont&) { return false; }
 int UiBackend::font_screen_charset(FontHandle) { return ANSI_CHARSET; }

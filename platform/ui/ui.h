@@ -302,6 +302,8 @@ class UiBackend {
 
   // The screen: size, resolution and colour depth.
   virtual DisplayCaps display_caps();
+  // The part of the screen windows may use (the screen less its panels).
+  virtual UiRect work_area();
   // The font the system uses for message boxes; null: the system font.
   virtual FontHandle message_font();
   // A font's logical description; false when the backend does not know it.

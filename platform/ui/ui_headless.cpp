@@ -205,7 +205,31 @@ std::uint32_t HeadlessUi::tick_count() {
                                     static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
-long HeadlessUi::choose_color(WindowHandle, long, std::uint32_t*) { return -1; }
+long HeadlessUi::choose_color(WindowHandle, long, std::uint32_t*) {
+  long answer = -1;
+  if (!color_choices_.empty()) {
+    answer = color_choices_.front();
+    color_choices_.pop_front();
+  }
+  journal(answer < 0 ? std::string("colour -> (cancel)") : "colour -> " + std::to_string(answer));
+  return answer;
+}
+
+std::vector<HeadlessUi::DialogStep> HeadlessUi::take_dialog_steps() {
+  std::vector<DialogStep> steps;
+  if (!dialog_steps_.empty()) {
+    steps = std::move(dialog_steps_.front());
+    dialog_steps_.pop_front();
+  }
+  return steps;
+}
+
+int HeadlessUi::take_menu_choice() {
+  if (menu_choices_.empty()) return 0;
+  const int chosen = menu_choices_.front();
+  menu_choices_.pop_front();
+  return chosen;
+}
 
 std::uint32_t HeadlessUi::system_color(int index) {
   switch (index) {
@@ -234,6 +258,7 @@ void HeadlessUi::clear_scripts() {
   dialog_steps_.clear();
   menu_choices_.clear();
   font_choices_.clear();
+  color_choices_.clear();
 }
 
 void HeadlessUi::reset_record() {
@@ -335,9 +360,7 @@ void HeadlessUi::cursor_position(int* x, int* y) {
 bool HeadlessUi::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect*) {
   if (items.empty()) return false;
   menus_.push_back({owner, items, x, y});
-  if (!menu_choices_.empty()) {
-    const int chosen = menu_choices_.front();
-    menu_choices_.pop_front();
+  if (const int chosen = take_menu_choice()) {
     for (const UiMenuItem& item : items)
       if (chosen != 0 && item.command == chosen && !item.separator && !item.greyed) commands_.emplace_back(owner, chosen);
   }

@@ -172,6 +172,9 @@ class HeadlessUi final : public UiBackend {
   // The next popup menus choose these commands, in order (0: nothing chosen).
   void push_menu_choices(std::initializer_list<int> commands);
   void set_cursor_position(int x, int y) { cursor_x_ = x, cursor_y_ = y; }
+  // The next colour dialogs answer with these colours (0x00BBGGRR; -1 cancels);
+  // with none left they cancel.
+  void push_color_choice(long color) { color_choices_.push_back(color); }
   // The next font dialogs answer with these fonts (and colour); with none left they cancel.
   void push_font_choice(const LogFont& font, std::uint32_t color);
   int font_dialogs() const { return font_dialogs_; }
@@ -221,12 +224,18 @@ class HeadlessUi final : public UiBackend {
   //   input TEXT (the rest of the line)   cancel input
   //   dialog, then its steps: set ID TEXT, check ID 0|1|2, select ID N,
   //     scroll ID POS, press ID, enter, esc, close
+  //   color RRGGBB | color cancel      menu COMMAND (0: nothing chosen)
   // A line it cannot read is skipped; their numbers (1-based) are answered.
   std::vector<int> load_answer_script(const std::string& utf8_text);
   // The same from a file; a file that cannot be read says so in the journal.
   bool load_answer_file(const std::string& utf8_path);
   // Every script emptied.
   void clear_scripts();
+
+  // A backend that shows real windows plays the same script on them: it takes
+  // the next dialog's steps (none left: empty) and the next menu choice (0).
+  std::vector<DialogStep> take_dialog_steps();
+  int take_menu_choice();
 
   // Answers for the next text questions, in order; without one the default
   // answer is taken.
@@ -248,9 +257,11 @@ class HeadlessUi final : public UiBackend {
   int quit_code() const { return quit_code_; }
   void reset_record();
 
- private:
+  // One line to the journal sink and standard error, as every question here
+  // writes; a backend that plays this script on real windows writes its own.
   void journal(const std::string& line);
 
+ private:
   std::deque<int> answers_;
   std::deque<int> list_answers_;
   std::vector<ShownList> lists_;
@@ -295,6 +306,7 @@ class HeadlessUi final : public UiBackend {
   std::vector<std::pair<WindowHandle, int>> commands_;
   std::deque<int> menu_choices_;
   std::deque<std::pair<LogFont, std::uint32_t>> font_choices_;
+  std::deque<long> color_choices_;
   int surface_width_ = 320, surface_height_ = 240;
   int cursor_x_ = 0, cursor_y_ = 0;
   int font_dialogs_ = 0;

@@ -49,12 +49,7 @@ int HeadlessUi::run_dialog(WindowHandle, const UiDialog& dialog, UiDialogProc pr
   run.running = true;
   dialog_send(run, {UiDialogEvent::Create});
 
-  std::vector<DialogStep> steps;
-  if (!dialog_steps_.empty()) {
-    steps = std::move(dialog_steps_.front());
-    dialog_steps_.pop_front();
-  }
-  for (const DialogStep& step : steps) {
+  for (const DialogStep& step : take_dialog_steps()) {
     if (run.ended) break;
     if (!dialog_step(run, step)) journal(dialog.caption + ": step refused (control " + std::to_string(step.id) + ")");
   }

@@ -84,6 +84,18 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
       else if (rest == "list") list_answers_.push_back(LIST_CANCELLED);
       else if (rest == "button") button_answers_.push_back(BOX_NOT_SHOWN);
       else ok = false;
+    } else if (kind == "color") {
+      long color = -1;
+      if (rest != "cancel") {
+        unsigned rgb = 0;
+        const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), rgb, 16);
+        ok = rest.size() == 6 && ec == std::errc() && ptr == rest.data() + rest.size();
+        color = static_cast<long>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+      }
+      if (ok) color_choices_.push_back(color);
+    } else if (kind == "menu") {
+      ok = to_int(rest, n) && n >= 0;
+      if (ok) menu_choices_.push_back(n);
     } else if (kind == "dialog") {
       ok = rest.empty();
       if (ok) {

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/text/codepage.h"
+#include "testing/picture_compare.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
@@ -392,7 +394,10 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
   const fs::path folder = kCases / GetParam();
   const Case c = read_case(folder);
   const ordel_test::TempFolder root("e2e_" + GetParam());
-  for (const char* sub : {"home", "config", "state", "data", "cache", "work"}) fs::create_directories(root.path() / sub);
+  for (const char* sub : {"home", "config", "state", "data", "cache", "work", "runtime"})
+    fs::create_directories(root.path() / sub);
+  // Qt wants its runtime folder private.
+  fs::permissions(root.path() / "runtime", fs::perms::owner_all);
 
   std::string bin = kProgramDir;
   if (!c.without.empty()) {
@@ -424,7 +429,12 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
                  "XDG_STATE_HOME=" + root.str() + "state",
                  "XDG_DATA_HOME=" + root.str() + "data",
                  "XDG_CACHE_HOME=" + root.str() + "cache",
+                 "XDG_RUNTIME_DIR=" + root.str() + "runtime",
+                 "ORDEL_UI=headless",
                  "QT_QPA_PLATFORM=offscreen"};
+  // The sanitizers' settings are the build's, not the developer's: they pass.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) options.env.push_back(std::string(name) + "=" + value);
   if (!c.answers.empty()) options.env.push_back("ORDEL_UI_ANSWERS=" + c.answers);
   options.input = c.input;
   for (std::string entry : c.env) {
@@ -451,7 +461,7 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
   expected.erase("output");
   std::set<std::string> written;
   for (const std::string& f : files_below(root.path()))
-    if (f.rfind("bin/", 0) != 0 && !(inputs.count(f) && read(root.path() / f) == read(folder / "input" / f.substr(5))))
+    if (f.rfind("bin/", 0) != 0 && f.rfind("runtime/", 0) != 0 && !(inputs.count(f) && read(root.path() / f) == read(folder / "input" / f.substr(5))))
       written.insert(f);
   // What the runner made stays as it was, unless the case expects it written.
   for (const Made& m : c.made) {
@@ -471,6 +481,11 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
   for (const std::string& f : expected) {
     if (!written.count(f)) {
       ADD_FAILURE() << f << " was not written";
+      continue;
+    }
+    if (f.ends_with(".png")) {
+      const std::string wrong = ordel_test::picture_mismatch(read(folder / "expect" / f), read(root.path() / f));
+      if (!wrong.empty()) ADD_FAILURE() << f << ": " << wrong;
       continue;
     }
     expect_text(f, as_compared(f, read(root.path() / f)), read(folder / "expect" / f), names);
@@ -510,6 +525,32 @@ TEST(BinaryChecks, FindWrongBytesAndFilesThatDiffer) {
     for (const std::string& w : r.words) line += " " + w;
     EXPECT_EQ(binary_mismatch(root.path(), binary_of(r.key, r.words, folder)).empty(), r.passes) << line;
   }
+}
+
+// The picture comparison on pictures made here: its size rule, its share of
+// pixels and its tolerance each let a wrong picture through when broken.
+TEST(PictureChecks, AllowSmallDifferencesOnly) {
+  const auto picture = [](int w, int h, int changed, int by) {
+    ordel_test::Picture p{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 4), 100)};
+    for (int i = 0; i < changed; ++i) p.rgba[static_cast<std::size_t>(i) * 4 + 1] = static_cast<std::uint8_t>(100 + by);
+    return ordel_test::png_bytes_of(p);
+  };
+  const std::string expected = picture(20, 10, 0, 0);  // 200 pixels: 1 % is 2
+  struct Row {
+    std::string written;
+    bool passes;
+    const char* what;
+  } rows[] = {
+      {picture(20, 10, 0, 0), true, "the same"},
+      {picture(20, 10, 2, 100), true, "1 % off"},
+      {picture(20, 10, 3, 100), false, "more than 1 % off"},
+      {picture(20, 10, 200, 16), true, "all within the tolerance"},
+      {picture(20, 10, 3, 17), false, "past the tolerance"},
+      {picture(10, 20, 0, 0), false, "another size"},
+      {"not a picture", false, "no PNG"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(ordel_test::picture_mismatch(expected, r.written).empty(), r.passes) << r.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Program, ::testing::ValuesIn(case_names()),

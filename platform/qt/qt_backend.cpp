@@ -1,0 +1,621 @@
+#include "platform/qt/qt_backend.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/qt/qt_events.h"
+#include "platform/qt/qt_surface.h"
+#include "platform/qt/qt_text.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
+
+namespace plat::qtui {
+namespace {
+
+char g_wait_cursor_tag;
+
+QColor qcolor(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+std::uint32_t bgr(const QColor& c) {
+  return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
+         static_cast<std::uint32_t>(c.blue()) << 16;
+}
+
+double screen_dpi() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+QFont from_logfont(const LogFont& lf) {
+  QFont font(qstr(std::string_view(lf.face_name, strnlen(lf.face_name, sizeof lf.face_name))));
+  // Negative: the character height; positive: the cell's, of which the
+  // characters take the most part.
+  const double pixels = lf.height < 0 ? -lf.height : lf.height > 0 ? lf.height * 0.8 : 12.0 * screen_dpi() / 72.0;
+  font.setPointSizeF(pixels * 72.0 / screen_dpi());
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight > 0 ? lf.weight : 400, 1, 1000)));
+  font.setItalic(lf.italic != 0);
+  font.setUnderline(lf.underline != 0);
+  font.setStrikeOut(lf.strike_out != 0);
+  return font;
+}
+
+int charset_of(const QFont& font) {
+  const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(QFontInfo(font).family());
+  return systems.contains(QFontDatabase::Cyrillic) ? RUSSIAN_CHARSET : ANSI_CHARSET;
+}
+
+LogFont to_logfont(const QFont& font) {
+  LogFont lf{};
+  const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * screen_dpi() / 72.0;
+  lf.height = -static_cast<std::int32_t>(std::lround(pixels));
+  lf.weight = font.weight();
+  lf.italic = font.italic();
+  lf.underline = font.underline();
+  lf.strike_out = font.strikeOut();
+  lf.char_set = static_cast<std::uint8_t>(charset_of(font));
+  const std::string face = cp1251(font.family());
+  std::strncpy(lf.face_name, face.c_str(), sizeof lf.face_name - 1);
+  return lf;
+}
+
+QPixmap box_icon(unsigned icon) {
+  QStyle::StandardPixmap kind;
+  switch (icon & MB_ICONMASK) {
+    case MB_ICONERROR: kind = QStyle::SP_MessageBoxCritical; break;
+    case MB_ICONQUESTION: kind = QStyle::SP_MessageBoxQuestion; break;
+    case MB_ICONWARNING: kind = QStyle::SP_MessageBoxWarning; break;
+    case MB_ICONINFORMATION: kind = QStyle::SP_MessageBoxInformation; break;
+    default: return {};
+  }
+  return QApplication::style()->standardIcon(kind).pixmap(32, 32);
+}
+
+void add_icon(QHBoxLayout& row, unsigned icon) {
+  const QPixmap pixmap = box_icon(icon);
+  if (pixmap.isNull()) return;
+  auto* label = new QLabel;
+  label->setPixmap(pixmap);
+  label->setAlignment(Qt::AlignTop);
+  row.addWidget(label);
+}
+
+// Every call into the program from a Qt handler: what it throws stops here.
+template <typename F>
+void guarded(const char* where, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", where, e.what());
+  } catch (...) {
+    std::fprintf(stderr, "%s: unknown exception\n", where);
+  }
+}
+
+class QtCapture final : public WindowCapture {
+ public:
+  explicit QtCapture(QImage image) : image_(std::move(image)) {}
+  bool save_jpeg(const std::string& utf8_path, int quality) override {
+    return image_.save(QString::fromUtf8(utf8_path), "JPG", quality);
+  }
+
+ private:
+  QImage image_;
+};
+
+}  // namespace
+
+
+void QtBackend::show_near(QWidget& window, WindowHandle owner) {
+  if (auto* parent = static_cast<QWidget*>(owner)) {
+    window.adjustSize();
+    const QRect area = parent->window()->frameGeometry();
+    window.move(area.center() - window.rect().center());
+  }
+}
+
+int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
+  modal_enter();
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  last_shown_ = &dialog;
+  pump_pending();
+  if (scripted_) {
+    guarded("answer script", play);
+    pump_pending();
+    // Nobody left to answer: confirm, else cancel, else close.
+    if (dialog.isVisible()) send_key(&dialog, Qt::Key_Return), pump_pending();
+    if (dialog.isVisible()) send_key(&dialog, Qt::Key_Escape), pump_pending();
+    if (dialog.isVisible()) dialog.close(), pump_pending();
+    if (dialog.isVisible()) dialog.QDialog::reject();
+  } else {
+    while (dialog.isVisible() && !quit_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (dialog.isVisible()) dialog.QDialog::reject();
+  }
+  modal_leave();
+  return dialog.result();
+}
+
+int QtBackend::message_box(WindowHandle owner, const char* text, const char* caption, unsigned type) {
+  struct Button {
+    int id;
+    const char* text;
+    QMessageBox::ButtonRole role;
+  };
+  std::vector<Button> buttons;
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{IDOK, "ОК", QMessageBox::AcceptRole}, {IDCANCEL, "Отмена", QMessageBox::RejectRole}}; break;
+    case MB_ABORTRETRYIGNORE:
+      buttons = {{IDABORT, "Прервать", QMessageBox::RejectRole}, {IDRETRY, "Повторить", QMessageBox::AcceptRole},
+                 {IDIGNORE, "Пропустить", QMessageBox::AcceptRole}};
+      break;
+    case MB_YESNOCANCEL:
+      buttons = {{IDYES, "Да", QMessageBox::YesRole}, {IDNO, "Нет", QMessageBox::NoRole},
+                 {IDCANCEL, "Отмена", QMessageBox::RejectRole}};
+      break;
+    case MB_YESNO: buttons = {{IDYES, "Да", QMessageBox::YesRole}, {IDNO, "Нет", QMessageBox::NoRole}}; break;
+    case MB_RETRYCANCEL:
+      buttons = {{IDRETRY, "Повторить", QMessageBox::AcceptRole}, {IDCANCEL, "Отмена", QMessageBox::RejectRole}};
+      break;
+    default: buttons = {{IDOK, "ОК", QMessageBox::AcceptRole}}; break;
+  }
+  QMessageBox box(static_cast<QWidget*>(owner));
+  box.setWindowTitle(qstr(caption));
+  box.setText(qstr(text));
+  const QPixmap icon = box_icon(type);
+  if (!icon.isNull()) box.setIconPixmap(icon);
+  std::vector<std::pair<QAbstractButton*, int>> ids;
+  for (const Button& b : buttons) ids.emplace_back(box.addButton(QString::fromUtf8(b.text), b.role), b.id);
+  const std::size_t def = std::min<std::size_t>((type & MB_DEFMASK) >> 8, ids.size() - 1);
+  box.setDefaultButton(static_cast<QPushButton*>(ids[def].first));
+  // Esc answers Cancel, or OK when that is the only button; else it does nothing.
+  for (const auto& [button, id] : ids)
+    if (id == IDCANCEL || ids.size() == 1) box.setEscapeButton(button);
+  const auto answer_of = [&ids](QAbstractButton* clicked) {
+    for (const auto& [button, id] : ids)
+      if (button == clicked) return id;
+    return 0;
+  };
+  run_modal(box, [&] {
+    const int answer = headless_ui().message_box(owner, text, caption, type);
+    for (const auto& [button, id] : ids)
+      if (id == answer) send_click(button);
+  });
+  const int answer = answer_of(box.clickedButton());
+  return answer ? answer : message_box_default_answer(type);
+}
+
+void QtBackend::beep(unsigned) { QApplication::beep(); }
+
+CursorHandle QtBackend::wait_cursor() { return &g_wait_cursor_tag; }
+
+CursorHandle QtBackend::set_cursor(CursorHandle cursor) {
+  const CursorHandle previous = cursor_;
+  if (cursor == previous) return previous;
+  if (previous == &g_wait_cursor_tag) QApplication::restoreOverrideCursor();
+  if (cursor == &g_wait_cursor_tag) QApplication::setOverrideCursor(Qt::WaitCursor);
+  cursor_ = cursor;
+  return previous;
+}
+
+bool QtBackend::pump_events(int max_events) {
+  // processEvents has no count; a positive limit bounds the time instead, so
+  // a busy loop still answers its windows without waiting.
+  if (max_events > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  else QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return !quit_;
+}
+
+std::uint32_t QtBackend::tick_count() { return static_cast<std::uint32_t>(clock_.elapsed()); }
+
+void QtBackend::post_quit(int exit_code) {
+  quit_ = true;
+  quit_code_ = exit_code;
+}
+
+std::unique_ptr<WindowCapture> QtBackend::capture_program_windows() {
+  QWidget* window = QApplication::activeWindow();
+  if (!window || !window->isVisible()) window = main_window_.data();
+  if (!window || !window->isVisible()) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) {
+        window = w;
+        break;
+      }
+  }
+  if (!window || !window->isVisible()) return nullptr;
+  return std::make_unique<QtCapture>(window->grab().toImage());
+}
+
+long QtBackend::choose_color(WindowHandle owner, long initial, std::uint32_t custom[16]) {
+  for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, qcolor(custom[i]));
+  QColorDialog dialog(qcolor(static_cast<std::uint32_t>(initial)), static_cast<QWidget*>(owner));
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  show_near(dialog, owner);
+  const int result = run_modal(dialog, [&] {
+    const long answer = headless_ui().choose_color(owner, initial, custom);
+    if (answer < 0) return send_key(&dialog, Qt::Key_Escape);
+    dialog.setCurrentColor(qcolor(static_cast<std::uint32_t>(answer)));
+    send_key(&dialog, Qt::Key_Return);
+  });
+  for (int i = 0; i < 16; ++i) custom[i] = bgr(QColorDialog::customColor(i));
+  return result == QDialog::Accepted ? static_cast<long>(bgr(dialog.currentColor())) : -1;
+}
+
+bool QtBackend::ask_text(WindowHandle owner, const char* prompt, const char* title, std::string& text) {
+  QInputDialog dialog(static_cast<QWidget*>(owner));
+  dialog.setOption(QInputDialog::UsePlainTextEditForTextInput, false);
+  dialog.setWindowTitle(qstr(title));
+  dialog.setLabelText(qstr(prompt));
+  dialog.setTextValue(qstr(text));
+  show_near(dialog, owner);
+  const int result = run_modal(dialog, [&] {
+    std::string answer = text;
+    if (!headless_ui().ask_text(owner, prompt, title, answer)) return send_key(&dialog, Qt::Key_Escape);
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+      send_click(edit);
+      edit->selectAll();
+      send_text(edit, qstr(answer));
+      send_key(edit, Qt::Key_Return);
+    }
+  });
+  if (result != QDialog::Accepted) return false;
+  text = cp1251(dialog.textValue());
+  return true;
+}
+
+std::uint32_t QtBackend::system_color(int index) {
+  struct Row {
+    int index;
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+  };
+  static constexpr Row kRows[] = {
+      {0, QPalette::Active, QPalette::Mid},               // scroll bar
+      {1, QPalette::Active, QPalette::Window},            // desktop
+      {2, QPalette::Active, QPalette::Highlight},         // active caption
+      {3, QPalette::Inactive, QPalette::Highlight},       // inactive caption
+      {4, QPalette::Active, QPalette::Window},            // menu
+      {5, QPalette::Active, QPalette::Base},              // window
+      {6, QPalette::Active, QPalette::Shadow},            // window frame
+      {7, QPalette::Active, QPalette::WindowText},        // menu text
+      {8, QPalette::Active, QPalette::Text},              // window text
+      {9, QPalette::Active, QPalette::HighlightedText},   // caption text
+      {12, QPalette::Active, QPalette::Dark},             // MDI background
+      {13, QPalette::Active, QPalette::Highlight},        // selection
+      {14, QPalette::Active, QPalette::HighlightedText},  // selected text
+      {15, QPalette::Active, QPalette::Button},           // button face
+      {16, QPalette::Active, QPalette::Dark},             // button shadow
+      {17, QPalette::Disabled, QPalette::Text},           // grey text
+      {18, QPalette::Active, QPalette::ButtonText},       // button text
+      {20, QPalette::Active, QPalette::Light},            // button highlight
+      {21, QPalette::Active, QPalette::Shadow},           // dark shadow
+      {22, QPalette::Active, QPalette::Midlight},         // light
+      {23, QPalette::Active, QPalette::ToolTipText},      // hint text
+      {24, QPalette::Active, QPalette::ToolTipBase},      // hint background
+  };
+  const QPalette palette = QApplication::palette();
+  for (const Row& row : kRows)
+    if (row.index == index) return bgr(palette.color(row.group, row.role));
+  return 0;
+}
+
+WindowHandle QtBackend::dialog_item(WindowHandle dialog, int id) {
+  auto* parent = static_cast<QWidget*>(dialog);
+  if (!parent) return nullptr;
+  for (QWidget* child : parent->findChildren<QWidget*>())
+    if (child->property("ctlId").toInt() == id && child->property("ctlId").isValid()) return child;
+  return nullptr;
+}
+
+void QtBackend::window_set_text(WindowHandle window, const char* text) {
+  auto* w = static_cast<QWidget*>(window);
+  if (!w) return;
+  const QString t = qstr(text);
+  if (auto* label = qobject_cast<QLabel*>(w)) label->setText(t);
+  else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(t);
+  else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(t);
+  else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    if (combo->isEditable()) combo->setEditText(t);
+    else combo->setCurrentIndex(combo->findText(t));
+  } else w->setWindowTitle(t);
+}
+
+std::string QtBackend::window_text(WindowHandle window) {
+  auto* w = static_cast<QWidget*>(window);
+  if (!w) return {};
+  if (auto* label = qobject_cast<QLabel*>(w)) return cp1251(label->text());
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return cp1251(edit->text());
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return cp1251(button->text());
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return cp1251(combo->currentText());
+  return cp1251(w->windowTitle());
+}
+
+void QtBackend::window_enable(WindowHandle window, bool enable) {
+  if (auto* w = static_cast<QWidget*>(window)) w->setEnabled(enable);
+}
+
+void QtBackend::window_show(WindowHandle window, bool show) {
+  if (auto* w = static_cast<QWidget*>(window)) w->setVisible(show);
+}
+
+void QtBackend::window_set_font(WindowHandle window, FontHandle font) {
+  if (auto* w = static_cast<QWidget*>(window)) w->setFont(font_of(font));
+}
+
+void QtBackend::combo_reset(WindowHandle combo) {
+  if (auto* c = qobject_cast<QComboBox*>(static_cast<QWidget*>(combo))) c->clear();
+}
+
+int QtBackend::combo_add(WindowHandle combo, const char* text) {
+  auto* c = qobject_cast<QComboBox*>(static_cast<QWidget*>(combo));
+  if (!c) return -1;
+  c->addItem(qstr(text), QVariant::fromValue<qlonglong>(0));
+  return c->count() - 1;
+}
+
+void QtBackend::combo_set_data(WindowHandle combo, int index, std::intptr_t data) {
+  if (auto* c = qobject_cast<QComboBox*>(static_cast<QWidget*>(combo)))
+    c->setItemData(index, QVariant::fromValue<qlonglong>(static_cast<qlonglong>(data)));
+}
+
+std::intptr_t QtBackend::combo_data(WindowHandle combo, int index) {
+  auto* c = qobject_cast<QComboBox*>(static_cast<QWidget*>(combo));
+  return c && index >= 0 && index < c->count() ? static_cast<std::intptr_t>(c->itemData(index).toLongLong()) : 0;
+}
+
+int QtBackend::combo_count(WindowHandle combo) {
+  auto* c = qobject_cast<QComboBox*>(static_cast<QWidget*>(combo));
+  return c ? c->count() : 0;
+}
+
+void QtBackend::combo_select(WindowHandle combo, int index) {
+  if (auto* c = qobject_cast<QComboBox*>(static_cast<QWidget*>(combo))) c->setCurrentIndex(index);
+}
+
+int QtBackend::combo_selection(WindowHandle combo) {
+  auto* c = qobject_cast<QComboBox*>(static_cast<QWidget*>(combo));
+  return c ? c->currentIndex() : -1;
+}
+
+TreeItemHandle QtBackend::tree_item_at_cursor(WindowHandle tree) {
+  auto* t = qobject_cast<QTreeWidget*>(static_cast<QWidget*>(tree));
+  return t ? t->itemAt(t->viewport()->mapFromGlobal(QCursor::pos())) : nullptr;
+}
+
+void QtBackend::tree_select(WindowHandle tree, TreeItemHandle item) {
+  if (auto* t = qobject_cast<QTreeWidget*>(static_cast<QWidget*>(tree)))
+    t->setCurrentItem(static_cast<QTreeWidgetItem*>(item));
+}
+
+void QtBackend::cursor_position(int* x, int* y) {
+  const QPoint p = QCursor::pos();
+  if (x) *x = p.x();
+  if (y) *y = p.y();
+}
+
+void QtBackend::send_command(WindowHandle owner, int command) {
+  commands_.emplace_back(owner, command);
+  if (command_sink_) guarded("menu command", [&] { command_sink_(owner, command); });
+}
+
+bool QtBackend::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect*) {
+  if (items.empty()) return false;
+  auto* menu = new QMenu(static_cast<QWidget*>(owner));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const UiMenuItem& item : items) {
+    if (item.separator) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = menu->addAction(qstr(item.text));
+    action->setEnabled(!item.greyed);
+    action->setCheckable(item.checked);
+    action->setChecked(item.checked);
+    const int command = item.command;
+    action->setData(command);
+    QObject::connect(action, &QAction::triggered, menu, [this, owner, command] { send_command(owner, command); });
+  }
+  menu->popup(QPoint(x, y));
+  last_shown_ = menu;
+  // Closing deletes the menu.
+  const QPointer<QMenu> alive(menu);
+  if (scripted_) {
+    pump_pending();
+    const int chosen = headless_ui().take_menu_choice();
+    QAction* target = nullptr;
+    for (QAction* action : menu->actions())
+      if (chosen && !action->isSeparator() && action->data().toInt() == chosen) target = action;
+    if (target && target->isEnabled()) send_click(menu, menu->actionGeometry(target).center());
+    else send_key(menu, Qt::Key_Escape);
+    pump_pending();
+    if (alive && alive->isVisible()) alive->close();
+  }
+  return true;
+}
+
+bool QtBackend::choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color) {
+  QFontDialog dialog(from_logfont(font), static_cast<QWidget*>(owner));
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  std::uint32_t chosen_color = color;
+  show_near(dialog, owner);
+  const int result = run_modal(dialog, [&] {
+    LogFont answer = font;
+    if (!headless_ui().choose_font(owner, answer, chosen_color)) return send_key(&dialog, Qt::Key_Escape);
+    dialog.setCurrentFont(from_logfont(answer));
+    send_key(&dialog, Qt::Key_Return);
+  });
+  if (result != QDialog::Accepted) return false;
+  font = to_logfont(dialog.selectedFont());
+  color = chosen_color;
+  return true;
+}
+
+FontHandle QtBackend::create_font(const LogFont& font) {
+  fonts_.push_back(std::make_unique<QFont>(from_logfont(font)));
+  return fonts_.back().get();
+}
+
+void QtBackend::delete_font(FontHandle font) {
+  std::erase_if(fonts_, [font](const std::unique_ptr<QFont>& f) { return f.get() == font; });
+}
+
+FontHandle QtBackend::dialog_font() { return &dialog_font_; }
+FontHandle QtBackend::message_font() { return &message_font_; }
+
+QFont QtBackend::font_of(FontHandle font) const { return font ? *static_cast<const QFont*>(font) : dialog_font_; }
+
+bool QtBackend::font_description(FontHandle font, LogFont& out) {
+  out = to_logfont(font_of(font));
+  return true;
+}
+
+int QtBackend::font_screen_charset(FontHandle font) { return charset_of(font_of(font)); }
+
+void QtBackend::text_size(FontHandle font, const char* text, int* cx, int* cy) {
+  const QFontMetrics metrics(font_of(font));
+  if (cx) *cx = metrics.horizontalAdvance(qstr(text));
+  if (cy) *cy = metrics.height();
+}
+
+DisplayCaps QtBackend::display_caps() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return UiBackend::display_caps();
+  const QSizeF mm = screen->physicalSize();
+  return {screen->geometry().width(),
+          screen->geometry().height(),
+          static_cast<int>(std::lround(mm.width())),
+          static_cast<int>(std::lround(mm.height())),
+          static_cast<int>(std::lround(screen->logicalDotsPerInchX())),
+          static_cast<int>(std::lround(screen->logicalDotsPerInchY())),
+          screen->depth()};
+}
+
+UiRect QtBackend::work_area() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return UiBackend::work_area();
+  const QRect r = screen->availableGeometry();
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+int QtBackend::choose_list_item(WindowHandle owner, const UiListDialog& spec) {
+  QDialog dialog(static_cast<QWidget*>(owner));
+  dialog.setWindowTitle(qstr(spec.caption));
+  dialog.setFont(font_of(spec.font));
+  auto* column = new QVBoxLayout(&dialog);
+  auto* top = new QHBoxLayout;
+  add_icon(*top, spec.icon);
+  auto* message = new QLabel(qstr(spec.message));
+  message->setWordWrap(true);
+  top->addWidget(message, 1);
+  column->addLayout(top);
+  if (!spec.label.empty()) column->addWidget(new QLabel(qstr(spec.label)));
+  auto* list = new QListWidget;
+  for (const UiListItem& item : spec.items) list->addItem(qstr(item.text));
+  list->setCurrentRow(spec.selected);
+  column->addWidget(list);
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* ok = buttons->addButton(qstr(spec.ok_text), QDialogButtonBox::AcceptRole);
+  QPushButton* cancel = buttons->addButton(qstr(spec.cancel_text), QDialogButtonBox::RejectRole);
+  ok->setDefault(true);
+  column->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  show_near(dialog, owner);
+  const int result = run_modal(dialog, [&] {
+    const int answer = headless_ui().choose_list_item(owner, spec);
+    if (answer < 0) return send_click(cancel);
+    if (QListWidgetItem* item = list->item(answer)) send_click(list->viewport(), list->visualItemRect(item).center());
+    send_click(ok);
+  });
+  if (result != QDialog::Accepted || list->currentRow() < 0) return LIST_CANCELLED;
+  return list->currentRow();
+}
+
+namespace {
+
+// The button box's dialog: Esc and the close box press the cancel button (or
+// do nothing without one); Enter the default button (or nothing).
+class ButtonBoxDialog final : public QDialog {
+ public:
+  ButtonBoxDialog(QWidget* owner, int cancel) : QDialog(owner), cancel_(cancel) {}
+  int chosen = BOX_NOT_SHOWN;
+
+ protected:
+  void reject() override {
+    if (cancel_ >= 0) {
+      chosen = cancel_;
+      QDialog::reject();
+    }
+  }
+
+ private:
+  int cancel_;
+};
+
+}  // namespace
+
+int QtBackend::button_box(WindowHandle owner, const UiButtonBox& box) {
+  const int count = static_cast<int>(box.buttons.size());
+  if (count == 0) return BOX_NOT_SHOWN;
+  ButtonBoxDialog dialog(static_cast<QWidget*>(owner), box.cancel_button < count ? box.cancel_button : -1);
+  dialog.setWindowTitle(qstr(box.caption));
+  dialog.setFont(font_of(box.font));
+  auto* column = new QVBoxLayout(&dialog);
+  auto* top = new QHBoxLayout;
+  add_icon(*top, box.icon);
+  auto* text = new QLabel(qstr(box.text));
+  text->setWordWrap(true);
+  text->setAlignment(box.alignment == 1 ? Qt::AlignHCenter : box.alignment == 2 ? Qt::AlignRight : Qt::AlignLeft);
+  top->addWidget(text, 1);
+  column->addLayout(top);
+  QBoxLayout* row = box.vertical ? static_cast<QBoxLayout*>(new QVBoxLayout) : new QHBoxLayout;
+  if (!box.vertical) row->addStretch();
+  std::vector<QPushButton*> buttons;
+  for (int i = 0; i < count; ++i) {
+    auto* button = new QPushButton(qstr(box.buttons[static_cast<std::size_t>(i)]));
+    button->setAutoDefault(false);
+    button->setDefault(i == box.default_button);
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, i] {
+      dialog.chosen = i;
+      dialog.accept();
+    });
+    row->addWidget(button);
+    buttons.push_back(button);
+  }
+  column->addLayout(row);
+  show_near(dialog, owner);
+  run_modal(dialog, [&] {
+    const int answer = headless_ui().button_box(owner, box);
+    if (answer >= 0 && answer < count) send_click(buttons[static_cast<std::size_t>(answer)]);
+    else send_key(&dialog, Qt::Key_Escape);
+  });
+  return dialog.chosen;
+}
+
+}  // namespace plat::qtui

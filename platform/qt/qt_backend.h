@@ -1,0 +1,142 @@
+// The Qt backend's class; only code under qt/ folders sees it.
+//
+// Every question shows a real widget. In a scripted run (an offscreen or
+// minimal platform, or an answer file named by ORDEL_ANSWERS) the answer
+// script of platform/ui plays the user: the headless backend reads the same
+// lines and says the answer, which is then given to the widget as key and
+// mouse events, and the defaults (Enter, Esc, close) follow when the widget
+// is still open. Otherwise the user answers. Modal windows wait by pumping
+// events, never by an event loop of their own.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+class QDialog;
+
+namespace plat::qtui {
+
+class QtSurface;
+
+class QtBackend final : public UiBackend {
+ public:
+  QtBackend();
+  ~QtBackend() override;
+
+  // Whether the answer script plays the user (see above); tests set it.
+  bool scripted() const { return scripted_; }
+  void set_scripted(bool on) { scripted_ = on; }
+  // Commands of popup menus arrive here (owner, command id); they are also kept.
+  void set_command_sink(std::function<void(WindowHandle, int)> sink) { command_sink_ = std::move(sink); }
+  const std::vector<std::pair<WindowHandle, int>>& commands() const { return commands_; }
+  void set_main_window(QWidget* window) { main_window_ = window; }
+  // The folder the file dialogs open in when the caller offers none.
+  const QString& last_folder() const { return last_folder_; }
+  // The window shown last by a question, for tests that look at it; null once gone.
+  QWidget* last_shown() const { return last_shown_; }
+
+  bool headless() const override { return false; }
+  int message_box(WindowHandle owner, const char* text, const char* caption, unsigned type) override;
+  void beep(unsigned type) override;
+  CursorHandle wait_cursor() override;
+  CursorHandle set_cursor(CursorHandle cursor) override;
+  bool pump_events(int max_events) override;
+  std::uint32_t tick_count() override;
+  std::unique_ptr<WindowCapture> capture_program_windows() override;
+  long choose_color(WindowHandle owner, long initial, std::uint32_t custom[16]) override;
+  bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) override;
+  bool choose_file(WindowHandle owner, UiFileDialog& dialog) override;
+  bool ask_text(WindowHandle owner, const char* prompt, const char* title, std::string& text) override;
+  void post_quit(int exit_code) override;
+  WindowHandle main_window() override { return main_window_.data(); }
+  std::uint32_t system_color(int index) override;
+  void draw_lines(WindowHandle window, const UiLine* lines, int count) override;
+
+  WindowHandle dialog_item(WindowHandle dialog, int id) override;
+  void window_set_text(WindowHandle window, const char* text) override;
+  std::string window_text(WindowHandle window) override;
+  void window_enable(WindowHandle window, bool enable) override;
+  void window_show(WindowHandle window, bool show) override;
+  void window_set_font(WindowHandle window, FontHandle font) override;
+  Surface2D* window_surface(WindowHandle window) override;
+  void combo_reset(WindowHandle combo) override;
+  int combo_add(WindowHandle combo, const char* text) override;
+  void combo_set_data(WindowHandle combo, int index, std::intptr_t data) override;
+  std::intptr_t combo_data(WindowHandle combo, int index) override;
+  int combo_count(WindowHandle combo) override;
+  void combo_select(WindowHandle combo, int index) override;
+  int combo_selection(WindowHandle combo) override;
+  TreeItemHandle tree_item_at_cursor(WindowHandle tree) override;
+  void tree_select(WindowHandle tree, TreeItemHandle item) override;
+  void cursor_position(int* x, int* y) override;
+  bool popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect* rect) override;
+  bool choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color) override;
+  FontHandle create_font(const LogFont& font) override;
+  void delete_font(FontHandle font) override;
+  FontHandle dialog_font() override;
+  DisplayCaps display_caps() override;
+  UiRect work_area() override;
+  FontHandle message_font() override;
+  bool font_description(FontHandle font, LogFont& out) override;
+  int font_screen_charset(FontHandle font) override;
+  void text_size(FontHandle font, const char* text, int* cx, int* cy) override;
+  int choose_list_item(WindowHandle owner, const UiListDialog& dialog) override;
+  int button_box(WindowHandle owner, const UiButtonBox& box) override;
+  int run_dialog(WindowHandle owner, const UiDialog& dialog, UiDialogProc proc, void* context) override;
+  void dialog_end(WindowHandle dialog, int result) override;
+  WindowHandle dialog_add_control(WindowHandle dialog, const UiControl& control) override;
+  void window_move(WindowHandle window, const UiRect& rect) override;
+  UiRect window_rect(WindowHandle window) override;
+  void window_focus(WindowHandle window) override;
+  int dialog_focus(WindowHandle dialog) override;
+  void check_set(WindowHandle button, int state) override;
+  int check_state(WindowHandle button) override;
+  void scroll_set_range(WindowHandle bar, int min, int max, int page) override;
+  void scroll_set_pos(WindowHandle bar, int pos) override;
+  int scroll_pos(WindowHandle bar) override;
+
+  // The font a handle stands for (null: the dialog font).
+  QFont font_of(FontHandle font) const;
+
+  // A dialog built in code while it runs (and after, while its widgets live).
+  struct DialogRun;
+
+ private:
+  friend class DialogFilter;
+  // Shows a modal dialog and waits until it is done: in a scripted run `play`
+  // answers first and then the defaults; the dialog's result.
+  int run_modal(QDialog& dialog, const std::function<void()>& play);
+  void show_near(QWidget& window, WindowHandle owner);
+  DialogRun* run_of(WindowHandle dialog) const;
+  QWidget* make_control(DialogRun& run, const UiControl& control);
+  void dialog_send(DialogRun& run, const UiDialogMessage& message);
+  bool play_step(DialogRun& run, int kind, int id, int value, const std::string& text);
+  void send_command(WindowHandle owner, int command);
+
+  QElapsedTimer clock_;
+  bool scripted_ = false;
+  bool quit_ = false;
+  int quit_code_ = 0;
+  CursorHandle cursor_ = nullptr;
+  QPointer<QWidget> main_window_;
+  QPointer<QWidget> last_shown_;
+  QString last_folder_;
+  std::function<void(WindowHandle, int)> command_sink_;
+  std::vector<std::pair<WindowHandle, int>> commands_;
+  std::vector<std::unique_ptr<QFont>> fonts_;
+  QFont dialog_font_, message_font_;
+  std::vector<std::unique_ptr<DialogRun>> runs_;
+  std::map<QWidget*, std::unique_ptr<QtSurface>> surfaces_;
+};
+
+}  // namespace plat::qtui

@@ -1,0 +1,94 @@
+// Starting and ending the Qt backend.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_ui.h"
+
+namespace plat::qtui {
+namespace {
+
+struct QtRun {
+  int argc = 1;
+  char name[16] = "ordel";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> app;
+  std::unique_ptr<QtBackend> backend;
+};
+QtRun* run_ = nullptr;
+QtMessageHandler previous_handler_ = nullptr;
+
+// The offscreen platform says at every window what it cannot do (raise,
+// size hints); that is no news to anyone reading the program's output.
+void quiet_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (previous_handler_) previous_handler_(type, context, message);
+}
+
+// QApplication aborts the process when its platform plugin fails; a child
+// tries first so that this process can say why and end in order.
+bool platform_plugin_starts() {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    // The child's own output would only repeat what the parent says.
+    std::freopen("/dev/null", "w", stderr);
+    int argc = 1;
+    char name[] = "ordel";
+    char* argv[] = {name, nullptr};
+    { QApplication probe(argc, argv); }
+    _exit(0);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool ui_start_qt(int, char**) {
+  if (run_) return true;
+  if (!QApplication::instance() && !platform_plugin_starts()) return false;
+  run_ = new QtRun;
+  previous_handler_ = qInstallMessageHandler(quiet_handler);
+  if (!QApplication::instance()) run_->app = std::make_unique<QApplication>(run_->argc, run_->argv);
+  run_->backend = std::make_unique<QtBackend>();
+  ui_set_backend(run_->backend.get());
+  return true;
+}
+
+void ui_stop_qt() {
+  if (!run_) return;
+  ui_set_backend(nullptr);
+  delete run_;
+  run_ = nullptr;
+  qInstallMessageHandler(previous_handler_);
+  previous_handler_ = nullptr;
+}
+
+UiStart ui_start_from_environment(int argc, char** argv) {
+  const char* mode = std::getenv("ORDEL_UI");
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-headless") == 0) return UiStart::Headless;
+  if (!mode || !*mode || std::strcmp(mode, "headless") == 0) return UiStart::Headless;
+  if (std::strcmp(mode, "qt") != 0) {
+    std::fprintf(stderr, "ORDEL_UI=%s: unknown user interface (qt or headless)\n", mode);
+    return UiStart::Failed;
+  }
+  if (ui_start_qt(argc, argv)) return UiStart::Qt;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  std::fprintf(stderr,
+               "ORDEL_UI=qt: no Qt platform plugin starts (QT_QPA_PLATFORM=%s); "
+               "set QT_QPA_PLATFORM=offscreen or run headless\n",
+               platform ? platform : "");
+  return UiStart::Failed;
+}
+
+}  // namespace plat::qtui

@@ -1,0 +1,117 @@
+#include "platform/qt/qt_surface.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_text.h"
+
+namespace plat::qtui {
+namespace {
+
+QColor qcolor(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+QRect qrect(const UiRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+}  // namespace
+
+QtSurface::QtSurface(QWidget* widget, int width, int height)
+    : widget_(widget), image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32) {
+  image_.fill(Qt::white);
+  if (widget) {
+    font_ = widget->font();
+    widget->installEventFilter(this);
+  }
+}
+
+void QtSurface::set_clip(const UiRect* rect) {
+  clipped_ = rect != nullptr;
+  if (rect) clip_ = qrect(*rect);
+}
+
+void QtSurface::fill_rect(const UiRect& rect, std::uint32_t color) {
+  QPainter p(&image_);
+  if (clipped_) p.setClipRect(clip_);
+  p.fillRect(qrect(rect), qcolor(color));
+  p.end();
+  changed();
+}
+
+void QtSurface::draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) {
+  if (!pixels || w <= 0 || h <= 0) return;
+  QImage picture(w, h, QImage::Format_ARGB32);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] & 0xFFFFFF;
+      const int alpha = transparent >= 0 && c == static_cast<std::uint32_t>(transparent) ? 0 : 255;
+      row[x] = qRgba(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, alpha);
+    }
+  }
+  QPainter p(&image_);
+  if (clipped_) p.setClipRect(clip_);
+  p.drawImage(qrect(dst), picture);
+  p.end();
+  changed();
+}
+
+void QtSurface::text_extent(const char* text, int length, int* cx, int* cy) {
+  const QFontMetrics metrics(font_);
+  const QString t = qstr(std::string_view(text ? text : "", text ? static_cast<std::size_t>(std::max(length, 0)) : 0));
+  if (cx) *cx = metrics.horizontalAdvance(t);
+  if (cy) *cy = metrics.height();
+}
+
+void QtSurface::draw_lines(const UiLine* lines, int count) {
+  QPainter p(&image_);
+  for (int i = 0; i < count; ++i) {
+    const UiLine& l = lines[i];
+    p.setPen(qcolor(l.color));
+    // A line ends before its end point; a one-pixel line is that pixel.
+    if (l.x1 == l.x2 && l.y1 == l.y2) continue;
+    const int dx = (l.x2 > l.x1) - (l.x2 < l.x1), dy = (l.y2 > l.y1) - (l.y2 < l.y1);
+    p.drawLine(l.x1, l.y1, l.x2 - dx, l.y2 - dy);
+  }
+  p.end();
+  changed();
+}
+
+void QtSurface::changed() {
+  if (widget_) widget_->update();
+}
+
+bool QtSurface::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != widget_) return false;
+  if (event->type() == QEvent::Resize && widget_->size() != image_.size() && !widget_->size().isEmpty()) {
+    QImage larger(widget_->size(), QImage::Format_RGB32);
+    larger.fill(Qt::white);
+    QPainter(&larger).drawImage(0, 0, image_);
+    image_ = std::move(larger);
+  } else if (event->type() == QEvent::Paint) {
+    QPainter(widget_).drawImage(0, 0, image_);
+    return true;
+  }
+  return false;
+}
+
+Surface2D* QtBackend::window_surface(WindowHandle window) {
+  auto* w = static_cast<QWidget*>(window);
+  if (!w) return nullptr;
+  std::unique_ptr<QtSurface>& surface = surfaces_[w];
+  if (!surface) {
+    surface = std::make_unique<QtSurface>(w, w->width(), w->height());
+    QObject::connect(w, &QObject::destroyed, surface.get(), [this, w] {
+      auto it = surfaces_.find(w);
+      if (it != surfaces_.end()) it->second.release()->deleteLater();
+      surfaces_.erase(w);
+    });
+  }
+  return surface.get();
+}
+
+void QtBackend::draw_lines(WindowHandle window, const UiLine* lines, int count) {
+  if (auto* surface = static_cast<QtSurface*>(window_surface(window))) surface->draw_lines(lines, count);
+}
+
+}  // namespace plat::qtui

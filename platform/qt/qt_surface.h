@@ -1,0 +1,44 @@
+// The 2D surface of a widget: a picture the program draws into, shown by the
+// widget when it paints.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include "platform/ui/ui.h"
+
+class QWidget;
+
+namespace plat::qtui {
+
+class QtSurface final : public QObject, public Surface2D {
+ public:
+  // Draws on `widget` (null: a picture in memory of the given size).
+  QtSurface(QWidget* widget, int width, int height);
+
+  int width() const override { return image_.width(); }
+  int height() const override { return image_.height(); }
+  void set_clip(const UiRect* rect) override;
+  void fill_rect(const UiRect& rect, std::uint32_t color) override;
+  void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) override;
+  void text_extent(const char* text, int length, int* cx, int* cy) override;
+  void draw_lines(const UiLine* lines, int count);
+
+  const QImage& image() const { return image_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void changed();
+
+  QPointer<QWidget> widget_;
+  QImage image_;
+  QFont font_;
+  bool clipped_ = false;
+  QRect clip_;
+};
+
+}  // namespace plat::qtui

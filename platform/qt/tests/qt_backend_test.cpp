@@ -1,0 +1,247 @@
+// The Qt backend's own pieces: key table, text conversion, fonts, the drawing
+// surface, scroll bars, file dialog folders, capture, screen, modal hooks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_ui.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
+#include "testing/headless_boxes.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+class QtBackendTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char name[] = "t";
+    char* argv[] = {name, nullptr};
+    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
+  }
+  static void TearDownTestSuite() { plat::qtui::ui_stop_qt(); }
+  static plat::qtui::QtBackend& qt() { return dynamic_cast<plat::qtui::QtBackend&>(plat::ui()); }
+  ordel_test::HeadlessBoxes boxes;
+};
+
+TEST(QtKeys, TableGoesBothWays) {
+  struct Row {
+    int vk;
+    int qt;
+    const char* name;
+  } rows[] = {{0x0D, Qt::Key_Return, "enter"}, {0x1B, Qt::Key_Escape, "esc"},  {0x09, Qt::Key_Tab, "tab"},
+              {0x70, Qt::Key_F1, "f1"},        {0x7B, Qt::Key_F12, "F12"},      {'A', Qt::Key_A, "a"},
+              {'7', Qt::Key_7, "7"},           {0x2E, Qt::Key_Delete, "delete"}, {0x25, Qt::Key_Left, "left"}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(plat::qtui::qt_key_from_vk(r.vk), r.qt) << r.name;
+    EXPECT_EQ(plat::qtui::vk_from_qt_key(r.qt), r.vk) << r.name;
+    EXPECT_EQ(plat::qtui::vk_from_name(r.name), r.vk) << r.name;
+  }
+  EXPECT_EQ(plat::qtui::vk_from_qt_key(Qt::Key_Enter), 0x0D);  // the keypad's
+  for (const char* unknown : {"", "f0", "f25", "enterx", "ab"}) EXPECT_EQ(plat::qtui::vk_from_name(unknown), 0) << unknown;
+  for (int vk = 1; vk < 256; ++vk)
+    if (const int key = plat::qtui::qt_key_from_vk(vk)) {
+      EXPECT_EQ(plat::qtui::vk_from_qt_key(key), vk) << vk;
+    }
+}
+
+TEST(QtText, EveryWindows1251CharacterRoundTrips) {
+  std::string all;
+  for (int c = 1; c < 256; ++c)
+    if (c != 0x98) all += static_cast<char>(c);  // 0x98 has no character
+  EXPECT_EQ(plat::qtui::cp1251(plat::qtui::qstr(all)), all);
+  EXPECT_EQ(plat::qtui::qstr(plat::utf8_to_cp1251("Ёлка №5")), QString::fromUtf8("Ёлка №5"));
+  EXPECT_EQ(plat::qtui::cp1251(QString::fromUtf8("a€b日")), plat::utf8_to_cp1251("a€b") + "?");
+}
+
+TEST_F(QtBackendTest, FontsKeepTheirLogicalDescription) {
+  struct Row {
+    plat::LogFont font;
+  } rows[] = {
+      {{-16, 0, 0, 0, 700, 1, 0, 0, plat::RUSSIAN_CHARSET, 0, 0, 0, 0, "Liberation Sans"}},
+      {{-13, 0, 0, 0, 400, 0, 1, 1, plat::RUSSIAN_CHARSET, 0, 0, 0, 0, "Liberation Serif"}},
+      {{-20, 0, 0, 0, 400, 0, 0, 0, plat::RUSSIAN_CHARSET, 0, 0, 0, 0, "Liberation Mono"}},
+  };
+  for (const Row& r : rows) {
+    plat::FontHandle handle = qt().create_font(r.font);
+    plat::LogFont back{};
+    ASSERT_TRUE(qt().font_description(handle, back));
+    EXPECT_STREQ(back.face_name, r.font.face_name);
+    EXPECT_EQ(back.height, r.font.height) << r.font.face_name;
+    EXPECT_EQ(back.weight, r.font.weight) << r.font.face_name;
+    EXPECT_EQ(back.italic, r.font.italic) << r.font.face_name;
+    EXPECT_EQ(back.underline, r.font.underline) << r.font.face_name;
+    EXPECT_EQ(back.strike_out, r.font.strike_out) << r.font.face_name;
+    EXPECT_EQ(qt().font_screen_charset(handle), plat::RUSSIAN_CHARSET) << r.font.face_name;
+    int narrow = 0, wide = 0, height = 0;
+    qt().text_size(handle, "i", &narrow, &height);
+    qt().text_size(handle, "iiiiiiiiii", &wide, &height);
+    EXPECT_GT(wide, narrow);
+    EXPECT_GT(height, 0);
+    qt().delete_font(handle);
+  }
+}
+
+TEST_F(QtBackendTest, SurfaceDrawsOnTheWidget) {
+  QWidget widget;
+  widget.resize(40, 30);
+  widget.show();
+  plat::Surface2D* surface = qt().window_surface(&widget);
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(surface->width(), 40);
+  surface->fill_rect({0, 0, 10, 10}, 0x0000FF);  // red
+  const plat::UiRect clip{0, 0, 40, 15};
+  surface->set_clip(&clip);
+  surface->fill_rect({20, 10, 30, 20}, 0x00FF00);  // green, its lower half clipped
+  surface->set_clip(nullptr);
+  // A 2 x 1 picture whose blue pixel is transparent.
+  const std::uint32_t pixels[] = {0xFF0000, 0x000000};
+  surface->draw_image(pixels, 2, 1, {30, 25, 32, 26}, 0xFF0000);
+  const plat::UiLine line{0, 29, 5, 29, 0xFF0000};
+  qt().draw_lines(&widget, &line, 1);
+  const QImage shown = widget.grab().toImage();
+  const auto at = [&shown](int x, int y) { return shown.pixelColor(x, y).rgb() & 0xFFFFFF; };
+  EXPECT_EQ(at(5, 5), 0xFF0000u);
+  EXPECT_EQ(at(25, 12), 0x00FF00u);
+  EXPECT_EQ(at(25, 17), 0xFFFFFFu);  // clipped
+  EXPECT_EQ(at(30, 25), 0xFFFFFFu);  // transparent
+  EXPECT_EQ(at(31, 25), 0x000000u);
+  EXPECT_EQ(at(4, 29), 0x0000FFu);   // the line, blue
+  EXPECT_EQ(at(5, 29), 0xFFFFFFu);   // ends before its end point
+  EXPECT_EQ(qt().window_surface(&widget), surface);
+}
+
+// Scroll bars keep Windows' rule on both backends: with a page the last
+// position shows the last page whole.
+TEST_F(QtBackendTest, ScrollBarsKeepTheHeadlessRange) {
+  struct Row {
+    int min, max, page, pos, expected;
+  } rows[] = {{0, 100, 10, 200, 91}, {0, 100, 10, -5, 0}, {0, 100, 0, 100, 100}, {5, 5, 3, 9, 5}, {0, 50, 1, 50, 50}};
+  plat::UiDialog spec;
+  spec.width = 100;
+  spec.height = 100;
+  spec.controls = {{plat::UiControlClass::ScrollBar, 5, {0, 0, 20, 100}, "", plat::UI_VERTICAL}};
+  struct Ctx {
+    plat::UiBackend* ui;
+    std::vector<int> got;
+    const Row* rows;
+    std::size_t count;
+  } ctx{&plat::headless_ui(), {}, rows, std::size(rows)};
+  const auto proc = [](plat::WindowHandle dialog, const plat::UiDialogMessage& m, void* context) {
+    auto& c = *static_cast<Ctx*>(context);
+    if (m.event != plat::UiDialogEvent::Create) return;
+    plat::UiBackend& ui = *c.ui;
+    plat::WindowHandle bar = ui.dialog_item(dialog, 5);
+    for (std::size_t i = 0; i < c.count; ++i) {
+      ui.scroll_set_range(bar, c.rows[i].min, c.rows[i].max, c.rows[i].page);
+      ui.scroll_set_pos(bar, c.rows[i].pos);
+      c.got.push_back(ui.scroll_pos(bar));
+    }
+    ui.dialog_end(dialog, 1);
+  };
+  std::vector<int> expected;
+  for (const Row& r : rows) expected.push_back(r.expected);
+  EXPECT_EQ(plat::headless_ui().run_dialog(nullptr, spec, proc, &ctx), 1);
+  EXPECT_EQ(ctx.got, expected);
+  ctx.got.clear();
+  ctx.ui = &qt();
+  EXPECT_EQ(qt().run_dialog(nullptr, spec, proc, &ctx), 1);
+  EXPECT_EQ(ctx.got, expected);
+}
+
+TEST_F(QtBackendTest, FileDialogsRememberTheFolderAndKeepTheCurrentOne) {
+  const ordel_test::TempFolder folder("qt_files");
+  const std::string dir = folder.str() + "папка/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "a.txt") << "x";
+  const QString current = QDir::currentPath();
+  plat::headless_ui().push_file_choices({plat::utf8_to_cp1251(dir + "a.txt")});
+  std::string path;
+  ASSERT_TRUE(qt().choose_open_file(nullptr, "open", "Texts|*.txt", path));
+  EXPECT_EQ(path, plat::utf8_to_cp1251(dir + "a.txt"));
+  EXPECT_EQ(qt().last_folder(), QString::fromUtf8(dir).chopped(1));
+  EXPECT_EQ(QDir::currentPath(), current);
+  // Cancelled: the path stays as offered.
+  path = "offered";
+  EXPECT_FALSE(qt().choose_open_file(nullptr, "open", "Texts|*.txt", path));
+  EXPECT_EQ(path, "offered");
+}
+
+TEST_F(QtBackendTest, CaptureTakesAShownWindowOnly) {
+  for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+  EXPECT_EQ(qt().capture_program_windows(), nullptr);
+  QWidget widget;
+  widget.resize(50, 40);
+  widget.show();
+  std::unique_ptr<plat::WindowCapture> capture = qt().capture_program_windows();
+  ASSERT_TRUE(capture);
+  const ordel_test::TempFolder folder("qt_capture");
+  const std::string file = folder.str() + "снимок.jpg";
+  ASSERT_TRUE(capture->save_jpeg(file, 80));
+  EXPECT_EQ(ordel_test::file_bytes(file).substr(0, 2), "\xFF\xD8");
+}
+
+TEST_F(QtBackendTest, ScreenAndColoursComeFromQt) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_TRUE(screen);
+  const plat::DisplayCaps caps = qt().display_caps();
+  EXPECT_EQ(caps.width, screen->geometry().width());
+  EXPECT_EQ(caps.height, screen->geometry().height());
+  EXPECT_GT(caps.dpi_x, 0);
+  const plat::UiRect area = qt().work_area();
+  EXPECT_GE(area.left, 0);
+  EXPECT_LE(area.right, caps.width);
+  EXPECT_GT(area.bottom, area.top);
+  const QColor face = QApplication::palette().color(QPalette::Active, QPalette::Button);
+  EXPECT_EQ(qt().system_color(plat::COLOR_BTNFACE),
+            static_cast<std::uint32_t>(face.red() | face.green() << 8 | face.blue() << 16));
+  EXPECT_EQ(qt().system_color(19), 0u);  // no such colour
+}
+
+TEST_F(QtBackendTest, WaitCursorAndTicks) {
+  plat::CursorHandle wait = qt().wait_cursor();
+  EXPECT_EQ(qt().set_cursor(wait), nullptr);
+  ASSERT_TRUE(QApplication::overrideCursor());
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  EXPECT_EQ(qt().set_cursor(wait), wait);  // again: still one override
+  EXPECT_EQ(qt().set_cursor(nullptr), wait);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  const std::uint32_t first = qt().tick_count();
+  EXPECT_GE(qt().tick_count(), first);
+  EXPECT_TRUE(qt().pump_events(10));
+}
+
+int g_enters = 0, g_leaves = 0;
+
+// Every modal window is a modal section; a procedure that throws does not
+// take the program down, and its dialog still ends.
+TEST_F(QtBackendTest, ModalWindowsAreSectionsAndHandlersCatch) {
+  g_enters = g_leaves = 0;
+  plat::set_modal_hooks([] { ++g_enters; }, [] { ++g_leaves; });
+  EXPECT_EQ(qt().message_box(nullptr, "t", "c", plat::MB_OKCANCEL), plat::IDOK);
+  EXPECT_EQ(g_enters, 1);
+  EXPECT_EQ(g_leaves, 1);
+  plat::UiDialog spec;
+  spec.width = spec.height = 50;
+  const auto proc = [](plat::WindowHandle dialog, const plat::UiDialogMessage& m, void*) {
+    EXPECT_EQ(g_enters - g_leaves, 1);
+    if (m.event == plat::UiDialogEvent::Create) throw std::runtime_error("procedure fault");
+    if (m.event == plat::UiDialogEvent::Enter) plat::ui().dialog_end(dialog, 7);
+  };
+  EXPECT_EQ(qt().run_dialog(nullptr, spec, proc, nullptr), 7);
+  EXPECT_EQ(g_enters, 2);
+  EXPECT_EQ(g_leaves, 2);
+  plat::set_modal_hooks(nullptr, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// Dialogs made from templates: a template names its controls by id, class and
+// style (a Designer .ui file carrying the Windows class and style as dynamic
+// properties), and the program's procedure drives the dialog with the Windows
+// message numbers and their parameters, as its dialog code was written. Two
+// hosts: headless (this library; the answer script plays the user) and Qt.
+// The core never sees a toolkit type. Texts are Windows-1251.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+namespace plat {
+
+// Window messages a template procedure gets (the Windows numbers).
+enum : unsigned {
+  WM_DESTROY = 0x0002,
+  WM_SIZE = 0x0005,          // wparam 0; lparam: width | height << 16 (client area)
+  WM_SETFOCUS = 0x0007,
+  WM_KILLFOCUS = 0x0008,
+  WM_PAINT = 0x000F,         // lparam: the Surface2D* of the client area
+  WM_CLOSE = 0x0010,
+  WM_GETMINMAXINFO = 0x0024, // lparam: MinMaxInfo*
+  WM_DRAWITEM = 0x002B,      // wparam: control id; lparam: DrawItem*
+  WM_MEASUREITEM = 0x002C,   // wparam: control id; lparam: MeasureItem*
+  WM_NOTIFY = 0x004E,        // wparam: control id; lparam: NotifyHeader* (UpDownNotify* for up-down)
+  WM_HELP = 0x0053,          // lparam: the control id with the focus (0: the dialog)
+  WM_KEYDOWN = 0x0100,       // wparam: virtual key (subclass hooks only)
+  WM_CHAR = 0x0102,          // wparam: the character, Windows-1251 (subclass hooks only)
+  WM_INITDIALOG = 0x0110,    // lparam: the parameter the dialog was run with
+  WM_COMMAND = 0x0111,       // wparam: id | notification << 16
+  WM_TIMER = 0x0113,         // wparam: timer id
+  WM_VSCROLL = 0x0115,       // wparam: SB_* | position << 16; lparam: the scroll bar's id (0: the dialog's own)
+  WM_LBUTTONDOWN = 0x0201,   // lparam: x | y << 16 (client pixels)
+  WM_LBUTTONUP = 0x0202,
+  WM_LBUTTONDBLCLK = 0x0203,
+  WM_RBUTTONDOWN = 0x0204,
+  WM_RBUTTONUP = 0x0205,
+  WM_USER = 0x0400,          // WM_USER + n: the program's own, through post()
+};
+
+// Notifications in WM_COMMAND's high word.
+enum : unsigned {
+  BN_CLICKED = 0,
+  BN_DOUBLECLICKED = 5,
+  EN_SETFOCUS = 0x0100,
+  EN_KILLFOCUS = 0x0200,
+  EN_CHANGE = 0x0300,
+  CBN_SELCHANGE = 1,
+  CBN_DBLCLK = 2,
+  CBN_SETFOCUS = 3,
+  CBN_KILLFOCUS = 4,
+  CBN_EDITCHANGE = 5,
+  LBN_SELCHANGE = 1,
+  LBN_DBLCLK = 2,
+  LBN_SETFOCUS = 4,
+  LBN_KILLFOCUS = 5,
+};
+
+// WM_NOTIFY codes.
+enum : int {
+  UDN_DELTAPOS = -722,    // an up-down's arrow: UpDownNotify
+  TCN_SELCHANGE = -551,   // a tab control's page changed
+  TCN_SELCHANGING = -552,
+};
+
+// Scroll codes in WM_VSCROLL's low word.
+enum : unsigned {
+  SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3,
+  SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8,
+};
+
+inline unsigned lo_word(std::uintptr_t v) { return static_cast<unsigned>(v & 0xFFFF); }
+inline unsigned hi_word(std::uintptr_t v) { return static_cast<unsigned>((v >> 16) & 0xFFFF); }
+inline std::uintptr_t make_wparam(unsigned lo, unsigned hi) { return (lo & 0xFFFFu) | (std::uintptr_t(hi & 0xFFFFu) << 16); }
+
+// Control classes and styles (the Windows names and bits) as templates carry them.
+enum class TmplClass { Button, Static, Edit, ComboBox, ListBox, ScrollBar, UpDown, Tab, Tree, Progress, Unknown };
+enum : unsigned {
+  // Button kinds (low four bits).
+  BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
+  BS_RADIOBUTTON = 0x4, BS_3STATE = 0x5, BS_AUTO3STATE = 0x6, BS_GROUPBOX = 0x7,
+  BS_AUTORADIOBUTTON = 0x9, BS_OWNERDRAW = 0xB, BS_TYPEMASK = 0xF,
+  // Static.
+  SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ETCHEDHORZ = 0x10,
+  // Edit.
+  ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_MULTILINE = 0x4, ES_PASSWORD = 0x20, ES_AUTOHSCROLL = 0x80,
+  ES_READONLY = 0x800, ES_WANTRETURN = 0x1000, ES_NUMBER = 0x2000,
+  // Combo box.
+  CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_OWNERDRAWFIXED = 0x10,
+  CBS_OWNERDRAWVARIABLE = 0x20, CBS_SORT = 0x100,
+  // List box.
+  LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_OWNERDRAWFIXED = 0x10, LBS_OWNERDRAWVARIABLE = 0x20,
+  // Scroll bar.
+  SBS_VERT = 0x1,
+  // Any window.
+  WS_TABSTOP = 0x00010000, WS_GROUP = 0x00020000, WS_DISABLED = 0x08000000, WS_VISIBLE = 0x10000000,
+};
+// The class of a template's winClass property ("Button", "Edit", "msctls_updown32" ...);
+// Unknown for a name no host makes.
+TmplClass tmpl_class_from_name(const std::string& win_class);
+const char* tmpl_class_name(TmplClass cls);
+
+// Owner-drawn control types (MeasureItem::ctl_type) and draw actions/states.
+enum : unsigned { ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4 };
+enum : unsigned { ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4 };
+enum : unsigned { ODS_SELECTED = 1, ODS_DISABLED = 4, ODS_FOCUS = 0x10, ODS_COMBOBOXEDIT = 0x1000 };
+
+struct MeasureItem {
+  unsigned ctl_type;
+  int ctl_id;
+  int item_id;            // -1: the edit part of a combo box
+  int item_width;         // out
+  int item_height;        // out; in: the host's default
+  std::intptr_t item_data;
+};
+struct DrawItem {
+  unsigned ctl_type;
+  int ctl_id;
+  int item_id;
+  unsigned action;        // ODA_*
+  unsigned state;         // ODS_*
+  UiRect rect;            // the item's rectangle on the surface
+  Surface2D* surface;
+  std::intptr_t item_data;
+  std::string text;       // the item's text, for procedures that draw it themselves
+};
+struct MinMaxInfo {
+  int min_width, min_height;  // the smallest size the user may give the dialog
+  int max_width, max_height;
+};
+struct NotifyHeader {
+  int id;                 // the control's id
+  int code;               // UDN_*, TCN_*
+};
+struct UpDownNotify {
+  NotifyHeader hdr;
+  int pos;                // the position before the move
+  int delta;              // the move asked for; a procedure may change it
+};
+
+// One control of a template (or one made at run time).
+struct TmplControl {
+  int id = 0;
+  TmplClass cls = TmplClass::Static;
+  unsigned style = 0;     // the Windows style bits
+  UiRect rect{0, 0, 0, 0};  // pixels of the client area
+  std::string text;       // Windows-1251
+  std::string name;       // the template's object name, for messages
+  std::vector<std::string> items;  // list contents the template gives
+};
+// A template as the hosts read it.
+struct TmplDialogDesc {
+  std::string caption;    // Windows-1251
+  int width = 0, height = 0;
+  std::vector<TmplControl> controls;
+};
+// Reads a Designer .ui document (UTF-8 XML) into the table of its controls.
+// Controls without a ctlId property are left out unless they are buttons or
+// fields (id 0 then, -1 on Static). False when the document is not a .ui form;
+// `error` says why.
+bool tmpl_parse_ui(const std::string& ui_xml, TmplDialogDesc& out, std::string* error = nullptr);
+
+class TmplDialog;
+// The procedure: the message and its parameters; nonzero when it handled the
+// message. For WM_INITDIALOG nonzero lets the host put the focus on the first
+// control that takes it.
+using TmplProc = std::intptr_t (*)(TmplDialog& dialog, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                                   void* context);
+
+// A running template dialog as its procedure and the program see it. Calls on
+// an id the dialog lacks do nothing and answer empty / 0 / false.
+class TmplDialog {
+ public:
+  virtual ~TmplDialog() = default;
+  virtual WindowHandle handle() = 0;
+  virtual bool modal() const = 0;
+  // The template's name.
+  virtual const std::string& name() const = 0;
+
+  virtual bool has_item(int id) = 0;
+  virtual void set_text(int id, const char* text) = 0;
+  virtual std::string text(int id) = 0;
+  // A number in a control's text; ok false when the text is not one.
+  virtual void set_int(int id, long value) = 0;
+  virtual long get_int(int id, bool* ok = nullptr) = 0;
+  virtual void set_check(int id, int state) = 0;  // 0 clear, 1 checked, 2 undecided
+  virtual int check(int id) = 0;
+  virtual void enable(int id, bool on) = 0;
+  virtual bool enabled(int id) = 0;
+  virtual void show(int id, bool on) = 0;
+  virtual bool visible(int id) = 0;
+  virtual UiRect rect(int id) = 0;              // client pixels; id 0: the client area
+  virtual void move(int id, const UiRect& rect) = 0;
+  virtual void set_focus(int id) = 0;
+  virtual int focus() = 0;                      // the id of the control with the focus; 0 none
+  virtual void set_font(int id, FontHandle font) = 0;
+  virtual void set_caption(const char* caption) = 0;
+  virtual std::string caption() = 0;
+
+  // List and combo contents (list boxes and combo boxes alike).
+  virtual void list_reset(int id) = 0;
+  virtual int list_add(int id, const char* text) = 0;  // the index; -1 on failure
+  virtual int list_insert(int id, int index, const char* text) = 0;
+  virtual void list_delete(int id, int index) = 0;
+  virtual int list_count(int id) = 0;
+  virtual std::string list_text(int id, int index) = 0;
+  virtual void list_set_data(int id, int index, std::intptr_t data) = 0;
+  virtual std::intptr_t list_data(int id, int index) = 0;
+  virtual void list_select(int id, int index) = 0;  // -1: none
+  virtual int list_selection(int id) = 0;
+
+  // Scroll bars and up-downs.
+  virtual void set_range(int id, int min, int max, int page = 0) = 0;
+  virtual void set_pos(int id, int pos) = 0;
+  virtual int pos(int id) = 0;
+  // Tab controls: a page's label added; the page shown.
+  virtual int tab_add(int id, const char* text) = 0;
+  virtual void tab_select(int id, int index) = 0;
+  virtual int tab_selection(int id) = 0;
+
+  // A control made at run time; false when its id is taken or its class cannot be made.
+  virtual bool add_control(const TmplControl& control) = 0;
+  // The client area drawn again: WM_PAINT comes (at once headless).
+  virtual void invalidate() = 0;
+  virtual void set_timer(int timer_id, unsigned milliseconds) = 0;
+  virtual void kill_timer(int timer_id) = 0;
+  // A message queued to the procedure after the current one returns.
+  virtual void post(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) = 0;
+  // A message straight to the procedure (to the control's hook first when it has one).
+  virtual std::intptr_t send(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) = 0;
+  // Subclassing: messages to control `id` (keys, focus, mouse, and the WM_COMMAND
+  // it would raise) go to the hook first; returning nonzero stops them. Null removes it.
+  virtual void set_hook(int id, TmplProc hook, void* context) = 0;
+  // Ends the dialog with its code once the procedure returns (a modeless one is destroyed).
+  virtual void end(int code) = 0;
+};
+
+// Finds a template's bytes by its name ("#<number>" for a numbered one): true
+// and the .ui document, false when there is none. Set by the program from its
+// language library; unset, every template is missing.
+using TmplFinder = bool (*)(const char* name, std::string& ui_xml);
+void tmpl_set_finder(TmplFinder finder);
+bool tmpl_find(const char* name, std::string& ui_xml);
+
+// Around every modal window a backend runs (boxes, dialogs, templates), so the
+// program can freeze its views while one is up. Null: nothing is called.
+using ModalHook = void (*)();
+void set_modal_hooks(ModalHook enter, ModalHook leave);
+// The backends call these around each modal window they show.
+void modal_enter();
+void modal_leave();
+
+enum : int { TMPL_MISSING = -1 };
+
+class TmplHost {
+ public:
+  virtual ~TmplHost() = default;
+  // Runs a template modally: the code given end(), or TMPL_MISSING when the
+  // template is missing or unreadable. WM_INITDIALOG gets `param`.
+  virtual int run_modal(WindowHandle owner, const char* name, TmplProc proc, void* context, std::intptr_t param) = 0;
+  // Makes a modeless dialog and returns it shown (null when missing); it lives
+  // until end() or destroy_modeless.
+  virtual TmplDialog* create_modeless(WindowHandle owner, const char* name, TmplProc proc, void* context,
+                                      std::intptr_t param) = 0;
+  virtual void destroy_modeless(TmplDialog* dialog) = 0;
+  // Modeless dialogs alive.
+  virtual std::vector<TmplDialog*> modeless() = 0;
+};
+
+// The process-wide template host. Until one is installed the headless one serves.
+TmplHost& tmpl_host();
+// Installs a host (not owned); null restores the headless one.
+void tmpl_set_host(TmplHost* host);
+
+}  // namespace plat
