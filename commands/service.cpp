@@ -16,6 +16,7 @@
 #include "macro/cmdloop.h"
 #include "macro/layer.h"
 #include "macro/scanner.h"
+#include "ui/dialogs/modeless.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void commands_set_handlers() {
 
 void commands_layer_init() {
   frame_seams.commands.set_core_handlers = &commands_set_handlers;
+  modeless_seams_install();
   undo_commands_layer_init();
 }
 

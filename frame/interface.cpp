@@ -56,7 +56,7 @@ int build_interface_tables() {
   if (frame_seams.drafting.style_lists_build) frame_seams.drafting.style_lists_build();
   vocab_register_autonames();
   if (frame_seams.scene_files.doc_types_register) frame_seams.scene_files.doc_types_register();
-  cmdreg_register_text_range(15500, 17000);
+  text_range_register(15500, 17000);
   if (frame_seams.undo.kinds_register) frame_seams.undo.kinds_register();
   return 1;
 }
@@ -142,7 +142,7 @@ int app_register_startup_steps() {
   ui_register_startup_step(0, nullptr);
   ui_register_startup_step(4128, &app_build_interface);
   ui_register_startup_step(4133, frame_seams.scene.operations_build);
-  ui_register_startup_step(4129, frame_seams.texts.prompt_cache_build);
+  ui_register_startup_step(4129, &cmdreg_build_prompt_table);
   ui_register_startup_step(4130, &cmdreg_build_command_index);
   ui_register_startup_step(4131, &cmdreg_build_keyword_index);
   if (!ui_registration_open) return 0;

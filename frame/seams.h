@@ -271,10 +271,6 @@ struct TEXT_SEAMS {
   // the registry. Empty: nothing to make or free.
   int (*table_prepare)();
   void (*table_free)();
-  // The start-up step that builds the prompt text cache from the text ranges
-  // registered; 0 fails it. Empty when the steps are registered: the step
-  // runs nothing.
-  int (*prompt_cache_build)();
 };
 
 // The journal.

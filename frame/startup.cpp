@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/msg/tmpl_lookup.h"
 #include "core/alloc/alloc.h"
 #include "core/app/app_record.h"
+#include "core/app/modal.h"
 #include "core/app/app_time.h"
 #include "core/app/appsvc.h"
 #include "core/app/hooks.h"
@@ -103,6 +105,9 @@ void app_com_uninit() {
 int app_init_subsystems() {
   mem_track_start();
   app_alloc_buffers();
+  // Every modal window of any backend runs inside a modal section.
+  ui_modal_hooks_install();
+  tmpl_language_finder_install();
   mac_state_create();
   init_slot(SUB_MACRO_RUNTIME);
   init_slot(SUB_DRAFTING);

@@ -17,6 +17,7 @@ constexpr const char* LANG_RESOURCE = "LangResource";
 // Resource kinds (the Windows numbers).
 constexpr int LANG_RES_BITMAP = 2;  // a PNG picture; a strip of images side by side
 constexpr int LANG_RES_MENU = 4;    // a menu in the form below
+constexpr int LANG_RES_DIALOG = 5;  // a dialog template: a Designer form (UTF-8); numbered ones as "#<number>"
 
 // A menu resource is a sequence of entries, each a tag byte and its fields:
 //   'I' item: i32 id (little-endian), the text (Windows-1251) and a NUL

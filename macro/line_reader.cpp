@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/app/app_record.h"
+#include "core/app/post_input.h"
 #include "core/msg/jou.h"
 #include "frame/window/frame_state.h"
 #include "macro/cmdloop.h"
@@ -102,6 +103,12 @@ int read_line_headless(const char* prompt, const std::int32_t*, const std::int32
   bool prompted = false;
   for (;;) {
     if (!frame_state.command_loop_flag) return REQ_END;
+    // A window's posted integer goes into the number result's first four bytes.
+    if (int value = 0; txtparam_take_value(&value)) {
+      std::memcpy(inp_answer.data, &value, sizeof value);
+      inp_answer.size = sizeof value;
+      return REQ_POSTED;
+    }
     const int pending = take_pending(mode);
     if (pending > 0) return pending;
     if (pending < 0) continue;

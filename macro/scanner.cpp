@@ -19,6 +19,7 @@
 
 INP_REQ inp_req{};
 INP_ANSWER inp_answer{};
+std::int32_t inp_posted_value = 0;
 CMD_LINE cmd_line{{}, {}, {}, 0, 0, 1};
 
 bool cmd_macro_feeds() { return cmd_line.macro_feed && mac_is_running(); }

@@ -199,4 +199,7 @@ extern std::int32_t mac_else_allowed;  // a false `if` lets `else` follow
 // '^' coordinate entry of the point prompts (3 with the point, else its
 // result); empty: points cannot be taken here (message 13217).
 extern int (*req_coordinate_entry)(double point[3]);
+// The posted-value slot of the input request: a value a window gave the
+// running command (input_post_value); 0 none.
+extern std::int32_t inp_posted_value;
 // The line reader's result 23 placed a posted value in the answer.

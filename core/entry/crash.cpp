@@ -165,7 +165,7 @@ void on_signal(int sig, siginfo_t* info, void* ucontext) {
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(sig, &dfl, nullptr);
-  raise(sig);
+  ::raise(sig);
   errno = saved_errno;
 }
 

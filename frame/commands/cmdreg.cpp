@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/alloc/alloc.h"
+#include "core/msg/prompt_table.h"
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
 #include "frame/panels/panel_items.h"
@@ -221,7 +222,26 @@ std::int32_t cmdreg_register_table(std::int32_t kind, void* table, std::int32_t 
 }
 
 std::int32_t cmdreg_register_text_range(std::int32_t first, std::int32_t last) {
+  // Text ids are 16-bit: a range past them would alias other texts.
+  if (first < 0 || last > 32767 || first > last) return 0;
   return cmdreg_register_entry(REG_TEXT_RANGE, first, last, 0, 0, 0);
+}
+
+std::int32_t text_range_register(std::int32_t first, std::int32_t last) {
+  return cmdreg_register_text_range(first, last);
+}
+
+int cmdreg_build_prompt_table() {
+  std::vector<TEXT_RANGE> ranges;
+  const bool walked = each_entry(REG_TEXT_RANGE, [&](std::int32_t index, REG_ENTRY& e) {
+    ranges.push_back({e.first, e.last});
+    return consume(index);
+  });
+  if (!walked) {
+    prompt_table_free();
+    return 0;
+  }
+  return prompt_table_load(ranges.data(), static_cast<int>(ranges.size()));
 }
 
 std::int32_t cmdreg_register_keyword_images(std::int32_t keyword_id, std::int32_t list_a, std::int32_t index_a,
@@ -378,6 +398,7 @@ void cmdreg_free() {
   mem_free_null(&g_autonames);
   g_autoname_count = 0;
   if (frame_seams.texts.table_free) frame_seams.texts.table_free();
+  prompt_table_free();
 }
 
 const CMD_RECORD* cmd_find(std::int32_t number) {

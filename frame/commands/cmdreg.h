@@ -94,7 +94,10 @@ const char* cmdreg_holder_name(int holder);
 std::int32_t cmdreg_register_table(std::int32_t kind, void* table, std::int32_t count);
 std::int32_t cmdreg_register_entry(std::int32_t kind, std::int32_t first, std::int32_t last, std::int32_t id,
                                    std::int16_t value1, std::int16_t value2);
+// A range of text ids for the prompt table to preload; 0 (refused) for a range
+// outside the 16-bit ids 0..32767 or an empty one.
 std::int32_t cmdreg_register_text_range(std::int32_t first, std::int32_t last);
+std::int32_t text_range_register(std::int32_t first, std::int32_t last);
 // Two images for a keyword, each picture n of a PANEL_IMAGE (list 0, or an n
 // it does not hold: none); a second without a first becomes the first.
 std::int32_t cmdreg_register_keyword_images(std::int32_t keyword_id, std::int32_t list_a, std::int32_t index_a,
@@ -105,6 +108,9 @@ int cmdreg_build_command_index();
 int cmdreg_build_keyword_index();
 int cmdreg_build_function_index();
 int cmdreg_build_autoname_index();
+// Loads the prompt table from the text ranges registered (start-up step 4129),
+// moving each to the consumed registrations.
+int cmdreg_build_prompt_table();
 // Frees every index, the text pool and the prompts that keyword_set_text made.
 void cmdreg_free();
 

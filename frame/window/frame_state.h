@@ -6,6 +6,8 @@
 
 #include "platform/ui/ui.h"
 
+struct MENU_TREE;
+
 struct FRAME_AREA {
   int x, y, width, height;
 };
@@ -21,6 +23,8 @@ struct FRAME_STATE {
   FRAME_AREA client_area;          // below the separator line
   plat::WindowHandle scene_window;
   std::int32_t close_check;        // the check state that menu id 1302 toggles
+  MENU_TREE* main_menu;            // the main window's menu bar; null until it has one
+  std::int32_t menu_changes;       // counts changes of the bar's items; the host redraws it
 };
 extern FRAME_STATE frame_state;
 // Back to the state at start.

@@ -196,7 +196,7 @@ void furn_register_tables() {
   cmdreg_holder = HOLDER_APPLICATION;
   cmdreg_register_table(REG_COMMANDS, furn_commands, static_cast<std::int32_t>(std::size(furn_commands)));
   cmdreg_register_table(REG_KEYWORDS, furn_keywords, static_cast<std::int32_t>(std::size(furn_keywords)));
-  cmdreg_register_text_range(28701, 29000);
+  text_range_register(28701, 29000);
   furn_register_builtins();
   cmdreg_holder = HOLDER_UNKNOWN;
 }

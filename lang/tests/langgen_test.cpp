@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "testing/run_program.h"
@@ -50,6 +51,24 @@ TEST(Langgen, MenuSourcesThatDoNot) {
     EXPECT_NE(g.status, 0) << c.source;
     EXPECT_NE(g.output.find(c.error), std::string::npos) << c.source << "\n" << g.output;
   }
+}
+
+TEST(Langgen, DialogTemplatesByNameAndNumber) {
+  ordel_test::TempFolder dir("langgen_ui");
+  std::ofstream(dir.str() + "texts.txt") << "1 один\n";
+  std::ofstream(dir.str() + "a.ui") << "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"a\"/></ui>";
+  std::ofstream(dir.str() + "bad.ui") << "<html/>";
+  const std::string texts = dir.str() + "texts.txt", out = dir.str() + "out.cpp";
+  auto run = ordel_test::run_program(ORDEL_LANGGEN, {texts, out, "--dialog", "Frame", dir.str() + "a.ui", "--dialog",
+                                                     "6074", dir.str() + "a.ui"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(out);
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(source.find("{5, \"Frame\""), std::string::npos);
+  EXPECT_NE(source.find("{5, \"#6074\""), std::string::npos);
+  run = ordel_test::run_program(ORDEL_LANGGEN, {texts, out, "--dialog", "Bad", dir.str() + "bad.ui"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("bad.ui: no dialog form"), std::string::npos) << run.output;
 }
 
 }  // namespace

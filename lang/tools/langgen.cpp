@@ -1,11 +1,13 @@
 // Turns a language's UTF-8 sources into the C++ source of its shared object:
-//   langgen TABLE.txt OUT.cpp [--menus MENUS.txt] [--bitmap NAME FILE.png]...
+//   langgen TABLE.txt OUT.cpp [--menus MENUS.txt] [--bitmap NAME FILE.png]... [--dialog NAME FILE.ui]...
 // Table lines: "<id> <text>", the text running to the end of the line; '#' starts
 // a comment line; the escapes \n \r \t \\ stand for themselves. A text that
 // Windows-1251 cannot hold, a bad id or a repeated id fails the build.
 // Menu source: "menu NAME" ... "end" around lines "item ID TEXT", "separator",
 // "popup TEXT" ... "end" (indentation is free; '#' starts a comment line; texts
-// take the same escapes). Bitmaps are PNG files kept as they are.
+// take the same escapes). Bitmaps are PNG files kept as they are. Dialog
+// templates are Designer forms kept as they are (UTF-8); a template named by a
+// number is found as "#<number>".
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -140,15 +142,18 @@ bool compile_menus(const std::string& path, std::map<std::string, std::string>& 
 int main(int argc, char** argv) {
   std::string menus_path;
   std::vector<std::pair<std::string, std::string>> bitmap_paths;
+  std::vector<std::pair<std::string, std::string>> dialog_paths;
   bool usage = argc < 3;
   for (int i = 3; i < argc && !usage; ++i) {
     const std::string arg = argv[i];
     if (arg == "--menus" && i + 1 < argc) menus_path = argv[++i];
     else if (arg == "--bitmap" && i + 2 < argc) bitmap_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
+    else if (arg == "--dialog" && i + 2 < argc) dialog_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
     else usage = true;
   }
   if (usage) {
-    std::cerr << "usage: langgen TABLE.txt OUT.cpp [--menus MENUS.txt] [--bitmap NAME FILE.png]...\n";
+    std::cerr << "usage: langgen TABLE.txt OUT.cpp [--menus MENUS.txt] [--bitmap NAME FILE.png]... "
+                 "[--dialog NAME FILE.ui]...\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -200,6 +205,15 @@ int main(int argc, char** argv) {
       ok = false;
     }
     resources[{LANG_RES_BITMAP, name}] = data;
+  }
+  for (const auto& [name, path] : dialog_paths) {
+    std::string data;
+    if (!read_file(path, data) || data.find("<ui") == std::string::npos || data.find("<widget") == std::string::npos) {
+      std::cerr << path << ": no dialog form\n";
+      ok = false;
+    }
+    const bool numbered = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+    resources[{LANG_RES_DIALOG, numbered ? "#" + name : name}] = data;
   }
   if (!ok) return 1;
 

@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include "platform/qt/qt_events.h"
+#include "platform/ui/modal_hooks.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_text.h"
 #include "platform/ui/dlg_template.h"
@@ -139,7 +140,7 @@ void QtBackend::show_near(QWidget& window, WindowHandle owner) {
 }
 
 int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
-  modal_enter();
+  const ModalScope modal;
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.show();
   last_shown_ = &dialog;
@@ -156,7 +157,6 @@ int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
     while (dialog.isVisible() && !quit_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (dialog.isVisible()) dialog.QDialog::reject();
   }
-  modal_leave();
   return dialog.result();
 }
 

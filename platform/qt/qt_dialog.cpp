@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ui/modal_hooks.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_events.h"
 #include "platform/qt/qt_surface.h"
@@ -233,7 +234,7 @@ int QtBackend::run_dialog(WindowHandle owner, const UiDialog& spec, UiDialogProc
                             : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect());
   if (!area.isEmpty()) dialog.move(area.center() - dialog.rect().center());
 
-  modal_enter();
+  const ModalScope modal;
   run.running = true;
   dialog_send(run, {UiDialogEvent::Create});
   dialog.setWindowModality(Qt::ApplicationModal);
@@ -265,7 +266,6 @@ int QtBackend::run_dialog(WindowHandle owner, const UiDialog& spec, UiDialogProc
   }
   run.running = false;
   dialog.hide();
-  modal_leave();
   headless_ui().journal(spec.caption + " -> " + std::to_string(run.result));
   return run.result;
 }
@@ -277,6 +277,7 @@ bool QtBackend::play_step(DialogRun& run, int kind, int id, int value, const std
     case Step::Enter: send_key(&dialog, Qt::Key_Return); return true;
     case Step::Esc: send_key(&dialog, Qt::Key_Escape); return true;
     case Step::Close: dialog.close(); return true;
+    case Step::Grab: pump_pending(); return dialog.grab().save(QString::fromUtf8(text.c_str()), "PNG");
     default: break;
   }
   QWidget* w = run.control(id);

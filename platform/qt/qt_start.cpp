@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_tmpl.h"
 #include "platform/qt/qt_ui.h"
 
 namespace plat::qtui {
@@ -61,12 +62,14 @@ bool ui_start_qt(int, char**) {
   if (!QApplication::instance()) run_->app = std::make_unique<QApplication>(run_->argc, run_->argv);
   run_->backend = std::make_unique<QtBackend>();
   ui_set_backend(run_->backend.get());
+  tmpl_set_host(&qt_tmpl_host());
   return true;
 }
 
 void ui_stop_qt() {
   if (!run_) return;
   ui_set_backend(nullptr);
+  tmpl_set_host(nullptr);
   delete run_;
   run_ = nullptr;
   qInstallMessageHandler(previous_handler_);

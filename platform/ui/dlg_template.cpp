@@ -10,8 +10,6 @@ namespace plat {
 
 namespace {
 TmplFinder g_finder = nullptr;
-ModalHook g_enter = nullptr;
-ModalHook g_leave = nullptr;
 TmplHost* g_host = nullptr;
 
 struct ClassName {
@@ -26,7 +24,77 @@ constexpr ClassName kClassNames[] = {
     {TmplClass::UpDown, "msctls_updown32"},  {TmplClass::Tab, "SysTabControl32"},
     {TmplClass::Tree, "SysTreeView32"},      {TmplClass::Progress, "msctls_progress32"},
 };
+
+// Widget classes of the .ui files and the Windows control each stands for.
+// The first row of a class and kind is the one a run-time control is made as.
+struct WidgetKind {
+  const char* widget;
+  TmplClass cls;
+  unsigned style;
+};
+constexpr WidgetKind kWidgetKinds[] = {
+    {"QPushButton", TmplClass::Button, BS_PUSHBUTTON | WS_TABSTOP},
+    {"QCheckBox", TmplClass::Button, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"QRadioButton", TmplClass::Button, BS_AUTORADIOBUTTON},
+    {"QGroupBox", TmplClass::Button, BS_GROUPBOX},
+    {"QLabel", TmplClass::Static, SS_LEFT},
+    {"QFrame", TmplClass::Static, SS_ETCHEDHORZ},
+    {"QLineEdit", TmplClass::Edit, ES_AUTOHSCROLL | WS_TABSTOP},
+    {"QPlainTextEdit", TmplClass::Edit, ES_MULTILINE | WS_TABSTOP},
+    {"QComboBox", TmplClass::ComboBox, CBS_DROPDOWNLIST | WS_TABSTOP},
+    {"QListWidget", TmplClass::ListBox, LBS_NOTIFY | WS_TABSTOP},
+    {"QScrollBar", TmplClass::ScrollBar, SBS_VERT},
+    {"QSpinBox", TmplClass::UpDown, 0},
+    {"QTabWidget", TmplClass::Tab, WS_TABSTOP},
+    {"QTreeWidget", TmplClass::Tree, WS_TABSTOP},
+    {"QProgressBar", TmplClass::Progress, 0},
+};
+
+// The table's row for a control: buttons by their kind, edits by lines,
+// statics by being a line; other classes have one row.
+const WidgetKind* row_for(TmplClass cls, unsigned style) {
+  const WidgetKind* first = nullptr;
+  for (const WidgetKind& k : kWidgetKinds) {
+    if (k.cls != cls) continue;
+    if (!first) first = &k;
+    switch (cls) {
+      case TmplClass::Button: {
+        const unsigned kind = style & BS_TYPEMASK;
+        const unsigned row = k.style & BS_TYPEMASK;
+        const bool check = kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE;
+        const bool radio = kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+        if ((check && row == BS_AUTOCHECKBOX) || (radio && row == BS_AUTORADIOBUTTON) ||
+            (kind == BS_GROUPBOX && row == BS_GROUPBOX))
+          return &k;
+        break;
+      }
+      case TmplClass::Edit:
+        if ((style & ES_MULTILINE) == (k.style & ES_MULTILINE)) return &k;
+        break;
+      case TmplClass::Static:
+        if ((style & SS_ETCHEDHORZ) == (k.style & SS_ETCHEDHORZ)) return &k;
+        break;
+      default: return &k;
+    }
+  }
+  return first;
+}
 }  // namespace
+
+bool tmpl_kind_of_widget(const std::string& widget_class, TmplClass& cls, unsigned& style) {
+  for (const WidgetKind& k : kWidgetKinds)
+    if (widget_class == k.widget) {
+      cls = k.cls;
+      style = k.style;
+      return true;
+    }
+  return false;
+}
+
+const char* tmpl_widget_for(TmplClass cls, unsigned style) {
+  const WidgetKind* row = row_for(cls, style);
+  return row ? row->widget : nullptr;
+}
 
 TmplClass tmpl_class_from_name(const std::string& win_class) {
   for (const ClassName& c : kClassNames)
@@ -40,23 +108,65 @@ const char* tmpl_class_name(TmplClass cls) {
   return "";
 }
 
+unsigned tmpl_focus_notification(const TmplControl& c, bool gained) {
+  switch (c.cls) {
+    case TmplClass::Edit: return gained ? EN_SETFOCUS : EN_KILLFOCUS;
+    case TmplClass::ComboBox: return gained ? CBN_SETFOCUS : CBN_KILLFOCUS;
+    case TmplClass::ListBox: if (!(c.style & LBS_NOTIFY)) return NO_NOTIFY;
+      return gained ? LBN_SETFOCUS : LBN_KILLFOCUS;
+    default: return NO_NOTIFY;
+  }
+}
+
+unsigned tmpl_change_notification(const TmplControl& c) {
+  if (c.cls == TmplClass::Edit) return EN_CHANGE;
+  if (c.cls == TmplClass::ComboBox && (c.style & 0x3u) != CBS_DROPDOWNLIST) return CBN_EDITCHANGE;
+  return NO_NOTIFY;
+}
+
+unsigned tmpl_select_notification(const TmplControl& c) {
+  if (c.cls == TmplClass::ComboBox) return CBN_SELCHANGE;
+  if (c.cls == TmplClass::ListBox && (c.style & LBS_NOTIFY)) return LBN_SELCHANGE;
+  return NO_NOTIFY;
+}
+
+unsigned tmpl_dblclick_notification(const TmplControl& c) {
+  if (c.cls == TmplClass::ListBox && (c.style & LBS_NOTIFY)) return LBN_DBLCLK;
+  return NO_NOTIFY;
+}
+
+bool tmpl_takes_focus(const TmplControl& c) {
+  switch (c.cls) {
+    case TmplClass::Static:
+    case TmplClass::Progress:
+    case TmplClass::ScrollBar: return false;
+    case TmplClass::Button: return (c.style & BS_TYPEMASK) != BS_GROUPBOX;
+    default: return true;
+  }
+}
+
+bool tmpl_is_check_box(const TmplControl& c) {
+  const unsigned kind = c.style & BS_TYPEMASK;
+  return c.cls == TmplClass::Button &&
+         (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE ||
+          kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON);
+}
+
+bool tmpl_is_push_button(const TmplControl& c) {
+  const unsigned kind = c.style & BS_TYPEMASK;
+  return c.cls == TmplClass::Button && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW);
+}
+
+unsigned tmpl_owner_drawn(const TmplControl& c) {
+  if (c.cls == TmplClass::ComboBox && (c.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) return ODT_COMBOBOX;
+  if (c.cls == TmplClass::ListBox && (c.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) return ODT_LISTBOX;
+  return 0;
+}
+
 void tmpl_set_finder(TmplFinder finder) { g_finder = finder; }
 
 bool tmpl_find(const char* name, std::string& ui_xml) {
   return g_finder && name && g_finder(name, ui_xml);
-}
-
-void set_modal_hooks(ModalHook enter, ModalHook leave) {
-  g_enter = enter;
-  g_leave = leave;
-}
-
-void modal_enter() {
-  if (g_enter) g_enter();
-}
-
-void modal_leave() {
-  if (g_leave) g_leave();
 }
 
 TmplHost& tmpl_host() { return g_host ? *g_host : headless_tmpl_host(); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/modal_hooks.h"
 #include "platform/ui/ui.h"
 
 namespace plat {
@@ -150,6 +151,8 @@ struct TmplControl {
   std::string text;       // Windows-1251
   std::string name;       // the template's object name, for messages
   std::vector<std::string> items;  // list contents the template gives
+  bool visible = true;    // the template's "visible" and "enabled" properties
+  bool enabled = true;
 };
 // A template as the hosts read it.
 struct TmplDialogDesc {
@@ -157,11 +160,34 @@ struct TmplDialogDesc {
   int width = 0, height = 0;
   std::vector<TmplControl> controls;
 };
+// The one table between toolkit widget classes and Windows classes and styles:
+// the class and default style of a widget class (false for a class that is no
+// control, such as a container), and the widget class that makes a control.
+bool tmpl_kind_of_widget(const std::string& widget_class, TmplClass& cls, unsigned& style);
+const char* tmpl_widget_for(TmplClass cls, unsigned style);
+
 // Reads a Designer .ui document (UTF-8 XML) into the table of its controls.
-// Controls without a ctlId property are left out unless they are buttons or
-// fields (id 0 then, -1 on Static). False when the document is not a .ui form;
-// `error` says why.
+// A control's id is its ctlId property (-1 without one); its class and style
+// are winClass and winStyle, else the table's for its widget class. Widgets
+// that are no control (containers) are looked into; their children's
+// rectangles are kept in the dialog's client area. False when the document
+// is not a .ui form; `error` says why.
 bool tmpl_parse_ui(const std::string& ui_xml, TmplDialogDesc& out, std::string* error = nullptr);
+
+// What a control tells its dialog in WM_COMMAND, one rule for every host;
+// NO_NOTIFY when it says nothing.
+enum : unsigned { NO_NOTIFY = 0xFFFFFFFFu };
+unsigned tmpl_focus_notification(const TmplControl& c, bool gained);
+unsigned tmpl_change_notification(const TmplControl& c);   // text typed
+unsigned tmpl_select_notification(const TmplControl& c);   // an item picked
+unsigned tmpl_dblclick_notification(const TmplControl& c);
+bool tmpl_takes_focus(const TmplControl& c);
+bool tmpl_is_check_box(const TmplControl& c);
+bool tmpl_is_push_button(const TmplControl& c);
+// The owner-drawn type (ODT_*) of a control whose items the procedure draws; 0 none.
+unsigned tmpl_owner_drawn(const TmplControl& c);
+// The items' height a host offers WM_MEASUREITEM.
+constexpr int TMPL_ITEM_HEIGHT = 16;
 
 class TmplDialog;
 // The procedure: the message and its parameters; nonzero when it handled the
@@ -231,8 +257,9 @@ class TmplDialog {
   virtual void post(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) = 0;
   // A message straight to the procedure (to the control's hook first when it has one).
   virtual std::intptr_t send(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) = 0;
-  // Subclassing: messages to control `id` (keys, focus, mouse, and the WM_COMMAND
-  // it would raise) go to the hook first; returning nonzero stops them. Null removes it.
+  // Subclassing: the messages of control `id` itself (keys, focus, mouse) go
+  // to the hook first; nonzero keeps them from the control, which then raises
+  // no notification of them. Null removes it.
   virtual void set_hook(int id, TmplProc hook, void* context) = 0;
   // Ends the dialog with its code once the procedure returns (a modeless one is destroyed).
   virtual void end(int code) = 0;
@@ -245,21 +272,14 @@ using TmplFinder = bool (*)(const char* name, std::string& ui_xml);
 void tmpl_set_finder(TmplFinder finder);
 bool tmpl_find(const char* name, std::string& ui_xml);
 
-// Around every modal window a backend runs (boxes, dialogs, templates), so the
-// program can freeze its views while one is up. Null: nothing is called.
-using ModalHook = void (*)();
-void set_modal_hooks(ModalHook enter, ModalHook leave);
-// The backends call these around each modal window they show.
-void modal_enter();
-void modal_leave();
-
 enum : int { TMPL_MISSING = -1 };
 
 class TmplHost {
  public:
   virtual ~TmplHost() = default;
-  // Runs a template modally: the code given end(), or TMPL_MISSING when the
-  // template is missing or unreadable. WM_INITDIALOG gets `param`.
+  // Runs a template modally, inside a ModalScope (platform/ui/modal_hooks.h)
+  // while it is up: the code given end(), or TMPL_MISSING when the template is
+  // missing or unreadable. WM_INITDIALOG gets `param`.
   virtual int run_modal(WindowHandle owner, const char* name, TmplProc proc, void* context, std::intptr_t param) = 0;
   // Makes a modeless dialog and returns it shown (null when missing); it lives
   // until end() or destroy_modeless.

@@ -1,25 +1,590 @@
+// The headless template host: the control table of the template is the
+// dialog; the answer script's steps are the user.
 #include "platform/ui/tmpl_headless.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "platform/ui/modal_hooks.h"
+#include "platform/ui/png_write.h"
+#include "platform/ui/raster.h"
+#include "platform/ui/ui_headless.h"
 
 namespace plat {
 
 namespace {
+
+struct Item {
+  std::string text;
+  std::intptr_t data = 0;
+  int height = TMPL_ITEM_HEIGHT;
+};
+
+struct Control {
+  TmplControl def;
+  bool enabled = true, visible = true;
+  int check = 0;
+  std::vector<Item> items;
+  int selection = -1;
+  int min = 0, max = 100, page = 0, pos = 0;
+  FontHandle font = nullptr;
+  TmplProc hook = nullptr;
+  void* hook_context = nullptr;
+};
+
+using Step = HeadlessUi::DialogStep;
+
+enum : unsigned { VK_RETURN = 0x0D, VK_ESCAPE = 0x1B };
+
+class HeadlessTmplDialog final : public TmplDialog {
+ public:
+  HeadlessTmplDialog(std::string name, TmplDialogDesc desc, TmplProc proc, void* context, bool modal)
+      : name_(std::move(name)), caption_(desc.caption), width_(desc.width), height_(desc.height), proc_(proc),
+        context_(context), modal_(modal) {
+    for (TmplControl& c : desc.controls) add_control(c);
+  }
+
+  // Makes the dialog as a window does: sizes asked, owner-drawn items measured
+  // as they are added, WM_INITDIALOG, then shown.
+  void open(std::intptr_t param) {
+    MinMaxInfo mm{0, 0, 1920, 1080};
+    dispatch(WM_GETMINMAXINFO, 0, reinterpret_cast<std::intptr_t>(&mm));
+    width_ = std::max(width_, mm.min_width);
+    height_ = std::max(height_, mm.min_height);
+    opening_ = true;
+    const std::intptr_t focus_default = dispatch(WM_INITDIALOG, 0, param);
+    opening_ = false;
+    if (focus_default && !focus_)
+      for (Control& c : controls_)
+        if (c.def.id > 0 && c.enabled && c.visible && tmpl_takes_focus(c.def) && (c.def.style & WS_TABSTOP)) {
+          move_focus(c.def.id);
+          break;
+        }
+    drain();
+    if (ended_) return;
+    dispatch(WM_SIZE, 0, static_cast<std::intptr_t>(make_wparam(unsigned(width_), unsigned(height_))));
+    paint();
+  }
+
+  // One step of the user; false when the control does not allow it.
+  bool step(const Step& s) {
+    switch (s.kind) {
+      case Step::Enter: key(VK_RETURN); return true;
+      case Step::Esc: key(VK_ESCAPE); return true;
+      case Step::Close:
+        if (!dispatch(WM_CLOSE, 0, 0)) command(IDCANCEL, BN_CLICKED);
+        drain();
+        return true;
+      case Step::Grab: return grab(s.text);
+      case Step::Help:
+        dispatch(WM_HELP, 0, focus_);
+        drain();
+        return true;
+      default: break;
+    }
+    Control* c = find(s.id);
+    if (!c || !c->enabled || !c->visible) return false;
+    switch (s.kind) {
+      case Step::SetText: {
+        const unsigned code = tmpl_change_notification(c->def);
+        if (code == NO_NOTIFY || (c->def.style & ES_READONLY)) return false;
+        move_focus(s.id);
+        // Typed over the old text, selected whole, as one input: one change
+        // (none when there was nothing to replace and nothing is typed).
+        if (s.text.empty() && c->def.text.empty()) break;
+        c->def.text = s.text;
+        notify(*c, code);
+        break;
+      }
+      case Step::Check: {
+        if (!tmpl_is_check_box(c->def) || s.value < 0 || s.value > 2) return false;
+        const unsigned kind = c->def.style & BS_TYPEMASK;
+        const int states = (kind == BS_3STATE || kind == BS_AUTO3STATE) ? 3 : 2;
+        if (s.value >= states) return false;
+        move_focus(s.id);
+        // Clicked until it shows the state, as a user would.
+        while (!ended_ && c->check != s.value) {
+          c->check = (c->check + 1) % states;
+          notify(*c, BN_CLICKED);
+        }
+        break;
+      }
+      case Step::Select:
+      case Step::DoubleClick: {
+        if (c->def.cls != TmplClass::ComboBox && c->def.cls != TmplClass::ListBox) return false;
+        if (s.value < 0 || s.value >= int(c->items.size())) return false;
+        if (s.kind == Step::DoubleClick && c->def.cls != TmplClass::ListBox) return false;
+        move_focus(s.id);
+        // A list tells only a change of its selection; a drop list every pick.
+        if (c->selection != s.value || (s.kind == Step::Select && c->def.cls == TmplClass::ComboBox)) {
+          c->selection = s.value;
+          if (c->def.cls == TmplClass::ComboBox) c->def.text = c->items[std::size_t(s.value)].text;
+          notify(*c, tmpl_select_notification(c->def));
+        }
+        if (s.kind == Step::DoubleClick) notify(*c, tmpl_dblclick_notification(c->def));
+        break;
+      }
+      case Step::Scroll:
+        if (c->def.cls == TmplClass::ScrollBar) {
+          c->pos = std::clamp(s.value, c->min, std::max(c->min, c->max - std::max(c->page - 1, 0)));
+          dispatch(WM_VSCROLL, make_wparam(SB_THUMBPOSITION, unsigned(c->pos)), c->def.id);
+        } else if (c->def.cls == TmplClass::UpDown) {
+          move_focus(s.id);
+          // An arrow a unit at a time, each asked of the procedure first.
+          const int target = std::clamp(s.value, std::min(c->min, c->max), std::max(c->min, c->max));
+          while (!ended_ && c->pos != target) {
+            UpDownNotify n{{c->def.id, UDN_DELTAPOS}, c->pos, target > c->pos ? 1 : -1};
+            if (dispatch(WM_NOTIFY, std::uintptr_t(c->def.id), reinterpret_cast<std::intptr_t>(&n))) break;
+            c->pos += n.delta > 0 ? 1 : -1;
+            dispatch(WM_VSCROLL, make_wparam(SB_THUMBPOSITION, unsigned(c->pos)), c->def.id);
+          }
+        } else {
+          return false;
+        }
+        break;
+      case Step::Press:
+        if (!tmpl_is_push_button(c->def) && !tmpl_is_check_box(c->def)) return false;
+        move_focus(s.id);
+        if (tmpl_is_check_box(c->def)) {
+          const unsigned kind = c->def.style & BS_TYPEMASK;
+          c->check = (kind == BS_3STATE || kind == BS_AUTO3STATE) ? (c->check + 1) % 3 : !c->check;
+        }
+        notify(*c, BN_CLICKED);
+        break;
+      case Step::Focus:
+        if (!tmpl_takes_focus(c->def)) return false;
+        move_focus(s.id);
+        break;
+      default: return false;
+    }
+    drain();
+    return true;
+  }
+
+  void destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    ended_ = true;
+    proc_(*this, WM_DESTROY, 0, 0, context_);
+  }
+
+  bool ended() const { return ended_; }
+  int code() const { return code_; }
+
+  // TmplDialog.
+  WindowHandle handle() override { return this; }
+  bool modal() const override { return modal_; }
+  const std::string& name() const override { return name_; }
+  bool has_item(int id) override { return find(id) != nullptr; }
+  void set_text(int id, const char* text) override {
+    if (Control* c = find(id)) c->def.text = text ? text : "";
+  }
+  std::string text(int id) override {
+    const Control* c = find(id);
+    return c ? c->def.text : std::string();
+  }
+  void set_int(int id, long value) override { set_text(id, std::to_string(value).c_str()); }
+  long get_int(int id, bool* ok) override {
+    const std::string t = text(id);
+    char* end = nullptr;
+    const long v = std::strtol(t.c_str(), &end, 10);
+    const bool good = !t.empty() && end && *end == '\0';
+    if (ok) *ok = good;
+    return good ? v : 0;
+  }
+  void set_check(int id, int state) override {
+    if (Control* c = find(id)) c->check = std::clamp(state, 0, 2);
+  }
+  int check(int id) override {
+    const Control* c = find(id);
+    return c ? c->check : 0;
+  }
+  void enable(int id, bool on) override {
+    if (Control* c = find(id)) c->enabled = on;
+  }
+  bool enabled(int id) override {
+    const Control* c = find(id);
+    return c && c->enabled;
+  }
+  void show(int id, bool on) override {
+    if (Control* c = find(id)) c->visible = on;
+  }
+  bool visible(int id) override {
+    const Control* c = find(id);
+    return c && c->visible;
+  }
+  UiRect rect(int id) override {
+    if (id == 0) return {0, 0, width_, height_};
+    const Control* c = find(id);
+    return c ? c->def.rect : UiRect{0, 0, 0, 0};
+  }
+  void move(int id, const UiRect& r) override {
+    if (id == 0) {
+      width_ = r.right - r.left, height_ = r.bottom - r.top;
+      dispatch(WM_SIZE, 0, static_cast<std::intptr_t>(make_wparam(unsigned(width_), unsigned(height_))));
+    } else if (Control* c = find(id)) {
+      c->def.rect = r;
+    }
+  }
+  void set_focus(int id) override {
+    if (find(id)) move_focus(id);
+  }
+  int focus() override { return focus_; }
+  void set_font(int id, FontHandle font) override {
+    if (Control* c = find(id)) c->font = font;
+  }
+  void set_caption(const char* caption) override { caption_ = caption ? caption : ""; }
+  std::string caption() override { return caption_; }
+
+  void list_reset(int id) override {
+    if (Control* c = list(id)) c->items.clear(), c->selection = -1;
+  }
+  int list_add(int id, const char* text) override {
+    Control* c = list(id);
+    return c ? list_insert(id, int(c->items.size()), text) : -1;
+  }
+  int list_insert(int id, int index, const char* text) override {
+    Control* c = list(id);
+    if (!c) return -1;
+    if (index < 0 || index > int(c->items.size())) index = int(c->items.size());
+    c->items.insert(c->items.begin() + index, Item{text ? text : "", 0, TMPL_ITEM_HEIGHT});
+    if (const unsigned type = tmpl_owner_drawn(c->def)) {
+      MeasureItem m{type, id, index, c->def.rect.right - c->def.rect.left, TMPL_ITEM_HEIGHT, 0};
+      dispatch(WM_MEASUREITEM, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&m));
+      c->items[std::size_t(index)].height = std::max(1, m.item_height);
+    }
+    return index;
+  }
+  void list_delete(int id, int index) override {
+    Control* c = list(id);
+    if (!c || index < 0 || index >= int(c->items.size())) return;
+    c->items.erase(c->items.begin() + index);
+    if (c->selection == index) c->selection = -1;
+    else if (c->selection > index) --c->selection;
+  }
+  int list_count(int id) override {
+    const Control* c = list(id);
+    return c ? int(c->items.size()) : 0;
+  }
+  std::string list_text(int id, int index) override {
+    const Item* i = item(id, index);
+    return i ? i->text : std::string();
+  }
+  void list_set_data(int id, int index, std::intptr_t data) override {
+    if (Item* i = item(id, index)) i->data = data;
+  }
+  std::intptr_t list_data(int id, int index) override {
+    const Item* i = item(id, index);
+    return i ? i->data : 0;
+  }
+  void list_select(int id, int index) override {
+    Control* c = list(id);
+    if (!c) return;
+    c->selection = index >= 0 && index < int(c->items.size()) ? index : -1;
+    if (c->def.cls == TmplClass::ComboBox)
+      c->def.text = c->selection >= 0 ? c->items[std::size_t(c->selection)].text : std::string();
+  }
+  int list_selection(int id) override {
+    const Control* c = list(id);
+    return c ? c->selection : -1;
+  }
+  void set_range(int id, int min, int max, int page) override {
+    if (Control* c = find(id)) {
+      c->min = min, c->max = max, c->page = std::max(0, page);
+      c->pos = std::clamp(c->pos, std::min(min, max), std::max(min, max));
+    }
+  }
+  void set_pos(int id, int pos) override {
+    if (Control* c = find(id)) c->pos = std::clamp(pos, std::min(c->min, c->max), std::max(c->min, c->max));
+  }
+  int pos(int id) override {
+    const Control* c = find(id);
+    return c ? c->pos : 0;
+  }
+  int tab_add(int id, const char* text) override {
+    Control* c = find(id);
+    if (!c || c->def.cls != TmplClass::Tab) return -1;
+    c->items.push_back(Item{text ? text : "", 0, 0});
+    if (c->selection < 0) c->selection = 0;
+    return int(c->items.size()) - 1;
+  }
+  void tab_select(int id, int index) override {
+    Control* c = find(id);
+    if (c && c->def.cls == TmplClass::Tab && index >= 0 && index < int(c->items.size())) c->selection = index;
+  }
+  int tab_selection(int id) override {
+    const Control* c = find(id);
+    return c && c->def.cls == TmplClass::Tab ? c->selection : -1;
+  }
+  bool add_control(const TmplControl& control) override {
+    if (control.cls == TmplClass::Unknown) return false;
+    if (control.id > 0 && find(control.id)) return false;
+    Control c;
+    c.def = control;
+    c.enabled = control.enabled && !(control.style & WS_DISABLED);
+    c.visible = control.visible;
+    controls_.push_back(std::move(c));
+    Control& made = controls_.back();
+    for (const std::string& text : control.items) {
+      made.items.push_back(Item{text, 0, TMPL_ITEM_HEIGHT});
+    }
+    return true;
+  }
+  void invalidate() override {
+    if (!opening_) paint();
+  }
+  void set_timer(int timer_id, unsigned milliseconds) override { timers_[timer_id] = milliseconds; }
+  void kill_timer(int timer_id) override { timers_.erase(timer_id); }
+  void post(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override {
+    posted_.push_back({message, wparam, lparam});
+  }
+  std::intptr_t send(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override {
+    return dispatch(message, wparam, lparam);
+  }
+  void set_hook(int id, TmplProc hook, void* context) override {
+    if (Control* c = find(id)) c->hook = hook, c->hook_context = context;
+  }
+  void end(int code) override {
+    if (ended_) return;
+    ended_ = true;
+    code_ = code;
+  }
+
+  RasterSurface& surface() {
+    if (!surface_ || surface_->width() != width_ || surface_->height() != height_)
+      surface_ = std::make_unique<RasterSurface>(std::max(1, width_), std::max(1, height_));
+    return *surface_;
+  }
+
+ private:
+  struct Posted {
+    unsigned message;
+    std::uintptr_t wparam;
+    std::intptr_t lparam;
+  };
+
+  Control* find(int id) {
+    if (id == 0 || id == -1) return nullptr;
+    for (Control& c : controls_)
+      if (c.def.id == id) return &c;
+    return nullptr;
+  }
+  Control* list(int id) {
+    Control* c = find(id);
+    return c && (c->def.cls == TmplClass::ComboBox || c->def.cls == TmplClass::ListBox) ? c : nullptr;
+  }
+  Item* item(int id, int index) {
+    Control* c = list(id);
+    return c && index >= 0 && index < int(c->items.size()) ? &c->items[std::size_t(index)] : nullptr;
+  }
+
+  std::intptr_t dispatch(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+    if (destroyed_) return 0;
+    return proc_(*this, message, wparam, lparam, context_);
+  }
+  // A message to a control: its hook first, which may keep it.
+  bool to_hook(Control& c, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+    return c.hook && c.hook(*this, message, wparam, lparam, c.hook_context) != 0;
+  }
+  void command(int id, unsigned code) { dispatch(WM_COMMAND, make_wparam(unsigned(id), code), 0); }
+  void notify(Control& c, unsigned code) {
+    if (code == NO_NOTIFY || ended_) return;
+    command(c.def.id, code);
+  }
+  void move_focus(int id) {
+    if (focus_ == id) return;
+    const int old = focus_;
+    focus_ = id;
+    if (Control* c = find(old)) {
+      if (!to_hook(*c, WM_KILLFOCUS, std::uintptr_t(id), 0)) notify(*c, tmpl_focus_notification(c->def, false));
+    }
+    if (Control* c = find(id)) {
+      if (!to_hook(*c, WM_SETFOCUS, std::uintptr_t(old), 0)) notify(*c, tmpl_focus_notification(c->def, true));
+    }
+  }
+  // Enter and Esc: the control with the focus sees the key first; a multi-line
+  // edit that wants Enter keeps it; otherwise the dialog's default button (1
+  // when none shows), and 2 for Esc.
+  void key(unsigned vk) {
+    if (Control* c = find(focus_)) {
+      if (to_hook(*c, WM_KEYDOWN, vk, 0)) return drain();
+      if (vk == VK_RETURN && c->def.cls == TmplClass::Edit && (c->def.style & ES_MULTILINE) &&
+          (c->def.style & ES_WANTRETURN) && !(c->def.style & ES_READONLY)) {
+        c->def.text += "\r\n";
+        notify(*c, EN_CHANGE);
+        return drain();
+      }
+    }
+    int id = IDCANCEL;
+    if (vk == VK_RETURN) {
+      id = IDOK;
+      for (const Control& c : controls_)
+        if (c.def.cls == TmplClass::Button && (c.def.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && c.visible &&
+            c.enabled && c.def.id > 0) {
+          id = c.def.id;
+          break;
+        }
+    }
+    command(id, BN_CLICKED);
+    drain();
+  }
+  void drain() {
+    while (!ended_ && !posted_.empty()) {
+      const Posted p = posted_.front();
+      posted_.pop_front();
+      dispatch(p.message, p.wparam, p.lparam);
+    }
+  }
+
+  // The dialog drawn on its raster: the face, each shown control as a frame
+  // (edits and lists white), then the procedure's WM_PAINT and its owner-drawn items.
+  void paint() {
+    RasterSurface& s = surface();
+    s.set_clip(nullptr);
+    s.fill_rect({0, 0, width_, height_}, 0x00F0F0F0);
+    for (const Control& c : controls_) {
+      if (!c.visible) continue;
+      const UiRect& r = c.def.rect;
+      const bool field = c.def.cls == TmplClass::Edit || c.def.cls == TmplClass::ListBox ||
+                         c.def.cls == TmplClass::ComboBox;
+      s.fill_rect(r, 0x00A0A0A0);
+      s.fill_rect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1},
+                  field && c.enabled ? 0x00FFFFFF : 0x00F0F0F0);
+    }
+    dispatch(WM_PAINT, 0, reinterpret_cast<std::intptr_t>(static_cast<Surface2D*>(&s)));
+    for (Control& c : controls_) {
+      const unsigned type = tmpl_owner_drawn(c.def);
+      if (!type || !c.visible) continue;
+      const UiRect& r = c.def.rect;
+      if (type == ODT_COMBOBOX) {
+        if (c.selection >= 0) draw_item(c, c.selection, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, ODS_COMBOBOXEDIT);
+        continue;
+      }
+      int y = r.top + 1;
+      for (int i = 0; i < int(c.items.size()) && y < r.bottom - 1; ++i) {
+        const int h = c.items[std::size_t(i)].height;
+        draw_item(c, i, {r.left + 1, y, r.right - 1, std::min(y + h, r.bottom - 1)}, i == c.selection ? unsigned(ODS_SELECTED) : 0u);
+        y += h;
+      }
+    }
+    s.set_clip(nullptr);
+  }
+  void draw_item(Control& c, int index, const UiRect& r, unsigned state) {
+    const Item& it = c.items[std::size_t(index)];
+    DrawItem d{tmpl_owner_drawn(c.def), c.def.id, index, ODA_DRAWENTIRE,
+               state | (c.enabled ? 0u : unsigned(ODS_DISABLED)) | (focus_ == c.def.id ? unsigned(ODS_FOCUS) : 0u),
+               r, surface_.get(), it.data, it.text};
+    surface_->set_clip(&r);
+    dispatch(WM_DRAWITEM, std::uintptr_t(c.def.id), reinterpret_cast<std::intptr_t>(&d));
+    surface_->set_clip(nullptr);
+  }
+  bool grab(const std::string& path) {
+    paint();
+    return write_png(path, surface());
+  }
+
+  std::string name_, caption_;
+  int width_, height_;
+  TmplProc proc_;
+  void* context_;
+  bool modal_;
+  std::vector<Control> controls_;
+  int focus_ = 0;
+  bool opening_ = false;
+  bool ended_ = false, destroyed_ = false;
+  int code_ = 0;
+  std::deque<Posted> posted_;
+  std::map<int, unsigned> timers_;
+  std::unique_ptr<RasterSurface> surface_;
+};
+
 class HeadlessTmplHost final : public TmplHost {
  public:
-  int run_modal(WindowHandle, const char*, TmplProc, void*, std::intptr_t) override { return TMPL_MISSING; }
-  TmplDialog* create_modeless(WindowHandle, const char*, TmplProc, void*, std::intptr_t) override { return nullptr; }
-  void destroy_modeless(TmplDialog*) override {}
-  std::vector<TmplDialog*> modeless() override { return {}; }
+  int run_modal(WindowHandle, const char* name, TmplProc proc, void* context, std::intptr_t param) override {
+    std::unique_ptr<HeadlessTmplDialog> d = make(name, proc, context, true);
+    if (!d) return TMPL_MISSING;
+    int code = TMPL_MISSING;
+    {
+      const ModalScope modal;
+      code = play(*d, name, param);
+      d->destroy();
+    }
+    headless_ui().note(std::string(name) + " -> " + std::to_string(code));
+    return code;
+  }
+  TmplDialog* create_modeless(WindowHandle, const char* name, TmplProc proc, void* context,
+                              std::intptr_t param) override {
+    std::unique_ptr<HeadlessTmplDialog> d = make(name, proc, context, false);
+    if (!d) return nullptr;
+    modeless_.push_back(std::move(d));
+    HeadlessTmplDialog& made = *modeless_.back();
+    made.open(param);
+    if (made.ended()) {
+      destroy_modeless(&made);
+      return nullptr;
+    }
+    return &made;
+  }
+  void destroy_modeless(TmplDialog* dialog) override {
+    for (auto it = modeless_.begin(); it != modeless_.end(); ++it)
+      if (it->get() == dialog) {
+        std::unique_ptr<HeadlessTmplDialog> d = std::move(*it);
+        modeless_.erase(it);
+        d->destroy();
+        return;
+      }
+  }
+  std::vector<TmplDialog*> modeless() override {
+    std::vector<TmplDialog*> out;
+    for (auto& d : modeless_)
+      if (!d->ended()) out.push_back(d.get());
+    return out;
+  }
+
+ private:
+  // The script's steps, then Enter, Esc and the close box while it stays open.
+  static int play(HeadlessTmplDialog& d, const char* name, std::intptr_t param) {
+    HeadlessUi& ui = headless_ui();
+    d.open(param);
+    for (const Step& s : ui.take_dialog_steps()) {
+      if (d.ended()) break;
+      if (!d.step(s)) ui.note(std::string(name) + ": step refused (control " + std::to_string(s.id) + ")");
+    }
+    for (Step::Kind k : {Step::Enter, Step::Esc, Step::Close}) {
+      Step s;
+      s.kind = k;
+      if (!d.ended()) d.step(s);
+    }
+    if (d.ended()) return d.code();
+    ui.note(std::string(name) + ": no way to end the dialog");
+    return TMPL_MISSING;
+  }
+  static std::unique_ptr<HeadlessTmplDialog> make(const char* name, TmplProc proc, void* context, bool modal) {
+    std::string xml;
+    TmplDialogDesc desc;
+    std::string why;
+    if (!name || !proc || !tmpl_find(name, xml)) {
+      headless_ui().note(std::string("template missing: ") + (name ? name : ""));
+      return nullptr;
+    }
+    if (!tmpl_parse_ui(xml, desc, &why)) {
+      headless_ui().note(std::string("template ") + name + " unreadable: " + why);
+      return nullptr;
+    }
+    return std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, modal);
+  }
+
+  std::vector<std::unique_ptr<HeadlessTmplDialog>> modeless_;
 };
+
 }  // namespace
 
 TmplHost& headless_tmpl_host() {
   static HeadlessTmplHost host;
   return host;
-}
-
-bool tmpl_parse_ui(const std::string&, TmplDialogDesc&, std::string* error) {
-  if (error) *error = "not read yet";
-  return false;
 }
 
 }  // namespace plat

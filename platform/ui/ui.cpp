@@ -53,10 +53,6 @@ FontHandle UiBackend::dialog_font() { return nullptr; }
 
 // A full-HD screen of 96 dots an inch, for a backend that has no screen.
 DisplayCaps UiBackend::display_caps() { return {1920, 1080, 508, 286, 96, 96, 24}; }
-UiRect UiBackend::work_area() {
-  const DisplayCaps caps = display_caps();
-  return {0, 0, caps.width, caps.height};
-}
 FontHandle UiBackend::message_font() { return nullptr; }
 bool UiBackend::font_description(FontHandle, LogFont&) { return false; }
 int UiBackend::font_screen_charset(FontHandle) { return ANSI_CHARSET; }
@@ -95,5 +91,14 @@ int UiBackend::check_state(WindowHandle) { return 0; }
 void UiBackend::scroll_set_range(WindowHandle, int, int, int) {}
 void UiBackend::scroll_set_pos(WindowHandle, int) {}
 int UiBackend::scroll_pos(WindowHandle) { return 0; }
+bool UiBackend::window_exists(WindowHandle window) { return window != nullptr; }
+WindowHandle UiBackend::active_window() { return nullptr; }
+void UiBackend::window_activate(WindowHandle) {}
+void UiBackend::window_destroy(WindowHandle) {}
+void UiBackend::window_show_state(WindowHandle window, int state) { window_show(window, state != 2); }
+UiRect UiBackend::work_area() {
+  const DisplayCaps caps = display_caps();
+  return {0, 0, caps.width, caps.height};
+}
 
 }  // namespace plat

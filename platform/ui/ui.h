@@ -302,8 +302,6 @@ class UiBackend {
 
   // The screen: size, resolution and colour depth.
   virtual DisplayCaps display_caps();
-  // The part of the screen windows may use (the screen less its panels).
-  virtual UiRect work_area();
   // The font the system uses for message boxes; null: the system font.
   virtual FontHandle message_font();
   // A font's logical description; false when the backend does not know it.
@@ -343,6 +341,18 @@ class UiBackend {
   virtual void scroll_set_range(WindowHandle bar, int min, int max, int page);
   virtual void scroll_set_pos(WindowHandle bar, int pos);
   virtual int scroll_pos(WindowHandle bar);
+
+  // Top-level windows as the dialog kit keeps them. The defaults: a non-null
+  // window exists, none is active, the work area is the whole screen, and the
+  // rest do nothing.
+  virtual bool window_exists(WindowHandle window);
+  virtual WindowHandle active_window();
+  virtual void window_activate(WindowHandle window);
+  virtual void window_destroy(WindowHandle window);
+  // Shows a window minimised (0), restored (1) or hidden (2).
+  virtual void window_show_state(WindowHandle window, int state);
+  // The part of the screen that windows may take (the screen less the task bar).
+  virtual UiRect work_area();
 };
 
 // The process-wide backend. Until one is installed the headless one serves.

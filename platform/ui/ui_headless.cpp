@@ -1,5 +1,7 @@
 #include "platform/ui/ui_headless.h"
 
+#include "platform/ui/modal_hooks.h"
+
 #include <time.h>
 
 #include <cstdio>
@@ -54,6 +56,7 @@ HeadlessUi::HeadlessUi() {
 }
 
 int HeadlessUi::message_box(WindowHandle, const char* text, const char* caption, unsigned type) {
+  const ModalScope modal(&ui() == this);
   int answer = 0;
   if (!answers_.empty()) {
     answer = answers_.front();
@@ -68,6 +71,7 @@ int HeadlessUi::message_box(WindowHandle, const char* text, const char* caption,
 }
 
 int HeadlessUi::choose_list_item(WindowHandle, const UiListDialog& dialog) {
+  const ModalScope modal(&ui() == this);
   const int count = static_cast<int>(dialog.items.size());
   int answer = dialog.selected;
   if (!list_answers_.empty()) {
@@ -112,6 +116,7 @@ bool HeadlessUi::choose_open_file(WindowHandle owner, const char* title, const c
 }
 
 bool HeadlessUi::choose_file(WindowHandle, UiFileDialog& dialog) {
+  const ModalScope modal(&ui() == this);
   FileAnswer answer{{}, 0};
   if (!file_answers_.empty()) {
     answer = std::move(file_answers_.front());
@@ -133,6 +138,7 @@ bool HeadlessUi::choose_file(WindowHandle, UiFileDialog& dialog) {
 }
 
 int HeadlessUi::button_box(WindowHandle, const UiButtonBox& box) {
+  const ModalScope modal(&ui() == this);
   const int count = static_cast<int>(box.buttons.size());
   int answer = button_box_default_answer(box);
   if (!button_answers_.empty()) {
@@ -158,6 +164,7 @@ void HeadlessUi::push_button_choices(std::initializer_list<int> answers) {
 }
 
 bool HeadlessUi::ask_text(WindowHandle, const char* prompt, const char* title, std::string& text) {
+  const ModalScope modal(&ui() == this);
   std::optional<std::string> answer = text;
   if (!text_answers_.empty()) {
     answer = std::move(text_answers_.front());
@@ -206,6 +213,7 @@ std::uint32_t HeadlessUi::tick_count() {
 }
 
 long HeadlessUi::choose_color(WindowHandle, long, std::uint32_t*) {
+  const ModalScope modal(&ui() == this);
   long answer = -1;
   if (!color_choices_.empty()) {
     answer = color_choices_.front();
@@ -358,6 +366,7 @@ void HeadlessUi::cursor_position(int* x, int* y) {
 }
 
 bool HeadlessUi::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect*) {
+  const ModalScope modal(&ui() == this);
   if (items.empty()) return false;
   menus_.push_back({owner, items, x, y});
   if (const int chosen = take_menu_choice()) {
@@ -372,6 +381,7 @@ void HeadlessUi::push_menu_choices(std::initializer_list<int> commands) {
 }
 
 bool HeadlessUi::choose_font(WindowHandle, LogFont& font, std::uint32_t& color) {
+  const ModalScope modal(&ui() == this);
   ++font_dialogs_;
   if (font_choices_.empty()) return false;
   font = font_choices_.front().first;

@@ -68,10 +68,10 @@ class HeadlessUi final : public UiBackend {
   };
   // One user step in a dialog built in code.
   struct DialogStep {
-    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close } kind = Enter;
+    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help } kind = Enter;
     int id = 0;
-    int value = 0;     // Check: the state; Select: the item; Scroll: the position
-    std::string text;  // SetText, Windows-1251
+    int value = 0;     // Check: the state; Select, DoubleClick: the item; Scroll: the position
+    std::string text;  // SetText, Windows-1251; Grab: the picture's path (UTF-8)
   };
   // Receives one line per box (Windows-1251), normally the program's journal.
   using JournalSink = std::function<void(const std::string& line)>;
@@ -214,6 +214,8 @@ class HeadlessUi final : public UiBackend {
 
   // The user's steps in the next dialog built in code; each call one dialog.
   void push_dialog_steps(std::vector<DialogStep> steps) { dialog_steps_.push_back(std::move(steps)); }
+  // A line to the journal sink (and standard error when echoed).
+  void note(const std::string& line) { journal(line); }
   const std::vector<ShownDialog>& dialogs() const { return dialogs_; }
 
   // Reads an answer script (UTF-8), one entry a line; blank lines and lines
@@ -223,7 +225,8 @@ class HeadlessUi final : public UiBackend {
   //   file PATH | file #N PATH | file cancel   (file alone cancels too)
   //   input TEXT (the rest of the line)   cancel input
   //   dialog, then its steps: set ID TEXT, check ID 0|1|2, select ID N,
-  //     scroll ID POS, press ID, enter, esc, close
+  //     dblclick ID N, focus ID, scroll ID POS, press ID, enter, esc, close,
+  //     grab PATH (a PNG of the dialog as shown), help (F1)
   //   color RRGGBB | color cancel      menu COMMAND (0: nothing chosen)
   // A line it cannot read is skipped; their numbers (1-based) are answered.
   std::vector<int> load_answer_script(const std::string& utf8_text);

@@ -4,6 +4,8 @@
 
 #include "platform/ui/ui_headless.h"
 
+#include "platform/ui/modal_hooks.h"
+
 namespace plat {
 
 HeadlessUi::DialogRun* HeadlessUi::dialog_run(WindowHandle dialog) {
@@ -33,6 +35,7 @@ WindowHandle HeadlessUi::dialog_add_control(WindowHandle dialog, const UiControl
 }
 
 int HeadlessUi::run_dialog(WindowHandle, const UiDialog& dialog, UiDialogProc proc, void* context) {
+  const ModalScope modal(&ui() == this);
   dialog_runs_.push_back(std::make_unique<DialogRun>());
   DialogRun& run = *dialog_runs_.back();
   run.proc = proc;

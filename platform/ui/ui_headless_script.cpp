@@ -105,8 +105,11 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
     } else {
       DialogStep step;
       int id = 0;
-      if (kind == "enter" || kind == "esc" || kind == "close") {
-        step.kind = kind == "enter" ? DialogStep::Enter : kind == "esc" ? DialogStep::Esc : DialogStep::Close;
+      if (kind == "enter" || kind == "esc" || kind == "close" || kind == "help") {
+        step.kind = kind == "enter"  ? DialogStep::Enter
+                    : kind == "esc"  ? DialogStep::Esc
+                    : kind == "help" ? DialogStep::Help
+                                     : DialogStep::Close;
         ok = rest.empty();
       } else if (kind == "set") {
         step.kind = DialogStep::SetText;
@@ -115,9 +118,16 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
       } else if (kind == "check" || kind == "select" || kind == "scroll") {
         step.kind = kind == "check" ? DialogStep::Check : kind == "select" ? DialogStep::Select : DialogStep::Scroll;
         ok = to_int(take_word(rest), id) && to_int(rest, step.value);
-      } else if (kind == "press") {
-        step.kind = DialogStep::Press;
+      } else if (kind == "dblclick") {
+        step.kind = DialogStep::DoubleClick;
+        ok = to_int(take_word(rest), id) && to_int(rest, step.value);
+      } else if (kind == "press" || kind == "focus") {
+        step.kind = kind == "press" ? DialogStep::Press : DialogStep::Focus;
         ok = to_int(rest, id);
+      } else if (kind == "grab") {
+        step.kind = DialogStep::Grab;
+        step.text = std::string(rest);
+        ok = !rest.empty();
       } else {
         ok = false;
       }

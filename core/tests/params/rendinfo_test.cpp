@@ -7,9 +7,9 @@
 
 namespace {
 
-using Reports = std::vector<std::pair<int, float>>;
+using ProgressReports = std::vector<std::pair<int, float>>;
 
-void record(int code, float value, void* user) { static_cast<Reports*>(user)->emplace_back(code, value); }
+void record(int code, float value, void* user) { static_cast<ProgressReports*>(user)->emplace_back(code, value); }
 
 TEST(RendInfoTest, DefaultsAreTheFreshRecords) {
   REND_INFO r;
@@ -90,9 +90,9 @@ TEST(RendInfoTest, DiffApplyAndEmitAgree) {
   c.levels[4] = 3;
   EXPECT_EQ(rend_info_diff(&a, &c), 0u);
 
-  Reports reports;
+  ProgressReports reports;
   EXPECT_EQ(rend_info_emit(&b, mask, &record, &reports), 4);
-  EXPECT_EQ(reports, (Reports{{12, 2.0f}, {10, 7.0f}, {31, 0.0f}, {32, 3.0f}}));
+  EXPECT_EQ(reports, (ProgressReports{{12, 2.0f}, {10, 7.0f}, {31, 0.0f}, {32, 3.0f}}));
 
   EXPECT_EQ(rend_info_apply(&a, TEX_MASK_ALL, &b), 0);
   EXPECT_EQ(rend_info_apply(&a, REND_MASK_LEVELS, &b), 1);
@@ -108,7 +108,7 @@ TEST(RendInfoTest, DiffApplyAndEmitAgree) {
   tex_map_set_prop(&n, 9, 0.0f);
   reports.clear();
   EXPECT_EQ(tex_map_emit(&n, tex_map_diff_default(&n), &record, &reports), 4);
-  EXPECT_EQ(reports, (Reports{{6, 45.0f}, {9, 0.0f}, {7, 0.0f}, {15, 1.0f}}));
+  EXPECT_EQ(reports, (ProgressReports{{6, 45.0f}, {9, 0.0f}, {7, 0.0f}, {15, 1.0f}}));
   EXPECT_EQ(tex_map_apply(&m, REND_MASK_ALL, &n), 0);
   EXPECT_TRUE(tex_map_is_default(&m));
   EXPECT_EQ(tex_map_apply(&m, TEX_MASK_ANGLE | TEX_MASK_MIX, &n), 1);

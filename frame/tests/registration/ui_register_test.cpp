@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/app/hooks.h"
+#include "core/msg/prompt_table.h"
+#include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/panels/image_list.h"
 #include "frame/panels/panel_items.h"
@@ -285,6 +287,28 @@ TEST_F(UiRegisterTest, UndoKindsReachTheJournal) {
   undo_cancel_step();
   EXPECT_EQ(object.colour, 5);
   undo_kinds_clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiRegisterTest, PromptTableLoadsTheRegisteredRanges) {
+  EXPECT_EQ(text_range_register(32000, 40000), 0);  // 16-bit ids only
+  EXPECT_EQ(text_range_register(-5, 10), 0);
+  ASSERT_NE(text_range_register(15500, 17000), 0);
+  ASSERT_NE(text_range_register(28701, 29000), 0);
+  ASSERT_EQ(cmdreg_build_prompt_table(), 1);
+  EXPECT_EQ(panel_list(PANEL_LIST_REGISTRATIONS)->count, 0);  // the ranges are consumed
+  char text[256];
+  txt_lang_string(15501, text, sizeof text);
+  EXPECT_STREQ(prompt_text_by_id(15501)->text, text);
+  EXPECT_STRNE(text, "");
+  txt_lang_string(13064, text, sizeof text);
+  EXPECT_STRNE(text, "");
+  EXPECT_STREQ(prompt_text_by_id(13064)->text, "");  // has a text, but outside the ranges
+  cmdreg_free();
+  EXPECT_STREQ(prompt_text_by_id(15501)->text, "");
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ int g_enters = 0, g_leaves = 0;
 // take the program down, and its dialog still ends.
 TEST_F(QtBackendTest, ModalWindowsAreSectionsAndHandlersCatch) {
   g_enters = g_leaves = 0;
-  plat::set_modal_hooks([] { ++g_enters; }, [] { ++g_leaves; });
+  plat::set_modal_hooks([](int) { return ++g_enters; }, [] { return ++g_leaves; });
   EXPECT_EQ(qt().message_box(nullptr, "t", "c", plat::MB_OKCANCEL), plat::IDOK);
   EXPECT_EQ(g_enters, 1);
   EXPECT_EQ(g_leaves, 1);

@@ -1,0 +1,17 @@
+#include "core/msg/tmpl_lookup.h"
+
+#include "core/msg/txt.h"
+#include "lang/lang_api.h"
+#include "platform/ui/dlg_template.h"
+
+bool tmpl_find_in_language(const char* name, std::string& ui_xml) {
+  // Looked up on each call, so the finder follows a language library that is replaced.
+  auto find = reinterpret_cast<LangResourceFn>(txt_lang_symbol(LANG_RESOURCE));
+  const void* data = nullptr;
+  int length = 0;
+  if (!find || !name || !find(name, LANG_RES_DIALOG, &data, &length) || !data || length <= 0) return false;
+  ui_xml.assign(static_cast<const char*>(data), static_cast<std::size_t>(length));
+  return true;
+}
+
+void tmpl_language_finder_install() { plat::tmpl_set_finder(&tmpl_find_in_language); }

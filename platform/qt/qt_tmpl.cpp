@@ -1,0 +1,861 @@
+// Template dialogs on real widgets: the form made by the UI loader, its
+// controls matched to the template's table by object name, and the widgets'
+// signals and events turned into the Windows messages the procedure expects.
+// In a scripted run the answer script's steps are played as a user's input.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUiLoader>
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_events.h"
+#include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_surface.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_tmpl.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/modal_hooks.h"
+#include "platform/ui/ui_headless.h"
+
+namespace plat::qtui {
+namespace {
+
+using Step = HeadlessUi::DialogStep;
+enum : unsigned { VK_RETURN = 0x0D, VK_ESCAPE = 0x1B };
+
+struct Ctl {
+  TmplControl def;
+  QPointer<QWidget> widget;
+  TmplProc hook = nullptr;
+  void* hook_context = nullptr;
+  std::vector<int> heights;           // owner-drawn items, as measured
+  std::vector<std::intptr_t> data;    // the items' data
+  int pos = 0;                        // an up-down's position the procedure last saw
+};
+
+class QtTmplDialog;
+
+// Owner-drawn items: their height as measured, drawn by the procedure.
+class OwnerDrawDelegate final : public QStyledItemDelegate {
+ public:
+  OwnerDrawDelegate(QtTmplDialog& dialog, int id, QObject* parent) : QStyledItemDelegate(parent), dialog_(dialog), id_(id) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  QtTmplDialog& dialog_;
+  int id_;
+};
+
+class QtTmplDialog final : public QObject, public TmplDialog {
+ public:
+  QtTmplDialog(std::string name, TmplProc proc, void* context, bool modal)
+      : name_(std::move(name)), proc_(proc), context_(context), modal_(modal) {}
+  ~QtTmplDialog() override {
+    if (window_) window_->removeEventFilter(this);
+    delete window_.data();
+  }
+
+  // Makes the widgets of the form; false when the loader cannot.
+  bool load(const std::string& xml, const TmplDialogDesc& desc, QWidget* owner) {
+    QByteArray bytes(xml.data(), static_cast<qsizetype>(xml.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QUiLoader loader;
+    QWidget* form = loader.load(&buffer, owner);
+    window_ = qobject_cast<QDialog*>(form);
+    if (!window_) {
+      delete form;
+      return false;
+    }
+    window_->setWindowFlag(Qt::Dialog);
+    window_->installEventFilter(this);
+    width_ = desc.width, height_ = desc.height;
+    for (const TmplControl& c : desc.controls) {
+      QWidget* w = c.name.empty() ? nullptr : window_->findChild<QWidget*>(QString::fromStdString(c.name));
+      if (w) attach(c, w);
+    }
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (!now || !window_ || now->window() != window_) return;
+      for (QWidget* w = now; w && w != window_; w = w->parentWidget())
+        if (const Ctl* c = by_widget(w)) return move_focus(c->def.id);
+    });
+    return true;
+  }
+
+  void open(std::intptr_t param) {
+    MinMaxInfo mm{0, 0, 1920, 1080};
+    dispatch(WM_GETMINMAXINFO, 0, reinterpret_cast<std::intptr_t>(&mm));
+    window_->setMinimumSize(mm.min_width, mm.min_height);
+    window_->resize(std::max(width_, mm.min_width), std::max(height_, mm.min_height));
+    opening_ = true;
+    const std::intptr_t focus_default = dispatch(WM_INITDIALOG, 0, param);
+    opening_ = false;
+    if (ended_) return;
+    window_->setWindowModality(modal_ ? Qt::ApplicationModal : Qt::NonModal);
+    window_->show();
+    window_->activateWindow();
+    pump_pending();
+    if (focus_default && !focus_)
+      for (const Ctl& c : ctls_)
+        if (c.def.id > 0 && c.widget && c.widget->isEnabled() && c.widget->isVisibleTo(window_) &&
+            tmpl_takes_focus(c.def) && (c.def.style & WS_TABSTOP)) {
+          c.widget->setFocus(Qt::TabFocusReason);
+          break;
+        }
+    pump_pending();
+    drain();
+    paint();
+  }
+
+  bool step(const Step& s) {
+    switch (s.kind) {
+      case Step::Enter: send_key(window_, Qt::Key_Return); return settle();
+      case Step::Esc: send_key(window_, Qt::Key_Escape); return settle();
+      case Step::Close: window_->close(); return settle();
+      case Step::Grab: pump_pending(); return window_->grab().save(QString::fromUtf8(s.text.c_str()), "PNG");
+      case Step::Help: send_key(window_, Qt::Key_F1); return settle();
+      default: break;
+    }
+    Ctl* c = find(s.id);
+    if (!c || !c->widget || !c->widget->isEnabled() || !c->widget->isVisibleTo(window_)) return false;
+    QWidget* w = c->widget;
+    switch (s.kind) {
+      case Step::SetText: {
+        if (tmpl_change_notification(c->def) == NO_NOTIFY || (c->def.style & ES_READONLY)) return false;
+        take_focus(*c);
+        QLineEdit* line = qobject_cast<QLineEdit*>(w);
+        if (auto* combo = qobject_cast<QComboBox*>(w)) line = combo->lineEdit();
+        if (line) line->selectAll();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->selectAll();
+        if (s.text.empty()) send_key(w, Qt::Key_Delete);
+        else send_text(w, qstr(s.text));
+        return settle();
+      }
+      case Step::Check: {
+        auto* box = qobject_cast<QAbstractButton*>(w);
+        if (!box || !tmpl_is_check_box(c->def) || s.value < 0 || s.value > (is_tristate(*c) ? 2 : 1)) return false;
+        take_focus(*c);
+        for (int clicks = 0; clicks < 3 && !ended_ && check(s.id) != s.value; ++clicks) send_click(w), settle();
+        return true;
+      }
+      case Step::Select:
+      case Step::DoubleClick: {
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+          if (s.kind == Step::DoubleClick || s.value < 0 || s.value >= combo->count()) return false;
+          take_focus(*c);
+          {
+            const Quiet quiet(*this);
+            combo->setCurrentIndex(s.value);
+          }
+          emit combo->activated(s.value);
+          return settle();
+        }
+        auto* list = qobject_cast<QListWidget*>(w);
+        if (!list || s.value < 0 || s.value >= list->count()) return false;
+        take_focus(*c);
+        QListWidgetItem* item = list->item(s.value);
+        list->scrollToItem(item);
+        send_click(list->viewport(), list->visualItemRect(item).center(), s.kind == Step::DoubleClick);
+        return settle();
+      }
+      case Step::Scroll:
+        if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+          take_focus(*c);
+          const int target = std::clamp(s.value, spin->minimum(), spin->maximum());
+          for (int n = std::abs(target - spin->value()); n > 0 && !ended_ && spin->value() != target; --n)
+            send_key(w, target > spin->value() ? Qt::Key_Up : Qt::Key_Down), settle();
+          return true;
+        }
+        if (auto* bar = qobject_cast<QScrollBar*>(w)) {
+          bar->setValue(s.value);
+          return settle();
+        }
+        return false;
+      case Step::Press:
+        if (!tmpl_is_push_button(c->def) && !tmpl_is_check_box(c->def)) return false;
+        take_focus(*c);
+        send_click(w);
+        return settle();
+      case Step::Focus:
+        if (!tmpl_takes_focus(c->def)) return false;
+        take_focus(*c);
+        return true;
+      default: return false;
+    }
+  }
+
+  void destroy() {
+    if (destroyed_) return;
+    ended_ = true;
+    if (window_) window_->hide();
+    proc_(*this, WM_DESTROY, 0, 0, context_);
+    destroyed_ = true;
+  }
+  bool ended() const { return ended_; }
+  int code() const { return code_; }
+  QDialog* window() const { return window_; }
+
+  // TmplDialog.
+  WindowHandle handle() override { return window_.data(); }
+  bool modal() const override { return modal_; }
+  const std::string& name() const override { return name_; }
+  bool has_item(int id) override { return find(id) != nullptr; }
+  void set_text(int id, const char* text) override {
+    Ctl* c = find(id);
+    if (!c || !c->widget) return;
+    const Quiet quiet(*this);
+    const QString t = qstr(text);
+    QWidget* w = c->widget;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(t);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(QString(t).replace("\r\n", "\n"));
+    else if (auto* combo = qobject_cast<QComboBox*>(w)) combo->isEditable() ? combo->setEditText(t) : void();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(t);
+    else if (auto* spin = qobject_cast<QSpinBox*>(w)) spin->setValue(t.toInt());
+    else w->setProperty("text", t);
+  }
+  std::string text(int id) override {
+    Ctl* c = find(id);
+    if (!c || !c->widget) return {};
+    QWidget* w = c->widget;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return cp1251(e->text());
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return cp1251(p->toPlainText().replace("\n", "\r\n"));
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return cp1251(combo->currentText());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return cp1251(b->text());
+    if (auto* spin = qobject_cast<QSpinBox*>(w)) return std::to_string(spin->value());
+    return cp1251(w->property("text").toString());
+  }
+  void set_int(int id, long value) override { set_text(id, std::to_string(value).c_str()); }
+  long get_int(int id, bool* ok) override {
+    bool good = false;
+    const long v = qstr(text(id)).toLong(&good);
+    if (ok) *ok = good;
+    return good ? v : 0;
+  }
+  void set_check(int id, int state) override {
+    Ctl* c = find(id);
+    auto* box = c ? qobject_cast<QAbstractButton*>(c->widget) : nullptr;
+    if (!box) return;
+    const Quiet quiet(*this);
+    if (auto* check = qobject_cast<QCheckBox*>(box)) check->setCheckState(state == 2 ? Qt::PartiallyChecked : state ? Qt::Checked : Qt::Unchecked);
+    else box->setChecked(state != 0);
+  }
+  int check(int id) override {
+    Ctl* c = find(id);
+    auto* box = c ? qobject_cast<QAbstractButton*>(c->widget) : nullptr;
+    if (!box) return 0;
+    if (auto* check = qobject_cast<QCheckBox*>(box)) return check->checkState() == Qt::PartiallyChecked ? 2 : check->isChecked();
+    return box->isChecked();
+  }
+  void enable(int id, bool on) override {
+    if (Ctl* c = find(id); c && c->widget) c->widget->setEnabled(on);
+  }
+  bool enabled(int id) override {
+    Ctl* c = find(id);
+    return c && c->widget && c->widget->isEnabled();
+  }
+  void show(int id, bool on) override {
+    if (Ctl* c = find(id); c && c->widget) c->widget->setVisible(on);
+  }
+  bool visible(int id) override {
+    Ctl* c = find(id);
+    return c && c->widget && c->widget->isVisibleTo(window_);
+  }
+  UiRect rect(int id) override {
+    if (id == 0) return {0, 0, window_->width(), window_->height()};
+    Ctl* c = find(id);
+    if (!c || !c->widget) return {0, 0, 0, 0};
+    const QRect r(c->widget->mapTo(window_, QPoint(0, 0)), c->widget->size());
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  }
+  void move(int id, const UiRect& r) override {
+    if (id == 0) return window_->resize(r.right - r.left, r.bottom - r.top);
+    Ctl* c = find(id);
+    if (!c || !c->widget) return;
+    const QPoint at = c->widget->parentWidget()->mapFrom(window_, QPoint(r.left, r.top));
+    c->widget->setGeometry(at.x(), at.y(), r.right - r.left, r.bottom - r.top);
+  }
+  void set_focus(int id) override {
+    if (Ctl* c = find(id); c && c->widget) take_focus(*c);
+  }
+  int focus() override { return focus_; }
+  void set_font(int id, FontHandle font) override {
+    Ctl* c = find(id);
+    auto* backend = dynamic_cast<QtBackend*>(&ui());
+    if (c && c->widget && backend) c->widget->setFont(backend->font_of(font));
+  }
+  void set_caption(const char* caption) override { window_->setWindowTitle(qstr(caption)); }
+  std::string caption() override { return cp1251(window_->windowTitle()); }
+
+  void list_reset(int id) override {
+    Ctl* c = find(id);
+    if (!c) return;
+    const Quiet quiet(*this);
+    if (auto* combo = qobject_cast<QComboBox*>(c->widget)) combo->clear();
+    else if (auto* list = qobject_cast<QListWidget*>(c->widget)) list->clear();
+    c->heights.clear();
+    c->data.clear();
+  }
+  int list_add(int id, const char* text) override { return list_insert(id, -1, text); }
+  int list_insert(int id, int index, const char* text) override {
+    Ctl* c = find(id);
+    const int count = list_count(id);
+    if (!c || !(qobject_cast<QComboBox*>(c->widget) || qobject_cast<QListWidget*>(c->widget))) return -1;
+    if (index < 0 || index > count) index = count;
+    {
+      const Quiet quiet(*this);
+      if (auto* combo = qobject_cast<QComboBox*>(c->widget)) combo->insertItem(index, qstr(text));
+      else qobject_cast<QListWidget*>(c->widget)->insertItem(index, qstr(text));
+    }
+    c->data.insert(c->data.begin() + index, 0);
+    c->heights.insert(c->heights.begin() + index, TMPL_ITEM_HEIGHT);
+    if (const unsigned type = tmpl_owner_drawn(c->def)) {
+      MeasureItem m{type, id, index, c->widget->width(), TMPL_ITEM_HEIGHT, 0};
+      dispatch(WM_MEASUREITEM, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&m));
+      c->heights[std::size_t(index)] = std::max(1, m.item_height);
+    }
+    return index;
+  }
+  void list_delete(int id, int index) override {
+    Ctl* c = find(id);
+    if (!c || index < 0 || index >= list_count(id)) return;
+    const Quiet quiet(*this);
+    if (auto* combo = qobject_cast<QComboBox*>(c->widget)) combo->removeItem(index);
+    else if (auto* list = qobject_cast<QListWidget*>(c->widget)) delete list->takeItem(index);
+    c->data.erase(c->data.begin() + index);
+    c->heights.erase(c->heights.begin() + index);
+  }
+  int list_count(int id) override {
+    Ctl* c = find(id);
+    if (!c) return 0;
+    if (auto* combo = qobject_cast<QComboBox*>(c->widget)) return combo->count();
+    if (auto* list = qobject_cast<QListWidget*>(c->widget)) return list->count();
+    return 0;
+  }
+  std::string list_text(int id, int index) override {
+    Ctl* c = find(id);
+    if (!c || index < 0 || index >= list_count(id)) return {};
+    if (auto* combo = qobject_cast<QComboBox*>(c->widget)) return cp1251(combo->itemText(index));
+    return cp1251(qobject_cast<QListWidget*>(c->widget)->item(index)->text());
+  }
+  void list_set_data(int id, int index, std::intptr_t data) override {
+    Ctl* c = find(id);
+    if (c && index >= 0 && index < int(c->data.size())) c->data[std::size_t(index)] = data;
+  }
+  std::intptr_t list_data(int id, int index) override {
+    Ctl* c = find(id);
+    return c && index >= 0 && index < int(c->data.size()) ? c->data[std::size_t(index)] : 0;
+  }
+  void list_select(int id, int index) override {
+    Ctl* c = find(id);
+    if (!c) return;
+    const Quiet quiet(*this);
+    if (index < 0 || index >= list_count(id)) index = -1;
+    if (auto* combo = qobject_cast<QComboBox*>(c->widget)) combo->setCurrentIndex(index);
+    else if (auto* list = qobject_cast<QListWidget*>(c->widget)) list->setCurrentRow(index);
+  }
+  int list_selection(int id) override {
+    Ctl* c = find(id);
+    if (!c) return -1;
+    if (auto* combo = qobject_cast<QComboBox*>(c->widget)) return combo->currentIndex();
+    if (auto* list = qobject_cast<QListWidget*>(c->widget)) return list->currentRow();
+    return -1;
+  }
+  void set_range(int id, int min, int max, int page) override {
+    Ctl* c = find(id);
+    if (!c) return;
+    const Quiet quiet(*this);
+    if (auto* spin = qobject_cast<QSpinBox*>(c->widget)) {
+      spin->setRange(std::min(min, max), std::max(min, max));
+      c->pos = spin->value();
+    } else if (auto* bar = qobject_cast<QScrollBar*>(c->widget)) {
+      bar->setRange(min, std::max(min, max - std::max(page - 1, 0)));
+      bar->setPageStep(std::max(page, 1));
+    }
+  }
+  void set_pos(int id, int pos) override {
+    Ctl* c = find(id);
+    if (!c) return;
+    const Quiet quiet(*this);
+    if (auto* spin = qobject_cast<QSpinBox*>(c->widget)) spin->setValue(pos), c->pos = spin->value();
+    else if (auto* bar = qobject_cast<QScrollBar*>(c->widget)) bar->setValue(pos);
+  }
+  int pos(int id) override {
+    Ctl* c = find(id);
+    if (!c) return 0;
+    if (auto* spin = qobject_cast<QSpinBox*>(c->widget)) return spin->value();
+    if (auto* bar = qobject_cast<QScrollBar*>(c->widget)) return bar->value();
+    return 0;
+  }
+  int tab_add(int id, const char* text) override {
+    Ctl* c = find(id);
+    auto* tabs = c ? qobject_cast<QTabWidget*>(c->widget) : nullptr;
+    if (!tabs) return -1;
+    const Quiet quiet(*this);
+    return tabs->addTab(new QWidget, qstr(text));
+  }
+  void tab_select(int id, int index) override {
+    Ctl* c = find(id);
+    if (auto* tabs = c ? qobject_cast<QTabWidget*>(c->widget) : nullptr) {
+      const Quiet quiet(*this);
+      tabs->setCurrentIndex(index);
+    }
+  }
+  int tab_selection(int id) override {
+    Ctl* c = find(id);
+    auto* tabs = c ? qobject_cast<QTabWidget*>(c->widget) : nullptr;
+    return tabs ? tabs->currentIndex() : -1;
+  }
+  bool add_control(const TmplControl& control) override {
+    if (control.cls == TmplClass::Unknown || (control.id > 0 && find(control.id))) return false;
+    const char* widget_class = tmpl_widget_for(control.cls, control.style);
+    if (!widget_class) return false;
+    QUiLoader loader;
+    QWidget* w = loader.createWidget(QString::fromLatin1(widget_class), window_, QString::fromStdString(control.name));
+    if (!w) return false;
+    w->setGeometry(control.rect.left, control.rect.top, control.rect.right - control.rect.left,
+                   control.rect.bottom - control.rect.top);
+    attach(control, w);
+    set_text(control.id, control.text.c_str());
+    for (const std::string& item : control.items) list_add(control.id, item.c_str());
+    w->setEnabled(control.enabled && !(control.style & WS_DISABLED));
+    w->setVisible(control.visible);
+    return true;
+  }
+  void invalidate() override {
+    if (!opening_) paint();
+  }
+  void set_timer(int timer_id, unsigned milliseconds) override {
+    std::unique_ptr<QTimer>& t = timers_[timer_id];
+    if (!t) {
+      t = std::make_unique<QTimer>();
+      QObject::connect(t.get(), &QTimer::timeout, this, [this, timer_id] { dispatch(WM_TIMER, std::uintptr_t(timer_id), 0); });
+    }
+    t->start(int(milliseconds));
+  }
+  void kill_timer(int timer_id) override { timers_.erase(timer_id); }
+  void post(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override {
+    posted_.push_back({message, wparam, lparam});
+    if (depth_ == 0) QTimer::singleShot(0, this, [this] { drain(); });
+  }
+  std::intptr_t send(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override {
+    return dispatch(message, wparam, lparam);
+  }
+  void set_hook(int id, TmplProc hook, void* context) override {
+    if (Ctl* c = find(id)) c->hook = hook, c->hook_context = context;
+  }
+  void end(int code) override {
+    if (ended_) return;
+    ended_ = true;
+    code_ = code;
+  }
+
+  // Owner-drawn items: the height measured, the picture the procedure drew.
+  int item_height(int id, int index) {
+    Ctl* c = find(id);
+    return c && index >= 0 && index < int(c->heights.size()) ? c->heights[std::size_t(index)] : TMPL_ITEM_HEIGHT;
+  }
+  void draw_item(int id, int index, QPainter& painter, const QRect& where, unsigned state) {
+    Ctl* c = find(id);
+    if (!c || index < 0 || where.isEmpty()) return;
+    QtSurface picture(nullptr, where.width(), where.height());
+    picture.fill_rect({0, 0, where.width(), where.height()}, 0x00FFFFFF);
+    DrawItem d{tmpl_owner_drawn(c->def), id, index, ODA_DRAWENTIRE,
+               state | (c->widget->isEnabled() ? 0u : unsigned(ODS_DISABLED)) |
+                   (focus_ == id ? unsigned(ODS_FOCUS) : 0u),
+               {0, 0, where.width(), where.height()}, &picture,
+               index < int(c->data.size()) ? c->data[std::size_t(index)] : 0, list_text(id, index)};
+    dispatch(WM_DRAWITEM, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&d));
+    painter.drawImage(where.topLeft(), picture.image());
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (destroyed_) return false;
+    if (watched == window_) {
+      if (event->type() == QEvent::Close) {
+        if (!ended_ && !dispatch(WM_CLOSE, 0, 0)) command(IDCANCEL, BN_CLICKED);
+        drain();
+        event->ignore();
+        return true;
+      }
+      if (event->type() == QEvent::Resize && !opening_) {
+        const QSize s = window_->size();
+        dispatch(WM_SIZE, 0, static_cast<std::intptr_t>(make_wparam(unsigned(s.width()), unsigned(s.height()))));
+      }
+      if (event->type() == QEvent::KeyPress) return key(nullptr, static_cast<QKeyEvent*>(event));
+      if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+          event->type() == QEvent::MouseButtonDblClick)
+        return dispatch(mouse_message(static_cast<QMouseEvent*>(event)), 0,
+                        mouse_point(static_cast<QMouseEvent*>(event))) != 0;
+      return false;
+    }
+    Ctl* c = by_widget(static_cast<QWidget*>(watched));
+    if (!c) return false;
+    switch (event->type()) {
+      case QEvent::KeyPress: return key(c, static_cast<QKeyEvent*>(event));
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick: {
+        if (!c->hook) return false;
+        auto* m = static_cast<QMouseEvent*>(event);
+        return c->hook(*this, mouse_message(m), 0, mouse_point(m), c->hook_context) != 0;
+      }
+      case QEvent::Paint:
+        if (tmpl_owner_drawn(c->def) == ODT_COMBOBOX) return paint_combo(*c);
+        return false;
+      default: return false;
+    }
+  }
+
+ private:
+  struct Posted {
+    unsigned message;
+    std::uintptr_t wparam;
+    std::intptr_t lparam;
+  };
+  // Changes the procedure makes raise no notifications.
+  struct Quiet {
+    explicit Quiet(QtTmplDialog& d) : d_(d) { ++d_.quiet_; }
+    ~Quiet() { --d_.quiet_; }
+    QtTmplDialog& d_;
+  };
+
+  static unsigned mouse_message(const QMouseEvent* m) {
+    const bool right = m->button() == Qt::RightButton;
+    if (m->type() == QEvent::MouseButtonRelease) return right ? WM_RBUTTONUP : WM_LBUTTONUP;
+    if (m->type() == QEvent::MouseButtonDblClick && !right) return WM_LBUTTONDBLCLK;
+    return right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+  }
+  static std::intptr_t mouse_point(const QMouseEvent* m) {
+    const QPoint p = m->position().toPoint();
+    return static_cast<std::intptr_t>(make_wparam(unsigned(p.x()), unsigned(p.y())));
+  }
+  Ctl* find(int id) {
+    if (id == 0 || id == -1) return nullptr;
+    for (Ctl& c : ctls_)
+      if (c.def.id == id) return &c;
+    return nullptr;
+  }
+  Ctl* by_widget(QWidget* w) {
+    for (Ctl& c : ctls_)
+      if (c.widget == w) return &c;
+    return nullptr;
+  }
+  static bool is_tristate(const Ctl& c) {
+    const unsigned kind = c.def.style & BS_TYPEMASK;
+    return kind == BS_3STATE || kind == BS_AUTO3STATE;
+  }
+
+  // Wires a control's widget to the messages of its class.
+  void attach(const TmplControl& def, QWidget* w) {
+    Ctl made;
+    made.def = def;
+    made.widget = w;
+    ctls_.push_back(std::move(made));
+    const int id = def.id;
+    w->installEventFilter(this);
+    auto note = [this, id](unsigned code) {
+      if (quiet_ || opening_) return;
+      if (Ctl* c = find(id)) notify(*c, code);
+    };
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      if (auto* check = qobject_cast<QCheckBox*>(w)) check->setTristate(is_tristate(ctls_.back()));
+      if (auto* push = qobject_cast<QPushButton*>(w)) push->setAutoDefault(false), push->setDefault(false);
+      QObject::connect(b, &QAbstractButton::clicked, this, [note] { note(BN_CLICKED); });
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      e->setReadOnly(def.style & ES_READONLY);
+      QObject::connect(e, &QLineEdit::textEdited, this, [note] { note(EN_CHANGE); });
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+      p->setReadOnly(def.style & ES_READONLY);
+      QObject::connect(p, &QPlainTextEdit::textChanged, this, [note] { note(EN_CHANGE); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      combo->setEditable((def.style & 0x3u) != CBS_DROPDOWNLIST);
+      QObject::connect(combo, &QComboBox::activated, this, [note] { note(CBN_SELCHANGE); });
+      if (combo->lineEdit())
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, this, [note] { note(CBN_EDITCHANGE); });
+      if (tmpl_owner_drawn(def)) combo->setItemDelegate(new OwnerDrawDelegate(*this, id, combo));
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+      QObject::connect(list, &QListWidget::currentRowChanged, this, [this, note, id] {
+        if (Ctl* c = find(id)) note(tmpl_select_notification(c->def));
+      });
+      QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this, note, id] {
+        if (Ctl* c = find(id)) note(tmpl_dblclick_notification(c->def));
+      });
+      if (tmpl_owner_drawn(def)) list->setItemDelegate(new OwnerDrawDelegate(*this, id, list));
+    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+      QObject::connect(spin, &QSpinBox::valueChanged, this, [this, id, spin](int value) {
+        Ctl* c = find(id);
+        if (!c || quiet_ || opening_) return;
+        UpDownNotify n{{id, UDN_DELTAPOS}, c->pos, value - c->pos};
+        if (dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n))) {
+          const Quiet quiet(*this);
+          spin->setValue(c->pos);  // the procedure refused the move
+          return;
+        }
+        c->pos = value;
+        dispatch(WM_VSCROLL, make_wparam(SB_THUMBPOSITION, unsigned(value)), id);
+        drain();
+      });
+    } else if (auto* bar = qobject_cast<QScrollBar*>(w)) {
+      QObject::connect(bar, &QScrollBar::valueChanged, this, [this, id](int value) {
+        if (quiet_ || opening_) return;
+        dispatch(WM_VSCROLL, make_wparam(SB_THUMBPOSITION, unsigned(value)), id);
+        drain();
+      });
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+      QObject::connect(tabs, &QTabWidget::currentChanged, this, [this, id] {
+        if (quiet_ || opening_) return;
+        NotifyHeader h{id, TCN_SELCHANGE};
+        dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&h));
+        drain();
+      });
+    }
+  }
+
+  std::intptr_t dispatch(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+    if (destroyed_) return 0;
+    ++depth_;
+    std::intptr_t r = 0;
+    try {
+      r = proc_(*this, message, wparam, lparam, context_);
+    } catch (...) {
+      std::fprintf(stderr, "%s: the dialog procedure failed on message %u\n", name_.c_str(), message);
+    }
+    --depth_;
+    return r;
+  }
+  bool to_hook(Ctl& c, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+    return c.hook && c.hook(*this, message, wparam, lparam, c.hook_context) != 0;
+  }
+  void command(int id, unsigned code) { dispatch(WM_COMMAND, make_wparam(unsigned(id), code), 0); }
+  void notify(Ctl& c, unsigned code) {
+    if (code == NO_NOTIFY || ended_) return;
+    command(c.def.id, code);
+    drain();
+  }
+  void take_focus(Ctl& c) {
+    {
+      // A list view makes its first row current when the focus arrives; a
+      // list box selects nothing then.
+      const Quiet quiet(*this);
+      c.widget->setFocus(Qt::OtherFocusReason);
+      pump_pending();
+    }
+    move_focus(c.def.id);  // also when the window is not the active one
+  }
+  void move_focus(int id) {
+    if (focus_ == id) return;
+    const int old = focus_;
+    focus_ = id;
+    if (Ctl* c = find(old)) {
+      if (!to_hook(*c, WM_KILLFOCUS, std::uintptr_t(id), 0)) notify(*c, tmpl_focus_notification(c->def, false));
+    }
+    if (Ctl* c = find(id)) {
+      if (!to_hook(*c, WM_SETFOCUS, std::uintptr_t(old), 0)) notify(*c, tmpl_focus_notification(c->def, true));
+    }
+  }
+  // Enter and Esc: the control's hook first; a multi-line edit that wants
+  // Enter keeps it; otherwise the default button (1 when none shows) or 2.
+  bool key(Ctl* c, QKeyEvent* e) {
+    if (c && c->hook && to_hook(*c, WM_KEYDOWN, std::uintptr_t(vk_from_qt_key(e->key())), 0)) return true;
+    if (e->key() == Qt::Key_F1) {
+      dispatch(WM_HELP, 0, focus_);
+      drain();
+      return true;
+    }
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (!enter && e->key() != Qt::Key_Escape) return false;
+    if (enter && c && c->def.cls == TmplClass::Edit && (c->def.style & ES_MULTILINE) && (c->def.style & ES_WANTRETURN))
+      return false;
+    int id = IDCANCEL;
+    if (enter) {
+      id = IDOK;
+      for (const Ctl& d : ctls_)
+        if (d.def.cls == TmplClass::Button && (d.def.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && d.widget &&
+            d.widget->isVisibleTo(window_) && d.widget->isEnabled() && d.def.id > 0) {
+          id = d.def.id;
+          break;
+        }
+    }
+    command(id, BN_CLICKED);
+    drain();
+    return true;
+  }
+  void drain() {
+    if (depth_ > 0) return;
+    while (!ended_ && !posted_.empty()) {
+      const Posted p = posted_.front();
+      posted_.pop_front();
+      dispatch(p.message, p.wparam, p.lparam);
+    }
+  }
+  bool settle() {
+    pump_pending();
+    drain();
+    return true;
+  }
+  // The client area as the procedure paints it.
+  void paint() {
+    if (!surface_) surface_ = std::make_unique<QtSurface>(window_, window_->width(), window_->height());
+    surface_->set_clip(nullptr);
+    surface_->fill_rect({0, 0, surface_->width(), surface_->height()}, 0x00F0F0F0);
+    dispatch(WM_PAINT, 0, reinterpret_cast<std::intptr_t>(static_cast<Surface2D*>(surface_.get())));
+    window_->update();
+  }
+  // A closed owner-drawn combo: its frame by the style, its item by the procedure.
+  bool paint_combo(Ctl& c) {
+    auto* combo = qobject_cast<QComboBox*>(c.widget);
+    if (!combo) return false;
+    QStylePainter painter(combo);
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = false;
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+    draw_item(c.def.id, combo->currentIndex(), painter, field, ODS_COMBOBOXEDIT);
+    return true;
+  }
+
+  std::string name_;
+  TmplProc proc_;
+  void* context_;
+  bool modal_;
+  QPointer<QDialog> window_;
+  std::vector<Ctl> ctls_;
+  int width_ = 0, height_ = 0;
+  int focus_ = 0;
+  int quiet_ = 0;
+  int depth_ = 0;
+  bool opening_ = false, ended_ = false, destroyed_ = false;
+  int code_ = 0;
+  std::deque<Posted> posted_;
+  std::map<int, std::unique_ptr<QTimer>> timers_;
+  std::unique_ptr<QtSurface> surface_;
+};
+
+QSize OwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  return {option.rect.width(), dialog_.item_height(id_, index.row())};
+}
+
+void OwnerDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  unsigned state = 0;
+  if (option.state & QStyle::State_Selected) state |= ODS_SELECTED;
+  dialog_.draw_item(id_, index.row(), *painter, option.rect, state);
+}
+
+class QtTmplHost final : public TmplHost {
+ public:
+  int run_modal(WindowHandle owner, const char* name, TmplProc proc, void* context, std::intptr_t param) override {
+    std::unique_ptr<QtTmplDialog> d = make(owner, name, proc, context, true);
+    if (!d) return TMPL_MISSING;
+    int code = TMPL_MISSING;
+    {
+      const ModalScope modal;
+      d->open(param);
+      auto* backend = dynamic_cast<QtBackend*>(&ui());
+      if (!backend || backend->scripted()) {
+        HeadlessUi& script = headless_ui();
+        for (const Step& s : script.take_dialog_steps()) {
+          if (d->ended()) break;
+          if (!d->step(s)) std::fprintf(stderr, "%s: step refused (control %d)\n", name, s.id);
+        }
+        for (Step::Kind k : {Step::Enter, Step::Esc, Step::Close}) {
+          Step s;
+          s.kind = k;
+          if (!d->ended()) d->step(s);
+        }
+      } else {
+        while (!d->ended() && d->window() && d->window()->isVisible())
+          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      }
+      if (d->ended()) code = d->code();
+      else std::fprintf(stderr, "%s: no way to end the dialog\n", name);
+      d->destroy();
+    }
+    return code;
+  }
+  TmplDialog* create_modeless(WindowHandle owner, const char* name, TmplProc proc, void* context,
+                              std::intptr_t param) override {
+    std::unique_ptr<QtTmplDialog> d = make(owner, name, proc, context, false);
+    if (!d) return nullptr;
+    d->open(param);
+    if (d->ended()) {
+      d->destroy();
+      return nullptr;
+    }
+    modeless_.push_back(std::move(d));
+    return modeless_.back().get();
+  }
+  void destroy_modeless(TmplDialog* dialog) override {
+    for (auto it = modeless_.begin(); it != modeless_.end(); ++it)
+      if (it->get() == dialog) {
+        std::unique_ptr<QtTmplDialog> d = std::move(*it);
+        modeless_.erase(it);
+        d->destroy();
+        return;
+      }
+  }
+  std::vector<TmplDialog*> modeless() override {
+    std::vector<TmplDialog*> out;
+    for (auto& d : modeless_) {
+      if (d->ended() && d->window() && d->window()->isVisible()) d->window()->hide();
+      if (!d->ended()) out.push_back(d.get());
+    }
+    return out;
+  }
+
+ private:
+  static std::unique_ptr<QtTmplDialog> make(WindowHandle owner, const char* name, TmplProc proc, void* context,
+                                            bool modal) {
+    std::string xml, why;
+    TmplDialogDesc desc;
+    if (!name || !proc || !tmpl_find(name, xml)) {
+      std::fprintf(stderr, "template missing: %s\n", name ? name : "");
+      return nullptr;
+    }
+    if (!tmpl_parse_ui(xml, desc, &why)) {
+      std::fprintf(stderr, "template %s unreadable: %s\n", name, why.c_str());
+      return nullptr;
+    }
+    auto d = std::make_unique<QtTmplDialog>(name, proc, context, modal);
+    if (!d->load(xml, desc, static_cast<QWidget*>(owner))) {
+      std::fprintf(stderr, "template %s: no dialog made\n", name);
+      return nullptr;
+    }
+    return d;
+  }
+
+  std::vector<std::unique_ptr<QtTmplDialog>> modeless_;
+};
+
+}  // namespace
+
+TmplHost& qt_tmpl_host() {
+  static QtTmplHost host;
+  return host;
+}
+
+}  // namespace plat::qtui

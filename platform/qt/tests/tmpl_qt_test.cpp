@@ -1,0 +1,101 @@
+// One template dialog and one user under both template hosts: the Qt host,
+// playing the answer script on real widgets, gives the procedure the messages
+// the headless host gives it.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <map>
+
+#include "platform/qt/qt_tmpl.h"
+#include "platform/qt/qt_ui.h"
+#include "platform/tests/ui/tmpl_scenario.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/modal_hooks.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+using namespace plat;
+
+bool find_order(const char* name, std::string& xml) {
+  if (std::string(name) != "Order") return false;
+  xml = tmpl_scenario::kForm;
+  return true;
+}
+int g_depth = 0;
+int enter(int) { return ++g_depth; }
+int leave() { return --g_depth; }
+
+struct Played {
+  int code;
+  tmpl_scenario::Recorder record;
+};
+
+Played run_scenario(const std::string& extra_steps = {}) {
+  headless_ui().clear_scripts();
+  EXPECT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kSteps + extra_steps).empty());
+  Played r;
+  r.code = tmpl_host().run_modal(nullptr, "Order", tmpl_scenario::Recorder::proc, &r.record, 77);
+  return r;
+}
+
+class TmplQtTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmpl_set_finder(find_order);
+    set_modal_hooks(enter, leave);
+    headless_ui().set_echo_to_stderr(false);
+  }
+  void TearDown() override {
+    qtui::ui_stop_qt();
+    tmpl_set_finder(nullptr);
+    set_modal_hooks(nullptr, nullptr);
+    headless_ui().clear_scripts();
+  }
+  static void start_qt() {
+    char name[] = "t";
+    char* argv[] = {name, nullptr};
+    ASSERT_TRUE(qtui::ui_start_qt(1, argv));
+    ASSERT_EQ(&tmpl_host(), &qtui::qt_tmpl_host());
+  }
+};
+
+TEST_F(TmplQtTest, BothHostsGiveTheProcedureTheSameMessages) {
+  const Played headless = run_scenario();
+  start_qt();
+  const Played qt = run_scenario();
+  EXPECT_EQ(headless.record.messages, tmpl_scenario::kExpected);
+  EXPECT_EQ(qt.record.messages, tmpl_scenario::kExpected);
+  for (const Played* r : {&headless, &qt}) {
+    EXPECT_EQ(r->code, 701);
+    EXPECT_EQ(r->record.name_seen, "ab");
+    EXPECT_EQ(r->record.combo_seen, utf8_to_cp1251("Массив"));
+    EXPECT_GT(r->record.drawn, 0);  // the owner-drawn drop list's item
+  }
+  EXPECT_EQ(g_depth, 0);
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Absent", tmpl_scenario::Recorder::proc, nullptr, 0), TMPL_MISSING);
+  EXPECT_EQ(g_depth, 0);
+}
+
+TEST_F(TmplQtTest, GrabShowsTheDialogWithItsOwnerDrawnItem) {
+  start_qt();
+  ordel_test::TempFolder dir("tmpl_qt");
+  const std::string path = dir.str() + "order.png";
+  // The grab comes before the last press, while the dialog is up.
+  std::string steps = tmpl_scenario::kSteps;
+  steps.insert(steps.rfind("press 110"), "grab " + path + "\n");
+  headless_ui().clear_scripts();
+  ASSERT_TRUE(headless_ui().load_answer_script(steps).empty());
+  tmpl_scenario::Recorder record;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", tmpl_scenario::Recorder::proc, &record, 77), 701);
+  const QImage picture(QString::fromStdString(path));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.width(), 320);
+  EXPECT_EQ(picture.height(), 260);
+  // The procedure fills an unselected item green: the closed owner-drawn
+  // list (107) shows its current item so.
+  const QColor item = picture.pixelColor(40, 161);
+  EXPECT_EQ(item, QColor(0, 255, 0)) << item.name().toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// One template dialog and one user, played against a template host; the
+// headless and the Qt host must record the same messages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
+
+namespace tmpl_scenario {
+
+using namespace plat;
+
+// Two edits, a check box, a drop list, a list, an up-down, an owner-drawn
+// drop list, OK hidden, Cancel and a button that ends the dialog.
+inline const char* kForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>Order</class>
+ <widget class="QDialog" name="Order">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>320</width><height>260</height></rect></property>
+  <property name="windowTitle"><string>Заказ</string></property>
+  <widget class="QLabel" name="nameLabel">
+   <property name="geometry"><rect><x>8</x><y>8</y><width>80</width><height>20</height></rect></property>
+   <property name="text"><string>Название</string></property>
+  </widget>
+  <widget class="QLineEdit" name="name">
+   <property name="geometry"><rect><x>96</x><y>8</y><width>120</width><height>22</height></rect></property>
+   <property name="ctlId" stdset="0"><number>101</number></property>
+  </widget>
+  <widget class="QLineEdit" name="width">
+   <property name="geometry"><rect><x>96</x><y>36</y><width>120</width><height>22</height></rect></property>
+   <property name="ctlId" stdset="0"><number>102</number></property>
+   <property name="text"><string>600</string></property>
+  </widget>
+  <widget class="QCheckBox" name="shelves">
+   <property name="geometry"><rect><x>8</x><y>64</y><width>120</width><height>20</height></rect></property>
+   <property name="ctlId" stdset="0"><number>103</number></property>
+   <property name="text"><string>Полки</string></property>
+  </widget>
+  <widget class="QComboBox" name="material">
+   <property name="geometry"><rect><x>8</x><y>90</y><width>140</width><height>22</height></rect></property>
+   <property name="ctlId" stdset="0"><number>104</number></property>
+   <item><property name="text"><string>ДСП</string></property></item>
+   <item><property name="text"><string>МДФ</string></property></item>
+   <item><property name="text"><string>Массив</string></property></item>
+  </widget>
+  <widget class="QListWidget" name="parts">
+   <property name="geometry"><rect><x>160</x><y>90</y><width>150</width><height>80</height></rect></property>
+   <property name="ctlId" stdset="0"><number>105</number></property>
+  </widget>
+  <widget class="QSpinBox" name="count">
+   <property name="geometry"><rect><x>8</x><y>120</y><width>60</width><height>22</height></rect></property>
+   <property name="ctlId" stdset="0"><number>106</number></property>
+   <property name="winClass" stdset="0"><string>msctls_updown32</string></property>
+  </widget>
+  <widget class="QComboBox" name="colour">
+   <property name="geometry"><rect><x>8</x><y>150</y><width>140</width><height>22</height></rect></property>
+   <property name="ctlId" stdset="0"><number>107</number></property>
+   <property name="winStyle" stdset="0"><number>0x10013</number></property>
+  </widget>
+  <widget class="QPushButton" name="ok">
+   <property name="geometry"><rect><x>8</x><y>220</y><width>90</width><height>26</height></rect></property>
+   <property name="ctlId" stdset="0"><number>1</number></property>
+   <property name="text"><string>OK</string></property>
+   <property name="visible"><bool>false</bool></property>
+  </widget>
+  <widget class="QPushButton" name="cancel">
+   <property name="geometry"><rect><x>110</x><y>220</y><width>90</width><height>26</height></rect></property>
+   <property name="ctlId" stdset="0"><number>2</number></property>
+   <property name="text"><string>Отмена</string></property>
+  </widget>
+  <widget class="QPushButton" name="done">
+   <property name="geometry"><rect><x>212</x><y>220</y><width>90</width><height>26</height></rect></property>
+   <property name="ctlId" stdset="0"><number>110</number></property>
+   <property name="text"><string>Готово</string></property>
+  </widget>
+ </widget>
+</ui>
+)";
+
+// The user: what a person does in the dialog, in the script's words.
+inline const char* kSteps =
+    "dialog\n"
+    "set 101 ab\n"
+    "focus 102\n"
+    "enter\n"           // OK is hidden: still COMMAND 1
+    "check 103 1\n"     // the procedure shows OK
+    "press 1\n"
+    "select 104 2\n"
+    "dblclick 105 1\n"
+    "scroll 106 7\n"
+    "esc\n"
+    "help\n"
+    "close\n"
+    "select 107 1\n"
+    "press 110\n";
+
+// What the procedure saw, drawing left out (it differs between hosts); the
+// owner-drawn items drawn are counted apart.
+struct Recorder {
+  std::vector<std::string> messages;
+  int drawn = 0;
+  int painted = 0;
+  std::string name_seen;  // the text of 101 when the dialog ended
+  std::string combo_seen;
+
+  static std::string line(unsigned m, std::uintptr_t w, std::intptr_t l) {
+    auto n = [](std::uintptr_t v) { return std::to_string(v); };
+    switch (m) {
+      case WM_INITDIALOG: return "init " + std::to_string(l);
+      case WM_COMMAND: return "command " + n(lo_word(w)) + " " + n(hi_word(w));
+      case WM_CLOSE: return "close";
+      case WM_HELP: return "help " + std::to_string(l);
+      case WM_DESTROY: return "destroy";
+      case WM_GETMINMAXINFO: return "minmax";
+      case WM_VSCROLL: return "vscroll " + std::to_string(l) + " " + n(lo_word(w)) + " " + n(hi_word(w));
+      case WM_NOTIFY: {
+        const auto* h = reinterpret_cast<const UpDownNotify*>(l);
+        return "notify " + std::to_string(h->hdr.id) + " " + std::to_string(h->hdr.code) + " " + std::to_string(h->pos) +
+               " " + std::to_string(h->delta);
+      }
+      case WM_MEASUREITEM: {
+        const auto* mi = reinterpret_cast<const MeasureItem*>(l);
+        return "measure " + std::to_string(mi->ctl_id) + " " + std::to_string(mi->item_id);
+      }
+      default: return "message " + n(m);
+    }
+  }
+
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t l, void* context) {
+    auto& self = *static_cast<Recorder*>(context);
+    if (m == WM_PAINT || m == WM_SIZE || m == WM_TIMER) {
+      self.painted += m == WM_PAINT;
+      return 0;
+    }
+    if (m == WM_DRAWITEM) {
+      const auto* di = reinterpret_cast<const DrawItem*>(l);
+      ++self.drawn;
+      di->surface->fill_rect(di->rect, (di->state & ODS_SELECTED) ? 0x00FF0000 : 0x0000FF00);
+      return 1;
+    }
+    self.messages.push_back(line(m, w, l));
+    switch (m) {
+      case WM_INITDIALOG:
+        for (const char* part : {"Дверь", "Полка", "Стенка"}) d.list_add(105, part);
+        d.list_add(107, "Белый");
+        d.list_add(107, "Орех");
+        d.list_select(107, 0);
+        d.list_select(104, 0);
+        d.set_range(106, 0, 10);
+        d.set_pos(106, 5);
+        return 1;
+      case WM_MEASUREITEM: reinterpret_cast<MeasureItem*>(l)->item_height = 20; return 1;
+      case WM_COMMAND:
+        if (lo_word(w) == 103 && hi_word(w) == BN_CLICKED) d.show(1, true);
+        if (lo_word(w) == 110) {
+          self.name_seen = d.text(101);
+          self.combo_seen = d.text(104);
+          d.end(d.pos(106) * 100 + d.list_selection(107));
+        }
+        return 1;
+      default: return 0;
+    }
+  }
+};
+
+inline const std::vector<std::string> kExpected = {
+    "minmax",
+    "init 77",
+    "measure 107 0",    // items added to the owner-drawn list
+    "measure 107 1",
+    "command 101 256",  // the first control with a tab stop gets the focus
+    "command 101 768",  // "ab" typed
+    "command 101 512",  // leaving the field
+    "command 102 256",
+    "command 1 0",      // Enter with OK hidden
+    "command 102 512",
+    "command 103 0",
+    "command 1 0",      // OK clicked
+    "command 104 3",
+    "command 104 1",    // the combo's selection
+    "command 104 4",
+    "command 105 4",
+    "command 105 1",
+    "command 105 2",    // the list's double click
+    "command 105 5",
+    "notify 106 -722 5 1",
+    "vscroll 106 4 6",
+    "notify 106 -722 6 1",
+    "vscroll 106 4 7",
+    "command 2 0",      // Esc
+    "help 106",         // F1 with the up-down focused
+    "close",
+    "command 2 0",      // the close box
+    "command 107 3",
+    "command 107 1",
+    "command 107 4",
+    "command 110 0",
+    "destroy",
+};
+
+}  // namespace tmpl_scenario

@@ -1,0 +1,271 @@
+// Template dialogs on the headless host: the form read into its controls, the
+// messages a user's steps give the procedure, hooks, posts, modeless
+// dialogs, pictures and the steps of the answer script.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "platform/tests/ui/tmpl_scenario.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/modal_hooks.h"
+#include "platform/ui/tmpl_headless.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+using namespace plat;
+
+std::map<std::string, std::string>& forms() {
+  static std::map<std::string, std::string> f;
+  return f;
+}
+bool find_form(const char* name, std::string& xml) {
+  auto it = forms().find(name);
+  if (it == forms().end()) return false;
+  xml = it->second;
+  return true;
+}
+int g_depth = 0, g_sections = 0;
+int enter(int) {
+  ++g_sections;
+  return ++g_depth;
+}
+int leave() { return --g_depth; }
+
+class TmplTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forms()["Order"] = tmpl_scenario::kForm;
+    tmpl_set_finder(find_form);
+    set_modal_hooks(enter, leave);
+    g_depth = g_sections = 0;
+    headless_ui().clear_scripts();
+    headless_ui().set_echo_to_stderr(false);
+  }
+  void TearDown() override {
+    headless_ui().clear_scripts();
+    tmpl_set_finder(nullptr);
+    set_modal_hooks(nullptr, nullptr);
+    forms().clear();
+  }
+};
+
+TEST_F(TmplTest, UserStepsGiveTheProcedureItsMessages) {
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kSteps).empty());
+  tmpl_scenario::Recorder r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", tmpl_scenario::Recorder::proc, &r, 77), 701);
+  EXPECT_EQ(r.messages, tmpl_scenario::kExpected);
+  EXPECT_EQ(r.name_seen, "ab");
+  EXPECT_EQ(r.combo_seen, utf8_to_cp1251("Массив"));
+  EXPECT_GT(r.drawn, 0);
+  EXPECT_GT(r.painted, 0);
+  EXPECT_EQ(g_sections, 1);
+  EXPECT_EQ(g_depth, 0);
+}
+
+TEST_F(TmplTest, MissingOrUnreadableTemplateGivesMinusOneOutsideAnySection) {
+  forms()["Broken"] = "<ui><nowidget/></ui>";
+  tmpl_scenario::Recorder r;
+  for (const char* name : {"Absent", "Broken", "#4711"}) {
+    EXPECT_EQ(tmpl_host().run_modal(nullptr, name, tmpl_scenario::Recorder::proc, &r, 0), TMPL_MISSING) << name;
+    EXPECT_EQ(tmpl_host().create_modeless(nullptr, name, tmpl_scenario::Recorder::proc, &r, 0), nullptr) << name;
+  }
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(g_sections, 0);
+  EXPECT_EQ(g_depth, 0);
+}
+
+TEST(TmplReaderTest, ControlsTakeClassStyleIdAndTextFromTheForm) {
+  TmplDialogDesc d;
+  std::string why;
+  ASSERT_TRUE(tmpl_parse_ui(tmpl_scenario::kForm, d, &why)) << why;
+  EXPECT_EQ(d.caption, utf8_to_cp1251("Заказ"));
+  EXPECT_EQ(d.width, 320);
+  EXPECT_EQ(d.height, 260);
+  struct Case {
+    std::string name;
+    int id;
+    TmplClass cls;
+    unsigned style;
+    std::string text;
+    bool visible;
+  };
+  const Case cases[] = {
+      {"nameLabel", -1, TmplClass::Static, SS_LEFT, "Название", true},
+      {"name", 101, TmplClass::Edit, ES_AUTOHSCROLL | WS_TABSTOP, "", true},
+      {"width", 102, TmplClass::Edit, ES_AUTOHSCROLL | WS_TABSTOP, "600", true},
+      {"shelves", 103, TmplClass::Button, BS_AUTOCHECKBOX | WS_TABSTOP, "Полки", true},
+      {"material", 104, TmplClass::ComboBox, CBS_DROPDOWNLIST | WS_TABSTOP, "", true},
+      {"count", 106, TmplClass::UpDown, 0, "", true},
+      {"colour", 107, TmplClass::ComboBox, 0x10013, "", true},
+      {"ok", 1, TmplClass::Button, BS_PUSHBUTTON | WS_TABSTOP, "OK", false},
+  };
+  for (const Case& c : cases) {
+    const TmplControl* found = nullptr;
+    for (const TmplControl& t : d.controls)
+      if (t.name == c.name) found = &t;
+    ASSERT_NE(found, nullptr) << c.name;
+    EXPECT_EQ(found->id, c.id) << c.name;
+    EXPECT_EQ(found->cls, c.cls) << c.name;
+    EXPECT_EQ(found->style, c.style) << c.name;
+    EXPECT_EQ(found->text, utf8_to_cp1251(c.text)) << c.name;
+    EXPECT_EQ(found->visible, c.visible) << c.name;
+  }
+  EXPECT_EQ(d.controls[4].items.size(), 3u);
+  EXPECT_EQ(d.controls[4].rect.left, 8);
+  EXPECT_EQ(d.controls[4].rect.bottom, 112);
+}
+
+TEST(TmplReaderTest, ContainersAreLookedIntoAndKindsFollowTheWidgetsProperties) {
+  const char* form = R"(<ui version="4.0"><widget class="QDialog" name="D">
+    <widget class="QWidget" name="panel">
+     <property name="geometry"><rect><x>10</x><y>20</y><width>100</width><height>100</height></rect></property>
+     <widget class="QPushButton" name="b">
+      <property name="geometry"><rect><x>5</x><y>6</y><width>50</width><height>20</height></rect></property>
+      <property name="default"><bool>true</bool></property>
+      <property name="ctlId" stdset="0"><number>1</number></property>
+     </widget>
+     <widget class="QCheckBox" name="t"><property name="tristate"><bool>true</bool></property></widget>
+     <widget class="QComboBox" name="e"><property name="editable"><bool>true</bool></property></widget>
+     <widget class="QLabel" name="x">
+      <property name="winClass" stdset="0"><string>SysTreeView32</string></property>
+      <property name="winStyle" stdset="0"><string>0x50010000</string></property>
+     </widget>
+    </widget></widget></ui>)";
+  TmplDialogDesc d;
+  ASSERT_TRUE(tmpl_parse_ui(form, d));
+  ASSERT_EQ(d.controls.size(), 4u);
+  EXPECT_EQ(d.controls[0].rect.left, 15);
+  EXPECT_EQ(d.controls[0].rect.top, 26);
+  EXPECT_EQ(d.controls[0].style & BS_TYPEMASK, unsigned(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(d.controls[1].style & BS_TYPEMASK, unsigned(BS_AUTO3STATE));
+  EXPECT_EQ(d.controls[2].style & 0x3u, unsigned(CBS_DROPDOWN));
+  EXPECT_EQ(d.controls[3].cls, TmplClass::Tree);
+  EXPECT_EQ(d.controls[3].style, 0x50010000u);
+  for (const char* bad : {"", "not xml", "<form/>"}) EXPECT_FALSE(tmpl_parse_ui(bad, d)) << bad;
+}
+
+TEST(TmplReaderTest, WidgetTableGoesBothWays) {
+  struct Case {
+    TmplClass cls;
+    unsigned style;
+    const char* widget;
+  };
+  const Case cases[] = {
+      {TmplClass::Button, BS_DEFPUSHBUTTON, "QPushButton"}, {TmplClass::Button, BS_AUTO3STATE, "QCheckBox"},
+      {TmplClass::Button, BS_RADIOBUTTON, "QRadioButton"},  {TmplClass::Button, BS_GROUPBOX, "QGroupBox"},
+      {TmplClass::Edit, ES_MULTILINE, "QPlainTextEdit"},     {TmplClass::Edit, 0, "QLineEdit"},
+      {TmplClass::Static, SS_ETCHEDHORZ, "QFrame"},          {TmplClass::Static, SS_CENTER, "QLabel"},
+      {TmplClass::ComboBox, CBS_DROPDOWN, "QComboBox"},      {TmplClass::ListBox, 0, "QListWidget"},
+      {TmplClass::UpDown, 0, "QSpinBox"},                    {TmplClass::Tab, 0, "QTabWidget"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(tmpl_widget_for(c.cls, c.style), c.widget);
+    TmplClass cls;
+    unsigned style;
+    ASSERT_TRUE(tmpl_kind_of_widget(c.widget, cls, style));
+    EXPECT_EQ(cls, c.cls) << c.widget;
+    EXPECT_EQ(tmpl_class_from_name(tmpl_class_name(c.cls)), c.cls);
+  }
+  EXPECT_EQ(tmpl_class_from_name("edit"), TmplClass::Edit);
+  EXPECT_EQ(tmpl_class_from_name("RichEdit20A"), TmplClass::Unknown);
+}
+
+// A hook on the name field keeps Enter to itself and sees its focus.
+struct Hooked {
+  std::vector<std::string> hook, dialog;
+  static std::intptr_t hook_proc(TmplDialog&, unsigned m, std::uintptr_t w, std::intptr_t, void* c) {
+    auto& self = *static_cast<Hooked*>(c);
+    self.hook.push_back(std::to_string(m) + "/" + std::to_string(w));
+    return m == WM_KEYDOWN && w == 0x0D;
+  }
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t l, void* c) {
+    auto& self = *static_cast<Hooked*>(c);
+    if (m == WM_INITDIALOG) {
+      d.set_hook(101, hook_proc, c);
+      d.post(WM_USER + 5, 1, 2);
+      self.dialog.push_back("init");
+      return 0;  // the focus stays where the procedure put it: nowhere
+    }
+    if (m == WM_USER + 5) self.dialog.push_back("user " + std::to_string(w) + " " + std::to_string(l));
+    if (m == WM_COMMAND) {
+      self.dialog.push_back("command " + std::to_string(lo_word(w)));
+      if (lo_word(w) == IDCANCEL) d.end(-5);
+    }
+    return 0;
+  }
+};
+
+TEST_F(TmplTest, HookSeesTheControlsMessagesFirstAndPostsComeAfterTheCurrentOne) {
+  ASSERT_TRUE(headless_ui().load_answer_script("dialog\nfocus 101\nenter\nfocus 102\nenter\n").empty());
+  Hooked h;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", Hooked::proc, &h, 0), -5);
+  const std::vector<std::string> hook = {"7/0", "256/13", "8/102"};
+  EXPECT_EQ(h.hook, hook);
+  // The first Enter stays with the hook; the second, and the script's own
+  // Enter and Esc at its end, reach the dialog.
+  const std::vector<std::string> dialog = {"init",        "user 1 2",  "command 101", "command 101",
+                                           "command 102", "command 1", "command 1",   "command 2"};
+  EXPECT_EQ(h.dialog, dialog);
+}
+
+TEST_F(TmplTest, ModelessDialogLivesUntilItEnds) {
+  Hooked h;
+  TmplDialog* d = tmpl_host().create_modeless(nullptr, "Order", Hooked::proc, &h, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->modal());
+  EXPECT_EQ(g_sections, 0);  // a modeless window is no modal section
+  ASSERT_EQ(tmpl_host().modeless().size(), 1u);
+  d->set_text(102, "5x");
+  bool ok = true;
+  EXPECT_EQ(d->get_int(102, &ok), 0);
+  EXPECT_FALSE(ok);
+  d->set_int(102, -42);
+  EXPECT_EQ(d->get_int(102, &ok), -42);
+  EXPECT_TRUE(ok);
+  d->end(3);
+  EXPECT_TRUE(tmpl_host().modeless().empty());
+  tmpl_host().destroy_modeless(d);
+}
+
+TEST_F(TmplTest, GrabWritesThePictureOfTheDialog) {
+  ordel_test::TempFolder dir("tmpl");
+  const std::string path = dir.str() + "order.png";
+  ASSERT_TRUE(headless_ui().load_answer_script("dialog\ngrab " + path + "\nesc\n").empty());
+  Hooked h;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", Hooked::proc, &h, 0), -5);
+  std::ifstream f(path, std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  auto be32 = [&](std::size_t at) {
+    return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 | (unsigned char)png[at + 2] << 8 |
+           (unsigned char)png[at + 3];
+  };
+  EXPECT_EQ(be32(16), 320);
+  EXPECT_EQ(be32(20), 260);
+}
+
+TEST(TmplScriptTest, DialogStepsOfTemplatesAreRead) {
+  HeadlessUi ui;
+  ui.set_echo_to_stderr(false);
+  const std::vector<int> refused =
+      ui.load_answer_script("dialog\ndblclick 105 2\nfocus 101\ngrab /tmp/a b.png\ndblclick 105\nfocus\ngrab\n");
+  EXPECT_EQ(refused, (std::vector<int>{5, 6, 7}));
+  const auto steps = ui.take_dialog_steps();
+  ASSERT_EQ(steps.size(), 3u);
+  using S = HeadlessUi::DialogStep;
+  EXPECT_EQ(steps[0].kind, S::DoubleClick);
+  EXPECT_EQ(steps[0].id, 105);
+  EXPECT_EQ(steps[0].value, 2);
+  EXPECT_EQ(steps[1].kind, S::Focus);
+  EXPECT_EQ(steps[1].id, 101);
+  EXPECT_EQ(steps[2].kind, S::Grab);
+  EXPECT_EQ(steps[2].text, "/tmp/a b.png");
+  EXPECT_TRUE(ui.take_dialog_steps().empty());
+}
+
+}  // namespace

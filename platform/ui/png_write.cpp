@@ -1,0 +1,39 @@
+#include "platform/ui/png_write.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace plat {
+
+bool write_png(const std::string& utf8_path, const RasterSurface& surface) {
+  std::FILE* f = std::fopen(utf8_path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info && !setjmp(png_jmpbuf(png))) {
+    const int w = surface.width(), h = surface.height();
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(w) * 3);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t p = surface.pixel(x, y);  // 0x00BBGGRR
+        row[std::size_t(x) * 3] = png_byte(p & 0xFF);
+        row[std::size_t(x) * 3 + 1] = png_byte((p >> 8) & 0xFF);
+        row[std::size_t(x) * 3 + 2] = png_byte((p >> 16) & 0xFF);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace plat
