@@ -113,8 +113,13 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     opening_ = true;
     const std::intptr_t focus_default = dispatch(WM_INITDIALOG, 0, param);
     opening_ = false;
+    drain();
     if (ended_) return;
     window_->setWindowModality(modal_ ? Qt::ApplicationModal : Qt::NonModal);
+    // Shown, a window gives its first control the focus unasked; the focus
+    // goes where the procedure said, else (nonzero) to the first tab stop.
+    window_->setFocusPolicy(Qt::StrongFocus);
+    if (!focus_) window_->setFocus();
     window_->show();
     window_->activateWindow();
     pump_pending();

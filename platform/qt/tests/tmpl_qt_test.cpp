@@ -77,6 +77,16 @@ TEST_F(TmplQtTest, BothHostsGiveTheProcedureTheSameMessages) {
   EXPECT_EQ(g_depth, 0);
 }
 
+TEST_F(TmplQtTest, HookSeesTheControlsKeysAndFocusFirstOnRealWidgets) {
+  start_qt();
+  headless_ui().clear_scripts();
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kHookSteps).empty());
+  tmpl_scenario::Hooked h;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", tmpl_scenario::Hooked::proc, &h, 0), -5);
+  EXPECT_EQ(h.hook, tmpl_scenario::kHookExpected);
+  EXPECT_EQ(h.dialog, tmpl_scenario::kHookDialogExpected);
+}
+
 TEST_F(TmplQtTest, GrabShowsTheDialogWithItsOwnerDrawnItem) {
   start_qt();
   ordel_test::TempFolder dir("tmpl_qt");

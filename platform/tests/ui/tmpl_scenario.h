@@ -200,4 +200,36 @@ inline const std::vector<std::string> kExpected = {
     "destroy",
 };
 
+// A hook on the name field keeps Enter to itself and sees its focus.
+struct Hooked {
+  std::vector<std::string> hook, dialog;
+  static std::intptr_t hook_proc(TmplDialog&, unsigned m, std::uintptr_t w, std::intptr_t, void* c) {
+    auto& self = *static_cast<Hooked*>(c);
+    self.hook.push_back(std::to_string(m) + "/" + std::to_string(w));
+    return m == WM_KEYDOWN && w == 0x0D;
+  }
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t l, void* c) {
+    auto& self = *static_cast<Hooked*>(c);
+    if (m == WM_INITDIALOG) {
+      d.set_hook(101, hook_proc, c);
+      d.post(WM_USER + 5, 1, 2);
+      self.dialog.push_back("init");
+      return 0;  // the focus stays where the procedure put it: nowhere
+    }
+    if (m == WM_USER + 5) self.dialog.push_back("user " + std::to_string(w) + " " + std::to_string(l));
+    if (m == WM_COMMAND) {
+      self.dialog.push_back("command " + std::to_string(lo_word(w)));
+      if (lo_word(w) == IDCANCEL) d.end(-5);
+    }
+    return 0;
+  }
+};
+
+inline const char* kHookSteps = "dialog\nfocus 101\nenter\nfocus 102\nenter\n";
+inline const std::vector<std::string> kHookExpected = {"7/0", "256/13", "8/102"};
+// The first Enter stays with the hook; the second, and the script's own
+// Enter and Esc at its end, reach the dialog.
+inline const std::vector<std::string> kHookDialogExpected = {
+    "init", "user 1 2", "command 101", "command 101", "command 102", "command 1", "command 1", "command 2"};
+
 }  // namespace tmpl_scenario

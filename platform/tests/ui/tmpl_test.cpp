@@ -174,47 +174,17 @@ TEST(TmplReaderTest, WidgetTableGoesBothWays) {
   EXPECT_EQ(tmpl_class_from_name("RichEdit20A"), TmplClass::Unknown);
 }
 
-// A hook on the name field keeps Enter to itself and sees its focus.
-struct Hooked {
-  std::vector<std::string> hook, dialog;
-  static std::intptr_t hook_proc(TmplDialog&, unsigned m, std::uintptr_t w, std::intptr_t, void* c) {
-    auto& self = *static_cast<Hooked*>(c);
-    self.hook.push_back(std::to_string(m) + "/" + std::to_string(w));
-    return m == WM_KEYDOWN && w == 0x0D;
-  }
-  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t l, void* c) {
-    auto& self = *static_cast<Hooked*>(c);
-    if (m == WM_INITDIALOG) {
-      d.set_hook(101, hook_proc, c);
-      d.post(WM_USER + 5, 1, 2);
-      self.dialog.push_back("init");
-      return 0;  // the focus stays where the procedure put it: nowhere
-    }
-    if (m == WM_USER + 5) self.dialog.push_back("user " + std::to_string(w) + " " + std::to_string(l));
-    if (m == WM_COMMAND) {
-      self.dialog.push_back("command " + std::to_string(lo_word(w)));
-      if (lo_word(w) == IDCANCEL) d.end(-5);
-    }
-    return 0;
-  }
-};
-
 TEST_F(TmplTest, HookSeesTheControlsMessagesFirstAndPostsComeAfterTheCurrentOne) {
-  ASSERT_TRUE(headless_ui().load_answer_script("dialog\nfocus 101\nenter\nfocus 102\nenter\n").empty());
-  Hooked h;
-  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", Hooked::proc, &h, 0), -5);
-  const std::vector<std::string> hook = {"7/0", "256/13", "8/102"};
-  EXPECT_EQ(h.hook, hook);
-  // The first Enter stays with the hook; the second, and the script's own
-  // Enter and Esc at its end, reach the dialog.
-  const std::vector<std::string> dialog = {"init",        "user 1 2",  "command 101", "command 101",
-                                           "command 102", "command 1", "command 1",   "command 2"};
-  EXPECT_EQ(h.dialog, dialog);
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kHookSteps).empty());
+  tmpl_scenario::Hooked h;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", tmpl_scenario::Hooked::proc, &h, 0), -5);
+  EXPECT_EQ(h.hook, tmpl_scenario::kHookExpected);
+  EXPECT_EQ(h.dialog, tmpl_scenario::kHookDialogExpected);
 }
 
 TEST_F(TmplTest, ModelessDialogLivesUntilItEnds) {
-  Hooked h;
-  TmplDialog* d = tmpl_host().create_modeless(nullptr, "Order", Hooked::proc, &h, 0);
+  tmpl_scenario::Hooked h;
+  TmplDialog* d = tmpl_host().create_modeless(nullptr, "Order", tmpl_scenario::Hooked::proc, &h, 0);
   ASSERT_NE(d, nullptr);
   EXPECT_FALSE(d->modal());
   EXPECT_EQ(g_sections, 0);  // a modeless window is no modal section
@@ -235,8 +205,8 @@ TEST_F(TmplTest, GrabWritesThePictureOfTheDialog) {
   ordel_test::TempFolder dir("tmpl");
   const std::string path = dir.str() + "order.png";
   ASSERT_TRUE(headless_ui().load_answer_script("dialog\ngrab " + path + "\nesc\n").empty());
-  Hooked h;
-  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", Hooked::proc, &h, 0), -5);
+  tmpl_scenario::Hooked h;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", tmpl_scenario::Hooked::proc, &h, 0), -5);
   std::ifstream f(path, std::ios::binary);
   const std::string png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   ASSERT_GT(png.size(), 24u);
