@@ -321,7 +321,7 @@ void CDialogJ7::moveEvent(QMoveEvent* event) {
 bool CDialogJ7::PreTranslateKey(QKeyEvent& key, QWidget* focus) {
   // Ctrl+Enter in a top-level dialog presses its default button, as the
   // standard handling of Enter does (Qt's own skips a modified Enter).
-  if (is_enter(key) && (key.modifiers() & Qt::ControlModifier) && isWindow()) {
+  if (is_enter(key) && (key.modifiers() & Qt::ControlModifier) && !m_bChild) {
     QPushButton* chosen = nullptr;
     for (QPushButton* b : findChildren<QPushButton*>())
       if (b->isDefault() && b->isVisible() && b->isEnabled()) chosen = b;

@@ -26,6 +26,7 @@
 #include "platform/files/paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_ui.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 
 namespace {
@@ -445,6 +446,66 @@ TEST_F(BasesTest, DoModalNeedsTheQtBackend) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("Box"), std::string::npos);
   EXPECT_NE(lines[0].find("-1"), std::string::npos);
+}
+
+bool find_form(const char* name, std::string& xml) {
+  if (std::string(name) != "#501") return false;
+  xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>Form</class>
+ <widget class="QDialog" name="Form">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>100</height></rect></property>
+  <property name="windowTitle"><string>Order</string></property>
+  <widget class="QLineEdit" name="name">
+   <property name="geometry"><rect><x>10</x><y>10</y><width>200</width><height>24</height></rect></property>
+   <property name="ctlId" stdset="0"><number>100</number></property>
+  </widget>
+  <widget class="QPushButton" name="ok">
+   <property name="geometry"><rect><x>10</x><y>50</y><width>80</width><height>24</height></rect></property>
+   <property name="text"><string>OK</string></property>
+   <property name="ctlId" stdset="0"><number>1</number></property>
+  </widget>
+ </widget>
+</ui>)";
+  return true;
+}
+
+// Dialogs and pages of a numbered template get its widgets, found by id and
+// wired to the window's commands; a missing template leaves the window
+// empty and the journal says so.
+TEST_F(BasesTest, WindowsFromNumberedTemplates) {
+  plat::tmpl_set_finder(find_form);
+  std::vector<std::string> lines;
+  plat::headless_ui().set_echo_to_stderr(false);
+  plat::headless_ui().set_journal_sink([&](const std::string& line) { lines.push_back(line); });
+  struct FromTemplate : CDialogJ7 {
+    FromTemplate() : CDialogJ7(501) {}
+    std::vector<int> commands;
+    void OnCommand(int id) override {
+      commands.push_back(id);
+      CDialogJ7::OnCommand(id);
+    }
+  } d;
+  EXPECT_EQ(d.windowTitle(), "Order");
+  auto* edit = qobject_cast<QLineEdit*>(find_control(&d, 100));
+  ASSERT_NE(edit, nullptr);
+  d.show();
+  d.OnInitDialog();
+  EXPECT_TRUE(d.isWindow());
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(d.focusWidget(), find_control(&d, ID_OK));
+  QTest::mouseClick(find_control(&d, ID_OK), Qt::LeftButton);
+  EXPECT_EQ(d.commands, std::vector<int>{ID_OK});
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+
+  CPropertyPageJ7 page(501);
+  EXPECT_NE(find_control(&page, 100), nullptr);
+  CDialogJ7 missing(502);
+  EXPECT_EQ(find_control(&missing, 100), nullptr);
+  plat::headless_ui().set_journal_sink(nullptr);
+  plat::tmpl_set_finder(nullptr);
+  EXPECT_EQ(lines, std::vector<std::string>{"template missing: #502"});
 }
 
 }  // namespace
