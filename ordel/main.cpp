@@ -1,6 +1,7 @@
 // Ordel: the furniture design program. The one place that names every layer:
 // the core runs whichever module the program chooses.
 #include <string>
+#include <string_view>
 
 #include "core/app/seams.h"
 #include "core/entry/entry.h"
@@ -17,8 +18,12 @@ int main(int argc, char** argv) {
 #endif
   // The command line as one text, the way the program reads it.
   std::string command_line;
+  bool first = true;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line += ' ';
+    // -headless picks the user interface and is no argument of the program's.
+    if (std::string_view(argv[i]) == "-headless") continue;
+    if (!first) command_line += ' ';
+    first = false;
     const std::string arg = plat::utf8_to_cp1251(argv[i]);
     command_line += arg.find(' ') == std::string::npos ? arg : "\"" + arg + "\"";
   }

@@ -64,6 +64,8 @@ TEST(ResStrList, SplitsAtTheSeparator) {
       {"~a~b", '~', {"~a", "b"}},  // a leading separator starts no item
       {"~", '~', {"~"}},
       {"a~", '~', {"a", ""}},      // a trailing one starts an empty item
+      {"a~b~", '~', {"a", "b", ""}},
+      {"~a", '~', {"~a"}},
       {"a~~b", '~', {"a", "", "b"}},
       {"a;b~c", ';', {"a", "b~c"}},
   };

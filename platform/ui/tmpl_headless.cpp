@@ -512,7 +512,7 @@ class HeadlessTmplHost final : public TmplHost {
       code = play(*d, name, param);
       d->destroy();
     }
-    headless_ui().note(std::string(name) + " -> " + std::to_string(code));
+    headless_ui().journal(std::string(name) + " -> " + std::to_string(code));
     return code;
   }
   TmplDialog* create_modeless(WindowHandle, const char* name, TmplProc proc, void* context,
@@ -551,7 +551,7 @@ class HeadlessTmplHost final : public TmplHost {
     d.open(param);
     for (const Step& s : ui.take_dialog_steps()) {
       if (d.ended()) break;
-      if (!d.step(s)) ui.note(std::string(name) + ": step refused (control " + std::to_string(s.id) + ")");
+      if (!d.step(s)) ui.journal(std::string(name) + ": step refused (control " + std::to_string(s.id) + ")");
     }
     for (Step::Kind k : {Step::Enter, Step::Esc, Step::Close}) {
       Step s;
@@ -559,7 +559,7 @@ class HeadlessTmplHost final : public TmplHost {
       if (!d.ended()) d.step(s);
     }
     if (d.ended()) return d.code();
-    ui.note(std::string(name) + ": no way to end the dialog");
+    ui.journal(std::string(name) + ": no way to end the dialog");
     return TMPL_MISSING;
   }
   static std::unique_ptr<HeadlessTmplDialog> make(const char* name, TmplProc proc, void* context, bool modal) {
@@ -567,11 +567,11 @@ class HeadlessTmplHost final : public TmplHost {
     TmplDialogDesc desc;
     std::string why;
     if (!name || !proc || !tmpl_find(name, xml)) {
-      headless_ui().note(std::string("template missing: ") + (name ? name : ""));
+      headless_ui().journal(std::string("template missing: ") + (name ? name : ""));
       return nullptr;
     }
     if (!tmpl_parse_ui(xml, desc, &why)) {
-      headless_ui().note(std::string("template ") + name + " unreadable: " + why);
+      headless_ui().journal(std::string("template ") + name + " unreadable: " + why);
       return nullptr;
     }
     return std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, modal);

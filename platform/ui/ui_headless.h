@@ -214,8 +214,6 @@ class HeadlessUi final : public UiBackend {
 
   // The user's steps in the next dialog built in code; each call one dialog.
   void push_dialog_steps(std::vector<DialogStep> steps) { dialog_steps_.push_back(std::move(steps)); }
-  // A line to the journal sink (and standard error when echoed).
-  void note(const std::string& line) { journal(line); }
   const std::vector<ShownDialog>& dialogs() const { return dialogs_; }
 
   // Reads an answer script (UTF-8), one entry a line; blank lines and lines

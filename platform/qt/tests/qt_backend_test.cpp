@@ -16,6 +16,7 @@
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/modal_hooks.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
