@@ -146,10 +146,7 @@ int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
   last_shown_ = &dialog;
   pump_pending();
   if (scripted_) {
-    {
-      const ModalHooksPaused one_section;  // the script's own answer is no second window
-      guarded("answer script", play);
-    }
+    guarded("answer script", play);
     pump_pending();
     // Nobody left to answer: confirm, else cancel, else close.
     if (dialog.isVisible()) send_key(&dialog, Qt::Key_Return), pump_pending();

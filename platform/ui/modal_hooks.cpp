@@ -30,8 +30,4 @@ ModalScope::~ModalScope() {
   if (entered_ && g_leave) g_leave();
 }
 
-ModalHooksPaused::ModalHooksPaused() : enter_(g_enter), leave_(g_leave) { g_enter = nullptr, g_leave = nullptr; }
-
-ModalHooksPaused::~ModalHooksPaused() { g_enter = enter_, g_leave = leave_; }
-
 }  // namespace plat

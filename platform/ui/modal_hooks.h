@@ -33,19 +33,4 @@ class ModalScope {
   bool entered_;
 };
 
-// While one lives no modal section is entered: a backend that asks another
-// backend for the answer of the window it shows (the answer script read by the
-// headless one) shows one window, one section.
-class ModalHooksPaused {
- public:
-  ModalHooksPaused();
-  ~ModalHooksPaused();
-  ModalHooksPaused(const ModalHooksPaused&) = delete;
-  ModalHooksPaused& operator=(const ModalHooksPaused&) = delete;
-
- private:
-  ModalEnterFn enter_;
-  ModalLeaveFn leave_;
-};
-
 }  // namespace plat
