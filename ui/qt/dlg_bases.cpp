@@ -103,7 +103,7 @@ void load_template(QWidget* host, int template_id) {
   std::string xml;
   const std::string name = "#" + std::to_string(template_id);
   if (!plat::tmpl_find(name.c_str(), xml)) {
-    plat::headless_ui().note("template missing: " + name);
+    plat::headless_ui().journal("template missing: " + name);
     return;
   }
   QByteArray bytes(xml.data(), static_cast<qsizetype>(xml.size()));
@@ -112,7 +112,7 @@ void load_template(QWidget* host, int template_id) {
   QUiLoader loader;
   QWidget* form = loader.load(&buffer, host);
   if (!form) {
-    plat::headless_ui().note("template " + name + " unreadable");
+    plat::headless_ui().journal("template " + name + " unreadable");
     return;
   }
   form->setWindowFlags(Qt::Widget);
@@ -153,7 +153,7 @@ QWidget* find_control(QWidget* root, int id) {
 
 bool class_dialogs_available(const char* what) {
   if (dynamic_cast<plat::qtui::QtBackend*>(&plat::ui())) return true;
-  plat::headless_ui().note(std::string(what ? what : "dialog") + ": class-library dialogs need ORDEL_UI=qt -> -1");
+  plat::headless_ui().journal(std::string(what ? what : "dialog") + ": class-library dialogs need ORDEL_UI=qt -> -1");
   return false;
 }
 
