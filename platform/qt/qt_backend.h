@@ -105,6 +105,10 @@ class QtBackend final : public UiBackend {
   void scroll_set_pos(WindowHandle bar, int pos) override;
   int scroll_pos(WindowHandle bar) override;
 
+  // Runs a dialog made elsewhere (the class-library dialogs) as the backend
+  // runs its own: modal section, script defaults, the result.
+  int run_modal_dialog(QDialog& dialog) { return run_modal(dialog, [] {}); }
+
   // The font a handle stands for (null: the dialog font).
   QFont font_of(FontHandle font) const;
 

@@ -89,7 +89,8 @@ int wnd_fit_to_view_corner(plat::WindowHandle window) {
   return wnd_place_at_point(window, &at, place.anchor);
 }
 
-void ctrl_info_hide_and_shift(plat::TmplDialog& dialog, const std::vector<CTRL_INFO>& controls, int flags) {
+void ctrl_info_shift(const std::vector<CTRL_INFO>& controls, int flags, int* dx, int* dy) {
+  *dx = *dy = 0;
   if (controls.size() < 2) return;
   const plat::DisplayCaps caps = plat::ui().display_caps();
   const plat::UiRect& first = controls[0].rect;
@@ -99,11 +100,16 @@ void ctrl_info_hide_and_shift(plat::TmplDialog& dialog, const std::vector<CTRL_I
     gap_y = std::min(gap_y, first.bottom - controls[i].rect.bottom);
   }
   // The flags in the order 2, 1, 8, 4: a later one on the same axis wins.
+  if (flags & 2) *dx = gap_x;
+  if (flags & 1) *dx = gap_x / 2;
+  if (flags & 8) *dy = gap_y;
+  if (flags & 4) *dy = gap_y / 2;
+}
+
+void ctrl_info_hide_and_shift(plat::TmplDialog& dialog, const std::vector<CTRL_INFO>& controls, int flags) {
+  if (controls.size() < 2) return;
   int dx = 0, dy = 0;
-  if (flags & 2) dx = gap_x;
-  if (flags & 1) dx = gap_x / 2;
-  if (flags & 8) dy = gap_y;
-  if (flags & 4) dy = gap_y / 2;
+  ctrl_info_shift(controls, flags, &dx, &dy);
   dialog.show(controls[0].id, false);
   for (std::size_t i = 1; i < controls.size(); ++i) {
     const plat::UiRect& r = controls[i].rect;

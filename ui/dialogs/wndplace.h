@@ -43,6 +43,9 @@ struct CTRL_INFO {
 // The gap is the smallest difference between the first control's right
 // (bottom) edge and another's. Fewer than two controls: nothing.
 void ctrl_info_hide_and_shift(plat::TmplDialog& dialog, const std::vector<CTRL_INFO>& controls, int flags);
+// The move ctrl_info_hide_and_shift gives the controls after the first, for
+// windows that are no template dialog; (0, 0) with fewer than two controls.
+void ctrl_info_shift(const std::vector<CTRL_INFO>& controls, int flags, int* dx, int* dy);
 // The same for items by id: the first, the flags, then further ids ending with
 // 0. Missing items are skipped; a missing first item does nothing.
 void dlg_item_hide_shift(plat::TmplDialog& dialog, int first_item, int flags, ...);
