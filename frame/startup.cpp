@@ -134,6 +134,7 @@ int app_init_subsystems() {
   frame_seams.attributes.system_register = &register_system_attributes;
   settings_file_install();
   scene_state_init();
+  frame_seams.scene.scene_new = &scene_model_new;
   objops_fill_model_seams();
   layers_install_seams();
   frame_seams.drafting.layer_table_prepare = &layer_table_reset;

@@ -29,6 +29,7 @@ enum HookSlot : int {
   HOOK_FRAME_CREATE = 26,      // int (): 0 vetoes the frame window
   HOOK_WORK_START = 27,        // int (): 0 vetoes the start of work
   HOOK_WORK_END = 28,          // void ()
+  HOOK_SCENE_OPENED = 33,      // int (): after a scene file was opened or restored; 0 fails the opening
   HOOK_SCENE_WRITE_HEAD_BLOCKS = 37,  // int (BFS* stream): appends head blocks of a scene body; 0 fails the save
   HOOK_SCENE_WRITE_TAIL_BLOCKS = 38,  // int (BFS* stream): appends tail blocks of a scene body; 0 fails the save
   HOOK_INTERFACE_BUILT = 46,   // void ()
