@@ -52,5 +52,27 @@ struct SCENE_FILE_SEAMS {
   void (*shape_tables_clear_marks)();
   void (*shape_tables_mark)(ENT_HEADER* panel);
   int (*shape_tables_write)(BFS* stream);
+
+  // Reading. A named frame by name (without regard to case): whether it
+  // exists, and adding one at the head of the frames. Empty: frames are read
+  // and dropped.
+  int (*frame_exists)(const char* name);
+  int (*frame_add)(const char* name, const MAT4* matrix);
+  // Takes a loaded ambient colour. Empty: dropped.
+  void (*ambient_set)(const float rgba[4]);
+  // Reads the draft lists behind a nonzero largest block size (fonts, then
+  // text blocks), appending each item's program number to the shared
+  // numbering. Empty: lists that are not empty are refused.
+  int (*draft_read)(BFS* stream);
+  // The draft text height that Text heights of old bodies are divided by.
+  // Empty: such Texts are refused.
+  double (*draft_text_height)();
+  // How many line types the draft information holds. Empty: 256.
+  std::int32_t (*line_type_count)();
+  // Reads the construction tools' two shape tables. Empty: tables that are
+  // not empty are refused.
+  int (*shape_tables_read)(BFS* stream);
+  // The block-insert dialog's option that takes a file's parameter blocks. Empty: 0.
+  int (*insert_takes_blocks)();
 };
 extern SCENE_FILE_SEAMS scene_file_seams;

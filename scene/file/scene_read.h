@@ -1,0 +1,130 @@
+// The scene file reader: whole files (scene_load_file), bodies of every
+// version (scene_read_body, old bodies by scene_read_old_body), the object
+// records and the geometry pool's records.
+//
+// While a body is read, the reader state below maps what the file numbers
+// (types, layers, attribute items, draft entries, pool shapes, block
+// definitions) onto what the program holds. A nested load (the members of an
+// external block definition) saves the state and restores it after.
+//
+// Every reader answers 1, or 0 at the first failure (reported where it
+// happened). A count or length read from the file is checked against the
+// bytes left (scene_read_room) before anything is allocated for it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geom/kernel/mat4.h"
+#include "geom/model/o_list.h"
+
+struct BFS;
+struct CNTR;
+struct ENT_HEADER;
+struct OMOD_WALK;
+struct SCENE_INFO;
+
+// One entry of the line style table that bodies of code 13632 carry behind
+// the layer table.
+struct SCENE_LINE_STYLE {
+  std::uint8_t line_type;
+  double width;
+};
+
+struct SCENE_READER_STATE {
+  int dos = 0;                       // the header's texts are code page 866
+  std::int32_t code = 0;             // the body's version code (172 rule applied)
+  int mapping = 0;                   // 1 while a body is read
+  std::int32_t writer_version[2] = {0, 0};
+  std::vector<std::uint32_t> shared;  // file number - 1 -> program number (0 none)
+  std::vector<std::int32_t> types;    // file type number -> registered type, -1 none
+  std::vector<std::uint8_t> layers;   // file layer -> program layer; empty: no map
+  std::vector<SCENE_LINE_STYLE> line_styles;
+  std::int32_t pool_base = 0;   // pool shapes held before this load
+  std::int32_t block_base = 0;  // block definitions held before this load
+  int pending_externals = 0;    // an external block definition was read
+  std::uint64_t limit = 0;      // absolute offset the current record may not pass (0: the stream's end)
+};
+extern SCENE_READER_STATE scene_reader;
+
+// Moves the state out into *saved and leaves a fresh one; restore moves it back.
+void scene_reader_state_save(SCENE_READER_STATE* saved);
+void scene_reader_state_restore(SCENE_READER_STATE* saved);
+
+// The mappings of the body being read. 0 maps to 0; a number the body did
+// not define maps to 0.
+std::uint32_t scene_map_shared(std::uint32_t file_number);
+// Appends the program number of the next item of the shared numbering.
+int scene_shared_append(std::uint32_t program_number);
+// -1 for a number outside the type name table or a type the program lacks.
+std::int32_t scene_map_type(std::int32_t file_type);
+// 255 stays 255; without a map the number is kept.
+std::uint8_t scene_map_layer(std::uint8_t file_layer);
+// Line type and width of an entry of the 13632 table; 0 beyond the table.
+int scene_line_style(std::uint32_t index, std::uint8_t* line_type, double* width);
+
+// Whether `count` items of `size` bytes can still follow in the stream (and
+// inside the current record's limit); checked in 64 bits. A failed check
+// reports the stream's end of file (105).
+int scene_read_room(BFS* stream, std::uint64_t count, std::uint64_t size);
+
+// The nesting depth of external loads (0 at the top level).
+extern int scene_load_depth;
+// Nested loads deeper than this are refused.
+constexpr int SCENE_LOAD_DEPTH_MAX = 16;
+
+// Reads a scene file, or the memory block when one is given, and appends its
+// objects to `destination` (slot 0), each transformed by `transform` when
+// given. min and max get the scene's extents (transformed, and scaled when
+// the file's model unit differs from the program's).
+int scene_load_file(const char* path, D_POINT* min, D_POINT* max, SCENE_INFO* info, const MAT4* transform,
+                    ENT_LIST* destination, void* block, std::int32_t size);
+// Reads a body (its section header first) and appends its objects to list
+// in the given slot; the count read goes to *count. Fails leaving the list,
+// the pool and the block table as they were.
+int scene_read_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, std::uint8_t header_version,
+                    SCENE_INFO* info);
+// 1 when the stream, standing behind the header and the scene frame, has
+// been brought to the named views sub-section of a body of code 13637 or
+// later.
+int scene_seek_named_views(BFS* stream, std::uint8_t header_version);
+
+// The sections of a body in their order.
+int scene_read_frames(BFS* stream, int keep);
+int scene_read_ambient(BFS* stream, int keep);
+int scene_read_line_styles(BFS* stream, int skip);
+int scene_read_tagged_blocks(BFS* stream, int head);
+int scene_read_attr_data(BFS* stream);
+int scene_read_pool(BFS* stream);
+int scene_read_block_defs(BFS* stream, const char* progress_title);
+int scene_read_block_def(BFS* stream);
+
+// One object record; on failure *object is null and nothing is left allocated.
+int scene_read_object(BFS* stream, ENT_HEADER** object);
+// The record reader as a walk visitor: walk->user[0] holds the stream.
+int scene_read_object_header(ENT_HEADER* object, OMOD_WALK* walk);
+// u16 length (0xFFFF: none, *blob null) and the bytes into a new block that
+// starts with its 16-bit length.
+int scene_read_blob(BFS* stream, std::uint8_t** blob);
+
+// What the pool reader reports once: a bad edge point once per shape, a bad
+// double once for the whole pool.
+struct SCENE_POOL_REPORT {
+  int edge_reported = 0;
+  int double_reported = 0;
+};
+// A contour record of the pool into a new record (*record, freed by the caller).
+int scene_read_contour(BFS* stream, CNTR** record, SCENE_POOL_REPORT* report);
+// A surface record of the pool, in the layout kept in memory (without its
+// filler bytes), into *record.
+int scene_read_surface(BFS* stream, std::vector<std::uint8_t>* record);
+// NaN or beyond 1e35 in magnitude: 0, reported once (code 13); below 1e-35: 0.
+void scene_check_double(double* value, SCENE_POOL_REPORT* report);
+
+// Bodies of codes 13614 to 13621.
+int scene_read_old_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, std::int32_t code,
+                        SCENE_INFO* info);
+
+// Puts the core types' read operations into the method table's read rows
+// (a cell provider of the table build): call before the build.
+int scene_file_read_install();
