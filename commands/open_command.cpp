@@ -23,7 +23,7 @@
 namespace {
 
 constexpr std::int32_t kOpenWord = 20;
-constexpr int kFilePrompt = 15566, kSceneFilter = 5213, kNotScene = 12576;
+constexpr int kOpenPrompt = 15566, kOpenFilter = 5213, kNotScene = 12576;
 constexpr int kSceneKind = 1, kArchiveKind = 45;
 constexpr int kPathSize = 260;
 
@@ -50,8 +50,8 @@ int cmd_open() {
   char mask[16];
   std::snprintf(mask, sizeof mask, "*%s", ext);
   char filter[128];
-  std::snprintf(filter, sizeof filter, txt_load(kSceneFilter), mask, mask);
-  const std::string prompt = txt_load(kFilePrompt);
+  std::snprintf(filter, sizeof filter, txt_load(kOpenFilter), mask, mask);
+  const std::string prompt = txt_load(kOpenPrompt);
   const int r = inp_file_name_prompt_va(path, prompt.c_str(), 0, 0, filter, ext, static_cast<const char*>(nullptr));
   if (r != 3) return r;
   if (text_cmp_nocase(extension_of(path), ftype_ext(kArchiveKind)) == 0) {

@@ -24,11 +24,11 @@ int scene_load_report = 1;
 
 namespace {
 
-constexpr int kLoadFailed = 12654, kNoFile = 12529;
-constexpr int kLoaded = 12570, kObjects = 12573, kNewLayers = 12575, kNewHidden = 12648, kPlain = 13001;
-constexpr std::size_t kReportMax = 255;
+constexpr int kLoadFailed = 12654, kNoMember = 12529;
+constexpr int kLoaded = 12570, kLoadedCount = 12573, kNewLayers = 12575, kNewHidden = 12648, kLoadLine = 13001;
+constexpr std::size_t kLoadReportMax = 255;
 // The single-precision value of 1e35 that marks empty extents.
-constexpr double kEmpty = static_cast<double>(1e35f);
+constexpr double kEmptyExtent = static_cast<double>(1e35f);
 constexpr char kMemberSeparator = '|';
 // Library members are read whole into memory; a larger one is refused.
 constexpr std::int32_t kMemberMax = 0x7FFF0000;
@@ -55,14 +55,14 @@ void note_and_draw(ENT_HEADER* first, int draw) {
 }
 
 void report(const char* path, std::int32_t loaded, std::int32_t visible0, std::int32_t hidden0) {
-  std::string line = std::string(txt_load(kLoaded)) + " " + path + " " + txt_load(kObjects) + " " +
+  std::string line = std::string(txt_load(kLoaded)) + " " + path + " " + txt_load(kLoadedCount) + " " +
                      std::to_string(loaded);
   std::int32_t visible = 0, hidden = 0;
   scene_layer_counts(&visible, &hidden);
   if (visible > visible0) line += std::string(" ") + txt_load(kNewLayers) + " " + std::to_string(visible - visible0);
   if (hidden > hidden0) line += std::string(" ") + txt_load(kNewHidden) + " " + std::to_string(hidden - hidden0);
-  if (line.size() > kReportMax) line.resize(kReportMax);
-  msg_show(kPlain, line.c_str(), 2);
+  if (line.size() > kLoadReportMax) line.resize(kLoadReportMax);
+  msg_show(kLoadLine, line.c_str(), 2);
 }
 
 bool looks_like_zip(const char* path) {
@@ -114,10 +114,10 @@ int scene_read_into(const char* path, SCENE_INFO* info, const MAT4* transform, i
   ENT_HEADER* last0 = scene_objects.last;
   const bool was_empty = count0 == 0;
   if (was_empty) {
-    scene_extents[0] = D_POINT{kEmpty, kEmpty, kEmpty};
-    scene_extents[1] = D_POINT{-kEmpty, -kEmpty, -kEmpty};
+    scene_extents[0] = D_POINT{kEmptyExtent, kEmptyExtent, kEmptyExtent};
+    scene_extents[1] = D_POINT{-kEmptyExtent, -kEmptyExtent, -kEmptyExtent};
   }
-  D_POINT box[2] = {{kEmpty, kEmpty, kEmpty}, {-kEmpty, -kEmpty, -kEmpty}};
+  D_POINT box[2] = {{kEmptyExtent, kEmptyExtent, kEmptyExtent}, {-kEmptyExtent, -kEmptyExtent, -kEmptyExtent}};
   if (!scene_load_file(path, &box[0], &box[1], info, transform, &scene_objects, const_cast<void*>(memory), size))
     msg_show(kLoadFailed, path, 0);
   const std::int32_t loaded = scene_objects.count - count0;
@@ -141,7 +141,7 @@ int maclib_load_info(const char* path, int replace, const MAT4* matrix, int draw
   std::unique_ptr<std::uint8_t[]> bytes;
   std::int32_t size = 0;
   if (!read_member(std::string(path, static_cast<std::size_t>(cut - path)), cut + 1, bytes, &size)) {
-    msg_show(kNoFile, path, 0);
+    msg_show(kNoMember, path, 0);
     return 0;
   }
   return scene_read_into(path, info, transform, draw, bytes.get(), size);
