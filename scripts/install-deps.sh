@@ -12,6 +12,7 @@ packages=(
   libgeos-dev
   libglu1-mesa-dev
   libcgal-dev libgmp-dev libmpfr-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

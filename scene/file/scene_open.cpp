@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "core/alloc/alloc.h"
 #include "core/filelib/compound.h"
 #include "core/filelib/ziplib.h"
 #include "core/msg/msg.h"
@@ -31,7 +31,7 @@ constexpr std::size_t kLoadReportMax = 255;
 constexpr double kEmptyExtent = static_cast<double>(1e35f);
 constexpr char kMemberSeparator = '|';
 // Library members are read whole into memory; a larger one is refused.
-constexpr std::int32_t kMemberMax = 0x7FFF0000;
+constexpr std::int32_t kMemberMax = 1 << 30;
 
 // An axis thinner than the tolerance gets room on both sides, so that a lone
 // point still gives a box the views can fit.
@@ -75,8 +75,8 @@ bool looks_like_zip(const char* path) {
 }
 
 // The member's bytes; false when the library or the member cannot be read.
-bool read_member(const std::string& library, const char* member, std::unique_ptr<std::uint8_t[]>& bytes,
-                 std::int32_t* size) {
+// The block is the allocator's, as memory streams take theirs.
+bool read_member(const std::string& library, const char* member, void** bytes, std::int32_t* size) {
   std::unique_ptr<CFileLibVRT> lib;
   if (looks_like_zip(library.c_str()))
     lib = std::make_unique<CZipFileLibVrt>();
@@ -87,8 +87,8 @@ bool read_member(const std::string& library, const char* member, std::unique_ptr
   const std::int32_t length = ok ? lib->GetLength() : -1;
   ok = ok && length > 0 && length <= kMemberMax;
   if (ok) {
-    bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)]);
-    ok = bytes && lib->Read(bytes.get(), length) == length;
+    *bytes = VMalloc(length);
+    ok = *bytes && lib->Read(*bytes, length) == length;
     *size = length;
   }
   lib->Close();
@@ -138,11 +138,14 @@ int maclib_load_info(const char* path, int replace, const MAT4* matrix, int draw
   const MAT4* transform = replace ? nullptr : matrix;
   const char* cut = std::strchr(path, kMemberSeparator);
   if (!cut) return scene_read_into(path, info, transform, draw, nullptr, 0);
-  std::unique_ptr<std::uint8_t[]> bytes;
+  void* bytes = nullptr;
   std::int32_t size = 0;
-  if (!read_member(std::string(path, static_cast<std::size_t>(cut - path)), cut + 1, bytes, &size)) {
+  const bool read = read_member(std::string(path, static_cast<std::size_t>(cut - path)), cut + 1, &bytes, &size);
+  int r = 0;
+  if (read)
+    r = scene_read_into(path, info, transform, draw, bytes, size);
+  else
     msg_show(kNoMember, path, 0);
-    return 0;
-  }
-  return scene_read_into(path, info, transform, draw, bytes.get(), size);
+  vfree_if_set(bytes);
+  return r;
 }

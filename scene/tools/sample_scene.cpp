@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "core/alloc/alloc.h"
@@ -23,6 +24,7 @@
 #include "scene/attr/attr_values.h"
 #include "scene/blocks/blockdefs.h"
 #include "scene/file/scene_body.h"
+#include "scene/file/scene_read.h"
 #include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
 #include "scene/params/param_blocks.h"
@@ -245,4 +247,21 @@ int sample_scene_fill() {
   for (int i = 0; i < VIEW_STATE_SIZE; ++i) view.state[i] = static_cast<std::uint8_t>(i);
   std::snprintf(view.name, sizeof view.name, "front");
   return views_append(&view);
+}
+
+int sample_load_check(const void* bytes, std::size_t size) {
+  if (size == 0 || size > (1u << 30)) return 0;
+  const std::int32_t objects = scene_objects.count, live = obj_live_count;
+  const std::int32_t shapes = brep_streams.count, blocks = block_table.count;
+  void* block = VMalloc(static_cast<std::int32_t>(size));
+  std::memcpy(block, bytes, size);
+  D_POINT box[2];
+  const int loaded = scene_load_file("sample.j7", &box[0], &box[1], nullptr, nullptr, &scene_objects, block,
+                                     static_cast<std::int32_t>(size));
+  VFree(block);
+  const bool kept = scene_objects.count == objects && obj_live_count == live && brep_streams.count == shapes &&
+                    block_table.count == blocks;
+  scene_model_new();
+  if (loaded) return 1;
+  return kept ? 0 : -1;
 }

@@ -5,6 +5,8 @@
 // second layer and a named view.
 #pragma once
 
+#include <cstddef>
+
 // The program's object model as start-up makes it, with an empty scene, a
 // reset layer table, the stored views and the parameter blocks. 1, or 0.
 int sample_model_setup();
@@ -12,3 +14,8 @@ int sample_model_setup();
 void sample_model_free();
 // Adds the sample to the current scene. 1, or 0 when a part could not be made.
 int sample_scene_fill();
+
+// Loads the bytes as a scene file into the current scene, then empties the
+// scene again. 1 loaded; 0 refused, leaving the scene's objects, the pool and
+// the block table as they were; -1 refused but something of the load stayed.
+int sample_load_check(const void* bytes, std::size_t size);
