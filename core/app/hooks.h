@@ -32,6 +32,8 @@ enum HookSlot : int {
   HOOK_SCENE_OPENED = 33,      // int (): after a scene file was opened or restored; 0 fails the opening
   HOOK_SCENE_WRITE_HEAD_BLOCKS = 37,  // int (BFS* stream): appends head blocks of a scene body; 0 fails the save
   HOOK_SCENE_WRITE_TAIL_BLOCKS = 38,  // int (BFS* stream): appends tail blocks of a scene body; 0 fails the save
+  HOOK_SCENE_READ_HEAD_BLOCK = 39,  // int (BFS* stream, std::uint32_t length, std::int16_t tag): reads one head block of a scene body; 0 fails the load
+  HOOK_SCENE_READ_TAIL_BLOCK = 40,  // the same for a tail block
   HOOK_INTERFACE_BUILT = 46,   // void ()
   HOOK_SCENE_TITLE = 47,       // void (char* title, int size): may change the Scene window's title
   HOOK_FATAL_ERROR = 53,       // void (const char* stamp)
@@ -60,3 +62,4 @@ using HookSceneTitleFn = void (*)(char* title, int size);
 using HookUndoReplayFn = int (*)(void* record, int direction);
 using HookUndoReleaseFn = void (*)(void* record, int mode);
 using HookSceneBlocksFn = int (*)(BFS* stream);
+using HookSceneReadBlockFn = int (*)(BFS* stream, std::uint32_t length, std::int16_t tag);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "geom/kernel/mat4.h"
+#include "geom/model/o_list.h"
 
 struct BFS;
 struct ENT_HEADER;
@@ -74,5 +75,11 @@ struct SCENE_FILE_SEAMS {
   int (*shape_tables_read)(BFS* stream);
   // The block-insert dialog's option that takes a file's parameter blocks. Empty: 0.
   int (*insert_takes_blocks)();
+  // After a body's head parameter blocks were taken: the views are laid out
+  // again and take the rendering modes the settings hold. Empty: nothing.
+  void (*views_settings_loaded)();
+  // Computes the 120-byte extra record of the objects of a list from `first`
+  // on (bodies that do not carry it). Empty: nothing.
+  void (*compute_extra)(ENT_LIST* list, int slot, ENT_HEADER* first);
 };
 extern SCENE_FILE_SEAMS scene_file_seams;

@@ -24,6 +24,21 @@ struct ENT_HEADER;
 struct OMOD_WALK;
 struct SCENE_INFO;
 
+// Texts: a section this program does not read yet (its argument: the
+// section's name, a field of SCENE_TXT_SECTION_NAMES).
+constexpr int SCENE_TXT_SECTION_REFUSED = 30112;
+constexpr int SCENE_TXT_SECTION_NAMES = 30113;
+enum : int {
+  SCENE_SECTION_FONTS = 0,
+  SCENE_SECTION_TEXT_BLOCKS = 1,
+  SCENE_SECTION_MATERIALS = 2,
+  SCENE_SECTION_SHAPE_TABLES = 3,
+  SCENE_SECTION_PANEL_DATA = 4,
+  SCENE_SECTION_OLD_TEXT = 5,
+};
+// Refuses a section by name (an error message); 0.
+int scene_read_refuse(int section);
+
 // One entry of the line style table that bodies of code 13632 carry behind
 // the layer table.
 struct SCENE_LINE_STYLE {

@@ -3,7 +3,10 @@
 #include <utility>
 
 #include "core/files/bfs.h"
+#include "core/files/fileio.h"
 #include "core/msg/kerr.h"
+#include "core/msg/msg.h"
+#include "core/text/resfield.h"
 #include "scene/file/scene_read.h"
 
 SCENE_READER_STATE scene_reader;
@@ -63,8 +66,13 @@ int scene_read_room(BFS* stream, std::uint64_t count, std::uint64_t size) {
   }
   // count and size each fit 32 bits in every caller; the product cannot wrap.
   if (count > 0xFFFFFFFFull || size > 0xFFFFFFFFull || count * size > left) {
-    err_report_read_failure(scene_read_state_detail::kEndOfFile);
+    if (!stream->quiet_eof) file_report(scene_read_state_detail::kEndOfFile, nullptr);
     return 0;
   }
   return 1;
+}
+
+int scene_read_refuse(int section) {
+  msg_show(SCENE_TXT_SECTION_REFUSED, txt_res_field(SCENE_TXT_SECTION_NAMES, section), 0);
+  return 0;
 }
