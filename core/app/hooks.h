@@ -3,7 +3,10 @@
 // slot only when it is set, and otherwise does its own default.
 #pragma once
 
+#include <cstdint>
+
 struct BFS;
+struct ENT_HEADER;
 
 enum HookSlot : int {
   HOOK_INIT = 0,               // int (): end of the initialisation sequence; 0 stops start-up
@@ -30,6 +33,8 @@ enum HookSlot : int {
   HOOK_WORK_START = 27,        // int (): 0 vetoes the start of work
   HOOK_WORK_END = 28,          // void ()
   HOOK_SCENE_OPENED = 33,      // int (): after a scene file was opened or restored; 0 fails the opening
+  HOOK_SCENE_OBJECT_BLOB = 35,  // void (ENT_HEADER* object, std::uint8_t** blob): may convert or replace
+                                // the blob of an object just read from a scene file
   HOOK_SCENE_WRITE_HEAD_BLOCKS = 37,  // int (BFS* stream): appends head blocks of a scene body; 0 fails the save
   HOOK_SCENE_WRITE_TAIL_BLOCKS = 38,  // int (BFS* stream): appends tail blocks of a scene body; 0 fails the save
   HOOK_SCENE_READ_HEAD_BLOCK = 39,  // int (BFS* stream, std::uint32_t length, std::int16_t tag): reads one head block of a scene body; 0 fails the load
@@ -63,3 +68,4 @@ using HookUndoReplayFn = int (*)(void* record, int direction);
 using HookUndoReleaseFn = void (*)(void* record, int mode);
 using HookSceneBlocksFn = int (*)(BFS* stream);
 using HookSceneReadBlockFn = int (*)(BFS* stream, std::uint32_t length, std::int16_t tag);
+using HookSceneObjectBlobFn = void (*)(ENT_HEADER* object, std::uint8_t** blob);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_list.h"
@@ -71,6 +72,12 @@ int scene_write_pool(BFS* stream);
 // A polygon record in the contour record layout. Counts over the limits are
 // reported (message, text 5855) and written all the same.
 int scene_write_contour(BFS* stream, const CNTR* record);
+// Counts beyond the contour record's limits, and their message (text 5855,
+// field 0, with the four counts and limits).
+bool scene_contour_over_limits(int points, int edges, int loops, int faces);
+void scene_report_contour_limits(int points, int edges, int loops, int faces);
+// A field of a text whose every "%d" in turn takes the next number.
+std::string scene_text_numbers(int text, int field, const int* numbers, int count);
 // A surface record as it lies in its stream, with its filler bytes.
 int scene_write_surface(BFS* stream, const std::uint8_t* record);
 // u16 length and the bytes of a block that begins with its own 16-bit length,

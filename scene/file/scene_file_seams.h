@@ -81,5 +81,9 @@ struct SCENE_FILE_SEAMS {
   // Computes the 120-byte extra record of the objects of a list from `first`
   // on (bodies that do not carry it). Empty: nothing.
   void (*compute_extra)(ENT_LIST* list, int slot, ENT_HEADER* first);
+  // A file record number of shape table 0 or 1 as the program's record, its
+  // use count raised when `use` is set; 0 for a number without a record.
+  // Empty: no table has records.
+  std::uint32_t (*shape_table_map)(int table, std::uint32_t number, int use);
 };
 extern SCENE_FILE_SEAMS scene_file_seams;

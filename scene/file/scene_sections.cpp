@@ -157,6 +157,18 @@ int write_blob_shape(SceneOut& out, const BREP_STREAM* shape) {
 
 }  // namespace scene_sections_detail
 
+std::string scene_text_numbers(int text, int field, const int* numbers, int count) {
+  return scene_sections_detail::fill_numbers(txt_res_field(text, field), numbers, count);
+}
+
+void scene_report_contour_limits(int points, int edges, int loops, int faces) {
+  scene_sections_detail::report_contour_limits(points, edges, loops, faces);
+}
+
+bool scene_contour_over_limits(int points, int edges, int loops, int faces) {
+  return scene_sections_detail::over_limits(points, edges, loops, faces);
+}
+
 int scene_write_contour(BFS* stream, const CNTR* r) {
   SceneOut out(stream);
   if (scene_sections_detail::over_limits(r->nv, r->ne, r->nr, r->nf))

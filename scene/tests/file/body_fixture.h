@@ -18,6 +18,7 @@
 #include "scene/attr/attr_seams.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
+#include "scene/file/scene_read.h"
 #include "scene/info/scene_stamp.h"
 #include "scene/layers/layers.h"
 #include "scene/params/param_blocks.h"
@@ -95,6 +96,7 @@ class BodyTest : public model_test::ModelTest {
   void SetUp() override {
     omod_clear_cell_providers();
     ASSERT_TRUE(scene_file_install());
+    ASSERT_TRUE(scene_file_read_install());
     ModelTest::SetUp();
     blk_create_stores();
     attr_seams_install();
@@ -115,6 +117,8 @@ class BodyTest : public model_test::ModelTest {
     plat::fault_clear();
     app_hooks[HOOK_SCENE_WRITE_HEAD_BLOCKS] = nullptr;
     app_hooks[HOOK_SCENE_WRITE_TAIL_BLOCKS] = nullptr;
+    app_hooks[HOOK_SCENE_OBJECT_BLOB] = nullptr;
+    scene_reader = SCENE_READER_STATE{};
     scene_file_seams = SCENE_FILE_SEAMS{};
     param_blocks_free();
     views_table_free();
