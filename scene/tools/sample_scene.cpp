@@ -151,6 +151,7 @@ bool add(ENT_HEADER* e) {
 int sample_model_setup() {
   text_init_tables();
   scene_file_install();
+  scene_file_read_install();
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables()) return 0;
   blk_create_stores();
   attr_seams_install();
