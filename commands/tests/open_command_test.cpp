@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "commands/service.h"
@@ -17,6 +18,8 @@
 #include "core/scenefile/views.h"
 #include "frame/seams.h"
 #include "geom/model/o_record.h"
+#include "geom/kernel/vec.h"
+#include "macro/cmdloop.h"
 #include "geom/model/scene_state.h"
 #include "macro/tests/macro_run_env.h"
 #include "scene/file/scene_body.h"
@@ -39,6 +42,9 @@ int counting_new() {
   return g_new_result && scene_model_new();
 }
 int g_hook_result = 1;
+int after_open() { return g_hook_result; }
+int g_fits = 0;
+void count_fit() { ++g_fits; }
 
 class OpenCommandTest : public macro_test::MacroRunTest {
  protected:
@@ -53,6 +59,8 @@ class OpenCommandTest : public macro_test::MacroRunTest {
     g_new_calls = 0;
     g_new_result = 1;
     g_hook_result = 1;
+    g_fits = 0;
+    scene_open_seams.views_fit_scene = &count_fit;
     recent_files_push = [](const char* path, int list) { g_recent.push_back(std::to_string(list) + path); };
     g_recent.clear();
     w_ = work_.str();
@@ -66,6 +74,7 @@ class OpenCommandTest : public macro_test::MacroRunTest {
   }
   void TearDown() override {
     app_hooks[HOOK_SCENE_OPENED] = nullptr;
+    scene_open_seams.views_fit_scene = nullptr;
     frame_seams.scene.scene_new = nullptr;
     recent_files_push = nullptr;
     app_records_free();
@@ -138,6 +147,102 @@ TEST_F(OpenCommandTest, ADamagedFileIsNamedAndLeavesAnEmptyScene) {
   const auto lines = shown();
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(std::find(lines.begin(), lines.end(), said(12654, w_ + "bad.j7")), lines.end());
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The scene gives way to the file's objects in one undo step; the scene takes
+// the file's name (title, recent files, the name a later save uses), and the
+// load is reported with the objects and layers it brought.
+TEST_F(OpenCommandTest, OpeningPutsTheFileInPlaceOfTheScene) {
+  macro_test::scene_line(0);
+  const int steps = undo_count();
+  const std::string path = w_ + "plan.j7";
+  type({"open \"" + path + "\""});
+  EXPECT_EQ(g_new_calls, 1);
+  EXPECT_EQ(scene_objects.count, sample_count_);
+  EXPECT_EQ(undo_count(), steps + 1);
+  EXPECT_EQ(g_recent, (std::vector<std::string>{"0" + path}));
+  EXPECT_EQ(std::string(app_record->scene_file), path);
+  EXPECT_EQ(std::string(scene_info_path(scene_info_current)), path);
+  EXPECT_EQ(g_fits, 1);
+  EXPECT_EQ(cmd_state.modified_mark, 0);
+  const std::string loaded = txt_load(12570), objects = txt_load(12573), layers = txt_load(12575);
+  const std::string report = said(13001, loaded + " " + path + " " + objects + " " + std::to_string(sample_count_) +
+                                             " " + layers + " 1");
+  const auto lines = shown();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), report), lines.end()) << ::testing::PrintToString(lines);
+}
+
+// The after-open hook may refuse the scene: the step is cancelled and the
+// scene keeps no name.
+TEST_F(OpenCommandTest, TheAfterOpenHookCanRefuse) {
+  hook_set(HOOK_SCENE_OPENED, &after_open);
+  const int steps = undo_count();
+  g_hook_result = 0;
+  EXPECT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 0);
+  EXPECT_EQ(undo_count(), steps);
+  EXPECT_TRUE(g_recent.empty());
+  EXPECT_EQ(app_record->scene_file[0], '\0');
+  g_hook_result = 1;
+  EXPECT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 3);
+  EXPECT_EQ(g_recent.size(), 1u);
+}
+
+// A file of one Point at (1, 2, 3).
+void save_point(const std::string& path) {
+  ENT_HEADER* p = obj_alloc(OT_POINT);
+  *ent_data_as<D_POINT>(p) = D_POINT{1, 2, 3};
+  p->colour = 7;
+  p->line_scale = 1.0f;
+  lst_append_in_slot(0, &scene_objects, p);
+  std::int32_t count = 0;
+  ASSERT_TRUE(scene_save(path.c_str(), 0, &count, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(scene_model_new());
+}
+
+// Read into a scene that holds objects: they stay, the views keep their
+// places and the title its modified mark; the extents cover both.
+TEST_F(OpenCommandTest, ReadingIntoAFilledSceneAddsToIt) {
+  save_point(w_ + "point.j7");
+  macro_test::scene_line(-50);
+  scene_extents[0] = D_POINT{-50, 0, 0};
+  scene_extents[1] = D_POINT{-49, 0, 0};
+  title_mark_modified(1);
+  EXPECT_EQ(scene_read_into((w_ + "point.j7").c_str(), nullptr, nullptr, 0, nullptr, 0), 3);
+  EXPECT_EQ(scene_objects.count, 2);
+  EXPECT_EQ(g_fits, 0);
+  EXPECT_EQ(cmd_state.modified_mark, 1);
+  EXPECT_EQ(scene_extents[0].x, -50);
+  EXPECT_EQ(scene_extents[1].z, 3 + 100 * geo_tolerance);
+}
+
+// A lone point gives extents of 200 tolerances on every axis around it.
+TEST_F(OpenCommandTest, ALonePointGetsRoomAroundIt) {
+  save_point(w_ + "point.j7");
+  EXPECT_EQ(scene_read_into((w_ + "point.j7").c_str(), nullptr, nullptr, 0, nullptr, 0), 3);
+  ASSERT_EQ(scene_objects.count, 1);
+  const double room = 100 * geo_tolerance;
+  EXPECT_DOUBLE_EQ(scene_extents[0].x, 1 - room);
+  EXPECT_DOUBLE_EQ(scene_extents[1].y, 2 + room);
+  EXPECT_DOUBLE_EQ(scene_extents[0].z, 3 - room);
+}
+
+// A scene kept in a compound file library opens from its member.
+TEST_F(OpenCommandTest, AMemberOfAFileLibraryOpens) {
+  const std::string lib = w_ + "lib.ziz", bytes = file_text(w_ + "plan.j7");
+  {
+    CCompoundLibVrt c;
+    ASSERT_TRUE(c.Create(lib.c_str(), "", "*.*", '|'));
+    ASSERT_TRUE(c.AddFile("plan.j7", 1));
+    ASSERT_EQ(c.Write(bytes.data(), static_cast<std::int32_t>(bytes.size())), 1);
+    ASSERT_TRUE(c.Close());
+  }
+  EXPECT_EQ(scene_open_file((lib + "|plan.j7").c_str()), 3);
+  EXPECT_EQ(scene_objects.count, sample_count_);
 }
 
 }  // namespace

@@ -55,12 +55,23 @@ void note_and_draw(ENT_HEADER* first, int draw) {
 }
 
 void report(const char* path, std::int32_t loaded, std::int32_t visible0, std::int32_t hidden0) {
-  std::string line = std::string(txt_load(kLoaded)) + " " + path + " " + txt_load(kLoadedCount) + " " +
-                     std::to_string(loaded);
+  // The texts come in one shared buffer: each is copied before the next.
+  std::string line = txt_load(kLoaded);
+  line += std::string(" ") + path + " ";
+  line += txt_load(kLoadedCount);
+  line += " " + std::to_string(loaded);
   std::int32_t visible = 0, hidden = 0;
   scene_layer_counts(&visible, &hidden);
-  if (visible > visible0) line += std::string(" ") + txt_load(kNewLayers) + " " + std::to_string(visible - visible0);
-  if (hidden > hidden0) line += std::string(" ") + txt_load(kNewHidden) + " " + std::to_string(hidden - hidden0);
+  if (visible > visible0) {
+    line += " ";
+    line += txt_load(kNewLayers);
+    line += " " + std::to_string(visible - visible0);
+  }
+  if (hidden > hidden0) {
+    line += " ";
+    line += txt_load(kNewHidden);
+    line += " " + std::to_string(hidden - hidden0);
+  }
   if (line.size() > kLoadReportMax) line.resize(kLoadReportMax);
   msg_show(kLoadLine, line.c_str(), 2);
 }
