@@ -17,7 +17,7 @@ def main():
     for folder, dirs, files in os.walk(source):
         rel = os.path.relpath(folder, source)
         dirs[:] = [d for d in dirs if not (rel == '.' and d in SKIPPED)]
-        out_folder = os.path.join(target, rel)
+        out_folder = os.path.normpath(os.path.join(target, rel))
         os.makedirs(out_folder, exist_ok=True)
         for name in files:
             src = os.path.join(folder, name)
