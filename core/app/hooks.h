@@ -67,5 +67,5 @@ using HookSceneTitleFn = void (*)(char* title, int size);
 using HookUndoReplayFn = int (*)(void* record, int direction);
 using HookUndoReleaseFn = void (*)(void* record, int mode);
 using HookSceneBlocksFn = int (*)(BFS* stream);
-using HookSceneReadBlockFn = int (*)(BFS* stream, std::uint32_t length, std::int16_t tag);
 using HookSceneObjectBlobFn = void (*)(ENT_HEADER* object, std::uint8_t** blob);
+using HookSceneReadBlockFn = int (*)(BFS* stream, std::uint32_t length, std::int16_t tag);

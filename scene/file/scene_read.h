@@ -136,6 +136,22 @@ int scene_read_surface(BFS* stream, std::vector<std::uint8_t>* record);
 // NaN or beyond 1e35 in magnitude: 0, reported once (code 13); below 1e-35: 0.
 void scene_check_double(double* value, SCENE_POOL_REPORT* report);
 
+// Texts of files whose header says code page 866: a text in place, and an
+// attribute value of a type (texts whole, yes/no after its truth byte, text
+// lists with the list marks of old files, 0xFF, made 0x01).
+void scene_dos_text(char* text);
+void scene_dos_value(std::uint8_t type, std::vector<std::uint8_t>& value);
+// Stores an attribute set read from a file (none when no pair is left) and
+// appends its number to the shared numbering. 1, or 0.
+struct ATTR_PAIR;
+int scene_store_read_set(const std::vector<ATTR_PAIR>& pairs);
+
+// A pool shape of kind != 0 from its stored blob (taken): a box keeps its
+// size, other kinds the blob, padded with zeros (as bodies before 13636
+// stored them shorter) when `padded` is set.
+struct BREP_STREAM;
+void scene_pool_shape_from_blob(BREP_STREAM* shape, std::uint8_t* blob, int padded);
+
 // Bodies of codes 13614 to 13621.
 int scene_read_old_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, std::int32_t code,
                         SCENE_INFO* info);

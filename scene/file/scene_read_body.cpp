@@ -15,6 +15,7 @@
 #include "core/scenefile/views.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/kernel/lines.h"
+#include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
@@ -190,9 +191,14 @@ void drop_objects(ENT_LIST* list, int slot, ENT_HEADER* last) {
 int read_sections(BFS* s, ENT_LIST* list, int slot, std::int32_t* count, SCENE_INFO* info, MAT4* scale,
                   bool* scaled) {
   SCENE_READER_STATE& r = scene_reader;
-  if (r.code >= SCENE_CODE_TYPE_NAMES && !scene_read_type_names(0, s, &r.types)) {
-    err_report_read_failure(kBadSection);
-    return 0;
+  if (r.code >= SCENE_CODE_TYPE_NAMES) {
+    if (!scene_read_type_names(0, s, &r.types)) {
+      err_report_read_failure(kBadSection);
+      return 0;
+    }
+  } else {
+    // Without the table a type number is the program's own.
+    for (int i = 0; i < omod_table.type_count; ++i) r.types.push_back(i);
   }
   if (r.code >= kCodeLayers) {
     if (!layer_table_load(s)) return 0;

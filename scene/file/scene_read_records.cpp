@@ -8,9 +8,6 @@
 #include "core/alloc/alloc.h"
 #include "core/app/hooks.h"
 #include "core/msg/kerr.h"
-#include "core/msg/msg.h"
-#include "core/msg/txt.h"
-#include "core/msg/ui_text.h"
 #include "geom/curves/contour_piece.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
@@ -21,7 +18,6 @@
 #include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
-#include "platform/text/numfmt.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_read.h"
@@ -30,10 +26,6 @@
 
 ENT_HEADER* scene_read_parent = nullptr;
 int scene_reading_old = 0;
-
-void scene_report_unread_section(const char* section) {
-  msg_show(TXT_ID_BARE, plat::c_format(txt_load(SCENE_TXT_SECTION_UNREAD), section).c_str(), 0);
-}
 
 namespace scene_read_records_detail {
 
@@ -68,8 +60,7 @@ int read_light(ENT_HEADER* e, BFS* stream, int) {
 // Text heights of bodies before 13624 are in units of the draft text height.
 int scale_old_text_height(ENT_HEADER* e) {
   if (!scene_file_seams.draft_text_height) {
-    scene_report_unread_section("Text");
-    return 0;
+    return scene_read_refuse(SCENE_SECTION_OLD_TEXT);
   }
   const double unit = scene_file_seams.draft_text_height();
   auto* p = static_cast<std::uint8_t*>(ent_data(e)) + SCENE_TEXT_HEIGHT_AT;
@@ -111,8 +102,9 @@ int read_dim(ENT_HEADER* e, BFS* stream, int version) {
   return 1;
 }
 
-// The blob's kind code (its first 16 bits) of files up to 13633.
-void convert_old_kind(ENT_HEADER* e, int version) {
+}  // namespace scene_read_records_detail
+
+void scene_convert_old_kind(ENT_HEADER* e, int version) {
   std::uint8_t* b = e->blob;
   if (version > 13633 || !b || (b[0] | b[1] << 8) < 2) return;
   const int kind = static_cast<std::int16_t>(b[2] | b[3] << 8);
@@ -126,8 +118,6 @@ void convert_old_kind(ENT_HEADER* e, int version) {
   b[2] = static_cast<std::uint8_t>(to);
   b[3] = static_cast<std::uint8_t>(to >> 8);
 }
-
-}  // namespace scene_read_records_detail
 
 int scene_read_members(ENT_HEADER* owner, BFS* stream, std::uint32_t count) {
   SceneIn in(stream);
@@ -158,7 +148,7 @@ int read_path(ENT_HEADER* e, BFS* stream, int version) {
   d->path_flags = in.u8();
   const std::uint32_t count = member_count(in, version);
   if (!in.ok() || !scene_read_members(e, stream, count)) return 0;
-  convert_old_kind(e, version);
+  scene_convert_old_kind(e, version);
   return 3;
 }
 
@@ -182,8 +172,7 @@ int read_panel_reference(std::uint8_t* at) {
   const std::uint32_t v = get32(at);
   if (v & kRunFlag) {
     // Data runs belong to the construction tools' store, which is not here.
-    scene_report_unread_section("Panel");
-    return 0;
+    return scene_read_refuse(SCENE_SECTION_PANEL_DATA);
   }
   if (v & kTableFlag) {
     const std::uint32_t mapped = map_shape_record(0, v & ~kTableFlag, 1);
@@ -205,8 +194,7 @@ int read_panel(ENT_HEADER* e, BFS* stream, int version) {
   if (!in.ok() || !read_panel_reference(d->panel + 12)) return 0;
   if (faces || edges) {
     // The face and edge records are the construction tools' to keep.
-    scene_report_unread_section("Panel");
-    return 0;
+    return scene_read_refuse(SCENE_SECTION_PANEL_DATA);
   }
   in.matrix(&d->placement).box(d->box);
   const std::uint32_t count = member_count(in, version);
@@ -378,7 +366,7 @@ int scene_read_frame_items(ENT_HEADER* e, BFS* stream, int version, int old) {
       return 0;
     }
   }
-  scene_read_records_detail::convert_old_kind(e, old ? 0 : version);
+  scene_convert_old_kind(e, old ? 0 : version);
   return 1;
 }
 
@@ -570,9 +558,3 @@ int scene_alloc_contour_arrays(CONTOUR* c, std::int32_t points, std::int32_t sta
   c->contour_count = starts;
   return 1;
 }
-
-int scene_read_old_object(BFS*, ENT_HEADER** object) {
-  *object = nullptr;
-  return 0;
-}
-int scene_provide_old_read_cells() { return 1; }

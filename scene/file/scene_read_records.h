@@ -9,8 +9,6 @@ struct CONTOUR;
 struct ENT_HEADER;
 class SceneIn;
 
-// Texts: a section this program cannot read yet (field: its name).
-constexpr int SCENE_TXT_SECTION_UNREAD = 30121;
 // The Text data record's height, a double.
 constexpr int SCENE_TEXT_HEIGHT_AT = 177;
 
@@ -18,9 +16,6 @@ constexpr int SCENE_TEXT_HEIGHT_AT = 177;
 extern ENT_HEADER* scene_read_parent;
 // 1 while an old body is read: members are old records too.
 extern int scene_reading_old;
-
-// Refuses a section whose owner is not there to keep it.
-void scene_report_unread_section(const char* section);
 
 // Reads count member records into the owner's member list.
 int scene_read_members(ENT_HEADER* owner, BFS* stream, std::uint32_t count);
@@ -41,6 +36,14 @@ void scene_prepare_read_object(ENT_HEADER* object);
 // The points and starts of a PolyLine in one allocation; counts set.
 int scene_alloc_contour_arrays(CONTOUR* contour, std::int32_t points, std::int32_t starts);
 
+// The blob's kind code of Paths and Frames of files up to 13633.
+void scene_convert_old_kind(ENT_HEADER* object, int version);
+
+// The parts of an old body.
+int scene_read_old_attr_data(BFS* stream, int code);
+int scene_read_old_pool(BFS* stream);
+int scene_read_old_block_defs(BFS* stream);
+int scene_read_old_block_def(BFS* stream);
 // One old object record (codes 13614..13621).
 int scene_read_old_object(BFS* stream, ENT_HEADER** object);
 // The old read operations into the method table's old read row.

@@ -68,25 +68,6 @@ int get_count(BFS* s, std::uint32_t* n) {
   return 1;
 }
 
-void dos_text(char* text) {
-  for (; *text; ++text) *text = static_cast<char>(plat::cp866_to_1251(static_cast<unsigned char>(*text)));
-}
-
-// A value of the file's type from code page 866: texts whole, the display
-// text of yes/no, text lists with the list marks of old files (0xFF).
-void dos_value(std::uint8_t type, Bytes& v) {
-  std::size_t from = type == ATTR_YESNO ? 1 : 0;
-  if (type == ATTR_NUMBER) return;
-  for (std::size_t i = from; i < v.size(); ++i) {
-    if (type == ATTR_LINES && v[i] == 0x01)
-      v[i] = ' ';
-    else if (type == ATTR_LINES && v[i] == 0xFF)
-      v[i] = 0x01;
-    else if (v[i])
-      v[i] = plat::cp866_to_1251(v[i]);
-  }
-}
-
 Bytes text_bytes(const std::string& t) {
   Bytes b(t.begin(), t.end());
   b.push_back(0);
@@ -204,7 +185,7 @@ int read_values(BFS* s, std::int32_t definition, std::uint8_t file_type) {
     Bytes v(size);
     if (!bfs_read_exact(s, size, v.data())) return 0;
     if (attr_value_measure(file_type, v.data(), static_cast<std::int32_t>(size)) == 0) return 0;
-    if (scene_reader.dos) dos_value(file_type, v);
+    if (scene_reader.dos) scene_dos_value(file_type, v);
     Bytes own;
     std::int32_t number = 0;
     if (convert(file_type, own_type, v, &own)) {
@@ -233,8 +214,8 @@ int read_definitions(BFS* s) {
         type > ATTR_LINES || name[0] == 0)
       return 0;
     if (scene_reader.dos) {
-      dos_text(name);
-      dos_text(title);
+      scene_dos_text(name);
+      scene_dos_text(title);
     }
     ATTR_DEF r{};
     std::strncpy(r.name, name, ATTR_NAME_MAX);
@@ -273,14 +254,7 @@ int read_sets(BFS* s) {
       // A pair whose definition the file did not give is dropped.
       if (own) kept.push_back(ATTR_PAIR{static_cast<std::int32_t>(own), static_cast<std::int32_t>(scene_map_shared(v))});
     }
-    std::int32_t id = 0;
-    if (!kept.empty()) {
-      ATTR_SET_REC record{};
-      record.count = static_cast<std::int16_t>(kept.size());
-      id = attr_store_write_set(&record, kept.data());
-      if (!id) return 0;
-    }
-    if (!scene_shared_append(static_cast<std::uint32_t>(id))) return 0;
+    if (!scene_store_read_set(kept)) return 0;
   }
 }
 
@@ -336,25 +310,7 @@ int blob_padding(int kind) {
 int read_blob_shape(BFS* s, BREP_STREAM* e) {
   std::uint8_t* blob = nullptr;
   if (!scene_read_blob(s, &blob)) return 0;
-  const int pad = scene_reader.code < kCodeUnpadded ? blob_padding(e->kind) : 0;
-  const std::int32_t length = blob ? (blob[0] | blob[1] << 8) : 0;
-  if (e->kind == BREP_KIND_BOX) {
-    // The box keeps its size alone.
-    auto* size = static_cast<std::uint8_t*>(VMalloc(sizeof(D_POINT)));
-    if (blob) std::memcpy(size, blob + 2, std::min<std::int32_t>(length, sizeof(D_POINT)));
-    e->extra = size;
-    if (blob) VFree(blob);
-    return 1;
-  }
-  if (blob && pad) {
-    auto* padded = static_cast<std::uint8_t*>(VMalloc(2 + length + pad));
-    std::memcpy(padded + 2, blob + 2, static_cast<std::size_t>(length));
-    padded[0] = static_cast<std::uint8_t>(length + pad);
-    padded[1] = static_cast<std::uint8_t>((length + pad) >> 8);
-    VFree(blob);
-    blob = padded;
-  }
-  e->extra = blob;
+  scene_pool_shape_from_blob(e, blob, scene_reader.code < kCodeUnpadded);
   return 1;
 }
 
@@ -499,6 +455,56 @@ int load_external(std::int32_t index) {
 
 }  // namespace scene_read_sections_detail
 
+void scene_dos_text(char* text) {
+  for (; *text; ++text) *text = static_cast<char>(plat::cp866_to_1251(static_cast<unsigned char>(*text)));
+}
+
+void scene_dos_value(std::uint8_t type, std::vector<std::uint8_t>& v) {
+  if (type == ATTR_NUMBER) return;
+  for (std::size_t i = type == ATTR_YESNO ? 1 : 0; i < v.size(); ++i) {
+    if (type == ATTR_LINES && v[i] == 0x01)
+      v[i] = ' ';
+    else if (type == ATTR_LINES && v[i] == 0xFF)
+      v[i] = 0x01;
+    else if (v[i])
+      v[i] = plat::cp866_to_1251(v[i]);
+  }
+}
+
+int scene_store_read_set(const std::vector<ATTR_PAIR>& pairs) {
+  std::int32_t id = 0;
+  if (!pairs.empty()) {
+    ATTR_SET_REC record{};
+    record.count = static_cast<std::int16_t>(pairs.size());
+    id = attr_store_write_set(&record, pairs.data());
+    if (!id) return 0;
+  }
+  return scene_shared_append(static_cast<std::uint32_t>(id));
+}
+
+void scene_pool_shape_from_blob(BREP_STREAM* e, std::uint8_t* blob, int padded) {
+  using namespace scene_read_sections_detail;
+  const std::int32_t length = blob ? (blob[0] | blob[1] << 8) : 0;
+  if (e->kind == BREP_KIND_BOX) {
+    // The box keeps its size alone.
+    auto* size = static_cast<std::uint8_t*>(VMalloc(sizeof(D_POINT)));
+    if (blob) std::memcpy(size, blob + 2, static_cast<std::size_t>(std::min<std::int32_t>(length, sizeof(D_POINT))));
+    e->extra = size;
+    if (blob) VFree(blob);
+    return;
+  }
+  const int pad = padded ? blob_padding(e->kind) : 0;
+  if (blob && pad) {
+    auto* grown = static_cast<std::uint8_t*>(VMalloc(2 + length + pad));
+    std::memcpy(grown + 2, blob + 2, static_cast<std::size_t>(length));
+    grown[0] = static_cast<std::uint8_t>(length + pad);
+    grown[1] = static_cast<std::uint8_t>((length + pad) >> 8);
+    VFree(blob);
+    blob = grown;
+  }
+  e->extra = blob;
+}
+
 int scene_read_attr_data(BFS* stream) {
   using namespace scene_read_sections_detail;
   if (!read_definitions(stream) || !read_sets(stream)) return 0;
@@ -538,7 +544,7 @@ int scene_read_block_def(BFS* stream) {
   }
   d.flags &= BLOCK_FROM_FILE;
   if (scene_load_depth > 0) d.flags |= BLOCK_UNCOUNTED;
-  if (scene_reader.dos) dos_text(d.name);
+  if (scene_reader.dos) scene_dos_text(d.name);
   std::uint16_t uses = 0;
   std::uint8_t never = 0;
   double box[6];

@@ -12,15 +12,18 @@
 
 #include "core/app/app_record.h"
 #include "core/msg/txt.h"
+#include "core/text/resfield.h"
 #include "core/tests/capture.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/o_attr.h"
+#include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
 #include "scene/attr/attr_values.h"
 #include "scene/blocks/blockdefs.h"
 #include "scene/file/scene_info.h"
 #include "scene/tests/file/body_fixture.h"
+#include "scene/tests/file/file_bytes.h"
 
 namespace scene_read_test {
 
@@ -42,6 +45,10 @@ struct Parts {
   bool external = false;
   std::string block_name = "cupboard";
   std::uint32_t objects = 0;  // claimed; none follows
+  bool line = false;          // one Line object follows, on file layer 1 ("walls"), colour 40, set 3
+  // In place of the empty forms: the head blocks before their end, the
+  // draft data from its size on, the shape tables, the 13632 line styles.
+  Bytes head_blocks, draft, shape_tables, line_styles;
 };
 
 // The layer section: "0" and "walls".
@@ -69,7 +76,7 @@ Bytes body_of(std::int32_t code, bool windows, const Parts& p = {}, std::size_t 
     for (int i = 0; i < omod_table.type_count; ++i) f.counted(omod_table.names[i]);
   }
   if (code >= 13631) layers(f);
-  if (code == 13632) f.u32(1).u8(0).f64(1.0);
+  if (code == 13632) p.line_styles.empty() ? f.u32(1).u8(0).f64(1.0) : f.raw(p.line_styles);
   f.u8(p.subsections);
   f.u16(static_cast<std::uint32_t>(2 + 163 * p.frames.size())).u16(static_cast<std::uint32_t>(p.frames.size()));
   for (const auto& [name, m] : p.frames) {
@@ -81,7 +88,7 @@ Bytes body_of(std::int32_t code, bool windows, const Parts& p = {}, std::size_t 
   f.u16(2).u16(0);
   for (int i = 3; i < p.subsections; ++i) f.u16(5).text("extra");
   f.f64(p.unit).u16(p.versions[0]).u16(p.versions[1]);
-  if (code >= 13635) f.zeros(6);
+  if (code >= 13635) f.raw(p.head_blocks).zeros(6);
   const bool long_lengths = code >= 13628;
   // Attribute data: the definition, its value (the default), the end bytes.
   f.counted("finish").counted("Finish").u8(p.attr_type).u8(0).u8(10).u16(3);
@@ -89,7 +96,10 @@ Bytes body_of(std::int32_t code, bool windows, const Parts& p = {}, std::size_t 
   long_lengths ? f.u32(static_cast<std::uint32_t>(p.attr_value.size())) : f.u16(static_cast<std::uint32_t>(p.attr_value.size()));
   f.raw(p.attr_value).u8(0).u8(0);
   f.u16(8).u16(1).u32(1).u32(2).u16(0);  // the set: definition 1, value 2; it is number 3
-  long_lengths ? f.u32(0) : f.u16(0);    // no draft data
+  if (!p.draft.empty())
+    f.raw(p.draft);
+  else
+    long_lengths ? f.u32(0) : f.u16(0);  // no draft data
   // The pool: one shape of pieces, none in it.
   f.u32(1).u16(0).u16(0);
   if (code >= 13627) f.u16(0);
@@ -106,8 +116,27 @@ Bytes body_of(std::int32_t code, bool windows, const Parts& p = {}, std::size_t 
   f.u16(0).box(box).u8(0);
   code >= 13635 ? f.u32(0) : f.u16(0);
   f.u32(3).u32(static_cast<std::uint32_t>(at + f.size() + 4));
-  if (code >= 13638) f.u32(0).u32(0);
-  f.u32(p.objects);
+  if (code >= 13638) p.shape_tables.empty() ? f.u32(0).u32(0) : f.raw(p.shape_tables);
+  f.u32(p.line ? 1 : p.objects);
+  if (p.line) {
+    // The object record's header as each version has it.
+    Builder r;
+    r.u8(1).u8(40);
+    if (code == 13632) {
+      r.u16(0).u8(0);  // line style 0 of the table, then the header byte
+    } else if (code >= 13624) {
+      r.u8(3);
+      if (code >= 13633) r.f32(2.0f);
+      r.u8(0);
+    }
+    r.u16(0);
+    code >= 13638 ? r.u32(0) : r.u16(0);
+    r.u32(3).u32(0);
+    if (code >= 13636) r.u8(0);  // no appearance data
+    r.u16(0xFFFF);
+    r.point({1, 2, 3}).point({4, 5, 6});
+    f.u16(OT_LINE).u32(static_cast<std::uint32_t>(r.size())).raw(r.b);
+  }
   if (code >= 13635 && p.objects == 0) f.zeros(6);
   if (p.objects) f.zeros(32);  // room for what a record claims, and no record in it
   return f.b;
@@ -132,6 +161,10 @@ class ReadTest : public body_test::BodyTest {
     folder_ = std::make_unique<ordel_test::TempFolder>("scene_read");
   }
   void TearDown() override {
+    while (ENT_HEADER* e = read_.first) {
+      lst_remove_in_slot(1, &read_, e);
+      obj_destroy(e, nullptr);
+    }
     blockdef_table_free();
     brep_stream_free_all();
     geo_progress = GEO_PROGRESS{};
@@ -143,7 +176,7 @@ class ReadTest : public body_test::BodyTest {
   int read(const Bytes& b, std::uint8_t header_version = 176, std::uint32_t* at = nullptr) {
     BFS s{};
     void* block = VMalloc(static_cast<std::int32_t>(b.size() + 1));
-    std::memcpy(block, b.data(), b.size());
+    if (!b.empty()) std::memcpy(block, b.data(), b.size());
     EXPECT_EQ(bfs_open_mem(&s, block, static_cast<std::int32_t>(b.size())), 1);
     std::int32_t count = -1;
     const int ok = scene_read_body(&s, &read_, 1, &count, header_version, nullptr);
@@ -200,12 +233,25 @@ TEST_F(ReadTest, EveryVersionInBothSectionHeadersIsReadToItsEnd) {
     for (bool windows : {true, false}) {
       SCOPED_TRACE(std::to_string(code) + (windows ? " WINDOWS" : " O_MODEL"));
       ASSERT_TRUE(layer_table_reset());
+      ASSERT_EQ(layer_add("other", 1, 0, 1.0, 0), 1);
       const std::int32_t blocks = block_table.count, shapes = brep_streams.count;
-      const Bytes b = body_of(code, windows);
+      Parts p;
+      p.line = true;
+      const Bytes b = body_of(code, windows, p);
       std::uint32_t at = 0;
       ASSERT_EQ(read(b, 176, &at), 1);
       EXPECT_EQ(at, b.size());
       EXPECT_EQ(layer_find("walls") >= 0, code >= 13631);
+      // The object: its layer through the file's layers, its colour and line kind by version.
+      ASSERT_NE(read_.last, nullptr);
+      const ENT_HEADER* e = read_.last;
+      EXPECT_EQ(e->type, OT_LINE);
+      EXPECT_EQ(e->layer, code >= 13631 ? 2 : 1);
+      EXPECT_EQ(e->colour, code <= 13626 ? 8 : 40);
+      EXPECT_EQ(e->line_type, code < 13624 ? 0 : code == 13632 ? 0 : 3);
+      EXPECT_EQ(e->line_scale, code >= 13633 ? 2.0f : 1.0f);
+      EXPECT_EQ(static_cast<const double*>(ent_data(e))[5], 6.0);
+      EXPECT_EQ(e->attr_set, block_at(blocks)->attr_set);
       EXPECT_EQ(value_of("finish"), (Bytes{'o', 'a', 'k', 0}));
       const ATTR_DEF* d = blk_at(blk_find_by_name("finish"));
       EXPECT_TRUE(d->flags & ATTR_FLAG_DEFAULT);
@@ -415,6 +461,7 @@ TEST_F(ReadTest, AnotherModelUnitScalesTheExtents) {
   for (double unit : {10.0, 1.0}) {
     Parts p;
     p.unit = unit;
+    p.line = true;
     const Bytes f = file_of(p);
     ENT_LIST into{};
     D_POINT lo{}, hi{};
@@ -424,6 +471,10 @@ TEST_F(ReadTest, AnotherModelUnitScalesTheExtents) {
     VFree(block);
     EXPECT_EQ(lo.y, -2.0 * unit);
     EXPECT_EQ(hi.z, 3.0 * unit);
+    // The objects too, moved into the destination.
+    ASSERT_EQ(into.count, 1);
+    EXPECT_EQ(static_cast<const double*>(ent_data(into.first))[4], 5.0 * unit);
+    obj_destroy_list(&into);
   }
 }
 
@@ -514,6 +565,109 @@ TEST_F(ReadTest, ExternalDefinitionsThatNameTheirOwnFileStop) {
     EXPECT_EQ(block_at(blocks)->members.first, nullptr);
     ASSERT_EQ(test_capture::lines().size(), 1u) << name;
     EXPECT_NE(test_capture::lines()[0].find(t(30114)), std::string::npos);
+  }
+}
+
+// Sections whose owners are not there yet are refused by name when they hold
+// anything, so nothing is loaded in part; so is a 13632 line style table
+// with an entry no line style can be.
+TEST_F(ReadTest, SectionsWithoutTheirOwnersAreRefusedWhenNotEmpty) {
+  test_capture::Capture capture;
+  auto refused = [](int section) {
+    return t(SCENE_TXT_SECTION_REFUSED) + ": " + txt_res_field(SCENE_TXT_SECTION_NAMES, section);
+  };
+  Builder font, blocks, empty_draft, material, tables, styles_bad, styles_good;
+  font.u32(100).u32(8).text("a.shx").zeros(3);
+  blocks.u32(100).u32(0).u32(4).zeros(4).u32(0);
+  empty_draft.u32(100).u32(0).u32(0).u32(0).u32(0).u8(0);  // lists, handle tables, materials: all empty
+  material.u32(100).u32(0).u32(0).u32(0).u32(0).u8(1).counted("oak");
+  tables.u32(1).zeros(268).u32(0);
+  styles_bad.u32(1).u8(0).f64(0.0);
+  styles_good.u32(2).u8(1).f64(0.5).u8(0).f64(2.0);
+  const struct {
+    std::int32_t code;
+    Bytes Parts::*field;
+    Bytes bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {kNewest, &Parts::draft, font.b, {refused(SCENE_SECTION_FONTS)}},
+      {kNewest, &Parts::draft, blocks.b, {refused(SCENE_SECTION_TEXT_BLOCKS)}},
+      {kNewest, &Parts::draft, material.b, {refused(SCENE_SECTION_MATERIALS)}},
+      {kNewest, &Parts::shape_tables, tables.b, {refused(SCENE_SECTION_SHAPE_TABLES)}},
+      {13632, &Parts::line_styles, styles_bad.b, {t(5237)}},
+      {kNewest, &Parts::draft, empty_draft.b, {}},
+      {13632, &Parts::line_styles, styles_good.b, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.empty() ? "read" : c.lines[0]);
+    test_capture::lines().clear();
+    const std::int32_t blocks_before = block_table.count;
+    Parts p;
+    p.*c.field = c.bytes;
+    const Bytes b = body_of(c.code, true, p);
+    std::uint32_t at = 0;
+    EXPECT_EQ(read(b, 176, &at), c.lines.empty() ? 1 : 0);
+    EXPECT_EQ(test_capture::lines(), c.lines);
+    EXPECT_EQ(block_table.count, blocks_before + (c.lines.empty() ? 1 : 0));
+    if (c.lines.empty()) {
+      EXPECT_EQ(at, b.size());
+    }
+  }
+}
+
+// Tagged blocks are taken only when the scene is merged (or the block-insert
+// option says so): tag -1 as the parameter blocks, other tags by the hook
+// when the file comes from this program; otherwise each is passed over.
+TEST_F(ReadTest, TaggedBlocksGoToTheirReadersOnlyWhenTheFileIsMerged) {
+  static std::vector<int> tags;
+  tags.clear();
+  hook_set(HOOK_SCENE_READ_HEAD_BLOCK, static_cast<HookSceneReadBlockFn>([](BFS* s, std::uint32_t length,
+                                                                            std::int16_t tag) {
+    tags.push_back(tag);
+    return int(bfs_read(s, nullptr, length) == length);
+  }));
+  APP_RECORD record{};
+  APP_RECORD* before = app_record;
+  app_record = &record;
+  Builder head;
+  body_test::BodyTest::tagged_params(head, 2);
+  head.u32(3).u16(5).text("abc");
+  const struct {
+    int merge;
+    std::uint16_t first;
+    std::vector<int> tags;
+  } cases[] = {{0, 7, {}}, {1, 7, {5}}, {1, 8, {}}};
+  for (const auto& c : cases) {
+    tags.clear();
+    record.merge_load = c.merge;
+    Parts p;
+    p.head_blocks = head.b;
+    p.versions[0] = c.first;
+    const Bytes b = body_of(kNewest, true, p);
+    std::uint32_t at = 0;
+    EXPECT_EQ(read(b, 176, &at), 1);
+    EXPECT_EQ(at, b.size());
+    EXPECT_EQ(tags, c.tags);
+  }
+  app_record = before;
+  app_hooks[HOOK_SCENE_READ_HEAD_BLOCK] = nullptr;
+}
+
+// The named views of another scene: the stream is brought to their
+// sub-section only in bodies of 13637 and later.
+TEST_F(ReadTest, NamedViewsAreSoughtInNewBodiesOnly) {
+  for (std::int32_t code : {13630, 13636, 13637, kNewest}) {
+    const Bytes b = body_of(code, true);
+    BFS s{};
+    file_bytes::open_bytes(&s, std::string(b.begin(), b.end()));
+    const int found = scene_seek_named_views(&s, 176);
+    EXPECT_EQ(found, code >= 13637 ? 1 : 0) << code;
+    // Behind the length: the count of the views.
+    std::uint16_t count = 0xFFFF;
+    if (found) {
+      EXPECT_TRUE(bfs_read_exact(&s, 2, &count) && count == 0) << code;
+    }
+    bfs_close(&s);
   }
 }
 
