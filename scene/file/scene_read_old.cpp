@@ -10,6 +10,8 @@
 #include "core/alloc/alloc.h"
 #include "core/containers/barr.h"
 #include "core/msg/kerr.h"
+#include "core/msg/msg.h"
+#include "geom/kernel/geo_progress.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
@@ -19,6 +21,7 @@
 #include "geom/solid/brep_stream.h"
 #include "geom/solid/cntr.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/user_break.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
 #include "scene/blocks/blockdefs.h"
@@ -30,6 +33,10 @@
 #include "scene/file/scene_read_records.h"
 
 namespace scene_read_old_detail {
+
+// File message of data that contradicts itself (a reference to nothing, flags
+// a type requires).
+constexpr int kDamaged = 9;
 
 // A length-byte string (length + 1, the text, a zero byte) into 256 bytes.
 int counted(SceneIn& in, char* text) {
@@ -262,7 +269,7 @@ int read_old_spline(ENT_HEADER* e, BFS* stream, int version) {
   if (!in.ok()) return 0;
   if (d->degree > static_cast<int>(n) - 2) d->degree = static_cast<std::int16_t>(n - 2);
   if (n < 3 || !(d->kind & SPL_DATA_KIND)) {
-    err_report_read_failure(12);
+    err_report_read_failure(kDamaged);
     return 0;
   }
   return 1;
@@ -306,7 +313,7 @@ int read_old_brep(ENT_HEADER* e, BFS* stream, int version) {
     if (!in.ok()) return 0;
     number += scene_reader.pool_base;
     if (number > INT32_MAX || !brep_stream_add_ref(static_cast<std::int32_t>(number))) {
-      err_report_read_failure(12);
+      err_report_read_failure(kDamaged);
       return 0;
     }
     d->stream = static_cast<std::int32_t>(number);
@@ -381,6 +388,7 @@ int scene_read_old_object(BFS* stream, ENT_HEADER** object) {
 namespace scene_read_old_detail {
 
 constexpr int kOldBlockName = 13;
+constexpr int kUserBreak = 13003;
 
 int read_members_into(BFS* stream, BLOCK_DEF* d, std::uint32_t count) {
   SceneIn in(stream);
@@ -453,11 +461,20 @@ int scene_read_old_block_defs(BFS* stream) {
 
 namespace scene_read_old_detail {
 
+// The user's break (the progress seam's, or the latch an interrupt sets)
+// stops the load.
+bool stopped() {
+  if (!geo_user_break() && !plat::user_break_take()) return false;
+  msg_show(kUserBreak, nullptr, 0);
+  return true;
+}
+
 int read_objects(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count) {
   SceneIn in(stream);
   const std::uint32_t n = in.u32();
   if (!in.room(n, 10)) return 0;
   for (std::uint32_t i = 0; i < n; ++i) {
+    if (stopped()) return 0;
     ENT_HEADER* e = nullptr;
     if (!scene_read_old_object(stream, &e)) return 0;
     lst_append_in_slot(slot, list, e);

@@ -31,6 +31,9 @@ namespace scene_read_records_detail {
 
 constexpr std::uint32_t kExtraRecordFlag = 0x800;
 constexpr std::uint64_t kArrayLimit = 65535;
+// File message of data that contradicts itself (a reference to nothing, flags
+// a type requires).
+constexpr int kDamaged = 9;
 constexpr std::uint32_t kRunFlag = 0x80000000u;
 constexpr std::uint32_t kTableFlag = 0x40000000u;
 
@@ -220,7 +223,7 @@ int read_brep(ENT_HEADER* e, BFS* stream, int) {
   if (!in.ok()) return 0;
   if (scene_reader.mapping) shape += scene_reader.pool_base;
   if (shape > INT32_MAX || !brep_stream_add_ref(static_cast<std::int32_t>(shape))) {
-    err_report_read_failure(12);
+    err_report_read_failure(kDamaged);
     return 0;
   }
   d->stream = static_cast<std::int32_t>(shape);
@@ -236,7 +239,7 @@ int read_insert(ENT_HEADER* e, BFS* stream, int) {
   if (scene_reader.mapping) block += scene_reader.block_base;
   BLOCK_DEF* def = block > INT32_MAX ? nullptr : block_at(static_cast<std::int32_t>(block));
   if (!def) {
-    err_report_read_failure(12);
+    err_report_read_failure(kDamaged);
     return 0;
   }
   if (def->uses < 0xFFFF) ++def->uses;
@@ -299,7 +302,7 @@ int read_spline(ENT_HEADER* e, BFS* stream, int version) {
   in.f64s(d->knots, static_cast<int>(k));
   if (!in.ok()) return 0;
   if (!(d->kind & SPL_DATA_KIND)) {
-    err_report_read_failure(12);
+    err_report_read_failure(kDamaged);
     return 0;
   }
   return 1;
@@ -350,7 +353,7 @@ int scene_read_frame_items(ENT_HEADER* e, BFS* stream, int version, int old) {
     std::uint8_t header = 0;
     if (!old) {
       if (!scene_read_line_kind(in, version, &line_type, &width)) return 0;
-      header = in.u8();
+      if (version >= 13624) header = in.u8();
     }
     const int type = omod_type_by_code(kind);
     if (!in.ok()) return 0;

@@ -328,7 +328,7 @@ int read_piece_shape(BFS* s, BREP_STREAM* e, SCENE_POOL_REPORT* report) {
   for (int i = 0; i < pieces; ++i) {
     CNTR* r = nullptr;
     if (!scene_read_contour(s, &r, report) || !r) return fail();
-    const int ok = cntr_stream_put(&stream, r, 0);
+    const int ok = cntr_stream_put(&stream, r, r->type == CNTR_TYPE_WIRE ? 1 : 0);
     cntr_free(&r);
     if (!ok) return fail();
   }

@@ -9,6 +9,7 @@
 
 #include "core/alloc/alloc.h"
 #include "core/msg/txt.h"
+#include "geom/kernel/geo_progress.h"
 #include "geom/model/o_attr.h"
 #include "geom/solid/brep_stream.h"
 #include "scene/attr/attr_values.h"
@@ -240,6 +241,19 @@ TEST_F(OldBodyTest, TypesWithoutAnOldReaderAndCodesBefore13614AreRefused) {
   EXPECT_EQ(read(body(13614), 13613, &scene_objects, &count), 0);
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0], txt_load(5237));
+}
+
+TEST_F(OldBodyTest, TheUsersBreakStopsTheLoadWithNothingLeft) {
+  geo_progress.user_break = [] { return 1; };
+  std::int32_t count = 0;
+  const std::int32_t blocks = block_table.count;
+  EXPECT_EQ(read(body(13621), 13621, &scene_objects, &count), 0);
+  geo_progress.user_break = nullptr;
+  EXPECT_EQ(scene_objects.count, 0);
+  EXPECT_EQ(block_table.count, blocks);
+  EXPECT_EQ(live_shapes(), 0);
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0], txt_load(13003));
 }
 
 TEST_F(OldBodyTest, ABRepBeforeKindsInThePoolBuildsItsShapeFromItsOwnBlob) {

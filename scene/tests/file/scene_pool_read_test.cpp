@@ -13,6 +13,7 @@
 #include "core/alloc/alloc.h"
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
+#include "geom/solid/brep_stream.h"
 #include "geom/solid/cntr.h"
 #include "scene/file/scene_read.h"
 #include "scene/tests/file/body_fixture.h"
@@ -84,6 +85,23 @@ TEST_F(PoolReadTest, ContoursReadBackToWhatTheWriterWrote) {
   EXPECT_EQ(write(r), w);
   cntr_free(&r);
   EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(PoolReadTest, APoolShapeKeepsItsEdgesOnlyPieces) {
+  Builder pool;
+  pool.u32(1).u16(0).u16(1).raw(wire({{1, 2}, {2, 3}}, triangle())).u16(0);
+  scene_reader.pool_base = brep_streams.count;
+  ASSERT_EQ(on(pool.b, [](BFS* s) { return scene_read_pool(s); }), 1);
+  const BREP_STREAM* shape = brep_stream_at(brep_streams.count - 1);
+  ASSERT_NE(shape, nullptr);
+  ASSERT_EQ(shape->pieces, 1);
+  CNTR* back = cntr_new(CNTR_TYPE_FULL, 3, 2, 0, 0, 0);
+  bstream_reader_open(BSTREAM_POS{shape->chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)});
+  EXPECT_TRUE(cntr_stream_get(back));
+  bstream_reader_reset();
+  EXPECT_EQ(back->type, CNTR_TYPE_WIRE);
+  EXPECT_EQ(back->ne, 2);
+  cntr_free(&back);
 }
 
 TEST_F(PoolReadTest, EdgeEndsOutsideThePointsBecomePointOneReportedOncePerShape) {

@@ -343,6 +343,46 @@ TEST_F(RecordReadTest, ADimGetsItsScaleAndWidthByVersion) {
   }
 }
 
+TEST_F(RecordReadTest, FrameItemsCarryTheLineKindOfTheirVersion) {
+  scene_reader.line_styles = {{3, 4.0}};
+  struct Case {
+    int version;
+    Bytes kind;
+    int line_type;
+    float width;
+    int header;
+  };
+  const Case cases[] = {{13623, {}, 0, 1.0f, 0},
+                        {13631, {5, 7}, 5, 1.0f, 7},
+                        {13632, {0, 0, 7}, 3, 4.0f, 7},
+                        {13638, {5, 0, 0, 0, 0x3F, 7}, 5, 0.5f, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    scene_reader.code = c.version;
+    Builder d;
+    d.matrix(identity()).zeros(48).zeros(22).u16(1);
+    d.u16(omod_table.codes[OT_POINT]).u16(9).raw(c.kind).f64(1).f64(2).f64(3);
+    Bytes header_kind = c.version >= 13633 ? Bytes{0, 0, 0, 0x80, 0x3F} : (c.version == 13632 ? Bytes{0, 0} : Bytes{0});
+    if (c.version < 13624) header_kind.clear();
+    ENT_HEADER* e = read(record(OT_FRAME, c.version, header_kind, 0, {}, d.b));
+    ASSERT_NE(e, nullptr);
+    const BSTREAM& items = ent_data_as<FRAME_DATA>(e)->items;
+    ASSERT_EQ(items.total, 12 + 24);
+    std::uint8_t item[36];
+    ASSERT_TRUE(bstream_read_at(BSTREAM_POS{items.chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)}, 36, item));
+    float width;
+    std::memcpy(&width, item + 7, 4);
+    double z;
+    std::memcpy(&z, item + 12 + 16, 8);
+    EXPECT_EQ(item[4], 9);
+    EXPECT_EQ(item[6], c.line_type);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(item[11], c.header);
+    EXPECT_EQ(z, 3.0);
+    obj_destroy(e, nullptr);
+  }
+}
+
 TEST_F(RecordReadTest, AGroupsLengthCoversItsMembersAndBoundsWhatTheyMayRead) {
   ENT_HEADER* group = own(plain(composite(OT_GROUP)));
   add(group, plain(line({0, 0, 0}, {1, 1, 1})));
@@ -449,7 +489,10 @@ TEST_F(RecordReadTest, NumbersMapThroughTheBodysTablesAndRaiseUseCounts) {
   // A number beyond what the pool holds fails the record.
   Builder bad;
   bad.matrix(identity()).u16(1).u16(2).zeros(48).u32(5);
+  lines().clear();
   EXPECT_EQ(read(record(OT_BREP, 13638, kind, 0, {}, bad.b)), nullptr);
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0], txt_load(5232));
   attr_add_ref(set, -1);
 }
 
