@@ -230,6 +230,30 @@ int sample_scene_fill() {
   obj_attr_assign(g, sets[0]);
   if (!add(polyline()) || !add(spline())) return 0;
 
+  // A Path of an Arc and a Line, and a point Light.
+  ENT_HEADER* path = made(OT_PATH, 2);
+  if (!path) return 0;
+  auto* pd = ent_data_as<PATH_DATA>(path);
+  pd->placement = shifted(0, 20, 0);
+  pd->box[0] = D_POINT{0, 20, 0};
+  pd->box[1] = D_POINT{2, 21, 0};
+  ENT_HEADER* piece = line({0, 0, 0}, {2, 0, 0});
+  if (!piece) {
+    obj_destroy(path, nullptr);
+    return 0;
+  }
+  lst_append_in_slot(0, &pd->members, piece);
+  piece->owner = path;
+  if (!add(path)) return 0;
+  ENT_HEADER* light = made(OT_LIGHT, 7);
+  if (!light) return 0;
+  auto* ld = ent_data_as<LIGHT_DATA>(light);
+  const std::int16_t kind = LIGHT_KIND_POINT;
+  const double position[3] = {5, 5, 10};
+  std::memcpy(ld->record + LIGHT_KIND_AT, &kind, sizeof kind);
+  std::memcpy(ld->record + LIGHT_POSITION_AT, position, sizeof position);
+  if (!add(light)) return 0;
+
   const std::int32_t stream = shape();
   if (stream < 0 || !add(brep(stream, 0))) return 0;
   if (!brep_stream_add_ref(stream) || !add(brep(stream, 3))) return 0;

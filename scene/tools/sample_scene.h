@@ -1,6 +1,6 @@
 // A small scene of several object types for the reader's checks, the fuzzing
 // seeds and the whole-program fixture: Points, Lines, a Circle, an Arc, a
-// Group, a PolyLine, a Spline, two BReps sharing a pool shape, a block
+// Group, a PolyLine, a Spline, a Path, a Light, two BReps sharing a pool shape, a block
 // definition with an instance, attribute sets of a text and a number, a
 // second layer and a named view.
 #pragma once
