@@ -372,6 +372,8 @@ int scene_load_file(const char* path, D_POINT* min, D_POINT* max, SCENE_INFO* in
                     ENT_LIST* destination, void* block, std::int32_t size) {
   using namespace scene_read_body_detail;
   scene_default_report = 0;
+  // Headless, Ctrl+C during the load latches the break instead of ending the program.
+  const plat::UserBreakWatch watch;
   BFS stream{};
   SCENE_INFO* own = info ? nullptr : scene_info_new();
   SCENE_INFO* record = info ? info : own;

@@ -671,4 +671,20 @@ TEST_F(ReadTest, NamedViewsAreSoughtInNewBodiesOnly) {
   }
 }
 
+// Bodies behind a header in code page 866: names, titles, block names and
+// values come in Windows-1251, text lists with their old marks (0xFF).
+TEST_F(ReadTest, CodePage866TextsAreConverted) {
+  Parts p;
+  p.attr_type = ATTR_LINES;
+  p.attr_value = {0xFF, 0xA4, 0xE3, 0xA1, 0, 0xFF};         // the list "дуб" with old marks
+  p.block_name = "\xE8\xAA\xA0\xE4";                       // "шкаф"
+  const Bytes b = body_of(kNewest, true, p);
+  scene_reader.dos = 1;
+  const int ok = read(b);
+  scene_reader.dos = 0;
+  ASSERT_EQ(ok, 1);
+  EXPECT_EQ(set_value(), (Bytes{0x01, 0xE4, 0xF3, 0xE1, 0, 0x01}));
+  EXPECT_STREQ(block_at(block_table.count - 1)->name, "\xF8\xEA\xE0\xF4");
+}
+
 }  // namespace scene_read_test
