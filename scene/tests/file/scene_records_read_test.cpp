@@ -12,6 +12,7 @@
 #include "core/alloc/alloc.h"
 #include "core/app/hooks.h"
 #include "core/msg/txt.h"
+#include "core/text/resfield.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_record.h"
 #include "geom/solid/brep_stream.h"
@@ -381,6 +382,104 @@ TEST_F(RecordReadTest, FrameItemsCarryTheLineKindOfTheirVersion) {
     EXPECT_EQ(z, 3.0);
     obj_destroy(e, nullptr);
   }
+}
+
+TEST_F(RecordReadTest, PanelReferencesAndWhatOnlyTheConstructionToolsCanKeep) {
+  const Bytes kind{0, 0, 0, 0x80, 0x3F};
+  auto panel = [&kind](std::uint32_t single, std::uint32_t reference, std::uint32_t faces, std::uint32_t edges) {
+    Builder d;
+    d.u32(0x11111111).u32(0x22222222).u32(single);
+    if (single == 1) d.raw(record(OT_POINT, 13638, kind, 0, {}, Builder().f64(1).f64(2).f64(3).b));
+    d.u32(0x33333333).u32(reference).u32(faces).u32(edges);
+    d.matrix(identity()).zeros(48).u32(1).raw(record(OT_POINT, 13638, kind, 0, {}, Builder().f64(4).f64(5).f64(6).b));
+    return record(OT_PANEL, 13638, kind, 0, {}, d.b);
+  };
+  scene_reader.mapping = 1;
+  struct Case {
+    std::uint32_t single, reference, faces, edges;
+    bool ok;
+    std::uint32_t reference_after;
+    int members;
+  };
+  const Case cases[] = {
+      {0, 0x00000123, 0, 0, true, 0x123, 1},
+      {1, 0x00000123, 0, 0, true, 0x123, 2},  // the single member joins the members
+      {0, 0x40000005, 0, 0, true, 0, 1},      // a shape-table record nobody holds
+      {0, 0x80000004, 0, 0, false, 0, 0},     // a data run
+      {0, 0, 1, 0, false, 0, 0},              // face records
+      {0, 0, 0, 1, false, 0, 0},              // edge records
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.reference << " " << c.faces << " " << c.edges);
+    lines().clear();
+    const std::int32_t live = obj_live_count;
+    ENT_HEADER* e = read(panel(c.single, c.reference, c.faces, c.edges));
+    ASSERT_EQ(e != nullptr, c.ok);
+    if (!e) {
+      EXPECT_EQ(obj_live_count, live);
+      ASSERT_EQ(lines().size(), 1u);
+      EXPECT_NE(lines()[0].find(txt_res_field(30113, 4)), std::string::npos);
+      continue;
+    }
+    const auto* d = ent_data_as<PANEL_DATA>(e);
+    std::uint32_t reference;
+    std::memcpy(&reference, d->panel + 12, 4);
+    EXPECT_EQ(reference, c.reference_after);
+    EXPECT_EQ(d->panel[0], 0x11);
+    EXPECT_EQ(d->panel[8], 0x33);
+    EXPECT_EQ(d->members.count, c.members);
+    EXPECT_EQ(ent_data_as<D_POINT>(d->members.last)->z, 6.0);
+    obj_destroy(e, nullptr);
+  }
+}
+
+TEST_F(RecordReadTest, PolyLineArraysBeyond65535BytesAreRefused) {
+  auto poly = [](std::uint32_t a, std::uint32_t b) {
+    Builder d;
+    d.matrix(identity()).u16(0x20).u32(a).u32(b).zeros(31ull * a + 4ull * b);
+    return record(OT_POLYLINE, 13638, {0, 0, 0, 0x80, 0x3F}, 0, {}, d.b);
+  };
+  ENT_HEADER* e = read(poly(2000, 883));  // 65,532 bytes
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(ent_data_as<CONTOUR>(e)->point_count, 2000);
+  EXPECT_EQ(ent_data_as<CONTOUR>(e)->contour_count, 883);
+  obj_destroy(e, nullptr);
+  EXPECT_EQ(read(poly(2000, 884)), nullptr);  // 65,536
+}
+
+TEST_F(RecordReadTest, DraftReferencesMapAndOldTextHeightsNeedTheDraftHeight) {
+  scene_reader.mapping = 1;
+  scene_reader.shared = {0, 0, 0, 0, 41, 42};
+  struct Case {
+    int type, a, b;
+  };
+  for (const Case& c : {Case{OT_TEXT, 217, 221}, Case{OT_NOTE, 275, 279}, Case{OT_DIM, 2, 6}}) {
+    SCOPED_TRACE(omod_table.names[c.type]);
+    Bytes data(omod_table.sizes[c.type], 0);
+    data[c.a] = 5;
+    data[c.b] = 6;
+    ENT_HEADER* e = read(record(c.type, 13638, {0, 0, 0, 0x80, 0x3F}, 0, {}, data));
+    ASSERT_NE(e, nullptr);
+    const auto* d = static_cast<const std::uint8_t*>(ent_data(e));
+    EXPECT_EQ(d[c.a], 41);
+    EXPECT_EQ(d[c.b], 42);
+    obj_destroy(e, nullptr);
+  }
+  // Before 13624 a Text's height is in draft text heights; without them the Text is refused.
+  scene_reader.code = 13623;
+  Builder text;
+  text.zeros(177).f64(6).zeros(40);
+  const Bytes old = record(OT_TEXT, 13623, {}, 0, {}, text.b);
+  EXPECT_EQ(read(old), nullptr);
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_NE(lines()[0].find(txt_res_field(30113, 5)), std::string::npos);
+  scene_file_seams.draft_text_height = [] { return 1.5; };
+  ENT_HEADER* e = read(old);
+  ASSERT_NE(e, nullptr);
+  double height;
+  std::memcpy(&height, static_cast<std::uint8_t*>(ent_data(e)) + 177, 8);
+  EXPECT_EQ(height, 4.0);
+  obj_destroy(e, nullptr);
 }
 
 TEST_F(RecordReadTest, AGroupsLengthCoversItsMembersAndBoundsWhatTheyMayRead) {
