@@ -14,7 +14,9 @@
 #include "core/app/app_record.h"
 #include "core/app/hooks.h"
 #include "core/app/seams.h"
+#include "core/binding/libbind.h"
 #include "core/filelib/compound.h"
+#include "core/filelib/ziplib.h"
 #include "core/scenefile/views.h"
 #include "frame/seams.h"
 #include "geom/model/o_record.h"
@@ -231,18 +233,24 @@ TEST_F(OpenCommandTest, ALonePointGetsRoomAroundIt) {
   EXPECT_DOUBLE_EQ(scene_extents[0].z, 3 - room);
 }
 
-// A scene kept in a compound file library opens from its member.
+// A scene kept in a file library, a compound file or a ZIP archive, opens
+// from its member.
 TEST_F(OpenCommandTest, AMemberOfAFileLibraryOpens) {
-  const std::string lib = w_ + "lib.ziz", bytes = file_text(w_ + "plan.j7");
-  {
-    CCompoundLibVrt c;
-    ASSERT_TRUE(c.Create(lib.c_str(), "", "*.*", '|'));
-    ASSERT_TRUE(c.AddFile("plan.j7", 1));
-    ASSERT_EQ(c.Write(bytes.data(), static_cast<std::int32_t>(bytes.size())), 1);
-    ASSERT_TRUE(c.Close());
+  if (!pack_library_loaded()) {
+    ASSERT_EQ(zip_bind_library(), 1);
   }
-  EXPECT_EQ(scene_open_file((lib + "|plan.j7").c_str()), 3);
-  EXPECT_EQ(scene_objects.count, sample_count_);
+  const std::string bytes = file_text(w_ + "plan.j7");
+  CCompoundLibVrt compound;
+  CZipFileLibVrt zip;
+  for (CFileLibVRT* lib : {static_cast<CFileLibVRT*>(&compound), static_cast<CFileLibVRT*>(&zip)}) {
+    const std::string file = w_ + (lib == &zip ? "lib.zip" : "lib.ziz");
+    ASSERT_TRUE(lib->Create(file.c_str(), "", "*.*", '|'));
+    ASSERT_TRUE(lib->AddFile("plan.j7", 1));
+    ASSERT_GT(lib->Write(bytes.data(), static_cast<std::int32_t>(bytes.size())), 0);
+    ASSERT_TRUE(lib->Close());
+    EXPECT_EQ(scene_open_file((file + "|plan.j7").c_str()), 3) << file;
+    EXPECT_EQ(scene_objects.count, sample_count_) << file;
+  }
 }
 
 }  // namespace
