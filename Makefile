@@ -2,7 +2,7 @@
 PRESET ?= dev
 BUILD_DIR = build/$(PRESET)
 
-.PHONY: run test deps build bench clean
+.PHONY: run test deps build bench fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,6 +21,15 @@ test: deps
 
 bench: build
 	bash scripts/run-bench.sh $(BUILD_DIR)
+
+# The scene reader under libFuzzer for FUZZ_SECONDS (clang 14, ASan and UBSan).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	python3 scripts/fuzz-source.py . build/fuzz-src
+	cmake -S build/fuzz-src -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DORDEL_FUZZ=ON
+	cmake --build build/fuzz --target scene_reader_fuzz
+	bash scripts/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

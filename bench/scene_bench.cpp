@@ -1,4 +1,5 @@
-// Saving a scene against copying the file it makes, in the same run. The
+// Saving a scene, and loading the file it makes, against copying that file,
+// in the same run. The
 // scene holds 100,000 objects: Lines, Arcs, Groups of ten Lines, PolyLines of
 // 50 points, rational Splines and BReps that share a few pool shapes, a
 // quarter of them with attribute sets. The save is scene_save as the save
@@ -45,7 +46,9 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/attr_values.h"
+#include "scene/blocks/blockdefs.h"
 #include "scene/file/scene_body.h"
+#include "scene/file/scene_read.h"
 #include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
 #include "scene/params/param_blocks.h"
@@ -235,6 +238,7 @@ class SaveScene {
     text_init_tables();
     msg_collect = 0;
     scene_file_install();
+    scene_file_read_install();
     if (!ext_pools_init() || !geo_work_init() || !omod_build_tables())
       bench_differ("the object model could not be built");
     blk_create_stores();
@@ -284,9 +288,27 @@ class SaveScene {
     if (first.empty() || first != again) bench_differ("two saves of the scene wrote different files");
     if (copied.size() != first.size() || copied != first) bench_differ("the copy is not the saved file");
     size_ = first.size();
+    ENT_LIST list{};
+    const std::int32_t shapes = brep_streams.count, blocks = block_table.count;
+    if (load(&list) != kObjects) bench_differ("the load did not give every object back");
+    unload(&list, shapes, blocks);
   }
 
   std::size_t size() const { return size_; }
+
+  // Loads the file into a list of its own; the caller frees what it added.
+  std::int32_t load(ENT_LIST* list) const {
+    D_POINT box[2];
+    if (!scene_load_file(file_.c_str(), &box[0], &box[1], nullptr, nullptr, list, nullptr, 0))
+      bench_differ("the scene file could not be loaded");
+    return list->count;
+  }
+  // Drops what a load added: its objects, pool shapes and block definitions.
+  static void unload(ENT_LIST* list, std::int32_t shapes, std::int32_t blocks) {
+    obj_destroy_list(list);
+    brep_stream_free_from(shapes);
+    blockdef_free_from(blocks);
+  }
 
  private:
   void fill() {
@@ -338,12 +360,28 @@ void BM_cp_scene_file(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(s.size()));
 }
 
+void BM_scene_load(benchmark::State& state) {
+  const SaveScene& s = scene();
+  const std::int32_t shapes = brep_streams.count, blocks = block_table.count;
+  for (auto _ : state) {
+    ENT_LIST list{};
+    s.load(&list);
+    state.PauseTiming();
+    SaveScene::unload(&list, shapes, blocks);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(s.size()));
+}
+
 BENCHMARK(BM_scene_save)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_scene_load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_cp_scene_file)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 [[maybe_unused]] const bool kRatios[] = {
     bench_ratio({"scene_save / cp of the file (100,000 objects), wall clock", "BM_scene_save/real_time",
                  "BM_cp_scene_file/real_time", {}, 3, true}),
+    bench_ratio({"scene_load_file / cp of the file (100,000 objects), wall clock", "BM_scene_load/real_time",
+                 "BM_cp_scene_file/real_time", {}, 4, true}),
 };
 
 }  // namespace

@@ -21,3 +21,16 @@ endif()
 
 # The crash trace follows frame pointers and backtrace() needs symbols.
 add_compile_options(-fno-omit-frame-pointer)
+
+# The fuzz build (make fuzz): clang, its coverage for libFuzzer and the two
+# sanitizers on every object, over the Windows-1251 copy of the sources.
+if(ORDEL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ORDEL_FUZZ needs clang (make fuzz chooses clang 14)")
+  endif()
+  set(CMAKE_C_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/fuzz/cc-cp1251.sh)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/fuzz/cc-cp1251.sh)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -Wno-invalid-source-encoding)
+  add_link_options(-fsanitize=address,undefined)
+endif()

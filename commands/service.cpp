@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/config_commands.h"
+#include "commands/open_command.h"
 #include "commands/setvar_command.h"
 #include "commands/undo_commands.h"
 #include "core/app/seams.h"
@@ -36,6 +37,7 @@ void commands_set_handlers() {
   statements_set_handlers();
   undo_commands_set_handlers();
   config_commands_set_handlers();
+  open_command_install();
 }
 
 void commands_layer_init() {

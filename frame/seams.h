@@ -134,6 +134,10 @@ struct SCENE_SEAMS {
   // Makes a new scene when the command line names none. Empty: the program
   // starts without one.
   void (*create_new)();
+  // Empties the current scene as a new scene starts, before another scene
+  // is opened in its place; 0 when it could not. Empty: the scene is kept
+  // and opening fails.
+  int (*scene_new)();
   // Deletes one scratch selection set; 0 when none is left or it cannot.
   // Empty: none to delete.
   int (*scratch_set_delete_one)();

@@ -50,6 +50,7 @@
 #include "scene/file/scene_body.h"
 #include "scene/files/file_errors.h"
 #include "scene/layers/layers.h"
+#include "scene/file/scene_read.h"
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
 #include "scene/params/param_blocks.h"
@@ -130,6 +131,7 @@ int app_init_subsystems() {
   list_checking = diag_mode;
   // The scene file's write operations join the method table as it is built.
   scene_file_install();
+  scene_file_read_install();
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;
   // The attribute definitions and values, which the interface's registration fills first.
   blk_create_stores();
@@ -139,6 +141,7 @@ int app_init_subsystems() {
   frame_seams.attributes.system_register = &register_system_attributes;
   settings_file_install();
   scene_state_init();
+  frame_seams.scene.scene_new = &scene_model_new;
   objops_fill_model_seams();
   layers_install_seams();
   frame_seams.drafting.layer_table_prepare = &layer_table_reset;

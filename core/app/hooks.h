@@ -32,6 +32,7 @@ enum HookSlot : int {
   HOOK_FRAME_CREATE = 26,      // int (): 0 vetoes the frame window
   HOOK_WORK_START = 27,        // int (): 0 vetoes the start of work
   HOOK_WORK_END = 28,          // void ()
+  HOOK_SCENE_OPENED = 33,      // int (): after a scene file was opened or restored; 0 fails the opening
   HOOK_SCENE_OBJECT_BLOB = 35,  // void (ENT_HEADER* object, std::uint8_t** blob): may convert or replace
                                 // the blob of an object just read from a scene file
   HOOK_SCENE_WRITE_HEAD_BLOCKS = 37,  // int (BFS* stream): appends head blocks of a scene body; 0 fails the save

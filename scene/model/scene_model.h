@@ -12,3 +12,9 @@ void scene_state_init();
 // the block table, the body streams, the attribute sets and the scene
 // information record.
 void scene_state_clear();
+// Empties what the program holds of the current scene, as a new scene starts:
+// the undo history, the selection and the scene's objects, the layer table
+// (back to its reset state), the block definitions, the geometry pool, the
+// attribute sets and the stored views; a fresh scene information record. 1,
+// or 0 when the reset layer table or the views' table cannot be made.
+int scene_model_new();

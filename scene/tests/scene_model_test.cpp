@@ -11,6 +11,10 @@
 #include "geom/solid/brep_stream.h"
 #include "scene/file/scene_info.h"
 #include "scene/model/scene_model.h"
+#include "scene/layers/layers.h"
+#include "scene/undo/undo.h"
+#include "core/scenefile/views.h"
+#include "core/app/seams.h"
 
 namespace {
 
@@ -58,6 +62,77 @@ TEST(SceneModel, ClearingFreesEverythingTheSceneHolds) {
   EXPECT_EQ(attr_state.sets.count, 0);
   EXPECT_EQ(scene_info_current, nullptr);
   EXPECT_EQ(scene_check_signature, nullptr);
+  omod_free_tables();
+  ext_pools_free();
+}
+
+// A new scene in place of the current one leaves nothing of it: no objects,
+// selection, history, block definitions, pool shapes, attribute sets, stored
+// views or layers beyond layer "0", and an information record without the
+// old path; the scene counts as unchanged.
+TEST(SceneModel, NewSceneEmptiesWhatTheOldOneHeld) {
+  text_init_tables();
+  ASSERT_TRUE(ext_pools_init());
+  ASSERT_TRUE(omod_build_tables());
+  scene_state_init();
+  ASSERT_TRUE(layer_table_reset());
+  ASSERT_TRUE(views_table_init());
+  undo_start_journal();
+  const std::int32_t live = obj_live_count;
+
+  ASSERT_GE(layer_add("walls", 3, 0, 0.0, 0), 0);
+  STORED_VIEW view{};
+  std::snprintf(view.name, sizeof view.name, "front");
+  ASSERT_TRUE(views_append(&view));
+  BLOCK_DEF b{};
+  barr_append(&block_table, &b);
+  lst_append_in_slot(0, &block_at(0)->members, obj_alloc(OT_LINE));
+  undo_begin_step(1);
+  ENT_HEADER* p = obj_alloc(OT_POINT);
+  lst_append_in_slot(0, &scene_objects, p);
+  undo_note_added(p);
+  undo_commit_step();
+  undo_begin_step(2);
+  lst_remove_in_slot_checked(0, &scene_objects, p);
+  undo_note_removed(p);
+  undo_commit_step();
+  ENT_HEADER* g = obj_alloc(OT_GROUP);
+  lst_append_in_slot(0, &scene_objects, g);
+  lst_append_in_slot(1, &scene_selection, g);
+  ATTR_SET_REC r{};
+  r.count = 1;
+  const ATTR_PAIR pair{1, 2};
+  obj_attr_assign(g, attr_store_write_set(&r, &pair));
+  BREP_STREAM entry{};
+  std::int32_t index;
+  ASSERT_TRUE(brep_stream_add(&entry, &index));
+  scene_info_set_path(scene_info_current, "/w/old.j7");
+  scene_changed = 1;
+  ASSERT_EQ(undo_count(), 2);
+
+  ASSERT_EQ(scene_model_new(), 1);
+  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_objects.count, 0);
+  EXPECT_EQ(scene_selection.count, 0);
+  EXPECT_EQ(undo_count(), 0);
+  EXPECT_EQ(block_table.count, 0);
+  EXPECT_EQ(brep_streams.count, 0);
+  EXPECT_EQ(attr_state.sets.count, 0);
+  EXPECT_EQ(views_count(), 0);
+  EXPECT_EQ(layer_table.count, 1);
+  EXPECT_EQ(layer_find("walls"), -1);
+  ASSERT_NE(scene_info_current, nullptr);
+  EXPECT_STREQ(scene_info_path(scene_info_current), "");
+  EXPECT_EQ(scene_changed, 0);
+  // What the new scene holds is freed with it as usual.
+  lst_append_in_slot(0, &scene_objects, obj_alloc(OT_LINE));
+  ASSERT_TRUE(brep_stream_add(&entry, &index));
+
+  undo_free_history();
+  views_table_free();
+  layer_table_free();
+  scene_state_clear();
+  EXPECT_EQ(obj_live_count, live);
   omod_free_tables();
   ext_pools_free();
 }

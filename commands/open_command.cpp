@@ -1,0 +1,84 @@
+#include "commands/open_command.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/app/app_record.h"
+#include "core/app/hooks.h"
+#include "core/app/seams.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "core/text/ftype.h"
+#include "core/text/helpers.h"
+#include "core/text/textutil.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/seams.h"
+#include "frame/window/frame_commands.h"
+#include "macro/cmdloop.h"
+#include "scene/file/scene_info.h"
+#include "scene/file/scene_open.h"
+#include "scene/undo/undo.h"
+#include "ui/prompts/fileprompt.h"
+
+namespace {
+
+constexpr std::int32_t kOpenWord = 20;
+constexpr int kOpenPrompt = 15566, kOpenFilter = 5213, kNotScene = 12576;
+constexpr int kSceneKind = 1, kArchiveKind = 45;
+constexpr int kPathSize = 260;
+
+// The extension of a name (from its last '.' after the last folder), or "".
+const char* extension_of(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  const char* dot = std::strrchr(name, '.');
+  return dot ? dot : "";
+}
+
+}  // namespace
+
+void open_command_install() {
+  cmd_set_handler(kOpenWord, &cmd_open);
+  scene_open_seams.title_mark = &title_mark_modified;
+}
+
+int cmd_open() {
+  char path[kPathSize];
+  text_copy_limited(path, scene_info_current ? scene_info_path(scene_info_current) : "", kPathSize, 0);
+  const char* ext = ftype_ext(kSceneKind);
+  char mask[16];
+  std::snprintf(mask, sizeof mask, "*%s", ext);
+  char filter[128];
+  std::snprintf(filter, sizeof filter, txt_load(kOpenFilter), mask, mask);
+  const std::string prompt = txt_load(kOpenPrompt);
+  const int r = inp_file_name_prompt_va(path, prompt.c_str(), 0, 0, filter, ext, static_cast<const char*>(nullptr));
+  if (r != 3) return r;
+  if (text_cmp_nocase(extension_of(path), ftype_ext(kArchiveKind)) == 0) {
+    msg_show(kNotScene, path, 0);
+    return 0;
+  }
+  return scene_open_file(path);
+}
+
+int scene_open_file(const char* path) {
+  if (!frame_seams.scene.scene_new || !frame_seams.scene.scene_new()) return 0;
+  title_mark_modified(0);
+  undo_begin_step(kOpenWord);
+  int r = maclib_load_info(path, 1, nullptr, 1, nullptr);
+  if (r == 3)
+    if (auto hook = hook_get<int (*)()>(HOOK_SCENE_OPENED); hook && !hook()) r = 0;
+  const int changed = scene_is_changed();
+  if (r == 3) {
+    undo_commit_step();
+    // The scene's own name from now on, which save auto writes back to.
+    if (app_record) std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "%s", path);
+    scene_window_set_title(path);
+    if (recent_files_push) recent_files_push(path, 0);
+    title_mark_modified(changed);
+  } else {
+    undo_cancel_step();
+  }
+  undo_apply_journal_switch();
+  return r;
+}

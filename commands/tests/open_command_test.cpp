@@ -1,0 +1,256 @@
+// The open command and the opening of a scene file: the scene emptied through
+// the frame's new-scene slot, the file loaded in one undo step, the title,
+// the recent files and the after-open hook; reading a file into a scene that
+// holds objects; members of file libraries.
+#include "commands/open_command.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "commands/service.h"
+#include "core/app/app_record.h"
+#include "core/app/hooks.h"
+#include "core/app/seams.h"
+#include "core/binding/libbind.h"
+#include "core/filelib/compound.h"
+#include "core/filelib/ziplib.h"
+#include "core/scenefile/views.h"
+#include "frame/seams.h"
+#include "geom/model/o_record.h"
+#include "geom/kernel/vec.h"
+#include "macro/cmdloop.h"
+#include "geom/model/scene_state.h"
+#include "macro/tests/macro_run_env.h"
+#include "scene/file/scene_body.h"
+#include "scene/file/scene_info.h"
+#include "scene/file/scene_open.h"
+#include "scene/layers/layers.h"
+#include "scene/model/scene_model.h"
+#include "scene/tools/sample_scene.h"
+#include "scene/undo/undo.h"
+
+namespace {
+
+using macro_test::Feed;
+using macro_test::said;
+
+int g_new_calls = 0;
+int g_new_result = 1;
+int counting_new() {
+  ++g_new_calls;
+  return g_new_result && scene_model_new();
+}
+int g_hook_result = 1;
+int after_open() { return g_hook_result; }
+int g_fits = 0;
+void count_fit() { ++g_fits; }
+
+class OpenCommandTest : public macro_test::MacroRunTest {
+ protected:
+  void SetUp() override {
+    MacroRunTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(sample_model_setup());
+    undo_start_journal();
+    app_records_alloc();
+    commands_set_handlers();
+    frame_seams.scene.scene_new = &counting_new;
+    g_new_calls = 0;
+    g_new_result = 1;
+    g_hook_result = 1;
+    g_fits = 0;
+    scene_open_seams.views_fit_scene = &count_fit;
+    recent_files_push = [](const char* path, int list) { g_recent.push_back(std::to_string(list) + path); };
+    g_recent.clear();
+    w_ = work_.str();
+    // The sample as the writer saves it.
+    ASSERT_TRUE(sample_scene_fill());
+    sample_count_ = scene_objects.count;
+    std::int32_t count = 0;
+    ASSERT_TRUE(scene_save((w_ + "plan.j7").c_str(), 0, &count, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(scene_model_new());
+    shown();
+  }
+  void TearDown() override {
+    app_hooks[HOOK_SCENE_OPENED] = nullptr;
+    scene_open_seams.views_fit_scene = nullptr;
+    frame_seams.scene.scene_new = nullptr;
+    recent_files_push = nullptr;
+    app_records_free();
+    undo_free_history();
+    sample_model_free();
+    MacroRunTest::TearDown();
+  }
+  static void type(std::initializer_list<std::string> lines) {
+    Feed feed(lines);
+    mac_cmd_loop();
+  }
+
+  static inline std::vector<std::string> g_recent;
+  ordel_test::TempFolder work_{"open_cmd"};
+  std::string w_;
+  std::int32_t sample_count_ = 0;
+};
+
+// An archive's extension, in any letter case, is not opened: the scene stays.
+TEST_F(OpenCommandTest, AnArchiveIsRefusedWhateverTheCaseOfItsExtension) {
+  for (const char* name : {"lib.zip", "LIB.ZIP", "a.b.Zip"}) {
+    std::ofstream(w_ + name) << "PK";
+    macro_test::scene_line(0);
+    type({std::string("open \"") + w_ + name + "\""});
+    EXPECT_EQ(g_new_calls, 0) << name;
+    EXPECT_EQ(scene_objects.count, 1) << name;
+    EXPECT_EQ(shown(), (std::vector<std::string>{said(12576, w_ + name)})) << name;
+    scene_model_new();
+  }
+}
+
+// Nothing is opened when the scene cannot be emptied, or the slot is missing.
+TEST_F(OpenCommandTest, ASceneThatCannotBeEmptiedIsKept) {
+  macro_test::scene_line(0);
+  g_new_result = 0;
+  EXPECT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 0);
+  EXPECT_EQ(g_new_calls, 1);
+  frame_seams.scene.scene_new = nullptr;
+  EXPECT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 0);
+  EXPECT_EQ(scene_objects.count, 1);
+  EXPECT_TRUE(g_recent.empty());
+  EXPECT_TRUE(shown().empty());
+}
+
+// A member of a compound file library that is missing: its path is named and
+// nothing is loaded; a library that does not exist the same.
+TEST_F(OpenCommandTest, AMissingLibraryMemberIsNamed) {
+  const std::string lib = w_ + "lib.ziz";
+  {
+    CCompoundLibVrt c;
+    ASSERT_TRUE(c.Create(lib.c_str(), "", "*.*", '|'));
+    ASSERT_TRUE(c.AddFile("other.j7", 1));
+    ASSERT_TRUE(c.Close());
+  }
+  for (const std::string& path : {lib + "|plan.j7", w_ + "none.ziz|plan.j7"}) {
+    EXPECT_EQ(maclib_load_info(path.c_str(), 1, nullptr, 1, nullptr), 0) << path;
+    EXPECT_EQ(shown(), (std::vector<std::string>{said(12529, path)}));
+    EXPECT_EQ(scene_objects.count, 0);
+  }
+}
+
+// A file that is no scene: the load's failure is named with the path, the
+// emptied scene stays empty and the opening still counts as done.
+TEST_F(OpenCommandTest, ADamagedFileIsNamedAndLeavesAnEmptyScene) {
+  std::ofstream(w_ + "bad.j7") << "J7Scene but nothing more";
+  macro_test::scene_line(0);
+  type({"open \"" + w_ + "bad.j7\""});
+  EXPECT_EQ(g_new_calls, 1);
+  EXPECT_EQ(scene_objects.count, 0);
+  const auto lines = shown();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), said(12654, w_ + "bad.j7")), lines.end());
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The scene gives way to the file's objects in one undo step; the scene takes
+// the file's name (title, recent files, the name a later save uses), and the
+// load is reported with the objects and layers it brought.
+TEST_F(OpenCommandTest, OpeningPutsTheFileInPlaceOfTheScene) {
+  macro_test::scene_line(0);
+  const int steps = undo_count();
+  const std::string path = w_ + "plan.j7";
+  type({"open \"" + path + "\""});
+  EXPECT_EQ(g_new_calls, 1);
+  EXPECT_EQ(scene_objects.count, sample_count_);
+  EXPECT_EQ(undo_count(), steps + 1);
+  EXPECT_EQ(g_recent, (std::vector<std::string>{"0" + path}));
+  EXPECT_EQ(std::string(app_record->scene_file), path);
+  EXPECT_EQ(std::string(scene_info_path(scene_info_current)), path);
+  EXPECT_EQ(g_fits, 1);
+  EXPECT_EQ(cmd_state.modified_mark, 0);
+  const std::string loaded = txt_load(12570), objects = txt_load(12573), layers = txt_load(12575);
+  const std::string report = said(13001, loaded + " " + path + " " + objects + " " + std::to_string(sample_count_) +
+                                             " " + layers + " 1");
+  const auto lines = shown();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), report), lines.end()) << ::testing::PrintToString(lines);
+}
+
+// The after-open hook may refuse the scene: the step is cancelled and the
+// scene keeps no name.
+TEST_F(OpenCommandTest, TheAfterOpenHookCanRefuse) {
+  hook_set(HOOK_SCENE_OPENED, &after_open);
+  const int steps = undo_count();
+  g_hook_result = 0;
+  EXPECT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 0);
+  EXPECT_EQ(undo_count(), steps);
+  EXPECT_TRUE(g_recent.empty());
+  EXPECT_EQ(app_record->scene_file[0], '\0');
+  g_hook_result = 1;
+  EXPECT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 3);
+  EXPECT_EQ(g_recent.size(), 1u);
+}
+
+// A file of one Point at (1, 2, 3).
+void save_point(const std::string& path) {
+  ENT_HEADER* p = obj_alloc(OT_POINT);
+  *ent_data_as<D_POINT>(p) = D_POINT{1, 2, 3};
+  p->colour = 7;
+  p->line_scale = 1.0f;
+  lst_append_in_slot(0, &scene_objects, p);
+  std::int32_t count = 0;
+  ASSERT_TRUE(scene_save(path.c_str(), 0, &count, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(scene_model_new());
+}
+
+// Read into a scene that holds objects: they stay, the views keep their
+// places and the title its modified mark; the extents cover both.
+TEST_F(OpenCommandTest, ReadingIntoAFilledSceneAddsToIt) {
+  save_point(w_ + "point.j7");
+  macro_test::scene_line(-50);
+  scene_extents[0] = D_POINT{-50, 0, 0};
+  scene_extents[1] = D_POINT{-49, 0, 0};
+  title_mark_modified(1);
+  EXPECT_EQ(scene_read_into((w_ + "point.j7").c_str(), nullptr, nullptr, 0, nullptr, 0), 3);
+  EXPECT_EQ(scene_objects.count, 2);
+  EXPECT_EQ(g_fits, 0);
+  EXPECT_EQ(cmd_state.modified_mark, 1);
+  EXPECT_EQ(scene_extents[0].x, -50);
+  EXPECT_EQ(scene_extents[1].z, 3 + 100 * geo_tolerance);
+}
+
+// A lone point gives extents of 200 tolerances on every axis around it.
+TEST_F(OpenCommandTest, ALonePointGetsRoomAroundIt) {
+  save_point(w_ + "point.j7");
+  EXPECT_EQ(scene_read_into((w_ + "point.j7").c_str(), nullptr, nullptr, 0, nullptr, 0), 3);
+  ASSERT_EQ(scene_objects.count, 1);
+  const double room = 100 * geo_tolerance;
+  EXPECT_DOUBLE_EQ(scene_extents[0].x, 1 - room);
+  EXPECT_DOUBLE_EQ(scene_extents[1].y, 2 + room);
+  EXPECT_DOUBLE_EQ(scene_extents[0].z, 3 - room);
+}
+
+// A scene kept in a file library, a compound file or a ZIP archive, opens
+// from its member.
+TEST_F(OpenCommandTest, AMemberOfAFileLibraryOpens) {
+  if (!pack_library_loaded()) {
+    ASSERT_EQ(zip_bind_library(), 1);
+  }
+  const std::string bytes = file_text(w_ + "plan.j7");
+  CCompoundLibVrt compound;
+  CZipFileLibVrt zip;
+  for (CFileLibVRT* lib : {static_cast<CFileLibVRT*>(&compound), static_cast<CFileLibVRT*>(&zip)}) {
+    const std::string file = w_ + (lib == &zip ? "lib.zip" : "lib.ziz");
+    ASSERT_TRUE(lib->Create(file.c_str(), "", "*.*", '|'));
+    ASSERT_TRUE(lib->AddFile("plan.j7", 1));
+    ASSERT_GT(lib->Write(bytes.data(), static_cast<std::int32_t>(bytes.size())), 0);
+    ASSERT_TRUE(lib->Close());
+    EXPECT_EQ(scene_open_file((file + "|plan.j7").c_str()), 3) << file;
+    EXPECT_EQ(scene_objects.count, sample_count_) << file;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// The scene reader under the fuzzer: each input is loaded from memory into a
+// fresh scene of the program's object model; a refused input must leave the
+// scene, the pool and the block table as they were. The same entry runs in
+// the ordinary tests through replay.cpp, over the saved findings.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/msg/msg.h"
+#include "scene/tools/sample_scene.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!sample_model_setup()) std::abort();
+  // The messages of refused files are not what is looked at here.
+  msg_collect = 0;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (sample_load_check(data, size) < 0) std::abort();
+  return 0;
+}

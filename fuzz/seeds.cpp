@@ -1,0 +1,48 @@
+// Writes the fuzzing seeds into the folder given: the sample scene, the
+// sample without its block definition's instance, and an empty scene, each
+// saved by the scene writer.
+#include <cstdio>
+#include <string>
+
+#include "geom/model/o_record.h"
+#include "geom/model/scene_state.h"
+#include "scene/file/scene_body.h"
+#include "scene/model/scene_model.h"
+#include "scene/tools/sample_scene.h"
+
+namespace {
+
+bool save(const std::string& path) {
+  std::int32_t count = 0;
+  return scene_save(path.c_str(), 0, &count, nullptr, nullptr, nullptr) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: scene_reader_seeds FOLDER\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  bool ok = sample_model_setup() && save(folder + "/empty.j7") && sample_scene_fill() &&
+            save(folder + "/sample.j7");
+  // Every object alone, so that short inputs reach each reader.
+  const int objects = scene_objects.count;
+  for (int kept = 0; ok && kept < objects; ++kept) {
+    ok = scene_model_new() && sample_scene_fill();
+    int i = 0;
+    for (ENT_HEADER* e = scene_objects.first; ok && e;) {
+      ENT_HEADER* next = e->links[0].next;
+      if (i++ != kept) obj_destroy(e, &scene_objects);
+      e = next;
+    }
+    ok = ok && save(folder + "/object" + std::to_string(kept) + ".j7");
+  }
+  sample_model_free();
+  if (!ok) {
+    std::fprintf(stderr, "scene_reader_seeds: the seeds could not be written to %s\n", folder.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,292 @@
+#include "scene/tools/sample_scene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+
+#include "core/alloc/alloc.h"
+#include "core/containers/bstream.h"
+#include "core/scenefile/views.h"
+#include "core/text/textutil.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/spline.h"
+#include "geom/model/geo_work.h"
+#include "geom/model/o_attr.h"
+#include "geom/model/o_ext.h"
+#include "geom/model/o_model.h"
+#include "geom/model/o_record.h"
+#include "geom/model/scene_state.h"
+#include "geom/solid/brep_stream.h"
+#include "geom/solid/cntr.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
+#include "scene/attr/attr_values.h"
+#include "scene/blocks/blockdefs.h"
+#include "scene/file/scene_body.h"
+#include "scene/file/scene_read.h"
+#include "scene/layers/layers.h"
+#include "scene/model/scene_model.h"
+#include "scene/params/param_blocks.h"
+
+namespace {
+
+MAT4 shifted(double x, double y, double z) {
+  MAT4 m;
+  mat4_identity(&m);
+  const D_POINT v{x, y, z};
+  mat4_translate(&m, &v);
+  return m;
+}
+
+// Header fields as a save leaves them, so that a second save writes the same.
+ENT_HEADER* made(int type, std::uint8_t colour) {
+  ENT_HEADER* e = obj_alloc(type);
+  if (!e) return nullptr;
+  e->layer = 0;
+  e->colour = colour;
+  e->line_type = 0;
+  e->line_scale = 1.0f;
+  return e;
+}
+
+ENT_HEADER* line(D_POINT a, D_POINT b) {
+  ENT_HEADER* e = made(OT_LINE, 1);
+  if (e) *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};
+  return e;
+}
+
+ENT_HEADER* polyline() {
+  constexpr int n = 5;
+  CNT_PT points[n];
+  for (int i = 0; i < n; ++i) {
+    std::uint16_t flags = i + 1 < n ? CNT_PT_LINE : CNT_PT_LAST;
+    if (i == 0) flags |= CNT_PT_FIRST;
+    points[i] = CNT_PT{0.5 * i, 0.25 * (i % 2), 0, flags, static_cast<std::uint32_t>(i), 0};
+  }
+  std::int32_t starts[1] = {0};
+  CONTOUR source{};
+  source.placement = shifted(0, 5, 0);
+  source.flags = CNT_LINES_ONLY;
+  source.point_count = n;
+  source.contour_count = 1;
+  source.points = points;
+  source.starts = starts;
+  ENT_HEADER* e = made(OT_POLYLINE, 3);
+  if (e && !cnt_copy(&source, ent_data_as<CONTOUR>(e))) {
+    obj_destroy(e, nullptr);
+    return nullptr;
+  }
+  return e;
+}
+
+// A rational cubic with clamped knots.
+ENT_HEADER* spline() {
+  constexpr int n = 6;
+  ENT_HEADER* e = made(OT_SPLINE, 4);
+  if (!e) return nullptr;
+  auto* d = ent_data_as<SPLINE_DATA>(e);
+  d->kind = SPL_DATA_KIND | SPL_DATA_CTRL;
+  d->degree = 3;
+  d->point_count = n;
+  d->points = static_cast<D_POINT*>(VMalloc(n * sizeof(D_POINT)));
+  d->extra_count = n;
+  d->extra = static_cast<SPLINE_EXTRA*>(VMalloc(n * sizeof(SPLINE_EXTRA)));
+  d->knot_count = n + 4;
+  d->knots = static_cast<double*>(VMalloc(d->knot_count * static_cast<std::int32_t>(sizeof(double))));
+  if (!d->points || !d->extra || !d->knots) {
+    obj_destroy(e, nullptr);
+    return nullptr;
+  }
+  for (int i = 0; i < n; ++i) {
+    d->points[i] = D_POINT{0.5 * i, 8 + (i % 2 ? 0.5 : 0), 0};
+    d->extra[i] = SPLINE_EXTRA{{0, i % 3 ? 1.0 : 0.8, 0}, static_cast<std::int16_t>(i)};
+  }
+  for (int i = 0; i < d->knot_count; ++i) d->knots[i] = std::clamp(i - 3, 0, n - 3);
+  return e;
+}
+
+// A pool shape of two boxes side by side, in stream form; -1 when it could not be made.
+std::int32_t shape() {
+  BSTREAM stream{};
+  for (int p = 0; p < 2; ++p) {
+    const D_POINT size{0.6, 0.5, 0.02 * (p + 1)};
+    CNTR* r = cntr_new(CNTR_TYPE_FULL, 8, 12, 6, 6, 1);
+    if (!r) return -1;
+    const bool ok = cntr_make_box_in(r, &size, nullptr);
+    for (int i = 1; ok && i <= r->nv; ++i) r->verts[i].x += p;
+    r->type = CNTR_TYPE_FULL;
+    r->id = static_cast<std::int16_t>(p + 1);
+    const bool put = ok && cntr_check(r) && cntr_stream_put(&stream, r, 0);
+    cntr_free(&r);
+    if (!put) return -1;
+  }
+  BREP_STREAM entry{};
+  entry.pieces = 2;
+  entry.chunks = stream.chunks;
+  std::int32_t index = -1;
+  return brep_stream_add(&entry, &index) ? index : -1;
+}
+
+ENT_HEADER* brep(std::int32_t stream, double x) {
+  ENT_HEADER* e = made(OT_BREP, 5);
+  if (!e) return nullptr;
+  auto* d = ent_data_as<BREP_DATA>(e);
+  d->xform = shifted(x, 12, 0);
+  d->stream = stream;
+  d->box[0] = D_POINT{x, 12, 0};
+  d->box[1] = D_POINT{x + 2, 12.5, 0.04};
+  d->next_id = 3;
+  return e;
+}
+
+bool add(ENT_HEADER* e) {
+  if (!e) return false;
+  lst_append_in_slot(0, &scene_objects, e);
+  return true;
+}
+
+}  // namespace
+
+int sample_model_setup() {
+  text_init_tables();
+  scene_file_install();
+  scene_file_read_install();
+  if (!ext_pools_init() || !geo_work_init() || !omod_build_tables()) return 0;
+  blk_create_stores();
+  attr_seams_install();
+  param_blocks_install();
+  scene_state_init();
+  return layer_table_reset() && views_table_init() && param_blocks_build();
+}
+
+void sample_model_free() {
+  views_table_free();
+  layer_table_free();
+  scene_state_clear();
+  param_blocks_free();
+  attr_seams_remove();
+  blk_free_stores();
+  omod_free_tables();
+  geo_work_free();
+  ext_pools_free();
+}
+
+int sample_scene_fill() {
+  const std::int32_t material = blk_create("Material", "Material", ATTR_TEXT, 20, 0, 0, nullptr);
+  const std::int32_t thickness = blk_create("Thick", "Thickness", ATTR_NUMBER, 8, 1, 0, nullptr);
+  if (material <= 0 || thickness <= 0) return 0;
+  std::int32_t sets[2] = {};
+  const char* const woods[2] = {"oak", "birch"};
+  for (int k = 0; k < 2; ++k) {
+    const double t = 16 + 2 * k;
+    std::int32_t wood = 0, value = 0;
+    if (!attr_find_value(material, woods[k], &wood) || !attr_find_value(thickness, &t, &value)) return 0;
+    const ATTR_PAIR pairs[2] = {{material, wood}, {thickness, value}};
+    ATTR_SET_REC r{};
+    r.count = 2;
+    sets[k] = attr_store_write_set(&r, pairs);
+    if (!sets[k]) return 0;
+  }
+  const int walls = layer_add("walls", 3, 0, 0.0, 0);
+  if (walls < 0) return 0;
+
+  ENT_HEADER* p = made(OT_POINT, 2);
+  if (p) *ent_data_as<D_POINT>(p) = D_POINT{1, 2, 3};
+  if (!add(p)) return 0;
+  ENT_HEADER* l = line({0, 0, 0}, {4, 0, 0});
+  if (!add(l)) return 0;
+  obj_attr_assign(l, sets[0]);
+  ENT_HEADER* w = line({0, 0, 0}, {0, 3, 0});
+  if (!add(w)) return 0;
+  w->layer = static_cast<std::uint8_t>(walls);
+  obj_attr_assign(w, sets[1]);
+  ENT_HEADER* c = made(OT_CIRCLE, 6);
+  if (c) *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{1.5, {0, 0, 1}, {2, 2, 0}};
+  if (!add(c)) return 0;
+  ENT_HEADER* a = made(OT_ARC, 6);
+  if (a) {
+    const double quarter = std::numbers::pi / 2;
+    *ent_data_as<ARC_DATA>(a) = ARC_DATA{{1, {0, 0, 1}, {6, 0, 0}}, {7, 0, 0}, {6, 1, 0}, 0, quarter};
+  }
+  if (!add(a)) return 0;
+
+  ENT_HEADER* g = made(OT_GROUP, 7);
+  if (!g) return 0;
+  auto* gd = ent_data_as<GROUP_DATA>(g);
+  gd->placement = shifted(10, 0, 0);
+  gd->box[0] = D_POINT{10, 0, 0};
+  gd->box[1] = D_POINT{11, 1, 0};
+  for (int i = 0; i < 2; ++i) {
+    ENT_HEADER* m = line({0, 0, 0}, {1, 1.0 * i, 0});
+    if (!m) {
+      obj_destroy(g, nullptr);
+      return 0;
+    }
+    lst_append_in_slot(0, &gd->members, m);
+    m->owner = g;
+  }
+  if (!add(g)) return 0;
+  obj_attr_assign(g, sets[0]);
+  if (!add(polyline()) || !add(spline())) return 0;
+
+  // A Path of an Arc and a Line, and a point Light.
+  ENT_HEADER* path = made(OT_PATH, 2);
+  if (!path) return 0;
+  auto* pd = ent_data_as<PATH_DATA>(path);
+  pd->placement = shifted(0, 20, 0);
+  pd->box[0] = D_POINT{0, 20, 0};
+  pd->box[1] = D_POINT{2, 21, 0};
+  ENT_HEADER* piece = line({0, 0, 0}, {2, 0, 0});
+  if (!piece) {
+    obj_destroy(path, nullptr);
+    return 0;
+  }
+  lst_append_in_slot(0, &pd->members, piece);
+  piece->owner = path;
+  if (!add(path)) return 0;
+  ENT_HEADER* light = made(OT_LIGHT, 7);
+  if (!light) return 0;
+  auto* ld = ent_data_as<LIGHT_DATA>(light);
+  const std::int16_t kind = LIGHT_KIND_POINT;
+  const double position[3] = {5, 5, 10};
+  std::memcpy(ld->record + LIGHT_KIND_AT, &kind, sizeof kind);
+  std::memcpy(ld->record + LIGHT_POSITION_AT, position, sizeof position);
+  if (!add(light)) return 0;
+
+  const std::int32_t stream = shape();
+  if (stream < 0 || !add(brep(stream, 0))) return 0;
+  if (!brep_stream_add_ref(stream) || !add(brep(stream, 3))) return 0;
+
+  ENT_LIST members{};
+  lst_append_in_slot(0, &members, line({0, 0, 0}, {0.5, 0, 0}));
+  lst_append_in_slot(0, &members, line({0, 0, 0}, {0, 0.5, 0}));
+  MAT4 base;
+  mat4_identity(&base);
+  std::int32_t block = -1;
+  if (!blockdef_create(&members, "chair", &base, 0, &block)) return 0;
+  const MAT4 at = shifted(20, 0, 0);
+  if (!add(blockdef_make_insert(block, &at))) return 0;
+
+  STORED_VIEW view{};
+  for (int i = 0; i < VIEW_STATE_SIZE; ++i) view.state[i] = static_cast<std::uint8_t>(i);
+  std::snprintf(view.name, sizeof view.name, "front");
+  return views_append(&view);
+}
+
+int sample_load_check(const void* bytes, std::size_t size) {
+  if (size == 0 || size > (1u << 30)) return 0;
+  const std::int32_t objects = scene_objects.count, live = obj_live_count;
+  const std::int32_t shapes = brep_streams.count, blocks = block_table.count;
+  void* block = VMalloc(static_cast<std::int32_t>(size));
+  std::memcpy(block, bytes, size);
+  D_POINT box[2];
+  const int loaded = scene_load_file("sample.j7", &box[0], &box[1], nullptr, nullptr, &scene_objects, block,
+                                     static_cast<std::int32_t>(size));
+  VFree(block);
+  const bool kept = scene_objects.count == objects && obj_live_count == live && brep_streams.count == shapes &&
+                    block_table.count == blocks;
+  scene_model_new();
+  if (loaded) return 1;
+  return kept ? 0 : -1;
+}

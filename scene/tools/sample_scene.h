@@ -1,0 +1,21 @@
+// A small scene of several object types for the reader's checks, the fuzzing
+// seeds and the whole-program fixture: Points, Lines, a Circle, an Arc, a
+// Group, a PolyLine, a Spline, a Path, a Light, two BReps sharing a pool shape, a block
+// definition with an instance, attribute sets of a text and a number, a
+// second layer and a named view.
+#pragma once
+
+#include <cstddef>
+
+// The program's object model as start-up makes it, with an empty scene, a
+// reset layer table, the stored views and the parameter blocks. 1, or 0.
+int sample_model_setup();
+// Frees what sample_model_setup made, the scene with it.
+void sample_model_free();
+// Adds the sample to the current scene. 1, or 0 when a part could not be made.
+int sample_scene_fill();
+
+// Loads the bytes as a scene file into the current scene, then empties the
+// scene again. 1 loaded; 0 refused, leaving the scene's objects, the pool and
+// the block table as they were; -1 refused but something of the load stayed.
+int sample_load_check(const void* bytes, std::size_t size);
