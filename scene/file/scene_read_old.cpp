@@ -11,6 +11,7 @@
 #include "core/containers/barr.h"
 #include "core/msg/kerr.h"
 #include "core/msg/msg.h"
+#include "core/text/helpers.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
@@ -82,8 +83,8 @@ int read_definitions(SceneIn& in, int code) {
     if (!counted(in, name)) return in.ok() ? 1 : 0;  // a zero length byte ends them
     if (!counted(in, title)) return in.fail().ok();
     ATTR_DEF r{};
-    std::strncpy(r.name, name, ATTR_NAME_MAX);
-    std::strncpy(r.prompt, title, ATTR_PROMPT_MAX);
+    text_copy_limited(r.name, name, ATTR_NAME_MAX, 0);
+    text_copy_limited(r.prompt, title, ATTR_PROMPT_MAX, 0);
     r.type = in.u8();
     r.flags = static_cast<std::uint8_t>(in.u8() & ~ATTR_FLAG_DEFAULT);
     r.width = in.u8();

@@ -19,6 +19,7 @@
 #include "core/msg/ui_text.h"
 #include "core/scenefile/keyed.h"
 #include "core/scenefile/materials.h"
+#include "core/text/helpers.h"
 #include "core/text/numbers/numtext.h"
 #include "core/text/resfield.h"
 #include "geom/model/o_attr.h"
@@ -81,10 +82,10 @@ Bytes number_bytes(double v) {
 }
 
 Bytes list_of(const std::string& t) {
-  Bytes b{0x01};
-  b.insert(b.end(), t.begin(), t.end());
-  b.push_back(0);
-  b.push_back(0x01);
+  Bytes b(t.size() + 3);
+  b[0] = 0x01;
+  std::memcpy(b.data() + 1, t.data(), t.size());
+  b[t.size() + 2] = 0x01;
   return b;
 }
 
@@ -218,8 +219,8 @@ int read_definitions(BFS* s) {
       scene_dos_text(title);
     }
     ATTR_DEF r{};
-    std::strncpy(r.name, name, ATTR_NAME_MAX);
-    std::strncpy(r.prompt, title, ATTR_PROMPT_MAX);
+    text_copy_limited(r.name, name, ATTR_NAME_MAX, 0);
+    text_copy_limited(r.prompt, title, ATTR_PROMPT_MAX, 0);
     r.type = type;
     // The default comes with its value (byte 2).
     r.flags = static_cast<std::uint8_t>(flags & ~ATTR_FLAG_DEFAULT);
