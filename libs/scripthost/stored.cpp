@@ -10,9 +10,11 @@
 #include "engines/projectfile.h"
 #include "host_proxy.h"
 #include "platform/files/paths.h"
+#include "platform/files/winerr.h"
 #include "platform/libraries/boundary.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/sqltext.h"
 
 namespace scrimo {
 namespace {
@@ -25,16 +27,6 @@ struct StoredModule {
   std::string script;
 };
 
-// A text as a Jet string literal: between apostrophes, its own apostrophes doubled.
-std::string jet_literal(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
-}
-
 std::string text_of(const plat::Variant& v) {
   if (v.vt() == plat::VT_BSTR) return plat::utf16_to_cp1251(std::u16string_view(v.bstr() ? v.bstr() : u"", SysStringLen(v.bstr())));
   const auto t = v.to_text();
@@ -46,7 +38,7 @@ std::string text_of(const plat::Variant& v) {
 std::optional<StoredModule> read_module(AdoBinding& ado, const char* database, const char* module) {
   CADODataBase* db = ado.VDB_OpenDB(database);
   if (db == nullptr) return std::nullopt;
-  const std::string query = "SELECT * FROM VSCR WHERE VSCRName = " + jet_literal(module);
+  const std::string query = "SELECT * FROM VSCR WHERE VSCRName = " + plat::jet_literal(module);
   int rows = 0, columns = 0;
   CADORecordset* rs = ado.VDB_Execute(db, query.c_str(), &rows, &columns);
   std::optional<StoredModule> out;
@@ -91,16 +83,6 @@ ModuleRun run_module(const StoredModule& m, const std::string& function, std::ve
   host.ParseText(m.script);
   if (m.type == 0) run.outcome = call_listed(host, function, args, first_only, value, error_box);
   return run;
-}
-
-std::string file_error_text(int err, const std::string& path) {
-  switch (err) {
-    case ENOENT: case ENOTDIR: return plat::c_format("%s was not found.", path.c_str());
-    case EACCES: case EPERM: return plat::c_format("Access to %s was denied.", path.c_str());
-    case EMFILE: case ENFILE: return plat::c_format("Too many open files while accessing %s.", path.c_str());
-    case EISDIR: return plat::c_format("%s contains an invalid path.", path.c_str());
-    default: return plat::c_format("An unexpected error occurred while accessing %s.", path.c_str());
-  }
 }
 
 }  // namespace
@@ -173,7 +155,7 @@ int run_project(const char* project, const char* function, bool stored_function,
   int err = 0;
   switch (scripteng::read_script_project(path, p, pack->DecompressData, pack->FreeDecompressData, &err)) {
     case scripteng::ProjectRead::ok: break;
-    case scripteng::ProjectRead::cannot_open: show_box(file_error_text(err, project)); return 0;
+    case scripteng::ProjectRead::cannot_open: show_box(plat::file_error_message(err, project)); return 0;
     default: return 0;
   }
   const char* language = p.language == 0 ? "VBScript" : p.language == 1 ? "JScript" : nullptr;

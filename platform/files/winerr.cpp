@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/text/numfmt.h"
+
 namespace plat {
 namespace {
 
@@ -61,6 +63,16 @@ std::uint32_t win_error_from_errno(int err) {
 
 std::uint32_t win_last_error() {
   return win_error_from_errno(errno);
+}
+
+std::string file_error_message(int err, const std::string& path) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: return c_format("%s was not found.", path.c_str());
+    case EACCES: case EPERM: return c_format("Access to %s was denied.", path.c_str());
+    case EMFILE: case ENFILE: return c_format("Too many open files while accessing %s.", path.c_str());
+    case EISDIR: return c_format("%s contains an invalid path.", path.c_str());
+    default: return c_format("An unexpected error occurred while accessing %s.", path.c_str());
+  }
 }
 
 }  // namespace plat

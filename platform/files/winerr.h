@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -58,5 +59,8 @@ std::uint32_t win_error_from_errno(int err);
 
 // The last OS error (errno) as a Windows error number.
 std::uint32_t win_last_error();
+
+// The standard message of a failed file operation on path, by its errno.
+std::string file_error_message(int err, const std::string& path);
 
 }  // namespace plat

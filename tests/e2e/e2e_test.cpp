@@ -56,7 +56,15 @@ struct BinaryCheck {
   std::uint64_t from = 0;
 };
 
+// A helper program run before or after the case's program (before:, after:).
+struct Helper {
+  std::vector<std::string> words;  // the program's name, then its arguments
+  std::string output;              // after: the file below the root that receives its output
+};
+
 struct Case {
+  std::string program = "Ordel";
+  std::vector<Helper> before, after;
   std::vector<Made> made;
   std::vector<BinaryCheck> binary;
   std::vector<std::string> args;
@@ -252,6 +260,13 @@ Case read_case(const fs::path& folder) {
     const std::string key = line.substr(0, colon);
     const std::string value = colon == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', colon + 1) == std::string::npos ? line.size() : line.find_first_not_of(' ', colon + 1));
     if (key == "args") c.args = split_words(value);
+    else if (key == "program") c.program = value;
+    else if (key == "before") c.before.push_back(Helper{split_words(value), ""});
+    else if (key == "after") {
+      const std::size_t to = value.rfind(" > ");
+      if (to == std::string::npos) ADD_FAILURE() << folder << ": after: needs \" > file\"";
+      else c.after.push_back(Helper{split_words(value.substr(0, to)), value.substr(to + 3)});
+    }
     else if (key == "without") c.without = split_words(value);
     else if (key == "env") c.env.push_back(value);
     else if (key == "answers") c.answers = value;
@@ -337,6 +352,40 @@ std::vector<std::string> case_names() {
   return names;
 }
 
+// A helper by name: from the program folder, else from the folders of path.
+std::string helper_path(const std::string& name, const std::string& bin, const std::string& path) {
+  if (access((bin + name).c_str(), X_OK) == 0) return bin + name;
+  std::istringstream folders(path);
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return folder + "/" + name;
+  return "";
+}
+
+// Runs a helper in the root folder; its exit code must be 0. An after: helper's
+// output goes to its file.
+void run_helper(const Helper& h, const std::string& bin, const fs::path& root, ordel_test::RunOptions options) {
+  ASSERT_FALSE(h.words.empty()) << "a helper without a name";
+  // The test tools stand first on a helper's PATH.
+  std::string path = ORDEL_E2E_TOOLS_DIR;
+  for (std::string& e : options.env)
+    if (e.rfind("PATH=", 0) == 0) e = "PATH=" + (path += ":" + e.substr(5));
+  const std::string program = helper_path(h.words[0], bin, path);
+  ASSERT_FALSE(program.empty()) << h.words[0] << " is neither in the program folder nor on " << path;
+  std::vector<std::string> args(h.words.begin() + 1, h.words.end());
+  const std::string root_text = root.string() + "/";
+  for (std::string& a : args)
+    for (std::size_t at; (at = a.find("{{root}}")) != std::string::npos;) a.replace(at, 8, root_text);
+  options.folder = root_text;
+  options.input.clear();
+  options.env.push_back("ORDEL_PROGRAM_DIR=" + bin);
+  const ordel_test::ProgramRun run = ordel_test::run_program(program, args, options);
+  ASSERT_EQ(run.status, 0) << h.words[0] << ":\n" << run.output;
+  if (!h.output.empty()) {
+    fs::create_directories((root / h.output).parent_path());
+    std::ofstream(root / h.output, std::ios::binary) << run.output;
+  }
+}
+
 class Program : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Program, WritesWhatTheCaseExpects) {
@@ -384,7 +433,15 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
     std::erase_if(options.env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
     options.env.push_back(entry);
   }
-  const ordel_test::ProgramRun run = ordel_test::run_program(bin + "Ordel", c.args, options);
+  for (const Helper& h : c.before) {
+    run_helper(h, bin, root.path(), options);
+    if (HasFatalFailure()) return;
+  }
+  const ordel_test::ProgramRun run = ordel_test::run_program(bin + c.program, c.args, options);
+  for (const Helper& h : c.after) {
+    run_helper(h, bin, root.path(), options);
+    if (HasFatalFailure()) return;
+  }
 
   const std::map<std::string, std::string> names = {{"bin", bin}, {"root", root.str()}};
   EXPECT_EQ(run.status, c.exit) << run.output;

@@ -5,7 +5,9 @@
 // to the caller.
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <type_traits>
 
@@ -26,6 +28,29 @@ using ConnectionRef = dbx::Ref<IDbxConnection>;
 
 bool open_db(CADODataBase* db) { return db && db->IsOpen(); }
 bool open_rs(CADORecordset* rs) { return rs && rs->IsOpen(); }
+
+// The recordsets VDB_Modify handed out: a statement leaves its recordset
+// closed, yet the caller must be able to end it through VRS_CloseRS.
+class StatementRecordsets {
+ public:
+  void add(CADORecordset* rs) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    handed_out_.insert(rs);
+  }
+  bool take(CADORecordset* rs) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return handed_out_.erase(rs) != 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<CADORecordset*> handed_out_;
+};
+
+StatementRecordsets& statement_recordsets() {
+  static StatementRecordsets recordsets;
+  return recordsets;
+}
 
 // A row entry's eight data bytes, as the field's type reads them. The VARIANT
 // layout puts them at byte 8.
@@ -231,6 +256,7 @@ ORDEL_EXPORT CADORecordset* VDB_Modify(CADODataBase* db, const char* statement) 
         RecordsetPtr rs(dbx::new_recordset());
         const ConnectionRef connection = ConnectionRef::adopt(db->GetActiveConnection());
         rs->Open(connection.get(), statement, 1);
+        statement_recordsets().add(rs.get());
         return rs.release();
       },
       dbx::quietly);
@@ -264,9 +290,10 @@ ORDEL_EXPORT int VDB_AddRow(CADODataBase* db, const char* table, plat::Variant* 
 }
 
 ORDEL_EXPORT int VRS_CloseRS(CADORecordset** rs) {
-  if (!rs || !open_rs(*rs)) return VRS_BAD_RS;
+  const bool from_statement = rs && *rs && statement_recordsets().take(*rs);
+  if (!rs || (!from_statement && !open_rs(*rs))) return VRS_BAD_RS;
   return dbx::boundary(VRS_FAILED, [&] {
-    (*rs)->Close();
+    if ((*rs)->IsOpen()) (*rs)->Close();
     (*rs)->Destroy(1);
     *rs = nullptr;
     return 1;

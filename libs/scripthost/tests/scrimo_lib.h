@@ -73,7 +73,7 @@ inline bool make_script_database(const std::string& path, const std::vector<Modu
         "\t\t\t\t\t\t\tVSCRFunc\tVARCHAR(128),\t\t\t\t\t\t\tVSCRParam VARCHAR(128),\t\t\t\t\t\t\tVSCRReturn VARCHAR(128),"
         "\t\t\t\t\t\t\tVSCLine\t\tINTEGER,\t\t\t\t\t\t\tVSCREnv LongBinary)");
     ok = made != nullptr;
-    if (made && close_rs(&made) != 1 && made) made->Destroy(1);
+    if (made) close_rs(&made);
   }
   // The rows by statement, then each row's text as long binary data.
   const auto literal = [](const std::string& text) {
@@ -87,8 +87,7 @@ inline bool make_script_database(const std::string& path, const std::vector<Modu
                                literal(m.function) + ", " + literal(m.parameters) + ")";
     CADORecordset* done = ok ? modify(db, insert.c_str()) : nullptr;
     ok = ok && done != nullptr;
-    // A statement's recordset is never open, so closing refuses it; it still needs its end.
-    if (done && close_rs(&done) != 1 && done) done->Destroy(1);
+    if (done) close_rs(&done);
   }
   int rows = 0, fields = 0;
   CADORecordset* rs = ok && !modules.empty() ? execute(db, "SELECT * FROM VSCR ORDER BY VSCRNum", &rows, &fields) : nullptr;

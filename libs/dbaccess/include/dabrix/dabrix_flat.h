@@ -54,6 +54,7 @@ extern "C" {
 using VDB_OpenDBFn = CADODataBase* (*)(const char* path);
 using VDB_CloseDBFn = int (*)(CADODataBase** db);
 using VDB_ExecuteFn = CADORecordset* (*)(CADODataBase* db, const char* query, int* rows, int* fields);
+// A statement's recordset is not open, yet VRS_CloseRS ends it like any other.
 using VDB_ModifyFn = CADORecordset* (*)(CADODataBase* db, const char* statement);
 using VDB_TransFn = int (*)(CADODataBase* db);  // VDB_BegTransDB, VDB_EndTransDB, VDB_BackTransDB
 using VDB_AddRowFn = int (*)(CADODataBase* db, const char* table, plat::Variant* row, int entries);

@@ -516,4 +516,63 @@ TEST_F(FlatCatalogTest, FileAndTextAreOneFunctionDoingNothing) {
   EXPECT_EQ(file(), 1);
 }
 
+// A table whose counter is no key (index word 1) and whose other fields are
+// a unique name and plain columns: written through recordsets on a connection
+// of its own, from the first row on, and a statement's recordset closes.
+const DbFieldDesc kModules[] = {
+    {"Num", ado::adInteger, 1, 0, 0, 1, 0, 0},          {"Name", ado::adVarWChar, 0, 128, 0, -1, 1, 1},
+    {"Body", ado::adLongVarBinary, 0, 0, 0, 1, 0, 0},    {"Lang", ado::adVarWChar, 0, 50, 0, 1, 0, 0},
+    {"Kind", ado::adInteger, 0, 0, 0, 1, 0, 0},          {"Func", ado::adVarWChar, 0, 128, 0, 1, 0, 0},
+    {"Params", ado::adVarWChar, 0, 128, 0, 1, 0, 0},     {"Ret", ado::adVarWChar, 0, 128, 0, 1, 0, 0},
+    {"Line", ado::adInteger, 0, 0, 0, 1, 0, 0},          {"Env", ado::adLongVarBinary, 0, 0, 0, 1, 0, 0},
+};
+const DbTableDesc kModuleTable[] = {{"M", 10, kModules}};
+
+TEST_F(FlatCatalogTest, TreeTableWithAPlainCounterTakesRowsThroughRecordsets) {
+  const std::string file = path("modules.mdb");
+  const DbTreeDesc tree = {file.c_str(), 1, kModuleTable, 0, nullptr};
+  ASSERT_EQ(vcr<VCR_TreeFn>("VCR_Tree")(&tree), 1);
+  CADODataBase* db = vcr<VDB_OpenDBFn>("VDB_OpenDB")(file.c_str());
+  ASSERT_NE(db, nullptr);
+  const auto execute = vcr<VDB_ExecuteFn>("VDB_Execute");
+  const auto put = vcr<VRS_PutIFieldFn>("VRS_PutIField");
+  const auto close_rs = vcr<VRS_CloseRSFn>("VRS_CloseRS");
+  for (const char* name : {"first", "second"}) {
+    int rows = -1, fields = -1;
+    CADORecordset* rs = execute(db, "SELECT * FROM M", &rows, &fields);
+    ASSERT_NE(rs, nullptr) << name;
+    EXPECT_EQ(vcr<VRS_Fn>("VRS_AddNew")(rs), 1) << name;
+    const plat::Variant n = plat::Variant::from_utf8(name), kind = plat::Variant::from_i4(0);
+    EXPECT_EQ(put(rs, 1, &n), 1) << name;
+    EXPECT_EQ(put(rs, 3, &kind), 1) << name;
+    EXPECT_EQ(vcr<VRS_PutBlobFn>("VRS_PutBlob")(rs, "Body", "ab\0", 3), 1) << name;
+    EXPECT_EQ(vcr<VRS_Fn>("VRS_Update")(rs), 1) << name;
+    EXPECT_EQ(close_rs(&rs), 1) << name;
+  }
+  int rows = -1, fields = -1;
+  CADORecordset* rs = execute(db, "SELECT * FROM M WHERE Name = 'second'", &rows, &fields);
+  ASSERT_EQ(rows, 1);
+  EXPECT_EQ(vcr<VRS_PutBlobFn>("VRS_PutBlob")(rs, "Body", "wxyz", 4), 1);
+  EXPECT_EQ(vcr<VRS_Fn>("VRS_Update")(rs), 1);
+  EXPECT_EQ(close_rs(&rs), 1);
+  rs = execute(db, "SELECT Num, Name, Body FROM M ORDER BY Num", &rows, &fields);
+  ASSERT_EQ(rows, 2);
+  std::string seen;
+  for (int r = 0; r < rows; ++r, vcr<VRS_Fn>("VRS_Next")(rs)) {
+    plat::Variant num, name;
+    vcr<VRS_GetIFieldFn>("VRS_GetIField")(rs, 0, &num);
+    vcr<VRS_GetIFieldFn>("VRS_GetIField")(rs, 1, &name);
+    seen += num.to_utf8().value + " " + name.to_utf8().value + " " +
+            std::to_string(vcr<VRS_NameFn>("VRS_SizeBlob")(rs, "Body")) + ";";
+  }
+  EXPECT_EQ(seen, "1 first 3;2 second 4;");
+  EXPECT_EQ(close_rs(&rs), 1);
+  CADORecordset* modified = vcr<VDB_ModifyFn>("VDB_Modify")(db, "DELETE FROM M WHERE Name = 'first'");
+  ASSERT_NE(modified, nullptr);
+  EXPECT_EQ(close_rs(&modified), 1);
+  EXPECT_EQ(modified, nullptr);
+  EXPECT_EQ(vcr<VDB_CloseDBFn>("VDB_CloseDB")(&db), 1);
+  EXPECT_TRUE(reports().empty()) << reports().front();
+}
+
 }  // namespace

@@ -1,0 +1,36 @@
+// Small fixtures the workbench core's tests build on the spot.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tesmar_test {
+
+inline void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The little-endian 32-bit integer at an offset.
+inline std::int32_t i32_at(const std::string& bytes, std::size_t at) {
+  std::int32_t v;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+// A project description as the workbench writes one.
+inline std::string description(const std::string& main, const std::vector<std::string>& modules,
+                               const std::string& language = "VBScript", const std::string& function = "Main",
+                               const std::string& parameters = "1,2") {
+  std::string x = "<?xml version='1.0' encoding='Windows-1251'?>\n<!--Created Tesmar Application-->\n<P>\n"
+                  "\t<SIGN>Tesmar V1.0</SIGN>\n\t<LANG>" + language + "</LANG>\n\t<MAIN_MODULS>" + main +
+                  "</MAIN_MODULS>\n\t<MAIN_FUNC>" + function + "</MAIN_FUNC>\n\t<MAIN_PARAM>" + parameters +
+                  "</MAIN_PARAM>\n\t<MODULS>";
+  for (const std::string& m : modules) x += "\n\t\t<Item>" + m + "</Item>";
+  return x + "\n\t</MODULS>\n\t<MAIN_COMPILED>\n\t\t<DATE_COMPILED></DATE_COMPILED>\n\t\t<KEY_COMPILED>"
+             "</KEY_COMPILED>\n\t\t<TEXT_COMPILED></TEXT_COMPILED>\n\t</MAIN_COMPILED>\n</P>\n";
+}
+
+}  // namespace tesmar_test

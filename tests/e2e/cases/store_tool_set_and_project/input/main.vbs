@@ -1,0 +1,3 @@
+Function Main(a)
+  Main = Twice(a)
+End Function
