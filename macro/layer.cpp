@@ -21,6 +21,7 @@
 #include "macro/number_builtins.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
+#include "macro/script_builtins.h"
 #include "macro/statements.h"
 #include "macro/value.h"
 #include "platform/ui/ui.h"
@@ -139,6 +140,7 @@ void mac_set_core_handlers() {
   mac_statements_set_handlers();
   mac_record_files_set_handlers();
   mac_dll_set_handlers();
+  mac_script_set_handlers();
 }
 
 void mac_layer_init() {

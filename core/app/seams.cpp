@@ -56,3 +56,4 @@ OBJECT_SERVICES object_services{};
 MODULE_DEFAULTS_SERVICES module_defaults_services{};
 DRAWING_STATE_ACCESS drawing_state_access{};
 int (*body_pair_relation)(std::int32_t first, std::int32_t second) = nullptr;
+int (*room_info_change)(const void* object, const char* name, double value) = nullptr;

@@ -306,3 +306,9 @@ extern DRAWING_STATE_ACCESS drawing_state_access;
 // The pair test of two objects' bodies: the strongest relation (0..3), or -1
 // when it could not run. Empty until the object record writer fills it.
 extern int (*body_pair_relation)(std::int32_t first, std::int32_t second);
+
+// The room services' update of an object's prototype parameter (the object
+// value's bytes, the parameter's name, the new value): nonzero on success.
+// Empty until the furniture module fills it; ChangePInfo then says the
+// feature is unavailable.
+extern int (*room_info_change)(const void* object, const char* name, double value);

@@ -4,6 +4,7 @@
 
 #include "frame/commands/cmdreg.h"
 #include "macro/builtins.h"
+#include "macro/script_builtins.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ BUILTIN_ROW kApplication[] = {
     {1223, "GetLongsAI", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1224, "SetLongsAI", 4, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1216, "KonstrMod", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {157, "ChangePInfo", 3, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {157, "ChangePInfo", 3, &change_pinfo_builtin, 0, 0, {0, 0}},
     {1225, "GetBentProf", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1226, "SetBentProf", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1227, "GetSetPrmCur", 4, &mac_builtin_not_yet, 0, 0, {0, 0}},

@@ -1,0 +1,3 @@
+Function Twice(x)
+  Twice = 2 * x
+End Function
