@@ -7,6 +7,7 @@
 
 #include "core/app/app_record.h"
 #include "core/app/hooks.h"
+#include "core/containers/barr.h"
 #include "core/files/bfs.h"
 #include "core/files/bfs_le.h"
 #include "core/files/scene_header.h"
@@ -261,6 +262,7 @@ int scene_read_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, 
   r.mapping = 1;
   r.pool_base = brep_streams.count;
   r.block_base = block_table.count;
+  const std::int32_t layer_base = layer_table.count;
   ENT_HEADER* last = list->last;
   MAT4 scale;
   bool scaled = false;
@@ -272,6 +274,11 @@ int scene_read_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, 
     *count = 0;
     blockdef_free_from(r.block_base);
     brep_stream_free_from(r.pool_base);
+    // Layers the file brought go with it; nothing of the load refers to them.
+    if (layer_table.count > layer_base) {
+      barr_truncate(&layer_table, layer_base);
+      if (ent_defaults.layer >= layer_base) ent_defaults.layer = 0;
+    }
   } else {
     scene_pool_release_load_refs(r.pool_base);
   }

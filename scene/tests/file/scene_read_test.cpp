@@ -481,14 +481,17 @@ TEST_F(ReadTest, AnotherModelUnitScalesTheExtents) {
 // A failure after the pool and the block definitions were read leaves the
 // pool and the block table as they were; a break asked for before an object
 // stops the load with 13003.
-TEST_F(ReadTest, AFailedLoadTakesBackItsShapesAndBlockDefinitions) {
+TEST_F(ReadTest, AFailedLoadTakesBackItsShapesBlockDefinitionsAndLayers) {
   test_capture::Capture capture;
-  const std::int32_t blocks = block_table.count, shapes = brep_streams.count;
+  ASSERT_TRUE(layer_table_reset());
+  const std::int32_t blocks = block_table.count, shapes = brep_streams.count, layers = layer_table.count;
   Parts p;
   p.objects = 1;
   EXPECT_EQ(read(body_of(kNewest, true, p)), 0);
   EXPECT_EQ(block_table.count, blocks);
   EXPECT_EQ(brep_streams.count, shapes);
+  EXPECT_EQ(layer_table.count, layers);
+  EXPECT_LT(layer_find("walls"), 0);
   geo_progress.user_break = [] { return 1; };
   test_capture::lines().clear();
   msg_13003_shown = 0;
