@@ -141,6 +141,10 @@ void scene_check_double(double* value, SCENE_POOL_REPORT* report);
 // lists with the list marks of old files, 0xFF, made 0x01).
 void scene_dos_text(char* text);
 void scene_dos_value(std::uint8_t type, std::vector<std::uint8_t>& value);
+// Finds or adds a value (in the program's layout) of a definition, makes it
+// the definition's default when `kind` is 2 and it has none, and appends its
+// number to the shared numbering; a null value appends 0. 1, or 0.
+int scene_store_read_value(std::int32_t definition, const std::uint8_t* value, int kind);
 // Stores an attribute set read from a file (none when no pair is left) and
 // appends its number to the shared numbering. 1, or 0.
 struct ATTR_PAIR;

@@ -63,17 +63,9 @@ int read_values(SceneIn& in, std::int32_t definition, bool drop) {
     in.bytes(size, v.data());
     if (!in.ok() || (kind != 1 && kind != 2)) return in.fail().ok();
     ATTR_DEF* d = blk_at(definition);
-    std::int32_t number = 0;
-    if (!drop && attr_value_measure(d->type, v.data(), size) > 0) {
-      if (scene_reader.dos) scene_dos_value(d->type, v);
-      if (!attr_find_value(definition, v.data(), &number)) return 0;
-      d = blk_at(definition);
-      if (kind == 2 && !(d->flags & ATTR_FLAG_DEFAULT)) {
-        d->default_value = number;
-        d->flags |= ATTR_FLAG_DEFAULT;
-      }
-    }
-    if (!scene_shared_append(static_cast<std::uint32_t>(number))) return 0;
+    const bool kept = !drop && attr_value_measure(d->type, v.data(), size) > 0;
+    if (kept && scene_reader.dos) scene_dos_value(d->type, v);
+    if (!scene_store_read_value(definition, kept ? v.data() : nullptr, kind)) return 0;
   }
 }
 

@@ -188,16 +188,8 @@ int read_values(BFS* s, std::int32_t definition, std::uint8_t file_type) {
     if (attr_value_measure(file_type, v.data(), static_cast<std::int32_t>(size)) == 0) return 0;
     if (scene_reader.dos) scene_dos_value(file_type, v);
     Bytes own;
-    std::int32_t number = 0;
-    if (convert(file_type, own_type, v, &own)) {
-      if (!attr_find_value(definition, own.data(), &number)) return 0;
-      d = blk_at(definition);
-      if (kind == 2 && !(d->flags & ATTR_FLAG_DEFAULT)) {
-        d->default_value = number;
-        d->flags |= ATTR_FLAG_DEFAULT;
-      }
-    }
-    if (!scene_shared_append(static_cast<std::uint32_t>(number))) return 0;
+    const bool kept = convert(file_type, own_type, v, &own);
+    if (!scene_store_read_value(definition, kept ? own.data() : nullptr, kind)) return 0;
   }
 }
 
@@ -470,6 +462,19 @@ void scene_dos_value(std::uint8_t type, std::vector<std::uint8_t>& v) {
     else if (v[i])
       v[i] = plat::cp866_to_1251(v[i]);
   }
+}
+
+int scene_store_read_value(std::int32_t definition, const std::uint8_t* value, int kind) {
+  std::int32_t number = 0;
+  if (value) {
+    if (!attr_find_value(definition, value, &number)) return 0;
+    ATTR_DEF* d = blk_at(definition);
+    if (kind == 2 && !(d->flags & ATTR_FLAG_DEFAULT)) {
+      d->default_value = number;
+      d->flags |= ATTR_FLAG_DEFAULT;
+    }
+  }
+  return scene_shared_append(static_cast<std::uint32_t>(number));
 }
 
 int scene_store_read_set(const std::vector<ATTR_PAIR>& pairs) {

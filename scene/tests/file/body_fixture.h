@@ -129,6 +129,20 @@ class BodyTest : public model_test::ModelTest {
     omod_clear_cell_providers();
   }
 
+  // Runs the reader on a memory stream over the bytes; the position it stopped at.
+  template <typename F>
+  static int on(const Bytes& bytes, F f, std::uint32_t* at = nullptr) {
+    BFS s{};
+    void* block = VMalloc(static_cast<std::int32_t>(bytes.size() + 1));
+    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+    EXPECT_EQ(bfs_open_mem(&s, block, static_cast<std::int32_t>(bytes.size())), 1);
+    s.quiet_eof = 1;
+    const int r = f(&s);
+    if (at) *at = bfs_tell(&s);
+    bfs_close(&s);
+    return r;
+  }
+
   // The header without an information record, the scene frame without a
   // construction table, and the body up to its head blocks.
   static void prefix(Builder& f, const D_POINT* box) {

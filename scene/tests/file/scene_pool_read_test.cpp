@@ -30,18 +30,6 @@ class PoolReadTest : public BodyTest {
     BodyTest::SetUp();
     scene_reader.code = 13638;
   }
-  template <typename F>
-  static int on(const Bytes& bytes, F f, std::uint32_t* at = nullptr) {
-    BFS s{};
-    void* block = VMalloc(static_cast<std::int32_t>(bytes.size() + 1));
-    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
-    EXPECT_EQ(bfs_open_mem(&s, block, static_cast<std::int32_t>(bytes.size())), 1);
-    s.quiet_eof = 1;
-    const int r = f(&s);
-    if (at) *at = bfs_tell(&s);
-    bfs_close(&s);
-    return r;
-  }
   static CNTR* read(const Bytes& bytes, SCENE_POOL_REPORT* report, std::uint32_t* at = nullptr) {
     CNTR* r = nullptr;
     const int ok = on(bytes, [&](BFS* s) { return scene_read_contour(s, &r, report); }, at);

@@ -43,19 +43,6 @@ class RecordReadTest : public BodyTest {
   static Bytes write(ENT_HEADER* e) {
     return body_test::written([e](BFS* s) { return scene_write_object(s, e); });
   }
-  // Runs the reader on a memory stream over the bytes; the position it stopped at.
-  template <typename F>
-  static int on(const Bytes& bytes, F f, std::uint32_t* at = nullptr) {
-    BFS s{};
-    void* block = VMalloc(static_cast<std::int32_t>(bytes.size() + 1));
-    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
-    EXPECT_EQ(bfs_open_mem(&s, block, static_cast<std::int32_t>(bytes.size())), 1);
-    s.quiet_eof = 1;
-    const int r = f(&s);
-    if (at) *at = bfs_tell(&s);
-    bfs_close(&s);
-    return r;
-  }
   static ENT_HEADER* read(const Bytes& bytes, std::uint32_t* at = nullptr) {
     ENT_HEADER* e = nullptr;
     const int r = on(bytes, [&e](BFS* s) { return scene_read_object(s, &e); }, at);
