@@ -15,6 +15,10 @@ namespace {
 
 void* g_reserve = nullptr;
 bool g_track_started = false;
+// Freed heap the process keeps. Scenes are loaded and dropped whole: the next
+// one reuses the pages of the last instead of getting them from the system
+// again one fault at a time (a large scene loads several times faster so).
+constexpr int kKeptFreedHeap = 256 << 20;
 MEM_STATS g_stats = {};
 
 // The live-block table: native addresses beside 32-bit call numbers and sizes.
@@ -85,7 +89,10 @@ inline void* zeroed_block(std::size_t size) {
 __attribute__((noinline)) void mem_debug_break() { asm volatile(""); }
 
 void* VMalloc(std::int32_t size) {
-  if (!g_reserve) g_reserve = std::malloc(MEM_RESERVE_SIZE);
+  if (!g_reserve) {
+    mallopt(M_TRIM_THRESHOLD, kKeptFreedHeap);
+    g_reserve = std::malloc(MEM_RESERVE_SIZE);
+  }
   if (size == 0) {
     mem_debug_break();
     sys_fatal_error(2, nullptr);
