@@ -52,6 +52,7 @@
 #include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
 #include "scene/params/param_blocks.h"
+#include "scene/tools/sample_scene.h"
 
 extern char** environ;
 
@@ -235,18 +236,8 @@ std::string file_bytes(const std::string& path) {
 class SaveScene {
  public:
   SaveScene() : folder_(bench_folder()), file_(folder_ + "/scene.j7"), copy_(folder_ + "/copy.j7") {
-    text_init_tables();
     msg_collect = 0;
-    scene_file_install();
-    scene_file_read_install();
-    if (!ext_pools_init() || !geo_work_init() || !omod_build_tables())
-      bench_differ("the object model could not be built");
-    blk_create_stores();
-    attr_seams_install();
-    param_blocks_install();
-    scene_state_init();
-    if (!layer_table_reset() || !views_table_init() || !param_blocks_build())
-      bench_differ("the layer, view or parameter tables could not be made");
+    if (!sample_model_setup()) bench_differ("the object model and its tables could not be made");
     fill();
   }
   // The files go; the model goes with the process.
