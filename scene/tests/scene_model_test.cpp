@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/seams.h"
+#include "core/scenefile/views.h"
 #include "core/text/textutil.h"
 #include "geom/model/geo_work.h"
 #include "geom/model/o_attr.h"
@@ -10,13 +11,34 @@
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
 #include "scene/file/scene_info.h"
-#include "scene/model/scene_model.h"
 #include "scene/layers/layers.h"
+#include "scene/model/scene_model.h"
 #include "scene/undo/undo.h"
-#include "core/scenefile/views.h"
-#include "core/app/seams.h"
 
 namespace {
+
+// What a scene holds besides plain objects: a block definition with a member
+// and an Insert of it, a selected Group with a member and an attribute set,
+// and a pool shape.
+void fill_scene() {
+  BLOCK_DEF b{};
+  barr_append(&block_table, &b);
+  lst_append_in_slot(0, &block_at(0)->members, obj_alloc(OT_LINE));
+  ENT_HEADER* ins = obj_alloc(OT_INSERT);
+  ent_data_as<INSERT_DATA>(ins)->block = 0;
+  lst_append_in_slot(0, &scene_objects, ins);
+  ENT_HEADER* g = obj_alloc(OT_GROUP);
+  lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(g)->members, obj_alloc(OT_POINT));
+  lst_append_in_slot(0, &scene_objects, g);
+  lst_append_in_slot(1, &scene_selection, g);
+  ATTR_SET_REC r{};
+  r.count = 1;
+  const ATTR_PAIR pair{1, 2};
+  obj_attr_assign(g, attr_store_write_set(&r, &pair));
+  BREP_STREAM entry{};
+  std::int32_t index;
+  ASSERT_TRUE(brep_stream_add(&entry, &index));
+}
 
 // Clearing the scene frees the scene's objects, the blocks with their
 // objects, the body streams and the attribute sets (the sanitizer build sees
@@ -35,23 +57,7 @@ TEST(SceneModel, ClearingFreesEverythingTheSceneHolds) {
   EXPECT_NE(scene_check_access, nullptr);
   const std::int32_t live = obj_live_count;
 
-  BLOCK_DEF b{};
-  barr_append(&block_table, &b);
-  lst_append_in_slot(0, &block_at(0)->members, obj_alloc(OT_LINE));
-  ENT_HEADER* ins = obj_alloc(OT_INSERT);
-  ent_data_as<INSERT_DATA>(ins)->block = 0;
-  lst_append_in_slot(0, &scene_objects, ins);
-  ENT_HEADER* g = obj_alloc(OT_GROUP);
-  lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(g)->members, obj_alloc(OT_POINT));
-  lst_append_in_slot(0, &scene_objects, g);
-  lst_append_in_slot(1, &scene_selection, g);
-  ATTR_SET_REC r{};
-  r.count = 1;
-  const ATTR_PAIR pair{1, 2};
-  obj_attr_assign(g, attr_store_write_set(&r, &pair));
-  BREP_STREAM entry{};
-  std::int32_t index;
-  ASSERT_TRUE(brep_stream_add(&entry, &index));
+  fill_scene();
 
   scene_state_clear();
   EXPECT_EQ(obj_live_count, live);
@@ -84,9 +90,7 @@ TEST(SceneModel, NewSceneEmptiesWhatTheOldOneHeld) {
   STORED_VIEW view{};
   std::snprintf(view.name, sizeof view.name, "front");
   ASSERT_TRUE(views_append(&view));
-  BLOCK_DEF b{};
-  barr_append(&block_table, &b);
-  lst_append_in_slot(0, &block_at(0)->members, obj_alloc(OT_LINE));
+  fill_scene();
   undo_begin_step(1);
   ENT_HEADER* p = obj_alloc(OT_POINT);
   lst_append_in_slot(0, &scene_objects, p);
@@ -96,16 +100,6 @@ TEST(SceneModel, NewSceneEmptiesWhatTheOldOneHeld) {
   lst_remove_in_slot_checked(0, &scene_objects, p);
   undo_note_removed(p);
   undo_commit_step();
-  ENT_HEADER* g = obj_alloc(OT_GROUP);
-  lst_append_in_slot(0, &scene_objects, g);
-  lst_append_in_slot(1, &scene_selection, g);
-  ATTR_SET_REC r{};
-  r.count = 1;
-  const ATTR_PAIR pair{1, 2};
-  obj_attr_assign(g, attr_store_write_set(&r, &pair));
-  BREP_STREAM entry{};
-  std::int32_t index;
-  ASSERT_TRUE(brep_stream_add(&entry, &index));
   scene_info_set_path(scene_info_current, "/w/old.j7");
   scene_changed = 1;
   ASSERT_EQ(undo_count(), 2);
@@ -126,6 +120,8 @@ TEST(SceneModel, NewSceneEmptiesWhatTheOldOneHeld) {
   EXPECT_EQ(scene_changed, 0);
   // What the new scene holds is freed with it as usual.
   lst_append_in_slot(0, &scene_objects, obj_alloc(OT_LINE));
+  BREP_STREAM entry{};
+  std::int32_t index;
   ASSERT_TRUE(brep_stream_add(&entry, &index));
 
   undo_free_history();
