@@ -246,6 +246,27 @@ bool profile_write_string(const std::string& file, const char* section, const ch
   return write_file_atomic(path_to_native(file), out);
 }
 
+ProfileProblem profile_check(const std::string& file, std::size_t max_value) {
+  const std::optional<Stored> stored = read_stored(file);
+  if (!stored) return {ProfileFault::unreadable, 0};
+  const std::vector<Line> lines = split_lines(stored->text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = trim(lines[i].text);
+    const int number = static_cast<int>(i) + 1;
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      if (!section_name(line)) return {ProfileFault::open_section, number};
+      continue;
+    }
+    const std::optional<Entry> entry = entry_of(line);
+    if (!entry) return {ProfileFault::stray_line, number};
+    std::string_view value = entry->value;
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (stored->cp1251(value, '?').size() > max_value) return {ProfileFault::long_value, number};
+  }
+  return {};
+}
+
 std::vector<std::string> profile_sections(const std::string& file) {
   std::vector<std::string> names;
   const std::optional<Stored> stored = read_stored(file);

@@ -39,6 +39,24 @@ int profile_get_int(const std::string& file, const char* section, const char* ke
 // An existing key keeps the spelling it has in the file.
 bool profile_write_string(const std::string& file, const char* section, const char* key, const char* value);
 
+// The strict check of a whole file, for programs that must not act on a file
+// the lenient reading above would half understand. Fine: every line is a
+// section, an entry, a comment (';' or '#') or blank, and no value is longer
+// than `max_value` characters (Windows-1251; quotes and blanks around it not
+// counted).
+enum class ProfileFault {
+  none,
+  unreadable,     // no such file, or it cannot be read (line 0)
+  stray_line,     // neither section, entry, comment nor blank (an entry needs a name before '=')
+  open_section,   // a section line without ']'
+  long_value,     // a value over max_value characters
+};
+struct ProfileProblem {
+  ProfileFault fault = ProfileFault::none;
+  int line = 0;  // from 1: the first bad line
+};
+ProfileProblem profile_check(const std::string& file, std::size_t max_value);
+
 // The names of the sections, and of the keys of one section, in file order.
 std::vector<std::string> profile_sections(const std::string& file);
 std::vector<std::string> profile_keys(const std::string& file, const char* section);

@@ -200,3 +200,39 @@ TEST_F(ProfileTest, MissingFileAndSmallBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The strict check names the first bad line; the lenient reader would have
+// skipped it or cut the value.
+TEST_F(ProfileTest, StrictCheckNamesTheFirstBadLine) {
+  using F = plat::ProfileFault;
+  const std::string v255(255, 'a'), v256(256, 'a');
+  // 255 Cyrillic letters are 510 bytes in UTF-8 and still fit.
+  std::string cyr255;
+  for (int i = 0; i < 255; ++i) cyr255 += "\xD0\xB6";
+  const struct {
+    std::string text;
+    F fault;
+    int line;
+  } cases[] = {
+      {"; c\n# c\n\n[S]\n  k = v\nempty=\nq=\"" + v255 + "\"\n[ T ]\n", F::none, 0},
+      {"[S]\nk=" + v255 + "\n", F::none, 0},
+      {"\xEF\xBB\xBF[S]\nk=" + cyr255 + "\n", F::none, 0},
+      {"[S]\nk=" + v256 + "\n", F::long_value, 2},
+      {"\xEF\xBB\xBF[S]\nk=" + cyr255 + "\xD0\xB6\n", F::long_value, 2},
+      {"[S]\nk=1\njunk\nz=2\n", F::stray_line, 3},
+      {"[S]\n=value\n", F::stray_line, 2},
+      {"[S\nk=1\n", F::open_section, 1},
+      {"[S]\r\nk=1\r\n[Other\r\n", F::open_section, 3},
+  };
+  for (const auto& c : cases) {
+    put(c.text);
+    const plat::ProfileProblem p = plat::profile_check(file(), 255);
+    EXPECT_EQ(p.fault, c.fault) << c.text.substr(0, 40);
+    EXPECT_EQ(p.line, c.line) << c.text.substr(0, 40);
+  }
+  EXPECT_EQ(plat::profile_check((dir_ / "none.ini").string(), 255).fault, F::unreadable);
+}
+
+}  // namespace
