@@ -66,7 +66,7 @@ int RunStages(const Dabrix& dabrix, CIniFile& setup, Progress& progress, RunLog&
     return refuse(log, setup.Describe(problem));
   PathList paths;
   if (!paths.Build(setup.ReadString("Setup", "RootPath")))
-    return refuse(log, plat::c_format("В файле установки %s не задан RootPath: ничего не изменено",
+    return refuse(log, plat::c_format("%s: не задан RootPath: ничего не изменено",
                                       plat::utf8_to_cp1251(setup.path()).c_str()));
   for (int i = 0; i < 5; ++i) log.Line(plat::c_format("Путь %d: %s", i, paths[i].c_str()));
   const int keep_main = setup.ReadInt("Setup", "R3xMain");
