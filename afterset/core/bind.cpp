@@ -27,17 +27,22 @@ void ShowMessage(std::string_view text) {
   plat::ui().message_box(plat::ui().main_window(), t.c_str(), "Afterset", plat::MB_OK);
 }
 
-int BindDabrix(Dabrix& out, std::string_view name) {
+int BindDabrix(Dabrix& out, std::string_view name, std::string* said) {
   out = Dabrix{};
+  const auto say = [said](const std::string& text) {
+    if (said) *said = text;
+    ShowMessage(text);
+  };
+  if (said) said->clear();
   plat::DynLib lib = plat::DynLib::load(name);
   if (!lib.loaded()) {
-    ShowMessage(plat::c_format("Cant't find %s!", plat::shared_object_name(name).c_str()));
+    say(plat::c_format("Cant't find %s!", plat::shared_object_name(name).c_str()));
     return 0;
   }
   DLLVERSIONINFO info{};
   if (!lib.version(info) || info.dwMajorVersion != 3) {
     lib.close();
-    ShowMessage("Версия Dabrix.Dll должна быть не ниже 3.0");
+    say("Версия Dabrix.Dll должна быть не ниже 3.0");
     return 0;
   }
   for (const char* export_name : kRequired)

@@ -2,6 +2,7 @@
 // export to be there and calls only four factories and their objects.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "dabrix/dabrix.h"
@@ -20,8 +21,9 @@ struct Dabrix {
 // 1 when the library (by name: the program folder first, then the system's
 // search; or an absolute path) is loaded, of major version exactly 3, with
 // every flat export. A missing library or a wrong version shows its box and
-// leaves nothing loaded; a missing export fails without a box.
-int BindDabrix(Dabrix& out, std::string_view name = "Dabrix.dll");
+// leaves nothing loaded; a missing export fails without a box. `said`, when
+// given, receives the box's text (empty when none).
+int BindDabrix(Dabrix& out, std::string_view name = "Dabrix.dll", std::string* said = nullptr);
 void UnbindDabrix(Dabrix& binding);
 
 // The updater's message box: OK, its title, the text (Windows-1251).

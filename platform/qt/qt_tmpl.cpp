@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -399,6 +400,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     } else if (auto* bar = qobject_cast<QScrollBar*>(c->widget)) {
       bar->setRange(min, std::max(min, max - std::max(page - 1, 0)));
       bar->setPageStep(std::max(page, 1));
+    } else if (auto* progress = qobject_cast<QProgressBar*>(c->widget)) {
+      progress->setRange(std::min(min, max), std::max(min, max));
     }
   }
   void set_pos(int id, int pos) override {
@@ -407,12 +410,14 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     const Quiet quiet(*this);
     if (auto* spin = qobject_cast<QSpinBox*>(c->widget)) spin->setValue(pos), c->pos = spin->value();
     else if (auto* bar = qobject_cast<QScrollBar*>(c->widget)) bar->setValue(pos);
+    else if (auto* progress = qobject_cast<QProgressBar*>(c->widget)) progress->setValue(pos);
   }
   int pos(int id) override {
     Ctl* c = find(id);
     if (!c) return 0;
     if (auto* spin = qobject_cast<QSpinBox*>(c->widget)) return spin->value();
     if (auto* bar = qobject_cast<QScrollBar*>(c->widget)) return bar->value();
+    if (auto* progress = qobject_cast<QProgressBar*>(c->widget)) return progress->value();
     return 0;
   }
   int tab_add(int id, const char* text) override {
