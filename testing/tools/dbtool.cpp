@@ -1,7 +1,7 @@
 // dbtool: makes and reads databases for tests, through the database library
 // as the programs bind it (libDabrix.so of the program folder).
 //
-//   dbtool make DB.mdb SCRIPT.sql        a new database; the script's statements
+//   dbtool make DB.mdb SCRIPT.sql        a new database (and its folder); the script's statements
 //                                        (each ended by ';' at a line's end) run in order
 //   dbtool link DB.mdb NAME SOURCE.mdb REMOTE
 //                                        a linked table NAME of SOURCE's table REMOTE
@@ -25,6 +25,7 @@
 #include "dabrix/CADOXCatalog.h"
 #include "dabrix/CADOXTable.h"
 #include "dabrix/dabrix.h"
+#include "platform/files/paths.h"
 #include "platform/libraries/dynlib.h"
 #include "platform/text/codepage.h"
 #include "platform/types/comerror.h"
@@ -62,6 +63,7 @@ int make(const Library& l, const std::string& db_path, const std::string& script
   if (!in) return fail("no script " + script_path);
   std::stringstream text;
   text << in.rdbuf();
+  plat::make_folders(plat::path_folder(plat::path_to_native(plat::cp1251_to_utf8(db_path))));
   CADOXCatalog* catalog = l.NewADOX_Catalog();
   const bool made = catalog->CreateDatabase(connection(db_path).c_str()) != 0;
   catalog->Destroy(1);

@@ -71,6 +71,7 @@ struct Case {
   std::vector<BinaryCheck> binary;
   std::vector<std::string> args;
   std::vector<std::string> without;
+  std::vector<std::string> beside;  // files of input/ put into the program folder's copy
   std::vector<std::string> env;  // "NAME=value", {{root}} not yet replaced
   std::string answers;
   std::string input;  // standard input, one stdin: line a line
@@ -270,6 +271,7 @@ Case read_case(const fs::path& folder) {
       else c.after.push_back(Helper{split_words(value.substr(0, to)), value.substr(to + 3)});
     }
     else if (key == "without") c.without = split_words(value);
+    else if (key == "beside") c.beside = split_words(value);
     else if (key == "env") c.env.push_back(value);
     else if (key == "answers") c.answers = value;
     else if (key == "exit") c.exit = std::stoi(value);
@@ -400,13 +402,19 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
   fs::permissions(root.path() / "runtime", fs::perms::owner_all);
 
   std::string bin = kProgramDir;
-  if (!c.without.empty()) {
+  if (!c.without.empty() || !c.beside.empty()) {
     bin = root.str() + "bin/";
     fs::create_directories(bin);
     for (const auto& entry : fs::directory_iterator(kProgramDir)) {
       const std::string name = entry.path().filename().string();
       if (std::find(c.without.begin(), c.without.end(), name) == c.without.end())
         fs::copy(entry.path(), bin + name, fs::copy_options::recursive);
+    }
+    // Files the program reads beside itself, naming the root where they say {{root}}.
+    for (const std::string& name : c.beside) {
+      std::string text = read(folder / "input" / name);
+      for (std::size_t at; (at = text.find("{{root}}")) != std::string::npos;) text.replace(at, 8, root.str());
+      std::ofstream(bin + fs::path(name).filename().string(), std::ios::binary) << text;
     }
   }
   std::set<std::string> inputs;

@@ -1,0 +1,9 @@
+CREATE TABLE RenderingMat (ID COUNTER PRIMARY KEY, Name TEXT(255));
+INSERT INTO RenderingMat (Name) VALUES ('old');
+CREATE TABLE exRDT (N COUNTER PRIMARY KEY, Id LONG, TextStr TEXT(255), Comment TEXT(255), Who LONG);
+INSERT INTO exRDT (Id, TextStr, Comment, Who) VALUES (5, 'old', 'old', 0);
+CREATE TABLE WDefs (Type LONG, Protolib TEXT(255));
+INSERT INTO WDefs VALUES (0, 'old0');
+INSERT INTO WDefs VALUES (1, 'old1');
+INSERT INTO WDefs VALUES (3, 'old3');
+INSERT INTO WDefs VALUES (4, 'old4');

@@ -1,0 +1,2 @@
+CREATE TABLE G (Id LONG, Name TEXT(50));
+INSERT INTO G VALUES (1, 'Направляющие');

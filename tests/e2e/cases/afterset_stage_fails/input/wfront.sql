@@ -1,0 +1,8 @@
+CREATE TABLE STRoot (RootPath TEXT(255), F2000 BIT, ExtInfo BIT);
+INSERT INTO STRoot VALUES ('old', 1, 0);
+CREATE TABLE STRoots (Path TEXT(255));
+INSERT INTO STRoots VALUES ('old');
+CREATE TABLE STPath (Name TEXT(50), Path TEXT(255));
+INSERT INTO STPath VALUES ('EXEPath', 'old');
+INSERT INTO STPath VALUES ('ModelsPath', 'old');
+INSERT INTO STPath VALUES ('EditorPath', 'old');
