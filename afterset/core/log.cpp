@@ -25,9 +25,12 @@ RunLog::RunLog(std::string path) : path_(path.empty() ? DefaultPath() : std::mov
 std::string RunLog::DefaultPath() { return plat::user_state_folder("Afterset") + "afterset.log"; }
 
 void RunLog::Line(std::string_view text) {
-  std::string line(text);
-  for (char& c : line)
+  // The library's reports come in lines and tabs: one line here, one blank between words.
+  std::string line;
+  for (char c : text) {
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    if (c != ' ' || (!line.empty() && line.back() != ' ')) line += c;
+  }
   while (!line.empty() && line.back() == ' ') line.pop_back();
   plat::make_folders(plat::path_folder(path_));
   std::ofstream(path_, std::ios::binary | std::ios::app) << line << "\r\n";

@@ -14,7 +14,7 @@ class RunLog {
   static std::string DefaultPath();
 
   const std::string& path() const { return path_; }
-  // One line (Windows-1251; line breaks inside become blanks). A log that
+  // One line (Windows-1251; line breaks and runs of blanks become one blank). A log that
   // cannot be written is no reason to stop: the line is dropped.
   void Line(std::string_view text);
   void Start();          // the start time

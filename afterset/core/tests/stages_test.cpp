@@ -274,9 +274,13 @@ TEST_F(Stages, AFailingStageLeavesItsTablesAsTheyWere) {
     EXPECT_NE(line.substr(0, line.find('\r')).find(": отменен: "), std::string::npos) << line;
     EXPECT_NE(line.find("CHECK constraint failed: Refuse"), std::string::npos) << line;
     // Every other stage did its work.
-    for (int k = 1; k <= 6; ++k)
-      if (k != c.stage) EXPECT_NE(log().find("Этап " + std::to_string(k) + "/6"), std::string::npos);
-    EXPECT_EQ(log().find("отменен"), log().rfind("отменен"));
+    const std::string text = log();
+    for (int k = 1; k <= 6; ++k) {
+      if (k == c.stage) continue;
+      const std::size_t at = text.find("Этап " + std::to_string(k) + "/6");
+      ASSERT_NE(at, std::string::npos) << k;
+      EXPECT_TRUE(text.substr(at, text.find('\r', at) - at).ends_with(": выполнен")) << k;
+    }
   }
 }
 
