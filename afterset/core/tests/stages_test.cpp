@@ -274,12 +274,12 @@ TEST_F(Stages, AFailingStageLeavesItsTablesAsTheyWere) {
     EXPECT_NE(line.substr(0, line.find('\r')).find(": отменен: "), std::string::npos) << line;
     EXPECT_NE(line.find("CHECK constraint failed: Refuse"), std::string::npos) << line;
     // Every other stage did its work.
-    const std::string text = log();
+    const std::string written = log();
     for (int k = 1; k <= 6; ++k) {
       if (k == c.stage) continue;
-      const std::size_t at = text.find("Этап " + std::to_string(k) + "/6");
+      const std::size_t at = written.find("Этап " + std::to_string(k) + "/6");
       ASSERT_NE(at, std::string::npos) << k;
-      EXPECT_TRUE(text.substr(at, text.find('\r', at) - at).ends_with(": выполнен")) << k;
+      EXPECT_TRUE(written.substr(at, written.find('\r', at) - at).ends_with(": выполнен")) << k;
     }
   }
 }
