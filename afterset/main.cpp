@@ -10,6 +10,7 @@
 #include "afterset/stage_dlg.h"
 #include "platform/ui/embedded_res.h"
 #ifdef AFTERSET_WITH_QT
+#include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_ui.h"
 #endif
 
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     std::fputs("Afterset: the Qt user interface does not start\n", stderr);
     return 1;
   }
+  // The window's context menu sends its item back through the backend.
+  if (auto* backend = dynamic_cast<plat::qtui::QtBackend*>(&plat::ui()))
+    backend->set_command_sink([](plat::WindowHandle owner, int command) { afterset::CStageDlg::MenuCommand(owner, command); });
 #else
   (void)argc, (void)argv;
   if (qt) std::fputs("Afterset: built without Qt, running headless\n", stderr);

@@ -7,6 +7,8 @@ namespace afterset {
 
 namespace {
 
+CStageDlg* g_live = nullptr;  // the progress window while it is up
+
 std::intptr_t about_proc(plat::TmplDialog& dialog, unsigned message, std::uintptr_t wparam, std::intptr_t, void*) {
   if (message == plat::WM_INITDIALOG) return 1;
   if (message == plat::WM_COMMAND && (plat::lo_word(wparam) == plat::IDOK || plat::lo_word(wparam) == plat::IDCANCEL)) {
@@ -23,8 +25,16 @@ int CAboutDlg::DoModal(plat::WindowHandle owner) {
 }
 
 int CStageDlg::DoModal() {
+  g_live = this;
   const int result = plat::tmpl_host().run_modal(nullptr, "#102", &Proc, this, 0);
+  g_live = nullptr;
   return result == plat::TMPL_MISSING ? 1 : code_;
+}
+
+bool CStageDlg::MenuCommand(plat::WindowHandle owner, int command) {
+  if (!g_live || !g_live->dialog_ || owner != g_live->dialog_->handle() || command < 16 || command > 31) return false;
+  CAboutDlg::DoModal(owner);
+  return true;
 }
 
 void CStageDlg::StageText(const std::string& text) {
@@ -59,12 +69,14 @@ std::intptr_t CStageDlg::Proc(plat::TmplDialog& dialog, unsigned message, std::u
       const std::string about = plat::program_resources().text(IDS_ABOUT);
       if (about.empty()) return 0;
       const plat::UiRect r = plat::ui().window_rect(dialog.handle());
+      // Headless the choice is taken at once and kept in the backend's record;
+      // Qt sends it later through MenuCommand.
       const std::size_t before = plat::headless_ui().commands().size();
       plat::ui().popup_menu(dialog.handle(), {{ID_ABOUT, about, false, false, false}},
                             r.left + static_cast<int>(plat::lo_word(static_cast<std::uintptr_t>(lparam))),
                             r.top + static_cast<int>(plat::hi_word(static_cast<std::uintptr_t>(lparam))), nullptr);
-      if (&plat::ui() == &plat::headless_ui() && plat::headless_ui().commands().size() > before)
-        dialog.post(plat::WM_COMMAND, plat::make_wparam(ID_ABOUT, 0), 0);
+      const auto& taken = plat::headless_ui().commands();
+      if (&plat::ui() == &plat::headless_ui() && taken.size() > before) MenuCommand(taken.back().first, taken.back().second);
       return 1;
     }
     case plat::WM_COMMAND: {

@@ -24,6 +24,10 @@ class CStageDlg : public Progress {
   // Runs the window modally; the run's exit code (1 when the window cannot be made).
   int DoModal();
 
+  // A menu command the backend sends to a window: 16 to 31 to the live
+  // progress window open the about box. False when it was not for it.
+  static bool MenuCommand(plat::WindowHandle owner, int command);
+
   void StageText(const std::string& text) override;
   void Range(int low, int high) override;
   void Position(int pos) override;
