@@ -410,7 +410,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     const Quiet quiet(*this);
     if (auto* spin = qobject_cast<QSpinBox*>(c->widget)) spin->setValue(pos), c->pos = spin->value();
     else if (auto* bar = qobject_cast<QScrollBar*>(c->widget)) bar->setValue(pos);
-    else if (auto* progress = qobject_cast<QProgressBar*>(c->widget)) progress->setValue(pos);
+    else if (auto* progress = qobject_cast<QProgressBar*>(c->widget))
+      progress->setValue(std::clamp(pos, progress->minimum(), progress->maximum()));  // Qt ignores one outside
   }
   int pos(int id) override {
     Ctl* c = find(id);

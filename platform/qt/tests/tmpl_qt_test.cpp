@@ -108,4 +108,29 @@ TEST_F(TmplQtTest, GrabShowsTheDialogWithItsOwnerDrawnItem) {
   EXPECT_EQ(item, QColor(0, 255, 0)) << item.name().toStdString();
 }
 
+// A progress bar takes its range and position on both hosts, clamped to the range.
+TEST_F(TmplQtTest, ProgressBarsTakeRangeAndPosition) {
+  tmpl_set_finder([](const char* name, std::string& xml) {
+    if (std::string(name) != "Bar") return false;
+    xml = "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"Bar\">"
+          "<property name=\"geometry\"><rect><x>0</x><y>0</y><width>200</width><height>40</height></rect></property>"
+          "<widget class=\"QProgressBar\" name=\"bar\">"
+          "<property name=\"geometry\"><rect><x>8</x><y>8</y><width>180</width><height>14</height></rect></property>"
+          "<property name=\"ctlId\" stdset=\"0\"><number>1004</number></property></widget></widget></ui>";
+    return true;
+  });
+  const TmplProc proc = [](TmplDialog& d, unsigned message, std::uintptr_t, std::intptr_t, void*) -> std::intptr_t {
+    if (message != WM_INITDIALOG) return 0;
+    d.set_range(1004, 0, 15);
+    d.set_pos(1004, 7);
+    const int seven = d.pos(1004);
+    d.set_pos(1004, 40);
+    d.end(seven * 100 + d.pos(1004));
+    return 1;
+  };
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Bar", proc, nullptr, 0), 715);
+  start_qt();
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Bar", proc, nullptr, 0), 715);
+}
+
 }  // namespace
