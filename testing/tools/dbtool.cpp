@@ -5,6 +5,7 @@
 //                                        (each ended by ';' at a line's end) run in order
 //   dbtool link DB.mdb NAME SOURCE.mdb REMOTE
 //                                        a linked table NAME of SOURCE's table REMOTE
+//   dbtool A + B ...                     commands A, B ... in order, up to the first failure
 //   dbtool dump DB.mdb                   every table by name: a link's source and
 //                                        remote table; a table's columns and rows
 //                                        sorted by its first column, NULL shown
@@ -192,9 +193,18 @@ int main(int argc, char** argv) {
   if (!l.lib.loaded() || !l.NewADO_Database || !l.NewADOX_Catalog || !l.NewADOX_TableI || !l.NewADO_Recordset)
     return fail("no database library: " + l.lib.error());
   if (l.VSetErrHandle) l.VSetErrHandle(&on_error);
-  if (a.size() == 3 && a[0] == "make") return make(l, a[1], a[2]);
-  if (a.size() == 5 && a[0] == "link") return link(l, a[1], a[2], a[3], a[4]);
-  if (a.size() == 2 && a[0] == "dump") return dump(l, a[1]);
-  std::fputs("usage: dbtool make DB SCRIPT | link DB NAME SOURCE REMOTE | dump DB\n", stderr);
-  return 2;
+  // Commands joined by "+" run in order in this one process, up to the first failure.
+  for (std::size_t from = 0; from <= a.size();) {
+    std::size_t to = from;
+    while (to < a.size() && a[to] != "+") ++to;
+    const std::vector<std::string> c(a.begin() + static_cast<std::ptrdiff_t>(from), a.begin() + static_cast<std::ptrdiff_t>(to));
+    int code = 2;
+    if (c.size() == 3 && c[0] == "make") code = make(l, c[1], c[2]);
+    else if (c.size() == 5 && c[0] == "link") code = link(l, c[1], c[2], c[3], c[4]);
+    else if (c.size() == 2 && c[0] == "dump") code = dump(l, c[1]);
+    else std::fputs("usage: dbtool make DB SCRIPT | link DB NAME SOURCE REMOTE | dump DB [+ another]...\n", stderr);
+    if (code != 0) return code;
+    from = to + 1;
+  }
+  return 0;
 }

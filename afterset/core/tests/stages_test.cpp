@@ -46,14 +46,16 @@ class Stages : public ::testing::Test {
   }
   void TearDown() override { afterset::UnbindDabrix(dabrix_); }
 
-  std::string tool(std::initializer_list<std::string> args) {
+  std::string tool(const std::vector<std::string>& args) {
     const auto run = ordel_test::run_program(ORDEL_TEST_TOOLS_DIR "dbtool", args);
     EXPECT_EQ(run.status, 0) << run.output;
     return run.output;
   }
+  // Queues making a database; make_all runs the queue in one dbtool.
   void make(const std::string& db, const std::string& sql) {
-    std::ofstream(dir_.str() + "script.sql", std::ios::binary) << sql;
-    tool({"make", root_ + db, dir_.str() + "script.sql"});
+    const std::string script = dir_.str() + "script" + std::to_string(queue_.size()) + ".sql";
+    std::ofstream(script, std::ios::binary) << sql;
+    queue_.insert(queue_.end(), {"make", root_ + db, script, "+"});
   }
   // The product's databases; without_main leaves the main one out.
   void make_all(const Checks& c = {}, bool with_main = true) {
@@ -85,9 +87,12 @@ class Stages : public ::testing::Test {
     for (const char* db : {"old/Data/ZUD/QNGuidesV6.mdb", "old/Data/ZUD/QNCustomV6.mdb", "old/Data/Other.mdb",
                            "Data/ZUD/QNGuidesV6.mdb", "Data/ZUD/QNCustomV6.mdb"})
       make(db, "CREATE TABLE G (Id LONG);\n");
-    tool({"link", root_ + "Base/J7BaseV6.mdb", "A_Guides", root_ + "old/Data/ZUD/QNGUIDESV6.MDB", "G"});
-    tool({"link", root_ + "Base/J7BaseV6.mdb", "B_Custom", root_ + "old/Data/ZUD/QNCustomV6.mdb", "G"});
-    tool({"link", root_ + "Base/J7BaseV6.mdb", "C_Other", root_ + "old/Data/Other.mdb", "G"});
+    queue_.insert(queue_.end(), {"link", root_ + "Base/J7BaseV6.mdb", "A_Guides", root_ + "old/Data/ZUD/QNGUIDESV6.MDB",
+                                 "G", "+", "link", root_ + "Base/J7BaseV6.mdb", "B_Custom",
+                                 root_ + "old/Data/ZUD/QNCustomV6.mdb", "G", "+", "link", root_ + "Base/J7BaseV6.mdb",
+                                 "C_Other", root_ + "old/Data/Other.mdb", "G"});
+    tool(queue_);
+    queue_.clear();
   }
   void setup(const std::string& text) { std::ofstream(dir_.str() + "SetupInf.ini", std::ios::binary) << text; }
   std::string standard_setup(const std::string& main_flag = "0") {
@@ -105,7 +110,10 @@ class Stages : public ::testing::Test {
     return afterset::RunStages(dabrix_, ini, progress_, log);
   }
   std::string dump(const char* db) { return tool({"dump", root_ + db}); }
-  std::string dumps() { return dump("Bin/R3xMain.mdb") + dump("Base/J7BaseV6.mdb") + dump("Data/Wfront/J7BaseWfront.mdb"); }
+  std::string dumps() {
+    return tool({"dump", root_ + "Bin/R3xMain.mdb", "+", "dump", root_ + "Base/J7BaseV6.mdb", "+", "dump",
+                 root_ + "Data/Wfront/J7BaseWfront.mdb"});
+  }
   // The lines of one table (or link) of a dump.
   static std::string part(const std::string& dump, const std::string& table) {
     const std::size_t at = dump.find(table);
@@ -124,6 +132,7 @@ class Stages : public ::testing::Test {
     return text;
   }
 
+  std::vector<std::string> queue_;
   ordel_test::TempFolder dir_{"afterset_stages"};
   const std::string root_ = dir_.str() + "prog/";
   afterset::Dabrix dabrix_;
