@@ -93,12 +93,13 @@ foreach(_file IN LISTS _files)
     math(EXPR _faults "${_faults} + 1")
   endif()
 endforeach()
-# GL and EGL headers only in platform/gl and render/gl.
+# GL and EGL headers only in platform/gl and render/gl (the geometry's GLU
+# tessellator draws nothing).
 foreach(_file IN LISTS _files)
   if(_file MATCHES "^(platform|render)/gl/" OR _file MATCHES "^render/tests/gl/")
     continue()
   endif()
-  file(STRINGS ${ROOT}/${_file} _gl ENCODING UTF-8 REGEX "^[ \t]*#[ \t]*include[ \t]*<(GL|EGL|GLES[0-9]*)/")
+  file(STRINGS ${ROOT}/${_file} _gl ENCODING UTF-8 REGEX "^[ \t]*#[ \t]*include[ \t]*<(EGL/|GLES[0-9]*/|GL/(gl|glext|glx|glcorearb)\\.h)")
   if(_gl)
     list(GET _gl 0 _first)
     string(STRIP "${_first}" _first)
