@@ -4,6 +4,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/gl/gl_provider.h"
@@ -125,6 +126,10 @@ class EglProvider final : public GlProvider {
   bool init() {
     if (tried_) return display_ != EGL_NO_DISPLAY;
     tried_ = true;
+    // The driver's shader cache would write into the user's cache folder behind
+    // the program's back; pictures are small and compile fast without it.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    setenv("MESA_GLSL_CACHE_DISABLE", "true", 0);
     auto platform_display =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     EGLDisplay display = EGL_NO_DISPLAY;

@@ -586,13 +586,15 @@ int dop_fill_background(int colour, const int* rect) {
   } else {
     glEnable(GL_DEPTH_TEST);
   }
-  // On the far plane: z = -1 is depth 1.
+  // On the far plane: z = -1 is depth 1; clamped rather than clipped there.
+  glEnable(GL_DEPTH_CLAMP);
   glBegin(GL_POLYGON);
   glVertex3i(0, 0, -1);
   glVertex3i(w, 0, -1);
   glVertex3i(w, h, -1);
   glVertex3i(0, h, -1);
   glEnd();
+  glDisable(GL_DEPTH_CLAMP);
   glDepthMask(GL_TRUE);
   if (stencil) {
     glEnable(GL_DEPTH_TEST);
