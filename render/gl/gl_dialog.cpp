@@ -1,7 +1,10 @@
 // Slot 0: the OpenGL test dialog "GL_TEST" with its pages, run until OK or Cancel.
+#include <cstdio>
 #include <cstring>
 
 #include "core/msg/txt.h"
+#include "core/text/ftype.h"
+#include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/ui.h"
@@ -37,18 +40,18 @@ std::intptr_t info_page(plat::TmplDialog& page, unsigned message, std::uintptr_t
   if (message == plat::WM_COMMAND && (wparam & 0xFFFF) == 1201) {
     plat::UiFileDialog fd;
     fd.title = txt_load(6127);
-    fd.filter = "*.txt|*.txt|";
+    fd.filter = ftype_filter_one(23);
     fd.save = true;
-    fd.path = "J7GlInfo.txt";
+    fd.path = std::string("J7GlInfo") + ftype_ext(23);
     if (!plat::ui().choose_file(page.handle(), fd)) return 1;
     // Written beside and renamed: a failed write keeps the old file.
-    const std::string text = page.text(1001), tmp = fd.path + ".tmp";
+    const std::string text = page.text(1001), path = plat::cp1251_to_utf8(fd.path), tmp = path + ".tmp";
     FILE* f = std::fopen(tmp.c_str(), "wb");
     const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f && std::fclose(f) != 0) (void)0;
-    if (!ok || std::rename(tmp.c_str(), fd.path.c_str()) != 0) {
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
       std::remove(tmp.c_str());
-      plat::ui().message_box(page.handle(), ("Cannot write " + fd.path).c_str(), "", 0x10);
+      msg_box_by_id(page.handle(), 0x10, 6246, fd.path.c_str());
     }
     return 1;
   }
@@ -196,6 +199,7 @@ std::intptr_t gltest_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t 
 }  // namespace
 
 int gltest_last_answer = 0;
+int gltest_passes = 0;
 
 void dop_settings_dialog() {
   GLTEST_RECORD r;
@@ -209,6 +213,7 @@ void dop_settings_dialog() {
     const int answer = plat::tmpl_host().run_modal(plat::ui().main_window(), "GL_TEST", gltest_proc, &r, 0);
     pages_close(r);
     gltest_last_answer = answer;
+    ++gltest_passes;
     if (answer == plat::TMPL_MISSING) {
       // A template that cannot be loaded ends the loop instead of reopening it.
       plat::ui().message_box(nullptr, "GL_TEST", txt_load(6211), 0x10);

@@ -232,8 +232,9 @@ std::string gl_pf_report(const char* extra) {
 
 std::string gl_info_text(GL_CTX* tested) {
   if (!tested) return gl_pf_report(nullptr);
-  const std::string strings = "\r\n" + gl_info_strings(tested);
-  return gl_pf_report(strings.c_str());
+  // The driver's strings, then the report with them again after the chosen format.
+  const std::string strings = gl_info_strings(tested);
+  return strings + "\r\n" + gl_pf_report(("\r\n" + strings).c_str());
 }
 
 int render_settings_prepare() {

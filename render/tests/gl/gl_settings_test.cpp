@@ -63,6 +63,7 @@ TEST_F(GlTest, InformationTextAndFormatReport) {
   ASSERT_NE(c, nullptr);
   const std::string info = gl_info_text(c);
   const std::string strings = gl_info_strings(c);
+  EXPECT_EQ(info.rfind("VENDOR:", 0), 0u);
   EXPECT_EQ(strings.rfind("VENDOR:", 0), 0u);
   EXPECT_NE(strings.find("\r\nGL_EXTENSIONS:\r\n"), std::string::npos);
   EXPECT_EQ(strings.find("WGL_EXTENSIONS"), std::string::npos);
