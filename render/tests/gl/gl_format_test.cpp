@@ -71,7 +71,10 @@ TEST(PixelFormat, ChoiceByScoreAndRequirements) {
     gl_settings.b[2] = c.swap_copy;
     std::vector<PF_ITEM> items;
     EXPECT_EQ(pf_choose(fake.format_count(), &items), c.chosen) << c.what;
-    if (c.chosen) EXPECT_EQ(items[static_cast<std::size_t>(c.chosen - 1)].score, pf_score(c.formats[static_cast<std::size_t>(c.chosen - 1)]) + 1) << c.what;
+    if (c.chosen) {
+      const std::size_t k = static_cast<std::size_t>(c.chosen - 1);
+      EXPECT_EQ(items[k].score, pf_score(c.formats[k]) + 1) << c.what;
+    }
   }
   plat::gl_set_provider(nullptr);
   gl_settings = gl_settings_defaults;
