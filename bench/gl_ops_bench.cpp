@@ -72,6 +72,30 @@ Scene& scene() {
   return s;
 }
 
+// One vertex buffer of the positions, bound.
+GLuint buffer_of(const std::vector<float>& positions) {
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(float)), positions.data(),
+               GL_STATIC_DRAW);
+  return buffer;
+}
+
+// Draws the bound buffer's vertices as one array.
+void draw_buffer(GLenum mode, int vertices) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  glDrawArrays(mode, 0, vertices);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glFinish();
+}
+
+void buffer_release(GLuint buffer) {
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDeleteBuffers(1, &buffer);
+}
+
 void frame_start() {
   draw_ops.clear(15, 0, nullptr);
 }
@@ -94,23 +118,14 @@ void BM_SegmentsThroughSlot16(benchmark::State& state) {
 
 void BM_SegmentsOneBuffer(benchmark::State& state) {
   Scene& s = scene();
-  GLuint buffer = 0;
-  glGenBuffers(1, &buffer);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.seg_positions.size() * sizeof(float)),
-               s.seg_positions.data(), GL_STATIC_DRAW);
+  const GLuint buffer = buffer_of(s.seg_positions);
   for (auto _ : state) {
     frame_start();
     gl_call_state_list(gl_list_state[2]);
     gl_set_colour_index(46);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    glDrawArrays(GL_LINES, 0, 2 * kSegments);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glFinish();
+    draw_buffer(GL_LINES, 2 * kSegments);
   }
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glDeleteBuffers(1, &buffer);
+  buffer_release(buffer);
 }
 
 void BM_TrianglesThroughSlot15(benchmark::State& state) {
@@ -139,24 +154,15 @@ void BM_TrianglesThroughSlot15(benchmark::State& state) {
 
 void BM_TrianglesOneBuffer(benchmark::State& state) {
   Scene& s = scene();
-  GLuint buffer = 0;
-  glGenBuffers(1, &buffer);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.tri_positions.size() * sizeof(float)),
-               s.tri_positions.data(), GL_STATIC_DRAW);
+  const GLuint buffer = buffer_of(s.tri_positions);
   for (auto _ : state) {
     frame_start();
     gl_call_state_list(gl_list_state[1]);
     gl_call_colour_list(gl_list_material_base + 46);
     glNormal3f(0, 0, 1);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    glDrawArrays(GL_TRIANGLES, 0, 3 * kTriangles);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glFinish();
+    draw_buffer(GL_TRIANGLES, 3 * kTriangles);
   }
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glDeleteBuffers(1, &buffer);
+  buffer_release(buffer);
 }
 
 BENCHMARK(BM_SegmentsThroughSlot16)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -352,25 +352,15 @@ void gl_palette_colour(int index) {
   glColor3ub(e[2], e[1], e[0]);
 }
 
-void gl_call_state_list(std::uint32_t name) {
-  if (name == 0) {
-    gl_last_state_list = 0;
-    return;
-  }
-  if (name == gl_last_state_list) return;
-  gl_last_state_list = name;
-  glCallList(name);
+// Calls a list unless it was called last; 0 only records "unknown".
+static void call_cached(std::uint32_t name, std::uint32_t& last) {
+  if (name == last) return;
+  last = name;
+  if (name) glCallList(name);
 }
 
-void gl_call_colour_list(std::uint32_t name) {
-  if (name == 0) {
-    gl_last_colour_list = 0;
-    return;
-  }
-  if (name == gl_last_colour_list) return;
-  gl_last_colour_list = name;
-  glCallList(name);
-}
+void gl_call_state_list(std::uint32_t name) { call_cached(name, gl_last_state_list); }
+void gl_call_colour_list(std::uint32_t name) { call_cached(name, gl_last_colour_list); }
 
 void gl_set_colour_index(int index) {
   index &= 255;

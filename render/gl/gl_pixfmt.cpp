@@ -134,6 +134,17 @@ void pix_restore(int index, const int* rect, GL_CTX* ctx) {
   glDepthMask(GL_TRUE);
 }
 
+BUF_METHOD method_with(int id, decltype(BUF_METHOD::save) save, decltype(BUF_METHOD::restore) restore,
+                       decltype(BUF_METHOD::create) create, decltype(BUF_METHOD::release) release) {
+  BUF_METHOD m;
+  m.id = id;
+  m.save = save;
+  m.restore = restore;
+  m.create = create;
+  m.release = release;
+  return m;
+}
+
 void add_method(int table, const BUF_METHOD& m) {
   BUF_TABLE& t = buf_tables[table];
   if (t.count < 10) t.entries[t.count++] = m;
@@ -329,13 +340,8 @@ void buf_methods_build() {
   g_ktx.draw = reinterpret_cast<DrawRegionFn>(ext_proc(ktx, "glDrawBufferRegion"));
   g_ktx.enabled = reinterpret_cast<RegionEnabledFn>(ext_proc(ktx, "glBufferRegionEnabled"));
   if (g_ktx.create && g_ktx.remove && g_ktx.read && g_ktx.draw) {
-    BUF_METHOD m;
-    m.id = 2;
+    BUF_METHOD m = method_with(2, ktx_save, ktx_restore, ktx_create, ktx_release);
     m.not_recommended = !ktx || !g_ktx.enabled || !g_ktx.enabled() || !g_vendor_nvidia;
-    m.save = ktx_save;
-    m.restore = ktx_restore;
-    m.create = ktx_create;
-    m.release = ktx_release;
     m.name = "GL_KTX_buffer_region";
     add_method(0, m);
     add_method(1, m);
@@ -346,23 +352,13 @@ void buf_methods_build() {
 
   int colour_not_recommended = 0;
   if (pix_colour_layout_probe(&colour_not_recommended)) {
-    BUF_METHOD m;
-    m.id = 4;
+    BUF_METHOD m = method_with(4, pix_save, pix_restore, pix_create, pix_release);
     m.not_recommended = colour_not_recommended;
-    m.save = pix_save;
-    m.restore = pix_restore;
-    m.create = pix_create;
-    m.release = pix_release;
     m.text_id = 6217;
     add_method(0, m);
   }
   if (gl_pf.depth_bits == 24 && gl_pf.stencil_bits == 8 && gl_has_extension("GL_NV_packed_depth_stencil")) {
-    BUF_METHOD m;
-    m.id = 6;
-    m.save = pix_save;
-    m.restore = pix_restore;
-    m.create = pix_create;
-    m.release = pix_release;
+    BUF_METHOD m = method_with(6, pix_save, pix_restore, pix_create, pix_release);
     m.name = "GL_NV_packed_depth_stencil";
     add_method(1, m);
   }
