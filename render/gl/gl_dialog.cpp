@@ -6,7 +6,6 @@
 #include "core/text/ftype.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
-#include "platform/ui/modal_hooks.h"
 #include "platform/ui/ui.h"
 #include "render/gl/gl_backend.h"
 #include "render/gl/gl_settings.h"
@@ -44,15 +43,8 @@ std::intptr_t info_page(plat::TmplDialog& page, unsigned message, std::uintptr_t
     fd.save = true;
     fd.path = std::string("J7GlInfo") + ftype_ext(23);
     if (!plat::ui().choose_file(page.handle(), fd)) return 1;
-    // Written beside and renamed: a failed write keeps the old file.
-    const std::string text = page.text(1001), path = plat::cp1251_to_utf8(fd.path), tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f && std::fclose(f) != 0) (void)0;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-      std::remove(tmp.c_str());
+    if (!gl_info_save(plat::cp1251_to_utf8(fd.path), page.text(1001)))
       msg_box_by_id(page.handle(), 0x10, 6246, fd.path.c_str());
-    }
     return 1;
   }
   return 0;
@@ -197,6 +189,18 @@ std::intptr_t gltest_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t 
 }
 
 }  // namespace
+
+bool gl_info_save(const std::string& utf8_path, const std::string& text) {
+  // Written beside and renamed: a failed write keeps the old file.
+  const std::string tmp = utf8_path + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (ok && std::rename(tmp.c_str(), utf8_path.c_str()) == 0) return true;
+  std::remove(tmp.c_str());
+  return false;
+}
 
 int gltest_last_answer = 0;
 int gltest_passes = 0;

@@ -34,6 +34,8 @@ std::string gl_info_text(struct GL_CTX* tested);
 std::string gl_info_strings(struct GL_CTX* ctx);
 std::string gl_pf_report(const char* extra);
 std::string gl_pf_describe(int number);
+// The information page's text into a file, as it stands; false keeps the old file.
+bool gl_info_save(const std::string& utf8_path, const std::string& text);
 
 // The seams the frame calls: prepared with the keyword index, selected when work starts.
 int render_settings_prepare();

@@ -172,23 +172,22 @@ void textured_quad(int, int) {
   mesh_batch.corner_normal = normals, mesh_batch.texcoords = tex, mesh_batch.vertex_count = 4;
   mesh_batch.triangles = tris, mesh_batch.triangle_count = 2, mesh_batch.groups = &group;
   mesh_batch.group_count = 1, mesh_batch.materials = mats, mesh_batch.ccw = 1;
-  glDisable(GL_LIGHTING);
-  glColor4ub(255, 255, 255, 255);
+  draw_ops.set_lights(nullptr, nullptr, 1);  // the headlight: the white material lit full
   draw_ops.draw_mesh();
 }
 
-TEST_F(PictureTest, ATexturedQuadInDecalMode) {
+TEST_F(PictureTest, ATexturedQuadInDecalAndModulateModes) {
   g_scene = textured_quad;
-  for (int mode : {1}) {
+  for (int mode : {1, 2}) {
     mesh_batch.running_colour = mode;
     const Shot s = shoot(40, 40, 0, false);
     ASSERT_EQ(s.answer, 1);
-    // Decal shows the texel as it is.
+    // Decal shows the texel as it is; modulate multiplies it by the lit white material.
     ordel_test::Picture want = filled(40, 40, 0);
     const std::uint32_t texel[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
     for (int i = 0; i < 4; ++i)
       fill_rect(want, (i % 2) * 20, 20 - (i / 2) * 20, (i % 2) * 20 + 20, 40 - (i / 2) * 20, texel[i]);
-    expect_like(as_picture(s), want, "decal");
+    expect_like(as_picture(s), want, mode == 1 ? "decal" : "modulate");
   }
 }
 

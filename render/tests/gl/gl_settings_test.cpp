@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include "render/tests/gl/gl_fixture.h"
 
 namespace {
@@ -73,6 +76,23 @@ TEST_F(GlTest, InformationTextAndFormatReport) {
   EXPECT_EQ(one.rfind("Color  Red  Green  Blue  Alfa  Depth  Stencil\r\n", 0), 0u);
   EXPECT_EQ(gl_pf_describe(100000), "BAD DESCRIBE !!!");
   EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+}
+
+TEST_F(GlTest, TheSavedInformationTextReplacesTheFileOnlyWhenWhole) {
+  GL_CTX* c = draw_ops.context_create(&gltest::g_fake_window, 1);
+  ASSERT_NE(c, nullptr);
+  const std::string path = (folder_.path() / "J7GlInfo.txt").string();
+  ASSERT_TRUE(gl_info_save(path, gl_info_text(c)));
+  std::ifstream in(path, std::ios::binary);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first.rfind("VENDOR:", 0), 0u);
+  // A write that cannot be made keeps the old file and says so.
+  std::filesystem::create_directory(path + ".tmp");
+  EXPECT_FALSE(gl_info_save(path, "new"));
+  std::ifstream again(path, std::ios::binary);
+  std::getline(again, first);
+  EXPECT_EQ(first.rfind("VENDOR:", 0), 0u);
 }
 
 TEST_F(GlTest, AMissingDialogTemplateEndsTheDialogLoop) {
