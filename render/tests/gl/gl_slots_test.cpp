@@ -180,6 +180,27 @@ TEST_F(GlTest, InTheOpaquePassATransparentGroupIsInvisibleButReportsItsDepth) {
   EXPECT_NE(pixel(10, gltest::g_window_h - 10), 0xFFFFFFu);
 }
 
+TEST_F(GlTest, ATexturedGroupWithoutPixelsIsDrawnUntextured) {
+  ASSERT_NE(panel(), nullptr);
+  draw_ops.clear(0, 0, nullptr);
+  pixel_camera();
+  draw_ops.set_lights(nullptr, nullptr, 1);
+  Quad quad(0, 0, 40, 40, 0.5f);
+  quad.material.index = 15;
+  quad.material.textured = 1;
+  quad.material.texture_id = 3;
+  const float texcoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  quad.load();
+  mesh_batch.texcoords = texcoords;
+  draw_ops.draw_mesh();
+  GLint bound = -1;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(bound, 0);
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_EQ(mesh_batch.last_texture, 0u);
+  EXPECT_EQ(pixel(10, gltest::g_window_h - 10), 0xFFFFFFu);  // the lit white material
+}
+
 TEST_F(GlTest, SaveThenRestoreGivesThePictureBackBitForBit) {
   gl_settings.b[3] = 4;  // read and draw pixels for colour
   gl_settings.b[4] = 6;  // packed depth and stencil
