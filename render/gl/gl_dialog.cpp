@@ -208,8 +208,13 @@ int gltest_passes = 0;
 void dop_settings_dialog() {
   GLTEST_RECORD r;
   int tab = 0;
-  for (;;) {
+  for (bool first = true;; first = false) {
     r.tested = render_hooks.tested_view_context ? render_hooks.tested_view_context() : nullptr;
+    if (!r.tested && first) {
+      // No OpenGL view: the dialog tests its test window.
+      plat::ui().beep(0);
+      msg_box_by_id(nullptr, 0x40, 6211);
+    }
     r.start = gl_settings;
     r.work = gl_settings;
     r.tab = (!r.tested && tab == 2) ? 0 : tab;
@@ -220,7 +225,7 @@ void dop_settings_dialog() {
     ++gltest_passes;
     if (answer == plat::TMPL_MISSING) {
       // A template that cannot be loaded ends the loop instead of reopening it.
-      plat::ui().message_box(nullptr, "GL_TEST", txt_load(6211), 0x10);
+      msg_box_by_id(nullptr, 0x10, 6213, "GL_TEST");
       return;
     }
     if (answer == 0) return;

@@ -1,7 +1,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ui/dlg_template.h"
 #include "render/tests/gl/gl_fixture.h"
+
+extern int gltest_passes;
 
 namespace {
 
@@ -96,8 +99,11 @@ TEST_F(GlTest, TheSavedInformationTextReplacesTheFileOnlyWhenWhole) {
 }
 
 TEST_F(GlTest, AMissingDialogTemplateEndsTheDialogLoop) {
-  // No template finder: "GL_TEST" cannot be loaded; the loop ends once.
+  // No template finder: "GL_TEST" cannot be loaded; the loop ends after one pass.
+  plat::tmpl_set_finder(nullptr);
+  gltest_passes = 0;
   draw_ops.settings_dialog();
+  EXPECT_EQ(gltest_passes, 1);
   const GL_SETTINGS before = gl_settings;
   EXPECT_EQ(std::memcmp(before.b, gl_settings_defaults.b, 13), 0);
 }
