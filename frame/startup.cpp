@@ -28,6 +28,7 @@
 #include "frame/commands/vocabulary.h"
 #include "frame/databases.h"
 #include "frame/errstore.h"
+#include "frame/help.h"
 #include "frame/interface.h"
 #include "frame/language.h"
 #include "frame/panels/panel_store.h"
@@ -45,6 +46,7 @@
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui.h"
 #include "render/gl/gl_settings.h"
+#include "render/ops/render_hooks.h"
 #include "render/palette/palette.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
@@ -151,6 +153,7 @@ int app_init_subsystems() {
   pal_install_seam();
   frame_seams.rendering.settings_prepare = &render_settings_prepare;
   frame_seams.rendering.settings_select = &render_settings_select;
+  render_hooks.help_topic = [](int topic) { help_show_topic(topic); };
   frame_seams.drafting.layer_table_prepare = &layer_table_reset;
   undo_apply_journal_switch();
   recent_files_push = &push_recent;

@@ -19,6 +19,9 @@ struct GLTEST_RECORD {
   GL_SETTINGS work{}, start{};
   std::vector<plat::TmplDialog*> pages;
   plat::TmplDialog* dialog = nullptr;
+  // Where Apply or Defaults left the dialog, to reopen it there.
+  bool placed = false;
+  plat::UiRect place{};
 };
 
 void criteria_fill(plat::TmplDialog& page, const GL_SETTINGS& s, int selected) {
@@ -150,6 +153,7 @@ std::intptr_t gltest_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t 
       }
       d.tab_select(1280, r->tab);
       page_show(*r, r->tab);
+      if (r->placed) plat::ui().window_move(d.handle(), r->place);
       return 1;
     }
     case plat::WM_NOTIFY:
@@ -177,8 +181,13 @@ std::intptr_t gltest_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t 
           [[fallthrough]];
         case 1201:
           r->tab = d.tab_selection(1280);
+          r->place = plat::ui().window_rect(d.handle());
+          r->placed = true;
           pages_close(*r);
           d.end(2);
+          return 1;
+        case 80:
+          if (render_hooks.help_topic) render_hooks.help_topic(12027);
           return 1;
         default:
           return 0;

@@ -49,6 +49,8 @@ struct RENDER_HOOKS {
   GL_CTX* (*tested_view_context)() = nullptr;
   void (*views_leave_gl)() = nullptr;
   void (*views_back_to_gl)() = nullptr;
+  // Shows a help topic (the frame's help). Empty: nothing.
+  void (*help_topic)(int topic) = nullptr;
   // The byte the background fill reads: paint only where the stencil is 1.
   std::uint8_t stencil_background = 0;
   // Set by the buffer-method selection: buffer saving on, and the buffer mode.

@@ -10,6 +10,8 @@ namespace {
 
 GL_CTX* g_view = nullptr;
 GL_CTX* tested_view() { return g_view; }
+int g_topic = 0;
+void help_topic(int topic) { g_topic = topic; }
 
 class GlDialogTest : public gltest::GlTest {
  protected:
@@ -55,9 +57,11 @@ TEST_F(GlDialogTest, ApplyAndDefaultsReopenAndCancelChangesNothing) {
 
   gl_settings.b[5] = GLS_BLUE_FIRST;
   const GL_SETTINGS kept = gl_settings;
-  answers("dialog\nscroll 331 1\ncheck 1252 1\nesc\n");
+  render_hooks.help_topic = help_topic;
+  answers("dialog\nscroll 331 1\ncheck 1252 1\npress 80\nesc\n");
   draw_ops.settings_dialog();
   EXPECT_EQ(std::memcmp(gl_settings.b, kept.b, 13), 0);
+  EXPECT_EQ(g_topic, 12027);
 }
 
 TEST_F(GlDialogTest, TheBuffersPageOnlyWithAnOpenGlView) {
