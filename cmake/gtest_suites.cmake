@@ -16,7 +16,7 @@ foreach(line IN LISTS lines)
     string(APPEND content
       "add_test([=[${test}]=] [=[${EXE}]=] [=[--gtest_filter=${CMAKE_MATCH_1}.*]=])\n"
       "set_tests_properties([=[${test}]=] PROPERTIES ENVIRONMENT "
-      "[=[ORDEL_PROGRAM_DIR=${PROGRAM_DIR};QT_QPA_PLATFORM=offscreen]=])\n")
+      "[=[ORDEL_PROGRAM_DIR=${PROGRAM_DIR};QT_QPA_PLATFORM=offscreen;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe]=])\n")
   endif()
 endforeach()
 if(content STREQUAL "")

@@ -28,6 +28,7 @@
 #include "frame/commands/vocabulary.h"
 #include "frame/databases.h"
 #include "frame/errstore.h"
+#include "frame/help.h"
 #include "frame/interface.h"
 #include "frame/language.h"
 #include "frame/panels/panel_store.h"
@@ -44,6 +45,9 @@
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui.h"
+#include "render/gl/gl_settings.h"
+#include "render/ops/render_hooks.h"
+#include "render/palette/palette.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/sys_attrs.h"
@@ -144,6 +148,12 @@ int app_init_subsystems() {
   frame_seams.scene.scene_new = &scene_model_new;
   objops_fill_model_seams();
   layers_install_seams();
+  // The palette and the rendering settings.
+  pal_init();
+  pal_install_seam();
+  frame_seams.rendering.settings_prepare = &render_settings_prepare;
+  frame_seams.rendering.settings_select = &render_settings_select;
+  render_hooks.help_topic = [](int topic) { help_show_topic(topic); };
   frame_seams.drafting.layer_table_prepare = &layer_table_reset;
   undo_apply_journal_switch();
   recent_files_push = &push_recent;

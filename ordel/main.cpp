@@ -1,5 +1,6 @@
 // Ordel: the furniture design program. The one place that names every layer:
 // the core runs whichever module the program chooses.
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "core/entry/entry.h"
 #include "furniture/frame/module_main.h"
 #ifdef ORDEL_WITH_QT
+#include "platform/gl/qt/qt_gl_provider.h"
 #include "platform/qt/qt_ui.h"
 #endif
 #include "platform/text/codepage.h"
@@ -14,7 +16,14 @@
 
 int main(int argc, char** argv) {
 #ifdef ORDEL_WITH_QT
-  if (plat::qtui::ui_start_from_environment(argc, argv) == plat::qtui::UiStart::Failed) return 1;
+  const plat::qtui::UiStart ui = plat::qtui::ui_start_from_environment(argc, argv);
+  if (ui == plat::qtui::UiStart::Failed) return 1;
+  // On a real display the views draw into the toolkit's windows; offscreen and
+  // headless they draw through EGL.
+  const char* qpa = std::getenv("QT_QPA_PLATFORM");
+  const std::string_view platform = qpa ? qpa : "";
+  if (ui == plat::qtui::UiStart::Qt && platform != "offscreen" && platform != "minimal")
+    plat::gl_set_provider(&plat::gl_qt_provider());
 #endif
   // The command line as one text, the way the program reads it.
   std::string command_line;

@@ -540,10 +540,19 @@ class HeadlessTmplHost final : public TmplHost {
 
  private:
   // The script's steps, then Enter, Esc and the close box while it stays open.
-  static int play(HeadlessTmplDialog& d, const char* name, std::intptr_t param) {
+  // A step on a control the dialog lacks goes to the newest modeless dialog
+  // that has it: a tab page the dialog made.
+  int play(HeadlessTmplDialog& d, const char* name, std::intptr_t param) {
     d.open(param);
     tmpl_play_script(
-        name, [&d](const Step& s) { return d.step(s); }, [&d] { return d.ended(); });
+        name,
+        [&d, this](const Step& s) {
+          if (s.id && !d.has_item(s.id))
+            for (auto it = modeless_.rbegin(); it != modeless_.rend(); ++it)
+              if (!(*it)->ended() && (*it)->has_item(s.id)) return (*it)->step(s);
+          return d.step(s);
+        },
+        [&d] { return d.ended(); });
     if (d.ended()) return d.code();
     headless_ui().journal(std::string(name) + ": no way to end the dialog");
     return TMPL_MISSING;

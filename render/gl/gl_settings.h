@@ -1,0 +1,42 @@
+// The 13-byte rendering-settings block, its presets and its registry branch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct GL_SETTINGS {
+  std::uint8_t b[13];
+};
+extern GL_SETTINGS gl_settings;
+extern const GL_SETTINGS gl_settings_defaults;
+extern const GL_SETTINGS gl_presets[4];
+// The work-window options' graphics-card preset: 0 the stored block, 1..4 a preset.
+extern int gl_settings_preset;
+// Up to 50 characters of GL_RENDERER, read by the probe.
+extern std::string gl_renderer_name;
+
+enum : std::uint8_t {
+  GLS_BLUE_FIRST = 0x01, GLS_PACKED = 0x02, GLS_REVERSED = 0x04, GLS_NO_PBUFFER = 0x08, GLS_BUFFER_SWITCH = 0x10,
+};
+
+void glset_load();
+void glset_save();
+void glset_probe_renderer();
+void glset_reset_defaults(GL_SETTINGS& block);
+bool glset_customised(const GL_SETTINGS& block);
+// The key of the display's depth: "Software\Vorn\RendInfo\<bits>" (the registry file takes no final backslash).
+std::string glset_key();
+// Whether 13 stored characters make an acceptable block (put into `out`).
+bool glset_parse(const std::string& text, GL_SETTINGS& out);
+
+// The information page's text, the format report and one format's description.
+std::string gl_info_text(struct GL_CTX* tested);
+std::string gl_info_strings(struct GL_CTX* ctx);
+std::string gl_pf_report(const char* extra);
+std::string gl_pf_describe(int number);
+// The information page's text into a file, as it stands; false keeps the old file.
+bool gl_info_save(const std::string& utf8_path, const std::string& text);
+
+// The seams the frame calls: prepared with the keyword index, selected when work starts.
+int render_settings_prepare();
+void render_settings_select();
