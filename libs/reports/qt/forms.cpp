@@ -1,4 +1,5 @@
 // The exports that act on any form of the library, and its entry.
+#include <QGuiApplication>
 #include <QWidget>
 
 #include "libs/reports/qt/common.h"
@@ -41,8 +42,12 @@ ORDEL_EXPORT void _GetFormSize(void* form, int* width, int* height) {
 ORDEL_EXPORT void _FormShow(void* form, int show) {
   run_export("_FormShow", [&] {
     if (QWidget* f = form_of(form)) {
-      if (show) f->show(), f->raise();
-      else f->hide();
+      if (!show) return f->hide();
+      f->show();
+      // Offscreen and minimal platforms cannot stack windows and say so on
+      // standard error; a child widget is stacked by Qt itself.
+      const QString platform = QGuiApplication::platformName();
+      if (!f->isWindow() || (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))) f->raise();
     }
   });
 }
