@@ -17,11 +17,13 @@
 namespace repvex {
 namespace {
 
-int g_pdf_jobs = 0;
-
-// The PDF file of the next job: the path itself, then "-2", "-3" before the extension.
+// The PDF file of the next job: the path itself, then "-2", "-3" before the
+// extension; another path starts again.
 QString next_pdf_path(const QString& path) {
-  const int job = ++g_pdf_jobs;
+  static QString last;
+  static int jobs = 0;
+  if (path != last) last = path, jobs = 0;
+  const int job = ++jobs;
   if (job == 1) return path;
   const QFileInfo info(path);
   const QString suffix = info.suffix();
