@@ -23,8 +23,9 @@ void ensure_app() {
   static int argc = 3;
   static char arg0[] = "Repvex", arg1[] = "-platform", arg2[] = "offscreen";
   static char* argv[] = {arg0, arg1, arg2, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
+  // Never deleted: the process may hold it to its end. A caller that ended
+  // its own application meanwhile gets a new one.
+  new QApplication(argc, argv);
 }
 
 void journal(const std::string& line) { plat::headless_ui().journal(line); }
