@@ -2,6 +2,9 @@
 // click zoom with its edge cases, and what is left after it closes.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <QBuffer>
 #include <QScrollBar>
 #include <QTest>
 #include <cmath>
@@ -222,7 +225,6 @@ TEST_F(PreviewTest, FormFunctions) {
   form = _CreateRPvForm(parent.handle(), nullptr);
   EXPECT_FALSE(rpv().isVisible());
   EXPECT_EQ(rpv().size(), QSize(688, 453));
-  EXPECT_FALSE(rpv().has_own_cursor());
   rpv().move(30, 40);
   _SetFormSize(form, 320, 200);
   EXPECT_EQ(rpv().geometry(), QRect(0, 0, 320, 200));
@@ -241,11 +243,6 @@ TEST_F(PreviewTest, FormFunctions) {
   EXPECT_EQ(rpv().x(), -2);
   EXPECT_EQ(rpv().y(), (desk.bottom() + 1 - 101) / 2);
 
-  // A module that is no loaded library leaves the default cursor.
-  void* odd = _CreateRPvForm(parent.handle(), &w);
-  EXPECT_FALSE(repvex::reg_get<repvex::RPvForm>(odd, repvex::Kind::Form)->has_own_cursor());
-  _RPvFormAction(odd, REP_DELETE, nullptr);
-
   // A dead handle: nothing happens, nothing is written.
   _RPvFormAction(form, REP_DELETE, nullptr);
   w = h = -1;
@@ -254,6 +251,41 @@ TEST_F(PreviewTest, FormFunctions) {
   _FormShow(form, 1);
   _CenterFormOnScreen(form);
   EXPECT_EQ(QSize(w, h), QSize(-1, -1));
+}
+
+// "ZoomCur" of a loaded language library (a PNG, its hot spot in the text
+// "HotSpot") becomes the preview's cursor; a module without it, or a handle
+// that is no loaded library, leaves the default one.
+TEST_F(PreviewTest, TheZoomCursorComesFromTheLanguageLibrary) {
+  void* lang = dlopen(REPVEX_CURSOR_LANG, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lang, nullptr) << dlerror();
+  auto set = reinterpret_cast<void (*)(const char*, int, const char*, int)>(dlsym(lang, "CursorLangSet"));
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  picture.setText("HotSpot", "3,4");
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  const struct {
+    const char* name;
+    int kind;
+    void* module;
+    bool own;
+  } cases[] = {{"ZoomCur", 1, lang, true}, {"ZoomCur", 2, lang, false}, {"Other", 1, lang, false},
+               {"ZoomCur", 1, png.data(), false}, {"ZoomCur", 1, nullptr, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.name) + " " + std::to_string(k.kind));
+    set(k.name, k.kind, png.constData(), static_cast<int>(png.size()));
+    form = _CreateRPvForm(parent.handle(), k.module);
+    EXPECT_EQ(rpv().has_own_cursor(), k.own);
+    const QCursor cursor = control().viewport()->cursor();
+    EXPECT_EQ(cursor.shape() == Qt::BitmapCursor, k.own);
+    if (k.own) {
+      EXPECT_EQ(cursor.hotSpot(), QPoint(3, 4));
+    }
+    _RPvFormAction(form, REP_DELETE, nullptr);
+  }
 }
 
 // Without a parent widget (a headless caller) the form is a window of its own
