@@ -14,6 +14,7 @@
 
 #include "libs/reports/qt/tests/preview_fixture.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/modal_hooks.h"
 #include "repvex/repvex.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
@@ -147,8 +148,17 @@ TEST_F(PrintTest, ThePreviewPrintsWhatItShows) {
   read.insert(read.end(), pages[1].begin(), pages[1].end());
   EXPECT_EQ(read, lines);
   EXPECT_EQ(pages_of(folder.str() + "out-2.pdf"), pages);
-  // Printer setup, headless: cancelled, and printing still goes to PDF.
+  // Printer setup: a modal section that plays the answer script's dialog
+  // steps, then is cancelled; it writes nothing.
+  static int sections = 0;
+  plat::set_modal_hooks([](int) { return ++sections; }, [] { return 0; });
+  const std::string grab = folder.str() + "setup.png";
+  parent.boxes.ui().load_answer_script("dialog\ngrab " + grab + "\n");
   _RPvFormAction(form, REP_PRINTER_SETUP, nullptr);
+  plat::set_modal_hooks(nullptr, nullptr);
+  EXPECT_EQ(sections, 1);
+  EXPECT_TRUE(std::filesystem::exists(grab));
+  std::filesystem::remove(grab);
   _RPvFormAction(form, REP_DELETE, nullptr);
   EXPECT_EQ(files().size(), 2u);
 }
