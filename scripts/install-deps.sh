@@ -14,6 +14,7 @@ packages=(
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
   libcgal-dev libgmp-dev libmpfr-dev
   qt6-base-dev libqt6opengl6-dev qt6-tools-dev libqt6uitools6 fonts-liberation2
+  poppler-utils
   clang-14 libclang-rt-14-dev
 )
 

@@ -7,6 +7,7 @@
 #include "marklo/marklo.h"
 #include "platform/types/variant.h"
 #include "platform/ui/ui.h"
+#include "repvex/repvex.h"
 #include "scrimo/scrimo.h"
 #include "squeza/squeza.h"
 
@@ -78,12 +79,3 @@ void report_form_show(void* form, int show);
 void* report_create_preview_form(plat::WindowHandle parent, void* module);
 void* report_create_reports(void* form, const char* kind, const char* title, const char* text);
 int report_form_action(void* form, int action, void* argument);
-
-extern "C" {
-using RepSetApplicationFn = void (*)(plat::WindowHandle owner);
-using RepSetFormSizeFn = void (*)(void* form, int width, int height);
-using RepFormShowFn = void (*)(void* form, int show);
-using RepCreatePreviewFormFn = void* (*)(plat::WindowHandle parent, void* module);
-using RepCreateReportsFn = void* (*)(void* form, const char* kind, const char* title, const char* text);
-using RepFormActionFn = int (*)(void* form, int action, void* argument);
-}

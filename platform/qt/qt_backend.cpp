@@ -130,6 +130,20 @@ class QtCapture final : public WindowCapture {
 
 }  // namespace
 
+QWidget* widget_of(WindowHandle window) {
+  if (!window || !qApp) return nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w == window) return w;
+  return nullptr;
+}
+
+void QtBackend::set_window_handler(WindowHandle window, WindowMessageHandler handler) {
+  const bool had = window_handlers_.count(window) != 0;
+  UiBackend::set_window_handler(window, std::move(handler));
+  if (had || !window_handlers_.count(window)) return;
+  if (QWidget* w = widget_of(window))
+    QObject::connect(w, &QObject::destroyed, handler_guard_.get(), [this, window] { window_handlers_.erase(window); });
+}
 
 void QtBackend::show_near(QWidget& window, WindowHandle owner) {
   if (auto* parent = static_cast<QWidget*>(owner)) {

@@ -28,6 +28,11 @@ namespace plat::qtui {
 
 class QtSurface;
 
+// The live widget a window handle stands for; null for a handle that names
+// none (a headless window, a widget already gone). The address is compared,
+// never followed, so any handle may be asked about.
+QWidget* widget_of(WindowHandle window);
+
 class QtBackend final : public UiBackend {
  public:
   QtBackend();
@@ -104,6 +109,8 @@ class QtBackend final : public UiBackend {
   void scroll_set_range(WindowHandle bar, int min, int max, int page) override;
   void scroll_set_pos(WindowHandle bar, int pos) override;
   int scroll_pos(WindowHandle bar) override;
+  // A widget's handler goes with the widget.
+  void set_window_handler(WindowHandle window, WindowMessageHandler handler) override;
 
   // Runs a dialog made elsewhere (the class-library dialogs) as the backend
   // runs its own: modal section, script defaults, the result.
@@ -141,6 +148,8 @@ class QtBackend final : public UiBackend {
   QFont dialog_font_, message_font_;
   std::vector<std::unique_ptr<DialogRun>> runs_;
   std::map<QWidget*, std::unique_ptr<QtSurface>> surfaces_;
+  // The context of the connections that drop a gone widget's handler: they end with the backend.
+  std::unique_ptr<QObject> handler_guard_ = std::make_unique<QObject>();
 };
 
 }  // namespace plat::qtui

@@ -95,6 +95,21 @@ bool UiBackend::window_exists(WindowHandle window) { return window != nullptr; }
 WindowHandle UiBackend::active_window() { return nullptr; }
 void UiBackend::window_activate(WindowHandle) {}
 void UiBackend::window_destroy(WindowHandle) {}
+void UiBackend::set_window_handler(WindowHandle window, WindowMessageHandler handler) {
+  if (!window) return;
+  if (handler) window_handlers_[window] = std::move(handler);
+  else window_handlers_.erase(window);
+}
+
+std::optional<std::intptr_t> UiBackend::send_window_message(WindowHandle window, unsigned message,
+                                                            std::uintptr_t wparam, std::intptr_t lparam) {
+  const auto it = window_handlers_.find(window);
+  if (it == window_handlers_.end()) return std::nullopt;
+  // A copy: the handler may replace or remove itself while it runs.
+  const WindowMessageHandler handler = it->second;
+  return handler(message, wparam, lparam);
+}
+
 void UiBackend::window_show_state(WindowHandle window, int state) { window_show(window, state != 2); }
 UiRect UiBackend::work_area() {
   const DisplayCaps caps = display_caps();

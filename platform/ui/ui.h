@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -353,6 +356,19 @@ class UiBackend {
   virtual void window_show_state(WindowHandle window, int state);
   // The part of the screen that windows may take (the screen less the task bar).
   virtual UiRect work_area();
+
+  // Window messages (WM_USER and the like) sent synchronously to a window:
+  // the handler registered for it answers. One handler a window; an empty
+  // one removes it. The reply is nullopt when the window has none or the
+  // handler gives none (a reply that is not a number).
+  using WindowMessageHandler =
+      std::function<std::optional<std::intptr_t>(unsigned message, std::uintptr_t wparam, std::intptr_t lparam)>;
+  virtual void set_window_handler(WindowHandle window, WindowMessageHandler handler);
+  virtual std::optional<std::intptr_t> send_window_message(WindowHandle window, unsigned message,
+                                                           std::uintptr_t wparam, std::intptr_t lparam);
+
+ protected:
+  std::map<WindowHandle, WindowMessageHandler> window_handlers_;
 };
 
 // The process-wide backend. Until one is installed the headless one serves.

@@ -75,6 +75,7 @@ struct Case {
   std::vector<std::string> env;  // "NAME=value", {{root}} not yet replaced
   std::string answers;
   std::string input;  // standard input, one stdin: line a line
+  std::set<std::string> utf8;  // written files compared as UTF-8, as they are (utf8:)
   int exit = 0;
 };
 
@@ -276,6 +277,7 @@ Case read_case(const fs::path& folder) {
     else if (key == "answers") c.answers = value;
     else if (key == "exit") c.exit = std::stoi(value);
     else if (key == "stdin") c.input += value + "\n";
+    else if (key == "utf8") for (const std::string& f : split_words(value)) c.utf8.insert(f);
     else if (key == "mkfifo" || key == "symlink" || key == "mknod" || key == "zip")
       c.made.push_back(made_of(key, split_words(value), folder));
     else if (key == "binary" || key == "same")
@@ -333,9 +335,10 @@ void expect_text(const std::string& what, const std::string& actual, const std::
 }
 
 // A file the program wrote for itself: Windows-1251 with CR LF, compared as UTF-8
-// with LF; the registry file, which the suite's programs share, is UTF-8 already.
-std::string as_compared(const std::string& name, const std::string& bytes) {
-  std::string text = name.ends_with(".reg") ? bytes : plat::cp1251_to_utf8(bytes);
+// with LF; the registry file, which the suite's programs share, and the files a
+// case names as UTF-8 (what outside tools write) are UTF-8 already.
+std::string as_compared(const std::string& name, const std::string& bytes, bool utf8 = false) {
+  std::string text = utf8 || name.ends_with(".reg") ? bytes : plat::cp1251_to_utf8(bytes);
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   return text;
 }
@@ -496,7 +499,7 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
       if (!wrong.empty()) ADD_FAILURE() << f << ": " << wrong;
       continue;
     }
-    expect_text(f, as_compared(f, read(root.path() / f)), read(folder / "expect" / f), names);
+    expect_text(f, as_compared(f, read(root.path() / f), c.utf8.count(f) != 0), read(folder / "expect" / f), names);
   }
   for (const std::string& f : written)
     if (!expected.count(f)) ADD_FAILURE() << f << " was written, but the case does not expect it";

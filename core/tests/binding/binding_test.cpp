@@ -1,7 +1,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/binding/dbbind.h"
@@ -12,6 +16,8 @@
 #include "core/tests/test_env.h"
 #include "platform/files/paths.h"
 #include "platform/libraries/dynlib.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -220,6 +226,42 @@ TEST_F(BindingTest, TheReportLibrarySays13004OnEveryAttemptWhileMissing) {
   EXPECT_EQ(pages, 2);
   report_set_application(nullptr);  // no such export: nothing happens
   EXPECT_EQ(test_capture::lines().size(), 2u);
+}
+
+// The six wrappers against the real library of the program folder: a
+// preview created, sized, attached, shown, read, resized and closed, its
+// parent window hearing the page count.
+TEST_F(BindingTest, TheWrappersDriveTheRealReportLibrary) {
+  if (!std::filesystem::exists(plat::program_folder() + "libRepvex.so")) GTEST_SKIP() << "built without Qt";
+  static char window;
+  std::vector<std::pair<int, int>> seen;
+  plat::ui().set_window_handler(&window, [&](unsigned message, std::uintptr_t code, std::intptr_t value) -> std::optional<std::intptr_t> {
+    if (message == plat::WM_USER) seen.push_back({static_cast<int>(code), static_cast<int>(value)});
+    return 0;
+  });
+  report_set_application(&window);
+  void* form = report_create_preview_form(&window, nullptr);
+  ASSERT_NE(form, nullptr);
+  void* report = report_create_reports(form, "TxtRep", "title", "first\r\nsecond\r\n");
+  ASSERT_NE(report, nullptr);
+  report_set_form_size(form, 640, 480);
+  EXPECT_EQ(report_form_action(form, 166, report), 0);
+  report_form_show(form, 1);
+  int page = 0, pages = 0, zoom = 0;
+  report_form_action(form, 168, &page);
+  report_form_action(form, 167, &pages);
+  EXPECT_EQ(page, 1);
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 1}}));
+  report_set_form_size(form, 320, 200);
+  report_form_action(form, 162, &zoom);
+  EXPECT_GT(zoom, 0);
+  report_form_action(form, 114, nullptr);
+  pages = -1;
+  EXPECT_EQ(report_form_action(form, 167, &pages), 0);  // a closed form's handle is refused
+  EXPECT_EQ(pages, -1);
+  EXPECT_TRUE(test_capture::lines().empty());
+  plat::ui().set_window_handler(&window, nullptr);
 }
 
 }  // namespace

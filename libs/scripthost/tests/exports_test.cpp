@@ -1,9 +1,8 @@
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "scrimo_lib.h"
-#include "testing/run_program.h"
+#include "testing/exported_names.h"
 
 namespace {
 
@@ -25,21 +24,14 @@ TEST(ScrimoLibrary, BindsUnderTheProgramsVersionRuleWithoutDuktape) {
 }
 
 TEST(ScrimoLibrary, ExportsExactlyItsSeventeenNames) {
-  const ordel_test::ProgramRun nm = ordel_test::run_program("/usr/bin/nm", {"-D", "--defined-only", library().path()});
-  if (nm.status != 0) GTEST_SKIP() << "nm is not available";
-  std::vector<std::string> names;
-  std::istringstream lines(nm.output);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t blank = line.rfind(' ');
-    if (blank != std::string::npos) names.push_back(line.substr(blank + 1));
-  }
-  std::sort(names.begin(), names.end());
+  const auto names = ordel_test::exported_names(library().path());
+  if (!names) GTEST_SKIP() << "nm is not available";
   const std::vector<std::string> expected = {
       "DllCanUnloadNow", "DllGetClassObject", "DllGetVersion",  "DllRegisterServer", "DoTalkJs",
       "DoTalkModul",     "DoTalkProj",        "DoTalkProjFn",   "DoTalkText",        "DoTalkVbs",
       "J7DoHostFunc",    "J7DoHostModul",     "J7DoScriptMdb",  "J7HostDialog",      "J7ScriptGetInfo",
       "J7ScriptMdbDialog", "J7ScriptRunFunc"};
-  EXPECT_EQ(names, expected);
+  EXPECT_EQ(*names, expected);
 }
 
 TEST(ScrimoLibrary, ComponentServerEntriesAndTheDialogs) {

@@ -245,4 +245,41 @@ TEST_F(QtBackendTest, ModalWindowsAreSectionsAndHandlersCatch) {
   plat::set_modal_hooks(nullptr, nullptr);
 }
 
+
+// Window messages reach the window's handler synchronously in both backends;
+// a window without one, or a handler with no number to give, replies nothing;
+// a widget's handler goes with the widget.
+TEST_F(QtBackendTest, WindowMessagesReachTheWindowsHandler) {
+  for (plat::UiBackend* backend : {static_cast<plat::UiBackend*>(&qt()), static_cast<plat::UiBackend*>(&plat::headless_ui())}) {
+    SCOPED_TRACE(backend->headless() ? "headless" : "qt");
+    auto widget = std::make_unique<QWidget>();
+    plat::WindowHandle window = widget.get();
+    std::vector<std::string> seen;
+    backend->set_window_handler(window, [&](unsigned m, std::uintptr_t w, std::intptr_t l) -> std::optional<std::intptr_t> {
+      seen.push_back(std::to_string(m) + " " + std::to_string(w) + " " + std::to_string(l));
+      if (w == 3) return std::nullopt;
+      return static_cast<std::intptr_t>(w * 100 + l);
+    });
+    EXPECT_EQ(backend->send_window_message(window, plat::WM_USER, 1, 7), std::optional<std::intptr_t>(107));
+    EXPECT_EQ(backend->send_window_message(window, plat::WM_USER, 3, 0), std::nullopt);
+    EXPECT_EQ(backend->send_window_message(nullptr, plat::WM_USER, 1, 7), std::nullopt);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1024 1 7", "1024 3 0"}));
+    // A handler that removes itself while it runs finishes its reply.
+    backend->set_window_handler(window, [&](unsigned, std::uintptr_t, std::intptr_t) -> std::optional<std::intptr_t> {
+      backend->set_window_handler(window, nullptr);
+      return 5;
+    });
+    EXPECT_EQ(backend->send_window_message(window, plat::WM_USER, 0, 0), std::optional<std::intptr_t>(5));
+    EXPECT_EQ(backend->send_window_message(window, plat::WM_USER, 0, 0), std::nullopt);
+    if (!backend->headless()) {
+      backend->set_window_handler(window, [](unsigned, std::uintptr_t, std::intptr_t) -> std::optional<std::intptr_t> { return 1; });
+      widget.reset();
+      // Another widget at the same address gets no stale handler.
+      EXPECT_EQ(backend->send_window_message(window, plat::WM_USER, 0, 0), std::nullopt);
+    } else {
+      backend->set_window_handler(window, nullptr);
+    }
+  }
+}
+
 }  // namespace
