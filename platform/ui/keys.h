@@ -154,6 +154,12 @@ struct KeyChord {
   bool operator==(const KeyChord&) const = default;
 };
 
+// A key press or release as the window system reports it.
+struct KeyMessage {
+  KeyChord key;
+  bool down = true;
+};
+
 // "Ctrl+Alt+Q", "F1", "Ctrl+End", "Shift+Enter", "Ctrl+Num+": modifiers in any
 // order and case, then one key name. False (out unchanged) when not a key.
 bool key_chord_parse(std::string_view text, KeyChord& out);
