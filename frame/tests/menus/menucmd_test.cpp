@@ -12,6 +12,7 @@
 #include "core/msg/msg.h"
 #include "frame/commands/vocabulary.h"
 #include "frame/interface.h"
+#include "frame/panels/menu_tree.h"
 #include "frame/menus/menuid_tables.h"
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
@@ -439,6 +440,77 @@ TEST_F(MenuCmdTest, RoutinesOfWorkNotBuiltShowTheirStatusText) {
   menucmd_status_text_by_id(-1, 1, 1310, status, sizeof status);
   EXPECT_NE(lines[0].find(status), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find(txt_load(5367)), std::string::npos) << lines[0];
+}
+
+}  // namespace
+
+namespace {
+
+// Every menu of the language library: the top menus, the context menus and
+// the item panels' menus.
+constexpr const char* kMenus[] = {
+    "Dummy",         "SceneMenu",        "SceneFileMenu",  "SceneEditMenu",   "SceneViewMenu",    "SceneObjMenu",
+    "SceneOptionsMenu", "SceneToolsMenu", "StdWindowMenu", "StdHelpMenu",     "StdViewMenu",      "MenuEditorMenu",
+    "TextEditorMenu", "PrePrintMenu",    "ToolBarMenu",    "CmdPanelMenu",    "PanelMenu",        "AddMenuPanelMenu",
+    "SceneFile6",    "SceneEdit6",       "SceneView6",     "SceneColouring",  "SceneSimpleObjects", "MenuEditorPanel",
+    "TextEditorPanel", "HelpTools",      "RerPreviewPanel",
+};
+
+struct MenuItemSeen {
+  std::string menu;
+  std::int32_t id;
+  std::string key;  // after the tab
+};
+
+void collect(const MENU_TREE* menu, const std::string& name, std::vector<MenuItemSeen>& out) {
+  for (const MENU_NODE& node : menu->items) {
+    if (node.popup) collect(node.popup.get(), name, out);
+    if (node.popup || (node.state & MF_SEPARATOR) || node.id <= 0) continue;
+    const std::size_t tab = node.text.rfind('\t');
+    out.push_back({name, node.id, tab == std::string::npos ? "" : node.text.substr(tab + 1)});
+  }
+}
+
+TEST_F(MenuCmdTest, EveryMenuOfTheLanguageLibraryIsReachable) {
+  build_core();
+  frame_seams.scene.object_count = [] { return std::int32_t{5}; };
+  frame_seams.scene.camera_defined = [] { return 1; };
+  frame_seams.scene.block_count = [] { return std::int32_t{1}; };
+  plat::WindowHandle child = headless_frame_host().add_child("Scene", false);
+  std::vector<MenuItemSeen> items;
+  for (const char* name : kMenus) {
+    HMENU menu = menu_load(res_language_module(), name);
+    ASSERT_NE(menu, nullptr) << name;
+    collect(menu, name, items);
+    menu_destroy(menu);
+  }
+  EXPECT_GT(items.size(), 400u);
+  for (const MenuItemSeen& seen : items) {
+    const std::string where = seen.menu + " " + std::to_string(seen.id);
+    const MENUCMD_ITEM* item = menucmd_lookup(-1, seen.id);
+    if (!item) {
+      EXPECT_TRUE(menuid_is_frame_id(seen.id)) << where;
+      EXPECT_EQ(seen.key, "") << where;
+      continue;
+    }
+    char key_text[64];
+    menucmd_key_text(item, key_text, sizeof key_text);
+    EXPECT_EQ(seen.key, key_text) << where;
+    const std::uint32_t mode = item->mask ? item->mask : 1;
+    const std::size_t defaults = headless_frame_host().default_commands().size();
+    if (item->flags & MC_TEXT) {
+      std::uint16_t state = 0;
+      const bool disabled = item->state_hook && item->state_hook(0, seen.id, &state, 0, 0) && (state & MENU_STATE_DISABLED);
+      EXPECT_EQ(pick(seen.id, mode), disabled ? "(none)" : text_of(item)) << where;
+    } else if (!item->action || (item->flags & MC_INDIRECT)) {
+      // No routine of its own: the frame's default processing, or the active child.
+      EXPECT_EQ(pick(seen.id, mode), "(none)") << where;
+      ASSERT_EQ(headless_frame_host().default_commands().size(), defaults + 1) << where;
+      EXPECT_EQ(headless_frame_host().default_commands().back(), std::make_pair(child, int(seen.id))) << where;
+    } else {
+      EXPECT_TRUE(item->flags & MC_ROUTINE) << where;  // its routine is the row's
+    }
+  }
 }
 
 }  // namespace
