@@ -348,6 +348,24 @@ TEST_F(MenuCmdTest, TextsStatusTextsAndKeyTexts) {
   EXPECT_STREQ(buf, "Ctrl+Alt+Shift+PageDown");
 }
 
+int move_handler() { return 3; }
+
+TEST_F(MenuCmdTest, ItemsOfARoutineAreDisabledByIt) {
+  menucmd_add_text_item(0, 9500, MC_TEXT, nullptr, ";move nocopy");
+  menucmd_add_text_item(0, 9501, MC_TEXT, nullptr, "mov copy");  // an abbreviation of the same command
+  menucmd_add_text_item(0, 9502, MC_TEXT, nullptr, "'zoom");
+  menucmd_add_text_item(0, 9503, MC_ROUTINE, nullptr, nullptr);
+  cmd_set_handler(12, &move_handler);
+  menucmd_disable_by_routine(reinterpret_cast<const void*>(&move_handler));
+  for (std::int32_t id : {9500, 9501}) EXPECT_TRUE(menucmd_lookup(-1, id) == nullptr);  // no index yet
+  menucmd_build_index();
+  EXPECT_TRUE(menucmd_lookup(0, 9500)->flags & MC_DISABLED);
+  EXPECT_TRUE(menucmd_lookup(0, 9501)->flags & MC_DISABLED);
+  EXPECT_FALSE(menucmd_lookup(0, 9502)->flags & MC_DISABLED);
+  EXPECT_FALSE(menucmd_lookup(0, 9503)->flags & MC_DISABLED);
+  cmd_set_handler(12, nullptr);
+}
+
 TEST_F(MenuCmdTest, ImagesMoveWithTheirRange) {
   MENUCMD_ITEM* a = menucmd_add_text_item(0, 9400, MC_TEXT, nullptr, "a");
   MENUCMD_ITEM* b = menucmd_add_text_item(0, 9401, MC_TEXT, nullptr, "b");
