@@ -36,8 +36,16 @@ constexpr int kNoticeMax = 126;
 [[noreturn]] void fatal() { sys_fatal_error(FATAL_REGISTRATION, nullptr); }
 
 // The shared index and each table's accelerators; the tables point into them.
+// The menu ids of the index sit in an array of their own, so a look-up halves
+// over plain numbers; each table's slice starts at the same place in both.
 std::vector<MENUCMD_ITEM*> g_index;
+std::vector<std::int32_t> g_index_ids;
+std::int32_t g_slice_start[MENUCMD_MAX_TABLES];
 std::vector<std::vector<MENUCMD_ACCEL>> g_accels(MENUCMD_MAX_TABLES);
+// Per table with keys: the command of each key word (modifiers and key, 11
+// bits), the first accelerator of the word winning as in the table's order.
+constexpr std::size_t kKeyWords = 0x800;
+std::vector<std::vector<std::uint16_t>> g_accel_maps(MENUCMD_MAX_TABLES);
 // The table record keeps a handle; this holds what it names.
 std::vector<std::unique_ptr<MENUCMD_ACCEL_TABLE, void (*)(MENUCMD_ACCEL_TABLE*)>> g_accel_tables;
 
@@ -114,6 +122,7 @@ void free_accels() {
     panel_store->tables[t].accel = nullptr;
     panel_store->tables[t].key_count = 0;
     g_accels[static_cast<std::size_t>(t)].clear();
+    g_accel_maps[static_cast<std::size_t>(t)].clear();
   }
   g_accel_tables.clear();
 }
@@ -144,6 +153,16 @@ void make_accels(bool typing_rule_on) {
     std::copy(entries.begin(), entries.end(), accel->entries);
     g_accel_tables.emplace_back(accel, [](MENUCMD_ACCEL_TABLE* p) { ::operator delete(p); });
     panel_store->tables[t].accel = accel;
+    std::vector<std::uint16_t>& map = g_accel_maps[static_cast<std::size_t>(t)];
+    map.assign(kKeyWords, 0);
+    for (const MENUCMD_ACCEL& a : entries) {
+      std::uint16_t word = a.key;
+      if (a.fVirt & FALT) word |= plat::KEY_ALT;
+      if (a.fVirt & FCONTROL) word |= plat::KEY_CTRL;
+      if (a.fVirt & FSHIFT) word |= plat::KEY_SHIFT;
+      // 0 stands for "none"; a command 0 has no use as a key's target.
+      if (!map[word]) map[word] = a.cmd;
+    }
   }
 }
 
@@ -266,6 +285,8 @@ void menucmd_apply_registrations() {
 void menucmd_free_index() {
   g_index.clear();
   g_index.shrink_to_fit();
+  g_index_ids.clear();
+  g_index_ids.shrink_to_fit();
   free_accels();
   if (!panel_store) return;
   for (MENUCMD_TABLE& table : panel_store->tables) {
@@ -297,8 +318,12 @@ void menucmd_build_index() {
     table.index_count = static_cast<std::int32_t>(g_index.size() - start);
   }
   // The slices point into the array only once it stopped growing.
-  for (int t = 0; t < panel_store->table_count; ++t)
+  g_index_ids.reserve(g_index.size());
+  for (const MENUCMD_ITEM* item : g_index) g_index_ids.push_back(item->menu_id);
+  for (int t = 0; t < panel_store->table_count; ++t) {
+    g_slice_start[t] = static_cast<std::int32_t>(starts[static_cast<std::size_t>(t)]);
     panel_store->tables[t].index = reinterpret_cast<void**>(g_index.data() + starts[static_cast<std::size_t>(t)]);
+  }
 }
 
 void menucmd_build_accel() {
@@ -318,11 +343,10 @@ MENUCMD_ITEM* menucmd_lookup(std::uint32_t mode, std::int32_t menu_id) {
   for (int t = 0; t < panel_store->table_count; ++t) {
     const MENUCMD_TABLE& table = panel_store->tables[t];
     if (!table_active(table, mode) || !table.index) continue;
-    auto** first = reinterpret_cast<MENUCMD_ITEM**>(table.index);
-    auto** last = first + table.index_count;
-    auto** at = std::lower_bound(first, last, menu_id,
-                                 [](const MENUCMD_ITEM* item, std::int32_t id) { return item->menu_id < id; });
-    if (at != last && (*at)->menu_id == menu_id) return *at;
+    const std::int32_t* first = g_index_ids.data() + g_slice_start[t];
+    const std::int32_t* last = first + table.index_count;
+    const std::int32_t* at = std::lower_bound(first, last, menu_id);
+    if (at != last && *at == menu_id) return reinterpret_cast<MENUCMD_ITEM**>(table.index)[at - first];
   }
   return nullptr;
 }
@@ -330,16 +354,11 @@ MENUCMD_ITEM* menucmd_lookup(std::uint32_t mode, std::int32_t menu_id) {
 int menucmd_translate_accel(plat::WindowHandle window, const plat::KeyMessage& message) {
   if (!panel_store || !message.down || message.key.vk <= 0 || message.key.vk > 0xFF) return 0;
   const std::uint16_t word = plat::key_word_of(message.key);
-  const std::uint8_t flags = accel_flags(word);
-  const auto key = static_cast<std::uint16_t>(word & 0xFF);
   for (int t = 0; t < panel_store->table_count; ++t) {
     const MENUCMD_TABLE& table = panel_store->tables[t];
-    if (!table_active(table, menucmd_current_mode) || !table.accel) continue;
-    const auto* accel = static_cast<const MENUCMD_ACCEL_TABLE*>(table.accel);
-    for (std::int32_t n = 0; n < accel->count; ++n) {
-      const MENUCMD_ACCEL& a = accel->entries[n];
-      if (a.key != key || a.fVirt != flags) continue;
-      frame_on_command(a.cmd, window);
+    if (!table.accel || !table_active(table, menucmd_current_mode)) continue;
+    if (const std::uint16_t cmd = g_accel_maps[static_cast<std::size_t>(t)][word]) {
+      frame_on_command(cmd, window);
       return 1;
     }
   }
@@ -498,11 +517,9 @@ std::intptr_t cmd_dispatch_menu_id(std::uint32_t mode, plat::WindowHandle window
     if (item->state_hook(MENU_QUERY_STATE, id, &state, 0, 0) && (state & MENU_STATE_DISABLED)) return 0;
   }
   if (item->flags & MC_TEXT) {
-    char text[UI_PENDING_SIZE];
-    menucmd_item_text(0, item, text, sizeof text);
     if (ui_record) {
-      std::snprintf(ui_record->pending_command, UI_PENDING_SIZE, "%s", text);
-      if (text[0]) ui_record->pending_flag = 1;
+      const int n = menucmd_item_text(0, item, ui_record->pending_command, UI_PENDING_SIZE);
+      if (n) ui_record->pending_flag = 1;
     }
     return 0;
   }
