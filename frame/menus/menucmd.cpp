@@ -250,11 +250,7 @@ void menucmd_bind_panel_text(MENUCMD_ITEM* item, const char* text) {
 
 std::int32_t menucmd_register_images(std::int32_t menu_id, std::int32_t list_a, std::int32_t index_a,
                                      std::int32_t list_b, std::int32_t index_b) {
-  auto image = [](std::int32_t list, std::int32_t n) { return list ? panel_image_index(list, n) : -1; };
-  std::int32_t a = image(list_a, index_a), b = image(list_b, index_b);
-  if (a == -1 && b != -1) std::swap(a, b);
-  return cmdreg_register_entry(REG_MENU_IMAGES, 0, 0, menu_id, static_cast<std::int16_t>(a),
-                               static_cast<std::int16_t>(b));
+  return cmdreg_register_image_pair(REG_MENU_IMAGES, menu_id, list_a, index_a, list_b, index_b);
 }
 
 std::int32_t menucmd_register_default_key(std::int32_t menu_id, std::uint16_t key) {
