@@ -33,6 +33,8 @@
 #include "frame/language.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
+#include "frame/menus/menucmd.h"
+#include "frame/menus/menuid_tables.h"
 #include "frame/seams.h"
 #include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
@@ -144,6 +146,8 @@ int app_init_subsystems() {
   frame_seams.attributes.define = &attr_def_create;
   frame_seams.attributes.system_register = &register_system_attributes;
   settings_file_install();
+  menucmd_install_seams();
+  menuid_install_seams();
   scene_state_init();
   frame_seams.scene.scene_new = &scene_model_new;
   objops_fill_model_seams();

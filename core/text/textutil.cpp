@@ -279,3 +279,24 @@ int txt_expand_tabs(char* dst, const char* src, int width, int dst_size) {
   dst[len] = '\0';
   return len;
 }
+
+std::string text_format_strings(std::string_view format, std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto arg = args.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      out += format[i];
+      continue;
+    }
+    const char conversion = i + 1 < format.size() ? format[i + 1] : '\0';
+    ++i;
+    if (conversion == '%') {
+      out += '%';
+    } else if (conversion == 's' && arg != args.end()) {
+      out += *arg++;
+    } else {
+      return std::string(format);
+    }
+  }
+  return arg == args.end() ? out : std::string(format);
+}

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "core/text/numbers/numtext.h"
 
@@ -57,3 +60,9 @@ char* rgb_to_text(std::uint32_t colour, char* out);  // out holds 12
 // Tabs replaced by blanks up to the next multiple of width (0: plain copy; else
 // clamped to 1..64); at most dst_size - 1 characters; returns the new length.
 int txt_expand_tabs(char* dst, const char* src, int width, int dst_size);
+
+// A language text formatted with texts: each "%s" takes the next argument and
+// "%%" gives '%'. A text with any other conversion, or with not as many "%s"
+// as arguments, comes back as it stands (a language text is never handed to
+// printf as its format).
+std::string text_format_strings(std::string_view format, std::initializer_list<std::string_view> args);

@@ -123,6 +123,7 @@ class QtCapture final : public WindowCapture {
   bool save_jpeg(const std::string& utf8_path, int quality) override {
     return image_.save(QString::fromUtf8(utf8_path), "JPG", quality);
   }
+  bool save_png(const std::string& utf8_path) override { return image_.save(QString::fromUtf8(utf8_path), "PNG"); }
 
  private:
   QImage image_;
@@ -471,6 +472,9 @@ bool QtBackend::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& it
   }
   return true;
 }
+
+bool QtBackend::take_frame_step(FrameStep& out) { return headless_ui().take_frame_step(out); }
+bool QtBackend::peek_frame_step(FrameStep& out) { return headless_ui().peek_frame_step(out); }
 
 bool QtBackend::choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color) {
   QFontDialog dialog(from_logfont(font), static_cast<QWidget*>(owner));

@@ -111,6 +111,9 @@ class QtBackend final : public UiBackend {
   int scroll_pos(WindowHandle bar) override;
   // A widget's handler goes with the widget.
   void set_window_handler(WindowHandle window, WindowMessageHandler handler) override;
+  // The answer script's frame steps: the same queue the headless backend reads.
+  bool take_frame_step(FrameStep& out) override;
+  bool peek_frame_step(FrameStep& out) override;
 
   // Runs a dialog made elsewhere (the class-library dialogs) as the backend
   // runs its own: modal section, script defaults, the result.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/keys.h"
+
 namespace plat {
 
 using WindowHandle = void*;  // opaque; null = no owner
@@ -74,6 +76,16 @@ struct UiMenuItem {
   bool separator;
   bool greyed;
   bool checked;
+};
+
+// What the user does at the frame while the program waits at a prompt, as the
+// answer script gives it: pick a menu id, press a key, type a line, or take a
+// picture of the program's windows. The frame host delivers them in order.
+struct FrameStep {
+  enum Kind { Menu, Key, Type, Grab } kind = Menu;
+  int id = 0;        // Menu: the menu id (0: nothing chosen)
+  KeyChord key;      // Key
+  std::string text;  // Type: the text, Windows-1251; Grab: the picture's path (UTF-8)
 };
 
 // The screen as the program lays itself out for it.
@@ -201,6 +213,11 @@ class WindowCapture {
  public:
   virtual ~WindowCapture() = default;
   virtual bool save_jpeg(const std::string& utf8_path, int quality) = 0;
+  // A PNG picture; false when the capture cannot write one.
+  virtual bool save_png(const std::string& utf8_path) {
+    (void)utf8_path;
+    return false;
+  }
 };
 
 class UiBackend {
@@ -356,6 +373,11 @@ class UiBackend {
   virtual void window_show_state(WindowHandle window, int state);
   // The part of the screen that windows may take (the screen less the task bar).
   virtual UiRect work_area();
+
+  // The next frame step of the answer script, taken off it or only looked at;
+  // false when none is left. A backend without a script has none.
+  virtual bool take_frame_step(FrameStep& out);
+  virtual bool peek_frame_step(FrameStep& out);
 
   // Window messages (WM_USER and the like) sent synchronously to a window:
   // the handler registered for it answers. One handler a window; an empty
