@@ -487,6 +487,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     Ctl* c = find(id);
     if (!c || index < 0 || where.isEmpty()) return;
     QtSurface picture(nullptr, where.width(), where.height());
+    picture.set_font(c->widget->font());
     picture.fill_rect({0, 0, where.width(), where.height()}, 0x00FFFFFF);
     DrawItem d{tmpl_owner_drawn(c->def), id, index, ODA_DRAWENTIRE,
                state | (c->widget->isEnabled() ? 0u : unsigned(ODS_DISABLED)) |

@@ -191,6 +191,11 @@ class Surface2D {
   virtual void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) = 0;
   // The extent of a text in the surface's font.
   virtual void text_extent(const char* text, int length, int* cx, int* cy) = 0;
+  // A line of text with its top-left corner at (x, y), on a transparent
+  // background (tabs expanded). Surfaces that show no text leave it out.
+  virtual void draw_text(int x, int y, const char* text, int length, std::uint32_t color) {
+    (void)x, (void)y, (void)text, (void)length, (void)color;
+  }
 };
 
 // A picture of the program's own windows, taken on the fatal path.

@@ -8,6 +8,7 @@
 #include "frame/seams.h"
 #include "frame/window/frame_state.h"
 #include "ui/dialogs/palette.h"
+#include "ui/values/pval.h"
 
 namespace {
 
@@ -125,4 +126,5 @@ void modeless_seams_install() {
   frame_seams.dialogs.modeless_destroy_all = &modeless_close_all;
   frame_seams.dialogs.modeless_show_all = &show_all;
   frame_seams.dialogs.modeless_list = &modeless_choose;
+  frame_seams.drafting.style_lists_build = &style_lists_init;
 }
