@@ -9,6 +9,7 @@
 // events, never by an event loop of their own.
 #pragma once
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
@@ -50,6 +51,8 @@ class QtBackend final : public UiBackend {
   void beep(unsigned type) override;
   CursorHandle wait_cursor() override;
   CursorHandle set_cursor(CursorHandle cursor) override;
+  CursorHandle create_cursor(const void* png, int length, int hot_x, int hot_y) override;
+  CursorHandle current_cursor() const { return cursor_; }
   bool pump_events(int max_events) override;
   std::uint32_t tick_count() override;
   std::unique_ptr<WindowCapture> capture_program_windows() override;
@@ -132,6 +135,7 @@ class QtBackend final : public UiBackend {
   bool quit_ = false;
   int quit_code_ = 0;
   CursorHandle cursor_ = nullptr;
+  std::vector<std::unique_ptr<QCursor>> cursors_;  // made from pictures
   QPointer<QWidget> main_window_;
   QPointer<QWidget> last_shown_;
   QString last_folder_;

@@ -209,6 +209,25 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         if (!tmpl_takes_focus(c->def)) return false;
         take_focus(*c);
         return true;
+      case Step::Key: {
+        const int qt_key = qt_key_from_vk(s.value);
+        if (!tmpl_takes_focus(c->def) || !qt_key) return false;
+        take_focus(*c);
+        Qt::KeyboardModifiers mods;
+        if (s.modifiers & KEYMOD_CTRL) mods |= Qt::ControlModifier;
+        if (s.modifiers & KEYMOD_SHIFT) mods |= Qt::ShiftModifier;
+        if (s.modifiers & KEYMOD_ALT) mods |= Qt::AltModifier;
+        send_key(w, qt_key, mods);
+        return settle();
+      }
+      case Step::Click: {
+        static constexpr Qt::MouseButton kButtons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+        if (s.value < 0 || s.value > 2) return false;
+        QWidget* target = w;
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) target = combo->lineEdit();
+        send_button(target, kButtons[s.value]);
+        return settle();
+      }
       default: return false;
     }
   }
@@ -217,6 +236,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (destroyed_) return;
     ended_ = true;
     if (window_) window_->hide();
+    for (std::size_t i = 0; i < ctls_.size(); ++i)
+      if (ctls_[i].hook) to_hook(ctls_[i], WM_DESTROY, 0, 0);
     proc_(*this, WM_DESTROY, 0, 0, context_);
     destroyed_ = true;
   }
@@ -470,7 +491,21 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     return dispatch(message, wparam, lparam);
   }
   void set_hook(int id, TmplProc hook, void* context) override {
-    if (Ctl* c = find(id)) c->hook = hook, c->hook_context = context;
+    Ctl* c = find(id);
+    if (!c) return;
+    c->hook = hook, c->hook_context = context;
+    // The right button of a subclassed control is its hook's, not a context menu's.
+    if (c->widget) c->widget->setContextMenuPolicy(hook ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+  }
+  bool control(int id, TmplControl& out) override {
+    Ctl* c = find(id);
+    if (!c || !c->widget) return false;
+    out = c->def;
+    out.rect = rect(id);
+    out.text = text(id);
+    out.enabled = c->widget->isEnabled();
+    out.visible = c->widget->isVisibleTo(window_);
+    return true;
   }
   void end(int code) override {
     if (ended_) return;
@@ -551,6 +586,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   };
 
   static unsigned mouse_message(const QMouseEvent* m) {
+    if (m->button() == Qt::MiddleButton) return m->type() == QEvent::MouseButtonRelease ? WM_MBUTTONUP : WM_MBUTTONDOWN;
     const bool right = m->button() == Qt::RightButton;
     if (m->type() == QEvent::MouseButtonRelease) return right ? WM_RBUTTONUP : WM_LBUTTONUP;
     if (m->type() == QEvent::MouseButtonDblClick && !right) return WM_LBUTTONDBLCLK;
@@ -687,7 +723,13 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   // Enter and Esc: the control's hook first; a multi-line edit that wants
   // Enter keeps it; otherwise the default button (1 when none shows) or 2.
   bool key(Ctl* c, QKeyEvent* e) {
-    if (c && c->hook && to_hook(*c, WM_KEYDOWN, std::uintptr_t(vk_from_qt_key(e->key())), 0)) return true;
+    unsigned modifiers = 0;
+    if (e->modifiers() & Qt::ControlModifier) modifiers |= KEYMOD_CTRL;
+    if (e->modifiers() & Qt::ShiftModifier) modifiers |= KEYMOD_SHIFT;
+    if (e->modifiers() & Qt::AltModifier) modifiers |= KEYMOD_ALT;
+    if (c && c->hook &&
+        to_hook(*c, WM_KEYDOWN, std::uintptr_t(vk_from_qt_key(e->key())), std::intptr_t(modifiers)))
+      return true;
     if (e->key() == Qt::Key_F1) {
       dispatch(WM_HELP, 0, focus_);
       drain();

@@ -72,8 +72,8 @@ class HeadlessTmplDialog final : public TmplDialog {
   // One step of the user; false when the control does not allow it.
   bool step(const Step& s) {
     switch (s.kind) {
-      case Step::Enter: key(VK_RETURN); return true;
-      case Step::Esc: key(VK_ESCAPE); return true;
+      case Step::Enter: key(VK_RETURN, 0); return true;
+      case Step::Esc: key(VK_ESCAPE, 0); return true;
       case Step::Close:
         if (!dispatch(WM_CLOSE, 0, 0)) command(IDCANCEL, BN_CLICKED);
         drain();
@@ -158,6 +158,23 @@ class HeadlessTmplDialog final : public TmplDialog {
         if (!tmpl_takes_focus(c->def)) return false;
         move_focus(s.id);
         break;
+      case Step::Key:
+        if (!tmpl_takes_focus(c->def) || s.value <= 0) return false;
+        move_focus(s.id);
+        if (!ended_) key(unsigned(s.value), s.modifiers);
+        break;
+      case Step::Click: {
+        // The button down and up in the control's middle, its hook seeing both.
+        static constexpr unsigned kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+        static constexpr unsigned kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+        if (s.value < 0 || s.value > 2) return false;
+        const UiRect& r = c->def.rect;
+        const std::intptr_t at = std::intptr_t(make_wparam(unsigned(r.right - r.left) / 2, unsigned(r.bottom - r.top) / 2));
+        if (s.value == 0 && tmpl_takes_focus(c->def)) move_focus(s.id);
+        if (!to_hook(*c, kDown[s.value], 0, at) && s.value == 0 && tmpl_is_push_button(c->def)) notify(*c, BN_CLICKED);
+        if (Control* still = find(s.id); still && !ended_) to_hook(*still, kUp[s.value], 0, at);
+        break;
+      }
       default: return false;
     }
     drain();
@@ -166,8 +183,10 @@ class HeadlessTmplDialog final : public TmplDialog {
 
   void destroy() {
     if (destroyed_) return;
-    destroyed_ = true;
     ended_ = true;
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+      if (controls_[i].hook) to_hook(controls_[i], WM_DESTROY, 0, 0);
+    destroyed_ = true;
     proc_(*this, WM_DESTROY, 0, 0, context_);
   }
 
@@ -347,6 +366,13 @@ class HeadlessTmplDialog final : public TmplDialog {
   void set_hook(int id, TmplProc hook, void* context) override {
     if (Control* c = find(id)) c->hook = hook, c->hook_context = context;
   }
+  bool control(int id, TmplControl& out) override {
+    const Control* c = find(id);
+    if (!c) return false;
+    out = c->def;
+    out.enabled = c->enabled, out.visible = c->visible;
+    return true;
+  }
   void end(int code) override {
     if (ended_) return;
     ended_ = true;
@@ -405,12 +431,12 @@ class HeadlessTmplDialog final : public TmplDialog {
       if (!to_hook(*c, WM_SETFOCUS, std::uintptr_t(old), 0)) notify(*c, tmpl_focus_notification(c->def, true));
     }
   }
-  // Enter and Esc: the control with the focus sees the key first; a multi-line
-  // edit that wants Enter keeps it; otherwise the dialog's default button (1
-  // when none shows), and 2 for Esc.
-  void key(unsigned vk) {
+  // A key: the control with the focus sees it first; a multi-line edit that
+  // wants Enter keeps it; otherwise Enter presses the dialog's default button
+  // (1 when none shows) and Esc 2. Other keys do nothing more.
+  void key(unsigned vk, unsigned modifiers) {
     if (Control* c = find(focus_)) {
-      if (to_hook(*c, WM_KEYDOWN, vk, 0)) return drain();
+      if (to_hook(*c, WM_KEYDOWN, vk, std::intptr_t(modifiers))) return drain();
       if (vk == VK_RETURN && c->def.cls == TmplClass::Edit && (c->def.style & ES_MULTILINE) &&
           (c->def.style & ES_WANTRETURN) && !(c->def.style & ES_READONLY)) {
         c->def.text += "\r\n";
@@ -418,6 +444,7 @@ class HeadlessTmplDialog final : public TmplDialog {
         return drain();
       }
     }
+    if (vk != VK_RETURN && vk != VK_ESCAPE) return drain();
     int id = IDCANCEL;
     if (vk == VK_RETURN) {
       id = IDOK;

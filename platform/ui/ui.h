@@ -219,6 +219,12 @@ class UiBackend {
   // Cursors: the program's wait cursor, and setting one (the previous is returned).
   virtual CursorHandle wait_cursor() = 0;
   virtual CursorHandle set_cursor(CursorHandle cursor) = 0;
+  // A cursor from a PNG picture with its hot spot, kept for the process; null
+  // when the picture cannot be read (or the backend shows no cursors).
+  virtual CursorHandle create_cursor(const void* png, int length, int hot_x, int hot_y) {
+    (void)png, (void)length, (void)hot_x, (void)hot_y;
+    return nullptr;
+  }
 
   // Handles up to `max_events` pending window events; false when the program was asked to quit.
   virtual bool pump_events(int max_events) = 0;
