@@ -210,7 +210,10 @@ int QtBackend::message_box(WindowHandle owner, const char* text, const char* cap
   return answer ? answer : message_box_default_answer(type);
 }
 
-void QtBackend::beep(unsigned) { QApplication::beep(); }
+void QtBackend::beep(unsigned) {
+  ++beeps_;
+  QApplication::beep();
+}
 
 CursorHandle QtBackend::wait_cursor() { return &g_wait_cursor_tag; }
 

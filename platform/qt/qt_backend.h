@@ -49,6 +49,7 @@ class QtBackend final : public UiBackend {
   bool headless() const override { return false; }
   int message_box(WindowHandle owner, const char* text, const char* caption, unsigned type) override;
   void beep(unsigned type) override;
+  int beeps() const { return beeps_; }  // sounded so far
   CursorHandle wait_cursor() override;
   CursorHandle set_cursor(CursorHandle cursor) override;
   CursorHandle create_cursor(const void* png, int length, int hot_x, int hot_y) override;
@@ -135,6 +136,7 @@ class QtBackend final : public UiBackend {
   bool quit_ = false;
   int quit_code_ = 0;
   CursorHandle cursor_ = nullptr;
+  int beeps_ = 0;
   std::vector<std::unique_ptr<QCursor>> cursors_;  // made from pictures
   QPointer<QWidget> main_window_;
   QPointer<QWidget> last_shown_;

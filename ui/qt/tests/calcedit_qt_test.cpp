@@ -1,0 +1,94 @@
+// Number fields on real Qt edits (offscreen): the answer script's steps are
+// played as key presses and mouse buttons on the widgets.
+#include <gtest/gtest.h>
+
+// The macro layer's headers before Qt's, whose "slots" is a macro.
+#include "macro/tests/macro_test_env.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <string>
+#include <vector>
+
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_ui.h"
+#include "platform/ui/ui_headless.h"
+#include "ui/dialogs/calcedit.h"
+#include "ui/tests/calc_fixture.h"
+
+namespace {
+
+using Step = plat::HeadlessUi::DialogStep;
+using calc_test::Script;
+
+Step step(Step::Kind kind, int id = 0, std::string text = {}, int value = 0, unsigned modifiers = 0) {
+  Step s;
+  s.kind = kind, s.id = id, s.text = std::move(text), s.value = value, s.modifiers = modifiers;
+  return s;
+}
+
+class CalcQtTest : public macro_test::MacroTest {
+ protected:
+  void SetUp() override {
+    MacroTest::SetUp();
+    if (HasFatalFailure()) return;
+    plat::tmpl_set_finder(&calc_test::find_form);
+    calc_history_clear();
+    char name[] = "t";
+    char* argv[] = {name, nullptr};
+    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
+  }
+  void TearDown() override {
+    plat::qtui::ui_stop_qt();
+    plat::tmpl_set_finder(nullptr);
+    calc_history_clear();
+    MacroTest::TearDown();
+  }
+};
+
+TEST_F(CalcQtTest, TypingKeysAndTheRightButtonOnARealEdit) {
+  enum { kUp = 0x26, kDown = 0x28, kF11 = 0x7A };
+  auto& backend = dynamic_cast<plat::qtui::QtBackend&>(plat::ui());
+  for (const char* t : {"10", "20", "30"}) calc_history_add(t, CALC_KIND_REAL);
+  auto ctrl = [](int id, int vk) { return step(Step::Key, id, {}, vk, plat::KEYMOD_CTRL); };
+  plat::headless_ui().push_dialog_steps(
+      {step(Step::SetText, 101, "2*3.3"), step(Step::Focus, 102),  // typed, then left
+       ctrl(102, kUp), ctrl(102, kUp), ctrl(102, kUp), ctrl(102, kDown),  // 20, 10, 10, 20
+       step(Step::SetText, 104, "5"),  // read-only: refused
+       step(Step::Focus, 101), step(Step::SetText, 101, "2+"), step(Step::Key, 101, {}, kF11),
+       step(Step::Click, 101, {}, 1),  // right: the history
+       step(Step::Press, 1)});
+  plat::headless_ui().push_dialog_steps({step(Step::Select, 401, {}, 1), step(Step::Enter)});
+  std::vector<std::string> texts;
+  std::string after_leaving, after_f11;
+  int beeps_at_f11 = -1;
+  const QCursor* focused_cursor = nullptr;
+  QSize focused_cursor_size;
+  Script s;
+  s.init = [](plat::TmplDialog& d) {
+    const double half = 0.5;
+    dlg_make_calc(101, &d, &half, nullptr);
+    dlg_set_double(&d, 102, 1);
+    dlg_set_double(&d, 104, 1);
+  };
+  int beeps_before = backend.beeps();
+  s.command = [&](plat::TmplDialog& d, int id, unsigned code) {
+    if (id == 102 && code == plat::EN_SETFOCUS && after_leaving.empty()) after_leaving = d.text(101);
+    if (id == 101 && code == plat::EN_SETFOCUS && !focused_cursor) {
+      focused_cursor = QApplication::overrideCursor();
+      if (focused_cursor) focused_cursor_size = focused_cursor->pixmap().size();
+    }
+    if (id == 101 && code == plat::EN_CHANGE && d.text(101) == "2+") beeps_at_f11 = backend.beeps();
+  };
+  s.ok = [&](plat::TmplDialog& d) { texts = {d.text(101), d.text(102), d.text(104)}; };
+  EXPECT_EQ(calc_test::run(s), 1);
+  EXPECT_EQ(after_leaving, "6.5");
+  EXPECT_EQ(texts, (std::vector<std::string>{"20", "20", "1"}));  // the history's second entry chosen
+  EXPECT_GE(beeps_at_f11, 0);
+  EXPECT_EQ(backend.beeps() - beeps_before, 1);  // F11 on "2+"
+  ASSERT_NE(focused_cursor, nullptr);
+  EXPECT_EQ(focused_cursor_size, QSize(32, 32));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // gone with the focus
+}
+
+}  // namespace
