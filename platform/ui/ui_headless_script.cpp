@@ -5,6 +5,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 
 namespace plat {
@@ -45,6 +46,13 @@ bool box_answer(std::string_view word, int& out) {
       return true;
     }
   return to_int(word, out) && out >= 0 && out <= IDNO;
+}
+
+// "key ID KEY" (two words, the first a number) is a dialog's step; "key KEY" the frame's.
+bool dialog_key_step(std::string_view rest) {
+  std::string_view words = rest;
+  int id = 0;
+  return to_int(take_word(words), id) && !words.empty();
 }
 
 }  // namespace
@@ -95,7 +103,16 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
       if (ok) color_choices_.push_back(color);
     } else if (kind == "menu") {
       ok = to_int(rest, n) && n >= 0;
-      if (ok) menu_choices_.push_back(n);
+      if (ok) frame_steps_.push_back({FrameStep::Menu, n, {}, {}});
+    } else if (kind == "key" && !dialog_key_step(rest)) {
+      FrameStep step{FrameStep::Key, 0, {}, {}};
+      ok = key_chord_parse(rest, step.key) && rest.find_first_of(" \t") == std::string_view::npos;
+      if (ok) frame_steps_.push_back(std::move(step));
+    } else if (kind == "type") {
+      frame_steps_.push_back({FrameStep::Type, 0, {}, utf8_to_cp1251(rest)});
+    } else if (kind == "grab" && !steps) {
+      ok = !rest.empty();
+      if (ok) frame_steps_.push_back({FrameStep::Grab, 0, {}, std::string(rest)});
     } else if (kind == "dialog") {
       ok = rest.empty();
       if (ok) {
@@ -128,6 +145,19 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
         step.kind = DialogStep::Grab;
         step.text = std::string(rest);
         ok = !rest.empty();
+      } else if (kind == "key") {
+        // key ID KEY: the control gets the focus and the key with its modifiers.
+        step.kind = DialogStep::Key;
+        KeyChord chord;
+        ok = to_int(take_word(rest), id) && key_chord_parse(rest, chord) && chord.vk;
+        step.value = chord.vk;
+        step.modifiers = (chord.ctrl ? KEYMOD_CTRL : 0u) | (chord.shift ? KEYMOD_SHIFT : 0u) | (chord.alt ? KEYMOD_ALT : 0u);
+      } else if (kind == "click") {
+        // click ID right|middle|left: the mouse button on the control.
+        step.kind = DialogStep::Click;
+        ok = to_int(take_word(rest), id);
+        step.value = rest == "left" ? 0 : rest == "right" ? 1 : rest == "middle" ? 2 : -1;
+        ok = ok && step.value >= 0;
       } else {
         ok = false;
       }
