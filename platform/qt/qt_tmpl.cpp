@@ -359,7 +359,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     c->heights.insert(c->heights.begin() + index, TMPL_ITEM_HEIGHT);
     if (const unsigned type = tmpl_owner_drawn(c->def)) {
       MeasureItem m{type, id, index, c->widget->width(), TMPL_ITEM_HEIGHT, 0};
-      dispatch(WM_MEASUREITEM, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&m));
+      owner_draw(*c, WM_MEASUREITEM, reinterpret_cast<std::intptr_t>(&m));
       c->heights[std::size_t(index)] = std::max(1, m.item_height);
     }
     return index;
@@ -528,7 +528,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
                    (focus_ == id ? unsigned(ODS_FOCUS) : 0u),
                {0, 0, where.width(), where.height()}, &picture,
                index < int(c->data.size()) ? c->data[std::size_t(index)] : 0, list_text(id, index)};
-    dispatch(WM_DRAWITEM, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&d));
+    owner_draw(*c, WM_DRAWITEM, reinterpret_cast<std::intptr_t>(&d));
     painter.drawImage(where.topLeft(), picture.image());
   }
 
@@ -691,6 +691,11 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   }
   bool to_hook(Ctl& c, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
     return c.hook && c.hook(*this, message, wparam, lparam, c.hook_context) != 0;
+  }
+  // An owner-drawn item: the control's hook first (a subclassed control
+  // draws its own items), else the procedure.
+  void owner_draw(Ctl& c, unsigned message, std::intptr_t item) {
+    if (!to_hook(c, message, std::uintptr_t(c.def.id), item)) dispatch(message, std::uintptr_t(c.def.id), item);
   }
   void command(int id, unsigned code) { dispatch(WM_COMMAND, make_wparam(unsigned(id), code), 0); }
   void notify(Ctl& c, unsigned code) {

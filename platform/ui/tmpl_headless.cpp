@@ -271,7 +271,7 @@ class HeadlessTmplDialog final : public TmplDialog {
     c->items.insert(c->items.begin() + index, Item{text ? text : "", 0, TMPL_ITEM_HEIGHT});
     if (const unsigned type = tmpl_owner_drawn(c->def)) {
       MeasureItem m{type, id, index, c->def.rect.right - c->def.rect.left, TMPL_ITEM_HEIGHT, 0};
-      dispatch(WM_MEASUREITEM, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&m));
+      owner_draw(*c, WM_MEASUREITEM, reinterpret_cast<std::intptr_t>(&m));
       c->items[std::size_t(index)].height = std::max(1, m.item_height);
     }
     return index;
@@ -414,6 +414,11 @@ class HeadlessTmplDialog final : public TmplDialog {
   bool to_hook(Control& c, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
     return c.hook && c.hook(*this, message, wparam, lparam, c.hook_context) != 0;
   }
+  // An owner-drawn item: the control's hook first (a subclassed control
+  // draws its own items), else the procedure.
+  void owner_draw(Control& c, unsigned message, std::intptr_t item) {
+    if (!to_hook(c, message, std::uintptr_t(c.def.id), item)) dispatch(message, std::uintptr_t(c.def.id), item);
+  }
   void command(int id, unsigned code) { dispatch(WM_COMMAND, make_wparam(unsigned(id), code), 0); }
   void notify(Control& c, unsigned code) {
     if (code == NO_NOTIFY || ended_) return;
@@ -504,7 +509,7 @@ class HeadlessTmplDialog final : public TmplDialog {
                state | (c.enabled ? 0u : unsigned(ODS_DISABLED)) | (focus_ == c.def.id ? unsigned(ODS_FOCUS) : 0u),
                r, surface_.get(), it.data, it.text};
     surface_->set_clip(&r);
-    dispatch(WM_DRAWITEM, std::uintptr_t(c.def.id), reinterpret_cast<std::intptr_t>(&d));
+    owner_draw(c, WM_DRAWITEM, reinterpret_cast<std::intptr_t>(&d));
     surface_->set_clip(nullptr);
   }
   bool grab(const std::string& path) {

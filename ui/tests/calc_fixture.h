@@ -42,9 +42,31 @@ inline const char* kCalcForm = R"(<?xml version="1.0" encoding="UTF-8"?>
  </widget>
 </ui>)";
 
+// An owner-drawn drop list 201 for value lists, and OK.
+inline const char* kUnitsForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <widget class="QDialog" name="Units">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>220</width><height>90</height></rect></property>
+  <widget class="QComboBox" name="units">
+   <property name="geometry"><rect><x>8</x><y>8</y><width>200</width><height>24</height></rect></property>
+   <property name="ctlId" stdset="0"><number>201</number></property>
+   <property name="winStyle" stdset="0"><string>0x50010013</string></property>
+  </widget>
+  <widget class="QPushButton" name="ok">
+   <property name="geometry"><rect><x>8</x><y>56</y><width>60</width><height>24</height></rect></property>
+   <property name="ctlId" stdset="0"><number>1</number></property>
+   <property name="winStyle" stdset="0"><string>0x50010001</string></property>
+  </widget>
+ </widget>
+</ui>)";
+
 inline bool find_form(const char* name, std::string& xml) {
   if (std::strcmp(name, "Calc") == 0) {
     xml = kCalcForm;
+    return true;
+  }
+  if (std::strcmp(name, "Units") == 0) {
+    xml = kUnitsForm;
     return true;
   }
   return tmpl_find_in_language(name, xml);
@@ -76,6 +98,8 @@ inline std::intptr_t calc_proc(plat::TmplDialog& d, unsigned message, std::uintp
   return 0;
 }
 
-inline int run(Script& s) { return plat::tmpl_host().run_modal(nullptr, "Calc", &calc_proc, &s, 0); }
+inline int run(Script& s, const char* form = "Calc") {
+  return plat::tmpl_host().run_modal(nullptr, form, &calc_proc, &s, 0);
+}
 
 }  // namespace calc_test

@@ -1,6 +1,7 @@
 #include "ui/values/pval.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -111,6 +112,40 @@ int pval_value_compare(int type, const void* a, const void* b) {
       const int c = std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
       return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
+    default: return 0;
+  }
+}
+
+int pval_convert(int from_type, const void* from, int to_type, void* to) {
+  if (!from || !to) return 0;
+  double v = 0;
+  switch (from_type) {
+    case 1: v = *static_cast<const std::uint8_t*>(from); break;
+    case 2: v = *static_cast<const std::int16_t*>(from); break;
+    case 3:
+    case 6: v = *static_cast<const std::int32_t*>(from); break;
+    case 4: v = *static_cast<const float*>(from); break;
+    case 5: v = *static_cast<const double*>(from); break;
+    default: return 0;
+  }
+  if (!std::isfinite(v) && to_type != 4 && to_type != 5) return 0;
+  auto fits = [v](double lo, double hi) { return std::trunc(v) >= lo && std::trunc(v) <= hi; };
+  switch (to_type) {
+    case 1:
+      if (!fits(0, 255)) return 0;
+      *static_cast<std::uint8_t*>(to) = static_cast<std::uint8_t>(v);
+      return 1;
+    case 2:
+      if (!fits(-32768, 32767)) return 0;
+      *static_cast<std::int16_t*>(to) = static_cast<std::int16_t>(v);
+      return 1;
+    case 3:
+    case 6:
+      if (!fits(-2147483648.0, 2147483647.0)) return 0;
+      *static_cast<std::int32_t*>(to) = static_cast<std::int32_t>(v);
+      return 1;
+    case 4: *static_cast<float*>(to) = static_cast<float>(v); return 1;
+    case 5: *static_cast<double*>(to) = v; return 1;
     default: return 0;
   }
 }

@@ -19,6 +19,9 @@ int pval_type_size(int type);
 int pval_value_to_text(int type, const void* value, char* buffer, int size);
 // -1, 0 or 1; types 7, 8 and unknown ones compare equal.
 int pval_value_compare(int type, const void* a, const void* b);
+// A number of one type (1 to 6) as another: 1, or 0 when a type is no number
+// type or the value does not fit the target (integers are truncated).
+int pval_convert(int from_type, const void* from, int to_type, void* to);
 
 // Room of the display text's shared buffer.
 constexpr int PVAL_TEXT_SIZE = 257;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@
 #include "platform/qt/qt_ui.h"
 #include "platform/ui/ui_headless.h"
 #include "ui/dialogs/calcedit.h"
+#include "ui/dialogs/palette.h"
+#include "ui/dialogs/pvalcombo.h"
+#include "ui/values/pval.h"
+#include "frame/panels/image_list.h"
+#include "testing/temp_folder.h"
 #include "ui/tests/calc_fixture.h"
 
 namespace {
@@ -89,6 +95,49 @@ TEST_F(CalcQtTest, TypingKeysAndTheRightButtonOnARealEdit) {
   ASSERT_NE(focused_cursor, nullptr);
   EXPECT_EQ(focused_cursor_size, QSize(32, 32));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // gone with the focus
+}
+
+TEST_F(CalcQtTest, AValueListComboDrawsItsPictureAndTextAndReadsBackConverted) {
+  PICTURE strip;
+  strip.width = IMAGE_WIDTH, strip.height = IMAGE_HEIGHT;
+  strip.pixels.assign(std::size_t(strip.width) * IMAGE_HEIGHT, 0x00FFFFFF);
+  for (int y = 1; y < 14; ++y)
+    for (int x = 1; x < IMAGE_WIDTH - 1; ++x) strip.pixels[std::size_t(y) * strip.width + x] = 0x0000FF00;
+  std::int32_t count = 0;
+  ASSERT_EQ(image_list_add_strip(strip, &count), 0);
+  ui_palette_init();
+  // The units of length with a picture each.
+  static const double units[] = {1, 10, 25.4};
+  static const std::int32_t texts[] = {16314, 16315, 16321};
+  static const std::int16_t images[] = {0, 0, 0};
+  PVAL_LIST* list = rval_list_create(PVAL_DOUBLE, 3, 1, units, texts, images, nullptr);
+  ordel_test::TempFolder folder{"pvalcombo_qt"};
+  const std::string path = folder.str() + "/units.png";
+  plat::headless_ui().push_dialog_steps({step(Step::Select, 201, {}, 2), step(Step::Grab, 0, path), step(Step::Press, 1)});
+  int as_int = 0;
+  double as_double = 0;
+  Script s;
+  s.init = [list](plat::TmplDialog& d) { ASSERT_EQ(combo_fill_pval_nosel(&d, 201, list), 1); };
+  s.ok = [&](plat::TmplDialog& d) {
+    EXPECT_EQ(dlg_get_floats3(&d, 201, &as_int, 1, 0, nullptr), 1);
+    EXPECT_EQ(combo_get_pval_double(&d, 201, &as_double, 1, 0, nullptr), 1);
+  };
+  EXPECT_EQ(calc_test::run(s, "Units"), 1);
+  ui_palette_free();
+  EXPECT_EQ(as_int, 25);
+  EXPECT_DOUBLE_EQ(as_double, 25.4);
+  const QImage shot(QString::fromStdString(path));
+  ASSERT_FALSE(shot.isNull());
+  // In the combo (8, 8)-(208, 32): the picture's green, and dark text right of it.
+  int green = 0, ink = 0;
+  for (int y = 8; y < 32; ++y)
+    for (int x = 8; x < 208; ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.green() > 200 && c.red() < 60 && c.blue() < 60) ++green;
+      if (x > 40 && x < 180 && c.lightness() < 100) ++ink;
+    }
+  EXPECT_GT(green, 50);
+  EXPECT_GT(ink, 10);
 }
 
 }  // namespace
