@@ -210,6 +210,8 @@ int QtBackend::message_box(WindowHandle owner, const char* text, const char* cap
   return answer ? answer : message_box_default_answer(type);
 }
 
+int QtBackend::message_icon_size() { return QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize); }
+
 void QtBackend::beep(unsigned) {
   ++beeps_;
   QApplication::beep();

@@ -89,6 +89,7 @@ class QtBackend final : public UiBackend {
   void delete_font(FontHandle font) override;
   FontHandle dialog_font() override;
   DisplayCaps display_caps() override;
+  int message_icon_size() override;
   UiRect work_area() override;
   FontHandle message_font() override;
   bool font_description(FontHandle font, LogFont& out) override;

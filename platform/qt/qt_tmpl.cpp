@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -464,6 +466,19 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     w->setGeometry(control.rect.left, control.rect.top, control.rect.right - control.rect.left,
                    control.rect.bottom - control.rect.top);
     attach(control, w);
+    auto* label = qobject_cast<QLabel*>(w);
+    if (label && control.cls == TmplClass::Static && (control.style & SS_TYPEMASK) == SS_ICON) {
+      // A message box's icon, by its MB_ICON* number.
+      const unsigned kind = unsigned(std::strtoul(control.text.c_str(), nullptr, 10));
+      const QStyle::StandardPixmap icon = kind == MB_ICONERROR      ? QStyle::SP_MessageBoxCritical
+                                          : kind == MB_ICONQUESTION ? QStyle::SP_MessageBoxQuestion
+                                          : kind == MB_ICONWARNING  ? QStyle::SP_MessageBoxWarning
+                                                                    : QStyle::SP_MessageBoxInformation;
+      label->setPixmap(w->style()->standardIcon(icon).pixmap(w->size()));
+      w->setEnabled(control.enabled && !(control.style & WS_DISABLED));
+      w->setVisible(control.visible);
+      return true;
+    }
     set_text(control.id, control.text.c_str());
     for (const std::string& item : control.items) list_add(control.id, item.c_str());
     w->setEnabled(control.enabled && !(control.style & WS_DISABLED));

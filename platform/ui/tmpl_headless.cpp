@@ -602,6 +602,7 @@ class HeadlessTmplHost final : public TmplHost {
 void tmpl_play_script(const char* name, const std::function<bool(const HeadlessUi::DialogStep&)>& step,
                       const std::function<bool()>& ended) {
   HeadlessUi& ui = headless_ui();
+  if (ended()) return;  // done while opening: the steps are another dialog's
   for (const Step& s : ui.take_dialog_steps()) {
     if (ended()) break;
     if (!step(s)) ui.journal(std::string(name) + ": step refused (control " + std::to_string(s.id) + ")");

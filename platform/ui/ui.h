@@ -325,6 +325,8 @@ class UiBackend {
 
   // The screen: size, resolution and colour depth.
   virtual DisplayCaps display_caps();
+  // The side of the icons message boxes show (square), in pixels.
+  virtual int message_icon_size() { return 32; }
   // The font the system uses for message boxes; null: the system font.
   virtual FontHandle message_font();
   // A font's logical description; false when the backend does not know it.

@@ -160,6 +160,13 @@ int HeadlessUi::button_box(WindowHandle, const UiButtonBox& box) {
   return answer;
 }
 
+bool HeadlessUi::take_button_choice(int& answer) {
+  if (button_answers_.empty()) return false;
+  answer = button_answers_.front();
+  button_answers_.pop_front();
+  return true;
+}
+
 void HeadlessUi::push_button_choices(std::initializer_list<int> answers) {
   button_answers_.insert(button_answers_.end(), answers.begin(), answers.end());
 }

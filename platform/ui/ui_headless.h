@@ -72,8 +72,8 @@ class HeadlessUi final : public UiBackend {
     int id = 0;
     int value = 0;     // Check: the state; Select, DoubleClick: the item; Scroll: the position;
                        // Key: the virtual key; Click: the button (0 left, 1 right, 2 middle)
-    unsigned modifiers = 0;  // Key: KEYMOD_* of platform/ui/dlg_template.h
     std::string text;  // SetText, Windows-1251; Grab: the picture's path (UTF-8)
+    unsigned modifiers = 0;  // Key: KEYMOD_* of platform/ui/dlg_template.h
   };
   // Receives one line per box (Windows-1251), normally the program's journal.
   using JournalSink = std::function<void(const std::string& line)>;
@@ -220,6 +220,8 @@ class HeadlessUi final : public UiBackend {
   // Esc (the cancel button, else the default answer); anything else, and the
   // script used up, the default answer.
   void push_button_choices(std::initializer_list<int> answers);
+  // Takes the next button answer for a box that plays it itself; false when none is left.
+  bool take_button_choice(int& answer);
   const std::vector<ShownButtonBox>& button_boxes() const { return button_boxes_; }
 
   // The user's steps in the next dialog built in code; each call one dialog.
