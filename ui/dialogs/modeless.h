@@ -46,5 +46,5 @@ void modeless_close_all();
 void modeless_choose();
 
 // Fills the frame's dialog seams: the kit's palette, the modeless list and
-// the style dialogs' value lists.
+// the style dialogs' value lists and the material organiser's menu command.
 void modeless_seams_install();
