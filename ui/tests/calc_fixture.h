@@ -10,6 +10,7 @@
 
 #include "core/msg/tmpl_lookup.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
 
 namespace calc_test {
 
@@ -96,6 +97,13 @@ inline std::intptr_t calc_proc(plat::TmplDialog& d, unsigned message, std::uintp
   }
   if (message == plat::WM_COMMAND && s->command) s->command(d, int(plat::lo_word(wparam)), plat::hi_word(wparam));
   return 0;
+}
+
+using Step = plat::HeadlessUi::DialogStep;
+inline Step step(Step::Kind kind, int id = 0, std::string text = {}, int value = 0, unsigned modifiers = 0) {
+  Step s;
+  s.kind = kind, s.id = id, s.text = std::move(text), s.value = value, s.modifiers = modifiers;
+  return s;
 }
 
 inline int run(Script& s, const char* form = "Calc") {

@@ -24,14 +24,9 @@
 
 namespace {
 
-using Step = plat::HeadlessUi::DialogStep;
 using calc_test::Script;
-
-Step step(Step::Kind kind, int id = 0, std::string text = {}, int value = 0, unsigned modifiers = 0) {
-  Step s;
-  s.kind = kind, s.id = id, s.text = std::move(text), s.value = value, s.modifiers = modifiers;
-  return s;
-}
+using calc_test::Step;
+using calc_test::step;
 
 class CalcQtTest : public macro_test::MacroTest {
  protected:
