@@ -1,6 +1,7 @@
 # Resources of a folder, laid out as a language folder: texts.txt (UTF-8, one
 # "<id> <text>" a line), menus.txt when there is one, the PNG pictures of
-# bitmaps/ and the dialog templates of ui/, each named by its file name without
+# bitmaps/, the dialog templates of ui/ and the cursors of cursors/ (a PNG with
+# its hot spot in a .hot file beside it), each named by its file name without
 # the extension. Sets ARGS_VAR to langgen's arguments after the table and
 # DEPS_VAR to the files read.
 function(ordel_resource_sources dir args_var deps_var)
@@ -10,7 +11,7 @@ function(ordel_resource_sources dir args_var deps_var)
     list(APPEND _args --menus ${dir}/menus.txt)
     list(APPEND _deps ${dir}/menus.txt)
   endif()
-  foreach(_kind IN ITEMS "bitmaps:png:--bitmap" "ui:ui:--dialog")
+  foreach(_kind IN ITEMS "bitmaps:png:--bitmap" "ui:ui:--dialog" "cursors:png:--cursor")
     string(REPLACE ":" ";" _kind ${_kind})
     list(GET _kind 0 _sub)
     list(GET _kind 1 _ext)
@@ -20,6 +21,9 @@ function(ordel_resource_sources dir args_var deps_var)
       get_filename_component(_name ${_file} NAME_WE)
       list(APPEND _args ${_flag} ${_name} ${_file})
       list(APPEND _deps ${_file})
+      if(_sub STREQUAL "cursors" AND EXISTS ${dir}/${_sub}/${_name}.hot)
+        list(APPEND _deps ${dir}/${_sub}/${_name}.hot)
+      endif()
     endforeach()
   endforeach()
   set(${args_var} ${_args} PARENT_SCOPE)

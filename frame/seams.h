@@ -292,6 +292,10 @@ struct MATLIB_SEAMS {
   // Loads its list of library files when work starts; saves its state at the end.
   void (*load_file_list)();
   void (*save_state)();
+  // Runs the material organiser at a branch (a path of its tree, may be
+  // empty); its result, and the branch it ended at in out (out_size bytes).
+  // Empty: there is no organiser.
+  int (*run_organizer)(const char* branch, char* out, int out_size);
 };
 
 // The user settings file.

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "core/alloc/alloc.h"
 #include "core/containers/barr.h"
 #include "core/containers/bstream.h"
 #include "core/files/bfs.h"
@@ -254,3 +255,28 @@ void txtlist_measure(const TXT_LIST* list, std::int32_t* characters, std::int32_
 }
 
 std::int32_t txtlist_count(const TXT_LIST* list) { return list->store ? list->store->entries.count : 0; }
+
+char* txtlist_join_lines(const TXT_LIST* list, std::int32_t* size) {
+  std::int32_t characters = 0, count = 0;
+  txtlist_measure(list, &characters, &count);
+  if (size) *size = 0;
+  if (count <= 0) return nullptr;
+  // Each line, its CR LF and the blank an empty one gets; the terminator in the last's room.
+  const std::int32_t room = characters + 3 * count;
+  char* out = static_cast<char*>(VMalloc(room));
+  char* at = out;
+  char line[TXTLIST_LINE_MAX + 1];
+  for (std::int32_t n = 1; n <= count; ++n) {
+    int length = 0;
+    if (txtlist_get_entry(list, n, line, &length) < 0) break;
+    const std::size_t l = std::strlen(line);
+    if (l == 0) *at++ = ' ';
+    std::memcpy(at, line, l);
+    at += l;
+    *at++ = '\r';
+    *at++ = '\n';
+  }
+  at[-2] = '\0';
+  if (size) *size = room;
+  return out;
+}

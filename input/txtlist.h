@@ -55,3 +55,7 @@ std::int32_t txtlist_get(const TXT_LIST* list, std::int32_t n, char* text);
 // The number of lines and the sum of their lengths.
 void txtlist_measure(const TXT_LIST* list, std::int32_t* characters, std::int32_t* count);
 std::int32_t txtlist_count(const TXT_LIST* list);
+// Every line followed by CR LF (an empty line as one blank), the last CR LF
+// left out, in one new text (VMalloc; the caller frees it with VFree);
+// *size is its buffer's size. Null and size 0 for an empty list.
+char* txtlist_join_lines(const TXT_LIST* list, std::int32_t* size);

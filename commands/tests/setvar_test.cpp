@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "commands/service.h"
+#include "core/msg/tmpl_lookup.h"
 #include "macro/setvar.h"
 #include "macro/tests/macro_test_env.h"
+#include "platform/ui/dlg_template.h"
 #include "ui/dialogs/recdlg.h"
 
 namespace {
@@ -22,8 +24,11 @@ class SetvarTest : public MacroTest {
   void SetUp() override {
     MacroTest::SetUp();
     commands_set_handlers();  // setvar among them
+    tmpl_language_finder_install();  // the warning box's template
   }
   void TearDown() override {
+    plat::tmpl_set_finder(nullptr);
+    plat::headless_ui().set_journal_sink(nullptr);
     setvar_kit = SETVAR_KIT{};
     MacroTest::TearDown();
   }
@@ -107,6 +112,9 @@ TEST_F(SetvarTest, EditedFieldsAreStoredOnConfirmAndUneditedOnesKeepTheirDefault
 TEST_F(SetvarTest, ANonNumberInANumberFieldKeepsTheDialogOpen) {
   ui().push_dialog_steps({set(500, "1+"), set(502, "5"), press(SETVAR_ID_OK), press(SETVAR_ID_OK)});
   ui().push_dialog_steps({set(500, "nosuch"), press(SETVAR_ID_OK), set(500, "8"), press(SETVAR_ID_OK)});
+  // The warning box is a dialog too: its answers (the default, save; at Esc
+  // and at the close box) come first, so that it takes no dialog's steps.
+  ui().push_button_choices({0, 0});
   run({"setvar \"\" \"\" done real \"A\" a real \"B\" b;", "setvar \"\" \"\" done real \"C\" c;"});
   EXPECT_FALSE(shown().empty());  // the evaluator said why
   ASSERT_EQ(ui().dialogs().size(), 2u);
@@ -125,14 +133,18 @@ TEST_F(SetvarTest, EscAsksOnlyAfterAChange) {
   ui().push_dialog_steps({set(500, "x"), key(Step::Esc)});
   ui().push_dialog_steps({set(500, "y"), key(Step::Esc), key(Step::Esc)});
   ui().push_button_choices({1, plat::BOX_NOT_SHOWN, 0});
+  std::vector<std::string> boxes;
+  ui().set_journal_sink([&boxes](const std::string& line) {
+    if (line.rfind(txt_load(15680), 0) == 0) boxes.push_back(line);
+  });
   run({"setvar \"\" \"\" done string \"S\" s;", "setname b", "setvar \"\" \"\" done string \"S\" s;",
        "setname c", "setvar \"\" \"\" done string \"S\" s;"});
   EXPECT_EQ(number("r"), 0);  // no change: closed without a question
   EXPECT_EQ(number("b"), 0);  // answered no
   EXPECT_EQ(number("c"), 1);  // cancelled the question, then yes
   EXPECT_EQ(text("s"), "y");
-  ASSERT_EQ(ui().button_boxes().size(), 3u);
-  EXPECT_EQ(ui().button_boxes()[0].text, txt_load(16202));
+  ASSERT_EQ(boxes.size(), 3u);  // the warning box asked three times
+  EXPECT_NE(boxes[0].find(txt_load(16202)), std::string::npos);
 }
 
 TEST_F(SetvarTest, CancelLeavesTheDefaults) {

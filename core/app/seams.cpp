@@ -1,5 +1,7 @@
 #include "core/app/seams.h"
 
+#include "core/text/strtools.h"
+
 SceneWriterFn scene_writer = nullptr;
 std::int32_t scene_changed = 0;
 void (*views_release_streams)() = nullptr;
@@ -16,7 +18,7 @@ int (*scene_check_access)(void* block, int ask) = nullptr;
 std::int32_t scene_error_code = 0;
 int (*text_list_read)(BFS* stream, void* list, int value_a, int value_b) = nullptr;
 int (*material_info_hook)(int material, char* key_value, int* kind) = nullptr;
-void (*path_shorten)(const char* path, char* out, int width) = nullptr;
+void (*path_shorten)(const char* path, char* out, int width) = &text_path_shorten_copy;
 void (*recent_menu_rebuild)(int list) = nullptr;
 void (*picture_file_draw)(plat::Surface2D* surface, const char* path, const plat::UiRect* rect) = nullptr;
 std::int32_t (*obj_type_data_size)(std::int32_t kind) = nullptr;

@@ -159,13 +159,52 @@ void text_unquote_buf(const char* text, char* out) {
   *o = '\0';
 }
 
-void text_866_to_1251(const char* text, char* out, int n) {
-  if (n >= 0) plat::cp866_to_1251_buf(text, out, static_cast<std::size_t>(n));
+namespace {
+
+// Code page 866 and back, one to one: the letters (and Ё, ё) and the other
+// characters both pages have go by their meaning, the rest of the upper half
+// in order onto the places left free, so every byte comes back.
+struct DosTables {
+  unsigned char to866[256], from866[256];
+  DosTables() {
+    bool taken[256] = {};
+    bool done[256] = {};
+    for (int c = 0; c < 256; ++c) to866[c] = static_cast<unsigned char>(c), from866[c] = static_cast<unsigned char>(c);
+    for (int c = 0x80; c < 0x100; ++c) {
+      const unsigned char m = plat::cp1251_to_866(static_cast<unsigned char>(c));
+      if (m < 0x80 || taken[m]) continue;
+      to866[c] = m, taken[m] = true, done[c] = true;
+    }
+    int free_place = 0x80;
+    for (int c = 0x80; c < 0x100; ++c) {
+      if (done[c]) continue;
+      while (taken[free_place]) ++free_place;
+      to866[c] = static_cast<unsigned char>(free_place);
+      taken[free_place] = true;
+    }
+    for (int c = 0; c < 256; ++c) from866[to866[c]] = static_cast<unsigned char>(c);
+  }
+};
+
+const DosTables& dos_tables() {
+  static const DosTables tables;
+  return tables;
 }
 
-void text_1251_to_866(const char* text, char* out, int n) {
-  if (n >= 0) plat::cp1251_to_866_buf(text, out, static_cast<std::size_t>(n));
+void convert_bytes(const unsigned char* table, const char* text, char* out, int n) {
+  if (n < 0 || !text || !out) return;
+  for (int i = 0; n == 0 ? true : i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    out[i] = static_cast<char>(table[c]);
+    if (n == 0 && c == 0) break;
+  }
 }
+
+}  // namespace
+
+void text_866_to_1251(const char* text, char* out, int n) { convert_bytes(dos_tables().from866, text, out, n); }
+
+void text_1251_to_866(const char* text, char* out, int n) { convert_bytes(dos_tables().to866, text, out, n); }
 
 void text_justify(const char* text, char* out, int width, int drop_indent) {
   if (width <= 0) {

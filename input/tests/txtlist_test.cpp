@@ -217,4 +217,22 @@ TEST_F(TxtListTest, ResetKeepsTheListUsableAndClearsTheFlag) {
   EXPECT_EQ(lines(), std::vector<std::string>{"short"});
 }
 
+TEST_F(TxtListTest, JoiningKeepsEveryLineWithEmptyOnesAsBlanks) {
+  std::int32_t size = -1;
+  EXPECT_EQ(txtlist_join_lines(&list_, &size), nullptr);
+  EXPECT_EQ(size, 0);
+  std::string want;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string line = i % 7 == 3 ? std::string() : "line " + std::to_string(i);
+    ASSERT_TRUE(txtlist_add(&list_, line.c_str()));
+    want += (line.empty() ? " " : line) + "\r\n";
+  }
+  want.resize(want.size() - 2);
+  char* joined = txtlist_join_lines(&list_, &size);
+  ASSERT_NE(joined, nullptr);
+  EXPECT_EQ(std::string(joined), want);
+  EXPECT_GT(size, static_cast<std::int32_t>(want.size()));
+  VFree(joined);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Turns a language's UTF-8 sources into the C++ source of its shared object:
 //   langgen TABLE.txt OUT.cpp [--embed] [--menus MENUS.txt] [--bitmap NAME FILE.png]... [--dialog NAME FILE.ui]...
+//           [--cursor NAME FILE.png]...
 // With --embed the same tables go into a program instead of a language library:
 // the source defines plat::program_resources() (platform/ui/embedded_res.h).
 // Table lines: "<id> <text>", the text running to the end of the line; '#' starts
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
   bool embed = false;
   std::vector<std::pair<std::string, std::string>> bitmap_paths;
   std::vector<std::pair<std::string, std::string>> dialog_paths;
+  std::vector<std::pair<std::string, std::string>> cursor_paths;
   bool usage = argc < 3;
   for (int i = 3; i < argc && !usage; ++i) {
     const std::string arg = argv[i];
@@ -166,11 +168,12 @@ int main(int argc, char** argv) {
     else if (arg == "--menus" && i + 1 < argc) menus_path = argv[++i];
     else if (arg == "--bitmap" && i + 2 < argc) bitmap_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
     else if (arg == "--dialog" && i + 2 < argc) dialog_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
+    else if (arg == "--cursor" && i + 2 < argc) cursor_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
     else usage = true;
   }
   if (usage) {
     std::cerr << "usage: langgen TABLE.txt OUT.cpp [--embed] [--menus MENUS.txt] [--bitmap NAME FILE.png]... "
-                 "[--dialog NAME FILE.ui]...\n";
+                 "[--dialog NAME FILE.ui]... [--cursor NAME FILE.png]...\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -222,6 +225,23 @@ int main(int argc, char** argv) {
       ok = false;
     }
     resources[{LANG_RES_BITMAP, name}] = data;
+  }
+  // A cursor: its hot spot (from FILE.hot beside the picture, "x y"; 0 0
+  // without one) as two 16-bit little-endian numbers, then the PNG.
+  for (const auto& [name, path] : cursor_paths) {
+    std::string picture, hot;
+    if (!read_file(path, picture) || picture.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+      std::cerr << path << ": no PNG file\n";
+      ok = false;
+    }
+    int x = 0, y = 0;
+    const std::string hot_path = path.substr(0, path.size() - 4) + ".hot";
+    if (read_file(hot_path, hot) && std::sscanf(hot.c_str(), "%d %d", &x, &y) != 2) {
+      std::cerr << hot_path << ": no hot spot\n";
+      ok = false;
+    }
+    const char spot[4] = {char(x & 0xFF), char((x >> 8) & 0xFF), char(y & 0xFF), char((y >> 8) & 0xFF)};
+    resources[{LANG_RES_CURSOR, name}] = std::string(spot, 4) + picture;
   }
   for (const auto& [name, path] : dialog_paths) {
     std::string data;

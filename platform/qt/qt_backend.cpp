@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -224,15 +225,34 @@ int QtBackend::message_box(WindowHandle owner, const char* text, const char* cap
   return answer ? answer : message_box_default_answer(type);
 }
 
-void QtBackend::beep(unsigned) { QApplication::beep(); }
+int QtBackend::message_icon_size() { return QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize); }
+
+void QtBackend::beep(unsigned) {
+  ++beeps_;
+  QApplication::beep();
+}
 
 CursorHandle QtBackend::wait_cursor() { return &g_wait_cursor_tag; }
+
+CursorHandle QtBackend::create_cursor(const void* png, int length, int hot_x, int hot_y) {
+  QPixmap picture;
+  if (!png || length <= 0 || !picture.loadFromData(static_cast<const uchar*>(png), static_cast<uint>(length), "PNG"))
+    return nullptr;
+  cursors_.push_back(std::make_unique<QCursor>(picture, hot_x, hot_y));
+  return cursors_.back().get();
+}
 
 CursorHandle QtBackend::set_cursor(CursorHandle cursor) {
   const CursorHandle previous = cursor_;
   if (cursor == previous) return previous;
-  if (previous == &g_wait_cursor_tag) QApplication::restoreOverrideCursor();
+  auto made = [this](CursorHandle c) {
+    for (const auto& own : cursors_)
+      if (own.get() == c) return own.get();
+    return static_cast<QCursor*>(nullptr);
+  };
+  if (previous == &g_wait_cursor_tag || made(previous)) QApplication::restoreOverrideCursor();
   if (cursor == &g_wait_cursor_tag) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else if (QCursor* own = made(cursor)) QApplication::setOverrideCursor(*own);
   cursor_ = cursor;
   return previous;
 }

@@ -9,6 +9,7 @@
 // events, never by an event loop of their own.
 #pragma once
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
@@ -53,8 +54,11 @@ class QtBackend final : public UiBackend {
   bool headless() const override { return false; }
   int message_box(WindowHandle owner, const char* text, const char* caption, unsigned type) override;
   void beep(unsigned type) override;
+  int beeps() const { return beeps_; }  // sounded so far
   CursorHandle wait_cursor() override;
   CursorHandle set_cursor(CursorHandle cursor) override;
+  CursorHandle create_cursor(const void* png, int length, int hot_x, int hot_y) override;
+  CursorHandle current_cursor() const { return cursor_; }
   bool pump_events(int max_events) override;
   std::uint32_t tick_count() override;
   std::unique_ptr<WindowCapture> capture_program_windows() override;
@@ -90,6 +94,7 @@ class QtBackend final : public UiBackend {
   void delete_font(FontHandle font) override;
   FontHandle dialog_font() override;
   DisplayCaps display_caps() override;
+  int message_icon_size() override;
   UiRect work_area() override;
   FontHandle message_font() override;
   bool font_description(FontHandle font, LogFont& out) override;
@@ -142,6 +147,8 @@ class QtBackend final : public UiBackend {
   bool quit_ = false;
   int quit_code_ = 0;
   CursorHandle cursor_ = nullptr;
+  int beeps_ = 0;
+  std::vector<std::unique_ptr<QCursor>> cursors_;  // made from pictures
   QPointer<QWidget> main_window_;
   QPointer<QWidget> last_shown_;
   QString last_folder_;

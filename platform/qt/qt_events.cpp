@@ -58,4 +58,14 @@ void send_click(QWidget* widget, QPoint at, bool double_click) {
   }
 }
 
+void send_button(QWidget* widget, Qt::MouseButton button) {
+  if (!widget) return;
+  const QPoint at = widget->rect().center();
+  const QPointF local(at), global(widget->mapToGlobal(at));
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &release);
+}
+
 }  // namespace plat::qtui

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
+#include <cstring>
 
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_text.h"
@@ -61,6 +62,20 @@ void QtSurface::text_extent(const char* text, int length, int* cx, int* cy) {
   const QString t = qstr(std::string_view(text ? text : "", text ? static_cast<std::size_t>(std::max(length, 0)) : 0));
   if (cx) *cx = metrics.horizontalAdvance(t);
   if (cy) *cy = metrics.height();
+}
+
+void QtSurface::draw_text(int x, int y, const char* text, int length, std::uint32_t color) {
+  if (!text) return;
+  if (length < 0) length = static_cast<int>(std::strlen(text));
+  QString t = qstr(std::string_view(text, static_cast<std::size_t>(length)));
+  t.replace('\t', QStringLiteral("        "));
+  QPainter p(&image_);
+  if (clipped_) p.setClipRect(clip_);
+  p.setFont(font_);
+  p.setPen(qcolor(color));
+  p.drawText(QPoint(x, y + QFontMetrics(font_).ascent()), t);
+  p.end();
+  changed();
 }
 
 void QtSurface::draw_lines(const UiLine* lines, int count) {

@@ -24,6 +24,8 @@ class QtSurface final : public QObject, public Surface2D {
   void fill_rect(const UiRect& rect, std::uint32_t color) override;
   void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) override;
   void text_extent(const char* text, int length, int* cx, int* cy) override;
+  void draw_text(int x, int y, const char* text, int length, std::uint32_t color) override;
+  void set_font(const QFont& font) { font_ = font; }
   void draw_lines(const UiLine* lines, int count);
 
   const QImage& image() const { return image_; }

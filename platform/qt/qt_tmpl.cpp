@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -209,6 +211,25 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         if (!tmpl_takes_focus(c->def)) return false;
         take_focus(*c);
         return true;
+      case Step::Key: {
+        const int qt_key = qt_key_from_vk(s.value);
+        if (!tmpl_takes_focus(c->def) || !qt_key) return false;
+        take_focus(*c);
+        Qt::KeyboardModifiers mods;
+        if (s.modifiers & KEYMOD_CTRL) mods |= Qt::ControlModifier;
+        if (s.modifiers & KEYMOD_SHIFT) mods |= Qt::ShiftModifier;
+        if (s.modifiers & KEYMOD_ALT) mods |= Qt::AltModifier;
+        send_key(w, qt_key, mods);
+        return settle();
+      }
+      case Step::Click: {
+        static constexpr Qt::MouseButton kButtons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+        if (s.value < 0 || s.value > 2) return false;
+        QWidget* target = w;
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) target = combo->lineEdit();
+        send_button(target, kButtons[s.value]);
+        return settle();
+      }
       default: return false;
     }
   }
@@ -217,6 +238,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (destroyed_) return;
     ended_ = true;
     if (window_) window_->hide();
+    for (std::size_t i = 0; i < ctls_.size(); ++i)
+      if (ctls_[i].hook) to_hook(ctls_[i], WM_DESTROY, 0, 0);
     proc_(*this, WM_DESTROY, 0, 0, context_);
     destroyed_ = true;
   }
@@ -339,7 +362,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     c->heights.insert(c->heights.begin() + index, TMPL_ITEM_HEIGHT);
     if (const unsigned type = tmpl_owner_drawn(c->def)) {
       MeasureItem m{type, id, index, c->widget->width(), TMPL_ITEM_HEIGHT, 0};
-      dispatch(WM_MEASUREITEM, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&m));
+      owner_draw(*c, WM_MEASUREITEM, reinterpret_cast<std::intptr_t>(&m));
       c->heights[std::size_t(index)] = std::max(1, m.item_height);
     }
     return index;
@@ -449,6 +472,19 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     w->setGeometry(control.rect.left, control.rect.top, control.rect.right - control.rect.left,
                    control.rect.bottom - control.rect.top);
     attach(control, w);
+    auto* label = qobject_cast<QLabel*>(w);
+    if (label && control.cls == TmplClass::Static && (control.style & SS_TYPEMASK) == SS_ICON) {
+      // A message box's icon, by its MB_ICON* number.
+      const unsigned kind = unsigned(std::strtoul(control.text.c_str(), nullptr, 10));
+      const QStyle::StandardPixmap icon = kind == MB_ICONERROR      ? QStyle::SP_MessageBoxCritical
+                                          : kind == MB_ICONQUESTION ? QStyle::SP_MessageBoxQuestion
+                                          : kind == MB_ICONWARNING  ? QStyle::SP_MessageBoxWarning
+                                                                    : QStyle::SP_MessageBoxInformation;
+      label->setPixmap(w->style()->standardIcon(icon).pixmap(w->size()));
+      w->setEnabled(control.enabled && !(control.style & WS_DISABLED));
+      w->setVisible(control.visible);
+      return true;
+    }
     set_text(control.id, control.text.c_str());
     for (const std::string& item : control.items) list_add(control.id, item.c_str());
     w->setEnabled(control.enabled && !(control.style & WS_DISABLED));
@@ -475,7 +511,21 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     return dispatch(message, wparam, lparam);
   }
   void set_hook(int id, TmplProc hook, void* context) override {
-    if (Ctl* c = find(id)) c->hook = hook, c->hook_context = context;
+    Ctl* c = find(id);
+    if (!c) return;
+    c->hook = hook, c->hook_context = context;
+    // The right button of a subclassed control is its hook's, not a context menu's.
+    if (c->widget) c->widget->setContextMenuPolicy(hook ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+  }
+  bool control(int id, TmplControl& out) override {
+    Ctl* c = find(id);
+    if (!c || !c->widget) return false;
+    out = c->def;
+    out.rect = rect(id);
+    out.text = text(id);
+    out.enabled = c->widget->isEnabled();
+    out.visible = c->widget->isVisibleTo(window_);
+    return true;
   }
   void end(int code) override {
     if (ended_) return;
@@ -492,13 +542,14 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     Ctl* c = find(id);
     if (!c || index < 0 || where.isEmpty()) return;
     QtSurface picture(nullptr, where.width(), where.height());
+    picture.set_font(c->widget->font());
     picture.fill_rect({0, 0, where.width(), where.height()}, 0x00FFFFFF);
     DrawItem d{tmpl_owner_drawn(c->def), id, index, ODA_DRAWENTIRE,
                state | (c->widget->isEnabled() ? 0u : unsigned(ODS_DISABLED)) |
                    (focus_ == id ? unsigned(ODS_FOCUS) : 0u),
                {0, 0, where.width(), where.height()}, &picture,
                index < int(c->data.size()) ? c->data[std::size_t(index)] : 0, list_text(id, index)};
-    dispatch(WM_DRAWITEM, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&d));
+    owner_draw(*c, WM_DRAWITEM, reinterpret_cast<std::intptr_t>(&d));
     painter.drawImage(where.topLeft(), picture.image());
   }
 
@@ -555,6 +606,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   };
 
   static unsigned mouse_message(const QMouseEvent* m) {
+    if (m->button() == Qt::MiddleButton) return m->type() == QEvent::MouseButtonRelease ? WM_MBUTTONUP : WM_MBUTTONDOWN;
     const bool right = m->button() == Qt::RightButton;
     if (m->type() == QEvent::MouseButtonRelease) return right ? WM_RBUTTONUP : WM_LBUTTONUP;
     if (m->type() == QEvent::MouseButtonDblClick && !right) return WM_LBUTTONDBLCLK;
@@ -661,6 +713,11 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   bool to_hook(Ctl& c, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
     return c.hook && c.hook(*this, message, wparam, lparam, c.hook_context) != 0;
   }
+  // An owner-drawn item: the control's hook first (a subclassed control
+  // draws its own items), else the procedure.
+  void owner_draw(Ctl& c, unsigned message, std::intptr_t item) {
+    if (!to_hook(c, message, std::uintptr_t(c.def.id), item)) dispatch(message, std::uintptr_t(c.def.id), item);
+  }
   void command(int id, unsigned code) { dispatch(WM_COMMAND, make_wparam(unsigned(id), code), 0); }
   void notify(Ctl& c, unsigned code) {
     if (code == NO_NOTIFY || ended_) return;
@@ -691,7 +748,13 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   // Enter and Esc: the control's hook first; a multi-line edit that wants
   // Enter keeps it; otherwise the default button (1 when none shows) or 2.
   bool key(Ctl* c, QKeyEvent* e) {
-    if (c && c->hook && to_hook(*c, WM_KEYDOWN, std::uintptr_t(vk_from_qt_key(e->key())), 0)) return true;
+    unsigned modifiers = 0;
+    if (e->modifiers() & Qt::ControlModifier) modifiers |= KEYMOD_CTRL;
+    if (e->modifiers() & Qt::ShiftModifier) modifiers |= KEYMOD_SHIFT;
+    if (e->modifiers() & Qt::AltModifier) modifiers |= KEYMOD_ALT;
+    if (c && c->hook &&
+        to_hook(*c, WM_KEYDOWN, std::uintptr_t(vk_from_qt_key(e->key())), std::intptr_t(modifiers)))
+      return true;
     if (e->key() == Qt::Key_F1) {
       dispatch(WM_HELP, 0, focus_);
       drain();

@@ -28,7 +28,7 @@ enum : unsigned {
   WM_MEASUREITEM = 0x002C,   // wparam: control id; lparam: MeasureItem*
   WM_NOTIFY = 0x004E,        // wparam: control id; lparam: NotifyHeader* (UpDownNotify* for up-down)
   WM_HELP = 0x0053,          // lparam: the control id with the focus (0: the dialog)
-  WM_KEYDOWN = 0x0100,       // wparam: virtual key (subclass hooks only)
+  WM_KEYDOWN = 0x0100,       // wparam: virtual key; lparam: KEYMOD_* held (subclass hooks only)
   WM_CHAR = 0x0102,          // wparam: the character, Windows-1251 (subclass hooks only)
   WM_INITDIALOG = 0x0110,    // lparam: the parameter the dialog was run with
   WM_COMMAND = 0x0111,       // wparam: id | notification << 16
@@ -39,6 +39,8 @@ enum : unsigned {
   WM_LBUTTONDBLCLK = 0x0203,
   WM_RBUTTONDOWN = 0x0204,
   WM_RBUTTONUP = 0x0205,
+  WM_MBUTTONDOWN = 0x0207,   // subclass hooks only
+  WM_MBUTTONUP = 0x0208,
   WM_USER = 0x0400,          // WM_USER + n: the program's own, through post()
 };
 
@@ -73,6 +75,9 @@ enum : unsigned {
   SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8,
 };
 
+// The modifier keys held with a key, in WM_KEYDOWN's lparam.
+enum : unsigned { KEYMOD_CTRL = 0x1, KEYMOD_SHIFT = 0x2, KEYMOD_ALT = 0x4 };
+
 inline unsigned lo_word(std::uintptr_t v) { return static_cast<unsigned>(v & 0xFFFF); }
 inline unsigned hi_word(std::uintptr_t v) { return static_cast<unsigned>((v >> 16) & 0xFFFF); }
 inline std::uintptr_t make_wparam(unsigned lo, unsigned hi) { return (lo & 0xFFFFu) | (std::uintptr_t(hi & 0xFFFFu) << 16); }
@@ -84,8 +89,8 @@ enum : unsigned {
   BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
   BS_RADIOBUTTON = 0x4, BS_3STATE = 0x5, BS_AUTO3STATE = 0x6, BS_GROUPBOX = 0x7,
   BS_AUTORADIOBUTTON = 0x9, BS_OWNERDRAW = 0xB, BS_TYPEMASK = 0xF,
-  // Static.
-  SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ETCHEDHORZ = 0x10,
+  // Static. SS_ICON shows a message box's icon: its text is the MB_ICON* number.
+  SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3, SS_TYPEMASK = 0x1F, SS_ETCHEDHORZ = 0x10,
   // Edit.
   ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_MULTILINE = 0x4, ES_PASSWORD = 0x20, ES_AUTOHSCROLL = 0x80,
   ES_READONLY = 0x800, ES_WANTRETURN = 0x1000, ES_NUMBER = 0x2000,
@@ -259,8 +264,15 @@ class TmplDialog {
   virtual std::intptr_t send(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) = 0;
   // Subclassing: the messages of control `id` itself (keys, focus, mouse) go
   // to the hook first; nonzero keeps them from the control, which then raises
-  // no notification of them. Null removes it.
+  // no notification of them. Null removes it. A hook gets WM_DESTROY when its
+  // dialog goes, before the dialog's procedure does.
   virtual void set_hook(int id, TmplProc hook, void* context) = 0;
+  // A control's class, style and template data (its current rectangle and
+  // text); false when the dialog has no such control.
+  virtual bool control(int id, TmplControl& out) {
+    (void)id, (void)out;
+    return false;
+  }
   // Ends the dialog with its code once the procedure returns (a modeless one is destroyed).
   virtual void end(int code) = 0;
 };

@@ -52,4 +52,11 @@ void RasterSurface::text_extent(const char* text, int length, int* cx, int* cy) 
   *cy = 16;
 }
 
+void RasterSurface::draw_text(int x, int y, const char* text, int length, std::uint32_t color) {
+  if (!text) return;
+  if (length < 0) length = static_cast<int>(std::strlen(text));
+  for (int i = 0; i < length; ++i)
+    if (text[i] != ' ' && text[i] != '\t') fill_rect({x + 8 * i + 1, y + 3, x + 8 * i + 7, y + 13}, color);
+}
+
 }  // namespace plat

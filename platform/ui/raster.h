@@ -20,6 +20,8 @@ class RasterSurface final : public Surface2D {
   void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) override;
   // A fixed cell of 8 by 16 pixels a character.
   void text_extent(const char* text, int length, int* cx, int* cy) override;
+  // Each character but a blank as a block of 6 by 10 pixels in its cell.
+  void draw_text(int x, int y, const char* text, int length, std::uint32_t color) override;
 
   std::uint32_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   const UiRect& clip() const { return clip_; }

@@ -71,8 +71,8 @@ class HeadlessTmplDialog final : public TmplDialog {
   // One step of the user; false when the control does not allow it.
   bool step(const Step& s) {
     switch (s.kind) {
-      case Step::Enter: key(VK_RETURN); return true;
-      case Step::Esc: key(VK_ESCAPE); return true;
+      case Step::Enter: key(VK_RETURN, 0); return true;
+      case Step::Esc: key(VK_ESCAPE, 0); return true;
       case Step::Close:
         if (!dispatch(WM_CLOSE, 0, 0)) command(IDCANCEL, BN_CLICKED);
         drain();
@@ -157,6 +157,23 @@ class HeadlessTmplDialog final : public TmplDialog {
         if (!tmpl_takes_focus(c->def)) return false;
         move_focus(s.id);
         break;
+      case Step::Key:
+        if (!tmpl_takes_focus(c->def) || s.value <= 0) return false;
+        move_focus(s.id);
+        if (!ended_) key(unsigned(s.value), s.modifiers);
+        break;
+      case Step::Click: {
+        // The button down and up in the control's middle, its hook seeing both.
+        static constexpr unsigned kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+        static constexpr unsigned kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+        if (s.value < 0 || s.value > 2) return false;
+        const UiRect& r = c->def.rect;
+        const std::intptr_t at = std::intptr_t(make_wparam(unsigned(r.right - r.left) / 2, unsigned(r.bottom - r.top) / 2));
+        if (s.value == 0 && tmpl_takes_focus(c->def)) move_focus(s.id);
+        if (!to_hook(*c, kDown[s.value], 0, at) && s.value == 0 && tmpl_is_push_button(c->def)) notify(*c, BN_CLICKED);
+        if (Control* still = find(s.id); still && !ended_) to_hook(*still, kUp[s.value], 0, at);
+        break;
+      }
       default: return false;
     }
     drain();
@@ -165,8 +182,10 @@ class HeadlessTmplDialog final : public TmplDialog {
 
   void destroy() {
     if (destroyed_) return;
-    destroyed_ = true;
     ended_ = true;
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+      if (controls_[i].hook) to_hook(controls_[i], WM_DESTROY, 0, 0);
+    destroyed_ = true;
     proc_(*this, WM_DESTROY, 0, 0, context_);
   }
 
@@ -252,7 +271,7 @@ class HeadlessTmplDialog final : public TmplDialog {
     c->items.insert(c->items.begin() + index, Item{text ? text : "", 0, TMPL_ITEM_HEIGHT});
     if (const unsigned type = tmpl_owner_drawn(c->def)) {
       MeasureItem m{type, id, index, c->def.rect.right - c->def.rect.left, TMPL_ITEM_HEIGHT, 0};
-      dispatch(WM_MEASUREITEM, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&m));
+      owner_draw(*c, WM_MEASUREITEM, reinterpret_cast<std::intptr_t>(&m));
       c->items[std::size_t(index)].height = std::max(1, m.item_height);
     }
     return index;
@@ -346,6 +365,13 @@ class HeadlessTmplDialog final : public TmplDialog {
   void set_hook(int id, TmplProc hook, void* context) override {
     if (Control* c = find(id)) c->hook = hook, c->hook_context = context;
   }
+  bool control(int id, TmplControl& out) override {
+    const Control* c = find(id);
+    if (!c) return false;
+    out = c->def;
+    out.enabled = c->enabled, out.visible = c->visible;
+    return true;
+  }
   void end(int code) override {
     if (ended_) return;
     ended_ = true;
@@ -388,6 +414,11 @@ class HeadlessTmplDialog final : public TmplDialog {
   bool to_hook(Control& c, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
     return c.hook && c.hook(*this, message, wparam, lparam, c.hook_context) != 0;
   }
+  // An owner-drawn item: the control's hook first (a subclassed control
+  // draws its own items), else the procedure.
+  void owner_draw(Control& c, unsigned message, std::intptr_t item) {
+    if (!to_hook(c, message, std::uintptr_t(c.def.id), item)) dispatch(message, std::uintptr_t(c.def.id), item);
+  }
   void command(int id, unsigned code) { dispatch(WM_COMMAND, make_wparam(unsigned(id), code), 0); }
   void notify(Control& c, unsigned code) {
     if (code == NO_NOTIFY || ended_) return;
@@ -404,12 +435,12 @@ class HeadlessTmplDialog final : public TmplDialog {
       if (!to_hook(*c, WM_SETFOCUS, std::uintptr_t(old), 0)) notify(*c, tmpl_focus_notification(c->def, true));
     }
   }
-  // Enter and Esc: the control with the focus sees the key first; a multi-line
-  // edit that wants Enter keeps it; otherwise the dialog's default button (1
-  // when none shows), and 2 for Esc.
-  void key(unsigned vk) {
+  // A key: the control with the focus sees it first; a multi-line edit that
+  // wants Enter keeps it; otherwise Enter presses the dialog's default button
+  // (1 when none shows) and Esc 2. Other keys do nothing more.
+  void key(unsigned vk, unsigned modifiers) {
     if (Control* c = find(focus_)) {
-      if (to_hook(*c, WM_KEYDOWN, vk, 0)) return drain();
+      if (to_hook(*c, WM_KEYDOWN, vk, std::intptr_t(modifiers))) return drain();
       if (vk == VK_RETURN && c->def.cls == TmplClass::Edit && (c->def.style & ES_MULTILINE) &&
           (c->def.style & ES_WANTRETURN) && !(c->def.style & ES_READONLY)) {
         c->def.text += "\r\n";
@@ -417,6 +448,7 @@ class HeadlessTmplDialog final : public TmplDialog {
         return drain();
       }
     }
+    if (vk != VK_RETURN && vk != VK_ESCAPE) return drain();
     int id = IDCANCEL;
     if (vk == VK_RETURN) {
       id = IDOK;
@@ -477,7 +509,7 @@ class HeadlessTmplDialog final : public TmplDialog {
                state | (c.enabled ? 0u : unsigned(ODS_DISABLED)) | (focus_ == c.def.id ? unsigned(ODS_FOCUS) : 0u),
                r, surface_.get(), it.data, it.text};
     surface_->set_clip(&r);
-    dispatch(WM_DRAWITEM, std::uintptr_t(c.def.id), reinterpret_cast<std::intptr_t>(&d));
+    owner_draw(c, WM_DRAWITEM, reinterpret_cast<std::intptr_t>(&d));
     surface_->set_clip(nullptr);
   }
   bool grab(const std::string& path) {
@@ -579,6 +611,7 @@ class HeadlessTmplHost final : public TmplHost {
 void tmpl_play_script(const char* name, const std::function<bool(const HeadlessUi::DialogStep&)>& step,
                       const std::function<bool()>& ended) {
   HeadlessUi& ui = headless_ui();
+  if (ended()) return;  // done while opening: the steps are another dialog's
   for (const Step& s : ui.take_dialog_steps()) {
     if (ended()) break;
     if (!step(s)) ui.journal(std::string(name) + ": step refused (control " + std::to_string(s.id) + ")");

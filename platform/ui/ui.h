@@ -206,6 +206,11 @@ class Surface2D {
   virtual void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) = 0;
   // The extent of a text in the surface's font.
   virtual void text_extent(const char* text, int length, int* cx, int* cy) = 0;
+  // A line of text with its top-left corner at (x, y), on a transparent
+  // background (tabs expanded). Surfaces that show no text leave it out.
+  virtual void draw_text(int x, int y, const char* text, int length, std::uint32_t color) {
+    (void)x, (void)y, (void)text, (void)length, (void)color;
+  }
 };
 
 // A picture of the program's own windows, taken on the fatal path.
@@ -234,6 +239,12 @@ class UiBackend {
   // Cursors: the program's wait cursor, and setting one (the previous is returned).
   virtual CursorHandle wait_cursor() = 0;
   virtual CursorHandle set_cursor(CursorHandle cursor) = 0;
+  // A cursor from a PNG picture with its hot spot, kept for the process; null
+  // when the picture cannot be read (or the backend shows no cursors).
+  virtual CursorHandle create_cursor(const void* png, int length, int hot_x, int hot_y) {
+    (void)png, (void)length, (void)hot_x, (void)hot_y;
+    return nullptr;
+  }
 
   // Handles up to `max_events` pending window events; false when the program was asked to quit.
   virtual bool pump_events(int max_events) = 0;
@@ -322,6 +333,8 @@ class UiBackend {
 
   // The screen: size, resolution and colour depth.
   virtual DisplayCaps display_caps();
+  // The side of the icons message boxes show (square), in pixels.
+  virtual int message_icon_size() { return 32; }
   // The font the system uses for message boxes; null: the system font.
   virtual FontHandle message_font();
   // A font's logical description; false when the backend does not know it.

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "platform/text/codepage.h"
@@ -159,6 +160,13 @@ int HeadlessUi::button_box(WindowHandle, const UiButtonBox& box) {
   return answer;
 }
 
+bool HeadlessUi::take_button_choice(int& answer) {
+  if (button_answers_.empty()) return false;
+  answer = button_answers_.front();
+  button_answers_.pop_front();
+  return true;
+}
+
 void HeadlessUi::push_button_choices(std::initializer_list<int> answers) {
   button_answers_.insert(button_answers_.end(), answers.begin(), answers.end());
 }
@@ -190,6 +198,12 @@ void HeadlessUi::journal(const std::string& line) {
 void HeadlessUi::beep(unsigned) { ++beeps_; }
 
 CursorHandle HeadlessUi::wait_cursor() { return &g_wait_cursor_tag; }
+
+CursorHandle HeadlessUi::create_cursor(const void* png, int length, int, int) {
+  if (!png || length < 8 || std::memcmp(png, "\x89PNG", 4) != 0) return nullptr;
+  cursors_.push_back(std::make_unique<char>());
+  return cursors_.back().get();
+}
 
 CursorHandle HeadlessUi::set_cursor(CursorHandle cursor) {
   CursorHandle previous = cursor_;

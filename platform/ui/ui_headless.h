@@ -68,10 +68,12 @@ class HeadlessUi final : public UiBackend {
   };
   // One user step in a dialog built in code.
   struct DialogStep {
-    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help } kind = Enter;
+    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help, Key, Click } kind = Enter;
     int id = 0;
-    int value = 0;     // Check: the state; Select, DoubleClick: the item; Scroll: the position
+    int value = 0;     // Check: the state; Select, DoubleClick: the item; Scroll: the position;
+                       // Key: the virtual key; Click: the button (0 left, 1 right, 2 middle)
     std::string text;  // SetText, Windows-1251; Grab: the picture's path (UTF-8)
+    unsigned modifiers = 0;  // Key: KEYMOD_* of platform/ui/dlg_template.h
   };
   // Receives one line per box (Windows-1251), normally the program's journal.
   using JournalSink = std::function<void(const std::string& line)>;
@@ -83,6 +85,8 @@ class HeadlessUi final : public UiBackend {
   void beep(unsigned type) override;
   CursorHandle wait_cursor() override;
   CursorHandle set_cursor(CursorHandle cursor) override;
+  // A handle of its own for every picture that starts as a PNG.
+  CursorHandle create_cursor(const void* png, int length, int hot_x, int hot_y) override;
   bool pump_events(int max_events) override;
   std::uint32_t tick_count() override;
   std::unique_ptr<WindowCapture> capture_program_windows() override { return nullptr; }
@@ -216,6 +220,8 @@ class HeadlessUi final : public UiBackend {
   // Esc (the cancel button, else the default answer); anything else, and the
   // script used up, the default answer.
   void push_button_choices(std::initializer_list<int> answers);
+  // Takes the next button answer for a box that plays it itself; false when none is left.
+  bool take_button_choice(int& answer);
   const std::vector<ShownButtonBox>& button_boxes() const { return button_boxes_; }
 
   // The user's steps in the next dialog built in code; each call one dialog.
@@ -230,7 +236,9 @@ class HeadlessUi final : public UiBackend {
   //   input TEXT (the rest of the line)   cancel input
   //   dialog, then its steps: set ID TEXT, check ID 0|1|2, select ID N,
   //     dblclick ID N, focus ID, scroll ID POS, press ID, enter, esc, close,
-  //     grab PATH (a PNG of the dialog as shown), help (F1)
+  //     grab PATH (a PNG of the dialog as shown), help (F1),
+  //     key ID KEY (the control gets the focus and the key: "Ctrl+Up", "F11"),
+  //     click ID right|middle (a mouse button pressed on the control)
   //   color RRGGBB | color cancel
   // and the frame steps, in one queue of their own:
   //   menu ID (a popup menu's choice too; 0: nothing chosen)
@@ -325,6 +333,7 @@ class HeadlessUi final : public UiBackend {
   int fonts_alive_ = 0;
   char dialog_font_tag_ = 0;
   std::vector<std::unique_ptr<LogFont>> fonts_;
+  std::vector<std::unique_ptr<char>> cursors_;
 };
 
 // The headless backend that serves when no other is installed.

@@ -5,6 +5,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 
 namespace plat {
@@ -144,6 +145,19 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
         step.kind = DialogStep::Grab;
         step.text = std::string(rest);
         ok = !rest.empty();
+      } else if (kind == "key") {
+        // key ID KEY: the control gets the focus and the key with its modifiers.
+        step.kind = DialogStep::Key;
+        KeyChord chord;
+        ok = to_int(take_word(rest), id) && key_chord_parse(rest, chord) && chord.vk;
+        step.value = chord.vk;
+        step.modifiers = (chord.ctrl ? KEYMOD_CTRL : 0u) | (chord.shift ? KEYMOD_SHIFT : 0u) | (chord.alt ? KEYMOD_ALT : 0u);
+      } else if (kind == "click") {
+        // click ID right|middle|left: the mouse button on the control.
+        step.kind = DialogStep::Click;
+        ok = to_int(take_word(rest), id);
+        step.value = rest == "left" ? 0 : rest == "right" ? 1 : rest == "middle" ? 2 : -1;
+        ok = ok && step.value >= 0;
       } else {
         ok = false;
       }

@@ -9,6 +9,8 @@
 #include "frame/window/frame_state.h"
 #include "ui/dialogs/dlgrun.h"
 #include "ui/dialogs/palette.h"
+#include "ui/dialogs/matbranch.h"
+#include "ui/values/pval.h"
 
 namespace {
 
@@ -127,4 +129,6 @@ void modeless_seams_install() {
   frame_seams.dialogs.modeless_show_all = &show_all;
   frame_seams.dialogs.modeless_list = &modeless_choose;
   frame_seams.menuid.modeless_held = &dlg_modeless_waiting;
+  frame_seams.drafting.style_lists_build = &style_lists_init;
+  frame_seams.menuid.material_organiser = [](std::uint32_t) { cmd_mat_organizer_branch(); };
 }

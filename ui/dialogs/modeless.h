@@ -45,5 +45,6 @@ void modeless_close_all();
 // The list of not hidden entries to choose one from; the chosen is activated.
 void modeless_choose();
 
-// Fills the frame's dialog seams: the kit's palette and the modeless list.
+// Fills the frame's dialog seams: the kit's palette, the modeless list and
+// the style dialogs' value lists and the material organiser's menu command.
 void modeless_seams_install();

@@ -226,7 +226,8 @@ struct Hooked {
 };
 
 inline const char* kHookSteps = "dialog\nfocus 101\nenter\nfocus 102\nenter\n";
-inline const std::vector<std::string> kHookExpected = {"7/0", "256/13", "8/102"};
+// The hook's last message is the dialog's end (WM_DESTROY).
+inline const std::vector<std::string> kHookExpected = {"7/0", "256/13", "8/102", "2/0"};
 // The first Enter stays with the hook; the second, and the script's own
 // Enter and Esc at its end, reach the dialog.
 inline const std::vector<std::string> kHookDialogExpected = {

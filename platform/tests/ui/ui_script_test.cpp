@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/text/codepage.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 
 namespace {
@@ -100,6 +101,39 @@ TEST_F(UiAnswerScript, DialogStepsGroupUnderTheirDialogLine) {
   EXPECT_EQ(seen.commands, (std::vector<std::string>{"101", "102", "1201"}));
   EXPECT_EQ(ui.run_dialog(nullptr, layout, proc, &seen), 2);
   EXPECT_EQ(ui.message_box(nullptr, "q", "", MB_YESNO | MB_DEFBUTTON2), IDYES);
+}
+
+TEST_F(UiAnswerScript, KeyAndClickStepsOfADialog) {
+  const std::vector<int> refused = ui.load_answer_script(
+      "dialog\n"
+      "key 101 Ctrl+Up\n"
+      "key 102 F11\n"
+      "key 103 Shift+Alt+Enter\n"
+      "click 101 right\n"
+      "click 101 middle\n"
+      "click 101 twice\n"   // 7
+      "key 101\n"           // 8: no key (a frame key named 101 is no key either)
+      "key x Up\n");        // 9
+  EXPECT_EQ(refused, (std::vector<int>{7, 8, 9}));
+  using Step = HeadlessUi::DialogStep;
+  const std::vector<Step> steps = ui.take_dialog_steps();
+  ASSERT_EQ(steps.size(), 5u);
+  struct Want {
+    Step::Kind kind;
+    int id, value;
+    unsigned modifiers;
+  };
+  const Want want[] = {{Step::Key, 101, 0x26, KEYMOD_CTRL},
+                       {Step::Key, 102, 0x7A, 0},
+                       {Step::Key, 103, 0x0D, KEYMOD_SHIFT | KEYMOD_ALT},
+                       {Step::Click, 101, 1, 0},
+                       {Step::Click, 101, 2, 0}};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].kind, want[i].kind) << i;
+    EXPECT_EQ(steps[i].id, want[i].id) << i;
+    EXPECT_EQ(steps[i].value, want[i].value) << i;
+    EXPECT_EQ(steps[i].modifiers, want[i].modifiers) << i;
+  }
 }
 
 TEST_F(UiAnswerScript, LinesItCannotReadAreNamedAndSkipped) {
