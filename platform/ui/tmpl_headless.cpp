@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/ui/keys.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/raster.h"
@@ -36,8 +37,6 @@ struct Control {
 };
 
 using Step = HeadlessUi::DialogStep;
-
-enum : unsigned { VK_RETURN = 0x0D, VK_ESCAPE = 0x1B };
 
 class HeadlessTmplDialog final : public TmplDialog {
  public:
