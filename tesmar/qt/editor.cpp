@@ -87,7 +87,8 @@ QFont ScriptLexer::defaultFont(int) const {
   QFont font(QStringLiteral("Liberation Mono"));
   font.setStyleHint(QFont::Monospace);
   const int height = look_.font.height < 0 ? -look_.font.height : look_.font.height;
-  font.setPixelSize(height > 0 ? height : 13);
+  // Scintilla takes sizes in points: the font's pixel height at 96 dots an inch.
+  font.setPointSizeF((height > 0 ? height : 16) * 0.75);
   return font;
 }
 
