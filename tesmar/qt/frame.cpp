@@ -116,8 +116,10 @@ MainFrame::MainFrame(const LookSettings& look) : look_(look), talk_man_(std::mak
 }
 
 MainFrame::~MainFrame() {
-  // The documents' windows go before the project manager that owns modules.
-  for (auto& w : windows_) w->sub = nullptr;
+  // The editors go before their documents, the documents before the project
+  // manager that owns the modules.
+  disconnect(mdi_, nullptr, this, nullptr);
+  for (auto& w : windows_) delete w->sub;
   windows_.clear();
   talk_man_.reset();
 }
