@@ -19,6 +19,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/settings/registry.h"
 #include "platform/ui/keys.h"
+#include "tesmar/qt/controls.h"
 #include "tesmar/qt/editor.h"
 #include "tesmar/qt/seams.h"
 #include "tesmar/qt/texts.h"
@@ -581,7 +582,12 @@ void MainFrame::dispatch(int id) {
     case kCmdNewItem: {
       int kind = -1;
       std::string path;
-      if (!frame_seams().new_item(*this, kind, path) || path.empty()) return;
+      bool chosen = false;
+      {
+        FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
+        chosen = frame_seams().new_item(*this, kind, path);
+      }
+      if (!chosen || path.empty()) return;
       if (kind == 0 || kind == 1) {
         if (!talk_man_->is_open() && talk_man_->Open(kind == 0 ? 2 : 1, path)) show_in_project_pane(kind, path);
       } else if (kind == 2 || kind == 3) {
@@ -589,7 +595,11 @@ void MainFrame::dispatch(int id) {
       }
       return;
     }
-    case kCmdPreferences: frame_seams().preferences(*this); return;
+    case kCmdPreferences: {
+      FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
+      frame_seams().preferences(*this);
+      return;
+    }
     case kCmdSave: if (w) save_document(*w); return;
     case kCmdClose:
       if (w && (!w->owned || ask_save(*w))) remove_window(w->sub);

@@ -12,6 +12,7 @@
 #include "platform/settings/registry.h"
 #include "tesmar/qt/app.h"
 #include "tesmar/qt/editor.h"
+#include "tesmar/qt/seams.h"
 #include "tesmar/qt/style.h"
 #include "tesmar/qt/tests/fixture.h"
 #include "testing/headless_boxes.h"
@@ -148,6 +149,21 @@ TEST_F(Frame, CtrlNDoesNothingAndTheOpenDialogRemembersFolderAndFilter) {
   EXPECT_EQ(shown[0].initial, "");
   EXPECT_EQ(shown[1].initial, folder_.str());
   EXPECT_EQ(shown[1].filter_index, 3);
+}
+
+TEST_F(Frame, AThrowingHandlerShowsOneBoxAndTheProgramGoesOn) {
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  auto& seams = tesmar::qt::frame_seams();
+  seams.run_enabled = [](MainFrame&, int) { return true; };
+  seams.run_command = [](MainFrame&, int) { throw std::runtime_error("broken"); };
+  EXPECT_TRUE(app.frame()->run_command(32806));
+  seams = {};
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.shown().back().caption, "Tesmar");
+  EXPECT_NE(boxes_.last_text().find("broken"), std::string::npos);
+  EXPECT_TRUE(app.frame()->isVisible());
+  EXPECT_FALSE(app.frame()->run_command(32806));  // no run commands without their seam
 }
 
 }  // namespace
