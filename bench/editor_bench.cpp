@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int kLines = 100000;
+// The keyword style of Scintilla's VB lexers.
+constexpr int kVbKeywordStyle = 3;
 
 const std::string& script_text() {
   static const std::string text = [] {
@@ -87,12 +89,12 @@ void BM_QsciVBScript(benchmark::State& state) {
   }
   QsciScintilla ed;
   ed.setUtf8(true);
-  ed.SendScintilla(QsciScintilla::SCI_SETLEXERLANGUAGE, 0, "vbscript");
+  ed.SendScintilla(QsciScintilla::SCI_SETLEXERLANGUAGE, 0UL, "vbscript");
   ed.SendScintilla(QsciScintilla::SCI_SETKEYWORDS, 0UL,
                    "dim for to step next if then exit function end rem msgbox cint cstr");
   ed.setText(plat::qtui::qstr(script_text()));
   colourise(ed);
-  bench_require(keyword_style(ed) == QsciScintillaBase::SCE_B_KEYWORD, "the anchor coloured no keyword");
+  bench_require(keyword_style(ed) == kVbKeywordStyle, "the anchor coloured no keyword");
   for (auto _ : state) colourise(ed);
 }
 BENCHMARK(BM_QsciVBScript)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,8 @@
 #include "tesmar/qt/editor.h"
 
 #include <QContextMenuEvent>
+#include <algorithm>
+#include <cstring>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <vector>
@@ -22,12 +24,6 @@ QColor colour_of(int colorref) {
 }
 
 std::uint32_t flag_of(int marker) { return 0x10000u << marker; }
-
-// The UTF-8 length of each character of a line, as Scintilla counts positions.
-int utf8_length(QChar c) {
-  const char16_t u = c.unicode();
-  return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
-}
 
 }  // namespace
 
@@ -99,41 +95,33 @@ void ScriptLexer::styleText(int start, int end) {
   const int last = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, end));
   std::uint32_t state =
       line > 0 ? static_cast<std::uint32_t>(ed->SendScintilla(QsciScintilla::SCI_GETLINESTATE, line - 1)) : 0;
+  // The parser runs on the view's UTF-8 bytes: every character it looks at
+  // is ASCII, and a character of more bytes is to it what as many other
+  // characters are, so its columns are Scintilla's positions.
+  const char* text = reinterpret_cast<const char*>(ed->SendScintilla(QsciScintilla::SCI_GETCHARACTERPOINTER));
   std::vector<ColourBlock> blocks;
+  const int first = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line));
+  // One style byte a position, handed over in one call.
+  std::string styles;
   for (; line <= last; ++line) {
-    QString text = ed->text(line);
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
-    const std::string bytes = buffer_line(text);
+    const int line_start = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line));
+    const int line_end = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line));
+    const int next = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1));
+    const std::string_view bytes(text + line_start, static_cast<std::size_t>(line_end - line_start));
     blocks.clear();
     state = colour_line(bytes, state, language_, &blocks);
     ed->SendScintilla(QsciScintilla::SCI_SETLINESTATE, line, static_cast<long>(state));
-
-    const int line_start = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line));
-    const int line_end = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line));
-    const int full_end = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1));
-    startStyling(line_start);
-    // Blocks count characters; Scintilla counts UTF-8 bytes.
-    int column = 0;
-    int at = line_start;
+    const std::size_t base = styles.size();
+    styles.append(static_cast<std::size_t>(std::max(next, line_end) - line_start), static_cast<char>(kColourNormal));
+    const int length = line_end - line_start;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
-      const int to_column = b + 1 < blocks.size() ? blocks[b + 1].start : static_cast<int>(text.size());
-      int bytes_long = 0;
-      for (int c = std::max(column, blocks[b].start); c < to_column && c < text.size(); ++c)
-        bytes_long += utf8_length(text[c]);
-      if (blocks[b].start > column) {  // a gap before the first block
-        int gap = 0;
-        for (int c = column; c < blocks[b].start && c < text.size(); ++c) gap += utf8_length(text[c]);
-        setStyling(gap, kColourNormal);
-        at += gap;
-      }
-      if (bytes_long > 0) setStyling(bytes_long, blocks[b].colour);
-      at += bytes_long;
-      column = std::max(column, to_column);
+      const int from = std::clamp(blocks[b].start, 0, length);
+      const int to = b + 1 < blocks.size() ? std::clamp(blocks[b + 1].start, 0, length) : length;
+      if (to > from) std::memset(styles.data() + base + from, blocks[b].colour, static_cast<std::size_t>(to - from));
     }
-    if (line_end > at) setStyling(line_end - at, kColourNormal);
-    const int rest = (full_end > line_end ? full_end : line_end) - line_end;
-    if (rest > 0) setStyling(rest, kColourNormal);
   }
+  startStyling(first);
+  ed->SendScintilla(QsciScintilla::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.data());
 }
 
 // --- editor --------------------------------------------------------------
