@@ -21,6 +21,8 @@
 #include "platform/ui/keys.h"
 #include "tesmar/qt/controls.h"
 #include "tesmar/qt/editor.h"
+#include "tesmar/qt/style.h"
+#include "tesmar/core/services.h"
 #include "tesmar/qt/seams.h"
 #include "tesmar/qt/texts.h"
 
@@ -596,8 +598,16 @@ void MainFrame::dispatch(int id) {
       return;
     }
     case kCmdPreferences: {
-      FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
-      frame_seams().preferences(*this);
+      bool confirmed = false;
+      {
+        FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
+        confirmed = frame_seams().preferences(*this);
+      }
+      if (confirmed && services().settings) {
+        look_ = ReadLookSettings(*services().settings);
+        apply_paint_style(paint_style_of(look_.gui_style));
+        update();
+      }
       return;
     }
     case kCmdSave: if (w) save_document(*w); return;
