@@ -69,26 +69,20 @@ void ResizableSplitter::MoveBar(int position) {
   else LayoutStacked(position);
 }
 
-void ResizableSplitter::SetSideBySide() {
-  if (side_by_side_) return;
-  side_by_side_ = true;
-  if (!h_.set_up) {
-    h_.set_up = true;
-    LayoutSideBySide(width() / 2);
-  } else {
-    lay_out();
-  }
-}
+void ResizableSplitter::SetSideBySide() { switch_to(true); }
+void ResizableSplitter::SetStacked() { switch_to(false); }
 
-void ResizableSplitter::SetStacked() {
-  if (!side_by_side_) return;
-  side_by_side_ = false;
-  if (!v_.set_up) {
-    v_.set_up = true;
-    LayoutStacked(height() / 2);
-  } else {
+// The first switch into an arrangement sets it up with the bar in the middle.
+void ResizableSplitter::switch_to(bool side_by_side) {
+  if (side_by_side_ == side_by_side) return;
+  side_by_side_ = side_by_side;
+  Layout& l = side_by_side ? h_ : v_;
+  if (l.set_up) {
     lay_out();
+    return;
   }
+  l.set_up = true;
+  MoveBar(side_by_side ? width() / 2 : height() / 2);
 }
 
 // Keeps the left pane's width or the bottom pane's height.

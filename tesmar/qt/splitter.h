@@ -47,6 +47,7 @@ class ResizableSplitter : public QWidget {
   void LayoutSideBySide(int x);
   void LayoutStacked(int y);
   int clamp(int position) const;
+  void switch_to(bool side_by_side);
   void lay_out();
 
   QWidget* first_ = nullptr;
