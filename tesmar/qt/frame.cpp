@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
+#include <cstdlib>
 #include <exception>
 
 #include "platform/qt/qt_text.h"
@@ -562,7 +564,20 @@ void MainFrame::show_popup(const QPoint& at) {
   popup.children = std::move(items);
   QMenu* menu = build_menu(popup);
   update_states();
-  menu->exec(at);
+  const char* answers = std::getenv("ORDEL_ANSWERS");
+  const QString platform = QGuiApplication::platformName();
+  if ((answers && *answers) || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+    // Unattended: the answer script's next step picks the item when it is a
+    // menu line; else nothing is chosen.
+    plat::FrameStep step;
+    if (plat::ui().peek_frame_step(step) && step.kind == plat::FrameStep::Menu) {
+      plat::ui().take_frame_step(step);
+      for (QAction* action : menu->actions())
+        if (!action->isSeparator() && action->data().toInt() == step.id && action->isEnabled()) run_command(step.id);
+    }
+  } else {
+    menu->exec(at);
+  }
   menu->deleteLater();
 }
 

@@ -7,7 +7,10 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QContextMenuEvent>
+#include <QImage>
 #include <fstream>
+#include <iterator>
 
 #include "platform/settings/registry.h"
 #include "tesmar/qt/app.h"
@@ -149,6 +152,32 @@ TEST_F(Frame, CtrlNDoesNothingAndTheOpenDialogRemembersFolderAndFilter) {
   EXPECT_EQ(shown[0].initial, "");
   EXPECT_EQ(shown[1].initial, folder_.str());
   EXPECT_EQ(shown[1].filter_index, 3);
+}
+
+TEST_F(Frame, TheEditorsPopupMenuTakesAMenuStepAndFrameStepsDrive) {
+  const std::string vbs = file("p.vbs", "a\r\nb\r\nc");
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({vbs}));
+  tesmar::qt::ScriptEditor* ed = app.frame()->active_editor();
+  ASSERT_NE(ed, nullptr);
+  ed->setSelection(0, 0, 1, 0);
+  boxes_.ui().push_frame_step({plat::FrameStep::Menu, 32777, {}, {}});
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), ed->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(ed->viewport(), &click);
+  EXPECT_EQ(ed->buffer().line(0), "'a");
+  EXPECT_EQ(ed->buffer().line(1), "'b");
+  EXPECT_EQ(boxes_.ui().frame_steps_left(), 0u);
+
+  // Frame steps as the answer script gives them: a key to the editor, typed
+  // text, an accelerator, a picture.
+  boxes_.ui().load_answer_script("key Ctrl+End\ntype \xd0\xaf\nkey Ctrl+S\ngrab " + folder_.str() + "f.png\n");
+  while (app.deliver_frame_step()) {
+  }
+  EXPECT_EQ(ed->buffer().line(2), "c\xdf");
+  EXPECT_FALSE(app.frame()->active_document()->modified());
+  std::ifstream saved(vbs, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "'a\r\n'b\r\nc\xdf");
+  EXPECT_TRUE(QImage(QString::fromStdString(folder_.str() + "f.png")).size() == app.frame()->size());
 }
 
 TEST_F(Frame, AThrowingHandlerShowsOneBoxAndTheProgramGoesOn) {
