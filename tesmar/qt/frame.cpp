@@ -112,7 +112,11 @@ MainFrame::MainFrame(const LookSettings& look) : look_(look), talk_man_(std::mak
   mdi_ = new QMdiArea(this);
   mdi_->setViewMode(QMdiArea::SubWindowView);
   setCentralWidget(mdi_);
-  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { build_menu_bar(); });
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    // The document's title joins the program's in the caption.
+    setWindowTitle(sub ? QStringLiteral("Tesmar - ") + sub->windowTitle() : QStringLiteral("Tesmar"));
+    build_menu_bar();
+  });
   build_actions();
   build_bars();
   build_menu_bar();
