@@ -1,6 +1,10 @@
 #include "tesmar/qt/controls.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -165,6 +169,132 @@ bool drag_move(std::string& text, int& start, int& end, int drop) {
   start = at;
   end = at + static_cast<int>(moved.size());
   return true;
+}
+
+namespace {
+
+const char* const kCp1251Text = "text/plain;charset=windows-1251";
+
+std::string dropped_text(const QMimeData* data) {
+  if (data->hasFormat(QString::fromLatin1(kCp1251Text))) return data->data(QString::fromLatin1(kCp1251Text)).toStdString();
+  return cp1251(data->text());
+}
+
+}  // namespace
+
+int DragEdit::Register(int options) {
+  if (registered_) return 0;
+  registered_ = true;
+  options_ = options;
+  setAcceptDrops((options & kDropIn) != 0);
+  viewport()->setAcceptDrops((options & kDropIn) != 0);
+  return 1;
+}
+
+void DragEdit::mousePressEvent(QMouseEvent* event) {
+  const QTextCursor under = cursorForPosition(event->position().toPoint());
+  const QTextCursor sel = textCursor();
+  pressed_on_selection_ = (options_ & kDragOut) && event->button() == Qt::LeftButton && sel.hasSelection() &&
+                          under.position() >= sel.selectionStart() && under.position() < sel.selectionEnd();
+  if (!pressed_on_selection_) {
+    QPlainTextEdit::mousePressEvent(event);
+    return;
+  }
+  press_ = event->position().toPoint();
+}
+
+void DragEdit::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressed_on_selection_) {
+    QPlainTextEdit::mouseMoveEvent(event);
+    return;
+  }
+  // The drag begins once the mouse leaves a 10 by 10 square around the press.
+  const QPoint d = event->position().toPoint() - press_;
+  if (std::abs(d.x()) <= 5 && std::abs(d.y()) <= 5) return;
+  pressed_on_selection_ = false;
+  QTextCursor sel = textCursor();
+  // Lines joined with CR LF, as the program's texts are.
+  QString text = sel.selectedText();
+  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+  auto* data = new QMimeData;
+  data->setText(text);
+  data->setData(QString::fromLatin1(kCp1251Text), QByteArray::fromStdString(cp1251(text)));
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  source_ = true;
+  drop_at_ = -1;
+  const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  source_ = false;
+  if (drop_at_ >= 0) {
+    // A move within this edit.
+    std::string all = cp1251(toPlainText());
+    int start = sel.selectionStart(), end = sel.selectionEnd();
+    if (drag_move(all, start, end, drop_at_)) {
+      setPlainText(qstr(all));
+      QTextCursor moved(document());
+      moved.setPosition(start);
+      moved.setPosition(end, QTextCursor::KeepAnchor);
+      setTextCursor(moved);
+    }
+  } else if (done == Qt::MoveAction && drag->target() != viewport()) {
+    sel.removeSelectedText();
+  }
+  drop_at_ = -1;
+}
+
+void DragEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (pressed_on_selection_) {
+    // A drag that never began is a click: the caret goes under the mouse.
+    pressed_on_selection_ = false;
+    setTextCursor(cursorForPosition(event->position().toPoint()));
+    return;
+  }
+  QPlainTextEdit::mouseReleaseEvent(event);
+}
+
+void DragEdit::dragEnterEvent(QDragEnterEvent* event) {
+  if (!(options_ & kDropIn) || !event->mimeData()->hasText()) {
+    event->ignore();
+    return;
+  }
+  setFocus();
+  event->setDropAction(event->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
+  event->accept();
+}
+
+void DragEdit::dragMoveEvent(QDragMoveEvent* event) {
+  if (!(options_ & kDropIn)) {
+    event->ignore();
+    return;
+  }
+  setTextCursor(cursorForPosition(event->position().toPoint()));
+  ensureCursorVisible();
+  event->setDropAction(event->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
+  event->accept();
+}
+
+void DragEdit::dropEvent(QDropEvent* event) {
+  const int at = cursorForPosition(event->position().toPoint()).position();
+  if (source_) {
+    // Our own selection: the dragging side carries the move out.
+    drop_at_ = at;
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    return;
+  }
+  drop_text(at, event->mimeData());
+  event->acceptProposedAction();
+}
+
+void DragEdit::drop_text(int position, const QMimeData* data) {
+  const QString text = qstr(dropped_text(data));
+  QTextCursor c(document());
+  c.setPosition(position);
+  c.insertText(text);
+  c.setPosition(position);
+  c.setPosition(position + static_cast<int>(text.size()), QTextCursor::KeepAnchor);
+  setTextCursor(c);
+  ensureCursorVisible();
 }
 
 // --- list boxes ------------------------------------------------------------

@@ -7,10 +7,13 @@
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QWidget>
 #include <array>
 #include <string>
+
+class QMimeData;
 
 namespace tesmar::qt {
 
@@ -73,6 +76,37 @@ class HistoryCombo : public QComboBox {
 // either end changes nothing. Otherwise the text is moved and `start`/`end`
 // become the moved text's new selection. True when the text changed.
 bool drag_move(std::string& text, int& start, int& end, int drop);
+
+// An edit whose selection may be dragged out and into which text may be
+// dropped (text/plain, Windows-1251 between the program's own windows).
+class DragEdit : public QPlainTextEdit {
+ public:
+  enum : int { kDragOut = 1, kDropIn = 2 };
+  explicit DragEdit(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
+
+  // 1 when registered with the options; 0 when it was registered already.
+  int Register(int options);
+  int options() const { return options_; }
+  // Text from another window dropped at a position of the text: it replaces
+  // the selection there and ends up selected.
+  void drop_text(int position, const QMimeData* data);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  bool registered_ = false;
+  int options_ = 0;
+  bool pressed_on_selection_ = false;
+  QPoint press_;
+  bool source_ = false;
+  int drop_at_ = -1;  // a drop of our own selection: where, carried out by the dragging side
+};
 
 // --- list boxes ------------------------------------------------------------
 

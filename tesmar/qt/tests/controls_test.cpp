@@ -3,6 +3,7 @@
 // the splitter. Texts are Windows-1251.
 #include "tesmar/qt/controls.h"
 
+#include <QMimeData>
 #include <QTest>
 
 #include "platform/settings/registry.h"
@@ -115,6 +116,41 @@ TEST(DragMove, MovesTheSelectionUnlessDroppedOnIt) {
     EXPECT_EQ(start, c.new_start) << c.drop;
     EXPECT_EQ(end - start, c.end - c.start);
   }
+}
+
+TEST_F(Controls, ADragEditRegistersOnceAndTakesDroppedTextAtTheMouse) {
+  tesmar::qt::DragEdit edit;
+  edit.setPlainText(QStringLiteral("abcdef"));
+  edit.resize(200, 80);
+  edit.show();
+  EXPECT_EQ(edit.Register(tesmar::qt::DragEdit::kDragOut), 1);
+  EXPECT_EQ(edit.Register(tesmar::qt::DragEdit::kDragOut | tesmar::qt::DragEdit::kDropIn), 0);
+  EXPECT_EQ(edit.options(), tesmar::qt::DragEdit::kDragOut);
+
+  tesmar::qt::DragEdit target;
+  target.setPlainText(QStringLiteral("xy"));
+  target.resize(200, 80);
+  target.show();
+  ASSERT_EQ(target.Register(tesmar::qt::DragEdit::kDropIn), 1);
+  QMimeData data;
+  data.setData(QStringLiteral("text/plain;charset=windows-1251"), QByteArray("\xc6\xf3\xea"));  // Жук
+  data.setText(QStringLiteral("?"));
+  target.drop_text(1, &data);
+  EXPECT_EQ(target.toPlainText(), QStringLiteral("xЖукy"));
+  EXPECT_EQ(target.textCursor().selectedText(), QStringLiteral("Жук"));
+
+  // A press on the selection that never leaves the square is a click.
+  QTextCursor sel(edit.document());
+  sel.setPosition(1);
+  sel.setPosition(4, QTextCursor::KeepAnchor);
+  edit.setTextCursor(sel);
+  QTextCursor two(edit.document());
+  two.setPosition(2);
+  const QPoint inside = edit.cursorRect(two).center() + QPoint(2, 0);
+  QTest::mousePress(edit.viewport(), Qt::LeftButton, {}, inside);
+  QTest::mouseRelease(edit.viewport(), Qt::LeftButton, {}, inside);
+  EXPECT_FALSE(edit.textCursor().hasSelection());
+  EXPECT_EQ(edit.toPlainText(), QStringLiteral("abcdef"));
 }
 
 TEST_F(Controls, ListBoxesDrawTheirItemsAsTold) {
