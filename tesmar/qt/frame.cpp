@@ -35,12 +35,12 @@ using plat::qtui::qstr;
 namespace {
 
 // Toolbars: resource id, object name's item of text 141, buttons (0 a separator).
-struct BarSpec {
+struct BarDef {
   int id;
   int name_item;
   std::vector<int> buttons;
 };
-const BarSpec kBars[] = {
+const BarDef kBars[] = {
     {128, 0, {57601, 32825, 57603, 0, 57607, 0, 57635, 57634, 57637, 0, 57643, 57644, 0, 57664}},
     {132, 1, {57636, 57640, 32812, 0, 37223, 37224, 37225, 37226}},
     {141, 2, {32806, 0, 37500, 32818, 32815, 32821, 32822, 32823}},
@@ -160,7 +160,7 @@ void MainFrame::build_actions() {
   };
   for (int menu : {128, 129, 147}) add_all(program_menu(menu), add_all);
   // Buttons whose commands no menu has.
-  for (const BarSpec& bar : kBars)
+  for (const BarDef& bar : kBars)
     for (int id : bar.buttons)
       if (id != 0 && !actions_.count(id)) {
         auto* action = new QAction(QString::number(id), this);
@@ -213,11 +213,11 @@ void MainFrame::build_menu_bar() {
 }
 
 void MainFrame::build_bars() {
-  for (const BarSpec& spec : kBars) {
-    auto* bar = new QToolBar(qstr(item_of(141, spec.name_item)), this);
-    bar->setObjectName(QStringLiteral("Bar%1").arg(spec.id));
+  for (const BarDef& def : kBars) {
+    auto* bar = new QToolBar(qstr(item_of(141, def.name_item)), this);
+    bar->setObjectName(QStringLiteral("Bar%1").arg(def.id));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (int id : spec.buttons) {
+    for (int id : def.buttons) {
       if (id == 0) bar->addSeparator();
       else bar->addAction(actions_.at(id));
       // A button without a picture shows its short text.
@@ -225,7 +225,7 @@ void MainFrame::build_bars() {
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actions_.at(id))))
           button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     }
-    toolbars_[spec.id] = bar;
+    toolbars_[def.id] = bar;
   }
   for (const auto& [id, item] : kPanes) {
     const QString title = item < 0 ? QStringLiteral("BSC") : qstr(item_of(141, item));
@@ -248,8 +248,8 @@ void MainFrame::build_bars() {
 }
 
 void MainFrame::default_layout() {
-  for (const BarSpec& spec : kBars) {
-    QToolBar* bar = toolbars_.at(spec.id);
+  for (const BarDef& def : kBars) {
+    QToolBar* bar = toolbars_.at(def.id);
     addToolBar(Qt::TopToolBarArea, bar);
     bar->show();
   }
