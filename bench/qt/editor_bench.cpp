@@ -99,7 +99,7 @@ void BM_QsciVBScript(benchmark::State& state) {
 }
 BENCHMARK(BM_QsciVBScript)->Unit(benchmark::kMillisecond);
 
-const bool ratio = bench_ratio({"colouring 100,000 VBScript lines vs QScintilla's lexer", "BM_OurLexer",
-                                "BM_QsciVBScript", {}, 2.0});
+const bool ratio =
+    bench_ratio({"colouring 100,000 VBScript lines vs QScintilla's lexer", "BM_OurLexer", "BM_QsciVBScript", {}, 2.0});
 
 }  // namespace

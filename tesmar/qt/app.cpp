@@ -64,8 +64,10 @@ bool TesmarApp::init_instance(const std::vector<std::string>& args) {
 
   std::string file;
   for (const std::string& arg : args) {
-    if (is_switch(arg, "embedding") || is_switch(arg, "automation")) embedded_ = true;
-    else if (!arg.empty() && arg[0] != '-' && file.empty()) file = arg;
+    if (is_switch(arg, "embedding") || is_switch(arg, "automation"))
+      embedded_ = true;
+    else if (!arg.empty() && arg[0] != '-' && file.empty())
+      file = arg;
   }
   if (embedded_) return true;
   if (!file.empty() && !frame_->open_file(file)) {
@@ -83,9 +85,7 @@ int TesmarApp::exit_instance() {
   return 0;
 }
 
-void TesmarApp::about() {
-  plat::tmpl_host().run_modal(nullptr, "#100", about_proc, nullptr, 0);
-}
+void TesmarApp::about() { plat::tmpl_host().run_modal(nullptr, "#100", about_proc, nullptr, 0); }
 
 bool TesmarApp::deliver_frame_step() {
   plat::FrameStep step;
@@ -129,7 +129,9 @@ bool TesmarApp::deliver_frame_step() {
         }
         break;
       }
-      case plat::FrameStep::Grab: save_png(frame->grab().toImage(), step.text); break;
+      case plat::FrameStep::Grab:
+        save_png(frame->grab().toImage(), step.text);
+        break;
     }
   });
   return true;

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -109,8 +109,10 @@ std::string HistoryCombo::LoadHistory(const std::string& section, const std::str
     current = plat::registry().read_string(plat::RegRoot::current_user, key(), current_name()).value_or("");
     if (!current.empty()) {
       const int found = findText(qstr(current), Qt::MatchFixedString);
-      if (found >= 0) setCurrentIndex(found);
-      else if (isEditable()) setEditText(qstr(current));
+      if (found >= 0)
+        setCurrentIndex(found);
+      else if (isEditable())
+        setEditText(qstr(current));
     }
   }
   return current;
@@ -176,7 +178,8 @@ namespace {
 const char* const kCp1251Text = "text/plain;charset=windows-1251";
 
 std::string dropped_text(const QMimeData* data) {
-  if (data->hasFormat(QString::fromLatin1(kCp1251Text))) return data->data(QString::fromLatin1(kCp1251Text)).toStdString();
+  if (data->hasFormat(QString::fromLatin1(kCp1251Text)))
+    return data->data(QString::fromLatin1(kCp1251Text)).toStdString();
   return cp1251(data->text());
 }
 

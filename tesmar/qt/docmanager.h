@@ -11,7 +11,7 @@ namespace tesmar::qt {
 
 // The document kinds in registration order, by their template's resource id.
 struct DocTemplate {
-  int id;            // 129, 130, 131, 164
+  int id;  // 129, 130, 131, 164
   DocKind kind;
   const char* extension;  // ".vtp", ".mdb", ".vbs", ".js"
 };

@@ -1,10 +1,10 @@
 #include "tesmar/qt/editor.h"
 
 #include <QContextMenuEvent>
-#include <algorithm>
-#include <cstring>
 #include <QKeyEvent>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/text/codepage.h"
@@ -19,9 +19,7 @@ namespace {
 constexpr char16_t kShownCr = 0x240D;
 constexpr char16_t kShownLf = 0x240A;
 
-QColor colour_of(int colorref) {
-  return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-}
+QColor colour_of(int colorref) { return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF); }
 
 std::uint32_t flag_of(int marker) { return 0x10000u << marker; }
 
@@ -30,8 +28,10 @@ std::uint32_t flag_of(int marker) { return 0x10000u << marker; }
 QString view_line(std::string_view bytes) {
   std::u16string wide = plat::cp1251_to_utf16(bytes);
   for (char16_t& c : wide) {
-    if (c == u'\r') c = kShownCr;
-    else if (c == u'\n') c = kShownLf;
+    if (c == u'\r')
+      c = kShownCr;
+    else if (c == u'\n')
+      c = kShownLf;
   }
   return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }
@@ -39,8 +39,10 @@ QString view_line(std::string_view bytes) {
 std::string buffer_line(const QString& text) {
   std::u16string wide(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
   for (char16_t& c : wide) {
-    if (c == kShownCr) c = u'\r';
-    else if (c == kShownLf) c = u'\n';
+    if (c == kShownCr)
+      c = u'\r';
+    else if (c == kShownLf)
+      c = u'\n';
   }
   return plat::utf16_to_cp1251(wide);
 }
@@ -54,25 +56,38 @@ const char* ScriptLexer::language() const { return language_ == 2 ? "JScript" : 
 
 QString ScriptLexer::description(int style) const {
   switch (style) {
-    case kColourNormal: return QStringLiteral("Text");
-    case kColourKeyword: return QStringLiteral("Keyword");
-    case kColourComment: return QStringLiteral("Comment");
-    case kColourNumber: return QStringLiteral("Number");
-    case kColourString: return QStringLiteral("String");
-    case kColourPreprocessor: return QStringLiteral("Preprocessor");
-    default: break;
+    case kColourNormal:
+      return QStringLiteral("Text");
+    case kColourKeyword:
+      return QStringLiteral("Keyword");
+    case kColourComment:
+      return QStringLiteral("Comment");
+    case kColourNumber:
+      return QStringLiteral("Number");
+    case kColourString:
+      return QStringLiteral("String");
+    case kColourPreprocessor:
+      return QStringLiteral("Preprocessor");
+    default:
+      break;
   }
   return style == 0 ? QStringLiteral("Default") : QString();
 }
 
 QColor ScriptLexer::defaultColor(int style) const {
   switch (style) {
-    case kColourKeyword: return colour_of(look_.color_keyword);
-    case kColourComment: return colour_of(look_.color_comment);
-    case kColourString: return colour_of(look_.color_string);
-    case kColourNumber: return QColor(0xFF, 0x00, 0x00);
-    case kColourPreprocessor: return QColor(0x00, 0x80, 0xC0);
-    default: break;
+    case kColourKeyword:
+      return colour_of(look_.color_keyword);
+    case kColourComment:
+      return colour_of(look_.color_comment);
+    case kColourString:
+      return colour_of(look_.color_string);
+    case kColourNumber:
+      return QColor(0xFF, 0x00, 0x00);
+    case kColourPreprocessor:
+      return QColor(0x00, 0x80, 0xC0);
+    default:
+      break;
   }
   return QColor(Qt::black);
 }
@@ -126,25 +141,42 @@ void ScriptLexer::styleText(int start, int end) {
 
 // --- editor --------------------------------------------------------------
 
+namespace {
+
+// What every view of a script shows besides its text: line ends, lexer,
+// the marker margin and the four markers.
+void set_up_view(QsciScintilla& view, ScriptLexer* lexer) {
+  view.setUtf8(true);
+  view.setEolMode(QsciScintilla::EolUnix);
+  view.setEolVisibility(false);
+  view.SendScintilla(QsciScintilla::SCI_SETPASTECONVERTENDINGS, 1);
+  view.setLexer(lexer);
+  view.setMarginWidth(0, 0);
+  view.setMarginWidth(1, 16);
+  view.setMarginSensitivity(1, false);
+  view.setMarginMarkerMask(1, 0xF);
+  view.markerDefine(QsciScintilla::RightArrow, ScriptEditor::kMarkExecution);
+  view.markerDefine(QsciScintilla::Circle, ScriptEditor::kMarkBreakpoint);
+  view.markerDefine(QsciScintilla::Rectangle, ScriptEditor::kMarkError);
+  view.markerDefine(QsciScintilla::Bookmark, ScriptEditor::kMarkBookmark);
+  view.setMarkerBackgroundColor(QColor(0xFF, 0xFF, 0x00), ScriptEditor::kMarkExecution);
+  view.setMarkerBackgroundColor(QColor(0x80, 0x00, 0x00), ScriptEditor::kMarkBreakpoint);
+  view.setMarkerBackgroundColor(QColor(0xFF, 0x00, 0x00), ScriptEditor::kMarkError);
+  view.setMarkerBackgroundColor(QColor(0x00, 0x00, 0xFF), ScriptEditor::kMarkBookmark);
+  view.setMinimumSize(30, 30);
+}
+
+}  // namespace
+
+ScriptSecondView::ScriptSecondView(ScriptEditor& editor, const LookSettings& look, QWidget* parent)
+    : QsciScintilla(parent) {
+  set_up_view(*this, new ScriptLexer(editor.script_language(), look, this));
+  setDocument(editor.document());
+}
+
 ScriptEditor::ScriptEditor(TextBuffer& buffer, int language, const LookSettings& look, QWidget* parent)
     : QsciScintilla(parent), buffer_(buffer), lexer_(new ScriptLexer(language, look, this)) {
-  setUtf8(true);
-  setEolMode(EolUnix);
-  setEolVisibility(false);
-  SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
-  setLexer(lexer_);
-  setMarginWidth(0, 0);
-  setMarginWidth(1, 16);
-  setMarginSensitivity(1, false);
-  setMarginMarkerMask(1, 0xF);
-  markerDefine(QsciScintilla::RightArrow, kMarkExecution);
-  markerDefine(QsciScintilla::Circle, kMarkBreakpoint);
-  markerDefine(QsciScintilla::Rectangle, kMarkError);
-  markerDefine(QsciScintilla::Bookmark, kMarkBookmark);
-  setMarkerBackgroundColor(QColor(0xFF, 0xFF, 0x00), kMarkExecution);
-  setMarkerBackgroundColor(QColor(0x80, 0x00, 0x00), kMarkBreakpoint);
-  setMarkerBackgroundColor(QColor(0xFF, 0x00, 0x00), kMarkError);
-  setMarkerBackgroundColor(QColor(0x00, 0x00, 0xFF), kMarkBookmark);
+  set_up_view(*this, lexer_);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &ScriptEditor::on_modified);
   buffer_.set_modified_observer([this](bool on) {
     if (on_buffer_modified) on_buffer_modified(on);

@@ -94,14 +94,21 @@ class ScriptEditor : public QsciScintilla {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void on_modified(int position, int type, const char* text, int length, int lines_added, int line, int, int, int,
-                   int);
+  void on_modified(int position, int type, const char* text, int length, int lines_added, int line, int, int, int, int);
   void sync_flags(int from, int to);
 
   TextBuffer& buffer_;
   ScriptLexer* lexer_;
   bool loading_ = false;
   int execution_line_ = -1;
+};
+
+// A second view of an editor's text below it (the window split): it shares
+// the editor's Scintilla document, so its edits reach the buffer through the
+// editor, and the markers and undo are the same.
+class ScriptSecondView : public QsciScintilla {
+ public:
+  ScriptSecondView(ScriptEditor& editor, const LookSettings& look, QWidget* parent = nullptr);
 };
 
 }  // namespace tesmar::qt

@@ -10,8 +10,15 @@ namespace tesmar::qt {
 
 namespace {
 
-enum : int { kWhat = 1152, kWith = 1153, kWholeWord = 1040, kMatchCase = 1041, kUp = 1056, kReplace = 1024,
-             kReplaceAll = 1025 };
+enum : int {
+  kWhat = 1152,
+  kWith = 1153,
+  kWholeWord = 1040,
+  kMatchCase = 1041,
+  kUp = 1056,
+  kReplace = 1024,
+  kReplaceAll = 1025
+};
 
 struct FindContext {
   ScriptEditor* editor;
@@ -55,7 +62,8 @@ std::intptr_t find_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wp
     if (id == kReplaceAll) {
       c.editor->replace_all(*c.what, with, *c.match_case, *c.whole_word);
     } else {
-      if (c.editor->hasSelectedText() && c.editor->selectedText().compare(*c.what, *c.match_case ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
+      if (c.editor->hasSelectedText() &&
+          c.editor->selectedText().compare(*c.what, *c.match_case ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
         c.editor->replaceSelectedText(with);
       c.editor->find_text(*c.what, true, *c.match_case, *c.whole_word);
     }

@@ -2,30 +2,31 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <filesystem>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 
 #include "platform/qt/qt_text.h"
 #include "platform/settings/registry.h"
 #include "platform/ui/keys.h"
+#include "tesmar/core/services.h"
 #include "tesmar/qt/controls.h"
 #include "tesmar/qt/editor.h"
-#include "tesmar/qt/style.h"
-#include "tesmar/core/services.h"
 #include "tesmar/qt/seams.h"
+#include "tesmar/qt/style.h"
 #include "tesmar/qt/texts.h"
 
 namespace tesmar::qt {
@@ -47,7 +48,7 @@ const BarDef kBars[] = {
 };
 
 // Panes in creation order: id, item of text 141 (-1: "BSC").
-const std::pair<int, int> kPanes[] = {{kPaneProject, 3}, {kPaneSql, 4},     {kPaneCompare, -1},
+const std::pair<int, int> kPanes[] = {{kPaneProject, 3},   {kPaneSql, 4},     {kPaneCompare, -1},
                                       {kPaneFindFiles, 5}, {kPaneObjects, 6}, {kPaneRun, 7}};
 
 const int kStatusPanes[] = {37903, 59140, 59137, 59138, 59139};
@@ -63,16 +64,26 @@ bool is_run_command(int id) {
 QIcon icon_of(int id) {
   QStyle* s = QApplication::style();
   switch (id) {
-    case 57601: return s->standardIcon(QStyle::SP_DialogOpenButton);
-    case 32825: return s->standardIcon(QStyle::SP_FileIcon);
-    case 57603: return s->standardIcon(QStyle::SP_DialogSaveButton);
-    case 57664: return s->standardIcon(QStyle::SP_MessageBoxInformation);
-    case 32806: return s->standardIcon(QStyle::SP_MediaPlay);
-    case 32815: return s->standardIcon(QStyle::SP_MediaStop);
-    case 32818: return s->standardIcon(QStyle::SP_MediaSeekForward);
-    case 57643: return s->standardIcon(QStyle::SP_ArrowBack);
-    case 57644: return s->standardIcon(QStyle::SP_ArrowForward);
-    default: break;
+    case 57601:
+      return s->standardIcon(QStyle::SP_DialogOpenButton);
+    case 32825:
+      return s->standardIcon(QStyle::SP_FileIcon);
+    case 57603:
+      return s->standardIcon(QStyle::SP_DialogSaveButton);
+    case 57664:
+      return s->standardIcon(QStyle::SP_MessageBoxInformation);
+    case 32806:
+      return s->standardIcon(QStyle::SP_MediaPlay);
+    case 32815:
+      return s->standardIcon(QStyle::SP_MediaStop);
+    case 32818:
+      return s->standardIcon(QStyle::SP_MediaSeekForward);
+    case 57643:
+      return s->standardIcon(QStyle::SP_ArrowBack);
+    case 57644:
+      return s->standardIcon(QStyle::SP_ArrowForward);
+    default:
+      break;
   }
   return {};
 }
@@ -170,9 +181,9 @@ void MainFrame::build_actions() {
         actions_[id] = action;
       }
   for (auto& [id, action] : actions_)
-    if (id == kCmdReadOnly || id == kBarToolbar || id == kBarStatus || id == kBarMenu || id == kBarFind ||
-        id == kBarDebugger || id == kPaneProject || id == kPaneSql || id == kPaneCompare || id == kPaneFindFiles ||
-        id == kPaneObjects || id == kPaneRun)
+    if (id == kCmdReadOnly || id == kCmdSplit || id == kBarToolbar || id == kBarStatus || id == kBarMenu ||
+        id == kBarFind || id == kBarDebugger || id == kPaneProject || id == kPaneSql || id == kPaneCompare ||
+        id == kPaneFindFiles || id == kPaneObjects || id == kPaneRun)
       action->setCheckable(true);
 }
 
@@ -218,8 +229,10 @@ void MainFrame::build_bars() {
     bar->setObjectName(QStringLiteral("Bar%1").arg(def.id));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (int id : def.buttons) {
-      if (id == 0) bar->addSeparator();
-      else bar->addAction(actions_.at(id));
+      if (id == 0)
+        bar->addSeparator();
+      else
+        bar->addAction(actions_.at(id));
       // A button without a picture shows its short text.
       if (id != 0 && actions_.at(id)->icon().isNull())
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actions_.at(id))))
@@ -288,8 +301,9 @@ void MainFrame::restore_layout() {
 void MainFrame::save_layout() {
   const QByteArray geometry = saveGeometry();
   const QByteArray state = saveState();
-  plat::registry().write(plat::RegRoot::current_user, kProfileKey, "Placement",
-                         plat::reg_binary(std::string_view(geometry.constData(), static_cast<std::size_t>(geometry.size()))));
+  plat::registry().write(
+      plat::RegRoot::current_user, kProfileKey, "Placement",
+      plat::reg_binary(std::string_view(geometry.constData(), static_cast<std::size_t>(geometry.size()))));
   plat::registry().write(plat::RegRoot::current_user, kProfileKey, "BarState",
                          plat::reg_binary(std::string_view(state.constData(), static_cast<std::size_t>(state.size()))));
 }
@@ -307,8 +321,7 @@ QToolBar* MainFrame::toolbar(int id) const {
 int MainFrame::command_of_key(const plat::KeyChord& key) const {
   const int mods = (key.ctrl ? 1 : 0) | (key.alt ? 2 : 0) | (key.shift ? 4 : 0);
   for (const auto& [id, action] : actions_)
-    if (action->property("vk").toInt() == key.vk && key.vk != 0 && action->property("mods").toInt() == mods)
-      return id;
+    if (action->property("vk").toInt() == key.vk && key.vk != 0 && action->property("mods").toInt() == mods) return id;
   return 0;
 }
 
@@ -333,6 +346,11 @@ ScriptEditor* MainFrame::active_editor() const {
   return w ? w->editor : nullptr;
 }
 
+int MainFrame::view_count() const {
+  DocWindow* w = active_window();
+  return w ? (w->second ? 2 : 1) : 0;
+}
+
 ScriptDocument* MainFrame::active_document() const {
   DocWindow* w = active_window();
   return w ? w->doc : nullptr;
@@ -349,7 +367,10 @@ void MainFrame::create_frame(ScriptDocument& doc) {
   ScriptDocument* d = &doc;
   w->editor->on_buffer_modified = [d](bool on) { d->set_modified_flag(on); };
   w->editor->on_context_menu = [this](const QPoint& at) { show_popup(at); };
-  w->sub = mdi_->addSubWindow(w->editor);
+  w->split = new QSplitter(Qt::Vertical);
+  w->split->setChildrenCollapsible(false);
+  w->split->addWidget(w->editor);
+  w->sub = mdi_->addSubWindow(w->split);
   w->sub->setAttribute(Qt::WA_DeleteOnClose, false);
   const std::string title = doc.kind() == DocKind::vbs || doc.kind() == DocKind::js ? file_name_of(doc.path()) : "";
   w->sub->setWindowTitle(title.empty() ? qstr(doc.title()) : QString::fromUtf8(title.c_str()));
@@ -372,16 +393,21 @@ void MainFrame::bring_to_top(ScriptDocument& doc) {
 void MainFrame::mark_line(ScriptDocument& doc, int line, std::uint32_t flag) {
   DocWindow* w = window_of(doc);
   if (!w) return;
-  if (flag == kLineError) w->editor->mark_error_line(line);
-  else if (flag == kLineExecution) w->editor->mark_execution_line(line);
-  else w->editor->set_line_flag(line, flag, true);
+  if (flag == kLineError)
+    w->editor->mark_error_line(line);
+  else if (flag == kLineExecution)
+    w->editor->mark_execution_line(line);
+  else
+    w->editor->set_line_flag(line, flag, true);
 }
 
 void MainFrame::clear_marks(ScriptDocument& doc, std::uint32_t flag) {
   DocWindow* w = window_of(doc);
   if (!w) return;
-  if (flag == kLineError) w->editor->clear_error_lines();
-  else if (flag == kLineExecution) w->editor->clear_execution_line();
+  if (flag == kLineError)
+    w->editor->clear_error_lines();
+  else if (flag == kLineExecution)
+    w->editor->clear_execution_line();
 }
 
 void MainFrame::remove_window(QMdiSubWindow* sub) {
@@ -468,8 +494,12 @@ bool MainFrame::save_document(DocWindow& w) {
   ScriptDocument& doc = *w.doc;
   bool ok = false;
   switch (doc.kind()) {
-    case DocKind::set_module: ok = doc.on_save_document(kSaveSetModule); break;
-    case DocKind::project_module: ok = doc.on_save_document(kSaveProjectModule); break;
+    case DocKind::set_module:
+      ok = doc.on_save_document(kSaveSetModule);
+      break;
+    case DocKind::project_module:
+      ok = doc.on_save_document(kSaveProjectModule);
+      break;
     default: {
       std::string path = doc.path();
       if (path.empty()) {
@@ -514,24 +544,60 @@ bool MainFrame::command_enabled(int id) {
   ScriptEditor* ed = active_editor();
   ScriptDocument* doc = active_document();
   switch (id) {
-    case kCmdNew: case kCmdOpen: case kCmdExit: case kCmdAbout: case kCmdPrintSetup:
-    case kBarToolbar: case kBarStatus: case kBarMenu: case kBarFind: case kBarDebugger:
-    case kPaneProject: case kPaneSql: case kPaneCompare: case kPaneFindFiles: case kPaneObjects: case kPaneRun:
+    case kCmdNew:
+    case kCmdOpen:
+    case kCmdExit:
+    case kCmdAbout:
+    case kCmdPrintSetup:
+    case kBarToolbar:
+    case kBarStatus:
+    case kBarMenu:
+    case kBarFind:
+    case kBarDebugger:
+    case kPaneProject:
+    case kPaneSql:
+    case kPaneCompare:
+    case kPaneFindFiles:
+    case kPaneObjects:
+    case kPaneRun:
       return true;
-    case kCmdNewItem: return static_cast<bool>(frame_seams().new_item);
-    case kCmdPreferences: return static_cast<bool>(frame_seams().preferences);
-    case kCmdSave: return doc && doc->modified();
-    case kCmdClose: case kCmdSelectAll: case kCmdFind: case kCmdFindNext: case kCmdFindPrevious:
-    case kCmdReadOnly: case kCmdBookmark: case kCmdNextBookmark: case kCmdPreviousBookmark:
-    case kCmdClearBookmarks: case kCmdBreakpoint: case kCmdBreakpointList: case kCmdCascade: case kCmdTile:
+    case kCmdNewItem:
+      return static_cast<bool>(frame_seams().new_item);
+    case kCmdPreferences:
+      return static_cast<bool>(frame_seams().preferences);
+    case kCmdSave:
+      return doc && doc->modified();
+    case kCmdClose:
+    case kCmdSelectAll:
+    case kCmdFind:
+    case kCmdFindNext:
+    case kCmdFindPrevious:
+    case kCmdReadOnly:
+    case kCmdBookmark:
+    case kCmdNextBookmark:
+    case kCmdPreviousBookmark:
+    case kCmdClearBookmarks:
+    case kCmdBreakpoint:
+    case kCmdBreakpointList:
+    case kCmdCascade:
+    case kCmdTile:
     case kCmdCopy:
+    case kCmdSplit:
       return ed != nullptr;
-    case kCmdReplace: case kCmdPaste: return ed && !ed->isReadOnly();
-    case kCmdUndo: return ed && ed->isUndoAvailable();
-    case kCmdRedo: return ed && ed->isRedoAvailable();
-    case kCmdCut: case kCmdDelete: return ed && !ed->isReadOnly() && ed->hasSelectedText();
-    case kCmdCommentOut: return ed && ed->hasSelectedText();
-    default: break;
+    case kCmdReplace:
+    case kCmdPaste:
+      return ed && !ed->isReadOnly();
+    case kCmdUndo:
+      return ed && ed->isUndoAvailable();
+    case kCmdRedo:
+      return ed && ed->isRedoAvailable();
+    case kCmdCut:
+    case kCmdDelete:
+      return ed && !ed->isReadOnly() && ed->hasSelectedText();
+    case kCmdCommentOut:
+      return ed && ed->hasSelectedText();
+    default:
+      break;
   }
   if (is_run_command(id)) return frame_seams().run_enabled && frame_seams().run_enabled(*this, id);
   return false;
@@ -539,6 +605,7 @@ bool MainFrame::command_enabled(int id) {
 
 bool MainFrame::command_checked(int id) {
   if (id == kCmdReadOnly) return active_editor() && active_editor()->isReadOnly();
+  if (id == kCmdSplit) return view_count() == 2;
   if (id == kBarMenu) return menuBar()->isVisible();
   if (id == kBarStatus) return statusBar()->isVisible();
   if (id == kBarToolbar) return toolbars_.at(128)->isVisible();
@@ -589,17 +656,21 @@ void MainFrame::dispatch(int id) {
   ScriptEditor* ed = active_editor();
   DocWindow* w = active_window();
   switch (id) {
-    case kCmdNew: return;  // new items come through the new-item command
+    case kCmdNew:
+      return;  // new items come through the new-item command
     case kCmdOpen: {
       std::string path;
       if (doc_manager_.prompt_open(path)) open_file(path);
       return;
     }
-    case kCmdExit: QMainWindow::close(); return;
+    case kCmdExit:
+      QMainWindow::close();
+      return;
     case kCmdAbout:
       if (on_about) on_about();
       return;
-    case kCmdPrintSetup: return;
+    case kCmdPrintSetup:
+      return;
     case kCmdNewItem: {
       int kind = -1;
       std::string path;
@@ -629,17 +700,44 @@ void MainFrame::dispatch(int id) {
       }
       return;
     }
-    case kCmdSave: if (w) save_document(*w); return;
+    case kCmdSave:
+      if (w) save_document(*w);
+      return;
     case kCmdClose:
       if (w && (!w->owned || ask_save(*w))) remove_window(w->sub);
       return;
-    case kBarMenu: menuBar()->setVisible(!menuBar()->isVisible()); return;
-    case kBarStatus: statusBar()->setVisible(!statusBar()->isVisible()); return;
-    case kBarToolbar: toolbars_.at(128)->setVisible(!toolbars_.at(128)->isVisible()); return;
-    case kBarFind: case kBarDebugger: toolbars_.at(id)->setVisible(!toolbars_.at(id)->isVisible()); return;
-    case kCmdCascade: mdi_->cascadeSubWindows(); return;
-    case kCmdTile: mdi_->tileSubWindows(); return;
-    default: break;
+    case kBarMenu:
+      menuBar()->setVisible(!menuBar()->isVisible());
+      return;
+    case kBarStatus:
+      statusBar()->setVisible(!statusBar()->isVisible());
+      return;
+    case kBarToolbar:
+      toolbars_.at(128)->setVisible(!toolbars_.at(128)->isVisible());
+      return;
+    case kBarFind:
+    case kBarDebugger:
+      toolbars_.at(id)->setVisible(!toolbars_.at(id)->isVisible());
+      return;
+    case kCmdCascade:
+      mdi_->cascadeSubWindows();
+      return;
+    case kCmdTile:
+      mdi_->tileSubWindows();
+      return;
+    case kCmdSplit:
+      if (!w) return;
+      if (w->second) {
+        delete w->second;
+        w->second = nullptr;
+      } else {
+        w->second = new ScriptSecondView(*w->editor, look_);
+        w->second->setReadOnly(w->editor->isReadOnly());
+        w->split->addWidget(w->second);
+      }
+      return;
+    default:
+      break;
   }
   if (QDockWidget* p = pane(id)) {
     p->setVisible(!p->isVisible());
@@ -651,36 +749,68 @@ void MainFrame::dispatch(int id) {
   }
   if (!ed) return;
   switch (id) {
-    case kCmdUndo: ed->undo(); break;
-    case kCmdRedo: ed->redo(); break;
-    case kCmdCut: ed->cut(); break;
-    case kCmdCopy: ed->copy(); break;
-    case kCmdPaste: ed->paste(); break;
-    case kCmdDelete: ed->removeSelectedText(); break;
-    case kCmdSelectAll: ed->selectAll(); break;
-    case kCmdCommentOut: ed->comment_out(); break;
-    case kCmdReadOnly: ed->set_buffer_read_only(!ed->isReadOnly()); break;
-    case kCmdBreakpoint: ed->toggle_breakpoint(); break;
-    case kCmdBreakpointList: break;
+    case kCmdUndo:
+      ed->undo();
+      break;
+    case kCmdRedo:
+      ed->redo();
+      break;
+    case kCmdCut:
+      ed->cut();
+      break;
+    case kCmdCopy:
+      ed->copy();
+      break;
+    case kCmdPaste:
+      ed->paste();
+      break;
+    case kCmdDelete:
+      ed->removeSelectedText();
+      break;
+    case kCmdSelectAll:
+      ed->selectAll();
+      break;
+    case kCmdCommentOut:
+      ed->comment_out();
+      break;
+    case kCmdReadOnly:
+      ed->set_buffer_read_only(!ed->isReadOnly());
+      break;
+    case kCmdBreakpoint:
+      ed->toggle_breakpoint();
+      break;
+    case kCmdBreakpointList:
+      break;
     case kCmdBookmark: {
       int line = 0, index = 0;
       ed->getCursorPosition(&line, &index);
       ed->set_line_flag(line, kLineBookmark, !(ed->buffer().flags(line) & kLineBookmark));
       break;
     }
-    case kCmdNextBookmark: bookmark_step(1); break;
-    case kCmdPreviousBookmark: bookmark_step(-1); break;
+    case kCmdNextBookmark:
+      bookmark_step(1);
+      break;
+    case kCmdPreviousBookmark:
+      bookmark_step(-1);
+      break;
     case kCmdClearBookmarks:
       for (int line : ed->buffer().lines_with(kLineBookmark)) ed->set_line_flag(line, kLineBookmark, false);
       break;
-    case kCmdFind: find_dialog(false); break;
-    case kCmdReplace: find_dialog(true); break;
+    case kCmdFind:
+      find_dialog(false);
+      break;
+    case kCmdReplace:
+      find_dialog(true);
+      break;
     case kCmdFindNext:
     case kCmdFindPrevious:
-      if (find_what_.isEmpty()) find_dialog(false);
-      else ed->find_text(find_what_, id == kCmdFindNext, find_case_, find_word_);
+      if (find_what_.isEmpty())
+        find_dialog(false);
+      else
+        ed->find_text(find_what_, id == kCmdFindNext, find_case_, find_word_);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

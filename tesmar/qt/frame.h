@@ -25,22 +25,58 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QLabel;
+class QSplitter;
 
 namespace tesmar::qt {
 
 class ScriptEditor;
+class ScriptSecondView;
 
 // Command ids.
 enum Command : int {
-  kCmdNew = 57600, kCmdOpen = 57601, kCmdClose = 57602, kCmdSave = 57603, kCmdPrintSetup = 57606,
-  kCmdPrint = 57607, kCmdRecentFirst = 57616, kCmdExit = 57665, kCmdAbout = 57664,
-  kCmdUndo = 57643, kCmdRedo = 57644, kCmdCut = 57635, kCmdCopy = 57634, kCmdPaste = 57637, kCmdDelete = 32776,
-  kCmdSelectAll = 57642, kCmdFind = 57636, kCmdFindNext = 57640, kCmdFindPrevious = 32812, kCmdReplace = 57641,
-  kCmdCommentOut = 32777, kCmdReadOnly = 32780, kCmdBookmark = 37223, kCmdNextBookmark = 37224,
-  kCmdPreviousBookmark = 37225, kCmdClearBookmarks = 37226, kCmdBreakpoint = 37500, kCmdBreakpointList = 32820,
-  kCmdNewItem = 32825, kCmdPreferences = 32828, kCmdCascade = 57650, kCmdTile = 57651,
-  kBarToolbar = 59392, kBarStatus = 59393, kBarMenu = 32771, kBarFind = 132, kBarDebugger = 141,
-  kPaneProject = 32778, kPaneSql = 32810, kPaneCompare = 147, kPaneFindFiles = 32873, kPaneObjects = 32878,
+  kCmdNew = 57600,
+  kCmdOpen = 57601,
+  kCmdClose = 57602,
+  kCmdSave = 57603,
+  kCmdPrintSetup = 57606,
+  kCmdPrint = 57607,
+  kCmdRecentFirst = 57616,
+  kCmdExit = 57665,
+  kCmdAbout = 57664,
+  kCmdUndo = 57643,
+  kCmdRedo = 57644,
+  kCmdCut = 57635,
+  kCmdCopy = 57634,
+  kCmdPaste = 57637,
+  kCmdDelete = 32776,
+  kCmdSelectAll = 57642,
+  kCmdFind = 57636,
+  kCmdFindNext = 57640,
+  kCmdFindPrevious = 32812,
+  kCmdReplace = 57641,
+  kCmdCommentOut = 32777,
+  kCmdReadOnly = 32780,
+  kCmdBookmark = 37223,
+  kCmdNextBookmark = 37224,
+  kCmdPreviousBookmark = 37225,
+  kCmdClearBookmarks = 37226,
+  kCmdBreakpoint = 37500,
+  kCmdBreakpointList = 32820,
+  kCmdNewItem = 32825,
+  kCmdPreferences = 32828,
+  kCmdCascade = 57650,
+  kCmdTile = 57651,
+  kCmdSplit = 57653,
+  kBarToolbar = 59392,
+  kBarStatus = 59393,
+  kBarMenu = 32771,
+  kBarFind = 132,
+  kBarDebugger = 141,
+  kPaneProject = 32778,
+  kPaneSql = 32810,
+  kPaneCompare = 147,
+  kPaneFindFiles = 32873,
+  kPaneObjects = 32878,
   kPaneRun = 32824,
 };
 
@@ -76,6 +112,8 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   ScriptEditor* active_editor() const;
   ScriptDocument* active_document() const;
   int document_count() const { return static_cast<int>(windows_.size()); }
+  // Views of the active document: 1, or 2 while its window is split; 0 none.
+  int view_count() const;
   QDockWidget* pane(int id) const;
   QToolBar* toolbar(int id) const;
   QMdiArea* mdi() const { return mdi_; }
@@ -108,6 +146,8 @@ class MainFrame final : public QMainWindow, public DocumentHost {
     ScriptDocument* doc = nullptr;
     QMdiSubWindow* sub = nullptr;
     ScriptEditor* editor = nullptr;
+    QSplitter* split = nullptr;          // the window's client: the editor, and below it
+    ScriptSecondView* second = nullptr;  // a second view while split
   };
 
   void build_actions();

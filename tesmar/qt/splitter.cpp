@@ -21,8 +21,10 @@ bool ResizableSplitter::Attach(int arrangement, QWidget* first, QWidget* second,
   side_by_side_ = (arrangement & kStacked) == 0;
   Layout& l = side_by_side_ ? h_ : v_;
   l.set_up = true;
-  if (side_by_side_) LayoutSideBySide(width() / 2);
-  else LayoutStacked(height() / 2);
+  if (side_by_side_)
+    LayoutSideBySide(width() / 2);
+  else
+    LayoutStacked(height() / 2);
   return true;
 }
 
@@ -65,8 +67,10 @@ int ResizableSplitter::clamp(int position) const {
 }
 
 void ResizableSplitter::MoveBar(int position) {
-  if (side_by_side_) LayoutSideBySide(position);
-  else LayoutStacked(position);
+  if (side_by_side_)
+    LayoutSideBySide(position);
+  else
+    LayoutStacked(position);
 }
 
 void ResizableSplitter::SetSideBySide() { switch_to(true); }
@@ -88,8 +92,10 @@ void ResizableSplitter::switch_to(bool side_by_side) {
 // Keeps the left pane's width or the bottom pane's height.
 void ResizableSplitter::lay_out() {
   const int w = kHalfWidth;
-  if (side_by_side_) LayoutSideBySide(clamp(w / 2 + h_.size));
-  else LayoutStacked(clamp(height() - w / 2 - v_.size));
+  if (side_by_side_)
+    LayoutSideBySide(clamp(w / 2 + h_.size));
+  else
+    LayoutStacked(clamp(height() - w / 2 - v_.size));
 }
 
 void ResizableSplitter::resizeEvent(QResizeEvent*) {

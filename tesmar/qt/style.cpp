@@ -9,12 +9,18 @@ namespace tesmar::qt {
 
 PaintStyle paint_style_of(int gui_style) {
   switch (gui_style) {
-    case 0: return PaintStyle::basic;
-    case 1: return PaintStyle::xp;
-    case 2: return PaintStyle::office2003;
-    case 3: return PaintStyle::studio2005;
-    case 5: return PaintStyle::office2010_black;
-    default: break;
+    case 0:
+      return PaintStyle::basic;
+    case 1:
+      return PaintStyle::xp;
+    case 2:
+      return PaintStyle::office2003;
+    case 3:
+      return PaintStyle::studio2005;
+    case 5:
+      return PaintStyle::office2010_black;
+    default:
+      break;
   }
   return PaintStyle::office2007;
 }

@@ -101,11 +101,11 @@ TEST(DragMove, MovesTheSelectionUnlessDroppedOnIt) {
     const char* after;
     int new_start;
   } cases[] = {
-      {2, 4, 0, "cdab-ef", 0},   // before the selection
-      {0, 2, 5, "cd-abef", 3},   // after it: the drop point moves back by the text's length
-      {2, 4, 3, "abcd-ef", 2},   // inside
-      {2, 4, 2, "abcd-ef", 2},   // at its start
-      {2, 4, 4, "abcd-ef", 2},   // at its end
+      {2, 4, 0, "cdab-ef", 0},  // before the selection
+      {0, 2, 5, "cd-abef", 3},  // after it: the drop point moves back by the text's length
+      {2, 4, 3, "abcd-ef", 2},  // inside
+      {2, 4, 2, "abcd-ef", 2},  // at its start
+      {2, 4, 4, "abcd-ef", 2},  // at its end
   };
   for (const auto& c : cases) {
     std::string text = "abcd-ef";
@@ -207,8 +207,8 @@ TEST_F(Controls, TheSplitterClampsKeepsSizesAndEscapeUndoesADrag) {
   const auto drag = [&](int x, bool escape) {
     const QPoint bar(s->bar_position(), 100);
     QTest::mousePress(s, Qt::LeftButton, {}, bar);
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, 100), s->mapToGlobal(QPointF(x, 100)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 100), s->mapToGlobal(QPointF(x, 100)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(s, &move);
     if (escape) QTest::keyClick(s, Qt::Key_Escape);
     QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(x, 100));

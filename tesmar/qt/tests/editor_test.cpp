@@ -35,28 +35,50 @@ TEST_F(Editor, ColoursLinesAsTheParserSays) {
     std::initializer_list<const char*> lines;
     std::vector<Check> checks;
   } cases[] = {
-      {1, {"Dim x ' remark"}, {{0, 0, kColourKeyword}, {0, 4, kColourNormal}, {0, 6, kColourComment}, {0, 12, kColourComment}}},
+      {1,
+       {"Dim x ' remark"},
+       {{0, 0, kColourKeyword}, {0, 4, kColourNormal}, {0, 6, kColourComment}, {0, 12, kColourComment}}},
       {1, {"dim x"}, {{0, 0, kColourNormal}}},
-      {1, {"#include x", "  #y"}, {{0, 0, kColourPreprocessor}, {0, 5, kColourPreprocessor}, {1, 2, kColourPreprocessor}}},
+      {1,
+       {"#include x", "  #y"},
+       {{0, 0, kColourPreprocessor}, {0, 5, kColourPreprocessor}, {1, 2, kColourPreprocessor}}},
       {1, {"x = 1 // c"}, {{0, 6, kColourComment}, {0, 9, kColourComment}}},
-      {1, {"LoadPicture Space UCase Year Property If"},
-       {{0, 0, kColourNormal}, {0, 12, kColourNormal}, {0, 18, kColourNormal}, {0, 24, kColourNormal},
-        {0, 29, kColourNormal}, {0, 38, kColourKeyword}}},
-      {1, {"x = 0x1F + 1.5e3 + 0x + 5a + 7"},
-       {{0, 4, kColourNumber}, {0, 11, kColourNumber}, {0, 19, kColourNormal}, {0, 24, kColourNormal},
+      {1,
+       {"LoadPicture Space UCase Year Property If"},
+       {{0, 0, kColourNormal},
+        {0, 12, kColourNormal},
+        {0, 18, kColourNormal},
+        {0, 24, kColourNormal},
+        {0, 29, kColourNormal},
+        {0, 38, kColourKeyword}}},
+      {1,
+       {"x = 0x1F + 1.5e3 + 0x + 5a + 7"},
+       {{0, 4, kColourNumber},
+        {0, 11, kColourNumber},
+        {0, 19, kColourNormal},
+        {0, 24, kColourNormal},
         {0, 29, kColourNumber}}},
       {1, {"' Привет, мир", "Dim ы"}, {{0, 3, kColourComment}, {0, 12, kColourComment}, {1, 0, kColourKeyword}}},
       {2, {"var s = 'abc'; x"}, {{0, 0, kColourKeyword}, {0, 8, kColourComment}, {0, 15, kColourComment}}},
-      {2, {"s = \"a\\\"b\"; var"}, {{0, 4, kColourString}, {0, 7, kColourString}, {0, 8, kColourNormal}, {0, 12, kColourString}}},
-      {2, {"a /* start", "middle var", "end */ var", "Var"},
-       {{0, 0, kColourNormal}, {0, 2, kColourComment}, {1, 0, kColourComment}, {1, 7, kColourComment},
-        {2, 4, kColourComment}, {2, 7, kColourKeyword}, {3, 0, kColourNormal}}},
+      {2,
+       {"s = \"a\\\"b\"; var"},
+       {{0, 4, kColourString}, {0, 7, kColourString}, {0, 8, kColourNormal}, {0, 12, kColourString}}},
+      {2,
+       {"a /* start", "middle var", "end */ var", "Var"},
+       {{0, 0, kColourNormal},
+        {0, 2, kColourComment},
+        {1, 0, kColourComment},
+        {1, 7, kColourComment},
+        {2, 4, kColourComment},
+        {2, 7, kColourKeyword},
+        {3, 0, kColourNormal}}},
   };
   for (const Case& c : cases) {
     auto ed = editor_over(c.lines, c.language);
     ed->SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1);
     for (const Check& k : c.checks)
-      EXPECT_EQ(style_at(*ed, k.line, k.column), k.style) << *c.lines.begin() << " line " << k.line << " col " << k.column;
+      EXPECT_EQ(style_at(*ed, k.line, k.column), k.style)
+          << *c.lines.begin() << " line " << k.line << " col " << k.column;
   }
 }
 
@@ -133,10 +155,10 @@ TEST_F(Editor, AMissedSearchSaysSoAndAHitSelects) {
 }
 
 TEST_F(Editor, TheWheelScrollsTwoLinesANotch) {
-  std::initializer_list<const char*> many = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
-                                             "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24",
-                                             "25", "26", "27", "28", "29", "30", "31", "32", "33", "34", "35",
-                                             "36", "37", "38", "39", "40", "41", "42", "43", "44", "45", "46"};
+  std::initializer_list<const char*> many = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12",
+                                             "13", "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24",
+                                             "25", "26", "27", "28", "29", "30", "31", "32", "33", "34", "35", "36",
+                                             "37", "38", "39", "40", "41", "42", "43", "44", "45", "46"};
   auto ed = editor_over(many);
   ed->resize(200, 100);
   ed->show();
@@ -152,6 +174,18 @@ TEST_F(Editor, TheWheelScrollsTwoLinesANotch) {
   EXPECT_EQ(ed->firstVisibleLine(), 6);
   wheel(120);
   EXPECT_EQ(ed->firstVisibleLine(), 4);
+}
+
+TEST_F(Editor, ASecondViewEditsTheSameBufferOnceAndShowsTheSameMarkers) {
+  auto ed = editor_over({"a", "b"});
+  tesmar::qt::ScriptSecondView second(*ed, tesmar::LookSettings{});
+  second.insertAt(QStringLiteral("x\ny"), 1, 1);
+  EXPECT_EQ(lines_of(*buffer), (std::vector<std::string>{"a", "bx", "y"}));
+  EXPECT_EQ(ed->lines(), 3);
+  ed->set_line_flag(2, tesmar::kLineBookmark, true);
+  EXPECT_EQ(second.markersAtLine(2), 1u << tesmar::qt::ScriptEditor::kMarkBookmark);
+  second.undo();
+  EXPECT_EQ(lines_of(*buffer), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(Editor, ReadOnlyBlocksTyping) {

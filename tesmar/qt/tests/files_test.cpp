@@ -50,7 +50,7 @@ TEST_F(Files, OpenAndSaveKeepEveryByteAndAnEditChangesOnlyItsLine) {
   const struct {
     const char* what;
     std::string bytes;
-    int line;          // the line edited
+    int line;            // the line edited
     std::string edited;  // the file after it became "Жук"
   } cases[] = {
       {"CR LF with Cyrillic", "Dim ы\r\n' Привет\r\nx = 1\r\n", 1, "Dim ы\r\nЖук\r\nx = 1\r\n"},

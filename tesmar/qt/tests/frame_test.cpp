@@ -2,13 +2,13 @@
 // in the registry file, paint styles and the open dialog.
 #include "tesmar/qt/frame.h"
 
+#include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QToolBar>
-#include <QContextMenuEvent>
-#include <QImage>
 #include <fstream>
 #include <iterator>
 
@@ -135,7 +135,7 @@ TEST_F(Frame, CtrlNDoesNothingAndTheOpenDialogRemembersFolderAndFilter) {
   const int command = f.command_of_key(ctrl_n);
   EXPECT_EQ(command, 32825);
   EXPECT_FALSE(f.run_command(command));  // no new-item dialog yet
-  f.run_command(57600);  // File > New: nothing
+  f.run_command(57600);                  // File > New: nothing
   EXPECT_EQ(f.document_count(), 0);
 
   EXPECT_EQ(tesmar::qt::DocManager::open_filter(),
@@ -167,6 +167,12 @@ TEST_F(Frame, TheEditorsPopupMenuTakesAMenuStepAndFrameStepsDrive) {
   EXPECT_EQ(ed->buffer().line(0), "'a");
   EXPECT_EQ(ed->buffer().line(1), "'b");
   EXPECT_EQ(boxes_.ui().frame_steps_left(), 0u);
+  EXPECT_EQ(app.frame()->view_count(), 1);
+  EXPECT_TRUE(app.frame()->run_command(57653));  // the window split: a second view below
+  EXPECT_EQ(app.frame()->view_count(), 2);
+  EXPECT_TRUE(app.frame()->command_checked(57653));
+  EXPECT_TRUE(app.frame()->run_command(57653));
+  EXPECT_EQ(app.frame()->view_count(), 1);
 
   // Frame steps as the answer script gives them: a key to the editor, typed
   // text, an accelerator, a picture.
