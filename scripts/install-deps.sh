@@ -15,6 +15,7 @@ packages=(
   libcgal-dev libgmp-dev libmpfr-dev
   qt6-base-dev libqt6opengl6-dev qt6-tools-dev libqt6uitools6 fonts-liberation2
   poppler-utils
+  libqscintilla2-qt6-dev
   clang-14 libclang-rt-14-dev
 )
 

@@ -129,6 +129,13 @@ bool TextBuffer::insert_line(int index, std::string_view text) {
   return true;
 }
 
+bool TextBuffer::remove_lines(int index, int count) {
+  if (read_only_ || index < 0 || count < 0 || index + count > line_count()) return false;
+  lines_.erase(lines_.begin() + index, lines_.begin() + index + count);
+  set_modified(true);
+  return true;
+}
+
 void TextBuffer::set_modified(bool on) {
   if (on == modified_) return;
   modified_ = on;

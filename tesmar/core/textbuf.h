@@ -67,6 +67,8 @@ class TextBuffer {
   // Edits. Refused while read-only or with an index outside the buffer.
   bool set_line(int index, std::string_view text);
   bool insert_line(int index, std::string_view text);
+  // Removes `count` lines from `index`; refused past the end or while read-only.
+  bool remove_lines(int index, int count);
 
   bool read_only() const { return read_only_; }
   void set_read_only(bool on) { read_only_ = on; }

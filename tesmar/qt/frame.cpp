@@ -1,0 +1,835 @@
+#include "tesmar/qt/frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+
+#include "platform/qt/qt_text.h"
+#include "platform/settings/registry.h"
+#include "platform/ui/keys.h"
+#include "tesmar/core/services.h"
+#include "tesmar/qt/controls.h"
+#include "tesmar/qt/editor.h"
+#include "tesmar/qt/seams.h"
+#include "tesmar/qt/style.h"
+#include "tesmar/qt/texts.h"
+
+namespace tesmar::qt {
+
+using plat::qtui::qstr;
+
+namespace {
+
+// Toolbars: resource id, object name's item of text 141, buttons (0 a separator).
+struct BarDef {
+  int id;
+  int name_item;
+  std::vector<int> buttons;
+};
+const BarDef kBars[] = {
+    {128, 0, {57601, 32825, 57603, 0, 57607, 0, 57635, 57634, 57637, 0, 57643, 57644, 0, 57664}},
+    {132, 1, {57636, 57640, 32812, 0, 37223, 37224, 37225, 37226}},
+    {141, 2, {32806, 0, 37500, 32818, 32815, 32821, 32822, 32823}},
+};
+
+// Panes in creation order: id, item of text 141 (-1: "BSC").
+const std::pair<int, int> kPanes[] = {{kPaneProject, 3},   {kPaneSql, 4},     {kPaneCompare, -1},
+                                      {kPaneFindFiles, 5}, {kPaneObjects, 6}, {kPaneRun, 7}};
+
+const int kStatusPanes[] = {37903, 59140, 59137, 59138, 59139};
+
+constexpr int kRecentCount = 16;
+const char* const kRecentKey = "Software\\Tesmar\\Tesmar\\Recent File List";
+
+// The run and debug commands go to the seams.
+bool is_run_command(int id) {
+  return id == 32806 || id == 32818 || id == 32815 || id == 32821 || id == 32822 || id == 32823;
+}
+
+QIcon icon_of(int id) {
+  QStyle* s = QApplication::style();
+  switch (id) {
+    case 57601:
+      return s->standardIcon(QStyle::SP_DialogOpenButton);
+    case 32825:
+      return s->standardIcon(QStyle::SP_FileIcon);
+    case 57603:
+      return s->standardIcon(QStyle::SP_DialogSaveButton);
+    case 57664:
+      return s->standardIcon(QStyle::SP_MessageBoxInformation);
+    case 32806:
+      return s->standardIcon(QStyle::SP_MediaPlay);
+    case 32815:
+      return s->standardIcon(QStyle::SP_MediaStop);
+    case 32818:
+      return s->standardIcon(QStyle::SP_MediaSeekForward);
+    case 57643:
+      return s->standardIcon(QStyle::SP_ArrowBack);
+    case 57644:
+      return s->standardIcon(QStyle::SP_ArrowForward);
+    default:
+      break;
+  }
+  return {};
+}
+
+QKeySequence sequence_of(const plat::KeyChord& key) {
+  int combo = plat::qt_key_of_vk(key.vk);
+  if (combo == 0) return {};
+  if (key.ctrl) combo |= Qt::ControlModifier;
+  if (key.alt) combo |= Qt::AltModifier;
+  if (key.shift) combo |= Qt::ShiftModifier;
+  return QKeySequence(combo);
+}
+
+std::string file_name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void guarded(const char* where, const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    const std::string text = std::string(where) + ": " + e.what();
+    plat::ui().message_box(nullptr, text.c_str(), "Tesmar", plat::MB_OK | plat::MB_ICONERROR);
+  } catch (...) {
+    const std::string text = std::string(where) + ": ?";
+    plat::ui().message_box(nullptr, text.c_str(), "Tesmar", plat::MB_OK | plat::MB_ICONERROR);
+  }
+}
+
+MainFrame::MainFrame(const LookSettings& look) : look_(look), talk_man_(std::make_unique<TalkMan>(*this)) {
+  setObjectName(QStringLiteral("TesmarFrame"));
+  setWindowTitle(QStringLiteral("Tesmar"));
+  setAcceptDrops(true);
+  mdi_ = new QMdiArea(this);
+  mdi_->setViewMode(QMdiArea::SubWindowView);
+  setCentralWidget(mdi_);
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    // The document's title joins the program's in the caption.
+    setWindowTitle(sub ? QStringLiteral("Tesmar - ") + sub->windowTitle() : QStringLiteral("Tesmar"));
+    build_menu_bar();
+  });
+  build_actions();
+  build_bars();
+  build_menu_bar();
+  default_layout();
+  load_recent();
+}
+
+MainFrame::~MainFrame() {
+  // The editors go before their documents, the documents before the project
+  // manager that owns the modules.
+  disconnect(mdi_, nullptr, this, nullptr);
+  for (auto& w : windows_) delete w->sub;
+  windows_.clear();
+  talk_man_.reset();
+}
+
+void MainFrame::build_actions() {
+  // One action per command of the program's menus, shared by menus and bars.
+  const auto add_all = [this](const std::vector<MenuNode>& nodes, auto& self) -> void {
+    for (const MenuNode& n : nodes) {
+      if (n.kind == MenuNode::Popup) {
+        self(n.children, self);
+        continue;
+      }
+      if (n.kind != MenuNode::Item || actions_.count(n.id)) continue;
+      auto* action = new QAction(qstr(n.text), this);
+      action->setData(n.id);
+      action->setIcon(icon_of(n.id));
+      plat::KeyChord key;
+      if (!n.key.empty() && plat::key_chord_parse(n.key, key)) {
+        action->setShortcut(sequence_of(key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setProperty("vk", key.vk);
+        action->setProperty("mods", (key.ctrl ? 1 : 0) | (key.alt ? 2 : 0) | (key.shift ? 4 : 0));
+      }
+      const int id = n.id;
+      connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
+      addAction(action);
+      actions_[id] = action;
+    }
+  };
+  for (int menu : {128, 129, 147}) add_all(program_menu(menu), add_all);
+  // Buttons whose commands no menu has.
+  for (const BarDef& bar : kBars)
+    for (int id : bar.buttons)
+      if (id != 0 && !actions_.count(id)) {
+        auto* action = new QAction(QString::number(id), this);
+        action->setData(id);
+        action->setIcon(icon_of(id));
+        connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
+        actions_[id] = action;
+      }
+  for (auto& [id, action] : actions_)
+    if (id == kCmdReadOnly || id == kCmdSplit || id == kBarToolbar || id == kBarStatus || id == kBarMenu ||
+        id == kBarFind || id == kBarDebugger || id == kPaneProject || id == kPaneSql || id == kPaneCompare ||
+        id == kPaneFindFiles || id == kPaneObjects || id == kPaneRun)
+      action->setCheckable(true);
+}
+
+QMenu* MainFrame::build_menu(const MenuNode& popup) {
+  auto* menu = new QMenu(qstr(popup.text), this);
+  for (const MenuNode& n : popup.children) {
+    if (n.kind == MenuNode::Separator) {
+      menu->addSeparator();
+    } else if (n.kind == MenuNode::Popup) {
+      menu->addMenu(build_menu(n));
+    } else if (n.id == kCmdRecentFirst) {
+      // The recent files in place of their item.
+      if (recent_.empty()) {
+        QAction* a = menu->addAction(qstr(n.text));
+        a->setEnabled(false);
+      }
+      for (std::size_t i = 0; i < recent_.size(); ++i) {
+        const std::string path = recent_[i];
+        QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromUtf8(path.c_str())));
+        connect(a, &QAction::triggered, this, [this, path] { guarded("open", [&] { open_file(path); }); });
+      }
+    } else if (const auto it = actions_.find(n.id); it != actions_.end()) {
+      menu->addAction(it->second);
+    }
+  }
+  connect(menu, &QMenu::aboutToShow, this, [this] { update_states(); });
+  return menu;
+}
+
+void MainFrame::build_menu_bar() {
+  const bool for_documents = mdi_->activeSubWindow() != nullptr;
+  if (menuBar()->actions().size() > 0 && for_documents == menu_for_documents_) return;
+  menu_for_documents_ = for_documents;
+  menuBar()->clear();
+  for (const MenuNode& n : program_menu(for_documents ? 129 : 128))
+    if (n.kind == MenuNode::Popup) menuBar()->addMenu(build_menu(n));
+  update_states();
+}
+
+void MainFrame::build_bars() {
+  for (const BarDef& def : kBars) {
+    auto* bar = new QToolBar(qstr(item_of(141, def.name_item)), this);
+    bar->setObjectName(QStringLiteral("Bar%1").arg(def.id));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (int id : def.buttons) {
+      if (id == 0)
+        bar->addSeparator();
+      else
+        bar->addAction(actions_.at(id));
+      // A button without a picture shows its short text.
+      if (id != 0 && actions_.at(id)->icon().isNull())
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actions_.at(id))))
+          button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    toolbars_[def.id] = bar;
+  }
+  for (const auto& [id, item] : kPanes) {
+    const QString title = item < 0 ? QStringLiteral("BSC") : qstr(item_of(141, item));
+    auto* dock = new QDockWidget(title, this);
+    dock->setObjectName(QStringLiteral("Pane%1").arg(id));
+    dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    QWidget* page = frame_seams().pane_page ? frame_seams().pane_page(id, dock) : nullptr;
+    dock->setWidget(page ? page : new QWidget(dock));
+    panes_[id] = dock;
+  }
+  panes_.at(kPaneRun)->widget()->setMinimumSize(150, 150);
+  for (int id : kStatusPanes) {
+    auto* label = new QLabel(qstr(text_of(static_cast<unsigned>(id))), this);
+    label->setObjectName(QStringLiteral("Status%1").arg(id));
+    label->setAlignment(Qt::AlignCenter);
+    statusBar()->addPermanentWidget(label);
+    status_panes_.push_back(label);
+  }
+  statusBar()->showMessage(QString());
+}
+
+void MainFrame::default_layout() {
+  for (const BarDef& def : kBars) {
+    QToolBar* bar = toolbars_.at(def.id);
+    addToolBar(Qt::TopToolBarArea, bar);
+    bar->show();
+  }
+  QDockWidget* first = panes_.at(kPaneProject);
+  addDockWidget(Qt::LeftDockWidgetArea, first);
+  for (int id : {kPaneSql, kPaneCompare, kPaneFindFiles, kPaneObjects}) {
+    addDockWidget(Qt::LeftDockWidgetArea, panes_.at(id));
+    tabifyDockWidget(first, panes_.at(id));
+  }
+  addDockWidget(Qt::LeftDockWidgetArea, panes_.at(kPaneRun), Qt::Vertical);
+  for (auto& [id, dock] : panes_) {
+    dock->setFloating(false);
+    dock->setVisible(id != kPaneObjects);
+  }
+  first->raise();
+  menuBar()->show();
+  statusBar()->show();
+  resize(1024, 768);
+}
+
+void MainFrame::restore_layout() {
+  plat::RegValue geometry, state;
+  const bool have_geometry =
+      plat::registry().query(plat::RegRoot::current_user, kProfileKey, "Placement", &geometry) == plat::RegStatus::ok;
+  const bool have_state =
+      plat::registry().query(plat::RegRoot::current_user, kProfileKey, "BarState", &state) == plat::RegStatus::ok;
+  default_layout();
+  if (have_geometry) restoreGeometry(QByteArray(geometry.data.data(), static_cast<qsizetype>(geometry.data.size())));
+  if (!have_state || !restoreState(QByteArray(state.data.data(), static_cast<qsizetype>(state.data.size())))) {
+    const QSize size = this->size();
+    default_layout();
+    if (have_geometry) resize(size);
+  }
+}
+
+void MainFrame::save_layout() {
+  const QByteArray geometry = saveGeometry();
+  const QByteArray state = saveState();
+  plat::registry().write(
+      plat::RegRoot::current_user, kProfileKey, "Placement",
+      plat::reg_binary(std::string_view(geometry.constData(), static_cast<std::size_t>(geometry.size()))));
+  plat::registry().write(plat::RegRoot::current_user, kProfileKey, "BarState",
+                         plat::reg_binary(std::string_view(state.constData(), static_cast<std::size_t>(state.size()))));
+}
+
+QDockWidget* MainFrame::pane(int id) const {
+  const auto it = panes_.find(id);
+  return it == panes_.end() ? nullptr : it->second;
+}
+
+QToolBar* MainFrame::toolbar(int id) const {
+  const auto it = toolbars_.find(id);
+  return it == toolbars_.end() ? nullptr : it->second;
+}
+
+int MainFrame::command_of_key(const plat::KeyChord& key) const {
+  const int mods = (key.ctrl ? 1 : 0) | (key.alt ? 2 : 0) | (key.shift ? 4 : 0);
+  for (const auto& [id, action] : actions_)
+    if (action->property("vk").toInt() == key.vk && key.vk != 0 && action->property("mods").toInt() == mods) return id;
+  return 0;
+}
+
+// --- documents -------------------------------------------------------------
+
+MainFrame::DocWindow* MainFrame::window_of(const ScriptDocument& doc) {
+  for (auto& w : windows_)
+    if (w->doc == &doc) return w.get();
+  return nullptr;
+}
+
+MainFrame::DocWindow* MainFrame::active_window() const {
+  QMdiSubWindow* sub = mdi_->activeSubWindow();
+  if (!sub && !windows_.empty()) sub = windows_.back()->sub;
+  for (const auto& w : windows_)
+    if (w->sub == sub) return w.get();
+  return nullptr;
+}
+
+ScriptEditor* MainFrame::active_editor() const {
+  DocWindow* w = active_window();
+  return w ? w->editor : nullptr;
+}
+
+int MainFrame::view_count() const {
+  DocWindow* w = active_window();
+  return w ? (w->second ? 2 : 1) : 0;
+}
+
+ScriptDocument* MainFrame::active_document() const {
+  DocWindow* w = active_window();
+  return w ? w->doc : nullptr;
+}
+
+void MainFrame::create_frame(ScriptDocument& doc) {
+  if (!doc.buffer()) doc.on_new_document();
+  auto w = std::make_unique<DocWindow>();
+  w->doc = &doc;
+  int language = 1;
+  if (doc.kind() == DocKind::js) language = 2;
+  if (doc.kind() == DocKind::set_module) language = doc.language();
+  w->editor = new ScriptEditor(*doc.buffer(), language, look_);
+  ScriptDocument* d = &doc;
+  w->editor->on_buffer_modified = [d](bool on) { d->set_modified_flag(on); };
+  w->editor->on_context_menu = [this](const QPoint& at) { show_popup(at); };
+  w->split = new QSplitter(Qt::Vertical);
+  w->split->setChildrenCollapsible(false);
+  w->split->addWidget(w->editor);
+  w->sub = mdi_->addSubWindow(w->split);
+  w->sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  const std::string title = doc.kind() == DocKind::vbs || doc.kind() == DocKind::js ? file_name_of(doc.path()) : "";
+  w->sub->setWindowTitle(title.empty() ? qstr(doc.title()) : QString::fromUtf8(title.c_str()));
+  w->sub->installEventFilter(this);
+  QMdiSubWindow* sub = w->sub;
+  windows_.push_back(std::move(w));
+  sub->showMaximized();
+  mdi_->setActiveSubWindow(sub);
+  sub->widget()->setFocus();
+  build_menu_bar();
+}
+
+void MainFrame::bring_to_top(ScriptDocument& doc) {
+  if (DocWindow* w = window_of(doc)) {
+    mdi_->setActiveSubWindow(w->sub);
+    w->sub->showMaximized();
+  }
+}
+
+void MainFrame::mark_line(ScriptDocument& doc, int line, std::uint32_t flag) {
+  DocWindow* w = window_of(doc);
+  if (!w) return;
+  if (flag == kLineError)
+    w->editor->mark_error_line(line);
+  else if (flag == kLineExecution)
+    w->editor->mark_execution_line(line);
+  else
+    w->editor->set_line_flag(line, flag, true);
+}
+
+void MainFrame::clear_marks(ScriptDocument& doc, std::uint32_t flag) {
+  DocWindow* w = window_of(doc);
+  if (!w) return;
+  if (flag == kLineError)
+    w->editor->clear_error_lines();
+  else if (flag == kLineExecution)
+    w->editor->clear_execution_line();
+}
+
+void MainFrame::remove_window(QMdiSubWindow* sub) {
+  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+    if ((*it)->sub != sub) continue;
+    std::unique_ptr<DocWindow> gone = std::move(*it);
+    windows_.erase(it);
+    mdi_->removeSubWindow(sub);
+    sub->deleteLater();
+    break;
+  }
+  build_menu_bar();
+}
+
+void MainFrame::close(ScriptDocument& doc) {
+  if (DocWindow* w = window_of(doc)) remove_window(w->sub);
+}
+
+void MainFrame::set_run_function(const std::string&, const std::string&) {}
+
+bool MainFrame::show_in_project_pane(int kind, const std::string& path) {
+  return frame_seams().project_pane ? frame_seams().project_pane(*this, kind, path) : true;
+}
+
+void MainFrame::add_recent_file(const std::string& path) {
+  if (path.empty()) return;
+  recent_.erase(std::remove(recent_.begin(), recent_.end(), path), recent_.end());
+  recent_.insert(recent_.begin(), path);
+  if (recent_.size() > kRecentCount) recent_.resize(kRecentCount);
+  store_recent();
+  menuBar()->clear();
+  build_menu_bar();
+}
+
+void MainFrame::watch_row_added(const std::string&) {}
+void MainFrame::watches_refresh() {}
+
+void MainFrame::load_recent() {
+  recent_.clear();
+  for (int i = 1; i <= kRecentCount; ++i) {
+    const auto path = plat::registry().read_string(plat::RegRoot::current_user, kRecentKey, "File" + std::to_string(i));
+    if (!path || path->empty()) break;
+    recent_.push_back(*path);
+  }
+}
+
+void MainFrame::store_recent() {
+  for (int i = 1; i <= kRecentCount; ++i) {
+    const std::string name = "File" + std::to_string(i);
+    if (i <= static_cast<int>(recent_.size()))
+      plat::registry().write_string(plat::RegRoot::current_user, kRecentKey, name, recent_[i - 1]);
+    else
+      plat::registry().delete_value(plat::RegRoot::current_user, kRecentKey, name);
+  }
+}
+
+bool MainFrame::open_file(const std::string& path) {
+  const DocTemplate* t = template_for(path);
+  if (!t) return false;
+  if (t->kind == DocKind::set_module || t->kind == DocKind::project_module) {
+    // The project manager takes these; no document stays.
+    ScriptDocument probe(t->kind, *talk_man_);
+    probe.on_open_document(path);
+    if (talk_man_->is_open() && talk_man_->open_path() == path) add_recent_file(path);
+    return talk_man_->is_open() && talk_man_->open_path() == path;
+  }
+  for (auto& w : windows_)
+    if (w->owned && w->doc->path() == path) {
+      bring_to_top(*w->doc);
+      return true;
+    }
+  auto doc = std::make_unique<ScriptDocument>(t->kind, *talk_man_);
+  if (!doc->on_open_document(path)) return false;
+  ScriptDocument& ref = *doc;
+  create_frame(ref);
+  window_of(ref)->owned = std::move(doc);
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  add_recent_file(error ? path : full.lexically_normal().string());
+  return true;
+}
+
+bool MainFrame::save_document(DocWindow& w) {
+  ScriptDocument& doc = *w.doc;
+  bool ok = false;
+  switch (doc.kind()) {
+    case DocKind::set_module:
+      ok = doc.on_save_document(kSaveSetModule);
+      break;
+    case DocKind::project_module:
+      ok = doc.on_save_document(kSaveProjectModule);
+      break;
+    default: {
+      std::string path = doc.path();
+      if (path.empty()) {
+        plat::UiFileDialog dialog;
+        dialog.title = text_of(61441);
+        dialog.save = true;
+        dialog.filter = doc.kind() == DocKind::js ? "JScript (*.js)|*.js" : "VBScript (*.vbs)|*.vbs";
+        if (!plat::ui().choose_file(this->winId() ? nullptr : nullptr, dialog) || dialog.path.empty()) return false;
+        path = dialog.path;
+      }
+      ok = doc.on_save_document(path);
+    }
+  }
+  if (ok) w.editor->setModified(false);
+  return ok;
+}
+
+bool MainFrame::ask_save(DocWindow& w) {
+  if (!w.doc->modified()) return true;
+  const std::string text = "Сохранить изменения в " + (w.doc->path().empty() ? w.doc->title() : w.doc->path()) + "?";
+  const int answer = plat::ui().message_box(nullptr, text.c_str(), "Tesmar", plat::MB_YESNOCANCEL);
+  if (answer == plat::IDCANCEL) return false;
+  if (answer == plat::IDYES) return save_document(w);
+  return true;
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+  for (auto& w : windows_)
+    if (w->owned && !ask_save(*w)) {
+      event->ignore();
+      return;
+    }
+  if (talk_man_->kind() == 1) talk_man_->CloseModuleSet();
+  if (talk_man_->kind() == 2) talk_man_->CloseProject();
+  save_layout();
+  event->accept();
+}
+
+// --- commands --------------------------------------------------------------
+
+bool MainFrame::command_enabled(int id) {
+  ScriptEditor* ed = active_editor();
+  ScriptDocument* doc = active_document();
+  switch (id) {
+    case kCmdNew:
+    case kCmdOpen:
+    case kCmdExit:
+    case kCmdAbout:
+    case kCmdPrintSetup:
+    case kBarToolbar:
+    case kBarStatus:
+    case kBarMenu:
+    case kBarFind:
+    case kBarDebugger:
+    case kPaneProject:
+    case kPaneSql:
+    case kPaneCompare:
+    case kPaneFindFiles:
+    case kPaneObjects:
+    case kPaneRun:
+      return true;
+    case kCmdNewItem:
+      return static_cast<bool>(frame_seams().new_item);
+    case kCmdPreferences:
+      return static_cast<bool>(frame_seams().preferences);
+    case kCmdSave:
+      return doc && doc->modified();
+    case kCmdClose:
+    case kCmdSelectAll:
+    case kCmdFind:
+    case kCmdFindNext:
+    case kCmdFindPrevious:
+    case kCmdReadOnly:
+    case kCmdBookmark:
+    case kCmdNextBookmark:
+    case kCmdPreviousBookmark:
+    case kCmdClearBookmarks:
+    case kCmdBreakpoint:
+    case kCmdBreakpointList:
+    case kCmdCascade:
+    case kCmdTile:
+    case kCmdCopy:
+    case kCmdSplit:
+      return ed != nullptr;
+    case kCmdReplace:
+    case kCmdPaste:
+      return ed && !ed->isReadOnly();
+    case kCmdUndo:
+      return ed && ed->isUndoAvailable();
+    case kCmdRedo:
+      return ed && ed->isRedoAvailable();
+    case kCmdCut:
+    case kCmdDelete:
+      return ed && !ed->isReadOnly() && ed->hasSelectedText();
+    case kCmdCommentOut:
+      return ed && ed->hasSelectedText();
+    default:
+      break;
+  }
+  if (is_run_command(id)) return frame_seams().run_enabled && frame_seams().run_enabled(*this, id);
+  return false;
+}
+
+bool MainFrame::command_checked(int id) {
+  if (id == kCmdReadOnly) return active_editor() && active_editor()->isReadOnly();
+  if (id == kCmdSplit) return view_count() == 2;
+  if (id == kBarMenu) return menuBar()->isVisible();
+  if (id == kBarStatus) return statusBar()->isVisible();
+  if (id == kBarToolbar) return toolbars_.at(128)->isVisible();
+  if (id == kBarFind || id == kBarDebugger) return toolbars_.at(id)->isVisible();
+  if (QDockWidget* p = pane(id)) return p->isVisible();
+  return false;
+}
+
+void MainFrame::update_states() {
+  for (auto& [id, action] : actions_) {
+    action->setEnabled(command_enabled(id));
+    if (action->isCheckable()) action->setChecked(command_checked(id));
+  }
+}
+
+bool MainFrame::run_command(int id) {
+  if (!command_enabled(id)) return false;
+  guarded("command", [&] { dispatch(id); });
+  update_states();
+  return true;
+}
+
+void MainFrame::show_popup(const QPoint& at) {
+  std::vector<MenuNode> items = program_menu(147);
+  MenuNode popup;
+  popup.kind = MenuNode::Popup;
+  popup.children = std::move(items);
+  QMenu* menu = build_menu(popup);
+  update_states();
+  const char* answers = std::getenv("ORDEL_ANSWERS");
+  const QString platform = QGuiApplication::platformName();
+  if ((answers && *answers) || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+    // Unattended: the answer script's next step picks the item when it is a
+    // menu line; else nothing is chosen.
+    plat::FrameStep step;
+    if (plat::ui().peek_frame_step(step) && step.kind == plat::FrameStep::Menu) {
+      plat::ui().take_frame_step(step);
+      for (QAction* action : menu->actions())
+        if (!action->isSeparator() && action->data().toInt() == step.id && action->isEnabled()) run_command(step.id);
+    }
+  } else {
+    menu->exec(at);
+  }
+  menu->deleteLater();
+}
+
+void MainFrame::dispatch(int id) {
+  ScriptEditor* ed = active_editor();
+  DocWindow* w = active_window();
+  switch (id) {
+    case kCmdNew:
+      return;  // new items come through the new-item command
+    case kCmdOpen: {
+      std::string path;
+      if (doc_manager_.prompt_open(path)) open_file(path);
+      return;
+    }
+    case kCmdExit:
+      QMainWindow::close();
+      return;
+    case kCmdAbout:
+      if (on_about) on_about();
+      return;
+    case kCmdPrintSetup:
+      return;
+    case kCmdNewItem: {
+      int kind = -1;
+      std::string path;
+      bool chosen = false;
+      {
+        FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
+        chosen = frame_seams().new_item(*this, kind, path);
+      }
+      if (!chosen || path.empty()) return;
+      if (kind == 0 || kind == 1) {
+        if (!talk_man_->is_open() && talk_man_->Open(kind == 0 ? 2 : 1, path)) show_in_project_pane(kind, path);
+      } else if (kind == 2 || kind == 3) {
+        open_file(path);
+      }
+      return;
+    }
+    case kCmdPreferences: {
+      bool confirmed = false;
+      {
+        FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
+        confirmed = frame_seams().preferences(*this);
+      }
+      if (confirmed && services().settings) {
+        look_ = ReadLookSettings(*services().settings);
+        apply_paint_style(paint_style_of(look_.gui_style));
+        update();
+      }
+      return;
+    }
+    case kCmdSave:
+      if (w) save_document(*w);
+      return;
+    case kCmdClose:
+      if (w && (!w->owned || ask_save(*w))) remove_window(w->sub);
+      return;
+    case kBarMenu:
+      menuBar()->setVisible(!menuBar()->isVisible());
+      return;
+    case kBarStatus:
+      statusBar()->setVisible(!statusBar()->isVisible());
+      return;
+    case kBarToolbar:
+      toolbars_.at(128)->setVisible(!toolbars_.at(128)->isVisible());
+      return;
+    case kBarFind:
+    case kBarDebugger:
+      toolbars_.at(id)->setVisible(!toolbars_.at(id)->isVisible());
+      return;
+    case kCmdCascade:
+      mdi_->cascadeSubWindows();
+      return;
+    case kCmdTile:
+      mdi_->tileSubWindows();
+      return;
+    case kCmdSplit:
+      if (!w) return;
+      if (w->second) {
+        delete w->second;
+        w->second = nullptr;
+      } else {
+        w->second = new ScriptSecondView(*w->editor, look_);
+        w->second->setReadOnly(w->editor->isReadOnly());
+        w->split->addWidget(w->second);
+      }
+      return;
+    default:
+      break;
+  }
+  if (QDockWidget* p = pane(id)) {
+    p->setVisible(!p->isVisible());
+    return;
+  }
+  if (is_run_command(id)) {
+    frame_seams().run_command(*this, id);
+    return;
+  }
+  if (!ed) return;
+  switch (id) {
+    case kCmdUndo:
+      ed->undo();
+      break;
+    case kCmdRedo:
+      ed->redo();
+      break;
+    case kCmdCut:
+      ed->cut();
+      break;
+    case kCmdCopy:
+      ed->copy();
+      break;
+    case kCmdPaste:
+      ed->paste();
+      break;
+    case kCmdDelete:
+      ed->removeSelectedText();
+      break;
+    case kCmdSelectAll:
+      ed->selectAll();
+      break;
+    case kCmdCommentOut:
+      ed->comment_out();
+      break;
+    case kCmdReadOnly:
+      ed->set_buffer_read_only(!ed->isReadOnly());
+      break;
+    case kCmdBreakpoint:
+      ed->toggle_breakpoint();
+      break;
+    case kCmdBreakpointList:
+      break;
+    case kCmdBookmark: {
+      int line = 0, index = 0;
+      ed->getCursorPosition(&line, &index);
+      ed->set_line_flag(line, kLineBookmark, !(ed->buffer().flags(line) & kLineBookmark));
+      break;
+    }
+    case kCmdNextBookmark:
+      bookmark_step(1);
+      break;
+    case kCmdPreviousBookmark:
+      bookmark_step(-1);
+      break;
+    case kCmdClearBookmarks:
+      for (int line : ed->buffer().lines_with(kLineBookmark)) ed->set_line_flag(line, kLineBookmark, false);
+      break;
+    case kCmdFind:
+      find_dialog(false);
+      break;
+    case kCmdReplace:
+      find_dialog(true);
+      break;
+    case kCmdFindNext:
+    case kCmdFindPrevious:
+      if (find_what_.isEmpty())
+        find_dialog(false);
+      else
+        ed->find_text(find_what_, id == kCmdFindNext, find_case_, find_word_);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainFrame::bookmark_step(int direction) {
+  ScriptEditor* ed = active_editor();
+  const std::vector<int> lines = ed->buffer().lines_with(kLineBookmark);
+  if (lines.empty()) return;
+  int line = 0, index = 0;
+  ed->getCursorPosition(&line, &index);
+  int target = direction > 0 ? lines.front() : lines.back();
+  for (int l : lines) {
+    if (direction > 0 && l > line) {
+      target = l;
+      break;
+    }
+    if (direction < 0 && l < line) target = l;
+  }
+  ed->setCursorPosition(target, 0);
+  ed->ensureLineVisible(target);
+}
+
+}  // namespace tesmar::qt

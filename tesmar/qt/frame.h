@@ -1,0 +1,189 @@
+// The workbench's main window: menus, three toolbars, a status bar and six
+// docking panes around the editors' MDI area. The bar layout is kept in the
+// registry under HKEY_CURRENT_USER\Software\Tesmar\Tesmar. Every command
+// handler catches what it throws and shows it in one box captioned "Tesmar".
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+#include "tesmar/core/docs.h"
+#include "tesmar/core/project.h"
+#include "tesmar/core/settings.h"
+#include "tesmar/qt/docmanager.h"
+#include "tesmar/qt/menus.h"
+
+class QAction;
+class QDockWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class QLabel;
+class QSplitter;
+
+namespace tesmar::qt {
+
+class ScriptEditor;
+class ScriptSecondView;
+
+// Command ids.
+enum Command : int {
+  kCmdNew = 57600,
+  kCmdOpen = 57601,
+  kCmdClose = 57602,
+  kCmdSave = 57603,
+  kCmdPrintSetup = 57606,
+  kCmdPrint = 57607,
+  kCmdRecentFirst = 57616,
+  kCmdExit = 57665,
+  kCmdAbout = 57664,
+  kCmdUndo = 57643,
+  kCmdRedo = 57644,
+  kCmdCut = 57635,
+  kCmdCopy = 57634,
+  kCmdPaste = 57637,
+  kCmdDelete = 32776,
+  kCmdSelectAll = 57642,
+  kCmdFind = 57636,
+  kCmdFindNext = 57640,
+  kCmdFindPrevious = 32812,
+  kCmdReplace = 57641,
+  kCmdCommentOut = 32777,
+  kCmdReadOnly = 32780,
+  kCmdBookmark = 37223,
+  kCmdNextBookmark = 37224,
+  kCmdPreviousBookmark = 37225,
+  kCmdClearBookmarks = 37226,
+  kCmdBreakpoint = 37500,
+  kCmdBreakpointList = 32820,
+  kCmdNewItem = 32825,
+  kCmdPreferences = 32828,
+  kCmdCascade = 57650,
+  kCmdTile = 57651,
+  kCmdSplit = 57653,
+  kBarToolbar = 59392,
+  kBarStatus = 59393,
+  kBarMenu = 32771,
+  kBarFind = 132,
+  kBarDebugger = 141,
+  kPaneProject = 32778,
+  kPaneSql = 32810,
+  kPaneCompare = 147,
+  kPaneFindFiles = 32873,
+  kPaneObjects = 32878,
+  kPaneRun = 32824,
+};
+
+// The registry key of the workbench's profile.
+inline constexpr const char* kProfileKey = "Software\\Tesmar\\Tesmar";
+
+class MainFrame final : public QMainWindow, public DocumentHost {
+ public:
+  explicit MainFrame(const LookSettings& look);
+  ~MainFrame() override;
+
+  // Restores the saved layout, or lays the bars out as at the first start.
+  void restore_layout();
+  // Saves the layout (placement and bars) to the registry.
+  void save_layout();
+  // The first start's layout: bars at the top, panes at the left, the run
+  // pane below them, the system objects pane hidden.
+  void default_layout();
+
+  // A command as a menu pick or a key would run it; false when it is
+  // disabled or unknown.
+  bool run_command(int id);
+  bool command_enabled(int id);
+  bool command_checked(int id);
+  // The command a key chord stands for (accelerators of the menus); 0 none.
+  int command_of_key(const plat::KeyChord& key) const;
+
+  // Opens a file as the shell would: its kind by the extension; a ".mdb" or
+  // ".vtp" goes to the project manager. False when nothing opened.
+  bool open_file(const std::string& path);
+
+  // The open documents, their editors, the active one.
+  ScriptEditor* active_editor() const;
+  ScriptDocument* active_document() const;
+  int document_count() const { return static_cast<int>(windows_.size()); }
+  // Views of the active document: 1, or 2 while its window is split; 0 none.
+  int view_count() const;
+  QDockWidget* pane(int id) const;
+  QToolBar* toolbar(int id) const;
+  QMdiArea* mdi() const { return mdi_; }
+  TalkMan& talk_man() { return *talk_man_; }
+  DocManager& doc_manager() { return doc_manager_; }
+  const std::vector<std::string>& recent_files() const { return recent_; }
+  // The About command, which the application owns.
+  std::function<void()> on_about;
+
+  // Where the open dialog's file and command go: the frame's own file dialog.
+  // DocumentHost
+  void create_frame(ScriptDocument& doc) override;
+  void bring_to_top(ScriptDocument& doc) override;
+  void mark_line(ScriptDocument& doc, int line, std::uint32_t flag) override;
+  void clear_marks(ScriptDocument& doc, std::uint32_t flag) override;
+  void close(ScriptDocument& doc) override;
+  using QMainWindow::close;
+  void set_run_function(const std::string& function, const std::string& parameters) override;
+  bool show_in_project_pane(int kind, const std::string& path) override;
+  void add_recent_file(const std::string& path) override;
+  void watch_row_added(const std::string& text) override;
+  void watches_refresh() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  struct DocWindow {
+    std::unique_ptr<ScriptDocument> owned;  // file documents; module documents belong to the project manager
+    ScriptDocument* doc = nullptr;
+    QMdiSubWindow* sub = nullptr;
+    ScriptEditor* editor = nullptr;
+    QSplitter* split = nullptr;          // the window's client: the editor, and below it
+    ScriptSecondView* second = nullptr;  // a second view while split
+  };
+
+  void build_actions();
+  void build_menu_bar();
+  void build_bars();
+  QMenu* build_menu(const MenuNode& popup);
+  void update_states();
+  void show_popup(const QPoint& at);
+  void dispatch(int id);
+  bool save_document(DocWindow& w);
+  bool ask_save(DocWindow& w);
+  void find_dialog(bool replace);
+  void bookmark_step(int direction);
+  void load_recent();
+  void store_recent();
+  DocWindow* window_of(const ScriptDocument& doc);
+  DocWindow* active_window() const;
+  void remove_window(QMdiSubWindow* sub);
+
+  LookSettings look_;
+  QMdiArea* mdi_ = nullptr;
+  std::map<int, QAction*> actions_;
+  std::map<int, QDockWidget*> panes_;
+  std::map<int, QToolBar*> toolbars_;
+  std::vector<QLabel*> status_panes_;
+  std::vector<std::unique_ptr<DocWindow>> windows_;
+  std::unique_ptr<TalkMan> talk_man_;
+  DocManager doc_manager_;
+  std::vector<std::string> recent_;
+  bool menu_for_documents_ = false;
+  QString find_what_;
+  bool find_case_ = false, find_word_ = false;
+};
+
+// Runs a handler; what it throws is shown in a box captioned "Tesmar" and the
+// program goes on.
+void guarded(const char* where, const std::function<void()>& handler);
+
+}  // namespace tesmar::qt

@@ -1,0 +1,68 @@
+#include "tesmar/qt/menus.h"
+
+#include <cstdint>
+
+#include "lang/lang_api.h"
+#include "platform/ui/embedded_res.h"
+
+namespace tesmar::qt {
+
+namespace {
+
+bool read_text(std::string_view data, std::size_t& at, std::string& out) {
+  const std::size_t end = data.find('\0', at);
+  if (end == std::string_view::npos) return false;
+  out.assign(data.substr(at, end - at));
+  at = end + 1;
+  return true;
+}
+
+void split_key(MenuNode& node) {
+  if (const std::size_t tab = node.text.find('\t'); tab != std::string::npos) {
+    node.key = node.text.substr(tab + 1);
+    node.text.resize(tab);
+  }
+}
+
+bool decode_level(std::string_view data, std::size_t& at, std::vector<MenuNode>& out, bool nested) {
+  while (at < data.size()) {
+    const char tag = data[at++];
+    MenuNode node;
+    if (tag == LANG_MENU_END) return nested;
+    if (tag == LANG_MENU_SEPARATOR) {
+      node.kind = MenuNode::Separator;
+    } else if (tag == LANG_MENU_ITEM) {
+      if (at + 4 > data.size()) return false;
+      std::uint32_t id = 0;
+      for (int b = 0; b < 4; ++b) id |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + b])) << (8 * b);
+      at += 4;
+      node.id = static_cast<int>(id);
+      if (!read_text(data, at, node.text)) return false;
+      split_key(node);
+    } else if (tag == LANG_MENU_POPUP) {
+      node.kind = MenuNode::Popup;
+      if (!read_text(data, at, node.text) || !decode_level(data, at, node.children, true)) return false;
+    } else {
+      return false;
+    }
+    out.push_back(std::move(node));
+  }
+  return !nested;
+}
+
+}  // namespace
+
+bool decode_menu(std::string_view data, std::vector<MenuNode>& out) {
+  out.clear();
+  std::size_t at = 0;
+  return decode_level(data, at, out, false);
+}
+
+std::vector<MenuNode> program_menu(int number) {
+  std::string_view data;
+  std::vector<MenuNode> out;
+  if (plat::program_resources().find(plat::EMBED_MENU, std::to_string(number), data)) decode_menu(data, out);
+  return out;
+}
+
+}  // namespace tesmar::qt

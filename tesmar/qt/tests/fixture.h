@@ -1,0 +1,46 @@
+// The Qt backend started once for a test program (offscreen), and editors made
+// over buffers of given lines. Texts are Windows-1251.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "platform/qt/qt_ui.h"
+#include "tesmar/core/textbuf.h"
+#include "tesmar/qt/editor.h"
+
+namespace tesmar_test {
+
+class QtFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char name[] = "Tesmar";
+    char* argv[] = {name, nullptr};
+    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
+  }
+  static void TearDownTestSuite() { plat::qtui::ui_stop_qt(); }
+
+  // A buffer holding the lines (CR LF ends) and an editor over it.
+  std::unique_ptr<tesmar::qt::ScriptEditor> editor_over(std::initializer_list<const char*> lines, int language = 1) {
+    std::string text;
+    bool first = true;
+    for (const char* l : lines) {
+      if (!first) text += "\r\n";
+      text += l;
+      first = false;
+    }
+    buffer = std::make_unique<tesmar::TextBuffer>();
+    buffer->load_from_text(text);
+    auto ed = std::make_unique<tesmar::qt::ScriptEditor>(*buffer, language, tesmar::LookSettings{});
+    ed->resize(400, 300);
+    return ed;
+  }
+
+  std::unique_ptr<tesmar::TextBuffer> buffer;
+};
+
+}  // namespace tesmar_test

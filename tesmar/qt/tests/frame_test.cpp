@@ -1,0 +1,204 @@
+// The program's frame offscreen: start-up, the command line, the layout kept
+// in the registry file, paint styles and the open dialog.
+#include "tesmar/qt/frame.h"
+
+#include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QToolBar>
+#include <fstream>
+#include <iterator>
+
+#include "platform/settings/registry.h"
+#include "tesmar/qt/app.h"
+#include "tesmar/qt/editor.h"
+#include "tesmar/qt/seams.h"
+#include "tesmar/qt/style.h"
+#include "tesmar/qt/tests/fixture.h"
+#include "testing/headless_boxes.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+using tesmar::qt::MainFrame;
+using tesmar::qt::TesmarApp;
+
+class Frame : public tesmar_test::QtFixture {
+ protected:
+  void SetUp() override { plat::set_registry_file(folder_.str() + "registry.reg"); }
+  void TearDown() override { plat::set_registry_file(""); }
+
+  std::string file(const char* name, const std::string& bytes) const {
+    const std::string path = folder_.str() + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  ordel_test::TempFolder folder_{"tesmar_frame"};
+  ordel_test::HeadlessBoxes boxes_;
+};
+
+void expect_default_layout(MainFrame& f) {
+  EXPECT_TRUE(f.menuBar()->isVisible());
+  for (int id : {128, 132, 141}) {
+    ASSERT_NE(f.toolbar(id), nullptr);
+    EXPECT_EQ(f.toolBarArea(f.toolbar(id)), Qt::TopToolBarArea) << id;
+    EXPECT_TRUE(f.toolbar(id)->isVisible()) << id;
+  }
+  for (int id : {32778, 32810, 147, 32873, 32878, 32824}) {
+    ASSERT_NE(f.pane(id), nullptr);
+    EXPECT_EQ(f.dockWidgetArea(f.pane(id)), Qt::LeftDockWidgetArea) << id;
+    EXPECT_EQ(f.pane(id)->isHidden(), id == 32878) << id;
+  }
+  EXPECT_EQ(f.size(), QSize(1024, 768));
+}
+
+TEST_F(Frame, FirstStartHasTheDefaultLayoutAndNoDocument) {
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  ASSERT_NE(app.frame(), nullptr);
+  EXPECT_TRUE(app.frame()->isVisible());
+  expect_default_layout(*app.frame());
+  EXPECT_EQ(app.frame()->document_count(), 0);
+  EXPECT_EQ(app.frame()->pane(32778)->windowTitle(), QStringLiteral("Состав"));
+  EXPECT_EQ(app.frame()->pane(32824)->windowTitle(), QStringLiteral("Выполнение"));
+}
+
+TEST_F(Frame, AMovedPaneComesBackAndARefusedLayoutGivesTheDefault) {
+  {
+    TesmarApp app;
+    ASSERT_TRUE(app.init_instance({}));
+    MainFrame& f = *app.frame();
+    f.addDockWidget(Qt::RightDockWidgetArea, f.pane(32810));
+    f.pane(32878)->show();
+    f.close();
+  }
+  {
+    TesmarApp app;
+    ASSERT_TRUE(app.init_instance({}));
+    EXPECT_EQ(app.frame()->dockWidgetArea(app.frame()->pane(32810)), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(app.frame()->pane(32878)->isHidden());
+  }
+  plat::registry().write(plat::RegRoot::current_user, tesmar::qt::kProfileKey, "BarState", plat::reg_binary("junk"));
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  for (int id : {128, 132, 141}) EXPECT_TRUE(app.frame()->toolbar(id)->isVisible());
+  EXPECT_EQ(app.frame()->dockWidgetArea(app.frame()->pane(32810)), Qt::LeftDockWidgetArea);
+  EXPECT_TRUE(app.frame()->pane(32878)->isHidden());
+}
+
+TEST_F(Frame, PaintStylesFollowTheSetting) {
+  using tesmar::qt::PaintStyle;
+  const std::pair<int, PaintStyle> cases[] = {{0, PaintStyle::basic},      {1, PaintStyle::xp},
+                                              {2, PaintStyle::office2003}, {3, PaintStyle::studio2005},
+                                              {4, PaintStyle::office2007}, {5, PaintStyle::office2010_black},
+                                              {9, PaintStyle::office2007}, {-1, PaintStyle::office2007}};
+  for (const auto& [setting, style] : cases) EXPECT_EQ(tesmar::qt::paint_style_of(setting), style) << setting;
+}
+
+TEST_F(Frame, TheCommandLineOpensByKindAndEmbeddingShowsNoWindow) {
+  const std::string vbs = file("a.vbs", "Dim x\r\n");
+  const std::string js = file("b.js", "var x;\n");
+  const std::string caps = file("C.VBS", "Dim y\r\n");
+  {
+    TesmarApp app;
+    ASSERT_TRUE(app.init_instance({vbs}));
+    ASSERT_EQ(app.frame()->document_count(), 1);
+    EXPECT_EQ(app.frame()->active_document()->kind(), tesmar::DocKind::vbs);
+    EXPECT_EQ(app.frame()->active_editor()->script_language(), 1);
+    EXPECT_TRUE(app.frame()->mdi()->activeSubWindow()->isMaximized());
+    EXPECT_TRUE(app.frame()->open_file(js));
+    EXPECT_EQ(app.frame()->active_editor()->script_language(), 2);
+    EXPECT_FALSE(app.frame()->open_file(caps));
+    EXPECT_EQ(app.frame()->document_count(), 2);
+    EXPECT_EQ(app.frame()->recent_files().size(), 2u);
+  }
+  {
+    TesmarApp app;
+    EXPECT_FALSE(app.init_instance({caps}));
+  }
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({"-Embedding"}));
+  EXPECT_TRUE(app.embedded());
+  EXPECT_FALSE(app.frame()->isVisible());
+}
+
+TEST_F(Frame, CtrlNDoesNothingAndTheOpenDialogRemembersFolderAndFilter) {
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  MainFrame& f = *app.frame();
+  plat::KeyChord ctrl_n;
+  ASSERT_TRUE(plat::key_chord_parse("Ctrl+N", ctrl_n));
+  const int command = f.command_of_key(ctrl_n);
+  EXPECT_EQ(command, 32825);
+  EXPECT_FALSE(f.run_command(command));  // no new-item dialog yet
+  f.run_command(57600);                  // File > New: nothing
+  EXPECT_EQ(f.document_count(), 0);
+
+  EXPECT_EQ(tesmar::qt::DocManager::open_filter(),
+            "Файл проектов (*.vtp)|*.vtp|Сборка (*.mdb)|*.mdb|Файл VBScript (*.vbs)|*.vbs|"
+            "Файл JavaScript (*.js)|*.js|*.*|*.*");
+  const std::string vbs = file("a.vbs", "x = 1\r\n");
+  boxes_.ui().push_file_choice(vbs, 3);
+  EXPECT_TRUE(f.run_command(57601));
+  EXPECT_EQ(f.document_count(), 1);
+  EXPECT_TRUE(f.run_command(57601));  // cancelled
+  const auto& shown = boxes_.ui().file_choices();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].title, "Открыть(Проект, сборку, файл)");
+  EXPECT_EQ(shown[0].initial, "");
+  EXPECT_EQ(shown[1].initial, folder_.str());
+  EXPECT_EQ(shown[1].filter_index, 3);
+}
+
+TEST_F(Frame, TheEditorsPopupMenuTakesAMenuStepAndFrameStepsDrive) {
+  const std::string vbs = file("p.vbs", "a\r\nb\r\nc");
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({vbs}));
+  tesmar::qt::ScriptEditor* ed = app.frame()->active_editor();
+  ASSERT_NE(ed, nullptr);
+  ed->setSelection(0, 0, 1, 0);
+  boxes_.ui().push_frame_step({plat::FrameStep::Menu, 32777, {}, {}});
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), ed->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(ed->viewport(), &click);
+  EXPECT_EQ(ed->buffer().line(0), "'a");
+  EXPECT_EQ(ed->buffer().line(1), "'b");
+  EXPECT_EQ(boxes_.ui().frame_steps_left(), 0u);
+  EXPECT_EQ(app.frame()->view_count(), 1);
+  EXPECT_TRUE(app.frame()->run_command(57653));  // the window split: a second view below
+  EXPECT_EQ(app.frame()->view_count(), 2);
+  EXPECT_TRUE(app.frame()->command_checked(57653));
+  EXPECT_TRUE(app.frame()->run_command(57653));
+  EXPECT_EQ(app.frame()->view_count(), 1);
+
+  // Frame steps as the answer script gives them: a key to the editor, typed
+  // text, an accelerator, a picture.
+  boxes_.ui().load_answer_script("key Ctrl+End\ntype \xd0\xaf\nkey Ctrl+S\ngrab " + folder_.str() + "f.png\n");
+  while (app.deliver_frame_step()) {
+  }
+  EXPECT_EQ(ed->buffer().line(2), "c\xdf");
+  EXPECT_FALSE(app.frame()->active_document()->modified());
+  std::ifstream saved(vbs, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "'a\r\n'b\r\nc\xdf");
+  EXPECT_TRUE(QImage(QString::fromStdString(folder_.str() + "f.png")).size() == app.frame()->size());
+}
+
+TEST_F(Frame, AThrowingHandlerShowsOneBoxAndTheProgramGoesOn) {
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  auto& seams = tesmar::qt::frame_seams();
+  seams.run_enabled = [](MainFrame&, int) { return true; };
+  seams.run_command = [](MainFrame&, int) { throw std::runtime_error("broken"); };
+  EXPECT_TRUE(app.frame()->run_command(32806));
+  seams = {};
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.shown().back().caption, "Tesmar");
+  EXPECT_NE(boxes_.last_text().find("broken"), std::string::npos);
+  EXPECT_TRUE(app.frame()->isVisible());
+  EXPECT_FALSE(app.frame()->run_command(32806));  // no run commands without their seam
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The program's own resources as the windows read them: the string table
+// through the string cache, its menus and its dialog templates. Texts are
+// Windows-1251.
+#include <gtest/gtest.h>
+
+#include "platform/ui/embedded_res.h"
+#include "tesmar/core/adotypes.h"
+#include "tesmar/qt/menus.h"
+#include "tesmar/qt/texts.h"
+
+namespace {
+
+TEST(Resources, TextsMenusAndTemplatesAreCompiledIn) {
+  EXPECT_EQ(tesmar::qt::item_of(141, 3), "Состав");
+  EXPECT_EQ(tesmar::qt::item_of(141, 7), "Выполнение");
+  EXPECT_EQ(tesmar::qt::item_of(141, 8), "");
+  EXPECT_EQ(tesmar::qt::text_of(8606), "Нет строки \"%s\"");
+  const tesmar::CAdoTypes types(tesmar::qt::strings());
+  int code = 0;
+  EXPECT_EQ(types.FindTypeByName("Двоичные данные", code), 1);
+  EXPECT_EQ(code, 205);
+  std::vector<std::string> offered;
+  types.ListTypeNames(offered, 0);
+  EXPECT_EQ(offered.size(), 16u);
+
+  // Menu 128: File, View, Help; its File menu starts with the new item and its key.
+  const auto frame = tesmar::qt::program_menu(128);
+  ASSERT_EQ(frame.size(), 3u);
+  ASSERT_FALSE(frame[0].children.empty());
+  EXPECT_EQ(frame[0].children[0].id, 32825);
+  EXPECT_EQ(frame[0].children[0].key, "Ctrl+N");
+  const auto popup = tesmar::qt::program_menu(147);
+  ASSERT_EQ(popup.size(), 9u);
+  EXPECT_EQ(popup[3].kind, tesmar::qt::MenuNode::Separator);
+
+  std::string ui;
+  for (const char* name : {"#100", "#8601", "#8602"})
+    EXPECT_TRUE(plat::program_resources().find_template(name, ui)) << name;
+
+  std::vector<tesmar::qt::MenuNode> out;
+  EXPECT_FALSE(tesmar::qt::decode_menu(std::string_view("P\0Ab\0", 5), out));  // a popup without its end
+}
+
+}  // namespace
