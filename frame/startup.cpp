@@ -35,6 +35,7 @@
 #include "frame/seams.h"
 #include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
+#include "geom/model/scene_state.h"
 #include "geom/curves/work_buffers.h"
 #include "geom/model/geo_work.h"
 #include "geom/model/o_ext.h"
@@ -142,6 +143,8 @@ int app_init_subsystems() {
   settings_file_install();
   scene_state_init();
   frame_seams.scene.scene_new = &scene_model_new;
+  frame_seams.scene.object_count = [] { return scene_objects.count; };
+  frame_seams.scene.block_count = [] { return block_table.count; };
   objops_fill_model_seams();
   layers_install_seams();
   frame_seams.drafting.layer_table_prepare = &layer_table_reset;

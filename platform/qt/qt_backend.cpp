@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include "platform/qt/qt_events.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_text.h"
@@ -105,17 +106,6 @@ void add_icon(QHBoxLayout& row, unsigned icon) {
   row.addWidget(label);
 }
 
-// Every call into the program from a Qt handler: what it throws stops here.
-template <typename F>
-void guarded(const char* where, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", where, e.what());
-  } catch (...) {
-    std::fprintf(stderr, "%s: unknown exception\n", where);
-  }
-}
 
 class QtCapture final : public WindowCapture {
  public:
@@ -146,7 +136,7 @@ int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
   last_shown_ = &dialog;
   pump_pending();
   if (scripted_) {
-    guarded("answer script", play);
+    call_guarded("answer script", play);
     pump_pending();
     // Nobody left to answer: confirm, else cancel, else close.
     if (dialog.isVisible()) send_key(&dialog, Qt::Key_Return), pump_pending();
@@ -420,7 +410,7 @@ void QtBackend::cursor_position(int* x, int* y) {
 
 void QtBackend::send_command(WindowHandle owner, int command) {
   commands_.emplace_back(owner, command);
-  if (command_sink_) guarded("menu command", [&] { command_sink_(owner, command); });
+  if (command_sink_) call_guarded("menu command", [&] { command_sink_(owner, command); });
 }
 
 bool QtBackend::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect*) {
@@ -537,6 +527,8 @@ int QtBackend::choose_list_item(WindowHandle owner, const UiListDialog& spec) {
   auto* list = new QListWidget;
   for (const UiListItem& item : spec.items) list->addItem(qstr(item.text));
   list->setCurrentRow(spec.selected);
+  if (spec.rows > 0 && list->count() > 0)
+    list->setFixedHeight(list->sizeHintForRow(0) * spec.rows + 2 * list->frameWidth());
   column->addWidget(list);
   auto* buttons = new QDialogButtonBox;
   QPushButton* ok = buttons->addButton(qstr(spec.ok_text), QDialogButtonBox::AcceptRole);

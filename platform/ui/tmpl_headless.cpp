@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/ui/guard.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/raster.h"
@@ -168,7 +169,7 @@ class HeadlessTmplDialog final : public TmplDialog {
     if (destroyed_) return;
     destroyed_ = true;
     ended_ = true;
-    proc_(*this, WM_DESTROY, 0, 0, context_);
+    call_guarded("dialog procedure", [&] { return proc_(*this, WM_DESTROY, 0, 0, context_); });
   }
 
   bool ended() const { return ended_; }
@@ -383,11 +384,12 @@ class HeadlessTmplDialog final : public TmplDialog {
 
   std::intptr_t dispatch(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
     if (destroyed_) return 0;
-    return proc_(*this, message, wparam, lparam, context_);
+    return call_guarded("dialog procedure", [&] { return proc_(*this, message, wparam, lparam, context_); });
   }
   // A message to a control: its hook first, which may keep it.
   bool to_hook(Control& c, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
-    return c.hook && c.hook(*this, message, wparam, lparam, c.hook_context) != 0;
+    return c.hook &&
+           call_guarded("control hook", [&] { return c.hook(*this, message, wparam, lparam, c.hook_context); }) != 0;
   }
   void command(int id, unsigned code) { dispatch(WM_COMMAND, make_wparam(unsigned(id), code), 0); }
   void notify(Control& c, unsigned code) {

@@ -100,6 +100,7 @@ struct UiListDialog {
   FontHandle font = nullptr;  // for every text of the dialog; null: the dialog font
   std::vector<UiListItem> items;
   int selected = -1;        // the preselected item
+  int rows = 0;             // rows the list shows; 0: as many as the backend likes
 };
 enum : int { LIST_CANCELLED = -1, LIST_NOT_SHOWN = -2 };
 
@@ -130,6 +131,11 @@ struct UiFileDialog {
   int filter_index = 1;  // 1-based: in, the filter offered; out, the one chosen
   bool save = false;
   std::string path;      // in, the file offered (may be empty); out, the one chosen
+  // The scene-information button, enabled when info_button is set: pressing
+  // it calls info_button(info_context) while the dialog stays open.
+  std::string info_text;
+  void (*info_button)(void* context) = nullptr;
+  void* info_context = nullptr;
 };
 
 // A modal dialog built in code: controls by class, rectangle and id. The
