@@ -62,12 +62,14 @@ int import_body_start(BFS* stream, std::int32_t* code) {
 
 }  // namespace
 
-void save_report(const char* path, std::int32_t count) {
+std::string save_report_line(const char* path, std::int32_t count) {
   std::string line = txt_load(kSavedLine);
   line += std::string(" ") + path + " " + txt_load(kObjects) + " " + std::to_string(count);
   if (line.size() > kReportMax) line.resize(kReportMax);
-  msg_show(kPlain, line.c_str(), 2);
+  return line;
 }
+
+void save_report(const char* path, std::int32_t count) { msg_show(kPlain, save_report_line(path, count).c_str(), 2); }
 
 void save_export_slots_install() {
   slot_set_save_scene(&save_slot_scene);
