@@ -23,6 +23,7 @@
 #include "core/msg/ui_text.h"
 #include "core/params/mapper.h"
 #include "frame/app_buffers.h"
+#include "frame/autosave/autosave.h"
 #include "frame/build_info.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/commands/vocabulary.h"
@@ -145,6 +146,8 @@ int app_init_subsystems() {
   frame_seams.scene.scene_new = &scene_model_new;
   frame_seams.scene.object_count = [] { return scene_objects.count; };
   frame_seams.scene.block_count = [] { return block_table.count; };
+  frame_seams.scene_files.autosave_start = [] { autosave_start(); };
+  frame_seams.scene_files.autosave_end = [] { autosave_end(); };
   objops_fill_model_seams();
   layers_install_seams();
   frame_seams.drafting.layer_table_prepare = &layer_table_reset;

@@ -220,6 +220,19 @@ bool QtBackend::pump_events(int max_events) {
   return !quit_;
 }
 
+int QtBackend::timer_start(unsigned milliseconds, TimerFn fn, void* context) {
+  if (!fn || milliseconds == 0) return 0;
+  auto timer = std::make_unique<QTimer>();
+  timer->setInterval(static_cast<int>(std::min<unsigned>(milliseconds, INT32_MAX)));
+  QObject::connect(timer.get(), &QTimer::timeout, [fn, context] { call_guarded("timer", [&] { fn(context); }); });
+  timer->start();
+  const int id = ++last_qt_timer_;
+  timers_[id] = std::move(timer);
+  return id;
+}
+
+void QtBackend::timer_stop(int id) { timers_.erase(id); }
+
 std::uint32_t QtBackend::tick_count() { return static_cast<std::uint32_t>(clock_.elapsed()); }
 
 void QtBackend::post_quit(int exit_code) {

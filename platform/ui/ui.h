@@ -359,6 +359,29 @@ class UiBackend {
   virtual void window_show_state(WindowHandle window, int state);
   // The part of the screen that windows may take (the screen less the task bar).
   virtual UiRect work_area();
+
+  // Timers of the program (of no window): fn(context) every `milliseconds`,
+  // called from the event loop between events. The id (nonzero), 0 when none
+  // could start. The defaults keep them for serve_due_timers, which a loop
+  // without events of its own (the headless command prompt) calls while it waits.
+  using TimerFn = void (*)(void* context);
+  virtual int timer_start(unsigned milliseconds, TimerFn fn, void* context);
+  virtual void timer_stop(int id);
+  // Runs each timer that is due once; how many ran.
+  int serve_due_timers();
+  // Milliseconds until the next timer is due (0: one is), -1 when none runs.
+  int next_timer_wait();
+
+ private:
+  struct Timer {
+    int id;
+    unsigned interval;
+    std::uint32_t due;
+    TimerFn fn;
+    void* context;
+  };
+  std::vector<Timer> timers_;
+  int last_timer_id_ = 0;
 };
 
 // The process-wide backend. Until one is installed the headless one serves.
