@@ -28,6 +28,9 @@ struct RunOptions {
   std::string folder;  // the current folder of the program; empty: the test's
   // What the program reads on standard input; it ends there (never the test's own input).
   std::string input;
+  // When set, standard input stays open after the input and the program is
+  // killed with SIGKILL as soon as this file exists (or after 60 seconds).
+  std::string kill_when_exists;
 };
 
 inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
@@ -77,6 +80,19 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     const ssize_t n = write(in[1], options.input.data() + at, options.input.size() - at);
     if (n <= 0) break;
     at += static_cast<std::size_t>(n);
+  }
+  if (spawned == 0 && !options.kill_when_exists.empty()) {
+    for (int tries = 0; tries < 6000 && access(options.kill_when_exists.c_str(), F_OK) != 0; ++tries) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        close(in[1]);
+        signal(SIGPIPE, previous);
+        close(fds[0]);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "ended before it was killed"};
+      }
+      usleep(10000);
+    }
+    kill(pid, SIGKILL);
   }
   close(in[1]);
   signal(SIGPIPE, previous);

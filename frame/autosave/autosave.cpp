@@ -262,7 +262,8 @@ int autosave_run() {
     autosave_busy = 0;
     return 1;
   }
-  msg_show(kPlain, field(2).c_str(), 2);
+  // Mode 4: a line of the message window that shows while a macro runs too.
+  msg_show(kPlain, field(2).c_str(), 4);
   const auto start = std::chrono::steady_clock::now();
   autosave_block.start_time = static_cast<std::int32_t>(sys_time_now());
   autosave_block.success = 1;
@@ -285,7 +286,7 @@ int autosave_run() {
     const std::string format = field(3);
     char line[512];
     std::snprintf(line, sizeof line, format.c_str(), count, static_cast<int>(ms / 1000), static_cast<int>(ms % 1000));
-    msg_show(kPlain, line, 2);
+    msg_show(kPlain, line, 4);
     if (autosave_write_settings(&autosave_block)) drop_previous_file();
   } else {
     remove_file(autosave_block.file_path);
