@@ -56,6 +56,7 @@
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
 #include "scene/params/param_blocks.h"
+#include "scene/select/select.h"
 #include "scene/undo/undo.h"
 
 void* app_instance = nullptr;
@@ -149,6 +150,7 @@ int app_init_subsystems() {
   frame_seams.scene_files.autosave_start = [] { autosave_start(); };
   frame_seams.scene_files.autosave_end = [] { autosave_end(); };
   objops_fill_model_seams();
+  sel_install_seams();
   layers_install_seams();
   frame_seams.drafting.layer_table_prepare = &layer_table_reset;
   undo_apply_journal_switch();
