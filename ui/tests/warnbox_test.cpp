@@ -1,4 +1,4 @@
-// The warning box with two texts and the block name list.
+// The warning box with two texts, the block name list and the insert options.
 #include "ui/dialogs/warnbox.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include "frame/commands/vocabulary.h"
 #include "frame/tests/frame_test_env.h"
 #include "geom/model/scene_state.h"
+#include "scene/blocks/block_insert.h"
+#include "ui/dialogs/insert_options.h"
 
 namespace {
 
@@ -97,6 +99,25 @@ TEST_F(WarnBoxTest, TheNameListOffersCountedDefinitionsInUseAndGivesTheChosenNam
   EXPECT_EQ(block_name_pick("prompt", name, 0), 0);
   EXPECT_STREQ(name, "kept");
   EXPECT_EQ(ui().lists().back().rows, 3);
+}
+
+}  // namespace
+
+namespace {
+
+using Step = plat::HeadlessUi::DialogStep;
+
+TEST_F(WarnBoxTest, TheInsertOptionsAreStoredOnlyWhenConfirmed) {
+  insert_options = INSERT_OPTIONS{0, 1};
+  ui().push_dialog_steps({Step{Step::Check, 101, 1}, Step{Step::Check, 102, 0}, Step{Step::Esc}});
+  EXPECT_EQ(insert_options_dialog(), 0);
+  EXPECT_EQ(insert_options.to_current_layer, 0);
+  EXPECT_EQ(insert_options.apply_configuration, 1);
+  ui().push_dialog_steps({Step{Step::Check, 101, 1}, Step{Step::Check, 102, 0}, Step{Step::Press, 1}});
+  EXPECT_EQ(insert_options_dialog(), 1);
+  EXPECT_EQ(insert_options.to_current_layer, 1);
+  EXPECT_EQ(insert_options.apply_configuration, 0);
+  insert_options = INSERT_OPTIONS{};
 }
 
 }  // namespace
