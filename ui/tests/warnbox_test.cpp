@@ -109,11 +109,11 @@ using Step = plat::HeadlessUi::DialogStep;
 
 TEST_F(WarnBoxTest, TheInsertOptionsAreStoredOnlyWhenConfirmed) {
   insert_options = INSERT_OPTIONS{0, 1};
-  ui().push_dialog_steps({Step{Step::Check, 101, 1}, Step{Step::Check, 102, 0}, Step{Step::Esc}});
+  ui().push_dialog_steps({Step{Step::Check, 101, 1, {}}, Step{Step::Check, 102, 0, {}}, Step{Step::Esc, 0, 0, {}}});
   EXPECT_EQ(insert_options_dialog(), 0);
   EXPECT_EQ(insert_options.to_current_layer, 0);
   EXPECT_EQ(insert_options.apply_configuration, 1);
-  ui().push_dialog_steps({Step{Step::Check, 101, 1}, Step{Step::Check, 102, 0}, Step{Step::Press, 1}});
+  ui().push_dialog_steps({Step{Step::Check, 101, 1, {}}, Step{Step::Check, 102, 0, {}}, Step{Step::Press, 1, 0, {}}});
   EXPECT_EQ(insert_options_dialog(), 1);
   EXPECT_EQ(insert_options.to_current_layer, 1);
   EXPECT_EQ(insert_options.apply_configuration, 0);
