@@ -1,10 +1,13 @@
 #include "scene/select/select.h"
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
+#include "geom/kernel/elem_data.h"
+#include "geom/kernel/vec.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_model.h"
@@ -103,7 +106,116 @@ struct CopyMap : OBJ_MAP {
   }
 };
 
+struct Ends {
+  D_POINT start, end;
+};
+
+bool curve_ends(ENT_HEADER* e, Ends* out) {
+  if (e->type == OT_LINE) {
+    const auto* d = ent_data_as<LINE_DATA>(e);
+    *out = {d->start, d->end};
+    return true;
+  }
+  if (e->type == OT_ARC) {
+    const auto* d = ent_data_as<ARC_DATA>(e);
+    *out = {d->start, d->end};
+    return true;
+  }
+  return false;
+}
+
+bool near(const D_POINT& a, const D_POINT& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return dx * dx + dy * dy + dz * dz <= geo_tolerance * geo_tolerance;
+}
+
+// Runs the curve the other way: its ends swap (an arc keeps its circle and
+// sweeps back from its old end).
+void reverse_curve(ENT_HEADER* e) {
+  if (e->type == OT_LINE) {
+    auto* d = ent_data_as<LINE_DATA>(e);
+    std::swap(d->start, d->end);
+  } else if (e->type == OT_ARC) {
+    auto* d = ent_data_as<ARC_DATA>(e);
+    std::swap(d->start, d->end);
+    d->start_angle += d->sweep;
+    d->sweep = -d->sweep;
+  }
+}
+
+ENT_HEADER* make_path(ENT_LIST* chain) {
+  ENT_HEADER* path = obj_alloc(OT_PATH);
+  auto* d = ent_data_as<COMPOSITE_DATA>(path);
+  mat4_identity(&d->placement);
+  lst_init(&d->members);
+  while (ENT_HEADER* e = chain->first) {
+    lst_remove_in_slot(0, chain, e);
+    lst_append_in_slot(0, &d->members, e);
+    e->owner = path;
+  }
+  owner_extents(path);
+  return path;
+}
+
+// Puts the members of the paths made so far back into the list and frees the paths.
+void unchain(ENT_LIST* made, ENT_LIST* curves) {
+  while (ENT_HEADER* path = made->first) {
+    lst_remove_in_slot(0, made, path);
+    ENT_LIST& members = ent_data_as<COMPOSITE_DATA>(path)->members;
+    while (ENT_HEADER* e = members.first) {
+      lst_remove_in_slot(0, &members, e);
+      e->owner = nullptr;
+      lst_append_in_slot(0, curves, e);
+    }
+    obj_destroy(path, nullptr);
+  }
+}
+
 }  // namespace
+
+int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
+  *out = nullptr;
+  Ends ends;
+  for (ENT_HEADER* e = curves->first; e; e = e->links[0].next)
+    if (e->type != OT_CIRCLE && !curve_ends(e, &ends)) return 0;
+  ENT_LIST made{}, chain{};
+  while (ENT_HEADER* first = curves->first) {
+    lst_remove_in_slot(0, curves, first);
+    lst_append_in_slot(0, &chain, first);
+    if (first->type != OT_CIRCLE) {
+      Ends run;
+      curve_ends(first, &run);
+      while (!near(run.end, run.start)) {
+        ENT_HEADER* next = curves->first;
+        for (; next; next = next->links[0].next) {
+          if (next->type == OT_CIRCLE) continue;
+          curve_ends(next, &ends);
+          if (near(ends.start, run.end)) break;
+          if (near(ends.end, run.end)) {
+            reverse_curve(next);
+            break;
+          }
+        }
+        if (!next) {
+          while (ENT_HEADER* e = chain.first) {
+            lst_remove_in_slot(0, &chain, e);
+            lst_append_in_slot(0, curves, e);
+          }
+          unchain(&made, curves);
+          return 0;
+        }
+        lst_remove_in_slot(0, curves, next);
+        lst_append_in_slot(0, &chain, next);
+        curve_ends(next, &ends);
+        run.end = ends.end;
+      }
+    }
+    lst_append_in_slot(0, &made, make_path(&chain));
+  }
+  *out = obj_make_group(&made, 1);
+  if (!*out) obj_destroy_list(&made);
+  return *out ? 1 : 0;
+}
 
 int sel_select_list(ENT_HEADER* start) {
   sel_empty();

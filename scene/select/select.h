@@ -49,6 +49,13 @@ int obj_hidden_or_on_hidden_layers(ENT_HEADER* object);
 // and the result is null.
 ENT_HEADER* obj_make_group(ENT_LIST* list, int single_ok);
 
+// Chains the curves of the list (Lines and Arcs, whose ends meet within the
+// tolerance; a Circle is a contour of its own) into closed contours, each a
+// Path holding its curves in order, and groups the contours (one alone is
+// given as it is) into *out. 1; 0 with the curves back in the list and *out
+// null when a curve is of another type or a contour cannot be closed.
+int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out);
+
 // Placement modes of a replacement.
 enum : int { REPLACE_KEEP = 0, REPLACE_RESET_AND_PLACE = 1, REPLACE_PLACE = 2 };
 // Puts new_object in place of old_member: modes 1 and 2 give it the old

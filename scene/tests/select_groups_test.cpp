@@ -77,6 +77,44 @@ TEST_F(SelectTest, GroupsTakeTheListOrGiveTheOneObject) {
   EXPECT_EQ(obj_live_count, live);
 }
 
+TEST_F(SelectTest, CurvesChainIntoClosedContoursOrStayAsTheyWere) {
+  ENT_LIST curves{};
+  // A square whose second side runs the wrong way, and a circle.
+  lst_append_in_slot(0, &curves, line({0, 0, 0}, {1, 0, 0}));
+  lst_append_in_slot(0, &curves, line({1, 1, 0}, {1, 0, 0}));
+  lst_append_in_slot(0, &curves, line({0, 1, 0}, {0, 0, 0}));
+  lst_append_in_slot(0, &curves, line({1, 1, 0}, {0, 1, 0}));
+  ENT_HEADER* circle = obj_alloc(OT_CIRCLE);
+  *ent_data_as<CIRCLE_DATA>(circle) = CIRCLE_DATA{1, {0, 0, 1}, {5, 5, 0}};
+  lst_append_in_slot(0, &curves, circle);
+  ENT_HEADER* out = nullptr;
+  ASSERT_EQ(curves_chain_and_group(&curves, &out), 1);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(curves.count, 0);
+  EXPECT_EQ(out->type, OT_GROUP);
+  ASSERT_EQ(members(out).count, 2);
+  ENT_HEADER* square = members(out).first;
+  EXPECT_EQ(square->type, OT_PATH);
+  ASSERT_EQ(members(square).count, 4);
+  D_POINT at = {0, 0, 0};
+  for (ENT_HEADER* e = members(square).first; e; e = e->links[0].next) {
+    const auto* d = ent_data_as<LINE_DATA>(e);
+    EXPECT_EQ(d->start.x, at.x);
+    EXPECT_EQ(d->start.y, at.y);
+    at = d->end;
+  }
+  EXPECT_EQ(members(members(out).last).first, circle);
+  obj_destroy(out, nullptr);
+
+  // An open chain: nothing made, the curves back in the list.
+  lst_append_in_slot(0, &curves, line({0, 0, 0}, {1, 0, 0}));
+  lst_append_in_slot(0, &curves, line({1, 0, 0}, {1, 1, 0}));
+  EXPECT_EQ(curves_chain_and_group(&curves, &out), 0);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(curves.count, 2);
+  obj_destroy_list(&curves);
+}
+
 TEST_F(SelectTest, TheMarkedArrayHoldsEachObjectOnceUntilItIsDestroyed) {
   ENT_HEADER* a = line({0, 0, 0}, {1, 0, 0});
   ENT_HEADER* b = line({0, 0, 0}, {1, 0, 0});
