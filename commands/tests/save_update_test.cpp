@@ -59,12 +59,7 @@ class SaveUpdateTest : public macro_test::MacroSceneTest {
     app_records_free();
     MacroSceneTest::TearDown();
   }
-  std::vector<std::string> files() const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(w_)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  std::vector<std::string> files() const { return ordel_test::folder_names(w_); }
   static plat::HeadlessUi& ui() { return ordel_test::HeadlessBoxes::ui(); }
   ordel_test::TempFolder work_{"save_update"};
   std::string w_;
