@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,13 +29,13 @@ struct RunOptions {
   std::string folder;  // the current folder of the program; empty: the test's
   // What the program reads on standard input; it ends there (never the test's own input).
   std::string input;
-  // When set, standard input stays open after the input and the program is
-  // killed with SIGKILL as soon as this file exists (or after 60 seconds).
-  std::string kill_when_exists;
 };
 
-inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                              const RunOptions& options) {
+// The same; with kill_when_exists set, standard input stays open after the
+// input and the program is killed with SIGKILL as soon as that file exists and
+// is not empty (or after 60 seconds).
+inline ProgramRun run_program_until(const std::string& program, const std::vector<std::string>& args,
+                                    const RunOptions& options, const std::string& kill_when_exists) {
   std::vector<std::string> env_text;
   if (!options.clean_env) {
     for (char** e = environ; *e; ++e) {
@@ -81,8 +82,9 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     if (n <= 0) break;
     at += static_cast<std::size_t>(n);
   }
-  if (spawned == 0 && !options.kill_when_exists.empty()) {
-    for (int tries = 0; tries < 6000 && access(options.kill_when_exists.c_str(), F_OK) != 0; ++tries) {
+  if (spawned == 0 && !kill_when_exists.empty()) {
+    struct stat seen {};
+    for (int tries = 0; tries < 6000 && (stat(kill_when_exists.c_str(), &seen) != 0 || seen.st_size == 0); ++tries) {
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) {
         close(in[1]);
@@ -104,6 +106,11 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
   int status = 0;
   waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                              const RunOptions& options) {
+  return run_program_until(program, args, options, {});
 }
 
 inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args = {}) {

@@ -61,8 +61,7 @@ TEST(Recovery, AKilledRunLeavesTheSceneThatTheNextRunRecoversAndSaves) {
   // Killed once the auto-save has written its settings file.
   ordel_test::RunOptions killed = options;
   killed.input = "autosave\n";
-  killed.kill_when_exists = state + "Ordel.as3";
-  const ordel_test::ProgramRun first = ordel_test::run_program(program, {"plan.j7"}, killed);
+  const ordel_test::ProgramRun first = ordel_test::run_program_until(program, {"plan.j7"}, killed, state + "Ordel.as3");
   EXPECT_EQ(first.status, -1) << first.output;
   ASSERT_EQ(state_files(state).size(), 2u) << first.output;  // the settings file and the scene
 
