@@ -10,6 +10,7 @@
 #include "geom/kernel/vec.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_extents.h"
+#include "geom/model/o_group.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_seams.h"
@@ -268,16 +269,9 @@ ENT_HEADER* obj_make_group(ENT_LIST* list, int single_ok) {
     if (e) lst_remove(list, e);
     return e;
   }
-  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  ENT_HEADER* group = obj_group_take(list);
   if (!group) return nullptr;
-  auto* d = ent_data_as<COMPOSITE_DATA>(group);
-  mat4_identity(&d->placement);
-  lst_init(&d->members);
-  while (ENT_HEADER* e = list->first) {
-    lst_remove(list, e);
-    lst_append_in_slot(0, &d->members, e);
-    e->owner = group;
-  }
+  const auto* d = ent_data_as<COMPOSITE_DATA>(group);
   owner_extents(group);
   if (!d->members.first || d->box[0].x > d->box[1].x) {
     obj_destroy(group, nullptr);
