@@ -144,7 +144,12 @@ int app_init_subsystems() {
   frame_seams.attributes.system_register = &register_system_attributes;
   settings_file_install();
   scene_state_init();
-  frame_seams.scene.scene_new = &scene_model_new;
+  // A new scene applies the auto-save settings afresh.
+  frame_seams.scene.scene_new = [] {
+    const int made = scene_model_new();
+    autosave_restart();
+    return made;
+  };
   frame_seams.scene.object_count = [] { return scene_objects.count; };
   frame_seams.scene.block_count = [] { return block_table.count; };
   frame_seams.scene_files.autosave_start = [] { autosave_start(); };
