@@ -47,10 +47,7 @@ bool has_name_and_extension(const char* path) {
 }
 
 void report(const char* path, std::int32_t count, long long elapsed_ms) {
-  std::string line = txt_load(kSavedLine);
-  line += std::string(" ") + path + " " + txt_load(kObjects) + " " + std::to_string(count);
-  if (line.size() > kReportMax) line.resize(kReportMax);
-  msg_show(kPlain, line.c_str(), 2);
+  save_report(path, count);
   char timing[128];
   std::snprintf(timing, sizeof timing, txt_load(kElapsed), static_cast<int>(elapsed_ms / 1000),
                 static_cast<int>(elapsed_ms % 1000));
@@ -64,6 +61,15 @@ int import_body_start(BFS* stream, std::int32_t* code) {
 }
 
 }  // namespace
+
+std::string save_report_line(const char* path, std::int32_t count) {
+  std::string line = txt_load(kSavedLine);
+  line += std::string(" ") + path + " " + txt_load(kObjects) + " " + std::to_string(count);
+  if (line.size() > kReportMax) line.resize(kReportMax);
+  return line;
+}
+
+void save_report(const char* path, std::int32_t count) { msg_show(kPlain, save_report_line(path, count).c_str(), 2); }
 
 void save_export_slots_install() {
   slot_set_save_scene(&save_slot_scene);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr std::int32_t SAVE_ALL = 17003;
 constexpr std::int32_t SAVE_SELECT = 17568;
@@ -23,6 +24,11 @@ void save_export_slots_install();
 int save_slot_scene(const char* path, int selection_only, std::int32_t* count, void* info, void* to_ucs,
                     void* from_ucs);
 int cmd_save();
+// The line a save reports: text 12571, the path, text 12574 and the object
+// count, cut at 359 characters, as a plain message line.
+// (the message line may show less of it).
+std::string save_report_line(const char* path, std::int32_t count);
+void save_report(const char* path, std::int32_t count);
 // The dialogue of the three variants (pick_filter: for the object pick, or null).
 int save_scene_to_file(std::int32_t variant, const void* pick_filter);
 

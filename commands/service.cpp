@@ -12,6 +12,7 @@
 #include "core/app/seams.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
+#include "frame/autosave/autosave.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/seams.h"
 #include "macro/cmdloop.h"
@@ -38,6 +39,10 @@ void commands_set_handlers() {
   undo_commands_set_handlers();
   config_commands_set_handlers();
   open_command_install();
+  cmd_set_handler(AUTOSAVE_COMMAND, [] {
+    autosave_run();
+    return 3;
+  });
 }
 
 void commands_layer_init() {

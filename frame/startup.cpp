@@ -23,6 +23,7 @@
 #include "core/msg/ui_text.h"
 #include "core/params/mapper.h"
 #include "frame/app_buffers.h"
+#include "frame/autosave/autosave.h"
 #include "frame/build_info.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/commands/vocabulary.h"
@@ -38,6 +39,7 @@
 #include "frame/seams.h"
 #include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
+#include "geom/model/scene_state.h"
 #include "geom/curves/work_buffers.h"
 #include "geom/model/geo_work.h"
 #include "geom/model/o_ext.h"
@@ -60,6 +62,7 @@
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
 #include "scene/params/param_blocks.h"
+#include "scene/select/select.h"
 #include "scene/undo/undo.h"
 
 void* app_instance = nullptr;
@@ -149,8 +152,18 @@ int app_init_subsystems() {
   menucmd_install_seams();
   menuid_install_seams();
   scene_state_init();
-  frame_seams.scene.scene_new = &scene_model_new;
+  // A new scene applies the auto-save settings afresh.
+  frame_seams.scene.scene_new = [] {
+    const int made = scene_model_new();
+    autosave_restart();
+    return made;
+  };
+  frame_seams.scene.object_count = [] { return scene_objects.count; };
+  frame_seams.scene.block_count = [] { return block_table.count; };
+  frame_seams.scene_files.autosave_start = [] { autosave_start(); };
+  frame_seams.scene_files.autosave_end = [] { autosave_end(); };
   objops_fill_model_seams();
+  sel_install_seams();
   layers_install_seams();
   // The palette and the rendering settings.
   pal_init();

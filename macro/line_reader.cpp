@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -152,12 +153,19 @@ int read_line_headless(const char* prompt, const std::int32_t*, const std::int32
       std::fflush(stdout);
       prompted = true;
     }
+    // The program's timers are served while the command prompt waits, so that
+    // what they queue runs between commands. The line they queue is taken when
+    // the prompt asks again: a posted answer the prompt does not want makes it.
+    if (top && plat::ui().next_timer_wait() == 0 && plat::ui().serve_due_timers()) return REQ_POSTED;
+    const int wakeup = cmd_state.wakeup_running ? cmd_state.wakeup_interval : -1;
+    const int timer = top ? plat::ui().next_timer_wait() : -1;
+    const int wait = wakeup < 0 ? timer : timer < 0 ? wakeup : std::min(wakeup, timer);
     std::string raw;
     bool timed_out = false;
-    const bool got =
-        read_input_line(raw, cmd_state.wakeup_running ? cmd_state.wakeup_interval : -1, &timed_out);
+    const bool got = read_input_line(raw, wait, &timed_out);
     if (timed_out) {
-      autowakeup_fire();
+      if (top && plat::ui().next_timer_wait() == 0 && plat::ui().serve_due_timers()) return REQ_POSTED;
+      if (wakeup >= 0 && wait == wakeup) autowakeup_fire();
       continue;
     }
     autowakeup_stop();

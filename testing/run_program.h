@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +31,11 @@ struct RunOptions {
   std::string input;
 };
 
-inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                              const RunOptions& options) {
+// The same; with kill_when_exists set, standard input stays open after the
+// input and the program is killed with SIGKILL as soon as that file exists and
+// is not empty (or after 60 seconds).
+inline ProgramRun run_program_until(const std::string& program, const std::vector<std::string>& args,
+                                    const RunOptions& options, const std::string& kill_when_exists) {
   std::vector<std::string> env_text;
   if (!options.clean_env) {
     for (char** e = environ; *e; ++e) {
@@ -78,6 +82,20 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     if (n <= 0) break;
     at += static_cast<std::size_t>(n);
   }
+  if (spawned == 0 && !kill_when_exists.empty()) {
+    struct stat seen {};
+    for (int tries = 0; tries < 6000 && (stat(kill_when_exists.c_str(), &seen) != 0 || seen.st_size == 0); ++tries) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        close(in[1]);
+        signal(SIGPIPE, previous);
+        close(fds[0]);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "ended before it was killed"};
+      }
+      usleep(10000);
+    }
+    kill(pid, SIGKILL);
+  }
   close(in[1]);
   signal(SIGPIPE, previous);
   std::string output;
@@ -88,6 +106,11 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
   int status = 0;
   waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                              const RunOptions& options) {
+  return run_program_until(program, args, options, {});
 }
 
 inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args = {}) {

@@ -80,12 +80,7 @@ class SaveCommandTest : public macro_test::MacroTest {
     Feed feed(lines);
     mac_cmd_loop();
   }
-  std::vector<std::string> files() const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(w_)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  std::vector<std::string> files() const { return ordel_test::folder_names(w_); }
   static plat::HeadlessUi& ui() { return ordel_test::HeadlessBoxes::ui(); }
 
   static inline std::vector<std::string> g_recent;

@@ -23,6 +23,7 @@ enum HookSlot : int {
   HOOK_SET_CELLS = 11,         // void (): the module's cells of the built table
   HOOK_PARAM_BLOCKS_REGISTER = 12,  // void (): the module's parameter blocks (attr_def_add)
   HOOK_REGISTER_UI = 13,       // void (): the module's registrations
+  HOOK_AUTOSAVE = 17,          // int (void* block): the auto-save settings block; nonzero takes the operation over
   HOOK_REGISTERED_SETTINGS = 18,  // int (int request, const OPT_REG_ITEM** table): request 0 gives the
                                   // module's registered settings (core/settings/opt.h); nonzero = given
   HOOK_MENU_LOADED = 19,       // void (void* menu, const char* resource name): a menu just loaded
@@ -60,6 +61,7 @@ inline void hook_set(HookSlot slot, F fn) {
 
 using HookInitFn = int (*)();
 using HookVoidFn = void (*)();
+using HookAutosaveFn = int (*)(void* block);
 using HookProductInfoFn = int (*)(int kind, char* buffer);
 using HookFatalErrorFn = void (*)(const char* stamp);
 using HookMenuLoadedFn = void (*)(void* menu, const char* resource_name);

@@ -17,6 +17,7 @@
 #include "frame/registration/menucmd_tables.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
+#include "scene/select/select.h"
 #include "scene/undo/undo.h"
 
 std::int32_t ui_current_subpanel = 0;
@@ -115,7 +116,7 @@ int hook_no_blocks(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::in
   return answer(q, s, count_of(frame_seams.scene.block_count) == 0);
 }
 int hook_not_untouched(int q, std::int32_t, std::uint16_t* s, std::intptr_t, std::intptr_t) {
-  return answer(q, s, count_of(frame_seams.scene.object_count) != 0 || !undo_history_empty());
+  return answer(q, s, !scene_is_empty_after());
 }
 
 void window_kind_routine(std::uint32_t menu_id) { frame_window_command(static_cast<std::int32_t>(menu_id)); }

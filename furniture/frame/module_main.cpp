@@ -1,6 +1,7 @@
 #include "furniture/frame/module_main.h"
 
 #include "commands/save_command.h"
+#include "commands/save_update.h"
 #include "commands/service.h"
 #include "core/alloc/alloc.h"
 #include "core/app/hooks.h"
@@ -28,6 +29,7 @@ int start_work() {
 void furn_set_core_handlers() {
   cmd_set_handler(kPreprint, &cmd_preprint);
   save_export_slots_install();
+  save_update_install();
 }
 
 int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {

@@ -11,6 +11,10 @@ ENT_HEADER* obj_make_group(ENT_LIST* list) {
     lst_remove(list, e);
     return e;
   }
+  return obj_group_take(list);
+}
+
+ENT_HEADER* obj_group_take(ENT_LIST* list) {
   ENT_HEADER* group = obj_alloc(OT_GROUP);
   if (!group) return nullptr;
   auto* d = ent_data_as<COMPOSITE_DATA>(group);

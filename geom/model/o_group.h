@@ -12,6 +12,9 @@ struct CNTR_SET;
 // object gives that object. The list is left empty either way. Null for an
 // empty list.
 ENT_HEADER* obj_make_group(ENT_LIST* list);
+// A new Group (identity placement, no extents yet) owning the list's objects
+// however many there are; the list is left empty.
+ENT_HEADER* obj_group_take(ENT_LIST* list);
 // The bodies of the set (assembly mode 1 with geo_smooth_angle; the set is
 // ended) made one object in *out. The number of bodies, 0 on failure with
 // nothing made and *out null.

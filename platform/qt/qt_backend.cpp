@@ -31,6 +31,7 @@
 #include <cstring>
 
 #include "platform/qt/qt_events.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_text.h"
@@ -106,17 +107,6 @@ void add_icon(QHBoxLayout& row, unsigned icon) {
   row.addWidget(label);
 }
 
-// Every call into the program from a Qt handler: what it throws stops here.
-template <typename F>
-void guarded(const char* where, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", where, e.what());
-  } catch (...) {
-    std::fprintf(stderr, "%s: unknown exception\n", where);
-  }
-}
 
 class QtCapture final : public WindowCapture {
  public:
@@ -162,7 +152,7 @@ int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
   last_shown_ = &dialog;
   pump_pending();
   if (scripted_) {
-    guarded("answer script", play);
+    call_guarded("answer script", play);
     pump_pending();
     // Nobody left to answer: confirm, else cancel, else close.
     if (dialog.isVisible()) send_key(&dialog, Qt::Key_Return), pump_pending();
@@ -264,6 +254,19 @@ bool QtBackend::pump_events(int max_events) {
   else QCoreApplication::processEvents(QEventLoop::AllEvents);
   return !quit_;
 }
+
+int QtBackend::timer_start(unsigned milliseconds, TimerFn fn, void* context) {
+  if (!fn || milliseconds == 0) return 0;
+  auto timer = std::make_unique<QTimer>();
+  timer->setInterval(static_cast<int>(std::min<unsigned>(milliseconds, INT32_MAX)));
+  QObject::connect(timer.get(), &QTimer::timeout, [fn, context] { call_guarded("timer", [&] { fn(context); }); });
+  timer->start();
+  const int id = ++last_qt_timer_;
+  timers_[id] = std::move(timer);
+  return id;
+}
+
+void QtBackend::timer_stop(int id) { timers_.erase(id); }
 
 std::uint32_t QtBackend::tick_count() { return static_cast<std::uint32_t>(clock_.elapsed()); }
 
@@ -455,7 +458,7 @@ void QtBackend::cursor_position(int* x, int* y) {
 
 void QtBackend::send_command(WindowHandle owner, int command) {
   commands_.emplace_back(owner, command);
-  if (command_sink_) guarded("menu command", [&] { command_sink_(owner, command); });
+  if (command_sink_) call_guarded("menu command", [&] { command_sink_(owner, command); });
 }
 
 bool QtBackend::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect*) {
@@ -575,6 +578,8 @@ int QtBackend::choose_list_item(WindowHandle owner, const UiListDialog& spec) {
   auto* list = new QListWidget;
   for (const UiListItem& item : spec.items) list->addItem(qstr(item.text));
   list->setCurrentRow(spec.selected);
+  if (spec.rows > 0 && list->count() > 0)
+    list->setFixedHeight(list->sizeHintForRow(0) * spec.rows + 2 * list->frameWidth());
   column->addWidget(list);
   auto* buttons = new QDialogButtonBox;
   QPushButton* ok = buttons->addButton(qstr(spec.ok_text), QDialogButtonBox::AcceptRole);

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -61,6 +62,9 @@ class QtBackend final : public UiBackend {
   CursorHandle current_cursor() const { return cursor_; }
   bool pump_events(int max_events) override;
   std::uint32_t tick_count() override;
+  // Program timers are QTimers of the event loop.
+  int timer_start(unsigned milliseconds, TimerFn fn, void* context) override;
+  void timer_stop(int id) override;
   std::unique_ptr<WindowCapture> capture_program_windows() override;
   long choose_color(WindowHandle owner, long initial, std::uint32_t custom[16]) override;
   bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) override;
@@ -143,6 +147,8 @@ class QtBackend final : public UiBackend {
   void send_command(WindowHandle owner, int command);
 
   QElapsedTimer clock_;
+  std::map<int, std::unique_ptr<QTimer>> timers_;
+  int last_qt_timer_ = 0;
   bool scripted_ = false;
   bool quit_ = false;
   int quit_code_ = 0;

@@ -23,6 +23,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/ui_headless.h"
 
 namespace plat::qtui {
@@ -111,13 +112,7 @@ QtBackend::DialogRun* QtBackend::run_of(WindowHandle dialog) const {
 
 void QtBackend::dialog_send(DialogRun& run, const UiDialogMessage& message) {
   if (run.ended || !run.proc) return;
-  try {
-    run.proc(run.dialog.get(), message, run.context);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "dialog procedure: %s\n", e.what());
-  } catch (...) {
-    std::fprintf(stderr, "dialog procedure: unknown exception\n");
-  }
+  call_guarded("dialog procedure", [&] { run.proc(run.dialog.get(), message, run.context); });
 }
 
 QWidget* QtBackend::make_control(DialogRun& run, const UiControl& c) {

@@ -2,10 +2,13 @@
 // answer script can play them and the look is the same everywhere.
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStringList>
 
+#include "platform/ui/guard.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_events.h"
 #include "platform/qt/qt_text.h"
@@ -30,7 +33,7 @@ QStringList name_filters(const std::string& filter) {
 }  // namespace
 
 bool QtBackend::choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) {
-  UiFileDialog dialog{title ? title : "", filter ? filter : "", 1, false, path};
+  UiFileDialog dialog{title ? title : "", filter ? filter : "", 1, false, path, {}, nullptr, nullptr};
   if (!choose_file(owner, dialog)) return false;
   path = dialog.path;
   return true;
@@ -57,6 +60,15 @@ bool QtBackend::choose_file(WindowHandle owner, UiFileDialog& spec) {
     dialog.setDirectory(last_folder_);
   }
   if (!spec.path.empty()) dialog.selectFile(offered.fileName());
+  if (spec.info_button) {
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+      auto* info = new QPushButton(qstr(spec.info_text), &dialog);
+      grid->addWidget(info, grid->rowCount(), 0);
+      QObject::connect(info, &QPushButton::clicked, &dialog, [&spec] {
+        call_guarded("scene information", [&spec] { spec.info_button(spec.info_context); });
+      });
+    }
+  }
   show_near(dialog, owner);
   const int result = run_modal(dialog, [&] {
     UiFileDialog answer = spec;

@@ -39,6 +39,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tmpl.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/tmpl_headless.h"
 #include "platform/ui/ui_headless.h"
@@ -702,16 +703,13 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (destroyed_) return 0;
     ++depth_;
     std::intptr_t r = 0;
-    try {
-      r = proc_(*this, message, wparam, lparam, context_);
-    } catch (...) {
-      std::fprintf(stderr, "%s: the dialog procedure failed on message %u\n", name_.c_str(), message);
-    }
+    r = call_guarded(name_.c_str(), [&] { return proc_(*this, message, wparam, lparam, context_); });
     --depth_;
     return r;
   }
   bool to_hook(Ctl& c, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
-    return c.hook && c.hook(*this, message, wparam, lparam, c.hook_context) != 0;
+    return c.hook &&
+           call_guarded("control hook", [&] { return c.hook(*this, message, wparam, lparam, c.hook_context); }) != 0;
   }
   // An owner-drawn item: the control's hook first (a subclassed control
   // draws its own items), else the procedure.

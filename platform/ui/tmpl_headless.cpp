@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/png_write.h"
@@ -186,7 +187,7 @@ class HeadlessTmplDialog final : public TmplDialog {
     for (std::size_t i = 0; i < controls_.size(); ++i)
       if (controls_[i].hook) to_hook(controls_[i], WM_DESTROY, 0, 0);
     destroyed_ = true;
-    proc_(*this, WM_DESTROY, 0, 0, context_);
+    call_guarded("dialog procedure", [&] { return proc_(*this, WM_DESTROY, 0, 0, context_); });
   }
 
   bool ended() const { return ended_; }
@@ -408,11 +409,12 @@ class HeadlessTmplDialog final : public TmplDialog {
 
   std::intptr_t dispatch(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
     if (destroyed_) return 0;
-    return proc_(*this, message, wparam, lparam, context_);
+    return call_guarded("dialog procedure", [&] { return proc_(*this, message, wparam, lparam, context_); });
   }
   // A message to a control: its hook first, which may keep it.
   bool to_hook(Control& c, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
-    return c.hook && c.hook(*this, message, wparam, lparam, c.hook_context) != 0;
+    return c.hook &&
+           call_guarded("control hook", [&] { return c.hook(*this, message, wparam, lparam, c.hook_context); }) != 0;
   }
   // An owner-drawn item: the control's hook first (a subclassed control
   // draws its own items), else the procedure.

@@ -1,5 +1,8 @@
 #include "platform/ui/ui.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/ui/ui_headless.h"
@@ -116,6 +119,47 @@ void UiBackend::window_show_state(WindowHandle window, int state) { window_show(
 UiRect UiBackend::work_area() {
   const DisplayCaps caps = display_caps();
   return {0, 0, caps.width, caps.height};
+}
+
+}  // namespace plat
+
+namespace plat {
+
+int UiBackend::timer_start(unsigned milliseconds, TimerFn fn, void* context) {
+  if (!fn || milliseconds == 0) return 0;
+  const int id = ++last_timer_id_;
+  timers_.push_back({id, milliseconds, tick_count() + milliseconds, fn, context});
+  return id;
+}
+
+void UiBackend::timer_stop(int id) {
+  std::erase_if(timers_, [id](const Timer& t) { return t.id == id; });
+}
+
+int UiBackend::serve_due_timers() {
+  int ran = 0;
+  // A timer's callback may start or stop timers: take the due ones by id first.
+  std::vector<int> due;
+  const std::uint32_t now = tick_count();
+  for (const Timer& t : timers_)
+    if (static_cast<std::int32_t>(now - t.due) >= 0) due.push_back(t.id);
+  for (const int id : due) {
+    auto it = std::find_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; });
+    if (it == timers_.end()) continue;
+    it->due = now + it->interval;
+    const Timer copy = *it;
+    copy.fn(copy.context);
+    ++ran;
+  }
+  return ran;
+}
+
+int UiBackend::next_timer_wait() {
+  if (timers_.empty()) return -1;
+  const std::uint32_t now = tick_count();
+  std::int32_t wait = INT32_MAX;
+  for (const Timer& t : timers_) wait = std::min(wait, static_cast<std::int32_t>(t.due - now));
+  return wait < 0 ? 0 : static_cast<int>(wait);
 }
 
 }  // namespace plat

@@ -115,6 +115,7 @@ struct UiListDialog {
   FontHandle font = nullptr;  // for every text of the dialog; null: the dialog font
   std::vector<UiListItem> items;
   int selected = -1;        // the preselected item
+  int rows = 0;             // rows the list shows; 0: as many as the backend likes
 };
 enum : int { LIST_CANCELLED = -1, LIST_NOT_SHOWN = -2 };
 
@@ -145,6 +146,11 @@ struct UiFileDialog {
   int filter_index = 1;  // 1-based: in, the filter offered; out, the one chosen
   bool save = false;
   std::string path;      // in, the file offered (may be empty); out, the one chosen
+  // The scene-information button, enabled when info_button is set: pressing
+  // it calls info_button(info_context) while the dialog stays open.
+  std::string info_text;
+  void (*info_button)(void* context) = nullptr;
+  void* info_context = nullptr;
 };
 
 // A modal dialog built in code: controls by class, rectangle and id. The
@@ -402,8 +408,31 @@ class UiBackend {
   virtual std::optional<std::intptr_t> send_window_message(WindowHandle window, unsigned message,
                                                            std::uintptr_t wparam, std::intptr_t lparam);
 
+  // Timers of the program (of no window): fn(context) every `milliseconds`,
+  // called from the event loop between events. The id (nonzero), 0 when none
+  // could start. The defaults keep them for serve_due_timers, which a loop
+  // without events of its own (the headless command prompt) calls while it waits.
+  using TimerFn = void (*)(void* context);
+  virtual int timer_start(unsigned milliseconds, TimerFn fn, void* context);
+  virtual void timer_stop(int id);
+  // Runs each timer that is due once; how many ran.
+  int serve_due_timers();
+  // Milliseconds until the next timer is due (0: one is), -1 when none runs.
+  int next_timer_wait();
+
  protected:
   std::map<WindowHandle, WindowMessageHandler> window_handlers_;
+
+ private:
+  struct Timer {
+    int id;
+    unsigned interval;
+    std::uint32_t due;
+    TimerFn fn;
+    void* context;
+  };
+  std::vector<Timer> timers_;
+  int last_timer_id_ = 0;
 };
 
 // The process-wide backend. Until one is installed the headless one serves.

@@ -80,7 +80,7 @@ int HeadlessUi::choose_list_item(WindowHandle, const UiListDialog& dialog) {
     list_answers_.pop_front();
     if (scripted == LIST_CANCELLED || (scripted >= 0 && scripted < count)) answer = scripted;
   }
-  ShownList shown{dialog.caption, dialog.message, {}, dialog.selected, answer, dialog.ok_text, dialog.cancel_text};
+  ShownList shown{dialog.caption, dialog.message, {}, dialog.selected, dialog.rows, answer, dialog.ok_text, dialog.cancel_text};
   for (const UiListItem& item : dialog.items) shown.items.push_back(item.text);
   lists_.push_back(shown);
   const std::string chosen =
@@ -127,12 +127,13 @@ bool HeadlessUi::choose_file(WindowHandle, UiFileDialog& dialog) {
   if (answer.filter_index > filter_count(dialog.filter)) answer.path.clear();
   const std::string kind = dialog.save ? " (save)" : "";
   if (answer.path.empty()) {
-    file_choices_.push_back({dialog.title, dialog.path, "", dialog.save, dialog.filter_index});
+    file_choices_.push_back({dialog.title, dialog.path, "", dialog.save, dialog.filter_index, dialog.info_button != nullptr});
     journal(dialog.title + kind + ": " + dialog.path + " -> (cancel)");
     return false;
   }
   if (answer.filter_index > 0) dialog.filter_index = answer.filter_index;
-  file_choices_.push_back({dialog.title, dialog.path, answer.path, dialog.save, dialog.filter_index});
+  file_choices_.push_back(
+      {dialog.title, dialog.path, answer.path, dialog.save, dialog.filter_index, dialog.info_button != nullptr});
   journal(dialog.title + kind + ": " + answer.path);
   dialog.path = std::move(answer.path);
   return true;

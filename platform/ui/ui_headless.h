@@ -45,6 +45,7 @@ class HeadlessUi final : public UiBackend {
     std::string message;
     std::vector<std::string> items;
     int selected;         // preselected
+    int rows;             // rows asked for (0: any)
     int answer;           // the index chosen, or LIST_CANCELLED
     std::string ok_text, cancel_text;
   };
@@ -54,6 +55,7 @@ class HeadlessUi final : public UiBackend {
     std::string chosen;   // empty when cancelled
     bool save;
     int filter_index;     // the one chosen (the one offered when cancelled)
+    bool info_button;     // the scene-information button was enabled
   };
   struct ShownButtonBox {
     std::string caption;  // Windows-1251

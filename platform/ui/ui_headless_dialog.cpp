@@ -4,6 +4,7 @@
 
 #include "platform/ui/ui_headless.h"
 
+#include "platform/ui/guard.h"
 #include "platform/ui/modal_hooks.h"
 
 namespace plat {
@@ -15,7 +16,7 @@ HeadlessUi::DialogRun* HeadlessUi::dialog_run(WindowHandle dialog) {
 }
 
 void HeadlessUi::dialog_send(DialogRun& run, const UiDialogMessage& message) {
-  if (!run.ended && run.proc) run.proc(&run, message, run.context);
+  if (!run.ended && run.proc) call_guarded("dialog procedure", [&] { run.proc(&run, message, run.context); });
 }
 
 WindowHandle HeadlessUi::dialog_add_control(WindowHandle dialog, const UiControl& control) {

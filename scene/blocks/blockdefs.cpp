@@ -26,8 +26,9 @@ bool add_extents(ENT_HEADER* object, D_POINT box[2]) {
 // else the first free one, else a new one at the end.
 std::int32_t slot_for(std::int32_t wanted) {
   if (wanted >= 0 && wanted < block_table.count) return wanted;
-  for (std::int32_t i = 0; i < block_table.count; ++i)
-    if (block_at(i)->state == BLOCK_FREE) return i;
+  if (wanted != BLOCKDEF_APPEND)
+    for (std::int32_t i = 0; i < block_table.count; ++i)
+      if (block_at(i)->state == BLOCK_FREE) return i;
   if (block_table.element_size == 0) barr_init(&block_table, sizeof(BLOCK_DEF));
   barr_append(&block_table, nullptr);
   return block_table.count - 1;

@@ -25,6 +25,9 @@ struct ENT_HEADER;
 // receives the slot. 0 with *index -1 when an object has no extents: the
 // objects transformed so far are transformed back (when base can be
 // inverted) and stay in the list.
+// *index BLOCKDEF_APPEND appends the definition whatever slots are free, so
+// that an undo step that notes appended definitions owns it.
+constexpr std::int32_t BLOCKDEF_APPEND = -2;
 int blockdef_create(ENT_LIST* list, const char* name, const MAT4* base, int flags, std::int32_t* index);
 // The first definition in use from *index on whose name equals name (the
 // first 256 characters, letter case counts): 1 with its index in *index, else 0.

@@ -21,6 +21,7 @@
 
 SCENE_OPEN_SEAMS scene_open_seams{};
 int scene_load_report = 1;
+int scene_load_failed = 0;
 
 namespace {
 
@@ -129,8 +130,9 @@ int scene_read_into(const char* path, SCENE_INFO* info, const MAT4* transform, i
     scene_extents[1] = D_POINT{-kEmptyExtent, -kEmptyExtent, -kEmptyExtent};
   }
   D_POINT box[2] = {{kEmptyExtent, kEmptyExtent, kEmptyExtent}, {-kEmptyExtent, -kEmptyExtent, -kEmptyExtent}};
-  if (!scene_load_file(path, &box[0], &box[1], info, transform, &scene_objects, const_cast<void*>(memory), size))
-    msg_show(kLoadFailed, path, 0);
+  scene_load_failed =
+      !scene_load_file(path, &box[0], &box[1], info, transform, &scene_objects, const_cast<void*>(memory), size);
+  if (scene_load_failed) msg_show(kLoadFailed, path, 0);
   const std::int32_t loaded = scene_objects.count - count0;
   if (loaded != 0) {
     widen_thin_axes(&box[0], &box[1]);
@@ -153,6 +155,7 @@ int maclib_load_info(const char* path, int replace, const MAT4* matrix, int draw
   std::int32_t size = 0;
   const bool read = read_member(std::string(path, static_cast<std::size_t>(cut - path)), cut + 1, &bytes, &size);
   int r = 0;
+  scene_load_failed = !read;
   if (read)
     r = scene_read_into(path, info, transform, draw, bytes, size);
   else

@@ -28,6 +28,8 @@ extern SCENE_OPEN_SEAMS scene_open_seams;
 // step, draws them when asked and shows the load report (the block insertion
 // clears it while it reads a file for a definition).
 extern int scene_load_report;
+// Set by every read into the scene: 1 when the file could not be read (12654 shown).
+extern int scene_load_failed;
 
 // Reads the file (or, with memory set, the size bytes there, the path then
 // naming them) into the scene list; the information record and transform go

@@ -5,10 +5,16 @@
 #include <string>
 
 #include "core/app/app_record.h"
+#include "core/msg/txt.h"
 #include "core/text/ftype.h"
 #include "core/text/textutil.h"
 
+void (*scene_info_dialog_open)() = nullptr;
+
 namespace {
+
+constexpr int kInfoButton = 15575;
+int g_info_enabled = 0;
 
 plat::WindowHandle main_window() { return ui_record ? ui_record->main_window : nullptr; }
 
@@ -22,6 +28,10 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
   dialog.filter_index = filter_index > 0 ? filter_index : 1;
   dialog.save = save != 0;
   dialog.path = path;
+  if (save && file_dialog_info_enabled()) {
+    dialog.info_text = txt_load(kInfoButton);
+    dialog.info_button = [](void*) { scene_info_dialog_open(); };
+  }
   if (!plat::ui().choose_file(owner, dialog)) return 0;
   if (dialog.path.empty() || dialog.path.size() >= PATH_BUFFER_SIZE) return 0;
   std::memcpy(path, dialog.path.c_str(), dialog.path.size() + 1);
@@ -29,6 +39,9 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
 }
 
 }  // namespace
+
+void file_dialog_info_enable(int on) { g_info_enabled = on != 0; }
+int file_dialog_info_enabled() { return g_info_enabled && scene_info_dialog_open; }
 
 int filter_ext_of_index(char* out, int out_size, const char* filter, int n, char separator) {
   if (out_size > 0) out[0] = '\0';

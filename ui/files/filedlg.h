@@ -20,6 +20,13 @@ int file_dialog_filtered(const char* filter, int filter_index, char* path, const
 // when a file was chosen.
 int file_dialog_filtered_ex(const char* kind, char* path, const char* title, int save, plat::WindowHandle owner);
 
+// The save dialogs' scene-information button: enabled while on (and the seam
+// is set), it opens the scene information dialog through the seam. Off again
+// when its owner's dialog has closed, whatever the answer.
+void file_dialog_info_enable(int on);
+int file_dialog_info_enabled();
+extern void (*scene_info_dialog_open)();
+
 // The extension of filter n (from 1): from the first '.' of its patterns up
 // to the separator that ends them, into out. 1, or 0 when the filter is not
 // there, its patterns hold no '.' or no separator ends them (out empty).

@@ -20,6 +20,7 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_text.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/ui_headless.h"
 #include "ui/dialogs/wndplace.h"
 
@@ -73,11 +74,14 @@ class KeyRouter final : public QObject {
     auto& key = *static_cast<QKeyEvent*>(ev);
     for (QWidget* w = focus; w; w = w->parentWidget()) {
       if (auto* base = dynamic_cast<J7Window*>(w)) {
-        try {
-          if (base->PreTranslateKey(key, focus)) return true;
-        } catch (...) {
-          return true;  // a fault of the program's handler must not reach Qt
-        }
+        // A fault of the program's handler must not reach Qt: the key is kept.
+        bool failed = true;
+        const bool kept = plat::call_guarded("key handler", [&] {
+          const bool r = base->PreTranslateKey(key, focus);
+          failed = false;
+          return r;
+        });
+        if (kept || failed) return true;
       }
       if (w->isWindow()) break;
     }
@@ -130,10 +134,7 @@ void wire_buttons(QWidget* root, J7Window* window) {
     if (!id.isValid() || b->property("j7Wired").toBool()) continue;
     b->setProperty("j7Wired", true);
     QObject::connect(b, &QAbstractButton::clicked, root, [window, n = id.toInt()] {
-      try {
-        window->OnCommand(n);
-      } catch (...) {
-      }
+      plat::call_guarded("command handler", [&] { window->OnCommand(n); });
     });
   }
 }
@@ -311,10 +312,7 @@ bool CDialogJ7::RepositionControls(QPoint pos) {
 void CDialogJ7::moveEvent(QMoveEvent* event) {
   QDialog::moveEvent(event);
   if (RepositionControls(isWindow() ? pos() : mapToGlobal(QPoint(0, 0))) && !m_sizeMoved.isNull()) {
-    try {
-      OnOwnerMoved(m_sizeMoved);
-    } catch (...) {
-    }
+    plat::call_guarded("move handler", [&] { OnOwnerMoved(m_sizeMoved); });
   }
 }
 
@@ -412,10 +410,7 @@ void CPropertySheetJ7::moveEvent(QMoveEvent* event) {
   QDialog::moveEvent(event);
   if (OnWindowPosChanged(pos()) && !m_sizeMoved.isNull()) {
     if (CPropertyPageJ7* page = GetActivePage()) {
-      try {
-        page->OnOwnerMoved(m_sizeMoved);
-      } catch (...) {
-      }
+      plat::call_guarded("move handler", [&] { page->OnOwnerMoved(m_sizeMoved); });
     }
   }
 }

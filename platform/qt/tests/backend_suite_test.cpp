@@ -93,7 +93,7 @@ Answers ask_everything(plat::UiBackend& ui, const std::string& folder, const Com
 
   const std::string filter = utf8_to_cp1251("Тексты (*.txt)|*.txt|Все файлы|*");
   for (bool save : {false, true, false}) {
-    plat::UiFileDialog file{"file", save ? utf8_to_cp1251("Данные|*.dat") : filter, 1, save, folder};
+    plat::UiFileDialog file{"file", save ? utf8_to_cp1251("Данные|*.dat") : filter, 1, save, folder, {}, nullptr, nullptr};
     const bool ok = ui.choose_file(nullptr, file);
     say("file", ok ? "ok" : "cancel", file.path, std::to_string(file.filter_index));
   }

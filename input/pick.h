@@ -1,0 +1,54 @@
+// The two element picks of the views' tool modes: one element of the accepted
+// types (or a part of one), and a pair of two different elements, the second
+// asked with its own prompt. The pick itself belongs to the object picking of
+// the views, reached through pick_seams; while it is not there every pick
+// answers "nothing there" (4).
+//
+// Results: 3 picked by pointing (the current pick record and point hold it),
+// 15 given as an object without a point, 4 nothing (further) of the accepted
+// types under the pointer, 1 nothing taken and a message shown; other values
+// are the input request's own (stop, keyword, option), passed on.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/kernel/vec.h"
+#include "geom/model/o_model.h"
+
+struct ENT_HEADER;
+
+enum : int { PICK_POINTED = 3, PICK_NOTHING = 4, PICK_SHOWN = 1, PICK_GIVEN = 15 };
+
+// What a pick found: the top-level object and the element picked inside it.
+struct PICK_RECORD {
+  ENT_HEADER* top;
+  ENT_HEADER* leaf;
+  std::int32_t type;
+};
+
+// The current pick record and point, which the pick fills.
+extern PICK_RECORD inp_pick_current;
+extern D_POINT inp_pick_point;
+
+// The request flags of an element pick.
+constexpr std::uint32_t PICK_PART_FLAGS = 0x40409;
+
+struct PICK_SEAMS {
+  // The element pick with the two type sets and the request flags (no keyword
+  // or option list); fills the current record and point.
+  int (*pick_element)(const OMOD_TYPESET* accepted, const OMOD_TYPESET* parts, std::uint32_t flags);
+  // Goes on at the screen point of the last pick to the next element of an
+  // accepted type.
+  int (*pick_next_at_point)(const OMOD_TYPESET* accepted, const OMOD_TYPESET* parts);
+  // Before the second pick: the request's number list cleared, the prompt set
+  // and the rubber band's callback cleared.
+  void (*second_prompt)(const char* prompt);
+};
+extern PICK_SEAMS pick_seams;
+
+int inp_pick_part(const OMOD_TYPESET* accepted, const OMOD_TYPESET* parts);
+// Two different elements: the first in *first_record (and *point when it was
+// pointed at), the second in the current record. The same element twice shows
+// message 13147 and gives 1.
+int inp_pick_part_pair(const OMOD_TYPESET* accepted, const OMOD_TYPESET* parts, const char* prompt, D_POINT* point,
+                       PICK_RECORD* first_record);
