@@ -22,6 +22,7 @@
 #include "testing/temp_folder.h"
 #include "scene/file/scene_info.h"
 #include "ui/files/filedlg.h"
+#include "ui/tests/zwarn_record.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ class SaveUpdateTest : public macro_test::MacroSceneTest {
   std::vector<std::string> files() const { return ordel_test::folder_names(w_); }
   static plat::HeadlessUi& ui() { return ordel_test::HeadlessBoxes::ui(); }
   ordel_test::TempFolder work_{"save_update"};
+  ordel_test::ZwarnRecord boxes_;
   std::string w_;
 };
 
@@ -77,18 +79,18 @@ TEST_F(SaveUpdateTest, NothingIsAskedUnlessChangesCouldBeLost) {
     if (!c.objects) obj_destroy_list(&scene_objects);
     if (!c.save_routine) cmd_set_handler(19, nullptr);
     EXPECT_EQ(cmd_save_update(), 3);
-    EXPECT_TRUE(ui().button_boxes().empty());
+    EXPECT_EQ(boxes_.count(), 0u);
   }
 }
 
 TEST_F(SaveUpdateTest, NoDropsTheChangesAndASecondQuestionIsNotAsked) {
   ui().push_button_choices({1});
   EXPECT_EQ(cmd_save_update(), 3);
-  ASSERT_EQ(ui().button_boxes().size(), 1u);
-  EXPECT_EQ(ui().button_boxes()[0].text, txt_load(15546));
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_TRUE(boxes_.showed(0, txt_load(15680), txt_load(15546))) << boxes_.line(0);
   EXPECT_EQ(scene_changed, 0);
   EXPECT_EQ(cmd_save_update(), 3);
-  EXPECT_EQ(ui().button_boxes().size(), 1u);
+  EXPECT_EQ(boxes_.count(), 1u);
   EXPECT_TRUE(files().empty());
 
   // Cancel, Esc and a cancelled dialog stop the command text; the mark stays.
@@ -124,7 +126,9 @@ TEST_F(SaveUpdateTest, SavingOverAFileKeepsThePreviousOneAsTheBackup) {
   ui().push_button_choices({0, 0});
   ui().push_file_choice(w_ + "plan.j7", 1);
   EXPECT_EQ(cmd_save_update(), 3);
-  EXPECT_EQ(ui().button_boxes().back().text, std::string(txt_load(15501)) + "\r\n\r\n" + w_ + "plan.j7");
+  ASSERT_GT(boxes_.count(), 0u);
+  EXPECT_TRUE(boxes_.showed(boxes_.count() - 1, txt_load(15680), std::string(txt_load(15501)) + "\r\n\r\n" + w_ + "plan.j7"))
+      << boxes_.line(boxes_.count() - 1);
   EXPECT_EQ(ordel_test::file_bytes(w_ + "plan.j7"), "new");
   EXPECT_EQ(ordel_test::file_bytes(w_ + "plan.~j7"), "old");
   EXPECT_EQ(std::string(scene_last_backup), w_ + "plan.~j7");

@@ -26,8 +26,10 @@ int warn_dialog_two_texts(const char* title, const char* first, const char* seco
   std::int16_t chosen = static_cast<std::int16_t>(*index & 0xFFFF);
   const int shown = zwarn_run(box_owner(), title, text.c_str(), 0, answers, chosen,
                               static_cast<std::int16_t>(count - 1), -1, 0, &chosen, 0, 0, 0);
-  if (shown) *index = chosen;
-  return shown;
+  // Only a chosen answer counts: a box that could not run (-1, 0) leaves the index.
+  if (shown != 1) return 0;
+  *index = chosen;
+  return 1;
 }
 
 int block_name_pick(const char* prompt, char* name, int flags) {

@@ -12,6 +12,7 @@
 #include "geom/model/scene_state.h"
 #include "scene/blocks/block_insert.h"
 #include "ui/dialogs/insert_options.h"
+#include "ui/tests/zwarn_record.h"
 
 namespace {
 
@@ -50,16 +51,16 @@ TEST_F(WarnBoxTest, TheTextJoinsTheGivenPartsAndTheIndexChangesOnlyWhenAnswered)
   };
   for (const Case& c : {Case{nullptr, "second", "second"}, Case{"first", nullptr, "first"},
                         Case{"first", "second", "first\r\n\r\nsecond"}, Case{nullptr, nullptr, ""}}) {
-    ui().reset_record();
+    ordel_test::ZwarnRecord boxes;
     ui().push_button_choices({1});
     std::int32_t index = 0x10002;  // the low half offers "cancel"
     EXPECT_NE(warn_dialog_two_texts("title", c.first, c.second, kYesNoCancel, &index), 0);
-    ASSERT_EQ(ui().button_boxes().size(), 1u);
-    EXPECT_EQ(ui().button_boxes()[0].text, c.text);
-    EXPECT_EQ(ui().button_boxes()[0].caption, "title");
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_TRUE(boxes.showed(0, "title", c.text)) << boxes.line(0);
     EXPECT_EQ(index, 1);
   }
   // Nobody answers: the answer offered first comes back.
+  ordel_test::ZwarnRecord boxes;
   std::int32_t index = 2;
   EXPECT_NE(warn_dialog_two_texts("t", "a", nullptr, kYesNoCancel, &index), 0);
   EXPECT_EQ(index, 2);
