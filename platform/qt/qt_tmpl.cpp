@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUiLoader>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -213,8 +214,23 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     }
   }
 
+  // Made as a tab's page: a child widget filling the tab's holder, hidden
+  // until the program shows it.
+  void open_page(std::intptr_t param, QWidget* holder) {
+    window_->setWindowFlags(Qt::Widget);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(window_);
+    window_->hide();
+    opening_ = true;
+    dispatch(WM_INITDIALOG, 0, param);
+    opening_ = false;
+    drain();
+  }
+
   void destroy() {
     if (destroyed_) return;
+    for (auto& page : pages_) page->destroy();
     ended_ = true;
     if (window_) window_->hide();
     proc_(*this, WM_DESTROY, 0, 0, context_);
@@ -283,9 +299,14 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     return c && c->widget && c->widget->isEnabled();
   }
   void show(int id, bool on) override {
-    if (Ctl* c = find(id); c && c->widget) c->widget->setVisible(on);
+    if (id == 0) {
+      if (window_) window_->setVisible(on);
+    } else if (Ctl* c = find(id); c && c->widget) {
+      c->widget->setVisible(on);
+    }
   }
   bool visible(int id) override {
+    if (id == 0) return window_ && !window_->isHidden();
     Ctl* c = find(id);
     return c && c->widget && c->widget->isVisibleTo(window_);
   }
@@ -433,6 +454,39 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     Ctl* c = find(id);
     auto* tabs = c ? qobject_cast<QTabWidget*>(c->widget) : nullptr;
     return tabs ? tabs->currentIndex() : -1;
+  }
+  QTabWidget* tab_widget(int id) {
+    Ctl* c = find(id);
+    return c ? qobject_cast<QTabWidget*>(c->widget) : nullptr;
+  }
+  int tab_count(int id) override {
+    QTabWidget* tabs = tab_widget(id);
+    return tabs ? tabs->count() : 0;
+  }
+  void tab_set_data(int id, int index, std::intptr_t data) override {
+    QTabWidget* tabs = tab_widget(id);
+    if (tabs && index >= 0 && index < tabs->count())
+      tabs->widget(index)->setProperty("tabData", QVariant::fromValue(static_cast<qlonglong>(data)));
+  }
+  std::intptr_t tab_data(int id, int index) override {
+    QTabWidget* tabs = tab_widget(id);
+    if (!tabs || index < 0 || index >= tabs->count()) return 0;
+    return static_cast<std::intptr_t>(tabs->widget(index)->property("tabData").toLongLong());
+  }
+  TmplDialog* tab_make_page(int id, int index, const char* name, TmplProc proc, void* context,
+                            std::intptr_t param) override {
+    QTabWidget* tabs = tab_widget(id);
+    std::string xml, why;
+    TmplDialogDesc desc;
+    if (!tabs || index < 0 || index >= tabs->count() || !name || !proc || !tmpl_find(name, xml) ||
+        !tmpl_parse_ui(xml, desc, &why))
+      return nullptr;
+    QWidget* holder = tabs->widget(index);
+    auto page = std::make_unique<QtTmplDialog>(name, proc, context, false);
+    if (!page->load(xml, desc, holder)) return nullptr;
+    page->open_page(param, holder);
+    pages_.push_back(std::move(page));
+    return pages_.back().get();
   }
   bool add_control(const TmplControl& control) override {
     if (control.cls == TmplClass::Unknown || (control.id > 0 && find(control.id))) return false;
@@ -758,6 +812,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   bool opening_ = false, ended_ = false, destroyed_ = false;
   int code_ = 0;
   std::deque<Posted> posted_;
+  std::vector<std::unique_ptr<QtTmplDialog>> pages_;
   std::map<int, std::unique_ptr<QTimer>> timers_;
   std::unique_ptr<QtSurface> surface_;
 };

@@ -163,6 +163,11 @@ unsigned tmpl_owner_drawn(const TmplControl& c) {
   return 0;
 }
 
+int TmplDialog::tab_count(int) { return 0; }
+void TmplDialog::tab_set_data(int, int, std::intptr_t) {}
+std::intptr_t TmplDialog::tab_data(int, int) { return 0; }
+TmplDialog* TmplDialog::tab_make_page(int, int, const char*, TmplProc, void*, std::intptr_t) { return nullptr; }
+
 void tmpl_set_finder(TmplFinder finder) { g_finder = finder; }
 
 bool tmpl_find(const char* name, std::string& ui_xml) {

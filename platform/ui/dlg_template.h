@@ -197,7 +197,8 @@ using TmplProc = std::intptr_t (*)(TmplDialog& dialog, unsigned message, std::ui
                                    void* context);
 
 // A running template dialog as its procedure and the program see it. Calls on
-// an id the dialog lacks do nothing and answer empty / 0 / false.
+// an id the dialog lacks do nothing and answer empty / 0 / false. show(0) and
+// visible(0) stand for the dialog itself (a tab page is shown that way).
 class TmplDialog {
  public:
   virtual ~TmplDialog() = default;
@@ -246,6 +247,17 @@ class TmplDialog {
   virtual int tab_add(int id, const char* text) = 0;
   virtual void tab_select(int id, int index) = 0;
   virtual int tab_selection(int id) = 0;
+  // The number of tabs, and the value the program keeps with a tab (0 for an
+  // index out of range). The defaults: no tabs.
+  virtual int tab_count(int id);
+  virtual void tab_set_data(int id, int index, std::intptr_t data);
+  virtual std::intptr_t tab_data(int id, int index);
+  // A page of tab `index`: the template dialog `name` made as a child of the
+  // tab control, over its display area, hidden until show(0, true); it lives
+  // as long as this dialog. Null when the template is missing or the tab
+  // control has no such tab.
+  virtual TmplDialog* tab_make_page(int id, int index, const char* name, TmplProc proc, void* context,
+                                    std::intptr_t param);
 
   // A control made at run time; false when its id is taken or its class cannot be made.
   virtual bool add_control(const TmplControl& control) = 0;

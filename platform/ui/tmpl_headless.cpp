@@ -37,6 +37,23 @@ struct Control {
 
 using Step = HeadlessUi::DialogStep;
 
+// A template's control table; false (journalled) when it is missing or unreadable.
+bool read_template(const char* name, TmplProc proc, TmplDialogDesc& desc) {
+  std::string xml, why;
+  if (!name || !proc || !tmpl_find(name, xml)) {
+    headless_ui().journal(std::string("template missing: ") + (name ? name : ""));
+    return false;
+  }
+  if (!tmpl_parse_ui(xml, desc, &why)) {
+    headless_ui().journal(std::string("template ") + name + " unreadable: " + why);
+    return false;
+  }
+  return true;
+}
+
+// What a tab control's border and its row of tabs take from its rectangle.
+constexpr int kTabBorder = 4, kTabRow = 22;
+
 enum : unsigned { VK_RETURN = 0x0D, VK_ESCAPE = 0x1B };
 
 class HeadlessTmplDialog final : public TmplDialog {
@@ -166,6 +183,7 @@ class HeadlessTmplDialog final : public TmplDialog {
 
   void destroy() {
     if (destroyed_) return;
+    for (auto& page : pages_) page->destroy();
     destroyed_ = true;
     ended_ = true;
     proc_(*this, WM_DESTROY, 0, 0, context_);
@@ -210,9 +228,11 @@ class HeadlessTmplDialog final : public TmplDialog {
     return c && c->enabled;
   }
   void show(int id, bool on) override {
-    if (Control* c = find(id)) c->visible = on;
+    if (id == 0) shown_ = on;
+    else if (Control* c = find(id)) c->visible = on;
   }
   bool visible(int id) override {
+    if (id == 0) return shown_;
     const Control* c = find(id);
     return c && c->visible;
   }
@@ -319,6 +339,32 @@ class HeadlessTmplDialog final : public TmplDialog {
     const Control* c = find(id);
     return c && c->def.cls == TmplClass::Tab ? c->selection : -1;
   }
+  int tab_count(int id) override {
+    const Control* c = tabs(id);
+    return c ? int(c->items.size()) : 0;
+  }
+  void tab_set_data(int id, int index, std::intptr_t data) override {
+    Control* c = tabs(id);
+    if (c && index >= 0 && index < int(c->items.size())) c->items[std::size_t(index)].data = data;
+  }
+  std::intptr_t tab_data(int id, int index) override {
+    const Control* c = tabs(id);
+    return c && index >= 0 && index < int(c->items.size()) ? c->items[std::size_t(index)].data : 0;
+  }
+  TmplDialog* tab_make_page(int id, int index, const char* name, TmplProc proc, void* context,
+                            std::intptr_t param) override {
+    const Control* c = tabs(id);
+    TmplDialogDesc desc;
+    if (!c || index < 0 || index >= int(c->items.size()) || !read_template(name, proc, desc)) return nullptr;
+    const UiRect& r = c->def.rect;
+    desc.width = std::max(0, r.right - r.left - 2 * kTabBorder);
+    desc.height = std::max(0, r.bottom - r.top - kTabRow - 2 * kTabBorder);
+    auto page = std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, false);
+    page->shown_ = false;
+    page->open(param);
+    pages_.push_back(std::move(page));
+    return pages_.back().get();
+  }
   bool add_control(const TmplControl& control) override {
     if (control.cls == TmplClass::Unknown) return false;
     if (control.id > 0 && find(control.id)) return false;
@@ -375,6 +421,10 @@ class HeadlessTmplDialog final : public TmplDialog {
   Control* list(int id) {
     Control* c = find(id);
     return c && (c->def.cls == TmplClass::ComboBox || c->def.cls == TmplClass::ListBox) ? c : nullptr;
+  }
+  Control* tabs(int id) {
+    Control* c = find(id);
+    return c && c->def.cls == TmplClass::Tab ? c : nullptr;
   }
   Item* item(int id, int index) {
     Control* c = list(id);
@@ -499,6 +549,8 @@ class HeadlessTmplDialog final : public TmplDialog {
   std::deque<Posted> posted_;
   std::map<int, unsigned> timers_;
   std::unique_ptr<RasterSurface> surface_;
+  bool shown_ = true;
+  std::vector<std::unique_ptr<HeadlessTmplDialog>> pages_;
 };
 
 class HeadlessTmplHost final : public TmplHost {
@@ -549,17 +601,8 @@ class HeadlessTmplHost final : public TmplHost {
     return TMPL_MISSING;
   }
   static std::unique_ptr<HeadlessTmplDialog> make(const char* name, TmplProc proc, void* context, bool modal) {
-    std::string xml;
     TmplDialogDesc desc;
-    std::string why;
-    if (!name || !proc || !tmpl_find(name, xml)) {
-      headless_ui().journal(std::string("template missing: ") + (name ? name : ""));
-      return nullptr;
-    }
-    if (!tmpl_parse_ui(xml, desc, &why)) {
-      headless_ui().journal(std::string("template ") + name + " unreadable: " + why);
-      return nullptr;
-    }
+    if (!read_template(name, proc, desc)) return nullptr;
     return std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, modal);
   }
 
