@@ -36,6 +36,7 @@
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tmpl.h"
+#include "platform/qt/qt_toolbar.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/tmpl_headless.h"
@@ -55,6 +56,7 @@ struct Ctl {
   std::vector<int> heights;           // owner-drawn items, as measured
   std::vector<std::intptr_t> data;    // the items' data
   int pos = 0;                        // an up-down's position the procedure last saw
+  std::shared_ptr<ToolbarCtl> toolbar;  // a toolbar's buttons; its widget paints them
 };
 
 class QtTmplDialog;
@@ -488,16 +490,30 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     pages_.push_back(std::move(page));
     return pages_.back().get();
   }
+  ToolbarCtl* toolbar(int id) override {
+    Ctl* c = find(id);
+    return c ? c->toolbar.get() : nullptr;
+  }
   bool add_control(const TmplControl& control) override {
     if (control.cls == TmplClass::Unknown || (control.id > 0 && find(control.id))) return false;
-    const char* widget_class = tmpl_widget_for(control.cls, control.style);
-    if (!widget_class) return false;
-    QUiLoader loader;
-    QWidget* w = loader.createWidget(QString::fromLatin1(widget_class), window_, QString::fromStdString(control.name));
+    std::shared_ptr<ToolbarCtl> toolbar;
+    QWidget* w = nullptr;
+    if (control.cls == TmplClass::Toolbar) {
+      toolbar = std::make_shared<ToolbarCtl>(control.id, control.style);
+      toolbar->set_sink(&QtTmplDialog::toolbar_sink, this);
+      w = new QtToolbarWidget(*toolbar, window_);
+      w->setObjectName(QString::fromStdString(control.name));
+    } else {
+      const char* widget_class = tmpl_widget_for(control.cls, control.style);
+      if (!widget_class) return false;
+      QUiLoader loader;
+      w = loader.createWidget(QString::fromLatin1(widget_class), window_, QString::fromStdString(control.name));
+    }
     if (!w) return false;
     w->setGeometry(control.rect.left, control.rect.top, control.rect.right - control.rect.left,
                    control.rect.bottom - control.rect.top);
     attach(control, w);
+    ctls_.back().toolbar = std::move(toolbar);
     set_text(control.id, control.text.c_str());
     for (const std::string& item : control.items) list_add(control.id, item.c_str());
     w->setEnabled(control.enabled && !(control.style & WS_DISABLED));
@@ -505,6 +521,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     return true;
   }
   void invalidate() override {
+    for (Ctl& c : ctls_)
+      if (c.toolbar && c.widget) c.widget->update();
     if (!opening_) paint();
   }
   void set_timer(int timer_id, unsigned milliseconds) override {
@@ -695,6 +713,12 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     }
   }
 
+  static std::intptr_t toolbar_sink(unsigned message, std::uintptr_t wparam, std::intptr_t lparam, void* context) {
+    auto& d = *static_cast<QtTmplDialog*>(context);
+    const std::intptr_t r = d.dispatch(message, wparam, lparam);
+    if (message == WM_COMMAND) d.drain();
+    return r;
+  }
   std::intptr_t dispatch(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
     if (destroyed_) return 0;
     ++depth_;

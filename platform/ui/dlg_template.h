@@ -78,7 +78,7 @@ inline unsigned hi_word(std::uintptr_t v) { return static_cast<unsigned>((v >> 1
 inline std::uintptr_t make_wparam(unsigned lo, unsigned hi) { return (lo & 0xFFFFu) | (std::uintptr_t(hi & 0xFFFFu) << 16); }
 
 // Control classes and styles (the Windows names and bits) as templates carry them.
-enum class TmplClass { Button, Static, Edit, ComboBox, ListBox, ScrollBar, UpDown, Tab, Tree, Progress, Unknown };
+enum class TmplClass { Button, Static, Edit, ComboBox, ListBox, ScrollBar, UpDown, Tab, Tree, Progress, Toolbar, Unknown };
 enum : unsigned {
   // Button kinds (low four bits).
   BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
@@ -190,6 +190,7 @@ unsigned tmpl_owner_drawn(const TmplControl& c);
 constexpr int TMPL_ITEM_HEIGHT = 16;
 
 class TmplDialog;
+class ToolbarCtl;
 // The procedure: the message and its parameters; nonzero when it handled the
 // message. For WM_INITDIALOG nonzero lets the host put the focus on the first
 // control that takes it.
@@ -259,6 +260,9 @@ class TmplDialog {
   virtual TmplDialog* tab_make_page(int id, int index, const char* name, TmplProc proc, void* context,
                                     std::intptr_t param);
 
+  // A toolbar control's buttons and layout (platform/ui/toolbar_ctl.h); null
+  // when the id names none. Its clicks and notifications come to the procedure.
+  virtual ToolbarCtl* toolbar(int id);
   // A control made at run time; false when its id is taken or its class cannot be made.
   virtual bool add_control(const TmplControl& control) = 0;
   // The client area drawn again: WM_PAINT comes (at once headless).

@@ -11,6 +11,7 @@
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/raster.h"
+#include "platform/ui/toolbar_ctl.h"
 #include "platform/ui/ui_headless.h"
 
 namespace plat {
@@ -33,6 +34,7 @@ struct Control {
   FontHandle font = nullptr;
   TmplProc hook = nullptr;
   void* hook_context = nullptr;
+  std::unique_ptr<ToolbarCtl> toolbar;
 };
 
 using Step = HeadlessUi::DialogStep;
@@ -372,12 +374,20 @@ class HeadlessTmplDialog final : public TmplDialog {
     c.def = control;
     c.enabled = control.enabled && !(control.style & WS_DISABLED);
     c.visible = control.visible;
+    if (control.cls == TmplClass::Toolbar) {
+      c.toolbar = std::make_unique<ToolbarCtl>(control.id, control.style);
+      c.toolbar->set_sink(&HeadlessTmplDialog::toolbar_sink, this);
+    }
     controls_.push_back(std::move(c));
     Control& made = controls_.back();
     for (const std::string& text : control.items) {
       made.items.push_back(Item{text, 0, TMPL_ITEM_HEIGHT});
     }
     return true;
+  }
+  ToolbarCtl* toolbar(int id) override {
+    Control* c = find(id);
+    return c ? c->toolbar.get() : nullptr;
   }
   void invalidate() override {
     if (!opening_) paint();
@@ -434,6 +444,9 @@ class HeadlessTmplDialog final : public TmplDialog {
   std::intptr_t dispatch(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
     if (destroyed_) return 0;
     return proc_(*this, message, wparam, lparam, context_);
+  }
+  static std::intptr_t toolbar_sink(unsigned message, std::uintptr_t wparam, std::intptr_t lparam, void* context) {
+    return static_cast<HeadlessTmplDialog*>(context)->dispatch(message, wparam, lparam);
   }
   // A message to a control: its hook first, which may keep it.
   bool to_hook(Control& c, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
@@ -504,6 +517,8 @@ class HeadlessTmplDialog final : public TmplDialog {
       s.fill_rect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1},
                   field && c.enabled ? 0x00FFFFFF : 0x00F0F0F0);
     }
+    for (Control& c : controls_)
+      if (c.toolbar && c.visible) paint_toolbar(c);
     dispatch(WM_PAINT, 0, reinterpret_cast<std::intptr_t>(static_cast<Surface2D*>(&s)));
     for (Control& c : controls_) {
       const unsigned type = tmpl_owner_drawn(c.def);
@@ -521,6 +536,18 @@ class HeadlessTmplDialog final : public TmplDialog {
       }
     }
     s.set_clip(nullptr);
+  }
+  // A toolbar paints on a raster of its own size, copied to its place.
+  void paint_toolbar(Control& c) {
+    const UiRect& r = c.def.rect;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return;
+    RasterSurface own(w, h);
+    c.toolbar->paint(own, 0x00F0F0F0, 0x00A0A0A0, 0x00FFFFFF);
+    std::vector<std::uint32_t> pixels(std::size_t(w) * std::size_t(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] = own.pixel(x, y);
+    surface_->draw_image(pixels.data(), w, h, r, -1);
   }
   void draw_item(Control& c, int index, const UiRect& r, unsigned state) {
     const Item& it = c.items[std::size_t(index)];

@@ -1,0 +1,212 @@
+#include "frame/helpers/wnd_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "frame/helpers/dib8.h"
+#include "platform/ui/raster.h"
+#include "platform/ui/ui_headless.h"
+
+namespace {
+
+using namespace plat;
+
+// A dialog with a tab control (id 300) and a page with one edit (id 10).
+const std::map<std::string, std::string> kTemplates = {
+    {"Sheet", R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><class>Sheet</class>
+ <widget class="QDialog" name="Sheet">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>200</height></rect></property>
+  <widget class="QTabWidget" name="tabs">
+   <property name="geometry"><rect><x>10</x><y>10</y><width>280</width><height>150</height></rect></property>
+   <property name="ctlId" stdset="0"><number>300</number></property>
+  </widget>
+ </widget>
+</ui>)"},
+    {"Page", R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><class>Page</class>
+ <widget class="QDialog" name="Page">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>100</width><height>80</height></rect></property>
+  <widget class="QLineEdit" name="value">
+   <property name="geometry"><rect><x>4</x><y>4</y><width>80</width><height>20</height></rect></property>
+   <property name="ctlId" stdset="0"><number>10</number></property>
+  </widget>
+ </widget>
+</ui>)"},
+};
+
+bool find_template(const char* name, std::string& xml) {
+  const auto it = kTemplates.find(name);
+  if (it == kTemplates.end()) return false;
+  xml = it->second;
+  return true;
+}
+
+class WndHelpersTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tmpl_set_finder(&find_template); }
+  void TearDown() override { tmpl_set_finder(nullptr); }
+
+  // Runs the sheet with `body` as its WM_INITDIALOG; the dialog ends then.
+  template <class Body>
+  void run_sheet(Body body) {
+    struct Ctx {
+      Body* body;
+    } ctx{&body};
+    const int code = tmpl_host().run_modal(
+        nullptr, "Sheet",
+        [](TmplDialog& d, unsigned message, std::uintptr_t, std::intptr_t, void* c) -> std::intptr_t {
+          if (message != WM_INITDIALOG) return 0;
+          (*static_cast<Ctx*>(c)->body)(d);
+          d.end(1);
+          return 1;
+        },
+        &ctx, 0);
+    EXPECT_EQ(code, 1);
+  }
+};
+
+std::intptr_t page_proc(TmplDialog& page, unsigned message, std::uintptr_t, std::intptr_t, void* context) {
+  if (message == WM_INITDIALOG) {
+    auto* made = static_cast<int*>(context);
+    page.set_int(10, ++*made);
+  }
+  return 0;
+}
+
+TEST_F(WndHelpersTest, TabPagesFromTemplatesSwitchWithTheCurrentTab) {
+  run_sheet([](TmplDialog& d) {
+    int made = 0;
+    EXPECT_EQ(dlg_tab_add_page(d, 300, 0, -1, 0, page_proc, "Page", &made), 0);
+    EXPECT_EQ(dlg_tab_add_page(d, 300, 0, -1, 1, page_proc, "Page", &made), 1);
+    EXPECT_EQ(dlg_tab_add_page(d, 300, 0, -1, 0, page_proc, "Page", &made), 2);
+    EXPECT_EQ(dlg_tab_add_page(d, 300, 0, -1, 0, page_proc, "NoSuchPage", &made), -1);
+    EXPECT_EQ(dlg_tab_add_page(d, 999, 0, -1, 0, page_proc, "Page", &made), -1) << "no tab control";
+    EXPECT_EQ(made, 3);
+    TmplDialog* pages[3];
+    for (int i = 0; i < 3; ++i) {
+      pages[i] = dlg_tab_page(d, 300, i);
+      ASSERT_NE(pages[i], nullptr);
+      EXPECT_EQ(pages[i]->get_int(10), i + 1) << "each tab keeps its own page";
+    }
+    EXPECT_EQ(dlg_tab_page(d, 300, 4), nullptr) << "the tab count";
+    EXPECT_EQ(dlg_tab_page(d, 300, -1), nullptr);
+    // Only the selected page shows; the rest wait hidden.
+    EXPECT_FALSE(pages[0]->visible(0));
+    EXPECT_TRUE(pages[1]->visible(0));
+    EXPECT_FALSE(pages[2]->visible(0));
+    // The page lies over the tab control's display area.
+    const UiRect area = pages[0]->rect(0);
+    EXPECT_GT(area.right, 0);
+    EXPECT_LT(area.right, 280);
+    EXPECT_LT(area.bottom, 150);
+    for (int shown : {2, 0}) {
+      dlg_tab_show_current(d, 300, shown);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(pages[i]->visible(0), i == shown) << shown << " " << i;
+    }
+  });
+}
+
+TEST_F(WndHelpersTest, NotificationsOfOtherControlsOrKindsSayNothing) {
+  UpDownNotify up{{7, UDN_DELTAPOS}, 0, 3}, down{{7, UDN_DELTAPOS}, 0, -2}, still{{7, UDN_DELTAPOS}, 0, 0};
+  NotifyHeader tab{8, TCN_SELCHANGE}, changing{8, TCN_SELCHANGING};
+  const struct {
+    const void* notify;
+    int id;
+    int sign;
+  } cases[] = {{&up, 7, 1}, {&down, 7, -1}, {&still, 7, 0}, {&up, 8, 0}, {&tab, 8, 0}, {nullptr, 7, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(updown_delta_sign(reinterpret_cast<std::intptr_t>(c.notify), c.id), c.sign) << c.id;
+
+  run_sheet([&](TmplDialog& d) {
+    d.tab_add(300, "a");
+    d.tab_add(300, "b");
+    d.tab_select(300, 1);
+    tab.id = 300, changing.id = 300;
+    EXPECT_EQ(tab_sel_changed(d, reinterpret_cast<std::intptr_t>(&tab), 300), 1);
+    EXPECT_EQ(tab_sel_changed(d, reinterpret_cast<std::intptr_t>(&tab), 301), -1);
+    EXPECT_EQ(tab_sel_changed(d, reinterpret_cast<std::intptr_t>(&changing), 300), -1);
+    EXPECT_EQ(tab_sel_changed(d, reinterpret_cast<std::intptr_t>(&up), 300), -1);
+  });
+}
+
+TEST_F(WndHelpersTest, ButtonStripShowsSeparatorsAndSendsCommands) {
+  std::vector<int> commands;
+  struct Ctx {
+    std::vector<int>* commands;
+    ToolbarCtl* strip = nullptr;
+  } ctx{&commands};
+  tmpl_host().run_modal(
+      nullptr, "Sheet",
+      [](TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void* c) -> std::intptr_t {
+        auto& x = *static_cast<Ctx*>(c);
+        if (message == WM_COMMAND) x.commands->push_back(int(lo_word(wparam)));
+        if (message != WM_INITDIALOG) return 0;
+        const std::int32_t cmds[] = {1201, 0, 1202, 1203};
+        const std::int32_t pics[] = {0, 5, 1, 2};
+        x.strip = button_strip_create(d, 2000, 4, cmds, pics, nullptr);
+        if (!x.strip) return d.end(0), 1;
+        EXPECT_EQ(button_strip_create(d, 2000, 4, cmds, pics, nullptr), nullptr) << "the id is taken";
+        const TbButton* sep = x.strip->button(1);
+        EXPECT_TRUE(sep && (sep->style & BTNS_SEP));
+        EXPECT_EQ(sep->image, -1);
+        EXPECT_EQ(d.rect(2000).right, 301) << "the parent's width + 1";
+        EXPECT_EQ(d.rect(2000).bottom, STRIP_HEIGHT);
+        EXPECT_TRUE(x.strip->style() & TBSTYLE_FLAT);
+        // A click on the separator does nothing; on the third button its command.
+        x.strip->click(23 + 2, 5);
+        x.strip->click(23 + ToolbarCtl::kSeparatorWidth + 23 + 5, 5);
+        d.end(1);
+        return 1;
+      },
+      &ctx, 0);
+  EXPECT_EQ(commands, (std::vector<int>{1203}));
+}
+
+TEST_F(WndHelpersTest, OffscreenPictureRowsBlitsAndResizes) {
+  HeadlessUi& ui = headless_ui();
+  ui.set_surface_size(101, 40);
+  int window_tag = 0;
+  WindowHandle window = &window_tag;
+  DIB8* dib = dib_create(window, 0);
+  ui.set_surface_size(320, 240);
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(dib->row_width, 104);
+  EXPECT_EQ(dib->width, 101);
+  EXPECT_EQ(dib->size, 104u * 40u);
+  EXPECT_EQ(dib->header.height, -40) << "rows top first";
+
+  // Smaller keeps the buffer; larger grows it.
+  const std::uint8_t* buffer = dib->pixels.data();
+  ASSERT_TRUE(dib_resize(dib, 50, 20));
+  EXPECT_EQ(dib->pixels.data(), buffer);
+  EXPECT_EQ(dib->row_width, 56);
+  ASSERT_TRUE(dib_resize(dib, 101, 40));
+  EXPECT_EQ(dib->pixels.data(), buffer) << "back within what was allocated";
+  ASSERT_TRUE(dib_resize(dib, 200, 40));
+  EXPECT_EQ(dib->alloc_width, 200);
+  EXPECT_FALSE(dib_resize(dib, -1, 5));
+  ASSERT_TRUE(dib_resize(dib, 101, 40));
+
+  dib->colours[3] = 0x00112233;
+  dib->colours[4] = 0x00445566;
+  dib_clear(dib, 3);
+  dib->pixels[std::size_t(10) * dib->row_width + 100] = 4;  // the last pixel of row 10
+  auto* surface = static_cast<RasterSurface*>(ui.window_surface(window));
+  surface->fill_rect({0, 0, surface->width(), surface->height()}, 0x00FFFFFF);
+  // An inclusive rectangle reaching past the picture is cut to it.
+  const std::int16_t rect[4] = {90, 5, 500, 10};
+  dib_blit_rect(dib, rect);
+  EXPECT_EQ(surface->pixel(89, 5), 0x00FFFFFFu);
+  EXPECT_EQ(surface->pixel(90, 5), 0x00112233u);
+  EXPECT_EQ(surface->pixel(100, 10), 0x00445566u);
+  EXPECT_EQ(surface->pixel(100, 11), 0x00FFFFFFu);
+  const std::int16_t outside[4] = {-50, -50, -10, -10};
+  dib_blit_rect(dib, outside);
+  toolpanel_blit(dib);
+  EXPECT_EQ(surface->pixel(0, 39), 0x00112233u);
+  dib_free(dib);
+}
+
+}  // namespace
