@@ -1,0 +1,114 @@
+// The frame's tab pages and button strip on real widgets, offscreen.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame/helpers/wnd_helpers.h"
+#include "frame/panels/image_list.h"
+#include "platform/qt/qt_tmpl.h"
+#include "platform/qt/qt_ui.h"
+#include "platform/ui/dlg_template.h"
+
+namespace {
+
+using namespace plat;
+
+const char* kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><class>Sheet</class>
+ <widget class="QDialog" name="Sheet">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>200</height></rect></property>
+  <widget class="QTabWidget" name="tabs">
+   <property name="geometry"><rect><x>10</x><y>40</y><width>280</width><height>150</height></rect></property>
+   <property name="ctlId" stdset="0"><number>300</number></property>
+  </widget>
+ </widget>
+</ui>)";
+const char* kPage = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><class>Page</class>
+ <widget class="QDialog" name="Page">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>100</width><height>80</height></rect></property>
+  <widget class="QLineEdit" name="value">
+   <property name="geometry"><rect><x>4</x><y>4</y><width>80</width><height>20</height></rect></property>
+   <property name="ctlId" stdset="0"><number>10</number></property>
+  </widget>
+ </widget>
+</ui>)";
+
+bool find_template(const char* name, std::string& xml) {
+  const std::string n = name;
+  xml = n == "Sheet" ? kSheet : n == "Page" ? kPage : "";
+  return !xml.empty();
+}
+
+struct Sheet {
+  std::vector<int> commands;
+  ToolbarCtl* strip = nullptr;
+  static std::intptr_t proc(TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void* c) {
+    auto& s = *static_cast<Sheet*>(c);
+    if (message == WM_COMMAND) s.commands.push_back(int(lo_word(wparam)));
+    if (message != WM_INITDIALOG) return 0;
+    for (int i = 0; i < 3; ++i)
+      dlg_tab_add_page(d, 300, 0, -1, i == 1, [](TmplDialog&, unsigned, std::uintptr_t, std::intptr_t, void*) -> std::intptr_t { return 0; },
+                       "Page");
+    const std::int32_t commands[] = {1201, 0, 1202};
+    const std::int32_t pictures[] = {0, -1, 0};
+    s.strip = button_strip_create(d, 2000, 3, commands, pictures, nullptr);
+    return 1;
+  }
+};
+
+TEST(FrameHelpersQt, TabPagesAndTheButtonStripOnWidgets) {
+  char name[] = "t";
+  char* argv[] = {name, nullptr};
+  ASSERT_TRUE(qtui::ui_start_qt(1, argv));
+  tmpl_set_finder(find_template);
+  // One red picture in the shared image list for the strip's buttons.
+  PICTURE red;
+  red.width = 16, red.height = 15;
+  red.pixels.assign(16 * 15, 0x000000FF);
+  red.pixels[0] = 0x00FFFFFF;
+  std::int32_t count = 0;
+  image_list_add_strip(red, &count);
+
+  Sheet sheet;
+  TmplDialog* d = tmpl_host().create_modeless(nullptr, "Sheet", &Sheet::proc, &sheet, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(sheet.strip, nullptr);
+  QCoreApplication::processEvents();
+
+  std::vector<TmplDialog*> pages;
+  for (int i = 0; i < 3; ++i) pages.push_back(dlg_tab_page(*d, 300, i));
+  ASSERT_TRUE(pages[0] && pages[1] && pages[2]);
+  EXPECT_EQ(dlg_tab_page(*d, 300, 3), nullptr);
+  for (int shown : {1, 2, 0}) {
+    if (shown != 1) dlg_tab_show_current(*d, 300, shown);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(pages[std::size_t(i)]->visible(0), i == shown) << shown << " " << i;
+  }
+
+  // The strip: a separator between the two buttons, painted by its widget;
+  // a click on the second button sends its command.
+  EXPECT_TRUE(sheet.strip->button(1)->style & BTNS_SEP);
+  auto* window = static_cast<QWidget*>(d->handle());
+  QWidget* strip = nullptr;
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (w->geometry() == QRect(0, 0, 301, STRIP_HEIGHT)) strip = w;
+  ASSERT_NE(strip, nullptr);
+  const QImage picture = strip->grab().toImage();
+  EXPECT_EQ(picture.pixelColor(3 + 8, 4 + 7), QColor(0xFF, 0, 0)) << "the first button's picture";
+  QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(23 + ToolbarCtl::kSeparatorWidth + 5, 5));
+  QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(23 + 3, 5));
+  EXPECT_EQ(sheet.commands, (std::vector<int>{1202}));
+
+  tmpl_host().destroy_modeless(d);
+  image_list_destroy();
+  tmpl_set_finder(nullptr);
+  qtui::ui_stop_qt();
+}
+
+}  // namespace
