@@ -114,6 +114,58 @@ struct MENU_SEAMS {
   // that result (empty: nothing is read).
   int (*file_load)();
   void (*file_load_panels)(int menu_file_result);
+  // Writes the menu file at its place (after the customisation dialogs
+  // changed the tables); 1 when written. Empty: nothing is written.
+  int (*file_save)();
+};
+
+// What the menu-id routines and hooks ask of parts not built yet. A routine
+// slot left empty shows message 5367 with the item's status text and does
+// nothing else; a state slot left empty answers "off".
+struct MENUID_SEAMS {
+  // The dynamic view mode (1 pan, 2 zoom, 3 view; 0 none), whether the object
+  // snap mode is "autosnap", the current view's drawing mode (0..2; -1 none),
+  // the dynamic light, whether a step can be redone, whether the drawing space
+  // is maximised, the frame switch of 1302 and the developer switch of 1388.
+  int (*dynamic_view_mode)();
+  int (*snap_is_auto)();
+  int (*drawing_mode)();
+  int (*dynamic_light)();
+  int (*redo_available)();
+  int (*space_maximised)();
+  int (*frame_switch)();
+  int (*developer_switch)();
+  // The routines by menu id: view navigation (1309-1313, 1318), the material
+  // organiser (1319), the menu editor panel (1340), the user images dialog and
+  // the action chooser (1341, 1342: 1 when they changed the tables), the
+  // toolbar views dialog (1363, the panel), the internal information dialog
+  // (1383), the developer commands (1384-1387), the frame switch (1302).
+  void (*view_navigation)(std::uint32_t menu_id);
+  void (*material_organiser)(std::uint32_t menu_id);
+  void (*menu_editor_open)();
+  int (*customise_dialog)(std::uint32_t menu_id);
+  void (*toolbar_views)(std::int32_t panel);
+  void (*internal_info)();
+  void (*developer_command)(std::uint32_t menu_id);
+  void (*frame_switch_toggle)();
+  // After a panel view routine: the panels rebuilt, a panel's toolbar
+  // updated, a panel window redrawn, panel layout n applied to a panel, the
+  // OpenGL-drawn panel laid out again. Empty: nothing.
+  void (*panels_rebuild)();
+  void (*toolbar_update)(std::int32_t panel);
+  void (*panel_redraw)(std::int32_t panel);
+  void (*panel_layout)(std::int32_t panel, int layout);
+  void (*gl_panel_relayout)();
+  // Draws a swatch of the current colour as the 16 x 16 icon of 2014 (device, point). Empty: none.
+  void (*colour_swatch)(std::intptr_t device, std::intptr_t point);
+  // The timing commands of 1388 and 1389 (macro/builtins' routine). Empty: nothing.
+  int (*timing_command)(std::int32_t menu_id);
+  // Whether the command loop waits at its top-level prompt, whether a
+  // running command holds the modeless state, and whether the loop runs.
+  // Empty: at the prompt, not held, not running.
+  int (*loop_at_prompt)();
+  int (*modeless_held)();
+  int (*loop_running)();
 };
 
 // The views.
@@ -295,6 +347,7 @@ struct FRAME_SEAMS {
   MENUCMD_SEAMS menucmd;
   PANEL_SEAMS panels;
   MENU_SEAMS menus;
+  MENUID_SEAMS menuid;
   VIEW_SEAMS views;
   SCENE_SEAMS scene;
   UNDO_SEAMS undo;

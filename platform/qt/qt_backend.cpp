@@ -458,6 +458,9 @@ bool QtBackend::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& it
   return true;
 }
 
+bool QtBackend::take_frame_step(FrameStep& out) { return headless_ui().take_frame_step(out); }
+bool QtBackend::peek_frame_step(FrameStep& out) { return headless_ui().peek_frame_step(out); }
+
 bool QtBackend::choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color) {
   QFontDialog dialog(from_logfont(font), static_cast<QWidget*>(owner));
   dialog.setOption(QFontDialog::DontUseNativeDialog);

@@ -104,6 +104,9 @@ class QtBackend final : public UiBackend {
   void scroll_set_range(WindowHandle bar, int min, int max, int page) override;
   void scroll_set_pos(WindowHandle bar, int pos) override;
   int scroll_pos(WindowHandle bar) override;
+  // The answer script's frame steps: the same queue the headless backend reads.
+  bool take_frame_step(FrameStep& out) override;
+  bool peek_frame_step(FrameStep& out) override;
 
   // Runs a dialog made elsewhere (the class-library dialogs) as the backend
   // runs its own: modal section, script defaults, the result.

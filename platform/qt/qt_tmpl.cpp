@@ -46,7 +46,6 @@ namespace plat::qtui {
 namespace {
 
 using Step = HeadlessUi::DialogStep;
-enum : unsigned { VK_RETURN = 0x0D, VK_ESCAPE = 0x1B };
 
 struct Ctl {
   TmplControl def;

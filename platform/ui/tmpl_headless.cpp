@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/ui/keys.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/raster.h"
@@ -55,8 +56,6 @@ bool read_template(const char* name, TmplProc proc, TmplDialogDesc& desc) {
 
 // What a tab control's border and its row of tabs take from its rectangle.
 constexpr int kTabBorder = 4, kTabRow = 22;
-
-enum : unsigned { VK_RETURN = 0x0D, VK_ESCAPE = 0x1B };
 
 class HeadlessTmplDialog final : public TmplDialog {
  public:

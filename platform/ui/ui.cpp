@@ -45,6 +45,8 @@ int UiBackend::combo_selection(WindowHandle) { return -1; }
 TreeItemHandle UiBackend::tree_item_at_cursor(WindowHandle) { return nullptr; }
 void UiBackend::tree_select(WindowHandle, TreeItemHandle) {}
 void UiBackend::cursor_position(int* x, int* y) { *x = *y = 0; }
+bool UiBackend::take_frame_step(FrameStep&) { return false; }
+bool UiBackend::peek_frame_step(FrameStep&) { return false; }
 bool UiBackend::popup_menu(WindowHandle, const std::vector<UiMenuItem>&, int, int, const UiRect*) { return false; }
 bool UiBackend::choose_font(WindowHandle, LogFont&, std::uint32_t&) { return false; }
 FontHandle UiBackend::create_font(const LogFont&) { return nullptr; }

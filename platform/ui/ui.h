@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/keys.h"
+
 namespace plat {
 
 using WindowHandle = void*;  // opaque; null = no owner
@@ -71,6 +73,16 @@ struct UiMenuItem {
   bool separator;
   bool greyed;
   bool checked;
+};
+
+// What the user does at the frame while the program waits at a prompt, as the
+// answer script gives it: pick a menu id, press a key, type a line, or take a
+// picture of the program's windows. The frame host delivers them in order.
+struct FrameStep {
+  enum Kind { Menu, Key, Type, Grab } kind = Menu;
+  int id = 0;        // Menu: the menu id (0: nothing chosen)
+  KeyChord key;      // Key
+  std::string text;  // Type: the text, Windows-1251; Grab: the picture's path (UTF-8)
 };
 
 // The screen as the program lays itself out for it.
@@ -353,6 +365,11 @@ class UiBackend {
   virtual void window_show_state(WindowHandle window, int state);
   // The part of the screen that windows may take (the screen less the task bar).
   virtual UiRect work_area();
+
+  // The next frame step of the answer script, taken off it or only looked at;
+  // false when none is left. A backend without a script has none.
+  virtual bool take_frame_step(FrameStep& out);
+  virtual bool peek_frame_step(FrameStep& out);
 };
 
 // The process-wide backend. Until one is installed the headless one serves.

@@ -233,10 +233,23 @@ std::vector<HeadlessUi::DialogStep> HeadlessUi::take_dialog_steps() {
 }
 
 int HeadlessUi::take_menu_choice() {
-  if (menu_choices_.empty()) return 0;
-  const int chosen = menu_choices_.front();
-  menu_choices_.pop_front();
+  if (frame_steps_.empty() || frame_steps_.front().kind != FrameStep::Menu) return 0;
+  const int chosen = frame_steps_.front().id;
+  frame_steps_.pop_front();
   return chosen;
+}
+
+bool HeadlessUi::take_frame_step(FrameStep& out) {
+  if (frame_steps_.empty()) return false;
+  out = std::move(frame_steps_.front());
+  frame_steps_.pop_front();
+  return true;
+}
+
+bool HeadlessUi::peek_frame_step(FrameStep& out) {
+  if (frame_steps_.empty()) return false;
+  out = frame_steps_.front();
+  return true;
 }
 
 std::uint32_t HeadlessUi::system_color(int index) {
@@ -264,7 +277,7 @@ void HeadlessUi::clear_scripts() {
   text_answers_.clear();
   button_answers_.clear();
   dialog_steps_.clear();
-  menu_choices_.clear();
+  frame_steps_.clear();
   font_choices_.clear();
   color_choices_.clear();
 }
@@ -281,7 +294,7 @@ void HeadlessUi::reset_record() {
   items_.clear();
   menus_.clear();
   commands_.clear();
-  menu_choices_.clear();
+  frame_steps_.clear();
   font_choices_.clear();
   font_dialogs_ = 0;
   questions_.clear();
@@ -377,7 +390,7 @@ bool HeadlessUi::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& i
 }
 
 void HeadlessUi::push_menu_choices(std::initializer_list<int> commands) {
-  menu_choices_.insert(menu_choices_.end(), commands.begin(), commands.end());
+  for (int command : commands) frame_steps_.push_back({FrameStep::Menu, command, {}, {}});
 }
 
 bool HeadlessUi::choose_font(WindowHandle, LogFont& font, std::uint32_t& color) {

@@ -169,8 +169,14 @@ class HeadlessUi final : public UiBackend {
   const std::vector<ShownMenu>& menus() const { return menus_; }
   // Commands sent to windows (a popup menu's choice): owner and command id.
   const std::vector<std::pair<WindowHandle, int>>& commands() const { return commands_; }
-  // The next popup menus choose these commands, in order (0: nothing chosen).
+  // The next popup menus choose these commands, in order (0: nothing chosen):
+  // menu frame steps, which a popup takes while one is first in the queue.
   void push_menu_choices(std::initializer_list<int> commands);
+  // Frame steps, after those queued.
+  void push_frame_step(FrameStep step) { frame_steps_.push_back(std::move(step)); }
+  bool take_frame_step(FrameStep& out) override;
+  bool peek_frame_step(FrameStep& out) override;
+  std::size_t frame_steps_left() const { return frame_steps_.size(); }
   void set_cursor_position(int x, int y) { cursor_x_ = x, cursor_y_ = y; }
   // The next colour dialogs answer with these colours (0x00BBGGRR; -1 cancels);
   // with none left they cancel.
@@ -225,7 +231,12 @@ class HeadlessUi final : public UiBackend {
   //   dialog, then its steps: set ID TEXT, check ID 0|1|2, select ID N,
   //     dblclick ID N, focus ID, scroll ID POS, press ID, enter, esc, close,
   //     grab PATH (a PNG of the dialog as shown), help (F1)
-  //   color RRGGBB | color cancel      menu COMMAND (0: nothing chosen)
+  //   color RRGGBB | color cancel
+  // and the frame steps, in one queue of their own:
+  //   menu ID (a popup menu's choice too; 0: nothing chosen)
+  //   key KEY (one word: "Ctrl+Q", "F1", "Shift+Enter"; "key ID KEY" is a dialog's)
+  //   type TEXT (the rest of the line)
+  //   grab PATH before any "dialog" line (a PNG of the program's windows)
   // A line it cannot read is skipped; their numbers (1-based) are answered.
   std::vector<int> load_answer_script(const std::string& utf8_text);
   // The same from a file; a file that cannot be read says so in the journal.
@@ -305,7 +316,7 @@ class HeadlessUi final : public UiBackend {
   std::map<std::pair<WindowHandle, int>, std::unique_ptr<WindowState>> items_;
   std::vector<ShownMenu> menus_;
   std::vector<std::pair<WindowHandle, int>> commands_;
-  std::deque<int> menu_choices_;
+  std::deque<FrameStep> frame_steps_;
   std::deque<std::pair<LogFont, std::uint32_t>> font_choices_;
   std::deque<long> color_choices_;
   int surface_width_ = 320, surface_height_ = 240;

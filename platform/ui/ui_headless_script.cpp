@@ -47,6 +47,13 @@ bool box_answer(std::string_view word, int& out) {
   return to_int(word, out) && out >= 0 && out <= IDNO;
 }
 
+// "key ID KEY" (two words, the first a number) is a dialog's step; "key KEY" the frame's.
+bool dialog_key_step(std::string_view rest) {
+  std::string_view words = rest;
+  int id = 0;
+  return to_int(take_word(words), id) && !words.empty();
+}
+
 }  // namespace
 
 std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
@@ -95,7 +102,16 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
       if (ok) color_choices_.push_back(color);
     } else if (kind == "menu") {
       ok = to_int(rest, n) && n >= 0;
-      if (ok) menu_choices_.push_back(n);
+      if (ok) frame_steps_.push_back({FrameStep::Menu, n, {}, {}});
+    } else if (kind == "key" && !dialog_key_step(rest)) {
+      FrameStep step{FrameStep::Key, 0, {}, {}};
+      ok = key_chord_parse(rest, step.key) && rest.find_first_of(" \t") == std::string_view::npos;
+      if (ok) frame_steps_.push_back(std::move(step));
+    } else if (kind == "type") {
+      frame_steps_.push_back({FrameStep::Type, 0, {}, utf8_to_cp1251(rest)});
+    } else if (kind == "grab" && !steps) {
+      ok = !rest.empty();
+      if (ok) frame_steps_.push_back({FrameStep::Grab, 0, {}, std::string(rest)});
     } else if (kind == "dialog") {
       ok = rest.empty();
       if (ok) {

@@ -121,6 +121,47 @@ TEST_F(UiAnswerScript, LinesItCannotReadAreNamedAndSkipped) {
   EXPECT_EQ(ui.message_box(nullptr, "q", "", MB_YESNO | MB_DEFBUTTON2), IDNO);  // nothing queued
 }
 
+TEST_F(UiAnswerScript, FrameStepsQueueInOrderAndPopupsTakeOnlyAMenuInFront) {
+  const std::vector<int> refused = ui.load_answer_script(
+      "grab /w/frame.png\n"    // before any dialog: the frame's
+      "menu 2063\n"
+      "key Ctrl+Q\n"
+      "type Привет ;\n"
+      "key 5\n"                // the digit, a frame key
+      "key 101 Enter\n"        // 6: a dialog's step, with no dialog open
+      "key Ctrl + Q\n"         // 7: one word
+      "key Hyper+Q\n"          // 8
+      "menu 7\n"
+      "dialog\n"
+      "grab /w/dialog.png\n"   // after a dialog line: that dialog's
+      "menu 9\n");
+  EXPECT_EQ(refused, (std::vector<int>{6, 7, 8}));
+  FrameStep step;
+  ASSERT_TRUE(ui.peek_frame_step(step));
+  EXPECT_EQ(step.kind, FrameStep::Grab);
+  EXPECT_EQ(ui.take_menu_choice(), 0);  // a grab is in front: the popup takes nothing
+  ASSERT_TRUE(ui.take_frame_step(step));
+  EXPECT_EQ(step.text, "/w/frame.png");
+  EXPECT_EQ(ui.take_menu_choice(), 2063);
+  ASSERT_TRUE(ui.take_frame_step(step));
+  EXPECT_EQ(step.kind, FrameStep::Key);
+  EXPECT_EQ(step.key, (KeyChord{'Q', true, false, false}));
+  ASSERT_TRUE(ui.take_frame_step(step));
+  EXPECT_EQ(step.kind, FrameStep::Type);
+  EXPECT_EQ(step.text, utf8_to_cp1251("Привет ;"));
+  ASSERT_TRUE(ui.take_frame_step(step));
+  EXPECT_EQ(step.key, (KeyChord{'5', false, false, false}));
+  ASSERT_TRUE(ui.take_frame_step(step));
+  EXPECT_EQ(step.id, 7);
+  ASSERT_TRUE(ui.take_frame_step(step));
+  EXPECT_EQ(step.id, 9);
+  EXPECT_FALSE(ui.take_frame_step(step));
+  EXPECT_FALSE(ui.peek_frame_step(step));
+  const std::vector<HeadlessUi::DialogStep> dialog = ui.take_dialog_steps();
+  ASSERT_EQ(dialog.size(), 1u);
+  EXPECT_EQ(dialog[0].kind, HeadlessUi::DialogStep::Grab);
+}
+
 TEST(UiAnswerFile, TheEnvironmentNamesTheFileReadAtStart) {
   const std::string path = ::testing::TempDir() + "m16_answers.txt";
   std::ofstream(path) << "box no\nfile /w/b.mac\nlist 0\nbogus\n";
