@@ -57,3 +57,9 @@ char* rgb_to_text(std::uint32_t colour, char* out);  // out holds 12
 // Tabs replaced by blanks up to the next multiple of width (0: plain copy; else
 // clamped to 1..64); at most dst_size - 1 characters; returns the new length.
 int txt_expand_tabs(char* dst, const char* src, int width, int dst_size);
+
+// Formats a language text with arguments only when its conversions are
+// exactly those named (one letter each, in order: "s", "sd"; flags, width and
+// precision allowed, "%%" passed over); any other text is copied as it stands,
+// never used as a format. At most size - 1 characters; 1 formatted, 0 copied.
+int txt_format_checked(char* out, int size, const char* format, const char* conversions, ...);
