@@ -30,6 +30,7 @@
 #include "frame/errstore.h"
 #include "frame/interface.h"
 #include "frame/language.h"
+#include "frame/menus/menufile.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
@@ -140,6 +141,7 @@ int app_init_subsystems() {
   frame_seams.attributes.define = &attr_def_create;
   frame_seams.attributes.system_register = &register_system_attributes;
   settings_file_install();
+  menufile_install_seams();
   scene_state_init();
   frame_seams.scene.scene_new = &scene_model_new;
   objops_fill_model_seams();
