@@ -126,20 +126,23 @@ struct MENUID_SEAMS {
   // The dynamic view mode (1 pan, 2 zoom, 3 view; 0 none), whether the object
   // snap mode is "autosnap", the current view's drawing mode (0..2; -1 none),
   // the dynamic light, whether a step can be redone, whether the drawing space
-  // is maximised, the frame switch of 1302 and the developer switch of 1388.
+  // is maximised, and the switches of 1309 (view navigation) and 1388
+  // (developer) by menu id.
   int (*dynamic_view_mode)();
   int (*snap_is_auto)();
   int (*drawing_mode)();
   int (*dynamic_light)();
   int (*redo_available)();
   int (*space_maximised)();
-  int (*frame_switch)();
-  int (*developer_switch)();
+  int (*switch_on)(std::int32_t menu_id);
+  // The state of the forwarded ids of the menu editor, the report preview and
+  // the text editor, as their windows answer it (a state hook). Empty: not answered.
+  int (*child_state)(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);
   // The routines by menu id: view navigation (1309-1313, 1318), the material
   // organiser (1319), the menu editor panel (1340), the user images dialog and
   // the action chooser (1341, 1342: 1 when they changed the tables), the
   // toolbar views dialog (1363, the panel), the internal information dialog
-  // (1383), the developer commands (1384-1387), the frame switch (1302).
+  // (1383), the developer commands (1384-1387).
   void (*view_navigation)(std::uint32_t menu_id);
   void (*material_organiser)(std::uint32_t menu_id);
   void (*menu_editor_open)();
@@ -147,7 +150,6 @@ struct MENUID_SEAMS {
   void (*toolbar_views)(std::int32_t panel);
   void (*internal_info)();
   void (*developer_command)(std::uint32_t menu_id);
-  void (*frame_switch_toggle)();
   // After a panel view routine: the panels rebuilt, a panel's toolbar
   // updated, a panel window redrawn, panel layout n applied to a panel, the
   // OpenGL-drawn panel laid out again. Empty: nothing.
@@ -158,14 +160,12 @@ struct MENUID_SEAMS {
   void (*gl_panel_relayout)();
   // Draws a swatch of the current colour as the 16 x 16 icon of 2014 (device, point). Empty: none.
   void (*colour_swatch)(std::intptr_t device, std::intptr_t point);
-  // The timing commands of 1388 and 1389 (macro/builtins' routine). Empty: nothing.
+  // The timing commands of 1388 and 1389. Empty: as a routine not built yet.
   int (*timing_command)(std::int32_t menu_id);
-  // Whether the command loop waits at its top-level prompt, whether a
-  // running command holds the modeless state, and whether the loop runs.
-  // Empty: at the prompt, not held, not running.
+  // Whether the command loop waits at its top-level prompt and whether a
+  // running command holds the modeless state. Empty: at the prompt, not held.
   int (*loop_at_prompt)();
   int (*modeless_held)();
-  int (*loop_running)();
 };
 
 // The views.

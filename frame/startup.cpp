@@ -30,7 +30,9 @@
 #include "frame/errstore.h"
 #include "frame/interface.h"
 #include "frame/language.h"
+#include "frame/menus/menucmd.h"
 #include "frame/menus/menufile.h"
+#include "frame/menus/menuid_tables.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
@@ -141,6 +143,8 @@ int app_init_subsystems() {
   frame_seams.attributes.define = &attr_def_create;
   frame_seams.attributes.system_register = &register_system_attributes;
   settings_file_install();
+  menucmd_install_seams();
+  menuid_install_seams();
   menufile_install_seams();
   scene_state_init();
   frame_seams.scene.scene_new = &scene_model_new;

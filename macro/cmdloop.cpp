@@ -13,6 +13,7 @@
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
 #include "frame/commands/cmdreg.h"
+#include "frame/menus/menucmd.h"
 #include "frame/startup.h"
 #include "frame/window/frame_host.h"
 #include "input/numtext.h"
@@ -84,6 +85,8 @@ bool undo_step_held() {
 int run_loop(bool session) {
   CMD_STATE& s = cmd_state;
   while (!s.end_of_input) {
+    // Back at the prompt: a pick that cancelled the last command is carried out now.
+    cmd_dispatch_deferred();
     if (cmd_neighbours.menu_update) cmd_neighbours.menu_update();
     if (session && cmd_neighbours.wait_redraw) cmd_neighbours.wait_redraw();
     s.enter = s.transparent_asked = s.transparent_running = s.resume = 0;

@@ -153,6 +153,8 @@ void mac_layer_init() {
   frame_seams.command_loop.queue_line = &mac_exec_line_queue;
   frame_seams.command_loop.offer_finish_macro = &autofinish_arm;
   read_line = &read_line_headless;
+  frame_seams.menuid.loop_at_prompt = &read_line_at_prompt;
+  frame_seams.menuid.timing_command = &mac_builtin_timing_command;
   text_list_read = &read_text_list;
   if (plat::ui().headless() || !plat::ui().main_window()) {
     // Nobody watches a message window (headless, or Qt with no main window

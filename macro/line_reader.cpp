@@ -10,6 +10,7 @@
 #include "core/app/app_record.h"
 #include "core/app/post_input.h"
 #include "core/msg/jou.h"
+#include "frame/menus/frame_steps.h"
 #include "frame/window/frame_state.h"
 #include "macro/cmdloop.h"
 #include "macro/run.h"
@@ -30,6 +31,14 @@ struct Input {
   bool ended = false;
 };
 Input g_input;
+int g_top_waits = 0;  // the command prompt is waiting for its input
+
+// Counts a wait at the command prompt for as long as the read lasts.
+struct TopWait {
+  explicit TopWait(bool top) : top(top) { g_top_waits += top; }
+  ~TopWait() { g_top_waits -= top; }
+  bool top;
+};
 
 void take_text(const char* text) {
   std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", text);
@@ -87,7 +96,20 @@ int take_pending(int mode) {
   return 3;
 }
 
+// A line the user typed: 3 taken, REQ_DONE an empty answer, -1 ignored (an
+// empty line or a lone ';' at the command prompt).
+int take_typed(const std::string& text, int mode) {
+  const bool top = (mode & kTopLevel) != 0;
+  if (top && text == ";") return -1;
+  if (text.empty()) return top && !(mode & kEndsRead) ? -1 : REQ_DONE;
+  take_text(text.c_str());
+  jou_append(cmd_line.line, 1, 0);
+  return 3;
+}
+
 }  // namespace
+
+int read_line_at_prompt() { return g_top_waits > 0 ? 1 : 0; }
 
 void read_line_headless_input(int fd) {
   g_input.fd = fd;
@@ -101,6 +123,7 @@ int read_line_headless(const char* prompt, const std::int32_t*, const std::int32
   cmd_line.pc = 0;
   const bool interactive = isatty(g_input.fd) != 0;
   bool prompted = false;
+  const TopWait waiting((mode & kTopLevel) != 0);
   for (;;) {
     if (!frame_state.command_loop_flag) return REQ_END;
     // A window's posted integer goes into the number result's first four bytes.
@@ -112,8 +135,17 @@ int read_line_headless(const char* prompt, const std::int32_t*, const std::int32
     const int pending = take_pending(mode);
     if (pending > 0) return pending;
     if (pending < 0) continue;
-    // The wake-up timer runs while the command prompt waits for the user.
+    // The answer script's frame steps come before the input, one at a time,
+    // so what a pick posts is read first.
     const bool top = (mode & kTopLevel) != 0;
+    std::string typed;
+    bool has_typed = false;
+    if (frame_step_deliver(&typed, &has_typed)) {
+      if (!has_typed) continue;
+      if (const int r = take_typed(typed.substr(0, 256), mode); r >= 0) return r;
+      continue;
+    }
+    // The wake-up timer runs while the command prompt waits for the user.
     if (top && !mac_is_running() && cmd_line.macro_feed) autowakeup_set(-1);
     if (interactive && !prompted) {
       std::printf("%s ", plat::cp1251_to_utf8(prompt ? prompt : "").c_str());
@@ -130,15 +162,7 @@ int read_line_headless(const char* prompt, const std::int32_t*, const std::int32
     }
     autowakeup_stop();
     if (!got) return REQ_END;
-    const std::string text = plat::utf8_to_cp1251(raw).substr(0, 256);
-    if (top && text == ";") continue;
-    if (text.empty()) {
-      if (top && !(mode & kEndsRead)) continue;
-      return REQ_DONE;
-    }
-    take_text(text.c_str());
-    jou_append(cmd_line.line, 1, 0);
-    return 3;
+    if (const int r = take_typed(plat::utf8_to_cp1251(raw).substr(0, 256), mode); r >= 0) return r;
   }
 }
 

@@ -19,6 +19,8 @@ extern int (*read_line)(const char* prompt, const std::int32_t* option_list, con
 
 int read_line_headless(const char* prompt, const std::int32_t* option_list, const std::int32_t* int_list,
                        const char* default_text, ReqLineFn line_callback, int mode);
+// 1 while the reader waits at the command prompt.
+int read_line_at_prompt();
 // The descriptor the headless reader reads (standard input by default); the
 // buffered input and the end-of-input mark start afresh.
 void read_line_headless_input(int fd);

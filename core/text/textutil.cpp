@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -282,37 +280,23 @@ int txt_expand_tabs(char* dst, const char* src, int width, int dst_size) {
   return len;
 }
 
-namespace {
-
-// Whether the format's conversions are exactly `want`, in order.
-bool conversions_match(const char* format, const char* want) {
-  for (const char* p = format; *p; ++p) {
-    if (*p != '%') continue;
-    if (*++p == '%') continue;
-    while (*p && std::strchr("-+ #0", *p)) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (*p == '.') {
-      ++p;
-      while (*p >= '0' && *p <= '9') ++p;
+std::string text_format_strings(std::string_view format, std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto arg = args.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      out += format[i];
+      continue;
     }
-    if (!*p || *p != *want) return false;
-    ++want;
+    const char conversion = i + 1 < format.size() ? format[i + 1] : '\0';
+    ++i;
+    if (conversion == '%') {
+      out += '%';
+    } else if (conversion == 's' && arg != args.end()) {
+      out += *arg++;
+    } else {
+      return std::string(format);
+    }
   }
-  return *want == '\0';
-}
-
-}  // namespace
-
-int txt_format_checked(char* out, int size, const char* format, const char* conversions, ...) {
-  if (!out || size <= 0) return 0;
-  if (!format) format = "";
-  if (!conversions_match(format, conversions ? conversions : "")) {
-    text_copy_term(out, format, size);
-    return 0;
-  }
-  std::va_list args;
-  va_start(args, conversions);
-  std::vsnprintf(out, static_cast<std::size_t>(size), format, args);
-  va_end(args);
-  return 1;
+  return arg == args.end() ? out : std::string(format);
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "core/text/numbers/numtext.h"
 
@@ -58,8 +61,8 @@ char* rgb_to_text(std::uint32_t colour, char* out);  // out holds 12
 // clamped to 1..64); at most dst_size - 1 characters; returns the new length.
 int txt_expand_tabs(char* dst, const char* src, int width, int dst_size);
 
-// Formats a language text with arguments only when its conversions are
-// exactly those named (one letter each, in order: "s", "sd"; flags, width and
-// precision allowed, "%%" passed over); any other text is copied as it stands,
-// never used as a format. At most size - 1 characters; 1 formatted, 0 copied.
-int txt_format_checked(char* out, int size, const char* format, const char* conversions, ...);
+// A language text formatted with texts: each "%s" takes the next argument and
+// "%%" gives '%'. A text with any other conversion, or with not as many "%s"
+// as arguments, comes back as it stands (a language text is never handed to
+// printf as its format).
+std::string text_format_strings(std::string_view format, std::initializer_list<std::string_view> args);

@@ -7,12 +7,12 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
-#include "core/settings/opt.h"
 #include "core/text/ftype.h"
 #include "core/text/helpers.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "frame/menus/menucmd.h"
+#include "frame/interface.h"
 #include "frame/panels/image_list.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/reg_gate.h"
@@ -28,8 +28,8 @@ int menufile_load_stage = 0;
 
 namespace {
 
-constexpr char kFileName[] = "Ordel.jmn";
-constexpr int kNoticeMax = 126;
+constexpr char kMenuFileName[] = "Ordel.jmn";
+constexpr int kMenuNoticeMax = 126;
 constexpr int kTextNotices = 13994;
 constexpr int kFileKindBitmap = 27;
 constexpr std::uint16_t kPanelRootFlags = 0x0020;
@@ -42,14 +42,14 @@ std::string g_last_bitmap;
 // An image list of the menu file keeps its id, stored bytes and file number
 // in the record's spare words.
 enum : int { kSlotId, kSlotBytes, kSlotNumber };
-std::int32_t& slot(PANEL_IMAGE* list, int which) { return list->zero[which]; }
+std::int32_t& list_slot(PANEL_IMAGE* list, int which) { return list->zero[which]; }
 
-PANEL_IMAGE* image_rec(std::int32_t index) { return panel_rec<PANEL_IMAGE>(index); }
+PANEL_IMAGE* menu_image_rec(std::int32_t index) { return panel_rec<PANEL_IMAGE>(index); }
 
 template <class Visit>
 void each_image_list(Visit visit) {
   for (std::int32_t i = panel_list(PANEL_LIST_IMAGES)->first; i;) {
-    PANEL_IMAGE* list = image_rec(i);
+    PANEL_IMAGE* list = menu_image_rec(i);
     if (!list) break;
     const std::int32_t next = list->next;
     visit(i, list);
@@ -65,26 +65,23 @@ void note_user_id(std::int32_t id) {
 
 std::string file_display_name() {
   std::string path;
-  if (!menufile_path(0, &path)) path = kFileName;
+  if (!menufile_path(0, &path)) path = kMenuFileName;
   const std::size_t slash = path.find_last_of('/');
   return plat::utf8_to_cp1251(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
-// Message 13001 with a field of the notice text, formatted by its conversions
-// only when they are the expected ones.
-void queue_notice(int field, int mode, const char* conversions, const char* a, const char* b = "") {
+// Message 13001 with a field of the notice text, formatted only when its
+// conversions are the texts given.
+void queue_notice(int field, int mode, std::initializer_list<std::string_view> args) {
   const char* format = txt_res_field(kTextNotices, field);
-  std::string cut = format ? format : "";
-  if (cut.size() > kNoticeMax) cut.resize(kNoticeMax);
-  char text[MSG_TEXT_MAX + 1];
-  txt_format_checked(text, sizeof text, cut.c_str(), conversions, a, b);
-  msg_pending_control(TXT_ID_BARE, text, mode);
+  const std::string cut = std::string(format ? format : "").substr(0, kMenuNoticeMax);
+  msg_pending_control(TXT_ID_BARE, text_format_strings(cut, args).c_str(), mode);
 }
 
 // --- the menu-command items as the file sees them ---
 
 template <class Visit>
-void each_table(Visit visit) {
+void each_menu_table(Visit visit) {
   if (!panel_store) return;
   for (int n = 0; n < panel_store->table_count; ++n) visit(panel_store->tables[n]);
 }
@@ -113,42 +110,30 @@ MENUCMD_ITEM* first_item(MENUCMD_TABLE& table, std::int32_t menu_id) {
   return nullptr;
 }
 
-std::string store_text(std::int32_t handle) {
+std::string menu_store_text(std::int32_t handle) {
   char buf[PANEL_TEXT_BUFFER];
   panel_item_text(handle, buf, sizeof buf);
   return buf;
 }
 
-// The status text without a default: the user's text, else the language text of its id.
-std::string status_text(const MENUCMD_ITEM* item) {
-  if (item->flags2 & MC2_STATUS_REF) return store_text(item->status);
-  char buf[TXT_BUFFER_SIZE];
-  txt_lang_string(item->status, buf, sizeof buf);
+std::string item_status_of(const MENUCMD_ITEM* item) {
+  char buf[PANEL_TEXT_BUFFER];
+  menucmd_item_status_text(0, item, buf, sizeof buf);
   return buf;
 }
 
-std::string command_text(const MENUCMD_ITEM* item) {
-  if (!(item->flags & MC_TEXT)) return {};
-  if (item->flags & MC_INDIRECT) return store_text(item->text_ref);
-  return item->action ? static_cast<const char*>(item->action) : "";
+std::string item_command_of(const MENUCMD_ITEM* item) {
+  char buf[PANEL_TEXT_BUFFER];
+  menucmd_item_text(0, item, buf, sizeof buf);
+  return buf;
 }
 
-// The user's status text (empty: back to the language text of the menu id).
+// The user's status text; empty: back to the language text of the menu id.
 void set_status(MENUCMD_ITEM* item, const std::string& text) {
-  if (!(item->flags2 & MC2_STATUS_REF)) item->status = 0;
-  if (!text.empty() && panel_text_set(&item->status, text.c_str()) && item->status) {
-    item->flags2 |= MC2_STATUS_REF;
-    return;
-  }
-  panel_text_clear(&item->status);
+  if (!text.empty()) return menucmd_bind_panel_text(item, text.c_str());
+  if (item->flags2 & MC2_STATUS_REF) panel_text_clear(&item->status);
   item->status = item->menu_id;
   item->flags2 &= static_cast<std::uint16_t>(~MC2_STATUS_REF);
-}
-
-void set_command(MENUCMD_ITEM* item, const std::string& text) {
-  if (!(item->flags & MC_INDIRECT)) item->text_ref = 0;
-  panel_text_set(&item->text_ref, text.c_str());
-  item->flags = static_cast<std::uint16_t>((item->flags | MC_TEXT | MC_INDIRECT) & ~MC_ROUTINE);
 }
 
 std::int32_t hook_entry_of(std::int32_t hook_id) {
@@ -164,11 +149,9 @@ std::int32_t hook_entry_of(std::int32_t hook_id) {
 
 // A plain typing key takes Ctrl+Alt unless single-character keys are allowed.
 std::uint16_t typing_key_rule(std::uint16_t key) {
-  if (reg_hk_single_char || (key & plat::KEY_MODIFIERS) || !plat::vk_is_typing(key & 0xFF)) return key;
+  if (hk_single_char || (key & plat::KEY_MODIFIERS) || !accel_key_is_typing(key)) return key;
   const auto changed = static_cast<std::uint16_t>(key | plat::KEY_CTRL | plat::KEY_ALT);
-  const std::string before = plat::key_chord_text(plat::key_chord_of(key));
-  const std::string after = plat::key_chord_text(plat::key_chord_of(changed));
-  queue_notice(3, 1, "ss", before.c_str(), after.c_str());
+  queue_notice(3, 1, {plat::key_chord_text(plat::key_chord_of(key)), plat::key_chord_text(plat::key_chord_of(changed))});
   return changed;
 }
 
@@ -176,7 +159,7 @@ std::uint16_t typing_key_rule(std::uint16_t key) {
 
 std::int16_t image_index(const MF_IMAGE_REF& ref) {
   if (ref.list <= 0 || ref.list > static_cast<std::int32_t>(g_list_map.size())) return -1;
-  const PANEL_IMAGE* list = image_rec(g_list_map[static_cast<std::size_t>(ref.list - 1)]);
+  const PANEL_IMAGE* list = menu_image_rec(g_list_map[static_cast<std::size_t>(ref.list - 1)]);
   if (!list || ref.position < 0 || ref.position >= list->count) return -1;
   return static_cast<std::int16_t>(list->first + ref.position);
 }
@@ -186,17 +169,17 @@ struct Numbering {
   std::vector<MF_LIST_ENTRY>* table;
   MF_IMAGE_REF ref(std::int32_t index) {
     const std::int32_t list_index = image_list_of_index(index);
-    PANEL_IMAGE* list = image_rec(list_index);
+    PANEL_IMAGE* list = menu_image_rec(list_index);
     if (!list) return {};
-    if (slot(list, kSlotNumber) == 0) {
-      slot(list, kSlotNumber) = static_cast<std::int32_t>(table->size()) + 1;
+    if (list_slot(list, kSlotNumber) == 0) {
+      list_slot(list, kSlotNumber) = static_cast<std::int32_t>(table->size()) + 1;
       MF_LIST_ENTRY e;
-      e.number = slot(list, kSlotNumber);
-      e.id = slot(list, kSlotId);
+      e.number = list_slot(list, kSlotNumber);
+      e.id = list_slot(list, kSlotId);
       if (e.id == 0) e.name = list->name ? list->name : "";
       table->push_back(e);
     }
-    return {slot(list, kSlotNumber), index - list->first};
+    return {list_slot(list, kSlotNumber), index - list->first};
   }
 };
 
@@ -222,8 +205,8 @@ std::int32_t add_list(std::int32_t id, const std::string& bytes, std::int32_t be
   if (!list) return 0;
   list->count = count;
   list->first = first;
-  slot(list, kSlotId) = id;
-  slot(list, kSlotBytes) = blob;
+  list_slot(list, kSlotId) = id;
+  list_slot(list, kSlotBytes) = blob;
   menufile_last_list_id = std::max(menufile_last_list_id, id);
   return index;
 }
@@ -231,7 +214,7 @@ std::int32_t add_list(std::int32_t id, const std::string& bytes, std::int32_t be
 std::int32_t list_by_id(std::int32_t id) {
   std::int32_t found = 0;
   each_image_list([&](std::int32_t i, PANEL_IMAGE* list) {
-    if (!found && slot(list, kSlotId) == id) found = i;
+    if (!found && list_slot(list, kSlotId) == id) found = i;
   });
   return found;
 }
@@ -239,7 +222,7 @@ std::int32_t list_by_id(std::int32_t id) {
 std::int32_t list_by_name(const std::string& name) {
   std::int32_t found = 0;
   each_image_list([&](std::int32_t i, PANEL_IMAGE* list) {
-    if (!found && slot(list, kSlotId) == 0 && list->name && text_cmp_nocase(list->name, name.c_str()) == 0)
+    if (!found && list_slot(list, kSlotId) == 0 && list->name && text_cmp_nocase(list->name, name.c_str()) == 0)
       found = i;
   });
   return found;
@@ -254,18 +237,11 @@ void apply_head(const MF_CONTENTS& c) {
     note_user_id(u.menu_id);
     MENUCMD_TABLE* table = menucmd_table_by_mask(u.mask);
     if (!table) continue;
-    std::int32_t index = 0;
-    auto* item = static_cast<MENUCMD_ITEM*>(panel_item_add(&table->items, 0, &index));
-    if (!item) continue;
-    item->mask = u.mask;
-    item->menu_id = u.menu_id;
-    item->flags = MC_TEXT;
-    item->flags2 = MC2_USER;
-    item->key = u.key;
-    item->hook_entry = hook_entry_of(u.hook_id);
-    if (const HOOK_ENTRY* e = panel_rec<HOOK_ENTRY>(item->hook_entry)) item->state_hook = e->hook;
-    set_status(item, u.status);
-    set_command(item, u.command);
+    const std::int32_t entry = hook_entry_of(u.hook_id);
+    MENUCMD_ITEM* item = menucmd_add_item(u.mask, u.menu_id, u.key, MC_TEXT, MC2_USER,
+                                          static_cast<std::uint16_t>(entry), nullptr, nullptr, nullptr);
+    if (!u.status.empty()) menucmd_bind_panel_text(item, u.status.c_str());
+    menucmd_bind_text(item, u.command.c_str());
     item->image1 = image_index(u.image1);
     item->image2 = image_index(u.image2);
   }
@@ -335,9 +311,9 @@ MF_PANEL_RECORD record_of(std::int32_t index, Numbering& numbering) {
     rec.image1 = numbering.ref(item->image);
     rec.image2 = numbering.ref(item->image2);
   }
-  rec.name = store_text(item->name);
-  rec.caption = store_text(item->label);
-  rec.command = store_text(item->tip);
+  rec.name = menu_store_text(item->name);
+  rec.caption = menu_store_text(item->label);
+  rec.command = menu_store_text(item->tip);
   rec.link = (rec.flags & MF_PANEL_TOP) && item->panel != 0 ? 1 : 0;
   rec.value_a = item->command;
   rec.value_b = item->command2;
@@ -357,11 +333,11 @@ void each_saved_panel(Visit visit) {
 }  // namespace
 
 int menufile_path(int check, std::string* out) {
-  const std::string user = g_path_override.empty() ? plat::user_config_folder("Ordel") + kFileName : g_path_override;
+  const std::string user = g_path_override.empty() ? plat::user_config_folder("Ordel") + kMenuFileName : g_path_override;
   std::string found;
   if (!check) found = user;
   else if (plat::file_exists(user)) found = user;
-  else if (const std::string own = plat::program_folder() + kFileName; plat::file_exists(own)) found = own;
+  else if (const std::string own = plat::program_folder() + kMenuFileName; plat::file_exists(own)) found = own;
   if (out) *out = found;
   return found.empty() ? 0 : 1;
 }
@@ -392,7 +368,7 @@ int menufile_load() {
   }
   const std::string name = file_display_name();
   queue_notice(menufile_load_stage == 1 ? MF_CANNOT_OPEN : menufile_load_stage == 3 ? MF_UNSUPPORTED : MF_DAMAGED, 0,
-               "s", name.c_str());
+               {name});
   g_list_map.clear();
   return -1;
 }
@@ -404,7 +380,7 @@ int menufile_load_panels(int position) {
   bool too_deep = false;
   const bool read = bytes && menufile_parse_panels(*bytes, static_cast<std::size_t>(position), menufile_version,
                                                    records, &too_deep);
-  if (too_deep) queue_notice(MF_DAMAGED, 0, "s", file_display_name().c_str());
+  if (too_deep) queue_notice(MF_DAMAGED, 0, {file_display_name()});
   // The records go under a root of their own first; a failure frees it whole.
   std::int32_t root = 0;
   auto* root_item = static_cast<PANEL_ITEM*>(panel_item_add(panel_list(PANEL_LIST_DETACHED), 0, &root));
@@ -455,19 +431,19 @@ int menufile_load_panels(int position) {
 MF_CONTENTS menufile_collect() {
   MF_CONTENTS c;
   each_image_list([&](std::int32_t, PANEL_IMAGE* list) {
-    slot(list, kSlotNumber) = 0;
+    list_slot(list, kSlotNumber) = 0;
     std::int32_t length = 0;
-    if (!slot(list, kSlotId) || !slot(list, kSlotBytes) ||
-        !vstore_length(&panel_store->texts, slot(list, kSlotBytes), &length) || length <= 0)
+    if (!list_slot(list, kSlotId) || !list_slot(list, kSlotBytes) ||
+        !vstore_length(&panel_store->texts, list_slot(list, kSlotBytes), &length) || length <= 0)
       return;
     MF_IMAGE_LIST out;
-    out.id = slot(list, kSlotId);
+    out.id = list_slot(list, kSlotId);
     out.bitmap.resize(static_cast<std::size_t>(length));
-    vstore_read(&panel_store->texts, slot(list, kSlotBytes), out.bitmap.data());
+    vstore_read(&panel_store->texts, list_slot(list, kSlotBytes), out.bitmap.data());
     c.lists.push_back(std::move(out));
   });
   Numbering numbering{&c.table};
-  each_table([&](MENUCMD_TABLE& table) {
+  each_menu_table([&](MENUCMD_TABLE& table) {
     for (MENUCMD_ITEM* item : items_in_order(table)) {
       if (!item->menu_id) continue;
       const bool user = item->flags2 & MC2_USER;
@@ -477,8 +453,8 @@ MF_CONTENTS menufile_collect() {
         MF_USER_ITEM u;
         u.menu_id = item->menu_id;
         u.mask = table.mask;
-        u.status = status_text(item);
-        u.command = command_text(item);
+        u.status = item_status_of(item);
+        u.command = item_command_of(item);
         u.key = item->key;
         if (const HOOK_ENTRY* e = panel_rec<HOOK_ENTRY>(item->hook_entry)) u.hook_id = e->hook_id;
         u.image1 = a, u.image2 = b;
@@ -491,7 +467,7 @@ MF_CONTENTS menufile_collect() {
       ch.menu_id = item->menu_id;
       ch.mask = table.mask;
       ch.flags2 = item->flags2;
-      if (kept & MF_CHANGE_STATUS) ch.status = status_text(item);
+      if (kept & MF_CHANGE_STATUS) ch.status = item_status_of(item);
       if (kept & MF_CHANGE_KEY) ch.key = item->key;
       ch.image1 = a, ch.image2 = b;
       c.changes.push_back(std::move(ch));
@@ -538,15 +514,15 @@ bool menufile_pick_bitmap(std::string& utf8_path, std::string& bytes) {
 std::int32_t menufile_add_image_list(const std::string& bytes, int position) {
   if (!panel_store) return 0;
   std::int32_t before = panel_list(PANEL_LIST_IMAGES)->first;
-  for (int n = 0; before && n < position; ++n) before = image_rec(before)->next;
+  for (int n = 0; before && n < position; ++n) before = menu_image_rec(before)->next;
   return add_list(menufile_last_list_id + 1, bytes, before);
 }
 
 void menufile_remove_image_list(std::int32_t index) {
-  PANEL_IMAGE* list = image_rec(index);
+  PANEL_IMAGE* list = menu_image_rec(index);
   if (!list) return;
-  if (slot(list, kSlotBytes)) vstore_delete(&panel_store->texts, slot(list, kSlotBytes));
-  slot(list, kSlotBytes) = 0;
+  if (list_slot(list, kSlotBytes)) vstore_delete(&panel_store->texts, list_slot(list, kSlotBytes));
+  list_slot(list, kSlotBytes) = 0;
   panel_item_free(panel_list(PANEL_LIST_IMAGES), index);
 }
 
@@ -560,13 +536,13 @@ std::int32_t image_list_of_index(std::int32_t index) {
 }
 
 int image_list_name(std::int32_t index, char* buffer, int size) {
-  const PANEL_IMAGE* list = image_rec(index);
+  const PANEL_IMAGE* list = menu_image_rec(index);
   return text_copy_term(buffer, list && list->name ? list->name : "", size) - 1;
 }
 
 std::int32_t image_list_file_id(std::int32_t index) {
-  PANEL_IMAGE* list = image_rec(index);
-  return list ? slot(list, kSlotId) : 0;
+  PANEL_IMAGE* list = menu_image_rec(index);
+  return list ? list_slot(list, kSlotId) : 0;
 }
 
 void menufile_install_seams() {

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr char kSignature[] = "J7MenuFile V";
-constexpr std::size_t kSignatureSize = sizeof kSignature - 1;
+constexpr char kMenuSignature[] = "J7MenuFile V";
+constexpr std::size_t kMenuSignatureSize = sizeof kMenuSignature - 1;
 
 // Reads the file's fields in order; any field past the end fails the reader.
 class FieldReader {
@@ -155,8 +155,8 @@ void write_records(FieldWriter& w, const std::vector<MF_PANEL_RECORD>& records) 
 }  // namespace
 
 int menufile_header_version(const std::string& bytes, int* version) {
-  if (bytes.size() < MENUFILE_HEADER_SIZE || bytes.compare(0, kSignatureSize, kSignature) != 0) return MF_DAMAGED;
-  const char* v = bytes.data() + kSignatureSize;
+  if (bytes.size() < MENUFILE_HEADER_SIZE || bytes.compare(0, kMenuSignatureSize, kMenuSignature) != 0) return MF_DAMAGED;
+  const char* v = bytes.data() + kMenuSignatureSize;
   if (v[2] != '\0') return MF_DAMAGED;
   int number = 0, digits = 0;
   for (int i = 0; i < 2 && v[i] >= '0' && v[i] <= '9'; ++i) number = number * 10 + (v[i] - '0'), ++digits;
@@ -168,7 +168,7 @@ int menufile_header_version(const std::string& bytes, int* version) {
 }
 
 void menufile_header_bytes(std::string& out) {
-  out.append(kSignature, kSignatureSize);
+  out.append(kMenuSignature, kMenuSignatureSize);
   out += static_cast<char>('0' + MENUFILE_VERSION);
   out.append(2, '\0');
 }

@@ -7,25 +7,40 @@
 
 #include <cstdint>
 
+#include "frame/panels/panel_store.h"
+
 // Registers the rows in their order: routine items, text items, the mode
 // tables' items, then the developer items when developer mode is on.
 void menuid_register_tables();
 // The default keys (Ctrl+Q on 1300, F1 on 1332, ...).
 void menuid_register_default_keys();
+// Fills the frame's slots for the two above.
+void menuid_install_seams();
 
-// One row of the text items: menu id, command text, flags.
+// The state hooks the rows name: the hook entries 6017-6021 by their ids, and
+// the hooks below.
+enum MenuIdHook : std::uint8_t {
+  H_NONE, H_NO_OBJECTS, H_UNDER_TWO, H_UNCHANGED, H_NO_CAMERA, H_NO_BLOCKS,
+  H_VIEW, H_RENDER, H_PREPARED, H_COLOUR, H_LIGHT, H_WINDOW_LIST, H_PANEL_VIEW,
+  H_EDITOR, H_PREVIEW, H_TEXT_EDITOR,
+};
+// The routine of a hook (H_NONE: null).
+MenuStateHook menuid_hook(MenuIdHook hook);
+
+// One row of the text items: menu id, command text, flags, hook.
 struct MENUID_TEXT_ROW {
   std::int32_t id;
   const char* text;
   std::uint16_t flags;
+  MenuIdHook hook;
 };
 // The text items in registration order (count in *count).
 const MENUID_TEXT_ROW* menuid_text_rows(int* count);
 
-// The default keys in registration order: menu id and key word.
+// The default keys in registration order: menu id and key text ("Ctrl+Q").
 struct MENUID_KEY_ROW {
   std::int32_t id;
-  std::uint16_t key;
+  const char* key;
 };
 const MENUID_KEY_ROW* menuid_default_keys(int* count);
 

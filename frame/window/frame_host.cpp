@@ -123,6 +123,28 @@ void HeadlessFrameHost::activate_next_child(bool previous) {
   else std::rotate(children_.begin(), children_.begin() + 1, children_.end());
 }
 
+std::intptr_t FrameHost::default_command(std::uintptr_t, std::intptr_t) { return 0; }
+
+std::uint64_t FrameHost::child_serial(plat::WindowHandle) { return 0; }
+
+std::uint64_t HeadlessFrameHost::child_serial(plat::WindowHandle handle) {
+  const Child* c = child(handle);
+  return c ? static_cast<std::uint64_t>(c->id) : 0;
+}
+
+std::intptr_t HeadlessFrameHost::default_command(std::uintptr_t wparam, std::intptr_t) {
+  const int id = static_cast<int>(wparam & 0xFFFF);
+  if (id >= 1000 && id <= 1009) {
+    // The window list's n-th entry: that child comes first, as activating it would make it.
+    const std::size_t n = static_cast<std::size_t>(id - 1000);
+    if (n < children_.size()) std::rotate(children_.begin(), children_.begin() + static_cast<long>(n), children_.begin() + static_cast<long>(n) + 1);
+    default_commands_.emplace_back(n < children_.size() ? children_.front().get() : nullptr, id);
+    return 0;
+  }
+  default_commands_.emplace_back(active_child(), id);
+  return 0;
+}
+
 bool HeadlessFrameHost::pump_until(const std::int32_t* flag) {
   if (on_pump_) on_pump_();
   // Nothing else happens without a screen: the flag is set already, or never.
@@ -137,4 +159,5 @@ void HeadlessFrameHost::reset() {
   command_focus_ = 0;
   on_pump_ = nullptr;
   arrangements_.clear();
+  default_commands_.clear();
 }

@@ -58,6 +58,13 @@ class FrameHost {
   virtual void pump_until_quit() = 0;
   // The quit request: the pumps end when they reach it.
   virtual void post_quit() = 0;
+  // The MDI frame's default processing of a command no menu item carries out:
+  // 1000-1009 activate that child (in the order children() gives), others
+  // go to the active child. Its result.
+  virtual std::intptr_t default_command(std::uintptr_t wparam, std::intptr_t lparam);
+  // A number for a live child that no other child ever gets, so a handle kept
+  // for later can be checked; 0 when the window is no child (any more).
+  virtual std::uint64_t child_serial(plat::WindowHandle child);
 };
 
 // The host in use; the headless one until another is installed.
@@ -102,6 +109,10 @@ class HeadlessFrameHost final : public FrameHost {
   bool pump_until(const std::int32_t* flag) override;
   void pump_until_quit() override { quit_ = false; }
   void post_quit() override { quit_ = true; }
+  // Records the command (the child it went to, null none) and activates 1000-1009's child.
+  std::intptr_t default_command(std::uintptr_t wparam, std::intptr_t lparam) override;
+  const std::vector<std::pair<plat::WindowHandle, int>>& default_commands() const { return default_commands_; }
+  std::uint64_t child_serial(plat::WindowHandle handle) override;
 
   // Tests: a child of a class; whether a frame may be made; the records kept.
   plat::WindowHandle add_child(const std::string& class_name, bool refuses);
@@ -130,6 +141,7 @@ class HeadlessFrameHost final : public FrameHost {
   int next_id_ = 1;
   void (*on_pump_)() = nullptr;
   std::vector<Arrange> arrangements_;
+  std::vector<std::pair<plat::WindowHandle, int>> default_commands_;
 };
 HeadlessFrameHost& headless_frame_host();
 

@@ -44,6 +44,8 @@ TEST(Langgen, MenuSourcesThatDoNot) {
       {"menu A\n  popup \xC3\xA4\n  end\nend\n", "menus.txt:2: character outside Windows-1251"},  // a-umlaut
       {"menu A\n  button 1 x\nend\n", "menus.txt:2: unknown word"},
       {"menu A\nend\nmenu A\nend\n", "menus.txt:3: menu without a name, or named twice"},
+      {"menu A\n  item 1300 x|tip\\tCtrl+Hyper\nend\n", "menus.txt:2: a key the key table cannot read"},
+      {"menu A\n  item 1300 x\\tF25\nend\n", "menus.txt:2: a key the key table cannot read"},
   };
   for (const auto& c : cases) {
     ordel_test::TempFolder dir("langgen_bad");

@@ -5,7 +5,8 @@
 // Windows-1251 cannot hold, a bad id or a repeated id fails the build.
 // Menu source: "menu NAME" ... "end" around lines "item ID TEXT", "separator",
 // "popup TEXT" ... "end" (indentation is free; '#' starts a comment line; texts
-// take the same escapes). Bitmaps are PNG files kept as they are. Dialog
+// take the same escapes; a key after the last tab must be one the key table
+// reads). Bitmaps are PNG files kept as they are. Dialog
 // templates are Designer forms kept as they are (UTF-8); a template named by a
 // number is found as "#<number>".
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 #include "lang/lang_api.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/keys.h"
 
 namespace {
 
@@ -94,6 +96,13 @@ bool compile_menus(const std::string& path, std::map<std::string, std::string>& 
       return fail("character outside Windows-1251"), false;
     return true;
   };
+  // The key after the tab is shown as the item's key: the key table must read it.
+  auto key_readable = [&](const std::string& item_text) {
+    const std::size_t tab = item_text.rfind('\t');
+    plat::KeyChord key;
+    if (tab == std::string::npos || plat::key_chord_parse(item_text.substr(tab + 1), key)) return true;
+    return fail("a key the key table cannot read"), false;
+  };
   while (std::getline(in, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -124,7 +133,7 @@ bool compile_menus(const std::string& path, std::map<std::string, std::string>& 
       const long id = std::strtol(id_text.c_str(), &end, 10);
       if (id_text.empty() || *end != '\0' || id < -1 || id > 65535) {
         fail("bad menu id");
-      } else if (text_of(gap == std::string::npos ? "" : rest.substr(gap + 1), text)) {
+      } else if (text_of(gap == std::string::npos ? "" : rest.substr(gap + 1), text) && key_readable(text)) {
         data += LANG_MENU_ITEM;
         put_i32(data, id);
         data += text + '\0';

@@ -123,6 +123,7 @@ class QtCapture final : public WindowCapture {
   bool save_jpeg(const std::string& utf8_path, int quality) override {
     return image_.save(QString::fromUtf8(utf8_path), "JPG", quality);
   }
+  bool save_png(const std::string& utf8_path) override { return image_.save(QString::fromUtf8(utf8_path), "PNG"); }
 
  private:
   QImage image_;

@@ -210,6 +210,11 @@ class WindowCapture {
  public:
   virtual ~WindowCapture() = default;
   virtual bool save_jpeg(const std::string& utf8_path, int quality) = 0;
+  // A PNG picture; false when the capture cannot write one.
+  virtual bool save_png(const std::string& utf8_path) {
+    (void)utf8_path;
+    return false;
+  }
 };
 
 class UiBackend {

@@ -11,6 +11,8 @@
 
 namespace {
 
+int g_modeless_waits = 0;  // commands waiting for a modeless window
+
 constexpr int kWaitPrompt = 13952;
 constexpr int kMacroRunning = 5115;
 constexpr int kNoCommand = 5116;
@@ -37,13 +39,17 @@ int ui_message_box(plat::WindowHandle owner, const char* text, const char* capti
   return answer;
 }
 
+int dlg_modeless_waiting() { return g_modeless_waits > 0 ? 1 : 0; }
+
 int dlg_wait_modeless(plat::WindowHandle window, int destroy_after) {
   if (!window || !plat::ui().window_exists(window)) return 0;
   modal_wnd_add(window);
   req_reset();
   req_set_prompt(txt_load(kWaitPrompt));
   req_set_flags(REQ_F_POSTED);
+  ++g_modeless_waits;
   const int result = req_run();
+  --g_modeless_waits;
   if (destroy_after) {
     modal_wnd_remove(window);
     plat::TmplDialog* dialog = nullptr;

@@ -28,6 +28,9 @@ int dlg_wait_modeless(plat::WindowHandle window, int destroy_after);
 // 1 when the wait ended with a posted integer equal to expected (the window
 // is destroyed in any case).
 int dlg_wait_modeless_for(plat::WindowHandle window, int expected);
+// 1 while a command waits for a modeless window (a pick that would cancel the
+// command is then ignored).
+int dlg_modeless_waiting();
 
 // Hands a value to the running command's request: nothing while a macro runs
 // unpaused (message 5115) or when no command runs (5116), each unless quiet;

@@ -7,6 +7,7 @@
 #include "frame/panels/menu_tree.h"
 #include "frame/seams.h"
 #include "frame/window/frame_state.h"
+#include "ui/dialogs/dlgrun.h"
 #include "ui/dialogs/palette.h"
 
 namespace {
@@ -125,4 +126,5 @@ void modeless_seams_install() {
   frame_seams.dialogs.modeless_destroy_all = &modeless_close_all;
   frame_seams.dialogs.modeless_show_all = &show_all;
   frame_seams.dialogs.modeless_list = &modeless_choose;
+  frame_seams.menuid.modeless_held = &dlg_modeless_waiting;
 }

@@ -40,7 +40,7 @@ inline std::string strip_bitmap(int width, int height = 15) {
 // Every section and every optional field, version 3, as the program writes
 // them (a changed status text is a store text: flags2 0x0080 with 0x0100).
 // It refers to a built-in list "Tools" of at least six pictures, hook 6017,
-// items 1300 and 1332 of table 0 and 1500 and 1501 of table 2, and replaces
+// items 1300 and 1332 of table 0 and 1500 and 1597 (an id without a language text) of table 2, and replaces
 // the panel "MyPanel" that had a window.
 inline std::string every_field_file() {
   const std::string bmp = strip_bitmap(32);
@@ -55,7 +55,7 @@ inline std::string every_field_file() {
   b.i32(1300).i32(0).u16(0x0180).str("Выход")                                        // item changes
       .i32(1332).i32(0).u16(0x0040).u16(0x0370)
       .i32(1500).i32(2).u16(0x0020).i32(0).i32(1).i32(1)
-      .i32(1501).i32(2).u16(0x0160).str("").u16(0x0451).i32(2).i32(3).i32(0)
+      .i32(1597).i32(2).u16(0x0160).str("").u16(0x0451).i32(2).i32(3).i32(0)
       .i32(0);
   b.str("MyPanel").str("Моя панель").u16(0x0110).u8(1)                                // panels
       .str("cmd").str("Линия").u16(0x0401).i32(1).i32(0).i32(2).i32(1).str("line;").i32(1305).i32(0)

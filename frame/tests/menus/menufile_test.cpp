@@ -52,7 +52,7 @@ class MenuFileTest : public frame_test::StoreTest {
   void build_tables() {
     ASSERT_EQ(menucmd_add_table(6002), 1u);
     ASSERT_EQ(menucmd_add_table(6003), 2u);
-    for (auto [mask, id] : {std::pair{0u, 1300}, {0u, 1332}, {2u, 1500}, {2u, 1501}}) {
+    for (auto [mask, id] : {std::pair{0u, 1300}, {0u, 1332}, {2u, 1500}, {2u, 1597}}) {
       auto* item = static_cast<MENUCMD_ITEM*>(panel_item_add(&menucmd_table_by_mask(mask)->items, 0, nullptr));
       item->mask = mask;
       item->menu_id = id;
@@ -214,9 +214,7 @@ TEST_F(MenuFileTest, RefusedFilesQueueTheirNoticeAndKeepWhatWasReadBefore) {
     EXPECT_EQ(menufile_load(), -1) << c.name;
     const std::vector<std::string> got = notices();
     ASSERT_EQ(got.size(), 1u) << c.name;
-    char want[256];
-    txt_format_checked(want, sizeof want, txt_res_field(13994, c.field), "s", "Ordel.jmn");
-    EXPECT_EQ(got[0], want) << c.name;
+    EXPECT_EQ(got[0], text_format_strings(txt_res_field(13994, c.field), {"Ordel.jmn"})) << c.name;
     EXPECT_EQ(item(0, 18005) != nullptr, c.user_item_read) << c.name;
   }
 

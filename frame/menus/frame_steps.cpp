@@ -1,0 +1,38 @@
+#include "frame/menus/frame_steps.h"
+
+#include <memory>
+
+#include "core/msg/jou.h"
+#include "frame/menus/menucmd.h"
+#include "frame/window/frame_commands.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/ui.h"
+
+bool frame_step_deliver(std::string* typed, bool* has_typed) {
+  *has_typed = false;
+  plat::FrameStep step;
+  if (!plat::ui().take_frame_step(step)) return false;
+  switch (step.kind) {
+    case plat::FrameStep::Menu:
+      jou_append(("menu " + std::to_string(step.id)).c_str(), 1, 0);
+      if (step.id > 0) frame_on_command(static_cast<std::uint32_t>(step.id), nullptr);
+      break;
+    case plat::FrameStep::Key: {
+      const std::string text = plat::key_chord_text(step.key);
+      const int taken = menucmd_translate_accel(plat::ui().main_window(), {step.key, true});
+      jou_append(("key " + text + (taken ? "" : " (no command)")).c_str(), 1, 0);
+      break;
+    }
+    case plat::FrameStep::Type:
+      *typed = step.text;
+      *has_typed = true;
+      break;
+    case plat::FrameStep::Grab: {
+      const std::unique_ptr<plat::WindowCapture> capture = plat::ui().capture_program_windows();
+      const bool saved = capture && capture->save_png(step.text);
+      jou_append(("grab " + plat::utf8_to_cp1251(step.text) + (saved ? "" : " (nothing to capture)")).c_str(), 1, 0);
+      break;
+    }
+  }
+  return true;
+}
