@@ -5,6 +5,7 @@
 #include <map>
 
 #include "frame/helpers/dib8.h"
+#include "frame/tests/frame_test_env.h"
 #include "platform/ui/raster.h"
 #include "platform/ui/ui_headless.h"
 
@@ -207,6 +208,18 @@ TEST_F(WndHelpersTest, OffscreenPictureRowsBlitsAndResizes) {
   toolpanel_blit(dib);
   EXPECT_EQ(surface->pixel(0, 39), 0x00112233u);
   dib_free(dib);
+}
+
+using CrossPictureTest = frame_test::StoreTest;
+
+TEST_F(CrossPictureTest, DrawsTheLanguageLibrarysPictureStretched) {
+  RasterSurface surface(64, 40, 0x00123456);
+  ASSERT_EQ(panel_draw_cross_bitmap(&surface, {0, 0, 64, 40}), 1);
+  EXPECT_EQ(surface.pixel(32, 20), 0x000000C8u) << "the cross's middle";
+  EXPECT_EQ(surface.pixel(32, 2), 0x00FFFFFFu) << "its background, stretched to the top";
+  EXPECT_EQ(panel_draw_cross_bitmap(nullptr, {0, 0, 64, 40}), 0);
+  txt_lang_free();
+  EXPECT_EQ(panel_draw_cross_bitmap(&surface, {0, 0, 64, 40}), 0) << "no language library";
 }
 
 }  // namespace
