@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/helpers/dib8.h"
 #include "frame/helpers/wnd_helpers.h"
 #include "frame/panels/image_list.h"
+#include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_tmpl.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/ui/dlg_template.h"
@@ -63,7 +65,7 @@ struct Sheet {
   }
 };
 
-TEST(FrameHelpersQt, TabPagesAndTheButtonStripOnWidgets) {
+TEST(FrameHelpersQt, TabPagesStripsAndTheOffscreenPictureOnWidgets) {
   char name[] = "t";
   char* argv[] = {name, nullptr};
   ASSERT_TRUE(qtui::ui_start_qt(1, argv));
@@ -104,6 +106,29 @@ TEST(FrameHelpersQt, TabPagesAndTheButtonStripOnWidgets) {
   QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(23 + ToolbarCtl::kSeparatorWidth + 5, 5));
   QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(23 + 3, 5));
   EXPECT_EQ(sheet.commands, (std::vector<int>{1202}));
+
+  // Ten buttons of a strip wrapped into three rows, on the Qt host's control.
+  std::vector<std::int32_t> ten(10);
+  for (int i = 0; i < 10; ++i) ten[std::size_t(i)] = 1300 + i;
+  ToolbarCtl* wide = button_strip_create(*d, 2001, 10, ten.data(), nullptr, nullptr);
+  ASSERT_NE(wide, nullptr);
+  UiRect r{};
+  wide->set_rows(3, true, &r);
+  EXPECT_EQ(r.right - r.left, 92);
+  EXPECT_EQ(r.bottom - r.top, 66);
+
+  // The off-screen picture of a widget 101 pixels wide, blitted onto it.
+  QWidget canvas;
+  canvas.resize(101, 40);
+  DIB8* dib = dib_create(&canvas, 0);
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(dib->row_width, 104);
+  dib->colours[7] = 0x000000FF;
+  dib_clear(dib, 7);
+  toolpanel_blit(dib);
+  auto* surface = static_cast<qtui::QtSurface*>(ui().window_surface(&canvas));
+  EXPECT_EQ(surface->image().pixelColor(100, 39), QColor(0xFF, 0, 0));
+  dib_free(dib);
 
   tmpl_host().destroy_modeless(d);
   image_list_destroy();
