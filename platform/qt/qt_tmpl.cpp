@@ -98,7 +98,19 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     width_ = desc.width, height_ = desc.height;
     for (const TmplControl& c : desc.controls) {
       QWidget* w = c.name.empty() ? nullptr : window_->findChild<QWidget*>(QString::fromStdString(c.name));
-      if (w) attach(c, w);
+      if (!w) continue;
+      if (c.cls != TmplClass::Toolbar) {
+        attach(c, w);
+        continue;
+      }
+      // The form's placeholder gives way to the toolbar's own widget.
+      std::shared_ptr<ToolbarCtl> toolbar;
+      QWidget* made = make_toolbar(c, w->parentWidget(), toolbar);
+      made->setGeometry(w->geometry());
+      made->setVisible(!w->isHidden());
+      delete w;
+      attach(c, made);
+      ctls_.back().toolbar = std::move(toolbar);
     }
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
       if (!now || !window_ || now->window() != window_) return;
@@ -498,10 +510,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     std::shared_ptr<ToolbarCtl> toolbar;
     QWidget* w = nullptr;
     if (control.cls == TmplClass::Toolbar) {
-      toolbar = std::make_shared<ToolbarCtl>(control.id, control.style);
-      toolbar->set_sink(&QtTmplDialog::toolbar_sink, this);
-      w = new QtToolbarWidget(*toolbar, window_);
-      w->setObjectName(QString::fromStdString(control.name));
+      w = make_toolbar(control, window_, toolbar);
     } else {
       const char* widget_class = tmpl_widget_for(control.cls, control.style);
       if (!widget_class) return false;
@@ -712,6 +721,13 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     }
   }
 
+  QWidget* make_toolbar(const TmplControl& control, QWidget* parent, std::shared_ptr<ToolbarCtl>& toolbar) {
+    toolbar = std::make_shared<ToolbarCtl>(control.id, control.style);
+    toolbar->set_sink(&QtTmplDialog::toolbar_sink, this);
+    auto* w = new QtToolbarWidget(*toolbar, parent);
+    w->setObjectName(QString::fromStdString(control.name));
+    return w;
+  }
   static std::intptr_t toolbar_sink(unsigned message, std::uintptr_t wparam, std::intptr_t lparam, void* context) {
     auto& d = *static_cast<QtTmplDialog*>(context);
     const std::intptr_t r = d.dispatch(message, wparam, lparam);

@@ -23,6 +23,11 @@ const std::map<std::string, std::string> kTemplates = {
    <property name="geometry"><rect><x>10</x><y>10</y><width>280</width><height>150</height></rect></property>
    <property name="ctlId" stdset="0"><number>300</number></property>
   </widget>
+  <widget class="QWidget" name="bar">
+   <property name="geometry"><rect><x>0</x><y>170</y><width>200</width><height>24</height></rect></property>
+   <property name="ctlId" stdset="0"><number>400</number></property>
+   <property name="winClass" stdset="0"><string>ToolbarWindow32</string></property>
+  </widget>
  </widget>
 </ui>)"},
     {"Page", R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -155,6 +160,7 @@ TEST_F(WndHelpersTest, ButtonStripShowsSeparatorsAndSendsCommands) {
         EXPECT_EQ(d.rect(2000).right, 301) << "the parent's width + 1";
         EXPECT_EQ(d.rect(2000).bottom, STRIP_HEIGHT);
         EXPECT_TRUE(x.strip->style() & TBSTYLE_FLAT);
+        EXPECT_NE(d.toolbar(400), nullptr) << "a template's toolbar";
         // A click on the separator does nothing; on the third button its command.
         x.strip->click(23 + 2, 5);
         x.strip->click(23 + ToolbarCtl::kSeparatorWidth + 23 + 5, 5);

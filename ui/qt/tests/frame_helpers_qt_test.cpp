@@ -29,6 +29,11 @@ const char* kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
    <property name="geometry"><rect><x>10</x><y>40</y><width>280</width><height>150</height></rect></property>
    <property name="ctlId" stdset="0"><number>300</number></property>
   </widget>
+  <widget class="QWidget" name="bar">
+   <property name="geometry"><rect><x>0</x><y>170</y><width>200</width><height>24</height></rect></property>
+   <property name="ctlId" stdset="0"><number>400</number></property>
+   <property name="winClass" stdset="0"><string>ToolbarWindow32</string></property>
+  </widget>
  </widget>
 </ui>)";
 const char* kPage = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -96,6 +101,7 @@ TEST(FrameHelpersQt, TabPagesStripsAndTheOffscreenPictureOnWidgets) {
   // The strip: a separator between the two buttons, painted by its widget;
   // a click on the second button sends its command.
   EXPECT_TRUE(sheet.strip->button(1)->style & BTNS_SEP);
+  EXPECT_NE(d->toolbar(400), nullptr) << "a template's toolbar";
   auto* window = static_cast<QWidget*>(d->handle());
   QWidget* strip = nullptr;
   for (QWidget* w : window->findChildren<QWidget*>())
