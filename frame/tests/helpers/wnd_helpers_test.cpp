@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "frame/helpers/dib8.h"
 #include "frame/tests/frame_test_env.h"
+#include "frame/tests/helpers/sheet_forms.h"
 #include "platform/ui/raster.h"
 #include "platform/ui/ui_headless.h"
 
@@ -13,45 +12,9 @@ namespace {
 
 using namespace plat;
 
-// A dialog with a tab control (id 300) and a page with one edit (id 10).
-const std::map<std::string, std::string> kTemplates = {
-    {"Sheet", R"(<?xml version="1.0" encoding="UTF-8"?>
-<ui version="4.0"><class>Sheet</class>
- <widget class="QDialog" name="Sheet">
-  <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>200</height></rect></property>
-  <widget class="QTabWidget" name="tabs">
-   <property name="geometry"><rect><x>10</x><y>10</y><width>280</width><height>150</height></rect></property>
-   <property name="ctlId" stdset="0"><number>300</number></property>
-  </widget>
-  <widget class="QWidget" name="bar">
-   <property name="geometry"><rect><x>0</x><y>170</y><width>200</width><height>24</height></rect></property>
-   <property name="ctlId" stdset="0"><number>400</number></property>
-   <property name="winClass" stdset="0"><string>ToolbarWindow32</string></property>
-  </widget>
- </widget>
-</ui>)"},
-    {"Page", R"(<?xml version="1.0" encoding="UTF-8"?>
-<ui version="4.0"><class>Page</class>
- <widget class="QDialog" name="Page">
-  <property name="geometry"><rect><x>0</x><y>0</y><width>100</width><height>80</height></rect></property>
-  <widget class="QLineEdit" name="value">
-   <property name="geometry"><rect><x>4</x><y>4</y><width>80</width><height>20</height></rect></property>
-   <property name="ctlId" stdset="0"><number>10</number></property>
-  </widget>
- </widget>
-</ui>)"},
-};
-
-bool find_template(const char* name, std::string& xml) {
-  const auto it = kTemplates.find(name);
-  if (it == kTemplates.end()) return false;
-  xml = it->second;
-  return true;
-}
-
 class WndHelpersTest : public ::testing::Test {
  protected:
-  void SetUp() override { tmpl_set_finder(&find_template); }
+  void SetUp() override { tmpl_set_finder(&sheet_forms::find); }
   void TearDown() override { tmpl_set_finder(nullptr); }
 
   // Runs the sheet with `body` as its WM_INITDIALOG; the dialog ends then.

@@ -5,13 +5,13 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "frame/helpers/dib8.h"
 #include "frame/helpers/wnd_helpers.h"
 #include "frame/panels/image_list.h"
+#include "frame/tests/helpers/sheet_forms.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_tmpl.h"
 #include "platform/qt/qt_ui.h"
@@ -20,38 +20,6 @@
 namespace {
 
 using namespace plat;
-
-const char* kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
-<ui version="4.0"><class>Sheet</class>
- <widget class="QDialog" name="Sheet">
-  <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>200</height></rect></property>
-  <widget class="QTabWidget" name="tabs">
-   <property name="geometry"><rect><x>10</x><y>40</y><width>280</width><height>150</height></rect></property>
-   <property name="ctlId" stdset="0"><number>300</number></property>
-  </widget>
-  <widget class="QWidget" name="bar">
-   <property name="geometry"><rect><x>0</x><y>170</y><width>200</width><height>24</height></rect></property>
-   <property name="ctlId" stdset="0"><number>400</number></property>
-   <property name="winClass" stdset="0"><string>ToolbarWindow32</string></property>
-  </widget>
- </widget>
-</ui>)";
-const char* kPage = R"(<?xml version="1.0" encoding="UTF-8"?>
-<ui version="4.0"><class>Page</class>
- <widget class="QDialog" name="Page">
-  <property name="geometry"><rect><x>0</x><y>0</y><width>100</width><height>80</height></rect></property>
-  <widget class="QLineEdit" name="value">
-   <property name="geometry"><rect><x>4</x><y>4</y><width>80</width><height>20</height></rect></property>
-   <property name="ctlId" stdset="0"><number>10</number></property>
-  </widget>
- </widget>
-</ui>)";
-
-bool find_template(const char* name, std::string& xml) {
-  const std::string n = name;
-  xml = n == "Sheet" ? kSheet : n == "Page" ? kPage : "";
-  return !xml.empty();
-}
 
 struct Sheet {
   std::vector<int> commands;
@@ -74,7 +42,7 @@ TEST(FrameHelpersQt, TabPagesStripsAndTheOffscreenPictureOnWidgets) {
   char name[] = "t";
   char* argv[] = {name, nullptr};
   ASSERT_TRUE(qtui::ui_start_qt(1, argv));
-  tmpl_set_finder(find_template);
+  tmpl_set_finder(&sheet_forms::find);
   // One red picture in the shared image list for the strip's buttons.
   PICTURE red;
   red.width = 16, red.height = 15;
