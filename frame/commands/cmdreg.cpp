@@ -244,13 +244,17 @@ int cmdreg_build_prompt_table() {
   return prompt_table_load(ranges.data(), static_cast<int>(ranges.size()));
 }
 
-std::int32_t cmdreg_register_keyword_images(std::int32_t keyword_id, std::int32_t list_a, std::int32_t index_a,
-                                            std::int32_t list_b, std::int32_t index_b) {
+std::int32_t cmdreg_register_image_pair(std::int32_t kind, std::int32_t id, std::int32_t list_a, std::int32_t index_a,
+                                        std::int32_t list_b, std::int32_t index_b) {
   auto image = [](std::int32_t list, std::int32_t n) { return list ? panel_image_index(list, n) : -1; };
   std::int32_t a = image(list_a, index_a), b = image(list_b, index_b);
   if (a == -1 && b != -1) std::swap(a, b);
-  return cmdreg_register_entry(REG_KEYWORD_IMAGES, 0, 0, keyword_id, static_cast<std::int16_t>(a),
-                               static_cast<std::int16_t>(b));
+  return cmdreg_register_entry(kind, 0, 0, id, static_cast<std::int16_t>(a), static_cast<std::int16_t>(b));
+}
+
+std::int32_t cmdreg_register_keyword_images(std::int32_t keyword_id, std::int32_t list_a, std::int32_t index_a,
+                                            std::int32_t list_b, std::int32_t index_b) {
+  return cmdreg_register_image_pair(REG_KEYWORD_IMAGES, keyword_id, list_a, index_a, list_b, index_b);
 }
 
 int cmdreg_build_command_index() {

@@ -100,6 +100,9 @@ std::int32_t cmdreg_register_text_range(std::int32_t first, std::int32_t last);
 std::int32_t text_range_register(std::int32_t first, std::int32_t last);
 // Two images for a keyword, each picture n of a PANEL_IMAGE (list 0, or an n
 // it does not hold: none); a second without a first becomes the first.
+// The same for any kind that takes two images (keywords, menu ids).
+std::int32_t cmdreg_register_image_pair(std::int32_t kind, std::int32_t id, std::int32_t list_a, std::int32_t index_a,
+                                        std::int32_t list_b, std::int32_t index_b);
 std::int32_t cmdreg_register_keyword_images(std::int32_t keyword_id, std::int32_t list_a, std::int32_t index_a,
                                             std::int32_t list_b, std::int32_t index_b);
 

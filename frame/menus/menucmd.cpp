@@ -41,6 +41,11 @@ constexpr int kNoticeMax = 126;
 std::vector<MENUCMD_ITEM*> g_index;
 std::vector<std::int32_t> g_index_ids;
 std::int32_t g_slice_start[MENUCMD_MAX_TABLES];
+// A table whose ids span less than kDenseSpan also finds them by position:
+// slot id - base holds the id's first place in the slice + 1 (0: none).
+constexpr std::int32_t kDenseSpan = 1 << 17;
+std::vector<std::int32_t> g_dense[MENUCMD_MAX_TABLES];
+std::int32_t g_dense_base[MENUCMD_MAX_TABLES];
 std::vector<std::vector<MENUCMD_ACCEL>> g_accels(MENUCMD_MAX_TABLES);
 // Per table with keys: the command of each key word (modifiers and key, 11
 // bits), the first accelerator of the word winning as in the table's order.
@@ -245,11 +250,7 @@ void menucmd_bind_panel_text(MENUCMD_ITEM* item, const char* text) {
 
 std::int32_t menucmd_register_images(std::int32_t menu_id, std::int32_t list_a, std::int32_t index_a,
                                      std::int32_t list_b, std::int32_t index_b) {
-  auto image = [](std::int32_t list, std::int32_t n) { return list ? panel_image_index(list, n) : -1; };
-  std::int32_t a = image(list_a, index_a), b = image(list_b, index_b);
-  if (a == -1 && b != -1) std::swap(a, b);
-  return cmdreg_register_entry(REG_MENU_IMAGES, 0, 0, menu_id, static_cast<std::int16_t>(a),
-                               static_cast<std::int16_t>(b));
+  return cmdreg_register_image_pair(REG_MENU_IMAGES, menu_id, list_a, index_a, list_b, index_b);
 }
 
 std::int32_t menucmd_register_default_key(std::int32_t menu_id, std::uint16_t key) {
@@ -287,6 +288,7 @@ void menucmd_free_index() {
   g_index.shrink_to_fit();
   g_index_ids.clear();
   g_index_ids.shrink_to_fit();
+  for (std::vector<std::int32_t>& dense : g_dense) std::vector<std::int32_t>().swap(dense);
   free_accels();
   if (!panel_store) return;
   for (MENUCMD_TABLE& table : panel_store->tables) {
@@ -321,8 +323,17 @@ void menucmd_build_index() {
   g_index_ids.reserve(g_index.size());
   for (const MENUCMD_ITEM* item : g_index) g_index_ids.push_back(item->menu_id);
   for (int t = 0; t < panel_store->table_count; ++t) {
-    g_slice_start[t] = static_cast<std::int32_t>(starts[static_cast<std::size_t>(t)]);
-    panel_store->tables[t].index = reinterpret_cast<void**>(g_index.data() + starts[static_cast<std::size_t>(t)]);
+    const std::int32_t start = static_cast<std::int32_t>(starts[static_cast<std::size_t>(t)]);
+    const std::int32_t count = panel_store->tables[t].index_count;
+    g_slice_start[t] = start;
+    panel_store->tables[t].index = reinterpret_cast<void**>(g_index.data() + start);
+    if (count == 0) continue;
+    const std::int32_t* ids = g_index_ids.data() + start;
+    const std::int64_t span = std::int64_t{ids[count - 1]} - ids[0] + 1;
+    if (span > kDenseSpan) continue;
+    g_dense_base[t] = ids[0];
+    g_dense[t].assign(static_cast<std::size_t>(span), 0);
+    for (std::int32_t n = count - 1; n >= 0; --n) g_dense[t][static_cast<std::size_t>(ids[n] - ids[0])] = n + 1;
   }
 }
 
@@ -343,6 +354,12 @@ MENUCMD_ITEM* menucmd_lookup(std::uint32_t mode, std::int32_t menu_id) {
   for (int t = 0; t < panel_store->table_count; ++t) {
     const MENUCMD_TABLE& table = panel_store->tables[t];
     if (!table_active(table, mode) || !table.index) continue;
+    if (const std::vector<std::int32_t>& dense = g_dense[t]; !dense.empty()) {
+      const std::int64_t slot = std::int64_t{menu_id} - g_dense_base[t];
+      if (slot < 0 || slot >= static_cast<std::int64_t>(dense.size())) continue;
+      if (const std::int32_t at = dense[static_cast<std::size_t>(slot)]) return reinterpret_cast<MENUCMD_ITEM**>(table.index)[at - 1];
+      continue;
+    }
     const std::int32_t* first = g_index_ids.data() + g_slice_start[t];
     const std::int32_t* last = first + table.index_count;
     const std::int32_t* at = std::lower_bound(first, last, menu_id);

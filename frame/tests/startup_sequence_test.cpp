@@ -69,6 +69,8 @@ class StartupSequenceTest : public ::testing::Test {
   void TearDown() override {
     for (int slot = 0; slot < HOOK_COUNT; ++slot) app_hooks[slot] = nullptr;
     frame_seams.scene.operations_build = nullptr;
+    // The start-up fills the menu-command slots; later suites start without them.
+    frame_seams.menucmd = MENUCMD_SEAMS{};
     headless_frame_host().reset();
     msg_reset();
     plat::set_program_folder("");

@@ -170,6 +170,22 @@ TEST(TextHelpers, CopiesAndJoins) {
   EXPECT_EQ(bits_set_list(0, 0, 33, 31, -1), 0x80000003u);
 }
 
+TEST(TextHelpers, LanguageTextsFormattedOnlyWithTheirOwnConversions) {
+  const struct {
+    const char* format;
+    const char* expected;
+  } cases[] = {
+      {"Клавиша %s заменена на %s", "Клавиша Q заменена на Ctrl+Alt+Q"},
+      {"%s%%: %s", "Q%: Ctrl+Alt+Q"},
+      {"Клавиша %d заменена на %s", "Клавиша %d заменена на %s"},  // not a text: shown as it stands
+      {"только %s", "только %s"},                                  // one argument too many
+      {"%s %s %s", "%s %s %s"},                                    // one too few
+      {"в конце %", "в конце %"},
+      {"%n%s%s", "%n%s%s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_format_strings(c.format, {"Q", "Ctrl+Alt+Q"}), c.expected) << c.format;
+}
+
 TEST(TextHelpers, RotatingNumberSlots) {
   const char* a = text_number_slot(1.5, 0, 3);
   const char* b = text_number_slot(-2.26, 1, 1);

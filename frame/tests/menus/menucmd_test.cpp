@@ -57,6 +57,10 @@ class MenuCmdTest : public frame_test::StoreTest {
     menucmd_free_index();
     frame_seams.menuid = MENUID_SEAMS{};
     frame_seams.menucmd = MENUCMD_SEAMS{};
+    frame_seams.scene.object_count = nullptr;
+    frame_seams.scene.camera_defined = nullptr;
+    frame_seams.scene.block_count = nullptr;
+    menucmd_current_mode = 0;
     cmd_developer_mode = 0;
     headless_frame_host().reset();
     cmdreg_free();
