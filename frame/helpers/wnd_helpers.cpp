@@ -80,6 +80,22 @@ int panel_draw_cross_bitmap(plat::Surface2D* surface, const plat::UiRect& rect) 
   return 1;
 }
 
+bool wnd_capture_bitmap(plat::WindowHandle window, PICTURE& out) {
+  out = PICTURE{};
+  plat::Surface2D* surface = window ? plat::ui().window_surface(window) : nullptr;
+  if (!surface || surface->width() <= 0 || surface->height() <= 0 || !surface->read_pixels(out.pixels)) return false;
+  out.width = surface->width(), out.height = surface->height();
+  return true;
+}
+
+int wnd_draw_bitmap_fit(plat::WindowHandle window, const PICTURE* picture) {
+  plat::Surface2D* surface = window ? plat::ui().window_surface(window) : nullptr;
+  if (!surface || !picture || picture->pixels.empty()) return 0;
+  surface->draw_image(picture->pixels.data(), picture->width, picture->height,
+                      {0, 0, surface->width(), surface->height()}, -1);
+  return 1;
+}
+
 namespace {
 
 // A picture of the shared image list: its masked pixels left out; disabled,

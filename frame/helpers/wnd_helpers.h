@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/text/helpers.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/toolbar_ctl.h"
 #include "platform/ui/ui.h"
@@ -37,6 +38,13 @@ void dlg_tab_show_current(plat::TmplDialog& dialog, int tab_id, int index);
 // Draws the language library's picture "CROSS" stretched into the rectangle;
 // 0 when there is none.
 int panel_draw_cross_bitmap(plat::Surface2D* surface, const plat::UiRect& rect);
+
+// A copy of the window's client area; false (out empty) when it has none or
+// it cannot be read back.
+bool wnd_capture_bitmap(plat::WindowHandle window, PICTURE& out);
+// Draws a picture over the window's client area, stretched to its size; 0 for
+// no picture or no client area.
+int wnd_draw_bitmap_fit(plat::WindowHandle window, const PICTURE* picture);
 
 // The toolbar sizes a strip uses.
 constexpr int STRIP_BUTTON_WIDTH = 23, STRIP_BUTTON_HEIGHT = 22, STRIP_HEIGHT = 23;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <vector>
 
 #include "platform/ui/ui.h"
 
@@ -24,6 +25,7 @@ class QtSurface final : public QObject, public Surface2D {
   void fill_rect(const UiRect& rect, std::uint32_t color) override;
   void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) override;
   void text_extent(const char* text, int length, int* cx, int* cy) override;
+  bool read_pixels(std::vector<std::uint32_t>& out) const override;
   void draw_lines(const UiLine* lines, int count);
 
   const QImage& image() const { return image_; }

@@ -20,6 +20,10 @@ class RasterSurface final : public Surface2D {
   void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) override;
   // A fixed cell of 8 by 16 pixels a character.
   void text_extent(const char* text, int length, int* cx, int* cy) override;
+  bool read_pixels(std::vector<std::uint32_t>& out) const override {
+    out = pixels_;
+    return true;
+  }
 
   std::uint32_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   const UiRect& clip() const { return clip_; }

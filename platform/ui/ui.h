@@ -203,6 +203,12 @@ class Surface2D {
   virtual void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) = 0;
   // The extent of a text in the surface's font.
   virtual void text_extent(const char* text, int length, int* cx, int* cy) = 0;
+  // A copy of what the surface shows, width() x height() pixels row by row;
+  // false when the surface cannot be read back.
+  virtual bool read_pixels(std::vector<std::uint32_t>& out) const {
+    (void)out;
+    return false;
+  }
 };
 
 // A picture of the program's own windows, taken on the fatal path.

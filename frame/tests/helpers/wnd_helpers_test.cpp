@@ -134,7 +134,7 @@ TEST_F(WndHelpersTest, ButtonStripShowsSeparatorsAndSendsCommands) {
   EXPECT_EQ(commands, (std::vector<int>{1203}));
 }
 
-TEST_F(WndHelpersTest, OffscreenPictureRowsBlitsAndResizes) {
+TEST_F(WndHelpersTest, OffscreenPictureAndWindowCopies) {
   HeadlessUi& ui = headless_ui();
   ui.set_surface_size(101, 40);
   int window_tag = 0;
@@ -177,6 +177,17 @@ TEST_F(WndHelpersTest, OffscreenPictureRowsBlitsAndResizes) {
   toolpanel_blit(dib);
   EXPECT_EQ(surface->pixel(0, 39), 0x00112233u);
   dib_free(dib);
+
+  // The window copied into a picture and back, after it was painted over.
+  PICTURE copy;
+  ASSERT_TRUE(wnd_capture_bitmap(window, copy));
+  EXPECT_EQ(copy.width, 101);
+  EXPECT_EQ(copy.pixels[std::size_t(10) * 101 + 100], 0x00445566u);
+  surface->fill_rect({0, 0, 101, 40}, 0);
+  EXPECT_EQ(wnd_draw_bitmap_fit(window, &copy), 1);
+  EXPECT_EQ(surface->pixel(100, 10), 0x00445566u);
+  EXPECT_EQ(wnd_draw_bitmap_fit(window, nullptr), 0);
+  EXPECT_FALSE(wnd_capture_bitmap(nullptr, copy));
 }
 
 using CrossPictureTest = frame_test::StoreTest;

@@ -103,6 +103,9 @@ TEST(FrameHelpersQt, TabPagesStripsAndTheOffscreenPictureOnWidgets) {
   auto* surface = static_cast<qtui::QtSurface*>(ui().window_surface(&canvas));
   EXPECT_EQ(surface->image().pixelColor(100, 39), QColor(0xFF, 0, 0));
   dib_free(dib);
+  PICTURE copy;
+  ASSERT_TRUE(wnd_capture_bitmap(&canvas, copy));
+  EXPECT_EQ(copy.pixels[std::size_t(39) * 101 + 100], 0x000000FFu) << "read back from the widget's surface";
 
   tmpl_host().destroy_modeless(d);
   image_list_destroy();
