@@ -32,10 +32,11 @@
 #include "frame/help.h"
 #include "frame/interface.h"
 #include "frame/language.h"
+#include "frame/menus/menucmd.h"
+#include "frame/menus/menufile.h"
+#include "frame/menus/menuid_tables.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
-#include "frame/menus/menucmd.h"
-#include "frame/menus/menuid_tables.h"
 #include "frame/seams.h"
 #include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
@@ -151,6 +152,7 @@ int app_init_subsystems() {
   settings_file_install();
   menucmd_install_seams();
   menuid_install_seams();
+  menufile_install_seams();
   scene_state_init();
   // A new scene applies the auto-save settings afresh.
   frame_seams.scene.scene_new = [] {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/alloc/alloc.h"
 #include "core/app/app_record.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"

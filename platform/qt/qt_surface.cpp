@@ -57,6 +57,17 @@ void QtSurface::draw_image(const std::uint32_t* pixels, int w, int h, const UiRe
   changed();
 }
 
+bool QtSurface::read_pixels(std::vector<std::uint32_t>& out) const {
+  out.resize(static_cast<std::size_t>(image_.width()) * static_cast<std::size_t>(image_.height()));
+  for (int y = 0; y < image_.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+    for (int x = 0; x < image_.width(); ++x)
+      out[static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width()) + static_cast<std::size_t>(x)] =
+          static_cast<std::uint32_t>(qRed(row[x]) | qGreen(row[x]) << 8 | qBlue(row[x]) << 16);
+  }
+  return true;
+}
+
 void QtSurface::text_extent(const char* text, int length, int* cx, int* cy) {
   const QFontMetrics metrics(font_);
   const QString t = qstr(std::string_view(text ? text : "", text ? static_cast<std::size_t>(std::max(length, 0)) : 0));

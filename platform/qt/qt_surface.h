@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <vector>
 
 #include "platform/ui/ui.h"
 
@@ -26,6 +27,7 @@ class QtSurface final : public QObject, public Surface2D {
   void text_extent(const char* text, int length, int* cx, int* cy) override;
   void draw_text(int x, int y, const char* text, int length, std::uint32_t color) override;
   void set_font(const QFont& font) { font_ = font; }
+  bool read_pixels(std::vector<std::uint32_t>& out) const override;
   void draw_lines(const UiLine* lines, int count);
 
   const QImage& image() const { return image_; }

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUiLoader>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -38,6 +39,7 @@
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tmpl.h"
+#include "platform/qt/qt_toolbar.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/modal_hooks.h"
@@ -57,6 +59,7 @@ struct Ctl {
   std::vector<int> heights;           // owner-drawn items, as measured
   std::vector<std::intptr_t> data;    // the items' data
   int pos = 0;                        // an up-down's position the procedure last saw
+  std::shared_ptr<ToolbarCtl> toolbar;  // a toolbar's buttons; its widget paints them
 };
 
 class QtTmplDialog;
@@ -99,7 +102,19 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     width_ = desc.width, height_ = desc.height;
     for (const TmplControl& c : desc.controls) {
       QWidget* w = c.name.empty() ? nullptr : window_->findChild<QWidget*>(QString::fromStdString(c.name));
-      if (w) attach(c, w);
+      if (!w) continue;
+      if (c.cls != TmplClass::Toolbar) {
+        attach(c, w);
+        continue;
+      }
+      // The form's placeholder gives way to the toolbar's own widget.
+      std::shared_ptr<ToolbarCtl> toolbar;
+      QWidget* made = make_toolbar(c, w->parentWidget(), toolbar);
+      made->setGeometry(w->geometry());
+      made->setVisible(!w->isHidden());
+      delete w;
+      attach(c, made);
+      ctls_.back().toolbar = std::move(toolbar);
     }
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
       if (!now || !window_ || now->window() != window_) return;
@@ -235,8 +250,23 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     }
   }
 
+  // Made as a tab's page: a child widget filling the tab's holder, hidden
+  // until the program shows it.
+  void open_page(std::intptr_t param, QWidget* holder) {
+    window_->setWindowFlags(Qt::Widget);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(window_);
+    window_->hide();
+    opening_ = true;
+    dispatch(WM_INITDIALOG, 0, param);
+    opening_ = false;
+    drain();
+  }
+
   void destroy() {
     if (destroyed_) return;
+    for (auto& page : pages_) page->destroy();
     ended_ = true;
     if (window_) window_->hide();
     for (std::size_t i = 0; i < ctls_.size(); ++i)
@@ -307,9 +337,14 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     return c && c->widget && c->widget->isEnabled();
   }
   void show(int id, bool on) override {
-    if (Ctl* c = find(id); c && c->widget) c->widget->setVisible(on);
+    if (id == 0) {
+      if (window_) window_->setVisible(on);
+    } else if (Ctl* c = find(id); c && c->widget) {
+      c->widget->setVisible(on);
+    }
   }
   bool visible(int id) override {
+    if (id == 0) return window_ && !window_->isHidden();
     Ctl* c = find(id);
     return c && c->widget && c->widget->isVisibleTo(window_);
   }
@@ -463,16 +498,60 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     auto* tabs = c ? qobject_cast<QTabWidget*>(c->widget) : nullptr;
     return tabs ? tabs->currentIndex() : -1;
   }
+  QTabWidget* tab_widget(int id) {
+    Ctl* c = find(id);
+    return c ? qobject_cast<QTabWidget*>(c->widget) : nullptr;
+  }
+  int tab_count(int id) override {
+    QTabWidget* tabs = tab_widget(id);
+    return tabs ? tabs->count() : 0;
+  }
+  void tab_set_data(int id, int index, std::intptr_t data) override {
+    QTabWidget* tabs = tab_widget(id);
+    if (tabs && index >= 0 && index < tabs->count())
+      tabs->widget(index)->setProperty("tabData", QVariant::fromValue(static_cast<qlonglong>(data)));
+  }
+  std::intptr_t tab_data(int id, int index) override {
+    QTabWidget* tabs = tab_widget(id);
+    if (!tabs || index < 0 || index >= tabs->count()) return 0;
+    return static_cast<std::intptr_t>(tabs->widget(index)->property("tabData").toLongLong());
+  }
+  TmplDialog* tab_make_page(int id, int index, const char* name, TmplProc proc, void* context,
+                            std::intptr_t param) override {
+    QTabWidget* tabs = tab_widget(id);
+    std::string xml, why;
+    TmplDialogDesc desc;
+    if (!tabs || index < 0 || index >= tabs->count() || !name || !proc || !tmpl_find(name, xml) ||
+        !tmpl_parse_ui(xml, desc, &why))
+      return nullptr;
+    QWidget* holder = tabs->widget(index);
+    auto page = std::make_unique<QtTmplDialog>(name, proc, context, false);
+    if (!page->load(xml, desc, holder)) return nullptr;
+    page->open_page(param, holder);
+    pages_.push_back(std::move(page));
+    return pages_.back().get();
+  }
+  ToolbarCtl* toolbar(int id) override {
+    Ctl* c = find(id);
+    return c ? c->toolbar.get() : nullptr;
+  }
   bool add_control(const TmplControl& control) override {
     if (control.cls == TmplClass::Unknown || (control.id > 0 && find(control.id))) return false;
-    const char* widget_class = tmpl_widget_for(control.cls, control.style);
-    if (!widget_class) return false;
-    QUiLoader loader;
-    QWidget* w = loader.createWidget(QString::fromLatin1(widget_class), window_, QString::fromStdString(control.name));
+    std::shared_ptr<ToolbarCtl> toolbar;
+    QWidget* w = nullptr;
+    if (control.cls == TmplClass::Toolbar) {
+      w = make_toolbar(control, window_, toolbar);
+    } else {
+      const char* widget_class = tmpl_widget_for(control.cls, control.style);
+      if (!widget_class) return false;
+      QUiLoader loader;
+      w = loader.createWidget(QString::fromLatin1(widget_class), window_, QString::fromStdString(control.name));
+    }
     if (!w) return false;
     w->setGeometry(control.rect.left, control.rect.top, control.rect.right - control.rect.left,
                    control.rect.bottom - control.rect.top);
     attach(control, w);
+    ctls_.back().toolbar = std::move(toolbar);
     auto* label = qobject_cast<QLabel*>(w);
     if (label && control.cls == TmplClass::Static && (control.style & SS_TYPEMASK) == SS_ICON) {
       // A message box's icon, by its MB_ICON* number.
@@ -493,6 +572,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     return true;
   }
   void invalidate() override {
+    for (Ctl& c : ctls_)
+      if (c.toolbar && c.widget) c.widget->update();
     if (!opening_) paint();
   }
   void set_timer(int timer_id, unsigned milliseconds) override {
@@ -699,6 +780,19 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     }
   }
 
+  QWidget* make_toolbar(const TmplControl& control, QWidget* parent, std::shared_ptr<ToolbarCtl>& toolbar) {
+    toolbar = std::make_shared<ToolbarCtl>(control.id, control.style);
+    toolbar->set_sink(&QtTmplDialog::toolbar_sink, this);
+    auto* w = new QtToolbarWidget(*toolbar, parent);
+    w->setObjectName(QString::fromStdString(control.name));
+    return w;
+  }
+  static std::intptr_t toolbar_sink(unsigned message, std::uintptr_t wparam, std::intptr_t lparam, void* context) {
+    auto& d = *static_cast<QtTmplDialog*>(context);
+    const std::intptr_t r = d.dispatch(message, wparam, lparam);
+    if (message == WM_COMMAND) d.drain();
+    return r;
+  }
   std::intptr_t dispatch(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
     if (destroyed_) return 0;
     ++depth_;
@@ -824,6 +918,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   bool opening_ = false, ended_ = false, destroyed_ = false;
   int code_ = 0;
   std::deque<Posted> posted_;
+  std::vector<std::unique_ptr<QtTmplDialog>> pages_;
   std::map<int, std::unique_ptr<QTimer>> timers_;
   std::unique_ptr<QtSurface> surface_;
 };

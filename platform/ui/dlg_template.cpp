@@ -23,6 +23,7 @@ constexpr ClassName kClassNames[] = {
     {TmplClass::ListBox, "ListBox"},         {TmplClass::ScrollBar, "ScrollBar"},
     {TmplClass::UpDown, "msctls_updown32"},  {TmplClass::Tab, "SysTabControl32"},
     {TmplClass::Tree, "SysTreeView32"},      {TmplClass::Progress, "msctls_progress32"},
+    {TmplClass::Toolbar, "ToolbarWindow32"},
 };
 
 // Widget classes of the .ui files and the Windows control each stands for.
@@ -139,6 +140,7 @@ bool tmpl_takes_focus(const TmplControl& c) {
   switch (c.cls) {
     case TmplClass::Static:
     case TmplClass::Progress:
+    case TmplClass::Toolbar:
     case TmplClass::ScrollBar: return false;
     case TmplClass::Button: return (c.style & BS_TYPEMASK) != BS_GROUPBOX;
     default: return true;
@@ -162,6 +164,12 @@ unsigned tmpl_owner_drawn(const TmplControl& c) {
   if (c.cls == TmplClass::ListBox && (c.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) return ODT_LISTBOX;
   return 0;
 }
+
+int TmplDialog::tab_count(int) { return 0; }
+ToolbarCtl* TmplDialog::toolbar(int) { return nullptr; }
+void TmplDialog::tab_set_data(int, int, std::intptr_t) {}
+std::intptr_t TmplDialog::tab_data(int, int) { return 0; }
+TmplDialog* TmplDialog::tab_make_page(int, int, const char*, TmplProc, void*, std::intptr_t) { return nullptr; }
 
 void tmpl_set_finder(TmplFinder finder) { g_finder = finder; }
 

@@ -83,7 +83,7 @@ inline unsigned hi_word(std::uintptr_t v) { return static_cast<unsigned>((v >> 1
 inline std::uintptr_t make_wparam(unsigned lo, unsigned hi) { return (lo & 0xFFFFu) | (std::uintptr_t(hi & 0xFFFFu) << 16); }
 
 // Control classes and styles (the Windows names and bits) as templates carry them.
-enum class TmplClass { Button, Static, Edit, ComboBox, ListBox, ScrollBar, UpDown, Tab, Tree, Progress, Unknown };
+enum class TmplClass { Button, Static, Edit, ComboBox, ListBox, ScrollBar, UpDown, Tab, Tree, Progress, Toolbar, Unknown };
 enum : unsigned {
   // Button kinds (low four bits).
   BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
@@ -195,6 +195,7 @@ unsigned tmpl_owner_drawn(const TmplControl& c);
 constexpr int TMPL_ITEM_HEIGHT = 16;
 
 class TmplDialog;
+class ToolbarCtl;
 // The procedure: the message and its parameters; nonzero when it handled the
 // message. For WM_INITDIALOG nonzero lets the host put the focus on the first
 // control that takes it.
@@ -202,7 +203,8 @@ using TmplProc = std::intptr_t (*)(TmplDialog& dialog, unsigned message, std::ui
                                    void* context);
 
 // A running template dialog as its procedure and the program see it. Calls on
-// an id the dialog lacks do nothing and answer empty / 0 / false.
+// an id the dialog lacks do nothing and answer empty / 0 / false. show(0) and
+// visible(0) stand for the dialog itself (a tab page is shown that way).
 class TmplDialog {
  public:
   virtual ~TmplDialog() = default;
@@ -251,7 +253,21 @@ class TmplDialog {
   virtual int tab_add(int id, const char* text) = 0;
   virtual void tab_select(int id, int index) = 0;
   virtual int tab_selection(int id) = 0;
+  // The number of tabs, and the value the program keeps with a tab (0 for an
+  // index out of range). The defaults: no tabs.
+  virtual int tab_count(int id);
+  virtual void tab_set_data(int id, int index, std::intptr_t data);
+  virtual std::intptr_t tab_data(int id, int index);
+  // A page of tab `index`: the template dialog `name` made as a child of the
+  // tab control, over its display area, hidden until show(0, true); it lives
+  // as long as this dialog. Null when the template is missing or the tab
+  // control has no such tab.
+  virtual TmplDialog* tab_make_page(int id, int index, const char* name, TmplProc proc, void* context,
+                                    std::intptr_t param);
 
+  // A toolbar control's buttons and layout (platform/ui/toolbar_ctl.h); null
+  // when the id names none. Its clicks and notifications come to the procedure.
+  virtual ToolbarCtl* toolbar(int id);
   // A control made at run time; false when its id is taken or its class cannot be made.
   virtual bool add_control(const TmplControl& control) = 0;
   // The client area drawn again: WM_PAINT comes (at once headless).

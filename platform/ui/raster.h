@@ -22,6 +22,10 @@ class RasterSurface final : public Surface2D {
   void text_extent(const char* text, int length, int* cx, int* cy) override;
   // Each character but a blank as a block of 6 by 10 pixels in its cell.
   void draw_text(int x, int y, const char* text, int length, std::uint32_t color) override;
+  bool read_pixels(std::vector<std::uint32_t>& out) const override {
+    out = pixels_;
+    return true;
+  }
 
   std::uint32_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   const UiRect& clip() const { return clip_; }

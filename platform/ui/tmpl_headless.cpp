@@ -13,6 +13,7 @@
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/raster.h"
+#include "platform/ui/toolbar_ctl.h"
 #include "platform/ui/ui_headless.h"
 
 namespace plat {
@@ -35,9 +36,27 @@ struct Control {
   FontHandle font = nullptr;
   TmplProc hook = nullptr;
   void* hook_context = nullptr;
+  std::unique_ptr<ToolbarCtl> toolbar;
 };
 
 using Step = HeadlessUi::DialogStep;
+
+// A template's control table; false (journalled) when it is missing or unreadable.
+bool read_template(const char* name, TmplProc proc, TmplDialogDesc& desc) {
+  std::string xml, why;
+  if (!name || !proc || !tmpl_find(name, xml)) {
+    headless_ui().journal(std::string("template missing: ") + (name ? name : ""));
+    return false;
+  }
+  if (!tmpl_parse_ui(xml, desc, &why)) {
+    headless_ui().journal(std::string("template ") + name + " unreadable: " + why);
+    return false;
+  }
+  return true;
+}
+
+// What a tab control's border and its row of tabs take from its rectangle.
+constexpr int kTabBorder = 4, kTabRow = 22;
 
 class HeadlessTmplDialog final : public TmplDialog {
  public:
@@ -183,6 +202,7 @@ class HeadlessTmplDialog final : public TmplDialog {
 
   void destroy() {
     if (destroyed_) return;
+    for (auto& page : pages_) page->destroy();
     ended_ = true;
     for (std::size_t i = 0; i < controls_.size(); ++i)
       if (controls_[i].hook) to_hook(controls_[i], WM_DESTROY, 0, 0);
@@ -229,9 +249,11 @@ class HeadlessTmplDialog final : public TmplDialog {
     return c && c->enabled;
   }
   void show(int id, bool on) override {
-    if (Control* c = find(id)) c->visible = on;
+    if (id == 0) shown_ = on;
+    else if (Control* c = find(id)) c->visible = on;
   }
   bool visible(int id) override {
+    if (id == 0) return shown_;
     const Control* c = find(id);
     return c && c->visible;
   }
@@ -338,6 +360,32 @@ class HeadlessTmplDialog final : public TmplDialog {
     const Control* c = find(id);
     return c && c->def.cls == TmplClass::Tab ? c->selection : -1;
   }
+  int tab_count(int id) override {
+    const Control* c = tabs(id);
+    return c ? int(c->items.size()) : 0;
+  }
+  void tab_set_data(int id, int index, std::intptr_t data) override {
+    Control* c = tabs(id);
+    if (c && index >= 0 && index < int(c->items.size())) c->items[std::size_t(index)].data = data;
+  }
+  std::intptr_t tab_data(int id, int index) override {
+    const Control* c = tabs(id);
+    return c && index >= 0 && index < int(c->items.size()) ? c->items[std::size_t(index)].data : 0;
+  }
+  TmplDialog* tab_make_page(int id, int index, const char* name, TmplProc proc, void* context,
+                            std::intptr_t param) override {
+    const Control* c = tabs(id);
+    TmplDialogDesc desc;
+    if (!c || index < 0 || index >= int(c->items.size()) || !read_template(name, proc, desc)) return nullptr;
+    const UiRect& r = c->def.rect;
+    desc.width = std::max(0, r.right - r.left - 2 * kTabBorder);
+    desc.height = std::max(0, r.bottom - r.top - kTabRow - 2 * kTabBorder);
+    auto page = std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, false);
+    page->shown_ = false;
+    page->open(param);
+    pages_.push_back(std::move(page));
+    return pages_.back().get();
+  }
   bool add_control(const TmplControl& control) override {
     if (control.cls == TmplClass::Unknown) return false;
     if (control.id > 0 && find(control.id)) return false;
@@ -345,12 +393,20 @@ class HeadlessTmplDialog final : public TmplDialog {
     c.def = control;
     c.enabled = control.enabled && !(control.style & WS_DISABLED);
     c.visible = control.visible;
+    if (control.cls == TmplClass::Toolbar) {
+      c.toolbar = std::make_unique<ToolbarCtl>(control.id, control.style);
+      c.toolbar->set_sink(&HeadlessTmplDialog::toolbar_sink, this);
+    }
     controls_.push_back(std::move(c));
     Control& made = controls_.back();
     for (const std::string& text : control.items) {
       made.items.push_back(Item{text, 0, TMPL_ITEM_HEIGHT});
     }
     return true;
+  }
+  ToolbarCtl* toolbar(int id) override {
+    Control* c = find(id);
+    return c ? c->toolbar.get() : nullptr;
   }
   void invalidate() override {
     if (!opening_) paint();
@@ -402,6 +458,10 @@ class HeadlessTmplDialog final : public TmplDialog {
     Control* c = find(id);
     return c && (c->def.cls == TmplClass::ComboBox || c->def.cls == TmplClass::ListBox) ? c : nullptr;
   }
+  Control* tabs(int id) {
+    Control* c = find(id);
+    return c && c->def.cls == TmplClass::Tab ? c : nullptr;
+  }
   Item* item(int id, int index) {
     Control* c = list(id);
     return c && index >= 0 && index < int(c->items.size()) ? &c->items[std::size_t(index)] : nullptr;
@@ -410,6 +470,9 @@ class HeadlessTmplDialog final : public TmplDialog {
   std::intptr_t dispatch(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
     if (destroyed_) return 0;
     return call_guarded("dialog procedure", [&] { return proc_(*this, message, wparam, lparam, context_); });
+  }
+  static std::intptr_t toolbar_sink(unsigned message, std::uintptr_t wparam, std::intptr_t lparam, void* context) {
+    return static_cast<HeadlessTmplDialog*>(context)->dispatch(message, wparam, lparam);
   }
   // A message to a control: its hook first, which may keep it.
   bool to_hook(Control& c, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
@@ -487,6 +550,8 @@ class HeadlessTmplDialog final : public TmplDialog {
       s.fill_rect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1},
                   field && c.enabled ? 0x00FFFFFF : 0x00F0F0F0);
     }
+    for (Control& c : controls_)
+      if (c.toolbar && c.visible) paint_toolbar(c);
     dispatch(WM_PAINT, 0, reinterpret_cast<std::intptr_t>(static_cast<Surface2D*>(&s)));
     for (Control& c : controls_) {
       const unsigned type = tmpl_owner_drawn(c.def);
@@ -504,6 +569,18 @@ class HeadlessTmplDialog final : public TmplDialog {
       }
     }
     s.set_clip(nullptr);
+  }
+  // A toolbar paints on a raster of its own size, copied to its place.
+  void paint_toolbar(Control& c) {
+    const UiRect& r = c.def.rect;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return;
+    RasterSurface own(w, h);
+    c.toolbar->paint(own, 0x00F0F0F0, 0x00A0A0A0, 0x00FFFFFF);
+    std::vector<std::uint32_t> pixels(std::size_t(w) * std::size_t(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] = own.pixel(x, y);
+    surface_->draw_image(pixels.data(), w, h, r, -1);
   }
   void draw_item(Control& c, int index, const UiRect& r, unsigned state) {
     const Item& it = c.items[std::size_t(index)];
@@ -532,6 +609,8 @@ class HeadlessTmplDialog final : public TmplDialog {
   std::deque<Posted> posted_;
   std::map<int, unsigned> timers_;
   std::unique_ptr<RasterSurface> surface_;
+  bool shown_ = true;
+  std::vector<std::unique_ptr<HeadlessTmplDialog>> pages_;
 };
 
 class HeadlessTmplHost final : public TmplHost {
@@ -591,17 +670,8 @@ class HeadlessTmplHost final : public TmplHost {
     return TMPL_MISSING;
   }
   static std::unique_ptr<HeadlessTmplDialog> make(const char* name, TmplProc proc, void* context, bool modal) {
-    std::string xml;
     TmplDialogDesc desc;
-    std::string why;
-    if (!name || !proc || !tmpl_find(name, xml)) {
-      headless_ui().journal(std::string("template missing: ") + (name ? name : ""));
-      return nullptr;
-    }
-    if (!tmpl_parse_ui(xml, desc, &why)) {
-      headless_ui().journal(std::string("template ") + name + " unreadable: " + why);
-      return nullptr;
-    }
+    if (!read_template(name, proc, desc)) return nullptr;
     return std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, modal);
   }
 

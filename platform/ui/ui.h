@@ -217,6 +217,13 @@ class Surface2D {
   virtual void draw_text(int x, int y, const char* text, int length, std::uint32_t color) {
     (void)x, (void)y, (void)text, (void)length, (void)color;
   }
+
+  // A copy of what the surface shows, width() x height() pixels row by row;
+  // false when the surface cannot be read back.
+  virtual bool read_pixels(std::vector<std::uint32_t>& out) const {
+    (void)out;
+    return false;
+  }
 };
 
 // A picture of the program's own windows, taken on the fatal path.
