@@ -176,7 +176,7 @@ void unchain(ENT_LIST* made, ENT_LIST* curves) {
 
 int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
   *out = nullptr;
-  Ends ends;
+  Ends ends{};
   for (ENT_HEADER* e = curves->first; e; e = e->links[0].next)
     if (e->type != OT_CIRCLE && !curve_ends(e, &ends)) return 0;
   ENT_LIST made{}, chain{};
@@ -184,7 +184,7 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
     lst_remove_in_slot(0, curves, first);
     lst_append_in_slot(0, &chain, first);
     if (first->type != OT_CIRCLE) {
-      Ends run;
+      Ends run{};
       curve_ends(first, &run);
       while (!near(run.end, run.start)) {
         ENT_HEADER* next = curves->first;
