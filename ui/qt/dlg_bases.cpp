@@ -43,17 +43,28 @@ unsigned style_value(const QVariant& v) {
   return v.toUInt();
 }
 
-// Whether Enter stays with the control: push buttons, multi-line edits that
-// want it, rich edits. The control's winClass and winStyle win over the table.
-bool control_keeps_enter(const QWidget* w) {
+}  // namespace
+
+std::string control_class(const QWidget* w, unsigned& style, bool& style_known) {
   plat::TmplClass cls{};
-  unsigned style = 0;
+  style = 0;
   const bool known = plat::tmpl_kind_of_widget(w->metaObject()->className(), cls, style);
   const QVariant win_class = w->property("winClass"), win_style = w->property("winStyle");
   const std::string name = win_class.isValid() ? win_class.toString().toStdString()
                                                : (known ? plat::tmpl_class_name(cls) : "");
-  const bool style_known = win_style.isValid() || known;
+  style_known = win_style.isValid() || known;
   if (win_style.isValid()) style = style_value(win_style);
+  return name;
+}
+
+namespace {
+
+// Whether Enter stays with the control: push buttons, multi-line edits that
+// want it, rich edits.
+bool control_keeps_enter(const QWidget* w) {
+  unsigned style = 0;
+  bool style_known = false;
+  const std::string name = control_class(w, style, style_known);
   if (name == "Button") return style_known && (style & 0xF) <= 1;
   if (name == "Edit") return style_known && (style & 0x4) && (style & 0x1000);
   return name == "RichEdit20A" || name == "RICHEDIT_CLASS" || name == "RichEdit";

@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <string>
 #include <vector>
 
 class QKeyEvent;
@@ -28,6 +29,9 @@ constexpr int TXT_BUTTON_HINTS = 16713;
 
 // The widget of control `id` below `root` (the first in creation order); null when none.
 QWidget* find_control(QWidget* root, int id);
+// A control's Windows class name and style: its winClass and winStyle
+// properties win over the table of template widgets; "" when neither knows it.
+std::string control_class(const QWidget* w, unsigned& style, bool& style_known);
 
 // What the three bases share.
 class J7Window {
