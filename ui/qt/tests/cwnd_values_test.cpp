@@ -109,6 +109,23 @@ TEST_F(CwndValuesTest, SettersAndGettersByIdOnTheDialogsControls) {
   EXPECT_EQ(empty, 1);
 }
 
+TEST_F(CwndValuesTest, PagesOfASheetKeepTheirOwnIds) {
+  uiqt::CPropertySheetJ7 sheet(0);
+  QLineEdit* edits[2] = {};
+  for (int n = 0; n < 2; ++n) {
+    auto* page = new uiqt::CPropertyPageJ7(0);
+    new QVBoxLayout(page);
+    sheet.AddPage(page);
+    edits[n] = add<QLineEdit>(page, 101);
+    ASSERT_EQ(edit_set_int(edits[n], n + 1), 1);
+  }
+  for (int n = 0; n < 2; ++n) {
+    double value = 0;
+    EXPECT_EQ(dlg_get_double(uiqt::cwnd_controls(edits[n]->parentWidget()), 101, &value, 0, 0, nullptr), 1);
+    EXPECT_EQ(value, n + 1);
+  }
+}
+
 TEST_F(CwndValuesTest, TypedKeysAndTheRightButtonReachTheField) {
   auto& backend = dynamic_cast<plat::qtui::QtBackend&>(plat::ui());
   auto* field = add<QLineEdit>(dialog_.get(), 101);
