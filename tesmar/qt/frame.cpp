@@ -10,6 +10,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -18,7 +21,10 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <Qsci/qsciprinter.h>
 
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_print.h"
 #include "platform/qt/qt_text.h"
 #include "platform/settings/registry.h"
 #include "platform/ui/keys.h"
@@ -568,6 +574,7 @@ bool MainFrame::command_enabled(int id) {
     case kCmdSave:
       return doc && doc->modified();
     case kCmdClose:
+    case kCmdPrint:
     case kCmdSelectAll:
     case kCmdFind:
     case kCmdFindNext:
@@ -670,6 +677,10 @@ void MainFrame::dispatch(int id) {
       if (on_about) on_about();
       return;
     case kCmdPrintSetup:
+      print_setup();
+      return;
+    case kCmdPrint:
+      print_active();
       return;
     case kCmdNewItem: {
       int kind = -1;
@@ -812,6 +823,57 @@ void MainFrame::dispatch(int id) {
     default:
       break;
   }
+}
+
+QsciPrinter& MainFrame::printer() {
+  if (!printer_) {
+    printer_ = std::make_unique<QsciPrinter>(QPrinter::HighResolution);
+    // Long lines wrap on paper rather than run off its edge.
+    printer_->setWrapMode(QsciScintilla::WrapWord);
+  }
+  return *printer_;
+}
+
+namespace {
+
+int run_dialog(QDialog& dialog) {
+  if (auto* qt = dynamic_cast<plat::qtui::QtBackend*>(&plat::ui())) return qt->run_modal_dialog(dialog);
+  return QDialog::Rejected;
+}
+
+}  // namespace
+
+void MainFrame::print_setup() {
+  QPageSetupDialog dialog(&printer(), this);
+  run_dialog(dialog);
+}
+
+bool MainFrame::print_active() {
+  ScriptEditor* ed = active_editor();
+  if (!ed) return false;
+  QsciPrinter& printer = this->printer();
+  const QString pdf = plat::qtui::pdf_print_target();
+  if (!pdf.isEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+  } else if (QPrinterInfo::defaultPrinter().isNull()) {
+    plat::ui().message_box(nullptr, "Принтер не установлен: печатать не на чем.", "Tesmar",
+                           plat::MB_OK | plat::MB_ICONWARNING);
+    return false;
+  } else {
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setOutputFileName(QString());
+    QPrintDialog dialog(&printer, this);
+    if (ed->hasSelectedText()) dialog.setOption(QAbstractPrintDialog::PrintSelection);
+    if (run_dialog(dialog) != QDialog::Accepted) return false;
+  }
+  printer.setDocName(mdi_->activeSubWindow() ? mdi_->activeSubWindow()->windowTitle() : windowTitle());
+  int from = -1, to = -1;
+  if (printer.QPrinter::printRange() == QPrinter::Selection && ed->hasSelectedText()) {
+    int from_index = 0, to_index = 0;
+    ed->getSelection(&from, &from_index, &to, &to_index);
+  }
+  return printer.printRange(ed, from, to) > 0;
 }
 
 void MainFrame::bookmark_step(int direction) {

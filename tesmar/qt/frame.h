@@ -26,6 +26,7 @@ class QMenu;
 class QToolBar;
 class QLabel;
 class QSplitter;
+class QsciPrinter;
 
 namespace tesmar::qt {
 
@@ -120,6 +121,13 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   TalkMan& talk_man() { return *talk_man_; }
   DocManager& doc_manager() { return doc_manager_; }
   const std::vector<std::string>& recent_files() const { return recent_; }
+  // Prints the active editor's text: to PDF when ORDEL_PRINT_PDF names a file,
+  // else on the default printer after its dialog; with neither a box says no
+  // printer is installed. False when nothing was printed.
+  bool print_active();
+  // The page setup of the editors' printer, kept while the program runs.
+  void print_setup();
+  QsciPrinter& printer();
   // The About command, which the application owns.
   std::function<void()> on_about;
 
@@ -178,6 +186,7 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   DocManager doc_manager_;
   std::vector<std::string> recent_;
   bool menu_for_documents_ = false;
+  std::unique_ptr<QsciPrinter> printer_;
   QString find_what_;
   bool find_case_ = false, find_word_ = false;
 };
