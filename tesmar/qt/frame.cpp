@@ -162,13 +162,6 @@ void MainFrame::build_actions() {
       auto* action = new QAction(qstr(n.text), this);
       action->setData(n.id);
       action->setIcon(icon_of(n.id));
-      plat::KeyChord key;
-      if (!n.key.empty() && plat::key_chord_parse(n.key, key)) {
-        action->setShortcut(sequence_of(key));
-        action->setShortcutContext(Qt::WindowShortcut);
-        action->setProperty("vk", key.vk);
-        action->setProperty("mods", (key.ctrl ? 1 : 0) | (key.alt ? 2 : 0) | (key.shift ? 4 : 0));
-      }
       const int id = n.id;
       connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
       addAction(action);
@@ -186,6 +179,23 @@ void MainFrame::build_actions() {
         connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
         actions_[id] = action;
       }
+  // Keys come from key table 136 alone; the key texts of the menus only show them.
+  keys_ = program_accelerators(136);
+  for (const AccelEntry& entry : keys_) {
+    const int id = entry.id;
+    if (!actions_.count(id)) {
+      auto* action = new QAction(QString::number(id), this);
+      action->setData(id);
+      connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
+      addAction(action);
+      actions_[id] = action;
+    }
+    QAction* action = actions_.at(id);
+    QList<QKeySequence> sequences = action->shortcuts();
+    sequences.append(sequence_of(entry.key));
+    action->setShortcuts(sequences);
+    action->setShortcutContext(Qt::WindowShortcut);
+  }
   for (auto& [id, action] : actions_)
     if (id == kCmdReadOnly || id == kCmdSplit || id == kBarToolbar || id == kBarStatus || id == kBarMenu ||
         id == kBarFind || id == kBarDebugger || id == kPaneProject || id == kPaneSql || id == kPaneCompare ||
@@ -325,9 +335,10 @@ QToolBar* MainFrame::toolbar(int id) const {
 }
 
 int MainFrame::command_of_key(const plat::KeyChord& key) const {
-  const int mods = (key.ctrl ? 1 : 0) | (key.alt ? 2 : 0) | (key.shift ? 4 : 0);
-  for (const auto& [id, action] : actions_)
-    if (action->property("vk").toInt() == key.vk && key.vk != 0 && action->property("mods").toInt() == mods) return id;
+  for (const AccelEntry& entry : keys_)
+    if (key.vk != 0 && entry.key.vk == key.vk && entry.key.ctrl == key.ctrl && entry.key.alt == key.alt &&
+        entry.key.shift == key.shift)
+      return entry.id;
   return 0;
 }
 

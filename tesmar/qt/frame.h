@@ -102,7 +102,7 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   bool run_command(int id);
   bool command_enabled(int id);
   bool command_checked(int id);
-  // The command a key chord stands for (accelerators of the menus); 0 none.
+  // The command a key chord stands for (key table 136); 0 none.
   int command_of_key(const plat::KeyChord& key) const;
 
   // Opens a file as the shell would: its kind by the extension; a ".mdb" or
@@ -187,6 +187,7 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   std::vector<std::string> recent_;
   bool menu_for_documents_ = false;
   std::unique_ptr<QsciPrinter> printer_;
+  std::vector<AccelEntry> keys_;
   QString find_what_;
   bool find_case_ = false, find_word_ = false;
 };

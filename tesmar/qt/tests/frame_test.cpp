@@ -2,6 +2,7 @@
 // in the registry file, paint styles and the open dialog.
 #include "tesmar/qt/frame.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QImage>
@@ -184,6 +185,25 @@ TEST_F(Frame, TheEditorsPopupMenuTakesAMenuStepAndFrameStepsDrive) {
   std::ifstream saved(vbs, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "'a\r\n'b\r\nc\xdf");
   EXPECT_TRUE(QImage(QString::fromStdString(folder_.str() + "f.png")).size() == app.frame()->size());
+}
+
+// The frame's keys are those of key table 136, bound as window shortcuts of
+// their commands' actions.
+TEST_F(Frame, KeysComeFromTheKeyTable) {
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  const auto keys = tesmar::qt::program_accelerators(136);
+  ASSERT_FALSE(keys.empty());
+  for (const auto& k : keys) EXPECT_EQ(app.frame()->command_of_key(k.key), k.id) << k.text;
+  plat::KeyChord unbound;
+  ASSERT_TRUE(plat::key_chord_parse("Ctrl+Shift+Q", unbound));
+  EXPECT_EQ(app.frame()->command_of_key(unbound), 0);
+  // The action of a command carries its key as a shortcut.
+  QAction* breakpoint = nullptr;
+  for (QAction* a : app.frame()->actions())
+    if (a->data().toInt() == 37500) breakpoint = a;
+  ASSERT_NE(breakpoint, nullptr);
+  EXPECT_EQ(breakpoint->shortcut(), QKeySequence(Qt::Key_F9));
 }
 
 TEST_F(Frame, AThrowingHandlerShowsOneBoxAndTheProgramGoesOn) {
