@@ -15,7 +15,7 @@
 #include <QPrinterInfo>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
+#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
 #include <cstdlib>
@@ -27,6 +27,7 @@
 #include "platform/qt/qt_print.h"
 #include "platform/qt/qt_text.h"
 #include "platform/settings/registry.h"
+#include "platform/ui/embedded_res.h"
 #include "platform/ui/keys.h"
 #include "tesmar/core/services.h"
 #include "tesmar/qt/controls.h"
@@ -67,31 +68,16 @@ bool is_run_command(int id) {
   return id == 32806 || id == 32818 || id == 32815 || id == 32821 || id == 32822 || id == 32823;
 }
 
-QIcon icon_of(int id) {
-  QStyle* s = QApplication::style();
-  switch (id) {
-    case 57601:
-      return s->standardIcon(QStyle::SP_DialogOpenButton);
-    case 32825:
-      return s->standardIcon(QStyle::SP_FileIcon);
-    case 57603:
-      return s->standardIcon(QStyle::SP_DialogSaveButton);
-    case 57664:
-      return s->standardIcon(QStyle::SP_MessageBoxInformation);
-    case 32806:
-      return s->standardIcon(QStyle::SP_MediaPlay);
-    case 32815:
-      return s->standardIcon(QStyle::SP_MediaStop);
-    case 32818:
-      return s->standardIcon(QStyle::SP_MediaSeekForward);
-    case 57643:
-      return s->standardIcon(QStyle::SP_ArrowBack);
-    case 57644:
-      return s->standardIcon(QStyle::SP_ArrowForward);
-    default:
-      break;
-  }
-  return {};
+// The picture of a toolbar's button: the bar's strip (a PNG resource named by
+// the bar's id) holds one 16-pixel picture per button, separators skipped.
+constexpr int kPictureSize = 16;
+
+QPixmap bar_strip(int bar) {
+  std::string_view png;
+  QPixmap strip;
+  if (plat::program_resources().picture(std::to_string(bar), png))
+    strip.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<uint>(png.size()), "PNG");
+  return strip;
 }
 
 QKeySequence sequence_of(const plat::KeyChord& key) {
@@ -161,7 +147,6 @@ void MainFrame::build_actions() {
       if (n.kind != MenuNode::Item || actions_.count(n.id)) continue;
       auto* action = new QAction(qstr(n.text), this);
       action->setData(n.id);
-      action->setIcon(icon_of(n.id));
       const int id = n.id;
       connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
       addAction(action);
@@ -175,10 +160,19 @@ void MainFrame::build_actions() {
       if (id != 0 && !actions_.count(id)) {
         auto* action = new QAction(QString::number(id), this);
         action->setData(id);
-        action->setIcon(icon_of(id));
         connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
         actions_[id] = action;
       }
+  for (const BarDef& bar : kBars) {
+    const QPixmap strip = bar_strip(bar.id);
+    int at = 0;
+    for (int id : bar.buttons) {
+      if (id == 0) continue;
+      if ((at + 1) * kPictureSize <= strip.width())
+        actions_.at(id)->setIcon(QIcon(strip.copy(at * kPictureSize, 0, kPictureSize, kPictureSize)));
+      ++at;
+    }
+  }
   // Keys come from key table 136 alone; the key texts of the menus only show them.
   keys_ = program_accelerators(136);
   for (const AccelEntry& entry : keys_) {

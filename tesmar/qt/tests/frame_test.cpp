@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "platform/settings/registry.h"
+#include "platform/ui/embedded_res.h"
 #include "tesmar/qt/app.h"
 #include "tesmar/qt/editor.h"
 #include "tesmar/qt/seams.h"
@@ -204,6 +205,28 @@ TEST_F(Frame, KeysComeFromTheKeyTable) {
     if (a->data().toInt() == 37500) breakpoint = a;
   ASSERT_NE(breakpoint, nullptr);
   EXPECT_EQ(breakpoint->shortcut(), QKeySequence(Qt::Key_F9));
+}
+
+// Each button of the three bars shows its picture of the bar's strip, in
+// order with the separators skipped.
+TEST_F(Frame, ToolbarButtonsShowTheirStripsPictures) {
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  for (int id : {128, 132, 141}) {
+    std::string_view png;
+    ASSERT_TRUE(plat::program_resources().picture(std::to_string(id), png)) << id;
+    QImage strip;
+    ASSERT_TRUE(strip.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
+    strip = strip.convertToFormat(QImage::Format_ARGB32);
+    int at = 0;
+    for (QAction* a : app.frame()->toolbar(id)->actions()) {
+      if (a->isSeparator()) continue;
+      const QImage shown = a->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+      EXPECT_EQ(shown, strip.copy(at * 16, 0, 16, 16)) << id << " button " << at;
+      ++at;
+    }
+    EXPECT_EQ(at * 16, strip.width()) << id;
+  }
 }
 
 TEST_F(Frame, AThrowingHandlerShowsOneBoxAndTheProgramGoesOn) {
