@@ -153,7 +153,7 @@ void MainFrame::build_actions() {
       actions_[id] = action;
     }
   };
-  for (int menu : {128, 129, 147}) add_all(program_menu(menu), add_all);
+  for (int menu : {128, 129, 130, 131, 164, 147}) add_all(program_menu(menu), add_all);
   // Buttons whose commands no menu has.
   for (const BarDef& bar : kBars)
     for (int id : bar.buttons)
@@ -223,12 +223,28 @@ QMenu* MainFrame::build_menu(const MenuNode& popup) {
   return menu;
 }
 
+int MainFrame::menu_number() const {
+  // Each kind of document has its menu; without a document, the frame's own.
+  const ScriptDocument* doc = mdi_->activeSubWindow() ? active_document() : nullptr;
+  if (!doc) return 128;
+  switch (doc->kind()) {
+    case DocKind::project_module:
+      return 129;
+    case DocKind::set_module:
+      return 130;
+    case DocKind::js:
+      return 164;
+    default:
+      return 131;
+  }
+}
+
 void MainFrame::build_menu_bar() {
-  const bool for_documents = mdi_->activeSubWindow() != nullptr;
-  if (menuBar()->actions().size() > 0 && for_documents == menu_for_documents_) return;
-  menu_for_documents_ = for_documents;
+  const int number = menu_number();
+  if (menuBar()->actions().size() > 0 && number == menu_shown_) return;
+  menu_shown_ = number;
   menuBar()->clear();
-  for (const MenuNode& n : program_menu(for_documents ? 129 : 128))
+  for (const MenuNode& n : program_menu(number))
     if (n.kind == MenuNode::Popup) menuBar()->addMenu(build_menu(n));
   update_states();
 }

@@ -115,6 +115,9 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   int document_count() const { return static_cast<int>(windows_.size()); }
   // Views of the active document: 1, or 2 while its window is split; 0 none.
   int view_count() const;
+  // The menu the menu bar shows: 128 without a document, else the active
+  // document's: 129 project module, 130 module of a set, 131 VBScript, 164 JScript.
+  int menu_number() const;
   QDockWidget* pane(int id) const;
   QToolBar* toolbar(int id) const;
   QMdiArea* mdi() const { return mdi_; }
@@ -185,7 +188,7 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   std::unique_ptr<TalkMan> talk_man_;
   DocManager doc_manager_;
   std::vector<std::string> recent_;
-  bool menu_for_documents_ = false;
+  int menu_shown_ = 0;
   std::unique_ptr<QsciPrinter> printer_;
   std::vector<AccelEntry> keys_;
   QString find_what_;

@@ -188,6 +188,44 @@ TEST_F(Frame, TheEditorsPopupMenuTakesAMenuStepAndFrameStepsDrive) {
   EXPECT_TRUE(QImage(QString::fromStdString(folder_.str() + "f.png")).size() == app.frame()->size());
 }
 
+// Each kind of document brings its own menu; the view menus of all four list
+// after the three bar toggles only the three panes.
+TEST_F(Frame, EachDocumentKindHasItsMenu) {
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  MainFrame& f = *app.frame();
+  EXPECT_EQ(f.menu_number(), 128);
+  const struct {
+    tesmar::DocKind kind;
+    int menu;
+  } cases[] = {{tesmar::DocKind::project_module, 129},
+               {tesmar::DocKind::set_module, 130},
+               {tesmar::DocKind::vbs, 131},
+               {tesmar::DocKind::js, 164}};
+  for (const auto& c : cases) {
+    tesmar::ScriptDocument doc(c.kind, f.talk_man());
+    // A project module comes with its text; the others start empty.
+    if (c.kind == tesmar::DocKind::project_module) {
+      ASSERT_TRUE(doc.load_project_module(file("m.vbs", "x\r\n")));
+    }
+    f.create_frame(doc);
+    EXPECT_EQ(f.menu_number(), c.menu);
+    const auto menu = tesmar::qt::program_menu(c.menu);
+    ASSERT_FALSE(menu.empty()) << c.menu;
+    // The menu bar shows that menu's popups.
+    ASSERT_EQ(f.menuBar()->actions().size(), static_cast<qsizetype>(menu.size())) << c.menu;
+    for (const auto& popup : menu) {
+      if (popup.text != "Вид") continue;
+      std::vector<int> ids;
+      for (const auto& n : popup.children) ids.push_back(n.id);
+      EXPECT_EQ(ids, (std::vector<int>{59392, 59393, 32771, 0, 32778, 32810, 32824})) << c.menu;
+    }
+    f.close(doc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the editor goes before its document
+    EXPECT_EQ(f.menu_number(), 128);
+  }
+}
+
 // The frame's keys are those of key table 136, bound as window shortcuts of
 // their commands' actions.
 TEST_F(Frame, KeysComeFromTheKeyTable) {
