@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -71,6 +72,9 @@ bool is_run_command(int id) {
 // The picture of a toolbar's button: the bar's strip (a PNG resource named by
 // the bar's id) holds one 16-pixel picture per button, separators skipped.
 constexpr int kPictureSize = 16;
+
+// The smallest a view of a split window gets, either way.
+constexpr int kMinViewSize = 30;
 
 QPixmap bar_strip(int bar) {
   std::string_view png;
@@ -375,7 +379,11 @@ ScriptEditor* MainFrame::active_editor() const {
 
 int MainFrame::view_count() const {
   DocWindow* w = active_window();
-  return w ? (w->second ? 2 : 1) : 0;
+  if (!w) return 0;
+  int count = 0;
+  for (const auto& row : w->views)
+    for (const QWidget* v : row) count += v ? 1 : 0;
+  return count;
 }
 
 ScriptDocument* MainFrame::active_document() const {
@@ -396,7 +404,12 @@ void MainFrame::create_frame(ScriptDocument& doc) {
   w->editor->on_context_menu = [this](const QPoint& at) { show_popup(at); };
   w->split = new QSplitter(Qt::Vertical);
   w->split->setChildrenCollapsible(false);
-  w->split->addWidget(w->editor);
+  w->rows[0] = new QSplitter(Qt::Horizontal);
+  w->rows[0]->setChildrenCollapsible(false);
+  w->split->addWidget(w->rows[0]);
+  w->editor->setMinimumSize(kMinViewSize, kMinViewSize);
+  w->rows[0]->addWidget(w->editor);
+  w->views[0][0] = w->editor;
   w->sub = mdi_->addSubWindow(w->split);
   w->sub->setAttribute(Qt::WA_DeleteOnClose, false);
   const std::string title = doc.kind() == DocKind::vbs || doc.kind() == DocKind::js ? file_name_of(doc.path()) : "";
@@ -758,15 +771,7 @@ void MainFrame::dispatch(int id) {
       mdi_->tileSubWindows();
       return;
     case kCmdSplit:
-      if (!w) return;
-      if (w->second) {
-        delete w->second;
-        w->second = nullptr;
-      } else {
-        w->second = new ScriptSecondView(*w->editor, look_);
-        w->second->setReadOnly(w->editor->isReadOnly());
-        w->split->addWidget(w->second);
-      }
+      if (w) split_window(*w, view_count() > 1 ? 1 : 2, 1);
       return;
     default:
       break;
@@ -807,6 +812,11 @@ void MainFrame::dispatch(int id) {
       break;
     case kCmdReadOnly:
       ed->set_buffer_read_only(!ed->isReadOnly());
+      // The other views of a split window follow the editor.
+      if (DocWindow* win = active_window())
+        for (auto& row : win->views)
+          for (QWidget* v : row)
+            if (auto* view = dynamic_cast<QsciScintilla*>(v)) view->setReadOnly(ed->isReadOnly());
       break;
     case kCmdBreakpoint:
       ed->toggle_breakpoint();
@@ -844,6 +854,66 @@ void MainFrame::dispatch(int id) {
     default:
       break;
   }
+}
+
+bool MainFrame::split_active(int rows, int columns) {
+  DocWindow* w = active_window();
+  if (!w) return false;
+  split_window(*w, rows, columns);
+  return true;
+}
+
+QWidget* MainFrame::view_at(int row, int column) const {
+  DocWindow* w = active_window();
+  if (!w || row < 0 || row > 1 || column < 0 || column > 1) return nullptr;
+  return w->views[row][column];
+}
+
+void MainFrame::split_window(DocWindow& w, int rows, int columns) {
+  rows = std::clamp(rows, 1, 2);
+  columns = std::clamp(columns, 1, 2);
+  if (rows == 2 && !w.rows[1]) {
+    w.rows[1] = new QSplitter(Qt::Horizontal);
+    w.rows[1]->setChildrenCollapsible(false);
+    w.split->addWidget(w.rows[1]);
+    // The columns of both rows stay in line, as one grid.
+    for (int r = 0; r < 2; ++r) {
+      QSplitter* from = w.rows[r];
+      QSplitter* to = w.rows[1 - r];
+      connect(from, &QSplitter::splitterMoved, to, [from, to] {
+        if (from->count() == to->count()) to->setSizes(from->sizes());
+      });
+    }
+  }
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      if (r == 0 && c == 0) continue;
+      QWidget*& view = w.views[r][c];
+      const bool wanted = r < rows && c < columns;
+      if (wanted && !view) {
+        auto* second = new ScriptSecondView(*w.editor, look_);
+        second->setReadOnly(w.editor->isReadOnly());
+        second->setMinimumSize(kMinViewSize, kMinViewSize);
+        w.rows[r]->insertWidget(c, second);
+        view = second;
+      } else if (!wanted && view) {
+        delete view;
+        view = nullptr;
+      }
+    }
+  if (rows == 1 && w.rows[1]) {
+    delete w.rows[1];
+    w.rows[1] = nullptr;
+  }
+  // New panes share the window evenly.
+  const auto even = [](QSplitter* s, bool across) {
+    if (!s || s->count() < 2) return;
+    const int whole = across ? s->width() : s->height();
+    s->setSizes(QList<int>(s->count(), std::max(whole / s->count(), kMinViewSize)));
+  };
+  even(w.split, false);
+  even(w.rows[0], true);
+  if (w.rows[1]) w.rows[1]->setSizes(w.rows[0]->sizes());
 }
 
 QsciPrinter& MainFrame::printer() {

@@ -113,8 +113,13 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   ScriptEditor* active_editor() const;
   ScriptDocument* active_document() const;
   int document_count() const { return static_cast<int>(windows_.size()); }
-  // Views of the active document: 1, or 2 while its window is split; 0 none.
+  // Views of the active document: rows × columns of its window; 0 none.
   int view_count() const;
+  // Splits the active document's window into rows and columns of views of the
+  // one text (at most 2 × 2; 1 × 1 is unsplit). False without a document.
+  bool split_active(int rows, int columns);
+  // The view at a row and column of the active window; null when there is none.
+  QWidget* view_at(int row, int column) const;
   // The menu the menu bar shows: 128 without a document, else the active
   // document's: 129 project module, 130 module of a set, 131 VBScript, 164 JScript.
   int menu_number() const;
@@ -157,9 +162,12 @@ class MainFrame final : public QMainWindow, public DocumentHost {
     ScriptDocument* doc = nullptr;
     QMdiSubWindow* sub = nullptr;
     ScriptEditor* editor = nullptr;
-    QSplitter* split = nullptr;          // the window's client: the editor, and below it
-    ScriptSecondView* second = nullptr;  // a second view while split
+    QSplitter* split = nullptr;             // the window's client: its rows, one above the other
+    QSplitter* rows[2] = {nullptr, nullptr};  // a row's views side by side
+    QWidget* views[2][2] = {};              // [0][0] is the editor, the others second views
   };
+
+  void split_window(DocWindow& w, int rows, int columns);
 
   void build_actions();
   void build_menu_bar();

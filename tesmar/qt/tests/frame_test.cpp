@@ -9,6 +9,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QSplitter>
+#include <Qsci/qsciscintilla.h>
+#include <algorithm>
 #include <QToolBar>
 #include <fstream>
 #include <iterator>
@@ -224,6 +227,51 @@ TEST_F(Frame, EachDocumentKindHasItsMenu) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the editor goes before its document
     EXPECT_EQ(f.menu_number(), 128);
   }
+}
+
+// A window splits into at most two rows and two columns of views of the one
+// text; the columns of both rows stay in line; views are at least 30 × 30.
+TEST_F(Frame, AnEditorWindowSplitsTwoByTwo) {
+  const std::string vbs = file("s.vbs", "a\r\nb");
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({vbs}));
+  MainFrame& f = *app.frame();
+  const struct {
+    int rows, columns, views;
+  } cases[] = {{2, 2, 4}, {1, 2, 2}, {2, 1, 2}, {3, 5, 4}, {1, 1, 1}, {0, 0, 1}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(f.split_active(c.rows, c.columns));
+    EXPECT_EQ(f.view_count(), c.views) << c.rows << "x" << c.columns;
+    for (int r = 0; r < 2; ++r)
+      for (int col = 0; col < 2; ++col) {
+        const bool there = r < std::clamp(c.rows, 1, 2) && col < std::clamp(c.columns, 1, 2);
+        EXPECT_EQ(f.view_at(r, col) != nullptr, there) << r << "," << col;
+      }
+  }
+  ASSERT_TRUE(f.split_active(2, 2));
+  QApplication::processEvents();
+  // Typing in the lower right view changes the document's text.
+  auto* corner = static_cast<QsciScintilla*>(f.view_at(1, 1));
+  ASSERT_NE(corner, nullptr);
+  corner->setCursorPosition(1, 1);
+  corner->insert(QStringLiteral("z"));
+  EXPECT_EQ(f.active_editor()->buffer().line(1), "bz");
+  EXPECT_TRUE(f.active_document()->modified());
+  for (int r = 0; r < 2; ++r)
+    for (int col = 0; col < 2; ++col) EXPECT_EQ(f.view_at(r, col)->minimumSize(), QSize(30, 30));
+  // Moving the column split of the upper row moves the lower one too.
+  auto* upper = qobject_cast<QSplitter*>(f.view_at(0, 0)->parentWidget());
+  auto* lower = qobject_cast<QSplitter*>(f.view_at(1, 0)->parentWidget());
+  ASSERT_TRUE(upper && lower && upper != lower);
+  const int total = upper->sizes()[0] + upper->sizes()[1];
+  upper->setSizes({total / 4, total - total / 4});
+  emit upper->splitterMoved(total / 4, 1);
+  EXPECT_EQ(lower->sizes(), upper->sizes());
+  // Read-only reaches every view.
+  EXPECT_TRUE(f.run_command(32780));
+  EXPECT_TRUE(corner->isReadOnly());
+  EXPECT_TRUE(f.run_command(32780));
+  EXPECT_FALSE(corner->isReadOnly());
 }
 
 // The frame's keys are those of key table 136, bound as window shortcuts of
