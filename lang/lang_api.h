@@ -19,6 +19,7 @@ constexpr int LANG_RES_CURSOR = 1;  // the hot spot (x, y: 16-bit little-endian)
 constexpr int LANG_RES_BITMAP = 2;  // a PNG picture; a strip of images side by side
 constexpr int LANG_RES_MENU = 4;    // a menu in the form below
 constexpr int LANG_RES_DIALOG = 5;  // a dialog template: a Designer form (UTF-8); numbered ones as "#<number>"
+constexpr int LANG_RES_ACCEL = 9;   // an accelerator table: entries of i32 id, the key text and a NUL
 
 // A menu resource is a sequence of entries, each a tag byte and its fields:
 //   'I' item: i32 id (little-endian), the text (Windows-1251) and a NUL

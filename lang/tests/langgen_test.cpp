@@ -27,7 +27,8 @@ Generated generate(const ordel_test::TempFolder& dir, const std::string& menus) 
 TEST(Langgen, MenuSourcesThatCompile) {
   ordel_test::TempFolder dir("langgen_ok");
   const Generated g = generate(dir, "# comment\nmenu A\n  popup &Файл\n    item 1300 В&ыход\\tAlt+X\n"
-                                    "    separator\n    item 0 Other\n  end\nend\nmenu B\nend\n");
+                                    "    separator\n    item 0 Other\n  end\nend\nmenu B\nend\n"
+                                    "accelerators 136\n  Ctrl+S 57603\n  Shift+F3 32812\nend\n");
   EXPECT_EQ(g.status, 0) << g.output;
 }
 
@@ -46,6 +47,12 @@ TEST(Langgen, MenuSourcesThatDoNot) {
       {"menu A\nend\nmenu A\nend\n", "menus.txt:3: menu without a name, or named twice"},
       {"menu A\n  item 1300 x|tip\\tCtrl+Hyper\nend\n", "menus.txt:2: a key the key table cannot read"},
       {"menu A\n  item 1300 x\\tF25\nend\n", "menus.txt:2: a key the key table cannot read"},
+      {"accelerators 1\n  Ctrl+Hyper 5\nend\n", "menus.txt:2: a key the key table cannot read"},
+      {"accelerators 1\n  Ctrl+S x5\nend\n", "menus.txt:2: bad command id"},
+      {"accelerators 1\n  Ctrl+S\nend\n", "menus.txt:2: bad command id"},
+      {"accelerators 1\n  F2 5\n", "menus.txt:2: key table not ended"},
+      {"menu A\naccelerators 1\nend\nend\n", "menus.txt:2: key table inside a menu"},
+      {"accelerators 1\nend\naccelerators 1\nend\n", "menus.txt:3: key table without a name, or named twice"},
   };
   for (const auto& c : cases) {
     ordel_test::TempFolder dir("langgen_bad");

@@ -9,7 +9,8 @@
 // Menu source: "menu NAME" ... "end" around lines "item ID TEXT", "separator",
 // "popup TEXT" ... "end" (indentation is free; '#' starts a comment line; texts
 // take the same escapes; a key after the last tab must be one the key table
-// reads). Bitmaps are PNG files kept as they are. Dialog
+// reads). "accelerators NAME" ... "end" around lines "KEY ID" gives a key table
+// (the key as the key table reads it). Bitmaps are PNG files kept as they are. Dialog
 // templates are Designer forms kept as they are (UTF-8); a template named by a
 // number is found as "#<number>".
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "platform/ui/embedded_res.h"
 
 static_assert(LANG_RES_BITMAP == plat::EMBED_BITMAP && LANG_RES_MENU == plat::EMBED_MENU &&
+              LANG_RES_ACCEL == plat::EMBED_ACCEL &&
               LANG_RES_DIALOG == plat::EMBED_DIALOG);
 #include "platform/ui/keys.h"
 
@@ -81,8 +83,10 @@ void put_i32(std::string& out, long value) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((v >> shift) & 0xFF);
 }
 
-// Compiles the menu source into named resources of the form lang_api.h gives.
-bool compile_menus(const std::string& path, std::map<std::string, std::string>& menus) {
+// Compiles the menu source into named resources of the form lang_api.h gives:
+// menus, and the key tables.
+bool compile_menus(const std::string& path, std::map<std::string, std::string>& menus,
+                   std::map<std::string, std::string>& accels) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::cerr << path << ": cannot open\n";
@@ -90,6 +94,7 @@ bool compile_menus(const std::string& path, std::map<std::string, std::string>& 
   }
   std::string line, name, data;
   int number = 0, depth = 0;  // depth 0: outside a menu; 1: its top level
+  bool in_keys = false;        // inside a key table
   bool ok = true;
   auto fail = [&](const char* why) {
     std::cerr << path << ":" << number << ": " << why << "\n";
@@ -120,7 +125,24 @@ bool compile_menus(const std::string& path, std::map<std::string, std::string>& 
     const std::string word = line.substr(0, cut);
     const std::string rest = cut == std::string::npos ? "" : line.substr(cut + 1);
     std::string text;
-    if (word == "menu") {
+    if (in_keys) {
+      const long id = std::strtol(rest.c_str(), nullptr, 10);
+      plat::KeyChord key;
+      if (word == "end") {
+        accels[name] = data, in_keys = false;
+      } else if (rest.empty() || rest.find_first_not_of("0123456789") != std::string::npos || id > 65535) {
+        fail("bad command id");
+      } else if (!plat::key_chord_parse(word, key)) {
+        fail("a key the key table cannot read");
+      } else {
+        put_i32(data, id);
+        data += word + '\0';
+      }
+    } else if (word == "accelerators") {
+      if (depth != 0) fail("key table inside a menu");
+      else if (rest.empty() || accels.count(rest)) fail("key table without a name, or named twice");
+      name = rest, data.clear(), in_keys = true;
+    } else if (word == "menu") {
       if (depth != 0) fail("menu inside a menu");
       else if (rest.empty() || menus.count(rest)) fail("menu without a name, or named twice");
       name = rest, data.clear(), depth = 1;
@@ -150,6 +172,7 @@ bool compile_menus(const std::string& path, std::map<std::string, std::string>& 
     }
   }
   if (depth != 0) fail("menu not ended");
+  if (in_keys) fail("key table not ended");
   return ok;
 }
 
@@ -215,9 +238,10 @@ int main(int argc, char** argv) {
   }
   // Resources by kind and name, in name order within a kind.
   std::map<std::pair<int, std::string>, std::string> resources;
-  std::map<std::string, std::string> menus;
-  if (!menus_path.empty() && !compile_menus(menus_path, menus)) ok = false;
+  std::map<std::string, std::string> menus, accels;
+  if (!menus_path.empty() && !compile_menus(menus_path, menus, accels)) ok = false;
   for (const auto& [name, data] : menus) resources[{LANG_RES_MENU, name}] = data;
+  for (const auto& [name, data] : accels) resources[{LANG_RES_ACCEL, name}] = data;
   for (const auto& [name, path] : bitmap_paths) {
     std::string data;
     if (!read_file(path, data) || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {

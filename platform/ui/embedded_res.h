@@ -12,7 +12,7 @@
 namespace plat {
 
 // Kinds, numbered as the language libraries number theirs.
-enum : int { EMBED_BITMAP = 2, EMBED_MENU = 4, EMBED_DIALOG = 5 };
+enum : int { EMBED_BITMAP = 2, EMBED_MENU = 4, EMBED_DIALOG = 5, EMBED_ACCEL = 9 };
 
 // A string of the table: its bytes at pool + offset (Windows-1251).
 struct EmbeddedText {

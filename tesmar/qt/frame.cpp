@@ -10,17 +10,25 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
+#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <Qsci/qsciprinter.h>
 
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_print.h"
 #include "platform/qt/qt_text.h"
 #include "platform/settings/registry.h"
+#include "platform/ui/embedded_res.h"
 #include "platform/ui/keys.h"
 #include "tesmar/core/services.h"
 #include "tesmar/qt/controls.h"
@@ -61,31 +69,19 @@ bool is_run_command(int id) {
   return id == 32806 || id == 32818 || id == 32815 || id == 32821 || id == 32822 || id == 32823;
 }
 
-QIcon icon_of(int id) {
-  QStyle* s = QApplication::style();
-  switch (id) {
-    case 57601:
-      return s->standardIcon(QStyle::SP_DialogOpenButton);
-    case 32825:
-      return s->standardIcon(QStyle::SP_FileIcon);
-    case 57603:
-      return s->standardIcon(QStyle::SP_DialogSaveButton);
-    case 57664:
-      return s->standardIcon(QStyle::SP_MessageBoxInformation);
-    case 32806:
-      return s->standardIcon(QStyle::SP_MediaPlay);
-    case 32815:
-      return s->standardIcon(QStyle::SP_MediaStop);
-    case 32818:
-      return s->standardIcon(QStyle::SP_MediaSeekForward);
-    case 57643:
-      return s->standardIcon(QStyle::SP_ArrowBack);
-    case 57644:
-      return s->standardIcon(QStyle::SP_ArrowForward);
-    default:
-      break;
-  }
-  return {};
+// The picture of a toolbar's button: the bar's strip (a PNG resource named by
+// the bar's id) holds one 16-pixel picture per button, separators skipped.
+constexpr int kPictureSize = 16;
+
+// The smallest a view of a split window gets, either way.
+constexpr int kMinViewSize = 30;
+
+QPixmap bar_strip(int bar) {
+  std::string_view png;
+  QPixmap strip;
+  if (plat::program_resources().picture(std::to_string(bar), png))
+    strip.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<uint>(png.size()), "PNG");
+  return strip;
 }
 
 QKeySequence sequence_of(const plat::KeyChord& key) {
@@ -155,31 +151,49 @@ void MainFrame::build_actions() {
       if (n.kind != MenuNode::Item || actions_.count(n.id)) continue;
       auto* action = new QAction(qstr(n.text), this);
       action->setData(n.id);
-      action->setIcon(icon_of(n.id));
-      plat::KeyChord key;
-      if (!n.key.empty() && plat::key_chord_parse(n.key, key)) {
-        action->setShortcut(sequence_of(key));
-        action->setShortcutContext(Qt::WindowShortcut);
-        action->setProperty("vk", key.vk);
-        action->setProperty("mods", (key.ctrl ? 1 : 0) | (key.alt ? 2 : 0) | (key.shift ? 4 : 0));
-      }
       const int id = n.id;
       connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
       addAction(action);
       actions_[id] = action;
     }
   };
-  for (int menu : {128, 129, 147}) add_all(program_menu(menu), add_all);
+  for (int menu : {128, 129, 130, 131, 164, 147}) add_all(program_menu(menu), add_all);
   // Buttons whose commands no menu has.
   for (const BarDef& bar : kBars)
     for (int id : bar.buttons)
       if (id != 0 && !actions_.count(id)) {
         auto* action = new QAction(QString::number(id), this);
         action->setData(id);
-        action->setIcon(icon_of(id));
         connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
         actions_[id] = action;
       }
+  for (const BarDef& bar : kBars) {
+    const QPixmap strip = bar_strip(bar.id);
+    int at = 0;
+    for (int id : bar.buttons) {
+      if (id == 0) continue;
+      if ((at + 1) * kPictureSize <= strip.width())
+        actions_.at(id)->setIcon(QIcon(strip.copy(at * kPictureSize, 0, kPictureSize, kPictureSize)));
+      ++at;
+    }
+  }
+  // Keys come from key table 136 alone; the key texts of the menus only show them.
+  keys_ = program_accelerators(136);
+  for (const AccelEntry& entry : keys_) {
+    const int id = entry.id;
+    if (!actions_.count(id)) {
+      auto* action = new QAction(QString::number(id), this);
+      action->setData(id);
+      connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
+      addAction(action);
+      actions_[id] = action;
+    }
+    QAction* action = actions_.at(id);
+    QList<QKeySequence> sequences = action->shortcuts();
+    sequences.append(sequence_of(entry.key));
+    action->setShortcuts(sequences);
+    action->setShortcutContext(Qt::WindowShortcut);
+  }
   for (auto& [id, action] : actions_)
     if (id == kCmdReadOnly || id == kCmdSplit || id == kBarToolbar || id == kBarStatus || id == kBarMenu ||
         id == kBarFind || id == kBarDebugger || id == kPaneProject || id == kPaneSql || id == kPaneCompare ||
@@ -213,12 +227,28 @@ QMenu* MainFrame::build_menu(const MenuNode& popup) {
   return menu;
 }
 
+int MainFrame::menu_number() const {
+  // Each kind of document has its menu; without a document, the frame's own.
+  const ScriptDocument* doc = mdi_->activeSubWindow() ? active_document() : nullptr;
+  if (!doc) return 128;
+  switch (doc->kind()) {
+    case DocKind::project_module:
+      return 129;
+    case DocKind::set_module:
+      return 130;
+    case DocKind::js:
+      return 164;
+    default:
+      return 131;
+  }
+}
+
 void MainFrame::build_menu_bar() {
-  const bool for_documents = mdi_->activeSubWindow() != nullptr;
-  if (menuBar()->actions().size() > 0 && for_documents == menu_for_documents_) return;
-  menu_for_documents_ = for_documents;
+  const int number = menu_number();
+  if (menuBar()->actions().size() > 0 && number == menu_shown_) return;
+  menu_shown_ = number;
   menuBar()->clear();
-  for (const MenuNode& n : program_menu(for_documents ? 129 : 128))
+  for (const MenuNode& n : program_menu(number))
     if (n.kind == MenuNode::Popup) menuBar()->addMenu(build_menu(n));
   update_states();
 }
@@ -319,9 +349,10 @@ QToolBar* MainFrame::toolbar(int id) const {
 }
 
 int MainFrame::command_of_key(const plat::KeyChord& key) const {
-  const int mods = (key.ctrl ? 1 : 0) | (key.alt ? 2 : 0) | (key.shift ? 4 : 0);
-  for (const auto& [id, action] : actions_)
-    if (action->property("vk").toInt() == key.vk && key.vk != 0 && action->property("mods").toInt() == mods) return id;
+  for (const AccelEntry& entry : keys_)
+    if (key.vk != 0 && entry.key.vk == key.vk && entry.key.ctrl == key.ctrl && entry.key.alt == key.alt &&
+        entry.key.shift == key.shift)
+      return entry.id;
   return 0;
 }
 
@@ -348,7 +379,11 @@ ScriptEditor* MainFrame::active_editor() const {
 
 int MainFrame::view_count() const {
   DocWindow* w = active_window();
-  return w ? (w->second ? 2 : 1) : 0;
+  if (!w) return 0;
+  int count = 0;
+  for (const auto& row : w->views)
+    for (const QWidget* v : row) count += v ? 1 : 0;
+  return count;
 }
 
 ScriptDocument* MainFrame::active_document() const {
@@ -369,7 +404,12 @@ void MainFrame::create_frame(ScriptDocument& doc) {
   w->editor->on_context_menu = [this](const QPoint& at) { show_popup(at); };
   w->split = new QSplitter(Qt::Vertical);
   w->split->setChildrenCollapsible(false);
-  w->split->addWidget(w->editor);
+  w->rows[0] = new QSplitter(Qt::Horizontal);
+  w->rows[0]->setChildrenCollapsible(false);
+  w->split->addWidget(w->rows[0]);
+  w->editor->setMinimumSize(kMinViewSize, kMinViewSize);
+  w->rows[0]->addWidget(w->editor);
+  w->views[0][0] = w->editor;
   w->sub = mdi_->addSubWindow(w->split);
   w->sub->setAttribute(Qt::WA_DeleteOnClose, false);
   const std::string title = doc.kind() == DocKind::vbs || doc.kind() == DocKind::js ? file_name_of(doc.path()) : "";
@@ -568,6 +608,7 @@ bool MainFrame::command_enabled(int id) {
     case kCmdSave:
       return doc && doc->modified();
     case kCmdClose:
+    case kCmdPrint:
     case kCmdSelectAll:
     case kCmdFind:
     case kCmdFindNext:
@@ -670,6 +711,10 @@ void MainFrame::dispatch(int id) {
       if (on_about) on_about();
       return;
     case kCmdPrintSetup:
+      print_setup();
+      return;
+    case kCmdPrint:
+      print_active();
       return;
     case kCmdNewItem: {
       int kind = -1;
@@ -726,15 +771,7 @@ void MainFrame::dispatch(int id) {
       mdi_->tileSubWindows();
       return;
     case kCmdSplit:
-      if (!w) return;
-      if (w->second) {
-        delete w->second;
-        w->second = nullptr;
-      } else {
-        w->second = new ScriptSecondView(*w->editor, look_);
-        w->second->setReadOnly(w->editor->isReadOnly());
-        w->split->addWidget(w->second);
-      }
+      if (w) split_window(*w, view_count() > 1 ? 1 : 2, 1);
       return;
     default:
       break;
@@ -775,6 +812,11 @@ void MainFrame::dispatch(int id) {
       break;
     case kCmdReadOnly:
       ed->set_buffer_read_only(!ed->isReadOnly());
+      // The other views of a split window follow the editor.
+      if (DocWindow* win = active_window())
+        for (auto& row : win->views)
+          for (QWidget* v : row)
+            if (auto* view = dynamic_cast<QsciScintilla*>(v)) view->setReadOnly(ed->isReadOnly());
       break;
     case kCmdBreakpoint:
       ed->toggle_breakpoint();
@@ -812,6 +854,117 @@ void MainFrame::dispatch(int id) {
     default:
       break;
   }
+}
+
+bool MainFrame::split_active(int rows, int columns) {
+  DocWindow* w = active_window();
+  if (!w) return false;
+  split_window(*w, rows, columns);
+  return true;
+}
+
+QWidget* MainFrame::view_at(int row, int column) const {
+  DocWindow* w = active_window();
+  if (!w || row < 0 || row > 1 || column < 0 || column > 1) return nullptr;
+  return w->views[row][column];
+}
+
+void MainFrame::split_window(DocWindow& w, int rows, int columns) {
+  rows = std::clamp(rows, 1, 2);
+  columns = std::clamp(columns, 1, 2);
+  if (rows == 2 && !w.rows[1]) {
+    w.rows[1] = new QSplitter(Qt::Horizontal);
+    w.rows[1]->setChildrenCollapsible(false);
+    w.split->addWidget(w.rows[1]);
+    // The columns of both rows stay in line, as one grid.
+    for (int r = 0; r < 2; ++r) {
+      QSplitter* from = w.rows[r];
+      QSplitter* to = w.rows[1 - r];
+      connect(from, &QSplitter::splitterMoved, to, [from, to] {
+        if (from->count() == to->count()) to->setSizes(from->sizes());
+      });
+    }
+  }
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      if (r == 0 && c == 0) continue;
+      QWidget*& view = w.views[r][c];
+      const bool wanted = r < rows && c < columns;
+      if (wanted && !view) {
+        auto* second = new ScriptSecondView(*w.editor, look_);
+        second->setReadOnly(w.editor->isReadOnly());
+        second->setMinimumSize(kMinViewSize, kMinViewSize);
+        w.rows[r]->insertWidget(c, second);
+        view = second;
+      } else if (!wanted && view) {
+        delete view;
+        view = nullptr;
+      }
+    }
+  if (rows == 1 && w.rows[1]) {
+    delete w.rows[1];
+    w.rows[1] = nullptr;
+  }
+  // New panes share the window evenly.
+  const auto even = [](QSplitter* s, bool across) {
+    if (!s || s->count() < 2) return;
+    const int whole = across ? s->width() : s->height();
+    s->setSizes(QList<int>(s->count(), std::max(whole / s->count(), kMinViewSize)));
+  };
+  even(w.split, false);
+  even(w.rows[0], true);
+  if (w.rows[1]) w.rows[1]->setSizes(w.rows[0]->sizes());
+}
+
+QsciPrinter& MainFrame::printer() {
+  if (!printer_) {
+    printer_ = std::make_unique<QsciPrinter>(QPrinter::HighResolution);
+    // Long lines wrap on paper rather than run off its edge.
+    printer_->setWrapMode(QsciScintilla::WrapWord);
+  }
+  return *printer_;
+}
+
+namespace {
+
+int run_dialog(QDialog& dialog) {
+  if (auto* qt = dynamic_cast<plat::qtui::QtBackend*>(&plat::ui())) return qt->run_modal_dialog(dialog);
+  return QDialog::Rejected;
+}
+
+}  // namespace
+
+void MainFrame::print_setup() {
+  QPageSetupDialog dialog(&printer(), this);
+  run_dialog(dialog);
+}
+
+bool MainFrame::print_active() {
+  ScriptEditor* ed = active_editor();
+  if (!ed) return false;
+  QsciPrinter& printer = this->printer();
+  const QString pdf = plat::qtui::pdf_print_target();
+  if (!pdf.isEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+  } else if (QPrinterInfo::defaultPrinter().isNull()) {
+    plat::ui().message_box(nullptr, "Принтер не установлен: печатать не на чем.", "Tesmar",
+                           plat::MB_OK | plat::MB_ICONWARNING);
+    return false;
+  } else {
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setOutputFileName(QString());
+    QPrintDialog dialog(&printer, this);
+    if (ed->hasSelectedText()) dialog.setOption(QAbstractPrintDialog::PrintSelection);
+    if (run_dialog(dialog) != QDialog::Accepted) return false;
+  }
+  printer.setDocName(mdi_->activeSubWindow() ? mdi_->activeSubWindow()->windowTitle() : windowTitle());
+  int from = -1, to = -1;
+  if (printer.QPrinter::printRange() == QPrinter::Selection && ed->hasSelectedText()) {
+    int from_index = 0, to_index = 0;
+    ed->getSelection(&from, &from_index, &to, &to_index);
+  }
+  return printer.printRange(ed, from, to) > 0;
 }
 
 void MainFrame::bookmark_step(int direction) {

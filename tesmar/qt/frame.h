@@ -26,6 +26,7 @@ class QMenu;
 class QToolBar;
 class QLabel;
 class QSplitter;
+class QsciPrinter;
 
 namespace tesmar::qt {
 
@@ -101,7 +102,7 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   bool run_command(int id);
   bool command_enabled(int id);
   bool command_checked(int id);
-  // The command a key chord stands for (accelerators of the menus); 0 none.
+  // The command a key chord stands for (key table 136); 0 none.
   int command_of_key(const plat::KeyChord& key) const;
 
   // Opens a file as the shell would: its kind by the extension; a ".mdb" or
@@ -112,14 +113,29 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   ScriptEditor* active_editor() const;
   ScriptDocument* active_document() const;
   int document_count() const { return static_cast<int>(windows_.size()); }
-  // Views of the active document: 1, or 2 while its window is split; 0 none.
+  // Views of the active document: rows × columns of its window; 0 none.
   int view_count() const;
+  // Splits the active document's window into rows and columns of views of the
+  // one text (at most 2 × 2; 1 × 1 is unsplit). False without a document.
+  bool split_active(int rows, int columns);
+  // The view at a row and column of the active window; null when there is none.
+  QWidget* view_at(int row, int column) const;
+  // The menu the menu bar shows: 128 without a document, else the active
+  // document's: 129 project module, 130 module of a set, 131 VBScript, 164 JScript.
+  int menu_number() const;
   QDockWidget* pane(int id) const;
   QToolBar* toolbar(int id) const;
   QMdiArea* mdi() const { return mdi_; }
   TalkMan& talk_man() { return *talk_man_; }
   DocManager& doc_manager() { return doc_manager_; }
   const std::vector<std::string>& recent_files() const { return recent_; }
+  // Prints the active editor's text: to PDF when ORDEL_PRINT_PDF names a file,
+  // else on the default printer after its dialog; with neither a box says no
+  // printer is installed. False when nothing was printed.
+  bool print_active();
+  // The page setup of the editors' printer, kept while the program runs.
+  void print_setup();
+  QsciPrinter& printer();
   // The About command, which the application owns.
   std::function<void()> on_about;
 
@@ -146,9 +162,12 @@ class MainFrame final : public QMainWindow, public DocumentHost {
     ScriptDocument* doc = nullptr;
     QMdiSubWindow* sub = nullptr;
     ScriptEditor* editor = nullptr;
-    QSplitter* split = nullptr;          // the window's client: the editor, and below it
-    ScriptSecondView* second = nullptr;  // a second view while split
+    QSplitter* split = nullptr;             // the window's client: its rows, one above the other
+    QSplitter* rows[2] = {nullptr, nullptr};  // a row's views side by side
+    QWidget* views[2][2] = {};              // [0][0] is the editor, the others second views
   };
+
+  void split_window(DocWindow& w, int rows, int columns);
 
   void build_actions();
   void build_menu_bar();
@@ -177,7 +196,9 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   std::unique_ptr<TalkMan> talk_man_;
   DocManager doc_manager_;
   std::vector<std::string> recent_;
-  bool menu_for_documents_ = false;
+  int menu_shown_ = 0;
+  std::unique_ptr<QsciPrinter> printer_;
+  std::vector<AccelEntry> keys_;
   QString find_what_;
   bool find_case_ = false, find_word_ = false;
 };

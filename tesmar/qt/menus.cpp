@@ -24,6 +24,12 @@ void split_key(MenuNode& node) {
   }
 }
 
+int read_i32(std::string_view data, std::size_t at) {
+  std::uint32_t id = 0;
+  for (int b = 0; b < 4; ++b) id |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + b])) << (8 * b);
+  return static_cast<int>(id);
+}
+
 bool decode_level(std::string_view data, std::size_t& at, std::vector<MenuNode>& out, bool nested) {
   while (at < data.size()) {
     const char tag = data[at++];
@@ -33,10 +39,8 @@ bool decode_level(std::string_view data, std::size_t& at, std::vector<MenuNode>&
       node.kind = MenuNode::Separator;
     } else if (tag == LANG_MENU_ITEM) {
       if (at + 4 > data.size()) return false;
-      std::uint32_t id = 0;
-      for (int b = 0; b < 4; ++b) id |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + b])) << (8 * b);
+      node.id = read_i32(data, at);
       at += 4;
-      node.id = static_cast<int>(id);
       if (!read_text(data, at, node.text)) return false;
       split_key(node);
     } else if (tag == LANG_MENU_POPUP) {
@@ -62,6 +66,29 @@ std::vector<MenuNode> program_menu(int number) {
   std::string_view data;
   std::vector<MenuNode> out;
   if (plat::program_resources().find(plat::EMBED_MENU, std::to_string(number), data)) decode_menu(data, out);
+  return out;
+}
+
+bool decode_accelerators(std::string_view data, std::vector<AccelEntry>& out) {
+  out.clear();
+  std::size_t at = 0;
+  while (at < data.size()) {
+    AccelEntry entry;
+    if (at + 4 > data.size()) return false;
+    entry.id = read_i32(data, at);
+    at += 4;
+    if (!read_text(data, at, entry.text) || !plat::key_chord_parse(entry.text, entry.key)) return false;
+    out.push_back(std::move(entry));
+  }
+  return true;
+}
+
+std::vector<AccelEntry> program_accelerators(int number) {
+  std::string_view data;
+  std::vector<AccelEntry> out;
+  if (plat::program_resources().find(plat::EMBED_ACCEL, std::to_string(number), data) &&
+      !decode_accelerators(data, out))
+    out.clear();
   return out;
 }
 

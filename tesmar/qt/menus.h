@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/keys.h"
+
 namespace tesmar::qt {
 
 struct MenuNode {
@@ -20,5 +22,17 @@ struct MenuNode {
 bool decode_menu(std::string_view data, std::vector<MenuNode>& out);
 // The menu of the program's resources by its number; empty when missing.
 std::vector<MenuNode> program_menu(int number);
+
+// An entry of a key table: the key and the command it runs.
+struct AccelEntry {
+  plat::KeyChord key;
+  int id = 0;
+  std::string text;  // the key as written ("Ctrl+S")
+};
+// Decodes a key table; false when it is damaged or names a key the key table
+// cannot read.
+bool decode_accelerators(std::string_view data, std::vector<AccelEntry>& out);
+// The key table of the program's resources by its number; empty when missing.
+std::vector<AccelEntry> program_accelerators(int number);
 
 }  // namespace tesmar::qt

@@ -1,35 +1,20 @@
 #include "libs/reports/qt/txtrep.h"
 
-#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
-#include <cstdlib>
 
 #include "libs/reports/qt/common.h"
 #include "libs/reports/qt/preview.h"
 #include "libs/reports/qt/registry.h"
+#include "platform/qt/qt_print.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text/codepage.h"
 
 namespace repvex {
 namespace {
-
-// The PDF file of the next job: the path itself, then "-2", "-3" before the
-// extension; another path starts again.
-QString next_pdf_path(const QString& path) {
-  static QString last;
-  static int jobs = 0;
-  if (path != last) last = path, jobs = 0;
-  const int job = ++jobs;
-  if (job == 1) return path;
-  const QFileInfo info(path);
-  const QString suffix = info.suffix();
-  const QString stem = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
-  return stem + "-" + QString::number(job) + (suffix.isEmpty() ? QString() : "." + suffix);
-}
 
 QFont report_font() {
   QFont font(QStringLiteral("Courier New"));
@@ -87,11 +72,11 @@ QPrinter& TxtRep::printer() {
 }
 
 bool print_report(TxtRep& report) {
-  const char* pdf = std::getenv("ORDEL_PRINT_PDF");
+  const QString pdf = plat::qtui::pdf_print_target();
   QPrinter& printer = report.printer();
-  if (pdf && *pdf) {
+  if (!pdf.isEmpty()) {
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(next_pdf_path(QString::fromLocal8Bit(pdf)));
+    printer.setOutputFileName(pdf);
   } else if (QPrinterInfo::defaultPrinter().isNull()) {
     plat::ui().message_box(app_owner(), plat::utf8_to_cp1251("Принтер не установлен: печатать не на чем.").c_str(),
                            plat::utf8_to_cp1251("Печать").c_str(), plat::MB_OK | plat::MB_ICONWARNING);

@@ -2,17 +2,22 @@
 // in the registry file, paint styles and the open dialog.
 #include "tesmar/qt/frame.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QSplitter>
+#include <Qsci/qsciscintilla.h>
+#include <algorithm>
 #include <QToolBar>
 #include <fstream>
 #include <iterator>
 
 #include "platform/settings/registry.h"
+#include "platform/ui/embedded_res.h"
 #include "tesmar/qt/app.h"
 #include "tesmar/qt/editor.h"
 #include "tesmar/qt/seams.h"
@@ -184,6 +189,130 @@ TEST_F(Frame, TheEditorsPopupMenuTakesAMenuStepAndFrameStepsDrive) {
   std::ifstream saved(vbs, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "'a\r\n'b\r\nc\xdf");
   EXPECT_TRUE(QImage(QString::fromStdString(folder_.str() + "f.png")).size() == app.frame()->size());
+}
+
+// Each kind of document brings its own menu; the view menus of all four list
+// after the three bar toggles only the three panes.
+TEST_F(Frame, EachDocumentKindHasItsMenu) {
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  MainFrame& f = *app.frame();
+  EXPECT_EQ(f.menu_number(), 128);
+  const struct {
+    tesmar::DocKind kind;
+    int menu;
+  } cases[] = {{tesmar::DocKind::project_module, 129},
+               {tesmar::DocKind::set_module, 130},
+               {tesmar::DocKind::vbs, 131},
+               {tesmar::DocKind::js, 164}};
+  for (const auto& c : cases) {
+    tesmar::ScriptDocument doc(c.kind, f.talk_man());
+    // A project module comes with its text; the others start empty.
+    if (c.kind == tesmar::DocKind::project_module) {
+      ASSERT_TRUE(doc.load_project_module(file("m.vbs", "x\r\n")));
+    }
+    f.create_frame(doc);
+    EXPECT_EQ(f.menu_number(), c.menu);
+    const auto menu = tesmar::qt::program_menu(c.menu);
+    ASSERT_FALSE(menu.empty()) << c.menu;
+    // The menu bar shows that menu's popups.
+    ASSERT_EQ(f.menuBar()->actions().size(), static_cast<qsizetype>(menu.size())) << c.menu;
+    for (const auto& popup : menu) {
+      if (popup.text != "Вид") continue;
+      std::vector<int> ids;
+      for (const auto& n : popup.children) ids.push_back(n.id);
+      EXPECT_EQ(ids, (std::vector<int>{59392, 59393, 32771, 0, 32778, 32810, 32824})) << c.menu;
+    }
+    f.close(doc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the editor goes before its document
+    EXPECT_EQ(f.menu_number(), 128);
+  }
+}
+
+// A window splits into at most two rows and two columns of views of the one
+// text; the columns of both rows stay in line; views are at least 30 × 30.
+TEST_F(Frame, AnEditorWindowSplitsTwoByTwo) {
+  const std::string vbs = file("s.vbs", "a\r\nb");
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({vbs}));
+  MainFrame& f = *app.frame();
+  const struct {
+    int rows, columns, views;
+  } cases[] = {{2, 2, 4}, {1, 2, 2}, {2, 1, 2}, {3, 5, 4}, {1, 1, 1}, {0, 0, 1}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(f.split_active(c.rows, c.columns));
+    EXPECT_EQ(f.view_count(), c.views) << c.rows << "x" << c.columns;
+    for (int r = 0; r < 2; ++r)
+      for (int col = 0; col < 2; ++col) {
+        const bool there = r < std::clamp(c.rows, 1, 2) && col < std::clamp(c.columns, 1, 2);
+        EXPECT_EQ(f.view_at(r, col) != nullptr, there) << r << "," << col;
+      }
+  }
+  ASSERT_TRUE(f.split_active(2, 2));
+  QApplication::processEvents();
+  // Typing in the lower right view changes the document's text.
+  auto* corner = static_cast<QsciScintilla*>(f.view_at(1, 1));
+  ASSERT_NE(corner, nullptr);
+  corner->setCursorPosition(1, 1);
+  corner->insert(QStringLiteral("z"));
+  EXPECT_EQ(f.active_editor()->buffer().line(1), "bz");
+  EXPECT_TRUE(f.active_document()->modified());
+  for (int r = 0; r < 2; ++r)
+    for (int col = 0; col < 2; ++col) EXPECT_EQ(f.view_at(r, col)->minimumSize(), QSize(30, 30));
+  // Moving the column split of the upper row moves the lower one too.
+  auto* upper = qobject_cast<QSplitter*>(f.view_at(0, 0)->parentWidget());
+  auto* lower = qobject_cast<QSplitter*>(f.view_at(1, 0)->parentWidget());
+  ASSERT_TRUE(upper && lower && upper != lower);
+  const int total = upper->sizes()[0] + upper->sizes()[1];
+  upper->setSizes({total / 4, total - total / 4});
+  emit upper->splitterMoved(total / 4, 1);
+  EXPECT_EQ(lower->sizes(), upper->sizes());
+  // Read-only reaches every view.
+  EXPECT_TRUE(f.run_command(32780));
+  EXPECT_TRUE(corner->isReadOnly());
+  EXPECT_TRUE(f.run_command(32780));
+  EXPECT_FALSE(corner->isReadOnly());
+}
+
+// The frame's keys are those of key table 136, bound as window shortcuts of
+// their commands' actions.
+TEST_F(Frame, KeysComeFromTheKeyTable) {
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  const auto keys = tesmar::qt::program_accelerators(136);
+  ASSERT_FALSE(keys.empty());
+  for (const auto& k : keys) EXPECT_EQ(app.frame()->command_of_key(k.key), k.id) << k.text;
+  plat::KeyChord unbound;
+  ASSERT_TRUE(plat::key_chord_parse("Ctrl+Shift+Q", unbound));
+  EXPECT_EQ(app.frame()->command_of_key(unbound), 0);
+  // The action of a command carries its key as a shortcut.
+  QAction* breakpoint = nullptr;
+  for (QAction* a : app.frame()->actions())
+    if (a->data().toInt() == 37500) breakpoint = a;
+  ASSERT_NE(breakpoint, nullptr);
+  EXPECT_EQ(breakpoint->shortcut(), QKeySequence(Qt::Key_F9));
+}
+
+// Each button of the three bars shows its picture of the bar's strip, in
+// order with the separators skipped.
+TEST_F(Frame, ToolbarButtonsShowTheirStripsPictures) {
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  for (int id : {128, 132, 141}) {
+    std::string_view png;
+    ASSERT_TRUE(plat::program_resources().picture(std::to_string(id), png)) << id;
+    QImage strip;
+    ASSERT_TRUE(strip.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
+    strip = strip.convertToFormat(QImage::Format_ARGB32);
+    int at = 0;
+    for (QAction* a : app.frame()->toolbar(id)->actions()) {
+      if (a->isSeparator()) continue;
+      const QImage shown = a->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+      EXPECT_EQ(shown, strip.copy(at * 16, 0, 16, 16)) << id << " button " << at;
+      ++at;
+    }
+    EXPECT_EQ(at * 16, strip.width()) << id;
+  }
 }
 
 TEST_F(Frame, AThrowingHandlerShowsOneBoxAndTheProgramGoesOn) {

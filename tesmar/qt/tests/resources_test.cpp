@@ -41,4 +41,43 @@ TEST(Resources, TextsMenusAndTemplatesAreCompiledIn) {
   EXPECT_FALSE(tesmar::qt::decode_menu(std::string_view("P\0Ab\0", 5), out));  // a popup without its end
 }
 
+// Every key a menu shows is the one key table 136 binds to its command.
+TEST(Resources, TheKeyTableBindsWhatTheMenusShow) {
+  const auto keys = tesmar::qt::program_accelerators(136);
+  ASSERT_GE(keys.size(), 25u);
+  const auto bound = [&](int id, const std::string& text) {
+    for (const auto& k : keys)
+      if (k.id == id && k.text == text) return true;
+    return false;
+  };
+  const auto check = [&](const std::vector<tesmar::qt::MenuNode>& nodes, auto& self) -> void {
+    for (const auto& n : nodes) {
+      if (n.kind == tesmar::qt::MenuNode::Popup) self(n.children, self);
+      if (n.kind == tesmar::qt::MenuNode::Item && !n.key.empty()) {
+        EXPECT_TRUE(bound(n.id, n.key)) << n.id << " " << n.key;
+      }
+    }
+  };
+  for (int menu : {128, 129, 147}) check(tesmar::qt::program_menu(menu), check);
+
+  std::vector<tesmar::qt::AccelEntry> out;
+  const struct {
+    std::string_view data;
+    bool ok;
+  } cases[] = {
+      {std::string_view("\x73\xE1\0\0Ctrl+S\0", 11), true},
+      {std::string_view("\x73\xE1\0", 3), false},              // a cut id
+      {std::string_view("\x73\xE1\0\0Ctrl+S", 10), false},     // a key without its end
+      {std::string_view("\x73\xE1\0\0Ctrl+Hyper\0", 15), false},  // a key the key table cannot read
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tesmar::qt::decode_accelerators(c.data, out), c.ok) << c.data.size();
+    if (c.ok) {
+      ASSERT_EQ(out.size(), 1u);
+      EXPECT_EQ(out[0].id, 57715);
+      EXPECT_TRUE(out[0].key.ctrl);
+    }
+  }
+}
+
 }  // namespace
