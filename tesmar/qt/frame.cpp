@@ -28,6 +28,7 @@
 #include "platform/qt/qt_print.h"
 #include "platform/qt/qt_text.h"
 #include "platform/settings/registry.h"
+#include "platform/text/codepage.h"
 #include "platform/ui/embedded_res.h"
 #include "platform/ui/keys.h"
 #include "tesmar/core/services.h"
@@ -559,7 +560,9 @@ bool MainFrame::save_document(DocWindow& w) {
 
 bool MainFrame::ask_save(DocWindow& w) {
   if (!w.doc->modified()) return true;
-  const std::string text = "Сохранить изменения в " + (w.doc->path().empty() ? w.doc->title() : w.doc->path()) + "?";
+  // Paths are UTF-8, the box's texts Windows-1251 (as the document's name is).
+  const std::string name = w.doc->path().empty() ? w.doc->title() : plat::utf8_to_cp1251(w.doc->path());
+  const std::string text = "Сохранить изменения в " + name + "?";
   const int answer = plat::ui().message_box(nullptr, text.c_str(), "Tesmar", plat::MB_YESNOCANCEL);
   if (answer == plat::IDCANCEL) return false;
   if (answer == plat::IDYES) return save_document(w);

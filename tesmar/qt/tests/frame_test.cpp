@@ -17,6 +17,7 @@
 #include <iterator>
 
 #include "platform/settings/registry.h"
+#include "platform/text/codepage.h"
 #include "platform/ui/embedded_res.h"
 #include "tesmar/qt/app.h"
 #include "tesmar/qt/editor.h"
@@ -313,6 +314,18 @@ TEST_F(Frame, ToolbarButtonsShowTheirStripsPictures) {
     }
     EXPECT_EQ(at * 16, strip.width()) << id;
   }
+}
+
+TEST_F(Frame, TheSaveQuestionNamesAFileWithACyrillicPath) {
+  const std::string path = file("черновик.vbs", "Dim x\r\n");
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({path}));
+  app.frame()->active_editor()->insert("' ");
+  boxes_.ui().push_answers({plat::IDNO});
+  app.frame()->close();
+  ASSERT_EQ(boxes_.count(), 1u);
+  // The box's texts are Windows-1251; the path must arrive converted.
+  EXPECT_NE(boxes_.last_text().find(plat::utf8_to_cp1251(path)), std::string::npos) << boxes_.last_text();
 }
 
 TEST_F(Frame, AThrowingHandlerShowsOneBoxAndTheProgramGoesOn) {
