@@ -8,12 +8,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -516,6 +518,40 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (!tabs || index < 0 || index >= tabs->count()) return 0;
     return static_cast<std::intptr_t>(tabs->widget(index)->property("tabData").toLongLong());
   }
+  void tab_set_image_list(int id, TabImageDraw draw, void* context, int width, int height) override {
+    if (!tab_widget(id)) return;
+    if (draw) tab_images_[id] = {draw, context, std::max(width, 1), std::max(height, 1)};
+    else tab_images_.erase(id);
+  }
+  bool tab_has_image_list(int id) override { return tab_widget(id) && tab_images_.count(id); }
+  void tab_set_image(int id, int index, int image) override {
+    QTabWidget* tabs = tab_widget(id);
+    if (!tabs || index < 0 || index >= tabs->count()) return;
+    tabs->widget(index)->setProperty("tabImage", image < 0 ? -1 : image);
+    const auto list = tab_images_.find(id);
+    if (image < 0 || list == tab_images_.end()) {
+      tabs->setTabIcon(index, QIcon());
+      return;
+    }
+    // Drawn over white and over black: a pixel that differs is one the picture leaves out.
+    const TabImages& l = list->second;
+    QtSurface light(nullptr, l.width, l.height), dark(nullptr, l.width, l.height);
+    dark.fill_rect({0, 0, l.width, l.height}, 0);
+    l.draw(image, light, 0, 0, false, l.context);
+    l.draw(image, dark, 0, 0, false, l.context);
+    QImage icon = light.image().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < icon.height(); ++y)
+      for (int x = 0; x < icon.width(); ++x)
+        if (light.image().pixel(x, y) != dark.image().pixel(x, y)) icon.setPixel(x, y, 0);
+    tabs->setIconSize(QSize(l.width, l.height));
+    tabs->setTabIcon(index, QIcon(QPixmap::fromImage(icon)));
+  }
+  int tab_image(int id, int index) override {
+    QTabWidget* tabs = tab_widget(id);
+    if (!tabs || index < 0 || index >= tabs->count()) return -1;
+    const QVariant image = tabs->widget(index)->property("tabImage");
+    return image.isValid() ? image.toInt() : -1;
+  }
   TmplDialog* tab_make_page(int id, int index, const char* name, TmplProc proc, void* context,
                             std::intptr_t param) override {
     QTabWidget* tabs = tab_widget(id);
@@ -919,6 +955,12 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   int code_ = 0;
   std::deque<Posted> posted_;
   std::vector<std::unique_ptr<QtTmplDialog>> pages_;
+  struct TabImages {
+    TabImageDraw draw;
+    void* context;
+    int width, height;
+  };
+  std::map<int, TabImages> tab_images_;  // by tab control id
   std::map<int, std::unique_ptr<QTimer>> timers_;
   std::unique_ptr<QtSurface> surface_;
 };

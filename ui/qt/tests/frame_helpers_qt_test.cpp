@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 #include <string>
@@ -29,7 +30,7 @@ struct Sheet {
     if (message == WM_COMMAND) s.commands.push_back(int(lo_word(wparam)));
     if (message != WM_INITDIALOG) return 0;
     for (int i = 0; i < 3; ++i)
-      dlg_tab_add_page(d, 300, 0, -1, i == 1, [](TmplDialog&, unsigned, std::uintptr_t, std::intptr_t, void*) -> std::intptr_t { return 0; },
+      dlg_tab_add_page(d, 300, 0, i == 2 ? 0 : -1, i == 1, [](TmplDialog&, unsigned, std::uintptr_t, std::intptr_t, void*) -> std::intptr_t { return 0; },
                        "Page");
     const std::int32_t commands[] = {1201, 0, 1202};
     const std::int32_t pictures[] = {0, -1, 0};
@@ -65,6 +66,16 @@ TEST(FrameHelpersQt, TabPagesStripsAndTheOffscreenPictureOnWidgets) {
     if (shown != 1) dlg_tab_show_current(*d, 300, shown);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(pages[std::size_t(i)]->visible(0), i == shown) << shown << " " << i;
   }
+
+  // The third tab shows the shared list's picture, its transparent corner left out.
+  auto* tabs = static_cast<QWidget*>(d->handle())->findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_TRUE(tabs->tabIcon(0).isNull());
+  const QImage icon = tabs->tabIcon(2).pixmap(16, 15).toImage();
+  ASSERT_EQ(icon.width(), 16);
+  EXPECT_EQ(icon.pixelColor(8, 7), QColor(0xFF, 0, 0));
+  EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0);
+  EXPECT_EQ(d->tab_image(300, 2), 0);
 
   // The strip: a separator between the two buttons, painted by its widget;
   // a click on the second button sends its command.
