@@ -40,26 +40,6 @@ std::string id_text(int text_id) {
   return buf;
 }
 
-// A picture of the shared image list: its masked pixels left out; disabled,
-// its shown pixels grey.
-void draw_shared_image(int image, plat::Surface2D& surface, int x, int y, bool disabled, void*) {
-  std::uint32_t pixels[IMAGE_WIDTH * IMAGE_HEIGHT];
-  bool shown[IMAGE_WIDTH * IMAGE_HEIGHT];
-  for (int py = 0; py < IMAGE_HEIGHT; ++py)
-    for (int px = 0; px < IMAGE_WIDTH; ++px)
-      if (!image_list_pixel(image, px, py, &pixels[py * IMAGE_WIDTH + px], &shown[py * IMAGE_WIDTH + px])) return;
-  // A colour the picture does not use marks what is left out.
-  const auto used = [&](std::uint32_t colour) {
-    for (int i = 0; i < IMAGE_WIDTH * IMAGE_HEIGHT; ++i)
-      if (shown[i] && pixels[i] == colour) return true;
-    return false;
-  };
-  std::uint32_t hole = 0x00FF00FF;
-  while (used(hole)) ++hole;
-  for (int i = 0; i < IMAGE_WIDTH * IMAGE_HEIGHT; ++i)
-    pixels[i] = !shown[i] ? hole : disabled ? 0x00808080 : pixels[i];
-  surface.draw_image(pixels, IMAGE_WIDTH, IMAGE_HEIGHT, {x, y, x + IMAGE_WIDTH, y + IMAGE_HEIGHT}, long(hole));
-}
 
 }  // namespace
 
@@ -69,7 +49,7 @@ int dlg_tab_add_page(plat::TmplDialog& dialog, int tab_id, int text_id, int pict
   if (index < 0) return -1;
   if (picture >= 0) {
     if (!dialog.tab_has_image_list(tab_id))
-      dialog.tab_set_image_list(tab_id, &draw_shared_image, nullptr, IMAGE_WIDTH, IMAGE_HEIGHT);
+      dialog.tab_set_image_list(tab_id, &image_list_draw, nullptr, IMAGE_WIDTH, IMAGE_HEIGHT);
     dialog.tab_set_image(tab_id, index, picture);
   }
   if (select) dialog.tab_select(tab_id, index);
@@ -156,7 +136,7 @@ plat::ToolbarCtl* button_strip_create(plat::TmplDialog& parent, int id, int n, c
   plat::ToolbarCtl* toolbar = parent.toolbar(id);
   if (!toolbar) return nullptr;
   toolbar->set_bitmap_size(IMAGE_WIDTH, IMAGE_HEIGHT);
-  toolbar->set_image_list(&draw_shared_image, nullptr);
+  toolbar->set_image_list(&image_list_draw, nullptr);
   toolbar->set_button_size(STRIP_BUTTON_WIDTH, STRIP_BUTTON_HEIGHT);
   // Texts are tooltips only: no caption rows.
   toolbar->set_max_text_rows(0);

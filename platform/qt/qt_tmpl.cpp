@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -533,18 +532,9 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       tabs->setTabIcon(index, QIcon());
       return;
     }
-    // Drawn over white and over black: a pixel that differs is one the picture leaves out.
     const TabImages& l = list->second;
-    QtSurface light(nullptr, l.width, l.height), dark(nullptr, l.width, l.height);
-    dark.fill_rect({0, 0, l.width, l.height}, 0);
-    l.draw(image, light, 0, 0, false, l.context);
-    l.draw(image, dark, 0, 0, false, l.context);
-    QImage icon = light.image().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < icon.height(); ++y)
-      for (int x = 0; x < icon.width(); ++x)
-        if (light.image().pixel(x, y) != dark.image().pixel(x, y)) icon.setPixel(x, y, 0);
     tabs->setIconSize(QSize(l.width, l.height));
-    tabs->setTabIcon(index, QIcon(QPixmap::fromImage(icon)));
+    tabs->setTabIcon(index, icon_of_drawing(l.draw, l.context, image, l.width, l.height));
   }
   int tab_image(int id, int index) override {
     QTabWidget* tabs = tab_widget(id);
