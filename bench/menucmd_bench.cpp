@@ -19,6 +19,7 @@
 #include "frame/panels/reg_gate.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
+#include "frame/window/frame_commands.h"
 
 namespace {
 
@@ -119,6 +120,23 @@ void BM_menucmd_translate_accel(benchmark::State& state) {
   }
 }
 
+// The picks alone, each key's command straight to the frame: what the
+// translation costs is the difference to BM_menucmd_translate_accel.
+void BM_frame_on_command(benchmark::State& state) {
+  const Tables& t = tables();
+  std::vector<std::uint32_t> commands;
+  for (const plat::KeyMessage& m : t.pressed) {
+    const auto it = t.keys.find(plat::key_word_of(m.key));
+    commands.push_back(it != t.keys.end() ? static_cast<std::uint32_t>(it->second) : 0);
+  }
+  for (auto _ : state) {
+    int sum = 0;
+    for (int i = 0; i < kCalls; ++i)
+      if (const std::uint32_t id = commands[static_cast<std::size_t>(i & 4095)]) sum += frame_on_command(id, nullptr) + 1;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 void BM_unordered_map_find(benchmark::State& state) {
   const Tables& t = tables();
   for (auto _ : state) {
@@ -134,6 +152,7 @@ void BM_unordered_map_find(benchmark::State& state) {
 BENCHMARK(BM_menucmd_lookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_vector_lower_bound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_menucmd_translate_accel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_frame_on_command)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unordered_map_find)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool kRatios[] = {

@@ -40,13 +40,18 @@ std::string id_text(int text_id) {
   return buf;
 }
 
+
 }  // namespace
 
 int dlg_tab_add_page(plat::TmplDialog& dialog, int tab_id, int text_id, int picture, int select,
                      plat::TmplProc page_proc, const char* page_template, void* context) {
-  (void)picture;
   const int index = dialog.tab_add(tab_id, id_text(text_id).c_str());
   if (index < 0) return -1;
+  if (picture >= 0) {
+    if (!dialog.tab_has_image_list(tab_id))
+      dialog.tab_set_image_list(tab_id, &image_list_draw, nullptr, IMAGE_WIDTH, IMAGE_HEIGHT);
+    dialog.tab_set_image(tab_id, index, picture);
+  }
   if (select) dialog.tab_select(tab_id, index);
   if (page_proc) {
     plat::TmplDialog* page = dialog.tab_make_page(tab_id, index, page_template, page_proc, context, 0);
@@ -67,6 +72,13 @@ void dlg_tab_show_current(plat::TmplDialog& dialog, int tab_id, int index) {
   for (int i = 0; i < n; ++i)
     if (plat::TmplDialog* page = dlg_tab_page(dialog, tab_id, i)) page->show(0, false);
   if (plat::TmplDialog* page = dlg_tab_page(dialog, tab_id, index)) page->show(0, true);
+}
+
+std::intptr_t tree_get_item_data(plat::WindowHandle tree, plat::TreeItemHandle item, std::intptr_t* value) {
+  std::intptr_t read = 0;
+  if (!tree || !plat::ui().tree_item_data(tree, item, &read)) read = 0;
+  if (value) *value = read;
+  return read;
 }
 
 int panel_draw_cross_bitmap(plat::Surface2D* surface, const plat::UiRect& rect) {
@@ -96,31 +108,6 @@ int wnd_draw_bitmap_fit(plat::WindowHandle window, const PICTURE* picture) {
   return 1;
 }
 
-namespace {
-
-// A picture of the shared image list: its masked pixels left out; disabled,
-// its shown pixels grey.
-void draw_shared_image(int image, plat::Surface2D& surface, int x, int y, bool disabled, void*) {
-  std::uint32_t pixels[IMAGE_WIDTH * IMAGE_HEIGHT];
-  bool shown[IMAGE_WIDTH * IMAGE_HEIGHT];
-  for (int py = 0; py < IMAGE_HEIGHT; ++py)
-    for (int px = 0; px < IMAGE_WIDTH; ++px)
-      if (!image_list_pixel(image, px, py, &pixels[py * IMAGE_WIDTH + px], &shown[py * IMAGE_WIDTH + px])) return;
-  // A colour the picture does not use marks what is left out.
-  const auto used = [&](std::uint32_t colour) {
-    for (int i = 0; i < IMAGE_WIDTH * IMAGE_HEIGHT; ++i)
-      if (shown[i] && pixels[i] == colour) return true;
-    return false;
-  };
-  std::uint32_t hole = 0x00FF00FF;
-  while (used(hole)) ++hole;
-  for (int i = 0; i < IMAGE_WIDTH * IMAGE_HEIGHT; ++i)
-    pixels[i] = !shown[i] ? hole : disabled ? 0x00808080 : pixels[i];
-  surface.draw_image(pixels, IMAGE_WIDTH, IMAGE_HEIGHT, {x, y, x + IMAGE_WIDTH, y + IMAGE_HEIGHT}, long(hole));
-}
-
-}  // namespace
-
 int toolbar_add_button(int text_id, plat::ToolbarCtl& toolbar, std::int32_t command, std::int32_t picture) {
   plat::TbButton b;
   if (command == 0) {
@@ -149,7 +136,7 @@ plat::ToolbarCtl* button_strip_create(plat::TmplDialog& parent, int id, int n, c
   plat::ToolbarCtl* toolbar = parent.toolbar(id);
   if (!toolbar) return nullptr;
   toolbar->set_bitmap_size(IMAGE_WIDTH, IMAGE_HEIGHT);
-  toolbar->set_image_list(&draw_shared_image, nullptr);
+  toolbar->set_image_list(&image_list_draw, nullptr);
   toolbar->set_button_size(STRIP_BUTTON_WIDTH, STRIP_BUTTON_HEIGHT);
   // Texts are tooltips only: no caption rows.
   toolbar->set_max_text_rows(0);

@@ -23,7 +23,7 @@ int updown_delta_sign(std::intptr_t notify, int control_id);
 int tab_sel_changed(plat::TmplDialog& dialog, std::intptr_t notify, int control_id);
 
 // Appends a tab with the text of text_id (0: none); picture: an index of the
-// shared image list or -1 (the hosts show no tab pictures yet); with select it
+// shared image list (set on the control when it has no list) or -1; with select it
 // becomes the current tab. With a page procedure, the page is the template
 // `page_template` made as a child of the tab control over its display area,
 // shown only when selected, and kept as the tab's value. The new tab's index,
@@ -34,6 +34,10 @@ int dlg_tab_add_page(plat::TmplDialog& dialog, int tab_id, int text_id, int pict
 plat::TmplDialog* dlg_tab_page(plat::TmplDialog& dialog, int tab_id, int index);
 // Hides every page and shows the one of that tab.
 void dlg_tab_show_current(plat::TmplDialog& dialog, int tab_id, int index);
+
+// The value kept with a tree item, also in *value; 0 (and *value 0) when the
+// tree has no such item.
+std::intptr_t tree_get_item_data(plat::WindowHandle tree, plat::TreeItemHandle item, std::intptr_t* value);
 
 // Draws the language library's picture "CROSS" stretched into the rectangle;
 // 0 when there is none.

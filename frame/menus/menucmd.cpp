@@ -46,6 +46,10 @@ std::int32_t g_slice_start[MENUCMD_MAX_TABLES];
 constexpr std::int32_t kDenseSpan = 1 << 17;
 std::vector<std::int32_t> g_dense[MENUCMD_MAX_TABLES];
 std::int32_t g_dense_base[MENUCMD_MAX_TABLES];
+// Every table at once (the look-up of a pick, mode ~0): slot id - base holds
+// the item the tables in their order meet first; empty when the ids span too much.
+std::vector<MENUCMD_ITEM*> g_dense_all;
+std::int32_t g_dense_all_base = 0;
 std::vector<std::vector<MENUCMD_ACCEL>> g_accels(MENUCMD_MAX_TABLES);
 // Per table with keys: the command of each key word (modifiers and key, 11
 // bits), the first accelerator of the word winning as in the table's order.
@@ -289,6 +293,7 @@ void menucmd_free_index() {
   g_index_ids.clear();
   g_index_ids.shrink_to_fit();
   for (std::vector<std::int32_t>& dense : g_dense) std::vector<std::int32_t>().swap(dense);
+  std::vector<MENUCMD_ITEM*>().swap(g_dense_all);
   free_accels();
   if (!panel_store) return;
   for (MENUCMD_TABLE& table : panel_store->tables) {
@@ -335,6 +340,13 @@ void menucmd_build_index() {
     g_dense[t].assign(static_cast<std::size_t>(span), 0);
     for (std::int32_t n = count - 1; n >= 0; --n) g_dense[t][static_cast<std::size_t>(ids[n] - ids[0])] = n + 1;
   }
+  if (g_index_ids.empty()) return;
+  const auto [low, high] = std::minmax_element(g_index_ids.begin(), g_index_ids.end());
+  if (std::int64_t{*high} - *low + 1 > kDenseSpan) return;
+  g_dense_all_base = *low;
+  g_dense_all.assign(static_cast<std::size_t>(*high - *low + 1), nullptr);
+  // Last table first and each slice from its end, so the first item in table order stays.
+  for (std::size_t n = g_index.size(); n-- > 0;) g_dense_all[static_cast<std::size_t>(g_index_ids[n] - *low)] = g_index[n];
 }
 
 void menucmd_build_accel() {
@@ -351,6 +363,11 @@ void menucmd_rebuild_accel() {
 
 MENUCMD_ITEM* menucmd_lookup(std::uint32_t mode, std::int32_t menu_id) {
   if (!panel_store) return nullptr;
+  if (mode == 0xFFFFFFFFu && !g_dense_all.empty()) {
+    const std::int64_t slot = std::int64_t{menu_id} - g_dense_all_base;
+    return slot >= 0 && slot < static_cast<std::int64_t>(g_dense_all.size()) ? g_dense_all[static_cast<std::size_t>(slot)]
+                                                                              : nullptr;
+  }
   for (int t = 0; t < panel_store->table_count; ++t) {
     const MENUCMD_TABLE& table = panel_store->tables[t];
     if (!table_active(table, mode) || !table.index) continue;

@@ -57,3 +57,22 @@ bool image_list_pixel(std::int32_t index, int x, int y, std::uint32_t* colour, b
 }
 
 void image_list_destroy() { g_images.reset(); }
+
+void image_list_draw(int image, plat::Surface2D& surface, int x, int y, bool disabled, void*) {
+  std::uint32_t pixels[IMAGE_WIDTH * IMAGE_HEIGHT];
+  bool shown[IMAGE_WIDTH * IMAGE_HEIGHT];
+  for (int py = 0; py < IMAGE_HEIGHT; ++py)
+    for (int px = 0; px < IMAGE_WIDTH; ++px)
+      if (!image_list_pixel(image, px, py, &pixels[py * IMAGE_WIDTH + px], &shown[py * IMAGE_WIDTH + px])) return;
+  // A colour the picture does not use marks what is left out.
+  const auto used = [&](std::uint32_t colour) {
+    for (int i = 0; i < IMAGE_WIDTH * IMAGE_HEIGHT; ++i)
+      if (shown[i] && pixels[i] == colour) return true;
+    return false;
+  };
+  std::uint32_t hole = 0x00FF00FF;
+  while (used(hole)) ++hole;
+  for (int i = 0; i < IMAGE_WIDTH * IMAGE_HEIGHT; ++i)
+    pixels[i] = !shown[i] ? hole : disabled ? 0x00808080 : pixels[i];
+  surface.draw_image(pixels, IMAGE_WIDTH, IMAGE_HEIGHT, {x, y, x + IMAGE_WIDTH, y + IMAGE_HEIGHT}, long(hole));
+}

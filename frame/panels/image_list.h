@@ -19,3 +19,6 @@ std::int32_t image_list_count();
 // A picture's pixel (0x00BBGGRR) and whether the mask shows it; false outside.
 bool image_list_pixel(std::int32_t index, int x, int y, std::uint32_t* colour, bool* shown);
 void image_list_destroy();
+// Draws picture `image` with its top-left corner at (x, y): its masked pixels
+// left out; disabled, its shown pixels grey (the form toolbars and tabs take).
+void image_list_draw(int image, plat::Surface2D& surface, int x, int y, bool disabled, void* context);

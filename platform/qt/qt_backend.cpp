@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -448,6 +449,31 @@ TreeItemHandle QtBackend::tree_item_at_cursor(WindowHandle tree) {
 void QtBackend::tree_select(WindowHandle tree, TreeItemHandle item) {
   if (auto* t = qobject_cast<QTreeWidget*>(static_cast<QWidget*>(tree)))
     t->setCurrentItem(static_cast<QTreeWidgetItem*>(item));
+}
+
+namespace {
+
+// The item when it belongs to that tree; null otherwise.
+QTreeWidgetItem* tree_item_of(WindowHandle tree, TreeItemHandle item) {
+  auto* t = qobject_cast<QTreeWidget*>(static_cast<QWidget*>(tree));
+  if (!t || !item) return nullptr;
+  // Looked for among the tree's items: a handle may be stale or another tree's.
+  for (QTreeWidgetItemIterator it(t); *it; ++it)
+    if (*it == item) return *it;
+  return nullptr;
+}
+
+}  // namespace
+
+bool QtBackend::tree_item_data(WindowHandle tree, TreeItemHandle item, std::intptr_t* value) {
+  QTreeWidgetItem* i = tree_item_of(tree, item);
+  if (!i) return false;
+  if (value) *value = static_cast<std::intptr_t>(i->data(0, Qt::UserRole).toLongLong());
+  return true;
+}
+
+void QtBackend::tree_set_item_data(WindowHandle tree, TreeItemHandle item, std::intptr_t value) {
+  if (QTreeWidgetItem* i = tree_item_of(tree, item)) i->setData(0, Qt::UserRole, static_cast<qlonglong>(value));
 }
 
 void QtBackend::cursor_position(int* x, int* y) {

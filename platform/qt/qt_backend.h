@@ -91,6 +91,8 @@ class QtBackend final : public UiBackend {
   int combo_selection(WindowHandle combo) override;
   TreeItemHandle tree_item_at_cursor(WindowHandle tree) override;
   void tree_select(WindowHandle tree, TreeItemHandle item) override;
+  bool tree_item_data(WindowHandle tree, TreeItemHandle item, std::intptr_t* value) override;
+  void tree_set_item_data(WindowHandle tree, TreeItemHandle item, std::intptr_t value) override;
   void cursor_position(int* x, int* y) override;
   bool popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect* rect) override;
   bool choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color) override;

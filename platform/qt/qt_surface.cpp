@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 #include <cstring>
 
@@ -138,6 +139,21 @@ Surface2D* QtBackend::window_surface(WindowHandle window) {
 
 void QtBackend::draw_lines(WindowHandle window, const UiLine* lines, int count) {
   if (auto* surface = static_cast<QtSurface*>(window_surface(window))) surface->draw_lines(lines, count);
+}
+
+QIcon icon_of_drawing(void (*draw)(int image, Surface2D& surface, int x, int y, bool disabled, void* context),
+                      void* context, int image, int width, int height) {
+  if (!draw || image < 0) return {};
+  // Drawn over white and over black: a pixel that differs is one the drawing leaves out.
+  QtSurface light(nullptr, width, height), dark(nullptr, width, height);
+  dark.fill_rect({0, 0, width, height}, 0);
+  draw(image, light, 0, 0, false, context);
+  draw(image, dark, 0, 0, false, context);
+  QImage icon = light.image().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < icon.height(); ++y)
+    for (int x = 0; x < icon.width(); ++x)
+      if (light.image().pixel(x, y) != dark.image().pixel(x, y)) icon.setPixel(x, y, 0);
+  return QIcon(QPixmap::fromImage(icon));
 }
 
 }  // namespace plat::qtui

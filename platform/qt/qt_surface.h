@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -44,5 +45,10 @@ class QtSurface final : public QObject, public Surface2D {
   bool clipped_ = false;
   QRect clip_;
 };
+
+// An icon of a picture drawn by `draw` (the form of a toolbar's image list)
+// into width x height pixels: a pixel the drawing leaves out is transparent.
+QIcon icon_of_drawing(void (*draw)(int image, Surface2D& surface, int x, int y, bool disabled, void* context),
+                      void* context, int image, int width, int height);
 
 }  // namespace plat::qtui

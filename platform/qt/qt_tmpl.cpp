@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -516,6 +517,31 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (!tabs || index < 0 || index >= tabs->count()) return 0;
     return static_cast<std::intptr_t>(tabs->widget(index)->property("tabData").toLongLong());
   }
+  void tab_set_image_list(int id, TabImageDraw draw, void* context, int width, int height) override {
+    if (!tab_widget(id)) return;
+    if (draw) tab_images_[id] = {draw, context, std::max(width, 1), std::max(height, 1)};
+    else tab_images_.erase(id);
+  }
+  bool tab_has_image_list(int id) override { return tab_widget(id) && tab_images_.count(id); }
+  void tab_set_image(int id, int index, int image) override {
+    QTabWidget* tabs = tab_widget(id);
+    if (!tabs || index < 0 || index >= tabs->count()) return;
+    tabs->widget(index)->setProperty("tabImage", image < 0 ? -1 : image);
+    const auto list = tab_images_.find(id);
+    if (image < 0 || list == tab_images_.end()) {
+      tabs->setTabIcon(index, QIcon());
+      return;
+    }
+    const TabImages& l = list->second;
+    tabs->setIconSize(QSize(l.width, l.height));
+    tabs->setTabIcon(index, icon_of_drawing(l.draw, l.context, image, l.width, l.height));
+  }
+  int tab_image(int id, int index) override {
+    QTabWidget* tabs = tab_widget(id);
+    if (!tabs || index < 0 || index >= tabs->count()) return -1;
+    const QVariant image = tabs->widget(index)->property("tabImage");
+    return image.isValid() ? image.toInt() : -1;
+  }
   TmplDialog* tab_make_page(int id, int index, const char* name, TmplProc proc, void* context,
                             std::intptr_t param) override {
     QTabWidget* tabs = tab_widget(id);
@@ -919,6 +945,12 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   int code_ = 0;
   std::deque<Posted> posted_;
   std::vector<std::unique_ptr<QtTmplDialog>> pages_;
+  struct TabImages {
+    TabImageDraw draw;
+    void* context;
+    int width, height;
+  };
+  std::map<int, TabImages> tab_images_;  // by tab control id
   std::map<int, std::unique_ptr<QTimer>> timers_;
   std::unique_ptr<QtSurface> surface_;
 };

@@ -170,6 +170,10 @@ ToolbarCtl* TmplDialog::toolbar(int) { return nullptr; }
 void TmplDialog::tab_set_data(int, int, std::intptr_t) {}
 std::intptr_t TmplDialog::tab_data(int, int) { return 0; }
 TmplDialog* TmplDialog::tab_make_page(int, int, const char*, TmplProc, void*, std::intptr_t) { return nullptr; }
+void TmplDialog::tab_set_image_list(int, TabImageDraw, void*, int, int) {}
+bool TmplDialog::tab_has_image_list(int) { return false; }
+void TmplDialog::tab_set_image(int, int, int) {}
+int TmplDialog::tab_image(int, int) { return -1; }
 
 void tmpl_set_finder(TmplFinder finder) { g_finder = finder; }
 

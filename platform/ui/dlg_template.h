@@ -264,6 +264,14 @@ class TmplDialog {
   // control has no such tab.
   virtual TmplDialog* tab_make_page(int id, int index, const char* name, TmplProc proc, void* context,
                                     std::intptr_t param);
+  // Tab pictures: the control's image list (how picture n is drawn, the same
+  // form as a toolbar's), and a tab's picture (-1 none; -1 for an index out of
+  // range). The defaults: no list, no pictures.
+  using TabImageDraw = void (*)(int image, Surface2D& surface, int x, int y, bool disabled, void* context);
+  virtual void tab_set_image_list(int id, TabImageDraw draw, void* context, int width, int height);
+  virtual bool tab_has_image_list(int id);
+  virtual void tab_set_image(int id, int index, int image);
+  virtual int tab_image(int id, int index);
 
   // A toolbar control's buttons and layout (platform/ui/toolbar_ctl.h); null
   // when the id names none. Its clicks and notifications come to the procedure.

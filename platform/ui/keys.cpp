@@ -104,11 +104,6 @@ std::string key_chord_text(const KeyChord& key) {
   return text;
 }
 
-std::uint16_t key_word_of(const KeyChord& key) {
-  return static_cast<std::uint16_t>((key.vk & 0xFF) | (key.alt ? KEY_ALT : 0u) | (key.ctrl ? KEY_CTRL : 0u) |
-                                    (key.shift ? KEY_SHIFT : 0u));
-}
-
 KeyChord key_chord_of(std::uint16_t word) {
   KeyChord key;
   key.vk = word & 0xFF;

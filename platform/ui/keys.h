@@ -169,7 +169,11 @@ bool key_chord_parse(std::string_view text, KeyChord& out);
 std::string key_chord_text(const KeyChord& key);
 
 // Between chords and stored key words.
-std::uint16_t key_word_of(const KeyChord& key);
+// Inline: every key press of the accelerators goes through it.
+inline std::uint16_t key_word_of(const KeyChord& key) {
+  return static_cast<std::uint16_t>((key.vk & 0xFF) | (key.alt ? KEY_ALT : 0u) | (key.ctrl ? KEY_CTRL : 0u) |
+                                    (key.shift ? KEY_SHIFT : 0u));
+}
 KeyChord key_chord_of(std::uint16_t word);
 // The name of a modifier combination (bits of KEY_MODIFIERS); empty for none.
 std::string_view key_modifier_name(unsigned modifiers);

@@ -24,6 +24,7 @@ struct Item {
   std::string text;
   std::intptr_t data = 0;
   int height = TMPL_ITEM_HEIGHT;
+  int image = -1;  // a tab's picture
 };
 
 struct Control {
@@ -37,6 +38,7 @@ struct Control {
   TmplProc hook = nullptr;
   void* hook_context = nullptr;
   std::unique_ptr<ToolbarCtl> toolbar;
+  TmplDialog::TabImageDraw tab_images = nullptr;  // a tab control's image list
 };
 
 using Step = HeadlessUi::DialogStep;
@@ -371,6 +373,21 @@ class HeadlessTmplDialog final : public TmplDialog {
   std::intptr_t tab_data(int id, int index) override {
     const Control* c = tabs(id);
     return c && index >= 0 && index < int(c->items.size()) ? c->items[std::size_t(index)].data : 0;
+  }
+  void tab_set_image_list(int id, TabImageDraw draw, void*, int, int) override {
+    if (Control* c = tabs(id)) c->tab_images = draw;
+  }
+  bool tab_has_image_list(int id) override {
+    const Control* c = tabs(id);
+    return c && c->tab_images;
+  }
+  void tab_set_image(int id, int index, int image) override {
+    Control* c = tabs(id);
+    if (c && index >= 0 && index < int(c->items.size())) c->items[std::size_t(index)].image = image < 0 ? -1 : image;
+  }
+  int tab_image(int id, int index) override {
+    const Control* c = tabs(id);
+    return c && index >= 0 && index < int(c->items.size()) ? c->items[std::size_t(index)].image : -1;
   }
   TmplDialog* tab_make_page(int id, int index, const char* name, TmplProc proc, void* context,
                             std::intptr_t param) override {

@@ -47,6 +47,8 @@ void UiBackend::combo_select(WindowHandle, int) {}
 int UiBackend::combo_selection(WindowHandle) { return -1; }
 TreeItemHandle UiBackend::tree_item_at_cursor(WindowHandle) { return nullptr; }
 void UiBackend::tree_select(WindowHandle, TreeItemHandle) {}
+bool UiBackend::tree_item_data(WindowHandle, TreeItemHandle, std::intptr_t*) { return false; }
+void UiBackend::tree_set_item_data(WindowHandle, TreeItemHandle, std::intptr_t) {}
 void UiBackend::cursor_position(int* x, int* y) { *x = *y = 0; }
 bool UiBackend::take_frame_step(FrameStep&) { return false; }
 bool UiBackend::peek_frame_step(FrameStep&) { return false; }

@@ -328,6 +328,10 @@ class UiBackend {
   // The tree item under the mouse cursor, or null; selecting an item.
   virtual TreeItemHandle tree_item_at_cursor(WindowHandle tree);
   virtual void tree_select(WindowHandle tree, TreeItemHandle item);
+  // The value the program keeps with a tree item; false when the tree has no
+  // such item (the default: no items).
+  virtual bool tree_item_data(WindowHandle tree, TreeItemHandle item, std::intptr_t* value);
+  virtual void tree_set_item_data(WindowHandle tree, TreeItemHandle item, std::intptr_t value);
 
   // The mouse cursor's screen position.
   virtual void cursor_position(int* x, int* y);

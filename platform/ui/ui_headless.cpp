@@ -387,6 +387,16 @@ int HeadlessUi::combo_selection(WindowHandle combo) { return window(combo).selec
 
 TreeItemHandle HeadlessUi::tree_item_at_cursor(WindowHandle tree) { return window(tree).item_at_cursor; }
 void HeadlessUi::tree_select(WindowHandle tree, TreeItemHandle item) { window(tree).selected_item = item; }
+bool HeadlessUi::tree_item_data(WindowHandle tree, TreeItemHandle item, std::intptr_t* value) {
+  const auto& data = window(tree).item_data;
+  const auto it = data.find(item);
+  if (it == data.end()) return false;
+  if (value) *value = it->second;
+  return true;
+}
+void HeadlessUi::tree_set_item_data(WindowHandle tree, TreeItemHandle item, std::intptr_t value) {
+  if (item) window(tree).item_data[item] = value;
+}
 
 void HeadlessUi::cursor_position(int* x, int* y) {
   *x = cursor_x_;

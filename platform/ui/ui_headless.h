@@ -117,6 +117,8 @@ class HeadlessUi final : public UiBackend {
   int combo_selection(WindowHandle combo) override;
   TreeItemHandle tree_item_at_cursor(WindowHandle tree) override;
   void tree_select(WindowHandle tree, TreeItemHandle item) override;
+  bool tree_item_data(WindowHandle tree, TreeItemHandle item, std::intptr_t* value) override;
+  void tree_set_item_data(WindowHandle tree, TreeItemHandle item, std::intptr_t value) override;
   void cursor_position(int* x, int* y) override;
   bool popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect* rect) override;
   bool choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color) override;
@@ -153,6 +155,7 @@ class HeadlessUi final : public UiBackend {
     int selection = -1;
     TreeItemHandle item_at_cursor = nullptr;  // a tree's item under the cursor
     TreeItemHandle selected_item = nullptr;
+    std::map<TreeItemHandle, std::intptr_t> item_data;  // a tree's items: those given a value
     std::unique_ptr<RasterSurface> surface;
     // A control of a dialog built in code.
     WindowHandle dialog = nullptr;

@@ -474,3 +474,14 @@ bool CPropertyPageJ7::OnInitDialog() {
 }
 
 }  // namespace uiqt
+
+namespace uiqt {
+
+bool load_template_into(QWidget* host, int template_id) {
+  if (!host || template_id <= 0) return false;
+  const auto before = host->findChildren<QWidget*>().size();
+  load_template(host, template_id);
+  return host->findChildren<QWidget*>().size() > before;
+}
+
+}  // namespace uiqt

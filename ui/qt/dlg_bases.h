@@ -166,5 +166,8 @@ class CPropertyPageJ7 : public QWidget, public J7Window {
 // Whether class-library dialogs can run (the Qt backend serves); when not,
 // the journal says so for `what` and their runner gives -1.
 bool class_dialogs_available(const char* what);
+// Makes the controls of template "#<id>" inside `host`; false when the
+// template is missing or unreadable.
+bool load_template_into(QWidget* host, int template_id);
 
 }  // namespace uiqt

@@ -77,6 +77,35 @@ TEST_F(WndHelpersTest, TabPagesFromTemplatesSwitchWithTheCurrentTab) {
   });
 }
 
+TEST_F(WndHelpersTest, TabPicturesSetTheSharedImageListOnce) {
+  run_sheet([](TmplDialog& d) {
+    EXPECT_EQ(dlg_tab_add_page(d, 300, 0, -1, 0, nullptr, nullptr), 0);
+    EXPECT_FALSE(d.tab_has_image_list(300)) << "no picture, no list";
+    EXPECT_EQ(dlg_tab_add_page(d, 300, 0, 4, 0, nullptr, nullptr), 1);
+    EXPECT_TRUE(d.tab_has_image_list(300));
+    EXPECT_EQ(dlg_tab_add_page(d, 300, 0, 0, 0, nullptr, nullptr), 2);
+    const int pictures[] = {-1, 4, 0};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(d.tab_image(300, i), pictures[i]) << i;
+    EXPECT_EQ(d.tab_image(300, 3), -1);
+  });
+}
+
+TEST_F(WndHelpersTest, TreeItemDataReadsOnlyTheTreesOwnItems) {
+  int tree = 0, other = 0, node = 0, stranger = 0;
+  ui().tree_set_item_data(&tree, &node, 42);
+  struct Case {
+    WindowHandle tree;
+    TreeItemHandle item;
+    std::intptr_t expected;
+  } cases[] = {{&tree, &node, 42}, {&tree, &stranger, 0}, {&other, &node, 0}, {nullptr, &node, 0}};
+  for (const Case& c : cases) {
+    std::intptr_t out = -1;
+    EXPECT_EQ(tree_get_item_data(c.tree, c.item, &out), c.expected);
+    EXPECT_EQ(out, c.expected);
+  }
+  EXPECT_EQ(tree_get_item_data(&tree, &node, nullptr), 42) << "the out value may be left out";
+}
+
 TEST_F(WndHelpersTest, NotificationsOfOtherControlsOrKindsSayNothing) {
   UpDownNotify up{{7, UDN_DELTAPOS}, 0, 3}, down{{7, UDN_DELTAPOS}, 0, -2}, still{{7, UDN_DELTAPOS}, 0, 0};
   NotifyHeader tab{8, TCN_SELCHANGE}, changing{8, TCN_SELCHANGING};

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QPalette>
 #include <QScreen>
+#include <QTreeWidget>
 #include <QWidget>
 #include <fstream>
 #include <stdexcept>
@@ -158,6 +159,25 @@ TEST_F(QtBackendTest, ScrollBarsKeepTheHeadlessRange) {
   ctx.ui = &qt();
   EXPECT_EQ(qt().run_dialog(nullptr, spec, proc, &ctx), 1);
   EXPECT_EQ(ctx.got, expected);
+}
+
+TEST_F(QtBackendTest, TreeItemDataBelongsToItsTreesItems) {
+  QTreeWidget tree, other;
+  auto* parent = new QTreeWidgetItem(&tree, {"a"});
+  auto* child = new QTreeWidgetItem(parent, {"b"});
+  auto* stranger = new QTreeWidgetItem(&other, {"c"});
+  qt().tree_set_item_data(&tree, child, 42);
+  qt().tree_set_item_data(&tree, stranger, 7);  // another tree's item: ignored
+  std::intptr_t value = -1;
+  EXPECT_TRUE(qt().tree_item_data(&tree, child, &value));
+  EXPECT_EQ(value, 42) << "an item below the top level";
+  EXPECT_TRUE(qt().tree_item_data(&tree, parent, &value));
+  EXPECT_EQ(value, 0) << "an item never given a value";
+  EXPECT_FALSE(qt().tree_item_data(&tree, stranger, &value));
+  EXPECT_TRUE(qt().tree_item_data(&other, stranger, &value));
+  EXPECT_EQ(value, 0);
+  QWidget not_a_tree;
+  EXPECT_FALSE(qt().tree_item_data(&not_a_tree, child, &value));
 }
 
 TEST_F(QtBackendTest, FileDialogsRememberTheFolderAndKeepTheCurrentOne) {
