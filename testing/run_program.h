@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,14 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
 
 inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args = {}) {
   return run_program(program, args, RunOptions{});
+}
+
+// A program of PATH by name (as a shell would find it); empty when none is there.
+inline std::string find_on_path(const std::string& name) {
+  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin");
+  for (std::string dir; std::getline(path, dir, ':');)
+    if (std::filesystem::exists(dir + "/" + name)) return dir + "/" + name;
+  return {};
 }
 
 }  // namespace ordel_test

@@ -9,8 +9,11 @@
 #include <string>
 
 #include "core/msg/tmpl_lookup.h"
+#include "frame/panels/image_list.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
+#include "ui/dialogs/palette.h"
+#include "ui/values/pval.h"
 
 namespace calc_test {
 
@@ -108,6 +111,24 @@ inline Step step(Step::Kind kind, int id = 0, std::string text = {}, int value =
 
 inline int run(Script& s, const char* form = "Calc") {
   return plat::tmpl_host().run_modal(nullptr, form, &calc_proc, &s, 0);
+}
+
+// The units of length (1, 10, 25.4 with their texts), each with one picture:
+// a green square added to the shared image list; the palette made. Null when
+// the picture could not be added.
+inline PVAL_LIST* unit_list_with_pictures() {
+  PICTURE strip;
+  strip.width = IMAGE_WIDTH, strip.height = IMAGE_HEIGHT;
+  strip.pixels.assign(std::size_t(strip.width) * IMAGE_HEIGHT, 0x00FFFFFF);
+  for (int y = 1; y < 14; ++y)
+    for (int x = 1; x < IMAGE_WIDTH - 1; ++x) strip.pixels[std::size_t(y) * strip.width + x] = 0x0000FF00;
+  std::int32_t count = 0;
+  if (image_list_add_strip(strip, &count) != 0) return nullptr;
+  ui_palette_init();
+  static const double units[] = {1, 10, 25.4};
+  static const std::int32_t texts[] = {16314, 16315, 16321};
+  static const std::int16_t images[] = {0, 0, 0};
+  return rval_list_create(PVAL_DOUBLE, 3, 1, units, texts, images, nullptr);
 }
 
 }  // namespace calc_test

@@ -26,15 +26,8 @@ namespace {
 
 using tesmar::qt::TesmarApp;
 
-std::string tool(const std::string& name) {
-  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin");
-  for (std::string dir; std::getline(path, dir, ':');)
-    if (std::filesystem::exists(dir + "/" + name)) return dir + "/" + name;
-  return {};
-}
-
 std::string run(const std::string& name, const std::vector<std::string>& args) {
-  const ordel_test::ProgramRun r = ordel_test::run_program(tool(name), args);
+  const ordel_test::ProgramRun r = ordel_test::run_program(ordel_test::find_on_path(name), args);
   EXPECT_EQ(r.status, 0) << name << ": " << r.output;
   return r.output;
 }
@@ -64,7 +57,7 @@ class Printing : public tesmar_test::QtFixture {
 };
 
 TEST_F(Printing, TheEditorsTextGoesToNumberedPdfJobs) {
-  if (tool("pdfinfo").empty() || tool("pdftotext").empty()) GTEST_SKIP() << "poppler-utils are not installed";
+  if (ordel_test::find_on_path("pdfinfo").empty() || ordel_test::find_on_path("pdftotext").empty()) GTEST_SKIP() << "poppler-utils are not installed";
   TesmarApp app;
   ASSERT_TRUE(app.init_instance({}));
   // Nothing open: nothing to print.

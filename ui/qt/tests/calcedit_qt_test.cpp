@@ -93,19 +93,8 @@ TEST_F(CalcQtTest, TypingKeysAndTheRightButtonOnARealEdit) {
 }
 
 TEST_F(CalcQtTest, AValueListComboDrawsItsPictureAndTextAndReadsBackConverted) {
-  PICTURE strip;
-  strip.width = IMAGE_WIDTH, strip.height = IMAGE_HEIGHT;
-  strip.pixels.assign(std::size_t(strip.width) * IMAGE_HEIGHT, 0x00FFFFFF);
-  for (int y = 1; y < 14; ++y)
-    for (int x = 1; x < IMAGE_WIDTH - 1; ++x) strip.pixels[std::size_t(y) * strip.width + x] = 0x0000FF00;
-  std::int32_t count = 0;
-  ASSERT_EQ(image_list_add_strip(strip, &count), 0);
-  ui_palette_init();
-  // The units of length with a picture each.
-  static const double units[] = {1, 10, 25.4};
-  static const std::int32_t texts[] = {16314, 16315, 16321};
-  static const std::int16_t images[] = {0, 0, 0};
-  PVAL_LIST* list = rval_list_create(PVAL_DOUBLE, 3, 1, units, texts, images, nullptr);
+  PVAL_LIST* list = calc_test::unit_list_with_pictures();  // the units of length with a picture each
+  ASSERT_NE(list, nullptr);
   ordel_test::TempFolder folder{"pvalcombo_qt"};
   const std::string path = folder.str() + "/units.png";
   plat::headless_ui().push_dialog_steps({step(Step::Select, 201, {}, 2), step(Step::Grab, 0, path), step(Step::Press, 1)});

@@ -23,15 +23,8 @@ namespace {
 
 constexpr double kMm = 72 / 25.4;  // points
 
-std::string tool(const std::string& name) {
-  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin");
-  for (std::string dir; std::getline(path, dir, ':');)
-    if (std::filesystem::exists(dir + "/" + name)) return dir + "/" + name;
-  return {};
-}
-
 std::string run(const std::string& name, const std::vector<std::string>& args) {
-  const ordel_test::ProgramRun r = ordel_test::run_program(tool(name), args);
+  const ordel_test::ProgramRun r = ordel_test::run_program(ordel_test::find_on_path(name), args);
   EXPECT_EQ(r.status, 0) << name << ": " << r.output;
   return r.output;
 }
@@ -72,7 +65,7 @@ std::vector<std::vector<std::string>> pages_of(const std::string& pdf) {
 class PrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (tool("pdfinfo").empty() || tool("pdftotext").empty()) GTEST_SKIP() << "poppler-utils are not installed";
+    if (ordel_test::find_on_path("pdfinfo").empty() || ordel_test::find_on_path("pdftotext").empty()) GTEST_SKIP() << "poppler-utils are not installed";
     setenv("ORDEL_PRINT_PDF", (folder.str() + "out.pdf").c_str(), 1);
   }
   void TearDown() override { unsetenv("ORDEL_PRINT_PDF"); }
