@@ -20,7 +20,7 @@
 #include "ui/values/pval.h"
 #include "frame/panels/image_list.h"
 #include "testing/temp_folder.h"
-#include "ui/tests/calc_fixture.h"
+#include "ui/qt/tests/calc_qt_fixture.h"
 
 namespace {
 
@@ -28,24 +28,7 @@ using calc_test::Script;
 using calc_test::Step;
 using calc_test::step;
 
-class CalcQtTest : public macro_test::MacroTest {
- protected:
-  void SetUp() override {
-    MacroTest::SetUp();
-    if (HasFatalFailure()) return;
-    plat::tmpl_set_finder(&calc_test::find_form);
-    calc_history_clear();
-    char name[] = "t";
-    char* argv[] = {name, nullptr};
-    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
-  }
-  void TearDown() override {
-    plat::qtui::ui_stop_qt();
-    plat::tmpl_set_finder(nullptr);
-    calc_history_clear();
-    MacroTest::TearDown();
-  }
-};
+using CalcQtTest = calc_test::CalcQtFixture;
 
 TEST_F(CalcQtTest, TypingKeysAndTheRightButtonOnARealEdit) {
   enum { kUp = 0x26, kDown = 0x28, kF11 = 0x7A };

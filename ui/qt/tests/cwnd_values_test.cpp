@@ -26,7 +26,7 @@
 #include "ui/dialogs/pvalcombo.h"
 #include "ui/qt/cwnd_values.h"
 #include "ui/qt/dlg_bases.h"
-#include "ui/tests/calc_fixture.h"
+#include "ui/qt/tests/calc_qt_fixture.h"
 #include "ui/values/pval.h"
 
 namespace {
@@ -42,25 +42,17 @@ W* add(QWidget* parent, int id) {
   return w;
 }
 
-class CwndValuesTest : public macro_test::MacroTest {
+class CwndValuesTest : public calc_test::CalcQtFixture {
  protected:
   void SetUp() override {
-    MacroTest::SetUp();
+    CalcQtFixture::SetUp();
     if (HasFatalFailure()) return;
-    plat::tmpl_set_finder(&calc_test::find_form);
-    calc_history_clear();
-    char name[] = "t";
-    char* argv[] = {name, nullptr};
-    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
     dialog_ = std::make_unique<uiqt::CDialogJ7>(0);
     new QVBoxLayout(dialog_.get());
   }
   void TearDown() override {
     dialog_.reset();
-    plat::qtui::ui_stop_qt();
-    plat::tmpl_set_finder(nullptr);
-    calc_history_clear();
-    MacroTest::TearDown();
+    CalcQtFixture::TearDown();
   }
   void show() {
     dialog_->show();
