@@ -100,6 +100,33 @@ void frame_start() {
   draw_ops.clear(15, 0, nullptr);
 }
 
+// The frame just drawn, RGBA row by row.
+std::vector<std::uint8_t> frame_pixels() {
+  std::vector<std::uint8_t> pixels(std::size_t(kSize) * kSize * 4);
+  glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+// The slot's frame is kept; its peer's must show the same picture (at most
+// 1 % of pixels off by more than 16 in a channel: lighting rounds apart).
+void keep_or_compare(std::vector<std::uint8_t>& kept, const char* what) {
+  std::vector<std::uint8_t> now = frame_pixels();
+  if (kept.empty()) {
+    kept = std::move(now);
+    return;
+  }
+  std::size_t off = 0;
+  for (std::size_t i = 0; i < now.size(); i += 4)
+    for (std::size_t c = 0; c < 3; ++c)
+      if (std::abs(int(now[i + c]) - int(kept[i + c])) > 16) {
+        ++off;
+        break;
+      }
+  bench_require(off * 100 <= now.size() / 4, what);
+}
+
+std::vector<std::uint8_t> g_segments_frame, g_triangles_frame;
+
 void BM_SegmentsThroughSlot16(benchmark::State& state) {
   Scene& s = scene();
   mesh_batch = MESH_BATCH{};
@@ -114,6 +141,7 @@ void BM_SegmentsThroughSlot16(benchmark::State& state) {
     }
     glFinish();
   }
+  keep_or_compare(g_segments_frame, "segments: slot 16 and one buffer draw different pictures");
 }
 
 void BM_SegmentsOneBuffer(benchmark::State& state) {
@@ -125,6 +153,7 @@ void BM_SegmentsOneBuffer(benchmark::State& state) {
     gl_set_colour_index(46);
     draw_buffer(GL_LINES, 2 * kSegments);
   }
+  keep_or_compare(g_segments_frame, "segments: slot 16 and one buffer draw different pictures");
   buffer_release(buffer);
 }
 
@@ -150,6 +179,7 @@ void BM_TrianglesThroughSlot15(benchmark::State& state) {
     }
     glFinish();
   }
+  keep_or_compare(g_triangles_frame, "triangles: slot 15 and one buffer draw different pictures");
 }
 
 void BM_TrianglesOneBuffer(benchmark::State& state) {
@@ -162,6 +192,7 @@ void BM_TrianglesOneBuffer(benchmark::State& state) {
     glNormal3f(0, 0, 1);
     draw_buffer(GL_TRIANGLES, 3 * kTriangles);
   }
+  keep_or_compare(g_triangles_frame, "triangles: slot 15 and one buffer draw different pictures");
   buffer_release(buffer);
 }
 

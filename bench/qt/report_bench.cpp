@@ -12,6 +12,8 @@
 #include <QPdfWriter>
 #include <QStringList>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "bench/bench_main.h"
@@ -55,6 +57,18 @@ struct Setup {
   QStringList lines;
 };
 
+// Pages of a PDF Qt wrote: its page objects ("/Type /Page", not "/Pages").
+int pdf_pages(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int pages = 0;
+  for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+    if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  return pages;
+}
+
+constexpr int kPages = (kLines + 60) / 61;  // 61 bands a page
+
 Setup& setup() {
   static Setup s;
   return s;
@@ -69,7 +83,8 @@ void BM_RepvexTextReportToPdf(benchmark::State& state) {
     setenv("ORDEL_PRINT_PDF", (pdf + std::to_string(++pass)).c_str(), 1);
     benchmark::DoNotOptimize(s.create(nullptr, "TxtRep", "", s.text.c_str()));
   }
-  bench_require(std::filesystem::file_size(pdf + "1") > 10000, "the library's PDF");
+  bench_require(std::filesystem::file_size(pdf + "1") > 10000 && pdf_pages(pdf + "1") == kPages,
+                "the library's PDF has another page count");
 }
 
 void BM_QtPainterOnPdfWriter(benchmark::State& state) {
@@ -93,7 +108,8 @@ void BM_QtPainterOnPdfWriter(benchmark::State& state) {
       painter.drawText(band, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, s.lines[i]);
     }
   }
-  bench_require(std::filesystem::file_size(pdf.toStdString()) > 10000, "Qt's PDF");
+  bench_require(std::filesystem::file_size(pdf.toStdString()) > 10000 && pdf_pages(pdf.toStdString()) == kPages,
+                "Qt's PDF has another page count");
 }
 
 BENCHMARK(BM_RepvexTextReportToPdf)->Unit(benchmark::kMillisecond)->Repetitions(5);
