@@ -78,6 +78,43 @@ bool DescriptionDocument::set_child_text(const std::string& element, int index, 
   return true;
 }
 
+bool DescriptionDocument::set_text(const std::string& element, const std::string& text) {
+  const CXMLDOMNode node = impl_->child(element);
+  if (!node.GetInterfacePtr()) return false;
+  node.XmlPutText(text);
+  return true;
+}
+
+std::string DescriptionDocument::root_name() const {
+  return impl_->root.GetInterfacePtr() ? impl_->root.XmlNodeName() : std::string();
+}
+
+int DescriptionDocument::find_child(const std::string& element, const std::string& text) const {
+  const std::vector<CXMLDOMNode> nodes = impl_->children(element);
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].XmlNodeText() == text) return static_cast<int>(i);
+  return -1;
+}
+
+bool DescriptionDocument::remove_child(const std::string& element, int index) {
+  const std::vector<CXMLDOMNode> nodes = impl_->children(element);
+  if (index < 0 || static_cast<std::size_t>(index) >= nodes.size()) return false;
+  impl_->child(element).XmlRemoveChild(nodes[static_cast<std::size_t>(index)]);
+  return true;
+}
+
+bool DescriptionDocument::append_module(const std::string& text, bool set_module) {
+  const CXMLDOMNode modules = impl_->child("MODULS");
+  if (!modules.GetInterfacePtr()) return false;
+  const CXMLDOMElement item = impl_->doc.XmlCreateElement("Item");
+  item.XmlPutText(text);
+  if (set_module) impl_->doc.XmlAppendIndent(2, modules);
+  modules.XmlAppendChild(item);
+  if (set_module) impl_->doc.XmlAppendIndent(1, modules);
+  else impl_->doc.XmlAppendIndent(2, modules);
+  return true;
+}
+
 bool read_project_description(const std::string& path, ProjectDescription& out, std::string* error) {
   return CatchComException([&] {
            DescriptionDocument doc;

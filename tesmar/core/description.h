@@ -33,6 +33,19 @@ class DescriptionDocument {
   std::vector<std::string> child_texts(const std::string& element) const;
   // Sets the text of the element's index-th child.
   bool set_child_text(const std::string& element, int index, const std::string& text);
+  // Sets the element's own text; false when it is missing.
+  bool set_text(const std::string& element, const std::string& text);
+  // The name of the document element (the project's name).
+  std::string root_name() const;
+  // Index of the element's first child whose text is exactly text; -1 none.
+  int find_child(const std::string& element, const std::string& text) const;
+  // Removes the element's index-th child.
+  bool remove_child(const std::string& element, int index);
+  // Appends an Item with the text to MODULS with the line breaks and tabs
+  // that keep it on a line of its own: after a file module a break and two
+  // tabs; a set module gets a break and two tabs before and a break and one
+  // tab after. False without MODULS.
+  bool append_module(const std::string& text, bool set_module);
 
  private:
   struct Impl;
