@@ -1,0 +1,40 @@
+// The control as an object: its six methods by dispatch id over the rows,
+// its event connection, and its window, which the toolkit half makes.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "libs/fieldpad/model.h"
+#include "platform/com/control.h"
+#include "platform/com/table_dispatch.h"
+
+namespace fieldpad {
+
+class Control final : public plat::TableDispatch, public IFieldpadEventSource, public plat::IControlWindow {
+ public:
+  // make_window: the toolkit's window over the rows (null: the control has none).
+  explicit Control(std::function<void*(void* parent, Model& model)> make_window);
+
+  HRESULT QueryInterface(const plat::IID& iid, void** out) override;
+  std::uint32_t AddRef() override { return TableDispatch::AddRef(); }
+  std::uint32_t Release() override { return TableDispatch::Release(); }
+
+  HRESULT Advise(IFieldpadEvents* sink) override;
+  void* CreateControlWindow(void* parent) override;
+
+  Model& model() { return model_; }
+  // Controls alive in the process (DllCanUnloadNow).
+  static int alive();
+
+ protected:
+  HRESULT invoke_member(const plat::Member& member, std::uint16_t flags, plat::DISPPARAMS& params,
+                        plat::Variant* result, plat::EXCEPINFO* excep, std::uint32_t* arg_err) override;
+
+ private:
+  ~Control() override;
+  Model model_;
+  std::function<void*(void*, Model&)> make_window_;
+};
+
+}  // namespace fieldpad
