@@ -34,6 +34,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/com/classes.h"
+#include "platform/com/control.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_events.h"
 #include "platform/qt/qt_keys.h"
@@ -61,7 +63,24 @@ struct Ctl {
   std::vector<std::intptr_t> data;    // the items' data
   int pos = 0;                        // an up-down's position the procedure last saw
   std::shared_ptr<ToolbarCtl> toolbar;  // a toolbar's buttons; its widget paints them
+  ComPtr<IUnknown> object;              // an Object control's object; it outlives its window
 };
+
+// An Object control: the object made from its class id and its window as a
+// child of parent; false when either cannot be made.
+bool make_object_control(const TmplControl& c, QWidget* parent, ComPtr<IUnknown>& object, QWidget*& window) {
+  const auto clsid = guid_from_text(c.class_id);
+  if (!clsid) return false;
+  ComPtr<IControlWindow> control;
+  if (FAILED(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IControlWindow, control.put_void())))
+    return false;
+  window = static_cast<QWidget*>(control->CreateControlWindow(parent));
+  if (!window) return false;
+  control->QueryInterface(IID_IUnknown, object.put_void());
+  window->setProperty("ctlId", c.id);
+  window->setGeometry(c.rect.left, c.rect.top, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
+  return true;
+}
 
 class QtTmplDialog;
 
@@ -104,6 +123,22 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     for (const TmplControl& c : desc.controls) {
       QWidget* w = c.name.empty() ? nullptr : window_->findChild<QWidget*>(QString::fromStdString(c.name));
       if (!w) continue;
+      if (c.cls == TmplClass::Object) {
+        // The form's placeholder gives way to the object's window; a class
+        // that cannot be made ends the dialog before it shows.
+        ComPtr<IUnknown> object;
+        QWidget* made = nullptr;
+        if (!make_object_control(c, w->parentWidget(), object, made)) {
+          std::fprintf(stderr, "%s: no control of class %s\n", name_.c_str(), c.class_id.c_str());
+          return false;
+        }
+        made->setGeometry(w->geometry());
+        made->setVisible(!w->isHidden());
+        delete w;
+        attach(c, made);
+        ctls_.back().object = std::move(object);
+        continue;
+      }
       if (c.cls != TmplClass::Toolbar) {
         attach(c, w);
         continue;
@@ -561,12 +596,24 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     Ctl* c = find(id);
     return c ? c->toolbar.get() : nullptr;
   }
+  IUnknown* control_object(int id) override {
+    Ctl* c = find(id);
+    return c ? c->object.get() : nullptr;
+  }
   bool add_control(const TmplControl& control) override {
     if (control.cls == TmplClass::Unknown || (control.id > 0 && find(control.id))) return false;
     std::shared_ptr<ToolbarCtl> toolbar;
+    ComPtr<IUnknown> object;
     QWidget* w = nullptr;
     if (control.cls == TmplClass::Toolbar) {
       w = make_toolbar(control, window_, toolbar);
+    } else if (control.cls == TmplClass::Object) {
+      if (!make_object_control(control, window_, object, w)) return false;
+      attach(control, w);
+      ctls_.back().object = std::move(object);
+      w->setEnabled(control.enabled && !(control.style & WS_DISABLED));
+      w->setVisible(control.visible);
+      return true;
     } else {
       const char* widget_class = tmpl_widget_for(control.cls, control.style);
       if (!widget_class) return false;

@@ -83,7 +83,9 @@ inline unsigned hi_word(std::uintptr_t v) { return static_cast<unsigned>((v >> 1
 inline std::uintptr_t make_wparam(unsigned lo, unsigned hi) { return (lo & 0xFFFFu) | (std::uintptr_t(hi & 0xFFFFu) << 16); }
 
 // Control classes and styles (the Windows names and bits) as templates carry them.
-enum class TmplClass { Button, Static, Edit, ComboBox, ListBox, ScrollBar, UpDown, Tab, Tree, Progress, Toolbar, Unknown };
+// Object: a control made from its class id ("{...}" as the winClass) through
+// the class table; under Qt its window goes on the control's rectangle.
+enum class TmplClass { Button, Static, Edit, ComboBox, ListBox, ScrollBar, UpDown, Tab, Tree, Progress, Toolbar, Unknown, Object };
 enum : unsigned {
   // Button kinds (low four bits).
   BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
@@ -158,6 +160,7 @@ struct TmplControl {
   std::vector<std::string> items;  // list contents the template gives
   bool visible = true;    // the template's "visible" and "enabled" properties
   bool enabled = true;
+  std::string class_id;   // an Object's class id, "{...}"
 };
 // A template as the hosts read it.
 struct TmplDialogDesc {
@@ -196,6 +199,7 @@ constexpr int TMPL_ITEM_HEIGHT = 16;
 
 class TmplDialog;
 class ToolbarCtl;
+class IUnknown;
 // The procedure: the message and its parameters; nonzero when it handled the
 // message. For WM_INITDIALOG nonzero lets the host put the focus on the first
 // control that takes it.
@@ -276,6 +280,9 @@ class TmplDialog {
   // A toolbar control's buttons and layout (platform/ui/toolbar_ctl.h); null
   // when the id names none. Its clicks and notifications come to the procedure.
   virtual ToolbarCtl* toolbar(int id);
+  // The object behind an Object control (the dialog keeps its reference);
+  // null for any other id. The default: none.
+  virtual IUnknown* control_object(int id);
   // A control made at run time; false when its id is taken or its class cannot be made.
   virtual bool add_control(const TmplControl& control) = 0;
   // The client area drawn again: WM_PAINT comes (at once headless).

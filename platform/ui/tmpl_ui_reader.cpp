@@ -88,7 +88,8 @@ void read_widget(const xmlNode* w, int dx, int dy, TmplDialogDesc& out) {
   const std::string win_class = text_property(w, "winClass");
   bool control = tmpl_kind_of_widget(widget_class, c.cls, c.style);
   if (!win_class.empty()) {
-    c.cls = tmpl_class_from_name(win_class);
+    c.cls = win_class.front() == '{' ? TmplClass::Object : tmpl_class_from_name(win_class);
+    if (c.cls == TmplClass::Object) c.class_id = win_class;
     control = true;
   }
   if (!control) {  // a container: its children are the dialog's
