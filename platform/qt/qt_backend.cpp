@@ -526,8 +526,18 @@ bool QtBackend::take_frame_step(FrameStep& out) { return headless_ui().take_fram
 bool QtBackend::peek_frame_step(FrameStep& out) { return headless_ui().peek_frame_step(out); }
 
 bool QtBackend::choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color) {
+  return font_dialog(owner, font, color, false);
+}
+
+bool QtBackend::choose_fixed_font(WindowHandle owner, LogFont& font, std::uint32_t& color) {
+  return font_dialog(owner, font, color, true);
+}
+
+bool QtBackend::font_dialog(WindowHandle owner, LogFont& font, std::uint32_t& color, bool fixed_only) {
   QFontDialog dialog(from_logfont(font), static_cast<QWidget*>(owner));
   dialog.setOption(QFontDialog::DontUseNativeDialog);
+  if (fixed_only) dialog.setOption(QFontDialog::MonospacedFonts);
+  last_font_fixed_ = fixed_only;
   std::uint32_t chosen_color = color;
   show_near(dialog, owner);
   const int result = run_modal(dialog, [&] {

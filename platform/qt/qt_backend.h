@@ -96,6 +96,9 @@ class QtBackend final : public UiBackend {
   void cursor_position(int* x, int* y) override;
   bool popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect* rect) override;
   bool choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color) override;
+  bool choose_fixed_font(WindowHandle owner, LogFont& font, std::uint32_t& color) override;
+  // The font dialog last shown offered fixed-pitch faces only.
+  bool last_font_dialog_fixed() const { return last_font_fixed_; }
   FontHandle create_font(const LogFont& font) override;
   void delete_font(FontHandle font) override;
   FontHandle dialog_font() override;
@@ -137,6 +140,8 @@ class QtBackend final : public UiBackend {
   struct DialogRun;
 
  private:
+  bool font_dialog(WindowHandle owner, LogFont& font, std::uint32_t& color, bool fixed_only);
+  bool last_font_fixed_ = false;
   friend class DialogFilter;
   // Shows a modal dialog and waits until it is done: in a scripted run `play`
   // answers first and then the defaults; the dialog's result.

@@ -343,6 +343,10 @@ class UiBackend {
   // The font dialog (screen fonts, effects), starting from font and colour;
   // false when cancelled (both unchanged).
   virtual bool choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color);
+  // The same for screen fonts of fixed pitch only (the default offers all).
+  virtual bool choose_fixed_font(WindowHandle owner, LogFont& font, std::uint32_t& color) {
+    return choose_font(owner, font, color);
+  }
   virtual FontHandle create_font(const LogFont& font);
   virtual void delete_font(FontHandle font);
   // The program's dialog font.

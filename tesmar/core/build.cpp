@@ -51,7 +51,7 @@ int build(const TalkMan& manager, const BuildRequest& request, std::string* buil
   if (!doc.load(request.description)) return 0;
   if (!doc.has("MAIN_MODULS") || !doc.has("MODULS")) return 0;
   ProjectDescription d;
-  d.main_module = doc.text("MAIN_MODULS");
+  d.main_module = request.start_module ? *request.start_module : doc.text("MAIN_MODULS");
   d.modules = doc.child_texts("MODULS");
 
   std::string script;

@@ -21,6 +21,9 @@ struct BuildRequest {
   std::string function;
   std::string parameters;
   std::string output;       // path of the compiled file
+  // The start module chosen in place of the description's MAIN_MODULS (the
+  // properties dialog's current row); null: the description's.
+  const std::string* start_module = nullptr;
 };
 
 // "%d/%d/%d - %d:%d:%d": year, month, day, hour, minute, second, unpadded.

@@ -13,6 +13,7 @@
 #include "tesmar/core/services.h"
 #include "tesmar/qt/editor.h"
 #include "tesmar/qt/frame.h"
+#include "tesmar/qt/projparts.h"
 #include "tesmar/qt/style.h"
 #include "tesmar/qt/texts.h"
 
@@ -57,6 +58,7 @@ bool TesmarApp::init_instance(const std::vector<std::string>& args) {
   services_ = true;
   strings();
   const LookSettings look = services().settings ? ReadLookSettings(*services().settings) : LookSettings{};
+  install_project_parts();
   apply_paint_style(paint_style_of(look.gui_style));
   frame_ = std::make_unique<MainFrame>(look);
   frame_->restore_layout();

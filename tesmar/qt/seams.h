@@ -27,6 +27,8 @@ struct FrameSeams {
   std::function<bool(MainFrame& frame, int command)> run_enabled;
   // The project pane shows a module set (kind 1) or project (2).
   std::function<bool(MainFrame& frame, int kind, const std::string& path)> project_pane;
+  // Whether a script runs now (the panes refuse to close what it uses).
+  std::function<bool(MainFrame& frame)> running;
 };
 
 FrameSeams& frame_seams();

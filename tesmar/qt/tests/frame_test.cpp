@@ -21,6 +21,7 @@
 #include "platform/ui/embedded_res.h"
 #include "tesmar/qt/app.h"
 #include "tesmar/qt/editor.h"
+#include "tesmar/qt/projdlgs.h"
 #include "tesmar/qt/seams.h"
 #include "tesmar/qt/style.h"
 #include "tesmar/qt/tests/fixture.h"
@@ -140,8 +141,10 @@ TEST_F(Frame, CtrlNDoesNothingAndTheOpenDialogRemembersFolderAndFilter) {
   ASSERT_TRUE(plat::key_chord_parse("Ctrl+N", ctrl_n));
   const int command = f.command_of_key(ctrl_n);
   EXPECT_EQ(command, 32825);
-  EXPECT_FALSE(f.run_command(command));  // no new-item dialog yet
-  f.run_command(57600);                  // File > New: nothing
+  // The new-item dialog: confirmed empty it stays (a balloon), then cancelled.
+  EXPECT_TRUE(f.run_command(command));
+  EXPECT_EQ(tesmar::qt::last_balloon().control, 1000);
+  f.run_command(57600);  // File > New: nothing
   EXPECT_EQ(f.document_count(), 0);
 
   EXPECT_EQ(tesmar::qt::DocManager::open_filter(),
