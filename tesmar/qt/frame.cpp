@@ -394,6 +394,8 @@ ScriptDocument* MainFrame::active_document() const {
 
 void MainFrame::create_frame(ScriptDocument& doc) {
   if (!doc.buffer()) doc.on_new_document();
+  // A project module has no new text of its own: without one it gets no window.
+  if (!doc.buffer()) return;
   auto w = std::make_unique<DocWindow>();
   w->doc = &doc;
   int language = 1;

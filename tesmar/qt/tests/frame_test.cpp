@@ -346,4 +346,12 @@ TEST_F(Frame, AThrowingHandlerShowsOneBoxAndTheProgramGoesOn) {
   EXPECT_FALSE(app.frame()->run_command(32806));  // no run commands without their seam
 }
 
+TEST_F(Frame, AProjectModuleWithoutTextGetsNoWindow) {
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  tesmar::ScriptDocument doc(tesmar::DocKind::project_module, app.frame()->talk_man());
+  app.frame()->create_frame(doc);
+  EXPECT_EQ(app.frame()->document_count(), 0);
+}
+
 }  // namespace
