@@ -731,7 +731,9 @@ void MainFrame::dispatch(int id) {
       }
       if (!chosen || path.empty()) return;
       if (kind == 0 || kind == 1) {
-        if (!talk_man_->is_open() && talk_man_->Open(kind == 0 ? 2 : 1, path)) show_in_project_pane(kind, path);
+        // The pane takes the manager's kinds (2 a project, 1 a set), not the dialog's.
+        const int manager_kind = kind == 0 ? 2 : 1;
+        if (!talk_man_->is_open() && talk_man_->Open(manager_kind, path)) show_in_project_pane(manager_kind, path);
       } else if (kind == 2 || kind == 3) {
         open_file(path);
       }

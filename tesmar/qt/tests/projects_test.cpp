@@ -19,6 +19,7 @@
 #include "platform/types/comerror.h"
 #include "platform/qt/qt_text.h"
 #include "tesmar/core/bind.h"
+#include "tesmar/core/description.h"
 #include "tesmar/core/xml.h"
 #include "tesmar/core/project.h"
 #include "tesmar/core/services.h"
@@ -33,6 +34,7 @@
 #include "tesmar/qt/seams.h"
 #include "tesmar/qt/tests/fixture.h"
 #include "testing/headless_boxes.h"
+#include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -105,7 +107,7 @@ class Projects : public tesmar_test::QtFixture {
   void fill_rows(std::vector<std::tuple<const char*, const char*, Variant>> rows) {
     dialog_probe() = [rows](plat::TmplDialog& d) {
       CFieldpad pad;
-      ASSERT_TRUE(pad.Bind(d));
+      if (!pad.Bind(d)) return;  // a dialog without the control
       for (const auto& [category, caption, value] : rows) pad.SetValue(category, caption, value);
     };
   }
@@ -419,6 +421,84 @@ TEST_F(Projects, TheFindPaneSortsStopsAndRefusesAnEmptyText) {
   EXPECT_FALSE(pane->running());
   EXPECT_EQ(pane->button()->text(), QStringLiteral("Искать"));
   EXPECT_LT(pane->list()->topLevelItemCount(), 2);
+}
+
+// The whole way in both languages: a set and a project made through dialog
+// 155, a stub through dialog 170, a script file and the set's module added in
+// the pane, the start settings and the build in dialog 205; then the program
+// runs the compiled file from a macro in a fresh root.
+TEST_F(Projects, AProjectMadeThroughTheDialogsBuildsAFileOrdelRuns) {
+  struct Case {
+    const char* language;
+    int choice;
+    const char* ext;
+    const char* script;
+  } cases[] = {
+      {"VBScript", 0, "vbs", "Function Twice(x)\r\n  Twice = x * 2\r\nEnd Function\r\n"},
+      {"JScript", 1, "js", "function Twice(x) {\r\n  return x * 2;\r\n}\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string root = path(std::string(c.language) + "/");
+    for (const char* sub : {"home", "config", "state", "data", "cache", "runtime", "work"})
+      std::filesystem::create_directories(root + sub);
+    const std::string work = root + "work/";
+    const std::string set_file = work + "s.mdb", vtp = work + "p.vtp", vzp = work + "p.vzp";
+    const std::string lib = work + "lib." + c.ext;
+    tesmar_test::write_bytes(lib, c.script);
+
+    // The set and its stub, then the set closed.
+    boxes_.ui().push_dialog_steps({select(1027, 1), set(1001, set_file), press(1)});
+    ASSERT_TRUE(frame().run_command(32825));
+    ASSERT_EQ(frame().talk_man().kind(), 1) << c.language;
+    fill_rows({{"Свойства модуля", "Язык", Variant::from_i4(c.choice)},
+               {"Свойства модуля", "Имя", text("Stub")},
+               {"Запустить по умолчанию", "Функцю", text("Unused")}});
+    pane().tree()->setCurrentItem(pane().tree()->topLevelItem(0));
+    pane().command(kPaneSetAdd);
+    dialog_probe() = nullptr;
+    pane().command(kPaneSetClose);
+    ASSERT_FALSE(frame().talk_man().is_open());
+
+    // The project, its file and the set's module.
+    boxes_.ui().push_dialog_steps(
+        {select(1027, 0), set(1000, "Calc"), select(1020, c.choice), set(1001, vtp), press(1)});
+    ASSERT_TRUE(frame().run_command(32825));
+    ASSERT_EQ(frame().talk_man().kind(), 2);
+    boxes_.ui().push_file_choices({lib, set_file});
+    pane().tree()->setCurrentItem(pane().tree()->topLevelItem(0));
+    pane().command(kPaneProjectAdd);
+    boxes_.ui().push_dialog_steps({select(1026, 0), press(1)});
+    pane().command(kPaneProjectAdd);
+    ASSERT_EQ(tree_items(), (std::vector<std::string>{lib, set_file + ";Stub"}));
+
+    // Start settings and the build, then OK.
+    fill_rows({{"Свойства проекта", "Стартовый модуль", text(lib)},
+               {"Свойства проекта", "Стартовая функция", text("Twice")},
+               {"Свойства проекта", "Стартовые параметры", text("21")},
+               {"Сборка проекта", "Файл сборки", text(vzp)}});
+    boxes_.ui().push_dialog_steps({press(1001), press(1)});
+    pane().command(kPaneProjectProperties);
+    ASSERT_TRUE(std::filesystem::exists(vzp)) << c.language << ": " << testing::PrintToString(box_texts());
+    tesmar::DescriptionDocument doc;
+    ASSERT_TRUE(doc.load(vtp));
+    const std::vector<std::string> compiled = doc.child_texts("MAIN_COMPILED");
+    ASSERT_EQ(compiled.size(), 3u);
+    EXPECT_EQ(compiled[2], vzp);
+    EXPECT_FALSE(compiled[0].empty());
+    pane().command(kPaneProjectClose);
+
+    // The program runs the compiled project's stored start function from a macro.
+    tesmar_test::write_bytes(work + "t.mac", "a=fprjscript(\"p.vzp\",\"\",\"21\")\r\nwritestr \"r.txt\" a;\r\nquit;\r\n");
+    ordel_test::RunOptions run;
+    run.folder = work;
+    run.env = {"HOME=" + root + "home",           "XDG_CONFIG_HOME=" + root + "config",
+               "XDG_STATE_HOME=" + root + "state", "XDG_DATA_HOME=" + root + "data",
+               "XDG_CACHE_HOME=" + root + "cache", "XDG_RUNTIME_DIR=" + root + "runtime",
+               "ORDEL_UI=headless"};
+    const ordel_test::ProgramRun ran = ordel_test::run_program(plat::program_folder() + "Ordel", {"-m:t.mac"}, run);
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    EXPECT_EQ(ordel_test::file_bytes(work + "r.txt"), "42\r\n") << c.language << "\n" << ran.output;
+  }
 }
 
 }  // namespace
