@@ -3,6 +3,7 @@
 // properties, new-item and preferences dialogs and the find pane. Texts are
 // Windows-1251.
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -499,6 +500,32 @@ TEST_F(Projects, AProjectMadeThroughTheDialogsBuildsAFileOrdelRuns) {
     EXPECT_EQ(ran.status, 0) << ran.output;
     EXPECT_EQ(ordel_test::file_bytes(work + "r.txt"), "42\r\n") << c.language << "\n" << ran.output;
   }
+}
+
+TEST_F(Projects, TheModuleDialogsFileFilterFollowsTheLanguageRow) {
+  open_set({});
+  // The user picks "JScript" in the list, then presses the file row's button.
+  dialog_probe() = [](plat::TmplDialog& d) {
+    auto* table = static_cast<QWidget*>(d.handle())->findChild<QTableWidget*>(QStringLiteral("Fieldpad"));
+    ASSERT_NE(table, nullptr);
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const QString caption = table->item(row, 0) ? table->item(row, 0)->text() : QString();
+      if (caption == QStringLiteral("Язык")) {
+        auto* combo = table->findChild<QComboBox*>(QStringLiteral("value%1").arg(row));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+      }
+      if (caption == QStringLiteral("Файл модуля"))
+        if (auto* button = table->findChild<QAbstractButton*>(QStringLiteral("button%1").arg(row))) button->click();
+    }
+  };
+  boxes_.ui().push_dialog_steps({esc()});
+  pane().tree()->setCurrentItem(pane().tree()->topLevelItem(0));
+  pane().command(kPaneSetAdd);
+  const auto& shown = boxes_.ui().file_choices();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].initial, "*.js");  // the JScript filter's default name
 }
 
 }  // namespace
