@@ -3,6 +3,7 @@
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
@@ -55,6 +56,20 @@ void balloon(plat::TmplDialog& d, int id, const char* text) {
 
 int command_id(std::uintptr_t wparam) { return static_cast<int>(plat::lo_word(wparam)); }
 
+// OK closes when accepted() says so (what it throws is shown), Cancel always;
+// -1 for any other command.
+std::intptr_t ok_or_cancel(plat::TmplDialog& d, int id, const std::function<bool()>& accepted) {
+  if (id == plat::IDCANCEL) {
+    d.end(plat::IDCANCEL);
+    return 1;
+  }
+  if (id != plat::IDOK) return -1;
+  bool close = false;
+  handle([&] { close = accepted(); });
+  if (close) d.end(plat::IDOK);
+  return 1;
+}
+
 // ---- 157: the set's modules ------------------------------------------------
 
 struct ContentsContext {
@@ -73,19 +88,13 @@ std::intptr_t contents_proc(plat::TmplDialog& d, unsigned message, std::uintptr_
     return 1;
   }
   if (message != plat::WM_COMMAND) return 0;
-  const int id = command_id(wparam);
-  if (id == plat::IDOK) {
+  const std::intptr_t r = ok_or_cancel(d, command_id(wparam), [&] {
     const int at = d.list_selection(kList);
-    if (at < 0) return 1;  // stays open
+    if (at < 0) return false;  // stays open
     *c.path += ";" + d.list_text(kList, at);
-    d.end(plat::IDOK);
-    return 1;
-  }
-  if (id == plat::IDCANCEL) {
-    d.end(plat::IDCANCEL);
-    return 1;
-  }
-  return 0;
+    return true;
+  });
+  return r < 0 ? 0 : r;
 }
 
 // ---- 170: a set module ---------------------------------------------------
@@ -185,18 +194,8 @@ std::intptr_t module_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t 
     return 0;
   }
   if (message != plat::WM_COMMAND) return 0;
-  const int id = command_id(wparam);
-  if (id == plat::IDOK) {
-    bool close = false;
-    handle([&] { close = c.ok(); });
-    if (close) d.end(plat::IDOK);
-    return 1;
-  }
-  if (id == plat::IDCANCEL) {
-    d.end(plat::IDCANCEL);
-    return 1;
-  }
-  return 0;
+  const std::intptr_t r = ok_or_cancel(d, command_id(wparam), [&] { return c.ok(); });
+  return r < 0 ? 0 : r;
 }
 
 // ---- 205: the project's properties ---------------------------------------
@@ -302,22 +301,13 @@ std::intptr_t properties_proc(plat::TmplDialog& d, unsigned message, std::uintpt
   }
   if (message != plat::WM_COMMAND) return 0;
   const int id = command_id(wparam);
-  if (id == plat::IDOK) {
-    if (!d.enabled(plat::IDOK)) return 1;  // Enter does nothing while OK is off
-    bool saved = false;
-    handle([&] { saved = c.ok(); });
-    if (saved) d.end(plat::IDOK);
-    return 1;
-  }
+  if (id == plat::IDOK && !d.enabled(plat::IDOK)) return 1;  // Enter does nothing while OK is off
   if (id == 1001) {
     handle([&] { c.build(); });
     return 1;
   }
-  if (id == plat::IDCANCEL) {
-    d.end(plat::IDCANCEL);
-    return 1;
-  }
-  return 0;
+  const std::intptr_t r = ok_or_cancel(d, id, [&] { return c.ok(); });
+  return r < 0 ? 0 : r;
 }
 
 // ---- 155: a new item -------------------------------------------------------
@@ -402,20 +392,13 @@ std::intptr_t new_item_proc(plat::TmplDialog& d, unsigned message, std::uintptr_
     if (plat::ui().choose_file(d.handle(), dialog)) d.set_text(kPath, dialog.path.c_str());
     return 1;
   }
-  if (id == plat::IDOK) {
-    bool created = false;
-    handle([&] { created = create_item(d, c); });
-    if (!created) return 1;
+  const std::intptr_t r = ok_or_cancel(d, id, [&] {
+    if (!create_item(d, c)) return false;
     *c.out_kind = c.kind;
     *c.out_path = d.text(kPath);
-    d.end(plat::IDOK);
-    return 1;
-  }
-  if (id == plat::IDCANCEL) {
-    d.end(plat::IDCANCEL);
-    return 1;
-  }
-  return 0;
+    return true;
+  });
+  return r < 0 ? 0 : r;
 }
 
 // ---- 166: preferences -------------------------------------------------------
@@ -489,17 +472,11 @@ std::intptr_t preferences_proc(plat::TmplDialog& d, unsigned message, std::uintp
     return 0;
   }
   if (message != plat::WM_COMMAND) return 0;
-  const int id = command_id(wparam);
-  if (id == plat::IDOK) {
-    handle([&] { c.read_back(); });
-    d.end(plat::IDOK);
-    return 1;
-  }
-  if (id == plat::IDCANCEL) {
-    d.end(plat::IDCANCEL);
-    return 1;
-  }
-  return 0;
+  const std::intptr_t r = ok_or_cancel(d, command_id(wparam), [&] {
+    c.read_back();
+    return true;
+  });
+  return r < 0 ? 0 : r;
 }
 
 }  // namespace

@@ -226,44 +226,51 @@ const char* project_filter(int language) {
 
 }  // namespace
 
-void ProjectPane::add_to_project() {
-  TalkMan& m = frame_.talk_man();
-  const char* filter = project_filter(m.language());
-  if (!filter || !root()) return;
+bool ProjectPane::choose_module(std::string& name, int& image, bool& set_module,
+                                const std::function<bool(const std::string&)>& refused) {
+  const int language = frame_.talk_man().language();
+  const char* filter = project_filter(language);
+  if (!filter) return false;
   std::string path;
   while (choose("Поиск файла", filter, "*.mdb", false, path)) {
     const ModuleFileKind kind = module_file_kind(path);
-    std::string name = path;
-    if (kind == ModuleFileKind::other) return;
-    if (kind == ModuleFileKind::module_set && !RunSetContentsDialog(name, m.language())) continue;
-    if (has_child(name)) {
-      ShowMessage("Уже вставлен в проект!");
-      continue;
-    }
-    const int image = kind == ModuleFileKind::vbs ? 1 : kind == ModuleFileKind::js ? 2 : m.language();
-    root()->addChild(make_item(name, image));
-    AddProjectModule(m.open_path(), name, kind == ModuleFileKind::module_set);
-    return;
+    name = path;
+    if (kind == ModuleFileKind::other) return false;
+    if (kind == ModuleFileKind::module_set && !RunSetContentsDialog(name, language)) continue;
+    if (refused && refused(name)) continue;
+    image = kind == ModuleFileKind::vbs ? 1 : kind == ModuleFileKind::js ? 2 : language;
+    set_module = kind == ModuleFileKind::module_set;
+    return true;
   }
+  return false;
+}
+
+void ProjectPane::add_to_project() {
+  if (!root()) return;
+  std::string name;
+  int image = 0;
+  bool set_module = false;
+  const auto listed = [this](const std::string& n) {
+    if (!has_child(n)) return false;
+    ShowMessage("Уже вставлен в проект!");
+    return true;
+  };
+  if (!choose_module(name, image, set_module, listed)) return;
+  root()->addChild(make_item(name, image));
+  AddProjectModule(frame_.talk_man().open_path(), name, set_module);
 }
 
 void ProjectPane::repoint() {
-  TalkMan& m = frame_.talk_man();
   QTreeWidgetItem* item = tree_->currentItem();
-  const char* filter = project_filter(m.language());
-  if (!item || !item->parent() || !filter) return;
+  if (!item || !item->parent()) return;
   const std::string old_name = text_of(item);
-  std::string path;
-  while (choose("Поиск файла", filter, "*.mdb", false, path)) {
-    const ModuleFileKind kind = module_file_kind(path);
-    std::string name = path;
-    if (kind == ModuleFileKind::other) return;
-    if (kind == ModuleFileKind::module_set && !RunSetContentsDialog(name, m.language())) continue;
-    item->setText(0, qstr(name));
-    set_image(item, kind == ModuleFileKind::vbs ? 1 : kind == ModuleFileKind::js ? 2 : m.language());
-    RepointProjectModule(m.open_path(), old_name, name);
-    return;
-  }
+  std::string name;
+  int image = 0;
+  bool set_module = false;
+  if (!choose_module(name, image, set_module, nullptr)) return;
+  item->setText(0, qstr(name));
+  set_image(item, image);
+  RepointProjectModule(frame_.talk_man().open_path(), old_name, name);
 }
 
 void ProjectPane::set_add() {
@@ -273,11 +280,22 @@ void ProjectPane::set_add() {
   root()->addChild(make_item(name, language == kLangVBScript ? 3 : 4));
 }
 
+QTreeWidgetItem* ProjectPane::selected_set_module(std::string& name, bool refuse_open) {
+  QTreeWidgetItem* item = tree_->currentItem();
+  if (!item || !item->parent()) return nullptr;
+  name = text_of(item);
+  if (refuse_open && frame_.talk_man().IsModuleOpen(name)) {
+    ShowMessage("Модуль набора открыт на редактирование!");
+    return nullptr;
+  }
+  return item;
+}
+
 void ProjectPane::set_properties() {
   TalkMan& m = frame_.talk_man();
-  QTreeWidgetItem* item = tree_->currentItem();
-  if (!item || !item->parent()) return;
-  const std::string old_name = text_of(item);
+  std::string old_name;
+  QTreeWidgetItem* item = selected_set_module(old_name, false);
+  if (!item) return;
   std::string name = old_name;
   int language = 0;
   if (!RunModuleDialog(m.open_path(), true, name, language) || name == old_name) return;
@@ -287,10 +305,9 @@ void ProjectPane::set_properties() {
 
 void ProjectPane::set_save_as() {
   TalkMan& m = frame_.talk_man();
-  QTreeWidgetItem* item = tree_->currentItem();
-  if (!item || !item->parent()) return;
-  const std::string name = text_of(item);
-  if (m.IsModuleOpen(name)) return ShowMessage("Модуль набора открыт на редактирование!");
+  std::string name;
+  QTreeWidgetItem* item = selected_set_module(name, true);
+  if (!item) return;
   ModuleProperties p;
   if (!ReadModuleProperties(m.open_path(), name, p)) return;
   const bool vbs = p.language == "VBScript";
@@ -304,10 +321,9 @@ void ProjectPane::set_save_as() {
 
 void ProjectPane::set_replace() {
   TalkMan& m = frame_.talk_man();
-  QTreeWidgetItem* item = tree_->currentItem();
-  if (!item || !item->parent()) return;
-  const std::string name = text_of(item);
-  if (m.IsModuleOpen(name)) return ShowMessage("Модуль набора открыт на редактирование!");
+  std::string name;
+  QTreeWidgetItem* item = selected_set_module(name, true);
+  if (!item) return;
   std::string path;
   if (!choose("Поиск файла", "Файл для замены (*.vbs)|*.vbs|Файл для замены (*.js)|*.js||", "*.vbs;*.js", false, path))
     return;
@@ -319,10 +335,9 @@ void ProjectPane::set_replace() {
 
 void ProjectPane::set_delete() {
   TalkMan& m = frame_.talk_man();
-  QTreeWidgetItem* item = tree_->currentItem();
-  if (!item || !item->parent()) return;
-  const std::string name = text_of(item);
-  if (m.IsModuleOpen(name)) return ShowMessage("Модуль набора открыт на редактирование!");
+  std::string name;
+  QTreeWidgetItem* item = selected_set_module(name, true);
+  if (!item) return;
   if (!AskYesNo(plat::c_format("Вы уверены, что необходимо удалить модуль %s?", name.c_str()))) return;
   if (DeleteModule(m.open_path(), name)) delete item;
 }

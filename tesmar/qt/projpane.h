@@ -59,6 +59,14 @@ class ProjectPane final : public QWidget {
   void set_save_as();
   void set_replace();
   void set_delete();
+  // A module chosen for the project: a file, or a set's module through dialog
+  // 157 ("path;name"); a choice refused() turns down offers the dialog again.
+  // False when cancelled or the file is of no kind.
+  bool choose_module(std::string& name, int& image, bool& set_module,
+                     const std::function<bool(const std::string&)>& refused);
+  // The selected set module and its name; null (with the message when
+  // refuse_open) for a module open in an editor.
+  QTreeWidgetItem* selected_set_module(std::string& name, bool refuse_open);
   // The pane's file dialog (under the fade); false when cancelled.
   bool choose(const char* title, const char* filter, const char* name, bool save, std::string& path);
 
