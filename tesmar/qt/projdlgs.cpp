@@ -57,13 +57,13 @@ void balloon(plat::TmplDialog& d, int id, const char* text) {
 int command_id(std::uintptr_t wparam) { return static_cast<int>(plat::lo_word(wparam)); }
 
 // OK closes when accepted() says so (what it throws is shown), Cancel always;
-// -1 for any other command.
+// 0 (not handled) for any other command.
 std::intptr_t ok_or_cancel(plat::TmplDialog& d, int id, const std::function<bool()>& accepted) {
   if (id == plat::IDCANCEL) {
     d.end(plat::IDCANCEL);
     return 1;
   }
-  if (id != plat::IDOK) return -1;
+  if (id != plat::IDOK) return 0;
   bool close = false;
   handle([&] { close = accepted(); });
   if (close) d.end(plat::IDOK);
@@ -88,13 +88,12 @@ std::intptr_t contents_proc(plat::TmplDialog& d, unsigned message, std::uintptr_
     return 1;
   }
   if (message != plat::WM_COMMAND) return 0;
-  const std::intptr_t r = ok_or_cancel(d, command_id(wparam), [&] {
+  return ok_or_cancel(d, command_id(wparam), [&] {
     const int at = d.list_selection(kList);
     if (at < 0) return false;  // stays open
     *c.path += ";" + d.list_text(kList, at);
     return true;
   });
-  return r < 0 ? 0 : r;
 }
 
 // ---- 170: a set module ---------------------------------------------------
@@ -194,8 +193,7 @@ std::intptr_t module_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t 
     return 0;
   }
   if (message != plat::WM_COMMAND) return 0;
-  const std::intptr_t r = ok_or_cancel(d, command_id(wparam), [&] { return c.ok(); });
-  return r < 0 ? 0 : r;
+  return ok_or_cancel(d, command_id(wparam), [&] { return c.ok(); });
 }
 
 // ---- 205: the project's properties ---------------------------------------
@@ -306,8 +304,7 @@ std::intptr_t properties_proc(plat::TmplDialog& d, unsigned message, std::uintpt
     handle([&] { c.build(); });
     return 1;
   }
-  const std::intptr_t r = ok_or_cancel(d, id, [&] { return c.ok(); });
-  return r < 0 ? 0 : r;
+  return ok_or_cancel(d, id, [&] { return c.ok(); });
 }
 
 // ---- 155: a new item -------------------------------------------------------
@@ -392,13 +389,12 @@ std::intptr_t new_item_proc(plat::TmplDialog& d, unsigned message, std::uintptr_
     if (plat::ui().choose_file(d.handle(), dialog)) d.set_text(kPath, dialog.path.c_str());
     return 1;
   }
-  const std::intptr_t r = ok_or_cancel(d, id, [&] {
+  return ok_or_cancel(d, id, [&] {
     if (!create_item(d, c)) return false;
     *c.out_kind = c.kind;
     *c.out_path = d.text(kPath);
     return true;
   });
-  return r < 0 ? 0 : r;
 }
 
 // ---- 166: preferences -------------------------------------------------------
@@ -472,11 +468,10 @@ std::intptr_t preferences_proc(plat::TmplDialog& d, unsigned message, std::uintp
     return 0;
   }
   if (message != plat::WM_COMMAND) return 0;
-  const std::intptr_t r = ok_or_cancel(d, command_id(wparam), [&] {
+  return ok_or_cancel(d, command_id(wparam), [&] {
     c.read_back();
     return true;
   });
-  return r < 0 ? 0 : r;
 }
 
 }  // namespace
