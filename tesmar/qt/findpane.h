@@ -46,6 +46,10 @@ class FindPane final : public QWidget {
   QCheckBox* ignore_case() const { return nocase_; }
   QPlainTextEdit* preview_box() const { return preview_; }
 
+  // The pane asks the dock for no size of its own: the frame's layout decides.
+  QSize sizeHint() const override { return {}; }
+  QSize minimumSizeHint() const override { return {}; }
+
  private:
   void add_row(const FindHit& hit);
   void idle();

@@ -44,6 +44,10 @@ class ProjectPane final : public QWidget {
   void open_selected();
 
   QTreeWidget* tree() const { return tree_; }
+
+  // The pane asks the dock for no size of its own: the frame's layout decides.
+  QSize sizeHint() const override { return {}; }
+  QSize minimumSizeHint() const override { return {}; }
   const std::string& selected_module() const { return selected_; }
 
  private:
