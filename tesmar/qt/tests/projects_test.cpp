@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -194,8 +195,13 @@ TEST_F(Projects, ThePaneAddsModulesToAProject) {
 
 TEST_F(Projects, RemovingAndClosingFollowTheDescriptionAndTheRunningFlag) {
   const std::string vtp = open_project({"a.vbs", "b.vbs", "a.vbs"});
+  // The menu of the selected item picks the command (a frame step answers it).
   select_item(2);
-  pane().command(kPaneModuleRemove);
+  plat::FrameStep pick;
+  pick.kind = plat::FrameStep::Menu;
+  pick.id = kPaneModuleRemove;
+  boxes_.ui().push_frame_step(pick);
+  emit pane().tree()->customContextMenuRequested(QPoint(1, 1));
   EXPECT_EQ(tree_items(), (std::vector<std::string>{"a.vbs", "b.vbs"}));
   tesmar::ProjectDescription d;
   ASSERT_TRUE(tesmar::read_project_description(vtp, d));
@@ -356,6 +362,7 @@ TEST_F(Projects, PreferencesKeepTheEditorFontUnlessConfirmed) {
   tesmar::CIni& ini = *tesmar::services().settings;
   const std::string font_before = ini.GetString("EditFont", "");
   int scroll_step = 0;
+  bool push_font = true;
   // The font row's button opens the fixed-pitch font dialog; cancelling the
   // preferences afterwards keeps the old font.
   plat::LogFont chosen = tesmar::DefaultEditFont();
@@ -367,7 +374,7 @@ TEST_F(Projects, PreferencesKeepTheEditorFontUnlessConfirmed) {
     pad.Bind(d);
     scroll_step = static_cast<int>(pad.GetValue("", "Шаг прокрутки").integer());
     pad.SetValue("", "Шаг прокрутки", Variant::from_i4(9));
-    boxes_.ui().push_font_choice(chosen, 0);
+    if (push_font) boxes_.ui().push_font_choice(chosen, 0);
     for (int row = 0; table && row < table->rowCount(); ++row)
       if (table->item(row, 0) && table->item(row, 0)->text() == QStringLiteral("Шрифт"))
         if (auto* button = table->findChild<QAbstractButton*>(QStringLiteral("button%1").arg(row))) button->click();
@@ -384,6 +391,13 @@ TEST_F(Projects, PreferencesKeepTheEditorFontUnlessConfirmed) {
   for (const char* key : {"ColorKeyWord", "ColorComment", "ColorString", "GUIStyle", "EditFont"})
     EXPECT_FALSE(ini.GetString(key, "").empty()) << key;
   EXPECT_NE(ini.GetString("EditFont", "").find("Liberation Mono"), std::string::npos);
+
+  // A cancelled font dialog keeps the font, though the preferences are confirmed.
+  const std::string kept = ini.GetString("EditFont", "");
+  chosen.face_name[0] = '\0';
+  push_font = false;
+  frame().run_command(32828);
+  EXPECT_EQ(ini.GetString("EditFont", ""), kept);
 }
 
 TEST_F(Projects, TheFindPaneSortsStopsAndRefusesAnEmptyText) {
@@ -404,6 +418,9 @@ TEST_F(Projects, TheFindPaneSortsStopsAndRefusesAnEmptyText) {
   pane->start_or_stop();
   ASSERT_EQ(pane->list()->topLevelItemCount(), 2);
   const auto first = [&] { return plat::qtui::cp1251(pane->list()->topLevelItem(0)->text(0)); };
+  // A double click shows the file.
+  pane->preview(pane->list()->topLevelItem(0));
+  EXPECT_TRUE(pane->preview_box()->toPlainText().contains(QStringLiteral("needle")));
   pane->sort_by(0);
   const std::string descending = first();
   pane->sort_by(0);
