@@ -16,6 +16,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-tools-dev libqt6uitools6 fonts-liberation2
   poppler-utils
   libqscintilla2-qt6-dev
+  sqlite3 libqt6sql6-sqlite
   clang-14 libclang-rt-14-dev
 )
 
