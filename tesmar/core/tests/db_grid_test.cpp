@@ -13,6 +13,7 @@
 #include "platform/types/comerror.h"
 #include "tesmar/core/bind.h"
 #include "testing/headless_boxes.h"
+#include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -296,6 +297,55 @@ TEST_F(AdoGrid, ADeletionARelationRefusesIsReported) {
   EXPECT_EQ(grid_->DeleteSelectedRows(), 0);
   EXPECT_EQ(boxes_.last_text(), cp("Ошибка удаления (Возможно есть связанные записи)!"));
   EXPECT_EQ(sqlite("SELECT COUNT(*) FROM Kinds"), "2\n");
+}
+
+// The same edits on a folder of dBase tables, read back with dbfread.
+TEST(AdoGridDbase, EditsInsertsAndDeletionsReachTheTableFile) {
+  ASSERT_EQ(tesmar::BindAdoLibrary(), 1);
+  ordel_test::HeadlessBoxes boxes;
+  ordel_test::TempFolder folder("tesmar_grid_dbf");
+  CADODataBase* db = ado().NewADO_Database();
+  const std::string conn =
+      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.str() + ";Extended Properties=dBase IV";
+  ASSERT_EQ(db->Open(conn.c_str(), "", ""), 1);
+  for (const char* sql : {"CREATE TABLE goods (NAME char(10), QTY int, DONE bit)",
+                          "INSERT INTO goods VALUES ('a', 1, 0)", "INSERT INTO goods VALUES ('b', 2, 1)",
+                          "INSERT INTO goods VALUES ('c', 3, 0)"})
+    ASSERT_EQ(db->Execute(sql), 1) << sql;
+  {
+    CAdoGridCtrl grid(0, 0, 0, 0);
+    grid.LoadForeignKeys(db, nullptr);
+    ASSERT_EQ(grid.Open(db, "SELECT * FROM goods"), 1);
+    grid.SetAskDelete(true);
+    ASSERT_EQ(grid.GetRowCount(), 5);
+    const auto edit = [&](int row, int col, const std::string& text) {
+      grid.MoveFocusTo({row, col});
+      grid.OnKeyDown(gk::VK_F2, 0);
+      ASSERT_NE(grid.GetEditor(), nullptr);
+      while (!grid.GetEditor()->Text().empty()) grid.GetEditor()->Key(gk::VK_BACK);
+      grid.GetEditor()->Type(text);
+      grid.GetEditor()->Key(gk::VK_RETURN);
+    };
+    edit(1, 2, "10");
+    edit(2, 1, "");
+    edit(4, 1, "d");
+    edit(4, 2, "4");
+    grid.MoveFocusTo({1, 1});
+    boxes.ui().push_answers({plat::IDYES});
+    grid.SetSelectedRange(3, 1, 3, 3);
+    grid.OnKeyDown(gk::VK_DELETE, 0);
+    EXPECT_EQ(grid.GetRowCount(), 5);
+  }
+  db->Close();
+  db->Destroy(1);
+  const std::string script =
+      "import sys\ntry:\n    from dbfread import DBF\nexcept ImportError:\n    sys.exit(77)\n"
+      "for r in DBF(sys.argv[1], encoding='cp866'):\n"
+      "    print('%s|%s|%s' % (r['NAME'], r['QTY'], r['DONE']))\n";
+  const auto run = ordel_test::run_program("/usr/bin/python3", {"-c", script, folder.str() + "goods.dbf"}, {});
+  if (run.status == 77) GTEST_SKIP() << "python3-dbfread is not installed";
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "a|10|False\n|2|True\nd|4|False\n");  // a cleared text is blanks
 }
 
 }  // namespace
