@@ -8,6 +8,7 @@
 #include "dabrix/CADOXKey.h"
 #include "dabrix/CADOXTable.h"
 #include "platform/com/varops.h"
+#include "platform/libraries/export.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "platform/types/calendar.h"
@@ -24,22 +25,8 @@ constexpr int kSchemaForeignKeys = 27;
 constexpr int kForeignKeyFields = 18;
 constexpr int kEditorId = 8;
 
-// The objects of the library, each destroyed through its own operation.
-template <class T>
-struct Destroy {
-  void operator()(T* p) const {
-    if (p) p->Destroy(1);
-  }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Destroy<T>>;
 
-std::string text_of(const plat::Variant& v) {
-  if (v.is_empty() || v.is_null()) return {};
-  const auto t = v.to_text();
-  if (!t) throw plat::ComError(t.hr);
-  return plat::utf16_to_cp1251(t.value);
-}
+std::string text_of(const plat::Variant& v) { return ValueText(v); }
 
 // The value changed to vt; the change's COM error when it does not convert.
 plat::Variant changed(const plat::Variant& v, plat::VarType vt) {
@@ -111,6 +98,13 @@ std::vector<std::uint32_t> picture(const char* const rows[15]) {
 
 }  // namespace
 
+std::string ValueText(const plat::Variant& v) {
+  if (v.is_empty() || v.is_null()) return {};
+  const auto t = v.to_text();
+  if (!t) throw plat::ComError(t.hr);
+  return plat::utf16_to_cp1251(t.value);
+}
+
 std::shared_ptr<const gk::GridImageList> RowMarkerImages() {
   static const std::shared_ptr<const gk::GridImageList> strip = [] {
     static const char* const current[15] = {"", "", "", "     #", "     ##", "     ###", "     ####", "     #####",
@@ -173,7 +167,7 @@ void CAdoGridCtrl::SetRowMarker(int row, int image) {
 
 int CAdoGridCtrl::LoadForeignKeys(CADODataBase* db, const char* show_column) {
   if (!db) return 0;
-  Owned<CADORecordset> rs(ado().NewADO_RecordsetD(db));
+  plat::Owned<CADORecordset> rs(ado().NewADO_RecordsetD(db));
   if (!rs) return 0;
   rs->SetShowErrors(0);
   if (!rs->OpenSchema(kSchemaForeignKeys, "")) {
@@ -299,7 +293,7 @@ void CAdoGridCtrl::BuildLookup(int field) {
   if (!link) return;
   std::string sql = "SELECT " + link->pk_column + "," + link->show_column + " FROM " + link->pk_table;
   if (!link->clause.empty()) sql += " " + link->clause;
-  Owned<CADORecordset> rs(ado().NewADO_RecordsetD(db_));
+  plat::Owned<CADORecordset> rs(ado().NewADO_RecordsetD(db_));
   if (!rs) return;
   rs->SetShowErrors(0);
   const int opened = rs->Open(sql.c_str(), 0);
@@ -461,7 +455,7 @@ void CAdoGridCtrl::FillDefaults(int row) {
   if (no_new_ || !db_) return;
   const plat::Variant connection = db_->GetConnectionString();
   if (connection.is_empty() || connection.is_null()) return;
-  Owned<CADOXCatalog> catalog(ado().NewADOX_Catalog());
+  plat::Owned<CADOXCatalog> catalog(ado().NewADOX_Catalog());
   if (!catalog) return;
   catalog->SetShowErrors(0);
   if (!catalog->Open(text_of(connection).c_str())) return;
@@ -474,9 +468,9 @@ void CAdoGridCtrl::FillDefaults(int row) {
     if (!found) continue;
     plat::Variant value;
     try {
-      Owned<CADOXTable> table(ado().NewADOX_TableS(catalog.get(), f.base_table.c_str()));
+      plat::Owned<CADOXTable> table(ado().NewADOX_TableS(catalog.get(), f.base_table.c_str()));
       if (!table) continue;
-      Owned<CADOXColumn> column(ado().NewADOX_ColumnS(table.get(), f.base_column.c_str()));
+      plat::Owned<CADOXColumn> column(ado().NewADOX_ColumnS(table.get(), f.base_column.c_str()));
       if (!column) continue;
       column->SetShowErrors(0);
       if (!column->GetColumnValueProp("Default", &value) || value.is_empty()) continue;
@@ -665,7 +659,7 @@ bool CAdoGridCtrl::ValidateEdit(int row, int col, const std::string&) {
   return WriteCell() != 0;
 }
 
-int CAdoGridCtrl::Position(int row) {
+int CAdoGridCtrl::PositionRow(int row) {
   if (!rs_ || row < 1 || row >= GetRowCount()) return 0;
   const int bookmark = static_cast<int>(GetItemData(row, 0));
   return bookmark > 0 && rs_->GoToBookmark(bookmark) == 1 ? 1 : 0;
@@ -734,7 +728,7 @@ int CAdoGridCtrl::SetFieldFromCell(int row, int col, bool insert) {
 
 int CAdoGridCtrl::WriteCell() {
   const int r = edit_row_, c = edit_col_;
-  if (!Position(r)) {
+  if (!PositionRow(r)) {
     if (r >= 1 && r < GetRowCount() - 1 && !(adding_ && r == adding_row_)) SetRowMarker(r, kMarkLost);
     return 0;
   }
@@ -811,7 +805,7 @@ int CAdoGridCtrl::DeleteSelectedRows() {
       ++d;
       continue;
     }
-    if (!Position(d)) {
+    if (!PositionRow(d)) {
       SetRowMarker(d, kMarkLost);
       result = 0;
       break;

@@ -72,6 +72,10 @@ enum : int {
   kMarkLost = 4,
 };
 
+// A value as text (Windows-1251): empty for an empty or null one; raises
+// plat::ComError when it has no text.
+std::string ValueText(const plat::Variant& value);
+
 // The marker strip: five pictures of 16 x 15, white transparent.
 std::shared_ptr<const gridkit::GridImageList> RowMarkerImages();
 
@@ -116,6 +120,8 @@ class CAdoGridCtrl : public gridkit::CGridCtrl, public gridkit::GridRecordOwner 
   int WriteNullIfEmpty(int row, int col, const char* field);
   bool IsAdding() const { return adding_; }
   int AddingRow() const { return adding_row_; }
+  // Makes the record of a grid row current: 1, or 0 when it is gone.
+  int PositionRow(int row);
   // Sorts as a click on cell (row 0) does; the corner restores the recordset's order.
   void SortByCell(int row, int col);
 
@@ -140,8 +146,6 @@ class CAdoGridCtrl : public gridkit::CGridCtrl, public gridkit::GridRecordOwner 
   void PrepareNewRow(int row, int fields);
   void FillDefaults(int row);
   void MarkCurrent(int row);
-  // Makes the record of a grid row current: 1, or 0 when it is gone.
-  int Position(int row);
   // Sets a field from a cell (update or insert path); 1 done, 0 failed, -1 skipped.
   int SetFieldFromCell(int row, int col, bool insert);
   void ResetAdding() { adding_ = false, adding_row_ = -1; }
