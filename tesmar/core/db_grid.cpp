@@ -628,7 +628,7 @@ void CAdoGridCtrl::OnEndEditCell(int row, int col, const std::string& text) {
   if (dynamic_cast<gk::CGridCellDateTime*>(cell) && changed_text && !text.empty()) {
     double d = 0;
     if (!gk::CGridCellDateTime::ParseDateTime(text, d)) {
-      ShowMessage(plat::c_format(plat::utf8_to_cp1251("Неверная дата: %s").c_str(), text.c_str()));
+      ShowMessage(plat::c_format("Неверная дата: %s", text.c_str()));
       changed_text = false;
     }
   }
@@ -713,7 +713,7 @@ int CAdoGridCtrl::SetFieldFromCell(int row, int col, bool insert) {
     if (const int r = WriteNullIfEmpty(row, col, name); r != -1) return r;
     double d = 0;
     if (!gk::CGridCellDateTime::ParseDateTime(text, d)) {
-      ShowMessage(plat::c_format(plat::utf8_to_cp1251("Неверная дата: %s").c_str(), text.c_str()));
+      ShowMessage(plat::c_format("Неверная дата: %s", text.c_str()));
       return 0;
     }
     return rs_->SetFieldValue(name, OleDateTime{d, kOleValid});
@@ -792,7 +792,7 @@ int CAdoGridCtrl::DeleteSelectedRows() {
   if (range.IsValid() && range.maxRow == GetRowCount() - 1) --range.maxRow;
   if (!range.IsValid() || range.minRow < 1) return 0;
   if (ask_delete_) {
-    const bool yes = AskYesNo(plat::utf8_to_cp1251("Вы уверены?"));
+    const bool yes = AskYesNo(std::string("Вы уверены?"));
     if (GetView()) GetView()->TakeFocus();
     if (!yes) return 0;
   }
@@ -812,7 +812,7 @@ int CAdoGridCtrl::DeleteSelectedRows() {
     }
     current_row_ = rs_->GetAbsolutePosition();
     if (!rs_->Delete()) {
-      ShowMessage(plat::utf8_to_cp1251("Ошибка удаления (Возможно есть связанные записи)!"));
+      ShowMessage(std::string("Ошибка удаления (Возможно есть связанные записи)!"));
       result = 0;
       break;
     }

@@ -23,8 +23,6 @@ namespace gk = gridkit;
 namespace {
 
 
-std::string cp(const char* utf8) { return plat::utf8_to_cp1251(utf8); }
-
 bool word_char(char c) {
   const auto u = static_cast<unsigned char>(c);
   return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '-' ||
@@ -38,6 +36,11 @@ void set_number_column(CAdoGridCtrl& grid, int rows) {
 }
 
 }  // namespace
+
+SqlPreferences& sql_preferences() {
+  static SqlPreferences preferences;
+  return preferences;
+}
 
 const char* SqlKeywordList() {
   return "absolute,action,add,all,allocate,alter,and,any,are,as,asc,assertion,at,authorization,avg,begin,between,bit,"
@@ -200,7 +203,7 @@ int ShowTableColumns(CAdoGridCtrl& grid, const std::string& connection, const st
   grid.SetSingleRowSelection(true);
   set_number_column(grid, columns);
   const char* headers[] = {"Имя", "Тип", "Размер", "Вн. тип"};
-  for (int c = 0; c < 4; ++c) grid.SetItemText(0, c + 1, cp(headers[c]));
+  for (int c = 0; c < 4; ++c) grid.SetItemText(0, c + 1, headers[c]);
   for (int d = 0; d < columns; ++d) {
     std::string type_name;
     const int type = t->GetColumnType(d);
@@ -266,7 +269,7 @@ int ShowSchema(CAdoGridCtrl& grid, CADODataBase* db, int schema) {
 int InsertBlobFromFile(CAdoGridCtrl& grid, int row, int field, const std::string& utf8_path) {
   std::ifstream in(utf8_path, std::ios::binary);
   if (!in) {
-    ShowMessage(plat::c_format(cp("Невозможно открыть файл %s").c_str(), plat::utf8_to_cp1251(utf8_path).c_str()));
+    ShowMessage(plat::c_format("Невозможно открыть файл %s", plat::utf8_to_cp1251(utf8_path).c_str()));
     return 0;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -288,7 +291,7 @@ int ReadBlob(CAdoGridCtrl& grid, int row, int field, std::string& bytes) {
   RsFieldInfo info{};
   rs->GetFieldInfo(field, &info);
   if (info.actual_size <= 0) {
-    ShowMessage(cp("Пустое поле!"));
+    ShowMessage(std::string("Пустое поле!"));
     return 0;
   }
   bytes.assign(static_cast<std::size_t>(info.actual_size), '\0');
@@ -300,7 +303,7 @@ int WriteBlobFile(const std::string& utf8_path, const std::string& bytes) {
   if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (out) out.close();
   if (!out) {
-    ShowMessage(plat::c_format(cp("Невозможно открыть файл %s").c_str(), plat::utf8_to_cp1251(utf8_path).c_str()));
+    ShowMessage(plat::c_format("Невозможно открыть файл %s", plat::utf8_to_cp1251(utf8_path).c_str()));
     return 0;
   }
   return 1;
@@ -402,7 +405,7 @@ const std::vector<SchemaLine>& SchemaLines() {
         "adSchemaTrustees",
     };
     std::vector<SchemaLine> out;
-    for (int i = 0; i < 40; ++i) out.push_back({i, cp(texts[i])});
+    for (int i = 0; i < 40; ++i) out.push_back({i, texts[i]});
     return out;
   }();
   return lines;

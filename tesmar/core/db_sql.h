@@ -21,6 +21,13 @@
 
 namespace tesmar {
 
+// The preferences of the group "Запросы SQL": off at every start.
+struct SqlPreferences {
+  bool allow_edit = false;     // "Разрешить редактировать"
+  bool system_tables = false;  // "Системные таблицы"
+};
+SqlPreferences& sql_preferences();
+
 // The 228 keywords, lower case, comma-separated.
 const char* SqlKeywordList();
 const std::vector<std::string>& SqlKeywords();

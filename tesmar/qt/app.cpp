@@ -11,6 +11,7 @@
 #include "platform/ui/embedded_res.h"
 #include "platform/ui/keys.h"
 #include "tesmar/core/services.h"
+#include "tesmar/qt/sqlpane.h"
 #include "tesmar/qt/editor.h"
 #include "tesmar/qt/frame.h"
 #include "tesmar/qt/style.h"
@@ -58,6 +59,7 @@ bool TesmarApp::init_instance(const std::vector<std::string>& args) {
   strings();
   const LookSettings look = services().settings ? ReadLookSettings(*services().settings) : LookSettings{};
   apply_paint_style(paint_style_of(look.gui_style));
+  InstallSqlPane();
   frame_ = std::make_unique<MainFrame>(look);
   frame_->restore_layout();
   frame_->on_about = [this] { about(); };

@@ -22,8 +22,6 @@ namespace gk = gridkit;
 using tesmar::ado;
 using tesmar::CAdoGridCtrl;
 
-std::string cp(const char* utf8) { return plat::utf8_to_cp1251(utf8); }
-
 class AdoGrid : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -234,7 +232,7 @@ TEST_F(AdoGrid, EditsReachTheFileByTheRowsRecord) {
   const std::string before = grid_->GetItemText(2, made);
   edit(2, made, "32.13.2024");
   EXPECT_EQ(grid_->GetItemText(2, made), before);
-  EXPECT_EQ(boxes_.last_text(), cp("Неверная дата: 32.13.2024"));
+  EXPECT_EQ(boxes_.last_text(), std::string("Неверная дата: 32.13.2024"));
   edit(2, made, "5.6.2020 7:08");
   EXPECT_EQ(sqlite("SELECT round(Made, 5) FROM Goods WHERE ID = 1"), "43987.29722\n");  // 5.6.2020 7:08
 
@@ -278,7 +276,7 @@ TEST_F(AdoGrid, DeletionAsksAndRenumbers) {
   grid_->SetSelectedRange(2, 1, 2, grid_->GetColumnCount() - 1);
   grid_->OnKeyDown(gk::VK_DELETE, 0);
   EXPECT_EQ(sqlite("SELECT COUNT(*) FROM Goods"), "3\n");
-  EXPECT_EQ(boxes_.last_text(), cp("Вы уверены?"));
+  EXPECT_EQ(boxes_.last_text(), std::string("Вы уверены?"));
 
   // Rows 2 and 3 with the new-record row, which is ignored.
   boxes_.ui().push_answers({plat::IDYES});
@@ -295,7 +293,7 @@ TEST_F(AdoGrid, ADeletionARelationRefusesIsReported) {
   boxes_.ui().push_answers({plat::IDYES});
   grid_->SetSelectedRange(1, 1, 1, grid_->GetColumnCount() - 1);
   EXPECT_EQ(grid_->DeleteSelectedRows(), 0);
-  EXPECT_EQ(boxes_.last_text(), cp("Ошибка удаления (Возможно есть связанные записи)!"));
+  EXPECT_EQ(boxes_.last_text(), std::string("Ошибка удаления (Возможно есть связанные записи)!"));
   EXPECT_EQ(sqlite("SELECT COUNT(*) FROM Kinds"), "2\n");
 }
 

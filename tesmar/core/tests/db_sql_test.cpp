@@ -20,8 +20,6 @@ namespace {
 using tesmar::ado;
 using tesmar::tagADO_TABLE_TYPE;
 
-std::string ansi(const char* utf8) { return plat::utf8_to_cp1251(utf8); }
-
 std::string read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -60,7 +58,7 @@ TEST(SqlText, SchemaBrowserListsFortySchemasInOrder) {
   const auto& lines = tesmar::SchemaLines();
   ASSERT_EQ(lines.size(), 40u);
   EXPECT_EQ(lines[27].schema, 27);
-  EXPECT_EQ(lines[27].text, ansi("adSchemaForeignKeys - Внешние ключи каталога"));
+  EXPECT_EQ(lines[27].text, std::string("adSchemaForeignKeys - Внешние ключи каталога"));
   EXPECT_EQ(lines[39].text, "adSchemaTrustees");
 }
 
@@ -121,7 +119,7 @@ TEST_F(SqlPane, ColumnsSchemasAndProperties) {
   EXPECT_EQ(grid_.GetRowCount(), 5);
   EXPECT_EQ(grid_.GetItemText(0, 1) + "|" + grid_.GetItemText(0, 2) + "|" + grid_.GetItemText(0, 3) + "|" +
                 grid_.GetItemText(0, 4),
-            ansi("Имя|Тип|Размер|Вн. тип"));
+            std::string("Имя|Тип|Размер|Вн. тип"));
   EXPECT_EQ(grid_.GetItemText(2, 1), "Name");
   EXPECT_EQ(grid_.GetItemText(2, 3), "20");
   EXPECT_EQ(grid_.GetItemText(2, 4), "202");
@@ -164,7 +162,7 @@ TEST_F(SqlPane, BinaryFieldsGoToFilesAndBackByteForByte) {
   const int pic = 3;  // field index of Pic
   std::string bytes;
   EXPECT_EQ(tesmar::ReadBlob(grid_, 1, pic, bytes), 0);
-  EXPECT_EQ(boxes_.last_text(), ansi("Пустое поле!"));
+  EXPECT_EQ(boxes_.last_text(), std::string("Пустое поле!"));
 
   std::string data;
   for (int i = 0; i < 3000; ++i) data += static_cast<char>(i * 7);
@@ -178,13 +176,13 @@ TEST_F(SqlPane, BinaryFieldsGoToFilesAndBackByteForByte) {
   EXPECT_EQ(read(target), data);
 
   EXPECT_EQ(tesmar::InsertBlobFromFile(grid_, 2, pic, folder_.str() + "missing.bin"), 0);
-  EXPECT_EQ(boxes_.last_text(), ansi("Невозможно открыть файл ") + folder_.str() + "missing.bin");
+  EXPECT_EQ(boxes_.last_text(), std::string("Невозможно открыть файл ") + folder_.str() + "missing.bin");
   std::ofstream(folder_.str() + "empty.bin").close();
   const std::size_t shown = boxes_.count();
   EXPECT_EQ(tesmar::InsertBlobFromFile(grid_, 1, pic, folder_.str() + "empty.bin"), 0);
   EXPECT_EQ(boxes_.count(), shown);
   EXPECT_EQ(tesmar::WriteBlobFile(folder_.str() + "no/such/out.bin", bytes), 0);
-  EXPECT_EQ(boxes_.last_text(), ansi("Невозможно открыть файл ") + folder_.str() + "no/such/out.bin");
+  EXPECT_EQ(boxes_.last_text(), std::string("Невозможно открыть файл ") + folder_.str() + "no/such/out.bin");
 }
 
 }  // namespace
