@@ -23,7 +23,11 @@ CGridCtrl::~CGridCtrl() = default;
 // --- Size ---
 
 std::unique_ptr<CGridCellBase> CGridCtrl::MakeCell(int row, int col) const {
-  std::unique_ptr<CGridCellBase> cell(default_class_->create());
+  const GridCellClass* cls = default_class_;
+  if (row >= fixed_rows_ && col >= fixed_cols_ && col < static_cast<int>(column_classes_.size()) &&
+      column_classes_[static_cast<std::size_t>(col)])
+    cls = column_classes_[static_cast<std::size_t>(col)];
+  std::unique_ptr<CGridCellBase> cell(cls->create());
   cell->SetGrid(const_cast<CGridCtrl*>(this));
   SetCellFixedState(row, col, *cell);
   return cell;
@@ -61,6 +65,7 @@ bool CGridCtrl::SetColumnCount(int cols) {
   for (int r = 0; r < GetRowCount(); ++r)
     for (int c = cols; c < old; ++c) DestroyCell(r, c);
   widths_.resize(static_cast<std::size_t>(cols), default_width_);
+  if (column_classes_.size() > static_cast<std::size_t>(cols)) column_classes_.resize(static_cast<std::size_t>(cols));
   for (int r = 0; r < GetRowCount(); ++r) {
     Row& row = rows_[static_cast<std::size_t>(r)];
     row.resize(static_cast<std::size_t>(std::min(old, cols)));
@@ -118,6 +123,7 @@ bool CGridCtrl::DeleteRow(int row) {
 void CGridCtrl::DeleteAllItems() {
   SetRowCount(0);
   SetColumnCount(0);
+  column_classes_.clear();
   fixed_rows_ = fixed_cols_ = 0;
   focus_ = selection_start_ = {};
 }
@@ -152,9 +158,16 @@ CGridCellBase* CGridCtrl::GetCell(int row, int col) const {
   return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)].get();
 }
 
+void CGridCtrl::SetColumnCellType(int col, const GridCellClass* cls) {
+  if (col < 0) return;
+  if (static_cast<std::size_t>(col) >= column_classes_.size()) column_classes_.resize(static_cast<std::size_t>(col) + 1);
+  column_classes_[static_cast<std::size_t>(col)] = cls;
+}
+
 bool CGridCtrl::SetCellType(int row, int col, const GridCellClass& cls) {
   CGridCellBase* old = GetCell(row, col);
   if (!old) return false;
+  if (&old->GetRuntimeClass() == &cls) return true;  // it is one already
   std::unique_ptr<CGridCellBase> cell(cls.create());
   if (!cell) return false;
   cell->SetGrid(this);

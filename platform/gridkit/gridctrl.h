@@ -134,6 +134,10 @@ class CGridCtrl {
   bool SetCellType(int row, int col, const GridCellClass& cls);
   // The class of cells made from now on (existing cells keep theirs).
   void SetDefaultCellType(const GridCellClass& cls) { default_class_ = &cls; }
+  // The class of the cells made from now on in a column's scrolled rows
+  // (null: the default class); a grid whose columns hold one kind each makes
+  // its cells once instead of replacing them.
+  void SetColumnCellType(int col, const GridCellClass* cls);
   const GridCellClass& GetDefaultCellType() const { return *default_class_; }
 
   bool SetItemText(int row, int col, std::string_view text);
@@ -317,6 +321,7 @@ class CGridCtrl {
   int fixed_rows_ = 0, fixed_cols_ = 0;
   int default_height_ = 20, default_width_ = 64;
   const GridCellClass* default_class_;
+  std::vector<const GridCellClass*> column_classes_;
 
   std::uint32_t line_color_ = 0x00C0C0C0;
   std::uint32_t text_color_ = 0x00000000, back_color_ = 0x00FFFFFF;

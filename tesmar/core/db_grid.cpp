@@ -78,10 +78,24 @@ double now_ole() {
   return d;
 }
 
+bool is_text_type(int t);
+bool is_int_type(int t);
+bool is_real_type(int t);
+bool is_date_type(int t);
+
 bool is_text_type(int t) { return t == 8 || t == 129 || t == 130 || (t >= 200 && t <= 203); }
 bool is_int_type(int t) { return t == 2 || t == 3 || t == 17 || t == 18 || t == 19; }
 bool is_real_type(int t) { return t == 4 || t == 5 || t == 14 || t == 131; }
 bool is_date_type(int t) { return t == 7 || (t >= 133 && t <= 135); }
+
+// The class of a column's record cells.
+const gk::GridCellClass* CellClassOf(const tagADO_COLFORMAT& f) {
+  if (f.pairs) return &gk::CGridCellAdoCombo::Class();
+  if (is_int_type(f.type) || is_real_type(f.type) || f.type == 6) return &gk::CGridCellNumeric::Class();
+  if (is_date_type(f.type)) return &gk::CGridCellDateTime::Class();
+  if (f.type == 11) return &gk::CGridCellAdoCheck::Class();
+  return nullptr;
+}
 
 gk::CGridCellNumeric* numeric(gk::CGridCellBase* c) { return dynamic_cast<gk::CGridCellNumeric*>(c); }
 gk::CGridCellAdoCombo* combo(gk::CGridCellBase* c) { return dynamic_cast<gk::CGridCellAdoCombo*>(c); }
@@ -230,7 +244,7 @@ void CAdoGridCtrl::LoadColumnInfo(int records, int fields) {
   ResetAdding();
   Invalidate();
   SetColumnCount(fields + 1);
-  SetRowCount(records + 2);
+  SetRowCount(1);
   SetFixedRowCount(1);
   SetFixedColumnCount(1);
   SetSingleRowSelection(true);
@@ -270,6 +284,9 @@ void CAdoGridCtrl::LoadColumnInfo(int records, int fields) {
     SetItemFormat(0, i + 1, GetItemFormat(0, i + 1) | gk::DT_CENTER);
   }
   for (int i = 0; i < fields; ++i) BuildLookup(i);
+  // The record rows are made with each column's kind of cell at once.
+  for (int i = 0; i < fields; ++i) SetColumnCellType(i + 1, CellClassOf(formats_[static_cast<std::size_t>(i)]));
+  SetRowCount(records + 2);
   SetItemImage(1, 0, kMarkCurrent);
   SetItemImage(GetRowCount() - 1, 0, kMarkNewRow);
   FillRows(records, fields);
