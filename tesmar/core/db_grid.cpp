@@ -817,6 +817,7 @@ int CAdoGridCtrl::DeleteSelectedRows() {
   for (int r = range.minRow; r <= range.maxRow; ++r) selected.push_back(GetCell(r, range.minCol)->IsSelected());
   int d = range.minRow;
   int result = 1;
+  deleted_any_ = false;
   for (bool sel : selected) {
     if (!sel) {
       ++d;
@@ -834,6 +835,7 @@ int CAdoGridCtrl::DeleteSelectedRows() {
       break;
     }
     DeleteRow(d);
+    deleted_any_ = true;
   }
   Invalidate();
   return result;
@@ -858,10 +860,10 @@ void CAdoGridCtrl::RenumberRows() {
 void CAdoGridCtrl::OnKeyDown(unsigned vk, unsigned mods) {
   const bool ctrl = (mods & gk::MOD_CTRL) != 0;
   if (vk == gk::VK_DELETE || (ctrl && vk == 'Y')) {
-    if (DeleteSelectedRows() == 1) {
-      RenumberRows();
-      return;
-    }
+    const int deleted = DeleteSelectedRows();
+    // Rows deleted before a refusal are gone too: the rest are numbered again.
+    if (deleted == 1 || deleted_any_) RenumberRows();
+    if (deleted == 1) return;
     if (vk == gk::VK_DELETE) return;
   }
   if (ctrl && vk == 'R') {

@@ -162,6 +162,7 @@ class CAdoGridCtrl : public gridkit::CGridCtrl, public gridkit::GridRecordOwner 
   bool adding_ = false;
   int adding_row_ = -1;
   bool inserting_ = false;  // SaveNewRecord is setting the fields of a new record
+  bool deleted_any_ = false;  // the last DeleteSelectedRows removed a row
 };
 
 }  // namespace tesmar

@@ -288,13 +288,18 @@ TEST_F(AdoGrid, DeletionAsksAndRenumbers) {
   EXPECT_EQ(column("Name"), "b;");
 }
 
-TEST_F(AdoGrid, ADeletionARelationRefusesIsReported) {
+// Kind 3 has no goods and goes; kind 1 is referenced and stays; the rows left
+// are numbered again all the same.
+TEST_F(AdoGrid, ADeletionARelationRefusesIsReportedAndTheRestRenumbered) {
+  ASSERT_EQ(db_->Execute("INSERT INTO Kinds VALUES (0, 'none')"), 1);
   open("SELECT * FROM Kinds ORDER BY Code");
   boxes_.ui().push_answers({plat::IDYES});
-  grid_->SetSelectedRange(1, 1, 1, grid_->GetColumnCount() - 1);
-  EXPECT_EQ(grid_->DeleteSelectedRows(), 0);
+  grid_->SetSelectedRange(1, 1, 2, grid_->GetColumnCount() - 1);
+  grid_->OnKeyDown(gk::VK_DELETE, 0);
   EXPECT_EQ(boxes_.last_text(), std::string("Ошибка удаления (Возможно есть связанные записи)!"));
-  EXPECT_EQ(sqlite("SELECT COUNT(*) FROM Kinds"), "2\n");
+  EXPECT_EQ(sqlite("SELECT Code FROM Kinds ORDER BY Code"), "1\n2\n");
+  EXPECT_EQ(column("Code"), "1;2;");
+  EXPECT_EQ(grid_->GetItemText(1, 0) + grid_->GetItemText(2, 0), "12");
 }
 
 // The same edits on a folder of dBase tables, read back with dbfread.
