@@ -117,9 +117,14 @@ void CGridCellBase::GetCellExtent(int* cx, int* cy) const {
 }
 
 bool CGridCellBase::Edit(int row, int col, const plat::UiRect& rect, GridPoint, unsigned id, unsigned ch) {
+  return OpenEditorOfKind(EditorKind::Text, row, col, rect, id, ch);
+}
+
+bool CGridCellBase::OpenEditorOfKind(EditorKind kind, int row, int col, const plat::UiRect& rect, unsigned id,
+                                     unsigned ch) {
   if (!grid_ || editing_) return false;
   EditorRequest request;
-  request.kind = EditorKind::Text;
+  request.kind = kind;
   request.row = row;
   request.col = col;
   request.rect = rect;
@@ -257,18 +262,7 @@ void CGridCellDateTime::SetText(std::string_view text) {
 }
 
 bool CGridCellDateTime::Edit(int row, int col, const plat::UiRect& rect, GridPoint, unsigned id, unsigned ch) {
-  if (!grid_ || editing_) return false;
-  EditorRequest request;
-  request.kind = EditorKind::DateTime;
-  request.row = row;
-  request.col = col;
-  request.rect = rect;
-  request.id = id;
-  request.first_char = ch;
-  request.text = GetText();
-  editing_ = true;
-  if (!grid_->OpenEditor(request)) editing_ = false;
-  return editing_;
+  return OpenEditorOfKind(EditorKind::DateTime, row, col, rect, id, ch);
 }
 
 // --- Check boxes ---
@@ -367,11 +361,7 @@ EditorRequest CGridCellCombo::ListRequest(int row, int col, const plat::UiRect& 
                                           unsigned ch) const {
   EditorRequest request;
   request.kind = EditorKind::List;
-  request.row = row;
-  request.col = col;
-  request.rect = rect;
-  request.id = id;
-  request.first_char = ch;
+  request.row = row, request.col = col, request.rect = rect, request.id = id, request.first_char = ch;
   request.text = GetText();
   request.options = options_;
   request.current = current_;

@@ -113,6 +113,8 @@ class CGridCellBase {
   }
 
  protected:
+  // Opens the grid's editor of a kind over the cell with its text.
+  bool OpenEditorOfKind(EditorKind kind, int row, int col, const plat::UiRect& rect, unsigned id, unsigned ch);
   void DrawText(plat::Surface2D& surface, const plat::UiRect& rect, const std::string& text, std::uint32_t color) const;
   void DrawBackground(plat::Surface2D& surface, int row, int col, const plat::UiRect& rect, std::uint32_t* text_color) const;
   void DrawImage(plat::Surface2D& surface, plat::UiRect& rect) const;

@@ -365,15 +365,20 @@ void CAdoGridCtrl::FillRow(int record, int fields) {
   }
 }
 
+gk::CGridCellNumeric* CAdoGridCtrl::NumericCell(int row, int col, int type) {
+  SetCellType(row, col, gk::CGridCellNumeric::Class());
+  gk::CGridCellNumeric* n = numeric(GetCell(row, col));
+  n->SetStyle(type == 6 ? gk::CGridCellNumeric::Currency
+                        : is_real_type(type) ? gk::CGridCellNumeric::Real : gk::CGridCellNumeric::Integer);
+  return n;
+}
+
 void CAdoGridCtrl::SetCellValue(int row, int field, const plat::Variant& value) {
   const tagADO_COLFORMAT& f = formats_[static_cast<std::size_t>(field)];
   const int col = field + 1;
   const int t = f.type;
   if (is_int_type(t) || is_real_type(t) || t == 6) {
-    SetCellType(row, col, gk::CGridCellNumeric::Class());
-    gk::CGridCellNumeric* n = numeric(GetCell(row, col));
-    n->SetStyle(t == 6 ? gk::CGridCellNumeric::Currency
-                       : is_real_type(t) ? gk::CGridCellNumeric::Real : gk::CGridCellNumeric::Integer);
+    gk::CGridCellNumeric* n = NumericCell(row, col, t);
     if (value.is_empty() || value.is_null()) return n->SetNoValue(value);
     if (t == 2 || t == 17 || t == 18 || t == 19) n->SetNumber(static_cast<std::int16_t>(changed(value, plat::VT_I4).integer()));
     else if (t == 3) n->SetNumber(static_cast<double>(changed(value, plat::VT_I4).integer()));
@@ -446,10 +451,7 @@ void CAdoGridCtrl::PrepareNewRow(int row, int fields) {
     }
     const int t = f.type;
     if (is_int_type(t) || is_real_type(t) || t == 6) {
-      SetCellType(row, col, gk::CGridCellNumeric::Class());
-      gk::CGridCellNumeric* n = numeric(GetCell(row, col));
-      n->SetStyle(t == 6 ? gk::CGridCellNumeric::Currency
-                         : is_real_type(t) ? gk::CGridCellNumeric::Real : gk::CGridCellNumeric::Integer);
+      gk::CGridCellNumeric* n = NumericCell(row, col, t);
       if (t == 6) n->SetNumber(0);
       else n->SetNoValue(plat::Variant());
     } else if (is_date_type(t)) {

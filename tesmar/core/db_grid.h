@@ -142,6 +142,8 @@ class CAdoGridCtrl : public gridkit::CGridCtrl, public gridkit::GridRecordOwner 
   int FillRows(int records, int fields);
   void FillRow(int record, int fields);
   void SetCellValue(int row, int field, const plat::Variant& value);
+  // The cell made a number cell of the style of a field type.
+  gridkit::CGridCellNumeric* NumericCell(int row, int col, int type);
   void SetupLookupCell(int row, int field, const plat::Variant& value, bool no_selection);
   void PrepareNewRow(int row, int fields);
   void FillDefaults(int row);

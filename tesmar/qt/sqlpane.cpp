@@ -76,6 +76,22 @@ void add_menu_items(QMenu& menu, int number, const std::function<void(int)>& run
   }
 }
 
+// A dialog of a list above a row of two buttons, the first given, the second
+// "Отмена" (rejects); the first button is returned.
+QPushButton* list_dialog_layout(QDialog& dialog, QWidget* list, const char* first) {
+  auto* accept = new QPushButton(qstr(first), &dialog);
+  auto* cancel = new QPushButton(qstr("Отмена"), &dialog);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(accept);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(list, 1);
+  layout->addLayout(buttons);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  return accept;
+}
+
 }  // namespace
 
 // The way the pane runs its modal dialogs; tests put their own in.
@@ -451,17 +467,8 @@ CSqlHistoryDlg::CSqlHistoryDlg(const CCirFile& history, QWidget* parent) : QDial
   const int n = history.GetCount();
   for (int index = n - 1; index >= 0; --index) list->add_item(qstr(history.GetLine(index)), line_color(n - index));
   if (n > 0) list_->setCurrentRow(0);
-  auto* ok = new QPushButton(qstr("OK"), this);
-  auto* cancel = new QPushButton(qstr("Отмена"), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(list_, 1);
-  layout->addLayout(buttons);
+  QPushButton* ok = list_dialog_layout(*this, list_, "OK");
   QObject::connect(ok, &QPushButton::clicked, this, [this] { take(); });
-  QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   QObject::connect(list_, &QListWidget::itemDoubleClicked, this, [this] { take(); });
 }
 
@@ -487,18 +494,9 @@ CSelectSchemeDlg::CSelectSchemeDlg(int schema, QWidget* parent) : QDialog(parent
         list_->setCurrentRow(i);
         break;
       }
-  auto* show = new QPushButton(qstr("Показать"), this);
+  QPushButton* show = list_dialog_layout(*this, list_, "Показать");
   show->setDefault(true);
-  auto* cancel = new QPushButton(qstr("Отмена"), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(show);
-  buttons->addWidget(cancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(list_, 1);
-  layout->addLayout(buttons);
   QObject::connect(show, &QPushButton::clicked, this, [this] { show_chosen(); });
-  QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   QObject::connect(list_, &QListWidget::itemDoubleClicked, this, [this] { show_chosen(); });
 }
 
