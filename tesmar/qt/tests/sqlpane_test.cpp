@@ -115,6 +115,17 @@ TEST_F(SqlPaneQt, ConnectingListsTablesAndViewsAndRunsShowTheirTime) {
   EXPECT_TRUE(pane_->run_flag());
   EXPECT_FALSE(pane_->grid().IsEditable());
 
+  // An empty editor runs nothing and keeps the time shown; its empty text
+  // is in the history once.
+  const QString shown = static_cast<QLabel*>(pane_->control(1072))->text();
+  run("");
+  run("");
+  EXPECT_EQ(static_cast<QLabel*>(pane_->control(1072))->text(), shown);
+  EXPECT_EQ(pane_->grid().GetRowCount(), 0);
+  int empty = 0;
+  for (int i = 0; i < tesmar::services().history->GetCount(); ++i) empty += tesmar::services().history->GetLine(i).empty();
+  EXPECT_EQ(empty, 1);
+
   // A statement over two lines is kept as one line of the history (the
   // history file outlives the test: the statement is made new each time).
   const std::string mark = std::to_string(QDateTime::currentMSecsSinceEpoch());
