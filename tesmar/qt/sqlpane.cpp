@@ -213,6 +213,12 @@ CBFormDlg::CBFormDlg(QWidget* parent) : QWidget(parent) {
 }
 
 CBFormDlg::~CBFormDlg() {
+  // The view shows the grid, which goes before the children would: it goes first.
+  view_->viewport()->removeEventFilter(this);
+  picture_->removeEventFilter(this);
+  QWidget* view = view_;
+  view_ = nullptr;
+  delete view;
   grid_.Close(1);
   if (db_) {
     db_->Close();
@@ -418,15 +424,17 @@ int CBFormDlg::DropOn(QWidget* target, QPoint point, bool show) {
 }
 
 bool CBFormDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == picture_) {
+  const bool press = event->type() == QEvent::MouseButtonPress;
+  const bool release = event->type() == QEvent::MouseButtonRelease;
+  if (watched == picture_ && (press || release)) {
     auto* m = static_cast<QMouseEvent*>(event);
-    if (event->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
+    if (press && m->button() == Qt::LeftButton) {
       dragging_ = true;
       picture_->setPixmap(drag_picture(true));
       picture_->grabMouse(Qt::CrossCursor);
       return true;
     }
-    if (event->type() == QEvent::MouseButtonRelease && dragging_) {
+    if (release && dragging_) {
       dragging_ = false;
       picture_->setPixmap(drag_picture(false));
       picture_->releaseMouse();
@@ -435,7 +443,7 @@ bool CBFormDlg::eventFilter(QObject* watched, QEvent* event) {
         guarded("SQL pane", [&] { DropOn(under, under->mapFromGlobal(global)); });
       return true;
     }
-  } else if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
+  } else if (view_ && watched == view_->viewport() && press) {
     auto* m = static_cast<QMouseEvent*>(event);
     if (m->button() == Qt::RightButton) {
       const gridkit::CCellID cell = grid_.GetCellFromPt({m->position().toPoint().x(), m->position().toPoint().y()});
@@ -516,6 +524,7 @@ CAdoPropDlg::CAdoPropDlg(int mode, CADODataBase* db, CADORecordset* rs, int fiel
     : QDialog(parent) {
   setWindowTitle(qstr(PropertyCaption(mode)));
   auto* view = new plat::qtui::CGridView(grid_, this);
+  view_ = view;
   view->setProperty(kCtlId, 1068);
   attributes_ = new QLineEdit(this);
   attributes_->setProperty(kCtlId, 1000);
@@ -557,6 +566,8 @@ CAdoPropDlg::CAdoPropDlg(int mode, CADODataBase* db, CADORecordset* rs, int fiel
   grid_.AutoSizeColumns();
   attributes_->setText(qstr(attributes));
 }
+
+CAdoPropDlg::~CAdoPropDlg() { delete view_; }
 
 // --- the seam ---
 

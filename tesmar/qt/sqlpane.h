@@ -143,11 +143,13 @@ class CSelectSchemeDlg : public QDialog {
 class CAdoPropDlg : public QDialog {
  public:
   CAdoPropDlg(int mode, CADODataBase* db, CADORecordset* rs, int field, QWidget* parent = nullptr);
+  ~CAdoPropDlg() override;
   gridkit::CGridCtrl& grid() { return grid_; }
   QLineEdit* attributes() const { return attributes_; }
 
  private:
   gridkit::CGridCtrl grid_;
+  QWidget* view_ = nullptr;  // shows grid_; deleted before it
   QLineEdit* attributes_;
 };
 
