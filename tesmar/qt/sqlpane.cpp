@@ -179,6 +179,9 @@ CBFormDlg::CBFormDlg(QWidget* parent) : QWidget(parent) {
   bottom->addWidget(vertical_);
   bottom->addWidget(time_label_, 1);
 
+  // A docked page takes the room the frame gives it: its rows of buttons do
+  // not widen the dock.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   auto* all = new QVBoxLayout(this);
   all->addLayout(top);
   all->addLayout(middle, 1);
