@@ -236,6 +236,7 @@ TEST_F(SqlPaneQt, SchemaBrowserOpensOnTheLastSchemaAndShowsNothingWithoutOne) {
 
 TEST_F(SqlPaneQt, VerticalSwitchesTheSplitterKeepingEachPaneSize) {
   auto* splitter = pane_->splitter();
+  splitter->resize(600, 400);
   auto* vertical = static_cast<QCheckBox*>(pane_->control(1043));
   ASSERT_TRUE(splitter->side_by_side());
   splitter->MoveBar(120);
