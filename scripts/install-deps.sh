@@ -17,6 +17,7 @@ packages=(
   poppler-utils
   libqscintilla2-qt6-dev
   libxml2-utils
+  sqlite3 libqt6sql6-sqlite
   clang-14 libclang-rt-14-dev
 )
 

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_backend.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCursor>
@@ -10,6 +11,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -572,6 +574,15 @@ bool QtBackend::font_description(FontHandle font, LogFont& out) {
 }
 
 int QtBackend::font_screen_charset(FontHandle font) { return charset_of(font_of(font)); }
+
+void QtBackend::clipboard_set_text(const std::string& text) {
+  if (QClipboard* board = QGuiApplication::clipboard()) board->setText(qstr(text));
+}
+
+std::string QtBackend::clipboard_text() {
+  QClipboard* board = QGuiApplication::clipboard();
+  return board ? cp1251(board->text()) : std::string();
+}
 
 void QtBackend::text_size(FontHandle font, const char* text, int* cx, int* cy) {
   const QFontMetrics metrics(font_of(font));

@@ -109,6 +109,8 @@ class QtBackend final : public UiBackend {
   bool font_description(FontHandle font, LogFont& out) override;
   int font_screen_charset(FontHandle font) override;
   void text_size(FontHandle font, const char* text, int* cx, int* cy) override;
+  void clipboard_set_text(const std::string& text) override;
+  std::string clipboard_text() override;
   int choose_list_item(WindowHandle owner, const UiListDialog& dialog) override;
   int button_box(WindowHandle owner, const UiButtonBox& box) override;
   int run_dialog(WindowHandle owner, const UiDialog& dialog, UiDialogProc proc, void* context) override;

@@ -67,6 +67,14 @@ void UiBackend::text_size(FontHandle, const char* text, int* cx, int* cy) {
   *cx = 8 * static_cast<int>(text ? std::strlen(text) : 0);
   *cy = 16;
 }
+namespace {
+std::string& process_clipboard() {
+  static std::string text;
+  return text;
+}
+}  // namespace
+void UiBackend::clipboard_set_text(const std::string& text) { process_clipboard() = text; }
+std::string UiBackend::clipboard_text() { return process_clipboard(); }
 int UiBackend::choose_list_item(WindowHandle, const UiListDialog& dialog) { return dialog.selected; }
 
 bool UiBackend::choose_file(WindowHandle owner, UiFileDialog& dialog) {

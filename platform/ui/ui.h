@@ -291,6 +291,11 @@ class UiBackend {
     return true;
   }
 
+  // The clipboard's plain text (Windows-1251). The defaults keep it in the
+  // process, which is what a headless run has.
+  virtual void clipboard_set_text(const std::string& text);
+  virtual std::string clipboard_text();
+
   // The quit request: the program's event loop ends with this exit code when it
   // gets there (the caller goes on). A backend without a loop of its own ignores it.
   virtual void post_quit(int exit_code) { (void)exit_code; }

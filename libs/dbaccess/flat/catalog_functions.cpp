@@ -385,10 +385,25 @@ ORDEL_EXPORT int VCR_CompactDB(const char* source, const char* destination) {
       reported([&] { return plat::c_format("VCR_CompactDB(%s,%s)", source, destination); }));
 }
 
+// A dBase table's file: a name ending in ".dbf", in any letter case.
+static bool dbase_table_file(std::string_view path) {
+  if (path.size() < 4) return false;
+  const std::string_view ext = path.substr(path.size() - 4);
+  return ext[0] == '.' && (ext[1] | 0x20) == 'd' && (ext[2] | 0x20) == 'b' && (ext[3] | 0x20) == 'f';
+}
+
+// The connection of the folder that holds a dBase table, as dBase IV tables.
+static std::string dbase_folder_connection(std::string_view table_path) {
+  const std::size_t slash = table_path.find_last_of("/\\");
+  const std::string_view folder = slash == std::string_view::npos ? std::string_view(".") : table_path.substr(0, slash + 1);
+  return jet_connection(folder) + ";Extended Properties=dBase IV";
+}
+
 // Asks the user for a database file (the Data Source of the buffer's connection
 // string offered first) and writes its connection string into the buffer. A
 // string longer than the buffer's 255 characters is refused with a box and
-// leaves the buffer as it was. A failure shows its description in a box.
+// leaves the buffer as it was. A dBase table (".dbf") gives its folder as a
+// database of dBase IV tables. A failure shows its description in a box.
 ORDEL_EXPORT int VCR_GetConnStr(char* buffer) {
   if (!buffer) return 0;
   return dbx::boundary(
@@ -398,10 +413,11 @@ ORDEL_EXPORT int VCR_GetConnStr(char* buffer) {
         if (*buffer)
           if (const auto given = dbx::ConnectionString::parse(buffer))
             if (const std::string* source = given->find("Data Source")) path = *source;
-        if (!plat::ui().choose_open_file(nullptr, "Выбор базы данных", "Базы данных (*.mdb)|*.mdb|Все файлы (*)|*",
+        if (!plat::ui().choose_open_file(nullptr, "Выбор базы данных",
+                                         "Базы данных (*.mdb)|*.mdb|Таблицы dBase (*.dbf)|*.dbf;*.DBF|Все файлы (*)|*",
                                          path))
           return 0;
-        const std::string chosen = jet_connection(path);
+        const std::string chosen = dbase_table_file(path) ? dbase_folder_connection(path) : jet_connection(path);
         if (chosen.size() >= static_cast<std::size_t>(VCR_CONNSTR_SIZE)) {
           const std::string text = plat::c_format(
               "Строка подключения длиннее %d символов, выберите файл с более коротким путем:\n%s",

@@ -203,6 +203,8 @@ class RecordsetObject final : public CADORecordset {
   int Reserved2(int, int, int) override { return 0; }
   IDbxVariantArray* RequeryOneRow(const char* key_field) override;
   IDbxVariantArray* RequeryOneRow(int key_field) override;
+  int GetBookmarkValue() override;
+  int GoToBookmark(int bookmark) override;
 
  private:
   // The engine's recordset; raises E_POINTER when there is none.

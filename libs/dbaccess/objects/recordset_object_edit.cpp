@@ -157,6 +157,24 @@ int RecordsetObject::SetBookmark() {
   return 1;
 }
 
+int RecordsetObject::GetBookmarkValue() {
+  try {
+    return static_cast<int>(rs().bookmark());
+  } catch (...) {
+    return 0;
+  }
+}
+
+int RecordsetObject::GoToBookmark(int bookmark) {
+  if (bookmark <= 0) return 0;
+  try {
+    rs().set_bookmark(bookmark);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
 // Persistence ----------------------------------------------------------------------
 
 int RecordsetObject::SaveAsXML(const char* path) {

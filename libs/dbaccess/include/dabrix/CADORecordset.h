@@ -280,6 +280,14 @@ class CADORecordset {
   // field. Null when it cannot be read. The name form raises.
   virtual IDbxVariantArray* RequeryOneRow(const char* key_field) = 0;
   virtual IDbxVariantArray* RequeryOneRow(int key_field) = 0;
+  // A row's bookmark as a value its caller keeps (GetBookmark keeps one only):
+  // the current row's, 0 without a current row or on a forward-only cursor.
+  // Sorting, filtering, adding and deleting other rows leave a row's value as
+  // it is. Never fails.
+  virtual int GetBookmarkValue() = 0;
+  // Makes the row of that bookmark current: 1, or 0 without a report when the
+  // row is not in the recordset (deleted, filtered out, never there).
+  virtual int GoToBookmark(int bookmark) = 0;
 
  protected:
   ~CADORecordset() = default;

@@ -479,6 +479,15 @@ TEST_F(FlatCatalogTest, ConnectionStringComesFromAChosenFile) {
   EXPECT_EQ(plat::headless_ui().file_choices()[2].initial, "/data/base.mdb");
   EXPECT_TRUE(plat::headless_ui().boxes().empty());
 
+  // A dBase table, in any letter case, gives its folder as dBase IV tables.
+  for (const char* table : {"/data/dbf/goods.dbf", "/data/dbf/GOODS.DBF", "/data/dbf/Goods.Dbf"}) {
+    plat::headless_ui().push_file_choices({table});
+    EXPECT_EQ(get(buffer), 1);
+    EXPECT_STREQ(buffer, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/dbf/;Extended Properties=dBase IV") << table;
+  }
+  plat::headless_ui().push_file_choices({"/data/base.mdb"});
+  ASSERT_EQ(get(buffer), 1);
+
   // The longest path that fits, and one character more.
   const std::string prefix = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
   const std::string fits = "/" + std::string(VCR_CONNSTR_SIZE - 2 - prefix.size(), 'a');

@@ -290,6 +290,30 @@ TEST_F(RecordsetEditingTest, BookmarksAndClones) {
   EXPECT_THROW(forward->GetBookmark(), plat::ComError);
 }
 
+// Each caller keeps as many bookmark values as it likes; they find their rows
+// through sorting and deletions of other rows, and a deleted row is refused.
+TEST_F(RecordsetEditingTest, BookmarkValuesOutliveSortingAndDeletions) {
+  RsPtr rs = open("SELECT * FROM T ORDER BY ID");
+  std::vector<int> marks;
+  for (; !rs->IsEof(); rs->MoveNext()) marks.push_back(rs->GetBookmarkValue());
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_EQ(rs->GetBookmarkValue(), 0);  // past the end
+  ASSERT_EQ(rs->SetSort("ID DESC"), 1);
+  ASSERT_EQ(rs->GoToBookmark(marks[0]), 1);
+  EXPECT_EQ(id_of(rs.get()), 1);
+  EXPECT_EQ(rs->GetAbsolutePosition(), 3);
+  ASSERT_EQ(rs->GoToBookmark(marks[1]), 1);
+  ASSERT_EQ(rs->Delete(), 1);
+  EXPECT_EQ(rs->GoToBookmark(marks[1]), 0);
+  ASSERT_EQ(rs->GoToBookmark(marks[2]), 1);
+  EXPECT_EQ(id_of(rs.get()), 3);
+  EXPECT_EQ(rs->GoToBookmark(0), 0);
+  EXPECT_EQ(rs->GoToBookmark(999), 0);
+  EXPECT_TRUE(reports().empty());
+  RsPtr forward = open("SELECT * FROM T", ado::adOpenForwardOnly);
+  EXPECT_EQ(forward->GetBookmarkValue(), 0);
+}
+
 TEST_F(RecordsetEditingTest, RowsAreReadAgain) {
   RsPtr rs = open("SELECT * FROM T ORDER BY ID");
   rs->MoveNext();

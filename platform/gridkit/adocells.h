@@ -1,0 +1,69 @@
+// The field-bound cells of database grids: a check box for a boolean field and
+// a drop-down list for a lookup field. They reach their grid's records through
+// GridRecordOwner, which a database grid implements.
+#pragma once
+
+#include "platform/gridkit/gridcell.h"
+
+namespace gridkit {
+
+// What a field-bound cell asks of its database grid.
+class GridRecordOwner {
+ public:
+  // Writes the cell at the edit position into its record; non-zero on success.
+  virtual int WriteCell() = 0;
+  // Turns the new-record row into a record being added (when the focus is there).
+  virtual void StartNewRecord() = 0;
+  virtual void SetEditPos(int row, int col) = 0;
+  virtual int GetCurrentRecordRow() const = 0;
+  virtual void SetRowMarker(int row, int image) = 0;
+
+ protected:
+  ~GridRecordOwner() = default;
+};
+
+// A boolean field's check box. A toggle (space while editing, a click in the
+// box) validates: the edit position becomes the focus cell, the current
+// record (unless it is the last row) is marked changed, and the field is
+// written; a click then also starts a new record.
+class CGridCellAdoCheck : public CGridCellCheck {
+ public:
+  static const GridCellClass& Class();
+  const GridCellClass& GetRuntimeClass() const override { return Class(); }
+  void SetOwner(GridRecordOwner* owner) { owner_ = owner; }
+  GridRecordOwner* GetOwner() const { return owner_; }
+  void OnClick(GridPoint point) override;
+  // Whether the last toggle's write succeeded.
+  bool LastWriteOk() const { return last_write_ok_; }
+
+ protected:
+  void Toggled() override;
+
+  GridRecordOwner* owner_ = nullptr;
+  bool last_write_ok_ = true;
+};
+
+// A lookup field's drop-down list. Editing remembers the current item; a
+// cancelled choice restores it.
+class CGridCellAdoCombo : public CGridCellCombo {
+ public:
+  static const GridCellClass& Class();
+  const GridCellClass& GetRuntimeClass() const override { return Class(); }
+  void SetOwner(GridRecordOwner* owner) { owner_ = owner; }
+  void RestoreSavedItem() { current_ = saved_; }
+  int GetSavedItem() const { return saved_; }
+  // The frame and arrow colour of the drop-down button.
+  void SetButtonColor(std::uint32_t color) { button_color_ = color; }
+  bool Edit(int row, int col, const plat::UiRect& rect, GridPoint point, unsigned id, unsigned ch) override;
+  void ListChoice(int index) override;
+  void Draw(plat::Surface2D& surface, int row, int col, const plat::UiRect& rect) override;
+
+ protected:
+  EditorRequest ListRequest(int row, int col, const plat::UiRect& rect, unsigned id, unsigned ch) const override;
+
+  GridRecordOwner* owner_ = nullptr;
+  int saved_ = -1;
+  std::uint32_t button_color_ = 0x00804000;
+};
+
+}  // namespace gridkit

@@ -1,0 +1,115 @@
+#include "platform/gridkit/inplace.h"
+
+#include "platform/gridkit/gridctrl.h"
+
+namespace gridkit {
+
+namespace {
+
+// The line edit (also the date-time edit, typed as text).
+class HeadlessEdit final : public CInPlaceEditor {
+ public:
+  HeadlessEdit(CGridCtrl& grid, EditorRequest request) : CInPlaceEditor(std::move(request)), grid_(grid) {
+    text_ = request_.text;
+    const unsigned ch = request_.first_char;
+    if (ch >= 0x20 && ch != 0x7F) text_.assign(1, static_cast<char>(ch));
+  }
+  std::string Text() const override { return text_; }
+  void Type(std::string_view text) override {
+    for (char c : text) {
+      if (c == '\r' || c == '\n') return Key(VK_RETURN, false);
+      if (c == '\t') return Key(VK_TAB, false);
+      text_ += c;
+    }
+  }
+  void Key(unsigned vk, bool shift) override {
+    switch (vk) {
+      case VK_BACK:
+        if (!text_.empty()) text_.pop_back();
+        return;
+      case VK_ESCAPE:
+        return end(VK_ESCAPE, request_.text, false);
+      case VK_RETURN:
+      case VK_TAB:
+      case VK_UP:
+      case VK_DOWN:
+        return end(vk, text_, shift);
+      default:
+        return;
+    }
+  }
+  void KillFocus() override { end(0, text_, false); }
+
+ private:
+  void end(unsigned key, const std::string& text, bool shift) {
+    if (ended_) return;
+    ended_ = true;
+    const EditorRequest r = request_;
+    grid_.EndInPlaceEdit(r.row, r.col, key, text, shift);  // may destroy this editor's owner slot
+  }
+  CGridCtrl& grid_;
+  std::string text_;
+  bool ended_ = false;
+};
+
+// The drop-down list: Choose picks an item, Escape cancels.
+class HeadlessList final : public CInPlaceEditor {
+ public:
+  HeadlessList(CGridCtrl& grid, EditorRequest request) : CInPlaceEditor(std::move(request)), grid_(grid) {
+    current_ = request_.current;
+  }
+  std::string Text() const override {
+    return current_ >= 0 && current_ < static_cast<int>(request_.options.size())
+               ? request_.options[static_cast<std::size_t>(current_)]
+               : std::string("?");
+  }
+  int CurSel() const override { return current_; }
+  void Type(std::string_view text) override {
+    // Typing picks the first item that starts with the text.
+    for (std::size_t i = 0; i < request_.options.size(); ++i)
+      if (request_.options[i].compare(0, text.size(), text) == 0) {
+        current_ = static_cast<int>(i);
+        return;
+      }
+  }
+  void Key(unsigned vk, bool) override {
+    const int n = static_cast<int>(request_.options.size());
+    if (vk == VK_DOWN && current_ + 1 < n) ++current_;
+    else if (vk == VK_UP && current_ > 0) --current_;
+    else if (vk == VK_RETURN || vk == VK_TAB) Choose(current_);
+    else if (vk == VK_ESCAPE) Choose(-1);
+  }
+  void Choose(int index) override {
+    if (ended_) return;
+    ended_ = true;
+    const EditorRequest r = request_;
+    if (index >= static_cast<int>(r.options.size())) index = -1;
+    current_ = index;
+    if (auto* combo = dynamic_cast<CGridCellCombo*>(grid_.GetCell(r.row, r.col))) combo->ListChoice(index);
+    if (index < 0) grid_.EndInPlaceEdit(r.row, r.col, VK_ESCAPE, r.text);
+    else grid_.EndInPlaceEdit(r.row, r.col, VK_RETURN, Text());
+  }
+  void KillFocus() override { Choose(current_); }
+
+ private:
+  CGridCtrl& grid_;
+  int current_ = -1;
+  bool ended_ = false;
+};
+
+class HeadlessFactory final : public EditorFactory {
+ public:
+  std::unique_ptr<CInPlaceEditor> Create(CGridCtrl& grid, const EditorRequest& request) override {
+    if (request.kind == EditorKind::List) return std::make_unique<HeadlessList>(grid, request);
+    return std::make_unique<HeadlessEdit>(grid, request);
+  }
+};
+
+}  // namespace
+
+EditorFactory& headless_editors() {
+  static HeadlessFactory factory;
+  return factory;
+}
+
+}  // namespace gridkit

@@ -1,0 +1,67 @@
+// In-place editors: the line edit, the drop-down list and the date-time edit
+// that a cell opens over itself. An editor ends exactly once, through its
+// grid's EndInPlaceEdit with the key that ended it and its text (Escape gives
+// the text the editor started with). The headless form keeps the text and
+// takes typed characters and keys from tests; the Qt view makes real widgets.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+namespace gridkit {
+
+class CGridCtrl;
+
+enum class EditorKind { Text, List, DateTime };
+
+// What an editor starts with.
+struct EditorRequest {
+  EditorKind kind = EditorKind::Text;
+  int row = -1, col = -1;
+  plat::UiRect rect{};
+  unsigned id = 0;          // the control id the kit gives it
+  unsigned first_char = 0;  // a typed character replaces the text; VK_LBUTTON keeps it
+  std::string text;         // the cell's text
+  std::vector<std::string> options;  // List
+  int current = -1;                  // List: the item chosen at the start
+  int style = 3;                     // List: 2 drop-down (with an edit), 3 list
+  int list_height = 0;               // List: the dropped list's height; 0 the view's choice
+};
+
+class CInPlaceEditor {
+ public:
+  virtual ~CInPlaceEditor() = default;
+  virtual std::string Text() const = 0;
+  // List: the item chosen now (-1 none).
+  virtual int CurSel() const { return -1; }
+  // Typing and keys as the user gives them (tests drive the headless form
+  // with these): printable Windows-1251 characters go into the text;
+  // Enter, Tab, the arrows and Escape end the edit.
+  virtual void Type(std::string_view text) = 0;
+  virtual void Key(unsigned vk, bool shift = false) = 0;
+  // List: picks an item (-1: the choice is cancelled) and ends the edit.
+  virtual void Choose(int index) { (void)index; }
+  // The focus leaves the editor: it ends accepted, key 0.
+  virtual void KillFocus() = 0;
+  const EditorRequest& Request() const { return request_; }
+
+ protected:
+  explicit CInPlaceEditor(EditorRequest request) : request_(std::move(request)) {}
+  EditorRequest request_;
+};
+
+// Makes editors; the Qt view installs its own on the grid it shows.
+class EditorFactory {
+ public:
+  virtual ~EditorFactory() = default;
+  virtual std::unique_ptr<CInPlaceEditor> Create(CGridCtrl& grid, const EditorRequest& request) = 0;
+};
+
+// The headless editors.
+EditorFactory& headless_editors();
+
+}  // namespace gridkit
