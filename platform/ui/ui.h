@@ -224,6 +224,11 @@ class Surface2D {
     (void)out;
     return false;
   }
+
+  // Inverts the colours inside a rectangle (a selection shown). The default
+  // reads the pixels back and draws them again; a surface that cannot be read
+  // back shows nothing.
+  virtual void invert_rect(const UiRect& rect);
 };
 
 // A picture of the program's own windows, taken on the fatal path.
@@ -297,6 +302,20 @@ class UiBackend {
 
   // The main window of the program, or null.
   virtual WindowHandle main_window() = 0;
+
+  // The clipboard's text, Windows-1251 (a backend of the system's clipboard
+  // converts). The defaults hold a text in the process.
+  virtual bool clipboard_has_text() { return clipboard_held_; }
+  virtual std::string clipboard_text() { return clipboard_; }
+  virtual void set_clipboard_text(const std::string& text) {
+    clipboard_ = text;
+    clipboard_held_ = true;
+  }
+
+  // Handles the window events until at least one arrived (a loop waiting for
+  // its user); false when the program was asked to quit. The default, without
+  // events of its own, only answers whether a quit was asked.
+  virtual bool wait_events() { return pump_events(0); }
 
   // System colours by their Windows index (COLOR_BTNFACE ...), as 0x00BBGGRR.
   virtual std::uint32_t system_color(int index) = 0;
@@ -433,6 +452,8 @@ class UiBackend {
 
  protected:
   std::map<WindowHandle, WindowMessageHandler> window_handlers_;
+  std::string clipboard_;
+  bool clipboard_held_ = false;
 
  private:
   struct Timer {
