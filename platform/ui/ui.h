@@ -80,12 +80,14 @@ struct UiMenuItem {
 
 // What the user does at the frame while the program waits at a prompt, as the
 // answer script gives it: pick a menu id, press a key, type a line, or take a
-// picture of the program's windows. The frame host delivers them in order.
+// picture of the program's windows; press a key in the command window, put a
+// text on the clipboard, or post an integer as a window does. The frame host
+// delivers them in order.
 struct FrameStep {
-  enum Kind { Menu, Key, Type, Grab } kind = Menu;
-  int id = 0;        // Menu: the menu id (0: nothing chosen)
-  KeyChord key;      // Key
-  std::string text;  // Type: the text, Windows-1251; Grab: the picture's path (UTF-8)
+  enum Kind { Menu, Key, Type, Grab, CmdKey, Clipboard, Post } kind = Menu;
+  int id = 0;        // Menu: the menu id (0: nothing chosen); Post: the integer
+  KeyChord key;      // Key, CmdKey
+  std::string text;  // Type, Clipboard: the text, Windows-1251; Grab: the picture's path (UTF-8)
 };
 
 // The screen as the program lays itself out for it.

@@ -383,11 +383,15 @@ int cmdwnd_measure(plat::WindowHandle window, int remeasure) {
   return 1;
 }
 
-int cmdwnd_print_line(plat::WindowHandle, const char* text, int style) {
+int cmdwnd_print_line(plat::WindowHandle window, const char* text, int style) {
+  return cmdwnd_print_line_ex(window, text, style, 1);
+}
+
+int cmdwnd_print_line_ex(plat::WindowHandle, const char* text, int style, int journal) {
   if (!g.exists) return 0;
   style = std::clamp(style, 0, 3);
   if (cmdwnd_style(style).beep) beep();
-  if (jou_settings.mode_to_journal[style]) jou_append(text ? text : "", 1, 0);
+  if (journal && jou_settings.mode_to_journal[style]) jou_append(text ? text : "", 1, 0);
   if (g.newest < CMDWND_LINES - 1) {
     ++g.newest;
   } else {

@@ -74,6 +74,8 @@ int cmdwnd_measure(plat::WindowHandle window, int remeasure);
 // A new line whose message is the text, in style 0..3 (above: 3). Always 0;
 // nothing happens without a line buffer.
 int cmdwnd_print_line(plat::WindowHandle window, const char* text, int style);
+// The same; journal 0 leaves the journal alone whatever the style's switch says.
+int cmdwnd_print_line_ex(plat::WindowHandle window, const char* text, int style, int journal);
 int cmdwnd_new_line();
 // Each byte through the character handler, as if typed. 1.
 int cmdwnd_type_text(const char* text);
