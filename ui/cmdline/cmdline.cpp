@@ -123,6 +123,8 @@ int wait_loop(const char* prompt, const std::int32_t* options, const std::int32_
         clear_pending();
         return REQ_DONE;
       }
+      // A lone ';' is dropped with its line.
+      if (text) cmdwnd_new_line();
       cmd_line.line[0] = '\0';
       reset(top);
       continue;
