@@ -1,6 +1,8 @@
 #include "platform/qt/qt_backend.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCursor>
@@ -255,6 +257,17 @@ bool QtBackend::pump_events(int max_events) {
   else QCoreApplication::processEvents(QEventLoop::AllEvents);
   return !quit_;
 }
+
+bool QtBackend::wait_events() {
+  if (!quit_) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  return !quit_;
+}
+
+bool QtBackend::clipboard_has_text() { return QGuiApplication::clipboard()->mimeData()->hasText(); }
+
+std::string QtBackend::clipboard_text() { return qtui::cp1251(QGuiApplication::clipboard()->text()); }
+
+void QtBackend::set_clipboard_text(const std::string& text) { QGuiApplication::clipboard()->setText(qtui::qstr(text)); }
 
 int QtBackend::timer_start(unsigned milliseconds, TimerFn fn, void* context) {
   if (!fn || milliseconds == 0) return 0;

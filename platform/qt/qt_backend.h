@@ -61,6 +61,12 @@ class QtBackend final : public UiBackend {
   CursorHandle create_cursor(const void* png, int length, int hot_x, int hot_y) override;
   CursorHandle current_cursor() const { return cursor_; }
   bool pump_events(int max_events) override;
+  // Sleeps in the event loop until an event comes, then handles what waits.
+  bool wait_events() override;
+  // The system clipboard, its text converted to and from Windows-1251.
+  bool clipboard_has_text() override;
+  std::string clipboard_text() override;
+  void set_clipboard_text(const std::string& text) override;
   std::uint32_t tick_count() override;
   // Program timers are QTimers of the event loop.
   int timer_start(unsigned milliseconds, TimerFn fn, void* context) override;

@@ -13,6 +13,7 @@
 #include "macro/cmdloop.h"
 #include "macro/line_reader.h"
 #include "macro/run.h"
+#include "macro/scanner.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 #include "ui/cmdwnd/cmdwnd.h"
@@ -303,10 +304,15 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
   }
 }
 
+namespace {
+
+// The reader in the shape of macro's read_line.
 int cmdline_read_line(const char* prompt, const std::int32_t* option_list, const std::int32_t* int_list,
                       const char* default_text, ReqLineFn, int mode) {
   return cmdline_read(prompt, option_list, int_list, default_text, nullptr, static_cast<unsigned>(mode));
 }
+
+}  // namespace
 
 void cmdline_install() { read_line = &cmdline_read_line; }
 

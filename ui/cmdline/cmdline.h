@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 
-#include "macro/scanner.h"
 #include "platform/ui/keys.h"
 
 // Flags: 0x001 the command prompt, 0x008 with it an empty Enter and Esc end
@@ -29,9 +28,6 @@ using CmdlineCursorFn = int (*)(int x, int y, char* text);
 int cmdline_read(const char* prompt, const std::int32_t* options, const std::int32_t* sub_options,
                  const char* default_text, CmdlineCursorFn cursor_status, unsigned flags);
 
-// The reader in the shape of macro's read_line, installed by cmdline_install.
-int cmdline_read_line(const char* prompt, const std::int32_t* option_list, const std::int32_t* int_list,
-                      const char* default_text, ReqLineFn line_callback, int mode);
 // Makes the command window's reader the interpreter's (once the window exists).
 void cmdline_install();
 
