@@ -11,6 +11,9 @@
 
 #include "core/app/app_record.h"
 #include "core/msg/jou.h"
+#include "core/msg/tmpl_lookup.h"
+#include "frame/tests/frame_test_env.h"
+#include "platform/ui/ui_headless.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_ui.h"
 #include "testing/picture_compare.h"
@@ -159,6 +162,46 @@ TEST_F(CmdWndQtTest, APictureOfPromptMessageErrorAndSelection) {
   EXPECT_EQ(ordel_test::picture_mismatch(ordel_test::file_bytes(UI_QT_TEST_DATA "cmdwnd.png"),
                                          ordel_test::file_bytes(path)),
             "");
+}
+
+// The History dialog as real widgets, played by the same script steps.
+class CmdWndHistoryQtTest : public frame_test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    if (HasFatalFailure()) return;
+    tmpl_language_finder_install();
+    char name[] = "t";
+    char* argv[] = {name, nullptr};
+    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
+    app_records_alloc();
+    cmdwnd_history_clear();
+    widget_ = new uiqt::CmdWndWidget(nullptr);
+  }
+  void TearDown() override {
+    delete widget_;
+    cmdwnd_history_clear();
+    app_records_free();
+    plat::qtui::ui_stop_qt();
+    plat::tmpl_set_finder(nullptr);
+    plat::headless_ui().clear_scripts();
+    StoreTest::TearDown();
+  }
+  uiqt::CmdWndWidget* widget_ = nullptr;
+};
+
+TEST_F(CmdWndHistoryQtTest, TheChosenCommandGoesIntoTheLineOrIsHandedOver) {
+  cmdwnd_history_add("first", 0);
+  cmdwnd_history_add("second", 0);
+  cmdwnd_print_line(widget_, ">", CMDWND_STYLE_PROMPT);
+  plat::HeadlessUi& script = plat::headless_ui();
+  ASSERT_TRUE(script.load_answer_script("dialog\npress 201\n").empty());
+  EXPECT_EQ(cmdwnd_history_run(), 1);
+  EXPECT_EQ(cmdwnd_line(cmdwnd_view().newest)->input_text, "second");
+  ASSERT_TRUE(script.load_answer_script("dialog\ndblclick 401 0\n").empty());
+  EXPECT_EQ(cmdwnd_history_run(), 1);
+  EXPECT_EQ(ui_record->pending_flag, CMDWND_PENDING_HISTORY);
+  EXPECT_STREQ(ui_record->pending_command, "first");
 }
 
 }  // namespace
