@@ -292,6 +292,17 @@ TEST_F(CmdlineTest, TheHistoryDialogPutsAChoiceIntoTheLineOrRunsIt) {
     EXPECT_EQ(cmdwnd_line(cmdwnd_view().newest)->input_text, c.input) << c.script;
     EXPECT_EQ(ui_record->pending_flag, c.pending) << c.script;
   }
+  // Help opens its page and keeps the dialog.
+  static std::string g_help;
+  g_help.clear();
+  frame_seams.help.html_call = [](void*, const char*, int, std::intptr_t data) {
+    if (data) g_help = reinterpret_cast<const char*>(data);
+    return 1;
+  };
+  ASSERT_TRUE(ui.load_answer_script("dialog\npress 1000\npress 2\n").empty());
+  EXPECT_EQ(cmdwnd_history_run(), 0);
+  frame_seams.help.html_call = nullptr;
+  EXPECT_EQ(g_help, "Naznach.htm");
   // The reader runs a text double-clicked while it waits: echoed, journalled,
   // not added to the history again.
   ui_record->pending_flag = 0;
