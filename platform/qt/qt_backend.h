@@ -42,6 +42,7 @@ class QtBackend final : public UiBackend {
 
   // Whether the answer script plays the user (see above); tests set it.
   bool scripted() const { return scripted_; }
+  bool scripted_user() const override { return scripted_; }
   void set_scripted(bool on) { scripted_ = on; }
   // Commands of popup menus arrive here (owner, command id); they are also kept.
   void set_command_sink(std::function<void(WindowHandle, int)> sink) { command_sink_ = std::move(sink); }

@@ -314,6 +314,11 @@ class UiBackend {
     clipboard_held_ = true;
   }
 
+  // Whether the answer script plays the user (headless always; a backend of
+  // real windows in a scripted run): a loop waiting for the user then takes
+  // the script's next step, else the next line of standard input.
+  virtual bool scripted_user() const { return headless(); }
+
   // Handles the window events until at least one arrived (a loop waiting for
   // its user); false when the program was asked to quit. The default, without
   // events of its own, only answers whether a quit was asked.

@@ -227,7 +227,7 @@ bool deliver_window_step() {
 CmdlineCursorFn cmdline_cursor_status() { return g_cursor_status; }
 
 int cmdline_wait_default(const char* prompt, unsigned flags) {
-  if (!plat::ui().headless()) return plat::ui().wait_events() ? CMDLINE_WAIT_GO_ON : CMDLINE_WAIT_QUIT;
+  if (!plat::ui().scripted_user()) return plat::ui().wait_events() ? CMDLINE_WAIT_GO_ON : CMDLINE_WAIT_QUIT;
   if (!plat::ui().pump_events(0)) return CMDLINE_WAIT_QUIT;
   if (deliver_window_step()) return CMDLINE_WAIT_GO_ON;
   std::string line;

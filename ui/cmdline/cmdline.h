@@ -48,9 +48,10 @@ struct CMDLINE_SEAMS {
 };
 extern CMDLINE_SEAMS cmdline_seams;
 
-// The wait for something to arrive. The default: on a backend with events,
-// the backend's wait; headless, the answer script's next entry, else the next
-// line of the input typed and Enter pressed. Tests replace it.
+// The wait for something to arrive. The default: where the answer script
+// plays the user (headless, or a scripted run on widgets), the script's next
+// entry, else the next line of the input typed and Enter pressed; otherwise
+// the backend's wait for events. Tests replace it.
 enum : int {
   CMDLINE_WAIT_QUIT = 0,       // the program is asked to quit, or the input ended
   CMDLINE_WAIT_GO_ON = 1,      // look at the hand-over fields again
