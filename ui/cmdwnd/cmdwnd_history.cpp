@@ -2,6 +2,7 @@
 // number fields' history; a chosen text goes into the newest line, or, by a
 // double click, is handed to the command-line reader as a command.
 #include <cstdio>
+#include <string>
 
 #include "core/app/app_record.h"
 #include "frame/help.h"
