@@ -34,13 +34,6 @@ struct Input {
 Input g_input;
 int g_top_waits = 0;  // the command prompt is waiting for its input
 
-// Counts a wait at the command prompt for as long as the read lasts.
-struct TopWait {
-  explicit TopWait(bool top) : top(top) { g_top_waits += top; }
-  ~TopWait() { g_top_waits -= top; }
-  bool top;
-};
-
 void take_text(const char* text) {
   std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", text);
   cmd_line.pc = 0;
@@ -118,13 +111,45 @@ void read_line_headless_input(int fd) {
   g_input.ended = false;
 }
 
+HeadlessInput read_line_headless_wait(const char* prompt, int mode, bool* prompted, std::string& line) {
+  const bool top = (mode & kTopLevel) != 0;
+  // The wake-up timer runs while the command prompt waits for the user.
+  if (top && !mac_is_running() && cmd_line.macro_feed) autowakeup_set(-1);
+  if (isatty(g_input.fd) != 0 && !*prompted) {
+    std::printf("%s ", plat::cp1251_to_utf8(prompt ? prompt : "").c_str());
+    std::fflush(stdout);
+    *prompted = true;
+  }
+  // The program's timers are served while the command prompt waits, so that
+  // what they queue runs between commands. The line they queue is taken when
+  // the prompt asks again: a posted answer the prompt does not want makes it.
+  if (top && plat::ui().next_timer_wait() == 0 && plat::ui().serve_due_timers()) return HeadlessInput::Posted;
+  const int wakeup = cmd_state.wakeup_running ? cmd_state.wakeup_interval : -1;
+  const int timer = top ? plat::ui().next_timer_wait() : -1;
+  const int wait = wakeup < 0 ? timer : timer < 0 ? wakeup : std::min(wakeup, timer);
+  std::string raw;
+  bool timed_out = false;
+  const bool got = read_input_line(raw, wait, &timed_out);
+  if (timed_out) {
+    if (top && plat::ui().next_timer_wait() == 0 && plat::ui().serve_due_timers()) return HeadlessInput::Posted;
+    if (wakeup >= 0 && wait == wakeup) autowakeup_fire();
+    return HeadlessInput::Again;
+  }
+  autowakeup_stop();
+  if (!got) return HeadlessInput::End;
+  line = plat::utf8_to_cp1251(raw).substr(0, 256);
+  return HeadlessInput::Line;
+}
+
+ReadLinePromptWait::ReadLinePromptWait(bool top) : top_(top) { g_top_waits += top; }
+ReadLinePromptWait::~ReadLinePromptWait() { g_top_waits -= top_; }
+
 int read_line_headless(const char* prompt, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn,
                        int mode) {
   cmd_line.line[0] = '\0';
   cmd_line.pc = 0;
-  const bool interactive = isatty(g_input.fd) != 0;
   bool prompted = false;
-  const TopWait waiting((mode & kTopLevel) != 0);
+  const ReadLinePromptWait waiting((mode & kTopLevel) != 0);
   for (;;) {
     if (!frame_state.command_loop_flag) return REQ_END;
     // A window's posted integer goes into the number result's first four bytes.
@@ -138,7 +163,6 @@ int read_line_headless(const char* prompt, const std::int32_t*, const std::int32
     if (pending < 0) continue;
     // The answer script's frame steps come before the input, one at a time,
     // so what a pick posts is read first.
-    const bool top = (mode & kTopLevel) != 0;
     std::string typed;
     bool has_typed = false;
     if (frame_step_deliver(&typed, &has_typed)) {
@@ -146,31 +170,15 @@ int read_line_headless(const char* prompt, const std::int32_t*, const std::int32
       if (const int r = take_typed(typed.substr(0, 256), mode); r >= 0) return r;
       continue;
     }
-    // The wake-up timer runs while the command prompt waits for the user.
-    if (top && !mac_is_running() && cmd_line.macro_feed) autowakeup_set(-1);
-    if (interactive && !prompted) {
-      std::printf("%s ", plat::cp1251_to_utf8(prompt ? prompt : "").c_str());
-      std::fflush(stdout);
-      prompted = true;
+    std::string line;
+    switch (read_line_headless_wait(prompt, mode, &prompted, line)) {
+      case HeadlessInput::Posted: return REQ_POSTED;
+      case HeadlessInput::End: return REQ_END;
+      case HeadlessInput::Again: continue;
+      case HeadlessInput::Line:
+        if (const int r = take_typed(line, mode); r >= 0) return r;
+        continue;
     }
-    // The program's timers are served while the command prompt waits, so that
-    // what they queue runs between commands. The line they queue is taken when
-    // the prompt asks again: a posted answer the prompt does not want makes it.
-    if (top && plat::ui().next_timer_wait() == 0 && plat::ui().serve_due_timers()) return REQ_POSTED;
-    const int wakeup = cmd_state.wakeup_running ? cmd_state.wakeup_interval : -1;
-    const int timer = top ? plat::ui().next_timer_wait() : -1;
-    const int wait = wakeup < 0 ? timer : timer < 0 ? wakeup : std::min(wakeup, timer);
-    std::string raw;
-    bool timed_out = false;
-    const bool got = read_input_line(raw, wait, &timed_out);
-    if (timed_out) {
-      if (top && plat::ui().next_timer_wait() == 0 && plat::ui().serve_due_timers()) return REQ_POSTED;
-      if (wakeup >= 0 && wait == wakeup) autowakeup_fire();
-      continue;
-    }
-    autowakeup_stop();
-    if (!got) return REQ_END;
-    if (const int r = take_typed(plat::utf8_to_cp1251(raw).substr(0, 256), mode); r >= 0) return r;
   }
 }
 

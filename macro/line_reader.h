@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "macro/scanner.h"
 
@@ -24,6 +25,27 @@ int read_line_at_prompt();
 // The descriptor the headless reader reads (standard input by default); the
 // buffered input and the end-of-input mark start afresh.
 void read_line_headless_input(int fd);
+
+// The wait of the headless reader at a prompt once the frame steps are done:
+// the next line of the input (Line: Windows-1251, cut to 256 characters), the
+// end of the input, a timer that ran at the command prompt (Posted: the prompt
+// asks again), or nothing yet (Again). The prompt is printed once (*prompted)
+// when the input is a terminal; the command prompt's wake-up timer and the
+// program's timers are served meanwhile.
+enum class HeadlessInput { Line, End, Posted, Again };
+HeadlessInput read_line_headless_wait(const char* prompt, int mode, bool* prompted, std::string& line);
+
+// Counts a wait at the command prompt (read_line_at_prompt) while it lives.
+class ReadLinePromptWait {
+ public:
+  explicit ReadLinePromptWait(bool top);
+  ~ReadLinePromptWait();
+  ReadLinePromptWait(const ReadLinePromptWait&) = delete;
+  ReadLinePromptWait& operator=(const ReadLinePromptWait&) = delete;
+
+ private:
+  bool top_;
+};
 
 // The headless message window: a line goes to standard output in UTF-8
 // (mode 0, an error, to standard error) and to the journal.

@@ -67,6 +67,10 @@ void app_records_alloc() {
     char frame_class[260];
     app_product_info(5, frame_class);
     copy_field(ui_record->frame_class, sizeof ui_record->frame_class, frame_class);
+    // Errors red, prompts dark blue, messages and the input black, all on the
+    // window's background.
+    constexpr std::uint32_t kText[4] = {0x000000C0, 0x00800000, 0x00000000, 0x00000000};
+    for (int i = 0; i < 4; ++i) ui_record->cmd_styles[i] = {kText[i], 0x00FFFFFF, 0, 0, 1, 0};
   }
 }
 

@@ -55,6 +55,16 @@ struct APP_RECORD {
 
 constexpr int UI_PENDING_SIZE = 257;
 
+// One style of the command window's lines (0 error, 1 prompt, 2 message, 3
+// input): colours 0x00BBGGRR, two words the window does not use, flags.
+struct CMD_STYLE {
+  std::uint32_t text_color;
+  std::uint32_t back_color;
+  std::int32_t word_a, word_b;
+  std::uint8_t transparent;  // the text drawn over what is there
+  std::uint8_t beep;         // a line of this style beeps
+};
+
 struct UI_RECORD {
   std::int32_t export_limit_x;
   std::int32_t export_limit_y;
@@ -92,6 +102,7 @@ struct UI_RECORD {
   std::int32_t indicator_saved_colours[2];
   plat::LogFont status_font;      // the status bar's and panels' font
   plat::FontHandle status_font_handle;
+  CMD_STYLE cmd_styles[4];        // the command window's line styles
 };
 
 // Null until start-up allocates them (app_init_subsystems / app_alloc_buffers).

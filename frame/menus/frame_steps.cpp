@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/app/post_input.h"
 #include "core/msg/jou.h"
 #include "frame/menus/menucmd.h"
 #include "frame/window/frame_commands.h"
@@ -26,6 +27,16 @@ bool frame_step_deliver(std::string* typed, bool* has_typed) {
     case plat::FrameStep::Type:
       *typed = step.text;
       *has_typed = true;
+      break;
+    case plat::FrameStep::Clipboard:
+      plat::ui().set_clipboard_text(step.text);
+      break;
+    case plat::FrameStep::Post:
+      txtparam_set_value(step.id);
+      break;
+    case plat::FrameStep::CmdKey:
+      // Without a command window its keys go nowhere.
+      jou_append(("cmdkey " + plat::key_chord_text(step.key) + " (no command window)").c_str(), 1, 0);
       break;
     case plat::FrameStep::Grab: {
       const std::unique_ptr<plat::WindowCapture> capture = plat::ui().capture_program_windows();

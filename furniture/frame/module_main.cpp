@@ -14,6 +14,7 @@
 #include "macro/builtins.h"
 #include "macro/layer.h"
 #include "scene/info/scene_stamp.h"
+#include "ui/layer.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   // The optional built-in FindObjEq stays out of the table.
   mac_builtin_findobjeq_enabled = 0;
   mac_layer_init();
+  ui_layer_init();
   commands_layer_init();
 
   mem_debug_level = 0;

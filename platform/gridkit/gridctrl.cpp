@@ -390,7 +390,7 @@ std::string CGridCtrl::CopyTextFromGrid() const {
 
 void CGridCtrl::OnEditCopy() {
   const std::string text = CopyTextFromGrid();
-  if (!text.empty()) plat::ui().clipboard_set_text(text);
+  if (!text.empty()) plat::ui().set_clipboard_text(text);
 }
 
 void CGridCtrl::OnEditCut() {

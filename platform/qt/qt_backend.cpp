@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCursor>
@@ -256,6 +257,26 @@ bool QtBackend::pump_events(int max_events) {
   if (max_events > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   else QCoreApplication::processEvents(QEventLoop::AllEvents);
   return !quit_;
+}
+
+bool QtBackend::wait_events() {
+  if (!quit_) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  return !quit_;
+}
+
+bool QtBackend::clipboard_has_text() {
+  const QClipboard* board = QGuiApplication::clipboard();
+  const QMimeData* data = board ? board->mimeData() : nullptr;
+  return data && data->hasText();
+}
+
+std::string QtBackend::clipboard_text() {
+  const QClipboard* board = QGuiApplication::clipboard();
+  return board ? qtui::cp1251(board->text()) : std::string();
+}
+
+void QtBackend::set_clipboard_text(const std::string& text) {
+  if (QClipboard* board = QGuiApplication::clipboard()) board->setText(qtui::qstr(text));
 }
 
 int QtBackend::timer_start(unsigned milliseconds, TimerFn fn, void* context) {
@@ -574,15 +595,6 @@ bool QtBackend::font_description(FontHandle font, LogFont& out) {
 }
 
 int QtBackend::font_screen_charset(FontHandle font) { return charset_of(font_of(font)); }
-
-void QtBackend::clipboard_set_text(const std::string& text) {
-  if (QClipboard* board = QGuiApplication::clipboard()) board->setText(qstr(text));
-}
-
-std::string QtBackend::clipboard_text() {
-  QClipboard* board = QGuiApplication::clipboard();
-  return board ? cp1251(board->text()) : std::string();
-}
 
 void QtBackend::text_size(FontHandle font, const char* text, int* cx, int* cy) {
   const QFontMetrics metrics(font_of(font));

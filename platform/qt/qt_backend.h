@@ -42,6 +42,7 @@ class QtBackend final : public UiBackend {
 
   // Whether the answer script plays the user (see above); tests set it.
   bool scripted() const { return scripted_; }
+  bool scripted_user() const override { return scripted_; }
   void set_scripted(bool on) { scripted_ = on; }
   // Commands of popup menus arrive here (owner, command id); they are also kept.
   void set_command_sink(std::function<void(WindowHandle, int)> sink) { command_sink_ = std::move(sink); }
@@ -61,6 +62,12 @@ class QtBackend final : public UiBackend {
   CursorHandle create_cursor(const void* png, int length, int hot_x, int hot_y) override;
   CursorHandle current_cursor() const { return cursor_; }
   bool pump_events(int max_events) override;
+  // Sleeps in the event loop until an event comes, then handles what waits.
+  bool wait_events() override;
+  // The system clipboard, its text converted to and from Windows-1251.
+  bool clipboard_has_text() override;
+  std::string clipboard_text() override;
+  void set_clipboard_text(const std::string& text) override;
   std::uint32_t tick_count() override;
   // Program timers are QTimers of the event loop.
   int timer_start(unsigned milliseconds, TimerFn fn, void* context) override;
@@ -109,8 +116,6 @@ class QtBackend final : public UiBackend {
   bool font_description(FontHandle font, LogFont& out) override;
   int font_screen_charset(FontHandle font) override;
   void text_size(FontHandle font, const char* text, int* cx, int* cy) override;
-  void clipboard_set_text(const std::string& text) override;
-  std::string clipboard_text() override;
   int choose_list_item(WindowHandle owner, const UiListDialog& dialog) override;
   int button_box(WindowHandle owner, const UiButtonBox& box) override;
   int run_dialog(WindowHandle owner, const UiDialog& dialog, UiDialogProc proc, void* context) override;

@@ -50,6 +50,19 @@ void UiBackend::tree_select(WindowHandle, TreeItemHandle) {}
 bool UiBackend::tree_item_data(WindowHandle, TreeItemHandle, std::intptr_t*) { return false; }
 void UiBackend::tree_set_item_data(WindowHandle, TreeItemHandle, std::intptr_t) {}
 void UiBackend::cursor_position(int* x, int* y) { *x = *y = 0; }
+void Surface2D::invert_rect(const UiRect& rect) {
+  std::vector<std::uint32_t> pixels;
+  const int w = width(), h = height();
+  if (!read_pixels(pixels) || pixels.size() < static_cast<std::size_t>(w) * h) return;
+  const UiRect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, w), std::min(rect.bottom, h)};
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  std::vector<std::uint32_t> part;
+  part.reserve(static_cast<std::size_t>(r.right - r.left) * (r.bottom - r.top));
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) part.push_back(~pixels[static_cast<std::size_t>(y) * w + x] & 0x00FFFFFF);
+  draw_image(part.data(), r.right - r.left, r.bottom - r.top, r, -1);
+}
+
 bool UiBackend::take_frame_step(FrameStep&) { return false; }
 bool UiBackend::peek_frame_step(FrameStep&) { return false; }
 bool UiBackend::popup_menu(WindowHandle, const std::vector<UiMenuItem>&, int, int, const UiRect*) { return false; }
@@ -67,14 +80,6 @@ void UiBackend::text_size(FontHandle, const char* text, int* cx, int* cy) {
   *cx = 8 * static_cast<int>(text ? std::strlen(text) : 0);
   *cy = 16;
 }
-namespace {
-std::string& process_clipboard() {
-  static std::string text;
-  return text;
-}
-}  // namespace
-void UiBackend::clipboard_set_text(const std::string& text) { process_clipboard() = text; }
-std::string UiBackend::clipboard_text() { return process_clipboard(); }
 int UiBackend::choose_list_item(WindowHandle, const UiListDialog& dialog) { return dialog.selected; }
 
 bool UiBackend::choose_file(WindowHandle owner, UiFileDialog& dialog) {

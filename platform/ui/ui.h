@@ -80,12 +80,14 @@ struct UiMenuItem {
 
 // What the user does at the frame while the program waits at a prompt, as the
 // answer script gives it: pick a menu id, press a key, type a line, or take a
-// picture of the program's windows. The frame host delivers them in order.
+// picture of the program's windows; press a key in the command window, put a
+// text on the clipboard, or post an integer as a window does. The frame host
+// delivers them in order.
 struct FrameStep {
-  enum Kind { Menu, Key, Type, Grab } kind = Menu;
-  int id = 0;        // Menu: the menu id (0: nothing chosen)
-  KeyChord key;      // Key
-  std::string text;  // Type: the text, Windows-1251; Grab: the picture's path (UTF-8)
+  enum Kind { Menu, Key, Type, Grab, CmdKey, Clipboard, Post } kind = Menu;
+  int id = 0;        // Menu: the menu id (0: nothing chosen); Post: the integer
+  KeyChord key;      // Key, CmdKey
+  std::string text;  // Type, Clipboard: the text, Windows-1251; Grab: the picture's path (UTF-8)
 };
 
 // The screen as the program lays itself out for it.
@@ -224,6 +226,11 @@ class Surface2D {
     (void)out;
     return false;
   }
+
+  // Inverts the colours inside a rectangle (a selection shown). The default
+  // reads the pixels back and draws them again; a surface that cannot be read
+  // back shows nothing.
+  virtual void invert_rect(const UiRect& rect);
 };
 
 // A picture of the program's own windows, taken on the fatal path.
@@ -291,17 +298,31 @@ class UiBackend {
     return true;
   }
 
-  // The clipboard's plain text (Windows-1251). The defaults keep it in the
-  // process, which is what a headless run has.
-  virtual void clipboard_set_text(const std::string& text);
-  virtual std::string clipboard_text();
-
   // The quit request: the program's event loop ends with this exit code when it
   // gets there (the caller goes on). A backend without a loop of its own ignores it.
   virtual void post_quit(int exit_code) { (void)exit_code; }
 
   // The main window of the program, or null.
   virtual WindowHandle main_window() = 0;
+
+  // The clipboard's text, Windows-1251 (a backend of the system's clipboard
+  // converts). The defaults hold a text in the process.
+  virtual bool clipboard_has_text() { return clipboard_held_; }
+  virtual std::string clipboard_text() { return clipboard_; }
+  virtual void set_clipboard_text(const std::string& text) {
+    clipboard_ = text;
+    clipboard_held_ = true;
+  }
+
+  // Whether the answer script plays the user (headless always; a backend of
+  // real windows in a scripted run): a loop waiting for the user then takes
+  // the script's next step, else the next line of standard input.
+  virtual bool scripted_user() const { return headless(); }
+
+  // Handles the window events until at least one arrived (a loop waiting for
+  // its user); false when the program was asked to quit. The default, without
+  // events of its own, only answers whether a quit was asked.
+  virtual bool wait_events() { return pump_events(0); }
 
   // System colours by their Windows index (COLOR_BTNFACE ...), as 0x00BBGGRR.
   virtual std::uint32_t system_color(int index) = 0;
@@ -442,6 +463,8 @@ class UiBackend {
 
  protected:
   std::map<WindowHandle, WindowMessageHandler> window_handlers_;
+  std::string clipboard_;
+  bool clipboard_held_ = false;
 
  private:
   struct Timer {

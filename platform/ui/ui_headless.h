@@ -250,6 +250,11 @@ class HeadlessUi final : public UiBackend {
   //   key KEY (one word: "Ctrl+Q", "F1", "Shift+Enter"; "key ID KEY" is a dialog's)
   //   type TEXT (the rest of the line)
   //   grab PATH before any "dialog" line (a PNG of the program's windows)
+  //   cmdkey KEY (a key in the command window: Enter, Esc, Backspace, Delete,
+  //     Insert, Home, End, Left, Right, Up, Down, PageUp, PageDown, each also
+  //     with Shift+ or Ctrl+)
+  //   clipboard TEXT (the clipboard's text from now on)
+  //   post N (an integer posted as a window posts it)
   // A line it cannot read is skipped; their numbers (1-based) are answered.
   std::vector<int> load_answer_script(const std::string& utf8_text);
   // The same from a file; a file that cannot be read says so in the journal.

@@ -55,6 +55,17 @@ bool dialog_key_step(std::string_view rest) {
   return to_int(take_word(words), id) && !words.empty();
 }
 
+// The keys a "cmdkey" line may press in the command window: the editing and
+// scrolling keys, alone or with Shift or Ctrl.
+bool command_window_key(const KeyChord& key) {
+  static constexpr unsigned kKeys[] = {VK_RETURN, VK_ESCAPE, VK_BACK, VK_DELETE, VK_INSERT, VK_HOME, VK_END,
+                                       VK_LEFT,   VK_RIGHT,  VK_UP,   VK_DOWN,   VK_PRIOR,  VK_NEXT};
+  if (key.alt || (key.ctrl && key.shift)) return false;
+  for (unsigned vk : kKeys)
+    if (key.vk == static_cast<int>(vk)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
@@ -110,6 +121,15 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
       if (ok) frame_steps_.push_back(std::move(step));
     } else if (kind == "type") {
       frame_steps_.push_back({FrameStep::Type, 0, {}, utf8_to_cp1251(rest)});
+    } else if (kind == "cmdkey") {
+      FrameStep step{FrameStep::CmdKey, 0, {}, {}};
+      ok = key_chord_parse(rest, step.key) && command_window_key(step.key);
+      if (ok) frame_steps_.push_back(std::move(step));
+    } else if (kind == "clipboard") {
+      frame_steps_.push_back({FrameStep::Clipboard, 0, {}, utf8_to_cp1251(rest)});
+    } else if (kind == "post") {
+      ok = to_int(rest, n);
+      if (ok) frame_steps_.push_back({FrameStep::Post, n, {}, {}});
     } else if (kind == "grab" && !steps) {
       ok = !rest.empty();
       if (ok) frame_steps_.push_back({FrameStep::Grab, 0, {}, std::string(rest)});

@@ -136,6 +136,10 @@ bool TesmarApp::deliver_frame_step() {
       case plat::FrameStep::Grab:
         save_png(frame->grab().toImage(), step.text);
         break;
+      case plat::FrameStep::CmdKey:
+      case plat::FrameStep::Clipboard:
+      case plat::FrameStep::Post:
+        break;  // the workbench has no command window
     }
   });
   return true;

@@ -1,0 +1,348 @@
+// The command-line reader over the command window: what each way of answering
+// gives, the prompt asked again, quitting, nesting, the History dialog's
+// command, and the answer script played headless.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unistd.h>
+
+#include "core/app/app_record.h"
+#include "core/app/post_input.h"
+#include "core/msg/jou.h"
+#include "core/msg/tmpl_lookup.h"
+#include "macro/tests/macro_test_env.h"
+#include "ui/cmdline/cmdline.h"
+#include "ui/cmdwnd/cmdwnd.h"
+#include "ui/dialogs/calcedit.h"
+
+namespace {
+
+int g_reader_window;
+
+// What the user does while the reader waits: one action a wait; none left
+// asks the program to quit.
+std::deque<std::function<void()>> g_actions;
+int g_waits = 0;
+int scripted_wait(const char*, unsigned) {
+  ++g_waits;
+  if (g_actions.empty()) return CMDLINE_WAIT_QUIT;
+  const auto action = std::move(g_actions.front());
+  g_actions.pop_front();
+  action();
+  return CMDLINE_WAIT_GO_ON;
+}
+
+int g_track_starts = 0, g_track_stops = 0;
+
+class CmdlineTest : public macro_test::MacroTest {
+ protected:
+  void SetUp() override {
+    MacroTest::SetUp();
+    if (HasFatalFailure()) return;
+    own_records_ = !ui_record;
+    app_records_alloc();
+    cmdwnd_wnd_proc(&g_reader_window, CMDWND_WM_CREATE, 0, 0);
+    cmdwnd_wnd_proc(&g_reader_window, plat::WM_SIZE, 0, 400 | (100 << 16));
+    cmdwnd_history_clear();
+    cmdline_wait = &scripted_wait;
+    g_actions.clear();
+    g_waits = g_track_starts = g_track_stops = 0;
+    cmdline_seams = {};
+    cmdline_seams.cursor_track_start = [](CmdlineCursorFn) { ++g_track_starts; };
+    cmdline_seams.cursor_track_stop = [](int) { ++g_track_stops; };
+    cmdline_exit_switch = 0;
+    if (ui_record) ui_record->pending_flag = 0, ui_record->deferred_kind = 0;
+  }
+  void TearDown() override {
+    cmdline_wait = &cmdline_wait_default;
+    cmdline_seams = {};
+    cmdline_exit_switch = 0;
+    cmdwnd_wnd_proc(&g_reader_window, CMDWND_WM_NCDESTROY, 0, 0);
+    plat::headless_ui().clear_scripts();
+    plat::tmpl_set_finder(nullptr);
+    calc_history_clear();
+    if (own_records_) app_records_free();
+    MacroTest::TearDown();
+  }
+
+  static void type(const std::string& text) {
+    g_actions.emplace_back([text] { cmdwnd_type_text(text.c_str()); });
+  }
+  static void enter() { g_actions.emplace_back([] { cmdwnd_type_text("\r"); }); }
+  static void esc() { g_actions.emplace_back([] { cmdwnd_type_text("\x1B"); }); }
+  static void then(std::function<void()> f) { g_actions.emplace_back(std::move(f)); }
+
+  static int read(unsigned flags, const std::int32_t* options = nullptr, const std::int32_t* sub = nullptr,
+                  const char* default_text = nullptr, const char* prompt = "P>") {
+    return cmdline_read(prompt, options, sub, default_text, nullptr, flags);
+  }
+  static std::string journal() {
+    std::ifstream in(jou_native_path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool own_records_ = false;
+
+  static std::vector<std::string> prompts_shown() {
+    std::vector<std::string> out;
+    for (int i = 0; i <= cmdwnd_view().newest; ++i)
+      if (cmdwnd_line(i)->style == CMDWND_STYLE_PROMPT) out.push_back(cmdwnd_line(i)->msg_text);
+    return out;
+  }
+};
+
+TEST_F(CmdlineTest, EnterGivesTheLineOrAnEmptyAnswerWhereOneEndsTheRead) {
+  struct Case {
+    unsigned flags;
+    const char* typed;  // then Enter
+    int result;
+    int waits;          // an ignored Enter waits once more: "later" then Enter
+    const char* line;
+  };
+  const Case cases[] = {
+      {CMDLINE_TOP, "", 3, 4, "later"},
+      {CMDLINE_TOP, ";", 3, 4, "later"},  // a lone ';' at the command prompt
+      {CMDLINE_TOP | CMDLINE_EMPTY_ENDS, "", REQ_DONE, 2, ""},
+      {0, "", REQ_DONE, 2, ""},
+      {0, ";", 3, 2, ";"},
+      {CMDLINE_TOP, "x=1", 3, 2, "x=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << " typed '" << c.typed << "'");
+    g_waits = 0;
+    type(c.typed);
+    enter();
+    type("later");
+    enter();
+    EXPECT_EQ(read(c.flags), c.result);
+    EXPECT_EQ(g_waits, c.waits);
+    EXPECT_STREQ(cmd_line.line, c.line);
+    EXPECT_EQ(ui_record->pending_flag, 0);
+    g_actions.clear();
+  }
+  // A line taken is journalled and kept in the history once.
+  EXPECT_NE(journal().find("x=1\r\n"), std::string::npos);
+  EXPECT_STREQ(cmdwnd_history()[0].text, "later");
+  EXPECT_STREQ(cmdwnd_history()[1].text, ";");
+  EXPECT_STREQ(cmdwnd_history()[2].text, "x=1");
+  EXPECT_EQ(cmdwnd_history()[3].text[0], '\0');
+}
+
+TEST_F(CmdlineTest, EscAnswersDoneOrSemicolonUnderTheExitSwitchElseCancels) {
+  const std::int32_t with_done[] = {17001, 17002, 32767};
+  const std::int32_t without[] = {17003, 32767};
+  const KEYWORD_RECORD* done = keyword_find(17002);
+  ASSERT_NE(done, nullptr);
+  struct Case {
+    int exit_switch;
+    const std::int32_t* options;
+    const std::int32_t* sub;
+    int result;
+    std::string line;
+  };
+  const Case cases[] = {
+      {1, with_done, nullptr, 3, done->keyword},
+      {1, without, with_done, 3, done->keyword},
+      {1, without, without, 3, ";"},
+      {1, nullptr, nullptr, 3, ";"},
+      {0, with_done, nullptr, 0, ""},
+  };
+  for (const Case& c : cases) {
+    cmdline_exit_switch = c.exit_switch;
+    type("typed");
+    esc();
+    EXPECT_EQ(read(0, c.options, c.sub), c.result) << c.line;
+    EXPECT_EQ(cmd_line.line, c.line);
+    EXPECT_EQ(cmdwnd_line(cmdwnd_view().newest)->input_size, 0);
+  }
+  EXPECT_NE(journal().find("cancel\r\n"), std::string::npos);
+  // At the command prompt Esc is ignored, unless 0x008 lets it end the read.
+  cmdline_exit_switch = 0;
+  esc();
+  type("go");
+  enter();
+  EXPECT_EQ(read(CMDLINE_TOP), 3);
+  EXPECT_STREQ(cmd_line.line, "go");
+  esc();
+  EXPECT_EQ(read(CMDLINE_TOP | CMDLINE_EMPTY_ENDS), 0);
+}
+
+TEST_F(CmdlineTest, APostedIntegerEndsAModalPromptOnly) {
+  // At a modal prompt: 23 with the value in the number result.
+  then([] { txtparam_set_value(77); });
+  EXPECT_EQ(read(CMDLINE_MODAL), REQ_POSTED);
+  int value = 0;
+  std::memcpy(&value, inp_answer.data, sizeof value);
+  EXPECT_EQ(value, 77);
+  EXPECT_EQ(ui_record->deferred_kind, 0);
+  // One waiting already: no prompt is printed.
+  const int lines = cmdwnd_view().newest;
+  txtparam_set_value(5);
+  EXPECT_EQ(read(CMDLINE_MODAL), REQ_POSTED);
+  EXPECT_EQ(cmdwnd_view().newest, lines);
+  // Elsewhere: 2, and the integer stays posted.
+  then([] { txtparam_set_value(8); });
+  EXPECT_EQ(read(0), REQ_DONE);
+  EXPECT_EQ(ui_record->deferred_kind, POSTED_KIND_INTEGER);
+  // At the command prompt it is dropped and the read goes on.
+  type("after");
+  enter();
+  EXPECT_EQ(read(CMDLINE_TOP), 3);
+  EXPECT_EQ(ui_record->deferred_kind, 0);
+  EXPECT_STREQ(cmd_line.line, "after");
+}
+
+TEST_F(CmdlineTest, AskAgainPrintsThePromptAnewWithTheDefaultSelected) {
+  then([] { ui_record->pending_flag = CMDLINE_PENDING_ASK_AGAIN; });
+  then([] {
+    const CmdWndView v = cmdwnd_view();
+    EXPECT_TRUE(v.selection);
+    EXPECT_EQ(v.sel_start, 0);
+    EXPECT_EQ(v.sel_end, 4);  // 0 .. n - 1 inclusive
+    cmdwnd_type_text("7\r");  // replaces the default
+  });
+  EXPECT_EQ(read(0, nullptr, nullptr, "12.5", "Size"), 3);
+  EXPECT_STREQ(cmd_line.line, "7");
+  EXPECT_EQ(prompts_shown(), (std::vector<std::string>{"Size", "Size"}));
+  EXPECT_EQ(g_track_starts, 2);
+  EXPECT_EQ(g_track_stops, 2);
+}
+
+TEST_F(CmdlineTest, CommandTextsAreTypedIntoANewLineAndALoneSemicolonIsDropped) {
+  then([] { txtparam_set_string(";", 0); });
+  then([] { txtparam_set_string("line 1,1", 0); });
+  EXPECT_EQ(read(CMDLINE_TOP), 3);
+  EXPECT_STREQ(cmd_line.line, "line 1,1");
+  EXPECT_EQ(cmdwnd_line(cmdwnd_view().newest)->input_text, "line 1,1");
+  EXPECT_EQ(cmdwnd_history()[0].text[0], '\0');  // not a typed line: no history
+  // An empty command text is an empty answer; a pick gives 3 with no text.
+  then([] { txtparam_set_string("", 1); });
+  EXPECT_EQ(read(0), REQ_DONE);
+  then([] { ui_record->pending_flag = CMDLINE_PENDING_PICK; });
+  EXPECT_EQ(read(0), 3);
+  EXPECT_STREQ(cmd_line.line, "");
+}
+
+TEST_F(CmdlineTest, AQuitEndsTheReadAfterItsFinishingSteps) {
+  const std::int32_t options[] = {17002, 32767};
+  EXPECT_EQ(read(CMDLINE_TOP, options), REQ_END);
+  EXPECT_EQ(cmdline_waiting, 0);
+  EXPECT_EQ(g_track_starts, 1);
+  EXPECT_EQ(g_track_stops, 1);
+  EXPECT_EQ(ui_record->option_ids, nullptr);
+  EXPECT_EQ(read_line_at_prompt(), 0);
+  // Without a running interpreter or a command window nothing is asked.
+  frame_state.command_loop_flag = 0;
+  EXPECT_EQ(read(0), REQ_END);
+  frame_state.command_loop_flag = 1;
+  cmdwnd_wnd_proc(&g_reader_window, CMDWND_WM_NCDESTROY, 0, 0);
+  EXPECT_EQ(read(0), REQ_END);
+  EXPECT_EQ(g_waits, 1);
+}
+
+TEST_F(CmdlineTest, AReadStartedWhileOneWaitsRunsOnTopOfIt) {
+  int inner = -1;
+  std::string inner_line;
+  then([&] {
+    EXPECT_EQ(cmdline_waiting, 1);
+    // The inner read's answers come before the outer one's.
+    g_actions.emplace_front([] { cmdwnd_type_text("\r"); });
+    g_actions.emplace_front([] { cmdwnd_type_text("inner"); });
+    inner = read(0, nullptr, nullptr, nullptr, "Inner>");
+    inner_line = cmd_line.line;
+    EXPECT_EQ(cmdline_waiting, 1);  // the outer read still waits
+  });
+  then([] { txtparam_set_string("outer", 0); });
+  EXPECT_EQ(read(CMDLINE_TOP, nullptr, nullptr, nullptr, "Outer>"), 3);
+  EXPECT_EQ(inner, 3);
+  EXPECT_EQ(inner_line, "inner");
+  EXPECT_STREQ(cmd_line.line, "outer");
+  EXPECT_EQ(cmdline_waiting, 0);
+  EXPECT_EQ(prompts_shown(), (std::vector<std::string>{"Outer>", "Inner>"}));
+}
+
+TEST_F(CmdlineTest, TheHistoryDialogPutsAChoiceIntoTheLineOrRunsIt) {
+  cmdwnd_history_add("first", 0);
+  cmdwnd_history_add("second", 0);
+  calc_history_add("2*3", CALC_KIND_REAL);
+  plat::tmpl_set_finder(&tmpl_find_in_language);
+  cmdwnd_print_line(nullptr, ">", CMDWND_STYLE_PROMPT);
+  plat::HeadlessUi& ui = plat::headless_ui();
+  struct Case {
+    const char* script;
+    int result;
+    const char* input;  // of the newest line after it
+    std::uint8_t pending;
+  };
+  const Case cases[] = {
+      {"dialog\npress 201\n", 1, "second", 0},   // the newest entry is selected
+      {"dialog\npress 202\n", 1, "2*3", 0},
+      {"dialog\npress 2\n", 0, "2*3", 0},
+      {"dialog\ndblclick 402 0\n", 1, "2*3", CMDWND_PENDING_HISTORY},
+  };
+  for (const Case& c : cases) {
+    ui_record->pending_flag = 0;
+    ASSERT_TRUE(ui.load_answer_script(c.script).empty());
+    EXPECT_EQ(cmdwnd_history_run(), c.result) << c.script;
+    EXPECT_EQ(cmdwnd_line(cmdwnd_view().newest)->input_text, c.input) << c.script;
+    EXPECT_EQ(ui_record->pending_flag, c.pending) << c.script;
+  }
+  // Help opens its page and keeps the dialog.
+  static std::string g_help;
+  g_help.clear();
+  frame_seams.help.html_call = [](void*, const char*, int, std::intptr_t data) {
+    if (data) g_help = reinterpret_cast<const char*>(data);
+    return 1;
+  };
+  ASSERT_TRUE(ui.load_answer_script("dialog\npress 1000\npress 2\n").empty());
+  EXPECT_EQ(cmdwnd_history_run(), 0);
+  frame_seams.help.html_call = nullptr;
+  EXPECT_EQ(g_help, "Naznach.htm");
+  // The reader runs a text double-clicked while it waits: echoed, journalled,
+  // not added to the history again.
+  ui_record->pending_flag = 0;
+  then([&] {
+    ASSERT_TRUE(ui.load_answer_script("dialog\ndblclick 401 0\n").empty());
+    EXPECT_EQ(cmdwnd_history_run(), 1);
+  });
+  EXPECT_EQ(read(CMDLINE_TOP), 3);
+  EXPECT_STREQ(cmd_line.line, "first");
+  EXPECT_EQ(cmdwnd_line(cmdwnd_view().newest)->input_text, "first");
+  EXPECT_NE(journal().find("first\r\n"), std::string::npos);
+  EXPECT_STREQ(cmdwnd_history()[0].text, "first");
+  EXPECT_STREQ(cmdwnd_history()[1].text, "second");
+  EXPECT_EQ(cmdwnd_history()[2].text[0], '\0');
+}
+
+TEST_F(CmdlineTest, HeadlessTheAnswerScriptAndThenTheInputPlayTheUser) {
+  int none[2];
+  ASSERT_EQ(pipe(none), 0);
+  close(none[1]);
+  read_line_headless_input(none[0]);
+  cmdline_wait = &cmdline_wait_default;
+  plat::HeadlessUi& ui = plat::headless_ui();
+  ASSERT_TRUE(ui.load_answer_script("type abc\ncmdkey Left\ntype X\ncmdkey Enter\n"
+                                    "clipboard 12\ncmdkey Shift+Insert\ncmdkey Ctrl+Enter\ncmdkey End\ntype 3\n"
+                                    "post 9\n"
+                                    "type =1\n")
+                  .empty());
+  EXPECT_EQ(read(CMDLINE_TOP), 3);
+  EXPECT_STREQ(cmd_line.line, "abXc");
+  EXPECT_EQ(read(CMDLINE_TOP), 3);  // a typed line with no key after it ends with Enter
+  EXPECT_STREQ(cmd_line.line, "123");
+  EXPECT_EQ(read(CMDLINE_MODAL), REQ_POSTED);
+  EXPECT_EQ(read(CMDLINE_TOP), 3);
+  EXPECT_STREQ(cmd_line.line, "=1");
+  // Lines the script cannot read; then the input ends.
+  EXPECT_EQ(ui.load_answer_script("cmdkey F5\ncmdkey Alt+Left\npost x\n"), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(read(CMDLINE_TOP), REQ_END);
+  read_line_headless_input(0);
+  close(none[0]);
+}
+
+}  // namespace
