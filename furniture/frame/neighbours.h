@@ -42,5 +42,13 @@ struct FURN_NEIGHBOURS {
   // The element-description defaults set; the current panel description freed.
   void (*elem_defaults_init)();
   void (*panel_desc_free)();
+  // The catalogue registry's back-end switch; the catalogue's caches, text
+  // tables and room context freed.
+  int (*catalogue_backend)();
+  void (*catalogue_free)();
+  // The in-memory catalogue's long elements: whether an id is one of the
+  // kind, and the kind's default (0 none).
+  int (*long_is_of_kind)(std::int32_t id, int kind);
+  std::int32_t (*long_default_of_kind)(int kind);
 };
 extern FURN_NEIGHBOURS furn_neighbours;
