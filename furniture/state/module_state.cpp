@@ -15,6 +15,7 @@
 #include "core/app/product.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "furniture/frame/module_main.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/frame/scrambled.h"
 #include "furniture/options/options_db.h"
@@ -202,7 +203,15 @@ int CheckRunningInstance() {
   return 0;
 }
 
-int StartModuleWork() { return furn_bind_catalogue ? furn_bind_catalogue() : 1; }
+int StartModuleWork() {
+  // The command index and the menus exist once start-up is complete.
+  static bool handlers_given = false;
+  if (!handlers_given) {
+    handlers_given = true;
+    furn_set_core_handlers();
+  }
+  return furn_bind_catalogue ? furn_bind_catalogue() : 1;
+}
 
 void EndModuleWork() { call(furn_end_catalogue); }
 

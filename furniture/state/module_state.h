@@ -57,7 +57,7 @@ int ModuleStateInit();                                       // 0
 void ModuleShutdown();                                       // 1
 void AddModuleStoredValues();                                // 12
 int ModuleSettingsList(int request, const OPT_REG_ITEM** out);  // 18
-int ModuleColourSettings(int request, const void** out);      // 20: 0 settings, 1 rows, 2 the count
+int ModuleColourSettings(int request, const COLOUR_SETTING** out);  // 20: 0 settings, 1 rows, 2 the count
 int CheckRunningInstance();                                  // 26
 int StartModuleWork();                                       // 27
 void EndModuleWork();                                        // 28
