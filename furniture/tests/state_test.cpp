@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "furniture/frame/hook_table.h"
+#include "furniture/frame/module_main.h"
 #include "furniture/frame/scrambled.h"
 #include "furniture/frame/vocabulary.h"
 #include "furniture/state/module_state.h"
@@ -220,6 +224,36 @@ TEST_F(AppendTest, ARefusedRemovalStopsAtOnce) {
   EXPECT_EQ(rooms(), 3);
   EXPECT_EQ(boxes_.count(), 1u) << "asked once";
   model_seams.ent_on_flagged_layer = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A second process finds the lock of the first; with the setting off both go on.
+TEST_F(ModuleStateTest, ASecondInstanceIsTurnedAwayWhenTheSettingIsOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  hook_set(HOOK_PRODUCT_INFO, &ProductInfo);
+  // One folder for the parent and the child it runs again: named by the parent's id.
+  const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+  const std::string runtime = "/tmp/furn_runtime_" + std::to_string(child ? getppid() : getpid());
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const int other = furn_instance_lock_taken();  // the parent takes it; the re-run child finds it taken
+  opt_set_int("M.App.SingleInstance", 0);
+  EXPECT_EQ(CheckRunningInstance(), 1);
+  opt_set_int("M.App.SingleInstance", 1);
+  if (!other) {
+    EXPECT_EQ(CheckRunningInstance(), 1) << "the first instance goes on";
+  }
+  EXPECT_EXIT(
+      {
+        const int r = CheckRunningInstance();
+        std::exit(r != 0 ? 4 : boxes_.last_text().find("Ordel") != std::string::npos ? 3 : 5);
+      },
+      ::testing::ExitedWithCode(3), "");
+  opt_set_int("M.App.SingleInstance", 0);
+  std::error_code ignored;
+  if (!child) std::filesystem::remove_all(runtime, ignored);
 }
 
 }  // namespace
