@@ -152,7 +152,7 @@ BENCHMARK(BM_unipar_save)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 [[maybe_unused]] const bool kRatios[] = {
     bench_ratio({"option group load, CUniParTable / SQLite C API", "BM_unipar_load", "BM_sqlite_load", {}, 3.0}),
-    bench_ratio({"option group save, CUniParTable / SQLite C API", "BM_unipar_save", "BM_sqlite_save", {}, 3.0, true}),
+    bench_ratio({"option group save, CUniParTable / SQLite C API", "BM_unipar_save/real_time", "BM_sqlite_save/real_time", {}, 3.0, true}),
 };
 
 }  // namespace
