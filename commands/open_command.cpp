@@ -67,7 +67,7 @@ int scene_open_file(const char* path) {
   undo_begin_step(kOpenWord);
   int r = maclib_load_info(path, 1, nullptr, 1, nullptr);
   if (r == 3)
-    if (auto hook = hook_get<int (*)()>(HOOK_SCENE_OPENED); hook && !hook()) r = 0;
+    if (auto hook = hook_get<int (*)()>(HOOK_AFTER_SCENE_LOAD); hook && !hook()) r = 0;
   const int changed = scene_is_changed();
   if (r == 3) {
     undo_commit_step();

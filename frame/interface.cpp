@@ -93,7 +93,7 @@ int app_init_interface() {
   const int classes = ui_register_classes();
   ui_registration_open = previous;
   if (!classes) sys_fatal_error(FATAL_INTERFACE, nullptr);
-  if (auto hook = hook_get<HookInitFn>(HOOK_INTERFACE_INIT); hook && !hook()) sys_fatal_error(FATAL_INTERFACE, nullptr);
+  if (auto hook = hook_get<HookInitFn>(HOOK_CHECK_START); hook && !hook()) sys_fatal_error(FATAL_INTERFACE, nullptr);
   return app_check_controls(1) ? 1 : 0;
 }
 
@@ -157,10 +157,10 @@ int app_build_interface() {
   ui_register_window_commands();
   if (frame_seams.resources.bitmaps_load) frame_seams.resources.bitmaps_load();
   if (frame_seams.menucmd.register_default_keys) frame_seams.menucmd.register_default_keys();
-  if (auto hook = hook_get<HookVoidFn>(HOOK_MENUS_BEFORE_FILE)) hook();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_MENU_COMMANDS)) hook();
   const int menu_file = frame_seams.menus.file_load ? frame_seams.menus.file_load() : 0;
   if (frame_seams.resources.named_register) frame_seams.resources.named_register();
-  if (auto hook = hook_get<HookVoidFn>(HOOK_MENUS_AFTER_FILE)) hook();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_PANELS)) hook();
   if (frame_seams.menus.file_load_panels) frame_seams.menus.file_load_panels(menu_file);
   if (frame_seams.menucmd.build_index) frame_seams.menucmd.build_index();
   if (frame_seams.menucmd.apply_registrations) frame_seams.menucmd.apply_registrations();
@@ -170,10 +170,10 @@ int app_build_interface() {
   panel_items_refresh_images();
   build_interface_tables();
   cmdreg_holder = HOLDER_APPLICATION;
-  if (auto hook = hook_get<HookVoidFn>(HOOK_TABLES_REGISTER)) hook();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_REGISTER_TABLES)) hook();
   cmdreg_holder = HOLDER_UNKNOWN;
   if (frame_seams.journal.registrations) frame_seams.journal.registrations();
-  if (auto hook = hook_get<HookVoidFn>(HOOK_INTERFACE_BUILT)) hook();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_INTERFACE_READY)) hook();
   if (frame_seams.settings_file.load) frame_seams.settings_file.load();
   errstore_register_texts();
   if (!ui_registration_open) return 0;

@@ -181,7 +181,7 @@ int app_init_subsystems() {
   if (!dbb_load_ado_library()) return 0;
   if (!zip_bind_library() || !xml_bind_library()) return 0;
   init_slot(SUB_REPORT_RUNNER);
-  if (auto hook = hook_get<HookInitFn>(HOOK_INIT); hook && !hook()) return 0;
+  if (auto hook = hook_get<HookInitFn>(HOOK_INIT_MODULE); hook && !hook()) return 0;
   return 1;
 }
 
@@ -204,7 +204,7 @@ void app_shutdown_subsystems() {
     for (int n = 0; n < 100000 && frame_seams.scene.scratch_set_delete_one(); ++n) {
     }
   undo_free_history();
-  if (auto hook = hook_get<HookVoidFn>(HOOK_SHUTDOWN)) hook();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_EXIT_MODULE)) hook();
   xml_unload_library();
   free_slot(SUB_REPORT_RUNNER);
   if (frame_seams.scene.objects_destroy) frame_seams.scene.objects_destroy();

@@ -75,7 +75,7 @@ class OpenCommandTest : public macro_test::MacroRunTest {
     shown();
   }
   void TearDown() override {
-    app_hooks[HOOK_SCENE_OPENED] = nullptr;
+    app_hooks[HOOK_AFTER_SCENE_LOAD] = nullptr;
     scene_open_seams.views_fit_scene = nullptr;
     frame_seams.scene.scene_new = nullptr;
     recent_files_push = nullptr;
@@ -182,7 +182,7 @@ TEST_F(OpenCommandTest, OpeningPutsTheFileInPlaceOfTheScene) {
 // The after-open hook may refuse the scene: the step is cancelled and the
 // scene keeps no name.
 TEST_F(OpenCommandTest, TheAfterOpenHookCanRefuse) {
-  hook_set(HOOK_SCENE_OPENED, &after_open);
+  hook_set(HOOK_AFTER_SCENE_LOAD, &after_open);
   const int steps = undo_count();
   g_hook_result = 0;
   EXPECT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 0);

@@ -1,3 +1,4 @@
 #include "core/app/hooks.h"
 
 HookFn app_hooks[HOOK_COUNT] = {};
+HookGroupMembersFn group_members_hook = nullptr;

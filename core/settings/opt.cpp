@@ -26,7 +26,7 @@ void walk_registered(Fn&& each) {
   };
   walk(opt_registered_core());
   using RegisteredHook = int (*)(int request, const OPT_REG_ITEM** table);
-  if (auto hook = hook_get<RegisteredHook>(HOOK_REGISTERED_SETTINGS)) {
+  if (auto hook = hook_get<RegisteredHook>(HOOK_MORE_SETTINGS)) {
     const OPT_REG_ITEM* table = nullptr;
     if (hook(0, &table)) walk(table);
   }

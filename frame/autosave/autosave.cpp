@@ -110,7 +110,7 @@ bool read_into_scene() {
   maclib_load_info(autosave_block.file_path, 1, nullptr, 1, nullptr);
   bool ok = scene_objects.count > before;
   if (ok)
-    if (auto hook = hook_get<HookInitFn>(HOOK_SCENE_OPENED)) ok = hook() != 0;
+    if (auto hook = hook_get<HookInitFn>(HOOK_AFTER_SCENE_LOAD)) ok = hook() != 0;
   if (!ok) {
     undo_cancel_step();
     return false;

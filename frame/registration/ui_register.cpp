@@ -139,7 +139,7 @@ int ui_registration_phase() {
   const std::int32_t previous = ui_registration_open;
   ui_registration_open = 1;
   if (frame_seams.attributes.system_register) frame_seams.attributes.system_register();
-  if (auto hook = hook_get<HookVoidFn>(HOOK_REGISTER_UI)) hook();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_ATTRIBUTES)) hook();
   if (!ui_registration_open) return 0;
   ui_registration_open = previous;
   return 1;

@@ -118,7 +118,7 @@ TEST_F(StartupSequenceTest, StartsRunsAndEnds) {
 
 // The module's initialiser refuses: start-up ends, showing once what was collected.
 TEST_F(StartupSequenceTest, AnInitHookAnsweringZeroEndsStartUp) {
-  hook_set(HOOK_INIT, +[] {
+  hook_set(HOOK_INIT_MODULE, +[] {
     msg_show(TXT_ID_BARE, "Модуль не готов", 0);
     return 0;
   });
@@ -146,7 +146,7 @@ TEST_F(StartupSequenceTest, AStepAnsweringZeroIsFatal403) {
 }
 
 TEST_F(StartupSequenceTest, TheInterfaceHookAnsweringZeroIsFatal402) {
-  hook_set(HOOK_INTERFACE_INIT, &fails);
+  hook_set(HOOK_CHECK_START, &fails);
   EXPECT_EXIT(
       {
         plat::headless_ui().set_echo_to_stderr(true);
@@ -157,7 +157,7 @@ TEST_F(StartupSequenceTest, TheInterfaceHookAnsweringZeroIsFatal402) {
 
 TEST_F(StartupSequenceTest, AVetoedFrameEndsTheRunAtOnce) {
   ASSERT_EQ(app_core_init(nullptr, "", 0), 1);
-  hook_set(HOOK_FRAME_CREATE, &fails);
+  hook_set(HOOK_BEFORE_FRAME, &fails);
   static int loops = 0;
   loops = 0;
   frame_seams.command_loop.run = [] { ++loops; };

@@ -184,7 +184,7 @@ void frame_help_command(std::int32_t id) {
       if (text[0]) open_address(mailto_url(text));
       break;
     case 1336:
-      if (auto hook = hook_get<HookVoidFn>(HOOK_ABOUT)) {
+      if (auto hook = hook_get<HookVoidFn>(HOOK_ABOUT_BOX)) {
         hook();
       } else {
         app_product_info(11, text);
@@ -218,7 +218,7 @@ std::string scene_window_title(const char* text) {
   } else {
     txt_lang_string(5059, title, sizeof title);
   }
-  if (auto hook = hook_get<HookSceneTitleFn>(HOOK_SCENE_TITLE)) hook(title, sizeof title);
+  if (auto hook = hook_get<HookSceneTitleFn>(HOOK_WINDOW_TITLE)) hook(title, sizeof title);
   title[sizeof title - 1] = '\0';
   std::string result = title;
   if (scene_is_changed()) result += " *";

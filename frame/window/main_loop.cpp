@@ -71,7 +71,7 @@ bool start_work() {
     if (frame_seams.matlib.load_file_list) frame_seams.matlib.load_file_list();
   }
   if (frame_seams.commands.set_core_handlers) frame_seams.commands.set_core_handlers();
-  if (auto hook = hook_get<HookInitFn>(HOOK_WORK_START); hook && !hook()) {
+  if (auto hook = hook_get<HookInitFn>(HOOK_BEFORE_WORK); hook && !hook()) {
     msg_show(kWorkVetoed, nullptr, 0);
     return false;
   }
@@ -125,7 +125,7 @@ int app_run() {
   frame_state_reset();
   frame_state.app_state = app_show_mode;
   app_com_init();
-  const auto veto = hook_get<HookInitFn>(HOOK_FRAME_CREATE);
+  const auto veto = hook_get<HookInitFn>(HOOK_BEFORE_FRAME);
   if (!veto || veto()) {
     if (!frame_host().create_frame(ui_record->frame_class, app_window_title()))
       sys_fatal_error(FATAL_FRAME_WINDOW, nullptr);
@@ -153,7 +153,7 @@ int app_run() {
   }
   if (frame_seams.dialogs.wait_displays_stop) frame_seams.dialogs.wait_displays_stop();
   if (frame_seams.scene_files.autosave_end) frame_seams.scene_files.autosave_end();
-  if (auto hook = hook_get<HookVoidFn>(HOOK_WORK_END)) hook();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_AFTER_FRAME_CLOSED)) hook();
   char line[512];
   jou_append(time_format_long(txt_load(4106), line), 1, 0);
   if (app_show_messages_at_exit) app_show_collected_messages();

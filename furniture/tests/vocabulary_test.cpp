@@ -7,6 +7,7 @@
 #include "core/text/textutil.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/commands/vocabulary.h"
+#include "frame/menus/menucmd.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "frame/window/frame_commands.h"
@@ -73,6 +74,34 @@ TEST_F(VocabularyTest, TheModuleGivesPreprintItsRoutine) {
   furn_set_core_handlers();
   EXPECT_EQ(cmd_find(2002)->handler, &cmd_preprint);
   cmd_set_handler(2002, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Menu items of commands without a routine, or with the core's stand-in, are
+// disabled once the module has given its routines; preprint's stays enabled.
+TEST_F(VocabularyTest, MenuItemsWithoutARoutineAreDisabled) {
+  build();
+  ui_registration_open = 1;
+  ASSERT_TRUE(ui_register_core_tables());
+  const struct {
+    std::int32_t menu_id;
+    const char* text;
+    bool disabled;
+  } items[] = {
+      {30001, ";preprint", false}, {30002, ";attribute", true}, {30003, ";proba1", true},
+      {30004, ";save", false},     {30005, ";dBase", true},
+  };
+  for (const auto& i : items) menucmd_add_item(0, i.menu_id, 0, MC_TEXT, 0, 0, nullptr, i.text, nullptr);
+  menucmd_build_index();
+  furn_set_core_handlers();
+  for (const auto& i : items)
+    EXPECT_EQ((menucmd_lookup(0xFFFFFFFFu, i.menu_id)->flags & MC_DISABLED) != 0, i.disabled) << i.text;
+  cmd_set_handler(2002, nullptr);
+  menucmd_free_index();
+  ui_registration_open = 0;
 }
 
 }  // namespace

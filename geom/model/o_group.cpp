@@ -1,5 +1,7 @@
 #include "geom/model/o_group.h"
 
+#include "core/app/hooks.h"
+
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/solid/cntr_assemble.h"
@@ -25,6 +27,7 @@ ENT_HEADER* obj_group_take(ENT_LIST* list) {
     lst_append_in_slot(0, &d->members, e);
     e->owner = group;
   }
+  if (group_members_hook) group_members_hook(group, d->members.first);
   return group;
 }
 

@@ -337,10 +337,10 @@ int omod_build_tables() {
   if (!barr_init(&g_types, sizeof(OMOD_TYPE)) || !barr_init(&g_ops, sizeof(OmodCell))) return fail_build();
   g_open = true;
   if (!omod_register_core_types()) return fail_build();
-  if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_TYPES)) hook();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_OBJECT_TYPES)) hook();
   if (!g_open) return fail_build();
   if (!omod_register_core_operations()) return fail_build();
-  if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_OPERATIONS)) hook();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_AFTER_OBJECT_TYPES)) hook();
   if (!g_open) return fail_build();
   if (model_seams.change_kinds_build && !model_seams.change_kinds_build()) return fail_build();
   g_open = false;
@@ -377,7 +377,7 @@ int omod_build_tables() {
   g_open = true;
   for (OmodCellProvider p : g_providers)
     if (p && !p()) return fail_build();
-  if (auto hook = hook_get<HookVoidFn>(HOOK_SET_CELLS)) hook();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_TYPE_OPERATIONS)) hook();
   if (!g_open) return fail_build();
   g_open = false;
   t.all_types = {};

@@ -1,19 +1,50 @@
-// Makes the program's main database, an empty database file beside the
-// program, with the database library the program itself binds:
-//   make_main_database LIBRARY.so DATABASE
-// An existing file is made anew.
+// Makes the program's main database beside the program, with the database
+// library the program itself binds, and runs the schema scripts given after
+// it on the new database:
+//   make_main_database LIBRARY.so DATABASE [SCRIPT.sql...]
+// An existing file is made anew. A script holds statements ended by ';'; a
+// line whose first non-blank characters are "--" is a comment.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "dabrix/CADODataBase.h"
 #include "dabrix/CADOXCatalog.h"
 #include "dabrix/dabrix.h"
 #include "platform/libraries/dynlib.h"
 #include "platform/text/codepage.h"
 
+namespace {
+
+// The statements of a script, comments left out.
+std::vector<std::string> statements_of(const char* path, bool* ok) {
+  std::ifstream in(path);
+  *ok = static_cast<bool>(in);
+  std::vector<std::string> out;
+  std::string line, current;
+  while (std::getline(in, line)) {
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line.compare(first, 2, "--") == 0) continue;
+    current += line + "\n";
+    std::size_t end;
+    while ((end = current.find(';')) != std::string::npos) {
+      const std::string s = current.substr(0, end);
+      if (s.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(s);
+      current.erase(0, end + 1);
+    }
+  }
+  if (current.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(current);
+  return out;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_main_database LIBRARY.so DATABASE\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: make_main_database LIBRARY.so DATABASE [SCRIPT.sql...]\n");
     return 2;
   }
   const plat::DynLib lib = plat::DynLib::load_path(argv[1]);
@@ -34,5 +65,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: the database could not be made\n", argv[2]);
     return 1;
   }
-  return 0;
+  if (argc == 3) return 0;
+  const auto open = lib.function<NewADO_DatabaseFn>("NewADO_Database");
+  if (!open) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], lib.error().c_str());
+    return 1;
+  }
+  CADODataBase* db = open();
+  db->SetShowErrors(0);
+  int result = db->Open(connection.c_str(), "", "") ? 0 : 1;
+  for (int i = 3; result == 0 && i < argc; ++i) {
+    bool read = false;
+    for (const std::string& s : statements_of(argv[i], &read)) {
+      if (db->Execute(s.c_str())) continue;
+      std::fprintf(stderr, "%s: the statement failed: %s\n", argv[i], s.c_str());
+      result = 1;
+      break;
+    }
+    if (!read) {
+      std::fprintf(stderr, "%s: the script cannot be read\n", argv[i]);
+      result = 1;
+    }
+  }
+  db->Destroy(1);
+  return result;
 }

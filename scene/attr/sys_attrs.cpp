@@ -94,7 +94,7 @@ int obj_kinds_build() {
     g_collecting = true;
   }
   for (const OBJ_KIND& k : kCoreKinds) obj_kind_add(k.code, k.title);
-  if (auto hook = hook_get<HookVoidFn>(HOOK_OBJECT_KINDS_REGISTER)) hook();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_KIND_NAMES)) hook();
   if (!first) {
     obj_kinds.capacity = obj_kinds.count;
     return 1;

@@ -72,7 +72,7 @@ int scene_write_tagged_blocks(int head, BFS* stream) {
   SceneOut out(stream);
   // The registered parameter blocks always go as tag -1, even when none is registered.
   if (!param_blocks_write_tagged(stream, head ? 2 : 4, -1)) return 0;
-  const auto hook = hook_get<HookSceneBlocksFn>(head ? HOOK_SCENE_WRITE_HEAD_BLOCKS : HOOK_SCENE_WRITE_TAIL_BLOCKS);
+  const auto hook = hook_get<HookSceneBlocksFn>(head ? HOOK_WRITE_SCENE_VALUES : HOOK_WRITE_CONFIG_VALUES);
   if (hook && !hook(stream)) return 0;
   return out.zeros(6).ok() ? 1 : 0;
 }

@@ -296,7 +296,7 @@ int scene_read_tagged_blocks(BFS* stream, int head) {
     if (length == 0) return 1;
     if (!scene_read_room(stream, length, 1)) return 0;
     const std::uint64_t end = static_cast<std::uint64_t>(bfs_tell(stream)) + length;
-    const auto hook = hook_get<HookSceneReadBlockFn>(head ? HOOK_SCENE_READ_HEAD_BLOCK : HOOK_SCENE_READ_TAIL_BLOCK);
+    const auto hook = hook_get<HookSceneReadBlockFn>(head ? HOOK_READ_SCENE_VALUES : HOOK_READ_CONFIG_VALUES);
     int ok = 1;
     if (takes && tag == -1) {
       ok = param_blocks_read_tagged(stream, head ? 2 : 4, length);

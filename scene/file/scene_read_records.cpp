@@ -460,7 +460,7 @@ void scene_attach_read_set(ENT_HEADER* e, std::uint32_t file_set) {
 // Gives the blob to the furniture module's hook, then to the object.
 int scene_finish_blob(ENT_HEADER* e) {
   if (e->blob)
-    if (auto hook = hook_get<HookSceneObjectBlobFn>(HOOK_SCENE_OBJECT_BLOB)) hook(e, &e->blob);
+    if (auto hook = hook_get<HookSceneObjectBlobFn>(HOOK_OBJECT_BLOCK_READ)) hook(e, &e->blob);
   return 1;
 }
 

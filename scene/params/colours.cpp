@@ -65,7 +65,7 @@ void store_table(const COLOUR_SETTING* t) {
 // The module's table, or null.
 const COLOUR_SETTING* module_table() {
   const COLOUR_SETTING* table = nullptr;
-  auto hook = hook_get<HookColourTableFn>(HOOK_COLOUR_TABLE);
+  auto hook = hook_get<HookColourTableFn>(HOOK_MORE_COLOUR_SETTINGS);
   return hook && hook(0, &table) ? table : nullptr;
 }
 

@@ -33,7 +33,7 @@ void run_registrations() {
   settings_blocks_register_core();
   settings_blocks_register_display();
   settings_blocks_register_ui();
-  if (auto hook = hook_get<HookVoidFn>(HOOK_PARAM_BLOCKS_REGISTER)) hook();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_STORED_VALUES)) hook();
 }
 
 void sort_table() {

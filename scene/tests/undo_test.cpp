@@ -52,7 +52,7 @@ class UndoTest : public ::testing::Test {
     omod_free_tables();
     ext_pools_free();
     msg_reset();
-    for (int slot : {HOOK_UNDO_REPLAY, HOOK_UNDO_RELEASE}) app_hooks[slot] = nullptr;
+    for (int slot : {HOOK_UNDO_COMMIT, HOOK_UNDO_RELEASE}) app_hooks[slot] = nullptr;
     undo_neighbours = UNDO_NEIGHBOURS{};
     objops_views = OBJOPS_VIEWS{};
     obj_change_event = nullptr;
@@ -509,14 +509,14 @@ TEST_F(UndoTest, AFailingReplayReportsReleasesTheStepAsItStandsAndClearsTheHisto
     }
     msg_reset();
     if (c.cause == kUnknownKind) undo_kinds_clear();
-    if (c.cause == kVeto) hook_set<HookUndoReplayFn>(HOOK_UNDO_REPLAY, [](void*, int) { return 0; });
+    if (c.cause == kVeto) hook_set<HookUndoReplayFn>(HOOK_UNDO_COMMIT, [](void*, int) { return 0; });
     EXPECT_EQ(c.direction ? undo_steps_forward(1) : undo_steps_back(1), 0);
     const std::vector<int> got = messages();
     ASSERT_GE(got.size(), 3u);
     EXPECT_EQ(std::vector<int>(got.end() - 3, got.end()), (std::vector<int>{13130, 13131, 12511}));
     EXPECT_TRUE(undo_history_empty());
     EXPECT_EQ(scene(), c.scene);
-    app_hooks[HOOK_UNDO_REPLAY] = nullptr;
+    app_hooks[HOOK_UNDO_COMMIT] = nullptr;
     obj_destroy_list(&scene_objects);
   }
 }

@@ -237,7 +237,7 @@ int undo_replay_current(int direction, int* undone) {
   if (!undo_replay_transform(r, direction)) return 0;
   if (!undo_replay_main(r)) return 0;
   if (!replay_saved_values(r, direction)) return 0;
-  if (auto hook = hook_get<HookUndoReplayFn>(HOOK_UNDO_REPLAY); hook && !hook(r, direction)) return 0;
+  if (auto hook = hook_get<HookUndoReplayFn>(HOOK_UNDO_COMMIT); hook && !hook(r, direction)) return 0;
   steps_replay(&r->store_changes, direction);
   return direction == 0 ? undo_blocks_undo(r) : 1;
 }

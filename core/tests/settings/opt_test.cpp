@@ -18,7 +18,7 @@ class SettingsFacade : public ::testing::Test {
   }
   void TearDown() override {
     opt_clear();
-    app_hooks[HOOK_REGISTERED_SETTINGS] = nullptr;
+    app_hooks[HOOK_MORE_SETTINGS] = nullptr;
   }
 };
 
@@ -111,7 +111,7 @@ TEST_F(SettingsFacade, RegisteredVariablesGoIntoTheTreeAtTheirSizeAndComeBack) {
   int rows = 0;
   for (const OPT_REG_ITEM* row = opt_registered_core(); row->size; ++row) ++rows;
   EXPECT_EQ(rows, 28);
-  app_hooks[HOOK_REGISTERED_SETTINGS] = reinterpret_cast<HookFn>(module_hook);
+  app_hooks[HOOK_MORE_SETTINGS] = reinterpret_cast<HookFn>(module_hook);
 
   opt_store_registered();
   char raw[8];

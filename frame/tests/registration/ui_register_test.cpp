@@ -240,16 +240,16 @@ TEST_F(UiRegisterTest, ThePhaseRunsTheModulesRegistrations) {
   calls = 0;
   ui_registration_open = 0;
   frame_seams.attributes.system_register = [] { calls += 10; };
-  hook_set(HOOK_REGISTER_UI, +[] {
+  hook_set(HOOK_ADD_ATTRIBUTES, +[] {
     ++calls;
     EXPECT_TRUE(ui_registration_open);
   });
   EXPECT_EQ(ui_registration_phase(), 1);
   EXPECT_EQ(calls, 11);
   EXPECT_EQ(ui_registration_open, 0);  // back as it was
-  hook_set(HOOK_REGISTER_UI, +[] { ui_registration_open = 0; });  // a failed registration
+  hook_set(HOOK_ADD_ATTRIBUTES, +[] { ui_registration_open = 0; });  // a failed registration
   EXPECT_EQ(ui_registration_phase(), 0);
-  app_hooks[HOOK_REGISTER_UI] = nullptr;
+  app_hooks[HOOK_ADD_ATTRIBUTES] = nullptr;
   frame_seams.attributes.system_register = nullptr;
 }
 

@@ -52,9 +52,9 @@ TEST_F(FrameCommandsTest, TheSceneWindowsTitle) {
   std::snprintf(app_record->scene_file, APP_PATH_SIZE, "/home/u/кухня.j7");
   scene_changed = 1;
   EXPECT_EQ(scene_window_title(nullptr), "/home/u/кухня.j7 *");
-  hook_set(HOOK_SCENE_TITLE, +[](char* title, int size) { std::snprintf(title, static_cast<std::size_t>(size), "[%s]", "М"); });
+  hook_set(HOOK_WINDOW_TITLE, +[](char* title, int size) { std::snprintf(title, static_cast<std::size_t>(size), "[%s]", "М"); });
   scene_window_set_title(nullptr);
-  app_hooks[HOOK_SCENE_TITLE] = nullptr;
+  app_hooks[HOOK_WINDOW_TITLE] = nullptr;
   EXPECT_EQ(host().child_title(frame_state.scene_window), "[М] *");
 }
 
@@ -242,9 +242,9 @@ TEST_F(FrameCommandsTest, TheAboutBoxWithoutTheModulesOwn) {
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_EQ(boxes_.last_text(), "Заголовок\nСборка");
   static int abouts = 0;
-  hook_set(HOOK_ABOUT, +[] { ++abouts; });
+  hook_set(HOOK_ABOUT_BOX, +[] { ++abouts; });
   frame_help_command(1336);
-  app_hooks[HOOK_ABOUT] = nullptr;
+  app_hooks[HOOK_ABOUT_BOX] = nullptr;
   EXPECT_EQ(abouts, 1);
   EXPECT_EQ(boxes_.count(), 1u);
 }

@@ -43,7 +43,7 @@ class MainLoopTest : public frame_test::StoreTest {
   void TearDown() override {
     frame_seams.command_loop.run = nullptr;
     frame_seams.command_loop.offer_finish_macro = nullptr;
-    app_hooks[HOOK_WORK_START] = nullptr;
+    app_hooks[HOOK_BEFORE_WORK] = nullptr;
     app_close_databases();
     dbb_unload_ado_library();
     host().reset();
@@ -86,7 +86,7 @@ TEST_F(MainLoopTest, TheFinishingMacroIsOfferedOnce) {
 
 TEST_F(MainLoopTest, AVetoOfWorkSkipsTheCommandLoop) {
   frame_seams.command_loop.run = [] { ++g_passes; };
-  hook_set(HOOK_WORK_START, +[] { return 0; });
+  hook_set(HOOK_BEFORE_WORK, +[] { return 0; });
   app_main_loop();
   EXPECT_EQ(g_passes, 0);
   EXPECT_FALSE(host().frame_exists());

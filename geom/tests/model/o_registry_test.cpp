@@ -29,7 +29,7 @@ void set_room_cells() {
 class RegistryTest : public ModelTest {
  protected:
   void TearDown() override {
-    for (HookSlot s : {HOOK_ADD_TYPES, HOOK_ADD_OPERATIONS, HOOK_SET_CELLS}) hook_set<HookVoidFn>(s, nullptr);
+    for (HookSlot s : {HOOK_ADD_OBJECT_TYPES, HOOK_AFTER_OBJECT_TYPES, HOOK_ADD_TYPE_OPERATIONS}) hook_set<HookVoidFn>(s, nullptr);
     omod_clear_cell_providers();
     diag_mode = 0;
     ModelTest::TearDown();
@@ -67,8 +67,8 @@ TEST_F(RegistryTest, TheCoreTypesAndOperations) {
 }
 
 TEST_F(RegistryTest, AModuleTypeThroughTheHooksJoinsTheCompositeSet) {
-  hook_set<HookVoidFn>(HOOK_ADD_TYPES, &add_room);
-  hook_set<HookVoidFn>(HOOK_SET_CELLS, &set_room_cells);
+  hook_set<HookVoidFn>(HOOK_ADD_OBJECT_TYPES, &add_room);
+  hook_set<HookVoidFn>(HOOK_ADD_TYPE_OPERATIONS, &set_room_cells);
   ASSERT_TRUE(rebuild());
   EXPECT_EQ(g_room, 16);
   EXPECT_EQ(omod_table.codes[16], -16);
@@ -107,23 +107,23 @@ void failing_hook() { omod_close_registration(); }
 TEST_F(RegistryTest, ABadRegistrationFailsTheWholeBuild) {
   // Seven core geometries: 25 more fit, the 26th is the 33rd bit.
   g_extra_bits = 25;
-  hook_set<HookVoidFn>(HOOK_ADD_TYPES, &add_many_geometries);
+  hook_set<HookVoidFn>(HOOK_ADD_OBJECT_TYPES, &add_many_geometries);
   EXPECT_TRUE(rebuild());
   g_extra_bits = 26;
   EXPECT_FALSE(rebuild());
   EXPECT_FALSE(omod_tables_built());
 
-  hook_set<HookVoidFn>(HOOK_ADD_TYPES, &add_simple);
+  hook_set<HookVoidFn>(HOOK_ADD_OBJECT_TYPES, &add_simple);
   g_simple_size = 419;
   EXPECT_TRUE(rebuild());
   g_simple_size = 420;
   EXPECT_FALSE(rebuild());
 
-  hook_set<HookVoidFn>(HOOK_ADD_TYPES, &add_duplicate);
+  hook_set<HookVoidFn>(HOOK_ADD_OBJECT_TYPES, &add_duplicate);
   EXPECT_FALSE(rebuild());
 
-  hook_set<HookVoidFn>(HOOK_ADD_TYPES, nullptr);
-  for (HookSlot s : {HOOK_ADD_OPERATIONS, HOOK_SET_CELLS}) {
+  hook_set<HookVoidFn>(HOOK_ADD_OBJECT_TYPES, nullptr);
+  for (HookSlot s : {HOOK_AFTER_OBJECT_TYPES, HOOK_ADD_TYPE_OPERATIONS}) {
     hook_set<HookVoidFn>(s, &failing_hook);
     EXPECT_FALSE(rebuild()) << s;
     hook_set<HookVoidFn>(s, nullptr);
@@ -133,7 +133,7 @@ TEST_F(RegistryTest, ABadRegistrationFailsTheWholeBuild) {
 
 TEST_F(RegistryTest, InDebugModeARefusalSaysWhyInABox) {
   diag_mode = 1;
-  hook_set<HookVoidFn>(HOOK_ADD_TYPES, &add_simple);
+  hook_set<HookVoidFn>(HOOK_ADD_OBJECT_TYPES, &add_simple);
   g_simple_size = 420;
   EXPECT_FALSE(rebuild());
   ASSERT_EQ(boxes_.count(), 1u);

@@ -33,7 +33,7 @@ class SysAttrsTest : public ::testing::Test {
     blk_create_stores();
   }
   void TearDown() override {
-    app_hooks[HOOK_OBJECT_KINDS_REGISTER] = nullptr;
+    app_hooks[HOOK_ADD_KIND_NAMES] = nullptr;
     obj_kinds_free();
     blk_free_stores();
   }
@@ -75,7 +75,7 @@ TEST_F(SysAttrsTest, TheSystemDefinitionsWithTheirDefaults) {
 TEST_F(SysAttrsTest, KindsAreSortedByTitleAndASecondBuildDoesNotGrow) {
   static int module_kinds = 2;
   // Titles "Группа" and "Текст" fall between the core's.
-  hook_set(HOOK_OBJECT_KINDS_REGISTER, +[] {
+  hook_set(HOOK_ADD_KIND_NAMES, +[] {
     if (module_kinds > 0) obj_kind_add(501, 13244);
     if (module_kinds > 1) obj_kind_add(500, 13253);
     if (module_kinds > 2) obj_kind_add(502, 13245);

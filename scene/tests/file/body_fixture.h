@@ -115,9 +115,9 @@ class BodyTest : public model_test::ModelTest {
   }
   void TearDown() override {
     plat::fault_clear();
-    app_hooks[HOOK_SCENE_WRITE_HEAD_BLOCKS] = nullptr;
-    app_hooks[HOOK_SCENE_WRITE_TAIL_BLOCKS] = nullptr;
-    app_hooks[HOOK_SCENE_OBJECT_BLOB] = nullptr;
+    app_hooks[HOOK_WRITE_SCENE_VALUES] = nullptr;
+    app_hooks[HOOK_WRITE_CONFIG_VALUES] = nullptr;
+    app_hooks[HOOK_OBJECT_BLOCK_READ] = nullptr;
     scene_reader = SCENE_READER_STATE{};
     scene_file_seams = SCENE_FILE_SEAMS{};
     param_blocks_free();

@@ -340,8 +340,8 @@ TEST_F(SceneSaveTest, EveryCoreTypeWithItsAttributesShapesAndBlocksIsWrittenFiel
 // The furniture module's blocks follow the parameter blocks, at the head and
 // at the tail; the tag -1 block is there with or without them.
 TEST_F(SceneSaveTest, TheHooksAppendTheirBlocksBehindTheParameterBlocks) {
-  hook_set(HOOK_SCENE_WRITE_HEAD_BLOCKS, +[](BFS* s) { return bfs_write(s, 9, "\x03\0\0\0\x05\0abc"); });
-  hook_set(HOOK_SCENE_WRITE_TAIL_BLOCKS, +[](BFS* s) { return bfs_write(s, 7, "\x01\0\0\0\x06\0z"); });
+  hook_set(HOOK_WRITE_SCENE_VALUES, +[](BFS* s) { return bfs_write(s, 9, "\x03\0\0\0\x05\0abc"); });
+  hook_set(HOOK_WRITE_CONFIG_VALUES, +[](BFS* s) { return bfs_write(s, 7, "\x01\0\0\0\x06\0z"); });
   const Bytes file = save(path("hooks.j7"));
   Builder f;
   prefix(f, kEmptyBox);
@@ -406,8 +406,8 @@ TEST_F(SceneSaveTest, AFailedSaveLeavesTheOldFileAndNothingBesideIt) {
     const char* what;
     void (*arrange)();
   } cases[] = {
-      {"the head hook fails", [] { hook_set(HOOK_SCENE_WRITE_HEAD_BLOCKS, +[](BFS*) { return 0; }); }},
-      {"the tail hook fails", [] { hook_set(HOOK_SCENE_WRITE_TAIL_BLOCKS, +[](BFS*) { return 0; }); }},
+      {"the head hook fails", [] { hook_set(HOOK_WRITE_SCENE_VALUES, +[](BFS*) { return 0; }); }},
+      {"the tail hook fails", [] { hook_set(HOOK_WRITE_CONFIG_VALUES, +[](BFS*) { return 0; }); }},
       {"the first write fails", [] { plat::fault_arm("scene.write", E_FAIL, 0); }},
       {"a write in the body fails", [] { plat::fault_arm("scene.write", E_FAIL, 60); }},
       {"a write among the objects fails", [] { plat::fault_arm("scene.write", E_FAIL, 400); }},
@@ -434,8 +434,8 @@ TEST_F(SceneSaveTest, AFailedSaveLeavesTheOldFileAndNothingBesideIt) {
     EXPECT_EQ(entries(), 1) << c.what;
     EXPECT_EQ(+info->save_count, 0) << c.what << ": a save that left no file was counted";
     plat::fault_clear();
-    app_hooks[HOOK_SCENE_WRITE_HEAD_BLOCKS] = nullptr;
-    app_hooks[HOOK_SCENE_WRITE_TAIL_BLOCKS] = nullptr;
+    app_hooks[HOOK_WRITE_SCENE_VALUES] = nullptr;
+    app_hooks[HOOK_WRITE_CONFIG_VALUES] = nullptr;
   }
   vfree_if_set(info);
 }

@@ -624,7 +624,7 @@ TEST_F(ReadTest, SectionsWithoutTheirOwnersAreRefusedWhenNotEmpty) {
 TEST_F(ReadTest, TaggedBlocksGoToTheirReadersOnlyWhenTheFileIsMerged) {
   static std::vector<int> tags;
   tags.clear();
-  hook_set(HOOK_SCENE_READ_HEAD_BLOCK, static_cast<HookSceneReadBlockFn>([](BFS* s, std::uint32_t length,
+  hook_set(HOOK_READ_SCENE_VALUES, static_cast<HookSceneReadBlockFn>([](BFS* s, std::uint32_t length,
                                                                             std::int16_t tag) {
     tags.push_back(tag);
     return int(bfs_read(s, nullptr, length) == length);
@@ -653,7 +653,7 @@ TEST_F(ReadTest, TaggedBlocksGoToTheirReadersOnlyWhenTheFileIsMerged) {
     EXPECT_EQ(tags, c.tags);
   }
   app_record = before;
-  app_hooks[HOOK_SCENE_READ_HEAD_BLOCK] = nullptr;
+  app_hooks[HOOK_READ_SCENE_VALUES] = nullptr;
 }
 
 // The named views of another scene: the stream is brought to their

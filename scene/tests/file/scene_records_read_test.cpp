@@ -585,7 +585,7 @@ TEST_F(RecordReadTest, NumbersMapThroughTheBodysTablesAndRaiseUseCounts) {
 TEST_F(RecordReadTest, OldKindCodesAreConvertedAndTheBlobHookSeesEveryBlob) {
   static std::vector<int> seen;
   seen.clear();
-  hook_set(HOOK_SCENE_OBJECT_BLOB, +[](ENT_HEADER* e, std::uint8_t** blob) {
+  hook_set(HOOK_OBJECT_BLOCK_READ, +[](ENT_HEADER* e, std::uint8_t** blob) {
     seen.push_back(e->type);
     (*blob)[4] = 'X';
   });

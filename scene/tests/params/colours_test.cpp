@@ -32,11 +32,11 @@ class ColoursTest : public ::testing::Test {
     g_module_byte = 0;
     g_module_rgb = 0;
     g_hook_answer = 1;
-    app_hooks[HOOK_COLOUR_TABLE] = nullptr;
+    app_hooks[HOOK_MORE_COLOUR_SETTINGS] = nullptr;
   }
   void TearDown() override {
     opt_clear();
-    app_hooks[HOOK_COLOUR_TABLE] = nullptr;
+    app_hooks[HOOK_MORE_COLOUR_SETTINGS] = nullptr;
     colors_load();  // back to the defaults
   }
 };
@@ -109,7 +109,7 @@ TEST_F(ColoursTest, StoredSettingsComeBackAndTheModuleTableOnlyWhenItsHookAnswer
     g_module_byte = 0;
     g_module_rgb = 0;
     g_hook_answer = c.answer;
-    app_hooks[HOOK_COLOUR_TABLE] = c.hook ? reinterpret_cast<HookFn>(&module_colours) : nullptr;
+    app_hooks[HOOK_MORE_COLOUR_SETTINGS] = c.hook ? reinterpret_cast<HookFn>(&module_colours) : nullptr;
     colors_load();
     EXPECT_EQ(clr_grid, 3) << c.what;
     EXPECT_EQ(clr_odd_rgb, 0x010203u) << c.what;

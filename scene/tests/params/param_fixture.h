@@ -60,12 +60,12 @@ class BlocksFixture : public ::testing::Test {
     read_log_.clear();
     byte_ = 'b';
     fail_reads_ = false;
-    hook_set(HOOK_PARAM_BLOCKS_REGISTER, &register_blocks);
+    hook_set(HOOK_ADD_STORED_VALUES, &register_blocks);
     ASSERT_EQ(param_blocks_build(), 1);
   }
   void TearDown() override {
     param_blocks_free();
-    app_hooks[HOOK_PARAM_BLOCKS_REGISTER] = nullptr;
+    app_hooks[HOOK_ADD_STORED_VALUES] = nullptr;
   }
 
   static void register_blocks() {

@@ -1,0 +1,3 @@
+#include "furniture/frame/neighbours.h"
+
+FURN_NEIGHBOURS furn_neighbours{};
