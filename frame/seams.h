@@ -88,9 +88,13 @@ struct MENUCMD_SEAMS {
 // client area, every area's size is 0 and there is nothing to move, show or
 // close.
 struct PANEL_SEAMS {
-  // The four panel areas, made with the frame; 0 when one cannot be (the
-  // frame then fails).
+  // The four panel areas, made with the frame (as children of the host's
+  // band parent); 0 when one cannot be (the frame then fails).
   int (*areas_create)(void* frame);
+  // Moved to their places and shown (or hidden when they have no area) once
+  // laid out; destroyed with the frame.
+  void (*areas_show)();
+  void (*areas_destroy)();
   // Their share of the client rectangle, which they take out of it.
   void (*layout_client)(plat::UiRect* rect);
   void (*move_windows)();
@@ -104,6 +108,9 @@ struct PANEL_SEAMS {
   int (*menu_current)();
   // Shows a text in status cell 0 of the status bar. Empty: nothing.
   void (*status_text_show)(const char* text);
+  // Draws a window kind's icon at 16 x 16 pixels (icon, device, point), as
+  // the window-list hook's query 5 asks. Empty: no icon is drawn.
+  void (*draw_kind_icon)(void* icon, std::intptr_t device, std::intptr_t point);
 };
 
 // Owner-drawn menus and the menu file.
@@ -247,6 +254,8 @@ struct DIALOG_SEAMS {
   int (*about_run)(const char* template_name);
   // Stops the wait displays at the end. Empty: nothing.
   void (*wait_displays_stop)();
+  // The number of open modeless dialogs. Empty: none.
+  int (*modeless_count)();
 };
 
 // The named resources: fonts, cursors, menus and bitmaps.
@@ -273,6 +282,8 @@ struct REPORT_SEAMS {
   void (*runner_clear)();
   // Runs the print preview (mode 0 from the command word). Empty: nothing.
   void (*print_preview_run)(int mode);
+  // The number of reports in the module's report list. Empty: none.
+  int (*report_list_count)();
 };
 
 // The HTML help viewer.

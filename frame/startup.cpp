@@ -37,9 +37,11 @@
 #include "frame/menus/menuid_tables.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
+#include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
 #include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
+#include "frame/window/dock_bars.h"
 #include "geom/model/scene_state.h"
 #include "geom/curves/work_buffers.h"
 #include "geom/model/geo_work.h"
@@ -152,6 +154,8 @@ int app_init_subsystems() {
   settings_file_install();
   menucmd_install_seams();
   menuid_install_seams();
+  panel_registry_install_seams();
+  dockbars_install_seams();
   menufile_install_seams();
   scene_state_init();
   // A new scene applies the auto-save settings afresh.
