@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/config_commands.h"
+#include "commands/frame_picture.h"
 #include "commands/open_command.h"
 #include "commands/setvar_command.h"
 #include "commands/undo_commands.h"
@@ -39,6 +40,7 @@ void commands_set_handlers() {
   undo_commands_set_handlers();
   config_commands_set_handlers();
   open_command_install();
+  cmd_set_handler(CMD_FRAME_PICTURE, &cmd_frame_picture);
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;

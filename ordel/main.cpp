@@ -8,6 +8,7 @@
 #include "core/entry/entry.h"
 #include "furniture/frame/module_main.h"
 #ifdef ORDEL_WITH_QT
+#include "frame/qt/qt_frame_host.h"
 #include "platform/gl/qt/qt_gl_provider.h"
 #include "platform/qt/qt_ui.h"
 #endif
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
 #ifdef ORDEL_WITH_QT
   const plat::qtui::UiStart ui = plat::qtui::ui_start_from_environment(argc, argv);
   if (ui == plat::qtui::UiStart::Failed) return 2;
+  if (ui == plat::qtui::UiStart::Qt) qt_frame_install();
   // On a real display the views draw into the toolkit's windows; offscreen and
   // headless they draw through EGL.
   const char* qpa = std::getenv("QT_QPA_PLATFORM");

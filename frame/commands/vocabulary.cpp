@@ -330,6 +330,8 @@ CMD_RECORD vocab_commands_null[] = {
     {89, "attrobj", 5, 0, 0, &cmd_nosuchfeature, 0},
     {92, "putreport", 4, 0, 0, &cmd_nosuchfeature, 0},
     {160, "dBase", 5, 0, 0, &cmd_nosuchfeature, 0},
+    // The program's own: the frame window written as a picture.
+    {9103, "FramePicture", 12, 0, 0, nullptr, 0},
 };
 
 // Cmd_Z keywords.

@@ -49,6 +49,12 @@ class FrameHost {
     (void)child;
     return false;
   }
+  // A PNG picture of the whole frame window as it shows (path UTF-8); false
+  // when the host shows no frame (the headless one) or the file cannot be written.
+  virtual bool save_picture(const std::string& path) {
+    (void)path;
+    return false;
+  }
   // The MDI children, the active one first, and each one's class name.
   virtual std::vector<plat::WindowHandle> children() = 0;
   virtual std::string child_class(plat::WindowHandle child) = 0;
