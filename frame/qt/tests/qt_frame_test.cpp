@@ -1,0 +1,154 @@
+// The frame host on Qt widgets under the offscreen platform, driven by real
+// mouse and key events: the bands and the MDI area where the frame's layout
+// puts them, the menu bar from the menu tree, accelerators.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "frame/menus/menucmd.h"
+#include "frame/panels/menu_tree.h"
+#include "frame/qt/qt_frame_host.h"
+#include "frame/tests/panels/panel_fixture.h"
+#include "frame/window/dock_bars.h"
+#include "frame/window/frame_layout.h"
+#include "frame/window/mdi_kinds.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_ui.h"
+#include "platform/qt/qt_window.h"
+
+namespace {
+
+using panel_test::sent;
+
+class QtFrameTest : public panel_test::PanelFixture {
+ protected:
+  static void SetUpTestSuite() {
+    char name[] = "t";
+    char* argv[] = {name, nullptr};
+    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
+    qt_frame_install();
+  }
+  static void TearDownTestSuite() {
+    qt_frame_remove();
+    plat::qtui::ui_stop_qt();
+  }
+  void SetUp() override {
+    PanelFixture::SetUp();
+    ASSERT_TRUE(ui_register_window_kind({"TextEditorMDI", 0, nullptr, 0, false, true, nullptr}, 6120));
+    dockbars_install_seams();
+    host_ = qt_frame_host();
+    ASSERT_TRUE(host_->create_frame("Frame", "Ordel"));
+    host_->show_frame_maximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host_->window()));
+  }
+  void TearDown() override {
+    host_->destroy_frame();
+    PanelFixture::TearDown();
+  }
+  static QRect qrect(const plat::UiRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+  QtFrameHost* host_ = nullptr;
+};
+
+TEST_F(QtFrameTest, BandsAndTheMdiAreaSitWhereTheLayoutPutsThem) {
+  const std::int32_t top = handler_panel(0, 300, 24), left = handler_panel(2, 60, 200);
+  dock(top, 0);
+  dock(left, 2);
+  ASSERT_TRUE(panels_rebuild(1));
+  QCoreApplication::processEvents();
+  // The layout once more by hand, from the client area the host reports.
+  plat::UiRect expected = host_->client_rect();
+  expected.top += 1;
+  dockbars_layout(&expected);
+  EXPECT_EQ(host_->mdi()->geometry(), qrect(expected));
+  auto* layer = plat::qtui::qt_windows();
+  for (int band : {DOCK_BAR_TOP, DOCK_BAR_LEFT}) {
+    const DOCK_ROW& row = panel_store->docks[band];
+    ASSERT_GT(row.thickness, 0) << band;
+    EXPECT_EQ(layer->widget(row.window)->geometry(), qrect(row.rect)) << band;
+    EXPECT_TRUE(layer->widget(row.window)->isVisible()) << band;
+  }
+  EXPECT_FALSE(layer->widget(panel_store->docks[DOCK_BAR_RIGHT].window)->isVisible());
+  // The panel's outer window lies in its band at its row entry.
+  QWidget* panel_widget = layer->widget(panel(top)->window2);
+  ASSERT_TRUE(panel_widget);
+  EXPECT_EQ(panel_widget->parentWidget(), layer->widget(panel_store->docks[DOCK_BAR_TOP].window));
+  const DOCK_ROW_ENTRY& e = panel_store->docks[DOCK_BAR_TOP].entries[0];
+  EXPECT_EQ(panel_widget->geometry().topLeft(), QPoint(e.left, e.top));
+
+  // A larger frame lays out again.
+  const QRect before = host_->mdi()->geometry();
+  host_->window()->showNormal();
+  host_->window()->resize(500, 400);
+  QCoreApplication::processEvents();
+  EXPECT_NE(host_->mdi()->geometry(), before);
+  EXPECT_EQ(host_->mdi()->geometry().right() + 1, host_->client_rect().right);
+}
+
+TEST_F(QtFrameTest, TheSceneChildIsMaximisedAndItsActivationMakesItsKindCurrent) {
+  frame_state.start_flag = 0;
+  plat::WindowHandle scene = host_->create_scene_child();
+  ASSERT_TRUE(scene);
+  EXPECT_TRUE(host_->pump_until(&frame_state.start_flag));  // its first size
+  EXPECT_EQ(host_->child_class(scene), "Scene");
+  EXPECT_TRUE(host_->child_maximized(scene));
+  EXPECT_EQ(host_->active_child(), scene);
+  EXPECT_EQ(panel_current_kind, kind_by_class_name("Scene"));
+  plat::WindowHandle editor = host_->create_child("TextEditorMDI", "a.txt", false, 0);
+  EXPECT_EQ(host_->children().front(), editor);
+  EXPECT_EQ(panel_current_kind, kind_by_class_name("TextEditorMDI"));
+  EXPECT_TRUE(host_->request_close(editor));
+  EXPECT_EQ(host_->children().size(), 1u);
+}
+
+// A menu tree of two items under one popup; the state hook greys the first
+// when the menu opens.
+void grey_first(MENU_TREE* menu) {
+  if (menu && !menu->items.empty()) menu->items[0].state |= MF_GRAYED;
+}
+
+TEST_F(QtFrameTest, MenusShowTheirItemsStatesAndKeyTextsAndPostTheirPicks) {
+  auto bar = std::unique_ptr<MENU_TREE>(menu_create());
+  HMENU popup = menu_create();
+  menu_append_string(popup, 2001, "Открыть\tCtrl+O", 0);
+  menu_append_string(popup, 2002, "Сетка", MF_CHECKED);
+  menu_append_popup(bar.get(), popup, "&Файл");
+  frame_state.main_menu = bar.get();
+  ++frame_state.menu_changes;
+  frame_seams.menus.mark_current = &grey_first;
+  host_->sync_menu_bar();
+  const auto menus = host_->window()->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 1);
+  QMenu* menu = menus[0]->menu();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menus[0]->text(), plat::qtui::qstr("&Файл"));
+  emit menu->aboutToShow();
+  const auto items = menu->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_FALSE(items[0]->isEnabled());
+  EXPECT_EQ(items[0]->text(), plat::qtui::qstr("Открыть\tCtrl+O"));
+  EXPECT_TRUE(items[1]->isChecked());
+  items[1]->trigger();
+  ASSERT_FALSE(sent().empty());
+  EXPECT_EQ(sent().back(), 2002u);
+  frame_state.main_menu = nullptr;
+  host_->sync_menu_bar();
+}
+
+TEST_F(QtFrameTest, AnAcceleratorPressedInTheFramePostsItsCommand) {
+  menucmd_add_item(0, 2003, 'Q' | 0x0200, 0, 0, 0, nullptr, nullptr, nullptr);
+  menucmd_build_index();
+  menucmd_build_accel();
+  QTest::keyClick(host_->window(), Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_FALSE(sent().empty());
+  EXPECT_EQ(sent().back(), 2003u);
+  const std::size_t before = sent().size();
+  QTest::keyClick(host_->window(), Qt::Key_W, Qt::ControlModifier);  // no such key
+  EXPECT_EQ(sent().size(), before);
+}
+
+}  // namespace
