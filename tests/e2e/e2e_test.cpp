@@ -76,6 +76,7 @@ struct Case {
   std::string answers;
   std::string input;  // standard input, one stdin: line a line
   std::set<std::string> utf8;  // written files compared as UTF-8, as they are (utf8:)
+  std::map<std::string, ordel_test::PictureRule> pictures;  // picture: path below the root, its rule
   int exit = 0;
 };
 
@@ -282,6 +283,14 @@ Case read_case(const fs::path& folder) {
       c.made.push_back(made_of(key, split_words(value), folder));
     else if (key == "binary" || key == "same")
       c.binary.push_back(binary_of(key, split_words(value), folder));
+    else if (key == "picture") {
+      // picture: FILE exact | near N; a bare name lies in work/, the run's folder.
+      std::vector<std::string> w = split_words(value);
+      ordel_test::PictureRule rule;
+      if (w.empty() || !ordel_test::picture_rule_of(std::vector<std::string>(w.begin() + 1, w.end()), rule))
+        ADD_FAILURE() << folder << ": bad setting picture: " << value;
+      else c.pictures[w[0].find('/') == std::string::npos ? "work/" + w[0] : w[0]] = rule;
+    }
     else ADD_FAILURE() << folder << ": unknown setting " << key;
   }
   return c;
@@ -489,13 +498,18 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
       written.erase(f);
     }
   }
+  for (const auto& [f, rule] : c.pictures)
+    if (!expected.count(f)) ADD_FAILURE() << "picture: " << f << " is not in expect/";
   for (const std::string& f : expected) {
     if (!written.count(f)) {
       ADD_FAILURE() << f << " was not written";
       continue;
     }
-    if (f.ends_with(".png")) {
-      const std::string wrong = ordel_test::picture_mismatch(read(folder / "expect" / f), read(root.path() / f));
+    if (f.ends_with(".png") || c.pictures.count(f)) {
+      const auto rule = c.pictures.find(f);
+      const std::string wrong = ordel_test::picture_mismatch_by(
+          rule == c.pictures.end() ? ordel_test::PictureRule{} : rule->second, read(folder / "expect" / f),
+          read(root.path() / f));
       if (!wrong.empty()) ADD_FAILURE() << f << ": " << wrong;
       continue;
     }
@@ -562,6 +576,48 @@ TEST(PictureChecks, AllowSmallDifferencesOnly) {
   };
   for (const Row& r : rows)
     EXPECT_EQ(ordel_test::picture_mismatch(expected, r.written).empty(), r.passes) << r.what;
+}
+
+// The rules a case names: exact takes no difference at all; near N finds each
+// drawn pixel's colour within N pixels in the other picture, both ways, and lets
+// 0.5 % of the pixels go without.
+TEST(PictureChecks, RulesExactAndNear) {
+  using ordel_test::PictureRule;
+  // 40 x 50 = 2000 pixels: 0.5 % is 10. A grey background with a red bar.
+  const auto picture = [](int bar_x, int bar_len, int odd_pixels, std::uint8_t odd_value) {
+    ordel_test::Picture p{40, 50, std::vector<std::uint8_t>(40 * 50 * 4, 0)};
+    for (std::size_t i = 0; i < p.rgba.size(); i += 4) p.rgba[i] = p.rgba[i + 1] = p.rgba[i + 2] = 200, p.rgba[i + 3] = 255;
+    for (int y = 10; y < 10 + bar_len; ++y) {
+      std::uint8_t* px = &p.rgba[static_cast<std::size_t>(y * 40 + bar_x) * 4];
+      px[0] = 255, px[1] = px[2] = 0;
+    }
+    for (int i = 0; i < odd_pixels; ++i) p.rgba[static_cast<std::size_t>(45 * 40 + i) * 4 + 2] = odd_value;
+    return ordel_test::png_bytes_of(p);
+  };
+  const std::string expected = picture(20, 20, 0, 0);
+  struct Row {
+    PictureRule rule;
+    std::string written;
+    bool passes;
+    const char* what;
+  } rows[] = {
+      {{PictureRule::exact, 0}, picture(20, 20, 0, 0), true, "exact: the same pixels"},
+      {{PictureRule::exact, 0}, picture(20, 20, 1, 201), false, "exact: one channel of one pixel off by one"},
+      {{PictureRule::near, 1}, picture(21, 20, 0, 0), true, "near 1: the bar one pixel aside"},
+      {{PictureRule::near, 1}, picture(22, 20, 0, 0), false, "near 1: the bar two pixels aside"},
+      {{PictureRule::near, 2}, picture(22, 20, 0, 0), true, "near 2: the bar two pixels aside"},
+      {{PictureRule::near, 1}, picture(20, 20, 10, 90), true, "near 1: 10 stray pixels (0.5 %)"},
+      {{PictureRule::near, 1}, picture(20, 20, 11, 90), false, "near 1: 11 stray pixels"},
+      {{PictureRule::near, 1}, picture(20, 8, 0, 0), false, "near 1: the bar 12 pixels short, 11 beyond reach"},
+      {{PictureRule::near, 1}, ordel_test::png_bytes_of({20, 100, std::vector<std::uint8_t>(20 * 100 * 4, 200)}), false,
+       "near 1: another size"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(ordel_test::picture_mismatch_by(r.rule, expected, r.written).empty(), r.passes) << r.what;
+  ordel_test::PictureRule rule;
+  EXPECT_TRUE(ordel_test::picture_rule_of({"near", "3"}, rule) && rule.kind == PictureRule::near && rule.distance == 3);
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{}, {"near"}, {"near", "x"}, {"exactly"}, {"exact", "1"}})
+    EXPECT_FALSE(ordel_test::picture_rule_of(bad, rule)) << bad.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Program, ::testing::ValuesIn(case_names()),
