@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cerrno>
 #include <cstdint>
@@ -58,6 +59,20 @@ struct BinaryCheck {
   std::uint64_t from = 0;
 };
 
+// A picture's check by probes (probe:): its size and the colours of some
+// pixels, each within a tolerance, where a whole expected picture would
+// depend on the toolkit's style and fonts.
+struct ProbeCheck {
+  std::string path;
+  int width = 0, height = 0;
+  struct Point {
+    int x, y;
+    std::uint32_t rgb;  // 0xRRGGBB
+    int tolerance;      // per channel
+  };
+  std::vector<Point> points;
+};
+
 // A helper program run before or after the case's program (before:, after:).
 struct Helper {
   std::vector<std::string> words;  // the program's name, then its arguments
@@ -69,6 +84,7 @@ struct Case {
   std::vector<Helper> before, after;
   std::vector<Made> made;
   std::vector<BinaryCheck> binary;
+  std::vector<ProbeCheck> probes;
   std::vector<std::string> args;
   std::vector<std::string> without;
   std::vector<std::string> beside;  // files of input/ put into the program folder's copy
@@ -222,6 +238,51 @@ BinaryCheck binary_of(const std::string& key, const std::vector<std::string>& w,
   return b;
 }
 
+// "probe: <file> <W>x<H> <x>,<y>=<RRGGBB>[~<tolerance>] ..."; a bare name lies in work/.
+ProbeCheck probe_of(const std::vector<std::string>& w, const fs::path& folder) {
+  ProbeCheck p;
+  const auto bad = [&] {
+    ADD_FAILURE() << folder << ": bad setting probe";
+    return ProbeCheck{};
+  };
+  if (w.size() < 2 || std::sscanf(w[1].c_str(), "%dx%d", &p.width, &p.height) != 2) return bad();
+  p.path = w[0].find('/') == std::string::npos ? "work/" + w[0] : w[0];
+  for (std::size_t i = 2; i < w.size(); ++i) {
+    ProbeCheck::Point point{};
+    unsigned rgb = 0;
+    int used = 0;
+    if (std::sscanf(w[i].c_str(), "%d,%d=%6x%n", &point.x, &point.y, &rgb, &used) != 3) return bad();
+    point.rgb = rgb;
+    if (w[i][static_cast<std::size_t>(used)] == '~') point.tolerance = std::atoi(w[i].c_str() + used + 1);
+    else if (w[i][static_cast<std::size_t>(used)] != '\0') return bad();
+    p.points.push_back(point);
+  }
+  return p;
+}
+
+// What is wrong with the probed picture; empty when nothing is.
+std::string probe_mismatch(const fs::path& root, const ProbeCheck& p) {
+  if (!fs::is_regular_file(root / p.path)) return p.path + " was not written";
+  ordel_test::Picture picture;
+  if (!ordel_test::picture_from_png_bytes(read(root / p.path), picture)) return p.path + " is no PNG picture";
+  if (picture.width != p.width || picture.height != p.height)
+    return p.path + ": " + std::to_string(picture.width) + "x" + std::to_string(picture.height) + ", not " +
+           std::to_string(p.width) + "x" + std::to_string(p.height);
+  for (const ProbeCheck::Point& at : p.points) {
+    if (at.x < 0 || at.y < 0 || at.x >= picture.width || at.y >= picture.height)
+      return p.path + ": probe " + std::to_string(at.x) + "," + std::to_string(at.y) + " lies outside";
+    const std::uint8_t* px = &picture.rgba[static_cast<std::size_t>(at.y * picture.width + at.x) * 4];
+    const int want[3] = {int(at.rgb >> 16 & 0xFF), int(at.rgb >> 8 & 0xFF), int(at.rgb & 0xFF)};
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(px[c] - want[c]) > at.tolerance) {
+        char got[8];
+        std::snprintf(got, sizeof got, "%02X%02X%02X", px[0], px[1], px[2]);
+        return p.path + ": probe " + std::to_string(at.x) + "," + std::to_string(at.y) + " holds " + got;
+      }
+  }
+  return {};
+}
+
 std::string hex_of(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
@@ -283,6 +344,8 @@ Case read_case(const fs::path& folder) {
       c.made.push_back(made_of(key, split_words(value), folder));
     else if (key == "binary" || key == "same")
       c.binary.push_back(binary_of(key, split_words(value), folder));
+    else if (key == "probe")
+      c.probes.push_back(probe_of(split_words(value), folder));
     else if (key == "picture") {
       // picture: FILE exact | near N; a bare name lies in work/, the run's folder.
       std::vector<std::string> w = split_words(value);
@@ -498,6 +561,11 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
       written.erase(f);
     }
   }
+  for (const ProbeCheck& p : c.probes) {
+    if (const std::string wrong = probe_mismatch(root.path(), p); !wrong.empty()) ADD_FAILURE() << wrong;
+    if (expected.count(p.path)) ADD_FAILURE() << p.path << " is checked by probes, so expect/ must not hold it";
+    written.erase(p.path);
+  }
   for (const auto& [f, rule] : c.pictures)
     if (!expected.count(f)) ADD_FAILURE() << "picture: " << f << " is not in expect/";
   for (const std::string& f : expected) {
@@ -549,6 +617,34 @@ TEST(BinaryChecks, FindWrongBytesAndFilesThatDiffer) {
     std::string line = r.key;
     for (const std::string& w : r.words) line += " " + w;
     EXPECT_EQ(binary_mismatch(root.path(), binary_of(r.key, r.words, folder)).empty(), r.passes) << line;
+  }
+}
+
+// The probe checks on a picture made here: size, colour and tolerance each
+// refuse a picture that differs.
+TEST(ProbeChecks, FindWrongSizesAndColours) {
+  const ordel_test::TempFolder root("e2e_probe");
+  ordel_test::Picture p{4, 3, std::vector<std::uint8_t>(4 * 3 * 4, 0)};
+  for (std::size_t i = 0; i < p.rgba.size(); i += 4) p.rgba[i] = 0x10, p.rgba[i + 1] = 0x20, p.rgba[i + 2] = 0x30, p.rgba[i + 3] = 255;
+  p.rgba[(1 * 4 + 2) * 4] = 0xF0;  // (2, 1) is red-ish
+  fs::create_directories(root.path() / "work");
+  std::ofstream(root.path() / "work/p.png", std::ios::binary) << ordel_test::png_bytes_of(p);
+  const fs::path folder = "case";
+  struct Row {
+    std::vector<std::string> words;
+    bool passes;
+  } rows[] = {
+      {{"p.png", "4x3", "0,0=102030", "2,1=F02030"}, true},
+      {{"p.png", "4x3", "0,0=112030"}, false},
+      {{"p.png", "4x3", "0,0=112030~1"}, true},
+      {{"p.png", "3x4"}, false},
+      {{"p.png", "4x3", "4,0=102030"}, false},  // outside
+      {{"q.png", "4x3"}, false},
+  };
+  for (const Row& r : rows) {
+    std::string line;
+    for (const std::string& w : r.words) line += " " + w;
+    EXPECT_EQ(probe_mismatch(root.path(), probe_of(r.words, folder)).empty(), r.passes) << line;
   }
 }
 
