@@ -266,8 +266,12 @@ void panel_store_reset();
 void panel_store_free();
 
 BLIST_HEAD* panel_list(PanelList list);
-// A record's storage; null when index names none.
-void* panel_item_at(std::int32_t index);
+// A record's storage; null when index names none. Inline: every list walk of
+// the panels and their layout reaches records through it.
+inline void* panel_item_at(std::int32_t index) {
+  if (!panel_store || index < 1) return nullptr;
+  return barr_at(&panel_store->records, index - 1);
+}
 template <typename T>
 T* panel_rec(std::int32_t index) {
   return static_cast<T*>(panel_item_at(index));
