@@ -16,11 +16,11 @@
 
 #include "bench/bench_main.h"
 #include "core/text/textutil.h"
-#include "frame/panels/band_layout.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/reg_gate.h"
 #include "frame/registration/ui_register.h"
+#include "frame/window/dock_bars.h"
 #include "frame/window/frame_state.h"
 #include "platform/ui/window.h"
 
@@ -77,7 +77,11 @@ struct Frame {
     d[3].rect = {kWidth - right, top, kWidth, kHeight};
     d[1].rect = {0, kHeight - bottom, kWidth - right, kHeight};
     d[2].rect = {0, top, left, kHeight - bottom};
-    for (int b = 0; b < 4; ++b) d[b].origin_x = d[b].rect.left, d[b].origin_y = d[b].rect.top;
+    for (int b = 0; b < 4; ++b) {
+      d[b].origin_x = d[b].rect.left, d[b].origin_y = d[b].rect.top;
+      d[b].thickness_arg = static_cast<std::int16_t>(b <= 1 ? d[b].rect.right - d[b].rect.left
+                                                            : d[b].rect.bottom - d[b].rect.top);
+    }
   }
 };
 
@@ -107,7 +111,7 @@ struct Boxes {
       QBoxLayout* line = nullptr;
       for (int n = 0; n < row.count; ++n) {
         const DOCK_ROW_ENTRY& e = row.entries[n];
-        if (e.index_in_row == 0) {
+        if (e.row_index == 0) {
           line = new QBoxLayout(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
           line->setSpacing(0);
           outer->addLayout(line);
@@ -117,7 +121,7 @@ struct Boxes {
                          : new QSpacerItem(e.thickness, e.length, QSizePolicy::Expanding, QSizePolicy::Fixed);
         line->addItem(item);
         items.back().push_back(item);
-        if (n + 1 == row.count || row.entries[n + 1].index_in_row == 0) line->addStretch(1);
+        if (n + 1 == row.count || row.entries[n + 1].row_index == 0) line->addStretch(1);
       }
       bands.push_back(std::move(outer));
     }

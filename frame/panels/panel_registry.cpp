@@ -10,19 +10,20 @@
 #include "core/text/textutil.h"
 #include "frame/menus/menucmd.h"
 #include "frame/menus/menuid_tables.h"
-#include "frame/panels/band_layout.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/toolbar_window.h"
 #include "frame/seams.h"
 #include "frame/startup.h"
+#include "frame/window/dock_bars.h"
 #include "frame/window/frame_commands.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_layout.h"
 #include "frame/window/frame_state.h"
+#include "frame/window/mdi_kinds.h"
 #include "scene/params/config_file.h"
 #include "platform/ui/window.h"
 
-std::int32_t panel_current_kind = 0;
+std::int32_t& panel_current_kind = kind_active;
 
 namespace {
 
@@ -443,7 +444,7 @@ int place_entry(std::int32_t entry_index, DOCK_ENTRY* dock, std::int32_t panel_i
   int w = 0, h = 0;
   panel_size(panel_index, p, placement, &w, &h);
   const bool across = placement == BAND_LEFT || placement == BAND_RIGHT;
-  if (!band_row_append(band, entry_index, across ? h : w, across ? w : h)) return 1;
+  if (!band_row_append(band_row(band), entry_index, across ? h : w, across ? w : h)) return 1;
   if (placement < BAND_FLOAT) dock->home = placement;
   p->placement = static_cast<std::uint16_t>(p->placement & ~PANEL_UNPLACED);
   return 1;
@@ -634,15 +635,6 @@ int panels_point_blocked(int x, int y) {
 
 namespace {
 
-int open_windows(std::int32_t kind) {
-  int count = 0;
-  for (plat::WindowHandle child : frame_host().children()) {
-    const std::int32_t k = ui_window_kind_by_class(frame_host().child_class(child).c_str());
-    if (k && (kind == 0 || k == kind)) ++count;
-  }
-  return count;
-}
-
 // The window kind at a 1-based position; 0 past the end.
 std::int32_t kind_number(int position) {
   const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
@@ -718,20 +710,19 @@ int window_list_state_hook(int query, std::int32_t id, std::uint16_t* state, std
   };
   if (k) {
     const std::int32_t kind = kind_number(k);
-    const bool none = open_windows(kind) == 0;
-    const bool scene = kind && kind == ui_window_kind_by_class("Scene");
+    const bool none = kind_window_count(kind) == 0;
+    const bool scene = kind && kind == kind_scene();
     return set(none || (base == MENU_WINDOW_CLOSE_BY_KIND && scene), MENU_STATE_ICON);
   }
   if (id == 1020 || id == 1021 || (id >= 1201 && id <= 1205))
     return set(ask_count(frame_seams.dialogs.modeless_count) == 0);
   if (id == 1206) return set(ask_count(frame_seams.reports.report_list_count) == 0);
   if (id >= 1320 && id <= 1322) return set(false);
-  if (id == 1050 || (id >= 1323 && id <= 1325)) return set(open_windows(0) < 2);
-  if (id == 1100 || id == 1150) return set(open_windows(0) < 1);
+  if (id == 1050 || (id >= 1323 && id <= 1325)) return set(kind_window_count(0) < 2);
+  if (id == 1100 || id == 1150) return set(kind_window_count(0) < 1);
   if (id == 1326) {
     plat::WindowHandle active = frame_host().active_child();
-    return set(!active || ui_window_kind_by_class(frame_host().child_class(active).c_str()) !=
-                              ui_window_kind_by_class("Scene"));
+    return set(!active || kind_of_window(active) != kind_scene());
   }
   return 0;
 }
@@ -740,5 +731,9 @@ void panel_registry_install_seams() {
   frame_seams.menucmd.window_list_state = &window_list_state_hook;
   frame_seams.menuid.panels_rebuild = [] { panels_rebuild_all(); };
   config_seams.panels_rebuild_all = [] { panels_rebuild_all(); };
-  frame_seams.panels.move_windows = &panels_move_docked;
+  dockbars_move_panels = &panels_move_docked;
+  kind_activated_hook = [](std::int32_t) {
+    panels_rebuild_all();
+    panels_refresh_all();
+  };
 }
