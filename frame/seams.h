@@ -88,13 +88,9 @@ struct MENUCMD_SEAMS {
 // client area, every area's size is 0 and there is nothing to move, show or
 // close.
 struct PANEL_SEAMS {
-  // The four panel areas, made with the frame (as children of the host's
-  // band parent); 0 when one cannot be (the frame then fails).
+  // The four panel areas, made with the frame; 0 when one cannot be (the
+  // frame then fails).
   int (*areas_create)(void* frame);
-  // Moved to their places and shown (or hidden when they have no area) once
-  // laid out; destroyed with the frame.
-  void (*areas_show)();
-  void (*areas_destroy)();
   // Their share of the client rectangle, which they take out of it.
   void (*layout_client)(plat::UiRect* rect);
   void (*move_windows)();

@@ -41,7 +41,6 @@
 #include "frame/seams.h"
 #include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
-#include "frame/window/dock_bars.h"
 #include "geom/model/scene_state.h"
 #include "geom/curves/work_buffers.h"
 #include "geom/model/geo_work.h"
@@ -155,7 +154,6 @@ int app_init_subsystems() {
   menucmd_install_seams();
   menuid_install_seams();
   panel_registry_install_seams();
-  dockbars_install_seams();
   menufile_install_seams();
   scene_state_init();
   // A new scene applies the auto-save settings afresh.

@@ -4,6 +4,8 @@
 
 #include "frame/fonts.h"
 #include "frame/seams.h"
+#include "frame/panels/panel_store.h"
+#include "frame/window/dock_bars.h"
 #include "frame/window/frame_state.h"
 
 namespace {
@@ -18,12 +20,16 @@ void frame_host_set(FrameHost* host) { g_host = host; }
 
 int frame_on_create() {
   frame_create_fonts();
-  if (frame_seams.panels.areas_create && !frame_seams.panels.areas_create(frame_host().band_parent())) return -1;
+  if (frame_seams.panels.areas_create) {
+    if (!frame_seams.panels.areas_create(frame_host().band_parent())) return -1;
+  } else if (panel_store && !dockbars_create(frame_host().band_parent())) {
+    return -1;
+  }
   return 0;
 }
 
 void frame_on_destroy() {
-  if (frame_seams.panels.areas_destroy) frame_seams.panels.areas_destroy();
+  dockbars_destroy();
   frame_host().post_quit();
 }
 

@@ -6,13 +6,14 @@
 #include "core/text/ftype.h"
 #include "core/text/textutil.h"
 #include "frame/panels/panel_items.h"
-#include "frame/panels/panel_registry.h"
 #include "frame/panels/panel_store.h"
 #include "frame/panels/resources.h"
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
 
+std::int32_t kind_active = 0;
+void (*kind_activated_hook)(std::int32_t kind) = nullptr;
 void (*kind_views_redraw_hook)() = nullptr;
 
 namespace {
@@ -104,17 +105,16 @@ int kind_activate(plat::WindowHandle child, plat::WindowHandle losing, plat::Win
   }
   menucmd_current_mode = kind->mode;
   kind->active = child;
-  panel_current_kind = index;
+  kind_active = index;
   menu_bar_current(kind->menu_bar);
-  panels_rebuild_all();
-  panels_refresh_all();
+  if (kind_activated_hook) kind_activated_hook(index);
   if (index != kind_scene() && kind_views_redraw_hook) kind_views_redraw_hook();
   return 1;
 }
 
 void kind_refresh_menu(std::int32_t kind) {
   const WINDOW_KIND* k = panel_rec<WINDOW_KIND>(kind);
-  if (k && kind == panel_current_kind) menu_bar_current(k->menu_bar);
+  if (k && kind == kind_active) menu_bar_current(k->menu_bar);
 }
 
 int kinds_reload_menus() {
@@ -129,7 +129,7 @@ int kinds_reload_menus() {
     HMENU old = kind->menu_bar;
     kind->menu_bar = menu;
     kind->window_popup = popup;
-    if (index == panel_current_kind) menu_bar_current(menu);
+    if (index == kind_active) menu_bar_current(menu);
     if (old) menu_destroy(old);
     ++replaced;
   }

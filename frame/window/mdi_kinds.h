@@ -21,18 +21,19 @@ plat::WindowHandle kind_create_window(std::int32_t kind, std::intptr_t param);
 // An MDI child's activation (the child, the window losing and the one
 // gaining activation): acts only for the window gaining it. The kind becomes
 // current: its menu bar built on first use, the frame's menu and the
-// menu-command mode set, the window remembered, the panels rebuilt and
-// refreshed. 0 when
+// menu-command mode set, the window remembered, the panels rebuilt. 0 when
 // the window has no kind or does not gain activation.
 int kind_activate(plat::WindowHandle child, plat::WindowHandle losing, plat::WindowHandle gaining);
-// The scene kind ("Scene"); the current kind is the panel registry's
-// panel_current_kind.
+// The current kind (0 none) and the scene kind ("Scene").
+extern std::int32_t kind_active;
 std::int32_t kind_scene();
 // Redraws the menu bar when the kind is the current one.
 void kind_refresh_menu(std::int32_t kind);
 // Takes every kind's menu bar anew after the menu files changed; a kind whose
 // menu cannot be made keeps its old one. How many were replaced.
 int kinds_reload_menus();
+// Called after a kind became current: the panels of the new kind. Empty: nothing.
+extern void (*kind_activated_hook)(std::int32_t kind);
 // Called when the current kind is not the scene kind: pending view redraws. Empty: nothing.
 extern void (*kind_views_redraw_hook)();
 

@@ -39,7 +39,6 @@ class QtFrameTest : public panel_test::PanelFixture {
   void SetUp() override {
     PanelFixture::SetUp();
     ASSERT_TRUE(ui_register_window_kind({"TextEditorMDI", 0, nullptr, 0, false, true, nullptr}, 6120));
-    dockbars_install_seams();
     host_ = qt_frame_host();
     ASSERT_TRUE(host_->create_frame("Frame", "Ordel"));
     host_->show_frame_maximized();

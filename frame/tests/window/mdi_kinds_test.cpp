@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
 #include "frame/window/frame_host.h"
@@ -10,15 +9,20 @@
 
 namespace {
 
+std::int32_t g_activated = 0;
+void note_activation(std::int32_t kind) { g_activated = kind; }
+
 class MdiKindsTest : public frame_test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
     ASSERT_TRUE(ui_register_classes());
     headless_frame_host().reset();
+    kind_activated_hook = note_activation;
   }
   void TearDown() override {
-    panel_current_kind = 0;
+    kind_activated_hook = nullptr;
+    kind_active = 0;
     menucmd_current_mode = 0;
     docs_reset();
     headless_frame_host().reset();
@@ -59,10 +63,11 @@ TEST_F(MdiKindsTest, ActivationMakesTheGainingWindowsKindCurrent) {
   plat::WindowHandle editor = kind_create_window(text, 0);
 
   EXPECT_FALSE(kind_activate(editor, editor, nullptr));  // losing activation: nothing
-  EXPECT_EQ(panel_current_kind, 0);
+  EXPECT_EQ(kind_active, 0);
   ASSERT_TRUE(kind_activate(editor, nullptr, editor));
-  EXPECT_EQ(panel_current_kind, text);
+  EXPECT_EQ(kind_active, text);
   EXPECT_EQ(menucmd_current_mode, 4u);
+  EXPECT_EQ(g_activated, text);
   EXPECT_EQ(panel_rec<WINDOW_KIND>(text)->active, editor);
   const int changes = frame_state.menu_changes;
   kind_refresh_menu(kind_scene());  // not current: the bar stays
