@@ -34,13 +34,6 @@ int cmdpanel_line_height();
 // Lays the panel out: the command window's and the indicator's rectangles;
 // 1 when the indicator is placed (else it is (-1, -1, 0, 0)).
 int cmdpanel_layout(int placement, const plat::UiRect& client, plat::UiRect* command, plat::UiRect* indicator);
-// Request 0: the panel's window (class "CmdPanel") in rec's parent, holding
-// the command window; 1 made.
-struct PANEL_CREATE_REC;
-int cmdpanel_create_window(PANEL_CREATE_REC* rec);
-// Redraws the indicator now when the panel's window and a placed indicator exist.
-void cmdpanel_refresh_indicator();
-std::intptr_t cmdpanel_handler(std::int32_t panel, int request, std::intptr_t a, std::intptr_t b);
 // The block of the settings file: 1, width, lines, indicator flag (13 bytes);
 // a short block, or one with fewer than two lines, a negative width or a flag
 // other than 0 or 1, is refused and leaves the values unchanged.

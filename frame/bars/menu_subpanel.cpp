@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/msg/txt.h"
-#include "frame/bars/named_resources.h"
+#include "frame/bars/status_bar.h"
 #include "frame/menus/menucmd.h"
 #include "frame/panels/image_list.h"
 #include "frame/panels/panel_items.h"
@@ -13,6 +13,7 @@
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
 #include "frame/window/frame_state.h"
+#include "platform/ui/window.h"
 
 int subpan_row_height_px = 18;
 int subpan_large_rows = 1;
@@ -29,50 +30,50 @@ constexpr std::uint16_t kStateImage = 0x1000;
 constexpr std::uint16_t kStateOwnIcon = 0x2000;
 constexpr std::uint32_t kSubmenuOpened = 1381;
 
-MENU_ENTRY* entry_at(std::int32_t index) { return panel_rec<MENU_ENTRY>(index); }
+MENU_ENTRY* subpan_entry(std::int32_t index) { return panel_rec<MENU_ENTRY>(index); }
 
-bool is_separator(const MENU_ENTRY* e) { return !e->item || (e->flags & PI_SEPARATOR); }
-bool is_open_submenu(const MENU_ENTRY* e) {
+bool subpan_is_separator(const MENU_ENTRY* e) { return !e->item || (e->flags & PI_SEPARATOR); }
+bool subpan_is_open(const MENU_ENTRY* e) {
   return (e->flags & PI_SUBMENU) && (e->flags & PI_SUBMENU_OPEN);
 }
 
 // The list an entry belongs to: the top list or its parent entry's children.
-BLIST_HEAD* list_of(std::int32_t index) {
-  const MENU_ENTRY* e = entry_at(index);
+BLIST_HEAD* subpan_list_of(std::int32_t index) {
+  const MENU_ENTRY* e = subpan_entry(index);
   if (!e) return nullptr;
   if (e->key) {
-    if (MENU_ENTRY* parent = entry_at(e->key)) return &parent->children;
+    if (MENU_ENTRY* parent = subpan_entry(e->key)) return &parent->children;
   }
   return subpan_entries();
 }
 
-void redraw() {
-  if (subpan_window) plat::ui().window_invalidate(subpan_window);
+void subpan_redraw_all() {
+  if (subpan_window) plat::wnd_invalidate(subpan_window);
 }
 
-void send(std::uint32_t command) { frame_on_command(command, subpan_window); }
+void subpan_send(std::uint32_t command) { frame_on_command(command, subpan_window); }
 
 // A pressed entry of the list other than `keep` loses its flag (the first one found).
-void release_others(std::int32_t keep, BLIST_HEAD* list) {
+void subpan_release_others(std::int32_t keep, BLIST_HEAD* list) {
   for (std::int32_t i = list ? list->first : 0; i;) {
-    MENU_ENTRY* e = entry_at(i);
+    MENU_ENTRY* e = subpan_entry(i);
     if (!e) return;
     if (i != keep && (e->flags & PI_PRESSED)) {
       e->flags &= static_cast<std::uint16_t>(~PI_PRESSED);
-      redraw();
+      subpan_redraw_all();
       return;
     }
     i = e->next;
   }
 }
 
-std::int32_t pressed_child(BLIST_HEAD* list) {
+std::int32_t subpan_pressed_child(BLIST_HEAD* list) {
   for (std::int32_t i = list ? list->first : 0; i;) {
-    MENU_ENTRY* e = entry_at(i);
+    MENU_ENTRY* e = subpan_entry(i);
     if (!e) return 0;
     if (e->flags & PI_PRESSED) return i;
-    if (is_open_submenu(e))
-      if (std::int32_t found = pressed_child(&e->children)) return found;
+    if (subpan_is_open(e))
+      if (std::int32_t found = subpan_pressed_child(&e->children)) return found;
     i = e->next;
   }
   return 0;
@@ -81,7 +82,7 @@ std::int32_t pressed_child(BLIST_HEAD* list) {
 }  // namespace
 
 BLIST_HEAD* subpan_entries() {
-  WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(panel_current_kind);
+  WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(status_current_kind());
   return kind ? &kind->entries : nullptr;
 }
 
@@ -91,10 +92,10 @@ std::vector<SUBPAN_ROW> subpan_rows(const BLIST_HEAD* entries) {
   for (const BLIST_HEAD* list = entries; list; ++depth) {
     const BLIST_HEAD* next = nullptr;
     for (std::int32_t i = list->first; i;) {
-      const MENU_ENTRY* e = entry_at(i);
+      const MENU_ENTRY* e = subpan_entry(i);
       if (!e) break;
       rows.push_back({i, depth % 2 ? 15 : 0});
-      if (!next && is_open_submenu(e)) next = &e->children;
+      if (!next && subpan_is_open(e)) next = &e->children;
       i = e->next;
     }
     list = next;
@@ -105,7 +106,7 @@ std::vector<SUBPAN_ROW> subpan_rows(const BLIST_HEAD* entries) {
 void subpan_row_height() {
   int cx = 0, cy = 0;
   if (subpan_large_rows) {
-    plat::ui().text_size(named_resources.menu_font, "W", &cx, &cy);
+    plat::ui().text_size(plat::ui().message_font(), "W", &cx, &cy);
     subpan_row_height_px = std::max(cy + 4, 17);
   } else {
     plat::ui().text_size(nullptr, "W", &cx, &cy);
@@ -121,7 +122,7 @@ std::int32_t subpan_hit(const plat::UiRect& client, int x, int y) {
 }
 
 int subpan_entry_info(std::int32_t index, SUBPAN_ROW_INFO* out) {
-  const MENU_ENTRY* e = entry_at(index);
+  const MENU_ENTRY* e = subpan_entry(index);
   if (!e || !out) return 0;
   const bool hot = index == subpan_hot;
   out->flags = e->flags & kDisplayMask;
@@ -164,10 +165,10 @@ int subpan_entry_info(std::int32_t index, SUBPAN_ROW_INFO* out) {
 int subpan_update_states(int* changed, BLIST_HEAD* entries) {
   int any_enabled = 0;
   for (std::int32_t i = entries ? entries->first : 0; i;) {
-    MENU_ENTRY* e = entry_at(i);
+    MENU_ENTRY* e = subpan_entry(i);
     if (!e) break;
     i = e->next;
-    if (is_separator(e)) continue;
+    if (subpan_is_separator(e)) continue;
     bool disabled = true, checked = false;
     if (frame_state.startup_phase) {
       checked = e->flags & PI_CHECKED;
@@ -199,21 +200,21 @@ int subpan_update_states(int* changed, BLIST_HEAD* entries) {
 }
 
 void subpan_release_pending() {
-  if (MENU_ENTRY* e = entry_at(subpan_pending_entry)) e->flags &= static_cast<std::uint16_t>(~PI_PRESSED);
-  if (subpan_pending_entry) redraw();
+  if (MENU_ENTRY* e = subpan_entry(subpan_pending_entry)) e->flags &= static_cast<std::uint16_t>(~PI_PRESSED);
+  if (subpan_pending_entry) subpan_redraw_all();
   subpan_pending_entry = 0;
 }
 
 void subpan_click(std::int32_t index) {
-  MENU_ENTRY* e = entry_at(index);
-  if (!e || is_separator(e) || (e->flags & PI_DISABLED)) return;
-  BLIST_HEAD* siblings = list_of(index);
+  MENU_ENTRY* e = subpan_entry(index);
+  if (!e || subpan_is_separator(e) || (e->flags & PI_DISABLED)) return;
+  BLIST_HEAD* siblings = subpan_list_of(index);
   bool repaint = false;
   // One open submenu a level: another one closes.
   for (std::int32_t i = siblings ? siblings->first : 0; i;) {
-    MENU_ENTRY* s = entry_at(i);
+    MENU_ENTRY* s = subpan_entry(i);
     if (!s) break;
-    if (is_open_submenu(s)) {
+    if (subpan_is_open(s)) {
       if (i != index) {
         s->flags &= static_cast<std::uint16_t>(~PI_SUBMENU_OPEN);
         repaint = true;
@@ -225,25 +226,25 @@ void subpan_click(std::int32_t index) {
   if (e->flags & PI_SUBMENU) {
     if (!(e->flags & PI_SUBMENU_OPEN)) repaint = true;
     e->flags |= PI_SUBMENU_OPEN;
-    if (repaint) redraw();
-    send(kSubmenuOpened);
-    const std::int32_t child = pressed_child(&e->children);
-    MENU_ENTRY* c = entry_at(child);
+    if (repaint) subpan_redraw_all();
+    subpan_send(kSubmenuOpened);
+    const std::int32_t child = subpan_pressed_child(&e->children);
+    MENU_ENTRY* c = subpan_entry(child);
     if (!c) return;
     if ((c->flags & PI_DISABLED) || !c->item || !c->item->command) {
       c->flags &= static_cast<std::uint16_t>(~PI_PRESSED);
       subpan_release_pending();
       return;
     }
-    release_others(child, list_of(child));
-    send(static_cast<std::uint32_t>(c->item->command));
+    subpan_release_others(child, subpan_list_of(child));
+    subpan_send(static_cast<std::uint32_t>(c->item->command));
     subpan_pending_entry = child;
     return;
   }
-  if (repaint) redraw();
+  if (repaint) subpan_redraw_all();
   const std::int32_t command = e->item ? e->item->command : 0;
   if (!command) return;
-  release_others(index, siblings);
+  subpan_release_others(index, siblings);
   if (e->flags & PI_OPTION_A) {
     e->flags |= PI_PRESSED;
     subpan_pending_entry = index;
@@ -251,31 +252,6 @@ void subpan_click(std::int32_t index) {
     e->flags &= static_cast<std::uint16_t>(~PI_PRESSED);
     subpan_release_pending();
   }
-  send(static_cast<std::uint32_t>(command));
+  subpan_send(static_cast<std::uint32_t>(command));
 }
 
-std::intptr_t subpan_handler(std::int32_t, int request, std::intptr_t a, std::intptr_t b) {
-  switch (request) {
-    case PANEL_REQ_CREATE: return subpan_create_window(reinterpret_cast<PANEL_CREATE_REC*>(a));
-    case PANEL_REQ_NAME:
-      if (a && b > 0) std::snprintf(reinterpret_cast<char*>(a), static_cast<std::size_t>(b), "AddMenuSubPan");
-      return 1;
-    case PANEL_REQ_CAPTION:
-      if (a && b > 0) std::snprintf(reinterpret_cast<char*>(a), static_cast<std::size_t>(b), "%s", txt_load(6109));
-      return 1;
-    case PANEL_REQ_REFRESH: {
-      int changed = 0;
-      subpan_update_states(&changed, subpan_entries());
-      if (changed) redraw();
-      return 1;
-    }
-    case PANEL_REQ_PLACING:
-      subpan_large_rows = (a & PANEL_PICTURES) ? 1 : 0;
-      subpan_row_height();
-      return 1;
-    case PANEL_REQ_CONTEXT_MENU:
-      if (a) *reinterpret_cast<HMENU*>(a) = named_resources.context_menus[CTX_ADDMENU];
-      return 1;
-    default: return 1;
-  }
-}

@@ -46,10 +46,3 @@ int subpan_entry_info(std::int32_t entry, SUBPAN_ROW_INFO* out);
 int subpan_update_states(int* changed, BLIST_HEAD* entries);
 void subpan_click(std::int32_t entry);
 void subpan_release_pending();
-// Draws all rows; one row.
-void subpan_paint(plat::Surface2D* surface, const plat::UiRect& client);
-void subpan_draw_row(plat::Surface2D* surface, const plat::UiRect& row, const SUBPAN_ROW_INFO& info, int indent);
-std::intptr_t subpan_handler(std::int32_t subpanel, int request, std::intptr_t a, std::intptr_t b);
-// The window procedure of the sub-panel's window.
-std::intptr_t subpan_window_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
-                                 std::intptr_t lparam);

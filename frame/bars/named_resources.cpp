@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "frame/bars/bar_windows.h"
 #include "frame/bars/command_panel.h"
 #include "frame/bars/menu_subpanel.h"
+#include "frame/bars/owner_menus.h"
 #include "frame/bars/service_panel.h"
 #include "frame/bars/status_bar.h"
 #include "frame/menus/menucmd.h"
@@ -32,13 +34,13 @@ constexpr const char* kContextMenus[CTX_COUNT] = {"ToolBarMenu", "CmdPanelMenu",
 
 // One image registration: a menu id, its bitmap, its image and second image
 // (-1 none). Runs of ids with runs of images are written out as rows of their own.
-struct ImageRow {
+struct NamedImageRow {
   const char* bitmap;
   std::int32_t menu_id;
   std::int16_t image, image2;
 };
 
-constexpr ImageRow kImages[] = {
+constexpr NamedImageRow kImages[] = {
     {"FileBtns", 2033, 0, 1},   {"FileBtns", 2002, 2, 3},   {"FileBtns", 2133, 4, 5},   {"FileBtns", 2152, 6, 7},
     {"FileBtns", 2097, 8, 9},   {"FileBtns", 2134, 10, 11}, {"FileBtns", 2001, 12, 13}, {"FileBtns", 2087, 14, 15},
     {"FileBtns", 2178, 16, 17}, {"FileBtns", 2179, 18, 19}, {"FileBtns", 2172, 20, 21}, {"FileBtns", 2173, 22, 23},
@@ -77,7 +79,7 @@ constexpr ImageRow kImages[] = {
     {"Snaps", 1370, 13, -1},
 };
 // "Probas" ids 1290..1299 and 1280..1289 take images 0..9 in turn.
-constexpr ImageRow kImagesAfterRuns[] = {
+constexpr NamedImageRow kImagesAfterRuns[] = {
     {"Probas", 1378, 10, -1},   {"Probas", 1379, 10, -1},   {"Probas", 1382, 11, -1},
     {"Primitiv", 2143, 0, 1},   {"Primitiv", 2157, 3, 2},   {"Primitiv", 2006, 5, 4},   {"Primitiv", 2007, 7, 6},
     {"Primitiv", 2008, 9, 8},   {"Primitiv", 2009, 11, 10}, {"Primitiv", 2070, 13, 12}, {"Primitiv", 2160, 15, 14},
@@ -92,13 +94,13 @@ constexpr ImageRow kImagesAfterRuns[] = {
 };
 static_assert(std::size(kImages) + 20 + std::size(kImagesAfterRuns) == NAMED_IMAGE_REGISTRATIONS);
 
-void register_image(const ImageRow& row) {
+void named_register_image(const NamedImageRow& row) {
   const std::int32_t list = named_bitmap(row.bitmap);
   menucmd_register_images(row.menu_id, list, row.image, row.image2 < 0 ? 0 : list, row.image2 < 0 ? 0 : row.image2);
   ++named_resources.images_registered;
 }
 
-plat::CursorHandle load_cursor(const char* name) {
+plat::CursorHandle named_load_cursor(const char* name) {
   const void* data = nullptr;
   int length = 0;
   if (!res_find(res_language_module(), name, LANG_RES_CURSOR, &data, &length) || length < 4) return nullptr;
@@ -107,14 +109,14 @@ plat::CursorHandle load_cursor(const char* name) {
   return plat::ui().create_cursor(bytes + 4, length - 4, hot_x, hot_y);
 }
 
-plat::FontHandle bold_copy(plat::FontHandle font) {
+plat::FontHandle named_bold_copy(plat::FontHandle font) {
   plat::LogFont description{};
   if (!plat::ui().font_description(font, description)) return nullptr;
   description.weight = 700;
   return plat::ui().create_font(description);
 }
 
-std::int32_t kind_at(int position) {
+std::int32_t named_kind_at(int position) {
   const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
   std::int32_t index = kinds ? kinds->first : 0;
   for (int n = 1; index && n < position; ++n) index = panel_rec<WINDOW_KIND>(index)->next;
@@ -155,28 +157,30 @@ void ui_load_fonts_cursors() {
   // The menu font is the system's; the message font is made only once.
   if (!r.menu_font) {
     r.menu_font = plat::ui().dialog_font();
-    r.menu_bold_font = bold_copy(r.menu_font);
+    r.menu_bold_font = named_bold_copy(r.menu_font);
   }
   if (!r.message_font) r.message_font = plat::ui().message_font();
-  if (!r.program_bold_font) r.program_bold_font = bold_copy(r.program_font);
+  if (!r.program_bold_font) r.program_bold_font = named_bold_copy(r.program_font);
   ui_make_small_font();
   for (int i = 0; i < CTX_COUNT; ++i)
-    if (!r.context_menus[i]) r.context_menus[i] = menu_load(res_language_module(), kContextMenus[i]);
+    if (!bar_resources.context_menus[i])
+      bar_resources.context_menus[i] = menu_load(res_language_module(), kContextMenus[i]);
   r.wait_cursor = plat::ui().wait_cursor();
   // A cursor the library lacks stays empty; the others still load.
-  for (int i = 0; i < NAMED_CURSOR_COUNT; ++i) r.cursors[i] = load_cursor(named_cursor_names[i]);
+  for (int i = 0; i < NAMED_CURSOR_COUNT; ++i) r.cursors[i] = named_load_cursor(named_cursor_names[i]);
   for (int i = 0; i < NAMED_EDGE_CURSORS; ++i)
-    r.edge_cursors[i] = named_edge_cursor_names[i] ? load_cursor(named_edge_cursor_names[i]) : nullptr;
+    r.edge_cursors[i] = named_edge_cursor_names[i] ? named_load_cursor(named_edge_cursor_names[i]) : nullptr;
+  bar_resources.splitter_cursor = r.cursors[8];  // "VWideCur"
 }
 
 void ui_load_bitmaps() {
   for (int i = 0; i < NAMED_BITMAP_COUNT; ++i)
     named_resources.bitmaps[i] = panel_add_image(res_language_module(), named_bitmap_names[i]);
   named_resources.images_registered = 0;
-  for (const ImageRow& row : kImages) register_image(row);
+  for (const NamedImageRow& row : kImages) named_register_image(row);
   for (std::int32_t first : {1290, 1280})
-    for (std::int16_t n = 0; n < 10; ++n) register_image({"Probas", first + n, n, -1});
-  for (const ImageRow& row : kImagesAfterRuns) register_image(row);
+    for (std::int16_t n = 0; n < 10; ++n) named_register_image({"Probas", first + n, n, -1});
+  for (const NamedImageRow& row : kImagesAfterRuns) named_register_image(row);
 }
 
 void ui_register_named_resources() {
@@ -217,7 +221,7 @@ void ui_register_named_resources() {
   for (std::size_t i = 0; i < std::size(kItemPanels); ++i)
     item_panels[i] = ui_register_item_panel(kItemPanels[i].name, kItemPanels[i].name, kItemPanels[i].text, 720, 0);
 
-  const std::int32_t scene = kind_at(1), menu_editor = kind_at(2), text_editor = kind_at(3), preview = kind_at(4);
+  const std::int32_t scene = named_kind_at(1), menu_editor = named_kind_at(2), text_editor = named_kind_at(3), preview = named_kind_at(4);
   ui_set_kind_texts(scene, "SceneMenu", "SceneObjMenu");
   ui_set_kind_texts(menu_editor, "MenuEditorMenu", nullptr);
   ui_set_kind_texts(text_editor, "TextEditorMenu", nullptr);
@@ -252,7 +256,7 @@ void ui_free_named_resources() {
   NAMED_RESOURCES& r = named_resources;
   for (plat::FontHandle* font : {&r.menu_bold_font, &r.program_bold_font, &r.small_font})
     if (*font) plat::ui().delete_font(*font), *font = nullptr;
-  for (HMENU& menu : r.context_menus) menu_destroy(menu), menu = nullptr;
+  for (HMENU& menu : bar_resources.context_menus) menu_destroy(menu), menu = nullptr;
   r.menu_font = r.message_font = nullptr;
 }
 
@@ -261,4 +265,6 @@ void named_resources_install_seams() {
   frame_seams.resources.bitmaps_load = &ui_load_bitmaps;
   frame_seams.resources.named_register = &ui_register_named_resources;
   frame_seams.resources.named_free = &ui_free_named_resources;
+  frame_seams.menus.mark_current = &menu_mark_current;
+  frame_seams.panels.status_text_show = &status_show_text;
 }

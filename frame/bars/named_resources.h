@@ -19,14 +19,11 @@ extern const char* const named_bitmap_names[NAMED_BITMAP_COUNT];
 extern const char* const named_cursor_names[NAMED_CURSOR_COUNT];
 extern const char* const named_edge_cursor_names[NAMED_EDGE_CURSORS];  // null for the centre
 
-enum NamedContextMenu : int { CTX_TOOLBAR, CTX_CMDPANEL, CTX_PANEL, CTX_ADDMENU, CTX_COUNT };
-
 struct NAMED_RESOURCES {
   plat::FontHandle fixed_font, program_font;  // the stock fonts; the program's is the variable-pitch one
   plat::FontHandle menu_font, menu_bold_font, message_font, program_bold_font;
   plat::FontHandle small_font;
   plat::LogFont small_font_description;
-  HMENU context_menus[CTX_COUNT];
   plat::CursorHandle cursors[NAMED_CURSOR_COUNT];
   plat::CursorHandle edge_cursors[NAMED_EDGE_CURSORS];
   plat::CursorHandle wait_cursor;
@@ -42,7 +39,7 @@ void ui_make_small_font();
 void ui_load_fonts_cursors();
 void ui_load_bitmaps();
 void ui_register_named_resources();
-// Releases the fonts and menus (cursors live with the process).
+// Releases the fonts and the context menus (cursors live with the process).
 void ui_free_named_resources();
 // The PANEL_IMAGE index of a named bitmap; 0 when it is not loaded.
 std::int32_t named_bitmap(const char* name);

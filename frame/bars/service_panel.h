@@ -23,14 +23,10 @@ constexpr int SPLITTER_HEIGHT = 6;
 // The splitter's and the lower pane's rectangles in a client rectangle; the
 // lower pane is empty (top == bottom) when hidden. 0 when both are hidden.
 int servpanel_fit_rects(const plat::UiRect& client, plat::UiRect* splitter, plat::UiRect* lower);
-void servpanel_fit(plat::WindowHandle window);
 // A splitter drag: the mouse at screen y with the parent's bottom at
 // `bottom` and the grab offset.
 void servpanel_drag_to(int bottom, int offset, int mouse_y);
 
-std::intptr_t servpanel_handler(std::int32_t panel, int request, std::intptr_t a, std::intptr_t b);
-int servpanel_show_subpanel(plat::WindowHandle window, std::int32_t subpanel);
-int servpanel_show_by_name(const char* name);
 
 constexpr int SERVPANEL_BLOCK_SIZE = 9;
 int servpanel_block_write(std::uint8_t* out);

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "core/msg/txt.h"
+#include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
+#include "platform/ui/window.h"
 #include "geom/model/scene_state.h"
 #include "render/palette/palette.h"
 #include "scene/layers/layers.h"
@@ -18,23 +20,23 @@ long status_last_duration = -1;
 namespace {
 
 // What each scene item last drew, so that it redraws only on change.
-struct LastShown {
+struct StatusLastShown {
   long duration = -2;
   int colour = -1, line_type = -1, weight = -1, layer = -1;
   double scale1 = -1, scale2 = -1;
   std::string layer_name;
 };
-LastShown last;
+StatusLastShown status_shown;
 
-constexpr double kLengthTolerance = 1e-6;
-constexpr int kSceneKind = 1;  // the first registered kind
+constexpr double kStatusTolerance = 1e-6;
+constexpr int kStatusSceneKind = 1;  // the first registered kind
 
-std::uint32_t face() { return plat::ui().system_color(plat::COLOR_BTNFACE); }
-std::uint32_t button_text() { return plat::ui().system_color(18); }
+std::uint32_t status_face() { return plat::ui().system_color(plat::COLOR_BTNFACE); }
+std::uint32_t status_button_text() { return plat::ui().system_color(18); }
 
-plat::Surface2D* surface_of(void* device) { return static_cast<plat::Surface2D*>(device); }
+plat::Surface2D* status_surface(void* device) { return static_cast<plat::Surface2D*>(device); }
 
-std::int32_t kind_index_at(int position) {
+std::int32_t status_kind_at(int position) {
   const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
   if (!kinds) return 0;
   std::int32_t index = kinds->first;
@@ -45,7 +47,7 @@ std::int32_t kind_index_at(int position) {
 }  // namespace
 
 void status_reset() {
-  last = LastShown{};
+  status_shown = StatusLastShown{};
   status_last_duration = -1;
 }
 
@@ -125,7 +127,7 @@ int status_bar_rect(plat::UiRect* out) {
 int status_rect_text_draw(plat::Surface2D* surface, const plat::UiRect& rect, const char* text, std::uint32_t colour,
                           bool centred) {
   if (!surface || !text) return 0;
-  surface->fill_rect(rect, face());
+  surface->fill_rect(rect, status_face());
   const int length = static_cast<int>(std::strlen(text));
   int cx = 0, cy = 0;
   surface->text_extent(text, length, &cx, &cy);
@@ -141,6 +143,11 @@ int status_text_draw(plat::Surface2D* surface, int cell, const char* text, std::
   if (!status_bar.panel || cell < 0 || cell >= status_bar.cell_count || !text) return 0;
   if (!status_rect_text_draw(surface, status_bar.cells[cell], text, colour, false)) return 0;
   return static_cast<int>(std::strlen(text));
+}
+
+void status_show_text(const char* text) {
+  std::snprintf(status_bar.text, sizeof status_bar.text, "%s", text ? text : "");
+  if (status_bar.window && plat::wnd_exists(status_bar.window)) plat::wnd_invalidate(status_bar.window);
 }
 
 void status_draw_items(plat::Surface2D* surface, int force) {
@@ -167,29 +174,26 @@ int duration_format(long milliseconds, char* buffer, int size) {
   return 1;
 }
 
-void status_show_duration(long milliseconds, long colour) {
+void status_show_duration(long milliseconds, long) {
   status_last_duration = milliseconds;
-  if (status_current_kind() != kind_index_at(kSceneKind) || !status_bar.window || status_bar.cell_count < 2) return;
-  plat::Surface2D* surface = plat::ui().window_surface(status_bar.window);
-  char text[64];
-  duration_format(milliseconds, text, sizeof text);
-  status_text_draw(surface, 1, text, colour < 0 ? button_text() : static_cast<std::uint32_t>(colour));
+  if (status_current_kind() != status_kind_at(kStatusSceneKind) || !status_bar.window) return;
+  if (plat::wnd_exists(status_bar.window)) plat::wnd_invalidate(status_bar.window);
 }
 
 int status_item_duration(std::int32_t, void* device, const plat::UiRect* cell, int force) {
-  if (!force && last.duration == status_last_duration) return 0;
-  last.duration = status_last_duration;
+  if (!force && status_shown.duration == status_last_duration) return 0;
+  status_shown.duration = status_last_duration;
   char text[64] = "";
   if (status_last_duration >= 0) duration_format(status_last_duration, text, sizeof text);
-  return status_rect_text_draw(surface_of(device), *cell, text, button_text(), false);
+  return status_rect_text_draw(status_surface(device), *cell, text, status_button_text(), false);
 }
 
 int status_item_colour(std::int32_t, void* device, const plat::UiRect* cell, int force) {
   const int colour = ent_defaults.colour, line_type = ent_defaults.line_type;
-  if (!force && colour == last.colour && line_type == last.line_type) return 0;
-  last.colour = colour;
-  last.line_type = line_type;
-  plat::Surface2D* surface = surface_of(device);
+  if (!force && colour == status_shown.colour && line_type == status_shown.line_type) return 0;
+  status_shown.colour = colour;
+  status_shown.line_type = line_type;
+  plat::Surface2D* surface = status_surface(device);
   if (!surface) return 0;
   const plat::UiRect inner{cell->left + 1, cell->top, cell->right, cell->bottom};
   surface->fill_rect(inner, plat::ui().system_color(plat::COLOR_WINDOW));
@@ -201,15 +205,15 @@ int status_item_colour(std::int32_t, void* device, const plat::UiRect* cell, int
 
 namespace {
 
-int draw_scale(void* device, const plat::UiRect* cell, int force, double value, double* shown) {
-  if (!force && std::fabs(value - *shown) <= kLengthTolerance) return 0;
+int status_draw_scale(void* device, const plat::UiRect* cell, int force, double value, double* shown) {
+  if (!force && std::fabs(value - *shown) <= kStatusTolerance) return 0;
   *shown = value;
   char text[64];
   std::snprintf(text, sizeof text, "%8.2f", value);
   std::string s(text);
   s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
   s += ":1";
-  return status_rect_text_draw(surface_of(device), *cell, s.c_str(), button_text(), true);
+  return status_rect_text_draw(status_surface(device), *cell, s.c_str(), status_button_text(), true);
 }
 
 }  // namespace
@@ -219,54 +223,28 @@ double status_scale_second = 1.0;
 
 int status_item_scale2(std::int32_t, void* device, const plat::UiRect* cell, int force) {
   const double value = status_scale_second != 0 ? 1.0 / status_scale_second : 0.0;
-  return draw_scale(device, cell, force, value, &last.scale2);
+  return status_draw_scale(device, cell, force, value, &status_shown.scale2);
 }
 
 int status_item_scale1(std::int32_t, void* device, const plat::UiRect* cell, int force) {
-  return draw_scale(device, cell, force, status_scale_first, &last.scale1);
+  return status_draw_scale(device, cell, force, status_scale_first, &status_shown.scale1);
 }
 
 int status_item_weight(std::int32_t, void* device, const plat::UiRect* cell, int force) {
   const int weight = ent_defaults.line_width;
-  if (!force && weight == last.weight) return 0;
-  last.weight = weight;
+  if (!force && weight == status_shown.weight) return 0;
+  status_shown.weight = weight;
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", weight / 10.0);
-  return status_rect_text_draw(surface_of(device), *cell, text, button_text(), true);
+  return status_rect_text_draw(status_surface(device), *cell, text, status_button_text(), true);
 }
 
 int status_item_layer(std::int32_t, void* device, const plat::UiRect* cell, int force) {
   const LAYER_RECORD* layer = layer_at(&layer_table, layer_current());
   const std::string name = layer ? layer->name : "";
-  if (!force && name == last.layer_name && last.layer >= 0) return 0;
-  last.layer = layer_current();
-  last.layer_name = name;
-  return status_rect_text_draw(surface_of(device), *cell, name.c_str(), button_text(), false);
+  if (!force && name == status_shown.layer_name && status_shown.layer >= 0) return 0;
+  status_shown.layer = layer_current();
+  status_shown.layer_name = name;
+  return status_rect_text_draw(status_surface(device), *cell, name.c_str(), status_button_text(), false);
 }
 
-std::intptr_t status_panel_proc(std::int32_t panel, int request, std::intptr_t a, std::intptr_t) {
-  switch (request) {
-    case 0: {
-      status_bar.panel = panel;
-      status_reset();
-      return 1;
-    }
-    case 1: return reinterpret_cast<std::intptr_t>("StatusBar");
-    case 2: return reinterpret_cast<std::intptr_t>(txt_load(6027));
-    case 3: {
-      if (!status_bar.text_height) {
-        int cx = 0, cy = 0;
-        plat::ui().text_size(nullptr, "W", &cx, &cy);
-        status_bar.text_height = cy;
-      }
-      if (a) *reinterpret_cast<int*>(a) = status_bar.text_height + 6;
-      return status_bar.text_height + 6;
-    }
-    case 4:
-    case 5: return 0;
-    case 6:
-      if (status_bar.window) status_draw_items(plat::ui().window_surface(status_bar.window), 0);
-      return 1;
-    default: return 1;
-  }
-}

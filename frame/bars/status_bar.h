@@ -19,11 +19,12 @@ struct STATUS_BAR {
   int cell_count;               // 1 and the item cells laid out
   std::int32_t items[STATUS_CELLS_MAX];  // the STATUS_ITEM of each item cell
   int text_height;              // of "W" in the program's font; 0 until measured
+  char text[PANEL_TEXT_BUFFER]; // what the general cell shows
 };
 extern STATUS_BAR status_bar;
 
-// The window kind whose status items the bar shows: the kind of the current
-// menu-command mode; 0 when no kind has it.
+// The current window kind (whose status items and sub-panel menu show): the
+// kind of the current menu-command mode; 0 when none.
 std::int32_t status_current_kind();
 // Lays the cells out in a client rectangle for items of those widths (at most
 // STATUS_ITEM_CELLS_MAX of them are laid out); the cell count.
@@ -41,19 +42,19 @@ int status_bar_rect(plat::UiRect* out);
 int status_text_draw(plat::Surface2D* surface, int cell, const char* text, std::uint32_t colour);
 int status_rect_text_draw(plat::Surface2D* surface, const plat::UiRect& rect, const char* text, std::uint32_t colour,
                           bool centred);
+// A text in cell 0 of the shown status bar (menu hover texts).
+void status_show_text(const char* text);
 // Every item's draw callback (forced: whatever they showed before).
 void status_draw_items(plat::Surface2D* surface, int force);
 // "12,3 с" below two minutes, then "m:ss" and "h:mm:ss"; negative counts as 0.
 int duration_format(long milliseconds, char* buffer, int size);
-// Shows a command's duration in cell 1 when the current kind is the scene kind.
+// A command's duration for cell 1; shown when the current kind is the scene kind.
 void status_show_duration(long milliseconds, long colour);
 // The duration the duration item shows; -1 none yet.
 extern long status_last_duration;
 // The drawing state's two scales the scale items show.
 extern double status_scale_first, status_scale_second;
 
-// The status bar as a panel with a handler.
-std::intptr_t status_panel_proc(std::int32_t panel, int request, std::intptr_t a, std::intptr_t b);
 // The scene kind's items: duration, colour and line type, the two scales,
 // line weight, layer.
 int status_item_duration(std::int32_t item, void* device, const plat::UiRect* cell, int force);

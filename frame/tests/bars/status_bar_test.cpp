@@ -1,0 +1,98 @@
+#include "frame/bars/status_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/tests/frame_test_env.h"
+#include "geom/model/scene_state.h"
+#include "platform/ui/raster.h"
+
+namespace {
+
+using StatusBarTest = frame_test::StoreTest;
+
+struct LayoutCase {
+  const char* what;
+  int right;
+  std::vector<int> widths;
+  int first_left;   // -1: no item cell
+  int last_right;
+  int general_right;
+  int count;
+};
+
+TEST_F(StatusBarTest, CellsKeepTheirPlaceOnEveryWidth) {
+  const LayoutCase cases[] = {
+      {"no items: the general cell spans the bar", 600, {}, -1, -1, 598, 1},
+      {"items that fit end 2 pixels before the edge", 600, {70, 100}, 424, 598, 420, 3},
+      {"items that do not fit still start at x 100", 300, {70, 100, 38, 38, 28, 100}, 100, 494, 96, 7},
+      {"a bar of 104 pixels: first cell at 100", 104, {20}, 100, 120, 96, 2},
+      {"a narrow bar shifts the cells past its edge", 50, {20}, 46, 66, 42, 2},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::UiRect cells[STATUS_CELLS_MAX];
+    const int count = status_layout_widths({0, 0, c.right, 24}, c.widths.data(), static_cast<int>(c.widths.size()), cells);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(cells[0].left, 2);
+    EXPECT_EQ(cells[0].right, c.general_right);
+    EXPECT_EQ(cells[0].top, 2);
+    EXPECT_EQ(cells[0].bottom, 22);
+    if (c.first_left < 0) continue;
+    EXPECT_EQ(cells[1].left, c.first_left);
+    EXPECT_EQ(cells[0].right, cells[1].left - 4);
+    EXPECT_EQ(cells[count - 1].right, c.last_right);
+    for (int i = 2; i < count; ++i) EXPECT_EQ(cells[i].left, cells[i - 1].right + 4);
+  }
+}
+
+TEST_F(StatusBarTest, NoMoreThanNineteenItemCells) {
+  std::vector<int> widths(25, 10);
+  plat::UiRect cells[STATUS_CELLS_MAX + 1];
+  cells[STATUS_CELLS_MAX] = {-7, -7, -7, -7};
+  EXPECT_EQ(status_layout_widths({0, 0, 1000, 20}, widths.data(), 25, cells), STATUS_CELLS_MAX);
+  EXPECT_EQ(cells[STATUS_CELLS_MAX].left, -7);  // nothing written past the twenty cells
+}
+
+TEST_F(StatusBarTest, DurationsInSecondsMinutesAndHours) {
+  const struct {
+    long ms;
+    const char* text;
+  } cases[] = {{119999, "119,9 с"}, {120000, "2:00"}, {3600000, "1:00:00"}, {-5, "0,0 с"}, {3725000, "1:02:05"}};
+  for (const auto& c : cases) {
+    char text[64];
+    ASSERT_EQ(duration_format(c.ms, text, sizeof text), 1);
+    EXPECT_STREQ(text, c.text) << c.ms;
+  }
+}
+
+TEST_F(StatusBarTest, ItemRedrawsOnlyOnChangeUnlessForced) {
+  status_reset();
+  plat::RasterSurface surface(100, 20);
+  const plat::UiRect cell{0, 0, 40, 20};
+  ent_defaults.line_width = 5;
+  EXPECT_EQ(status_item_weight(1, &surface, &cell, 0), 1);
+  EXPECT_EQ(status_item_weight(1, &surface, &cell, 0), 0);
+  EXPECT_EQ(status_item_weight(1, &surface, &cell, 1), 1);
+  ent_defaults.line_width = 7;
+  EXPECT_EQ(status_item_weight(1, &surface, &cell, 0), 1);
+  ent_defaults.line_width = 0;
+}
+
+TEST_F(StatusBarTest, TextOfAMissingBarOrCellDrawsNothing) {
+  plat::RasterSurface surface(100, 20);
+  status_bar = STATUS_BAR{};
+  EXPECT_EQ(status_text_draw(&surface, 0, "abc", 0), 0);
+  plat::UiRect rect;
+  EXPECT_EQ(status_bar_rect(&rect), 0);
+  status_bar.panel = 1;
+  status_layout_widths({0, 0, 300, 20}, nullptr, 0, status_bar.cells);
+  status_bar.cell_count = 1;
+  EXPECT_EQ(status_text_draw(&surface, 1, "abc", 0), 0);
+  EXPECT_EQ(status_text_draw(&surface, 0, "abc", 0), 3);
+  status_bar = STATUS_BAR{};
+}
+
+}  // namespace
