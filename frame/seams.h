@@ -105,6 +105,9 @@ struct PANEL_SEAMS {
   int (*menu_current)();
   // Shows a text in status cell 0 of the status bar. Empty: nothing.
   void (*status_text_show)(const char* text);
+  // Draws a window kind's icon at 16 x 16 pixels (icon, device, point), as
+  // the window-list hook's query 5 asks. Empty: no icon is drawn.
+  void (*draw_kind_icon)(void* icon, std::intptr_t device, std::intptr_t point);
 };
 
 // Owner-drawn menus and the menu file.
@@ -251,6 +254,8 @@ struct DIALOG_SEAMS {
   int (*about_run)(const char* template_name);
   // Stops the wait displays at the end. Empty: nothing.
   void (*wait_displays_stop)();
+  // The number of open modeless dialogs. Empty: none.
+  int (*modeless_count)();
 };
 
 // The named resources: fonts, cursors, menus and bitmaps.
@@ -277,6 +282,8 @@ struct REPORT_SEAMS {
   void (*runner_clear)();
   // Runs the print preview (mode 0 from the command word). Empty: nothing.
   void (*print_preview_run)(int mode);
+  // The number of reports in the module's report list. Empty: none.
+  int (*report_list_count)();
 };
 
 // The HTML help viewer.

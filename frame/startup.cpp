@@ -38,6 +38,7 @@
 #include "frame/menus/menuid_tables.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
+#include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
 #include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
@@ -153,6 +154,7 @@ int app_init_subsystems() {
   settings_file_install();
   menucmd_install_seams();
   menuid_install_seams();
+  panel_registry_install_seams();
   menufile_install_seams();
   named_resources_install_seams();
   scene_state_init();

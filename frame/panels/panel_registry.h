@@ -106,8 +106,8 @@ int panel_flags_valid(int placement, std::uint16_t style);
 // panel's own placement when docked, else the first band the style allows
 // (0, 1, 2, 3), else 4.
 int panel_home_band(std::int32_t panel, int placement);
-// The placement when the style allows it, else the entry's (4 when no entry);
-// values above 4 as they are.
+// The placement when the style allows it, else the entry's (without an entry
+// the panel's own); values above 4 as they are.
 int panel_allowed_placement(std::int32_t panel, const DOCK_ENTRY* entry, int placement);
 
 // Handler request 1, else the root item's name; 0 (and "") when neither.

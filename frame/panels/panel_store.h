@@ -201,18 +201,27 @@ struct UNDO_KIND {
   UndoKindHandler handler;
 };
 
+// One panel in a band's row (frame/panels/band_layout.h lays them out).
+// Rectangles are pixels from the band's origin; the first entry of a row
+// after the first also owns the free tail of the row before (rect2).
 struct DOCK_ROW_ENTRY {
-  std::int32_t dock;
+  std::int32_t dock;  // the DOCK_ENTRY's index
   std::int16_t zero;
-  std::int16_t length, thickness;
+  std::int16_t length, thickness;  // along and across the band (width and height when floating)
   std::int32_t zero2;
   std::int32_t left, top, right, bottom;
+  std::int32_t position;  // along the band
+  std::int32_t offset;    // across the band: the thickness of the rows before
+  std::int16_t row, index_in_row;
+  std::int16_t rect_count;  // 1, or 2 with rect2
+  std::int32_t left2, top2, right2, bottom2;
 };
 constexpr int DOCK_ROW_MAX = 30;
 struct DOCK_ROW {
   plat::WindowHandle window;
-  std::int32_t origin_x, origin_y;
-  std::int16_t thickness_arg;
+  plat::UiRect rect;   // in the frame's client area
+  plat::UiRect strip;  // the drop strip along its inner edge
+  std::int32_t origin_x, origin_y;  // the rectangle's corner on the screen
   std::int16_t thickness;
   DOCK_ROW_ENTRY entries[DOCK_ROW_MAX];
   std::int16_t count;
