@@ -19,6 +19,7 @@
 #include "core/files/bfs.h"
 #include "core/msg/txt.h"
 #include "frame/panels/panel_registry.h"
+#include "frame/panels/toolbar_window.h"
 #include "frame/window/frame_commands.h"
 #include "platform/ui/window.h"
 
@@ -343,13 +344,16 @@ void servpanel_fit(plat::WindowHandle window) {
   if (!window) return;
   UiRect splitter{}, lower{};
   const bool shown = servpanel_fit_rects(bars_client(window), &splitter, &lower);
+  // Both lie over the sub-panel, which keeps the whole client area.
   if (servpanel.splitter) {
     plat::wnd_move(servpanel.splitter, splitter);
     plat::wnd_show(servpanel.splitter, shown);
+    plat::wnd_raise(servpanel.splitter);
   }
   if (servpanel.lower) {
     plat::wnd_move(servpanel.lower, lower);
     plat::wnd_show(servpanel.lower, shown && lower.bottom > lower.top);
+    plat::wnd_raise(servpanel.lower);
   }
 }
 
@@ -371,13 +375,13 @@ int servpanel_show_subpanel(plat::WindowHandle window, std::int32_t subpanel) {
   }
   if (!sub) return 0;
   if (!sub->window) {
-    PANEL_CREATE_REC rec{window, servpanel.panel, panel_child_id_next, nullptr};
+    PANEL_CREATE_REC rec{window, servpanel.panel, panel_next_control_id, nullptr};
     if (!sub->handler || !sub->handler(subpanel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0) ||
         !rec.window) {
       servpanel.current = 0;
       return 0;
     }
-    ++panel_child_id_next;
+    ++panel_next_control_id;
     sub->window = rec.window;
   }
   servpanel.lower_shown = (sub->flags & 2) ? 0 : 1;
@@ -670,7 +674,7 @@ std::intptr_t subpan_handler(std::int32_t, int request, std::intptr_t a, std::in
 }
 
 int servpanel_show_by_name(const char* name) {
-  if (!name || !servpanel.window || !plat::wnd_visible(servpanel.window)) return 0;
+  if (!name || !panel_item_hwnd(servpanel.panel)) return 0;
   const BLIST_HEAD* subs = panel_list(PANEL_LIST_SUBPANELS);
   for (std::int32_t i = subs ? subs->first : 0; i;) {
     SUBPANEL* sub = panel_rec<SUBPANEL>(i);

@@ -11,7 +11,6 @@
 #include "frame/panels/panel_registry.h"
 
 SERVPANEL servpanel{};
-std::int32_t panel_child_id_next = 2000;
 
 namespace {
 

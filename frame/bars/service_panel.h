@@ -17,7 +17,6 @@ struct SERVPANEL {
   plat::WindowHandle window = nullptr, lower = nullptr, splitter = nullptr;
 };
 extern SERVPANEL servpanel;
-extern std::int32_t panel_child_id_next;  // child ids handed to the windows handlers make
 
 constexpr int SPLITTER_HEIGHT = 6;
 // The splitter's and the lower pane's rectangles in a client rectangle; the

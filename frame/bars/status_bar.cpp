@@ -52,6 +52,7 @@ void status_reset() {
 }
 
 std::int32_t status_current_kind() {
+  if (panel_current_kind) return panel_current_kind;
   const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
   if (!kinds) return 0;
   for (std::int32_t i = kinds->first; i;) {

@@ -24,7 +24,7 @@ struct STATUS_BAR {
 extern STATUS_BAR status_bar;
 
 // The current window kind (whose status items and sub-panel menu show): the
-// kind of the current menu-command mode; 0 when none.
+// panels' current kind, else the kind of the current menu-command mode; 0 when none.
 std::int32_t status_current_kind();
 // Lays the cells out in a client rectangle for items of those widths (at most
 // STATUS_ITEM_CELLS_MAX of them are laid out); the cell count.

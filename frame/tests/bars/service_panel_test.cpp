@@ -107,6 +107,33 @@ TEST_F(ServicePanelTest, SubPanelWithFlagTwoHidesTheLowerPane) {
   plat::wnd_set_layer(nullptr);
 }
 
+TEST_F(ServicePanelTest, SplitterDraggedAboveTheTopStopsSixPixelsBelowIt) {
+  plat::HeadlessWindows windows;
+  plat::wnd_set_layer(&windows);
+  servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
+  const std::int32_t sub = ui_register_subpanel(0, &plain_subpanel);
+  plat::WindowHandle parent = plat::wnd_create("TbPanelOptions", nullptr, {0, 0, 200, 300});
+  PANEL_CREATE_REC rec{parent, servpanel.panel, 5, nullptr};
+  ASSERT_EQ(servpanel_handler(servpanel.panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0), 1);
+  plat::wnd_move(rec.window, {0, 0, 120, 300});
+  plat::wnd_show(parent, true);
+  plat::wnd_show(rec.window, true);
+  servpanel.lower_height = 40;
+  ASSERT_EQ(servpanel_show_subpanel(rec.window, sub), 1);
+  const plat::UiRect grip = plat::wnd_screen_rect(servpanel.splitter);
+  ASSERT_EQ(grip.top, 254);
+  windows.queue_event({plat::WndEvent::Move, plat::WndEvent::Left, 10, 100, plat::MK_LBUTTON});
+  EXPECT_EQ(windows.queued_events(), 1u);
+  windows.queue_event({plat::WndEvent::Move, plat::WndEvent::Left, 10, -500, plat::MK_LBUTTON});
+  windows.queue_event({plat::WndEvent::ButtonUp, plat::WndEvent::Left, 10, -500, 0});
+  windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Left, 10, grip.top + 2, plat::MK_LBUTTON});
+  EXPECT_EQ(windows.queued_events(), 0u);
+  EXPECT_EQ(plat::wnd_rect(servpanel.splitter).top, 0);
+  EXPECT_EQ(plat::wnd_rect(servpanel.lower).top, SPLITTER_HEIGHT);
+  EXPECT_EQ(plat::wnd_capture(), nullptr);
+  plat::wnd_set_layer(nullptr);
+}
+
 TEST_F(ServicePanelTest, ShowByNameNeedsTheShownPanel) {
   servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
   ui_register_subpanel(0, &plain_subpanel);

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "frame/tests/frame_test_env.h"
+#include "frame/bars/bar_windows.h"
+#include "frame/panels/panel_registry.h"
+#include "frame/seams.h"
 #include "geom/model/scene_state.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_headless.h"
 #include "platform/ui/raster.h"
 
 namespace {
@@ -93,6 +98,43 @@ TEST_F(StatusBarTest, TextOfAMissingBarOrCellDrawsNothing) {
   EXPECT_EQ(status_text_draw(&surface, 1, "abc", 0), 0);
   EXPECT_EQ(status_text_draw(&surface, 0, "abc", 0), 3);
   status_bar = STATUS_BAR{};
+}
+
+std::vector<std::uint32_t> picked;
+int menus_shown = 0;
+
+TEST_F(StatusBarTest, ReleaseOnACellSendsItsCommandAndAPressBesideShowsTheMenu) {
+  plat::HeadlessWindows windows;
+  plat::wnd_set_layer(&windows);
+  ASSERT_EQ(ui_register_classes(), 1);
+  panel_current_kind = panel_list(PANEL_LIST_WINDOW_KINDS)->first;
+  ui_register_kind_extra(panel_current_kind, 70, 0, 0, 6024, nullptr);
+  ui_register_kind_extra(panel_current_kind, 100, 2199, 0, 6025, nullptr);
+  picked.clear();
+  menus_shown = 0;
+  frame_seams.menucmd.dispatch = [](std::uint32_t, void*, std::uint32_t id, void*) { picked.push_back(id); };
+  frame_seams.command_loop.prompt_menu_show = [](int, int, int) { ++menus_shown; };
+  plat::WindowHandle parent = plat::wnd_create("TbPanelOptions", nullptr, {0, 0, 600, 30});
+  plat::wnd_show(parent, true);
+  PANEL_CREATE_REC rec{parent, 1, 999, nullptr};
+  ASSERT_EQ(status_panel_proc(1, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0), 1);
+  plat::wnd_move(rec.window, {0, 0, 600, 24});
+  plat::wnd_show(rec.window, true);
+  ASSERT_EQ(status_bar.cell_count, 3);
+  const plat::UiRect colour = status_bar.cells[2];
+  EXPECT_EQ(colour.right, 598);
+  const int y = 10;
+  windows.mouse({plat::WndEvent::ButtonUp, plat::WndEvent::Left, colour.left + 5, y, 0});
+  windows.mouse({plat::WndEvent::ButtonUp, plat::WndEvent::Left, status_bar.cells[1].left + 5, y, 0});  // no command
+  EXPECT_EQ(picked, (std::vector<std::uint32_t>{2199}));
+  windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Right, 20, y, plat::MK_RBUTTON});
+  windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Right, colour.left + 5, y, plat::MK_RBUTTON});
+  EXPECT_EQ(menus_shown, 2);  // beside the items, and on an item without a right command
+  frame_seams.menucmd.dispatch = nullptr;
+  frame_seams.command_loop.prompt_menu_show = nullptr;
+  panel_current_kind = 0;
+  status_bar = STATUS_BAR{};
+  plat::wnd_set_layer(nullptr);
 }
 
 }  // namespace
