@@ -46,6 +46,21 @@ void bars_set_size(std::intptr_t a, std::intptr_t b, int width, int height) {
   if (b) *reinterpret_cast<int*>(b) = height;
 }
 
+// A panel's own block of the settings stream: written whole, or read whole
+// and refused by its reader when short or out of range.
+int bars_block_save(std::intptr_t stream, int (*write)(std::uint8_t*), int size) {
+  std::uint8_t block[32];
+  write(block);
+  return stream && bfs_write(reinterpret_cast<BFS*>(stream), static_cast<std::uint32_t>(size), block) ? 1 : 0;
+}
+
+int bars_block_load(std::intptr_t stream, int (*read)(const std::uint8_t*, int), int size) {
+  std::uint8_t block[32];
+  if (!stream) return 0;
+  const auto got = bfs_read(reinterpret_cast<BFS*>(stream), block, static_cast<std::uint32_t>(size));
+  return read(block, static_cast<int>(got));
+}
+
 void bars_redraw_subpanel() {
   if (subpan_window) plat::wnd_invalidate(subpan_window);
 }
@@ -584,17 +599,8 @@ std::intptr_t cmdpanel_handler(std::int32_t panel, int request, std::intptr_t a,
     case PANEL_REQ_CONTEXT_MENU:
       if (a) *reinterpret_cast<HMENU*>(a) = bar_resources.context_menus[CTX_CMDPANEL];
       return 1;
-    case PANEL_REQ_SAVE: {
-      std::uint8_t block[CMDPANEL_BLOCK_SIZE];
-      cmdpanel_block_write(block);
-      return a && bfs_write(reinterpret_cast<BFS*>(a), CMDPANEL_BLOCK_SIZE, block) ? 1 : 0;
-    }
-    case PANEL_REQ_LOAD: {
-      std::uint8_t block[CMDPANEL_BLOCK_SIZE];
-      if (!a) return 0;
-      const auto got = bfs_read(reinterpret_cast<BFS*>(a), block, CMDPANEL_BLOCK_SIZE);
-      return cmdpanel_block_read(block, static_cast<int>(got));
-    }
+    case PANEL_REQ_SAVE: return bars_block_save(a, &cmdpanel_block_write, CMDPANEL_BLOCK_SIZE);
+    case PANEL_REQ_LOAD: return bars_block_load(a, &cmdpanel_block_read, CMDPANEL_BLOCK_SIZE);
     default: return 1;
   }
 }
@@ -632,17 +638,8 @@ std::intptr_t servpanel_handler(std::int32_t panel, int request, std::intptr_t a
     case PANEL_REQ_CONTEXT_MENU:
       if (a) *reinterpret_cast<HMENU*>(a) = bar_resources.context_menus[CTX_ADDMENU];
       return 1;
-    case PANEL_REQ_SAVE: {
-      std::uint8_t block[SERVPANEL_BLOCK_SIZE];
-      servpanel_block_write(block);
-      return a && bfs_write(reinterpret_cast<BFS*>(a), SERVPANEL_BLOCK_SIZE, block) ? 1 : 0;
-    }
-    case PANEL_REQ_LOAD: {
-      std::uint8_t block[SERVPANEL_BLOCK_SIZE];
-      if (!a) return 0;
-      const auto got = bfs_read(reinterpret_cast<BFS*>(a), block, SERVPANEL_BLOCK_SIZE);
-      return servpanel_block_read(block, static_cast<int>(got));
-    }
+    case PANEL_REQ_SAVE: return bars_block_save(a, &servpanel_block_write, SERVPANEL_BLOCK_SIZE);
+    case PANEL_REQ_LOAD: return bars_block_load(a, &servpanel_block_read, SERVPANEL_BLOCK_SIZE);
     default: return 1;
   }
 }

@@ -12,6 +12,15 @@
 
 namespace {
 
+std::intptr_t plain_subpanel(std::int32_t, int request, std::intptr_t a, std::intptr_t) {
+  if (request == PANEL_REQ_CREATE) {
+    auto* rec = reinterpret_cast<PANEL_CREATE_REC*>(a);
+    rec->window = plat::wnd_create("TbPanelOptions", rec->parent, {0, 0, 10, 10}, rec->child_id);
+    return rec->window ? 1 : 0;
+  }
+  return 1;
+}
+
 class ServicePanelTest : public frame_test::StoreTest {
  protected:
   void SetUp() override {
@@ -21,6 +30,19 @@ class ServicePanelTest : public frame_test::StoreTest {
   void TearDown() override {
     servpanel = SERVPANEL{};
     StoreTest::TearDown();
+  }
+  // The service panel's window, 120 by 300, in a shown parent, with a lower
+  // pane of 40 pixels asked for.
+  plat::WindowHandle make_panel_window() {
+    servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
+    plat::WindowHandle parent = plat::wnd_create("TbPanelOptions", nullptr, {0, 0, 200, 300});
+    PANEL_CREATE_REC rec{parent, servpanel.panel, 5, nullptr};
+    if (!servpanel_handler(servpanel.panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0)) return nullptr;
+    plat::wnd_move(rec.window, {0, 0, 120, 300});
+    plat::wnd_show(parent, true);
+    plat::wnd_show(rec.window, true);
+    servpanel.lower_height = 40;
+    return rec.window;
   }
 };
 
@@ -73,34 +95,18 @@ TEST_F(ServicePanelTest, OwnBlockRefusedWhenShortOrNegative) {
   EXPECT_EQ(servpanel.width, 150);
 }
 
-std::intptr_t plain_subpanel(std::int32_t, int request, std::intptr_t a, std::intptr_t) {
-  if (request == PANEL_REQ_CREATE) {
-    auto* rec = reinterpret_cast<PANEL_CREATE_REC*>(a);
-    rec->window = plat::wnd_create("TbPanelOptions", rec->parent, {0, 0, 10, 10}, rec->child_id);
-    return rec->window ? 1 : 0;
-  }
-  return 1;
-}
-
 TEST_F(ServicePanelTest, SubPanelWithFlagTwoHidesTheLowerPane) {
   plat::HeadlessWindows windows;
   plat::wnd_set_layer(&windows);
-  bars_register_classes();
-  servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
   const std::int32_t with_pane = ui_register_subpanel(0, &plain_subpanel);
   const std::int32_t without = ui_register_subpanel(2, &plain_subpanel);
-  plat::WindowHandle parent = plat::wnd_create("TbPanelOptions", nullptr, {0, 0, 200, 300});
-  PANEL_CREATE_REC rec{parent, servpanel.panel, 5, nullptr};
-  ASSERT_EQ(servpanel_handler(servpanel.panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0), 1);
-  plat::wnd_move(rec.window, {0, 0, 120, 300});
-  plat::wnd_show(parent, true);
-  plat::wnd_show(rec.window, true);
-  servpanel.lower_height = 40;
-  ASSERT_EQ(servpanel_show_subpanel(rec.window, with_pane), 1);
+  plat::WindowHandle window = make_panel_window();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(servpanel_show_subpanel(window, with_pane), 1);
   EXPECT_TRUE(plat::wnd_visible(servpanel.splitter));
   EXPECT_TRUE(plat::wnd_visible(servpanel.lower));
   EXPECT_EQ(plat::wnd_rect(servpanel.lower).top, 260);
-  ASSERT_EQ(servpanel_show_subpanel(rec.window, without), 1);
+  ASSERT_EQ(servpanel_show_subpanel(window, without), 1);
   EXPECT_FALSE(plat::wnd_visible(servpanel.splitter));
   EXPECT_FALSE(plat::wnd_visible(servpanel.lower));
   EXPECT_FALSE(plat::wnd_visible(panel_rec<SUBPANEL>(with_pane)->window));
@@ -110,16 +116,10 @@ TEST_F(ServicePanelTest, SubPanelWithFlagTwoHidesTheLowerPane) {
 TEST_F(ServicePanelTest, SplitterDraggedAboveTheTopStopsSixPixelsBelowIt) {
   plat::HeadlessWindows windows;
   plat::wnd_set_layer(&windows);
-  servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
   const std::int32_t sub = ui_register_subpanel(0, &plain_subpanel);
-  plat::WindowHandle parent = plat::wnd_create("TbPanelOptions", nullptr, {0, 0, 200, 300});
-  PANEL_CREATE_REC rec{parent, servpanel.panel, 5, nullptr};
-  ASSERT_EQ(servpanel_handler(servpanel.panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0), 1);
-  plat::wnd_move(rec.window, {0, 0, 120, 300});
-  plat::wnd_show(parent, true);
-  plat::wnd_show(rec.window, true);
-  servpanel.lower_height = 40;
-  ASSERT_EQ(servpanel_show_subpanel(rec.window, sub), 1);
+  plat::WindowHandle window = make_panel_window();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(servpanel_show_subpanel(window, sub), 1);
   const plat::UiRect grip = plat::wnd_screen_rect(servpanel.splitter);
   ASSERT_EQ(grip.top, 254);
   windows.queue_event({plat::WndEvent::Move, plat::WndEvent::Left, 10, 100, plat::MK_LBUTTON});
