@@ -629,12 +629,10 @@ std::intptr_t servpanel_handler(std::int32_t panel, int request, std::intptr_t a
     case PANEL_REQ_RESIZE_V:
       if (a) servpanel.width = *reinterpret_cast<int*>(a);
       return 1;
-    case PANEL_REQ_PLACING: {
+    case PANEL_REQ_PLACING:
       if (sub) sub->handler(servpanel.current, PANEL_REQ_PLACING, a, b);
-      subpan_large_rows = (a & PANEL_PICTURES) ? 1 : 0;
-      subpan_row_height();
+      subpan_set_large_rows(static_cast<std::uint16_t>(a));
       return 1;
-    }
     case PANEL_REQ_CONTEXT_MENU:
       if (a) *reinterpret_cast<HMENU*>(a) = bar_resources.context_menus[CTX_ADDMENU];
       return 1;
@@ -659,10 +657,7 @@ std::intptr_t subpan_handler(std::int32_t, int request, std::intptr_t a, std::in
       if (changed) bars_redraw_subpanel();
       return 1;
     }
-    case PANEL_REQ_PLACING:
-      subpan_large_rows = (a & PANEL_PICTURES) ? 1 : 0;
-      subpan_row_height();
-      return 1;
+    case PANEL_REQ_PLACING: subpan_set_large_rows(static_cast<std::uint16_t>(a)); return 1;
     case PANEL_REQ_CONTEXT_MENU:
       if (a) *reinterpret_cast<HMENU*>(a) = bar_resources.context_menus[CTX_ADDMENU];
       return 1;

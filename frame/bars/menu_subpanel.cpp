@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/msg/txt.h"
+#include "frame/bars/owner_menus.h"
 #include "frame/bars/status_bar.h"
 #include "frame/menus/menucmd.h"
 #include "frame/panels/image_list.h"
@@ -114,6 +115,11 @@ void subpan_row_height() {
   }
 }
 
+void subpan_set_large_rows(std::uint16_t placement) {
+  subpan_large_rows = (placement & PANEL_PICTURES) ? 1 : 0;
+  subpan_row_height();
+}
+
 std::int32_t subpan_hit(const plat::UiRect& client, int x, int y) {
   if (x < client.left || x >= client.right || y < client.top || y >= client.bottom) return 0;
   const int row = (y - client.top) / std::max(subpan_row_height_px, 1);
@@ -142,13 +148,7 @@ int subpan_entry_info(std::int32_t index, SUBPAN_ROW_INFO* out) {
     if (mc->state_hook(MENU_QUERY_STATE, out->command, &state, 0, 0)) {
       if (state & kStateText) mc->state_hook(2, out->command, &state, reinterpret_cast<std::intptr_t>(out->label),
                                              sizeof out->label);
-      if (state & kStateImage) {
-        std::intptr_t record = 0, number = 0;
-        std::uint16_t ignored = state;
-        if (mc->state_hook(3, out->command, &ignored, reinterpret_cast<std::intptr_t>(&record),
-                           reinterpret_cast<std::intptr_t>(&number)))
-          out->picture = panel_image_index(static_cast<std::int32_t>(record), static_cast<std::int32_t>(number));
-      }
+      if (state & kStateImage) out->picture = menu_hook_image(mc, out->command, state);
       if (state & kStateOwnIcon) out->flags |= ROW_OWN_ICON;
     }
   }

@@ -33,6 +33,8 @@ std::vector<SUBPAN_ROW> subpan_rows(const BLIST_HEAD* entries);
 // The current kind's entry list; null without a current kind.
 BLIST_HEAD* subpan_entries();
 void subpan_row_height();
+// The large-rows flag from the service panel's placement word (its pictures bit).
+void subpan_set_large_rows(std::uint16_t placement);
 // The entry whose row holds the point, 0 none.
 std::int32_t subpan_hit(const plat::UiRect& client, int x, int y);
 struct SUBPAN_ROW_INFO {

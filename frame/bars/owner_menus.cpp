@@ -110,6 +110,15 @@ int menu_item_image(std::int32_t menu_id, int selected) {
   return selected && k->image2 >= 0 ? k->image2 : k->image1;
 }
 
+int menu_hook_image(const MENUCMD_ITEM* item, std::int32_t menu_id, std::uint16_t state) {
+  std::intptr_t record = 0, number = 0;
+  if (!item || !item->state_hook ||
+      !item->state_hook(3, menu_id, &state, reinterpret_cast<std::intptr_t>(&record),
+                        reinterpret_cast<std::intptr_t>(&number)))
+    return -1;
+  return panel_image_index(static_cast<std::int32_t>(record), static_cast<std::int32_t>(number));
+}
+
 int menu_item_look(const OWNER_MENU_ITEM& item, OWNER_MENU_LOOK* out) {
   HMENU menu = item.menu ? item.menu : menu_current_popup;
   const MENU_NODE* node = menu_item_at(menu, item.position);
@@ -150,11 +159,7 @@ int menu_item_look(const OWNER_MENU_ITEM& item, OWNER_MENU_LOOK* out) {
             owner_split_text(buffer, &text, &key);
         }
         if (state & kOwnerImage) {
-          std::intptr_t record = 0, number = 0;
-          std::uint16_t s = state;
-          if (mc->state_hook(3, node->id, &s, reinterpret_cast<std::intptr_t>(&record),
-                             reinterpret_cast<std::intptr_t>(&number)))
-            out->image = panel_image_index(static_cast<std::int32_t>(record), static_cast<std::int32_t>(number));
+          out->image = menu_hook_image(mc, node->id, state);
           out->has_image = true;
         }
         if (state & kOwnerIcon) out->own_icon = out->has_image = true;

@@ -22,6 +22,11 @@ void menu_mark_current(HMENU menu);
 // options; 950..999 its context menu's; -1 none.
 int menu_item_image(std::int32_t menu_id, int selected);
 
+struct MENUCMD_ITEM;
+// The shared image list index a state hook gives for its item (query 3: an
+// image record and a picture in it); -1 when it gives none.
+int menu_hook_image(const MENUCMD_ITEM* item, std::int32_t menu_id, std::uint16_t state);
+
 // An item as the style shows it.
 struct OWNER_MENU_ITEM {
   HMENU menu;          // the menu holding it; null: the current popup
