@@ -28,6 +28,15 @@ using plat::UiRect;
 BAR_RESOURCES bar_resources{};
 
 namespace {
+std::uint8_t optlist_style = 0x80;
+}  // namespace
+
+void optlist_set_style(std::uint8_t style) {
+  optlist_style = style & 0x80;
+  if (servpanel.lower && plat::wnd_exists(servpanel.lower)) plat::wnd_invalidate(servpanel.lower);
+}
+
+namespace {
 
 constexpr int kStatusChildId = 999;
 constexpr int kLowerPaneId = 999;
@@ -259,7 +268,8 @@ std::intptr_t optlist_window_proc(plat::WindowHandle window, unsigned message, s
         r.flags = static_cast<std::uint16_t>((info.separator ? PI_SEPARATOR : 0) | (info.enabled ? 0 : PI_DISABLED) |
                                              (info.checked ? PI_CHECKED : 0) | (info.last ? PI_SUBMENU : 0));
         std::snprintf(r.label, sizeof r.label, "%s", info.text ? info.text : "");
-        subpan_draw_row(s, {client.left, client.top + row * h, client.right, client.top + (row + 1) * h}, r, 0);
+        subpan_draw_row(s, {client.left, client.top + row * h, client.right, client.top + (row + 1) * h}, r, 0,
+                        optlist_style & 0x80);
       }
       optlist_hot = -1;
       return 0;
@@ -437,7 +447,7 @@ int subpan_create_window(PANEL_CREATE_REC* rec) {
   return subpan_window ? 1 : 0;
 }
 
-void subpan_draw_row(plat::Surface2D* s, const UiRect& r, const SUBPAN_ROW_INFO& info, int indent) {
+void subpan_draw_row(plat::Surface2D* s, const UiRect& r, const SUBPAN_ROW_INFO& info, int indent, bool large) {
   const std::uint16_t f = info.flags;
   if (f & PI_SEPARATOR) {
     const int y = r.top + (r.bottom - r.top - 2) / 2;
@@ -450,10 +460,10 @@ void subpan_draw_row(plat::Surface2D* s, const UiRect& r, const SUBPAN_ROW_INFO&
   const std::uint32_t text_colour = (hot || pressed) ? bars::sys_colour(bars::SYS_HIGHLIGHTTEXT)
                                                      : bars::sys_colour(bars::SYS_MENUTEXT);
   int text_left = r.left;
-  s->fill_rect(r, brush);
-  if (subpan_large_rows) {
-    s->fill_rect(r, bars::sys_colour(plat::COLOR_BTNFACE));
-    const UiRect box{r.left + 1, r.top + 1, r.left + 17, r.top + 16};
+  const UiRect box{r.left + 1, r.top + 1, r.left + 17, r.top + 16};
+  if (!large) s->fill_rect(r, brush);
+  else s->fill_rect(hot ? UiRect{r.left, r.top, box.right + 1, r.bottom} : r, bars::sys_colour(plat::COLOR_BTNFACE));
+  if (large) {
     if (info.picture >= 0 || (f & ROW_OWN_ICON)) {
       if ((checked || pressed) && !hot) image_list_draw(1, *s, r.left + 2, r.top + 2, false, nullptr);
       if (info.picture >= 0) image_list_draw(info.picture, *s, box.left, box.top, disabled, nullptr);
@@ -490,7 +500,8 @@ void subpan_paint(plat::Surface2D* s, const UiRect& client) {
   for (const SUBPAN_ROW& row : rows) {
     SUBPAN_ROW_INFO info{};
     if (!subpan_entry_info(row.entry, &info)) break;
-    subpan_draw_row(s, {client.left, top, client.right, top + subpan_row_height_px}, info, row.indent);
+    subpan_draw_row(s, {client.left, top, client.right, top + subpan_row_height_px}, info, row.indent,
+                    subpan_large_rows);
     top += subpan_row_height_px;
   }
 }

@@ -52,7 +52,11 @@ std::intptr_t subpan_window_proc(plat::WindowHandle window, unsigned message, st
                                  std::intptr_t lparam);
 // The sub-panel's rows drawn; one row.
 void subpan_paint(plat::Surface2D* surface, const plat::UiRect& client);
-void subpan_draw_row(plat::Surface2D* surface, const plat::UiRect& row, const SUBPAN_ROW_INFO& info, int indent);
+// One row (with pictures when large).
+void subpan_draw_row(plat::Surface2D* surface, const plat::UiRect& row, const SUBPAN_ROW_INFO& info, int indent,
+                     bool large);
+// The option list's drawing style (bit 0x80: rows with pictures); the list is redrawn.
+void optlist_set_style(std::uint8_t style);
 // Moves the command window into its rectangle for the placement.
 void cmdpanel_relayout(plat::WindowHandle window, int placement);
 // The splitter's capture loop: the lower pane follows the mouse until the

@@ -119,6 +119,16 @@ int status_item_by_number(int number, std::int32_t* item) {
   return 1;
 }
 
+int status_tip_text(int number, char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = '\0';
+  std::int32_t item = 0;
+  const PANEL* panel = panel_rec<PANEL>(status_bar.panel);
+  if (!panel || !(panel->placement & PANEL_TIPS) || !status_item_by_number(number, &item)) return 0;
+  const STATUS_ITEM* rec = panel_rec<STATUS_ITEM>(item);
+  return rec ? panel_item_text(rec->tip, buffer, size) : 0;
+}
+
 int status_bar_rect(plat::UiRect* out) {
   if (!status_bar.panel || status_bar.cell_count < 1) return 0;
   if (out) *out = status_bar.cells[0];

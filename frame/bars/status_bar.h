@@ -35,6 +35,9 @@ void status_layout(const plat::UiRect& client);
 int status_cell_at_point(int x, int y, int* number, std::int32_t* item);
 // The item of number n (from 1) of the current layout; 0 none.
 int status_item_by_number(int number, std::int32_t* item);
+// The tooltip of item cell n (from 1): the item's tip text when the status
+// panel shows tips, else empty; its length.
+int status_tip_text(int number, char* buffer, int size);
 // The cell 0 rectangle; 0 when there is no status bar.
 int status_bar_rect(plat::UiRect* out);
 // A text in one line, vertically centred, in a cell on the face colour; its

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "frame/bars/bar_windows.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
+#include "platform/ui/raster.h"
 
 namespace {
 
@@ -113,6 +115,20 @@ TEST_F(MenuSubPanelTest, RowLabelsAndPicturesBeyondTheList) {
   ASSERT_EQ(subpan_entry_info(entry(open_), &info), 1);
   EXPECT_EQ(info.picture, 2);
   EXPECT_TRUE(info.flags & ROW_PRESSED);
+}
+
+TEST_F(MenuSubPanelTest, HotRowIsHighlightedBesideItsPictureBox) {
+  subpan_large_rows = 1;
+  subpan_row_height_px = 18;
+  subpan_hot = entry(open_);
+  plat::RasterSurface surface(120, 200, 0);
+  subpan_paint(&surface, {0, 0, 120, 200});
+  const int row = 2;  // Alpha, Beta, then Open
+  const std::uint32_t highlight = plat::ui().system_color(13), face = plat::ui().system_color(plat::COLOR_BTNFACE);
+  EXPECT_EQ(surface.pixel(110, row * 18 + 2), highlight);
+  EXPECT_EQ(surface.pixel(5, row * 18 + 8), face);   // the picture box stays on the panel's face
+  EXPECT_EQ(surface.pixel(110, 2), face);            // a row that is not hot
+  subpan_hot = 0;
 }
 
 TEST_F(MenuSubPanelTest, RowHeightFollowsTheLargeRowsFlag) {

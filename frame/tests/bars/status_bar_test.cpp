@@ -130,6 +130,13 @@ TEST_F(StatusBarTest, ReleaseOnACellSendsItsCommandAndAPressBesideShowsTheMenu) 
   windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Right, 20, y, plat::MK_RBUTTON});
   windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Right, colour.left + 5, y, plat::MK_RBUTTON});
   EXPECT_EQ(menus_shown, 2);  // beside the items, and on an item without a right command
+  char tip[PANEL_TEXT_BUFFER];
+  EXPECT_EQ(status_tip_text(2, tip, sizeof tip), 0);  // the panel shows no tips
+  status_bar.panel = ui_register_handler_panel(65, 964, &status_panel_proc);
+  panel_rec<PANEL>(status_bar.panel)->placement |= PANEL_TIPS;
+  EXPECT_GT(status_tip_text(2, tip, sizeof tip), 0);
+  EXPECT_STREQ(tip, txt_load(6025));
+  EXPECT_EQ(status_tip_text(3, tip, sizeof tip), 0);
   frame_seams.menucmd.dispatch = nullptr;
   frame_seams.command_loop.prompt_menu_show = nullptr;
   panel_current_kind = 0;
