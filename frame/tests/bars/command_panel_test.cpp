@@ -33,7 +33,7 @@ class CommandPanelTest : public frame_test::StoreTest {
   UI_RECORD record_{};
 };
 
-bool same(const plat::UiRect& a, const plat::UiRect& b) {
+bool same_rect(const plat::UiRect& a, const plat::UiRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
@@ -56,13 +56,13 @@ TEST_F(CommandPanelTest, IndicatorBesideOrBelowTheCommandWindow) {
     SCOPED_TRACE(c.what);
     plat::UiRect command{}, indicator{};
     EXPECT_EQ(cmdpanel_layout(c.placement, c.client, &command, &indicator), c.placed ? 1 : 0);
-    EXPECT_TRUE(same(indicator, c.indicator));
-    EXPECT_TRUE(same(command, c.command));
+    EXPECT_TRUE(same_rect(indicator, c.indicator));
+    EXPECT_TRUE(same_rect(command, c.command));
   }
   cmdpanel.indicator_shown = 0;
   plat::UiRect command{}, indicator{};
   EXPECT_EQ(cmdpanel_layout(BAND_TOP, {0, 0, 400, 30}, &command, &indicator), 0);
-  EXPECT_TRUE(same(command, {2, 2, 398, 28}));
+  EXPECT_TRUE(same_rect(command, {2, 2, 398, 28}));
 }
 
 TEST_F(CommandPanelTest, HeightDraggedInLinesAndOneLineRefused) {

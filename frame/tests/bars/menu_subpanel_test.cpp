@@ -14,14 +14,14 @@
 
 namespace {
 
-std::vector<std::uint32_t> sent;
+std::vector<std::uint32_t> subpan_sent;
 
 class MenuSubPanelTest : public frame_test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    sent.clear();
-    frame_seams.menucmd.dispatch = [](std::uint32_t, void*, std::uint32_t id, void*) { sent.push_back(id); };
+    subpan_sent.clear();
+    frame_seams.menucmd.dispatch = [](std::uint32_t, void*, std::uint32_t id, void*) { subpan_sent.push_back(id); };
     panel_item(root_ = panel_item_add_root("Sub", "Sub", 0));
     alpha_ = add(root_, "&Alpha", PI_SUBMENU, 0);
     add(alpha_, "a1", PI_COMMAND, 3001);
@@ -70,7 +70,7 @@ TEST_F(MenuSubPanelTest, OneOpenSubmenuLikeAnAccordion) {
   subpan_click(entry(beta_));
   EXPECT_FALSE(panel_rec<MENU_ENTRY>(alpha_entry)->flags & PI_SUBMENU_OPEN);
   EXPECT_TRUE(flags(beta_) & PI_SUBMENU_OPEN);
-  EXPECT_EQ(sent, (std::vector<std::uint32_t>{1381, 1381, 1381}));
+  EXPECT_EQ(subpan_sent, (std::vector<std::uint32_t>{1381, 1381, 1381}));
   // The open submenu's children follow every top row, indented.
   const std::vector<SUBPAN_ROW> rows = subpan_rows(subpan_entries());
   const int top_rows = panel_list_count_of_top();
@@ -90,11 +90,11 @@ TEST_F(MenuSubPanelTest, OptionARowStaysPressedUntilAnotherIsClicked) {
   subpan_click(entry(open_));
   EXPECT_FALSE(flags(stays_) & PI_PRESSED);
   EXPECT_EQ(subpan_pending_entry, 0);
-  EXPECT_EQ(sent, (std::vector<std::uint32_t>{3004, 3003}));
+  EXPECT_EQ(subpan_sent, (std::vector<std::uint32_t>{3004, 3003}));
   // Disabled rows do nothing.
   panel_rec<MENU_ENTRY>(entry(open_))->flags |= PI_DISABLED;
   subpan_click(entry(open_));
-  EXPECT_EQ(sent.size(), 2u);
+  EXPECT_EQ(subpan_sent.size(), 2u);
 }
 
 TEST_F(MenuSubPanelTest, RowLabelsAndPicturesBeyondTheList) {

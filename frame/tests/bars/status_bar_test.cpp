@@ -100,8 +100,8 @@ TEST_F(StatusBarTest, TextOfAMissingBarOrCellDrawsNothing) {
   status_bar = STATUS_BAR{};
 }
 
-std::vector<std::uint32_t> picked;
-int menus_shown = 0;
+std::vector<std::uint32_t> status_picked;
+int status_menus_shown = 0;
 
 TEST_F(StatusBarTest, ReleaseOnACellSendsItsCommandAndAPressBesideShowsTheMenu) {
   plat::HeadlessWindows windows;
@@ -110,10 +110,10 @@ TEST_F(StatusBarTest, ReleaseOnACellSendsItsCommandAndAPressBesideShowsTheMenu) 
   panel_current_kind = panel_list(PANEL_LIST_WINDOW_KINDS)->first;
   ui_register_kind_extra(panel_current_kind, 70, 0, 0, 6024, nullptr);
   ui_register_kind_extra(panel_current_kind, 100, 2199, 0, 6025, nullptr);
-  picked.clear();
-  menus_shown = 0;
-  frame_seams.menucmd.dispatch = [](std::uint32_t, void*, std::uint32_t id, void*) { picked.push_back(id); };
-  frame_seams.command_loop.prompt_menu_show = [](int, int, int) { ++menus_shown; };
+  status_picked.clear();
+  status_menus_shown = 0;
+  frame_seams.menucmd.dispatch = [](std::uint32_t, void*, std::uint32_t id, void*) { status_picked.push_back(id); };
+  frame_seams.command_loop.prompt_menu_show = [](int, int, int) { ++status_menus_shown; };
   plat::WindowHandle parent = plat::wnd_create("TbPanelOptions", nullptr, {0, 0, 600, 30});
   plat::wnd_show(parent, true);
   PANEL_CREATE_REC rec{parent, 1, 999, nullptr};
@@ -126,10 +126,10 @@ TEST_F(StatusBarTest, ReleaseOnACellSendsItsCommandAndAPressBesideShowsTheMenu) 
   const int y = 10;
   windows.mouse({plat::WndEvent::ButtonUp, plat::WndEvent::Left, colour.left + 5, y, 0});
   windows.mouse({plat::WndEvent::ButtonUp, plat::WndEvent::Left, status_bar.cells[1].left + 5, y, 0});  // no command
-  EXPECT_EQ(picked, (std::vector<std::uint32_t>{2199}));
+  EXPECT_EQ(status_picked, (std::vector<std::uint32_t>{2199}));
   windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Right, 20, y, plat::MK_RBUTTON});
   windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Right, colour.left + 5, y, plat::MK_RBUTTON});
-  EXPECT_EQ(menus_shown, 2);  // beside the items, and on an item without a right command
+  EXPECT_EQ(status_menus_shown, 2);  // beside the items, and on an item without a right command
   char tip[PANEL_TEXT_BUFFER];
   EXPECT_EQ(status_tip_text(2, tip, sizeof tip), 0);  // the panel shows no tips
   status_bar.panel = ui_register_handler_panel(65, 964, &status_panel_proc);
