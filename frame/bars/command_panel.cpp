@@ -9,6 +9,7 @@
 #include "core/app/post_input.h"
 #include "core/files/bfs.h"
 #include "core/msg/txt.h"
+#include "core/text/helpers.h"
 #include "frame/bars/bar_draw.h"
 #include "frame/bars/menu_subpanel.h"
 #include "frame/commands/cmdreg.h"

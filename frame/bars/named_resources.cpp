@@ -1,6 +1,7 @@
 #include "frame/bars/named_resources.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "frame/bars/bar_windows.h"
 #include "frame/bars/command_panel.h"
