@@ -28,6 +28,11 @@ inline std::map<std::int32_t, std::pair<int, int>>& sizes() {
   static std::map<std::int32_t, std::pair<int, int>> all;
   return all;
 }
+// Request 10 answers: one per panel a rebuild places.
+inline int& placings() {
+  static int count = 0;
+  return count;
+}
 inline std::vector<std::uint32_t>& sent() {
   static std::vector<std::uint32_t> all;
   return all;
@@ -51,7 +56,7 @@ inline std::intptr_t sized_handler(std::int32_t panel, int request, std::intptr_
       *reinterpret_cast<int*>(a) = sizes()[panel].first;
       *reinterpret_cast<int*>(b) = sizes()[panel].second;
       return 1;
-    case PANEL_REQ_PLACING: return 1;
+    case PANEL_REQ_PLACING: ++placings(); return 1;
     default: return 0;
   }
 }
@@ -65,6 +70,7 @@ class PanelFixture : public frame_test::StoreTest {
     frame_seams.menucmd.dispatch = [](std::uint32_t, void*, std::uint32_t id, void*) { sent().push_back(id); };
     sent().clear();
     sizes().clear();
+    placings() = 0;
     plat::headless_windows().reset();
     plat::wnd_register_class("TestPanel", &plain_proc);
     headless_frame_host().reset();
@@ -74,8 +80,11 @@ class PanelFixture : public frame_test::StoreTest {
     panel_current_kind = kind_;
     // The bands as the frame lays them out empty: along the edges of a 1000 x 800 client area.
     const plat::UiRect rects[4] = {{0, 0, 1000, 0}, {0, 800, 1000, 800}, {0, 0, 0, 800}, {1000, 0, 1000, 800}};
+    // Their drop strips: 22 pixels centred on each edge.
+    const plat::UiRect strips[4] = {{0, -11, 1000, 11}, {0, 789, 1000, 811}, {-11, 0, 11, 800}, {989, 0, 1011, 800}};
     for (int b = 0; b < 4; ++b) {
       panel_store->docks[b].rect = rects[b];
+      panel_store->docks[b].strip = strips[b];
       panel_store->docks[b].origin_x = rects[b].left;
       panel_store->docks[b].origin_y = rects[b].top;
     }
@@ -110,6 +119,15 @@ class PanelFixture : public frame_test::StoreTest {
       panel_text_set(&item->tip, ("Tip " + std::to_string(n)).c_str());
     }
     return panel_add_for_item(root);
+  }
+  // Mouse events for the next capture loop.
+  static void queue(std::initializer_list<plat::WndEvent> events) {
+    for (const plat::WndEvent& e : events) plat::headless_windows().queue_event(e);
+  }
+  static plat::WndEvent move(int x, int y) { return {plat::WndEvent::Move, plat::WndEvent::Left, x, y, 0}; }
+  static plat::WndEvent up(int x, int y) { return {plat::WndEvent::ButtonUp, plat::WndEvent::Left, x, y, 0}; }
+  static plat::WndEvent right_down(int x, int y) {
+    return {plat::WndEvent::ButtonDown, plat::WndEvent::Right, x, y, 0};
   }
   static PANEL* panel(std::int32_t index) { return panel_rec<PANEL>(index); }
   static const DOCK_ROW& row(int band) { return panel_store->docks[band]; }
