@@ -1,6 +1,7 @@
 // Draws the language library's simple pictures: the toolbar strips (16 by 15
 // pictures side by side, magenta where nothing is drawn), the cursors (32 by
-// 32 with alpha, and their hot spots), the window icons and the logo picture.
+// 32 with alpha, and their hot spots), the window kinds' icons, the camera
+// icon and the logo picture.
 //   glyphgen LANGUAGE_FOLDER
 // writes bitmaps/*.png, cursors/*.png and *.hot, and icons/*.png below it.
 #include <png.h>
@@ -166,6 +167,13 @@ void icon_scene(Canvas& c) {
   c.line(8, 24, 8, 13, 0xFFC00000), c.line(8, 24, 19, 24, 0xFF008000), c.line(8, 24, 14, 18, 0xFF0000C0);
 }
 
+// The editors' and the preview's windows: a sheet with lines, a mark in a colour of its own.
+void icon_sheet(Canvas& c, std::uint32_t mark) {
+  c.rect(6, 3, 25, 28, kWhite), c.frame(6, 3, 25, 28, kBlack);
+  for (int y = 8; y <= 23; y += 5) c.line(9, y, 22, y, kGrey);
+  c.rect(18, 19, 27, 28, mark);
+}
+
 void icon_camera(Canvas& c) {
   const std::uint32_t body = 0xFF404040;
   c.rect(6, 16, 34, 36, body), c.rect(14, 12, 24, 16, body), c.disc(20, 26, 8, 0xFFE0E0E0), c.disc(20, 26, 5, body);
@@ -208,6 +216,15 @@ int main(int argc, char** argv) {
   icon_camera(camera);
   ok &= write(dir + "/icons/SceneIcon.png", scene, true);
   ok &= write(dir + "/icons/CameraIcon.png", camera, true);
+  const struct {
+    const char* name;
+    std::uint32_t mark;
+  } kSheets[] = {{"MenuEditorIcon", 0xFF008000}, {"TextEditorIcon", 0xFF0000C0}, {"PreViewerIcon", 0xFFC00000}};
+  for (const auto& sheet : kSheets) {
+    Canvas icon(32, 32, 0x00000000);
+    icon_sheet(icon, sheet.mark);
+    ok &= write(dir + "/icons/" + sheet.name + ".png", icon, true);
+  }
   // The logo: a band of the program's colours with a cabinet's outline.
   Canvas logo(400, 240, 0xFFF0F0F0);
   logo.rect(0, 0, 399, 59, 0xFF203060);

@@ -33,7 +33,7 @@ TEST_F(NamedResourcesTest, LanguageLibraryHoldsEveryNamedPicture) {
     if (name) {
       EXPECT_TRUE(res_find(res_language_module(), name, LANG_RES_CURSOR, &data, &length)) << name;
     }
-  for (const char* name : {"SceneIcon", "CameraIcon"})
+  for (const char* name : {"SceneIcon", "CameraIcon", "MenuEditorIcon", "TextEditorIcon", "PreViewerIcon"})
     EXPECT_TRUE(res_find(res_language_module(), name, LANG_RES_ICON, &data, &length)) << name;
   EXPECT_TRUE(res_find(res_language_module(), "Logo", LANG_RES_BITMAP, &data, &length));
   EXPECT_TRUE(res_find(res_language_module(), "Logo", LANG_RES_DIALOG, &data, &length));
