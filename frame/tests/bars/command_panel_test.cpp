@@ -142,6 +142,7 @@ TEST_F(CommandPanelTest, OptionRowsAndTheirAnswers) {
   UI_RECORD& ui = *ui_record;
   const UI_RECORD saved = ui;
   ui.first_row = 1, ui.option_ids = options, ui.last_row = context, ui.row_count = 1, ui.list_shown = 0;
+  ui.pending_flag = 0;
   EXPECT_EQ(optlist_row_count(), 0);  // not shown
   ui.list_shown = 1;
   ASSERT_EQ(optlist_row_count(), 4);
@@ -160,6 +161,17 @@ TEST_F(CommandPanelTest, OptionRowsAndTheirAnswers) {
   EXPECT_EQ(optlist_row_info(4, 0, &row), 0);
   EXPECT_EQ(optlist_row_at({0, 0, 100, 200}, 5, 18 * 3 + 1), 3);
   EXPECT_EQ(optlist_row_at({0, 0, 100, 200}, 5, 18 * 4 + 1), -1);
+  EXPECT_EQ(ui.pending_flag, 0);  // the disabled row and the separator answered nothing
+  // The first row answers with an empty input; the last shows the prompt's menu.
+  std::strcpy(ui.pending_command, "left over");
+  EXPECT_EQ(optlist_click(0), 1);
+  EXPECT_EQ(ui.pending_flag, 1);
+  EXPECT_STREQ(ui.pending_command, "");
+  static int menus = 0;
+  frame_seams.command_loop.prompt_menu_show = [](int full, int, int) { menus += full == 0; };
+  EXPECT_EQ(optlist_click(3), 1);
+  EXPECT_EQ(menus, 1);
+  frame_seams.command_loop.prompt_menu_show = nullptr;
   ui = saved;
 }
 
