@@ -13,6 +13,8 @@
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
 #include "platform/ui/raster.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_headless.h"
 
 namespace {
 
@@ -63,6 +65,24 @@ TEST_F(CommandPanelTest, IndicatorBesideOrBelowTheCommandWindow) {
   plat::UiRect command{}, indicator{};
   EXPECT_EQ(cmdpanel_layout(BAND_TOP, {0, 0, 400, 30}, &command, &indicator), 0);
   EXPECT_TRUE(same_rect(command, {2, 2, 398, 28}));
+}
+
+TEST_F(CommandPanelTest, WindowPlacesTheCommandWindowBesideTheIndicator) {
+  plat::HeadlessWindows windows;
+  plat::wnd_set_layer(&windows);
+  const std::int32_t panel = ui_register_handler_panel(1, 3840, &cmdpanel_handler);
+  plat::WindowHandle parent = plat::wnd_create("CmdWindowSlot", nullptr, {0, 0, 500, 100});
+  PANEL_CREATE_REC rec{parent, panel, 7, nullptr};
+  ASSERT_EQ(cmdpanel_handler(panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0), 1);
+  ASSERT_TRUE(cmdpanel.command_window);
+  EXPECT_EQ(plat::wnd_parent(cmdpanel.command_window), rec.window);
+  plat::wnd_move(rec.window, {0, 0, 400, 30});
+  EXPECT_TRUE(same_rect(plat::wnd_rect(cmdpanel.command_window), {32, 2, 398, 28}));
+  EXPECT_TRUE(same_rect(cmdpanel.indicator, {2, 2, 28, 28}));
+  plat::wnd_move(rec.window, {0, 0, 400, 18});
+  EXPECT_TRUE(same_rect(plat::wnd_rect(cmdpanel.command_window), {2, 2, 398, 16}));
+  EXPECT_EQ(cmdpanel.indicator.right, 0);
+  plat::wnd_set_layer(nullptr);
 }
 
 TEST_F(CommandPanelTest, HeightDraggedInLinesAndOneLineRefused) {
