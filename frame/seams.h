@@ -11,6 +11,7 @@ namespace plat {
 struct UiRect;
 }
 struct MENU_TREE;
+struct INDICATOR_VIEW;
 
 // A menu state hook: answers a query about a menu id (query 0: the state word).
 using MenuStateHookFn = int (*)(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a,
@@ -178,6 +179,9 @@ struct VIEW_SEAMS {
   // Makes the screen buffers; 0 when they cannot be (the workspace then
   // fails). Empty: nothing to make.
   int (*screen_buffers_init)();
+  // The current view as the command panel's indicator shows it; 0 when
+  // there is no current view. Empty: no view (the indicator stays empty).
+  int (*indicator_view)(INDICATOR_VIEW* out);
 };
 
 // The scene model: what the core's menu state hooks ask of it (empty: none of

@@ -1,3 +1,4 @@
+#include "frame/bars/named_resources.h"
 #include "frame/startup.h"
 
 #include <cstdio>
@@ -155,6 +156,7 @@ int app_init_subsystems() {
   menuid_install_seams();
   panel_registry_install_seams();
   menufile_install_seams();
+  named_resources_install_seams();
   scene_state_init();
   // A new scene applies the auto-save settings afresh.
   frame_seams.scene.scene_new = [] {

@@ -11,6 +11,7 @@
 #include "frame/menus/menucmd.h"
 #include "frame/menus/menuid_tables.h"
 #include "frame/panels/panel_items.h"
+#include "frame/panels/reg_gate.h"
 #include "frame/panels/toolbar_window.h"
 #include "frame/seams.h"
 #include "frame/startup.h"
