@@ -20,6 +20,7 @@
 
 #include "frame/menus/menucmd.h"
 #include "frame/panels/menu_tree.h"
+#include "frame/panels/panel_registry.h"
 #include "frame/window/frame_events.h"
 #include "frame/window/frame_state.h"
 #include "frame/window/mdi_kinds.h"
