@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -18,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+#include "frame/bars/command_panel.h"
+#include "frame/bars/owner_menus.h"
 #include "frame/menus/menucmd.h"
 #include "frame/panels/menu_tree.h"
 #include "frame/panels/panel_registry.h"
@@ -34,13 +37,12 @@
 #include "platform/ui/window.h"
 
 CommandWindowFactory frame_command_window_factory = nullptr;
-int (*frame_menu_measure)(const MenuItemLook& item, int* width, int* height) = nullptr;
-int (*frame_menu_draw)(const MenuItemLook& item, plat::Surface2D& surface, const plat::UiRect& rect) = nullptr;
 
 namespace {
 
 constexpr const char* kClientClass = "FrameClient";
 constexpr const char* kClassProperty = "ordelClass";
+constexpr const char* kMenuProperty = "ordelMenu";
 constexpr unsigned kMenuClosed = 0xFFFF;
 
 std::unique_ptr<QtFrameHost> g_host;
@@ -100,40 +102,6 @@ class KeyFilter final : public QObject {
   }
 };
 
-// The owner-drawn look of the menus, through the frame's measure and draw.
-class MenuStyle final : public QProxyStyle {
- public:
-  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                         const QWidget* widget) const override {
-    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-    if (type == CT_MenuItem && item && frame_menu_measure && item->menuItemType != QStyleOptionMenuItem::Separator) {
-      const std::string text = plat::utf8_to_cp1251(item->text.toStdString());
-      const MenuItemLook look{0, text.c_str(), false, false, !(item->state & State_Enabled), item->checked};
-      int w = 0, h = 0;
-      if (plat::call_guarded("menu measure", [&] { return frame_menu_measure(look, &w, &h); })) return QSize(w, h);
-    }
-    return QProxyStyle::sizeFromContents(type, option, size, widget);
-  }
-  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                   const QWidget* widget) const override {
-    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-    if (element == CE_MenuItem && item && frame_menu_draw && item->menuItemType != QStyleOptionMenuItem::Separator) {
-      const std::string text = plat::utf8_to_cp1251(item->text.toStdString());
-      const MenuItemLook look{0, text.c_str(), false, bool(item->state & State_Selected),
-                              !(item->state & State_Enabled), item->checked};
-      const QRect r = option->rect;
-      plat::qtui::QtSurface surface(nullptr, r.width(), r.height());
-      surface.set_font(item->font);
-      const plat::UiRect cell{0, 0, r.width(), r.height()};
-      if (plat::call_guarded("menu draw", [&] { return frame_menu_draw(look, surface, cell); })) {
-        painter->drawImage(r.topLeft(), surface.image());
-        return;
-      }
-    }
-    QProxyStyle::drawControl(element, option, painter, widget);
-  }
-};
-
 // SIGTERM through a pipe into the event loop.
 int g_signal_pipe[2] = {-1, -1};
 void on_sigterm(int) {
@@ -181,6 +149,9 @@ void read_states(QMenu* menu, MENU_TREE* tree) {
 
 QMenu* menu_of(MENU_TREE* tree, const QString& title, QWidget* parent) {
   auto* menu = new QMenu(title, parent);
+  menu->setProperty(kMenuProperty, QVariant::fromValue(static_cast<void*>(tree)));
+  static MenuStyle* style = new MenuStyle;
+  menu->setStyle(style);
   fill_menu(menu, tree);
   QObject::connect(menu, &QMenu::aboutToShow, [menu, tree] {
     plat::call_guarded("menu open", [&] {
@@ -192,7 +163,52 @@ QMenu* menu_of(MENU_TREE* tree, const QString& title, QWidget* parent) {
   return menu;
 }
 
+// The item of a popup as the owner-drawn routines name it: its menu tree and
+// position, found by the action whose text the option shows.
+bool owner_item(const QStyleOptionMenuItem* option, const QWidget* widget, OWNER_MENU_ITEM* out) {
+  const auto* menu = qobject_cast<const QMenu*>(widget);
+  if (!menu || option->menuItemType == QStyleOptionMenuItem::Separator) return false;
+  auto* tree = static_cast<MENU_TREE*>(menu->property(kMenuProperty).value<void*>());
+  if (!tree) return false;
+  const auto actions = menu->actions();
+  for (int i = 0; i < actions.size() && i < static_cast<int>(tree->items.size()); ++i)
+    if (actions[i]->text() == option->text || (actions[i]->menu() && actions[i]->menu()->title() == option->text)) {
+      *out = OWNER_MENU_ITEM{tree, i, bool(option->state & QStyle::State_Selected), false};
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
+
+QSize MenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                  const QWidget* widget) const {
+  OWNER_MENU_ITEM item{};
+  const auto* opt = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+  if (type == CT_MenuItem && opt && owner_item(opt, widget, &item)) {
+    plat::qtui::QtSurface measure(nullptr, 1, 1);
+    measure.set_font(opt->font);
+    int w = 0, h = 0;
+    plat::call_guarded("menu measure", [&] { menu_measure_item(item, &measure, &w, &h); });
+    if (w > 0 && h > 0) return QSize(w, h);
+  }
+  return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const {
+  OWNER_MENU_ITEM item{};
+  const auto* opt = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+  if (element == CE_MenuItem && opt && owner_item(opt, widget, &item)) {
+    const QRect r = option->rect;
+    plat::qtui::QtSurface surface(nullptr, r.width(), r.height());
+    surface.set_font(opt->font);
+    plat::call_guarded("menu draw", [&] { menu_draw_item(item, &surface, {0, 0, r.width(), r.height()}); });
+    painter->drawImage(r.topLeft(), surface.image());
+    return;
+  }
+  QProxyStyle::drawControl(element, option, painter, widget);
+}
 
 FrameWindow::FrameWindow(QtFrameHost& host) : host_(host) {}
 
@@ -219,8 +235,6 @@ bool QtFrameHost::create_frame(const char*, const char* title) {
   if (window_) return true;
   window_ = new FrameWindow(*this);
   window_->setWindowTitle(plat::qtui::qstr(title ? title : ""));
-  window_->style();  // the proxy style needs a base
-  window_->menuBar()->setStyle(new MenuStyle);
   client_ = new QWidget(window_);
   window_->setCentralWidget(client_);
   if (auto* backend = qt_backend()) backend->set_main_window(window_);
@@ -231,7 +245,6 @@ bool QtFrameHost::create_frame(const char*, const char* title) {
   mdi_ = new QMdiArea(client_);
   mdi_->raise();
   QObject::connect(mdi_, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* sub) { child_activated(sub); });
-  if (frame_command_window_factory) command_window_ = frame_command_window_factory(client_);
   client_->installEventFilter(new Watch(client_, Watch::Client, [this] {
     plat::wnd_move(band_parent_, {0, 0, client_->width(), client_->height()});
     frame_on_size();
@@ -381,6 +394,20 @@ void QtFrameHost::child_activated(QMdiSubWindow* sub) {
   last_active_ = sub;
   plat::call_guarded("child activation", [&] { kind_activate(sub, losing, sub); });
   sync_menu_bar();
+  sync_command_window();
+}
+
+void QtFrameHost::sync_command_window() {
+  if (command_window_ || !frame_command_window_factory || !cmdpanel.command_window) return;
+  auto* layer = plat::qtui::qt_windows();
+  QWidget* slot = layer ? layer->widget(cmdpanel.command_window) : nullptr;
+  if (!slot) return;
+  command_window_ = plat::call_guarded("command window", [slot] { return frame_command_window_factory(slot); });
+  if (!command_window_) return;
+  auto* fill = new QVBoxLayout(slot);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(command_window_);
+  command_window_->show();
 }
 
 void QtFrameHost::sync_menu_bar() {
@@ -410,6 +437,7 @@ void QtFrameHost::sync_menu_bar() {
 bool QtFrameHost::pump_until(const std::int32_t* flag) {
   for (;;) {
     sync_menu_bar();
+    sync_command_window();
     if (*flag) return true;
     auto* backend = qt_backend();
     if (quit_ || (backend && backend->quit_requested())) return false;

@@ -21,19 +21,17 @@
 using CommandWindowFactory = QWidget* (*)(QWidget* parent);
 extern CommandWindowFactory frame_command_window_factory;
 
-// Owner-drawn menu items: measured and drawn by the frame's own routines
-// when they are set (the item's id and text, Windows-1251); otherwise Qt's
-// style draws them.
-struct MenuItemLook {
-  std::int32_t id;
-  const char* text;
-  bool on_bar;      // an item of the menu bar itself
-  bool selected, disabled, checked;
-};
-extern int (*frame_menu_measure)(const MenuItemLook& item, int* width, int* height);
-extern int (*frame_menu_draw)(const MenuItemLook& item, plat::Surface2D& surface, const plat::UiRect& rect);
-
 class QtFrameHost;
+
+// The frame's menus as Qt shows them: each popup item measured and drawn by
+// the frame's owner-drawn menu routines.
+class MenuStyle final : public QProxyStyle {
+ public:
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override;
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override;
+};
 
 // The QMainWindow of the frame.
 class FrameWindow final : public QMainWindow {
@@ -89,6 +87,9 @@ class QtFrameHost final : public FrameHost {
   QWidget* command_window() const { return command_window_; }
   // The menu bar made anew from the frame's menu tree when it changed.
   void sync_menu_bar();
+  // Puts the command window (from the factory) into the command panel's
+  // slot once the panel has one.
+  void sync_command_window();
   // The close request: what the close button, Ctrl+Q's command, SIGTERM and
   // the session's end lead to.
   void close_request();

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
+#include "frame/bars/command_panel.h"
 #include "frame/menus/menucmd.h"
 #include "frame/panels/menu_tree.h"
 #include "frame/qt/qt_frame_host.h"
@@ -148,6 +150,20 @@ TEST_F(QtFrameTest, AnAcceleratorPressedInTheFramePostsItsCommand) {
   const std::size_t before = sent().size();
   QTest::keyClick(host_->window(), Qt::Key_W, Qt::ControlModifier);  // no such key
   EXPECT_EQ(sent().size(), before);
+}
+
+TEST_F(QtFrameTest, TheCommandWindowFromTheFactoryFillsTheCommandPanelsSlot) {
+  host_->sync_command_window();
+  EXPECT_EQ(host_->command_window(), nullptr);  // no slot yet
+  cmdpanel.command_window = plat::wnd_create("TestPanel", nullptr, {0, 0, 120, 40});
+  frame_command_window_factory = [](QWidget* parent) -> QWidget* { return new QLineEdit(parent); };
+  host_->sync_command_window();
+  QWidget* slot = plat::qtui::qt_windows()->widget(cmdpanel.command_window);
+  ASSERT_TRUE(host_->command_window());
+  EXPECT_EQ(host_->command_window()->parentWidget(), slot);
+  frame_command_window_factory = nullptr;
+  plat::wnd_destroy(cmdpanel.command_window);
+  cmdpanel.command_window = nullptr;
 }
 
 }  // namespace
