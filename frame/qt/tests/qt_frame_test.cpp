@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "frame/bars/command_panel.h"
 #include "frame/menus/menucmd.h"
@@ -150,6 +152,66 @@ TEST_F(QtFrameTest, AnAcceleratorPressedInTheFramePostsItsCommand) {
   const std::size_t before = sent().size();
   QTest::keyClick(host_->window(), Qt::Key_W, Qt::ControlModifier);  // no such key
   EXPECT_EQ(sent().size(), before);
+}
+
+// A drag on Qt widgets: the press on the panel's border starts the capture
+// loop; the moves and the release (or a right press) come as real events,
+// sent while the loop waits.
+class QtDragTest : public QtFrameTest {
+ protected:
+  void SetUp() override {
+    QtFrameTest::SetUp();
+    a_ = handler_panel(0, 100, 20);
+    b_ = handler_panel(0, 100, 20);
+    entry_a_ = dock(a_, 0);
+    entry_b_ = dock(b_, 0);
+    ASSERT_TRUE(panels_rebuild(1));
+    QCoreApplication::processEvents();
+  }
+  static QWidget* widget(plat::WindowHandle w) { return plat::qtui::qt_windows()->widget(w); }
+  // The frame's client area, where the events of the loop are sent.
+  QWidget* area() const { return widget(host_->band_parent()); }
+  // Presses the left button on the panel's border, then plays `then` inside the loop.
+  void drag(std::int32_t p, std::function<void()> then) {
+    QTimer::singleShot(0, std::move(then));
+    QTest::mousePress(widget(panel(p)->window2), Qt::LeftButton, {}, QPoint(1, 1));
+  }
+  std::int32_t a_ = 0, b_ = 0, entry_a_ = 0, entry_b_ = 0;
+};
+
+TEST_F(QtDragTest, AToolbarDraggedFromTheTopBandDocksInTheLeftBand) {
+  drag(b_, [this] {
+    QTest::mouseMove(area(), QPoint(300, 300));
+    QTest::mouseMove(area(), QPoint(4, 300));
+    QTest::mouseRelease(area(), Qt::LeftButton, {}, QPoint(4, 300));
+  });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panel_rec<DOCK_ENTRY>(entry_b_)->placement, 2);
+  QWidget* left = widget(panel_store->docks[DOCK_BAR_LEFT].window);
+  QWidget* moved = widget(panel(b_)->window2);
+  ASSERT_TRUE(left && moved);
+  EXPECT_EQ(moved->parentWidget(), left);
+  EXPECT_TRUE(left->rect().contains(moved->geometry()));
+  EXPECT_TRUE(left->isVisible());
+  EXPECT_EQ(plat::wnd_capture(), nullptr);
+}
+
+TEST_F(QtDragTest, ADropOnItsOwnPlaceOrARightPressChangesNothing) {
+  const QRect before = widget(panel(a_)->window2)->geometry();
+  const int placed = panel_test::placings();
+  drag(a_, [this] {
+    QTest::mouseMove(area(), QPoint(4, 300));
+    const QPoint home = area()->mapFromGlobal(widget(panel(a_)->window2)->mapToGlobal(QPoint(1, 1)));
+    QTest::mouseRelease(area(), Qt::LeftButton, {}, home);
+  });
+  drag(a_, [this] {
+    QTest::mouseMove(area(), QPoint(4, 300));
+    QTest::mousePress(area(), Qt::RightButton, {}, QPoint(4, 300));
+  });
+  EXPECT_EQ(panel_test::placings(), placed);  // no rebuild either time
+  EXPECT_EQ(panel_rec<DOCK_ENTRY>(entry_a_)->placement, 0);
+  EXPECT_EQ(widget(panel(a_)->window2)->geometry(), before);
+  EXPECT_FALSE(plat::qtui::qt_windows()->outline_visible());
 }
 
 TEST_F(QtFrameTest, TheCommandWindowFromTheFactoryFillsTheCommandPanelsSlot) {
