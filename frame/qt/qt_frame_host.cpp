@@ -446,12 +446,13 @@ bool QtFrameHost::pump_until(const std::int32_t* flag) {
 }
 
 void QtFrameHost::pump_until_quit() {
+  auto* backend = qt_backend();
   for (;;) {
-    auto* backend = qt_backend();
     if (quit_ || (backend && backend->quit_requested())) break;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   quit_ = false;
+  if (backend) backend->quit_served();
 }
 
 void QtFrameHost::post_quit() {

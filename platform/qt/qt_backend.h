@@ -74,6 +74,9 @@ class QtBackend final : public UiBackend {
   // pump sees the request until it ends.
   void post_quit(int exit_code) override;
   bool quit_requested() const { return quit_; }
+  // The request has been served (the frame's last pump reached it): event
+  // loops run again, as a test that makes a new frame needs.
+  void quit_served();
   int quit_code() const { return quit_code_; }
   WindowHandle main_window() override { return main_window_.data(); }
   std::uint32_t system_color(int index) override;

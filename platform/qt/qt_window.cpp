@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cstdio>
 
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/guard.h"

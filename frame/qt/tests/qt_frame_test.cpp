@@ -14,12 +14,15 @@
 
 #include "frame/bars/command_panel.h"
 #include "frame/menus/menucmd.h"
+#include "frame/settings_file/acf.h"
+#include "testing/temp_folder.h"
 #include "frame/panels/menu_tree.h"
 #include "frame/qt/qt_frame_host.h"
 #include "frame/tests/panels/panel_fixture.h"
 #include "frame/window/dock_bars.h"
 #include "frame/window/frame_layout.h"
 #include "frame/window/mdi_kinds.h"
+#include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/qt/qt_window.h"
@@ -50,6 +53,7 @@ class QtFrameTest : public panel_test::PanelFixture {
   }
   void TearDown() override {
     host_->destroy_frame();
+    host_->pump_until_quit();  // as the program ends
     PanelFixture::TearDown();
   }
   static QRect qrect(const plat::UiRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
@@ -161,8 +165,8 @@ class QtDragTest : public QtFrameTest {
  protected:
   void SetUp() override {
     QtFrameTest::SetUp();
-    a_ = handler_panel(0, 100, 20);
-    b_ = handler_panel(0, 100, 20);
+    a_ = item_panel("Tools", 3);
+    b_ = item_panel("Views", 3);
     entry_a_ = dock(a_, 0);
     entry_b_ = dock(b_, 0);
     ASSERT_TRUE(panels_rebuild(1));
@@ -171,11 +175,15 @@ class QtDragTest : public QtFrameTest {
   static QWidget* widget(plat::WindowHandle w) { return plat::qtui::qt_windows()->widget(w); }
   // The frame's client area, where the events of the loop are sent.
   QWidget* area() const { return widget(host_->band_parent()); }
-  // Presses the left button on the panel's border, then plays `then` inside the loop.
+  // Presses the left button on the panel's border, then plays `then` inside
+  // the loop. Presses alternate between two points, so that two in a row are
+  // never taken for a double click.
   void drag(std::int32_t p, std::function<void()> then) {
     QTimer::singleShot(0, std::move(then));
-    QTest::mousePress(widget(panel(p)->window2), Qt::LeftButton, {}, QPoint(1, 1));
+    press_at_ = press_at_ == 1 ? 2 : 1;
+    QTest::mousePress(widget(panel(p)->window2), Qt::LeftButton, {}, QPoint(press_at_, 1));
   }
+  static inline int press_at_ = 1;
   std::int32_t a_ = 0, b_ = 0, entry_a_ = 0, entry_b_ = 0;
 };
 
@@ -196,7 +204,34 @@ TEST_F(QtDragTest, AToolbarDraggedFromTheTopBandDocksInTheLeftBand) {
   EXPECT_EQ(plat::wnd_capture(), nullptr);
 }
 
-TEST_F(QtDragTest, ADropOnItsOwnPlaceOrARightPressChangesNothing) {
+// The settings file keeps what the user docked: saved at the end, the
+// toolbar dragged into the left band comes back there when the next start
+// reads the file over the registered layout.
+TEST_F(QtDragTest, ADraggedToolbarIsSavedInItsNewBandAndComesBackThere) {
+  ordel_test::TempFolder config("qt_frame_config");
+  setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
+  drag(b_, [this] {
+    QTest::mouseMove(area(), QPoint(300, 300));
+    QTest::mouseMove(area(), QPoint(4, 300));
+    QTest::mouseRelease(area(), Qt::LeftButton, {}, QPoint(4, 300));
+  });
+  ASSERT_EQ(panel_rec<DOCK_ENTRY>(entry_b_)->placement, 2);
+  ASSERT_EQ(opt_file_save(), 1);
+  // The next start: the layout as registered, then the file.
+  panel_rec<DOCK_ENTRY>(entry_b_)->placement = 0;
+  ASSERT_TRUE(panels_rebuild(1));
+  ASSERT_EQ(panel_store->docks[DOCK_BAR_LEFT].count, 0);
+  ASSERT_EQ(opt_file_load(), 1);
+  ASSERT_TRUE(panels_rebuild(1));
+  QCoreApplication::processEvents();
+  const DOCK_ENTRY* read = panel_dock_entry(b_, nullptr);  // the file's list replaced the kind's
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->placement, 2);
+  EXPECT_EQ(widget(panel(b_)->window2)->parentWidget(), widget(panel_store->docks[DOCK_BAR_LEFT].window));
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(QtDragTest, ADropOnItsOwnPlaceARightPressOrTheQuitRequestChangesNothing) {
   const QRect before = widget(panel(a_)->window2)->geometry();
   const int placed = panel_test::placings();
   drag(a_, [this] {
@@ -208,7 +243,15 @@ TEST_F(QtDragTest, ADropOnItsOwnPlaceOrARightPressChangesNothing) {
     QTest::mouseMove(area(), QPoint(4, 300));
     QTest::mousePress(area(), Qt::RightButton, {}, QPoint(4, 300));
   });
-  EXPECT_EQ(panel_test::placings(), placed);  // no rebuild either time
+  // The quit request met in the loop cancels the drag and stays for the pump.
+  drag(a_, [this] {
+    QTest::mouseMove(area(), QPoint(4, 300));
+    plat::ui().post_quit(0);
+  });
+  auto& backend = dynamic_cast<plat::qtui::QtBackend&>(plat::ui());
+  EXPECT_TRUE(backend.quit_requested());
+  backend.quit_served();
+  EXPECT_EQ(panel_test::placings(), placed);  // no rebuild any time
   EXPECT_EQ(panel_rec<DOCK_ENTRY>(entry_a_)->placement, 0);
   EXPECT_EQ(widget(panel(a_)->window2)->geometry(), before);
   EXPECT_FALSE(plat::qtui::qt_windows()->outline_visible());
