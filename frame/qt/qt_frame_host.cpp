@@ -111,6 +111,14 @@ void on_sigterm(int) {
 
 QMenu* menu_of(MENU_TREE* tree, const QString& title, QWidget* parent);
 
+// A picked item goes to the frame as its menu command.
+void connect_pick(QAction* action, std::int32_t id) {
+  action->setData(id);
+  QObject::connect(action, &QAction::triggered, [id] {
+    plat::call_guarded("menu pick", [id] { frame_on_wm_command(static_cast<std::uint32_t>(id), 0, nullptr); });
+  });
+}
+
 // Fills a Qt menu from a menu tree; states are read again when it opens.
 void fill_menu(QMenu* menu, MENU_TREE* tree) {
   for (MENU_NODE& node : tree->items) {
@@ -124,11 +132,8 @@ void fill_menu(QMenu* menu, MENU_TREE* tree) {
       continue;
     }
     QAction* action = menu->addAction(text);
+    connect_pick(action, node.id);
     const std::int32_t id = node.id;
-    action->setData(id);
-    QObject::connect(action, &QAction::triggered, [id] {
-      plat::call_guarded("menu pick", [id] { frame_on_wm_command(static_cast<std::uint32_t>(id), 0, nullptr); });
-    });
     QObject::connect(action, &QAction::hovered, [id] { plat::call_guarded("menu hover", [id] { frame_on_menu_select(id, 0); }); });
   }
 }
@@ -426,11 +431,7 @@ void QtFrameHost::sync_menu_bar() {
       bar->addMenu(menu_of(node.popup.get(), text, bar));
       continue;
     }
-    QAction* action = bar->addAction(text);
-    const std::int32_t id = node.id;
-    QObject::connect(action, &QAction::triggered, [id] {
-      plat::call_guarded("menu pick", [id] { frame_on_wm_command(static_cast<std::uint32_t>(id), 0, nullptr); });
-    });
+    connect_pick(bar->addAction(text), node.id);
   }
 }
 
