@@ -50,6 +50,10 @@ LayerWidget::LayerWidget(QtWindows& layer, WindowHandle window, QWidget* parent,
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+LayerWidget::~LayerWidget() {
+  if (window_) layer_.widget_gone(window_);
+}
+
 void LayerWidget::paintEvent(QPaintEvent* event) {
   if (!window_) return;
   if (!surface_ || surface_->width() != std::max(1, width()) || surface_->height() != std::max(1, height()))
@@ -281,6 +285,10 @@ void QtWindows::widget_left(WindowHandle window) {
 
 void QtWindows::widget_hidden(WindowHandle window) {
   if (capture() == window) release_capture();
+}
+
+void QtWindows::widget_gone(WindowHandle window) {
+  if (Rec* r = rec(window)) r->native = nullptr;
 }
 
 void QtWindows::cursor_pos(int* x, int* y) const {

@@ -26,6 +26,9 @@ class QtWindows;
 class LayerWidget final : public QWidget {
  public:
   LayerWidget(QtWindows& layer, WindowHandle window, QWidget* parent, Qt::WindowFlags flags);
+  // Deleted with a parent widget (the main window's tool windows with it):
+  // its window's record forgets it.
+  ~LayerWidget() override;
   WindowHandle window() const { return window_; }
   void forget() { window_ = nullptr; }
 
@@ -79,6 +82,7 @@ class QtWindows final : public HeadlessWindows {
   void widget_mouse(WindowHandle window, const WndEvent& event, bool twice, int client_x, int client_y);
   void widget_left(WindowHandle window);
   void widget_hidden(WindowHandle window);
+  void widget_gone(WindowHandle window);
 
  protected:
   void on_created(Rec& r) override;

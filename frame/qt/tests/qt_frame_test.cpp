@@ -257,6 +257,28 @@ TEST_F(QtDragTest, ADropOnItsOwnPlaceARightPressOrTheQuitRequestChangesNothing) 
   EXPECT_FALSE(plat::qtui::qt_windows()->outline_visible());
 }
 
+// A floating toolbar's lower border dragged down by real mouse events wraps
+// its buttons in more rows.
+TEST_F(QtDragTest, AFloatingToolbarsBorderDragChangesItsRows) {
+  const std::int32_t f = item_panel("Floating", 6);
+  dock(f, 4);
+  ASSERT_TRUE(panels_rebuild(1));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(panel(f)->frame);
+  QWidget* frame = widget(panel(f)->frame);
+  ASSERT_TRUE(frame && frame->isVisible());
+  const int rows = panel(f)->rows;
+  const QPoint edge(frame->width() / 2, frame->height() - 1);
+  QTimer::singleShot(0, [frame, edge] {
+    QTest::mouseMove(frame, edge + QPoint(0, 20));
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, edge + QPoint(0, 20));
+  });
+  QTest::mousePress(frame, Qt::LeftButton, {}, edge);
+  EXPECT_EQ(panel(f)->rows, rows + 1);
+  EXPECT_EQ(toolbar_control(panel(f)->window)->rows(), rows + 1);
+  EXPECT_EQ(plat::wnd_capture(), nullptr);
+}
+
 TEST_F(QtFrameTest, TheCommandWindowFromTheFactoryFillsTheCommandPanelsSlot) {
   host_->sync_command_window();
   EXPECT_EQ(host_->command_window(), nullptr);  // no slot yet
