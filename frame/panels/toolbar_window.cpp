@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/helpers/wnd_helpers.h"
 #include "frame/menus/menucmd.h"
 #include "frame/menus/menuid_tables.h"
 #include "frame/panels/image_list.h"
@@ -13,7 +14,6 @@
 #include "frame/panels/panel_items.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
-#include "frame/startup.h"
 #include "frame/window/frame_commands.h"
 #include "platform/ui/window.h"
 
@@ -194,11 +194,6 @@ void show_panel_menu(std::int32_t panel, plat::WindowHandle window, std::intptr_
 plat::ToolbarCtl* toolbar_control(plat::WindowHandle window) {
   auto it = controls().find(window);
   return it == controls().end() ? nullptr : it->second.get();
-}
-
-void float_frame_outer(int client_width, int client_height, int* width, int* height) {
-  *width = client_width + 2 * PANEL_FRAME_BORDER;
-  *height = client_height + 2 * PANEL_FRAME_BORDER + PANEL_SMALL_CAPTION;
 }
 
 int toolbar_windows_register() {
