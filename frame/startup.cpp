@@ -335,6 +335,7 @@ int app_core_init(void* instance, const char* command_line, int show_mode) {
     // The run's journal begins with the start-up steps; it starts anew unless it is kept across runs.
     char line[512];
     jou_append(time_format_long(txt_load(jou_settings.keep ? 4103 : 4104), line), jou_settings.keep, 0);
+    if (!plat::ui_start_note().empty()) jou_append(plat::ui_start_note().c_str(), 1, 0);
     ok = logo_show() != 0;
   }
   if (!ok) {

@@ -17,7 +17,7 @@
 int main(int argc, char** argv) {
 #ifdef ORDEL_WITH_QT
   const plat::qtui::UiStart ui = plat::qtui::ui_start_from_environment(argc, argv);
-  if (ui == plat::qtui::UiStart::Failed) return 1;
+  if (ui == plat::qtui::UiStart::Failed) return 2;
   // On a real display the views draw into the toolkit's windows; offscreen and
   // headless they draw through EGL.
   const char* qpa = std::getenv("QT_QPA_PLATFORM");
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   bool first = true;
   for (int i = 1; i < argc; ++i) {
     // -headless picks the user interface and is no argument of the program's.
-    if (std::string_view(argv[i]) == "-headless") continue;
+    if (std::string_view(argv[i]) == "-headless" || std::string_view(argv[i]) == "/headless") continue;
     if (!first) command_line += ' ';
     first = false;
     const std::string arg = plat::utf8_to_cp1251(argv[i]);

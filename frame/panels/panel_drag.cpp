@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "frame/panels/band_layout.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/toolbar_window.h"
+#include "frame/window/dock_bars.h"
 #include "frame/window/frame_host.h"
 #include "platform/ui/window.h"
 
@@ -137,7 +137,7 @@ int dock_tracker(int x, int y, plat::UiRect* frame) {
     g = std::min<int>(g, scratch.count);
     const int length = along_x(band) ? w : h, across = along_x(band) ? h : w;
     if (!band_row_insert(scratch.entries, &scratch.count, g, d.entry, length, across)) return 0;
-    thickness = band_thickness(band, scratch.entries, scratch.count, band_length(band));
+    thickness = band_thickness(band, scratch.entries, scratch.count, row.thickness_arg);
   }
   const DOCK_ROW_ENTRY& e = scratch.entries[g];
   *frame = {e.left + row.origin_x, e.top + row.origin_y, e.right + row.origin_x, e.bottom + row.origin_y};

@@ -4,25 +4,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/alloc/alloc.h"
 #include "core/text/textutil.h"
 #include "frame/menus/menucmd.h"
 #include "frame/menus/menuid_tables.h"
-#include "frame/panels/band_layout.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/reg_gate.h"
 #include "frame/panels/toolbar_window.h"
 #include "frame/seams.h"
 #include "frame/startup.h"
+#include "frame/window/dock_bars.h"
 #include "frame/window/frame_commands.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_layout.h"
 #include "frame/window/frame_state.h"
+#include "frame/window/mdi_kinds.h"
 #include "scene/params/config_file.h"
 #include "platform/ui/window.h"
 
-std::int32_t panel_current_kind = 0;
+std::int32_t& panel_current_kind = kind_active;
 
 namespace {
 
@@ -30,19 +32,56 @@ constexpr std::uint16_t kNewPanelPlacement = 0x02D0;
 
 PANEL* panel_at(std::int32_t index) { return panel_rec<PANEL>(index); }
 
-// A panel index that still names a live panel: released records stay
-// addressable in the store (and may hold another kind), so membership of the
-// panels list decides.
-PANEL* live_panel(std::int32_t index) {
-  const BLIST_HEAD* panels = panel_list(PANEL_LIST_PANELS);
-  for (std::int32_t i = panels && index > 0 ? panels->first : 0; i;) {
-    PANEL* p = panel_at(i);
-    if (!p) return nullptr;
-    if (i == index) return p;
-    i = p->next;
+// The panels alive now: released records stay addressable in the store (and
+// may hold another kind), so only membership of the panels list tells. One
+// walk of the list answers every look-up of a pass. Passes nest (a rebuild
+// lays the frame out, which moves the panels), each level with tables of its
+// own that are kept from pass to pass.
+class LivePanels {
+ public:
+  LivePanels() : level_(depth()++ % kLevels), by_index_(tables(level_)), order_(orders(level_)) {
+    order_.clear();
+    const BLIST_HEAD* panels = panel_list(PANEL_LIST_PANELS);
+    for (std::int32_t i = panels ? panels->first : 0; i > 0;) {
+      PANEL* p = panel_at(i);
+      if (!p) break;
+      if (static_cast<std::size_t>(i) >= by_index_.size()) by_index_.resize(static_cast<std::size_t>(i) + 1, nullptr);
+      by_index_[static_cast<std::size_t>(i)] = p;
+      order_.emplace_back(i, p);
+      i = p->next;
+    }
   }
-  return nullptr;
-}
+  ~LivePanels() {
+    for (const auto& [i, p] : order_) by_index_[static_cast<std::size_t>(i)] = nullptr;
+    --depth();
+  }
+  LivePanels(const LivePanels&) = delete;
+  LivePanels& operator=(const LivePanels&) = delete;
+  PANEL* get(std::int32_t index) const {
+    return index > 0 && static_cast<std::size_t>(index) < by_index_.size() ? by_index_[static_cast<std::size_t>(index)]
+                                                                            : nullptr;
+  }
+  // The panels in registration order.
+  const std::vector<std::pair<std::int32_t, PANEL*>>& order() const { return order_; }
+
+ private:
+  static constexpr int kLevels = 4;
+  static int& depth() {
+    static int d = 0;
+    return d;
+  }
+  static std::vector<PANEL*>& tables(int level) {
+    static std::vector<PANEL*> all[kLevels];
+    return all[level];
+  }
+  static std::vector<std::pair<std::int32_t, PANEL*>>& orders(int level) {
+    static std::vector<std::pair<std::int32_t, PANEL*>> all[kLevels];
+    return all[level];
+  }
+  int level_;
+  std::vector<PANEL*>& by_index_;
+  std::vector<std::pair<std::int32_t, PANEL*>>& order_;
+};
 
 // A placement forbidden by the style word.
 bool forbidden(std::uint16_t style, int placement) {
@@ -313,7 +352,9 @@ int panels_walk(PanelWalkFn fn, void* user) {
   return 1;
 }
 
-int kind_walk_docks(std::int32_t kind_index, DockWalkFn fn, void* object, void* user) {
+namespace {
+
+int kind_walk_live(std::int32_t kind_index, const LivePanels& live, DockWalkFn fn, void* object, void* user) {
   WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(kind_index);
   if (!kind) return 0;
   for (std::int32_t d = kind->docks.first; d;) {
@@ -321,11 +362,17 @@ int kind_walk_docks(std::int32_t kind_index, DockWalkFn fn, void* object, void* 
     if (!dock) return 0;
     const std::int32_t next = dock->next;
     // An entry whose panel is gone is skipped, never dereferenced.
-    if (PANEL* p = live_panel(dock->panel))
+    if (PANEL* p = live.get(dock->panel))
       if (!fn(d, dock, dock->panel, p, object, user)) return 0;
     d = next;
   }
   return 1;
+}
+
+}  // namespace
+
+int kind_walk_docks(std::int32_t kind_index, DockWalkFn fn, void* object, void* user) {
+  return kind_walk_live(kind_index, LivePanels(), fn, object, user);
 }
 
 int current_kind_walk_docks(DockWalkFn fn, void* user) {
@@ -333,12 +380,13 @@ int current_kind_walk_docks(DockWalkFn fn, void* user) {
 }
 
 int band_walk(int band, BandWalkFn fn, void* user) {
+  const LivePanels live;
   if (!panel_store || band < 0 || band > BAND_FLOAT) return 0;
   DOCK_ROW& row = panel_store->docks[band];
   for (int n = 0; n < row.count; ++n) {
     DOCK_ROW_ENTRY& e = row.entries[n];
     DOCK_ENTRY* dock = panel_rec<DOCK_ENTRY>(e.dock);
-    PANEL* p = dock ? live_panel(dock->panel) : nullptr;
+    PANEL* p = dock ? live.get(dock->panel) : nullptr;
     if (!p) continue;
     if (!fn(dock, p, &e, user)) return 0;
   }
@@ -390,7 +438,6 @@ int place_entry(std::int32_t entry_index, DOCK_ENTRY* dock, std::int32_t panel_i
     state->failed = 1;
     return 0;
   }
-  p = panel_at(panel_index);  // the handler may have added records
   if (p->handler && !p->handler(panel_index, PANEL_REQ_PLACING, p->placement, 0)) {
     state->failed = 1;
     return 0;
@@ -398,23 +445,18 @@ int place_entry(std::int32_t entry_index, DOCK_ENTRY* dock, std::int32_t panel_i
   int w = 0, h = 0;
   panel_size(panel_index, p, placement, &w, &h);
   const bool across = placement == BAND_LEFT || placement == BAND_RIGHT;
-  if (!band_row_append(band, entry_index, across ? h : w, across ? w : h)) return 1;
+  if (!band_row_append(band_row(band), entry_index, across ? h : w, across ? w : h)) return 1;
   if (placement < BAND_FLOAT) dock->home = placement;
   p->placement = static_cast<std::uint16_t>(p->placement & ~PANEL_UNPLACED);
   return 1;
 }
 
-int hide_unplaced(std::int32_t index, PANEL* p, void*) {
-  if (p->placement & PANEL_UNPLACED) toolbar_hide(index);
-  return 1;
-}
-
-int place_floating(const plat::UiRect* taken, int taken_count) {
+int place_floating(const LivePanels& live, const plat::UiRect* taken, int taken_count) {
   DOCK_ROW& row = panel_store->docks[BAND_FLOAT];
   for (int n = 0; n < row.count; ++n) {
     DOCK_ROW_ENTRY& e = row.entries[n];
     DOCK_ENTRY* dock = panel_rec<DOCK_ENTRY>(e.dock);
-    PANEL* p = dock ? live_panel(dock->panel) : nullptr;
+    PANEL* p = dock ? live.get(dock->panel) : nullptr;
     if (!p) continue;
     int x = p->x, y = p->y;
     if (!(p->placement & PANEL_OWN_FLOAT)) panel_float_start(taken, taken_count, &x, &y);
@@ -429,26 +471,34 @@ int place_floating(const plat::UiRect* taken, int taken_count) {
 
 }  // namespace
 
-void panels_move_docked() {
-  if (!panel_store) return;
+namespace {
+
+void move_docked(const LivePanels& live) {
   for (int band = 0; band < BAND_COUNT; ++band) {
     const DOCK_ROW& row = panel_store->docks[band];
     for (int n = 0; n < row.count; ++n) {
       const DOCK_ROW_ENTRY& e = row.entries[n];
       const DOCK_ENTRY* dock = panel_rec<DOCK_ENTRY>(e.dock);
-      if (!dock || !live_panel(dock->panel)) continue;
+      if (!dock || !live.get(dock->panel)) continue;
       toolbar_place(dock->panel, band, row.window, e.left, e.top, e.right - e.left, e.bottom - e.top);
     }
   }
 }
 
+}  // namespace
+
+void panels_move_docked() {
+  if (panel_store) move_docked(LivePanels());
+}
+
 int panels_rebuild(int band_changed) {
   if (!panel_store) return 0;
-  panels_set_bits(PANEL_UNPLACED, 0);
+  const LivePanels live;
+  for (const auto& [index, p] : live.order()) p->placement |= PANEL_UNPLACED;
   for (int band = 0; band <= BAND_FLOAT; ++band) panel_store->docks[band].count = 0;
   RebuildState state;
   if (panel_current_kind) {
-    current_kind_walk_docks(&place_entry, &state);
+    kind_walk_live(panel_current_kind, live, &place_entry, nullptr, &state);
     if (state.failed) return 0;
   }
   for (int band = 0; band < BAND_COUNT; ++band) {
@@ -456,30 +506,32 @@ int panels_rebuild(int band_changed) {
     band_update(band, &changed);
     if (changed) band_changed = 1;
   }
-  panels_walk(&hide_unplaced, nullptr);
+  for (const auto& [index, p] : live.order())
+    if (p->placement & PANEL_UNPLACED) toolbar_hide(index);
   if (band_changed) frame_layout();
-  else panels_move_docked();
+  else move_docked(live);
   // Panels with a position of their own keep it; the others open beside them.
   FloatTaken taken;
   const DOCK_ROW& floating = panel_store->docks[BAND_FLOAT];
   for (int n = 0; n < floating.count && taken.count < DOCK_ROW_MAX; ++n) {
     const DOCK_ENTRY* dock = panel_rec<DOCK_ENTRY>(floating.entries[n].dock);
-    const PANEL* p = dock ? live_panel(dock->panel) : nullptr;
+    const PANEL* p = dock ? live.get(dock->panel) : nullptr;
     if (p && (p->placement & PANEL_OWN_FLOAT)) taken.taken[taken.count++] = {p->x, p->y, p->x, p->y};
   }
-  place_floating(taken.taken, taken.count);
+  place_floating(live, taken.taken, taken.count);
   return 1;
 }
 
 int panels_rebuild_all() { return panels_rebuild(0); }
 
 int panels_apply_menus() {
+  const LivePanels live;
   WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(panel_current_kind);
   if (kind) {
     for (std::int32_t d = kind->docks.first; d;) {
       DOCK_ENTRY* dock = panel_rec<DOCK_ENTRY>(d);
       if (!dock) break;
-      const PANEL* p = live_panel(dock->panel);
+      const PANEL* p = live.get(dock->panel);
       if (p && (p->placement & PANEL_MARKED)) dock->flags |= DOCK_HIDDEN;
       d = dock->next;
     }
@@ -551,19 +603,21 @@ void panels_close_frames() {
 }
 
 void panels_show_floating(int show) {
+  const LivePanels live;
   const DOCK_ROW* row = panel_store ? &panel_store->docks[BAND_FLOAT] : nullptr;
   for (int n = 0; row && n < row->count; ++n) {
     const DOCK_ENTRY* dock = panel_rec<DOCK_ENTRY>(row->entries[n].dock);
-    const PANEL* p = dock ? live_panel(dock->panel) : nullptr;
+    const PANEL* p = dock ? live.get(dock->panel) : nullptr;
     if (p && p->frame) plat::wnd_show(p->frame, show != 0);
   }
 }
 
 int panels_point_blocked(int x, int y) {
+  const LivePanels live;
   const DOCK_ROW* row = panel_store ? &panel_store->docks[BAND_FLOAT] : nullptr;
   for (int n = 0; row && n < row->count; ++n) {
     const DOCK_ENTRY* dock = panel_rec<DOCK_ENTRY>(row->entries[n].dock);
-    const PANEL* p = dock ? live_panel(dock->panel) : nullptr;
+    const PANEL* p = dock ? live.get(dock->panel) : nullptr;
     if (!p || !p->frame || !plat::wnd_visible(p->frame)) continue;
     const plat::UiRect r = plat::wnd_screen_rect(p->frame);
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return 1;
@@ -581,15 +635,6 @@ int panels_point_blocked(int x, int y) {
 // --- State hooks ---
 
 namespace {
-
-int open_windows(std::int32_t kind) {
-  int count = 0;
-  for (plat::WindowHandle child : frame_host().children()) {
-    const std::int32_t k = ui_window_kind_by_class(frame_host().child_class(child).c_str());
-    if (k && (kind == 0 || k == kind)) ++count;
-  }
-  return count;
-}
 
 // The window kind at a 1-based position; 0 past the end.
 std::int32_t kind_number(int position) {
@@ -666,20 +711,19 @@ int window_list_state_hook(int query, std::int32_t id, std::uint16_t* state, std
   };
   if (k) {
     const std::int32_t kind = kind_number(k);
-    const bool none = open_windows(kind) == 0;
-    const bool scene = kind && kind == ui_window_kind_by_class("Scene");
+    const bool none = kind_window_count(kind) == 0;
+    const bool scene = kind && kind == kind_scene();
     return set(none || (base == MENU_WINDOW_CLOSE_BY_KIND && scene), MENU_STATE_ICON);
   }
   if (id == 1020 || id == 1021 || (id >= 1201 && id <= 1205))
     return set(ask_count(frame_seams.dialogs.modeless_count) == 0);
   if (id == 1206) return set(ask_count(frame_seams.reports.report_list_count) == 0);
   if (id >= 1320 && id <= 1322) return set(false);
-  if (id == 1050 || (id >= 1323 && id <= 1325)) return set(open_windows(0) < 2);
-  if (id == 1100 || id == 1150) return set(open_windows(0) < 1);
+  if (id == 1050 || (id >= 1323 && id <= 1325)) return set(kind_window_count(0) < 2);
+  if (id == 1100 || id == 1150) return set(kind_window_count(0) < 1);
   if (id == 1326) {
     plat::WindowHandle active = frame_host().active_child();
-    return set(!active || ui_window_kind_by_class(frame_host().child_class(active).c_str()) !=
-                              ui_window_kind_by_class("Scene"));
+    return set(!active || kind_of_window(active) != kind_scene());
   }
   return 0;
 }
@@ -688,5 +732,9 @@ void panel_registry_install_seams() {
   frame_seams.menucmd.window_list_state = &window_list_state_hook;
   frame_seams.menuid.panels_rebuild = [] { panels_rebuild_all(); };
   config_seams.panels_rebuild_all = [] { panels_rebuild_all(); };
-  frame_seams.panels.move_windows = &panels_move_docked;
+  dockbars_move_panels = &panels_move_docked;
+  kind_activated_hook = [](std::int32_t) {
+    panels_rebuild_all();
+    panels_refresh_all();
+  };
 }

@@ -79,9 +79,9 @@ struct PANEL_CREATE_REC {
   plat::WindowHandle window;
 };
 
-// The window kind whose dock list is laid out (0 none); the kind activation
-// sets it.
-extern std::int32_t panel_current_kind;
+// The window kind whose dock list is laid out (0 none): the current kind of
+// the kind activation (kind_active of frame/window/mdi_kinds.h).
+extern std::int32_t& panel_current_kind;
 
 // --- Records ---
 

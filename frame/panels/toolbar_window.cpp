@@ -58,6 +58,25 @@ void clear_unusable_options(PANEL* p) {
   p->placement = f;
 }
 
+// Where each docked panel was last shown by toolbar_place (by panel index):
+// an equal record and a window still shown (a window made since, even at a
+// released one's address, starts hidden) mean the windows stand there already.
+struct DOCKED_AT {
+  plat::WindowHandle window, window2, parent;
+  plat::UiRect rect;
+  int band;
+  bool operator==(const DOCKED_AT& o) const {
+    return window == o.window && window2 == o.window2 && parent == o.parent && rect.left == o.rect.left &&
+           rect.top == o.rect.top && rect.right == o.rect.right && rect.bottom == o.rect.bottom && band == o.band;
+  }
+};
+DOCKED_AT& docked_at(std::int32_t panel) {
+  static std::vector<DOCKED_AT> all;
+  const auto at = static_cast<std::size_t>(std::max(panel, 0));
+  if (at >= all.size()) all.resize(at + 1, DOCKED_AT{nullptr, nullptr, nullptr, {}, -1});
+  return all[at];
+}
+
 bool captions_under(std::uint16_t f) { return (f & PANEL_CAPTIONS) && !(f & PANEL_CAPTIONS_BESIDE); }
 
 std::intptr_t toolbar_sink(unsigned message, std::uintptr_t wparam, std::intptr_t lparam, void* context);
@@ -277,7 +296,13 @@ int toolbar_place(std::int32_t panel, int placement, plat::WindowHandle parent, 
                   int height) {
   PANEL* p = tb_panel(panel);
   if (!p || !p->window || placement < 0 || placement > BAND_FLOAT) return 0;
+  const int was = p->placement & PANEL_PLACE_MASK;
   p->placement = static_cast<std::uint16_t>((p->placement & ~PANEL_PLACE_MASK) | placement);
+  // A docked panel already shown at that rectangle stays as it is: a rebuild
+  // that moves nothing touches no window.
+  const DOCKED_AT wanted{p->window, p->window2, parent, {x, y, x + width, y + height}, placement};
+  if (placement < BAND_FLOAT && was == placement && docked_at(panel) == wanted && plat::wnd_visible(p->window))
+    return 1;
   toolbar_hide(panel);
   plat::ToolbarCtl* ctl = toolbar_control(p->window);
   if (placement == BAND_FLOAT) {
@@ -326,12 +351,14 @@ int toolbar_place(std::int32_t panel, int placement, plat::WindowHandle parent, 
   plat::wnd_show(p->window2, true);
   plat::wnd_show(p->window, true);
   p->placement |= PANEL_DOCKED_ONCE;
+  docked_at(panel) = {p->window, p->window2, parent, {x, y, x + width, y + height}, placement};
   return 1;
 }
 
 void toolbar_hide(std::int32_t panel) {
   PANEL* p = tb_panel(panel);
   if (!p) return;
+  docked_at(panel) = {};
   for (plat::WindowHandle w : {p->window, p->window2, p->frame})
     if (w) plat::wnd_show(w, false);
 }

@@ -4,6 +4,8 @@
 
 #include "frame/fonts.h"
 #include "frame/seams.h"
+#include "frame/panels/panel_store.h"
+#include "frame/window/dock_bars.h"
 #include "frame/window/frame_state.h"
 
 namespace {
@@ -18,11 +20,18 @@ void frame_host_set(FrameHost* host) { g_host = host; }
 
 int frame_on_create() {
   frame_create_fonts();
-  if (frame_seams.panels.areas_create && !frame_seams.panels.areas_create(nullptr)) return -1;
+  if (frame_seams.panels.areas_create) {
+    if (!frame_seams.panels.areas_create(frame_host().band_parent())) return -1;
+  } else if (panel_store && !dockbars_create(frame_host().band_parent())) {
+    return -1;
+  }
   return 0;
 }
 
-void frame_on_destroy() { frame_host().post_quit(); }
+void frame_on_destroy() {
+  dockbars_destroy();
+  frame_host().post_quit();
+}
 
 void frame_on_close() { frame_state.command_loop_flag = 0; }
 
@@ -54,9 +63,25 @@ void HeadlessFrameHost::destroy_frame() {
 plat::WindowHandle HeadlessFrameHost::create_scene_child() {
   if (!frame_ || scene_fails_) return nullptr;
   plat::WindowHandle scene = add_child("Scene", false);
+  child(scene)->maximized = true;
   // Without a screen the views are laid out as soon as they exist.
   frame_on_scene_layout();
   return scene;
+}
+
+plat::WindowHandle HeadlessFrameHost::create_child(const char* class_name, const char* title, bool maximized,
+                                                   std::intptr_t) {
+  if (!class_name || !*class_name) return nullptr;
+  plat::WindowHandle made = add_child(class_name, false);
+  Child* c = child(made);
+  c->title = title ? title : "";
+  c->maximized = maximized;
+  return made;
+}
+
+bool HeadlessFrameHost::child_maximized(plat::WindowHandle handle) {
+  const Child* c = child(handle);
+  return c && c->maximized;
 }
 
 plat::WindowHandle HeadlessFrameHost::add_child(const std::string& class_name, bool refuses) {

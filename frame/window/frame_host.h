@@ -31,10 +31,24 @@ class FrameHost {
   virtual plat::UiRect client_rect() = 0;
   virtual void move_mdi_client(const plat::UiRect& rect) = 0;
   virtual void focus_command_window() = 0;
+  // The window-layer window that holds the bands (the frame's client area);
+  // null: the bands are windows of their own (headless).
+  virtual plat::WindowHandle band_parent() { return nullptr; }
 
   // The Scene MDI child, shown maximised; null when it cannot be made. The
   // child calls frame_on_scene_layout once it has laid out its views.
   virtual plat::WindowHandle create_scene_child() = 0;
+  // Another MDI child of a window kind's class with its title, maximised or
+  // not; null when it cannot be made (the default: no other children).
+  virtual plat::WindowHandle create_child(const char* class_name, const char* title, bool maximized,
+                                          std::intptr_t param) {
+    (void)class_name, (void)title, (void)maximized, (void)param;
+    return nullptr;
+  }
+  virtual bool child_maximized(plat::WindowHandle child) {
+    (void)child;
+    return false;
+  }
   // The MDI children, the active one first, and each one's class name.
   virtual std::vector<plat::WindowHandle> children() = 0;
   virtual std::string child_class(plat::WindowHandle child) = 0;
@@ -83,6 +97,7 @@ class HeadlessFrameHost final : public FrameHost {
     std::string title;
     bool refuses = false;
     bool minimized = false;
+    bool maximized = false;
     int close_requests = 0;
     int invalidations = 0;
   };
@@ -95,6 +110,9 @@ class HeadlessFrameHost final : public FrameHost {
   void move_mdi_client(const plat::UiRect& rect) override { mdi_client_ = rect; }
   void focus_command_window() override { ++command_focus_; }
   plat::WindowHandle create_scene_child() override;
+  plat::WindowHandle create_child(const char* class_name, const char* title, bool maximized,
+                                  std::intptr_t param) override;
+  bool child_maximized(plat::WindowHandle child) override;
   std::vector<plat::WindowHandle> children() override;
   std::string child_class(plat::WindowHandle child) override;
   plat::WindowHandle active_child() override;

@@ -274,6 +274,7 @@ std::uint32_t QtBackend::tick_count() { return static_cast<std::uint32_t>(clock_
 void QtBackend::post_quit(int exit_code) {
   quit_ = true;
   quit_code_ = exit_code;
+  QCoreApplication::exit(exit_code);
 }
 
 std::unique_ptr<WindowCapture> QtBackend::capture_program_windows() {

@@ -326,6 +326,13 @@ WndEvent HeadlessWindows::next_event() {
   return e;
 }
 
+bool HeadlessWindows::take_queued(WndEvent& out) {
+  if (events_.empty()) return false;
+  out = events_.front();
+  events_.pop_front();
+  return true;
+}
+
 void HeadlessWindows::queue_event(const WndEvent& event) { events_.push_back(event); }
 
 void HeadlessWindows::mouse(const WndEvent& e) {

@@ -110,8 +110,11 @@ class HeadlessWindows : public WindowLayer {
     bool dying = false;
     std::unique_ptr<RasterSurface> raster;
     std::map<unsigned, unsigned> timers;  // id: milliseconds
+    void* native = nullptr;  // the toolkit form's widget
   };
   Rec* rec(WindowHandle window) const;
+  // Takes the first queued mouse event; false when none is queued.
+  bool take_queued(WndEvent& out);
   // The toolkit's form follows each change of a record.
   virtual void on_created(Rec&) {}
   virtual void on_destroying(Rec&) {}

@@ -98,9 +98,10 @@ TEST_F(PanelFixture, TheDockingOutlineShowsWhereTheDropWouldGo) {
   EXPECT_EQ(frame.left, 0);
   EXPECT_EQ(frame.right, 110);
   // Into the empty bottom band, which grows inward from the client's bottom edge.
-  ASSERT_TRUE(dock_tracker(500, 795, &frame));
-  EXPECT_EQ(frame.top, 800 - 22);
-  EXPECT_EQ(frame.bottom, 800);
+  const int bottom = row(1).origin_y;
+  ASSERT_TRUE(dock_tracker(500, bottom - 5, &frame));
+  EXPECT_EQ(frame.top, bottom - 22);
+  EXPECT_EQ(frame.bottom, bottom);
   drag_state = nullptr;
 }
 

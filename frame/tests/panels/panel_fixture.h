@@ -11,14 +11,17 @@
 #include <vector>
 
 #include "frame/menus/menucmd.h"
-#include "frame/panels/band_layout.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/toolbar_window.h"
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
+#include "frame/window/dock_bars.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/frame_layout.h"
 #include "frame/window/frame_state.h"
+#include "frame/window/mdi_kinds.h"
+#include "scene/params/config_file.h"
 #include "platform/ui/window_headless.h"
 
 namespace panel_test {
@@ -74,26 +77,20 @@ class PanelFixture : public frame_test::StoreTest {
     plat::headless_windows().reset();
     plat::wnd_register_class("TestPanel", &plain_proc);
     headless_frame_host().reset();
-    frame_state.client_area = {0, 0, 1000, 800};
     kind_ = ui_register_window_kind({"Scene", 0, nullptr, 0, false, true, nullptr}, 6002);
     other_kind_ = ui_register_window_kind({"Other", 0, nullptr, 0, false, true, nullptr}, 6028);
     panel_current_kind = kind_;
-    // The bands as the frame lays them out empty: along the edges of a 1000 x 800 client area.
-    const plat::UiRect rects[4] = {{0, 0, 1000, 0}, {0, 800, 1000, 800}, {0, 0, 0, 800}, {1000, 0, 1000, 800}};
-    // Their drop strips: 22 pixels centred on each edge.
-    const plat::UiRect strips[4] = {{0, -11, 1000, 11}, {0, 789, 1000, 811}, {-11, 0, 11, 800}, {989, 0, 1011, 800}};
-    for (int b = 0; b < 4; ++b) {
-      panel_store->docks[b].rect = rects[b];
-      panel_store->docks[b].strip = strips[b];
-      panel_store->docks[b].origin_x = rects[b].left;
-      panel_store->docks[b].origin_y = rects[b].top;
-    }
+    // The bands as the frame lays them out empty, around the headless client area.
+    frame_layout();
   }
   void TearDown() override {
     panel_current_kind = 0;
     plat::headless_windows().reset();
     menucmd_free_index();
     frame_seams = saved_;
+    dockbars_move_panels = nullptr;
+    kind_activated_hook = nullptr;
+    config_seams.panels_rebuild_all = nullptr;
     StoreTest::TearDown();
   }
 

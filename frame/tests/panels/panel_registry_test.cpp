@@ -35,12 +35,11 @@ TEST(BandRows, RowsWrapAtTheBandLengthAndTheFirstOfARowOwnsTheTailBefore) {
     EXPECT_EQ(e[1].row, 1);
     EXPECT_EQ(e[2].row, 1);
     EXPECT_EQ(e[2].position, 50);
-    EXPECT_EQ(e[0].rect_count, 1);
-    EXPECT_EQ(e[2].rect_count, 1);
-    ASSERT_EQ(e[1].rect_count, 2);
-    EXPECT_EQ((plat::UiRect{e[1].left, e[1].top, e[1].right, e[1].bottom}).left, c.second.left) << c.band;
+    EXPECT_EQ(e[0].rects, 1);
+    EXPECT_EQ(e[2].rects, 1);
+    ASSERT_EQ(e[1].rects, 2);
     const plat::UiRect first{e[1].left, e[1].top, e[1].right, e[1].bottom};
-    const plat::UiRect tail{e[1].left2, e[1].top2, e[1].right2, e[1].bottom2};
+    const plat::UiRect tail = e[1].second;
     EXPECT_EQ(std::tie(first.left, first.top, first.right, first.bottom),
               std::tie(c.second.left, c.second.top, c.second.right, c.second.bottom)) << c.band;
     EXPECT_EQ(std::tie(tail.left, tail.top, tail.right, tail.bottom),
@@ -55,10 +54,11 @@ TEST(BandRows, AFullRowRefusesAndRemovalClosesTheGap) {
   EXPECT_FALSE(band_row_insert(e, &count, 5, 99, 10, 10));
   EXPECT_EQ(count, DOCK_ROW_MAX);
   EXPECT_EQ(e[0].dock, 30);
-  ASSERT_TRUE(band_row_remove(e, &count, 0));
+  band_row_remove(e, &count, 0);
   EXPECT_EQ(count, DOCK_ROW_MAX - 1);
   EXPECT_EQ(e[0].dock, 29);
-  EXPECT_FALSE(band_row_remove(e, &count, count));
+  band_row_remove(e, &count, count);
+  EXPECT_EQ(count, DOCK_ROW_MAX - 1);
 }
 
 TEST(PanelRules, PlacementsAllowedByTheStyle) {
