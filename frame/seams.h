@@ -68,6 +68,9 @@ struct MENUCMD_SEAMS {
                     const char* status_text);
   // The state hook of the window kinds' commands. Empty: they have none.
   MenuStateHookFn window_list_state;
+  // The state hook of the panel commands (1351..1362) for the panel whose
+  // context menu opened last. Empty: they have none.
+  MenuStateHookFn panel_view_state;
   // A menu id's status text (at most size - 1 characters); 0 when none.
   // Empty: the status text stays empty.
   int (*status_text)(std::int32_t menu_id, char* buffer, int size);

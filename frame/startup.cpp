@@ -38,7 +38,8 @@
 #include "frame/menus/menuid_tables.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
-#include "frame/panels/panel_registry.h"
+#include "frame/helpers/wnd_helpers.h"
+#include "frame/panels/panel_hooks.h"
 #include "frame/seams.h"
 #include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
@@ -100,8 +101,6 @@ void abandon_start() {
 
 }  // namespace
 
-int os_version_code() { return 303; }
-
 int app_com_init() {
   g_com_registered = true;
   return 0;
@@ -154,7 +153,7 @@ int app_init_subsystems() {
   settings_file_install();
   menucmd_install_seams();
   menuid_install_seams();
-  panel_registry_install_seams();
+  panel_hooks_install();
   menufile_install_seams();
   named_resources_install_seams();
   scene_state_init();

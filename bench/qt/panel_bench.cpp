@@ -17,6 +17,7 @@
 #include "bench/bench_main.h"
 #include "core/text/textutil.h"
 #include "frame/panels/panel_items.h"
+#include "frame/panels/panel_hooks.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/reg_gate.h"
 #include "frame/registration/ui_register.h"
@@ -40,7 +41,7 @@ struct Frame {
   Frame() {
     text_init_tables();
     panel_store_init();
-    panel_registry_install_seams();
+    panel_hooks_install();
     ui_registration_open = 1;
     kind = ui_register_window_kind({"Scene", 0, nullptr, 0, false, true, nullptr}, 6002);
     panel_current_kind = kind;

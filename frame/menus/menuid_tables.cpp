@@ -1,6 +1,5 @@
 #include "frame/menus/menuid_tables.h"
 
-#include "frame/panels/panel_registry.h"
 
 #include <cstring>
 #include <string>
@@ -11,7 +10,6 @@
 #include "core/msg/txt.h"
 #include "frame/commands/vocabulary.h"
 #include "frame/menus/menucmd.h"
-#include "frame/panels/panel_registry.h"
 #include "frame/panels/reg_gate.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
@@ -613,7 +611,7 @@ MenuStateHook menuid_hook(MenuIdHook hook) {
     case H_COLOUR: return &menuid_colour_hook;
     case H_LIGHT: return &menuid_light_hook;
     case H_WINDOW_LIST: return frame_seams.menucmd.window_list_state;
-    case H_PANEL_VIEW: return &panel_view_state_hook;
+    case H_PANEL_VIEW: return frame_seams.menucmd.panel_view_state;
     case H_EDITOR: return &editor_hook;
     case H_PREVIEW: return &preview_hook;
     case H_TEXT_EDITOR: return &text_editor_hook;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "frame/panels/panel_registry.h"
-#include "frame/panels/toolbar_window.h"
 #include "frame/window/dock_bars.h"
 #include "frame/window/frame_host.h"
 #include "platform/ui/window.h"
@@ -160,7 +159,7 @@ int panel_dock_at(std::int32_t panel, int x, int y, int grab_x, int grab_y) {
     if (entry->placement == BAND_FLOAT) {
       int w = 0, h = 0;
       panel_size(panel, p, BAND_FLOAT, &w, &h);
-      return toolbar_place(panel, BAND_FLOAT, nullptr, left, top, w, h);
+      return panel_window_calls.place ? panel_window_calls.place(panel, BAND_FLOAT, nullptr, left, top, w, h) : 0;
     }
     entry->placement = BAND_FLOAT;
     p->x = static_cast<std::int16_t>(left);
@@ -281,7 +280,7 @@ int row_tracker(int x, int y, plat::UiRect* frame) {
     d.grab_y = y;
     const int wanted = std::max(1, std::min(d.rows + step, d.row_limit));
     const PANEL* p = drag_panel(d.panel);
-    plat::ToolbarCtl* ctl = p && p->window ? toolbar_control(p->window) : nullptr;
+    plat::ToolbarCtl* ctl = p && p->window && panel_window_calls.control ? panel_window_calls.control(p->window) : nullptr;
     if (wanted != d.rows && ctl) {
       plat::UiRect bounds{};
       ctl->set_rows(wanted, step > 0, &bounds);
@@ -322,7 +321,8 @@ int panel_drag_rows(std::int32_t panel, plat::WindowHandle capture, int edge, in
   p = drag_panel(panel);
   p->rows = static_cast<std::int16_t>(state.rows);
   p->placement |= PANEL_OWN_FLOAT;
-  toolbar_place(panel, BAND_FLOAT, nullptr, state.rect.left, state.rect.top, state.rect.right - state.rect.left,
+  if (panel_window_calls.place)
+    panel_window_calls.place(panel, BAND_FLOAT, nullptr, state.rect.left, state.rect.top, state.rect.right - state.rect.left,
                 state.rect.bottom - state.rect.top);
   return released;
 }

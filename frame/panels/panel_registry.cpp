@@ -8,29 +8,33 @@
 
 #include "core/alloc/alloc.h"
 #include "core/text/textutil.h"
-#include "frame/menus/menucmd.h"
-#include "frame/menus/menuid_tables.h"
 #include "frame/panels/panel_items.h"
-#include "frame/panels/reg_gate.h"
-#include "frame/panels/toolbar_window.h"
 #include "frame/seams.h"
-#include "frame/startup.h"
 #include "frame/window/dock_bars.h"
-#include "frame/window/frame_commands.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_layout.h"
 #include "frame/window/frame_state.h"
 #include "frame/window/mdi_kinds.h"
-#include "scene/params/config_file.h"
 #include "platform/ui/window.h"
 
 std::int32_t& panel_current_kind = kind_active;
+PANEL_WINDOW_CALLS panel_window_calls{};
 
 namespace {
 
 constexpr std::uint16_t kNewPanelPlacement = 0x02D0;
 
 PANEL* panel_at(std::int32_t index) { return panel_rec<PANEL>(index); }
+
+int window_create(plat::WindowHandle parent, std::intptr_t user, std::int32_t panel) {
+  return panel_window_calls.create ? panel_window_calls.create(parent, user, panel) : 0;
+}
+void window_place(std::int32_t panel, int placement, plat::WindowHandle parent, int x, int y, int w, int h) {
+  if (panel_window_calls.place) panel_window_calls.place(panel, placement, parent, x, y, w, h);
+}
+void window_hide(std::int32_t panel) {
+  if (panel_window_calls.hide) panel_window_calls.hide(panel);
+}
 
 // The panels alive now: released records stay addressable in the store (and
 // may hold another kind), so only membership of the panels list tells. One
@@ -187,7 +191,7 @@ int panel_set_menu(std::int32_t panel, std::int32_t item) {
   p->style = static_cast<std::uint16_t>((p->style & ~PANEL_CONTENTS_MASK) | (flags & PANEL_CONTENTS_MASK));
   p->root = item;
   it->panel = panel;
-  toolbar_recreate(panel);
+  if (panel_window_calls.recreate) panel_window_calls.recreate(panel);
   return 1;
 }
 
@@ -275,6 +279,11 @@ plat::WindowHandle panel_item_hwnd(std::int32_t panel) {
   const DOCK_ENTRY* dock = panel_dock_entry(panel, nullptr);
   if (!p || !p->window || !dock || (dock->flags & DOCK_HIDDEN)) return nullptr;
   return p->window;
+}
+
+void float_frame_outer(int client_width, int client_height, int* width, int* height) {
+  *width = client_width + 2 * PANEL_FRAME_BORDER;
+  *height = client_height + 2 * PANEL_FRAME_BORDER + PANEL_SMALL_CAPTION;
 }
 
 void panel_item_margins(std::uint16_t style, int band, int* across, int* along) {
@@ -434,7 +443,7 @@ int place_entry(std::int32_t entry_index, DOCK_ENTRY* dock, std::int32_t panel_i
   const int placement = dock->placement;
   if (placement < 0 || placement > BAND_FLOAT) return 1;
   const int band = placement;
-  if (!panel_window_create(panel_store->docks[std::min<int>(band, BAND_RIGHT)].window, panel_index, panel_index)) {
+  if (!window_create(panel_store->docks[std::min<int>(band, BAND_RIGHT)].window, panel_index, panel_index)) {
     state->failed = 1;
     return 0;
   }
@@ -464,7 +473,7 @@ int place_floating(const LivePanels& live, const plat::UiRect* taken, int taken_
     e.top = y;
     e.right = x + e.length;
     e.bottom = y + e.thickness;
-    toolbar_place(dock->panel, BAND_FLOAT, nullptr, x, y, e.length, e.thickness);
+    window_place(dock->panel, BAND_FLOAT, nullptr, x, y, e.length, e.thickness);
   }
   return 1;
 }
@@ -480,7 +489,7 @@ void move_docked(const LivePanels& live) {
       const DOCK_ROW_ENTRY& e = row.entries[n];
       const DOCK_ENTRY* dock = panel_rec<DOCK_ENTRY>(e.dock);
       if (!dock || !live.get(dock->panel)) continue;
-      toolbar_place(dock->panel, band, row.window, e.left, e.top, e.right - e.left, e.bottom - e.top);
+      window_place(dock->panel, band, row.window, e.left, e.top, e.right - e.left, e.bottom - e.top);
     }
   }
 }
@@ -507,7 +516,7 @@ int panels_rebuild(int band_changed) {
     if (changed) band_changed = 1;
   }
   for (const auto& [index, p] : live.order())
-    if (p->placement & PANEL_UNPLACED) toolbar_hide(index);
+    if (p->placement & PANEL_UNPLACED) window_hide(index);
   if (band_changed) frame_layout();
   else move_docked(live);
   // Panels with a position of their own keep it; the others open beside them.
@@ -582,7 +591,7 @@ void panels_refresh_all() {
       [](std::int32_t index, PANEL* p, void*) {
         if (!p->window) return 1;
         if (p->handler) p->handler(index, PANEL_REQ_REFRESH, 0, 0);
-        else toolbar_refresh_states(index);
+        else if (panel_window_calls.refresh) panel_window_calls.refresh(index);
         return 1;
       },
       nullptr);
@@ -632,109 +641,3 @@ int panels_point_blocked(int x, int y) {
   return x < left || x >= right || y < top || y >= bottom;
 }
 
-// --- State hooks ---
-
-namespace {
-
-// The window kind at a 1-based position; 0 past the end.
-std::int32_t kind_number(int position) {
-  const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
-  std::int32_t index = 0;
-  return kinds && position >= 1 && blist_nth(kinds, &panel_store->records, position - 1, &index) ? index : 0;
-}
-
-int ask_count(int (*fn)()) { return fn ? fn() : 0; }
-
-}  // namespace
-
-int panel_view_state_hook(int query, std::int32_t id, std::uint16_t* state, std::intptr_t, std::intptr_t) {
-  const bool ours = id >= 1351 && id <= 1362;
-  if (query == MENU_QUERY_CHECK_ITEM) {
-    if (!ours) return 0;
-    *state = MENU_STATE_CHECKED;
-    return 1;
-  }
-  if (query != MENU_QUERY_STATE || !ours) return 0;
-  const PANEL* p = panel_at(menuid_context_panel);
-  if (!p) return 0;
-  const std::uint16_t f = p->placement, s = p->style;
-  const int place = f & PANEL_PLACE_MASK;
-  std::uint16_t out = 0;
-  auto checked_if = [&out](bool on) {
-    if (on) out |= MENU_STATE_CHECKED;
-  };
-  auto needs = [&out, s](std::uint16_t contents) {
-    if (!(s & contents)) out |= MENU_STATE_DISABLED;
-    return (s & contents) != 0;
-  };
-  switch (id) {
-    case 1351:
-      if (place == BAND_FLOAT) out |= MENU_STATE_DISABLED;
-      else checked_if(f & PANEL_LOCKED);
-      break;
-    case 1352: case 1353: case 1354: case 1355: case 1356:
-      if (forbidden(s, id - 1352)) out |= MENU_STATE_DISABLED;
-      else checked_if(place == id - 1352);
-      break;
-    case 1357:
-      checked_if(f & PANEL_FLAT);
-      if (os_version_code() <= 300) out |= MENU_STATE_DISABLED;
-      break;
-    case 1358: if (needs(PANEL_HAS_IMAGE)) checked_if(f & PANEL_PICTURES); break;
-    case 1359: if (needs(PANEL_HAS_TIP)) checked_if(f & PANEL_TIPS); break;
-    case 1360: if (needs(PANEL_HAS_LABEL)) checked_if((f & PANEL_CAPTIONS) && (f & PANEL_CAPTIONS_BESIDE)); break;
-    case 1361: if (needs(PANEL_HAS_LABEL)) checked_if((f & PANEL_CAPTIONS) && !(f & PANEL_CAPTIONS_BESIDE)); break;
-    case 1362: if (needs(PANEL_HAS_SUBMENU)) checked_if(f & PANEL_ARROWS); break;
-    default: return 0;
-  }
-  *state = out;
-  return 1;
-}
-
-int window_list_state_hook(int query, std::int32_t id, std::uint16_t* state, std::intptr_t a, std::intptr_t b) {
-  const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
-  const int kind_count = kinds ? kinds->count : 0;
-  // 1050 + k, 1100 + k, 1150 + k: the k-th window kind's commands.
-  int k = 0, base = 0;
-  for (int b0 : {MENU_WINDOW_CLOSE_BY_KIND, MENU_WINDOW_MINIMIZE_BY_KIND, MENU_WINDOW_RESTORE_BY_KIND})
-    if (id > b0 && id <= b0 + kind_count) k = id - b0, base = b0;
-  if (k && query == MENU_QUERY_ICON) {
-    const WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(kind_number(k));
-    if (!kind || !frame_seams.panels.draw_kind_icon) return 0;
-    frame_seams.panels.draw_kind_icon(kind->icon, a, b);
-    return 1;
-  }
-  if (query != MENU_QUERY_STATE) return 0;
-  auto set = [state](bool disabled, std::uint16_t extra = 0) {
-    *state = static_cast<std::uint16_t>((disabled ? MENU_STATE_DISABLED : 0) | extra);
-    return 1;
-  };
-  if (k) {
-    const std::int32_t kind = kind_number(k);
-    const bool none = kind_window_count(kind) == 0;
-    const bool scene = kind && kind == kind_scene();
-    return set(none || (base == MENU_WINDOW_CLOSE_BY_KIND && scene), MENU_STATE_ICON);
-  }
-  if (id == 1020 || id == 1021 || (id >= 1201 && id <= 1205))
-    return set(ask_count(frame_seams.dialogs.modeless_count) == 0);
-  if (id == 1206) return set(ask_count(frame_seams.reports.report_list_count) == 0);
-  if (id >= 1320 && id <= 1322) return set(false);
-  if (id == 1050 || (id >= 1323 && id <= 1325)) return set(kind_window_count(0) < 2);
-  if (id == 1100 || id == 1150) return set(kind_window_count(0) < 1);
-  if (id == 1326) {
-    plat::WindowHandle active = frame_host().active_child();
-    return set(!active || kind_of_window(active) != kind_scene());
-  }
-  return 0;
-}
-
-void panel_registry_install_seams() {
-  frame_seams.menucmd.window_list_state = &window_list_state_hook;
-  frame_seams.menuid.panels_rebuild = [] { panels_rebuild_all(); };
-  config_seams.panels_rebuild_all = [] { panels_rebuild_all(); };
-  dockbars_move_panels = &panels_move_docked;
-  kind_activated_hook = [](std::int32_t) {
-    panels_rebuild_all();
-    panels_refresh_all();
-  };
-}

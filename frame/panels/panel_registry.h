@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "frame/panels/panel_store.h"
+#include "platform/ui/toolbar_ctl.h"
 
 // Placements: the low four bits of a placement word and a dock entry's placement.
 enum : int { BAND_TOP = 0, BAND_BOTTOM = 1, BAND_LEFT = 2, BAND_RIGHT = 3, BAND_FLOAT = 4, BAND_COUNT = 4 };
@@ -129,6 +130,8 @@ void panel_item_margins(std::uint16_t style, int band, int* across, int* along);
 // Frame sizes of a floating panel: the sizing border and the small caption.
 constexpr int PANEL_FRAME_BORDER = 3;
 constexpr int PANEL_SMALL_CAPTION = 17;
+// The floating frame's outer size for a client size.
+void float_frame_outer(int client_width, int client_height, int* width, int* height);
 // The outer size for a placement (0..4); 0 for other placements.
 int panel_size(std::int32_t index, const PANEL* panel, int placement, int* width, int* height);
 // The outer floating size placed at the stored floating position.
@@ -181,10 +184,20 @@ int band_walk(int band, BandWalkFn fn, void* user);
 using PanelMenuWalkFn = int (*)(std::int32_t item_index, PANEL_ITEM* item, void* user);
 int panel_menu_walk(std::int32_t panel, PanelMenuWalkFn fn, void* user);
 
-// --- State hooks of the panel and window commands ---
+// --- The panels' windows ---
 
-// The panel whose context menu opened last (menuid_context_panel).
-int panel_view_state_hook(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);
-int window_list_state_hook(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);
-// Fills the frame's seams the registry serves.
-void panel_registry_install_seams();
+// What the layout asks of the panels' windows (the toolbar windows fill the
+// slots, panel_hooks_install of frame/panels/panel_hooks.h): make a panel's
+// window once, place it docked (0..3, into the parent at that rectangle) or
+// floating (4, at that outer rectangle), hide it, refresh its states, make it
+// anew after its options changed, and the toolbar control of a window. Empty:
+// no window is made (the rebuild fails) and nothing is placed.
+struct PANEL_WINDOW_CALLS {
+  int (*create)(plat::WindowHandle parent, std::intptr_t user, std::int32_t panel);
+  int (*place)(std::int32_t panel, int placement, plat::WindowHandle parent, int x, int y, int width, int height);
+  void (*hide)(std::int32_t panel);
+  int (*refresh)(std::int32_t panel);
+  int (*recreate)(std::int32_t panel);
+  plat::ToolbarCtl* (*control)(plat::WindowHandle window);
+};
+extern PANEL_WINDOW_CALLS panel_window_calls;

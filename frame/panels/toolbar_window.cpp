@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/helpers/wnd_helpers.h"
 #include "frame/menus/menucmd.h"
 #include "frame/menus/menuid_tables.h"
 #include "frame/panels/image_list.h"
@@ -13,7 +14,6 @@
 #include "frame/panels/panel_items.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
-#include "frame/startup.h"
 #include "frame/window/frame_commands.h"
 #include "platform/ui/window.h"
 
@@ -147,15 +147,46 @@ void cut_tip(std::string& text) {
   if (text.size() > static_cast<std::size_t>(TOOLTIP_TEXT_MAX)) text.resize(TOOLTIP_TEXT_MAX);
 }
 
-// The first submenu of a menu as popup items (one level).
+// A menu as popup items (one level): texts without their tips, states from
+// the menu and from the commands' hooks.
 std::vector<plat::UiMenuItem> popup_items(HMENU menu) {
   std::vector<plat::UiMenuItem> items;
   for (int n = 0; menu && n < menu_item_count(menu); ++n) {
     const MENU_NODE* node = menu_item_at(menu, n);
-    if (node->state & MF_SEPARATOR) items.push_back({0, {}, true, false, false});
-    else items.push_back({node->id, node->text, false, (node->state & MF_GRAYED) != 0, (node->state & MF_CHECKED) != 0});
+    if (node->state & MF_SEPARATOR) {
+      items.push_back({0, {}, true, false, false});
+      continue;
+    }
+    bool greyed = node->state & MF_GRAYED, checked = node->state & MF_CHECKED;
+    if (const MENUCMD_ITEM* mc = command_item(node->id); mc && mc->state_hook) {
+      std::uint16_t state = 0;
+      if (mc->state_hook(MENU_QUERY_STATE, node->id, &state, 0, 0)) {
+        greyed = state & MENU_STATE_DISABLED;
+        checked = state & MENU_STATE_CHECKED;
+      }
+    }
+    items.push_back({node->id, node->text.substr(0, node->text.find('|')), false, greyed, checked});
   }
   return items;
+}
+
+// The context menu of a panel at a mouse position of one of its windows: the
+// handler's menu (request 11), else the standard panel menu; its first
+// submenu when it has one. The panel becomes the one the panel commands act on.
+void show_panel_menu(std::int32_t panel, plat::WindowHandle window, std::intptr_t lparam) {
+  const PANEL* p = tb_panel(panel);
+  if (!p) return;
+  menuid_context_panel = panel;
+  HMENU menu = nullptr;
+  if (p->handler) p->handler(panel, PANEL_REQ_CONTEXT_MENU, reinterpret_cast<std::intptr_t>(&menu), 0);
+  HMENU standard = menu ? nullptr : menu_load(res_language_module(), "ToolBarMenu");
+  if (!menu) menu = standard;
+  const MENU_NODE* first = menu ? menu_item_at(menu, 0) : nullptr;
+  HMENU shown = first && first->popup ? first->popup.get() : menu;
+  int x = plat::wnd_lparam_x(lparam), y = plat::wnd_lparam_y(lparam);
+  plat::wnd_client_to_screen(window, &x, &y);
+  if (shown) plat::ui().popup_menu(plat::ui().main_window(), popup_items(shown), x, y, nullptr);
+  menu_destroy(standard);
 }
 
 }  // namespace
@@ -163,11 +194,6 @@ std::vector<plat::UiMenuItem> popup_items(HMENU menu) {
 plat::ToolbarCtl* toolbar_control(plat::WindowHandle window) {
   auto it = controls().find(window);
   return it == controls().end() ? nullptr : it->second.get();
-}
-
-void float_frame_outer(int client_width, int client_height, int* width, int* height) {
-  *width = client_width + 2 * PANEL_FRAME_BORDER;
-  *height = client_height + 2 * PANEL_FRAME_BORDER + PANEL_SMALL_CAPTION;
 }
 
 int toolbar_windows_register() {
@@ -609,14 +635,7 @@ std::intptr_t panel_container_proc(plat::WindowHandle window, unsigned message, 
       return 0;
     }
     case plat::WM_RBUTTONDOWN:
-      menuid_context_panel = panel;
-      if (p) {
-        HMENU menu = nullptr;
-        if (p->handler) p->handler(panel, PANEL_REQ_CONTEXT_MENU, reinterpret_cast<std::intptr_t>(&menu), 0);
-        int x = plat::wnd_lparam_x(lparam), y = plat::wnd_lparam_y(lparam);
-        plat::wnd_client_to_screen(window, &x, &y);
-        if (menu) plat::ui().popup_menu(plat::ui().main_window(), popup_items(menu), x, y, nullptr);
-      }
+      show_panel_menu(panel, window, lparam);
       return 0;
     default:
       (void)wparam;
@@ -682,14 +701,7 @@ std::intptr_t float_frame_proc(plat::WindowHandle window, unsigned message, std:
       return 0;
     }
     case plat::WM_RBUTTONDOWN:
-      if (on_caption && p) {
-        menuid_context_panel = panel;
-        HMENU menu = nullptr;
-        if (p->handler) p->handler(panel, PANEL_REQ_CONTEXT_MENU, reinterpret_cast<std::intptr_t>(&menu), 0);
-        int sx = x, sy = y;
-        plat::wnd_client_to_screen(window, &sx, &sy);
-        if (menu) plat::ui().popup_menu(plat::ui().main_window(), popup_items(menu), sx, sy, nullptr);
-      }
+      if (on_caption) show_panel_menu(panel, window, lparam);
       return 0;
     case plat::WM_SIZE:
       if (p && p->window)

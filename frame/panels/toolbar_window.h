@@ -60,8 +60,6 @@ int toolbar_refresh_states(std::int32_t panel);
 // The tooltip text of a button: the item's tip, or the hook's (query 4),
 // cut to TOOLTIP_TEXT_MAX characters; empty when the panel shows none.
 std::string toolbar_tooltip_text(std::int32_t panel, int command);
-// The floating frame's outer size for a client size.
-void float_frame_outer(int client_width, int client_height, int* width, int* height);
 
 // The procedures (registered by toolbar_windows_register).
 std::intptr_t toolbar_window_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,

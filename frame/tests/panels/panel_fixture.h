@@ -12,6 +12,7 @@
 
 #include "frame/menus/menucmd.h"
 #include "frame/panels/panel_items.h"
+#include "frame/panels/panel_hooks.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/toolbar_window.h"
 #include "frame/seams.h"
@@ -69,7 +70,7 @@ class PanelFixture : public frame_test::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     saved_ = frame_seams;
-    panel_registry_install_seams();
+    panel_hooks_install();
     frame_seams.menucmd.dispatch = [](std::uint32_t, void*, std::uint32_t id, void*) { sent().push_back(id); };
     sent().clear();
     sizes().clear();

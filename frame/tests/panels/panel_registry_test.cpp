@@ -1,5 +1,6 @@
 // The panel registry: placement rules, sizes, the layout of a window kind's
 // dock list into the bands and the floating row, and showing and hiding.
+#include "frame/panels/panel_hooks.h"
 #include "frame/panels/panel_registry.h"
 
 #include <gtest/gtest.h>
