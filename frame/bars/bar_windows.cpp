@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <strings.h>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/toolbar_window.h"
 #include "frame/window/frame_commands.h"
+#include "platform/ui/raster.h"
 #include "platform/ui/window.h"
 
 using plat::UiRect;
@@ -147,12 +149,29 @@ std::intptr_t cmd_slot_proc(plat::WindowHandle, unsigned message, std::uintptr_t
   return 0;
 }
 
+// Outside the scene kind the indicator is embossed: what it draws becomes a
+// highlight one pixel down and right and a shadow in place.
 void indicator_draw_in_panel(plat::Surface2D* s, const UiRect& r) {
   s->fill_rect(r, bars::sys_colour(plat::COLOR_BTNFACE));
   const std::int32_t kind = status_current_kind();
   const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
-  const bool scene = kind && kinds && kind == kinds->first;
-  indicator_draw(s, r, scene ? 0 : 1);
+  if (kind && kinds && kind == kinds->first) {
+    indicator_draw(s, r, 0);
+    return;
+  }
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  constexpr std::uint32_t kBlank = 0x00FFFFFF;
+  plat::RasterSurface mask(w, h, kBlank);
+  if (!indicator_draw(&mask, {0, 0, w, h}, 1)) return;
+  s->set_clip(&r);
+  for (const auto& [dx, colour] : {std::pair{1, plat::COLOR_BTNHIGHLIGHT}, std::pair{0, plat::COLOR_BTNSHADOW}})
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (mask.pixel(x, y) != kBlank)
+          s->fill_rect({r.left + x + dx, r.top + y + dx, r.left + x + dx + 1, r.top + y + dx + 1},
+                       bars::sys_colour(colour));
+  s->set_clip(nullptr);
 }
 
 std::intptr_t cmdpanel_window_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,

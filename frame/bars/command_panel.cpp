@@ -261,7 +261,7 @@ int indicator_draw(plat::Surface2D* s, const plat::UiRect& rect, int greyed) {
       s->text_extent(kLabels[a], 3, &w, &h);
       const int lx = std::clamp(px - w / 2, rect.left, std::max(rect.left, rect.right - w));
       const int ly = std::clamp(py - h / 2, rect.top, std::max(rect.top, rect.bottom - h));
-      s->fill_rect({lx, ly, lx + w, ly + h}, plat::ui().system_color(plat::COLOR_BTNFACE));
+      if (!greyed) s->fill_rect({lx, ly, lx + w, ly + h}, plat::ui().system_color(plat::COLOR_BTNFACE));
       s->draw_text(lx, ly, kLabels[a], 3, colour);
     }
   }

@@ -9,7 +9,6 @@
 #include "core/alloc/alloc.h"
 #include "core/text/textutil.h"
 #include "frame/panels/panel_items.h"
-#include "frame/panels/reg_gate.h"
 #include "frame/seams.h"
 #include "frame/window/dock_bars.h"
 #include "frame/window/frame_host.h"

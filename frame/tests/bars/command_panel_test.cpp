@@ -85,6 +85,41 @@ TEST_F(CommandPanelTest, WindowPlacesTheCommandWindowBesideTheIndicator) {
   plat::wnd_set_layer(nullptr);
 }
 
+TEST_F(CommandPanelTest, IndicatorIsEmbossedOutsideTheSceneKind) {
+  plat::HeadlessWindows windows;
+  plat::wnd_set_layer(&windows);
+  frame_seams.views.indicator_view = [](INDICATOR_VIEW* out) {
+    *out = INDICATOR_VIEW{1, 0, 3, {{1, 0, 0, 0}, {0, 0.5, 0.5, 0}, {0, 0.5, -0.5, 0}, {0, 0, 0, 1}}, 2, 0x0000FF,
+                          0x00FF00};
+    return 1;
+  };
+  std::int32_t scene_kind = 0;
+  panel_item_add(panel_list(PANEL_LIST_WINDOW_KINDS), 0, &scene_kind);  // the first kind is the scene's
+  const std::int32_t panel = ui_register_handler_panel(1, 3840, &cmdpanel_handler);
+  plat::WindowHandle parent = plat::wnd_create("CmdWindowSlot", nullptr, {0, 0, 500, 100});
+  PANEL_CREATE_REC rec{parent, panel, 7, nullptr};
+  ASSERT_EQ(cmdpanel_handler(panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0), 1);
+  plat::wnd_move(rec.window, {0, 0, 400, 60});
+  plat::wnd_show(parent, true);
+  plat::wnd_show(rec.window, true);
+  auto count = [&](std::uint32_t colour) {
+    windows.paint_pending();
+    const plat::RasterSurface* raster = windows.surface(rec.window);
+    int n = 0;
+    for (int y = 2; y < 58; ++y)
+      for (int x = 2; x < 58; ++x) n += raster->pixel(x, y) == colour;
+    return n;
+  };
+  const std::uint32_t shadow = plat::ui().system_color(plat::COLOR_BTNSHADOW);
+  EXPECT_EQ(count(0x00FF00), 0);  // no window of the scene kind is active
+  EXPECT_GT(count(shadow), 0);
+  panel_current_kind = scene_kind;
+  plat::wnd_invalidate(rec.window);
+  EXPECT_GT(count(0x00FF00), 0);
+  panel_current_kind = 0;
+  plat::wnd_set_layer(nullptr);
+}
+
 TEST_F(CommandPanelTest, HeightDraggedInLinesAndOneLineRefused) {
   int width = 0, height = 16 + 10;
   EXPECT_EQ(cmdpanel_handler(1, PANEL_REQ_RESIZE_H, reinterpret_cast<std::intptr_t>(&width),
