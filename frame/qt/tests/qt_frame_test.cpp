@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "frame/bars/bar_windows.h"
 #include "frame/bars/command_panel.h"
 #include "frame/menus/menucmd.h"
 #include "frame/settings_file/acf.h"
@@ -277,6 +278,31 @@ TEST_F(QtDragTest, AFloatingToolbarsBorderDragChangesItsRows) {
   EXPECT_EQ(panel(f)->rows, rows + 1);
   EXPECT_EQ(toolbar_control(panel(f)->window)->rows(), rows + 1);
   EXPECT_EQ(plat::wnd_capture(), nullptr);
+}
+
+// The command panel in the bottom band: its command window's slot widget
+// and its indicator where the panel's layout puts them, for two line heights.
+TEST_F(QtFrameTest, TheCommandPanelsCommandWindowAndIndicatorFollowItsLayout) {
+  const CMDPANEL saved = cmdpanel;
+  const std::int32_t p = ui_register_handler_panel(1, 3840, &cmdpanel_handler);
+  cmdpanel.panel = p;
+  dock(p, 1);
+  for (int height : {30, 18}) {
+    cmdpanel.lines = 1;
+    cmdpanel.line_height = height;
+    ASSERT_TRUE(panels_rebuild(1)) << height;
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(cmdpanel.window && cmdpanel.command_window) << height;
+    int w = 0, h = 0;
+    plat::wnd_client_size(cmdpanel.window, &w, &h);
+    plat::UiRect command{}, indicator{};
+    const int placed = cmdpanel_layout(1, {0, 0, w, h}, &command, &indicator);
+    EXPECT_EQ(plat::qtui::qt_windows()->widget(cmdpanel.command_window)->geometry(), qrect(command)) << height;
+    EXPECT_EQ(cmdpanel.indicator.left, indicator.left) << height;
+    EXPECT_EQ(cmdpanel.indicator.right, indicator.right) << height;
+    EXPECT_EQ(placed, h >= 30 ? 1 : 0) << height << " " << h;
+  }
+  cmdpanel = saved;
 }
 
 TEST_F(QtFrameTest, TheCommandWindowFromTheFactoryFillsTheCommandPanelsSlot) {
