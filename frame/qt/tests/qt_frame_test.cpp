@@ -14,6 +14,7 @@
 
 #include "frame/bars/bar_windows.h"
 #include "frame/bars/command_panel.h"
+#include "frame/bars/service_panel.h"
 #include "frame/menus/menucmd.h"
 #include "frame/settings_file/acf.h"
 #include "testing/temp_folder.h"
@@ -303,6 +304,32 @@ TEST_F(QtFrameTest, TheCommandPanelsCommandWindowAndIndicatorFollowItsLayout) {
     EXPECT_EQ(placed, h >= 30 ? 1 : 0) << height << " " << h;
   }
   cmdpanel = saved;
+}
+
+// The service panel's splitter dragged with real events far above the panel
+// stops where the lower pane begins six pixels below the client's top.
+TEST_F(QtFrameTest, TheServicePanelsSplitterNeverGoesAboveSixPixelsFromTheTop) {
+  const SERVPANEL saved = servpanel;
+  const std::int32_t p = ui_register_handler_panel(3, 3890, &servpanel_handler);
+  servpanel.panel = p;
+  dock(p, 3);
+  ASSERT_TRUE(panels_rebuild(1));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(servpanel.splitter);
+  auto* layer = plat::qtui::qt_windows();
+  QWidget* splitter = layer->widget(servpanel.splitter);
+  ASSERT_TRUE(splitter && splitter->isVisible());
+  ASSERT_GT(splitter->geometry().top(), 6);
+  QWidget* area = layer->widget(host_->band_parent());
+  QTimer::singleShot(0, [area] {
+    QTest::mouseMove(area, QPoint(area->width() - 20, 2));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(area->width() - 20, 2));
+  });
+  QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(10, 2));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(layer->widget(servpanel.splitter)->geometry(), QRect(0, 0, splitter->width(), SPLITTER_HEIGHT));
+  EXPECT_EQ(layer->widget(servpanel.lower)->geometry().top(), SPLITTER_HEIGHT);
+  servpanel = saved;
 }
 
 TEST_F(QtFrameTest, TheCommandWindowFromTheFactoryFillsTheCommandPanelsSlot) {
