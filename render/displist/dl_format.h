@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/containers/bstream.h"
 #include "geom/model/o_entity.h"
 
 enum DlCode : std::uint8_t {
@@ -140,4 +141,10 @@ inline DL_POS dl_decode_pos(const std::uint8_t* p) {
   std::memcpy(&r.offset, p + 8, 2);
   return r;
 }
+// Appends one record: its code and the payload of its size. 1, or 0 without memory.
+inline int dl_put_record(BSTREAM* s, DlCode code, const std::uint8_t* payload) {
+  const std::uint8_t c = code;
+  return bstream_write(s, 1, &c) && (dl_payload_size[code] == 0 || bstream_write(s, dl_payload_size[code], payload));
+}
+
 static_assert(sizeof(void*) == 8, "display-list payload sizes assume 64-bit pointers");
