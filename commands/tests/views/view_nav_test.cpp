@@ -1,0 +1,221 @@
+// View navigation driven through the headless frame host: scripted drags of
+// each kind, the history around them, the standard views, the projection
+// switch and the full-screen switch.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <vector>
+
+#include "commands/views/view_nav.h"
+#include "commands/views/views_setup.h"
+#include "core/msg/msg.h"
+#include "frame/window/frame_host.h"
+#include "platform/ui/window_headless.h"
+
+namespace {
+
+using E = plat::WndEvent;
+
+struct HistoryLog {
+  int pushes = 0, saves = 0, pops = 0;
+  int window_only = -1;
+};
+HistoryLog g_hist;
+
+class ViewNav : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("ORDEL_SCENE_SIZE");
+    headless_frame_host().reset();
+    plat::headless_windows().reset();
+    msg_reset();
+    g_hist = {};
+    view_nav_hooks = {};
+    view_nav_hooks.hist_push = [](int, int window_only) {
+      ++g_hist.pushes;
+      g_hist.window_only = window_only;
+    };
+    view_nav_hooks.hist_save = [](int) { ++g_hist.saves; };
+    view_nav_hooks.hist_pop = [](int) { return ++g_hist.pops, 1; };
+    nav_state = NAV_STATE{};
+    view_scene_extents[0] = {-100, -100, -10};
+    view_scene_extents[1] = {100, 100, 10};
+    views_start_layout(400, 300);
+  }
+  void TearDown() override {
+    views_free();
+    view_nav_hooks = {};
+    headless_frame_host().reset();
+    plat::headless_windows().reset();
+  }
+  static VIEW_PROJ& proj() { return view_current->proj; }
+  // The mouse moves through the points, then the left button comes up at the last.
+  static void script(const std::vector<std::pair<int, int>>& moves) {
+    for (const auto& [x, y] : moves) plat::headless_windows().queue_event({E::Move, E::Left, x, y, 0});
+    const auto [x, y] = moves.back();
+    plat::headless_windows().queue_event({E::ButtonUp, E::Left, x, y, 0});
+  }
+  static std::vector<int> said() {
+    int count = 0;
+    const _PENDING_MSG* items = msg_collected_items(&count);
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i) ids.push_back(items[i].id);
+    return ids;
+  }
+};
+
+// One view height up (the view is 300 pixels high, bottom - top + 1) triples
+// the scale; down divides it by 3; the start point stays where it was shown.
+TEST_F(ViewNav, ZoomByOneViewHeightTriplesOrDividesByThree) {
+  struct Row {
+    int dy;
+    double ratio;
+  } const rows[] = {{-300, 1.0 / 3}, {300, 3.0}};
+  for (const Row& r : rows) {
+    views_start_layout(400, 300);
+    nav_state.drag_mode = NAV_ZOOM;
+    const double scale = proj().window.scale;
+    double wx = 0, wy = 0;
+    vp2_device_to_world(&proj().window, 100, 150, &wx, &wy);
+    script({{100, 150 + r.dy / 2}, {100, 150 + r.dy}});
+    EXPECT_EQ(view_nav_run_drag(100, 150), 3);
+    EXPECT_NEAR(proj().window.scale / scale, r.ratio, 1e-9) << r.dy;
+    std::int16_t sx = 0, sy = 0;
+    vp2_world_to_device(&proj().window, wx, wy, &sx, &sy);
+    EXPECT_NEAR(sx, 100, 1) << r.dy;
+    EXPECT_NEAR(sy, 150, 1) << r.dy;
+  }
+  EXPECT_EQ(g_hist.pushes, 2);
+  EXPECT_EQ(g_hist.window_only, 1);
+  EXPECT_EQ(g_hist.saves, 2);
+  EXPECT_EQ(g_hist.pops, 0);
+}
+
+// A pan or zoom that ends where it began changes nothing: the pushed history
+// state is taken back and the view is exactly as it was.
+TEST_F(ViewNav, ADragBackToItsStartPopsTheHistory) {
+  for (int mode : {NAV_PAN, NAV_ZOOM}) {
+    g_hist = {};
+    nav_state.drag_mode = mode;
+    const VIEW_PROJ before = proj();
+    script({{150, 120}, {260, 40}, {200, 150}});
+    EXPECT_EQ(view_nav_run_drag(200, 150), 3);
+    EXPECT_EQ(g_hist.pushes, 1) << mode;
+    EXPECT_EQ(g_hist.pops, 1) << mode;
+    EXPECT_EQ(g_hist.saves, 0) << mode;
+    EXPECT_EQ(std::memcmp(&before.window, &proj().window, sizeof before.window), 0) << mode;
+  }
+}
+
+// Preview steps restore the view after each redraw, so twenty steps end where
+// one step to the same place does; a lost capture applies nothing.
+TEST_F(ViewNav, ManyPreviewStepsEndWhereOneStepDoes) {
+  for (int mode : {NAV_PAN, NAV_ORBIT}) {
+    views_start_layout(400, 300);
+    nav_state.drag_mode = mode;
+    std::vector<std::pair<int, int>> steps;
+    for (int i = 1; i <= 20; ++i) steps.push_back({200 + 5 * i, 150});
+    script(steps);
+    view_nav_run_drag(200, 150);
+    const VIEW_PROJ many = proj();
+
+    views_start_layout(400, 300);
+    script({{300, 150}});
+    view_nav_run_drag(200, 150);
+    EXPECT_NEAR(many.window.wx0, proj().window.wx0, 1e-9) << mode;
+    EXPECT_NEAR(many.window.wy0, proj().window.wy0, 1e-9) << mode;
+    EXPECT_NEAR(many.eye.x, proj().eye.x, 1e-9) << mode;
+    EXPECT_NEAR(many.eye.y, proj().eye.y, 1e-9) << mode;
+    EXPECT_NEAR(many.twist, proj().twist, 1e-9) << mode;
+  }
+  // Without a button the capture is lost: nothing is applied or pushed.
+  views_start_layout(400, 300);
+  g_hist = {};
+  const VIEW_PROJ before = proj();
+  plat::headless_windows().queue_event({E::Move, E::Left, 300, 100, 0});
+  EXPECT_EQ(view_nav_run_drag(200, 150), 3);
+  EXPECT_EQ(g_hist.pushes, 0);
+  EXPECT_EQ(std::memcmp(&before.window, &proj().window, sizeof before.window), 0);
+}
+
+// Looking straight down, a sideways orbit turns the picture: the camera stays
+// and the twist grows by the horizontal angle.
+TEST_F(ViewNav, OrbitLookingStraightDownTurnsTheTwist) {
+  nav_state.drag_mode = NAV_ORBIT;
+  nav_state.centre_mode = 0;
+  const D_POINT eye = proj().eye, target = proj().target;
+  const double twist = proj().twist;
+  const int w = proj().window.dx1 - proj().window.dx0;
+  script({{200 + w / 2, 150}});
+  view_nav_run_drag(200, 150);
+  EXPECT_NEAR(proj().eye.x, eye.x, 1e-9);
+  EXPECT_NEAR(proj().eye.y, eye.y, 1e-9);
+  EXPECT_NEAR(proj().target.z, target.z, 1e-9);
+  double turned = std::fmod(proj().twist - twist + 4 * M_PI, 2 * M_PI);
+  EXPECT_NEAR(std::min(turned, 2 * M_PI - turned), (w / 2) * M_PI / w, 1e-6);
+  EXPECT_EQ(g_hist.window_only, 0);  // a camera change
+}
+
+// Modes that move the camera itself need a perspective view.
+TEST_F(ViewNav, APerspectiveOnlyModeInAParallelViewSays13419) {
+  for (int mode : {NAV_LOOK, NAV_DOLLY, NAV_STRAFE, NAV_WALK}) {
+    msg_reset();
+    nav_state.drag_mode = mode;
+    const VIEW_PROJ before = proj();
+    script({{300, 150}});
+    EXPECT_EQ(view_nav_run_drag(200, 150), 0);
+    EXPECT_EQ(said(), std::vector<int>{MSG_NAV_PERSPECTIVE_ONLY}) << mode;
+    EXPECT_EQ(std::memcmp(&before, &proj(), sizeof before), 0) << mode;
+    plat::headless_windows().reset();
+  }
+}
+
+TEST_F(ViewNav, StandardViewsAndTheProjectionSwitch) {
+  ASSERT_EQ(view_std_view(NAV_DIMETRIC_X), 1);
+  const VIEW_PROJ dimetric = proj();
+  ASSERT_EQ(view_std_view(NAV_USER), 1);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(dimetric.to_view.m[i], proj().to_view.m[i], 1e-12) << i;
+  ASSERT_EQ(view_std_view(NAV_TOP), 1);
+  EXPECT_EQ(proj().kind, 0);
+  EXPECT_NEAR(proj().eye.z - proj().target.z, proj().distance, 1e-9);
+
+  // An empty scene: the degenerate box puts the eye 100 from the target.
+  view_scene_extents[0] = view_scene_extents[1] = {0, 0, 0};
+  ASSERT_EQ(view_std_view(NAV_FRONT), 1);
+  ASSERT_EQ(view_toggle_projection(0), 1);
+  EXPECT_EQ(proj().kind, 1);
+  EXPECT_NEAR(proj().distance, 100, 1e-9);
+  EXPECT_NEAR(proj().half_angle, M_PI / 10, 1e-12);
+  // A standard view of a perspective view stays perspective; switching back
+  // keeps eye and target.
+  ASSERT_EQ(view_std_view(NAV_LEFT), 1);
+  EXPECT_EQ(proj().kind, 1);
+  const D_POINT eye = proj().eye;
+  ASSERT_EQ(view_toggle_projection(0), 1);
+  EXPECT_EQ(proj().kind, 0);
+  EXPECT_NEAR(proj().eye.x, eye.x, 1e-9);
+  // Views that do not take part in drawing are not switched.
+  EXPECT_EQ(view_toggle_projection(1), 0);
+  EXPECT_EQ(view_toggle_projection(4), 0);
+}
+
+// Full screen and back restores the frame's rectangle to the pixel.
+TEST_F(ViewNav, MaxspaceTwiceRestoresTheFrame) {
+  HeadlessFrameHost& host = headless_frame_host();
+  const plat::UiRect rect{10, 20, 810, 620};
+  host.set_frame_rect(rect);
+  EXPECT_EQ(cmd_maxspace(), 3);
+  EXPECT_TRUE(host.full_screen());
+  EXPECT_TRUE(host.maximized());
+  EXPECT_EQ(cmd_maxspace(), 3);
+  EXPECT_FALSE(host.full_screen());
+  EXPECT_FALSE(host.maximized());
+  const plat::UiRect after = host.frame_rect();
+  EXPECT_EQ(after.left, rect.left);
+  EXPECT_EQ(after.top, rect.top);
+  EXPECT_EQ(after.right, rect.right);
+  EXPECT_EQ(after.bottom, rect.bottom);
+}
+
+}  // namespace
