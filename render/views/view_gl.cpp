@@ -12,6 +12,7 @@
 #include "render/ops/render_hooks.h"
 #include "render/views/view_cull.h"
 #include "render/views/view_hist.h"
+#include "render/views/view_pick.h"
 
 VIEW_PANEL_HOST view_panel_host;
 VIEW_GL_HOOKS view_gl_hooks;
@@ -104,6 +105,37 @@ GL_CTX* tested_view_context() {
   return open_gl(v) ? v.render_ctx : nullptr;
 }
 
+// The objects the last selection-mode pick hit, in drawing order.
+std::vector<ENT_HEADER*> g_selected;
+
+// A pick in selection mode: the scratch view's picture restricted to the
+// pick rectangle (sub, of the panel), each object drawn in its own selection
+// pass; the objects that left a hit, in order.
+int select_objects(VIEW_REC* scratch, const std::int16_t sub[4], const OMOD_TYPESET*) {
+  g_selected.clear();
+  if (!view_gl_hooks.draw_selectable || !make_current(*scratch)) return -1;
+  int n = 0;
+  while (n < VIEW_COUNT - 1 && view_array[n].render_ctx != scratch->render_ctx) ++n;
+  const int rect[4] = {sub[0], sub[1], sub[2], sub[3]};
+  view_setup_projection(scratch, rect, 0, view_depth_margin, mode1_flag(*scratch), background_of(n));
+  for (int i = 0;; ++i) {
+    void* object = nullptr;
+    draw_ops.pick_begin();
+    const int drawn = view_gl_hooks.draw_selectable(n, i, &object);
+    std::uint32_t depth = 0;
+    const int hit = draw_ops.pick_end(&depth);
+    if (!drawn) break;
+    if (hit) g_selected.push_back(static_cast<ENT_HEADER*>(object));
+  }
+  return static_cast<int>(g_selected.size());
+}
+
+int selected_hit(int i, ENT_HEADER** top, ENT_HEADER** drawn) {
+  if (i < 0 || i >= static_cast<int>(g_selected.size())) return 0;
+  *top = *drawn = g_selected[static_cast<std::size_t>(i)];
+  return 1;
+}
+
 int g_saved_modes[VIEW_COUNT];
 void leave_gl() { view_gl_modes_save(g_saved_modes); }
 void back_to_gl() { view_gl_modes_restore(g_saved_modes); }
@@ -118,6 +150,8 @@ void view_gl_hooks_install() {
   render_hooks.tested_view_context = &tested_view_context;
   render_hooks.views_leave_gl = &leave_gl;
   render_hooks.views_back_to_gl = &back_to_gl;
+  view_pick_hooks.gl_select = &select_objects;
+  view_pick_hooks.gl_hit = &selected_hit;
 }
 
 int view_gl_mode(int view) {

@@ -55,6 +55,10 @@ struct VIEW_GL_HOOKS {
   void (*history_store)(int view) = nullptr;
   // Rebuilds the display lists from the scene's objects (null: all); 1 done.
   int (*rebuild_lists)(void* objects) = nullptr;
+  // The scene's objects one by one for a pick in selection mode: draws the
+  // index-th object (through the drawing operations) and gives it; 0 when
+  // there is none of that index.
+  int (*draw_selectable)(int view, int index, void** object) = nullptr;
 };
 extern VIEW_GL_HOOKS view_gl_hooks;
 

@@ -13,6 +13,7 @@
 #include "render/tests/gl/gl_fixture.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
+#include "render/views/view_pick.h"
 #include "testing/picture_compare.h"
 
 namespace {
@@ -217,23 +218,25 @@ struct PassQuad {
 const PassQuad kQuads[] = {{10, 10, 30, 20}, {40, 5, 60, 40}};
 const int kQuadColours[] = {46, 190};
 
-int draw_quads(int) {
-  for (int q = 0; q < 2; ++q) {
-    const PassQuad& d = kQuads[q];
-    std::vector<float> positions;
-    std::vector<std::uint16_t> indices;
-    for (int y = d.y0; y < d.y1; ++y) {
-      positions.insert(positions.end(), {d.x0 + 0.0f, y + 0.5f, 0, float(d.x1), y + 0.5f, 0});
-      indices.push_back(static_cast<std::uint16_t>(indices.size()));
-      indices.push_back(static_cast<std::uint16_t>(indices.size()));
-    }
-    mesh_batch = MESH_BATCH{};
-    mesh_batch.seg_positions = positions.data();
-    mesh_batch.seg_indices = indices.data();
-    mesh_batch.seg_count = static_cast<int>(indices.size() / 2);
-    mesh_batch.current_colour = static_cast<std::uint8_t>(kQuadColours[q]);
-    draw_ops.draw_segments();
+void draw_quad(int q) {
+  const PassQuad& d = kQuads[q];
+  std::vector<float> positions;
+  std::vector<std::uint16_t> indices;
+  for (int y = d.y0; y < d.y1; ++y) {
+    positions.insert(positions.end(), {d.x0 + 0.0f, y + 0.5f, 0, float(d.x1), y + 0.5f, 0});
+    indices.push_back(static_cast<std::uint16_t>(indices.size()));
+    indices.push_back(static_cast<std::uint16_t>(indices.size()));
   }
+  mesh_batch = MESH_BATCH{};
+  mesh_batch.seg_positions = positions.data();
+  mesh_batch.seg_indices = indices.data();
+  mesh_batch.seg_count = static_cast<int>(indices.size() / 2);
+  mesh_batch.current_colour = static_cast<std::uint8_t>(kQuadColours[q]);
+  draw_ops.draw_segments();
+}
+
+int draw_quads(int) {
+  for (int q = 0; q < 2; ++q) draw_quad(q);
   return 1;
 }
 
@@ -266,6 +269,42 @@ TEST_F(ViewGl, APassOnEglShowsTheBackgroundAndTheQuads) {
       want.rgba.insert(want.rgba.end(), c.begin(), c.end());
     }
   EXPECT_EQ(ordel_test::picture_mismatch(ordel_test::png_bytes_of(want), ordel_test::png_bytes_of(got)), "");
+}
+
+// A rectangle pick in an OpenGL view: the objects are drawn one by one in
+// selection mode inside the rectangle; only the quad it covers is hit, once.
+ENT_HEADER g_quad_objects[2]{};
+int draw_selectable_quad(int, int index, void** object) {
+  if (index >= 2) return 0;
+  draw_quad(index);
+  *object = &g_quad_objects[index];
+  return 1;
+}
+
+TEST_F(ViewGl, ARectanglePickInAnOpenGlViewGoesThroughSelectionMode) {
+  view_gl_hooks_install();
+  view_gl_hooks.draw_selectable = &draw_selectable_quad;
+  ASSERT_EQ(view_set_gl_mode(0, 0), 1);
+  OMOD_TYPESET types{};
+  PICK_HIT hit{};
+  struct Row {
+    float c1[2], c2[2];
+    ENT_HEADER* first;  // null: no hit
+  } const rows[] = {
+      {{42, 8}, {58, 30}, &g_quad_objects[1]},  // inside the second quad
+      {{5, 12}, {25, 14}, &g_quad_objects[0]},  // across the first
+      {{32, 25}, {38, 45}, nullptr},            // between them
+  };
+  for (const Row& r : rows) {
+    hit = PICK_HIT{};
+    const int first = view_pick_in_rect(r.c1, r.c2, &view_array[0], 1, &types, &hit, 0);
+    EXPECT_EQ(first, r.first ? 0 : 2) << r.c1[0];
+    if (r.first) {
+      EXPECT_EQ(hit.top, r.first);
+      EXPECT_EQ(view_pick_in_rect(r.c1, r.c2, &view_array[0], 0, &types, &hit, 0), 2) << r.c1[0];
+    }
+  }
+  view_pick_hooks = {};
 }
 
 }  // namespace
