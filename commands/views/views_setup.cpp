@@ -11,6 +11,7 @@
 #include "frame/window/frame_host.h"
 #include "render/ops/render_hooks.h"
 #include "render/views/view_gl.h"
+#include "render/views/view_hist.h"
 
 namespace {
 
@@ -33,10 +34,12 @@ void views_start() {
   frame_host().scene_client_size(&w, &h);
   if (w <= 0 || h <= 0) w = 800, h = 600;
   views_start_layout(w, h);
+  view_hist_init(1);
 }
 
 void views_stop() {
   view_gl_destroy_all();
+  view_hist_free();
   views_free();
 }
 
@@ -77,9 +80,16 @@ void views_layer_init() {
   view_gl_hooks_install();
   subsystems[SUB_SCENE_MODEL] = {&views_start, &views_stop};
   views_release_streams = &release_streams;
+  frame_seams.views.release = &view_gl_destroy_all;
   frame_seams.menuid.view_navigation = &navigation_menu;
   frame_seams.menuid.dynamic_view_mode = [] { return nav_state.menu_state; };
   frame_seams.menuid.space_maximised = [] { return nav_state.maxspace ? 1 : 0; };
+  settings_neighbours.layout_view_count = [](std::int32_t layout) {
+    return layout >= 0 && layout < VIEW_LAYOUTS ? static_cast<int>(view_layout_count[layout]) : 1;
+  };
+  settings_neighbours.view_states_make = [] {
+    if (view_hist) view_layout_save_all();
+  };
   settings_neighbours.view_in_layout = [](int view) {
     return view >= 0 && view < VIEW_COUNT && (view_array[view].flags & VIEW_MEMBER) ? 1 : 0;
   };
