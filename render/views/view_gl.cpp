@@ -602,6 +602,13 @@ int view_redraw_all(void* objects) {
 
 void view_redraw_one(int view) { view_prepare_draw(view, 0); }
 
+int view_refresh_current() {
+  const int view = view_current_index;
+  if (view_array[view].flags & VIEW_GL) view_set_gl_mode(view, 1);
+  view_prepare_draw(view, 1);
+  return 3;
+}
+
 void view_gl_redraw_step(int view) {
   if (!valid(view)) return;
   VIEW_REC& v = view_array[view];

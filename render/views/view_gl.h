@@ -128,6 +128,8 @@ void view_prepare_draw(int view, int draw_frame);
 void view_prepare_all_gl();
 int view_redraw_all(void* objects);
 void view_redraw_one(int view);
+// The current view drawn plain and alone; the command result 3.
+int view_refresh_current();
 // A navigation step's redraw of an OpenGL view: cleared in the current view's
 // background, the scene drawn, presented.
 void view_gl_redraw_step(int view);

@@ -200,6 +200,31 @@ TEST_F(ViewNav, StandardViewsAndTheProjectionSwitch) {
   EXPECT_EQ(view_toggle_projection(4), 0);
 }
 
+// The middle button pans as a pan drag does; other buttons do not end it. A
+// quit met in the loop ends the drag unapplied and stays asked for.
+TEST_F(ViewNav, MiddleButtonPanAndAQuitInTheLoop) {
+  const double wx0 = proj().window.wx0, wy0 = proj().window.wy0, scale = proj().window.scale;
+  plat::headless_windows().queue_event({E::Move, E::Left, 150, 150, 0});
+  plat::headless_windows().queue_event({E::ButtonUp, E::Left, 140, 150, 0});
+  plat::headless_windows().queue_event({E::ButtonUp, E::Middle, 120, 170, 0});
+  view_mid_button_pan(200, 150);
+  EXPECT_NEAR(proj().window.wx0 - wx0, 80 * scale, 1e-6);
+  EXPECT_NEAR(proj().window.wy0 - wy0, 20 * scale, 1e-6);
+  EXPECT_EQ(nav_state.drag_mode, NAV_PAN);
+  EXPECT_EQ(g_hist.saves, 1);
+
+  g_hist = {};
+  const VIEW_PROJ before = proj();
+  plat::headless_windows().queue_event({E::Move, E::Left, 250, 150, 0});
+  plat::headless_windows().queue_event({E::Quit, E::Left, 0, 0, 0});
+  plat::headless_windows().queue_event({E::ButtonUp, E::Left, 250, 150, 0});
+  EXPECT_EQ(view_nav_run_drag(200, 150), 3);
+  EXPECT_EQ(g_hist.pushes, 0);
+  EXPECT_EQ(std::memcmp(&before.window, &proj().window, sizeof before.window), 0);
+  const std::int32_t go_on = 1;
+  EXPECT_FALSE(headless_frame_host().pump_until(&go_on));  // the quit is asked for again
+}
+
 // Full screen and back restores the frame's rectangle to the pixel.
 TEST_F(ViewNav, MaxspaceTwiceRestoresTheFrame) {
   HeadlessFrameHost& host = headless_frame_host();
