@@ -225,6 +225,44 @@ TEST_F(ViewNav, MiddleButtonPanAndAQuitInTheLoop) {
   EXPECT_FALSE(headless_frame_host().pump_until(&go_on));  // the quit is asked for again
 }
 
+// The navigation command's prompt answered from a list: options act in turn,
+// a picked point drags, a cancel ends the command with 3 and "done" with 0.
+struct PromptAnswer {
+  int result, keyword, x, y;
+};
+std::vector<PromptAnswer> g_answers;
+int scripted_prompt(int, const std::int32_t*, D_POINT*, int* x, int* y, int* keyword) {
+  if (g_answers.empty()) return 2;
+  const PromptAnswer a = g_answers.front();
+  g_answers.erase(g_answers.begin());
+  *keyword = a.keyword;
+  *x = a.x;
+  *y = a.y;
+  return a.result;
+}
+
+TEST_F(ViewNav, TheCommandTakesOptionsAndPointsUntilCancelled) {
+  view_nav_hooks.point_prompt = &scripted_prompt;
+  // Zoom mode, a point dragged one view height up, the projection switched.
+  g_answers = {{6, NAV_ZOOM, 0, 0}, {3, 0, 200, 150}, {6, NAV_PERSPECTIVE, 0, 0}};
+  script({{200, -150}});
+  EXPECT_EQ(cmd_dpan(), 3);
+  EXPECT_EQ(g_hist.saves, 1);  // the zoom was applied
+  EXPECT_EQ(nav_state.drag_mode, NAV_ZOOM);
+  EXPECT_EQ(proj().kind, 1);
+  EXPECT_EQ(nav_state.menu_state, 0);
+  // "Parallel" in a perspective view switches back; "done" ends with 0.
+  g_answers = {{6, NAV_PARALLEL, 0, 0}, {6, NAV_CENTRE_WINDOW, 0, 0}, {6, NAV_DONE, 0, 0}};
+  EXPECT_EQ(cmd_dview(), 0);
+  EXPECT_EQ(proj().kind, 0);
+  EXPECT_EQ(nav_state.centre_mode, 2);
+  EXPECT_EQ(nav_state.drag_mode, NAV_ORBIT);
+  // Another prompt result ends the command with it.
+  g_answers = {{0, 0, 0, 0}};
+  EXPECT_EQ(cmd_dzoom(), 0);
+  EXPECT_TRUE(g_answers.empty());
+}
+
 // Full screen and back restores the frame's rectangle to the pixel.
 TEST_F(ViewNav, MaxspaceTwiceRestoresTheFrame) {
   HeadlessFrameHost& host = headless_frame_host();

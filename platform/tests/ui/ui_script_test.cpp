@@ -101,7 +101,9 @@ TEST_F(UiAnswerScript, MouseLinesFeedTheCaptureLoop) {
   for (const Want& w : wants) {
     const WndEvent e = wnd_next_event();
     EXPECT_EQ(e.kind, w.kind);
-    if (e.kind != WndEvent::Move) EXPECT_EQ(e.button, w.button);
+    if (e.kind != WndEvent::Move) {
+      EXPECT_EQ(e.button, w.button);
+    }
     EXPECT_EQ(e.x, w.x);
     EXPECT_EQ(e.y, w.y);
   }
