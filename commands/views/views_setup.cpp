@@ -27,7 +27,14 @@ void panel_move(void* panel, int x, int y, int w, int h) {
 void panel_show(void* panel, int show) { frame_host().show_render_panel(panel, show != 0); }
 void panel_destroy(void* panel) { frame_host().destroy_render_panel(panel); }
 void panel_user(void* panel, std::intptr_t value) { frame_host().set_render_panel_user(panel, value); }
-bool panel_size(void* panel, int* width, int* height) { return frame_host().render_panel_size(panel, width, height); }
+// A render panel's client size; any other window's from the toolkit.
+bool panel_size(void* window, int* width, int* height) {
+  if (frame_host().render_panel_size(window, width, height)) return true;
+  const plat::UiRect r = plat::ui().window_rect(window);
+  *width = r.right - r.left;
+  *height = r.bottom - r.top;
+  return true;
+}
 
 void views_start() {
   int w = 0, h = 0;
