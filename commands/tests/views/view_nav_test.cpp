@@ -263,6 +263,33 @@ TEST_F(ViewNav, TheCommandTakesOptionsAndPointsUntilCancelled) {
   EXPECT_TRUE(g_answers.empty());
 }
 
+// Walking: the cursor goes to the view's centre; each move away from it turns
+// the sight (the eye stays) and the cursor comes back; a button ends the walk
+// with 1, a capture lost before any step with 0.
+TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
+  view_scene_extents[0] = {-10, -10, -10};
+  view_scene_extents[1] = {10, 10, 10};
+  ASSERT_EQ(view_std_view(NAV_FRONT), 1);
+  ASSERT_EQ(view_toggle_projection(0), 1);
+  nav_state.drag_mode = NAV_WALK;
+  const VP2_MAP& w = proj().window;
+  const int cx = (w.dx0 + w.dx1) / 2, cy = (w.dy0 + w.dy1) / 2;
+  EXPECT_EQ(view_nav_walk(), 0);  // nothing queued: the capture is lost at once
+  int x = 0, y = 0;
+  headless_frame_host().cursor_position(&x, &y);
+  EXPECT_EQ(x, cx);
+  EXPECT_EQ(y, cy);
+
+  const D_POINT eye = proj().eye, target = proj().target;
+  plat::headless_windows().queue_event({E::Move, E::Left, cx + 40, cy, 0});
+  plat::headless_windows().queue_event({E::ButtonDown, E::Left, cx, cy, 0});
+  EXPECT_EQ(view_nav_walk(), 1);
+  EXPECT_NEAR(proj().eye.x, eye.x, 1e-9);
+  EXPECT_NEAR(proj().eye.y, eye.y, 1e-9);
+  EXPECT_GT(std::fabs(proj().target.x - target.x), 1e-3);
+  EXPECT_TRUE(plat::headless_windows().cursor_shown());
+}
+
 // Full screen and back restores the frame's rectangle to the pixel.
 TEST_F(ViewNav, MaxspaceTwiceRestoresTheFrame) {
   HeadlessFrameHost& host = headless_frame_host();
