@@ -528,6 +528,7 @@ int rectf_pick_test(const float c1[2], const float c2[2], ENT_HEADER* object, in
   g_examined = 0;
   OMOD_WALK w;
   omod_walk_init(&w);
+  w.mode = 0;  // every object meets the visit, simple ones too
   w.user[0] = reinterpret_cast<std::intptr_t>(&t);
   w.pre = &window_visit;
   const int r = omod_walk_object(object, &w);
