@@ -9,6 +9,17 @@ namespace {
 int device_width(const VP2_MAP* m) { return static_cast<std::int16_t>(m->dx1 - m->dx0); }
 int device_height(const VP2_MAP* m) { return static_cast<std::int16_t>(m->dy1 - m->dy0); }
 
+// World units per device unit on each axis; 0 for a degenerate window or a
+// device rectangle without width or height (a minimised window: dividing by
+// it would put NaN into every pixel).
+int axis_scales(const VP2_MAP* m, double* sx, double* sy) {
+  const int w = device_width(m), h = device_height(m);
+  if (m->wx0 == m->wx1 || m->wy0 == m->wy1 || w == 0 || h == 0) return 0;
+  *sy = (m->wy1 - m->wy0) / h;
+  *sx = (m->wx1 - m->wx0) / w;
+  return 1;
+}
+
 }  // namespace
 
 VP2_MAP* vp2_init(VP2_MAP* map) {
@@ -17,12 +28,9 @@ VP2_MAP* vp2_init(VP2_MAP* map) {
 }
 
 int vp2_update(VP2_MAP* m) {
-  if (m->wx0 == m->wx1 || m->wy0 == m->wy1) return 1;
+  double sx, sy;
+  if (!axis_scales(m, &sx, &sy)) return 1;
   const int w = device_width(m), h = device_height(m);
-  // A minimised window has no scale; dividing by it would put NaN into every pixel.
-  if (w == 0 || h == 0) return 1;
-  const double sy = (m->wy1 - m->wy0) / h;
-  const double sx = (m->wx1 - m->wx0) / w;
   if (sy > sx) {
     m->scale = sy;
     const double g = (w * sy - (m->wx1 - m->wx0)) / 2;
@@ -98,11 +106,9 @@ int vp2_resize_device_fit(VP2_MAP* m, std::int16_t x0, std::int16_t y0, std::int
 }
 
 int vp2_fit_device_to_window(VP2_MAP* m) {
-  if (m->wx0 == m->wx1 || m->wy0 == m->wy1) return 1;
+  double sx, sy;
+  if (!axis_scales(m, &sx, &sy)) return 1;
   const int w = device_width(m), h = device_height(m);
-  if (w == 0 || h == 0) return 1;
-  const double sy = (m->wy1 - m->wy0) / h;
-  const double sx = (m->wx1 - m->wx0) / w;
   if (sy > sx) {
     m->scale = sy;
     const int g = static_cast<int>((w - (m->wx1 - m->wx0) / sy) / 2);

@@ -1,5 +1,6 @@
 #include "render/views/view_pick.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -37,24 +38,78 @@ int user_break() { return view_pick_hooks.break_poll && view_pick_hooks.break_po
 
 int gl_mode2(const VIEW_REC* v) { return (v->flags & VIEW_GL) && !(v->flags & VIEW_GL_MODE1); }
 
-// Reads one record at the reader: its code and payload; 0 for an unknown code.
-int read_record(std::uint8_t* code, std::uint8_t payload[DL_PAYLOAD_MAX]) {
-  bstream_read(1, code);
-  if (*code >= DL_CODE_COUNT) return 0;
-  if (dl_payload_size[*code]) bstream_read(dl_payload_size[*code], payload);
-  return 1;
-}
+// The walks read records straight from the chunks: a record inside one chunk
+// is a pointer into it, with none of the shared reader's bookkeeping, which
+// costs more than the clipping on a long list. Past the last chunk reads give
+// zeros, the end code.
+struct Cursor {
+  BSTREAM_CHUNK* chunk;
+  std::uint16_t offset;
 
-void skip_bytes(std::int32_t n) {
-  std::uint8_t scratch[256];
-  while (n > 0) {
-    const std::int32_t k = n < 256 ? n : 256;
-    bstream_read(k, scratch);
-    n -= k;
+  explicit Cursor(DL_POS p) : chunk(static_cast<BSTREAM_CHUNK*>(p.chunk)), offset(p.offset) {}
+  DL_POS pos() const { return {chunk, offset}; }
+
+  // n bytes: in place when they lie in one chunk, else copied into scratch.
+  const std::uint8_t* take(int n, std::uint8_t* scratch) {
+    if (chunk && offset + n <= BSTREAM_CHUNK_SIZE) {
+      const std::uint8_t* p = chunk->payload + (offset - BSTREAM_HEAD);
+      offset = static_cast<std::uint16_t>(offset + n);
+      return p;
+    }
+    std::uint8_t* dst = scratch;
+    while (n > 0 && chunk) {
+      const int k = std::min(BSTREAM_CHUNK_SIZE - offset, n);
+      std::memcpy(dst, chunk->payload + (offset - BSTREAM_HEAD), k);
+      dst += k;
+      n -= k;
+      offset = static_cast<std::uint16_t>(offset + k);
+      if (n > 0) {
+        chunk = chunk->next;
+        offset = BSTREAM_HEAD;
+      }
+    }
+    if (n > 0) std::memset(dst, 0, n);
+    return scratch;
   }
-}
+  void skip(std::int32_t n) {
+    while (n > 0 && chunk) {
+      const std::int32_t k = std::min<std::int32_t>(BSTREAM_CHUNK_SIZE - offset, n);
+      n -= k;
+      offset = static_cast<std::uint16_t>(offset + k);
+      if (n > 0) {
+        chunk = chunk->next;
+        offset = BSTREAM_HEAD;
+      }
+    }
+  }
+  // The next record's code and payload; 0 for an unknown code.
+  int record(std::uint8_t* code, const std::uint8_t** payload, std::uint8_t* scratch) {
+    // The usual case: the whole record lies in this chunk.
+    if (chunk && offset + 1 + DL_PAYLOAD_MAX <= BSTREAM_CHUNK_SIZE) {
+      const std::uint8_t* p = chunk->payload + (offset - BSTREAM_HEAD);
+      *code = p[0];
+      if (*code >= DL_CODE_COUNT) return 0;
+      *payload = p + 1;
+      // The frequent sizes by branch, not by a table load: a predicted branch
+      // lets the next record's read start before this code is known.
+      int size;
+      if (*code == DL_SEGMENT || *code == DL_OBJECT)
+        size = 16;
+      else
+        size = dl_payload_size[*code];
+      offset = static_cast<std::uint16_t>(offset + 1 + size);
+      return 1;
+    }
+    *code = *take(1, scratch);
+    if (*code >= DL_CODE_COUNT) return 0;
+    *payload = take(dl_payload_size[*code], scratch);
+    return 1;
+  }
+};
 
-int segment_meets(const float low[2], const float high[2], const float s[4]) {
+// Most segments of a long list miss on one side: that test inline, the clipping out of line.
+inline int segment_meets(const float low[2], const float high[2], const float s[4]) {
+  if (rectf_outcode(low, high, s) & rectf_outcode(low, high, s + 2)) return 0;
   return rectf_clip_segment(low, high, s, s + 2);
 }
 
@@ -172,15 +227,16 @@ int displist_inside(ENT_HEADER* object, int view, const float low[2], const floa
   const DL_POS pos = object->view_pos[view];
   if (!pos.chunk) return 1;
   g_examined = 1;
-  bstream_reader_open({static_cast<BSTREAM_CHUNK*>(pos.chunk), pos.offset});
+  Cursor in(pos);
   int tested = 0, starts = 0, ok = 1;
   for (;;) {
     if (user_break()) {
       ok = 0;
       break;
     }
-    std::uint8_t code, p[DL_PAYLOAD_MAX];
-    if (!read_record(&code, p)) {
+    std::uint8_t code, scratch[DL_PAYLOAD_MAX];
+    const std::uint8_t* p;
+    if (!in.record(&code, &p, scratch)) {
       contour_error(200);
       ok = 0;
       break;
@@ -203,7 +259,7 @@ int displist_inside(ENT_HEADER* object, int view, const float low[2], const floa
         ok = 0;
         break;
       }
-      skip_bytes(static_cast<std::int32_t>(g.count) * DL_SEGITEM_SIZE);
+      in.skip(static_cast<std::int32_t>(g.count) * DL_SEGITEM_SIZE);
       tested = 1;
     } else if (code == DL_POINT) {
       const DlPoint d = dl_decode_point(p);
@@ -222,8 +278,7 @@ int displist_inside(ENT_HEADER* object, int view, const float low[2], const floa
       }
       tested = 1;
     } else if (code == DL_CONTINUE) {
-      const DL_POS c = dl_decode_pos(p);
-      bstream_reader_open({static_cast<BSTREAM_CHUNK*>(c.chunk), c.offset});
+      in = Cursor(dl_decode_pos(p));
     }
   }
   bstream_reader_reset();
@@ -363,15 +418,16 @@ int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const
   // A continued walk passes over the rest of the object it hit last.
   int skipping = start_mode == 0 || start_mode == 2;
   int starts = 0;
-  bstream_reader_open({static_cast<BSTREAM_CHUNK*>(pick_position.chunk), pick_position.offset});
+  Cursor in(pick_position);
   auto finish = [](int result) {
     bstream_reader_reset();
     return result;
   };
   for (;;) {
     if (user_break()) return finish(1);
-    std::uint8_t code, p[DL_PAYLOAD_MAX];
-    if (!read_record(&code, p)) {
+    std::uint8_t code, scratch[DL_PAYLOAD_MAX];
+    const std::uint8_t* p;
+    if (!in.record(&code, &p, scratch)) {
       contour_error(200);
       return finish(1);
     }
@@ -382,10 +438,13 @@ int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const
       case DL_OBJECT: {
         if (one_object && starts) return finish(2);
         ++starts;
-        const DlObject o = dl_decode_object(p);
-        skipping = (o.flags & mask) || !typeset_test(types, o.type);
+        std::int32_t type;
+        std::uint16_t flags;
+        std::memcpy(&type, p + 8, 4);
+        std::memcpy(&flags, p + 14, 2);
+        skipping = (flags & mask) || !typeset_test(types, type);
         if (!skipping) {
-          hit->top = hit->drawn = o.object;
+          hit->top = hit->drawn = static_cast<ENT_HEADER*>(dl_decode_pointer(p));
           hit->sub_item = nullptr;
           hit->sub_index = 0;
         }
@@ -416,8 +475,8 @@ int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const
         int left = g.count;
         if (!skipping && box_meets(low, high, g.box)) {
           while (left > 0) {
-            std::uint8_t item[DL_SEGITEM_SIZE];
-            bstream_read(DL_SEGITEM_SIZE, item);
+            std::uint8_t buffer[DL_SEGITEM_SIZE];
+            const std::uint8_t* item = in.take(DL_SEGITEM_SIZE, buffer);
             --left;
             const DlSegItem it = dl_decode_segitem(item);
             if (segment_meets(low, high, it.p)) {
@@ -426,7 +485,7 @@ int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const
             }
           }
         }
-        skip_bytes(static_cast<std::int32_t>(left) * DL_SEGITEM_SIZE);
+        in.skip(static_cast<std::int32_t>(left) * DL_SEGITEM_SIZE);
         break;
       }
       case DL_POINT:
@@ -454,8 +513,7 @@ int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const
         if (pick_inserts.count > 0) --pick_inserts.count;
         break;
       case DL_CONTINUE: {
-        const DL_POS c = dl_decode_pos(p);
-        bstream_reader_open({static_cast<BSTREAM_CHUNK*>(c.chunk), c.offset});
+        in = Cursor(dl_decode_pos(p));
         break;
       }
       default:
@@ -463,13 +521,10 @@ int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const
     }
     if (hit_element == -2) continue;
     hit->element = static_cast<std::int16_t>(hit_element);
-    BSTREAM_POS after;
-    bstream_reader_tell(&after);
-    pick_position = {after.chunk, after.offset};
+    pick_position = in.pos();
     if (!resolve) return finish(0);
     if (pick_hit_load_geometry(&pick_inserts, hit)) return finish(0);
     // Passed over: on with the next object.
-    bstream_reader_open(after);
     skipping = 1;
   }
 }
@@ -528,6 +583,7 @@ int rectf_pick_test(const float c1[2], const float c2[2], ENT_HEADER* object, in
   g_examined = 0;
   OMOD_WALK w;
   omod_walk_init(&w);
+  w.mode = 0;  // every object meets the visit, simple ones too
   w.user[0] = reinterpret_cast<std::intptr_t>(&t);
   w.pre = &window_visit;
   const int r = omod_walk_object(object, &w);

@@ -70,3 +70,28 @@ inline int view_is_perspective(const VIEW_REC* v) { return v->proj.kind == 1; }
 // The camera of a view: its kind, eye, target, lens, twist and clips (1),
 // 0 when eye and target coincide.
 int view_get_camera(const VIEW_REC* view, VIEW_CAMERA* camera);
+
+// The other names callers know these operations by.
+inline int seg_init(VIEW_CAMERA* camera, const D_POINT* eye, const D_POINT* target, int parallel) {
+  return viewdef_init(camera, eye, target, parallel);
+}
+inline int seg_set_angle(VIEW_CAMERA* camera, double angle) { return viewdef_set_twist(camera, angle); }
+// Applies a camera to a view for the box (world corners): 1, 0 when refused.
+inline int out2d_segment(VIEW_REC* view, const VIEW_CAMERA* camera, const D_POINT* box_min, const D_POINT* box_max) {
+  return view_setup(&view->proj, camera, box_min, box_max);
+}
+inline int view_window_pan(VIEW_REC* view, int* bits, double dx, double dy) {
+  return view_pan(&view->proj, bits, dx, dy);
+}
+inline int view_window_zoom(VIEW_REC* view, int* bits, double factor, const D_POINT* fixed) {
+  return view_zoom_about(&view->proj, bits, factor, fixed);
+}
+inline int out2d_set_device_rect(VIEW_REC* view, std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t y1) {
+  return view_set_device_rect_plain(&view->proj, x0, y0, x1, y1);
+}
+inline int view_clip_point(const VIEW_REC* view, const D_POINT* world, D_POINT* out) {
+  return viewdef_project_point(&view->proj, world, out);
+}
+inline int out2d_project_point_f(const VIEW_REC* view, const D_POINT* world, float out[2]) {
+  return viewdef_project_point_f(&view->proj, world, out);
+}
