@@ -104,6 +104,29 @@ TEST_F(ViewGl, APlainViewToggledTwiceIsPlainWithItsPanelGone) {
   EXPECT_EQ(said(), (std::vector<int>{MSG_VIEW_MISSING, MSG_VIEW_OUT_OF_RANGE}));
 }
 
+// Setting a view's OpenGL mode switches it on or off as needed; the layout
+// hides every panel, then places the open OpenGL views' again, and a view
+// whose panel cannot be made loses its OpenGL flag.
+TEST_F(ViewGl, ModesAndTheLayoutOfPanels) {
+  struct Row {
+    int mode, answer, gl_mode_after;
+  } const rows[] = {{1, 1, 1}, {2, 1, 2}, {0, 1, 0}, {2, 1, 2}, {5, 3, 2}, {0, 1, 0}, {0, 1, 0}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(view_set_gl_flag(0, r.mode), r.answer) << r.mode;
+    EXPECT_EQ(view_gl_mode(0), r.gl_mode_after) << r.mode;
+  }
+  ASSERT_EQ(view_set_gl_mode(0, 0), 1);
+  g_panels.shown = 0;
+  view_gl_layout();
+  EXPECT_EQ(g_panels.shown, 1);
+  // The panel gone and none to be made: the view is plain again.
+  view_gl_destroy(0);
+  view_array[0].flags |= VIEW_GL;
+  view_panel_host.create = [](int, int, int, int, int) -> void* { return nullptr; };
+  view_gl_layout();
+  EXPECT_EQ(view_gl_mode(0), 0);
+}
+
 TEST_F(ViewGl, BufferModeTwoCountsEveryOpenGlViewAsRendered) {
   VIEW_REC& v = view_array[0];
   v.flags |= VIEW_GL;  // no context: the back end is not asked
