@@ -281,6 +281,9 @@ TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
   EXPECT_EQ(y, cy);
 
   const D_POINT eye = proj().eye, target = proj().target;
+  // A plain view shows the walk glyph in the screen map: a plus of 15 by 5.
+  std::vector<std::uint8_t> map(400 * 300, 0);
+  nav_screen_map = {map.data(), 400, 300, {0, 0, -1, -1}};
   plat::headless_windows().queue_event({E::Move, E::Left, cx + 40, cy, 0});
   plat::headless_windows().queue_event({E::ButtonDown, E::Left, cx, cy, 0});
   EXPECT_EQ(view_nav_walk(), 1);
@@ -288,6 +291,14 @@ TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
   EXPECT_NEAR(proj().eye.y, eye.y, 1e-9);
   EXPECT_GT(std::fabs(proj().target.x - target.x), 1e-3);
   EXPECT_TRUE(plat::headless_windows().cursor_shown());
+  const auto at = [&](int px, int py) { return map[static_cast<std::size_t>(py * 400 + px)]; };
+  EXPECT_NE(at(cx + 7, cy + 2), 0);
+  EXPECT_NE(at(cx - 2, cy - 7), 0);
+  EXPECT_EQ(at(cx + 8, cy), 0);
+  EXPECT_EQ(at(cx + 3, cy + 3), 0);
+  EXPECT_EQ(nav_screen_map.dirty[0], cx - 10);
+  EXPECT_EQ(nav_screen_map.dirty[3], cy + 10);
+  nav_screen_map = {};
 }
 
 // Full screen and back restores the frame's rectangle to the pixel.
