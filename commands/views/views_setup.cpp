@@ -90,6 +90,7 @@ void views_layer_init() {
   frame_seams.views.release = &view_gl_destroy_all;
   frame_seams.menuid.view_navigation = &navigation_menu;
   frame_seams.menuid.dynamic_view_mode = [] { return nav_state.menu_state; };
+  frame_seams.menuid.drawing_mode = [] { return view_current ? view_gl_mode(view_current_index) : -1; };
   frame_seams.menuid.space_maximised = [] { return nav_state.maxspace ? 1 : 0; };
   settings_neighbours.layout_view_count = [](std::int32_t layout) {
     return layout >= 0 && layout < VIEW_LAYOUTS ? static_cast<int>(view_layout_count[layout]) : 1;
