@@ -9,7 +9,9 @@
 
 #include "commands/views/view_nav.h"
 #include "commands/views/views_setup.h"
+#include "core/app/seams.h"
 #include "core/msg/msg.h"
+#include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "platform/ui/window_headless.h"
 
@@ -299,6 +301,27 @@ TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
   EXPECT_EQ(nav_screen_map.dirty[0], cx - 10);
   EXPECT_EQ(nav_screen_map.dirty[3], cy + 10);
   nav_screen_map = {};
+}
+
+// What the frame and the settings blocks ask of the views, once the views
+// fill their seams.
+TEST_F(ViewNav, TheSeamsAnswerFromTheViews) {
+  const FRAME_SEAMS frame_before = frame_seams;
+  const SETTINGS_NEIGHBOURS settings_before = settings_neighbours;
+  views_layer_init();
+  EXPECT_EQ(frame_seams.menuid.drawing_mode(), 0);  // plain
+  nav_state.menu_state = 2;
+  EXPECT_EQ(frame_seams.menuid.dynamic_view_mode(), 2);
+  EXPECT_EQ(frame_seams.menuid.space_maximised(), 0);
+  cmd_maxspace();
+  EXPECT_EQ(frame_seams.menuid.space_maximised(), 1);
+  EXPECT_EQ(settings_neighbours.view_in_layout(0), 1);
+  EXPECT_EQ(settings_neighbours.view_in_layout(1), 0);
+  EXPECT_EQ(settings_neighbours.view_in_layout(7), 0);
+  EXPECT_EQ(settings_neighbours.layout_view_count(0), 1);
+  EXPECT_EQ(settings_neighbours.layout_view_count(9), 4);
+  frame_seams = frame_before;
+  settings_neighbours = settings_before;
 }
 
 // Full screen and back restores the frame's rectangle to the pixel.
