@@ -248,6 +248,26 @@ void finish_drag(int x, int y) {
   }
 }
 
+// The drag mode's cursor while a drag runs, the previous one back after it.
+class DragCursor {
+ public:
+  explicit DragCursor(int mode) {
+    if (plat::CursorHandle c = view_nav_hooks.drag_cursor ? view_nav_hooks.drag_cursor(mode) : nullptr) {
+      previous_ = plat::ui().set_cursor(c);
+      set_ = true;
+    }
+  }
+  ~DragCursor() {
+    if (set_) plat::ui().set_cursor(previous_);
+  }
+  DragCursor(const DragCursor&) = delete;
+  DragCursor& operator=(const DragCursor&) = delete;
+
+ private:
+  plat::CursorHandle previous_ = nullptr;
+  bool set_ = false;
+};
+
 // The walk glyph: a plus of 15 by 5 pixels centred in the view.
 void plot_walk_glyph() {
   const VP2_MAP& w = proj().window;
@@ -336,6 +356,7 @@ void view_nav_drag_step(int y, int x) {
 
 int view_nav_drag(int* x, int* y) {
   FrameHost& host = frame_host();
+  const DragCursor cursor(nav_state.drag_mode);
   host.capture_mouse();
   int answer = 0;
   for (;;) {
@@ -485,6 +506,7 @@ int view_nav_walk() {
 void view_mid_button_pan(int x, int y) {
   FrameHost& host = frame_host();
   nav_state.drag_mode = NAV_PAN;
+  const DragCursor cursor(NAV_PAN);
   nav_state.orbit_drag = 0;
   nav_state.start = unproject(x, y);
   nav_state.start_x = nav_state.prev_x = x;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "geom/kernel/vec.h"
+#include "platform/ui/ui.h"
 #include "render/views/view_rec.h"
 
 // Drag modes and options: the keyword ids of the command's option list.
@@ -113,6 +114,9 @@ struct VIEW_NAV_HOOKS {
   void (*batch_redraw)() = nullptr;
   // The break check of the command loop: 1 go on.
   int (*break_check)() = nullptr;
+  // The cursor of a drag mode, loaded from the language library at start
+  // (zoom, pan, orbit and look around, dolly, strafe, walk). Empty: the arrow.
+  plat::CursorHandle (*drag_cursor)(int mode) = nullptr;
 };
 extern VIEW_NAV_HOOKS view_nav_hooks;
 

@@ -204,7 +204,15 @@ TEST_F(ViewNav, StandardViewsAndTheProjectionSwitch) {
 
 // The middle button pans as a pan drag does; other buttons do not end it. A
 // quit met in the loop ends the drag unapplied and stays asked for.
+int g_cursor_mode = 0;
 TEST_F(ViewNav, MiddleButtonPanAndAQuitInTheLoop) {
+  static int sentinel;
+  g_cursor_mode = 0;
+  view_nav_hooks.drag_cursor = [](int mode) -> plat::CursorHandle {
+    g_cursor_mode = mode;
+    return &sentinel;
+  };
+  const plat::CursorHandle before_cursor = plat::ui().set_cursor(nullptr);
   const double wx0 = proj().window.wx0, wy0 = proj().window.wy0, scale = proj().window.scale;
   plat::headless_windows().queue_event({E::Move, E::Left, 150, 150, 0});
   plat::headless_windows().queue_event({E::ButtonUp, E::Left, 140, 150, 0});
@@ -214,6 +222,9 @@ TEST_F(ViewNav, MiddleButtonPanAndAQuitInTheLoop) {
   EXPECT_NEAR(proj().window.wy0 - wy0, 20 * scale, 1e-6);
   EXPECT_EQ(nav_state.drag_mode, NAV_PAN);
   EXPECT_EQ(g_hist.saves, 1);
+  EXPECT_EQ(g_cursor_mode, NAV_PAN);               // the pan cursor while dragging,
+  EXPECT_EQ(plat::ui().set_cursor(nullptr), nullptr);  // the previous one after
+  plat::ui().set_cursor(before_cursor);
 
   g_hist = {};
   const VIEW_PROJ before = proj();
