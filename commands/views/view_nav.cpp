@@ -1,6 +1,7 @@
 #include "commands/views/view_nav.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -613,7 +614,11 @@ int view_toggle_projection(int view) {
 }
 
 void nav_panel_show(int on) {
-  if (view_nav_hooks.panel_buttons) view_nav_hooks.panel_buttons(on);
+  static const std::int32_t buttons[] = {NAV_ISOMETRIC, NAV_FRONT, NAV_BACK, NAV_LEFT, NAV_RIGHT,
+                                         NAV_TOP,       NAV_BOTTOM, NAV_RESTORE};
+  constexpr int kStoredViewsPicture = 5332;
+  if (view_nav_hooks.panel_buttons)
+    view_nav_hooks.panel_buttons(on, buttons, static_cast<int>(std::size(buttons)), kStoredViewsPicture);
 }
 
 static int cmd_dview_with(int first_mode) {

@@ -108,8 +108,9 @@ struct VIEW_NAV_HOOKS {
   void (*zoom_previous)() = nullptr;
   void (*store_view)() = nullptr;
   void (*restore_view_dialog)() = nullptr;
-  // The command's tool panel buttons on or off.
-  void (*panel_buttons)(int on) = nullptr;
+  // The command's tool panel: the buttons (keyword ids in their order, the
+  // last with its picture) put on as children of its tenth item, or taken off.
+  void (*panel_buttons)(int on, const std::int32_t* ids, int count, int last_picture) = nullptr;
   // A batch redraw of the views (the draw batches).
   void (*batch_redraw)() = nullptr;
   // The break check of the command loop: 1 go on.

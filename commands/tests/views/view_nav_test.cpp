@@ -254,13 +254,26 @@ int scripted_prompt(int, const std::int32_t*, D_POINT*, int* x, int* y, int* key
   return a.result;
 }
 
+std::vector<std::int32_t> g_buttons;
 TEST_F(ViewNav, TheCommandTakesOptionsAndPointsUntilCancelled) {
   view_nav_hooks.point_prompt = &scripted_prompt;
+  // The tool panel shows the standard views and the stored views while the command runs.
+  g_buttons.clear();
+  view_nav_hooks.panel_buttons = [](int on, const std::int32_t* ids, int count, int picture) {
+    if (!on) {
+      g_buttons.push_back(0);
+      return;
+    }
+    g_buttons.assign(ids, ids + count);
+    g_buttons.push_back(picture);
+  };
   // Zoom mode, a point dragged one view height up, the projection switched.
   g_answers = {{6, NAV_ZOOM, 0, 0}, {3, 0, 200, 150}, {6, NAV_PERSPECTIVE, 0, 0}};
   script({{200, -150}});
   EXPECT_EQ(cmd_dpan(), 3);
   EXPECT_EQ(g_hist.saves, 1);  // the zoom was applied
+  EXPECT_EQ(g_buttons, (std::vector<std::int32_t>{NAV_ISOMETRIC, NAV_FRONT, NAV_BACK, NAV_LEFT, NAV_RIGHT, NAV_TOP,
+                                                  NAV_BOTTOM, NAV_RESTORE, 5332, 0}));
   EXPECT_EQ(nav_state.drag_mode, NAV_ZOOM);
   EXPECT_EQ(proj().kind, 1);
   EXPECT_EQ(nav_state.menu_state, 0);
