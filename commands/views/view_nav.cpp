@@ -1,10 +1,10 @@
 #include "commands/views/view_nav.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
