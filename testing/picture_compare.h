@@ -50,16 +50,23 @@ inline std::string png_bytes_of(const Picture& picture) {
   return bytes;
 }
 
-// Empty when the written picture is like the expected one (same size, at most
-// `share` of the pixels off by more than `tolerance` in a channel); else why not.
-inline std::string picture_mismatch(const std::string& expected_png, const std::string& written_png,
-                                    double share = 0.01, int tolerance = 16) {
-  Picture want, got;
+// Both pictures decoded; empty when they are PNGs of one size, else why not.
+inline std::string decode_alike(const std::string& expected_png, const std::string& written_png, Picture& want,
+                                Picture& got) {
   if (!picture_from_png_bytes(expected_png, want)) return "the expected picture is no PNG";
   if (!picture_from_png_bytes(written_png, got)) return "the written picture is no PNG";
   if (want.width != got.width || want.height != got.height)
     return "size " + std::to_string(got.width) + "x" + std::to_string(got.height) + ", expected " +
            std::to_string(want.width) + "x" + std::to_string(want.height);
+  return {};
+}
+
+// Empty when the written picture is like the expected one (same size, at most
+// `share` of the pixels off by more than `tolerance` in a channel); else why not.
+inline std::string picture_mismatch(const std::string& expected_png, const std::string& written_png,
+                                    double share = 0.01, int tolerance = 16) {
+  Picture want, got;
+  if (std::string wrong = decode_alike(expected_png, written_png, want, got); !wrong.empty()) return wrong;
   const std::size_t pixels = want.rgba.size() / 4;
   std::size_t off = 0;
   for (std::size_t p = 0; p < pixels; ++p)
@@ -142,11 +149,7 @@ inline std::string picture_mismatch_by(const PictureRule& rule, const std::strin
                                        const std::string& written_png) {
   if (rule.kind == PictureRule::tolerance) return picture_mismatch(expected_png, written_png);
   Picture want, got;
-  if (!picture_from_png_bytes(expected_png, want)) return "the expected picture is no PNG";
-  if (!picture_from_png_bytes(written_png, got)) return "the written picture is no PNG";
-  if (want.width != got.width || want.height != got.height)
-    return "size " + std::to_string(got.width) + "x" + std::to_string(got.height) + ", expected " +
-           std::to_string(want.width) + "x" + std::to_string(want.height);
+  if (std::string wrong = decode_alike(expected_png, written_png, want, got); !wrong.empty()) return wrong;
   const std::size_t pixels = static_cast<std::size_t>(want.width) * static_cast<std::size_t>(want.height);
   if (rule.kind == PictureRule::exact) {
     std::size_t off = 0;
