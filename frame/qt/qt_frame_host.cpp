@@ -41,6 +41,7 @@ CommandWindowFactory frame_command_window_factory = nullptr;
 namespace {
 
 constexpr const char* kClientClass = "FrameClient";
+constexpr const char* kSceneClass = "SceneClient";
 constexpr const char* kClassProperty = "ordelClass";
 constexpr const char* kMenuProperty = "ordelMenu";
 constexpr unsigned kMenuClosed = 0xFFFF;
@@ -54,6 +55,15 @@ std::intptr_t client_proc(plat::WindowHandle, unsigned message, std::uintptr_t, 
   if (message == plat::WM_PAINT) {
     auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
     s->fill_rect({0, 0, s->width(), s->height()}, plat::ui().system_color(plat::COLOR_BTNSHADOW));
+  }
+  return 0;
+}
+
+// The Scene child's client area until the views draw there: the window colour.
+std::intptr_t scene_proc(plat::WindowHandle, unsigned message, std::uintptr_t, std::intptr_t lparam) {
+  if (message == plat::WM_PAINT) {
+    auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
+    s->fill_rect({0, 0, s->width(), s->height()}, plat::ui().system_color(plat::COLOR_WINDOW));
   }
   return 0;
 }
@@ -281,6 +291,8 @@ void QtFrameHost::destroy_frame() {
   window_ = nullptr;
   if (band_parent_) plat::wnd_destroy(band_parent_);
   band_parent_ = nullptr;
+  if (scene_client_) plat::wnd_destroy(scene_client_);
+  scene_client_ = nullptr;
   if (auto* backend = qt_backend()) backend->set_main_window(nullptr);
   gone->hide();
   delete gone;
@@ -310,7 +322,15 @@ plat::WindowHandle QtFrameHost::create_scene_child() {
   auto* view = new QWidget;
   auto* sub = mdi_->addSubWindow(view);
   sub->setProperty(kClassProperty, QStringLiteral("Scene"));
-  // Its first size stands for the views' first layout until the views come.
+  // The client area the views and their render panels live in.
+  plat::wnd_register_class(kSceneClass, scene_proc);
+  scene_client_ = plat::wnd_create(kSceneClass, nullptr, {0, 0, 1, 1});
+  if (auto* layer = plat::qtui::qt_windows(); layer && scene_client_) layer->embed(scene_client_, view);
+  plat::wnd_show(scene_client_, true);
+  view->installEventFilter(new Watch(view, Watch::Client, [this, view] {
+    if (scene_client_) plat::wnd_move(scene_client_, {0, 0, view->width(), view->height()});
+  }));
+  // Its first size stands for the views' first layout.
   view->installEventFilter(new Watch(view, Watch::Scene, [] { frame_on_scene_layout(); }));
   sub->showMaximized();
   return sub;
@@ -462,6 +482,28 @@ void QtFrameHost::post_quit() {
 }
 
 void QtFrameHost::close_request() { frame_on_close(); }
+
+plat::UiRect QtFrameHost::frame_rect() {
+  if (!window_) return {};
+  const QRect r = window_->geometry();
+  return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+void QtFrameHost::set_frame_rect(const plat::UiRect& rect) {
+  if (window_) window_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void QtFrameHost::set_full_screen(bool on) {
+  if (!window_) return;
+  if (on) window_->showFullScreen();
+  else window_->showMaximized();
+}
+
+bool QtFrameHost::full_screen() { return window_ && window_->isFullScreen(); }
+
+void QtFrameHost::restore_frame() {
+  if (window_) window_->showNormal();
+}
 
 bool QtFrameHost::save_picture(const std::string& path) {
   if (!window_) return false;

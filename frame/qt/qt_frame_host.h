@@ -80,6 +80,14 @@ class QtFrameHost final : public FrameHost {
   void pump_until_quit() override;
   void post_quit() override;
   bool save_picture(const std::string& path) override;
+  // The views' side: the Scene child's client area is a window of the window
+  // layer (the render panels' parent); the frame's rectangle and full screen.
+  plat::WindowHandle scene_window() override { return scene_client_; }
+  plat::UiRect frame_rect() override;
+  void set_frame_rect(const plat::UiRect& rect) override;
+  void set_full_screen(bool on) override;
+  bool full_screen() override;
+  void restore_frame() override;
 
   // The main window, its MDI area, the command window (null: none made).
   FrameWindow* window() const { return window_; }
@@ -104,6 +112,7 @@ class QtFrameHost final : public FrameHost {
   QMdiArea* mdi_ = nullptr;
   QWidget* command_window_ = nullptr;
   plat::WindowHandle band_parent_ = nullptr;
+  plat::WindowHandle scene_client_ = nullptr;
   QPointer<QMdiSubWindow> last_active_;
   QTimer heartbeat_;
   int menu_changes_ = -1;

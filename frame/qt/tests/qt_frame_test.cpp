@@ -105,6 +105,21 @@ TEST_F(QtFrameTest, TheSceneChildIsMaximisedAndItsActivationMakesItsKindCurrent)
   EXPECT_TRUE(host_->pump_until(&frame_state.start_flag));  // its first size
   EXPECT_EQ(host_->child_class(scene), "Scene");
   EXPECT_TRUE(host_->child_maximized(scene));
+  // The views' client area follows the Scene child's size.
+  QCoreApplication::processEvents();
+  auto* sub = static_cast<QMdiSubWindow*>(scene);
+  int w = 0, h = 0;
+  host_->scene_client_size(&w, &h);
+  EXPECT_EQ(QSize(w, h), sub->widget()->size());
+  plat::WindowHandle panel = host_->create_render_panel({0, 0, 40, 30}, 5);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(plat::qtui::qt_windows()->widget(panel)->parentWidget(),
+            plat::qtui::qt_windows()->widget(host_->scene_window()));
+  host_->destroy_render_panel(panel);
+  host_->set_full_screen(true);
+  EXPECT_TRUE(host_->full_screen());
+  host_->set_full_screen(false);
+  EXPECT_FALSE(host_->full_screen());
   EXPECT_EQ(host_->active_child(), scene);
   EXPECT_EQ(panel_current_kind, kind_by_class_name("Scene"));
   plat::WindowHandle editor = host_->create_child("TextEditorMDI", "a.txt", false, 0);
