@@ -1,7 +1,7 @@
 # Resources of a folder, laid out as a language folder: texts.txt (UTF-8, one
 # "<id> <text>" a line), menus.txt when there is one, the PNG pictures of
-# bitmaps/, the dialog templates of ui/ and the cursors of cursors/ (a PNG with
-# its hot spot in a .hot file beside it), each named by its file name without
+# bitmaps/, the dialog templates of ui/, the cursors of cursors/ (a PNG with
+# its hot spot in a .hot file beside it) and the icons of icons/ (PNG), each named by its file name without
 # the extension. Sets ARGS_VAR to langgen's arguments after the table and
 # DEPS_VAR to the files read.
 function(ordel_resource_sources dir args_var deps_var)
@@ -11,7 +11,7 @@ function(ordel_resource_sources dir args_var deps_var)
     list(APPEND _args --menus ${dir}/menus.txt)
     list(APPEND _deps ${dir}/menus.txt)
   endif()
-  foreach(_kind IN ITEMS "bitmaps:png:--bitmap" "ui:ui:--dialog" "cursors:png:--cursor")
+  foreach(_kind IN ITEMS "bitmaps:png:--bitmap" "ui:ui:--dialog" "cursors:png:--cursor" "icons:png:--icon")
     string(REPLACE ":" ";" _kind ${_kind})
     list(GET _kind 0 _sub)
     list(GET _kind 1 _ext)

@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "commands/config_commands.h"
+#include "commands/frame_picture.h"
 #include "commands/open_command.h"
 #include "commands/setvar_command.h"
 #include "commands/undo_commands.h"
+#include "commands/views/views_setup.h"
 #include "core/app/seams.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
@@ -39,6 +41,8 @@ void commands_set_handlers() {
   undo_commands_set_handlers();
   config_commands_set_handlers();
   open_command_install();
+  cmd_set_handler(CMD_FRAME_PICTURE, &cmd_frame_picture);
+  views_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;
@@ -49,6 +53,7 @@ void commands_layer_init() {
   frame_seams.commands.set_core_handlers = &commands_set_handlers;
   modeless_seams_install();
   undo_commands_layer_init();
+  views_layer_init();
 }
 
 int cmd_quit() {

@@ -11,6 +11,7 @@ namespace plat {
 struct UiRect;
 }
 struct MENU_TREE;
+struct INDICATOR_VIEW;
 
 // A menu state hook: answers a query about a menu id (query 0: the state word).
 using MenuStateHookFn = int (*)(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a,
@@ -67,6 +68,9 @@ struct MENUCMD_SEAMS {
                     const char* status_text);
   // The state hook of the window kinds' commands. Empty: they have none.
   MenuStateHookFn window_list_state;
+  // The state hook of the panel commands (1351..1362) for the panel whose
+  // context menu opened last. Empty: they have none.
+  MenuStateHookFn panel_view_state;
   // A menu id's status text (at most size - 1 characters); 0 when none.
   // Empty: the status text stays empty.
   int (*status_text)(std::int32_t menu_id, char* buffer, int size);
@@ -104,6 +108,9 @@ struct PANEL_SEAMS {
   int (*menu_current)();
   // Shows a text in status cell 0 of the status bar. Empty: nothing.
   void (*status_text_show)(const char* text);
+  // Draws a window kind's icon at 16 x 16 pixels (icon, device, point), as
+  // the window-list hook's query 5 asks. Empty: no icon is drawn.
+  void (*draw_kind_icon)(void* icon, std::intptr_t device, std::intptr_t point);
 };
 
 // Owner-drawn menus and the menu file.
@@ -175,6 +182,9 @@ struct VIEW_SEAMS {
   // Makes the screen buffers; 0 when they cannot be (the workspace then
   // fails). Empty: nothing to make.
   int (*screen_buffers_init)();
+  // The current view as the command panel's indicator shows it; 0 when
+  // there is no current view. Empty: no view (the indicator stays empty).
+  int (*indicator_view)(INDICATOR_VIEW* out);
 };
 
 // The scene model: what the core's menu state hooks ask of it (empty: none of
@@ -247,6 +257,8 @@ struct DIALOG_SEAMS {
   int (*about_run)(const char* template_name);
   // Stops the wait displays at the end. Empty: nothing.
   void (*wait_displays_stop)();
+  // The number of open modeless dialogs. Empty: none.
+  int (*modeless_count)();
 };
 
 // The named resources: fonts, cursors, menus and bitmaps.
@@ -273,6 +285,8 @@ struct REPORT_SEAMS {
   void (*runner_clear)();
   // Runs the print preview (mode 0 from the command word). Empty: nothing.
   void (*print_preview_run)(int mode);
+  // The number of reports in the module's report list. Empty: none.
+  int (*report_list_count)();
 };
 
 // The HTML help viewer.

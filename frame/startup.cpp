@@ -1,3 +1,4 @@
+#include "frame/bars/named_resources.h"
 #include "frame/startup.h"
 
 #include <cstdio>
@@ -37,6 +38,8 @@
 #include "frame/menus/menuid_tables.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
+#include "frame/helpers/wnd_helpers.h"
+#include "frame/panels/panel_hooks.h"
 #include "frame/seams.h"
 #include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
@@ -98,8 +101,6 @@ void abandon_start() {
 
 }  // namespace
 
-int os_version_code() { return 303; }
-
 int app_com_init() {
   g_com_registered = true;
   return 0;
@@ -152,7 +153,9 @@ int app_init_subsystems() {
   settings_file_install();
   menucmd_install_seams();
   menuid_install_seams();
+  panel_hooks_install();
   menufile_install_seams();
+  named_resources_install_seams();
   scene_state_init();
   // A new scene applies the auto-save settings afresh.
   frame_seams.scene.scene_new = [] {
@@ -331,6 +334,7 @@ int app_core_init(void* instance, const char* command_line, int show_mode) {
     // The run's journal begins with the start-up steps; it starts anew unless it is kept across runs.
     char line[512];
     jou_append(time_format_long(txt_load(jou_settings.keep ? 4103 : 4104), line), jou_settings.keep, 0);
+    if (!plat::ui_start_note().empty()) jou_append(plat::ui_start_note().c_str(), 1, 0);
     ok = logo_show() != 0;
   }
   if (!ok) {

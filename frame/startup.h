@@ -23,8 +23,6 @@ int app_init_ui_record();
 // Releases the subsystems in the order of shutdown.
 void app_shutdown_subsystems();
 
-// The operating system's code: 303 stands for the newest the program knows.
-int os_version_code();
 // The application's automation class: nothing to register without an
 // automation server; 0. Revoking happens once however often it is asked.
 int app_com_init();

@@ -6,6 +6,7 @@
 #include "core/msg/jou.h"
 #include "core/msg/txt.h"
 #include "frame/app_buffers.h"
+#include "frame/bars/logo_window.h"
 #include "frame/interface.h"
 #include "frame/panels/panel_store.h"
 #include "platform/ui/ui.h"
@@ -30,6 +31,7 @@ int logo_tick() {
   logo_state.cursor = step->next;
   ++logo_state.progress;
   logo_state.busy = 0;
+  logo_window_step(logo_state.progress, logo_state.progress_range);
   return logo_state.cursor != 0;
 }
 
@@ -38,8 +40,10 @@ int logo_show() {
   if (!steps) return 0;
   logo_state = LOGO_STATE{steps->first, 0, 1, 0, steps->count + 1};
   plat::CursorHandle previous = plat::ui().set_cursor(plat::ui().wait_cursor());
+  logo_window_open();
   while (logo_tick()) {
   }
+  logo_window_close();
   plat::ui().set_cursor(previous);
   return logo_state.result;
 }

@@ -17,7 +17,8 @@ constexpr const char* LANG_RESOURCE = "LangResource";
 // Resource kinds (the Windows numbers).
 constexpr int LANG_RES_CURSOR = 1;  // the hot spot (x, y: 16-bit little-endian), then a PNG picture
 constexpr int LANG_RES_BITMAP = 2;  // a PNG picture; a strip of images side by side
-constexpr int LANG_RES_MENU = 4;    // a menu in the form below
+constexpr int LANG_RES_MENU = 4;
+constexpr int LANG_RES_ICON = 14;   // a window icon: a PNG picture    // a menu in the form below
 constexpr int LANG_RES_DIALOG = 5;  // a dialog template: a Designer form (UTF-8); numbered ones as "#<number>"
 constexpr int LANG_RES_ACCEL = 9;   // an accelerator table: entries of i32 id, the key text and a NUL
 

@@ -8,8 +8,10 @@
 #include "core/entry/entry.h"
 #include "furniture/frame/module_main.h"
 #ifdef ORDEL_WITH_QT
+#include "frame/qt/qt_frame_host.h"
 #include "platform/gl/qt/qt_gl_provider.h"
 #include "platform/qt/qt_ui.h"
+#include "ui/qt/cmdwnd_widget.h"
 #endif
 #include "platform/text/codepage.h"
 #include "settings/layer.h"
@@ -17,7 +19,11 @@
 int main(int argc, char** argv) {
 #ifdef ORDEL_WITH_QT
   const plat::qtui::UiStart ui = plat::qtui::ui_start_from_environment(argc, argv);
-  if (ui == plat::qtui::UiStart::Failed) return 1;
+  if (ui == plat::qtui::UiStart::Failed) return 2;
+  if (ui == plat::qtui::UiStart::Qt) {
+    qt_frame_install();
+    frame_command_window_factory = &uiqt::cmdwnd_widget_create;
+  }
   // On a real display the views draw into the toolkit's windows; offscreen and
   // headless they draw through EGL.
   const char* qpa = std::getenv("QT_QPA_PLATFORM");
@@ -30,7 +36,7 @@ int main(int argc, char** argv) {
   bool first = true;
   for (int i = 1; i < argc; ++i) {
     // -headless picks the user interface and is no argument of the program's.
-    if (std::string_view(argv[i]) == "-headless") continue;
+    if (std::string_view(argv[i]) == "-headless" || std::string_view(argv[i]) == "/headless") continue;
     if (!first) command_line += ' ';
     first = false;
     const std::string arg = plat::utf8_to_cp1251(argv[i]);

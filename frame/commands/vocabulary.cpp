@@ -326,10 +326,14 @@ CMD_RECORD vocab_commands_null[] = {
     {2022, "prsetup", 7, 0, 0, nullptr, 0},
     {2023, "prdirect", 8, 0, 0, nullptr, 0},
     {2002, "preprint", 5, 0, 0, nullptr, 0},
+    // The program's own: a view written as a picture.
+    {9102, "ViewPicture", 11, 0, 0, nullptr, 0},
     {88, "attribute", 5, 0, 0, &cmd_nosuchfeature, 0},
     {89, "attrobj", 5, 0, 0, &cmd_nosuchfeature, 0},
     {92, "putreport", 4, 0, 0, &cmd_nosuchfeature, 0},
     {160, "dBase", 5, 0, 0, &cmd_nosuchfeature, 0},
+    // The program's own: the frame window written as a picture.
+    {9103, "FramePicture", 12, 0, 0, nullptr, 0},
 };
 
 // Cmd_Z keywords.
@@ -682,6 +686,9 @@ KEYWORD_RECORD vocab_keywords_z[] = {
     kw(17741, "RotPnt", 6),
     kw(17742, "DefRotPnt", 6),
     kw(17743, "Walk", 4),
+    // The renderers of ViewPicture.
+    kw(31001, "opengl", 6),
+    kw(31002, "soft", 4),
 };
 
 // Cmd_S keywords.

@@ -6,7 +6,8 @@
 #include "core/text/helpers.h"
 #include "frame/panels/image_list.h"
 #include "frame/panels/resources.h"
-#include "frame/startup.h"
+
+int os_version_code() { return 303; }
 
 void wnd_move_to(plat::WindowHandle window, int x, int y) {
   if (!window) return;

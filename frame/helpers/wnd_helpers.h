@@ -1,7 +1,7 @@
 // Small routines that the frame, the panels and many dialogs share: moving a
 // window, radio groups, the up-down and tab notifications, tab controls whose
 // pages are template dialogs, the "CROSS" picture and the button strip on the
-// toolbar control (flat where os_version_code of frame/startup.h allows).
+// toolbar control (flat where os_version_code allows).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,9 @@
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/toolbar_ctl.h"
 #include "platform/ui/ui.h"
+
+// The operating system's code: 303 stands for the newest the program knows.
+int os_version_code();
 
 // Moves a window to (x, y), keeping its size.
 void wnd_move_to(plat::WindowHandle window, int x, int y);

@@ -1,5 +1,6 @@
 #include "frame/menus/menuid_tables.h"
 
+
 #include <cstring>
 #include <string>
 
@@ -571,8 +572,6 @@ void copy_caption(std::intptr_t buffer, int text_id) {
   if (buffer) std::snprintf(reinterpret_cast<char*>(buffer), kCaptionSize, "%s", txt_load(text_id));
 }
 
-PANEL* context_panel() { return panel_rec<PANEL>(menuid_context_panel); }
-
 void toggle(PANEL& p, std::uint16_t bit) { p.placement ^= bit; }
 
 // The panel's entries in the window kinds' panel menus.
@@ -612,7 +611,7 @@ MenuStateHook menuid_hook(MenuIdHook hook) {
     case H_COLOUR: return &menuid_colour_hook;
     case H_LIGHT: return &menuid_light_hook;
     case H_WINDOW_LIST: return frame_seams.menucmd.window_list_state;
-    case H_PANEL_VIEW: return &menuid_panel_view_hook;
+    case H_PANEL_VIEW: return frame_seams.menucmd.panel_view_state;
     case H_EDITOR: return &editor_hook;
     case H_PREVIEW: return &preview_hook;
     case H_TEXT_EDITOR: return &text_editor_hook;
@@ -779,27 +778,6 @@ int menuid_view_hook(int query, std::int32_t id, std::uint16_t* state, std::intp
     case 2034: *state = 0; return 1;
     default: return 0;
   }
-}
-
-int menuid_panel_view_hook(int query, std::int32_t id, std::uint16_t* state, std::intptr_t, std::intptr_t) {
-  if (query != MENU_QUERY_STATE || id < 1350 || id > 1362) return 0;
-  const PANEL* p = context_panel();
-  if (!p) return 0;
-  const std::uint16_t f = p->placement;
-  bool on = false;
-  switch (id) {
-    case 1351: on = f & 0x0400; break;
-    case 1352: case 1353: case 1354: case 1355: case 1356: on = (f & 0x0F) == id - 1352; break;
-    case 1357: on = f & 0x0010; break;
-    case 1358: on = f & 0x0080; break;
-    case 1359: on = f & 0x0040; break;
-    case 1360: on = (f & 0x0020) && (f & 0x0100); break;
-    case 1361: on = (f & 0x0020) && !(f & 0x0100); break;
-    case 1362: on = f & 0x0200; break;
-    default: break;
-  }
-  *state = on ? MENU_STATE_CHECKED : 0;
-  return 1;
 }
 
 int menuid_render_hook(int query, std::int32_t id, std::uint16_t* state, std::intptr_t, std::intptr_t) {

@@ -56,7 +56,6 @@ void menuid_customise_routine(std::uint32_t menu_id);
 
 // The state hooks (query, menu id, state word, extra arguments); 1 when answered.
 int menuid_view_hook(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);
-int menuid_panel_view_hook(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);
 int menuid_render_hook(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);
 int menuid_prepared_hook(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);
 int menuid_colour_hook(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);

@@ -84,11 +84,6 @@ void panel_store_free() {
 
 BLIST_HEAD* panel_list(PanelList list) { return panel_store ? &panel_store->lists[list] : nullptr; }
 
-void* panel_item_at(std::int32_t index) {
-  if (!panel_store || index < 1) return nullptr;
-  return barr_at(&panel_store->records, index - 1);
-}
-
 void* panel_item_add(BLIST_HEAD* head, std::int32_t before, std::int32_t* out) {
   if (!panel_store || !head) return nullptr;
   std::int32_t index = 0;

@@ -201,14 +201,28 @@ struct UNDO_KIND {
   UndoKindHandler handler;
 };
 
+// An entry of a band's row (the band layout of frame/window/dock_bars.h):
+// its dock entry, its length along the band and thickness across it, and
+// where the layout put it: the first rectangle in the band's client pixels
+// (left..bottom), the place along the band, the row's offset across it, its
+// index in the row and the row; the first entry of a later row also gets
+// the free tail of the row before it as a second rectangle (rects 2).
 struct DOCK_ROW_ENTRY {
   std::int32_t dock;
   std::int16_t zero;
   std::int16_t length, thickness;
   std::int32_t zero2;
   std::int32_t left, top, right, bottom;
+  std::int32_t position, row_offset;
+  std::int16_t row_index, row;
+  plat::UiRect second;
+  std::int16_t rects;
 };
 constexpr int DOCK_ROW_MAX = 30;
+// A band (rows 0..3; row 4 the floating panels, 5 the one being dragged):
+// its window, its screen origin, its length along the frame as last laid
+// out, its thickness, its rectangle in the frame's client area and the drop
+// strip along the inner edge of what it leaves.
 struct DOCK_ROW {
   plat::WindowHandle window;
   std::int32_t origin_x, origin_y;
@@ -216,6 +230,8 @@ struct DOCK_ROW {
   std::int16_t thickness;
   DOCK_ROW_ENTRY entries[DOCK_ROW_MAX];
   std::int16_t count;
+  plat::UiRect rect;
+  plat::UiRect drop;
 };
 
 // A menu-command table: its items come with the menu-command tables' own code.
@@ -257,8 +273,12 @@ void panel_store_reset();
 void panel_store_free();
 
 BLIST_HEAD* panel_list(PanelList list);
-// A record's storage; null when index names none.
-void* panel_item_at(std::int32_t index);
+// A record's storage; null when index names none. Inline: every list walk of
+// the panels and their layout reaches records through it.
+inline void* panel_item_at(std::int32_t index) {
+  if (!panel_store || index < 1) return nullptr;
+  return barr_at(&panel_store->records, index - 1);
+}
 template <typename T>
 T* panel_rec(std::int32_t index) {
   return static_cast<T*>(panel_item_at(index));

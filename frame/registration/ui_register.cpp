@@ -14,6 +14,7 @@
 #include "core/text/textutil.h"
 #include "frame/panels/image_list.h"
 #include "frame/panels/panel_items.h"
+#include "frame/panels/panel_registry.h"
 #include "frame/registration/menucmd_tables.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
@@ -425,12 +426,4 @@ void ui_free_document_types() { std::vector<const DOC_TYPE_ENTRY*>().swap(g_docu
 const DOC_TYPE_ENTRY* const* ui_document_types(std::int32_t* count) {
   *count = static_cast<std::int32_t>(g_document_types.size());
   return g_document_types.data();
-}
-
-int panel_home_band(std::int32_t panel, int placement) {
-  if (placement >= 0 && placement <= 3) return placement;
-  const PANEL* p = panel_rec<PANEL>(panel);
-  for (int band = 0; band <= 3; ++band)
-    if (p && panel_placement_allowed(p->style, band)) return band;
-  return 0;
 }

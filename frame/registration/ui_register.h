@@ -89,7 +89,3 @@ struct DOC_TYPE_ENTRY {
 int ui_collect_document_types();
 void ui_free_document_types();
 const DOC_TYPE_ENTRY* const* ui_document_types(std::int32_t* count);
-
-// The home band (0..3) of a panel: its placement when docked, else the first
-// band its style allows.
-int panel_home_band(std::int32_t panel, int placement);

@@ -9,6 +9,7 @@
 #include "core/settings/opt.h"
 #include "core/text/textutil.h"
 #include "frame/panels/panel_items.h"
+#include "frame/panels/panel_registry.h"
 #include "frame/panels/reg_gate.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
@@ -63,17 +64,6 @@ int panel_text(std::int32_t index, const PANEL* p, char* buffer, int size) {
   if (p->handler) p->handler(index, kRequestName, reinterpret_cast<std::intptr_t>(buffer), size);
   if (!buffer[0] && p->root) panel_item_name(p->root, buffer, size);
   return buffer[0] != '\0';
-}
-
-std::int32_t find_panel(const char* name) {
-  for (std::int32_t i = panel_list(PANEL_LIST_PANELS)->first; i;) {
-    const PANEL* p = panel_rec<PANEL>(i);
-    char text[PANEL_TEXT_BUFFER];
-    if (!p || !panel_text(i, p, text, sizeof text)) return 0;
-    if (text_cmp_nocase(text, name) == 0) return i;
-    i = p->next;
-  }
-  return 0;
 }
 
 std::int32_t find_kind(const char* class_name) {
@@ -197,7 +187,7 @@ int read_layout(BFS* s, int apply) {
     PanelFields f{};
     std::uint16_t own = 0;
     if (!bfs_read_string(s, name) || !name[0] || !read_fields(s, &f) || !acf_get(s, &own)) return 0;
-    const std::int32_t index = apply && panel_store ? find_panel(name) : 0;
+    const std::int32_t index = apply && panel_store ? panel_find_by_text(name) : 0;
     PANEL* p = panel_rec<PANEL>(index);
     if (!p || !panel_placement_allowed(f.style, f.placement & 0x0F)) {
       if (!acf_skip(s, own)) return 0;

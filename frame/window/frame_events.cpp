@@ -4,6 +4,7 @@
 
 #include "frame/help.h"
 #include "frame/seams.h"
+#include "frame/window/dock_bars.h"
 #include "frame/window/frame_commands.h"
 #include "frame/window/frame_layout.h"
 #include "frame/window/frame_state.h"
@@ -30,7 +31,9 @@ void frame_on_activate_app(int active) {
 }
 
 void frame_on_min_max_info(int* min_width, int* min_height) {
-  auto size = [](int area) { return frame_seams.panels.area_size ? frame_seams.panels.area_size(area) : 0; };
+  auto size = [](int area) {
+    return frame_seams.panels.area_size ? frame_seams.panels.area_size(area) : dockbars_thickness(area);
+  };
   *min_width = size(2) + size(3) + 100;
   *min_height = size(0) + size(1) + 150;
 }

@@ -1,14 +1,27 @@
 #include "frame/window/frame_host.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "frame/fonts.h"
 #include "frame/seams.h"
+#include "frame/panels/panel_store.h"
+#include "frame/window/dock_bars.h"
 #include "frame/window/frame_state.h"
 
 namespace {
 
 FrameHost* g_host = nullptr;
+
+constexpr const char* kPanelClass = "RendPanel";
+constexpr const char* kHeadlessSceneClass = "HeadlessScene";
+
+std::intptr_t plain_procedure(plat::WindowHandle, unsigned, std::uintptr_t, std::intptr_t) { return 0; }
+
+bool is_panel(plat::WindowHandle panel) {
+  return panel && plat::wnd_exists(panel) && plat::wnd_class_name(panel) == kPanelClass;
+}
 
 }  // namespace
 
@@ -18,11 +31,18 @@ void frame_host_set(FrameHost* host) { g_host = host; }
 
 int frame_on_create() {
   frame_create_fonts();
-  if (frame_seams.panels.areas_create && !frame_seams.panels.areas_create(nullptr)) return -1;
+  if (frame_seams.panels.areas_create) {
+    if (!frame_seams.panels.areas_create(frame_host().band_parent())) return -1;
+  } else if (panel_store && !dockbars_create(frame_host().band_parent())) {
+    return -1;
+  }
   return 0;
 }
 
-void frame_on_destroy() { frame_host().post_quit(); }
+void frame_on_destroy() {
+  dockbars_destroy();
+  frame_host().post_quit();
+}
 
 void frame_on_close() { frame_state.command_loop_flag = 0; }
 
@@ -54,9 +74,25 @@ void HeadlessFrameHost::destroy_frame() {
 plat::WindowHandle HeadlessFrameHost::create_scene_child() {
   if (!frame_ || scene_fails_) return nullptr;
   plat::WindowHandle scene = add_child("Scene", false);
+  child(scene)->maximized = true;
   // Without a screen the views are laid out as soon as they exist.
   frame_on_scene_layout();
   return scene;
+}
+
+plat::WindowHandle HeadlessFrameHost::create_child(const char* class_name, const char* title, bool maximized,
+                                                   std::intptr_t) {
+  if (!class_name || !*class_name) return nullptr;
+  plat::WindowHandle made = add_child(class_name, false);
+  Child* c = child(made);
+  c->title = title ? title : "";
+  c->maximized = maximized;
+  return made;
+}
+
+bool HeadlessFrameHost::child_maximized(plat::WindowHandle handle) {
+  const Child* c = child(handle);
+  return c && c->maximized;
 }
 
 plat::WindowHandle HeadlessFrameHost::add_child(const std::string& class_name, bool refuses) {
@@ -153,11 +189,117 @@ bool HeadlessFrameHost::pump_until(const std::int32_t* flag) {
 
 void HeadlessFrameHost::reset() {
   children_.clear();
-  frame_ = maximized_ = quit_ = frame_fails_ = scene_fails_ = false;
+  frame_ = maximized_ = quit_ = frame_fails_ = scene_fails_ = full_screen_ = false;
+  frame_rect_ = {0, 0, 1920, 1040};
+  if (scene_window_ && plat::wnd_exists(scene_window_)) plat::wnd_destroy(scene_window_);
+  scene_window_ = nullptr;
   frame_title_.clear();
   mdi_client_ = {};
   command_focus_ = 0;
   on_pump_ = nullptr;
   arrangements_.clear();
   default_commands_.clear();
+}
+
+plat::WindowHandle FrameHost::scene_window() { return nullptr; }
+
+void FrameHost::scene_client_size(int* width, int* height) {
+  *width = *height = 0;
+  if (plat::WindowHandle scene = scene_window()) plat::wnd_client_size(scene, width, height);
+}
+
+plat::WindowHandle FrameHost::create_render_panel(const plat::UiRect& rect, int id) {
+  plat::WindowHandle scene = scene_window();
+  if (!scene) return nullptr;
+  if (plat::WindowHandle panel = plat::wnd_create(kPanelClass, scene, rect, id)) return panel;
+  // The panel's procedure belongs to the Scene window's code; until that
+  // registers one, a panel answers nothing.
+  plat::wnd_register_class(kPanelClass, &plain_procedure);
+  return plat::wnd_create(kPanelClass, scene, rect, id);
+}
+
+void FrameHost::move_render_panel(plat::WindowHandle panel, const plat::UiRect& rect) {
+  if (is_panel(panel)) plat::wnd_move(panel, rect);
+}
+
+void FrameHost::show_render_panel(plat::WindowHandle panel, bool show) {
+  if (is_panel(panel)) plat::wnd_show(panel, show);
+}
+
+void FrameHost::destroy_render_panel(plat::WindowHandle panel) {
+  if (is_panel(panel)) plat::wnd_destroy(panel);
+}
+
+void FrameHost::set_render_panel_user(plat::WindowHandle panel, std::intptr_t user) {
+  if (is_panel(panel)) plat::wnd_set_user(panel, user);
+}
+
+std::intptr_t FrameHost::render_panel_user(plat::WindowHandle panel) {
+  return is_panel(panel) ? plat::wnd_user(panel) : 0;
+}
+
+bool FrameHost::render_panel_size(plat::WindowHandle panel, int* width, int* height) {
+  if (!is_panel(panel)) return false;
+  plat::wnd_client_size(panel, width, height);
+  return true;
+}
+
+void FrameHost::capture_mouse() {
+  if (plat::WindowHandle scene = scene_window()) plat::wnd_set_capture(scene);
+}
+
+void FrameHost::release_mouse() {
+  if (plat::wnd_capture() && plat::wnd_capture() == scene_window()) plat::wnd_release_capture();
+}
+
+plat::WndEvent FrameHost::next_mouse_event() {
+  plat::WndEvent e = plat::wnd_next_event();
+  if (plat::WindowHandle scene = scene_window()) plat::wnd_screen_to_client(scene, &e.x, &e.y);
+  return e;
+}
+
+void FrameHost::cursor_position(int* x, int* y) {
+  plat::wnd_cursor_pos(x, y);
+  if (plat::WindowHandle scene = scene_window()) plat::wnd_screen_to_client(scene, x, y);
+}
+
+bool FrameHost::warp_cursor(int x, int y) {
+  if (plat::WindowHandle scene = scene_window()) plat::wnd_client_to_screen(scene, &x, &y);
+  plat::wnd_set_cursor_pos(x, y);
+  return true;
+}
+
+void FrameHost::show_cursor(bool show) { plat::wnd_show_cursor(show); }
+
+plat::UiRect FrameHost::frame_rect() { return {}; }
+void FrameHost::set_frame_rect(const plat::UiRect&) {}
+void FrameHost::set_full_screen(bool) {}
+bool FrameHost::full_screen() { return false; }
+void FrameHost::restore_frame() {}
+
+void HeadlessFrameHost::scene_client_size(int* width, int* height) {
+  *width = 800;
+  *height = 600;
+  const char* size = std::getenv("ORDEL_SCENE_SIZE");
+  int w = 0, h = 0;
+  char end = 0;
+  if (size && std::sscanf(size, "%dx%d%c", &w, &h, &end) == 2 && w > 0 && h > 0 && w <= 32767 && h <= 32767) {
+    *width = w;
+    *height = h;
+  }
+}
+
+plat::WindowHandle HeadlessFrameHost::scene_window() {
+  if (scene_window_ && plat::wnd_exists(scene_window_)) return scene_window_;
+  int w = 0, h = 0;
+  scene_client_size(&w, &h);
+  plat::wnd_register_class(kHeadlessSceneClass, &plain_procedure);
+  scene_window_ = plat::wnd_create(kHeadlessSceneClass, nullptr, {0, 0, w, h});
+  if (scene_window_) plat::wnd_show(scene_window_, true);
+  return scene_window_;
+}
+
+void HeadlessFrameHost::set_full_screen(bool on) {
+  full_screen_ = on;
+  if (on) maximized_ = true;
 }

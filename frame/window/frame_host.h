@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/ui.h"
+#include "platform/ui/window.h"
 
 class FrameHost {
  public:
@@ -31,10 +32,30 @@ class FrameHost {
   virtual plat::UiRect client_rect() = 0;
   virtual void move_mdi_client(const plat::UiRect& rect) = 0;
   virtual void focus_command_window() = 0;
+  // The window-layer window that holds the bands (the frame's client area);
+  // null: the bands are windows of their own (headless).
+  virtual plat::WindowHandle band_parent() { return nullptr; }
 
   // The Scene MDI child, shown maximised; null when it cannot be made. The
   // child calls frame_on_scene_layout once it has laid out its views.
   virtual plat::WindowHandle create_scene_child() = 0;
+  // Another MDI child of a window kind's class with its title, maximised or
+  // not; null when it cannot be made (the default: no other children).
+  virtual plat::WindowHandle create_child(const char* class_name, const char* title, bool maximized,
+                                          std::intptr_t param) {
+    (void)class_name, (void)title, (void)maximized, (void)param;
+    return nullptr;
+  }
+  virtual bool child_maximized(plat::WindowHandle child) {
+    (void)child;
+    return false;
+  }
+  // A PNG picture of the whole frame window as it shows (path UTF-8); false
+  // when the host shows no frame (the headless one) or the file cannot be written.
+  virtual bool save_picture(const std::string& path) {
+    (void)path;
+    return false;
+  }
   // The MDI children, the active one first, and each one's class name.
   virtual std::vector<plat::WindowHandle> children() = 0;
   virtual std::string child_class(plat::WindowHandle child) = 0;
@@ -65,6 +86,40 @@ class FrameHost {
   // A number for a live child that no other child ever gets, so a handle kept
   // for later can be checked; 0 when the window is no child (any more).
   virtual std::uint64_t child_serial(plat::WindowHandle child);
+
+  // The views' side. The Scene window's client area holds the views; a
+  // render panel is a child window over one view (class "RendPanel"), at a
+  // rectangle of Scene client pixels, with a child id and a user value. The
+  // defaults make them windows of the window layer under scene_window().
+  virtual plat::WindowHandle scene_window();
+  virtual void scene_client_size(int* width, int* height);
+  virtual plat::WindowHandle create_render_panel(const plat::UiRect& rect, int id);
+  virtual void move_render_panel(plat::WindowHandle panel, const plat::UiRect& rect);
+  virtual void show_render_panel(plat::WindowHandle panel, bool show);
+  virtual void destroy_render_panel(plat::WindowHandle panel);
+  virtual void set_render_panel_user(plat::WindowHandle panel, std::intptr_t user);
+  virtual std::intptr_t render_panel_user(plat::WindowHandle panel);
+  // A panel's client size; false when it is no panel.
+  virtual bool render_panel_size(plat::WindowHandle panel, int* width, int* height);
+  // The mouse for the views' capture loops, in Scene client pixels: the
+  // capture goes to the Scene window; the next event blocks until a move, a
+  // button, the loss of the capture or the quit request (the loop ends then
+  // and posts the quit again).
+  virtual void capture_mouse();
+  virtual void release_mouse();
+  virtual plat::WndEvent next_mouse_event();
+  virtual void cursor_position(int* x, int* y);
+  // False where the cursor cannot be moved: walking then takes offsets from
+  // the previous position.
+  virtual bool warp_cursor(int x, int y);
+  virtual void show_cursor(bool show);
+  // The frame window on the screen, and the frameless full-screen state (only
+  // a sizing border, maximised) that maxspace toggles.
+  virtual plat::UiRect frame_rect();
+  virtual void set_frame_rect(const plat::UiRect& rect);
+  virtual void set_full_screen(bool on);
+  virtual bool full_screen();
+  virtual void restore_frame();
 };
 
 // The host in use; the headless one until another is installed.
@@ -83,6 +138,7 @@ class HeadlessFrameHost final : public FrameHost {
     std::string title;
     bool refuses = false;
     bool minimized = false;
+    bool maximized = false;
     int close_requests = 0;
     int invalidations = 0;
   };
@@ -95,6 +151,9 @@ class HeadlessFrameHost final : public FrameHost {
   void move_mdi_client(const plat::UiRect& rect) override { mdi_client_ = rect; }
   void focus_command_window() override { ++command_focus_; }
   plat::WindowHandle create_scene_child() override;
+  plat::WindowHandle create_child(const char* class_name, const char* title, bool maximized,
+                                  std::intptr_t param) override;
+  bool child_maximized(plat::WindowHandle child) override;
   std::vector<plat::WindowHandle> children() override;
   std::string child_class(plat::WindowHandle child) override;
   plat::WindowHandle active_child() override;
@@ -130,6 +189,16 @@ class HeadlessFrameHost final : public FrameHost {
   // Back to no frame and no children.
   void reset();
 
+  // The views: the Scene client is ORDEL_SCENE_SIZE (WxH, default 800x600),
+  // a window of the window layer at the screen's corner, made on first use.
+  plat::WindowHandle scene_window() override;
+  void scene_client_size(int* width, int* height) override;
+  plat::UiRect frame_rect() override { return frame_rect_; }
+  void set_frame_rect(const plat::UiRect& rect) override { frame_rect_ = rect; }
+  void set_full_screen(bool on) override;
+  bool full_screen() override { return full_screen_; }
+  void restore_frame() override { maximized_ = false; }
+
  private:
   std::vector<std::unique_ptr<Child>> children_;  // the active one first
   bool frame_ = false, maximized_ = false, quit_ = false;
@@ -137,6 +206,9 @@ class HeadlessFrameHost final : public FrameHost {
   std::string frame_title_;
   plat::UiRect client_{0, 0, 1920, 1000};
   plat::UiRect mdi_client_{};
+  plat::UiRect frame_rect_{0, 0, 1920, 1040};
+  bool full_screen_ = false;
+  plat::WindowHandle scene_window_ = nullptr;
   int command_focus_ = 0;
   int next_id_ = 1;
   void (*on_pump_)() = nullptr;

@@ -1,6 +1,7 @@
 #include "frame/window/frame_layout.h"
 
 #include "frame/seams.h"
+#include "frame/window/dock_bars.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
 
@@ -9,7 +10,9 @@ void frame_layout() {
   rect.top += 1;
   frame_state.client_area = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
   if (frame_seams.panels.layout_client) frame_seams.panels.layout_client(&rect);
+  else dockbars_layout(&rect);
   if (frame_seams.panels.move_windows) frame_seams.panels.move_windows();
+  else dockbars_show();
   frame_host().move_mdi_client(rect);
   if (frame_seams.panels.menu_current && frame_seams.panels.menu_current()) frame_host().focus_command_window();
   for (plat::WindowHandle child : frame_host().children()) frame_host().invalidate_child(child);

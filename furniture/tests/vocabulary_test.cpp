@@ -41,8 +41,8 @@ class VocabularyTest : public ::testing::Test {
 
 TEST_F(VocabularyTest, TheWholeVocabulary) {
   build();
-  EXPECT_EQ(cmdreg_command_count(), 318);
-  EXPECT_EQ(cmdreg_keyword_count(), 795);
+  EXPECT_EQ(cmdreg_command_count(), 320);
+  EXPECT_EQ(cmdreg_keyword_count(), 797);
   EXPECT_EQ(cmdreg_autoname_count(), 61);
   EXPECT_EQ(cmd_find(7011)->holder, HOLDER_APPLICATION);
   EXPECT_EQ(keyword_find(28501)->holder, HOLDER_APPLICATION);
@@ -61,7 +61,7 @@ TEST_F(VocabularyTest, TheWholeVocabulary) {
 TEST_F(VocabularyTest, DeveloperModeAddsTenCommands) {
   cmd_developer_mode = 1;
   build();
-  EXPECT_EQ(cmdreg_command_count(), 328);
+  EXPECT_EQ(cmdreg_command_count(), 330);
 }
 
 }  // namespace

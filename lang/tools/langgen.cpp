@@ -1,6 +1,6 @@
 // Turns a language's UTF-8 sources into the C++ source of its shared object:
 //   langgen TABLE.txt OUT.cpp [--embed] [--menus MENUS.txt] [--bitmap NAME FILE.png]... [--dialog NAME FILE.ui]...
-//           [--cursor NAME FILE.png]...
+//           [--cursor NAME FILE.png]... [--icon NAME FILE.png]...
 // With --embed the same tables go into a program instead of a language library:
 // the source defines plat::program_resources() (platform/ui/embedded_res.h).
 // Table lines: "<id> <text>", the text running to the end of the line; '#' starts
@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> bitmap_paths;
   std::vector<std::pair<std::string, std::string>> dialog_paths;
   std::vector<std::pair<std::string, std::string>> cursor_paths;
+  std::vector<std::pair<std::string, std::string>> icon_paths;
   bool usage = argc < 3;
   for (int i = 3; i < argc && !usage; ++i) {
     const std::string arg = argv[i];
@@ -192,11 +193,12 @@ int main(int argc, char** argv) {
     else if (arg == "--bitmap" && i + 2 < argc) bitmap_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
     else if (arg == "--dialog" && i + 2 < argc) dialog_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
     else if (arg == "--cursor" && i + 2 < argc) cursor_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
+    else if (arg == "--icon" && i + 2 < argc) icon_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
     else usage = true;
   }
   if (usage) {
     std::cerr << "usage: langgen TABLE.txt OUT.cpp [--embed] [--menus MENUS.txt] [--bitmap NAME FILE.png]... "
-                 "[--dialog NAME FILE.ui]... [--cursor NAME FILE.png]...\n";
+                 "[--dialog NAME FILE.ui]... [--cursor NAME FILE.png]... [--icon NAME FILE.png]...\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -242,13 +244,15 @@ int main(int argc, char** argv) {
   if (!menus_path.empty() && !compile_menus(menus_path, menus, accels)) ok = false;
   for (const auto& [name, data] : menus) resources[{LANG_RES_MENU, name}] = data;
   for (const auto& [name, data] : accels) resources[{LANG_RES_ACCEL, name}] = data;
-  for (const auto& [name, path] : bitmap_paths) {
-    std::string data;
-    if (!read_file(path, data) || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
-      std::cerr << path << ": no PNG file\n";
-      ok = false;
+  for (const auto& [kind, paths] : {std::pair{LANG_RES_BITMAP, &bitmap_paths}, std::pair{LANG_RES_ICON, &icon_paths}}) {
+    for (const auto& [name, path] : *paths) {
+      std::string data;
+      if (!read_file(path, data) || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        std::cerr << path << ": no PNG file\n";
+        ok = false;
+      }
+      resources[{kind, name}] = data;
     }
-    resources[{LANG_RES_BITMAP, name}] = data;
   }
   // A cursor: its hot spot (from FILE.hot beside the picture, "x y"; 0 0
   // without one) as two 16-bit little-endian numbers, then the PNG.

@@ -297,6 +297,16 @@ std::uint32_t QtBackend::tick_count() { return static_cast<std::uint32_t>(clock_
 void QtBackend::post_quit(int exit_code) {
   quit_ = true;
   quit_code_ = exit_code;
+  QCoreApplication::exit(exit_code);
+}
+
+void QtBackend::quit_served() {
+  if (!quit_) return;
+  quit_ = false;
+  // QCoreApplication::exit keeps every later event loop from starting until
+  // the application's own loop has run once more.
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
 }
 
 std::unique_ptr<WindowCapture> QtBackend::capture_program_windows() {

@@ -77,7 +77,14 @@ class QtBackend final : public UiBackend {
   bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) override;
   bool choose_file(WindowHandle owner, UiFileDialog& dialog) override;
   bool ask_text(WindowHandle owner, const char* prompt, const char* title, std::string& text) override;
+  // Ends every event loop running (the capture loops too); the program's
+  // pump sees the request until it ends.
   void post_quit(int exit_code) override;
+  bool quit_requested() const { return quit_; }
+  // The request has been served (the frame's last pump reached it): event
+  // loops run again, as a test that makes a new frame needs.
+  void quit_served();
+  int quit_code() const { return quit_code_; }
   WindowHandle main_window() override { return main_window_.data(); }
   std::uint32_t system_color(int index) override;
   void draw_lines(WindowHandle window, const UiLine* lines, int count) override;

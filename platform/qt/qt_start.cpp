@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_tmpl.h"
 #include "platform/qt/qt_ui.h"
+#include "platform/qt/qt_window.h"
 
 namespace plat::qtui {
 namespace {
@@ -62,12 +64,14 @@ bool ui_start_qt(int, char**) {
   if (!QApplication::instance()) run_->app = std::make_unique<QApplication>(run_->argc, run_->argv);
   run_->backend = std::make_unique<QtBackend>();
   ui_set_backend(run_->backend.get());
+  install_qt_windows();
   tmpl_set_host(&qt_tmpl_host());
   return true;
 }
 
 void ui_stop_qt() {
   if (!run_) return;
+  remove_qt_windows();
   ui_set_backend(nullptr);
   tmpl_set_host(nullptr);
   delete run_;
@@ -77,21 +81,35 @@ void ui_stop_qt() {
 }
 
 UiStart ui_start_from_environment(int argc, char** argv) {
-  const char* mode = std::getenv("ORDEL_UI");
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+  };
+  const char* mode = set("ORDEL_UI");
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "-headless") == 0) return UiStart::Headless;
-  if (!mode || !*mode || std::strcmp(mode, "headless") == 0) return UiStart::Headless;
-  if (std::strcmp(mode, "qt") != 0) {
+    if (std::strcmp(argv[i], "-headless") == 0 || std::strcmp(argv[i], "/headless") == 0) return UiStart::Headless;
+  if (mode && std::strcmp(mode, "headless") == 0) return UiStart::Headless;
+  if (mode && std::strcmp(mode, "qt") != 0) {
     std::fprintf(stderr, "ORDEL_UI=%s: unknown user interface (qt or headless)\n", mode);
     return UiStart::Failed;
   }
+  const char* platform = set("QT_QPA_PLATFORM");
+  if (mode) {
+    if (ui_start_qt(argc, argv)) return UiStart::Qt;
+    std::fprintf(stderr,
+                 "ORDEL_UI=qt: no Qt platform plugin starts (QT_QPA_PLATFORM=%s); "
+                 "set QT_QPA_PLATFORM=offscreen or run headless\n",
+                 platform ? platform : "");
+    return UiStart::Failed;
+  }
+  // No mode asked for: Qt when there is a display whose plugin starts.
+  if (!platform && !set("WAYLAND_DISPLAY") && !set("DISPLAY")) return UiStart::Headless;
   if (ui_start_qt(argc, argv)) return UiStart::Qt;
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  std::fprintf(stderr,
-               "ORDEL_UI=qt: no Qt platform plugin starts (QT_QPA_PLATFORM=%s); "
-               "set QT_QPA_PLATFORM=offscreen or run headless\n",
-               platform ? platform : "");
-  return UiStart::Failed;
+  const std::string note = std::string("No Qt platform plugin starts (QT_QPA_PLATFORM=") + (platform ? platform : "") +
+                           ", DISPLAY=" + (set("DISPLAY") ? set("DISPLAY") : "") + "); running headless";
+  std::fprintf(stderr, "%s\n", note.c_str());
+  ui_set_start_note(note);
+  return UiStart::Headless;
 }
 
 }  // namespace plat::qtui

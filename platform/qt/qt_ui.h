@@ -5,12 +5,18 @@
 
 namespace plat::qtui {
 
-// The backend the environment asks for: ORDEL_UI=qt starts Qt (offscreen in
-// tests) and installs its backend; unset or "headless" keeps the headless one.
+// The backend the environment asks for, by one rule in this order:
+// "-headless" or "/headless" among the arguments, or ORDEL_UI=headless:
+// headless. ORDEL_UI=qt: Qt, or Failed when no platform plugin starts.
+// Otherwise, with QT_QPA_PLATFORM, WAYLAND_DISPLAY or DISPLAY set: Qt when
+// its plugin starts (checked in a child process), else headless with a line
+// on standard error that is also kept as the start note (ui_start_note) for
+// the journal. No display at all: headless. An empty variable counts as unset.
 enum class UiStart { Headless, Qt, Failed };
 
-// Picks and installs the backend. Failed (with a message on standard error)
-// when Qt was asked for and no platform plugin starts; the program then ends.
+// Picks and installs the backend (and the window layer's Qt form). Failed
+// (with a message on standard error) when Qt was asked for and cannot start
+// or ORDEL_UI names no mode; the program then ends.
 UiStart ui_start_from_environment(int argc, char** argv);
 
 // Starts Qt and installs its backend; false when no platform plugin starts

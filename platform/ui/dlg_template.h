@@ -10,39 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/messages.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/ui.h"
 
 namespace plat {
-
-// Window messages a template procedure gets (the Windows numbers).
-enum : unsigned {
-  WM_DESTROY = 0x0002,
-  WM_SIZE = 0x0005,          // wparam 0; lparam: width | height << 16 (client area)
-  WM_SETFOCUS = 0x0007,
-  WM_KILLFOCUS = 0x0008,
-  WM_PAINT = 0x000F,         // lparam: the Surface2D* of the client area
-  WM_CLOSE = 0x0010,
-  WM_GETMINMAXINFO = 0x0024, // lparam: MinMaxInfo*
-  WM_DRAWITEM = 0x002B,      // wparam: control id; lparam: DrawItem*
-  WM_MEASUREITEM = 0x002C,   // wparam: control id; lparam: MeasureItem*
-  WM_NOTIFY = 0x004E,        // wparam: control id; lparam: NotifyHeader* (UpDownNotify* for up-down)
-  WM_HELP = 0x0053,          // lparam: the control id with the focus (0: the dialog)
-  WM_KEYDOWN = 0x0100,       // wparam: virtual key; lparam: KEYMOD_* held (subclass hooks only)
-  WM_CHAR = 0x0102,          // wparam: the character, Windows-1251 (subclass hooks only)
-  WM_INITDIALOG = 0x0110,    // lparam: the parameter the dialog was run with
-  WM_COMMAND = 0x0111,       // wparam: id | notification << 16
-  WM_TIMER = 0x0113,         // wparam: timer id
-  WM_VSCROLL = 0x0115,       // wparam: SB_* | position << 16; lparam: the scroll bar's id (0: the dialog's own)
-  WM_LBUTTONDOWN = 0x0201,   // lparam: x | y << 16 (client pixels)
-  WM_LBUTTONUP = 0x0202,
-  WM_LBUTTONDBLCLK = 0x0203,
-  WM_RBUTTONDOWN = 0x0204,
-  WM_RBUTTONUP = 0x0205,
-  WM_MBUTTONDOWN = 0x0207,   // subclass hooks only
-  WM_MBUTTONUP = 0x0208,
-  WM_USER = 0x0400,          // WM_USER + n: the program's own, through post()
-};
 
 // Notifications in WM_COMMAND's high word.
 enum : unsigned {

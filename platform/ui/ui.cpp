@@ -31,6 +31,16 @@ UiBackend& ui() { return g_backend ? *g_backend : headless_ui(); }
 
 void ui_set_backend(UiBackend* backend) { g_backend = backend; }
 
+namespace {
+std::string& start_note() {
+  static std::string note;
+  return note;
+}
+}  // namespace
+
+const std::string& ui_start_note() { return start_note(); }
+void ui_set_start_note(const std::string& note) { start_note() = note; }
+
 WindowHandle UiBackend::dialog_item(WindowHandle, int) { return nullptr; }
 void UiBackend::window_set_text(WindowHandle, const char*) {}
 std::string UiBackend::window_text(WindowHandle) { return {}; }

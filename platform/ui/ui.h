@@ -483,4 +483,9 @@ UiBackend& ui();
 // Installs a backend (not owned; it must outlive its use); null restores the headless one.
 void ui_set_backend(UiBackend* backend);
 
+// Why the program runs without the screen it was offered (empty: it does
+// not); the start-up writes it to the journal.
+const std::string& ui_start_note();
+void ui_set_start_note(const std::string& note);
+
 }  // namespace plat

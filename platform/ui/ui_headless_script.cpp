@@ -7,6 +7,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
+#include "platform/ui/window_headless.h"
 
 namespace plat {
 namespace {
@@ -64,6 +65,26 @@ bool command_window_key(const KeyChord& key) {
   for (unsigned vk : kKeys)
     if (key.vk == static_cast<int>(vk)) return true;
   return false;
+}
+
+// "mouse move X Y", "mouse down|up left|right|middle X Y": an event for the
+// window layer's capture loops, in pixels of the screen (headless, the Scene
+// window's client area starts at its corner).
+bool mouse_event(std::string_view rest, WndEvent& out) {
+  const std::string_view action = take_word(rest);
+  if (action == "move") {
+    out.kind = WndEvent::Move;
+  } else if (action == "down" || action == "up") {
+    out.kind = action == "down" ? WndEvent::ButtonDown : WndEvent::ButtonUp;
+    const std::string_view button = take_word(rest);
+    if (button == "left") out.button = WndEvent::Left;
+    else if (button == "right") out.button = WndEvent::Right;
+    else if (button == "middle") out.button = WndEvent::Middle;
+    else return false;
+  } else {
+    return false;
+  }
+  return to_int(take_word(rest), out.x) && to_int(take_word(rest), out.y) && rest.empty();
 }
 
 }  // namespace
@@ -133,6 +154,10 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
     } else if (kind == "grab" && !steps) {
       ok = !rest.empty();
       if (ok) frame_steps_.push_back({FrameStep::Grab, 0, {}, std::string(rest)});
+    } else if (kind == "mouse") {
+      WndEvent event;
+      ok = mouse_event(rest, event);
+      if (ok) headless_windows().queue_event(event);
     } else if (kind == "dialog") {
       ok = rest.empty();
       if (ok) {

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cerrno>
 #include <cstdint>
@@ -58,6 +59,20 @@ struct BinaryCheck {
   std::uint64_t from = 0;
 };
 
+// A picture's check by probes (probe:): its size and the colours of some
+// pixels, each within a tolerance, where a whole expected picture would
+// depend on the toolkit's style and fonts.
+struct ProbeCheck {
+  std::string path;
+  int width = 0, height = 0;
+  struct Point {
+    int x, y;
+    std::uint32_t rgb;  // 0xRRGGBB
+    int tolerance;      // per channel
+  };
+  std::vector<Point> points;
+};
+
 // A helper program run before or after the case's program (before:, after:).
 struct Helper {
   std::vector<std::string> words;  // the program's name, then its arguments
@@ -69,6 +84,7 @@ struct Case {
   std::vector<Helper> before, after;
   std::vector<Made> made;
   std::vector<BinaryCheck> binary;
+  std::vector<ProbeCheck> probes;
   std::vector<std::string> args;
   std::vector<std::string> without;
   std::vector<std::string> beside;  // files of input/ put into the program folder's copy
@@ -76,6 +92,7 @@ struct Case {
   std::string answers;
   std::string input;  // standard input, one stdin: line a line
   std::set<std::string> utf8;  // written files compared as UTF-8, as they are (utf8:)
+  std::map<std::string, ordel_test::PictureRule> pictures;  // picture: path below the root, its rule
   int exit = 0;
 };
 
@@ -221,6 +238,51 @@ BinaryCheck binary_of(const std::string& key, const std::vector<std::string>& w,
   return b;
 }
 
+// "probe: <file> <W>x<H> <x>,<y>=<RRGGBB>[~<tolerance>] ..."; a bare name lies in work/.
+ProbeCheck probe_of(const std::vector<std::string>& w, const fs::path& folder) {
+  ProbeCheck p;
+  const auto bad = [&] {
+    ADD_FAILURE() << folder << ": bad setting probe";
+    return ProbeCheck{};
+  };
+  if (w.size() < 2 || std::sscanf(w[1].c_str(), "%dx%d", &p.width, &p.height) != 2) return bad();
+  p.path = w[0].find('/') == std::string::npos ? "work/" + w[0] : w[0];
+  for (std::size_t i = 2; i < w.size(); ++i) {
+    ProbeCheck::Point point{};
+    unsigned rgb = 0;
+    int used = 0;
+    if (std::sscanf(w[i].c_str(), "%d,%d=%6x%n", &point.x, &point.y, &rgb, &used) != 3) return bad();
+    point.rgb = rgb;
+    if (w[i][static_cast<std::size_t>(used)] == '~') point.tolerance = std::atoi(w[i].c_str() + used + 1);
+    else if (w[i][static_cast<std::size_t>(used)] != '\0') return bad();
+    p.points.push_back(point);
+  }
+  return p;
+}
+
+// What is wrong with the probed picture; empty when nothing is.
+std::string probe_mismatch(const fs::path& root, const ProbeCheck& p) {
+  if (!fs::is_regular_file(root / p.path)) return p.path + " was not written";
+  ordel_test::Picture picture;
+  if (!ordel_test::picture_from_png_bytes(read(root / p.path), picture)) return p.path + " is no PNG picture";
+  if (picture.width != p.width || picture.height != p.height)
+    return p.path + ": " + std::to_string(picture.width) + "x" + std::to_string(picture.height) + ", not " +
+           std::to_string(p.width) + "x" + std::to_string(p.height);
+  for (const ProbeCheck::Point& at : p.points) {
+    if (at.x < 0 || at.y < 0 || at.x >= picture.width || at.y >= picture.height)
+      return p.path + ": probe " + std::to_string(at.x) + "," + std::to_string(at.y) + " lies outside";
+    const std::uint8_t* px = &picture.rgba[static_cast<std::size_t>(at.y * picture.width + at.x) * 4];
+    const int want[3] = {int(at.rgb >> 16 & 0xFF), int(at.rgb >> 8 & 0xFF), int(at.rgb & 0xFF)};
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(px[c] - want[c]) > at.tolerance) {
+        char got[8];
+        std::snprintf(got, sizeof got, "%02X%02X%02X", px[0], px[1], px[2]);
+        return p.path + ": probe " + std::to_string(at.x) + "," + std::to_string(at.y) + " holds " + got;
+      }
+  }
+  return {};
+}
+
 std::string hex_of(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
@@ -282,6 +344,16 @@ Case read_case(const fs::path& folder) {
       c.made.push_back(made_of(key, split_words(value), folder));
     else if (key == "binary" || key == "same")
       c.binary.push_back(binary_of(key, split_words(value), folder));
+    else if (key == "probe")
+      c.probes.push_back(probe_of(split_words(value), folder));
+    else if (key == "picture") {
+      // picture: FILE exact | near N; a bare name lies in work/, the run's folder.
+      std::vector<std::string> w = split_words(value);
+      ordel_test::PictureRule rule;
+      if (w.empty() || !ordel_test::picture_rule_of(std::vector<std::string>(w.begin() + 1, w.end()), rule))
+        ADD_FAILURE() << folder << ": bad setting picture: " << value;
+      else c.pictures[w[0].find('/') == std::string::npos ? "work/" + w[0] : w[0]] = rule;
+    }
     else ADD_FAILURE() << folder << ": unknown setting " << key;
   }
   return c;
@@ -489,13 +561,23 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
       written.erase(f);
     }
   }
+  for (const ProbeCheck& p : c.probes) {
+    if (const std::string wrong = probe_mismatch(root.path(), p); !wrong.empty()) ADD_FAILURE() << wrong;
+    if (expected.count(p.path)) ADD_FAILURE() << p.path << " is checked by probes, so expect/ must not hold it";
+    written.erase(p.path);
+  }
+  for (const auto& [f, rule] : c.pictures)
+    if (!expected.count(f)) ADD_FAILURE() << "picture: " << f << " is not in expect/";
   for (const std::string& f : expected) {
     if (!written.count(f)) {
       ADD_FAILURE() << f << " was not written";
       continue;
     }
-    if (f.ends_with(".png")) {
-      const std::string wrong = ordel_test::picture_mismatch(read(folder / "expect" / f), read(root.path() / f));
+    if (f.ends_with(".png") || c.pictures.count(f)) {
+      const auto rule = c.pictures.find(f);
+      const std::string wrong = ordel_test::picture_mismatch_by(
+          rule == c.pictures.end() ? ordel_test::PictureRule{} : rule->second, read(folder / "expect" / f),
+          read(root.path() / f));
       if (!wrong.empty()) ADD_FAILURE() << f << ": " << wrong;
       continue;
     }
@@ -538,6 +620,34 @@ TEST(BinaryChecks, FindWrongBytesAndFilesThatDiffer) {
   }
 }
 
+// The probe checks on a picture made here: size, colour and tolerance each
+// refuse a picture that differs.
+TEST(ProbeChecks, FindWrongSizesAndColours) {
+  const ordel_test::TempFolder root("e2e_probe");
+  ordel_test::Picture p{4, 3, std::vector<std::uint8_t>(4 * 3 * 4, 0)};
+  for (std::size_t i = 0; i < p.rgba.size(); i += 4) p.rgba[i] = 0x10, p.rgba[i + 1] = 0x20, p.rgba[i + 2] = 0x30, p.rgba[i + 3] = 255;
+  p.rgba[(1 * 4 + 2) * 4] = 0xF0;  // (2, 1) is red-ish
+  fs::create_directories(root.path() / "work");
+  std::ofstream(root.path() / "work/p.png", std::ios::binary) << ordel_test::png_bytes_of(p);
+  const fs::path folder = "case";
+  struct Row {
+    std::vector<std::string> words;
+    bool passes;
+  } rows[] = {
+      {{"p.png", "4x3", "0,0=102030", "2,1=F02030"}, true},
+      {{"p.png", "4x3", "0,0=112030"}, false},
+      {{"p.png", "4x3", "0,0=112030~1"}, true},
+      {{"p.png", "3x4"}, false},
+      {{"p.png", "4x3", "4,0=102030"}, false},  // outside
+      {{"q.png", "4x3"}, false},
+  };
+  for (const Row& r : rows) {
+    std::string line;
+    for (const std::string& w : r.words) line += " " + w;
+    EXPECT_EQ(probe_mismatch(root.path(), probe_of(r.words, folder)).empty(), r.passes) << line;
+  }
+}
+
 // The picture comparison on pictures made here: its size rule, its share of
 // pixels and its tolerance each let a wrong picture through when broken.
 TEST(PictureChecks, AllowSmallDifferencesOnly) {
@@ -562,6 +672,48 @@ TEST(PictureChecks, AllowSmallDifferencesOnly) {
   };
   for (const Row& r : rows)
     EXPECT_EQ(ordel_test::picture_mismatch(expected, r.written).empty(), r.passes) << r.what;
+}
+
+// The rules a case names: exact takes no difference at all; near N finds each
+// drawn pixel's colour within N pixels in the other picture, both ways, and lets
+// 0.5 % of the pixels go without.
+TEST(PictureChecks, RulesExactAndNear) {
+  using ordel_test::PictureRule;
+  // 40 x 50 = 2000 pixels: 0.5 % is 10. A grey background with a red bar.
+  const auto picture = [](int bar_x, int bar_len, int odd_pixels, std::uint8_t odd_value) {
+    ordel_test::Picture p{40, 50, std::vector<std::uint8_t>(40 * 50 * 4, 0)};
+    for (std::size_t i = 0; i < p.rgba.size(); i += 4) p.rgba[i] = p.rgba[i + 1] = p.rgba[i + 2] = 200, p.rgba[i + 3] = 255;
+    for (int y = 10; y < 10 + bar_len; ++y) {
+      std::uint8_t* px = &p.rgba[static_cast<std::size_t>(y * 40 + bar_x) * 4];
+      px[0] = 255, px[1] = px[2] = 0;
+    }
+    for (int i = 0; i < odd_pixels; ++i) p.rgba[static_cast<std::size_t>(45 * 40 + i) * 4 + 2] = odd_value;
+    return ordel_test::png_bytes_of(p);
+  };
+  const std::string expected = picture(20, 20, 0, 0);
+  struct Row {
+    PictureRule rule;
+    std::string written;
+    bool passes;
+    const char* what;
+  } rows[] = {
+      {{PictureRule::exact, 0}, picture(20, 20, 0, 0), true, "exact: the same pixels"},
+      {{PictureRule::exact, 0}, picture(20, 20, 1, 201), false, "exact: one channel of one pixel off by one"},
+      {{PictureRule::near, 1}, picture(21, 20, 0, 0), true, "near 1: the bar one pixel aside"},
+      {{PictureRule::near, 1}, picture(22, 20, 0, 0), false, "near 1: the bar two pixels aside"},
+      {{PictureRule::near, 2}, picture(22, 20, 0, 0), true, "near 2: the bar two pixels aside"},
+      {{PictureRule::near, 1}, picture(20, 20, 10, 90), true, "near 1: 10 stray pixels (0.5 %)"},
+      {{PictureRule::near, 1}, picture(20, 20, 11, 90), false, "near 1: 11 stray pixels"},
+      {{PictureRule::near, 1}, picture(20, 8, 0, 0), false, "near 1: the bar 12 pixels short, 11 beyond reach"},
+      {{PictureRule::near, 1}, ordel_test::png_bytes_of({20, 100, std::vector<std::uint8_t>(20 * 100 * 4, 200)}), false,
+       "near 1: another size"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(ordel_test::picture_mismatch_by(r.rule, expected, r.written).empty(), r.passes) << r.what;
+  ordel_test::PictureRule rule;
+  EXPECT_TRUE(ordel_test::picture_rule_of({"near", "3"}, rule) && rule.kind == PictureRule::near && rule.distance == 3);
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{}, {"near"}, {"near", "x"}, {"exactly"}, {"exact", "1"}})
+    EXPECT_FALSE(ordel_test::picture_rule_of(bad, rule)) << bad.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Program, ::testing::ValuesIn(case_names()),

@@ -100,8 +100,8 @@ TEST_F(CmdRegTest, ANameShorterThanItsAbbreviationNeverMatches) {
 }
 
 TEST_F(CmdRegTest, CountsHoldersAndFallbacks) {
-  EXPECT_EQ(cmdreg_command_count(), 282);  // the core's, without the developer commands
-  EXPECT_EQ(cmdreg_keyword_count(), 659);
+  EXPECT_EQ(cmdreg_command_count(), 284);  // the core's, without the developer commands
+  EXPECT_EQ(cmdreg_keyword_count(), 661);
   EXPECT_EQ(cmdreg_autoname_count(), 61);
   EXPECT_EQ(cmdreg_function_count(), 0);
   EXPECT_EQ(cmd_find(9)->holder, HOLDER_CMD_Z);
@@ -128,7 +128,7 @@ TEST_F(CmdRegTest, CountsHoldersAndFallbacks) {
 
   std::int32_t count = 0;
   const CMD_RECORD** copy = cmdreg_copy_command_index(&count);
-  ASSERT_EQ(count, 282);
+  ASSERT_EQ(count, 284);
   EXPECT_EQ(copy[0]->number, 1);  // "quit"
   VFree(copy);
   EXPECT_EQ(cmdreg_copy_function_index(&count), nullptr);
@@ -140,7 +140,7 @@ TEST_F(CmdRegTest, DeveloperCommandsOnlyInDeveloperMode) {
   cmdreg_free();
   cmd_developer_mode = 1;
   build();
-  EXPECT_EQ(cmdreg_command_count(), 292);
+  EXPECT_EQ(cmdreg_command_count(), 294);
   EXPECT_EQ(scan("NewRubbers"), 236);
   EXPECT_EQ(cmd_find(236)->holder, HOLDER_CMD_Z_IN_HOME);
 }

@@ -23,11 +23,11 @@ using model_test::ModelTest;
 
 // A face is a list of vertex loops (1-based numbers), the outer one first,
 // counter-clockwise seen from outside; holes run the other way.
-using Face = std::vector<std::vector<int>>;
+using IndexFace = std::vector<std::vector<int>>;
 
 struct Solid {
   std::vector<D_POINT> points;
-  std::vector<Face> faces;
+  std::vector<IndexFace> faces;
 };
 
 Solid prism(const std::vector<D_POINT>& base, double h) {
@@ -35,7 +35,7 @@ Solid prism(const std::vector<D_POINT>& base, double h) {
   const int n = static_cast<int>(base.size());
   for (const D_POINT& p : base) s.points.push_back({p.x, p.y, 0});
   for (const D_POINT& p : base) s.points.push_back({p.x, p.y, h});
-  Face bottom{{}}, top{{}};
+  IndexFace bottom{{}}, top{{}};
   for (int i = n; i >= 1; --i) bottom[0].push_back(i);
   for (int i = 1; i <= n; ++i) top[0].push_back(n + i);
   s.faces = {bottom, top};
@@ -107,7 +107,7 @@ CNTR* record_of(const Solid& s) {
     }
     r->verts[++r->nv] = p;
   }
-  for (const Face& face : s.faces) {
+  for (const IndexFace& face : s.faces) {
     int f = 0, last_ring = 0;
     for (const auto& loop : face) {
       std::vector<int> uses;
@@ -145,7 +145,7 @@ TopoDS_Compound occt_faces(const std::vector<Solid>& pieces, const MAT4& m) {
   TopoDS_Compound compound;
   builder.MakeCompound(compound);
   for (const Solid& s : pieces) {
-    for (const Face& face : s.faces) {
+    for (const IndexFace& face : s.faces) {
       // The plane's normal from the outer loop (Newell), so that the face is forward.
       gp_XYZ n(0, 0, 0);
       const auto& outer = face[0];

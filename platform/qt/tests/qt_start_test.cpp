@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/qt/qt_ui.h"
 #include "platform/ui/ui.h"
@@ -10,28 +11,45 @@ namespace {
 TEST(QtStart, EnvironmentPicksTheBackend) {
   char name[] = "t";
   char headless_flag[] = "-headless";
+  char slash_flag[] = "/headless";
   char* plain[] = {name, nullptr};
   char* flagged[] = {name, headless_flag, nullptr};
+  char* slashed[] = {name, slash_flag, nullptr};
   struct Case {
-    const char* mode;  // null: unset
+    const char* mode;      // null: unset
+    const char* platform;  // QT_QPA_PLATFORM; null: unset (and no display at all)
     char** argv;
     int argc;
     plat::qtui::UiStart expected;
     bool headless_after;
+    bool note;  // the start note says why not Qt
   } cases[] = {
-      {nullptr, plain, 1, plat::qtui::UiStart::Headless, true},
-      {"headless", plain, 1, plat::qtui::UiStart::Headless, true},
-      {"qt", flagged, 2, plat::qtui::UiStart::Headless, true},
-      {"gtk", plain, 1, plat::qtui::UiStart::Failed, true},
-      {"qt", plain, 1, plat::qtui::UiStart::Qt, false},
+      {nullptr, nullptr, plain, 1, plat::qtui::UiStart::Headless, true, false},
+      {"", nullptr, plain, 1, plat::qtui::UiStart::Headless, true, false},
+      {nullptr, "offscreen", plain, 1, plat::qtui::UiStart::Qt, false, false},
+      {"", "offscreen", plain, 1, plat::qtui::UiStart::Qt, false, false},
+      {nullptr, "no-such-plugin", plain, 1, plat::qtui::UiStart::Headless, true, true},
+      {nullptr, "offscreen", slashed, 2, plat::qtui::UiStart::Headless, true, false},
+      {"headless", "offscreen", plain, 1, plat::qtui::UiStart::Headless, true, false},
+      {"qt", "offscreen", flagged, 2, plat::qtui::UiStart::Headless, true, false},
+      {"gtk", "offscreen", plain, 1, plat::qtui::UiStart::Failed, true, false},
+      {"qt", "offscreen", plain, 1, plat::qtui::UiStart::Qt, false, false},
   };
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
   for (const Case& c : cases) {
+    const std::string label = std::string(c.mode ? c.mode : "unset") + "/" + (c.platform ? c.platform : "unset");
     if (c.mode) setenv("ORDEL_UI", c.mode, 1); else unsetenv("ORDEL_UI");
-    EXPECT_EQ(plat::qtui::ui_start_from_environment(c.argc, c.argv), c.expected) << (c.mode ? c.mode : "unset");
-    EXPECT_EQ(plat::ui().headless(), c.headless_after) << (c.mode ? c.mode : "unset");
+    if (c.platform) setenv("QT_QPA_PLATFORM", c.platform, 1); else unsetenv("QT_QPA_PLATFORM");
+    plat::ui_set_start_note("");
+    EXPECT_EQ(plat::qtui::ui_start_from_environment(c.argc, c.argv), c.expected) << label;
+    EXPECT_EQ(plat::ui().headless(), c.headless_after) << label;
+    EXPECT_EQ(!plat::ui_start_note().empty(), c.note) << label;
     plat::qtui::ui_stop_qt();
   }
   unsetenv("ORDEL_UI");
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  plat::ui_set_start_note("");
 }
 
 TEST(QtStart, AMissingPlatformPluginIsRefusedWithoutAborting) {

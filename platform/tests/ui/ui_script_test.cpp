@@ -9,6 +9,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
+#include "platform/ui/window_headless.h"
 
 namespace {
 
@@ -70,6 +71,46 @@ TEST_F(UiAnswerScript, EveryKindReachesItsQuestion) {
   EXPECT_TRUE(ui.ask_text(nullptr, "p", "t", text));
   EXPECT_EQ(text, utf8_to_cp1251("Привет, мир"));
   EXPECT_FALSE(ui.ask_text(nullptr, "p", "t", text));
+}
+
+// Mouse lines queue events for the window layer's capture loops, in order; a
+// line with a wrong word or a missing or extra number is refused.
+TEST_F(UiAnswerScript, MouseLinesFeedTheCaptureLoop) {
+  headless_windows().reset();
+  const std::vector<int> refused = ui.load_answer_script(
+      "mouse move 10 -20\n"
+      "mouse down left 11 12\n"
+      "mouse up middle 13 14\n"
+      "mouse down right 1 2\n"
+      "mouse drag 1 2\n"
+      "mouse down side 1 2\n"
+      "mouse move 1\n"
+      "mouse up left 1 2 3\n");
+  EXPECT_EQ(refused, (std::vector<int>{5, 6, 7, 8}));
+  wnd_register_class("MouseLines", [](WindowHandle, unsigned, std::uintptr_t, std::intptr_t) -> std::intptr_t { return 0; });
+  const WindowHandle window = wnd_create("MouseLines", nullptr, {0, 0, 100, 100});
+  wnd_set_capture(window);
+  struct Want {
+    WndEvent::Kind kind;
+    WndEvent::Button button;
+    int x, y;
+  } const wants[] = {{WndEvent::Move, WndEvent::Left, 10, -20},
+                     {WndEvent::ButtonDown, WndEvent::Left, 11, 12},
+                     {WndEvent::ButtonUp, WndEvent::Middle, 13, 14},
+                     {WndEvent::ButtonDown, WndEvent::Right, 1, 2}};
+  for (const Want& w : wants) {
+    const WndEvent e = wnd_next_event();
+    EXPECT_EQ(e.kind, w.kind);
+    if (e.kind != WndEvent::Move) {
+      EXPECT_EQ(e.button, w.button);
+    }
+    EXPECT_EQ(e.x, w.x);
+    EXPECT_EQ(e.y, w.y);
+  }
+  // None left: the capture is lost.
+  EXPECT_EQ(wnd_next_event().kind, WndEvent::CaptureLost);
+  EXPECT_EQ(wnd_capture(), nullptr);
+  headless_windows().reset();
 }
 
 TEST_F(UiAnswerScript, DialogStepsGroupUnderTheirDialogLine) {

@@ -1,0 +1,369 @@
+// View navigation driven through the headless frame host: scripted drags of
+// each kind, the history around them, the standard views, the projection
+// switch and the full-screen switch.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <vector>
+
+#include "commands/views/view_nav.h"
+#include "commands/views/views_setup.h"
+#include "core/app/seams.h"
+#include "core/msg/msg.h"
+#include "frame/seams.h"
+#include "frame/window/frame_host.h"
+#include "platform/ui/window_headless.h"
+
+namespace {
+
+using E = plat::WndEvent;
+
+struct HistoryLog {
+  int pushes = 0, saves = 0, pops = 0;
+  int window_only = -1;
+};
+HistoryLog g_hist;
+
+class ViewNav : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("ORDEL_SCENE_SIZE");
+    headless_frame_host().reset();
+    plat::headless_windows().reset();
+    msg_reset();
+    g_hist = {};
+    view_nav_hooks = {};
+    view_nav_hooks.hist_push = [](int, int window_only) {
+      ++g_hist.pushes;
+      g_hist.window_only = window_only;
+    };
+    view_nav_hooks.hist_save = [](int) { ++g_hist.saves; };
+    view_nav_hooks.hist_pop = [](int) { return ++g_hist.pops, 1; };
+    nav_state = NAV_STATE{};
+    view_scene_extents[0] = {-100, -100, -10};
+    view_scene_extents[1] = {100, 100, 10};
+    views_start_layout(400, 300);
+  }
+  void TearDown() override {
+    views_free();
+    view_nav_hooks = {};
+    headless_frame_host().reset();
+    plat::headless_windows().reset();
+  }
+  static VIEW_PROJ& proj() { return view_current->proj; }
+  // The mouse moves through the points, then the left button comes up at the last.
+  static void script(const std::vector<std::pair<int, int>>& moves) {
+    for (const auto& [x, y] : moves) plat::headless_windows().queue_event({E::Move, E::Left, x, y, 0});
+    const auto [x, y] = moves.back();
+    plat::headless_windows().queue_event({E::ButtonUp, E::Left, x, y, 0});
+  }
+  static std::vector<int> said() {
+    int count = 0;
+    const _PENDING_MSG* items = msg_collected_items(&count);
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i) ids.push_back(items[i].id);
+    return ids;
+  }
+};
+
+// One view height up (the view is 300 pixels high, bottom - top + 1) triples
+// the scale; down divides it by 3; the start point stays where it was shown.
+TEST_F(ViewNav, ZoomByOneViewHeightTriplesOrDividesByThree) {
+  struct Row {
+    int dy;
+    double ratio;
+  } const rows[] = {{-300, 1.0 / 3}, {300, 3.0}};
+  for (const Row& r : rows) {
+    views_start_layout(400, 300);
+    nav_state.drag_mode = NAV_ZOOM;
+    const double scale = proj().window.scale;
+    double wx = 0, wy = 0;
+    vp2_device_to_world(&proj().window, 100, 150, &wx, &wy);
+    script({{100, 150 + r.dy / 2}, {100, 150 + r.dy}});
+    EXPECT_EQ(view_nav_run_drag(100, 150), 3);
+    EXPECT_NEAR(proj().window.scale / scale, r.ratio, 1e-9) << r.dy;
+    std::int16_t sx = 0, sy = 0;
+    vp2_world_to_device(&proj().window, wx, wy, &sx, &sy);
+    EXPECT_NEAR(sx, 100, 1) << r.dy;
+    EXPECT_NEAR(sy, 150, 1) << r.dy;
+  }
+  EXPECT_EQ(g_hist.pushes, 2);
+  EXPECT_EQ(g_hist.window_only, 1);
+  EXPECT_EQ(g_hist.saves, 2);
+  EXPECT_EQ(g_hist.pops, 0);
+}
+
+// A pan or zoom that ends where it began changes nothing: the pushed history
+// state is taken back and the view is exactly as it was.
+TEST_F(ViewNav, ADragBackToItsStartPopsTheHistory) {
+  for (int mode : {NAV_PAN, NAV_ZOOM}) {
+    g_hist = {};
+    nav_state.drag_mode = mode;
+    const VIEW_PROJ before = proj();
+    script({{150, 120}, {260, 40}, {200, 150}});
+    EXPECT_EQ(view_nav_run_drag(200, 150), 3);
+    EXPECT_EQ(g_hist.pushes, 1) << mode;
+    EXPECT_EQ(g_hist.pops, 1) << mode;
+    EXPECT_EQ(g_hist.saves, 0) << mode;
+    EXPECT_EQ(std::memcmp(&before.window, &proj().window, sizeof before.window), 0) << mode;
+  }
+}
+
+// Preview steps restore the view after each redraw, so twenty steps end where
+// one step to the same place does; a lost capture applies nothing.
+TEST_F(ViewNav, ManyPreviewStepsEndWhereOneStepDoes) {
+  for (int mode : {NAV_PAN, NAV_ORBIT}) {
+    views_start_layout(400, 300);
+    nav_state.drag_mode = mode;
+    std::vector<std::pair<int, int>> steps;
+    for (int i = 1; i <= 20; ++i) steps.push_back({200 + 5 * i, 150});
+    script(steps);
+    view_nav_run_drag(200, 150);
+    const VIEW_PROJ many = proj();
+
+    views_start_layout(400, 300);
+    script({{300, 150}});
+    view_nav_run_drag(200, 150);
+    EXPECT_NEAR(many.window.wx0, proj().window.wx0, 1e-9) << mode;
+    EXPECT_NEAR(many.window.wy0, proj().window.wy0, 1e-9) << mode;
+    EXPECT_NEAR(many.eye.x, proj().eye.x, 1e-9) << mode;
+    EXPECT_NEAR(many.eye.y, proj().eye.y, 1e-9) << mode;
+    EXPECT_NEAR(many.twist, proj().twist, 1e-9) << mode;
+  }
+  // Without a button the capture is lost: nothing is applied or pushed.
+  views_start_layout(400, 300);
+  g_hist = {};
+  const VIEW_PROJ before = proj();
+  plat::headless_windows().queue_event({E::Move, E::Left, 300, 100, 0});
+  EXPECT_EQ(view_nav_run_drag(200, 150), 3);
+  EXPECT_EQ(g_hist.pushes, 0);
+  EXPECT_EQ(std::memcmp(&before.window, &proj().window, sizeof before.window), 0);
+}
+
+// Looking straight down, a sideways orbit turns the picture: the camera stays
+// and the twist grows by the horizontal angle.
+TEST_F(ViewNav, OrbitLookingStraightDownTurnsTheTwist) {
+  nav_state.drag_mode = NAV_ORBIT;
+  nav_state.centre_mode = 0;
+  const D_POINT eye = proj().eye, target = proj().target;
+  const double twist = proj().twist;
+  const int w = proj().window.dx1 - proj().window.dx0;
+  script({{200 + w / 2, 150}});
+  view_nav_run_drag(200, 150);
+  EXPECT_NEAR(proj().eye.x, eye.x, 1e-9);
+  EXPECT_NEAR(proj().eye.y, eye.y, 1e-9);
+  EXPECT_NEAR(proj().target.z, target.z, 1e-9);
+  double turned = std::fmod(proj().twist - twist + 4 * M_PI, 2 * M_PI);
+  EXPECT_NEAR(std::min(turned, 2 * M_PI - turned), (w / 2) * M_PI / w, 1e-6);
+  EXPECT_EQ(g_hist.window_only, 0);  // a camera change
+}
+
+// Modes that move the camera itself need a perspective view.
+TEST_F(ViewNav, APerspectiveOnlyModeInAParallelViewSays13419) {
+  for (int mode : {NAV_LOOK, NAV_DOLLY, NAV_STRAFE, NAV_WALK}) {
+    msg_reset();
+    nav_state.drag_mode = mode;
+    const VIEW_PROJ before = proj();
+    script({{300, 150}});
+    EXPECT_EQ(view_nav_run_drag(200, 150), 0);
+    EXPECT_EQ(said(), std::vector<int>{MSG_NAV_PERSPECTIVE_ONLY}) << mode;
+    EXPECT_EQ(std::memcmp(&before, &proj(), sizeof before), 0) << mode;
+    plat::headless_windows().reset();
+  }
+}
+
+TEST_F(ViewNav, StandardViewsAndTheProjectionSwitch) {
+  ASSERT_EQ(view_std_view(NAV_DIMETRIC_X), 1);
+  const VIEW_PROJ dimetric = proj();
+  ASSERT_EQ(view_std_view(NAV_USER), 1);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(dimetric.to_view.m[i], proj().to_view.m[i], 1e-12) << i;
+  ASSERT_EQ(view_std_view(NAV_TOP), 1);
+  EXPECT_EQ(proj().kind, 0);
+  EXPECT_NEAR(proj().eye.z - proj().target.z, proj().distance, 1e-9);
+
+  // An empty scene: the degenerate box puts the eye 100 from the target.
+  view_scene_extents[0] = view_scene_extents[1] = {0, 0, 0};
+  ASSERT_EQ(view_std_view(NAV_FRONT), 1);
+  ASSERT_EQ(view_toggle_projection(0), 1);
+  EXPECT_EQ(proj().kind, 1);
+  EXPECT_NEAR(proj().distance, 100, 1e-9);
+  EXPECT_NEAR(proj().half_angle, M_PI / 10, 1e-12);
+  // A standard view of a perspective view stays perspective; switching back
+  // keeps eye and target.
+  ASSERT_EQ(view_std_view(NAV_LEFT), 1);
+  EXPECT_EQ(proj().kind, 1);
+  const D_POINT eye = proj().eye;
+  ASSERT_EQ(view_toggle_projection(0), 1);
+  EXPECT_EQ(proj().kind, 0);
+  EXPECT_NEAR(proj().eye.x, eye.x, 1e-9);
+  // Views that do not take part in drawing are not switched.
+  EXPECT_EQ(view_toggle_projection(1), 0);
+  EXPECT_EQ(view_toggle_projection(4), 0);
+}
+
+// The middle button pans as a pan drag does; other buttons do not end it. A
+// quit met in the loop ends the drag unapplied and stays asked for.
+int g_cursor_mode = 0;
+TEST_F(ViewNav, MiddleButtonPanAndAQuitInTheLoop) {
+  static int sentinel;
+  g_cursor_mode = 0;
+  view_nav_hooks.drag_cursor = [](int mode) -> plat::CursorHandle {
+    g_cursor_mode = mode;
+    return &sentinel;
+  };
+  const plat::CursorHandle before_cursor = plat::ui().set_cursor(nullptr);
+  const double wx0 = proj().window.wx0, wy0 = proj().window.wy0, scale = proj().window.scale;
+  plat::headless_windows().queue_event({E::Move, E::Left, 150, 150, 0});
+  plat::headless_windows().queue_event({E::ButtonUp, E::Left, 140, 150, 0});
+  plat::headless_windows().queue_event({E::ButtonUp, E::Middle, 120, 170, 0});
+  view_mid_button_pan(200, 150);
+  EXPECT_NEAR(proj().window.wx0 - wx0, 80 * scale, 1e-6);
+  EXPECT_NEAR(proj().window.wy0 - wy0, 20 * scale, 1e-6);
+  EXPECT_EQ(nav_state.drag_mode, NAV_PAN);
+  EXPECT_EQ(g_hist.saves, 1);
+  EXPECT_EQ(g_cursor_mode, NAV_PAN);               // the pan cursor while dragging,
+  EXPECT_EQ(plat::ui().set_cursor(nullptr), nullptr);  // the previous one after
+  plat::ui().set_cursor(before_cursor);
+
+  g_hist = {};
+  const VIEW_PROJ before = proj();
+  plat::headless_windows().queue_event({E::Move, E::Left, 250, 150, 0});
+  plat::headless_windows().queue_event({E::Quit, E::Left, 0, 0, 0});
+  plat::headless_windows().queue_event({E::ButtonUp, E::Left, 250, 150, 0});
+  EXPECT_EQ(view_nav_run_drag(200, 150), 3);
+  EXPECT_EQ(g_hist.pushes, 0);
+  EXPECT_EQ(std::memcmp(&before.window, &proj().window, sizeof before.window), 0);
+  const std::int32_t go_on = 1;
+  EXPECT_FALSE(headless_frame_host().pump_until(&go_on));  // the quit is asked for again
+}
+
+// The navigation command's prompt answered from a list: options act in turn,
+// a picked point drags, a cancel ends the command with 3 and "done" with 0.
+struct PromptAnswer {
+  int result, keyword, x, y;
+};
+std::vector<PromptAnswer> g_answers;
+int scripted_prompt(int, const std::int32_t*, D_POINT*, int* x, int* y, int* keyword) {
+  if (g_answers.empty()) return 2;
+  const PromptAnswer a = g_answers.front();
+  g_answers.erase(g_answers.begin());
+  *keyword = a.keyword;
+  *x = a.x;
+  *y = a.y;
+  return a.result;
+}
+
+std::vector<std::int32_t> g_buttons;
+TEST_F(ViewNav, TheCommandTakesOptionsAndPointsUntilCancelled) {
+  view_nav_hooks.point_prompt = &scripted_prompt;
+  // The tool panel shows the standard views and the stored views while the command runs.
+  g_buttons.clear();
+  view_nav_hooks.panel_buttons = [](int on, const std::int32_t* ids, int count, int picture) {
+    if (!on) {
+      g_buttons.push_back(0);
+      return;
+    }
+    g_buttons.assign(ids, ids + count);
+    g_buttons.push_back(picture);
+  };
+  // Zoom mode, a point dragged one view height up, the projection switched.
+  g_answers = {{6, NAV_ZOOM, 0, 0}, {3, 0, 200, 150}, {6, NAV_PERSPECTIVE, 0, 0}};
+  script({{200, -150}});
+  EXPECT_EQ(cmd_dpan(), 3);
+  EXPECT_EQ(g_hist.saves, 1);  // the zoom was applied
+  EXPECT_EQ(g_buttons, (std::vector<std::int32_t>{NAV_ISOMETRIC, NAV_FRONT, NAV_BACK, NAV_LEFT, NAV_RIGHT, NAV_TOP,
+                                                  NAV_BOTTOM, NAV_RESTORE, 5332, 0}));
+  EXPECT_EQ(nav_state.drag_mode, NAV_ZOOM);
+  EXPECT_EQ(proj().kind, 1);
+  EXPECT_EQ(nav_state.menu_state, 0);
+  // "Parallel" in a perspective view switches back; "done" ends with 0.
+  g_answers = {{6, NAV_PARALLEL, 0, 0}, {6, NAV_CENTRE_WINDOW, 0, 0}, {6, NAV_DONE, 0, 0}};
+  EXPECT_EQ(cmd_dview(), 0);
+  EXPECT_EQ(proj().kind, 0);
+  EXPECT_EQ(nav_state.centre_mode, 2);
+  EXPECT_EQ(nav_state.drag_mode, NAV_ORBIT);
+  // Another prompt result ends the command with it.
+  g_answers = {{0, 0, 0, 0}};
+  EXPECT_EQ(cmd_dzoom(), 0);
+  EXPECT_TRUE(g_answers.empty());
+}
+
+// Walking: the cursor goes to the view's centre; each move away from it turns
+// the sight (the eye stays) and the cursor comes back; a button ends the walk
+// with 1, a capture lost before any step with 0.
+TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
+  view_scene_extents[0] = {-10, -10, -10};
+  view_scene_extents[1] = {10, 10, 10};
+  ASSERT_EQ(view_std_view(NAV_FRONT), 1);
+  ASSERT_EQ(view_toggle_projection(0), 1);
+  nav_state.drag_mode = NAV_WALK;
+  const VP2_MAP& w = proj().window;
+  const int cx = (w.dx0 + w.dx1) / 2, cy = (w.dy0 + w.dy1) / 2;
+  EXPECT_EQ(view_nav_walk(), 0);  // nothing queued: the capture is lost at once
+  int x = 0, y = 0;
+  headless_frame_host().cursor_position(&x, &y);
+  EXPECT_EQ(x, cx);
+  EXPECT_EQ(y, cy);
+
+  const D_POINT eye = proj().eye, target = proj().target;
+  // A plain view shows the walk glyph in the screen map: a plus of 15 by 5.
+  std::vector<std::uint8_t> map(400 * 300, 0);
+  nav_screen_map = {map.data(), 400, 300, {0, 0, -1, -1}};
+  plat::headless_windows().queue_event({E::Move, E::Left, cx + 40, cy, 0});
+  plat::headless_windows().queue_event({E::ButtonDown, E::Left, cx, cy, 0});
+  EXPECT_EQ(view_nav_walk(), 1);
+  EXPECT_NEAR(proj().eye.x, eye.x, 1e-9);
+  EXPECT_NEAR(proj().eye.y, eye.y, 1e-9);
+  EXPECT_GT(std::fabs(proj().target.x - target.x), 1e-3);
+  EXPECT_TRUE(plat::headless_windows().cursor_shown());
+  const auto at = [&](int px, int py) { return map[static_cast<std::size_t>(py * 400 + px)]; };
+  EXPECT_NE(at(cx + 7, cy + 2), 0);
+  EXPECT_NE(at(cx - 2, cy - 7), 0);
+  EXPECT_EQ(at(cx + 8, cy), 0);
+  EXPECT_EQ(at(cx + 3, cy + 3), 0);
+  EXPECT_EQ(nav_screen_map.dirty[0], cx - 10);
+  EXPECT_EQ(nav_screen_map.dirty[3], cy + 10);
+  nav_screen_map = {};
+}
+
+// What the frame and the settings blocks ask of the views, once the views
+// fill their seams.
+TEST_F(ViewNav, TheSeamsAnswerFromTheViews) {
+  const FRAME_SEAMS frame_before = frame_seams;
+  const SETTINGS_NEIGHBOURS settings_before = settings_neighbours;
+  views_layer_init();
+  EXPECT_EQ(frame_seams.menuid.drawing_mode(), 0);  // plain
+  nav_state.menu_state = 2;
+  EXPECT_EQ(frame_seams.menuid.dynamic_view_mode(), 2);
+  EXPECT_EQ(frame_seams.menuid.space_maximised(), 0);
+  cmd_maxspace();
+  EXPECT_EQ(frame_seams.menuid.space_maximised(), 1);
+  EXPECT_EQ(settings_neighbours.view_in_layout(0), 1);
+  EXPECT_EQ(settings_neighbours.view_in_layout(1), 0);
+  EXPECT_EQ(settings_neighbours.view_in_layout(7), 0);
+  EXPECT_EQ(settings_neighbours.layout_view_count(0), 1);
+  EXPECT_EQ(settings_neighbours.layout_view_count(9), 4);
+  frame_seams = frame_before;
+  settings_neighbours = settings_before;
+}
+
+// Full screen and back restores the frame's rectangle to the pixel.
+TEST_F(ViewNav, MaxspaceTwiceRestoresTheFrame) {
+  HeadlessFrameHost& host = headless_frame_host();
+  const plat::UiRect rect{10, 20, 810, 620};
+  host.set_frame_rect(rect);
+  EXPECT_EQ(cmd_maxspace(), 3);
+  EXPECT_TRUE(host.full_screen());
+  EXPECT_TRUE(host.maximized());
+  EXPECT_EQ(cmd_maxspace(), 3);
+  EXPECT_FALSE(host.full_screen());
+  EXPECT_FALSE(host.maximized());
+  const plat::UiRect after = host.frame_rect();
+  EXPECT_EQ(after.left, rect.left);
+  EXPECT_EQ(after.top, rect.top);
+  EXPECT_EQ(after.right, rect.right);
+  EXPECT_EQ(after.bottom, rect.bottom);
+}
+
+}  // namespace

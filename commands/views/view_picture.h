@@ -1,0 +1,25 @@
+// ViewPicture: a command word of the program's own that writes what a view
+// shows as a PNG file, so that whole-program cases can check it:
+//
+//   ViewPicture 1 opengl 320 240 "v1.png"
+//   ViewPicture 2 Top soft 640 480 "top.png"
+//
+// The view (1..4), an optional standard view that the view is set to first,
+// the renderer (opengl: the offscreen pictures of the drawing back end with
+// the view's projection; soft: the software replay through view_picture_soft),
+// width, height and the file, written to a temporary file and renamed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+constexpr int CMD_VIEW_PICTURE = 9102;
+constexpr int KW_RENDER_OPENGL = 31001;
+constexpr int KW_RENDER_SOFT = 31002;
+
+// The software picture of a view (0x00BBGGRR rows from the top); 1 done. Empty
+// until the software replay exists: the command then says so and fails.
+extern int (*view_picture_soft)(int view, int width, int height, std::vector<std::uint32_t>& rgb, int* out_width,
+                                int* out_height);
+
+int cmd_view_picture();

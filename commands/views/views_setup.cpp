@@ -1,0 +1,109 @@
+#include "commands/views/views_setup.h"
+
+#include "commands/views/view_nav.h"
+#include "commands/views/view_picture.h"
+#include "core/app/seams.h"
+#include "core/containers/bstream.h"
+#include "core/msg/msg.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/menus/menucmd.h"
+#include "frame/seams.h"
+#include "frame/window/frame_host.h"
+#include "render/ops/render_hooks.h"
+#include "render/views/view_gl.h"
+#include "render/views/view_hist.h"
+
+namespace {
+
+constexpr int kMenuNotBuilt = 5367;
+constexpr int kMenuStatusSize = 256;
+
+void* panel_create(int x, int y, int w, int h, int id) {
+  return frame_host().create_render_panel({x, y, x + w, y + h}, id);
+}
+void panel_move(void* panel, int x, int y, int w, int h) {
+  frame_host().move_render_panel(panel, {x, y, x + w, y + h});
+}
+void panel_show(void* panel, int show) { frame_host().show_render_panel(panel, show != 0); }
+void panel_destroy(void* panel) { frame_host().destroy_render_panel(panel); }
+void panel_user(void* panel, std::intptr_t value) { frame_host().set_render_panel_user(panel, value); }
+// A render panel's client size; any other window's from the toolkit.
+bool panel_size(void* window, int* width, int* height) {
+  if (frame_host().render_panel_size(window, width, height)) return true;
+  const plat::UiRect r = plat::ui().window_rect(window);
+  *width = r.right - r.left;
+  *height = r.bottom - r.top;
+  return true;
+}
+
+void views_start() {
+  int w = 0, h = 0;
+  frame_host().scene_client_size(&w, &h);
+  if (w <= 0 || h <= 0) w = 800, h = 600;
+  views_start_layout(w, h);
+  view_hist_init(1);
+}
+
+void views_stop() {
+  view_gl_destroy_all();
+  view_hist_free();
+  views_free();
+}
+
+void release_streams() {
+  for (VIEW_REC& v : view_array) bstream_free(&v.display_list);
+}
+
+// The frame's menu routines of the views: 1318 opens the drawing settings;
+// the others are not built yet.
+void navigation_menu(std::uint32_t id) {
+  if (id == MENU_VIEW_GL_SETTINGS) {
+    view_gl_settings_cmd(0);
+    return;
+  }
+  char status[kMenuStatusSize];
+  menucmd_status_text_by_id(0xFFFFFFFFu, 1, static_cast<std::int32_t>(id), status, sizeof status);
+  msg_show(kMenuNotBuilt, status, 1);
+}
+
+}  // namespace
+
+void views_start_layout(int width, int height) {
+  views_init();
+  VIEW_REC& v = view_array[0];
+  const auto right = static_cast<std::int16_t>(width - 1), bottom = static_cast<std::int16_t>(height - 1);
+  view_screen_rects[0][0] = 0;
+  view_screen_rects[0][1] = 0;
+  view_screen_rects[0][2] = right;
+  view_screen_rects[0][3] = bottom;
+  view_init_plan(&v.proj, 0, 0, right, bottom);
+  v.flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  view_set_current(0);
+}
+
+void views_layer_init() {
+  view_panel_host = {&panel_create, &panel_move, &panel_show, &panel_destroy, &panel_user};
+  render_hooks.window_client_size = &panel_size;
+  view_gl_hooks_install();
+  subsystems[SUB_SCENE_MODEL] = {&views_start, &views_stop};
+  views_release_streams = &release_streams;
+  frame_seams.views.release = &view_gl_destroy_all;
+  frame_seams.menuid.view_navigation = &navigation_menu;
+  frame_seams.menuid.dynamic_view_mode = [] { return nav_state.menu_state; };
+  frame_seams.menuid.drawing_mode = [] { return view_current ? view_gl_mode(view_current_index) : -1; };
+  frame_seams.menuid.space_maximised = [] { return nav_state.maxspace ? 1 : 0; };
+  settings_neighbours.layout_view_count = [](std::int32_t layout) {
+    return layout >= 0 && layout < VIEW_LAYOUTS ? static_cast<int>(view_layout_count[layout]) : 1;
+  };
+  settings_neighbours.view_states_make = [] {
+    if (view_hist) view_layout_save_all();
+  };
+  settings_neighbours.view_in_layout = [](int view) {
+    return view >= 0 && view < VIEW_COUNT && (view_array[view].flags & VIEW_MEMBER) ? 1 : 0;
+  };
+}
+
+void views_set_handlers() {
+  view_nav_set_handlers();
+  cmd_set_handler(CMD_VIEW_PICTURE, &cmd_view_picture);
+}

@@ -1,0 +1,13 @@
+// Ties the views to the program: the frame host's render panels and client
+// size for the drawing layer, the views' state as a subsystem of start-up
+// (the records, and a first layout of view 1 alone over the Scene client),
+// the menu state and routines the frame asks of the views, and the handlers
+// of the navigation commands and of ViewPicture.
+#pragma once
+
+// Fills the seams (start-up, before the subsystems start).
+void views_layer_init();
+// The command handlers (with the core's other handlers).
+void views_set_handlers();
+// The records made again, view 1 alone filling the Scene client (w by h).
+void views_start_layout(int width, int height);

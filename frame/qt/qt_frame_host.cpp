@@ -1,0 +1,553 @@
+#include "frame/qt/qt_frame_host.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <QPainter>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QStyleOptionMenuItem>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "frame/bars/command_panel.h"
+#include "frame/bars/owner_menus.h"
+#include "frame/menus/menucmd.h"
+#include "frame/panels/menu_tree.h"
+#include "frame/panels/panel_registry.h"
+#include "frame/window/frame_events.h"
+#include "frame/window/frame_state.h"
+#include "frame/window/mdi_kinds.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_surface.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/window.h"
+
+CommandWindowFactory frame_command_window_factory = nullptr;
+
+namespace {
+
+constexpr const char* kClientClass = "FrameClient";
+constexpr const char* kSceneClass = "SceneClient";
+constexpr const char* kClassProperty = "ordelClass";
+constexpr const char* kMenuProperty = "ordelMenu";
+constexpr unsigned kMenuClosed = 0xFFFF;
+
+std::unique_ptr<QtFrameHost> g_host;
+
+plat::qtui::QtBackend* qt_backend() { return dynamic_cast<plat::qtui::QtBackend*>(&plat::ui()); }
+
+// The client area behind the bands: the work-space colour.
+std::intptr_t client_proc(plat::WindowHandle, unsigned message, std::uintptr_t, std::intptr_t lparam) {
+  if (message == plat::WM_PAINT) {
+    auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
+    s->fill_rect({0, 0, s->width(), s->height()}, plat::ui().system_color(plat::COLOR_BTNSHADOW));
+  }
+  return 0;
+}
+
+// The Scene child's client area until the views draw there: the window colour.
+std::intptr_t scene_proc(plat::WindowHandle, unsigned message, std::uintptr_t, std::intptr_t lparam) {
+  if (message == plat::WM_PAINT) {
+    auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
+    s->fill_rect({0, 0, s->width(), s->height()}, plat::ui().system_color(plat::COLOR_WINDOW));
+  }
+  return 0;
+}
+
+// Sizes of the frame's client area and the Scene child's first size, seen
+// from outside the widgets.
+class Watch final : public QObject {
+ public:
+  enum Kind { Client, Scene };
+  Watch(QObject* parent, Kind kind, std::function<void()> on_size) : QObject(parent), kind_(kind), on_size_(std::move(on_size)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (kind_ == Client || (!done_ && w->width() > 0 && w->height() > 0)) {
+        done_ = true;
+        plat::call_guarded("frame size", on_size_);
+      }
+    }
+    return false;
+  }
+
+ private:
+  Kind kind_;
+  std::function<void()> on_size_;
+  bool done_ = false;
+};
+
+// Keys of the frame: offered to the accelerators while no modal window runs.
+class KeyFilter final : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget()) return false;
+    QtFrameHost* host = qt_frame_host();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!host || !host->window() || !widget || widget->window() != host->window()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    plat::KeyMessage message;
+    message.key.vk = plat::qtui::vk_from_qt_key(key->key());
+    message.key.ctrl = key->modifiers() & Qt::ControlModifier;
+    message.key.alt = key->modifiers() & Qt::AltModifier;
+    message.key.shift = key->modifiers() & Qt::ShiftModifier;
+    if (!message.key.vk) return false;
+    return plat::call_guarded("accelerator", [&] { return menucmd_translate_accel(host->window(), message) != 0; });
+  }
+};
+
+// SIGTERM through a pipe into the event loop.
+int g_signal_pipe[2] = {-1, -1};
+void on_sigterm(int) {
+  const char byte = 1;
+  if (g_signal_pipe[1] >= 0) (void)!write(g_signal_pipe[1], &byte, 1);
+}
+
+QMenu* menu_of(MENU_TREE* tree, const QString& title, QWidget* parent);
+
+// A picked item goes to the frame as its menu command.
+void connect_pick(QAction* action, std::int32_t id) {
+  action->setData(id);
+  QObject::connect(action, &QAction::triggered, [id] {
+    plat::call_guarded("menu pick", [id] { frame_on_wm_command(static_cast<std::uint32_t>(id), 0, nullptr); });
+  });
+}
+
+// Fills a Qt menu from a menu tree; states are read again when it opens.
+void fill_menu(QMenu* menu, MENU_TREE* tree) {
+  for (MENU_NODE& node : tree->items) {
+    if (node.state & MF_SEPARATOR) {
+      menu->addSeparator();
+      continue;
+    }
+    const QString text = plat::qtui::qstr(node.text);
+    if (node.popup) {
+      menu->addMenu(menu_of(node.popup.get(), text, menu));
+      continue;
+    }
+    QAction* action = menu->addAction(text);
+    connect_pick(action, node.id);
+    const std::int32_t id = node.id;
+    QObject::connect(action, &QAction::hovered, [id] { plat::call_guarded("menu hover", [id] { frame_on_menu_select(id, 0); }); });
+  }
+}
+
+// The states of a menu's items as the tree holds them.
+void read_states(QMenu* menu, MENU_TREE* tree) {
+  const auto actions = menu->actions();
+  for (int i = 0; i < actions.size() && i < static_cast<int>(tree->items.size()); ++i) {
+    const MENU_NODE& node = tree->items[static_cast<std::size_t>(i)];
+    actions[i]->setEnabled(!(node.state & (MF_GRAYED | MF_DISABLED)));
+    if (!node.popup && !(node.state & MF_SEPARATOR)) {
+      actions[i]->setCheckable(node.state & MF_CHECKED);
+      actions[i]->setChecked(node.state & MF_CHECKED);
+      actions[i]->setText(plat::qtui::qstr(node.text));
+    }
+  }
+}
+
+QMenu* menu_of(MENU_TREE* tree, const QString& title, QWidget* parent) {
+  auto* menu = new QMenu(title, parent);
+  menu->setProperty(kMenuProperty, QVariant::fromValue(static_cast<void*>(tree)));
+  static MenuStyle* style = new MenuStyle;
+  menu->setStyle(style);
+  fill_menu(menu, tree);
+  QObject::connect(menu, &QMenu::aboutToShow, [menu, tree] {
+    plat::call_guarded("menu open", [&] {
+      frame_on_init_menu(tree);
+      read_states(menu, tree);
+    });
+  });
+  QObject::connect(menu, &QMenu::aboutToHide, [] { plat::call_guarded("menu close", [] { frame_on_menu_select(0, kMenuClosed); }); });
+  return menu;
+}
+
+// The item of a popup as the owner-drawn routines name it: its menu tree and
+// position, found by the action whose text the option shows.
+bool owner_item(const QStyleOptionMenuItem* option, const QWidget* widget, OWNER_MENU_ITEM* out) {
+  const auto* menu = qobject_cast<const QMenu*>(widget);
+  if (!menu || option->menuItemType == QStyleOptionMenuItem::Separator) return false;
+  auto* tree = static_cast<MENU_TREE*>(menu->property(kMenuProperty).value<void*>());
+  if (!tree) return false;
+  const auto actions = menu->actions();
+  for (int i = 0; i < actions.size() && i < static_cast<int>(tree->items.size()); ++i)
+    if (actions[i]->text() == option->text || (actions[i]->menu() && actions[i]->menu()->title() == option->text)) {
+      *out = OWNER_MENU_ITEM{tree, i, bool(option->state & QStyle::State_Selected), false};
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+QSize MenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                  const QWidget* widget) const {
+  OWNER_MENU_ITEM item{};
+  const auto* opt = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+  if (type == CT_MenuItem && opt && owner_item(opt, widget, &item)) {
+    plat::qtui::QtSurface measure(nullptr, 1, 1);
+    measure.set_font(opt->font);
+    int w = 0, h = 0;
+    plat::call_guarded("menu measure", [&] { menu_measure_item(item, &measure, &w, &h); });
+    if (w > 0 && h > 0) return QSize(w, h);
+  }
+  return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const {
+  OWNER_MENU_ITEM item{};
+  const auto* opt = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+  if (element == CE_MenuItem && opt && owner_item(opt, widget, &item)) {
+    const QRect r = option->rect;
+    plat::qtui::QtSurface surface(nullptr, r.width(), r.height());
+    surface.set_font(opt->font);
+    plat::call_guarded("menu draw", [&] { menu_draw_item(item, &surface, {0, 0, r.width(), r.height()}); });
+    painter->drawImage(r.topLeft(), surface.image());
+    return;
+  }
+  QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+FrameWindow::FrameWindow(QtFrameHost& host) : host_(host) {}
+
+void FrameWindow::closeEvent(QCloseEvent* event) {
+  // The frame stays; the program ends in order and destroys it.
+  event->ignore();
+  plat::call_guarded("frame close", [this] { host_.close_request(); });
+}
+
+void FrameWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange)
+    plat::call_guarded("frame activation", [this] { frame_on_activate_app(isActiveWindow() ? 1 : 0); });
+}
+
+QtFrameHost::QtFrameHost() {
+  heartbeat_.setInterval(50);
+  heartbeat_.start();
+}
+
+QtFrameHost::~QtFrameHost() { destroy_frame(); }
+
+bool QtFrameHost::create_frame(const char*, const char* title) {
+  if (window_) return true;
+  window_ = new FrameWindow(*this);
+  window_->setWindowTitle(plat::qtui::qstr(title ? title : ""));
+  client_ = new QWidget(window_);
+  window_->setCentralWidget(client_);
+  if (auto* backend = qt_backend()) backend->set_main_window(window_);
+  plat::wnd_register_class(kClientClass, client_proc);
+  band_parent_ = plat::wnd_create(kClientClass, nullptr, {0, 0, 1, 1});
+  if (auto* layer = plat::qtui::qt_windows(); layer && band_parent_) layer->embed(band_parent_, client_);
+  plat::wnd_show(band_parent_, true);
+  mdi_ = new QMdiArea(client_);
+  mdi_->raise();
+  QObject::connect(mdi_, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* sub) { child_activated(sub); });
+  client_->installEventFilter(new Watch(client_, Watch::Client, [this] {
+    plat::wnd_move(band_parent_, {0, 0, client_->width(), client_->height()});
+    frame_on_size();
+  }));
+  if (frame_on_create() != 0) {
+    destroy_frame();
+    return false;
+  }
+  return true;
+}
+
+std::string QtFrameHost::frame_title() const {
+  return window_ ? plat::utf8_to_cp1251(window_->windowTitle().toStdString()) : std::string();
+}
+
+void QtFrameHost::set_frame_title(const char* title) {
+  if (window_) window_->setWindowTitle(plat::qtui::qstr(title ? title : ""));
+}
+
+void QtFrameHost::show_frame_maximized() {
+  if (!window_) return;
+  window_->showMaximized();
+  sync_menu_bar();
+}
+
+void QtFrameHost::destroy_frame() {
+  if (!window_) return;
+  FrameWindow* gone = window_;
+  window_ = nullptr;
+  if (band_parent_) plat::wnd_destroy(band_parent_);
+  band_parent_ = nullptr;
+  if (scene_client_) plat::wnd_destroy(scene_client_);
+  scene_client_ = nullptr;
+  if (auto* backend = qt_backend()) backend->set_main_window(nullptr);
+  gone->hide();
+  delete gone;
+  client_ = nullptr;
+  mdi_ = nullptr;
+  command_window_ = nullptr;
+  menu_shown_ = nullptr;
+  menu_changes_ = -1;
+  frame_on_destroy();
+}
+
+plat::UiRect QtFrameHost::client_rect() {
+  if (!client_) return {};
+  return {0, 0, client_->width(), client_->height()};
+}
+
+void QtFrameHost::move_mdi_client(const plat::UiRect& rect) {
+  if (mdi_) mdi_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void QtFrameHost::focus_command_window() {
+  if (command_window_) command_window_->setFocus();
+}
+
+plat::WindowHandle QtFrameHost::create_scene_child() {
+  if (!mdi_) return nullptr;
+  auto* view = new QWidget;
+  auto* sub = mdi_->addSubWindow(view);
+  sub->setProperty(kClassProperty, QStringLiteral("Scene"));
+  // The client area the views and their render panels live in.
+  plat::wnd_register_class(kSceneClass, scene_proc);
+  scene_client_ = plat::wnd_create(kSceneClass, nullptr, {0, 0, 1, 1});
+  if (auto* layer = plat::qtui::qt_windows(); layer && scene_client_) layer->embed(scene_client_, view);
+  plat::wnd_show(scene_client_, true);
+  view->installEventFilter(new Watch(view, Watch::Client, [this, view] {
+    if (scene_client_) plat::wnd_move(scene_client_, {0, 0, view->width(), view->height()});
+  }));
+  // Its first size stands for the views' first layout.
+  view->installEventFilter(new Watch(view, Watch::Scene, [] { frame_on_scene_layout(); }));
+  sub->showMaximized();
+  return sub;
+}
+
+plat::WindowHandle QtFrameHost::create_child(const char* class_name, const char* title, bool maximized,
+                                             std::intptr_t) {
+  if (!mdi_ || !class_name || !*class_name) return nullptr;
+  auto* sub = mdi_->addSubWindow(new QWidget);
+  sub->setProperty(kClassProperty, plat::qtui::qstr(class_name));
+  sub->setWindowTitle(plat::qtui::qstr(title ? title : ""));
+  if (maximized) sub->showMaximized();
+  else sub->show();
+  return sub;
+}
+
+QWidget* QtFrameHost::child_widget(plat::WindowHandle child) const {
+  if (!mdi_) return nullptr;
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (sub == child) return sub;
+  return nullptr;
+}
+
+bool QtFrameHost::child_maximized(plat::WindowHandle child) {
+  QWidget* w = child_widget(child);
+  return w && w->isMaximized();
+}
+
+std::vector<plat::WindowHandle> QtFrameHost::children() {
+  std::vector<plat::WindowHandle> out;
+  if (!mdi_) return out;
+  const auto list = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto it = list.rbegin(); it != list.rend(); ++it) out.push_back(*it);
+  return out;
+}
+
+std::string QtFrameHost::child_class(plat::WindowHandle child) {
+  QWidget* w = child_widget(child);
+  return w ? plat::utf8_to_cp1251(w->property(kClassProperty).toString().toStdString()) : std::string();
+}
+
+plat::WindowHandle QtFrameHost::active_child() { return mdi_ ? mdi_->activeSubWindow() : nullptr; }
+
+void QtFrameHost::set_child_title(plat::WindowHandle child, const char* title) {
+  if (QWidget* w = child_widget(child)) w->setWindowTitle(plat::qtui::qstr(title ? title : ""));
+}
+
+std::string QtFrameHost::child_title(plat::WindowHandle child) {
+  QWidget* w = child_widget(child);
+  return w ? plat::utf8_to_cp1251(w->windowTitle().toStdString()) : std::string();
+}
+
+bool QtFrameHost::request_close(plat::WindowHandle child) {
+  QWidget* w = child_widget(child);
+  if (!w) return true;
+  return w->close();
+}
+
+void QtFrameHost::minimize_child(plat::WindowHandle child) {
+  if (QWidget* w = child_widget(child)) w->showMinimized();
+}
+
+void QtFrameHost::restore_child(plat::WindowHandle child) {
+  if (QWidget* w = child_widget(child)) w->showNormal();
+}
+
+void QtFrameHost::invalidate_child(plat::WindowHandle child) {
+  if (auto* sub = static_cast<QMdiSubWindow*>(child_widget(child)); sub && sub->widget()) sub->widget()->update();
+}
+
+void QtFrameHost::arrange_children(Arrange how) {
+  if (!mdi_) return;
+  if (how == Arrange::cascade) mdi_->cascadeSubWindows();
+  else if (how != Arrange::icons) mdi_->tileSubWindows();
+}
+
+void QtFrameHost::activate_next_child(bool previous) {
+  if (!mdi_) return;
+  if (previous) mdi_->activatePreviousSubWindow();
+  else mdi_->activateNextSubWindow();
+}
+
+void QtFrameHost::child_activated(QMdiSubWindow* sub) {
+  if (!sub) return;
+  QMdiSubWindow* losing = last_active_;
+  last_active_ = sub;
+  plat::call_guarded("child activation", [&] { kind_activate(sub, losing, sub); });
+  sync_menu_bar();
+  sync_command_window();
+}
+
+void QtFrameHost::sync_command_window() {
+  if (command_window_ || !frame_command_window_factory || !cmdpanel.command_window) return;
+  auto* layer = plat::qtui::qt_windows();
+  QWidget* slot = layer ? layer->widget(cmdpanel.command_window) : nullptr;
+  if (!slot) return;
+  command_window_ = plat::call_guarded("command window", [slot] { return frame_command_window_factory(slot); });
+  if (!command_window_) return;
+  auto* fill = new QVBoxLayout(slot);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(command_window_);
+  command_window_->show();
+}
+
+void QtFrameHost::sync_menu_bar() {
+  if (!window_) return;
+  if (frame_state.menu_changes == menu_changes_ && frame_state.main_menu == menu_shown_) return;
+  menu_changes_ = frame_state.menu_changes;
+  menu_shown_ = frame_state.main_menu;
+  QMenuBar* bar = window_->menuBar();
+  bar->clear();
+  MENU_TREE* tree = frame_state.main_menu;
+  if (!tree) return;
+  for (MENU_NODE& node : tree->items) {
+    if (node.state & MF_SEPARATOR) continue;
+    const QString text = plat::qtui::qstr(node.text);
+    if (node.popup) {
+      bar->addMenu(menu_of(node.popup.get(), text, bar));
+      continue;
+    }
+    connect_pick(bar->addAction(text), node.id);
+  }
+}
+
+bool QtFrameHost::pump_until(const std::int32_t* flag) {
+  for (;;) {
+    sync_menu_bar();
+    sync_command_window();
+    if (*flag) return true;
+    auto* backend = qt_backend();
+    if (quit_ || (backend && backend->quit_requested())) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+void QtFrameHost::pump_until_quit() {
+  auto* backend = qt_backend();
+  for (;;) {
+    if (quit_ || (backend && backend->quit_requested())) break;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  quit_ = false;
+  if (backend) backend->quit_served();
+}
+
+void QtFrameHost::post_quit() {
+  quit_ = true;
+  plat::ui().post_quit(0);
+}
+
+void QtFrameHost::close_request() { frame_on_close(); }
+
+plat::UiRect QtFrameHost::frame_rect() {
+  if (!window_) return {};
+  const QRect r = window_->geometry();
+  return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+void QtFrameHost::set_frame_rect(const plat::UiRect& rect) {
+  if (window_) window_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void QtFrameHost::set_full_screen(bool on) {
+  if (!window_) return;
+  if (on) window_->showFullScreen();
+  else window_->showMaximized();
+}
+
+bool QtFrameHost::full_screen() { return window_ && window_->isFullScreen(); }
+
+void QtFrameHost::restore_frame() {
+  if (window_) window_->showNormal();
+}
+
+bool QtFrameHost::save_picture(const std::string& path) {
+  if (!window_) return false;
+  sync_menu_bar();
+  QCoreApplication::processEvents();
+  const QImage picture = window_->grab().toImage();
+  const QString target = QString::fromStdString(path);
+  const QString temporary = target + QStringLiteral(".tmp");
+  if (picture.isNull() || !picture.save(temporary, "PNG")) {
+    std::remove(temporary.toStdString().c_str());
+    return false;
+  }
+  if (std::rename(temporary.toStdString().c_str(), path.c_str()) != 0) {
+    std::remove(temporary.toStdString().c_str());
+    return false;
+  }
+  return true;
+}
+
+void qt_frame_install() {
+  if (g_host) return;
+  g_host = std::make_unique<QtFrameHost>();
+  frame_host_set(g_host.get());
+  qApp->installEventFilter(new KeyFilter);
+  if (g_signal_pipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_pipe) == 0) {
+    auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+      char byte = 0;
+      (void)!read(g_signal_pipe[0], &byte, 1);
+      if (QtFrameHost* host = qt_frame_host()) plat::call_guarded("termination", [host] { host->close_request(); });
+    });
+    std::signal(SIGTERM, on_sigterm);
+  }
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, [](QSessionManager&) {
+    if (QtFrameHost* host = qt_frame_host())
+      plat::call_guarded("session end", [host] {
+        if (frame_on_query_end_session()) host->close_request();
+      });
+  });
+}
+
+void qt_frame_remove() {
+  frame_host_set(nullptr);
+  g_host.reset();
+}
+
+QtFrameHost* qt_frame_host() { return g_host.get(); }

@@ -1,0 +1,364 @@
+// The frame host on Qt widgets under the offscreen platform, driven by real
+// mouse and key events: the bands and the MDI area where the frame's layout
+// puts them, the menu bar from the menu tree, accelerators.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "frame/bars/bar_windows.h"
+#include "frame/bars/command_panel.h"
+#include "frame/bars/service_panel.h"
+#include "frame/menus/menucmd.h"
+#include "frame/settings_file/acf.h"
+#include "testing/temp_folder.h"
+#include "frame/panels/menu_tree.h"
+#include "frame/qt/qt_frame_host.h"
+#include "frame/tests/panels/panel_fixture.h"
+#include "frame/window/dock_bars.h"
+#include "frame/window/frame_layout.h"
+#include "frame/window/mdi_kinds.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_ui.h"
+#include "platform/qt/qt_window.h"
+
+namespace {
+
+using panel_test::sent;
+
+class QtFrameTest : public panel_test::PanelFixture {
+ protected:
+  static void SetUpTestSuite() {
+    char name[] = "t";
+    char* argv[] = {name, nullptr};
+    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
+    qt_frame_install();
+  }
+  static void TearDownTestSuite() {
+    qt_frame_remove();
+    plat::qtui::ui_stop_qt();
+  }
+  void SetUp() override {
+    PanelFixture::SetUp();
+    ASSERT_TRUE(ui_register_window_kind({"TextEditorMDI", 0, nullptr, 0, false, true, nullptr}, 6120));
+    host_ = qt_frame_host();
+    ASSERT_TRUE(host_->create_frame("Frame", "Ordel"));
+    host_->show_frame_maximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host_->window()));
+  }
+  void TearDown() override {
+    host_->destroy_frame();
+    host_->pump_until_quit();  // as the program ends
+    PanelFixture::TearDown();
+  }
+  static QRect qrect(const plat::UiRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+  QtFrameHost* host_ = nullptr;
+};
+
+TEST_F(QtFrameTest, BandsAndTheMdiAreaSitWhereTheLayoutPutsThem) {
+  const std::int32_t top = handler_panel(0, 300, 24), left = handler_panel(2, 60, 200);
+  dock(top, 0);
+  dock(left, 2);
+  ASSERT_TRUE(panels_rebuild(1));
+  QCoreApplication::processEvents();
+  // The layout once more by hand, from the client area the host reports.
+  plat::UiRect expected = host_->client_rect();
+  expected.top += 1;
+  dockbars_layout(&expected);
+  EXPECT_EQ(host_->mdi()->geometry(), qrect(expected));
+  auto* layer = plat::qtui::qt_windows();
+  for (int band : {DOCK_BAR_TOP, DOCK_BAR_LEFT}) {
+    const DOCK_ROW& row = panel_store->docks[band];
+    ASSERT_GT(row.thickness, 0) << band;
+    EXPECT_EQ(layer->widget(row.window)->geometry(), qrect(row.rect)) << band;
+    EXPECT_TRUE(layer->widget(row.window)->isVisible()) << band;
+  }
+  EXPECT_FALSE(layer->widget(panel_store->docks[DOCK_BAR_RIGHT].window)->isVisible());
+  // The panel's outer window lies in its band at its row entry.
+  QWidget* panel_widget = layer->widget(panel(top)->window2);
+  ASSERT_TRUE(panel_widget);
+  EXPECT_EQ(panel_widget->parentWidget(), layer->widget(panel_store->docks[DOCK_BAR_TOP].window));
+  const DOCK_ROW_ENTRY& e = panel_store->docks[DOCK_BAR_TOP].entries[0];
+  EXPECT_EQ(panel_widget->geometry().topLeft(), QPoint(e.left, e.top));
+
+  // A larger frame lays out again.
+  const QRect before = host_->mdi()->geometry();
+  host_->window()->showNormal();
+  host_->window()->resize(500, 400);
+  QCoreApplication::processEvents();
+  EXPECT_NE(host_->mdi()->geometry(), before);
+  EXPECT_EQ(host_->mdi()->geometry().right() + 1, host_->client_rect().right);
+}
+
+TEST_F(QtFrameTest, TheSceneChildIsMaximisedAndItsActivationMakesItsKindCurrent) {
+  frame_state.start_flag = 0;
+  plat::WindowHandle scene = host_->create_scene_child();
+  ASSERT_TRUE(scene);
+  EXPECT_TRUE(host_->pump_until(&frame_state.start_flag));  // its first size
+  EXPECT_EQ(host_->child_class(scene), "Scene");
+  EXPECT_TRUE(host_->child_maximized(scene));
+  // The views' client area follows the Scene child's size.
+  QCoreApplication::processEvents();
+  auto* sub = static_cast<QMdiSubWindow*>(scene);
+  int w = 0, h = 0;
+  host_->scene_client_size(&w, &h);
+  EXPECT_EQ(QSize(w, h), sub->widget()->size());
+  plat::WindowHandle panel = host_->create_render_panel({0, 0, 40, 30}, 5);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(plat::qtui::qt_windows()->widget(panel)->parentWidget(),
+            plat::qtui::qt_windows()->widget(host_->scene_window()));
+  host_->destroy_render_panel(panel);
+  host_->set_full_screen(true);
+  EXPECT_TRUE(host_->full_screen());
+  host_->set_full_screen(false);
+  EXPECT_FALSE(host_->full_screen());
+  EXPECT_EQ(host_->active_child(), scene);
+  EXPECT_EQ(panel_current_kind, kind_by_class_name("Scene"));
+  plat::WindowHandle editor = host_->create_child("TextEditorMDI", "a.txt", false, 0);
+  EXPECT_EQ(host_->children().front(), editor);
+  EXPECT_EQ(panel_current_kind, kind_by_class_name("TextEditorMDI"));
+  EXPECT_TRUE(host_->request_close(editor));
+  EXPECT_EQ(host_->children().size(), 1u);
+}
+
+// A menu tree of two items under one popup; the state hook greys the first
+// when the menu opens.
+void grey_first(MENU_TREE* menu) {
+  if (menu && !menu->items.empty()) menu->items[0].state |= MF_GRAYED;
+}
+
+TEST_F(QtFrameTest, MenusShowTheirItemsStatesAndKeyTextsAndPostTheirPicks) {
+  auto bar = std::unique_ptr<MENU_TREE>(menu_create());
+  HMENU popup = menu_create();
+  menu_append_string(popup, 2001, "Открыть\tCtrl+O", 0);
+  menu_append_string(popup, 2002, "Сетка", MF_CHECKED);
+  menu_append_popup(bar.get(), popup, "&Файл");
+  frame_state.main_menu = bar.get();
+  ++frame_state.menu_changes;
+  frame_seams.menus.mark_current = &grey_first;
+  host_->sync_menu_bar();
+  const auto menus = host_->window()->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 1);
+  QMenu* menu = menus[0]->menu();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menus[0]->text(), plat::qtui::qstr("&Файл"));
+  emit menu->aboutToShow();
+  const auto items = menu->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_FALSE(items[0]->isEnabled());
+  EXPECT_EQ(items[0]->text(), plat::qtui::qstr("Открыть\tCtrl+O"));
+  EXPECT_TRUE(items[1]->isChecked());
+  items[1]->trigger();
+  ASSERT_FALSE(sent().empty());
+  EXPECT_EQ(sent().back(), 2002u);
+  frame_state.main_menu = nullptr;
+  host_->sync_menu_bar();
+}
+
+TEST_F(QtFrameTest, AnAcceleratorPressedInTheFramePostsItsCommand) {
+  menucmd_add_item(0, 2003, 'Q' | 0x0200, 0, 0, 0, nullptr, nullptr, nullptr);
+  menucmd_build_index();
+  menucmd_build_accel();
+  QTest::keyClick(host_->window(), Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_FALSE(sent().empty());
+  EXPECT_EQ(sent().back(), 2003u);
+  const std::size_t before = sent().size();
+  QTest::keyClick(host_->window(), Qt::Key_W, Qt::ControlModifier);  // no such key
+  EXPECT_EQ(sent().size(), before);
+}
+
+// A drag on Qt widgets: the press on the panel's border starts the capture
+// loop; the moves and the release (or a right press) come as real events,
+// sent while the loop waits.
+class QtDragTest : public QtFrameTest {
+ protected:
+  void SetUp() override {
+    QtFrameTest::SetUp();
+    a_ = item_panel("Tools", 3);
+    b_ = item_panel("Views", 3);
+    entry_a_ = dock(a_, 0);
+    entry_b_ = dock(b_, 0);
+    ASSERT_TRUE(panels_rebuild(1));
+    QCoreApplication::processEvents();
+  }
+  static QWidget* widget(plat::WindowHandle w) { return plat::qtui::qt_windows()->widget(w); }
+  // The frame's client area, where the events of the loop are sent.
+  QWidget* area() const { return widget(host_->band_parent()); }
+  // Presses the left button on the panel's border, then plays `then` inside
+  // the loop. Presses alternate between two points, so that two in a row are
+  // never taken for a double click.
+  void drag(std::int32_t p, std::function<void()> then) {
+    QTimer::singleShot(0, std::move(then));
+    press_at_ = press_at_ == 1 ? 2 : 1;
+    QTest::mousePress(widget(panel(p)->window2), Qt::LeftButton, {}, QPoint(press_at_, 1));
+  }
+  static inline int press_at_ = 1;
+  std::int32_t a_ = 0, b_ = 0, entry_a_ = 0, entry_b_ = 0;
+};
+
+TEST_F(QtDragTest, AToolbarDraggedFromTheTopBandDocksInTheLeftBand) {
+  drag(b_, [this] {
+    QTest::mouseMove(area(), QPoint(300, 300));
+    QTest::mouseMove(area(), QPoint(4, 300));
+    QTest::mouseRelease(area(), Qt::LeftButton, {}, QPoint(4, 300));
+  });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panel_rec<DOCK_ENTRY>(entry_b_)->placement, 2);
+  QWidget* left = widget(panel_store->docks[DOCK_BAR_LEFT].window);
+  QWidget* moved = widget(panel(b_)->window2);
+  ASSERT_TRUE(left && moved);
+  EXPECT_EQ(moved->parentWidget(), left);
+  EXPECT_TRUE(left->rect().contains(moved->geometry()));
+  EXPECT_TRUE(left->isVisible());
+  EXPECT_EQ(plat::wnd_capture(), nullptr);
+}
+
+// The settings file keeps what the user docked: saved at the end, the
+// toolbar dragged into the left band comes back there when the next start
+// reads the file over the registered layout.
+TEST_F(QtDragTest, ADraggedToolbarIsSavedInItsNewBandAndComesBackThere) {
+  ordel_test::TempFolder config("qt_frame_config");
+  setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
+  drag(b_, [this] {
+    QTest::mouseMove(area(), QPoint(300, 300));
+    QTest::mouseMove(area(), QPoint(4, 300));
+    QTest::mouseRelease(area(), Qt::LeftButton, {}, QPoint(4, 300));
+  });
+  ASSERT_EQ(panel_rec<DOCK_ENTRY>(entry_b_)->placement, 2);
+  ASSERT_EQ(opt_file_save(), 1);
+  // The next start: the layout as registered, then the file.
+  panel_rec<DOCK_ENTRY>(entry_b_)->placement = 0;
+  ASSERT_TRUE(panels_rebuild(1));
+  ASSERT_EQ(panel_store->docks[DOCK_BAR_LEFT].count, 0);
+  ASSERT_EQ(opt_file_load(), 1);
+  ASSERT_TRUE(panels_rebuild(1));
+  QCoreApplication::processEvents();
+  const DOCK_ENTRY* read = panel_dock_entry(b_, nullptr);  // the file's list replaced the kind's
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->placement, 2);
+  EXPECT_EQ(widget(panel(b_)->window2)->parentWidget(), widget(panel_store->docks[DOCK_BAR_LEFT].window));
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(QtDragTest, ADropOnItsOwnPlaceARightPressOrTheQuitRequestChangesNothing) {
+  const QRect before = widget(panel(a_)->window2)->geometry();
+  const int placed = panel_test::placings();
+  drag(a_, [this] {
+    QTest::mouseMove(area(), QPoint(4, 300));
+    const QPoint home = area()->mapFromGlobal(widget(panel(a_)->window2)->mapToGlobal(QPoint(1, 1)));
+    QTest::mouseRelease(area(), Qt::LeftButton, {}, home);
+  });
+  drag(a_, [this] {
+    QTest::mouseMove(area(), QPoint(4, 300));
+    QTest::mousePress(area(), Qt::RightButton, {}, QPoint(4, 300));
+  });
+  // The quit request met in the loop cancels the drag and stays for the pump.
+  drag(a_, [this] {
+    QTest::mouseMove(area(), QPoint(4, 300));
+    plat::ui().post_quit(0);
+  });
+  auto& backend = dynamic_cast<plat::qtui::QtBackend&>(plat::ui());
+  EXPECT_TRUE(backend.quit_requested());
+  backend.quit_served();
+  EXPECT_EQ(panel_test::placings(), placed);  // no rebuild any time
+  EXPECT_EQ(panel_rec<DOCK_ENTRY>(entry_a_)->placement, 0);
+  EXPECT_EQ(widget(panel(a_)->window2)->geometry(), before);
+  EXPECT_FALSE(plat::qtui::qt_windows()->outline_visible());
+}
+
+// A floating toolbar's lower border dragged down by real mouse events wraps
+// its buttons in more rows.
+TEST_F(QtDragTest, AFloatingToolbarsBorderDragChangesItsRows) {
+  const std::int32_t f = item_panel("Floating", 6);
+  dock(f, 4);
+  ASSERT_TRUE(panels_rebuild(1));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(panel(f)->frame);
+  QWidget* frame = widget(panel(f)->frame);
+  ASSERT_TRUE(frame && frame->isVisible());
+  const int rows = panel(f)->rows;
+  const QPoint edge(frame->width() / 2, frame->height() - 1);
+  QTimer::singleShot(0, [frame, edge] {
+    QTest::mouseMove(frame, edge + QPoint(0, 20));
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, edge + QPoint(0, 20));
+  });
+  QTest::mousePress(frame, Qt::LeftButton, {}, edge);
+  EXPECT_EQ(panel(f)->rows, rows + 1);
+  EXPECT_EQ(toolbar_control(panel(f)->window)->rows(), rows + 1);
+  EXPECT_EQ(plat::wnd_capture(), nullptr);
+}
+
+// The command panel in the bottom band: its command window's slot widget
+// and its indicator where the panel's layout puts them, for two line heights.
+TEST_F(QtFrameTest, TheCommandPanelsCommandWindowAndIndicatorFollowItsLayout) {
+  const CMDPANEL saved = cmdpanel;
+  const std::int32_t p = ui_register_handler_panel(1, 3840, &cmdpanel_handler);
+  cmdpanel.panel = p;
+  dock(p, 1);
+  for (int height : {30, 18}) {
+    cmdpanel.lines = 1;
+    cmdpanel.line_height = height;
+    ASSERT_TRUE(panels_rebuild(1)) << height;
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(cmdpanel.window && cmdpanel.command_window) << height;
+    int w = 0, h = 0;
+    plat::wnd_client_size(cmdpanel.window, &w, &h);
+    plat::UiRect command{}, indicator{};
+    const int placed = cmdpanel_layout(1, {0, 0, w, h}, &command, &indicator);
+    EXPECT_EQ(plat::qtui::qt_windows()->widget(cmdpanel.command_window)->geometry(), qrect(command)) << height;
+    EXPECT_EQ(cmdpanel.indicator.left, indicator.left) << height;
+    EXPECT_EQ(cmdpanel.indicator.right, indicator.right) << height;
+    EXPECT_EQ(placed, h >= 30 ? 1 : 0) << height << " " << h;
+  }
+  cmdpanel = saved;
+}
+
+// The service panel's splitter dragged with real events far above the panel
+// stops where the lower pane begins six pixels below the client's top.
+TEST_F(QtFrameTest, TheServicePanelsSplitterNeverGoesAboveSixPixelsFromTheTop) {
+  const SERVPANEL saved = servpanel;
+  const std::int32_t p = ui_register_handler_panel(3, 3890, &servpanel_handler);
+  servpanel.panel = p;
+  dock(p, 3);
+  ASSERT_TRUE(panels_rebuild(1));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(servpanel.splitter);
+  auto* layer = plat::qtui::qt_windows();
+  QWidget* splitter = layer->widget(servpanel.splitter);
+  ASSERT_TRUE(splitter && splitter->isVisible());
+  ASSERT_GT(splitter->geometry().top(), 6);
+  QWidget* area = layer->widget(host_->band_parent());
+  QTimer::singleShot(0, [area] {
+    QTest::mouseMove(area, QPoint(area->width() - 20, 2));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(area->width() - 20, 2));
+  });
+  QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(10, 2));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(layer->widget(servpanel.splitter)->geometry(), QRect(0, 0, splitter->width(), SPLITTER_HEIGHT));
+  EXPECT_EQ(layer->widget(servpanel.lower)->geometry().top(), SPLITTER_HEIGHT);
+  servpanel = saved;
+}
+
+TEST_F(QtFrameTest, TheCommandWindowFromTheFactoryFillsTheCommandPanelsSlot) {
+  host_->sync_command_window();
+  EXPECT_EQ(host_->command_window(), nullptr);  // no slot yet
+  cmdpanel.command_window = plat::wnd_create("TestPanel", nullptr, {0, 0, 120, 40});
+  frame_command_window_factory = [](QWidget* parent) -> QWidget* { return new QLineEdit(parent); };
+  host_->sync_command_window();
+  QWidget* slot = plat::qtui::qt_windows()->widget(cmdpanel.command_window);
+  ASSERT_TRUE(host_->command_window());
+  EXPECT_EQ(host_->command_window()->parentWidget(), slot);
+  frame_command_window_factory = nullptr;
+  plat::wnd_destroy(cmdpanel.command_window);
+  cmdpanel.command_window = nullptr;
+}
+
+}  // namespace

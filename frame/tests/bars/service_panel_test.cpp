@@ -1,0 +1,144 @@
+#include "frame/bars/service_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "frame/bars/bar_windows.h"
+#include "frame/panels/panel_registry.h"
+#include "frame/tests/frame_test_env.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_headless.h"
+
+namespace {
+
+std::intptr_t plain_subpanel(std::int32_t, int request, std::intptr_t a, std::intptr_t) {
+  if (request == PANEL_REQ_CREATE) {
+    auto* rec = reinterpret_cast<PANEL_CREATE_REC*>(a);
+    rec->window = plat::wnd_create("TbPanelOptions", rec->parent, {0, 0, 10, 10}, rec->child_id);
+    return rec->window ? 1 : 0;
+  }
+  return 1;
+}
+
+class ServicePanelTest : public frame_test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    servpanel = SERVPANEL{};
+  }
+  void TearDown() override {
+    servpanel = SERVPANEL{};
+    StoreTest::TearDown();
+  }
+  // The service panel's window, 120 by 300, in a shown parent, with a lower
+  // pane of 40 pixels asked for.
+  plat::WindowHandle make_panel_window() {
+    servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
+    plat::WindowHandle parent = plat::wnd_create("TbPanelOptions", nullptr, {0, 0, 200, 300});
+    PANEL_CREATE_REC rec{parent, servpanel.panel, 5, nullptr};
+    if (!servpanel_handler(servpanel.panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0)) return nullptr;
+    plat::wnd_move(rec.window, {0, 0, 120, 300});
+    plat::wnd_show(parent, true);
+    plat::wnd_show(rec.window, true);
+    servpanel.lower_height = 40;
+    return rec.window;
+  }
+};
+
+TEST_F(ServicePanelTest, SplitterStaysSixPixelsBelowTheTop) {
+  const struct {
+    const char* what;
+    int lower_height;
+    int shown;
+    int splitter_top, lower_top;
+  } cases[] = {
+      {"no lower pane: the splitter at the bottom", 0, 1, 194, 200},
+      {"a pane of 50", 50, 1, 144, 150},
+      {"a pane taller than the panel", 500, 1, 0, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    servpanel.lower_height = c.lower_height;
+    servpanel.lower_shown = c.shown;
+    plat::UiRect splitter{}, lower{};
+    EXPECT_EQ(servpanel_fit_rects({0, 0, 120, 200}, &splitter, &lower), 1);
+    EXPECT_EQ(splitter.top, c.splitter_top);
+    EXPECT_EQ(splitter.bottom - splitter.top, SPLITTER_HEIGHT);
+    EXPECT_EQ(lower.top, c.lower_top);
+    EXPECT_EQ(lower.bottom, 200);
+  }
+  // Dragged far above the top, and below the bottom.
+  servpanel_drag_to(400, 0, -1000);
+  EXPECT_EQ(servpanel.lower_height, 1400);
+  plat::UiRect splitter{}, lower{};
+  servpanel_fit_rects({0, 0, 120, 200}, &splitter, &lower);
+  EXPECT_EQ(splitter.top, 0);
+  servpanel_drag_to(400, 0, 900);
+  EXPECT_EQ(servpanel.lower_height, 0);
+}
+
+TEST_F(ServicePanelTest, OwnBlockRefusedWhenShortOrNegative) {
+  std::array<std::uint8_t, SERVPANEL_BLOCK_SIZE> block{};
+  servpanel.height = 300, servpanel.width = 150;
+  servpanel_block_write(block.data());
+  servpanel = SERVPANEL{};
+  EXPECT_EQ(servpanel_block_read(block.data(), SERVPANEL_BLOCK_SIZE - 1), 0);
+  EXPECT_EQ(servpanel.height, 200);
+  auto negative = block;
+  negative[4] = 0xFF;  // the height's top byte
+  EXPECT_EQ(servpanel_block_read(negative.data(), SERVPANEL_BLOCK_SIZE), 0);
+  EXPECT_EQ(servpanel.height, 200);
+  EXPECT_EQ(servpanel.width, 120);
+  EXPECT_EQ(servpanel_block_read(block.data(), SERVPANEL_BLOCK_SIZE), 1);
+  EXPECT_EQ(servpanel.height, 300);
+  EXPECT_EQ(servpanel.width, 150);
+}
+
+TEST_F(ServicePanelTest, SubPanelWithFlagTwoHidesTheLowerPane) {
+  plat::HeadlessWindows windows;
+  plat::wnd_set_layer(&windows);
+  const std::int32_t with_pane = ui_register_subpanel(0, &plain_subpanel);
+  const std::int32_t without = ui_register_subpanel(2, &plain_subpanel);
+  plat::WindowHandle window = make_panel_window();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(servpanel_show_subpanel(window, with_pane), 1);
+  EXPECT_TRUE(plat::wnd_visible(servpanel.splitter));
+  EXPECT_TRUE(plat::wnd_visible(servpanel.lower));
+  EXPECT_EQ(plat::wnd_rect(servpanel.lower).top, 260);
+  ASSERT_EQ(servpanel_show_subpanel(window, without), 1);
+  EXPECT_FALSE(plat::wnd_visible(servpanel.splitter));
+  EXPECT_FALSE(plat::wnd_visible(servpanel.lower));
+  EXPECT_FALSE(plat::wnd_visible(panel_rec<SUBPANEL>(with_pane)->window));
+  plat::wnd_set_layer(nullptr);
+}
+
+TEST_F(ServicePanelTest, SplitterDraggedAboveTheTopStopsSixPixelsBelowIt) {
+  plat::HeadlessWindows windows;
+  plat::wnd_set_layer(&windows);
+  const std::int32_t sub = ui_register_subpanel(0, &plain_subpanel);
+  plat::WindowHandle window = make_panel_window();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(servpanel_show_subpanel(window, sub), 1);
+  const plat::UiRect grip = plat::wnd_screen_rect(servpanel.splitter);
+  ASSERT_EQ(grip.top, 254);
+  windows.queue_event({plat::WndEvent::Move, plat::WndEvent::Left, 10, 100, plat::MK_LBUTTON});
+  EXPECT_EQ(windows.queued_events(), 1u);
+  windows.queue_event({plat::WndEvent::Move, plat::WndEvent::Left, 10, -500, plat::MK_LBUTTON});
+  windows.queue_event({plat::WndEvent::ButtonUp, plat::WndEvent::Left, 10, -500, 0});
+  windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Left, 10, grip.top + 2, plat::MK_LBUTTON});
+  EXPECT_EQ(windows.queued_events(), 0u);
+  EXPECT_EQ(plat::wnd_rect(servpanel.splitter).top, 0);
+  EXPECT_EQ(plat::wnd_rect(servpanel.lower).top, SPLITTER_HEIGHT);
+  EXPECT_EQ(plat::wnd_capture(), nullptr);
+  plat::wnd_set_layer(nullptr);
+}
+
+TEST_F(ServicePanelTest, ShowByNameNeedsTheShownPanel) {
+  servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
+  ui_register_subpanel(0, &plain_subpanel);
+  EXPECT_EQ(servpanel_show_by_name("AddMenuSubPan"), 0);
+  EXPECT_EQ(servpanel.current, 0);
+}
+
+}  // namespace

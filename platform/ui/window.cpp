@@ -1,0 +1,71 @@
+#include "platform/ui/window.h"
+
+#include "platform/ui/window_headless.h"
+
+namespace plat {
+
+namespace {
+WindowLayer* g_layer = nullptr;
+}
+
+WindowLayer& wnd_layer() { return g_layer ? *g_layer : headless_windows(); }
+void wnd_set_layer(WindowLayer* layer) { g_layer = layer; }
+
+bool wnd_register_class(const char* name, WndProc proc) { return wnd_layer().register_class(name, proc); }
+WindowHandle wnd_create(const char* class_name, WindowHandle parent, const UiRect& rect, int id,
+                        std::intptr_t user) {
+  return wnd_layer().create(class_name, parent, rect, id, user);
+}
+void wnd_destroy(WindowHandle window) { wnd_layer().destroy(window); }
+bool wnd_exists(WindowHandle window) { return wnd_layer().exists(window); }
+void wnd_move(WindowHandle window, const UiRect& rect) { wnd_layer().move(window, rect); }
+UiRect wnd_rect(WindowHandle window) { return wnd_layer().rect(window); }
+UiRect wnd_screen_rect(WindowHandle window) { return wnd_layer().screen_rect(window); }
+void wnd_client_size(WindowHandle window, int* width, int* height) {
+  wnd_layer().client_size(window, width, height);
+}
+void wnd_show(WindowHandle window, bool show) { wnd_layer().show(window, show); }
+bool wnd_visible(WindowHandle window) { return wnd_layer().visible(window); }
+WindowHandle wnd_parent(WindowHandle window) { return wnd_layer().parent(window); }
+void wnd_set_parent(WindowHandle window, WindowHandle parent) { wnd_layer().set_parent(window, parent); }
+void wnd_raise(WindowHandle window) { wnd_layer().raise(window); }
+int wnd_id(WindowHandle window) { return wnd_layer().id(window); }
+std::string wnd_class_name(WindowHandle window) { return wnd_layer().class_name(window); }
+std::intptr_t wnd_user(WindowHandle window) { return wnd_layer().user(window); }
+void wnd_set_user(WindowHandle window, std::intptr_t user) { wnd_layer().set_user(window, user); }
+void wnd_invalidate(WindowHandle window, const UiRect* rect) { wnd_layer().invalidate(window, rect); }
+void wnd_update(WindowHandle window) { wnd_layer().update(window); }
+std::intptr_t wnd_send(WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+  return wnd_layer().send(window, message, wparam, lparam);
+}
+void wnd_post(WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+  wnd_layer().post(window, message, wparam, lparam);
+}
+WindowHandle wnd_window_at(int x, int y) { return wnd_layer().window_at(x, y); }
+void wnd_set_capture(WindowHandle window) { wnd_layer().set_capture(window); }
+void wnd_release_capture() { wnd_layer().release_capture(); }
+WindowHandle wnd_capture() { return wnd_layer().capture(); }
+WndEvent wnd_next_event() { return wnd_layer().next_event(); }
+void wnd_cursor_pos(int* x, int* y) { wnd_layer().cursor_pos(x, y); }
+void wnd_set_cursor_pos(int x, int y) { wnd_layer().set_cursor_pos(x, y); }
+void wnd_show_cursor(bool show) { wnd_layer().show_cursor(show); }
+void wnd_outline_show(const UiRect& rect, int thickness) { wnd_layer().outline_show(rect, thickness); }
+void wnd_outline_move(const UiRect& rect) { wnd_layer().outline_move(rect); }
+void wnd_outline_hide() { wnd_layer().outline_hide(); }
+bool wnd_set_timer(WindowHandle window, unsigned id, unsigned milliseconds) {
+  return wnd_layer().set_timer(window, id, milliseconds);
+}
+void wnd_kill_timer(WindowHandle window, unsigned id) { wnd_layer().kill_timer(window, id); }
+
+void wnd_screen_to_client(WindowHandle window, int* x, int* y) {
+  const UiRect r = wnd_screen_rect(window);
+  *x -= r.left;
+  *y -= r.top;
+}
+void wnd_client_to_screen(WindowHandle window, int* x, int* y) {
+  const UiRect r = wnd_screen_rect(window);
+  *x += r.left;
+  *y += r.top;
+}
+
+}  // namespace plat

@@ -1,0 +1,333 @@
+// Per-view rendering: switching views to and from OpenGL with its failures and
+// question, the depth range of the projection set-up, and one drawing pass of
+// a view on EGL compared with the test's own picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/msg/msg.h"
+#include "platform/ui/ui_headless.h"
+#include "render/ops/mesh_batch.h"
+#include "render/tests/gl/gl_fixture.h"
+#include "render/views/view_gl.h"
+#include "render/views/view_hist.h"
+#include "render/views/view_pick.h"
+#include "testing/picture_compare.h"
+
+namespace {
+
+// Panels of the fake frame host: any pointer stands for a window whose size
+// the fixture's hook reports (64 x 48).
+struct PanelLog {
+  int created = 0, destroyed = 0, shown = 0;
+  int last_id = 0;
+  std::intptr_t user = 0;
+};
+PanelLog g_panels;
+
+void* fake_create(int, int, int, int, int id) {
+  ++g_panels.created;
+  g_panels.last_id = id;
+  return &gltest::g_fake_window;
+}
+void fake_destroy(void*) { ++g_panels.destroyed; }
+void fake_show(void*, int show) { g_panels.shown += show ? 1 : 0; }
+void fake_user(void*, std::intptr_t value) { g_panels.user = value; }
+
+// The messages said since the test began (the service collects them all).
+std::vector<int> said() {
+  int count = 0;
+  const _PENDING_MSG* items = msg_collected_items(&count);
+  std::vector<int> ids;
+  for (int i = 0; i < count; ++i) ids.push_back(items[i].id);
+  return ids;
+}
+
+// A plain view 0 over the 64 x 48 panel: a plan view whose world window is
+// the panel's pixels, over scene extents 0..64, 0..48, -1..1.
+void one_plain_view() {
+  views_init();
+  VIEW_REC& v = view_array[0];
+  v.flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  view_screen_rects[0][0] = view_screen_rects[0][1] = 0;
+  view_screen_rects[0][2] = 63;
+  view_screen_rects[0][3] = 47;
+  view_scene_extents[0] = {0, 0, -1};
+  view_scene_extents[1] = {64, 48, 1};
+  ASSERT_EQ(view_init_plan(&v.proj, 0, 0, 64, 48), 1);
+  int bits = 0;
+  ASSERT_EQ(view_set_window(&v.proj, &bits, 0, 0, 64, 48), 1);
+  view_set_current(0);
+}
+
+class ViewGl : public gltest::GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    g_panels = {};
+    view_panel_host = {&fake_create, nullptr, &fake_show, &fake_destroy, &fake_user};
+    view_gl_hooks = {};
+    view_gl_allowed = 1;
+    msg_reset();
+    plat::headless_ui().set_echo_to_stderr(false);
+    one_plain_view();
+  }
+  void TearDown() override {
+    view_gl_destroy_all();
+    views_free();
+    view_panel_host = {};
+    view_gl_hooks = {};
+    view_gl_allowed = 1;
+    plat::headless_ui().clear_scripts();
+    GlTest::TearDown();
+  }
+};
+
+TEST_F(ViewGl, APlainViewToggledTwiceIsPlainWithItsPanelGone) {
+  EXPECT_EQ(view_set_gl_mode(0, 2), 1);
+  const VIEW_REC& v = view_array[0];
+  EXPECT_EQ(view_gl_mode(0), 2);
+  EXPECT_NE(v.render_ctx, nullptr);
+  EXPECT_EQ(g_panels.last_id, 4);  // view + 4
+  EXPECT_EQ(g_panels.user, 1);     // view + 1
+  EXPECT_EQ(view_set_gl_mode(0, 2), 1);
+  EXPECT_EQ(view_gl_mode(0), 0);
+  EXPECT_EQ(v.panel, nullptr);
+  EXPECT_EQ(v.render_ctx, nullptr);
+  EXPECT_EQ(g_panels.destroyed, 1);
+  EXPECT_TRUE(gl_ctx_list.empty());
+  // Views that do not exist, or lie out of range, are refused with their messages.
+  EXPECT_EQ(view_set_gl_mode(1, 2), 0);
+  EXPECT_EQ(view_set_gl_mode(4, 2), 0);
+  EXPECT_EQ(said(), (std::vector<int>{MSG_VIEW_MISSING, MSG_VIEW_OUT_OF_RANGE}));
+}
+
+// Setting a view's OpenGL mode switches it on or off as needed; the layout
+// hides every panel, then places the open OpenGL views' again, and a view
+// whose panel cannot be made loses its OpenGL flag.
+TEST_F(ViewGl, ModesAndTheLayoutOfPanels) {
+  struct Row {
+    int mode, answer, gl_mode_after;
+  } const rows[] = {{1, 1, 1}, {2, 1, 2}, {0, 1, 0}, {2, 1, 2}, {5, 3, 2}, {0, 1, 0}, {0, 1, 0}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(view_set_gl_flag(0, r.mode), r.answer) << r.mode;
+    EXPECT_EQ(view_gl_mode(0), r.gl_mode_after) << r.mode;
+  }
+  ASSERT_EQ(view_set_gl_mode(0, 0), 1);
+  g_panels.shown = 0;
+  view_gl_layout();
+  EXPECT_EQ(g_panels.shown, 1);
+  // The panel gone and none to be made: the view is plain again.
+  view_gl_destroy(0);
+  view_array[0].flags |= VIEW_GL;
+  view_panel_host.create = [](int, int, int, int, int) -> void* { return nullptr; };
+  view_gl_layout();
+  EXPECT_EQ(view_gl_mode(0), 0);
+}
+
+TEST_F(ViewGl, BufferModeTwoCountsEveryOpenGlViewAsRendered) {
+  VIEW_REC& v = view_array[0];
+  v.flags |= VIEW_GL;  // no context: the back end is not asked
+  render_hooks.buffer_mode = 2;
+  EXPECT_EQ(view_is_rendered(0), 1);
+  render_hooks.buffer_mode = 1;
+  EXPECT_EQ(view_is_rendered(0), 0);
+  v.flags &= static_cast<std::uint8_t>(~VIEW_GL);
+  render_hooks.buffer_mode = 2;
+  EXPECT_EQ(view_is_rendered(0), 0);
+}
+
+// Each stage at which making the context fails, and what the switch says and
+// leaves: the stage of the buffers asks whether to go on without saving them.
+TEST_F(ViewGl, AFailedContextReportsByItsStage) {
+  struct Row {
+    const char* point;
+    const char* answer;  // the box's answer, or null: no question
+    int message;         // 0: none
+    bool gl_after, allowed_after;
+  } const rows[] = {
+      {"gl.create.display", nullptr, MSG_GL_NO_CONTEXT, false, false},
+      {"gl.create.context", nullptr, MSG_GL_BUFFERS, false, false},
+      {"gl.create.share", nullptr, MSG_GL_CONTEXT_LOST, false, false},
+      {"gl.create.buffers", "no", MSG_GL_BUFFERS, false, true},
+      {"gl.create.buffers", "yes", 0, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.point) + " " + (r.answer ? r.answer : ""));
+    view_gl_destroy_all();
+    view_gl_allowed = 1;
+    msg_reset();
+    gl_forget_format();
+    plat::headless_ui().clear_scripts();
+    if (r.answer) {
+      ASSERT_TRUE(plat::headless_ui().load_answer_script(std::string("box ") + r.answer).empty());
+    }
+    plat::headless_ui().reset_record();
+    plat::fault_arm(r.point, E_FAIL);
+    EXPECT_EQ(view_set_gl_mode(0, 0), 1);
+    plat::fault_clear();
+    const std::size_t asked = plat::headless_ui().boxes().size();
+    EXPECT_EQ(view_gl_mode(0) != 0, r.gl_after);
+    EXPECT_EQ(view_gl_allowed != 0, r.allowed_after);
+    EXPECT_EQ(said(), r.message ? std::vector<int>{r.message} : std::vector<int>{});
+    EXPECT_EQ(asked, r.answer ? 1u : 0u);
+    if (r.gl_after) {
+      EXPECT_EQ(render_hooks.buffer_saving, 0);
+    } else {
+      EXPECT_EQ(view_array[0].panel, nullptr);
+    }
+  }
+  // Once OpenGL is disallowed, the switch says so and fails.
+  view_gl_destroy_all();
+  view_gl_allowed = 0;
+  msg_reset();
+  EXPECT_EQ(view_set_gl_mode(0, 0), 0);
+  EXPECT_EQ(said(), std::vector<int>{MSG_GL_NOT_ALLOWED});
+}
+
+// The projection set-up's depth range, read from the camera handed to the back end.
+struct ViewCameraSeen {
+  int kind = -1;
+  double left = 0, right = 0, bottom = 0, top = 0, near_plane = 0, far_plane = 0;
+};
+ViewCameraSeen g_camera;
+int record_camera(const int*, int kind, const MAT4*, double l, double r, double b, double t, double n, double f,
+                  const double (*)[4]) {
+  g_camera = {kind, l, r, b, t, n, f};
+  return 0;
+}
+int no_lights(const D_POINT*, const D_POINT*, int) { return 0; }
+
+TEST_F(ViewGl, DepthRangeOfParallelAndPerspectiveViews) {
+  draw_ops.set_camera = &record_camera;
+  draw_ops.set_lights = &no_lights;
+  VIEW_REC& v = view_array[0];
+  // Parallel, the extents inside the window: their depth (-1..1 in view z)
+  // widened by half of itself at each side with margin 0.5.
+  EXPECT_EQ(view_setup_projection(&v, nullptr, 0, 0.5, 0, 245), 1);
+  EXPECT_EQ(g_camera.kind, 1);
+  EXPECT_NEAR(g_camera.near_plane, -(1 + 0.5 * 2), 1e-9);
+  EXPECT_NEAR(g_camera.far_plane, -(-1 - 0.5 * 2), 1e-9);
+  EXPECT_EQ(v.proj.render_state, 1);
+  // Type 2 keeps the cached range; type 0 recomputes it.
+  EXPECT_EQ(view_setup_projection(&v, nullptr, 2, 0.9, 0, 245), 0);
+  EXPECT_EQ(view_setup_projection(&v, nullptr, 0, 0.5, 0, 245), 1);
+
+  // Perspective with no near plane: near is a tenth of far.
+  VIEW_DEF def;
+  const D_POINT eye{32, 24, 200}, target{32, 24, 0};
+  ASSERT_EQ(viewdef_init(&def, &eye, &target, 0), 1);
+  ASSERT_EQ(view_setup(&v.proj, &def, &view_scene_extents[0], &view_scene_extents[1]), 1);
+  v.proj.clip_flags &= static_cast<std::uint8_t>(~(VIEW_CLIP_FRONT | VIEW_CLIP_BACK));
+  EXPECT_EQ(view_setup_projection(&v, nullptr, 0, 0.5, 0, 245), 1);
+  EXPECT_EQ(g_camera.kind, 0);
+  EXPECT_GT(g_camera.far_plane, 0);
+  EXPECT_NEAR(g_camera.near_plane, g_camera.far_plane / 10, 1e-9);
+  // The far plane lies at the farthest extents corner, seen from the eye.
+  EXPECT_NEAR(g_camera.far_plane, 201, 1e-6);
+  // The frustum's window is the view's window scaled to the near plane.
+  const double k = g_camera.near_plane / v.proj.distance;
+  EXPECT_NEAR(g_camera.right - g_camera.left, (v.proj.window.wx1 - v.proj.window.wx0) * k, 1e-9);
+}
+
+// One pass of an OpenGL view: clear, projection, two quads of segments drawn
+// by the scene hook, save, present; the panel then shows what the test draws
+// itself: the current view's background and the quads in their colours.
+struct PassQuad {
+  int x0, y0, x1, y1;  // world units = pixels, y upwards
+};
+const PassQuad kQuads[] = {{10, 10, 30, 20}, {40, 5, 60, 40}};
+const int kQuadColours[] = {46, 190};
+
+void draw_quad(int q) {
+  const PassQuad& d = kQuads[q];
+  std::vector<float> positions;
+  std::vector<std::uint16_t> indices;
+  for (int y = d.y0; y < d.y1; ++y) {
+    positions.insert(positions.end(), {d.x0 + 0.0f, y + 0.5f, 0, float(d.x1), y + 0.5f, 0});
+    indices.push_back(static_cast<std::uint16_t>(indices.size()));
+    indices.push_back(static_cast<std::uint16_t>(indices.size()));
+  }
+  mesh_batch = MESH_BATCH{};
+  mesh_batch.seg_positions = positions.data();
+  mesh_batch.seg_indices = indices.data();
+  mesh_batch.seg_count = static_cast<int>(indices.size() / 2);
+  mesh_batch.current_colour = static_cast<std::uint8_t>(kQuadColours[q]);
+  draw_ops.draw_segments();
+}
+
+int draw_quads(int) {
+  for (int q = 0; q < 2; ++q) draw_quad(q);
+  return 1;
+}
+
+TEST_F(ViewGl, APassOnEglShowsTheBackgroundAndTheQuads) {
+  view_gl_hooks.draw_scene = &draw_quads;
+  ASSERT_EQ(view_set_gl_mode(0, 0), 1);
+  ASSERT_EQ(view_gl_mode(0), 2);
+  ASSERT_EQ(view_gl_begin_clear(0), 1);
+  view_render_scene(0, 1);
+  view_gl_hooks.draw_scene(0);
+  view_gl_save(1, 0);
+  EXPECT_EQ(view_array[0].render_flags, VIEW_RENDER_SAVED | VIEW_RENDER_PENDING);
+  view_gl_finish(0);
+
+  ASSERT_EQ(draw_ops.make_current(view_array[0].render_ctx), 1);
+  const std::vector<std::uint8_t> shown = back_buffer();  // rows from the bottom
+  ordel_test::Picture got{64, 48, {}}, want{64, 48, {}};
+  const auto rgba = [](std::uint32_t rgb) {
+    return std::vector<std::uint8_t>{std::uint8_t(rgb), std::uint8_t(rgb >> 8), std::uint8_t(rgb >> 16), 255};
+  };
+  for (int row = 47; row >= 0; --row)
+    for (int x = 0; x < 64; ++x) {
+      const std::uint8_t* p = &shown[static_cast<std::size_t>(row * 64 + x) * 4];
+      got.rgba.insert(got.rgba.end(), {p[0], p[1], p[2], 255});
+      std::uint32_t colour = pal_rgb_of_index(245);
+      for (int q = 0; q < 2; ++q)
+        if (x >= kQuads[q].x0 && x < kQuads[q].x1 && row >= kQuads[q].y0 && row < kQuads[q].y1)
+          colour = pal_rgb_of_index(kQuadColours[q]);
+      const std::vector<std::uint8_t> c = rgba(colour);
+      want.rgba.insert(want.rgba.end(), c.begin(), c.end());
+    }
+  EXPECT_EQ(ordel_test::picture_mismatch(ordel_test::png_bytes_of(want), ordel_test::png_bytes_of(got)), "");
+}
+
+// A rectangle pick in an OpenGL view: the objects are drawn one by one in
+// selection mode inside the rectangle; only the quad it covers is hit, once.
+ENT_HEADER g_quad_objects[2]{};
+int draw_selectable_quad(int, int index, void** object) {
+  if (index >= 2) return 0;
+  draw_quad(index);
+  *object = &g_quad_objects[index];
+  return 1;
+}
+
+TEST_F(ViewGl, ARectanglePickInAnOpenGlViewGoesThroughSelectionMode) {
+  view_gl_hooks_install();
+  view_gl_hooks.draw_selectable = &draw_selectable_quad;
+  ASSERT_EQ(view_set_gl_mode(0, 0), 1);
+  OMOD_TYPESET types{};
+  PICK_HIT hit{};
+  struct Row {
+    float c1[2], c2[2];
+    ENT_HEADER* first;  // null: no hit
+  } const rows[] = {
+      {{42, 8}, {58, 30}, &g_quad_objects[1]},  // inside the second quad
+      {{5, 12}, {25, 14}, &g_quad_objects[0]},  // across the first
+      {{32, 25}, {38, 45}, nullptr},            // between them
+  };
+  for (const Row& r : rows) {
+    hit = PICK_HIT{};
+    const int first = view_pick_in_rect(r.c1, r.c2, &view_array[0], 1, &types, &hit, 0);
+    EXPECT_EQ(first, r.first ? 0 : 2) << r.c1[0];
+    if (r.first) {
+      EXPECT_EQ(hit.top, r.first);
+      EXPECT_EQ(view_pick_in_rect(r.c1, r.c2, &view_array[0], 0, &types, &hit, 0), 2) << r.c1[0];
+    }
+  }
+  view_pick_hooks = {};
+}
+
+}  // namespace

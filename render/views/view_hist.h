@@ -1,0 +1,66 @@
+// View layouts and the view history.
+//
+// Ten layouts arrange one to four views; for each layout the last state of
+// each of its views is kept, so switching back restores them, and each of the
+// four views keeps a stack of its 15 earlier states for "back to the previous
+// view". A state is a view's camera (VIEW_DEF, whose 0x40 bit marks a
+// window-only entry) and its world window as four floats; a first corner of
+// VIEW_HIST_EMPTY marks an empty record.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/kernel/viewdef.h"
+
+constexpr int VIEW_LAYOUTS = 10;
+constexpr int VIEW_LAYOUT_RECORDS = 27;
+constexpr int VIEW_HIST_DEPTH = 15;
+constexpr int VIEW_LAYOUT_DEFAULT = 9;
+constexpr float VIEW_HIST_EMPTY = 1e35f;
+
+struct VIEW_HIST_REC {
+  VIEW_DEF def;
+  float corners[4];  // world window x0, y0, x1, y1
+};
+
+// Views per layout and each layout's first record.
+extern const std::int16_t view_layout_count[VIEW_LAYOUTS];
+extern const std::int16_t view_layout_first[VIEW_LAYOUTS];
+
+struct VIEW_HIST_BLOCK {
+  VIEW_HIST_REC layout_records[VIEW_LAYOUT_RECORDS];
+  std::int32_t display_mode[VIEW_LAYOUT_RECORDS];  // 1 layout defaults, 2 default eye point, 0 from the view
+  std::uint8_t view_flags[VIEW_LAYOUT_RECORDS];    // the view's flags & 0xE0
+  std::int16_t stored_views[VIEW_LAYOUTS];
+  std::int32_t layout_value[VIEW_LAYOUTS];  // bit 2 of the active view's flags
+  std::int32_t top[4];                      // index of each view's stack top
+  std::int32_t depth;
+  VIEW_HIST_REC stacks[4 * VIEW_HIST_DEPTH];
+};
+// Null until the first view_hist_init.
+extern VIEW_HIST_BLOCK* view_hist;
+extern std::int32_t view_layout_current;
+
+// What the current layout copies when it is reset: per view a state and its
+// display mode (the view layout fills them; empty records until then).
+extern VIEW_HIST_REC view_default_records[4];
+extern std::int32_t view_default_modes[4];
+extern std::uint8_t view_default_flags[4];
+// The default kind of each view of a layout: 0-2 looking along +X, +Y, +Z,
+// 3-5 along -X, -Y, -Z, above 5 from view_default_eye.
+extern std::int8_t view_default_kind[4];
+extern D_POINT view_default_eye;
+// Called for each view with an OpenGL panel when a clearing init runs. Empty: nothing.
+extern void (*view_hist_reset_display)(int view);
+
+// Allocates the block on first use (1, or 0 without memory); with clear it is zeroed.
+int view_hist_init(int clear);
+void view_hist_free();
+void view_layout_reset(int layout);
+void view_layout_save_all();
+void view_hist_save(int view);
+// Pushes the view's state; without no_mark the entry is marked window-only.
+void view_hist_push(int view, int no_mark);
+// The top state into *out; *camera_changed 1 when unmarked, 0 for a
+// window-only entry (its mark cleared). 0 when the stack is empty.
+int view_hist_pop(int view, VIEW_HIST_REC* out, int* camera_changed);
