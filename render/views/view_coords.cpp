@@ -19,8 +19,9 @@ int (*view_ucs_axis)() = nullptr;
 
 namespace {
 
-// The work-plane normal from the UCS axis, in view coordinates.
-void ucs_axis_normal(D_POINT* n) {
+// The UCS axis the work plane is normal to, in world coordinates: the axis
+// point minus the origin, both converted by the current coordinate mode.
+void ucs_axis_world(D_POINT* out) {
   const int k = view_ucs_axis ? view_ucs_axis() : 2;
   D_POINT e = {0, 0, 0};
   (k == 0 ? e.x : k == 1 ? e.y : e.z) = 1;
@@ -28,9 +29,14 @@ void ucs_axis_normal(D_POINT* n) {
   D_POINT p1, p2;
   view_coord_to_world(&o, &p1);
   view_coord_to_world(&e, &p2);
-  view_world_to_view(&p1, &p1);
-  view_world_to_view(&p2, &p2);
-  vec3_sub(&p2, &p1, n);
+  vec3_sub(&p2, &p1, out);
+}
+
+// The same axis in view coordinates.
+void ucs_axis_normal(D_POINT* n) {
+  D_POINT w;
+  ucs_axis_world(&w);
+  mat4_xform_vector(&view_current->proj.to_view, &w, n);
 }
 
 }  // namespace
@@ -91,18 +97,10 @@ void view_coord_to_world(const D_POINT* p, D_POINT* out) {
 }
 
 void inp_work_plane_normal(D_POINT* out) {
-  if (work_plane_stored) {
+  if (work_plane_stored)
     *out = work_plane_normal;
-  } else {
-    const int k = view_ucs_axis ? view_ucs_axis() : 2;
-    D_POINT e = {0, 0, 0};
-    (k == 0 ? e.x : k == 1 ? e.y : e.z) = 1;
-    const D_POINT o = {0, 0, 0};
-    D_POINT p1, p2;
-    view_coord_to_world(&o, &p1);
-    view_coord_to_world(&e, &p2);
-    vec3_sub(&p2, &p1, out);
-  }
+  else
+    ucs_axis_world(out);
   view_coord_state[view_current_index].axis = *out;
 }
 

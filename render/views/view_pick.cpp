@@ -423,6 +423,11 @@ int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const
     bstream_reader_reset();
     return result;
   };
+  // The current object's part of the hit, kept in locals and copied into the
+  // record on a hit: a long list passes many objects for each one it hits.
+  ENT_HEADER *top = hit->top, *drawn = hit->drawn;
+  void* sub_item = hit->sub_item;
+  std::int16_t sub_index = hit->sub_index;
   for (;;) {
     if (user_break()) return finish(1);
     std::uint8_t code, scratch[DL_PAYLOAD_MAX];
@@ -444,17 +449,17 @@ int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const
         std::memcpy(&flags, p + 14, 2);
         skipping = (flags & mask) || !typeset_test(types, type);
         if (!skipping) {
-          hit->top = hit->drawn = static_cast<ENT_HEADER*>(dl_decode_pointer(p));
-          hit->sub_item = nullptr;
-          hit->sub_index = 0;
+          top = drawn = static_cast<ENT_HEADER*>(dl_decode_pointer(p));
+          sub_item = nullptr;
+          sub_index = 0;
         }
         break;
       }
       case DL_SUBITEM:
         if (!skipping) {
           const DlSubitem s = dl_decode_subitem(p);
-          hit->sub_item = s.item;
-          hit->sub_index = s.index;
+          sub_item = s.item;
+          sub_index = s.index;
         }
         break;
       case DL_COMPONENT:
@@ -463,7 +468,7 @@ int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const
           if (o.flags & mask)
             skipping = 1;
           else
-            hit->drawn = o.object;
+            drawn = o.object;
         }
         break;
       case DL_SEGGROUP: {
@@ -520,6 +525,10 @@ int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const
         break;
     }
     if (hit_element == -2) continue;
+    hit->top = top;
+    hit->drawn = drawn;
+    hit->sub_item = sub_item;
+    hit->sub_index = sub_index;
     hit->element = static_cast<std::int16_t>(hit_element);
     pick_position = in.pos();
     if (!resolve) return finish(0);
