@@ -317,7 +317,9 @@ int cmdline_read_line(const char* prompt, const std::int32_t* option_list, const
 void cmdline_install() { read_line = &cmdline_read_line; }
 
 void cmdline_message_line(const char* text, int mode) {
-  if (plat::ui().headless() || !plat::ui().main_window()) {
+  // A scripted run on widgets is read by its caller as a headless one is: the
+  // lines also reach the standard streams.
+  if (plat::ui().headless() || !plat::ui().main_window() || plat::ui().scripted_user()) {
     headless_message_line(text, mode);
     cmdwnd_print_line_ex(nullptr, text, mode, 0);
   } else {
