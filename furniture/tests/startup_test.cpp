@@ -18,6 +18,7 @@
 #include "frame/window/frame_host.h"
 #include "frame/window/main_loop.h"
 #include "furniture/frame/hook_table.h"
+#include "furniture/frame/module_main.h"
 #include "furniture/state/module_state.h"
 #include "platform/files/paths.h"
 #include "platform/settings/registry.h"
@@ -91,11 +92,11 @@ TEST_F(StartupTest, TheCoreCallsTheStartUpSlotsInTheirOrder) {
   EXPECT_EQ(app_run(), 0);
 }
 
-// Without the database library start-up stops before the module gives the
-// core any routine.
+// Without the database library start-up stops, and the program ends before
+// the module gives the core any routine.
 TEST_F(StartupTest, AFailingStartUpGivesNoRoutine) {
   fs::remove(program_ + "libDabrix.so");
-  EXPECT_EQ(app_core_init(nullptr, "", 0), 0);
+  EXPECT_EQ(ModuleMain(nullptr, nullptr, "", 0), 2);
   for (std::int32_t number : {19, 2002}) {
     const CMD_RECORD* command = cmd_find(number);
     EXPECT_TRUE(!command || !command->handler) << number;
