@@ -161,6 +161,8 @@ int app_build_interface() {
   const int menu_file = frame_seams.menus.file_load ? frame_seams.menus.file_load() : 0;
   if (frame_seams.resources.named_register) frame_seams.resources.named_register();
   if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_PANELS)) hook();
+  // Attribute definitions come before the module's tables (slot 5).
+  if (!ui_registration_phase()) return 0;
   if (frame_seams.menus.file_load_panels) frame_seams.menus.file_load_panels(menu_file);
   if (frame_seams.menucmd.build_index) frame_seams.menucmd.build_index();
   if (frame_seams.menucmd.apply_registrations) frame_seams.menucmd.apply_registrations();
@@ -178,5 +180,5 @@ int app_build_interface() {
   errstore_register_texts();
   if (!ui_registration_open) return 0;
   ui_registration_open = 0;
-  return ui_registration_phase() && ui_collect_document_types() && cmdreg_build_function_index() ? 1 : 0;
+  return ui_collect_document_types() && cmdreg_build_function_index() ? 1 : 0;
 }

@@ -102,10 +102,21 @@ void Command::refresh_parameters() {
   parameters_ = std::move(found);
 }
 
-Statement Command::prepare_bound() {
+Statement Command::prepare_bound(long long* stamp) {
   if (!connection_) raise(kErrInvalidConnection, "Команда не связана с соединением");
   if (!connection_->is_open()) raise(kErrInvalidConnection, "Соединение не открыто");
-  Statement st = connection_->prepare(text_, type_);
+  Statement st;
+  // A folder of dBase tables looks for new files at each statement.
+  *stamp = connection_->is_dbase() ? -1 : connection_->schema_stamp();
+  if (kept_.get() && *stamp != -1 && *stamp == kept_stamp_ && kept_on_ == connection_.get() &&
+      sqlite3_db_handle(kept_.get()) == connection_->db() && kept_text_ == text_ && kept_type_ == type_) {
+    st = std::move(kept_);
+    sqlite3_reset(st.get());
+    sqlite3_clear_bindings(st.get());
+  } else {
+    kept_ = Statement();
+    st = connection_->prepare(text_, type_);
+  }
   const int places = sqlite3_bind_parameter_count(st.get());
   const int declared = static_cast<int>(st.declared_parameters().size());
   const int markers = declared > 0 ? declared : places;
@@ -122,7 +133,8 @@ Statement Command::prepare_bound() {
 }
 
 void Command::execute(long* affected, Recordset* rows) {
-  Statement st = prepare_bound();
+  long long stamp = -1;
+  Statement st = prepare_bound(&stamp);
   long count = -1;
   if (rows) {
     rows->open_statement(connection_, std::move(st), text_, &count);
@@ -131,6 +143,15 @@ void Command::execute(long* affected, Recordset* rows) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection_->fail(rc);
   } else {
     count = connection_->run(st);
+    if (st.get() && stamp != -1 && st.constraint_change().kind == JetConstraintChange::kNone &&
+        st.dbase_definition().empty()) {
+      sqlite3_reset(st.get());
+      kept_ = std::move(st);
+      kept_text_ = text_;
+      kept_type_ = type_;
+      kept_on_ = connection_.get();
+      kept_stamp_ = stamp;
+    }
   }
   if (affected) *affected = count;
 }

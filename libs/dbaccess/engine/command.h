@@ -80,7 +80,7 @@ class Command final : public Counted<IDbxCommand> {
   void execute(long* affected, Recordset* rows = nullptr);
 
  private:
-  Statement prepare_bound();
+  Statement prepare_bound(long long* stamp);
 
   std::string text_;
   int type_ = -1;  // unspecified
@@ -88,6 +88,14 @@ class Command final : public Counted<IDbxCommand> {
   Ref<Connection> connection_;
   std::vector<Ref<Parameter>> parameters_;
   Properties properties_;
+  // The action statement of the last execution, translated and prepared,
+  // which the next runs again while the text, type, connection and schema
+  // are the same: translating costs far more than running.
+  Statement kept_;
+  std::string kept_text_;
+  int kept_type_ = 0;
+  const Connection* kept_on_ = nullptr;
+  long long kept_stamp_ = 0;
 };
 
 }  // namespace dbx

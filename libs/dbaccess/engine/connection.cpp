@@ -224,6 +224,8 @@ Connection::~Connection() { discard(); }
 void Connection::discard() noexcept {
   if (!db_) return;
   if (level_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  main_version_ = Statement();
+  temp_version_ = Statement();
   sqlite3_close_v2(db_);
   db_ = nullptr;
   dbase_.reset();
@@ -424,6 +426,18 @@ long Connection::run(Statement& st) {
   return sqlite3_total_changes64(db_) != before ? clamp_count(sqlite3_changes64(db_)) : 0;
 }
 
+long long Connection::schema_stamp() {
+  const auto version = [this](Statement& st, const char* sql) -> long long {
+    if (!st.get()) st = prepare_sql(sql, false);
+    const long long v = sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : -1;
+    sqlite3_reset(st.get());
+    return v;
+  };
+  const long long main = version(main_version_, "PRAGMA main.schema_version");
+  const long long temp = version(temp_version_, "PRAGMA temp.schema_version");
+  return main < 0 || temp < 0 ? -1 : main * 1000003 + temp;
+}
+
 Statement Connection::prepare(std::string_view source, int command_type) {
   db();
   // Files copied into a dBase folder since the last statement become tables.
@@ -470,8 +484,8 @@ class ConnectionSchema final : public JetSchema {
     Connection::NameSpellings& known = c_.spellings_;
     if (!read_) {
       read_ = true;
-      const long long version = number("PRAGMA main.schema_version") * 1000003 + number("PRAGMA temp.schema_version");
-      if (version != known.version) {
+      const long long version = c_.schema_stamp();
+      if (version == -1 || version != known.version) {
         known.names.clear();
         Statement st = c_.prepare_sql(
             "SELECT m.name, c.name FROM (SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') UNION "
@@ -497,10 +511,6 @@ class ConnectionSchema final : public JetSchema {
   static std::string text(const Statement& st, int col) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), col));
     return p ? p : "";
-  }
-  long long number(const char* sql) {
-    Statement st = c_.prepare_sql(sql, false);
-    return sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : -1;
   }
   static void add(Connection::NameSpellings& known, std::string stored) {
     for (const auto& [folded, kept] : known.names)

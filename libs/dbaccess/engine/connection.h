@@ -155,6 +155,9 @@ class Connection final : public Counted<IDbxConnection> {
   long run(Statement& st);
   // Raises the failure rc of a call on this connection.
   [[noreturn]] void fail(int rc);
+  // A number that changes whenever the schema (main or temp) changes, by this
+  // connection or another; -1 when it cannot be read.
+  long long schema_stamp();
 
  private:
   Statement prepare_sql(const std::string& sql, bool hidden_rowid, bool quiet = false);
@@ -199,6 +202,10 @@ class Connection final : public Counted<IDbxConnection> {
   NameSpellings spellings_;
 
   sqlite3* db_ = nullptr;
+  // Kept for schema_stamp(), which runs once for every execution of a command;
+  // finalized before the database closes.
+  Statement main_version_;
+  Statement temp_version_;
   std::unique_ptr<DbaseFolder> dbase_;
   std::string connection_string_;
   std::string data_source_;  // as given, Windows-1251

@@ -63,6 +63,39 @@ TEST_F(CommandTest, RunsAStatementWithQuestionMarkParameters) {
   EXPECT_EQ(count_rows(db_.get(), "t"), 2);
 }
 
+// A command run again keeps its prepared statement only while its text and
+// the schema it was translated against stay the same.
+TEST_F(CommandTest, RunsAgainWhatItsTextAndTheSchemaSayNow) {
+  const auto matching = [&](const char* where) {
+    const std::string sql = std::string("UPDATE t SET id = id WHERE ") + where;
+    return db_->Execute(sql.c_str()) ? db_->GetRecordsAffected() : -1;
+  };
+  CommandPtr cmd = new_command(db_.get(), "INSERT INTO t (id, price) VALUES ([key], [amount])", adCmdText);
+  ASSERT_EQ(cmd->AddParameter("id", adInteger, adParamInput, 4, 1L), 1);
+  ASSERT_EQ(cmd->AddParameter("amount", adDouble, adParamInput, 8, 5.0, 0, 0), 1);
+  for (long id = 1; id <= 3; ++id) {
+    ASSERT_EQ(cmd->SetParameterValue(0, static_cast<int>(id)), 1);
+    ASSERT_EQ(cmd->SetParameterValue(1, id * 10.0), 1);
+    ASSERT_EQ(cmd->Execute(), 1);
+  }
+  EXPECT_EQ(matching("price = id * 10"), 3);
+
+  cmd->SetCommandText("DELETE FROM t WHERE id = [key] OR price = [amount]");
+  ASSERT_EQ(cmd->SetParameterValue(0, 1), 1);
+  ASSERT_EQ(cmd->SetParameterValue(1, 30.0), 1);
+  EXPECT_EQ(cmd->Execute(), 1);
+  EXPECT_EQ(cmd->GetRecordsAffected(), 2);
+  EXPECT_EQ(count_rows(db_.get(), "t"), 1);
+
+  // Once the table has a field of that name, [amount] is the field, and the
+  // second value has no place left.
+  ASSERT_EQ(db_->Execute("ALTER TABLE t ADD COLUMN amount DOUBLE"), 1);
+  EXPECT_EQ(cmd->Execute(), 0);
+  EXPECT_EQ(count_rows(db_.get(), "t"), 1);
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_NE(reports()[0].find("\n\tCommand Method: Execute()"), std::string::npos) << reports()[0];
+}
+
 TEST_F(CommandTest, TextTypeAndConstruction) {
   CommandPtr cmd = new_command(db_.get(), "", adCmdText);
   EXPECT_EQ(cmd->GetCommandText().vt(), plat::VT_NULL);
