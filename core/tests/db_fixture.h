@@ -20,6 +20,24 @@
 
 namespace test_db {
 
+// The rows a statement gives on an open database, each as its fields' texts
+// joined with '|' (null fields as <null>); {"<failed>"} when it cannot run.
+inline std::vector<std::string> recordset_rows(CADODataBase* db, const std::string& statement) {
+  std::vector<std::string> out;
+  plat::Owned<CADORecordset> rs(dbb.NewADO_Recordset());
+  if (!rs->Open(db, statement.c_str(), 1)) return {"<failed>"};
+  for (; !rs->IsEOF(); rs->MoveNext()) {
+    std::string row;
+    for (int i = 0; i < rs->GetFieldCount(); ++i) {
+      std::string text;
+      variant_to_text(text, rs->GetFieldAsStr(i));
+      row += (i ? "|" : "") + (rs->IsFieldNull(i) ? std::string("<null>") : text);
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
 class Database {
  public:
   // Each statement is run once the database is open.
@@ -40,21 +58,7 @@ class Database {
   const std::string& path() const { return path_; }
 
   // The rows a statement gives, each as its fields' texts joined with '|' (null fields as <null>).
-  std::vector<std::string> rows(const std::string& statement) const {
-    std::vector<std::string> out;
-    plat::Owned<CADORecordset> rs(dbb.NewADO_Recordset());
-    if (!rs->Open(db_.get(), statement.c_str(), 1)) return {"<failed>"};
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-      std::string row;
-      for (int i = 0; i < rs->GetFieldCount(); ++i) {
-        std::string text;
-        variant_to_text(text, rs->GetFieldAsStr(i));
-        row += (i ? "|" : "") + (rs->IsFieldNull(i) ? std::string("<null>") : text);
-      }
-      out.push_back(row);
-    }
-    return out;
-  }
+  std::vector<std::string> rows(const std::string& statement) const { return recordset_rows(db_.get(), statement); }
 
  private:
   ordel_test::TempFolder folder_{"p13_db"};

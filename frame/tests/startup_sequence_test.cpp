@@ -24,6 +24,7 @@
 #include "frame/seams.h"
 #include "frame/startup.h"
 #include "frame/startup_steps.h"
+#include "frame/tests/core_start_fixture.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/main_loop.h"
 #include "platform/files/paths.h"
@@ -51,38 +52,15 @@ int fails() { return 0; }
   });
 }
 
-class StartupSequenceTest : public ::testing::Test {
+class StartupSequenceTest : public CoreStartFixture {
  protected:
-  void SetUp() override {
-    text_init_tables();
-    const std::string bin = ORDEL_PROGRAM_DIR_FOR_TESTS;
-    fs::create_directories(program_);
-    for (const char* lib : {"libDabrix.so", "libSqueza.so", "libMarklo.so", "CoreMain.mdb"})
-      fs::create_symlink(bin + lib, program_ + lib);
-    plat::set_program_folder(program_);
-    fs::create_symlink(bin + "OrdelRu.so", std::string(app_program_path()) + "Ru.so");
-    setenv("XDG_STATE_HOME", (dir_.str() + "state").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir_.str() + "config").c_str(), 1);
-    plat::registry().set_file("");
-    ASSERT_EQ(getcwd(cwd_, sizeof cwd_), cwd_);
-  }
+  StartupSequenceTest() : CoreStartFixture("startup_sequence") {}
   void TearDown() override {
-    for (int slot = 0; slot < HOOK_COUNT; ++slot) app_hooks[slot] = nullptr;
     frame_seams.scene.operations_build = nullptr;
-    // The start-up fills the menu-command slots; later suites start without them.
-    frame_seams.menucmd = MENUCMD_SEAMS{};
-    headless_frame_host().reset();
-    msg_reset();
-    plat::set_program_folder("");
-    ASSERT_EQ(chdir(cwd_), 0);
+    CoreStartFixture::TearDown();
   }
 
   std::string journal() { return plat::read_file(jou_native_path()).value_or(""); }
-
-  ordel_test::TempFolder dir_{"startup_sequence"};
-  const std::string program_ = dir_.str() + "bin/";
-  ordel_test::HeadlessBoxes boxes_;
-  char cwd_[4096];
 };
 
 // The whole run: start-up steps in the journal, the main loop, an orderly end.

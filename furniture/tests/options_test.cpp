@@ -56,21 +56,7 @@ class OptionsTest : public ::testing::Test {
     ASSERT_EQ(db_execute(furn_options_db(), "INSERT INTO DefsStrArray (Key1, Key2, Key3, ParCode, ParValue) VALUES (?, ?, ?, ?, ?)",
                          {k1, k2, k3, code, v}), 1);
   }
-  Rows rows(const std::string& statement) {
-    std::vector<std::string> out;
-    plat::Owned<CADORecordset> rs(dbb.NewADO_Recordset());
-    if (!rs->Open(furn_options_db(), statement.c_str(), 1)) return {"<failed>"};
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-      std::string row;
-      for (int i = 0; i < rs->GetFieldCount(); ++i) {
-        std::string text;
-        variant_to_text(text, rs->GetFieldAsStr(i));
-        row += (i ? "|" : "") + (rs->IsFieldNull(i) ? std::string("<null>") : text);
-      }
-      out.push_back(row);
-    }
-    return out;
-  }
+  Rows rows(const std::string& statement) { return test_db::recordset_rows(furn_options_db(), statement); }
 
   ordel_test::TempFolder folder_{"furn_options"};
   std::string path_;

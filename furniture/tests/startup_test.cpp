@@ -15,6 +15,7 @@
 #include "frame/language.h"
 #include "frame/seams.h"
 #include "frame/startup.h"
+#include "frame/tests/core_start_fixture.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/main_loop.h"
 #include "furniture/frame/hook_table.h"
@@ -45,37 +46,18 @@ int noted_init() {
 
 int fails() { return 0; }
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public CoreStartFixture {
  protected:
+  StartupTest() : CoreStartFixture("furn_startup") {}
   void SetUp() override {
-    text_init_tables();
-    const std::string bin = ORDEL_PROGRAM_DIR_FOR_TESTS;
-    fs::create_directories(program_);
-    for (const char* lib : {"libDabrix.so", "libSqueza.so", "libMarklo.so", "CoreMain.mdb"})
-      fs::create_symlink(bin + lib, program_ + lib);
-    plat::set_program_folder(program_);
-    fs::create_symlink(bin + "OrdelRu.so", std::string(app_program_path()) + "Ru.so");
-    setenv("XDG_STATE_HOME", (dir_.str() + "state").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir_.str() + "config").c_str(), 1);
-    plat::registry().set_file("");
-    ASSERT_EQ(getcwd(cwd_, sizeof cwd_), cwd_);
+    CoreStartFixture::SetUp();
     called.clear();
     furn_fill_hooks();
   }
   void TearDown() override {
     ModuleShutdown();
-    for (int slot = 0; slot < HOOK_COUNT; ++slot) app_hooks[slot] = nullptr;
-    frame_seams.menucmd = MENUCMD_SEAMS{};
-    headless_frame_host().reset();
-    msg_reset();
-    plat::set_program_folder("");
-    ASSERT_EQ(chdir(cwd_), 0);
+    CoreStartFixture::TearDown();
   }
-
-  ordel_test::TempFolder dir_{"furn_startup"};
-  const std::string program_ = dir_.str() + "bin/";
-  ordel_test::HeadlessBoxes boxes_;
-  char cwd_[4096];
 };
 
 TEST_F(StartupTest, TheCoreCallsTheStartUpSlotsInTheirOrder) {
