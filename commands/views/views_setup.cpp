@@ -3,7 +3,6 @@
 #include "commands/views/view_nav.h"
 #include "commands/views/view_picture.h"
 #include "core/app/seams.h"
-#include "core/containers/bstream.h"
 #include "core/msg/msg.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/menus/menucmd.h"
@@ -50,10 +49,6 @@ void views_stop() {
   views_free();
 }
 
-void release_streams() {
-  for (VIEW_REC& v : view_array) bstream_free(&v.display_list);
-}
-
 // The frame's menu routines of the views: 1318 opens the drawing settings;
 // the others are not built yet.
 void navigation_menu(std::uint32_t id) {
@@ -86,7 +81,7 @@ void views_layer_init() {
   render_hooks.window_client_size = &panel_size;
   view_gl_hooks_install();
   subsystems[SUB_SCENE_MODEL] = {&views_start, &views_stop};
-  views_release_streams = &release_streams;
+  views_release_streams = &views_free;
   frame_seams.views.release = &view_gl_destroy_all;
   frame_seams.menuid.view_navigation = &navigation_menu;
   frame_seams.menuid.dynamic_view_mode = [] { return nav_state.menu_state; };

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
-#include <strings.h>
 #include <vector>
 
 #include "core/app/app_record.h"
@@ -19,6 +18,7 @@
 #include "frame/panels/image_list.h"
 #include "core/files/bfs.h"
 #include "core/msg/txt.h"
+#include "core/text/textutil.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/toolbar_window.h"
 #include "frame/window/frame_commands.h"
@@ -568,9 +568,7 @@ std::intptr_t status_panel_proc(std::int32_t panel, int request, std::intptr_t a
       return status_create_window(reinterpret_cast<PANEL_CREATE_REC*>(a));
     case PANEL_REQ_NAME:
     case PANEL_REQ_CAPTION:
-      if (a && b > 0)
-        std::snprintf(reinterpret_cast<char*>(a), static_cast<std::size_t>(b), "%s",
-                      request == PANEL_REQ_NAME ? "StatusBar" : txt_load(6027));
+      bars_copy_text(a, b, request == PANEL_REQ_NAME ? "StatusBar" : txt_load(6027));
       return 1;
     case PANEL_REQ_SIZE_BAND_H: {
       if (!status_bar.text_height) {
@@ -644,10 +642,10 @@ std::intptr_t servpanel_handler(std::int32_t panel, int request, std::intptr_t a
       return servpanel_create_window(reinterpret_cast<PANEL_CREATE_REC*>(a));
     }
     case PANEL_REQ_NAME:
-      if (a && b > 0) std::snprintf(reinterpret_cast<char*>(a), static_cast<std::size_t>(b), "ServPanel");
+      bars_copy_text(a, b, "ServPanel");
       return 1;
     case PANEL_REQ_CAPTION:
-      if (a && b > 0) std::snprintf(reinterpret_cast<char*>(a), static_cast<std::size_t>(b), "%s", txt_load(6098));
+      bars_copy_text(a, b, txt_load(6098));
       return 1;
     case PANEL_REQ_SIZE_BAND_H: bars_set_size(a, b, 0, servpanel.height); return 1;
     case PANEL_REQ_SIZE_BAND_V: bars_set_size(a, b, servpanel.width, 0); return 1;
@@ -676,10 +674,10 @@ std::intptr_t subpan_handler(std::int32_t, int request, std::intptr_t a, std::in
   switch (request) {
     case PANEL_REQ_CREATE: return subpan_create_window(reinterpret_cast<PANEL_CREATE_REC*>(a));
     case PANEL_REQ_NAME:
-      if (a && b > 0) std::snprintf(reinterpret_cast<char*>(a), static_cast<std::size_t>(b), "AddMenuSubPan");
+      bars_copy_text(a, b, "AddMenuSubPan");
       return 1;
     case PANEL_REQ_CAPTION:
-      if (a && b > 0) std::snprintf(reinterpret_cast<char*>(a), static_cast<std::size_t>(b), "%s", txt_load(6109));
+      bars_copy_text(a, b, txt_load(6109));
       return 1;
     case PANEL_REQ_REFRESH: {
       int changed = 0;
@@ -703,7 +701,7 @@ int servpanel_show_by_name(const char* name) {
     if (!sub || !sub->handler) return 0;
     char buffer[PANEL_TEXT_BUFFER] = "";
     if (!sub->handler(i, PANEL_REQ_NAME, reinterpret_cast<std::intptr_t>(buffer), sizeof buffer)) return 0;
-    if (strcasecmp(buffer, name) == 0) return servpanel_show_subpanel(servpanel.window, i);
+    if (text_cmp_nocase(buffer, name) == 0) return servpanel_show_subpanel(servpanel.window, i);
     i = sub->next;
   }
   return 0;

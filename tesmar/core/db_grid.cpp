@@ -40,12 +40,6 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-bool equal_nocase(const std::string& a, const std::string& b) {
-  return plat::cp1251_to_utf16(a).size() == plat::cp1251_to_utf16(b).size() &&
-         plat::utf16_to_cp1251(plat::text_lower(plat::cp1251_to_utf16(a))) ==
-             plat::utf16_to_cp1251(plat::text_lower(plat::cp1251_to_utf16(b)));
-}
-
 // Two VARIANTs of one type with equal contents.
 bool same_variant(const plat::Variant& a, const plat::Variant& b) {
   if (a.vt() != b.vt()) return false;
@@ -303,13 +297,12 @@ void CAdoGridCtrl::BuildLookup(int field) {
   tagADO_COLFORMAT& f = formats_[static_cast<std::size_t>(field)];
   const tagM_REPLNK* link = nullptr;
   for (const tagM_REPLNK& l : *links_)
-    if (!f.base_table.empty() && equal_nocase(l.fk_table, f.base_table) && equal_nocase(l.fk_column, f.base_column)) {
+    if (!f.base_table.empty() && plat::cp1251_equal_nocase(l.fk_table, f.base_table) && plat::cp1251_equal_nocase(l.fk_column, f.base_column)) {
       link = &l;
       break;
     }
   if (!link) return;
   std::string sql = "SELECT " + link->pk_column + "," + link->show_column + " FROM " + link->pk_table;
-  if (!link->clause.empty()) sql += " " + link->clause;
   plat::Owned<CADORecordset> rs(ado().NewADO_RecordsetD(db_));
   if (!rs) return;
   rs->SetShowErrors(0);

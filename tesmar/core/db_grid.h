@@ -43,7 +43,6 @@ struct tagM_REPLNK {
   std::string fk_table;      // the referencing table
   std::string fk_column;
   int tag = 0;
-  std::string clause;        // appended to the lookup statement; empty here
 };
 
 // A field's column format.

@@ -74,7 +74,6 @@ std::vector<FolderEntry> FindWalk::list_with_filesystem(const std::string& folde
 bool FindWalk::run(const FindRequest& request) {
   request_ = request;
   stopped_ = false;
-  line_ = 0;
   walk(request.root);
   return !stopped_;
 }
@@ -122,7 +121,6 @@ void FindWalk::search_text_file(const std::string& full_path) {
     if (request_.ignore_case) line = lower_1251(line);
     // A hit at the line's first character counts too.
     if (line.find(request_.text) == std::string::npos) continue;
-    line_ = number;
     hit({relative, number});
   }
 }
@@ -134,12 +132,13 @@ void FindWalk::search_module_set(const std::string& full_path) {
   if (!q) return;
   for (int r = 0; r < q.rows(); ++r) {
     if (r > 0 && ado().VRS_Next(q.get()) != 1) break;
-    const std::string script = BlobField(q, "VSCRScript", true).value_or(std::string());
+    std::string script = BlobField(q, "VSCRScript", true).value_or(std::string());
+    if (request_.ignore_case) script = lower_1251(script);
     const std::size_t at = script.find(request_.text);
     if (at == std::string::npos) continue;
-    line_ = line_at(script, at);
-    hit({full_path, line_});
-    hit({"        " + TextField(q, 0), line_});
+    const int line = line_at(script, at);
+    hit({full_path, line});
+    hit({"        " + TextField(q, 0), line});
   }
 }
 

@@ -58,7 +58,6 @@ class FindWalk {
   void hit(FindHit h);
 
   FindRequest request_;
-  int line_ = 0;
   bool stopped_ = false;
 };
 

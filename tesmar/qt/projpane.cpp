@@ -256,8 +256,8 @@ void ProjectPane::add_to_project() {
     return true;
   };
   if (!choose_module(name, image, set_module, listed)) return;
-  root()->addChild(make_item(name, image));
-  AddProjectModule(frame_.talk_man().open_path(), name, set_module);
+  // The tree shows what the project file holds: nothing when it could not be written.
+  if (AddProjectModule(frame_.talk_man().open_path(), name, set_module)) root()->addChild(make_item(name, image));
 }
 
 void ProjectPane::repoint() {
@@ -268,9 +268,9 @@ void ProjectPane::repoint() {
   int image = 0;
   bool set_module = false;
   if (!choose_module(name, image, set_module, nullptr)) return;
+  if (!RepointProjectModule(frame_.talk_man().open_path(), old_name, name)) return;
   item->setText(0, qstr(name));
   set_image(item, image);
-  RepointProjectModule(frame_.talk_man().open_path(), old_name, name);
 }
 
 void ProjectPane::set_add() {

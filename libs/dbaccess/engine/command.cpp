@@ -143,7 +143,9 @@ void Command::execute(long* affected, Recordset* rows) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection_->fail(rc);
   } else {
     count = connection_->run(st);
-    if (st.get() && stamp != -1 && st.constraint_change().kind == JetConstraintChange::kNone &&
+    // A saved procedure's text lives in catalogue rows that no schema version
+    // covers, so its statement is made afresh each run.
+    if (st.get() && stamp != -1 && type_ != adCmdStoredProc && st.constraint_change().kind == JetConstraintChange::kNone &&
         st.dbase_definition().empty()) {
       sqlite3_reset(st.get());
       kept_ = std::move(st);

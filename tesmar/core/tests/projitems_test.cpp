@@ -173,6 +173,7 @@ TEST_F(FindFiles, KindsMatchAsTheirRulesSay) {
   EXPECT_EQ(hits[0].text, root_ + "/m.mdb");
   EXPECT_EQ(hits[1].text, "        O'Hara");
   EXPECT_EQ(hits[1].line, 1);
+  EXPECT_EQ(run(".mdb", "sub f", true).size(), 2u);  // a set's scripts ignore case too
   hits = run(".mdb", "text needle");
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].text, "/T.MDB");
