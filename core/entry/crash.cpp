@@ -217,6 +217,8 @@ int crash_trace_frames(const void* ucontext, char* out) {
   return len;
 }
 
+int crash_in_signal() { return g_once.load() == 0 ? 1 : 0; }
+
 int crash_handle_once(siginfo_t*, void* ucontext) {
   if (!g_once.exchange(0)) return 0;
 

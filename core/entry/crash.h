@@ -24,6 +24,8 @@ void crash_install();
 // error, then the fatal path runs with code 1 and the faulting instruction's
 // address and ends the process. Any later call returns 0 at once.
 int crash_handle_once(siginfo_t* info, void* ucontext);
+// Whether a signal is being handled: the fatal path was entered from a crash.
+int crash_in_signal();
 
 // The trace of a signal context (a ucontext_t) into out (CRASH_TRACE_SIZE bytes):
 // the faulting address, then the return addresses of its callers, each as CR LF

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "frame/commands/cmdreg.h"
+#include "furniture/catalogue/engine_builtin.h"
 #include "macro/builtins.h"
 #include "macro/script_builtins.h"
 
@@ -35,7 +36,7 @@ BUILTIN_ROW kApplication[] = {
     {1242, "GetNContPan", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1243, "GetPanelEl", 4, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1244, "GetPanElWrk", -4, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1246, "OBEngine", 3, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1246, "OBEngine", 3, &ob_engine_builtin, 0, 0, {0, 0}},
     {1247, "SetPan6Par", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1248, "GetPan6Par", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1247, "SetProf6Par", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},

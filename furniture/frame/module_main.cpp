@@ -11,6 +11,7 @@
 #include "frame/startup.h"
 #include "frame/window/frame_commands.h"
 #include "frame/window/main_loop.h"
+#include "furniture/catalogue/binding.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/frame/scrambled.h"
 #include "furniture/frame/vocabulary.h"
@@ -52,6 +53,7 @@ void furn_set_core_handlers() {
 }
 
 int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
+  catalogue_install();
   furn_fill_hooks();
   // The optional built-in FindObjEq stays out of the table.
   mac_builtin_findobjeq_enabled = 0;

@@ -27,28 +27,36 @@ std::string cut(const char* text) { return std::string(text ? text : "").substr(
 
 std::string field(int text, int item) { return txt_res_field(text, item); }
 
-// The rows of a group (Key2 0: all of it) from one of the tables.
 bool read_group(CUniParTable* t, std::int32_t key1, std::int32_t key2, bool texts) {
-  CADODataBase* db = furn_options_db();
-  if (!db) return false;
-  t->SetTables(db, texts ? nullptr : FURN_NUM_TABLE, texts ? FURN_STR_TABLE : nullptr, nullptr);
-  t->key1 = key1;
-  t->key2 = key2;
-  return t->Load() != 0;
+  return furn_options_read_group(t, key1, key2, texts) != 0;
 }
-
 bool write_group(CUniParTable* t, std::int32_t key1, std::int32_t key2, bool texts) {
-  CADODataBase* db = furn_options_db();
-  if (!db) return false;
-  t->SetTables(db, texts ? nullptr : FURN_NUM_TABLE, texts ? FURN_STR_TABLE : nullptr, nullptr);
-  t->key1 = key1;
-  t->key2 = key2;
-  return t->Save() != 0;
+  return furn_options_write_group(t, key1, key2, texts) != 0;
 }
 
 std::string default_grid_cell(int row, int column) { return field(29384 + row, column); }
 
 }  // namespace
+
+// ---- Groups of the option tables
+
+int furn_options_read_group(CUniParTable* t, std::int32_t key1, std::int32_t key2, bool texts) {
+  CADODataBase* db = furn_options_db();
+  if (!db) return 0;
+  t->SetTables(db, texts ? nullptr : FURN_NUM_TABLE, texts ? FURN_STR_TABLE : nullptr, nullptr);
+  t->key1 = key1;
+  t->key2 = key2;
+  return t->Load() != 0 ? 1 : 0;
+}
+
+int furn_options_write_group(CUniParTable* t, std::int32_t key1, std::int32_t key2, bool texts) {
+  CADODataBase* db = furn_options_db();
+  if (!db) return 0;
+  t->SetTables(db, texts ? nullptr : FURN_NUM_TABLE, texts ? FURN_STR_TABLE : nullptr, nullptr);
+  t->key1 = key1;
+  t->key2 = key2;
+  return t->Save() != 0 ? 1 : 0;
+}
 
 // ---- LongKindList
 

@@ -12,6 +12,7 @@
 #include "core/params/unipar.h"
 
 class CADODataBase;
+class CUniParTable;
 struct PROP_DESC;
 
 // One long-element command: its menu id and three texts (caption first).
@@ -169,6 +170,11 @@ int DefsArraysIo(CADODataBase* db, DEFS_ARRAYS_REQ* request);
 // Through the options connection: load (1; the defaults when nothing is read) and save.
 int RoomDefaultsLoad(ROOM_DEFAULTS* d);
 int RoomDefaultsSave(const ROOM_DEFAULTS& d);
+
+// A group of the option tables (Key2 0: all of it) read into / written from
+// the table's lists, numbers or texts; the write is one transaction. 1, or 0.
+int furn_options_read_group(CUniParTable* t, std::int32_t key1, std::int32_t key2, bool texts);
+int furn_options_write_group(CUniParTable* t, std::int32_t key1, std::int32_t key2, bool texts);
 
 // The records of the work session.
 struct FURN_OPTIONS {

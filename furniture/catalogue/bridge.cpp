@@ -1,0 +1,174 @@
+#include "furniture/catalogue/bridge.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/alloc/alloc.h"
+#include "core/msg/msg.h"
+#include "core/objects/dbhelp.h"
+#include "core/text/resfield.h"
+#include "furniture/protocol/protocol.h"
+
+std::uint32_t db_bridge_connection = 0;
+int (*furn_load_fixing_tables)() = nullptr;
+void (*furn_free_fixing_tables)() = nullptr;
+
+namespace {
+
+void ok_line(int slot, int value) {
+  char line[64];
+  std::snprintf(line, sizeof line, "команда = %d -> OK", value);
+  ProtLogFinish(slot, line, 0);
+}
+
+void nak_line(int slot, int value, int force = 0) {
+  char line[64];
+  std::snprintf(line, sizeof line, "команда = %d -> NAK", value);
+  ProtLogFinish(slot, line, force);
+}
+
+}  // namespace
+
+int DbBridgeSessionBegin(std::uint32_t* handle_out) {
+  ProtLogBegin();
+  db_bridge_connection = 0;
+  if (handle_out) *handle_out = 0;
+  ProtLogStart(DB_OPEN, "Поехали!", 0);
+  DB_PARAM_BLOCK b{};
+  std::int32_t handle = 0;
+  const bool ok = OBdbFunc.pOpen && OBdbFunc.pOpen(&b) != 0 && answer_int(&b, 1, &handle);
+  DbBridgeBlockFree(&b, DB_OPEN);
+  if (!ok) {
+    DbBridgeCatalogueReady(0);
+    msg_show(13001, txt_res_field(29346, 0), 0);
+    nak_line(DB_OPEN, 1, 1);
+    return 1;
+  }
+  db_bridge_connection = static_cast<std::uint32_t>(handle);
+  if (handle_out) *handle_out = db_bridge_connection;
+  ok_line(DB_OPEN, 1);
+  DbBridgeCatalogueReady(1);
+  return furn_load_fixing_tables ? furn_load_fixing_tables() : 1;
+}
+
+int DbBridgeSessionEnd(std::uint32_t handle) {
+  if (furn_free_fixing_tables) furn_free_fixing_tables();
+  ProtLogStart(DB_CLOSE, "Приехали!", 0);
+  DB_PARAM_BLOCK b{};
+  b.connection = handle;
+  const bool ok = OBdbFunc.pClose && OBdbFunc.pClose(&b) != 0;
+  DbBridgeBlockFree(&b, DB_CLOSE);
+  if (ok)
+    ok_line(DB_CLOSE, 1);
+  else
+    nak_line(DB_CLOSE, 1);
+  ProtLogEnd();
+  return ok ? 1 : 0;
+}
+
+int DbBridgeConfigIo(void* record, std::int32_t bytes, int save) {
+  if (!record || bytes < 8) return 0;
+  if (!save) std::memset(record, 0, static_cast<std::size_t>(bytes));
+  auto* words = static_cast<std::uint32_t*>(record);
+  words[0] = db_bridge_connection;
+  words[1] = save ? 1u : 0u;
+  const char* text = save ? "Сохранить конфигурацию" : "Загрузить конфигурацию";
+  ProtLogStart(DB_CONFIG, text, 0);
+  const int ok = OBdbFunc.pConfig && OBdbFunc.pConfig(record) ? 1 : 0;
+  ProtLogFinish(DB_CONFIG, text, 0);
+  return ok;
+}
+
+int DbBridgeArraysIo(DEFS_ARRAYS_REQ* request) {
+  if (!request) return 0;
+  request->link = static_cast<std::int32_t>(db_bridge_connection);
+  const char* text = request->mode == 1   ? "Загрузка массивов"
+                     : request->mode == 2 ? "Сохранение массивов"
+                                          : "Запрос длин массивов";
+  ProtLogStart(DB_ARRAYS, text, 0);
+  const int result = OBdbFunc.pArrays ? OBdbFunc.pArrays(request) : 0;
+  ProtLogFinish(DB_ARRAYS, text, 0);
+  return result;
+}
+
+void DbBridgeCatalogueReady(int flag) {
+  if (OBdbFunc.pSetConnected) OBdbFunc.pSetConnected(flag);
+}
+
+int DbBridgeCompareOid(const OID* a, const OID* b) {
+  if (prot_logged(DB_COMPARE_OID)) {
+    char x[64] = "", y[64] = "", line[160];
+    DbBridgeFormatOid(x, sizeof x, a);
+    DbBridgeFormatOid(y, sizeof y, b);
+    std::snprintf(line, sizeof line, "OID1 = '%s' и OID2 = '%s'", x, y);
+    ProtLogStart(DB_COMPARE_OID, line, 0);
+  } else {
+    ProtLogStart(DB_COMPARE_OID, nullptr, 0);
+  }
+  if (!a || !b) {
+    nak_line(DB_COMPARE_OID, 0);
+    return 0;
+  }
+  DB_PARAM_BLOCK block{};
+  block.connection = db_bridge_connection;
+  DbBridgeBlockInit(&block, 0, 0, 2);
+  unipar_oid_init(&block.oids[0], 1017, 1, 0, 1, a);
+  unipar_oid_init(&block.oids[1], 1017, 1, 0, 2, b);
+  std::int32_t same = 0;
+  const bool ok = OBdbFunc.pCompareOid && OBdbFunc.pCompareOid(&block) != 0 && answer_int(&block, 3, &same);
+  DbBridgeBlockFree(&block, DB_COMPARE_OID);
+  if (!ok) {
+    nak_line(DB_COMPARE_OID, 0);
+    return 0;
+  }
+  ok_line(DB_COMPARE_OID, same);
+  return same;
+}
+
+int DbBridgeIsNullOid(const OID* id) {
+  if (!id) return 1;
+  const OID zero{};
+  return DbBridgeCompareOid(id, &zero);
+}
+
+int DbBridgeEngineCall(int action, std::vector<double>* numbers, std::vector<std::string>* texts) {
+  if (!OBdbFunc.pEngine) return -1;
+  const auto n = static_cast<std::int32_t>(numbers->size());
+  const auto m = static_cast<std::int32_t>(texts->size());
+  DB_PARAM_BLOCK b{};
+  b.connection = db_bridge_connection;
+  DbBridgeBlockInit(&b, n + 3, m, 0);
+  unipar_num_init(&b.nums[0], 1021, 1, 1, 0, action);
+  unipar_num_init(&b.nums[1], 1021, 1, 2, 0, n);
+  unipar_num_init(&b.nums[2], 1021, 1, 3, 0, m);
+  for (std::int32_t k = 0; k < n; ++k) unipar_num_init(&b.nums[k + 3], 1021, 1, 4, k + 1, (*numbers)[k]);
+  for (std::int32_t k = 0; k < m; ++k) unipar_str_init(&b.strs[k], 1021, 1, 5, k + 1, (*texts)[k].c_str(), 255);
+  ProtLogStart(DB_ENGINE, nullptr, 0);
+  const int result = OBdbFunc.pEngine(&b);
+  ProtLogFinish(DB_ENGINE, nullptr, 0);
+
+  int answered_numbers = 0, answered_texts = 0;
+  for (int i = 0; b.ans_nums && i < b.ans_num_count; ++i) answered_numbers += b.ans_nums[i].Key3 == 4;
+  for (int i = 0; b.ans_strs && i < b.ans_str_count; ++i) answered_texts += b.ans_strs[i].Key3 == 5;
+  int out = result;
+  if (answered_numbers != n) {
+    out = -21;
+  } else if (answered_texts != m) {
+    out = -22;
+  } else {
+    std::vector<double> new_numbers = *numbers;
+    std::vector<std::string> new_texts = *texts;
+    for (int i = 0; i < b.ans_num_count; ++i)
+      if (b.ans_nums[i].Key3 == 4 && n > 0)
+        new_numbers[static_cast<std::size_t>(std::clamp(b.ans_nums[i].ParCode, 1, n) - 1)] = b.ans_nums[i].Value;
+    for (int i = 0; i < b.ans_str_count; ++i)
+      if (b.ans_strs[i].Key3 == 5 && m > 0)
+        new_texts[static_cast<std::size_t>(std::clamp(b.ans_strs[i].ParCode, 1, m) - 1)] =
+            std::string(b.ans_strs[i].Text, strnlen(b.ans_strs[i].Text, sizeof b.ans_strs[i].Text));
+    *numbers = std::move(new_numbers);
+    *texts = std::move(new_texts);
+  }
+  DbBridgeBlockFree(&b, DB_ENGINE);
+  return out;
+}

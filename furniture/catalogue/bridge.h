@@ -1,0 +1,45 @@
+// The furniture-database bridge: the caller's side of OBdbFunc. It opens and
+// ends the catalogue session, passes the configuration and options records,
+// compares object ids and calls the engine slot, each call protocolled by its
+// slot's number. An empty slot or a 0 result is a NAK: the caller keeps its
+// defaults.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "furniture/catalogue/obdb.h"
+
+// The connection handle set by slot 0 and copied into every block.
+extern std::uint32_t db_bridge_connection;
+
+// Opens the protocol and the connection (slot 0; slot 18 is told 1, or 0 after
+// a failure with message 29346), then loads the fixing tables. The fixing
+// tables' result: a failed connection still answers 1.
+int DbBridgeSessionBegin(std::uint32_t* handle_out);
+// Frees the fixing tables, closes the connection (slot 1), ends the protocol;
+// 1, or 0 when slot 1 failed.
+int DbBridgeSessionEnd(std::uint32_t handle);
+// The fixing tables (seams of the panels code; empty: 1 / nothing).
+extern int (*furn_load_fixing_tables)();
+extern void (*furn_free_fixing_tables)();
+
+// Slot 3 with the record (save 0 load: the record is zeroed first, 1 save).
+int DbBridgeConfigIo(void* record, std::int32_t bytes, int save);
+// Slot 17: mode 1 load, 2 save, other the lengths.
+int DbBridgeArraysIo(DEFS_ARRAYS_REQ* request);
+void DbBridgeCatalogueReady(int flag);
+// 1 when both ids denote the same object (slot 16), else 0.
+int DbBridgeCompareOid(const OID* a, const OID* b);
+int DbBridgeIsNullOid(const OID* id);
+// Slot 20 with an action and both lists, changed in place: the slot's value;
+// -1 without the slot, -21 / -22 when the answer holds fewer numbers / texts.
+int DbBridgeEngineCall(int action, std::vector<double>* numbers, std::vector<std::string>* texts);
+
+// The protocol settings dialog: 26 rows over a working copy of the options;
+// Apply makes the copy active, makes the file anew when writing to file and
+// saves the options.
+struct PROP_DESC;
+int DbProtocolDialogInit(PROP_DESC** rows, int* count);
+int DbProtocolDialogApply(int* changed);

@@ -1,0 +1,96 @@
+// The catalogue protocol: a text file (and optionally the message window)
+// recording every catalogue call with its time, and a table of calls and times
+// per function at the end; the exports R4WriteLog and R4MappingDlg for
+// plug-ins; the material filter list the database back end asks for extra
+// clauses; keeping the module log on a fatal error.
+//
+// Times come from a steady clock in milliseconds, dates are written in the C
+// locale. A relative file path lies under $XDG_STATE_HOME/Vorn/Ordel/. The
+// file is made new at every begin (a temporary renamed over it); each line is
+// one write on an O_APPEND descriptor, so lines never interleave or tear, and
+// a line longer than the buffer is cut.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/text/guid.h"
+#include "platform/libraries/export.h"
+
+struct DB_PARAM_BLOCK;
+struct OrdelDbBlock;  // the plug-in header's view of DB_PARAM_BLOCK
+
+// The protocol options: registry values named by text 29316 items 0..4 and
+// "OBFunc" (the 21 selected flags as bits), under the program's key.
+struct DB_PROTOCOL_OPTIONS {
+  std::int32_t reserved;
+  char path[256];
+  std::int32_t to_file;
+  std::int32_t to_window;
+  std::int32_t oid_format;  // 0..3: DbBridgeFormatOid
+  std::int32_t selected[21];
+  std::int32_t spare;
+  std::int32_t on;          // to_file || to_window
+  std::int32_t logged[21];  // on && selected
+};
+extern DB_PROTOCOL_OPTIONS db_protocol;
+
+// 1; load fills the record (missing values take their defaults), save writes it.
+int DbProtocolOptionsIo(DB_PROTOCOL_OPTIONS* options, int save);
+
+// ---- The protocol
+void ProtLogBegin();
+void ProtLogEnd();
+void ProtLogStart(int function, const char* text, int force);
+void ProtLogFinish(int function, const char* text, int force);
+// kind 0 "(+>", 1 "(->", other kinds no marker.
+void ProtLogLine(int kind, const char* text, int function, int force);
+// Whether a function (clamped) is logged.
+bool prot_logged(int function);
+// The file's full path (UTF-8) that the options name; empty for none.
+std::string prot_file_path();
+// Whether the file is open for lines.
+bool prot_file_open();
+// Tests: the milliseconds the protocol reads (null: the steady clock).
+extern std::int64_t (*prot_clock)();
+
+// Text of an object id in the options' format: "<Null>" for none; 1 the
+// number (a negative one as the linked long id); 2 the 20 bytes with bytes
+// 1..31 as '?'; 3 40 hexadecimal digits; 0 and others the braced GUID.
+void DbBridgeFormatOid(char* out, int size, const OID* id);
+
+// ---- Exports for plug-ins
+// A numbered line "* %05d * text" into the protocol; its number, 0 for a
+// null text or one of more than 1000 characters.
+ORDEL_EXPORT std::int32_t R4WriteLog(const char* text);
+// The mapping dialog over the block's request numbers and texts; on OK the
+// answer arrays (task allocator) hold the dialog's values. 0.
+ORDEL_EXPORT std::int32_t R4MappingDlg(OrdelDbBlock* block);
+// The parameter mapping dialog (caption text 29222, mode 1) over numbers and
+// texts, changed in place; 1 confirmed. Empty: cancelled.
+struct _NumUniPar;
+struct _StrUniPar;
+extern int (*furn_run_mapping_dialog)(int caption, int mode, _NumUniPar* nums, int num_count, _StrUniPar* strs,
+                                       int str_count);
+
+// ---- The material filter list
+struct _R4xFILTER {
+  std::int32_t kind;      // 2 and 3 have a D2 condition
+  std::int32_t word1;
+  std::int32_t d2_mode;   // 0 none, 1 equal, 2 lower bound
+  std::int32_t order;     // 0 none, 1 ascending, 2 descending
+  std::int32_t word4;
+  std::int32_t disabled;
+};
+// Filters get numbers from 101 on, in the order added; the list starts empty.
+int material_filter_add(const _R4xFILTER& filter);
+void material_filter_clear();
+// Both texts emptied; 1 with the filter's condition ("%s" for D2) and order.
+int material_filter_clauses(std::string* condition, std::string* order, int number);
+
+// ---- The module log on a fatal error (hook slot 53)
+// Ends the catalogue link, then renames "Ordel.log" beside the journal to
+// "<stamp>~Ordel.log" without replacing one that exists.
+void KeepModuleLogOnFatal(const char* stamp);
+// What ends the catalogue link on that path (the bridge's session end).
+extern void (*prot_fatal_session_end)();
