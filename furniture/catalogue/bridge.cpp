@@ -144,19 +144,25 @@ int DbBridgeEngineCall(int action, std::vector<double>* numbers, std::vector<std
   unipar_num_init(&b.nums[2], 1021, 1, 3, 0, m);
   for (std::int32_t k = 0; k < n; ++k) unipar_num_init(&b.nums[k + 3], 1021, 1, 4, k + 1, (*numbers)[k]);
   for (std::int32_t k = 0; k < m; ++k) unipar_str_init(&b.strs[k], 1021, 1, 5, k + 1, (*texts)[k].c_str(), 255);
-  ProtLogStart(DB_ENGINE, nullptr, 0);
+  char line[64];
+  std::snprintf(line, sizeof line, "действие = %d", action);
+  ProtLogStart(DB_ENGINE, line, 0);
   const int result = OBdbFunc.pEngine(&b);
-  ProtLogFinish(DB_ENGINE, nullptr, 0);
+  if (result >= 0)
+    ok_line(DB_ENGINE, result);
+  else
+    nak_line(DB_ENGINE, result);
 
   int answered_numbers = 0, answered_texts = 0;
   for (int i = 0; b.ans_nums && i < b.ans_num_count; ++i) answered_numbers += b.ans_nums[i].Key3 == 4;
   for (int i = 0; b.ans_strs && i < b.ans_str_count; ++i) answered_texts += b.ans_strs[i].Key3 == 5;
+  // An error code stands as it is: the answer's lists are looked at only after a success.
   int out = result;
-  if (answered_numbers != n) {
+  if (result >= 0 && answered_numbers != n) {
     out = -21;
-  } else if (answered_texts != m) {
+  } else if (result >= 0 && answered_texts != m) {
     out = -22;
-  } else {
+  } else if (result >= 0) {
     std::vector<double> new_numbers = *numbers;
     std::vector<std::string> new_texts = *texts;
     for (int i = 0; i < b.ans_num_count; ++i)

@@ -34,7 +34,8 @@ void DbBridgeCatalogueReady(int flag);
 int DbBridgeCompareOid(const OID* a, const OID* b);
 int DbBridgeIsNullOid(const OID* id);
 // Slot 20 with an action and both lists, changed in place: the slot's value;
-// -1 without the slot, -21 / -22 when the answer holds fewer numbers / texts.
+// -1 without the slot; after a success -21 / -22 when the answer holds another
+// count of numbers / texts (the lists then stay as they were).
 int DbBridgeEngineCall(int action, std::vector<double>* numbers, std::vector<std::string>* texts);
 
 // The protocol settings dialog: 26 rows over a working copy of the options;

@@ -170,7 +170,7 @@ TEST_F(CatalogueTest, EngineCallerChecksTheAnswersCounts) {
   OBdbFunc = catdb_table();
   std::vector<double> numbers{1};
   std::vector<std::string> texts;
-  EXPECT_EQ(DbBridgeEngineCall(1, &numbers, &texts), -21);  // the database back end answers -100 and nothing
+  EXPECT_EQ(DbBridgeEngineCall(1, &numbers, &texts), -100);  // an error code, with no answer
 }
 
 // A plug-in's slot: answers from the task allocator.
