@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +25,16 @@ std::int32_t g_db_connected = 0;
 
 CADORecordset* rs() { return furn_options_rs(); }
 
+// The open recordset's field names, read once a query (lower case).
+std::vector<std::string> g_fields;
+bool g_fields_read = false;
+
+std::string lower(const char* name) {
+  std::string s(name);
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 // The query step: the recordset closed, opened on the statement with its bound
 // values; 1 when it holds a row and stands on the first.
 bool query(const std::string& sql, const std::vector<DB_VALUE>& values = {}) {
@@ -32,6 +43,7 @@ bool query(const std::string& sql, const std::vector<DB_VALUE>& values = {}) {
   if (!r || !db) return false;
   r->Close();
   r->SetShowErrors(1);
+  g_fields_read = false;
   if (!db_open_rows(r, db, sql.c_str(), values)) return false;
   return r->GetRecordCount() > 0 && r->MoveFirst();
 }
@@ -41,7 +53,17 @@ int fail() {
   return 0;
 }
 
-bool has_field(const char* name) { return rs_find_field(rs(), name, nullptr) != 0; }
+bool has_field(const char* name) {
+  if (!g_fields_read) {
+    g_fields.clear();
+    for (int i = 0, n = rs()->GetFieldCount(); i < n; ++i) {
+      RsFieldInfo info{};
+      if (rs()->GetFieldInfo(i, &info)) g_fields.push_back(lower(info.name));
+    }
+    g_fields_read = true;
+  }
+  return std::find(g_fields.begin(), g_fields.end(), lower(name)) != g_fields.end();
+}
 
 bool read_int(const char* name, std::int32_t* out) {
   if (!has_field(name)) return false;

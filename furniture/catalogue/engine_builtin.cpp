@@ -11,17 +11,14 @@ namespace {
 
 int elements_of(const MAC_ARRAY& a) { return a.columns ? a.rows * a.columns : a.rows; }
 
-bool unset(std::uint8_t tag) { return tag <= 2; }
-
-// The array's elements from the first up to the first one that holds nothing;
-// each must have the tag. False (error set) for one of another type.
+// Every element of the array (an array's elements all hold a value); each
+// must have the tag. False (error set) for one of another type.
 template <typename Read>
 bool read_list(const MAC_ARRAY& a, std::uint8_t wanted, Read read) {
   for (int k = 1; k <= elements_of(a); ++k) {
     const MAC_REF e = mac_array_elem_ptr(a, k, 0);
     std::uint8_t tag = 0;
-    if (!e || !mac_peek(e, &tag, nullptr, nullptr, 0)) return false;
-    if (unset(tag)) break;
+    if (!e || !mac_get_type_tag(e, &tag)) return false;
     if (tag != wanted) {
       mac_set_error(MAC_ERR_TYPE, "OBEngine");
       mac_call_error_hook(nullptr);

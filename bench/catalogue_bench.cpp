@@ -1,0 +1,271 @@
+// The catalogue-database back end through its table slots: 10,000 materials
+// by id (slot 5, kind 0) and 1,000 category lists (kind 1), against the same
+// rows read with the SQLite C API by prepared statements (the anchor) and
+// from a std::unordered_map filled once (the cache, printed for scale), in
+// the same run, on a copy of the demo catalogue the build made with 1,000
+// more materials. Goal: the back end within 4 times the direct queries. Both
+// sides are checked to answer the same rows first.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/bench_main.h"
+#include "core/binding/dbbind.h"
+#include "core/text/textutil.h"
+#include "furniture/catalogue/catdb.h"
+#include "furniture/catalogue/obdb.h"
+#include "furniture/options/options_db.h"
+#include "platform/files/paths.h"
+
+namespace {
+
+constexpr int kMaterials = 1000;
+constexpr int kById = 10000;
+constexpr int kLists = 1000;
+const char* kCategory = "Plity";
+
+struct Material {
+  std::string name, art;
+  int unit = 0, purpose = 0, type = 0;
+  double price = 0;
+  bool operator==(const Material&) const = default;
+};
+
+std::string guid_of(int i) {
+  char t[64];
+  std::snprintf(t, sizeof t, "{F%07X-0000-0000-0000-000000000000}", i);
+  return t;
+}
+
+int jet_text(void*, int n1, const void* a, int n2, const void* b) {
+  const int c = strncasecmp(static_cast<const char*>(a), static_cast<const char*>(b), static_cast<std::size_t>(std::min(n1, n2)));
+  return c ? c : n1 - n2;
+}
+
+struct BenchDb {
+  std::string path;
+  sqlite3* raw = nullptr;
+  sqlite3_stmt* by_id = nullptr;
+  sqlite3_stmt* category = nullptr;
+  sqlite3_stmt* usages = nullptr;
+  std::vector<std::string> ids;
+  bool ready = false;
+
+  static BenchDb& get() {
+    static BenchDb instance;
+    return instance;
+  }
+  BenchDb() {
+    char pattern[] = "/tmp/catalogue_bench_XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    path = std::string(pattern) + "/main.mdb";
+    plat::set_program_folder(CATALOGUE_BENCH_PROGRAM_DIR);
+    std::error_code e;
+    std::filesystem::copy_file(std::string(CATALOGUE_BENCH_PROGRAM_DIR) + "CoreMain.mdb", path, e);
+    if (e || sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
+    sqlite3_create_collation(raw, "JETTEXT", SQLITE_UTF8, nullptr, &jet_text);
+    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO MTMaterial VALUES (?, '{D0000000-0000-0000-0000-000000000001}', "
+                            "'{B0000000-0000-0000-0000-000000000001}', ?, ?, 1, 1, 1, "
+                            "'{C0000000-0000-0000-0000-000000000001}', 0, ?)", -1, &ins, nullptr);
+    for (int i = 0; i < kMaterials; ++i) {
+      const std::string g = guid_of(i), name = "Material " + std::to_string(i), art = "A" + std::to_string(i);
+      sqlite3_bind_text(ins, 1, g.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 3, art.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(ins, 4, i * 1.5);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+      ids.push_back(g);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(raw, "SELECT Name, Art, UnitID, Purpose, Type, Price FROM MTMaterial WHERE MTGuidID = ?", -1,
+                       &by_id, nullptr);
+    sqlite3_prepare_v2(raw, "SELECT ID FROM MTCategory WHERE Name = ?", -1, &category, nullptr);
+    sqlite3_prepare_v2(raw, "SELECT MTGuidID FROM MTUsage WHERE CategoryID = ?", -1, &usages, nullptr);
+
+    text_init_tables();
+    ready = by_id && category && usages && dbb_load_ado_library() && OptionsDbOpen(path.c_str());
+  }
+  ~BenchDb() {
+    OptionsDbClose();
+    sqlite3_finalize(by_id);
+    sqlite3_finalize(category);
+    sqlite3_finalize(usages);
+    if (raw) sqlite3_close(raw);
+    std::error_code e;
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path(), e);
+  }
+};
+
+std::string column(sqlite3_stmt* s, int i) {
+  const unsigned char* t = sqlite3_column_text(s, i);
+  return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+bool direct_material(const std::string& id, Material* m) {
+  sqlite3_stmt* s = BenchDb::get().by_id;
+  sqlite3_reset(s);
+  sqlite3_bind_text(s, 1, id.c_str(), -1, SQLITE_STATIC);
+  if (sqlite3_step(s) != SQLITE_ROW) return false;
+  *m = Material{column(s, 0), column(s, 1), sqlite3_column_int(s, 2), sqlite3_column_int(s, 3),
+                sqlite3_column_int(s, 4), sqlite3_column_double(s, 5)};
+  return true;
+}
+
+bool direct_list(const char* name, std::vector<std::string>* out) {
+  BenchDb& b = BenchDb::get();
+  sqlite3_reset(b.category);
+  sqlite3_bind_text(b.category, 1, name, -1, SQLITE_STATIC);
+  if (sqlite3_step(b.category) != SQLITE_ROW) return false;
+  sqlite3_reset(b.usages);
+  sqlite3_bind_int(b.usages, 1, sqlite3_column_int(b.category, 0));
+  out->clear();
+  while (sqlite3_step(b.usages) == SQLITE_ROW) {
+    const std::string g = column(b.usages, 0);
+    Material m;
+    out->push_back(direct_material(g, &m) ? m.name + " (" + m.art + ")" : g);
+  }
+  return !out->empty();
+}
+
+// The back end's answers, read as a caller reads them.
+bool backend_material(const std::string& id, Material* m) {
+  DB_PARAM_BLOCK b{};
+  DbBridgeBlockInit(&b, 1, 0, 1);
+  unipar_num_init(&b.nums[0], 1006, 1, 0, 1, 0);
+  OID o{};
+  guid_from_text(&o.guid, id.c_str());
+  unipar_oid_init(&b.oids[0], 1006, 1, 0, 40, &o);
+  bool ok = catdb_material(&b) != 0;
+  double unit = 0, purpose = 0, type = 0;
+  ok = ok && answer_text(&b, 1004, &m->name) && answer_text(&b, 1005, &m->art) && answer_num(&b, 1006, &unit) &&
+       answer_num(&b, 1007, &purpose) && answer_num(&b, 1008, &type) && answer_num(&b, 1012, &m->price);
+  m->unit = static_cast<int>(unit);
+  m->purpose = static_cast<int>(purpose);
+  m->type = static_cast<int>(type);
+  DbBridgeBlockFree(&b, DB_MATERIAL);
+  return ok;
+}
+
+bool backend_list(const char* name, std::vector<std::string>* out) {
+  DB_PARAM_BLOCK b{};
+  DbBridgeBlockInit(&b, 2, 1, 0);
+  unipar_num_init(&b.nums[0], 1006, 1, 0, 1, 1);
+  unipar_num_init(&b.nums[1], 1006, 1, 0, 2, 0);
+  unipar_str_init(&b.strs[0], 1006, 1, 0, 61, name, 0);
+  DB_NAME_LIST list{};
+  const bool ok = catdb_material(&b) != 0 && DbBridgeTakeNameList(&b, DB_MATERIAL, &list) != 0;
+  DbBridgeBlockFree(&b, DB_MATERIAL);
+  out->swap(list.names);
+  return ok;
+}
+
+struct Cache {
+  std::unordered_map<std::string, Material> materials;
+  std::unordered_map<std::string, std::vector<std::string>> lists;
+  static Cache& get() {
+    static Cache c;
+    return c;
+  }
+  Cache() {
+    for (const std::string& id : BenchDb::get().ids) direct_material(id, &materials[id]);
+    direct_list(kCategory, &lists[kCategory]);
+  }
+};
+
+void check_same() {
+  static bool checked = false;
+  if (checked) return;
+  if (!BenchDb::get().ready) bench_differ("no database");
+  for (const std::string& id : BenchDb::get().ids) {
+    Material a, d;
+    bench_require(backend_material(id, &a) && direct_material(id, &d) && a == d && Cache::get().materials[id] == d,
+                  "the material " + id);
+  }
+  std::vector<std::string> a, d;
+  bench_require(backend_list(kCategory, &a) && direct_list(kCategory, &d) && a == d && Cache::get().lists[kCategory] == d,
+                "the category list");
+  checked = true;
+}
+
+void BM_backend_by_id(benchmark::State& state) {
+  check_same();
+  const std::vector<std::string>& ids = BenchDb::get().ids;
+  Material m;
+  for (auto _ : state)
+    for (int i = 0; i < kById; ++i) benchmark::DoNotOptimize(backend_material(ids[static_cast<std::size_t>(i % kMaterials)], &m));
+  state.SetItemsProcessed(state.iterations() * kById);
+}
+
+void BM_direct_by_id(benchmark::State& state) {
+  check_same();
+  const std::vector<std::string>& ids = BenchDb::get().ids;
+  Material m;
+  for (auto _ : state)
+    for (int i = 0; i < kById; ++i) benchmark::DoNotOptimize(direct_material(ids[static_cast<std::size_t>(i % kMaterials)], &m));
+  state.SetItemsProcessed(state.iterations() * kById);
+}
+
+void BM_cache_by_id(benchmark::State& state) {
+  check_same();
+  const std::vector<std::string>& ids = BenchDb::get().ids;
+  Cache& c = Cache::get();
+  for (auto _ : state)
+    for (int i = 0; i < kById; ++i) benchmark::DoNotOptimize(c.materials.find(ids[static_cast<std::size_t>(i % kMaterials)]));
+  state.SetItemsProcessed(state.iterations() * kById);
+}
+
+void BM_backend_lists(benchmark::State& state) {
+  check_same();
+  std::vector<std::string> names;
+  for (auto _ : state)
+    for (int i = 0; i < kLists; ++i) benchmark::DoNotOptimize(backend_list(kCategory, &names));
+  state.SetItemsProcessed(state.iterations() * kLists);
+}
+
+void BM_direct_lists(benchmark::State& state) {
+  check_same();
+  std::vector<std::string> names;
+  for (auto _ : state)
+    for (int i = 0; i < kLists; ++i) benchmark::DoNotOptimize(direct_list(kCategory, &names));
+  state.SetItemsProcessed(state.iterations() * kLists);
+}
+
+void BM_cache_lists(benchmark::State& state) {
+  check_same();
+  Cache& c = Cache::get();
+  std::vector<std::string> names;
+  for (auto _ : state)
+    for (int i = 0; i < kLists; ++i) {
+      names = c.lists.find(kCategory)->second;
+      benchmark::DoNotOptimize(names);
+    }
+  state.SetItemsProcessed(state.iterations() * kLists);
+}
+
+BENCHMARK(BM_direct_by_id)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_backend_by_id)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cache_by_id)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_direct_lists)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_backend_lists)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cache_lists)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool kRatios[] = {
+    bench_ratio({"material by id, back end / SQLite prepared statements", "BM_backend_by_id", "BM_direct_by_id", {}, 4.0}),
+    bench_ratio({"material by id, back end / unordered_map cache", "BM_backend_by_id", "BM_cache_by_id"}),
+    bench_ratio({"category list, back end / SQLite prepared statements", "BM_backend_lists", "BM_direct_lists", {}, 4.0}),
+    bench_ratio({"category list, back end / unordered_map cache", "BM_backend_lists", "BM_cache_lists"}),
+};
+
+}  // namespace
