@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/alloc/alloc.h"
 #include "core/app/appsvc.h"
+#include "core/msg/msg.h"
+#include "core/objects/dbhelp.h"
 #include "core/msg/jou.h"
 #include "core/tests/test_env.h"
 #include "core/text/resfield.h"
@@ -247,6 +250,70 @@ TEST_F(ProtocolTest, FatalStampKeepsTheModuleLogWithoutReplacing) {
     setenv("XDG_STATE_HOME", saved.c_str(), 1);
   else
     unsetenv("XDG_STATE_HOME");
+}
+
+TEST_F(ProtocolTest, AFileThatCannotBeMadeIsReportedAndEchoGoesOn) {
+  static std::vector<std::string> window;
+  window.clear();
+  const std::int32_t muted = msg_mute;
+  msg_mute = 0;
+  msg_window_add_line = [](const char* text, int) { window.push_back(text); };
+  std::snprintf(db_protocol.path, sizeof db_protocol.path, "/proc/self/no/such/cat.log");
+  db_protocol.to_window = 1;
+  ProtLogBegin();
+  EXPECT_FALSE(prot_file_open());
+  ASSERT_GE(window.size(), 4u);
+  EXPECT_NE(window[0].find("/proc/self/no/such/cat.log"), std::string::npos) << window[0];
+  EXPECT_EQ(window[1], txt_res_field(29314, 0));
+  EXPECT_NE(window[2].find("*** НАЧАЛО ПРОТОКОЛА ***"), std::string::npos);
+  EXPECT_EQ(R4WriteLog("в окно"), 1);
+  EXPECT_EQ(window.back(), "* 00001 * в окно");
+  ProtLogEnd();
+  msg_window_add_line = nullptr;
+  msg_mute = muted;
+}
+
+TEST_F(ProtocolTest, SettingsRowsApplyAndSave) {
+  plat::registry().set_file(folder_.str() + "registry.reg");
+  PROP_DESC* rows = nullptr;
+  int count = 0;
+  ASSERT_EQ(DbProtocolDialogInit(&rows, &count), 1);
+  ASSERT_EQ(count, 26);
+  // The rows edit a working copy: the active options stay until Apply.
+  *static_cast<std::int32_t*>(rows[1].data) = 0;         // write to file
+  *static_cast<std::int32_t*>(rows[2].data) = 1;         // show in the window
+  *static_cast<std::int32_t*>(rows[5 + 5].data) = 1;     // function 5 selected
+  *static_cast<std::int32_t*>(rows[5 + 20].data) = 0;    // function 20 not
+  EXPECT_EQ(db_protocol.to_window, 0);
+  int changed = 7;
+  EXPECT_EQ(DbProtocolDialogApply(&changed), 1);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(db_protocol.to_window, 1);
+  EXPECT_EQ(db_protocol.on, 1);
+  EXPECT_EQ(db_protocol.logged[5], 1);
+  EXPECT_EQ(db_protocol.logged[20], 0);
+  DB_PROTOCOL_OPTIONS stored{};
+  DbProtocolOptionsIo(&stored, 0);
+  EXPECT_EQ(stored.to_window, 1);
+  EXPECT_EQ(stored.to_file, 0);
+  EXPECT_EQ(stored.selected[5], 1);
+  EXPECT_EQ(stored.selected[20], 0);
+  VFree(rows);
+  plat::registry().set_file("");
+}
+
+TEST_F(ProtocolTest, MappingDialogCancelledGivesNoAnswer) {
+  DB_PARAM_BLOCK b{};
+  DbBridgeBlockInit(&b, 1, 0, 0);
+  furn_run_mapping_dialog = nullptr;
+  EXPECT_EQ(R4MappingDlg(reinterpret_cast<OrdelDbBlock*>(&b)), 0);
+  EXPECT_EQ(b.ans_nums, nullptr);
+  EXPECT_EQ(b.ans_num_count, 0);
+  furn_run_mapping_dialog = [](int, int, _NumUniPar*, int, _StrUniPar*, int) { return 0; };
+  EXPECT_EQ(R4MappingDlg(reinterpret_cast<OrdelDbBlock*>(&b)), 0);
+  EXPECT_EQ(b.ans_nums, nullptr);
+  furn_run_mapping_dialog = nullptr;
+  DbBridgeBlockFree(&b, -1);
 }
 
 }  // namespace
