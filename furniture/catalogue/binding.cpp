@@ -93,5 +93,14 @@ void catalogue_install() {
   prot_fatal_session_end = &fatal_session_end;
 }
 
+void catalogue_uninstall() {
+  furn_bind_catalogue = nullptr;
+  furn_end_catalogue = nullptr;
+  furn_later_slots.keep_log_on_fatal = nullptr;
+  furn_neighbours.catalogue_backend = nullptr;
+  furn_neighbours.catalogue_free = nullptr;
+  prot_fatal_session_end = nullptr;
+}
+
 bool catalogue_smart_add_available() { return OBdbFunc.pPickFiles != nullptr; }
 bool catalogue_order_available() { return OBdbFunc.pOrder != nullptr; }

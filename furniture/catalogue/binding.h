@@ -33,6 +33,8 @@ void EndCatalogueSession();
 // Sets the module's seams: the binding, its end, the fatal-log slot, the
 // back-end selector.
 void catalogue_install();
+// Empties them again (tests that run the module's entry).
+void catalogue_uninstall();
 
 // What the menus ask: ";smart add" needs slot 4, the ";order ..." commands slot 15.
 bool catalogue_smart_add_available();

@@ -343,13 +343,8 @@ int catdb_config(void* record) {
   return 1;
 }
 
-int catdb_pick_files(DB_PARAM_BLOCK* b) {
-  std::int32_t result[10] = {};
-  if (!furn_show_furniture_browser || !furn_show_furniture_browser(result)) return 0;
-  DbAnswer a(1005);
-  for (int k = 0; k < 10; ++k) a.num(k + 1, result[k]);
-  return a.commit(b);
-}
+// The request is not read.
+int catdb_pick_files(DB_PARAM_BLOCK* b) { return cat_browser_answer(b); }
 
 int catdb_material(DB_PARAM_BLOCK* b) {
   std::int32_t kind = -1;

@@ -63,6 +63,10 @@ int catmem_pick_files(DB_PARAM_BLOCK* b) {
   catmem_pick_state.last_index = index;
   catmem_pick_state.switch4 = s4;
   std::memcpy(catmem_pick_state.last_text, text, sizeof text);
+  return cat_browser_answer(b);
+}
+
+int cat_browser_answer(DB_PARAM_BLOCK* b) {
   std::int32_t result[10] = {};
   if (!furn_show_furniture_browser || !furn_show_furniture_browser(result)) return 0;
   DbAnswer a(1005);

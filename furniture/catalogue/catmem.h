@@ -58,6 +58,8 @@ int catmem_cover(DB_PARAM_BLOCK* b);
 int catmem_compare_oid(DB_PARAM_BLOCK* b);
 int catmem_set_connected(int connected);
 int catmem_engine(DB_PARAM_BLOCK* b);
+// Slot 4's shared part: the browser, then numerics 1..10 (code 1005); 0 when cancelled.
+int cat_browser_answer(DB_PARAM_BLOCK* b);
 // Slot 19 of both back ends: two empty texts; 1.
 int cat_art_export(DB_PARAM_BLOCK* b);
 // Slot 17 of both back ends: the module-options arrays on the options connection.

@@ -21,6 +21,7 @@
 #include "furniture/options/options_db.h"
 #include "furniture/protocol/protocol.h"
 #include "furniture/state/module_state.h"
+#include "furniture/tests/main_db_copy.h"
 #include "platform/files/paths.h"
 #include "testing/temp_folder.h"
 
@@ -67,17 +68,11 @@ struct Request {
   }
 };
 
-class CatdbTest : public ::testing::Test {
+class CatdbTest : public furn_test::MainDbCopy {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void SetUp() override {
-    text_init_tables();
-    if (!dbb_library_loaded()) {
-      ASSERT_EQ(dbb_load_ado_library(), 1);
-    }
-    path_ = folder_.str() + "main.mdb";
-    std::filesystem::copy_file(plat::program_folder() + "CoreMain.mdb", path_);
-    ASSERT_EQ(OptionsDbOpen(path_.c_str()), 1);
+    MainDbCopy::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &raw_, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     // The text columns name the database library's collation; the oracle's stand-in ignores ASCII case.
     sqlite3_create_collation(raw_, "JETTEXT", SQLITE_UTF8, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
@@ -91,7 +86,7 @@ class CatdbTest : public ::testing::Test {
   void TearDown() override {
     release();
     sqlite3_close(raw_);
-    OptionsDbClose();
+    MainDbCopy::TearDown();
     OBdbFunc = OBDB_FUNCS{};
     furn_state = nullptr;
     material_filter_clear();
@@ -148,8 +143,6 @@ class CatdbTest : public ::testing::Test {
   }
   bool nothing_answered() const { return !b_.ans_nums && !b_.ans_strs && !b_.ans_oids; }
 
-  ordel_test::TempFolder folder_{"furn_catdb"};
-  std::string path_;
   sqlite3* raw_ = nullptr;
   ModuleState state_{};
   DB_PARAM_BLOCK b_{};

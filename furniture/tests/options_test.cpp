@@ -18,6 +18,7 @@
 #include "furniture/options/option_records.h"
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_state.h"
+#include "furniture/tests/main_db_copy.h"
 #include "platform/files/paths.h"
 #include "platform/libraries/boundary.h"
 #include "testing/temp_folder.h"
@@ -27,17 +28,10 @@ namespace {
 using Rows = std::vector<std::string>;
 
 // A copy of the main database the build made, opened as the options connection.
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public furn_test::MainDbCopy {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void SetUp() override {
-    text_init_tables();
-    if (!dbb_library_loaded()) {
-      ASSERT_EQ(dbb_load_ado_library(), 1);
-    }
-    path_ = folder_.str() + "main.mdb";
-    std::filesystem::copy_file(plat::program_folder() + "CoreMain.mdb", path_);
-    ASSERT_EQ(OptionsDbOpen(path_.c_str()), 1);
+    MainDbCopy::SetUp();
     saved_ = furn_settings;
   }
   void TearDown() override {
@@ -58,8 +52,6 @@ class OptionsTest : public ::testing::Test {
   }
   Rows rows(const std::string& statement) { return test_db::recordset_rows(furn_options_db(), statement); }
 
-  ordel_test::TempFolder folder_{"furn_options"};
-  std::string path_;
   FURN_SETTINGS saved_{};
 };
 

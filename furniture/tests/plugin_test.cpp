@@ -21,6 +21,7 @@
 #include "furniture/plugins/event_dll.h"
 #include "furniture/protocol/protocol.h"
 #include "furniture/state/module_state.h"
+#include "furniture/tests/main_db_copy.h"
 #include "macro/dll_builtins.h"
 #include "platform/files/paths.h"
 #include "testing/headless_boxes.h"
@@ -28,23 +29,17 @@
 
 namespace {
 
-class PluginTest : public ::testing::Test {
+class PluginTest : public furn_test::MainDbCopy {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void SetUp() override {
-    text_init_tables();
-    if (!dbb_library_loaded()) {
-      ASSERT_EQ(dbb_load_ado_library(), 1);
-    }
-    path_ = folder_.str() + "main.mdb";
-    std::filesystem::copy_file(plat::program_folder() + "CoreMain.mdb", path_);
-    ASSERT_EQ(OptionsDbOpen(path_.c_str()), 1);
+    MainDbCopy::SetUp();
+    if (HasFatalFailure()) return;
     furn_state = &state_;
     CatalogueFillTable(0);
   }
   void TearDown() override {
     EventDllFree();
-    OptionsDbClose();
+    MainDbCopy::TearDown();
     OBdbFunc = OBDB_FUNCS{};
     furn_state = nullptr;
     furn_run_mapping_dialog = nullptr;
@@ -77,8 +72,6 @@ class PluginTest : public ::testing::Test {
     return static_cast<std::size_t>(n);
   }
 
-  ordel_test::TempFolder folder_{"furn_plugin"};
-  std::string path_;
   ModuleState state_{};
 };
 

@@ -18,6 +18,7 @@
 #include "frame/tests/core_start_fixture.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/main_loop.h"
+#include "furniture/catalogue/binding.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/frame/module_main.h"
 #include "furniture/state/module_state.h"
@@ -56,6 +57,7 @@ class StartupTest : public CoreStartFixture {
   }
   void TearDown() override {
     ModuleShutdown();
+    catalogue_uninstall();
     CoreStartFixture::TearDown();
   }
 };

@@ -1,0 +1,37 @@
+// A copy of the main database the build made (with the demo catalogue),
+// opened as the module's options connection, for a test's scope.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/binding/dbbind.h"
+#include "core/tests/test_env.h"
+#include "core/text/textutil.h"
+#include "furniture/options/options_db.h"
+#include "platform/files/paths.h"
+#include "testing/temp_folder.h"
+
+namespace furn_test {
+
+class MainDbCopy : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
+  void SetUp() override {
+    text_init_tables();
+    if (!dbb_library_loaded()) {
+      ASSERT_EQ(dbb_load_ado_library(), 1);
+    }
+    path_ = folder_.str() + "main.mdb";
+    std::filesystem::copy_file(plat::program_folder() + "CoreMain.mdb", path_);
+    ASSERT_EQ(OptionsDbOpen(path_.c_str()), 1);
+  }
+  void TearDown() override { OptionsDbClose(); }
+
+  ordel_test::TempFolder folder_{"furn_catalogue"};
+  std::string path_;
+};
+
+}  // namespace furn_test
