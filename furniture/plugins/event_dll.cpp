@@ -182,10 +182,11 @@ int EventDll::Save(int all) {
 
 void EventRowCaption(char* out, int size, int encoded_id) {
   if (!out || size <= 0) return;
-  const int event = encoded_id / 2;
-  std::snprintf(out, static_cast<std::size_t>(size), "%s '%s'%s", txt_res_field(29345, 4),
-                std::string(txt_res_field(28754, event)).c_str(),
-                std::string(txt_res_field(29345, encoded_id % 2 ? 5 : 6)).c_str());
+  // Each field is copied before the next is taken: they share one text.
+  const std::string what = txt_res_field(29345, 4);
+  const std::string event = txt_res_field(28754, encoded_id / 2);
+  const std::string found = txt_res_field(29345, encoded_id % 2 ? 5 : 6);
+  std::snprintf(out, static_cast<std::size_t>(size), "%s '%s'%s", what.c_str(), event.c_str(), found.c_str());
 }
 
 void EventDll::DescribeRows(int* n, PROP_DESC** rows) const {

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/alloc/alloc.h"
 #include "core/binding/dbbind.h"
 #include "core/msg/msg.h"
 #include "core/objects/dbhelp.h"
 #include "core/tests/test_env.h"
+#include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "furniture/catalogue/binding.h"
 #include "furniture/catalogue/bridge.h"
@@ -190,6 +192,28 @@ TEST_F(PluginTest, SaveWritesEmptyNamesOnlyWhenAskedForAll) {
   bind();
   EXPECT_EQ(furn_event_dll->items[1].name, "EvClose");
   EXPECT_EQ(furn_event_dll->items[2].name, "");
+}
+
+TEST_F(PluginTest, OptionRowsCaptionEachEventWithWhetherItWasFound) {
+  name("OrdelEventTest.dll", {"EvOpen", "Nothing", nullptr, nullptr, nullptr, nullptr});
+  bind();
+  PROP_DESC* rows = nullptr;
+  int count = 0;
+  furn_event_dll->DescribeRows(&count, &rows);
+  ASSERT_EQ(count, 7);
+  EXPECT_EQ(rows[0].caption_id, 13981);
+  EXPECT_EQ(rows[1].first, 0 * 2 + 1);  // event 0, found
+  EXPECT_EQ(rows[2].first, 1 * 2 + 0);  // event 1, not found
+  EXPECT_EQ(rows[6].first, 20 * 2);
+  char caption[300];
+  EventRowCaption(caption, sizeof caption, rows[2].first);
+  const std::string what = txt_res_field(29345, 4), close = txt_res_field(28754, 1);
+  const std::string found = txt_res_field(29345, 5), missing = txt_res_field(29345, 6);
+  EXPECT_EQ(std::string(caption), what + " '" + close + "'" + missing);
+  EventRowCaption(caption, sizeof caption, rows[1].first);
+  const std::string open_found = caption;
+  EXPECT_EQ(open_found.substr(open_found.size() - found.size()), found);
+  VFree(rows);
 }
 
 // The mapping dialog confirms with the first number doubled.
