@@ -1,7 +1,8 @@
 // The catalogue-database back end through its table slots: 10,000 materials
 // by id (slot 5, kind 0) and 1,000 category lists (kind 1), against the same
 // rows read with the SQLite C API by prepared statements (the anchor) and
-// from a std::unordered_map filled once (the cache, printed for scale), in
+// from a std::unordered_map filled once (the cache, printed for scale), and
+// the same statement through the database library alone (its floor), in
 // the same run, on a copy of the demo catalogue the build made with 1,000
 // more materials. Goal: the back end within 4 times the direct queries. Both
 // sides are checked to answer the same rows first.
@@ -19,7 +20,9 @@
 
 #include "bench/bench_main.h"
 #include "core/binding/dbbind.h"
+#include "core/objects/dbhelp.h"
 #include "core/text/textutil.h"
+#include "core/text/typedval.h"
 #include "furniture/catalogue/catdb.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/options/options_db.h"
@@ -171,6 +174,25 @@ bool backend_list(const char* name, std::vector<std::string>* out) {
   return ok;
 }
 
+// The same statement through the database library alone: its command, a
+// recordset, the row's fields read by name (the floor under the back end).
+bool library_material(const std::string& id, Material* m) {
+  CADORecordset* rs = furn_options_rs();
+  if (!db_open_rows(rs, furn_options_db(), "SELECT * FROM [MTMaterial] WHERE MTGuidID = ?", {id.c_str()}) ||
+      rs->GetRecordCount() < 1 || !rs->MoveFirst())
+    return false;
+  long unit = 0, purpose = 0, type = 0;
+  variant_to_text(m->name, rs->GetFieldAsStr("Name"));
+  variant_to_text(m->art, rs->GetFieldAsStr("Art"));
+  const bool ok = rs->GetFieldValue("UnitID", unit) && rs->GetFieldValue("Purpose", purpose) &&
+                  rs->GetFieldValue("Type", type) && rs->GetFieldValue("Price", m->price);
+  m->unit = static_cast<int>(unit);
+  m->purpose = static_cast<int>(purpose);
+  m->type = static_cast<int>(type);
+  rs->Close();
+  return ok;
+}
+
 struct Cache {
   std::unordered_map<std::string, Material> materials;
   std::unordered_map<std::string, std::vector<std::string>> lists;
@@ -217,6 +239,16 @@ void BM_direct_by_id(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kById);
 }
 
+void BM_library_by_id(benchmark::State& state) {
+  check_same();
+  const std::vector<std::string>& ids = BenchDb::get().ids;
+  Material m;
+  bench_require(library_material(ids[0], &m), "the database library reads a material");
+  for (auto _ : state)
+    for (int i = 0; i < kById; ++i) benchmark::DoNotOptimize(library_material(ids[static_cast<std::size_t>(i % kMaterials)], &m));
+  state.SetItemsProcessed(state.iterations() * kById);
+}
+
 void BM_cache_by_id(benchmark::State& state) {
   check_same();
   const std::vector<std::string>& ids = BenchDb::get().ids;
@@ -256,6 +288,7 @@ void BM_cache_lists(benchmark::State& state) {
 
 BENCHMARK(BM_direct_by_id)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_backend_by_id)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_library_by_id)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cache_by_id)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_direct_lists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_backend_lists)->Unit(benchmark::kMillisecond);
@@ -264,6 +297,7 @@ BENCHMARK(BM_cache_lists)->Unit(benchmark::kMillisecond);
 [[maybe_unused]] const bool kRatios[] = {
     bench_ratio({"material by id, back end / SQLite prepared statements", "BM_backend_by_id", "BM_direct_by_id", {}, 4.0}),
     bench_ratio({"material by id, back end / unordered_map cache", "BM_backend_by_id", "BM_cache_by_id"}),
+    bench_ratio({"material by id, back end / the database library's own query", "BM_backend_by_id", "BM_library_by_id"}),
     bench_ratio({"category list, back end / SQLite prepared statements", "BM_backend_lists", "BM_direct_lists", {}, 4.0}),
     bench_ratio({"category list, back end / unordered_map cache", "BM_backend_lists", "BM_cache_lists"}),
 };
