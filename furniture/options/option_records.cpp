@@ -1,5 +1,7 @@
 #include "furniture/options/option_records.h"
 
+#include "furniture/catalogue/bridge.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "frame/menus/menucmd.h"
+#include "furniture/catalogue/bridge.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_state.h"
@@ -541,7 +544,7 @@ int DefsArraysIo(CADODataBase* db, DEFS_ARRAYS_REQ* q) {
 
 int RoomDefaultsLoad(ROOM_DEFAULTS* d) {
   DEFS_ARRAYS_REQ q{furn_catalogue_link, 0, 0, 0, nullptr, nullptr};
-  if (!DefsArraysIo(furn_options_db(), &q) || q.num_count + q.str_count == 0) {
+  if (!DbBridgeArraysIo(&q) || q.num_count + q.str_count == 0) {
     d->Reset();
     return 0;
   }
@@ -550,7 +553,7 @@ int RoomDefaultsLoad(ROOM_DEFAULTS* d) {
   q.mode = 1;
   q.nums = nums.data();
   q.strs = strs.data();
-  if (!DefsArraysIo(furn_options_db(), &q)) {
+  if (!DbBridgeArraysIo(&q)) {
     d->Reset();
     return 0;
   }
@@ -564,7 +567,7 @@ int RoomDefaultsSave(const ROOM_DEFAULTS& d) {
   RoomDefaultsToRows(d, &nums, &strs);
   DEFS_ARRAYS_REQ q{furn_catalogue_link, 2, static_cast<std::int32_t>(nums.size()),
                     static_cast<std::int32_t>(strs.size()), nums.data(), strs.data()};
-  return DefsArraysIo(furn_options_db(), &q);
+  return DbBridgeArraysIo(&q);
 }
 
 // ---- The session's records

@@ -167,7 +167,8 @@ struct DEFS_ARRAYS_REQ {
   _StrUniPar* strs;
 };
 int DefsArraysIo(CADODataBase* db, DEFS_ARRAYS_REQ* request);
-// Through the options connection: load (1; the defaults when nothing is read) and save.
+// Through slot 17 of the catalogue table (the bridge): load (1; the defaults
+// when nothing is read) and save.
 int RoomDefaultsLoad(ROOM_DEFAULTS* d);
 int RoomDefaultsSave(const ROOM_DEFAULTS& d);
 

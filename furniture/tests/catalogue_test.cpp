@@ -276,6 +276,26 @@ int open_without_handle(DB_PARAM_BLOCK* b) {
   return a.commit(b);
 }
 
+// Slot 17 stand-in: counts its calls and answers no rows.
+int g_arrays_calls = 0;
+int arrays_counted(DEFS_ARRAYS_REQ* q) {
+  ++g_arrays_calls;
+  q->num_count = q->str_count = 0;
+  return 1;
+}
+
+TEST_F(CatalogueTest, RoomDefaultsGoThroughSlot17) {
+  OBdbFunc.pArrays = &arrays_counted;
+  ROOM_DEFAULTS d;
+  EXPECT_EQ(RoomDefaultsLoad(&d), 0);  // no rows: the defaults
+  EXPECT_EQ(g_arrays_calls, 1);
+  EXPECT_EQ(RoomDefaultsSave(d), 1);
+  EXPECT_EQ(g_arrays_calls, 2);
+  OBdbFunc.pArrays = nullptr;
+  EXPECT_EQ(RoomDefaultsSave(d), 0);
+  EXPECT_EQ(d.set2.value, 5);
+}
+
 TEST_F(CatalogueTest, SessionOpensWithHandleZeroOrFailsOnAMissingAnswer) {
   std::uint32_t handle = 99;
   EXPECT_EQ(DbBridgeSessionBegin(&handle), 1);

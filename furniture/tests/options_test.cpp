@@ -15,6 +15,8 @@
 #include "frame/menus/menucmd.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
+#include "furniture/catalogue/catmem.h"
+#include "furniture/catalogue/obdb.h"
 #include "furniture/options/option_records.h"
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_state.h"
@@ -33,8 +35,10 @@ class OptionsTest : public furn_test::MainDbCopy {
   void SetUp() override {
     MainDbCopy::SetUp();
     saved_ = furn_settings;
+    OBdbFunc.pArrays = &cat_arrays;  // as both back ends fill slot 17
   }
   void TearDown() override {
+    OBdbFunc.pArrays = nullptr;
     plat::fault_clear();
     OptionRecordsFree();
     furn_settings = saved_;
