@@ -18,7 +18,7 @@ void CatalogueFillTable(int selector);
 // Otherwise 1.
 int CatalogueCheckModule(int selector);
 
-// The steps of the room defaults' issue; empty entries are done (1).
+// The steps that belong to the room defaults' code; empty entries are done (1).
 struct CATALOGUE_BIND_SEAMS {
   int (*open_defaults_db)();
   void (*read_material_list)();
