@@ -1,4 +1,5 @@
 #include "frame/bars/named_resources.h"
+#include "frame/bars/progress.h"
 #include "frame/startup.h"
 
 #include <cstdio>
@@ -126,6 +127,9 @@ int app_init_subsystems() {
   init_slot(SUB_CONSTRUCTION_TOOLS);
   init_slot(SUB_DIALOGS);
   panel_store_init();
+  // Long work reports to the status bar's gauge and tests the user's break.
+  progress_reset();
+  progress_install();
   // The core's texture mappers, sorted so that look-ups by code find them.
   mapper_register_core();
   mapper_registry_sort();

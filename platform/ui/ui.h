@@ -302,6 +302,13 @@ class UiBackend {
   // The drawing that peeked ends: a backend that held events to look at them
   // hands them on, in their order.
   virtual void input_release() {}
+  // Takes the oldest waiting key press off the queue (its virtual key, and
+  // whether Ctrl was held); false when none waits. The user-break test reads
+  // the keys one by one, as Ctrl and C may come in separate looks.
+  virtual bool input_take_key(int* vk, bool* ctrl) {
+    (void)vk, (void)ctrl;
+    return false;
+  }
 
   // A picture of the program's own windows (never the whole screen); null when
   // there is nothing to capture.

@@ -546,4 +546,26 @@ bool HeadlessUi::input_break_keys() {
   return false;
 }
 
+bool HeadlessUi::input_take_key(int* vk, bool* ctrl) {
+  for (auto it = inputs_.begin(); it != inputs_.end(); ++it) {
+    if (it->kind != InputKind::KeyDown) continue;
+    if (vk) *vk = it->vk;
+    if (ctrl) *ctrl = it->ctrl;
+    inputs_.erase(it);
+    return true;
+  }
+  // The answer script's next step when it is Ctrl+C; its other key steps are
+  // meant for the windows and stay.
+  if (!frame_steps_.empty() && frame_steps_.front().kind == FrameStep::Key) {
+    const KeyChord& k = frame_steps_.front().key;
+    if (k.vk == 'C' && k.ctrl && !k.alt) {
+      if (vk) *vk = k.vk;
+      if (ctrl) *ctrl = true;
+      frame_steps_.pop_front();
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace plat

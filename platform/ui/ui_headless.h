@@ -95,6 +95,7 @@ class HeadlessUi final : public UiBackend {
   bool input_pending(unsigned mask) override;
   bool input_peek(InputKind kind) override;
   bool input_break_keys() override;
+  bool input_take_key(int* vk, bool* ctrl) override;
   std::unique_ptr<WindowCapture> capture_program_windows() override { return nullptr; }
   long choose_color(WindowHandle owner, long initial, std::uint32_t custom[16]) override;
   bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) override;
