@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -13,7 +15,10 @@
 #include <functional>
 
 #include "frame/bars/bar_windows.h"
+#include "core/app/break_check.h"
 #include "frame/bars/command_panel.h"
+#include "frame/bars/progress.h"
+#include "frame/bars/status_bar.h"
 #include "frame/bars/service_panel.h"
 #include "frame/menus/menucmd.h"
 #include "frame/settings_file/acf.h"
@@ -359,6 +364,50 @@ TEST_F(QtFrameTest, TheCommandWindowFromTheFactoryFillsTheCommandPanelsSlot) {
   frame_command_window_factory = nullptr;
   plat::wnd_destroy(cmdpanel.command_window);
   cmdpanel.command_window = nullptr;
+}
+
+// Long work under a command, its gauge in the status bar: Ctrl+C typed into
+// the frame while it runs reaches the break test, which stops it; a grab of
+// the status bar then shows the gauge.
+TEST_F(QtFrameTest, CtrlCTypedWhileLongWorkRunsStopsItAndTheStatusBarShowsTheGauge) {
+  const std::int32_t p = ui_register_handler_panel(65, 964, &status_panel_proc);
+  dock(p, 1);
+  ASSERT_TRUE(panels_rebuild(1));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(status_bar.window);
+  QWidget* bar = plat::qtui::qt_windows()->widget(status_bar.window);
+  ASSERT_TRUE(bar && bar->isVisible());
+
+  progress_reset();
+  user_break_arm();
+  QTimer::singleShot(100, host_->window(), [this] { QTest::keyClick(host_->window(), Qt::Key_C, Qt::ControlModifier); });
+  const int level = progress_begin("Work", 200, nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  bool broke = false;
+  while (!broke && clock.elapsed() < 5000) {
+    const int done = static_cast<int>(std::min<qint64>(clock.elapsed(), 200));
+    progress_step(level, done);
+    if (progress_state.shown < 0 && done >= 50) progress_draw(level);
+    broke = user_break_check() != 0;
+  }
+  const QImage picture = bar->grab().toImage();
+  const plat::UiRect cell = status_bar.cells[0];
+  progress_end(level, 200);
+  user_break_prompt();
+  EXPECT_TRUE(broke);
+  EXPECT_LT(clock.elapsed(), 5000);
+  // Some cells of the bar fade from white to blue; none are there once the level closed.
+  int white = 0, blue = 0;
+  const int y = (cell.top + cell.bottom) / 2;
+  for (int x = cell.left; x < cell.right; ++x) {
+    const QColor c = picture.pixelColor(x * picture.width() / bar->width(), y * picture.height() / bar->height());
+    white += c == QColor(255, 255, 255);
+    blue += c.blue() == 255 && c.red() == c.green() && c.red() < 200;
+  }
+  EXPECT_GT(white, 0);
+  EXPECT_GT(blue, 0);
+  EXPECT_EQ(progress_paint(nullptr, cell), 0);
 }
 
 }  // namespace
