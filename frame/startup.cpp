@@ -10,6 +10,8 @@
 #include "core/alloc/alloc.h"
 #include "core/app/app_record.h"
 #include "core/app/modal.h"
+#include "core/objects/graphs.h"
+#include "geom/kernel/vec.h"
 #include "core/app/app_time.h"
 #include "core/app/appsvc.h"
 #include "core/app/hooks.h"
@@ -130,6 +132,7 @@ int app_init_subsystems() {
   // Long work reports to the status bar's gauge and tests the user's break.
   progress_reset();
   progress_install();
+  graph_angle_tolerance = geo_angle_tolerance;
   // The core's texture mappers, sorted so that look-ups by code find them.
   mapper_register_core();
   mapper_registry_sort();
@@ -211,6 +214,7 @@ void app_shutdown_subsystems() {
     for (int n = 0; n < 100000 && frame_seams.scene.scratch_set_delete_one(); ++n) {
     }
   undo_free_history();
+  graphs_release_all();
   if (auto hook = hook_get<HookVoidFn>(HOOK_EXIT_MODULE)) hook();
   xml_unload_library();
   free_slot(SUB_REPORT_RUNNER);
