@@ -1,6 +1,7 @@
 #include "frame/bars/named_resources.h"
 #include "frame/bars/progress.h"
 #include "frame/startup.h"
+#include "frame/user_folder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -314,6 +315,8 @@ int app_open_workspace(const char*, const char*) {
   if (frame_seams.drafting.set_folders && !frame_seams.drafting.set_folders(app_drafting_folder)) return 0;
   if (frame_seams.drafting.layer_table_prepare && !frame_seams.drafting.layer_table_prepare()) return 0;
   if (frame_seams.views.screen_buffers_init && !frame_seams.views.screen_buffers_init()) return 0;
+  // The user's drawing template and configuration (the command line's, else the template's).
+  if (app_record && !user_folder_open(app_record->user_folder, USER_TEMPLATE_NAME)) return 0;
   const char* document = g_command_line_files.document;
   if (document[0] && frame_seams.command_loop.queue_line) {
     // The command loop opens it, from its start-up buffer.
