@@ -1,5 +1,6 @@
 #include "frame/bars/named_resources.h"
 #include "frame/bars/progress.h"
+#include "frame/report_preview.h"
 #include "frame/startup.h"
 #include "frame/user_folder.h"
 
@@ -133,6 +134,7 @@ int app_init_subsystems() {
   // Long work reports to the status bar's gauge and tests the user's break.
   progress_reset();
   progress_install();
+  report_preview_install();
   graph_angle_tolerance = geo_angle_tolerance;
   // The core's texture mappers, sorted so that look-ups by code find them.
   mapper_register_core();

@@ -15,6 +15,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStyleOptionMenuItem>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -380,6 +381,38 @@ plat::WindowHandle QtFrameHost::create_child(const char* class_name, const char*
   if (maximized) sub->showMaximized();
   else sub->show();
   return sub;
+}
+
+// A child's client window goes with the child: it is destroyed (and hears
+// WM_DESTROY) when the child closes.
+class ClientCloser final : public QObject {
+ public:
+  ClientCloser(QObject* parent, plat::WindowHandle client) : QObject(parent), client_(client) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close && plat::wnd_exists(client_))
+      plat::call_guarded("child closed", [this] { plat::wnd_destroy(client_); });
+    return false;
+  }
+
+ private:
+  plat::WindowHandle client_;
+};
+
+void QtFrameHost::embed_child_client(plat::WindowHandle child, plat::WindowHandle client) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(child_widget(child));
+  auto* layer = plat::qtui::qt_windows();
+  if (!sub || !sub->widget() || !layer || !client) return;
+  QWidget* view = sub->widget();
+  // An empty child opens tiny: one that is not maximised gets room to show a page.
+  if (!sub->isMaximized()) sub->resize(std::max(sub->width(), 640), std::max(sub->height(), 480));
+  layer->embed(client, view);
+  plat::wnd_move(client, {0, 0, view->width(), view->height()});
+  view->installEventFilter(new Watch(view, Watch::Client, [view, client] {
+    if (plat::wnd_exists(client)) plat::wnd_move(client, {0, 0, view->width(), view->height()});
+  }));
+  sub->installEventFilter(new ClientCloser(sub, client));
 }
 
 QWidget* QtFrameHost::child_widget(plat::WindowHandle child) const {

@@ -26,7 +26,9 @@ TEST(PrintMapsTest, WindowMappingsRefuseWhatTheyCannotMap) {
     SCOPED_TRACE(c.what);
     VP2_MAP map{};
     EXPECT_EQ(print_mapping_from_window(&map, c.device, c.first, c.second), c.made);
-    if (c.made) EXPECT_GT(map.scale, 0);
+    if (c.made) {
+      EXPECT_GT(map.scale, 0);
+    }
   }
   VP2_MAP map{};
   ASSERT_EQ(print_mapping_from_window(&map, {0, 0, 2000, 1000}, WindowCase{}.first, cases[0].second), 1);
