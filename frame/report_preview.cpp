@@ -13,13 +13,13 @@
 #include "frame/bars/status_bar.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
-#include "frame/startup.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/mdi_kinds.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 
 const int preview_zoom_presets[PREVIEW_PRESETS] = {10, 25, 50, 75, 100, 150, 200, 250, 300};
+void* report_preview_module = nullptr;
 
 namespace {
 
@@ -186,7 +186,7 @@ std::intptr_t report_preview_proc(plat::WindowHandle window, unsigned message, s
       auto* r = reinterpret_cast<PREVIEW_RECORD*>(reinterpret_cast<const plat::WndCreate*>(lparam)->user);
       if (!r) return -1;
       r->client = window;
-      r->form = report_create_preview_form(window, app_instance);
+      r->form = report_create_preview_form(window, report_preview_module);
       if (r->form) r->report = report_create_reports(r->form, r->kind, r->title, r->data);
       if (!r->report) {
         if (r->form) report_form_action(r->form, kClose, nullptr);

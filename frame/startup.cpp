@@ -135,6 +135,7 @@ int app_init_subsystems() {
   progress_reset();
   progress_install();
   report_preview_install();
+  user_folder_seams.command_line_config = [] { return static_cast<const char*>(g_command_line_files.config); };
   graph_angle_tolerance = geo_angle_tolerance;
   // The core's texture mappers, sorted so that look-ups by code find them.
   mapper_register_core();
@@ -335,6 +336,7 @@ int app_core_init(void* instance, const char* command_line, int show_mode) {
   bool ok = app_choose_language(command_line) && app_init_subsystems();
   if (ok) {
     app_instance = instance;
+    report_preview_module = instance;
     app_init_help();
     app_init_ui_record();
     ok = app_read_command_line(command_line) && app_init_interface() && app_register_startup_steps();

@@ -4,14 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "core/binding/cmdline.h"
 #include "core/files/filetest.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/ftype.h"
 #include "frame/language.h"
 #include "frame/seams.h"
-#include "frame/startup.h"
 #include "platform/ui/ui.h"
 #include "scene/params/config_file.h"
 #include "scene/undo/undo.h"
@@ -70,8 +68,8 @@ int user_folder_open(const char* folder, const char* template_name) {
   if (frame_seams.drafting.layer_table_prepare) frame_seams.drafting.layer_table_prepare();
   if (s.view_temp_records_free) s.view_temp_records_free();
 
-  const char* given = app_command_line_files().config;
-  const bool by_default = !given[0];
+  const char* given = s.command_line_config ? s.command_line_config() : nullptr;
+  const bool by_default = !given || !given[0];
   char path[APP_PATH_SIZE];
   copy_path(path, by_default ? std::string(template_name ? template_name : "") + ftype_ext(kConfigKind) : given);
   const int code = config_file_apply(folder, path);

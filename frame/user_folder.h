@@ -20,6 +20,8 @@ struct DRAW_TEMPLATE {
 extern DRAW_TEMPLATE draw_template;
 
 struct USER_FOLDER_SEAMS {
+  // The configuration the command line names; empty or null: none.
+  const char* (*command_line_config)();
   // Loads a drawing template file: its number, 0 on failure (*status 2: a
   // failure not to be reported).
   std::int32_t (*draft_load_file)(const char* path, int* status);
