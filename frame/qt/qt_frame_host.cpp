@@ -596,7 +596,9 @@ void qt_frame_install() {
   g_host = std::make_unique<QtFrameHost>();
   frame_host_set(g_host.get());
   qApp->installEventFilter(new KeyFilter);
-  qApp->installEventFilter(new BreakKeyFilter);  // installed last, asked first
+  auto* break_keys = new BreakKeyFilter;
+  break_keys->setParent(qApp);
+  qApp->installEventFilter(break_keys);  // installed last, asked first
   user_break_pump = &break_pump;
   if (g_signal_pipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_pipe) == 0) {
     auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, qApp);
