@@ -1,5 +1,8 @@
 #include "frame/bars/named_resources.h"
+#include "frame/bars/progress.h"
+#include "frame/report_preview.h"
 #include "frame/startup.h"
+#include "frame/user_folder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +12,8 @@
 #include "core/alloc/alloc.h"
 #include "core/app/app_record.h"
 #include "core/app/modal.h"
+#include "core/objects/graphs.h"
+#include "geom/kernel/vec.h"
 #include "core/app/app_time.h"
 #include "core/app/appsvc.h"
 #include "core/app/hooks.h"
@@ -126,6 +131,12 @@ int app_init_subsystems() {
   init_slot(SUB_CONSTRUCTION_TOOLS);
   init_slot(SUB_DIALOGS);
   panel_store_init();
+  // Long work reports to the status bar's gauge and tests the user's break.
+  progress_reset();
+  progress_install();
+  report_preview_install();
+  user_folder_seams.command_line_config = [] { return static_cast<const char*>(g_command_line_files.config); };
+  graph_angle_tolerance = geo_angle_tolerance;
   // The core's texture mappers, sorted so that look-ups by code find them.
   mapper_register_core();
   mapper_registry_sort();
@@ -207,6 +218,7 @@ void app_shutdown_subsystems() {
     for (int n = 0; n < 100000 && frame_seams.scene.scratch_set_delete_one(); ++n) {
     }
   undo_free_history();
+  graphs_release_all();
   if (auto hook = hook_get<HookVoidFn>(HOOK_EXIT_MODULE)) hook();
   xml_unload_library();
   free_slot(SUB_REPORT_RUNNER);
@@ -306,6 +318,8 @@ int app_open_workspace(const char*, const char*) {
   if (frame_seams.drafting.set_folders && !frame_seams.drafting.set_folders(app_drafting_folder)) return 0;
   if (frame_seams.drafting.layer_table_prepare && !frame_seams.drafting.layer_table_prepare()) return 0;
   if (frame_seams.views.screen_buffers_init && !frame_seams.views.screen_buffers_init()) return 0;
+  // The user's drawing template and configuration (the command line's, else the template's).
+  if (app_record && !user_folder_open(app_record->user_folder, USER_TEMPLATE_NAME)) return 0;
   const char* document = g_command_line_files.document;
   if (document[0] && frame_seams.command_loop.queue_line) {
     // The command loop opens it, from its start-up buffer.
@@ -322,6 +336,7 @@ int app_core_init(void* instance, const char* command_line, int show_mode) {
   bool ok = app_choose_language(command_line) && app_init_subsystems();
   if (ok) {
     app_instance = instance;
+    report_preview_module = instance;
     app_init_help();
     app_init_ui_record();
     ok = app_read_command_line(command_line) && app_init_interface() && app_register_startup_steps();

@@ -5,6 +5,7 @@
 
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
+#include "frame/bars/progress.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/seams.h"
 #include "input/txtlist.h"
@@ -150,6 +151,9 @@ void mac_layer_init() {
   adb_builtins_set_handler();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;
+  cmd_neighbours.wait_start = [](const char* name) { progress_wait_start(name, 0); };
+  cmd_neighbours.wait_redraw = [] { progress_wait_draw(0); };
+  cmd_neighbours.wait_stop = [] { progress_wait_stop(0); };
   frame_seams.command_loop.queue_line = &mac_exec_line_queue;
   frame_seams.command_loop.offer_finish_macro = &autofinish_arm;
   read_line = &read_line_headless;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/alloc/alloc.h"
+#include "core/app/break_check.h"
 #include "core/app/seams.h"
 #include "core/files/bfs.h"
 #include "core/files/filetest.h"
@@ -508,4 +509,10 @@ MAC_LOADED* mac_current() {
 
 void mac_user_break_latch() { plat::user_break_latch(); }
 
-int mac_user_break_take() { return plat::user_break_take() ? 1 : 0; }
+int mac_user_break_take() {
+  if (!user_break_check()) return 0;
+  // The macro ends on it; the break is spent.
+  plat::user_break_take();
+  break_state.requested = 0;
+  return 1;
+}

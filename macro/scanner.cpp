@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/app/break_check.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
@@ -169,9 +170,12 @@ int next_line() {
   int mode = inp_req.input_mode;
   if (has(REQ_F_LINE_EMPTY)) mode |= 0x40;
   if (has(REQ_F_POSTED)) mode |= 0x100;
+  // The user is asked: no break until the line is taken and its work runs.
+  user_break_prompt();
   const int r = read_line ? read_line(inp_req.prompt, inp_req.option_list, inp_req.int_list, inp_req.default_text,
                                       inp_req.line_callback, mode)
                           : REQ_END;
+  user_break_arm();
   switch (r) {
     case 2:
       if (has(REQ_F_LINE_EMPTY)) {

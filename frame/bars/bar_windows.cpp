@@ -13,6 +13,7 @@
 #include "frame/bars/command_panel.h"
 #include "frame/bars/menu_subpanel.h"
 #include "frame/bars/service_panel.h"
+#include "frame/bars/progress.h"
 #include "frame/bars/status_bar.h"
 #include "frame/menus/menucmd.h"
 #include "frame/panels/image_list.h"
@@ -110,7 +111,9 @@ std::intptr_t status_bar_proc(plat::WindowHandle window, unsigned message, std::
         const UiRect& c = status_bar.cells[i];
         bars::edge(s, {c.left - 1, c.top - 1, c.right + 1, c.bottom + 1}, true);
       }
-      status_text_draw(s, 0, status_bar.text, bars::sys_colour(bars::SYS_BTNTEXT));
+      // Long work's gauge or wait indicator takes the general cell's place.
+      if (status_bar.cell_count < 1 || !progress_paint(s, status_bar.cells[0]))
+        status_text_draw(s, 0, status_bar.text, bars::sys_colour(bars::SYS_BTNTEXT));
       status_draw_items(s, 1);
       return 0;
     }

@@ -1,4 +1,5 @@
 #include "frame/bars/named_resources.h"
+#include "frame/report_preview.h"
 
 #include <cstring>
 #include <iterator>
@@ -250,7 +251,7 @@ void ui_register_named_resources() {
   ui_register_kind_extra(menu_editor, 50, 0, 0, 0, nullptr);
   ui_register_kind_extra(text_editor, 100, 0, 0, 0, nullptr);
   ui_register_kind_extra(text_editor, 40, 0, 0, 0, nullptr);
-  ui_register_kind_extra(preview, 80, 0, 0, 0, nullptr);
+  ui_register_kind_extra(preview, 120, 0, 0, 0, &report_preview_status_item);
 }
 
 void ui_free_named_resources() {

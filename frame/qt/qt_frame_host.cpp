@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -14,11 +15,13 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStyleOptionMenuItem>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
+#include "core/app/break_check.h"
 #include "frame/bars/command_panel.h"
 #include "frame/bars/owner_menus.h"
 #include "frame/menus/menucmd.h"
@@ -111,6 +114,39 @@ class KeyFilter final : public QObject {
     return plat::call_guarded("accelerator", [&] { return menucmd_translate_accel(host->window(), message) != 0; });
   }
 };
+
+// The user's break while a command runs: Ctrl then C (the frame's
+// accelerators never see them then). While the break test lets the queue run,
+// every other key press and mouse click is its to discard, so that no menu or
+// command starts inside the running one.
+bool g_break_pumping = false;
+
+class BreakKeyFilter final : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    const bool key = type == QEvent::KeyPress;
+    const bool click = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick || type == QEvent::KeyRelease;
+    if ((!key && !click) || QApplication::activeModalWidget() || !user_break_armed()) return false;
+    if (click) return g_break_pumping;
+    const auto* k = static_cast<QKeyEvent*>(event);
+    if (user_break_key(plat::qtui::vk_from_qt_key(k->key()), (k->modifiers() & Qt::ControlModifier) != 0)) return true;
+    return g_break_pumping;
+  }
+};
+
+// The break test's look at the queue: the events that wait are delivered
+// (the filter above takes the keys), at most every 20 ms so that a loop may
+// test the break for every element.
+void break_pump() {
+  static QElapsedTimer last;
+  if (g_break_pumping || (last.isValid() && last.elapsed() < 20)) return;
+  last.start();
+  g_break_pumping = true;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  g_break_pumping = false;
+}
 
 // SIGTERM through a pipe into the event loop.
 int g_signal_pipe[2] = {-1, -1};
@@ -347,6 +383,38 @@ plat::WindowHandle QtFrameHost::create_child(const char* class_name, const char*
   return sub;
 }
 
+// A child's client window goes with the child: it is destroyed (and hears
+// WM_DESTROY) when the child closes.
+class ClientCloser final : public QObject {
+ public:
+  ClientCloser(QObject* parent, plat::WindowHandle client) : QObject(parent), client_(client) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close && plat::wnd_exists(client_))
+      plat::call_guarded("child closed", [this] { plat::wnd_destroy(client_); });
+    return false;
+  }
+
+ private:
+  plat::WindowHandle client_;
+};
+
+void QtFrameHost::embed_child_client(plat::WindowHandle child, plat::WindowHandle client) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(child_widget(child));
+  auto* layer = plat::qtui::qt_windows();
+  if (!sub || !sub->widget() || !layer || !client) return;
+  QWidget* view = sub->widget();
+  // An empty child opens tiny: one that is not maximised gets room to show a page.
+  if (!sub->isMaximized()) sub->resize(std::max(sub->width(), 640), std::max(sub->height(), 480));
+  layer->embed(client, view);
+  plat::wnd_move(client, {0, 0, view->width(), view->height()});
+  view->installEventFilter(new Watch(view, Watch::Client, [view, client] {
+    if (plat::wnd_exists(client)) plat::wnd_move(client, {0, 0, view->width(), view->height()});
+  }));
+  sub->installEventFilter(new ClientCloser(sub, client));
+}
+
 QWidget* QtFrameHost::child_widget(plat::WindowHandle child) const {
   if (!mdi_) return nullptr;
   for (QMdiSubWindow* sub : mdi_->subWindowList())
@@ -528,6 +596,10 @@ void qt_frame_install() {
   g_host = std::make_unique<QtFrameHost>();
   frame_host_set(g_host.get());
   qApp->installEventFilter(new KeyFilter);
+  auto* break_keys = new BreakKeyFilter;
+  break_keys->setParent(qApp);
+  qApp->installEventFilter(break_keys);  // installed last, asked first
+  user_break_pump = &break_pump;
   if (g_signal_pipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_pipe) == 0) {
     auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
@@ -546,6 +618,7 @@ void qt_frame_install() {
 }
 
 void qt_frame_remove() {
+  user_break_pump = nullptr;
   frame_host_set(nullptr);
   g_host.reset();
 }

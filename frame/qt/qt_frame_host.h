@@ -64,6 +64,7 @@ class QtFrameHost final : public FrameHost {
   plat::WindowHandle create_scene_child() override;
   plat::WindowHandle create_child(const char* class_name, const char* title, bool maximized,
                                   std::intptr_t param) override;
+  void embed_child_client(plat::WindowHandle child, plat::WindowHandle client) override;
   bool child_maximized(plat::WindowHandle child) override;
   std::vector<plat::WindowHandle> children() override;
   std::string child_class(plat::WindowHandle child) override;

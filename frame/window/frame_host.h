@@ -46,6 +46,9 @@ class FrameHost {
     (void)class_name, (void)title, (void)maximized, (void)param;
     return nullptr;
   }
+  // Puts a window of the window layer into a child as its client area, kept
+  // at the child's size (the default: the window stays where it is).
+  virtual void embed_child_client(plat::WindowHandle child, plat::WindowHandle client) { (void)child, (void)client; }
   virtual bool child_maximized(plat::WindowHandle child) {
     (void)child;
     return false;

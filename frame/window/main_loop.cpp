@@ -137,6 +137,8 @@ int app_run() {
         (frame_state.scene_window = frame_host().create_scene_child()) != nullptr) {
       scene_window_set_title(nullptr);
       jou_append(app_record->title_line, 1, 0);
+      // What opening the user folder queued (the configuration loaded, or why not).
+      msg_pending_control(MSG_PENDING_REPLAY, nullptr, 0);
       app_report_unfit_folders();
       frame_apply_fonts();
       frame_layout();

@@ -79,6 +79,8 @@ int kind_window_count(std::int32_t kind) {
   return n;
 }
 
+int (*kind_child_command)(plat::WindowHandle child, std::uint32_t id) = nullptr;
+
 plat::WindowHandle kind_create_window(std::int32_t kind, std::intptr_t param) {
   const WINDOW_KIND* k = panel_rec<WINDOW_KIND>(kind);
   if (!k) return nullptr;

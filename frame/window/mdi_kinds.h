@@ -34,6 +34,9 @@ void kind_refresh_menu(std::int32_t kind);
 int kinds_reload_menus();
 // Called after a kind became current: the panels of the new kind. Empty: nothing.
 extern void (*kind_activated_hook)(std::int32_t kind);
+// A command forwarded to an MDI child (its menu's ids): 1 when the child's
+// window handled it. Empty: none is.
+extern int (*kind_child_command)(plat::WindowHandle child, std::uint32_t id);
 // Called when the current kind is not the scene kind: pending view redraws. Empty: nothing.
 extern void (*kind_views_redraw_hook)();
 

@@ -4,16 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "frame/bars/bar_windows.h"
+#include "core/app/break_check.h"
 #include "frame/bars/command_panel.h"
+#include "frame/bars/progress.h"
+#include "frame/report_preview.h"
+#include "core/binding/libbind.h"
+#include "core/msg/txt.h"
+#include "platform/ui/ui_headless.h"
+#include "testing/temp_folder.h"
+#include "frame/bars/status_bar.h"
 #include "frame/bars/service_panel.h"
 #include "frame/menus/menucmd.h"
 #include "frame/settings_file/acf.h"
@@ -359,6 +371,145 @@ TEST_F(QtFrameTest, TheCommandWindowFromTheFactoryFillsTheCommandPanelsSlot) {
   frame_command_window_factory = nullptr;
   plat::wnd_destroy(cmdpanel.command_window);
   cmdpanel.command_window = nullptr;
+}
+
+// Long work under a command, its gauge in the status bar: Ctrl+C typed into
+// the frame while it runs reaches the break test, which stops it; a grab of
+// the status bar then shows the gauge.
+TEST_F(QtFrameTest, CtrlCTypedWhileLongWorkRunsStopsItAndTheStatusBarShowsTheGauge) {
+  const std::int32_t p = ui_register_handler_panel(65, 964, &status_panel_proc);
+  dock(p, 1);
+  ASSERT_TRUE(panels_rebuild(1));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(status_bar.window);
+  QWidget* bar = plat::qtui::qt_windows()->widget(status_bar.window);
+  ASSERT_TRUE(bar && bar->isVisible());
+
+  progress_reset();
+  user_break_arm();
+  QTimer::singleShot(100, host_->window(), [this] { QTest::keyClick(host_->window(), Qt::Key_C, Qt::ControlModifier); });
+  const int level = progress_begin("Work", 200, nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  bool broke = false;
+  while (!broke && clock.elapsed() < 5000) {
+    const int done = static_cast<int>(std::min<qint64>(clock.elapsed(), 200));
+    progress_step(level, done);
+    if (progress_state.shown < 0 && done >= 50) progress_draw(level);
+    broke = user_break_check() != 0;
+  }
+  const QImage picture = bar->grab().toImage();
+  const plat::UiRect cell = status_bar.cells[0];
+  progress_end(level, 200);
+  user_break_prompt();
+  EXPECT_TRUE(broke);
+  EXPECT_LT(clock.elapsed(), 5000);
+  // Some cells of the bar fade from white to blue; none are there once the level closed.
+  int white = 0, blue = 0;
+  const int y = (cell.top + cell.bottom) / 2;
+  for (int x = cell.left; x < cell.right; ++x) {
+    const QColor c = picture.pixelColor(x * picture.width() / bar->width(), y * picture.height() / bar->height());
+    white += c == QColor(255, 255, 255);
+    blue += c.blue() == 255 && c.red() == c.green() && c.red() < 200;
+  }
+  EXPECT_GT(white, 0);
+  EXPECT_GT(blue, 0);
+  EXPECT_EQ(progress_paint(nullptr, cell), 0);
+}
+
+// Keeps the texts drawn, nothing else.
+class TextsSeen final : public plat::Surface2D {
+ public:
+  int width() const override { return 200; }
+  int height() const override { return 20; }
+  void set_clip(const plat::UiRect*) override {}
+  void fill_rect(const plat::UiRect&, std::uint32_t) override {}
+  void draw_image(const std::uint32_t*, int, int, const plat::UiRect&, long) override {}
+  void text_extent(const char*, int n, int* cx, int* cy) override { *cx = n * 6, *cy = 12; }
+  void draw_text(int, int, const char* t, int n, std::uint32_t) override { texts.emplace_back(t, std::size_t(n)); }
+  std::vector<std::string> texts;
+};
+
+// A text report of three pages in the preview window, driven by its menu's
+// ids: the pages and the zoom the form reports follow, the status cell says
+// "page n of 3", save writes the file, and a window that closes frees its form.
+TEST_F(QtFrameTest, TheReportPreviewWindowPagesZoomsShowsItsPageAndSaves) {
+  ASSERT_TRUE(ui_register_window_kind({"RepPreviewMDI", 0x000B, "PreViewerIcon", 20, true, true, nullptr}, 6110));
+  report_preview_install();
+  std::string text;
+  for (int i = 1; i <= 130; ++i) text += "line " + std::to_string(i) + "\r\n";
+  ASSERT_EQ(report_preview_open("TxtRep", "Report", text.c_str()), 1);
+  QCoreApplication::processEvents();
+  PREVIEW_RECORD* r = report_preview_active();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(host_->child_title(r->child), "Report");
+  EXPECT_EQ(r->page_count, 3);
+  EXPECT_EQ(r->current_page, 1);
+  EXPECT_EQ(r->zoom_mode, 0);  // the pages made: fitted to the page
+
+  auto send = [&](std::uint32_t id) { return report_preview_command(host_->active_child(), id); };
+  auto page_of_form = [&] {
+    int page = 0;
+    report_form_action(r->form, 168, &page);
+    return page;
+  };
+  auto state = [&](std::int32_t id) {
+    std::uint16_t s = 0;
+    report_preview_command_state(0, id, &s);
+    return s;
+  };
+  EXPECT_EQ(state(PREVIEW_PREVIOUS_PAGE), 512);
+  EXPECT_EQ(state(PREVIEW_NEXT_PAGE), 0);
+  struct Step {
+    std::uint32_t id;
+    int page;
+  };
+  for (const Step step : {Step{PREVIEW_NEXT_PAGE, 2}, Step{PREVIEW_LAST_PAGE, 3}, Step{PREVIEW_NEXT_PAGE, 3},
+                          Step{PREVIEW_PREVIOUS_PAGE, 2}, Step{PREVIEW_FIRST_PAGE, 1}, Step{PREVIEW_NEXT_PAGE, 2}}) {
+    EXPECT_EQ(send(step.id), 1) << step.id;
+    EXPECT_EQ(r->current_page, step.page) << step.id;
+    EXPECT_EQ(page_of_form(), step.page) << step.id;
+  }
+  EXPECT_EQ(state(PREVIEW_LAST_PAGE), 0);
+
+  r->zoom = 120;  // as fit page may leave it
+  send(PREVIEW_ZOOM_IN);
+  EXPECT_EQ(r->zoom, 150);
+  EXPECT_EQ(r->zoom_mode, 2);
+  EXPECT_EQ(state(1565), 256);  // the 150 % preset is checked
+  send(PREVIEW_ZOOM_OUT);
+  EXPECT_EQ(r->zoom, 100);
+  EXPECT_EQ(r->previous_zoom, 150);
+  send(PREVIEW_PRESET_FIRST);
+  EXPECT_EQ(r->zoom, 10);
+  EXPECT_EQ(state(PREVIEW_ZOOM_OUT), 512);
+  send(PREVIEW_ZOOM_OUT);  // nothing below 10 %
+  EXPECT_EQ(r->zoom, 10);
+  send(PREVIEW_FIT_WIDTH);
+  EXPECT_EQ(r->zoom_mode, 1);
+  EXPECT_EQ(r->previous_zoom, 10);
+  EXPECT_GT(r->zoom, 10);  // the width of a page fills the window
+  int w = 0, h = 0;
+  plat::wnd_client_size(r->client, &w, &h);
+  EXPECT_GE(w, 600);  // the form lives in the child's whole client area
+  EXPECT_EQ(state(PREVIEW_FIT_WIDTH), 256);
+
+  TextsSeen seen;
+  ASSERT_EQ(report_preview_status(&seen, {0, 0, 200, 20}), 1);
+  ASSERT_EQ(seen.texts.size(), 1u);
+  EXPECT_EQ(seen.texts[0], std::string(txt_load(6112)) + "2" + txt_load(6113) + "3");
+
+  ordel_test::TempFolder folder{"preview_save"};
+  const std::string saved = folder.str() + "report.txt";
+  plat::headless_ui().push_file_choices({saved});
+  send(PREVIEW_SAVE);
+  std::ifstream in(saved, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, text);
+
+  send(PREVIEW_CLOSE);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(report_preview_active(), nullptr);
 }
 
 }  // namespace

@@ -302,6 +302,9 @@ void RPvForm::action(int code, void* arg) {
     case REP_CURRENT_PAGE:
       if (out) *out = control_->page();
       break;
+    case REP_SAVE:
+      if (TxtRep* report = this->report(); report && arg) save_report(*report, plat::qtui::qstr(static_cast<const char*>(arg)));
+      break;
     default: break;
   }
 }

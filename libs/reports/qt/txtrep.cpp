@@ -1,5 +1,6 @@
 #include "libs/reports/qt/txtrep.h"
 
+#include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
@@ -98,6 +99,32 @@ bool print_report(TxtRep& report) {
     report.paint_page(painter, page, dots_per_mm);
   }
   painter.end();
+  return true;
+}
+
+bool save_report(TxtRep& report, const QString& path) {
+  if (path.isEmpty()) return false;
+  if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const double dots_per_mm = printer.resolution() / 25.4;
+    for (int page = 1; page <= report.page_count(); ++page) {
+      if (page > 1) printer.newPage();
+      report.paint_page(painter, page, dots_per_mm);
+    }
+    return painter.end();
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  for (const QString& line : report.lines()) {
+    const std::string bytes = plat::utf8_to_cp1251(line.toStdString()) + "\r\n";
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) return false;
+  }
   return true;
 }
 

@@ -57,4 +57,9 @@ class TxtRep {
 // when nothing was printed.
 bool print_report(TxtRep& report);
 
+// Saves the report: a path ending in ".pdf" (any case) gets the pages as PDF,
+// any other the text, Windows-1251 lines ended by CR LF. False when the file
+// cannot be written.
+bool save_report(TxtRep& report, const QString& path);
+
 }  // namespace repvex

@@ -42,6 +42,7 @@ enum : int {
   REP_ATTACH = 166,         // arg: the report
   REP_PAGE_COUNT = 167,     // arg: int*
   REP_CURRENT_PAGE = 168,   // arg: int*
+  REP_SAVE = 169,           // arg: the file's path (Windows-1251); ".pdf" the pages as PDF, else the text
 };
 
 // The interface version _GetIncludeVersion gives.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QScrollBar>
 #include <QTest>
 #include <cmath>
@@ -88,7 +91,7 @@ TEST_F(PreviewTest, TheReportWindowsCallOrder) {
 
   // Unknown codes answer 0 and change nothing.
   const int zoom = control().zoom();
-  EXPECT_EQ(_RPvFormAction(form, 169, reinterpret_cast<void*>(1)), 0);
+  EXPECT_EQ(_RPvFormAction(form, 170, reinterpret_cast<void*>(1)), 0);
   EXPECT_EQ(_RPvFormAction(form, 113, nullptr), 0);
   EXPECT_EQ(control().zoom(), zoom);
   EXPECT_EQ(ask(REP_CURRENT_PAGE), 3);
@@ -304,6 +307,27 @@ TEST_F(PreviewTest, AHeadlessParentGetsItsMessages) {
   EXPECT_EQ(seen, (Seen{{1, 2}}));
   _RPvFormAction(form, REP_DELETE, nullptr);
   plat::ui().set_window_handler(&headless_window, nullptr);
+}
+
+// Code 169 saves the previewed report: the text as it came (Windows-1251,
+// CR LF) or, for a ".pdf" name, its pages.
+TEST_F(PreviewTest, SavingWritesTheTextOrThePages) {
+  open(70);
+  const QString folder = QDir::tempPath() + QStringLiteral("/repvex_save_") + QString::number(getpid());
+  QDir().mkpath(folder);
+  const std::string text_path = (folder + QStringLiteral("/r.qrp")).toStdString();
+  _RPvFormAction(form, REP_SAVE, const_cast<char*>(text_path.c_str()));
+  QFile text(QString::fromStdString(text_path));
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  EXPECT_EQ(text.readAll().toStdString(), repvex_test::report_text(70));
+  const std::string pdf_path = (folder + QStringLiteral("/r.PDF")).toStdString();
+  _RPvFormAction(form, REP_SAVE, const_cast<char*>(pdf_path.c_str()));
+  QFile pdf(QString::fromStdString(pdf_path));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  const QByteArray bytes = pdf.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF"));
+  QDir(folder).removeRecursively();
+  _RPvFormAction(form, REP_DELETE, nullptr);
 }
 
 }  // namespace

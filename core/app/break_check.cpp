@@ -1,0 +1,64 @@
+#include "core/app/break_check.h"
+
+#include <optional>
+
+#include "platform/ui/ui.h"
+#include "platform/ui/user_break.h"
+
+BREAK_STATE break_state{};
+std::uint32_t break_command_start = 0;
+void (*user_break_pump)() = nullptr;
+
+namespace {
+
+constexpr int kVkControl = 17, kVkC = 67;
+
+// While armed, SIGINT latches the break instead of ending the program.
+std::optional<plat::UserBreakWatch> g_armed_watch;
+
+int requested() {
+  break_state.requested = 1;
+  return 1;
+}
+
+}  // namespace
+
+bool user_break_armed() { return break_state.armed != 0 || plat::user_break_watched(); }
+
+int user_break_key(int vk, bool ctrl_held) {
+  if (vk == kVkControl) {
+    break_state.ctrl_seen = 1;
+    return 0;
+  }
+  if (vk != kVkC || !(break_state.ctrl_seen || ctrl_held)) return 0;
+  plat::user_break_latch();
+  return requested();
+}
+
+int user_break_check() {
+  if (!user_break_armed()) return 0;
+  if (break_state.requested || plat::user_break_pending()) return requested();
+  if (user_break_pump) {
+    user_break_pump();
+    if (plat::user_break_pending()) return requested();
+  }
+  plat::UiBackend& ui = plat::ui();
+  if (!ui.input_pending(plat::INPUT_KEY)) return 0;
+  int vk = 0;
+  bool ctrl = false;
+  while (ui.input_take_key(&vk, &ctrl))
+    if (user_break_key(vk, ctrl)) return 1;
+  return 0;
+}
+
+void user_break_arm() {
+  break_state.armed = 1;
+  break_command_start = plat::ui().tick_count();
+  if (!g_armed_watch) g_armed_watch.emplace();
+}
+
+void user_break_prompt() {
+  break_state = BREAK_STATE{};
+  g_armed_watch.reset();
+  plat::user_break_take();
+}
