@@ -142,6 +142,28 @@ bool direct_list(const char* name, std::vector<std::string>* out) {
   return !out->empty();
 }
 
+// The direct queries with every statement reset after the call: each call
+// then takes a fresh read lock, and SQLite checks the file (journal, size,
+// change counter), as any reader must that leaves other programs free to
+// write between its calls. The functions above leave a statement running, so
+// their connection keeps one read transaction from call to call.
+void release_direct() {
+  BenchDb& b = BenchDb::get();
+  for (sqlite3_stmt* s : {b.by_id, b.category, b.usages}) sqlite3_reset(s);
+}
+
+bool direct_material_fresh(const std::string& id, Material* m) {
+  const bool ok = direct_material(id, m);
+  release_direct();
+  return ok;
+}
+
+bool direct_list_fresh(const char* name, std::vector<std::string>* out) {
+  const bool ok = direct_list(name, out);
+  release_direct();
+  return ok;
+}
+
 // The back end's answers, read as a caller reads them.
 bool backend_material(const std::string& id, Material* m) {
   DB_PARAM_BLOCK b{};
@@ -249,6 +271,16 @@ void BM_library_by_id(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kById);
 }
 
+void BM_direct_fresh_by_id(benchmark::State& state) {
+  check_same();
+  const std::vector<std::string>& ids = BenchDb::get().ids;
+  Material m;
+  for (auto _ : state)
+    for (int i = 0; i < kById; ++i)
+      benchmark::DoNotOptimize(direct_material_fresh(ids[static_cast<std::size_t>(i % kMaterials)], &m));
+  state.SetItemsProcessed(state.iterations() * kById);
+}
+
 void BM_cache_by_id(benchmark::State& state) {
   check_same();
   const std::vector<std::string>& ids = BenchDb::get().ids;
@@ -274,6 +306,14 @@ void BM_direct_lists(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLists);
 }
 
+void BM_direct_fresh_lists(benchmark::State& state) {
+  check_same();
+  std::vector<std::string> names;
+  for (auto _ : state)
+    for (int i = 0; i < kLists; ++i) benchmark::DoNotOptimize(direct_list_fresh(kCategory, &names));
+  state.SetItemsProcessed(state.iterations() * kLists);
+}
+
 void BM_cache_lists(benchmark::State& state) {
   check_same();
   Cache& c = Cache::get();
@@ -293,6 +333,10 @@ BENCHMARK(BM_cache_by_id)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_direct_lists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_backend_lists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cache_lists)->Unit(benchmark::kMillisecond);
+// Last, so that the others run as before: with the direct connection's read
+// transaction open, which spares the back end's connection its lock calls.
+BENCHMARK(BM_direct_fresh_by_id)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_direct_fresh_lists)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool kRatios[] = {
     bench_ratio({"material by id, back end / SQLite prepared statements", "BM_backend_by_id", "BM_direct_by_id", {}, 4.0}),
@@ -300,6 +344,10 @@ BENCHMARK(BM_cache_lists)->Unit(benchmark::kMillisecond);
     bench_ratio({"material by id, back end / the database library's own query", "BM_backend_by_id", "BM_library_by_id"}),
     bench_ratio({"category list, back end / SQLite prepared statements", "BM_backend_lists", "BM_direct_lists", {}, 4.0}),
     bench_ratio({"category list, back end / unordered_map cache", "BM_backend_lists", "BM_cache_lists"}),
+    bench_ratio({"material by id, back end / SQLite statements reset after each call", "BM_backend_by_id",
+                 "BM_direct_fresh_by_id"}),
+    bench_ratio({"category list, back end / SQLite statements reset after each call", "BM_backend_lists",
+                 "BM_direct_fresh_lists"}),
 };
 
 }  // namespace

@@ -102,30 +102,34 @@ void Command::refresh_parameters() {
   parameters_ = std::move(found);
 }
 
-Statement Command::prepare_bound(long long* stamp) {
+std::shared_ptr<Statement> Command::prepare_bound(long long* stamp, SchemaHold& hold) {
   if (!connection_) raise(kErrInvalidConnection, "Команда не связана с соединением");
   if (!connection_->is_open()) raise(kErrInvalidConnection, "Соединение не открыто");
-  Statement st;
+  std::shared_ptr<Statement> st;
+  *stamp = -1;
   // A folder of dBase tables looks for new files at each statement.
-  *stamp = connection_->is_dbase() ? -1 : connection_->schema_stamp();
-  if (kept_.get() && *stamp != -1 && *stamp == kept_stamp_ && kept_on_ == connection_.get() &&
+  if (kept_.get() && !connection_->is_dbase() && kept_on_ == connection_.get() &&
       sqlite3_db_handle(kept_.get()) == connection_->db() && kept_text_ == text_ && kept_type_ == type_) {
-    st = std::move(kept_);
-    sqlite3_reset(st.get());
-    sqlite3_clear_bindings(st.get());
-  } else {
-    kept_ = Statement();
-    st = connection_->prepare(text_, type_);
+    *stamp = connection_->schema_stamp();
+    if (*stamp != -1 && *stamp == kept_stamp_) {
+      st = std::make_shared<Statement>(std::move(kept_));
+      sqlite3_reset(st->get());
+      sqlite3_clear_bindings(st->get());
+    }
   }
-  const int places = sqlite3_bind_parameter_count(st.get());
-  const int declared = static_cast<int>(st.declared_parameters().size());
+  if (!st) {
+    kept_ = Statement();
+    st = connection_->prepare_query(text_, type_, hold, stamp);
+  }
+  const int places = sqlite3_bind_parameter_count(st->get());
+  const int declared = static_cast<int>(st->declared_parameters().size());
   const int markers = declared > 0 ? declared : places;
   int index = 0;
   for (const Ref<Parameter>& p : parameters_) {
     if (!p->binds()) continue;
     if (++index > markers)
       raise(E_INVALIDARG, plat::c_format("Параметров больше, чем мест для них в команде (%d)", markers));
-    if (index <= places) bind_as_type(st.get(), index, p->value(), p->type());
+    if (index <= places) bind_as_type(st->get(), index, p->value(), p->type());
   }
   if (index < markers)
     raise(kDbParamNotOptional, plat::c_format("Команде нужно параметров: %d, задано: %d", markers, index));
@@ -134,21 +138,24 @@ Statement Command::prepare_bound(long long* stamp) {
 
 void Command::execute(long* affected, Recordset* rows) {
   long long stamp = -1;
-  Statement st = prepare_bound(&stamp);
+  SchemaHold hold;
+  std::shared_ptr<Statement> st = prepare_bound(&stamp, hold);
   long count = -1;
   if (rows) {
-    rows->open_statement(connection_, std::move(st), text_, &count);
-  } else if (st.returns_rows()) {
-    const int rc = sqlite3_step(st.get());
+    rows->open_statement(connection_, std::move(st), text_, &count, hold.stamp());
+  } else if (st->returns_rows()) {
+    // A row left unread would keep the statement's read lock on the file.
+    const int rc = sqlite3_step(st->get());
+    if (rc == SQLITE_ROW) sqlite3_reset(st->get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection_->fail(rc);
   } else {
-    count = connection_->run(st);
+    count = connection_->run(*st);
     // A saved procedure's text lives in catalogue rows that no schema version
     // covers, so its statement is made afresh each run.
-    if (st.get() && stamp != -1 && type_ != adCmdStoredProc && st.constraint_change().kind == JetConstraintChange::kNone &&
-        st.dbase_definition().empty()) {
-      sqlite3_reset(st.get());
-      kept_ = std::move(st);
+    if (st->get() && stamp != -1 && type_ != adCmdStoredProc && st->constraint_change().kind == JetConstraintChange::kNone &&
+        st->dbase_definition().empty() && st.use_count() == 1) {
+      sqlite3_reset(st->get());
+      kept_ = std::move(*st);
       kept_text_ = text_;
       kept_type_ = type_;
       kept_on_ = connection_.get();

@@ -80,7 +80,10 @@ class Command final : public Counted<IDbxCommand> {
   void execute(long* affected, Recordset* rows = nullptr);
 
  private:
-  Statement prepare_bound(long long* stamp);
+  // The statement with the parameters' values bound: the kept action, or the
+  // connection's (prepare_query, whose schema check stays in hold for a kept
+  // query). *stamp: the schema stamp read before a statement was prepared.
+  std::shared_ptr<Statement> prepare_bound(long long* stamp, SchemaHold& hold);
 
   std::string text_;
   int type_ = -1;  // unspecified
@@ -90,7 +93,8 @@ class Command final : public Counted<IDbxCommand> {
   Properties properties_;
   // The action statement of the last execution, translated and prepared,
   // which the next runs again while the text, type, connection and schema
-  // are the same: translating costs far more than running.
+  // are the same: translating costs far more than running. Queries are kept
+  // by the connection.
   Statement kept_;
   std::string kept_text_;
   int kept_type_ = 0;

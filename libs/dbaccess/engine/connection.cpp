@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -180,7 +181,8 @@ Statement::Statement(Statement&& other) noexcept
       field_types_(std::move(other.field_types_)),
       field_names_(std::move(other.field_names_)),
       constraint_(std::move(other.constraint_)),
-      dbase_definition_(std::move(other.dbase_definition_)) {}
+      dbase_definition_(std::move(other.dbase_definition_)),
+      described_(std::move(other.described_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
@@ -193,6 +195,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     field_names_ = std::move(other.field_names_);
     constraint_ = std::move(other.constraint_);
     dbase_definition_ = std::move(other.dbase_definition_);
+    described_ = std::move(other.described_);
   }
   return *this;
 }
@@ -226,6 +229,9 @@ void Connection::discard() noexcept {
   if (level_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   main_version_ = Statement();
   temp_version_ = Statement();
+  held_version_ = Statement();
+  schema_check_ = Statement();
+  kept_queries_.clear();
   sqlite3_close_v2(db_);
   db_ = nullptr;
   dbase_.reset();
@@ -426,16 +432,98 @@ long Connection::run(Statement& st) {
   return sqlite3_total_changes64(db_) != before ? clamp_count(sqlite3_changes64(db_)) : 0;
 }
 
+namespace {
+
+// A schema version read by a kept pragma statement, which is left running
+// (its read transaction open) when keep is set and the read succeeded.
+long long read_version(Statement& st, const char* sql, bool keep,
+                       const std::function<Statement(const char*)>& prepare) {
+  if (!st.get()) st = prepare(sql);
+  const bool read = sqlite3_step(st.get()) == SQLITE_ROW;
+  const long long v = read ? sqlite3_column_int64(st.get(), 0) : -1;
+  if (!read || !keep) sqlite3_reset(st.get());
+  return v;
+}
+
+}  // namespace
+
+void SchemaHold::release() {
+  if (st_) sqlite3_reset(std::exchange(st_, nullptr));
+}
+
 long long Connection::schema_stamp() {
-  const auto version = [this](Statement& st, const char* sql) -> long long {
-    if (!st.get()) st = prepare_sql(sql, false);
-    const long long v = sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : -1;
-    sqlite3_reset(st.get());
-    return v;
-  };
-  const long long main = version(main_version_, "PRAGMA main.schema_version");
-  const long long temp = version(temp_version_, "PRAGMA temp.schema_version");
+  const auto prepare = [this](const char* sql) { return prepare_sql(sql, false); };
+  const long long main = read_version(main_version_, "PRAGMA main.schema_version", false, prepare);
+  const long long temp = read_version(temp_version_, "PRAGMA temp.schema_version", false, prepare);
   return main < 0 || temp < 0 ? -1 : main * 1000003 + temp;
+}
+
+long long Connection::schema_stamp(SchemaHold& hold) {
+  hold.release();
+  const auto prepare = [this](const char* sql) { return prepare_sql(sql, false); };
+  const long long main = read_version(held_version_, "PRAGMA main.schema_version", true, prepare);
+  if (main < 0) return -1;
+  hold.st_ = held_version_.get();
+  const long long temp = read_version(temp_version_, "PRAGMA temp.schema_version", false, prepare);
+  if (temp < 0) hold.release();
+  hold.stamp_ = temp < 0 ? -1 : main * 1000003 + temp;
+  return hold.stamp_;
+}
+
+std::shared_ptr<Statement> Connection::prepare_query(std::string_view source, int command_type, SchemaHold& hold,
+                                                     long long* stamp) {
+  hold.release();
+  if (stamp) *stamp = -1;
+  db();
+  // A dBase folder looks for new files at each statement; a saved procedure's
+  // text lives in catalogue rows that no schema version covers.
+  if (dbase_ || command_type == adCmdStoredProc) return std::make_shared<Statement>(prepare(source, command_type));
+  const long long now = schema_stamp(hold);
+  KeptQuery* idle = nullptr;
+  for (auto it = kept_queries_.begin(); it != kept_queries_.end();) {
+    if (it->type != command_type || it->source != source) {
+      ++it;
+    } else if (it->stamp != now || now == -1) {
+      it = kept_queries_.erase(it);
+    } else {
+      // Another holder than the list: a recordset reads it (or keeps it for requery).
+      if (it->st.use_count() == 1) idle = &*it;
+      ++it;
+    }
+  }
+  if (idle) {
+    sqlite3_stmt* s = idle->st->get();
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    idle->used = ++query_clock_;
+    return idle->st;
+  }
+  if (stamp) *stamp = now;
+  if (now != -1) {
+    // SQLite reads a schema changed by another connection again only when a
+    // statement of its own finds the change; the translator asks it first.
+    if (!schema_check_.get()) schema_check_ = prepare_sql("SELECT 1 FROM sqlite_schema WHERE 0", false);
+    sqlite3_step(schema_check_.get());
+    sqlite3_reset(schema_check_.get());
+  }
+  auto st = std::make_shared<Statement>(prepare(source, command_type));
+  // Only a query that reads is kept; anything else runs outside the hold.
+  const bool keep = now != -1 && st->get() && st->returns_rows() && sqlite3_stmt_readonly(st->get()) &&
+                    st->constraint_change().kind == JetConstraintChange::kNone && st->dbase_definition().empty();
+  if (!keep) {
+    hold.release();
+    return st;
+  }
+  if (kept_queries_.size() >= kKeptQueries) {
+    // The least recently used goes, an idle one before one that a recordset holds.
+    const auto older = [](const KeptQuery& a, const KeptQuery& b) {
+      const bool a_idle = a.st.use_count() == 1, b_idle = b.st.use_count() == 1;
+      return a_idle != b_idle ? a_idle : a.used < b.used;
+    };
+    kept_queries_.erase(std::min_element(kept_queries_.begin(), kept_queries_.end(), older));
+  }
+  kept_queries_.push_back({std::string(source), command_type, now, ++query_clock_, st});
+  return st;
 }
 
 Statement Connection::prepare(std::string_view source, int command_type) {

@@ -4,11 +4,13 @@
 // failures raise plat::ComError (codes from errors.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dabrix/IDbxConnection.h"
 #include "libs/dbaccess/engine/properties.h"
@@ -22,6 +24,7 @@ struct sqlite3_stmt;
 namespace dbx {
 
 class DbaseFolder;
+struct Field;
 
 // One prepared statement, finalized with the object.
 class Statement {
@@ -63,6 +66,15 @@ class Statement {
   // run() makes on the folder's files instead of a prepared statement.
   const std::string& dbase_definition() const { return dbase_definition_; }
   void set_dbase_definition(std::string sql) { dbase_definition_ = std::move(sql); }
+  // The fields a recordset described from the statement's columns under a
+  // schema stamp, kept for the next reading under the same schema.
+  struct Described {
+    long long stamp = -1;
+    int reprepares = 0;  // SQLite's count of new programs made for the statement
+    std::shared_ptr<const std::vector<Field>> fields;
+  };
+  const Described& described() const { return described_; }
+  void set_described(Described d) const { described_ = std::move(d); }
 
  private:
   sqlite3_stmt* st_ = nullptr;
@@ -73,6 +85,27 @@ class Statement {
   std::vector<std::string> field_names_;
   JetConstraintChange constraint_;
   std::string dbase_definition_;
+  mutable Described described_;
+};
+
+// The main database's read transaction that a schema check began, held until
+// release() so that a statement run meanwhile runs under the schema the check
+// saw, and takes no second file lock and journal check. Lives within one call
+// on its connection; never while an action or definition runs.
+class SchemaHold {
+ public:
+  SchemaHold() = default;
+  SchemaHold(const SchemaHold&) = delete;
+  SchemaHold& operator=(const SchemaHold&) = delete;
+  ~SchemaHold() { release(); }
+  void release();
+  // The schema stamp while held (nothing can change the schema then), else -1.
+  long long stamp() const { return st_ ? stamp_ : -1; }
+
+ private:
+  friend class Connection;
+  sqlite3_stmt* st_ = nullptr;
+  long long stamp_ = -1;
 };
 
 // The command type in an options value (an ado::CommandType with execute
@@ -146,6 +179,16 @@ class Connection final : public Counted<IDbxConnection> {
   // that reads, writes or defines on one, itself or through a view, raises
   // kDbNoTable as for a table that is not there.
   Statement prepare(std::string_view source, int command_type);
+  // The same for a statement that the caller runs at once: a query prepared
+  // before for the same source and command type is used again when no
+  // recordset holds it and the schema is the one it was translated against,
+  // reset with its values cleared; a query prepared here is kept for that
+  // (a bounded number, freed at close). The schema check's read transaction
+  // stays in hold while the returned statement is a kept query, else hold is
+  // released. *stamp (when given): the schema_stamp() read before a statement
+  // was prepared here, -1 when none was.
+  std::shared_ptr<Statement> prepare_query(std::string_view source, int command_type, SchemaHold& hold,
+                                           long long* stamp = nullptr);
   // Translates a Jet statement (UTF-8) as statements run here are, against
   // this database's schema; false with the translator's message.
   bool translate(std::string_view jet, JetTranslation& out, std::string& error,
@@ -158,6 +201,9 @@ class Connection final : public Counted<IDbxConnection> {
   // A number that changes whenever the schema (main or temp) changes, by this
   // connection or another; -1 when it cannot be read.
   long long schema_stamp();
+  // The same, read in a read transaction that stays open in hold (released
+  // when the stamp cannot be read).
+  long long schema_stamp(SchemaHold& hold);
 
  private:
   Statement prepare_sql(const std::string& sql, bool hidden_rowid, bool quiet = false);
@@ -203,9 +249,23 @@ class Connection final : public Counted<IDbxConnection> {
 
   sqlite3* db_ = nullptr;
   // Kept for schema_stamp(), which runs once for every execution of a command;
-  // finalized before the database closes.
+  // finalized before the database closes. A hold has a statement of its own.
   Statement main_version_;
   Statement temp_version_;
+  Statement held_version_;
+  Statement schema_check_;  // reads the schema again when it changed
+  // Queries kept for prepare_query(), several for one source while recordsets
+  // hold them; the least recently used goes first.
+  struct KeptQuery {
+    std::string source;
+    int type = 0;
+    long long stamp = -1;
+    std::uint64_t used = 0;
+    std::shared_ptr<Statement> st;
+  };
+  static constexpr std::size_t kKeptQueries = 32;
+  std::vector<KeptQuery> kept_queries_;
+  std::uint64_t query_clock_ = 0;
   std::unique_ptr<DbaseFolder> dbase_;
   std::string connection_string_;
   std::string data_source_;  // as given, Windows-1251

@@ -107,23 +107,29 @@ void Recordset::set_page_size(long rows) {
 void Recordset::open(const Ref<Connection>& connection, std::string_view source, int options, long* affected) {
   if (rows_) raise(kErrObjectOpen, "Набор записей уже открыт");
   if (!connection || !connection->is_open()) raise(kErrInvalidConnection, "Соединение не открыто");
-  Statement st = connection->prepare(source, command_type_of(options));
-  st.check_no_parameters_missing();
-  open_statement(connection, std::move(st), source, affected);
+  SchemaHold hold;
+  std::shared_ptr<Statement> st = connection->prepare_query(source, command_type_of(options), hold);
+  st->check_no_parameters_missing();
+  open_statement(connection, std::move(st), source, affected, hold.stamp());
 }
 
 void Recordset::open_statement(const Ref<Connection>& connection, Statement st, std::string_view source,
                                long* affected) {
+  open_statement(connection, std::make_shared<Statement>(std::move(st)), source, affected);
+}
+
+void Recordset::open_statement(const Ref<Connection>& connection, std::shared_ptr<Statement> st,
+                               std::string_view source, long* affected, long long stamp) {
   if (rows_) raise(kErrObjectOpen, "Набор записей уже открыт");
-  if (!st.returns_rows()) {
-    const long n = connection->run(st);
+  if (!st->returns_rows()) {
+    const long n = connection->run(*st);
     if (affected) *affected = n;
     return;
   }
-  std::shared_ptr<RowSet> set = read_rows(st, *connection);
+  std::shared_ptr<RowSet> set = read_rows(*st, *connection, stamp);
   connection_ = connection;
   source_ = std::string(source);
-  statement_ = std::make_shared<Statement>(std::move(st));
+  statement_ = std::move(st);
   show(std::move(set));
 }
 
@@ -140,12 +146,27 @@ void Recordset::show(std::shared_ptr<RowSet> set) {
   move_to(0);
 }
 
-std::shared_ptr<RowSet> Recordset::read_rows(const Statement& statement, Connection& connection) const {
+std::shared_ptr<RowSet> Recordset::read_rows(const Statement& statement, Connection& connection,
+                                             long long stamp) const {
   sqlite3_stmt* const s = statement.get();
   auto set = std::make_shared<RowSet>();
   const int first = statement.hidden_rowid() ? 1 : 0;
   const int columns = sqlite3_column_count(s) - first;
   const auto width = static_cast<std::size_t>(columns);
+  // Describing reads the schema column by column, which costs more than a
+  // short query: the same program under the same schema describes the same.
+  const int reprepares = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+  const Statement::Described& known = statement.described();
+  std::shared_ptr<const std::vector<Field>> described = known.fields;
+  if (stamp == -1 || !described || known.stamp != stamp || known.reprepares != reprepares ||
+      described->size() != width) {
+    auto fields = std::make_shared<std::vector<Field>>();
+    fields->reserve(width);
+    for (int c = 0; c < columns; ++c) fields->push_back(describe(s, c + first));
+    described = fields;
+    if (stamp != -1) statement.set_described({stamp, reprepares, described});
+  }
+  set->fields = *described;
   std::vector<int> seen_storage(width, SQLITE_NULL);
   std::vector<int> types(width);
   const std::vector<std::string> jet_types = computed_types(statement.field_types(), width);
@@ -153,8 +174,7 @@ std::shared_ptr<RowSet> Recordset::read_rows(const Statement& statement, Connect
   const std::vector<std::string>& jet_names = statement.field_names();
   const bool named = jet_names.size() == width;
   for (int c = 0; c < columns; ++c) {
-    set->fields.push_back(describe(s, c + first));
-    Field& f = set->fields.back();
+    Field& f = set->fields[static_cast<std::size_t>(c)];
     if (named && !jet_names[static_cast<std::size_t>(c)].empty())
       f.name = plat::utf8_to_cp1251(jet_names[static_cast<std::size_t>(c)]);
     // A computed field takes the type its expression has in Jet.

@@ -89,9 +89,14 @@ class Recordset final : public Counted<IDbxRecordset> {
   // action statement runs, its records affected go to *affected, and the
   // recordset stays closed.
   void open(const Ref<Connection>& connection, std::string_view source, int options, long* affected = nullptr);
-  // The same for a statement already prepared and bound (a command's).
+  // The same for a statement already prepared and bound (a command's); a
+  // shared one may be a connection's kept query, which the recordset holds
+  // while open. stamp: the schema stamp that a SchemaHold keeps while the rows
+  // are read, or -1.
   void open_statement(const Ref<Connection>& connection, Statement st, std::string_view source,
                       long* affected = nullptr);
+  void open_statement(const Ref<Connection>& connection, std::shared_ptr<Statement> st, std::string_view source,
+                      long* affected = nullptr, long long stamp = -1);
   void close();  // raises kErrObjectClosed when not open
   int state() const;
   bool is_open() const { return rows_ != nullptr; }
@@ -202,7 +207,9 @@ class Recordset final : public Counted<IDbxRecordset> {
   bool count_unknown() const;
 
   // The rows of a statement, read from its start; the statement is reset after.
-  std::shared_ptr<RowSet> read_rows(const Statement& st, Connection& connection) const;
+  // Under a held schema stamp (else -1) the fields described from the
+  // statement are kept with it for the next reading.
+  std::shared_ptr<RowSet> read_rows(const Statement& st, Connection& connection, long long stamp = -1) const;
   // Shows newly read rows from the first, without filter, sort or edit.
   void show(std::shared_ptr<RowSet> set);
   // The view: the bookmarks of the rows this recordset shows, in order.
