@@ -69,21 +69,6 @@ T* take(QWidget* form, QWidget* page, int id) {
   return w;
 }
 
-// What a value's type is called in VBScript, for values without a text.
-const char* type_name(const plat::Variant& v) {
-  if (v.is_array()) return "Variant()";
-  switch (v.vt() & plat::VT_TYPEMASK) {
-    case plat::VT_DISPATCH:
-      return "Object";
-    case plat::VT_ERROR:
-      return "Error";
-    case plat::VT_NULL:
-      return "Null";
-    default:
-      return "Unknown";
-  }
-}
-
 std::string one_line(std::string text) {
   for (char& c : text)
     if (c == '\n' || c == '\r') c = ' ';
@@ -91,15 +76,6 @@ std::string one_line(std::string text) {
 }
 
 }  // namespace
-
-std::string value_text(const plat::Variant& value) {
-  plat::Variant text;
-  if (value.change_type(plat::VT_BSTR, text) == S_OK) {
-    const auto t = text.to_text();
-    if (t.ok()) return plat::utf16_to_cp1251(t.value);
-  }
-  return std::string("(") + type_name(value.resolved()) + ")";
-}
 
 // --- lamp -------------------------------------------------------------------
 
@@ -169,9 +145,9 @@ void CPropRunDlg::ShowRunMessage(const std::string& text) {
   lamp_->SetLed(CLed::red, CLed::lit);
 }
 
-void CPropRunDlg::ShowRunResult(const plat::Variant& value) {
+void CPropRunDlg::ShowRunResult(const std::string& text) {
   if (message_shown_) return;
-  result_->setPlainText(qstr(value_text(value)));
+  result_->setPlainText(qstr(text));
   lamp_->SetLed(CLed::green, CLed::lit);
 }
 
@@ -292,7 +268,7 @@ void CPropVarDlg::RefreshWatches() {
   for (int row = 1; row < rows; ++row) {
     const std::string old_text = grid_.GetItemText(row, 1);
     waiting_[row] = true;
-    const bool asked = run_.evaluate(grid_.GetItemText(row, 0), false,
+    const bool asked = run_.evaluate(grid_.GetItemText(row, 0),
                                      [self, generation, row, old_text](const std::string& value, bool) {
                                        if (!self || self->generation_ != generation) return;
                                        CPropVarDlg& page = *self;
@@ -392,7 +368,7 @@ void CVariablesDlg::set_expression(const std::string& expression) {
 
 void CVariablesDlg::evaluate(const std::string& expression) {
   const QPointer<CVariablesDlg> self(this);
-  run_.evaluate(expression, false, [self](const std::string& value, bool) {
+  run_.evaluate(expression, [self](const std::string& value, bool) {
     if (self) self->value_->setPlainText(qstr(value));
   });
 }
@@ -410,8 +386,7 @@ void CVariablesDlg::OnAdd() {
 }
 
 void CVariablesDlg::OnChange() {
-  const std::string statement = cp1251(expression_->text()) + " = " + cp1251(value_->toPlainText());
-  run_.evaluate(statement, true, [](const std::string&, bool) {});
+  run_.assign(cp1251(expression_->text()), cp1251(value_->toPlainText()), [](const std::string&, bool) {});
 }
 
 bool CVariablesDlg::eventFilter(QObject* watched, QEvent* event) {

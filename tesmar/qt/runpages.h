@@ -14,7 +14,6 @@
 #include <string>
 
 #include "platform/gridkit/gridctrl.h"
-#include "platform/types/variant.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -42,10 +41,12 @@ class RunLink {
   virtual bool running() const = 0;
   // The number of the stop the script is held at; 0 while it runs or no run.
   virtual int stop_number() const = 0;
-  // Evaluates an expression (assign: runs a statement such as "x = 5") at the
-  // current stop. The answer comes later on this thread, and only while the
-  // script is still held at that stop; false when there is no stop.
-  virtual bool evaluate(const std::string& expression, bool assign, Answer answer) = 0;
+  // Evaluates an expression at the current stop. The answer comes later on
+  // this thread, and only while the script is still held at that stop; false
+  // when there is no stop.
+  virtual bool evaluate(const std::string& expression, Answer answer) = 0;
+  // Runs "expression = value" at the current stop, answered the same way.
+  virtual bool assign(const std::string& expression, const std::string& value, Answer answer) = 0;
 
  protected:
   ~RunLink() = default;
@@ -71,10 +72,6 @@ class CLed final : public QWidget {
   State state_ = unlit;
 };
 
-// The value of a run's result as the result field shows it: its text, or its
-// type in brackets when it has none ("(Object)").
-std::string value_text(const plat::Variant& value);
-
 class CPropRunDlg final : public QWidget {
  public:
   explicit CPropRunDlg(QWidget* parent = nullptr);
@@ -83,8 +80,8 @@ class CPropRunDlg final : public QWidget {
   void ResetRunPage();
   // The text on one line (line breaks as blanks), the lamp red.
   void ShowRunMessage(const std::string& text);
-  // Unless a message is shown: the value's text, the lamp green.
-  void ShowRunResult(const plat::Variant& value);
+  // Unless a message is shown: the result's text, the lamp green.
+  void ShowRunResult(const std::string& text);
   // The function and parameter fields; an empty function name shows a balloon
   // for a second (the reading goes on).
   void ReadRunFunction(std::string& function, std::string& parameters);
