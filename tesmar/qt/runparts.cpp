@@ -147,21 +147,24 @@ bool RunControl::start(RunRequest request, ScriptDocument* doc) {
 void RunControl::drop_answers() { answers_.clear(); }
 
 void RunControl::ResumeContinue() {
-  if (!running_) return;
+  // Only a script held at a stop goes on.
+  if (!running_ || stop_ == 0) return;
   stop_ = 0;
   drop_answers();
   run_->resume(RunResume::go);
 }
 
 void RunControl::ResumeStepInto() {
-  if (!running_) return;
+  // Only a script held at a stop goes on.
+  if (!running_ || stop_ == 0) return;
   stop_ = 0;
   drop_answers();
   run_->resume(RunResume::step_into);
 }
 
 void RunControl::ResumeStepOver() {
-  if (!running_) return;
+  // Only a script held at a stop goes on.
+  if (!running_ || stop_ == 0) return;
   stop_ = 0;
   drop_answers();
   run_->resume(RunResume::step_over);
@@ -324,6 +327,8 @@ void RunControl::finished(const RunEvent& event) {
   if (CPropVarDlg* page = watch_page()) page->RefreshWatches();
   frame_.update_states();
 }
+
+bool RunControl::wait_idle(int timeout_ms) { return run_->wait_idle(timeout_ms); }
 
 RunControl* run_control(MainFrame& frame) {
   RunSheet* sheet = frame.run_sheet();

@@ -57,7 +57,8 @@ class RunControl final : public QObject, public RunLink {
   bool assign(const std::string& expression, const std::string& value, Answer answer) override;
 
   int run_kind() const { return run_kind_; }
-  ScriptRun& run() { return *run_; }
+  // Waits until the run's threads are gone; false when the time ran out.
+  bool wait_idle(int timeout_ms);
 
  private:
   class Listener;
