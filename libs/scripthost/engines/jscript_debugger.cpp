@@ -90,6 +90,14 @@ void JsDebugger::detach() {
   changed_.notify_all();
 }
 
+void JsDebugger::let_go() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    closed_ = true;
+  }
+  changed_.notify_all();
+}
+
 void JsDebugger::run_started() {
   {
     std::lock_guard<std::mutex> hold(lock_);
