@@ -30,6 +30,7 @@ class Variant;
 namespace scripteng {
 class ScriptEngine;
 class ScriptSite;
+class ScriptDebugger;
 class AbortSwitch;
 }  // namespace scripteng
 
@@ -146,7 +147,8 @@ class ScriptRun {
 
  private:
   struct Request {
-    enum Kind { resume, abort, breakpoint, evaluate } kind;
+    enum Kind { resume, abort, breakpoint, evaluate, sync } kind;
+    explicit Request(Kind k) : kind(k) {}
     RunResume how = RunResume::go;
     int line = 0;
     bool on = false;
@@ -154,14 +156,18 @@ class ScriptRun {
     int cookie = 0;
     std::string text;
   };
+  // What the debug thread knows of the script.
+  struct DebugState {
+    bool at_stop = false;
+    int stop = 0;
+  };
   class Site;
-  friend class Site;
 
   void put(Request request);
   void emit(RunEvent event);
   void worker(RunRequest request);
-  void debug_loop(scripteng::ScriptEngine& engine);
-  void serve(scripteng::ScriptEngine& engine, Request& request);
+  void debug_loop(scripteng::ScriptDebugger& debugger);
+  void serve(scripteng::ScriptDebugger& debugger, DebugState& state, Request& request);
   void join_worker();
 
   RunListener& listener_;
@@ -176,9 +182,10 @@ class ScriptRun {
   std::condition_variable changed_;
   std::deque<Request> queue_;
   bool stop_asked_ = false;
-  bool worker_done_ = false;   // the start call returned: the debug thread may end
-  bool breaks_served_ = true;  // the debug thread set the initial breakpoints
-  std::vector<RunBreakpoint> initial_breaks_;
+  bool worker_done_ = false;    // the start call returned: the debug thread may end
+  bool worker_exited_ = false;  // the finished event was given
+  bool breaks_served_ = true;   // the debug thread set the breakpoints of the request
+  bool error_stopped_ = false;  // the script stopped at an error
   std::shared_ptr<scripteng::AbortSwitch> abort_;
 };
 
