@@ -332,7 +332,11 @@ bool RunControl::wait_idle(int timeout_ms) { return run_->wait_idle(timeout_ms);
 
 RunControl* run_control(MainFrame& frame) {
   RunSheet* sheet = frame.run_sheet();
-  return sheet ? sheet->findChild<RunControl*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!sheet) return nullptr;
+  // No meta-object of its own: found by its type, not by qobject_cast.
+  for (QObject* child : sheet->children())
+    if (auto* control = dynamic_cast<RunControl*>(child)) return control;
+  return nullptr;
 }
 
 void install_run_parts() {

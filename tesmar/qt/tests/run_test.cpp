@@ -51,7 +51,7 @@ const Language kVbs = {
     "Dim g\r\ng = 1\r\nFunction Twice(v)\r\n  Twice = v * 2\r\nEnd Function\r\nFunction Main(a, b)\r\n"
     "  Dim x\r\n  x = 1\r\n  x = Twice(x)\r\n  x = x + 0\r\n  Main = x\r\nEnd Function\r\n"
     "Function Endless()\r\n  Do\r\n  Loop\r\nEnd Function\r\n",
-    "Dim g\r\nFunction Main()\r\n  Main = 1\r\n  Main = Nope(1)\r\nEnd Function\r\n",
+    "Dim g\r\nFunction Main(a, b)\r\n  Main = 1\r\n  Main = Nope(1)\r\nEnd Function\r\n",
     "Function Main(\r\nEnd Function\r\n",
     "Dim g\r\ng = 1 / 0\r\n",
     {"Function Main(a, b)\r\n  Main = Second(1)\r\nEnd Function",
@@ -65,7 +65,7 @@ const Language kJs = {
     "var g;\r\ng = 1;\r\nfunction Twice(v) {\r\n  return v * 2;\r\n}\r\nfunction Main(a, b) {\r\n"
     "  var x;\r\n  x = 1;\r\n  x = Twice(x);\r\n  x = x + 0;\r\n  return x;\r\n}\r\n"
     "function Endless() {\r\n  for (;;) {}\r\n}\r\n",
-    "var g;\r\nfunction Main() {\r\n  var r = 1;\r\n  r = Nope(1);\r\n  return r;\r\n}\r\n",
+    "var g;\r\nfunction Main(a, b) {\r\n  var r = 1;\r\n  r = Nope(1);\r\n  return r;\r\n}\r\n",
     "function Main( {\r\n}\r\n",
     "var g;\r\ng = null.f;\r\n",
     {"function Main(a, b) {\r\n  return Second(1);\r\n}",
@@ -81,7 +81,9 @@ class RunOnFrame : public tesmar_test::QtFixture, public ::testing::WithParamInt
     plat::set_registry_file(folder_.str() + "registry.reg");
     ASSERT_TRUE(app_.init_instance({}));
     ASSERT_EQ(tesmar::BindXmlLibrary(), 1);
+    // Keys reach the frame's commands only in its active window.
     frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
   }
   void TearDown() override {
     variables_probe() = nullptr;
@@ -113,6 +115,11 @@ class RunOnFrame : public tesmar_test::QtFixture, public ::testing::WithParamInt
   }
   // A key as the user presses it in the editor.
   void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    // A dialog closed offscreen leaves no window active.
+    if (QApplication::activeWindow() != &frame()) {
+      frame().activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    }
     QTest::keyClick(frame().active_editor(), key, mods);
   }
   void breakpoint_at(int line) {
