@@ -150,6 +150,9 @@ class RunSheet final : public QWidget {
   CPropRunDlg& run_page() const { return *run_page_; }
   CPropVarDlg& watch_page() const { return *watch_page_; }
   ChildSheet& sheet() const { return *sheet_; }
+  // The pane asks the dock for no size of its own: the frame's layout decides.
+  QSize sizeHint() const override { return {}; }
+  QSize minimumSizeHint() const override { return {}; }
 
  private:
   ChildSheet* sheet_ = nullptr;

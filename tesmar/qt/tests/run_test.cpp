@@ -279,6 +279,18 @@ TEST_P(RunOnFrame, AnEvaluationThatNeverEndsLeavesTheFrameAnsweringAndStopEndsTh
   EXPECT_TRUE(control()->wait_idle(kWait));
 }
 
+// The run's own tests fail a run a hundred times; here the frame's flag follows.
+TEST_P(RunOnFrame, RunsFailingAtOnceLeaveRunEnabledAndNoThread) {
+  open_script(lang().broken);
+  for (int i = 0; i < 25; ++i) {
+    ASSERT_TRUE(frame().run_command(kCmdRun)) << i;
+    ASSERT_TRUE(run_ends()) << i;
+    ASSERT_TRUE(frame().command_enabled(kCmdRun)) << i;
+  }
+  EXPECT_TRUE(control()->wait_idle(kWait));
+  EXPECT_FALSE(editor().isReadOnly());
+}
+
 // A project of two files and a module-set row, after a run of a file.
 TEST_P(RunOnFrame, AProjectStopsAndFailsInTheModulesThatHoldTheLines) {
   open_script(lang().main);
