@@ -146,29 +146,17 @@ bool RunControl::start(RunRequest request, ScriptDocument* doc) {
 
 void RunControl::drop_answers() { answers_.clear(); }
 
-void RunControl::ResumeContinue() {
+void RunControl::resume(RunResume how) {
   // Only a script held at a stop goes on.
   if (!running_ || stop_ == 0) return;
   stop_ = 0;
   drop_answers();
-  run_->resume(RunResume::go);
+  run_->resume(how);
 }
 
-void RunControl::ResumeStepInto() {
-  // Only a script held at a stop goes on.
-  if (!running_ || stop_ == 0) return;
-  stop_ = 0;
-  drop_answers();
-  run_->resume(RunResume::step_into);
-}
-
-void RunControl::ResumeStepOver() {
-  // Only a script held at a stop goes on.
-  if (!running_ || stop_ == 0) return;
-  stop_ = 0;
-  drop_answers();
-  run_->resume(RunResume::step_over);
-}
+void RunControl::ResumeContinue() { resume(RunResume::go); }
+void RunControl::ResumeStepInto() { resume(RunResume::step_into); }
+void RunControl::ResumeStepOver() { resume(RunResume::step_over); }
 
 void RunControl::StopRun() {
   if (!running_) return;

@@ -18,6 +18,7 @@ class ScriptDocument;
 class ScriptRun;
 struct RunEvent;
 struct RunRequest;
+enum class RunResume;
 }  // namespace tesmar
 
 namespace tesmar::qt {
@@ -65,6 +66,7 @@ class RunControl final : public QObject, public RunLink {
   void deliver(const RunEvent& event);
   void finished(const RunEvent& event);
   void drop_answers();
+  void resume(RunResume how);
   bool start(RunRequest request, ScriptDocument* doc);
   CPropRunDlg* run_page() const;
   CPropVarDlg* watch_page() const;
