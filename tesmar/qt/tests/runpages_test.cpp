@@ -68,6 +68,34 @@ class RunPages : public tesmar_test::QtFixture {
   }
 };
 
+// The lamp's picture: the cell of its colour and state in bitmap 253.
+TEST_F(RunPages, TheLampShowsItsCell) {
+  CLed lamp;
+  const auto centre = [&] { return lamp.grab().toImage().pixelColor(8, 8); };
+  const struct {
+    CLed::Colour colour;
+    CLed::State state;
+    int dominant;  // 0 red, 1 green, 2 blue; -1 grey
+  } cases[] = {{CLed::red, CLed::lit, 0},  {CLed::green, CLed::lit, 1}, {CLed::blue, CLed::lit, 2},
+               {CLed::blue, CLed::unlit, 2}, {CLed::green, CLed::grey, -1}};
+  for (const auto& c : cases) {
+    lamp.SetLed(c.colour, c.state);
+    const QColor p = centre();
+    const int rgb[3] = {p.red(), p.green(), p.blue()};
+    if (c.dominant < 0) {
+      EXPECT_EQ(rgb[0], rgb[1]);
+      EXPECT_EQ(rgb[1], rgb[2]);
+    } else {
+      for (int i = 0; i < 3; ++i)
+        if (i != c.dominant) EXPECT_GT(rgb[c.dominant], rgb[i]) << c.colour << " " << c.state;
+    }
+  }
+  lamp.SetLed(CLed::red, CLed::lit);
+  const int lit = centre().red();
+  lamp.SetLed(CLed::red, CLed::unlit);
+  EXPECT_LT(centre().red(), lit);
+}
+
 TEST_F(RunPages, TheRunPageShowsMessagesResultsAndTheLamp) {
   CPropRunDlg page;
   EXPECT_EQ(page.lamp().colour(), CLed::blue);
