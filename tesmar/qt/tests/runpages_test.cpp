@@ -86,8 +86,11 @@ TEST_F(RunPages, TheLampShowsItsCell) {
       EXPECT_EQ(rgb[0], rgb[1]);
       EXPECT_EQ(rgb[1], rgb[2]);
     } else {
-      for (int i = 0; i < 3; ++i)
-        if (i != c.dominant) EXPECT_GT(rgb[c.dominant], rgb[i]) << c.colour << " " << c.state;
+      for (int i = 0; i < 3; ++i) {
+        if (i != c.dominant) {
+          EXPECT_GT(rgb[c.dominant], rgb[i]) << c.colour << " " << c.state;
+        }
+      }
     }
   }
   lamp.SetLed(CLed::red, CLed::lit);
