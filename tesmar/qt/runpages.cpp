@@ -232,7 +232,8 @@ CPropVarDlg::CPropVarDlg(TalkMan& manager, RunLink& run, QWidget* parent)
 
 CPropVarDlg::~CPropVarDlg() {
   manager_.SetWatchPagePresent(false);
-  grid_.SetView(nullptr);
+  // The view reaches its grid while it goes; the grid goes after it.
+  delete view_;
 }
 
 void CPropVarDlg::set_answer_time(int ms) { answer_timer_->setInterval(ms); }
