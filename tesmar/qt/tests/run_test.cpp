@@ -201,6 +201,11 @@ TEST_P(RunOnFrame, KeysStepThroughTheStartFunctionWithWatchesAndTheVariableDialo
   EXPECT_TRUE(frame().run_command(kCmdVariables));
   EXPECT_TRUE(shown);
 
+  // A breakpoint set during the run holds the script too.
+  breakpoint_at(10);
+  stop = control()->stop_number();
+  press(Qt::Key_F5);
+  ASSERT_EQ(next_stop(stop), 10);
   press(Qt::Key_F5);
   ASSERT_TRUE(run_ends());
   EXPECT_EQ(run_page().result_text(), "5");
