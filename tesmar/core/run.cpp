@@ -200,13 +200,22 @@ void ScriptRun::worker(RunRequest request) {
     box.text = kRunNoDebugger;
     emit(std::move(box));
   }
+  std::thread debug;
   if (engine && debugger) {
+    try {
+      debug = std::thread([this, debugger] { debug_loop(*debugger); });
+    } catch (const std::system_error&) {
+      RunEvent box = event_of(RunEventKind::box);
+      box.text = plat::c_format(kRunNoEngine, language);
+      emit(std::move(box));
+    }
+  }
+  if (debug.joinable()) {
     {
       std::lock_guard<std::mutex> hold(lock_);
       abort_ = engine->abort_switch();
       if (stop_asked_) abort_->fire();
     }
-    std::thread debug([this, debugger] { debug_loop(*debugger); });
     const bool parsed = engine->parse(request.text);
     bool aborted = engine->abort_switch()->fired();
     if (!parsed && !aborted) {
