@@ -317,6 +317,9 @@ TEST_P(RunOnFrame, AProjectStopsAndFailsInTheModulesThatHoldTheLines) {
   tesmar::ScriptDocument* second = frame().active_document();
   ASSERT_EQ(second->name(), m2);
   breakpoint_at(1);
+  // Run from the start module's editor: the stop brings the second one up.
+  ASSERT_EQ(frame().talk_man().OpenModule(m1), 1);
+  ASSERT_NE(frame().active_document(), second);
 
   press(Qt::Key_F5, Qt::ControlModifier);
   ASSERT_TRUE(control()->running());
