@@ -282,6 +282,17 @@ TEST_P(RunOnFrame, AnEvaluationThatNeverEndsLeavesTheFrameAnsweringAndStopEndsTh
   EXPECT_FALSE(editor().isReadOnly());
   EXPECT_TRUE(frame().command_enabled(kCmdRun));
   EXPECT_TRUE(control()->wait_idle(kWait));
+
+  // A start function that loops without a stop ends by Stop as well.
+  press(Qt::Key_F9);  // no breakpoint now
+  run_page().SetRunFunction("Endless", "");
+  press(Qt::Key_F5, Qt::ControlModifier);
+  ticks = 0;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, kWait));
+  ASSERT_TRUE(control()->running());
+  EXPECT_TRUE(frame().run_command(kCmdStopRun));
+  ASSERT_TRUE(run_ends());
+  EXPECT_TRUE(frame().command_enabled(kCmdRun));
 }
 
 // The run's own tests fail a run a hundred times; here the frame's flag follows.
