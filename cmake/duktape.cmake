@@ -61,6 +61,12 @@ _duk_replace_line(_duk_source duktape.c "#define DUK_HEAP_MAX_BREAKPOINTS 16" "#
 _duk_replace_line(_duk_source duktape.c "\t\tre_ctx->steps_count++;"
   "\t\tre_ctx->steps_count++;\n\t\tif ((re_ctx->steps_count & 0xffffU) == 0 && DUK_USE_EXEC_TIMEOUT_CHECK(re_ctx->thr->heap->heap_udata)) {\n\t\t\tDUK_ERROR_RANGE(re_ctx->thr, \"execution timeout\");\n\t\t}")
 
+# The execution check also inside a nested run (an expression the debugger
+# evaluates at a stop), which Duktape otherwise leaves unchecked: an abort then
+# ends an evaluation that never ends.
+_duk_replace_line(_duk_source duktape.c "\tif (DUK_HEAP_HAS_INTERRUPT_RUNNING(thr->heap) || thr->heap->dbg_processing) {"
+  "\tif ((DUK_HEAP_HAS_INTERRUPT_RUNNING(thr->heap) || thr->heap->dbg_processing) && DUK_USE_EXEC_TIMEOUT_CHECK(thr->heap->heap_udata)) {\n\t\tthr->interrupt_init = 0;\n\t\tthr->interrupt_counter = 0;\n\t\tDUK_ERROR_RANGE(thr, \"execution timeout\");\n\t}\n\tif (DUK_HEAP_HAS_INTERRUPT_RUNNING(thr->heap) || thr->heap->dbg_processing) {")
+
 # Written through a temporary file so that an unchanged result keeps its time
 # stamp and does not rebuild the engine.
 foreach(_pair "_duk_config;duk_config.h" "_duk_source;duktape.c")

@@ -1,8 +1,12 @@
-# ordel_add_tests(NAME dir LIBS ...): one test program per folder of *_test.cpp files,
-# each suite of cases registered with CTest as <name without _tests>/<suite>.
+# ordel_add_tests(NAME dir LIBS ... [EXCLUDE folders...]): one test program per folder of
+# *_test.cpp files (the EXCLUDE folders below it aside), each suite of cases registered
+# with CTest as <name without _tests>/<suite>.
 function(ordel_add_tests name dir)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(_x IN LISTS T_EXCLUDE)
+    list(FILTER _srcs EXCLUDE REGEX "^${dir}/${_x}/")
+  endforeach()
   if(NOT _srcs)
     return()
   endif()

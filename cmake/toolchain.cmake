@@ -19,6 +19,16 @@ if(ORDEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer (the tsan preset, which builds only the threaded tests);
+# it cannot share a build with the address sanitizer.
+if(ORDEL_TSAN)
+  if(ORDEL_SANITIZE)
+    message(FATAL_ERROR "ORDEL_TSAN and ORDEL_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # The crash trace follows frame pointers and backtrace() needs symbols.
 add_compile_options(-fno-omit-frame-pointer)
 

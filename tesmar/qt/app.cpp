@@ -14,6 +14,7 @@
 #include "tesmar/qt/editor.h"
 #include "tesmar/qt/frame.h"
 #include "tesmar/qt/projparts.h"
+#include "tesmar/qt/runparts.h"
 #include "tesmar/qt/sqlpane.h"
 #include "tesmar/qt/style.h"
 #include "tesmar/qt/texts.h"
@@ -60,6 +61,7 @@ bool TesmarApp::init_instance(const std::vector<std::string>& args) {
   strings();
   const LookSettings look = services().settings ? ReadLookSettings(*services().settings) : LookSettings{};
   install_project_parts();
+  install_run_parts();
   apply_paint_style(paint_style_of(look.gui_style));
   InstallSqlPane();
   frame_ = std::make_unique<MainFrame>(look);

@@ -1,6 +1,8 @@
 #include "tesmar/qt/controls.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QUiLoader>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QLabel>
@@ -12,6 +14,7 @@
 
 #include "platform/qt/qt_text.h"
 #include "platform/settings/registry.h"
+#include "platform/ui/dlg_template.h"
 #include "tesmar/qt/frame.h"
 
 namespace tesmar::qt {
@@ -393,6 +396,16 @@ int IconListBox::add_item(const QString& text, int image) {
 }
 
 // --- child property sheet --------------------------------------------------
+
+QWidget* load_template_form(const char* name, QWidget* parent) {
+  std::string xml;
+  if (!plat::tmpl_find(name, xml)) return nullptr;
+  QByteArray bytes(xml.data(), static_cast<qsizetype>(xml.size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QUiLoader loader;
+  return loader.load(&buffer, parent);
+}
 
 ChildSheet::ChildSheet(QWidget* parent) : QTabWidget(parent) {
   setDocumentMode(true);

@@ -131,6 +131,20 @@ class IconListBox : public QListWidget {
   QImage strip_;
 };
 
+// --- template forms ----------------------------------------------------------
+
+// A program template (its name "#<number>") made into widgets under parent by
+// the UI loader; null when it is missing. Pages take their controls from it.
+QWidget* load_template_form(const char* name, QWidget* parent);
+// The control of a form with a ctlId, of class T; null when there is none.
+template <class T>
+T* control_by_id(QWidget* form, int id) {
+  if (!form) return nullptr;
+  for (QWidget* w : form->findChildren<QWidget*>())
+    if (w->property("ctlId").toInt() == id) return qobject_cast<T*>(w);
+  return nullptr;
+}
+
 // --- child property sheet --------------------------------------------------
 
 // A property sheet living as a child inside a pane: no caption or frame; the

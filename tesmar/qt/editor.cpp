@@ -297,7 +297,9 @@ bool ScriptEditor::toggle_breakpoint() {
   if (!buffer_.has_lines() || buffer_.line_count() <= 1) return false;
   int line = 0, index = 0;
   getCursorPosition(&line, &index);
-  set_line_flag(line, kLineBreakpoint, !(buffer_.flags(line) & kLineBreakpoint));
+  const bool on = !(buffer_.flags(line) & kLineBreakpoint);
+  set_line_flag(line, kLineBreakpoint, on);
+  if (on_breakpoint_toggled) on_breakpoint_toggled(line, on);
   return true;
 }
 

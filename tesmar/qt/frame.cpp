@@ -34,6 +34,7 @@
 #include "tesmar/core/services.h"
 #include "tesmar/qt/controls.h"
 #include "tesmar/qt/editor.h"
+#include "tesmar/qt/runpages.h"
 #include "tesmar/qt/seams.h"
 #include "tesmar/qt/style.h"
 #include "tesmar/qt/texts.h"
@@ -136,6 +137,8 @@ MainFrame::~MainFrame() {
   // The editors go before their documents, the documents before the project
   // manager that owns the modules.
   disconnect(mdi_, nullptr, this, nullptr);
+  // The pages go before the project manager they tell of their going.
+  for (auto& [id, dock] : panes_) delete dock->widget();
   for (auto& w : windows_) delete w->sub;
   windows_.clear();
   talk_man_.reset();
@@ -373,6 +376,25 @@ MainFrame::DocWindow* MainFrame::active_window() const {
   return nullptr;
 }
 
+void MainFrame::set_read_only(ScriptDocument& doc, bool on) {
+  DocWindow* w = window_of(doc);
+  if (!w) {
+    doc.set_read_only(on);
+    return;
+  }
+  w->editor->set_buffer_read_only(on);
+  // The other views of a split window follow the editor.
+  for (auto& row : w->views)
+    for (QWidget* v : row)
+      if (auto* view = dynamic_cast<QsciScintilla*>(v)) view->setReadOnly(on);
+}
+
+bool MainFrame::has_document(const ScriptDocument* doc) const {
+  for (const auto& w : windows_)
+    if (w->doc == doc) return true;
+  return false;
+}
+
 ScriptEditor* MainFrame::active_editor() const {
   DocWindow* w = active_window();
   return w ? w->editor : nullptr;
@@ -405,6 +427,9 @@ void MainFrame::create_frame(ScriptDocument& doc) {
   ScriptDocument* d = &doc;
   w->editor->on_buffer_modified = [d](bool on) { d->set_modified_flag(on); };
   w->editor->on_context_menu = [this](const QPoint& at) { show_popup(at); };
+  w->editor->on_breakpoint_toggled = [this, d](int line, bool on) {
+    if (frame_seams().breakpoint_toggled) frame_seams().breakpoint_toggled(*this, *d, line, on);
+  };
   w->split = new QSplitter(Qt::Vertical);
   w->split->setChildrenCollapsible(false);
   w->rows[0] = new QSplitter(Qt::Horizontal);
@@ -469,7 +494,14 @@ void MainFrame::close(ScriptDocument& doc) {
   if (DocWindow* w = window_of(doc)) remove_window(w->sub);
 }
 
-void MainFrame::set_run_function(const std::string&, const std::string&) {}
+RunSheet* MainFrame::run_sheet() const {
+  QDockWidget* dock = pane(kPaneRun);
+  return dock ? dynamic_cast<RunSheet*>(dock->widget()) : nullptr;
+}
+
+void MainFrame::set_run_function(const std::string& function, const std::string& parameters) {
+  if (RunSheet* sheet = run_sheet()) sheet->run_page().SetRunFunction(function, parameters);
+}
 
 bool MainFrame::show_in_project_pane(int kind, const std::string& path) {
   return frame_seams().project_pane ? frame_seams().project_pane(*this, kind, path) : true;
@@ -485,8 +517,13 @@ void MainFrame::add_recent_file(const std::string& path) {
   build_menu_bar();
 }
 
-void MainFrame::watch_row_added(const std::string&) {}
-void MainFrame::watches_refresh() {}
+void MainFrame::watch_row_added(const std::string& text) {
+  if (RunSheet* sheet = run_sheet()) sheet->watch_page().AddWatchRow(text);
+}
+
+void MainFrame::watches_refresh() {
+  if (RunSheet* sheet = run_sheet()) sheet->watch_page().RefreshWatches();
+}
 
 void MainFrame::load_recent() {
   recent_.clear();
@@ -625,6 +662,7 @@ bool MainFrame::command_enabled(int id) {
     case kCmdClearBookmarks:
     case kCmdBreakpoint:
     case kCmdBreakpointList:
+    case kCmdRunRefresh:
     case kCmdCascade:
     case kCmdTile:
     case kCmdCopy:
@@ -818,17 +856,13 @@ void MainFrame::dispatch(int id) {
       ed->comment_out();
       break;
     case kCmdReadOnly:
-      ed->set_buffer_read_only(!ed->isReadOnly());
-      // The other views of a split window follow the editor.
-      if (DocWindow* win = active_window())
-        for (auto& row : win->views)
-          for (QWidget* v : row)
-            if (auto* view = dynamic_cast<QsciScintilla*>(v)) view->setReadOnly(ed->isReadOnly());
+      if (w) set_read_only(*w->doc, !ed->isReadOnly());
       break;
     case kCmdBreakpoint:
       ed->toggle_breakpoint();
       break;
     case kCmdBreakpointList:
+    case kCmdRunRefresh:
       break;
     case kCmdBookmark: {
       int line = 0, index = 0;

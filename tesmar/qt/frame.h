@@ -30,6 +30,7 @@ class QsciPrinter;
 
 namespace tesmar::qt {
 
+class RunSheet;
 class ScriptEditor;
 class ScriptSecondView;
 
@@ -63,6 +64,13 @@ enum Command : int {
   kCmdClearBookmarks = 37226,
   kCmdBreakpoint = 37500,
   kCmdBreakpointList = 32820,
+  kCmdRun = 32806,
+  kCmdContinue = 32818,
+  kCmdStopRun = 32815,
+  kCmdStepInto = 32821,
+  kCmdStepOver = 32822,
+  kCmdVariables = 32823,
+  kCmdRunRefresh = 32807,
   kCmdNewItem = 32825,
   kCmdPreferences = 32828,
   kCmdCascade = 57650,
@@ -102,6 +110,9 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   bool run_command(int id);
   bool command_enabled(int id);
   bool command_checked(int id);
+  // The menus' and bars' enabled and checked states read again (after a run
+  // changed what is allowed).
+  void update_states();
   // The command a key chord stands for (key table 136); 0 none.
   int command_of_key(const plat::KeyChord& key) const;
 
@@ -113,6 +124,10 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   ScriptEditor* active_editor() const;
   ScriptDocument* active_document() const;
   int document_count() const { return static_cast<int>(windows_.size()); }
+  // A document's text made read-only or writable, in every view of it.
+  void set_read_only(ScriptDocument& doc, bool on);
+  // Whether a document still has its window here.
+  bool has_document(const ScriptDocument* doc) const;
   // Views of the active document: rows × columns of its window; 0 none.
   int view_count() const;
   // Splits the active document's window into rows and columns of views of the
@@ -124,6 +139,8 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   // document's: 129 project module, 130 module of a set, 131 VBScript, 164 JScript.
   int menu_number() const;
   QDockWidget* pane(int id) const;
+  // The pages of the run pane; null when the pane has none.
+  RunSheet* run_sheet() const;
   QToolBar* toolbar(int id) const;
   QMdiArea* mdi() const { return mdi_; }
   TalkMan& talk_man() { return *talk_man_; }
@@ -173,7 +190,6 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   void build_menu_bar();
   void build_bars();
   QMenu* build_menu(const MenuNode& popup);
-  void update_states();
   void show_popup(const QPoint& at);
   void dispatch(int id);
   bool save_document(DocWindow& w);

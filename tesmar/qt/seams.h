@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace tesmar {
+class ScriptDocument;
+}
+
 namespace tesmar::qt {
 
 class MainFrame;
@@ -29,6 +33,9 @@ struct FrameSeams {
   std::function<bool(MainFrame& frame, int kind, const std::string& path)> project_pane;
   // Whether a script runs now (the panes refuse to close what it uses).
   std::function<bool(MainFrame& frame)> running;
+  // A breakpoint of an editor's line was set or cleared (a running script
+  // takes it too).
+  std::function<void(MainFrame& frame, ScriptDocument& doc, int line, bool on)> breakpoint_toggled;
 };
 
 FrameSeams& frame_seams();

@@ -50,6 +50,18 @@ std::unique_ptr<ScriptEngine> create_engine(std::string_view language, ScriptSit
   return l != nullptr ? l->make(language, site) : nullptr;
 }
 
+void AbortSwitch::fire() {
+  std::lock_guard<std::mutex> hold(lock_);
+  fired_ = true;
+  if (action_) action_();
+}
+
+void AbortSwitch::bind(std::function<void()> action) {
+  std::lock_guard<std::mutex> hold(lock_);
+  action_ = std::move(action);
+  if (fired_ && action_) action_();
+}
+
 ScriptRunScope::ScriptRunScope() noexcept { ++t_script_runs; }
 
 ScriptRunScope::~ScriptRunScope() {

@@ -11,8 +11,11 @@
 // (false, DISP_E_EXCEPTION); an engine that is closed answers E_UNEXPECTED.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +58,26 @@ class ScriptSite {
 
 class ScriptDebugger;
 
+// Ends an engine's runs from any thread without waiting for the engine or for
+// a debugger call in progress (an evaluation whose expression never ends):
+// the script raises its abort at its next statement until its outermost run
+// ends, a stopped script is let go so, an evaluation in progress fails and the
+// debugger lets go of the script; later runs of the engine end at once.
+// Firing never blocks on the script. The switch may outlive its engine.
+class AbortSwitch {
+ public:
+  void fire();
+  bool fired() const { return fired_.load(); }
+  // The engine's side: what firing does to it (done at once when already
+  // fired); empty once the engine closes.
+  void bind(std::function<void()> action);
+
+ private:
+  std::atomic<bool> fired_{false};
+  std::mutex lock_;
+  std::function<void()> action_;
+};
+
 class ScriptEngine {
  public:
   virtual ~ScriptEngine() = default;
@@ -73,6 +96,12 @@ class ScriptEngine {
   // Ends the engine: published objects are released, objects it handed out
   // answer E_UNEXPECTED from then on. Safe to repeat.
   virtual void close() = 0;
+
+  // The switch that aborts this engine's runs from another thread.
+  const std::shared_ptr<AbortSwitch>& abort_switch() const { return abort_switch_; }
+
+ protected:
+  std::shared_ptr<AbortSwitch> abort_switch_ = std::make_shared<AbortSwitch>();
 };
 
 // An engine's outermost run of script code, for the user's break

@@ -90,6 +90,14 @@ void JsDebugger::detach() {
   changed_.notify_all();
 }
 
+void JsDebugger::let_go() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    closed_ = true;
+  }
+  changed_.notify_all();
+}
+
 void JsDebugger::run_started() {
   {
     std::lock_guard<std::mutex> hold(lock_);
@@ -192,6 +200,7 @@ std::optional<JsDebugger::Value> JsDebugger::read_value(Clock::time_point deadli
   }
   const auto ib = read_byte(deadline);
   if (!ib) return std::nullopt;
+  deadline = std::max(deadline, Clock::now() + std::chrono::milliseconds(kReplyWaitMs));  // a value is written whole
   Value v;
   std::string raw;
   auto big_endian = [&](std::size_t n) -> std::optional<std::uint64_t> {
@@ -260,6 +269,9 @@ std::optional<std::vector<JsDebugger::Value>> JsDebugger::read_message(Clock::ti
     if (!v) return std::nullopt;
     if (v->kind == Value::eom) return message;
     message.push_back(*v);
+    // The engine writes a message whole: once begun, it is read to its end
+    // however short the caller's wait, or the rest would be read as a message.
+    deadline = std::max(deadline, Clock::now() + std::chrono::milliseconds(kReplyWaitMs));
   }
 }
 
@@ -272,6 +284,12 @@ void JsDebugger::handle_notify(const std::vector<Value>& m) {
       if (m.size() >= 6 && m[2].i == 1 && !paused_ && m[3].kind == Value::string &&
           last_action_ == ResumeAction::abort) {
         // The abort's own error stops where it is uncaught: let it end the run.
+        send(request(kCmdResume));
+        ++unanswered_;
+      } else if (m.size() >= 6 && m[2].i == 1 && !paused_ && m[3].kind != Value::string && error_seen_) {
+        // A compilation error stops outside any script code: nothing to show
+        // there; going on lets the engine report it.
+        error_seen_ = false;
         send(request(kCmdResume));
         ++unanswered_;
       } else if (m.size() >= 6 && m[2].i == 1 && !paused_ && m[3].kind == Value::string) {

@@ -38,6 +38,9 @@ class JsDebugger final : public ScriptDebugger {
   void run_started();
   void run_ended();
   void detach();
+  // Any thread, never waiting for the client: the transport closes, so that a
+  // stopped engine goes on (detached) and the client's calls end.
+  void let_go();
 
   // One value of the protocol, as the client reads it.
   struct Value {

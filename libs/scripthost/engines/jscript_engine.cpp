@@ -148,6 +148,7 @@ bool JScriptEngine::start() {
     return false;
   }
   duk_pop(ctx_);
+  abort_switch_->bind([heap = heap_.get()] { heap->abort = true; });
   return true;
 }
 
@@ -341,6 +342,7 @@ void JScriptEngine::release_all() {
 
 void JScriptEngine::run_started() {
   heap_->abort = false;
+  if (abort_switch_->fired()) heap_->abort = true;  // read after the reset: a firing meanwhile is kept
   heap_->interrupted = false;
   heap_->large_refused = false;
   run_scope_.emplace();
@@ -354,12 +356,19 @@ void JScriptEngine::run_ended() {
 
 ScriptDebugger* JScriptEngine::debugger() {
   if (ctx_ == nullptr) return nullptr;
-  if (!debugger_) debugger_ = std::make_unique<JsDebugger>(*this);
+  if (!debugger_) {
+    debugger_ = std::make_unique<JsDebugger>(*this);
+    abort_switch_->bind([heap = heap_.get(), debugger = debugger_.get()] {
+      heap->abort = true;
+      debugger->let_go();
+    });
+  }
   return debugger_.get();
 }
 
 void JScriptEngine::close() {
   if (ctx_ == nullptr) return;
+  abort_switch_->bind({});
   if (debugger_) debugger_->detach();
   life_->engine = nullptr;
   // Finalizers may still run during the heap's destruction; they find the

@@ -34,8 +34,10 @@ TEST(Resources, TextsMenusAndTemplatesAreCompiledIn) {
   EXPECT_EQ(popup[3].kind, tesmar::qt::MenuNode::Separator);
 
   std::string ui;
-  for (const char* name : {"#100", "#8601", "#8602"})
+  for (const char* name : {"#100", "#8601", "#8602", "#143", "#144", "#145"})
     EXPECT_TRUE(plat::program_resources().find_template(name, ui)) << name;
+  std::string_view lamp;
+  EXPECT_TRUE(plat::program_resources().picture("253", lamp));
 
   std::vector<tesmar::qt::MenuNode> out;
   EXPECT_FALSE(tesmar::qt::decode_menu(std::string_view("P\0Ab\0", 5), out));  // a popup without its end

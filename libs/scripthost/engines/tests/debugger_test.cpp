@@ -152,6 +152,17 @@ TEST_F(Debugging, AnUncaughtErrorStopsThereAndIsReportedWhenResumed) {
   EXPECT_EQ(site_.errors[0].code, 5009);
 }
 
+TEST_F(Debugging, ACompilationErrorUnderTheDebuggerEndsTheParseAndIsReported) {
+  run("var a = 1;\nvar = ;\n");
+  // No stop comes (compiling is no run, so waiting ends with the time); the
+  // client's reading lets the engine go on.
+  EXPECT_FALSE(debugger_->wait_stop(300));
+  finish();
+  EXPECT_FALSE(parsed_);
+  ASSERT_EQ(site_.errors.size(), 1u);
+  EXPECT_EQ(site_.errors[0].line, 1);
+}
+
 TEST_F(Debugging, NothingToDoOnceTheEngineCloses) {
   scripteng::ScriptDebugger* d = engine_->debugger();
   ASSERT_TRUE(engine_->parse("var quick = 1;"));

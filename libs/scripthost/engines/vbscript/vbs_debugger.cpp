@@ -197,7 +197,11 @@ void VbsDebugger::stop(StopInfo info, Frame& f) {
     changed_.wait(hold);
   }
   stopped_ = false;
-  if (closed_) return;
+  if (closed_) {
+    hold.unlock();
+    engine_.tick();  // an abort that let the stop go ends the script here
+    return;
+  }
   switch (action_) {
     case ResumeAction::go: mode_ = Mode::run; break;
     case ResumeAction::step_into: mode_ = Mode::into; break;

@@ -36,6 +36,7 @@ VbsEngine::VbsEngine(ScriptSite& site, std::string language) : site_(site), lang
   life_ = std::make_shared<Life>();
   life_->engine = this;
   err_object_ = new_err_object(life_);
+  abort_switch_->bind([this] { abort_ = true; });
 }
 
 VbsEngine::~VbsEngine() { close(); }
@@ -46,6 +47,7 @@ VbsEngine::Run::Run(VbsEngine& e) : engine(e) {
     engine.stack_base_ = &here;
     engine.stack_limit_ = usable_stack();
     engine.abort_ = false;
+    if (engine.abort_switch_->fired()) engine.abort_ = true;  // read after the reset: a firing meanwhile is kept
     engine.run_scope_.emplace();
     if (engine.debugger_) engine.debugger_->run_started();
   }
@@ -175,6 +177,10 @@ ScriptDebugger* VbsEngine::debugger() {
   if (!debugger_) {
     debugger_ = std::make_unique<VbsDebugger>(*this);
     debug = debugger_.get();
+    abort_switch_->bind([this, d = debugger_.get()] {
+      abort_ = true;
+      d->detach();  // lets a stop and an evaluation go without waiting for them
+    });
   }
   return debugger_.get();
 }
@@ -279,6 +285,7 @@ plat::Variant VbsEngine::eval_in(Expr& e, Unit& unit, Frame& frame) {
 
 void VbsEngine::close() {
   if (closed_) return;
+  abort_switch_->bind({});
   if (debugger_) debugger_->detach();
   // Globals first, while Class_Terminate can still run; then what cycles hold.
   for (plat::Variant& g : globals) {
