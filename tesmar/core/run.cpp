@@ -76,7 +76,7 @@ class ScriptRun::Site final : public scripteng::ScriptSite {
     ev.line = e.line;
     ev.text = plat::c_format(kRunErrorFormat, e.description.c_str(), e.source.c_str(), e.line,
                              static_cast<int>(e.code), static_cast<unsigned>(e.scode));
-    run_.emit(std::move(ev));
+    run_.deliver(std::move(ev));
   }
 
  private:
@@ -179,13 +179,13 @@ void ScriptRun::join_worker() {
   if (worker_.joinable()) worker_.join();
 }
 
-void ScriptRun::emit(RunEvent event) {
-  std::lock_guard<std::mutex> hold(emit_lock_);
+void ScriptRun::deliver(RunEvent event) {
+  std::lock_guard<std::mutex> hold(deliver_lock_);
   listener_.run_event(std::move(event));
 }
 
 void ScriptRun::worker(RunRequest request) {
-  emit(event_of(RunEventKind::reset));
+  deliver(event_of(RunEventKind::reset));
   RunEvent end = event_of(RunEventKind::finished);
   const char* language = request.language == kRunJScript ? "JScript" : "VBScript";
   Site site(*this);
@@ -194,11 +194,11 @@ void ScriptRun::worker(RunRequest request) {
   if (!engine) {
     RunEvent box = event_of(RunEventKind::box);
     box.text = plat::c_format(kRunNoEngine, language);
-    emit(std::move(box));
+    deliver(std::move(box));
   } else if ((debugger = engine->debugger()) == nullptr) {
     RunEvent box = event_of(RunEventKind::box);
     box.text = kRunNoDebugger;
-    emit(std::move(box));
+    deliver(std::move(box));
   }
   std::thread debug;
   if (engine && debugger) {
@@ -207,7 +207,7 @@ void ScriptRun::worker(RunRequest request) {
     } catch (const std::system_error&) {
       RunEvent box = event_of(RunEventKind::box);
       box.text = plat::c_format(kRunNoEngine, language);
-      emit(std::move(box));
+      deliver(std::move(box));
     }
   }
   if (debug.joinable()) {
@@ -225,7 +225,7 @@ void ScriptRun::worker(RunRequest request) {
     if (!parsed && !aborted) {
       RunEvent message = event_of(RunEventKind::message);
       message.text = kRunParseFailed;
-      emit(std::move(message));
+      deliver(std::move(message));
     }
 
     // Breakpoints after the global code, set by the debug thread before the start call.
@@ -251,7 +251,7 @@ void ScriptRun::worker(RunRequest request) {
       if (!global || FAILED(plat::dispatch_id_of(global.get(), request.function, &id, plat::LOCALE_SYSTEM_DEFAULT))) {
         RunEvent message = event_of(RunEventKind::message);
         message.text = plat::c_format(kRunNoFunction, request.function.c_str());
-        emit(std::move(message));
+        deliver(std::move(message));
       } else {
         std::vector<plat::Variant> args;
         for (const std::string& a : split_run_arguments(request.parameters))
@@ -281,7 +281,7 @@ void ScriptRun::worker(RunRequest request) {
     queue_.clear();
   }
   running_ = false;
-  emit(std::move(end));
+  deliver(std::move(end));
   {
     std::lock_guard<std::mutex> hold(lock_);
     worker_exited_ = true;
@@ -308,7 +308,7 @@ void ScriptRun::debug_loop(scripteng::ScriptDebugger& debugger) {
       ev.reason = reason_of(stop->reason);
       ev.function = stop->function;
       ev.text = stop->error;
-      emit(ev);
+      deliver(ev);
       if (stop->reason == scripteng::StopReason::error) {
         {
           std::lock_guard<std::mutex> hold(lock_);
@@ -316,7 +316,7 @@ void ScriptRun::debug_loop(scripteng::ScriptDebugger& debugger) {
         }
         RunEvent message = event_of(RunEventKind::message);
         message.text = stop->error;
-        emit(std::move(message));
+        deliver(std::move(message));
         debugger.resume(scripteng::ResumeAction::abort);
         state.at_stop = false;
       }
@@ -347,7 +347,7 @@ void ScriptRun::serve(scripteng::ScriptDebugger& debugger, DebugState& state, Re
       ev.stop = r.stop;
       ev.cookie = r.cookie;
       ev.text = debugger.evaluate(r.text, &ev.failed);
-      emit(std::move(ev));
+      deliver(std::move(ev));
       break;
     }
     case Request::sync: {

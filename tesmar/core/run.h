@@ -164,7 +164,7 @@ class ScriptRun {
   class Site;
 
   void put(Request request);
-  void emit(RunEvent event);
+  void deliver(RunEvent event);
   void worker(RunRequest request);
   void debug_loop(scripteng::ScriptDebugger& debugger);
   void serve(scripteng::ScriptDebugger& debugger, DebugState& state, Request& request);
@@ -176,7 +176,7 @@ class ScriptRun {
   std::atomic<int> last_stop_{0};
   std::thread worker_;
 
-  std::mutex emit_lock_;  // one listener call at a time
+  std::mutex deliver_lock_;  // one listener call at a time
 
   std::mutex lock_;  // what follows
   std::condition_variable changed_;
