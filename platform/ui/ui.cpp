@@ -188,3 +188,16 @@ int UiBackend::next_timer_wait() {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+unsigned input_kind_mask(InputKind kind) {
+  switch (kind) {
+    case InputKind::MouseMove: return INPUT_MOUSEMOVE;
+    case InputKind::KeyDown:
+    case InputKind::SysKeyDown: return INPUT_KEY;
+    default: return INPUT_MOUSEBUTTON;
+  }
+}
+
+}  // namespace plat

@@ -199,6 +199,19 @@ struct UiDialogMessage {
 using UiDialogProc = void (*)(WindowHandle dialog, const UiDialogMessage& message, void* context);
 enum : int { DIALOG_NOT_SHOWN = -1 };
 
+// Input waiting in the queue, looked at without taking it off (a long
+// drawing asks whether to stop). The mask bits are the queue-status ones.
+enum : unsigned { INPUT_KEY = 0x0001, INPUT_MOUSEMOVE = 0x0002, INPUT_MOUSEBUTTON = 0x0004 };
+enum class InputKind { MouseMove, LeftDown, MiddleDown, RightDown, KeyDown, SysKeyDown, Wheel };
+// One queued event as the headless queue holds it.
+struct InputEvent {
+  InputKind kind = InputKind::MouseMove;
+  int vk = 0;          // KeyDown, SysKeyDown: the virtual key
+  bool ctrl = false;   // KeyDown: Ctrl was held
+};
+// The mask bit an event kind answers to (the wheel counts as a button).
+unsigned input_kind_mask(InputKind kind);
+
 // A 2D drawing surface: a window's client area (or a picture in memory).
 // Colours are 0x00BBGGRR.
 class Surface2D {
@@ -271,6 +284,24 @@ class UiBackend {
 
   // Milliseconds since an arbitrary start, wrapping at 2^32.
   virtual std::uint32_t tick_count() = 0;
+
+  // Whether input of the mask's kinds waits; nothing is taken off the queue.
+  // A backend without a queue of its own has none.
+  virtual bool input_pending(unsigned mask) {
+    (void)mask;
+    return false;
+  }
+  // Whether an event of that kind waits; nothing is taken off the queue.
+  virtual bool input_peek(InputKind kind) {
+    (void)kind;
+    return false;
+  }
+  // Whether the user typed Ctrl then C among the waiting key presses; those
+  // key presses are taken off the queue.
+  virtual bool input_break_keys() { return false; }
+  // The drawing that peeked ends: a backend that held events to look at them
+  // hands them on, in their order.
+  virtual void input_release() {}
 
   // A picture of the program's own windows (never the whole screen); null when
   // there is nothing to capture.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/text/codepage.h"
+#include "platform/ui/window_headless.h"
 
 namespace plat {
 namespace {
@@ -221,6 +222,7 @@ void HeadlessUi::post_quit(int exit_code) {
 }
 
 std::uint32_t HeadlessUi::tick_count() {
+  if (manual_clock_) return *manual_clock_;
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
@@ -295,6 +297,7 @@ void HeadlessUi::clear_scripts() {
   frame_steps_.clear();
   font_choices_.clear();
   color_choices_.clear();
+  inputs_.clear();
 }
 
 void HeadlessUi::reset_record() {
@@ -316,6 +319,8 @@ void HeadlessUi::reset_record() {
   beeps_ = 0;
   quit_ = false;
   quit_code_ = 0;
+  inputs_.clear();
+  manual_clock_.reset();
 }
 
 HeadlessUi::WindowState& HeadlessUi::window(WindowHandle handle) {
@@ -449,6 +454,96 @@ void HeadlessUi::delete_font(FontHandle font) {
 HeadlessUi& headless_ui() {
   static HeadlessUi instance;
   return instance;
+}
+
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+constexpr int kVkControl = 0x11, kVkC = 0x43;
+
+// The kind a queued window-layer mouse event peeks as; false for the others.
+bool mouse_kind(const WndEvent& e, InputKind& out) {
+  if (e.kind == WndEvent::Move) {
+    out = InputKind::MouseMove;
+    return true;
+  }
+  if (e.kind != WndEvent::ButtonDown) return false;
+  out = e.button == WndEvent::Left    ? InputKind::LeftDown
+        : e.button == WndEvent::Right ? InputKind::RightDown
+                                      : InputKind::MiddleDown;
+  return true;
+}
+
+}  // namespace
+
+void HeadlessUi::set_clock(std::uint32_t milliseconds) { manual_clock_ = milliseconds; }
+
+void HeadlessUi::advance_clock(std::uint32_t milliseconds) {
+  if (!manual_clock_) manual_clock_ = tick_count();
+  // Step by the timers' due times so that each runs as often as it would.
+  const std::uint32_t end = *manual_clock_ + milliseconds;
+  for (;;) {
+    const int wait = next_timer_wait();
+    if (wait < 0 || static_cast<std::int32_t>(end - (*manual_clock_ + static_cast<std::uint32_t>(wait))) < 0) break;
+    *manual_clock_ += static_cast<std::uint32_t>(wait);
+    serve_due_timers();
+  }
+  *manual_clock_ = end;
+}
+
+bool HeadlessUi::take_input(InputEvent& out) {
+  if (inputs_.empty()) return false;
+  out = inputs_.front();
+  inputs_.pop_front();
+  return true;
+}
+
+bool HeadlessUi::input_peek(InputKind kind) {
+  for (const InputEvent& e : inputs_)
+    if (e.kind == kind) return true;
+  for (const WndEvent& e : headless_windows().queued())
+    if (InputKind k; mouse_kind(e, k) && k == kind) return true;
+  // The answer script's key step waits when it is the next step.
+  if ((kind == InputKind::KeyDown || kind == InputKind::SysKeyDown) && !frame_steps_.empty() &&
+      frame_steps_.front().kind == FrameStep::Key)
+    return frame_steps_.front().key.alt == (kind == InputKind::SysKeyDown);
+  return false;
+}
+
+bool HeadlessUi::input_pending(unsigned mask) {
+  static constexpr InputKind kKinds[] = {InputKind::MouseMove, InputKind::LeftDown,   InputKind::MiddleDown,
+                                         InputKind::RightDown, InputKind::KeyDown,    InputKind::SysKeyDown,
+                                         InputKind::Wheel};
+  for (InputKind k : kKinds)
+    if ((input_kind_mask(k) & mask) && input_peek(k)) return true;
+  return false;
+}
+
+bool HeadlessUi::input_break_keys() {
+  // Ctrl then C: a C pressed with Ctrl held, or right after a Ctrl press.
+  bool ctrl = false;
+  for (auto it = inputs_.begin(); it != inputs_.end(); ++it) {
+    if (it->kind != InputKind::KeyDown) continue;
+    if (it->vk == kVkC && (ctrl || it->ctrl)) {
+      // The key presses up to it are taken; other events stay.
+      std::deque<InputEvent> kept;
+      for (auto j = inputs_.begin(); j != inputs_.end(); ++j)
+        if (j > it || j->kind != InputKind::KeyDown) kept.push_back(*j);
+      inputs_ = std::move(kept);
+      return true;
+    }
+    ctrl = it->vk == kVkControl;
+  }
+  if (!frame_steps_.empty() && frame_steps_.front().kind == FrameStep::Key) {
+    const KeyChord& k = frame_steps_.front().key;
+    if (k.vk == kVkC && k.ctrl && !k.alt) {
+      frame_steps_.pop_front();
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace plat

@@ -90,7 +90,11 @@ class HeadlessUi final : public UiBackend {
   // A handle of its own for every picture that starts as a PNG.
   CursorHandle create_cursor(const void* png, int length, int hot_x, int hot_y) override;
   bool pump_events(int max_events) override;
+  // The monotonic clock until a test sets the manual one.
   std::uint32_t tick_count() override;
+  bool input_pending(unsigned mask) override;
+  bool input_peek(InputKind kind) override;
+  bool input_break_keys() override;
   std::unique_ptr<WindowCapture> capture_program_windows() override { return nullptr; }
   long choose_color(WindowHandle owner, long initial, std::uint32_t custom[16]) override;
   bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) override;
@@ -273,6 +277,19 @@ class HeadlessUi final : public UiBackend {
   void push_text_cancel() { text_answers_.emplace_back(std::nullopt); }
   void clear_text_answers() { text_answers_.clear(); }
 
+  // The manual clock: once set, tick_count answers it; advancing it runs the
+  // timers that fall due. clear_clock returns to the monotonic clock.
+  void set_clock(std::uint32_t milliseconds);
+  void advance_clock(std::uint32_t milliseconds);
+  void clear_clock() { manual_clock_.reset(); }
+
+  // The input queue that input_pending and input_peek look at, beside the
+  // window layer's queued mouse events and the answer script's next key step.
+  // Taking an event is its delivery.
+  void push_input(const InputEvent& event) { inputs_.push_back(event); }
+  bool take_input(InputEvent& out);
+  std::size_t inputs_queued() const { return inputs_.size(); }
+
   void set_journal_sink(JournalSink sink) { sink_ = std::move(sink); }
   void set_echo_to_stderr(bool on) { echo_ = on; }
 
@@ -293,6 +310,8 @@ class HeadlessUi final : public UiBackend {
 
  private:
   std::deque<int> answers_;
+  std::optional<std::uint32_t> manual_clock_;
+  std::deque<InputEvent> inputs_;
   std::deque<int> list_answers_;
   std::vector<ShownList> lists_;
   int screen_charset_ = RUSSIAN_CHARSET;

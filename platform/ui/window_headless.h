@@ -69,6 +69,7 @@ class HeadlessWindows : public WindowLayer {
   // Mouse events for the capture loop, or for deliver_queued.
   void queue_event(const WndEvent& event);
   std::size_t queued_events() const { return events_.size(); }
+  const std::deque<WndEvent>& queued() const { return events_; }
   // Delivers one mouse event at once as messages: to the capture window, else
   // (after WM_SETCURSOR) to the window under the point; the window the mouse
   // left gets WM_MOUSELEAVE.

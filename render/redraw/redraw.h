@@ -1,0 +1,89 @@
+// Redraw control: how often a long drawing looks at the input queue, when it
+// stops, which pixel writer software primitives use, the colour codes, the
+// view selectors and the blink timer. One record for the process, main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "render/screen/screen_maps.h"
+
+// Queue-status bits of the input mask (the values the stored masks use).
+enum : unsigned { QS_KEY = 0x0001, QS_MOUSEMOVE = 0x0002, QS_MOUSEBUTTON = 0x0004 };
+
+enum : std::uint8_t { DRAW_NORMAL = 0, DRAW_KEEP = 2, DRAW_CAPTURE = 128 };
+
+struct REDRAW_STATE {
+  int poll_count = 0;
+  int poll_step = 1000;
+  int poll_step_saved = 0;
+  int poll_step_default = 100;
+  int poll_interval = 40;
+  std::uint32_t poll_time = 0;
+  int flush_interval = 500;
+  std::uint32_t flush_time = 0;
+  std::uint8_t draw_mode = DRAW_NORMAL;
+  std::uint8_t* capture_target = nullptr;
+  int keep_used = 0;
+  int overlay_shown = 0;
+  PLOT_FN plot = plot_nothing;
+  int hover_mode = 0;
+  int mouse_move_seen = 0;
+  unsigned input_mask = 0;
+  int button_key_mode = 0;
+  int wheel_mode = 0;
+  int repaint_mode = 0;
+  int sizing_scene = 0;
+  int sizing_other = 0;
+  int break_latched = 0;
+  std::uint8_t pass_background = 0;
+  int blink_used = 0;
+  int blink_timer = 0;
+  unsigned blink_elapsed = 0;
+  unsigned blink_interval = 500;
+  int blink_flag = 0;       // swap even without a blinking pixel on the screen
+  int hover_repeat = 0;     // a repeated hover pass (the magnifier's) runs
+  int checker_cell = 4;     // cell size of the checker writer
+};
+extern REDRAW_STATE redraw_state;
+
+// Poll step.
+void redraw_set_level(int n);
+void redraw_set_level_default();
+void redraw_end_level();
+void redraw_poll_reset();
+
+// Questions a drawing asks.
+int redraw_poll_input(int check, unsigned mask);
+int wnd_redraw_may_continue();
+int redraw_poll_repaint();
+int wnd_poll_break(int check_keys, int tell);
+int redraw_break_pending();
+
+// Drawing mode and writers: every software primitive asks first and draws
+// nothing on 0.
+int redraw_select_plot();
+int plot_checker(int x, int y, int colour);
+void redraw_keep_begin();
+void redraw_keep_end();
+void redraw_begin_capture(int selector);
+void view_redraw_if_pending();
+void redraw_recapture();
+
+// Colour codes, resolved in place.
+void color_resolve_code(std::uint8_t* colour);
+void color_resolve_codes(std::uint8_t* colours, int count);
+
+// View selectors: -1 each usable view (the current first), 4 the current
+// view only, 0..3 that view.
+int view_slot_usable(unsigned slot, int no_persp);
+int view_select_current(int slot, int each_visible, unsigned* out);
+int view_select(int slot, int selector, unsigned* out);
+int view_slot_rect(int view, int* width, int* height);
+
+// Blink timer (100 ms ticks).
+void blink_timer_start();
+void blink_timer_stop();
+void blink_timer_tick();
+
+void redraw_state_init();
+void redraw_state_free();
