@@ -5,6 +5,7 @@
 #include "geom/model/o_walk.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/user_break.h"
+#include "render/ops/draw_ops.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
 
@@ -391,9 +392,11 @@ void blink_timer_tick() {
 
 void redraw_state_init() {
   redraw_state = REDRAW_STATE{};
+  if (!font_table) font_table_alloc();
 }
 
 void redraw_state_free() {
   blink_timer_stop();
   plat::ui().input_release();
+  font_table_free();
 }
