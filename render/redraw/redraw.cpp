@@ -399,4 +399,6 @@ void redraw_state_free() {
   blink_timer_stop();
   plat::ui().input_release();
   font_table_free();
+  // The Scene window's maps go with the drawing state at the end.
+  pic_free();
 }
