@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/raster/raster.h"
+#include "render/screen/screen_maps.h"
 #include "render/tests/pic_rows.h"
 
 namespace {
@@ -169,6 +170,26 @@ TEST_F(RasterPicture, ALineLeavingTheClipEndsEvenWhereItWouldComeBackThick) {
                                    "............",
                                },
                                keys));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterLineXy, WritesBothMapsAndOnlyInsideThem) {
+  pal_init();
+  ASSERT_EQ(pic_alloc(6, 4), 1);
+  pic_clear(0);
+  raster_line_xy(-3, 1, 9, 1, 5);   // through both sides
+  raster_line_xy(2, -2, 2, 10, 6);  // through top and bottom
+  raster_line_xy(7, 0, 7, 3, 7);    // in the row padding only: nothing
+  const std::vector<pic_rows::Key> keys{{'.', 0}, {'a', 5}, {'b', 6}};
+  const std::vector<std::string> rows{"..b...", "aabaaa", "..b...", "..b..."};
+  EXPECT_TRUE(pic_rows::map_is(screen_maps.screen_map, screen_maps.stride, 0, 0, rows, keys, "screen"));
+  EXPECT_TRUE(pic_rows::map_is(screen_maps.base_map, screen_maps.stride, 0, 0, rows, keys, "base"));
+  EXPECT_EQ(screen_maps.screen_map[7], 0);
+  pic_free();
+  raster_line_xy(0, 0, 5, 0, 5);  // no maps: nothing
 }
 
 }  // namespace
