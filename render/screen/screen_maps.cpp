@@ -7,10 +7,10 @@
 
 #include "platform/ui/ui.h"
 #include "render/palette/palette.h"
+#include "render/raster/raster.h"
 #include "render/redraw/redraw.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
-#include "scene/params/colours.h"
 
 SCREEN_MAPS screen_maps;
 SCREEN_SEAMS screen_seams;
@@ -104,6 +104,7 @@ int pic_alloc(int width, int height) {
   put_field(14, 2, 8);    // bits a pixel
   put_field(32, 4, 256);  // colours used
   pal_init();
+  pal_update_gdi_colors(1);
   load_colour_table();
   const auto size = static_cast<std::size_t>(m.map_size);
   m.screen_map = map_alloc(size);
@@ -286,6 +287,7 @@ void redraw_full_and_overlay() {
 
 void view_refresh_all() {
   if (!screen_maps.maps_missing) {
+    pal_update_gdi_colors(0);
     load_colour_table();
     pic_compose();
     redraw_full_flush();
@@ -304,10 +306,13 @@ int pic_blink_swap() {
       return 0;
   }
   std::uint8_t* table = m.bitmap_header + SCREEN_INFO_SIZE;
-  const std::uint8_t* first1 = pal_entries[clr_blink1];
-  const std::uint8_t* second1 = pal_entries[clr_blink2];
-  const std::uint8_t* first2 = pal_entries[clr_rubber_blink1];
-  const std::uint8_t* second2 = pal_entries[clr_rubber_blink2];
+  // The blink colours as the palette's derived colours keep them.
+  std::uint8_t pairs[4][4];
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t rgb = pal_derived.blink[i];
+    pairs[i][0] = pal_blue(rgb), pairs[i][1] = pal_green(rgb), pairs[i][2] = pal_red(rgb), pairs[i][3] = 0;
+  }
+  const std::uint8_t *first1 = pairs[0], *second1 = pairs[1], *first2 = pairs[2], *second2 = pairs[3];
   const bool shows_second = std::memcmp(table + 4 * CLR_BLINK1, second1, 4) == 0;
   const std::uint8_t* order[4] = {second1, first1, first2, second2};
   if (shows_second) order[0] = first1, order[1] = second1, order[2] = second2, order[3] = first2;
@@ -337,4 +342,35 @@ int screen_buffers_init() {
   int width = 0, height = 0;
   if (screen_seams.client_size) screen_seams.client_size(&width, &height);
   return pic_alloc(std::max(width, 1), std::max(height, 1));
+}
+
+void scrmap_draw_frame(int x0, int y0, int x1, int y1, int colour) {
+  if (screen_maps.maps_missing) return;
+  raster_line_xy(x0, y0, x1, y0, colour);
+  raster_line_xy(x1, y0, x1, y1, colour);
+  raster_line_xy(x1, y1, x0, y1, colour);
+  raster_line_xy(x0, y1, x0, y0, colour);
+  redraw_add_dirty(x0, y0, x1, y1);
+}
+
+void scrmap_draw_bevel(int x0, int y0, int x1, int y1, int pressed) {
+  if (screen_maps.maps_missing) return;
+  static constexpr int kRaised[4] = {CLR_HIGHLIGHT_3D, CLR_FACE, CLR_SHADOW, CLR_DARK_SHADOW};
+  static constexpr int kPressed[4] = {CLR_SHADOW, CLR_DARK_SHADOW, CLR_FACE, CLR_HIGHLIGHT_3D};
+  const int* c = pressed ? kPressed : kRaised;
+  // Two polylines of two legs each: outer and inner left-top, then inner and
+  // outer bottom-right.
+  const struct {
+    int ax, ay, bx, by, cx, cy;
+  } legs[4] = {
+      {x0 - 2, y1 + 1, x0 - 2, y0 - 2, x1 + 1, y0 - 2},
+      {x0 - 1, y1, x0 - 1, y0 - 1, x1, y0 - 1},
+      {x0 - 1, y1 + 1, x1 + 1, y1 + 1, x1 + 1, y0 - 1},
+      {x0 - 2, y1 + 2, x1 + 2, y1 + 2, x1 + 2, y0 - 2},
+  };
+  for (int i = 0; i < 4; ++i) {
+    raster_line_xy(legs[i].ax, legs[i].ay, legs[i].bx, legs[i].by, c[i]);
+    raster_line_xy(legs[i].bx, legs[i].by, legs[i].cx, legs[i].cy, c[i]);
+  }
+  redraw_add_dirty(x0 - 2, y0 - 2, x1 + 2, y1 + 2);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/ui/ui_headless.h"
 #include "render/palette/palette.h"
+#include "render/tests/pic_rows.h"
 #include "render/redraw/redraw.h"
 #include "scene/params/colours.h"
 
@@ -165,6 +166,50 @@ TEST_F(ScreenMaps, BlinkSwapNeedsABlinkingPixelOrTheFlag) {
   EXPECT_EQ(pic_blink_swap(), 1);
   const std::uint32_t second[4] = {pal(clr_blink2), pal(clr_blink1), pal(clr_rubber_blink1), pal(clr_rubber_blink2)};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(entry(252 + i), second[i]) << i;
+}
+
+// Frames and bevels go into the screen and the base map, reach 2 pixels
+// outside their rectangle, and leave out what falls outside the maps.
+TEST_F(ScreenMaps, FramesAndBevelsDrawIntoBothMapsAndStayInside) {
+  const std::vector<pic_rows::Key> keys = {{'.', 1}, {'H', 251}, {'F', 250}, {'S', 249}, {'D', 248}, {'x', 5}};
+  struct Case {
+    const char* name;
+    void (*draw)();
+    std::vector<std::string> rows;
+    int dirty[4];
+  } cases[] = {
+      {"raised", [] { scrmap_draw_bevel(2, 2, 5, 4, 0); },
+       {"HHHHHHHD..", "HFFFFFSD..", "HF....SD..", "HF....SD..", "HF....SD..", "HSSSSSSD..", "DDDDDDDD..",
+        ".........."},
+       {0, 0, 7, 6}},
+      {"pressed", [] { scrmap_draw_bevel(2, 2, 5, 4, 1); },
+       {"SSSSSSSH..", "SDDDDDFH..", "SD....FH..", "SD....FH..", "SD....FH..", "SFFFFFFH..", "HHHHHHHH..",
+        ".........."},
+       {0, 0, 7, 6}},
+      {"at the corner", [] { scrmap_draw_bevel(0, 0, 3, 2, 0); },
+       {"....SD....", "....SD....", "....SD....", "SSSSSD....", "DDDDDD....", "..........", "..........",
+        ".........."},
+       {-2, -2, 5, 4}},
+      {"frame", [] { scrmap_draw_frame(8, 5, 11, 7, 5); },
+       {"..........", "..........", "..........", "..........", "..........", "........xx", "........x.",
+        "........xx"},
+       {8, 5, 11, 7}},
+  };
+  ASSERT_EQ(pic_alloc(10, 8), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pic_clear(1);
+    redraw_flush_dirty();
+    c.draw();
+    EXPECT_TRUE(pic_rows::map_is(screen_maps.screen_map, screen_maps.stride, 0, 0, c.rows, keys, c.name));
+    EXPECT_TRUE(pic_rows::map_is(screen_maps.base_map, screen_maps.stride, 0, 0, c.rows, keys, c.name));
+    const int dirty[4] = {screen_maps.dirty_min_x, screen_maps.dirty_min_y, screen_maps.dirty_max_x,
+                          screen_maps.dirty_max_y};
+    EXPECT_EQ(std::vector<int>(dirty, dirty + 4), std::vector<int>(c.dirty, c.dirty + 4));
+    // Nothing in the rows' padding.
+    for (int y = 0; y < 8; ++y)
+      for (int x = 10; x < 16; ++x) EXPECT_EQ(screen_maps.screen_map[y * 16 + x], 1) << x << "," << y;
+  }
 }
 
 TEST_F(ScreenMaps, FailedAllocationLeavesTheMapsMissingAndDrawingANoOp) {
