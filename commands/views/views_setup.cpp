@@ -9,6 +9,7 @@
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "render/ops/render_hooks.h"
+#include "render/displist/dl_soft.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_gl.h"
@@ -94,6 +95,7 @@ void views_layer_init() {
     frame_host().show_scene_picture(map, stride, rows, {x, y, x + w, y + h}, colour_table);
   };
   subsystems[SUB_INTERACTIVE_INPUT] = {&redraw_state_init, &redraw_state_free};
+  view_picture_soft = &view_picture_soft_draw;
   frame_seams.menuid.view_navigation = &navigation_menu;
   frame_seams.menuid.dynamic_view_mode = [] { return nav_state.menu_state; };
   frame_seams.menuid.drawing_mode = [] { return view_current ? view_gl_mode(view_current_index) : -1; };

@@ -3,7 +3,7 @@
 #include "core/app/hooks.h"
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
-#include "render/displist/dl_format.h"
+#include "render/displist/dl_walk.h"
 #include "render/views/view_rec.h"
 
 DL_EXTENTS_SEAMS dl_extents_seams;
@@ -21,71 +21,33 @@ struct Box {
   void widen(float x, float y) { widen(x, y, x, y); }
 };
 
-void report_bad_record() {
-  msg_show(MSG_CONTOUR_ERROR, txt_load_or_unknown(TXT_DL_BAD_RECORD)->text, 0);
-}
-
-// The records from the list's start to its end mark or the first record it
-// cannot read.
+// The box of the records; a segment group's items are skipped unread.
 void walk_list(BSTREAM_CHUNK* first, Box& box) {
-  bstream_reader_open({first, BSTREAM_HEAD});
-  std::uint8_t payload[DL_PAYLOAD_MAX];
-  for (;;) {
-    std::uint8_t code = 0;
-    bstream_read(1, &code);
-    if (code >= DL_CODE_COUNT) {
-      report_bad_record();
-      break;
+  dl_walk(first, [&box](DlCode code, const std::uint8_t* payload) {
+    if (code == DL_SEGGROUP) {
+      const DlSegGroup g = dl_decode_seggroup(payload);
+      box.widen(g.box[0], g.box[1], g.box[2], g.box[3]);
+      bstream_read(static_cast<std::int32_t>(g.count) * DL_SEGITEM_SIZE, nullptr);
+    } else if (code == DL_POINT) {
+      const DlPoint p = dl_decode_point(payload);
+      box.widen(p.x, p.y);
+    } else if (code == DL_SEGMENT) {
+      float s[4];
+      dl_decode_segment(payload, s);
+      box.widen(s[0], s[1]);
+      box.widen(s[2], s[3]);
     }
-    bstream_read(dl_payload_size[code], payload);
-    if (code == DL_END) break;
-    switch (code) {
-      case DL_SEGGROUP: {
-        const DlSegGroup g = dl_decode_seggroup(payload);
-        // A negative count would skip backwards into what was read.
-        if (g.count < 0) {
-          report_bad_record();
-          bstream_reader_reset();
-          return;
-        }
-        box.widen(g.box[0], g.box[1], g.box[2], g.box[3]);
-        bstream_read(static_cast<std::int32_t>(g.count) * DL_SEGITEM_SIZE, nullptr);
-        break;
-      }
-      case DL_POINT: {
-        const DlPoint p = dl_decode_point(payload);
-        box.widen(p.x, p.y);
-        break;
-      }
-      case DL_SEGMENT: {
-        float s[4];
-        dl_decode_segment(payload, s);
-        box.widen(s[0], s[1]);
-        box.widen(s[2], s[3]);
-        break;
-      }
-      case DL_CONTINUE: {
-        const DL_POS pos = dl_decode_pos(payload);
-        const BSTREAM_POS to{static_cast<BSTREAM_CHUNK*>(pos.chunk), pos.offset};
-        if (to.chunk == bstream_reader_chunk()) {
-          bstream_reader_seek(to);
-        } else {
-          bstream_reader_reset();
-          bstream_reader_open(to);
-        }
-        break;
-      }
-      default: break;
-    }
-  }
-  bstream_reader_reset();
+    return true;
+  });
 }
 
 }  // namespace
 
+void dl_report_bad_record() { msg_show(MSG_CONTOUR_ERROR, txt_load_or_unknown(TXT_DL_BAD_RECORD)->text, 0); }
+
 void view_displist_extents(VIEW_REC* view, int with_overlays) {
   Box box;
-  if (BSTREAM_CHUNK* first = view->display_list.chunks.first) walk_list(first, box);
+  walk_list(view->display_list.chunks.first, box);
   if (with_overlays) {
     const int number = static_cast<int>(view - view_array);
     D_POINT lo{box.min_x, box.min_y, 0}, hi{box.max_x, box.max_y, 0};

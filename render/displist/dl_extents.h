@@ -13,8 +13,6 @@ struct DL_EXTENTS_SEAMS {
 };
 extern DL_EXTENTS_SEAMS dl_extents_seams;
 
-enum : int { DL_ERROR_BAD_RECORD = 200, MSG_CONTOUR_ERROR = 13001, TXT_DL_BAD_RECORD = 5188 };
-
 // Walks the view's display list and stores its box in the view record
 // (box_2d); with_overlays lets the preview layers, the layout overlays and
 // the view-extents hook widen it. A record it cannot read shows error 200
