@@ -211,10 +211,9 @@ int view_draw_segment_styled(int selector, const D_POINT* p1, const D_POINT* p2,
     int cut = 0;
     if (!aux_device_segment(v, p1, p2, d, &cut)) return 1;
     const RECT16 clip = aux_view_clip(v);
-    // The end marks of the style belong to the projections' drawing; the ends
-    // the clipping cut lose theirs, and the line itself is drawn here.
-    (void)(style & ~cut);
-    return aux_mark_line(d, &clip, aux_resolve(colours[0]));
+    if (!aux_seams.styled_segment) return aux_mark_line(d, &clip, aux_resolve(colours[0]));
+    if (!redraw_select_plot()) return 0;
+    return aux_seams.styled_segment(d, style & ~cut, colours, &clip, redraw_state.plot);
   });
 }
 

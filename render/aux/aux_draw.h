@@ -30,8 +30,11 @@ extern AUX_TEXT aux_text;
 
 // Drawings of other parts that these functions call; empty slots draw nothing
 // and answer 1. (The standard and symbol markers; a point marker filled or
-// outlined.)
+// outlined; a device segment with its style, which while empty is drawn as a
+// plain line in its first colour.)
 struct AUX_SEAMS {
+  int (*styled_segment)(const std::int16_t ends[4], int style, const int* colours, const RECT16* clip,
+                        RASTER_PLOT plot) = nullptr;
   int (*marker)(int x, int y, int kind, int size, const std::uint8_t* colours, const RECT16* clip,
                 RASTER_PLOT plot) = nullptr;
   int (*point_marker)(int x, int y, int kind, int size, int filled, const std::uint8_t* colours, const RECT16* clip,
@@ -64,7 +67,8 @@ int inp_rubber_arc(int selector, const MAT4* matrix, const ARC_DATA* arc, int fu
 int view_draw_edge_list(int selector, const D_POINT* points, const int* first, const int* second, int count,
                         int colour);
 // The segment clipped per view; style bits of the ends the clipping cut
-// (bit 0 the first end, bit 1 the second) are removed before it is drawn.
+// (bit 0 the first end, bit 1 the second) are removed before it is drawn
+// through the styled segment slot.
 int view_draw_segment_styled(int selector, const D_POINT* p1, const D_POINT* p2, int style, const int* colours);
 int inp_rubber_line_default(int selector, const D_POINT* p1, const D_POINT* p2, int colour1, int colour2);
 // A pixel shape of at most 200 points (the rest left out): with only the

@@ -141,3 +141,27 @@ TEST_F(AuxViews, NothingIsDrawnWithoutTheMaps) {
 }
 
 }  // namespace
+
+namespace {
+
+int styled_calls = 0, styled_last = -1;
+int record_styled(const std::int16_t*, int style, const int*, const RECT16*, RASTER_PLOT) {
+  ++styled_calls, styled_last = style;
+  return 1;
+}
+
+TEST_F(AuxViews, StyledSegmentLosesTheStyleOfACutEnd) {
+  aux_seams.styled_segment = record_styled;
+  const int colours[2] = {5, 6};
+  const D_POINT inside{2, 6, 0}, outside{-30, 6, 0}, end{10, 6, 0};
+  EXPECT_EQ(view_draw_segment_styled(0, &inside, &end, 3, colours), 1);
+  EXPECT_EQ(styled_last, 3);
+  EXPECT_EQ(view_draw_segment_styled(0, &outside, &end, 3, colours), 1);
+  EXPECT_EQ(styled_last, 2);  // the first end was cut
+  EXPECT_EQ(styled_calls, 2);
+  aux_seams.styled_segment = nullptr;
+  EXPECT_EQ(view_draw_segment_styled(0, &inside, &end, 3, colours), 1);
+  EXPECT_EQ(count(5), (std::vector<int>{9, 0}));
+}
+
+}  // namespace
