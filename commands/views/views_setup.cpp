@@ -2,6 +2,7 @@
 
 #include "commands/views/view_nav.h"
 #include "commands/views/view_picture.h"
+#include "core/app/modal.h"
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "frame/commands/cmdreg.h"
@@ -96,6 +97,9 @@ void views_layer_init() {
   };
   subsystems[SUB_INTERACTIVE_INPUT] = {&redraw_state_init, &redraw_state_free};
   view_picture_soft = &view_picture_soft_draw;
+  // A modal section starts with the overlays captured afresh.
+  modal_seams.dirty_map_clear = &redraw_clear_dirty_map;
+  modal_seams.redraw_begin_capture = &redraw_begin_capture;
   frame_seams.menuid.view_navigation = &navigation_menu;
   frame_seams.menuid.dynamic_view_mode = [] { return nav_state.menu_state; };
   frame_seams.menuid.drawing_mode = [] { return view_current ? view_gl_mode(view_current_index) : -1; };
