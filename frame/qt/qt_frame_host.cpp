@@ -36,6 +36,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/window.h"
+#include "render/screen/screen_maps.h"
 
 CommandWindowFactory frame_command_window_factory = nullptr;
 
@@ -338,6 +339,8 @@ plat::WindowHandle QtFrameHost::create_scene_child() {
   plat::wnd_show(scene_client_, true);
   view->installEventFilter(new Watch(view, Watch::Client, [this, view] {
     if (scene_client_) plat::wnd_move(scene_client_, {0, 0, view->width(), view->height()});
+    // The screen maps follow the Scene client once they exist.
+    if (!screen_maps.maps_missing) pic_resize(view->width(), view->height());
   }));
   // Its first size stands for the views' first layout.
   view->installEventFilter(new Watch(view, Watch::Scene, [] { frame_on_scene_layout(); }));
