@@ -96,8 +96,8 @@ endforeach()
 # GL and EGL headers only in platform/gl and render/gl (the geometry's GLU
 # tessellator draws nothing).
 foreach(_file IN LISTS _files)
-  # A benchmark draws its peer with GL directly.
-  if(_file MATCHES "^(platform|render)/gl/" OR _file MATCHES "^render/tests/gl/" OR _file MATCHES "^bench/gl_")
+  # Benchmarks draw their peers with GL directly.
+  if(_file MATCHES "^(platform|render)/gl/" OR _file MATCHES "^render/tests/gl/" OR _file MATCHES "^bench/(gl_|raster_bench)")
     continue()
   endif()
   file(STRINGS ${ROOT}/${_file} _gl ENCODING UTF-8 REGEX "^[ \t]*#[ \t]*include[ \t]*<(EGL/|GLES[0-9]*/|GL/(gl|glext|glx|glcorearb)\\.h)")

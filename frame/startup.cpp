@@ -97,7 +97,10 @@ void free_slot(SubsystemSlot slot) {
 
 // Everything start-up made, released when it fails.
 void abandon_start() {
-  if (g_subsystems_started) app_shutdown_subsystems();
+  if (g_subsystems_started) {
+    app_shutdown_subsystems();
+    free_slot(SUB_INTERACTIVE_INPUT);
+  }
   app_unbind_libraries();
   app_free_buffers();
   errstore_free();
@@ -148,6 +151,7 @@ int app_init_subsystems() {
   // follows the screen.
   app_record->pick_size = plat::ui().display_caps().height / 80;
   init_slot(SUB_SCENE_MODEL);
+  init_slot(SUB_INTERACTIVE_INPUT);
   g_subsystems_started = true;
   // The object model: its pools, work memory and method table, then an empty scene.
   list_checking = diag_mode;

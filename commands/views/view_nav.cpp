@@ -11,6 +11,7 @@
 #include "frame/commands/cmdreg.h"
 #include "frame/window/frame_host.h"
 #include "geom/kernel/mat4.h"
+#include "render/screen/screen_maps.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
@@ -270,14 +271,29 @@ class DragCursor {
 };
 
 // The walk glyph: a plus of 15 by 5 pixels centred in the view.
+void nav_plot_byte(int x, int y, int colour) {
+  NAV_SCREEN_MAP& m = nav_screen_map;
+  if (!m.bytes) {
+    plot_screen_byte(x, y, colour);
+    return;
+  }
+  if (x >= 0 && y >= 0 && x < m.width && y < m.height)
+    m.bytes[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.width) + static_cast<std::size_t>(x)] =
+        static_cast<std::uint8_t>(colour);
+}
+
 void plot_walk_glyph() {
   const VP2_MAP& w = proj().window;
   const int cx = (w.dx0 + w.dx1) / 2, cy = (w.dy0 + w.dy1) / 2;
   for (int d = -7; d <= 7; ++d)
     for (int t = -2; t <= 2; ++t) {
-      plot_screen_byte(cx + d, cy + t, 250);
-      plot_screen_byte(cx + t, cy + d, 250);
+      nav_plot_byte(cx + d, cy + t, 250);
+      nav_plot_byte(cx + t, cy + d, 250);
     }
+  if (!nav_screen_map.bytes) {
+    redraw_add_dirty(cx - 10, cy - 10, cx + 10, cy + 10);
+    return;
+  }
   int* dirty = nav_screen_map.dirty;
   dirty[0] = cx - 10;
   dirty[1] = cy - 10;
@@ -286,14 +302,6 @@ void plot_walk_glyph() {
 }
 
 }  // namespace
-
-int plot_screen_byte(int x, int y, int colour) {
-  NAV_SCREEN_MAP& m = nav_screen_map;
-  if (m.bytes && x >= 0 && y >= 0 && x < m.width && y < m.height)
-    m.bytes[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.width) + static_cast<std::size_t>(x)] =
-        static_cast<std::uint8_t>(colour);
-  return 1;
-}
 
 int view_nav_apply(int y, int x, int report) {
   VIEW_PROJ& p = proj();

@@ -121,8 +121,8 @@ struct VIEW_NAV_HOOKS {
 };
 extern VIEW_NAV_HOOKS view_nav_hooks;
 
-// The screen colour map that plot_screen_byte writes (owned by the draw
-// batches; null bytes: nothing is written).
+// A screen colour map the walk glyph goes into in place of the Scene
+// window's screen maps (tests); null bytes: the screen maps.
 struct NAV_SCREEN_MAP {
   std::uint8_t* bytes = nullptr;
   int width = 0, height = 0;
@@ -160,4 +160,3 @@ int setup_view(VIEW_PROJ& p, const VIEW_DEF& def, bool keep_window);
 // there is one, else the scene extents into the view's own window).
 void view_nav_fit(int last);
 void nav_panel_show(int on);
-int plot_screen_byte(int x, int y, int colour);

@@ -2,6 +2,7 @@
 
 #include "commands/views/view_nav.h"
 #include "commands/views/view_picture.h"
+#include "core/app/modal.h"
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "frame/commands/cmdreg.h"
@@ -9,6 +10,9 @@
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "render/ops/render_hooks.h"
+#include "render/displist/dl_soft.h"
+#include "render/redraw/redraw.h"
+#include "render/screen/screen_maps.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
 
@@ -74,6 +78,7 @@ void views_start_layout(int width, int height) {
   view_init_plan(&v.proj, 0, 0, right, bottom);
   v.flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
   view_set_current(0);
+  if (!screen_maps.maps_missing) pic_resize(width, height);
 }
 
 void views_layer_init() {
@@ -83,6 +88,18 @@ void views_layer_init() {
   subsystems[SUB_SCENE_MODEL] = {&views_start, &views_stop};
   views_release_streams = &views_free;
   frame_seams.views.release = &view_gl_destroy_all;
+  // Software drawing: the Scene window's maps, shown through the frame host.
+  frame_seams.views.screen_buffers_init = &screen_buffers_init;
+  screen_seams.client_size = [](int* width, int* height) { frame_host().scene_client_size(width, height); };
+  screen_seams.show = [](const std::uint8_t* map, int stride, int rows, int x, int y, int w, int h,
+                         const std::uint8_t* colour_table) {
+    frame_host().show_scene_picture(map, stride, rows, {x, y, x + w, y + h}, colour_table);
+  };
+  subsystems[SUB_INTERACTIVE_INPUT] = {&redraw_state_init, &redraw_state_free};
+  view_picture_soft = &view_picture_soft_draw;
+  // A modal section starts with the overlays captured afresh.
+  modal_seams.dirty_map_clear = &redraw_clear_dirty_map;
+  modal_seams.redraw_begin_capture = &redraw_begin_capture;
   frame_seams.menuid.view_navigation = &navigation_menu;
   frame_seams.menuid.dynamic_view_mode = [] { return nav_state.menu_state; };
   frame_seams.menuid.drawing_mode = [] { return view_current ? view_gl_mode(view_current_index) : -1; };

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/window.h"
+#include "render/screen/screen_maps.h"
 
 CommandWindowFactory frame_command_window_factory = nullptr;
 
@@ -63,10 +65,18 @@ std::intptr_t client_proc(plat::WindowHandle, unsigned message, std::uintptr_t, 
 }
 
 // The Scene child's client area until the views draw there: the window colour.
+// The Scene window's picture of the screen maps (Indexed8, rows of the maps'
+// stride); null until the maps are first shown.
+QImage& scene_image() {
+  static QImage image;
+  return image;
+}
+
 std::intptr_t scene_proc(plat::WindowHandle, unsigned message, std::uintptr_t, std::intptr_t lparam) {
   if (message == plat::WM_PAINT) {
     auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
     s->fill_rect({0, 0, s->width(), s->height()}, plat::ui().system_color(plat::COLOR_WINDOW));
+    if (auto* q = dynamic_cast<plat::qtui::QtSurface*>(s); q && !scene_image().isNull()) q->draw_picture(scene_image(), 0, 0);
   }
   return 0;
 }
@@ -365,6 +375,8 @@ plat::WindowHandle QtFrameHost::create_scene_child() {
   plat::wnd_show(scene_client_, true);
   view->installEventFilter(new Watch(view, Watch::Client, [this, view] {
     if (scene_client_) plat::wnd_move(scene_client_, {0, 0, view->width(), view->height()});
+    // The screen maps follow the Scene client once they exist.
+    if (!screen_maps.maps_missing) pic_resize(view->width(), view->height());
   }));
   // Its first size stands for the views' first layout.
   view->installEventFilter(new Watch(view, Watch::Scene, [] { frame_on_scene_layout(); }));
@@ -624,3 +636,21 @@ void qt_frame_remove() {
 }
 
 QtFrameHost* qt_frame_host() { return g_host.get(); }
+
+void QtFrameHost::show_scene_picture(const std::uint8_t* pixels, int stride, int rows, const plat::UiRect& rect,
+                                     const std::uint8_t* colour_table) {
+  QImage& image = scene_image();
+  if (image.width() != stride || image.height() != rows) {
+    image = QImage(stride, rows, QImage::Format_Indexed8);
+    image.fill(0);
+  }
+  QList<QRgb> colours(256);
+  for (int i = 0; i < 256; ++i) colours[i] = qRgb(colour_table[4 * i + 2], colour_table[4 * i + 1], colour_table[4 * i]);
+  image.setColorTable(colours);
+  const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+  const int right = std::min(rect.right, stride), bottom = std::min(rect.bottom, rows);
+  for (int y = top; y < bottom; ++y)
+    std::memcpy(image.scanLine(y) + left, pixels + static_cast<std::size_t>(y) * stride + left,
+                static_cast<std::size_t>(std::max(right - left, 0)));
+  if (scene_client_) plat::wnd_invalidate(scene_client_, &rect);
+}

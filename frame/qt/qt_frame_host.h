@@ -89,6 +89,10 @@ class QtFrameHost final : public FrameHost {
   void set_full_screen(bool on) override;
   bool full_screen() override;
   void restore_frame() override;
+  // Paints the picture as an 8-bit image with the colour table into the
+  // Scene window.
+  void show_scene_picture(const std::uint8_t* pixels, int stride, int rows, const plat::UiRect& rect,
+                          const std::uint8_t* colour_table) override;
 
   // The main window, its MDI area, the command window (null: none made).
   FrameWindow* window() const { return window_; }

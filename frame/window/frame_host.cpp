@@ -189,6 +189,7 @@ bool HeadlessFrameHost::pump_until(const std::int32_t* flag) {
 
 void HeadlessFrameHost::reset() {
   children_.clear();
+  scene_picture_.reset();
   frame_ = maximized_ = quit_ = frame_fails_ = scene_fails_ = full_screen_ = false;
   frame_rect_ = {0, 0, 1920, 1040};
   if (scene_window_ && plat::wnd_exists(scene_window_)) plat::wnd_destroy(scene_window_);
@@ -302,4 +303,23 @@ plat::WindowHandle HeadlessFrameHost::scene_window() {
 void HeadlessFrameHost::set_full_screen(bool on) {
   full_screen_ = on;
   if (on) maximized_ = true;
+}
+
+void HeadlessFrameHost::show_scene_picture(const std::uint8_t* pixels, int stride, int rows, const plat::UiRect& rect,
+                                           const std::uint8_t* colour_table) {
+  int width = 0, height = 0;
+  scene_client_size(&width, &height);
+  if (!scene_picture_ || scene_picture_->width() != width || scene_picture_->height() != height)
+    scene_picture_ = std::make_unique<plat::RasterSurface>(width, height, 0);
+  const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+  const int right = std::min({rect.right, stride, width}), bottom = std::min({rect.bottom, rows, height});
+  if (left >= right || top >= bottom) return;
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(right - left));
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const std::uint8_t* c = colour_table + 4 * pixels[static_cast<std::size_t>(y) * stride + x];
+      row[static_cast<std::size_t>(x - left)] = static_cast<std::uint32_t>(c[0]) << 16 | c[1] << 8 | c[2];
+    }
+    scene_picture_->draw_image(row.data(), right - left, 1, {left, y, right, y + 1}, -1);
+  }
 }

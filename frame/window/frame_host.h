@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/raster.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 
@@ -123,6 +124,13 @@ class FrameHost {
   virtual void set_full_screen(bool on);
   virtual bool full_screen();
   virtual void restore_frame();
+  // Shows a rectangle of an 8-bit picture in the Scene window: `rows` rows of
+  // `stride` bytes from the top, each byte an index of the colour table (256
+  // entries of blue, green, red, 0). The default shows nothing.
+  virtual void show_scene_picture(const std::uint8_t* pixels, int stride, int rows, const plat::UiRect& rect,
+                                  const std::uint8_t* colour_table) {
+    (void)pixels, (void)stride, (void)rows, (void)rect, (void)colour_table;
+  }
 };
 
 // The host in use; the headless one until another is installed.
@@ -201,6 +209,11 @@ class HeadlessFrameHost final : public FrameHost {
   void set_full_screen(bool on) override;
   bool full_screen() override { return full_screen_; }
   void restore_frame() override { maximized_ = false; }
+  // Keeps the Scene window's picture as RGB, the Scene client's size.
+  void show_scene_picture(const std::uint8_t* pixels, int stride, int rows, const plat::UiRect& rect,
+                          const std::uint8_t* colour_table) override;
+  // What the Scene window shows; null before the first picture.
+  const plat::RasterSurface* scene_picture() const { return scene_picture_.get(); }
 
  private:
   std::vector<std::unique_ptr<Child>> children_;  // the active one first
@@ -217,6 +230,7 @@ class HeadlessFrameHost final : public FrameHost {
   void (*on_pump_)() = nullptr;
   std::vector<Arrange> arrangements_;
   std::vector<std::pair<plat::WindowHandle, int>> default_commands_;
+  std::unique_ptr<plat::RasterSurface> scene_picture_;
 };
 HeadlessFrameHost& headless_frame_host();
 

@@ -29,6 +29,7 @@ class QDialog;
 namespace plat::qtui {
 
 class QtSurface;
+class DrawInputHold;
 
 // The live widget a window handle stands for; null for a handle that names
 // none (a headless window, a widget already gone). The address is compared,
@@ -69,6 +70,13 @@ class QtBackend final : public UiBackend {
   std::string clipboard_text() override;
   void set_clipboard_text(const std::string& text) override;
   std::uint32_t tick_count() override;
+  // While a drawing polls, an application-wide filter holds the input events
+  // that arrive, so that their kinds can be looked at; they are posted again,
+  // in their order, by input_release or when events flow outside a poll.
+  bool input_pending(unsigned mask) override;
+  bool input_peek(InputKind kind) override;
+  bool input_break_keys() override;
+  void input_release() override;
   // Program timers are QTimers of the event loop.
   int timer_start(unsigned milliseconds, TimerFn fn, void* context) override;
   void timer_stop(int id) override;
@@ -167,6 +175,7 @@ class QtBackend final : public UiBackend {
   bool play_step(DialogRun& run, int kind, int id, int value, const std::string& text);
   void send_command(WindowHandle owner, int command);
 
+  std::unique_ptr<DrawInputHold> input_hold_;
   QElapsedTimer clock_;
   std::map<int, std::unique_ptr<QTimer>> timers_;
   int last_qt_timer_ = 0;

@@ -18,6 +18,7 @@
 
 #include "platform/ui/modal_hooks.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_input.h"
 #include "platform/qt/qt_events.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_text.h"
@@ -93,7 +94,7 @@ bool DialogFilter::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-QtBackend::QtBackend() {
+QtBackend::QtBackend() : input_hold_(std::make_unique<DrawInputHold>()) {
   clock_.start();
   const QString platform = QGuiApplication::platformName();
   const char* answers = std::getenv("ORDEL_ANSWERS");

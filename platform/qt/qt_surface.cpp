@@ -40,6 +40,14 @@ void QtSurface::fill_rect(const UiRect& rect, std::uint32_t color) {
   changed();
 }
 
+void QtSurface::draw_picture(const QImage& picture, int x, int y) {
+  QPainter p(&image_);
+  if (clipped_) p.setClipRect(clip_);
+  p.drawImage(x, y, picture);
+  p.end();
+  changed();
+}
+
 void QtSurface::draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) {
   if (!pixels || w <= 0 || h <= 0) return;
   QImage picture(w, h, QImage::Format_ARGB32);

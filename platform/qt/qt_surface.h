@@ -30,6 +30,8 @@ class QtSurface final : public QObject, public Surface2D {
   void set_font(const QFont& font) { font_ = font; }
   bool read_pixels(std::vector<std::uint32_t>& out) const override;
   void draw_lines(const UiLine* lines, int count);
+  // A picture at (x, y), inside the clip.
+  void draw_picture(const QImage& picture, int x, int y);
 
   const QImage& image() const { return image_; }
 

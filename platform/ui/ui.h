@@ -48,6 +48,7 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDY
 int message_box_default_answer(unsigned type);
 
 enum : int { COLOR_WINDOW = 5, COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16, COLOR_BTNHIGHLIGHT = 20 };
+enum : int { COLOR_3DDKSHADOW = 21, COLOR_INFOBK = 24 };
 
 struct UiLine {
   int x1, y1, x2, y2;
@@ -244,6 +245,14 @@ class Surface2D {
   // reads the pixels back and draws them again; a surface that cannot be read
   // back shows nothing.
   virtual void invert_rect(const UiRect& rect);
+
+  // A push button's face over the whole rectangle, raised or pushed in, in
+  // the backend's system colours.
+  virtual void button_face(const UiRect& rect, bool pushed);
+  // A one-pixel sunken edge just inside the rectangle.
+  virtual void sunken_edge(const UiRect& rect);
+  // One line of text centred both ways in the rectangle, on a transparent background.
+  virtual void draw_text_centred(const UiRect& rect, const char* text, int length, std::uint32_t color);
 };
 
 // A picture of the program's own windows, taken on the fatal path.

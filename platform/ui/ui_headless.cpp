@@ -275,6 +275,8 @@ std::uint32_t HeadlessUi::system_color(int index) {
     case COLOR_BTNFACE: return 0x00F0F0F0;
     case COLOR_BTNSHADOW: return 0x00A0A0A0;
     case COLOR_BTNHIGHLIGHT: return 0x00FFFFFF;
+    case COLOR_3DDKSHADOW: return 0x00696969;
+    case COLOR_INFOBK: return 0x00E1FFFF;
     default: return 0;
   }
 }

@@ -1,11 +1,14 @@
 #include "render/palette/palette.h"
 
 #include "core/app/seams.h"
+#include "platform/ui/pens.h"
 
 std::uint8_t pal_entries[256][4];
-std::uint32_t pal_base_colours[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                      0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                      0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+std::uint32_t pal_base_colours[16] = {
+    plat::kit_colours[0],  plat::kit_colours[1],  plat::kit_colours[2],  plat::kit_colours[3],
+    plat::kit_colours[4],  plat::kit_colours[5],  plat::kit_colours[6],  plat::kit_colours[7],
+    plat::kit_colours[8],  plat::kit_colours[9],  plat::kit_colours[10], plat::kit_colours[11],
+    plat::kit_colours[12], plat::kit_colours[13], plat::kit_colours[14], plat::kit_colours[15]};
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/ui/pens.h"
+
 extern std::uint8_t pal_entries[256][4];
 // The 16 base colours (0x00BBGGRR), entry 0 black; the kit's standard colours.
 extern std::uint32_t pal_base_colours[16];
@@ -20,3 +22,31 @@ void pal_install_seam();
 inline std::uint8_t pal_red(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb); }
 inline std::uint8_t pal_green(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb >> 8); }
 inline std::uint8_t pal_blue(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb >> 16); }
+
+// The index 0..239 nearest to a colour (squared distance; the lowest wins ties).
+int pal_nearest_index(std::uint32_t rgb);
+// A colour to write over the given one: for greys black or white (15), else
+// the nearest to the inverted colour (never the index itself).
+int pal_contrast_index(int index);
+
+// Pens and brushes of an index: the kit's stock ones for 0..15, else new ones
+// the caller releases by the rule of the function that made them.
+plat::Pen pal_pen_for_index(int index, int* must_delete);
+plat::Pen pal_get_pen(int index, int width);
+plat::Brush pal_get_brush(int index);
+// Releases what pal_get_pen made (above 15 or wider than 0); stock ones stay.
+void pal_release_gdi(const plat::Pen& pen, int index, int width);
+// Releases brushes and width-0 pens made above 15.
+void pal_release_pen(const plat::Pen& pen, int index);
+void pal_release_pen(const plat::Brush& brush, int index);
+
+// The colours derived from the settings and the system, as palette entries
+// (0x00BBGGRR): background, foreground, and the two blinking pairs.
+struct PAL_DERIVED {
+  std::uint32_t background, foreground;
+  std::uint32_t blink[4];  // first1, second1, first2, second2
+};
+extern PAL_DERIVED pal_derived;
+// Caches the background and foreground; entries 248..251 and 247 from the
+// backend's system colours, 242 black; with_blink also the blink colours.
+void pal_update_gdi_colors(int with_blink);

@@ -7,6 +7,10 @@
 
 #include "render/screen/screen_maps.h"
 
+struct ENT_HEADER;
+struct ENT_LIST;
+struct OMOD_WALK;
+
 // Queue-status bits of the input mask (the values the stored masks use).
 enum : unsigned { QS_KEY = 0x0001, QS_MOUSEMOVE = 0x0002, QS_MOUSEBUTTON = 0x0004 };
 
@@ -40,11 +44,37 @@ struct REDRAW_STATE {
   int blink_timer = 0;
   unsigned blink_elapsed = 0;
   unsigned blink_interval = 500;
-  int blink_flag = 0;       // swap even without a blinking pixel on the screen
   int hover_repeat = 0;     // a repeated hover pass (the magnifier's) runs
   int checker_cell = 4;     // cell size of the checker writer
 };
 extern REDRAW_STATE redraw_state;
+
+// What redraw control asks of the layers that draw; an empty slot does as its
+// line says.
+struct REDRAW_SEAMS {
+  // An element of a walk as 2D geometry in a view with the view's matrices,
+  // in the colour; gl: the view is an OpenGL one. 1 drawn. Empty: nothing, 1.
+  int (*draw_element)(ENT_HEADER* object, OMOD_WALK* walk, int view, std::uint8_t colour, int gl) = nullptr;
+  // A piece of a walk through the solid renderer (rendered views). Empty: as an element.
+  int (*render_piece)(ENT_HEADER* object, OMOD_WALK* walk, int view, std::uint8_t colour) = nullptr;
+  // The drawing transform of a list drawing (null: none). Empty: nothing.
+  void (*set_transform)(const void* transform, const void* argument) = nullptr;
+  // A view's clip-box edges and the preview layers, drawn into a capture. Empty: nothing.
+  void (*clip_box_edges)(int view) = nullptr;
+  void (*preview_layers)(int view) = nullptr;
+  // The per-view redraw reset when the hover goes. Empty: nothing.
+  void (*view_redraw_reset)() = nullptr;
+  // The scene's current drawing colour (code 241). Empty: 7.
+  std::uint8_t (*current_colour)() = nullptr;
+  // The solid-modelling progress check: 1 go on. Empty: 1.
+  int (*solid_progress)() = nullptr;
+  // Whether the selection is shown, and its list (link slot 1). Empty: not shown.
+  int (*selection_shown)() = nullptr;
+  ENT_LIST* (*selection_list)() = nullptr;
+};
+extern REDRAW_SEAMS redraw_seams;
+
+enum : int { MSG_REDRAW_BROKEN = 13003 };
 
 // Poll step.
 void redraw_set_level(int n);
@@ -74,11 +104,20 @@ void color_resolve_code(std::uint8_t* colour);
 void color_resolve_codes(std::uint8_t* colours, int count);
 
 // View selectors: -1 each usable view (the current first), 4 the current
-// view only, 0..3 that view.
-int view_slot_usable(unsigned slot, int no_persp);
+// view only, 0..3 that view. Whether a slot is usable is view_slot_usable
+// of the view records.
 int view_select_current(int slot, int each_visible, unsigned* out);
 int view_select(int slot, int selector, unsigned* out);
 int view_slot_rect(int view, int* width, int* height);
+
+// Drawing objects in the selected views; 1 when every walk completed.
+int view_draw_list_all(int selector, ENT_HEADER* object, const void* transform, const void* transform_arg,
+                       std::uint8_t colour);
+int view_draw_list_sel(int selector, ENT_LIST* list, int link_slot, const void* transform, const void* transform_arg,
+                       std::uint8_t colour);
+int sel_draw_list(int selector, const void* transform_arg, const void* transform);
+int view_draw_object_walk(ENT_HEADER* object, int selector, std::uint8_t colour);
+int view_redraw_selected(int selector);
 
 // Blink timer (100 ms ticks).
 void blink_timer_start();

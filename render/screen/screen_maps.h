@@ -97,5 +97,22 @@ int plot_screen_byte(int x, int y, int colour);
 int plot_capture(int x, int y, int colour);
 int plot_nothing(int x, int y, int colour);
 
-// The seam the frame's start-up fills: makes the maps for the Scene window.
+// The seam the frame's start-up fills: makes the maps for the Scene window's
+// client area.
 int screen_buffers_init();
+
+// What the maps ask of the layers around them; an empty slot does as its line says.
+struct SCREEN_SEAMS {
+  // Shows a rectangle of a map (rows of `stride` bytes from the top, the
+  // colour table of 256 blue, green, red, 0 entries) in the Scene window.
+  // Empty: nothing is shown.
+  void (*show)(const std::uint8_t* map, int stride, int rows, int x, int y, int w, int h,
+               const std::uint8_t* colour_table) = nullptr;
+  // 1 while object drawing is suppressed: batches neither begin nor end. Empty: 0.
+  int (*drawing_suppressed)() = nullptr;
+  // The rubber-band preview's buffers follow the maps' size. Empty: nothing.
+  void (*preview_resize)(int stride, int height) = nullptr;
+  // The Scene window's client size. Empty: the frame host's.
+  void (*client_size)(int* width, int* height) = nullptr;
+};
+extern SCREEN_SEAMS screen_seams;

@@ -1,14 +1,13 @@
 #include "ui/dialogs/palette.h"
 
+#include "platform/ui/pens.h"
 #include "platform/ui/ui.h"
 
 UI_PALETTE ui_palette{};
 
 namespace {
 
-constexpr std::uint32_t kStandard[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                         0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                         0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+constexpr const std::uint32_t (&kStandard)[16] = plat::kit_colours;
 // The Windows indexes of the system colours, in the palette's order.
 constexpr int kSystemIndex[PAL_SYSTEM_COUNT] = {21, 16, 15, 20, 17, 13, 14, 4, 7, 24, 23, 5, 8};
 constexpr int kPenColours[9] = {PAL_3D_DARK_SHADOW, PAL_BUTTON_SHADOW, PAL_BUTTON_FACE, PAL_BUTTON_HIGHLIGHT,

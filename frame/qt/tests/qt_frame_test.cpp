@@ -141,6 +141,35 @@ TEST_F(QtFrameTest, TheSceneChildIsMaximisedAndItsActivationMakesItsKindCurrent)
   EXPECT_EQ(host_->children().size(), 1u);
 }
 
+// The screen maps' picture reaches the Scene window as an indexed image
+// through its colour table.
+TEST_F(QtFrameTest, TheScenePictureIsPaintedThroughItsColourTable) {
+  frame_state.start_flag = 0;
+  ASSERT_TRUE(host_->create_scene_child());
+  EXPECT_TRUE(host_->pump_until(&frame_state.start_flag));
+  std::vector<std::uint8_t> table(1024, 0);
+  table[4 * 1 + 2] = 255;  // index 1 red
+  table[4 * 2 + 0] = 255;  // index 2 blue
+  const int stride = 16, rows = 12;
+  std::vector<std::uint8_t> map(static_cast<std::size_t>(stride * rows), 1);
+  for (int x = 8; x < 16; ++x) map[static_cast<std::size_t>(5 * stride + x)] = 2;
+  host_->show_scene_picture(map.data(), stride, rows, {0, 0, 16, 12}, table.data());
+  QCoreApplication::processEvents();
+  QWidget* scene = plat::qtui::qt_windows()->widget(host_->scene_window());
+  ASSERT_TRUE(scene);
+  const QImage shown = scene->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(0, 0), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(9, 5), QColor(0, 0, 255));
+  EXPECT_EQ(shown.pixelColor(9, 6), QColor(255, 0, 0));
+  // Only the rectangle shown changes.
+  map.assign(map.size(), 2);
+  host_->show_scene_picture(map.data(), stride, rows, {0, 0, 4, 4}, table.data());
+  QCoreApplication::processEvents();
+  const QImage again = scene->grab().toImage();
+  EXPECT_EQ(again.pixelColor(1, 1), QColor(0, 0, 255));
+  EXPECT_EQ(again.pixelColor(6, 6), QColor(255, 0, 0));
+}
+
 // A menu tree of two items under one popup; the state hook greys the first
 // when the menu opens.
 void grey_first(MENU_TREE* menu) {

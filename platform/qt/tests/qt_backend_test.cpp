@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QScreen>
 #include <QTreeWidget>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <fstream>
 #include <stdexcept>
@@ -300,6 +302,57 @@ TEST_F(QtBackendTest, WindowMessagesReachTheWindowsHandler) {
       backend->set_window_handler(window, nullptr);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Records the input it gets, in order.
+class InputLog final : public QWidget {
+ public:
+  std::vector<int> got;  // QEvent types; key presses as their key
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { got.push_back(static_cast<int>(e->type())); }
+  void mouseMoveEvent(QMouseEvent* e) override { got.push_back(static_cast<int>(e->type())); }
+  void keyPressEvent(QKeyEvent* e) override { got.push_back(e->key()); }
+};
+
+TEST_F(QtBackendTest, PeekedInputIsHeldWhileADrawingPollsAndDeliveredInOrder) {
+  InputLog w;
+  w.setMouseTracking(true);
+  w.resize(50, 50);
+  w.show();
+  QCoreApplication::processEvents();
+  w.got.clear();
+  const QPointF at(5, 5);
+  QCoreApplication::postEvent(&w, new QMouseEvent(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+  QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+  QCoreApplication::postEvent(
+      &w, new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier));
+  EXPECT_TRUE(qt().input_peek(plat::InputKind::RightDown));
+  EXPECT_TRUE(qt().input_pending(plat::INPUT_KEY));
+  EXPECT_FALSE(qt().input_peek(plat::InputKind::LeftDown));
+  EXPECT_FALSE(qt().input_peek(plat::InputKind::Wheel));
+  EXPECT_TRUE(w.got.empty());
+  EXPECT_FALSE(qt().input_break_keys());
+  qt().input_release();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.got, (std::vector<int>{QEvent::MouseMove, Qt::Key_A, QEvent::MouseButtonPress}));
+
+  // Ctrl then C: the key presses up to it are taken, the rest still arrives.
+  w.got.clear();
+  QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier));
+  QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, "c"));
+  QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+  EXPECT_TRUE(qt().input_break_keys());
+  EXPECT_TRUE(w.got.empty());
+  // Events that flow outside a poll release what is held first.
+  QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d"));
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.got, (std::vector<int>{Qt::Key_B, Qt::Key_D}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/ui/ui_headless.h"
+#include "platform/ui/window_headless.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,81 @@ TEST(UiHeadless, TheScreenAndItsFonts) {
   EXPECT_EQ(font.char_set, ANSI_CHARSET);
   ui.delete_font(handle);
   EXPECT_FALSE(ui.font_description(handle, font));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plat;
+
+TEST(UiHeadlessInput, PeekingLeavesEventsQueuedAndMasksSelectKinds) {
+  HeadlessUi ui;
+  ui.set_echo_to_stderr(false);
+  headless_windows().reset();
+  EXPECT_FALSE(ui.input_pending(INPUT_KEY | INPUT_MOUSEMOVE | INPUT_MOUSEBUTTON));
+  ui.push_input({InputKind::Wheel, 0, false});
+  headless_windows().queue_event({WndEvent::ButtonDown, WndEvent::Middle, 5, 5, 0});
+  struct Case {
+    unsigned mask;
+    bool pending;
+  } masks[] = {{INPUT_MOUSEMOVE, false}, {INPUT_KEY, false}, {INPUT_MOUSEBUTTON, true}};
+  for (const Case& c : masks) EXPECT_EQ(ui.input_pending(c.mask), c.pending) << c.mask;
+  EXPECT_TRUE(ui.input_peek(InputKind::Wheel));
+  EXPECT_TRUE(ui.input_peek(InputKind::MiddleDown));
+  EXPECT_FALSE(ui.input_peek(InputKind::LeftDown));
+  EXPECT_EQ(ui.inputs_queued(), 1u);
+  EXPECT_EQ(headless_windows().queued_events(), 1u);
+  // The answer script's next key step waits as a key press.
+  EXPECT_TRUE(ui.load_answer_script("key Alt+F4\nkey Ctrl+C\n").empty());
+  EXPECT_TRUE(ui.input_peek(InputKind::SysKeyDown));
+  EXPECT_FALSE(ui.input_peek(InputKind::KeyDown));
+  headless_windows().reset();
+}
+
+TEST(UiHeadlessInput, CtrlThenCTakesTheKeyPressesUpToIt) {
+  HeadlessUi ui;
+  ui.set_echo_to_stderr(false);
+  ui.push_input({InputKind::KeyDown, 'C', false});  // C alone is no break
+  EXPECT_FALSE(ui.input_break_keys());
+  ui.push_input({InputKind::Wheel, 0, false});
+  ui.push_input({InputKind::KeyDown, 0x11, false});
+  ui.push_input({InputKind::KeyDown, 'C', false});
+  ui.push_input({InputKind::KeyDown, 'X', false});
+  EXPECT_TRUE(ui.input_break_keys());
+  InputEvent e;
+  ASSERT_TRUE(ui.take_input(e));
+  EXPECT_EQ(e.kind, InputKind::Wheel);
+  ASSERT_TRUE(ui.take_input(e));
+  EXPECT_EQ(e.vk, 'X');
+  EXPECT_FALSE(ui.take_input(e));
+  ui.push_input({InputKind::KeyDown, 'C', true});
+  EXPECT_TRUE(ui.input_break_keys());
+  // From the answer script: only when it is the next step.
+  EXPECT_TRUE(ui.load_answer_script("key Ctrl+C\n").empty());
+  EXPECT_TRUE(ui.input_break_keys());
+  EXPECT_EQ(ui.frame_steps_left(), 0u);
+}
+
+struct Ticks {
+  static void count(void* context) { ++*static_cast<int*>(context); }
+};
+
+TEST(UiHeadlessInput, ManualClockAnswersTheTickAndRunsDueTimers) {
+  HeadlessUi ui;
+  ui.set_clock(1000);
+  EXPECT_EQ(ui.tick_count(), 1000u);
+  int ticks = 0;
+  const int id = ui.timer_start(100, &Ticks::count, &ticks);
+  ui.advance_clock(99);
+  EXPECT_EQ(ticks, 0);
+  ui.advance_clock(251);  // due at 1100, 1200, 1300
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(ui.tick_count(), 1350u);
+  ui.timer_stop(id);
+  ui.set_clock(0xFFFFFFF0u);  // wraps
+  ui.advance_clock(0x20);
+  EXPECT_EQ(ui.tick_count(), 0x10u);
 }
 
 }  // namespace
