@@ -76,6 +76,7 @@ class QtBackend final : public UiBackend {
   bool input_pending(unsigned mask) override;
   bool input_peek(InputKind kind) override;
   bool input_break_keys() override;
+  bool input_take_key(int* vk, bool* ctrl) override;
   void input_release() override;
   // Program timers are QTimers of the event loop.
   int timer_start(unsigned milliseconds, TimerFn fn, void* context) override;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_keys.h"
 
 namespace plat::qtui {
 namespace {
@@ -73,6 +74,16 @@ bool DrawInputHold::take_break_keys() {
   return false;
 }
 
+bool DrawInputHold::take_key(int* vk, bool* ctrl) {
+  poll();
+  const auto it = std::find_if(held_.begin(), held_.end(), [](const Held& h) { return h.event->type() == QEvent::KeyPress; });
+  if (it == held_.end()) return false;
+  if (vk) *vk = vk_from_qt_key(it->key);
+  if (ctrl) *ctrl = it->ctrl;
+  held_.erase(it);
+  return true;
+}
+
 void DrawInputHold::release() {
   std::vector<Held> held = std::move(held_);
   held_.clear();
@@ -116,6 +127,7 @@ bool DrawInputHold::eventFilter(QObject* watched, QEvent* event) {
 bool QtBackend::input_pending(unsigned mask) { return input_hold_->pending(mask); }
 bool QtBackend::input_peek(InputKind kind) { return input_hold_->peek(kind); }
 bool QtBackend::input_break_keys() { return input_hold_->take_break_keys(); }
+bool QtBackend::input_take_key(int* vk, bool* ctrl) { return input_hold_->take_key(vk, ctrl); }
 void QtBackend::input_release() { input_hold_->release(); }
 
 }  // namespace plat::qtui

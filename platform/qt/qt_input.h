@@ -26,6 +26,8 @@ class DrawInputHold final : public QObject {
   bool pending(unsigned mask);
   // Ctrl then C among the held key presses: true, and those key presses are dropped.
   bool take_break_keys();
+  // Takes the oldest held key press (its virtual key and Ctrl state).
+  bool take_key(int* vk, bool* ctrl);
   // Posts the held events again, in order.
   void release();
   std::size_t held() const { return held_.size(); }
