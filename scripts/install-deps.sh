@@ -19,6 +19,7 @@ packages=(
   libxml2-utils
   sqlite3 libqt6sql6-sqlite
   clang-14 libclang-rt-14-dev
+  libfreexl-dev python3-xlwt
 )
 
 missing=()
