@@ -22,17 +22,17 @@
 namespace tesmar {
 namespace {
 
-constexpr int kSchemaProcedures = 16;
-constexpr int kSchemaProcedureParameters = 26;
+constexpr int kProceduresSchema = 16;
+constexpr int kProcedureParametersSchema = 26;
 
-int field_int(CADORecordset* rs, int field) {
+int procs_field_int(CADORecordset* rs, int field) {
   plat::Variant v;
   rs->GetFieldValue(field, v);
   const auto n = v.to_int32();
   return n ? n.value : 0;
 }
 
-std::string field_text(CADORecordset* rs, int field) {
+std::string procs_field_text(CADORecordset* rs, int field) {
   plat::Variant v;
   rs->GetFieldValue(field, v);
   return ValueText(v);
@@ -60,17 +60,17 @@ ProcedureLists LoadProcedureLists(CADODataBase* db) {
   {
     plat::Owned<CADORecordset> rs(ado().NewADO_RecordsetD(db));
     rs->SetShowErrors(0);
-    if (rs->OpenSchema(kSchemaProcedures, "")) {
-      for (; !rs->IsEof(); rs->MoveNext()) lists.procedures.push_back(field_text(rs.get(), 2));
+    if (rs->OpenSchema(kProceduresSchema, "")) {
+      for (; !rs->IsEof(); rs->MoveNext()) lists.procedures.push_back(procs_field_text(rs.get(), 2));
       rs->Close();
     }
   }
   plat::Owned<CADORecordset> rs(ado().NewADO_RecordsetD(db));
   rs->SetShowErrors(0);
-  if (rs->OpenSchema(kSchemaProcedureParameters, "")) {
+  if (rs->OpenSchema(kProcedureParametersSchema, "")) {
     for (; !rs->IsEof(); rs->MoveNext())
-      lists.parameters.push_back({field_text(rs.get(), 2), field_text(rs.get(), 3), field_int(rs.get(), 5),
-                                  field_int(rs.get(), 9), field_int(rs.get(), 10), {}});
+      lists.parameters.push_back({procs_field_text(rs.get(), 2), procs_field_text(rs.get(), 3), procs_field_int(rs.get(), 5),
+                                  procs_field_int(rs.get(), 9), procs_field_int(rs.get(), 10), {}});
     rs->Close();
     lists.schema = true;
   }
