@@ -228,4 +228,34 @@ const CBscColumn* FindColumnDetail(const std::vector<CBscColumn>& details, const
   return nullptr;
 }
 
+void BuildCompareTree(CXHtmlTree& tree, const std::vector<CBscTable>& tables) {
+  tree.DeleteAllItems();
+  for (const CBscTable& t : tables) {
+    const int item = tree.InsertItem(t.Name, 0);
+    tree.SetItemColor(item, 0x00C00000);
+    for (const CBscField& f : t.fields) {
+      const int field = tree.InsertItem(f.Name, f.Key ? 2 : 1, item);
+      tree.SetCheck(field, f.Need != 0);
+      if (f.Key) tree.EnableCheck(field, false);
+    }
+    if (t.fields.empty()) tree.SetCheck(item, t.Need != 0);
+    tree.InsertItem({}, 0, -1, true);
+  }
+}
+
+void TakeCompareChecks(const CXHtmlTree& tree, std::vector<CBscTable>& tables) {
+  std::size_t k = 0;
+  for (int item : tree.TopLevel()) {
+    if (tree.item(item).separator) continue;
+    if (k >= tables.size()) break;
+    CBscTable& t = tables[k++];
+    t.Need = tree.GetCheck(item) ? 1 : 0;
+    std::size_t j = 0;
+    for (int child : tree.item(item).children) {
+      if (tree.item(child).separator || j >= t.fields.size()) continue;
+      t.fields[j++].Need = tree.GetCheck(child) ? 1 : 0;
+    }
+  }
+}
+
 }  // namespace tesmar

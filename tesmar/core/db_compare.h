@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tesmar/core/checktree.h"
+
 namespace tesmar {
 
 struct CBscField {
@@ -58,5 +60,13 @@ int LoadColumnDetails(const std::string& source, std::vector<CBscColumn>& detail
 // The first detail of that table and column, letter case ignored; null when none.
 const CBscColumn* FindColumnDetail(const std::vector<CBscColumn>& details, const std::string& table,
                                    const std::string& column);
+
+// The editor's tree: a table item (image 0, colour RGB(0, 0, 192)) and a
+// separator after it, a field item under it (image 1, or 2 with a disabled
+// box for a key field), each checked as it takes part.
+void BuildCompareTree(CXHtmlTree& tree, const std::vector<CBscTable>& tables);
+// The tree's checks back into the tables: the k-th table item (separators
+// skipped) and its children, in order.
+void TakeCompareChecks(const CXHtmlTree& tree, std::vector<CBscTable>& tables);
 
 }  // namespace tesmar

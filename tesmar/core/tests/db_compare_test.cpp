@@ -198,3 +198,33 @@ TEST(CompareSource, PasswordsAreLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor's tree over a database's tables: key fields cannot be clicked,
+// a table's box passes to its fields, and the checks go back as Need.
+TEST_F(CompareDescriptions, TheTreesChecksBecomeNeed) {
+  std::vector<tesmar::CBscTable> tables;
+  ASSERT_EQ(tesmar::LoadDatabaseSchema(kCmpJet + orders_, tables), 1);
+  tesmar::CXHtmlTree tree;
+  tesmar::BuildCompareTree(tree, tables);
+  const std::vector<int> top = tree.TopLevel();
+  ASSERT_EQ(top.size(), 4u);  // two tables, each followed by a separator
+  EXPECT_TRUE(tree.item(top[1]).separator);
+  const tesmar::CXHtmlTree::Item& lines = tree.item(top[0]);
+  EXPECT_EQ(lines.text + "|" + std::to_string(lines.color), "Lines|" + std::to_string(0x00C00000));
+  std::string images;
+  for (int child : lines.children) images += std::to_string(tree.item(child).image);
+  EXPECT_EQ(images, "1212");
+  EXPECT_FALSE(tree.ClickCheck(lines.children[1]));  // a key field's box
+  EXPECT_TRUE(tree.GetCheck(lines.children[1]));
+
+  EXPECT_TRUE(tree.ClickCheck(top[0]));  // the table unchecks all its fields
+  const tesmar::CXHtmlTree::Item& orders = tree.item(top[2]);
+  EXPECT_TRUE(tree.ClickCheck(orders.children[1]));
+  tesmar::TakeCompareChecks(tree, tables);
+  EXPECT_EQ(fields_of(tables[0]), "Lines(0): Zeta/1/130/10/off OrderId/2/3/0/key/off Alpha/3/3/0/off LineNo/4/3/0/key/off");
+  EXPECT_EQ(fields_of(tables[1]), "Orders(1): ID/1/3/0/key Note/2/130/40/off");
+}
+
+}  // namespace
