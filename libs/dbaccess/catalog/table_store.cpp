@@ -644,6 +644,18 @@ void drop_column(Connection& c, std::string_view table, std::string_view column)
   const ColumnDef* col = &named_item(def.columns, column, "поля", def.name);
   const std::string name = col->name;
   const bool counter = col->autoincrement;
+  // As Jet does, a field an index or a key holds stays until they go.
+  auto uses = [&](const std::vector<std::string>& cols) {
+    return std::any_of(cols.begin(), cols.end(), [&](const std::string& n) { return same_name(n, name); });
+  };
+  for (const IndexDef& ix : def.indexes)
+    if (uses(ix.columns))
+      raise(kErrIllegalOperation, "Нельзя удалить поле '" + name + "': оно входит в индекс '" + ix.name + "' таблицы '" +
+                                      def.name + "'");
+  for (const KeyDef& k : def.keys)
+    if (uses(k.columns))
+      raise(kErrIllegalOperation, "Нельзя удалить поле '" + name + "': оно входит в ключ '" + k.name + "' таблицы '" +
+                                      def.name + "'");
   // SQLite keeps no table without columns: the last one goes by a rebuild.
   if (!counter && def.columns.size() > 1) {
     plat::fault_point("dabrix.step");
@@ -652,13 +664,7 @@ void drop_column(Connection& c, std::string_view table, std::string_view column)
     if (rc == SQLITE_OK) return;
     if ((rc & 0xFF) != SQLITE_ERROR) c.fail(rc);
   }
-  // In an index, a key or a counter's trigger: the table without it, and without them.
-  auto uses = [&](const std::vector<std::string>& cols) {
-    return std::any_of(cols.begin(), cols.end(), [&](const std::string& n) { return same_name(n, name); });
-  };
   std::erase_if(def.columns, [&](const ColumnDef& d) { return same_name(d.name, name); });
-  std::erase_if(def.indexes, [&](const IndexDef& d) { return uses(d.columns); });
-  std::erase_if(def.keys, [&](const KeyDef& d) { return uses(d.columns); });
   rebuild_table(c, def.name, def);
 }
 

@@ -328,7 +328,11 @@ TEST_F(CatalogTest, RebuildKeepsRowsAndIndexesAndRefusesInsideATransaction) {
   t->append_column(*column("plain", ado::adDouble, 0));  // nullable: ALTER
   EXPECT_EQ(t->column_count(), 5);
   t->delete_column(std::string("plain"));
-  t->delete_column(std::string("name"));  // indexed: a rebuild that drops its index
+  // An indexed field is refused until its index goes.
+  EXPECT_EQ(code_of([&] { t->delete_column(std::string("name")); }), dbx::kErrIllegalOperation);
+  EXPECT_EQ(t->column_count(), 4);
+  t->delete_index(std::string("ID"));
+  t->delete_column(std::string("name"));
   EXPECT_EQ(index_names(*t), "PK_Шкафы");
 
   conn().begin_trans();
@@ -337,6 +341,43 @@ TEST_F(CatalogTest, RebuildKeepsRowsAndIndexesAndRefusesInsideATransaction) {
   EXPECT_EQ(price->attributes() & kColNullable, 0);
   EXPECT_EQ(values("SELECT count(*) FROM Шкафы"), "3");
   EXPECT_EQ(values("PRAGMA foreign_keys"), "1");
+}
+
+TEST_F(CatalogTest, DroppingAFieldIsRefusedWhileAnIndexOrKeyHoldsItElseTheRebuildKeepsTheRest) {
+  append_cabinets();
+  Ref<Table> doors = make_ref<Table>();
+  doors->set_name("Двери");
+  doors->append_column("cabinet", ado::adInteger, 0);
+  doors->append_column(*column("side", ado::adVarWChar, 5, false));  // required: kept by a trigger
+  doors->append_column(*column("note", ado::adVarWChar, 10));
+  doors->append_column(*column("serial", ado::adInteger, 0));
+  doors->column(std::string("serial"))->properties().item("Autoincrement").set(plat::Variant::from_bool(true));
+  Ref<Index> ix = make_ref<Index>();
+  ix->set_name("note_Index");
+  ix->set_unique(true);
+  ix->append_column("note", ado::adVarWChar, 10);
+  doors->append_index(*ix);
+  catalog_->append_table(*doors);
+  Ref<Table> t = catalog_->table(std::string("Двери"));
+  t->append_key("fk", kKeyForeign, "cabinet", "Шкафы", "id");
+  exec("INSERT INTO Шкафы (id, name) VALUES (1, 'a')");
+  exec("INSERT INTO Двери (cabinet, side, note) VALUES (1, 'l', 'x')");
+  exec("INSERT INTO Двери (cabinet, side, note) VALUES (1, 'r', 'y')");
+
+  for (const char* held : {"note", "cabinet"}) {
+    EXPECT_EQ(code_of([&] { t->delete_column(std::string(held)); }), dbx::kErrIllegalOperation) << held;
+    EXPECT_EQ(values("SELECT count(*) FROM pragma_table_info('Двери')"), "4") << held;
+  }
+  // "side" is in a trigger: SQLite's DROP COLUMN refuses, the table is made again.
+  t->delete_column(std::string("side"));
+  EXPECT_EQ(values("SELECT name FROM pragma_table_info('Двери')"), "cabinet,note,serial");
+  EXPECT_EQ(values("SELECT note || serial FROM Двери ORDER BY serial"), "x1,y2");
+  EXPECT_EQ(index_names(*t), "note_Index");
+  EXPECT_EQ(t->key_count(), 1);
+  EXPECT_EQ(code_of([&] { exec("INSERT INTO Двери (cabinet, note) VALUES (1, 'x')"); }), dbx::kDbIntegrityViolation);
+  EXPECT_EQ(code_of([&] { exec("INSERT INTO Двери (cabinet, note) VALUES (7, 'z')"); }), dbx::kDbIntegrityViolation);
+  exec("INSERT INTO Двери (cabinet, note) VALUES (1, 'z')");
+  EXPECT_EQ(values("SELECT serial FROM Двери WHERE note = 'z'"), "3");
 }
 
 TEST_F(CatalogTest, PrimaryKeyAddedAndDroppedOnAnExistingTable) {
