@@ -129,22 +129,11 @@ FieldForm::FieldForm(const CAdoTypes& types) {
   index_items_ = {"Нет", "Да (Допускаются совпадения)", "Да (Совпадения не допускаются)"};
 }
 
-namespace {
-
-// A list value as the control takes it: the items, none chosen.
-plat::Variant choice_list(const std::vector<std::string>& items) {
-  std::string joined;
-  for (const std::string& s : items) joined += s + '\n';
-  return text_value(joined);
-}
-
-}  // namespace
-
 void FieldForm::Start(PropertyRows& rows) {
   rows.Add("Общие", kName, text_value(""), 0);
-  rows.Add("Общие", kType, choice_list(names_), 0);
+  rows.AddChoices("Общие", kType, names_);
   rows.Add("Общие", kSize, plat::Variant::from_i4(255), 0);
-  rows.Add("Специальные", kIndexed, choice_list(index_items_), 0);
+  rows.AddChoices("Специальные", kIndexed, index_items_);
   rows.Add("Специальные", kCounter, plat::Variant::from_bool(false), 0);
   rows.Add("Специальные", kRequired, plat::Variant::from_bool(false), 0);
   rows.Add("Специальные", kKey, plat::Variant::from_bool(false), 0);

@@ -78,6 +78,8 @@ class PropertyRows {
  public:
   virtual ~PropertyRows() = default;
   virtual void Add(const char* category, const char* caption, const plat::Variant& value, long button) = 0;
+  // A list row: the items, none chosen.
+  virtual void AddChoices(const char* category, const char* caption, const std::vector<std::string>& items) = 0;
   virtual plat::Variant Get(const char* caption) = 0;
   virtual void Enable(const char* caption, bool enable) = 0;
 };

@@ -298,6 +298,9 @@ TEST_F(Structure, FieldDialogRulesFollowTheChosenType) {
     void Add(const char*, const char* caption, const plat::Variant& value, long) override {
       rows.push_back({caption, value, true});
     }
+    void AddChoices(const char*, const char* caption, const std::vector<std::string>&) override {
+      rows.push_back({caption, plat::Variant(), true});
+    }
     plat::Variant Get(const char* caption) override { return find(caption)->value; }
     void Enable(const char* caption, bool on) override { find(caption)->enabled = on; }
     std::string enabled() {
