@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include "dabrix/CADOXTable.h"
 #include "platform/qt/gridkit/gridview.h"
 #include "platform/qt/qt_text.h"
+#include "platform/ui/embedded_res.h"
 #include "platform/ui/ui.h"
 #include "tesmar/core/bind.h"
 #include "tesmar/qt/fieldpad_host.h"
@@ -36,6 +38,28 @@ struct WaitCursor {
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// A strip of 16-pixel pictures of the resources, cyan the mask colour.
+std::shared_ptr<const gridkit::GridImageList> strip(const char* name) {
+  auto list = std::make_shared<gridkit::GridImageList>();
+  list->width = list->height = 16;
+  list->transparent = 0x00FFFF00;  // RGB(0, 255, 255)
+  std::string_view png;
+  QImage image;
+  if (plat::program_resources().picture(name, png))
+    image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<uint>(png.size()), "PNG");
+  image = image.convertToFormat(QImage::Format_RGB32);
+  for (int i = 0; (i + 1) * 16 <= image.width() && image.height() >= 16; ++i) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const QRgb c = image.pixel(i * 16 + x, y);
+        pixels.push_back(static_cast<std::uint32_t>(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16));
+      }
+    list->images.push_back(std::move(pixels));
+  }
+  return list;
+}
 
 int run(QDialog& d) { return structure_dialog_runner() ? structure_dialog_runner()(d) : d.exec(); }
 
@@ -347,6 +371,8 @@ CStructBaseDlg::CStructBaseDlg(QWidget* parent, std::string connection)
   setWindowTitle(qstr("Структура базы"));
   types_ = std::make_unique<CAdoTypes>(strings());
   grid_ = std::make_unique<CMyTreeGrid>(*types_);
+  grid_->SetImageList(strip("212"));
+  grid_->SetSubItemImageList(strip("213"));
   view_ = new plat::qtui::CGridView(*grid_, this);
   view_->setProperty("ctlId", 4097);
   auto* layout = new QHBoxLayout(this);

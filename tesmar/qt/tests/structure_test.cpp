@@ -83,6 +83,9 @@ TEST_F(StructureWindow, AFieldIsAddedThroughTheMenuAndTheFieldDialog) {
   ASSERT_TRUE(w.catalog());
   ASSERT_TRUE(table(w, "Orders"));
   EXPECT_EQ(w.grid().GetItemText(0, 4), "Индексированное");
+  ASSERT_TRUE(w.grid().GetImageList());
+  EXPECT_EQ(w.grid().GetImageList()->images.size(), 11u);
+  EXPECT_EQ(w.grid().GetSubItemImageList()->images.size(), 5u);
 
   dialog_probe() = [](plat::TmplDialog& d) {
     CFieldpad pad;
