@@ -380,6 +380,51 @@ TEST_F(CatalogTest, DroppingAFieldIsRefusedWhileAnIndexOrKeyHoldsItElseTheRebuil
   EXPECT_EQ(values("SELECT serial FROM Двери WHERE note = 'z'"), "3");
 }
 
+TEST_F(CatalogTest, HiddenFlagAndDescriptionsAreKeptAndFollowTheirNames) {
+  Ref<Table> fresh = make_ref<Table>();
+  fresh->set_name("Заметки");
+  fresh->set_parent_catalog(catalog_);
+  fresh->append_column(*column("text", ado::adVarWChar, 20));
+  fresh->append_column(*column("other", ado::adVarWChar, 20));
+  fresh->properties().item(kPropHiddenInAccess).set(plat::Variant::from_bool(true));
+  catalog_->append_table(*fresh);
+  auto hidden = [&](const char* table) {
+    return catalog_->table(std::string(table))->properties().item(kPropHiddenInAccess).get().integer() != 0;
+  };
+  auto description = [&](const char* table, const char* col) {
+    return dbx::cp1251_of(catalog_->table(std::string(table))->column(std::string(col))->properties().item("Description").get().bstr());
+  };
+  EXPECT_TRUE(hidden("заметки"));
+  Ref<Table> t = catalog_->table(std::string("Заметки"));
+  t->column(std::string("TEXT"))->properties().item("Description").set(dbx::text_variant("текст"));
+  Ref<Column> added = column("note", ado::adInteger, 0);
+  added->set_parent_catalog(catalog_);
+  added->properties().item("Description").set(dbx::text_variant("новое"));  // given before it joins
+  t->append_column(*added);
+  EXPECT_EQ(description("Заметки", "text"), "текст");
+  EXPECT_EQ(description("Заметки", "note"), "новое");
+  EXPECT_EQ(description("Заметки", "other"), "");
+
+  // A rename of the table or the column, and a rebuild, keep them; a dropped column's goes.
+  t->set_name("Записи");
+  Ref<Table> renamed = catalog_->table(std::string("Записи"));
+  renamed->column(std::string("text"))->set_name("body");
+  renamed->column(std::string("other"))->set_attributes(0);  // a rebuild
+  EXPECT_TRUE(hidden("Записи"));
+  EXPECT_EQ(description("Записи", "body"), "текст");
+  renamed->delete_column(std::string("note"));
+  renamed->append_column(*column("note", ado::adInteger, 0));
+  EXPECT_EQ(description("Записи", "note"), "");
+  renamed->properties().item(kPropHiddenInAccess).set(plat::Variant::from_bool(false));
+  EXPECT_FALSE(hidden("Записи"));
+  // A dropped table leaves nothing behind for a new one of its name.
+  renamed->properties().item(kPropHiddenInAccess).set(plat::Variant::from_bool(true));
+  catalog_->delete_table(std::string("Записи"));
+  exec("CREATE TABLE Записи (body TEXT(5))");
+  EXPECT_FALSE(hidden("Записи"));
+  EXPECT_EQ(description("Записи", "body"), "");
+}
+
 TEST_F(CatalogTest, PrimaryKeyAddedAndDroppedOnAnExistingTable) {
   exec("CREATE TABLE t (a LONG NOT NULL, b TEXT(5))");
   exec("INSERT INTO t VALUES (1, 'x')");
