@@ -52,8 +52,26 @@ void tree_background(plat::Surface2D& surface, const CGridCellBase& cell, CTreeG
   surface.fill_rect(rect, back);
 }
 
+// A node's cell: the plain cell's look for the header, else the background
+// in the tree's colours and what the column draws.
+class CTreeCellBase : public CGridCell {
+ public:
+  void Draw(plat::Surface2D& surface, int row, int col, const plat::UiRect& rect) override {
+    auto* tree = dynamic_cast<CTreeGridCtrl*>(grid_);
+    CTreeItem* item = tree ? tree->GetTreeItem(row) : nullptr;
+    if (!item || IsFixed()) return CGridCell::Draw(surface, row, col, rect);
+    std::uint32_t fore = 0;
+    tree_background(surface, *this, tree, rect, &fore);
+    DrawNode(surface, *tree, *item, row, col, rect, fore);
+  }
+
+ protected:
+  virtual void DrawNode(plat::Surface2D& surface, CTreeGridCtrl& tree, CTreeItem& item, int row, int col,
+                        const plat::UiRect& rect, std::uint32_t fore) = 0;
+};
+
 // The first column: indentation, expand box, item picture, text.
-class CTreeCell : public CGridCell {
+class CTreeCell : public CTreeCellBase {
  public:
   static const GridCellClass& Class() {
     static const GridCellClass cls{"CTreeCell", []() -> CGridCellBase* { return new CTreeCell; }};
@@ -61,28 +79,6 @@ class CTreeCell : public CGridCell {
   }
   const GridCellClass& GetRuntimeClass() const override { return Class(); }
 
-  void Draw(plat::Surface2D& surface, int row, int col, const plat::UiRect& rect) override {
-    auto* tree = dynamic_cast<CTreeGridCtrl*>(grid_);
-    CTreeItem* item = tree ? tree->GetTreeItem(row) : nullptr;
-    if (!item || IsFixed()) return CGridCell::Draw(surface, row, col, rect);
-    std::uint32_t fore = 0;
-    tree_background(surface, *this, tree, rect, &fore);
-    const plat::UiRect box = tree->ExpandBoxRect(row, rect);
-    if (box.right > box.left) {
-      const std::uint32_t frame = 0x00808080;
-      surface.fill_rect({box.left, box.top, box.right, box.top + 1}, frame);
-      surface.fill_rect({box.left, box.bottom - 1, box.right, box.bottom}, frame);
-      surface.fill_rect({box.left, box.top, box.left + 1, box.bottom}, frame);
-      surface.fill_rect({box.right - 1, box.top, box.right, box.bottom}, frame);
-      const int my = (box.top + box.bottom) / 2, mx = (box.left + box.right) / 2;
-      surface.fill_rect({box.left + 2, my, box.right - 2, my + 1}, fore);
-      if (!item->IsExpanded()) surface.fill_rect({mx, box.top + 2, mx + 1, box.bottom - 2}, fore);
-    }
-    plat::UiRect inner = rect;
-    inner.left += item->GetLevel() * CTreeGridCtrl::kIndent;
-    draw_picture(surface, tree->GetImageList(), tree->GetIcon(item), inner);
-    DrawText(surface, inner, GetText(), fore);
-  }
   void OnClickDown(GridPoint point) override {
     auto* tree = dynamic_cast<CTreeGridCtrl*>(grid_);
     if (!tree) return;
@@ -97,10 +93,30 @@ class CTreeCell : public CGridCell {
     CGridCell::GetCellExtent(cx, cy);
     *cx += 4 * CTreeGridCtrl::kIndent;
   }
+
+ protected:
+  void DrawNode(plat::Surface2D& surface, CTreeGridCtrl& tree, CTreeItem& item, int row, int,
+                const plat::UiRect& rect, std::uint32_t fore) override {
+    const plat::UiRect box = tree.ExpandBoxRect(row, rect);
+    if (box.right > box.left) {
+      const std::uint32_t frame = 0x00808080;
+      surface.fill_rect({box.left, box.top, box.right, box.top + 1}, frame);
+      surface.fill_rect({box.left, box.bottom - 1, box.right, box.bottom}, frame);
+      surface.fill_rect({box.left, box.top, box.left + 1, box.bottom}, frame);
+      surface.fill_rect({box.right - 1, box.top, box.right, box.bottom}, frame);
+      const int my = (box.top + box.bottom) / 2, mx = (box.left + box.right) / 2;
+      surface.fill_rect({box.left + 2, my, box.right - 2, my + 1}, fore);
+      if (!item.IsExpanded()) surface.fill_rect({mx, box.top + 2, mx + 1, box.bottom - 2}, fore);
+    }
+    plat::UiRect inner = rect;
+    inner.left += item.GetLevel() * CTreeGridCtrl::kIndent;
+    draw_picture(surface, tree.GetImageList(), tree.GetIcon(&item), inner);
+    DrawText(surface, inner, GetText(), fore);
+  }
 };
 
 // The other columns: the sub-item picture, then the text.
-class CTreeSubCell : public CGridCell {
+class CTreeSubCell : public CTreeCellBase {
  public:
   static const GridCellClass& Class() {
     static const GridCellClass cls{"CTreeSubCell", []() -> CGridCellBase* { return new CTreeSubCell; }};
@@ -108,14 +124,11 @@ class CTreeSubCell : public CGridCell {
   }
   const GridCellClass& GetRuntimeClass() const override { return Class(); }
 
-  void Draw(plat::Surface2D& surface, int row, int col, const plat::UiRect& rect) override {
-    auto* tree = dynamic_cast<CTreeGridCtrl*>(grid_);
-    CTreeItem* item = tree ? tree->GetTreeItem(row) : nullptr;
-    if (!item || IsFixed()) return CGridCell::Draw(surface, row, col, rect);
-    std::uint32_t fore = 0;
-    tree_background(surface, *this, tree, rect, &fore);
+ protected:
+  void DrawNode(plat::Surface2D& surface, CTreeGridCtrl& tree, CTreeItem& item, int, int col,
+                const plat::UiRect& rect, std::uint32_t fore) override {
     plat::UiRect inner = rect;
-    draw_picture(surface, tree->GetSubItemImageList(), item->GetData()->GetSubItemImage(col - 1), inner);
+    draw_picture(surface, tree.GetSubItemImageList(), item.GetData()->GetSubItemImage(col - 1), inner);
     DrawText(surface, inner, GetText(), fore);
   }
 };

@@ -213,13 +213,15 @@ void ReadTableRelations(CADOXTable* table, std::vector<_TABLE_REALTE>& out) {
     }
     r.delete_rule = key->GetDeleteRule();
     r.update_rule = key->GetUpdateRule();
+    key->SetShowErrors(0);
     const int columns = key->GetCountColumns();
+    key->SetShowErrors(1);
     for (int p = 0; p < columns; ++p) {
       Owned<CADOXColumnKey> column(ado().NewADOX_ColumnKeyI(key.get(), p));
       if (!column) continue;
       _TABLE_REALTE one = r;
       one.column = text_or_empty(column->GetColumnName());
-      one.related_column = text_or_empty(column->GetRelatedColumn());
+      one.related_column = shown(column->GetRelatedColumn());
       out.push_back(std::move(one));
     }
   }
@@ -533,25 +535,10 @@ gk::CTreeItem* CMyTreeGrid::Child(const gk::CTreeItem* node, const std::string& 
 }
 
 void CMyTreeGrid::ReadKeyColumns(CADOXTable* table, std::vector<KeyEntry>& out) {
+  std::vector<_TABLE_REALTE> records;
+  ReadTableRelations(table, records);
   out.clear();
-  int keys = 0;
-  try {
-    keys = table->GetCountKeys();
-  } catch (const plat::ComError&) {
-    return;
-  }
-  for (int k = 0; k < keys; ++k) {
-    Owned<CADOXKey> key(ado().NewADOX_KeyI(table, k));
-    if (!key) continue;
-    key->SetShowErrors(0);
-    const int columns = key->GetCountColumns();
-    key->SetShowErrors(1);
-    for (int p = 0; p < columns; ++p) {
-      Owned<CADOXColumnKey> column(ado().NewADOX_ColumnKeyI(key.get(), p));
-      if (!column) continue;
-      out.push_back({text_or_empty(column->GetColumnName()), !shown(column->GetRelatedColumn()).empty()});
-    }
-  }
+  for (const _TABLE_REALTE& r : records) out.push_back({r.column, !r.related_column.empty()});
 }
 
 void CMyTreeGrid::ReadIndexColumns(CADOXTable* table, std::vector<IndexEntry>& out) {

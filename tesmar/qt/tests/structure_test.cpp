@@ -35,11 +35,7 @@ class StructureWindow : public tesmar_test::QtFixture {
  protected:
   void SetUp() override {
     plat::set_registry_file(folder_.str() + "registry.reg");
-    const plat::DynLib lib = plat::DynLib::load("libFieldpad.so");
-    ASSERT_TRUE(lib.loaded()) << lib.error();
-    const auto register_server = lib.function<HRESULT (*)()>("DllRegisterServer");
-    ASSERT_NE(register_server, nullptr);
-    ASSERT_EQ(register_server(), S_OK);
+    ASSERT_NO_FATAL_FAILURE(register_fieldpad());
     ASSERT_EQ(tesmar::BindAdoLibrary(), 1);
     plat::program_resources().install_template_finder();
     plat::Owned<CADOXCatalog> c(tesmar::ado().NewADOX_Catalog());
