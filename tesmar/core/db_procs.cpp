@@ -51,7 +51,7 @@ bool reads_as_number(const std::string& text) {
   return end != begin && *end == '\0' && text.find_first_of("xXnN") == std::string::npos;
 }
 
-plat::Variant text_value(const std::string& text) { return plat::Variant::from_text(plat::cp1251_to_utf16(text)); }
+plat::Variant procs_text_value(const std::string& text) { return plat::Variant::from_text(plat::cp1251_to_utf16(text)); }
 
 }  // namespace
 
@@ -193,7 +193,7 @@ bool ConvertParameterValue(int type, const std::string& text, plat::Variant& val
       value = gridkit::CGridCellDateTime::ParseDateTime(text, date) ? plat::Variant::from_date(date) : plat::Variant::null();
       return true;
     }
-    case 8: case 129: case 130: case 200: case 201: case 202: case 203: value = text_value(text); return true;
+    case 8: case 129: case 130: case 200: case 201: case 202: case 203: value = procs_text_value(text); return true;
     case 11: value = plat::Variant::from_bool(plat::cp1251_equal_nocase(text, "true")); return true;
     default: return false;
   }

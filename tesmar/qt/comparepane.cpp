@@ -226,8 +226,11 @@ CBscFormDlg::CBscFormDlg(QWidget* parent) : QWidget(parent) {
     grid->addWidget(cmp_control(new QLabel(row.label, this), row.label_id), r, 0);
     auto* b = cmp_control(new QPushButton("...", this), row.button);
     b->setToolTip(qstr(row.tip));
+    b->setFixedWidth(24);
     grid->addWidget(b, r, 1);
-    grid->addWidget(cmp_control(new QLineEdit(this), row.edit), r, 2, 1, 4);
+    auto* edit = cmp_control(new QLineEdit(this), row.edit);
+    edit->setMinimumWidth(40);
+    grid->addWidget(edit, r, 2, 1, 4);
     ++r;
   }
   grid->addWidget(cmp_control(new QLabel("Description:", this), 1082), r, 0);
@@ -243,14 +246,20 @@ CBscFormDlg::CBscFormDlg(QWidget* parent) : QWidget(parent) {
   for (const auto& b : buttons) {
     auto* button = cmp_control(new QPushButton(b.text, this), b.id);
     button->setToolTip(qstr(b.tip));
+    button->setFixedWidth(24);
     connect(button, &QPushButton::clicked, this, [this, run = b.run] { (this->*run)(); });
     grid->addWidget(button, r, c++);
   }
-  grid->addWidget(cmp_control(new QLineEdit(this), 1013), r, c, 1, 2);
+  auto* path = cmp_control(new QLineEdit(this), 1013);
+  path->setMinimumWidth(40);
+  grid->addWidget(path, r, c, 1, 2);
   ++r;
   grid->addWidget(cmp_control(new QPushButton(qstr("Сравнить..."), this), 1067), r, 5, Qt::AlignRight);
   grid->setColumnStretch(4, 1);
   grid->setRowStretch(r + 1, 1);
+  // A docked page: the dock decides the size, the controls do not widen it.
+  grid->setSizeConstraint(QLayout::SetNoConstraint);
+  setMinimumSize(1, 1);
 }
 
 QWidget* CBscFormDlg::control(int id) const { return find_control(this, id); }

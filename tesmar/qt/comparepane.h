@@ -61,6 +61,9 @@ class CBscFormXmlDlg : public QDialog {
 class CBscFormDlg : public QWidget {
  public:
   explicit CBscFormDlg(QWidget* parent = nullptr);
+  // No size of its own: the frame's layout sizes the docked page.
+  QSize sizeHint() const override { return {}; }
+  QSize minimumSizeHint() const override { return {}; }
   void OnOpenDescription();
   void OnEditDescription();
   void OnNewDescription();

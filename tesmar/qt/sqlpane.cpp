@@ -26,6 +26,7 @@
 #include "tesmar/qt/procsdlg.h"
 #include "tesmar/qt/seams.h"
 #include "tesmar/qt/splitter.h"
+#include "tesmar/qt/structdlg.h"
 #include "tesmar/qt/texts.h"
 
 namespace tesmar::qt {
@@ -355,7 +356,8 @@ void CBFormDlg::OnProcedures() {
 }
 
 void CBFormDlg::OnStructure() {
-  // The table structure dialog is the structure editor's; it comes with it.
+  FadeCover fade(window(), palette().color(QPalette::Button), palette().color(QPalette::Dark));
+  ShowStructureWindow(this, db_ ? connection_string_ : std::string());
 }
 
 void CBFormDlg::OnTableDoubleClick() {

@@ -171,6 +171,9 @@ CTlbSelectedDlg::CTlbSelectedDlg(QWidget* parent) : QWidget(parent), libs_(ReadR
   layout->setContentsMargins(2, 2, 2, 2);
   layout->addLayout(top);
   layout->addWidget(split, 1);
+  // A docked page: the dock decides the size, the controls do not widen it.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  setMinimumSize(1, 1);
 
   connect(file, &QPushButton::clicked, this, [this] { OnPickFile(); });
   connect(registered, &QPushButton::clicked, this, [this] { OnPickRegistered(); });

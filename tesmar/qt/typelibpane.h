@@ -42,6 +42,9 @@ class CTlbAllDlg : public QDialog {
 class CTlbSelectedDlg : public QWidget {
  public:
   explicit CTlbSelectedDlg(QWidget* parent = nullptr);
+  // No size of its own: the frame's layout sizes the docked page.
+  QSize sizeHint() const override { return {}; }
+  QSize minimumSizeHint() const override { return {}; }
   ~CTlbSelectedDlg() override;
 
   // The buttons "!", "..." and "x".

@@ -71,7 +71,9 @@ TEST(ProcedureValues, ValuesConvertByTheirType) {
     plat::Variant v;
     EXPECT_EQ(tesmar::ConvertParameterValue(c.type, c.text, v), c.as_text != nullptr) << c.type;
     EXPECT_EQ(v.vt(), c.vt) << c.type;
-    if (c.as_text) EXPECT_EQ(tesmar::ValueText(v), c.as_text) << c.type;
+    if (c.as_text) {
+      EXPECT_EQ(tesmar::ValueText(v), c.as_text) << c.type;
+    }
   }
   EXPECT_EQ(tesmar::ParameterDirectionText(3), "Выходной/Выходной");
   EXPECT_EQ(tesmar::ParameterDirectionText(7), "???");

@@ -27,6 +27,7 @@
 #include "tesmar/qt/app.h"
 #include "tesmar/qt/frame.h"
 #include "tesmar/qt/procsdlg.h"
+#include "tesmar/qt/structdlg.h"
 #include "tesmar/qt/splitter.h"
 #include "tesmar/qt/tests/fixture.h"
 #include "testing/headless_boxes.h"
@@ -255,7 +256,6 @@ TEST_F(SqlPaneQt, VerticalSwitchesTheSplitterKeepingEachPaneSize) {
   EXPECT_EQ(splitter->bar_position(), down);
 }
 
-}  // namespace
 
 // "Процедуры..." opens the procedures dialog on the pane's connection: the
 // provider's parameters disable the hand entry, a typed value runs the query.
@@ -296,3 +296,22 @@ TEST_F(SqlPaneQt, ProceduresRunOnThePaneConnection) {
   click(1067);
   EXPECT_TRUE(shown);
 }
+
+// "Структура..." opens the structure window on the pane's connection, or
+// empty without one.
+TEST_F(SqlPaneQt, StructureOpensTheWindowOnTheConnection) {
+  std::vector<bool> shown_with_catalog;
+  tesmar::qt::structure_dialog_runner() = [&](QDialog& d) {
+    auto* window = dynamic_cast<tesmar::qt::CStructBaseDlg*>(&d);
+    EXPECT_NE(window, nullptr);
+    if (window) shown_with_catalog.push_back(window->catalog() != nullptr);
+    return 0;
+  };
+  click(1018);
+  connect();
+  click(1018);
+  tesmar::qt::structure_dialog_runner() = nullptr;
+  EXPECT_EQ(shown_with_catalog, (std::vector<bool>{false, true}));
+}
+
+}  // namespace

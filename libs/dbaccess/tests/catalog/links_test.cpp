@@ -146,7 +146,6 @@ TEST_F(LinksTest, WritesAreRefused) {
   EXPECT_EQ(read(connect(source_), "Items", ado::adCmdTable, 1), "Шкаф|Полка");
 }
 
-}  // namespace
 
 // dBase and Excel sources: a dBase link names the folder and the table's
 // stem, an Excel link the workbook and a sheet; both read at once and after
@@ -223,3 +222,5 @@ TEST_F(LinksTest, AWorkbookIsAReadOnlyDatabaseOfItsSheets) {
   EXPECT_EQ(code_of([&] { d->open(kJetProvider + not_book + ";Extended Properties=Excel 8.0;", "", ""); }), E_FAIL);
   EXPECT_FALSE(d->is_open());
 }
+
+}  // namespace
