@@ -62,7 +62,7 @@ using namespace registry_file;
 
 constexpr const char* kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
 constexpr char kHex[] = "0123456789abcdef";
-constexpr std::string_view kFileHeader = "; Registry of the Vorn programs: UTF-8, rewritten whole on every change.\n";
+constexpr std::string_view kRegistryHeader = "; Registry of the Vorn programs: UTF-8, rewritten whole on every change.\n";
 
 Node& root_node(Tree& tree, RegRoot root) { return tree.roots[static_cast<int>(root)]; }
 
@@ -254,7 +254,7 @@ void append_key(std::string& out, const Node& node, std::string& path, bool is_r
 }
 
 std::string format_file(const Tree& tree) {
-  std::string out(kFileHeader);
+  std::string out(kRegistryHeader);
   for (int r = 0; r < 3; ++r) {
     std::string path = kRootNames[r];
     append_key(out, tree.roots[r], path, true);

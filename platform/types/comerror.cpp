@@ -27,6 +27,8 @@ constexpr CodeText kSystemTexts[] = {
     {DISP_E_PARAMNOTFOUND, "Параметр не найден."},
     {DISP_E_TYPEMISMATCH, "Несоответствие типа."},
     {DISP_E_OVERFLOW, "Переполнение."},
+    {TYPE_E_LIBNOTREGISTERED, "Библиотека не зарегистрирована."},
+    {TYPE_E_CANTLOADLIBRARY, "Ошибка при загрузке библиотеки типов/DLL."},
 };
 
 std::string text_of_code(HRESULT code) {

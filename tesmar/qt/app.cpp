@@ -16,6 +16,8 @@
 #include "tesmar/qt/projparts.h"
 #include "tesmar/qt/runparts.h"
 #include "tesmar/qt/sqlpane.h"
+#include "tesmar/qt/comparepane.h"
+#include "tesmar/qt/typelibpane.h"
 #include "tesmar/qt/style.h"
 #include "tesmar/qt/texts.h"
 
@@ -64,6 +66,8 @@ bool TesmarApp::init_instance(const std::vector<std::string>& args) {
   install_run_parts();
   apply_paint_style(paint_style_of(look.gui_style));
   InstallSqlPane();
+  InstallTypeLibPane();
+  InstallComparePane();
   frame_ = std::make_unique<MainFrame>(look);
   frame_->restore_layout();
   frame_->on_about = [this] { about(); };

@@ -1,9 +1,16 @@
 #include "tesmar/qt/menus.h"
 
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
 #include <cstdint>
+#include <cstdlib>
 
 #include "lang/lang_api.h"
+#include "platform/qt/qt_text.h"
 #include "platform/ui/embedded_res.h"
+#include "platform/ui/ui.h"
 
 namespace tesmar::qt {
 
@@ -90,6 +97,28 @@ std::vector<AccelEntry> program_accelerators(int number) {
       !decode_accelerators(data, out))
     out.clear();
   return out;
+}
+
+// The menu's command the user picks: unattended, the answer script's next
+// menu step; 0 when nothing is chosen.
+int pick_menu_command(QWidget* owner, int menu_number) {
+  const std::vector<MenuNode> menu = program_menu(menu_number);
+  if (menu.empty() || menu.front().kind != MenuNode::Popup) return 0;
+  const char* answers = std::getenv("ORDEL_ANSWERS");
+  const QString platform = QGuiApplication::platformName();
+  if ((answers && *answers) || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+    plat::FrameStep step;
+    if (!plat::ui().peek_frame_step(step) || step.kind != plat::FrameStep::Menu) return 0;
+    plat::ui().take_frame_step(step);
+    return step.id;
+  }
+  QMenu popup(owner);
+  for (const MenuNode& n : menu.front().children) {
+    if (n.kind == MenuNode::Separator) popup.addSeparator();
+    else if (n.kind == MenuNode::Item) popup.addAction(plat::qtui::qstr(n.text))->setData(n.id);
+  }
+  QAction* chosen = popup.exec(QCursor::pos());
+  return chosen ? chosen->data().toInt() : 0;
 }
 
 }  // namespace tesmar::qt

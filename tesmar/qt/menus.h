@@ -8,6 +8,8 @@
 
 #include "platform/ui/keys.h"
 
+class QWidget;
+
 namespace tesmar::qt {
 
 struct MenuNode {
@@ -34,5 +36,9 @@ struct AccelEntry {
 bool decode_accelerators(std::string_view data, std::vector<AccelEntry>& out);
 // The key table of the program's resources by its number; empty when missing.
 std::vector<AccelEntry> program_accelerators(int number);
+
+// The command the user picks in a popup menu of the resources at the cursor:
+// unattended, the answer script's next menu step; 0 when nothing is chosen.
+int pick_menu_command(QWidget* owner, int menu_number);
 
 }  // namespace tesmar::qt

@@ -59,28 +59,6 @@ QTreeWidgetItem* make_item(const std::string& text, int image) {
   return item;
 }
 
-// The menu's command the user picks: unattended, the answer script's next
-// menu step; 0 when nothing is chosen.
-int pick(QWidget* owner, int menu_number) {
-  const std::vector<MenuNode> menu = program_menu(menu_number);
-  if (menu.empty() || menu.front().kind != MenuNode::Popup) return 0;
-  const char* answers = std::getenv("ORDEL_ANSWERS");
-  const QString platform = QGuiApplication::platformName();
-  if ((answers && *answers) || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
-    plat::FrameStep step;
-    if (!plat::ui().peek_frame_step(step) || step.kind != plat::FrameStep::Menu) return 0;
-    plat::ui().take_frame_step(step);
-    return step.id;
-  }
-  QMenu popup(owner);
-  for (const MenuNode& n : menu.front().children) {
-    if (n.kind == MenuNode::Separator) popup.addSeparator();
-    else if (n.kind == MenuNode::Item) popup.addAction(qstr(n.text))->setData(n.id);
-  }
-  QAction* chosen = popup.exec(QCursor::pos());
-  return chosen ? chosen->data().toInt() : 0;
-}
-
 }  // namespace
 
 ProjectPane::ProjectPane(MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
@@ -150,7 +128,7 @@ void ProjectPane::context_menu() {
   selected_.clear();
   const int menu = menu_for_selection();
   if (menu == 0) return;
-  if (const int id = pick(this, menu)) command(id);
+  if (const int id = pick_menu_command(this, menu)) command(id);
 }
 
 void ProjectPane::open_selected() {

@@ -23,8 +23,10 @@
 #include "tesmar/qt/controls.h"
 #include "tesmar/qt/frame.h"
 #include "tesmar/qt/menus.h"
+#include "tesmar/qt/procsdlg.h"
 #include "tesmar/qt/seams.h"
 #include "tesmar/qt/splitter.h"
+#include "tesmar/qt/structdlg.h"
 #include "tesmar/qt/texts.h"
 
 namespace tesmar::qt {
@@ -348,11 +350,14 @@ void CBFormDlg::OnColumns() {
 
 void CBFormDlg::OnProcedures() {
   if (!db_) return balloon(control(1001));
-  // The procedures dialog is the structure editor's; it comes with it.
+  CProceduresDlg dialog(db_, this);
+  FadeCover fade(window(), palette().color(QPalette::Button), palette().color(QPalette::Dark));
+  sql_dialog_runner()(dialog);
 }
 
 void CBFormDlg::OnStructure() {
-  // The table structure dialog is the structure editor's; it comes with it.
+  FadeCover fade(window(), palette().color(QPalette::Button), palette().color(QPalette::Dark));
+  ShowStructureWindow(this, db_ ? connection_string_ : std::string());
 }
 
 void CBFormDlg::OnTableDoubleClick() {

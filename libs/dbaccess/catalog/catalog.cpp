@@ -148,6 +148,8 @@ void Catalog::append_table(Table& table) {
     create_link(c, link);
   } else {
     create_table(c, table.definition());
+    if (props.size() == kTablePropertyCount && property_bool(props[kPropHiddenInAccess]))
+      write_note(c, table.name_, "", "hidden", "1");
   }
   table.attach(Ref<Catalog>::share(this), table.name_);
 }
@@ -263,6 +265,7 @@ void Table::append_column(Column& column) {
   if (attached_) {
     add_column(connection(), name_, def);
     column.table_ = Ref<Table>::share(this);
+    if (!column.description_.empty()) write_note(connection(), name_, def.name, "description", column.description_);
     return;
   }
   if (find_named(columns_, def.name)) raise(kErrObjectInCollection, "Поле '" + def.name + "' уже есть в таблице");
@@ -401,9 +404,17 @@ Properties Table::properties() {
       if (link && pos == kPropRemoteTableName) return text_variant(link->remote_table);
       if (link && pos == kPropLinkProvider) return text_variant(link->provider);
       if (link && pos == kPropLinkDatasource) return text_variant(link->source);
+      if (!link && pos == kPropHiddenInAccess)
+        return plat::Variant::from_bool(read_note(connection(), name_, "", "hidden") == "1");
       return default_property(kTableProperties[i].type);
     };
     std::function<void(const plat::Variant&)> set;
+    if (pos == kPropHiddenInAccess)
+      set = [this](const plat::Variant& v) {
+        const bool hidden = property_bool(v);
+        if (is_link()) raise(kErrIllegalOperation, "Таблица '" + name_ + "' связанная: свойство только для чтения");
+        write_note(connection(), name_, "", "hidden", hidden ? "1" : "");
+      };
     if (pos == kPropRemoteTableName || pos == kPropLinkProvider || pos == kPropLinkDatasource)
       set = [this, pos](const plat::Variant& v) {
         Connection& c = connection();

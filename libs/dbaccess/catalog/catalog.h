@@ -69,6 +69,7 @@ constexpr long kPropRemoteTableName = 4;  // "Jet OLEDB:Remote Table Name"
 constexpr long kPropLinkProvider = 5;     // "Jet OLEDB:Link Provider String"
 constexpr long kPropLinkDatasource = 6;   // "Jet OLEDB:Link Datasource"
 constexpr long kPropCreateLink = 8;       // "Jet OLEDB:Create Link"
+constexpr long kPropHiddenInAccess = 9;   // "Jet OLEDB:Table Hidden In Access", kept for tables
 
 // Base of the catalogue's objects: counted references, as ADOX's objects have.
 class Element {

@@ -191,7 +191,8 @@ Properties Column::properties() {
       switch (i) {
         case kAutoincrement: return plat::Variant::from_bool(d.autoincrement);
         case kDefault: return d.default_sql.empty() ? plat::Variant() : text_variant(d.default_sql);
-        case kDescription: return text_variant(description_);
+        case kDescription:
+          return text_variant(table_ ? read_note(table_->connection(), table_->name_, d.name, "description") : description_);
         case kNullable: return plat::Variant::from_bool(d.nullable);
         case kFixedLength: return plat::Variant::from_bool((attributes() & kColFixed) != 0);
         case kSeed: case kIncrement: return plat::Variant::from_i4(1);
@@ -230,6 +231,7 @@ Properties Column::properties() {
           const auto t = v.to_text();
           if (!t) raise(kErrDataConversion, "Описание поля задается текстом");
           description_ = plat::utf16_to_cp1251(t.value);
+          if (table_) write_note(table_->connection(), table_->name_, definition().name, "description", description_);
         };
         break;
       default: break;

@@ -88,6 +88,9 @@ void as_one_change(Connection& c, F&& change) {
   sp.release();
 }
 
+std::string notes_table() { return quote_name(metadata_table_name("Notes")); }
+bool notes_table_exists(Connection& c) { return schema_has(c, "main", metadata_table_name("Notes")); }
+
 bool keys_table_exists(Connection& c) {
   return schema_has(c, "main", keys_table_name());
 }
@@ -500,6 +503,7 @@ void drop_table(Connection& c, std::string_view name) {
     exec(c, "DROP TABLE " + q(stored));
     if (keys_table_exists(c))
       exec(c, std::string("DELETE FROM ") + keys_table() + " WHERE table_name = ?1", {u8(stored)});
+    if (notes_table_exists(c)) exec(c, "DELETE FROM " + notes_table() + " WHERE table_name = ?1", {u8(stored)});
   });
 }
 
@@ -521,6 +525,8 @@ void rename_table(Connection& c, std::string_view name, std::string_view new_nam
     make_counter_triggers(c, def, def.name);
     make_required_triggers(c, def, def.name);
     write_key_names(c, old, def);
+    if (notes_table_exists(c))
+      exec(c, "UPDATE " + notes_table() + " SET table_name = ?2 WHERE table_name = ?1", {u8(old), u8(def.name)});
   });
 }
 
@@ -644,22 +650,55 @@ void drop_column(Connection& c, std::string_view table, std::string_view column)
   const ColumnDef* col = &named_item(def.columns, column, "поля", def.name);
   const std::string name = col->name;
   const bool counter = col->autoincrement;
-  // SQLite keeps no table without columns: the last one goes by a rebuild.
-  if (!counter && def.columns.size() > 1) {
-    plat::fault_point("dabrix.step");
-    const int rc = sqlite3_exec(c.db(), ("ALTER TABLE " + q(def.name) + " DROP COLUMN " + q(name)).c_str(), nullptr,
-                                nullptr, nullptr);
-    if (rc == SQLITE_OK) return;
-    if ((rc & 0xFF) != SQLITE_ERROR) c.fail(rc);
-  }
-  // In an index, a key or a counter's trigger: the table without it, and without them.
+  // As Jet does, a field an index or a key holds stays until they go.
   auto uses = [&](const std::vector<std::string>& cols) {
     return std::any_of(cols.begin(), cols.end(), [&](const std::string& n) { return same_name(n, name); });
   };
-  std::erase_if(def.columns, [&](const ColumnDef& d) { return same_name(d.name, name); });
-  std::erase_if(def.indexes, [&](const IndexDef& d) { return uses(d.columns); });
-  std::erase_if(def.keys, [&](const KeyDef& d) { return uses(d.columns); });
-  rebuild_table(c, def.name, def);
+  for (const IndexDef& ix : def.indexes)
+    if (uses(ix.columns))
+      raise(kErrIllegalOperation, "Нельзя удалить поле '" + name + "': оно входит в индекс '" + ix.name + "' таблицы '" +
+                                      def.name + "'");
+  for (const KeyDef& k : def.keys)
+    if (uses(k.columns))
+      raise(kErrIllegalOperation, "Нельзя удалить поле '" + name + "': оно входит в ключ '" + k.name + "' таблицы '" +
+                                      def.name + "'");
+  // SQLite keeps no table without columns: the last one goes by a rebuild.
+  int rc = SQLITE_ERROR;
+  if (!counter && def.columns.size() > 1) {
+    plat::fault_point("dabrix.step");
+    rc = sqlite3_exec(c.db(), ("ALTER TABLE " + q(def.name) + " DROP COLUMN " + q(name)).c_str(), nullptr,
+                                nullptr, nullptr);
+    if ((rc & 0xFF) != SQLITE_ERROR && rc != SQLITE_OK) c.fail(rc);
+  }
+  if (rc != SQLITE_OK) {
+    std::erase_if(def.columns, [&](const ColumnDef& d) { return same_name(d.name, name); });
+    rebuild_table(c, def.name, def);
+  }
+  if (notes_table_exists(c))
+    exec(c, "DELETE FROM " + notes_table() + " WHERE table_name = ?1 AND column_name = ?2", {u8(def.name), u8(name)});
+}
+
+std::string read_note(Connection& c, std::string_view table, std::string_view column, std::string_view what) {
+  if (!notes_table_exists(c)) return {};
+  TableDef def = current(c, table);
+  const std::string col = column.empty() ? std::string() : named_item(def.columns, column, "поля", def.name).name;
+  const auto found = rows(c, "SELECT value FROM " + notes_table() + " WHERE table_name = ?1 AND column_name = ?2 AND what = ?3",
+                          {u8(def.name), u8(col), u8(what)});
+  return found.empty() ? std::string() : plat::utf8_to_cp1251(found[0][0]);
+}
+
+void write_note(Connection& c, std::string_view table, std::string_view column, std::string_view what,
+                std::string_view value) {
+  TableDef def = current(c, table);
+  const std::string col = column.empty() ? std::string() : named_item(def.columns, column, "поля", def.name).name;
+  as_one_change(c, [&] {
+    exec(c, "CREATE TABLE IF NOT EXISTS " + notes_table() +
+                " (table_name TEXT NOT NULL, column_name TEXT NOT NULL, what TEXT NOT NULL, value TEXT NOT NULL)");
+    exec(c, "DELETE FROM " + notes_table() + " WHERE table_name = ?1 AND column_name = ?2 AND what = ?3",
+         {u8(def.name), u8(col), u8(what)});
+    if (!value.empty())
+      exec(c, "INSERT INTO " + notes_table() + " VALUES (?1, ?2, ?3, ?4)", {u8(def.name), u8(col), u8(what), u8(value)});
+  });
 }
 
 void rename_column(Connection& c, std::string_view table, std::string_view column, std::string_view new_name) {
@@ -679,6 +718,9 @@ void rename_column(Connection& c, std::string_view table, std::string_view colum
     make_counter_triggers(c, def, def.name);
     make_required_triggers(c, def, def.name);
     write_key_names(c, def.name, def);
+    if (notes_table_exists(c))
+      exec(c, "UPDATE " + notes_table() + " SET column_name = ?3 WHERE table_name = ?1 AND column_name = ?2",
+           {u8(def.name), u8(old), u8(new_name)});
   });
 }
 

@@ -105,6 +105,13 @@ void create_table(Connection& connection, const TableDef& table);
 void drop_table(Connection& connection, std::string_view name);
 void rename_table(Connection& connection, std::string_view name, std::string_view new_name);
 
+// Notes kept beside a table and its columns (a table's "hidden in Access"
+// flag, a column's description); names Windows-1251, looked up as the
+// catalogue looks them up. An empty value removes a note; a missing one reads "".
+std::string read_note(Connection& connection, std::string_view table, std::string_view column, std::string_view what);
+void write_note(Connection& connection, std::string_view table, std::string_view column, std::string_view what,
+                std::string_view value);
+
 // Column changes: ALTER where SQLite makes them, else a rebuild. A required
 // column added to a table with rows keeps Null in those rows (nulls_kept).
 void add_column(Connection& connection, std::string_view table, const ColumnDef& column);

@@ -1,4 +1,5 @@
 #include "libs/dbaccess/engine/connection.h"
+#include "libs/dbaccess/engine/workbook.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -56,6 +57,10 @@ bool orders_by_position(std::string_view sql) {
 constexpr int kBusyTimeoutMs = 5000;
 
 // Providers whose connection strings name a database file.
+bool is_sql_server_provider(std::string_view provider) {
+  return provider.size() >= 8 && plat::cp1251_equal_nocase(provider.substr(0, 8), "SQLOLEDB");
+}
+
 bool is_file_provider(std::string_view provider) {
   auto starts = [&](std::string_view prefix) {
     return provider.size() >= prefix.size() && plat::cp1251_equal_nocase(provider.substr(0, prefix.size()), prefix);
@@ -248,6 +253,7 @@ void Connection::open(std::string_view connection_string, std::string_view user,
 
   const std::string* provider = cs->find("Provider");
   if (!provider || provider->empty()) raise(kErrProviderNotFound, "В строке подключения не указан поставщик (Provider)");
+  if (is_sql_server_provider(*provider)) raise(kErrProviderNotFound, kSqlServerUnavailable);
   if (!is_file_provider(*provider)) raise(kErrProviderNotFound, "Поставщик '" + *provider + "' не поддерживается");
 
   const std::string* source = cs->find("Data Source");
@@ -260,12 +266,13 @@ void Connection::open(std::string_view connection_string, std::string_view user,
     raise(kDbAuthFailed, "База данных '" + data_source +
                              "' открывается с паролем, а базы данных с паролем не поддерживаются");
 
-  bool dbase = false;
+  bool dbase = false, excel = false;
   if (const std::string* ext = cs->find("Extended Properties"); ext && !ext->empty()) {
-    if (!is_dbase_properties(*ext))
+    excel = is_excel_properties(*ext);
+    if (!excel && !is_dbase_properties(*ext))
       raise(kErrFeatureNotAvailable, "Источник данных '" + mask_passwords(*ext) +
                                          "' не поддерживается: открываются файлы баз данных и папки таблиц dBase");
-    dbase = true;
+    dbase = !excel;
   }
 
   int mode = mode_;
@@ -278,6 +285,10 @@ void Connection::open(std::string_view connection_string, std::string_view user,
   if (data_source.empty()) raise(kErrFileNotFound, "Не указан файл базы данных (Data Source)");
   if (dbase) {
     open_dbase(connection_string, data_source, mode, user);
+    return;
+  }
+  if (excel) {
+    open_excel(connection_string, data_source, *cs->find("Extended Properties"), user);
     return;
   }
   const std::string path = locate_database_file(data_source);
@@ -357,6 +368,36 @@ void Connection::open_dbase(std::string_view connection_string, const std::strin
   file_ = dbase_->folder();
   read_only_ = (mode & adModeReadWrite) == adModeRead;
   mode_ = mode;
+  level_ = 0;
+}
+
+// An Excel workbook: an in-memory database holding its sheets, read-only.
+void Connection::open_excel(std::string_view connection_string, const std::string& data_source,
+                            std::string_view properties, std::string_view user) {
+  const std::string path = locate_database_file(data_source);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+  if (rc == SQLITE_OK) rc = jet_setup_connection(db);
+  if (rc != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    raise_sqlite(rc, "Книга Excel '" + data_source + "' не открыта");
+  }
+  try {
+    load_workbook(db, "main", path, !excel_without_header(properties),
+                  [](const std::string& sheet) { return std::optional<std::string>(sheet); });
+  } catch (...) {
+    sqlite3_close_v2(db);
+    throw;
+  }
+  sqlite3_exec(db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+  db_ = db;
+  sqlite3_set_authorizer(db_, &Connection::authorize, this);
+  connection_string_ = std::string(connection_string);
+  data_source_ = data_source;
+  user_ = std::string(user);
+  file_ = path;
+  read_only_ = true;
+  mode_ = adModeRead;
   level_ = 0;
 }
 

@@ -234,6 +234,8 @@ class Connection final : public Counted<IDbxConnection> {
   std::optional<SchemaObject> find_table(std::string_view name);
   void exec_plain(const char* sql);
   Statement with_rowid(Statement st, const std::string& sql);
+  void open_excel(std::string_view connection_string, const std::string& data_source, std::string_view properties,
+                  std::string_view user);
   void open_dbase(std::string_view connection_string, const std::string& data_source, int mode,
                   std::string_view user);
 

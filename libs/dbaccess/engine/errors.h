@@ -54,6 +54,8 @@ constexpr HRESULT kErrDiskFull = HRESULT_FROM_WIN32(112);
 // The source text of the errors the library finds itself, and of SQLite's.
 constexpr const char* kSourceLibrary = "Dabrix";
 constexpr const char* kSourceEngine = "SQLite";
+// Why an SQL Server source (a connection or a link through ODBC) is refused.
+constexpr const char* kSqlServerUnavailable = "Источник SQL Server недоступен";
 
 // A COM error of one of our codes, with the table's meaning attached.
 plat::ComError make_error(HRESULT code, std::string description, const char* source = kSourceLibrary);

@@ -79,6 +79,7 @@ std::string tables_sql(Connection& connection) {
   return sql + " ORDER BY 4, 3";
 }
 
+// The columns of tables, views and linked tables (temporary views).
 constexpr const char* kColumns =
     "SELECT NULL AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, CAST(m.name AS TEXT) AS TABLE_NAME,"
     " CAST(c.name AS TEXT) AS COLUMN_NAME, NULL AS COLUMN_GUID, NULL AS COLUMN_PROPID,"
@@ -92,7 +93,8 @@ constexpr const char* kColumns =
     " dbx_column(c.type, 'datetime', 0, 0) AS DATETIME_PRECISION, NULL AS CHARACTER_SET_CATALOG,"
     " NULL AS CHARACTER_SET_SCHEMA, NULL AS CHARACTER_SET_NAME, NULL AS COLLATION_CATALOG, NULL AS COLLATION_SCHEMA,"
     " NULL AS COLLATION_NAME, NULL AS DOMAIN_CATALOG, NULL AS DOMAIN_SCHEMA, NULL AS DOMAIN_NAME,"
-    " NULL AS DESCRIPTION FROM sqlite_schema AS m JOIN pragma_table_info(m.name) AS c"
+    " NULL AS DESCRIPTION FROM (SELECT name, type FROM sqlite_schema UNION ALL"
+    " SELECT name, type FROM sqlite_temp_schema WHERE type = 'view') AS m JOIN pragma_table_info(m.name) AS c"
     " WHERE m.type IN ('table', 'view') AND c.name <> ?1 ORDER BY 3, 7";
 
 // PK_NAME: the name the keys' metadata table keeps, else the default one.

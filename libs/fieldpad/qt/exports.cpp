@@ -1,10 +1,13 @@
 // The library's entry points: the class factory of the control, its
 // registration in the registry file and whether the library may go.
+#include <dlfcn.h>
+
 #include <QWidget>
 
 #include "libs/fieldpad/control.h"
 #include "libs/fieldpad/qt/widget.h"
 #include "platform/com/classes.h"
+#include "platform/files/paths.h"
 #include "platform/libraries/export.h"
 #include "platform/settings/registry.h"
 
@@ -22,6 +25,13 @@ class Factory final : public plat::FixedClassFactory {
 };
 
 Factory g_factory;
+
+// The type description sits beside the library.
+std::string type_description() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&make_widget), &info) || !info.dli_fname) return "Fieldpad.xml";
+  return plat::path_folder(info.dli_fname) + "Fieldpad.xml";
+}
 
 }  // namespace
 
@@ -45,7 +55,7 @@ ORDEL_EXPORT HRESULT DllRegisterServer() {
       reg.write_string(plat::RegRoot::classes_root, clsid + "\\TypeLib", "", libid) == plat::RegStatus::ok &&
       reg.write_string(plat::RegRoot::classes_root, typelib, "", "Fieldpad ActiveX Control module") ==
           plat::RegStatus::ok &&
-      reg.write_string(plat::RegRoot::classes_root, typelib + "\\0\\win32", "", fieldpad::kLibraryName) ==
+      reg.write_string(plat::RegRoot::classes_root, typelib + "\\0\\linux64", "", type_description()) ==
           plat::RegStatus::ok;
   return ok ? S_OK : E_ACCESSDENIED;
 }

@@ -1,5 +1,7 @@
 #include "platform/qt/gridkit/gridview.h"
 
+#include "platform/gridkit/treegrid.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -258,6 +260,13 @@ void CGridView::scrollContentsBy(int, int) {
 }
 
 void CGridView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    if (auto* tree = dynamic_cast<gridkit::CTreeGridCtrl*>(&grid_)) {
+      plat::call_guarded("grid right click", [&] { tree->OnRButtonDown(point_of(event->position())); });
+      viewport()->update();
+      return;
+    }
+  }
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   plat::call_guarded("grid click", [&] {
     if (grid_.GetEditor()) grid_.GetEditor()->KillFocus();

@@ -12,6 +12,7 @@
 #include "platform/text/codepage.h"
 #include "platform/types/comerror.h"
 #include "tesmar/core/bind.h"
+#include "tesmar/core/tests/fixtures.h"
 #include "testing/headless_boxes.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
@@ -67,17 +68,7 @@ class AdoGrid : public ::testing::Test {
     grid_->SetHeaderSort(true);
   }
 
-  // What the sqlite3 tool reads from the file: rows by lines, '|' between values.
-  std::string sqlite(const std::string& sql) const {
-    const std::string command = "sqlite3 -nullvalue NULL '" + file_ + "' \"" + sql + "\" 2>&1";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-      char buffer[256];
-      while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-      pclose(p);
-    }
-    return out;
-  }
+  std::string sqlite(const std::string& sql) const { return tesmar_test::sqlite_read(file_, sql); }
 
   int col_of(const char* field) const {
     for (int c = 1; c < grid_->GetColumnCount(); ++c)

@@ -2,12 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace tesmar_test {
+
+// What the sqlite3 tool reads from a file: rows by lines, '|' between values.
+inline std::string sqlite_read(const std::string& file, const std::string& sql) {
+  const std::string command = "sqlite3 -nullvalue NULL '" + file + "' \"" + sql + "\" 2>&1";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  return out;
+}
 
 inline void write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

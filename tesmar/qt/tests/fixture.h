@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/libraries/dynlib.h"
 #include "platform/qt/qt_ui.h"
 #include "tesmar/core/textbuf.h"
 #include "tesmar/qt/editor.h"
@@ -23,6 +24,15 @@ class QtFixture : public ::testing::Test {
     ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
   }
   static void TearDownTestSuite() { plat::qtui::ui_stop_qt(); }
+
+  // As the installer does: the property-list control's library registers itself.
+  static void register_fieldpad() {
+    const plat::DynLib lib = plat::DynLib::load("libFieldpad.so");
+    ASSERT_TRUE(lib.loaded()) << lib.error();
+    const auto register_server = lib.function<HRESULT (*)()>("DllRegisterServer");
+    ASSERT_NE(register_server, nullptr);
+    ASSERT_EQ(register_server(), S_OK);
+  }
 
   // A buffer holding the lines (CR LF ends) and an editor over it.
   std::unique_ptr<tesmar::qt::ScriptEditor> editor_over(std::initializer_list<const char*> lines, int language = 1) {

@@ -61,12 +61,7 @@ class Projects : public tesmar_test::QtFixture {
  protected:
   void SetUp() override {
     plat::set_registry_file(folder_.str() + "registry.reg");
-    // As the installer does: the control's library registers itself.
-    const plat::DynLib lib = plat::DynLib::load("libFieldpad.so");
-    ASSERT_TRUE(lib.loaded()) << lib.error();
-    const auto register_server = lib.function<HRESULT (*)()>("DllRegisterServer");
-    ASSERT_NE(register_server, nullptr);
-    ASSERT_EQ(register_server(), S_OK);
+    ASSERT_NO_FATAL_FAILURE(register_fieldpad());
     ASSERT_TRUE(app_.init_instance({}));
     ASSERT_EQ(tesmar::BindXmlLibrary(), 1);
   }

@@ -4,6 +4,7 @@
 #include "tesmar/qt/sqlpane.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "dabrix/CADOXCatalog.h"
+#include "dabrix/CADOXView.h"
 #include "platform/qt/qt_text.h"
 #include "platform/settings/registry.h"
 #include "platform/text/codepage.h"
@@ -24,6 +26,8 @@
 #include "tesmar/core/services.h"
 #include "tesmar/qt/app.h"
 #include "tesmar/qt/frame.h"
+#include "tesmar/qt/procsdlg.h"
+#include "tesmar/qt/structdlg.h"
 #include "tesmar/qt/splitter.h"
 #include "tesmar/qt/tests/fixture.h"
 #include "testing/headless_boxes.h"
@@ -250,6 +254,64 @@ TEST_F(SqlPaneQt, VerticalSwitchesTheSplitterKeepingEachPaneSize) {
   EXPECT_EQ(splitter->bar_position(), across);
   vertical->setChecked(false);
   EXPECT_EQ(splitter->bar_position(), down);
+}
+
+
+// "Процедуры..." opens the procedures dialog on the pane's connection: the
+// provider's parameters disable the hand entry, a typed value runs the query.
+TEST_F(SqlPaneQt, ProceduresRunOnThePaneConnection) {
+  {
+    CADOXCatalog* catalog = tesmar::ado().NewADOX_Catalog();
+    ASSERT_EQ(catalog->Open(("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file_).c_str()), 1);
+    CADOXProcedure* procedure = tesmar::ado().NewADOX_Procedure(catalog);
+    ASSERT_EQ(procedure->Create("ByKind", "PARAMETERS [K] Long; SELECT Name FROM Goods WHERE Kind = [K]"), 1);
+    procedure->Destroy(1);
+    catalog->Destroy(1);
+  }
+  connect();
+  bool shown = false;
+  tesmar::qt::sql_dialog_runner() = [&](QDialog& d) {
+    auto* dialog = dynamic_cast<tesmar::qt::CProceduresDlg*>(&d);
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog) return 0;
+    shown = true;
+    EXPECT_TRUE(dialog->schema());
+    EXPECT_FALSE(dialog->name_edit()->isEnabled());
+    EXPECT_FALSE(dialog->add_button()->isEnabled());
+    EXPECT_EQ(dialog->type_box()->count(), 16);
+    const auto found = dialog->procedures()->findItems("ByKind", Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1);
+    if (found.empty()) return 0;
+    dialog->procedures()->setCurrentItem(found[0]);
+    EXPECT_EQ(dialog->parameter_grid().GetItemText(1, 0), "K");
+    EXPECT_EQ(dialog->parameter_grid().GetItemText(1, 3), std::string("Входной"));
+    EXPECT_NE(dialog->text_edit()->toPlainText().indexOf("PARAMETERS [K] Long"), -1);
+    dialog->parameter_grid().SetItemText(1, 4, "1");
+    dialog->OnRun();
+    EXPECT_EQ(dialog->result_grid().GetRowCount(), 2);
+    EXPECT_EQ(dialog->result_grid().GetItemText(0, 1), "Name");
+    EXPECT_EQ(dialog->result_grid().GetItemText(1, 1), "a");
+    return 0;
+  };
+  click(1067);
+  EXPECT_TRUE(shown);
+}
+
+// "Структура..." opens the structure window on the pane's connection, or
+// empty without one.
+TEST_F(SqlPaneQt, StructureOpensTheWindowOnTheConnection) {
+  std::vector<bool> shown_with_catalog;
+  tesmar::qt::structure_dialog_runner() = [&](QDialog& d) {
+    auto* window = dynamic_cast<tesmar::qt::CStructBaseDlg*>(&d);
+    EXPECT_NE(window, nullptr);
+    if (window) shown_with_catalog.push_back(window->catalog() != nullptr);
+    return 0;
+  };
+  click(1018);
+  connect();
+  click(1018);
+  tesmar::qt::structure_dialog_runner() = nullptr;
+  EXPECT_EQ(shown_with_catalog, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

@@ -328,7 +328,11 @@ TEST_F(CatalogTest, RebuildKeepsRowsAndIndexesAndRefusesInsideATransaction) {
   t->append_column(*column("plain", ado::adDouble, 0));  // nullable: ALTER
   EXPECT_EQ(t->column_count(), 5);
   t->delete_column(std::string("plain"));
-  t->delete_column(std::string("name"));  // indexed: a rebuild that drops its index
+  // An indexed field is refused until its index goes.
+  EXPECT_EQ(code_of([&] { t->delete_column(std::string("name")); }), dbx::kErrIllegalOperation);
+  EXPECT_EQ(t->column_count(), 4);
+  t->delete_index(std::string("ID"));
+  t->delete_column(std::string("name"));
   EXPECT_EQ(index_names(*t), "PK_Шкафы");
 
   conn().begin_trans();
@@ -337,6 +341,88 @@ TEST_F(CatalogTest, RebuildKeepsRowsAndIndexesAndRefusesInsideATransaction) {
   EXPECT_EQ(price->attributes() & kColNullable, 0);
   EXPECT_EQ(values("SELECT count(*) FROM Шкафы"), "3");
   EXPECT_EQ(values("PRAGMA foreign_keys"), "1");
+}
+
+TEST_F(CatalogTest, DroppingAFieldIsRefusedWhileAnIndexOrKeyHoldsItElseTheRebuildKeepsTheRest) {
+  append_cabinets();
+  Ref<Table> doors = make_ref<Table>();
+  doors->set_name("Двери");
+  doors->append_column("cabinet", ado::adInteger, 0);
+  doors->append_column(*column("side", ado::adVarWChar, 5, false));  // required: kept by a trigger
+  doors->append_column(*column("note", ado::adVarWChar, 10));
+  doors->append_column(*column("serial", ado::adInteger, 0));
+  doors->column(std::string("serial"))->properties().item("Autoincrement").set(plat::Variant::from_bool(true));
+  Ref<Index> ix = make_ref<Index>();
+  ix->set_name("note_Index");
+  ix->set_unique(true);
+  ix->append_column("note", ado::adVarWChar, 10);
+  doors->append_index(*ix);
+  catalog_->append_table(*doors);
+  Ref<Table> t = catalog_->table(std::string("Двери"));
+  t->append_key("fk", kKeyForeign, "cabinet", "Шкафы", "id");
+  exec("INSERT INTO Шкафы (id, name) VALUES (1, 'a')");
+  exec("INSERT INTO Двери (cabinet, side, note) VALUES (1, 'l', 'x')");
+  exec("INSERT INTO Двери (cabinet, side, note) VALUES (1, 'r', 'y')");
+
+  for (const char* held : {"note", "cabinet"}) {
+    EXPECT_EQ(code_of([&] { t->delete_column(std::string(held)); }), dbx::kErrIllegalOperation) << held;
+    EXPECT_EQ(values("SELECT count(*) FROM pragma_table_info('Двери')"), "4") << held;
+  }
+  // "side" is in a trigger: SQLite's DROP COLUMN refuses, the table is made again.
+  t->delete_column(std::string("side"));
+  EXPECT_EQ(values("SELECT name FROM pragma_table_info('Двери')"), "cabinet,note,serial");
+  EXPECT_EQ(values("SELECT note || serial FROM Двери ORDER BY serial"), "x1,y2");
+  EXPECT_EQ(index_names(*t), "note_Index");
+  EXPECT_EQ(t->key_count(), 1);
+  EXPECT_EQ(code_of([&] { exec("INSERT INTO Двери (cabinet, note) VALUES (1, 'x')"); }), dbx::kDbIntegrityViolation);
+  EXPECT_EQ(code_of([&] { exec("INSERT INTO Двери (cabinet, note) VALUES (7, 'z')"); }), dbx::kDbIntegrityViolation);
+  exec("INSERT INTO Двери (cabinet, note) VALUES (1, 'z')");
+  EXPECT_EQ(values("SELECT serial FROM Двери WHERE note = 'z'"), "3");
+}
+
+TEST_F(CatalogTest, HiddenFlagAndDescriptionsAreKeptAndFollowTheirNames) {
+  Ref<Table> fresh = make_ref<Table>();
+  fresh->set_name("Заметки");
+  fresh->set_parent_catalog(catalog_);
+  fresh->append_column(*column("text", ado::adVarWChar, 20));
+  fresh->append_column(*column("other", ado::adVarWChar, 20));
+  fresh->properties().item(kPropHiddenInAccess).set(plat::Variant::from_bool(true));
+  catalog_->append_table(*fresh);
+  auto hidden = [&](const char* table) {
+    return catalog_->table(std::string(table))->properties().item(kPropHiddenInAccess).get().integer() != 0;
+  };
+  auto description = [&](const char* table, const char* col) {
+    return dbx::cp1251_of(catalog_->table(std::string(table))->column(std::string(col))->properties().item("Description").get().bstr());
+  };
+  EXPECT_TRUE(hidden("заметки"));
+  Ref<Table> t = catalog_->table(std::string("Заметки"));
+  t->column(std::string("TEXT"))->properties().item("Description").set(dbx::text_variant("текст"));
+  Ref<Column> added = column("note", ado::adInteger, 0);
+  added->set_parent_catalog(catalog_);
+  added->properties().item("Description").set(dbx::text_variant("новое"));  // given before it joins
+  t->append_column(*added);
+  EXPECT_EQ(description("Заметки", "text"), "текст");
+  EXPECT_EQ(description("Заметки", "note"), "новое");
+  EXPECT_EQ(description("Заметки", "other"), "");
+
+  // A rename of the table or the column, and a rebuild, keep them; a dropped column's goes.
+  t->set_name("Записи");
+  Ref<Table> renamed = catalog_->table(std::string("Записи"));
+  renamed->column(std::string("text"))->set_name("body");
+  renamed->column(std::string("other"))->set_attributes(0);  // a rebuild
+  EXPECT_TRUE(hidden("Записи"));
+  EXPECT_EQ(description("Записи", "body"), "текст");
+  renamed->delete_column(std::string("note"));
+  renamed->append_column(*column("note", ado::adInteger, 0));
+  EXPECT_EQ(description("Записи", "note"), "");
+  renamed->properties().item(kPropHiddenInAccess).set(plat::Variant::from_bool(false));
+  EXPECT_FALSE(hidden("Записи"));
+  // A dropped table leaves nothing behind for a new one of its name.
+  renamed->properties().item(kPropHiddenInAccess).set(plat::Variant::from_bool(true));
+  catalog_->delete_table(std::string("Записи"));
+  exec("CREATE TABLE Записи (body TEXT(5))");
+  EXPECT_FALSE(hidden("Записи"));
+  EXPECT_EQ(description("Записи", "body"), "");
 }
 
 TEST_F(CatalogTest, PrimaryKeyAddedAndDroppedOnAnExistingTable) {

@@ -10,6 +10,8 @@
 #include "libs/dbaccess/catalog/catalog_store.h"
 #include "libs/dbaccess/catalog/links.h"
 #include "libs/dbaccess/tests/support/engine_fixture.h"
+#include "platform/files/paths.h"
+#include "testing/xls_book.h"
 
 namespace {
 
@@ -142,6 +144,83 @@ TEST_F(LinksTest, WritesAreRefused) {
   rs->open(connection_, "L", ado::adCmdTable);
   EXPECT_EQ(code_of([&] { rs->set_value(1, rs_test::text("x")); }), dbx::kDbPermissionDenied);
   EXPECT_EQ(read(connect(source_), "Items", ado::adCmdTable, 1), "Шкаф|Полка");
+}
+
+
+// dBase and Excel sources: a dBase link names the folder and the table's
+// stem, an Excel link the workbook and a sheet; both read at once and after
+// reopening, and neither is written through.
+TEST_F(LinksTest, DbaseAndExcelSourcesAreReadAtOnceAndAfterReopening) {
+  const std::string dbf_folder = folder_.str() + "dbf/";
+  ASSERT_TRUE(plat::make_folders(dbf_folder));
+  {
+    auto folder = dbx::make_ref<dbx::Connection>();
+    folder->open(kJetProvider + dbf_folder + ";Extended Properties=dBase IV", "", "");
+    folder->execute("CREATE TABLE clients (NAME TEXT(10), DEBT DOUBLE)", ado::adCmdText);
+    folder->execute("INSERT INTO clients VALUES ('Иванов', 12.5)", ado::adCmdText);
+    folder->execute("INSERT INTO clients VALUES ('Петров', 3)", ado::adCmdText);
+  }
+  const std::string book = folder_.str() + "prices.xls";
+  ASSERT_EQ(ordel_test::write_xls_book(book), "");
+
+  dbx::cat::create_link(*connection_, {"Клиенты", dbf_folder, "clients", "dBase IV;HDR=NO;IMEX=2;"});
+  dbx::cat::create_link(*connection_, {"Цены", book, "Prices", "Excel 5.0;HDR=NO;IMEX=2;"});
+  dbx::cat::create_link(*connection_, {"Заметки", book, "Notes$", "Excel 5.0;"});
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass ? "reopened" : "made");
+    EXPECT_EQ(read(connection_, "SELECT NAME FROM [Клиенты] ORDER BY DEBT", ado::adCmdText), "Петров|Иванов");
+    // Without a header row the first row is data and the columns are F1, F2...
+    EXPECT_EQ(read(connection_, "SELECT F1 FROM [Цены]", ado::adCmdText), "Name|Шкаф|Полка");
+    EXPECT_EQ(read(connection_, "SELECT hello FROM [Заметки]", ado::adCmdText), "");
+    EXPECT_NE(rs_test::failure_of([&] { connection_->execute("DELETE FROM [Клиенты]", ado::adCmdText); })
+                  .find("только для чтения"),
+              std::string::npos);
+    connection_->close();
+    connection_ = connect(here_);
+  }
+  dbx::cat::drop_link(*connection_, "Цены");
+  EXPECT_EQ(code_of([&] { read(connection_, "Цены", ado::adCmdTable); }), dbx::kDbNoTable);
+  EXPECT_EQ(read(connection_, "Заметки", ado::adCmdTable), "");
+  EXPECT_EQ(code_of([&] { dbx::cat::create_link(*connection_, {"L", book, "Missing", "Excel 5.0;"}); }),
+            dbx::kDbNoTable);
+  EXPECT_EQ(dbx::cat::links(*connection_).size(), 2u);
+}
+
+// An SQL Server source is refused, as a link and as a connection, with the
+// catalog left as it was.
+TEST_F(LinksTest, SqlServerSourcesAreRefused) {
+  const std::string why = rs_test::failure_of([&] {
+    dbx::cat::create_link(*connection_, {"L", "", "Orders",
+                                         "ODBC;Driver={SQL Server};Server=(local);Database=Northwind;"
+                                         "Trusted_Connection=Yes;"});
+  });
+  EXPECT_EQ(why, plat::c_format("%08x ", static_cast<unsigned>(dbx::kErrProviderNotFound)) + "Источник SQL Server недоступен");
+  EXPECT_TRUE(dbx::cat::links(*connection_).empty());
+  EXPECT_FALSE(dbx::cat::name_in_use(*connection_, "L"));
+  auto c = dbx::make_ref<dbx::Connection>();
+  EXPECT_NE(rs_test::failure_of([&] {
+              c->open("Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=orders", "", "");
+            }).find("Источник SQL Server недоступен"),
+            std::string::npos);
+}
+
+// A workbook opened with "Extended Properties=Excel 8.0" is a read-only
+// catalog of its sheets; the header row names the columns.
+TEST_F(LinksTest, AWorkbookIsAReadOnlyDatabaseOfItsSheets) {
+  const std::string book = folder_.str() + "prices.xls";
+  ASSERT_EQ(ordel_test::write_xls_book(book), "");
+  auto c = dbx::make_ref<dbx::Connection>();
+  c->open(kJetProvider + book + ";Extended Properties=Excel 8.0;", "", "");
+  EXPECT_EQ(read(c, "SELECT Name FROM Prices WHERE Price > 100", ado::adCmdText), "Шкаф");
+  EXPECT_EQ(read(c, "SELECT Sum(Price) FROM Prices", ado::adCmdText), "160.5");
+  EXPECT_NE(code_of([&] { c->execute("DELETE FROM Prices", ado::adCmdText); }), S_OK);
+  EXPECT_EQ(read(c, "SELECT Count(*) FROM Prices", ado::adCmdText), "2");
+
+  const std::string not_book = folder_.str() + "not.xls";
+  std::ofstream(not_book) << "plain text";
+  auto d = dbx::make_ref<dbx::Connection>();
+  EXPECT_EQ(code_of([&] { d->open(kJetProvider + not_book + ";Extended Properties=Excel 8.0;", "", ""); }), E_FAIL);
+  EXPECT_FALSE(d->is_open());
 }
 
 }  // namespace

@@ -379,6 +379,9 @@ TEST_F(FlatCatalogTest, RequiredAndIndexedFieldsJoinATableWithRows) {
   EXPECT_EQ(refusal("INSERT INTO Purchases (Name, Code, Made) VALUES ('fifth', 'E', #1/1/2000#)"),
             dbx::kDbIntegrityViolation);
   EXPECT_EQ(refusal("INSERT INTO Purchases (Name, Code, Mass, Made) VALUES ('fifth', 'E', 3, #1/1/2000#)"), S_OK);
+  // Its index holds the field: the field goes after it.
+  EXPECT_THROW(renamed->delete_column(std::string("Mass")), plat::ComError);
+  renamed->delete_index(std::string("Weight_Index"));
   renamed->delete_column(std::string("Mass"));
   EXPECT_EQ(refusal("INSERT INTO Purchases (Name, Code, Made) VALUES ('sixth', 'F', #1/1/2000#)"), S_OK);
 }

@@ -141,6 +141,11 @@ TEST_F(CatalogWrappersTest, BuildsAWholeTableAndReadsItBack) {
   EXPECT_EQ(new_index(parent.get(), "ID")->GetCountColumns(), 1);
   EXPECT_EQ(table->DeleteKey("FK_Parent"), 1);
   EXPECT_EQ(table->GetCountKeys(), 0);
+  // Its index holds "Code": refused until the index goes.
+  EXPECT_EQ(table->DeleteField("Code"), 0);
+  ASSERT_EQ(reports().size(), 1u);
+  capture_.reports().clear();
+  EXPECT_EQ(table->DeleteIndex("CodeIdx"), 1);
   EXPECT_EQ(table->DeleteField("Code"), 1);
   EXPECT_EQ(table->GetCountColumns(), 2);
   EXPECT_TRUE(reports().empty()) << reports().front();

@@ -88,11 +88,15 @@ TEST_F(DatabaseTest, RefusesWhatItCannotOpen) {
       {"password in the string", jet_connection(path_) + ";Jet OLEDB:Database Password=secret", "", dbx::kDbAuthFailed,
        "с паролем"},
       {"password argument", jet_connection(path_), "secret", dbx::kDbAuthFailed, "с паролем"},
-      {"other provider", "Provider=SQLOLEDB;Data Source=" + path_, "", dbx::kErrProviderNotFound, "SQLOLEDB"},
+      {"other provider", "Provider=MSDASQL;Data Source=" + path_, "", dbx::kErrProviderNotFound, "MSDASQL"},
+      {"SQL Server", "Provider=SQLOLEDB;Data Source=" + path_, "", dbx::kErrProviderNotFound,
+       "Источник SQL Server недоступен"},
       {"no provider", "Data Source=" + path_, "", dbx::kErrProviderNotFound, "Provider"},
       {"no data source", "Provider=Microsoft.Jet.OLEDB.4.0", "", dbx::kErrFileNotFound, "Data Source"},
-      {"a source other than dBase", jet_connection(folder_.str()) + "; Extended Properties=Excel 8.0", "",
-       dbx::kErrFeatureNotAvailable, "Excel 8.0"},
+      {"a source other than dBase or Excel", jet_connection(folder_.str()) + "; Extended Properties=Text", "",
+       dbx::kErrFeatureNotAvailable, "Text"},
+      {"a workbook that is not there", jet_connection(missing) + "; Extended Properties=Excel 8.0", "",
+       dbx::kErrFileNotFound, "missing.db"},
       {"unclosed quote", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"" + path_, "", E_FAIL, "записана неверно"},
   };
   db_->SetShowErrors(0);
