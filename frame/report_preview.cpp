@@ -271,8 +271,9 @@ int report_preview_status(plat::Surface2D* surface, const plat::UiRect& cell) {
   const PREVIEW_RECORD* r = report_preview_active();
   if (!r || !surface) return 0;
   char text[128];
-  std::snprintf(text, sizeof text, "%s%d%s%d", txt_load(kPageText), r->current_page, txt_load(kOfText),
-                r->page_count);
+  // Both texts come through one buffer: the first is copied before the second loads.
+  const std::string page = txt_load(kPageText);
+  std::snprintf(text, sizeof text, "%s%d%s%d", page.c_str(), r->current_page, txt_load(kOfText), r->page_count);
   return status_rect_text_draw(surface, cell, text, plat::ui().system_color(18), false);
 }
 

@@ -1,7 +1,5 @@
 #include "macro/dll_builtins.h"
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -59,25 +57,6 @@ struct DllLoaded {
   std::string reason;  // code page 1251
 };
 
-// The link map of the module a handle stands for.
-link_map* dll_map_of(void* handle) {
-  link_map* map = nullptr;
-  return dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 ? map : nullptr;
-}
-
-// A symbol defined in the module itself: dlsym also searches the module's
-// dependencies, which must never hand a macro a function of libc or another
-// library.
-void* dll_own_symbol(const plat::DynLib& lib, const char* name) {
-  void* address = lib.symbol(name);
-  if (address == nullptr) return nullptr;
-  Dl_info info{};
-  link_map* owner = nullptr;
-  if (dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0 || owner == nullptr)
-    return nullptr;
-  return owner == dll_map_of(lib.native_handle()) ? address : nullptr;
-}
-
 // The file a name stands for: a bare name in the plug-in folder (a name
 // differing only in case will do), an absolute path as it is (".dll" mapped).
 DllLoaded dll_load_plugin(const std::string& name_1251) {
@@ -110,7 +89,7 @@ DllLoaded dll_load_plugin(const std::string& name_1251) {
     out.reason = plat::utf8_to_cp1251(lib->error());
     return out;
   }
-  const auto version = reinterpret_cast<std::int32_t (*)()>(dll_own_symbol(*lib, "OrdelMacroPluginVersion"));
+  const auto version = reinterpret_cast<std::int32_t (*)()>(lib->own_symbol("OrdelMacroPluginVersion"));
   if (version == nullptr) {
     out.reason = plat::utf8_to_cp1251(path + ": not a macro plug-in (no OrdelMacroPluginVersion)");
     lib->close();
@@ -253,7 +232,7 @@ int dll_call(int code, MAC_REF* args, const plat::DynLib* module, const std::str
     }
   } release{exec};
 
-  const auto fn = reinterpret_cast<OrdelMacroPluginFn>(dll_own_symbol(*module, function));
+  const auto fn = reinterpret_cast<OrdelMacroPluginFn>(module->own_symbol(function));
   if (fn == nullptr) return dll_fail(kDllNoFunction, function);
 
   std::int32_t answer = 0;

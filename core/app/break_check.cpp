@@ -46,9 +46,11 @@ int user_break_check() {
   if (!ui.input_pending(plat::INPUT_KEY)) return 0;
   int vk = 0;
   bool ctrl = false;
-  while (ui.input_take_key(&vk, &ctrl))
-    if (user_break_key(vk, ctrl)) return 1;
-  return 0;
+  int broke = 0;
+  while (!broke && ui.input_take_key(&vk, &ctrl)) broke = user_break_key(vk, ctrl);
+  // What the look held besides the keys goes on to its windows.
+  ui.input_release();
+  return broke;
 }
 
 void user_break_arm() {

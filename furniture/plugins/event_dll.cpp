@@ -99,7 +99,7 @@ int EventDll::Load() {
     const std::string file = plugin_path_of(path);
     lib = file.empty() ? plat::DynLib() : plat::DynLib::load_path(file);
     using VersionFn = std::int32_t (*)();
-    const auto version = lib.function<VersionFn>("OrdelEventPluginVersion");
+    const auto version = lib.own_function<VersionFn>("OrdelEventPluginVersion");
     if (lib && (!version || version() != ORDEL_EVENT_PLUGIN_VERSION_MAJOR)) {
       const std::string note = "Модуль событий " + path + ": нет отметки версии или версия другая";
       jou_append(note.c_str(), 1, 0);
@@ -112,7 +112,7 @@ int EventDll::Load() {
     for (BE_ITEM& item : items) {
       if (item.code != r.ParCode) continue;
       item.name = r.Text;
-      item.function = lib ? lib.function<DbBlockFn>(r.Text) : nullptr;
+      item.function = lib ? lib.own_function<DbBlockFn>(r.Text) : nullptr;
     }
   }
   return 1;

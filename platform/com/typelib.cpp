@@ -69,7 +69,7 @@ TypeDesc parse_type(std::string_view text) {
     d.element = std::make_shared<TypeDesc>(parse_type(std::string_view(t).substr(10, t.size() - 11)));
     return d;
   }
-  if (t.ends_with("]")) {
+  if (t.ends_with("]") && t.find('[') != std::string::npos) {
     std::string rest = t;
     std::vector<std::uint32_t> dims;
     while (rest.ends_with("]")) {

@@ -112,6 +112,18 @@ void* DynLib::symbol(const char* name) const {
   return dlsym(handle_, name);
 }
 
+void* DynLib::own_symbol(const char* name) const {
+  void* address = symbol(name);
+  if (address == nullptr) return nullptr;
+  link_map* self = nullptr;
+  if (dlinfo(handle_, RTLD_DI_LINKMAP, &self) != 0 || self == nullptr) return nullptr;
+  Dl_info info{};
+  link_map* owner = nullptr;
+  if (dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0 || owner == nullptr)
+    return nullptr;
+  return owner == self ? address : nullptr;
+}
+
 bool DynLib::version(DLLVERSIONINFO& info) const {
   static_assert(sizeof(DLLVERSIONINFO) == 20, "DLLVERSIONINFO crosses the library boundary");
   // Called as returning nothing: the result lives in a register this side ignores.

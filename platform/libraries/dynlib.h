@@ -40,6 +40,10 @@ class DynLib {
   explicit operator bool() const { return loaded(); }
   void* symbol(const char* name) const;             // null when missing or not loaded
   template <typename F> F function(const char* name) const { return reinterpret_cast<F>(symbol(name)); }
+  // A symbol defined in the library itself: plain lookup also searches its
+  // dependencies, which must never hand out a function of libc or another library.
+  void* own_symbol(const char* name) const;
+  template <typename F> F own_function(const char* name) const { return reinterpret_cast<F>(own_symbol(name)); }
   void* native_handle() const { return handle_; }
   const std::string& path() const { return path_; }  // the file actually loaded
   const std::string& error() const { return error_; }  // the loader's message after a failure

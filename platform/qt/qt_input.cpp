@@ -39,9 +39,11 @@ void DrawInputHold::poll() {
     QCoreApplication::instance()->installEventFilter(this);
     installed_ = true;
   }
+  // Polls nest (a resize inside one redraws and polls again): the outer one keeps holding.
+  const bool outer = polling_;
   polling_ = true;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  polling_ = false;
+  polling_ = outer;
 }
 
 bool DrawInputHold::peek(InputKind kind) {

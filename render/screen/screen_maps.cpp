@@ -95,6 +95,12 @@ void pic_fail_allocations(int count) { g_failing_allocations = count; }
 
 int pic_alloc(int width, int height) {
   SCREEN_MAPS& m = screen_maps;
+  // A drawing that captures may be under way (a resize arrives while it
+  // polls): it follows its map to the new block.
+  std::uint8_t* SCREEN_MAPS::*captured = nullptr;
+  if (redraw_state.capture_target && redraw_state.capture_target == m.saved_copy) captured = &SCREEN_MAPS::saved_copy;
+  if (redraw_state.capture_target && redraw_state.capture_target == m.dirty_map) captured = &SCREEN_MAPS::dirty_map;
+  redraw_state.capture_target = nullptr;
   free_maps();
   std::memset(m.bitmap_header, 0, sizeof m.bitmap_header);
   if (width < 0 || height < 0) return 0;
@@ -126,6 +132,7 @@ int pic_alloc(int width, int height) {
   m.alloc_stride = m.stride;
   m.alloc_height = height;
   m.maps_missing = 0;
+  if (captured) redraw_state.capture_target = m.*captured;
   return 1;
 }
 
@@ -200,10 +207,11 @@ int draw_batch_begin() {
 
 int draw_batch_end() {
   SCREEN_MAPS& m = screen_maps;
-  if (suppressed()) return 0;
-  const int old = m.batch_depth--;
+  // The depth always drops: a batch that began unsuppressed must not stay open.
+  const int old = m.batch_depth > 0 ? m.batch_depth-- : 0;
   if (old > 1) return m.batch_depth;
   m.batch_depth = 0;
+  if (suppressed()) return 0;
   return redraw_flush_dirty();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/embedded_res.h"
 #include "platform/ui/keys.h"
 #include "tesmar/core/services.h"
+#include "tesmar/core/xml.h"
 #include "tesmar/qt/editor.h"
 #include "tesmar/qt/frame.h"
 #include "tesmar/qt/projparts.h"
@@ -60,6 +61,9 @@ bool TesmarApp::init_instance(const std::vector<std::string>& args) {
   plat::program_resources().install_template_finder();
   if (StartServices() != 1) return false;
   services_ = true;
+  // Projects, module sets and comparison descriptions are XML; without the
+  // library its own message says so and those documents refuse to open.
+  BindXmlLibrary();
   strings();
   const LookSettings look = services().settings ? ReadLookSettings(*services().settings) : LookSettings{};
   install_project_parts();

@@ -173,13 +173,6 @@ bool RunControl::enabled(int id) const {
 void RunControl::command(int id) {
   ScriptDocument* doc = frame_.active_document();
   const bool project = doc && doc->kind() == DocKind::project_module;
-  // Continue and Stop take the execution mark away before the script goes on.
-  const auto clear_execution = [&] {
-    if (run_kind_ == 2)
-      frame_.talk_man().ClearExecutionMarks();
-    else if (run_doc_ && frame_.has_document(run_doc_))
-      frame_.clear_marks(*run_doc_, kLineExecution);
-  };
   switch (id) {
     case kCmdRun:
       if (!doc) return;
@@ -194,11 +187,11 @@ void RunControl::command(int id) {
       StartScriptRun();
       return;
     case kCmdContinue:
-      clear_execution();
+      clear_execution_marks();
       ResumeContinue();
       return;
     case kCmdStopRun:
-      clear_execution();
+      clear_execution_marks();
       StopRun();
       return;
     case kCmdStepInto:
@@ -305,7 +298,16 @@ void RunControl::deliver(const RunEvent& event) {
   }
 }
 
+// Continue, Stop and the end of the run take the execution mark away.
+void RunControl::clear_execution_marks() {
+  if (run_kind_ == 2)
+    frame_.talk_man().ClearExecutionMarks();
+  else if (run_doc_ && frame_.has_document(run_doc_))
+    frame_.clear_marks(*run_doc_, kLineExecution);
+}
+
 void RunControl::finished(const RunEvent& event) {
+  clear_execution_marks();
   running_ = false;
   stop_ = 0;
   drop_answers();

@@ -66,6 +66,7 @@ class RunControl final : public QObject, public RunLink {
   void deliver(const RunEvent& event);
   void finished(const RunEvent& event);
   void drop_answers();
+  void clear_execution_marks();
   void resume(RunResume how);
   bool start(RunRequest request, ScriptDocument* doc);
   CPropRunDlg* run_page() const;

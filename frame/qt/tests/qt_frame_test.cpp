@@ -526,7 +526,10 @@ TEST_F(QtFrameTest, TheReportPreviewWindowPagesZoomsShowsItsPageAndSaves) {
   TextsSeen seen;
   ASSERT_EQ(report_preview_status(&seen, {0, 0, 200, 20}), 1);
   ASSERT_EQ(seen.texts.size(), 1u);
-  EXPECT_EQ(seen.texts[0], std::string(txt_load(6112)) + "2" + txt_load(6113) + "3");
+  std::string expected = txt_load(6112);
+  expected += "2";
+  expected += txt_load(6113);
+  EXPECT_EQ(seen.texts[0], expected + "3");
 
   ordel_test::TempFolder folder{"preview_save"};
   const std::string saved = folder.str() + "report.txt";

@@ -496,7 +496,15 @@ long long Connection::schema_stamp() {
   const auto prepare = [this](const char* sql) { return prepare_sql(sql, false); };
   const long long main = read_version(main_version_, "PRAGMA main.schema_version", false, prepare);
   const long long temp = read_version(temp_version_, "PRAGMA temp.schema_version", false, prepare);
-  return main < 0 || temp < 0 ? -1 : main * 1000003 + temp;
+  return main < 0 || temp < 0 ? -1 : stamp_of(main, temp);
+}
+
+// A rollback gives the schema version back its old number, so the same number
+// may later stand for another schema: each rollback moves the stamps on.
+long long Connection::stamp_of(long long main, long long temp) const {
+  const unsigned long long v = static_cast<unsigned long long>(main) * 1000003ULL + static_cast<unsigned long long>(temp) +
+                               (rollbacks_ << 42);
+  return static_cast<long long>(v & ((1ULL << 62) - 1));
 }
 
 long long Connection::schema_stamp(SchemaHold& hold) {
@@ -507,7 +515,7 @@ long long Connection::schema_stamp(SchemaHold& hold) {
   hold.st_ = held_version_.get();
   const long long temp = read_version(temp_version_, "PRAGMA temp.schema_version", false, prepare);
   if (temp < 0) hold.release();
-  hold.stamp_ = temp < 0 ? -1 : main * 1000003 + temp;
+  hold.stamp_ = temp < 0 ? -1 : stamp_of(main, temp);
   return hold.stamp_;
 }
 
@@ -852,6 +860,8 @@ void Connection::rollback_trans() {
     exec_plain(plat::c_format("ROLLBACK TO dbx_level_%d", level_).c_str());
     exec_plain(plat::c_format("RELEASE dbx_level_%d", level_).c_str());
   }
+  ++rollbacks_;
+  kept_queries_.clear();
   --level_;
 }
 

@@ -267,6 +267,8 @@ class Connection final : public Counted<IDbxConnection> {
   };
   static constexpr std::size_t kKeptQueries = 32;
   std::vector<KeptQuery> kept_queries_;
+  unsigned long long rollbacks_ = 0;
+  long long stamp_of(long long main, long long temp) const;
   std::uint64_t query_clock_ = 0;
   std::unique_ptr<DbaseFolder> dbase_;
   std::string connection_string_;
