@@ -56,6 +56,8 @@ TEST_F(DynLibTest, LoadsFromTheProgramFolderByDllName) {
   EXPECT_EQ(lib.symbol("NoSuchExport"), nullptr);
   EXPECT_EQ(lib.symbol("DynTestHidden"), nullptr);  // not exported
   EXPECT_EQ(lib.symbol(nullptr), nullptr);
+  EXPECT_EQ(lib.own_function<int (*)(int, int)>("DynTestAdd"), add);
+  EXPECT_EQ(lib.own_symbol("NoSuchExport"), nullptr);
 }
 
 TEST_F(DynLibTest, ReadsTheVersion) {

@@ -218,3 +218,15 @@ TEST_F(QueryReuseTest, KeptStatementsAreBounded) {
 }
 
 }  // namespace
+
+// A rollback gives the schema version its old number back: a definition made
+// afterwards reaches the same number, and the text kept from inside the
+// rolled-back transaction must not answer with the fields it saw there.
+TEST_F(QueryReuseTest, ATextKeptBeforeARollbackReadsTheSchemaThatFollows) {
+  connection_->begin_trans();
+  connection_->execute("ALTER TABLE t ADD COLUMN x LONG", adCmdText);
+  EXPECT_EQ(names_of(*open(kAll)), "id|name|x");
+  connection_->rollback_trans();
+  connection_->execute("ALTER TABLE t ADD COLUMN y TEXT(5)", adCmdText);
+  EXPECT_EQ(names_of(*open(kAll)), "id|name|y");
+}
