@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QThread>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -170,7 +171,21 @@ int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
   return dialog.result();
 }
 
+// Boxes asked for on another thread (a running script's) are made on the
+// user-interface thread, where widgets live; the asking thread waits for the answer.
+namespace {
+template <class F>
+bool on_ui_thread(F&& body) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread()) return false;
+  QMetaObject::invokeMethod(app, std::forward<F>(body), Qt::BlockingQueuedConnection);
+  return true;
+}
+}  // namespace
+
 int QtBackend::message_box(WindowHandle owner, const char* text, const char* caption, unsigned type) {
+  int handed = 0;
+  if (on_ui_thread([&] { handed = message_box(owner, text, caption, type); })) return handed;
   struct Button {
     int id;
     const char* text;
@@ -339,6 +354,8 @@ long QtBackend::choose_color(WindowHandle owner, long initial, std::uint32_t cus
 }
 
 bool QtBackend::ask_text(WindowHandle owner, const char* prompt, const char* title, std::string& text) {
+  bool given = false;
+  if (on_ui_thread([&] { given = ask_text(owner, prompt, title, text); })) return given;
   QInputDialog dialog(static_cast<QWidget*>(owner));
   dialog.setOption(QInputDialog::UsePlainTextEditForTextInput, false);
   dialog.setWindowTitle(qstr(title));

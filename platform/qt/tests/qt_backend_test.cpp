@@ -11,7 +11,9 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <fstream>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_keys.h"
@@ -245,6 +247,26 @@ TEST_F(QtBackendTest, WaitCursorAndTicks) {
 }
 
 int g_enters = 0, g_leaves = 0;
+
+// A box asked for on another thread (a script's) is shown by the
+// user-interface thread while the asker waits for its answer.
+TEST_F(QtBackendTest, BoxesAskedOnAnotherThreadAreShownByTheInterfaceThread) {
+  static std::thread::id shown_on;
+  plat::set_modal_hooks([](int) { shown_on = std::this_thread::get_id(); return 1; }, [] { return 0; });
+  std::atomic<int> answer{0};
+  std::atomic<bool> done{false};
+  std::string text = "x";
+  std::thread asker([&] {
+    answer = qt().message_box(nullptr, "t", "c", plat::MB_OKCANCEL);
+    qt().ask_text(nullptr, "p", "c", text);
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  asker.join();
+  plat::set_modal_hooks(nullptr, nullptr);
+  EXPECT_EQ(answer, plat::IDOK);
+  EXPECT_EQ(shown_on, std::this_thread::get_id());
+}
 
 // Every modal window is a modal section; a procedure that throws does not
 // take the program down, and its dialog still ends.

@@ -217,8 +217,6 @@ TEST_F(QueryReuseTest, KeptStatementsAreBounded) {
   EXPECT_EQ(column(*open(kAll), 0), "1|2");
 }
 
-}  // namespace
-
 // A rollback gives the schema version its old number back: a definition made
 // afterwards reaches the same number, and the text kept from inside the
 // rolled-back transaction must not answer with the fields it saw there.
@@ -230,3 +228,5 @@ TEST_F(QueryReuseTest, ATextKeptBeforeARollbackReadsTheSchemaThatFollows) {
   connection_->execute("ALTER TABLE t ADD COLUMN y TEXT(5)", adCmdText);
   EXPECT_EQ(names_of(*open(kAll)), "id|name|y");
 }
+
+}  // namespace
