@@ -30,11 +30,6 @@ namespace {
 constexpr char kDescriptionFilter[] = "Описание сравнений (*.xml)|*.xml||";
 constexpr int kTreeIndex = Qt::UserRole + 3;
 
-template <class W>
-W* cmp_control(W* widget, int id) {
-  widget->setProperty("ctlId", id);
-  return widget;
-}
 
 QWidget* find_control(const QWidget* root, int id) {
   for (QWidget* w : root->findChildren<QWidget*>())
@@ -53,40 +48,40 @@ std::function<int(CBscFormXmlDlg&)>& compare_dialog_runner() {
 
 CBscFormXmlDlg::CBscFormXmlDlg(int mode, const std::string& path, QWidget* parent) : QDialog(parent), mode_(mode) {
   setWindowTitle(qstr("Настройка полей сравнения"));
-  source_ = cmp_control(new QLineEdit(this), 1000);
-  choose_ = cmp_control(new QPushButton("...", this), 1001);
+  source_ = with_control_id(new QLineEdit(this), 1000);
+  choose_ = with_control_id(new QPushButton("...", this), 1001);
   choose_->setToolTip(qstr("Выбрать базу данных"));
-  view_ = cmp_control(new QTreeWidget(this), 1086);
+  view_ = with_control_id(new QTreeWidget(this), 1086);
   view_->setHeaderHidden(true);
-  type_ = cmp_control(new QLineEdit(this), 1012);
-  size_ = cmp_control(new QLineEdit(this), 1013);
-  field_comment_ = cmp_control(new QPlainTextEdit(this), 1009);
-  version_ = cmp_control(new QLineEdit(this), 1090);
+  type_ = with_control_id(new QLineEdit(this), 1012);
+  size_ = with_control_id(new QLineEdit(this), 1013);
+  field_comment_ = with_control_id(new QPlainTextEdit(this), 1009);
+  version_ = with_control_id(new QLineEdit(this), 1090);
   version_->setInputMask("9.9;_");
   version_->setText("1.0");
-  comment_ = cmp_control(new QPlainTextEdit(this), 1087);
-  auto* more = cmp_control(new QPushButton(qstr("Дополнительно..."), this), 1015);
+  comment_ = with_control_id(new QPlainTextEdit(this), 1087);
+  auto* more = with_control_id(new QPushButton(qstr("Дополнительно..."), this), 1015);
   more->setToolTip(qstr("Дополнительные настроёки"));
-  auto* save = cmp_control(new QPushButton(qstr("Сохранить настройку..."), this), 1018);
+  auto* save = with_control_id(new QPushButton(qstr("Сохранить настройку..."), this), 1018);
   save->setToolTip(qstr("Сохранить в виде XML"));
-  auto* close = cmp_control(new QPushButton(qstr("Закончить"), this), 2);
+  auto* close = with_control_id(new QPushButton(qstr("Закончить"), this), 2);
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(cmp_control(new QLabel(qstr("Образец базы данных:"), this), 1083), 0, 0, 1, 2);
+  grid->addWidget(with_control_id(new QLabel(qstr("Образец базы данных:"), this), 1083), 0, 0, 1, 2);
   auto* source_row = new QHBoxLayout;
   source_row->addWidget(source_, 1);
   source_row->addWidget(choose_);
   grid->addLayout(source_row, 1, 0, 1, 2);
   grid->addWidget(view_, 2, 0, 8, 1);
-  grid->addWidget(cmp_control(new QLabel(qstr("Тип поля:"), this), 1048), 2, 1);
+  grid->addWidget(with_control_id(new QLabel(qstr("Тип поля:"), this), 1048), 2, 1);
   grid->addWidget(type_, 3, 1);
-  grid->addWidget(cmp_control(new QLabel(qstr("Длина:"), this), 1084), 4, 1);
+  grid->addWidget(with_control_id(new QLabel(qstr("Длина:"), this), 1084), 4, 1);
   grid->addWidget(size_, 5, 1);
-  grid->addWidget(cmp_control(new QLabel(qstr("Комментарий к полю в базе данных:"), this), 1063), 6, 1);
+  grid->addWidget(with_control_id(new QLabel(qstr("Комментарий к полю в базе данных:"), this), 1063), 6, 1);
   grid->addWidget(field_comment_, 7, 1);
-  grid->addWidget(cmp_control(new QLabel(qstr("Версия параметров настройки:"), this), 1085), 8, 1);
+  grid->addWidget(with_control_id(new QLabel(qstr("Версия параметров настройки:"), this), 1085), 8, 1);
   grid->addWidget(version_, 9, 1);
-  grid->addWidget(cmp_control(new QLabel(qstr("Комментарий к параметрам настройки:"), this), 1088), 10, 0, 1, 2);
+  grid->addWidget(with_control_id(new QLabel(qstr("Комментарий к параметрам настройки:"), this), 1088), 10, 0, 1, 2);
   grid->addWidget(comment_, 11, 0, 1, 2);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(more);
@@ -223,17 +218,17 @@ CBscFormDlg::CBscFormDlg(QWidget* parent) : QWidget(parent) {
               {1081, "Slave:", 1015, "Подчинённая база данных (Куда)", 1012}};
   int r = 0;
   for (const auto& row : rows) {
-    grid->addWidget(cmp_control(new QLabel(row.label, this), row.label_id), r, 0);
-    auto* b = cmp_control(new QPushButton("...", this), row.button);
+    grid->addWidget(with_control_id(new QLabel(row.label, this), row.label_id), r, 0);
+    auto* b = with_control_id(new QPushButton("...", this), row.button);
     b->setToolTip(qstr(row.tip));
     b->setFixedWidth(24);
     grid->addWidget(b, r, 1);
-    auto* edit = cmp_control(new QLineEdit(this), row.edit);
+    auto* edit = with_control_id(new QLineEdit(this), row.edit);
     edit->setMinimumWidth(40);
     grid->addWidget(edit, r, 2, 1, 4);
     ++r;
   }
-  grid->addWidget(cmp_control(new QLabel("Description:", this), 1082), r, 0);
+  grid->addWidget(with_control_id(new QLabel("Description:", this), 1082), r, 0);
   const struct {
     int id;
     const char* text;
@@ -244,17 +239,17 @@ CBscFormDlg::CBscFormDlg(QWidget* parent) : QWidget(parent) {
                  {1021, "N", "Создать новый файл описания", &CBscFormDlg::OnNewDescription}};
   int c = 1;
   for (const auto& b : buttons) {
-    auto* button = cmp_control(new QPushButton(b.text, this), b.id);
+    auto* button = with_control_id(new QPushButton(b.text, this), b.id);
     button->setToolTip(qstr(b.tip));
     button->setFixedWidth(24);
     connect(button, &QPushButton::clicked, this, [this, run = b.run] { (this->*run)(); });
     grid->addWidget(button, r, c++);
   }
-  auto* path = cmp_control(new QLineEdit(this), 1013);
+  auto* path = with_control_id(new QLineEdit(this), 1013);
   path->setMinimumWidth(40);
   grid->addWidget(path, r, c, 1, 2);
   ++r;
-  grid->addWidget(cmp_control(new QPushButton(qstr("Сравнить..."), this), 1067), r, 5, Qt::AlignRight);
+  grid->addWidget(with_control_id(new QPushButton(qstr("Сравнить..."), this), 1067), r, 5, Qt::AlignRight);
   grid->setColumnStretch(4, 1);
   grid->setRowStretch(r + 1, 1);
   // A docked page: the dock decides the size, the controls do not widen it.

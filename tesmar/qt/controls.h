@@ -145,6 +145,13 @@ T* control_by_id(QWidget* form, int id) {
   return nullptr;
 }
 
+// A control built in code, given the ctlId its template would give it.
+template <class W>
+W* with_control_id(W* widget, int id) {
+  widget->setProperty("ctlId", id);
+  return widget;
+}
+
 // --- child property sheet --------------------------------------------------
 
 // A property sheet living as a child inside a pane: no caption or frame; the

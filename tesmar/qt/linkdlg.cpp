@@ -11,43 +11,34 @@
 #include "platform/qt/qt_text.h"
 #include "platform/ui/ui.h"
 #include "tesmar/core/db_links.h"
+#include "tesmar/qt/controls.h"
 
 namespace tesmar::qt {
 
 using plat::qtui::cp1251;
 using plat::qtui::qstr;
 
-namespace {
-
-template <class W>
-W* link_control(W* widget, int id) {
-  widget->setProperty("ctlId", id);
-  return widget;
-}
-
-}  // namespace
-
 CAddLinkDlg::CAddLinkDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(qstr("Связанная таблица"));
   auto* grid = new QGridLayout(this);
-  path_ = link_control(new QLineEdit(this), 1000);
+  path_ = with_control_id(new QLineEdit(this), 1000);
   path_->setReadOnly(true);
-  auto* file = link_control(new QPushButton(qstr("Файл..."), this), 1001);
-  auto* odbc = link_control(new QPushButton(qstr("ODBC..."), this), 1015);
+  auto* file = with_control_id(new QPushButton(qstr("Файл..."), this), 1001);
+  auto* odbc = with_control_id(new QPushButton(qstr("ODBC..."), this), 1015);
   odbc->setEnabled(false);
   grid->addWidget(path_, 0, 0);
   grid->addWidget(file, 0, 1);
   grid->addWidget(odbc, 1, 1);
   grid->addWidget(new QLabel(qstr("Таблицы:"), this), 1, 0);
-  tables_ = link_control(new QListWidget(this), 1027);
+  tables_ = with_control_id(new QListWidget(this), 1027);
   tables_->setSortingEnabled(true);
   grid->addWidget(tables_, 2, 0, 1, 2);
   grid->addWidget(new QLabel(qstr("Имя таблицы для представления:"), this), 3, 0, 1, 2);
-  name_ = link_control(new QLineEdit(this), 1012);
+  name_ = with_control_id(new QLineEdit(this), 1012);
   grid->addWidget(name_, 4, 0, 1, 2);
   auto* buttons = new QHBoxLayout;
-  auto* ok = link_control(new QPushButton("OK", this), 1);
-  auto* cancel = link_control(new QPushButton(qstr("Отмена"), this), 2);
+  auto* ok = with_control_id(new QPushButton("OK", this), 1);
+  auto* cancel = with_control_id(new QPushButton(qstr("Отмена"), this), 2);
   ok->setDefault(true);
   buttons->addStretch();
   buttons->addWidget(ok);

@@ -16,6 +16,7 @@
 #include "platform/ui/ui.h"
 #include "tesmar/core/adotypes.h"
 #include "tesmar/qt/texts.h"
+#include "tesmar/qt/controls.h"
 
 namespace tesmar::qt {
 
@@ -24,17 +25,11 @@ using plat::qtui::qstr;
 
 namespace {
 
-template <class W>
-W* proc_control(W* widget, int id) {
-  widget->setProperty("ctlId", id);
-  return widget;
-}
-
 QWidget* labelled(const char* label, int label_id, QWidget* control) {
   auto* box = new QWidget;
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(proc_control(new QLabel(qstr(label)), label_id));
+  layout->addWidget(with_control_id(new QLabel(qstr(label)), label_id));
   layout->addWidget(control, 1);
   return box;
 }
@@ -44,24 +39,24 @@ QWidget* labelled(const char* label, int label_id, QWidget* control) {
 CProceduresDlg::CProceduresDlg(CADODataBase* db, QWidget* parent) : QDialog(parent), db_(db) {
   setWindowTitle(qstr("Процедуры"));
   setSizeGripEnabled(true);
-  list_ = proc_control(new QListWidget, 1027);
+  list_ = with_control_id(new QListWidget, 1027);
   auto* params_view = new plat::qtui::CGridView(params_grid_);
-  params_view_ = proc_control(params_view, 1068);
+  params_view_ = with_control_id(params_view, 1068);
   auto* result_view = new plat::qtui::CGridView(result_grid_);
-  result_view_ = proc_control(result_view, 1070);
-  name_ = proc_control(new QLineEdit, 1012);
-  types_ = proc_control(new QComboBox, 1050);
-  add_ = proc_control(new QPushButton(qstr("Добавить")), 1015);
-  remove_ = proc_control(new QPushButton(qstr("Удалить")), 1018);
-  text_ = proc_control(new QPlainTextEdit, 1000);
-  auto* run = proc_control(new QPushButton(qstr("Выполнить")), 1001);
-  auto* cancel = proc_control(new QPushButton(qstr("Отмена")), 2);
+  result_view_ = with_control_id(result_view, 1070);
+  name_ = with_control_id(new QLineEdit, 1012);
+  types_ = with_control_id(new QComboBox, 1050);
+  add_ = with_control_id(new QPushButton(qstr("Добавить")), 1015);
+  remove_ = with_control_id(new QPushButton(qstr("Удалить")), 1018);
+  text_ = with_control_id(new QPlainTextEdit, 1000);
+  auto* run = with_control_id(new QPushButton(qstr("Выполнить")), 1001);
+  auto* cancel = with_control_id(new QPushButton(qstr("Отмена")), 2);
 
   auto* entry = new QGridLayout;
-  entry->addWidget(proc_control(new QLabel(qstr("Имя параметра:")), 1084), 0, 0);
+  entry->addWidget(with_control_id(new QLabel(qstr("Имя параметра:")), 1084), 0, 0);
   entry->addWidget(name_, 0, 1);
   entry->addWidget(add_, 0, 2);
-  entry->addWidget(proc_control(new QLabel(qstr("Тип параметра:")), 1063), 1, 0);
+  entry->addWidget(with_control_id(new QLabel(qstr("Тип параметра:")), 1063), 1, 0);
   entry->addWidget(types_, 1, 1);
   entry->addWidget(remove_, 1, 2);
 
