@@ -1,6 +1,7 @@
 #include "tesmar/core/db_procs.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "dabrix/CADOCommand.h"
@@ -43,12 +44,30 @@ bool is_quoted_type(int type) {
          (type >= 200 && type <= 203);
 }
 
-// A whole number or a decimal one in the C locale, as a typed value must be.
+// A whole or decimal number with a point, whatever the user's locale: the
+// value goes into statement text, where a comma would part two arguments.
+std::optional<double> number_of(const std::string& text) {
+  double v = 0;
+  const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(begin, end, v, std::chars_format::general);
+  if (ec != std::errc() || at != end || begin == end) return std::nullopt;
+  return v;
+}
+
+// What atof reads, with a point whatever the locale: the leading number, else 0.
+double leading_number(const std::string& text) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  while (begin != end && (*begin == ' ' || *begin == '\t')) ++begin;
+  if (begin != end && *begin == '+') ++begin;
+  double v = 0;
+  std::from_chars(begin, end, v, std::chars_format::general);
+  return v;
+}
+
 bool reads_as_number(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  std::strtod(begin, &end);
-  return end != begin && *end == '\0' && text.find_first_of("xXnN") == std::string::npos;
+  return number_of(text).has_value() && text.find_first_of("xXnN") == std::string::npos;
 }
 
 plat::Variant procs_text_value(const std::string& text) { return plat::Variant::from_text(plat::cp1251_to_utf16(text)); }
@@ -185,8 +204,8 @@ bool ConvertParameterValue(int type, const std::string& text, plat::Variant& val
       value = plat::Variant::from_i2(static_cast<std::int16_t>(std::atoi(text.c_str())));
       return true;
     case 3: value = plat::Variant::from_i4(std::atoi(text.c_str())); return true;
-    case 4: value = plat::Variant::from_r4(static_cast<float>(std::atof(text.c_str()))); return true;
-    case 5: case 6: case 14: case 131: value = plat::Variant::from_r8(std::atof(text.c_str())); return true;
+    case 4: value = plat::Variant::from_r4(static_cast<float>(leading_number(text))); return true;
+    case 5: case 6: case 14: case 131: value = plat::Variant::from_r8(leading_number(text)); return true;
     case 7: case 133: case 134: case 135: {
       // A date the text does not hold is no value at all.
       double date = 0;
