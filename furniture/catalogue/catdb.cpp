@@ -499,7 +499,8 @@ int catdb_cover(DB_PARAM_BLOCK* b) {
     default: {
       std::int32_t p = 0;
       if (!block_int(b, 21, &p)) return 0;
-      if (!query("SELECT * FROM [LLACover] WHERE ID = ?", {id})) return fail();
+      // The position is one in kind 1's list of the group, so the same rows are read.
+      if (!query("SELECT * FROM [LLACover] WHERE GroupID = ?", {group})) return fail();
       if (p < 0 || p >= rs()->GetRecordCount() || rs()->SetAbsolutePosition(p + 1) != p + 1) return fail();
       DbAnswer a(1011);
       if (!cover_record(&a, group_name)) return fail();

@@ -337,6 +337,10 @@ TEST_F(CatdbTest, TypeParametersColoursCoveringsAndOrders) {
   EXPECT_EQ(text(1003), "Ugly stoleshnits");
   EXPECT_EQ(num(1011), 0.5);
   EXPECT_EQ(ask(&catdb_cover, Request().num(1, 0).num(2, 0).num(20, 3), DB_COVER), 0);  // a group without a head
+  // Kind 2 picks by the 0-based position in kind 1's list of the group.
+  ASSERT_EQ(ask(&catdb_cover, Request().num(1, 2).num(2, 0).num(20, 1).num(21, 1), DB_COVER), 1);
+  EXPECT_EQ(text(1002), "Ugol 135");
+  EXPECT_EQ(ask(&catdb_cover, Request().num(1, 2).num(2, 0).num(20, 1).num(21, 2), DB_COVER), 0);
 
   Request order = Request().num(1, 5).num(2, 1).num(3, 2).num(4, 3);
   order.str(5, "a").str(6, "b").str(7, "c").str(8, "d");
