@@ -10,6 +10,7 @@
 #include "core/text/ftype.h"
 #include "frame/language.h"
 #include "frame/seams.h"
+#include "platform/files/paths.h"
 #include "platform/ui/ui.h"
 #include "scene/params/config_file.h"
 #include "scene/undo/undo.h"
@@ -28,18 +29,12 @@ constexpr int kConfigLoadedText = 12584;
 
 void copy_path(char* out, const std::string& text) { std::snprintf(out, APP_PATH_SIZE, "%s", text.c_str()); }
 
-std::string in_folder(const char* folder, const std::string& name) {
-  std::string path = folder ? folder : "";
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  return path + name;
-}
-
 }  // namespace
 
 int template_folder_set(const char* template_name, const char* folder) {
   const std::string name = template_name ? template_name : "";
   copy_path(draw_template.folder, folder ? folder : "");
-  const std::string path = in_folder(draw_template.folder, name);
+  const std::string path = plat::path_join(draw_template.folder, name);
   copy_path(draw_template.path, path);
   if (user_folder_seams.draft_load_file) {
     int status = 0;
@@ -53,8 +48,8 @@ int template_folder_set(const char* template_name, const char* folder) {
   draw_template.second_current = draw_template.current;
   // The drawing information in the language's own file when there is one.
   const char* language = lang_current >= 0 && lang_current < lang_count ? lang_table[lang_current].english_name : "";
-  std::string info = in_folder(draw_template.folder, name + (language ? language : "") + ftype_ext(kTemplateKind));
-  if (!file_exists(info.c_str(), 0)) info = in_folder(draw_template.folder, name + ftype_ext(kTemplateKind));
+  std::string info = plat::path_join(draw_template.folder, name + (language ? language : "") + ftype_ext(kTemplateKind));
+  if (!file_exists(info.c_str(), 0)) info = plat::path_join(draw_template.folder, name + ftype_ext(kTemplateKind));
   std::snprintf(draw_template.info_path, sizeof draw_template.info_path, "%.259s", info.c_str());
   if (user_folder_seams.draft_info_read) user_folder_seams.draft_info_read(draw_template.info_path);
   if (user_folder_seams.template_display_refresh) user_folder_seams.template_display_refresh();
