@@ -48,7 +48,8 @@ int template_folder_set(const char* template_name, const char* folder) {
   draw_template.second_current = draw_template.current;
   // The drawing information in the language's own file when there is one.
   const char* language = lang_current >= 0 && lang_current < lang_count ? lang_table[lang_current].english_name : "";
-  std::string info = plat::path_join(draw_template.folder, name + (language ? language : "") + ftype_ext(kTemplateKind));
+  std::string info =
+      plat::path_join(draw_template.folder, name + (language ? language : "") + ftype_ext(kTemplateKind));
   if (!file_exists(info.c_str(), 0)) info = plat::path_join(draw_template.folder, name + ftype_ext(kTemplateKind));
   std::snprintf(draw_template.info_path, sizeof draw_template.info_path, "%.259s", info.c_str());
   if (user_folder_seams.draft_info_read) user_folder_seams.draft_info_read(draw_template.info_path);
