@@ -43,22 +43,26 @@ std::string default_grid_cell(int row, int column) { return field(29384 + row, c
 
 // ---- Groups of the option tables
 
-int furn_options_read_group(CUniParTable* t, std::int32_t key1, std::int32_t key2, bool texts) {
+namespace {
+
+// Points the table at one group of the options connection's number or text table.
+bool bind_group(CUniParTable* t, std::int32_t key1, std::int32_t key2, bool texts) {
   CADODataBase* db = furn_options_db();
-  if (!db) return 0;
+  if (!db) return false;
   t->SetTables(db, texts ? nullptr : FURN_NUM_TABLE, texts ? FURN_STR_TABLE : nullptr, nullptr);
   t->key1 = key1;
   t->key2 = key2;
-  return t->Load() != 0 ? 1 : 0;
+  return true;
+}
+
+}  // namespace
+
+int furn_options_read_group(CUniParTable* t, std::int32_t key1, std::int32_t key2, bool texts) {
+  return bind_group(t, key1, key2, texts) && t->Load() != 0 ? 1 : 0;
 }
 
 int furn_options_write_group(CUniParTable* t, std::int32_t key1, std::int32_t key2, bool texts) {
-  CADODataBase* db = furn_options_db();
-  if (!db) return 0;
-  t->SetTables(db, texts ? nullptr : FURN_NUM_TABLE, texts ? FURN_STR_TABLE : nullptr, nullptr);
-  t->key1 = key1;
-  t->key2 = key2;
-  return t->Save() != 0 ? 1 : 0;
+  return bind_group(t, key1, key2, texts) && t->Save() != 0 ? 1 : 0;
 }
 
 // ---- LongKindList
