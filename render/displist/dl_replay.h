@@ -68,7 +68,3 @@ void view_draw_marker(int kind, const VP2_MAP* view, const float point[2]);
 void view_draw_marker_in_view(int view, int kind, const float point[2]);
 // Passes the colour to the raster's colour hook; 0.
 int displist_colour_forward(int colour);
-
-// The software raster's view line: world to the view's pixels, clipped to
-// its device rectangle, drawn through the raster's line hook.
-void raster_view_line(const VP2_MAP* view, double x1, double y1, double x2, double y2);

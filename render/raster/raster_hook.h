@@ -8,12 +8,14 @@
 
 #include <cstdint>
 
+#include "geom/kernel/vp2.h"
 #include "render/raster/raster.h"
 
 struct RASTER_STATE {
   std::uint8_t* plane_a = nullptr;  // width x height, row-major; writers write both
   std::uint8_t* plane_b = nullptr;
   std::int32_t width = 0;
+  std::int32_t height = 0;
   RECT16 clip{0, 0, -1, -1};        // pixels outside are not written
   std::uint8_t colour = 0;          // drawing colour
   std::uint8_t requested = 0;       // what the colour hook was asked for
@@ -21,7 +23,6 @@ struct RASTER_STATE {
   std::int32_t wide_width = 2;
   std::int32_t checker = 0;         // cell size of special colours' checker; 0 off
   std::uint8_t width_class = 0;     // set by the replay from each object
-  std::int32_t line_count = 0;
 };
 extern RASTER_STATE raster_state;
 
@@ -32,12 +33,19 @@ extern RASTER_LINE_HOOK raster_line_hook_fn;
 extern RASTER_COLOUR_HOOK raster_colour_hook_fn;
 // Installs raster_line_hook and raster_set_colour.
 void raster_hooks_default();
+// The planes become the Scene window's screen and base maps (none while the
+// maps are missing), the clip their whole area.
+void raster_bind_screen_maps();
+// The view line: world to the view's pixels, the clip to its device
+// rectangle, drawn through the line hook.
+void raster_view_line(const VP2_MAP* view, double x1, double y1, double x2, double y2);
 
 // The default colour hook: 240, 241 and 244 draw in 245; the request is kept.
 void raster_set_colour(int colour);
 // The default line hook: thin in the drawing colour, or wide for the special
 // colours 252..255 and width classes above the application's thin-line
-// threshold; counts the line and marks it dirty for the redraw.
+// threshold; counts the line (the screen maps' drawn items) and marks it
+// dirty for the redraw, which shows it when due.
 void raster_line_hook(int x0, int y0, int x1, int y1);
 // Wide (the wide width when the width class is above the threshold, else 1)
 // through the checker writer for special colours when the checker is on.

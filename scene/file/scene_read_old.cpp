@@ -29,6 +29,7 @@
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_read.h"
+#include "scene/file/scene_version.h"
 #include "scene/file/scene_read_io.h"
 #include "scene/file/scene_read_pool.h"
 #include "scene/file/scene_read_records.h"
