@@ -32,6 +32,10 @@ int dim_text_box_layout(DIM_SUMMARY* layout, const DIM_REC* d, const char* text_
                         const DIM_ARROWS* arrows);
 int draft_draw_arrowhead(double size, double before, double after, double angle, const D_POINT* origin, int turned,
                          const std::uint8_t* definition, DraftSegmentFn segment, void* user);
+// The same, walking the definition only inside its length.
+int draft_draw_arrowhead_sized(double size, double before, double after, double angle, const D_POINT* origin,
+                               int turned, const std::uint8_t* definition, std::int32_t length,
+                               DraftSegmentFn segment, void* user);
 int dim_clip_segment(double width, double height, DraftSegmentFn segment, void* user, const D_POINT* a,
                      const D_POINT* b);
 int dim_angle_layout(const D_POINT* centre, const D_POINT* first, const D_POINT* second, int arc_dir, double p,

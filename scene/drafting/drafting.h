@@ -63,6 +63,9 @@ std::int32_t draft_text_last_line(char* text);
 std::int32_t draft_text_stored_length(const char* text);
 
 int dim_text_needs_flip(const DIM_REC* d);
+// A direction that reads upside down: strictly between π/2 and 3π/2, both
+// raised by 3.14e-5.
+int draft_angle_flips(double angle);
 void dim_exchange_points(DIM_REC* d);
 void dim_swap_ends(DIM_REC* d);
 void dim_export_record(const DIM_REC* d, DIM_SUMMARY* out);

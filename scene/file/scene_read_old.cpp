@@ -33,6 +33,7 @@
 #include "scene/file/scene_read_io.h"
 #include "scene/file/scene_read_pool.h"
 #include "scene/file/scene_read_records.h"
+#include "scene/file/scene_version.h"
 
 namespace scene_read_old_detail {
 
