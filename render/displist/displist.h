@@ -34,11 +34,9 @@ extern int displist_selection_redraw;
 std::uint16_t displist_draw_flags(std::uint32_t walk_flags);
 
 // Recording one object.
-int displist_begin_object(ENT_HEADER *object, std::uint8_t colour,
-                          int highlight, std::uint8_t weight,
+int displist_begin_object(ENT_HEADER *object, std::uint8_t colour, int highlight, std::uint8_t weight,
                           std::uint32_t walk_flags);
-int displist_begin_nested(ENT_HEADER *object, std::uint8_t colour,
-                          std::uint32_t walk_flags);
+int displist_begin_nested(ENT_HEADER *object, std::uint8_t colour, std::uint32_t walk_flags);
 int displist5_begin_object(ENT_HEADER *object, const OMOD_WALK *walk);
 int displist_end_object(ENT_HEADER *object);
 int displist_element_ref(void *element, std::int16_t index);
@@ -46,8 +44,7 @@ int displist_insert_begin(ENT_HEADER *insert);
 int displist_insert_end();
 // One segment list (points as x, y).
 int displist_segments_begin(BSTREAM *list);
-int displist_segments_add(BSTREAM *list, std::int16_t attribute,
-                          const float p1[2], const float p2[2]);
+int displist_segments_add(BSTREAM *list, std::int16_t attribute, const float p1[2], const float p2[2]);
 int displist_segments_end(BSTREAM *list);
 // One boxed group in the render list; the drawing code widens its boxes with
 // every position it records (transformed: box A, own: box B).
@@ -80,15 +77,14 @@ constexpr int DL_MESH_MAX_CANDIDATES = 400;
 constexpr int DL_MESH_MAX_PARTS = 256;
 struct DL_MESH_BUF {
   std::uint8_t flags = 0;
-  int n_pos = 0, n_norm = 0, n_corner = 0, n_tri = 0, n_edge = 0, n_cand = 0,
-      n_part = 0;
+  int n_pos = 0, n_norm = 0, n_corner = 0, n_tri = 0, n_edge = 0, n_cand = 0, n_part = 0;
   float pos[DL_MESH_MAX_POSITIONS][3];
   float norm[DL_MESH_MAX_NORMALS][3];
   std::uint16_t corner_pos[DL_MESH_MAX_CORNERS];
   std::uint16_t corner_norm[DL_MESH_MAX_CORNERS];
   float uv[DL_MESH_MAX_CORNERS][2];
-  std::vector<std::uint16_t> tri;      // three corners each
-  std::vector<std::uint16_t> tri_norm; // one normal each
+  std::vector<std::uint16_t> tri;       // three corners each
+  std::vector<std::uint16_t> tri_norm;  // one normal each
   std::uint16_t edge[DL_MESH_MAX_EDGES][2];
   std::uint16_t cand[DL_MESH_MAX_CANDIDATES][2];
   std::uint16_t cand_faces[DL_MESH_MAX_CANDIDATES][2];

@@ -8,10 +8,8 @@ struct VIEW_REC;
 
 // The overlays that widen a view's extents; each empty slot widens nothing.
 struct DL_EXTENTS_SEAMS {
-  void (*preview_layers)(int view, D_POINT *minimum,
-                         D_POINT *maximum) = nullptr;
-  void (*layout_overlays)(int view, D_POINT *minimum,
-                          D_POINT *maximum) = nullptr;
+  void (*preview_layers)(int view, D_POINT* minimum, D_POINT* maximum) = nullptr;
+  void (*layout_overlays)(int view, D_POINT* minimum, D_POINT* maximum) = nullptr;
 };
 extern DL_EXTENTS_SEAMS dl_extents_seams;
 
@@ -19,4 +17,4 @@ extern DL_EXTENTS_SEAMS dl_extents_seams;
 // (box_2d); with_overlays lets the preview layers, the layout overlays and
 // the view-extents hook widen it. A record it cannot read shows error 200
 // and ends the walk with the box gathered so far.
-void view_displist_extents(VIEW_REC *view, int with_overlays);
+void view_displist_extents(VIEW_REC* view, int with_overlays);

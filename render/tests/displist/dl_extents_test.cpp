@@ -15,14 +15,12 @@ namespace {
 std::vector<std::string> g_lines;
 
 class DisplistExtents : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     views_init();
     dl_extents_seams = {};
     g_lines.clear();
-    msg_window_add_line = [](const char *text, int) {
-      g_lines.emplace_back(text);
-    };
+    msg_window_add_line = [](const char* text, int) { g_lines.emplace_back(text); };
     mute_ = msg_mute, collect_ = msg_collect;
     msg_mute = msg_collect = 0;
   }
@@ -34,33 +32,30 @@ protected:
     bstream_free(&other_);
     views_free();
   }
-  static BSTREAM &list() { return view_array[1].display_list; }
-  static void seg_group(BSTREAM &s, float x0, float y0, float x1, float y1,
-                        std::int16_t count) {
+  static BSTREAM& list() { return view_array[1].display_list; }
+  static void seg_group(BSTREAM& s, float x0, float y0, float x1, float y1, std::int16_t count) {
     std::uint8_t p[DL_PAYLOAD_MAX];
     dl_encode_seggroup({{x0, y0, x1, y1}, count}, p);
     dl_put_record(&s, DL_SEGGROUP, p);
   }
-  static void segment(BSTREAM &s, float x0, float y0, float x1, float y1) {
+  static void segment(BSTREAM& s, float x0, float y0, float x1, float y1) {
     std::uint8_t p[DL_PAYLOAD_MAX];
     const float seg[4] = {x0, y0, x1, y1};
     dl_encode_segment(seg, p);
     dl_put_record(&s, DL_SEGMENT, p);
   }
-  static void point(BSTREAM &s, float x, float y) {
+  static void point(BSTREAM& s, float x, float y) {
     std::uint8_t p[DL_PAYLOAD_MAX];
     dl_encode_point({7, x, y}, p);
     dl_put_record(&s, DL_POINT, p);
   }
-  static void code(BSTREAM &s, std::uint8_t c) { bstream_write(&s, 1, &c); }
-  static void continue_at(BSTREAM &s, DL_POS to) {
+  static void code(BSTREAM& s, std::uint8_t c) { bstream_write(&s, 1, &c); }
+  static void continue_at(BSTREAM& s, DL_POS to) {
     std::uint8_t p[DL_PAYLOAD_MAX];
     dl_encode_pos(to, p);
     dl_put_record(&s, DL_CONTINUE, p);
   }
-  static std::vector<float> box() {
-    return {view_array[1].box_2d, view_array[1].box_2d + 4};
-  }
+  static std::vector<float> box() { return {view_array[1].box_2d, view_array[1].box_2d + 4}; }
   BSTREAM other_{};
   std::int32_t mute_ = 0, collect_ = 0;
 };
@@ -93,8 +88,7 @@ TEST_F(DisplistExtents, ContinuationsMoveWithinTheChunkOrOpenAnother) {
   // Jumps over bytes that are no records, then into another stream's chunk.
   code(list(), DL_INSERT_LEAVE);
   const BSTREAM_POS here = bstream_tell(&list());
-  continue_at(list(), {here.chunk, static_cast<std::uint16_t>(
-                                       here.offset + 1 + DL_PAYLOAD_MAX + 3)});
+  continue_at(list(), {here.chunk, static_cast<std::uint16_t>(here.offset + 1 + DL_PAYLOAD_MAX + 3)});
   code(list(), 99);
   code(list(), 99);
   code(list(), 99);
@@ -116,7 +110,7 @@ TEST_F(DisplistExtents, EmptyListStoresTheEmptyExtents) {
   view_displist_extents(&view_array[1], 1);
   EXPECT_EQ(box(), (std::vector<float>{1e35f, 1e35f, -1e35f, -1e35f}));
   code(list(), DL_END);
-  point(list(), 1, 1); // after the end
+  point(list(), 1, 1);  // after the end
   view_displist_extents(&view_array[1], 1);
   EXPECT_EQ(box(), (std::vector<float>{1e35f, 1e35f, -1e35f, -1e35f}));
 }
@@ -125,28 +119,26 @@ TEST_F(DisplistExtents, EmptyListStoresTheEmptyExtents) {
 // still widen what it gathered, in order, the hook last.
 TEST_F(DisplistExtents, BadRecordsStopTheWalkAndTheOverlaysStillWiden) {
   struct Case {
-    const char *name;
-    void (*write)(BSTREAM &);
+    const char* name;
+    void (*write)(BSTREAM&);
   } cases[] = {
-      {"unknown code", [](BSTREAM &s) { code(s, DL_CODE_COUNT); }},
-      {"negative count",
-       [](BSTREAM &s) { seg_group(s, -50, -50, 50, 50, -1); }},
+      {"unknown code", [](BSTREAM& s) { code(s, DL_CODE_COUNT); }},
+      {"negative count", [](BSTREAM& s) { seg_group(s, -50, -50, 50, 50, -1); }},
   };
   static std::vector<int> order;
-  dl_extents_seams.preview_layers = [](int view, D_POINT *lo, D_POINT *) {
+  dl_extents_seams.preview_layers = [](int view, D_POINT* lo, D_POINT*) {
     order.push_back(view);
     lo->x = -3;
   };
-  dl_extents_seams.layout_overlays = [](int, D_POINT *, D_POINT *hi) {
+  dl_extents_seams.layout_overlays = [](int, D_POINT*, D_POINT* hi) {
     order.push_back(10);
     hi->y = 30;
   };
-  hook_set(
-      HOOK_VIEW_EXTENTS, +[](int, D_POINT *, D_POINT *hi) {
-        order.push_back(25);
-        hi->x = 20;
-      });
-  for (const Case &c : cases) {
+  hook_set(HOOK_VIEW_EXTENTS, +[](int, D_POINT*, D_POINT* hi) {
+    order.push_back(25);
+    hi->x = 20;
+  });
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bstream_free(&list());
     bstream_init(&list());
@@ -165,4 +157,4 @@ TEST_F(DisplistExtents, BadRecordsStopTheWalkAndTheOverlaysStillWiden) {
   }
 }
 
-} // namespace
+}  // namespace
