@@ -64,6 +64,7 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/sys_attrs.h"
+#include "scene/drafting/draft_file.h"
 #include "scene/file/scene_body.h"
 #include "scene/files/file_errors.h"
 #include "scene/layers/layers.h"
@@ -130,6 +131,9 @@ int app_init_subsystems() {
   tmpl_language_finder_install();
   mac_state_create();
   init_slot(SUB_MACRO_RUNTIME);
+  // The drafting data: its record now, its folders and files with the workspace.
+  if (!subsystems[SUB_DRAFTING].init) subsystems[SUB_DRAFTING] = {&draft_subsystem_init, &draft_subsystem_free};
+  if (!frame_seams.drafting.set_folders) frame_seams.drafting.set_folders = &draft_set_folders;
   init_slot(SUB_DRAFTING);
   init_slot(SUB_CONSTRUCTION_TOOLS);
   init_slot(SUB_DIALOGS);
