@@ -252,6 +252,29 @@ TEST_F(DraftTest, ArrowheadInsideTheTextBoxIsNotDrawnAndTheLineIsCut) {
   }
 }
 
+TEST_F(DraftTest, TolerancesStackBesideTheMainTextOrJoinItAsPlusMinus) {
+  const std::string m(1, DRAFT_TEXT_LIST_MARK);
+  DIM_TEXT_STYLE style = draft_settings->dim_styles[0];
+  // Height 5, tolerance scale 0.6: lower baseline 2.5 - 3.3, upper 2.5 + 0.3;
+  // line 4 follows the longer tolerance on the main baseline. The font has
+  // no '+' or '-': they draw as its last shape, 'C'.
+  std::string stacked = m + "C" + '\0' + "+C" + '\0' + "-B" + '\0' + "C" + '\0' + m;
+  Recorder rec;
+  ASSERT_EQ(dim_text_draw(0, &style, stacked.c_str(), font(), 1.0, &Recorder::add, &rec), 1);
+  EXPECT_EQ(rec.touching({0, 0, 0}), 1);
+  EXPECT_EQ(rec.touching({10, -0.8, 0}, 1e-9), 1);     // "-B" at 0.6: 6 + 11.4 long
+  EXPECT_EQ(rec.touching({27.4, -0.8, 0}, 1e-9), 1);
+  EXPECT_EQ(rec.touching({22, 2.8, 0}, 1e-9), 1);      // "+C" at 0.6: 6 + 6 long
+  EXPECT_EQ(rec.touching({37.4, 0, 0}, 1e-9), 1);      // line 4 after the longer
+  // Equal tolerances become "%%p" and the rest on the main line.
+  std::string equal = m + "C" + '\0' + "+C" + '\0' + "-C" + '\0' + m;
+  rec.segments.clear();
+  ASSERT_EQ(dim_text_draw(0, &style, equal.c_str(), font(), 1.0, &Recorder::add, &rec), 1);
+  for (const auto& sg : rec.segments) EXPECT_EQ(sg.a.y, 0) << "no tolerance lines";
+  EXPECT_EQ(rec.touching({0, 0, 0}), 1);
+  EXPECT_GE(rec.segments.size(), 2u);
+}
+
 TEST_F(DraftTest, AngularDimensionIsDrawnInChordsOfItsArc) {
   DIM_REC d = linear(0);
   d.kind = DIM_KIND_ANGULAR;
