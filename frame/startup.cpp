@@ -61,10 +61,13 @@
 #include "render/gl/gl_settings.h"
 #include "render/ops/render_hooks.h"
 #include "render/palette/palette.h"
+#include "render/views/ucs_frames.h"
+#include "render/views/view_coords.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/sys_attrs.h"
 #include "scene/drafting/draft_file.h"
+#include "scene/drafting/drafting.h"
 #include "scene/file/scene_body.h"
 #include "scene/files/file_errors.h"
 #include "scene/layers/layers.h"
@@ -162,6 +165,8 @@ int app_init_subsystems() {
   // The scene file's write operations join the method table as it is built.
   scene_file_install();
   scene_file_read_install();
+  drafting_install();
+  view_ucs_axis = &ucs_check_axes_square;
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;
   // The attribute definitions and values, which the interface's registration fills first.
   blk_create_stores();

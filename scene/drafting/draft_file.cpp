@@ -12,6 +12,7 @@
 #include "scene/drafting/draft_file.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_texts.h"
+#include "scene/drafting/drafting.h"
 #include "scene/drafting/shape_font.h"
 
 namespace {
@@ -181,6 +182,7 @@ int draft_set_folders(const char* folder) {
   draft_info->dim_font = font;
   draft_info->text_font = font;
   if (!draft_info_read(&error)) msg_show(TXT_DRAFT_FILE_BAD, draft_info->file_path, 0);
+  draft_settings_defaults();
   return 1;
 }
 

@@ -78,3 +78,7 @@ void draft_redraw_batch(ENT_HEADER* object);
 double path_area(ENT_HEADER* path, const D_POINT* normal);
 void box_extents_transformed(D_POINT* min, D_POINT* max, const MAT4* m, const D_POINT* box_min,
                              const D_POINT* box_max);
+
+// Joins the drafting's cells to the method table as it is built: the
+// extents of Text and Dim objects and the transform of Dim data.
+int drafting_install();

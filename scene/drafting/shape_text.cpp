@@ -27,25 +27,6 @@ int read_number(const char* p, int* used) {
 
 enum : int { CODE_CHARACTER = 0, CODE_SYMBOL = 1, CODE_FONT_OWN = 2 };
 
-// The drafting size factor, 1 when it is not above 1e-6.
-double size_factor() {
-  const double s = draft_settings ? DRAFT_SETTINGS(*draft_settings).size_factor : 1.0;
-  return s > 1e-6 ? s : 1.0;
-}
-
-// The lines of a one-line text or of the multi-line form (mark, lines each
-// ended by a zero, mark); none for the empty form.
-int split_lines(const char* text, const char* lines[DRAFT_TEXT_MAX_LINES]) {
-  if (text[0] != DRAFT_TEXT_LIST_MARK) {
-    lines[0] = text;
-    return 1;
-  }
-  int n = 0;
-  for (const char* p = text + 1; *p != DRAFT_TEXT_LIST_MARK && n < DRAFT_TEXT_MAX_LINES; p += std::strlen(p) + 1)
-    lines[n++] = p;
-  return n;
-}
-
 }  // namespace
 
 const char* text_next_code(int* underline, int* special, int* code, const char* text, int* overline) {
@@ -227,7 +208,7 @@ int draft_draw_styled_text(const std::uint8_t* font, const TEXT_STYLE* style, co
   if (!font || !style || !text) return 1;
   const SHAPE_FONT_HEAD head = shape_font_head(font);
   const TEXT_STYLE st = *style;
-  const double h = st.height * size_factor();
+  const double h = st.height * draft_text_height();
   const double unit = head.above ? h / head.above : h;
   const double width_unit = unit * st.width_factor / 100.0;
   const double slant = 1.0 / std::tan((90.0 - st.oblique) * 3.141592653589793 / 180.0);
@@ -237,11 +218,11 @@ int draft_draw_styled_text(const std::uint8_t* font, const TEXT_STYLE* style, co
   const double step = vertical ? head.above * width_unit + gap : (head.above + head.below) * unit + gap;
   const int flags = (st.flags & TEXT_STYLE_FIXED_PITCH ? TEXT_LINE_FIXED : 0) | (vertical ? TEXT_LINE_VERTICAL : 0);
   const char* lines[DRAFT_TEXT_MAX_LINES] = {};
-  const int count = split_lines(text, lines);
+  draft_text_split_lines(text, lines);
   D_POINT pos{0, 0, 0};
   const D_POINT start = pos;
-  for (int k = 0; k < count; ++k) {
-    const char* line = lines[k];
+  for (const char* line : lines) {
+    if (!line) break;
     if (!text_line_draw(font, line, flags, width_unit, unit, slant, spacing, &pos, fn, user)) return 0;
     if (vertical) {
       pos.x += step;

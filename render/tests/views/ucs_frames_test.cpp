@@ -123,6 +123,16 @@ TEST_F(UcsFramesTest, FrameAlongPointsZAtThePointAndSetOriginMovesTheConstructio
   expect_point(m, {0, 0, 0}, o);
   expect_point(m, {0, 0, 4}, p);
 
+  // At the last point, Z along the stored work plane's normal.
+  view_last_point = {7, 8, 9};
+  work_plane_stored = 1;
+  work_plane_normal = {1, 0, 0};
+  D_POINT last;
+  view_view_to_world(&view_last_point, &last);
+  ASSERT_EQ(ucs_matrix_at_last_point(&m), 1);
+  expect_point(m, {0, 0, 0}, last);
+  expect_point(m, {0, 0, 2}, {last.x + 2, last.y, last.z});
+
   global_ucs(turned_about_x(90));
   const D_POINT q{1, 2, 3};  // UCS coordinates
   ucs_set_origin(&q);
