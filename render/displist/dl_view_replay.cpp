@@ -47,6 +47,22 @@ bool chunk_of(const BSTREAM* list, const void* chunk) {
   return false;
 }
 
+// The written bytes of a chunk end here.
+int used_end(const BSTREAM_CHUNK* c) { return BSTREAM_CHUNK_SIZE - c->free; }
+
+// Whether n more bytes from the reader's position were written to the list.
+bool written_ahead(const BSTREAM* list, std::int64_t n) {
+  BSTREAM_POS at;
+  bstream_reader_tell(&at);
+  if (!at.chunk) return false;
+  std::int64_t left = used_end(at.chunk) - at.offset;
+  for (const BSTREAM_CHUNK* c = at.chunk->next; left < n && c; c = c->next) {
+    if (c->prev != at.chunk && !chunk_of(list, c)) return false;
+    left += used_end(c) - BSTREAM_HEAD;
+  }
+  return left >= n;
+}
+
 // What the curve recovery found for an object.
 enum Recovered { NO_CURVE, CURVE_DRAWN, CURVE_WHOLE };
 
@@ -206,7 +222,8 @@ void replay(const VP2_MAP* view, const BSTREAM* list, const DL_POS* start, int c
       }
       case DL_SEGGROUP: {
         const DlSegGroup g = dl_decode_seggroup(payload);
-        if (g.count < 0) {
+        // Items the list does not hold would be read from what follows it.
+        if (g.count < 0 || !written_ahead(list, static_cast<std::int64_t>(g.count) * DL_SEGITEM_SIZE)) {
           dl_report_bad_record();
           goto done;
         }
