@@ -1,4 +1,4 @@
-// The drafting data's messages about its files (each takes the file's name).
+// The drafting data's messages about its files (the file's name follows each).
 #pragma once
 
 enum : int {
