@@ -307,19 +307,23 @@ int count_only(const D_POINT*, const D_POINT*, void* user) {
   return 1;
 }
 
-// Mutations of a good font, fixed by their seed: each either loads or is
-// refused, and whatever loads draws every character in both directions.
+// Mutations of good fonts (a small one and the shipped one), fixed by their
+// seed: each either loads or is refused, and whatever loads draws every
+// character in both directions.
 TEST(ShapeFontFuzz, MutatedFontsNeverCrash) {
   FontFile f = FontFile::font(10, 3, 1);
   f.add(65, kSquare).add(66, {7, 65, 5, 8, 1, 1, 6, 0x2A, 0}).add(67, {14, 9, 1, 2, 3, 4, 0, 0, 13, 1, 2, 3, 0, 0, 0});
   f.add(68, {3, 2, 4, 5, 10, 1, 2, 11, 1, 2, 3, 4, 5, 12, 1, 2, 3, 0}).add(90, {8, 1, 1, 7, 66, 0});
-  const std::string good = f.bytes();
+  const auto shipped = plat::read_file(plat::program_folder() + "ordel.shx");
+  ASSERT_TRUE(shipped.has_value());
   std::mt19937 rng(20261214);
   int loaded = 0, refused = 0;
   long segments = 0;
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 800; ++round) {
+    // Every fourth round mutates the shipped font, the others the small one.
+    const std::string& good = round % 4 == 3 ? *shipped : f.bytes();
     std::string bytes = good;
-    const int kind = round % 4;
+    const int kind = (round / 4) % 4;
     if (kind == 0) {  // a few random bytes anywhere past the signature
       for (int k = 0; k < 3; ++k) bytes[24 + rng() % (bytes.size() - 24)] = static_cast<char>(rng());
     } else if (kind == 1) {  // cut short
