@@ -34,20 +34,6 @@ void frame_in(const D_POINT* p, D_POINT* out) {
 
 double dim_size_factor() { return draft_settings ? draft_settings->size_factor : 1.0; }
 
-// A bounding box of what is drawn, from the empty box.
-struct BoxSink {
-  D_POINT lo{GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
-  D_POINT hi{GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
-  int drawn = 0;
-};
-int box_segment(const D_POINT* a, const D_POINT* b, void* user) {
-  auto* s = static_cast<BoxSink*>(user);
-  vec3_bbox_extend(a, &s->lo, &s->hi);
-  vec3_bbox_extend(b, &s->lo, &s->hi);
-  s->drawn = 1;
-  return 1;
-}
-
 // A caller's callback behind the text frame.
 struct FramedSink {
   DraftSegmentFn segment;
@@ -70,9 +56,9 @@ ARROW_DEF_HEAD arrow_head(const std::uint8_t* def, std::int32_t length) {
   return h;
 }
 
-void measure_text(const DIM_REC* d, const std::uint8_t* font, const char* text_template, BoxSink* box) {
+void measure_text(const DIM_REC* d, const std::uint8_t* font, const char* text_template, DRAFT_BOX* box) {
   const DIM_TEXT_STYLE style = d->style;
-  dim_text_draw(dim_measured_value(d), &style, text_template, font, dim_size_factor(), &box_segment, box);
+  dim_text_draw(dim_measured_value(d), &style, text_template, font, dim_size_factor(), &draft_box_segment, box);
 }
 
 double line_length(const DIM_REC* d) {
@@ -82,6 +68,14 @@ double line_length(const DIM_REC* d) {
 }
 
 }  // namespace
+
+int draft_box_segment(const D_POINT* a, const D_POINT* b, void* box) {
+  auto* s = static_cast<DRAFT_BOX*>(box);
+  vec3_bbox_extend(a, &s->lo, &s->hi);
+  vec3_bbox_extend(b, &s->lo, &s->hi);
+  s->drawn = 1;
+  return 1;
+}
 
 void dim_text_frame_set(double angle, const D_POINT* origin) {
   g_frame.cos_a = std::cos(angle);
@@ -325,7 +319,7 @@ int dim_build(DIM_REC* d, const std::uint8_t* font, const char* text_template) {
   if (dim_text_needs_flip(d)) dim_swap_ends(d);
   if (!(d->d.flags & (DIM_FLAG_AUTO_ARROWS | DIM_FLAG_AUTO_TEXT))) return 1;
   const double s = dim_size_factor();
-  BoxSink box;
+  DRAFT_BOX box;
   measure_text(d, font, text_template, &box);
   const double r = box.drawn ? (box.hi.x - box.lo.x) * 1.1 : 0.0;
   const double len = line_length(d);
@@ -358,7 +352,7 @@ int dim_build(DIM_REC* d, const std::uint8_t* font, const char* text_template) {
 
 int dim_text_box_layout(DIM_SUMMARY* layout, const DIM_REC* d, const char* text_template, const std::uint8_t* font,
                         const DIM_ARROWS* arrows) {
-  BoxSink box;
+  DRAFT_BOX box;
   layout->box_valid = 1;
   measure_text(d, font, text_template, &box);
   if (!box.drawn) {

@@ -43,6 +43,14 @@ int dim_angle_layout(const D_POINT* centre, const D_POINT* first, const D_POINT*
 int arc_chord_count(const DRAFT_ARC* arc, double chord_height);
 void dim_arc_point_at(const DRAFT_ARC* arc, double t, D_POINT* out);
 
+// A segment callback that grows a box (from the empty box) by what is drawn.
+struct DRAFT_BOX {
+  D_POINT lo{GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+  D_POINT hi{GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+  int drawn = 0;
+};
+int draft_box_segment(const D_POINT* a, const D_POINT* b, void* box);
+
 // The current text frame (rotation about z, then origin) that dim_clip_segment
 // and the text drawing map through.
 void dim_text_frame_set(double angle, const D_POINT* origin);

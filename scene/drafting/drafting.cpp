@@ -610,26 +610,15 @@ ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POIN
 
 namespace {
 
-struct TextBoxSink {
-  D_POINT lo{GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
-  D_POINT hi{GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
-};
-int text_box_segment(const D_POINT* a, const D_POINT* b, void* user) {
-  auto* s = static_cast<TextBoxSink*>(user);
-  vec3_bbox_extend(a, &s->lo, &s->hi);
-  vec3_bbox_extend(b, &s->lo, &s->hi);
-  return 1;
-}
-
 // The text's box in its own frame: what its strokes cover.
 void text_own_extents(TEXT_REC* t) {
-  TextBoxSink box;
+  DRAFT_BOX box;
   std::int32_t n = 0;
   std::uint8_t* font = t->font ? draft_block_copy(t->font, &n) : nullptr;
   char* text = t->text ? reinterpret_cast<char*>(draft_block_copy(t->text, &n)) : nullptr;
   if (font && text) {
     const TEXT_STYLE style = t->style;
-    draft_draw_styled_text(font, &style, text, &text_box_segment, &box);
+    draft_draw_styled_text(font, &style, text, &draft_box_segment, &box);
   }
   std::free(font);
   std::free(text);

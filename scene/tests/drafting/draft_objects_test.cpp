@@ -138,6 +138,14 @@ TEST_F(DraftObjectsTest, ClosedPathAreaIsSignedByTheNormal) {
   EXPECT_DOUBLE_EQ(path_area(path, &up), 12);
   EXPECT_DOUBLE_EQ(path_area(path, &down), -12);
 
+  // A group of the same outline takes its box and the closed mark.
+  GROUP_DATA* gd = nullptr;
+  ENT_HEADER* group = keep(group_new(nullptr, &gd));
+  for (int k = 0; k < 4; ++k) add(group, line(sq[k], sq[k + 1]));
+  ASSERT_EQ(group_update_extents(group), 1);
+  EXPECT_TRUE(geo_test::near(gd->box[1], {4, 3, 0}));
+  EXPECT_TRUE(group->flags & 0x1000);
+
   D_POINT lo, hi;
   MAT4 m;
   mat4_identity(&m);
