@@ -248,7 +248,9 @@ TEST_F(DraftTest, ArrowheadInsideTheTextBoxIsNotDrawnAndTheLineIsCut) {
   for (const auto& s : rec.segments) {
     const double mx = (s.a.x + s.b.x) / 2, my = (s.a.y + s.b.y) / 2;
     const bool text_stroke = std::fabs(std::fabs(mx) - 5) < 1e-9 || std::fabs(std::fabs(my) - 2.5) < 1e-9;
-    if (!text_stroke) EXPECT_FALSE(std::fabs(mx) < 5 - 1e-9 && std::fabs(my) < 2.5 - 1e-9) << mx << ", " << my;
+    if (!text_stroke) {
+      EXPECT_FALSE(std::fabs(mx) < 5 - 1e-9 && std::fabs(my) < 2.5 - 1e-9) << mx << ", " << my;
+    }
   }
 }
 
