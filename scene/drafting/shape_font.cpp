@@ -333,8 +333,6 @@ int shape_draw(const std::uint8_t* font, int code, int vertical, double sx, doub
   return draw_program(font, program, end, vertical, sx, sy, slant, pos, fn, user);
 }
 
-// A font's own number, passed round the Windows-1251 conversion (the tables
-// do not give every 866 character a 1251 one).
 int shape_draw_raw(const std::uint8_t* font, int number, int vertical, double sx, double sy, double slant,
                    D_POINT* pos, DraftSegmentFn fn, void* user) {
   if (number == 0 || !font) return 1;

@@ -49,8 +49,14 @@ const std::uint8_t* shape_find(const std::uint8_t* font, int code, const std::ui
 int shape_draw(const std::uint8_t* font, int code, int vertical, double sx, double sy, double slant, D_POINT* pos,
                DraftSegmentFn fn, void* user);
 
+// A shape by the font's own number (866 for characters), for characters that
+// have no place in Windows-1251.
+int shape_draw_raw(const std::uint8_t* font, int number, int vertical, double sx, double sy, double slant,
+                   D_POINT* pos, DraftSegmentFn fn, void* user);
+
 // One character or control sequence of a text: the pointer to its last byte;
-// *special 1 when *code is a text symbol number (list 3), else a character.
+// *special 1 when *code is a text symbol number (list 3), 2 when it is the
+// font's own number of a character Windows-1251 lacks, else 0.
 // "%%o" and "%%u" flip the toggles and give code 0.
 const char* text_next_code(int* underline, int* special, int* code, const char* text, int* overline);
 

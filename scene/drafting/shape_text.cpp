@@ -10,9 +10,6 @@
 #include "scene/drafting/drafting.h"
 #include "scene/drafting/shape_font.h"
 
-int shape_draw_raw(const std::uint8_t* font, int number, int vertical, double sx, double sy, double slant,
-                   D_POINT* pos, DraftSegmentFn fn, void* user);
-
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -102,12 +102,12 @@ TEST(ShapeFontLoad, AFontLoadsWithItsHeadIndexAndAverageAdvance) {
   EXPECT_STREQ(name, "Te");  // cut to the buffer
   const SHAPE_FONT_HEAD h = shape_font_head(font);
   EXPECT_STREQ(h.file_name, "abc.shx");
-  EXPECT_EQ(h.first, 0);
-  EXPECT_EQ(h.last, 90);
-  EXPECT_EQ(h.count, 4);
-  EXPECT_EQ(h.above, 10);
-  EXPECT_EQ(h.below, 3);
-  EXPECT_DOUBLE_EQ(h.average_advance, (4 + 6 + 8) / 4.0 / 10.0);
+  EXPECT_EQ(+h.first, 0);
+  EXPECT_EQ(+h.last, 90);
+  EXPECT_EQ(+h.count, 4);
+  EXPECT_EQ(+h.above, 10);
+  EXPECT_EQ(+h.below, 3);
+  EXPECT_DOUBLE_EQ(+h.average_advance, (4 + 6 + 8) / 4.0 / 10.0);
   // 32 + the index + the definitions.
   EXPECT_EQ(size, 32u + 16u + (5 + 4) + 3 * 6u);
   std::free(font);

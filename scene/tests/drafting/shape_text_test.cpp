@@ -221,9 +221,9 @@ TEST(ShippedFont, LoadsAndDrawsWithinItsAdvanceWidths) {
   std::uint8_t* font = draft_load_text_block(path.c_str(), &size, name, sizeof name, &error);
   ASSERT_NE(font, nullptr) << path << " error " << error;
   const SHAPE_FONT_HEAD h = shape_font_head(font);
-  EXPECT_EQ(h.first, 0);
-  EXPECT_EQ(h.above, 21);
-  EXPECT_GT(h.average_advance, 0.5);
+  EXPECT_EQ(+h.first, 0);
+  EXPECT_EQ(+h.above, 21);
+  EXPECT_GT(+h.average_advance, 0.5);
   const char text[] = "Размер 12,5";
   std::vector<Seg> s;
   D_POINT pos{0, 0, 0};
