@@ -21,6 +21,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libfreetype-dev libfontconfig-dev
   libfreexl-dev python3-xlwt
+  hershey-fonts-data
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "core/app/app_record.h"
+#include "core/app/line_limit.h"
 
 #include <unistd.h>
 
@@ -107,4 +108,10 @@ std::vector<std::string> app_unfit_folders() {
   for (const std::string* folder : {&g_user_folder, &g_start_folder})
     if (!app_path_fits(*folder) && (unfit.empty() || unfit.back() != *folder)) unfit.push_back(*folder);
   return unfit;
+}
+
+std::uint8_t app_thin_line_threshold() { return app_record ? app_record->thick_line_limit : 0; }
+
+void app_set_thin_line_threshold(std::uint8_t value) {
+  if (app_record) app_record->thick_line_limit = value;
 }

@@ -29,9 +29,11 @@
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_read.h"
+#include "scene/file/scene_version.h"
 #include "scene/file/scene_read_io.h"
 #include "scene/file/scene_read_pool.h"
 #include "scene/file/scene_read_records.h"
+#include "scene/file/scene_version.h"
 
 namespace scene_read_old_detail {
 

@@ -1,0 +1,204 @@
+// The draft record's block store: six lists of numbered values in one block
+// table, short values inline, long ones in the byte stream.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/alloc/alloc.h"
+#include "core/text/textutil.h"
+#include "scene/drafting/draft_info.h"
+#include "scene/drafting/drafting.h"
+
+DRAFT_INFO* draft_info = nullptr;
+DRAFT_SETTINGS* draft_settings = nullptr;
+
+namespace {
+
+constexpr std::int32_t kFatalDraft = 302;
+
+DRAFT_BLOCK* entry_of(std::int32_t block) {
+  if (!draft_info) return nullptr;
+  return static_cast<DRAFT_BLOCK*>(static_cast<void*>(blist_links(&draft_info->blocks, block)));
+}
+
+DRAFT_BLOCK* entry_or_die(std::int32_t block) {
+  DRAFT_BLOCK* e = entry_of(block);
+  if (!e) sys_fatal_error(kFatalDraft, nullptr);
+  return e;
+}
+
+int valid_list(int list) { return list >= 0 && list < DRAFT_LIST_COUNT; }
+
+std::int32_t value_length(const DRAFT_BLOCK* e) { return e->tag == DRAFT_VALUE_STREAMED ? e->length : e->tag; }
+
+// The default definitions, the bytes after their 9-byte name.
+struct DefaultDef {
+  const char* name;
+  std::int32_t size;
+  std::uint8_t bytes[48];
+};
+const DefaultDef kDefaults[4] = {
+    {"Default", 28, {100, 0, 100, 0xF1, 15, 80, 0, 1, 3, 100, 15, 0, 0, 100, 0xF1, 80, 0, 127, 0}},
+    {"%%d", 36, {90, 1, 50, 0, 15, 90, 15, 0, 3, 0, 75, 4, 85, 15, 90, 26, 85, 30, 75, 26, 65, 15, 60, 4, 65, 127, 0}},
+    {"Default", 18, {1, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+    {"Default", 51, {1, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x14, 0x40}},
+};
+
+}  // namespace
+
+DRAFT_INFO* draft_info_create() {
+  if (draft_info) return draft_info;
+  draft_info = static_cast<DRAFT_INFO*>(VMalloc(sizeof(DRAFT_INFO)));
+  draft_settings = static_cast<DRAFT_SETTINGS*>(VMalloc(sizeof(DRAFT_SETTINGS)));
+  barr_init(&draft_info->blocks, sizeof(DRAFT_BLOCK));
+  bstream_init(&draft_info->stream);
+  draft_info->work = static_cast<std::uint8_t*>(VMalloc(DRAFT_WORK_SIZE));
+  std::memcpy(draft_info->name, "j7_draft_info", 14);
+  draft_info->text_style = {0, 5.0, 100.0, 0.0, 0.0, 50.0};
+  return draft_info;
+}
+
+void draft_info_free() {
+  if (!draft_info) return;
+  draft_settings_free();
+  barr_free(&draft_info->blocks);
+  bstream_free(&draft_info->stream);
+  VFree(draft_info->work);
+  for (std::int32_t*& index : draft_info->indexes) {
+    if (index) VFree(index);
+    index = nullptr;
+  }
+  VFree(draft_info);
+  draft_info = nullptr;
+}
+
+void draft_settings_free() {
+  if (draft_settings) VFree(draft_settings);
+  draft_settings = nullptr;
+}
+
+std::int32_t draft_list_add(int list, std::int32_t before, const void* data, std::int32_t length) {
+  if (!draft_info || !valid_list(list) || length < 0 || (length > 0 && !data)) return 0;
+  DRAFT_BLOCK e{};
+  if (length <= DRAFT_INLINE_MAX) {
+    e.tag = static_cast<std::uint8_t>(length);
+    if (length) std::memcpy(e.bytes, data, static_cast<std::size_t>(length));
+  } else {
+    BSTREAM* s = &draft_info->stream;
+    // An empty stream has no chunk to point into before its first write.
+    if (!s->write_chunk && !bstream_write(s, 0, nullptr)) return 0;
+    e.tag = DRAFT_VALUE_STREAMED;
+    e.length = length;
+    e.position = bstream_tell(s);
+    if (!bstream_write(s, length, data)) return 0;
+  }
+  std::int32_t number = 0;
+  if (!blist_insert(&draft_info->blocks, &draft_info->free_list, &draft_info->lists[list], &e, before, &number))
+    return 0;
+  return number;
+}
+
+std::int32_t draft_set_block(int list, const void* data, std::int32_t length) {
+  return draft_list_add(list, 0, data, length);
+}
+
+namespace {
+// The first `limit` bytes of a value at most.
+int read_value(std::int32_t block, void* buffer, std::int32_t limit, std::int32_t* length) {
+  const DRAFT_BLOCK* e = entry_or_die(block);
+  const std::int32_t n = value_length(e);
+  if (length) *length = n;
+  const std::int32_t take = n < limit ? n : limit;
+  if (!buffer || take == 0) return 1;
+  if (e->tag != DRAFT_VALUE_STREAMED) {
+    std::memcpy(buffer, e->bytes, static_cast<std::size_t>(take));
+    return 1;
+  }
+  return bstream_read_at(e->position, take, buffer);
+}
+}  // namespace
+
+int draft_block_value(std::int32_t block, void* buffer, std::int32_t* length) {
+  return read_value(block, buffer, 0x7fffffff, length);
+}
+
+std::uint8_t* draft_block_copy(std::int32_t block, std::int32_t* length) {
+  std::int32_t n = 0;
+  draft_block_value(block, nullptr, &n);
+  if (length) *length = n;
+  if (n == 0) return nullptr;
+  // One zero byte past the value keeps a stored text terminated.
+  auto* copy = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(n) + 1, 1));
+  if (!copy) sys_fatal_error(1, nullptr);
+  if (!draft_block_value(block, copy, nullptr)) {
+    std::free(copy);
+    if (length) *length = 0;
+    return nullptr;
+  }
+  return copy;
+}
+
+int draft_list_find(int list, const char* text, std::int32_t* block) {
+  *block = 0;
+  if (!draft_info || !valid_list(list)) return 0;
+  char value[DRAFT_WORK_SIZE + 1];
+  for (std::int32_t b = draft_info->lists[list].first; b;) {
+    std::int32_t n = 0;
+    if (!read_value(b, value, DRAFT_WORK_SIZE, &n)) return 0;
+    value[n < DRAFT_WORK_SIZE ? n : DRAFT_WORK_SIZE] = 0;
+    if (text_cmp_nocase(value, text) == 0) {
+      *block = b;
+      return 1;
+    }
+    b = entry_or_die(b)->links.next;
+  }
+  return 1;
+}
+
+void draft_list_remove(int list, std::int32_t block) {
+  if (!draft_info || list < DRAFT_LIST_ARROWS || list >= DRAFT_LIST_COUNT || block == 0) return;
+  if (!blist_unlink(&draft_info->blocks, &draft_info->lists[list], block)) sys_fatal_error(kFatalDraft, nullptr);
+  blist_append(&draft_info->blocks, &draft_info->free_list, block);
+}
+
+int draft_set_named(int list, const void* data, std::int32_t length) {
+  std::int32_t old = 0;
+  if (!draft_list_find(list, static_cast<const char*>(data), &old)) return 0;
+  if (!old) return draft_set_block(list, data, length) != 0;
+  if (!draft_list_add(list, old, data, length)) return 0;
+  draft_list_remove(list, old);
+  return 1;
+}
+
+int draft_build_indexes() {
+  if (!draft_info) return 0;
+  for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list) {
+    std::int32_t*& index = draft_info->indexes[list - DRAFT_LIST_ARROWS];
+    if (index) VFree(index);
+    const BLIST_HEAD& head = draft_info->lists[list];
+    index = static_cast<std::int32_t*>(VMalloc((head.count + 1) * static_cast<std::int32_t>(sizeof(std::int32_t))));
+    std::int32_t k = 0;
+    for (std::int32_t b = head.first; b && k < head.count; ++k) {
+      index[k] = b;
+      b = entry_or_die(b)->links.next;
+    }
+  }
+  return 1;
+}
+
+int draft_get_item(int list, std::int32_t position, void* buffer, std::int32_t* length) {
+  *length = 0;
+  if (!draft_info || list < DRAFT_LIST_ARROWS || list >= DRAFT_LIST_COUNT || position < 0) return 1;
+  const std::int32_t* index = draft_info->indexes[list - DRAFT_LIST_ARROWS];
+  if (!index || draft_info->lists[list].count < position + 1) return 1;
+  return draft_block_value(index[position], buffer, length);
+}
+
+int draft_default_block(int list, std::uint8_t* work) {
+  if (list < DRAFT_LIST_ARROWS || list >= DRAFT_LIST_COUNT || !work) return 0;
+  const DefaultDef& d = kDefaults[list - DRAFT_LIST_ARROWS];
+  std::memset(work, 0, static_cast<std::size_t>(d.size));
+  std::memcpy(work, d.name, std::strlen(d.name));
+  std::memcpy(work + DRAFT_NAME_SIZE, d.bytes, static_cast<std::size_t>(d.size - DRAFT_NAME_SIZE));
+  return draft_set_block(list, work, d.size) != 0;
+}

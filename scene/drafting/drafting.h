@@ -1,0 +1,80 @@
+// Texts, dimensions and the drafting settings: creation of the drafting
+// objects (Text, Line, Circle, Path, Group, Dim, Note), a dimension's measured
+// value and its text, the multi-line text form, and the operations on Dim
+// data (summary, end swap, transform, rebuild).
+//
+// Creation answers null when no object can be made; the new object is not yet
+// in the scene. A block number the draft record does not hold is fatal
+// internal error 302.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/model/o_types.h"
+#include "scene/drafting/draft_types.h"
+
+struct ENT_HEADER;
+
+// Fills the settings record with its defaults (fonts from the draft record).
+void draft_settings_defaults();
+void draft_settings_free();
+// The drafting size factor, or 1 when it is not above 1e-6.
+double draft_text_height();
+// The drawing scale new texts are sized by (set at start-up); 1 by default.
+extern double draft_drawing_scale;
+
+ENT_HEADER* obj_new_text(const D_POINT* position, double angle, double height, int mirrored, const char* text,
+                         int lift);
+ENT_HEADER* obj_new_line(const D_POINT* a, const D_POINT* b);
+ENT_HEADER* obj_new_circle(const D_POINT* centre, double radius, const D_POINT* axis);
+ENT_HEADER* path_new(ENT_HEADER* owner, PATH_DATA** data);
+ENT_HEADER* group_new(ENT_HEADER* owner, GROUP_DATA** data);
+int group_update_extents(ENT_HEADER* group);
+// values: the caller's six integers; origin and direction align the note's frame.
+ENT_HEADER* obj_new_note(const std::int32_t values[6], const char* text, std::int32_t length,
+                         const D_POINT* origin, const D_POINT* direction);
+
+// The plane record and value go unchanged to the dimension builder.
+struct DIM_PLANE;
+// option 0..3: linear, angular, radius, diameter (the builder's options 2, 1, 3, 5).
+ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POINT* text_point, int option,
+                       const char* text, const DIM_PLANE* plane, double value, double length_factor);
+// Whether dim_create is running (the builder reads it), and what it handed over.
+extern int dim_build_running;
+extern const DIM_PLANE* dim_build_plane;
+extern double dim_build_value;
+
+// Start angle and sweep of the arc about c from a to b (dir picks the other
+// arc), radius |a - c|; 0 for a point on the centre.
+int arc_angles_from_points(const D_POINT* c, const D_POINT* a, const D_POINT* b, int dir, double* start,
+                           double* sweep, double* radius);
+double dim_measured_value(const DIM_REC* d);
+constexpr int DIM_TEXT_SIZE = 64;  // the out texts below
+// Rounded to the style's step, ',' for the decimal point; angles by format.
+char* dim_format_value(double value, const DIM_TEXT_STYLE* style, char out[DIM_TEXT_SIZE]);
+int dim_format_angle(int format, double angle, double step, char out[DIM_TEXT_SIZE]);
+
+// Up to four lines; none for the empty multi-line text (1, 1).
+void draft_text_split_lines(const char* text, const char* lines[DRAFT_TEXT_MAX_LINES]);
+// Drops empty trailing lines and rewrites the text in place in its form
+// (one line without the marks); the stored length, its zero bytes included.
+std::int32_t draft_text_last_line(char* text);
+// The stored length of a text in either form.
+std::int32_t draft_text_stored_length(const char* text);
+
+int dim_text_needs_flip(const DIM_REC* d);
+// A direction that reads upside down: strictly between π/2 and 3π/2, both
+// raised by 3.14e-5.
+int draft_angle_flips(double angle);
+void dim_exchange_points(DIM_REC* d);
+void dim_swap_ends(DIM_REC* d);
+void dim_export_record(const DIM_REC* d, DIM_SUMMARY* out);
+int dim_transform(DIM_REC* d, const MAT4* m);
+int dim_rebuild_from_block(DIM_REC* d, DraftSegmentFn segment, void* user);
+
+// Redraws the object through the views inside one draw batch.
+void draft_redraw_batch(ENT_HEADER* object);
+// Signed area of a closed planar Path against the normal; 0 for anything else.
+double path_area(ENT_HEADER* path, const D_POINT* normal);
+void box_extents_transformed(D_POINT* min, D_POINT* max, const MAT4* m, const D_POINT* box_min,
+                             const D_POINT* box_max);
