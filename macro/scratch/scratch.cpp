@@ -18,6 +18,7 @@
 #include "macro/value.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
+#include "scene/drafting/draft_types.h"
 
 std::vector<SCRATCH_SET>* scratch_store = nullptr;
 
@@ -437,12 +438,12 @@ int scratch_serialize(std::int32_t id, void** block, std::int32_t* length) {
   if (n > INT32_MAX) return 0;
   auto* out = static_cast<char*>(VMalloc(static_cast<std::int32_t>(n)));
   std::int32_t at = 0;
-  out[at++] = '\x01';
+  out[at++] = DRAFT_TEXT_LIST_MARK;
   for (const std::string& l : lines) {
     std::memcpy(out + at, l.c_str(), l.size() + 1);
     at += static_cast<std::int32_t>(l.size()) + 1;
   }
-  out[at++] = '\x01';
+  out[at++] = DRAFT_TEXT_LIST_MARK;
   *block = out;
   *length = at;
   return 1;
@@ -453,14 +454,14 @@ std::int32_t scratch_deserialize(const void* data, std::int32_t length) {
   const auto* block = static_cast<const char*>(data);
   std::int32_t pos = 1;
   std::string text;
-  if (length < 1 || block[0] != '\x01')
+  if (length < 1 || block[0] != DRAFT_TEXT_LIST_MARK)
     return bad_data(std::string(block, static_cast<std::size_t>(std::min<std::int32_t>(std::max(length, 0), 16))));
   if (!next_text(block, length, &pos, &text)) return bad_data(text);
   if (!same(text, txt_load(kHeader))) return bad_data(text);
   std::string group;
   for (;;) {
     if (pos >= length) return bad_data(std::string());
-    if (block[pos] == '\x01') return id;
+    if (block[pos] == DRAFT_TEXT_LIST_MARK) return id;
     if (!next_text(block, length, &pos, &text)) return bad_data(std::string(block + pos, static_cast<std::size_t>(length - pos)));
     const std::size_t semi = text.find(';');
     if (text.find('=') != std::string::npos) {
