@@ -20,6 +20,7 @@
 #include "macro/cmdloop.h"
 #include "macro/layer.h"
 #include "macro/scanner.h"
+#include "render/preview/preview.h"
 #include "ui/dialogs/modeless.h"
 
 namespace {
@@ -54,6 +55,7 @@ void commands_layer_init() {
   modeless_seams_install();
   undo_commands_layer_init();
   views_layer_init();
+  preview_install();
 }
 
 int cmd_quit() {

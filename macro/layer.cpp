@@ -22,6 +22,8 @@
 #include "macro/number_builtins.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
+#include "macro/scratch/scratch.h"
+#include "macro/scratch/scratch_builtins.h"
 #include "macro/script_builtins.h"
 #include "macro/statements.h"
 #include "macro/value.h"
@@ -122,6 +124,7 @@ void mac_setup() {
 }
 
 void mac_release() {
+  scratch_free_all();
   mac_close_record_files();
   mac_close_handles();
   mac_number_builtins_shutdown();
@@ -142,12 +145,14 @@ void mac_set_core_handlers() {
   mac_record_files_set_handlers();
   mac_dll_set_handlers();
   mac_script_set_handlers();
+  mac_scratch_set_handlers();
 }
 
 void mac_layer_init() {
   mac_number_builtins_install();
   frame_seams.command_loop.builtins_register = &mac_builtins_register;
   mac_file_builtins_install();
+  mac_scratch_builtins_install();
   adb_builtins_set_handler();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;

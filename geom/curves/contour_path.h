@@ -29,3 +29,19 @@ int path_flatten_curves(const CONTOUR* source, CONTOUR* target);
 // 4 to 15 (4095 from there on). 0 when the contour does not exist or holds a
 // point that starts no piece.
 int path_collect_segments(const CONTOUR* c, std::int32_t loop, BARR* chain, int numbering);
+
+// Rebuilds a flattened contour: runs of at least 4 lines from one arc
+// (PATH_FROM_ARC) become arcs on the circle through their first three
+// vertices, taken on while the vertices stay within tol of it and each line is
+// a third to three times the one before (ending at the vertex a
+// PATH_AFTER_RUN line starts from); runs of at least 4 spline lines become a
+// spline through their vertices but the last line's end; the rest is copied
+// as lines. The target as path_flatten_curves's. 1 or 0.
+int path_refit_flagged_runs(const CONTOUR* source, CONTOUR* target, double tol);
+// path_collect_segments of every contour (numbering on), one new chain a
+// contour appended to the list (a block array of BARR, initialised when it is
+// all zero). 0, with the chains of this call released, when one fails.
+int path_collect_all_loops(const CONTOUR* c, BARR* chains);
+// Every point of every chain (block arrays whose elements start with a
+// D_POINT, as CHAIN_PT) mapped by m in place.
+void point_lists_transform(BARR* chains, const MAT4* m);

@@ -359,15 +359,24 @@ int attr_set_from_defaults(const BARR* definitions, std::int32_t* out) {
   return p.empty() || *out ? 1 : 0;
 }
 
-int attr_current_set_value(std::int32_t definition, const char* value) {
+// One pair merged into the set *id names (0: none yet).
+static int merge_value_into(std::int32_t* id, std::int32_t definition, const char* value) {
   std::int32_t value_id = 0;
   if (value && !(model_seams.attr_find_value && model_seams.attr_find_value(definition, value, &value_id))) return 0;
   const std::int32_t one = write_new({ATTR_PAIR{definition, value_id}});
   if (!one) return 0;
-  std::int32_t b = attr_state.current_set;
+  std::int32_t b = *id;
   if (!attr_merge_sets(one, &b)) return 0;
-  attr_state.current_set = b;
+  *id = b;
   return 1;
+}
+
+int attr_current_set_value(std::int32_t definition, const char* value) {
+  return merge_value_into(&attr_state.current_set, definition, value);
+}
+
+int scene_set_attr(std::int32_t definition, const char* value) {
+  return merge_value_into(&attr_state.scene_set, definition, value);
 }
 
 void attr_drop_definitions(const std::int32_t* definitions, int count) {

@@ -40,6 +40,7 @@ struct ATTR_STATE {
   std::int32_t largest;      // the largest array written, in bytes
   std::int32_t current_set;  // what new objects get
   std::int32_t in_use;       // some object or block has a set
+  std::int32_t scene_set;    // the scene's own attributes; 0 none
 };
 extern ATTR_STATE attr_state;
 
@@ -84,5 +85,7 @@ inline int attr_update_sets(std::int32_t a, std::int32_t b, std::int32_t* out) {
 // From a block array of 32-bit definition numbers (0 entries skipped).
 int attr_set_from_defaults(const BARR* definitions, std::int32_t* out);
 int attr_current_set_value(std::int32_t definition, const char* value);
+// The value into the scene's own set (merged with its pairs). 1 or 0.
+int scene_set_attr(std::int32_t definition, const char* value);
 void attr_drop_definitions(const std::int32_t* definitions, int count);
 void attr_replace_value(std::int32_t old_value, std::int32_t new_value);

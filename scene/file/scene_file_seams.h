@@ -12,6 +12,7 @@
 #include "geom/model/o_list.h"
 
 struct BFS;
+struct SCENE_INFO;
 struct ENT_HEADER;
 
 constexpr int SCENE_FRAME_NAME_SIZE = 31;
@@ -85,5 +86,9 @@ struct SCENE_FILE_SEAMS {
   // use count raised when `use` is set; 0 for a number without a record.
   // Empty: no table has records.
   std::uint32_t (*shape_table_map)(int table, std::uint32_t number, int use);
+
+  // Makes the header's picture of the current view before a whole-scene save.
+  // Empty: the record's picture as it is.
+  void (*preview_render)(SCENE_INFO* info);
 };
 extern SCENE_FILE_SEAMS scene_file_seams;

@@ -65,6 +65,7 @@ int scene_save(const char* path, int selection, std::int32_t* count, SCENE_INFO*
   const int slot = selection ? 1 : 0;
   D_POINT box[2];
   if (!measure(list, slot, before, after, box)) return 0;
+  if (info && !selection && scene_file_seams.preview_render) scene_file_seams.preview_render(info);
   BFS stream{};
   if (!bfs_open_replace(&stream, path)) return 0;
   // The header counts the save; a save that leaves no file does not count.
