@@ -439,8 +439,9 @@ struct Gen {
     return dim_clip_segment(lay.box_width, lay.box_height, segment, user, a, b);
   }
   D_POINT straight_at(double dist) const {
+    const D_POINT a = lay.ends[0], b = lay.ends[1];
     D_POINT p;
-    vec3_lerp(&lay.ends[0], &lay.ends[1], dist / len, &p);
+    vec3_lerp(&a, &b, dist / len, &p);
     return p;
   }
   // Unit tangent in the direction of travel at the start (0) or end (1).
@@ -565,7 +566,7 @@ int dim_generate_geometry(DIM_REC* d, const std::uint8_t* font, const char* text
     after = (std::max(t, 1.0) - 1) * g.len;
   } else if (g.lay.box_valid && g.len > geo_tolerance) {
     double q0 = 0, q1 = 1;
-    for (const D_POINT& c : g.lay.box) {
+    for (const D_POINT c : g.lay.box) {
       const D_POINT corner = c;
       const double q = g.param_of(corner);
       q0 = std::min(q0, q);
@@ -586,7 +587,7 @@ int dim_generate_geometry(DIM_REC* d, const std::uint8_t* font, const char* text
   }
 
   if (d->d.placement == DIM_TEXT_LEADER && d->leader >= 2 && n_stored < 5) {
-    const D_POINT on = g.len > geo_tolerance ? g.straight_at(d->text_pos * g.len) : g.lay.ends[0];
+    const D_POINT on = g.len > geo_tolerance ? g.straight_at(d->text_pos * g.len) : D_POINT(g.lay.ends[0]);
     const D_POINT t1 = d->text_pts[0];
     if (!vec3_equal_tol(&on, &t1, geo_tolerance)) stored[n_stored++] = {on, t1};
   }
@@ -597,7 +598,7 @@ int dim_generate_geometry(DIM_REC* d, const std::uint8_t* font, const char* text
     const double l = std::sqrt(vec3_dot(&dir, &dir));
     if (l > geo_tolerance && g.lay.box_valid) {
       double hi = l;
-      for (const D_POINT& c : g.lay.box)
+      for (const D_POINT c : g.lay.box)
         hi = std::max(hi, ((c.x - a.x) * dir.x + (c.y - a.y) * dir.y) / l);
       b = {a.x + dir.x / l * hi, a.y + dir.y / l * hi, a.z};
     }

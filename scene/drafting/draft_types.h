@@ -4,8 +4,9 @@
 // through.
 //
 // Records that reach files or object data keep their packed byte layout
-// (checked below). Their members are unaligned: read and write them by value
-// and copy a point or matrix to a local before passing its address on.
+// (checked below). Their points and matrices are unaligned: they convert to
+// and from D_POINT and MAT4 by value; copy one to a local before passing its
+// address on.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,27 @@ constexpr char DRAFT_TEXT_LIST_MARK = 0x01;
 constexpr int DRAFT_TEXT_MAX_LINES = 4;
 
 #pragma pack(push, 1)
+// A point and a matrix inside a packed record.
+struct PK_POINT {
+  double x, y, z;
+  PK_POINT() = default;
+  PK_POINT(double px, double py, double pz) : x(px), y(py), z(pz) {}
+  PK_POINT(const D_POINT& p) : x(p.x), y(p.y), z(p.z) {}
+  operator D_POINT() const { return {x, y, z}; }
+};
+struct PK_MAT4 {
+  double m[16];
+  PK_MAT4() = default;
+  PK_MAT4(const MAT4& a) {
+    for (int i = 0; i < 16; ++i) m[i] = a.m[i];
+  }
+  operator MAT4() const {
+    MAT4 a;
+    for (int i = 0; i < 16; ++i) a.m[i] = m[i];
+    return a;
+  }
+};
+
 struct TEXT_STYLE {
   std::uint8_t flags;         // TEXT_STYLE_VERTICAL, TEXT_STYLE_FIXED_PITCH
   double height;              // character height
@@ -59,13 +81,13 @@ struct DIM_DEFAULTS {
 
 // A stored segment and the arc record of a dimension being generated.
 struct DRAFT_SEGMENT {
-  D_POINT a, b;
+  PK_POINT a, b;
 };
 struct DRAFT_ARC {
   double radius;
-  D_POINT centre;
-  D_POINT start;
-  D_POINT end;
+  PK_POINT centre;
+  PK_POINT start;
+  PK_POINT end;
   double start_angle;
   double sweep;
 };
@@ -119,21 +141,21 @@ struct DIM_REC {
   std::int16_t kind;
   DIM_TEXT_STYLE style;
   DIM_DEFAULTS d;
-  MAT4 frame;
-  D_POINT ends[2];        // the dimension line's ends
-  D_POINT objects[2];     // where the extension lines come from
-  D_POINT centre;
+  PK_MAT4 frame;
+  PK_POINT ends[2];        // the dimension line's ends
+  PK_POINT objects[2];     // where the extension lines come from
+  PK_POINT centre;
   double text_pos;        // parameter along the line (placements 3 and 5)
   std::uint8_t leader;
-  D_POINT text_pts[2];    // text point and direction point (placements 4 and 5)
+  PK_POINT text_pts[2];    // text point and direction point (placements 4 and 5)
   std::uint8_t arc_dir;   // angular: the other of the two arcs
   double length_factor;
 };
 
 // The type data of a Text object.
 struct TEXT_REC {
-  MAT4 placement;         // the text's own frame to the model
-  D_POINT box[2];         // extents in its own frame
+  PK_MAT4 placement;         // the text's own frame to the model
+  PK_POINT box[2];         // extents in its own frame
   TEXT_STYLE style;
   std::int32_t font;      // block number (list 1)
   std::int32_t text;      // block number (list 0)
@@ -141,8 +163,8 @@ struct TEXT_REC {
 
 // The type data of a Note object.
 struct NOTE_REC {
-  MAT4 placement;
-  D_POINT points[2];
+  PK_MAT4 placement;
+  PK_POINT points[2];
   std::int32_t values[6];
   TEXT_STYLE style;
   double size;
@@ -156,8 +178,8 @@ struct NOTE_REC {
 // What a dimension measures, and (filled by the layout) its text box.
 struct DIM_SUMMARY {
   std::int16_t kind;
-  D_POINT ends[2];
-  D_POINT centre;
+  PK_POINT ends[2];
+  PK_POINT centre;
   double length;          // angular: |sweep| × radius; else the distance
   double radius;
   double start_angle;
@@ -166,7 +188,7 @@ struct DIM_SUMMARY {
   double box_width;
   double box_height;
   std::int32_t box_valid;
-  D_POINT box[4];
+  PK_POINT box[4];
   std::uint8_t arc_dir;
 };
 
@@ -197,6 +219,7 @@ struct ARROW_DEF_HEAD {
 };
 #pragma pack(pop)
 
+static_assert(sizeof(PK_POINT) == 24 && sizeof(PK_MAT4) == 128);
 static_assert(sizeof(TEXT_STYLE) == 41);
 static_assert(sizeof(DIM_TEXT_STYLE) == 66);
 static_assert(sizeof(DIM_DEFAULTS) == 37);

@@ -519,7 +519,9 @@ constexpr std::int32_t kMsgNoTextPoint = 13338;
 ENT_HEADER* place_dimension(DIM_REC* d, int option, const D_POINT points[3], const std::uint8_t* font,
                             const char* text_template) {
   const D_POINT p1 = points[0], p2 = points[1], t = points[2];
-  mat4_identity(&d->frame);
+  MAT4 identity;
+  mat4_identity(&identity);
+  d->frame = identity;
   d->objects[0] = p1;
   d->objects[1] = p2;
   d->ends[0] = p1;

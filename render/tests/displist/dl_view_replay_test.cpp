@@ -328,7 +328,9 @@ TEST_F(ViewReplay, CurveRecoveryReportsCirclesArcsAndTextsInTheViewPlane) {
   *ent_data_as<ARC_DATA>(arc) = ARC_DATA{{3, {0, 0, -1}, {0, 0, 0}}, {3, 0, 0}, {0, 3, 0}, 0, 1.5};
   ENT_HEADER* text = obj_alloc(OT_TEXT);
   TEXT_REC t{};
-  mat4_identity(&t.placement);
+  MAT4 identity;
+  mat4_identity(&identity);
+  t.placement = identity;
   std::memcpy(ent_data(text), &t, sizeof t);
   for (ENT_HEADER* e : {circle, tilted, arc, text}) lst_append_in_slot(0, &scene_objects, e);
   for (ENT_HEADER* e : {circle, tilted, arc, text}) {

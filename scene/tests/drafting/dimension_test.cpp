@@ -73,8 +73,8 @@ TEST(DimTextFormTest, SplittingAndKeepingTheLastLine) {
     const std::int32_t len = draft_text_last_line(text.data());
     const std::string want = c.kept[0] == '\0' ? c.kept : c.kept + '\0';
     EXPECT_EQ(std::string(text.data(), static_cast<std::size_t>(want.size())), want);
-    if (c.kept[0] == DRAFT_TEXT_LIST_MARK) EXPECT_EQ(len, static_cast<std::int32_t>(c.kept.size()));
-    else EXPECT_EQ(len, static_cast<std::int32_t>(std::strlen(c.kept.c_str())) + 1);
+    const auto stored = c.kept[0] == DRAFT_TEXT_LIST_MARK ? c.kept.size() : std::strlen(c.kept.c_str()) + 1;
+    EXPECT_EQ(len, static_cast<std::int32_t>(stored));
   }
 }
 
@@ -98,13 +98,13 @@ TEST(DimEndsTest, SwapOnlyStrictlyInsideTheRaisedHalfTurn) {
   d.d.placement = DIM_TEXT_AT_PARAM;
   d.text_pos = 0.25;
   ASSERT_EQ(dim_build(&d, nullptr, nullptr), 1);
-  EXPECT_EQ(d.ends[0].x, -5);
-  EXPECT_EQ(d.objects[1].y, -1);
-  EXPECT_EQ(d.d.flags, DIM_FLAG_NO_EXT2 | DIM_FLAG_OUT1);
-  EXPECT_EQ(d.text_pos, 0.75);
+  EXPECT_EQ(+d.ends[0].x, -5);
+  EXPECT_EQ(+d.objects[1].y, -1);
+  EXPECT_EQ(+d.d.flags, DIM_FLAG_NO_EXT2 | DIM_FLAG_OUT1);
+  EXPECT_EQ(+d.text_pos, 0.75);
   d.d.flags = DIM_FLAG_AUTO_ARROWS | DIM_FLAG_OUT2;
   dim_swap_ends(&d);
-  EXPECT_EQ(d.d.flags, DIM_FLAG_AUTO_ARROWS | DIM_FLAG_OUT2);
+  EXPECT_EQ(+d.d.flags, DIM_FLAG_AUTO_ARROWS | DIM_FLAG_OUT2);
 }
 
 TEST(DimSummaryTest, AngularLengthIsTheArcNotTheChord) {
@@ -114,14 +114,14 @@ TEST(DimSummaryTest, AngularLengthIsTheArcNotTheChord) {
   d.ends[1] = {0, 2, 0};
   DIM_SUMMARY s;
   dim_export_record(&d, &s);
-  EXPECT_DOUBLE_EQ(s.radius, 2);
-  EXPECT_DOUBLE_EQ(s.sweep, GEO_HALF_PI);
-  EXPECT_DOUBLE_EQ(s.length, GEO_PI);  // not 2√2
+  EXPECT_DOUBLE_EQ(+s.radius, 2);
+  EXPECT_DOUBLE_EQ(+s.sweep, GEO_HALF_PI);
+  EXPECT_DOUBLE_EQ(+s.length, GEO_PI);  // not 2√2
   d.arc_dir = 1;  // the other arc: three quarters, clockwise
   dim_export_record(&d, &s);
-  EXPECT_DOUBLE_EQ(s.sweep, -3 * GEO_HALF_PI);
-  EXPECT_DOUBLE_EQ(s.length, 3 * GEO_PI);
-  EXPECT_DOUBLE_EQ(s.value, 3 * GEO_HALF_PI);
+  EXPECT_DOUBLE_EQ(+s.sweep, -3 * GEO_HALF_PI);
+  EXPECT_DOUBLE_EQ(+s.length, 3 * GEO_PI);
+  EXPECT_DOUBLE_EQ(+s.value, 3 * GEO_HALF_PI);
 }
 
 TEST(DimArcTest, ChordCountsAndPoints) {
@@ -143,8 +143,8 @@ TEST(DimArcTest, ChordCountsAndPoints) {
 
 TEST_F(DraftTest, SettingsDefaults) {
   const DRAFT_SETTINGS& s = *draft_settings;
-  EXPECT_EQ(s.dim.flags, 0x120);
-  EXPECT_EQ(s.dim.arrow_size, 4.0);
+  EXPECT_EQ(+s.dim.flags, 0x120);
+  EXPECT_EQ(+s.dim.arrow_size, 4.0);
   EXPECT_EQ(s.default_arrow_kind, 1);
   EXPECT_EQ(s.dim_styles[1].format, DIM_FORMAT_DEG_MIN);
   const char* want[4] = {"<>", "<>", "R<>", "%%c<>"};
@@ -153,7 +153,7 @@ TEST_F(DraftTest, SettingsDefaults) {
     char* t = reinterpret_cast<char*>(draft_block_copy(s.dim_styles[k].text_template, &n));
     EXPECT_STREQ(t, want[k]);
     std::free(t);
-    EXPECT_EQ(s.dim_styles[k].font, draft_info->dim_font);
+    EXPECT_EQ(+s.dim_styles[k].font, draft_info->dim_font);
   }
   EXPECT_EQ(draft_text_height(), 1.0);
   draft_settings->size_factor = 1e-7;
@@ -248,9 +248,8 @@ TEST_F(DraftTest, ArrowheadInsideTheTextBoxIsNotDrawnAndTheLineIsCut) {
   for (const auto& s : rec.segments) {
     const double mx = (s.a.x + s.b.x) / 2, my = (s.a.y + s.b.y) / 2;
     const bool text_stroke = std::fabs(std::fabs(mx) - 5) < 1e-9 || std::fabs(std::fabs(my) - 2.5) < 1e-9;
-    if (!text_stroke) {
-      EXPECT_FALSE(std::fabs(mx) < 5 - 1e-9 && std::fabs(my) < 2.5 - 1e-9) << mx << ", " << my;
-    }
+    const bool crosses = std::fabs(mx) < 5 - 1e-9 && std::fabs(my) < 2.5 - 1e-9;
+    EXPECT_FALSE(!text_stroke && crosses) << mx << ", " << my;
   }
 }
 

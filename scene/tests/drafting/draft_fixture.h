@@ -92,7 +92,9 @@ class DraftTest : public ::testing::Test {
     std::memset(&d, 0, sizeof d);
     d.style = draft_settings->dim_styles[0];
     d.d = draft_settings->dim;
-    mat4_identity(&d.frame);
+    MAT4 identity;
+    mat4_identity(&identity);
+    d.frame = identity;
     d.ends[1] = {length, 0, 0};
     d.objects[0] = {0, -10, 0};
     d.objects[1] = {length, -10, 0};

@@ -46,8 +46,8 @@ TEST_F(DraftObjectsTest, TextIsPlacedLiftedAndMirroredAndKnowsItsBox) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->type, OT_TEXT);
   const auto* t = ent_data_as<TEXT_REC>(e);
-  EXPECT_EQ(t->style.height, 10);
-  EXPECT_EQ(t->font, draft_info->text_font);
+  EXPECT_EQ(+t->style.height, 10);
+  EXPECT_EQ(+t->font, draft_info->text_font);
   std::int32_t n = 0;
   char* text = reinterpret_cast<char*>(draft_block_copy(t->text, &n));
   EXPECT_STREQ(text, "A");
@@ -77,7 +77,7 @@ TEST_F(DraftObjectsTest, TextIsPlacedLiftedAndMirroredAndKnowsItsBox) {
   // The size factor the creation scaled is back.
   draft_drawing_scale = 3;
   keep(obj_new_text(&at, 0, 10, 0, "A", 0));
-  EXPECT_EQ(draft_settings->size_factor, 1.0);
+  EXPECT_EQ(+draft_settings->size_factor, 1.0);
 }
 
 TEST_F(DraftObjectsTest, DimensionsComeFromTwoPointsAndTheTextPoint) {
@@ -90,7 +90,7 @@ TEST_F(DraftObjectsTest, DimensionsComeFromTwoPointsAndTheTextPoint) {
   EXPECT_TRUE(geo_test::near(e0, {0, 8, 0}));
   EXPECT_TRUE(geo_test::near(e1, {30, 8, 0}));
   EXPECT_TRUE(geo_test::near(o1, b));
-  EXPECT_EQ(d->style.font, draft_info->dim_font);
+  EXPECT_EQ(+d->style.font, draft_info->dim_font);
   EXPECT_EQ(d->d.placement, DIM_TEXT_CENTRED);  // fitted by the layout
   EXPECT_EQ(dim_measured_value(d), 30);
   EXPECT_EQ(dim_build_running, 0);
