@@ -265,13 +265,7 @@ void replay(const VP2_MAP* view, const BSTREAM* list, const DL_POS* start, int c
           dl_report_bad_record();
           goto done;
         }
-        const BSTREAM_POS to{static_cast<BSTREAM_CHUNK*>(pos.chunk), pos.offset};
-        if (to.chunk == bstream_reader_chunk()) {
-          bstream_reader_seek(to);
-        } else {
-          bstream_reader_reset();
-          bstream_reader_open(to);
-        }
+        dl_reader_continue(pos);
         break;
       }
       default: break;
