@@ -25,10 +25,29 @@ enum DlCode : std::uint8_t {
   DL_INSERT_LEAVE = 8,
   DL_CONTINUE = 9,     // the list goes on at a DL_POS
   DL_COMPONENT = 10,   // component start, laid out as DL_OBJECT
+  // Records of 3D geometry (the render list; meshes and line sets also in views).
+  DL_MESH = 11,        // u8 flags, u16 counts x7, then the arrays (DlMesh)
+  DL_LINE_SET = 12,    // u8 kind, u16 points, u16 edges, then the arrays
+  DL_POINT3 = 13,      // i32 style, x, y, z
+  DL_LINE3 = 14,       // x1, y1, z1, x2, y2, z2
+  DL_BOX_BEGIN = 15,   // box A (transformed), box B (own): six doubles each
+  DL_BOX_END = 16,     // byte 0
+  DL_LIGHT = 17,       // u8 redraw flag, i32 light number
+
+  // The names the recorders and the replay use for the codes above.
+  DL_SECTION = DL_ATTR,  // 0 start, 1 end of a hidden-line section
+  DL_ELEMENT_REF = DL_SUBITEM,
+  DL_SEGMENTS = DL_SEGGROUP,
+  DL_LINE = DL_SEGMENT,
+  DL_INSERT_BEGIN = DL_INSERT_ENTER,
+  DL_INSERT_END = DL_INSERT_LEAVE,
+  DL_JUMP = DL_CONTINUE,
+  DL_NESTED_OBJECT = DL_COMPONENT,
 };
-constexpr int DL_CODE_COUNT = 11;
-constexpr std::uint16_t dl_payload_size[DL_CODE_COUNT] = {0, 1, 16, 10, 18, 12, 16, 8, 0, 10, 16};
-constexpr int DL_PAYLOAD_MAX = 18;
+constexpr int DL_CODE_COUNT = 18;
+constexpr std::uint16_t dl_payload_size[DL_CODE_COUNT] = {0,  1,  16, 10, 18, 12, 16, 8, 0,
+                                                          10, 16, 15, 5,  16, 24, 96, 1, 5};
+constexpr int DL_PAYLOAD_MAX = 96;
 // One item of a segment group: i16 element tag, x1, y1, x2, y2.
 constexpr int DL_SEGITEM_SIZE = 18;
 // Tags from here on name no element.
@@ -61,6 +80,38 @@ struct DlPoint {
   std::uint32_t value;
   float x, y;
 };
+// Counts of a mesh record's arrays. Mesh flag 1: texture coordinates follow
+// the corners; 2: two-sided.
+enum : std::uint8_t { DL_MESH_TEXTURED = 0x01, DL_MESH_TWO_SIDED = 0x02 };
+struct DlMesh {
+  std::uint8_t flags;
+  std::uint16_t positions, normals, corners, triangles, edges, candidates, parts;
+};
+// Line-set kind bit 4: the lines of a light symbol.
+enum : std::uint8_t { DL_LINES_LIGHT_SYMBOL = 0x04 };
+struct DlLineSet {
+  std::uint8_t kind;
+  std::uint16_t points, edges;
+};
+struct DlPoint3 {
+  std::int32_t style;
+  float p[3];
+};
+struct DlBox {
+  double a[6];  // after the object's transform: min x, y, z, max x, y, z
+  double b[6];  // the same positions in the object's own coordinates
+};
+struct DlLight {
+  std::uint8_t redraw;  // 1: erasing it marks every view for redraw
+  std::int32_t number;
+};
+// Bytes after the payload of a mesh or line-set record.
+inline std::int64_t dl_mesh_trailing(const DlMesh& m) {
+  const std::int64_t uv = (m.flags & DL_MESH_TEXTURED) ? 8LL * m.corners : 0;
+  return 12LL * m.positions + 12LL * m.normals + 4LL * m.corners + uv + 8LL * m.triangles + 4LL * m.edges +
+         8LL * m.candidates + 5LL * m.parts;
+}
+inline std::int64_t dl_lines_trailing(const DlLineSet& l) { return 12LL * l.points + 4LL * l.edges; }
 
 // Payload encoders and decoders (fixed offsets, no padding).
 inline void dl_encode_object(const DlObject& r, std::uint8_t* p) {
@@ -128,6 +179,61 @@ inline void dl_encode_pointer(const void* object, std::uint8_t* p) { std::memcpy
 inline void* dl_decode_pointer(const std::uint8_t* p) {
   void* r;
   std::memcpy(&r, p, 8);
+  return r;
+}
+inline void dl_encode_mesh(const DlMesh& r, std::uint8_t* p) {
+  p[0] = r.flags;
+  const std::uint16_t c[7] = {r.positions, r.normals, r.corners, r.triangles, r.edges, r.candidates, r.parts};
+  std::memcpy(p + 1, c, 14);
+}
+inline DlMesh dl_decode_mesh(const std::uint8_t* p) {
+  std::uint16_t c[7];
+  std::memcpy(c, p + 1, 14);
+  return {p[0], c[0], c[1], c[2], c[3], c[4], c[5], c[6]};
+}
+inline void dl_encode_lineset(const DlLineSet& r, std::uint8_t* p) {
+  p[0] = r.kind;
+  std::memcpy(p + 1, &r.points, 2);
+  std::memcpy(p + 3, &r.edges, 2);
+}
+inline DlLineSet dl_decode_lineset(const std::uint8_t* p) {
+  DlLineSet r;
+  r.kind = p[0];
+  std::memcpy(&r.points, p + 1, 2);
+  std::memcpy(&r.edges, p + 3, 2);
+  return r;
+}
+inline void dl_encode_point3(const DlPoint3& r, std::uint8_t* p) {
+  std::memcpy(p, &r.style, 4);
+  std::memcpy(p + 4, r.p, 12);
+}
+inline DlPoint3 dl_decode_point3(const std::uint8_t* p) {
+  DlPoint3 r;
+  std::memcpy(&r.style, p, 4);
+  std::memcpy(r.p, p + 4, 12);
+  return r;
+}
+// Line3: six floats x1, y1, z1, x2, y2, z2.
+inline void dl_encode_line3(const float s[6], std::uint8_t* p) { std::memcpy(p, s, 24); }
+inline void dl_decode_line3(const std::uint8_t* p, float s[6]) { std::memcpy(s, p, 24); }
+inline void dl_encode_box(const DlBox& r, std::uint8_t* p) {
+  std::memcpy(p, r.a, 48);
+  std::memcpy(p + 48, r.b, 48);
+}
+inline DlBox dl_decode_box(const std::uint8_t* p) {
+  DlBox r;
+  std::memcpy(r.a, p, 48);
+  std::memcpy(r.b, p + 48, 48);
+  return r;
+}
+inline void dl_encode_light(const DlLight& r, std::uint8_t* p) {
+  p[0] = r.redraw;
+  std::memcpy(p + 1, &r.number, 4);
+}
+inline DlLight dl_decode_light(const std::uint8_t* p) {
+  DlLight r;
+  r.redraw = p[0];
+  std::memcpy(&r.number, p + 1, 4);
   return r;
 }
 // Continuation: chunk pointer, u16 offset.

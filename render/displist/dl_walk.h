@@ -46,6 +46,10 @@ void dl_walk(BSTREAM_CHUNK* first, Visit&& visit) {
       }
       continue;
     }
+    // The arrays of 3D records are passed over; the visitor sees the counts.
+    if (code == DL_MESH) bstream_read(static_cast<std::int32_t>(dl_mesh_trailing(dl_decode_mesh(payload))), nullptr);
+    if (code == DL_LINE_SET)
+      bstream_read(static_cast<std::int32_t>(dl_lines_trailing(dl_decode_lineset(payload))), nullptr);
     if (!visit(static_cast<DlCode>(code), payload)) break;
   }
   bstream_reader_reset();

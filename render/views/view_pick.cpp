@@ -98,12 +98,19 @@ struct Cursor {
       else
         size = dl_payload_size[*code];
       offset = static_cast<std::uint16_t>(offset + 1 + size);
+      skip_arrays(*code, *payload);
       return 1;
     }
     *code = *take(1, scratch);
     if (*code >= DL_CODE_COUNT) return 0;
     *payload = take(dl_payload_size[*code], scratch);
+    skip_arrays(*code, *payload);
     return 1;
+  }
+  // Picking reads no 3D records: their arrays are passed over.
+  void skip_arrays(std::uint8_t code, const std::uint8_t* payload) {
+    if (code == DL_MESH) skip(static_cast<std::int32_t>(dl_mesh_trailing(dl_decode_mesh(payload))));
+    if (code == DL_LINE_SET) skip(static_cast<std::int32_t>(dl_lines_trailing(dl_decode_lineset(payload))));
   }
 };
 

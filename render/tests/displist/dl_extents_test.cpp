@@ -122,7 +122,7 @@ TEST_F(DisplistExtents, BadRecordsStopTheWalkAndTheOverlaysStillWiden) {
     const char* name;
     void (*write)(BSTREAM&);
   } cases[] = {
-      {"unknown code", [](BSTREAM& s) { code(s, 11); }},
+      {"unknown code", [](BSTREAM& s) { code(s, DL_CODE_COUNT); }},
       {"negative count", [](BSTREAM& s) { seg_group(s, -50, -50, 50, 50, -1); }},
   };
   static std::vector<int> order;

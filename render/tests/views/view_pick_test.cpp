@@ -184,7 +184,7 @@ TEST_F(ViewPickTest, BadListsStopThePickWithContourErrors) {
     w.object(e);
     for (int i = 0; i < c.inserts; ++i) w.enter(ins);
     if (c.negative_count) w.group({{1, {45, 45, 55, 55}}}, -1);
-    if (c.bad_code) w.raw(11);
+    if (c.bad_code) w.raw(DL_CODE_COUNT);
     w.segment(45, 45, 55, 55).end();
     PICK_HIT hit{};
     EXPECT_EQ(pick(1, 50, 50, &hit), c.result) << c.what;
@@ -268,7 +268,7 @@ TEST_F(ViewPickTest, WindowTestNeedsEverythingDrawnInside) {
       {"group box inside", [](ListWriter& w, ENT_HEADER* o) { w.object(o).group({{1, {5, 5, 10, 10}}}).end(); }, 1},
       {"object refuses windows", [](ListWriter& w, ENT_HEADER* o) { w.object(o, 0x40).segment(1, 1, 2, 2).end(); }, 0},
       {"next object not read", [](ListWriter& w, ENT_HEADER* o) { w.object(o).point(3, 3).object(o).point(99, 99).end(); }, 1},
-      {"unknown code", [](ListWriter& w, ENT_HEADER* o) { w.object(o).point(3, 3).raw(12).end(); }, 0},
+      {"unknown code", [](ListWriter& w, ENT_HEADER* o) { w.object(o).point(3, 3).raw(DL_CODE_COUNT + 1).end(); }, 0},
   };
   for (const Case& c : cases) {
     bstream_free(&view_->display_list);

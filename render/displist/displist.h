@@ -1,0 +1,134 @@
+// Writing, reading and keeping the display lists: one list a view (2D records
+// in the view's drawing coordinates) and the render list (3D records for the
+// OpenGL views). The drawing walk records each object between begin and end;
+// its header keeps where the object starts in every list, so one object can
+// be replayed, picked or erased without walking the rest.
+//
+// Writers answer 1, or 0 when a list could not grow (what was written stays).
+// Everything here belongs to the main thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/containers/bstream.h"
+#include "geom/kernel/vec.h"
+#include "geom/kernel/viewdef.h"
+#include "render/displist/dl_format.h"
+
+struct OMOD_WALK;
+struct VIEW_REC;
+struct FSM_MESH;
+
+// The render list, its mode (0 off: nothing is written; starts at 2) and the
+// list writers use: the render list, or what a view-image capture stands in.
+extern BSTREAM displist5;
+extern int displist5_mode;
+extern BSTREAM *displist5_target;
+// A view-image capture runs: positions are not stored, nothing compacts.
+extern int displist_capture_active;
+// Set around the selection's redraw: headers get draw flag 0x40.
+extern int displist_selection_redraw;
+
+// The object's walk flags as header draw flags.
+std::uint16_t displist_draw_flags(std::uint32_t walk_flags);
+
+// Recording one object.
+int displist_begin_object(ENT_HEADER *object, std::uint8_t colour, int highlight, std::uint8_t weight,
+                          std::uint32_t walk_flags);
+int displist_begin_nested(ENT_HEADER *object, std::uint8_t colour, std::uint32_t walk_flags);
+int displist5_begin_object(ENT_HEADER *object, const OMOD_WALK *walk);
+int displist_end_object(ENT_HEADER *object);
+int displist_element_ref(void *element, std::int16_t index);
+int displist_insert_begin(ENT_HEADER *insert);
+int displist_insert_end();
+// One segment list (points as x, y).
+int displist_segments_begin(BSTREAM *list);
+int displist_segments_add(BSTREAM *list, std::int16_t attribute, const float p1[2], const float p2[2]);
+int displist_segments_end(BSTREAM *list);
+// One boxed group in the render list; the drawing code widens its boxes with
+// every position it records (transformed: box A, own: box B).
+int displist5_box_begin();
+int displist5_box_end();
+void displist5_box_widen(const float transformed[3], const float own[3]);
+// Writes DL_END and stands before it, so the next record overwrites it.
+int displist_put_end(BSTREAM *list);
+// 3D records of the render list.
+int displist5_point3(std::int32_t style, const float p[3]);
+int displist5_line3(const float p1[3], const float p2[3]);
+int displist5_light(int redraw, std::int32_t number);
+
+// Whole lists.
+void displist_reset(BSTREAM *list);
+// slot 0..3 the view, 4 the render list. 0 after a broken record.
+int displist_compact(BSTREAM *list, int slot);
+int displist_close_pass();
+// The view whose list this is, or -1.
+int displist_view_of(const BSTREAM *list);
+// A stored position: null, or one in a live chunk of the list (else null).
+BSTREAM_POS displist_live_pos(const BSTREAM *list, DL_POS position);
+
+// The mesh buffers records are read into and written from.
+constexpr int DL_MESH_MAX_POSITIONS = 250;
+constexpr int DL_MESH_MAX_NORMALS = 452;
+constexpr int DL_MESH_MAX_CORNERS = 500;
+constexpr int DL_MESH_MAX_EDGES = 402;
+constexpr int DL_MESH_MAX_CANDIDATES = 400;
+constexpr int DL_MESH_MAX_PARTS = 256;
+struct DL_MESH_BUF {
+  std::uint8_t flags = 0;
+  int n_pos = 0, n_norm = 0, n_corner = 0, n_tri = 0, n_edge = 0, n_cand = 0, n_part = 0;
+  float pos[DL_MESH_MAX_POSITIONS][3];
+  float norm[DL_MESH_MAX_NORMALS][3];
+  std::uint16_t corner_pos[DL_MESH_MAX_CORNERS];
+  std::uint16_t corner_norm[DL_MESH_MAX_CORNERS];
+  float uv[DL_MESH_MAX_CORNERS][2];
+  std::vector<std::uint16_t> tri;       // three corners each
+  std::vector<std::uint16_t> tri_norm;  // one normal each
+  std::uint16_t edge[DL_MESH_MAX_EDGES][2];
+  std::uint16_t cand[DL_MESH_MAX_CANDIDATES][2];
+  std::uint16_t cand_faces[DL_MESH_MAX_CANDIDATES][2];
+  std::uint8_t part_tag[DL_MESH_MAX_PARTS];
+  std::uint32_t part_count[DL_MESH_MAX_PARTS];
+};
+extern DL_MESH_BUF dl_mesh;
+// The items of one segment list.
+struct DL_SEG_BUF {
+  float box[4] = {1e35f, 1e35f, -1e35f, -1e35f};
+  std::vector<DlSegItem> items;
+};
+extern DL_SEG_BUF dl_segs;
+// The mesh builder's buffers as a mesh record (capacities kept; 0 beyond them).
+int dl_mesh_from_fsm(const FSM_MESH &mesh);
+
+// Reading: the reader stands after the record's payload (header).
+int displist_read_mesh(const std::uint8_t *header);
+int displist_write_mesh(BSTREAM *list);
+int displist_read_mesh_edges(const std::uint8_t *header);
+int displist_read_lines(const std::uint8_t *header);
+int displist_write_lines(BSTREAM *list, std::uint8_t kind_flags);
+int displist_read_segments(const std::uint8_t *header);
+int displist_write_segments(BSTREAM *list);
+// Skip the arrays after a mesh, line-set and segment-list header.
+void cntr_stream_reserve(const std::uint8_t *header);
+void seg_stream_reserve(const std::uint8_t *header);
+void item18_stream_reserve(const std::uint8_t *header);
+
+// The projection the replay and the silhouettes use: the 3 x 4 view matrix,
+// perspective with eye distance and eye, and the clipping planes.
+struct DL_PROJECTION {
+  double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  int perspective = 0;
+  double eye_distance = 0;
+  D_POINT eye{};
+  int plane_count = 0;
+  double planes[VIEW_PLANES_MAX][4] = {};
+};
+extern DL_PROJECTION dl_projection;
+void dl_projection_from_view(const VIEW_REC *view);
+
+// Appends the candidates whose two faces disagree to the drawn edges.
+void mesh_silhouette_edges();
+
+// Error codes: 200 broken list, 201, 202 inserts nested too deep.
+void cntr_error_message(int code);

@@ -1,0 +1,112 @@
+// Display lists back into pixels: a replay walks a view's list (or one
+// object's records in it), projects and clips the geometry to the view's
+// window and hands lines and markers to the routines its entry point
+// installs: the view raster (screen and base maps), a caller's buffer, the
+// view driver's pixel operation or a pick buffer. The same routines draw
+// lines while they are recorded. Replays poll for a break and can stop and
+// resume where they stopped. Process-wide state, main thread, not re-entrant.
+#pragma once
+
+#include <cstdint>
+
+#include "core/containers/bstream.h"
+#include "geom/kernel/vp2.h"
+#include "geom/model/o_entity.h"
+
+struct VIEW_REC;
+struct RECT16;
+
+// Settings the replays read.
+struct DL_REPLAY_SETTINGS {
+  std::uint16_t skip_mask = 260;      // header draw flags sharing a bit: skipped
+  std::uint8_t weight_threshold = 1;  // weights above it draw thick
+  int thick_width = 3;                // pixels
+  int pattern_cell = 0;               // highlight pattern cell; 0 or less none
+};
+extern DL_REPLAY_SETTINGS dl_replay_settings;
+
+// Where a resumable replay stopped (owned by the view code; null: none).
+struct DL_PROGRESS {
+  int finished = 1;  // 0: interrupted, resume next time
+  DL_POS pos{};
+  int inherited = 0;
+  std::uint8_t weight = 0;
+  std::uint8_t colour = 0;
+};
+extern DL_PROGRESS *dl_progress;
+
+// What the replay asks of other layers; an empty slot does as its line says.
+struct DL_REPLAY_SEAMS {
+  // The view driver: one pixel, a 2D line in pixels and its clip rectangle.
+  // Empty pixel: the drawing operations' point slot; empty line: Bresenham
+  // over the pixel; empty clip: nothing.
+  int (*driver_pixel)(int x, int y, int colour) = nullptr;
+  int (*driver_line)(int x0, int y0, int x1, int y1, int colour) = nullptr;
+  void (*driver_clip)(const RECT16 *rect) = nullptr;
+  // Standard (style up to 6) and symbol markers at a pixel. Empty: nothing.
+  void (*marker)(int x, int y, std::int32_t style, int colour, int (*pixel)(int x, int y, int colour)) = nullptr;
+  // The printer's width in pixels of a line weight. Empty: the weight itself.
+  double (*scaled_weight)(int weight) = nullptr;
+  // One step of the print progress. Empty: nothing.
+  void (*print_step)() = nullptr;
+};
+extern DL_REPLAY_SEAMS dl_replay_seams;
+
+// A caller's 8-bit picture: one colour index a pixel, rows of `width`.
+struct DL_BITMAP {
+  std::uint8_t *bytes = nullptr;
+  int width = 0, height = 0;
+};
+// A pick buffer and the colour a pick writes.
+struct DL_PICK_VIEW {
+  VIEW_REC *view = nullptr;
+  std::uint8_t *bytes = nullptr;
+  int width = 0, height = 0;
+  std::uint8_t colour = 1;
+};
+
+// Entry points: each installs its routines and target, replays, and puts the
+// skip mask back to 260 and the other switches to their defaults. 1 unless
+// stopped (a break, a broken list).
+int displist_draw_to_buffer(VIEW_REC *view, BSTREAM *list, std::uint8_t *buffer, int width, int monochrome,
+                            int markers_on, int brush, int substitute);
+int displist_draw_to_bitmap(DL_BITMAP *bitmap, VIEW_REC *view, BSTREAM *list);
+int displist_draw_to_bitmap_projected(DL_BITMAP *bitmap, VIEW_REC *view, BSTREAM *list);
+int displist_draw_view(VIEW_REC *view, BSTREAM *list, int highlighted_only, int hide_extra);
+int displist_draw_view_projected(VIEW_REC *view, BSTREAM *list);
+int displist_draw_object_view(VIEW_REC *view, BSTREAM *list, DL_POS position, int colour, int hide_extra);
+int displist_draw_driver(VIEW_REC *view, BSTREAM *list, int highlighted_only, int hide_hidden);
+int displist_draw_object_driver(VIEW_REC *view, DL_POS position, int colour, int hide_hidden);
+int displist_draw_part_driver(VIEW_REC *view, DL_POS position, int colour, int part);
+int displist_draw_driver_projected(VIEW_REC *view, BSTREAM *list);
+int displist_draw_object_pick(DL_PICK_VIEW *pick, DL_POS position);
+
+// Replays with the routines installed.
+int displist_replay(const VP2_MAP *window, BSTREAM *list);
+int displist_replay_object(DL_POS position, const VP2_MAP *window, int colour);
+int displist_replay_projected(VIEW_REC *view, BSTREAM *list);
+int displist_replay_object_projected(VIEW_REC *view, DL_POS position, int colour);
+int displist_draw_sections(const VP2_MAP *window, BSTREAM *list);
+
+// Drawing into the view raster while recording. The current object's walk
+// flags, colour and weight are those the recorder set.
+void replay_use_view_raster(const VP2_MAP *window);
+void replay_set_current(std::uint32_t walk_flags, std::uint8_t colour, std::uint8_t weight);
+void view_raster_line_now(float x1, float y1, float x2, float y2, int overlay);
+void view_raster_point_now(std::int32_t style, const float point[2], int overlay);
+void view_raster_segments_now(int overlay);
+
+// Lines through the view driver, in drawing coordinates.
+void view_draw_line_driver(const VP2_MAP *window, double x1, double y1, double x2, double y2);
+void view_draw_line_slot(int slot, double x1, double y1, double x2, double y2);
+// The current colour of the driver lines (244: 245 in the current view, 246
+// elsewhere).
+extern std::uint8_t dl_line_colour;
+
+// Pixel helpers the routines share.
+// Cohen-Sutherland against a window (a point on the border is inside); 0
+// rejected.
+int dl_clip_line(double x0, double y0, double x1, double y1, double wx0, double wy0, double wx1, double wy1,
+                 double out[4]);
+// The highlight pattern's colour at a pixel for cell size s.
+int dl_pattern_colour(int x, int y, int colour, int cell);
