@@ -30,6 +30,18 @@ extern int displist_capture_active;
 // Set around the selection's redraw: headers get draw flag 0x40.
 extern int displist_selection_redraw;
 
+// What recording asks of later layers; an empty slot does nothing.
+struct DISPLIST_SEAMS {
+  // Around an object's render-list records: the per-part material entries
+  // and the mesh builder's per-object state (begin), the gathered entries
+  // replacing those kept with the object (end).
+  void (*object5_begin)(ENT_HEADER* object) = nullptr;
+  void (*object5_end)(ENT_HEADER* object) = nullptr;
+  // The renderer's cached state of the lists, stale after a compaction.
+  void (*cache_clear)() = nullptr;
+};
+extern DISPLIST_SEAMS displist_seams;
+
 // The object's walk flags as header draw flags.
 std::uint16_t displist_draw_flags(std::uint32_t walk_flags);
 

@@ -3,6 +3,7 @@
 #include "core/app/hooks.h"
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
+#include "render/displist/displist.h"
 #include "render/displist/dl_walk.h"
 #include "render/views/view_rec.h"
 
@@ -43,7 +44,7 @@ void walk_list(BSTREAM_CHUNK* first, Box& box) {
 
 }  // namespace
 
-void dl_report_bad_record() { msg_show(MSG_CONTOUR_ERROR, txt_load_or_unknown(TXT_DL_BAD_RECORD)->text, 0); }
+void dl_report_bad_record() { cntr_error_message(200); }
 
 void view_displist_extents(VIEW_REC* view, int with_overlays) {
   Box box;

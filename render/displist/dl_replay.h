@@ -110,3 +110,5 @@ int dl_clip_line(double x0, double y0, double x1, double y1, double wx0, double 
                  double out[4]);
 // The highlight pattern's colour at a pixel for cell size s.
 int dl_pattern_colour(int x, int y, int colour, int cell);
+// Tests: the next `count` wide-brush tables cannot be had.
+void dl_brush_fail_allocations(int count);
