@@ -1,0 +1,103 @@
+#include "render/draw/draw_setup.h"
+
+#include "geom/model/o_model.h"
+#include "geom/model/o_seams.h"
+#include "render/displist/displist.h"
+#include "render/displist/dl_replay.h"
+#include "render/draw/draw.h"
+#include "render/draw/lightset.h"
+#include "render/gl/gl_backend.h"
+#include "render/ops/render_hooks.h"
+#include "render/palette/palette.h"
+#include "render/screen/screen_maps.h"
+#include "render/views/view_gl.h"
+#include "render/views/view_rec.h"
+#include "scene/file/scene_file_seams.h"
+#include "scene/objops/objops.h"
+#include "scene/objops/objops_seams.h"
+
+// The display entry objops rewrites is the object header of these records.
+static_assert(DL_ENTRY_SIZE == 1 + dl_payload_size[DL_OBJECT]);
+static_assert(DL_ENTRY_COLOUR_AT == 1 + 12 && DL_ENTRY_WORD_AT == 1 + 14);
+
+namespace {
+
+bool slot_ok(int slot) { return slot >= 0 && slot < VIEW_COUNT; }
+
+void redraw_entry(int slot, ENT_HEADER* object, int code) {
+  if (!slot_ok(slot)) return;
+  VIEW_REC& v = view_array[slot];
+  if (v.flags & VIEW_GL) {
+    view_mark_one(slot);
+    return;
+  }
+  if (object->view_pos[slot].chunk) displist_draw_object_view(&v, &v.display_list, object->view_pos[slot], code, 0);
+}
+
+int release_entries(ENT_HEADER* object) {
+  int n = 0;
+  for (const DL_POS& p : object->view_pos) n += p.chunk != nullptr;
+  obj_discard_display(object);
+  return n;
+}
+
+int model_redraw(ENT_HEADER* object, int mode) { return obj_redraw(object, mode); }
+
+}  // namespace
+
+int draw_start() {
+  lightset_create();
+  return omod_add_cell_provider(&draw_cells_provide);
+}
+
+void draw_stop() {
+  render_lists_free();
+  lightset_destroy();
+}
+
+void draw_fill_seams() {
+  model_seams.obj_redraw = &model_redraw;
+  model_seams.obj_discard_display = &obj_discard_display;
+  model_seams.views_release_object = &obj_discard_display;
+  OBJOPS_VIEWS& v = objops_views;
+  v.redraw_suppressed = [] { return draw_state.suppressed; };
+  v.slot_shown = [](int slot) { return slot_ok(slot) && (view_array[slot].flags & VIEW_OPEN) ? 1 : 0; };
+  v.slot_rendered = [](int slot) { return slot_ok(slot) && view_is_rendered(slot) ? 1 : 0; };
+  v.current_slot = [] { return static_cast<int>(view_current_index); };
+  v.redraw_entry = &redraw_entry;
+  v.release_entries = &release_entries;
+  v.mark_all = &view_mark_all_views;
+  v.update_rendered = [](ENT_HEADER* object) { view_render_one(object, 0); };
+  v.draw_batch_begin = [] { draw_batch_begin(); };
+  v.draw_batch_end = [] { return draw_batch_end(); };
+  v.redraw_batch_begin = [] { view_redraw_begin(); };
+  v.redraw_batch_end = [] {
+    view_redraw_end();
+    return 1;
+  };
+  view_gl_hooks.draw_scene = [](int) { return render_list_play(); };
+  view_gl_hooks.rebuild_lists = [](void*) { return draw_scene_rebuild(); };
+  render_hooks.light_list_collect = &lightset_collect_gl;
+  scene_file_seams.compute_extra = [](ENT_LIST* list, int slot, ENT_HEADER* first) {
+    lights_from_lamp_markers(list, slot, first);
+  };
+}
+
+int draw_view_picture_soft(int view, int width, int height, std::vector<std::uint32_t>& rgb, int* out_width,
+                           int* out_height) {
+  if (view < 0 || view >= VIEW_COUNT || width <= 0 || height <= 0) return 0;
+  int w = width, h = height;
+  image_fit_size(width, height, 2048, 2048, &w, &h);
+  draw_scene_rebuild();
+  const int background = view == view_current_index ? 245 : 246;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
+                                  static_cast<std::uint8_t>(background));
+  DL_BITMAP bitmap{bytes.data(), w, h};
+  VIEW_REC& v = view_array[view];
+  displist_draw_to_bitmap_projected(&bitmap, &v, &v.display_list);
+  rgb.resize(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) rgb[i] = pal_rgb_of_index(bytes[i]);
+  *out_width = w;
+  *out_height = h;
+  return 1;
+}
