@@ -1,5 +1,6 @@
 #include "render/draw/draw_setup.h"
 
+#include "geom/kernel/vp2.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
 #include "render/displist/displist.h"
@@ -88,13 +89,22 @@ int draw_view_picture_soft(int view, int width, int height, std::vector<std::uin
   if (view < 0 || view >= VIEW_COUNT || width <= 0 || height <= 0) return 0;
   int w = width, h = height;
   image_fit_size(width, height, 2048, 2048, &w, &h);
-  draw_scene_rebuild();
   const int background = view == view_current_index ? 245 : 246;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
                                   static_cast<std::uint8_t>(background));
   DL_BITMAP bitmap{bytes.data(), w, h};
   VIEW_REC& v = view_array[view];
-  displist_draw_to_bitmap_projected(&bitmap, &v, &v.display_list);
+  // The view's window mapped onto the picture, fitted to its aspect as the
+  // OpenGL picture fits it.
+  VIEW_REC scratch{};
+  scratch.proj = v.proj;
+  scratch.flags = v.flags;
+  VP2_MAP& m = scratch.proj.window;
+  const double x0 = m.wx0, y0 = m.wy0, x1 = m.wx1, y1 = m.wy1;
+  m.dx0 = 0, m.dy0 = 0;
+  m.dx1 = static_cast<std::int16_t>(w - 1), m.dy1 = static_cast<std::int16_t>(h - 1);
+  vp2_set_world_window(&m, x0, y0, x1, y1);
+  displist_draw_to_bitmap_projected(&bitmap, &scratch, &v.display_list);
   rgb.resize(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) rgb[i] = pal_rgb_of_index(bytes[i]);
   *out_width = w;

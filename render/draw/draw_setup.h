@@ -14,8 +14,7 @@ void draw_stop();
 // rebuild, the back end's light list and the scene reader's lamp markers.
 void draw_fill_seams();
 
-// A software picture of a view: the scene drawn into the lists afresh, the
-// view's list replayed into an 8-bit picture over its background, turned
+// A software picture of a view: the view's list replayed into an 8-bit picture over its background, turned
 // into 0x00BBGGRR through the palette. 0 for a view outside 0..3 or no pixels.
 int draw_view_picture_soft(int view, int width, int height, std::vector<std::uint32_t>& rgb, int* out_width,
                            int* out_height);
