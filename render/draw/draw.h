@@ -107,7 +107,7 @@ void obj_discard_display(ENT_HEADER* object);
 // list, the light set refilled); 1 when every object was drawn.
 int draw_scene_rebuild();
 
-// The draw row's cells of Point, Line and Light, for the method table's build.
+// The draw row's cells of Point, Line, Light and BRep, for the method table's build.
 int draw_cells_provide();
 
 // Playing the render list in the current view.

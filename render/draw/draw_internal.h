@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+struct FSM_MESH;
 struct OMOD_WALK;
 
 // The pen of the object being drawn: its colour, 252 when highlighted.
@@ -17,3 +18,8 @@ int draw_light_record(const std::uint8_t* record, const OMOD_WALK* walk);
 int render_transparent_count();
 // Any change of a list makes the size order stale.
 void render_sorted_invalidate();
+// The display-mesh writers of bodies (the model's writer slots) and the
+// body's draw cell.
+int draw_body_write_mesh(const FSM_MESH* mesh);
+int draw_body_write_edges(const FSM_MESH* mesh);
+int draw_body_cells();

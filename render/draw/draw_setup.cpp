@@ -6,6 +6,7 @@
 #include "render/displist/displist.h"
 #include "render/displist/dl_replay.h"
 #include "render/draw/draw.h"
+#include "render/draw/draw_internal.h"
 #include "render/draw/lightset.h"
 #include "render/gl/gl_backend.h"
 #include "render/ops/render_hooks.h"
@@ -60,6 +61,9 @@ void draw_fill_seams() {
   model_seams.obj_redraw = &model_redraw;
   model_seams.obj_discard_display = &obj_discard_display;
   model_seams.views_release_object = &obj_discard_display;
+  model_seams.fsm_write_mesh = &draw_body_write_mesh;
+  model_seams.fsm_write_edges = &draw_body_write_edges;
+  model_seams.fsm_write_edges_planes = &draw_body_write_edges;
   OBJOPS_VIEWS& v = objops_views;
   v.redraw_suppressed = [] { return draw_state.suppressed; };
   v.slot_shown = [](int slot) { return slot_ok(slot) && (view_array[slot].flags & VIEW_OPEN) ? 1 : 0; };

@@ -13,6 +13,7 @@
 #include "render/displist/displist.h"
 #include "render/displist/dl_walk.h"
 #include "render/draw/draw.h"
+#include "render/draw/draw_internal.h"
 #include "render/draw/lightset.h"
 #include "render/ops/draw_ops.h"
 #include "render/ops/mesh_batch.h"
@@ -92,8 +93,9 @@ class DrawTest : public model_test::ModelTest {
   }
   static std::vector<int> codes(BSTREAM* list) {
     std::vector<int> out;
-    dl_walk(list->chunks.first, [&](DlCode code, const std::uint8_t*) {
+    dl_walk(list->chunks.first, [&](DlCode code, const std::uint8_t* payload) {
       out.push_back(code);
+      if (code == DL_SEGMENTS) bstream_read(dl_decode_seggroup(payload).count * DL_SEGITEM_SIZE, nullptr);
       return true;
     });
     return out;
@@ -202,6 +204,46 @@ TEST_F(DrawTest, PointsLinesAndLightsLeaveTheirRecordsInEveryList) {
   // The batch's end redrew the marked view: cleared, then the list played.
   ASSERT_FALSE(g_calls.empty());
   EXPECT_EQ(g_calls.front(), (Call{'c', 1}));
+}
+
+TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes) {
+  model_seams.fsm_write_mesh = &draw_body_write_mesh;
+  model_seams.fsm_write_edges = model_seams.fsm_write_edges_planes = &draw_body_write_edges;
+  ASSERT_TRUE(fsm_alloc());
+  const MAT4 m = model_test::shifted(10, 20, 0);
+  CNTR* piece = box_piece(1, 0, {30, 20, 10});
+  ENT_HEADER* b = in_scene(body({piece}, m));
+  cntr_free(&piece);
+  EXPECT_EQ(omod_draw_object(0x1F, b), 1);
+  EXPECT_EQ(codes(&displist5), (std::vector<int>{DL_OBJECT, DL_BOX_BEGIN, DL_MESH, DL_BOX_END}));
+  EXPECT_EQ(codes(&view_array[0].display_list), (std::vector<int>{DL_OBJECT, DL_SEGMENTS}));
+  // The box: where the body is, and where its piece is in its own coordinates.
+  DlBox box{};
+  int segments = 0;
+  dl_walk(displist5.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+    if (code == DL_BOX_BEGIN) box = dl_decode_box(payload);
+    return true;
+  });
+  dl_walk(view_array[0].display_list.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+    if (code == DL_SEGMENTS) {
+      segments = dl_decode_seggroup(payload).count;
+      bstream_read(segments * DL_SEGITEM_SIZE, nullptr);
+    }
+    return true;
+  });
+  EXPECT_EQ(segments, 12);
+  const double world[6] = {10, 20, 0, 40, 40, 10}, own[6] = {0, 0, 0, 30, 20, 10};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(box.a[i], world[i], 1e-6) << i;
+    EXPECT_NEAR(box.b[i], own[i], 1e-6) << i;
+  }
+  // Played, the mesh reaches the back end in the body's colour.
+  view_set_current(0);
+  g_calls.clear();
+  render_list_play();
+  EXPECT_EQ(g_calls, (std::vector<Call>{{'m', b->colour}}));
+  fsm_tess_delete();
+  fsm_free();
 }
 
 TEST_F(DrawTest, ABreakHandsTheRestToThePlainRedrawOrStopsWhenQuiet) {
