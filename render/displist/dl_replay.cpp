@@ -12,6 +12,7 @@
 #include "render/displist/draw_xform.h"
 #include "render/ops/draw_ops.h"
 #include "render/raster/raster.h"
+#include "render/raster/raster_step.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_rec.h"
@@ -136,7 +137,25 @@ int wide_width() { return rp.weight > dl_replay_settings.weight_threshold ? dl_r
 void line_plain(int x0, int y0, int x1, int y1) {
   raster_line_solid(x0, y0, x1, y1, buffer_colour(rp.colour), plot_plain);
 }
-void line_two_plane(int x0, int y0, int x1, int y1) { raster_line_solid(x0, y0, x1, y1, rp.colour, plot_both); }
+// The ends are clipped already: with both inside the maps every pixel
+// between them is too, and the pixels are written without tests.
+void line_two_plane(int x0, int y0, int x1, int y1) {
+  if (rp.colour == RASTER_NONE) return;
+  if (!in_target(x0, y0) || !in_target(x1, y1)) {
+    raster_line_solid(x0, y0, x1, y1, rp.colour, plot_both);
+    return;
+  }
+  std::uint8_t* const p0 = rp.target.plane0;
+  std::uint8_t* const p1 = rp.target.plane1;
+  const int stride = rp.target.stride;
+  const auto c = static_cast<std::uint8_t>(rp.colour);
+  raster_detail::step_line(x0, y0, x1, y1, [=](int x, int y) {
+    const std::size_t i = static_cast<std::size_t>(y) * stride + x;
+    p0[i] = c;
+    p1[i] = c;
+    return static_cast<int>(raster_detail::STEP_GO);
+  });
+}
 void line_wide(int x0, int y0, int x1, int y1) {
   raster_line_thick(x0, y0, x1, y1, &rp.target.clip, wide_width(), rp.colour, plot_wide);
 }
