@@ -347,6 +347,8 @@ void displist_reset(BSTREAM* list) {
   }
 }
 
+void displist5_free() { bstream_free(&displist5); }
+
 int displist_compact(BSTREAM* list, int slot) {
   if (displist_capture_active || !list->chunks.first) return 1;
   const BSTREAM_POS stop = bstream_tell(list);

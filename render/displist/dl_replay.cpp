@@ -737,6 +737,8 @@ int displist_replay(const VP2_MAP* window, BSTREAM* list) {
   }
   if (!start.chunk) return 1;
   bstream_reader_open(start);
+  std::int32_t bytes = 0;
+  if (dl_replay_seams.progress_step) bstream_reader_count(&bytes);
   int interrupted = 0;
   BSTREAM_POS last = start;
   for (;;) {
@@ -756,6 +758,7 @@ int displist_replay(const VP2_MAP* window, BSTREAM* list) {
     bstream_read(dl_payload_size[code], payload);
     if (code == DL_END) break;
     if (code == DL_OBJECT) {
+      if (dl_replay_seams.progress_step) dl_replay_seams.progress_step(bytes);
       header_state(dl_decode_object(payload), false);
       continue;
     }
@@ -768,6 +771,7 @@ int displist_replay(const VP2_MAP* window, BSTREAM* list) {
       break;
     }
   }
+  bstream_reader_count(nullptr);
   bstream_reader_reset();
   if (dl_progress) {
     dl_progress->finished = interrupted ? 0 : 1;

@@ -72,7 +72,8 @@ class DisplistReplay : public DisplistTest {
 };
 
 // Header colours: 243 keeps the colour before it (nested headers too); the
-// view raster gets each pixel in both planes.
+// view raster gets each pixel in both planes; the progress display steps by
+// the bytes read.
 TEST_F(DisplistReplay, ColoursOfHeadersAndBothPlanes) {
   draw(5, {{10, 20, 90, 20}});
   draw(243, {{10, 40, 90, 40}});
@@ -80,7 +81,11 @@ TEST_F(DisplistReplay, ColoursOfHeadersAndBothPlanes) {
   segment(l1(), 10, 60, 90, 60);
   draw(6, {{10, 80, 90, 80}});
   end(l1());
+  static std::vector<int> progress;
+  progress.clear();
+  dl_replay_seams.progress_step = [](std::int32_t bytes) { progress.push_back(bytes); };
   ASSERT_EQ(displist_draw_view(&view_array[1], &l1(), 0, 0), 1);
+  EXPECT_EQ(progress, (std::vector<int>{17, 51, 119}));  // at each top-level header
   // 80 units over the window's 100 per 99 pixels.
   EXPECT_EQ(count(6), 80);
   EXPECT_EQ(count(5), 3 * 80);
