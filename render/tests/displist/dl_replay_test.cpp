@@ -371,4 +371,56 @@ TEST_F(DisplistReplay, MeshPartsThroughTheDriver) {
   }
 }
 
+// Hidden-line sections: only the segment lists between a section's start and
+// end, in the highlight colour.
+TEST_F(DisplistReplay, SectionsDrawTheirSegmentListsInHighlight) {
+  ENT_HEADER* o = object(5);
+  ASSERT_TRUE(displist_begin_object(o, 5, 0, 0, 0));
+  auto list_at = [](float y) {
+    ASSERT_TRUE(displist_segments_begin(&l1()));
+    const float a[2] = {10, y}, b[2] = {90, y};
+    ASSERT_TRUE(displist_segments_add(&l1(), 0, a, b));
+    ASSERT_TRUE(displist_segments_end(&l1()));
+  };
+  list_at(20);
+  for (std::uint8_t mark : {0, 1}) {
+    if (mark == 1) list_at(50);
+    ASSERT_TRUE(dl_put_record(&l1(), DL_SECTION, &mark));
+  }
+  segment(l1(), 10, 60, 90, 60);
+  list_at(80);
+  displist_end_object(o);
+  end(l1());
+  ASSERT_EQ(displist_draw_sections(&view_array[1].proj.window, &l1()), 1);
+  EXPECT_EQ(count(252), 80);
+  int row = -1;
+  for (int y = 0; y < 100; ++y)
+    if (screen(50, y) == 252) row = y;
+  EXPECT_NEAR(row, 50, 1);
+}
+
+// Driver lines in drawing units: clipped to the window; the view-dependent
+// colour 244 is 245 in the current view and 246 in the others.
+TEST_F(DisplistReplay, DriverLinesAndTheViewDependentColour) {
+  static std::vector<std::vector<int>> lines_drawn;
+  lines_drawn.clear();
+  dl_replay_seams.driver_line = [](int x0, int y0, int x1, int y1, int colour) {
+    lines_drawn.push_back({x0, y0, x1, y1, colour});
+    return 1;
+  };
+  view_set_current(1);
+  dl_line_colour = 244;
+  view_draw_line_slot(1, -50, 50, 150, 50);
+  view_draw_line_slot(2, 10, 10, 20, 10);
+  view_draw_line_slot(2, 10, 200, 20, 200);  // outside
+  dl_line_colour = 7;
+  view_draw_line_slot(3, 10, 10, 20, 10);
+  ASSERT_EQ(lines_drawn.size(), 3u);
+  EXPECT_EQ(lines_drawn[0][0], 0);
+  EXPECT_EQ(lines_drawn[0][2], 99);
+  EXPECT_EQ(lines_drawn[0][4], 245);
+  EXPECT_EQ(lines_drawn[1][4], 246);
+  EXPECT_EQ(lines_drawn[2][4], 7);
+}
+
 }  // namespace
