@@ -13,6 +13,19 @@ enum : int { MSG_CONTOUR_ERROR = 13001, TXT_DL_BAD_RECORD = 5188 };
 
 void dl_report_bad_record();
 
+// Moves the reader to a continuation's target: within the chunk being read,
+// or reopened elsewhere.
+inline void dl_reader_jump(const std::uint8_t* payload) {
+  const DL_POS pos = dl_decode_pos(payload);
+  const BSTREAM_POS to{static_cast<BSTREAM_CHUNK*>(pos.chunk), pos.offset};
+  if (to.chunk == bstream_reader_chunk()) {
+    bstream_reader_seek(to);
+  } else {
+    bstream_reader_reset();
+    bstream_reader_open(to);
+  }
+}
+
 // Calls visit(code, payload) for each record from the list's start; after a
 // segment group the reader stands at its items, which visit reads or skips.
 // visit answers false to stop. The reader is reset at the end.
@@ -36,14 +49,7 @@ void dl_walk(BSTREAM_CHUNK* first, Visit&& visit) {
       break;
     }
     if (code == DL_CONTINUE) {
-      const DL_POS pos = dl_decode_pos(payload);
-      const BSTREAM_POS to{static_cast<BSTREAM_CHUNK*>(pos.chunk), pos.offset};
-      if (to.chunk == bstream_reader_chunk()) {
-        bstream_reader_seek(to);
-      } else {
-        bstream_reader_reset();
-        bstream_reader_open(to);
-      }
+      dl_reader_jump(payload);
       continue;
     }
     // The arrays of 3D records are passed over; the visitor sees the counts.
