@@ -14,6 +14,7 @@
 #include "frame/window/frame_host.h"
 #include "render/ops/render_hooks.h"
 #include "render/draw/draw.h"
+#include "render/displist/dl_soft.h"
 #include "render/draw/draw_setup.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
@@ -136,7 +137,7 @@ void views_layer_init() {
     frame_host().show_scene_picture(map, stride, rows, {x, y, x + w, y + h}, colour_table);
   };
   subsystems[SUB_INTERACTIVE_INPUT] = {&redraw_state_init, &redraw_state_free};
-  view_picture_soft = &draw_view_picture_soft;
+  view_picture_soft = &view_picture_soft_draw;
   view_nav_hooks.scene_extents_recompute = &scene_extents_recompute;
   draw_seams.progress_begin = [](const char* text, std::int32_t total) {
     g_draw_progress = {progress_begin(text, total, nullptr), 0};

@@ -1,6 +1,5 @@
 #include "render/draw/draw_setup.h"
 
-#include "geom/kernel/vp2.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
 #include "render/displist/displist.h"
@@ -8,9 +7,7 @@
 #include "render/draw/draw.h"
 #include "render/draw/draw_internal.h"
 #include "render/draw/lightset.h"
-#include "render/gl/gl_backend.h"
 #include "render/ops/render_hooks.h"
-#include "render/palette/palette.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
@@ -54,6 +51,7 @@ int draw_start() {
 
 void draw_stop() {
   render_lists_free();
+  displist5_free();
   lightset_destroy();
 }
 
@@ -86,32 +84,4 @@ void draw_fill_seams() {
   scene_file_seams.compute_extra = [](ENT_LIST* list, int slot, ENT_HEADER* first) {
     lights_from_lamp_markers(list, slot, first);
   };
-}
-
-int draw_view_picture_soft(int view, int width, int height, std::vector<std::uint32_t>& rgb, int* out_width,
-                           int* out_height) {
-  if (view < 0 || view >= VIEW_COUNT || width <= 0 || height <= 0) return 0;
-  int w = width, h = height;
-  image_fit_size(width, height, 2048, 2048, &w, &h);
-  const int background = view == view_current_index ? 245 : 246;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
-                                  static_cast<std::uint8_t>(background));
-  DL_BITMAP bitmap{bytes.data(), w, h};
-  VIEW_REC& v = view_array[view];
-  // The view's window mapped onto the picture, fitted to its aspect as the
-  // OpenGL picture fits it.
-  VIEW_REC scratch{};
-  scratch.proj = v.proj;
-  scratch.flags = v.flags;
-  VP2_MAP& m = scratch.proj.window;
-  const double x0 = m.wx0, y0 = m.wy0, x1 = m.wx1, y1 = m.wy1;
-  m.dx0 = 0, m.dy0 = 0;
-  m.dx1 = static_cast<std::int16_t>(w - 1), m.dy1 = static_cast<std::int16_t>(h - 1);
-  vp2_set_world_window(&m, x0, y0, x1, y1);
-  displist_draw_to_bitmap_projected(&bitmap, &scratch, &v.display_list);
-  rgb.resize(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) rgb[i] = pal_rgb_of_index(bytes[i]);
-  *out_width = w;
-  *out_height = h;
-  return 1;
 }

@@ -451,6 +451,34 @@ TEST_F(DrawTest, ABrokenRecordEndsThePassOnceAndTheNextPassReadsAgain) {
   obj_destroy(e, nullptr);
 }
 
+TEST_F(DrawTest, PickingKeepsTheNearestHitFirstAmongObjectsOfTheTypeSet) {
+  ENT_HEADER* a = line({0, 0, 0}, {1, 0, 0});
+  ENT_HEADER* b = line({0, 0, 0}, {2, 0, 0});
+  ENT_HEADER* c = line({0, 0, 0}, {3, 0, 0});
+  // Colour n: hit at depth 100 n, but colour 3 is missed.
+  static int drawn_colour;
+  draw_ops.pick_begin = [] { drawn_colour = -1; };
+  draw_ops.draw_mesh = [] { drawn_colour = mesh_batch.own_colour; };
+  draw_ops.pick_end = [](std::uint32_t* depth) {
+    *depth = static_cast<std::uint32_t>(100 * drawn_colour);
+    return drawn_colour > 0 && drawn_colour != 3 ? 1 : 0;
+  };
+  const std::pair<ENT_HEADER*, int> objects[] = {{a, 4}, {b, 2}, {c, 3}, {a, 5}};
+  for (const auto& [e, colour] : objects) {
+    object(e, static_cast<std::uint8_t>(colour), 0, colour == 5 ? OT_LINE : OT_BREP);
+    empty_mesh();
+  }
+  OMOD_TYPESET bodies{};
+  typeset_add(&bodies, OT_BREP);
+  render_pick(&bodies);
+  ASSERT_EQ(pick_count(), 2);
+  EXPECT_EQ(pick_get(0).top, b);
+  EXPECT_EQ(pick_get(0).key, 200u);
+  EXPECT_EQ(pick_get(1).top, a);
+  EXPECT_EQ(pick_get(5).top, nullptr);
+  for (ENT_HEADER* e : {a, b, c}) obj_destroy(e, nullptr);
+}
+
 // --- Materials ---
 
 TEST(TextureRules, ScalesOffsetsAndTurnsByModeOffsetModeAndRotation) {
