@@ -98,6 +98,8 @@ int element(ENT_HEADER* object, OMOD_WALK* walk) {
   const bool own = g_open.empty() || g_open.back().object != object;
   if (own) begin_records(object, walk);
   draw_pen = walk->marker ? 252 : walk->colour;
+  draw_walk_flags = walk->flags;
+  draw_weight = walk->extra ? walk->extra : object->line_width;
   int r = 1;
   if (object->type != OT_LIGHT && (object->type != OT_BREP || walk->level > 0))
     if (const std::uint8_t* record = ext_get_rec120(object)) r = draw_light_record(record, walk);
@@ -110,6 +112,8 @@ int element(ENT_HEADER* object, OMOD_WALK* walk) {
 }  // namespace
 
 std::uint8_t draw_pen = 7;
+std::uint32_t draw_walk_flags = 0;
+std::uint8_t draw_weight = 0;
 int draw_write_failed = 0;
 
 int view_redraw_begin() {

@@ -8,6 +8,9 @@ struct OMOD_WALK;
 
 // The pen of the object being drawn: its colour, 252 when highlighted.
 extern std::uint8_t draw_pen;
+// The walk flags and line weight of the object being drawn.
+extern std::uint32_t draw_walk_flags;
+extern std::uint8_t draw_weight;
 // A write into a list failed during the current draw.
 extern int draw_write_failed;
 // The edge kinds of the current draw.

@@ -8,6 +8,7 @@
 #include "geom/model/o_model.h"
 #include "geom/model/o_walk.h"
 #include "render/displist/displist.h"
+#include "render/displist/dl_replay.h"
 #include "render/draw/draw.h"
 #include "render/draw/draw_internal.h"
 #include "render/draw/lightset.h"
@@ -32,6 +33,14 @@ void fail_unless(int ok) {
   if (!ok) draw_write_failed = 1;
 }
 
+// A view shown on the screen draws what is recorded into it at once.
+bool draw_now(VIEW_REC& v) {
+  if (!(v.flags & VIEW_OPEN) || (v.flags & VIEW_GL)) return false;
+  replay_use_view_raster(&v.proj.window);
+  replay_set_current(draw_walk_flags, draw_pen, draw_weight);
+  return true;
+}
+
 void put_point(const D_POINT& p, std::int32_t code) {
   for (VIEW_REC& v : view_array) {
     if (!(v.flags & VIEW_DRAWN)) continue;
@@ -41,6 +50,7 @@ void put_point(const D_POINT& p, std::int32_t code) {
     dl_encode_point(DlPoint{static_cast<std::uint32_t>(code), xy[0], xy[1]}, payload);
     fail_unless(dl_put_record(&v.display_list, DL_POINT, payload));
     widen(v, xy[0], xy[1]);
+    if (draw_now(v)) view_raster_point_now(code, xy, 0);
   }
   if (displist5_mode) {
     float f[3];
@@ -59,6 +69,7 @@ void put_view_segment(const D_POINT& a, const D_POINT& b) {
     fail_unless(dl_put_record(&v.display_list, DL_SEGMENT, payload));
     widen(v, s[0], s[1]);
     widen(v, s[2], s[3]);
+    if (draw_now(v)) view_raster_line_now(s[0], s[1], s[2], s[3], 0);
   }
 }
 

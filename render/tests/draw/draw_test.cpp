@@ -17,6 +17,7 @@
 #include "render/draw/lightset.h"
 #include "render/ops/draw_ops.h"
 #include "render/ops/mesh_batch.h"
+#include "render/screen/screen_maps.h"
 #include "render/views/view_rec.h"
 
 namespace {
@@ -204,6 +205,24 @@ TEST_F(DrawTest, PointsLinesAndLightsLeaveTheirRecordsInEveryList) {
   // The batch's end redrew the marked view: cleared, then the list played.
   ASSERT_FALSE(g_calls.empty());
   EXPECT_EQ(g_calls.front(), (Call{'c', 1}));
+}
+
+TEST_F(DrawTest, AViewShownOnTheScreenDrawsALineAsItIsRecorded) {
+  ASSERT_EQ(pic_alloc(100, 100), 1);
+  pic_clear(0);
+  for (int v = 0; v < 2; ++v) {
+    VP2_MAP& m = view_array[v].proj.window;
+    vp2_set_device_rect(&m, 0, 0, 99, 99);
+    vp2_set_world_window(&m, 0, 0, 100, 100);
+  }
+  view_array[0].flags = VIEW_DRAWN | VIEW_OPEN;  // view 1 keeps its list only
+  ENT_HEADER* a = in_scene(line({10, 50, 0}, {90, 50, 0}, 3));
+  EXPECT_EQ(omod_draw_object(0x1F, a), 1);
+  int drawn = 0;
+  for (int i = 0; i < 100 * 100; ++i) drawn += screen_maps.screen_map[i] == 3;
+  EXPECT_GE(drawn, 79);
+  EXPECT_LE(drawn, 82);
+  pic_free();
 }
 
 TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes) {
