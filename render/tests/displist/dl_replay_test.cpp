@@ -423,4 +423,43 @@ TEST_F(DisplistReplay, DriverLinesAndTheViewDependentColour) {
   EXPECT_EQ(lines_drawn[2][4], 7);
 }
 
+// Boxed groups decide their line sets' visibility by box A against the
+// planes, unless a drawing transform is on; the transform moves the points.
+TEST_F(DisplistReplay, BoxedGroupsAndTheDrawingTransform) {
+  dl_projection_from_view(&view_array[1]);
+  dl_projection.plane_count = 1;
+  const double keep_low_z[4] = {0, 0, -1, 5};  // inside while z <= 5
+  std::copy(keep_low_z, keep_low_z + 4, dl_projection.planes[0]);
+  ENT_HEADER* o = object(4);
+  ASSERT_TRUE(displist_begin_object(o, 4, 0, 0, 0));
+  std::uint8_t p[DL_PAYLOAD_MAX];
+  DlBox box{{0, 0, 10, 100, 100, 20}, {}};  // wholly above the plane
+  dl_encode_box(box, p);
+  ASSERT_TRUE(dl_put_record(&l1(), DL_BOX_BEGIN, p));
+  dl_mesh = {};
+  const float pts[2][3] = {{10, 30, 0}, {90, 30, 0}};
+  std::memcpy(dl_mesh.pos, pts, sizeof pts);
+  dl_mesh.n_pos = 2;
+  dl_mesh.n_edge = 1;
+  dl_mesh.edge[0][1] = 1;
+  ASSERT_TRUE(displist_write_lines(&l1(), 0));
+  p[0] = 0;
+  ASSERT_TRUE(dl_put_record(&l1(), DL_BOX_END, p));
+  displist_end_object(o);
+  end(l1());
+  auto rows = [] {
+    std::set<int> out;
+    for (const Pixel& q : g_driver) out.insert(q.y);
+    return out;
+  };
+  ASSERT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 1);
+  EXPECT_TRUE(g_driver.empty());
+  const D_POINT up{0, 40, 0};
+  draw_xform_set(nullptr, &up);
+  ASSERT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 1);
+  draw_xform_set(nullptr, nullptr);
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_NEAR(*rows().begin(), 100 - 70, 2);  // y 30 moved to 70
+}
+
 }  // namespace
