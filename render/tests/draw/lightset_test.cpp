@@ -211,22 +211,25 @@ class LampMarkers : public model_test::ModelTest {
 TEST_F(LampMarkers, ACircleWithLampsBecomesAPointLightOnOrOffByItsValue) {
   const std::int32_t lamps = blk_create("$Lamps", "", ATTR_NUMBER, 10, 3, ATTR_FLAG_LIST, nullptr);
   ASSERT_GT(lamps, 0);
+  // A number attribute's value goes in as the number's bytes.
+  const auto bytes = [](const double& x) { return reinterpret_cast<const char*>(&x); };
+  static const double kZero = 0, kOne = 1, kMinusThree = -3;
   struct Case {
-    const char* value;  // null: no attribute
+    const double* value;  // null: no attribute
     std::uint16_t flags;
-  } cases[] = {{"0", 0x20}, {"1", 0x31}, {"-3", 0x31}, {nullptr, 0}};
+  } cases[] = {{&kZero, 0x20}, {&kOne, 0x31}, {&kMinusThree, 0x31}, {nullptr, 0}};
   std::vector<ENT_HEADER*> circles;
   for (const Case& c : cases) {
     ENT_HEADER* e = obj_alloc(OT_CIRCLE);
     *ent_data_as<CIRCLE_DATA>(e) = CIRCLE_DATA{25, {0, 0, 2}, {1, 2, 3}};
     if (c.value) {
-      ASSERT_TRUE(obj_set_attr(lamps, e, c.value));
+      ASSERT_TRUE(obj_set_attr(lamps, e, bytes(*c.value)));
     }
     lst_append_in_slot(0, &scene_objects, e);
     circles.push_back(e);
   }
   ENT_HEADER* line_with_lamp = line({0, 0, 0}, {1, 0, 0});
-  ASSERT_TRUE(obj_set_attr(lamps, line_with_lamp, "1"));
+  ASSERT_TRUE(obj_set_attr(lamps, line_with_lamp, bytes(kOne)));
   lst_append_in_slot(0, &scene_objects, line_with_lamp);
   EXPECT_EQ(lights_from_lamp_markers(&scene_objects, 0, scene_objects.first), 3);
   for (std::size_t i = 0; i < circles.size(); ++i) {
@@ -235,12 +238,12 @@ TEST_F(LampMarkers, ACircleWithLampsBecomesAPointLightOnOrOffByItsValue) {
       EXPECT_EQ(record, nullptr);
       continue;
     }
-    ASSERT_NE(record, nullptr) << cases[i].value;
+    ASSERT_NE(record, nullptr) << *cases[i].value;
     LIGHT_DATA l;
     std::memcpy(l.record, record, 120);
     const LIGHT_FIELDS f = light_get(&l);
     EXPECT_EQ(f.kind, LIGHT_POINT);
-    EXPECT_EQ(f.flags, cases[i].flags) << cases[i].value;
+    EXPECT_EQ(f.flags, cases[i].flags) << *cases[i].value;
     EXPECT_TRUE(near(f.position, {1, 2, 3}));
     EXPECT_TRUE(near(f.direction, {0, 0, 1}));
     EXPECT_EQ(f.range, 20000);
