@@ -97,7 +97,7 @@ endforeach()
 # tessellator draws nothing).
 foreach(_file IN LISTS _files)
   # Benchmarks draw their peers with GL directly.
-  if(_file MATCHES "^(platform|render)/gl/" OR _file MATCHES "^render/tests/gl/" OR _file MATCHES "^bench/(gl_|raster_bench)")
+  if(_file MATCHES "^(platform|render)/gl/" OR _file MATCHES "^render/tests/gl/" OR _file MATCHES "^bench/(gl_|raster_bench|displist_bench)")
     continue()
   endif()
   file(STRINGS ${ROOT}/${_file} _gl ENCODING UTF-8 REGEX "^[ \t]*#[ \t]*include[ \t]*<(EGL/|GLES[0-9]*/|GL/(gl|glext|glx|glcorearb)\\.h)")

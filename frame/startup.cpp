@@ -58,6 +58,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui.h"
+#include "render/draw/draw_setup.h"
 #include "render/gl/gl_settings.h"
 #include "render/ops/render_hooks.h"
 #include "render/palette/palette.h"
@@ -192,6 +193,8 @@ int app_init_subsystems() {
   frame_seams.scene_files.autosave_start = [] { autosave_start(); };
   frame_seams.scene_files.autosave_end = [] { autosave_end(); };
   objops_fill_model_seams();
+  // The drawing of objects takes over the model's draw calls and the views' table.
+  draw_fill_seams();
   sel_install_seams();
   layers_install_seams();
   // The palette and the rendering settings.

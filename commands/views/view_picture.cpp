@@ -11,6 +11,7 @@
 #include "macro/scanner.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/raster.h"
+#include "render/draw/draw.h"
 #include "render/views/view_gl.h"
 
 int (*view_picture_soft)(int, int, int, std::vector<std::uint32_t>&, int*, int*) = nullptr;
@@ -86,6 +87,8 @@ int cmd_view_picture() {
     view_set_current(keep);
     if (!done) return 0;
   }
+  // Both renderers show the scene as it stands: its lists drawn afresh.
+  draw_scene_rebuild();
   std::vector<std::uint32_t> rgb;
   int ow = 0, oh = 0;
   if (renderer == KW_RENDER_SOFT) {

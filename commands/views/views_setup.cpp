@@ -5,12 +5,17 @@
 #include "core/app/modal.h"
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
+#include "frame/bars/progress.h"
+#include "geom/model/o_seams.h"
+#include "geom/model/scene_state.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/menus/menucmd.h"
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "render/ops/render_hooks.h"
+#include "render/draw/draw.h"
 #include "render/displist/dl_soft.h"
+#include "render/draw/draw_setup.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_gl.h"
@@ -53,6 +58,42 @@ void views_stop() {
   views_free();
 }
 
+// The progress of a list drawing in the status bar's gauge.
+struct DrawProgress {
+  int level = -1;
+  std::int32_t done = 0;
+} g_draw_progress;
+
+// The scene's extents for the fits and orbits: the box of its objects; an
+// empty scene keeps the extents it has.
+int scene_extents_recompute() {
+  if (!model_seams.obj_extents) return 1;
+  bool any = false;
+  D_POINT lo{}, hi{};
+  for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) {
+    D_POINT a, b;
+    if (!model_seams.obj_extents(e, &a, &b)) continue;
+    if (!any) {
+      lo = a, hi = b, any = true;
+    } else {
+      vec3_bbox_extend(&a, &lo, &hi);
+      vec3_bbox_extend(&b, &lo, &hi);
+    }
+  }
+  if (any) view_scene_extents[0] = lo, view_scene_extents[1] = hi;
+  return 1;
+}
+
+// The scene model's drawing state starts after the views and goes before them.
+void scene_drawing_start() {
+  views_start();
+  draw_start();
+}
+void scene_drawing_stop() {
+  draw_stop();
+  views_stop();
+}
+
 // The frame's menu routines of the views: 1318 opens the drawing settings;
 // the others are not built yet.
 void navigation_menu(std::uint32_t id) {
@@ -85,7 +126,7 @@ void views_layer_init() {
   view_panel_host = {&panel_create, &panel_move, &panel_show, &panel_destroy, &panel_user};
   render_hooks.window_client_size = &panel_size;
   view_gl_hooks_install();
-  subsystems[SUB_SCENE_MODEL] = {&views_start, &views_stop};
+  subsystems[SUB_SCENE_MODEL] = {&scene_drawing_start, &scene_drawing_stop};
   views_release_streams = &views_free;
   frame_seams.views.release = &view_gl_destroy_all;
   // Software drawing: the Scene window's maps, shown through the frame host.
@@ -97,6 +138,12 @@ void views_layer_init() {
   };
   subsystems[SUB_INTERACTIVE_INPUT] = {&redraw_state_init, &redraw_state_free};
   view_picture_soft = &view_picture_soft_draw;
+  view_nav_hooks.scene_extents_recompute = &scene_extents_recompute;
+  draw_seams.progress_begin = [](const char* text, std::int32_t total) {
+    g_draw_progress = {progress_begin(text, total, nullptr), 0};
+  };
+  draw_seams.progress_step = [] { progress_step(g_draw_progress.level, ++g_draw_progress.done); };
+  draw_seams.progress_end = [] { progress_end(g_draw_progress.level, g_draw_progress.done); };
   // A modal section starts with the overlays captured afresh.
   modal_seams.dirty_map_clear = &redraw_clear_dirty_map;
   modal_seams.redraw_begin_capture = &redraw_begin_capture;

@@ -12,6 +12,7 @@
 #include "core/text/textutil.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/model/scene_state.h"
+#include "geom/model/o_light.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/solid/brep_stream.h"
@@ -195,20 +196,7 @@ int omod_transform_note(void* data, const MAT4* m) {
 }
 
 int omod_transform_light(void* data, const MAT4* m) {
-  auto* record = static_cast<std::uint8_t*>(data);
-  D_POINT p;
-  std::memcpy(&p, record + LIGHT_POSITION_AT, sizeof p);
-  mat4_xform_point(m, &p, &p);
-  std::memcpy(record + LIGHT_POSITION_AT, &p, sizeof p);
-  std::int16_t kind;
-  std::memcpy(&kind, record + LIGHT_KIND_AT, sizeof kind);
-  if (kind == LIGHT_KIND_POINT) return 1;
-  D_POINT d;
-  std::memcpy(&d, record + LIGHT_DIRECTION_AT, sizeof d);
-  mat4_xform_vector(m, &d, &d);
-  const double length = std::sqrt(vec3_dot(&d, &d));
-  d = length < geo_tolerance ? D_POINT{1, 0, 0} : D_POINT{d.x / length, d.y / length, d.z / length};
-  std::memcpy(record + LIGHT_DIRECTION_AT, &d, sizeof d);
+  light_transform(static_cast<LIGHT_DATA*>(data), m);
   return 1;
 }
 

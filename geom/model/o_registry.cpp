@@ -9,6 +9,7 @@
 #include "core/text/textutil.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_handlers.h"
+#include "geom/model/o_light.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/o_walk.h"
@@ -267,6 +268,7 @@ void omod_fill_core_rows() {
   put_fn(omod_op_frame, OT_LINE, &omod_frame_line);
   put_fn(omod_op_frame, OT_CIRCLE, &omod_frame_circle);
   put_fn(omod_op_frame, OT_ARC, &omod_frame_circle);
+  put_fn(omod_op_frame, OT_LIGHT, &omod_frame_light);
 
   put_fn(omod_op_extents, OT_POINT, &ext_point);
   put_fn(omod_op_extents, OT_LINE, &ext_segment);

@@ -75,6 +75,8 @@ void displist_reset(BSTREAM *list);
 // slot 0..3 the view, 4 the render list. 0 after a broken record.
 int displist_compact(BSTREAM *list, int slot);
 int displist_close_pass();
+// Frees the render list's chunks (shutdown).
+void displist5_free();
 // The view whose list this is, or -1.
 int displist_view_of(const BSTREAM *list);
 // A stored position: null, or one in a live chunk of the list (else null).

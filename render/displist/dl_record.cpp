@@ -347,6 +347,8 @@ void displist_reset(BSTREAM* list) {
   }
 }
 
+void displist5_free() { bstream_free(&displist5); }
+
 int displist_compact(BSTREAM* list, int slot) {
   if (displist_capture_active || !list->chunks.first) return 1;
   const BSTREAM_POS stop = bstream_tell(list);
@@ -489,19 +491,27 @@ int write_array(BSTREAM* list, const T* from, std::int64_t count, int per) {
   return n == 0 || bstream_write(list, n, from);
 }
 
+// The counts and the arrays up to the candidates' faces; false (the record
+// passed over) when the counts exceed the buffers.
+bool read_mesh_start(const std::uint8_t* header, DlMesh* m) {
+  *m = dl_decode_mesh(header);
+  if (!mesh_fits(*m)) {
+    cntr_stream_reserve(header);
+    return false;
+  }
+  set_counts(*m);
+  read_array(&dl_mesh.pos[0][0], m->positions, 3);
+  read_array(&dl_mesh.edge[0][0], m->edges, 2);
+  read_array(&dl_mesh.cand[0][0], m->candidates, 2);
+  read_array(&dl_mesh.cand_faces[0][0], m->candidates, 2);
+  return true;
+}
+
 }  // namespace
 
 int displist_read_mesh(const std::uint8_t* header) {
-  const DlMesh m = dl_decode_mesh(header);
-  if (!mesh_fits(m)) {
-    cntr_stream_reserve(header);
-    return 0;
-  }
-  set_counts(m);
-  read_array(&dl_mesh.pos[0][0], m.positions, 3);
-  read_array(&dl_mesh.edge[0][0], m.edges, 2);
-  read_array(&dl_mesh.cand[0][0], m.candidates, 2);
-  read_array(&dl_mesh.cand_faces[0][0], m.candidates, 2);
+  DlMesh m;
+  if (!read_mesh_start(header, &m)) return 0;
   read_array(&dl_mesh.norm[0][0], m.normals, 3);
   read_array(dl_mesh.corner_pos, m.corners, 1);
   read_array(dl_mesh.corner_norm, m.corners, 1);
@@ -516,16 +526,8 @@ int displist_read_mesh(const std::uint8_t* header) {
 }
 
 int displist_read_mesh_edges(const std::uint8_t* header) {
-  const DlMesh m = dl_decode_mesh(header);
-  if (!mesh_fits(m)) {
-    cntr_stream_reserve(header);
-    return 0;
-  }
-  set_counts(m);
-  read_array(&dl_mesh.pos[0][0], m.positions, 3);
-  read_array(&dl_mesh.edge[0][0], m.edges, 2);
-  read_array(&dl_mesh.cand[0][0], m.candidates, 2);
-  read_array(&dl_mesh.cand_faces[0][0], m.candidates, 2);
+  DlMesh m;
+  if (!read_mesh_start(header, &m)) return 0;
   std::int64_t rest = dl_mesh_trailing(m) - 12LL * m.positions - 4LL * m.edges - 8LL * m.candidates;
   if (m.candidates > 0) {
     read_array(&dl_mesh.norm[0][0], m.normals, 3);

@@ -9,9 +9,11 @@
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
 #include "render/displist/displist.h"
+#include "render/displist/dl_walk.h"
 #include "render/displist/draw_xform.h"
 #include "render/ops/draw_ops.h"
 #include "render/raster/raster.h"
+#include "render/raster/raster_step.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_rec.h"
@@ -136,7 +138,25 @@ int wide_width() { return rp.weight > dl_replay_settings.weight_threshold ? dl_r
 void line_plain(int x0, int y0, int x1, int y1) {
   raster_line_solid(x0, y0, x1, y1, buffer_colour(rp.colour), plot_plain);
 }
-void line_two_plane(int x0, int y0, int x1, int y1) { raster_line_solid(x0, y0, x1, y1, rp.colour, plot_both); }
+// The ends are clipped already: with both inside the maps every pixel
+// between them is too, and the pixels are written without tests.
+void line_two_plane(int x0, int y0, int x1, int y1) {
+  if (rp.colour == RASTER_NONE) return;
+  if (!in_target(x0, y0) || !in_target(x1, y1)) {
+    raster_line_solid(x0, y0, x1, y1, rp.colour, plot_both);
+    return;
+  }
+  std::uint8_t* const p0 = rp.target.plane0;
+  std::uint8_t* const p1 = rp.target.plane1;
+  const int stride = rp.target.stride;
+  const auto c = static_cast<std::uint8_t>(rp.colour);
+  raster_detail::step_line(x0, y0, x1, y1, [=](int x, int y) {
+    const std::size_t i = static_cast<std::size_t>(y) * stride + x;
+    p0[i] = c;
+    p1[i] = c;
+    return static_cast<int>(raster_detail::STEP_GO);
+  });
+}
 void line_wide(int x0, int y0, int x1, int y1) {
   raster_line_thick(x0, y0, x1, y1, &rp.target.clip, wide_width(), rp.colour, plot_wide);
 }
@@ -267,9 +287,15 @@ void hook_dirty(int x0, int y0, int x1, int y1) {
 }
 void hook_flush() { redraw_flush_if_due(); }
 
-// Drawing coordinates to pixels, truncating toward zero.
-inline int px(double x) { return static_cast<int>(x / rp.window->scale - rp.window->offset_x); }
-inline int py(double y) { return static_cast<int>(rp.window->offset_y - y / rp.window->scale); }
+// Drawing coordinates to pixels, truncating toward zero. Points far off the
+// window (markers, broken records) are held to a range an int keeps.
+inline int pixel_of(double v) {
+  constexpr double kFar = 1e5;
+  if (!(v > -kFar)) return static_cast<int>(-kFar);
+  return v < kFar ? static_cast<int>(v) : static_cast<int>(kFar);
+}
+inline int px(double x) { return pixel_of(x / rp.window->scale - rp.window->offset_x); }
+inline int py(double y) { return pixel_of(rp.window->offset_y - y / rp.window->scale); }
 
 void draw_2d(double x0, double y0, double x1, double y1, bool clip) {
   double c[4] = {x0, y0, x1, y1};
@@ -462,17 +488,6 @@ int classify_box(const double box[6]) {
   return crossing ? 2 : 1;
 }
 
-// Follows a jump: within the chunk being read, or reopening elsewhere.
-void follow(const std::uint8_t* payload) {
-  const DL_POS pos = dl_decode_pos(payload);
-  const BSTREAM_POS to{static_cast<BSTREAM_CHUNK*>(pos.chunk), pos.offset};
-  if (to.chunk == bstream_reader_chunk()) {
-    bstream_reader_seek(to);
-  } else {
-    bstream_reader_reset();
-    bstream_reader_open(to);
-  }
-}
 
 void header_state(const DlObject& o, bool nested) {
   if (rp.colour_override != 240) {
@@ -497,7 +512,7 @@ void skip_record(DlCode code, const std::uint8_t* payload) {
     case DL_SEGMENTS: item18_stream_reserve(payload); break;
     case DL_MESH: cntr_stream_reserve(payload); break;
     case DL_LINE_SET: seg_stream_reserve(payload); break;
-    case DL_JUMP: follow(payload); break;
+    case DL_JUMP: dl_reader_jump(payload); break;
     default: break;
   }
 }
@@ -518,7 +533,7 @@ void draw_record(DlCode code, const std::uint8_t* payload) {
       if (rp.after_record) rp.after_record();
       break;
     }
-    case DL_JUMP: follow(payload); break;
+    case DL_JUMP: dl_reader_jump(payload); break;
     case DL_NESTED_OBJECT: header_state(dl_decode_object(payload), true); break;
     case DL_MESH: draw_mesh(payload); break;
     case DL_LINE_SET: draw_line_set(payload); break;
@@ -549,6 +564,25 @@ void broken_list() {
   rp.stop = 1;
 }
 
+// The next record's code and payload; false at the end or a broken record.
+bool next_record(std::uint8_t* code, std::uint8_t* payload) {
+  bstream_read(1, code);
+  if (*code >= DL_CODE_COUNT) {
+    broken_list();
+    return false;
+  }
+  bstream_read(dl_payload_size[*code], payload);
+  return *code != DL_END;
+}
+
+// Any record but a header: skipped or drawn.
+void play_record(std::uint8_t code, const std::uint8_t* payload) {
+  if (rp.skip)
+    skip_record(static_cast<DlCode>(code), payload);
+  else
+    draw_record(static_cast<DlCode>(code), payload);
+}
+
 // The records of one object from a live position.
 int replay_object_at(BSTREAM_POS start) {
   reset_replay_state();
@@ -560,24 +594,14 @@ int replay_object_at(BSTREAM_POS start) {
       rp.stop = 1;
       break;
     }
-    std::uint8_t code = 0;
-    bstream_read(1, &code);
-    if (code >= DL_CODE_COUNT) {
-      broken_list();
-      break;
-    }
-    std::uint8_t payload[DL_PAYLOAD_MAX];
-    bstream_read(dl_payload_size[code], payload);
-    if (code == DL_END) break;
+    std::uint8_t code = 0, payload[DL_PAYLOAD_MAX];
+    if (!next_record(&code, payload)) break;
     if (code == DL_OBJECT) {
       if (objects++) break;
       header_state(dl_decode_object(payload), false);
       continue;
     }
-    if (rp.skip)
-      skip_record(static_cast<DlCode>(code), payload);
-    else
-      draw_record(static_cast<DlCode>(code), payload);
+    play_record(code, payload);
     if (rp.stop) break;
   }
   bstream_reader_reset();
@@ -718,6 +742,8 @@ int displist_replay(const VP2_MAP* window, BSTREAM* list) {
   }
   if (!start.chunk) return 1;
   bstream_reader_open(start);
+  std::int32_t bytes = 0;
+  if (dl_replay_seams.progress_step) bstream_reader_count(&bytes);
   int interrupted = 0;
   BSTREAM_POS last = start;
   for (;;) {
@@ -727,28 +753,20 @@ int displist_replay(const VP2_MAP* window, BSTREAM* list) {
       rp.stop = 1;
       break;
     }
-    std::uint8_t code = 0;
-    bstream_read(1, &code);
-    if (code >= DL_CODE_COUNT) {
-      broken_list();
-      break;
-    }
-    std::uint8_t payload[DL_PAYLOAD_MAX];
-    bstream_read(dl_payload_size[code], payload);
-    if (code == DL_END) break;
+    std::uint8_t code = 0, payload[DL_PAYLOAD_MAX];
+    if (!next_record(&code, payload)) break;
     if (code == DL_OBJECT) {
+      if (dl_replay_seams.progress_step) dl_replay_seams.progress_step(bytes);
       header_state(dl_decode_object(payload), false);
       continue;
     }
-    if (rp.skip)
-      skip_record(static_cast<DlCode>(code), payload);
-    else
-      draw_record(static_cast<DlCode>(code), payload);
+    play_record(code, payload);
     if (rp.stop) {
       interrupted = 1;
       break;
     }
   }
+  bstream_reader_count(nullptr);
   bstream_reader_reset();
   if (dl_progress) {
     dl_progress->finished = interrupted ? 0 : 1;
@@ -789,20 +807,13 @@ int displist_draw_sections(const VP2_MAP* window, BSTREAM* list) {
   bool inside = false;
   bstream_reader_open({list->chunks.first, BSTREAM_HEAD});
   for (;;) {
-    std::uint8_t code = 0;
-    bstream_read(1, &code);
-    if (code >= DL_CODE_COUNT) {
-      broken_list();
-      break;
-    }
-    std::uint8_t payload[DL_PAYLOAD_MAX];
-    bstream_read(dl_payload_size[code], payload);
-    if (code == DL_END) break;
+    std::uint8_t code = 0, payload[DL_PAYLOAD_MAX];
+    if (!next_record(&code, payload)) break;
     switch (code) {
       case DL_SECTION: inside = payload[0] == 0; break;
       case DL_OBJECT:
       case DL_NESTED_OBJECT: rp.weight = dl_decode_object(payload).extra; break;
-      case DL_JUMP: follow(payload); break;
+      case DL_JUMP: dl_reader_jump(payload); break;
       case DL_SEGMENTS:
         if (inside)
           draw_segments(payload);

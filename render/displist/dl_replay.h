@@ -49,6 +49,9 @@ struct DL_REPLAY_SEAMS {
   double (*scaled_weight)(int weight) = nullptr;
   // One step of the print progress. Empty: nothing.
   void (*print_step)() = nullptr;
+  // The progress display at an object header of a whole-list replay: the
+  // bytes read so far. Empty: nothing.
+  void (*progress_step)(std::int32_t bytes) = nullptr;
 };
 extern DL_REPLAY_SEAMS dl_replay_seams;
 

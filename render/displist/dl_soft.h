@@ -1,6 +1,7 @@
-// A software picture of a view: its display list replayed through the raster
-// into an 8-bit map of the picture's size over the view's background, then
-// turned into RGB through the palette.
+// A software picture of a view: its display list replayed into an 8-bit
+// bitmap of the picture's size over the view's background (the view's window
+// fitted to the picture as the OpenGL picture fits it), then turned into RGB
+// through the palette.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,7 @@ inline void dl_reader_continue(const DL_POS& pos) {
     bstream_reader_open(to);
   }
 }
+inline void dl_reader_jump(const std::uint8_t* payload) { dl_reader_continue(dl_decode_pos(payload)); }
 
 // Calls visit(code, payload) for each record from the list's start; after a
 // segment group the reader stands at its items, which visit reads or skips.
@@ -48,7 +49,7 @@ void dl_walk(BSTREAM_CHUNK* first, Visit&& visit) {
       break;
     }
     if (code == DL_CONTINUE) {
-      dl_reader_continue(dl_decode_pos(payload));
+      dl_reader_jump(payload);
       continue;
     }
     // The arrays of 3D records are passed over; the visitor sees the counts.

@@ -1,11 +1,10 @@
 #include "render/views/view_pick.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
-#include "core/msg/msg.h"
 #include "geom/model/o_walk.h"
+#include "render/displist/displist.h"
 #include "render/views/view_coords.h"
 
 PICK_INSERTS pick_inserts;
@@ -29,9 +28,7 @@ void contour_error(int code) {
     view_pick_hooks.contour_error(code);
     return;
   }
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", code);
-  msg_show(13001, text, 0);
+  cntr_error_message(code);
 }
 
 int user_break() { return view_pick_hooks.break_poll && view_pick_hooks.break_poll(); }

@@ -6,9 +6,10 @@
 //
 // The views are reached through objops_views (objops_seams.h). Erase and the
 // draws change the display entries in place: each of an object's five
-// entries (view slots 0..3 and the shared list) is 13 bytes of a view's
-// display list, byte 9 its colour code and bit 0x100 of the word in bytes 11
-// and 12 its hidden mark; an entry whose chunk is null is left alone. While
+// entries (view slots 0..3 and the shared list) is the 17-byte object
+// record of a display list (code, pointer, type, colour, weight, flags), byte
+// 13 its colour code and bit 0x100 of the word in bytes 15 and 16 its hidden
+// mark; an entry whose chunk is null is left alone. While
 // redraws are suppressed erase, highlight and the draws do nothing. The
 // members of an Insert's block are never visited: an instance is drawn and
 // erased through its own entries.
@@ -34,9 +35,9 @@ enum ObjViewCode : int {
 };
 
 // The layout of a display entry.
-constexpr int DL_ENTRY_SIZE = 13;
-constexpr int DL_ENTRY_COLOUR_AT = 9;
-constexpr int DL_ENTRY_WORD_AT = 11;
+constexpr int DL_ENTRY_SIZE = 17;
+constexpr int DL_ENTRY_COLOUR_AT = 13;
+constexpr int DL_ENTRY_WORD_AT = 15;
 constexpr std::uint16_t DL_ENTRY_HIDDEN = 0x100;
 constexpr int OBJ_VIEW_SLOTS = 4;
 

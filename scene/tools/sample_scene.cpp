@@ -14,6 +14,7 @@
 #include "geom/model/geo_work.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
+#include "geom/model/o_light.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
@@ -147,6 +148,32 @@ bool add(ENT_HEADER* e) {
 }
 
 }  // namespace
+
+int box_scene_fill(int with_light) {
+  const double size[3] = {100, 60, 40};
+  const auto corner = [&](int i) { return D_POINT{(i & 1) * size[0], (i >> 1 & 1) * size[1], (i >> 2 & 1) * size[2]}; };
+  // Corners differing in one bit are joined: twelve edges.
+  for (int i = 0; i < 8; ++i)
+    for (int bit : {1, 2, 4})
+      if (!(i & bit) && !add(line(corner(i), corner(i | bit)))) return 0;
+  ENT_HEADER* diagonal = line(corner(0), corner(7));
+  if (!diagonal) return 0;
+  diagonal->colour = 4;
+  if (!add(diagonal)) return 0;
+  if (!with_light) return 1;
+  ENT_HEADER* spot = made(OT_LIGHT, 7);
+  if (!spot) return 0;
+  // A spot in the middle of the box's top, shining down, its symbol 30 long: the
+  // scene keeps the box's extents.
+  auto* ld = ent_data_as<LIGHT_DATA>(spot);
+  const D_POINT at{50, 30, 40}, down{0, 0, -1};
+  light_init(ld, LIGHT_SPOT, &at, &down);
+  LIGHT_FIELDS f = light_get(ld);
+  f.cutoff = std::numbers::pi / 6;
+  f.symbol_size = 30;
+  light_put(ld, f);
+  return add(spot) ? 1 : 0;
+}
 
 int sample_model_setup() {
   text_init_tables();

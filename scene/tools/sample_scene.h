@@ -15,6 +15,11 @@ void sample_model_free();
 // Adds the sample to the current scene. 1, or 0 when a part could not be made.
 int sample_scene_fill();
 
+// Adds a wire box of twelve Lines, 100 x 60 x 40 from the origin, in colour
+// 1, and a Line across its diagonal in colour 4; with_light also a spot Light
+// at the middle of its top, shining down. 1, or 0.
+int box_scene_fill(int with_light);
+
 // Loads the bytes as a scene file into the current scene, then empties the
 // scene again. 1 loaded; 0 refused, leaving the scene's objects, the pool and
 // the block table as they were; -1 refused but something of the load stayed.

@@ -72,7 +72,8 @@ class DisplistReplay : public DisplistTest {
 };
 
 // Header colours: 243 keeps the colour before it (nested headers too); the
-// view raster gets each pixel in both planes.
+// view raster gets each pixel in both planes; the progress display steps by
+// the bytes read.
 TEST_F(DisplistReplay, ColoursOfHeadersAndBothPlanes) {
   draw(5, {{10, 20, 90, 20}});
   draw(243, {{10, 40, 90, 40}});
@@ -80,7 +81,11 @@ TEST_F(DisplistReplay, ColoursOfHeadersAndBothPlanes) {
   segment(l1(), 10, 60, 90, 60);
   draw(6, {{10, 80, 90, 80}});
   end(l1());
+  static std::vector<int> progress;
+  progress.clear();
+  dl_replay_seams.progress_step = [](std::int32_t bytes) { progress.push_back(bytes); };
   ASSERT_EQ(displist_draw_view(&view_array[1], &l1(), 0, 0), 1);
+  EXPECT_EQ(progress, (std::vector<int>{17, 51, 119}));  // at each top-level header
   // 80 units over the window's 100 per 99 pixels.
   EXPECT_EQ(count(6), 80);
   EXPECT_EQ(count(5), 3 * 80);
@@ -364,6 +369,97 @@ TEST_F(DisplistReplay, MeshPartsThroughTheDriver) {
     EXPECT_EQ(far > 0, part == 2) << part;
     EXPECT_FALSE(g_driver.empty());
   }
+}
+
+// Hidden-line sections: only the segment lists between a section's start and
+// end, in the highlight colour.
+TEST_F(DisplistReplay, SectionsDrawTheirSegmentListsInHighlight) {
+  ENT_HEADER* o = object(5);
+  ASSERT_TRUE(displist_begin_object(o, 5, 0, 0, 0));
+  auto list_at = [](float y) {
+    ASSERT_TRUE(displist_segments_begin(&l1()));
+    const float a[2] = {10, y}, b[2] = {90, y};
+    ASSERT_TRUE(displist_segments_add(&l1(), 0, a, b));
+    ASSERT_TRUE(displist_segments_end(&l1()));
+  };
+  list_at(20);
+  for (std::uint8_t mark : {0, 1}) {
+    if (mark == 1) list_at(50);
+    ASSERT_TRUE(dl_put_record(&l1(), DL_SECTION, &mark));
+  }
+  segment(l1(), 10, 60, 90, 60);
+  list_at(80);
+  displist_end_object(o);
+  end(l1());
+  ASSERT_EQ(displist_draw_sections(&view_array[1].proj.window, &l1()), 1);
+  EXPECT_EQ(count(252), 80);
+  int row = -1;
+  for (int y = 0; y < 100; ++y)
+    if (screen(50, y) == 252) row = y;
+  EXPECT_NEAR(row, 50, 1);
+}
+
+// Driver lines in drawing units: clipped to the window; the view-dependent
+// colour 244 is 245 in the current view and 246 in the others.
+TEST_F(DisplistReplay, DriverLinesAndTheViewDependentColour) {
+  static std::vector<std::vector<int>> lines_drawn;
+  lines_drawn.clear();
+  dl_replay_seams.driver_line = [](int x0, int y0, int x1, int y1, int colour) {
+    lines_drawn.push_back({x0, y0, x1, y1, colour});
+    return 1;
+  };
+  view_set_current(1);
+  dl_line_colour = 244;
+  view_draw_line_slot(1, -50, 50, 150, 50);
+  view_draw_line_slot(2, 10, 10, 20, 10);
+  view_draw_line_slot(2, 10, 200, 20, 200);  // outside
+  dl_line_colour = 7;
+  view_draw_line_slot(3, 10, 10, 20, 10);
+  ASSERT_EQ(lines_drawn.size(), 3u);
+  EXPECT_EQ(lines_drawn[0][0], 0);
+  EXPECT_EQ(lines_drawn[0][2], 99);
+  EXPECT_EQ(lines_drawn[0][4], 245);
+  EXPECT_EQ(lines_drawn[1][4], 246);
+  EXPECT_EQ(lines_drawn[2][4], 7);
+}
+
+// Boxed groups decide their line sets' visibility by box A against the
+// planes, unless a drawing transform is on; the transform moves the points.
+TEST_F(DisplistReplay, BoxedGroupsAndTheDrawingTransform) {
+  dl_projection_from_view(&view_array[1]);
+  dl_projection.plane_count = 1;
+  const double keep_low_z[4] = {0, 0, -1, 5};  // inside while z <= 5
+  std::copy(keep_low_z, keep_low_z + 4, dl_projection.planes[0]);
+  ENT_HEADER* o = object(4);
+  ASSERT_TRUE(displist_begin_object(o, 4, 0, 0, 0));
+  std::uint8_t p[DL_PAYLOAD_MAX];
+  DlBox box{{0, 0, 10, 100, 100, 20}, {}};  // wholly above the plane
+  dl_encode_box(box, p);
+  ASSERT_TRUE(dl_put_record(&l1(), DL_BOX_BEGIN, p));
+  dl_mesh = {};
+  const float pts[2][3] = {{10, 30, 0}, {90, 30, 0}};
+  std::memcpy(dl_mesh.pos, pts, sizeof pts);
+  dl_mesh.n_pos = 2;
+  dl_mesh.n_edge = 1;
+  dl_mesh.edge[0][1] = 1;
+  ASSERT_TRUE(displist_write_lines(&l1(), 0));
+  p[0] = 0;
+  ASSERT_TRUE(dl_put_record(&l1(), DL_BOX_END, p));
+  displist_end_object(o);
+  end(l1());
+  auto rows = [] {
+    std::set<int> out;
+    for (const Pixel& q : g_driver) out.insert(q.y);
+    return out;
+  };
+  ASSERT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 1);
+  EXPECT_TRUE(g_driver.empty());
+  const D_POINT up{0, 40, 0};
+  draw_xform_set(nullptr, &up);
+  ASSERT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 1);
+  draw_xform_set(nullptr, nullptr);
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_NEAR(*rows().begin(), 100 - 70, 2);  // y 30 moved to 70
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// Bodies: each piece the walk loads becomes a display mesh; its visible edges
+// go to the views' lists as one segment list, its mesh to the render list in
+// a boxed group whose boxes the mesh's positions widen.
+#include "geom/model/fsm_mesh.h"
+#include "geom/model/o_model.h"
+#include "geom/model/o_walk.h"
+#include "render/displist/displist.h"
+#include "render/draw/draw.h"
+#include "render/draw/draw_internal.h"
+#include "render/views/view_rec.h"
+
+namespace {
+
+D_POINT position(const FSM_MESH& m, std::uint16_t i) {
+  const std::size_t at = 3u * i;
+  return {m.positions[at], m.positions[at + 1], m.positions[at + 2]};
+}
+
+void views_edges(const FSM_MESH& m) {
+  for (VIEW_REC& v : view_array) {
+    if (!(v.flags & VIEW_DRAWN)) continue;
+    int ok = displist_segments_begin(&v.display_list);
+    for (std::size_t i = 0; ok && i + 1 < m.edges.size(); i += 2) {
+      const D_POINT a = position(m, m.edges[i]), b = position(m, m.edges[i + 1]);
+      float s[4];
+      if (view_project_segment_f(&v.proj, &a, &b, s, s + 2)) ok = displist_segments_add(&v.display_list, 0, s, s + 2);
+    }
+    if (!(displist_segments_end(&v.display_list) && ok)) draw_write_failed = 1;
+  }
+}
+
+int draw_body_piece(ENT_HEADER*, void* context) {
+  const auto* walk = static_cast<const OMOD_WALK*>(context);
+  FSM_CONTEXT ctx{};
+  // Without the render list the edges and planes suffice for the views.
+  ctx.render_mode = displist5_mode ? 2 : 1;
+  ctx.draw_flags = draw_current_flags();
+  ctx.matrix = walk ? walk->transform : nullptr;
+  ctx.closure = walk ? walk->mark : 0;
+  ctx.side_rule = 1;
+  const bool boxed = displist5_mode != 0;
+  if (boxed && !displist5_box_begin()) draw_write_failed = 1;
+  const int r = fsm_draw_piece(&ctx);
+  if (boxed && !displist5_box_end()) draw_write_failed = 1;
+  return r ? 1 : 0;
+}
+
+}  // namespace
+
+int draw_body_write_mesh(const FSM_MESH* mesh) {
+  views_edges(*mesh);
+  if (!displist5_mode || !displist5_target) return 1;
+  for (std::size_t i = 0; i + 2 < mesh->positions.size() && i + 2 < mesh->own_positions.size(); i += 3)
+    displist5_box_widen(&mesh->positions[i], &mesh->own_positions[i]);
+  return dl_mesh_from_fsm(*mesh) && displist_write_mesh(displist5_target);
+}
+
+int draw_body_write_edges(const FSM_MESH* mesh) {
+  views_edges(*mesh);
+  return 1;
+}
+
+int draw_body_cells() { return omod_set_cell(omod_op_draw, OT_BREP, omod_cell(&draw_body_piece)); }

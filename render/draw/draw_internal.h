@@ -1,0 +1,28 @@
+// What the drawing units share among themselves.
+#pragma once
+
+#include <cstdint>
+
+struct FSM_MESH;
+struct OMOD_WALK;
+
+// The pen of the object being drawn: its colour, 252 when highlighted.
+extern std::uint8_t draw_pen;
+// The walk flags and line weight of the object being drawn.
+extern std::uint32_t draw_walk_flags;
+extern std::uint8_t draw_weight;
+// A write into a list failed during the current draw.
+extern int draw_write_failed;
+// The edge kinds of the current draw.
+std::uint16_t draw_current_flags();
+// Draws a light record (a Light's data or one an object carries) under the walk.
+int draw_light_record(const std::uint8_t* record, const OMOD_WALK* walk);
+// Objects waiting in the transparency list.
+int render_transparent_count();
+// Any change of a list makes the size order stale.
+void render_sorted_invalidate();
+// The display-mesh writers of bodies (the model's writer slots) and the
+// body's draw cell.
+int draw_body_write_mesh(const FSM_MESH* mesh);
+int draw_body_write_edges(const FSM_MESH* mesh);
+int draw_body_cells();

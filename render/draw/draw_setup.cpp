@@ -1,0 +1,87 @@
+#include "render/draw/draw_setup.h"
+
+#include "geom/model/o_model.h"
+#include "geom/model/o_seams.h"
+#include "render/displist/displist.h"
+#include "render/displist/dl_replay.h"
+#include "render/draw/draw.h"
+#include "render/draw/draw_internal.h"
+#include "render/draw/lightset.h"
+#include "render/ops/render_hooks.h"
+#include "render/screen/screen_maps.h"
+#include "render/views/view_gl.h"
+#include "render/views/view_rec.h"
+#include "scene/file/scene_file_seams.h"
+#include "scene/objops/objops.h"
+#include "scene/objops/objops_seams.h"
+
+// The display entry objops rewrites is the object header of these records.
+static_assert(DL_ENTRY_SIZE == 1 + dl_payload_size[DL_OBJECT]);
+static_assert(DL_ENTRY_COLOUR_AT == 1 + 12 && DL_ENTRY_WORD_AT == 1 + 14);
+
+namespace {
+
+bool slot_ok(int slot) { return slot >= 0 && slot < VIEW_COUNT; }
+
+void redraw_entry(int slot, ENT_HEADER* object, int code) {
+  if (!slot_ok(slot)) return;
+  VIEW_REC& v = view_array[slot];
+  if (v.flags & VIEW_GL) {
+    view_mark_one(slot);
+    return;
+  }
+  if (object->view_pos[slot].chunk) displist_draw_object_view(&v, &v.display_list, object->view_pos[slot], code, 0);
+}
+
+int release_entries(ENT_HEADER* object) {
+  int n = 0;
+  for (const DL_POS& p : object->view_pos) n += p.chunk != nullptr;
+  obj_discard_display(object);
+  return n;
+}
+
+int model_redraw(ENT_HEADER* object, int mode) { return obj_redraw(object, mode); }
+
+}  // namespace
+
+int draw_start() {
+  lightset_create();
+  return omod_add_cell_provider(&draw_cells_provide);
+}
+
+void draw_stop() {
+  render_lists_free();
+  displist5_free();
+  lightset_destroy();
+}
+
+void draw_fill_seams() {
+  model_seams.obj_redraw = &model_redraw;
+  model_seams.obj_discard_display = &obj_discard_display;
+  model_seams.views_release_object = &obj_discard_display;
+  model_seams.fsm_write_mesh = &draw_body_write_mesh;
+  model_seams.fsm_write_edges = &draw_body_write_edges;
+  model_seams.fsm_write_edges_planes = &draw_body_write_edges;
+  OBJOPS_VIEWS& v = objops_views;
+  v.redraw_suppressed = [] { return draw_state.suppressed; };
+  v.slot_shown = [](int slot) { return slot_ok(slot) && (view_array[slot].flags & VIEW_OPEN) ? 1 : 0; };
+  v.slot_rendered = [](int slot) { return slot_ok(slot) && view_is_rendered(slot) ? 1 : 0; };
+  v.current_slot = [] { return static_cast<int>(view_current_index); };
+  v.redraw_entry = &redraw_entry;
+  v.release_entries = &release_entries;
+  v.mark_all = &view_mark_all_views;
+  v.update_rendered = [](ENT_HEADER* object) { view_render_one(object, 0); };
+  v.draw_batch_begin = [] { draw_batch_begin(); };
+  v.draw_batch_end = [] { return draw_batch_end(); };
+  v.redraw_batch_begin = [] { view_redraw_begin(); };
+  v.redraw_batch_end = [] {
+    view_redraw_end();
+    return 1;
+  };
+  view_gl_hooks.draw_scene = [](int) { return render_list_play(); };
+  view_gl_hooks.rebuild_lists = [](void*) { return draw_scene_rebuild(); };
+  render_hooks.light_list_collect = &lightset_collect_gl;
+  scene_file_seams.compute_extra = [](ENT_LIST* list, int slot, ENT_HEADER* first) {
+    lights_from_lamp_markers(list, slot, first);
+  };
+}

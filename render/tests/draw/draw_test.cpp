@@ -1,0 +1,563 @@
+// Redraw batches, drawing objects into the lists and playing the render list,
+// on real objects and views with a back end of the test's own that records
+// what it is asked to draw.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app/seams.h"
+#include "geom/model/fsm_mesh.h"
+#include "geom/tests/model/model_fixture.h"
+#include "geom/tests/solid/cntr_build.h"
+#include "render/displist/displist.h"
+#include "render/displist/dl_walk.h"
+#include "render/draw/draw.h"
+#include "render/draw/draw_internal.h"
+#include "render/draw/lightset.h"
+#include "render/ops/draw_ops.h"
+#include "render/ops/mesh_batch.h"
+#include "render/screen/screen_maps.h"
+#include "render/views/view_rec.h"
+
+namespace {
+
+// What the back end was asked: one letter and a number a call.
+struct Call {
+  char what;  // c clear (view), m mesh (colour), o outline (colour), l lines (count), k marker (colour), t transparency (state)
+  int value;
+  bool operator==(const Call&) const = default;
+};
+std::vector<Call> g_calls;
+// Colours whose meshes the back end finds transparent, with their depth.
+std::vector<std::pair<int, std::uint32_t>> g_transparent;
+int g_break_at = -1, g_polls = 0;
+
+void install_backend() {
+  draw_ops_reset();
+  draw_ops.make_current = [](GL_CTX*) { return 1; };
+  draw_ops.clear = [](int, std::uint8_t, const int*) {
+    g_calls.push_back({'c', view_current_index});
+    return 0;
+  };
+  draw_ops.draw_mesh = [] {
+    MESH_BATCH& b = mesh_batch;
+    g_calls.push_back({b.transparent_pass ? 'T' : 'm', b.own_colour});
+    for (const auto& [colour, depth] : g_transparent)
+      if (colour == b.own_colour && !b.transparent_pass) b.transparent_seen = 1, b.transparent_depth = depth;
+  };
+  draw_ops.draw_segments = [] { g_calls.push_back({'l', mesh_batch.seg_count}); };
+  draw_ops.draw_marker = [] {
+    g_calls.push_back({'k', mesh_batch.current_colour});
+    return 1;
+  };
+  draw_ops.transparency = [](std::uint8_t on) { g_calls.push_back({'t', on}); };
+}
+
+class DrawTest : public model_test::ModelTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(omod_add_cell_provider(&draw_cells_provide));
+    ModelTest::SetUp();
+    views_init();
+    for (int v = 0; v < 2; ++v) view_array[v].flags = VIEW_DRAWN;
+    lightset_create();
+    draw_state = DRAW_STATE{};
+    draw_seams = DRAW_SEAMS{};
+    draw_seams.poll_break = [] { return ++g_polls == g_break_at ? 1 : 0; };
+    install_backend();
+    g_calls.clear();
+    g_transparent.clear();
+    g_break_at = -1, g_polls = 0;
+    displist5_mode = 2;
+    saved_diag_ = diag_mode;
+  }
+  void TearDown() override {
+    diag_mode = saved_diag_;
+    render_lists_free();
+    bstream_free(&displist5);
+    lightset_destroy();
+    draw_ops_reset();
+    draw_seams = DRAW_SEAMS{};
+    draw_state = DRAW_STATE{};
+    views_free();
+    ModelTest::TearDown();
+    omod_clear_cell_providers();
+  }
+  // Shaded views 0 and 1 with a context the test's back end accepts.
+  static void shaded(std::initializer_list<int> views) {
+    static int fake_context = 0;
+    for (int v : views) {
+      view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_GL;
+      view_array[v].render_ctx = reinterpret_cast<GL_CTX*>(&fake_context);
+    }
+  }
+  static std::vector<int> codes(BSTREAM* list) {
+    std::vector<int> out;
+    dl_walk(list->chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+      out.push_back(code);
+      if (code == DL_SEGMENTS) bstream_read(dl_decode_seggroup(payload).count * DL_SEGITEM_SIZE, nullptr);
+      return true;
+    });
+    return out;
+  }
+  static ENT_HEADER* in_scene(ENT_HEADER* e) {
+    lst_append_in_slot(0, &scene_objects, e);
+    return e;
+  }
+  int saved_diag_ = 0;
+};
+
+// --- Batches ---
+
+TEST_F(DrawTest, NestedBatchesRedrawEachMarkedShadedViewOnceAtTheOuterEnd) {
+  shaded({0, 1});
+  view_array[2].flags = VIEW_DRAWN | VIEW_OPEN;  // plain: never redrawn by a batch
+  EXPECT_EQ(view_redraw_begin(), 1);
+  EXPECT_EQ(view_redraw_begin(), 2);
+  view_mark_one(1);
+  view_mark_one(2);
+  view_redraw_end();
+  EXPECT_TRUE(g_calls.empty());
+  view_mark_all_views();
+  view_redraw_end();
+  EXPECT_EQ(g_calls, (std::vector<Call>{{'c', 0}, {'c', 1}}));
+  EXPECT_EQ(draw_state.depth, 0);
+  // The next outermost batch starts unmarked.
+  g_calls.clear();
+  view_redraw_begin();
+  view_redraw_end();
+  EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(DrawTest, SuppressedDrawingAnswersOneAndDrawsNothing) {
+  draw_state.suppressed = 1;
+  ENT_HEADER* a = in_scene(line({0, 0, 0}, {10, 10, 0}));
+  EXPECT_EQ(view_redraw_begin(), 0);
+  EXPECT_EQ(obj_redraw(a, 0), 1);
+  EXPECT_EQ(omod_draw_object(0x1F, a), 1);
+  EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 1), 1);
+  EXPECT_EQ(codes(&view_array[0].display_list), std::vector<int>{});
+  EXPECT_EQ(codes(&displist5), std::vector<int>{});
+  // Off-screen drawing runs even so.
+  draw_state.offscreen = 1;
+  EXPECT_EQ(omod_draw_object(0x1F, a), 1);
+  EXPECT_EQ(codes(&displist5), (std::vector<int>{DL_OBJECT, DL_LINE3}));
+}
+
+// --- Drawing Point, Line and Light ---
+
+TEST_F(DrawTest, PointsLinesAndLightsLeaveTheirRecordsInEveryList) {
+  shaded({1});
+  ENT_HEADER* l = in_scene(line({10, 10, 0}, {20, 30, 0}, 3));
+  ENT_HEADER* p = in_scene(obj_alloc(OT_POINT));
+  *ent_data_as<D_POINT>(p) = {5, 5, 0};
+  p->colour = 4;
+  ENT_HEADER* s = in_scene(obj_alloc(OT_LIGHT));
+  const D_POINT at{50, 50, 10};
+  light_init(ent_data_as<LIGHT_DATA>(s), LIGHT_SPOT, &at, nullptr);
+  view_redraw_begin();
+  EXPECT_EQ(obj_list_redraw0(&scene_objects, scene_objects.first, 0), 1);
+  // A light that is on marks the shaded views.
+  EXPECT_EQ(draw_state.marks[1], 1);
+  EXPECT_EQ(draw_state.marks[0], 0);
+  const std::vector<int> view0 = codes(&view_array[0].display_list);
+  const std::vector<int> wanted_view{DL_OBJECT, DL_LINE, DL_OBJECT, DL_POINT, DL_OBJECT, DL_POINT};
+  ASSERT_GE(view0.size(), wanted_view.size());
+  EXPECT_EQ(std::vector<int>(view0.begin(), view0.begin() + 6), wanted_view);
+  // The spot's symbol: its 17 segments after the marker.
+  EXPECT_EQ(view0.size(), wanted_view.size() + 17);
+  EXPECT_EQ(codes(&displist5),
+            (std::vector<int>{DL_OBJECT, DL_LINE3, DL_OBJECT, DL_POINT3, DL_OBJECT, DL_POINT3, DL_LIGHT, DL_LINE_SET}));
+  // Positions: each object starts at its header.
+  for (ENT_HEADER* e : {l, p, s}) {
+    std::uint8_t head[17];
+    ASSERT_TRUE(bstream_read_at(displist_live_pos(&displist5, e->render_pos), 17, head));
+    EXPECT_EQ(head[0], DL_OBJECT);
+    EXPECT_EQ(dl_decode_object(head + 1).object, e);
+  }
+  // The light's marker codes its colour as the second of two when on, and
+  // the light set got it as number 1.
+  std::vector<std::int32_t> point_codes;
+  std::vector<DlLight> lights;
+  dl_walk(displist5.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+    if (code == DL_POINT3) point_codes.push_back(dl_decode_point3(payload).style);
+    if (code == DL_LIGHT) lights.push_back(dl_decode_light(payload));
+    return true;
+  });
+  EXPECT_EQ(point_codes, (std::vector<std::int32_t>{4, 15000}));
+  ASSERT_EQ(lights.size(), 1u);
+  EXPECT_EQ(lights[0].redraw, 1);
+  EXPECT_EQ(lights[0].number, 1);
+  ASSERT_NE(lightset_get(1), nullptr);
+  EXPECT_FLOAT_EQ(lightset_get(1)->position[2], 10);
+  // Drawn again, the old records stop counting.
+  g_calls.clear();
+  EXPECT_EQ(obj_redraw(l, 0), 1);
+  int shown_lines = 0;
+  dl_walk(displist5.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+    if (code == DL_OBJECT && dl_decode_object(payload).object == l && !(dl_decode_object(payload).flags & 0x100))
+      ++shown_lines;
+    return true;
+  });
+  EXPECT_EQ(shown_lines, 1);
+  view_redraw_end();
+  // The batch's end redrew the marked view: cleared, then the list played.
+  ASSERT_FALSE(g_calls.empty());
+  EXPECT_EQ(g_calls.front(), (Call{'c', 1}));
+}
+
+TEST_F(DrawTest, AViewShownOnTheScreenDrawsALineAsItIsRecorded) {
+  ASSERT_EQ(pic_alloc(100, 100), 1);
+  pic_clear(0);
+  for (int v = 0; v < 2; ++v) {
+    VP2_MAP& m = view_array[v].proj.window;
+    vp2_set_device_rect(&m, 0, 0, 99, 99);
+    vp2_set_world_window(&m, 0, 0, 100, 100);
+  }
+  view_array[0].flags = VIEW_DRAWN | VIEW_OPEN;  // view 1 keeps its list only
+  ENT_HEADER* a = in_scene(line({10, 50, 0}, {90, 50, 0}, 3));
+  EXPECT_EQ(omod_draw_object(0x1F, a), 1);
+  int drawn = 0;
+  for (int i = 0; i < 100 * 100; ++i) drawn += screen_maps.screen_map[i] == 3;
+  EXPECT_GE(drawn, 79);
+  EXPECT_LE(drawn, 82);
+  pic_free();
+}
+
+TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes) {
+  model_seams.fsm_write_mesh = &draw_body_write_mesh;
+  model_seams.fsm_write_edges = model_seams.fsm_write_edges_planes = &draw_body_write_edges;
+  ASSERT_TRUE(fsm_alloc());
+  const MAT4 m = model_test::shifted(10, 20, 0);
+  CNTR* piece = box_piece(1, 0, {30, 20, 10});
+  ENT_HEADER* b = in_scene(body({piece}, m));
+  cntr_free(&piece);
+  EXPECT_EQ(omod_draw_object(0x1F, b), 1);
+  EXPECT_EQ(codes(&displist5), (std::vector<int>{DL_OBJECT, DL_BOX_BEGIN, DL_MESH, DL_BOX_END}));
+  EXPECT_EQ(codes(&view_array[0].display_list), (std::vector<int>{DL_OBJECT, DL_SEGMENTS}));
+  // The box: where the body is, and where its piece is in its own coordinates.
+  DlBox box{};
+  int segments = 0;
+  dl_walk(displist5.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+    if (code == DL_BOX_BEGIN) box = dl_decode_box(payload);
+    return true;
+  });
+  dl_walk(view_array[0].display_list.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+    if (code == DL_SEGMENTS) {
+      segments = dl_decode_seggroup(payload).count;
+      bstream_read(segments * DL_SEGITEM_SIZE, nullptr);
+    }
+    return true;
+  });
+  EXPECT_EQ(segments, 12);
+  const double world[6] = {10, 20, 0, 40, 40, 10}, own[6] = {0, 0, 0, 30, 20, 10};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(box.a[i], world[i], 1e-6) << i;
+    EXPECT_NEAR(box.b[i], own[i], 1e-6) << i;
+  }
+  // Played, the mesh reaches the back end in the body's colour.
+  view_set_current(0);
+  g_calls.clear();
+  render_list_play();
+  EXPECT_EQ(g_calls, (std::vector<Call>{{'m', b->colour}}));
+  fsm_tess_delete();
+  fsm_free();
+}
+
+TEST_F(DrawTest, ABreakHandsTheRestToThePlainRedrawOrStopsWhenQuiet) {
+  std::vector<ENT_HEADER*> drawn_plainly;
+  static std::vector<ENT_HEADER*>* plain;
+  plain = &drawn_plainly;
+  draw_seams.plain_redraw = [](ENT_HEADER* e) { plain->push_back(e); };
+  ENT_HEADER* a = in_scene(line({0, 0, 0}, {1, 0, 0}));
+  ENT_HEADER* b = in_scene(line({0, 0, 0}, {2, 0, 0}));
+  ENT_HEADER* c = in_scene(line({0, 0, 0}, {3, 0, 0}));
+  g_break_at = 2;  // while drawing b
+  EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 0), 1);
+  EXPECT_EQ(drawn_plainly, (std::vector<ENT_HEADER*>{b, c}));
+  drawn_plainly.clear();
+  g_polls = 0;
+  draw_state.quiet = 1;
+  EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 0), 0);
+  EXPECT_TRUE(drawn_plainly.empty());
+  g_polls = 0;
+  g_break_at = 1;
+  draw_state.cancelled = 0;
+  EXPECT_EQ(omod_draw_object(0x1F, a), 2);
+}
+
+TEST_F(DrawTest, AMeshDefectIsReportedAndNamedInDebugMode) {
+  ASSERT_TRUE(fsm_alloc());
+  CNTR* r = cntr_build::from_faces({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {2, 0, 1}},
+                                   {{1, 2, 3, 4}, {5, 6, 7}}, CNTR_TYPE_NO_PLANES);
+  for (int debug : {0, 1}) {
+    diag_mode = debug;
+    lines().clear();
+    fsm_errors_clear();
+    FSM_CONTEXT ctx{};
+    ctx.render_mode = 2;
+    ctx.draw_flags = CNTR_EDGE_SHARP;
+    ctx.piece = r;
+    ASSERT_EQ(fsm_draw_piece(&ctx), 1);
+    const FSM_ERRORS e = fsm_errors_get();
+    std::vector<std::string> wanted;
+    if (debug) {
+      const std::pair<const char*, std::uint32_t> counts[] = {
+          {"BAD LENGTH: ", e.bad_length}, {"BAD INDEX: ", e.bad_index}, {"BAD PLANE: ", e.bad_plane}, {"BAD TRI: ", e.bad_tri}};
+      for (const auto& [label, n] : counts)
+        if (n) wanted.push_back(label + std::to_string(n));
+      ASSERT_FALSE(wanted.empty());
+    }
+    const std::string message = txt_load(MSG_DRAW_MESH_ERRORS), text = txt_load(TXT_DRAW_BAD_OBJECTS);
+    wanted.push_back(message + ": " + text);
+    obj_report_mesh_errors();
+    EXPECT_EQ(lines(), wanted) << debug;
+  }
+  // Off-screen drawing keeps quiet.
+  lines().clear();
+  draw_state.offscreen = 1;
+  obj_report_mesh_errors();
+  EXPECT_TRUE(lines().empty());
+  fsm_tess_delete();
+  cntr_free(&r);
+  fsm_free();
+}
+
+// --- Playing the render list ---
+
+// A list written by hand: an object's header, then its records.
+void object(ENT_HEADER* e, std::uint8_t colour, std::uint16_t flags, int type = OT_BREP) {
+  std::uint8_t p[16];
+  dl_encode_object(DlObject{e, type, colour, 0, flags}, p);
+  dl_put_record(&displist5, DL_OBJECT, p);
+}
+void empty_mesh() {
+  const std::uint8_t p[15] = {};
+  dl_put_record(&displist5, DL_MESH, p);
+}
+void line3() {
+  const float s[6] = {0, 0, 0, 1, 1, 1};
+  std::uint8_t p[24];
+  dl_encode_line3(s, p);
+  dl_put_record(&displist5, DL_LINE3, p);
+}
+void point3(std::int32_t code) {
+  std::uint8_t p[16];
+  dl_encode_point3(DlPoint3{code, {0, 0, 0}}, p);
+  dl_put_record(&displist5, DL_POINT3, p);
+}
+void line_set(std::uint8_t kind) {
+  std::uint8_t p[5];
+  dl_encode_lineset(DlLineSet{kind, 2, 1}, p);
+  dl_put_record(&displist5, DL_LINE_SET, p);
+  const float points[6] = {0, 0, 0, 1, 0, 0};
+  const std::uint16_t pair[2] = {0, 1};
+  bstream_write(&displist5, sizeof points, points);
+  bstream_write(&displist5, sizeof pair, pair);
+}
+
+TEST_F(DrawTest, TransparentObjectsPlayFarthestFirstInTwoPassesAfterTheOpaqueOnes) {
+  ENT_HEADER* e = line({0, 0, 0}, {1, 0, 0});
+  for (std::uint8_t colour : {1, 2, 3, 4}) {
+    object(e, colour, 0);
+    empty_mesh();
+  }
+  g_transparent = {{2, 100}, {4, 900}, {3, 500}};
+  view_set_current(0);
+  render_list_play();
+  EXPECT_EQ(g_calls, (std::vector<Call>{{'m', 1}, {'m', 2}, {'m', 3}, {'m', 4},
+                                        {'t', 1}, {'T', 4}, {'T', 3}, {'T', 2},
+                                        {'t', 2}, {'T', 4}, {'T', 3}, {'T', 2},
+                                        {'t', 0}}));
+  // Batches see the transparent objects on display and mark every view.
+  shaded({0});
+  view_redraw_begin();
+  EXPECT_EQ(draw_state.marks[3], 1);
+  view_redraw_end();
+  obj_destroy(e, nullptr);
+}
+
+TEST_F(DrawTest, SkipAndOutlineBitsFollowTheViewsExclusionFlag) {
+  ENT_HEADER* e = line({0, 0, 0}, {1, 0, 0});
+  struct Case {
+    std::uint16_t flags;
+    bool v, include;
+    char drawn;  // m mesh, o outline (segments), 0 nothing
+  } cases[] = {
+      {0x04, true, false, 0},     {0x04, false, false, 'm'}, {0x08, false, false, 0},    {0x08, true, false, 'm'},
+      {0x100, false, false, 0},   {0x100, false, true, 'm'}, {0x01, true, false, 'l'},   {0x01, false, false, 'm'},
+      {0x02, false, false, 'l'},  {0x02, true, false, 'm'},
+  };
+  for (const Case& c : cases) {
+    bstream_free(&displist5);
+    object(e, 5, c.flags);
+    empty_mesh();
+    view_array[0].flags = c.v ? VIEW_GL_MODE1 : 0;
+    view_set_current(0);
+    draw_state.include_hidden = c.include;
+    g_calls.clear();
+    render_list_play();
+    if (c.drawn)
+      EXPECT_EQ(g_calls, (std::vector<Call>{{c.drawn, c.drawn == 'l' ? 0 : 5}}))
+          << c.flags << ' ' << c.v;
+    else
+      EXPECT_TRUE(g_calls.empty()) << c.flags << ' ' << c.v;
+  }
+  draw_state.include_hidden = 0;
+  obj_destroy(e, nullptr);
+}
+
+TEST_F(DrawTest, PictureFiltersLeaveOutWiresOrLights) {
+  ENT_HEADER* e = line({0, 0, 0}, {1, 0, 0});
+  object(e, 5, 0, OT_LINE);
+  line3();
+  line_set(0);
+  line_set(DL_LINES_LIGHT_SYMBOL);
+  point3(3);
+  point3(7000);
+  static int options_seen;
+  draw_ops.render_picture = [](PIC_REQUEST* r) {
+    options_seen = draw_state.wire_filter * 4 + draw_state.light_filter * 2;
+    render_list_play();
+    *r->out_width = 10;
+    *r->out_height = 20;
+    return 1;
+  };
+  struct Case {
+    int options;
+    std::vector<Call> calls;
+  } cases[] = {
+      {0, {{'l', 1}, {'l', 1}, {'l', 1}, {'k', 3}, {'k', 7}}},
+      {4, {{'l', 1}, {'k', 7}}},            // wires out: the light's symbol and marker stay
+      {2, {{'l', 1}, {'l', 1}, {'k', 3}}},  // lights out
+  };
+  for (const Case& c : cases) {
+    g_calls.clear();
+    int w = 0, h = 0;
+    PIC_REQUEST request{};
+    request.out_width = &w;
+    request.out_height = &h;
+    EXPECT_EQ(render_picture(&request, 10, 20, c.options), 1);
+    EXPECT_EQ(options_seen, c.options);
+    EXPECT_EQ(g_calls, c.calls) << c.options;
+  }
+  int w = 0, h = 0;
+  PIC_REQUEST request{};
+  request.out_width = &w;
+  request.out_height = &h;
+  EXPECT_EQ(render_picture(&request, 10, 30, 0), -1);
+  draw_ops.render_picture = [](PIC_REQUEST*) { return 0; };
+  EXPECT_EQ(render_picture(&request, 10, 20, 0), 0);
+  EXPECT_EQ(draw_state.wire_filter + draw_state.light_filter, 0);
+  obj_destroy(e, nullptr);
+}
+
+TEST_F(DrawTest, ABrokenRecordEndsThePassOnceAndTheNextPassReadsAgain) {
+  ENT_HEADER* e = line({0, 0, 0}, {1, 0, 0});
+  object(e, 5, 0, OT_LINE);
+  line3();
+  const std::uint8_t broken = 30;
+  bstream_write(&displist5, 1, &broken);
+  line3();
+  for (int pass = 0; pass < 2; ++pass) {
+    lines().clear();
+    g_calls.clear();
+    EXPECT_EQ(render_list_play(), 0);
+    EXPECT_EQ(g_calls.front(), (Call{'l', 1}));
+    EXPECT_EQ(lines().size(), 1u);
+  }
+  obj_destroy(e, nullptr);
+}
+
+TEST_F(DrawTest, PickingKeepsTheNearestHitFirstAmongObjectsOfTheTypeSet) {
+  ENT_HEADER* a = line({0, 0, 0}, {1, 0, 0});
+  ENT_HEADER* b = line({0, 0, 0}, {2, 0, 0});
+  ENT_HEADER* c = line({0, 0, 0}, {3, 0, 0});
+  // Colour n: hit at depth 100 n, but colour 3 is missed.
+  static int drawn_colour;
+  draw_ops.pick_begin = [] { drawn_colour = -1; };
+  draw_ops.draw_mesh = [] { drawn_colour = mesh_batch.own_colour; };
+  draw_ops.pick_end = [](std::uint32_t* depth) {
+    *depth = static_cast<std::uint32_t>(100 * drawn_colour);
+    return drawn_colour > 0 && drawn_colour != 3 ? 1 : 0;
+  };
+  const std::pair<ENT_HEADER*, int> objects[] = {{a, 4}, {b, 2}, {c, 3}, {a, 5}};
+  for (const auto& [e, colour] : objects) {
+    object(e, static_cast<std::uint8_t>(colour), 0, colour == 5 ? OT_LINE : OT_BREP);
+    empty_mesh();
+  }
+  OMOD_TYPESET bodies{};
+  typeset_add(&bodies, OT_BREP);
+  render_pick(&bodies);
+  ASSERT_EQ(pick_count(), 2);
+  EXPECT_EQ(pick_get(0).top, b);
+  EXPECT_EQ(pick_get(0).key, 200u);
+  EXPECT_EQ(pick_get(1).top, a);
+  EXPECT_EQ(pick_get(5).top, nullptr);
+  for (ENT_HEADER* e : {a, b, c}) obj_destroy(e, nullptr);
+}
+
+// --- Materials ---
+
+TEST(TextureRules, ScalesOffsetsAndTurnsByModeOffsetModeAndRotation) {
+  const double box[6] = {1, 2, 3, 11, 4, 7};  // 10 x 2 x 4: x·z the largest product → plane 1
+  const float bounds[4] = {0.25f, 0.5f, 2.25f, 4.5f};
+  const float offset[2] = {0.1f, 0.2f};
+  struct Case {
+    int m, k;
+    float su, sv, rotation;
+    int code;
+    float e, f, u, v;
+  } cases[] = {
+      {0, 0, 2, 4, 0, 0, 1.f / 256, 1.f / 512, 0.1f + 3, 0.2f + 5},  // pixels per unit; offsets added
+      {4, 0, 2, 4, 0, 0, 1.f / 256, 1.f / 512, 0.1f + 3, 0.2f + 5},
+      {1, 1, 2, -4, 0, 0, 0.5f, -0.25f, -0.25f, -0.5f},              // signs over the bounds' sizes
+      {1, 1, 0, 0, 90, 0, 0.25f, 0.5f, -0.25f, -0.5f},               // a quarter turn swaps them
+      {1, 1, 1, 1, -120, 0, 0.25f, 0.5f, -0.25f, -0.5f},
+      {1, 1, 1, 1, 270, 0, -0.25f, 0.5f, -0.25f, -0.5f},             // three quarters: (-F, E)
+      {1, 1, 1, 1, -300, 0, -0.25f, 0.5f, -0.25f, -0.5f},
+      {1, 1, 1, 1, 181, 0, 0.5f, 0.25f, -0.25f, -0.5f},              // just past the half turn: unchanged
+      {2, 2, 1, 1, 0, 3, 0.5f, 0.25f, -2, -3},                       // plane 3: y and z
+      {2, 2, 1, 1, 0, 6, 0.1f, 0.5f, -1, -2},                       // plane 6: x and y
+      {2, 2, 1, 1, 0, 9, 0.5f, 0.25f, -0.25f, -0.5f},                // no plane: the bounds
+      {3, 3, 1, 1, 0, 6, 0.1f, 0.25f, -1, -3},                        // the box chooses plane 1
+  };
+  for (const Case& c : cases) {
+    TEX_MAPPING map;
+    map.m = c.m, map.k = c.k, map.su = c.su, map.sv = c.sv, map.ou = 3, map.ov = 5, map.rotation = c.rotation;
+    float out[4];
+    tex_transform(map, box, bounds, 128, 128, offset, c.code, out);
+    const float want[4] = {c.e, c.f, c.u, c.v};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[i], want[i]) << "m " << c.m << " k " << c.k << " rho " << c.rotation << " #" << i;
+  }
+  const double tall[6] = {0, 0, 0, 1, 10, 10}, flat[6] = {0, 0, 0, 10, 10, 1};
+  EXPECT_EQ(tex_box_plane(box), 1);
+  EXPECT_EQ(tex_box_plane(tall), 3);
+  EXPECT_EQ(tex_box_plane(flat), 5);
+}
+
+TEST(TextureRules, TheMappingRecordIsReadAtItsOffsets) {
+  std::uint8_t r[25] = {};
+  r[3] = 2, r[4] = 3;
+  const float values[5] = {1.5f, 2.5f, 3.5f, 4.5f, 90};
+  std::memcpy(r + 5, values, sizeof values);
+  const TEX_MAPPING m = tex_mapping_read(r);
+  EXPECT_EQ(m.m, 2);
+  EXPECT_EQ(m.k, 3);
+  EXPECT_EQ(m.su, 1.5f);
+  EXPECT_EQ(m.ov, 4.5f);
+  EXPECT_EQ(m.rotation, 90);
+}
+
+TEST(EdgePass, TheSettingOrTheMaterialChoosesItsColour) {
+  struct Case {
+    int setting, mode;
+    int colour;
+  } cases[] = {{0, 1, -1}, {2, 0, 9}, {3, 0, 4}, {1, 0, -1}, {1, 1, 4}, {1, 2, 6}, {1, 3, 11}, {5, 7, 11}, {-1, 2, 6}};
+  for (const Case& c : cases)
+    EXPECT_EQ(draw_edge_pass_colour(c.setting, 9, 4, 6, static_cast<std::uint8_t>(c.mode), 11), c.colour)
+        << c.setting << ' ' << c.mode;
+}
+
+}  // namespace
