@@ -1,7 +1,7 @@
 #include "input/osnap_seams.h"
 
-
 OSNAP_SEAMS osnap_seams;
+int osnap_plain_index = 0;
 
 namespace {
 constexpr std::int32_t kPlainModes[] = {OSNAP_ID_NONE, OSNAP_ID_AUTO, 0x7fff};
@@ -19,7 +19,7 @@ int osnap_search_mode(int x, int y, D_POINT* out) {
 
 int osnap_draw_marker() { return osnap_seams.osnap_draw_marker ? osnap_seams.osnap_draw_marker() : 1; }
 
-int snap_mode_current_index() { return osnap_seams.current_index ? osnap_seams.current_index() : 0; }
+int snap_mode_current_index() { return osnap_seams.current_index ? osnap_seams.current_index() : osnap_plain_index; }
 
 int snap_mode_index(std::int32_t id) {
   const std::int32_t* list = snap_mode_list();

@@ -42,3 +42,6 @@ int snap_mode_current_index();
 // 0 for 17058, 1 for 17744, else the id's place in the mode list (0 when not there).
 int snap_mode_index(std::int32_t id);
 std::int32_t snap_mode_id(int index);
+
+// The mode chosen while no snap service is filled in (0 or 1).
+extern int osnap_plain_index;
