@@ -15,6 +15,7 @@
 #include "macro/cmdloop.h"
 #include "macro/command_numbers.h"
 #include "macro/control.h"
+#include "macro/input_aids.h"
 #include "macro/line_reader.h"
 #include "macro/run.h"
 
@@ -415,6 +416,8 @@ void req_reset() {
   inp_req.check_number = nullptr;
   inp_req.accept_tags = nullptr;
   inp_req.preview_callback_1 = inp_req.preview_callback_2 = nullptr;
+  inp_req.label_count = 0;
+  inp_req.default_text_builder = &req_default_text_build;
   req_set_prompt(txt_load(15654));
 }
 
