@@ -25,7 +25,6 @@ std::int32_t inp_posted_value = 0;
 CMD_LINE cmd_line{{}, {}, {}, 0, 0, 1};
 
 bool cmd_macro_feeds() { return cmd_line.macro_feed && mac_is_running(); }
-std::uint8_t inp_point_state[216] = {};
 std::uint16_t inp_point_word = 0;
 std::int32_t mac_echo = 0;
 std::int32_t mac_else_allowed = 0;
@@ -457,15 +456,17 @@ int req_call_preview_2(int x, int y, double* point) {
 }
 
 void req_save(INP_REQ* out) {
-  std::memcpy(inp_req.saved_point_state, inp_point_state, sizeof inp_point_state);
+  inp_req.saved_point_state = inp_point_state;
   inp_req.saved_point_word = inp_point_word;
+  inp_req.saved_anchors = view_anchors;
   *out = inp_req;
 }
 
 void req_restore(const INP_REQ* request) {
   inp_req = *request;
-  std::memcpy(inp_point_state, inp_req.saved_point_state, sizeof inp_point_state);
+  inp_point_state = inp_req.saved_point_state;
   inp_point_word = inp_req.saved_point_word;
+  view_anchors = inp_req.saved_anchors;
 }
 
 int req_ask(const std::int32_t* keyword_list, const std::int32_t* option_list, const char* prompt,

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "input/anchors.h"
+#include "input/point_state.h"
 #include "macro/eval.h"
 #include "macro/value.h"
 
@@ -111,7 +113,7 @@ struct INP_REQ {
   ReqPointFn point_callback;
   ReqPointFn draw_callback;
   ReqPointFn aux_callback;
-  std::uint8_t saved_point_state[216];
+  INP_POINT_STATE saved_point_state;
   std::uint16_t saved_point_word;
   int (*after_command)();
   int (*check_number)(double value);
@@ -125,6 +127,7 @@ struct INP_REQ {
   std::int16_t number_count;
   double numbers[REQ_VALUE_LABELS];
   ReqTextBuildFn default_text_builder;
+  VIEW_ANCHORS saved_anchors;
 };
 extern INP_REQ inp_req;
 
@@ -163,8 +166,8 @@ extern CMD_LINE cmd_line;
 // Whether the command line is read from a running macro.
 bool cmd_macro_feeds();
 
-// The point-prompt state that a request saves (the prompts of the views own it).
-extern std::uint8_t inp_point_state[216];
+// The point-prompt state (input/point_state.h) and the anchor table with its
+// stage word are what a request saves besides itself.
 extern std::uint16_t inp_point_word;
 
 void req_reset();

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -554,6 +556,65 @@ void QtFrameHost::pump_until_quit() {
   }
   quit_ = false;
   if (backend) backend->quit_served();
+}
+
+bool QtFrameHost::pump_pass() {
+  auto* backend = qt_backend();
+  if (quit_ || (backend && backend->quit_requested())) return false;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return !(quit_ || (backend && backend->quit_requested()));
+}
+
+void QtFrameHost::scene_mouse(const plat::FrameStep& step) {
+  auto* layer = plat::qtui::qt_windows();
+  QWidget* scene = layer && scene_client_ ? layer->widget(scene_client_) : nullptr;
+  if (!scene) return;
+  Qt::KeyboardModifiers mods;
+  if (step.key.ctrl) mods |= Qt::ControlModifier;
+  if (step.key.shift) mods |= Qt::ShiftModifier;
+  if (step.key.alt) mods |= Qt::AltModifier;
+  // The widget under a Scene point and the point in its pixels.
+  auto at = [scene](int x, int y, QPointF* local) {
+    QWidget* w = scene->childAt(x, y);
+    if (!w) w = scene;
+    *local = QPointF(w->mapFrom(scene, QPoint(x, y)));
+    return w;
+  };
+  auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int x, int y) {
+    QPointF local;
+    QWidget* w = at(x, y, &local);
+    QMouseEvent event(type, local, QPointF(scene->mapToGlobal(QPoint(x, y))), button, held, mods);
+    QApplication::sendEvent(w, &event);
+  };
+  auto press = [&](Qt::MouseButton button) {
+    mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, step.x, step.y);
+    mouse(QEvent::MouseButtonPress, button, button, step.x, step.y);
+    mouse(QEvent::MouseButtonRelease, button, Qt::NoButton, step.x, step.y);
+  };
+  switch (step.mouse) {
+    case plat::FrameStep::Move: mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, step.x, step.y); break;
+    case plat::FrameStep::Click: press(Qt::LeftButton); break;
+    case plat::FrameStep::MiddleClick: press(Qt::MiddleButton); break;
+    case plat::FrameStep::RightClick: press(Qt::RightButton); break;
+    case plat::FrameStep::Wheel: {
+      QPointF local;
+      QWidget* w = at(step.x, step.y, &local);
+      QWheelEvent event(local, QPointF(scene->mapToGlobal(QPoint(step.x, step.y))), QPoint(), QPoint(0, step.delta),
+                        Qt::NoButton, mods, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(w, &event);
+      break;
+    }
+    case plat::FrameStep::Drag: {
+      mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, step.x, step.y);
+      mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, step.x, step.y);
+      constexpr int kSteps = 4;
+      for (int i = 1; i <= kSteps; ++i)
+        mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, step.x + (step.x2 - step.x) * i / kSteps,
+              step.y + (step.y2 - step.y) * i / kSteps);
+      mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, step.x2, step.y2);
+      break;
+    }
+  }
 }
 
 void QtFrameHost::post_quit() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <cstdio>
 
@@ -24,6 +25,7 @@ unsigned keys_of(const QMouseEvent* e) {
   if (e->buttons() & Qt::MiddleButton) keys |= MK_MBUTTON;
   if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
   if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+  if (e->modifiers() & Qt::AltModifier) keys |= MK_ALT;
   return keys;
 }
 
@@ -89,6 +91,20 @@ void LayerWidget::mousePressEvent(QMouseEvent* event) { mouse(event, WndEvent::B
 void LayerWidget::mouseReleaseEvent(QMouseEvent* event) { mouse(event, WndEvent::ButtonUp, false); }
 void LayerWidget::mouseDoubleClickEvent(QMouseEvent* event) { mouse(event, WndEvent::ButtonDown, true); }
 void LayerWidget::mouseMoveEvent(QMouseEvent* event) { mouse(event, WndEvent::Move, false); }
+
+void LayerWidget::wheelEvent(QWheelEvent* event) {
+  if (!window_) return;
+  unsigned keys = 0;
+  if (event->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
+  if (event->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
+  if (event->buttons() & Qt::MiddleButton) keys |= MK_MBUTTON;
+  if (event->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (event->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+  if (event->modifiers() & Qt::AltModifier) keys |= MK_ALT;
+  const QPoint global = event->globalPosition().toPoint();
+  layer_.widget_wheel(window_, keys, event->angleDelta().y(), global.x(), global.y());
+  event->accept();
+}
 
 void LayerWidget::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
@@ -276,6 +292,14 @@ void QtWindows::widget_mouse(WindowHandle window, const WndEvent& event, bool tw
            wnd_make_lparam(HTCLIENT, static_cast<int>(message)));
     if (exists(target)) send(target, message, event.keys, wnd_make_lparam(x, y));
   });
+}
+
+void QtWindows::widget_wheel(WindowHandle window, unsigned keys, int delta, int screen_x, int screen_y) {
+  if (loop_) return;
+  WindowHandle target = capture() ? capture() : window;
+  if (!exists(target) || delta == 0) return;
+  const auto wparam = static_cast<std::uintptr_t>(keys | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(delta)) << 16));
+  call_guarded("mouse wheel", [&] { return send(target, WM_MOUSEWHEEL, wparam, wnd_make_lparam(screen_x, screen_y)); });
 }
 
 void QtWindows::widget_left(WindowHandle window) {
