@@ -1,14 +1,17 @@
 #include "macro/input_aids.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "core/text/numbers/numtext.h"
 #include "geom/kernel/lines.h"
 #include "input/numtext.h"
+#include "input/point_state.h"
 #include "macro/scanner.h"
 #include "platform/text/numfmt.h"
+#include "render/views/view_rec.h"
 
 SNAP_GRID snap_grid{{10, 15 * GEO_PI / 180}, 0, 0, {}, 10};
 
@@ -72,4 +75,22 @@ void snap_round_value(int axis, double* value) {
   const double step = snap_grid.snap_step[axis];
   if (step < geo_tolerance) return;
   *value = num_round_to_step(*value, step);
+}
+
+int snap_point_to_grid(const D_POINT* in, D_POINT* out) {
+  *out = *in;
+  if (!snap_grid.grid_on || !view_current || !snap_grid.grid_view[view_current_index & 3]) return 0;
+  const double step = snap_grid.grid_step;
+  if (inp_point_state.ortho) {
+    const D_POINT from = inp_point_state.last_point;
+    const bool along_x = std::fabs(in->x - from.x) > std::fabs(in->y - from.y);
+    *out = from;
+    if (along_x)
+      out->x = num_round_to_step(in->x, step);
+    else
+      out->y = num_round_to_step(in->y, step);
+    return 1;
+  }
+  *out = {num_round_to_step(in->x, step), num_round_to_step(in->y, step), num_round_to_step(in->z, step)};
+  return 1;
 }

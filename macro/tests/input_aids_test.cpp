@@ -8,8 +8,10 @@
 #include <string>
 
 #include "geom/kernel/vec.h"
+#include "input/point_state.h"
 #include "macro/input_aids.h"
 #include "macro/scanner.h"
+#include "render/views/view_rec.h"
 
 namespace {
 
@@ -70,6 +72,49 @@ TEST(InputAidsTest, SnapRoundsToTheStepOnlyWhenOnAndNotTooFine) {
     snap_round_value(c.axis, &v);
     EXPECT_DOUBLE_EQ(v, c.out) << c.in << " step " << c.step;
   }
+  snap_grid = saved;
+}
+
+TEST(InputAidsTest, GridSnapsEachCoordinateOrOnlyTheLargerMoveInOrtho) {
+  const SNAP_GRID saved = snap_grid;
+  const INP_POINT_STATE saved_points = inp_point_state;
+  VIEW_REC view{};
+  VIEW_REC* const saved_view = view_current;
+  const std::uint8_t saved_index = view_current_index;
+  view_current = &view;
+  view_current_index = 0;
+  snap_grid.grid_step = 1;
+  snap_grid.grid_view[0] = 1;
+  inp_point_state.last_point = {0, 0, 5};
+  struct Case {
+    int grid_on, ortho;
+    D_POINT in, out;
+    int snapped;
+  };
+  const Case cases[] = {
+      {1, 1, {3.2, 1.1, 0}, {3, 0, 5}, 1},
+      {1, 1, {0.4, -2.6, 9}, {0, -3, 5}, 1},
+      {1, 0, {3.2, 1.6, -0.5}, {3, 2, -1}, 1},
+      {0, 0, {3.2, 1.6, -0.5}, {3.2, 1.6, -0.5}, 0},
+  };
+  for (const Case& c : cases) {
+    snap_grid.grid_on = c.grid_on;
+    inp_point_state.ortho = c.ortho;
+    D_POINT out;
+    EXPECT_EQ(snap_point_to_grid(&c.in, &out), c.snapped);
+    EXPECT_DOUBLE_EQ(out.x, c.out.x);
+    EXPECT_DOUBLE_EQ(out.y, c.out.y);
+    EXPECT_DOUBLE_EQ(out.z, c.out.z);
+  }
+  // A view without its grid switch snaps nothing.
+  snap_grid.grid_on = 1;
+  snap_grid.grid_view[0] = 0;
+  const D_POINT p{3.2, 1.1, 0};
+  D_POINT out;
+  EXPECT_EQ(snap_point_to_grid(&p, &out), 0);
+  view_current = saved_view;
+  view_current_index = saved_index;
+  inp_point_state = saved_points;
   snap_grid = saved;
 }
 
