@@ -97,6 +97,9 @@ constexpr std::int32_t KW_STATEMENT_LAST = 17659;
 using ReqPointFn = int (*)(int x, int y);
 using ReqLineFn = int (*)(int x, int y, char* text);
 using ReqPreviewFn = int (*)(int x, int y, double* point);
+// Builds the live default text of a running request (two unused words, the text out).
+using ReqTextBuildFn = int (*)(int, int, char* text);
+constexpr int REQ_VALUE_LABELS = 3;
 
 struct INP_REQ {
   char prompt[128];
@@ -118,6 +121,12 @@ struct INP_REQ {
   ReqPreviewFn preview_callback_1;
   ReqPreviewFn preview_callback_2;
   const char* accept_tags;
+  // The live values shown while the request waits: labels owned by the caller.
+  std::int16_t label_count;
+  const char* labels[REQ_VALUE_LABELS];
+  std::int16_t number_count;
+  double numbers[REQ_VALUE_LABELS];
+  ReqTextBuildFn default_text_builder;
   VIEW_ANCHORS saved_anchors;
 };
 extern INP_REQ inp_req;

@@ -74,13 +74,14 @@ QImage& scene_image() {
   return image;
 }
 
-std::intptr_t scene_proc(plat::WindowHandle, unsigned message, std::uintptr_t, std::intptr_t lparam) {
+std::intptr_t scene_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+  const std::intptr_t answer = scene_window_procedure ? scene_window_procedure(window, message, wparam, lparam) : 0;
   if (message == plat::WM_PAINT) {
     auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
     s->fill_rect({0, 0, s->width(), s->height()}, plat::ui().system_color(plat::COLOR_WINDOW));
     if (auto* q = dynamic_cast<plat::qtui::QtSurface*>(s); q && !scene_image().isNull()) q->draw_picture(scene_image(), 0, 0);
   }
-  return 0;
+  return answer;
 }
 
 // Sizes of the frame's client area and the Scene child's first size, seen
@@ -378,7 +379,7 @@ plat::WindowHandle QtFrameHost::create_scene_child() {
   view->installEventFilter(new Watch(view, Watch::Client, [this, view] {
     if (scene_client_) plat::wnd_move(scene_client_, {0, 0, view->width(), view->height()});
     // The screen maps follow the Scene client once they exist.
-    if (!screen_maps.maps_missing) pic_resize(view->width(), view->height());
+    if (!screen_maps.maps_missing && (view->width() > 14 || view->height() > 14)) pic_resize(view->width(), view->height());
   }));
   // Its first size stands for the views' first layout.
   view->installEventFilter(new Watch(view, Watch::Scene, [] { frame_on_scene_layout(); }));

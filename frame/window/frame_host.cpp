@@ -19,11 +19,18 @@ constexpr const char* kHeadlessSceneClass = "HeadlessScene";
 
 std::intptr_t plain_procedure(plat::WindowHandle, unsigned, std::uintptr_t, std::intptr_t) { return 0; }
 
+std::intptr_t headless_scene_procedure(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
+                                       std::intptr_t lparam) {
+  return scene_window_procedure ? scene_window_procedure(window, message, wparam, lparam) : 0;
+}
+
 bool is_panel(plat::WindowHandle panel) {
   return panel && plat::wnd_exists(panel) && plat::wnd_class_name(panel) == kPanelClass;
 }
 
 }  // namespace
+
+plat::WndProc scene_window_procedure = nullptr;
 
 FrameHost& frame_host() { return g_host ? *g_host : headless_frame_host(); }
 
@@ -363,7 +370,7 @@ plat::WindowHandle HeadlessFrameHost::scene_window() {
   if (scene_window_ && plat::wnd_exists(scene_window_)) return scene_window_;
   int w = 0, h = 0;
   scene_client_size(&w, &h);
-  plat::wnd_register_class(kHeadlessSceneClass, &plain_procedure);
+  plat::wnd_register_class(kHeadlessSceneClass, &headless_scene_procedure);
   scene_window_ = plat::wnd_create(kHeadlessSceneClass, nullptr, {0, 0, w, h});
   if (scene_window_) plat::wnd_show(scene_window_, true);
   return scene_window_;

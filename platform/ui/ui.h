@@ -272,6 +272,9 @@ class WindowCapture {
   }
 };
 
+// Stock cursor shapes; 0 is none asked for.
+enum : int { CURSOR_ARROW = 1, CURSOR_BLANK = 2, CURSOR_SIZEALL = 3, CURSOR_SIZEWE = 4, CURSOR_SIZENS = 5, CURSOR_CROSS = 6 };
+
 class UiBackend {
  public:
   virtual ~UiBackend() = default;
@@ -290,6 +293,13 @@ class UiBackend {
   // when the picture cannot be read (or the backend shows no cursors).
   virtual CursorHandle create_cursor(const void* png, int length, int hot_x, int hot_y) {
     (void)png, (void)length, (void)hot_x, (void)hot_y;
+    return nullptr;
+  }
+
+  // The toolkit's own cursor of a shape (CURSOR_*), kept for the process;
+  // null where the backend shows no cursors.
+  virtual CursorHandle stock_cursor(int shape) {
+    (void)shape;
     return nullptr;
   }
 
