@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/config_commands.h"
+#include "commands/construct/point_commands.h"
 #include "commands/frame_picture.h"
 #include "commands/open_command.h"
 #include "commands/setvar_command.h"
@@ -43,6 +44,7 @@ void commands_set_handlers() {
   open_command_install();
   cmd_set_handler(CMD_FRAME_PICTURE, &cmd_frame_picture);
   views_set_handlers();
+  construct_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;
@@ -54,6 +56,7 @@ void commands_layer_init() {
   modeless_seams_install();
   undo_commands_layer_init();
   views_layer_init();
+  construct_layer_init();
 }
 
 int cmd_quit() {

@@ -9,6 +9,7 @@
 #include "core/app/break_check.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/text/numbers/numtext.h"
 #include "core/text/textutil.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/window/frame_state.h"
@@ -271,10 +272,32 @@ int string_answer() {
 }
 
 // Step e: a value expression, classified by its tag and what the request takes.
+// A coordinate typed before '<' (polar "5<90"): the number alone, so that
+// '<' stays the polar prefix instead of a comparison.
+bool polar_length_item() {
+  const bool coordinate = has(REQ_F_POINT) || (has(REQ_F_KEYWORD) && idlist_contains(keywords(), KW_POLAR));
+  if (!coordinate || !has(REQ_F_REAL)) return false;
+  double x = 0;
+  const char* end = text_parse_number(line() + cmd_line.pc, &x, 0);
+  if (!end) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '<') return false;
+  inp_answer.head = {MAC_NUMBER, 0, nullptr};
+  std::memcpy(inp_answer.data, &x, sizeof x);
+  inp_answer.size = sizeof x;
+  cmd_line.pc = static_cast<std::int16_t>(end - line());
+  return true;
+}
+
 int value_item(bool word) {
   const std::int16_t start = cmd_line.pc;
   std::int16_t at = start;
   inp_answer.text = nullptr;
+  if (polar_length_item()) {
+    const int r = number_answer(req_answer_number());
+    if (r == REQ_RETRY) cmd_line.pc = start;
+    return r;
+  }
   if (!mac_eval_typed(line(), &at, has(REQ_F_ARRAY), has(REQ_F_VOID), &inp_answer.head, &inp_answer.size,
                       inp_answer.data, sizeof inp_answer.data)) {
     if (has(REQ_F_SECOND)) return REQ_SECOND;

@@ -397,6 +397,21 @@ void inp_mouse_point(D_POINT* out) {
   if (s.base_given && s.base_point) vec3_sub(out, s.base_point, out);
 }
 
+namespace {
+
+// Whether the line holds a further coordinate of the point being typed: the
+// item before it ended with ',' or '<', or it starts with '<'. At the end of the line
+// the request asks on (an empty answer there is the default).
+bool typed_coordinate_follows() {
+  const char* line = cmd_line.line;
+  int p = cmd_line.pc;
+  if (line[p] == '\0' || line[p] == '<') return true;
+  while (p > 0 && (line[p - 1] == ' ' || line[p - 1] == '\t')) --p;
+  return p > 0 && (line[p - 1] == ',' || line[p - 1] == '<');
+}
+
+}  // namespace
+
 int inp_coord_entry(D_POINT* out, int x_defaulted) {
   INP_POINT_STATE& s = st();
   D_POINT values{0, 0, 0}, defaults{0, 0, 0};
@@ -406,6 +421,12 @@ int inp_coord_entry(D_POINT* out, int x_defaulted) {
   else
     values.x = req_answer_number();
   for (int i = 1; i <= 2;) {
+    // On a line a blank ends the point: "0,0 100,0" are two points, their z
+    // taken as defaults; a further coordinate follows a ',' (or '<').
+    if (!typed_coordinate_follows()) {
+      for (; i <= 2; ++i) mask |= 1u << i;
+      break;
+    }
     if (!(g_caret_entry && !s.polar)) {
       req_set_flags(i == 1 ? kYFlags : kZFlags);
       req_set_keyword_list(i == 1 ? kPolarOnly : nullptr);
