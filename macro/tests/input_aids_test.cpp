@@ -2,9 +2,6 @@
 // C-locale number texts.
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "geom/kernel/vec.h"
@@ -12,6 +9,7 @@
 #include "macro/input_aids.h"
 #include "macro/scanner.h"
 #include "render/views/view_rec.h"
+#include "testing/comma_locale.h"
 
 namespace {
 
@@ -118,32 +116,8 @@ TEST(InputAidsTest, GridSnapsEachCoordinateOrOnlyTheLargerMoveInOrtho) {
   snap_grid = saved;
 }
 
-// A locale that writes decimal commas, when one is installed or built.
-class CommaLocale {
- public:
-  CommaLocale() {
-    for (const char* name : {"ru_RU.UTF-8", "de_DE.UTF-8"})
-      if (try_locale(name)) return;
-    setenv("LOCPATH", ORDEL_TEST_LOCPATH, 1);
-    try_locale("ru_RU.UTF-8");
-  }
-  ~CommaLocale() {
-    std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
-  }
-  bool active() const { return active_; }
-
- private:
-  bool try_locale(const char* name) {
-    if (std::setlocale(LC_ALL, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) return active_ = true;
-    std::setlocale(LC_ALL, "C");
-    return false;
-  }
-  bool active_ = false;
-};
-
 TEST(InputAidsTest, NumbersAreWrittenWithAPointUnderACommaLocale) {
-  CommaLocale comma;
+  testing_locale::CommaLocale comma(ORDEL_TEST_LOCPATH);
   char text[FMT_POINT_SIZE];
   const D_POINT p{10, -2.5, 1234.5678};
   EXPECT_STREQ(fmt_point_c(&p, text), "  10.000,   -2.500, 1234.568");

@@ -123,18 +123,25 @@ enum class ValueStep { Restart, Enter, Final, Return };
 
 }  // namespace
 
+namespace {
+
+// Headless, and in a scripted run on widgets, echo lines also reach standard output.
+void echo_to_standard_output(const char* text) {
+  plat::UiBackend& ui = plat::ui();
+  if (!(ui.headless() || !ui.main_window() || ui.scripted_user())) return;
+  std::printf("%s\n", plat::cp1251_to_utf8(text).c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 void inp_echo_line(const char* text) {
   if (!cmdwnd_is_missing()) {
     cmdwnd_new_line();
     cmdwnd_type_text(text);
     cmdwnd_paint_lines();
   }
-  // Headless, and in a scripted run on widgets, the lines also reach standard output.
-  plat::UiBackend& ui = plat::ui();
-  if (ui.headless() || !ui.main_window() || ui.scripted_user()) {
-    std::printf("%s\n", plat::cp1251_to_utf8(text).c_str());
-    std::fflush(stdout);
-  }
+  echo_to_standard_output(text);
 }
 
 void inp_echo_text(const char* text, int continue_line) {
@@ -149,11 +156,7 @@ void inp_echo_text(const char* text, int continue_line) {
       cmdwnd_type_text(text);
       cmdwnd_paint_lines();
     }
-    plat::UiBackend& ui = plat::ui();
-    if (ui.headless() || !ui.main_window() || ui.scripted_user()) {
-      std::printf("%s\n", plat::cp1251_to_utf8(text).c_str());
-      std::fflush(stdout);
-    }
+    echo_to_standard_output(text);
   }
   jou_append(text, 1, continue_line ? 1 : 0);
 }
