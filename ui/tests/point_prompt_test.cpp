@@ -15,6 +15,7 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/view_prompts.h"
 
 namespace {
 
@@ -268,6 +269,40 @@ TEST_F(PointPromptTest, ClicksAnswerCtrlSetsTheLastPointAndShiftTogglesOrtho) {
   inp_click_clear();
   point_prompt_seams = POINT_PROMPT_SEAMS{};
   g_echo.clear();
+}
+
+TEST_F(PointPromptTest, ViewPromptsAnswerInViewCoordinates) {
+  ASSERT_EQ(view_init_plan(&view_array[0].proj, 0, 0, 100, 100), 1);
+  int bits = 0;
+  ASSERT_EQ(view_set_window(&view_array[0].proj, &bits, 0, 0, 100, 100), 1);
+  view_set_current(0);
+  D_POINT corners[2]{};
+  {
+    Feed feed{"10,20,0", "30,5,0"};
+    EXPECT_EQ(view_window_prompt(16129, corners), 3);
+  }
+  expect_near({corners[0].x, corners[0].y, corners[1].x, corners[1].y}, {10, 20, 30, 5}, "window");
+  const D_POINT first{1, 1, 0};
+  D_POINT second{};
+  {
+    Feed feed{"@4,0"};  // relative to the last point, the first corner's world point
+    EXPECT_EQ(view_second_point_prompt(15752, &first, &second), 3);
+  }
+  expect_near({second.x, second.y}, {34, 5}, "second");
+  const std::int32_t options[] = {17002, 0x7fff};
+  D_POINT point{};
+  int x = -1, y = -1, keyword = 0;
+  {
+    Feed feed{"done"};
+    EXPECT_EQ(view_point_prompt(15751, options, &point, &x, &y, &keyword), 2);
+  }
+  {
+    Feed feed{"50,50,0"};
+    EXPECT_EQ(view_point_prompt(15751, options, &point, &x, &y, &keyword), 3);
+  }
+  std::int16_t sx = 0, sy = 0;
+  view_project_xy(&point, &sx, &sy);
+  EXPECT_EQ((std::vector<int>{x, y}), (std::vector<int>{sx, sy}));
 }
 
 }  // namespace
