@@ -49,6 +49,24 @@ void marker_at(const D_POINT* world) {
   st().snap_marker[1] = sy;
 }
 
+// The first tracking call of a prompt: its coordinate prompt, the axes
+// marker hidden and, for the full filter, the depth axis.
+void first_call_setup(bool prompt, bool depth) {
+  if (!st().first_call) return;
+  if (prompt) inp_coord_prompt_setup();
+  show_axes(0);
+  if (depth) inp_find_depth_axis();
+  st().first_call = 0;
+}
+
+// A snap point found: counted, its marker placed, its coordinates shown.
+int take_snap(int n, D_POINT* out) {
+  st().snap_hits = n;
+  marker_at(out);
+  inp_track_coords(out);
+  return 1;
+}
+
 const char* text_of(int id) {
   const char* t = txt_load(id);
   return t ? t : "";
@@ -120,10 +138,7 @@ int inp_cursor_osnap(int x, int y, D_POINT* out) {
 }
 
 int inp_cursor_grid(int x, int y, D_POINT* out) {
-  if (st().first_call) {
-    show_axes(0);
-    st().first_call = 0;
-  }
+  first_call_setup(false, false);
   D_POINT p;
   unproject(x, y, &p);
   grid(&p, out);
@@ -131,11 +146,7 @@ int inp_cursor_grid(int x, int y, D_POINT* out) {
 }
 
 int inp_cursor_grid_coords(int x, int y, D_POINT* out) {
-  if (st().first_call) {
-    inp_coord_prompt_setup();
-    show_axes(0);
-    st().first_call = 0;
-  }
+  first_call_setup(true, false);
   D_POINT p;
   unproject(x, y, &p);
   inp_grid_and_show(&p, out);
@@ -143,18 +154,9 @@ int inp_cursor_grid_coords(int x, int y, D_POINT* out) {
 }
 
 int inp_cursor_mode_snap(int x, int y, D_POINT* out) {
-  if (st().first_call) {
-    inp_coord_prompt_setup();
-    show_axes(0);
-    st().first_call = 0;
-  }
+  first_call_setup(true, false);
   const int n = osnap_search_mode(x, y, out);
-  if (n > 0) {
-    st().snap_hits = n;
-    marker_at(out);
-    inp_track_coords(out);
-    return 1;
-  }
+  if (n > 0) return take_snap(n, out);
   st().snap_hits = 0;
   D_POINT p;
   unproject(x, y, &p);
@@ -163,19 +165,9 @@ int inp_cursor_mode_snap(int x, int y, D_POINT* out) {
 }
 
 int inp_cursor_full(int x, int y, D_POINT* out) {
-  if (st().first_call) {
-    inp_coord_prompt_setup();
-    show_axes(0);
-    inp_find_depth_axis();
-    st().first_call = 0;
-  }
+  first_call_setup(true, true);
   const int n = osnap_find_point(x, y, out);
-  if (n > 0) {
-    st().snap_hits = n;
-    marker_at(out);
-    inp_track_coords(out);
-    return 1;
-  }
+  if (n > 0) return take_snap(n, out);
   st().snap_hits = 0;
   D_POINT p;
   unproject(x, y, &p);

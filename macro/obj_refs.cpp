@@ -58,7 +58,7 @@ void obj_retag_refs(ENT_HEADER* object, std::uint8_t code) {
 }
 
 void obj_tree_retag_refs(ENT_HEADER* object, std::uint8_t code) {
-  if (!object) return;
+  if (!object || g_objects.empty()) return;  // no reference was ever given: nothing to walk
   OMOD_WALK walk;
   omod_walk_init(&walk);
   walk.user[0] = code;

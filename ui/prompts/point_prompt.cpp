@@ -13,8 +13,8 @@
 #include "input/osnap_seams.h"
 #include "input/point_state.h"
 #include "macro/cmdloop.h"
+#include "macro/input_aids.h"
 #include "macro/obj_refs.h"
-#include "platform/text/numfmt.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "ui/cmdwnd/cmdwnd.h"
@@ -86,8 +86,9 @@ int clicked() {
 }
 
 void echo(const D_POINT& p) {
-  char text[96];
-  inp_point_echo_text(&p, text);
+  // In the C locale, so a replayed journal types the same numbers.
+  char text[FMT_POINT_SIZE];
+  fmt_point_c(&p, text);
   if (point_prompt_seams.echo_line) {
     point_prompt_seams.echo_line(text);
   } else if (!cmdwnd_is_missing()) {
@@ -118,10 +119,10 @@ int conv_osnap(int x, int y, double* out) { return conv(inp_cursor_osnap, x, y, 
 char g_default_numbers[96];
 void show_numbers(const double v[3]) {
   char a[32], b[32], c[32];
-  plat::c_snprintf(a, sizeof a, "%.3f", v[0]);
-  plat::c_snprintf(b, sizeof b, "%.3f", v[1]);
-  plat::c_snprintf(c, sizeof c, "%.3f", v[2]);
-  plat::c_snprintf(g_default_numbers, sizeof g_default_numbers, "%s,%s,%s", a, b, c);
+  fmt_fixed_c(v[0], 0, 3, a, sizeof a);
+  fmt_fixed_c(v[1], 0, 3, b, sizeof b);
+  fmt_fixed_c(v[2], 0, 3, c, sizeof c);
+  std::snprintf(g_default_numbers, sizeof g_default_numbers, "%s,%s,%s", a, b, c);
   req_set_default_text(g_default_numbers);
 }
 void install_prompt(const char* prompt, const char*) { req_set_prompt(prompt); }
@@ -129,8 +130,6 @@ void install_prompt(const char* prompt, const char*) { req_set_prompt(prompt); }
 int caret_entry(double point[3]) { return inp_coord_prompt(point); }
 
 }  // namespace
-
-void inp_point_echo_text(const D_POINT* p, char* buf) { plat::c_snprintf(buf, 64, "%8.3f, %8.3f, %8.3f", p->x, p->y, p->z); }
 
 void inp_set_last_point(const D_POINT* p) {
   st().last_point = *p;

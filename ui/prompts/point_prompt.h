@@ -60,8 +60,6 @@ void inp_point_option_apply(std::int32_t id);
 // The joined keyword list of a prompt (caller's, snap modes, point options).
 void inp_point_keyword_list(const std::int32_t* keywords, int base_given, std::int32_t* list);
 
-// The accepted point's echo ("%8.3f, %8.3f, %8.3f" in the C locale) into buf (>= 64 bytes).
-void inp_point_echo_text(const D_POINT* p, char* buf);
 // What the prompt asks of the frame; empty: nothing echoed, no click.
 struct POINT_PROMPT_SEAMS {
   // A new command-window line holding the text, repainted. Empty: standard output.

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "input/click/click_latch.h"
 #include "input/point_state.h"
+#include "macro/input_aids.h"
 #include "macro/tests/macro_test_env.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/view_prompts.h"
 
 namespace {
 
@@ -29,6 +33,8 @@ class PointPromptTest : public macro_test::MacroTest {
     inp_point_state_reset();
     inp_point_state.coord_mode_default = 3;
     point_prompts_install();
+    cmd_line.line[0] = '\0';  // nothing left of an earlier case's line
+    cmd_line.pc = 0;
     last({1, 2, 3});
   }
   void TearDown() override {
@@ -200,10 +206,103 @@ TEST_F(PointPromptTest, TheEchoIsWrittenInTheCLocale) {
   for (const char* name : {"ru_RU.UTF-8", "de_DE.UTF-8", "C"})
     if (std::setlocale(LC_NUMERIC, name)) break;
   const D_POINT p{1.5, -2, 12345.6789};
-  char text[96];
-  inp_point_echo_text(&p, text);
+  char text[FMT_POINT_SIZE];
+  fmt_point_c(&p, text);
   std::setlocale(LC_NUMERIC, before.c_str());
   EXPECT_STREQ(text, "   1.500,   -2.000, 12345.679");
+}
+
+std::vector<std::string> g_echo;
+// The reader's first wait ends with a click at (30, 10) with these keys.
+int g_click_keys = -1;
+int clicking_reader(const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d, ReqLineFn f,
+                    int m) {
+  if (g_click_keys >= 0) {
+    inp_click_set(30, 10, static_cast<std::uint16_t>(g_click_keys));
+    g_click_keys = -1;
+    cmd_line.line[0] = '\0';
+    cmd_line.pc = 0;
+    return 3;
+  }
+  return macro_test::fed_line(prompt, o, i, d, f, m);
+}
+
+TEST_F(PointPromptTest, ClicksAnswerCtrlSetsTheLastPointAndShiftTogglesOrtho) {
+  ASSERT_EQ(view_init_plan(&view_array[0].proj, 0, 0, 100, 100), 1);
+  int bits = 0;
+  ASSERT_EQ(view_set_window(&view_array[0].proj, &bits, 0, 0, 100, 100), 1);
+  view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  view_screen_rects[0][0] = view_screen_rects[0][1] = 0;
+  view_screen_rects[0][2] = view_screen_rects[0][3] = 99;
+  view_set_current(0);
+  point_prompt_seams.echo_line = [](const char* text) { g_echo.push_back(text); };
+  last({0, 0, 0});
+  D_POINT at{};
+  view_unproject_point(30, 10, &at);
+
+  // A plain click: the point under it, echoed.
+  g_echo.clear();
+  Feed feed(std::initializer_list<std::string>{});
+  read_line = &clicking_reader;
+  g_click_keys = 0;
+  EXPECT_EQ(ask(), 3);
+  expect_near(answer(), {at.x, at.y, 0}, "click");
+  char echoed[FMT_POINT_SIZE];
+  fmt_point_c(&at, echoed);
+  EXPECT_EQ(g_echo, (std::vector<std::string>{echoed}));
+
+  // Shift: ortho for this click keeps the larger move from the last point.
+  last({0, 0, 0});
+  g_click_keys = INP_KEY_SHIFT;
+  EXPECT_EQ(ask(), 3);
+  const bool x_larger = std::fabs(at.x) >= std::fabs(at.y);
+  expect_near(answer(), {x_larger ? at.x : 0, x_larger ? 0 : at.y, 0}, "shift");
+  EXPECT_EQ(inp_point_state.ortho, 0);
+
+  // Ctrl: the last point only, then the prompt asks again.
+  last({0, 0, 0});
+  g_click_keys = INP_KEY_CTRL;
+  macro_test::g_feed = {"@1,1"};
+  EXPECT_EQ(ask(), 3);
+  EXPECT_EQ(MacroTest::shown().back(), macro_test::said(13209));
+  expect_near(answer(), {at.x + 1, at.y + 1, 0}, "ctrl then relative");
+  inp_click_clear();
+  point_prompt_seams = POINT_PROMPT_SEAMS{};
+  g_echo.clear();
+}
+
+TEST_F(PointPromptTest, ViewPromptsAnswerInViewCoordinates) {
+  ASSERT_EQ(view_init_plan(&view_array[0].proj, 0, 0, 100, 100), 1);
+  int bits = 0;
+  ASSERT_EQ(view_set_window(&view_array[0].proj, &bits, 0, 0, 100, 100), 1);
+  view_set_current(0);
+  D_POINT corners[2]{};
+  {
+    Feed feed{"10,20,0", "30,5,0"};
+    EXPECT_EQ(view_window_prompt(16129, corners), 3);
+  }
+  expect_near({corners[0].x, corners[0].y, corners[1].x, corners[1].y}, {10, 20, 30, 5}, "window");
+  const D_POINT first{1, 1, 0};
+  D_POINT second{};
+  {
+    Feed feed{"@4,0"};  // relative to the last point, the first corner's world point
+    EXPECT_EQ(view_second_point_prompt(15752, &first, &second), 3);
+  }
+  expect_near({second.x, second.y}, {34, 5}, "second");
+  const std::int32_t options[] = {17002, 0x7fff};
+  D_POINT point{};
+  int x = -1, y = -1, keyword = 0;
+  {
+    Feed feed{"done"};
+    EXPECT_EQ(view_point_prompt(15751, options, &point, &x, &y, &keyword), 2);
+  }
+  {
+    Feed feed{"50,50,0"};
+    EXPECT_EQ(view_point_prompt(15751, options, &point, &x, &y, &keyword), 3);
+  }
+  std::int16_t sx = 0, sy = 0;
+  view_project_xy(&point, &sx, &sy);
+  EXPECT_EQ((std::vector<int>{x, y}), (std::vector<int>{sx, sy}));
 }
 
 }  // namespace
