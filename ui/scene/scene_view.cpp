@@ -174,6 +174,8 @@ void hover_draw(int x, int y, std::uint16_t modifiers) {
   struct Restore {
     std::int32_t mute = msg_mute;
     ~Restore() {
+      // A move the drawing stopped for goes on to the window: it draws next.
+      plat::ui().input_release();
       redraw_state.mouse_move_seen = 0;
       redraw_state.hover_mode = 0;
       msg_mute = mute;
