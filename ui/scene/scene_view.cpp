@@ -149,8 +149,14 @@ int cursor_track_position() {
 }
 
 void cursor_track_stop(int kill_timer) {
-  view_refresh_all();
   HOVER_STATE& s = hover_state;
+  // Without tracking nothing was drawn over the views: no refresh to make.
+  if (!s.tracking_on) {
+    s.track_cursor = 0;
+    s.hover_draw_1 = s.hover_draw_2 = nullptr;
+    return;
+  }
+  view_refresh_all();
   redraw_state.keep_used = 0;
   s.track_cursor = 0;
   s.hover_draw_1 = s.hover_draw_2 = nullptr;

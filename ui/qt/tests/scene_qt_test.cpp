@@ -26,6 +26,7 @@
 #include "ui/cmdwnd/cmdwnd.h"
 #include "ui/scene/scene_view.h"
 #include "ui/scene/scene_wnd.h"
+#include "ui/tests/scene_fixture.h"
 
 namespace {
 
@@ -73,19 +74,7 @@ class SceneQtTest : public macro_test::MacroTest {
     ASSERT_TRUE(frame_state.scene_window);
     ASSERT_TRUE(host_->pump_until(&frame_state.start_flag));
     QApplication::processEvents();
-    views_init();
-    view_hist_init(1);
-    for (int v = 0; v < 2; ++v) view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
-    view_set_current(0);
-    hover_state = {};
-    scene_frame = {};
-    scene_frame.columns = 2;
-    view_layout_by_client();
-    for (int v = 0; v < 2; ++v) {
-      const std::int16_t* r = view_screen_rects[v];
-      view_init_plan(&view_array[v].proj, r[0], r[1], r[2], r[3]);
-    }
-    inp_click_clear();
+    scene_test::two_views();
     frame_state.app_active = 1;
     scene_widget_ = plat::qtui::qt_windows()->widget(host_->scene_window());
     ASSERT_TRUE(scene_widget_);
@@ -96,6 +85,7 @@ class SceneQtTest : public macro_test::MacroTest {
     cmdline_waiting = 0;
     cmdline_wait = &cmdline_wait_default;
     scene_panel_present = &view_gl_present;
+    scene_wnd_remove();
     hover_state = {};
     view_hist_free();
     views_free();
@@ -107,14 +97,7 @@ class SceneQtTest : public macro_test::MacroTest {
     MacroTest::TearDown();
   }
 
-  static int ask_point() {
-    req_reset();
-    req_set_flags(REQ_F_POINT);
-    req_set_prompt("P>");
-    cmd_line.line[0] = '\0';
-    cmd_line.pc = 0;
-    return req_run();
-  }
+  static int ask_point() { return scene_test::ask_point(); }
   void press(QWidget* w, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     g_actions.emplace_back([w, at, mods] { QTest::mouseClick(w, Qt::LeftButton, mods, at); });
   }
