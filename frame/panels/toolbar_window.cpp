@@ -11,6 +11,7 @@
 #include "frame/menus/menuid_tables.h"
 #include "frame/panels/image_list.h"
 #include "frame/panels/panel_drag.h"
+#include "frame/panels/panel_frame.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
@@ -117,17 +118,14 @@ int fill_buttons(std::int32_t panel, PANEL* p, plat::ToolbarCtl& ctl) {
   return 1;
 }
 
-// Where the toolbar sits inside its container, and what the container's
-// border takes from each axis.
+// Where the toolbar sits inside its frame, and what the frame takes from each axis.
 void container_insets(const PANEL* p, int band, int* x, int* y, int* less_w, int* less_h) {
   int across = 0, along = 0;
   panel_item_margins(p->style, band, &across, &along);
   const bool horizontal = band <= BAND_BOTTOM;
   *less_w = horizontal ? along : across;
   *less_h = horizontal ? across : along;
-  // The gripper takes the leading part of the along-border.
-  *x = horizontal ? along - across / 2 : across / 2;
-  *y = horizontal ? across / 2 : along - across / 2;
+  panel_item_offset(p->style, band, x, y);
 }
 
 int float_frame_create(std::int32_t panel, PANEL* p) {
@@ -191,6 +189,10 @@ void show_panel_menu(std::int32_t panel, plat::WindowHandle window, std::intptr_
 
 }  // namespace
 
+void panel_context_menu(std::int32_t panel, plat::WindowHandle window, std::intptr_t lparam) {
+  show_panel_menu(panel, window, lparam);
+}
+
 plat::ToolbarCtl* toolbar_control(plat::WindowHandle window) {
   auto it = controls().find(window);
   return it == controls().end() ? nullptr : it->second.get();
@@ -198,7 +200,7 @@ plat::ToolbarCtl* toolbar_control(plat::WindowHandle window) {
 
 int toolbar_windows_register() {
   return plat::wnd_register_class(TOOLBAR_CLASS, &toolbar_window_proc) &&
-         plat::wnd_register_class(PANEL_CONTAINER_CLASS, &panel_container_proc) &&
+         plat::wnd_register_class(PANEL_CONTAINER_CLASS, &panel_frame_proc) &&
          plat::wnd_register_class(FLOAT_FRAME_CLASS, &float_frame_proc);
 }
 
@@ -597,45 +599,6 @@ std::intptr_t toolbar_window_proc(plat::WindowHandle window, unsigned message, s
     }
     case plat::WM_MOUSELEAVE:
       if (ctl) ctl->set_hot(-1);
-      return 0;
-    default:
-      (void)wparam;
-      return 0;
-  }
-}
-
-std::intptr_t panel_container_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
-                                   std::intptr_t lparam) {
-  const std::int32_t panel = panel_of_window(window);
-  const PANEL* p = tb_panel(panel);
-  switch (message) {
-    case plat::WM_PAINT:
-      if (lparam) {
-        auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
-        s->fill_rect({0, 0, s->width(), s->height()}, kFace);
-      }
-      return 0;
-    case plat::WM_LBUTTONDOWN: {
-      // The border around the strip: the inner edge resizes, the rest moves.
-      if (!p) return 0;
-      const int band = p->placement & PANEL_PLACE_MASK;
-      int x = plat::wnd_lparam_x(lparam), y = plat::wnd_lparam_y(lparam);
-      int w = 0, h = 0;
-      plat::wnd_client_size(window, &w, &h);
-      const bool inner = (band == BAND_TOP && y >= h - 2) || (band == BAND_BOTTOM && y < 2) ||
-                         (band == BAND_LEFT && x >= w - 2) || (band == BAND_RIGHT && x < 2);
-      const plat::UiRect r = plat::wnd_screen_rect(window);
-      plat::wnd_client_to_screen(window, &x, &y);
-      if (inner) {
-        panel_drag_band_edge(panel, window, band, x, y);
-      } else {
-        const int grab[2] = {r.left - x, r.top - y};
-        panel_drag_dock(panel, window, x, y, grab);
-      }
-      return 0;
-    }
-    case plat::WM_RBUTTONDOWN:
-      show_panel_menu(panel, window, lparam);
       return 0;
     default:
       (void)wparam;

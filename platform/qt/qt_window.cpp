@@ -18,14 +18,14 @@ std::unique_ptr<QtWindows> g_windows;
 
 QRect qrect_of(const UiRect& r) { return QRect(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top)); }
 
-unsigned keys_of(const QMouseEvent* e) {
+unsigned keys_of(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   unsigned keys = 0;
-  if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
-  if (e->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
-  if (e->buttons() & Qt::MiddleButton) keys |= MK_MBUTTON;
-  if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
-  if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
-  if (e->modifiers() & Qt::AltModifier) keys |= MK_ALT;
+  if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
+  if (modifiers & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) keys |= MK_CONTROL;
+  if (modifiers & Qt::AltModifier) keys |= MK_ALT;
   return keys;
 }
 
@@ -81,7 +81,7 @@ void LayerWidget::mouse(QMouseEvent* event, WndEvent::Kind kind, bool twice) {
   e.button = button_of(event->button());
   e.x = global.x();
   e.y = global.y();
-  e.keys = keys_of(event);
+  e.keys = keys_of(event->buttons(), event->modifiers());
   const QPoint local = event->position().toPoint();
   layer_.widget_mouse(window_, e, twice, local.x(), local.y());
   event->accept();
@@ -94,15 +94,9 @@ void LayerWidget::mouseMoveEvent(QMouseEvent* event) { mouse(event, WndEvent::Mo
 
 void LayerWidget::wheelEvent(QWheelEvent* event) {
   if (!window_) return;
-  unsigned keys = 0;
-  if (event->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
-  if (event->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
-  if (event->buttons() & Qt::MiddleButton) keys |= MK_MBUTTON;
-  if (event->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
-  if (event->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
-  if (event->modifiers() & Qt::AltModifier) keys |= MK_ALT;
   const QPoint global = event->globalPosition().toPoint();
-  layer_.widget_wheel(window_, keys, event->angleDelta().y(), global.x(), global.y());
+  layer_.widget_wheel(window_, keys_of(event->buttons(), event->modifiers()), event->angleDelta().y(), global.x(),
+                      global.y());
   event->accept();
 }
 

@@ -149,8 +149,14 @@ int cursor_track_position() {
 }
 
 void cursor_track_stop(int kill_timer) {
-  view_refresh_all();
   HOVER_STATE& s = hover_state;
+  // Without tracking nothing was drawn over the views: no refresh to make.
+  if (!s.tracking_on) {
+    s.track_cursor = 0;
+    s.hover_draw_1 = s.hover_draw_2 = nullptr;
+    return;
+  }
+  view_refresh_all();
   redraw_state.keep_used = 0;
   s.track_cursor = 0;
   s.hover_draw_1 = s.hover_draw_2 = nullptr;
@@ -174,6 +180,8 @@ void hover_draw(int x, int y, std::uint16_t modifiers) {
   struct Restore {
     std::int32_t mute = msg_mute;
     ~Restore() {
+      // A move the drawing stopped for goes on to the window: it draws next.
+      plat::ui().input_release();
       redraw_state.mouse_move_seen = 0;
       redraw_state.hover_mode = 0;
       msg_mute = mute;

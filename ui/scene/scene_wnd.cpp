@@ -104,6 +104,11 @@ std::intptr_t scene_wnd_proc(plat::WindowHandle window, unsigned message, std::u
       }
       return 0;
     case plat::WM_MOUSEMOVE: mouse_move(x, y, false); return 0;
+    case plat::WM_MOUSELEAVE:
+      // The hover goes with the mouse, and the views' cursor stays with them.
+      if (redraw_state.overlay_shown) view_redraw_if_pending();
+      if (!hover_state.dragging) plat::ui().set_cursor(nullptr);
+      return 0;
     case plat::WM_LBUTTONDOWN:
       if (scene_input_allowed() && !splitter_drag(x, y)) click(x, y);
       return 0;
@@ -159,4 +164,12 @@ void scene_wnd_install() {
   cmdline_seams.cursor_track_stop = &cursor_track_stop;
   modal_seams.cursor_track_start = &cursor_track_start;
   modal_seams.cursor_track_stop = &cursor_track_stop;
+}
+
+void scene_wnd_remove() {
+  scene_window_procedure = nullptr;
+  cmdline_seams.cursor_track_start = nullptr;
+  cmdline_seams.cursor_track_stop = nullptr;
+  modal_seams.cursor_track_start = nullptr;
+  modal_seams.cursor_track_stop = nullptr;
 }

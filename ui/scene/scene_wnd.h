@@ -15,6 +15,8 @@ std::intptr_t rendpanel_proc(plat::WindowHandle panel, unsigned message, std::ui
 // Makes the two the frame's: the Scene window's procedure, the panel class
 // and the tracking calls of the command line and of modal sections.
 void scene_wnd_install();
+// Takes them back (the panels' class stays registered).
+void scene_wnd_remove();
 
 // Shows a drawn OpenGL view (tests replace it).
 extern void (*scene_panel_present)(int view);

@@ -29,6 +29,7 @@
 #include "ui/cmdwnd/cmdwnd.h"
 #include "ui/scene/scene_view.h"
 #include "ui/scene/scene_wnd.h"
+#include "ui/tests/scene_fixture.h"
 
 namespace {
 
@@ -52,26 +53,15 @@ class SceneTest : public macro_test::MacroTest {
     scene_wnd_install();
     scene_panel_present = &note_present;
     g_presented = -1;
-    views_init();
-    view_hist_init(1);
-    for (int v = 0; v < 2; ++v) view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
-    view_set_current(0);
-    hover_state = {};
-    scene_frame = {};
-    scene_frame.columns = 2;
     scene_wheel_direction = 1;
     scene_wheel_percent = 10;
-    view_layout_by_client();
-    for (int v = 0; v < 2; ++v) {
-      const std::int16_t* r = view_screen_rects[v];
-      view_init_plan(&view_array[v].proj, r[0], r[1], r[2], r[3]);
-    }
-    inp_click_clear();
+    scene_test::two_views();
     frame_state.app_active = 0;
   }
   void TearDown() override {
     plat::headless_ui().clear_scripts();
     scene_panel_present = &view_gl_present;
+    scene_wnd_remove();
     cmdwnd_wnd_proc(&g_window_tag, CMDWND_WM_NCDESTROY, 0, 0);
     view_hist_free();
     views_free();
@@ -81,14 +71,7 @@ class SceneTest : public macro_test::MacroTest {
     MacroTest::TearDown();
   }
 
-  static int ask_point() {
-    req_reset();
-    req_set_flags(REQ_F_POINT);
-    req_set_prompt("P>");
-    cmd_line.line[0] = '\0';
-    cmd_line.pc = 0;
-    return req_run();
-  }
+  static int ask_point() { return scene_test::ask_point(); }
   static plat::WindowHandle scene() { return headless_frame_host().scene_window(); }
 };
 
@@ -184,6 +167,16 @@ TEST_F(SceneTest, ATinyClientIsLaidOutAsFiftyByFifty) {
   EXPECT_EQ(view_layout_changed(), 0);
   setenv("ORDEL_SCENE_SIZE", "60x50", 1);
   EXPECT_EQ(view_layout_changed(), 1);
+
+  // The screen maps follow a size above 14 pixels either way, and only then.
+  plat::WindowHandle window = scene();  // made first: it is sized as it is made
+  ASSERT_EQ(pic_alloc(100, 80), 1);
+  scene_wnd_proc(window, plat::WM_SIZE, 0, plat::wnd_make_lparam(14, 14));
+  EXPECT_EQ(screen_maps.width, 100);
+  scene_wnd_proc(window, plat::WM_SIZE, 0, plat::wnd_make_lparam(40, 12));
+  EXPECT_EQ(screen_maps.width, 40);
+  EXPECT_EQ(screen_maps.height, 12);
+  pic_free();
 }
 
 TEST_F(SceneTest, ARenderPanelPresentsOnlyAtItsViewsSizeAndPressesInScenePixels) {
