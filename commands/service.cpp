@@ -57,6 +57,9 @@ void commands_layer_init() {
   undo_commands_layer_init();
   views_layer_init();
   construct_layer_init();
+  statement_neighbours.point_prompt = &get_point_prompt;
+  statement_neighbours.to_coordinate_mode = &point_to_coordinate_mode;
+  statement_neighbours.value_prompt = &get_value_prompt;
 }
 
 int cmd_quit() {

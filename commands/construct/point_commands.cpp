@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/statements.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
@@ -394,16 +393,13 @@ int cmd_draw_line() {
   }
 }
 
-namespace {
-
-// The get statement's point: 3 or 11 with it.
 int get_point_prompt(const char* caption, int, double point[3]) {
   const int r = inp_get_point(0, 1, nullptr, nullptr, caption, nullptr);
   if (r == 3 || r == REQ_EMPTY) std::memcpy(point, inp_answer.point, sizeof inp_answer.point);
   return r;
 }
 
-void to_coordinate_mode(const double in[3], double out[3]) {
+void point_to_coordinate_mode(const double in[3], double out[3]) {
   const D_POINT p{in[0], in[1], in[2]};
   D_POINT q;
   ucs_convert_by_mode(&p, &q);
@@ -414,8 +410,6 @@ int get_value_prompt(const char* caption, int angle, double* value) {
   return req_get_point_ex(angle, nullptr, nullptr, caption, 0, nullptr, nullptr, nullptr, value);
 }
 
-}  // namespace
-
 void construct_set_handlers() {
   cmd_set_handler(kPointCommand, &cmd_point);
   cmd_set_handler(kLineCommand, &cmd_draw_line);
@@ -423,8 +417,5 @@ void construct_set_handlers() {
 }
 
 void construct_layer_init() {
-  statement_neighbours.point_prompt = &get_point_prompt;
-  statement_neighbours.to_coordinate_mode = &to_coordinate_mode;
-  statement_neighbours.value_prompt = &get_value_prompt;
   if (!point_prompt_seams.echo_line) point_prompt_seams.echo_line = &inp_echo_line;
 }

@@ -26,7 +26,13 @@ struct LINE_PICK_SEAMS {
 };
 extern LINE_PICK_SEAMS line_pick_seams;
 
-// Gives the three words their handlers; fills the get statement's point and
-// value prompts.
+// The get statement's prompts: a point (3 or 11 with it; the vector flag is
+// not needed, the rubber band starts at the last point either way), a point
+// into the coordinate mode's coordinates, a distance or an angle (radians).
+int get_point_prompt(const char* caption, int vector, double point[3]);
+void point_to_coordinate_mode(const double in[3], double out[3]);
+int get_value_prompt(const char* caption, int angle, double* value);
+
+// Gives the three words their handlers; the point prompt's echo line.
 void construct_set_handlers();
 void construct_layer_init();

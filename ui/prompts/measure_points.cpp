@@ -1,5 +1,3 @@
-#include "ui/prompts/measure_points.h"
-
 #include <cstdint>
 
 #include "core/msg/msg.h"

@@ -21,7 +21,6 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "ui/cmdwnd/cmdwnd.h"
-#include "ui/prompts/measure_points.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/snap_modes.h"
 

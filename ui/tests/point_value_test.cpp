@@ -13,7 +13,6 @@
 #include "macro/tests/macro_test_env.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
-#include "ui/prompts/measure_points.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 
