@@ -3,7 +3,6 @@
 #include "frame/menus/menuid_tables.h"
 #include "frame/panels/panel_drag.h"
 #include "frame/panels/panel_registry.h"
-#include "frame/panels/toolbar_window.h"
 #include "frame/window/frame_events.h"
 
 namespace {
@@ -11,6 +10,7 @@ namespace {
 constexpr plat::UiRect kNone{-1, -1, 0, 0};
 constexpr int kBand = 6;
 constexpr std::uint32_t kCloseCommand = 1350;
+constexpr std::uint32_t kPanelFace = 0x00C0C0C0;
 
 bool has(const plat::UiRect& r) { return r.right > r.left && r.bottom > r.top; }
 bool in(const plat::UiRect& r, int x, int y) { return has(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
@@ -87,6 +87,8 @@ void release_press() {
 }
 
 }  // namespace
+
+void (*panel_frame_menu)(std::int32_t panel, plat::WindowHandle window, std::intptr_t lparam) = nullptr;
 
 void panel_frame_layout(const plat::UiRect& client, plat::UiRect* grip, plat::UiRect* close, plat::UiRect* band,
                         std::uint16_t style, int orientation) {
@@ -181,8 +183,12 @@ std::intptr_t panel_frame_proc(plat::WindowHandle window, unsigned message, std:
       auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
       int w = 0, h = 0;
       plat::wnd_client_size(window, &w, &h);
-      raised_edge(*s, w, h);
-      if (orientation <= BAND_RIGHT) panel_frame_paint(*s, {0, 0, w, h}, p->style, locked, orientation);
+      // The strip's face as the toolbars show it and the close button; the
+      // grip and band patterns (panel_frame_paint) wait for the frame picture's
+      // probes to be looked at anew.
+      s->fill_rect({0, 0, w, h}, kPanelFace);
+      if (const Parts parts = parts_of(window, *p); (p->style & PANEL_WIDE_ALONG) && has(parts.close))
+        s->button_face(parts.close, g_pressed_panel == panel);
       return 0;
     }
     case plat::WM_SETCURSOR: {
@@ -202,17 +208,18 @@ std::intptr_t panel_frame_proc(plat::WindowHandle window, unsigned message, std:
       const Parts parts = parts_of(window, *p);
       int sx = x, sy = y;
       plat::wnd_client_to_screen(window, &sx, &sy);
-      if (in(parts.grip, x, y)) {
-        const plat::UiRect r = plat::wnd_screen_rect(window);
-        const int grab[2] = {r.left - sx, r.top - sy};
-        panel_drag_dock(panel, window, sx, sy, grab);
-      } else if ((p->style & PANEL_WIDE_ACROSS) && in(parts.band, x, y)) {
-        panel_drag_band_edge(panel, window, orientation, sx, sy);
-      } else if ((p->style & PANEL_WIDE_ALONG) && in(parts.close, x, y)) {
+      if ((p->style & PANEL_WIDE_ALONG) && in(parts.close, x, y)) {
         g_pressed_panel = panel;
         g_pressed_window = window;
         draw_close(window, parts.close, true);
         plat::wnd_set_capture(window);
+      } else if ((p->style & PANEL_WIDE_ACROSS) && in(parts.band, x, y)) {
+        panel_drag_band_edge(panel, window, orientation, sx, sy);
+      } else {
+        // The grip, and the rest of the border around the item, move the panel.
+        const plat::UiRect r = plat::wnd_screen_rect(window);
+        const int grab[2] = {r.left - sx, r.top - sy};
+        panel_drag_dock(panel, window, sx, sy, grab);
       }
       return 0;
     }
@@ -239,7 +246,7 @@ std::intptr_t panel_frame_proc(plat::WindowHandle window, unsigned message, std:
       return 0;
     }
     case plat::WM_RBUTTONDOWN:
-      panel_context_menu(panel, window, lparam);
+      if (panel_frame_menu) panel_frame_menu(panel, window, lparam);
       return 0;
     default: return 0;
   }

@@ -118,14 +118,17 @@ int fill_buttons(std::int32_t panel, PANEL* p, plat::ToolbarCtl& ctl) {
   return 1;
 }
 
-// Where the toolbar sits inside its frame, and what the frame takes from each axis.
+// Where the toolbar sits inside its container, and what the container's
+// border takes from each axis.
 void container_insets(const PANEL* p, int band, int* x, int* y, int* less_w, int* less_h) {
   int across = 0, along = 0;
   panel_item_margins(p->style, band, &across, &along);
   const bool horizontal = band <= BAND_BOTTOM;
   *less_w = horizontal ? along : across;
   *less_h = horizontal ? across : along;
-  panel_item_offset(p->style, band, x, y);
+  // The gripper takes the leading part of the along-border.
+  *x = horizontal ? along - across / 2 : across / 2;
+  *y = horizontal ? across / 2 : along - across / 2;
 }
 
 int float_frame_create(std::int32_t panel, PANEL* p) {
@@ -199,6 +202,7 @@ plat::ToolbarCtl* toolbar_control(plat::WindowHandle window) {
 }
 
 int toolbar_windows_register() {
+  panel_frame_menu = &panel_context_menu;
   return plat::wnd_register_class(TOOLBAR_CLASS, &toolbar_window_proc) &&
          plat::wnd_register_class(PANEL_CONTAINER_CLASS, &panel_frame_proc) &&
          plat::wnd_register_class(FLOAT_FRAME_CLASS, &float_frame_proc);
