@@ -1,8 +1,10 @@
 // The cursor filters over a plan view whose world window is its pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "input/anchors.h"
 #include "input/cursor_filter.h"
 #include "input/osnap_seams.h"
 #include "input/point_state.h"
@@ -113,6 +115,21 @@ TEST_F(CursorFilters, TheFirstCallFindsTheDepthAxis) {
   EXPECT_EQ(inp_point_state.first_call, 0);
   EXPECT_EQ(inp_point_state.depth_axis, 2);
   EXPECT_FALSE(g_shown.empty());
+}
+
+TEST_F(CursorFilters, PixelSizeIsOnePixelsDiagonal) {
+  view_update_pixel_size();
+  D_POINT a, b;
+  view_unproject_point(0, 0, &a);
+  view_unproject_point(1, 1, &b);
+  EXPECT_GT(view_pixel_size, 0);
+  EXPECT_DOUBLE_EQ(view_pixel_size, std::hypot(b.x - a.x, b.y - a.y));
+  // A window twice as wide doubles it.
+  const double before = view_pixel_size;
+  int bits = 0;
+  ASSERT_EQ(view_set_window(&view_array[0].proj, &bits, 0, 0, 200, 200), 1);
+  view_update_pixel_size();
+  EXPECT_NEAR(view_pixel_size, 2 * before, 1e-9);
 }
 
 }  // namespace
