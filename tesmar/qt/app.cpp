@@ -152,8 +152,6 @@ bool TesmarApp::deliver_frame_step() {
       case plat::FrameStep::Clipboard:
       case plat::FrameStep::Post:
         break;  // the workbench has no command window
-      case plat::FrameStep::Mouse:
-        break;  // nor a Scene window
     }
   });
   return true;
