@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/config_commands.h"
+#include "commands/construct/point_commands.h"
 #include "commands/frame_picture.h"
 #include "commands/open_command.h"
 #include "commands/setvar_command.h"
@@ -44,6 +45,7 @@ void commands_set_handlers() {
   open_command_install();
   cmd_set_handler(CMD_FRAME_PICTURE, &cmd_frame_picture);
   views_set_handlers();
+  construct_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;
@@ -56,6 +58,10 @@ void commands_layer_init() {
   undo_commands_layer_init();
   views_layer_init();
   preview_install();
+  construct_layer_init();
+  statement_neighbours.point_prompt = &get_point_prompt;
+  statement_neighbours.to_coordinate_mode = &point_to_coordinate_mode;
+  statement_neighbours.value_prompt = &get_value_prompt;
 }
 
 int cmd_quit() {

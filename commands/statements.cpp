@@ -94,8 +94,7 @@ int get_point(const char* caption, bool vector, bool missing_allowed) {
   }
   const std::int32_t word = vector ? kVector : kPoint;
   if (!statement_neighbours.point_prompt) return not_here(word);
-  std::uint8_t saved[sizeof inp_point_state];
-  std::memcpy(saved, inp_point_state, sizeof saved);
+  const INP_POINT_STATE saved = inp_point_state;
   const std::uint16_t saved_word = inp_point_word;
   double point[3] = {0, 0, 0};
   const int r = statement_neighbours.point_prompt(caption, vector ? 1 : 0, point);
@@ -116,7 +115,7 @@ int get_point(const char* caption, bool vector, bool missing_allowed) {
   } else if (!(r == REQ_DONE && missing_allowed)) {
     result = r;
   }
-  std::memcpy(inp_point_state, saved, sizeof saved);
+  inp_point_state = saved;
   inp_point_word = saved_word;
   if (result != 3) return result;
   for (int i = 0; i < 3; ++i)

@@ -20,6 +20,7 @@
 #include "macro/line_reader.h"
 #include "macro/record_files.h"
 #include "macro/number_builtins.h"
+#include "macro/obj_refs.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
 #include "macro/scratch/scratch.h"
@@ -29,6 +30,7 @@
 #include "macro/value.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/user_break.h"
+#include "scene/objops/objops_seams.h"
 
 namespace {
 
@@ -165,6 +167,8 @@ void mac_layer_init() {
   frame_seams.menuid.loop_at_prompt = &read_line_at_prompt;
   frame_seams.menuid.timing_command = &mac_builtin_timing_command;
   text_list_read = &read_text_list;
+  // Variables referring to an object follow it out of the scene and back.
+  obj_change_event = [](ENT_HEADER* object, int code) { obj_tree_retag_refs(object, static_cast<std::uint8_t>(code)); };
   if (plat::ui().headless() || !plat::ui().main_window()) {
     // Nobody watches a message window (headless, or Qt with no main window
     // yet): the lines go to the terminal and the journal, and a failed macro

@@ -9,14 +9,19 @@
 #include "core/app/break_check.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/text/numbers/numtext.h"
 #include "core/text/textutil.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/window/frame_state.h"
+#include "input/click/click_latch.h"
 #include "macro/cmdloop.h"
 #include "macro/command_numbers.h"
 #include "macro/control.h"
+#include "macro/input_aids.h"
 #include "macro/line_reader.h"
 #include "macro/run.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
 
 INP_REQ inp_req{};
 INP_ANSWER inp_answer{};
@@ -24,7 +29,6 @@ std::int32_t inp_posted_value = 0;
 CMD_LINE cmd_line{{}, {}, {}, 0, 0, 1};
 
 bool cmd_macro_feeds() { return cmd_line.macro_feed && mac_is_running(); }
-std::uint8_t inp_point_state[216] = {};
 std::uint16_t inp_point_word = 0;
 std::int32_t mac_echo = 0;
 std::int32_t mac_else_allowed = 0;
@@ -139,13 +143,56 @@ void put_aside() {
   req_set_prompt(txt_load(16041));
 }
 
+bool click_in(int view) {
+  const std::int16_t* r = view_screen_rects[view];
+  return inp_click.x >= r[0] && inp_click.x <= r[2] && inp_click.y >= r[1] && inp_click.y <= r[3];
+}
+
+// A view click the line reader brought: outside the current view it makes
+// the view under it current (kept only with input mode 2), and a kept click
+// becomes the answer's point.
+void take_click() {
+  const int mode = inp_req.input_mode;
+  if (mode >= 0 && view_current && !click_in(view_current_index)) {
+    int found = -1;
+    for (int v = 0; v < VIEW_COUNT && found < 0; ++v)
+      if (view_slot_usable(v, !has(REQ_F_ANY_VIEW)) && click_in(v)) found = v;
+    if (found < 0 || (mode & 4)) {
+      inp_click_clear();
+      return;
+    }
+    view_set_current(found);
+    if (!(mode & 2)) {
+      inp_click_clear();
+      return;
+    }
+  }
+  D_POINT p{};
+  if (view_current) view_unproject_point(inp_click.x, inp_click.y, &p);
+  inp_answer.point[0] = p.x;
+  inp_answer.point[1] = p.y;
+  inp_answer.point[2] = p.z;
+  inp_answer.screen_x = inp_click.x;
+  inp_answer.screen_y = inp_click.y;
+}
+
 // The end of the line: the next line from the macro, the start-up buffer or the user.
 int next_line() {
   cmd_line.bracket_depth = 0;
+  if (inp_click.pending && has(REQ_F_POINT)) {
+    if (view_current && (has(REQ_F_ANY_VIEW) || !view_is_perspective(view_current)) &&
+        !(view_current->flags & VIEW_HIDDEN)) {
+      inp_click.pending = 0;  // the click flag stays for the echo of the answer
+      return REQ_POINT;
+    }
+    inp_click_clear();
+    return say(13217);
+  }
   if (has(REQ_F_END_EMPTY)) {
     inp_answer.empty_reason = REQ_EMPTY_END;
     return REQ_EMPTY;
   }
+  if (inp_click.pending && has(REQ_F_SECOND)) return REQ_SECOND;
   if (cmd_state.resume && !cmd_state.startup_line && !cmd_macro_feeds()) {
     const CMD_RECORD* c = cmd_find(cmd_state.interrupted);
     msg_show(13103, c ? c->name : nullptr, 1);
@@ -171,6 +218,7 @@ int next_line() {
   if (has(REQ_F_LINE_EMPTY)) mode |= 0x40;
   if (has(REQ_F_POSTED)) mode |= 0x100;
   // The user is asked: no break until the line is taken and its work runs.
+  inp_click_clear();
   user_break_prompt();
   const int r = read_line ? read_line(inp_req.prompt, inp_req.option_list, inp_req.int_list, inp_req.default_text,
                                       inp_req.line_callback, mode)
@@ -184,7 +232,9 @@ int next_line() {
       }
       cmd_state.enter = 1;
       return REQ_DONE;
-    case 3: return -1;
+    case 3:
+      if (inp_click.pending) take_click();
+      return -1;
     case REQ_END: return REQ_END;
     case REQ_POSTED:
       if (has(REQ_F_POSTED)) return REQ_POSTED;
@@ -222,10 +272,32 @@ int string_answer() {
 }
 
 // Step e: a value expression, classified by its tag and what the request takes.
+// A coordinate typed before '<' (polar "5<90"): the number alone, so that
+// '<' stays the polar prefix instead of a comparison.
+bool polar_length_item() {
+  const bool coordinate = has(REQ_F_POINT) || (has(REQ_F_KEYWORD) && idlist_contains(keywords(), KW_POLAR));
+  if (!coordinate || !has(REQ_F_REAL)) return false;
+  double x = 0;
+  const char* end = text_parse_number(line() + cmd_line.pc, &x, 0);
+  if (!end) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '<') return false;
+  inp_answer.head = {MAC_NUMBER, 0, nullptr};
+  std::memcpy(inp_answer.data, &x, sizeof x);
+  inp_answer.size = sizeof x;
+  cmd_line.pc = static_cast<std::int16_t>(end - line());
+  return true;
+}
+
 int value_item(bool word) {
   const std::int16_t start = cmd_line.pc;
   std::int16_t at = start;
   inp_answer.text = nullptr;
+  if (polar_length_item()) {
+    const int r = number_answer(req_answer_number());
+    if (r == REQ_RETRY) cmd_line.pc = start;
+    return r;
+  }
   if (!mac_eval_typed(line(), &at, has(REQ_F_ARRAY), has(REQ_F_VOID), &inp_answer.head, &inp_answer.size,
                       inp_answer.data, sizeof inp_answer.data)) {
     if (has(REQ_F_SECOND)) return REQ_SECOND;
@@ -415,6 +487,8 @@ void req_reset() {
   inp_req.check_number = nullptr;
   inp_req.accept_tags = nullptr;
   inp_req.preview_callback_1 = inp_req.preview_callback_2 = nullptr;
+  inp_req.label_count = 0;
+  inp_req.default_text_builder = &req_default_text_build;
   req_set_prompt(txt_load(15654));
 }
 
@@ -454,15 +528,17 @@ int req_call_preview_2(int x, int y, double* point) {
 }
 
 void req_save(INP_REQ* out) {
-  std::memcpy(inp_req.saved_point_state, inp_point_state, sizeof inp_point_state);
+  inp_req.saved_point_state = inp_point_state;
   inp_req.saved_point_word = inp_point_word;
+  inp_req.saved_anchors = view_anchors;
   *out = inp_req;
 }
 
 void req_restore(const INP_REQ* request) {
   inp_req = *request;
-  std::memcpy(inp_point_state, inp_req.saved_point_state, sizeof inp_point_state);
+  inp_point_state = inp_req.saved_point_state;
   inp_point_word = inp_req.saved_point_word;
+  view_anchors = inp_req.saved_anchors;
 }
 
 int req_ask(const std::int32_t* keyword_list, const std::int32_t* option_list, const char* prompt,

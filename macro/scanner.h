@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "input/anchors.h"
+#include "input/point_state.h"
 #include "macro/eval.h"
 #include "macro/value.h"
 
@@ -95,6 +97,9 @@ constexpr std::int32_t KW_STATEMENT_LAST = 17659;
 using ReqPointFn = int (*)(int x, int y);
 using ReqLineFn = int (*)(int x, int y, char* text);
 using ReqPreviewFn = int (*)(int x, int y, double* point);
+// Builds the live default text of a running request (two unused words, the text out).
+using ReqTextBuildFn = int (*)(int, int, char* text);
+constexpr int REQ_VALUE_LABELS = 3;
 
 struct INP_REQ {
   char prompt[128];
@@ -108,7 +113,7 @@ struct INP_REQ {
   ReqPointFn point_callback;
   ReqPointFn draw_callback;
   ReqPointFn aux_callback;
-  std::uint8_t saved_point_state[216];
+  INP_POINT_STATE saved_point_state;
   std::uint16_t saved_point_word;
   int (*after_command)();
   int (*check_number)(double value);
@@ -116,6 +121,13 @@ struct INP_REQ {
   ReqPreviewFn preview_callback_1;
   ReqPreviewFn preview_callback_2;
   const char* accept_tags;
+  // The live values shown while the request waits: labels owned by the caller.
+  std::int16_t label_count;
+  const char* labels[REQ_VALUE_LABELS];
+  std::int16_t number_count;
+  double numbers[REQ_VALUE_LABELS];
+  ReqTextBuildFn default_text_builder;
+  VIEW_ANCHORS saved_anchors;
 };
 extern INP_REQ inp_req;
 
@@ -154,8 +166,8 @@ extern CMD_LINE cmd_line;
 // Whether the command line is read from a running macro.
 bool cmd_macro_feeds();
 
-// The point-prompt state that a request saves (the prompts of the views own it).
-extern std::uint8_t inp_point_state[216];
+// The point-prompt state (input/point_state.h) and the anchor table with its
+// stage word are what a request saves besides itself.
 extern std::uint16_t inp_point_word;
 
 void req_reset();

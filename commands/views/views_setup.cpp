@@ -12,6 +12,7 @@
 #include "frame/menus/menucmd.h"
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
+#include "input/drawq.h"
 #include "render/ops/render_hooks.h"
 #include "render/draw/draw.h"
 #include "render/displist/dl_soft.h"
@@ -20,6 +21,8 @@
 #include "render/screen/screen_maps.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/view_prompts.h"
 
 namespace {
 
@@ -136,7 +139,19 @@ void views_layer_init() {
                          const std::uint8_t* colour_table) {
     frame_host().show_scene_picture(map, stride, rows, {x, y, x + w, y + h}, colour_table);
   };
-  subsystems[SUB_INTERACTIVE_INPUT] = {&redraw_state_init, &redraw_state_free};
+  // The preview slots live as long as the drawing state.
+  subsystems[SUB_INTERACTIVE_INPUT] = {[] {
+                                         redraw_state_init();
+                                         drawq_init();
+                                       },
+                                       [] {
+                                         drawq_shutdown();
+                                         redraw_state_free();
+                                       }};
+  point_prompts_install();
+  view_nav_hooks.point_prompt = &view_point_prompt;
+  view_nav_hooks.window_prompt = &view_window_prompt;
+  view_nav_hooks.second_point_prompt = &view_second_point_prompt;
   view_picture_soft = &view_picture_soft_draw;
   view_nav_hooks.scene_extents_recompute = &scene_extents_recompute;
   draw_seams.progress_begin = [](const char* text, std::int32_t total) {

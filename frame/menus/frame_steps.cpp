@@ -6,6 +6,7 @@
 #include "core/msg/jou.h"
 #include "frame/menus/menucmd.h"
 #include "frame/window/frame_commands.h"
+#include "frame/window/frame_host.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 
@@ -37,6 +38,9 @@ bool frame_step_deliver(std::string* typed, bool* has_typed) {
     case plat::FrameStep::CmdKey:
       // Without a command window its keys go nowhere.
       jou_append(("cmdkey " + plat::key_chord_text(step.key) + " (no command window)").c_str(), 1, 0);
+      break;
+    case plat::FrameStep::Mouse:
+      frame_host().scene_mouse(step);
       break;
     case plat::FrameStep::Grab: {
       const std::unique_ptr<plat::WindowCapture> capture = plat::ui().capture_program_windows();

@@ -11,6 +11,7 @@
 #include "frame/menus/menuid_tables.h"
 #include "frame/panels/image_list.h"
 #include "frame/panels/panel_drag.h"
+#include "frame/panels/panel_frame.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
@@ -191,14 +192,19 @@ void show_panel_menu(std::int32_t panel, plat::WindowHandle window, std::intptr_
 
 }  // namespace
 
+void panel_context_menu(std::int32_t panel, plat::WindowHandle window, std::intptr_t lparam) {
+  show_panel_menu(panel, window, lparam);
+}
+
 plat::ToolbarCtl* toolbar_control(plat::WindowHandle window) {
   auto it = controls().find(window);
   return it == controls().end() ? nullptr : it->second.get();
 }
 
 int toolbar_windows_register() {
+  panel_frame_menu = &panel_context_menu;
   return plat::wnd_register_class(TOOLBAR_CLASS, &toolbar_window_proc) &&
-         plat::wnd_register_class(PANEL_CONTAINER_CLASS, &panel_container_proc) &&
+         plat::wnd_register_class(PANEL_CONTAINER_CLASS, &panel_frame_proc) &&
          plat::wnd_register_class(FLOAT_FRAME_CLASS, &float_frame_proc);
 }
 
@@ -597,45 +603,6 @@ std::intptr_t toolbar_window_proc(plat::WindowHandle window, unsigned message, s
     }
     case plat::WM_MOUSELEAVE:
       if (ctl) ctl->set_hot(-1);
-      return 0;
-    default:
-      (void)wparam;
-      return 0;
-  }
-}
-
-std::intptr_t panel_container_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
-                                   std::intptr_t lparam) {
-  const std::int32_t panel = panel_of_window(window);
-  const PANEL* p = tb_panel(panel);
-  switch (message) {
-    case plat::WM_PAINT:
-      if (lparam) {
-        auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
-        s->fill_rect({0, 0, s->width(), s->height()}, kFace);
-      }
-      return 0;
-    case plat::WM_LBUTTONDOWN: {
-      // The border around the strip: the inner edge resizes, the rest moves.
-      if (!p) return 0;
-      const int band = p->placement & PANEL_PLACE_MASK;
-      int x = plat::wnd_lparam_x(lparam), y = plat::wnd_lparam_y(lparam);
-      int w = 0, h = 0;
-      plat::wnd_client_size(window, &w, &h);
-      const bool inner = (band == BAND_TOP && y >= h - 2) || (band == BAND_BOTTOM && y < 2) ||
-                         (band == BAND_LEFT && x >= w - 2) || (band == BAND_RIGHT && x < 2);
-      const plat::UiRect r = plat::wnd_screen_rect(window);
-      plat::wnd_client_to_screen(window, &x, &y);
-      if (inner) {
-        panel_drag_band_edge(panel, window, band, x, y);
-      } else {
-        const int grab[2] = {r.left - x, r.top - y};
-        panel_drag_dock(panel, window, x, y, grab);
-      }
-      return 0;
-    }
-    case plat::WM_RBUTTONDOWN:
-      show_panel_menu(panel, window, lparam);
       return 0;
     default:
       (void)wparam;

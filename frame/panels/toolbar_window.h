@@ -30,6 +30,9 @@ constexpr int TOOLBAR_BUTTON_HEIGHT_CAPTIONS = 36;  // captions under the pictur
 // The longest tooltip text (a NUL follows).
 constexpr int TOOLTIP_TEXT_MAX = 256;
 
+// The context menu of a panel at a mouse position (lparam) of one of its windows.
+void panel_context_menu(std::int32_t panel, plat::WindowHandle window, std::intptr_t lparam);
+
 // The next control id of panel windows (from 2000).
 extern std::int32_t panel_next_control_id;
 
@@ -66,9 +69,7 @@ std::intptr_t toolbar_window_proc(plat::WindowHandle window, unsigned message, s
                                   std::intptr_t lparam);
 std::intptr_t float_frame_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
                                std::intptr_t lparam);
-std::intptr_t panel_container_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
-                                   std::intptr_t lparam);
-// Registers the classes above; 1 when registered.
+// Registers the classes above and the docked frame's (panel_frame_proc); 1 when registered.
 int toolbar_windows_register();
 
 // The right-button press of a toolbar: the command pressed (0 none) and its

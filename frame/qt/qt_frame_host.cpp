@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -72,13 +74,14 @@ QImage& scene_image() {
   return image;
 }
 
-std::intptr_t scene_proc(plat::WindowHandle, unsigned message, std::uintptr_t, std::intptr_t lparam) {
+std::intptr_t scene_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+  const std::intptr_t answer = scene_window_procedure ? scene_window_procedure(window, message, wparam, lparam) : 0;
   if (message == plat::WM_PAINT) {
     auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
     s->fill_rect({0, 0, s->width(), s->height()}, plat::ui().system_color(plat::COLOR_WINDOW));
     if (auto* q = dynamic_cast<plat::qtui::QtSurface*>(s); q && !scene_image().isNull()) q->draw_picture(scene_image(), 0, 0);
   }
-  return 0;
+  return answer;
 }
 
 // Sizes of the frame's client area and the Scene child's first size, seen
@@ -376,7 +379,7 @@ plat::WindowHandle QtFrameHost::create_scene_child() {
   view->installEventFilter(new Watch(view, Watch::Client, [this, view] {
     if (scene_client_) plat::wnd_move(scene_client_, {0, 0, view->width(), view->height()});
     // The screen maps follow the Scene client once they exist.
-    if (!screen_maps.maps_missing) pic_resize(view->width(), view->height());
+    if (!screen_maps.maps_missing && (view->width() > 14 || view->height() > 14)) pic_resize(view->width(), view->height());
   }));
   // Its first size stands for the views' first layout.
   view->installEventFilter(new Watch(view, Watch::Scene, [] { frame_on_scene_layout(); }));
@@ -554,6 +557,65 @@ void QtFrameHost::pump_until_quit() {
   }
   quit_ = false;
   if (backend) backend->quit_served();
+}
+
+bool QtFrameHost::pump_pass() {
+  auto* backend = qt_backend();
+  if (quit_ || (backend && backend->quit_requested())) return false;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return !(quit_ || (backend && backend->quit_requested()));
+}
+
+void QtFrameHost::scene_mouse(const plat::FrameStep& step) {
+  auto* layer = plat::qtui::qt_windows();
+  QWidget* scene = layer && scene_client_ ? layer->widget(scene_client_) : nullptr;
+  if (!scene) return;
+  Qt::KeyboardModifiers mods;
+  if (step.key.ctrl) mods |= Qt::ControlModifier;
+  if (step.key.shift) mods |= Qt::ShiftModifier;
+  if (step.key.alt) mods |= Qt::AltModifier;
+  // The widget under a Scene point and the point in its pixels.
+  auto at = [scene](int x, int y, QPointF* local) {
+    QWidget* w = scene->childAt(x, y);
+    if (!w) w = scene;
+    *local = QPointF(w->mapFrom(scene, QPoint(x, y)));
+    return w;
+  };
+  auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int x, int y) {
+    QPointF local;
+    QWidget* w = at(x, y, &local);
+    QMouseEvent event(type, local, QPointF(scene->mapToGlobal(QPoint(x, y))), button, held, mods);
+    QApplication::sendEvent(w, &event);
+  };
+  auto press = [&](Qt::MouseButton button) {
+    mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, step.x, step.y);
+    mouse(QEvent::MouseButtonPress, button, button, step.x, step.y);
+    mouse(QEvent::MouseButtonRelease, button, Qt::NoButton, step.x, step.y);
+  };
+  switch (step.mouse) {
+    case plat::FrameStep::Move: mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, step.x, step.y); break;
+    case plat::FrameStep::Click: press(Qt::LeftButton); break;
+    case plat::FrameStep::MiddleClick: press(Qt::MiddleButton); break;
+    case plat::FrameStep::RightClick: press(Qt::RightButton); break;
+    case plat::FrameStep::Wheel: {
+      QPointF local;
+      QWidget* w = at(step.x, step.y, &local);
+      QWheelEvent event(local, QPointF(scene->mapToGlobal(QPoint(step.x, step.y))), QPoint(), QPoint(0, step.delta),
+                        Qt::NoButton, mods, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(w, &event);
+      break;
+    }
+    case plat::FrameStep::Drag: {
+      mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, step.x, step.y);
+      mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, step.x, step.y);
+      constexpr int kSteps = 4;
+      for (int i = 1; i <= kSteps; ++i)
+        mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, step.x + (step.x2 - step.x) * i / kSteps,
+              step.y + (step.y2 - step.y) * i / kSteps);
+      mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, step.x2, step.y2);
+      break;
+    }
+  }
 }
 
 void QtFrameHost::post_quit() {

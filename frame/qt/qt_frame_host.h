@@ -80,6 +80,10 @@ class QtFrameHost final : public FrameHost {
   bool pump_until(const std::int32_t* flag) override;
   void pump_until_quit() override;
   void post_quit() override;
+  bool pump_pass() override;
+  // Real mouse and wheel events to the widget under the point (the Scene
+  // client, or a render panel over its view).
+  void scene_mouse(const plat::FrameStep& step) override;
   bool save_picture(const std::string& path) override;
   // The views' side: the Scene child's client area is a window of the window
   // layer (the render panels' parent); the frame's rectangle and full screen.

@@ -19,11 +19,18 @@ constexpr const char* kHeadlessSceneClass = "HeadlessScene";
 
 std::intptr_t plain_procedure(plat::WindowHandle, unsigned, std::uintptr_t, std::intptr_t) { return 0; }
 
+std::intptr_t headless_scene_procedure(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
+                                       std::intptr_t lparam) {
+  return scene_window_procedure ? scene_window_procedure(window, message, wparam, lparam) : 0;
+}
+
 bool is_panel(plat::WindowHandle panel) {
   return panel && plat::wnd_exists(panel) && plat::wnd_class_name(panel) == kPanelClass;
 }
 
 }  // namespace
+
+plat::WndProc scene_window_procedure = nullptr;
 
 FrameHost& frame_host() { return g_host ? *g_host : headless_frame_host(); }
 
@@ -272,6 +279,75 @@ bool FrameHost::warp_cursor(int x, int y) {
 
 void FrameHost::show_cursor(bool show) { plat::wnd_show_cursor(show); }
 
+void FrameHost::scene_mouse(const plat::FrameStep& step) {
+  plat::WindowHandle scene = scene_window();
+  if (!scene) return;
+  unsigned mods = (step.key.ctrl ? plat::MK_CONTROL : 0u) | (step.key.shift ? plat::MK_SHIFT : 0u) |
+                  (step.key.alt ? plat::MK_ALT : 0u);
+  // The deepest window at a Scene point (a render panel over its view, else
+  // the Scene window) with the point in its client pixels; the capture takes all.
+  auto target = [scene](int x, int y, int* cx, int* cy) {
+    int sx = x, sy = y;
+    plat::wnd_client_to_screen(scene, &sx, &sy);
+    plat::WindowHandle w = plat::wnd_capture();
+    if (!w) {
+      w = plat::wnd_window_at(sx, sy);
+      plat::WindowHandle up = w;
+      while (up && up != scene) up = plat::wnd_parent(up);
+      if (!up) w = scene;
+    }
+    *cx = sx, *cy = sy;
+    plat::wnd_screen_to_client(w, cx, cy);
+    return w;
+  };
+  auto send = [&](unsigned message, unsigned keys, int x, int y) {
+    int cx = 0, cy = 0;
+    plat::WindowHandle w = target(x, y, &cx, &cy);
+    if (message != plat::WM_MOUSEMOVE || !plat::wnd_capture())
+      plat::wnd_send(w, plat::WM_SETCURSOR, reinterpret_cast<std::uintptr_t>(w),
+                     plat::wnd_make_lparam(plat::HTCLIENT, static_cast<int>(message)));
+    if (plat::wnd_exists(w)) plat::wnd_send(w, message, keys, plat::wnd_make_lparam(cx, cy));
+  };
+  switch (step.mouse) {
+    case plat::FrameStep::Move: send(plat::WM_MOUSEMOVE, mods, step.x, step.y); break;
+    case plat::FrameStep::Click:
+      send(plat::WM_MOUSEMOVE, mods, step.x, step.y);
+      send(plat::WM_LBUTTONDOWN, mods | plat::MK_LBUTTON, step.x, step.y);
+      send(plat::WM_LBUTTONUP, mods, step.x, step.y);
+      break;
+    case plat::FrameStep::MiddleClick:
+      send(plat::WM_MOUSEMOVE, mods, step.x, step.y);
+      send(plat::WM_MBUTTONDOWN, mods | plat::MK_MBUTTON, step.x, step.y);
+      send(plat::WM_MBUTTONUP, mods, step.x, step.y);
+      break;
+    case plat::FrameStep::RightClick:
+      send(plat::WM_MOUSEMOVE, mods, step.x, step.y);
+      send(plat::WM_RBUTTONDOWN, mods | plat::MK_RBUTTON, step.x, step.y);
+      send(plat::WM_RBUTTONUP, mods, step.x, step.y);
+      break;
+    case plat::FrameStep::Wheel: {
+      int sx = step.x, sy = step.y;
+      plat::wnd_client_to_screen(scene, &sx, &sy);
+      int cx = 0, cy = 0;
+      plat::WindowHandle w = target(step.x, step.y, &cx, &cy);
+      const auto wparam = static_cast<std::uintptr_t>(mods | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(step.delta)) << 16));
+      plat::wnd_send(w, plat::WM_MOUSEWHEEL, wparam, plat::wnd_make_lparam(sx, sy));
+      break;
+    }
+    case plat::FrameStep::Drag: {
+      send(plat::WM_MOUSEMOVE, mods, step.x, step.y);
+      send(plat::WM_LBUTTONDOWN, mods | plat::MK_LBUTTON, step.x, step.y);
+      // A few steps between, as a hand would move.
+      constexpr int kSteps = 4;
+      for (int i = 1; i <= kSteps; ++i)
+        send(plat::WM_MOUSEMOVE, mods | plat::MK_LBUTTON, step.x + (step.x2 - step.x) * i / kSteps,
+             step.y + (step.y2 - step.y) * i / kSteps);
+      send(plat::WM_LBUTTONUP, mods, step.x2, step.y2);
+      break;
+    }
+  }
+}
+
 plat::UiRect FrameHost::frame_rect() { return {}; }
 void FrameHost::set_frame_rect(const plat::UiRect&) {}
 void FrameHost::set_full_screen(bool) {}
@@ -294,7 +370,7 @@ plat::WindowHandle HeadlessFrameHost::scene_window() {
   if (scene_window_ && plat::wnd_exists(scene_window_)) return scene_window_;
   int w = 0, h = 0;
   scene_client_size(&w, &h);
-  plat::wnd_register_class(kHeadlessSceneClass, &plain_procedure);
+  plat::wnd_register_class(kHeadlessSceneClass, &headless_scene_procedure);
   scene_window_ = plat::wnd_create(kHeadlessSceneClass, nullptr, {0, 0, w, h});
   if (scene_window_) plat::wnd_show(scene_window_, true);
   return scene_window_;

@@ -81,6 +81,9 @@ class FrameHost {
   virtual bool pump_until(const std::int32_t* flag) = 0;
   // Handles window events until the quit request.
   virtual void pump_until_quit() = 0;
+  // One pass over the window events that wait, without waiting; false at the
+  // quit request. The default asks the backend.
+  virtual bool pump_pass() { return plat::ui().pump_events(1000); }
   // The quit request: the pumps end when they reach it.
   virtual void post_quit() = 0;
   // The MDI frame's default processing of a command no menu item carries out:
@@ -117,6 +120,11 @@ class FrameHost {
   // the previous position.
   virtual bool warp_cursor(int x, int y);
   virtual void show_cursor(bool show);
+  // The answer script's mouse step (a press, move, wheel turn or drag in
+  // Scene client pixels) delivered as mouse events to the window under the
+  // point: the Scene window, or a render panel with its own client pixels.
+  // The default sends the window messages through the window layer.
+  virtual void scene_mouse(const plat::FrameStep& step);
   // The frame window on the screen, and the frameless full-screen state (only
   // a sizing border, maximised) that maxspace toggles.
   virtual plat::UiRect frame_rect();
@@ -132,6 +140,10 @@ class FrameHost {
     (void)pixels, (void)stride, (void)rows, (void)rect, (void)colour_table;
   }
 };
+
+// The Scene window's procedure (the views' code sets it): the hosts' Scene
+// client windows hand it every message first. Null: they answer alone.
+extern plat::WndProc scene_window_procedure;
 
 // The host in use; the headless one until another is installed.
 FrameHost& frame_host();
@@ -178,6 +190,10 @@ class HeadlessFrameHost final : public FrameHost {
   void activate_next_child(bool previous) override;
   bool pump_until(const std::int32_t* flag) override;
   void pump_until_quit() override { quit_ = false; }
+  bool pump_pass() override {
+    if (on_pump_) on_pump_();
+    return !quit_;
+  }
   void post_quit() override { quit_ = true; }
   // Records the command (the child it went to, null none) and activates 1000-1009's child.
   std::intptr_t default_command(std::uintptr_t wparam, std::intptr_t lparam) override;

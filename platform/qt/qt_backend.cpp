@@ -251,6 +251,17 @@ CursorHandle QtBackend::create_cursor(const void* png, int length, int hot_x, in
   return cursors_.back().get();
 }
 
+CursorHandle QtBackend::stock_cursor(int shape) {
+  static constexpr Qt::CursorShape kShapes[] = {Qt::ArrowCursor,     Qt::ArrowCursor,   Qt::BlankCursor, Qt::SizeAllCursor,
+                                                Qt::SplitHCursor,    Qt::SplitVCursor,  Qt::CrossCursor};
+  if (shape < CURSOR_ARROW || shape > CURSOR_CROSS) return nullptr;
+  if (!stock_[shape]) {
+    cursors_.push_back(std::make_unique<QCursor>(kShapes[shape]));
+    stock_[shape] = cursors_.back().get();
+  }
+  return stock_[shape];
+}
+
 CursorHandle QtBackend::set_cursor(CursorHandle cursor) {
   const CursorHandle previous = cursor_;
   if (cursor == previous) return previous;

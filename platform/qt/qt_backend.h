@@ -61,6 +61,7 @@ class QtBackend final : public UiBackend {
   CursorHandle wait_cursor() override;
   CursorHandle set_cursor(CursorHandle cursor) override;
   CursorHandle create_cursor(const void* png, int length, int hot_x, int hot_y) override;
+  CursorHandle stock_cursor(int shape) override;
   CursorHandle current_cursor() const { return cursor_; }
   bool pump_events(int max_events) override;
   // Sleeps in the event loop until an event comes, then handles what waits.
@@ -185,7 +186,8 @@ class QtBackend final : public UiBackend {
   int quit_code_ = 0;
   CursorHandle cursor_ = nullptr;
   int beeps_ = 0;
-  std::vector<std::unique_ptr<QCursor>> cursors_;  // made from pictures
+  std::vector<std::unique_ptr<QCursor>> cursors_;  // made from pictures, and the stock ones
+  CursorHandle stock_[8] = {};
   QPointer<QWidget> main_window_;
   QPointer<QWidget> last_shown_;
   QString last_folder_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <cstdio>
 
@@ -17,13 +18,14 @@ std::unique_ptr<QtWindows> g_windows;
 
 QRect qrect_of(const UiRect& r) { return QRect(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top)); }
 
-unsigned keys_of(const QMouseEvent* e) {
+unsigned keys_of(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   unsigned keys = 0;
-  if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
-  if (e->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
-  if (e->buttons() & Qt::MiddleButton) keys |= MK_MBUTTON;
-  if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
-  if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+  if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
+  if (modifiers & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) keys |= MK_CONTROL;
+  if (modifiers & Qt::AltModifier) keys |= MK_ALT;
   return keys;
 }
 
@@ -79,7 +81,7 @@ void LayerWidget::mouse(QMouseEvent* event, WndEvent::Kind kind, bool twice) {
   e.button = button_of(event->button());
   e.x = global.x();
   e.y = global.y();
-  e.keys = keys_of(event);
+  e.keys = keys_of(event->buttons(), event->modifiers());
   const QPoint local = event->position().toPoint();
   layer_.widget_mouse(window_, e, twice, local.x(), local.y());
   event->accept();
@@ -89,6 +91,14 @@ void LayerWidget::mousePressEvent(QMouseEvent* event) { mouse(event, WndEvent::B
 void LayerWidget::mouseReleaseEvent(QMouseEvent* event) { mouse(event, WndEvent::ButtonUp, false); }
 void LayerWidget::mouseDoubleClickEvent(QMouseEvent* event) { mouse(event, WndEvent::ButtonDown, true); }
 void LayerWidget::mouseMoveEvent(QMouseEvent* event) { mouse(event, WndEvent::Move, false); }
+
+void LayerWidget::wheelEvent(QWheelEvent* event) {
+  if (!window_) return;
+  const QPoint global = event->globalPosition().toPoint();
+  layer_.widget_wheel(window_, keys_of(event->buttons(), event->modifiers()), event->angleDelta().y(), global.x(),
+                      global.y());
+  event->accept();
+}
 
 void LayerWidget::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
@@ -276,6 +286,14 @@ void QtWindows::widget_mouse(WindowHandle window, const WndEvent& event, bool tw
            wnd_make_lparam(HTCLIENT, static_cast<int>(message)));
     if (exists(target)) send(target, message, event.keys, wnd_make_lparam(x, y));
   });
+}
+
+void QtWindows::widget_wheel(WindowHandle window, unsigned keys, int delta, int screen_x, int screen_y) {
+  if (loop_) return;
+  WindowHandle target = capture() ? capture() : window;
+  if (!exists(target) || delta == 0) return;
+  const auto wparam = static_cast<std::uintptr_t>(keys | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(delta)) << 16));
+  call_guarded("mouse wheel", [&] { return send(target, WM_MOUSEWHEEL, wparam, wnd_make_lparam(screen_x, screen_y)); });
 }
 
 void QtWindows::widget_left(WindowHandle window) {

@@ -38,6 +38,7 @@ class LayerWidget final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
@@ -80,6 +81,8 @@ class QtWindows final : public HeadlessWindows {
   // From the widgets: a mouse event at a screen point (a capture loop takes it;
   // else the messages go to the capture window or to the widget's window).
   void widget_mouse(WindowHandle window, const WndEvent& event, bool twice, int client_x, int client_y);
+  // A wheel turn: WM_MOUSEWHEEL to the window (the capture's while one runs).
+  void widget_wheel(WindowHandle window, unsigned keys, int delta, int screen_x, int screen_y);
   void widget_left(WindowHandle window);
   void widget_hidden(WindowHandle window);
   void widget_gone(WindowHandle window);

@@ -33,6 +33,7 @@ enum : unsigned {
   WM_RBUTTONUP = 0x0205,
   WM_MBUTTONDOWN = 0x0207,
   WM_MBUTTONUP = 0x0208,
+  WM_MOUSEWHEEL = 0x020A,    // wparam: MK_* held | signed distance << 16 (120 a notch); lparam: screen x | y << 16
   WM_CAPTURECHANGED = 0x0215, // to the window losing the capture; lparam: the window taking it (0 none)
   WM_MOUSELEAVE = 0x02A3,    // the mouse left the window after a WM_MOUSEMOVE in it
   WM_USER = 0x0400,          // WM_USER + n: the program's own
@@ -40,6 +41,8 @@ enum : unsigned {
 
 // Mouse buttons and modifier keys held, in a mouse message's wparam.
 enum : unsigned { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };
+// Ours: Alt held (mouse messages carry no such bit on Windows; the views read it).
+enum : unsigned { MK_ALT = 0x100 };
 
 // Hit-test codes in WM_SETCURSOR's low word.
 enum : int { HTNOWHERE = 0, HTCLIENT = 1 };

@@ -85,10 +85,15 @@ struct UiMenuItem {
 // text on the clipboard, or post an integer as a window does. The frame host
 // delivers them in order.
 struct FrameStep {
-  enum Kind { Menu, Key, Type, Grab, CmdKey, Clipboard, Post } kind = Menu;
+  enum Kind { Menu, Key, Type, Grab, CmdKey, Clipboard, Post, Mouse } kind = Menu;
   int id = 0;        // Menu: the menu id (0: nothing chosen); Post: the integer
-  KeyChord key;      // Key, CmdKey
+  KeyChord key;      // Key, CmdKey; Mouse: the modifiers held (ctrl, shift, alt)
   std::string text;  // Type, Clipboard: the text, Windows-1251; Grab: the picture's path (UTF-8)
+  // Mouse: what the mouse does in the Scene window's client area (its pixels):
+  // a left, middle or right press and release at (x, y), a move there, a
+  // wheel turn of `delta` (120 a notch) there, or a left drag to (x2, y2).
+  enum MouseAction { Click, MiddleClick, RightClick, Move, Wheel, Drag } mouse = Click;
+  int x = 0, y = 0, x2 = 0, y2 = 0, delta = 0;
 };
 
 // The screen as the program lays itself out for it.
@@ -267,6 +272,9 @@ class WindowCapture {
   }
 };
 
+// Stock cursor shapes; 0 is none asked for.
+enum : int { CURSOR_ARROW = 1, CURSOR_BLANK = 2, CURSOR_SIZEALL = 3, CURSOR_SIZEWE = 4, CURSOR_SIZENS = 5, CURSOR_CROSS = 6 };
+
 class UiBackend {
  public:
   virtual ~UiBackend() = default;
@@ -285,6 +293,13 @@ class UiBackend {
   // when the picture cannot be read (or the backend shows no cursors).
   virtual CursorHandle create_cursor(const void* png, int length, int hot_x, int hot_y) {
     (void)png, (void)length, (void)hot_x, (void)hot_y;
+    return nullptr;
+  }
+
+  // The toolkit's own cursor of a shape (CURSOR_*), kept for the process;
+  // null where the backend shows no cursors.
+  virtual CursorHandle stock_cursor(int shape) {
+    (void)shape;
     return nullptr;
   }
 

@@ -87,6 +87,39 @@ bool mouse_event(std::string_view rest, WndEvent& out) {
   return to_int(take_word(rest), out.x) && to_int(take_word(rest), out.y) && rest.empty();
 }
 
+// "click X Y [ctrl] [shift] [alt]", "mclick X Y", "rclick X Y", "move X Y",
+// "wheel X Y DELTA", "drag X1 Y1 X2 Y2": the mouse in the Scene window's
+// client area, as a frame step.
+bool scene_mouse_step(std::string_view kind, std::string_view rest, FrameStep& out) {
+  out.kind = FrameStep::Mouse;
+  if (kind == "click") out.mouse = FrameStep::Click;
+  else if (kind == "mclick") out.mouse = FrameStep::MiddleClick;
+  else if (kind == "rclick") out.mouse = FrameStep::RightClick;
+  else if (kind == "move") out.mouse = FrameStep::Move;
+  else if (kind == "wheel") out.mouse = FrameStep::Wheel;
+  else if (kind == "drag") out.mouse = FrameStep::Drag;
+  else return false;
+  if (!to_int(take_word(rest), out.x) || !to_int(take_word(rest), out.y)) return false;
+  if (out.mouse == FrameStep::Wheel) return to_int(take_word(rest), out.delta) && rest.empty();
+  if (out.mouse == FrameStep::Drag) return to_int(take_word(rest), out.x2) && to_int(take_word(rest), out.y2) && rest.empty();
+  while (!rest.empty()) {
+    const std::string_view word = take_word(rest);
+    if (word == "ctrl") out.key.ctrl = true;
+    else if (word == "shift") out.key.shift = true;
+    else if (word == "alt") out.key.alt = true;
+    else return false;
+  }
+  return true;
+}
+
+// A dialog's "click ID left|right|middle" names a button; the Scene's gives
+// two numbers.
+bool is_scene_click(std::string_view rest) {
+  take_word(rest);
+  int n = 0;
+  return to_int(take_word(rest), n);
+}
+
 }  // namespace
 
 std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
@@ -154,6 +187,11 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
     } else if (kind == "grab" && !steps) {
       ok = !rest.empty();
       if (ok) frame_steps_.push_back({FrameStep::Grab, 0, {}, std::string(rest)});
+    } else if ((kind == "click" && is_scene_click(rest)) || kind == "mclick" || kind == "rclick" ||
+               kind == "move" || kind == "wheel" || kind == "drag") {
+      FrameStep step;
+      ok = scene_mouse_step(kind, rest, step);
+      if (ok) frame_steps_.push_back(std::move(step));
     } else if (kind == "mouse") {
       WndEvent event;
       ok = mouse_event(rest, event);

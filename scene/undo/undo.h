@@ -128,6 +128,9 @@ void undo_begin_step(std::int32_t code);
 void undo_begin_named_step(const char* name);  // at most 20 characters kept
 
 void undo_note_added(ENT_HEADER* object);    // after linking it into the scene
+// Takes an object the open step added back out of the scene and destroys it;
+// 0 when the step did not add it.
+int undo_unadd_object(ENT_HEADER* object);
 void undo_note_removed(ENT_HEADER* object);  // after unlinking it from the scene
 // Before a value of a registered kind changes; unknown kinds, kinds without a
 // handler and kinds of size 0 are ignored.

@@ -175,6 +175,17 @@ void undo_begin_named_step(const char* name) { begin(0, name ? name : ""); }
 
 void undo_note_added(ENT_HEADER* object) { lst_append_in_slot(2, &undo_journal.current.added, object); }
 
+int undo_unadd_object(ENT_HEADER* object) {
+  UNDO_RECORD* r = &undo_journal.current;
+  if (!object || !lst_check_in_slot(2, &r->added, object)) return 0;
+  lst_remove_in_slot(2, &r->added, object);
+  undo_batch_begin();
+  undo_scene_take_out(object, -1);
+  undo_destroy_object(object);
+  undo_batch_end();
+  return 1;
+}
+
 void undo_note_removed(ENT_HEADER* object) {
   undo_object_event(object, 1);
   lst_append_in_slot(0, &undo_journal.current.removed, object);

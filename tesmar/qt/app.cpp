@@ -130,6 +130,8 @@ bool TesmarApp::deliver_frame_step() {
         QApplication::sendEvent(target, &release);
         break;
       }
+      case plat::FrameStep::Mouse:  // the workbench has no Scene window to take it
+        break;
       case plat::FrameStep::Type: {
         const QString text = plat::qtui::qstr(step.text);
         if (ScriptEditor* ed = frame->active_editor()) {

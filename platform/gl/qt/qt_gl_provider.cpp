@@ -1,6 +1,8 @@
 #include "platform/gl/qt/qt_gl_provider.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QScreen>
@@ -8,6 +10,9 @@
 
 #include <map>
 #include <memory>
+
+#include "platform/ui/guard.h"
+#include "platform/ui/window.h"
 
 namespace plat {
 
@@ -29,6 +34,53 @@ QSurfaceFormat format_of(int number) {
   }
   return f;
 }
+
+// The panel's window takes the mouse over its view: its events go on to the
+// panel's procedure as the window layer's messages, in the panel's pixels.
+class MouseToPanel final : public QObject {
+ public:
+  MouseToPanel(WindowHandle panel, QObject* parent) : QObject(parent), panel_(panel) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Wheel) {
+      const auto* w = static_cast<QWheelEvent*>(event);
+      const QPoint at = w->globalPosition().toPoint();
+      const auto wparam = static_cast<std::uintptr_t>(
+          keys(w->buttons(), w->modifiers()) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(w->angleDelta().y())) << 16));
+      deliver(WM_MOUSEWHEEL, wparam, wnd_make_lparam(at.x(), at.y()));
+      return true;
+    }
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick)
+      return false;
+    const auto* m = static_cast<QMouseEvent*>(event);
+    const Qt::MouseButton b = m->button();
+    const int which = b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0;
+    static constexpr unsigned kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static constexpr unsigned kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    unsigned message = WM_MOUSEMOVE;
+    if (type == QEvent::MouseButtonPress) message = kDown[which];
+    else if (type == QEvent::MouseButtonDblClick) message = which == 0 ? WM_LBUTTONDBLCLK : kDown[which];
+    else if (type == QEvent::MouseButtonRelease) message = kUp[which];
+    const QPoint at = m->position().toPoint();
+    deliver(message, keys(m->buttons(), m->modifiers()), wnd_make_lparam(at.x(), at.y()));
+    return true;
+  }
+
+ private:
+  static unsigned keys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+    return ((buttons & Qt::LeftButton) ? MK_LBUTTON : 0u) | ((buttons & Qt::RightButton) ? MK_RBUTTON : 0u) |
+           ((buttons & Qt::MiddleButton) ? MK_MBUTTON : 0u) | ((mods & Qt::ShiftModifier) ? MK_SHIFT : 0u) |
+           ((mods & Qt::ControlModifier) ? MK_CONTROL : 0u) | ((mods & Qt::AltModifier) ? MK_ALT : 0u);
+  }
+  void deliver(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+    if (!wnd_exists(panel_)) return;
+    call_guarded("panel mouse", [&] { return wnd_send(panel_, message, wparam, lparam); });
+  }
+  WindowHandle panel_;
+};
 
 // A surface: a window, or for a windowless context an offscreen surface.
 struct Surface {
@@ -59,11 +111,12 @@ class QtGlProvider final : public GlProvider {
   bool describe_format(int number, GlPixelFormat& out) override {
     return gl_egl_provider().describe_format(number, out);
   }
-  // The panel's own window, the size of the panel's client area; placing it in
-  // the panel is the views' part (the handle is opaque here).
-  GlSurface create_window_surface(void*, int format, int width, int height) override {
+  // The panel's own window, the size of the panel's client area, whose mouse
+  // goes to the panel's procedure; placing it in the panel is the views' part.
+  GlSurface create_window_surface(void* panel, int format, int width, int height) override {
     auto s = std::make_unique<Surface>();
     s->window = std::make_unique<QWindow>();
+    if (panel) s->window->installEventFilter(new MouseToPanel(panel, s->window.get()));
     s->window->setSurfaceType(QSurface::OpenGLSurface);
     s->window->setFormat(format_of(format));
     s->window->resize(width, height);

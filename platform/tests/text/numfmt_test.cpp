@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/comma_locale.h"
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -10,32 +12,10 @@
 
 namespace {
 
-// Puts the process under a locale that writes decimal commas, as Qt does under
-// a Russian desktop, and puts "C" back afterwards. The machine's own locales
-// are tried first, then the Russian one that the build compiles for the tests.
-class CommaLocale {
+// The machine's decimal-comma locale, or the one the build made.
+class CommaLocale : public testing_locale::CommaLocale {
  public:
-  CommaLocale() {
-    for (const char* name : {"ru_RU.UTF-8", "ru_RU.utf8", "de_DE.UTF-8", "fr_FR.UTF-8", "uk_UA.UTF-8"})
-      if (try_locale(name)) return;
-    setenv("LOCPATH", ORDEL_TEST_LOCPATH, 1);
-    if (try_locale("ru_RU.UTF-8")) return;
-    unsetenv("LOCPATH");
-  }
-  ~CommaLocale() {
-    std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
-  }
-  bool active() const { return active_; }
-
- private:
-  bool try_locale(const char* name) {
-    if (std::setlocale(LC_ALL, name) == nullptr) return false;
-    if (std::strcmp(std::localeconv()->decimal_point, ",") == 0) return active_ = true;
-    std::setlocale(LC_ALL, "C");
-    return false;
-  }
-  bool active_ = false;
+  CommaLocale() : testing_locale::CommaLocale(ORDEL_TEST_LOCPATH) {}
 };
 
 #define REQUIRE_COMMA_LOCALE(loc)                                                              \

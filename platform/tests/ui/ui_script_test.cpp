@@ -237,6 +237,51 @@ TEST_F(UiAnswerScript, FrameStepsQueueInOrderAndPopupsTakeOnlyAMenuInFront) {
   EXPECT_EQ(dialog[0].kind, HeadlessUi::DialogStep::Grab);
 }
 
+TEST_F(UiAnswerScript, SceneMouseEntriesAreFrameStepsInOrder) {
+  const std::vector<int> refused = ui.load_answer_script(
+      "click 10 20\n"
+      "click 11 21 ctrl shift alt\n"
+      "mclick 5 6\n"
+      "rclick 7 8\n"
+      "move -3 4\n"
+      "wheel 100 50 -120\n"
+      "drag 1 2 300 400\n"
+      "click 10\n"           // 8: no y
+      "click 1 2 hyper\n"    // 9
+      "wheel 1 2\n"          // 10: no distance
+      "drag 1 2 3\n"         // 11
+      "move 1 2 3\n"         // 12
+      "dialog\n"
+      "click 101 left\n");   // a dialog's click stays the dialog's
+  EXPECT_EQ(refused, (std::vector<int>{8, 9, 10, 11, 12}));
+  struct Want {
+    FrameStep::MouseAction action;
+    int x, y, x2, y2, delta;
+    bool ctrl, shift, alt;
+  };
+  const Want want[] = {{FrameStep::Click, 10, 20, 0, 0, 0, false, false, false},
+                       {FrameStep::Click, 11, 21, 0, 0, 0, true, true, true},
+                       {FrameStep::MiddleClick, 5, 6, 0, 0, 0, false, false, false},
+                       {FrameStep::RightClick, 7, 8, 0, 0, 0, false, false, false},
+                       {FrameStep::Move, -3, 4, 0, 0, 0, false, false, false},
+                       {FrameStep::Wheel, 100, 50, 0, 0, -120, false, false, false},
+                       {FrameStep::Drag, 1, 2, 300, 400, 0, false, false, false}};
+  for (const Want& w : want) {
+    FrameStep step;
+    ASSERT_TRUE(ui.take_frame_step(step));
+    EXPECT_EQ(step.kind, FrameStep::Mouse);
+    EXPECT_EQ(step.mouse, w.action);
+    EXPECT_EQ(std::vector<int>({step.x, step.y, step.x2, step.y2, step.delta}),
+              std::vector<int>({w.x, w.y, w.x2, w.y2, w.delta}));
+    EXPECT_EQ(step.key.ctrl, w.ctrl);
+    EXPECT_EQ(step.key.shift, w.shift);
+    EXPECT_EQ(step.key.alt, w.alt);
+  }
+  FrameStep step;
+  EXPECT_FALSE(ui.take_frame_step(step));
+  EXPECT_EQ(ui.take_dialog_steps().size(), 1u);
+}
+
 TEST(UiAnswerFile, TheEnvironmentNamesTheFileReadAtStart) {
   const std::string path = ::testing::TempDir() + "m16_answers.txt";
   std::ofstream(path) << "box no\nfile /w/b.mac\nlist 0\nbogus\n";

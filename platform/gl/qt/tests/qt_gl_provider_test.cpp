@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWindow>
+#include <vector>
 
 #include "platform/gl/qt/qt_gl_provider.h"
+#include "platform/ui/window.h"
 #include "render/gl/gl_backend.h"
 #include "render/gl/gl_settings.h"
 #include "render/ops/render_hooks.h"
@@ -56,6 +61,34 @@ TEST(QtGlProvider, DrawsAPanelAndAPicture) {
   EXPECT_EQ(pixels[2], 0);    // red
 
   draw_ops.context_release(nullptr, panel);
+
+  // A panel's own window gives its mouse to the panel's procedure, in its pixels.
+  static std::vector<std::pair<unsigned, std::intptr_t>> seen;
+  plat::wnd_register_class("GlPanelTest", [](plat::WindowHandle, unsigned m, std::uintptr_t wp, std::intptr_t lp) -> std::intptr_t {
+    if (m >= plat::WM_MOUSEMOVE && m <= plat::WM_MOUSEWHEEL) seen.push_back({m, m == plat::WM_MOUSEWHEEL ? static_cast<std::intptr_t>(wp >> 16) : lp});
+    return 0;
+  });
+  plat::WindowHandle owner = plat::wnd_create("GlPanelTest", nullptr, {0, 0, 80, 60});
+  ASSERT_NE(owner, nullptr);
+  plat::GlSurface surface = plat::gl_provider().create_window_surface(owner, 1, 80, 60);
+  ASSERT_NE(surface, nullptr);
+  QWindow* window = nullptr;
+  for (QWindow* w : QGuiApplication::topLevelWindows())
+    if (w->surfaceType() == QSurface::OpenGLSurface && w->isVisible() && w->width() == 80) window = w;
+  ASSERT_NE(window, nullptr);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 7), QPointF(window->mapToGlobal(QPoint(5, 7))), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QGuiApplication::sendEvent(window, &press);
+  QWheelEvent wheel(QPointF(5, 7), QPointF(window->mapToGlobal(QPoint(5, 7))), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QGuiApplication::sendEvent(window, &wheel);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, plat::WM_LBUTTONDOWN);
+  EXPECT_EQ(seen[0].second, plat::wnd_make_lparam(5, 7));
+  EXPECT_EQ(seen[1].first, plat::WM_MOUSEWHEEL);
+  EXPECT_EQ(static_cast<std::int16_t>(seen[1].second), -120);
+  plat::gl_provider().destroy_surface(surface);
+  plat::wnd_destroy(owner);
   plat::gl_set_provider(nullptr);
 }
 

@@ -1,0 +1,29 @@
+// The rubber bands' anchor table, the first-draw flag of a hover run and the
+// world size of one screen pixel.
+//
+// The anchor table holds nine points: slot 0 the rubber band's first anchor
+// (world coordinates), slot 1 its copy in view coordinates (refreshed on the
+// first draw of a hover run) or a second anchor. The input request saves and
+// restores it with itself, so a nested request keeps the outer anchors.
+#pragma once
+
+#include "geom/kernel/vec.h"
+
+constexpr int VIEW_ANCHOR_SLOTS = 9;
+struct VIEW_ANCHORS {
+  D_POINT slot[VIEW_ANCHOR_SLOTS];
+};
+static_assert(sizeof(VIEW_ANCHORS) == 216);
+extern VIEW_ANCHORS view_anchors;
+
+// Copies the point into slot n (0..8) and answers the slot; null out of range.
+D_POINT* view_slot_set(int n, const D_POINT* point);
+D_POINT* view_slot(int n);
+
+// Set by the hover tracking when a run starts, cleared by the first draw callback.
+extern int inp_first_draw;
+
+// The world distance between the points under pixels (0, 0) and (1, 1) of
+// the current view (one pixel's diagonal).
+extern double view_pixel_size;
+void view_update_pixel_size();

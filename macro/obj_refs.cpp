@@ -1,0 +1,73 @@
+#include "macro/obj_refs.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "geom/model/o_entity.h"
+#include "geom/model/o_types.h"
+#include "geom/model/o_walk.h"
+#include "macro/value.h"
+
+namespace {
+
+// Objects by reference (index + 1) and back; references are never reused
+// within a run, so a stale one finds its object or nothing.
+std::vector<ENT_HEADER*> g_objects;
+std::unordered_map<const ENT_HEADER*, std::int32_t> g_numbers;
+
+int retag_pre(ENT_HEADER* object, OMOD_WALK* walk) {
+  obj_retag_refs(object, static_cast<std::uint8_t>(walk->user[0]));
+  return object->type == OT_INSERT ? 3 : 1;
+}
+
+}  // namespace
+
+std::int32_t obj_ref_number(ENT_HEADER* object) {
+  if (!object) return 0;
+  const auto found = g_numbers.find(object);
+  if (found != g_numbers.end()) return found->second;
+  g_objects.push_back(object);
+  const auto number = static_cast<std::int32_t>(g_objects.size());
+  g_numbers.emplace(object, number);
+  return number;
+}
+
+ENT_HEADER* obj_ref_object(std::int32_t reference) {
+  return reference >= 1 && static_cast<std::size_t>(reference) <= g_objects.size() ? g_objects[reference - 1]
+                                                                                   : nullptr;
+}
+
+int obj_store_output(ENT_HEADER* object) {
+  if (!object) return 0;
+  const std::int32_t reference = obj_ref_number(object);
+  if (!mac_store_output_value(MAC_OBJECT, &reference)) return 0;
+  object->flags2 |= ENT2_REFERENCED;
+  return 1;
+}
+
+void obj_retag_refs_raw(ENT_HEADER* object, std::uint8_t code) {
+  const std::int32_t reference = obj_ref_number(object);
+  int changed = 0;
+  // The retag also matches slots of tags 1 and 2 (the object removed).
+  if (!mac_retag_values(MAC_OBJECT, code, &reference, &changed)) return;
+  if (!changed) object->flags2 &= static_cast<std::uint16_t>(~ENT2_REFERENCED);
+}
+
+void obj_retag_refs(ENT_HEADER* object, std::uint8_t code) {
+  if (object && (object->flags2 & ENT2_REFERENCED)) obj_retag_refs_raw(object, code);
+}
+
+void obj_tree_retag_refs(ENT_HEADER* object, std::uint8_t code) {
+  if (!object || g_objects.empty()) return;  // no reference was ever given: nothing to walk
+  OMOD_WALK walk;
+  omod_walk_init(&walk);
+  walk.user[0] = code;
+  walk.pre = retag_pre;
+  omod_walk_object(object, &walk);
+}
+
+int obj_forget_all_refs() {
+  int changed = 0;
+  mac_retag_values(MAC_OBJECT, 0, nullptr, &changed);
+  return changed;
+}

@@ -1,0 +1,56 @@
+#include "ui/prompts/view_prompts.h"
+
+#include "core/msg/txt.h"
+#include "input/anchors.h"
+#include "input/click/click_latch.h"
+#include "render/views/view_coords.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/rubber_draw.h"
+
+namespace {
+
+D_POINT answer_world() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
+
+// A point in world coordinates with its rubber band, the answer left in view coordinates.
+int view_point(int text_id, const std::int32_t* keywords, ReqPointFn draw, D_POINT* point) {
+  const int r = inp_get_point(0, 0, keywords, nullptr, txt_load(text_id), draw);
+  if (r != REQ_LABEL) return r;
+  const D_POINT world = answer_world();
+  view_world_to_view(&world, point);
+  return r;
+}
+
+}  // namespace
+
+int view_point_prompt(int text_id, const std::int32_t* options, D_POINT* point, int* x, int* y, int* keyword) {
+  const int r = view_point(text_id, options, nullptr, point);
+  if (r == REQ_KEYWORD) *keyword = inp_answer.chosen_id;
+  if (r != REQ_LABEL) return r;
+  if (inp_click.from_view) {
+    *x = inp_answer.screen_x;
+    *y = inp_answer.screen_y;
+  } else {
+    std::int16_t sx = 0, sy = 0;
+    view_project_xy(point, &sx, &sy);
+    *x = sx;
+    *y = sy;
+  }
+  return r;
+}
+
+int view_window_prompt(int text_id, D_POINT corners[2]) {
+  int r = view_point(text_id, nullptr, nullptr, &corners[0]);
+  if (r != REQ_LABEL) return r;
+  D_POINT first;
+  view_view_to_world(&corners[0], &first);
+  view_slot_set(0, &first);
+  inp_first_draw = 1;
+  return view_point(text_id, nullptr, rubber_cb_rect, &corners[1]);
+}
+
+int view_second_point_prompt(int text_id, const D_POINT* first, D_POINT* point) {
+  D_POINT world;
+  view_view_to_world(first, &world);
+  view_slot_set(0, &world);
+  return view_point(text_id, nullptr, rubber_cb_line, point);
+}

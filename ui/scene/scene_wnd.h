@@ -1,0 +1,22 @@
+// The Scene window's procedure and the render panels' ("RendPanel"): every
+// mouse, paint and size message of the views arrives here and goes to the
+// hover tracking, the view frame, the click latch of the prompts, the view
+// navigation or the frame's context menus. A render panel forwards the same
+// messages with its points moved into Scene client pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui/window.h"
+
+std::intptr_t scene_wnd_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam);
+std::intptr_t rendpanel_proc(plat::WindowHandle panel, unsigned message, std::uintptr_t wparam, std::intptr_t lparam);
+
+// Makes the two the frame's: the Scene window's procedure, the panel class
+// and the tracking calls of the command line and of modal sections.
+void scene_wnd_install();
+// Takes them back (the panels' class stays registered).
+void scene_wnd_remove();
+
+// Shows a drawn OpenGL view (tests replace it).
+extern void (*scene_panel_present)(int view);
