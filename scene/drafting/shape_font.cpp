@@ -16,6 +16,9 @@ constexpr char kSignature[] = "AutoCAD-86 shapes 1.0\r\n\x1a";
 constexpr std::size_t kSignatureSize = 24;
 constexpr std::size_t kMinFileSize = 30;
 constexpr std::size_t kMaxOffset = 0xFFFD;
+// Commands one shape may run, its subshapes included: depth alone does not
+// bound shapes that call the next one hundreds of times per level.
+constexpr long kStepBudget = 100000;
 // The loader's own meaning of code 3.
 constexpr int kNoMemory = DRAFT_ERR_OPEN;
 
@@ -88,6 +91,7 @@ struct Pen {
   bool follow_subshapes = true;  // off for the loader's first pass over each block alone
   D_POINT stack[SHAPE_STACK_DEPTH] = {};
   int stacked = 0;
+  long steps = 0;
 
   bool move(double dx, double dy) {
     const D_POINT from = pos;
@@ -123,6 +127,7 @@ struct Pen {
   Outcome run(const std::uint8_t* p, const std::uint8_t* end, int depth) {
     bool skip_next = false;
     while (p < end) {
+      if (++steps > kStepBudget) return BROKEN;
       const std::ptrdiff_t len = command_length(p, end);
       if (len == 0) return BROKEN;
       const std::uint8_t c = *p;

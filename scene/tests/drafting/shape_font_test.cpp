@@ -87,6 +87,21 @@ int collect(const D_POINT* a, const D_POINT* b, void* user) {
 // Two sides of a square, then to (6, 0) with the pen up.
 const Bytes kSquare = {8, 4, 0, 8, 0, 4, 2, 8, 2, static_cast<std::uint8_t>(-4), 0};
 
+// Shapes 100 and 101 each call the next as often as a block holds, each call
+// led by `call` (7, or 14 7 to call only when drawn vertically); 102 moves once.
+void add_call_chain(FontFile& f, const Bytes& call) {
+  for (int number = 100; number <= 101; ++number) {
+    Bytes program;
+    while (program.size() + call.size() + 2 < 2000) {
+      program.insert(program.end(), call.begin(), call.end());
+      program.push_back(static_cast<std::uint8_t>(number + 1));
+    }
+    program.push_back(0);
+    f.add(number, program);
+  }
+  f.add(102, {8, 1, 0, 0});
+}
+
 TEST(ShapeFontLoad, AFontLoadsWithItsHeadIndexAndAverageAdvance) {
   // 'A' (65) advances 4, 'B' (66) 6, the last (90) 8; shape 0 does not count.
   FontFile f = FontFile::font(10, 3);
@@ -155,6 +170,8 @@ TEST(ShapeFontLoad, BrokenFilesAreRefusedWithTheirCode) {
       {"a program without its end", with([](FontFile& f) { f.shapes[1].program = {1, 2, 1}; }), DRAFT_ERR_DATA},
       {"a fifth push", with([](FontFile& f) { f.shapes[1].program = {5, 5, 5, 5, 5, 0}; }), DRAFT_ERR_DATA},
       {"a pop of nothing", with([](FontFile& f) { f.shapes[1].program = {6, 0}; }), DRAFT_ERR_DATA},
+      {"subshapes calling the next about a thousand times", with([](FontFile& f) { add_call_chain(f, {7}); }),
+       DRAFT_ERR_DATA},
       {"a font head cut short", with([](FontFile& f) { f.shapes[0].program = {}; f.shapes[0].name = "NoEnd"; }),
        DRAFT_ERR_DATA},
       {"offsets past 0xFFFD", with([](FontFile& f) {
@@ -305,6 +322,26 @@ TEST_F(ShapeDraw, ACallbackThatStopsEndsTheDrawingWithZero) {
 int count_only(const D_POINT*, const D_POINT*, void* user) {
   ++*static_cast<long*>(user);
   return 1;
+}
+
+// Calls the loader's horizontal run skips still cannot make a vertical drawing
+// run without end.
+TEST(ShapeFontWork, DrawingOneShapeRunsABoundedNumberOfCommands) {
+  FontFile f = FontFile::font(10, 3);
+  f.add(65, kSquare);
+  add_call_chain(f, {14, 7});
+  int error = 0;
+  std::uint8_t* font = load(f.bytes(), &error);
+  ASSERT_NE(font, nullptr) << error;
+  long segments = 0;
+  D_POINT pos{0, 0, 0};
+  EXPECT_EQ(shape_draw_raw(font, 100, 1, 1, 1, 0, &pos, count_only, &segments), 1);
+  EXPECT_GT(segments, 0);
+  EXPECT_LE(segments, 100000);  // unbounded, it would be 666 * 666
+  segments = 0;
+  EXPECT_EQ(shape_draw(font, 'A', 1, 1, 1, 0, &pos, count_only, &segments), 1);
+  EXPECT_EQ(segments, 2);  // the budget is per shape
+  std::free(font);
 }
 
 // Mutations of good fonts (a small one and the shipped one), fixed by their
