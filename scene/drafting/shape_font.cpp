@@ -52,11 +52,13 @@ int head_count(const std::uint8_t* font) { return get_i16(font + 19); }
 int find_entry(const std::uint8_t* font, int number) {
   const int count = head_count(font), last = get_i16(font + 17);
   const std::uint8_t* index = font + SHAPE_HEAD_SIZE;
+  int fallback = -1;
   for (int i = 0; i < count; ++i) {
     const int n = get_u16(index + 4 * i);
-    if (n == number || n == last) return i;
+    if (n == number) return i;
+    if (n == last && fallback < 0) fallback = i;
   }
-  return -1;
+  return fallback;
 }
 
 // The program of entry i past its name; null when the name runs out of its block.

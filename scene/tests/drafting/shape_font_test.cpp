@@ -267,6 +267,28 @@ TEST_F(ShapeDraw, CharactersAreFoundThrough866AndAMissingOneIsTheLastShape) {
   EXPECT_GE(end_of - program, static_cast<std::ptrdiff_t>(kSquare.size()));
 }
 
+// The last shape placed before others in the index stands in only for
+// numbers the index lacks.
+TEST(ShapeFontIndex, TheLastShapeEarlyInTheIndexDoesNotHideTheOthers) {
+  FontFile f = FontFile::font(10, 3);
+  f.add(255, {8, 0, 7, 0}).add(65, kSquare);
+  f.last = 255;
+  int error = 0;
+  std::uint8_t* font = load(f.bytes(), &error);
+  ASSERT_NE(font, nullptr) << error;
+  const struct {
+    int code;
+    std::size_t segments;
+  } cases[] = {{'A', 2}, {'Q', 1}};
+  for (const auto& c : cases) {
+    Segments s;
+    D_POINT pos{0, 0, 0};
+    EXPECT_EQ(shape_draw(font, c.code, 0, 1, 1, 0, &pos, collect, &s), 1);
+    EXPECT_EQ(s.list.size(), c.segments) << static_cast<char>(c.code);
+  }
+  std::free(font);
+}
+
 TEST_F(ShapeDraw, SubshapesArcsVerticalOnlyCommandsScaleAndTheStack) {
   EXPECT_EQ(draw('B').list.size(), 3u);  // 'A' drew two, then one of its own
   // Horizontal: the move after 14 is consumed; vertical: it is made.
