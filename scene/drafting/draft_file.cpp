@@ -49,42 +49,73 @@ std::string find_in(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// A file whose read failed in this run: no write replaces it, so the user's
+// definitions stay there to be recovered.
+std::string damaged_file;
+
+// Lists 2..5 empty and the record's own name, as before any read.
+void clear_lists() {
+  for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list)
+    while (draft_info->lists[list].first) draft_list_remove(list, draft_info->lists[list].first);
+  std::memcpy(draft_info->name, kFileName, sizeof kFileName);
+}
+
+int read_lists(const std::string& bytes, int* error) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t size = bytes.size();
+  std::size_t at = 0;
+  if (size < kNameSize + 1) return fail(error, DRAFT_ERR_IO);
+  // Only the count of the name's bytes is checked; they replace the record's name.
+  std::memcpy(draft_info->name, p, kNameSize);
+  draft_info->name[kNameSize] = '\0';
+  at = kNameSize;
+  if (p[at++] != kVersion) return fail(error, DRAFT_ERR_IO);
+  for (;;) {
+    if (at >= size) return fail(error, DRAFT_ERR_IO);
+    const int list = p[at++];
+    if (list == 0) break;
+    if (list < DRAFT_LIST_ARROWS || list >= DRAFT_LIST_COUNT) return fail(error, DRAFT_ERR_IO);
+    for (;;) {
+      if (size - at < 2) return fail(error, DRAFT_ERR_IO);
+      const std::size_t n = p[at] | (p[at + 1] << 8);
+      at += 2;
+      if (n == 0) break;
+      if (n > DRAFT_WORK_SIZE || size - at < n) return fail(error, DRAFT_ERR_IO);
+      if (!draft_set_block(list, p + at, static_cast<std::int32_t>(n))) return fail(error, DRAFT_ERR_DATA);
+      at += n;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
 int draft_info_read(int* error) {
   if (error) *error = DRAFT_OK;
   if (!draft_info) return fail(error, DRAFT_ERR_DATA);
-  const auto bytes = plat::read_file(native(draft_info->file_path), kFileLimit);
-  if (bytes) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes->data());
-    const std::size_t size = bytes->size();
-    std::size_t at = 0;
-    if (size < kNameSize + 1) return fail(error, DRAFT_ERR_IO);
-    // Only the count of the name's bytes is checked; they replace the record's name.
-    std::memcpy(draft_info->name, p, kNameSize);
-    draft_info->name[kNameSize] = '\0';
-    at = kNameSize;
-    if (p[at++] != kVersion) return fail(error, DRAFT_ERR_IO);
-    for (;;) {
-      if (at >= size) return fail(error, DRAFT_ERR_IO);
-      const int list = p[at++];
-      if (list == 0) break;
-      if (list < DRAFT_LIST_ARROWS || list >= DRAFT_LIST_COUNT) return fail(error, DRAFT_ERR_IO);
-      for (;;) {
-        if (size - at < 2) return fail(error, DRAFT_ERR_IO);
-        const std::size_t n = p[at] | (p[at + 1] << 8);
-        at += 2;
-        if (n == 0) break;
-        if (n > DRAFT_WORK_SIZE || size - at < n) return fail(error, DRAFT_ERR_IO);
-        if (!draft_set_block(list, p + at, static_cast<std::int32_t>(n))) return fail(error, DRAFT_ERR_DATA);
-        at += n;
-      }
-    }
+  // A read replaces the lists: a second set-up must not append the file again.
+  clear_lists();
+  const std::string path = native(draft_info->file_path);
+  const auto bytes = plat::read_file(path, kFileLimit);
+  if (bytes && !read_lists(*bytes, error)) {
+    damaged_file = path;
+    clear_lists();
+    add_defaults(nullptr);
+    return 0;
   }
+  if (damaged_file == path) damaged_file.clear();
   return add_defaults(error);
 }
 
 int draft_info_write(int* error) {
   if (error) *error = DRAFT_OK;
   if (!draft_info || !draft_build_indexes()) return fail(error, DRAFT_ERR_DATA);
+  if (!damaged_file.empty() && damaged_file == native(draft_info->file_path)) {
+    msg_show(TXT_DRAFT_FILE_NOT_WRITTEN, draft_info->file_path, 0);
+    return fail(error, DRAFT_ERR_IO);
+  }
   std::string out(draft_info->name, kNameSize);
   out.push_back(static_cast<char>(kVersion));
   for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list) {

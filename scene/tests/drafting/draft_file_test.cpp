@@ -129,7 +129,7 @@ TEST_F(DraftFile, WrittenListsReadBackInOrderUnderTheFilesOwnName) {
   EXPECT_EQ(ordel_test::file_bytes(path_), expected.bytes());
 }
 
-TEST_F(DraftFile, ADamagedFileKeepsWhatWasReadWithoutDefaultsOrIndexes) {
+TEST_F(DraftFile, ADamagedFileLeavesTheDefaultsAndIsNotWrittenOver) {
   const std::string arrow = def("Dot", "\x64");
   const struct {
     const char* what;
@@ -156,11 +156,21 @@ TEST_F(DraftFile, ADamagedFileKeepsWhatWasReadWithoutDefaultsOrIndexes) {
     int error = 0;
     EXPECT_EQ(read(&error), 0) << c.what;
     EXPECT_EQ(error, DRAFT_ERR_IO) << c.what;
-    const bool arrow_read = std::string(c.what) != "version 2" && std::string(c.what) != "a name cut short";
-    EXPECT_EQ(draft_info->lists[DRAFT_LIST_ARROWS].count, arrow_read ? 1 : 0) << c.what;
-    EXPECT_EQ(draft_info->lists[DRAFT_LIST_SYMBOLS].count, 0) << c.what;
-    EXPECT_TRUE(item(DRAFT_LIST_ARROWS, 0).empty()) << c.what;  // no index until one is built
+    EXPECT_STREQ(draft_info->name, "j7_draft_info") << c.what;
+    const char* names[] = {"Default", "%%d", "Default", "Default"};
+    for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list) {
+      EXPECT_EQ(draft_info->lists[list].count, 1) << c.what << list;
+      EXPECT_EQ(name_of(item(list, 0)), names[list - 2]) << c.what << list;
+    }
+    EXPECT_EQ(draft_info_write(&error), 0) << c.what;
+    EXPECT_EQ(error, DRAFT_ERR_IO) << c.what;
+    EXPECT_EQ(ordel_test::file_bytes(path_), c.bytes) << c.what;
   }
+  // Read whole again, the file may be written.
+  put(DtiFile().list(2, {arrow}).bytes());
+  int error = 0;
+  ASSERT_EQ(read(&error), 1) << error;
+  EXPECT_EQ(draft_info_write(&error), 1) << error;
 }
 
 TEST_F(DraftFile, AFailedWriteKeepsTheOldFileAndSaysSo) {
@@ -240,6 +250,18 @@ TEST_F(DraftFonts, TheSetUpLoadsTheFolderFontAndReadsTheFile) {
   ASSERT_EQ(lines_.size(), 2u);
   EXPECT_NE(lines_[0].find(dir_.str() + "ordel.shx"), std::string::npos) << lines_[0];
   EXPECT_NE(lines_[1].find(dir_.str() + "Ordel.dti"), std::string::npos) << lines_[1];
+}
+
+TEST_F(DraftFonts, ASecondSetUpReadsTheListsAfresh) {
+  copy_font(dir_.str() + "ordel.shx");
+  put(DtiFile().list(2, {def("Dot", "\x64"), def("Bar", "\x65")}).bytes());
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(draft_set_folders(dir_.str().c_str()), 1);
+    EXPECT_EQ(draft_info->lists[DRAFT_LIST_ARROWS].count, 2) << round;
+    EXPECT_EQ(draft_info->lists[DRAFT_LIST_SYMBOLS].count, 1) << round;  // the default alone
+    EXPECT_EQ(draft_info->lists[DRAFT_LIST_FONTS].count, 1) << round;
+  }
+  EXPECT_EQ(name_of(item(DRAFT_LIST_ARROWS, 1)), "Bar");
 }
 
 TEST(DraftContourRecord, StartsEmptyWithItsArraysAndCountersAtOne) {
