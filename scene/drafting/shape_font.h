@@ -11,8 +11,9 @@
 // Failures: the loader answers null with an error code (DRAFT_ERR_DATA, _IO, _OPEN, _NO_CHARS, _TOO_LARGE) and
 // names the file in its message; drawing answers 0 when the callback asked to
 // stop, and a shape whose program breaks the rules (a jump outside its block,
-// subshapes nested deeper than 16, a fifth push, a pop of nothing) stops
-// drawing that shape without an error.
+// subshapes nested deeper than 16, more than 100,000 commands run for one
+// shape, a fifth push, a pop of nothing) stops drawing that shape without an
+// error; the loader refuses a font whose shapes break them drawn horizontally.
 #pragma once
 
 #include <cstddef>
