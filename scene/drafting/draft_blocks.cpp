@@ -191,6 +191,11 @@ int draft_get_item(int list, std::int32_t position, void* buffer, std::int32_t* 
   if (!draft_info || list < DRAFT_LIST_ARROWS || list >= DRAFT_LIST_COUNT || position < 0) return 1;
   const std::int32_t* index = draft_info->indexes[list - DRAFT_LIST_ARROWS];
   if (!index || draft_info->lists[list].count < position + 1) return 1;
+  // Callers read into the work buffer; a longer value (never from a file) is
+  // no usable definition.
+  std::int32_t n = 0;
+  draft_block_value(index[position], nullptr, &n);
+  if (n > DRAFT_WORK_SIZE) return 1;
   return draft_block_value(index[position], buffer, length);
 }
 

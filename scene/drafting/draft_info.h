@@ -86,6 +86,8 @@ void draft_list_remove(int list, std::int32_t block);
 int draft_block_value(std::int32_t block, void* buffer, std::int32_t* length);
 // A new copy (free with std::free); null for an empty value.
 std::uint8_t* draft_block_copy(std::int32_t block, std::int32_t* length);
+// Item `position` of lists 2..5 into a buffer of DRAFT_WORK_SIZE bytes; length
+// 0 when there is none or it is longer than that.
 int draft_get_item(int list, std::int32_t position, void* buffer, std::int32_t* length);
 int draft_build_indexes();
 int draft_default_block(int list, std::uint8_t* work);

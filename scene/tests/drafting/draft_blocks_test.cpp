@@ -46,6 +46,26 @@ TEST_F(DraftBlocksTest, ValuesRoundTripInlineAndThroughTheStream) {
   EXPECT_EQ(draft_info->lists[DRAFT_LIST_TEXTS].count, 4);
 }
 
+// Items are read into the work buffer: one longer than it is no item at all.
+TEST_F(DraftBlocksTest, AnItemLongerThanTheWorkBufferIsNotCopied) {
+  const struct {
+    int list;
+    std::int32_t size, read;
+  } cases[] = {{DRAFT_LIST_SYMBOLS, DRAFT_WORK_SIZE, DRAFT_WORK_SIZE},
+               {DRAFT_LIST_SYMBOLS, DRAFT_WORK_SIZE + 1, 0},
+               {DRAFT_LIST_ARROWS, 3 * DRAFT_WORK_SIZE, 0}};
+  for (const auto& c : cases) put(c.list, std::string(static_cast<std::size_t>(c.size), 'x'));
+  ASSERT_EQ(draft_build_indexes(), 1);
+  int position[DRAFT_LIST_COUNT] = {};
+  for (const auto& c : cases) {
+    std::string buffer(DRAFT_WORK_SIZE + 64, '\xEE');
+    std::int32_t n = -1;
+    EXPECT_EQ(draft_get_item(c.list, position[c.list]++, buffer.data(), &n), 1);
+    EXPECT_EQ(n, c.read) << c.size;
+    EXPECT_EQ(buffer.substr(DRAFT_WORK_SIZE), std::string(64, '\xEE')) << c.size;
+  }
+}
+
 TEST_F(DraftBlocksTest, NamedReplacementKeepsThePlaceAndRemovedEntriesAreReused) {
   const std::int32_t a = put(DRAFT_LIST_ARROWS, std::string("Alpha\0one", 9));
   const std::int32_t b = put(DRAFT_LIST_ARROWS, std::string("Beta\0two", 8));
