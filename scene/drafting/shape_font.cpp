@@ -195,6 +195,20 @@ void report_font_error(int error, const char* path) {
 
 }  // namespace
 
+int shape_font_fits(const std::uint8_t* font, std::size_t length) {
+  if (!font || length < SHAPE_HEAD_SIZE) return 0;
+  const int count = head_count(font);
+  if (count < 1 || length < SHAPE_HEAD_SIZE + 4 * static_cast<std::size_t>(count)) return 0;
+  const std::uint8_t* index = font + SHAPE_HEAD_SIZE;
+  std::size_t previous = 4 * static_cast<std::size_t>(count);
+  for (int i = 0; i < count; ++i) {
+    const std::size_t offset = get_u16(index + 4 * i + 2);
+    if (offset < previous || SHAPE_HEAD_SIZE + offset > length) return 0;
+    previous = offset;
+  }
+  return 1;
+}
+
 SHAPE_FONT_HEAD shape_font_head(const std::uint8_t* font) {
   SHAPE_FONT_HEAD h;
   std::memcpy(&h, font, sizeof h);

@@ -39,6 +39,9 @@ std::uint8_t* draft_load_text_block(const char* path, std::size_t* size, char* n
 std::uint8_t* shape_font_from_bytes(const std::uint8_t* bytes, std::size_t length, const char* file_name,
                                     std::size_t* size, char* name, std::size_t name_size, int* error);
 SHAPE_FONT_HEAD shape_font_head(const std::uint8_t* font);
+// 1 when `length` bytes hold a font block's head and index with its offsets
+// ascending inside them.
+int shape_font_fits(const std::uint8_t* font, std::size_t length);
 
 // The byte program of a character (1251 below 256), past its name; a missing
 // character gives the shape numbered like the font's last shape. Null when

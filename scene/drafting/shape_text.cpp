@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/containers/blist.h"
 #include "geom/kernel/mat4.h"
 #include "platform/text/codepage.h"
 #include "scene/drafting/draft_info.h"
@@ -248,17 +249,29 @@ int placed_segment(const D_POINT* a, const D_POINT* b, void* user) {
   return p->fn(&ma, &mb, p->user);
 }
 
+// A block of the fonts list: any other number read as a font would be read
+// past its end.
+bool is_font_block(std::int32_t block) {
+  if (!draft_info || block == 0) return false;
+  for (std::int32_t b = draft_info->lists[DRAFT_LIST_FONTS].first; b;) {
+    if (b == block) return true;
+    const BLIST_LINKS* links = blist_links(&draft_info->blocks, b);
+    b = links ? links->next : 0;
+  }
+  return false;
+}
+
 }  // namespace
 
 int draft_draw_text_object(const TEXT_REC* text, DraftSegmentFn fn, void* user) {
   if (!text) return 0;
   const TEXT_REC t = *text;
-  if (t.font == 0 || t.text == 0) return 0;
-  std::int32_t length = 0;
-  std::uint8_t* font = draft_block_copy(t.font, &length);
+  if (!is_font_block(t.font) || t.text == 0) return 0;
+  std::int32_t font_length = 0, length = 0;
+  std::uint8_t* font = draft_block_copy(t.font, &font_length);
   std::uint8_t* bytes = draft_block_copy(t.text, &length);
   int drawn = 0;
-  if (font && bytes) {
+  if (font && bytes && shape_font_fits(font, static_cast<std::size_t>(font_length))) {
     // Zero and mark behind the copy, so that a block missing either still ends.
     char* chars = static_cast<char*>(std::calloc(1, static_cast<std::size_t>(length) + 2));
     if (chars) {

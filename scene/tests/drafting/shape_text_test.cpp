@@ -213,6 +213,30 @@ TEST_F(ShapeText, ATextObjectIsDrawnThroughItsPlacement) {
   EXPECT_EQ(draft_draw_text_object(&rec, keep, &s), 0);
 }
 
+// Only a block of the fonts list, long enough for its index, serves as a font.
+TEST_F(ShapeText, ATextObjectWhoseFontIsNoFontBlockDrawsNothing) {
+  const std::int32_t text = draft_set_block(DRAFT_LIST_TEXTS, "A", 2);
+  const std::int32_t cut = draft_set_block(DRAFT_LIST_FONTS, font_, 40);
+  const std::int32_t arrow = draft_set_block(DRAFT_LIST_ARROWS, font_, 32 + 6 * 4 + 6 + 5 * 4 + 9);
+  const struct {
+    const char* what;
+    std::int32_t font;
+  } cases[] = {{"a text block", text}, {"a font cut inside its index", cut}, {"a block of another list", arrow}};
+  for (const auto& c : cases) {
+    TEXT_REC rec{};
+    MAT4 m;
+    mat4_identity(&m);
+    rec.placement = m;
+    rec.style.height = 10;
+    rec.style.width_factor = 100;
+    rec.font = c.font;
+    rec.text = text;
+    std::vector<Seg> s;
+    EXPECT_EQ(draft_draw_text_object(&rec, keep, &s), 0) << c.what;
+    EXPECT_TRUE(s.empty()) << c.what;
+  }
+}
+
 TEST(ShippedFont, LoadsAndDrawsWithinItsAdvanceWidths) {
   const std::string path = plat::program_folder() + "ordel.shx";
   std::size_t size = 0;
