@@ -130,16 +130,20 @@ const char* type_name(int type) { return txt_res_field(kTypeNames, type == SCRAT
 
 // --- the text list ---
 
+// Substitution groups first: the reader wants a group before any reference
+// to it, and one may be made after the variables that name it.
 std::vector<std::string> set_lines(const SCRATCH_SET& set) {
   std::vector<std::string> lines;
-  for (const SCRATCH_GROUP& g : set.groups) {
-    lines.push_back(g.substitution ? g.name + ";" + type_name(g.type) : g.name);
-    for (const SCRATCH_VARIABLE& v : g.variables) {
-      std::string line = v.name + "=" + (v.type == SCRATCH_TEXT ? "\"" + v.text + "\"" : number_text(v.number));
-      if (!v.reference.empty()) line += ";" + v.reference;
-      lines.push_back(line);
+  for (const bool substitution : {true, false})
+    for (const SCRATCH_GROUP& g : set.groups) {
+      if ((g.substitution != 0) != substitution) continue;
+      lines.push_back(g.substitution ? g.name + ";" + type_name(g.type) : g.name);
+      for (const SCRATCH_VARIABLE& v : g.variables) {
+        std::string line = v.name + "=" + (v.type == SCRATCH_TEXT ? "\"" + v.text + "\"" : number_text(v.number));
+        if (!v.reference.empty()) line += ";" + v.reference;
+        lines.push_back(line);
+      }
     }
-  }
   return lines;
 }
 

@@ -207,6 +207,29 @@ TEST_F(ScratchTest, AScratchFileCarriesTheSetIntoANewOne) {
             list.size());
 }
 
+TEST_F(ScratchTest, AReferenceToALaterSubstitutionGroupReadsBack) {
+  const std::int32_t set = scratch_init();
+  ASSERT_TRUE(scratch_set_variable(set, "A", "x", SCRATCH_NUMBER, 1, "", ""));
+  ASSERT_TRUE(scratch_add_subst_group(set, "S", SCRATCH_NUMBER));
+  ASSERT_TRUE(scratch_set_variable(set, "S", "v", SCRATCH_NUMBER, 2, "", ""));
+  ASSERT_TRUE(scratch_set_variable(set, "A", "y", SCRATCH_NUMBER, 2, "", "S"));
+  void* block = nullptr;
+  std::int32_t length = 0;
+  ASSERT_EQ(scratch_serialize(set, &block, &length), 1);
+  const std::int32_t copy = scratch_deserialize(block, length);
+  VFree(block);
+  const std::vector<std::string> messages = shown();
+  ASSERT_GT(copy, set) << (messages.empty() ? "" : messages.back());
+  int type = 0;
+  double number = 0;
+  std::string text, reference;
+  ASSERT_EQ(scratch_read_variable(copy, "A", "y", &type, &number, &text, &reference), 1);
+  EXPECT_EQ(number, 2);
+  EXPECT_EQ(reference, "S");
+  EXPECT_EQ(scratch_count_groups(copy, 1), 1);
+  EXPECT_EQ(scratch_count_variables(copy, "A"), 2);
+}
+
 TEST_F(ScratchTest, AFileWhoseLengthDoesNotFitIsRefused) {
   const std::string list = std::string("\x01") + txt_load(5864) + '\0' + "g" + '\0' + "a=1" + '\0' + "\x01";
   const auto write = [&](const char* name, std::uint32_t n, const std::string& body) {
