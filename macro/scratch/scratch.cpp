@@ -455,6 +455,11 @@ int scratch_serialize(std::int32_t id, void** block, std::int32_t* length) {
 
 std::int32_t scratch_deserialize(const void* data, std::int32_t length) {
   const std::int32_t id = scratch_init();
+  // A refused block takes its half-read set with it.
+  const auto bad_data = [id](const std::string& text) {
+    scratch_delete_set(id);
+    return scratch_impl::bad_data(text);
+  };
   const auto* block = static_cast<const char*>(data);
   std::int32_t pos = 1;
   std::string text;

@@ -307,6 +307,9 @@ TEST_F(ScratchTest, TheReaderTakesTheHeaderInAnyCaseAndRefusesBrokenLines) {
       }
     }
   }
+  // Only the one good block left a set behind.
+  ASSERT_NE(scratch_store, nullptr);
+  EXPECT_EQ(scratch_store->size(), 1u);
 }
 
 TEST_F(ScratchTest, SetsTravelInTextListAttributes) {
