@@ -491,18 +491,22 @@ int scratch_save_file(std::int32_t id, const char* path) {
   void* block = nullptr;
   std::int32_t length = 0;
   if (!scratch_serialize(id, &block, &length)) return 0;
+  // A new file renamed over the old one: a failed write keeps the old.
   BFS s{};
-  if (!bfs_open(&s, path, 0)) {
+  if (!bfs_open_replace(&s, path)) {
     VFree(block);
     return 0;
   }
   std::uint8_t head[4];
   for (int i = 0; i < 4; ++i) head[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(length) >> (8 * i));
   const bool written = bfs_write(&s, 4, head) && bfs_write(&s, static_cast<std::uint32_t>(length), block);
-  if (!written) say(kFileWrite, path);
-  const bool closed = bfs_close(&s) != 0;
   VFree(block);
-  return written && closed ? 1 : 0;
+  if (!written) {
+    say(kFileWrite, path);
+    bfs_abandon(&s);
+    return 0;
+  }
+  return bfs_close(&s) != 0 ? 1 : 0;
 }
 
 std::int32_t scratch_load_file(const char* path) {

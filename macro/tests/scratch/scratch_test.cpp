@@ -2,6 +2,7 @@
 // sets, the name rules, substitution groups, deleting, the text list and the
 // scratch file, attributes of objects and of the scene, and "calcvarscr".
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "macro/scratch/scratch.h"
 #include "macro/scratch/scratch_builtins.h"
 #include "macro/tests/macro_scene_env.h"
+#include "platform/libraries/boundary.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 
@@ -228,6 +230,21 @@ TEST_F(ScratchTest, AReferenceToALaterSubstitutionGroupReadsBack) {
   EXPECT_EQ(reference, "S");
   EXPECT_EQ(scratch_count_groups(copy, 1), 1);
   EXPECT_EQ(scratch_count_variables(copy, "A"), 2);
+}
+
+TEST_F(ScratchTest, AFailedSaveKeepsTheOldFile) {
+  const std::string file = path("kept.scr");
+  const std::int32_t set = scratch_init();
+  ASSERT_TRUE(scratch_set_variable(set, "g", "a", SCRATCH_NUMBER, 1, "", ""));
+  ASSERT_EQ(scratch_save_file(set, file.c_str()), 1);
+  const std::string before = ordel_test::file_bytes(file);
+  ASSERT_TRUE(scratch_set_variable(set, "g", "b", SCRATCH_NUMBER, 2, "", ""));
+  plat::fault_arm("scene.write", E_FAIL);
+  EXPECT_EQ(scratch_save_file(set, file.c_str()), 0);
+  plat::fault_clear();
+  EXPECT_FALSE(shown().empty());
+  EXPECT_EQ(ordel_test::file_bytes(file), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);  // no new file left
 }
 
 TEST_F(ScratchTest, AFileWhoseLengthDoesNotFitIsRefused) {
