@@ -545,9 +545,10 @@ int scratch_save_object_attr(std::int32_t id, const char* attribute, ENT_HEADER*
   void* block = nullptr;
   std::int32_t length = 0;
   if (!d || !scratch_serialize(id, &block, &length)) return 0;
-  if (!obj_set_attr(d, object, static_cast<const char*>(block))) say(kObjectRefused, attribute);
+  const int done = obj_set_attr(d, object, static_cast<const char*>(block));
+  if (!done) say(kObjectRefused, attribute);
   VFree(block);
-  return 1;
+  return done ? 1 : 0;
 }
 
 int scratch_save_scene_attr(std::int32_t id, const char* attribute) {

@@ -347,6 +347,11 @@ TEST_F(ScratchTest, SetsTravelInTextListAttributes) {
   EXPECT_EQ(shown(), std::vector<std::string>{refused});
   EXPECT_EQ(scratch_save_object_attr(set, "Nothing", object), 0);
   EXPECT_EQ(shown(), std::vector<std::string>{said(13237, "Nothing")});
+  // The object refusing the value (no value store to take it): a failure.
+  attr_seams_remove();
+  EXPECT_EQ(scratch_save_object_attr(set, "Params", object), 0);
+  attr_seams_install();
+  EXPECT_EQ(shown().size(), 1u);
 
   ASSERT_EQ(scratch_save_object_attr(set, "params", object), 1);
   const std::int32_t from_object = scratch_load_object_attr("Params", object);
