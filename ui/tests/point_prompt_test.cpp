@@ -305,4 +305,27 @@ TEST_F(PointPromptTest, ViewPromptsAnswerInViewCoordinates) {
   EXPECT_EQ((std::vector<int>{x, y}), (std::vector<int>{sx, sy}));
 }
 
+// A '^' point ends with its line as a typed one does, and takes the polar form.
+TEST_F(PointPromptTest, TheCaretEntryEndsWithItsLineAndTakesPolar) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<double> point;
+    std::size_t lines_left;
+  };
+  const Case cases[] = {
+      {{"^5 <90"}, {0, 5, 3}, 0},
+      {{"^1,2", "100,0"}, {1, 2, 3}, 1},
+      {{"^7", "100,0"}, {7, 2, 3}, 1},
+  };
+  for (const Case& c : cases) {
+    last({1, 2, 3});
+    Feed feed(std::initializer_list<std::string>{});
+    macro_test::g_feed = c.lines;
+    const std::string what = c.lines.front();
+    EXPECT_EQ(ask(), 3) << what;
+    expect_near(answer(), c.point, what);
+    EXPECT_EQ(macro_test::g_feed.size(), c.lines_left) << what;
+  }
+}
+
 }  // namespace
