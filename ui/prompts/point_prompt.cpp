@@ -410,6 +410,12 @@ bool typed_coordinate_follows() {
 
 int inp_coord_entry(D_POINT* out, int x_defaulted) {
   INP_POINT_STATE& s = st();
+  // A '<' typed in the entry holds for this point alone, failed or not.
+  struct PolarKept {
+    std::int32_t& polar;
+    std::int32_t kept;
+    ~PolarKept() { polar = kept; }
+  } polar_kept{s.polar, s.polar};
   D_POINT values{0, 0, 0}, defaults{0, 0, 0};
   unsigned mask = 0;
   if (x_defaulted)

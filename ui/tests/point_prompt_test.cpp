@@ -328,4 +328,13 @@ TEST_F(PointPromptTest, TheCaretEntryEndsWithItsLineAndTakesPolar) {
   }
 }
 
+// A '<' holds for the point it was typed in: a refused entry asks again in
+// the prompt's own form.
+TEST_F(PointPromptTest, PolarTypedInAnEntryHoldsForThatPointAlone) {
+  last({1, 2, 3});
+  Feed feed{"5<abc", "10,20"};
+  EXPECT_EQ(ask(), 3);
+  expect_near(answer(), {10, 20, 3}, "after a refused polar entry");
+}
+
 }  // namespace
