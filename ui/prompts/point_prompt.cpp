@@ -339,6 +339,13 @@ int inp_point_stage2() {
   D_POINT p{};
   switch (r) {
     case REQ_POINT:
+      if (!clicked()) {
+        // A '^' point was typed: no snap, ortho or click keys apply.
+        p = answer_point();
+        if (s.base_given && s.base_point) vec3_sub(&p, s.base_point, &p);
+        set_answer(p);
+        return REQ_LABEL;
+      }
       s.click_keys = inp_click.from_view ? inp_click.keys : 0;
       inp_mouse_point(&p);
       if (s.click_keys & INP_CLICK_CTRL) {

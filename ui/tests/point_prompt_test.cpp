@@ -337,4 +337,26 @@ TEST_F(PointPromptTest, PolarTypedInAnEntryHoldsForThatPointAlone) {
   expect_near(answer(), {10, 20, 3}, "after a refused polar entry");
 }
 
+// A macro's line leaves the last click's latch as it was.
+int stale_click_reader(const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d, ReqLineFn f,
+                       int m) {
+  inp_click.keys = INP_KEY_CTRL;
+  inp_click.from_view = 1;
+  return macro_test::fed_line(prompt, o, i, d, f, m);
+}
+
+// A '^' point is typed, not clicked: ortho and an earlier click's keys leave it
+// as it stands.
+TEST_F(PointPromptTest, ACaretPointIsNotTakenAsAClick) {
+  inp_point_state.ortho_default = 1;
+  last({1, 2, 3});
+  Feed feed{"^4,5,6"};
+  read_line = &stale_click_reader;
+  EXPECT_EQ(ask(), 3);
+  expect_near(answer(), {4, 5, 6}, "answer");
+  expect_near({inp_point_state.last_point.x, inp_point_state.last_point.y, inp_point_state.last_point.z}, {4, 5, 6},
+              "last");
+  inp_click_clear();
+}
+
 }  // namespace
