@@ -284,6 +284,10 @@ int req_get_point_ex(int angle, const std::int32_t* keywords, const std::int32_t
               step = from_point(model, view);
               break;
             }
+            if (r == REQ_POINT) {  // a Ctrl click only set the last point
+              step = ValueStep::Restart;
+              break;
+            }
           }
           step = ValueStep::Return, result = r;
           break;

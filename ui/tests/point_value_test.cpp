@@ -231,4 +231,33 @@ TEST_F(PointValueTest, TheValidatorsBoundTheirValues) {
   }
 }
 
+// A Ctrl click in the second stage only sets the last point: the request asks
+// again, and the point it gives back is the next one picked.
+TEST_F(PointValueTest, ACtrlClickInTheSecondStageAsksAgain) {
+  const std::int16_t rect[4] = {0, 0, 399, 299};
+  std::copy(rect, rect + 4, view_screen_rects[0]);
+  D_POINT clicked_view, clicked;
+  view_unproject_point(200, 100, &clicked_view);
+  view_view_to_world(&clicked_view, &clicked);
+  Feed feed{",", "ctrl-click", "^5,6,0"};
+  read_line = [](const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d, ReqLineFn f,
+                 int m) {
+    if (!macro_test::g_feed.empty() && macro_test::g_feed.front() == "ctrl-click") {
+      macro_test::g_feed.erase(macro_test::g_feed.begin());
+      inp_click_set(200, 100, INP_KEY_CTRL);
+      cmd_line.line[0] = '\0';
+      cmd_line.pc = 0;
+      return 3;
+    }
+    return macro_test::fed_line(prompt, o, i, d, f, m);
+  };
+  double v = 0;
+  D_POINT p{-1, -1, -1};
+  EXPECT_EQ(req_get_point_ex(0, nullptr, nullptr, "Value", 0, nullptr, nullptr, &p, &v), REQ_POINT);
+  EXPECT_EQ((std::vector<double>{p.x, p.y, p.z}), (std::vector<double>{5, 6, 0}));
+  EXPECT_NEAR(inp_point_state.last_point.x, clicked.x, 1e-9);
+  EXPECT_NEAR(inp_point_state.last_point.y, clicked.y, 1e-9);
+  inp_click_clear();
+}
+
 }  // namespace
