@@ -260,4 +260,14 @@ TEST_F(PointValueTest, ACtrlClickInTheSecondStageAsksAgain) {
   inp_click_clear();
 }
 
+// A value measured between points must pass as a typed one does.
+TEST_F(PointValueTest, AMeasuredValueMustBePositiveWhenAsked) {
+  Feed feed{", 2points", "2,2,0", "2,2,0", "7"};
+  double v = -1;
+  EXPECT_EQ(req_get_point_ex(0, nullptr, nullptr, "Value", RPX_POSITIVE, nullptr, nullptr, nullptr, &v), 3);
+  EXPECT_EQ(v, 7);
+  const std::vector<std::string> said_now = shown();
+  EXPECT_NE(std::find(said_now.begin(), said_now.end(), said(12528)), said_now.end());
+}
+
 }  // namespace
