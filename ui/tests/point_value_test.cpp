@@ -270,4 +270,32 @@ TEST_F(PointValueTest, AMeasuredValueMustBePositiveWhenAsked) {
   EXPECT_NE(std::find(said_now.begin(), said_now.end(), said(12528)), said_now.end());
 }
 
+// A break leaves every prompt level it reached open, so the command's ':' text
+// does not run after it: the count is the levels reached.
+TEST_F(PointValueTest, ABreakLeavesTheLevelsItReachedOpen) {
+  struct Case {
+    int angle;
+    std::vector<std::string> lines;
+    int open;
+  };
+  const Case cases[] = {
+      {0, {}, 1},
+      {0, {", 2points"}, 2},
+      {0, {", 2points", "0,0,0"}, 3},
+      {1, {", 3points", "0,0,0"}, 3},
+      {1, {", 3points", "0,0,0", "1,0,0"}, 3},
+  };
+  for (const Case& c : cases) {
+    cmd_state.depth = 1;
+    cmd_state.blocks[0] = {0, -1};
+    Feed feed(std::initializer_list<std::string>{});
+    macro_test::g_feed = c.lines;
+    double v = 0;
+    const std::string what = c.lines.empty() ? "none" : c.lines.back();
+    EXPECT_EQ(req_get_point_ex(c.angle, nullptr, nullptr, "Value", 0, nullptr, nullptr, nullptr, &v), 0) << what;
+    EXPECT_EQ(cmd_state.blocks[0].count, c.open) << what;
+  }
+  cmd_state.depth = 0;
+}
+
 }  // namespace
