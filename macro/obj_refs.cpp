@@ -16,7 +16,17 @@ std::vector<ENT_HEADER*> g_objects;
 std::unordered_map<const ENT_HEADER*, std::int32_t> g_numbers;
 
 int retag_pre(ENT_HEADER* object, OMOD_WALK* walk) {
-  obj_retag_refs(object, static_cast<std::uint8_t>(walk->user[0]));
+  const auto code = static_cast<std::uint8_t>(walk->user[0]);
+  obj_retag_refs(object, code);
+  // Destroyed: its number finds nothing, and a later object at its address
+  // gets one of its own.
+  if (code == 0) {
+    const auto found = g_numbers.find(object);
+    if (found != g_numbers.end()) {
+      g_objects[static_cast<std::size_t>(found->second) - 1] = nullptr;
+      g_numbers.erase(found);
+    }
+  }
   return object->type == OT_INSERT ? 3 : 1;
 }
 

@@ -13,7 +13,7 @@ constexpr std::uint16_t ENT2_REFERENCED = 0x200;
 
 // The object's reference (1..), given on first use and kept for the run.
 std::int32_t obj_ref_number(ENT_HEADER* object);
-// The object of a reference; null for one never given.
+// The object of a reference; null for one never given or whose object was destroyed.
 ENT_HEADER* obj_ref_object(std::int32_t reference);
 
 // Stores a reference to the object into the running macro's output variable;
@@ -24,7 +24,8 @@ int obj_store_output(ENT_HEADER* object);
 void obj_retag_refs_raw(ENT_HEADER* object, std::uint8_t code);
 // The same for a marked object only.
 void obj_retag_refs(ENT_HEADER* object, std::uint8_t code);
-// Every marked part of the tree (inserts not entered).
+// Every marked part of the tree (inserts not entered); with code 0 (destroyed)
+// the tree's references are dropped as well.
 void obj_tree_retag_refs(ENT_HEADER* object, std::uint8_t code);
 // Every reference slot (any object) to tag 0; whether one changed.
 int obj_forget_all_refs();

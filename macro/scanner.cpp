@@ -673,6 +673,7 @@ int scan_token() {
           req_restore(&saved);
           if (e != REQ_LABEL) return e;
           std::memcpy(inp_answer.point, point, sizeof point);
+          inp_click_clear();  // typed: the last click's latch is not this point's
           return REQ_POINT;
         }
       case '{':

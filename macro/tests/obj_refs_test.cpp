@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "geom/model/o_entity.h"
+#include "macro/tests/macro_scene_env.h"
 #include "macro/tests/macro_test_env.h"
 
 namespace {
@@ -50,6 +51,25 @@ TEST_F(ObjRefsTest, StoredObjectsAreMarkedAndFollowTheirRemoval) {
   EXPECT_EQ(obj_forget_all_refs(), 1);
   EXPECT_EQ(tag_of(out), 0);
   EXPECT_EQ(obj_forget_all_refs(), 0);
+}
+
+// A destroyed object's reference finds nothing, and an object made later at
+// its address gets a number of its own.
+using ObjRefsSceneTest = macro_test::MacroSceneTest;
+TEST_F(ObjRefsSceneTest, ADestroyedObjectsReferenceIsDropped) {
+  ENT_HEADER* a = macro_test::line(0);
+  const MAC_REF out = mac_lookup_var("o", 0, 0);
+  ASSERT_TRUE(mac_set_output_target(out));
+  ASSERT_EQ(obj_store_output(a), 1);
+  const std::int32_t number = obj_ref_number(a);
+  obj_tree_retag_refs(a, 0);  // the change event of a destroyed object
+  obj_destroy(a, nullptr);
+  EXPECT_EQ(tag_of(out), 0);
+  EXPECT_EQ(obj_ref_object(number), nullptr);
+  ENT_HEADER* b = macro_test::line(1);
+  EXPECT_NE(obj_ref_number(b), number);
+  obj_tree_retag_refs(b, 0);
+  obj_destroy(b, nullptr);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ int meas_distance_by_points(int (*check)(), int positive_only, double* value) {
     const double d = vec3_distance(&first, &p);
     return flip ? -d : d;
   });
-  mac_block_counter(0);
+  if (r != 0) mac_block_counter(0);  // a break leaves its levels open, as the prompts do
   return r;
 }
 
@@ -103,16 +103,13 @@ int meas_angle_by_points(int (*check)(), int positive_only, double* value) {
   for (;;) {
     r = inp_get_point(0, 0, nullptr, nullptr, txt_load(16064), nullptr);
     if (r != 3) {
-      mac_block_counter(0);
+      if (r != 0) mac_block_counter(0);
       return r;
     }
     first = measured_answer_point();
     if (vec3_distance(&first, &vertex) >= geo_tolerance) break;
     msg_show(13192, nullptr, 0);
-    if (cmd_check_break()) {
-      mac_block_counter(0);
-      return 0;
-    }
+    if (cmd_check_break()) return 0;
   }
   rband_vertex.vertex = vertex;
   rband_vertex.first = first;
@@ -129,6 +126,6 @@ int meas_angle_by_points(int (*check)(), int positive_only, double* value) {
     geo_vertex_angle(nullptr, &vertex, &first, &p, flip, &a, 0, 0);
     return a * kMeasureDegrees;
   });
-  mac_block_counter(0);
+  if (r != 0) mac_block_counter(0);
   return r;
 }

@@ -38,9 +38,6 @@ constexpr std::int32_t kPolarOnly[] = {KW_POLAR, kEnd};
 
 INP_POINT_STATE& st() { return inp_point_state; }
 
-// The '^' entry is running (its y and z keep the entry's own request unless polar).
-bool g_caret_entry = false;
-
 int answer_always() { return 1; }
 
 bool in_list(const std::int32_t* list, std::int32_t id) {
@@ -342,6 +339,13 @@ int inp_point_stage2() {
   D_POINT p{};
   switch (r) {
     case REQ_POINT:
+      if (!clicked()) {
+        // A '^' point was typed: no snap, ortho or click keys apply.
+        p = answer_point();
+        if (s.base_given && s.base_point) vec3_sub(&p, s.base_point, &p);
+        set_answer(p);
+        return REQ_LABEL;
+      }
       s.click_keys = inp_click.from_view ? inp_click.keys : 0;
       inp_mouse_point(&p);
       if (s.click_keys & INP_CLICK_CTRL) {
@@ -413,6 +417,12 @@ bool typed_coordinate_follows() {
 
 int inp_coord_entry(D_POINT* out, int x_defaulted) {
   INP_POINT_STATE& s = st();
+  // A '<' typed in the entry holds for this point alone, failed or not.
+  struct PolarKept {
+    std::int32_t& polar;
+    std::int32_t kept;
+    ~PolarKept() { polar = kept; }
+  } polar_kept{s.polar, s.polar};
   D_POINT values{0, 0, 0}, defaults{0, 0, 0};
   unsigned mask = 0;
   if (x_defaulted)
@@ -426,10 +436,8 @@ int inp_coord_entry(D_POINT* out, int x_defaulted) {
       for (; i <= 2; ++i) mask |= 1u << i;
       break;
     }
-    if (!(g_caret_entry && !s.polar)) {
-      req_set_flags(i == 1 ? kYFlags : kZFlags);
-      req_set_keyword_list(i == 1 ? kPolarOnly : nullptr);
-    }
+    req_set_flags(i == 1 ? kYFlags : kZFlags);
+    req_set_keyword_list(i == 1 ? kPolarOnly : nullptr);
     const int r = req_run();
     if (r == REQ_KEYWORD) {
       s.polar = 1;
@@ -477,9 +485,7 @@ int inp_coord_entry(D_POINT* out, int x_defaulted) {
 int inp_coord_prompt(double out[3]) {
   INP_POINT_STATE& s = st();
   const std::int32_t saved_base_given = s.base_given;
-  const bool saved_entry = g_caret_entry;
   s.base_given = 0;
-  g_caret_entry = true;
   int r;
   D_POINT p{};
   for (;;) {
@@ -514,7 +520,6 @@ int inp_coord_prompt(double out[3]) {
     }
     break;
   }
-  g_caret_entry = saved_entry;
   s.base_given = saved_base_given;
   if (r == REQ_LABEL) {
     out[0] = p.x;

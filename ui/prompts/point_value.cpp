@@ -261,7 +261,9 @@ int req_get_point_ex(int angle, const std::int32_t* keywords, const std::int32_t
               msg_show(id == kSecondDistance ? 13190 : 13191, nullptr, 2);
               r = id == kSecondDistance ? meas_distance_by_points(check, positive, &v)
                                         : meas_angle_by_points(check, positive, &v);
-              if (r == 3) {
+              if (r == 3 && !accepted()) {
+                step = ValueStep::Return, result = REQ_RETRY;
+              } else if (r == 3) {
                 char text[TEXT_NUMBER_SIZE];
                 msg_show(13193, num_text_auto(v, text), 1);
                 step = ValueStep::Final;
@@ -282,6 +284,10 @@ int req_get_point_ex(int angle, const std::int32_t* keywords, const std::int32_t
               D_POINT view;
               view_world_to_view(&model, &view);
               step = from_point(model, view);
+              break;
+            }
+            if (r == REQ_POINT) {  // a Ctrl click only set the last point
+              step = ValueStep::Restart;
               break;
             }
           }

@@ -305,4 +305,58 @@ TEST_F(PointPromptTest, ViewPromptsAnswerInViewCoordinates) {
   EXPECT_EQ((std::vector<int>{x, y}), (std::vector<int>{sx, sy}));
 }
 
+// A '^' point ends with its line as a typed one does, and takes the polar form.
+TEST_F(PointPromptTest, TheCaretEntryEndsWithItsLineAndTakesPolar) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<double> point;
+    std::size_t lines_left;
+  };
+  const Case cases[] = {
+      {{"^5 <90"}, {0, 5, 3}, 0},
+      {{"^1,2", "100,0"}, {1, 2, 3}, 1},
+      {{"^7", "100,0"}, {7, 2, 3}, 1},
+  };
+  for (const Case& c : cases) {
+    last({1, 2, 3});
+    Feed feed(std::initializer_list<std::string>{});
+    macro_test::g_feed = c.lines;
+    const std::string what = c.lines.front();
+    EXPECT_EQ(ask(), 3) << what;
+    expect_near(answer(), c.point, what);
+    EXPECT_EQ(macro_test::g_feed.size(), c.lines_left) << what;
+  }
+}
+
+// A '<' holds for the point it was typed in: a refused entry asks again in
+// the prompt's own form.
+TEST_F(PointPromptTest, PolarTypedInAnEntryHoldsForThatPointAlone) {
+  last({1, 2, 3});
+  Feed feed{"5<abc", "10,20"};
+  EXPECT_EQ(ask(), 3);
+  expect_near(answer(), {10, 20, 3}, "after a refused polar entry");
+}
+
+// A macro's line leaves the last click's latch as it was.
+int stale_click_reader(const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d, ReqLineFn f,
+                       int m) {
+  inp_click.keys = INP_KEY_CTRL;
+  inp_click.from_view = 1;
+  return macro_test::fed_line(prompt, o, i, d, f, m);
+}
+
+// A '^' point is typed, not clicked: ortho and an earlier click's keys leave it
+// as it stands.
+TEST_F(PointPromptTest, ACaretPointIsNotTakenAsAClick) {
+  inp_point_state.ortho_default = 1;
+  last({1, 2, 3});
+  Feed feed{"^4,5,6"};
+  read_line = &stale_click_reader;
+  EXPECT_EQ(ask(), 3);
+  expect_near(answer(), {4, 5, 6}, "answer");
+  expect_near({inp_point_state.last_point.x, inp_point_state.last_point.y, inp_point_state.last_point.z}, {4, 5, 6},
+              "last");
+  inp_click_clear();
+}
+
 }  // namespace

@@ -231,4 +231,71 @@ TEST_F(PointValueTest, TheValidatorsBoundTheirValues) {
   }
 }
 
+// A Ctrl click in the second stage only sets the last point: the request asks
+// again, and the point it gives back is the next one picked.
+TEST_F(PointValueTest, ACtrlClickInTheSecondStageAsksAgain) {
+  const std::int16_t rect[4] = {0, 0, 399, 299};
+  std::copy(rect, rect + 4, view_screen_rects[0]);
+  D_POINT clicked_view, clicked;
+  view_unproject_point(200, 100, &clicked_view);
+  view_view_to_world(&clicked_view, &clicked);
+  Feed feed{",", "ctrl-click", "^5,6,0"};
+  read_line = [](const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d, ReqLineFn f,
+                 int m) {
+    if (!macro_test::g_feed.empty() && macro_test::g_feed.front() == "ctrl-click") {
+      macro_test::g_feed.erase(macro_test::g_feed.begin());
+      inp_click_set(200, 100, INP_KEY_CTRL);
+      cmd_line.line[0] = '\0';
+      cmd_line.pc = 0;
+      return 3;
+    }
+    return macro_test::fed_line(prompt, o, i, d, f, m);
+  };
+  double v = 0;
+  D_POINT p{-1, -1, -1};
+  EXPECT_EQ(req_get_point_ex(0, nullptr, nullptr, "Value", 0, nullptr, nullptr, &p, &v), REQ_POINT);
+  EXPECT_EQ((std::vector<double>{p.x, p.y, p.z}), (std::vector<double>{5, 6, 0}));
+  EXPECT_NEAR(inp_point_state.last_point.x, clicked.x, 1e-9);
+  EXPECT_NEAR(inp_point_state.last_point.y, clicked.y, 1e-9);
+  inp_click_clear();
+}
+
+// A value measured between points must pass as a typed one does.
+TEST_F(PointValueTest, AMeasuredValueMustBePositiveWhenAsked) {
+  Feed feed{", 2points", "2,2,0", "2,2,0", "7"};
+  double v = -1;
+  EXPECT_EQ(req_get_point_ex(0, nullptr, nullptr, "Value", RPX_POSITIVE, nullptr, nullptr, nullptr, &v), 3);
+  EXPECT_EQ(v, 7);
+  const std::vector<std::string> said_now = shown();
+  EXPECT_NE(std::find(said_now.begin(), said_now.end(), said(12528)), said_now.end());
+}
+
+// A break leaves every prompt level it reached open, so the command's ':' text
+// does not run after it: the count is the levels reached.
+TEST_F(PointValueTest, ABreakLeavesTheLevelsItReachedOpen) {
+  struct Case {
+    int angle;
+    std::vector<std::string> lines;
+    int open;
+  };
+  const Case cases[] = {
+      {0, {}, 1},
+      {0, {", 2points"}, 2},
+      {0, {", 2points", "0,0,0"}, 3},
+      {1, {", 3points", "0,0,0"}, 3},
+      {1, {", 3points", "0,0,0", "1,0,0"}, 3},
+  };
+  for (const Case& c : cases) {
+    cmd_state.depth = 1;
+    cmd_state.blocks[0] = {0, -1};
+    Feed feed(std::initializer_list<std::string>{});
+    macro_test::g_feed = c.lines;
+    double v = 0;
+    const std::string what = c.lines.empty() ? "none" : c.lines.back();
+    EXPECT_EQ(req_get_point_ex(c.angle, nullptr, nullptr, "Value", 0, nullptr, nullptr, nullptr, &v), 0) << what;
+    EXPECT_EQ(cmd_state.blocks[0].count, c.open) << what;
+  }
+  cmd_state.depth = 0;
+}
+
 }  // namespace
