@@ -470,6 +470,43 @@ TEST_F(DrawTest, ABrokenRecordEndsThePassOnceAndTheNextPassReadsAgain) {
   obj_destroy(e, nullptr);
 }
 
+// A mesh too large for the read buffer is stepped over, not drawn as the
+// mesh read before it.
+TEST_F(DrawTest, AMeshTooLargeToReadIsNotDrawn) {
+  ENT_HEADER* a = line({0, 0, 0}, {1, 0, 0});
+  ENT_HEADER* b = line({0, 0, 0}, {2, 0, 0});
+  object(a, 5, 0);
+  empty_mesh();
+  object(b, 6, 0);
+  const DlMesh big{0, DL_MESH_MAX_POSITIONS + 1, 0, 0, 0, 0, 0, 0};
+  std::uint8_t p[15];
+  dl_encode_mesh(big, p);
+  dl_put_record(&displist5, DL_MESH, p);
+  const std::vector<std::uint8_t> trailing(static_cast<std::size_t>(dl_mesh_trailing(big)));
+  bstream_write(&displist5, static_cast<std::int32_t>(trailing.size()), trailing.data());
+  line3();
+  EXPECT_EQ(render_list_play(), 1);
+  EXPECT_EQ(g_calls, (std::vector<Call>{{'m', 5}, {'l', 1}}));
+  obj_destroy(a, nullptr);
+  obj_destroy(b, nullptr);
+}
+
+// A negative segment count is a broken record: the pass ends there.
+TEST_F(DrawTest, ANegativeSegmentCountEndsThePass) {
+  ENT_HEADER* e = line({0, 0, 0}, {1, 0, 0});
+  object(e, 5, 0, OT_LINE);
+  line3();
+  std::uint8_t p[18];
+  dl_encode_seggroup(DlSegGroup{{0, 0, 1, 1}, -1}, p);
+  dl_put_record(&displist5, DL_SEGMENTS, p);
+  line3();
+  const int errors = draw_state.play_errors;
+  EXPECT_EQ(render_list_play(), 0);
+  EXPECT_EQ(draw_state.play_errors, errors + 1);
+  EXPECT_EQ(lines().size(), 1u);
+  obj_destroy(e, nullptr);
+}
+
 TEST_F(DrawTest, PickingKeepsTheNearestHitFirstAmongObjectsOfTheTypeSet) {
   ENT_HEADER* a = line({0, 0, 0}, {1, 0, 0});
   ENT_HEADER* b = line({0, 0, 0}, {2, 0, 0});
