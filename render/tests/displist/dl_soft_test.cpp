@@ -79,4 +79,15 @@ TEST_F(SoftPicture, DisplayListIsReplayedOverTheBackground) {
   EXPECT_EQ(rgb[0], pal_rgb_of_index(245));
 }
 
+// A list that breaks off gives no picture rather than a part of one.
+TEST_F(SoftPicture, ABrokenListGivesNoPicture) {
+  object(3, 0);
+  segment(10, 50, 90, 50);
+  const std::uint8_t broken = 30;
+  bstream_write(&view_array[1].display_list, 1, &broken);
+  std::vector<std::uint32_t> rgb;
+  int w = 0, h = 0;
+  EXPECT_EQ(view_picture_soft_draw(1, 50, 50, rgb, &w, &h), 0);
+}
+
 }  // namespace
