@@ -87,8 +87,10 @@ int cmd_view_picture() {
     view_set_current(keep);
     if (!done) return 0;
   }
-  // Both renderers show the scene as it stands: its lists drawn afresh.
-  draw_scene_rebuild();
+  // Both renderers show the scene as it stands: its lists drawn afresh. A
+  // break or a broken list (each reported where it is met) leaves them part
+  // drawn, and no picture is written.
+  if (!draw_scene_rebuild()) return 0;
   std::vector<std::uint32_t> rgb;
   int ow = 0, oh = 0;
   if (renderer == KW_RENDER_SOFT) {

@@ -130,11 +130,17 @@ double light_get_ratio(const LIGHT_DATA* light) {
 
 void light_set_brightness(LIGHT_DATA* light, double percent) {
   LIGHT_FIELDS f = light_get(light);
-  const double r = light_get_ratio(light);
-  // A fixed ratio r keeps ambient = (1 - r) × diffuse; without one the ratio
-  // read is ambient / diffuse, and that is what stays.
-  const double share = (f.flags & LIGHT_FLAG_RATIO_FIXED) ? 1 - r / 100 : r / 100;
-  spread_total(f, std::max(0.0, LIGHT_MAX_TOTAL * percent / 100), share);
+  const double total = std::max(0.0, LIGHT_MAX_TOTAL * percent / 100);
+  // A fixed ratio r keeps ambient = (1 - r) × diffuse; without one ambient /
+  // diffuse stays, and a light without diffuse stays without it.
+  if (f.flags & LIGHT_FLAG_RATIO_FIXED) {
+    spread_total(f, total, 1 - light_get_ratio(light) / 100);
+  } else if (f.diffuse <= 0 && f.ambient > 0) {
+    f.diffuse = 0;
+    f.ambient = static_cast<float>(std::min(LIGHT_MAX_TOTAL, total));
+  } else {
+    spread_total(f, total, f.diffuse > 0 ? static_cast<double>(f.ambient) / f.diffuse : 0);
+  }
   light_put(light, f);
 }
 
@@ -198,7 +204,11 @@ void light_transform(LIGHT_DATA* light, const MAT4* m) {
   light_put(light, f);
 }
 
-void light_frame_along(const D_POINT* p, const D_POINT* z, MAT4* frame) {
+void light_frame_along(const D_POINT* p, const D_POINT* along, MAT4* frame) {
+  // A zero direction has no frame: it takes the default one.
+  static constexpr D_POINT kDefault{1, 0, 0};
+  const double length = length_of(*along);
+  const D_POINT* z = length >= geo_tolerance && std::isfinite(length) ? along : &kDefault;
   // x: the unit axis least along z, made square to it; y completes the frame.
   const D_POINT axis = std::fabs(z->x) <= std::fabs(z->y) && std::fabs(z->x) <= std::fabs(z->z) ? D_POINT{1, 0, 0}
                        : std::fabs(z->y) <= std::fabs(z->z)                                        ? D_POINT{0, 1, 0}

@@ -57,6 +57,7 @@ struct RpState {
   int marker_off = 0;
   int pick_colour = 1;
   int colour_override = 240;
+  int code_colour = 0;
   int part = 0;
   int brush = 0;
   // Per replay.
@@ -502,6 +503,8 @@ void header_state(const DlObject& o, bool nested) {
   } else if (!rp.inherited) {
     rp.colour = o.colour;
   }
+  if (rp.code_colour && (rp.colour >= 240 || (!nested && rp.colour_override == 240 && o.colour == 243)))
+    rp.colour = rp.code_colour;
   rp.weight = o.extra;
   choose_line();
   rp.skip = (rp.highlighted_only && rp.colour < 252) || (o.flags & rp.skip_mask) ? 1 : 0;
@@ -625,6 +628,7 @@ void restore_defaults() {
   rp.substitute = 15;
   rp.marker_off = 0;
   rp.colour_override = 240;
+  rp.code_colour = 0;
   rp.part = 0;
   rp.brush = 0;
   rp.after_line = nullptr;
@@ -852,6 +856,7 @@ int displist_draw_to_buffer(VIEW_REC* view, BSTREAM* list, std::uint8_t* buffer,
 int displist_draw_to_bitmap(DL_BITMAP* bitmap, VIEW_REC* view, BSTREAM* list) {
   use_buffer(bitmap->bytes, bitmap->width, bitmap->height, view->proj.window);
   install(line_plain, line_wide, marker_raster, nullptr, nullptr);
+  rp.code_colour = bitmap->code_colour;
   return finish(displist_replay(&view->proj.window, list));
 }
 

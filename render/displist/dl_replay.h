@@ -59,6 +59,9 @@ extern DL_REPLAY_SEAMS dl_replay_seams;
 struct DL_BITMAP {
   std::uint8_t *bytes = nullptr;
   int width = 0, height = 0;
+  // The colour the codes from 240 up draw in (a top object's 243 too, which
+  // has no colour before it to keep); 0: drawn as they are.
+  int code_colour = 0;
 };
 // A pick buffer and the colour a pick writes.
 struct DL_PICK_VIEW {

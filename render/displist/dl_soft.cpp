@@ -15,7 +15,9 @@ int view_picture_soft_draw(int view, int width, int height, std::vector<std::uin
   const int background = view == view_current_index ? 245 : 246;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
                                   static_cast<std::uint8_t>(background));
-  DL_BITMAP bitmap{bytes.data(), w, h};
+  // Codes from 240 up draw in the other view background, as the OpenGL
+  // picture draws them: seen on this one, not palette entries of their own.
+  DL_BITMAP bitmap{bytes.data(), w, h, background == 245 ? 246 : 245};
   VIEW_REC& v = view_array[view];
   // The view's window mapped onto the picture, fitted to its aspect as the
   // OpenGL picture fits it.
@@ -27,7 +29,8 @@ int view_picture_soft_draw(int view, int width, int height, std::vector<std::uin
   m.dx0 = 0, m.dy0 = 0;
   m.dx1 = static_cast<std::int16_t>(w - 1), m.dy1 = static_cast<std::int16_t>(h - 1);
   vp2_set_world_window(&m, x0, y0, x1, y1);
-  displist_draw_to_bitmap_projected(&bitmap, &scratch, &v.display_list);
+  // A break or a broken list leaves the picture part drawn: none is given.
+  if (!displist_draw_to_bitmap_projected(&bitmap, &scratch, &v.display_list)) return 0;
   rgb.resize(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) rgb[i] = pal_rgb_of_index(bytes[i]);
   *out_width = w;

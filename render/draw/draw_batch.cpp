@@ -346,13 +346,13 @@ void obj_discard_display(ENT_HEADER* object) {
 }
 
 int draw_scene_rebuild() {
+  // Every list is reset, as every object's positions are cleared below: a
+  // list kept would hold records nothing points at.
   for (int i = 0; i < VIEW_COUNT; ++i) {
     VIEW_REC& v = view_array[i];
-    if (v.flags & VIEW_DRAWN) {
-      displist_reset(&v.display_list);
-      v.box_2d[0] = v.box_2d[1] = VIEW_BOX2D_EMPTY;
-      v.box_2d[2] = v.box_2d[3] = -VIEW_BOX2D_EMPTY;
-    }
+    displist_reset(&v.display_list);
+    v.box_2d[0] = v.box_2d[1] = VIEW_BOX2D_EMPTY;
+    v.box_2d[2] = v.box_2d[3] = -VIEW_BOX2D_EMPTY;
   }
   displist_reset(&displist5);
   render_sorted_invalidate();

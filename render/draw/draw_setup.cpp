@@ -3,6 +3,7 @@
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
 #include "render/displist/displist.h"
+#include "render/displist/dl_format.h"
 #include "render/displist/dl_replay.h"
 #include "render/draw/draw.h"
 #include "render/draw/draw_internal.h"
@@ -42,6 +43,22 @@ int release_entries(ENT_HEADER* object) {
 
 int model_redraw(ENT_HEADER* object, int mode) { return obj_redraw(object, mode); }
 
+int entry_live(const ENT_HEADER* object, const DL_POS* entry) {
+  BSTREAM* lists[VIEW_COUNT + 1];
+  for (int i = 0; i < VIEW_COUNT; ++i) lists[i] = &view_array[i].display_list;
+  lists[VIEW_COUNT] = &displist5;
+  BSTREAM_POS at{};
+  for (int i = 0; i <= VIEW_COUNT && !at.chunk; ++i) {
+    const DL_POS* own = !object ? nullptr : i < VIEW_COUNT ? &object->view_pos[i] : &object->render_pos;
+    if (!object || own == entry) at = displist_live_pos(lists[i], *entry);
+  }
+  if (!at.chunk) return 0;
+  // A rewound list keeps its first chunk: what is there now may be another object's.
+  std::uint8_t head[DL_ENTRY_SIZE];
+  if (!bstream_read_at(at, sizeof head, head) || (head[0] != DL_OBJECT && head[0] != DL_NESTED_OBJECT)) return 0;
+  return !object || dl_decode_object(head + 1).object == object;
+}
+
 }  // namespace
 
 int draw_start() {
@@ -68,6 +85,7 @@ void draw_fill_seams() {
   v.slot_rendered = [](int slot) { return slot_ok(slot) && view_is_rendered(slot) ? 1 : 0; };
   v.current_slot = [] { return static_cast<int>(view_current_index); };
   v.redraw_entry = &redraw_entry;
+  v.entry_live = &entry_live;
   v.release_entries = &release_entries;
   v.mark_all = &view_mark_all_views;
   v.update_rendered = [](ENT_HEADER* object) { view_render_one(object, 0); };

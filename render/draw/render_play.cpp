@@ -55,7 +55,10 @@ class Play {
       bstream_reader_tell(&at);
       std::uint8_t code = 0;
       bstream_read(1, &code);
-      if (code >= DL_CODE_COUNT) {
+      const bool known = code < DL_CODE_COUNT;
+      if (known) bstream_read(dl_payload_size[code], payload);
+      // A negative count would step the reader back into what was read.
+      if (!known || (code == DL_SEGMENTS && dl_decode_seggroup(payload).count < 0)) {
         // Reported once a pass; the next pass reads the list from its start again.
         if (!reported_) cntr_error_message(200);
         reported_ = true;
@@ -63,7 +66,6 @@ class Play {
         result = 0;
         break;
       }
-      bstream_read(dl_payload_size[code], payload);
       if (code == DL_END) break;
       if (code == DL_JUMP) {
         const DL_POS p = dl_decode_pos(payload);
@@ -221,13 +223,12 @@ class Play {
       return;
     }
     flush_lines();
+    // A mesh the buffer cannot hold is stepped over; the buffer keeps the last one.
     if (outline_) {
-      displist_read_mesh_edges(payload);
-      draw_mesh_edges();
+      if (displist_read_mesh_edges(payload)) draw_mesh_edges();
       return;
     }
-    displist_read_mesh(payload);
-    draw_mesh();
+    if (displist_read_mesh(payload)) draw_mesh();
   }
 
   void draw_mesh() {

@@ -58,8 +58,21 @@ constexpr int kEntries = OBJ_VIEW_SLOTS + 1;
 
 BSTREAM_POS stream_pos(const DL_POS* entry) { return {static_cast<BSTREAM_CHUNK*>(entry->chunk), entry->offset}; }
 
-int entry_get(const DL_POS* entry, std::uint8_t bytes[DL_ENTRY_SIZE]) {
-  return entry->chunk && bstream_read_at(stream_pos(entry), DL_ENTRY_SIZE, bytes);
+bool entry_live(const ENT_HEADER* object, const DL_POS* entry) {
+  return entry->chunk && (!views().entry_live || views().entry_live(object, entry));
+}
+
+int entry_get(const DL_POS* entry, std::uint8_t bytes[DL_ENTRY_SIZE], const ENT_HEADER* object = nullptr) {
+  return entry_live(object, entry) && bstream_read_at(stream_pos(entry), DL_ENTRY_SIZE, bytes);
+}
+
+// Positions left behind by lists rebuilt without the object count as none:
+// nothing is read, written or redrawn through them.
+void drop_stale(ENT_HEADER* object) {
+  for (int i = 0; i < kEntries; ++i) {
+    DL_POS* p = entry_at(object, i);
+    if (p->chunk && !entry_live(object, p)) *p = DL_POS{};
+  }
 }
 
 void entry_set_colour(const DL_POS* entry, int colour) {
@@ -117,6 +130,7 @@ void erase_entries(ENT_HEADER* object) {
 }
 
 int erase_node(ENT_HEADER* object, OMOD_WALK* = nullptr) {
+  drop_stale(object);
   object->flags2 &= static_cast<std::uint16_t>(~ENT2_MARKER);
   object->flags &= ~ENT_ENTRIES_HIDDEN;
   if (has_view_entries(object)) erase_entries(object);
@@ -125,6 +139,7 @@ int erase_node(ENT_HEADER* object, OMOD_WALK* = nullptr) {
 }
 
 int erase_silent_node(ENT_HEADER* object, OMOD_WALK* w) {
+  drop_stale(object);
   if (!(object->flags & ENT_ENTRIES_HIDDEN)) {
     object->flags |= ENT_ENTRIES_HIDDEN;
     auto* marked = reinterpret_cast<bool*>(w->user[0]);
@@ -137,12 +152,14 @@ int erase_silent_node(ENT_HEADER* object, OMOD_WALK* w) {
 }
 
 int unhide_node(ENT_HEADER* object, OMOD_WALK*) {
+  drop_stale(object);
   object->flags &= ~ENT_ENTRIES_HIDDEN;
   for (int i = 0; i < kEntries; ++i) entry_set_hidden(entry_at(object, i), false);
   return visited(object);
 }
 
 int highlight_node(ENT_HEADER* object, OMOD_WALK*) {
+  drop_stale(object);
   for (int slot = 0; slot < OBJ_VIEW_SLOTS; ++slot) {
     entry_set_colour(&object->view_pos[slot], OBJ_CODE_HIGHLIGHT);
     if (object->view_pos[slot].chunk && shown(slot)) redraw(slot, object, OBJ_CODE_HIGHLIGHT);
@@ -166,6 +183,7 @@ void draw_entries(ENT_HEADER* object, int colour, const OMOD_WALK* w) {
 }
 
 int draw_one(ENT_HEADER* object, int colour, const OMOD_WALK* w) {
+  drop_stale(object);
   if (has_view_entries(object) || object->render_pos.chunk) draw_entries(object, colour, w);
   return visited(object);
 }

@@ -11,6 +11,7 @@
 #include "geom/kernel/mat4.h"
 
 struct ENT_HEADER;
+struct DL_POS;
 
 // The views. Slots 0..3 are the four views; an object's display entry of a
 // slot is its view_pos[slot].
@@ -27,6 +28,10 @@ struct OBJOPS_VIEWS {
   // the entry's colour, 243 in a rendered view, 245 erase in the current
   // view, 246 erase in another, 252 highlight). Empty: nothing.
   void (*redraw_entry)(int slot, ENT_HEADER* object, int code);
+  // 1 when the entry (one of the object's five; object null: any list's) is
+  // still a record of the object in a list that holds it. Lists rewound and
+  // freed leave the positions of objects outside the scene behind. Empty: 1.
+  int (*entry_live)(const ENT_HEADER* object, const DL_POS* entry);
   // Releases the object's entries in the views that keep display lists; how
   // many were released. Empty: 0.
   int (*release_entries)(ENT_HEADER* object);

@@ -116,6 +116,8 @@ TEST_F(LightTest, BrightnessAndRatioArithmetic) {
       {"negative brightness is zero", 0.8f, 0.5f, true, 0.5f, 'b', -30, 0, 0},
       {"brightness above 100 % stays at the total 2", 0.8f, 0.5f, true, 0.5f, 'b', 250, 2 / 1.5, 1 / 1.5},
       {"an unfixed ratio a / d is kept", 0.8f, 0.4f, false, 0, 'b', 30, 0.4, 0.2},
+      {"a pure ambient light stays pure ambient", 0, 0.5f, false, 0, 'b', 100, 0, 2},
+      {"a small diffuse keeps its large ratio", 0.0005f, 0.5f, false, 0, 'b', 50, 1 / 1001.0, 1000 / 1001.0},
       {"ratio 100 %: all diffuse", 0.8f, 0.5f, false, 0, 'r', 100, 1.3, 0},
       {"ratio 0 %: equal halves", 0.8f, 0.5f, false, 0, 'r', 0, 0.65, 0.65},
       {"ratio above 100 % is 100 %", 0.8f, 0.5f, false, 0, 'r', 180, 1.3, 0},
@@ -238,6 +240,22 @@ TEST_F(LightTest, TheFrameSitsAtThePositionAlongTheDirection) {
   const D_POINT x{1, 0, 0};
   mat4_xform_vector(&frame, &x, &out);
   EXPECT_TRUE(near(out, x));
+}
+
+// A zero direction (a copied or loaded record) frames along the default one.
+TEST_F(LightTest, AZeroDirectionFramesAlongTheDefault) {
+  LIGHT_DATA l = made(LIGHT_SPOT);
+  LIGHT_FIELDS f = light_get(&l);
+  f.direction = {0, 0, 0};
+  light_put(&l, f);
+  MAT4 frame;
+  light_frame(&l, &frame);
+  for (double v : frame.m) EXPECT_TRUE(std::isfinite(v));
+  const D_POINT z{0, 0, 1};
+  D_POINT out;
+  mat4_xform_vector(&frame, &z, &out);
+  EXPECT_TRUE(near(out, {1, 0, 0}, 1e-12));
+  EXPECT_FALSE(mat4_is_mirror(&frame));
 }
 
 TEST_F(LightTest, TheBackEndGetsScaledPaletteColours) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "geom/kernel/vp2.h"
@@ -77,6 +78,36 @@ TEST_F(SoftPicture, DisplayListIsReplayedOverTheBackground) {
   EXPECT_EQ(w, 2048);
   EXPECT_EQ(h, 50);
   EXPECT_EQ(rgb[0], pal_rgb_of_index(245));
+}
+
+// Colour codes from 240 up, the first object's 243 among them, draw in the
+// other view's background: the picture of view 1 (on 246) shows them in 245.
+TEST_F(SoftPicture, CodesFrom240DrawInTheOtherBackground) {
+  for (const std::uint8_t code : {243, 240, 244, 252}) {
+    views_free();
+    SetUp();
+    pal_set_entry(245, 0x123456);  // told apart from 246
+    object(code, 0);
+    segment(10, 50, 90, 50);
+    dl_put_record(&view_array[1].display_list, DL_END, nullptr);
+    std::vector<std::uint32_t> rgb;
+    int w = 0, h = 0;
+    ASSERT_EQ(view_picture_soft_draw(1, 50, 50, rgb, &w, &h), 1) << int{code};
+    const auto drawn = std::count(rgb.begin(), rgb.end(), pal_rgb_of_index(245));
+    EXPECT_GE(drawn, 39) << int{code};
+    EXPECT_EQ(drawn + std::count(rgb.begin(), rgb.end(), pal_rgb_of_index(246)), w * h) << int{code};
+  }
+}
+
+// A list that breaks off gives no picture rather than a part of one.
+TEST_F(SoftPicture, ABrokenListGivesNoPicture) {
+  object(3, 0);
+  segment(10, 50, 90, 50);
+  const std::uint8_t broken = 30;
+  bstream_write(&view_array[1].display_list, 1, &broken);
+  std::vector<std::uint32_t> rgb;
+  int w = 0, h = 0;
+  EXPECT_EQ(view_picture_soft_draw(1, 50, 50, rgb, &w, &h), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // what it is asked to draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,18 @@
 #include "render/displist/displist.h"
 #include "render/displist/dl_walk.h"
 #include "render/draw/draw.h"
+#include "render/draw/draw_setup.h"
 #include "render/draw/draw_internal.h"
 #include "render/draw/lightset.h"
 #include "render/ops/draw_ops.h"
 #include "render/ops/mesh_batch.h"
+#include "render/ops/render_hooks.h"
 #include "render/screen/screen_maps.h"
+#include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
+#include "scene/file/scene_file_seams.h"
+#include "scene/objops/objops.h"
+#include "scene/objops/objops_seams.h"
 
 namespace {
 
@@ -223,6 +230,52 @@ TEST_F(DrawTest, AViewShownOnTheScreenDrawsALineAsItIsRecorded) {
   EXPECT_GE(drawn, 79);
   EXPECT_LE(drawn, 82);
   pic_free();
+}
+
+// A rebuild resets every list it clears the positions of, and an object kept
+// outside the scene (by the undo) writes nothing through the positions it
+// had: another object's records sit there now.
+TEST_F(DrawTest, ARebuildLeavesNoRecordOrPositionBehind) {
+  const OBJOPS_VIEWS saved_views = objops_views;
+  const VIEW_GL_HOOKS saved_gl = view_gl_hooks;
+  const RENDER_HOOKS saved_render = render_hooks;
+  const SCENE_FILE_SEAMS saved_file = scene_file_seams;
+  draw_fill_seams();
+  view_array[2].flags = VIEW_DRAWN | VIEW_OPEN;
+  ENT_HEADER* a = in_scene(line({0, 0, 0}, {10, 10, 0}, 3));
+  ASSERT_EQ(draw_scene_rebuild(), 1);
+  ASSERT_NE(a->view_pos[2].chunk, nullptr);
+  view_array[2].flags = VIEW_OPEN;  // still open, no longer drawn
+  lst_remove_links(0, &scene_objects, a);
+  ENT_HEADER* b = in_scene(line({0, 0, 0}, {20, 10, 0}, 4));
+  ASSERT_EQ(draw_scene_rebuild(), 1);
+  const auto object_records = [](BSTREAM* list) {
+    const std::vector<int> c = codes(list);
+    return std::count(c.begin(), c.end(), DL_OBJECT);
+  };
+  EXPECT_EQ(object_records(&view_array[2].display_list), 0);
+  BSTREAM* lists[] = {&view_array[0].display_list, &view_array[1].display_list, &displist5};
+  const DL_POS* positions[] = {&b->view_pos[0], &b->view_pos[1], &b->render_pos};
+  const auto heads = [&] {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (int i = 0; i < 3; ++i) {
+      std::vector<std::uint8_t> head(DL_ENTRY_SIZE);
+      EXPECT_TRUE(bstream_read_at(displist_live_pos(lists[i], *positions[i]), DL_ENTRY_SIZE, head.data())) << i;
+      out.push_back(head);
+    }
+    return out;
+  };
+  const auto before = heads();
+  obj_highlight(a);
+  obj_erase_silent(a);
+  EXPECT_EQ(heads(), before);
+  for (const DL_POS& p : a->view_pos) EXPECT_EQ(p.chunk, nullptr);
+  EXPECT_EQ(a->render_pos.chunk, nullptr);
+  obj_destroy(a, nullptr);
+  objops_views = saved_views;
+  view_gl_hooks = saved_gl;
+  render_hooks = saved_render;
+  scene_file_seams = saved_file;
 }
 
 TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes) {
@@ -467,6 +520,43 @@ TEST_F(DrawTest, ABrokenRecordEndsThePassOnceAndTheNextPassReadsAgain) {
     EXPECT_EQ(g_calls.front(), (Call{'l', 1}));
     EXPECT_EQ(lines().size(), 1u);
   }
+  obj_destroy(e, nullptr);
+}
+
+// A mesh too large for the read buffer is stepped over, not drawn as the
+// mesh read before it.
+TEST_F(DrawTest, AMeshTooLargeToReadIsNotDrawn) {
+  ENT_HEADER* a = line({0, 0, 0}, {1, 0, 0});
+  ENT_HEADER* b = line({0, 0, 0}, {2, 0, 0});
+  object(a, 5, 0);
+  empty_mesh();
+  object(b, 6, 0);
+  const DlMesh big{0, DL_MESH_MAX_POSITIONS + 1, 0, 0, 0, 0, 0, 0};
+  std::uint8_t p[15];
+  dl_encode_mesh(big, p);
+  dl_put_record(&displist5, DL_MESH, p);
+  const std::vector<std::uint8_t> trailing(static_cast<std::size_t>(dl_mesh_trailing(big)));
+  bstream_write(&displist5, static_cast<std::int32_t>(trailing.size()), trailing.data());
+  line3();
+  EXPECT_EQ(render_list_play(), 1);
+  EXPECT_EQ(g_calls, (std::vector<Call>{{'m', 5}, {'l', 1}}));
+  obj_destroy(a, nullptr);
+  obj_destroy(b, nullptr);
+}
+
+// A negative segment count is a broken record: the pass ends there.
+TEST_F(DrawTest, ANegativeSegmentCountEndsThePass) {
+  ENT_HEADER* e = line({0, 0, 0}, {1, 0, 0});
+  object(e, 5, 0, OT_LINE);
+  line3();
+  std::uint8_t p[18];
+  dl_encode_seggroup(DlSegGroup{{0, 0, 1, 1}, -1}, p);
+  dl_put_record(&displist5, DL_SEGMENTS, p);
+  line3();
+  const int errors = draw_state.play_errors;
+  EXPECT_EQ(render_list_play(), 0);
+  EXPECT_EQ(draw_state.play_errors, errors + 1);
+  EXPECT_EQ(lines().size(), 1u);
   obj_destroy(e, nullptr);
 }
 
