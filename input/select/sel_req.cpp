@@ -199,17 +199,25 @@ ENT_HEADER* obj_resolve_picked(ENT_HEADER* object, int* type) {
 int pick_object_in_view(int mode, int pick_mode, int* type, ENT_HEADER** out, int* element) {
   *out = nullptr;
   if (!view_current) return 0;
+  PICK_HIT& hit = sel_pick_hit;
+  pick_hit_release(&hit);
   int r;
   if (mode == 0)
     r = view_pick_at_screen(sel_pick_at[0], sel_pick_at[1], sel_pick_aperture(), view_current, pick_mode,
-                            &sel_req.pick_types, &sel_pick_hit, 0, element ? 1 : 0);
+                            &sel_req.pick_types, &hit, 0, element ? 1 : 0);
   else
     r = view_pick_in_rect(sel_pick_corners[0], sel_pick_corners[1], view_current, pick_mode, &sel_req.pick_types,
-                          &sel_pick_hit, 0);
+                          &hit, 0);
   if (r == 2) return 4;
   if (r != 0) return 0;
-  ENT_HEADER* hit = sel_pick_hit.drawn ? sel_pick_hit.drawn : sel_pick_hit.top;
-  *out = obj_resolve_picked(hit, type);
-  if (element) *element = *out && *out == hit ? sel_pick_hit.element : -1;
+  // The element's geometry for the nearest-point routines; a type without
+  // geometry leaves the hit without it.
+  pick_hit_load_geometry((view_current->flags & VIEW_GL) ? nullptr : &pick_inserts, &hit);
+  ENT_HEADER* picked = hit.drawn ? hit.drawn : hit.top;
+  *out = obj_resolve_picked(picked, type);
+  if (element) {
+    const int index = hit.element >= 0 ? hit.element : hit.selection_element;
+    *element = *out && *out == picked ? index : -1;
+  }
   return 3;
 }
