@@ -253,7 +253,7 @@ TEST_F(SelRequestTest, ProtectedLayersHooksAndTheExclusionListRefuse) {
   static std::int32_t seen_code;
   static ENT_HEADER* stand_in;
   stand_in = b;
-  sel_command_code = 43;
+  sel_running_command = [] { return std::int32_t{43}; };
   hook_set(HOOK_FILTER_OBJECT, +[](int code, ENT_HEADER* e) -> ENT_HEADER* {
     seen_code = code;
     return e == stand_in ? nullptr : stand_in;
@@ -262,7 +262,7 @@ TEST_F(SelRequestTest, ProtectedLayersHooksAndTheExclusionListRefuse) {
   EXPECT_EQ(seen_code, 43);
   EXPECT_EQ(obj_resolve_picked(b, nullptr), nullptr);
   app_hooks[HOOK_FILTER_OBJECT] = nullptr;
-  sel_command_code = 0;
+  sel_running_command = nullptr;
 
   BARR excluded{};
   barr_init(&excluded, sizeof(ENT_HEADER*));
@@ -484,14 +484,6 @@ TEST_F(SelRequestTest, TreeReversalTurnsArcsTogglesBitsAndStopsAtInserts) {
   EXPECT_EQ(ent_data_as<LINE_DATA>(l)->start.x, 0);
   EXPECT_EQ(obj_tree_reverse(ins), 1);
   EXPECT_EQ(ins->flags2 & ENT2_REVERSED, 0);
-}
-
-TEST_F(SelRequestTest, FilterChecksFollowTheFilters) {
-  sel_update_filter_checks();
-  std::memset(&sel_req.filter_types, 0, sizeof sel_req.filter_types);
-  sel_req.layer_count = 1;
-  sel_update_filter_checks();  // menus without records: nothing to mark, nothing breaks
-  SUCCEED();
 }
 
 // The pick in a plan view of 100 × 100 pixels over world 0..100.
