@@ -40,7 +40,7 @@ bool nearest_angle_in_sweep(double a, double start, double sweep) {
 
 }  // namespace
 
-std::int16_t pts_nearest_index(const D_POINT* ref, const D_POINT* points, int n) {
+int pts_nearest_index(const D_POINT* ref, const D_POINT* points, int n) {
   if (n <= 0 || !view_current) return 0;
   int best = 0;
   double best_d = nearest_view_distance(ref, points[0]);
@@ -51,7 +51,7 @@ std::int16_t pts_nearest_index(const D_POINT* ref, const D_POINT* points, int n)
       best = i;
     }
   }
-  return static_cast<std::int16_t>(best);
+  return best;
 }
 
 D_POINT* curve_nearest_vertex(const D_POINT* ref, const D_POINT* points, int n, D_POINT* out) {

@@ -589,6 +589,10 @@ TEST_F(SelViewPickTest, NearestIndexTiesGoToTheFirstElseTheHighest) {
   ASSERT_EQ(curve_nearest_vertex(&ref, ties, 5, &out), &out);
   EXPECT_EQ(out.z, 1);
   EXPECT_EQ(pts_nearest_index(&ref, ties, 0), 0);
+  // Past the 16-bit range the index does not wrap.
+  std::vector<D_POINT> many(40000, D_POINT{50, 50, 0});
+  many[35000] = {1, 1, 0};
+  EXPECT_EQ(pts_nearest_index(&ref, many.data(), static_cast<int>(many.size())), 35000);
   EXPECT_EQ(curve_nearest_vertex(&ref, ties, 0, &out), nullptr);
 }
 
