@@ -333,10 +333,10 @@ int splitter_drag(int x, int y) {
 void splitter_drag_move(int x, int y) {
   HOVER_STATE& s = hover_state;
   if (!s.dragging) return;
-  if (!plat::ui().pump_events(0)) {
-    // The quit request ends the drag; the loop that ends the program sees it again.
+  // Only asked, never pumped: handling events here would run this handler
+  // again inside itself, and an older move would land after newer ones.
+  if (plat::ui().quit_requested()) {
     splitter_drag_end();
-    plat::ui().post_quit(0);
     return;
   }
   const SCENE_SPLITTER& b = s.splitters[s.drag_bar];
