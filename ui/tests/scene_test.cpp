@@ -157,6 +157,33 @@ TEST_F(SceneTest, SplitterBarsTakePressesAndDragsWithinTheClient) {
   cmdline_waiting = 0;
 }
 
+TEST_F(SceneTest, BarsAtEitherEndLeaveEveryViewInsideTheClientAndOffTheBars) {
+  scene_frame.rows = 2;
+  for (int v = 2; v < 4; ++v) view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  const double ends[] = {0.0, 1.0};
+  for (const double rx : ends)
+    for (const double ry : ends) {
+      scene_frame.ratio_x = rx;
+      scene_frame.ratio_y = ry;
+      view_layout_resize();
+      const std::int16_t* client = hover_state.client_rect;
+      for (int v = 0; v < 4; ++v) {
+        const std::int16_t* r = view_screen_rects[v];
+        EXPECT_GE(r[0], client[0]) << rx << " " << ry << " view " << v;
+        EXPECT_GE(r[1], client[1]) << rx << " " << ry << " view " << v;
+        EXPECT_LE(r[2], client[2]) << rx << " " << ry << " view " << v;
+        EXPECT_LE(r[3], client[3]) << rx << " " << ry << " view " << v;
+        EXPECT_LE(r[0], r[2]) << rx << " " << ry << " view " << v;
+        EXPECT_LE(r[1], r[3]) << rx << " " << ry << " view " << v;
+        for (int b = 0; b < hover_state.splitter_count; ++b) {
+          const std::int16_t* bar = hover_state.splitters[b].rect;
+          EXPECT_TRUE(r[2] < bar[0] || r[0] > bar[2] || r[3] < bar[1] || r[1] > bar[3])
+              << rx << " " << ry << " view " << v << " bar " << b;
+        }
+      }
+    }
+}
+
 TEST_F(SceneTest, ATinyClientIsLaidOutAsFiftyByFifty) {
   setenv("ORDEL_SCENE_SIZE", "30x20", 1);
   scene_frame.columns = 1;
