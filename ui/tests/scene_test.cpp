@@ -106,6 +106,34 @@ TEST_F(SceneTest, AScriptClickInAViewAnswersThePointThatPixelUnprojectsTo) {
   }
 }
 
+TEST_F(SceneTest, AClickLatchedWhileNoReaderWaitedAnswersItsOwnPoint) {
+  plat::headless_ui().load_answer_script("click 100 50\n");
+  ASSERT_EQ(ask_point(), REQ_POINT);
+  struct Case {
+    int x, y;
+    int result, view;
+  };
+  const Case cases[] = {
+      {300, 200, REQ_POINT, 0},  // in the current view
+      {600, 300, REQ_BREAK, 1},  // in the other one: it becomes current and the click goes
+  };
+  for (const Case& c : cases) {
+    view_set_current(0);
+    // The press came while the command worked; the next prompt finds it.
+    inp_click_set(c.x, c.y, 0);
+    EXPECT_EQ(ask_point(), c.result) << c.x;
+    EXPECT_EQ(view_current_index, c.view) << c.x;
+    EXPECT_FALSE(inp_click_waiting());
+    if (c.result != REQ_POINT) continue;
+    D_POINT want{};
+    view_unproject_point(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), &want);
+    EXPECT_DOUBLE_EQ(inp_answer.point[0], want.x);
+    EXPECT_DOUBLE_EQ(inp_answer.point[1], want.y);
+    EXPECT_EQ(inp_answer.screen_x, c.x);
+    EXPECT_EQ(inp_answer.screen_y, c.y);
+  }
+}
+
 TEST_F(SceneTest, AClickInAHiddenViewIsRefusedAndANonPointRequestDropsIt) {
   view_array[0].flags |= VIEW_HIDDEN;
   plat::headless_ui().load_answer_script("click 100 50\n");
