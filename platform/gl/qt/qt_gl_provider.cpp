@@ -56,6 +56,9 @@ class MouseToPanel final : public QObject {
         type != QEvent::MouseButtonDblClick)
       return false;
     const auto* m = static_cast<QMouseEvent*>(event);
+    // A bare window gets the second press of a double click twice: as a press
+    // and then as the double click. The double click alone stands for it.
+    if (type == QEvent::MouseButtonPress && (m->flags() & Qt::MouseEventCreatedDoubleClick)) return true;
     const Qt::MouseButton b = m->button();
     WndEvent e;
     e.kind = type == QEvent::MouseMove ? WndEvent::Move : type == QEvent::MouseButtonRelease ? WndEvent::ButtonUp : WndEvent::ButtonDown;

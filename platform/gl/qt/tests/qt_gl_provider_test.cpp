@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
 #include <vector>
@@ -115,6 +116,27 @@ TEST(QtGlProvider, DrawsAPanelAndAPicture) {
   plat::wnd_release_capture();
   plat::wnd_destroy(holder);
 
+  // A double click: press, release, the second press as the double click's
+  // message (a press again for the other buttons, as the layer's windows
+  // give it), release; never a press and a double click for one press.
+  struct Case {
+    Qt::MouseButton button;
+    unsigned down, second, up;
+  };
+  const Case cases[] = {{Qt::LeftButton, plat::WM_LBUTTONDOWN, plat::WM_LBUTTONDBLCLK, plat::WM_LBUTTONUP},
+                        {Qt::RightButton, plat::WM_RBUTTONDOWN, plat::WM_RBUTTONDOWN, plat::WM_RBUTTONUP},
+                        {Qt::MiddleButton, plat::WM_MBUTTONDOWN, plat::WM_MBUTTONDOWN, plat::WM_MBUTTONUP}};
+  for (const Case& c : cases) {
+    seen.clear();
+    QTest::mouseDClick(window, c.button, Qt::NoModifier, QPoint(5, 7));
+    std::vector<unsigned> buttons;
+    for (const auto& [message, lparam] : seen) {
+      if (message == plat::WM_MOUSEMOVE) continue;
+      buttons.push_back(message);
+      EXPECT_EQ(lparam, plat::wnd_make_lparam(5, 7)) << message;
+    }
+    EXPECT_EQ(buttons, (std::vector<unsigned>{c.down, c.up, c.second, c.up})) << c.button;
+  }
   plat::gl_provider().destroy_surface(surface);
   plat::wnd_destroy(owner);
   plat::gl_set_provider(nullptr);
