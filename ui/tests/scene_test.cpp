@@ -306,6 +306,32 @@ TEST_F(SceneTest, TheWheelZoomsAboutTheCursorAndAnUnchangedZoomLeavesTheHistory)
   cmdline_waiting = 0;
 }
 
+TEST_F(SceneTest, AWheelTurnOverARenderPanelZoomsItsViewAndNoTurnDoesNothing) {
+  view_array[1].flags |= VIEW_GL;
+  view_set_current(1);
+  const std::int16_t* r = view_screen_rects[1];
+  plat::WindowHandle panel = frame_host().create_render_panel({r[0], r[1], r[2] + 1, r[3] + 1}, 5);
+  ASSERT_NE(panel, nullptr);
+  frame_host().set_render_panel_user(panel, 2);
+  cmdline_waiting = 1;
+  int sx = r[0] + 50, sy = r[1] + 40;
+  plat::wnd_client_to_screen(scene(), &sx, &sy);
+  const VP2_MAP before = view_array[1].proj.window;
+  struct Case {
+    int delta;
+    double scale;
+  };
+  for (const Case c : {Case{0, 1.0}, Case{120, 1 / 1.1}}) {
+    view_array[1].proj.window = before;
+    const auto wparam = static_cast<std::uintptr_t>(static_cast<std::uint16_t>(c.delta)) << 16;
+    plat::wnd_send(panel, plat::WM_MOUSEWHEEL, wparam, plat::wnd_make_lparam(sx, sy));
+    const VP2_MAP& after = view_array[1].proj.window;
+    EXPECT_NEAR((after.wx1 - after.wx0) / (before.wx1 - before.wx0), c.scale, 1e-9) << c.delta;
+  }
+  cmdline_waiting = 0;
+  frame_host().destroy_render_panel(panel);
+}
+
 int g_hover_calls = 0;
 int throwing_hover(int, int) {
   ++g_hover_calls;
