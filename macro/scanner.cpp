@@ -179,6 +179,10 @@ void take_click() {
 // The end of the line: the next line from the macro, the start-up buffer or the user.
 int next_line() {
   cmd_line.bracket_depth = 0;
+  // A click latched while no reader waited has no point of its own yet (the
+  // reader's are taken as it returns): taken here, the answer is never an
+  // older click's.
+  if (inp_click.pending && has(REQ_F_POINT)) take_click();
   if (inp_click.pending && has(REQ_F_POINT)) {
     if (view_current && (has(REQ_F_ANY_VIEW) || !view_is_perspective(view_current)) &&
         !(view_current->flags & VIEW_HIDDEN)) {

@@ -90,7 +90,7 @@ class QtBackend final : public UiBackend {
   // Ends every event loop running (the capture loops too); the program's
   // pump sees the request until it ends.
   void post_quit(int exit_code) override;
-  bool quit_requested() const { return quit_; }
+  bool quit_requested() const override { return quit_; }
   // The request has been served (the frame's last pump reached it): event
   // loops run again, as a test that makes a new frame needs.
   void quit_served();

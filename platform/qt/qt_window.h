@@ -69,6 +69,12 @@ class QtWindows final : public HeadlessWindows {
   void set_capture(WindowHandle window) override;
   void release_capture() override;
   WndEvent next_event() override;
+  void deliver_mouse(WindowHandle window, const WndEvent& event, bool twice, int client_x, int client_y) override {
+    widget_mouse(window, event, twice, client_x, client_y);
+  }
+  void deliver_wheel(WindowHandle window, unsigned keys, int delta, int screen_x, int screen_y) override {
+    widget_wheel(window, keys, delta, screen_x, screen_y);
+  }
   void cursor_pos(int* x, int* y) const override;
   void set_cursor_pos(int x, int y) override;
   void show_cursor(bool show) override;

@@ -363,6 +363,8 @@ class UiBackend {
   // The quit request: the program's event loop ends with this exit code when it
   // gets there (the caller goes on). A backend without a loop of its own ignores it.
   virtual void post_quit(int exit_code) { (void)exit_code; }
+  // Whether the quit request waits; asks without handling any event.
+  virtual bool quit_requested() const { return false; }
 
   // The main window of the program, or null.
   virtual WindowHandle main_window() = 0;

@@ -301,7 +301,7 @@ class HeadlessUi final : public UiBackend {
   int beeps() const { return beeps_; }
   CursorHandle current_cursor() const { return cursor_; }
   void request_quit() { quit_ = true; }
-  bool quit_requested() const { return quit_; }
+  bool quit_requested() const override { return quit_; }
   int quit_code() const { return quit_code_; }
   void reset_record();
 

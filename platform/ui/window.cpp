@@ -46,6 +46,40 @@ void wnd_set_capture(WindowHandle window) { wnd_layer().set_capture(window); }
 void wnd_release_capture() { wnd_layer().release_capture(); }
 WindowHandle wnd_capture() { return wnd_layer().capture(); }
 WndEvent wnd_next_event() { return wnd_layer().next_event(); }
+void wnd_deliver_mouse(WindowHandle window, const WndEvent& event, bool twice, int client_x, int client_y) {
+  wnd_layer().deliver_mouse(window, event, twice, client_x, client_y);
+}
+void wnd_deliver_wheel(WindowHandle window, unsigned keys, int delta, int screen_x, int screen_y) {
+  wnd_layer().deliver_wheel(window, keys, delta, screen_x, screen_y);
+}
+
+// Without a capture loop of its own the layer hands the event on at once.
+void WindowLayer::deliver_mouse(WindowHandle window, const WndEvent& event, bool twice, int client_x, int client_y) {
+  if (event.kind != WndEvent::Move && event.kind != WndEvent::ButtonDown && event.kind != WndEvent::ButtonUp) return;
+  WindowHandle target = capture() ? capture() : window;
+  if (!exists(target)) return;
+  int x = client_x, y = client_y;
+  if (target != window) {
+    const UiRect at = screen_rect(target);
+    x = event.x - at.left;
+    y = event.y - at.top;
+  }
+  static constexpr unsigned kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  static constexpr unsigned kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+  unsigned message = WM_MOUSEMOVE;
+  if (event.kind == WndEvent::ButtonDown)
+    message = twice && event.button == WndEvent::Left ? WM_LBUTTONDBLCLK : kDown[event.button];
+  else if (event.kind == WndEvent::ButtonUp)
+    message = kUp[event.button];
+  send(target, message, event.keys, wnd_make_lparam(x, y));
+}
+
+void WindowLayer::deliver_wheel(WindowHandle window, unsigned keys, int delta, int screen_x, int screen_y) {
+  WindowHandle target = capture() ? capture() : window;
+  if (!exists(target) || delta == 0) return;
+  const auto wparam = static_cast<std::uintptr_t>(keys | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(delta)) << 16));
+  send(target, WM_MOUSEWHEEL, wparam, wnd_make_lparam(screen_x, screen_y));
+}
 void wnd_cursor_pos(int* x, int* y) { wnd_layer().cursor_pos(x, y); }
 void wnd_set_cursor_pos(int x, int y) { wnd_layer().set_cursor_pos(x, y); }
 void wnd_show_cursor(bool show) { wnd_layer().show_cursor(show); }

@@ -104,6 +104,13 @@ class WindowLayer {
   // capture went (and, headless, when no event is queued); Quit when the
   // program was asked to quit (the caller cancels and asks again).
   virtual WndEvent next_event() = 0;
+  // The mouse of a toolkit window that stands in for `window` (an OpenGL
+  // surface laid over it) takes the road of the layer's own windows' mouse: a
+  // running capture loop takes it, else the capture window gets it, else
+  // `window` at its client point. `twice`: the second press of a double click.
+  virtual void deliver_mouse(WindowHandle window, const WndEvent& event, bool twice, int client_x, int client_y);
+  // A wheel turn there (120 a notch, screen point) likewise; no turn, no message.
+  virtual void deliver_wheel(WindowHandle window, unsigned keys, int delta, int screen_x, int screen_y);
 
   // The mouse cursor: its screen position, moving it, showing or hiding it.
   virtual void cursor_pos(int* x, int* y) const = 0;
@@ -154,6 +161,8 @@ void wnd_set_capture(WindowHandle window);
 void wnd_release_capture();
 WindowHandle wnd_capture();
 WndEvent wnd_next_event();
+void wnd_deliver_mouse(WindowHandle window, const WndEvent& event, bool twice, int client_x, int client_y);
+void wnd_deliver_wheel(WindowHandle window, unsigned keys, int delta, int screen_x, int screen_y);
 void wnd_cursor_pos(int* x, int* y);
 void wnd_set_cursor_pos(int x, int y);
 void wnd_show_cursor(bool show);

@@ -72,8 +72,9 @@ void scene_frame_layout() {
   const int w = right - left + 1, h = bottom - top + 1, bar = scene_frame.bar;
   const int cols = std::clamp(scene_frame.columns, 1, 2), rows = std::clamp(scene_frame.rows, 1, 2);
   int bx = left + static_cast<int>(scene_frame.ratio_x * w), by = top + static_cast<int>(scene_frame.ratio_y * h);
-  bx = std::clamp(bx, left, std::max(left, right - bar + 1));
-  by = std::clamp(by, top, std::max(top, bottom - bar + 1));
+  // A bar at either end still leaves each view a pixel inside the client.
+  bx = std::clamp(bx, left + 1, std::max(left + 1, right - bar));
+  by = std::clamp(by, top + 1, std::max(top + 1, bottom - bar));
   const int xs[2][2] = {{left, cols == 2 ? bx - 1 : right}, {bx + bar, right}};
   const int ys[2][2] = {{top, rows == 2 ? by - 1 : bottom}, {by + bar, bottom}};
   for (int r = 0; r < rows; ++r)
@@ -333,10 +334,10 @@ int splitter_drag(int x, int y) {
 void splitter_drag_move(int x, int y) {
   HOVER_STATE& s = hover_state;
   if (!s.dragging) return;
-  if (!plat::ui().pump_events(0)) {
-    // The quit request ends the drag; the loop that ends the program sees it again.
+  // Only asked, never pumped: handling events here would run this handler
+  // again inside itself, and an older move would land after newer ones.
+  if (plat::ui().quit_requested()) {
     splitter_drag_end();
-    plat::ui().post_quit(0);
     return;
   }
   const SCENE_SPLITTER& b = s.splitters[s.drag_bar];

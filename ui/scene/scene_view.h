@@ -110,8 +110,8 @@ int scene_cursor_at(int x, int y);
 int scene_point_in_view(int view, int x, int y);
 // A left press: 1 when it began a splitter drag (the press is no click).
 int splitter_drag(int x, int y);
-// The drag's move and release (the mouse is grabbed meanwhile); the quit
-// request ends it (and is posted again).
+// The drag's move and release (the mouse is grabbed meanwhile); a waiting
+// quit request ends it (and stays for the program's loop).
 void splitter_drag_move(int x, int y);
 void splitter_drag_end();
 int splitter_relayout_step(int interrupted);

@@ -52,12 +52,15 @@ void middle_press(int x, int y) {
 }
 
 void wheel(std::uintptr_t wparam, std::intptr_t lparam) {
-  if (!scene_input_allowed()) return;
+  const auto delta = static_cast<std::int16_t>((wparam >> 16) & 0xFFFF);
+  // No vertical turn (a tilt, or a pad's scroll that only starts or ends):
+  // no direction to zoom in.
+  if (!scene_input_allowed() || delta == 0) return;
   int x = plat::wnd_lparam_x(lparam), y = plat::wnd_lparam_y(lparam);
   if (plat::WindowHandle scene = frame_host().scene_window()) plat::wnd_screen_to_client(scene, &x, &y);
   if (in_current(x, y)) {
     if (wparam & plat::MK_MBUTTON) return;
-    wheel_zoom(x, y, static_cast<std::int16_t>((wparam >> 16) & 0xFFFF));
+    wheel_zoom(x, y, delta);
   } else if (hover_state.wheel_interrupted) {
     wheel_redraw_view();
   }

@@ -106,6 +106,34 @@ TEST_F(SceneTest, AScriptClickInAViewAnswersThePointThatPixelUnprojectsTo) {
   }
 }
 
+TEST_F(SceneTest, AClickLatchedWhileNoReaderWaitedAnswersItsOwnPoint) {
+  plat::headless_ui().load_answer_script("click 100 50\n");
+  ASSERT_EQ(ask_point(), REQ_POINT);
+  struct Case {
+    int x, y;
+    int result, view;
+  };
+  const Case cases[] = {
+      {300, 200, REQ_POINT, 0},  // in the current view
+      {600, 300, REQ_BREAK, 1},  // in the other one: it becomes current and the click goes
+  };
+  for (const Case& c : cases) {
+    view_set_current(0);
+    // The press came while the command worked; the next prompt finds it.
+    inp_click_set(c.x, c.y, 0);
+    EXPECT_EQ(ask_point(), c.result) << c.x;
+    EXPECT_EQ(view_current_index, c.view) << c.x;
+    EXPECT_FALSE(inp_click_waiting());
+    if (c.result != REQ_POINT) continue;
+    D_POINT want{};
+    view_unproject_point(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), &want);
+    EXPECT_DOUBLE_EQ(inp_answer.point[0], want.x);
+    EXPECT_DOUBLE_EQ(inp_answer.point[1], want.y);
+    EXPECT_EQ(inp_answer.screen_x, c.x);
+    EXPECT_EQ(inp_answer.screen_y, c.y);
+  }
+}
+
 TEST_F(SceneTest, AClickInAHiddenViewIsRefusedAndANonPointRequestDropsIt) {
   view_array[0].flags |= VIEW_HIDDEN;
   plat::headless_ui().load_answer_script("click 100 50\n");
@@ -155,6 +183,33 @@ TEST_F(SceneTest, SplitterBarsTakePressesAndDragsWithinTheClient) {
   EXPECT_EQ(hover_state.dragging, 0);
   EXPECT_FALSE(inp_click_waiting());
   cmdline_waiting = 0;
+}
+
+TEST_F(SceneTest, BarsAtEitherEndLeaveEveryViewInsideTheClientAndOffTheBars) {
+  scene_frame.rows = 2;
+  for (int v = 2; v < 4; ++v) view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  const double ends[] = {0.0, 1.0};
+  for (const double rx : ends)
+    for (const double ry : ends) {
+      scene_frame.ratio_x = rx;
+      scene_frame.ratio_y = ry;
+      view_layout_resize();
+      const std::int16_t* client = hover_state.client_rect;
+      for (int v = 0; v < 4; ++v) {
+        const std::int16_t* r = view_screen_rects[v];
+        EXPECT_GE(r[0], client[0]) << rx << " " << ry << " view " << v;
+        EXPECT_GE(r[1], client[1]) << rx << " " << ry << " view " << v;
+        EXPECT_LE(r[2], client[2]) << rx << " " << ry << " view " << v;
+        EXPECT_LE(r[3], client[3]) << rx << " " << ry << " view " << v;
+        EXPECT_LE(r[0], r[2]) << rx << " " << ry << " view " << v;
+        EXPECT_LE(r[1], r[3]) << rx << " " << ry << " view " << v;
+        for (int b = 0; b < hover_state.splitter_count; ++b) {
+          const std::int16_t* bar = hover_state.splitters[b].rect;
+          EXPECT_TRUE(r[2] < bar[0] || r[0] > bar[2] || r[3] < bar[1] || r[1] > bar[3])
+              << rx << " " << ry << " view " << v << " bar " << b;
+        }
+      }
+    }
 }
 
 TEST_F(SceneTest, ATinyClientIsLaidOutAsFiftyByFifty) {
@@ -249,6 +304,32 @@ TEST_F(SceneTest, TheWheelZoomsAboutTheCursorAndAnUnchangedZoomLeavesTheHistory)
   EXPECT_EQ(view_hist_pop(0, &top, &camera), 1);
   EXPECT_EQ(camera, 1);  // the entry pushed before, unmarked
   cmdline_waiting = 0;
+}
+
+TEST_F(SceneTest, AWheelTurnOverARenderPanelZoomsItsViewAndNoTurnDoesNothing) {
+  view_array[1].flags |= VIEW_GL;
+  view_set_current(1);
+  const std::int16_t* r = view_screen_rects[1];
+  plat::WindowHandle panel = frame_host().create_render_panel({r[0], r[1], r[2] + 1, r[3] + 1}, 5);
+  ASSERT_NE(panel, nullptr);
+  frame_host().set_render_panel_user(panel, 2);
+  cmdline_waiting = 1;
+  int sx = r[0] + 50, sy = r[1] + 40;
+  plat::wnd_client_to_screen(scene(), &sx, &sy);
+  const VP2_MAP before = view_array[1].proj.window;
+  struct Case {
+    int delta;
+    double scale;
+  };
+  for (const Case c : {Case{0, 1.0}, Case{120, 1 / 1.1}}) {
+    view_array[1].proj.window = before;
+    const auto wparam = static_cast<std::uintptr_t>(static_cast<std::uint16_t>(c.delta)) << 16;
+    plat::wnd_send(panel, plat::WM_MOUSEWHEEL, wparam, plat::wnd_make_lparam(sx, sy));
+    const VP2_MAP& after = view_array[1].proj.window;
+    EXPECT_NEAR((after.wx1 - after.wx0) / (before.wx1 - before.wx0), c.scale, 1e-9) << c.delta;
+  }
+  cmdline_waiting = 0;
+  frame_host().destroy_render_panel(panel);
 }
 
 int g_hover_calls = 0;

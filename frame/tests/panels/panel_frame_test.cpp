@@ -115,6 +115,15 @@ TEST_F(PanelFrameClose, AReleaseOverTheButtonClosesAndElsewhereNothing) {
   plat::wnd_send(frame, plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::wnd_make_lparam(6, 6));
   plat::wnd_send(frame, plat::WM_MOUSEMOVE, plat::MK_LBUTTON, plat::wnd_make_lparam(50, 6));
   EXPECT_EQ(plat::wnd_capture(), nullptr);
+  // ... for good: back over it, the release closes nothing, and the next
+  // press and release close as ever.
+  plat::wnd_send(frame, plat::WM_MOUSEMOVE, plat::MK_LBUTTON, plat::wnd_make_lparam(6, 6));
+  plat::wnd_send(frame, plat::WM_LBUTTONUP, 0, plat::wnd_make_lparam(6, 6));
+  EXPECT_EQ(sent().size(), 1u);
+  plat::wnd_send(frame, plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::wnd_make_lparam(6, 6));
+  plat::wnd_send(frame, plat::WM_LBUTTONUP, 0, plat::wnd_make_lparam(6, 6));
+  EXPECT_EQ(sent().size(), 2u);
+  EXPECT_EQ(plat::wnd_capture(), nullptr);
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ QSurfaceFormat format_of(int number) {
   return f;
 }
 
-// The panel's window takes the mouse over its view: its events go on to the
-// panel's procedure as the window layer's messages, in the panel's pixels.
+// The panel's window takes the mouse over its view: its events go the way of
+// the window layer's own (the capture and its loops first), as the panel's
+// in the panel's pixels.
 class MouseToPanel final : public QObject {
  public:
   MouseToPanel(WindowHandle panel, QObject* parent) : QObject(parent), panel_(panel) {}
@@ -47,25 +48,28 @@ class MouseToPanel final : public QObject {
     if (type == QEvent::Wheel) {
       const auto* w = static_cast<QWheelEvent*>(event);
       const QPoint at = w->globalPosition().toPoint();
-      const auto wparam = static_cast<std::uintptr_t>(
-          keys(w->buttons(), w->modifiers()) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(w->angleDelta().y())) << 16));
-      deliver(WM_MOUSEWHEEL, wparam, wnd_make_lparam(at.x(), at.y()));
+      if (wnd_exists(panel_))
+        call_guarded("panel wheel", [&] { wnd_deliver_wheel(panel_, keys(w->buttons(), w->modifiers()), w->angleDelta().y(), at.x(), at.y()); });
       return true;
     }
     if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseButtonDblClick)
       return false;
     const auto* m = static_cast<QMouseEvent*>(event);
+    // A bare window gets the second press of a double click twice: as a press
+    // and then as the double click. The double click alone stands for it.
+    if (type == QEvent::MouseButtonPress && (m->flags() & Qt::MouseEventCreatedDoubleClick)) return true;
     const Qt::MouseButton b = m->button();
-    const int which = b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0;
-    static constexpr unsigned kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-    static constexpr unsigned kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-    unsigned message = WM_MOUSEMOVE;
-    if (type == QEvent::MouseButtonPress) message = kDown[which];
-    else if (type == QEvent::MouseButtonDblClick) message = which == 0 ? WM_LBUTTONDBLCLK : kDown[which];
-    else if (type == QEvent::MouseButtonRelease) message = kUp[which];
+    WndEvent e;
+    e.kind = type == QEvent::MouseMove ? WndEvent::Move : type == QEvent::MouseButtonRelease ? WndEvent::ButtonUp : WndEvent::ButtonDown;
+    e.button = b == Qt::RightButton ? WndEvent::Right : b == Qt::MiddleButton ? WndEvent::Middle : WndEvent::Left;
+    const QPoint global = m->globalPosition().toPoint();
+    e.x = global.x();
+    e.y = global.y();
+    e.keys = keys(m->buttons(), m->modifiers());
     const QPoint at = m->position().toPoint();
-    deliver(message, keys(m->buttons(), m->modifiers()), wnd_make_lparam(at.x(), at.y()));
+    if (wnd_exists(panel_))
+      call_guarded("panel mouse", [&] { wnd_deliver_mouse(panel_, e, type == QEvent::MouseButtonDblClick, at.x(), at.y()); });
     return true;
   }
 
@@ -74,10 +78,6 @@ class MouseToPanel final : public QObject {
     return ((buttons & Qt::LeftButton) ? MK_LBUTTON : 0u) | ((buttons & Qt::RightButton) ? MK_RBUTTON : 0u) |
            ((buttons & Qt::MiddleButton) ? MK_MBUTTON : 0u) | ((mods & Qt::ShiftModifier) ? MK_SHIFT : 0u) |
            ((mods & Qt::ControlModifier) ? MK_CONTROL : 0u) | ((mods & Qt::AltModifier) ? MK_ALT : 0u);
-  }
-  void deliver(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
-    if (!wnd_exists(panel_)) return;
-    call_guarded("panel mouse", [&] { return wnd_send(panel_, message, wparam, lparam); });
   }
   WindowHandle panel_;
 };

@@ -108,6 +108,23 @@ TEST_F(QtWindowTest, ACaptureLoopTakesTheNextEventsWhereverTheMouseIs) {
   EXPECT_EQ(wnd_capture(), nullptr);
   for (const Seen& s : g_seen) EXPECT_NE(s.window, right_) << s.message;  // the loop took them
 
+  // The mouse of a toolkit window standing in for a layer window (an OpenGL
+  // surface) is the loop's too.
+  g_loop.clear();
+  g_seen.clear();
+  QTimer::singleShot(0, [this] {
+    WndEvent up;
+    up.kind = WndEvent::ButtonUp;
+    up.x = 170, up.y = 120;
+    wnd_deliver_wheel(right_, 0, 120, 170, 120);
+    wnd_deliver_mouse(right_, up, false, 20, 10);
+  });
+  QTest::mousePress(widget(left_), Qt::LeftButton, {}, QPoint(3, 4));
+  ASSERT_EQ(g_loop.size(), 1u);
+  EXPECT_EQ(g_loop[0].kind, WndEvent::ButtonUp);
+  EXPECT_EQ(g_loop[0].x, 170);
+  for (const Seen& s : g_seen) EXPECT_NE(s.window, right_) << s.message;
+
   // Hiding the capture window ends the loop as a lost capture.
   g_loop.clear();
   QTimer::singleShot(0, [this] { wnd_show(left_, false); });

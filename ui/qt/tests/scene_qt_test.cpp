@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <deque>
 #include <functional>
+#include <memory>
 
 #include "core/app/app_record.h"
 #include "frame/qt/qt_frame_host.h"
@@ -178,6 +179,32 @@ TEST_F(SceneQtTest, ADragOfTheSplitterBarMovesIt) {
   EXPECT_EQ(hover_state.dragging, 0);
   EXPECT_FALSE(inp_click_waiting());
   EXPECT_LT(hover_state.splitters[0].rect[0], bar);
+  EXPECT_NEAR(scene_frame.ratio_x, 0.25, 0.01);
+  EXPECT_EQ(view_screen_rects[0][2] + 1, hover_state.splitters[0].rect[0]);
+}
+
+TEST_F(SceneQtTest, ADragMoveHandlesOnlyItselfSoTheReleasePointIsWhereTheBarStays) {
+  cmdline_waiting = 1;
+  const int bar = hover_state.splitters[0].rect[0];
+  const int width = hover_state.client_rect[2] + 1;
+  auto event = [this](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
+    return new QMouseEvent(type, QPointF(x, 100), QPointF(scene_widget_->mapToGlobal(QPoint(x, 100))), button, held,
+                           Qt::NoModifier);
+  };
+  std::unique_ptr<QMouseEvent> press(event(QEvent::MouseButtonPress, bar + 1, Qt::LeftButton, Qt::LeftButton));
+  QApplication::sendEvent(scene_widget_, press.get());
+  ASSERT_EQ(hover_state.dragging, 1);
+  // The hand goes on to a quarter of the client and lets go there, while
+  // the move before it is still being handled.
+  const int last = width / 4;
+  QCoreApplication::postEvent(scene_widget_, event(QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton));
+  QCoreApplication::postEvent(scene_widget_, event(QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton));
+  std::unique_ptr<QMouseEvent> move(event(QEvent::MouseMove, width * 3 / 8, Qt::NoButton, Qt::LeftButton));
+  QApplication::sendEvent(scene_widget_, move.get());
+  EXPECT_EQ(hover_state.dragging, 1);  // the release waits its turn
+  EXPECT_NEAR(scene_frame.ratio_x, 3.0 / 8, 0.01);
+  for (int i = 0; i < 20 && hover_state.dragging; ++i) QApplication::processEvents();
+  EXPECT_EQ(hover_state.dragging, 0);
   EXPECT_NEAR(scene_frame.ratio_x, 0.25, 0.01);
   EXPECT_EQ(view_screen_rects[0][2] + 1, hover_state.splitters[0].rect[0]);
 }

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
 #include <vector>
@@ -64,8 +65,12 @@ TEST(QtGlProvider, DrawsAPanelAndAPicture) {
 
   // A panel's own window gives its mouse to the panel's procedure, in its pixels.
   static std::vector<std::pair<unsigned, std::intptr_t>> seen;
-  plat::wnd_register_class("GlPanelTest", [](plat::WindowHandle, unsigned m, std::uintptr_t wp, std::intptr_t lp) -> std::intptr_t {
-    if (m >= plat::WM_MOUSEMOVE && m <= plat::WM_MOUSEWHEEL) seen.push_back({m, m == plat::WM_MOUSEWHEEL ? static_cast<std::intptr_t>(wp >> 16) : lp});
+  static std::vector<plat::WindowHandle> seen_by;
+  plat::wnd_register_class("GlPanelTest", [](plat::WindowHandle w, unsigned m, std::uintptr_t wp, std::intptr_t lp) -> std::intptr_t {
+    if (m >= plat::WM_MOUSEMOVE && m <= plat::WM_MOUSEWHEEL) {
+      seen.push_back({m, m == plat::WM_MOUSEWHEEL ? static_cast<std::intptr_t>(wp >> 16) : lp});
+      seen_by.push_back(w);
+    }
     return 0;
   });
   plat::WindowHandle owner = plat::wnd_create("GlPanelTest", nullptr, {0, 0, 80, 60});
@@ -87,6 +92,51 @@ TEST(QtGlProvider, DrawsAPanelAndAPicture) {
   EXPECT_EQ(seen[0].second, plat::wnd_make_lparam(5, 7));
   EXPECT_EQ(seen[1].first, plat::WM_MOUSEWHEEL);
   EXPECT_EQ(static_cast<std::int16_t>(seen[1].second), -120);
+
+  // While another window holds the mouse, a drag's moves and its release over
+  // the panel go to that window, in its pixels; so does the wheel.
+  plat::WindowHandle holder = plat::wnd_create("GlPanelTest", nullptr, {200, 100, 260, 140});
+  ASSERT_NE(holder, nullptr);
+  plat::wnd_set_capture(holder);
+  seen.clear();
+  seen_by.clear();
+  const QPoint global = window->mapToGlobal(QPoint(5, 7));
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, 7), QPointF(global), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QGuiApplication::sendEvent(window, &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 7), QPointF(global), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QGuiApplication::sendEvent(window, &release);
+  QGuiApplication::sendEvent(window, &wheel);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].first, plat::WM_MOUSEMOVE);
+  EXPECT_EQ(seen[1].first, plat::WM_LBUTTONUP);
+  EXPECT_EQ(seen[1].second, plat::wnd_make_lparam(global.x() - 200, global.y() - 100));
+  EXPECT_EQ(seen[2].first, plat::WM_MOUSEWHEEL);
+  for (plat::WindowHandle by : seen_by) EXPECT_EQ(by, holder);
+  plat::wnd_release_capture();
+  plat::wnd_destroy(holder);
+
+  // A double click: press, release, the second press as the double click's
+  // message (a press again for the other buttons, as the layer's windows
+  // give it), release; never a press and a double click for one press.
+  struct Case {
+    Qt::MouseButton button;
+    unsigned down, second, up;
+  };
+  const Case cases[] = {{Qt::LeftButton, plat::WM_LBUTTONDOWN, plat::WM_LBUTTONDBLCLK, plat::WM_LBUTTONUP},
+                        {Qt::RightButton, plat::WM_RBUTTONDOWN, plat::WM_RBUTTONDOWN, plat::WM_RBUTTONUP},
+                        {Qt::MiddleButton, plat::WM_MBUTTONDOWN, plat::WM_MBUTTONDOWN, plat::WM_MBUTTONUP}};
+  for (const Case& c : cases) {
+    seen.clear();
+    QTest::mouseDClick(window, c.button, Qt::NoModifier, QPoint(5, 7));
+    std::vector<unsigned> buttons;
+    for (const auto& [message, lparam] : seen) {
+      if (message == plat::WM_MOUSEMOVE) continue;
+      buttons.push_back(message);
+      EXPECT_EQ(lparam, plat::wnd_make_lparam(5, 7)) << message;
+    }
+    EXPECT_EQ(buttons, (std::vector<unsigned>{c.down, c.up, c.second, c.up})) << c.button;
+  }
   plat::gl_provider().destroy_surface(surface);
   plat::wnd_destroy(owner);
   plat::gl_set_provider(nullptr);
