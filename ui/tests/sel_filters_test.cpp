@@ -59,16 +59,8 @@ class SelFiltersTest : public macro_test::MacroSceneTest {
       if (bitset_test(&set, t)) out.push_back(t);
     return out;
   }
-  // The texts of the message boxes shown since the last call.
-  std::vector<std::string> box_texts() {
-    std::vector<std::string> out;
-    for (std::size_t i = boxes_seen_; i < boxes_.shown().size(); ++i) out.push_back(boxes_.shown()[i].text);
-    boxes_seen_ = boxes_.shown().size();
-    return out;
-  }
   SEL_REQ saved_{};
   ordel_test::HeadlessBoxes boxes_;
-  std::size_t boxes_seen_ = 0;
 };
 
 TEST_F(SelFiltersTest, ObjectFilterTakesTheRowsChosenByScriptAndButtons) {
@@ -94,9 +86,11 @@ TEST_F(SelFiltersTest, ObjectFilterTakesTheRowsChosenByScriptAndButtons) {
     EXPECT_EQ(sel_req.lock_filter_types, c.lock) << c.steps;
   }
   // Cancel changes nothing.
+  bitset_add(&sel_req.filter_types, omod_table.all);
+  const std::vector<int> every = types_in(sel_req.filter_types);
   script("dialog\nselect 401 none\nesc\n");
   EXPECT_EQ(uses_ObjectFilter(), plat::IDCANCEL);
-  EXPECT_EQ(types_in(sel_req.filter_types), (std::vector<int>{OT_LINE, OT_CIRCLE, OT_ARC}));
+  EXPECT_EQ(types_in(sel_req.filter_types), every);
 
   // Button 202 chooses the types of the scene's selection.
   macro_test::select_object(macro_test::scene_line(0));
@@ -158,14 +152,14 @@ TEST_F(SelFiltersTest, ExpressionDialogKeepsABadTextOpenAndCopiesAGoodOneBack) {
   script("dialog\nset 1001 a--b\nenter\nset 1001 width>10\nenter\n");
   EXPECT_EQ(uses_AttrExpressionString(text), 3);
   EXPECT_STREQ(text, "width>10");
-  EXPECT_EQ(box_texts().size(), 1u);  // the checker's complaint
+  EXPECT_EQ(shown().size(), 1u);  // the checker's complaint
 
   // Still bad when the script runs out: Enter does nothing, Esc cancels.
   script("dialog\nset 1001 x=1\n");
   EXPECT_EQ(uses_AttrExpressionString(text), 2);
   EXPECT_STREQ(text, "width>10");
   // A text longer than the limit is cut.
-  script("dialog\nset 1001 " + std::string(300, 'a') + "\n");
+  script("dialog\nset 1001 " + std::string(300, '1') + "\n");
   EXPECT_EQ(uses_AttrExpressionString(text), 3);
   EXPECT_EQ(std::strlen(text), std::size_t(SEL_EXPR_MAX));
 }
@@ -173,7 +167,7 @@ TEST_F(SelFiltersTest, ExpressionDialogKeepsABadTextOpenAndCopiesAGoodOneBack) {
 TEST_F(SelFiltersTest, ColourFilterThroughItsSeam) {
   sel_req.colour_count = 2;
   EXPECT_EQ(sel_filter_dialog_run(17465), plat::IDCANCEL);
-  EXPECT_EQ(box_texts(), (std::vector<std::string>{said(5367)}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(5367)}));
   EXPECT_EQ(sel_req.colour_count, 2);
   sel_filter_seams.RunSelectByColorFilterDialog = [] { return int(plat::IDOK); };
   EXPECT_EQ(sel_filter_dialog_run(17465), plat::IDOK);
