@@ -342,7 +342,7 @@ int cmd_draw_line() {
           if (r != 3) return finish(r);
           if (!curve_end_as_last_segment(curve.data, curve.kind, &curve.nearest)) {
             // A circle has no end to continue from.
-            line_state.error = 13148;
+            line_state.error = 13111;
             if (construction_error()) return give_up(0);
             continue;
           }
