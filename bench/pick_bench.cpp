@@ -72,7 +72,6 @@ struct Scene {
     if (!ext_pools_init() || !geo_work_init() || !omod_add_cell_provider(&draw_cells_provide) ||
         !omod_build_tables())
       bench_differ("the object model could not be set up");
-    scene_state_init();
     views_init();
     view_set_current(0);
     VIEW_REC& view = view_array[0];
@@ -172,8 +171,9 @@ int window_in_tree(const Tree& tree) {
   float low[2], high[2];
   rectf_from_corners(scene().window[0], scene().window[1], low, high);
   const BBox window(BPoint(low[0], low[1]), BPoint(high[0], high[1]));
+  // A segment's box is flat: covered_by, as within needs an inside.
   int inside = 0;
-  for (auto it = tree.qbegin(bgi::within(window)); it != tree.qend(); ++it) ++inside;
+  for (auto it = tree.qbegin(bgi::covered_by(window)); it != tree.qend(); ++it) ++inside;
   return inside;
 }
 
