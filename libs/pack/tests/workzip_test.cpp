@@ -432,6 +432,8 @@ TEST_F(WorkZipTest, PasswordProtectsWrittenEntries) {
   // 256 passes it and then fails as damaged data.
   EXPECT_THAT(zip->TakeLastError(),
               ::testing::AnyOf(kZipCauseWrongPassword, kZipCauseZlibFirst + 4, kZipCauseCrc));
+  // In that one case the entry was opened for reading and stays open until finished.
+  EXPECT_EQ(zip->FinishCurrent(), 1);
   ASSERT_EQ(zip->SetPassword("secret"), 1);
   EXPECT_EQ(get("s.txt"), "classified");
 }
