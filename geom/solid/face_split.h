@@ -47,6 +47,8 @@ int cntr_merge_sorted_entries(CNTR* r, BARR* cuts);
 // Adds the chords of face f along the sorted crossing list (the stretches
 // inside the face), splitting crossed edges and recording their cuts. 1 or 0.
 int cntr_insert_cut_chords(CNTR* r, int f, CNTR_CROSS_LIST* list, BARR* cuts);
+// The same with the chords' edge flags given (the plane clipping's are 0).
+int cntr_insert_chords(CNTR* r, int f, CNTR_CROSS_LIST* list, BARR* cuts, int flags);
 // Cuts every oversized face by diagonal chords; with a set, then stores the
 // record's faces in it as pieces within the piece limits (the first keeps
 // the record's id, the others take ids from the counter). 1 or 0 (1014).
