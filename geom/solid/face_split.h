@@ -64,8 +64,10 @@ void cntr_renumber_loops_from(CNTR* r, int n);
 // bisecting cutter); the new faces take f's plane, flags and material. 1 or 0.
 int cntr_divide_face(CNTR* r, int f);
 
-// Diagonal cutter geometry on the record's vertices.
-double tri_orientation_value(const CNTR* r, int a, int b, int c);
+// Diagonal cutter geometry on the record's vertices: twice the signed area
+// of the triangle a, b, c seen from the side the normal points to; the sign
+// of the first ring of face f about its own normal (+1 when not negative).
+double tri_orientation_value(const CNTR* r, int a, int b, int c, const D_POINT* normal);
 int ring_orientation_sign(const CNTR* r, int f);
 int interval_overlap(double a, double b, double c, double d);
 int segments_bbox_overlap(const D_POINT* a, const D_POINT* b, const D_POINT* c, const D_POINT* d);

@@ -145,6 +145,42 @@ TEST_F(FaceSplitTest, AFaceWithoutExtentCannotBeCut) {
   cntr_free(&r);
 }
 
+TEST_F(FaceSplitTest, TheDiagonalCutterLeadsItsChordThroughAHoleAndOpensIt) {
+  std::vector<D_POINT> outer;
+  const int n = 300;
+  for (int k = 0; k < n; ++k) outer.push_back({100 * std::cos(GEO_TWO_PI * k / n), 100 * std::sin(GEO_TWO_PI * k / n), 0});
+  CNTR* r = solid_cut::face_with_holes(outer, {solid_cut::rect(-10, -10, 10, 10)});
+  const double area = solid_cut::area(r);
+  ASSERT_EQ(cntr_split_long_loops(r, nullptr, nullptr), 1);
+  ASSERT_EQ(r->nf, 2);
+  for (int f = 1; f <= 2; ++f) EXPECT_EQ(solid_cut::rings_of(r, f).size(), 1u) << "face " << f;
+  expect_within(r);
+  EXPECT_NEAR(solid_cut::area(r), area, 1e-9);
+  solid_cut::expect_sound(r);
+  cntr_free(&r);
+}
+
+TEST_F(FaceSplitTest, TheDiagonalCutterEndsInFacesWithinTheSizeAndHolesInTheirFaces) {
+  // A long comb with holes on both sides of wherever the chords go.
+  CNTR* r = solid_cut::face_with_holes(comb(1000, 100, 900), {solid_cut::rect(100, 40, 120, 60), solid_cut::rect(480, 40, 520, 60),
+                                                              solid_cut::rect(880, 40, 900, 60)});
+  const double area = solid_cut::area(r);
+  ASSERT_EQ(cntr_split_long_loops(r, nullptr, nullptr), 1);
+  EXPECT_GE(r->nf, 4);
+  expect_within(r);
+  EXPECT_NEAR(solid_cut::area(r), area, 1e-9);
+  solid_cut::expect_sound(r);
+  cntr_free(&r);
+}
+
+TEST_F(FaceSplitTest, TheDiagonalCutterReportsAFaceItCannotCut) {
+  CNTR* r = polygon(260);
+  for (int v = 1; v <= r->nv; ++v) r->verts[v].y = 0;  // every point on one line: no chord lies inside
+  EXPECT_EQ(cntr_split_long_loops(r, nullptr, nullptr), 0);
+  EXPECT_FALSE(lines().empty());
+  cntr_free(&r);
+}
+
 class FaceSplitPiecesTest : public model_test::ModelTest {
  protected:
   void SetUp() override {
@@ -233,6 +269,30 @@ TEST_F(FaceSplitPiecesTest, APrismWithOversizedCapsBecomesLinkedPiecesWithinTheL
   BSTREAM s{};
   s.chunks = raw;
   bstream_free(&s);
+}
+
+TEST_F(FaceSplitPiecesTest, TheDiagonalCutterHandsItsFacesToTheSetAsPiecesWithFreshIds) {
+  std::vector<D_POINT> p{{0, 0, 0}};
+  for (int i = 1; i <= 900; ++i) p.push_back({1000.0 * i / 901, 0, 0});
+  for (const D_POINT& q : std::vector<D_POINT>{{1000, 0, 0}, {1000, 100, 0}, {0, 100, 0}}) p.push_back(q);
+  CNTR* r = solid_cut::face_with_holes(p, {});
+  r->id = 1;
+  std::int16_t counter = 2;
+  ASSERT_EQ(cntr_split_long_loops(r, &set_, &counter), 1);
+  ASSERT_GE(set_.count, 4);
+  EXPECT_EQ(counter, 1 + set_.count);
+  std::set<int> ids;
+  CNTR* q = cntr_new(CNTR_TYPE_FULL, 8, 8, 4, 4, 1);
+  double area = 0;
+  for (int i = 1; i <= set_.count; ++i) {
+    EXPECT_TRUE(ids.insert(cntr_set_summary(&set_, i)->id).second);
+    ASSERT_TRUE(cntr_set_load(&set_, cntr_set_summary(&set_, i)->slot, q));
+    EXPECT_LE(q->nv, CNTR_PIECE_VERTS);
+    area += solid_cut::area(q);
+  }
+  EXPECT_NEAR(area, 100000, 1e-6);
+  cntr_free(&q);
+  cntr_free(&r);
 }
 
 }  // namespace
