@@ -110,6 +110,28 @@ TEST_F(PlaneClipTest, AHoleCrossedByThePlaneJoinsTheOuterRingByCutEdges) {
   cntr_free(&r);
 }
 
+TEST_F(PlaneClipTest, HolesAboveStayHolesAndSeveralCrossedHolesOpenIntoTheBorder) {
+  struct Case {
+    std::vector<std::vector<D_POINT>> holes;
+    double area;
+    std::size_t rings;
+  } cases[] = {
+      {{solid_cut::rect(1, 2.5, 3, 3.5)}, 8 - 2, 2},
+      {{solid_cut::rect(1, 1, 2, 3), solid_cut::rect(2.5, 1, 3.5, 3)}, 8 - 1 - 1, 1},
+      {{solid_cut::rect(0.5, 1, 1.5, 3), solid_cut::rect(2.5, 2.5, 3.5, 3.5), solid_cut::rect(2, 0.5, 3.5, 1.5)}, 8 - 1 - 1, 2},
+  };
+  for (const Case& c : cases) {
+    CNTR* r = solid_cut::face_with_holes(solid_cut::rect(0, 0, 4, 4), c.holes);
+    const CNTR_PLANE p{0, 1, 0, -2};
+    ASSERT_EQ(cntr_clip_faces_by_planes(r, &p, 1), 1);
+    ASSERT_EQ(r->nf, 1);
+    EXPECT_EQ(solid_cut::rings_of(r, 1).size(), c.rings);
+    EXPECT_NEAR(solid_cut::area(r), c.area, 1e-12);
+    solid_cut::expect_sound(r);
+    cntr_free(&r);
+  }
+}
+
 TEST_F(PlaneClipTest, AFaceCutIntoSeparatePartsGivesEachPartItsOwnFace) {
   // A U open to +y: the plane y >= 2 keeps the two arms apart.
   CNTR* r = solid_cut::face_with_holes({{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {2, 3, 0}, {2, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}}, {});
