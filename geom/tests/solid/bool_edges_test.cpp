@@ -73,10 +73,16 @@ TEST_F(BoolEdgesTest, OpenEdgesAreFoundByTheirEndsEitherWayAndThePieceAcross) {
 TEST_F(BoolEdgesTest, SplittingASeamSplitsTheSameEdgeOfThePieceAcross) {
   CNTR* left = two_pieces();
   const int seam = cntr_find_edge(left, 2, 3);
+  ASSERT_TRUE(cntr_nbr_alloc(left));
+  static_cast<CNTR_NBR*>(left->nbrs)[seam] = CNTR_NBR{1.5f, 2};
   const D_POINT mid{1, 0.25, 0};
   const int v = cntr_add_vertex(left, &mid);
   const int n = poly_split_edge_pair(left, seam, v);
   ASSERT_GT(n, 0);
+  // Both halves keep the neighbour item: the piece across and the angle.
+  EXPECT_EQ(static_cast<CNTR_NBR*>(left->nbrs)[n].piece, 2);
+  EXPECT_EQ(static_cast<CNTR_NBR*>(left->nbrs)[n].angle, 1.5f);
+  cntr_nbr_free(left);
   EXPECT_EQ(left->sides[n].face_b, -n);
   EXPECT_EQ(left->sides[n].next_b, 2);
   CNTR* right = load(1);

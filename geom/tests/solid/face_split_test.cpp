@@ -161,6 +161,26 @@ TEST_F(FaceSplitTest, TheDiagonalCutterLeadsItsChordThroughAHoleAndOpensIt) {
   cntr_free(&r);
 }
 
+TEST_F(FaceSplitTest, TheDiagonalCutterWorksInAPlaneAcrossTheDiagonalOfTheAxes) {
+  // The face's normal (1, -1, 0) is perpendicular to (1, 1, 1).
+  std::vector<D_POINT> outer;
+  const int n = 300;
+  const double s = 1 / std::sqrt(2.0);
+  auto place = [s](double x, double y) { return D_POINT{x * s, x * s, y}; };
+  for (int k = 0; k < n; ++k) outer.push_back(place(100 * std::cos(GEO_TWO_PI * k / n), 100 * std::sin(GEO_TWO_PI * k / n)));
+  std::vector<D_POINT> hole;
+  for (const D_POINT& q : solid_cut::rect(-10, -10, 10, 10)) hole.push_back(place(q.x, q.y));
+  CNTR* r = solid_cut::face_with_holes(outer, {hole});
+  const double area = solid_cut::area(r);
+  ASSERT_GT(area, 0);
+  ASSERT_EQ(cntr_split_long_loops(r, nullptr, nullptr), 1);
+  ASSERT_EQ(r->nf, 2);
+  expect_within(r);
+  EXPECT_NEAR(solid_cut::area(r), area, 1e-9);
+  solid_cut::expect_sound(r);
+  cntr_free(&r);
+}
+
 TEST_F(FaceSplitTest, TheDiagonalCutterEndsInFacesWithinTheSizeAndHolesInTheirFaces) {
   // A long comb with holes on both sides of wherever the chords go.
   CNTR* r = solid_cut::face_with_holes(comb(1000, 100, 900), {solid_cut::rect(100, 40, 120, 60), solid_cut::rect(480, 40, 520, 60),

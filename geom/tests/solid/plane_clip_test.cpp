@@ -97,6 +97,23 @@ TEST_F(PlaneClipTest, AFaceInAStraddlingPlaneGoesAndAFaceAcrossItIsHalved) {
   cntr_free(&r);
 }
 
+TEST_F(PlaneClipTest, AFaceStandingOnThePlaneAlongAnEdgeStaysAsItIs) {
+  // A square standing on z = 0 and a square across it, so that the plane pass runs.
+  CNTR* r = cntr_build::from_faces(
+      {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {2, 0, -1}, {3, 0, -1}, {3, 0, 1}, {2, 0, 1}}, {{1, 2, 3, 4}, {5, 6, 7, 8}});
+  solid_cut::set_box(r);
+  const CNTR_PLANE p{0, 0, 1, 0};
+  ASSERT_EQ(cntr_clip_faces_by_planes(r, &p, 1), 1);
+  ASSERT_EQ(r->nf, 2);
+  std::vector<int> uses;
+  ASSERT_TRUE(cntr_loop_uses(r, r->rings[r->faces[1].ring].edge, &uses));
+  EXPECT_EQ(uses.size(), 4u);
+  EXPECT_EQ(r->ne, 8);
+  EXPECT_NEAR(solid_cut::area(r), 2, 1e-12);
+  solid_cut::expect_sound(r);
+  cntr_free(&r);
+}
+
 TEST_F(PlaneClipTest, AHoleCrossedByThePlaneJoinsTheOuterRingByCutEdges) {
   CNTR* r = solid_cut::face_with_holes(solid_cut::rect(0, 0, 4, 4), {solid_cut::rect(1, 1, 3, 3)});
   ASSERT_EQ(solid_cut::area(r), 12);
