@@ -194,11 +194,27 @@ TEST_F(FaceSplitTest, TheDiagonalCutterEndsInFacesWithinTheSizeAndHolesInTheirFa
   cntr_free(&r);
 }
 
-TEST_F(FaceSplitTest, TheDiagonalCutterReportsAFaceItCannotCut) {
-  CNTR* r = polygon(260);
-  for (int v = 1; v <= r->nv; ++v) r->verts[v].y = 0;  // every point on one line: no chord lies inside
+TEST_F(FaceSplitTest, AFaceWhoseChordsAllLeaveItIsReportedByTheDiagonalCutterAndBisectedByTheOther) {
+  // A C of 250 points inside and 3 outside: the vertex nearest the centre of
+  // the points lies on the inner arc, and every chord the factors give from
+  // it runs through the empty middle of the C.
+  std::vector<D_POINT> p;
+  const double a0 = GEO_TWO_PI * 20 / 360, a1 = GEO_TWO_PI * 340 / 360;
+  for (int k = 0; k < 3; ++k) p.push_back({100 * std::cos(a0 + (a1 - a0) * k / 2), 100 * std::sin(a0 + (a1 - a0) * k / 2), 0});
+  for (int k = 0; k < 250; ++k) p.push_back({90 * std::cos(a1 - (a1 - a0) * k / 249), 90 * std::sin(a1 - (a1 - a0) * k / 249), 0});
+  CNTR* r = solid_cut::face_with_holes(p, {});
+  const auto before = cntr_build::bytes(r, 2);
   EXPECT_EQ(cntr_split_long_loops(r, nullptr, nullptr), 0);
-  EXPECT_FALSE(lines().empty());
+  ASSERT_EQ(lines().size(), 1u);
+  cntr_report_error(1014);
+  ASSERT_EQ(lines().size(), 2u);
+  EXPECT_EQ(lines()[0], lines()[1]);
+  EXPECT_EQ(cntr_build::bytes(r, 2), before);
+  const double area = solid_cut::area(r);
+  ASSERT_EQ(cntr_divide_face(r, 1), 1);
+  expect_within(r);
+  EXPECT_NEAR(solid_cut::area(r), area, 1e-9);
+  solid_cut::expect_sound(r);
   cntr_free(&r);
 }
 
