@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -216,6 +217,47 @@ TEST_F(FaceSplitTest, AFaceWhoseChordsAllLeaveItIsReportedByTheDiagonalCutterAnd
   EXPECT_NEAR(solid_cut::area(r), area, 1e-9);
   solid_cut::expect_sound(r);
   cntr_free(&r);
+}
+
+TEST_F(FaceSplitTest, SeededStarFacesWithHolesSplitSoundlyByBothCutters) {
+  std::mt19937 rng(4901);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 40; ++round) {
+    const int n = 251 + static_cast<int>(unit(rng) * 1200);
+    std::vector<double> angles;
+    for (int k = 0; k < n; ++k) angles.push_back(unit(rng) * GEO_TWO_PI);
+    std::sort(angles.begin(), angles.end());
+    std::vector<D_POINT> outer;
+    for (double t : angles) {
+      const double radius = 50 + 50 * unit(rng);
+      outer.push_back({radius * std::cos(t), radius * std::sin(t), 0});
+    }
+    std::vector<std::vector<D_POINT>> holes;
+    for (int i = -2; i <= 2; ++i)
+      for (int j = -2; j <= 2; ++j) {
+        if (unit(rng) < 0.6) continue;
+        const double cx = 12 * i + 2 * unit(rng), cy = 12 * j + 2 * unit(rng);
+        const int m = 3 + static_cast<int>(unit(rng) * 20);
+        std::vector<D_POINT> h;
+        for (int k = 0; k < m; ++k) h.push_back({cx + 4 * std::cos(GEO_TWO_PI * k / m), cy + 4 * std::sin(GEO_TWO_PI * k / m), 0});
+        holes.push_back(h);
+      }
+    for (int cutter = 0; cutter < 2; ++cutter) {
+      CNTR* r = solid_cut::face_with_holes(outer, holes);
+      const double area = solid_cut::area(r);
+      const int ok = cutter == 0 ? cntr_merge_sorted_entries(r, nullptr) : cntr_split_long_loops(r, nullptr, nullptr);
+      if (cutter == 0) {
+        ASSERT_EQ(ok, 1) << "round " << round;
+      }
+      if (ok) {
+        expect_within(r);
+        EXPECT_NEAR(solid_cut::area(r), area, 1e-9 * area) << "round " << round << " cutter " << cutter;
+        solid_cut::expect_sound(r);
+      }
+      cntr_free(&r);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 class FaceSplitPiecesTest : public model_test::ModelTest {
