@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "geom/tests/geo_test.h"
 #include "geom/tests/solid/cntr_build.h"
@@ -179,6 +181,75 @@ TEST_F(PlaneClipTest, WireEdgesAreShortenedDroppedOrKept) {
   EXPECT_EQ(w->edges[2].flags, 7);  // flags travel with their edge
   EXPECT_EQ(w->nv, 3);              // unused vertices compacted away
   cntr_free(&w);
+}
+
+// The area of a polygon in z = 0 cut to the half-plane a x + b y + d >= 0,
+// by clipping its outline (an oracle that knows nothing of rings).
+double half_plane_area(const std::vector<D_POINT>& poly, const CNTR_PLANE& p) {
+  std::vector<D_POINT> out;
+  const std::size_t n = poly.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const D_POINT &u = poly[i], &v = poly[(i + 1) % n];
+    const double su = p.a * u.x + p.b * u.y + p.d, sv = p.a * v.x + p.b * v.y + p.d;
+    if (su >= 0) out.push_back(u);
+    if ((su < 0) != (sv < 0)) {
+      D_POINT x;
+      vec3_lerp(&u, &v, su / (su - sv), &x);
+      out.push_back(x);
+    }
+  }
+  double twice = 0;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    twice += out[i].x * out[(i + 1) % out.size()].y - out[(i + 1) % out.size()].x * out[i].y;
+  return twice / 2;
+}
+
+TEST_F(PlaneClipTest, SeededStarFacesWithHolesKeepTheAreaAboveRandomPlanes) {
+  std::mt19937 rng(6130);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 60; ++round) {
+    const int n = 5 + static_cast<int>(unit(rng) * 200);
+    std::vector<double> angles;
+    for (int k = 0; k < n; ++k) angles.push_back(unit(rng) * GEO_TWO_PI);
+    std::sort(angles.begin(), angles.end());
+    std::vector<D_POINT> outer;
+    for (double t : angles) {
+      const double radius = 50 + 50 * unit(rng);
+      outer.push_back({radius * std::cos(t), radius * std::sin(t), 0});
+    }
+    std::vector<std::vector<D_POINT>> holes;
+    for (int i = -1; i <= 1; ++i)
+      for (int j = -1; j <= 1; ++j) {
+        if (unit(rng) < 0.5) continue;
+        const double cx = 14 * i + 2 * unit(rng), cy = 14 * j + 2 * unit(rng);
+        const int m = 3 + static_cast<int>(unit(rng) * 12);
+        std::vector<D_POINT> h;
+        for (int k = 0; k < m; ++k) h.push_back({cx + 5 * std::cos(GEO_TWO_PI * k / m), cy + 5 * std::sin(GEO_TWO_PI * k / m), 0});
+        holes.push_back(h);
+      }
+    const double t = unit(rng) * GEO_TWO_PI;
+    CNTR_PLANE p{std::cos(t), std::sin(t), 0, (unit(rng) - 0.5) * 80};
+    const D_POINT& v = outer[static_cast<std::size_t>(unit(rng) * n) % n];
+    if (round % 3 == 1) p.d = -(p.a * v.x + p.b * v.y);  // through a corner
+    if (round % 3 == 2) {
+      // Along a border edge, material above or below it.
+      const D_POINT& w = outer[(&v - outer.data() + 1) % n];
+      D_POINT d{w.x - v.x, w.y - v.y, 0};
+      vec3_normalize(&d);
+      const double s = round % 2 ? 1 : -1;
+      p = CNTR_PLANE{-d.y * s, d.x * s, 0, 0};
+      p.d = -(p.a * v.x + p.b * v.y);
+    }
+    double expected = half_plane_area(outer, p);
+    for (const auto& h : holes) expected -= half_plane_area(h, p);
+    CNTR* r = solid_cut::face_with_holes(outer, holes);
+    ASSERT_EQ(cntr_clip_faces_by_planes(r, &p, 1), 1) << "round " << round;
+    EXPECT_NEAR(solid_cut::area(r), expected, 1e-8) << "round " << round;
+    solid_cut::expect_sound(r);
+    expect_above(r, {p});
+    cntr_free(&r);
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace
