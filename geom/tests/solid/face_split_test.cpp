@@ -225,8 +225,7 @@ TEST_F(FaceSplitTest, SeededStarFacesWithHolesSplitSoundlyByBothCutters) {
   for (int round = 0; round < 40; ++round) {
     const int n = 251 + static_cast<int>(unit(rng) * 1200);
     std::vector<double> angles;
-    for (int k = 0; k < n; ++k) angles.push_back(unit(rng) * GEO_TWO_PI);
-    std::sort(angles.begin(), angles.end());
+    for (int k = 0; k < n; ++k) angles.push_back(GEO_TWO_PI * (k + 0.9 * unit(rng)) / n);
     std::vector<D_POINT> outer;
     for (double t : angles) {
       const double radius = 50 + 50 * unit(rng);

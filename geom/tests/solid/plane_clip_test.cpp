@@ -183,9 +183,9 @@ TEST_F(PlaneClipTest, WireEdgesAreShortenedDroppedOrKept) {
   cntr_free(&w);
 }
 
-// The area of a polygon in z = 0 cut to the half-plane a x + b y + d >= 0,
-// by clipping its outline (an oracle that knows nothing of rings).
-double half_plane_area(const std::vector<D_POINT>& poly, const CNTR_PLANE& p) {
+// A polygon in z = 0 cut to the half-plane a x + b y + d >= 0 by clipping
+// its outline, and its area: an oracle that knows nothing of rings.
+std::vector<D_POINT> half_plane_clip(const std::vector<D_POINT>& poly, const CNTR_PLANE& p) {
   std::vector<D_POINT> out;
   const std::size_t n = poly.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -198,20 +198,25 @@ double half_plane_area(const std::vector<D_POINT>& poly, const CNTR_PLANE& p) {
       out.push_back(x);
     }
   }
+  return out;
+}
+
+double outline_area(const std::vector<D_POINT>& poly) {
   double twice = 0;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    twice += out[i].x * out[(i + 1) % out.size()].y - out[(i + 1) % out.size()].x * out[i].y;
+  for (std::size_t i = 0; i < poly.size(); ++i)
+    twice += poly[i].x * poly[(i + 1) % poly.size()].y - poly[(i + 1) % poly.size()].x * poly[i].y;
   return twice / 2;
 }
 
 TEST_F(PlaneClipTest, SeededStarFacesWithHolesKeepTheAreaAboveRandomPlanes) {
   std::mt19937 rng(6130);
   std::uniform_real_distribution<double> unit(0, 1);
-  for (int round = 0; round < 60; ++round) {
-    const int n = 5 + static_cast<int>(unit(rng) * 200);
+  for (int round = 0; round < 200; ++round) {
+    // Corners around the origin at most two steps of 2π/n apart, so that the
+    // outline holds the disc of radius 35 where the holes lie.
+    const int n = 8 + static_cast<int>(unit(rng) * 200);
     std::vector<double> angles;
-    for (int k = 0; k < n; ++k) angles.push_back(unit(rng) * GEO_TWO_PI);
-    std::sort(angles.begin(), angles.end());
+    for (int k = 0; k < n; ++k) angles.push_back(GEO_TWO_PI * (k + 0.9 * unit(rng)) / n);
     std::vector<D_POINT> outer;
     for (double t : angles) {
       const double radius = 50 + 50 * unit(rng);
@@ -240,13 +245,23 @@ TEST_F(PlaneClipTest, SeededStarFacesWithHolesKeepTheAreaAboveRandomPlanes) {
       p = CNTR_PLANE{-d.y * s, d.x * s, 0, 0};
       p.d = -(p.a * v.x + p.b * v.y);
     }
-    double expected = half_plane_area(outer, p);
-    for (const auto& h : holes) expected -= half_plane_area(h, p);
+    // Every fourth round adds two planes at random through the middle.
+    std::vector<CNTR_PLANE> planes{p};
+    for (int k = 0; round % 4 == 3 && k < 2; ++k) {
+      const double u = unit(rng) * GEO_TWO_PI;
+      planes.push_back({std::cos(u), std::sin(u), 0, (unit(rng) - 0.5) * 40});
+    }
+    auto clipped_area = [&planes](std::vector<D_POINT> poly) {
+      for (const CNTR_PLANE& q : planes) poly = half_plane_clip(poly, q);
+      return outline_area(poly);
+    };
+    double expected = clipped_area(outer);
+    for (const auto& h : holes) expected -= clipped_area(h);
     CNTR* r = solid_cut::face_with_holes(outer, holes);
-    ASSERT_EQ(cntr_clip_faces_by_planes(r, &p, 1), 1) << "round " << round;
+    ASSERT_EQ(cntr_clip_faces_by_planes(r, planes.data(), static_cast<int>(planes.size())), 1) << "round " << round;
     EXPECT_NEAR(solid_cut::area(r), expected, 1e-8) << "round " << round;
     solid_cut::expect_sound(r);
-    expect_above(r, {p});
+    expect_above(r, planes);
     cntr_free(&r);
     if (HasFailure()) return;
   }
