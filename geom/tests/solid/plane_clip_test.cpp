@@ -267,4 +267,34 @@ TEST_F(PlaneClipTest, SeededStarFacesWithHolesKeepTheAreaAboveRandomPlanes) {
   }
 }
 
+TEST_F(PlaneClipTest, SeededStarPrismsKeepTheVolumeAbovePlanesThroughTheOrigin) {
+  std::mt19937 rng(6131);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 60; ++round) {
+    const int n = 8 + static_cast<int>(unit(rng) * 60);
+    std::vector<D_POINT> base, points;
+    for (int k = 0; k < n; ++k) {
+      const double t = GEO_TWO_PI * (k + 0.9 * unit(rng)) / n, radius = 20 + 30 * unit(rng);
+      base.push_back({radius * std::cos(t), radius * std::sin(t), 0});
+    }
+    for (double z : {-1.0, 2.0})
+      for (const D_POINT& q : base) points.push_back({q.x, q.y, z});
+    std::vector<std::vector<int>> faces(2);
+    for (int k = 0; k < n; ++k) faces[0].push_back(n - k), faces[1].push_back(n + k + 1);
+    for (int k = 0; k < n; ++k) faces.push_back({k + 1, (k + 1) % n + 1, n + (k + 1) % n + 1, n + k + 1});
+    CNTR* r = cntr_build::from_faces(points, faces);
+    solid_cut::set_box(r);
+    // A plane through the origin: the missing cap adds nothing to the volume sum.
+    const double t = unit(rng) * GEO_TWO_PI;
+    const CNTR_PLANE p = round % 2 ? CNTR_PLANE{std::cos(t), std::sin(t), 0, 0} : CNTR_PLANE{0, 0, 1, 0};
+    const double expected = round % 2 ? 3 * outline_area(half_plane_clip(base, p)) : 2 * outline_area(base);
+    ASSERT_EQ(cntr_clip_faces_by_planes(r, &p, 1), 1) << "round " << round;
+    EXPECT_NEAR(solid_cut::volume(r), expected, 1e-8) << "round " << round;
+    solid_cut::expect_sound(r);
+    expect_above(r, {p});
+    cntr_free(&r);
+    if (HasFailure()) return;
+  }
+}
+
 }  // namespace
