@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geom/solid/cntr_assemble.h"
+#include "geom/solid/cntr_topo.h"
 #include "geom/tests/geo_test.h"
 #include "geom/tests/model/model_fixture.h"
 #include "geom/tests/solid/cntr_build.h"
