@@ -438,8 +438,9 @@ TEST_F(BoolDriverTest, LargeFacesAreSplitIntoPiecesWithinTheLimits) {
   ENT_HEADER* panel = make(box({0, 0, 0}, {600, 400, 16}));
   Faces holes;
   const int n = 24;
-  for (int i = 0; i < 5; ++i)
-    for (int j = 0; j < 4; ++j) add_prism(&holes, 60 + 110 * i, 60 + 90 * j, 4, n, -1, 17);
+  // A hundred Ø8 holes: the board's faces hold 2,400 hole corners.
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) add_prism(&holes, 30 + 60 * i, 20 + 40 * j, 4, n, -1, 17);
   ENT_HEADER* b = make(holes);
   ASSERT_EQ(run(panel, b, BOOL_OP_DIFFERENCE), 1);
   const auto objs = objects(out_);
@@ -450,7 +451,7 @@ TEST_F(BoolDriverTest, LargeFacesAreSplitIntoPiecesWithinTheLimits) {
   EXPECT_TRUE(f.ids_unique);
   EXPECT_TRUE(f.links_consistent);
   EXPECT_EQ(f.free_sides, 0);
-  EXPECT_NEAR(f.volume, 600.0 * 400 * 16 - 20 * ngon_area(4, n) * 16, 1e-6);
+  EXPECT_NEAR(f.volume, 600.0 * 400 * 16 - 100 * ngon_area(4, n) * 16, 1e-6);
   EXPECT_LT(ent_data_as<BREP_DATA>(objs[0])->next_id, 32767);
 }
 
