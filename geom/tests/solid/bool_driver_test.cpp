@@ -497,6 +497,50 @@ TEST_F(BoolDriverTest, RandomGridBoxes) {
   }
 }
 
+// Turned boxes and prisms: no oracle, but the volumes must agree with each
+// other (union + intersection = A + B, difference = A - intersection) and
+// every result must be a closed, outward, linked solid.
+TEST_F(BoolDriverTest, RandomTurnedBodiesKeepTheVolumeIdentities) {
+  std::mt19937 rng(1234);
+  std::uniform_real_distribution<double> u(-1, 1);
+  auto placed = [&](bool prism) {
+    Faces f;
+    if (prism)
+      add_prism(&f, 0, 0, 0.6, 24, -0.5, 0.5);
+    else
+      f = box({-0.5, -0.4, -0.3}, {0.5, 0.4, 0.3});
+    MAT4 m = model_test::identity();
+    mat4_rotate_axis(&m, 3, 180 * u(rng));
+    mat4_rotate_axis(&m, 1, 180 * u(rng));
+    const D_POINT shift{0.5 * u(rng), 0.5 * u(rng), 0.5 * u(rng)};
+    mat4_translate(&m, &shift);
+    return make(f, 90, m);
+  };
+  const double vbox = 1.0 * 0.8 * 0.6, vprism = ngon_area(0.6, 24);
+  for (int i = 0; i < 24; ++i) {
+    const bool pa = i % 3 == 1, pb = i % 2 == 1;
+    ENT_HEADER* a = placed(pa);
+    ENT_HEADER* b = placed(pb);
+    const double va = pa ? vprism : vbox, vb = pb ? vprism : vbox;
+    double v[3] = {0, 0, 0};
+    for (int op = 0; op < 3; ++op) {
+      SCOPED_TRACE(testing::Message() << "case " << i << " op " << op);
+      ASSERT_EQ(run(a, b, op), 1);
+      v[op] = volume_of_all();
+      for (ENT_HEADER* e : objects(out_)) {
+        const BodyFacts f = facts(e);
+        EXPECT_GT(f.volume, 0);
+        EXPECT_EQ(f.free_sides, 0);
+        EXPECT_EQ(f.open, 0);
+        EXPECT_TRUE(f.links_consistent);
+        EXPECT_TRUE(f.within_limits);
+      }
+    }
+    EXPECT_NEAR(v[0] + v[1], va + vb, 1e-9) << i;
+    EXPECT_NEAR(v[2], va - v[1], 1e-9) << i;
+  }
+}
+
 // The body maker fails on its second body.
 int g_bodies_made = 0;
 int fail_second_body(const CNTR_SHELL* shell, ENT_LIST* list) {
