@@ -55,7 +55,7 @@ class BoolRun {
   // Cuts the faces of both operands along each other and classifies every
   // part (progress 5033 and 5035). 1, 0 on failure, 2 on a user break.
   int cut_and_classify();
-  // Operation 3: the section segments (joined where they continue each other).
+  // Operation 3: the section segments, each once.
   const std::vector<BOOL_SEG>& section() const { return section_; }
   // Operation 4: 1 apart, 2 touching, 3 penetrating or one inside the other.
   int test_result() const;

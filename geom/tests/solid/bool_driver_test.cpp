@@ -68,7 +68,7 @@ struct BodyFacts {
   int pieces = 0;
   double volume = 0;
   int free_sides = 0;
-  int euler = 0;           // V - E + F over the vertex positions
+  int euler = 0;  // V - E + F - (R - F) over the vertex positions: 2 per shell of genus 0
   bool within_limits = true;
   bool ids_unique = true;
   bool links_consistent = true;
@@ -95,7 +95,7 @@ BodyFacts facts(ENT_HEADER* e) {
   using P = std::tuple<double, double, double>;
   std::set<P> verts;
   std::set<std::pair<P, P>> edges;
-  int faces = 0;
+  int faces = 0, holes = 0;
   std::map<int, CNTR*> by_id;
   for (CNTR* r : pieces) {
     if (by_id.count(r->id)) out.ids_unique = false;
@@ -114,6 +114,9 @@ BodyFacts facts(ENT_HEADER* e) {
       out.free_sides += (r->sides[k].face_a == 0) + (r->sides[k].face_b == 0);
     }
     for (int f = 1; f <= r->nf; ++f) faces += r->faces[f].ring != 0;
+    // Each ring beyond a face's first is a hole in it.
+    for (int k = 1; k <= r->nr; ++k) holes += r->rings[k].edge != 0;
+    for (int f = 1; f <= r->nf; ++f) holes -= r->faces[f].ring != 0;
   }
   // Every link names a piece of the body that has the same edge linked back.
   for (CNTR* r : pieces)
@@ -142,7 +145,7 @@ BodyFacts facts(ENT_HEADER* e) {
         }
         if (!back) out.links_consistent = false;
       }
-  out.euler = static_cast<int>(verts.size()) - static_cast<int>(edges.size()) + faces;
+  out.euler = static_cast<int>(verts.size()) - static_cast<int>(edges.size()) + faces - holes;
   for (CNTR* r : pieces) cntr_free(&r);
   return out;
 }
@@ -230,6 +233,21 @@ class BoolDriverTest : public ModelTest {
     for (ENT_HEADER* e : objects(out_)) v += facts(e).volume;
     return v;
   }
+  // The total length of the one Group of Lines a section made; -1 when the result is not that.
+  double section_length(int* count = nullptr) {
+    const auto objs = objects(out_);
+    if (objs.size() != 1 || objs[0]->type != OT_GROUP) return -1;
+    double length = 0;
+    int lines = 0;
+    for (ENT_HEADER* m : objects(ent_data_as<COMPOSITE_DATA>(objs[0])->members)) {
+      if (m->type != OT_LINE) return -1;
+      const auto* l = ent_data_as<LINE_DATA>(m);
+      length += vec3_distance(&l->start, &l->end);
+      ++lines;
+    }
+    if (count) *count = lines;
+    return length;
+  }
   bool shown(int text) {
     const std::string t = txt_load(text);
     for (const auto& l : lines())
@@ -256,6 +274,10 @@ TEST_F(BoolDriverTest, CubesOverlappingByHalf) {
   expect_one_solid(0.5);
   EXPECT_EQ(run(a, b, BOOL_OP_TEST), 3);
   EXPECT_TRUE(objects(out_).empty());
+  // The section: the squares where each body's end face meets the other's
+  // sides, and the four edges along x that both surfaces share between them.
+  ASSERT_EQ(run(a, b, BOOL_OP_SECTION), 1);
+  EXPECT_NEAR(section_length(), 4 + 4 + 4 * 0.5, 1e-9);
 }
 
 TEST_F(BoolDriverTest, CubesOverlappingAtACorner) {
@@ -271,18 +293,8 @@ TEST_F(BoolDriverTest, CubesOverlappingAtACorner) {
   expect_one_solid(1 - common);
   // The section: four lines on each of the two faces that cross the other body, two across.
   ASSERT_EQ(run(a, b, BOOL_OP_SECTION), 1);
-  const auto objs = objects(out_);
-  ASSERT_EQ(objs.size(), 1u);
-  ASSERT_EQ(objs[0]->type, OT_GROUP);
-  double length = 0;
   int lines = 0;
-  for (ENT_HEADER* m : objects(ent_data_as<COMPOSITE_DATA>(objs[0])->members)) {
-    ASSERT_EQ(m->type, OT_LINE);
-    const auto* l = ent_data_as<LINE_DATA>(m);
-    length += vec3_distance(&l->start, &l->end);
-    ++lines;
-  }
-  EXPECT_NEAR(length, 0.75 * 4 + 0.5 * 2, 1e-9);
+  EXPECT_NEAR(section_length(&lines), 0.75 * 4 + 0.5 * 2, 1e-9);
   EXPECT_EQ(lines, 6);
 }
 
@@ -398,13 +410,14 @@ TEST_F(BoolDriverTest, PanelMinusHoles) {
     ENT_HEADER* b = make(holes);
     EXPECT_EQ(run(panel, b, BOOL_OP_TEST), 3);
     ASSERT_EQ(run(panel, b, BOOL_OP_DIFFERENCE), 1);
-    // Four through holes: genus 4, V - E + F = 2 - 2 × 4 counting each holed face once.
+    // Four through holes: genus 4.
     const auto objs = objects(out_);
     ASSERT_EQ(objs.size(), 1u);
     const BodyFacts f = facts(objs[0]);
     EXPECT_NEAR(f.volume, 600.0 * 400 * 16 - 4 * ngon_area(r, n) * 16, 1e-6);
     EXPECT_EQ(f.open, 0);
     EXPECT_EQ(f.free_sides, 0);
+    EXPECT_EQ(f.euler, 2 - 2 * 4);
     EXPECT_TRUE(f.links_consistent);
     ASSERT_EQ(run(panel, b, BOOL_OP_INTERSECTION), 1);
     EXPECT_EQ(objects(out_).size(), 4u);
@@ -453,6 +466,58 @@ TEST_F(BoolDriverTest, LargeFacesAreSplitIntoPiecesWithinTheLimits) {
   EXPECT_EQ(f.free_sides, 0);
   EXPECT_NEAR(f.volume, 600.0 * 400 * 16 - 100 * ngon_area(4, n) * 16, 1e-6);
   EXPECT_LT(ent_data_as<BREP_DATA>(objs[0])->next_id, 32767);
+}
+
+TEST_F(BoolDriverTest, DegenerateContacts) {
+  ENT_HEADER* a = make(box({0, 0, 0}, {1, 1, 1}));
+  // A with itself.
+  ENT_HEADER* same = make(box({0, 0, 0}, {1, 1, 1}));
+  EXPECT_EQ(run(a, same, BOOL_OP_TEST), 3);
+  ASSERT_EQ(run(a, same, BOOL_OP_UNION), 1);
+  expect_one_solid(1);
+  ASSERT_EQ(run(a, same, BOOL_OP_INTERSECTION), 1);
+  expect_one_solid(1);
+  ASSERT_EQ(run(a, same, BOOL_OP_DIFFERENCE), 1);
+  EXPECT_TRUE(objects(out_).empty());
+  // Touching along an edge and at a corner only.
+  ENT_HEADER* edge = make(box({1, 1, 0}, {2, 2, 1}));
+  ENT_HEADER* corner = make(box({1, 1, 1}, {2, 2, 2}));
+  for (ENT_HEADER* b : {edge, corner}) {
+    EXPECT_EQ(run(a, b, BOOL_OP_TEST), 2);
+    ASSERT_EQ(run(a, b, BOOL_OP_DIFFERENCE), 1);
+    expect_one_solid(1);
+    ASSERT_EQ(run(a, b, BOOL_OP_UNION), 1);
+    EXPECT_NEAR(volume_of_all(), 2, 1e-9);
+    for (ENT_HEADER* e : objects(out_)) EXPECT_EQ(facts(e).free_sides, 0);
+  }
+  // A face in the plane of A's face, inside it, and B reaching in from there.
+  ENT_HEADER* inset = make(box({0.25, 0.25, 0.5}, {0.75, 0.75, 1}));
+  ASSERT_EQ(run(a, inset, BOOL_OP_DIFFERENCE), 1);
+  expect_one_solid(1 - 0.125);
+  ASSERT_EQ(run(a, inset, BOOL_OP_UNION), 1);
+  expect_one_solid(1);
+  ASSERT_EQ(run(inset, a, BOOL_OP_UNION), 1);
+  expect_one_solid(1);
+  // Offsets just above the tolerance stay apart; a sliver of overlap is kept.
+  for (double d : {1e-4, 1e-6}) {
+    SCOPED_TRACE(d);
+    ENT_HEADER* off = make(box({1 + d, 0, 0}, {2, 1, 1}));
+    EXPECT_EQ(run(a, off, BOOL_OP_TEST), 1);
+    ASSERT_EQ(run(a, off, BOOL_OP_UNION), 1);
+    EXPECT_EQ(objects(out_).size(), 2u);
+    ENT_HEADER* into = make(box({1 - d, 0, 0}, {2, 1, 1}));
+    ASSERT_EQ(run(a, into, BOOL_OP_INTERSECTION), 1);
+    expect_one_solid(d, 2, 1e-12);
+    ASSERT_EQ(run(a, into, BOOL_OP_UNION), 1);
+    expect_one_solid(2, 2, 1e-9);
+  }
+  // Far from the origin: the tolerance grows with the coordinates.
+  ENT_HEADER* fa = make(box({1e6, 1e6, 0}, {1e6 + 600, 1e6 + 400, 16}));
+  ENT_HEADER* fb = make(box({1e6 + 300, 1e6 + 100, 0}, {1e6 + 900, 1e6 + 300, 16}));
+  ASSERT_EQ(run(fa, fb, BOOL_OP_UNION), 1);
+  expect_one_solid((600.0 * 400 + 300.0 * 200) * 16, 2, 1e-3);
+  ASSERT_EQ(run(fa, fb, BOOL_OP_DIFFERENCE), 1);
+  expect_one_solid((600.0 * 400 - 300.0 * 200) * 16, 2, 1e-3);
 }
 
 // Boxes on a coarse grid, so that faces, edges and corners often coincide:
