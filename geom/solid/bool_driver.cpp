@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/app/break_check.h"
+#include "core/msg/msg.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/solid/bool_resplit.h"
 
@@ -179,7 +180,14 @@ int BoolRun::cut_and_classify() {
       if (geo_user_break()) return 2;
       parts.clear();
       if (!segs[i].empty()) ++cut_faces_;
-      face_insert_section(x.faces[i], segs[i], tol, &parts);
+      if (!face_insert_section(x.faces[i], segs[i], tol, &parts)) {
+        // Cut but split into nothing: whole, the face would be kept or dropped wrongly.
+        D_POINT inner;
+        if (bool_face_inner_point(x.faces[i], tol, &inner)) {
+          msg_show(13004, "face_insert_section", 0);
+          return 0;
+        }
+      }
       for (BOOL_FACE& part : parts) {
         D_POINT inner;
         // A sliver thinner than the tolerance has no inside to classify.

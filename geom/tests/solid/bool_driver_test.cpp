@@ -389,7 +389,12 @@ TEST_F(BoolDriverTest, RefusalsChangeNothing) {
   ent_data_as<BREP_DATA>(a)->next_id = -100;
   EXPECT_EQ(run(a, b, BOOL_OP_UNION), 1);
   expect_one_solid(1.5);
-  // A run inside another run is refused.
+  // Not while a walk holds the work record, nor inside another run.
+  ASSERT_TRUE(cntr_work_acquire());
+  lines().clear();
+  EXPECT_EQ(run(a, b, BOOL_OP_UNION), 0);
+  EXPECT_TRUE(shown(13004));
+  cntr_work_release();
   {
     BoolRun outer(BOOL_OP_UNION);
     ASSERT_TRUE(outer.active());
@@ -638,6 +643,11 @@ TEST_F(BoolDriverTest, FailureAndBreakLeaveNothingBehind) {
   EXPECT_EQ(run(a, slab, BOOL_OP_DIFFERENCE), 0);  // two bodies, the second refused
   EXPECT_TRUE(objects(out_).empty());
   cntr_body_maker = &omod_make_brep;
+  // No room for the sets' files.
+  setenv("TMPDIR", (folder_.path() / "gone").c_str(), 1);
+  EXPECT_EQ(run(a, b, BOOL_OP_UNION), 0);
+  EXPECT_TRUE(objects(out_).empty());
+  setenv("TMPDIR", folder_.path().c_str(), 1);
   // A break at every check of the run.
   int completed_at = -1;
   for (int k = 0; k < 200 && completed_at < 0; ++k) {
