@@ -541,7 +541,7 @@ TEST_F(BoolDriverTest, RandomGridBoxes) {
     *lo = {c[0][0], c[0][1], c[0][2]};
     *hi = {c[1][0], c[1][1], c[1][2]};
   };
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 120; ++i) {
     D_POINT la, ha, lb, hb;
     random_box(&la, &ha);
     random_box(&lb, &hb);
@@ -549,8 +549,17 @@ TEST_F(BoolDriverTest, RandomGridBoxes) {
     const double vb = (hb.x - lb.x) * (hb.y - lb.y) * (hb.z - lb.z);
     auto overlap = [](double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); };
     const double common = overlap(la.x, ha.x, lb.x, hb.x) * overlap(la.y, ha.y, lb.y, hb.y) * overlap(la.z, ha.z, lb.z, hb.z);
-    ENT_HEADER* a = make(box(la, ha));
-    ENT_HEADER* b = make(box(lb, hb));
+    // Every other case turned and moved far out, both bodies alike, so that
+    // the faces they share lie in planes no axis helps with.
+    MAT4 m = model_test::identity();
+    if (i % 2) {
+      mat4_rotate_axis(&m, 3, 17.0 * i + 3);
+      mat4_rotate_axis(&m, 1, 29.0 * i + 7);
+      const D_POINT shift{100.0 * i, -3, 7};
+      mat4_translate(&m, &shift);
+    }
+    ENT_HEADER* a = make(box(la, ha), 90, m);
+    ENT_HEADER* b = make(box(lb, hb), 90, m);
     const double expected[3] = {va + vb - common, common, va - common};
     for (int op = 0; op < 3; ++op) {
       SCOPED_TRACE(testing::Message() << "case " << i << " op " << op << " A " << la << "-" << ha << " B " << lb << "-" << hb);
