@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <array>
 #include <map>
 #include <random>
 #include <set>
@@ -617,6 +618,49 @@ TEST_F(BoolDriverTest, RandomTurnedBodiesKeepTheVolumeIdentities) {
     }
     EXPECT_NEAR(v[0] + v[1], va + vb, 1e-9) << i;
     EXPECT_NEAR(v[2], va - v[1], 1e-9) << i;
+  }
+}
+
+// Boards with holes of Ø5, Ø8 and Ø35 at random places: through, flush with
+// both faces, blind and flush with the top, and blind from below reaching
+// past the top.
+TEST_F(BoolDriverTest, BoardsWithRandomHoles) {
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int round = 0; round < 6; ++round) {
+    ENT_HEADER* panel = make(box({0, 0, 0}, {600, 400, 16}));
+    Faces holes;
+    double removed = 0;
+    std::vector<std::array<double, 3>> placed;
+    const int count = 1 + static_cast<int>(u(rng) * 30);
+    for (int k = 0; k < count; ++k) {
+      const double r = u(rng) < 0.3 ? 17.5 : (u(rng) < 0.5 ? 2.5 : 4);
+      const double cx = 40 + u(rng) * 520, cy = 40 + u(rng) * 320;
+      bool clash = false;
+      for (const auto& p : placed) clash |= std::hypot(p[0] - cx, p[1] - cy) < p[2] + r + 1;
+      if (clash) continue;
+      placed.push_back({cx, cy, r});
+      const int kind = static_cast<int>(u(rng) * 4);
+      double z0 = -1, z1 = 17;
+      if (kind == 1) z0 = 0, z1 = 16;
+      if (kind == 2) z0 = 8, z1 = 16;
+      if (kind == 3) z0 = 4, z1 = 30;
+      const int n = r > 10 ? 48 : 24;
+      add_prism(&holes, cx, cy, r, n, z0, z1);
+      removed += ngon_area(r, n) * (std::min(z1, 16.0) - std::max(z0, 0.0));
+    }
+    ENT_HEADER* b = make(holes, 8);
+    ASSERT_EQ(run(panel, b, BOOL_OP_DIFFERENCE), 1) << round;
+    const auto objs = objects(out_);
+    ASSERT_EQ(objs.size(), 1u) << round;
+    const BodyFacts f = facts(objs[0]);
+    EXPECT_NEAR(f.volume, 600.0 * 400 * 16 - removed, 1e-5) << round;
+    EXPECT_EQ(f.free_sides, 0) << round;
+    EXPECT_TRUE(f.links_consistent) << round;
+    EXPECT_TRUE(f.within_limits) << round;
+    ASSERT_EQ(run(panel, b, BOOL_OP_INTERSECTION), 1) << round;
+    EXPECT_NEAR(volume_of_all(), removed, 1e-5) << round;
+    for (ENT_HEADER* e : objects(out_)) EXPECT_EQ(facts(e).free_sides, 0) << round;
   }
 }
 
