@@ -577,16 +577,19 @@ TEST_F(BoolDriverTest, RandomGridBoxes) {
   }
 }
 
-// Turned boxes and prisms: no oracle, but the volumes must agree with each
+// Turned boxes, prisms and spheres: no oracle, but the volumes must agree with each
 // other (union + intersection = A + B, difference = A - intersection) and
 // every result must be a closed, outward, linked solid.
 TEST_F(BoolDriverTest, RandomTurnedBodiesKeepTheVolumeIdentities) {
   std::mt19937 rng(1234);
   std::uniform_real_distribution<double> u(-1, 1);
-  auto placed = [&](bool prism) {
+  // Kinds: 0 a box, 1 a 24-gon prism, 2 a faceted sphere.
+  auto placed = [&](int kind) {
     Faces f;
-    if (prism)
+    if (kind == 1)
       add_prism(&f, 0, 0, 0.6, 24, -0.5, 0.5);
+    else if (kind == 2)
+      f = facet_body::sphere(0.6, 16, 8);
     else
       f = box({-0.5, -0.4, -0.3}, {0.5, 0.4, 0.3});
     MAT4 m = model_test::identity();
@@ -597,11 +600,17 @@ TEST_F(BoolDriverTest, RandomTurnedBodiesKeepTheVolumeIdentities) {
     return make(f, 90, m);
   };
   const double vbox = 1.0 * 0.8 * 0.6, vprism = ngon_area(0.6, 24);
-  for (int i = 0; i < 24; ++i) {
-    const bool pa = i % 3 == 1, pb = i % 2 == 1;
-    ENT_HEADER* a = placed(pa);
-    ENT_HEADER* b = placed(pb);
-    const double va = pa ? vprism : vbox, vb = pb ? vprism : vbox;
+  double vsphere = 0;
+  {
+    ENT_HEADER* s = placed(2);
+    vsphere = facts(s).volume;
+  }
+  for (int i = 0; i < 27; ++i) {
+    const int ka = i % 3, kb = (i / 3) % 3;
+    ENT_HEADER* a = placed(ka);
+    ENT_HEADER* b = placed(kb);
+    const double vol[3] = {vbox, vprism, vsphere};
+    const double va = vol[ka], vb = vol[kb];
     double v[3] = {0, 0, 0};
     for (int op = 0; op < 3; ++op) {
       SCOPED_TRACE(testing::Message() << "case " << i << " op " << op);
