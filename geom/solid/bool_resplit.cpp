@@ -54,7 +54,8 @@ class VertexTable {
   }
 
  private:
-  std::int64_t cell(double x) const { return static_cast<std::int64_t>(std::floor(x / cell_)); }
+  // Clamped: a cell number past the 64-bit range would be undefined.
+  std::int64_t cell(double x) const { return static_cast<std::int64_t>(std::clamp(std::floor(x / cell_), -4e18, 4e18)); }
   static std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) {
     return static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(j) * 0xC2B2AE3D27D4EB4Full ^
            static_cast<std::uint64_t>(k);

@@ -90,8 +90,9 @@ class NodeTable {
  public:
   explicit NodeTable(double tol) : tol_(tol), cell_(4 * tol) {}
   int find_or_add(const P2& p, const D_POINT& p3) {
-    const auto cu = static_cast<std::int64_t>(std::floor(p.u / cell_));
-    const auto cv = static_cast<std::int64_t>(std::floor(p.v / cell_));
+    // Clamped: a cell number past the 64-bit range would be undefined.
+    const auto cu = static_cast<std::int64_t>(std::clamp(std::floor(p.u / cell_), -4e18, 4e18));
+    const auto cv = static_cast<std::int64_t>(std::clamp(std::floor(p.v / cell_), -4e18, 4e18));
     for (std::int64_t i = cu - 1; i <= cu + 1; ++i)
       for (std::int64_t j = cv - 1; j <= cv + 1; ++j) {
         const auto it = grid_.find(key(i, j));
