@@ -218,11 +218,14 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
   for (std::size_t i = 0; i < n; ++i)
     boxes[i] = {std::min(s[i].a.u, s[i].b.u) - tol, std::max(s[i].a.u, s[i].b.u) + tol,
                 std::min(s[i].a.v, s[i].b.v) - tol, std::max(s[i].a.v, s[i].b.v) + tol};
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j) {
-      if (boxes[i][1] < boxes[j][0] || boxes[j][1] < boxes[i][0] || boxes[i][3] < boxes[j][2] ||
-          boxes[j][3] < boxes[i][2])
-        continue;
+  // Pairs whose boxes meet, swept in order of the boxes' low u.
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return boxes[x][0] < boxes[y][0]; });
+  for (std::size_t oi = 0; oi < n; ++oi)
+    for (std::size_t oj = oi + 1; oj < n && boxes[order[oj]][0] <= boxes[order[oi]][1]; ++oj) {
+      const std::size_t i = order[oi], j = order[oj];
+      if (boxes[i][3] < boxes[j][2] || boxes[j][3] < boxes[i][2]) continue;
       ArrSeg& x = s[i];
       ArrSeg& y = s[j];
       double t;
