@@ -169,7 +169,7 @@ int poly_copy_edge_data(CNTR* r, const D_POINT* p, const D_POINT* q, const CNTR*
 }
 
 int cntr_vertex_bisector(const CNTR* r, int e, const CNTR_PLANE* plane) {
-  if (!cntr_edge_valid(r, e) || !r->planes) return 0;
+  if (!cntr_edge_valid(r, e) || !r->planes || r->nf < 1) return 0;
   const int b = std::abs(e);
   int f = e > 0 ? r->sides[b].face_a : r->sides[b].face_b;
   if (f < 1 || f > r->nf) f = 1;
@@ -186,7 +186,9 @@ int cntr_vertex_bisector(const CNTR* r, int e, const CNTR_PLANE* plane) {
 int poly_classify_edge(const CNTR* r, int e, const CNTR* other, int a, int b, int dir) {
   static constexpr int kBefore[9] = {1, 3, 0, 2, 2, 0, 0, 0, 0};
   static constexpr int kAfter[9] = {1, 1, 1, 1, 2, 2, 1, 3, 0};
-  if (!cntr_edge_valid(r, e) || !other->planes || a < 1 || a > other->nf || b < 1 || b > other->nf) return 0;
+  if (!cntr_edge_valid(r, e) || !r->planes || r->nf < 1 || !other->planes || a < 1 || a > other->nf || b < 1 ||
+      b > other->nf)
+    return 0;
   const int sa = cntr_vertex_bisector(r, e, &other->planes[a]);
   const int sb = cntr_vertex_bisector(r, e, &other->planes[b]);
   const int k = (sa + 1) * 3 + (sb + 1);

@@ -43,8 +43,9 @@ struct POLY_LOOP_ITEM {
 // key 0 takes any open edge. 0 when none.
 int poly_find_open_edge(const CNTR* r, const D_POINT* p, const D_POINT* q, int key);
 // Splits |e| at vertex v; a seam side first splits the matching edge of the
-// piece across (stored back in its set). The new edge's number (its neighbour
-// item cleared), 0 on failure.
+// piece across (stored back in its set, its summary marked changed). The new
+// half keeps the old edge's neighbour item, so it stays linked to the same
+// piece. The new edge's number; minus |e| when v already ends it; 0 on failure.
 int poly_split_edge_pair(CNTR* r, int e, int v);
 int poly_relink_loop_edge(CNTR* r, POLY_LOOP_ITEM* items, int pos, int e, const D_POINT* p, const D_POINT* q);
 // Copies the neighbour item and side classes of the other record's edge onto

@@ -272,6 +272,12 @@ int cntr_regroup_rings(CNTR* r, int f, BARR* list) {
     }
     if (!barr_append(list, &item)) return 0;
   }
+  // The outer ring heads the face's list, whatever joins left in front of it.
+  if (outer && r->faces[f].ring != outer) {
+    if (!split_unlink_ring(r, f, outer)) return cntr_fail(1008);
+    r->rings[outer].next = r->faces[f].ring;
+    r->faces[f].ring = static_cast<std::int16_t>(outer);
+  }
   if (outers > 1) {
     const int n = list->count;
     auto at = [list](int i) { return static_cast<CNTR_RING_ITEM*>(barr_at(list, i)); };

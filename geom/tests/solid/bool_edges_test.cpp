@@ -73,10 +73,16 @@ TEST_F(BoolEdgesTest, OpenEdgesAreFoundByTheirEndsEitherWayAndThePieceAcross) {
 TEST_F(BoolEdgesTest, SplittingASeamSplitsTheSameEdgeOfThePieceAcross) {
   CNTR* left = two_pieces();
   const int seam = cntr_find_edge(left, 2, 3);
+  ASSERT_TRUE(cntr_nbr_alloc(left));
+  static_cast<CNTR_NBR*>(left->nbrs)[seam] = CNTR_NBR{1.5f, 2};
   const D_POINT mid{1, 0.25, 0};
   const int v = cntr_add_vertex(left, &mid);
   const int n = poly_split_edge_pair(left, seam, v);
   ASSERT_GT(n, 0);
+  // Both halves keep the neighbour item: the piece across and the angle.
+  EXPECT_EQ(static_cast<CNTR_NBR*>(left->nbrs)[n].piece, 2);
+  EXPECT_EQ(static_cast<CNTR_NBR*>(left->nbrs)[n].angle, 1.5f);
+  cntr_nbr_free(left);
   EXPECT_EQ(left->sides[n].face_b, -n);
   EXPECT_EQ(left->sides[n].next_b, 2);
   CNTR* right = load(1);
@@ -179,6 +185,33 @@ TEST_F(BoolEdgesTest, CopiedEdgeDataTakesTheSideClassesTurnedWithTheEdge) {
   cntr_nbr_free(r);
   cntr_free(&o);
   cntr_free(&r);
+}
+
+TEST_F(BoolEdgesTest, RelinkingALoopItemGivesTheEdgeThatNowRunsFromPToQ) {
+  struct Case {
+    D_POINT p, q;
+    bool whole;  // the edge runs P to Q already
+  } cases[] = {
+      {{0, 0, 0}, {1, 0, 0}, true},
+      {{0.5, 0, 0}, {1, 0, 0}, false},   // P inside, Q the far end
+      {{0, 0, 0}, {0.25, 0, 0}, false},  // P the near end, Q inside
+      {{0.25, 0, 0}, {0.75, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    CNTR* r = square(0, 1, true, 2);
+    const int e = cntr_find_edge(r, 1, 2);
+    cntr_add_vertex(r, &c.p);
+    cntr_add_vertex(r, &c.q);
+    POLY_LOOP_ITEM items[2] = {{0, 1, 0}, {0, 2, 0}};
+    const int ne = r->ne;
+    const int got = poly_relink_loop_edge(r, items, 1, e, &c.p, &c.q);
+    ASSERT_NE(got, 0);
+    EXPECT_EQ(r->ne == ne, c.whole);
+    EXPECT_TRUE(geo_test::near(r->verts[cntr_use_start(r, got)], c.p)) << c.p << " " << c.q;
+    EXPECT_TRUE(geo_test::near(r->verts[cntr_use_end(r, got)], c.q)) << c.p << " " << c.q;
+    ASSERT_TRUE(cntr_check(r));
+    cntr_free(&r);
+  }
 }
 
 }  // namespace

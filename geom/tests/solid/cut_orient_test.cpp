@@ -120,6 +120,10 @@ TEST_F(CutOrientTest, ACutEndingInAnExistingCornerSplitsNothing) {
   EXPECT_EQ(b_add_face_cut_edge(r, &q, &p, &list_, 1, 1), -e);
   cntr_edge_dedupe = 0;
   EXPECT_EQ(r->ne, 5);
+  // A face without rings has nothing to hang a chain off: refused.
+  r->faces[1].ring = 0;
+  EXPECT_EQ(b_add_face_cut_edge(r, &p, &q, &list_, 1, 1), 0);
+  EXPECT_TRUE(said("b_add_face_cut_edge"));
   cntr_free(&r);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -161,6 +162,26 @@ TEST_F(FaceSplitTest, TheDiagonalCutterLeadsItsChordThroughAHoleAndOpensIt) {
   cntr_free(&r);
 }
 
+TEST_F(FaceSplitTest, TheDiagonalCutterWorksInAPlaneAcrossTheDiagonalOfTheAxes) {
+  // The face's normal (1, -1, 0) is perpendicular to (1, 1, 1).
+  std::vector<D_POINT> outer;
+  const int n = 300;
+  const double s = 1 / std::sqrt(2.0);
+  auto place = [s](double x, double y) { return D_POINT{x * s, x * s, y}; };
+  for (int k = 0; k < n; ++k) outer.push_back(place(100 * std::cos(GEO_TWO_PI * k / n), 100 * std::sin(GEO_TWO_PI * k / n)));
+  std::vector<D_POINT> hole;
+  for (const D_POINT& q : solid_cut::rect(-10, -10, 10, 10)) hole.push_back(place(q.x, q.y));
+  CNTR* r = solid_cut::face_with_holes(outer, {hole});
+  const double area = solid_cut::area(r);
+  ASSERT_GT(area, 0);
+  ASSERT_EQ(cntr_split_long_loops(r, nullptr, nullptr), 1);
+  ASSERT_EQ(r->nf, 2);
+  expect_within(r);
+  EXPECT_NEAR(solid_cut::area(r), area, 1e-9);
+  solid_cut::expect_sound(r);
+  cntr_free(&r);
+}
+
 TEST_F(FaceSplitTest, TheDiagonalCutterEndsInFacesWithinTheSizeAndHolesInTheirFaces) {
   // A long comb with holes on both sides of wherever the chords go.
   CNTR* r = solid_cut::face_with_holes(comb(1000, 100, 900), {solid_cut::rect(100, 40, 120, 60), solid_cut::rect(480, 40, 520, 60),
@@ -174,12 +195,68 @@ TEST_F(FaceSplitTest, TheDiagonalCutterEndsInFacesWithinTheSizeAndHolesInTheirFa
   cntr_free(&r);
 }
 
-TEST_F(FaceSplitTest, TheDiagonalCutterReportsAFaceItCannotCut) {
-  CNTR* r = polygon(260);
-  for (int v = 1; v <= r->nv; ++v) r->verts[v].y = 0;  // every point on one line: no chord lies inside
+TEST_F(FaceSplitTest, AFaceWhoseChordsAllLeaveItIsReportedByTheDiagonalCutterAndBisectedByTheOther) {
+  // A C of 250 points inside and 3 outside: the vertex nearest the centre of
+  // the points lies on the inner arc, and every chord the factors give from
+  // it runs through the empty middle of the C.
+  std::vector<D_POINT> p;
+  const double a0 = GEO_TWO_PI * 20 / 360, a1 = GEO_TWO_PI * 340 / 360;
+  for (int k = 0; k < 3; ++k) p.push_back({100 * std::cos(a0 + (a1 - a0) * k / 2), 100 * std::sin(a0 + (a1 - a0) * k / 2), 0});
+  for (int k = 0; k < 250; ++k) p.push_back({90 * std::cos(a1 - (a1 - a0) * k / 249), 90 * std::sin(a1 - (a1 - a0) * k / 249), 0});
+  CNTR* r = solid_cut::face_with_holes(p, {});
+  const auto before = cntr_build::bytes(r, 2);
   EXPECT_EQ(cntr_split_long_loops(r, nullptr, nullptr), 0);
-  EXPECT_FALSE(lines().empty());
+  ASSERT_EQ(lines().size(), 1u);
+  cntr_report_error(1014);
+  ASSERT_EQ(lines().size(), 2u);
+  EXPECT_EQ(lines()[0], lines()[1]);
+  EXPECT_EQ(cntr_build::bytes(r, 2), before);
+  const double area = solid_cut::area(r);
+  ASSERT_EQ(cntr_divide_face(r, 1), 1);
+  expect_within(r);
+  EXPECT_NEAR(solid_cut::area(r), area, 1e-9);
+  solid_cut::expect_sound(r);
   cntr_free(&r);
+}
+
+TEST_F(FaceSplitTest, SeededStarFacesWithHolesSplitSoundlyByBothCutters) {
+  std::mt19937 rng(4901);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 40; ++round) {
+    const int n = 251 + static_cast<int>(unit(rng) * 1200);
+    std::vector<double> angles;
+    for (int k = 0; k < n; ++k) angles.push_back(GEO_TWO_PI * (k + 0.9 * unit(rng)) / n);
+    std::vector<D_POINT> outer;
+    for (double t : angles) {
+      const double radius = 50 + 50 * unit(rng);
+      outer.push_back({radius * std::cos(t), radius * std::sin(t), 0});
+    }
+    std::vector<std::vector<D_POINT>> holes;
+    for (int i = -2; i <= 2; ++i)
+      for (int j = -2; j <= 2; ++j) {
+        if (unit(rng) < 0.6) continue;
+        const double cx = 12 * i + 2 * unit(rng), cy = 12 * j + 2 * unit(rng);
+        const int m = 3 + static_cast<int>(unit(rng) * 20);
+        std::vector<D_POINT> h;
+        for (int k = 0; k < m; ++k) h.push_back({cx + 4 * std::cos(GEO_TWO_PI * k / m), cy + 4 * std::sin(GEO_TWO_PI * k / m), 0});
+        holes.push_back(h);
+      }
+    for (int cutter = 0; cutter < 2; ++cutter) {
+      CNTR* r = solid_cut::face_with_holes(outer, holes);
+      const double area = solid_cut::area(r);
+      const int ok = cutter == 0 ? cntr_merge_sorted_entries(r, nullptr) : cntr_split_long_loops(r, nullptr, nullptr);
+      if (cutter == 0) {
+        ASSERT_EQ(ok, 1) << "round " << round;
+      }
+      if (ok) {
+        expect_within(r);
+        EXPECT_NEAR(solid_cut::area(r), area, 1e-9 * area) << "round " << round << " cutter " << cutter;
+        solid_cut::expect_sound(r);
+      }
+      cntr_free(&r);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 class FaceSplitPiecesTest : public model_test::ModelTest {
