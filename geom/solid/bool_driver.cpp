@@ -244,12 +244,14 @@ int BoolRun::collect_result(ENT_LIST* list, std::int16_t first_id) {
   // A shell turned inwards is a cavity of the smallest outward shell around it.
   std::vector<std::vector<int>> owner(shells.size());
   std::vector<char> taken(shells.size(), 0);
+  std::vector<char> closed(shells.size());
+  for (std::size_t i = 0; i < shells.size(); ++i) closed[i] = bool_mesh_free_edges(mesh, shells[i]) == 0;
   for (std::size_t i = 0; i < shells.size(); ++i) {
-    if (volume[i] >= 0) continue;
+    if (volume[i] >= 0 || !closed[i]) continue;
     const D_POINT p = mesh.verts[mesh.faces[shells[i][0]].rings[0][0]];
     int best = -1;
     for (std::size_t j = 0; j < shells.size(); ++j) {
-      if (volume[j] <= 0 || (best >= 0 && volume[j] >= volume[best])) continue;
+      if (volume[j] <= 0 || !closed[j] || (best >= 0 && volume[j] >= volume[best])) continue;
       BOOL_BODY around;
       around.box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
       around.box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};

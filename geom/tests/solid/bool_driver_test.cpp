@@ -16,6 +16,7 @@
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/o_list.h"
 #include "geom/solid/bool_driver.h"
+#include "geom/solid/mass_props.h"
 #include "geom/tests/model/facet_body.h"
 #include "geom/tests/model/model_fixture.h"
 #include "geom/tests/solid/set_folder.h"
@@ -357,6 +358,43 @@ TEST_F(BoolDriverTest, OneBodyInsideTheOther) {
   expect_one_solid(2);
   ASSERT_EQ(run(big, small, BOOL_OP_DIFFERENCE), 1);
   expect_one_solid(62, 4);  // two shells, each 2
+}
+
+TEST_F(BoolDriverTest, AnOpenSheetCutByABody) {
+  Faces sheet;
+  sheet.points = {{-1, -1, 0.5}, {2, -1, 0.5}, {2, 2, 0.5}, {-1, 2, 0.5}};
+  sheet.loops = {{0, 1, 2, 3}};
+  ENT_HEADER* a = make(sheet);
+  ent_data_as<BREP_DATA>(a)->open = 1;
+  ENT_HEADER* cube = make(box({0, 0, 0}, {1, 1, 1}));
+  auto area_of = [&](ENT_HEADER* e) {
+    double area = 0;
+    const BREP_STREAM* entry = brep_stream_at(ent_data_as<BREP_DATA>(e)->stream);
+    BSTREAM_POS pos{entry->chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)};
+    CNTR* r = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
+    for (int i = 0; i < entry->pieces; ++i) {
+      bstream_reader_open(pos);
+      EXPECT_TRUE(cntr_stream_get(r));
+      bstream_reader_tell(&pos);
+      bstream_reader_reset();
+      MASS_PROPS_ACC acc{};
+      mass_props_area(r, &acc);
+      area += acc.result[MP_AREA];
+    }
+    cntr_free(&r);
+    return area;
+  };
+  // The part of the sheet inside the cube, and the sheet with that part cut out: open both.
+  ASSERT_EQ(run(a, cube, BOOL_OP_INTERSECTION), 1);
+  auto objs = objects(out_);
+  ASSERT_EQ(objs.size(), 1u);
+  EXPECT_EQ(ent_data_as<BREP_DATA>(objs[0])->open, 1);
+  EXPECT_NEAR(area_of(objs[0]), 1, 1e-9);
+  ASSERT_EQ(run(a, cube, BOOL_OP_DIFFERENCE), 1);
+  objs = objects(out_);
+  ASSERT_EQ(objs.size(), 1u);
+  EXPECT_EQ(ent_data_as<BREP_DATA>(objs[0])->open, 1);
+  EXPECT_NEAR(area_of(objs[0]), 9 - 1, 1e-9);
 }
 
 TEST_F(BoolDriverTest, RefusalsChangeNothing) {
