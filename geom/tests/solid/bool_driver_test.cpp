@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <random>
@@ -47,6 +48,31 @@ void add_prism(Faces* f, double cx, double cy, double r, int n, double z0, doubl
     const double a = GEO_TWO_PI * i / n;
     f->points.push_back({cx + r * std::cos(a), cy + r * std::sin(a), z1});
   }
+  facet_body::Loop bottom, top;
+  for (int i = 0; i < n; ++i) bottom.push_back(base + n - 1 - i), top.push_back(base + n + i);
+  f->loops.push_back(bottom);
+  f->loops.push_back(top);
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    f->loops.push_back({base + i, base + j, base + n + j, base + n + i});
+  }
+}
+
+// Adds a prism along y from y0 to y1 over the polygon given in (x, z).
+void add_extrusion_y(Faces* f, const std::vector<std::pair<double, double>>& xz, double y0, double y1) {
+  const int n = static_cast<int>(xz.size());
+  const int base = static_cast<int>(f->points.size());
+  // The cap at y1 must face +y: the polygon runs clockwise in (x, z).
+  double twice_area = 0;
+  for (int i = 0; i < n; ++i) {
+    const auto& [x0, z0] = xz[i];
+    const auto& [x1, z1] = xz[(i + 1) % n];
+    twice_area += x0 * z1 - x1 * z0;
+  }
+  std::vector<std::pair<double, double>> p = xz;
+  if (twice_area > 0) std::reverse(p.begin(), p.end());
+  for (const auto& [x, z] : p) f->points.push_back({x, y0, z});
+  for (const auto& [x, z] : p) f->points.push_back({x, y1, z});
   facet_body::Loop bottom, top;
   for (int i = 0; i < n; ++i) bottom.push_back(base + n - 1 - i), top.push_back(base + n + i);
   f->loops.push_back(bottom);
@@ -666,6 +692,27 @@ TEST_F(BoolDriverTest, RandomTurnedBodiesKeepTheVolumeIdentities) {
     EXPECT_NEAR(v[0] + v[1], va + vb, 1e-9) << i;
     EXPECT_NEAR(v[2], va - v[1], 1e-9) << i;
   }
+}
+
+TEST_F(BoolDriverTest, GroovesAndMitres) {
+  ENT_HEADER* panel = make(box({0, 0, 0}, {600, 400, 16}));
+  const double whole = 600.0 * 400 * 16;
+  // A groove 4 wide and 8 deep along the whole board, and one stopped short of both ends.
+  ENT_HEADER* through = make(box({-1, 100, 8}, {601, 104, 17}));
+  ASSERT_EQ(run(panel, through, BOOL_OP_DIFFERENCE), 1);
+  expect_one_solid(whole - 600.0 * 4 * 8, 2, 1e-6);
+  ENT_HEADER* stopped = make(box({50, 100, 8}, {550, 104, 17}));
+  ASSERT_EQ(run(panel, stopped, BOOL_OP_DIFFERENCE), 1);
+  expect_one_solid(whole - 500.0 * 4 * 8, 2, 1e-6);
+  // A 45° mitre at the end: the wedge x + z > 600 goes.
+  Faces wedge;
+  add_extrusion_y(&wedge, {{604, -4}, {604, 30}, {570, 30}}, -1, 401);
+  ENT_HEADER* cutter = make(wedge);
+  ASSERT_EQ(run(panel, cutter, BOOL_OP_DIFFERENCE), 1);
+  expect_one_solid(whole - 16.0 * 16 / 2 * 400, 2, 1e-6);
+  // What the mitre takes off: the triangular prism alone.
+  ASSERT_EQ(run(panel, cutter, BOOL_OP_INTERSECTION), 1);
+  expect_one_solid(16.0 * 16 / 2 * 400, 2, 1e-6);
 }
 
 // Boards with holes of Ø5, Ø8 and Ø35 at random places: through, flush with
