@@ -354,6 +354,12 @@ TEST_F(BoolDriverTest, CubesFarApart) {
   ASSERT_EQ(run(a, b, BOOL_OP_INTERSECTION), 1);
   EXPECT_TRUE(objects(out_).empty());
   EXPECT_TRUE(shown(5032));
+  // The switch silences it.
+  bool_report = 0;
+  lines().clear();
+  ASSERT_EQ(run(a, b, BOOL_OP_INTERSECTION), 1);
+  EXPECT_FALSE(shown(5032));
+  bool_report = 1;
   // Apart although the boxes overlap: no face meets the other body.
   ENT_HEADER* c = make(box({1.5, 1.5, 0}, {2, 2, 1}));
   ENT_HEADER* l = make(facet_body::l_prism(1));
