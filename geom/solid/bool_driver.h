@@ -1,0 +1,86 @@
+// The solid-operation driver's engine: one run over the pieces of two
+// operands (their contour sets filled by the caller, the object model's
+// brep_boolean), the faces cut along each other, kept or dropped by the
+// operation, and the kept faces made into result bodies through the body
+// maker slot.
+//
+// One run at a time: the run object owns the hooks of the polygon record,
+// both sets (temporary files), the working length tolerance and everything
+// else the run allocates, and gives all of it back when it goes out of
+// scope, whatever ended the run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "geom/kernel/vec.h"
+#include "geom/solid/bool_section.h"
+#include "geom/solid/cntr_set.h"
+
+struct ENT_LIST;
+
+// Shows message 5032 when an operation has no result (on at start).
+extern int bool_report;
+
+class BoolRun {
+ public:
+  // Takes the run; active() tells whether it got it (a run already going
+  // refuses, and so does a walk holding the work record).
+  BoolRun(int op);
+  ~BoolRun();
+  BoolRun(const BoolRun&) = delete;
+  BoolRun& operator=(const BoolRun&) = delete;
+
+  bool active() const { return owner_; }
+  static bool running();
+
+  // The working length tolerance from the union of the boxes; put back at the end.
+  void set_tolerance(const D_POINT box_a[2], const D_POINT box_b[2]);
+  // Installs the neighbour-array hooks (cleared again at the end).
+  void install_hooks();
+
+  int op() const { return op_; }
+  // The two sets (1 A, 2 B), initialised by the run.
+  CNTR_SET* set(int operand) { return operand == 1 ? &set_a_ : &set_b_; }
+  BOOL_BODY& body(int operand) { return operand == 1 ? a_ : b_; }
+
+  // Reads the pieces of both sets into flat faces. 1, or 0.
+  int load_bodies();
+  // Cuts the faces of both operands along each other and classifies every
+  // part (progress 5033 and 5035). 1, 0 on failure, 2 on a user break.
+  int cut_and_classify();
+  // Operation 3: the section segments (joined where they continue each other).
+  const std::vector<BOOL_SEG>& section() const { return section_; }
+  // Operation 4: 1 apart, 2 touching, 3 penetrating or one inside the other.
+  int test_result() const;
+  // The kept parts made into bodies appended to the list, one per outer
+  // shell, a cavity shell with the shell around it; next_id of A starts
+  // the ids. The number of bodies, -1 on failure.
+  int collect_result(ENT_LIST* list, std::int16_t first_id);
+
+  // Counts of what the cut made (for the tests).
+  std::int32_t cut_faces() const { return cut_faces_; }
+
+ private:
+  int op_;
+  bool owner_ = false;
+  CNTR_SET set_a_{}, set_b_{};
+  bool sets_open_ = false;
+  CNTR_HOOKS saved_hooks_{};
+  bool hooks_ = false;
+  std::optional<GeoToleranceScope> tolerance_;
+  BOOL_BODY a_, b_;
+  // Kept parts, both operands, B's already reversed in a difference.
+  std::vector<BOOL_FACE> kept_;
+  std::vector<BOOL_SEG> section_;
+  // Side classes met: [operand - 1][class].
+  int classes_[2][4] = {};
+  std::int32_t cut_faces_ = 0;
+  bool contact_ = false;
+};
+
+// Every side class a piece of this operand's faces took, scanned for the
+// touch test: 3 when a part lies inside or on the same side, else 2.
+int bool_test_touch(const int classes[2][4]);
