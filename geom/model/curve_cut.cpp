@@ -22,33 +22,33 @@
 
 namespace {
 
-constexpr int kTextNotBody = 5029;
-constexpr std::int32_t kFrameItemLimit = BSTREAM_RECORD_LIMIT;
-constexpr std::int32_t kFrameItemHeadSize = 12;
+constexpr int cc_kTextNotBody = 5029;
+constexpr std::int32_t cc_kFrameItemLimit = BSTREAM_RECORD_LIMIT;
+constexpr std::int32_t cc_kFrameItemHeadSize = 12;
 
 // A straight piece of a curve between two of its parameters.
-struct Chord {
+struct cc_Chord {
   D_POINT a, b;
   double t0, t1;
 };
 
 // The state of one walk over a body's pieces: an arc, or chords.
-struct CrossWalk {
+struct cc_CrossWalk {
   const ARC_DATA* arc;
-  const std::vector<Chord>* chords;
+  const std::vector<cc_Chord>* chords;
   D_POINT box[2];
   BARR* out;
   int endpoint_flag;
 };
 
-void empty_box(D_POINT box[2]) {
+void cc_empty_box(D_POINT box[2]) {
   box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
   box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
 }
 
-int walk_crossings(ENT_HEADER* body, CrossWalk* state) {
+int cc_walk_crossings(ENT_HEADER* body, cc_CrossWalk* state) {
   if (body->type != OT_BREP) {
-    msg_show(13001, txt_load(kTextNotBody), 0);
+    msg_show(13001, txt_load(cc_kTextNotBody), 0);
     return 0;
   }
   OMOD_WALK w;
@@ -59,15 +59,15 @@ int walk_crossings(ENT_HEADER* body, CrossWalk* state) {
 }
 
 // The chords' crossings of one piece; the parameters mapped onto the curve's.
-int chord_crossings(CNTR* piece, const CrossWalk* s) {
+int cc_chord_crossings(CNTR* piece, const cc_CrossWalk* s) {
   const D_POINT lo{piece->box[0], piece->box[1], piece->box[2]}, hi{piece->box[3], piece->box[4], piece->box[5]};
   const D_POINT pbox[2] = {lo, hi};
   BARR tmp{};
   barr_init(&tmp, sizeof(ISECT_REC));
   int ok = 1;
-  for (const Chord& c : *s->chords) {
+  for (const cc_Chord& c : *s->chords) {
     D_POINT cbox[2];
-    empty_box(cbox);
+    cc_empty_box(cbox);
     vec3_bbox_extend(&c.a, &cbox[0], &cbox[1]);
     vec3_bbox_extend(&c.b, &cbox[0], &cbox[1]);
     if (bbox_disjoint(pbox, cbox)) continue;
@@ -94,7 +94,7 @@ int chord_crossings(CNTR* piece, const CrossWalk* s) {
 }
 
 // The records of the list in parameter order, one per distinct point.
-std::vector<ISECT_REC> distinct_sorted(BARR* list) {
+std::vector<ISECT_REC> cc_distinct_sorted(BARR* list) {
   barr_sort(list, &isect_by_param_cmp);
   std::vector<ISECT_REC> out;
   for (std::int32_t k = 0; k < list->count; ++k) {
@@ -106,7 +106,7 @@ std::vector<ISECT_REC> distinct_sorted(BARR* list) {
 }
 
 // Mode 5: the points go to the request's list unless one is there already.
-int collect_points(const GEO_CUT_ELEM* elem, const std::vector<ISECT_REC>& recs) {
+int cc_collect_points(const GEO_CUT_ELEM* elem, const std::vector<ISECT_REC>& recs) {
   BARR* list = elem->request->points;
   if (!list) return 0;
   for (const ISECT_REC& rec : recs) {
@@ -118,15 +118,15 @@ int collect_points(const GEO_CUT_ELEM* elem, const std::vector<ISECT_REC>& recs)
   return 1;
 }
 
-// Whether the mode keeps a piece whose midpoint lies there; -1 on failure.
-int keeps(const GEO_CUT_ELEM* elem, const D_POINT& mid) {
+// Whether the mode cc_keeps a piece whose midpoint lies there; -1 on failure.
+int cc_keeps(const GEO_CUT_ELEM* elem, const D_POINT& mid) {
   std::int32_t cls = 0;
   if (!brep_point_classify(&mid, elem->request->body, &cls)) return -1;
   return elem->request->mode == GEO_KEEP_INSIDE ? cls != BREP_POINT_OUTSIDE : cls == BREP_POINT_OUTSIDE;
 }
 
 // A new object of the element's attributes holding the data, in the output list.
-ENT_HEADER* emit(const GEO_CUT_ELEM* elem, int type, const void* data, std::size_t size) {
+ENT_HEADER* cc_emit(const GEO_CUT_ELEM* elem, int type, const void* data, std::size_t size) {
   ENT_HEADER* e = obj_alloc(type);
   if (!e) return nullptr;
   std::memcpy(ent_data(e), data, size);
@@ -141,7 +141,7 @@ ENT_HEADER* emit(const GEO_CUT_ELEM* elem, int type, const void* data, std::size
 }
 
 // The kinds of the records made 1 or 3 at the curve's own ends.
-void mark_ends(std::vector<ISECT_REC>* recs, const D_POINT& start, const D_POINT& end) {
+void cc_mark_ends(std::vector<ISECT_REC>* recs, const D_POINT& start, const D_POINT& end) {
   for (ISECT_REC& r : *recs) {
     const int border = r.kind & 2;
     const bool at_end = vec3_equal_tol(&r.point, &start, geo_tolerance) || vec3_equal_tol(&r.point, &end, geo_tolerance);
@@ -150,12 +150,12 @@ void mark_ends(std::vector<ISECT_REC>* recs, const D_POINT& start, const D_POINT
 }
 
 // The arc's point at the angle |theta| from its start along the sweep.
-struct ArcFrame {
+struct cc_ArcFrame {
   MAT4 to_local, to_world;
   double start;  // polar angle of the start in the local frame
   double sign;
   double radius;
-  explicit ArcFrame(const ARC_DATA* arc) {
+  explicit cc_ArcFrame(const ARC_DATA* arc) {
     mat4_from_frame_record(arc, &to_local, &to_world);
     D_POINT s;
     mat4_xform_point(&to_local, &arc->start, &s);
@@ -178,7 +178,7 @@ struct ArcFrame {
 };
 
 // The piece of the arc from theta0 to theta1 (angles from its start).
-ARC_DATA arc_piece(const ARC_DATA* arc, const ArcFrame& f, double theta0, double theta1) {
+ARC_DATA cc_arc_piece(const ARC_DATA* arc, const cc_ArcFrame& f, double theta0, double theta1) {
   ARC_DATA p = *arc;
   p.start = f.at(theta0);
   p.end = f.at(theta1);
@@ -187,12 +187,12 @@ ARC_DATA arc_piece(const ARC_DATA* arc, const ArcFrame& f, double theta0, double
   return p;
 }
 
-bool is_full_turn(const ARC_DATA* arc) {
+bool cc_is_full_turn(const ARC_DATA* arc) {
   return std::fabs(std::fabs(arc->sweep) - GEO_TWO_PI) <= geo_angle_tolerance;
 }
 
 // The box of an arc: its circle's box (enough for the box tests).
-void arc_box(const ARC_DATA* arc, D_POINT box[2]) {
+void cc_arc_box(const ARC_DATA* arc, D_POINT box[2]) {
   D_POINT n = arc->normal;
   vec3_normalize(&n);
   const double r = arc->radius;
@@ -203,7 +203,7 @@ void arc_box(const ARC_DATA* arc, D_POINT box[2]) {
 }
 
 // A full-turn arc of a circle, starting on its frame's x axis.
-ARC_DATA arc_of_circle(const CIRCLE_DATA* c) {
+ARC_DATA cc_arc_of_circle(const CIRCLE_DATA* c) {
   ARC_DATA a{};
   static_cast<CIRCLE_DATA&>(a) = *c;
   MAT4 to_local, to_world;
@@ -217,13 +217,13 @@ ARC_DATA arc_of_circle(const CIRCLE_DATA* c) {
 }
 
 // Moves the geometry by the walk's matrix, an arc's sweep negated under a mirroring walk.
-void to_walk_frame(const OMOD_WALK* walk, int type, void* data) {
+void cc_to_walk_frame(const OMOD_WALK* walk, int type, void* data) {
   if (!walk->transform) return;
   omod_call_transform(type, data, walk->transform);
   if (type == OT_ARC && (walk->flag_word & ENT2_REVERSED)) static_cast<ARC_DATA*>(data)->sweep *= -1;
 }
 
-GEO_CUT_ELEM elem_of_walk(const OMOD_WALK* walk, GEO_CLASSIFY_REQ* req) {
+GEO_CUT_ELEM cc_elem_of_walk(const OMOD_WALK* walk, GEO_CLASSIFY_REQ* req) {
   GEO_CUT_ELEM e{};
   e.type = walk->type;
   e.colour = walk->colour;
@@ -238,7 +238,7 @@ GEO_CUT_ELEM elem_of_walk(const OMOD_WALK* walk, GEO_CLASSIFY_REQ* req) {
 
 // One item of a Frame's stream, read out whole (the cuts walk bodies, which
 // reads other streams with the one reader).
-struct FrameItem {
+struct cc_FrameItem {
   std::int32_t code;
   std::int16_t colour;
   std::uint8_t line_type;
@@ -247,31 +247,31 @@ struct FrameItem {
   std::uint8_t payload[BSTREAM_RECORD_PAYLOAD];
 };
 
-class ReaderKeep {
+class cc_ReaderKeep {
  public:
-  ReaderKeep() { bstream_reader_tell(&saved_); }
-  ~ReaderKeep() {
+  cc_ReaderKeep() { bstream_reader_tell(&saved_); }
+  ~cc_ReaderKeep() {
     if (saved_.chunk)
       bstream_reader_open(saved_);
     else
       bstream_reader_reset();
   }
-  ReaderKeep(const ReaderKeep&) = delete;
-  ReaderKeep& operator=(const ReaderKeep&) = delete;
+  cc_ReaderKeep(const cc_ReaderKeep&) = delete;
+  cc_ReaderKeep& operator=(const cc_ReaderKeep&) = delete;
 
  private:
   BSTREAM_POS saved_{};
 };
 
-bool read_frame_items(const FRAME_DATA* d, std::vector<FrameItem>* items) {
+bool cc_read_frame_items(const FRAME_DATA* d, std::vector<cc_FrameItem>* items) {
   const BSTREAM& s = d->items;
   if (!s.chunks.first || s.total <= 0) return true;
-  const ReaderKeep keep;
+  const cc_ReaderKeep keep;
   bstream_reader_open(BSTREAM_POS{s.chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)});
   for (std::int32_t read = 0; read < s.total;) {
-    std::uint8_t head[kFrameItemHeadSize];
-    bstream_read(kFrameItemHeadSize, head);
-    FrameItem it{};
+    std::uint8_t head[cc_kFrameItemHeadSize];
+    bstream_read(cc_kFrameItemHeadSize, head);
+    cc_FrameItem it{};
     std::memcpy(&it.code, head, 4);
     std::memcpy(&it.colour, head + 4, 2);
     it.line_type = head[6];
@@ -280,16 +280,16 @@ bool read_frame_items(const FRAME_DATA* d, std::vector<FrameItem>* items) {
     const int type = omod_type_by_code(it.code);
     const std::int32_t size =
         std::min<std::int32_t>(omod_type_data_size_of_code(it.code), BSTREAM_RECORD_PAYLOAD - 1);
-    if (type < 0 || read + kFrameItemHeadSize + size > s.total) return false;
+    if (type < 0 || read + cc_kFrameItemHeadSize + size > s.total) return false;
     bstream_read(size, it.payload);
     items->push_back(it);
-    read += kFrameItemHeadSize + size;
+    read += cc_kFrameItemHeadSize + size;
   }
   return true;
 }
 
 // The Frame of the items written so far, into the list; false on failure.
-bool close_frame(ENT_HEADER** frame, const OMOD_WALK* walk, const ENT_HEADER* source, ENT_LIST* frames) {
+bool cc_close_frame(ENT_HEADER** frame, const OMOD_WALK* walk, const ENT_HEADER* source, ENT_LIST* frames) {
   ENT_HEADER* f = *frame;
   *frame = nullptr;
   if (!f) return true;
@@ -307,14 +307,14 @@ bool close_frame(ENT_HEADER** frame, const OMOD_WALK* walk, const ENT_HEADER* so
 
 // Cuts a Frame's items one by one and packs the kept pieces into new Frames
 // of at most 32,000 items each, appended to the request's output list.
-int classify_frame(ENT_HEADER* element, OMOD_WALK* walk, GEO_CLASSIFY_REQ* req) {
-  std::vector<FrameItem> items;
-  if (!read_frame_items(ent_data_as<FRAME_DATA>(element), &items)) return 0;
-  const bool keep_pieces = req->mode != GEO_COLLECT_POINTS;
+int cc_classify_frame(ENT_HEADER* element, OMOD_WALK* walk, GEO_CLASSIFY_REQ* req) {
+  std::vector<cc_FrameItem> items;
+  if (!cc_read_frame_items(ent_data_as<FRAME_DATA>(element), &items)) return 0;
+  const bool cc_keep_pieces = req->mode != GEO_COLLECT_POINTS;
   ENT_LIST pieces;
   lst_init(&pieces);
   GEO_CLASSIFY_REQ item_req = *req;
-  item_req.out = keep_pieces ? &pieces : nullptr;
+  item_req.out = cc_keep_pieces ? &pieces : nullptr;
   ENT_LIST frames;
   lst_init(&frames);
   ENT_HEADER* frame = nullptr;
@@ -325,7 +325,7 @@ int classify_frame(ENT_HEADER* element, OMOD_WALK* walk, GEO_CLASSIFY_REQ* req) 
     obj_destroy_list(&frames);
     return 0;
   };
-  for (const FrameItem& it : items) {
+  for (const cc_FrameItem& it : items) {
     if (geo_user_break()) {
       fail();
       return 2;
@@ -344,30 +344,30 @@ int classify_frame(ENT_HEADER* element, OMOD_WALK* walk, GEO_CLASSIFY_REQ* req) 
     if (type == OT_LINE) {
       LINE_DATA l;
       std::memcpy(&l, it.payload, sizeof l);
-      to_walk_frame(walk, OT_LINE, &l);
+      cc_to_walk_frame(walk, OT_LINE, &l);
       ok = geo_cut_line_by_body(&e, &l);
     } else if (type == OT_ARC || type == OT_CIRCLE) {
       ARC_DATA a;
       if (type == OT_ARC) {
         std::memcpy(&a, it.payload, sizeof a);
-        to_walk_frame(walk, OT_ARC, &a);
+        cc_to_walk_frame(walk, OT_ARC, &a);
       } else {
         CIRCLE_DATA c;
         std::memcpy(&c, it.payload, sizeof c);
-        to_walk_frame(walk, OT_CIRCLE, &c);
-        a = arc_of_circle(&c);
+        cc_to_walk_frame(walk, OT_CIRCLE, &c);
+        a = cc_arc_of_circle(&c);
       }
       D_POINT box[2];
-      arc_box(&a, box);
+      cc_arc_box(&a, box);
       ok = geo_cut_arc_by_body(&e, &a, box);
     } else {
       continue;
     }
     if (!ok) return fail();
-    if (!keep_pieces) continue;
+    if (!cc_keep_pieces) continue;
     while (ENT_HEADER* p = pieces.first) {
-      if (count >= kFrameItemLimit) {
-        if (!close_frame(&frame, walk, req->source, &frames)) return fail();
+      if (count >= cc_kFrameItemLimit) {
+        if (!cc_close_frame(&frame, walk, req->source, &frames)) return fail();
         count = 0;
       }
       if (!frame) {
@@ -384,9 +384,9 @@ int classify_frame(ENT_HEADER* element, OMOD_WALK* walk, GEO_CLASSIFY_REQ* req) 
     }
   }
   // A Frame left with no item would be an invisible object: none is made.
-  if (count > 0 && !close_frame(&frame, walk, req->source, &frames)) return fail();
+  if (count > 0 && !cc_close_frame(&frame, walk, req->source, &frames)) return fail();
   if (frame) obj_destroy(frame, nullptr);
-  if (keep_pieces)
+  if (cc_keep_pieces)
     while (ENT_HEADER* f = frames.first) {
       lst_remove(&frames, f);
       lst_append(req->out, f);
@@ -397,11 +397,11 @@ int classify_frame(ENT_HEADER* element, OMOD_WALK* walk, GEO_CLASSIFY_REQ* req) 
 // Splits the curve at the sorted parameters (with its ends) and emits the
 // kept pieces; make answers the piece's object or null on failure.
 template <typename MidFn, typename MakeFn>
-int keep_pieces(const GEO_CUT_ELEM* elem, const std::vector<double>& params, MidFn mid, MakeFn make) {
+int cc_keep_pieces(const GEO_CUT_ELEM* elem, const std::vector<double>& params, MidFn mid, MakeFn make) {
   for (std::size_t k = 0; k + 1 < params.size(); ++k) {
     const double t0 = params[k], t1 = params[k + 1];
     if (t1 <= t0) continue;
-    const int keep = keeps(elem, mid(t0, t1));
+    const int keep = cc_keeps(elem, mid(t0, t1));
     if (keep < 0) return 0;
     if (keep && !make(t0, t1)) return 0;
   }
@@ -410,7 +410,7 @@ int keep_pieces(const GEO_CUT_ELEM* elem, const std::vector<double>& params, Mid
 
 // The parameters of the distinct crossings between the ends, the ends
 // included, dropping those that fall on an end.
-std::vector<double> split_params(const std::vector<ISECT_REC>& recs, double lo, double hi, const D_POINT& start,
+std::vector<double> cc_split_params(const std::vector<ISECT_REC>& recs, double lo, double hi, const D_POINT& start,
                                  const D_POINT& end) {
   std::vector<double> params{lo};
   for (const ISECT_REC& r : recs) {
@@ -423,12 +423,12 @@ std::vector<double> split_params(const std::vector<ISECT_REC>& recs, double lo, 
 
 
 // A list of records for one cut, freed on every path.
-struct RecList {
+struct cc_RecList {
   BARR list{};
-  RecList() { barr_init(&list, sizeof(ISECT_REC)); }
-  ~RecList() { barr_free(&list); }
-  RecList(const RecList&) = delete;
-  RecList& operator=(const RecList&) = delete;
+  cc_RecList() { barr_init(&list, sizeof(ISECT_REC)); }
+  ~cc_RecList() { barr_free(&list); }
+  cc_RecList(const cc_RecList&) = delete;
+  cc_RecList& operator=(const cc_RecList&) = delete;
 };
 
 }  // namespace
@@ -442,7 +442,7 @@ void geo_apply_walk_attrs(const OMOD_WALK* walk, ENT_HEADER* object) {
 }
 
 int geo_arc_piece_cb(ENT_HEADER*, OMOD_WALK* walk) {
-  auto* s = reinterpret_cast<CrossWalk*>(walk->user[0]);
+  auto* s = reinterpret_cast<cc_CrossWalk*>(walk->user[0]);
   if (geo_user_break()) {
     msg_show(13003, nullptr, 0);
     return 0;
@@ -464,50 +464,50 @@ int geo_arc_piece_cb(ENT_HEADER*, OMOD_WALK* walk) {
   if (bbox_disjoint(pbox, s->box)) return 1;
   if (!cntr_check(r)) return 0;
   if (s->arc) return geo_arc_face_intersections(r, s->arc, s->endpoint_flag, s->out);
-  return chord_crossings(r, s);
+  return cc_chord_crossings(r, s);
 }
 
 int geo_arc_body_intersections(const ARC_DATA* arc, const D_POINT box[2], ENT_HEADER* body, BARR* out) {
-  CrossWalk s{arc, nullptr, {box[0], box[1]}, out, 1};
-  return walk_crossings(body, &s);
+  cc_CrossWalk s{arc, nullptr, {box[0], box[1]}, out, 1};
+  return cc_walk_crossings(body, &s);
 }
 
 int geo_cut_line_by_body(const GEO_CUT_ELEM* elem, const LINE_DATA* line) {
-  RecList recs;
-  const std::vector<Chord> chords{{line->start, line->end, 0.0, 1.0}};
-  CrossWalk s{nullptr, &chords, {}, &recs.list, 0};
-  empty_box(s.box);
+  cc_RecList recs;
+  const std::vector<cc_Chord> chords{{line->start, line->end, 0.0, 1.0}};
+  cc_CrossWalk s{nullptr, &chords, {}, &recs.list, 0};
+  cc_empty_box(s.box);
   vec3_bbox_extend(&line->start, &s.box[0], &s.box[1]);
   vec3_bbox_extend(&line->end, &s.box[0], &s.box[1]);
-  if (!walk_crossings(elem->request->body, &s)) return 0;
-  std::vector<ISECT_REC> sorted = distinct_sorted(&recs.list);
-  mark_ends(&sorted, line->start, line->end);
-  if (elem->request->mode == GEO_COLLECT_POINTS) return collect_points(elem, sorted);
+  if (!cc_walk_crossings(elem->request->body, &s)) return 0;
+  std::vector<ISECT_REC> sorted = cc_distinct_sorted(&recs.list);
+  cc_mark_ends(&sorted, line->start, line->end);
+  if (elem->request->mode == GEO_COLLECT_POINTS) return cc_collect_points(elem, sorted);
   auto at = [line](double t) {
     D_POINT p;
     vec3_lerp(&line->start, &line->end, t, &p);
     return p;
   };
-  return keep_pieces(
-      elem, split_params(sorted, 0.0, 1.0, line->start, line->end),
+  return cc_keep_pieces(
+      elem, cc_split_params(sorted, 0.0, 1.0, line->start, line->end),
       [&](double t0, double t1) { return at((t0 + t1) / 2); },
       [&](double t0, double t1) {
         const LINE_DATA piece{at(t0), at(t1)};
         if (vec3_equal_tol(&piece.start, &piece.end, geo_tolerance)) return true;
-        return emit(elem, OT_LINE, &piece, sizeof piece) != nullptr;
+        return cc_emit(elem, OT_LINE, &piece, sizeof piece) != nullptr;
       });
 }
 
 int geo_cut_arc_by_body(const GEO_CUT_ELEM* elem, const ARC_DATA* arc, const D_POINT box[2]) {
-  RecList recs;
-  CrossWalk s{arc, nullptr, {box[0], box[1]}, &recs.list, 1};
-  if (!walk_crossings(elem->request->body, &s)) return 0;
-  std::vector<ISECT_REC> sorted = distinct_sorted(&recs.list);
-  const bool full = is_full_turn(arc);
+  cc_RecList recs;
+  cc_CrossWalk s{arc, nullptr, {box[0], box[1]}, &recs.list, 1};
+  if (!cc_walk_crossings(elem->request->body, &s)) return 0;
+  std::vector<ISECT_REC> sorted = cc_distinct_sorted(&recs.list);
+  const bool full = cc_is_full_turn(arc);
   if (full && sorted.size() >= 2 && vec3_equal_tol(&sorted.front().point, &sorted.back().point, geo_tolerance))
     sorted.pop_back();  // the seam met twice, at 0 and a full turn
-  if (elem->request->mode == GEO_COLLECT_POINTS) return collect_points(elem, sorted);
-  const ArcFrame frame(arc);
+  if (elem->request->mode == GEO_COLLECT_POINTS) return cc_collect_points(elem, sorted);
+  const cc_ArcFrame frame(arc);
   const double sweep = std::fabs(arc->sweep);
   std::vector<double> params;
   if (full) {
@@ -517,19 +517,19 @@ int geo_cut_arc_by_body(const GEO_CUT_ELEM* elem, const ARC_DATA* arc, const D_P
     if (params.empty()) params.push_back(0.0);
     params.push_back(params.front() + sweep);
   } else {
-    params = split_params(sorted, 0.0, sweep, arc->start, arc->end);
+    params = cc_split_params(sorted, 0.0, sweep, arc->start, arc->end);
   }
   const bool whole = params.size() == 2;
-  return keep_pieces(
+  return cc_keep_pieces(
       elem, params, [&](double t0, double t1) { return frame.at((t0 + t1) / 2); },
       [&](double t0, double t1) {
         if (whole && full && elem->type == OT_CIRCLE) {
           const CIRCLE_DATA c = *arc;
-          return emit(elem, OT_CIRCLE, &c, sizeof c) != nullptr;
+          return cc_emit(elem, OT_CIRCLE, &c, sizeof c) != nullptr;
         }
-        const ARC_DATA piece = whole && !full ? *arc : arc_piece(arc, frame, t0, t1);
+        const ARC_DATA piece = whole && !full ? *arc : cc_arc_piece(arc, frame, t0, t1);
         if ((t1 - t0) * arc->radius <= geo_tolerance) return true;
-        return emit(elem, OT_ARC, &piece, sizeof piece) != nullptr;
+        return cc_emit(elem, OT_ARC, &piece, sizeof piece) != nullptr;
       });
 }
 
@@ -548,11 +548,11 @@ int geo_cut_spline_by_body(const GEO_CUT_ELEM* elem, const SPLINE_DATA* spline) 
   // Chords at a parameter step fine enough for the sampling step; the
   // crossings are then moved onto the curve itself.
   const int n = std::clamp(16 * std::max<int>(s.ctrl_count, s.fit_count), 64, 4096);
-  std::vector<Chord> chords;
+  std::vector<cc_Chord> chords;
   chords.reserve(n);
   D_POINT prev = at(0.0);
   D_POINT box[2];
-  empty_box(box);
+  cc_empty_box(box);
   vec3_bbox_extend(&prev, &box[0], &box[1]);
   for (int k = 1; k <= n; ++k) {
     const double t0 = static_cast<double>(k - 1) / n, t1 = static_cast<double>(k) / n;
@@ -561,9 +561,9 @@ int geo_cut_spline_by_body(const GEO_CUT_ELEM* elem, const SPLINE_DATA* spline) 
     vec3_bbox_extend(&p, &box[0], &box[1]);
     prev = p;
   }
-  RecList recs;
-  CrossWalk w{nullptr, &chords, {box[0], box[1]}, &recs.list, 0};
-  if (!walk_crossings(elem->request->body, &w)) return 0;
+  cc_RecList recs;
+  cc_CrossWalk w{nullptr, &chords, {box[0], box[1]}, &recs.list, 0};
+  if (!cc_walk_crossings(elem->request->body, &w)) return 0;
   for (std::int32_t k = 0; k < recs.list.count; ++k) {
     auto* r = static_cast<ISECT_REC*>(barr_at(&recs.list, k));
     double lo, hi;
@@ -589,11 +589,11 @@ int geo_cut_spline_by_body(const GEO_CUT_ELEM* elem, const SPLINE_DATA* spline) 
     r->point = at(r->param);
   }
   const D_POINT start = at(0.0), end = at(1.0);
-  std::vector<ISECT_REC> sorted = distinct_sorted(&recs.list);
-  mark_ends(&sorted, start, end);
-  if (elem->request->mode == GEO_COLLECT_POINTS) return collect_points(elem, sorted);
-  return keep_pieces(
-      elem, split_params(sorted, 0.0, 1.0, start, end), [&](double t0, double t1) { return at((t0 + t1) / 2); },
+  std::vector<ISECT_REC> sorted = cc_distinct_sorted(&recs.list);
+  cc_mark_ends(&sorted, start, end);
+  if (elem->request->mode == GEO_COLLECT_POINTS) return cc_collect_points(elem, sorted);
+  return cc_keep_pieces(
+      elem, cc_split_params(sorted, 0.0, 1.0, start, end), [&](double t0, double t1) { return at((t0 + t1) / 2); },
       [&](double t0, double t1) {
         SPLINE_DATA piece{};
         if (t0 <= 0 && t1 >= 1) {
@@ -601,7 +601,7 @@ int geo_cut_spline_by_body(const GEO_CUT_ELEM* elem, const SPLINE_DATA* spline) 
         } else if (!spline_sub_curve_data(&s, t0, t1, &piece)) {
           return false;
         }
-        if (!emit(elem, OT_SPLINE, &piece, sizeof piece)) {
+        if (!cc_emit(elem, OT_SPLINE, &piece, sizeof piece)) {
           spline_data_free(&piece);
           return false;
         }
@@ -612,26 +612,26 @@ int geo_cut_spline_by_body(const GEO_CUT_ELEM* elem, const SPLINE_DATA* spline) 
 int geo_classify_element_cb(ENT_HEADER* element, OMOD_WALK* walk) {
   if (geo_user_break()) return 2;
   auto* req = reinterpret_cast<GEO_CLASSIFY_REQ*>(walk->user[0]);
-  GEO_CUT_ELEM e = elem_of_walk(walk, req);
+  GEO_CUT_ELEM e = cc_elem_of_walk(walk, req);
   switch (walk->type) {
     case OT_LINE: {
       LINE_DATA l = *ent_data_as<LINE_DATA>(element);
-      to_walk_frame(walk, OT_LINE, &l);
+      cc_to_walk_frame(walk, OT_LINE, &l);
       return geo_cut_line_by_body(&e, &l);
     }
     case OT_ARC: {
       ARC_DATA a = *ent_data_as<ARC_DATA>(element);
-      to_walk_frame(walk, OT_ARC, &a);
+      cc_to_walk_frame(walk, OT_ARC, &a);
       D_POINT box[2];
-      arc_box(&a, box);
+      cc_arc_box(&a, box);
       return geo_cut_arc_by_body(&e, &a, box);
     }
     case OT_CIRCLE: {
       CIRCLE_DATA c = *ent_data_as<CIRCLE_DATA>(element);
-      to_walk_frame(walk, OT_CIRCLE, &c);
-      const ARC_DATA a = arc_of_circle(&c);
+      cc_to_walk_frame(walk, OT_CIRCLE, &c);
+      const ARC_DATA a = cc_arc_of_circle(&c);
       D_POINT box[2];
-      arc_box(&a, box);
+      cc_arc_box(&a, box);
       return geo_cut_arc_by_body(&e, &a, box);
     }
     case OT_SPLINE: {
@@ -645,7 +645,7 @@ int geo_classify_element_cb(ENT_HEADER* element, OMOD_WALK* walk) {
       return r;
     }
     case OT_FRAME:
-      return classify_frame(element, walk, req);
+      return cc_classify_frame(element, walk, req);
     default:
       return 1;
   }

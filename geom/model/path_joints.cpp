@@ -20,10 +20,10 @@ PATH_JOINT_STATE path_joint_state;
 
 namespace {
 
-constexpr int kTextJointOpen = 5862;
+constexpr int pj_kTextJointOpen = 5862;
 
 // The unit tangent of an arc or circle at a point on it, along the sweep.
-D_POINT arc_tangent(const CIRCLE_DATA* c, const D_POINT& p, double sweep) {
+D_POINT pj_arc_tangent(const CIRCLE_DATA* c, const D_POINT& p, double sweep) {
   D_POINT n = c->normal, r, t;
   vec3_normalize(&n);
   vec3_sub(&p, &c->centre, &r);
@@ -33,7 +33,7 @@ D_POINT arc_tangent(const CIRCLE_DATA* c, const D_POINT& p, double sweep) {
   return t;
 }
 
-D_POINT circle_start(const CIRCLE_DATA* c) {
+D_POINT pj_circle_start(const CIRCLE_DATA* c) {
   MAT4 to_local, to_world;
   mat4_from_frame_record(c, &to_local, &to_world);
   const D_POINT local{c->radius, 0, 0};
@@ -44,7 +44,7 @@ D_POINT circle_start(const CIRCLE_DATA* c) {
 
 // Ends and directions of a member in path order: a reversed member's own end
 // first, its directions turned round.
-int ends_in_path_order(const ENT_HEADER* member, D_POINT dirs[2], D_POINT points[2]) {
+int pj_ends_in_path_order(const ENT_HEADER* member, D_POINT dirs[2], D_POINT points[2]) {
   if (!path_elem_ends(member->type, ent_data(member), dirs, points)) return 0;
   if (member->flags2 & ENT2_REVERSED_PATH) {
     std::swap(points[0], points[1]);
@@ -55,7 +55,7 @@ int ends_in_path_order(const ENT_HEADER* member, D_POINT dirs[2], D_POINT points
   return 1;
 }
 
-void set_bit(ENT_HEADER* e, std::uint16_t bit, bool on) {
+void pj_set_bit(ENT_HEADER* e, std::uint16_t bit, bool on) {
   if (on)
     e->flags2 = static_cast<std::uint16_t>(e->flags2 | bit);
   else
@@ -63,19 +63,19 @@ void set_bit(ENT_HEADER* e, std::uint16_t bit, bool on) {
 }
 
 // The sample points of one element, in its own direction.
-struct CollectState {
+struct pj_CollectState {
   BARR* chain;
   bool ok;
 };
 
-int add_point(BARR* chain, const D_POINT& p) {
+int pj_add_point(BARR* chain, const D_POINT& p) {
   CHAIN_PT c{};
   c.p = p;
   return barr_append(chain, &c);
 }
 
-int collect_element(ENT_HEADER* element, OMOD_WALK* walk) {
-  auto* s = reinterpret_cast<CollectState*>(walk->user[0]);
+int pj_collect_element(ENT_HEADER* element, OMOD_WALK* walk) {
+  auto* s = reinterpret_cast<pj_CollectState*>(walk->user[0]);
   std::vector<D_POINT> pts;
   switch (walk->type) {
     case OT_LINE: {
@@ -114,7 +114,7 @@ int collect_element(ENT_HEADER* element, OMOD_WALK* walk) {
   if (walk->flag_word & ENT2_REVERSED_PATH) std::reverse(pts.begin(), pts.end());
   for (D_POINT& p : pts) {
     if (walk->transform) mat4_xform_point(walk->transform, &p, &p);
-    if (!add_point(s->chain, p)) return 0;
+    if (!pj_add_point(s->chain, p)) return 0;
   }
   return 1;
 }
@@ -137,14 +137,14 @@ int path_elem_ends(int kind, const void* geometry, D_POINT dirs[2], D_POINT poin
       const auto* a = static_cast<const ARC_DATA*>(geometry);
       points[0] = a->start;
       points[1] = a->end;
-      dirs[0] = arc_tangent(a, a->start, a->sweep);
-      dirs[1] = arc_tangent(a, a->end, a->sweep);
+      dirs[0] = pj_arc_tangent(a, a->start, a->sweep);
+      dirs[1] = pj_arc_tangent(a, a->end, a->sweep);
       return 1;
     }
     case OT_CIRCLE: {
       const auto* c = static_cast<const CIRCLE_DATA*>(geometry);
-      points[0] = points[1] = circle_start(c);
-      dirs[0] = dirs[1] = arc_tangent(c, points[0], 1.0);
+      points[0] = points[1] = pj_circle_start(c);
+      dirs[0] = dirs[1] = pj_arc_tangent(c, points[0], 1.0);
       return 1;
     }
     case OT_SPLINE: {
@@ -179,14 +179,14 @@ void path_elem_point(int kind, int end_flag, D_POINT* out, const void* geometry)
 
 void path_joint_mark(const D_POINT* dir, int reversed, PATH_JOINT_STATE* state, ENT_HEADER* current) {
   const bool smooth = vec3_direction_compare(&state->previous_dir, 1, dir, 1) == 1;
-  set_bit(state->previous, path_joint_bit(1 - state->previous_reversed), smooth);
-  set_bit(current, path_joint_bit(reversed), smooth);
+  pj_set_bit(state->previous, path_joint_bit(1 - state->previous_reversed), smooth);
+  pj_set_bit(current, path_joint_bit(reversed), smooth);
 }
 
 int path_joint_visit(ENT_HEADER* member, OMOD_WALK*) {
   PATH_JOINT_STATE& s = path_joint_state;
   D_POINT dirs[2], points[2];
-  if (!ends_in_path_order(member, dirs, points)) {
+  if (!pj_ends_in_path_order(member, dirs, points)) {
     if (member->type != OT_LINE && member->type != OT_ARC && member->type != OT_CIRCLE &&
         member->type != OT_SPLINE)
       msg_show(13004, "S_CONTAC", 0);
@@ -201,7 +201,7 @@ int path_joint_visit(ENT_HEADER* member, OMOD_WALK*) {
   } else {
     const double t = geo_tolerance;
     if (!vec3_equal_tol(&points[0], &s.previous_end, t)) {
-      const std::string text = plat::c_format(txt_load(kTextJointOpen), s.previous_end.x, s.previous_end.y,
+      const std::string text = plat::c_format(txt_load(pj_kTextJointOpen), s.previous_end.x, s.previous_end.y,
                                               s.previous_end.z, points[0].x, points[0].y, points[0].z);
       msg_show(13001, text.c_str(), 0);
       return 0;
@@ -224,27 +224,27 @@ int cntr_collect_from_tree(ENT_HEADER* path) {
   for (ENT_HEADER* m = ent_data_as<PATH_DATA>(path)->members.first; m; m = m->links[0].next)
     if (!path_joint_visit(m, nullptr)) return 0;
   if (!s.first) {
-    set_bit(path, ENT2_PATH_CLOSED, false);
+    pj_set_bit(path, ENT2_PATH_CLOSED, false);
     return 1;
   }
   const bool closed = vec3_equal_tol(&s.previous_end, &s.first_start, geo_tolerance);
-  set_bit(path, ENT2_PATH_CLOSED, closed);
+  pj_set_bit(path, ENT2_PATH_CLOSED, closed);
   if (closed) {
     path_joint_mark(&s.first_dir, s.first_reversed, &s, s.first);
   } else {
     // An open path has no joint at its ends.
-    set_bit(s.first, path_joint_bit(s.first_reversed), false);
-    set_bit(s.previous, path_joint_bit(1 - s.previous_reversed), false);
+    pj_set_bit(s.first, path_joint_bit(s.first_reversed), false);
+    pj_set_bit(s.previous, path_joint_bit(1 - s.previous_reversed), false);
   }
   return 1;
 }
 
 int curve_collect_points(ENT_HEADER* curve, BARR* chain, int* closed) {
   barr_init(chain, sizeof(CHAIN_PT));
-  CollectState s{chain, true};
+  pj_CollectState s{chain, true};
   OMOD_WALK w;
   omod_walk_init(&w);
-  w.element = &collect_element;
+  w.element = &pj_collect_element;
   w.user[0] = reinterpret_cast<std::intptr_t>(&s);
   if (omod_walk_object(curve, &w) != 1 || chain->count < 2) return 0;
   const auto* first = static_cast<const CHAIN_PT*>(barr_at(chain, 0));
@@ -281,7 +281,7 @@ int bool_piece_ends(ENT_HEADER* piece, D_POINT* start, D_POINT* end) {
     case OT_PATH: {
       const ENT_LIST& m = ent_data_as<PATH_DATA>(piece)->members;
       D_POINT d2[2], p2[2];
-      if (!m.first || !ends_in_path_order(m.first, dirs, points) || !ends_in_path_order(m.last, d2, p2)) return 0;
+      if (!m.first || !pj_ends_in_path_order(m.first, dirs, points) || !pj_ends_in_path_order(m.last, d2, p2)) return 0;
       points[1] = p2[1];
       break;
     }

@@ -10,14 +10,14 @@
 
 namespace {
 
-D_POINT face_normal(const CNTR* r, int f) { return {r->planes[f].a, r->planes[f].b, r->planes[f].c}; }
-double face_distance(const CNTR* r, int f, const D_POINT& p) {
+D_POINT ab_face_normal(const CNTR* r, int f) { return {r->planes[f].a, r->planes[f].b, r->planes[f].c}; }
+double ab_face_distance(const CNTR* r, int f, const D_POINT& p) {
   const CNTR_PLANE& q = r->planes[f];
   return q.a * p.x + q.b * p.y + q.c * p.z + q.d;
 }
 
 // The vertex chains of the face's rings (outer first); false for a broken ring.
-bool face_ring_points(const CNTR* r, int f, std::vector<std::vector<D_POINT>>* rings) {
+bool ab_face_ring_points(const CNTR* r, int f, std::vector<std::vector<D_POINT>>* rings) {
   rings->clear();
   std::vector<int> uses;
   int guard = 0;
@@ -37,7 +37,7 @@ bool face_ring_points(const CNTR* r, int f, std::vector<std::vector<D_POINT>>* r
 
 // The two coordinates kept when the face is laid flat: the axes other than
 // the normal's largest one.
-void flat_axes(const D_POINT& n, int* i, int* j) {
+void ab_flat_axes(const D_POINT& n, int* i, int* j) {
   const double x = std::fabs(n.x), y = std::fabs(n.y), z = std::fabs(n.z);
   if (x >= y && x >= z) {
     *i = 1;
@@ -51,7 +51,7 @@ void flat_axes(const D_POINT& n, int* i, int* j) {
   }
 }
 
-double segment_distance(const D_POINT& p, const D_POINT& a, const D_POINT& b) {
+double ab_segment_distance(const D_POINT& p, const D_POINT& a, const D_POINT& b) {
   D_POINT ab, ap;
   vec3_sub(&b, &a, &ab);
   vec3_sub(&p, &a, &ap);
@@ -63,19 +63,19 @@ double segment_distance(const D_POINT& p, const D_POINT& a, const D_POINT& b) {
   return vec3_distance(&p, &foot);
 }
 
-int append(BARR* out, const D_POINT& p, int kind, int face, const CNTR* r, double param) {
+int ab_append(BARR* out, const D_POINT& p, int kind, int face, const CNTR* r, double param) {
   ISECT_REC rec{};
   rec.point = p;
   rec.kind = kind;
   rec.face = face;
   rec.piece = r->id;
-  rec.normal = face_normal(r, face);
+  rec.normal = ab_face_normal(r, face);
   rec.param = param;
   return barr_append(out, &rec);
 }
 
 // The kind of a point on a face: 0 or 2, plus 1 at one of the curve's ends.
-int point_kind(int in_face, int endpoint_flag, const D_POINT& p, const D_POINT& a, const D_POINT& b) {
+int ab_point_kind(int in_face, int endpoint_flag, const D_POINT& p, const D_POINT& a, const D_POINT& b) {
   const int kind = in_face == 0 ? ISECT_IN_FACE : ISECT_ON_BORDER;
   const double t = geo_tolerance;
   if (endpoint_flag && (vec3_equal_tol(&p, &a, t) || vec3_equal_tol(&p, &b, t))) return kind + 1;
@@ -83,7 +83,7 @@ int point_kind(int in_face, int endpoint_flag, const D_POINT& p, const D_POINT& 
 }
 
 // One point where the face's trace meets the curve.
-struct TracePoint {
+struct ab_TracePoint {
   double s;
   D_POINT p;
 };
@@ -93,16 +93,16 @@ struct TracePoint {
 // parity. An edge counts when its ends lie on opposite sides, a vertex on the
 // plane (within the tolerance) counting as below it, so that a trace through
 // a vertex is counted once. False for a broken ring.
-bool face_trace(const CNTR* r, int f, const D_POINT& n, double d, std::vector<std::pair<D_POINT, D_POINT>>* out) {
+bool ab_face_trace(const CNTR* r, int f, const D_POINT& n, double d, std::vector<std::pair<D_POINT, D_POINT>>* out) {
   out->clear();
   std::vector<std::vector<D_POINT>> rings;
-  if (!face_ring_points(r, f, &rings)) return false;
+  if (!ab_face_ring_points(r, f, &rings)) return false;
   const double t = geo_tolerance;
-  const D_POINT nf = face_normal(r, f);
+  const D_POINT nf = ab_face_normal(r, f);
   D_POINT dir;
   vec3_cross(&nf, &n, &dir);
   if (!vec3_normalize(&dir)) return true;
-  std::vector<TracePoint> cross;
+  std::vector<ab_TracePoint> cross;
   for (const auto& ring : rings) {
     const std::size_t m = ring.size();
     for (std::size_t k = 0; k < m; ++k) {
@@ -122,7 +122,7 @@ bool face_trace(const CNTR* r, int f, const D_POINT& n, double d, std::vector<st
       cross.push_back({vec3_dot(&p, &dir), p});
     }
   }
-  std::sort(cross.begin(), cross.end(), [](const TracePoint& x, const TracePoint& y) { return x.s < y.s; });
+  std::sort(cross.begin(), cross.end(), [](const ab_TracePoint& x, const ab_TracePoint& y) { return x.s < y.s; });
   for (std::size_t k = 0; k + 1 < cross.size(); k += 2) out->push_back({cross[k].p, cross[k + 1].p});
   return true;
 }
@@ -136,13 +136,13 @@ int isect_by_param_cmp(const void* a, const void* b) {
 int cntr_point_in_face(const CNTR* r, int f, const D_POINT* p) {
   if (f < 1 || f > r->nf || !r->planes) return -1;
   std::vector<std::vector<D_POINT>> rings;
-  if (!face_ring_points(r, f, &rings)) return -1;
+  if (!ab_face_ring_points(r, f, &rings)) return -1;
   const double t = geo_tolerance;
   for (const auto& ring : rings)
     for (std::size_t k = 0; k < ring.size(); ++k)
-      if (segment_distance(*p, ring[k], ring[(k + 1) % ring.size()]) <= t) return 2;
+      if (ab_segment_distance(*p, ring[k], ring[(k + 1) % ring.size()]) <= t) return 2;
   int i, j;
-  flat_axes(face_normal(r, f), &i, &j);
+  ab_flat_axes(ab_face_normal(r, f), &i, &j);
   const double px = vec3_coord(p, i), py = vec3_coord(p, j);
   // Even-odd over all rings: a hole's inside is the face's outside.
   bool inside = false;
@@ -186,11 +186,11 @@ int geo_arc_face_intersections(CNTR* piece, const ARC_DATA* arc, int endpoint_fl
   std::vector<std::pair<D_POINT, D_POINT>> trace;
   for (int f = 1; f <= piece->nf; ++f) {
     if (piece->faces[f].ring == 0) continue;
-    const D_POINT nf = face_normal(piece, f);
+    const D_POINT nf = ab_face_normal(piece, f);
     const bool same = std::fabs(nf.x - n.x) <= at && std::fabs(nf.y - n.y) <= at && std::fabs(nf.z - n.z) <= at;
     const bool opposite = std::fabs(nf.x + n.x) <= at && std::fabs(nf.y + n.y) <= at && std::fabs(nf.z + n.z) <= at;
     if (same || opposite) continue;
-    if (!face_trace(piece, f, n, d, &trace)) return cntr_fail(1001);
+    if (!ab_face_trace(piece, f, n, d, &trace)) return cntr_fail(1001);
     for (const auto& [p, q] : trace) {
       // The segment p + u (q - p) against the circle, both in the arc's plane.
       D_POINT v, w;
@@ -231,8 +231,8 @@ int geo_arc_face_intersections(CNTR* piece, const ARC_DATA* arc, int endpoint_fl
         if (in < 0) return cntr_fail(1001);
         if (in == 1) continue;
         const int kind = full ? (in == 0 ? ISECT_IN_FACE : ISECT_ON_BORDER)
-                              : point_kind(in, endpoint_flag, x, arc->start, arc->end);
-        if (!append(out, x, kind, f, piece, param)) return 0;
+                              : ab_point_kind(in, endpoint_flag, x, arc->start, arc->end);
+        if (!ab_append(out, x, kind, f, piece, param)) return 0;
       }
     }
   }
@@ -243,7 +243,7 @@ int geo_segment_face_intersections(CNTR* piece, const D_POINT* a, const D_POINT*
   const double t = geo_tolerance;
   for (int f = 1; f <= piece->nf; ++f) {
     if (piece->faces[f].ring == 0) continue;
-    double da = face_distance(piece, f, *a), db = face_distance(piece, f, *b);
+    double da = ab_face_distance(piece, f, *a), db = ab_face_distance(piece, f, *b);
     if (std::fabs(da) <= t) da = 0;
     if (std::fabs(db) <= t) db = 0;
     if (da == 0 && db == 0) continue;  // in the face's plane
@@ -263,7 +263,7 @@ int geo_segment_face_intersections(CNTR* piece, const D_POINT* a, const D_POINT*
     const int in = cntr_point_in_face(piece, f, &x);
     if (in < 0) return cntr_fail(1001);
     if (in == 1) continue;
-    if (!append(out, x, point_kind(in, endpoint_flag, x, *a, *b), f, piece, u)) return 0;
+    if (!ab_append(out, x, ab_point_kind(in, endpoint_flag, x, *a, *b), f, piece, u)) return 0;
   }
   return 1;
 }

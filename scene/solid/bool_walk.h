@@ -29,6 +29,10 @@ struct BOOL_STATE {
   BARR levels;            // ENT_LIST per open container level; the last receives
 };
 
+// Called with the first operand and the result list after each solid
+// operation of the walk, when set (the furniture module sets it at start-up).
+extern int (*bool_post_op_hook)(ENT_HEADER* body, ENT_LIST* results);
+
 // A state with one open level; bool_state_free destroys whatever the levels
 // still hold.
 int bool_state_init(BOOL_STATE* state, ENT_HEADER* tool, std::int32_t operation);
