@@ -78,3 +78,21 @@ int bool_face_side_class(const BOOL_FACE& part, const D_POINT& p, const BOOL_BOD
 int body_faces_connected(CNTR* r);
 // The plane through the middle of the face's largest extent, across it.
 void face_split_plane(const BOOL_FACE& face, CNTR_PLANE* out);
+
+// The face's 2D frame: the coordinates kept when the normal's largest
+// component is dropped, swapped when that component is negative, so that a
+// ring counter-clockwise about the normal stays counter-clockwise.
+struct BOOL_AXES {
+  int drop, u, v;
+};
+BOOL_AXES bool_face_axes(const CNTR_PLANE& plane);
+inline double bool_u(const BOOL_AXES& a, const D_POINT& p) { return vec3_coord(&p, a.u); }
+inline double bool_v(const BOOL_AXES& a, const D_POINT& p) { return vec3_coord(&p, a.v); }
+// The point of the plane above (u, v).
+D_POINT bool_lift(const BOOL_AXES& a, const CNTR_PLANE& plane, double u, double v);
+// The signed distance of a point from a plane.
+inline double bool_plane_distance(const CNTR_PLANE& pl, const D_POINT& p) {
+  return pl.a * p.x + pl.b * p.y + pl.c * p.z + pl.d;
+}
+// The distance from p to the segment a-b.
+double bool_segment_distance(const D_POINT& p, const D_POINT& a, const D_POINT& b);

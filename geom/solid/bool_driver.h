@@ -38,10 +38,14 @@ class BoolRun {
 
   // The working length tolerance from the union of the boxes; put back at the end.
   void set_tolerance(const D_POINT box_a[2], const D_POINT box_b[2]);
-  // Installs the neighbour-array hooks (cleared again at the end).
+  // Installs the neighbour-array hooks of the set files and of growth (put
+  // back as they were at the end); the stream hooks stay empty, as the
+  // bodies' streams carry no neighbour items.
   void install_hooks();
 
   int op() const { return op_; }
+  // Makes both sets (their files in $TMPDIR, unlinked at once). 1, or 0.
+  int open_sets();
   // The two sets (1 A, 2 B), initialised by the run.
   CNTR_SET* set(int operand) { return operand == 1 ? &set_a_ : &set_b_; }
   BOOL_BODY& body(int operand) { return operand == 1 ? a_ : b_; }
@@ -70,6 +74,9 @@ class BoolRun {
   bool sets_open_ = false;
   CNTR_HOOKS saved_hooks_{};
   bool hooks_ = false;
+  int saved_dedupe_ = 0;
+  int (*saved_break_)() = nullptr;
+  CNTR* record_ = nullptr;  // pieces are read through it
   std::optional<GeoToleranceScope> tolerance_;
   BOOL_BODY a_, b_;
   // Kept parts, both operands, B's already reversed in a difference.

@@ -24,6 +24,12 @@ struct BOOL_MESH {
   std::vector<Face> faces;
 };
 
+// A face too large for a piece (more than max_verts vertices or 221 rings)
+// halved across its largest extent until every part fits. 1, or 0.
+int bool_divide_face(const BOOL_FACE& face, double tol, int max_verts, std::vector<BOOL_FACE>* out);
+// The signed volume of the faces (positive for an outward shell).
+double bool_mesh_volume(const BOOL_MESH& mesh, const std::vector<int>& faces);
+
 // Merges the faces' vertices and makes the edges conforming. 1, or 0.
 int bool_mesh_build(const std::vector<BOOL_FACE>& faces, double tol, BOOL_MESH* mesh);
 // The face groups of the mesh that hang together across edges (0-based face numbers).

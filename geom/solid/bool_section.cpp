@@ -1,5 +1,387 @@
 #include "geom/solid/bool_section.h"
 
-int section_face_pair(const BOOL_FACE&, const BOOL_FACE&, double, std::vector<BOOL_SEG>*) { return 0; }
-int face_insert_section(const BOOL_FACE&, const std::vector<BOOL_SEG>&, double, std::vector<BOOL_FACE>*) { return 0; }
-int face_split_by_plane(const BOOL_FACE&, const CNTR_PLANE&, double, std::vector<BOOL_FACE>*) { return 0; }
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+namespace {
+
+using Interval = std::pair<double, double>;
+
+bool boxes_apart(const D_POINT a[2], const D_POINT b[2], double g) {
+  return a[1].x < b[0].x - g || b[1].x < a[0].x - g || a[1].y < b[0].y - g || b[1].y < a[0].y - g ||
+         a[1].z < b[0].z - g || b[1].z < a[0].z - g;
+}
+
+D_POINT on_line(const D_POINT& p0, const D_POINT& d, double t) { return {p0.x + d.x * t, p0.y + d.y * t, p0.z + d.z * t}; }
+
+double line_param(const D_POINT& p0, const D_POINT& d, const D_POINT& p) {
+  D_POINT w;
+  vec3_sub(&p, &p0, &w);
+  return vec3_dot(&w, &d);
+}
+
+// The parts of the line p0 + t d (lying in the face's plane) that lie in the
+// face or on its boundary, within [lo, hi]. The line meets the face's
+// boundary where cut (a plane holding the line) crosses the rings' edges.
+void line_face_intervals(const BOOL_FACE& f, const CNTR_PLANE& cut, const D_POINT& p0, const D_POINT& d, double lo,
+                         double hi, double tol, std::vector<Interval>* out) {
+  std::vector<double> ts;
+  if (lo > -1e300) ts.push_back(lo);
+  if (hi < 1e300) ts.push_back(hi);
+  for (const auto& ring : f.rings)
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const D_POINT& a = ring[i];
+      const D_POINT& b = ring[(i + 1) % ring.size()];
+      double da = bool_plane_distance(cut, a), db = bool_plane_distance(cut, b);
+      if (std::fabs(da) <= tol) da = 0;
+      if (std::fabs(db) <= tol) db = 0;
+      if (da == 0) ts.push_back(line_param(p0, d, a));
+      if (db == 0) ts.push_back(line_param(p0, d, b));
+      if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
+        D_POINT x;
+        vec3_lerp(&a, &b, da / (da - db), &x);
+        ts.push_back(line_param(p0, d, x));
+      }
+    }
+  std::sort(ts.begin(), ts.end());
+  std::vector<double> u;
+  for (double t : ts) {
+    if (t < lo - tol || t > hi + tol) continue;
+    t = std::clamp(t, lo, hi);
+    if (u.empty() || t - u.back() > tol) u.push_back(t);
+  }
+  for (std::size_t i = 0; i + 1 < u.size(); ++i) {
+    if (face_point_class(f, on_line(p0, d, (u[i] + u[i + 1]) / 2), tol) == 1) continue;
+    if (!out->empty() && std::fabs(out->back().second - u[i]) <= tol)
+      out->back().second = u[i + 1];
+    else
+      out->push_back({u[i], u[i + 1]});
+  }
+}
+
+struct P2 {
+  double u, v;
+};
+
+double cross2(const P2& o, const P2& a, const P2& b) { return (a.u - o.u) * (b.v - o.v) - (a.v - o.v) * (b.u - o.u); }
+
+double dist2_to_seg(const P2& p, const P2& a, const P2& b, double* t) {
+  const double du = b.u - a.u, dv = b.v - a.v, dd = du * du + dv * dv;
+  double s = dd > 0 ? ((p.u - a.u) * du + (p.v - a.v) * dv) / dd : 0;
+  s = std::clamp(s, 0.0, 1.0);
+  *t = s;
+  const double x = a.u + du * s - p.u, y = a.v + dv * s - p.v;
+  return std::sqrt(x * x + y * y);
+}
+
+struct ArrSeg {
+  D_POINT a3, b3;
+  P2 a, b;
+  std::vector<double> ts;
+};
+
+// Points within a tolerance merged into numbered nodes.
+class NodeTable {
+ public:
+  explicit NodeTable(double tol) : tol_(tol), cell_(4 * tol) {}
+  int find_or_add(const P2& p, const D_POINT& p3) {
+    const auto cu = static_cast<std::int64_t>(std::floor(p.u / cell_));
+    const auto cv = static_cast<std::int64_t>(std::floor(p.v / cell_));
+    for (std::int64_t i = cu - 1; i <= cu + 1; ++i)
+      for (std::int64_t j = cv - 1; j <= cv + 1; ++j) {
+        const auto it = grid_.find(key(i, j));
+        if (it == grid_.end()) continue;
+        for (int n : it->second) {
+          const double du = pts_[n].u - p.u, dv = pts_[n].v - p.v;
+          if (du * du + dv * dv <= 4 * tol_ * tol_) return n;
+        }
+      }
+    const int n = static_cast<int>(pts_.size());
+    pts_.push_back(p);
+    pts3_.push_back(p3);
+    grid_[key(cu, cv)].push_back(n);
+    return n;
+  }
+  const P2& at(int n) const { return pts_[n]; }
+  const D_POINT& at3(int n) const { return pts3_[n]; }
+  int size() const { return static_cast<int>(pts_.size()); }
+
+ private:
+  static std::uint64_t key(std::int64_t i, std::int64_t j) {
+    return (static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(j);
+  }
+  double tol_, cell_;
+  std::vector<P2> pts_;
+  std::vector<D_POINT> pts3_;
+  std::unordered_map<std::uint64_t, std::vector<int>> grid_;
+};
+
+double ring_area2(const std::vector<int>& c, const NodeTable& nodes) {
+  double s = 0;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const P2& p = nodes.at(c[i]);
+    const P2& q = nodes.at(c[(i + 1) % c.size()]);
+    s += p.u * q.v - q.u * p.v;
+  }
+  return s / 2;
+}
+
+bool point_in_cycle(const P2& p, const std::vector<int>& c, const NodeTable& nodes) {
+  bool in = false;
+  for (std::size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
+    const P2& a = nodes.at(c[i]);
+    const P2& b = nodes.at(c[j]);
+    if ((a.v > p.v) != (b.v > p.v) && p.u < b.u + (p.v - b.v) * (a.u - b.u) / (a.v - b.v)) in = !in;
+  }
+  return in;
+}
+
+void face_box(BOOL_FACE* f) {
+  f->box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+  f->box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+  for (const auto& ring : f->rings)
+    for (const D_POINT& p : ring) vec3_bbox_extend(&p, &f->box[0], &f->box[1]);
+}
+
+}  // namespace
+
+int section_face_pair(const BOOL_FACE& f, const BOOL_FACE& g, double tol, std::vector<BOOL_SEG>* out) {
+  if (f.rings.empty() || g.rings.empty()) return 0;
+  if (boxes_apart(f.box, g.box, tol)) return 1;
+  const D_POINT nf{f.plane.a, f.plane.b, f.plane.c}, ng{g.plane.a, g.plane.b, g.plane.c};
+  D_POINT c;
+  vec3_cross(&nf, &ng, &c);
+  if (std::sqrt(vec3_dot(&c, &c)) <= geo_angle_tolerance) {
+    // Parallel: in the same plane when g's vertices lie in f's.
+    for (const D_POINT& p : g.rings[0])
+      if (std::fabs(bool_plane_distance(f.plane, p)) > tol) return 1;
+    for (const auto& ring : g.rings)
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        const D_POINT& a = ring[i];
+        const D_POINT& b = ring[(i + 1) % ring.size()];
+        D_POINT d;
+        vec3_sub(&b, &a, &d);
+        const double len = std::sqrt(vec3_dot(&d, &d));
+        if (len <= tol) continue;
+        d = {d.x / len, d.y / len, d.z / len};
+        // A plane through the edge, across f, cuts f's boundary where the edge may.
+        D_POINT m;
+        vec3_cross(&nf, &d, &m);
+        vec3_normalize(&m);
+        const CNTR_PLANE cut{m.x, m.y, m.z, -vec3_dot(&m, &a)};
+        std::vector<Interval> in;
+        line_face_intervals(f, cut, a, d, 0, len, tol, &in);
+        for (const auto& [t0, t1] : in)
+          if (t1 - t0 > tol) out->push_back({on_line(a, d, t0), on_line(a, d, t1)});
+      }
+    return 1;
+  }
+  D_POINT dir, p0;
+  if (!plane_plane_line(&f.plane, &g.plane, &dir, &p0)) return 1;
+  std::vector<Interval> ig, jf;
+  line_face_intervals(g, f.plane, p0, dir, -1e301, 1e301, tol, &ig);
+  if (ig.empty()) return 1;
+  line_face_intervals(f, g.plane, p0, dir, ig.front().first, ig.back().second, tol, &jf);
+  for (const auto& [a0, a1] : ig)
+    for (const auto& [b0, b1] : jf) {
+      const double t0 = std::max(a0, b0), t1 = std::min(a1, b1);
+      if (t1 - t0 > tol) out->push_back({on_line(p0, dir, t0), on_line(p0, dir, t1)});
+    }
+  return 1;
+}
+
+int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs, double tol,
+                        std::vector<BOOL_FACE>* out) {
+  if (segs.empty()) {
+    out->push_back(face);
+    return 1;
+  }
+  const BOOL_AXES ax = bool_face_axes(face.plane);
+  auto p2 = [&](const D_POINT& p) { return P2{bool_u(ax, p), bool_v(ax, p)}; };
+  std::vector<ArrSeg> s;
+  for (const auto& ring : face.rings)
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const D_POINT& a = ring[i];
+      const D_POINT& b = ring[(i + 1) % ring.size()];
+      s.push_back({a, b, p2(a), p2(b), {}});
+    }
+  for (const BOOL_SEG& g : segs) s.push_back({g.p0, g.p1, p2(g.p0), p2(g.p1), {}});
+  // Every segment split where another ends on it or crosses it.
+  const std::size_t n = s.size();
+  std::vector<std::array<double, 4>> boxes(n);
+  for (std::size_t i = 0; i < n; ++i)
+    boxes[i] = {std::min(s[i].a.u, s[i].b.u) - tol, std::max(s[i].a.u, s[i].b.u) + tol,
+                std::min(s[i].a.v, s[i].b.v) - tol, std::max(s[i].a.v, s[i].b.v) + tol};
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (boxes[i][1] < boxes[j][0] || boxes[j][1] < boxes[i][0] || boxes[i][3] < boxes[j][2] ||
+          boxes[j][3] < boxes[i][2])
+        continue;
+      ArrSeg& x = s[i];
+      ArrSeg& y = s[j];
+      double t;
+      for (const P2* p : {&y.a, &y.b})
+        if (dist2_to_seg(*p, x.a, x.b, &t) <= tol) x.ts.push_back(t);
+      for (const P2* p : {&x.a, &x.b})
+        if (dist2_to_seg(*p, y.a, y.b, &t) <= tol) y.ts.push_back(t);
+      const double d1 = cross2(x.a, x.b, y.a), d2 = cross2(x.a, x.b, y.b);
+      const double d3 = cross2(y.a, y.b, x.a), d4 = cross2(y.a, y.b, x.b);
+      if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
+        x.ts.push_back(d3 / (d3 - d4));
+        y.ts.push_back(d1 / (d1 - d2));
+      }
+    }
+  NodeTable nodes(tol);
+  std::set<std::pair<int, int>> edge_set;
+  for (ArrSeg& g : s) {
+    g.ts.push_back(0);
+    g.ts.push_back(1);
+    std::sort(g.ts.begin(), g.ts.end());
+    int prev = -1;
+    for (double t : g.ts) {
+      D_POINT q3;
+      vec3_lerp(&g.a3, &g.b3, t, &q3);
+      if (t == 0) q3 = g.a3;
+      if (t == 1) q3 = g.b3;
+      const int k = nodes.find_or_add(P2{g.a.u + (g.b.u - g.a.u) * t, g.a.v + (g.b.v - g.a.v) * t}, q3);
+      if (prev >= 0 && k != prev) edge_set.insert({std::min(prev, k), std::max(prev, k)});
+      prev = k;
+    }
+  }
+  const int nn = nodes.size();
+  std::vector<std::pair<int, int>> edges(edge_set.begin(), edge_set.end());
+  std::vector<char> alive(edges.size(), 1);
+  std::vector<std::vector<int>> faces_out;  // outer cycles, then their holes
+  std::vector<std::vector<int>> cycles;
+  std::vector<double> areas;
+  std::vector<int> comp;
+  for (int round = 0; round < 8; ++round) {
+    // Dangling ends go.
+    std::vector<int> deg(nn, 0);
+    for (std::size_t e = 0; e < edges.size(); ++e)
+      if (alive[e]) ++deg[edges[e].first], ++deg[edges[e].second];
+    for (bool again = true; again;) {
+      again = false;
+      for (std::size_t e = 0; e < edges.size(); ++e)
+        if (alive[e] && (deg[edges[e].first] < 2 || deg[edges[e].second] < 2)) {
+          alive[e] = 0;
+          --deg[edges[e].first], --deg[edges[e].second];
+          again = true;
+        }
+    }
+    // Half-edges 2e (first -> second) and 2e + 1 back; around each node by angle.
+    std::vector<std::vector<int>> around(nn);
+    for (std::size_t e = 0; e < edges.size(); ++e)
+      if (alive[e]) {
+        around[edges[e].first].push_back(static_cast<int>(2 * e));
+        around[edges[e].second].push_back(static_cast<int>(2 * e + 1));
+      }
+    auto from = [&](int h) { return h % 2 ? edges[h / 2].second : edges[h / 2].first; };
+    auto to = [&](int h) { return h % 2 ? edges[h / 2].first : edges[h / 2].second; };
+    std::vector<int> slot(2 * edges.size(), -1);
+    for (int v = 0; v < nn; ++v) {
+      auto& l = around[v];
+      const P2& o = nodes.at(v);
+      std::sort(l.begin(), l.end(), [&](int h1, int h2) {
+        const P2& a = nodes.at(to(h1));
+        const P2& b = nodes.at(to(h2));
+        return std::atan2(a.v - o.v, a.u - o.u) < std::atan2(b.v - o.v, b.u - o.u);
+      });
+      for (std::size_t k = 0; k < l.size(); ++k) slot[l[k]] = static_cast<int>(k);
+    }
+    std::vector<int> cycle_of(2 * edges.size(), -1);
+    cycles.clear();
+    for (std::size_t h0 = 0; h0 < 2 * edges.size(); ++h0) {
+      if (!alive[h0 / 2] || cycle_of[h0] >= 0) continue;
+      std::vector<int> c;
+      int h = static_cast<int>(h0);
+      const int id = static_cast<int>(cycles.size());
+      while (cycle_of[h] < 0) {
+        cycle_of[h] = id;
+        c.push_back(h);
+        const int b = to(h);
+        const auto& l = around[b];
+        const int twin = h ^ 1;
+        const int k = slot[twin];
+        h = l[(k + static_cast<int>(l.size()) - 1) % l.size()];
+      }
+      cycles.push_back(c);
+    }
+    // An edge with the same cycle on both sides is a bridge: it goes, and the tracing is repeated.
+    bool bridged = false;
+    for (std::size_t e = 0; e < edges.size(); ++e)
+      if (alive[e] && cycle_of[2 * e] == cycle_of[2 * e + 1]) alive[e] = 0, bridged = true;
+    if (bridged) continue;
+    // Cycles as node lists.
+    for (auto& c : cycles)
+      for (int& h : c) h = from(h);
+    break;
+  }
+  // Components, for the holes.
+  std::vector<int> parent(nn);
+  for (int i = 0; i < nn; ++i) parent[i] = i;
+  auto root = [&](int x) {
+    while (parent[x] != x) x = parent[x] = parent[parent[x]];
+    return x;
+  };
+  for (std::size_t e = 0; e < edges.size(); ++e)
+    if (alive[e]) parent[root(edges[e].first)] = root(edges[e].second);
+  areas.resize(cycles.size());
+  for (std::size_t i = 0; i < cycles.size(); ++i) areas[i] = ring_area2(cycles[i], nodes);
+  std::vector<std::vector<int>> holes(cycles.size());
+  const double tiny = tol * tol;
+  for (std::size_t i = 0; i < cycles.size(); ++i) {
+    if (areas[i] >= -tiny) continue;
+    const P2& p = nodes.at(cycles[i][0]);
+    int best = -1;
+    for (std::size_t j = 0; j < cycles.size(); ++j) {
+      if (areas[j] <= tiny || root(cycles[j][0]) == root(cycles[i][0])) continue;
+      if (!point_in_cycle(p, cycles[j], nodes)) continue;
+      if (best < 0 || areas[j] < areas[best]) best = static_cast<int>(j);
+    }
+    if (best >= 0) holes[best].push_back(static_cast<int>(i));
+  }
+  std::size_t before = out->size();
+  for (std::size_t i = 0; i < cycles.size(); ++i) {
+    if (areas[i] <= tiny) continue;
+    BOOL_FACE part;
+    part.plane = face.plane;
+    part.material = face.material;
+    auto ring3 = [&](const std::vector<int>& c) {
+      std::vector<D_POINT> r;
+      for (int k : c) r.push_back(nodes.at3(k));
+      return r;
+    };
+    part.rings.push_back(ring3(cycles[i]));
+    for (int h : holes[i]) part.rings.push_back(ring3(cycles[h]));
+    face_box(&part);
+    D_POINT inner;
+    if (!bool_face_inner_point(part, tol, &inner)) continue;
+    if (face_point_class(face, inner, tol) != 0) continue;
+    out->push_back(std::move(part));
+  }
+  if (out->size() == before) {
+    out->push_back(face);
+    return 0;
+  }
+  return 1;
+}
+
+int face_split_by_plane(const BOOL_FACE& face, const CNTR_PLANE& plane, double tol, std::vector<BOOL_FACE>* out) {
+  D_POINT dir, p0;
+  if (!plane_plane_line(&face.plane, &plane, &dir, &p0)) {
+    out->push_back(face);
+    return 0;
+  }
+  std::vector<Interval> in;
+  line_face_intervals(face, plane, p0, dir, -1e301, 1e301, tol, &in);
+  std::vector<BOOL_SEG> segs;
+  for (const auto& [t0, t1] : in)
+    if (t1 - t0 > tol) segs.push_back({on_line(p0, dir, t0), on_line(p0, dir, t1)});
+  return face_insert_section(face, segs, tol, out);
+}
