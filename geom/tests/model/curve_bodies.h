@@ -26,7 +26,7 @@ struct Shape {
   std::vector<Face> faces;
 };
 
-inline CNTR* piece(const Shape& s, std::int16_t id = 1) {
+inline CNTR* piece(const Shape& s, std::int16_t id = -32767) {
   CNTR* r = cntr_new(CNTR_TYPE_FULL, 250, 400, 202, 202, 1);
   r->id = id;
   for (const D_POINT& p : s.points) r->verts[++r->nv] = p;
@@ -71,7 +71,7 @@ inline ENT_HEADER* body(const Shape& s) {
   auto* d = ent_data_as<BREP_DATA>(e);
   mat4_identity(&d->xform);
   d->stream = index;
-  d->next_id = 2;
+  d->next_id = -32766;  // ids count up from -32767
   vec3_bbox(s.points.data(), static_cast<std::int16_t>(s.points.size()), &d->box[0], &d->box[1]);
   return e;
 }

@@ -8,6 +8,8 @@
 
 #include "core/msg/txt.h"
 #include "geom/kernel/geo_progress.h"
+#include "geom/model/o_extents.h"
+#include "geom/model/o_mass_props.h"
 #include "geom/model/path_joints.h"
 #include "geom/tests/model/curve_bodies.h"
 #include "geom/tests/model/model_fixture.h"
@@ -49,9 +51,71 @@ class BoolWalkTest : public ModelTest {
     for (ENT_HEADER* e = ent_data_as<COMPOSITE_DATA>(c)->members.first; e; e = e->links[0].next) v.push_back(e);
     return v;
   }
+  static double volume(ENT_HEADER* e) {
+    int request[MP_COUNT] = {};
+    request[MP_VOLUME] = 1;
+    double out[MP_COUNT] = {};
+    mass_props_object(e, 1, 1, request, out);
+    return out[MP_VOLUME];
+  }
   ENT_LIST out_{};
   std::vector<ENT_HEADER*> owned_;
 };
+
+// A placed body minus another: the walk takes both into A's frame for the
+// driver and puts the result back where A stands.
+TEST_F(BoolWalkTest, PlacedBodiesThroughTheDriver) {
+  ENT_HEADER* a = body({0, 0, 0}, {2, 2, 2});
+  ENT_HEADER* b = body({1, 1, 1}, {3, 3, 3});
+  ent_data_as<BREP_DATA>(a)->xform = model_test::shifted(10, 0, 0);
+  ent_data_as<BREP_DATA>(b)->xform = model_test::shifted(10, 0, 0);
+  ASSERT_EQ(bool_apply_to_object(a, b, BOOL_DIFFERENCE, &out_), 1);
+  ASSERT_EQ(out_.count, 1);
+  EXPECT_NEAR(volume(out_.first), 7, 1e-9);
+  D_POINT lo, hi;
+  ASSERT_EQ(obj_extents(out_.first, &lo, &hi), 1);
+  EXPECT_TRUE(near(lo, {10, 0, 0}));
+  EXPECT_TRUE(near(hi, {12, 2, 2}));
+  obj_destroy_list(&out_);
+  ASSERT_EQ(bool_apply_to_object(a, b, BOOL_INTERSECTION, &out_), 1);
+  ASSERT_EQ(out_.count, 1);
+  EXPECT_NEAR(volume(out_.first), 1, 1e-9);
+}
+
+// A group of a body and a line minus a body: a new group of what is left of both.
+TEST_F(BoolWalkTest, GroupOfBodyAndCurveIsRebuilt) {
+  ENT_HEADER* b = body({1, 1, 1}, {3, 3, 3});
+  ENT_HEADER* g = own(composite(OT_GROUP));
+  add(g, curve_bodies::body(curve_bodies::box({0, 0, 0}, {2, 2, 2})));
+  add(g, line({-1, 1.5, 1.5}, {4, 1.5, 1.5}));
+  ASSERT_EQ(bool_apply_to_object(g, b, BOOL_DIFFERENCE, &out_), 1);
+  ASSERT_EQ(out_.count, 1);
+  ASSERT_EQ(out_.first->type, OT_GROUP);
+  const std::vector<ENT_HEADER*> m = members(out_.first);
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0]->type, OT_BREP);
+  EXPECT_NEAR(volume(m[0]), 7, 1e-9);
+  EXPECT_EQ(m[1]->type, OT_LINE);
+  EXPECT_TRUE(near(ent_data_as<LINE_DATA>(m[1])->end, {1, 1.5, 1.5}));
+  EXPECT_TRUE(near(ent_data_as<LINE_DATA>(m[2])->start, {3, 1.5, 1.5}));
+  for (ENT_HEADER* e : m) EXPECT_EQ(e->owner, out_.first);
+}
+
+TEST_F(BoolWalkTest, SetUnionMergesOverlapsAndKeepsTheRest) {
+  ENT_HEADER* bodies[3] = {body({0, 0, 0}, {2, 2, 2}), body({5, 5, 5}, {6, 6, 6}), body({1, 1, 1}, {3, 3, 3})};
+  ENT_LIST set;
+  lst_init(&set);
+  for (ENT_HEADER* e : bodies) lst_append_in_slot(1, &set, e);
+  ASSERT_EQ(bool_combine_set(&set, &out_), 1);
+  ASSERT_EQ(out_.count, 2);
+  double total = 0;
+  for (ENT_HEADER* e : results()) {
+    EXPECT_EQ(e->type, OT_BREP);
+    total += volume(e);
+  }
+  EXPECT_NEAR(total, 15 + 1, 1e-9);
+  for (ENT_HEADER* e : bodies) lst_remove_in_slot(1, &set, e);
+}
 
 TEST_F(BoolWalkTest, PointsKeptByClass) {
   ENT_HEADER* b = body({0, 0, 0}, {1, 1, 1});
