@@ -61,7 +61,7 @@ int geo_cut_arc_by_body(const GEO_CUT_ELEM* elem, const ARC_DATA* arc, const D_P
 int geo_cut_spline_by_body(const GEO_CUT_ELEM* elem, const SPLINE_DATA* spline);
 
 // The crossings of an arc and a BRep, records appended to out (element size
-// 84); box is the arc's box. 1 when the walk over the whole body succeeded;
+// sizeof(ISECT_REC)); box is the arc's box. 1 when the walk over the whole body succeeded;
 // 0 for a body that is not a BRep (13001 with 5029), a user break (13003) or
 // a failed piece, the records so far staying in out.
 int geo_arc_body_intersections(const ARC_DATA* arc, const D_POINT box[2], ENT_HEADER* body, BARR* out);

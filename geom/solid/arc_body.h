@@ -24,8 +24,8 @@ enum IsectKind : std::int32_t {
   ISECT_END_ON = 3,     // the curve's own end point, on a face's border
 };
 
-// One point where a curve meets a body; 84 bytes, the parameter last.
-#pragma pack(push, 4)
+// One point where a curve meets a body, the parameter last. In memory only:
+// its doubles stay aligned, so it takes 88 bytes rather than a packed 84.
 struct ISECT_REC {
   D_POINT point;       // world coordinates
   std::int32_t kind;   // IsectKind
@@ -35,8 +35,7 @@ struct ISECT_REC {
   std::uint8_t spare[16];
   double param;  // along the curve: |angle| from an arc's start, a line's or spline's parameter
 };
-#pragma pack(pop)
-static_assert(sizeof(ISECT_REC) == 84);
+static_assert(sizeof(ISECT_REC) == 88 && alignof(ISECT_REC) == alignof(double));
 
 // The block-array comparator of intersection records: 1 when a's parameter is
 // greater, else -1 (equal parameters never compare equal).
@@ -49,7 +48,7 @@ int cntr_point_in_face(const CNTR* r, int f, const D_POINT* p);
 
 // The faces of one piece (planes computed) against the arc (an ARC_DATA; a
 // full turn has sweep ±2π and end = start): one record per point on a face,
-// appended to out (element size 84). Faces parallel to the arc's plane give
+// appended to out (element size sizeof(ISECT_REC)). Faces parallel to the arc's plane give
 // nothing. With endpoint_flag a point at the arc's start or end gets kind 1
 // or 3. 1, or 0 on failure (a broken ring, a failed append).
 int geo_arc_face_intersections(CNTR* piece, const ARC_DATA* arc, int endpoint_flag, BARR* out);
