@@ -162,6 +162,37 @@ TEST_F(CurveCutTest, CircleThroughABodyKeepsOneArcOverTheSeam) {
   EXPECT_TRUE(near(mid, {0.2, 0.5, 0.5}, 1e-9));
 }
 
+// An arc from outside ending inside the cube, crossing its face y = 1 at 5π/6.
+TEST_F(CurveCutTest, ArcSplitAtItsCrossing) {
+  ENT_HEADER* b = cube();
+  ENT_HEADER* e = own(obj_alloc(OT_ARC));
+  auto* a = ent_data_as<ARC_DATA>(e);
+  *a = ARC_DATA{};
+  a->radius = 1;
+  a->normal = {0, 0, 1};
+  a->centre = {1.5, 0.5, 0.5};
+  a->start = {2.5, 0.5, 0.5};
+  a->end = {0.5, 0.5, 0.5};
+  a->sweep = GEO_PI;
+  const D_POINT cross{1.5 - std::sqrt(0.75), 1, 0.5};
+  ASSERT_EQ(cut(e, b, GEO_KEEP_INSIDE), 1);
+  ASSERT_EQ(out_.count, 1);
+  const ARC_DATA in = *ent_data_as<ARC_DATA>(out_.first);
+  EXPECT_TRUE(near(in.start, cross));
+  EXPECT_TRUE(near(in.end, a->end));
+  EXPECT_NEAR(in.sweep, GEO_PI / 6, 1e-9);
+  obj_destroy_list(&out_);
+  ASSERT_EQ(cut(e, b, GEO_KEEP_OUTSIDE), 1);
+  ASSERT_EQ(out_.count, 1);
+  const ARC_DATA outside = *ent_data_as<ARC_DATA>(out_.first);
+  EXPECT_TRUE(near(outside.start, a->start));
+  EXPECT_TRUE(near(outside.end, cross));
+  EXPECT_NEAR(outside.sweep, 5 * GEO_PI / 6, 1e-9);
+  ASSERT_EQ(cut(e, b, GEO_COLLECT_POINTS), 1);
+  ASSERT_EQ(points_.count, 1);
+  EXPECT_TRUE(near(points()[0], cross));
+}
+
 TEST_F(CurveCutTest, UncutCircleStaysACircle) {
   ENT_HEADER* b = cube();
   ASSERT_EQ(cut(circle({0.5, 0.5, 0.5}, {0, 0, 1}, 0.3), b, GEO_KEEP_INSIDE), 1);
