@@ -11,6 +11,7 @@
 #include "geom/model/o_extents.h"
 #include "geom/model/o_mass_props.h"
 #include "geom/model/path_joints.h"
+#include "geom/tests/curves/spline_fixtures.h"
 #include "geom/tests/model/curve_bodies.h"
 #include "geom/tests/model/model_fixture.h"
 
@@ -203,6 +204,19 @@ TEST_F(BoolWalkTest, ReversedMemberPiecesComeInPathOrder) {
   EXPECT_TRUE(near(e, {3, 0, 0}));
   for (ENT_HEADER* r : results())
     for (ENT_HEADER* m : members(r)) EXPECT_TRUE(m->flags2 & ENT2_REVERSED_PATH);
+}
+
+// Spline pieces have no ends to chain a path by: the walk fails and makes nothing.
+TEST_F(BoolWalkTest, ClippedSplineInAPathFails) {
+  ENT_HEADER* b = body({0, 0, 0}, {1, 1, 1});
+  ENT_HEADER* p = own(composite(OT_PATH));
+  SPLINE s;
+  spline_test::make_ctrl(&s, 2, {{-1, 0.5, 0.2}, {0.5, 0.5, 1.0}, {2, 0.5, 0.2}}, {0, 0, 0, 1, 1, 1});
+  ENT_HEADER* e = add(p, obj_alloc(OT_SPLINE));
+  ASSERT_EQ(spline_to_object_data(&s, ent_data_as<SPLINE_DATA>(e)), 1);
+  spline_free(&s);
+  EXPECT_EQ(bool_apply_to_object(p, b, BOOL_DIFFERENCE, &out_), 0);
+  EXPECT_EQ(out_.count, 0);
 }
 
 TEST_F(BoolWalkTest, PanelsAreRefusedAndNothingIsMade) {
