@@ -19,7 +19,7 @@ namespace {
 using geo_test::near;
 using model_test::ModelTest;
 
-constexpr std::int32_t kLineItemBytes = 12 + 48;
+constexpr std::int32_t kCutFrameLineItemBytes = 12 + 48;
 
 class CurveCutTest : public ModelTest {
  protected:
@@ -275,7 +275,7 @@ class FrameCutTest : public CurveCutTest {
     EXPECT_EQ(obj_extents(f, &d->box[0], &d->box[1]), 1);
     return f;
   }
-  static std::int32_t items(const ENT_HEADER* f) { return ent_data_as<FRAME_DATA>(f)->items.total / kLineItemBytes; }
+  static std::int32_t items(const ENT_HEADER* f) { return ent_data_as<FRAME_DATA>(f)->items.total / kCutFrameLineItemBytes; }
 };
 
 TEST_F(FrameCutTest, SeventyThousandKeptItemsMakeThreeFrames) {

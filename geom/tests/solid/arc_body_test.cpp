@@ -16,7 +16,7 @@ namespace {
 using geo_test::near;
 
 // An arc about c in the plane of normal n, from the frame angle a0 through sweep.
-ARC_DATA make_arc(D_POINT c, D_POINT n, double radius, double a0, double sweep) {
+ARC_DATA crossing_arc(D_POINT c, D_POINT n, double radius, double a0, double sweep) {
   ARC_DATA a{};
   a.radius = radius;
   a.normal = n;
@@ -33,7 +33,7 @@ ARC_DATA make_arc(D_POINT c, D_POINT n, double radius, double a0, double sweep) 
 }
 
 // The frame angle of a point on the arc's circle.
-double frame_angle(const ARC_DATA& a, D_POINT p) {
+double crossing_frame_angle(const ARC_DATA& a, D_POINT p) {
   MAT4 to_local, to_world;
   mat4_from_frame_record(&a, &to_local, &to_world);
   mat4_xform_point(&to_local, &p, &p);
@@ -98,14 +98,14 @@ TEST_F(ArcBodyTest, PointInFaceSeesHolesAndNotches) {
 // x in [0, 1] and [2, 3]: a circle inside the hole meets none of them.
 TEST_F(ArcBodyTest, CircleInsideAHoleMeetsNoFace) {
   CNTR* plate = piece(curve_bodies::holed_plate());
-  const ARC_DATA c = make_arc({1.5, 1.5, 1}, {0, 1, 0}, 0.3, 0, GEO_TWO_PI);
+  const ARC_DATA c = crossing_arc({1.5, 1.5, 1}, {0, 1, 0}, 0.3, 0, GEO_TWO_PI);
   ASSERT_EQ(geo_arc_face_intersections(plate, &c, 1, &out_), 1);
   EXPECT_EQ(out_.count, 0);
 }
 
 TEST_F(ArcBodyTest, CircleAcrossAHoledFaceMeetsEverySegmentOfItsTrace) {
   CNTR* plate = piece(curve_bodies::holed_plate());
-  const ARC_DATA c = make_arc({1.5, 1.5, 1}, {0, 1, 0}, 1.2, 0, GEO_TWO_PI);
+  const ARC_DATA c = crossing_arc({1.5, 1.5, 1}, {0, 1, 0}, 1.2, 0, GEO_TWO_PI);
   ASSERT_EQ(geo_arc_face_intersections(plate, &c, 1, &out_), 1);
   const double dx = std::sqrt(1.2 * 1.2 - 1);
   EXPECT_EQ(out_.count, 4);
@@ -121,7 +121,7 @@ TEST_F(ArcBodyTest, CircleAcrossAHoledFaceMeetsEverySegmentOfItsTrace) {
 TEST_F(ArcBodyTest, CircleAcrossANonConvexFaceMeetsBothArms) {
   CNTR* l = piece(curve_bodies::l_prism(0, 1));
   const double h = std::sqrt(0.5);
-  const ARC_DATA c = make_arc({1.25, 1.25, 1}, {h, h, 0}, h, 0.3, GEO_TWO_PI);
+  const ARC_DATA c = crossing_arc({1.25, 1.25, 1}, {h, h, 0}, h, 0.3, GEO_TWO_PI);
   ASSERT_EQ(geo_arc_face_intersections(l, &c, 1, &out_), 1);
   EXPECT_TRUE(has_point({1.75, 0.75, 1}));
   EXPECT_TRUE(has_point({0.75, 1.75, 1}));
@@ -130,18 +130,18 @@ TEST_F(ArcBodyTest, CircleAcrossANonConvexFaceMeetsBothArms) {
 
 TEST_F(ArcBodyTest, ArcInAFacePlaneMeetsNothing) {
   CNTR* cube = piece(curve_bodies::box({0, 0, 0}, {1, 1, 1}));
-  const ARC_DATA a = make_arc({0.5, 0.5, 1}, {0, 0, 1}, 0.3, 0, 2.0);
+  const ARC_DATA a = crossing_arc({0.5, 0.5, 1}, {0, 0, 1}, 0.3, 0, 2.0);
   ASSERT_EQ(geo_arc_face_intersections(cube, &a, 1, &out_), 1);
   EXPECT_EQ(out_.count, 0);
 }
 
 TEST_F(ArcBodyTest, ArcEndingOnAFaceGivesAnEndRecordAtItsSweep) {
   CNTR* cube = piece(curve_bodies::box({0, 0, 0}, {1, 1, 1}));
-  ARC_DATA probe = make_arc({1.5, 0.5, 0.5}, {0, 1, 0}, 0.5, 0, GEO_PI);
-  const double a0 = frame_angle(probe, {2, 0.5, 0.5});
+  ARC_DATA probe = crossing_arc({1.5, 0.5, 0.5}, {0, 1, 0}, 0.5, 0, GEO_PI);
+  const double a0 = crossing_frame_angle(probe, {2, 0.5, 0.5});
   for (double sweep : {GEO_PI, -GEO_PI}) {
     barr_truncate(&out_, 0);
-    const ARC_DATA a = make_arc({1.5, 0.5, 0.5}, {0, 1, 0}, 0.5, a0, sweep);
+    const ARC_DATA a = crossing_arc({1.5, 0.5, 0.5}, {0, 1, 0}, 0.5, a0, sweep);
     ASSERT_TRUE(near(a.end, {1, 0.5, 0.5}));
     ASSERT_EQ(geo_arc_face_intersections(cube, &a, 1, &out_), 1);
     ASSERT_EQ(out_.count, 1) << sweep;
@@ -154,7 +154,7 @@ TEST_F(ArcBodyTest, ArcEndingOnAFaceGivesAnEndRecordAtItsSweep) {
 
 TEST_F(ArcBodyTest, ParameterRunsAlongTheSweepEitherWay) {
   for (double sweep : {GEO_HALF_PI * 3, -GEO_HALF_PI * 3}) {
-    const ARC_DATA a = make_arc({0, 0, 0}, {0, 0, 1}, 1, 0.25, sweep);
+    const ARC_DATA a = crossing_arc({0, 0, 0}, {0, 0, 1}, 1, 0.25, sweep);
     const double s = sweep > 0 ? 1 : -1;
     const D_POINT q{std::cos(0.25 + s * 1.0), std::sin(0.25 + s * 1.0), 0};
     EXPECT_NEAR(arc_param_of_point(&a, &q), s * 1.0, 1e-12);
