@@ -204,6 +204,7 @@ int brep_boolean(ENT_HEADER* a, ENT_HEADER* b, int op, ENT_LIST* list) {
     try {
       result = run_boolean(run, a, b, op, list);
     } catch (...) {
+      msg_show(13004, "brep_boolean", 0);
       result = 0;
     }
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/app/break_check.h"
+#include "core/msg/msg.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/solid/bool_resplit.h"
 
@@ -179,7 +180,14 @@ int BoolRun::cut_and_classify() {
       if (geo_user_break()) return 2;
       parts.clear();
       if (!segs[i].empty()) ++cut_faces_;
-      face_insert_section(x.faces[i], segs[i], tol, &parts);
+      if (!face_insert_section(x.faces[i], segs[i], tol, &parts)) {
+        // Cut but split into nothing: whole, the face would be kept or dropped wrongly.
+        D_POINT inner;
+        if (bool_face_inner_point(x.faces[i], tol, &inner)) {
+          msg_show(13004, "face_insert_section", 0);
+          return 0;
+        }
+      }
       for (BOOL_FACE& part : parts) {
         D_POINT inner;
         // A sliver thinner than the tolerance has no inside to classify.
@@ -199,7 +207,20 @@ int BoolRun::cut_and_classify() {
 int BoolRun::test_result() const {
   const int t = bool_test_touch(classes_);
   if (t == 3) return 3;
-  return contact_ || classes_[0][BOOL_SIDE_ON_OPPOSITE] || classes_[1][BOOL_SIDE_ON_OPPOSITE] ? 2 : 1;
+  if (contact_ || classes_[0][BOOL_SIDE_ON_OPPOSITE] || classes_[1][BOOL_SIDE_ON_OPPOSITE]) return 2;
+  // No face met the other body along a line: they may still touch at a corner.
+  const double tol = geo_tolerance;
+  for (int operand = 1; operand <= 2; ++operand) {
+    const BOOL_BODY& x = operand == 1 ? a_ : b_;
+    const BOOL_BODY& y = operand == 1 ? b_ : a_;
+    for (const BOOL_FACE& f : x.faces) {
+      if (bool_boxes_apart(f.box, y.box, tol)) continue;
+      for (const auto& ring : f.rings)
+        for (const D_POINT& p : ring)
+          if (body_point_class(p, y, tol, nullptr) == BOOL_POINT_ON) return 2;
+    }
+  }
+  return 1;
 }
 
 int bool_test_touch(const int classes[2][4]) {

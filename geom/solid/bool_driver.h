@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,7 +27,7 @@ class BoolRun {
  public:
   // Takes the run; active() tells whether it got it (a run already going
   // refuses, and so does a walk holding the work record).
-  BoolRun(int op);
+  explicit BoolRun(int op);
   ~BoolRun();
   BoolRun(const BoolRun&) = delete;
   BoolRun& operator=(const BoolRun&) = delete;
@@ -55,13 +54,14 @@ class BoolRun {
   // Cuts the faces of both operands along each other and classifies every
   // part (progress 5033 and 5035). 1, 0 on failure, 2 on a user break.
   int cut_and_classify();
-  // Operation 3: the section segments (joined where they continue each other).
+  // Operation 3: the section segments, each once.
   const std::vector<BOOL_SEG>& section() const { return section_; }
   // Operation 4: 1 apart, 2 touching, 3 penetrating or one inside the other.
   int test_result() const;
   // The kept parts made into bodies appended to the list, one per outer
-  // shell, a cavity shell with the shell around it; next_id of A starts
-  // the ids. The number of bodies, -1 on failure.
+  // shell, a cavity shell with the shell around it; each body's pieces are
+  // numbered from first_id (13502 past 32767). The number of bodies, -1 on
+  // failure (bodies appended before stay: the caller destroys them).
   int collect_result(ENT_LIST* list, std::int16_t first_id);
 
   // Counts of what the cut made (for the tests).
@@ -88,6 +88,7 @@ class BoolRun {
   bool contact_ = false;
 };
 
-// Every side class a piece of this operand's faces took, scanned for the
-// touch test: 3 when a part lies inside or on the same side, else 2.
+// The touch test over the side classes the parts of both operands took
+// ([operand - 1][class]): 3 when a part lies inside the other body or on its
+// surface facing the same way, else 2.
 int bool_test_touch(const int classes[2][4]);

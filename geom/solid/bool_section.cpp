@@ -229,9 +229,13 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
         if (dist2_to_seg(*p, x.a, x.b, &t) <= tol) x.ts.push_back(t);
       for (const P2* p : {&x.a, &x.b})
         if (dist2_to_seg(*p, y.a, y.b, &t) <= tol) y.ts.push_back(t);
+      // A proper crossing only where every end lies clear of the other line:
+      // nearly collinear segments meet at their ends, found above.
+      const double lx = std::hypot(x.b.u - x.a.u, x.b.v - x.a.v), ly = std::hypot(y.b.u - y.a.u, y.b.v - y.a.v);
       const double d1 = cross2(x.a, x.b, y.a), d2 = cross2(x.a, x.b, y.b);
       const double d3 = cross2(y.a, y.b, x.a), d4 = cross2(y.a, y.b, x.b);
-      if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
+      const double ex = tol * lx, ey = tol * ly;
+      if (((d1 > ex && d2 < -ex) || (d1 < -ex && d2 > ex)) && ((d3 > ey && d4 < -ey) || (d3 < -ey && d4 > ey))) {
         x.ts.push_back(d3 / (d3 - d4));
         y.ts.push_back(d1 / (d1 - d2));
       }

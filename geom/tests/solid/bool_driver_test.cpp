@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <array>
 #include <map>
 #include <random>
 #include <set>
@@ -68,7 +69,7 @@ struct BodyFacts {
   int pieces = 0;
   double volume = 0;
   int free_sides = 0;
-  int euler = 0;           // V - E + F over the vertex positions
+  int euler = 0;  // V - E + F - (R - F) over the vertex positions: 2 per shell of genus 0
   bool within_limits = true;
   bool ids_unique = true;
   bool links_consistent = true;
@@ -95,7 +96,7 @@ BodyFacts facts(ENT_HEADER* e) {
   using P = std::tuple<double, double, double>;
   std::set<P> verts;
   std::set<std::pair<P, P>> edges;
-  int faces = 0;
+  int faces = 0, holes = 0;
   std::map<int, CNTR*> by_id;
   for (CNTR* r : pieces) {
     if (by_id.count(r->id)) out.ids_unique = false;
@@ -114,6 +115,9 @@ BodyFacts facts(ENT_HEADER* e) {
       out.free_sides += (r->sides[k].face_a == 0) + (r->sides[k].face_b == 0);
     }
     for (int f = 1; f <= r->nf; ++f) faces += r->faces[f].ring != 0;
+    // Each ring beyond a face's first is a hole in it.
+    for (int k = 1; k <= r->nr; ++k) holes += r->rings[k].edge != 0;
+    for (int f = 1; f <= r->nf; ++f) holes -= r->faces[f].ring != 0;
   }
   // Every link names a piece of the body that has the same edge linked back.
   for (CNTR* r : pieces)
@@ -142,7 +146,7 @@ BodyFacts facts(ENT_HEADER* e) {
         }
         if (!back) out.links_consistent = false;
       }
-  out.euler = static_cast<int>(verts.size()) - static_cast<int>(edges.size()) + faces;
+  out.euler = static_cast<int>(verts.size()) - static_cast<int>(edges.size()) + faces - holes;
   for (CNTR* r : pieces) cntr_free(&r);
   return out;
 }
@@ -230,6 +234,21 @@ class BoolDriverTest : public ModelTest {
     for (ENT_HEADER* e : objects(out_)) v += facts(e).volume;
     return v;
   }
+  // The total length of the one Group of Lines a section made; -1 when the result is not that.
+  double section_length(int* count = nullptr) {
+    const auto objs = objects(out_);
+    if (objs.size() != 1 || objs[0]->type != OT_GROUP) return -1;
+    double length = 0;
+    int lines = 0;
+    for (ENT_HEADER* m : objects(ent_data_as<COMPOSITE_DATA>(objs[0])->members)) {
+      if (m->type != OT_LINE) return -1;
+      const auto* l = ent_data_as<LINE_DATA>(m);
+      length += vec3_distance(&l->start, &l->end);
+      ++lines;
+    }
+    if (count) *count = lines;
+    return length;
+  }
   bool shown(int text) {
     const std::string t = txt_load(text);
     for (const auto& l : lines())
@@ -256,6 +275,10 @@ TEST_F(BoolDriverTest, CubesOverlappingByHalf) {
   expect_one_solid(0.5);
   EXPECT_EQ(run(a, b, BOOL_OP_TEST), 3);
   EXPECT_TRUE(objects(out_).empty());
+  // The section: the squares where each body's end face meets the other's
+  // sides, and the four edges along x that both surfaces share between them.
+  ASSERT_EQ(run(a, b, BOOL_OP_SECTION), 1);
+  EXPECT_NEAR(section_length(), 4 + 4 + 4 * 0.5, 1e-9);
 }
 
 TEST_F(BoolDriverTest, CubesOverlappingAtACorner) {
@@ -271,18 +294,8 @@ TEST_F(BoolDriverTest, CubesOverlappingAtACorner) {
   expect_one_solid(1 - common);
   // The section: four lines on each of the two faces that cross the other body, two across.
   ASSERT_EQ(run(a, b, BOOL_OP_SECTION), 1);
-  const auto objs = objects(out_);
-  ASSERT_EQ(objs.size(), 1u);
-  ASSERT_EQ(objs[0]->type, OT_GROUP);
-  double length = 0;
   int lines = 0;
-  for (ENT_HEADER* m : objects(ent_data_as<COMPOSITE_DATA>(objs[0])->members)) {
-    ASSERT_EQ(m->type, OT_LINE);
-    const auto* l = ent_data_as<LINE_DATA>(m);
-    length += vec3_distance(&l->start, &l->end);
-    ++lines;
-  }
-  EXPECT_NEAR(length, 0.75 * 4 + 0.5 * 2, 1e-9);
+  EXPECT_NEAR(section_length(&lines), 0.75 * 4 + 0.5 * 2, 1e-9);
   EXPECT_EQ(lines, 6);
 }
 
@@ -377,7 +390,12 @@ TEST_F(BoolDriverTest, RefusalsChangeNothing) {
   ent_data_as<BREP_DATA>(a)->next_id = -100;
   EXPECT_EQ(run(a, b, BOOL_OP_UNION), 1);
   expect_one_solid(1.5);
-  // A run inside another run is refused.
+  // Not while a walk holds the work record, nor inside another run.
+  ASSERT_TRUE(cntr_work_acquire());
+  lines().clear();
+  EXPECT_EQ(run(a, b, BOOL_OP_UNION), 0);
+  EXPECT_TRUE(shown(13004));
+  cntr_work_release();
   {
     BoolRun outer(BOOL_OP_UNION);
     ASSERT_TRUE(outer.active());
@@ -398,13 +416,14 @@ TEST_F(BoolDriverTest, PanelMinusHoles) {
     ENT_HEADER* b = make(holes);
     EXPECT_EQ(run(panel, b, BOOL_OP_TEST), 3);
     ASSERT_EQ(run(panel, b, BOOL_OP_DIFFERENCE), 1);
-    // Four through holes: genus 4, V - E + F = 2 - 2 × 4 counting each holed face once.
+    // Four through holes: genus 4.
     const auto objs = objects(out_);
     ASSERT_EQ(objs.size(), 1u);
     const BodyFacts f = facts(objs[0]);
     EXPECT_NEAR(f.volume, 600.0 * 400 * 16 - 4 * ngon_area(r, n) * 16, 1e-6);
     EXPECT_EQ(f.open, 0);
     EXPECT_EQ(f.free_sides, 0);
+    EXPECT_EQ(f.euler, 2 - 2 * 4);
     EXPECT_TRUE(f.links_consistent);
     ASSERT_EQ(run(panel, b, BOOL_OP_INTERSECTION), 1);
     EXPECT_EQ(objects(out_).size(), 4u);
@@ -455,6 +474,58 @@ TEST_F(BoolDriverTest, LargeFacesAreSplitIntoPiecesWithinTheLimits) {
   EXPECT_LT(ent_data_as<BREP_DATA>(objs[0])->next_id, 32767);
 }
 
+TEST_F(BoolDriverTest, DegenerateContacts) {
+  ENT_HEADER* a = make(box({0, 0, 0}, {1, 1, 1}));
+  // A with itself.
+  ENT_HEADER* same = make(box({0, 0, 0}, {1, 1, 1}));
+  EXPECT_EQ(run(a, same, BOOL_OP_TEST), 3);
+  ASSERT_EQ(run(a, same, BOOL_OP_UNION), 1);
+  expect_one_solid(1);
+  ASSERT_EQ(run(a, same, BOOL_OP_INTERSECTION), 1);
+  expect_one_solid(1);
+  ASSERT_EQ(run(a, same, BOOL_OP_DIFFERENCE), 1);
+  EXPECT_TRUE(objects(out_).empty());
+  // Touching along an edge and at a corner only.
+  ENT_HEADER* edge = make(box({1, 1, 0}, {2, 2, 1}));
+  ENT_HEADER* corner = make(box({1, 1, 1}, {2, 2, 2}));
+  for (ENT_HEADER* b : {edge, corner}) {
+    EXPECT_EQ(run(a, b, BOOL_OP_TEST), 2);
+    ASSERT_EQ(run(a, b, BOOL_OP_DIFFERENCE), 1);
+    expect_one_solid(1);
+    ASSERT_EQ(run(a, b, BOOL_OP_UNION), 1);
+    EXPECT_NEAR(volume_of_all(), 2, 1e-9);
+    for (ENT_HEADER* e : objects(out_)) EXPECT_EQ(facts(e).free_sides, 0);
+  }
+  // A face in the plane of A's face, inside it, and B reaching in from there.
+  ENT_HEADER* inset = make(box({0.25, 0.25, 0.5}, {0.75, 0.75, 1}));
+  ASSERT_EQ(run(a, inset, BOOL_OP_DIFFERENCE), 1);
+  expect_one_solid(1 - 0.125);
+  ASSERT_EQ(run(a, inset, BOOL_OP_UNION), 1);
+  expect_one_solid(1);
+  ASSERT_EQ(run(inset, a, BOOL_OP_UNION), 1);
+  expect_one_solid(1);
+  // Offsets just above the tolerance stay apart; a sliver of overlap is kept.
+  for (double d : {1e-4, 1e-6}) {
+    SCOPED_TRACE(d);
+    ENT_HEADER* off = make(box({1 + d, 0, 0}, {2, 1, 1}));
+    EXPECT_EQ(run(a, off, BOOL_OP_TEST), 1);
+    ASSERT_EQ(run(a, off, BOOL_OP_UNION), 1);
+    EXPECT_EQ(objects(out_).size(), 2u);
+    ENT_HEADER* into = make(box({1 - d, 0, 0}, {2, 1, 1}));
+    ASSERT_EQ(run(a, into, BOOL_OP_INTERSECTION), 1);
+    expect_one_solid(d, 2, 1e-12);
+    ASSERT_EQ(run(a, into, BOOL_OP_UNION), 1);
+    expect_one_solid(2, 2, 1e-9);
+  }
+  // Far from the origin: the tolerance grows with the coordinates.
+  ENT_HEADER* fa = make(box({1e6, 1e6, 0}, {1e6 + 600, 1e6 + 400, 16}));
+  ENT_HEADER* fb = make(box({1e6 + 300, 1e6 + 100, 0}, {1e6 + 900, 1e6 + 300, 16}));
+  ASSERT_EQ(run(fa, fb, BOOL_OP_UNION), 1);
+  expect_one_solid((600.0 * 400 + 300.0 * 200) * 16, 2, 1e-3);
+  ASSERT_EQ(run(fa, fb, BOOL_OP_DIFFERENCE), 1);
+  expect_one_solid((600.0 * 400 - 300.0 * 200) * 16, 2, 1e-3);
+}
+
 // Boxes on a coarse grid, so that faces, edges and corners often coincide:
 // the volumes against the boxes' own arithmetic.
 TEST_F(BoolDriverTest, RandomGridBoxes) {
@@ -471,7 +542,7 @@ TEST_F(BoolDriverTest, RandomGridBoxes) {
     *lo = {c[0][0], c[0][1], c[0][2]};
     *hi = {c[1][0], c[1][1], c[1][2]};
   };
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 120; ++i) {
     D_POINT la, ha, lb, hb;
     random_box(&la, &ha);
     random_box(&lb, &hb);
@@ -479,8 +550,17 @@ TEST_F(BoolDriverTest, RandomGridBoxes) {
     const double vb = (hb.x - lb.x) * (hb.y - lb.y) * (hb.z - lb.z);
     auto overlap = [](double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); };
     const double common = overlap(la.x, ha.x, lb.x, hb.x) * overlap(la.y, ha.y, lb.y, hb.y) * overlap(la.z, ha.z, lb.z, hb.z);
-    ENT_HEADER* a = make(box(la, ha));
-    ENT_HEADER* b = make(box(lb, hb));
+    // Every other case turned and moved far out, both bodies alike, so that
+    // the faces they share lie in planes no axis helps with.
+    MAT4 m = model_test::identity();
+    if (i % 2) {
+      mat4_rotate_axis(&m, 3, 17.0 * i + 3);
+      mat4_rotate_axis(&m, 1, 29.0 * i + 7);
+      const D_POINT shift{100.0 * i, -3, 7};
+      mat4_translate(&m, &shift);
+    }
+    ENT_HEADER* a = make(box(la, ha), 90, m);
+    ENT_HEADER* b = make(box(lb, hb), 90, m);
     const double expected[3] = {va + vb - common, common, va - common};
     for (int op = 0; op < 3; ++op) {
       SCOPED_TRACE(testing::Message() << "case " << i << " op " << op << " A " << la << "-" << ha << " B " << lb << "-" << hb);
@@ -497,16 +577,19 @@ TEST_F(BoolDriverTest, RandomGridBoxes) {
   }
 }
 
-// Turned boxes and prisms: no oracle, but the volumes must agree with each
+// Turned boxes, prisms and spheres: no oracle, but the volumes must agree with each
 // other (union + intersection = A + B, difference = A - intersection) and
 // every result must be a closed, outward, linked solid.
 TEST_F(BoolDriverTest, RandomTurnedBodiesKeepTheVolumeIdentities) {
   std::mt19937 rng(1234);
   std::uniform_real_distribution<double> u(-1, 1);
-  auto placed = [&](bool prism) {
+  // Kinds: 0 a box, 1 a 24-gon prism, 2 a faceted sphere.
+  auto placed = [&](int kind) {
     Faces f;
-    if (prism)
+    if (kind == 1)
       add_prism(&f, 0, 0, 0.6, 24, -0.5, 0.5);
+    else if (kind == 2)
+      f = facet_body::sphere(0.6, 16, 8);
     else
       f = box({-0.5, -0.4, -0.3}, {0.5, 0.4, 0.3});
     MAT4 m = model_test::identity();
@@ -517,11 +600,17 @@ TEST_F(BoolDriverTest, RandomTurnedBodiesKeepTheVolumeIdentities) {
     return make(f, 90, m);
   };
   const double vbox = 1.0 * 0.8 * 0.6, vprism = ngon_area(0.6, 24);
-  for (int i = 0; i < 24; ++i) {
-    const bool pa = i % 3 == 1, pb = i % 2 == 1;
-    ENT_HEADER* a = placed(pa);
-    ENT_HEADER* b = placed(pb);
-    const double va = pa ? vprism : vbox, vb = pb ? vprism : vbox;
+  double vsphere = 0;
+  {
+    ENT_HEADER* s = placed(2);
+    vsphere = facts(s).volume;
+  }
+  for (int i = 0; i < 27; ++i) {
+    const int ka = i % 3, kb = (i / 3) % 3;
+    ENT_HEADER* a = placed(ka);
+    ENT_HEADER* b = placed(kb);
+    const double vol[3] = {vbox, vprism, vsphere};
+    const double va = vol[ka], vb = vol[kb];
     double v[3] = {0, 0, 0};
     for (int op = 0; op < 3; ++op) {
       SCOPED_TRACE(testing::Message() << "case " << i << " op " << op);
@@ -538,6 +627,49 @@ TEST_F(BoolDriverTest, RandomTurnedBodiesKeepTheVolumeIdentities) {
     }
     EXPECT_NEAR(v[0] + v[1], va + vb, 1e-9) << i;
     EXPECT_NEAR(v[2], va - v[1], 1e-9) << i;
+  }
+}
+
+// Boards with holes of Ø5, Ø8 and Ø35 at random places: through, flush with
+// both faces, blind and flush with the top, and blind from below reaching
+// past the top.
+TEST_F(BoolDriverTest, BoardsWithRandomHoles) {
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int round = 0; round < 6; ++round) {
+    ENT_HEADER* panel = make(box({0, 0, 0}, {600, 400, 16}));
+    Faces holes;
+    double removed = 0;
+    std::vector<std::array<double, 3>> placed;
+    const int count = 1 + static_cast<int>(u(rng) * 30);
+    for (int k = 0; k < count; ++k) {
+      const double r = u(rng) < 0.3 ? 17.5 : (u(rng) < 0.5 ? 2.5 : 4);
+      const double cx = 40 + u(rng) * 520, cy = 40 + u(rng) * 320;
+      bool clash = false;
+      for (const auto& p : placed) clash |= std::hypot(p[0] - cx, p[1] - cy) < p[2] + r + 1;
+      if (clash) continue;
+      placed.push_back({cx, cy, r});
+      const int kind = static_cast<int>(u(rng) * 4);
+      double z0 = -1, z1 = 17;
+      if (kind == 1) z0 = 0, z1 = 16;
+      if (kind == 2) z0 = 8, z1 = 16;
+      if (kind == 3) z0 = 4, z1 = 30;
+      const int n = r > 10 ? 48 : 24;
+      add_prism(&holes, cx, cy, r, n, z0, z1);
+      removed += ngon_area(r, n) * (std::min(z1, 16.0) - std::max(z0, 0.0));
+    }
+    ENT_HEADER* b = make(holes, 8);
+    ASSERT_EQ(run(panel, b, BOOL_OP_DIFFERENCE), 1) << round;
+    const auto objs = objects(out_);
+    ASSERT_EQ(objs.size(), 1u) << round;
+    const BodyFacts f = facts(objs[0]);
+    EXPECT_NEAR(f.volume, 600.0 * 400 * 16 - removed, 1e-5) << round;
+    EXPECT_EQ(f.free_sides, 0) << round;
+    EXPECT_TRUE(f.links_consistent) << round;
+    EXPECT_TRUE(f.within_limits) << round;
+    ASSERT_EQ(run(panel, b, BOOL_OP_INTERSECTION), 1) << round;
+    EXPECT_NEAR(volume_of_all(), removed, 1e-5) << round;
+    for (ENT_HEADER* e : objects(out_)) EXPECT_EQ(facts(e).free_sides, 0) << round;
   }
 }
 
@@ -573,6 +705,11 @@ TEST_F(BoolDriverTest, FailureAndBreakLeaveNothingBehind) {
   EXPECT_EQ(run(a, slab, BOOL_OP_DIFFERENCE), 0);  // two bodies, the second refused
   EXPECT_TRUE(objects(out_).empty());
   cntr_body_maker = &omod_make_brep;
+  // No room for the sets' files.
+  setenv("TMPDIR", (folder_.path() / "gone").c_str(), 1);
+  EXPECT_EQ(run(a, b, BOOL_OP_UNION), 0);
+  EXPECT_TRUE(objects(out_).empty());
+  setenv("TMPDIR", folder_.path().c_str(), 1);
   // A break at every check of the run.
   int completed_at = -1;
   for (int k = 0; k < 200 && completed_at < 0; ++k) {
