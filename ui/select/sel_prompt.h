@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "ui/dialogs/sel_filters.h"  // SEL_EXPR_MAX
+
 struct ENT_HEADER;
 
 // Option ids of the selection prompt.
@@ -52,8 +54,6 @@ enum : int {
   MSG_SEL_EXPR_TYPE = 13023,
 };
 
-constexpr int SEL_EXPR_MAX = 256;  // characters of an attribute expression
-
 // Caller flags, set by a command before it starts the prompt.
 // sel_offer_finish: 1 enables the finish option also while nothing is
 // selected (the caller clears it afterwards). sel_start_previous /
@@ -73,6 +73,9 @@ extern int sel_auto_window;
 // view's 2D coordinates, and its mode (1 window, 2 crossing).
 extern float sel_window[2][2];
 extern int sel_window_mode;
+
+// The object an attribute expression is evaluated for (null outside one).
+extern ENT_HEADER* sel_attr_current_object;
 
 // The attribute expression, kept between prompts and offered as the default.
 extern char sel_attr_expr_text[SEL_EXPR_MAX + 1];
