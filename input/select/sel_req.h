@@ -60,6 +60,9 @@ extern int remove_mode;      // 1 while the selection prompt's remove stage runs
 extern int reject_message;   // the text id of the last reason a pick was refused, or 0
 extern ENT_HEADER* sel_open_container;  // the group whose members are being edited; null none
 extern BARR* sel_exclusion;  // elements begin with an object pointer: never taken; null none
+// The code the pick-replacement hook (slot 41) is asked with: the running
+// command's number, set by the commands that pick; 0 none.
+extern std::int32_t sel_command_code;
 // The selection flags word: bit value 2 the protected-layer filter.
 extern std::uint32_t sel_flags;
 constexpr std::uint32_t SEL_FLAG_PROTECTED_LAYERS = 2;
@@ -101,14 +104,11 @@ void sel_update_filter_checks();
 // t, or -1 with internal error 2 when t is no registered type index.
 int sel_type_index_check(int t);
 
-// Reverses the orientation of an object tree through the reversal row of the
-// method table; 0 when a part's type has no entry (internal error 2).
+// Reverses the orientation of an object tree: each part through its type's
+// entry of the reversal row (an Arc's sweep turns, a Brep, Frame, PolyLine
+// or Insert toggles ENT2_REVERSED; an Insert's block is not entered). 1; 0
+// when a part's type has no entry (internal error 2).
 int obj_tree_reverse(ENT_HEADER* object);
-// Fills the reversal entries of Arc, Brep, Frame, PolyLine and Insert (a cell
-// provider, registered at start-up by sel_install; 1).
-int sel_reverse_cells();
-// Registers sel_reverse_cells with the method-table build (before it runs).
-void sel_install();
 
 // Root finders (object -> object to select, or null). The root of an object
 // is obj_root; its candidate is sel_accept_picked with check_owners set,

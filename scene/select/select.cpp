@@ -29,16 +29,9 @@ constexpr int kRuleTopLevel = 3, kRuleOneOwner = 6, kRuleNested = 7;
 
 std::vector<ENT_HEADER*> g_marked;
 
-void select_one(ENT_HEADER* e) {
-  if (lst_contains_in_slot(1, &scene_selection, e)) return;
-  lst_append_in_slot(1, &scene_selection, e);
-  e->flags2 |= ENT2_SELECTED;
-}
+void select_one(ENT_HEADER* e) { sel_list_put(e); }
 
-void drop_one(ENT_HEADER* e) {
-  if (lst_contains_in_slot(1, &scene_selection, e)) lst_remove_in_slot(1, &scene_selection, e);
-  e->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
-}
+void drop_one(ENT_HEADER* e) { sel_list_take(e); }
 
 bool layer_hidden(const ENT_HEADER* e) {
   return e->layer != LAYER_NONE && model_seams.layer_get_state && model_seams.layer_get_state(e->layer) == 1;
