@@ -244,7 +244,7 @@ int QtBackend::run_dialog(WindowHandle owner, const UiDialog& spec, UiDialogProc
   if (scripted_) {
     for (const HeadlessUi::DialogStep& step : headless_ui().take_dialog_steps()) {
       if (run.ended) break;
-      if (!play_step(run, step.kind, step.id, step.value, step.text))
+      if (!step.more.empty() || !play_step(run, step.kind, step.id, step.value, step.text))
         headless_ui().journal(spec.caption + ": step refused (control " + std::to_string(step.id) + ")");
       pump_pending();
     }

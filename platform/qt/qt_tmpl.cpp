@@ -33,6 +33,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/com/classes.h"
 #include "platform/com/control.h"
@@ -222,6 +223,9 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         return true;
       }
       case Step::Select:
+        if (tmpl_multi_select(c->def)) return choose_rows(*c, s);
+        if (s.value < 0 || !s.more.empty()) return false;
+        [[fallthrough]];
       case Step::DoubleClick: {
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
           if (s.kind == Step::DoubleClick || s.value < 0 || s.value >= combo->count()) return false;
@@ -476,6 +480,20 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (index < 0 || index >= list_count(id)) index = -1;
     if (auto* combo = qobject_cast<QComboBox*>(c->widget)) combo->setCurrentIndex(index);
     else if (auto* list = qobject_cast<QListWidget*>(c->widget)) list->setCurrentRow(index);
+  }
+  void list_choose(int id, int index, bool on) override {
+    Ctl* c = find(id);
+    auto* list = c && tmpl_multi_select(c->def) ? qobject_cast<QListWidget*>(c->widget) : nullptr;
+    if (!list) return TmplDialog::list_choose(id, index, on);
+    const Quiet quiet(*this);
+    for (int i = 0; i < list->count(); ++i)
+      if (index < 0 || i == index) list->item(i)->setSelected(on);
+  }
+  bool list_chosen(int id, int index) override {
+    Ctl* c = find(id);
+    auto* list = c && tmpl_multi_select(c->def) ? qobject_cast<QListWidget*>(c->widget) : nullptr;
+    if (!list) return TmplDialog::list_chosen(id, index);
+    return index >= 0 && index < list->count() && list->item(index)->isSelected();
   }
   int list_selection(int id) override {
     Ctl* c = find(id);
@@ -816,9 +834,18 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, this, [note] { note(CBN_EDITCHANGE); });
       if (tmpl_owner_drawn(def)) combo->setItemDelegate(new OwnerDrawDelegate(*this, id, combo));
     } else if (auto* list = qobject_cast<QListWidget*>(w)) {
-      QObject::connect(list, &QListWidget::currentRowChanged, this, [this, note, id] {
-        if (Ctl* c = find(id)) note(tmpl_select_notification(c->def));
-      });
+      if (tmpl_multi_select(def)) {
+        list->setSelectionMode((def.style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+                                                              : QAbstractItemView::MultiSelection);
+        QObject::connect(list, &QListWidget::itemSelectionChanged, this, [this, note, id] {
+          if (Ctl* c = find(id)) note(tmpl_select_notification(c->def));
+        });
+      } else {
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        QObject::connect(list, &QListWidget::currentRowChanged, this, [this, note, id] {
+          if (Ctl* c = find(id)) note(tmpl_select_notification(c->def));
+        });
+      }
       QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this, note, id] {
         if (Ctl* c = find(id)) note(tmpl_dblclick_notification(c->def));
       });
@@ -950,6 +977,34 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       posted_.pop_front();
       dispatch(p.message, p.wparam, p.lparam);
     }
+  }
+  // A list of several chosen rows left with exactly the step's rows chosen,
+  // each row that differs clicked (toggled with Ctrl held in an extended list).
+  bool choose_rows(Ctl& c, const Step& s) {
+    auto* list = qobject_cast<QListWidget*>(c.widget);
+    if (!list) return false;
+    std::vector<bool> want(std::size_t(list->count()), false);
+    if (s.value >= 0) {
+      std::vector<int> rows = s.more;
+      rows.push_back(s.value);
+      for (int row : rows) {
+        if (row < 0 || row >= list->count()) return false;
+        want[std::size_t(row)] = true;
+      }
+    }
+    take_focus(c);
+    for (int i = 0; i < list->count() && !ended_; ++i) {
+      QListWidgetItem* item = list->item(i);
+      if (item->isSelected() == want[std::size_t(i)]) continue;
+      if (list->selectionMode() == QAbstractItemView::MultiSelection) {
+        list->scrollToItem(item);
+        send_click(list->viewport(), list->visualItemRect(item).center());
+      } else {
+        item->setSelected(want[std::size_t(i)]);
+      }
+      settle();
+    }
+    return true;
   }
   bool settle() {
     pump_pending();

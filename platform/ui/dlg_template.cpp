@@ -159,11 +159,21 @@ bool tmpl_is_push_button(const TmplControl& c) {
   return c.cls == TmplClass::Button && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW);
 }
 
+bool tmpl_multi_select(const TmplControl& c) {
+  return c.cls == TmplClass::ListBox && (c.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL));
+}
+
 unsigned tmpl_owner_drawn(const TmplControl& c) {
   if (c.cls == TmplClass::ComboBox && (c.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) return ODT_COMBOBOX;
   if (c.cls == TmplClass::ListBox && (c.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) return ODT_LISTBOX;
   return 0;
 }
+
+void TmplDialog::list_choose(int id, int index, bool on) {
+  if (on && index >= 0) list_select(id, index);
+  else if (!on && (index < 0 || list_selection(id) == index)) list_select(id, -1);
+}
+bool TmplDialog::list_chosen(int id, int index) { return index >= 0 && list_selection(id) == index; }
 
 int TmplDialog::tab_count(int) { return 0; }
 ToolbarCtl* TmplDialog::toolbar(int) { return nullptr; }

@@ -72,7 +72,8 @@ enum : unsigned {
   CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_OWNERDRAWFIXED = 0x10,
   CBS_OWNERDRAWVARIABLE = 0x20, CBS_SORT = 0x100,
   // List box.
-  LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_OWNERDRAWFIXED = 0x10, LBS_OWNERDRAWVARIABLE = 0x20,
+  LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8, LBS_OWNERDRAWFIXED = 0x10, LBS_OWNERDRAWVARIABLE = 0x20,
+  LBS_EXTENDEDSEL = 0x800,
   // Scroll bar.
   SBS_VERT = 0x1,
   // Any window.
@@ -164,6 +165,8 @@ unsigned tmpl_dblclick_notification(const TmplControl& c);
 bool tmpl_takes_focus(const TmplControl& c);
 bool tmpl_is_check_box(const TmplControl& c);
 bool tmpl_is_push_button(const TmplControl& c);
+// A list box whose rows are chosen each on its own (LBS_MULTIPLESEL or LBS_EXTENDEDSEL).
+bool tmpl_multi_select(const TmplControl& c);
 // The owner-drawn type (ODT_*) of a control whose items the procedure draws; 0 none.
 unsigned tmpl_owner_drawn(const TmplControl& c);
 // The items' height a host offers WM_MEASUREITEM.
@@ -220,6 +223,11 @@ class TmplDialog {
   virtual std::intptr_t list_data(int id, int index) = 0;
   virtual void list_select(int id, int index) = 0;  // -1: none
   virtual int list_selection(int id) = 0;
+  // Rows of a list of several chosen rows (tmpl_multi_select): row `index`
+  // (-1: every row) chosen or not, without a notification, and whether a row
+  // is chosen. On any other list they stand for the one selection.
+  virtual void list_choose(int id, int index, bool on);
+  virtual bool list_chosen(int id, int index);
 
   // Scroll bars and up-downs.
   virtual void set_range(int id, int min, int max, int page = 0) = 0;

@@ -25,6 +25,7 @@ struct Item {
   std::intptr_t data = 0;
   int height = TMPL_ITEM_HEIGHT;
   int image = -1;  // a tab's picture
+  bool chosen = false;  // a row of a list of several chosen rows
 };
 
 struct Control {
@@ -134,6 +135,9 @@ class HeadlessTmplDialog final : public TmplDialog {
         break;
       }
       case Step::Select:
+        if (tmpl_multi_select(c->def)) return choose_rows(*c, s);
+        if (s.value < 0 || !s.more.empty()) return false;
+        [[fallthrough]];
       case Step::DoubleClick: {
         if (c->def.cls != TmplClass::ComboBox && c->def.cls != TmplClass::ListBox) return false;
         if (s.value < 0 || s.value >= int(c->items.size())) return false;
@@ -330,6 +334,17 @@ class HeadlessTmplDialog final : public TmplDialog {
     if (c->def.cls == TmplClass::ComboBox)
       c->def.text = c->selection >= 0 ? c->items[std::size_t(c->selection)].text : std::string();
   }
+  void list_choose(int id, int index, bool on) override {
+    Control* c = list(id);
+    if (!c || !tmpl_multi_select(c->def)) return TmplDialog::list_choose(id, index, on);
+    for (std::size_t i = 0; i < c->items.size(); ++i)
+      if (index < 0 || int(i) == index) c->items[i].chosen = on;
+  }
+  bool list_chosen(int id, int index) override {
+    const Control* c = list(id);
+    if (!c || !tmpl_multi_select(c->def)) return TmplDialog::list_chosen(id, index);
+    return index >= 0 && index < int(c->items.size()) && c->items[std::size_t(index)].chosen;
+  }
   int list_selection(int id) override {
     const Control* c = list(id);
     return c ? c->selection : -1;
@@ -506,6 +521,29 @@ class HeadlessTmplDialog final : public TmplDialog {
     if (code == NO_NOTIFY || ended_) return;
     command(c.def.id, code);
   }
+  // A list of several chosen rows left with exactly the step's rows chosen:
+  // each row that differs clicked once, as a user would.
+  bool choose_rows(Control& c, const Step& s) {
+    std::vector<bool> want(c.items.size(), false);
+    if (s.value >= 0) {
+      std::vector<int> rows = s.more;
+      rows.push_back(s.value);
+      for (int row : rows) {
+        if (row < 0 || row >= int(c.items.size())) return false;
+        want[std::size_t(row)] = true;
+      }
+    }
+    const int id = c.def.id;
+    move_focus(id);
+    for (std::size_t i = 0; i < want.size() && !ended_; ++i) {
+      Control* now = find(id);
+      if (!now || i >= now->items.size() || now->items[i].chosen == want[i]) continue;
+      now->items[i].chosen = want[i];
+      now->selection = int(i);
+      notify(*now, tmpl_select_notification(now->def));
+    }
+    return true;
+  }
   void move_focus(int id) {
     if (focus_ == id) return;
     const int old = focus_;
@@ -581,7 +619,7 @@ class HeadlessTmplDialog final : public TmplDialog {
       int y = r.top + 1;
       for (int i = 0; i < int(c.items.size()) && y < r.bottom - 1; ++i) {
         const int h = c.items[std::size_t(i)].height;
-        draw_item(c, i, {r.left + 1, y, r.right - 1, std::min(y + h, r.bottom - 1)}, i == c.selection ? unsigned(ODS_SELECTED) : 0u);
+        draw_item(c, i, {r.left + 1, y, r.right - 1, std::min(y + h, r.bottom - 1)}, (tmpl_multi_select(c.def) ? c.items[std::size_t(i)].chosen : i == c.selection) ? unsigned(ODS_SELECTED) : 0u);
         y += h;
       }
     }

@@ -103,7 +103,8 @@ bool HeadlessUi::dialog_step(DialogRun& run, const DialogStep& step) {
       dialog_send(run, {UiDialogEvent::Command, step.id, UI_CLICKED});
       return true;
     case DialogStep::Select:
-      if (control.kind != K::Combo || step.value < 0 || step.value >= static_cast<int>(control.items.size()))
+      if (control.kind != K::Combo || step.value < 0 || step.value >= static_cast<int>(control.items.size()) ||
+          !step.more.empty())
         return false;
       window_focus(&control);
       control.selection = step.value;

@@ -215,8 +215,22 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
         step.kind = DialogStep::SetText;
         ok = to_int(take_word(rest), id);
         step.text = utf8_to_cp1251(rest);
-      } else if (kind == "check" || kind == "select" || kind == "scroll") {
-        step.kind = kind == "check" ? DialogStep::Check : kind == "select" ? DialogStep::Select : DialogStep::Scroll;
+      } else if (kind == "select") {
+        // select ID N [N ...] | select ID none: a list of several rows takes them all.
+        step.kind = DialogStep::Select;
+        ok = to_int(take_word(rest), id) && !rest.empty();
+        if (ok && rest == "none") {
+          step.value = -1;
+        } else {
+          ok = ok && to_int(take_word(rest), step.value) && step.value >= 0;
+          while (ok && !rest.empty()) {
+            int row = 0;
+            ok = to_int(take_word(rest), row) && row >= 0;
+            step.more.push_back(row);
+          }
+        }
+      } else if (kind == "check" || kind == "scroll") {
+        step.kind = kind == "check" ? DialogStep::Check : DialogStep::Scroll;
         ok = to_int(take_word(rest), id) && to_int(rest, step.value);
       } else if (kind == "dblclick") {
         step.kind = DialogStep::DoubleClick;
