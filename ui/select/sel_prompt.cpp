@@ -184,7 +184,7 @@ int selp_ask_count(int* n) {
       *n = value;
       return 3;
     }
-    msg_show(13105, nullptr, 0);
+    msg_show(MSG_SEL_NEGATIVE_COUNT, nullptr, 0);
     if (cmd_check_break()) return REQ_BREAK;
   }
 }
