@@ -135,6 +135,12 @@ int msg_show(int id, const char* text, int mode) {
   return 0;
 }
 
+int msg_show_number(int id, long number) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%ld", number);
+  return msg_show(id, text, 2);
+}
+
 int msg_show_boxed(int id, const char* text, int mode) {
   msg_force_box = 1;
   const int answer = msg_show(id, text, mode);

@@ -55,6 +55,8 @@ class MsgEditSink {
 // For control ids the argument is passed as `text` (cast from the control's pointer).
 int msg_show(int id, const char* text, int mode);
 int msg_show_boxed(int id, const char* text, int mode);
+// Message id in mode 2 with the number in decimal as its argument.
+int msg_show_number(int id, long number);
 // The pending queue: control ids as above, or an ordinary message (arg = its
 // argument text) composed and appended; 1 when a message was appended, else 0.
 int msg_pending_control(int id, const void* arg, int mode);
