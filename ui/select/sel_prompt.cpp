@@ -20,19 +20,15 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
 #include "macro/obj_refs.h"
-#if __has_include("ui/select/pick_prompt.h")
 #include "ui/select/pick_prompt.h"
-#else
-// Until the pick prompts land: a plain pick step, count prompt and number message.
+
+// Until the pick prompts land: a plain pick step and count prompt.
 namespace {
-int msg_show_number(int id, int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", n);
-  return msg_show(id, text, 2);
-}
-int inp_ask_whole_number(std::int32_t* out) {
+// again: after a refusal, where the end of the line is no longer an empty
+// answer, so that a new count is read.
+int selp_whole_number(std::int32_t* out, bool again) {
   req_reset();
-  req_set_flags(65940);
+  req_set_flags(again ? 65940 & ~(REQ_F_END_EMPTY | REQ_F_SEMI_EMPTY) : 65940);
   const int r = req_run();
   if (r == REQ_INTEGER) {
     *out = req_answer_short();
@@ -44,19 +40,19 @@ int inp_ask_whole_number(std::int32_t* out) {
   }
   return r;
 }
-int sel_pick_at_cursor(const std::int32_t* keywords, const std::int32_t* options, const char* prompt, int* type,
-                       ENT_HEADER** object, int* sub) {
+int selp_pick_one(const std::int32_t* keywords, const std::int32_t* options, SEL_REQ*, ENT_HEADER** object,
+                  int* sub) {
   *object = nullptr;
   *sub = -1;
-  req_set_prompt(prompt);
   req_set_keyword_list(keywords);
   req_set_option_list(options);
-  req_set_flags(1311753);
+  req_set_flags(PICK_CURSOR_FLAGS);
   const int r = req_run();
+  int type = 0;
   if (r == REQ_POINT) {
     sel_pick_at[0] = inp_answer.screen_x;
     sel_pick_at[1] = inp_answer.screen_y;
-    const int p = pick_object_in_view(0, 1, type, object, sub);
+    const int p = pick_object_in_view(0, 1, &type, object, sub);
     if (p == 3 && *object) return 3;
     return 4;
   }
@@ -64,16 +60,20 @@ int sel_pick_at_cursor(const std::int32_t* keywords, const std::int32_t* options
     std::int32_t ref = 0;
     std::memcpy(&ref, inp_answer.data, sizeof ref);
     ENT_HEADER* e = obj_ref_object(ref);
-    *object = e ? obj_resolve_picked(e, type) : nullptr;
+    *object = e ? obj_resolve_picked(e, &type) : nullptr;
     if (*object) return 15;
-    msg_show(reject_message ? reject_message : 13111, nullptr, 0);
+    msg_show(reject_message ? reject_message : MSG_PICK_REFUSED, nullptr, 0);
     reject_message = 0;
     return REQ_RETRY;
   }
   return r;
 }
+// The pick at the cursor with the pass's options as keywords and options.
+int selp_pick_step(const std::int32_t* list, const char* prompt, ENT_HEADER** object, int* sub) {
+  req_set_prompt(prompt);
+  return selp_pick_one(list, list, nullptr, object, sub);
+}
 }  // namespace
-#endif
 
 int sel_offer_finish = 0;
 int sel_start_previous = 0;
@@ -176,9 +176,13 @@ ENT_HEADER* selp_resolve(ENT_HEADER* e) {
 
 // A count (Enter gives 0); a negative one is refused and asked again.
 int selp_ask_count(int* n) {
-  for (;;) {
+  for (bool again = false;; again = true) {
     std::int32_t value = 0;
-    const int r = inp_ask_whole_number(&value);
+    const int r = selp_whole_number(&value, again);
+    if (r == REQ_RETRY) {  // the request refused what was typed
+      if (cmd_check_break()) return REQ_BREAK;
+      continue;
+    }
     if (r != 3) return r;
     if (value >= 0) {
       *n = value;
@@ -371,9 +375,9 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
     selp_build_options(os, list);
     sel_update_filter_checks();
     const char* prompt = txt_load(*selected > 0 ? kPromptRemove : kPromptRemoveEmpty);
-    int type = 0, sub = -1;
+    int sub = -1;
     ENT_HEADER* object = nullptr;
-    const int r = sel_pick_at_cursor(list, list, prompt, &type, &object, &sub);
+    const int r = selp_pick_step(list, prompt, &object, &sub);
     int removed = 0;
     bool step = true;
     if (r == REQ_DONE) {
@@ -631,7 +635,7 @@ int selp_run_select(SelpRun& run) {
         return r;
       }
     }
-    int type = 0, sub = -1;
+    int sub = -1;
     ENT_HEADER* object = nullptr;
     std::int32_t chosen = 0;
     if (sel_start_previous) {
@@ -643,7 +647,7 @@ int selp_run_select(SelpRun& run) {
       r = REQ_KEYWORD;
       chosen = SEL_OPT_REMOVE_MODE;
     } else {
-      r = sel_pick_at_cursor(list, list, prompt, &type, &object, &sub);
+      r = selp_pick_step(list, prompt, &object, &sub);
       if (r == REQ_KEYWORD) chosen = inp_answer.chosen_id;
     }
     if (sel_finish_after_one_setting != setting_seen) setting_seen = sel_finish_after_one_setting;

@@ -139,7 +139,7 @@ TEST_F(SelPromptTest, UndoTakesBackTheLastFiveStepsOneStepAtATime) {
   for (int i = 0; i < 16; ++i) add_line(("q" + std::to_string(i)).c_str(), 0, i * 5.0, 10, i * 5.0);
   end_lists();
   // Steps of 2, 5 and 1 objects (last n counts the selected ones as well).
-  EXPECT_EQ(run({"last", "2", "last", "7", "last", "8", "undo", "undo", "undo", ""}), 2);
+  EXPECT_EQ(run({"last 2", "last 7", "last 8", "undo", "undo", "undo", ""}), 2);
   const std::vector<std::string> lines = shown();
   const std::vector<std::string> expected = {
       number(MSG_SEL_ADDED, 2),  number(MSG_SEL_ADDED, 5),  number(MSG_SEL_ADDED, 1), number(MSG_SEL_UNDONE, 1),
@@ -149,7 +149,7 @@ TEST_F(SelPromptTest, UndoTakesBackTheLastFiveStepsOneStepAtATime) {
 
   // Six steps: the first (2 objects) falls out of the history, so the sixth
   // undo takes one object and one stays.
-  EXPECT_EQ(run({"last", "2", "q10", "q9", "q8", "q7", "q6", "undo", "undo", "undo", "undo", "undo", "undo", ""}),
+  EXPECT_EQ(run({"last 2", "q10", "q9", "q8", "q7", "q6", "undo", "undo", "undo", "undo", "undo", "undo", ""}),
             3);
   EXPECT_EQ(selection().size(), 1u);
   const std::vector<std::string> after = shown();
@@ -160,7 +160,7 @@ TEST_F(SelPromptTest, CountsThatDoNotFitAreRefusedOrCutShort) {
   for (int i = 0; i < 6; ++i) add_line(("q" + std::to_string(i)).c_str(), 0, i * 5.0, 10, i * 5.0);
   end_lists();
   // A negative count is asked again; a count beyond the list stops at its start.
-  EXPECT_EQ(run({"last", "-1", "2", "last", "40", ""}), 3);
+  EXPECT_EQ(run({"last -1", "2", "last 40", ""}), 3);
   std::vector<std::string> lines = shown();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], number(MSG_SEL_ADDED, 2));
@@ -168,7 +168,7 @@ TEST_F(SelPromptTest, CountsThatDoNotFitAreRefusedOrCutShort) {
   EXPECT_EQ(selection().size(), 6u);
 
   // Undo after objects were removed: what is there goes, and the prompt goes on.
-  EXPECT_EQ(run({"last", "5", "remove", "q5", "q4", "select", "undo", "q0", ""}), 3);
+  EXPECT_EQ(run({"last 5", "remove", "q5", "q4", "select", "undo", "q0", ""}), 3);
   lines = shown();
   const std::vector<std::string> expected = {number(MSG_SEL_ADDED, 5),  number(MSG_SEL_REMOVED, 1),
                                              number(MSG_SEL_REMOVED, 1), number(MSG_SEL_LEFT_REMOVE, 3),
