@@ -8,6 +8,7 @@
 #include "frame/bars/progress.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/seams.h"
+#include "input/select/sel_req.h"
 #include "input/txtlist.h"
 #include "macro/adb_builtins.h"
 #include "macro/builtins.h"
@@ -158,6 +159,7 @@ void mac_layer_init() {
   adb_builtins_set_handler();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;
+  sel_running_command = [] { return cmd_state.current; };
   cmd_neighbours.wait_start = [](const char* name) { progress_wait_start(name, 0); };
   cmd_neighbours.wait_redraw = [] { progress_wait_draw(0); };
   cmd_neighbours.wait_stop = [] { progress_wait_stop(0); };

@@ -23,6 +23,7 @@
 #include "render/views/view_hist.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/view_prompts.h"
+#include "ui/select/pick_prompt.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ void views_layer_init() {
                                          redraw_state_free();
                                        }};
   point_prompts_install();
+  pick_prompts_install();
   view_nav_hooks.point_prompt = &view_point_prompt;
   view_nav_hooks.window_prompt = &view_window_prompt;
   view_nav_hooks.second_point_prompt = &view_second_point_prompt;

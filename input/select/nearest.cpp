@@ -18,19 +18,19 @@ namespace {
 
 constexpr int kKindNotHandled = 13111, kNoElement = 13216;
 
-D_POINT to_view(const D_POINT& p) {
+D_POINT nearest_to_view(const D_POINT& p) {
   D_POINT v;
   view_world_to_view(&p, &v);
   return v;
 }
 
-double view_distance(const D_POINT* ref, const D_POINT& world) {
-  const D_POINT v = to_view(world);
+double nearest_view_distance(const D_POINT* ref, const D_POINT& world) {
+  const D_POINT v = nearest_to_view(world);
   return pt2_distance(ref, &v);
 }
 
 // The angle a lies in the arc's range from start over the signed sweep.
-bool angle_in_sweep(double a, double start, double sweep) {
+bool nearest_angle_in_sweep(double a, double start, double sweep) {
   constexpr double kTurn = 2 * std::numbers::pi;
   double d = sweep >= 0 ? a - start : start - a;
   d = std::fmod(d, kTurn);
@@ -40,18 +40,18 @@ bool angle_in_sweep(double a, double start, double sweep) {
 
 }  // namespace
 
-std::int16_t pts_nearest_index(const D_POINT* ref, const D_POINT* points, int n) {
+int pts_nearest_index(const D_POINT* ref, const D_POINT* points, int n) {
   if (n <= 0 || !view_current) return 0;
   int best = 0;
-  double best_d = view_distance(ref, points[0]);
+  double best_d = nearest_view_distance(ref, points[0]);
   for (int i = n - 1; i >= 1; --i) {
-    const double d = view_distance(ref, points[i]);
+    const double d = nearest_view_distance(ref, points[i]);
     if (d < best_d) {
       best_d = d;
       best = i;
     }
   }
-  return static_cast<std::int16_t>(best);
+  return best;
 }
 
 D_POINT* curve_nearest_vertex(const D_POINT* ref, const D_POINT* points, int n, D_POINT* out) {
@@ -63,7 +63,7 @@ D_POINT* curve_nearest_vertex(const D_POINT* ref, const D_POINT* points, int n, 
 int elem_line_nearest_point(const void* line, const D_POINT* ref, D_POINT* out) {
   const auto* l = static_cast<const LINE_DATA*>(line);
   if (!elem_data_is_finite(GEO_KIND_LINE, l, 1) || !view_current) return 0;
-  const D_POINT a = to_view(l->start), b = to_view(l->end);
+  const D_POINT a = nearest_to_view(l->start), b = nearest_to_view(l->end);
   const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
   // Seen end-on the whole line lies under one view point: its start is as near as any.
   double t = len2 > 0 ? ((ref->x - a.x) * dx + (ref->y - a.y) * dy) / len2 : 0.0;
@@ -112,9 +112,9 @@ int elem_arc_nearest_point(const void* circle, int is_arc, const D_POINT* ref, D
     }
   }
   double a = std::hypot(qx, qy) > geo_tolerance ? std::atan2(qy, qx) : local.start_angle;
-  if (is_arc && !angle_in_sweep(a, local.start_angle, local.sweep)) {
+  if (is_arc && !nearest_angle_in_sweep(a, local.start_angle, local.sweep)) {
     const auto* arc = static_cast<const ARC_DATA*>(circle);
-    *out = view_distance(ref, arc->end) < view_distance(ref, arc->start) ? arc->end : arc->start;
+    *out = nearest_view_distance(ref, arc->end) < nearest_view_distance(ref, arc->start) ? arc->end : arc->start;
     return 1;
   }
   const D_POINT on{r * std::cos(a), r * std::sin(a), 0.0};

@@ -17,8 +17,9 @@
 struct ENT_HEADER;
 
 // The index of the point nearest to ref in view x, y: index 0 wins ties,
-// otherwise the highest of equal distances. 0 for n <= 0.
-std::int16_t pts_nearest_index(const D_POINT* ref, const D_POINT* points, int n);
+// otherwise the highest of equal distances. 0 for n <= 0. Full width, so
+// that a list longer than 32,767 points gives its true index.
+int pts_nearest_index(const D_POINT* ref, const D_POINT* points, int n);
 // Copies the nearest point as stored into out; out (null for n <= 0).
 D_POINT* curve_nearest_vertex(const D_POINT* ref, const D_POINT* points, int n, D_POINT* out);
 

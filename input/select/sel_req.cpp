@@ -21,7 +21,7 @@ int remove_mode = 0;
 int reject_message = 0;
 ENT_HEADER* sel_open_container = nullptr;
 BARR* sel_exclusion = nullptr;
-std::int32_t sel_command_code = 0;
+std::int32_t (*sel_running_command)() = nullptr;
 std::uint32_t sel_flags = 0;
 PICK_HIT sel_pick_hit{};
 std::int16_t sel_pick_at[2]{};
@@ -33,7 +33,7 @@ constexpr int kLayerLockRefused = 12704;
 constexpr std::int32_t kMenuObjectFilter = 17608, kMenuClassFilter = 17353, kMenuLayerFilter = 17349,
                        kMenuColourFilter = 17465;
 
-void set_every_type(OMOD_TYPESET* set) {
+void sel_set_every_type(OMOD_TYPESET* set) {
   std::memset(set, 0, sizeof *set);
   bitset_add(set, omod_table.all);
 }
@@ -50,7 +50,7 @@ int kind_code_of(const ENT_HEADER* object) {
   return -1;
 }
 
-bool excluded(const ENT_HEADER* object) {
+bool sel_excluded(const ENT_HEADER* object) {
   if (!sel_exclusion) return false;
   const std::int32_t n = sel_exclusion->count;
   for (std::int32_t i = 0; i < n; ++i) {
@@ -61,14 +61,14 @@ bool excluded(const ENT_HEADER* object) {
   return false;
 }
 
-bool listed(const std::uint8_t* list, int count, int value) {
+bool sel_value_listed(const std::uint8_t* list, int count, int value) {
   if (value < 0) return false;  // mixed (-2) or none (-1)
   for (int i = 0; i < count; ++i)
     if (list[i] == value) return true;
   return false;
 }
 
-int reverse_visit(ENT_HEADER* object, OMOD_WALK*) {
+int sel_reverse_visit(ENT_HEADER* object, OMOD_WALK*) {
   const auto fn = omod_handler<OmodReverseFn>(omod_method(object->type, omod_op_reverse));
   if (!fn) {
     err_check_raise(2, 0);
@@ -95,9 +95,9 @@ void sel_reset_request() {
   r.on_unselect = nullptr;
   r.on_select = nullptr;
   r.root_finder = &obj_root;
-  if (!r.lock_filter_types) set_every_type(&r.filter_types);
-  set_every_type(&r.allowed_types);
-  set_every_type(&r.pick_types);
+  if (!r.lock_filter_types) sel_set_every_type(&r.filter_types);
+  sel_set_every_type(&r.allowed_types);
+  sel_set_every_type(&r.pick_types);
   r.mode = SEL_MODE_NORMAL;
   if (!r.lock_layers) r.layer_count = 0;
   if (!r.lock_colours) r.colour_count = 0;
@@ -150,7 +150,7 @@ int obj_tree_reverse(ENT_HEADER* object) {
   if (!object) return 0;
   OMOD_WALK w;
   omod_walk_init(&w);
-  w.pre = &reverse_visit;
+  w.pre = &sel_reverse_visit;
   const int r = omod_walk_object(object, &w);
   return r == 1 || r == 3 ? 1 : 0;
 }
@@ -178,7 +178,7 @@ ENT_HEADER* obj_resolve_picked(ENT_HEADER* object, int* type) {
   if (!typeset_test(&r.pick_types, object->type)) return nullptr;
   if (r.root_finder && !(object = r.root_finder(object))) return nullptr;
   if (const auto replace = hook_get<ENT_HEADER* (*)(int, ENT_HEADER*)>(HOOK_FILTER_OBJECT))
-    if (!(object = replace(sel_command_code, object))) return nullptr;
+    if (!(object = replace(sel_running_command ? sel_running_command() : 0, object))) return nullptr;
   if ((sel_flags & SEL_FLAG_PROTECTED_LAYERS) && ent_on_flagged_layer(object, 0)) {
     reject_message = kLayerLockRefused;
     return nullptr;
@@ -190,26 +190,34 @@ ENT_HEADER* obj_resolve_picked(ENT_HEADER* object, int* type) {
   *type = object->type;
   if (!typeset_test(&r.allowed_types, object->type) || !typeset_test(&r.filter_types, object->type)) return nullptr;
   if (!sel_kind_filter_accepts(object)) return nullptr;
-  if (r.layer_count > 0 && !listed(r.layer_list, r.layer_count, ent_uniform_layer(object))) return nullptr;
-  if (r.colour_count > 0 && !listed(r.colour_list, r.colour_count, ent_uniform_color(object))) return nullptr;
-  if (excluded(object)) return nullptr;
+  if (r.layer_count > 0 && !sel_value_listed(r.layer_list, r.layer_count, ent_uniform_layer(object))) return nullptr;
+  if (r.colour_count > 0 && !sel_value_listed(r.colour_list, r.colour_count, ent_uniform_color(object))) return nullptr;
+  if (sel_excluded(object)) return nullptr;
   return object;
 }
 
 int pick_object_in_view(int mode, int pick_mode, int* type, ENT_HEADER** out, int* element) {
   *out = nullptr;
   if (!view_current) return 0;
+  PICK_HIT& hit = sel_pick_hit;
+  pick_hit_release(&hit);
   int r;
   if (mode == 0)
     r = view_pick_at_screen(sel_pick_at[0], sel_pick_at[1], sel_pick_aperture(), view_current, pick_mode,
-                            &sel_req.pick_types, &sel_pick_hit, 0, element ? 1 : 0);
+                            &sel_req.pick_types, &hit, 0, element ? 1 : 0);
   else
     r = view_pick_in_rect(sel_pick_corners[0], sel_pick_corners[1], view_current, pick_mode, &sel_req.pick_types,
-                          &sel_pick_hit, 0);
+                          &hit, 0);
   if (r == 2) return 4;
   if (r != 0) return 0;
-  ENT_HEADER* hit = sel_pick_hit.drawn ? sel_pick_hit.drawn : sel_pick_hit.top;
-  *out = obj_resolve_picked(hit, type);
-  if (element) *element = *out && *out == hit ? sel_pick_hit.element : -1;
+  // The element's geometry for the nearest-point routines; a type without
+  // geometry leaves the hit without it.
+  pick_hit_load_geometry((view_current->flags & VIEW_GL) ? nullptr : &pick_inserts, &hit);
+  ENT_HEADER* picked = hit.drawn ? hit.drawn : hit.top;
+  *out = obj_resolve_picked(picked, type);
+  if (element) {
+    const int index = hit.element >= 0 ? hit.element : hit.selection_element;
+    *element = *out && *out == picked ? index : -1;
+  }
   return 3;
 }

@@ -60,9 +60,9 @@ extern int remove_mode;      // 1 while the selection prompt's remove stage runs
 extern int reject_message;   // the text id of the last reason a pick was refused, or 0
 extern ENT_HEADER* sel_open_container;  // the group whose members are being edited; null none
 extern BARR* sel_exclusion;  // elements begin with an object pointer: never taken; null none
-// The code the pick-replacement hook (slot 41) is asked with: the running
-// command's number, set by the commands that pick; 0 none.
-extern std::int32_t sel_command_code;
+// The number of the running command, which the pick-replacement hook (slot
+// 41) is asked with; the command loop fills it. Empty: 0.
+extern std::int32_t (*sel_running_command)();
 // The selection flags word: bit value 2 the protected-layer filter.
 extern std::uint32_t sel_flags;
 constexpr std::uint32_t SEL_FLAG_PROTECTED_LAYERS = 2;

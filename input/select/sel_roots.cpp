@@ -14,9 +14,9 @@ constexpr int kTopLevelOnly = 13161;
 // Selection-word bits the root finders read besides the selected one.
 constexpr std::uint16_t kMarked = 0x01, kClosedPicked = 0x08, kClosed = 0x10;
 
-bool is_selected(const ENT_HEADER* e) { return (e->flags2 & ENT2_SELECTED) != 0; }
+bool sel_bit_set(const ENT_HEADER* e) { return (e->flags2 & ENT2_SELECTED) != 0; }
 
-ENT_HEADER* candidate_of(ENT_HEADER* object) {
+ENT_HEADER* sel_candidate_of(ENT_HEADER* object) {
   return sel_req.check_owners ? sel_accept_picked(object) : obj_root(object);
 }
 
@@ -31,7 +31,7 @@ ENT_HEADER* root_unless_flag(ENT_HEADER* object, std::uint32_t flag) {
 }
 
 // A Circle, or an Arc whose ends meet within the tolerance.
-bool closed_curve(ENT_HEADER* e) {
+bool sel_closed_curve(ENT_HEADER* e) {
   if (e->type == OT_CIRCLE) return true;
   if (e->type != OT_ARC) return false;
   const auto* a = ent_data_as<ARC_DATA>(e);
@@ -54,7 +54,7 @@ bool offers_snaps(int type) {
 bool passes_class(ENT_HEADER* e) { return sel_kind_filter_accepts(e) != 0; }
 
 int stop_at_selected(ENT_HEADER* object, OMOD_WALK* w) {
-  if (object != reinterpret_cast<ENT_HEADER*>(w->user[0]) && is_selected(object)) return 2;
+  if (object != reinterpret_cast<ENT_HEADER*>(w->user[0]) && sel_bit_set(object)) return 2;
   return 1;
 }
 
@@ -68,7 +68,7 @@ bool holds_selected_part(ENT_HEADER* object) {
   return omod_walk_object(object, &w) == 2;
 }
 
-bool in_types(int type, std::initializer_list<int> types) {
+bool sel_type_among(int type, std::initializer_list<int> types) {
   for (int t : types)
     if (type == t) return true;
   return false;
@@ -112,19 +112,19 @@ ENT_HEADER* sel_root_flag_c280(ENT_HEADER* object) {
 
 ENT_HEADER* sel_root_unselected(ENT_HEADER* object) {
   ENT_HEADER* r = obj_root(object);
-  return r && !is_selected(r) ? r : nullptr;
+  return r && !sel_bit_set(r) ? r : nullptr;
 }
 
 ENT_HEADER* sel_root_selected(ENT_HEADER* object) {
   ENT_HEADER* r = obj_root(object);
-  return r && is_selected(r) ? r : nullptr;
+  return r && sel_bit_set(r) ? r : nullptr;
 }
 
 ENT_HEADER* sel_pick_root(ENT_HEADER* object) {
   ENT_HEADER* r = obj_root(object);
-  if (!r || is_selected(r)) return nullptr;
+  if (!r || sel_bit_set(r)) return nullptr;
   if (r->type == OT_CIRCLE || r->type == OT_ARC) {
-    if (closed_curve(r)) {
+    if (sel_closed_curve(r)) {
       r->flags2 |= kClosed;
       return nullptr;
     }
@@ -135,7 +135,7 @@ ENT_HEADER* sel_pick_root(ENT_HEADER* object) {
 
 ENT_HEADER* sel_pick_closed_root(ENT_HEADER* object) {
   ENT_HEADER* r = obj_root(object);
-  if (!r || !closed_curve(r)) return nullptr;
+  if (!r || !sel_closed_curve(r)) return nullptr;
   r->flags2 |= kClosed | kClosedPicked;
   return r;
 }
@@ -157,34 +157,34 @@ ENT_HEADER* sel_owner_group(ENT_HEADER* object) {
 }
 
 ENT_HEADER* sel_root_no_closed_polyline(ENT_HEADER* object) {
-  ENT_HEADER* c = candidate_of(object);
-  if (!c || is_selected(c)) return nullptr;
+  ENT_HEADER* c = sel_candidate_of(object);
+  if (!c || sel_bit_set(c)) return nullptr;
   return c->type == OT_POLYLINE && (polyline_flags(c) & 1) ? nullptr : c;
 }
 
 ENT_HEADER* sel_root_closed_polyline(ENT_HEADER* object) {
   ENT_HEADER* r = obj_root(object);
-  if (!r || is_selected(r) || r->type != OT_POLYLINE) return nullptr;
+  if (!r || sel_bit_set(r) || r->type != OT_POLYLINE) return nullptr;
   return polyline_flags(r) & (1 | 0x20) ? r : nullptr;
 }
 
 ENT_HEADER* sel_root_with_snaps(ENT_HEADER* object) {
-  ENT_HEADER* c = candidate_of(object);
+  ENT_HEADER* c = sel_candidate_of(object);
   return c && offers_snaps(c->type) && !(c->flags & ENT_BOX_DISPLAY) ? c : nullptr;
 }
 
 ENT_HEADER* sel_root_marked(ENT_HEADER* object) {
-  ENT_HEADER* c = candidate_of(object);
+  ENT_HEADER* c = sel_candidate_of(object);
   return c && (c->flags2 & kMarked) ? c : nullptr;
 }
 
 ENT_HEADER* sel_root_unmarked(ENT_HEADER* object) {
-  ENT_HEADER* c = candidate_of(object);
+  ENT_HEADER* c = sel_candidate_of(object);
   return c && !(c->flags2 & kMarked) ? c : nullptr;
 }
 
 ENT_HEADER* sel_root_with_attr_class(ENT_HEADER* object) {
-  ENT_HEADER* c = candidate_of(object);
+  ENT_HEADER* c = sel_candidate_of(object);
   // Only live sets (some pairs) have an id here.
   return c && obj_attr_set_id(c) ? c : nullptr;
 }
@@ -197,7 +197,7 @@ ENT_HEADER* sel_accept_picked(ENT_HEADER* object) {
   while (object && !typeset_test(&sel_req.filter_types, object->type)) object = object->owner;
   if (!object) return nullptr;
   if (owner_options & 1) {
-    while (in_types(object->type, {OT_LINE, OT_ARC, OT_PATH, OT_SPLINE}) && object->owner &&
+    while (sel_type_among(object->type, {OT_LINE, OT_ARC, OT_PATH, OT_SPLINE}) && object->owner &&
            object->owner->type == OT_PATH)
       object = object->owner;
     for (ENT_HEADER* e = object->owner; e; e = e->owner)
@@ -211,10 +211,10 @@ ENT_HEADER* sel_accept_picked(ENT_HEADER* object) {
   }
   if (remove_mode) {
     for (ENT_HEADER* e = object; e; e = e->owner)
-      if (is_selected(e)) return e;
+      if (sel_bit_set(e)) return e;
     return nullptr;
   }
   for (ENT_HEADER* e = object->owner; e; e = e->owner)
-    if (is_selected(e)) return nullptr;
+    if (sel_bit_set(e)) return nullptr;
   return holds_selected_part(object) ? nullptr : object;
 }

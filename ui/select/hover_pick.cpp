@@ -1,17 +1,245 @@
 #include "ui/select/hover_pick.h"
 
+#include <algorithm>
+
+#include "geom/model/o_list.h"
+#include "geom/model/o_walk.h"
+#include "input/select/sel_req.h"
+#include "render/aux/aux_draw.h"
+#include "render/raster/raster.h"
+#include "render/redraw/redraw.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
+#include "ui/scene/scene_view.h"
+
 HOVER_PICK_MODE hover_pick_mode{};
 HOVER_PICKS hover_picks{};
 int hover_highlight = 2;
 int (*hover_picked_objects_hook)(int x, int y, ENT_HEADER** list, int count) = nullptr;
 
-ENT_HEADER* hover_pick_one(int, int, int, int* sub) {
-  *sub = -1;
-  return nullptr;
+namespace {
+
+constexpr int kCurrentViewOnly = 4;
+constexpr int kEveryUsableView = -1;
+
+RECT16 hover_view_clip() {
+  const std::int16_t* r = view_screen_rects[view_current_index & 3];
+  return {r[0], r[1], r[2], r[3]};
 }
-int pick_list_add(ENT_HEADER*, int, int*) { return 0; }
-int hover_pick_all(float*, int, int, float*) { return 0; }
-int pick_walk_element(ENT_HEADER*, OMOD_WALK*) { return 1; }
-int hover_show_picks(int, int) { return 1; }
-int hover_show_pick(int, int) { return 1; }
-int hover_point_filter(int, int) { return 1; }
+
+// The pick box square at the cursor.
+int hover_aperture(int x, int y, int colour) {
+  if (!redraw_select_plot()) return 0;
+  const RECT16 clip = hover_view_clip();
+  const int h = std::max(1, view_pick_size / 2 - 1);
+  const int xs[5] = {x - h, x + h, x + h, x - h, x - h};
+  const int ys[5] = {y - h, y - h, y + h, y + h, y - h};
+  for (int i = 0; i < 4; ++i)
+    if (!raster_line(xs[i], ys[i], xs[i + 1], ys[i + 1], &clip, colour, redraw_state.plot)) return 0;
+  return 1;
+}
+
+// The cursor in view coordinates (x, y) of the current view.
+void hover_cursor_view(int x, int y, float out[2]) {
+  D_POINT p{};
+  view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &p);
+  out[0] = static_cast<float>(p.x);
+  out[1] = static_cast<float>(p.y);
+}
+
+bool hover_by_window() { return hover_pick_mode.by != HOVER_BY_POINT && hover_pick_mode.window_set; }
+
+// The rubber window from the first corner to the cursor, or the pick box.
+int hover_frame(int x, int y, int colour) {
+  if (!hover_by_window()) return hover_aperture(x, y, colour);
+  float c[2];
+  hover_cursor_view(x, y, c);
+  const float* a = hover_pick_mode.corner;
+  const double xs[5] = {a[0], c[0], c[0], a[0], a[0]};
+  const double ys[5] = {a[1], a[1], c[1], c[1], a[1]};
+  return view_raster_polyline_view(view_current_index, xs, ys, 5, colour);
+}
+
+bool hover_point_accepted(int x, int y) {
+  return !hover_state.point_filter || hover_state.point_filter(x, y) != 0;
+}
+
+// The request's candidate filter; an object it refuses is not picked.
+bool hover_candidate_accepted(int x, int y, ENT_HEADER* object) {
+  if (!sel_req.pick_filter) return true;
+  ENT_HEADER* one[1] = {object};
+  return sel_req.pick_filter(x, y, one, 1) != 0;
+}
+
+ENT_HEADER* hover_resolve(const PICK_HIT& hit, int* type) {
+  ENT_HEADER* hit_object = hit.drawn ? hit.drawn : hit.top;
+  return hit_object ? obj_resolve_picked(hit_object, type) : nullptr;
+}
+
+bool hover_listed(ENT_HEADER* object, int count) {
+  const auto end = hover_picks.pick_list.begin() + std::min<std::ptrdiff_t>(count, hover_picks.pick_list.size());
+  return std::find(hover_picks.pick_list.begin(), end, object) != end;
+}
+
+// Draws what the pass found in the blinking colour, in the views the setting names.
+int hover_draw_found(int count) {
+  const int selector = hover_highlight == 1 ? kCurrentViewOnly : kEveryUsableView;
+  for (int i = 0; i < count; ++i)
+    if (!view_draw_object_walk(hover_picks.pick_list[static_cast<std::size_t>(i)], selector, HOVER_PICK_COLOUR))
+      return 0;
+  return 1;
+}
+
+int hover_answer(int x, int y, int count) {
+  if (hover_picked_objects_hook)
+    return hover_picked_objects_hook(x, y, hover_picks.pick_list.data(), count);
+  return wnd_redraw_may_continue();
+}
+
+}  // namespace
+
+ENT_HEADER* hover_pick_one(int x, int y, int aperture, int* sub) {
+  HOVER_PICKS& h = hover_picks;
+  if (h.repeat_pass) {
+    ENT_HEADER* last = h.last_pick;
+    *sub = h.last_sub;
+    h.last_pick = nullptr;
+    h.last_sub = -1;
+    return last;
+  }
+  *sub = -1;
+  if (!view_current) return nullptr;
+  PICK_HIT hit{};
+  for (int start = 1;; start = 0) {
+    const int r = view_pick_at_screen(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), aperture,
+                                      view_current, start, &sel_req.pick_types, &hit, 0, 1);
+    if (r != 0) return nullptr;
+    int type = -1;
+    ENT_HEADER* object = hover_resolve(hit, &type);
+    if (!object || !hover_candidate_accepted(x, y, object)) continue;
+    const ENT_HEADER* hit_object = hit.drawn ? hit.drawn : hit.top;
+    *sub = object == hit_object ? hit.element : -1;
+    h.last_pick = object;
+    h.last_sub = *sub;
+    return object;
+  }
+}
+
+int pick_list_add(ENT_HEADER* object, int want_selected, int* count) {
+  const int selected = (object->flags2 & ENT2_SELECTED) ? 1 : 0;
+  if (selected != (want_selected ? 1 : 0)) return 0;
+  std::vector<ENT_HEADER*>& list = hover_picks.pick_list;
+  const auto at = static_cast<std::size_t>(*count);
+  if (at < list.size())
+    list[at] = object;
+  else
+    list.push_back(object);
+  ++*count;
+  return 1;
+}
+
+int hover_pick_all(float* corner, int x, int y, float* corner2) {
+  HOVER_PICKS& h = hover_picks;
+  if (h.repeat_pass) {
+    const int count = h.last_count;
+    h.last_count = 0;
+    return count;
+  }
+  const HOVER_PICK_MODE& m = hover_pick_mode;
+  int count = 0;
+  if (!view_current) return 0;
+  if (m.by == HOVER_BY_LIST) {
+    const ENT_LIST* list = sel_req.pick_list;
+    for (ENT_HEADER* e = list ? list->first : nullptr; e;) {
+      if (m.per_element && corner && corner2) {
+        float low[2], high[2];
+        rectf_from_corners(corner, corner2, low, high);
+        OMOD_WALK walk{};
+        omod_walk_init(&walk);
+        walk.user[0] = reinterpret_cast<std::intptr_t>(low);
+        walk.user[1] = reinterpret_cast<std::intptr_t>(high);
+        walk.user[2] = reinterpret_cast<std::intptr_t>(&count);
+        walk.element = &pick_walk_element;
+        walk.mode = 1;
+        if (omod_walk_object(e, &walk) == 2) return 0;
+      } else {
+        int type = -1;
+        ENT_HEADER* object = obj_resolve_picked(e, &type);
+        if (object && corner && corner2 && !hover_listed(object, count) &&
+            rectf_pick_test(corner, corner2, object, view_current_index))
+          pick_list_add(object, m.want_selected, &count);
+      }
+      if (!wnd_redraw_may_continue()) return 0;
+      ENT_HEADER* next = nullptr;
+      lst_next_in_slot(sel_req.link_slot, e, &next);
+      e = next;
+    }
+  } else {
+    const bool by_window = m.by == HOVER_BY_WINDOW && corner && corner2;
+    PICK_HIT hit{};
+    for (int start = 1;; start = 0) {
+      const int r = by_window ? view_pick_in_rect(corner, corner2, view_current, start, &sel_req.pick_types, &hit, 0)
+                              : view_pick_at_screen(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                                    view_pick_size, view_current, start, &sel_req.pick_types, &hit,
+                                                    0, 0);
+      if (r == 2) break;
+      if (r != 0) return 0;
+      int type = -1;
+      ENT_HEADER* object = hover_resolve(hit, &type);
+      if (!object || hover_listed(object, count) || !hover_candidate_accepted(x, y, object)) continue;
+      if (pick_list_add(object, m.want_selected, &count) && !m.many && !by_window) break;
+    }
+  }
+  h.pick_list.resize(static_cast<std::size_t>(std::min<std::size_t>(count, h.pick_list.size())));
+  h.last_count = count;
+  return count;
+}
+
+int pick_walk_element(ENT_HEADER* object, OMOD_WALK* walk) {
+  const auto* low = reinterpret_cast<const float*>(walk->user[0]);
+  const auto* high = reinterpret_cast<const float*>(walk->user[1]);
+  auto* count = reinterpret_cast<int*>(walk->user[2]);
+  int type = -1;
+  ENT_HEADER* resolved = obj_resolve_picked(object, &type);
+  if (!resolved) return 1;
+  if (!rectf_pick_test(low, high, object, view_current_index)) return wnd_redraw_may_continue() ? 1 : 2;
+  if (!hover_listed(resolved, *count)) pick_list_add(resolved, hover_pick_mode.want_selected, count);
+  return 1;
+}
+
+int hover_show_picks(int x, int y) {
+  if (!hover_frame(x, y, HOVER_APERTURE_COLOUR)) return 0;
+  if (!hover_highlight || !hover_point_accepted(x, y)) return wnd_redraw_may_continue();
+  int count;
+  if (hover_by_window()) {
+    float c[2];
+    hover_cursor_view(x, y, c);
+    count = hover_pick_all(hover_pick_mode.corner, x, y, c);
+  } else {
+    count = hover_pick_all(nullptr, x, y, nullptr);
+  }
+  if (!hover_draw_found(count)) return 0;
+  if (!hover_frame(x, y, HOVER_APERTURE_COLOUR)) return 0;
+  return hover_answer(x, y, count);
+}
+
+int hover_show_pick(int x, int y) {
+  if (!hover_aperture(x, y, HOVER_APERTURE_COLOUR)) return 0;
+  if (!hover_highlight || !hover_point_accepted(x, y)) return wnd_redraw_may_continue();
+  int sub = -1;
+  ENT_HEADER* object = hover_pick_one(x, y, sel_pick_aperture(), &sub);
+  hover_picks.pick_list.clear();
+  if (object) {
+    hover_picks.pick_list.push_back(object);
+    if (!hover_draw_found(1)) return 0;
+  }
+  if (!hover_aperture(x, y, HOVER_APERTURE_COLOUR)) return 0;
+  if (!object) return wnd_redraw_may_continue();
+  return hover_answer(x, y, 1);
+}
+
+int hover_point_filter(int x, int y) {
+  if (!hover_aperture(x, y, HOVER_APERTURE_COLOUR)) return 0;
+  if (hover_state.point_filter && !hover_state.point_filter(x, y)) return 0;
+  return hover_aperture(x, y, HOVER_FILTER_COLOUR);
+}

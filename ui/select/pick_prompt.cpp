@@ -1,53 +1,557 @@
 #include "ui/select/pick_prompt.h"
 
-int inp_pick_one_object(const std::int32_t*, const std::int32_t*, SEL_REQ*, ENT_HEADER** object, int* index) {
+#include <cstring>
+
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "geom/kernel/elem_data.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_types.h"
+#include "geom/model/scene_state.h"
+#include "input/pick.h"
+#include "input/select/sel_req.h"
+#include "macro/cmdloop.h"
+#include "macro/obj_refs.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
+#include "scene/objops/objops.h"
+#include "scene/select/select.h"
+#include "ui/dialogs/sel_filters.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/rubber_draw.h"
+#include "ui/select/hover_pick.h"
+
+namespace {
+
+constexpr std::int32_t kPickEnd = 0x7fff;
+constexpr int kPickListMax = 64;
+constexpr std::uint32_t kPickFirstStageFlags = 0x410;  // keywords, then the second stage
+constexpr std::uint32_t kPickCountFlags = 65940;
+constexpr int kSecondPointText = 16009;
+constexpr int kCountRefused = 12528;
+
+// Whether the last pick at the cursor hit something that did not resolve.
+bool g_pick_refused = false;
+
+// a, then b, into out (kPickListMax entries with the end mark); too long lists are cut.
+void pick_join(const std::int32_t* a, const std::int32_t* b, std::int32_t* out) {
+  int n = 0;
+  for (const std::int32_t* list : {a, b})
+    for (int i = 0; list && list[i] != kPickEnd && n + 1 < kPickListMax; ++i) out[n++] = list[i];
+  out[n] = kPickEnd;
+}
+
+bool pick_in_list(const std::int32_t* list, std::int32_t id) {
+  for (int i = 0; list && list[i] != kPickEnd; ++i)
+    if (list[i] == id) return true;
+  return false;
+}
+
+ENT_HEADER* pick_typed_object() {
+  std::int32_t reference = 0;
+  std::memcpy(&reference, inp_answer.data, sizeof reference);
+  return obj_ref_object(reference);
+}
+
+int pick_close(int no_block, int r) {
+  if (!no_block) mac_block_counter(0);
+  return r;
+}
+
+// The count of the option "last": 3 with n >= 1 (Enter gives 1); a count
+// below 0 is refused and asked again.
+int pick_ask_count(std::int32_t* n) {
+  for (;;) {
+    const int r = inp_ask_whole_number(n);
+    if (r == REQ_RETRY) {
+      if (cmd_check_break()) return REQ_BREAK;
+      continue;
+    }
+    if (r != REQ_LABEL) return r;
+    if (*n < 0) {
+      msg_show(kCountRefused, nullptr, 0);
+      if (cmd_check_break()) return REQ_BREAK;
+      continue;
+    }
+    if (*n == 0) *n = 1;
+    return REQ_LABEL;
+  }
+}
+
+// Walks back from the end of the list in the slot, never past its start:
+// the n-th object that take() accepts, or null.
+template <typename Take>
+ENT_HEADER* pick_walk_back(const ENT_LIST* list, int slot, std::int32_t n, Take take) {
+  if (!list) return nullptr;
+  for (ENT_HEADER* e = list->last; e;) {
+    if (take(e) && --n == 0) return e;
+    ENT_HEADER* prev = nullptr;
+    lst_prev_in_slot(slot, e, &prev);
+    e = prev;
+  }
+  return nullptr;
+}
+
+// The message of a pick at the cursor that took nothing.
+void pick_nothing_message() {
+  const int id = reject_message ? reject_message : g_pick_refused ? MSG_PICK_REFUSED : MSG_PICK_NOTHING_THERE;
+  reject_message = 0;
+  msg_show(id, nullptr, 0);
+}
+
+// ---- part picks ----
+
+struct PartPick {
+  const OMOD_TYPESET* types;
+  const OMOD_TYPESET* part_types;
+  PickRootFn root;
+  ENT_HEADER* object = nullptr;
+  int part_index = -1;
+  PICK_GEOMETRY* part = nullptr;
+};
+
+bool type_in(const OMOD_TYPESET* set, int type) { return !set || typeset_test(set, type); }
+
+// The object a hit of the part pick stands for, or null.
+ENT_HEADER* part_candidate(const PartPick& p, ENT_HEADER* drawn) {
+  ENT_HEADER* object = p.root ? p.root(drawn) : drawn;
+  if (!object) return nullptr;
+  return type_in(p.types, drawn->type) || type_in(p.types, object->type) ? object : nullptr;
+}
+
+// Copies the hit's element out: 1, or 0 when its kind has no known size.
+bool part_take(PartPick& p, ENT_HEADER* object, const PICK_HIT& hit) {
+  const int size = pick_part_data_size(hit.geometry.kind);
+  if (size <= 0) return false;
+  p.object = object;
+  p.part_index = hit.element;
+  if (p.part) {
+    p.part->kind = hit.geometry.kind;
+    std::memcpy(p.part->data, hit.geometry.data, static_cast<std::size_t>(size));
+  }
+  inp_pick_current = {hit.top, object, hit.geometry.kind};
+  return true;
+}
+
+// Steps through the hits under the last click (start: from the first) until
+// one of a wanted kind: 3 taken, 4 none further, 1 after 13148, 0 stopped.
+int part_hits(PartPick& p, int start) {
+  PICK_HIT& hit = sel_pick_hit;
+  bool unsized = false;
+  for (int mode = start;; mode = 0) {
+    const int r = view_pick_at_screen(inp_answer.screen_x, inp_answer.screen_y, sel_pick_aperture(), view_current,
+                                      mode, &omod_table.all_types, &hit, 1, 0);
+    if (r == 2) break;
+    if (r != 0) return REQ_BREAK;
+    ENT_HEADER* drawn = hit.drawn ? hit.drawn : hit.top;
+    ENT_HEADER* object = drawn ? part_candidate(p, drawn) : nullptr;
+    if (object && hit.geometry_valid && type_in(p.part_types, hit.geometry.kind)) {
+      if (part_take(p, object, hit)) {
+        pick_hit_release(&hit);
+        return PICK_POINTED;
+      }
+      unsized = true;
+    }
+    pick_hit_release(&hit);
+  }
+  if (unsized) {
+    msg_show(MSG_PICK_NO_PART, nullptr, 0);
+    return REQ_RETRY;
+  }
+  return PICK_NOTHING;
+}
+
+// A whole object typed or walked to: 15 taken, else the refusal's text.
+int part_whole(PartPick& p, ENT_HEADER* object) {
+  if (!object || obj_hidden_or_on_hidden_layers(object) || !type_in(p.types, object->type)) return MSG_PICK_REFUSED;
+  if (!type_in(p.part_types, object->type)) return MSG_PICK_NO_PART;
+  PICK_HIT& hit = sel_pick_hit;
+  if (pick_hit_from_object(object, &hit) != 0) return MSG_PICK_PART_TAKEN;
+  const bool taken = hit.geometry_valid && part_take(p, object, hit);
+  if (taken) p.part_index = -1;
+  pick_hit_release(&hit);
+  return taken ? static_cast<int>(PICK_GIVEN) : static_cast<int>(MSG_PICK_NO_PART);
+}
+
+// The second stage of a part pick: the request is filled but for its flags.
+int part_stage(PartPick& p, std::uint32_t flags) {
+  req_set_flags(flags);
+  const int r = req_run();
+  if (r == REQ_POINT) {
+    inp_pick_point = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    const int taken = part_hits(p, 1);
+    if (taken == PICK_NOTHING) {
+      msg_show(MSG_PICK_NOTHING_THERE, nullptr, 0);
+      return REQ_RETRY;
+    }
+    return taken;
+  }
+  if (r == REQ_OBJECT) {
+    const int taken = part_whole(p, pick_typed_object());
+    if (taken == PICK_GIVEN) return taken;
+    msg_show(taken, nullptr, 0);
+    return REQ_RETRY;
+  }
+  return r;
+}
+
+// The seams of input/pick.h.
+int seam_pick_element(const OMOD_TYPESET* accepted, const OMOD_TYPESET* parts, std::uint32_t flags) {
+  PartPick p{accepted, parts, nullptr};
+  req_set_keyword_list(nullptr);
+  req_set_option_list(nullptr);
+  const int r = part_stage(p, flags);
+  return r == REQ_RETRY ? PICK_SHOWN : r;
+}
+
+int seam_pick_next(const OMOD_TYPESET* accepted, const OMOD_TYPESET* parts) {
+  PartPick p{accepted, parts, nullptr};
+  const int r = part_hits(p, 0);
+  return r == REQ_RETRY ? PICK_SHOWN : r;
+}
+
+void seam_second_prompt(const char* prompt) {
+  req_set_int_list(nullptr);
+  req_set_prompt(prompt);
+  req_set_draw_callback(nullptr);
+}
+
+}  // namespace
+
+// ---- prompts for one object, a whole number and two points ----
+
+int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* options, SEL_REQ* filter,
+                        ENT_HEADER** object, int* index) {
   *object = nullptr;
   if (index) *index = -1;
-  return REQ_BREAK;
+  g_pick_refused = false;
+  req_set_keyword_list(keywords);
+  req_set_option_list(options);
+  req_set_flags(PICK_CURSOR_FLAGS);
+  const int r = req_run();
+  if (r != REQ_POINT && r != REQ_OBJECT) return r;
+  if (scene_objects.count == 0) {
+    msg_show(MSG_PICK_NO_OBJECTS, nullptr, 1);
+    return REQ_RETRY;
+  }
+  // Another request than the process-wide one resolves for this pick only.
+  SEL_REQ kept{};
+  const bool swap = filter && filter != &sel_req;
+  if (swap) {
+    kept = sel_req;
+    sel_req = *filter;
+  }
+  int type = -1, result;
+  if (r == REQ_POINT) {
+    sel_pick_at[0] = inp_answer.screen_x;
+    sel_pick_at[1] = inp_answer.screen_y;
+    int start = 1;
+    for (;;) {
+      result = pick_object_in_view(0, start, &type, object, index);
+      start = 0;
+      if (result != PICK_POINTED || *object) break;
+      g_pick_refused = true;
+    }
+  } else {
+    ENT_HEADER* named = pick_typed_object();
+    ENT_HEADER* resolved = nullptr;
+    if (named) {
+      // A typed reference may name a hidden object: the check looks past it.
+      const std::uint32_t hidden = named->flags & ENT_HIDDEN;
+      named->flags &= ~ENT_HIDDEN;
+      resolved = obj_resolve_picked(named, &type);
+      named->flags |= hidden;
+    }
+    if (resolved) {
+      *object = resolved;
+      result = PICK_GIVEN;
+    } else {
+      msg_show(reject_message ? reject_message : MSG_PICK_REFUSED, nullptr, 0);
+      reject_message = 0;
+      result = REQ_RETRY;
+    }
+  }
+  if (swap) sel_req = kept;
+  return result;
 }
+
 int inp_ask_whole_number(std::int32_t* out) {
-  *out = 0;
-  return REQ_BREAK;
+  req_reset();
+  req_set_flags(kPickCountFlags);
+  const int r = req_run();
+  if (r == REQ_INTEGER) {
+    *out = req_answer_short();
+    return REQ_LABEL;
+  }
+  if (r == REQ_SECOND || r == REQ_EMPTY) {
+    *out = 0;
+    return REQ_LABEL;
+  }
+  return r;
 }
-int inp_ask_two_points(int, void*, const void*, int, const char*, ReqPointFn, D_POINT*, std::int16_t*) {
-  return REQ_BREAK;
+
+int inp_ask_two_points(int counted, void*, const void*, int, const char* prompt, ReqPointFn draw, D_POINT points[2],
+                       std::int16_t* stage) {
+  const bool counting = counted != 0;
+  if (counting) mac_block_counter(1);
+  auto stop = [&](int r) {
+    if (counting && (r == REQ_DONE || r == REQ_KEYWORD || r == REQ_EMPTY)) mac_block_counter(0);
+    return r;
+  };
+  D_POINT first_world{};
+  if (*stage == 0) {
+    const int r = inp_get_point(1, 0, nullptr, nullptr, prompt, nullptr);
+    if (r != REQ_LABEL) return stop(r);
+    first_world = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    points[0] = first_world;
+  } else {
+    first_world = points[0];
+  }
+  *stage = 1;
+  view_slot_set(0, &first_world);
+  inp_first_draw = 1;
+  for (;;) {
+    const int r = inp_get_point(1, 0, nullptr, nullptr, txt_load(kSecondPointText), draw ? draw : rubber_cb_rect);
+    if (r != REQ_LABEL) return stop(r);
+    const D_POINT second{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    if (!vec3_equal_tol(&second, &first_world, geo_tolerance)) {
+      points[1] = second;
+      break;
+    }
+    msg_show(MSG_PICK_SAME_POINT, nullptr, 0);
+    if (cmd_check_break()) return REQ_BREAK;
+  }
+  *stage = 2;
+  if (counting) mac_block_counter(0);
+  return REQ_LABEL;
 }
-int inp_pick_object(int, const char*, const std::int32_t*, const std::int32_t*, int, int, ReqPointFn, int* type,
-                    ENT_HEADER** object, int* picked) {
-  *type = -1;
-  *object = nullptr;
+
+// ---- one-object picks ----
+
+int inp_pick_object(int no_block, const char* prompt, const std::int32_t* options, const std::int32_t* keywords,
+                    int view_check, int highlight, ReqPointFn draw, int* type, ENT_HEADER** object, int* picked) {
   *picked = 0;
-  return REQ_BREAK;
+  *object = nullptr;
+  *type = -1;
+  reject_message = 0;
+  const ENT_LIST* list = sel_req.pick_list;
+  const bool has_objects = list && list->count > 0;
+  if (!has_objects && !options) {
+    msg_show(MSG_PICK_NO_OBJECTS, nullptr, 1);
+    sel_req.pick_filter = nullptr;
+    return REQ_BREAK;
+  }
+  if (!no_block) mac_block_counter(1);
+  static constexpr std::int32_t kFirstStage[] = {PICK_OPT_LAST,          PICK_OPT_TYPE_FILTER,
+                                                 PICK_OPT_LAYER_FILTER,  PICK_OPT_COLOUR_FILTER,
+                                                 PICK_OPT_CLASS_FILTER, kPickEnd};
+  std::int32_t joined[kPickListMax];
+  pick_join(keywords, kFirstStage, joined);
+  auto finish = [&](int r) {
+    sel_req.pick_filter = nullptr;
+    return r == REQ_BREAK ? r : pick_close(no_block, r);
+  };
+  int r = REQ_BREAK;
+  for (;;) {
+    sel_update_filter_checks();
+    req_reset();
+    if (has_objects) {
+      req_set_cursor(0);
+      req_set_point_callback(hover_show_pick);
+      req_set_draw_callback(draw);
+    } else {
+      req_set_cursor(plat::CURSOR_ARROW);
+    }
+    req_set_prompt(prompt);
+    hover_pick_mode = {};
+    if (!view_check) {
+      req_set_keyword_list(joined);
+      if (options) {
+        req_set_int_list(kFirstStage);
+        req_set_option_list(options);
+      } else {
+        req_set_option_list(kFirstStage);
+      }
+      req_set_flags(kPickFirstStageFlags);
+      r = req_run();
+      if (r == REQ_RETRY) {
+        if (cmd_check_break()) return finish(REQ_BREAK);
+        continue;
+      }
+      if (r == REQ_DONE) return finish(r);
+      if (r == REQ_KEYWORD) {
+        const std::int32_t id = inp_answer.chosen_id;
+        if (pick_in_list(keywords, id) || !pick_in_list(kFirstStage, id)) return finish(r);
+        if (id != PICK_OPT_LAST) {
+          sel_filter_dialog_run(id);
+          continue;
+        }
+        std::int32_t n = 0;
+        const int c = pick_ask_count(&n);
+        if (c != REQ_LABEL) {
+          if (c == REQ_BREAK) return finish(c);
+          continue;
+        }
+        int found_type = -1;
+        ENT_HEADER* found = nullptr;
+        const bool walked = pick_walk_back(list, sel_req.link_slot, n, [&](ENT_HEADER* e) {
+          int t = -1;
+          ENT_HEADER* resolved = obj_resolve_picked(e, &t);
+          if (!resolved) return false;
+          found = resolved;
+          found_type = t;
+          return true;
+        }) != nullptr;
+        if (walked) {
+          *object = found;
+          *type = found_type;
+          r = REQ_LABEL;
+          break;
+        }
+        msg_show(MSG_PICK_NO_MORE, nullptr, 0);
+        if (cmd_check_break()) return finish(REQ_BREAK);
+        continue;
+      }
+      if (r != REQ_SECOND) return finish(r);
+    }
+    int sub = -1;
+    r = inp_pick_one_object(keywords, nullptr, nullptr, object, &sub);
+    if (r == PICK_NOTHING) {
+      pick_nothing_message();
+      r = REQ_RETRY;
+    }
+    if (r == REQ_RETRY) {
+      if (cmd_check_break()) return finish(REQ_BREAK);
+      continue;
+    }
+    if (r == REQ_DONE || r == REQ_KEYWORD || r == REQ_BREAK) return finish(r);
+    if (r == REQ_LABEL) {
+      if (view_check && view_current && view_is_perspective(view_current)) {
+        msg_show(MSG_PICK_PERSPECTIVE, nullptr, 0);
+        continue;
+      }
+      *picked = 1;
+      *type = (*object)->type;
+      break;
+    }
+    if (r == PICK_GIVEN) {
+      if (view_check) {
+        msg_show(MSG_PICK_NO_PART, nullptr, 0);
+        continue;
+      }
+      *type = (*object)->type;
+      r = REQ_LABEL;
+      break;
+    }
+    return finish(r);
+  }
+  if (highlight == PICK_HIGHLIGHT && *object) obj_highlight(*object);
+  return finish(r);
 }
+
 int inp_pick_object_ex(int no_block, const char* prompt, const std::int32_t* keywords, ENT_HEADER** object) {
   int type = 0, picked = 0;
   return inp_pick_object(no_block, prompt, nullptr, keywords, 0, 0, nullptr, &type, object, &picked);
 }
-int inp_pick_object_filtered(const OMOD_TYPESET*, int no_block, const char* prompt, const std::int32_t* keywords,
-                             ENT_HEADER** object) {
+
+int inp_pick_object_filtered(const OMOD_TYPESET* types, int no_block, const char* prompt,
+                             const std::int32_t* keywords, ENT_HEADER** object) {
+  sel_reset_request();
+  if (types) sel_req.allowed_types = *types;
   return inp_pick_object_ex(no_block, prompt, keywords, object);
 }
+
 int inp_pick_object_same_list(int no_block, const char* prompt, const std::int32_t* list, int view_check,
                               int highlight, ReqPointFn draw, int* type, ENT_HEADER** object, int* picked) {
   return inp_pick_object(no_block, prompt, list, list, view_check, highlight, draw, type, object, picked);
 }
-int inp_pick_part(int, const char*, const std::int32_t*, const std::int32_t*, const OMOD_TYPESET*,
-                  const OMOD_TYPESET*, PickRootFn, ENT_HEADER** object, int* part_index, PICK_GEOMETRY*) {
+
+// ---- part picks ----
+
+int pick_part_data_size(int kind) {
+  switch (kind) {
+    case OT_POINT: return static_cast<int>(sizeof(D_POINT));
+    case OT_LINE: return static_cast<int>(sizeof(LINE_DATA));
+    case OT_CIRCLE: return static_cast<int>(sizeof(CIRCLE_DATA));
+    case OT_ARC: return static_cast<int>(sizeof(ARC_DATA));
+    default: return 0;
+  }
+}
+
+int inp_pick_part(int no_block, const char* prompt, const std::int32_t* options, const std::int32_t* keywords,
+                  const OMOD_TYPESET* types, const OMOD_TYPESET* part_types, PickRootFn root, ENT_HEADER** object,
+                  int* part_index, PICK_GEOMETRY* part) {
   *object = nullptr;
   *part_index = -1;
-  return REQ_BREAK;
+  PartPick p{types, part_types, root};
+  p.part = part;
+  static constexpr std::int32_t kLastOnly[] = {PICK_OPT_LAST, kPickEnd};
+  std::int32_t joined[kPickListMax];
+  pick_join(keywords, kLastOnly, joined);
+  std::int32_t shown[kPickListMax];
+  pick_join(options, kLastOnly, shown);
+  if (!no_block) mac_block_counter(1);
+  int r = REQ_BREAK;
+  for (;;) {
+    req_reset();
+    req_set_prompt(prompt);
+    req_set_cursor(0);
+    req_set_point_callback(hover_show_pick);
+    req_set_keyword_list(joined);
+    req_set_option_list(shown);
+    req_set_flags(kPickFirstStageFlags);
+    r = req_run();
+    if (r == REQ_RETRY) {
+      if (cmd_check_break()) return REQ_BREAK;
+      continue;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == PICK_OPT_LAST && !pick_in_list(keywords, PICK_OPT_LAST)) {
+      std::int32_t n = 0;
+      const int c = pick_ask_count(&n);
+      if (c == REQ_BREAK) return c;
+      if (c != REQ_LABEL) continue;
+      if (pick_walk_back(&scene_objects, 0, n, [&](ENT_HEADER* e) { return part_whole(p, e) == PICK_GIVEN; })) {
+        r = PICK_GIVEN;
+        break;
+      }
+      msg_show(MSG_PICK_NO_MORE, nullptr, 0);
+      if (cmd_check_break()) return REQ_BREAK;
+      continue;
+    }
+    if (r != REQ_SECOND) break;
+    req_set_option_list(nullptr);
+    req_set_keyword_list(keywords);
+    r = part_stage(p, PICK_PART_REQ_FLAGS);
+    if (r == REQ_RETRY) {
+      if (cmd_check_break()) return REQ_BREAK;
+      continue;
+    }
+    break;
+  }
+  if (r == REQ_BREAK) return r;
+  if (r == PICK_POINTED || r == PICK_GIVEN) {
+    *object = p.object;
+    *part_index = p.part_index;
+  }
+  return pick_close(no_block, r);
 }
+
 int inp_pick_object_ret3(int no_block, const char* prompt, const std::int32_t* options,
                          const std::int32_t* keywords, const OMOD_TYPESET* types, const OMOD_TYPESET* part_types,
                          PickRootFn root, ENT_HEADER** object, int* part_index, PICK_GEOMETRY* part) {
   const int r =
       inp_pick_part(no_block, prompt, options, keywords, types, part_types, root, object, part_index, part);
-  return r == 15 ? REQ_LABEL : r;
+  return r == PICK_GIVEN ? REQ_LABEL : r;
 }
+
 int inp_pick_part_same_list(int no_block, const char* prompt, const std::int32_t* list, const OMOD_TYPESET* types,
                             const OMOD_TYPESET* part_types, PickRootFn root, ENT_HEADER** object, int* part_index,
                             PICK_GEOMETRY* part) {
   return inp_pick_part(no_block, prompt, list, list, types, part_types, root, object, part_index, part);
 }
-int pick_part_data_size(int) { return 0; }
-void pick_prompts_install() {}
+
+void pick_prompts_install() {
+  pick_seams.pick_element = &seam_pick_element;
+  pick_seams.pick_next_at_point = &seam_pick_next;
+  pick_seams.second_prompt = &seam_second_prompt;
+}
