@@ -19,16 +19,15 @@
 #include "ui/dialogs/sel_filters.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
-#include "macro/obj_refs.h"
 #include "ui/select/pick_prompt.h"
 
-// Until the pick prompts land: a plain pick step and count prompt.
 namespace {
-// again: after a refusal, where the end of the line is no longer an empty
-// answer, so that a new count is read.
-int selp_whole_number(std::int32_t* out, bool again) {
+
+// The count prompt again after a refusal, where the end of the line is no
+// longer an empty answer, so that a new count is read.
+int selp_whole_number_again(std::int32_t* out) {
   req_reset();
-  req_set_flags(again ? 65940 & ~(REQ_F_END_EMPTY | REQ_F_SEMI_EMPTY) : 65940);
+  req_set_flags(65940 & ~(REQ_F_END_EMPTY | REQ_F_SEMI_EMPTY));
   const int r = req_run();
   if (r == REQ_INTEGER) {
     *out = req_answer_short();
@@ -40,38 +39,11 @@ int selp_whole_number(std::int32_t* out, bool again) {
   }
   return r;
 }
-int selp_pick_one(const std::int32_t* keywords, const std::int32_t* options, SEL_REQ*, ENT_HEADER** object,
-                  int* sub) {
-  *object = nullptr;
-  *sub = -1;
-  req_set_keyword_list(keywords);
-  req_set_option_list(options);
-  req_set_flags(PICK_CURSOR_FLAGS);
-  const int r = req_run();
-  int type = 0;
-  if (r == REQ_POINT) {
-    sel_pick_at[0] = inp_answer.screen_x;
-    sel_pick_at[1] = inp_answer.screen_y;
-    const int p = pick_object_in_view(0, 1, &type, object, sub);
-    if (p == 3 && *object) return 3;
-    return 4;
-  }
-  if (r == REQ_OBJECT) {
-    std::int32_t ref = 0;
-    std::memcpy(&ref, inp_answer.data, sizeof ref);
-    ENT_HEADER* e = obj_ref_object(ref);
-    *object = e ? obj_resolve_picked(e, &type) : nullptr;
-    if (*object) return 15;
-    msg_show(reject_message ? reject_message : MSG_PICK_REFUSED, nullptr, 0);
-    reject_message = 0;
-    return REQ_RETRY;
-  }
-  return r;
-}
+
 // The pick at the cursor with the pass's options as keywords and options.
 int selp_pick_step(const std::int32_t* list, const char* prompt, ENT_HEADER** object, int* sub) {
   req_set_prompt(prompt);
-  return selp_pick_one(list, list, nullptr, object, sub);
+  return inp_pick_one_object(list, list, nullptr, object, sub);
 }
 }  // namespace
 
@@ -178,7 +150,7 @@ ENT_HEADER* selp_resolve(ENT_HEADER* e) {
 int selp_ask_count(int* n) {
   for (bool again = false;; again = true) {
     std::int32_t value = 0;
-    const int r = selp_whole_number(&value, again);
+    const int r = again ? selp_whole_number_again(&value) : inp_ask_whole_number(&value);
     if (r == REQ_RETRY) {  // the request refused what was typed
       if (cmd_check_break()) return REQ_BREAK;
       continue;
