@@ -23,7 +23,8 @@ char sel_attr_expr_text[SEL_EXPR_MAX + 1] = "";
 namespace {
 
 constexpr int kExprPromptText = 16151;
-constexpr std::uint32_t kExprPromptFlags = 0x2020;  // a text, an empty answer allowed
+// A text; an empty answer (Enter, or ',') opens the dialog.
+constexpr std::uint32_t kExprPromptFlags = REQ_F_STRING | REQ_F_COMMA_EMPTY | REQ_F_LINE_EMPTY;
 constexpr int kExprRefCapacity = 100;
 
 // The attribute variables live in a local scope of their own, so they shadow

@@ -19,6 +19,8 @@
 #include "ui/dialogs/sel_filters.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
+#include "platform/ui/ui.h"
+#include "ui/select/hover_pick.h"
 #include "ui/select/pick_prompt.h"
 
 namespace {
@@ -264,9 +266,16 @@ int selp_expression_walk(ENT_LIST* list, int slot, bool must_be_itself, SelpExpr
   }
 }
 
-// The pass's prompt text, with "everything is selected" in place of the caller's.
+// The pass's prompt text, with "everything is selected" in place of the
+// caller's; the pick box follows the cursor while there is something to pick.
 const char* selp_pass_prompt(const char* prompt, bool everything) {
-  return everything ? txt_load(kPromptEverything) : prompt;
+  if (everything) {
+    req_set_cursor(plat::CURSOR_ARROW);
+    return txt_load(kPromptEverything);
+  }
+  req_set_cursor(0);
+  req_set_point_callback(hover_show_pick);
+  return prompt;
 }
 
 struct SelpRemoveState {
@@ -347,6 +356,12 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
     selp_build_options(os, list);
     sel_update_filter_checks();
     const char* prompt = txt_load(*selected > 0 ? kPromptRemove : kPromptRemoveEmpty);
+    if (sel_req.mode == SEL_MODE_IMMEDIATE) {
+      req_set_cursor(plat::CURSOR_ARROW);
+    } else {
+      req_set_cursor(0);
+      req_set_point_callback(hover_show_pick);
+    }
     int sub = -1;
     ENT_HEADER* object = nullptr;
     const int r = selp_pick_step(list, prompt, &object, &sub);
