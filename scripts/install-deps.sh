@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build make pkg-config ccache locales
   libgtest-dev libgmock-dev libbenchmark-dev python3-dbfread
   libsqlite3-dev libxml2-dev libzip-dev zlib1g-dev unzip zip python3
-  libeigen3-dev libpng-dev libgsf-1-dev libgsf-bin
+  libeigen3-dev libpng-dev libgsf-1-dev libgsf-bin libboost-dev
   duktape-dev liblua5.4-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libgeos-dev

@@ -1,5 +1,7 @@
 #include "commands/construct/line_build.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "geom/kernel/vec.h"
@@ -107,5 +109,82 @@ int last_segment_store(std::int32_t kind, const void* data, int reversed) {
   if (!vec3_normalize(&next.direction)) return 0;
   last_segment = next;
   last_segment_kind = kind;
+  return 1;
+}
+
+int curve_end_as_last_segment(const void* data, std::int32_t kind, const D_POINT* point) {
+  if (!data || !point) return 0;
+  D_POINT start, end;
+  if (kind == LINE_KIND_LINE) {
+    start = static_cast<const LINE_DATA*>(data)->start;
+    end = static_cast<const LINE_DATA*>(data)->end;
+  } else if (kind == 4) {
+    start = static_cast<const ARC_DATA*>(data)->start;
+    end = static_cast<const ARC_DATA*>(data)->end;
+  } else {
+    return 0;
+  }
+  // Continuing from the start runs the curve backwards.
+  const int reversed = vec3_distance(point, &start) < vec3_distance(point, &end);
+  return last_segment_store(kind, data, reversed);
+}
+
+namespace {
+
+double distance_to_segment(const D_POINT& a, const D_POINT& b, const D_POINT& p) {
+  D_POINT ab, ap;
+  vec3_sub(&b, &a, &ab);
+  vec3_sub(&p, &a, &ap);
+  const double len2 = vec3_dot(&ab, &ab);
+  const double t = len2 > 0 ? std::clamp(vec3_dot(&ap, &ab) / len2, 0.0, 1.0) : 0.0;
+  const D_POINT foot{a.x + ab.x * t, a.y + ab.y * t, a.z + ab.z * t};
+  return vec3_distance(&foot, &p);
+}
+
+}  // namespace
+
+double line_element_distance(std::int32_t kind, const void* data, const D_POINT* point) {
+  if (!data || !point) return -1;
+  if (kind == LINE_KIND_LINE) {
+    const auto* line = static_cast<const LINE_DATA*>(data);
+    return distance_to_segment(line->start, line->end, *point);
+  }
+  if (kind != 3 && kind != 4) return -1;
+  const auto* circle = static_cast<const CIRCLE_DATA*>(data);
+  D_POINT n = circle->normal, rel, in_plane;
+  if (!vec3_normalize(&n)) return -1;
+  vec3_sub(point, &circle->centre, &rel);
+  const double h = vec3_dot(&rel, &n);
+  in_plane = {rel.x - n.x * h, rel.y - n.y * h, rel.z - n.z * h};
+  const double rho = std::sqrt(vec3_dot(&in_plane, &in_plane));
+  const double on_circle = std::hypot(h, rho - circle->radius);
+  if (kind == 3 || rho < geo_tolerance) return on_circle;
+  // An arc: the circle's distance where the point's angle lies in the sweep,
+  // else the nearer end's.
+  const auto* arc = static_cast<const ARC_DATA*>(data);
+  D_POINT from_start, cross;
+  vec3_sub(&arc->start, &arc->centre, &from_start);
+  vec3_cross(&from_start, &in_plane, &cross);
+  double angle = std::atan2(vec3_dot(&cross, &n), vec3_dot(&from_start, &in_plane));
+  if (arc->sweep < 0) angle = -angle;
+  if (angle < 0) angle += 2 * M_PI;
+  if (angle <= std::fabs(arc->sweep) + 1e-12) return on_circle;
+  return std::min(vec3_distance(point, &arc->start), vec3_distance(point, &arc->end));
+}
+
+int line_check_intersections(std::int32_t kind, const LINE_DATA* segment, const LINE_STAGE* stages) {
+  if (kind != LINE_KIND_LINE || !segment || !stages) return 1;
+  for (int i = 0; i < 2; ++i) {
+    const LINE_STAGE& s = stages[i];
+    if (!(s.mode & LINE_MODE_ON_OBJECT)) continue;
+    const D_POINT& end = i == 0 ? segment->start : segment->end;
+    const double d = line_element_distance(s.kind, s.constraint, &end);
+    // Points found on the element in the view lie on it up to rounding.
+    const double scale = std::max(1.0, std::fabs(end.x) + std::fabs(end.y) + std::fabs(end.z));
+    if (d < 0 || d > std::max(geo_tolerance, 1e-9 * scale)) {
+      line_state.error = LINE_ERROR_MISSES_OBJECT;
+      return 0;
+    }
+  }
   return 1;
 }

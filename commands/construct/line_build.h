@@ -24,12 +24,15 @@ constexpr std::int32_t LINE_KIND_LINE = 2;
 
 // The error of a segment whose ends coincide.
 constexpr int LINE_ERROR_ZERO_LENGTH = 12547;
+// The error of a segment that misses an object one of its ends was put on.
+constexpr int LINE_ERROR_MISSES_OBJECT = 13194;
 
 struct LINE_STAGE {
   std::uint16_t mode;
   std::int32_t kind;
   // What the stage is tied to: for kind 2 a line (its direction runs from
-  // the first point to the second); the picked object's data otherwise.
+  // the first point to the second); with LINE_MODE_ON_OBJECT the picked
+  // element's data, kind its element kind (2 line, 3 circle, 4 arc).
   std::uint8_t constraint[120];
   D_POINT point;
 };
@@ -74,3 +77,15 @@ extern std::int32_t last_segment_kind;
 // Kind 2 a LINE_DATA, 4 an ARC_DATA (reversed: the start, going backwards);
 // 1, or 0 for another kind or a curve without a direction (nothing changes).
 int last_segment_store(std::int32_t kind, const void* data, int reversed);
+// The end of a picked curve (kind 2 a line, 4 an arc) nearest to the point
+// becomes the last segment, leaving the curve there; 0 when the curve has
+// no ends or no direction at them (nothing changes).
+int curve_end_as_last_segment(const void* data, std::int32_t kind, const D_POINT* point);
+
+// The distance from a point to an element (kind 2 a line, 3 a circle, 4 an
+// arc); -1 for another kind.
+double line_element_distance(std::int32_t kind, const void* data, const D_POINT* point);
+// A new segment (kind 2) has to touch the element each stage on an object
+// was put on (stage 0 at its start, stage 1 at its end): 1, or 0 with
+// line_state.error 13194.
+int line_check_intersections(std::int32_t kind, const LINE_DATA* segment, const LINE_STAGE* stages);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/msg/msg.h"
@@ -13,6 +14,9 @@
 #include "input/cursor_filter.h"
 #include "input/numtext.h"
 #include "input/point_state.h"
+#include "input/select/nearest.h"
+#include "input/select/sel_req.h"
+#include "input/select/typeset.h"
 #include "macro/cmdloop.h"
 #include "macro/input_aids.h"
 #include "macro/obj_refs.h"
@@ -23,8 +27,7 @@
 #include "scene/undo/undo.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
-
-LINE_PICK_SEAMS line_pick_seams{};
+#include "ui/select/pick_prompt.h"
 
 namespace {
 
@@ -32,7 +35,6 @@ constexpr std::int32_t kPointCommand = 8, kLineCommand = 9, kBpointCommand = 40;
 constexpr std::int32_t kDone = 17002, kBack = 17007, kOrigin = 17232;
 constexpr std::int32_t kTangent = 17503, kContinue = 17504, kClose = 17512, kNewChain = 17513, kSelect = 17514;
 constexpr std::uint16_t kChainStart = 0x2000;
-constexpr int kNotHere = 5367;
 
 D_POINT request_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
 
@@ -50,11 +52,41 @@ void cursor_model_point(int x, int y, D_POINT* out) {
   view_view_to_world(&view, out);
 }
 
-// The object stages wait for picking.
-int pick_curve(int prompt_id, int stage) {
-  if (line_pick_seams.pick_curve) return line_pick_seams.pick_curve(prompt_id, stage);
-  msg_show(kNotHere, nullptr, 0);
-  return REQ_DONE;
+// A curve picked for line: the element it was picked on and the point of
+// that element nearest to the pick (a click's cursor; a typed reference's
+// last point), in model coordinates.
+struct PickedCurve {
+  std::int32_t kind = 0;
+  alignas(8) std::uint8_t data[sizeof(LINE_STAGE::constraint)] = {};
+  D_POINT nearest{};
+};
+
+// Picks one of the curve types with the prompt and the keywords (also the
+// options); 3 with the curve, else the request's result. A curve whose
+// element cannot be read is a construction error: line_state.error, 0.
+int pick_curve(const char* prompt, const std::int32_t* keys, ReqPointFn draw, PickedCurve* out) {
+  sel_reset_request();
+  bitset_add(&sel_req.allowed_types, omod_table.none);
+  bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_CIRCLE, OT_ARC});
+  int type = 0, picked = 0;
+  ENT_HEADER* object = nullptr;
+  const int r = inp_pick_object_same_list(1, prompt, keys, 0, 0, draw, &type, &object, &picked);
+  if (r != 3) return r;
+  D_POINT ref;
+  if (picked && view_current) {
+    double x = 0, y = 0;
+    vp2_device_to_world(&view_current->proj.window, sel_pick_at[0], sel_pick_at[1], &x, &y);
+    ref = {x, y, 0};
+  } else {
+    view_world_to_view(&inp_point_state.last_point, &ref);
+  }
+  line_state.error = 0;
+  if (!object || !obj_element_at_pick(object, &out->kind, out->data, sizeof out->data) ||
+      !elem_nearest_point(out->kind, out->data, &ref, &out->nearest)) {
+    line_state.error = geo_error ? geo_error : 13111;
+    return 0;
+  }
+  return 3;
 }
 
 // The open macro block of a line stage.
@@ -203,6 +235,11 @@ int cmd_draw_line() {
   StageBlock block;
   int v = 0;
 
+  // The constructor's refusal shown; true when the command must stop.
+  auto construction_error = [&] {
+    msg_show(line_state.error, nullptr, 0);
+    return cmd_check_break() != 0;
+  };
   auto give_up = [&](int r) {
     if (r != 0) block.close();
     undo_cancel_step();
@@ -261,13 +298,25 @@ int cmd_draw_line() {
       }
       if (r == 3) line_state.measure = length;
     } else if (mode & LINE_MODE_ON_OBJECT) {
+      // The point is the picked curve's nearest to the pick; the stage keeps
+      // the curve for the check of the segment it ends.
       g_rband_mode = 1;
-      r = pick_curve(16067 + stage, stage);
-      if (r == REQ_DONE) {
-        // Without picking the stage is asked again as a point.
-        s.mode = static_cast<std::uint16_t>(mode & ~LINE_MODE_ON_OBJECT);
-        if (cmd_check_break()) return give_up(0);
+      line_stage_set_mode(stage, static_cast<std::uint16_t>(mode & ~LINE_MODE_ON_OBJECT));
+      std::string text = prompt;
+      text += txt_load(16059);
+      PickedCurve curve;
+      r = pick_curve(text.c_str(), keys, v ? &rband_line : nullptr, &curve);
+      line_stage_set_mode(stage, mode);
+      if (r == 0 && line_state.error) {
+        if (construction_error()) return give_up(0);
         continue;
+      }
+      if (r == 3) {
+        s.kind = curve.kind;
+        std::memcpy(s.constraint, curve.data, sizeof s.constraint);
+        inp_set_last_point(&curve.nearest);
+        inp_answer.point[0] = curve.nearest.x, inp_answer.point[1] = curve.nearest.y;
+        inp_answer.point[2] = curve.nearest.z;
       }
     } else {
       g_rband_mode = 0;
@@ -284,8 +333,19 @@ int cmd_draw_line() {
       }
       if (id == kContinue || id == kSelect) {
         if (id == kSelect || last_segment_kind == 0) {
-          r = pick_curve(16060, stage);
+          PickedCurve curve;
+          r = pick_curve(txt_load(16060), nullptr, nullptr, &curve);
+          if (r == 0 && line_state.error) {
+            if (construction_error()) return give_up(0);
+            continue;
+          }
           if (r != 3) return finish(r);
+          if (!curve_end_as_last_segment(curve.data, curve.kind, &curve.nearest)) {
+            // A circle has no end to continue from.
+            line_state.error = 13111;
+            if (construction_error()) return give_up(0);
+            continue;
+          }
         }
         LINE_STAGE& s0 = line_state.stages[0];
         s0.kind = LINE_KIND_LINE;
@@ -361,9 +421,9 @@ int cmd_draw_line() {
     if (r == 3) {
       int kind = 0;
       LINE_DATA seg{};
-      if (!seg_construct_from_input(&input, &kind, &seg)) {
-        msg_show(line_state.error, nullptr, 0);
-        if (cmd_check_break()) return give_up(0);
+      if (!seg_construct_from_input(&input, &kind, &seg) ||
+          (kind == 2 && !line_check_intersections(kind, &seg, line_state.stages))) {
+        if (construction_error()) return give_up(0);
         inp_set_last_point(&remembered);
         continue;
       }
@@ -384,7 +444,18 @@ int cmd_draw_line() {
         chain_start = seg.start;
         chain_pending = false;
       }
+      // The next segment starts where this one ended; on the object this
+      // one's end was put on, when it was.
+      const LINE_STAGE ended = line_state.stages[stage];
       start_at(seg.end);
+      line_state.stages[1].mode = LINE_MODE_END;
+      line_state.stages[1].kind = LINE_KIND_POINT;
+      if (ended.mode & LINE_MODE_ON_OBJECT) {
+        LINE_STAGE& s0 = line_state.stages[0];
+        s0.kind = ended.kind;
+        std::memcpy(s0.constraint, ended.constraint, sizeof s0.constraint);
+        line_stage_set_mode(0, LINE_MODE_FREE_START);
+      }
       block.close();
       v = 1;
       continue;

@@ -19,13 +19,6 @@ double line_length_along(const D_POINT* point);
 // The preview of a segment; nonzero when drawn.
 int seg_rec_draw_preview(const LINE_DATA* segment);
 
-// What line asks of object picking (the tangent and select stages). Empty:
-// message 5367 and result 2.
-struct LINE_PICK_SEAMS {
-  int (*pick_curve)(int prompt_id, int stage) = nullptr;
-};
-extern LINE_PICK_SEAMS line_pick_seams;
-
 // The get statement's prompts: a point (3 or 11 with it; the vector flag is
 // not needed, the rubber band starts at the last point either way), a point
 // into the coordinate mode's coordinates, a distance or an angle (radians).

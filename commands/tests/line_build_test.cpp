@@ -121,4 +121,76 @@ TEST(LineBuildTest, TheLastSegmentKeepsTheEndAndTheDirectionOfTravel) {
   expect_point(last_segment.end, 1, 1, 1);
 }
 
+TEST(LineBuildTest, DistancesToTheElementsAStageMayBePutOn) {
+  const LINE_DATA line{{0, 0, 0}, {10, 0, 0}};
+  const CIRCLE_DATA circle{5, {0, 0, 2}, {0, 0, 0}};
+  // A quarter arc from (5, 0) counter-clockwise to (0, 5), and the same backwards.
+  ARC_DATA arc{};
+  static_cast<CIRCLE_DATA&>(arc) = circle;
+  arc.start = {5, 0, 0}, arc.end = {0, 5, 0}, arc.start_angle = 0, arc.sweep = M_PI / 2;
+  ARC_DATA back = arc;
+  back.start = arc.end, back.end = arc.start, back.start_angle = M_PI / 2, back.sweep = -M_PI / 2;
+  struct Case {
+    std::int32_t kind;
+    const void* data;
+    D_POINT p;
+    double distance;
+  };
+  const Case cases[] = {
+      {2, &line, {5, 3, 0}, 3},
+      {2, &line, {13, 4, 0}, 5},  // beyond the end: to the end
+      {3, &circle, {0, -8, 0}, 3},
+      {3, &circle, {3, 0, 4}, std::hypot(4, 2)},
+      {4, &arc, {4, 3, 0}, 0},      // in the sweep
+      {4, &arc, {0, -5, 0}, std::hypot(5, 5)},  // past the start: to (5, 0)
+      {4, &back, {3, 4, 0}, 0},
+      {4, &back, {-5, 0, 0}, std::hypot(5, 5)},  // past the start (0, 5)
+      {1, &line, {0, 0, 0}, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(line_element_distance(c.kind, c.data, &c.p), c.distance, 1e-9) << c.kind << " " << c.p.x << "," << c.p.y;
+}
+
+TEST(LineBuildTest, ASegmentMustTouchTheObjectsItsEndsWerePutOn) {
+  line_state_reset();
+  const LINE_DATA on{{0, 0, 0}, {10, 0, 0}};
+  LINE_STAGE& s1 = line_state.stages[1];
+  s1.mode = LINE_MODE_END | LINE_MODE_ON_OBJECT;
+  s1.kind = 2;
+  std::memcpy(s1.constraint, &on, sizeof on);
+  const LINE_DATA touching{{3, 7, 0}, {3, 0, 0}}, missing{{3, 7, 0}, {3, 0.5, 0}};
+  EXPECT_EQ(line_check_intersections(2, &touching, line_state.stages), 1);
+  EXPECT_EQ(line_state.error, 0);
+  EXPECT_EQ(line_check_intersections(2, &missing, line_state.stages), 0);
+  EXPECT_EQ(line_state.error, LINE_ERROR_MISSES_OBJECT);
+  // A stage that is not on an object is not checked.
+  line_state.error = 0;
+  s1.mode = LINE_MODE_END;
+  EXPECT_EQ(line_check_intersections(2, &missing, line_state.stages), 1);
+}
+
+TEST(LineBuildTest, ThePickedCurvesNearerEndBecomesTheLastSegment) {
+  const LINE_DATA line{{0, 0, 0}, {10, 0, 0}};
+  const D_POINT near_start{1, 0, 0}, near_end{9, 0, 0};
+  ASSERT_EQ(curve_end_as_last_segment(&line, 2, &near_end), 1);
+  expect_point(last_segment.end, 10, 0, 0);
+  expect_point(last_segment.direction, 1, 0, 0);
+  ASSERT_EQ(curve_end_as_last_segment(&line, 2, &near_start), 1);
+  expect_point(last_segment.end, 0, 0, 0);
+  expect_point(last_segment.direction, -1, 0, 0);
+  EXPECT_EQ(last_segment_kind, 2);
+  ARC_DATA arc{};
+  arc.radius = 5, arc.normal = {0, 0, 1}, arc.centre = {0, 0, 0};
+  arc.start = {5, 0, 0}, arc.end = {0, 5, 0}, arc.sweep = M_PI / 2;
+  const D_POINT by_end{1, 5, 0};
+  ASSERT_EQ(curve_end_as_last_segment(&arc, 4, &by_end), 1);
+  expect_point(last_segment.end, 0, 5, 0);
+  expect_point(last_segment.direction, -1, 0, 0);  // on along the arc's turn
+  EXPECT_EQ(last_segment_kind, 4);
+  // A circle has no end: the last segment stays.
+  const CIRCLE_DATA circle{5, {0, 0, 1}, {0, 0, 0}};
+  EXPECT_EQ(curve_end_as_last_segment(&circle, 3, &by_end), 0);
+  EXPECT_EQ(last_segment_kind, 4);
+}
+
 }  // namespace

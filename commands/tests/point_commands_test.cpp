@@ -7,6 +7,8 @@
 #include "commands/service.h"
 #include "commands/views/views_setup.h"
 #include "input/point_state.h"
+#include "macro/obj_refs.h"
+#include "macro/value.h"
 #include "macro/tests/macro_scene_env.h"
 #include "render/views/view_rec.h"
 
@@ -139,6 +141,60 @@ TEST_F(PointCommandsTest, BpointSetsTheBaseTheOriginByModeAndACancelKeepsIt) {
   type({"bpoint origin"});
   expect_point(inp_point_state.last_point, 0, 0, 0);
   expect_point(inp_point_state.saved_last_point, 0, 0, 0);
+}
+
+TEST_F(PointCommandsTest, LineStartsEndsAndContinuesOnATypedObject) {
+  // The target line from (0, 0) to (100, 0), typed by reference through ln.
+  const auto target = [] {
+    ENT_HEADER* e = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(e) = LINE_DATA{{0, 0, 0}, {100, 0, 0}};
+    lst_append_in_slot(0, &scene_objects, e);
+    const std::int32_t ref = obj_ref_number(e);
+    EXPECT_TRUE(mac_store_value(mac_lookup_var("ln", 0, 0), MAC_OBJECT, &ref));
+    return e;
+  };
+  struct Case {
+    D_POINT last;  // the point a typed object's nearest point is taken to
+    std::string line;
+    LINE_DATA made;
+  };
+  const std::vector<Case> cases = {
+      // Starting on the object: the point of it nearest to the last point.
+      {{30, 20, 0}, "line tangent ln 50,50 done", {{30, 0, 0}, {50, 50, 0}}},
+      // Ending on it: nearest to the segment's start.
+      {{0, 0, 0}, "line 10,10 tangent ln done", {{10, 10, 0}, {10, 0, 0}}},
+      // Continuing from it without a last segment: on from its end nearer the pick.
+      {{90, 10, 0}, "line continue ln 5 done", {{100, 0, 0}, {105, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    last_segment_kind = 0;
+    ENT_HEADER* t = target();
+    inp_point_state.last_point = c.last;
+    type({c.line});
+    std::vector<LINE_DATA> made;
+    for (ENT_HEADER* e = scene_objects.first; e; lst_next_in_slot(0, e, &e))
+      if (e != t && e->type == OT_LINE) made.push_back(*ent_data_as<LINE_DATA>(e));
+    ASSERT_EQ(made.size(), 1u) << c.line;
+    expect_point(made[0].start, c.made.start.x, c.made.start.y, c.made.start.z);
+    expect_point(made[0].end, c.made.end.x, c.made.end.y, c.made.end.z);
+  }
+  // A circle has no end to continue from: said, and the line goes on.
+  undo_clear_history();
+  scene_state_clear();
+  scene_state_init();
+  last_segment_kind = 0;
+  ENT_HEADER* ring = obj_alloc(OT_CIRCLE);
+  *ent_data_as<CIRCLE_DATA>(ring) = CIRCLE_DATA{5, {0, 0, 1}, {0, 0, 0}};
+  lst_append_in_slot(0, &scene_objects, ring);
+  const std::int32_t ref = obj_ref_number(ring);
+  ASSERT_TRUE(mac_store_value(mac_lookup_var("ring", 0, 0), MAC_OBJECT, &ref));
+  shown();
+  type({"line continue ring 0,0 1,0 done"});
+  EXPECT_EQ(shown(), std::vector<std::string>{said(13111)});
+  EXPECT_EQ(objects<LINE_DATA>(OT_LINE).size(), 1u);
 }
 
 }  // namespace

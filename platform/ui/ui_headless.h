@@ -78,7 +78,7 @@ class HeadlessUi final : public UiBackend {
     unsigned modifiers = 0;  // Key: KEYMOD_* of platform/ui/dlg_template.h
     // Select on a list of several chosen rows: the rows after `value`; the
     // step leaves exactly these rows chosen (value -1: none).
-    std::vector<int> more;
+    std::vector<int> more = {};
   };
   // Receives one line per box (Windows-1251), normally the program's journal.
   using JournalSink = std::function<void(const std::string& line)>;

@@ -18,6 +18,10 @@ namespace {
 using namespace plat;
 
 bool find_order(const char* name, std::string& xml) {
+  if (std::string(name) == "Rows") {
+    xml = tmpl_scenario::kMultiForm;
+    return true;
+  }
   if (std::string(name) != "Order") return false;
   xml = tmpl_scenario::kForm;
   return true;
@@ -59,6 +63,15 @@ class TmplQtTest : public ::testing::Test {
     ASSERT_EQ(&tmpl_host(), &qtui::qt_tmpl_host());
   }
 };
+
+TEST_F(TmplQtTest, ListOfSeveralRowsTakesTheScriptsRowsAsHeadless) {
+  start_qt();
+  headless_ui().clear_scripts();
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kMultiSteps).empty());
+  tmpl_scenario::Rows r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Rows", tmpl_scenario::Rows::proc, &r, 0), 8);
+  EXPECT_EQ(r.messages, tmpl_scenario::kMultiExpected);
+}
 
 TEST_F(TmplQtTest, BothHostsGiveTheProcedureTheSameMessages) {
   const Played headless = run_scenario();

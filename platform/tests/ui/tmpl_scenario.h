@@ -233,4 +233,72 @@ inline const std::vector<std::string> kHookExpected = {"7/0", "256/13", "8/102",
 inline const std::vector<std::string> kHookDialogExpected = {
     "init", "user 1 2", "command 101", "command 101", "command 102", "command 1", "command 1", "command 2"};
 
+// A list of several chosen rows (105) beside a list of one (106), and a
+// button whose end code is the mask of the rows chosen in 105.
+inline const char* kMultiForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>Rows</class>
+ <widget class="QDialog" name="Rows">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>320</width><height>200</height></rect></property>
+  <widget class="QListWidget" name="many">
+   <property name="geometry"><rect><x>8</x><y>8</y><width>140</width><height>120</height></rect></property>
+   <property name="ctlId" stdset="0"><number>105</number></property>
+   <property name="winStyle" stdset="0"><string>0x50A10009</string></property>
+  </widget>
+  <widget class="QListWidget" name="one">
+   <property name="geometry"><rect><x>160</x><y>8</y><width>140</width><height>120</height></rect></property>
+   <property name="ctlId" stdset="0"><number>106</number></property>
+  </widget>
+  <widget class="QPushButton" name="done">
+   <property name="geometry"><rect><x>8</x><y>160</y><width>90</width><height>26</height></rect></property>
+   <property name="ctlId" stdset="0"><number>110</number></property>
+  </widget>
+ </widget>
+</ui>
+)";
+
+// Several rows, none, and the list of one refusing both.
+inline const char* kMultiSteps =
+    "dialog\n"
+    "select 105 0 2\n"
+    "select 106 0 1\n"
+    "select 106 none\n"
+    "select 105 none\n"
+    "select 105 3\n"
+    "press 110\n";
+
+struct Rows {
+  std::vector<std::string> messages;
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t l, void* context) {
+    auto& self = *static_cast<Rows*>(context);
+    if (m == WM_PAINT || m == WM_SIZE || m == WM_TIMER || m == WM_GETMINMAXINFO) return 0;
+    self.messages.push_back(Recorder::line(m, w, l));
+    if (m == WM_INITDIALOG) {
+      for (const char* row : {"a", "b", "c", "d"}) d.list_add(105, row), d.list_add(106, row);
+      d.list_choose(105, 1, true);
+      d.list_select(106, 0);
+      return 0;
+    }
+    if (m == WM_COMMAND && lo_word(w) == 110) {
+      int mask = 0;
+      for (int i = 0; i < d.list_count(105); ++i) mask |= d.list_chosen(105, i) ? 1 << i : 0;
+      d.end(mask + 100 * d.list_selection(106));
+    }
+    return 0;
+  }
+};
+inline const std::vector<std::string> kMultiExpected = {
+    "init 0",
+    "command 105 4",  // the focus
+    "command 105 1",  // row 0 chosen, row 1 left, row 2 chosen: one click each
+    "command 105 1",
+    "command 105 1",
+    "command 105 1",  // none: rows 0 and 2 left
+    "command 105 1",
+    "command 105 1",  // row 3
+    "command 105 5",
+    "command 110 0",
+    "destroy",
+};
+
 }  // namespace tmpl_scenario

@@ -39,6 +39,7 @@ class TmplTest : public ::testing::Test {
  protected:
   void SetUp() override {
     forms()["Order"] = tmpl_scenario::kForm;
+    forms()["Rows"] = tmpl_scenario::kMultiForm;
     tmpl_set_finder(find_form);
     set_modal_hooks(enter, leave);
     g_depth = g_sections = 0;
@@ -217,6 +218,29 @@ TEST_F(TmplTest, GrabWritesThePictureOfTheDialog) {
   };
   EXPECT_EQ(be32(16), 320);
   EXPECT_EQ(be32(20), 260);
+}
+
+TEST_F(TmplTest, ListOfSeveralRowsTakesTheScriptsRows) {
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kMultiSteps).empty());
+  tmpl_scenario::Rows r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Rows", tmpl_scenario::Rows::proc, &r, 0), 8);
+  EXPECT_EQ(r.messages, tmpl_scenario::kMultiExpected);
+}
+
+TEST(TmplScriptTest, SelectStepsTakeSeveralRowsOrNone) {
+  HeadlessUi ui;
+  ui.set_echo_to_stderr(false);
+  EXPECT_EQ(ui.load_answer_script("dialog\nselect 401 0 2 5\nselect 401 none\nselect 401\nselect 401 none 1\n"
+                                  "select 401 -2\nselect 401 3\n"),
+            (std::vector<int>{4, 5, 6}));
+  const auto steps = ui.take_dialog_steps();
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].value, 0);
+  EXPECT_EQ(steps[0].more, (std::vector<int>{2, 5}));
+  EXPECT_EQ(steps[1].value, -1);
+  EXPECT_TRUE(steps[1].more.empty());
+  EXPECT_EQ(steps[2].value, 3);
+  EXPECT_TRUE(steps[2].more.empty());
 }
 
 TEST(TmplScriptTest, DialogStepsOfTemplatesAreRead) {
