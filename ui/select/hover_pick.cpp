@@ -20,8 +20,8 @@ int (*hover_picked_objects_hook)(int x, int y, ENT_HEADER** list, int count) = n
 
 namespace {
 
-constexpr int kCurrentViewOnly = 4;
-constexpr int kEveryUsableView = -1;
+constexpr int kHoverCurrentViewOnly = 4;
+constexpr int kHoverEveryUsableView = -1;
 
 RECT16 hover_view_clip() {
   const std::int16_t* r = view_screen_rects[view_current_index & 3];
@@ -100,7 +100,7 @@ int hover_draw_object(ENT_HEADER* object, int selector) {
 
 // Draws what the pass found, in the views the setting names.
 int hover_draw_found(int count) {
-  const int selector = hover_highlight == 1 ? kCurrentViewOnly : kEveryUsableView;
+  const int selector = hover_highlight == 1 ? kHoverCurrentViewOnly : kHoverEveryUsableView;
   for (int i = 0; i < count; ++i)
     if (!hover_draw_object(hover_picks.pick_list[static_cast<std::size_t>(i)], selector)) return 0;
   return 1;
