@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kPickBackground = 7;
+constexpr int kPickBackground = 7, kPickLineColour = 3;
 int g_pick_qt_window_tag;
 std::deque<std::function<void()>> g_pick_actions;
 int g_pick_waits = 0;
@@ -95,8 +95,8 @@ class PickQtTest : public macro_test::MacroSceneTest {
     ASSERT_TRUE(scene_widget_);
     pick_test::reset_picking();
     // Two lines drawn in view 1.
-    a_ = pick_test::drawn_line(50, 100, 300, 100);
-    b_ = pick_test::drawn_line(50, 140, 300, 140);
+    a_ = pick_test::drawn_line(50, 100, 300, 100, kPickLineColour);
+    b_ = pick_test::drawn_line(50, 140, 300, 140, kPickLineColour);
     sel_reset_request();
     pic_clear(kPickBackground);
     ASSERT_EQ(displist_draw_view(&view_array[0], &view_array[0].display_list, 0, 0), 1);
@@ -167,19 +167,19 @@ TEST_F(PickQtTest, AClickOnALineGivesItAndAClickBesideIsRefusedWith13115) {
 }
 
 TEST_F(PickQtTest, HoveringOverALineDrawsItIn254AndARefusingPointFilterLeavesTheAperture) {
-  ASSERT_EQ(pixel(200, 100), kPickBackground);
+  ASSERT_EQ(pixel(200, 100), kPickLineColour);
   const int h = view_pick_size / 2 - 1;
   hover_state.hover_draw_1 = &hover_show_pick;
   move_to(QPoint(120, 100));
   EXPECT_EQ(hover_state.hover_x, 120);
   EXPECT_EQ(pixel(200, 100), HOVER_PICK_COLOUR);
   EXPECT_EQ(pixel(250, 100), HOVER_PICK_COLOUR);
-  EXPECT_EQ(pixel(200, 140), kPickBackground);  // the other line keeps its colour
+  EXPECT_EQ(pixel(200, 140), kPickLineColour);  // the other line keeps its colour
   EXPECT_EQ(pixel(120 - h, 100 - h), HOVER_APERTURE_COLOUR);
 
   hover_state.point_filter = [](int, int) { return 0; };
   move_to(QPoint(121, 100));
-  EXPECT_EQ(pixel(200, 100), kPickBackground);
+  EXPECT_EQ(pixel(200, 100), kPickLineColour);
   EXPECT_EQ(pixel(121 - h, 100 - h), HOVER_APERTURE_COLOUR);
   EXPECT_EQ(pixel(120 - h, 100 - h), kPickBackground);  // the last hover is gone
 }
