@@ -345,8 +345,12 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
   lst_init(&s.removed);
   std::int32_t history[SEL_HISTORY_MAX] = {};
   int history_count = 0;
-  const int outer_remove_mode = remove_mode;
-  remove_mode = 1;
+  // Picks resolve to selected objects while the stage runs, however it ends.
+  struct RemoveModeScope {
+    int outer = remove_mode;
+    RemoveModeScope() { remove_mode = 1; }
+    ~RemoveModeScope() { remove_mode = outer; }
+  } remove_mode_scope;
   int result = REQ_BREAK;
   std::int32_t list[kOptionSlots + 1];
   for (;;) {
@@ -458,7 +462,6 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
       if (removed > 0) history_count = sel_history_push(history, history_count, removed);
     }
   }
-  remove_mode = outer_remove_mode;
   if (result == REQ_BREAK) {
     // What this stage took out goes back before the prompt fails.
     while (ENT_HEADER* e = s.removed.last) {
