@@ -6,6 +6,7 @@
 #include "geom/model/o_walk.h"
 #include "input/select/sel_req.h"
 #include "render/aux/aux_draw.h"
+#include "render/displist/dl_replay.h"
 #include "render/raster/raster.h"
 #include "render/redraw/redraw.h"
 #include "render/views/view_coords.h"
@@ -81,12 +82,27 @@ bool hover_listed(ENT_HEADER* object, int count) {
   return std::find(hover_picks.pick_list.begin(), end, object) != end;
 }
 
-// Draws what the pass found in the blinking colour, in the views the setting names.
+// One object in the blinking colour in the selected views: a software view
+// replays the object's display entry, any other walks it.
+int hover_draw_object(ENT_HEADER* object, int selector) {
+  unsigned view = 0;
+  for (int slot = 0; slot < VIEW_COUNT; ++slot) {
+    if (!view_select(slot, selector, &view)) continue;
+    VIEW_REC& v = view_array[view];
+    const DL_POS at = object->view_pos[view];
+    const int ok = !(v.flags & VIEW_GL) && at.chunk
+                       ? displist_draw_object_view(&v, &v.display_list, at, HOVER_PICK_COLOUR, 0)
+                       : view_draw_object_walk(object, static_cast<int>(view), HOVER_PICK_COLOUR);
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+// Draws what the pass found, in the views the setting names.
 int hover_draw_found(int count) {
   const int selector = hover_highlight == 1 ? kCurrentViewOnly : kEveryUsableView;
   for (int i = 0; i < count; ++i)
-    if (!view_draw_object_walk(hover_picks.pick_list[static_cast<std::size_t>(i)], selector, HOVER_PICK_COLOUR))
-      return 0;
+    if (!hover_draw_object(hover_picks.pick_list[static_cast<std::size_t>(i)], selector)) return 0;
   return 1;
 }
 
