@@ -65,6 +65,7 @@ struct PickedCurve {
 // options); 3 with the curve, else the request's result. A curve whose
 // element cannot be read is a construction error: line_state.error, 0.
 int pick_curve(const char* prompt, const std::int32_t* keys, ReqPointFn draw, PickedCurve* out) {
+  line_state.error = 0;
   sel_reset_request();
   bitset_add(&sel_req.allowed_types, omod_table.none);
   bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_CIRCLE, OT_ARC});
@@ -78,9 +79,11 @@ int pick_curve(const char* prompt, const std::int32_t* keys, ReqPointFn draw, Pi
     vp2_device_to_world(&view_current->proj.window, sel_pick_at[0], sel_pick_at[1], &x, &y);
     ref = {x, y, 0};
   } else {
+    // A typed object: no hit of an earlier click stands for it.
+    pick_hit_release(&sel_pick_hit);
     view_world_to_view(&inp_point_state.last_point, &ref);
   }
-  line_state.error = 0;
+  geo_error = 0;
   if (!object || !obj_element_at_pick(object, &out->kind, out->data, sizeof out->data) ||
       !elem_nearest_point(out->kind, out->data, &ref, &out->nearest)) {
     line_state.error = geo_error ? geo_error : 13111;

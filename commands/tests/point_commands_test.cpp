@@ -2,6 +2,7 @@
 // objects they make, their undo step, the last point they leave.
 #include "commands/construct/point_commands.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "commands/service.h"
@@ -10,6 +11,11 @@
 #include "macro/obj_refs.h"
 #include "macro/value.h"
 #include "macro/tests/macro_scene_env.h"
+#include "geom/kernel/viewdef.h"
+#include "geom/kernel/vp2.h"
+#include "input/click/click_latch.h"
+#include "render/displist/dl_format.h"
+#include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 
 namespace {
@@ -192,9 +198,73 @@ TEST_F(PointCommandsTest, LineStartsEndsAndContinuesOnATypedObject) {
   const std::int32_t ref = obj_ref_number(ring);
   ASSERT_TRUE(mac_store_value(mac_lookup_var("ring", 0, 0), MAC_OBJECT, &ref));
   shown();
-  type({"line continue ring 0,0 1,0 done"});
+  // The refusal drops the rest of the line; the first point is asked again.
+  type({"line continue ring 7,7", "0,0 1,0 done"});
   EXPECT_EQ(shown(), std::vector<std::string>{said(13111)});
   EXPECT_EQ(objects<LINE_DATA>(OT_LINE).size(), 1u);
+}
+
+// The reader that clicks at g_click where the fed lines say "<click>".
+std::int16_t g_click[2] = {0, 0};
+int clicking_reader(const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d, ReqLineFn f,
+                    int m) {
+  if (!macro_test::g_feed.empty() && macro_test::g_feed.front() == "<click>") {
+    macro_test::g_feed.erase(macro_test::g_feed.begin());
+    inp_click_set(g_click[0], g_click[1], 0);
+    cmd_line.line[0] = '\0';
+    cmd_line.pc = 0;
+    return 3;
+  }
+  return macro_test::fed_line(prompt, o, i, d, f, m);
+}
+
+TEST_F(PointCommandsTest, LineTangentStartsAtTheClickedLinesNearestPoint) {
+  // View 1 a plan of (0, 0)-(400, 300) over the screen's 400 x 300 pixels,
+  // the target line from (0, 50) to (100, 50) drawn in its list.
+  VIEW_REC& v = view_array[0];
+  ASSERT_EQ(view_init_plan(&v.proj, 0, 0, 399, 299), 1);
+  int bits = 0;
+  ASSERT_EQ(view_set_window(&v.proj, &bits, 0, 0, 400, 300), 1);
+  v.flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  const std::int16_t rect[4] = {0, 0, 399, 299};
+  std::copy(rect, rect + 4, view_screen_rects[0]);
+  view_set_current(0);
+  ENT_HEADER* target = obj_alloc(OT_LINE);
+  *ent_data_as<LINE_DATA>(target) = LINE_DATA{{0, 50, 0}, {100, 50, 0}};
+  lst_append_in_slot(0, &scene_objects, target);
+  bstream_free(&v.display_list);
+  std::uint8_t p[16];
+  dl_encode_object({target, OT_LINE, 7, 0, 0}, p);
+  ASSERT_TRUE(dl_put_record(&v.display_list, DL_OBJECT, p));
+  const D_POINT a = ent_data_as<LINE_DATA>(target)->start, b = ent_data_as<LINE_DATA>(target)->end;
+  D_POINT va, vb;
+  view_world_to_view(&a, &va);
+  view_world_to_view(&b, &vb);
+  const float seg[4] = {float(va.x), float(va.y), float(vb.x), float(vb.y)};
+  dl_encode_segment(seg, p);
+  ASSERT_TRUE(dl_put_record(&v.display_list, DL_SEGMENT, p));
+  ASSERT_TRUE(dl_put_record(&v.display_list, DL_END, nullptr));
+  // The click two units above (30, 50).
+  const D_POINT at_world{30, 52, 0};
+  D_POINT at;
+  view_world_to_view(&at_world, &at);
+  vp2_world_to_device(&v.proj.window, at.x, at.y, &g_click[0], &g_click[1]);
+
+  auto saved = read_line;
+  read_line = &clicking_reader;
+  macro_test::g_feed = {"line tangent", "<click>", "50,100 done"};
+  mac_cmd_loop();
+  read_line = saved;
+  macro_test::g_feed.clear();
+  inp_click_clear();
+  std::vector<LINE_DATA> made;
+  for (ENT_HEADER* e = scene_objects.first; e; lst_next_in_slot(0, e, &e))
+    if (e != target && e->type == OT_LINE) made.push_back(*ent_data_as<LINE_DATA>(e));
+  ASSERT_EQ(made.size(), 1u);
+  // The nearest point to the click, within the pixel the click was rounded to.
+  EXPECT_NEAR(made[0].start.x, 30, 1.5);
+  EXPECT_NEAR(made[0].start.y, 50, 1e-9);
+  expect_point(made[0].end, 50, 100, 0);
 }
 
 }  // namespace

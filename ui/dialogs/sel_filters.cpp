@@ -39,7 +39,7 @@ struct FilterRun {
   bool lock = false;
 };
 
-constexpr int kLabel = 301, kCountLabel = 302;
+constexpr int kSelfLabel = 301, kSelfCountLabel = 302;
 
 void use_command_font(plat::TmplDialog& d, std::initializer_list<int> ids) {
   plat::FontHandle font = ui_record && ui_record->cmd_font_handle ? ui_record->cmd_font_handle
@@ -98,7 +98,7 @@ std::intptr_t filter_dlg_proc(plat::TmplDialog& d, unsigned message, std::uintpt
   auto* run = static_cast<FilterRun*>(context);
   switch (message) {
     case plat::WM_INITDIALOG: {
-      use_command_font(d, {kLabel, SELF_LIST, kCountLabel, SELF_COUNT, SELF_LOCK, SELF_ALL, SELF_NONE,
+      use_command_font(d, {kSelfLabel, SELF_LIST, kSelfCountLabel, SELF_COUNT, SELF_LOCK, SELF_ALL, SELF_NONE,
                            SELF_FROM_SELECTION, int(plat::IDOK), int(plat::IDCANCEL)});
       wnd_center_on_desktop(d.handle());
       d.list_reset(SELF_LIST);
@@ -182,7 +182,7 @@ std::intptr_t expr_dlg_proc(plat::TmplDialog& d, unsigned message, std::uintptr_
   auto* run = static_cast<ExprRun*>(context);
   switch (message) {
     case plat::WM_INITDIALOG:
-      use_command_font(d, {kLabel, SELF_EXPR_EDIT, int(plat::IDOK), int(plat::IDCANCEL), SELF_EXPR_HELP});
+      use_command_font(d, {kSelfLabel, SELF_EXPR_EDIT, int(plat::IDOK), int(plat::IDCANCEL), SELF_EXPR_HELP});
       wnd_center_on_desktop(d.handle());
       d.set_text(SELF_EXPR_EDIT, cut_expression(run->text).c_str());
       d.set_focus(SELF_EXPR_EDIT);
