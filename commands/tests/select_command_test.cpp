@@ -44,8 +44,8 @@ TEST_F(SelectCommandTest, TheSelectionStaysForTheNextCommandAndNothingChosenEmpt
     Feed feed{"prompt \"Pick them\"", "all done"};
     EXPECT_EQ(cmd_select(), 3);
     // The new prompt text is the one asked with next.
-    ASSERT_GE(macro_test::g_prompts.size(), 3u);
-    EXPECT_EQ(macro_test::g_prompts[2], "Pick them");
+    ASSERT_GE(macro_test::g_prompts.size(), 2u);
+    EXPECT_EQ(macro_test::g_prompts[1], "Pick them:");  // the request ends prompts with a colon
   }
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{a, b}));
   EXPECT_TRUE(a->flags2 & ENT2_SELECTED);
