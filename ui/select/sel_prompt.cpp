@@ -12,6 +12,7 @@
 #include "input/select/sel_req.h"
 #include "macro/cmdloop.h"
 #include "macro/scanner.h"
+#include "platform/ui/ui.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_pick.h"
 #include "render/views/view_rec.h"
@@ -19,7 +20,6 @@
 #include "ui/dialogs/sel_filters.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
-#include "platform/ui/ui.h"
 #include "ui/select/hover_pick.h"
 #include "ui/select/pick_prompt.h"
 

@@ -77,6 +77,12 @@ class SelPromptTest : public macro_test::MacroSceneTest {
     std::uint8_t p[16];
     dl_encode_object({e, e->type, 7, 0, 0}, p);
     BSTREAM* list = &view_array[0].display_list;
+    if (list->total == 0) {  // a record first, so that the stream has a chunk to point into
+      const std::uint8_t attr[1] = {3};
+      EXPECT_TRUE(dl_put_record(list, DL_ATTR, attr));
+    }
+    const BSTREAM_POS at = bstream_tell(list);
+    e->view_pos[0] = {at.chunk, at.offset};  // where the window test finds its entry
     EXPECT_TRUE(dl_put_record(list, DL_OBJECT, p));
     const float s[4] = {static_cast<float>(va.x), static_cast<float>(va.y), static_cast<float>(vb.x),
                         static_cast<float>(vb.y)};
@@ -220,6 +226,27 @@ TEST_F(SelPromptTest, FinishAfterOneEndsAtTheFirstObjectUnlessShiftIsHeld) {
   sel_finish_after_one_setting = 0;
   EXPECT_EQ(run({click_at(5, 0, true), "not read"}, 1), 3);
   EXPECT_EQ(selection().size(), 1u);
+}
+
+TEST_F(SelPromptTest, AWindowTakesWhatLiesInsideACrossingWindowWhatItCrossesToo) {
+  add_line("q1", 0, 0, 10, 0);
+  add_line("q2", 0, 5, 10, 5);
+  add_line("q3", 0, 20, 10, 20);
+  end_lists();
+  EXPECT_EQ(run({"window -1,-1 11,6", ""}), 3);
+  EXPECT_EQ(selection().size(), 2u);
+  EXPECT_EQ(run({"window cross 5,-1 6,25", ""}), 3);
+  EXPECT_EQ(selection().size(), 3u);
+  EXPECT_EQ(sel_window_mode, 2);
+  // Equal corners are refused and the second is asked again.
+  EXPECT_EQ(run({"window -1,19 -1,19", "11,21", ""}), 3);
+  EXPECT_EQ(selection().size(), 1u);
+  EXPECT_EQ(shown()[0], said(MSG_SEL_SAME_CORNER));
+  // With the auto-window setting a click on empty space starts a window there.
+  sel_auto_window = 1;
+  EXPECT_EQ(run({click_at(14, 12), "-0.5,-0.5", ""}), 3);
+  EXPECT_EQ(selection().size(), 2u);
+  sel_auto_window = 0;
 }
 
 }  // namespace
