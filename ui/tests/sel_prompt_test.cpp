@@ -9,6 +9,8 @@
 #include "input/click/click_latch.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
+#include "input/select/typeset.h"
+#include "scene/select/select.h"
 #include "macro/obj_refs.h"
 #include "macro/tests/macro_scene_env.h"
 #include "render/displist/dl_format.h"
@@ -247,6 +249,60 @@ TEST_F(SelPromptTest, AWindowTakesWhatLiesInsideACrossingWindowWhatItCrossesToo)
   EXPECT_EQ(run({click_at(14, 12), "-0.5,-0.5", ""}), 3);
   EXPECT_EQ(selection().size(), 2u);
   sel_auto_window = 0;
+}
+
+// With the owners checked, all and window go down into a group whose type the
+// object filter leaves out and take its lines.
+TEST_F(SelPromptTest, CheckedOwnersLetAllAndWindowTakeThePartsTheFilterAllows) {
+  ENT_LIST members;
+  lst_init(&members);
+  for (double y : {0.0, 5.0}) {
+    ENT_HEADER* e = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(e) = LINE_DATA{{0, y, 0}, {10, y, 0}};
+    lst_append_in_slot(0, &members, e);
+  }
+  ENT_HEADER* group = obj_make_group(&members, 0);
+  ASSERT_NE(group, nullptr);
+  lst_append_in_slot(0, &scene_objects, group);
+  // The group's entry in view 1: its two segments.
+  BSTREAM* list = &view_array[0].display_list;
+  const std::uint8_t attr[1] = {3};
+  ASSERT_TRUE(dl_put_record(list, DL_ATTR, attr));
+  const BSTREAM_POS at = bstream_tell(list);
+  group->view_pos[0] = {at.chunk, at.offset};
+  std::uint8_t p[16];
+  dl_encode_object({group, group->type, 7, 0, 0}, p);
+  ASSERT_TRUE(dl_put_record(list, DL_OBJECT, p));
+  for (double y : {0.0, 5.0}) {
+    D_POINT a{0, y, 0}, b{10, y, 0}, va, vb;
+    view_world_to_view(&a, &va);
+    view_world_to_view(&b, &vb);
+    const float seg[4] = {static_cast<float>(va.x), static_cast<float>(va.y), static_cast<float>(vb.x),
+                          static_cast<float>(vb.y)};
+    dl_encode_segment(seg, p);
+    ASSERT_TRUE(dl_put_record(list, DL_SEGMENT, p));
+  }
+  end_lists();
+  // The window must hold the whole group; then its lines are taken.
+  struct Case {
+    const char* line;
+    std::size_t taken;
+  };
+  for (const Case& c : {Case{"all", 2}, Case{"window -1,-1 11,6", 2}, Case{"window -1,-1 11,1", 0}}) {
+    sel_unhighlight_all();
+    lst_init(&scene_selection);
+    g_sel_feed = {c.line, ""};
+    sel_reset_request();
+    sel_req.check_owners = 1;
+    sel_req.root_finder = &sel_accept_picked;
+    bitset_add_list(&sel_req.filter_types, {omod_table.none, OT_LINE});
+    EXPECT_EQ(sel_select_objects(0, nullptr, nullptr, "Objects", 0), c.taken ? 3 : 2) << c.line;
+    const std::vector<ENT_HEADER*> got = selection();
+    ASSERT_EQ(got.size(), c.taken) << c.line;
+    for (ENT_HEADER* e : got) EXPECT_EQ(e->owner, group) << c.line;
+  }
+  sel_unhighlight_all();
+  lst_init(&scene_selection);
 }
 
 }  // namespace
