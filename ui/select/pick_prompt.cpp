@@ -290,10 +290,10 @@ int inp_ask_whole_number(std::int32_t* out) {
   return r;
 }
 
-int inp_ask_two_points(int counted, void*, const void*, int, const char* prompt, ReqPointFn draw, D_POINT points[2],
+int inp_ask_two_points(int no_block, void*, const void*, int, const char* prompt, ReqPointFn draw, D_POINT points[2],
                        std::int16_t* stage) {
-  const bool counting = counted != 0;
-  if (counting) mac_block_counter(1);
+  const bool counting = no_block == 0;
+  mac_block_counter_if(no_block, 1);
   auto stop = [&](int r) {
     if (counting && (r == REQ_DONE || r == REQ_KEYWORD || r == REQ_EMPTY)) mac_block_counter(0);
     return r;
@@ -322,7 +322,7 @@ int inp_ask_two_points(int counted, void*, const void*, int, const char* prompt,
     if (cmd_check_break()) return REQ_BREAK;
   }
   *stage = 2;
-  if (counting) mac_block_counter(0);
+  mac_block_counter_if(no_block, 0);
   return REQ_LABEL;
 }
 

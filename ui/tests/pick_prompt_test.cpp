@@ -277,7 +277,7 @@ TEST_F(PickPromptTest, TheCountAndTwoPointPrompts) {
   std::int16_t stage = 0;
   {
     Feed feed{"1,2,0", "1,2,0", "5,6,0"};
-    EXPECT_EQ(inp_ask_two_points(1, nullptr, nullptr, 0, "First", nullptr, points, &stage), REQ_LABEL);
+    EXPECT_EQ(inp_ask_two_points(0, nullptr, nullptr, 0, "First", nullptr, points, &stage), REQ_LABEL);
     EXPECT_TRUE(said(MSG_PICK_SAME_POINT));
     EXPECT_EQ(stage, 2);
     EXPECT_DOUBLE_EQ(points[0].x, 1);
@@ -286,7 +286,7 @@ TEST_F(PickPromptTest, TheCountAndTwoPointPrompts) {
   // Stopped at the second point: the stage says where.
   stage = 0;
   Feed feed{"1,2,0", "<esc>"};
-  EXPECT_NE(inp_ask_two_points(0, nullptr, nullptr, 0, "First", nullptr, points, &stage), REQ_LABEL);
+  EXPECT_NE(inp_ask_two_points(1, nullptr, nullptr, 0, "First", nullptr, points, &stage), REQ_LABEL);
   EXPECT_EQ(stage, 1);
 }
 
