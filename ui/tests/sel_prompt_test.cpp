@@ -2,6 +2,7 @@
 // options answered on command lines, and clicks on lines drawn in view 1.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
