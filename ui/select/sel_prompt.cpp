@@ -126,8 +126,10 @@ void selp_build_options(const SelpOptionState& s, std::int32_t* out) {
   out[n] = kSelpEnd;
 }
 
-// Objects this prompt may still undo or that a failure must unselect.
+// What a failing prompt selected goes again. While nothing was appended the
+// list still holds the last command's selection, which stays as it is.
 void selp_unselect_everything() {
+  if (sel_empty_on_append) return;
   while (ENT_HEADER* e = scene_selection.last) {
     if (sel_remove(e, nullptr, 1) == 0 && scene_selection.last == e) break;
   }

@@ -196,6 +196,10 @@ TEST_F(SelPromptTest, APromptEndedByAnExceptionUnselectsWhatItSelected) {
   EXPECT_EQ(run({"q1", "cancel"}), 0);
   EXPECT_TRUE(selection().empty());
   EXPECT_FALSE(a->flags2 & ENT2_SELECTED);
+  // A break before anything was taken leaves the last command's selection.
+  lst_append_in_slot(1, &scene_selection, a);
+  EXPECT_EQ(run({"cancel"}, 0, true), 0);
+  EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{a}));
 }
 
 TEST_F(SelPromptTest, OneClickOnTwoOverlappingLinesTakesBothOnlyWithManyPerPick) {
