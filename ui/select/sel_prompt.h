@@ -102,7 +102,10 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
 int sel_window_prompt(const double* first);
 
 // Evaluates the expression with the object current and its attributes as
-// variables. 3 evaluated (*match 0 or 1), 1 an error was shown, 0 failure.
+// variables of a scope of their own: they shadow a macro's variables of the
+// same names for this evaluation only, and names first met here are gone
+// afterwards. An attribute the object lacks is no match. 3 evaluated (*match
+// 0 or 1), 1 an error was shown, 0 failure.
 int sel_eval_attr_expr(ENT_HEADER* object, const char* text, int* match);
 
 // Asks an attribute expression into text (SEL_EXPR_MAX + 1 bytes, its current
