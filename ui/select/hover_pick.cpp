@@ -129,7 +129,7 @@ ENT_HEADER* hover_pick_one(int x, int y, int aperture, int* sub) {
   for (int start = 1;; start = 0) {
     const int r = view_pick_at_screen(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), aperture,
                                       view_current, start, &sel_req.pick_types, &hit, 0, 1);
-    if (r != 0) return nullptr;
+    if (r != 0 || !wnd_redraw_may_continue()) return nullptr;
     int type = -1;
     ENT_HEADER* object = hover_resolve(hit, &type);
     if (!object || !hover_candidate_accepted(x, y, object)) continue;
@@ -199,7 +199,8 @@ int hover_pick_all(float* corner, int x, int y, float* corner2) {
                                                     view_pick_size, view_current, start, &sel_req.pick_types, &hit,
                                                     0, 0);
       if (r == 2) break;
-      if (r != 0) return 0;
+      // A stopped pick or a mouse move waiting ends the pass with nothing.
+      if (r != 0 || !wnd_redraw_may_continue()) return 0;
       int type = -1;
       ENT_HEADER* object = hover_resolve(hit, &type);
       if (!object || hover_listed(object, count) || !hover_candidate_accepted(x, y, object)) continue;

@@ -378,7 +378,17 @@ TEST_F(HoverPickTest, PicksUnderTheBoxAreOneOrAllAndAResolvedOwnerHasNoSubItem) 
   a_->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
   hover_pick_mode = {};
 
+  // A mouse move waiting while the hover draws ends the pass with nothing.
+  redraw_state.hover_mode = 1;
+  redraw_state.mouse_move_seen = 1;
+  hover_pick_mode.many = 1;
+  EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 0);
   int sub = 7;
+  EXPECT_EQ(hover_pick_one(120, 101, 10, &sub), nullptr);
+  redraw_state.hover_mode = 0;
+  redraw_state.mouse_move_seen = 0;
+  hover_pick_mode = {};
+
   EXPECT_EQ(hover_pick_one(120, 101, 10, &sub), a_);
   EXPECT_EQ(sub, -1);
   // Resolved to another object than the hit: no sub-item.
