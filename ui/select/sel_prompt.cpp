@@ -6,12 +6,14 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "geom/model/o_list.h"
+#include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
 #include "input/click/click_latch.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "macro/cmdloop.h"
 #include "macro/scanner.h"
+#include "platform/ui/ui.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_pick.h"
 #include "render/views/view_rec.h"
@@ -19,7 +21,6 @@
 #include "ui/dialogs/sel_filters.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
-#include "platform/ui/ui.h"
 #include "ui/select/hover_pick.h"
 #include "ui/select/pick_prompt.h"
 
@@ -125,8 +126,10 @@ void selp_build_options(const SelpOptionState& s, std::int32_t* out) {
   out[n] = kSelpEnd;
 }
 
-// Objects this prompt may still undo or that a failure must unselect.
+// What a failing prompt selected goes again. While nothing was appended the
+// list still holds the last command's selection, which stays as it is.
 void selp_unselect_everything() {
+  if (sel_empty_on_append) return;
   while (ENT_HEADER* e = scene_selection.last) {
     if (sel_remove(e, nullptr, 1) == 0 && scene_selection.last == e) break;
   }
@@ -197,6 +200,34 @@ int selp_take_further_under_box(int already, int many_per_pick, int finish_after
 
 int selp_take_add(ENT_HEADER* object, void*) { return sel_add(object, 1); }
 
+// With check_owners the parts of an object are candidates of their own: the
+// walk takes each part that resolves (and then skips what it holds) and goes
+// down into those that do not.
+struct SelpPartWalk {
+  SelpTakeFn take;
+  void* data;
+  int taken;
+};
+
+int selp_part_visit(ENT_HEADER* part, OMOD_WALK* walk) {
+  auto* pw = reinterpret_cast<SelpPartWalk*>(walk->user[0]);
+  ENT_HEADER* meant = selp_resolve(part);
+  if (!meant) return 1;
+  pw->taken += pw->take(meant, pw->data);
+  return 3;
+}
+
+int selp_walk_parts(ENT_HEADER* object, SelpTakeFn take, void* data) {
+  SelpPartWalk pw{take, data, 0};
+  OMOD_WALK w;
+  omod_walk_init(&w);
+  w.mode = 0;
+  w.user[0] = reinterpret_cast<std::intptr_t>(&pw);
+  w.pre = &selp_part_visit;
+  omod_walk_object(object, &w);
+  return pw.taken;
+}
+
 // The window of sel_window in the current view: window mode tests whole
 // objects of the pick list, crossing mode lets the view pick hand out what
 // lies in or crosses it. take is called for each object meant.
@@ -208,8 +239,14 @@ int selp_window_walk(int crossing, int (*take)(ENT_HEADER* object, void* data), 
     if (!list) return 0;
     for (ENT_HEADER* e = list->first; e;) {
       ENT_HEADER* next = selp_list_next(slot, e);
-      ENT_HEADER* meant = selp_resolve(e);
-      if (meant && rectf_pick_test(sel_window[0], sel_window[1], e, view_current_index)) taken += take(meant, data);
+      if (sel_req.check_owners && !only) {
+        if (rectf_pick_test(sel_window[0], sel_window[1], e, view_current_index))
+          taken += selp_walk_parts(e, take, data);
+      } else {
+        ENT_HEADER* meant = selp_resolve(e);
+        if (meant && rectf_pick_test(sel_window[0], sel_window[1], e, view_current_index))
+          taken += take(meant, data);
+      }
       e = next;
     }
     return taken;
@@ -345,8 +382,12 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
   lst_init(&s.removed);
   std::int32_t history[SEL_HISTORY_MAX] = {};
   int history_count = 0;
-  const int outer_remove_mode = remove_mode;
-  remove_mode = 1;
+  // Picks resolve to selected objects while the stage runs, however it ends.
+  struct RemoveModeScope {
+    int outer = remove_mode;
+    RemoveModeScope() { remove_mode = 1; }
+    ~RemoveModeScope() { remove_mode = outer; }
+  } remove_mode_scope;
   int result = REQ_BREAK;
   std::int32_t list[kOptionSlots + 1];
   for (;;) {
@@ -458,7 +499,6 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
       if (removed > 0) history_count = sel_history_push(history, history_count, removed);
     }
   }
-  remove_mode = outer_remove_mode;
   if (result == REQ_BREAK) {
     // What this stage took out goes back before the prompt fails.
     while (ENT_HEADER* e = s.removed.last) {
@@ -557,6 +597,10 @@ int selp_select_all() {
   if (!list) return 0;
   int added = 0;
   for (ENT_HEADER* e = list->first; e; e = selp_list_next(sel_req.link_slot, e)) {
+    if (sel_req.check_owners) {
+      added += selp_walk_parts(e, selp_take_add, nullptr);
+      continue;
+    }
     ENT_HEADER* meant = selp_resolve(e);
     if (meant) added += sel_add(meant, 1);
   }

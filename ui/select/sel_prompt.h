@@ -95,13 +95,17 @@ int sel_pick_objects_prompt(const char* prompt);
 // adding.
 int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pick);
 
-// Asks the window corners (first: the first corner in view coordinates when
-// already given, else null) and stores them in sel_window. 2 cancelled,
-// 3 window stored, 11 new pass.
+// Asks the window corners (first: the first corner, a world point such as a
+// click gave, or null to ask it; 17009 at either corner switches to a
+// crossing window) and stores them in sel_window with sel_window_mode.
+// 2 cancelled, 3 window stored, 11 new pass, 0 break.
 int sel_window_prompt(const double* first);
 
 // Evaluates the expression with the object current and its attributes as
-// variables. 3 evaluated (*match 0 or 1), 1 an error was shown, 0 failure.
+// variables of a scope of their own: they shadow a macro's variables of the
+// same names for this evaluation only, and names first met here are gone
+// afterwards. An attribute the object lacks is no match. 3 evaluated (*match
+// 0 or 1), 1 an error was shown, 0 failure.
 int sel_eval_attr_expr(ENT_HEADER* object, const char* text, int* match);
 
 // Asks an attribute expression into text (SEL_EXPR_MAX + 1 bytes, its current

@@ -2,6 +2,7 @@
 // options answered on command lines, and clicks on lines drawn in view 1.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "input/click/click_latch.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
+#include "input/select/typeset.h"
+#include "scene/select/select.h"
 #include "macro/obj_refs.h"
 #include "macro/tests/macro_scene_env.h"
 #include "render/displist/dl_format.h"
@@ -77,6 +80,12 @@ class SelPromptTest : public macro_test::MacroSceneTest {
     std::uint8_t p[16];
     dl_encode_object({e, e->type, 7, 0, 0}, p);
     BSTREAM* list = &view_array[0].display_list;
+    if (list->total == 0) {  // a record first, so that the stream has a chunk to point into
+      const std::uint8_t attr[1] = {3};
+      EXPECT_TRUE(dl_put_record(list, DL_ATTR, attr));
+    }
+    const BSTREAM_POS at = bstream_tell(list);
+    e->view_pos[0] = {at.chunk, at.offset};  // where the window test finds its entry
     EXPECT_TRUE(dl_put_record(list, DL_OBJECT, p));
     const float s[4] = {static_cast<float>(va.x), static_cast<float>(va.y), static_cast<float>(vb.x),
                         static_cast<float>(vb.y)};
@@ -187,6 +196,10 @@ TEST_F(SelPromptTest, APromptEndedByAnExceptionUnselectsWhatItSelected) {
   EXPECT_EQ(run({"q1", "cancel"}), 0);
   EXPECT_TRUE(selection().empty());
   EXPECT_FALSE(a->flags2 & ENT2_SELECTED);
+  // A break before anything was taken leaves the last command's selection.
+  lst_append_in_slot(1, &scene_selection, a);
+  EXPECT_EQ(run({"cancel"}, 0, true), 0);
+  EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{a}));
 }
 
 TEST_F(SelPromptTest, OneClickOnTwoOverlappingLinesTakesBothOnlyWithManyPerPick) {
@@ -220,6 +233,81 @@ TEST_F(SelPromptTest, FinishAfterOneEndsAtTheFirstObjectUnlessShiftIsHeld) {
   sel_finish_after_one_setting = 0;
   EXPECT_EQ(run({click_at(5, 0, true), "not read"}, 1), 3);
   EXPECT_EQ(selection().size(), 1u);
+}
+
+TEST_F(SelPromptTest, AWindowTakesWhatLiesInsideACrossingWindowWhatItCrossesToo) {
+  add_line("q1", 0, 0, 10, 0);
+  add_line("q2", 0, 5, 10, 5);
+  add_line("q3", 0, 20, 10, 20);
+  end_lists();
+  EXPECT_EQ(run({"window -1,-1 11,6", ""}), 3);
+  EXPECT_EQ(selection().size(), 2u);
+  EXPECT_EQ(run({"window cross 5,-1 6,25", ""}), 3);
+  EXPECT_EQ(selection().size(), 3u);
+  EXPECT_EQ(sel_window_mode, 2);
+  // Equal corners are refused and the second is asked again.
+  EXPECT_EQ(run({"window -1,19 -1,19", "11,21", ""}), 3);
+  EXPECT_EQ(selection().size(), 1u);
+  EXPECT_EQ(shown()[0], said(MSG_SEL_SAME_CORNER));
+  // With the auto-window setting a click on empty space starts a window there.
+  sel_auto_window = 1;
+  EXPECT_EQ(run({click_at(14, 12), "-0.5,-0.5", ""}), 3);
+  EXPECT_EQ(selection().size(), 2u);
+  sel_auto_window = 0;
+}
+
+// With the owners checked, all and window go down into a group whose type the
+// object filter leaves out and take its lines.
+TEST_F(SelPromptTest, CheckedOwnersLetAllAndWindowTakeThePartsTheFilterAllows) {
+  ENT_LIST members;
+  lst_init(&members);
+  for (double y : {0.0, 5.0}) {
+    ENT_HEADER* e = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(e) = LINE_DATA{{0, y, 0}, {10, y, 0}};
+    lst_append_in_slot(0, &members, e);
+  }
+  ENT_HEADER* group = obj_make_group(&members, 0);
+  ASSERT_NE(group, nullptr);
+  lst_append_in_slot(0, &scene_objects, group);
+  // The group's entry in view 1: its two segments.
+  BSTREAM* list = &view_array[0].display_list;
+  const std::uint8_t attr[1] = {3};
+  ASSERT_TRUE(dl_put_record(list, DL_ATTR, attr));
+  const BSTREAM_POS at = bstream_tell(list);
+  group->view_pos[0] = {at.chunk, at.offset};
+  std::uint8_t p[16];
+  dl_encode_object({group, group->type, 7, 0, 0}, p);
+  ASSERT_TRUE(dl_put_record(list, DL_OBJECT, p));
+  for (double y : {0.0, 5.0}) {
+    D_POINT a{0, y, 0}, b{10, y, 0}, va, vb;
+    view_world_to_view(&a, &va);
+    view_world_to_view(&b, &vb);
+    const float seg[4] = {static_cast<float>(va.x), static_cast<float>(va.y), static_cast<float>(vb.x),
+                          static_cast<float>(vb.y)};
+    dl_encode_segment(seg, p);
+    ASSERT_TRUE(dl_put_record(list, DL_SEGMENT, p));
+  }
+  end_lists();
+  // The window must hold the whole group; then its lines are taken.
+  struct Case {
+    const char* line;
+    std::size_t taken;
+  };
+  for (const Case& c : {Case{"all", 2}, Case{"window -1,-1 11,6", 2}, Case{"window -1,-1 11,1", 0}}) {
+    sel_unhighlight_all();
+    lst_init(&scene_selection);
+    g_sel_feed = {c.line, ""};
+    sel_reset_request();
+    sel_req.check_owners = 1;
+    sel_req.root_finder = &sel_accept_picked;
+    bitset_add_list(&sel_req.filter_types, {omod_table.none, OT_LINE});
+    EXPECT_EQ(sel_select_objects(0, nullptr, nullptr, "Objects", 0), c.taken ? 3 : 2) << c.line;
+    const std::vector<ENT_HEADER*> got = selection();
+    ASSERT_EQ(got.size(), c.taken) << c.line;
+    for (ENT_HEADER* e : got) EXPECT_EQ(e->owner, group) << c.line;
+  }
+  sel_unhighlight_all();
+  lst_init(&scene_selection);
 }
 
 }  // namespace
