@@ -9,6 +9,7 @@
 #include "commands/construct/point_commands.h"
 #include "commands/frame_picture.h"
 #include "commands/open_command.h"
+#include "commands/select_command.h"
 #include "commands/setvar_command.h"
 #include "commands/undo_commands.h"
 #include "commands/views/views_setup.h"
@@ -46,6 +47,7 @@ void commands_set_handlers() {
   cmd_set_handler(CMD_FRAME_PICTURE, &cmd_frame_picture);
   views_set_handlers();
   construct_set_handlers();
+  select_command_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;

@@ -6,6 +6,7 @@
 #include "geom/model/o_walk.h"
 #include "input/select/sel_req.h"
 #include "render/aux/aux_draw.h"
+#include "render/displist/dl_replay.h"
 #include "render/raster/raster.h"
 #include "render/redraw/redraw.h"
 #include "render/views/view_coords.h"
@@ -19,8 +20,8 @@ int (*hover_picked_objects_hook)(int x, int y, ENT_HEADER** list, int count) = n
 
 namespace {
 
-constexpr int kCurrentViewOnly = 4;
-constexpr int kEveryUsableView = -1;
+constexpr int kHoverCurrentViewOnly = 4;
+constexpr int kHoverEveryUsableView = -1;
 
 RECT16 hover_view_clip() {
   const std::int16_t* r = view_screen_rects[view_current_index & 3];
@@ -81,12 +82,27 @@ bool hover_listed(ENT_HEADER* object, int count) {
   return std::find(hover_picks.pick_list.begin(), end, object) != end;
 }
 
-// Draws what the pass found in the blinking colour, in the views the setting names.
+// One object in the blinking colour in the selected views: a software view
+// replays the object's display entry, any other walks it.
+int hover_draw_object(ENT_HEADER* object, int selector) {
+  unsigned view = 0;
+  for (int slot = 0; slot < VIEW_COUNT; ++slot) {
+    if (!view_select(slot, selector, &view)) continue;
+    VIEW_REC& v = view_array[view];
+    const DL_POS at = object->view_pos[view];
+    const int ok = !(v.flags & VIEW_GL) && at.chunk
+                       ? displist_draw_object_view(&v, &v.display_list, at, HOVER_PICK_COLOUR, 0)
+                       : view_draw_object_walk(object, static_cast<int>(view), HOVER_PICK_COLOUR);
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+// Draws what the pass found, in the views the setting names.
 int hover_draw_found(int count) {
-  const int selector = hover_highlight == 1 ? kCurrentViewOnly : kEveryUsableView;
+  const int selector = hover_highlight == 1 ? kHoverCurrentViewOnly : kHoverEveryUsableView;
   for (int i = 0; i < count; ++i)
-    if (!view_draw_object_walk(hover_picks.pick_list[static_cast<std::size_t>(i)], selector, HOVER_PICK_COLOUR))
-      return 0;
+    if (!hover_draw_object(hover_picks.pick_list[static_cast<std::size_t>(i)], selector)) return 0;
   return 1;
 }
 
@@ -113,7 +129,7 @@ ENT_HEADER* hover_pick_one(int x, int y, int aperture, int* sub) {
   for (int start = 1;; start = 0) {
     const int r = view_pick_at_screen(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), aperture,
                                       view_current, start, &sel_req.pick_types, &hit, 0, 1);
-    if (r != 0) return nullptr;
+    if (r != 0 || !wnd_redraw_may_continue()) return nullptr;
     int type = -1;
     ENT_HEADER* object = hover_resolve(hit, &type);
     if (!object || !hover_candidate_accepted(x, y, object)) continue;
@@ -183,7 +199,8 @@ int hover_pick_all(float* corner, int x, int y, float* corner2) {
                                                     view_pick_size, view_current, start, &sel_req.pick_types, &hit,
                                                     0, 0);
       if (r == 2) break;
-      if (r != 0) return 0;
+      // A stopped pick or a mouse move waiting ends the pass with nothing.
+      if (r != 0 || !wnd_redraw_may_continue()) return 0;
       int type = -1;
       ENT_HEADER* object = hover_resolve(hit, &type);
       if (!object || hover_listed(object, count) || !hover_candidate_accepted(x, y, object)) continue;

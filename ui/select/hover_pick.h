@@ -13,8 +13,9 @@
 struct ENT_HEADER;
 struct OMOD_WALK;
 
-// How a click of the running prompt picks: the selection prompt sets it for
-// its passes and puts it back to the defaults when it ends.
+// How a click of the running prompt picks, for hover_show_picks: a prompt
+// that previews several objects per pick, a window or a list sets it and
+// puts the defaults back when it ends; the one-object prompts leave it.
 enum : int { HOVER_BY_POINT = 0, HOVER_BY_LIST = 1, HOVER_BY_WINDOW = 2 };
 struct HOVER_PICK_MODE {
   int by = HOVER_BY_POINT;

@@ -110,13 +110,13 @@ struct PartPick {
   PICK_GEOMETRY* part = nullptr;
 };
 
-bool type_in(const OMOD_TYPESET* set, int type) { return !set || typeset_test(set, type); }
+bool part_type_in(const OMOD_TYPESET* set, int type) { return !set || typeset_test(set, type); }
 
 // The object a hit of the part pick stands for, or null.
 ENT_HEADER* part_candidate(const PartPick& p, ENT_HEADER* drawn) {
   ENT_HEADER* object = p.root ? p.root(drawn) : drawn;
   if (!object) return nullptr;
-  return type_in(p.types, drawn->type) || type_in(p.types, object->type) ? object : nullptr;
+  return part_type_in(p.types, drawn->type) || part_type_in(p.types, object->type) ? object : nullptr;
 }
 
 // Copies the hit's element out: 1, or 0 when its kind has no known size.
@@ -145,7 +145,7 @@ int part_hits(PartPick& p, int start) {
     if (r != 0) return REQ_BREAK;
     ENT_HEADER* drawn = hit.drawn ? hit.drawn : hit.top;
     ENT_HEADER* object = drawn ? part_candidate(p, drawn) : nullptr;
-    if (object && hit.geometry_valid && type_in(p.part_types, hit.geometry.kind)) {
+    if (object && hit.geometry_valid && part_type_in(p.part_types, hit.geometry.kind)) {
       if (part_take(p, object, hit)) {
         pick_hit_release(&hit);
         return PICK_POINTED;
@@ -163,8 +163,8 @@ int part_hits(PartPick& p, int start) {
 
 // A whole object typed or walked to: 15 taken, else the refusal's text.
 int part_whole(PartPick& p, ENT_HEADER* object) {
-  if (!object || obj_hidden_or_on_hidden_layers(object) || !type_in(p.types, object->type)) return MSG_PICK_REFUSED;
-  if (!type_in(p.part_types, object->type)) return MSG_PICK_NO_PART;
+  if (!object || obj_hidden_or_on_hidden_layers(object) || !part_type_in(p.types, object->type)) return MSG_PICK_REFUSED;
+  if (!part_type_in(p.part_types, object->type)) return MSG_PICK_NO_PART;
   PICK_HIT& hit = sel_pick_hit;
   if (pick_hit_from_object(object, &hit) != 0) return MSG_PICK_PART_TAKEN;
   const bool taken = hit.geometry_valid && part_take(p, object, hit);
@@ -290,10 +290,10 @@ int inp_ask_whole_number(std::int32_t* out) {
   return r;
 }
 
-int inp_ask_two_points(int counted, void*, const void*, int, const char* prompt, ReqPointFn draw, D_POINT points[2],
+int inp_ask_two_points(int no_block, void*, const void*, int, const char* prompt, ReqPointFn draw, D_POINT points[2],
                        std::int16_t* stage) {
-  const bool counting = counted != 0;
-  if (counting) mac_block_counter(1);
+  const bool counting = no_block == 0;
+  mac_block_counter_if(no_block, 1);
   auto stop = [&](int r) {
     if (counting && (r == REQ_DONE || r == REQ_KEYWORD || r == REQ_EMPTY)) mac_block_counter(0);
     return r;
@@ -322,7 +322,7 @@ int inp_ask_two_points(int counted, void*, const void*, int, const char* prompt,
     if (cmd_check_break()) return REQ_BREAK;
   }
   *stage = 2;
-  if (counting) mac_block_counter(0);
+  mac_block_counter_if(no_block, 0);
   return REQ_LABEL;
 }
 

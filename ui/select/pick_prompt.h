@@ -60,14 +60,14 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
 // 3 with the number (an empty answer gives 0); other results unchanged.
 int inp_ask_whole_number(std::int32_t* out);
 // Two different points, the second with a rubber band from the first.
-// counted: open the counted macro block for the prompt; owner, band and
+// no_block: unless set, the prompt opens the counted macro block; owner, band and
 // band_length belong to the caller's rubber band (kept for it, not read);
 // draw: null for the rectangle from the first point. stage: 0 before the first
 // point, 1 after it, 2 done (a stage of 1 asks the second point only, from
 // points[0]). Points in world coordinates, as the point prompt answers them;
 // a second point equal to the first shows 13146 and is asked again. 3 with both; 2, 6 and 11
 // when the user stopped; other results unchanged.
-int inp_ask_two_points(int counted, void* owner, const void* band, int band_length, const char* prompt,
+int inp_ask_two_points(int no_block, void* owner, const void* band, int band_length, const char* prompt,
                        ReqPointFn draw, D_POINT points[2], std::int16_t* stage);
 
 // ---- one-object picks ----

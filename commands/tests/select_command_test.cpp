@@ -1,0 +1,67 @@
+// The command word select: the selection prompt on the command line, its own
+// prompt-text option, an empty scene and nothing chosen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/select_command.h"
+#include "input/select/sel_list.h"
+#include "macro/tests/macro_scene_env.h"
+#include "ui/select/sel_prompt.h"
+
+namespace {
+
+using macro_test::Feed;
+using macro_test::said;
+
+class SelectCommandTest : public macro_test::MacroSceneTest {
+ protected:
+  void TearDown() override {
+    sel_unhighlight_all();
+    lst_init(&scene_selection);
+    MacroSceneTest::TearDown();
+  }
+  static std::vector<ENT_HEADER*> selection() {
+    std::vector<ENT_HEADER*> out;
+    for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) out.push_back(e);
+    return out;
+  }
+};
+
+TEST_F(SelectCommandTest, AnEmptySceneFailsTheCommand) {
+  Feed feed{"all done"};
+  cmd_state.state = 0;
+  EXPECT_EQ(cmd_select(), 0);
+  EXPECT_EQ(cmd_state.state, 2);
+  EXPECT_EQ(shown(), std::vector<std::string>{said(MSG_SEL_NO_OBJECTS)});
+}
+
+TEST_F(SelectCommandTest, TheSelectionStaysForTheNextCommandAndNothingChosenEmptiesIt) {
+  ENT_HEADER* a = macro_test::scene_line(0);
+  ENT_HEADER* b = macro_test::scene_line(5);
+  {
+    Feed feed{"prompt \"Pick them\"", "all done"};
+    EXPECT_EQ(cmd_select(), 3);
+    // The new prompt text is the one asked with next.
+    ASSERT_GE(macro_test::g_prompts.size(), 2u);
+    EXPECT_EQ(macro_test::g_prompts[1], "Pick them:");  // the request ends prompts with a colon
+  }
+  EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{a, b}));
+  EXPECT_TRUE(a->flags2 & ENT2_SELECTED);
+  {
+    // The previous selection is cleared first; finishing at once chooses nothing.
+    Feed feed{"done"};
+    EXPECT_EQ(cmd_select(), 3);
+  }
+  EXPECT_TRUE(selection().empty());
+  EXPECT_FALSE(a->flags2 & ENT2_SELECTED);
+  {
+    Feed feed{"cancel"};
+    cmd_state.state = 0;
+    EXPECT_EQ(cmd_select(), 0);
+    EXPECT_EQ(cmd_state.state, 2);
+  }
+}
+
+}  // namespace

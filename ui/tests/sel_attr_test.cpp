@@ -1,0 +1,99 @@
+// The attribute expression of the selection prompt: a match by the object's
+// attributes, no match for an attribute it lacks, errors shown, and the
+// macro's own variables left as they were.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/app/mac_errors.h"
+#include "geom/model/o_attr.h"
+#include "macro/tests/macro_scene_env.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
+#include "ui/select/sel_prompt.h"
+
+namespace {
+
+using macro_test::said;
+
+class SelAttrTest : public macro_test::MacroSceneTest {
+ protected:
+  void SetUp() override {
+    MacroSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    blk_create_stores();
+    attr_seams_install();
+    height_ = blk_create("height", "", ATTR_NUMBER, 10, 3, 0, nullptr);
+    name_ = blk_create("title", "", ATTR_TEXT, 20, 20, 0, nullptr);
+    ASSERT_GT(height_, 0);
+    ASSERT_GT(name_, 0);
+    object_ = macro_test::scene_line(0);
+    const double h = 5;
+    ASSERT_TRUE(obj_set_attr(height_, object_, reinterpret_cast<const char*>(&h)));
+    ASSERT_TRUE(obj_set_attr(name_, object_, "door"));
+  }
+  void TearDown() override {
+    blk_free_stores();
+    MacroSceneTest::TearDown();
+  }
+  // The result and the match, as "result/match".
+  std::string eval(const char* text) {
+    int match = -1;
+    const int r = sel_eval_attr_expr(object_, text, &match);
+    return std::to_string(r) + "/" + std::to_string(match);
+  }
+  std::int32_t height_ = 0, name_ = 0;
+  ENT_HEADER* object_ = nullptr;
+};
+
+TEST_F(SelAttrTest, TheObjectsAttributesDecideTheMatch) {
+  struct Case {
+    const char* text;
+    const char* result;
+    int message;  // 0 none
+  };
+  const Case cases[] = {
+      {"height>3", "3/1", 0},
+      {"height>10", "3/0", 0},
+      {"title==\"door\"", "3/1", 0},
+      {"height*2", "3/1", 0},
+      {"width>1", "3/0", 0},             // an attribute it lacks: no match, nothing shown
+      {"height>3 x", "1/0", MSG_SEL_EXPR_TRAILING},
+      {"title", "1/0", MSG_SEL_EXPR_TYPE},  // a text is neither a number nor a flag
+  };
+  for (const Case& c : cases) {
+    shown();
+    EXPECT_EQ(eval(c.text), c.result) << c.text;
+    const std::vector<std::string> lines = shown();
+    if (c.message) {
+      ASSERT_EQ(lines.size(), 1u) << c.text;
+      EXPECT_EQ(lines[0], said(c.message)) << c.text;
+    } else {
+      EXPECT_TRUE(lines.empty()) << c.text;
+    }
+    EXPECT_EQ(mac_error_code, MAC_ERR_NONE) << c.text;
+  }
+  // Any other evaluation error is reported and gives 1.
+  EXPECT_EQ(eval("height/0"), "1/0");
+  EXPECT_EQ(shown().size(), 1u);
+}
+
+TEST_F(SelAttrTest, AMacrosVariablesOfTheSameNamesComeBackAndNewNamesGo) {
+  EXPECT_EQ(macro_test::value_text("height=100"), "100");
+  ASSERT_NE(mac_lookup_var("height", 1, 0), 0);
+  ASSERT_EQ(mac_lookup_var("title", 1, 0), 0);
+  EXPECT_EQ(eval("height<10"), "3/1");  // the attribute, not the macro's 100
+  EXPECT_EQ(macro_test::value_text("height"), "100");
+  EXPECT_EQ(mac_lookup_var("title", 1, 0), 0);
+  EXPECT_EQ(mac_lookup_var("width", 1, 0), 0);
+
+  // The same inside a scope that is already marked.
+  mac_mark_value_stack();
+  EXPECT_EQ(macro_test::value_text("height=7"), "7");
+  EXPECT_EQ(eval("height==5"), "3/1");
+  EXPECT_EQ(macro_test::value_text("height"), "7");
+  mac_release_value_stack();
+  EXPECT_EQ(macro_test::value_text("height"), "100");
+}
+
+}  // namespace
