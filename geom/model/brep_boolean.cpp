@@ -155,7 +155,8 @@ int run_boolean(BoolRun& run, ENT_HEADER* a, ENT_HEADER* b, int op, ENT_LIST* li
     return 1;
   }
   ENT_HEADER* last = list->last;
-  const int made = run.collect_result(list, 1);
+  // Numbered from the bottom of the range as every other body is.
+  const int made = run.collect_result(list, -CNTR_COUNT_MAX);
   if (made < 0) return 0;
   if (made == 0) no_result();
   for (ENT_HEADER* e = last; ; ) {

@@ -256,6 +256,15 @@ class BoolDriverTest : public ModelTest {
     EXPECT_TRUE(f.ids_unique);
     EXPECT_TRUE(f.links_consistent);
   }
+  // The single result moved out of the list, to be an operand of a later run.
+  ENT_HEADER* take() {
+    const auto objs = objects(out_);
+    EXPECT_EQ(objs.size(), 1u);
+    if (objs.empty()) return nullptr;
+    lst_remove(&out_, objs[0]);
+    made_.push_back(objs[0]);
+    return objs[0];
+  }
   double volume_of_all() {
     double v = 0;
     for (ENT_HEADER* e : objects(out_)) v += facts(e).volume;
@@ -821,6 +830,23 @@ TEST_F(BoolDriverTest, FailureAndBreakLeaveNothingBehind) {
   EXPECT_GT(completed_at, 2);
   ASSERT_EQ(run(a, b, BOOL_OP_UNION), 1);
   expect_one_solid(2 - 0.5 * 0.75 * 0.75);
+}
+
+TEST_F(BoolDriverTest, ResultsAreOperandsOfLaterRuns) {
+  // Results number their pieces as the modelling commands do, so two of them
+  // still fit in one run's id range.
+  ASSERT_EQ(run(make(box({0, 0, 0}, {2, 2, 2})), make(box({1, 1, 1}, {3, 3, 3})), BOOL_OP_UNION), 1);
+  ENT_HEADER* ab = take();
+  // A post through both and a bar crossing it, low in A.
+  ASSERT_EQ(run(make(box({1.5, 1.5, -1}, {2.5, 2.5, 4})), make(box({-1, 1.75, 0.25}, {4, 2.25, 0.75})),
+                BOOL_OP_UNION),
+            1);
+  ENT_HEADER* cd = take();
+  ASSERT_TRUE(ab && cd);
+  EXPECT_EQ(ent_data_as<BREP_DATA>(ab)->next_id, -32767 + facts(ab).pieces);
+  ASSERT_EQ(run(ab, cd, BOOL_OP_DIFFERENCE), 1);
+  // 15 less the post's 2.25 and the bar's 0.25 inside, less their common 0.0625 once.
+  expect_one_solid(15 - 2.25 - 0.25 + 0.0625, 0);
 }
 
 TEST_F(BoolDriverTest, RotatedAndMovedOperands) {
