@@ -206,15 +206,30 @@ int body_point_class(const D_POINT& p, const BOOL_BODY& body, double tol, D_POIN
 }
 
 int bool_face_side_class(const BOOL_FACE& part, const D_POINT& p, const BOOL_BODY& other, double tol) {
-  D_POINT n{0, 0, 0};
-  switch (body_point_class(p, other, tol, &n)) {
-    case BOOL_POINT_INSIDE: return BOOL_SIDE_INSIDE;
-    case BOOL_POINT_OUTSIDE: return BOOL_SIDE_OUTSIDE;
-    default: {
-      const D_POINT m{part.plane.a, part.plane.b, part.plane.c};
-      return vec3_dot(&m, &n) > 0 ? BOOL_SIDE_ON_SAME : BOOL_SIDE_ON_OPPOSITE;
+  const D_POINT m{part.plane.a, part.plane.b, part.plane.c};
+  // A point on the other surface where that surface only touches the part (a
+  // vertex or edge of it, the planes apart) says nothing: try points between
+  // it and the part's corners.
+  std::vector<D_POINT> tries{p};
+  if (!part.rings.empty())
+    for (const D_POINT& c : part.rings[0]) tries.push_back({(p.x + c.x) / 2, (p.y + c.y) / 2, (p.z + c.z) / 2});
+  for (const D_POINT& q : tries) {
+    if (&q != &tries[0] && face_point_class(part, q, tol) != 0) continue;
+    D_POINT n{0, 0, 0};
+    switch (body_point_class(q, other, tol, &n)) {
+      case BOOL_POINT_INSIDE: return BOOL_SIDE_INSIDE;
+      case BOOL_POINT_OUTSIDE: return BOOL_SIDE_OUTSIDE;
+      default: {
+        const double dot = vec3_dot(&m, &n);
+        if (std::fabs(dot) < 1 - geo_angle_tolerance) continue;
+        return dot > 0 ? BOOL_SIDE_ON_SAME : BOOL_SIDE_ON_OPPOSITE;
+      }
     }
   }
+  // Touching everywhere tried: the first answer as it stands.
+  D_POINT n{0, 0, 0};
+  if (body_point_class(p, other, tol, &n) != BOOL_POINT_ON) return BOOL_SIDE_OUTSIDE;
+  return vec3_dot(&m, &n) > 0 ? BOOL_SIDE_ON_SAME : BOOL_SIDE_ON_OPPOSITE;
 }
 
 int body_faces_connected(CNTR* r) {

@@ -246,34 +246,50 @@ int BoolRun::collect_result(ENT_LIST* list, std::int16_t first_id) {
   std::vector<char> taken(shells.size(), 0);
   std::vector<char> closed(shells.size());
   for (std::size_t i = 0; i < shells.size(); ++i) closed[i] = bool_mesh_free_edges(mesh, shells[i]) == 0;
+  auto flat_face = [&](int f, BOOL_FACE* face) {
+    for (const auto& ring : mesh.faces[f].rings) {
+      std::vector<D_POINT> pts;
+      for (int v : ring) pts.push_back(mesh.verts[v]);
+      face->rings.push_back(std::move(pts));
+    }
+    if (!bool_face_finish(face)) return false;
+    face->plane = mesh.faces[f].plane;
+    return true;
+  };
   for (std::size_t i = 0; i < shells.size(); ++i) {
     if (volume[i] >= 0 || !closed[i]) continue;
-    const D_POINT p = mesh.verts[mesh.faces[shells[i][0]].rings[0][0]];
+    // A point inside one of its faces: a vertex may lie on the shell around.
+    D_POINT p;
+    bool have_point = false;
+    for (int f : shells[i]) {
+      BOOL_FACE face;
+      if (flat_face(f, &face) && bool_face_inner_point(face, tol, &p)) {
+        have_point = true;
+        break;
+      }
+    }
     int best = -1;
-    for (std::size_t j = 0; j < shells.size(); ++j) {
+    for (std::size_t j = 0; have_point && j < shells.size(); ++j) {
       if (volume[j] <= 0 || !closed[j] || (best >= 0 && volume[j] >= volume[best])) continue;
       BOOL_BODY around;
       around.box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
       around.box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
       for (int f : shells[j]) {
         BOOL_FACE face;
-        for (const auto& ring : mesh.faces[f].rings) {
-          std::vector<D_POINT> pts;
-          for (int v : ring) pts.push_back(mesh.verts[v]);
-          face.rings.push_back(std::move(pts));
-        }
-        if (!bool_face_finish(&face)) continue;
-        face.plane = mesh.faces[f].plane;
+        if (!flat_face(f, &face)) continue;
         vec3_bbox_extend(&face.box[0], &around.box[0], &around.box[1]);
         vec3_bbox_extend(&face.box[1], &around.box[0], &around.box[1]);
         around.faces.push_back(std::move(face));
       }
       if (body_point_class(p, around, tol, nullptr) == BOOL_POINT_INSIDE) best = static_cast<int>(j);
     }
-    if (best >= 0) {
-      owner[best].push_back(static_cast<int>(i));
-      taken[i] = 1;
+    // A closed shell turned inwards with nothing around it is no body.
+    if (best < 0) {
+      msg_show(13004, "collect_result", 0);
+      return -1;
     }
+    owner[best].push_back(static_cast<int>(i));
+    taken[i] = 1;
   }
   int bodies = 0;
   for (std::size_t i = 0; i < shells.size(); ++i) {

@@ -401,6 +401,18 @@ TEST_F(BoolDriverTest, OneBodyInsideTheOther) {
   expect_one_solid(62, 4);  // two shells, each 2
 }
 
+TEST_F(BoolDriverTest, ACavityTouchingTheOuterShellAtAVertex) {
+  // An octahedron standing on its lower tip on A's bottom face; the faces
+  // round that tip come first, each ending there: reversed as a cavity, each starts at it.
+  Faces oct;
+  oct.points = {{2, 2, 0}, {2, 2, 2}, {3, 2, 1}, {2, 3, 1}, {1, 2, 1}, {2, 1, 1}};
+  oct.loops = {{3, 2, 0}, {4, 3, 0}, {5, 4, 0}, {2, 5, 0}, {1, 2, 3}, {1, 3, 4}, {1, 4, 5}, {1, 5, 2}};
+  ENT_HEADER* a = make(box({0, 0, 0}, {4, 4, 4}));
+  ENT_HEADER* b = make(oct);
+  ASSERT_EQ(run(a, b, BOOL_OP_DIFFERENCE), 1);
+  expect_one_solid(64 - 4.0 / 3, 4);
+}
+
 TEST_F(BoolDriverTest, AnOpenSheetCutByABody) {
   Faces sheet;
   sheet.points = {{-1, -1, 0.5}, {2, -1, 0.5}, {2, 2, 0.5}, {-1, 2, 0.5}};
