@@ -193,6 +193,7 @@ int BoolRun::cut_and_classify() {
         // A sliver thinner than the tolerance has no inside to classify.
         if (!bool_face_inner_point(part, tol, &inner)) continue;
         const int c = bool_face_side_class(part, inner, y, tol);
+        if (c == BOOL_SIDE_UNDECIDED) return 0;
         ++classes_[operand - 1][c];
         if (!keep_any || !bool_side_keep(op_, operand, c)) continue;
         if (op_ == BOOL_OP_DIFFERENCE && operand == 2) bool_reverse(&part);

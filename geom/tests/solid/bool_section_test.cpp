@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -130,6 +131,37 @@ TEST(BoolClassify, PointsAgainstABody) {
   EXPECT_EQ(bool_face_side_class(down, {0.3, 0.3, 1}, cube, kTol), BOOL_SIDE_ON_OPPOSITE);
   EXPECT_EQ(bool_face_side_class(top, {0.3, 0.3, 0.5}, cube, kTol), BOOL_SIDE_INSIDE);
   EXPECT_EQ(bool_face_side_class(top, {0.3, 0.3, 1.5}, cube, kTol), BOOL_SIDE_OUTSIDE);
+}
+
+TEST(BoolClassify, APointWhoseFirstRaysAllMeetEdges) {
+  // A big cube round the origin and, on each of the directions the rays try
+  // first, a small closed tetrahedron with a corner on that ray: every one of
+  // those rays passes through an edge. The tetrahedra's faces come first.
+  static const D_POINT dirs[] = {{0.8017, 0.4621, 0.3793},  {-0.3411, 0.8632, -0.3722}, {0.2139, -0.4478, 0.8682},
+                                 {-0.7071, -0.5913, 0.3878}, {0.5521, 0.1133, -0.8261},  {-0.1249, -0.9012, -0.4152}};
+  BOOL_BODY body;
+  for (D_POINT d : dirs) {
+    vec3_normalize(&d);
+    const D_POINT q{3 * d.x, 3 * d.y, 3 * d.z};
+    const D_POINT v[4] = {q, {q.x + 0.3, q.y, q.z}, {q.x, q.y + 0.3, q.z}, {q.x, q.y, q.z + 0.3}};
+    for (const auto& l : {std::array{0, 2, 1}, std::array{0, 1, 3}, std::array{0, 3, 2}, std::array{1, 2, 3}})
+      body.faces.push_back(face_of({{v[l[0]], v[l[1]], v[l[2]]}}));
+  }
+  BOOL_BODY cube = cube_body(20);
+  for (BOOL_FACE& f : cube.faces) {
+    for (auto& r : f.rings)
+      for (D_POINT& p : r) p = {p.x - 10, p.y - 10, p.z - 10};
+    EXPECT_TRUE(bool_face_finish(&f));
+    body.faces.push_back(f);
+  }
+  body.box[0] = {-10, -10, -10};
+  body.box[1] = {10, 10, 10};
+  EXPECT_EQ(body_point_class({0, 0, 0}, body, kTol, nullptr), BOOL_POINT_INSIDE);
+  // Inside a tetrahedron: inside the cube too, so outside the body.
+  D_POINT d0 = dirs[0];
+  vec3_normalize(&d0);
+  const D_POINT in_tet{3 * d0.x + 0.05, 3 * d0.y + 0.05, 3 * d0.z + 0.05};
+  EXPECT_EQ(body_point_class(in_tet, body, kTol, nullptr), BOOL_POINT_OUTSIDE);
 }
 
 TEST(BoolClassify, ConnectedFacesAndSplitPlane) {
