@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "geom/solid/bool_classify.h"
@@ -181,6 +182,38 @@ TEST(BoolClassify, ConnectedFacesAndSplitPlane) {
   face_split_plane(square(0, 0, 1, 6), &p);
   EXPECT_EQ(p.b, 1);
   EXPECT_EQ(p.d, -3);
+}
+
+TEST(BoolSection, NearlyCollinearCutsGiveTheFaceWholeOrTiled) {
+  // Bundles of cuts a few tolerances apart and nearly crossing each other:
+  // the split tiles the face, or it fails and hands the face back whole,
+  // without reading past its tables (they are checked).
+  const BOOL_FACE f = square(0, 0, 4, 4);
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> tiny(-3 * kTol, 3 * kTol), any(0, 4), unit(0, 1);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<BOOL_SEG> segs;
+    const double y0 = any(rng), y1 = any(rng);
+    const int n = 3 + static_cast<int>(unit(rng) * 30);
+    for (int i = 0; i < n; ++i) {
+      const double a = unit(rng) * 0.5, b = 4 - unit(rng) * 0.5;
+      const double t0 = a / 4, t1 = b / 4;
+      segs.push_back({{a, y0 + (y1 - y0) * t0 + tiny(rng), 0}, {b, y0 + (y1 - y0) * t1 + tiny(rng), 0}});
+      if (unit(rng) < 0.3) segs.push_back({segs.back().p1, {any(rng), any(rng), 0}});
+    }
+    std::vector<BOOL_FACE> parts;
+    int r = -1;
+    ASSERT_NO_THROW(r = face_insert_section(f, segs, kTol, &parts)) << round;
+    ASSERT_FALSE(parts.empty()) << round;
+    if (r == 1) {
+      EXPECT_NEAR(total_area(parts), 16, 1e-4) << round;  // slivers under the tolerance go
+    } else {
+      ASSERT_EQ(parts.size(), 1u) << round;
+      ASSERT_EQ(parts[0].rings.size(), 1u) << round;
+      EXPECT_EQ(parts[0].rings[0].size(), 4u) << round;
+      EXPECT_NEAR(area(parts[0]), 16, 1e-12) << round;
+    }
+  }
 }
 
 TEST(BoolSection, SegmentsOfTwoFaces) {
