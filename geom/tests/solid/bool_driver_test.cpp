@@ -861,6 +861,19 @@ TEST_F(BoolDriverTest, ResultsAreOperandsOfLaterRuns) {
   expect_one_solid(15 - 2.25 - 0.25 + 0.0625, 0);
 }
 
+TEST_F(BoolDriverTest, ABreakDuringTheTouchTestLeavesItUndecided) {
+  // 2 would say "touching": a break at any check of the test answers 0.
+  ENT_HEADER* a = make(box({0, 0, 0}, {1, 1, 1}));
+  ENT_HEADER* b = make(box({0.5, 0.25, 0.25}, {1.5, 1.25, 1.25}));
+  for (int k : {0, 1, 3}) {
+    g_breaks_after = k;
+    geo_progress.user_break = [] { return g_breaks_after-- <= 0 ? 1 : 0; };
+    EXPECT_EQ(run(a, b, BOOL_OP_TEST), 0) << k;
+    geo_progress = GEO_PROGRESS{};
+  }
+  EXPECT_EQ(run(a, b, BOOL_OP_TEST), 3);
+}
+
 TEST_F(BoolDriverTest, RotatedAndMovedOperands) {
   MAT4 m = model_test::identity();
   mat4_rotate_axis(&m, 3, 30);
