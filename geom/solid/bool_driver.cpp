@@ -238,15 +238,6 @@ int BoolRun::collect_result(ENT_LIST* list, std::int16_t first_id) {
     if (!bool_divide_face(f, tol, CNTR_PIECE_VERTS - 50, &faces)) return -1;
   if (faces.empty()) return 0;
   BOOL_MESH mesh;
-  if (!bool_mesh_build(faces, tol, &mesh)) return -1;
-  const auto shells = bool_mesh_shells(mesh);
-  std::vector<double> volume(shells.size());
-  for (std::size_t i = 0; i < shells.size(); ++i) volume[i] = bool_mesh_volume(mesh, shells[i]);
-  // A shell turned inwards is a cavity of the smallest outward shell around it.
-  std::vector<std::vector<int>> owner(shells.size());
-  std::vector<char> taken(shells.size(), 0);
-  std::vector<char> closed(shells.size());
-  for (std::size_t i = 0; i < shells.size(); ++i) closed[i] = bool_mesh_free_edges(mesh, shells[i]) == 0;
   auto flat_face = [&](int f, BOOL_FACE* face) {
     for (const auto& ring : mesh.faces[f].rings) {
       std::vector<D_POINT> pts;
@@ -255,8 +246,44 @@ int BoolRun::collect_result(ENT_LIST* list, std::int16_t first_id) {
     }
     if (!bool_face_finish(face)) return false;
     face->plane = mesh.faces[f].plane;
+    face->material = mesh.faces[f].material;
     return true;
   };
+  // The mesh puts other faces' corners into a face's edges; a face that this
+  // takes past the piece limits is halved again and the mesh made anew.
+  for (int pass = 0;; ++pass) {
+    if (!bool_mesh_build(faces, tol, &mesh)) return -1;
+    std::vector<char> over(mesh.faces.size(), 0);
+    bool any = false;
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+      std::size_t n = 0;
+      for (const auto& ring : mesh.faces[f].rings) n += ring.size();
+      over[f] = n > CNTR_PIECE_VERTS || mesh.faces[f].rings.size() > CNTR_PIECE_RINGS - 1;
+      any = any || over[f];
+    }
+    if (!any) break;
+    if (pass == 3) {
+      cntr_report_error(1014);
+      return -1;
+    }
+    faces.clear();
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+      BOOL_FACE face;
+      if (!flat_face(static_cast<int>(f), &face)) continue;
+      if (!over[f])
+        faces.push_back(std::move(face));
+      else if (!bool_divide_face(face, tol, CNTR_PIECE_VERTS - 50, &faces))
+        return -1;
+    }
+  }
+  const auto shells = bool_mesh_shells(mesh);
+  std::vector<double> volume(shells.size());
+  for (std::size_t i = 0; i < shells.size(); ++i) volume[i] = bool_mesh_volume(mesh, shells[i]);
+  // A shell turned inwards is a cavity of the smallest outward shell around it.
+  std::vector<std::vector<int>> owner(shells.size());
+  std::vector<char> taken(shells.size(), 0);
+  std::vector<char> closed(shells.size());
+  for (std::size_t i = 0; i < shells.size(); ++i) closed[i] = bool_mesh_free_edges(mesh, shells[i]) == 0;
   for (std::size_t i = 0; i < shells.size(); ++i) {
     if (volume[i] >= 0 || !closed[i]) continue;
     // A point inside one of its faces: a vertex may lie on the shell around.

@@ -92,7 +92,8 @@ int divide(const BOOL_FACE& face, double tol, int max_verts, int depth, std::vec
 }  // namespace
 
 int bool_divide_face(const BOOL_FACE& face, double tol, int max_verts, std::vector<BOOL_FACE>* out) {
-  return divide(face, tol, max_verts, 0, out);
+  // A face no halving brings within the limits cannot go into a piece.
+  return divide(face, tol, max_verts, 0, out) ? 1 : cntr_fail(1014);
 }
 
 double bool_mesh_volume(const BOOL_MESH& m, const std::vector<int>& faces) {
@@ -239,7 +240,7 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
       const int r = static_cast<int>(m.faces[f].rings.size());
       if (vs.size() + nv.size() > CNTR_PIECE_VERTS || es.size() + ne.size() > CNTR_PIECE_EDGES ||
           group.size() + 1 > CNTR_PIECE_FACES || rings + r > CNTR_PIECE_RINGS) {
-        if (group.empty()) return 0;  // a face alone past the limits
+        if (group.empty()) return cntr_fail(1014);  // a face alone past the limits
         continue;
       }
       vs.insert(nv.begin(), nv.end());
@@ -261,6 +262,7 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
   for (std::size_t p = 0; p < groups.size() && ok; ++p) {
     CNTR* r = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
     if (!r) {
+      msg_show(13004, "bool_resplit_pieces", 0);
       ok = 0;
       break;
     }
@@ -294,6 +296,7 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
           uses.push_back(e);
         }
         if (uses.size() != ring.size()) {
+          msg_show(13004, "bool_resplit_pieces", 0);
           ok = 0;
           break;
         }
@@ -349,7 +352,10 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
                                                     : CNTR_EDGE_SMOOTH;
     }
     if (ok) cntr_edge_classify_unset(r, static_cast<float>(geo_smooth_angle));
-    if (ok && !cntr_stream_put(out, r, 0)) ok = 0;
+    if (ok && !cntr_stream_put(out, r, 0)) {
+      msg_show(13004, "bool_resplit_pieces", 0);
+      ok = 0;
+    }
     for (int i = 1; ok && i <= r->nv; ++i) {
       const D_POINT& v = r->verts[i];
       box[0] = std::min(box[0], v.x), box[1] = std::min(box[1], v.y), box[2] = std::min(box[2], v.z);

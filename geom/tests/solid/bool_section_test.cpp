@@ -308,5 +308,38 @@ TEST(BoolResplit, VerticesOnEdgesAndLargeFaces) {
   EXPECT_NEAR(total_area(parts), area(round), 1e-12);
 }
 
+class BoolResplitFailures : public geo_test::GeoMessagesTest {};
+
+TEST_F(BoolResplitFailures, AreReported) {
+  // A square 4 m wide whose corner at the origin is 300 corners within
+  // 1 µm, each 5 nm from the next: 24 halvings of the face do not part them.
+  BOOL_FACE bunched;
+  bunched.rings.push_back({{4000, 0, 0}, {4000, 4000, 0}, {0, 4000, 0}});
+  const double e = 1e-3;
+  for (int i = 0; i < 300; ++i) {
+    const double a = GEO_PI + GEO_PI / 2 * i / 299;
+    bunched.rings[0].push_back({e + e * std::cos(a), e + e * std::sin(a), 0});
+  }
+  ASSERT_TRUE(bool_face_finish(&bunched));
+  std::vector<BOOL_FACE> parts;
+  EXPECT_FALSE(bool_divide_face(bunched, kTol, 200, &parts));
+  EXPECT_FALSE(lines().empty());
+  // A face alone past the piece limits.
+  lines().clear();
+  BOOL_FACE round;
+  round.rings.emplace_back();
+  for (int i = 0; i < 300; ++i)
+    round.rings[0].push_back({std::cos(GEO_TWO_PI * i / 300), std::sin(GEO_TWO_PI * i / 300), 0});
+  ASSERT_TRUE(bool_face_finish(&round));
+  BOOL_MESH m;
+  ASSERT_TRUE(bool_mesh_build({round}, kTol, &m));
+  BSTREAM out{};
+  std::int16_t next_id = -32767, pieces = 0;
+  double box[6] = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+  EXPECT_FALSE(bool_resplit_pieces(m, {0}, &next_id, &out, &pieces, box));
+  bstream_free(&out);
+  EXPECT_FALSE(lines().empty());
+}
+
 }  // namespace bool_section_cases
 }  // namespace
