@@ -874,6 +874,26 @@ TEST_F(BoolDriverTest, ABreakDuringTheTouchTestLeavesItUndecided) {
   EXPECT_EQ(run(a, b, BOOL_OP_TEST), 3);
 }
 
+TEST_F(BoolDriverTest, BoxesTouchingAlongAnEdge) {
+  // Sharing only the edge x = y = 1: never one shell through that edge.
+  ENT_HEADER* a = make(box({0, 0, 0}, {1, 1, 1}));
+  ENT_HEADER* b = make(box({1, 1, 0}, {2, 2, 1}));
+  EXPECT_EQ(run(a, b, BOOL_OP_TEST), 2);
+  ASSERT_EQ(run(a, b, BOOL_OP_UNION), 1);
+  const auto objs = objects(out_);
+  ASSERT_EQ(objs.size(), 2u);
+  for (ENT_HEADER* e : objs) {
+    const BodyFacts f = facts(e);
+    EXPECT_NEAR(f.volume, 1, 1e-9);
+    EXPECT_EQ(f.open, 0);
+    EXPECT_EQ(f.free_sides, 0);
+    EXPECT_EQ(f.euler, 2);
+    EXPECT_TRUE(f.links_consistent);
+  }
+  ASSERT_EQ(run(a, b, BOOL_OP_DIFFERENCE), 1);
+  expect_one_solid(1);
+}
+
 TEST_F(BoolDriverTest, RotatedAndMovedOperands) {
   MAT4 m = model_test::identity();
   mat4_rotate_axis(&m, 3, 30);
