@@ -115,9 +115,11 @@ int run_boolean(BoolRun& run, ENT_HEADER* a, ENT_HEADER* b, int op, ENT_LIST* li
   if (!run.open_sets()) return 0;
   const int la = load_operand(a, run.set(1), 0);
   const int lb = la == 1 ? load_operand(b, run.set(2), static_cast<int>(ids_a)) : la;
+  // A broken test has no answer: 2 would read as "touching".
+  const int broken = op == BOOL_OP_TEST ? 0 : 2;
   if (la == 2 || lb == 2) {
     msg_show(13003, nullptr, 0);
-    return 2;
+    return broken;
   }
   if (la != 1 || lb != 1 || !run.load_bodies()) return 0;
   run.body(1).closed = da->open != 1;
@@ -125,7 +127,7 @@ int run_boolean(BoolRun& run, ENT_HEADER* a, ENT_HEADER* b, int op, ENT_LIST* li
   const int cut = run.cut_and_classify();
   if (cut == 2) {
     msg_show(13003, nullptr, 0);
-    return 2;
+    return broken;
   }
   if (cut != 1) return 0;
   if (op == BOOL_OP_TEST) return run.test_result();
@@ -155,7 +157,8 @@ int run_boolean(BoolRun& run, ENT_HEADER* a, ENT_HEADER* b, int op, ENT_LIST* li
     return 1;
   }
   ENT_HEADER* last = list->last;
-  const int made = run.collect_result(list, 1);
+  // Numbered from the bottom of the range as every other body is.
+  const int made = run.collect_result(list, -CNTR_COUNT_MAX);
   if (made < 0) return 0;
   if (made == 0) no_result();
   for (ENT_HEADER* e = last; ; ) {
@@ -209,6 +212,6 @@ int brep_boolean(ENT_HEADER* a, ENT_HEADER* b, int op, ENT_LIST* list) {
     }
   }
   // A failed or broken run hands back nothing.
-  if (result == 0 || (result == 2 && op != BOOL_OP_TEST)) drop_appended(list, last);
+  if (op != BOOL_OP_TEST && result != 1) drop_appended(list, last);
   return result;
 }

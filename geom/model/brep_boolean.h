@@ -10,5 +10,5 @@
 // section lines (one Group of Lines), 4 test. 1 done (possibly nothing
 // appended), 0 failed (nothing appended), 2 broken off by the user; for
 // op 4 the test result (1 apart, 2 touching, 3 penetrating or inside, 0
-// undecided).
+// undecided: a failure, or a user break, which never gives 2 here).
 int brep_boolean(ENT_HEADER* a, ENT_HEADER* b, int op, ENT_LIST* list);

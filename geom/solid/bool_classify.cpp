@@ -1,7 +1,12 @@
 #include "geom/solid/bool_classify.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+
+#include "core/msg/msg.h"
 
 namespace {
 
@@ -177,10 +182,22 @@ int body_point_class(const D_POINT& p, const BOOL_BODY& body, double tol, D_POIN
   static const D_POINT dirs[] = {{0.8017, 0.4621, 0.3793},   {-0.3411, 0.8632, -0.3722},
                                  {0.2139, -0.4478, 0.8682},  {-0.7071, -0.5913, 0.3878},
                                  {0.5521, 0.1133, -0.8261},  {-0.1249, -0.9012, -0.4152}};
-  int count = 0;
-  for (D_POINT d : dirs) {
-    vec3_normalize(&d);
-    count = 0;
+  constexpr int kFixed = static_cast<int>(std::size(dirs));
+  // Past the fixed ones, directions drawn from a sequence seeded by the point,
+  // so that the same point always gets the same answer.
+  std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+  for (double c : {p.x, p.y, p.z}) seed = (seed ^ std::bit_cast<std::uint64_t>(c)) * 0xBF58476D1CE4E5B9ull;
+  auto next = [&seed] {
+    seed += 0x9E3779B97F4A7C15ull;
+    std::uint64_t z = seed;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1.0p-53 * 2 - 1;
+  };
+  for (int k = 0; k < kFixed + 64; ++k) {
+    D_POINT d = k < kFixed ? dirs[k] : D_POINT{next(), next(), next()};
+    if (!vec3_normalize(&d)) continue;
+    int count = 0;
     bool clean = true;
     for (const BOOL_FACE& f : body.faces) {
       const double den = f.plane.a * d.x + f.plane.b * d.y + f.plane.c * d.z;
@@ -200,21 +217,40 @@ int body_point_class(const D_POINT& p, const BOOL_BODY& body, double tol, D_POIN
       }
       if (c == 0) ++count;
     }
-    if (clean) break;
+    if (clean) return count % 2 ? BOOL_POINT_INSIDE : BOOL_POINT_OUTSIDE;
   }
-  return count % 2 ? BOOL_POINT_INSIDE : BOOL_POINT_OUTSIDE;
+  msg_show(13004, "body_point_class", 0);
+  return BOOL_POINT_UNDECIDED;
 }
 
 int bool_face_side_class(const BOOL_FACE& part, const D_POINT& p, const BOOL_BODY& other, double tol) {
-  D_POINT n{0, 0, 0};
-  switch (body_point_class(p, other, tol, &n)) {
-    case BOOL_POINT_INSIDE: return BOOL_SIDE_INSIDE;
-    case BOOL_POINT_OUTSIDE: return BOOL_SIDE_OUTSIDE;
-    default: {
-      const D_POINT m{part.plane.a, part.plane.b, part.plane.c};
-      return vec3_dot(&m, &n) > 0 ? BOOL_SIDE_ON_SAME : BOOL_SIDE_ON_OPPOSITE;
+  const D_POINT m{part.plane.a, part.plane.b, part.plane.c};
+  // A point on the other surface where that surface only touches the part (a
+  // vertex or edge of it, the planes apart) says nothing: try points between
+  // it and the part's corners.
+  std::vector<D_POINT> tries{p};
+  if (!part.rings.empty())
+    for (const D_POINT& c : part.rings[0]) tries.push_back({(p.x + c.x) / 2, (p.y + c.y) / 2, (p.z + c.z) / 2});
+  for (const D_POINT& q : tries) {
+    if (&q != &tries[0] && face_point_class(part, q, tol) != 0) continue;
+    D_POINT n{0, 0, 0};
+    switch (body_point_class(q, other, tol, &n)) {
+      case BOOL_POINT_INSIDE: return BOOL_SIDE_INSIDE;
+      case BOOL_POINT_OUTSIDE: return BOOL_SIDE_OUTSIDE;
+      case BOOL_POINT_UNDECIDED: return BOOL_SIDE_UNDECIDED;
+      default: {
+        const double dot = vec3_dot(&m, &n);
+        if (std::fabs(dot) < 1 - geo_angle_tolerance) continue;
+        return dot > 0 ? BOOL_SIDE_ON_SAME : BOOL_SIDE_ON_OPPOSITE;
+      }
     }
   }
+  // Touching everywhere tried: the first answer as it stands.
+  D_POINT n{0, 0, 0};
+  const int c = body_point_class(p, other, tol, &n);
+  if (c == BOOL_POINT_UNDECIDED) return BOOL_SIDE_UNDECIDED;
+  if (c != BOOL_POINT_ON) return BOOL_SIDE_OUTSIDE;
+  return vec3_dot(&m, &n) > 0 ? BOOL_SIDE_ON_SAME : BOOL_SIDE_ON_OPPOSITE;
 }
 
 int body_faces_connected(CNTR* r) {

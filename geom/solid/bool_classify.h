@@ -32,6 +32,7 @@ enum BoolPointClass : int {
   BOOL_POINT_INSIDE = 0,
   BOOL_POINT_OUTSIDE = 1,
   BOOL_POINT_ON = 2,
+  BOOL_POINT_UNDECIDED = -1,  // no ray got clear of every edge (13004 shown)
 };
 
 // Side classes of a face part against the other operand.
@@ -40,6 +41,7 @@ enum BoolSideClass : int {
   BOOL_SIDE_INSIDE = 1,
   BOOL_SIDE_ON_OPPOSITE = 2,  // on its surface, the normals opposite
   BOOL_SIDE_ON_SAME = 3,      // on its surface, the normals alike
+  BOOL_SIDE_UNDECIDED = -1,   // the point could not be classified
 };
 
 // Operation codes.
@@ -68,7 +70,8 @@ int face_point_class(const BOOL_FACE& face, const D_POINT& p, double tol);
 // boundary where the face allows it; 0 when none was found.
 int bool_face_inner_point(const BOOL_FACE& face, double tol, D_POINT* out);
 // The class of the point against a closed body of faces (rays in several
-// directions until one misses every edge). With the point on a face and
+// fixed directions, then in directions drawn from the point, until one
+// misses every edge; BOOL_POINT_UNDECIDED when none does). With the point on a face and
 // normal_on given, that face's normal is stored there.
 int body_point_class(const D_POINT& p, const BOOL_BODY& body, double tol, D_POINT* normal_on);
 // The side class of a face part whose inner point is p.

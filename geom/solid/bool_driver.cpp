@@ -193,6 +193,7 @@ int BoolRun::cut_and_classify() {
         // A sliver thinner than the tolerance has no inside to classify.
         if (!bool_face_inner_point(part, tol, &inner)) continue;
         const int c = bool_face_side_class(part, inner, y, tol);
+        if (c == BOOL_SIDE_UNDECIDED) return 0;
         ++classes_[operand - 1][c];
         if (!keep_any || !bool_side_keep(op_, operand, c)) continue;
         if (op_ == BOOL_OP_DIFFERENCE && operand == 2) bool_reverse(&part);
@@ -237,7 +238,44 @@ int BoolRun::collect_result(ENT_LIST* list, std::int16_t first_id) {
     if (!bool_divide_face(f, tol, CNTR_PIECE_VERTS - 50, &faces)) return -1;
   if (faces.empty()) return 0;
   BOOL_MESH mesh;
-  if (!bool_mesh_build(faces, tol, &mesh)) return -1;
+  auto flat_face = [&](int f, BOOL_FACE* face) {
+    for (const auto& ring : mesh.faces[f].rings) {
+      std::vector<D_POINT> pts;
+      for (int v : ring) pts.push_back(mesh.verts[v]);
+      face->rings.push_back(std::move(pts));
+    }
+    if (!bool_face_finish(face)) return false;
+    face->plane = mesh.faces[f].plane;
+    face->material = mesh.faces[f].material;
+    return true;
+  };
+  // The mesh puts other faces' corners into a face's edges; a face that this
+  // takes past the piece limits is halved again and the mesh made anew.
+  for (int pass = 0;; ++pass) {
+    if (!bool_mesh_build(faces, tol, &mesh)) return -1;
+    std::vector<char> over(mesh.faces.size(), 0);
+    bool any = false;
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+      std::size_t n = 0;
+      for (const auto& ring : mesh.faces[f].rings) n += ring.size();
+      over[f] = n > CNTR_PIECE_VERTS || mesh.faces[f].rings.size() > CNTR_PIECE_RINGS - 1;
+      any = any || over[f];
+    }
+    if (!any) break;
+    if (pass == 3) {
+      cntr_report_error(1014);
+      return -1;
+    }
+    faces.clear();
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+      BOOL_FACE face;
+      if (!flat_face(static_cast<int>(f), &face)) continue;
+      if (!over[f])
+        faces.push_back(std::move(face));
+      else if (!bool_divide_face(face, tol, CNTR_PIECE_VERTS - 50, &faces))
+        return -1;
+    }
+  }
   const auto shells = bool_mesh_shells(mesh);
   std::vector<double> volume(shells.size());
   for (std::size_t i = 0; i < shells.size(); ++i) volume[i] = bool_mesh_volume(mesh, shells[i]);
@@ -248,32 +286,38 @@ int BoolRun::collect_result(ENT_LIST* list, std::int16_t first_id) {
   for (std::size_t i = 0; i < shells.size(); ++i) closed[i] = bool_mesh_free_edges(mesh, shells[i]) == 0;
   for (std::size_t i = 0; i < shells.size(); ++i) {
     if (volume[i] >= 0 || !closed[i]) continue;
-    const D_POINT p = mesh.verts[mesh.faces[shells[i][0]].rings[0][0]];
+    // A point inside one of its faces: a vertex may lie on the shell around.
+    D_POINT p;
+    bool have_point = false;
+    for (int f : shells[i]) {
+      BOOL_FACE face;
+      if (flat_face(f, &face) && bool_face_inner_point(face, tol, &p)) {
+        have_point = true;
+        break;
+      }
+    }
     int best = -1;
-    for (std::size_t j = 0; j < shells.size(); ++j) {
+    for (std::size_t j = 0; have_point && j < shells.size(); ++j) {
       if (volume[j] <= 0 || !closed[j] || (best >= 0 && volume[j] >= volume[best])) continue;
       BOOL_BODY around;
       around.box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
       around.box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
       for (int f : shells[j]) {
         BOOL_FACE face;
-        for (const auto& ring : mesh.faces[f].rings) {
-          std::vector<D_POINT> pts;
-          for (int v : ring) pts.push_back(mesh.verts[v]);
-          face.rings.push_back(std::move(pts));
-        }
-        if (!bool_face_finish(&face)) continue;
-        face.plane = mesh.faces[f].plane;
+        if (!flat_face(f, &face)) continue;
         vec3_bbox_extend(&face.box[0], &around.box[0], &around.box[1]);
         vec3_bbox_extend(&face.box[1], &around.box[0], &around.box[1]);
         around.faces.push_back(std::move(face));
       }
       if (body_point_class(p, around, tol, nullptr) == BOOL_POINT_INSIDE) best = static_cast<int>(j);
     }
-    if (best >= 0) {
-      owner[best].push_back(static_cast<int>(i));
-      taken[i] = 1;
+    // A closed shell turned inwards with nothing around it is no body.
+    if (best < 0) {
+      msg_show(13004, "collect_result", 0);
+      return -1;
     }
+    owner[best].push_back(static_cast<int>(i));
+    taken[i] = 1;
   }
   int bodies = 0;
   for (std::size_t i = 0; i < shells.size(); ++i) {

@@ -92,7 +92,8 @@ int divide(const BOOL_FACE& face, double tol, int max_verts, int depth, std::vec
 }  // namespace
 
 int bool_divide_face(const BOOL_FACE& face, double tol, int max_verts, std::vector<BOOL_FACE>* out) {
-  return divide(face, tol, max_verts, 0, out);
+  // A face no halving brings within the limits cannot go into a piece.
+  return divide(face, tol, max_verts, 0, out) ? 1 : cntr_fail(1014);
 }
 
 double bool_mesh_volume(const BOOL_MESH& m, const std::vector<int>& faces) {
@@ -182,8 +183,46 @@ std::vector<std::vector<int>> bool_mesh_shells(const BOOL_MESH& m) {
   };
   std::vector<int> all(n);
   for (int i = 0; i < n; ++i) all[i] = i;
-  for (const auto& [key, fs] : faces_by_edge(m, all))
-    for (std::size_t i = 1; i < fs.size(); ++i) parent[root(fs[i])] = root(fs[0]);
+  for (const auto& [key, fs] : faces_by_edge(m, all)) {
+    if (fs.size() <= 2) {
+      for (std::size_t i = 1; i < fs.size(); ++i) parent[root(fs[i])] = root(fs[0]);
+      continue;
+    }
+    // More than two faces on the edge (bodies meeting along it): each face
+    // joins only the face next to it round the edge on its material side.
+    const D_POINT& a = m.verts[key.first];
+    const D_POINT& b = m.verts[key.second];
+    D_POINT d, e1, e2;
+    vec3_sub(&b, &a, &d);
+    if (!vec3_normalize(&d)) continue;
+    const D_POINT ref = std::fabs(d.x) < 0.6 ? D_POINT{1, 0, 0} : D_POINT{0, 1, 0};
+    vec3_cross(&d, &ref, &e1);
+    vec3_normalize(&e1);
+    vec3_cross(&d, &e1, &e2);
+    struct Around {
+      double angle;
+      int face;
+      bool normal_ahead;  // the normal points the way the angle grows
+    };
+    std::vector<Around> round;
+    for (int f : fs) {
+      const D_POINT nf{m.faces[f].plane.a, m.faces[f].plane.b, m.faces[f].plane.c};
+      // Into the face: left of its use of the edge, seen along the normal.
+      D_POINT use = d;
+      if (!runs(m, f, key.first, key.second)) use = {-d.x, -d.y, -d.z};
+      D_POINT w, t;
+      vec3_cross(&nf, &use, &w);
+      vec3_cross(&d, &w, &t);
+      round.push_back({std::atan2(vec3_dot(&w, &e2), vec3_dot(&w, &e1)), f, vec3_dot(&nf, &t) > 0});
+    }
+    std::sort(round.begin(), round.end(), [](const Around& x, const Around& y) { return x.angle < y.angle; });
+    const std::size_t k = round.size();
+    for (std::size_t i = 0; i < k; ++i) {
+      // Material lies against the normal: behind a face whose normal points ahead.
+      const Around& other = round[round[i].normal_ahead ? (i + k - 1) % k : (i + 1) % k];
+      parent[root(round[i].face)] = root(other.face);
+    }
+  }
   std::map<int, std::vector<int>> groups;
   for (int i = 0; i < n; ++i) groups[root(i)].push_back(i);
   std::vector<std::vector<int>> out;
@@ -239,7 +278,7 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
       const int r = static_cast<int>(m.faces[f].rings.size());
       if (vs.size() + nv.size() > CNTR_PIECE_VERTS || es.size() + ne.size() > CNTR_PIECE_EDGES ||
           group.size() + 1 > CNTR_PIECE_FACES || rings + r > CNTR_PIECE_RINGS) {
-        if (group.empty()) return 0;  // a face alone past the limits
+        if (group.empty()) return cntr_fail(1014);  // a face alone past the limits
         continue;
       }
       vs.insert(nv.begin(), nv.end());
@@ -261,6 +300,7 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
   for (std::size_t p = 0; p < groups.size() && ok; ++p) {
     CNTR* r = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
     if (!r) {
+      msg_show(13004, "bool_resplit_pieces", 0);
       ok = 0;
       break;
     }
@@ -294,6 +334,7 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
           uses.push_back(e);
         }
         if (uses.size() != ring.size()) {
+          msg_show(13004, "bool_resplit_pieces", 0);
           ok = 0;
           break;
         }
@@ -349,7 +390,10 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
                                                     : CNTR_EDGE_SMOOTH;
     }
     if (ok) cntr_edge_classify_unset(r, static_cast<float>(geo_smooth_angle));
-    if (ok && !cntr_stream_put(out, r, 0)) ok = 0;
+    if (ok && !cntr_stream_put(out, r, 0)) {
+      msg_show(13004, "bool_resplit_pieces", 0);
+      ok = 0;
+    }
     for (int i = 1; ok && i <= r->nv; ++i) {
       const D_POINT& v = r->verts[i];
       box[0] = std::min(box[0], v.x), box[1] = std::min(box[1], v.y), box[2] = std::min(box[2], v.z);

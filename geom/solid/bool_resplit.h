@@ -25,7 +25,8 @@ struct BOOL_MESH {
 };
 
 // A face too large for a piece (more than max_verts vertices or 221 rings)
-// halved across its largest extent until every part fits. 1, or 0.
+// halved across its largest extent until every part fits. 1, or 0 (1014
+// shown) when some part cannot be brought within the limits.
 int bool_divide_face(const BOOL_FACE& face, double tol, int max_verts, std::vector<BOOL_FACE>* out);
 // The signed volume of the faces (positive for an outward shell).
 double bool_mesh_volume(const BOOL_MESH& mesh, const std::vector<int>& faces);
@@ -38,6 +39,7 @@ std::vector<std::vector<int>> bool_mesh_shells(const BOOL_MESH& mesh);
 int bool_mesh_free_edges(const BOOL_MESH& mesh, const std::vector<int>& faces);
 // The pieces of the faces, ids from *next_id on (counted up; 13502 and 0
 // past 32767), appended in stream form mode 0 to out; *pieces counts them
-// and box (minimum x, y, z, maximum x, y, z) takes in their vertices. 1, or 0.
+// and box (minimum x, y, z, maximum x, y, z) takes in their vertices. 1, or
+// 0 with the reason shown (1014 for a face alone past the limits).
 int bool_resplit_pieces(const BOOL_MESH& mesh, const std::vector<int>& faces, std::int16_t* next_id, BSTREAM* out,
                         std::int16_t* pieces, double box[6]);

@@ -108,8 +108,8 @@ class NodeTable {
     grid_[key(cu, cv)].push_back(n);
     return n;
   }
-  const P2& at(int n) const { return pts_[n]; }
-  const D_POINT& at3(int n) const { return pts3_[n]; }
+  const P2& at(int n) const { return pts_.at(static_cast<std::size_t>(n)); }
+  const D_POINT& at3(int n) const { return pts3_.at(static_cast<std::size_t>(n)); }
   int size() const { return static_cast<int>(pts_.size()); }
 
  private:
@@ -268,7 +268,8 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
   std::vector<std::vector<int>> cycles;
   std::vector<double> areas;
   std::vector<int> comp;
-  for (int round = 0; round < 8; ++round) {
+  bool settled = false;
+  for (int round = 0; round < 8 && !settled; ++round) {
     // Dangling ends go.
     std::vector<int> deg(nn, 0);
     for (std::size_t e = 0; e < edges.size(); ++e)
@@ -328,7 +329,13 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
     // Cycles as node lists.
     for (auto& c : cycles)
       for (int& h : c) h = from(h);
-    break;
+    settled = true;
+  }
+  // Still cutting bridges after the last round: the cycles hold half-edges,
+  // not nodes, and the split is not to be trusted.
+  if (!settled) {
+    out->push_back(face);
+    return 0;
   }
   // Components, for the holes.
   std::vector<int> parent(nn);

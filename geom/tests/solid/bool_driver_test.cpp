@@ -256,6 +256,15 @@ class BoolDriverTest : public ModelTest {
     EXPECT_TRUE(f.ids_unique);
     EXPECT_TRUE(f.links_consistent);
   }
+  // The single result moved out of the list, to be an operand of a later run.
+  ENT_HEADER* take() {
+    const auto objs = objects(out_);
+    EXPECT_EQ(objs.size(), 1u);
+    if (objs.empty()) return nullptr;
+    lst_remove(&out_, objs[0]);
+    made_.push_back(objs[0]);
+    return objs[0];
+  }
   double volume_of_all() {
     double v = 0;
     for (ENT_HEADER* e : objects(out_)) v += facts(e).volume;
@@ -390,6 +399,18 @@ TEST_F(BoolDriverTest, OneBodyInsideTheOther) {
   expect_one_solid(2);
   ASSERT_EQ(run(big, small, BOOL_OP_DIFFERENCE), 1);
   expect_one_solid(62, 4);  // two shells, each 2
+}
+
+TEST_F(BoolDriverTest, ACavityTouchingTheOuterShellAtAVertex) {
+  // An octahedron standing on its lower tip on A's bottom face; the faces
+  // round that tip come first, each ending there: reversed as a cavity, each starts at it.
+  Faces oct;
+  oct.points = {{2, 2, 0}, {2, 2, 2}, {3, 2, 1}, {2, 3, 1}, {1, 2, 1}, {2, 1, 1}};
+  oct.loops = {{3, 2, 0}, {4, 3, 0}, {5, 4, 0}, {2, 5, 0}, {1, 2, 3}, {1, 3, 4}, {1, 4, 5}, {1, 5, 2}};
+  ENT_HEADER* a = make(box({0, 0, 0}, {4, 4, 4}));
+  ENT_HEADER* b = make(oct);
+  ASSERT_EQ(run(a, b, BOOL_OP_DIFFERENCE), 1);
+  expect_one_solid(64 - 4.0 / 3, 4);
 }
 
 TEST_F(BoolDriverTest, AnOpenSheetCutByABody) {
@@ -821,6 +842,56 @@ TEST_F(BoolDriverTest, FailureAndBreakLeaveNothingBehind) {
   EXPECT_GT(completed_at, 2);
   ASSERT_EQ(run(a, b, BOOL_OP_UNION), 1);
   expect_one_solid(2 - 0.5 * 0.75 * 0.75);
+}
+
+TEST_F(BoolDriverTest, ResultsAreOperandsOfLaterRuns) {
+  // Results number their pieces as the modelling commands do, so two of them
+  // still fit in one run's id range.
+  ASSERT_EQ(run(make(box({0, 0, 0}, {2, 2, 2})), make(box({1, 1, 1}, {3, 3, 3})), BOOL_OP_UNION), 1);
+  ENT_HEADER* ab = take();
+  // A post through both and a bar crossing it, low in A.
+  ASSERT_EQ(run(make(box({1.5, 1.5, -1}, {2.5, 2.5, 4})), make(box({-1, 1.75, 0.25}, {4, 2.25, 0.75})),
+                BOOL_OP_UNION),
+            1);
+  ENT_HEADER* cd = take();
+  ASSERT_TRUE(ab && cd);
+  EXPECT_EQ(ent_data_as<BREP_DATA>(ab)->next_id, -32767 + facts(ab).pieces);
+  ASSERT_EQ(run(ab, cd, BOOL_OP_DIFFERENCE), 1);
+  // 15 less the post's 2.25 and the bar's 0.25 inside, less their common 0.0625 once.
+  expect_one_solid(15 - 2.25 - 0.25 + 0.0625, 0);
+}
+
+TEST_F(BoolDriverTest, ABreakDuringTheTouchTestLeavesItUndecided) {
+  // 2 would say "touching": a break at any check of the test answers 0.
+  ENT_HEADER* a = make(box({0, 0, 0}, {1, 1, 1}));
+  ENT_HEADER* b = make(box({0.5, 0.25, 0.25}, {1.5, 1.25, 1.25}));
+  for (int k : {0, 1, 3}) {
+    g_breaks_after = k;
+    geo_progress.user_break = [] { return g_breaks_after-- <= 0 ? 1 : 0; };
+    EXPECT_EQ(run(a, b, BOOL_OP_TEST), 0) << k;
+    geo_progress = GEO_PROGRESS{};
+  }
+  EXPECT_EQ(run(a, b, BOOL_OP_TEST), 3);
+}
+
+TEST_F(BoolDriverTest, BoxesTouchingAlongAnEdge) {
+  // Sharing only the edge x = y = 1: never one shell through that edge.
+  ENT_HEADER* a = make(box({0, 0, 0}, {1, 1, 1}));
+  ENT_HEADER* b = make(box({1, 1, 0}, {2, 2, 1}));
+  EXPECT_EQ(run(a, b, BOOL_OP_TEST), 2);
+  ASSERT_EQ(run(a, b, BOOL_OP_UNION), 1);
+  const auto objs = objects(out_);
+  ASSERT_EQ(objs.size(), 2u);
+  for (ENT_HEADER* e : objs) {
+    const BodyFacts f = facts(e);
+    EXPECT_NEAR(f.volume, 1, 1e-9);
+    EXPECT_EQ(f.open, 0);
+    EXPECT_EQ(f.free_sides, 0);
+    EXPECT_EQ(f.euler, 2);
+    EXPECT_TRUE(f.links_consistent);
+  }
+  ASSERT_EQ(run(a, b, BOOL_OP_DIFFERENCE), 1);
+  expect_one_solid(1);
 }
 
 TEST_F(BoolDriverTest, RotatedAndMovedOperands) {

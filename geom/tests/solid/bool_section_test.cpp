@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "geom/solid/bool_classify.h"
@@ -132,6 +134,37 @@ TEST(BoolClassify, PointsAgainstABody) {
   EXPECT_EQ(bool_face_side_class(top, {0.3, 0.3, 1.5}, cube, kTol), BOOL_SIDE_OUTSIDE);
 }
 
+TEST(BoolClassify, APointWhoseFirstRaysAllMeetEdges) {
+  // A big cube round the origin and, on each of the directions the rays try
+  // first, a small closed tetrahedron with a corner on that ray: every one of
+  // those rays passes through an edge. The tetrahedra's faces come first.
+  static const D_POINT dirs[] = {{0.8017, 0.4621, 0.3793},  {-0.3411, 0.8632, -0.3722}, {0.2139, -0.4478, 0.8682},
+                                 {-0.7071, -0.5913, 0.3878}, {0.5521, 0.1133, -0.8261},  {-0.1249, -0.9012, -0.4152}};
+  BOOL_BODY body;
+  for (D_POINT d : dirs) {
+    vec3_normalize(&d);
+    const D_POINT q{3 * d.x, 3 * d.y, 3 * d.z};
+    const D_POINT v[4] = {q, {q.x + 0.3, q.y, q.z}, {q.x, q.y + 0.3, q.z}, {q.x, q.y, q.z + 0.3}};
+    for (const auto& l : {std::array{0, 2, 1}, std::array{0, 1, 3}, std::array{0, 3, 2}, std::array{1, 2, 3}})
+      body.faces.push_back(face_of({{v[l[0]], v[l[1]], v[l[2]]}}));
+  }
+  BOOL_BODY cube = cube_body(20);
+  for (BOOL_FACE& f : cube.faces) {
+    for (auto& r : f.rings)
+      for (D_POINT& p : r) p = {p.x - 10, p.y - 10, p.z - 10};
+    EXPECT_TRUE(bool_face_finish(&f));
+    body.faces.push_back(f);
+  }
+  body.box[0] = {-10, -10, -10};
+  body.box[1] = {10, 10, 10};
+  EXPECT_EQ(body_point_class({0, 0, 0}, body, kTol, nullptr), BOOL_POINT_INSIDE);
+  // Inside a tetrahedron: inside the cube too, so outside the body.
+  D_POINT d0 = dirs[0];
+  vec3_normalize(&d0);
+  const D_POINT in_tet{3 * d0.x + 0.05, 3 * d0.y + 0.05, 3 * d0.z + 0.05};
+  EXPECT_EQ(body_point_class(in_tet, body, kTol, nullptr), BOOL_POINT_OUTSIDE);
+}
+
 TEST(BoolClassify, ConnectedFacesAndSplitPlane) {
   CNTR* one = box_records(1);
   ASSERT_NE(one, nullptr);
@@ -149,6 +182,38 @@ TEST(BoolClassify, ConnectedFacesAndSplitPlane) {
   face_split_plane(square(0, 0, 1, 6), &p);
   EXPECT_EQ(p.b, 1);
   EXPECT_EQ(p.d, -3);
+}
+
+TEST(BoolSection, NearlyCollinearCutsGiveTheFaceWholeOrTiled) {
+  // Bundles of cuts a few tolerances apart and nearly crossing each other:
+  // the split tiles the face, or it fails and hands the face back whole,
+  // without reading past its tables (they are checked).
+  const BOOL_FACE f = square(0, 0, 4, 4);
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> tiny(-3 * kTol, 3 * kTol), any(0, 4), unit(0, 1);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<BOOL_SEG> segs;
+    const double y0 = any(rng), y1 = any(rng);
+    const int n = 3 + static_cast<int>(unit(rng) * 30);
+    for (int i = 0; i < n; ++i) {
+      const double a = unit(rng) * 0.5, b = 4 - unit(rng) * 0.5;
+      const double t0 = a / 4, t1 = b / 4;
+      segs.push_back({{a, y0 + (y1 - y0) * t0 + tiny(rng), 0}, {b, y0 + (y1 - y0) * t1 + tiny(rng), 0}});
+      if (unit(rng) < 0.3) segs.push_back({segs.back().p1, {any(rng), any(rng), 0}});
+    }
+    std::vector<BOOL_FACE> parts;
+    int r = -1;
+    ASSERT_NO_THROW(r = face_insert_section(f, segs, kTol, &parts)) << round;
+    ASSERT_FALSE(parts.empty()) << round;
+    if (r == 1) {
+      EXPECT_NEAR(total_area(parts), 16, 1e-4) << round;  // slivers under the tolerance go
+    } else {
+      ASSERT_EQ(parts.size(), 1u) << round;
+      ASSERT_EQ(parts[0].rings.size(), 1u) << round;
+      EXPECT_EQ(parts[0].rings[0].size(), 4u) << round;
+      EXPECT_NEAR(area(parts[0]), 16, 1e-12) << round;
+    }
+  }
 }
 
 TEST(BoolSection, SegmentsOfTwoFaces) {
@@ -241,6 +306,39 @@ TEST(BoolResplit, VerticesOnEdgesAndLargeFaces) {
   EXPECT_GE(parts.size(), 2u);
   for (const auto& p : parts) EXPECT_LE(p.rings[0].size(), 200u);
   EXPECT_NEAR(total_area(parts), area(round), 1e-12);
+}
+
+class BoolResplitFailures : public geo_test::GeoMessagesTest {};
+
+TEST_F(BoolResplitFailures, AreReported) {
+  // A square 4 m wide whose corner at the origin is 300 corners within
+  // 1 µm, each 5 nm from the next: 24 halvings of the face do not part them.
+  BOOL_FACE bunched;
+  bunched.rings.push_back({{4000, 0, 0}, {4000, 4000, 0}, {0, 4000, 0}});
+  const double e = 1e-3;
+  for (int i = 0; i < 300; ++i) {
+    const double a = GEO_PI + GEO_PI / 2 * i / 299;
+    bunched.rings[0].push_back({e + e * std::cos(a), e + e * std::sin(a), 0});
+  }
+  ASSERT_TRUE(bool_face_finish(&bunched));
+  std::vector<BOOL_FACE> parts;
+  EXPECT_FALSE(bool_divide_face(bunched, kTol, 200, &parts));
+  EXPECT_FALSE(lines().empty());
+  // A face alone past the piece limits.
+  lines().clear();
+  BOOL_FACE round;
+  round.rings.emplace_back();
+  for (int i = 0; i < 300; ++i)
+    round.rings[0].push_back({std::cos(GEO_TWO_PI * i / 300), std::sin(GEO_TWO_PI * i / 300), 0});
+  ASSERT_TRUE(bool_face_finish(&round));
+  BOOL_MESH m;
+  ASSERT_TRUE(bool_mesh_build({round}, kTol, &m));
+  BSTREAM out{};
+  std::int16_t next_id = -32767, pieces = 0;
+  double box[6] = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+  EXPECT_FALSE(bool_resplit_pieces(m, {0}, &next_id, &out, &pieces, box));
+  bstream_free(&out);
+  EXPECT_FALSE(lines().empty());
 }
 
 }  // namespace bool_section_cases
