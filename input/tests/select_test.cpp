@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app/hooks.h"
+#include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/tests/model/model_fixture.h"
 #include "input/select/nearest.h"
@@ -188,6 +189,8 @@ TEST_F(SelRequestTest, ALineInAGroupResolvesToTheGroupOrIsRefusedAsNotTopLevel) 
   EXPECT_EQ(type, OT_LINE);
   EXPECT_EQ(reject_message, 13161);
   EXPECT_EQ(obj_resolve_picked(g, &type), g);
+  // The refusals a prompt shows have texts of their own.
+  for (int id : {13161, 12704}) EXPECT_STRNE(txt_load(id), "") << id;
 
   // The type sets: pick types test the hit, allowed and filter types the object meant.
   sel_req.root_finder = &obj_root;
