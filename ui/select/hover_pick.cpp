@@ -61,6 +61,12 @@ int hover_frame(int x, int y, int colour) {
   return view_raster_polyline_view(view_current_index, xs, ys, 5, colour);
 }
 
+// A hover pass leaves the prompt's last refusal as it found it.
+struct RejectKept {
+  int message = reject_message;
+  ~RejectKept() { reject_message = message; }
+};
+
 bool hover_point_accepted(int x, int y) {
   return !hover_state.point_filter || hover_state.point_filter(x, y) != 0;
 }
@@ -115,6 +121,7 @@ int hover_answer(int x, int y, int count) {
 }  // namespace
 
 ENT_HEADER* hover_pick_one(int x, int y, int aperture, int* sub) {
+  const RejectKept kept;
   HOVER_PICKS& h = hover_picks;
   if (h.repeat_pass) {
     ENT_HEADER* last = h.last_pick;
@@ -155,6 +162,7 @@ int pick_list_add(ENT_HEADER* object, int want_selected, int* count) {
 }
 
 int hover_pick_all(float* corner, int x, int y, float* corner2) {
+  const RejectKept kept;
   HOVER_PICKS& h = hover_picks;
   if (h.repeat_pass) {
     const int count = h.last_count;

@@ -230,6 +230,8 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
   req_set_flags(PICK_CURSOR_FLAGS);
   const int r = req_run();
   if (r != REQ_POINT && r != REQ_OBJECT) return r;
+  // Refusals met while hovering or walking are not this answer's.
+  reject_message = 0;
   if (scene_objects.count == 0) {
     msg_show(MSG_PICK_NO_OBJECTS, nullptr, 1);
     return REQ_RETRY;

@@ -123,6 +123,27 @@ TEST_F(PickPromptTest, AClickOnALinePicksItAndAClickBesideIsRefusedWith13115) {
   EXPECT_TRUE(said(MSG_PICK_REFUSED));
 }
 
+// A refusal met while hovering is not the reason a later click takes nothing.
+TEST_F(PickPromptTest, AHoverRefusalIsNotShownForALaterClickBesideEverything) {
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  lst_append_in_slot(0, &scene_objects, group);
+  a_->owner = group;
+  sel_req.root_finder = &obj_top_level_only;
+  frame_state.app_active = 1;  // the hover runs in an active frame only
+  script("move 120 101\nclick 120 120\nclick 200 139\n");
+  EXPECT_EQ(pick(), REQ_LABEL);
+  EXPECT_EQ(object_, b_);
+  const std::vector<std::string> lines = shown();
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(!lines.empty() && lines[0].rfind(txt_load(MSG_PICK_NOTHING_THERE), 0) == 0);
+  // A click on the grouped line still says why it is refused.
+  script("click 120 101\nclick 200 139\n");
+  EXPECT_EQ(pick(), REQ_LABEL);
+  EXPECT_TRUE(said(13161));
+  frame_state.app_active = 0;
+  a_->owner = nullptr;
+}
+
 TEST_F(PickPromptTest, ATypedReferenceIsTheAnswerButNotUnderTheViewCheck) {
   name_o(b_);
   {
