@@ -248,11 +248,21 @@ int hover_show_picks(int x, int y) {
   return hover_answer(x, y, count);
 }
 
-int hover_show_pick(int x, int y) {
+int hover_show_pick(int x, int y) { return hover_show_pick_with(x, y, &hover_pick_one); }
+
+int hover_show_pick_with(int x, int y, HoverPickFn pick) {
   if (!hover_aperture(x, y, HOVER_APERTURE_COLOUR)) return 0;
   if (!hover_highlight || !hover_point_accepted(x, y)) return wnd_redraw_may_continue();
   int sub = -1;
-  ENT_HEADER* object = hover_pick_one(x, y, sel_pick_aperture(), &sub);
+  ENT_HEADER* object = nullptr;
+  if (pick == &hover_pick_one || hover_picks.repeat_pass) {
+    object = hover_pick_one(x, y, sel_pick_aperture(), &sub);
+  } else {
+    const RejectKept kept;
+    object = pick(x, y, sel_pick_aperture(), &sub);
+    hover_picks.last_pick = object;
+    hover_picks.last_sub = sub;
+  }
   hover_picks.pick_list.clear();
   if (object) {
     hover_picks.pick_list.push_back(object);

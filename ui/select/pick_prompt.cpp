@@ -119,6 +119,36 @@ ENT_HEADER* part_candidate(const PartPick& p, ENT_HEADER* drawn) {
   return part_type_in(p.types, drawn->type) || part_type_in(p.types, object->type) ? object : nullptr;
 }
 
+// Whether the hit is one part_hits would take.
+ENT_HEADER* part_hit_taken(const PartPick& p, const PICK_HIT& hit) {
+  ENT_HEADER* drawn = hit.drawn ? hit.drawn : hit.top;
+  ENT_HEADER* object = drawn ? part_candidate(p, drawn) : nullptr;
+  return object && hit.geometry_valid && part_type_in(p.part_types, hit.geometry.kind) ? object : nullptr;
+}
+
+// The part pick being asked, for its hover preview.
+const PartPick* g_hover_part = nullptr;
+
+// The hover pick of the part pick: the first hit under the box it would take.
+ENT_HEADER* part_hover_pick(int x, int y, int aperture, int* sub) {
+  *sub = -1;
+  if (!g_hover_part || !view_current) return nullptr;
+  PICK_HIT hit{};
+  for (int start = 1;; start = 0) {
+    const int r = view_pick_at_screen(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), aperture,
+                                      view_current, start, &omod_table.all_types, &hit, 1, 0);
+    if (r != 0) return nullptr;
+    ENT_HEADER* object = part_hit_taken(*g_hover_part, hit);
+    const bool sized = object && pick_part_data_size(hit.geometry.kind) > 0;
+    if (sized) *sub = object == (hit.drawn ? hit.drawn : hit.top) ? hit.element : -1;
+    pick_hit_release(&hit);
+    if (sized) return object;
+    if (!wnd_redraw_may_continue()) return nullptr;
+  }
+}
+
+int part_hover_show(int x, int y) { return hover_show_pick_with(x, y, &part_hover_pick); }
+
 // Copies the hit's element out: 1, or 0 when its kind has no known size.
 bool part_take(PartPick& p, ENT_HEADER* object, const PICK_HIT& hit) {
   const int size = pick_part_data_size(hit.geometry.kind);
@@ -143,9 +173,8 @@ int part_hits(PartPick& p, int start) {
                                       mode, &omod_table.all_types, &hit, 1, 0);
     if (r == 2) break;
     if (r != 0) return REQ_BREAK;
-    ENT_HEADER* drawn = hit.drawn ? hit.drawn : hit.top;
-    ENT_HEADER* object = drawn ? part_candidate(p, drawn) : nullptr;
-    if (object && hit.geometry_valid && part_type_in(p.part_types, hit.geometry.kind)) {
+    ENT_HEADER* object = part_hit_taken(p, hit);
+    if (object) {
       if (part_take(p, object, hit)) {
         pick_hit_release(&hit);
         return PICK_POINTED;
@@ -487,6 +516,12 @@ int inp_pick_part(int no_block, const char* prompt, const std::int32_t* options,
   *part_index = -1;
   PartPick p{types, part_types, root};
   p.part = part;
+  // The preview asks this pick while it waits.
+  struct HoverPart {
+    const PartPick* kept = g_hover_part;
+    explicit HoverPart(const PartPick* now) { g_hover_part = now; }
+    ~HoverPart() { g_hover_part = kept; }
+  } hover_part{&p};
   static constexpr std::int32_t kLastOnly[] = {PICK_OPT_LAST, kPickEnd};
   std::int32_t joined[kPickListMax];
   pick_join(keywords, kLastOnly, joined);
@@ -498,7 +533,7 @@ int inp_pick_part(int no_block, const char* prompt, const std::int32_t* options,
     req_reset();
     req_set_prompt(prompt);
     req_set_cursor(0);
-    req_set_point_callback(hover_show_pick);
+    req_set_point_callback(part_hover_show);
     req_set_keyword_list(joined);
     req_set_option_list(shown);
     req_set_flags(kPickFirstStageFlags);

@@ -425,4 +425,31 @@ TEST_F(HoverPickTest, PicksUnderTheBoxAreOneOrAllAndAResolvedOwnerHasNoSubItem) 
   EXPECT_EQ(pick_list_add(a_, 1, &sub), 0);
 }
 
+// The part pick's preview shows what its own click would take: its types
+// and part kinds, not the process-wide request's.
+TEST_F(HoverPickTest, ThePartPickPreviewsWhatItsClickTakes) {
+  OMOD_TYPESET lines{}, circles{};
+  typeset_add(&lines, OT_LINE);
+  typeset_add(&circles, OT_CIRCLE);
+  std::memset(&sel_req.allowed_types, 0, sizeof sel_req.allowed_types);
+  typeset_add(&sel_req.allowed_types, OT_CIRCLE);
+  frame_state.app_active = 1;
+  ENT_HEADER* object = nullptr;
+  int index = -1;
+  struct Case {
+    const OMOD_TYPESET* types;
+    bool drawn;
+  };
+  for (const Case& c : {Case{&lines, true}, Case{&circles, false}}) {
+    g_drawn.clear();
+    script("move 120 101\n");
+    inp_pick_part(0, "Part", nullptr, nullptr, c.types, &lines, nullptr, &object, &index, nullptr);
+    const bool a_drawn = std::any_of(g_drawn.begin(), g_drawn.end(), [&](const Drawn& d) {
+      return d.object == a_ && d.colour == HOVER_PICK_COLOUR;
+    });
+    EXPECT_EQ(a_drawn, c.drawn) << (c.types == &lines ? "lines" : "circles");
+  }
+  frame_state.app_active = 0;
+}
+
 }  // namespace
