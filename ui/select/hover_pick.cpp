@@ -165,17 +165,22 @@ int hover_pick_all(float* corner, int x, int y, float* corner2) {
   const RejectKept kept;
   HOVER_PICKS& h = hover_picks;
   if (h.repeat_pass) {
-    const int count = h.last_count;
+    const int count = std::min<int>(h.last_count, static_cast<int>(h.pick_list.size()));
     h.last_count = 0;
     return count;
   }
+  // A pass that ends early found nothing for a repeat to show.
+  h.last_count = 0;
   const HOVER_PICK_MODE& m = hover_pick_mode;
   int count = 0;
   if (!view_current) return 0;
-  if (m.by == HOVER_BY_LIST) {
+  // A plain window takes only objects wholly inside it, as a click of the
+  // selection prompt's window does; a crossing one what the view pick meets.
+  const bool whole_window = m.by == HOVER_BY_WINDOW && corner && corner2 && !m.crossing;
+  if (m.by == HOVER_BY_LIST || whole_window) {
     const ENT_LIST* list = sel_req.pick_list;
     for (ENT_HEADER* e = list ? list->first : nullptr; e;) {
-      if (m.per_element && corner && corner2) {
+      if (m.per_element && !whole_window && corner && corner2) {
         float low[2], high[2];
         rectf_from_corners(corner, corner2, low, high);
         OMOD_WALK walk{};
@@ -264,6 +269,7 @@ int hover_show_pick_with(int x, int y, HoverPickFn pick) {
     hover_picks.last_sub = sub;
   }
   hover_picks.pick_list.clear();
+  hover_picks.last_count = 0;
   if (object) {
     hover_picks.pick_list.push_back(object);
     if (!hover_draw_found(1)) return 0;

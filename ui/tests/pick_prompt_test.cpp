@@ -452,4 +452,59 @@ TEST_F(HoverPickTest, ThePartPickPreviewsWhatItsClickTakes) {
   frame_state.app_active = 0;
 }
 
+// A plain window takes what lies wholly inside it, a crossing one what meets it too.
+TEST_F(PickPromptTest, AHoverWindowTakesWholeObjectsAndACrossingOneWhatItMeets) {
+  const auto corner = [](int x, int y, float out[2]) {
+    D_POINT p{};
+    view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &p);
+    out[0] = static_cast<float>(p.x);
+    out[1] = static_cast<float>(p.y);
+  };
+  struct Case {
+    int box[4];
+    int crossing;
+    int found;
+  };
+  const Case cases[] = {
+      {{40, 90, 310, 110}, 0, 1},   // around the first line
+      {{100, 90, 200, 150}, 0, 0},  // across both
+      {{100, 90, 200, 150}, 1, 2},
+      {{40, 90, 310, 150}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    float c1[2], c2[2];
+    corner(c.box[0], c.box[1], c1);
+    corner(c.box[2], c.box[3], c2);
+    hover_pick_mode = {};
+    hover_pick_mode.by = HOVER_BY_WINDOW;
+    hover_pick_mode.crossing = c.crossing;
+    EXPECT_EQ(hover_pick_all(c1, c.box[2], c.box[3], c2), c.found) << c.box[0] << " " << c.box[2] << " " << c.crossing;
+  }
+  hover_pick_mode = {};
+}
+
+// The magnifier's second pass never counts more than the first pass left listed.
+TEST_F(HoverPickTest, TheRepeatedPassCountsWhatTheListHolds) {
+  pick_test::drawn_line(50, 102, 300, 102);
+  hover_pick_mode.many = 1;
+  ASSERT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 2);
+  // A one-object pass over nothing empties the list.
+  hover_show_pick(100, 400);
+  hover_picks.repeat_pass = 1;
+  EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 0);
+  hover_picks.repeat_pass = 0;
+
+  // A pass stopped by a waiting mouse move found nothing.
+  ASSERT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 2);
+  redraw_state.hover_mode = 1;
+  redraw_state.mouse_move_seen = 1;
+  EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 0);
+  redraw_state.hover_mode = 0;
+  redraw_state.mouse_move_seen = 0;
+  hover_picks.repeat_pass = 1;
+  EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 0);
+  hover_picks.repeat_pass = 0;
+  hover_pick_mode = {};
+}
+
 }  // namespace
