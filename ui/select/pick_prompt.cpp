@@ -8,6 +8,7 @@
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "input/click/click_latch.h"
 #include "input/pick.h"
 #include "input/select/sel_req.h"
 #include "macro/cmdloop.h"
@@ -92,6 +93,21 @@ ENT_HEADER* pick_walk_back(const ENT_LIST* list, int slot, std::int32_t n, Take 
   return nullptr;
 }
 
+// The pixel of the answer's point in the current view: a click's own, a
+// typed point projected (false when it lies outside the view).
+bool pick_answer_pixel(std::int16_t* x, std::int16_t* y) {
+  if (inp_click.from_view) {
+    *x = inp_answer.screen_x;
+    *y = inp_answer.screen_y;
+    return true;
+  }
+  if (!view_current) return false;
+  const D_POINT p{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+  view_project_point(&p, x, y);
+  const std::int16_t* r = view_screen_rects[view_current_index & 3];
+  return r[0] <= *x && *x <= r[2] && r[1] <= *y && *y <= r[3];
+}
+
 // The message of a pick at the cursor that took nothing.
 void pick_nothing_message() {
   const int id = reject_message ? reject_message : g_pick_refused ? MSG_PICK_REFUSED : MSG_PICK_NOTHING_THERE;
@@ -163,14 +179,17 @@ bool part_take(PartPick& p, ENT_HEADER* object, const PICK_HIT& hit) {
   return true;
 }
 
-// Steps through the hits under the last click (start: from the first) until
-// one of a wanted kind: 3 taken, 4 none further, 1 after 13148, 0 stopped.
+// The pixel the last part pick looked at, for the next hit there.
+std::int16_t g_part_at[2] = {0, 0};
+
+// Steps through the hits at g_part_at (start: from the first) until one of a
+// wanted kind: 3 taken, 4 none further, 1 after 13148, 0 stopped.
 int part_hits(PartPick& p, int start) {
   PICK_HIT& hit = sel_pick_hit;
   bool unsized = false;
   for (int mode = start;; mode = 0) {
-    const int r = view_pick_at_screen(inp_answer.screen_x, inp_answer.screen_y, sel_pick_aperture(), view_current,
-                                      mode, &omod_table.all_types, &hit, 1, 0);
+    const int r = view_pick_at_screen(g_part_at[0], g_part_at[1], sel_pick_aperture(), view_current, mode,
+                                      &omod_table.all_types, &hit, 1, 0);
     if (r == 2) break;
     if (r != 0) return REQ_BREAK;
     ENT_HEADER* object = part_hit_taken(p, hit);
@@ -208,7 +227,7 @@ int part_stage(PartPick& p, std::uint32_t flags) {
   const int r = req_run();
   if (r == REQ_POINT) {
     inp_pick_point = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
-    const int taken = part_hits(p, 1);
+    const int taken = pick_answer_pixel(&g_part_at[0], &g_part_at[1]) ? part_hits(p, 1) : PICK_NOTHING;
     if (taken == PICK_NOTHING) {
       msg_show(MSG_PICK_NOTHING_THERE, nullptr, 0);
       return REQ_RETRY;
@@ -273,9 +292,9 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
     sel_req = *filter;
   }
   int type = -1, result;
-  if (r == REQ_POINT) {
-    sel_pick_at[0] = inp_answer.screen_x;
-    sel_pick_at[1] = inp_answer.screen_y;
+  if (r == REQ_POINT && !pick_answer_pixel(&sel_pick_at[0], &sel_pick_at[1])) {
+    result = PICK_NOTHING;
+  } else if (r == REQ_POINT) {
     int start = 1;
     for (;;) {
       result = pick_object_in_view(0, start, &type, object, index);

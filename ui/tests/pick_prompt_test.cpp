@@ -24,6 +24,7 @@
 #include "render/views/view_hist.h"
 #include "ui/cmdline/cmdline.h"
 #include "ui/cmdwnd/cmdwnd.h"
+#include "ui/prompts/point_prompt.h"
 #include "ui/scene/scene_view.h"
 #include "ui/scene/scene_wnd.h"
 #include "ui/tests/pick_fixture.h"
@@ -142,6 +143,50 @@ TEST_F(PickPromptTest, AHoverRefusalIsNotShownForALaterClickBesideEverything) {
   EXPECT_TRUE(said(13161));
   frame_state.app_active = 0;
   a_->owner = nullptr;
+}
+
+// A point typed with '^' picks where it lies in the view, not at the last click.
+TEST_F(PickPromptTest, ATypedPointPicksWhereItLiesInTheView) {
+  point_prompts_install();
+  const auto typed = [](int x, int y) {
+    D_POINT v{}, w{};
+    view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &v);
+    view_view_to_world(&v, &w);
+    return "^" + std::to_string(w.x) + "," + std::to_string(w.y);
+  };
+  // The last click was on the second line.
+  inp_answer.screen_x = 200;
+  inp_answer.screen_y = 140;
+  {
+    Feed feed{typed(120, 100)};
+    EXPECT_EQ(pick(), REQ_LABEL);
+    EXPECT_EQ(object_, a_);
+  }
+  OMOD_TYPESET lines{};
+  typeset_add(&lines, OT_LINE);
+  ENT_HEADER* object = nullptr;
+  int index = -1;
+  inp_answer.screen_x = 200;
+  inp_answer.screen_y = 140;
+  {
+    Feed feed{typed(120, 100)};
+    EXPECT_EQ(inp_pick_part(0, "Part", nullptr, nullptr, &lines, &lines, nullptr, &object, &index, nullptr),
+              PICK_POINTED);
+    EXPECT_EQ(object, a_);
+  }
+  // Outside the view nothing is there, whatever lies at the clamped edge.
+  ENT_HEADER* edge = pick_test::drawn_line(0, 0, 0, 300);
+  inp_answer.screen_x = 200;
+  inp_answer.screen_y = 140;
+  shown();
+  {
+    Feed feed{typed(-5000, 100), typed(120, 100)};
+    EXPECT_EQ(pick(), REQ_LABEL);
+    EXPECT_EQ(object_, a_);
+    EXPECT_TRUE(said(MSG_PICK_NOTHING_THERE));
+  }
+  (void)edge;
+  req_coordinate_entry = nullptr;
 }
 
 TEST_F(PickPromptTest, ATypedReferenceIsTheAnswerButNotUnderTheViewCheck) {
