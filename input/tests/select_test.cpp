@@ -458,6 +458,16 @@ TEST_F(SelRequestTest, SelectionListStepsKeepListAndBitInStep) {
   EXPECT_EQ(sel_add(c, 0), 1);
   EXPECT_EQ(scene_selection.count, 2);
   EXPECT_NE(c->flags2 & ENT2_SELECTED, 0);
+
+  // A previous selection still drawn highlighted loses the highlight as the
+  // first append drops it.
+  for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) e->flags2 |= ENT2_MARKER;
+  ENT_HEADER* kept = scene_selection.first;
+  ENT_HEADER* d = scene_add(seg(3));
+  sel_empty_on_append = 1;
+  EXPECT_EQ(sel_add(d, 1), 1);
+  EXPECT_EQ(scene_selection.count, 1);
+  EXPECT_EQ(kept->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
 }
 
 TEST_F(SelRequestTest, HistoryKeepsTheLastFiveSteps) {
