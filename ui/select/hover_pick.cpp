@@ -11,6 +11,7 @@
 #include "render/redraw/redraw.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
+#include "ui/prompts/rubber_draw.h"
 #include "ui/scene/scene_view.h"
 
 HOVER_PICK_MODE hover_pick_mode{};
@@ -22,23 +23,6 @@ namespace {
 
 constexpr int kHoverCurrentViewOnly = 4;
 constexpr int kHoverEveryUsableView = -1;
-
-RECT16 hover_view_clip() {
-  const std::int16_t* r = view_screen_rects[view_current_index & 3];
-  return {r[0], r[1], r[2], r[3]};
-}
-
-// The pick box square at the cursor.
-int hover_aperture(int x, int y, int colour) {
-  if (!redraw_select_plot()) return 0;
-  const RECT16 clip = hover_view_clip();
-  const int h = std::max(1, view_pick_size / 2 - 1);
-  const int xs[5] = {x - h, x + h, x + h, x - h, x - h};
-  const int ys[5] = {y - h, y - h, y + h, y + h, y - h};
-  for (int i = 0; i < 4; ++i)
-    if (!raster_line(xs[i], ys[i], xs[i + 1], ys[i + 1], &clip, colour, redraw_state.plot)) return 0;
-  return 1;
-}
 
 // The cursor in view coordinates (x, y) of the current view.
 void hover_cursor_view(int x, int y, float out[2]) {
@@ -52,7 +36,7 @@ bool hover_by_window() { return hover_pick_mode.by != HOVER_BY_POINT && hover_pi
 
 // The rubber window from the first corner to the cursor, or the pick box.
 int hover_frame(int x, int y, int colour) {
-  if (!hover_by_window()) return hover_aperture(x, y, colour);
+  if (!hover_by_window()) return cursor_pick_box(x, y, colour);
   float c[2];
   hover_cursor_view(x, y, c);
   const float* a = hover_pick_mode.corner;
@@ -256,7 +240,7 @@ int hover_show_picks(int x, int y) {
 int hover_show_pick(int x, int y) { return hover_show_pick_with(x, y, &hover_pick_one); }
 
 int hover_show_pick_with(int x, int y, HoverPickFn pick) {
-  if (!hover_aperture(x, y, HOVER_APERTURE_COLOUR)) return 0;
+  if (!cursor_pick_box(x, y, HOVER_APERTURE_COLOUR)) return 0;
   if (!hover_highlight || !hover_point_accepted(x, y)) return wnd_redraw_may_continue();
   int sub = -1;
   ENT_HEADER* object = nullptr;
@@ -274,13 +258,13 @@ int hover_show_pick_with(int x, int y, HoverPickFn pick) {
     hover_picks.pick_list.push_back(object);
     if (!hover_draw_found(1)) return 0;
   }
-  if (!hover_aperture(x, y, HOVER_APERTURE_COLOUR)) return 0;
+  if (!cursor_pick_box(x, y, HOVER_APERTURE_COLOUR)) return 0;
   if (!object) return wnd_redraw_may_continue();
   return hover_answer(x, y, 1);
 }
 
 int hover_point_filter(int x, int y) {
-  if (!hover_aperture(x, y, HOVER_APERTURE_COLOUR)) return 0;
+  if (!cursor_pick_box(x, y, HOVER_APERTURE_COLOUR)) return 0;
   if (hover_state.point_filter && !hover_state.point_filter(x, y)) return 0;
-  return hover_aperture(x, y, HOVER_FILTER_COLOUR);
+  return cursor_pick_box(x, y, HOVER_FILTER_COLOUR);
 }
