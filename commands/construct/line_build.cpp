@@ -176,7 +176,9 @@ int line_check_intersections(std::int32_t kind, const LINE_DATA* segment, const 
   if (kind != LINE_KIND_LINE || !segment || !stages) return 1;
   for (int i = 0; i < 2; ++i) {
     const LINE_STAGE& s = stages[i];
-    if (!(s.mode & LINE_MODE_ON_OBJECT)) continue;
+    // Only a stage that holds a picked element: one asked for an object but
+    // answered otherwise (a keyword) has nothing to lie on.
+    if (!(s.mode & LINE_MODE_ON_OBJECT) || (s.kind != LINE_KIND_LINE && s.kind != 3 && s.kind != 4)) continue;
     const D_POINT& end = i == 0 ? segment->start : segment->end;
     const double d = line_element_distance(s.kind, s.constraint, &end);
     // Points found on the element in the view lie on it up to rounding.

@@ -257,8 +257,11 @@ int cmd_draw_line() {
     undo_commit_step();
     return 3;
   };
-  // Stage 0 anew at a point: a plain start.
+  // Stage 0 anew at a point: a plain start; the end is asked as a point
+  // again, whatever the stage was set to before.
   auto start_at = [&](const D_POINT& p) {
+    line_state.stages[1].mode = LINE_MODE_END;
+    line_state.stages[1].kind = LINE_KIND_POINT;
     line_state.stages[0].kind = LINE_KIND_POINT;
     line_stage_set_mode(0, LINE_MODE_POINT);
     int kind = 0;

@@ -104,6 +104,15 @@ TEST_F(PointCommandsTest, LineChainsSegmentsClosesTakesBackAndStartsNewChains) {
       {"line 0,0 10,0 start continue 5 done", {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {15, 0, 0}}}, {15, 0, 0}},
       // Taking back a chain's first segment makes the next segment start the chain.
       {"line 0,0 10,0 10,10 undo undo 0,5 close done", {{{0, 0, 0}, {0, 5, 0}}, {{0, 5, 0}, {0, 0, 0}}}, {0, 0, 0}},
+      // A new chain or a step back asks for a point again, not an object.
+      {"line 0,0 10,0 tangent start 20,0 30,0 done", {{{0, 0, 0}, {10, 0, 0}}, {{20, 0, 0}, {30, 0, 0}}}, {30, 0, 0}},
+      {"line 0,0 10,0 10,10 tangent undo 20,0 done",
+       {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {20, 0, 0}}},
+       {20, 0, 0}},
+      // An object asked for and then a keyword: the stage's input is no pick.
+      {"line 0,0 100,0 100,50 tangent close done",
+       {{{0, 0, 0}, {100, 0, 0}}, {{100, 0, 0}, {100, 50, 0}}, {{100, 50, 0}, {0, 0, 0}}},
+       {0, 0, 0}},
   };
   for (const Case& c : cases) {
     undo_clear_history();
@@ -121,6 +130,7 @@ TEST_F(PointCommandsTest, LineChainsSegmentsClosesTakesBackAndStartsNewChains) {
     EXPECT_EQ(undo_count(), 1) << c.line;
     for (ENT_HEADER* e = scene_objects.first; e; lst_next_in_slot(0, e, &e)) EXPECT_EQ(e->flags2 & 0x2000, 0) << c.line;
     EXPECT_EQ(last_segment_kind, 2);
+    EXPECT_EQ(shown(), std::vector<std::string>{}) << c.line;
   }
 }
 

@@ -13,6 +13,8 @@ int sel_add(ENT_HEADER* object, int append) {
   if (append) {
     if (sel_empty_on_append) {
       sel_empty_on_append = 0;
+      // What the previous command left selected may still be drawn highlighted.
+      for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) obj_unhighlight_redraw(e);
       sel_empty();
     }
     sel_list_put(object);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app/hooks.h"
+#include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/tests/model/model_fixture.h"
 #include "input/select/nearest.h"
@@ -188,6 +189,8 @@ TEST_F(SelRequestTest, ALineInAGroupResolvesToTheGroupOrIsRefusedAsNotTopLevel) 
   EXPECT_EQ(type, OT_LINE);
   EXPECT_EQ(reject_message, 13161);
   EXPECT_EQ(obj_resolve_picked(g, &type), g);
+  // The refusals a prompt shows have texts of their own.
+  for (int id : {13161, 12704}) EXPECT_STRNE(txt_load(id), "") << id;
 
   // The type sets: pick types test the hit, allowed and filter types the object meant.
   sel_req.root_finder = &obj_root;
@@ -455,6 +458,16 @@ TEST_F(SelRequestTest, SelectionListStepsKeepListAndBitInStep) {
   EXPECT_EQ(sel_add(c, 0), 1);
   EXPECT_EQ(scene_selection.count, 2);
   EXPECT_NE(c->flags2 & ENT2_SELECTED, 0);
+
+  // A previous selection still drawn highlighted loses the highlight as the
+  // first append drops it.
+  for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) e->flags2 |= ENT2_MARKER;
+  ENT_HEADER* kept = scene_selection.first;
+  ENT_HEADER* d = scene_add(seg(3));
+  sel_empty_on_append = 1;
+  EXPECT_EQ(sel_add(d, 1), 1);
+  EXPECT_EQ(scene_selection.count, 1);
+  EXPECT_EQ(kept->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
 }
 
 TEST_F(SelRequestTest, HistoryKeepsTheLastFiveSteps) {

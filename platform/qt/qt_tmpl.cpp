@@ -993,7 +993,9 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       }
     }
     take_focus(c);
-    for (int i = 0; i < list->count() && !ended_; ++i) {
+    // Rows the procedure adds or drops on a change are not the step's.
+    const int asked = int(want.size());
+    for (int i = 0; i < std::min(asked, list->count()) && !ended_; ++i) {
       QListWidgetItem* item = list->item(i);
       if (item->isSelected() == want[std::size_t(i)]) continue;
       if (list->selectionMode() == QAbstractItemView::MultiSelection) {

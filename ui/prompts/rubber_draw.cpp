@@ -1,5 +1,7 @@
 #include "ui/prompts/rubber_draw.h"
 
+#include <algorithm>
+
 #include "input/anchors.h"
 #include "macro/scanner.h"
 #include "render/aux/aux_draw.h"
@@ -38,10 +40,10 @@ RECT16 current_view_clip() {
   return {r[0], r[1], r[2], r[3]};
 }
 
-int screen_line(int x0, int y0, int x1, int y1) {
+int screen_line(int x0, int y0, int x1, int y1, int colour = kColour) {
   if (!redraw_select_plot()) return 0;
   const RECT16 clip = current_view_clip();
-  return raster_line(x0, y0, x1, y1, &clip, kColour, redraw_state.plot);
+  return raster_line(x0, y0, x1, y1, &clip, colour, redraw_state.plot);
 }
 
 int half_box() { return view_pick_size / 2; }
@@ -101,14 +103,16 @@ int cursor_shape_small_cross(int x, int y) {
   return screen_line(x - h, y, x + h, y) && screen_line(x, y - h, x, y + h) ? 1 : 0;
 }
 
-int cursor_shape_pick_box(int x, int y) {
-  const int h = half_box() - 1;
-  return screen_line(x - h, y - h, x + h, y - h) && screen_line(x + h, y - h, x + h, y + h) &&
-                 screen_line(x + h, y + h, x - h, y + h) && screen_line(x - h, y + h, x - h, y - h) &&
-                 screen_line(x, y, x, y)
+int cursor_pick_box(int x, int y, int colour) {
+  const int h = std::max(1, half_box() - 1);
+  return screen_line(x - h, y - h, x + h, y - h, colour) && screen_line(x + h, y - h, x + h, y + h, colour) &&
+                 screen_line(x + h, y + h, x - h, y + h, colour) && screen_line(x - h, y + h, x - h, y - h, colour) &&
+                 screen_line(x, y, x, y, colour)
              ? 1
              : 0;
 }
+
+int cursor_shape_pick_box(int x, int y) { return cursor_pick_box(x, y, kColour); }
 
 int cursor_shape_crosshair_box(int x, int y) {
   const RECT16 r = current_view_clip();

@@ -15,4 +15,6 @@ int rubber_cb_nothing(int x, int y);
 int cursor_shape_crosshair(int x, int y);
 int cursor_shape_small_cross(int x, int y);
 int cursor_shape_pick_box(int x, int y);
+// The pick box of the current view's pick size in any colour.
+int cursor_pick_box(int x, int y, int colour);
 int cursor_shape_crosshair_box(int x, int y);

@@ -11,6 +11,7 @@
 #include "render/redraw/redraw.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
+#include "ui/prompts/rubber_draw.h"
 #include "ui/scene/scene_view.h"
 
 HOVER_PICK_MODE hover_pick_mode{};
@@ -22,23 +23,6 @@ namespace {
 
 constexpr int kHoverCurrentViewOnly = 4;
 constexpr int kHoverEveryUsableView = -1;
-
-RECT16 hover_view_clip() {
-  const std::int16_t* r = view_screen_rects[view_current_index & 3];
-  return {r[0], r[1], r[2], r[3]};
-}
-
-// The pick box square at the cursor.
-int hover_aperture(int x, int y, int colour) {
-  if (!redraw_select_plot()) return 0;
-  const RECT16 clip = hover_view_clip();
-  const int h = std::max(1, view_pick_size / 2 - 1);
-  const int xs[5] = {x - h, x + h, x + h, x - h, x - h};
-  const int ys[5] = {y - h, y - h, y + h, y + h, y - h};
-  for (int i = 0; i < 4; ++i)
-    if (!raster_line(xs[i], ys[i], xs[i + 1], ys[i + 1], &clip, colour, redraw_state.plot)) return 0;
-  return 1;
-}
 
 // The cursor in view coordinates (x, y) of the current view.
 void hover_cursor_view(int x, int y, float out[2]) {
@@ -52,7 +36,7 @@ bool hover_by_window() { return hover_pick_mode.by != HOVER_BY_POINT && hover_pi
 
 // The rubber window from the first corner to the cursor, or the pick box.
 int hover_frame(int x, int y, int colour) {
-  if (!hover_by_window()) return hover_aperture(x, y, colour);
+  if (!hover_by_window()) return cursor_pick_box(x, y, colour);
   float c[2];
   hover_cursor_view(x, y, c);
   const float* a = hover_pick_mode.corner;
@@ -60,6 +44,12 @@ int hover_frame(int x, int y, int colour) {
   const double ys[5] = {a[1], a[1], c[1], c[1], a[1]};
   return view_raster_polyline_view(view_current_index, xs, ys, 5, colour);
 }
+
+// A hover pass leaves the prompt's last refusal as it found it.
+struct RejectKept {
+  int message = reject_message;
+  ~RejectKept() { reject_message = message; }
+};
 
 bool hover_point_accepted(int x, int y) {
   return !hover_state.point_filter || hover_state.point_filter(x, y) != 0;
@@ -115,6 +105,7 @@ int hover_answer(int x, int y, int count) {
 }  // namespace
 
 ENT_HEADER* hover_pick_one(int x, int y, int aperture, int* sub) {
+  const RejectKept kept;
   HOVER_PICKS& h = hover_picks;
   if (h.repeat_pass) {
     ENT_HEADER* last = h.last_pick;
@@ -155,19 +146,25 @@ int pick_list_add(ENT_HEADER* object, int want_selected, int* count) {
 }
 
 int hover_pick_all(float* corner, int x, int y, float* corner2) {
+  const RejectKept kept;
   HOVER_PICKS& h = hover_picks;
   if (h.repeat_pass) {
-    const int count = h.last_count;
+    const int count = std::min<int>(h.last_count, static_cast<int>(h.pick_list.size()));
     h.last_count = 0;
     return count;
   }
+  // A pass that ends early found nothing for a repeat to show.
+  h.last_count = 0;
   const HOVER_PICK_MODE& m = hover_pick_mode;
   int count = 0;
   if (!view_current) return 0;
-  if (m.by == HOVER_BY_LIST) {
+  // A plain window takes only objects wholly inside it, as a click of the
+  // selection prompt's window does; a crossing one what the view pick meets.
+  const bool whole_window = m.by == HOVER_BY_WINDOW && corner && corner2 && !m.crossing;
+  if (m.by == HOVER_BY_LIST || whole_window) {
     const ENT_LIST* list = sel_req.pick_list;
     for (ENT_HEADER* e = list ? list->first : nullptr; e;) {
-      if (m.per_element && corner && corner2) {
+      if (m.per_element && !whole_window && corner && corner2) {
         float low[2], high[2];
         rectf_from_corners(corner, corner2, low, high);
         OMOD_WALK walk{};
@@ -240,23 +237,34 @@ int hover_show_picks(int x, int y) {
   return hover_answer(x, y, count);
 }
 
-int hover_show_pick(int x, int y) {
-  if (!hover_aperture(x, y, HOVER_APERTURE_COLOUR)) return 0;
+int hover_show_pick(int x, int y) { return hover_show_pick_with(x, y, &hover_pick_one); }
+
+int hover_show_pick_with(int x, int y, HoverPickFn pick) {
+  if (!cursor_pick_box(x, y, HOVER_APERTURE_COLOUR)) return 0;
   if (!hover_highlight || !hover_point_accepted(x, y)) return wnd_redraw_may_continue();
   int sub = -1;
-  ENT_HEADER* object = hover_pick_one(x, y, sel_pick_aperture(), &sub);
+  ENT_HEADER* object = nullptr;
+  if (pick == &hover_pick_one || hover_picks.repeat_pass) {
+    object = hover_pick_one(x, y, sel_pick_aperture(), &sub);
+  } else {
+    const RejectKept kept;
+    object = pick(x, y, sel_pick_aperture(), &sub);
+    hover_picks.last_pick = object;
+    hover_picks.last_sub = sub;
+  }
   hover_picks.pick_list.clear();
+  hover_picks.last_count = 0;
   if (object) {
     hover_picks.pick_list.push_back(object);
     if (!hover_draw_found(1)) return 0;
   }
-  if (!hover_aperture(x, y, HOVER_APERTURE_COLOUR)) return 0;
+  if (!cursor_pick_box(x, y, HOVER_APERTURE_COLOUR)) return 0;
   if (!object) return wnd_redraw_may_continue();
   return hover_answer(x, y, 1);
 }
 
 int hover_point_filter(int x, int y) {
-  if (!hover_aperture(x, y, HOVER_APERTURE_COLOUR)) return 0;
+  if (!cursor_pick_box(x, y, HOVER_APERTURE_COLOUR)) return 0;
   if (hover_state.point_filter && !hover_state.point_filter(x, y)) return 0;
-  return hover_aperture(x, y, HOVER_FILTER_COLOUR);
+  return cursor_pick_box(x, y, HOVER_FILTER_COLOUR);
 }

@@ -60,4 +60,8 @@ int hover_pick_all(float* corner, int x, int y, float* corner2);
 int pick_walk_element(ENT_HEADER* object, OMOD_WALK* walk);
 int hover_show_picks(int x, int y);
 int hover_show_pick(int x, int y);
+// hover_show_pick with the prompt's own pick at the cursor in place of
+// hover_pick_one, for prompts that resolve hits their own way.
+using HoverPickFn = ENT_HEADER* (*)(int x, int y, int aperture, int* sub);
+int hover_show_pick_with(int x, int y, HoverPickFn pick);
 int hover_point_filter(int x, int y);

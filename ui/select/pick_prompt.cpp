@@ -8,6 +8,7 @@
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "input/click/click_latch.h"
 #include "input/pick.h"
 #include "input/select/sel_req.h"
 #include "macro/cmdloop.h"
@@ -92,6 +93,21 @@ ENT_HEADER* pick_walk_back(const ENT_LIST* list, int slot, std::int32_t n, Take 
   return nullptr;
 }
 
+// The pixel of the answer's point in the current view: a click's own, a
+// typed point projected (false when it lies outside the view).
+bool pick_answer_pixel(std::int16_t* x, std::int16_t* y) {
+  if (inp_click.from_view) {
+    *x = inp_answer.screen_x;
+    *y = inp_answer.screen_y;
+    return true;
+  }
+  if (!view_current) return false;
+  const D_POINT p{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+  view_project_point(&p, x, y);
+  const std::int16_t* r = view_screen_rects[view_current_index & 3];
+  return r[0] <= *x && *x <= r[2] && r[1] <= *y && *y <= r[3];
+}
+
 // The message of a pick at the cursor that took nothing.
 void pick_nothing_message() {
   const int id = reject_message ? reject_message : g_pick_refused ? MSG_PICK_REFUSED : MSG_PICK_NOTHING_THERE;
@@ -119,6 +135,36 @@ ENT_HEADER* part_candidate(const PartPick& p, ENT_HEADER* drawn) {
   return part_type_in(p.types, drawn->type) || part_type_in(p.types, object->type) ? object : nullptr;
 }
 
+// Whether the hit is one part_hits would take.
+ENT_HEADER* part_hit_taken(const PartPick& p, const PICK_HIT& hit) {
+  ENT_HEADER* drawn = hit.drawn ? hit.drawn : hit.top;
+  ENT_HEADER* object = drawn ? part_candidate(p, drawn) : nullptr;
+  return object && hit.geometry_valid && part_type_in(p.part_types, hit.geometry.kind) ? object : nullptr;
+}
+
+// The part pick being asked, for its hover preview.
+const PartPick* g_hover_part = nullptr;
+
+// The hover pick of the part pick: the first hit under the box it would take.
+ENT_HEADER* part_hover_pick(int x, int y, int aperture, int* sub) {
+  *sub = -1;
+  if (!g_hover_part || !view_current) return nullptr;
+  PICK_HIT hit{};
+  for (int start = 1;; start = 0) {
+    const int r = view_pick_at_screen(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), aperture,
+                                      view_current, start, &omod_table.all_types, &hit, 1, 0);
+    if (r != 0) return nullptr;
+    ENT_HEADER* object = part_hit_taken(*g_hover_part, hit);
+    const bool sized = object && pick_part_data_size(hit.geometry.kind) > 0;
+    if (sized) *sub = object == (hit.drawn ? hit.drawn : hit.top) ? hit.element : -1;
+    pick_hit_release(&hit);
+    if (sized) return object;
+    if (!wnd_redraw_may_continue()) return nullptr;
+  }
+}
+
+int part_hover_show(int x, int y) { return hover_show_pick_with(x, y, &part_hover_pick); }
+
 // Copies the hit's element out: 1, or 0 when its kind has no known size.
 bool part_take(PartPick& p, ENT_HEADER* object, const PICK_HIT& hit) {
   const int size = pick_part_data_size(hit.geometry.kind);
@@ -133,19 +179,21 @@ bool part_take(PartPick& p, ENT_HEADER* object, const PICK_HIT& hit) {
   return true;
 }
 
-// Steps through the hits under the last click (start: from the first) until
-// one of a wanted kind: 3 taken, 4 none further, 1 after 13148, 0 stopped.
+// The pixel the last part pick looked at, for the next hit there.
+std::int16_t g_part_at[2] = {0, 0};
+
+// Steps through the hits at g_part_at (start: from the first) until one of a
+// wanted kind: 3 taken, 4 none further, 1 after 13148, 0 stopped.
 int part_hits(PartPick& p, int start) {
   PICK_HIT& hit = sel_pick_hit;
   bool unsized = false;
   for (int mode = start;; mode = 0) {
-    const int r = view_pick_at_screen(inp_answer.screen_x, inp_answer.screen_y, sel_pick_aperture(), view_current,
-                                      mode, &omod_table.all_types, &hit, 1, 0);
+    const int r = view_pick_at_screen(g_part_at[0], g_part_at[1], sel_pick_aperture(), view_current, mode,
+                                      &omod_table.all_types, &hit, 1, 0);
     if (r == 2) break;
     if (r != 0) return REQ_BREAK;
-    ENT_HEADER* drawn = hit.drawn ? hit.drawn : hit.top;
-    ENT_HEADER* object = drawn ? part_candidate(p, drawn) : nullptr;
-    if (object && hit.geometry_valid && part_type_in(p.part_types, hit.geometry.kind)) {
+    ENT_HEADER* object = part_hit_taken(p, hit);
+    if (object) {
       if (part_take(p, object, hit)) {
         pick_hit_release(&hit);
         return PICK_POINTED;
@@ -179,7 +227,7 @@ int part_stage(PartPick& p, std::uint32_t flags) {
   const int r = req_run();
   if (r == REQ_POINT) {
     inp_pick_point = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
-    const int taken = part_hits(p, 1);
+    const int taken = pick_answer_pixel(&g_part_at[0], &g_part_at[1]) ? part_hits(p, 1) : PICK_NOTHING;
     if (taken == PICK_NOTHING) {
       msg_show(MSG_PICK_NOTHING_THERE, nullptr, 0);
       return REQ_RETRY;
@@ -230,6 +278,8 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
   req_set_flags(PICK_CURSOR_FLAGS);
   const int r = req_run();
   if (r != REQ_POINT && r != REQ_OBJECT) return r;
+  // Refusals met while hovering or walking are not this answer's.
+  reject_message = 0;
   if (scene_objects.count == 0) {
     msg_show(MSG_PICK_NO_OBJECTS, nullptr, 1);
     return REQ_RETRY;
@@ -242,9 +292,9 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
     sel_req = *filter;
   }
   int type = -1, result;
-  if (r == REQ_POINT) {
-    sel_pick_at[0] = inp_answer.screen_x;
-    sel_pick_at[1] = inp_answer.screen_y;
+  if (r == REQ_POINT && !pick_answer_pixel(&sel_pick_at[0], &sel_pick_at[1])) {
+    result = PICK_NOTHING;
+  } else if (r == REQ_POINT) {
     int start = 1;
     for (;;) {
       result = pick_object_in_view(0, start, &type, object, index);
@@ -485,6 +535,12 @@ int inp_pick_part(int no_block, const char* prompt, const std::int32_t* options,
   *part_index = -1;
   PartPick p{types, part_types, root};
   p.part = part;
+  // The preview asks this pick while it waits.
+  struct HoverPart {
+    const PartPick* kept = g_hover_part;
+    explicit HoverPart(const PartPick* now) { g_hover_part = now; }
+    ~HoverPart() { g_hover_part = kept; }
+  } hover_part{&p};
   static constexpr std::int32_t kLastOnly[] = {PICK_OPT_LAST, kPickEnd};
   std::int32_t joined[kPickListMax];
   pick_join(keywords, kLastOnly, joined);
@@ -496,7 +552,7 @@ int inp_pick_part(int no_block, const char* prompt, const std::int32_t* options,
     req_reset();
     req_set_prompt(prompt);
     req_set_cursor(0);
-    req_set_point_callback(hover_show_pick);
+    req_set_point_callback(part_hover_show);
     req_set_keyword_list(joined);
     req_set_option_list(shown);
     req_set_flags(kPickFirstStageFlags);

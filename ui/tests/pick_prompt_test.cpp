@@ -24,6 +24,7 @@
 #include "render/views/view_hist.h"
 #include "ui/cmdline/cmdline.h"
 #include "ui/cmdwnd/cmdwnd.h"
+#include "ui/prompts/point_prompt.h"
 #include "ui/scene/scene_view.h"
 #include "ui/scene/scene_wnd.h"
 #include "ui/tests/pick_fixture.h"
@@ -121,6 +122,71 @@ TEST_F(PickPromptTest, AClickOnALinePicksItAndAClickBesideIsRefusedWith13115) {
   script("click 120 100\n");
   EXPECT_EQ(pick(), REQ_BREAK);
   EXPECT_TRUE(said(MSG_PICK_REFUSED));
+}
+
+// A refusal met while hovering is not the reason a later click takes nothing.
+TEST_F(PickPromptTest, AHoverRefusalIsNotShownForALaterClickBesideEverything) {
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  lst_append_in_slot(0, &scene_objects, group);
+  a_->owner = group;
+  sel_req.root_finder = &obj_top_level_only;
+  frame_state.app_active = 1;  // the hover runs in an active frame only
+  script("move 120 101\nclick 120 120\nclick 200 139\n");
+  EXPECT_EQ(pick(), REQ_LABEL);
+  EXPECT_EQ(object_, b_);
+  const std::vector<std::string> lines = shown();
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(!lines.empty() && lines[0].rfind(txt_load(MSG_PICK_NOTHING_THERE), 0) == 0);
+  // A click on the grouped line still says why it is refused.
+  script("click 120 101\nclick 200 139\n");
+  EXPECT_EQ(pick(), REQ_LABEL);
+  EXPECT_TRUE(said(13161));
+  frame_state.app_active = 0;
+  a_->owner = nullptr;
+}
+
+// A point typed with '^' picks where it lies in the view, not at the last click.
+TEST_F(PickPromptTest, ATypedPointPicksWhereItLiesInTheView) {
+  point_prompts_install();
+  const auto typed = [](int x, int y) {
+    D_POINT v{}, w{};
+    view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &v);
+    view_view_to_world(&v, &w);
+    return "^" + std::to_string(w.x) + "," + std::to_string(w.y);
+  };
+  // The last click was on the second line.
+  inp_answer.screen_x = 200;
+  inp_answer.screen_y = 140;
+  {
+    Feed feed{typed(120, 100)};
+    EXPECT_EQ(pick(), REQ_LABEL);
+    EXPECT_EQ(object_, a_);
+  }
+  OMOD_TYPESET lines{};
+  typeset_add(&lines, OT_LINE);
+  ENT_HEADER* object = nullptr;
+  int index = -1;
+  inp_answer.screen_x = 200;
+  inp_answer.screen_y = 140;
+  {
+    Feed feed{typed(120, 100)};
+    EXPECT_EQ(inp_pick_part(0, "Part", nullptr, nullptr, &lines, &lines, nullptr, &object, &index, nullptr),
+              PICK_POINTED);
+    EXPECT_EQ(object, a_);
+  }
+  // Outside the view nothing is there, whatever lies at the clamped edge.
+  ENT_HEADER* edge = pick_test::drawn_line(0, 0, 0, 300);
+  inp_answer.screen_x = 200;
+  inp_answer.screen_y = 140;
+  shown();
+  {
+    Feed feed{typed(-5000, 100), typed(120, 100)};
+    EXPECT_EQ(pick(), REQ_LABEL);
+    EXPECT_EQ(object_, a_);
+    EXPECT_TRUE(said(MSG_PICK_NOTHING_THERE));
+  }
+  (void)edge;
+  req_coordinate_entry = nullptr;
 }
 
 TEST_F(PickPromptTest, ATypedReferenceIsTheAnswerButNotUnderTheViewCheck) {
@@ -402,6 +468,88 @@ TEST_F(HoverPickTest, PicksUnderTheBoxAreOneOrAllAndAResolvedOwnerHasNoSubItem) 
   EXPECT_EQ(hover_pick_one(400, 400, 10, &sub), nullptr);
   EXPECT_EQ(hover_pick_one(120, 400, 10, &sub), nullptr);
   EXPECT_EQ(pick_list_add(a_, 1, &sub), 0);
+}
+
+// The part pick's preview shows what its own click would take: its types
+// and part kinds, not the process-wide request's.
+TEST_F(HoverPickTest, ThePartPickPreviewsWhatItsClickTakes) {
+  OMOD_TYPESET lines{}, circles{};
+  typeset_add(&lines, OT_LINE);
+  typeset_add(&circles, OT_CIRCLE);
+  std::memset(&sel_req.allowed_types, 0, sizeof sel_req.allowed_types);
+  typeset_add(&sel_req.allowed_types, OT_CIRCLE);
+  frame_state.app_active = 1;
+  ENT_HEADER* object = nullptr;
+  int index = -1;
+  struct Case {
+    const OMOD_TYPESET* types;
+    bool drawn;
+  };
+  for (const Case& c : {Case{&lines, true}, Case{&circles, false}}) {
+    g_drawn.clear();
+    script("move 120 101\n");
+    inp_pick_part(0, "Part", nullptr, nullptr, c.types, &lines, nullptr, &object, &index, nullptr);
+    const bool a_drawn = std::any_of(g_drawn.begin(), g_drawn.end(), [&](const Drawn& d) {
+      return d.object == a_ && d.colour == HOVER_PICK_COLOUR;
+    });
+    EXPECT_EQ(a_drawn, c.drawn) << (c.types == &lines ? "lines" : "circles");
+  }
+  frame_state.app_active = 0;
+}
+
+// A plain window takes what lies wholly inside it, a crossing one what meets it too.
+TEST_F(PickPromptTest, AHoverWindowTakesWholeObjectsAndACrossingOneWhatItMeets) {
+  const auto corner = [](int x, int y, float out[2]) {
+    D_POINT p{};
+    view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &p);
+    out[0] = static_cast<float>(p.x);
+    out[1] = static_cast<float>(p.y);
+  };
+  struct Case {
+    int box[4];
+    int crossing;
+    int found;
+  };
+  const Case cases[] = {
+      {{40, 90, 310, 110}, 0, 1},   // around the first line
+      {{100, 90, 200, 150}, 0, 0},  // across both
+      {{100, 90, 200, 150}, 1, 2},
+      {{40, 90, 310, 150}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    float c1[2], c2[2];
+    corner(c.box[0], c.box[1], c1);
+    corner(c.box[2], c.box[3], c2);
+    hover_pick_mode = {};
+    hover_pick_mode.by = HOVER_BY_WINDOW;
+    hover_pick_mode.crossing = c.crossing;
+    EXPECT_EQ(hover_pick_all(c1, c.box[2], c.box[3], c2), c.found) << c.box[0] << " " << c.box[2] << " " << c.crossing;
+  }
+  hover_pick_mode = {};
+}
+
+// The magnifier's second pass never counts more than the first pass left listed.
+TEST_F(HoverPickTest, TheRepeatedPassCountsWhatTheListHolds) {
+  pick_test::drawn_line(50, 102, 300, 102);
+  hover_pick_mode.many = 1;
+  ASSERT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 2);
+  // A one-object pass over nothing empties the list.
+  hover_show_pick(100, 400);
+  hover_picks.repeat_pass = 1;
+  EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 0);
+  hover_picks.repeat_pass = 0;
+
+  // A pass stopped by a waiting mouse move found nothing.
+  ASSERT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 2);
+  redraw_state.hover_mode = 1;
+  redraw_state.mouse_move_seen = 1;
+  EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 0);
+  redraw_state.hover_mode = 0;
+  redraw_state.mouse_move_seen = 0;
+  hover_picks.repeat_pass = 1;
+  EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 0);
+  hover_picks.repeat_pass = 0;
+  hover_pick_mode = {};
 }
 
 }  // namespace

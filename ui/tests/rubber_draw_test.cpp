@@ -8,6 +8,7 @@
 #include "render/screen/screen_maps.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
+#include "ui/select/hover_pick.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ class CursorShapes : public ::testing::Test {
     pic_free();
     views_free();
   }
-  static int drawn() {
+  static int drawn(int colour = 240) {
     int n = 0;
     for (int y = 0; y < screen_maps.height; ++y)
-      for (int x = 0; x < screen_maps.width; ++x) n += screen_maps.screen_map[y * screen_maps.stride + x] == 240;
+      for (int x = 0; x < screen_maps.width; ++x) n += screen_maps.screen_map[y * screen_maps.stride + x] == colour;
     return n;
   }
 };
@@ -54,6 +55,16 @@ TEST_F(CursorShapes, LinesStayInTheCurrentView) {
     EXPECT_EQ(drawn(), c.pixels);
     for (int y = 0; y < 30; ++y) EXPECT_NE(screen_maps.screen_map[y * screen_maps.stride + 25], 240);
   }
+}
+
+// The hover picking's box is the cursor's pick box in a colour of its own.
+TEST_F(CursorShapes, TheHoverBoxIsThePickBoxInItsOwnColour) {
+  EXPECT_EQ(cursor_pick_box(10, 15, HOVER_FILTER_COLOUR), 1);
+  EXPECT_EQ(drawn(HOVER_FILTER_COLOUR), 8 * 4 + 1);
+  pic_clear(0);
+  EXPECT_EQ(hover_point_filter(10, 15), 1);
+  EXPECT_EQ(drawn(HOVER_FILTER_COLOUR), 8 * 4 + 1);
+  EXPECT_EQ(drawn(), 0);
 }
 
 }  // namespace

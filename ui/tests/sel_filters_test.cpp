@@ -164,6 +164,22 @@ TEST_F(SelFiltersTest, ExpressionDialogKeepsABadTextOpenAndCopiesAGoodOneBack) {
   EXPECT_EQ(std::strlen(text), std::size_t(SEL_EXPR_MAX));
 }
 
+// Checking the text leaves the running statement's marks where they were.
+TEST_F(SelFiltersTest, ExpressionDialogLeavesTheStatementMarksAlone) {
+  static const char statement[] = "x = 1";
+  const auto kept_pc = mac_interp.pc;
+  const auto kept_end = mac_interp.expression_end;
+  mac_interp.pc = statement + 2;
+  mac_interp.expression_end = statement + 5;
+  char text[SEL_EXPR_MAX + 1] = "";
+  script("dialog\nset 1001 width>10\nenter\n");
+  EXPECT_EQ(uses_AttrExpressionString(text), 3);
+  EXPECT_EQ(mac_interp.pc, statement + 2);
+  EXPECT_EQ(mac_interp.expression_end, statement + 5);
+  mac_interp.pc = kept_pc;
+  mac_interp.expression_end = kept_end;
+}
+
 TEST_F(SelFiltersTest, ColourFilterThroughItsSeam) {
   sel_req.colour_count = 2;
   EXPECT_EQ(sel_filter_dialog_run(17465), plat::IDCANCEL);

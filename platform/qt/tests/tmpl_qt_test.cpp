@@ -73,6 +73,39 @@ TEST_F(TmplQtTest, ListOfSeveralRowsTakesTheScriptsRowsAsHeadless) {
   EXPECT_EQ(r.messages, tmpl_scenario::kMultiExpected);
 }
 
+// A procedure that adds a chosen row for each of the first two changes of the
+// list of several rows: rows it adds are left as it made them.
+struct GrowingRows {
+  int added = 0;
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t, void* context) {
+    auto& self = *static_cast<GrowingRows*>(context);
+    if (m == WM_INITDIALOG) {
+      for (const char* row : {"a", "b", "c", "d"}) d.list_add(105, row), d.list_add(106, row);
+      return 0;
+    }
+    if (m == WM_COMMAND && lo_word(w) == 105 && hi_word(w) == 1 && self.added < 2) {
+      ++self.added;
+      d.list_add(105, "new");
+      d.list_choose(105, d.list_count(105) - 1, true);
+    }
+    if (m == WM_COMMAND && lo_word(w) == 110) {
+      int mask = 0;
+      for (int i = 0; i < d.list_count(105); ++i) mask |= d.list_chosen(105, i) ? 1 << i : 0;
+      d.end(mask);
+    }
+    return 0;
+  }
+};
+
+TEST_F(TmplQtTest, RowsTheProcedureAddsWhileChoosingAreLeftAlone) {
+  start_qt();
+  headless_ui().clear_scripts();
+  ASSERT_TRUE(headless_ui().load_answer_script("dialog\nselect 105 0 1\npress 110\n").empty());
+  GrowingRows r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Rows", GrowingRows::proc, &r, 0), 1 | 2 | 16 | 32);
+  EXPECT_EQ(r.added, 2);
+}
+
 TEST_F(TmplQtTest, BothHostsGiveTheProcedureTheSameMessages) {
   const Played headless = run_scenario();
   start_qt();
