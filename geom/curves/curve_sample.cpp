@@ -10,19 +10,6 @@ namespace {
 
 constexpr int kMaxHalvings = 16;
 
-// Distance from P to the segment A-B.
-double distance_to_chord(const D_POINT& p, const D_POINT& a, const D_POINT& b) {
-  D_POINT ab, ap;
-  vec3_sub(&b, &a, &ab);
-  vec3_sub(&p, &a, &ap);
-  const double len2 = vec3_dot(&ab, &ab);
-  double t = len2 > 0 ? vec3_dot(&ap, &ab) / len2 : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  D_POINT foot;
-  vec3_lerp(&a, &b, t, &foot);
-  return vec3_distance(&p, &foot);
-}
-
 struct Sampler {
   CurvePointFn point;
   const void* curve;
@@ -39,7 +26,7 @@ struct Sampler {
       bool far = false;
       for (int k = 0; k < 3; ++k) {
         point(curve, t0 + (t1 - t0) * (k + 1) / 4, &q[k]);
-        if (distance_to_chord(q[k], a, b) > step) far = true;
+        if (vec3_segment_distance(&q[k], &a, &b) > step) far = true;
       }
       if (far) {
         const double tm = (t0 + t1) / 2;

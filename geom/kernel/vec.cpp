@@ -1,5 +1,7 @@
 #include "geom/kernel/vec.h"
 
+#include <algorithm>
+
 double geo_tolerance = GEO_LENGTH_TOLERANCE_START;
 double geo_angle_tolerance = 1e-6;
 std::int32_t geo_error = 0;
@@ -123,4 +125,15 @@ double math_round_decimals(double x, std::int16_t n) {
   }
   if (n < 0) p = 1 / p;
   return std::floor(x * p + 0.5) / p;
+}
+
+double vec3_segment_distance(const D_POINT* p, const D_POINT* a, const D_POINT* b) {
+  D_POINT ab, ap;
+  vec3_sub(b, a, &ab);
+  vec3_sub(p, a, &ap);
+  const double len2 = vec3_dot(&ab, &ab);
+  const double t = len2 > 0 ? std::clamp(vec3_dot(&ap, &ab) / len2, 0.0, 1.0) : 0.0;
+  D_POINT foot;
+  vec3_lerp(a, b, t, &foot);
+  return vec3_distance(p, &foot);
 }

@@ -114,6 +114,8 @@ inline void vec3_cross(const D_POINT* a, const D_POINT* b, D_POINT* out) {
 }
 
 // The unit normal of (B - A) × (C - A); 0 with out zero for collinear or coinciding points.
+// Distance from p to the segment a-b (to a when the two ends meet).
+double vec3_segment_distance(const D_POINT* p, const D_POINT* a, const D_POINT* b);
 int vec3_plane_normal(const D_POINT* a, const D_POINT* b, const D_POINT* c, D_POINT* out);
 
 // The polar angle of (x, y) in [0, 2π); 0 for a null vector and for angles

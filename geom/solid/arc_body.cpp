@@ -51,18 +51,6 @@ void ab_flat_axes(const D_POINT& n, int* i, int* j) {
   }
 }
 
-double ab_segment_distance(const D_POINT& p, const D_POINT& a, const D_POINT& b) {
-  D_POINT ab, ap;
-  vec3_sub(&b, &a, &ab);
-  vec3_sub(&p, &a, &ap);
-  const double len2 = vec3_dot(&ab, &ab);
-  double u = len2 > 0 ? vec3_dot(&ap, &ab) / len2 : 0.0;
-  u = std::clamp(u, 0.0, 1.0);
-  D_POINT foot;
-  vec3_lerp(&a, &b, u, &foot);
-  return vec3_distance(&p, &foot);
-}
-
 int ab_append(BARR* out, const D_POINT& p, int kind, int face, const CNTR* r, double param) {
   ISECT_REC rec{};
   rec.point = p;
@@ -140,7 +128,7 @@ int cntr_point_in_face(const CNTR* r, int f, const D_POINT* p) {
   const double t = geo_tolerance;
   for (const auto& ring : rings)
     for (std::size_t k = 0; k < ring.size(); ++k)
-      if (ab_segment_distance(*p, ring[k], ring[(k + 1) % ring.size()]) <= t) return 2;
+      if (vec3_segment_distance(p, &ring[k], &ring[(k + 1) % ring.size()]) <= t) return 2;
   int i, j;
   ab_flat_axes(ab_face_normal(r, f), &i, &j);
   const double px = vec3_coord(p, i), py = vec3_coord(p, j);

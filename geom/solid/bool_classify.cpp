@@ -33,7 +33,7 @@ double boundary_distance(const BOOL_FACE& f, const D_POINT& p) {
   double best = 1e300;
   for (const auto& ring : f.rings)
     for (std::size_t i = 0; i < ring.size(); ++i)
-      best = std::min(best, bool_segment_distance(p, ring[i], ring[(i + 1) % ring.size()]));
+      best = std::min(best, vec3_segment_distance(&p, &ring[i], &ring[(i + 1) % ring.size()]));
   return best;
 }
 
@@ -58,18 +58,6 @@ D_POINT bool_lift(const BOOL_AXES& a, const CNTR_PLANE& pl, double u, double v) 
   c[a.v] = v;
   c[a.drop] = -(pl.d + n[a.u] * u + n[a.v] * v) / n[a.drop];
   return D_POINT{c[0], c[1], c[2]};
-}
-
-double bool_segment_distance(const D_POINT& p, const D_POINT& a, const D_POINT& b) {
-  D_POINT d, w;
-  vec3_sub(&b, &a, &d);
-  vec3_sub(&p, &a, &w);
-  const double dd = vec3_dot(&d, &d);
-  double t = dd > 0 ? vec3_dot(&w, &d) / dd : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  D_POINT q;
-  vec3_lerp(&a, &b, t, &q);
-  return vec3_distance(&p, &q);
 }
 
 int bool_keep_rule(int op, int operand, int c) {
@@ -122,7 +110,7 @@ int face_point_class(const BOOL_FACE& f, const D_POINT& p, double tol) {
   if (!box_holds(f.box, p, tol)) return 1;
   for (const auto& ring : f.rings)
     for (std::size_t i = 0; i < ring.size(); ++i)
-      if (bool_segment_distance(p, ring[i], ring[(i + 1) % ring.size()]) <= tol) return 2;
+      if (vec3_segment_distance(&p, &ring[i], &ring[(i + 1) % ring.size()]) <= tol) return 2;
   const BOOL_AXES ax = bool_face_axes(f.plane);
   return inside_rings(f, ax, bool_u(ax, p), bool_v(ax, p)) ? 0 : 1;
 }

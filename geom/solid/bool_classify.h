@@ -97,5 +97,3 @@ D_POINT bool_lift(const BOOL_AXES& a, const CNTR_PLANE& plane, double u, double 
 inline double bool_plane_distance(const CNTR_PLANE& pl, const D_POINT& p) {
   return pl.a * p.x + pl.b * p.y + pl.c * p.z + pl.d;
 }
-// The distance from p to the segment a-b.
-double bool_segment_distance(const D_POINT& p, const D_POINT& a, const D_POINT& b);

@@ -160,7 +160,7 @@ int bool_mesh_build(const std::vector<BOOL_FACE>& faces, double tol, BOOL_MESH* 
           if (p.y < std::min(pa.y, pb.y) - tol || p.y > std::max(pa.y, pb.y) + tol ||
               p.z < std::min(pa.z, pb.z) - tol || p.z > std::max(pa.z, pb.z) + tol)
             continue;
-          if (bool_segment_distance(p, pa, pb) > tol) continue;
+          if (vec3_segment_distance(&p, &pa, &pb) > tol) continue;
           D_POINT w;
           vec3_sub(&p, &pa, &w);
           on.push_back({vec3_dot(&w, &d) / dd, k});

@@ -35,16 +35,6 @@ inline bool crosses(double au, double av, double bu, double bv, double u, double
   return au + (v - av) * (bu - au) / (bv - av) > u;
 }
 
-double segment_distance(const D_POINT& a, const D_POINT& b, const D_POINT& p) {
-  const D_POINT d{b.x - a.x, b.y - a.y, b.z - a.z};
-  const D_POINT w{p.x - a.x, p.y - a.y, p.z - a.z};
-  const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
-  double s = len2 > 0 ? (w.x * d.x + w.y * d.y + w.z * d.z) / len2 : 0;
-  s = s < 0 ? 0 : s > 1 ? 1 : s;
-  const D_POINT c{w.x - s * d.x, w.y - s * d.y, w.z - s * d.z};
-  return std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
-}
-
 // 1 when p, already within t of face f's plane, lies on the face: on a border
 // within t or inside it seen along the plane's dominant axis.
 int on_face(const CNTR* r, int f, const D_POINT& p, double t) {
@@ -56,7 +46,7 @@ int on_face(const CNTR* r, int f, const D_POINT& p, double t) {
   bool border = false;
   int inside = 0;
   if (!for_each_use(r, f, [&](const D_POINT& a, const D_POINT& b) {
-        if (segment_distance(a, b, p) <= t) border = true;
+        if (vec3_segment_distance(&p, &a, &b) <= t) border = true;
         if (crosses(u_of(a), v_of(a), u_of(b), v_of(b), u_of(p), v_of(p))) inside ^= 1;
       }))
     return -1;
