@@ -17,6 +17,7 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_pick.h"
 #include "render/views/view_rec.h"
+#include "scene/blocks/selection.h"
 #include "scene/attr/sys_attrs.h"
 #include "ui/dialogs/sel_filters.h"
 #include "ui/prompts/point_prompt.h"
@@ -545,7 +546,7 @@ int selp_finish(SelpRun& run) {
   if (run.selected > 0) {
     for (ENT_HEADER* e = scene_selection.first; e;) {
       ENT_HEADER* next = selp_list_next(1, e);
-      if (!(e->flags2 & ENT2_SELECTED)) lst_remove_in_slot(1, &scene_selection, e);
+      if (!(e->flags2 & ENT2_SELECTED)) sel_list_take(e);
       e = next;
     }
     msg_show_number(MSG_SEL_FINAL, scene_selection.count);
@@ -556,7 +557,8 @@ int selp_finish(SelpRun& run) {
 }
 
 // The previous selection, kept and selected in place; a listed object that
-// resolves to another one gives way to it.
+// resolves to another one gives way to it. The last command usually left the
+// selected bit on its objects: they count as taken all the same.
 int selp_select_previous() {
   sel_empty_on_append = 0;
   int added = 0;
@@ -564,9 +566,12 @@ int selp_select_previous() {
     ENT_HEADER* next = selp_list_next(1, e);
     ENT_HEADER* meant = selp_resolve(e);
     if (meant == e) {
+      // Cleared first so that the object is highlighted and on_select hears of it.
+      e->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
       added += sel_add(e, 0);
     } else if (meant) {
-      lst_remove_in_slot(1, &scene_selection, e);
+      sel_list_take(e);
+      obj_unhighlight_redraw(e);
       added += sel_add(meant, 1);
     }
     e = next;

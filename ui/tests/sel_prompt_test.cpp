@@ -133,7 +133,7 @@ TEST_F(SelPromptTest, TheFirstPickReplacesThePreviousSelectionAndPreviousKeepsIt
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{b}));
   EXPECT_EQ(shown(), (std::vector<std::string>{number(MSG_SEL_ADDED, 1), number(MSG_SEL_FINAL, 1)}));
 
-  sel_unhighlight_all();
+  // b keeps its selected bit, as a command leaves it.
   EXPECT_EQ(run({"previous", "q2", ""}, 0, true), 3);
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{b}));  // b alone was the previous one
   lst_init(&scene_selection);
