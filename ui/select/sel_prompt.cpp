@@ -771,7 +771,8 @@ int selp_run_select(SelpRun& run) {
             const int e = selp_expression_walk(sel_req.pick_list, sel_req.link_slot, false, &walk);
             if (e == REQ_BREAK) return selp_fail(run);
             added = walk.taken;
-            if (e != 3) step = false;
+            // Matches taken before an error stay selected: a step even when the re-ask is cancelled.
+            if (e != 3 && walk.taken == 0) step = false;
             break;
           }
           case SEL_OPT_WINDOW: {
