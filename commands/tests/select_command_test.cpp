@@ -56,7 +56,12 @@ TEST_F(SelectCommandTest, TheSelectionStaysForTheNextCommandAndNothingChosenEmpt
     EXPECT_EQ(cmd_select(), 3);
   }
   EXPECT_TRUE(selection().empty());
-  EXPECT_FALSE(a->flags2 & ENT2_SELECTED);
+  for (ENT_HEADER* e : {a, b}) {
+    EXPECT_FALSE(e->flags2 & ENT2_SELECTED);
+    // Out of the list for good: no link into it is left behind.
+    EXPECT_EQ(e->links[1].next, nullptr);
+    EXPECT_EQ(e->links[1].prev, nullptr);
+  }
   {
     Feed feed{"cancel"};
     cmd_state.state = 0;
