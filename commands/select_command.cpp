@@ -79,8 +79,16 @@ int cmd_select() {
     return 3;
   }
   if (r == 3) {
-    if (highlight)
-      for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) obj_highlight(e);
+    // The picks left the objects highlighted; without StayBlink they are drawn
+    // plainly again and stay selected.
+    for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) {
+      if (highlight) {
+        obj_highlight(e);
+      } else {
+        e->flags2 &= static_cast<std::uint16_t>(~ENT2_MARKER);
+        obj_redraw_plain(e);
+      }
+    }
     return 3;
   }
   cmd_state.state = 2;

@@ -89,4 +89,22 @@ TEST_F(SelectCommandTest, ANextPromptTakesTheSelectionLeftByTheCommandAsPrevious
   for (ENT_HEADER* e : {a, b, c}) EXPECT_TRUE(e->flags2 & ENT2_SELECTED);
 }
 
+TEST_F(SelectCommandTest, TheHighlightStaysOnlyWithStayBlink) {
+  ENT_HEADER* a = macro_test::scene_line(0);
+  ENT_HEADER* b = macro_test::scene_line(5);
+  struct Case {
+    const char* line;
+    bool highlighted;
+  };
+  for (const Case& c : {Case{"all done", false}, Case{"StayBlink all done", true}}) {
+    Feed feed{c.line};
+    EXPECT_EQ(cmd_select(), 3) << c.line;
+    EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{a, b})) << c.line;
+    for (ENT_HEADER* e : {a, b}) {
+      EXPECT_TRUE(e->flags2 & ENT2_SELECTED) << c.line;
+      EXPECT_EQ((e->flags2 & ENT2_MARKER) != 0, c.highlighted) << c.line;
+    }
+  }
+}
+
 }  // namespace
