@@ -496,7 +496,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
     if (s.refused) break;
     if (step) {
       msg_show_number(MSG_SEL_REMOVED, removed);
-      *selected -= removed;
+      *selected = removed < *selected ? *selected - removed : 0;
       if (removed > 0) history_count = sel_history_push(history, history_count, removed);
     }
   }
@@ -743,6 +743,9 @@ int selp_run_select(SelpRun& run) {
             break;
           }
           case SEL_OPT_REMOVE_MODE: {
+            // Started over the last command's selection: that selection is the
+            // one to remove from, so the first put-back must not drop it.
+            if (sel_empty_on_append) run.selected = selp_select_previous();
             const int s = sel_remove_stage(run.options, &run.selected, run.many_per_pick);
             if (s == REQ_DONE) return selp_finish(run);
             if (s != 3) return selp_fail(run);

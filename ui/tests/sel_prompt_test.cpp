@@ -11,6 +11,7 @@
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
+#include "scene/blocks/selection.h"
 #include "scene/select/select.h"
 #include "macro/obj_refs.h"
 #include "macro/tests/macro_scene_env.h"
@@ -200,6 +201,22 @@ TEST_F(SelPromptTest, APromptEndedByAnExceptionUnselectsWhatItSelected) {
   lst_append_in_slot(1, &scene_selection, a);
   EXPECT_EQ(run({"cancel"}, 0, true), 0);
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{a}));
+}
+
+TEST_F(SelPromptTest, TheRemoveStageStartedOverTheLastSelectionPutsBackWithoutDroppingIt) {
+  ENT_HEADER* a = add_line("q1", 0, 0, 10, 0);
+  ENT_HEADER* b = add_line("q2", 0, 5, 10, 5);
+  ENT_HEADER* c = add_line("q3", 0, 10, 10, 10);
+  end_lists();
+  for (ENT_HEADER* e : {a, b, c}) sel_list_put(e);  // as the last command left them
+  sel_start_remove = 1;
+  EXPECT_EQ(run({"q1", "undo", "select", ""}, 0, true), 3);
+  EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{b, c, a}));
+  for (ENT_HEADER* e : {a, b, c}) EXPECT_TRUE(e->flags2 & ENT2_SELECTED);
+  const std::vector<std::string> lines = shown();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), number(MSG_SEL_FINAL, 3));
+  for (const std::string& l : lines) EXPECT_EQ(l.find('-'), std::string::npos) << l;  // no negative count
 }
 
 TEST_F(SelPromptTest, OneClickOnTwoOverlappingLinesTakesBothOnlyWithManyPerPick) {
