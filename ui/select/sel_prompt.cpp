@@ -683,6 +683,7 @@ int selp_run_select(SelpRun& run) {
       r = REQ_KEYWORD;
       chosen = SEL_OPT_REMOVE_MODE;
     } else {
+      reject_message = 0;
       r = selp_pick_step(list, prompt, &object, &sub);
       if (r == REQ_KEYWORD) chosen = inp_answer.chosen_id;
     }
@@ -694,6 +695,9 @@ int selp_run_select(SelpRun& run) {
       run.finish_after_one = 0;
     }
     if (r != REQ_DONE) run.only_done_so_far = false;
+    // A refusal the hover or an earlier walk left has nothing to do with this
+    // step: only what the step itself resolves may leave one to show.
+    if (r == REQ_KEYWORD || object) reject_message = 0;
     int added = 0;
     bool step = true;
     switch (r) {

@@ -27,6 +27,7 @@ using macro_test::said;
 // Lines the reader hands over: "<click x y>" and "<shift-click x y>" latch a
 // click in the Scene and answer with an empty line, "<throw>" throws.
 std::vector<std::string> g_sel_feed;
+constexpr int kStaleRefusal = 12704;
 int sel_fed_line(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
   if (g_sel_feed.empty()) return REQ_END;
   const std::string next = g_sel_feed.front();
@@ -40,9 +41,15 @@ int sel_fed_line(const char*, const std::int32_t*, const std::int32_t*, const ch
     cmd_line.pc = 0;
     return 3;
   }
-  std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", next.c_str());
+  // "<stale>q1": a refusal left over from elsewhere (as a hover leaves one), then q1.
+  std::string text = next;
+  if (text.rfind("<stale>", 0) == 0) {
+    reject_message = kStaleRefusal;
+    text.erase(0, 7);
+  }
+  std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", text.c_str());
   cmd_line.pc = 0;
-  return next.empty() ? REQ_DONE : 3;
+  return text.empty() ? REQ_DONE : 3;
 }
 
 class SelPromptTest : public macro_test::MacroSceneTest {
@@ -217,6 +224,15 @@ TEST_F(SelPromptTest, TheRemoveStageStartedOverTheLastSelectionPutsBackWithoutDr
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), number(MSG_SEL_FINAL, 3));
   for (const std::string& l : lines) EXPECT_EQ(l.find('-'), std::string::npos) << l;  // no negative count
+}
+
+TEST_F(SelPromptTest, ARefusalLeftFromElsewhereIsNotShownForAnObjectSelectedAlready) {
+  add_line("q1", 0, 0, 10, 0);
+  end_lists();
+  EXPECT_EQ(run({"q1", "<stale>q1", ""}), 3);
+  EXPECT_EQ(shown(), (std::vector<std::string>{number(MSG_SEL_ADDED, 1), number(MSG_SEL_ADDED, 0),
+                                               number(MSG_SEL_FINAL, 1)}));
+  EXPECT_EQ(reject_message, 0);
 }
 
 TEST_F(SelPromptTest, OneClickOnTwoOverlappingLinesTakesBothOnlyWithManyPerPick) {
