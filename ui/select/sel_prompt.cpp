@@ -304,15 +304,34 @@ int selp_expression_walk(ENT_LIST* list, int slot, bool must_be_itself, SelpExpr
   }
 }
 
+// The hover shows what a click would take: one or all objects under the box,
+// those not selected yet, or the selected ones in the remove stage.
+void selp_install_hover(int many_per_pick, bool remove_stage) {
+  hover_pick_mode = {};
+  hover_pick_mode.by = HOVER_BY_POINT;
+  hover_pick_mode.many = many_per_pick ? 1 : 0;
+  hover_pick_mode.want_selected = remove_stage ? 1 : 0;
+  req_set_point_callback(hover_show_picks);
+}
+
+// Puts the hover mode the prompt found back as it ends.
+struct SelpHoverModeScope {
+  HOVER_PICK_MODE outer = hover_pick_mode;
+  SelpHoverModeScope() = default;
+  SelpHoverModeScope(const SelpHoverModeScope&) = delete;
+  SelpHoverModeScope& operator=(const SelpHoverModeScope&) = delete;
+  ~SelpHoverModeScope() { hover_pick_mode = outer; }
+};
+
 // The pass's prompt text, with "everything is selected" in place of the
 // caller's; the pick box follows the cursor while there is something to pick.
-const char* selp_pass_prompt(const char* prompt, bool everything) {
+const char* selp_pass_prompt(const char* prompt, bool everything, int many_per_pick) {
   if (everything) {
     req_set_cursor(plat::CURSOR_ARROW);
     return txt_load(kPromptEverything);
   }
   req_set_cursor(0);
-  req_set_point_callback(hover_show_pick);
+  selp_install_hover(many_per_pick, false);
   return prompt;
 }
 
@@ -389,6 +408,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
     RemoveModeScope() { remove_mode = 1; }
     ~RemoveModeScope() { remove_mode = outer; }
   } remove_mode_scope;
+  SelpHoverModeScope hover_mode_scope;
   int result = REQ_BREAK;
   std::int32_t list[kOptionSlots + 1];
   for (;;) {
@@ -402,7 +422,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
       req_set_cursor(plat::CURSOR_ARROW);
     } else {
       req_set_cursor(0);
-      req_set_point_callback(hover_show_pick);
+      selp_install_hover(many_per_pick, true);
     }
     int sub = -1;
     ENT_HEADER* object = nullptr;
@@ -643,7 +663,7 @@ int selp_run_select(SelpRun& run) {
     const SelpOptionState os{run.selected > 0, everything, false, false, run.many_per_pick != 0, false};
     selp_build_options(os, list);
     sel_update_filter_checks();
-    const char* prompt = selp_pass_prompt(run.prompt, everything);
+    const char* prompt = selp_pass_prompt(run.prompt, everything, run.many_per_pick);
     int r = 0;
     if (run.first_stage) {
       req_set_prompt(prompt);
@@ -822,6 +842,7 @@ int selp_run_select(SelpRun& run) {
 int sel_select_objects(int no_block, const std::int32_t* keywords, const std::int32_t* options, const char* prompt,
                        int many_per_pick) {
   SelpRun run{no_block, keywords, options, prompt, many_per_pick};
+  SelpHoverModeScope hover_mode_scope;
   try {
     return selp_run_select(run);
   } catch (...) {

@@ -17,6 +17,7 @@
 #include "macro/tests/macro_scene_env.h"
 #include "render/displist/dl_format.h"
 #include "render/views/view_coords.h"
+#include "ui/select/hover_pick.h"
 #include "ui/select/sel_prompt.h"
 #include "ui/tests/scene_fixture.h"
 
@@ -28,7 +29,14 @@ using macro_test::said;
 // click in the Scene and answer with an empty line, "<throw>" throws.
 std::vector<std::string> g_sel_feed;
 constexpr int kStaleRefusal = 12704;
+// The hover drawing each request had installed, and its pick mode.
+struct SelHover {
+  ReqPointFn hover;
+  HOVER_PICK_MODE mode;
+};
+std::vector<SelHover> g_sel_hovers;
 int sel_fed_line(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+  g_sel_hovers.push_back({inp_req.point_callback, hover_pick_mode});
   if (g_sel_feed.empty()) return REQ_END;
   const std::string next = g_sel_feed.front();
   g_sel_feed.erase(g_sel_feed.begin());
@@ -233,6 +241,25 @@ TEST_F(SelPromptTest, ARefusalLeftFromElsewhereIsNotShownForAnObjectSelectedAlre
   EXPECT_EQ(shown(), (std::vector<std::string>{number(MSG_SEL_ADDED, 1), number(MSG_SEL_ADDED, 0),
                                                number(MSG_SEL_FINAL, 1)}));
   EXPECT_EQ(reject_message, 0);
+}
+
+TEST_F(SelPromptTest, TheHoverPreviewsWhatTheNextPickWouldTakeInEachStage) {
+  add_line("q1", 0, 0, 10, 0);
+  add_line("q2", 0, 5, 10, 5);
+  end_lists();
+  g_sel_hovers.clear();
+  EXPECT_EQ(run({"q1", "remove", "q1", ""}, 1), 2);
+  ASSERT_EQ(g_sel_hovers.size(), 4u);
+  for (std::size_t i = 0; i < g_sel_hovers.size(); ++i) {
+    const SelHover& h = g_sel_hovers[i];
+    EXPECT_EQ(h.hover, &hover_show_picks) << i;
+    EXPECT_EQ(h.mode.by, HOVER_BY_POINT) << i;
+    EXPECT_EQ(h.mode.many, 1) << i;
+    EXPECT_EQ(h.mode.want_selected, i >= 2 ? 1 : 0) << i;  // the remove stage previews selected objects
+  }
+  // The one-object prompts find the defaults again.
+  EXPECT_EQ(hover_pick_mode.many, 0);
+  EXPECT_EQ(hover_pick_mode.want_selected, 0);
 }
 
 TEST_F(SelPromptTest, OneClickOnTwoOverlappingLinesTakesBothOnlyWithManyPerPick) {
