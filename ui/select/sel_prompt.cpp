@@ -5,6 +5,7 @@
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
@@ -208,18 +209,36 @@ struct SelpPartWalk {
   SelpTakeFn take;
   void* data;
   int taken;
+  bool in_window;  // only parts whose box lies inside sel_window
 };
+
+// 1 when the part's box, placed by the walk's transform, lies inside the
+// window in the current parallel view. The box holds the part, so a box
+// inside means the part is inside.
+bool selp_part_box_in_window(ENT_HEADER* part, const MAT4* transform) {
+  D_POINT lo, hi;
+  if (!obj_extents_tr(part, &lo, &hi, transform) || lo.x > hi.x) return false;
+  float low[2], high[2];
+  rectf_from_corners(sel_window[0], sel_window[1], low, high);
+  for (int i = 0; i < 8; ++i) {
+    const D_POINT corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    float v[2];
+    selp_view_corner(corner, v);
+    if (!rectf_contains_point(low, high, v)) return false;
+  }
+  return true;
+}
 
 int selp_part_visit(ENT_HEADER* part, OMOD_WALK* walk) {
   auto* pw = reinterpret_cast<SelpPartWalk*>(walk->user[0]);
   ENT_HEADER* meant = selp_resolve(part);
   if (!meant) return 1;
-  pw->taken += pw->take(meant, pw->data);
+  if (!pw->in_window || selp_part_box_in_window(part, walk->transform)) pw->taken += pw->take(meant, pw->data);
   return 3;
 }
 
-int selp_walk_parts(ENT_HEADER* object, SelpTakeFn take, void* data) {
-  SelpPartWalk pw{take, data, 0};
+int selp_walk_parts(ENT_HEADER* object, SelpTakeFn take, void* data, bool in_window = false) {
+  SelpPartWalk pw{take, data, 0, in_window};
   OMOD_WALK w;
   omod_walk_init(&w);
   w.mode = 0;
@@ -241,8 +260,12 @@ int selp_window_walk(int crossing, int (*take)(ENT_HEADER* object, void* data), 
     for (ENT_HEADER* e = list->first; e;) {
       ENT_HEADER* next = selp_list_next(slot, e);
       if (sel_req.check_owners && !only) {
+        // A whole object inside gives all its parts; else each part by its own
+        // box, which a perspective view cannot place in view coordinates.
         if (rectf_pick_test(sel_window[0], sel_window[1], e, view_current_index))
           taken += selp_walk_parts(e, take, data);
+        else if (view_current && !view_is_perspective(view_current))
+          taken += selp_walk_parts(e, take, data, true);
       } else {
         ENT_HEADER* meant = selp_resolve(e);
         if (meant && rectf_pick_test(sel_window[0], sel_window[1], e, view_current_index))

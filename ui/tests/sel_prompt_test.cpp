@@ -348,12 +348,13 @@ TEST_F(SelPromptTest, CheckedOwnersLetAllAndWindowTakeThePartsTheFilterAllows) {
     ASSERT_TRUE(dl_put_record(list, DL_SEGMENT, p));
   }
   end_lists();
-  // The window must hold the whole group; then its lines are taken.
+  // A window takes each line it holds whole, also when the group sticks out.
   struct Case {
     const char* line;
     std::size_t taken;
   };
-  for (const Case& c : {Case{"all", 2}, Case{"window -1,-1 11,6", 2}, Case{"window -1,-1 11,1", 0}}) {
+  for (const Case& c : {Case{"all", 2}, Case{"window -1,-1 11,6", 2}, Case{"window -1,-1 11,1", 1},
+                        Case{"window 1,-1 11,6", 0}}) {
     sel_unhighlight_all();
     lst_init(&scene_selection);
     g_sel_feed = {c.line, ""};
@@ -365,6 +366,9 @@ TEST_F(SelPromptTest, CheckedOwnersLetAllAndWindowTakeThePartsTheFilterAllows) {
     const std::vector<ENT_HEADER*> got = selection();
     ASSERT_EQ(got.size(), c.taken) << c.line;
     for (ENT_HEADER* e : got) EXPECT_EQ(e->owner, group) << c.line;
+    if (c.taken == 1) {
+      EXPECT_EQ(ent_data_as<LINE_DATA>(got[0])->start.y, 0.0) << c.line;
+    }
   }
   sel_unhighlight_all();
   lst_init(&scene_selection);
