@@ -12,6 +12,7 @@
 #include "input/select/sel_req.h"
 #include "macro/cmdloop.h"
 #include "macro/scanner.h"
+#include "scene/blocks/selection.h"
 #include "scene/objops/objops.h"
 #include "ui/select/sel_prompt.h"
 
@@ -23,11 +24,6 @@ constexpr int kPromptTextPrompt = 5893;
 constexpr std::int32_t kOptPromptText = 17393;
 constexpr std::int32_t kOptHighlight = 17457;
 constexpr std::int32_t kListEnd = 32767;
-
-void selection_list_empty() {
-  sel_unhighlight_all();
-  lst_init(&scene_selection);
-}
 
 // Asks a new prompt text, the current one offered quoted; 13 with it in text.
 int ask_prompt_text(char* text, std::size_t size) {
@@ -51,7 +47,8 @@ int cmd_select() {
     cmd_state.state = 2;
     return 0;
   }
-  selection_list_empty();
+  sel_unhighlight_all();
+  sel_empty();
   sel_reset_request();
   char prompt[256];
   std::snprintf(prompt, sizeof prompt, "%s", txt_load(kSelectPrompt));
@@ -77,12 +74,21 @@ int cmd_select() {
     }
   }
   if (r == REQ_DONE) {
-    lst_init(&scene_selection);
+    sel_unhighlight_all();
+    sel_empty();
     return 3;
   }
   if (r == 3) {
-    if (highlight)
-      for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) obj_highlight(e);
+    // The picks left the objects highlighted; without StayBlink they are drawn
+    // plainly again and stay selected.
+    for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) {
+      if (highlight) {
+        obj_highlight(e);
+      } else {
+        e->flags2 &= static_cast<std::uint16_t>(~ENT2_MARKER);
+        obj_redraw_plain(e);
+      }
+    }
     return 3;
   }
   cmd_state.state = 2;

@@ -7,6 +7,7 @@
 
 #include "commands/select_command.h"
 #include "input/select/sel_list.h"
+#include "input/select/sel_req.h"
 #include "macro/tests/macro_scene_env.h"
 #include "ui/select/sel_prompt.h"
 
@@ -55,12 +56,54 @@ TEST_F(SelectCommandTest, TheSelectionStaysForTheNextCommandAndNothingChosenEmpt
     EXPECT_EQ(cmd_select(), 3);
   }
   EXPECT_TRUE(selection().empty());
-  EXPECT_FALSE(a->flags2 & ENT2_SELECTED);
+  for (ENT_HEADER* e : {a, b}) {
+    EXPECT_FALSE(e->flags2 & ENT2_SELECTED);
+    // Out of the list for good: no link into it is left behind.
+    EXPECT_EQ(e->links[1].next, nullptr);
+    EXPECT_EQ(e->links[1].prev, nullptr);
+  }
   {
     Feed feed{"cancel"};
     cmd_state.state = 0;
     EXPECT_EQ(cmd_select(), 0);
     EXPECT_EQ(cmd_state.state, 2);
+  }
+}
+
+TEST_F(SelectCommandTest, ANextPromptTakesTheSelectionLeftByTheCommandAsPrevious) {
+  ENT_HEADER* a = macro_test::scene_line(0);
+  ENT_HEADER* b = macro_test::scene_line(5);
+  ENT_HEADER* c = macro_test::scene_line(10);
+  {
+    Feed feed{"all done"};
+    EXPECT_EQ(cmd_select(), 3);
+  }
+  shown();
+  {
+    Feed feed{"previous", ""};
+    sel_reset_request();
+    EXPECT_EQ(sel_select_objects(0, nullptr, nullptr, "Objects", 0), 3);
+  }
+  EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{a, b, c}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(MSG_SEL_ADDED, "3"), said(MSG_SEL_FINAL, "3")}));
+  for (ENT_HEADER* e : {a, b, c}) EXPECT_TRUE(e->flags2 & ENT2_SELECTED);
+}
+
+TEST_F(SelectCommandTest, TheHighlightStaysOnlyWithStayBlink) {
+  ENT_HEADER* a = macro_test::scene_line(0);
+  ENT_HEADER* b = macro_test::scene_line(5);
+  struct Case {
+    const char* line;
+    bool highlighted;
+  };
+  for (const Case& c : {Case{"all done", false}, Case{"StayBlink all done", true}}) {
+    Feed feed{c.line};
+    EXPECT_EQ(cmd_select(), 3) << c.line;
+    EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{a, b})) << c.line;
+    for (ENT_HEADER* e : {a, b}) {
+      EXPECT_TRUE(e->flags2 & ENT2_SELECTED) << c.line;
+      EXPECT_EQ((e->flags2 & ENT2_MARKER) != 0, c.highlighted) << c.line;
+    }
   }
 }
 

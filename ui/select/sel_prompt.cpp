@@ -5,6 +5,7 @@
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
@@ -17,6 +18,7 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_pick.h"
 #include "render/views/view_rec.h"
+#include "scene/blocks/selection.h"
 #include "scene/attr/sys_attrs.h"
 #include "ui/dialogs/sel_filters.h"
 #include "ui/prompts/point_prompt.h"
@@ -207,18 +209,36 @@ struct SelpPartWalk {
   SelpTakeFn take;
   void* data;
   int taken;
+  bool in_window;  // only parts whose box lies inside sel_window
 };
+
+// 1 when the part's box, placed by the walk's transform, lies inside the
+// window in the current parallel view. The box holds the part, so a box
+// inside means the part is inside.
+bool selp_part_box_in_window(ENT_HEADER* part, const MAT4* transform) {
+  D_POINT lo, hi;
+  if (!obj_extents_tr(part, &lo, &hi, transform) || lo.x > hi.x) return false;
+  float low[2], high[2];
+  rectf_from_corners(sel_window[0], sel_window[1], low, high);
+  for (int i = 0; i < 8; ++i) {
+    const D_POINT corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    float v[2];
+    selp_view_corner(corner, v);
+    if (!rectf_contains_point(low, high, v)) return false;
+  }
+  return true;
+}
 
 int selp_part_visit(ENT_HEADER* part, OMOD_WALK* walk) {
   auto* pw = reinterpret_cast<SelpPartWalk*>(walk->user[0]);
   ENT_HEADER* meant = selp_resolve(part);
   if (!meant) return 1;
-  pw->taken += pw->take(meant, pw->data);
+  if (!pw->in_window || selp_part_box_in_window(part, walk->transform)) pw->taken += pw->take(meant, pw->data);
   return 3;
 }
 
-int selp_walk_parts(ENT_HEADER* object, SelpTakeFn take, void* data) {
-  SelpPartWalk pw{take, data, 0};
+int selp_walk_parts(ENT_HEADER* object, SelpTakeFn take, void* data, bool in_window = false) {
+  SelpPartWalk pw{take, data, 0, in_window};
   OMOD_WALK w;
   omod_walk_init(&w);
   w.mode = 0;
@@ -240,8 +260,12 @@ int selp_window_walk(int crossing, int (*take)(ENT_HEADER* object, void* data), 
     for (ENT_HEADER* e = list->first; e;) {
       ENT_HEADER* next = selp_list_next(slot, e);
       if (sel_req.check_owners && !only) {
+        // A whole object inside gives all its parts; else each part by its own
+        // box, which a perspective view cannot place in view coordinates.
         if (rectf_pick_test(sel_window[0], sel_window[1], e, view_current_index))
           taken += selp_walk_parts(e, take, data);
+        else if (view_current && !view_is_perspective(view_current))
+          taken += selp_walk_parts(e, take, data, true);
       } else {
         ENT_HEADER* meant = selp_resolve(e);
         if (meant && rectf_pick_test(sel_window[0], sel_window[1], e, view_current_index))
@@ -303,15 +327,34 @@ int selp_expression_walk(ENT_LIST* list, int slot, bool must_be_itself, SelpExpr
   }
 }
 
+// The hover shows what a click would take: one or all objects under the box,
+// those not selected yet, or the selected ones in the remove stage.
+void selp_install_hover(int many_per_pick, bool remove_stage) {
+  hover_pick_mode = {};
+  hover_pick_mode.by = HOVER_BY_POINT;
+  hover_pick_mode.many = many_per_pick ? 1 : 0;
+  hover_pick_mode.want_selected = remove_stage ? 1 : 0;
+  req_set_point_callback(hover_show_picks);
+}
+
+// Puts the hover mode the prompt found back as it ends.
+struct SelpHoverModeScope {
+  HOVER_PICK_MODE outer = hover_pick_mode;
+  SelpHoverModeScope() = default;
+  SelpHoverModeScope(const SelpHoverModeScope&) = delete;
+  SelpHoverModeScope& operator=(const SelpHoverModeScope&) = delete;
+  ~SelpHoverModeScope() { hover_pick_mode = outer; }
+};
+
 // The pass's prompt text, with "everything is selected" in place of the
 // caller's; the pick box follows the cursor while there is something to pick.
-const char* selp_pass_prompt(const char* prompt, bool everything) {
+const char* selp_pass_prompt(const char* prompt, bool everything, int many_per_pick) {
   if (everything) {
     req_set_cursor(plat::CURSOR_ARROW);
     return txt_load(kPromptEverything);
   }
   req_set_cursor(0);
-  req_set_point_callback(hover_show_pick);
+  selp_install_hover(many_per_pick, false);
   return prompt;
 }
 
@@ -388,6 +431,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
     RemoveModeScope() { remove_mode = 1; }
     ~RemoveModeScope() { remove_mode = outer; }
   } remove_mode_scope;
+  SelpHoverModeScope hover_mode_scope;
   int result = REQ_BREAK;
   std::int32_t list[kOptionSlots + 1];
   for (;;) {
@@ -401,7 +445,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
       req_set_cursor(plat::CURSOR_ARROW);
     } else {
       req_set_cursor(0);
-      req_set_point_callback(hover_show_pick);
+      selp_install_hover(many_per_pick, true);
     }
     int sub = -1;
     ENT_HEADER* object = nullptr;
@@ -495,7 +539,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
     if (s.refused) break;
     if (step) {
       msg_show_number(MSG_SEL_REMOVED, removed);
-      *selected -= removed;
+      *selected = removed < *selected ? *selected - removed : 0;
       if (removed > 0) history_count = sel_history_push(history, history_count, removed);
     }
   }
@@ -545,7 +589,7 @@ int selp_finish(SelpRun& run) {
   if (run.selected > 0) {
     for (ENT_HEADER* e = scene_selection.first; e;) {
       ENT_HEADER* next = selp_list_next(1, e);
-      if (!(e->flags2 & ENT2_SELECTED)) lst_remove_in_slot(1, &scene_selection, e);
+      if (!(e->flags2 & ENT2_SELECTED)) sel_list_take(e);
       e = next;
     }
     msg_show_number(MSG_SEL_FINAL, scene_selection.count);
@@ -556,7 +600,8 @@ int selp_finish(SelpRun& run) {
 }
 
 // The previous selection, kept and selected in place; a listed object that
-// resolves to another one gives way to it.
+// resolves to another one gives way to it. The last command usually left the
+// selected bit on its objects: they count as taken all the same.
 int selp_select_previous() {
   sel_empty_on_append = 0;
   int added = 0;
@@ -564,9 +609,12 @@ int selp_select_previous() {
     ENT_HEADER* next = selp_list_next(1, e);
     ENT_HEADER* meant = selp_resolve(e);
     if (meant == e) {
+      // Cleared first so that the object is highlighted and on_select hears of it.
+      e->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
       added += sel_add(e, 0);
     } else if (meant) {
-      lst_remove_in_slot(1, &scene_selection, e);
+      sel_list_take(e);
+      obj_unhighlight_redraw(e);
       added += sel_add(meant, 1);
     }
     e = next;
@@ -638,7 +686,7 @@ int selp_run_select(SelpRun& run) {
     const SelpOptionState os{run.selected > 0, everything, false, false, run.many_per_pick != 0, false};
     selp_build_options(os, list);
     sel_update_filter_checks();
-    const char* prompt = selp_pass_prompt(run.prompt, everything);
+    const char* prompt = selp_pass_prompt(run.prompt, everything, run.many_per_pick);
     int r = 0;
     if (run.first_stage) {
       req_set_prompt(prompt);
@@ -678,6 +726,7 @@ int selp_run_select(SelpRun& run) {
       r = REQ_KEYWORD;
       chosen = SEL_OPT_REMOVE_MODE;
     } else {
+      reject_message = 0;
       r = selp_pick_step(list, prompt, &object, &sub);
       if (r == REQ_KEYWORD) chosen = inp_answer.chosen_id;
     }
@@ -689,6 +738,9 @@ int selp_run_select(SelpRun& run) {
       run.finish_after_one = 0;
     }
     if (r != REQ_DONE) run.only_done_so_far = false;
+    // A refusal the hover or an earlier walk left has nothing to do with this
+    // step: only what the step itself resolves may leave one to show.
+    if (r == REQ_KEYWORD || object) reject_message = 0;
     int added = 0;
     bool step = true;
     switch (r) {
@@ -738,6 +790,9 @@ int selp_run_select(SelpRun& run) {
             break;
           }
           case SEL_OPT_REMOVE_MODE: {
+            // Started over the last command's selection: that selection is the
+            // one to remove from, so the first put-back must not drop it.
+            if (sel_empty_on_append) run.selected = selp_select_previous();
             const int s = sel_remove_stage(run.options, &run.selected, run.many_per_pick);
             if (s == REQ_DONE) return selp_finish(run);
             if (s != 3) return selp_fail(run);
@@ -766,7 +821,8 @@ int selp_run_select(SelpRun& run) {
             const int e = selp_expression_walk(sel_req.pick_list, sel_req.link_slot, false, &walk);
             if (e == REQ_BREAK) return selp_fail(run);
             added = walk.taken;
-            if (e != 3) step = false;
+            // Matches taken before an error stay selected: a step even when the re-ask is cancelled.
+            if (e != 3 && walk.taken == 0) step = false;
             break;
           }
           case SEL_OPT_WINDOW: {
@@ -809,6 +865,7 @@ int selp_run_select(SelpRun& run) {
 int sel_select_objects(int no_block, const std::int32_t* keywords, const std::int32_t* options, const char* prompt,
                        int many_per_pick) {
   SelpRun run{no_block, keywords, options, prompt, many_per_pick};
+  SelpHoverModeScope hover_mode_scope;
   try {
     return selp_run_select(run);
   } catch (...) {

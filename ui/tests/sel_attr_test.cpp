@@ -7,6 +7,8 @@
 
 #include "core/app/mac_errors.h"
 #include "geom/model/o_attr.h"
+#include "input/select/sel_list.h"
+#include "input/select/sel_req.h"
 #include "macro/tests/macro_scene_env.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
@@ -94,6 +96,28 @@ TEST_F(SelAttrTest, AMacrosVariablesOfTheSameNamesComeBackAndNewNamesGo) {
   EXPECT_EQ(macro_test::value_text("height"), "7");
   mac_release_value_stack();
   EXPECT_EQ(macro_test::value_text("height"), "100");
+}
+
+TEST_F(SelAttrTest, MatchesTakenBeforeAnErrorStayCountedWhenTheNewExpressionIsCancelled) {
+  ENT_HEADER* zero = macro_test::scene_line(5);
+  const double h = 0;
+  ASSERT_TRUE(obj_set_attr(height_, zero, reinterpret_cast<const char*>(&h)));
+  {
+    // The first object matches, the second divides by zero; Enter cancels the new expression.
+    macro_test::Feed feed{"attribute", "\"10/height>1\"", "", ""};
+    sel_reset_request();
+    EXPECT_EQ(sel_select_objects(0, nullptr, nullptr, "Objects", 0), 3);
+  }
+  ASSERT_EQ(scene_selection.count, 1);
+  EXPECT_EQ(scene_selection.first, object_);
+  EXPECT_TRUE(object_->flags2 & ENT2_SELECTED);
+  EXPECT_FALSE(zero->flags2 & ENT2_SELECTED);
+  const std::vector<std::string> lines = shown();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], said(MSG_SEL_ADDED, "1"));
+  EXPECT_EQ(lines.back(), said(MSG_SEL_FINAL, "1"));
+  sel_unhighlight_all();
+  lst_init(&scene_selection);
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
+#include "scene/blocks/selection.h"
 #include "scene/select/select.h"
 #include "macro/obj_refs.h"
 #include "macro/tests/macro_scene_env.h"
 #include "render/displist/dl_format.h"
 #include "render/views/view_coords.h"
+#include "ui/select/hover_pick.h"
 #include "ui/select/sel_prompt.h"
 #include "ui/tests/scene_fixture.h"
 
@@ -26,7 +28,15 @@ using macro_test::said;
 // Lines the reader hands over: "<click x y>" and "<shift-click x y>" latch a
 // click in the Scene and answer with an empty line, "<throw>" throws.
 std::vector<std::string> g_sel_feed;
+constexpr int kStaleRefusal = 12704;
+// The hover drawing each request had installed, and its pick mode.
+struct SelHover {
+  ReqPointFn hover;
+  HOVER_PICK_MODE mode;
+};
+std::vector<SelHover> g_sel_hovers;
 int sel_fed_line(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+  g_sel_hovers.push_back({inp_req.point_callback, hover_pick_mode});
   if (g_sel_feed.empty()) return REQ_END;
   const std::string next = g_sel_feed.front();
   g_sel_feed.erase(g_sel_feed.begin());
@@ -39,9 +49,15 @@ int sel_fed_line(const char*, const std::int32_t*, const std::int32_t*, const ch
     cmd_line.pc = 0;
     return 3;
   }
-  std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", next.c_str());
+  // "<stale>q1": a refusal left over from elsewhere (as a hover leaves one), then q1.
+  std::string text = next;
+  if (text.rfind("<stale>", 0) == 0) {
+    reject_message = kStaleRefusal;
+    text.erase(0, 7);
+  }
+  std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", text.c_str());
   cmd_line.pc = 0;
-  return next.empty() ? REQ_DONE : 3;
+  return text.empty() ? REQ_DONE : 3;
 }
 
 class SelPromptTest : public macro_test::MacroSceneTest {
@@ -133,7 +149,7 @@ TEST_F(SelPromptTest, TheFirstPickReplacesThePreviousSelectionAndPreviousKeepsIt
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{b}));
   EXPECT_EQ(shown(), (std::vector<std::string>{number(MSG_SEL_ADDED, 1), number(MSG_SEL_FINAL, 1)}));
 
-  sel_unhighlight_all();
+  // b keeps its selected bit, as a command leaves it.
   EXPECT_EQ(run({"previous", "q2", ""}, 0, true), 3);
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{b}));  // b alone was the previous one
   lst_init(&scene_selection);
@@ -200,6 +216,50 @@ TEST_F(SelPromptTest, APromptEndedByAnExceptionUnselectsWhatItSelected) {
   lst_append_in_slot(1, &scene_selection, a);
   EXPECT_EQ(run({"cancel"}, 0, true), 0);
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{a}));
+}
+
+TEST_F(SelPromptTest, TheRemoveStageStartedOverTheLastSelectionPutsBackWithoutDroppingIt) {
+  ENT_HEADER* a = add_line("q1", 0, 0, 10, 0);
+  ENT_HEADER* b = add_line("q2", 0, 5, 10, 5);
+  ENT_HEADER* c = add_line("q3", 0, 10, 10, 10);
+  end_lists();
+  for (ENT_HEADER* e : {a, b, c}) sel_list_put(e);  // as the last command left them
+  sel_start_remove = 1;
+  EXPECT_EQ(run({"q1", "undo", "select", ""}, 0, true), 3);
+  EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{b, c, a}));
+  for (ENT_HEADER* e : {a, b, c}) EXPECT_TRUE(e->flags2 & ENT2_SELECTED);
+  const std::vector<std::string> lines = shown();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), number(MSG_SEL_FINAL, 3));
+  for (const std::string& l : lines) EXPECT_EQ(l.find('-'), std::string::npos) << l;  // no negative count
+}
+
+TEST_F(SelPromptTest, ARefusalLeftFromElsewhereIsNotShownForAnObjectSelectedAlready) {
+  add_line("q1", 0, 0, 10, 0);
+  end_lists();
+  EXPECT_EQ(run({"q1", "<stale>q1", ""}), 3);
+  EXPECT_EQ(shown(), (std::vector<std::string>{number(MSG_SEL_ADDED, 1), number(MSG_SEL_ADDED, 0),
+                                               number(MSG_SEL_FINAL, 1)}));
+  EXPECT_EQ(reject_message, 0);
+}
+
+TEST_F(SelPromptTest, TheHoverPreviewsWhatTheNextPickWouldTakeInEachStage) {
+  add_line("q1", 0, 0, 10, 0);
+  add_line("q2", 0, 5, 10, 5);
+  end_lists();
+  g_sel_hovers.clear();
+  EXPECT_EQ(run({"q1", "remove", "q1", ""}, 1), 2);
+  ASSERT_EQ(g_sel_hovers.size(), 4u);
+  for (std::size_t i = 0; i < g_sel_hovers.size(); ++i) {
+    const SelHover& h = g_sel_hovers[i];
+    EXPECT_EQ(h.hover, &hover_show_picks) << i;
+    EXPECT_EQ(h.mode.by, HOVER_BY_POINT) << i;
+    EXPECT_EQ(h.mode.many, 1) << i;
+    EXPECT_EQ(h.mode.want_selected, i >= 2 ? 1 : 0) << i;  // the remove stage previews selected objects
+  }
+  // The one-object prompts find the defaults again.
+  EXPECT_EQ(hover_pick_mode.many, 0);
+  EXPECT_EQ(hover_pick_mode.want_selected, 0);
 }
 
 TEST_F(SelPromptTest, OneClickOnTwoOverlappingLinesTakesBothOnlyWithManyPerPick) {
@@ -288,12 +348,13 @@ TEST_F(SelPromptTest, CheckedOwnersLetAllAndWindowTakeThePartsTheFilterAllows) {
     ASSERT_TRUE(dl_put_record(list, DL_SEGMENT, p));
   }
   end_lists();
-  // The window must hold the whole group; then its lines are taken.
+  // A window takes each line it holds whole, also when the group sticks out.
   struct Case {
     const char* line;
     std::size_t taken;
   };
-  for (const Case& c : {Case{"all", 2}, Case{"window -1,-1 11,6", 2}, Case{"window -1,-1 11,1", 0}}) {
+  for (const Case& c : {Case{"all", 2}, Case{"window -1,-1 11,6", 2}, Case{"window -1,-1 11,1", 1},
+                        Case{"window 1,-1 11,6", 0}}) {
     sel_unhighlight_all();
     lst_init(&scene_selection);
     g_sel_feed = {c.line, ""};
@@ -305,6 +366,9 @@ TEST_F(SelPromptTest, CheckedOwnersLetAllAndWindowTakeThePartsTheFilterAllows) {
     const std::vector<ENT_HEADER*> got = selection();
     ASSERT_EQ(got.size(), c.taken) << c.line;
     for (ENT_HEADER* e : got) EXPECT_EQ(e->owner, group) << c.line;
+    if (c.taken == 1) {
+      EXPECT_EQ(ent_data_as<LINE_DATA>(got[0])->start.y, 0.0) << c.line;
+    }
   }
   sel_unhighlight_all();
   lst_init(&scene_selection);
