@@ -11,6 +11,7 @@
 #include "commands/open_command.h"
 #include "commands/select_command.h"
 #include "commands/setvar_command.h"
+#include "commands/solid/boolean.h"
 #include "commands/undo_commands.h"
 #include "commands/views/views_setup.h"
 #include "core/app/seams.h"
@@ -48,6 +49,7 @@ void commands_set_handlers() {
   views_set_handlers();
   construct_set_handlers();
   select_command_set_handlers();
+  boolean_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;
