@@ -1,6 +1,6 @@
 // The command word boolean through scripted input: a set union, several B
-// operands in one undo step, intersection curves, a protected operand and an
-// empty result.
+// operands in one undo step, intersection curves, a protected operand, an
+// empty result and a break during the walks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/solid/boolean.h"
+#include "geom/kernel/geo_progress.h"
 #include "geom/model/o_mass_props.h"
 #include "geom/tests/model/curve_bodies.h"
 #include "input/select/sel_list.h"
@@ -122,8 +123,11 @@ TEST_F(BooleanCommandTest, IntersectionCurvesAndAProtectedOperandStay) {
     }
     EXPECT_EQ(in_scene(a), c.a_stays) << c.operation;
     EXPECT_EQ(in_scene(b), c.b_stays) << c.operation;
-    for (ENT_HEADER* e : {a, b})
-      if (in_scene(e)) EXPECT_EQ(e->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0) << c.operation;
+    for (ENT_HEADER* e : {a, b}) {
+      if (in_scene(e)) {
+        EXPECT_EQ(e->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0) << c.operation;
+      }
+    }
     const auto after = scene();
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.back()->type, c.made_type) << c.operation;
@@ -144,6 +148,27 @@ TEST_F(BooleanCommandTest, AnEmptyIntersectionKeepsBothOperandsWith5032) {
   EXPECT_TRUE(said(5032));
   EXPECT_EQ(scene(), (std::vector<ENT_HEADER*>{a, b}));
   EXPECT_EQ(undo_count(), steps);
+  for (ENT_HEADER* e : {a, b}) EXPECT_EQ(e->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
+}
+
+// A break during the walks rolls the command back: the scene as it was, no
+// undo step, the failure said.
+TEST_F(BooleanCommandTest, ABreakDuringTheWalksLeavesTheSceneAsItWas) {
+  ENT_HEADER* a = scene_box("ba", {0, 0, 0}, {2, 2, 2});
+  ENT_HEADER* b = scene_box("bb", {1, 1, 1}, {3, 3, 3});
+  shown();
+  const int steps = undo_count();
+  const int live = obj_live_count;
+  geo_progress.user_break = [] { return 1; };
+  {
+    Feed feed{"sub", "ba", "bb", "continue"};
+    EXPECT_EQ(cmd_boolean(), 0);
+  }
+  geo_progress = GEO_PROGRESS{};
+  EXPECT_TRUE(said(13001));
+  EXPECT_EQ(scene(), (std::vector<ENT_HEADER*>{a, b}));
+  EXPECT_EQ(undo_count(), steps);
+  EXPECT_EQ(obj_live_count, live);
   for (ENT_HEADER* e : {a, b}) EXPECT_EQ(e->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
 }
 
