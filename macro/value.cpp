@@ -926,6 +926,27 @@ void mac_release_value_stack() {
   m.scope_marked = 0;
 }
 
+MacOwnEvaluation::MacOwnEvaluation()
+    : nested_(mac_interp.scope_marked != 0), pc_(mac_interp.pc), expression_end_(mac_interp.expression_end) {
+  if (nested_) {
+    saved_floor_ = mac_interp.local_floor;
+    mac_interp.local_floor = mac_state->array2.count;
+  } else {
+    mac_mark_value_stack();
+  }
+}
+
+MacOwnEvaluation::~MacOwnEvaluation() {
+  if (nested_) {
+    garr_truncate(&mac_state->array2, mac_interp.local_floor);
+    mac_interp.local_floor = saved_floor_;
+  } else {
+    mac_release_value_stack();
+  }
+  mac_interp.pc = pc_;
+  mac_interp.expression_end = expression_end_;
+}
+
 MAC_LEVEL_COUNTS mac_level_counts() {
   if (!mac_state) return {};
   return {mac_state->array2.count, mac_state->block_b.count, mac_state->array3.count};

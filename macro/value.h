@@ -210,6 +210,24 @@ void mac_close_record_files();
 void mac_mark_value_stack();
 void mac_release_value_stack();
 
+// An evaluation of the host's own while a statement may be running: the
+// names it makes live in a local scope of their own (nested inside a scope
+// that is already marked), shadowing the macro's variables without touching
+// them, and the running statement's marks come back when it ends.
+class MacOwnEvaluation {
+ public:
+  MacOwnEvaluation();
+  ~MacOwnEvaluation();
+  MacOwnEvaluation(const MacOwnEvaluation&) = delete;
+  MacOwnEvaluation& operator=(const MacOwnEvaluation&) = delete;
+
+ private:
+  bool nested_;
+  std::int32_t saved_floor_ = 0;
+  const char* pc_;
+  const char* expression_end_;
+};
+
 // Macro levels: the counts of locals, local array elements and global name
 // records a level starts over; its start (locals active, the floors at those
 // counts), the cut back to them when it ends, and the end of the last level

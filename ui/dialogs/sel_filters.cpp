@@ -167,19 +167,11 @@ std::string cut_expression(std::string text) {
 // names it makes are dropped again.
 bool expression_passes(const char* text) {
   if (!mac_state) return false;
-  // The check reads the text as a statement; the running one's marks must
-  // not be left pointing into this text.
-  const char* const pc = mac_interp.pc;
-  const char* const end = mac_interp.expression_end;
-  const bool scoped = !mac_interp.scope_marked;
-  if (scoped) mac_mark_value_stack();
+  MacOwnEvaluation scope;
   int count = 0;
   const int ok = mac_collect_refs(text, 0, nullptr, &count);
   if (!ok) mac_error_report(nullptr);
   mac_reset_expression();
-  if (scoped) mac_release_value_stack();
-  mac_interp.pc = pc;
-  mac_interp.expression_end = end;
   return ok != 0;
 }
 

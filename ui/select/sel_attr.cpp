@@ -27,36 +27,6 @@ constexpr int kExprPromptText = 16151;
 constexpr std::uint32_t kExprPromptFlags = REQ_F_STRING | REQ_F_COMMA_EMPTY | REQ_F_LINE_EMPTY;
 constexpr int kExprRefCapacity = 100;
 
-// The attribute variables live in a local scope of their own, so they shadow
-// the macro's variables of the same names without touching them and vanish
-// with the scope. Inside a scope that is already marked the floor is raised
-// by hand, which nests the same way.
-class AttrScope {
- public:
-  AttrScope() : nested_(mac_interp.scope_marked != 0) {
-    if (nested_) {
-      saved_floor_ = mac_interp.local_floor;
-      mac_interp.local_floor = mac_state->array2.count;
-    } else {
-      mac_mark_value_stack();
-    }
-  }
-  ~AttrScope() {
-    if (nested_) {
-      garr_truncate(&mac_state->array2, mac_interp.local_floor);
-      mac_interp.local_floor = saved_floor_;
-    } else {
-      mac_release_value_stack();
-    }
-  }
-  AttrScope(const AttrScope&) = delete;
-  AttrScope& operator=(const AttrScope&) = delete;
-
- private:
-  bool nested_;
-  std::int32_t saved_floor_ = 0;
-};
-
 // Every attribute of the object's set as a variable of its type; 0 on failure.
 int attr_define_variables(const ENT_HEADER* object) {
   const std::int32_t set = obj_attr_set_id(object);
@@ -71,21 +41,15 @@ int attr_define_variables(const ENT_HEADER* object) {
   return ok;
 }
 
-// The marks of the statement being run, which an evaluation of our own moves.
-struct EvalMarks {
-  const char* pc;
-  const char* end;
-};
-
 }  // namespace
 
 int sel_eval_attr_expr(ENT_HEADER* object, const char* text, int* match) {
   *match = 0;
   if (!mac_state || !text) return 0;
-  const EvalMarks marks{mac_interp.pc, mac_interp.expression_end};
   int result = 0;
   {
-    AttrScope scope;
+    // The attribute variables shadow the macro's own and vanish afterwards.
+    MacOwnEvaluation scope;
     if (attr_define_variables(object)) {
       sel_attr_current_object = object;
       mac_reset_expression();
@@ -126,8 +90,6 @@ int sel_eval_attr_expr(ENT_HEADER* object, const char* text, int* match) {
       mac_reset_expression();
     }
   }
-  mac_interp.pc = marks.pc;
-  mac_interp.expression_end = marks.end;
   return result;
 }
 
@@ -154,7 +116,7 @@ int inp_attr_expr_prompt(char* text) {
     int count = 0;
     int valid = 0;
     if (typed[0]) {
-      AttrScope scope;  // names first met here stay out of the macro's variables
+      MacOwnEvaluation scope;  // names first met here stay out of the macro's variables
       valid = mac_collect_refs(typed, kExprRefCapacity, refs, &count);
     }
     if (valid) {
