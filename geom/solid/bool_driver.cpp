@@ -67,8 +67,6 @@ BoolRun::BoolRun(int op) : op_(op) {
 
 BoolRun::~BoolRun() {
   if (!owner_) return;
-  // The neighbour array the read hook gave the work record is not the record's own to free.
-  if (record_) cntr_nbr_free(record_);
   cntr_free(&record_);
   if (sets_open_) {
     cntr_set_free(&set_a_);

@@ -238,6 +238,7 @@ int cntr_free(CNTR** record) {
   mem_free_null(&r->rings);
   mem_free_null(&r->angles);
   mem_free_null(&r->planes);
+  cntr_nbr_free(r);  // a neighbour array attached by the hooks goes with its record
   VFree(r);
   *record = nullptr;
   return 1;
