@@ -312,3 +312,7 @@ extern int (*body_pair_relation)(std::int32_t first, std::int32_t second);
 // Empty until the furniture module fills it; ChangePInfo then says the
 // feature is unavailable.
 extern int (*room_info_change)(const void* object, const char* name, double value);
+
+// The material library manager: a material's index by its name or path, 0
+// when none has it. Empty: 0.
+extern int (*mat_lib_find_look_by_name)(const char* name);

@@ -290,6 +290,7 @@ int visit(void* object, void* data) {
     }
   }
   row.count = 1;
+  row.object = object;
   auto at = r->results.begin();
   for (; at != r->results.end(); ++at) {
     int c = 0;
@@ -534,6 +535,14 @@ int rep_file_write(REPORT* r) {
   return out.ok ? 1 : 0;
 }
 
+REP_ROW_STATE rep_row_state{};
+
+void rep_row_set(void* object, std::int32_t level, std::int32_t position) {
+  rep_row_state = REP_ROW_STATE{object, level, position};
+}
+
+void rep_row_clear() { rep_row_state = REP_ROW_STATE{}; }
+
 int rep_select(REPORT* r) {
   r->results.clear();
   if (!scene_walk_objects || !scene_object_value) return 1;
@@ -569,7 +578,13 @@ int rep_run(REPORT* r) {
   }
   out.u8(DBF_TERMINATOR);
   const std::string count_name = item_text(r, r->count_variable);
+  // Whatever way a row ends, the row state does not outlast the run.
+  struct RowState {
+    ~RowState() { rep_row_clear(); }
+  } row_state;
+  std::int32_t position = 0;
   for (const REP_RESULT& row : r->results) {
+    rep_row_set(row.object, 1, ++position);
     const std::int32_t l1 = mac_state ? mac_state->array1.count : 0, la = mac_state ? mac_state->block_a.count : 0;
     const std::int32_t l2 = mac_state ? mac_state->array2.count : 0, lb = mac_state ? mac_state->block_b.count : 0;
     const std::int32_t l3 = mac_state ? mac_state->array3.count : 0;
@@ -589,6 +604,7 @@ int rep_run(REPORT* r) {
       mac_state_unwind2(l1, la);
       mac_state_unwind3(l2, lb, l3);
     }
+    rep_row_clear();
   }
   out.u8(DBF_END_MARK);
   return out.ok ? 1 : 0;

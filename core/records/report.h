@@ -39,6 +39,7 @@ struct REP_VALUE {
 struct REP_RESULT {
   std::vector<REP_VALUE> values;  // by definition number - 1
   std::int32_t count = 0;
+  void* object = nullptr;  // the group's first object
 };
 
 struct REPORT {
@@ -66,6 +67,19 @@ int rep_file_load(const char* path, REPORT* r);
 // Selects and groups the scene's objects into r->results (the object walk).
 int rep_select(REPORT* r);
 int rep_run(REPORT* r);
+
+// The row a report run or a selection's attribute expression is working on:
+// its object (null outside both), the level (1 in a report's rows, 0 while an
+// expression tests an object) and the row's position (from 1; 0 outside a
+// report). Set for each row and cleared after it.
+struct REP_ROW_STATE {
+  void* object;
+  std::int32_t level;
+  std::int32_t position;
+};
+extern REP_ROW_STATE rep_row_state;
+void rep_row_set(void* object, std::int32_t level, std::int32_t position);
+void rep_row_clear();
 
 // Text pages: places a text at a column of a line (0 left, 1 right-aligned
 // ending at the column, 2 centred on it), wrapped at blanks into the lines below

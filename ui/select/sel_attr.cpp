@@ -9,6 +9,7 @@
 #include "core/containers/macstate.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/records/report.h"
 #include "geom/model/o_attr.h"
 #include "macro/cmdloop.h"
 #include "macro/eval.h"
@@ -52,11 +53,13 @@ int sel_eval_attr_expr(ENT_HEADER* object, const char* text, int* match) {
     MacOwnEvaluation scope;
     if (attr_define_variables(object)) {
       sel_attr_current_object = object;
+      rep_row_set(object, 0, 0);
       mac_reset_expression();
       mac_interp.pc = text;
       int form = 0;
       MAC_REF ref = mac_eval(&form) ? mac_pop() : 0;
       sel_attr_current_object = nullptr;
+      rep_row_clear();
       if (ref) {
         const char* end = mac_interp.expression_end;
         while (*end == ' ' || *end == '\t') ++end;
