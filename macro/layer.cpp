@@ -11,6 +11,8 @@
 #include "input/select/sel_req.h"
 #include "input/txtlist.h"
 #include "macro/adb_builtins.h"
+#include "macro/attr_builtins.h"
+#include "macro/calc_bay.h"
 #include "macro/builtins.h"
 #include "macro/cmdloop.h"
 #include "macro/command_numbers.h"
@@ -18,16 +20,19 @@
 #include "macro/dll_builtins.h"
 #include "macro/eval.h"
 #include "macro/file_builtins.h"
+#include "macro/layer_builtins.h"
 #include "macro/line_reader.h"
 #include "macro/record_files.h"
 #include "macro/number_builtins.h"
 #include "macro/obj_refs.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
+#include "macro/scene_builtins.h"
 #include "macro/scratch/scratch.h"
 #include "macro/scratch/scratch_builtins.h"
 #include "macro/script_builtins.h"
 #include "macro/statements.h"
+#include "macro/store_check.h"
 #include "macro/value.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/user_break.h"
@@ -157,6 +162,11 @@ void mac_layer_init() {
   mac_file_builtins_install();
   mac_scratch_builtins_install();
   adb_builtins_set_handler();
+  mac_layer_builtins_install();
+  mac_attr_builtins_install();
+  mac_scene_builtins_install();
+  mac_calc_bay_install();
+  mac_store_check_install();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;
   sel_running_command = [] { return cmd_state.current; };

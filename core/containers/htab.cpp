@@ -95,6 +95,22 @@ std::int32_t version_size() { return HTAB_VERSION_DATA + kernel_max_record_size;
 
 }  // namespace
 
+HTAB_TABLE* htab_global_table() { return &g_objects; }
+
+int htab_entry_kind(const HTAB_TABLE* table, std::int32_t handle) {
+  const auto* h = static_cast<const HTAB_HEAD*>(barr_at(&table->entries, handle - 1));
+  if (!h) return -1;
+  const std::uint32_t kind = h->magic - HTAB_MAGIC;
+  return h->magic >= HTAB_MAGIC && kind <= 3 ? static_cast<int>(kind) : -1;
+}
+
+int htab_entry_next(const HTAB_TABLE* table, std::int32_t handle, std::int32_t* next) {
+  const auto* h = static_cast<const HTAB_HEAD*>(barr_at(&table->entries, handle - 1));
+  if (!h) return 0;
+  *next = h->next;
+  return 1;
+}
+
 void* htab_get_kind(std::int32_t kind, std::int32_t handle) { return get_kind(&g_objects, kind, handle); }
 
 HTAB_OBJECT* htab_get_object(std::int32_t handle) { return static_cast<HTAB_OBJECT*>(htab_get_kind(1, handle)); }

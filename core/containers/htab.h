@@ -122,5 +122,12 @@ void step_release_versions(HTAB_OBJECT* object, HTAB_VERSION* item);
 void steps_replay(HTAB_LIST* list, int direction);  // 1 redo from the first, 0 undo from the last
 void steps_release(HTAB_LIST* list, int direction);
 
+// For consistency checks, without the fatal checks: the global table; an
+// entry's kind (0..3), or -1 when the handle lies outside the table or its
+// head is no entry's; its successor in its kind's list (1, or 0 outside).
+HTAB_TABLE* htab_global_table();
+int htab_entry_kind(const HTAB_TABLE* table, std::int32_t handle);
+int htab_entry_next(const HTAB_TABLE* table, std::int32_t handle, std::int32_t* next);
+
 // Everything of the global tables (shutdown, tests).
 void htab_tables_free();
