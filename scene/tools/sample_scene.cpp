@@ -301,6 +301,61 @@ int sample_scene_fill() {
   return views_append(&view);
 }
 
+int macro_scene_fill() {
+  const double no = 0;
+  const std::int32_t name = blk_create("Name", "Name", ATTR_TEXT, 15, 80, 0, nullptr);
+  const std::int32_t qty = blk_create("Qty", "Quantity", ATTR_NUMBER, 10, 3, 0, nullptr);
+  const std::int32_t glass = blk_create("Glass", "Glass", ATTR_YESNO, 0, 0, 0, &no);
+  const std::int32_t note = blk_create("Note", "Note", ATTR_LINES, 30, 80, 0, nullptr);
+  if (name <= 0 || qty <= 0 || glass <= 0 || note <= 0) return 0;
+  const int a = layer_add("A", 1, 0, 0.0, 0), b = layer_add("B", 2, 0, 0.0, 0);
+  if (a < 0 || b < 0) return 0;
+  layer_at(&layer_table, b)->state = 1;
+
+  ENT_HEADER* g = made(OT_GROUP, 7);
+  if (!g) return 0;
+  g->layer = static_cast<std::uint8_t>(a);
+  auto* gd = ent_data_as<GROUP_DATA>(g);
+  mat4_identity(&gd->placement);
+  gd->box[0] = D_POINT{0, 0, 0};
+  gd->box[1] = D_POINT{1, 2, 0};
+  for (int i = 0; i < 3; ++i) {
+    ENT_HEADER* m = line({0, 1.0 * i, 0}, {1, 1.0 * i, 0});
+    if (!m) {
+      obj_destroy(g, nullptr);
+      return 0;
+    }
+    m->layer = static_cast<std::uint8_t>(a);
+    lst_append_in_slot(0, &gd->members, m);
+    m->owner = g;
+  }
+  if (!add(g)) return 0;
+  const double three = 3, two_and_half = 2.5;
+  const std::uint8_t yes[ATTR_YESNO_SIZE] = {1};
+  static const char kNote[] = "\x01" "first line\0second line\0\x01";
+  ENT_HEADER* first = gd->members.first;
+  if (!obj_set_attr(name, g, "Frame") || !obj_set_attr(qty, g, reinterpret_cast<const char*>(&three)) ||
+      !obj_set_attr(glass, first, reinterpret_cast<const char*>(yes)) || !obj_set_attr(note, first, kNote))
+    return 0;
+
+  ENT_LIST members{};
+  lst_append_in_slot(0, &members, line({0, 0, 0}, {0.5, 0, 0}));
+  lst_append_in_slot(0, &members, line({0, 0, 0}, {0, 0.5, 0}));
+  MAT4 base;
+  mat4_identity(&base);
+  std::int32_t block = -1;
+  if (!blockdef_create(&members, "chair", &base, 0, &block)) return 0;
+  const MAT4 at = shifted(5, 0, 0);
+  ENT_HEADER* insert = blockdef_make_insert(block, &at);
+  if (!add(insert) || !obj_set_attr(name, insert, "Chair")) return 0;
+
+  ENT_HEADER* c = made(OT_CIRCLE, 6);
+  if (c) *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{1.5, {0, 0, 1}, {10, 0, 0}};
+  if (!add(c)) return 0;
+  c->layer = static_cast<std::uint8_t>(b);
+  return obj_set_attr(qty, c, reinterpret_cast<const char*>(&two_and_half)) && obj_set_attr(name, c, nullptr);
+}
+
 int sample_load_check(const void* bytes, std::size_t size) {
   if (size == 0 || size > (1u << 30)) return 0;
   const std::int32_t objects = scene_objects.count, live = obj_live_count;

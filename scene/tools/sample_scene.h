@@ -20,6 +20,15 @@ int sample_scene_fill();
 // at the middle of its top, shining down. 1, or 0.
 int box_scene_fill(int with_light);
 
+// The scene of the macro scan and attribute checks, added to the current
+// scene: layers "A" (on) and "B" (switched off); a Group of three Lines on
+// "A"; an Insert of the block "chair" (two Lines); a Circle on "B"; the
+// attribute definitions Name (text), Qty (number), Glass (yes/no, default
+// no) and Note (text lines). Values: the group Name "Frame" and Qty 3; its
+// first line Glass yes and Note of two lines; the insert Name "Chair"; the
+// circle Qty 2.5 and a Name pair without a value. 1, or 0.
+int macro_scene_fill();
+
 // Loads the bytes as a scene file into the current scene, then empties the
 // scene again. 1 loaded; 0 refused, leaving the scene's objects, the pool and
 // the block table as they were; -1 refused but something of the load stayed.

@@ -29,6 +29,7 @@ std::vector<Def> g_defs;
 std::vector<std::map<int, REP_VALUE>> g_scene;
 std::map<std::string, REP_VALUE> g_vars;
 std::vector<std::pair<int, std::string>> g_errors;
+void* (*plain_eval)(const char*, int*, int*, int*) = nullptr;
 
 void install() {
   g_defs.clear();
@@ -329,6 +330,49 @@ TEST_F(Reports, RunWritesATableTheRecordFileReads) {
   EXPECT_STREQ(info.name, "MATERIAL");
   EXPECT_EQ(info.width, 12);
   rcd_close(&h);
+}
+
+// Each row's expressions see the row's object and position; after the run,
+// and after a run that stops, nothing is current.
+TEST_F(Reports, EachRowIsCurrentWhileItsCellsAreEvaluated) {
+  static std::vector<REP_ROW_STATE> seen;
+  seen.clear();
+  make_parts_report();
+  add_row(&r_, REP_NUMBER, "ROW", "ROWPOS", 3);
+  g_scene = {{{1, text("a")}}, {{1, text("b")}}, {{1, text("a")}}};
+  const auto plain = mac_eval_any_arg;
+  mac_eval_any_arg = [](const char* text, int* type, int* size, int* more) -> void* {
+    if (std::strcmp(text, "ROWPOS") != 0) return plain_eval(text, type, size, more);
+    seen.push_back(rep_row_state);
+    *more = 0;
+    *type = 5;
+    *size = 8;
+    auto* block = static_cast<double*>(VMalloc(8));
+    *block = rep_row_state.position;
+    return block;
+  };
+  plain_eval = plain;
+  ASSERT_EQ(rep_select(&r_), 1);
+  r_.stream = BFS{};
+  ASSERT_EQ(bfs_open(&r_.stream, path("rows.dbf").c_str(), 0), 1);
+  ASSERT_EQ(rep_run(&r_), 1);
+  bfs_close(&r_.stream);
+  ASSERT_EQ(seen.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(seen[i].object, r_.results[i].object);
+    EXPECT_EQ(seen[i].level, 1);
+    EXPECT_EQ(seen[i].position, i + 1);
+  }
+  EXPECT_EQ(r_.results[0].object, &g_scene[0]);  // a group's first object
+  EXPECT_EQ(rep_row_state.object, nullptr);
+  EXPECT_EQ(rep_row_state.position, 0);
+
+  add_row(&r_, REP_NUMBER, "BAD", "'text'", 5);
+  r_.stream = BFS{};
+  bfs_open(&r_.stream, path("stops.dbf").c_str(), 0);
+  EXPECT_EQ(rep_run(&r_), 0);
+  bfs_close(&r_.stream);
+  EXPECT_EQ(rep_row_state.object, nullptr);
 }
 
 TEST_F(Reports, ValueOfTheWrongTypeStopsTheRun) {
