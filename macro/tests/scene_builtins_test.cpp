@@ -11,6 +11,23 @@ namespace {
 using macro_test::value_text;
 using SceneBuiltinsTest = macro_test::MacroSampleTest;
 
+// Every row of these families has its own handler once they are installed.
+TEST_F(SceneBuiltinsTest, EveryRowOfTheFamiliesHasItsHandler) {
+  const std::int16_t codes[] = {416, 417, 498, 527, 420, 421, 422, 126, 127, 128, 135, 136, 137, 113, 114, 120,
+                                413, 414, 411, 409, 394, 403, 404, 412, 410, 430, 432, 426, 427, 433, 470, 473,
+                                158, 156};
+  int found = 0;
+  for (int k = 0; k < mac_interp.builtin_count; ++k) {
+    const BUILTIN_ROW* row = mac_interp.builtins[k];
+    for (std::int16_t code : codes)
+      if (row->code == code) {
+        ++found;
+        EXPECT_NE(row->handler, &mac_builtin_not_yet) << row->name;
+      }
+  }
+  EXPECT_GE(found, static_cast<int>(std::size(codes)));
+}
+
 TEST_F(SceneBuiltinsTest, CountsAndListsFollowTheWalkRules) {
   ASSERT_TRUE(mac_define_array("a", 10, 0));
   ASSERT_TRUE(mac_define_array("two", 2, 0));

@@ -8,6 +8,8 @@
 #include "core/app/mac_errors.h"
 #include "geom/model/o_attr.h"
 #include "input/select/sel_list.h"
+#include "core/records/report.h"
+#include "macro/attr_builtins.h"
 #include "input/select/sel_req.h"
 #include "macro/tests/macro_scene_env.h"
 #include "scene/attr/attr_defs.h"
@@ -78,6 +80,19 @@ TEST_F(SelAttrTest, TheObjectsAttributesDecideTheMatch) {
   // Any other evaluation error is reported and gives 1.
   EXPECT_EQ(eval("height/0"), "1/0");
   EXPECT_EQ(shown().size(), 1u);
+}
+
+// While the expression tests an object, that object is the current row's:
+// attributes asked without a target are its own; afterwards nothing is current.
+TEST_F(SelAttrTest, TheTestedObjectIsTheCurrentRow) {
+  mac_attr_builtins_install();
+  EXPECT_EQ(eval("isvalue(\"title\")"), "3/1");
+  EXPECT_EQ(eval("isassign(\"nothing\")+replevel()+reppos()"), "3/0");
+  EXPECT_EQ(rep_row_state.object, nullptr);
+  shown();
+  EXPECT_EQ(eval("isvalue(\"title\") && repobj()==0"), "1/0");  // an object is no number
+  shown();
+  EXPECT_EQ(rep_row_state.object, nullptr);
 }
 
 TEST_F(SelAttrTest, AMacrosVariablesOfTheSameNamesComeBackAndNewNamesGo) {
