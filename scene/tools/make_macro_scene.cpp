@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: macro_scene FILE.j7\n");
+    std::fprintf(stderr, "usage: make_macro_scene FILE.j7\n");
     return 2;
   }
   std::int32_t count = 0;
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   ok = ok && scene_save(argv[1], 0, &count, nullptr, nullptr, nullptr);
   sample_model_free();
   if (!ok) {
-    std::fprintf(stderr, "macro_scene: %s could not be written\n", argv[1]);
+    std::fprintf(stderr, "make_macro_scene: %s could not be written\n", argv[1]);
     return 1;
   }
   return 0;
