@@ -51,7 +51,8 @@ int bay_fit(int mode, std::vector<BAY_ELEMENT>& e, std::size_t from, std::size_t
     for (std::size_t k = from; k < to; ++k)
       if (e[k].kind == 3) {
         e[k].size = free / weights * e[k].value;
-        if (e[k].size < kBayMinSize) return bay_refuse(why, kBayMisfit, static_cast<int>(k) + 1, e[k].size, kBayMinSize);
+        if (e[k].size < kBayMinSize)
+          return bay_refuse(why, kBayMisfit, static_cast<int>(k) + 1, e[k].size, kBayMinSize);
       }
   for (std::size_t k = from; k < to; ++k) {
     if (mode == 0) {
