@@ -46,6 +46,29 @@ TEST_F(StoreCheckTest, RecordsMustResolve) {
   EXPECT_EQ(skl_check(), 5);
 }
 
+// A list whose links run in a circle fails the check of its step instead of
+// walking for ever.
+TEST_F(StoreCheckTest, ACycleFailsItsStep) {
+  std::int32_t first = 0, second = 0, sub = 0;
+  htab_new_object(&first);
+  HTAB_OBJECT* object = htab_new_object(&second);
+  ASSERT_NE(htab_alloc_sub(object, 0, nullptr), nullptr);
+  ASSERT_NE(htab_alloc_sub(object, 1, &sub), nullptr);
+  ASSERT_EQ(skl_check(), 0);
+  const auto head = [](HTAB_TABLE* t, std::int32_t h) { return static_cast<HTAB_HEAD*>(barr_at(&t->entries, h - 1)); };
+
+  HTAB_HEAD* sub_head = head(&object->sub, sub);
+  sub_head->next = sub;
+  EXPECT_EQ(skl_check(), 3);
+  sub_head->next = 0;
+
+  HTAB_HEAD* last = head(htab_global_table(), second);
+  last->next = first;
+  EXPECT_EQ(skl_check(), 4);
+  last->next = 0;
+  EXPECT_EQ(skl_check(), 0);
+}
+
 TEST_F(StoreCheckTest, MaterialsByNameAskTheLibrary) {
   EXPECT_EQ(value_text("MatIDByPath(\"Oak\")"), "0");
   mat_lib_find_look_by_name = [](const char* name) { return std::strcmp(name, "Oak") == 0 ? 12 : 0; };
