@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/files/bfs.h"
+#include "core/records/rcd.h"
 #include "core/text/resfield.h"
 #include "geom/model/o_attr.h"
 #include "macro/tests/macro_sample_env.h"
@@ -87,6 +89,49 @@ TEST_F(AttrBuiltinsTest, ReportRowsAreReadOnlyWhileOneIsCurrent) {
   EXPECT_EQ(value_text("isvalue(\"Name\")"), "0");
   rep_row_clear();
   EXPECT_EQ(value_text("repobj()"), "<error 0>");
+}
+
+// A report run makes each result row current while its cells are
+// evaluated: the row's position and level, and its object's attributes.
+TEST_F(AttrBuiltinsTest, EachRowOfAReportRunIsCurrentToItsExpressions) {
+  REPORT r{};
+  rep_init(&r);
+  r.text_kind = 1;
+  const auto column = [&r](const char* label, const char* expression, int width) {
+    REP_ROW row{};
+    row.head[0] = REP_NUMBER;
+    row.head[7] = static_cast<std::uint8_t>(width);
+    row.label = vstore_add_string(&r.items, label);
+    row.content = vstore_add_string(&r.items, expression);
+    barr_append(&r.rows, &row);
+  };
+  column("POS", "reppos()*10+isvalue(\"Name\")", 4);
+  column("LEVEL", "replevel()", 2);
+  r.results.resize(2);
+  r.results[0].object = g;  // Name "Frame"
+  r.results[1].object = c;  // a Name pair without a value
+  for (REP_RESULT& row : r.results) row.count = 1;
+  const std::string path = folder_.str() + "rows.dbf";
+  ASSERT_EQ(bfs_open(&r.stream, path.c_str(), 0), 1);
+  EXPECT_EQ(rep_run(&r), 1);
+  bfs_close(&r.stream);
+  rep_free(&r);
+  EXPECT_EQ(rep_row_state.object, nullptr);
+  EXPECT_EQ(value_text("repobj()"), "<error 0>");
+
+  RCD h{};
+  ASSERT_EQ(rcd_open(&h, nullptr, path.c_str(), nullptr, 1), 1);
+  ASSERT_EQ(rcd_count(&h), 2);
+  const double expected[2][2] = {{11, 1}, {20, 1}};
+  for (int k = 0; k < 2; ++k) {
+    rcd_goto(&h, k + 1);
+    for (int f = 0; f < 2; ++f) {
+      double v = -1;
+      rcd_get(&h, f, &v, 0);
+      EXPECT_EQ(v, expected[k][f]) << k << " " << f;
+    }
+  }
+  rcd_close(&h);
 }
 
 }  // namespace
