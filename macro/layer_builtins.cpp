@@ -130,9 +130,10 @@ int fltrlayer_builtin(int, int count, void* arguments) {
     sel_update_filter_checks();
     return mac_number_result(1);
   }
+  // Other modes answer 0 without reading a name: with one argument there is none.
+  if (mode != 1 && mode != 2) return lyr_list_result(&r.lock_layers, r.layer_count, 0);
   char name[MAC_STRING_MAX + 1];
   if (!mac_get_string_arg(args[1], name)) return 0;
-  if (mode != 1 && mode != 2) return lyr_list_result(&r.lock_layers, r.layer_count, 0);
   if (mode == 1 || !r.lock_layers) {
     r.layer_count = 0;
     r.lock_layers = 1;

@@ -78,6 +78,9 @@ TEST_F(LayerBuiltinsTest, LayerAndColourListsByMode) {
   EXPECT_EQ(value_text("fltrlayer(1)"), "<error 16>");
   EXPECT_EQ(value_text("fltrlayer(1,\"A\",2)"), "<error 16>");
   EXPECT_EQ(value_text("fltrlayer(7,\"A\")"), "0");
+  EXPECT_EQ(value_text("fltrlayer(-1)"), "0");  // no name to read
+  EXPECT_EQ(value_text("fltrlayer(-1,\"A\")"), "0");
+  EXPECT_EQ(layers(), (std::vector<int>{a, b}));
   EXPECT_EQ(value_text("fltrlayer(0)"), "1");
   EXPECT_EQ(sel_req.layer_count, 0);
   EXPECT_EQ(sel_req.lock_layers, 0);
