@@ -41,6 +41,6 @@ int sect_chain_loops(CNTR* output);
 // last edge links back to the first.
 bool sect_loop_edges(const CNTR* output, int k, std::vector<int>* edges, bool* closed);
 // Side of a box (two corners) against a plane: -1 or 1 when the eight
-// corners agree within the tolerance (on the plane counts as agreeing with
-// either side), else 0.
+// corners all lie on that side beyond the tolerance, else 0 (a box touching
+// the plane counts as crossed).
 int bbox_plane_side(const D_POINT box[2], const CNTR_PLANE* plane, double tolerance);
