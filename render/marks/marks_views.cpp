@@ -106,8 +106,9 @@ int view_box_edges(int view, const D_POINT box[2], const MAT4* matrix, int whole
   if (view < 0 || view >= VIEW_COUNT) return 0;
   const VIEW_PROJ& proj = view_array[view].proj;
   D_POINT corner[8];
+  // Corner bits as in the extent mask: 1 x, 2 y, 4 z at the maximum.
   for (int bits = 0; bits < 8; ++bits) {
-    pt3_pick_coords(&box[0], &box[1], bits, &corner[bits]);
+    corner[bits] = {(bits & 1 ? box[1] : box[0]).x, (bits & 2 ? box[1] : box[0]).y, (bits & 4 ? box[1] : box[0]).z};
     if (matrix) mat4_xform_point(matrix, &corner[bits], &corner[bits]);
   }
   const int mask = vec3_diff_mask(&box[0], &box[1]);
