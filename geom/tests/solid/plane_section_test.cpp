@@ -257,13 +257,30 @@ TEST_F(PlaneSectionTest, TheListWalkSkipsHiddenObjectsAndSectionsTheOthers) {
   ENT_HEADER* a = body_of(box({0, 0, 0}, {1, 1, 1}));
   ENT_HEADER* b = body_of(box({0, 2, 0}, {1, 3, 1}));
   ENT_HEADER* c = body_of(box({0, 4, 0}, {1, 5, 1}));
+  ENT_HEADER* d = body_of(box({0, 6, 0}, {1, 7, 1}));
   c->flags |= ENT_HIDDEN;
-  for (ENT_HEADER* e : {a, b, c}) lst_append(&list, e);
+  // A body on a layer that is off, and a group whose only member is.
+  d->layer = 5;
+  ENT_HEADER* g = composite(OT_GROUP);
+  ENT_HEADER* in_g = add(g, body_of(box({0, 8, 0}, {1, 9, 1})));
+  in_g->layer = 5;
+  ent_data_as<COMPOSITE_DATA>(g)->box[0] = {0, 8, 0};
+  ent_data_as<COMPOSITE_DATA>(g)->box[1] = {1, 9, 1};
+  model_seams.layer_get_state = [](int layer) { return layer == 5 ? 1 : 0; };
+  for (ENT_HEADER* e : {a, b, c, d, g}) lst_append(&list, e);
   const CNTR_PLANE p{1, 0, 0, -0.5};
+  EXPECT_EQ(ent_parts_layers_enabled(d), 1);
+  EXPECT_EQ(ent_parts_layers_enabled(g), 1);
+  EXPECT_EQ(ent_parts_layers_enabled(a), 0);
   EXPECT_EQ(sect_bodies_by_plane(&list, 0, &p, &results_), 1);
   EXPECT_EQ(ours().groups, 2);
   EXPECT_EQ(ours().closed_paths, 2);
   EXPECT_NEAR(occt_section::facts_of(ours().lines, 1e-9).length, 8, 1e-12);
+  // Back on: all but the hidden one.
+  model_seams.layer_get_state = nullptr;
+  obj_destroy_list(&results_);
+  EXPECT_EQ(sect_bodies_by_plane(&list, 0, &p, &results_), 1);
+  EXPECT_EQ(ours().groups, 4);
   obj_destroy_list(&list);
 }
 
