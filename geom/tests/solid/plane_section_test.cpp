@@ -325,6 +325,33 @@ TEST_F(PlaneSectionTest, RandomPlanesAgreeWithOpenCascade) {
   }
 }
 
+// Planes through edges and corners of a box and along its faces: every
+// stretch along an edge is made once, and the loops close as Open
+// CASCADE's do.
+TEST_F(PlaneSectionTest, PlanesThroughEdgesAndCornersAgreeWithOpenCascade) {
+  ENT_HEADER* cube = make(box({0, 0, 0}, {2, 2, 2}));
+  const TopoDS_Compound faces = occt_section::body_faces(cube);
+  const CNTR_PLANE planes[] = {
+      plane_through({0, 0, 0}, {1, -1, 0}),   // two opposite vertical edges
+      plane_through({0, 0, 2}, {1, 0, 1}),    // one top edge and the opposite bottom edge
+      plane_through({2, 0, 0}, {1, 1, 1}),    // three corners
+      plane_through({1, 1, 1}, {1, 1, 1}),    // the hexagon
+      plane_through({0, 0, 0}, {1, 1, 1}),    // one corner only
+      {1, 0, 0, -1},                          // across the middle
+  };
+  int i = 0;
+  for (const CNTR_PLANE& p : planes) {
+    ASSERT_EQ(section(cube, p), 1) << i;
+    const auto o = ours();
+    const occt_section::Facts mine = occt_section::facts_of(o.lines, 1e-9);
+    const occt_section::Facts theirs = occt_section::facts_of(occt_section::section_segments(faces, p), 1e-9);
+    EXPECT_NEAR(mine.length, theirs.length, 1e-9 * std::max(1.0, theirs.length)) << i;
+    EXPECT_EQ(o.closed_paths, theirs.closed) << i;
+    EXPECT_EQ(mine.segments, static_cast<int>(o.lines.size()));
+    ++i;
+  }
+}
+
 // A panel with holes made by the solid operations: one outer loop and one
 // loop per hole, as Open CASCADE finds on the same faces.
 TEST_F(PlaneSectionTest, APanelWithHolesFromTheSolidOperationsGivesALoopPerHole) {
