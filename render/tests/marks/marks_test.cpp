@@ -12,6 +12,7 @@
 
 #include "render/aux/aux_draw.h"
 #include "render/draw/lightset.h"
+#include "render/ops/draw_ops.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 #include "render/tests/aux/two_views.h"
@@ -274,6 +275,28 @@ TEST_F(MarksTest, TheAxisIconLeavesOutAnAxisSeenEndOn) {
   for (std::uint8_t b : map_.bytes) back += b == 12;
   EXPECT_GT(back, 4);
   EXPECT_TRUE(picture_is("axis icon turned", map_));
+}
+
+// Labels at the tips: to the right of an axis that runs right, above one
+// that runs up; the highlighted one in its own colour, the others in their
+// arrow's.
+TEST_F(MarksTest, TheAxisIconLabelsItsTips) {
+  font_table_alloc();
+  int widths[224];
+  std::vector<std::uint32_t> columns;
+  for (int i = 0; i < 224; ++i) {
+    widths[i] = 2;
+    columns.push_back(7);  // a full column of 3 rows
+    columns.push_back(0);
+  }
+  const int font = font_add_bitmap(3, widths, columns.data());
+  ASSERT_GT(font, 0);
+  const D_POINT o{3, 2, 0};
+  const D_POINT ends[3] = {{4, 2, 0}, {3, 3, 0}, {3, 2, 1}};
+  RAS_AXIS_STYLE style{7, 12, 9, 0, font, {"X", "Y", "Z"}};
+  ASSERT_EQ(view_axis_icon(0, &o, ends, 6, &style, pic_rows::plot), 1);
+  EXPECT_TRUE(picture_is("axis icon labels", map_));
+  font_table_free();
 }
 
 TEST_F(MarksTest, BoxEdgeMasksAndTheEdgesOfBoxes) {
