@@ -324,6 +324,35 @@ TEST_F(MarksTest, BoxEdgeMasksAndTheEdgesOfBoxes) {
   EXPECT_TRUE(picture_is("flat boxes", screen(), stride(), 40, 12));
 }
 
+TEST_F(MarksTest, AFrameBoxComesFromItsFrameOrItsStoredView) {
+  static int stored_calls = 0;
+  stored_calls = 0;
+  ras_frame_seams.frame_box = [](int frame, D_POINT box[2], MAT4* m) {
+    if (frame != 3) return 0;
+    box[0] = {0, 0, 0}, box[1] = {4, 3, 0};
+    mat4_identity(m);
+    const D_POINT by{2, 2, 0};
+    mat4_translate(m, &by);
+    return 1;
+  };
+  ras_frame_seams.stored_view = [](int, int) { return ++stored_calls; };
+  ras_frame_seams.frame_colour = [] { return 12; };
+  EXPECT_EQ(view_frame_box(0, 4, 0), 1);  // no such frame: nothing
+  EXPECT_EQ(two_views::count(12)[0], 0);
+  EXPECT_EQ(view_frame_box(0, 3, 0), 1);
+  // The flat box (2, 2)-(6, 5) outlined: rows of 5 pixels, columns of 4.
+  EXPECT_EQ(two_views::count(12)[0], 2 * 5 + 2 * 4 - 4);
+  EXPECT_EQ(view_frame_box(0, 3, 1), 1);
+  EXPECT_EQ(stored_calls, 1);
+  ras_frame_seams = RAS_FRAME_SEAMS{};
+  // A marker shape turned along a direction, and nothing for an unknown kind.
+  const D_POINT p{10, 6, 0}, q{15, 6, 0};
+  EXPECT_EQ(ras_shape_at(0, 4, 2, &p, &q, 9, 9, pic_rows::plot), 1);
+  EXPECT_EQ(painted(map_), 13);
+  EXPECT_EQ(ras_shape_at(0, 2, 2, &p, nullptr, 9, 9, pic_rows::plot), 1);
+  EXPECT_EQ(painted(map_), 13);
+}
+
 TEST_F(MarksTest, ASolidBoxInATurnedParallelViewLeavesOutItsBackEdges) {
   const D_POINT box[2] = {{4, 3, -2}, {14, 7, 2}};
   turn_view(0, 0.6);
