@@ -2,6 +2,9 @@
 // the snap point nearest the cursor among the objects under it (for the
 // current mode or for every mode that is on), the marker and label drawn at
 // the point found, and the element services the modes compute with.
+// Cursor points handed to candidate tests and point functions are in the
+// current view's coordinates (x, y in the view plane, z along the line of
+// sight); the points they answer are world points.
 //
 // The table is process-wide and main-thread only. osnap_load fills
 // input/osnap_seams.h, so the point prompts and the cursor filters reach the
@@ -14,8 +17,6 @@
 #include "geom/kernel/vec.h"
 #include "geom/model/o_model.h"
 #include "render/views/view_pick.h"
-
-struct BARR;
 
 constexpr int OSNAP_MAX_MODES = 30;
 
@@ -56,8 +57,8 @@ using OsnapLineFn = int (*)(int x0, int y0, int x1, int y1);
 // Run when the user chooses the mode at a prompt; the prompt's result.
 using OsnapPickFn = int (*)(std::int32_t id);
 // Tests picked objects (one hit, or a pair) for a snap point near the cursor
-// point (world; null when the object was given without one); hits is an
-// array of count; 1 with *out.
+// point (null when the object was given without one); hits is an array of
+// count; 1 with *out.
 using OsnapCandidateFn = int (*)(std::int32_t id, const PICK_HIT* hits, int count, const D_POINT* cursor,
                                  D_POINT* out);
 // The snap point on one element (kind and geometry as a hit holds them) near
@@ -90,17 +91,13 @@ struct OSNAP_STATE {
   std::uint8_t saved[OSNAP_MAX_MODES];  // 0 as registered, 1 on, 2 off
   int current;    // mode number of the running prompt, -1 none
   int automatic;  // automatic snapping chosen
-  BARR* hits;     // PICK_HIT
-  BARR* meshes;
   int last_result;  // mode number + 1, 0 none, -1 interrupted
   D_POINT last_point;
   int replay;       // the magnifier redraws: answer the last result
-  // The marker settings (the user settings' registered values).
-  std::int16_t* marker_size;
-  std::uint8_t* marker_colour;
-  std::int32_t* show_markers;
-  std::int32_t* show_labels;
 };
+// The marker settings are the user settings' registered values
+// reg_osnap_marker_size, reg_osnap_marker_colour, reg_osnap_show_marker and
+// reg_osnap_show_caption (core/settings/opt.h).
 extern OSNAP_STATE osnap_state;
 
 // The pick handlers of the table, which the prompts' layer fills before
@@ -144,6 +141,9 @@ void osnap_free();
 // own (hook 14), builds the lists and type sets, renames the mode commands,
 // clamps the marker settings and fills the snap seams.
 void osnap_load();
+// Fills the snap seams so that the first use of the mode list loads the
+// table (osnap_load), once the object model's tables are built.
+void osnap_install();
 // Appends a mode; 0 when 30 exist, else the new count.
 int osnap_register(std::int32_t id, std::int32_t name_text, std::int32_t short_text, OsnapPickFn pick,
                    OsnapCandidateFn candidate, OsnapPointFn point, OsnapMarkerFn marker, std::int32_t type_row,
@@ -166,7 +166,10 @@ OSNAP_MODE* osnap_mode(int number);
 int osnap_find(int x, int y, D_POINT* out);
 // The same for the current mode alone.
 int osnap_search_current(int x, int y, D_POINT* out);
-// Releases the cached display data of the first count hits.
+// Collects the hits under the cursor square (as the automatic search does):
+// 1, or 0 when the pick stopped.
+int osnap_collect_hits(int x, int y);
+// Releases the cached display data of the first count hits (-1 all).
 void osnap_release_hits(int count);
 // The hits the last search collected (valid until the next search).
 PICK_HIT* osnap_hits(int* count);
