@@ -1,0 +1,138 @@
+// The automatic snap search's intersection candidates: 200 lines through one
+// cursor point, as the search holds their hits, every pair given to the
+// intersection mode's candidate test (snap_test_intersection, the crossing
+// checked on both segments), beside GEOS intersecting the same pairs as
+// LineStrings, the first of each pair prepared (GEOSPreparedIntersects_r,
+// then GEOSIntersection_r for the point). Goal: no slower than GEOS.
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_main.h"
+#include "geom/kernel/elem_data.h"
+#include "input/snap/snap_points.h"
+#include "render/views/view_pick.h"
+
+namespace {
+
+constexpr int kLines = 200;
+constexpr double kHalfLength = 100;
+const D_POINT kCursor{3, 4, 0};
+
+std::vector<LINE_DATA> lines() {
+  std::vector<LINE_DATA> out;
+  for (int i = 0; i < kLines; ++i) {
+    const double a = M_PI * i / kLines;
+    const double dx = std::cos(a) * kHalfLength, dy = std::sin(a) * kHalfLength;
+    out.push_back({{kCursor.x - dx, kCursor.y - dy, 0}, {kCursor.x + dx, kCursor.y + dy, 0}});
+  }
+  return out;
+}
+
+std::vector<PICK_HIT> hits() {
+  std::vector<PICK_HIT> out(kLines);
+  const std::vector<LINE_DATA> l = lines();
+  for (int i = 0; i < kLines; ++i) {
+    out[static_cast<std::size_t>(i)].geometry_valid = 1;
+    out[static_cast<std::size_t>(i)].geometry.kind = OT_LINE;
+    std::memcpy(out[static_cast<std::size_t>(i)].geometry.data, &l[static_cast<std::size_t>(i)], sizeof(LINE_DATA));
+  }
+  return out;
+}
+
+// The pairs as the search forms them: each hit and every later one.
+double ours_all_pairs(const std::vector<PICK_HIT>& h, int* found) {
+  double sum = 0;
+  *found = 0;
+  D_POINT p;
+  for (int i = 0; i < kLines; ++i)
+    for (int j = i + 1; j < kLines; ++j) {
+      const PICK_HIT pair[2] = {h[static_cast<std::size_t>(i)], h[static_cast<std::size_t>(j)]};
+      if (snap_test_intersection(17062, pair, 2, nullptr, &p)) {
+        ++*found;
+        sum += p.x + p.y;
+      }
+    }
+  return sum;
+}
+
+struct Geos {
+  GEOSContextHandle_t ctx = GEOS_init_r();
+  std::vector<GEOSGeometry*> lines;
+  std::vector<const GEOSPreparedGeometry*> prepared;
+  Geos() {
+    for (const LINE_DATA& l : ::lines()) {
+      GEOSCoordSequence* s = GEOSCoordSeq_create_r(ctx, 2, 2);
+      GEOSCoordSeq_setXY_r(ctx, s, 0, l.start.x, l.start.y);
+      GEOSCoordSeq_setXY_r(ctx, s, 1, l.end.x, l.end.y);
+      GEOSGeometry* g = GEOSGeom_createLineString_r(ctx, s);
+      lines.push_back(g);
+      prepared.push_back(GEOSPrepare_r(ctx, g));
+    }
+  }
+  ~Geos() {
+    for (const GEOSPreparedGeometry* p : prepared) GEOSPreparedGeom_destroy_r(ctx, p);
+    for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(ctx, g);
+    GEOS_finish_r(ctx);
+  }
+};
+
+double geos_all_pairs(const Geos& g, int* found) {
+  double sum = 0;
+  *found = 0;
+  for (int i = 0; i < kLines; ++i)
+    for (int j = i + 1; j < kLines; ++j) {
+      if (GEOSPreparedIntersects_r(g.ctx, g.prepared[static_cast<std::size_t>(i)], g.lines[static_cast<std::size_t>(j)]) != 1)
+        continue;
+      GEOSGeometry* x = GEOSIntersection_r(g.ctx, g.lines[static_cast<std::size_t>(i)], g.lines[static_cast<std::size_t>(j)]);
+      double px = 0, py = 0;
+      if (x && GEOSGeomGetX_r(g.ctx, x, &px) == 1 && GEOSGeomGetY_r(g.ctx, x, &py) == 1) {
+        ++*found;
+        sum += px + py;
+      }
+      if (x) GEOSGeom_destroy_r(g.ctx, x);
+    }
+  return sum;
+}
+
+const Geos& geos() {
+  static const Geos g;
+  static const bool checked = [] {
+    int ours = 0, theirs = 0;
+    const std::vector<PICK_HIT> h = hits();
+    const double a = ours_all_pairs(h, &ours), b = geos_all_pairs(g, &theirs);
+    bench_require(ours == kLines * (kLines - 1) / 2 && ours == theirs, "the number of crossings");
+    bench_require(std::fabs(a - b) < 1e-6 * ours, "the crossings found");
+    return true;
+  }();
+  (void)checked;
+  return g;
+}
+
+void BM_snap_intersection_pairs(benchmark::State& state) {
+  geos();
+  const std::vector<PICK_HIT> h = hits();
+  int found = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ours_all_pairs(h, &found));
+  state.SetItemsProcessed(state.iterations() * kLines * (kLines - 1) / 2);
+}
+
+void BM_geos_prepared_intersection_pairs(benchmark::State& state) {
+  const Geos& g = geos();
+  int found = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(geos_all_pairs(g, &found));
+  state.SetItemsProcessed(state.iterations() * kLines * (kLines - 1) / 2);
+}
+
+BENCHMARK(BM_snap_intersection_pairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_geos_prepared_intersection_pairs)->Unit(benchmark::kMillisecond);
+
+const bool kRatios[] = {
+    bench_ratio({"snap intersection candidates / GEOS prepared LineStrings (200 lines through one point, all pairs)",
+                 "BM_snap_intersection_pairs", "BM_geos_prepared_intersection_pairs", {}, 1.0}),
+};
+
+}  // namespace
