@@ -189,25 +189,29 @@ int snap_pick_section(std::int32_t) {
   const int r = snap_pick_two_parts(&types, &parts, txt_load(kSecondObjectText), &point, &first);
   if (r != PICK_POINTED && r != PICK_GIVEN) return r;
   const PICK_RECORD second = inp_pick_current;
-  int temp_a = 0, temp_b = 0;
-  ENT_HEADER* a = snap_world_part(first.leaf, &first.hit, &temp_a);
-  ENT_HEADER* b = a ? snap_world_part(second.leaf, &second.hit, &temp_b) : nullptr;
   D_POINT view_point, p;
   const D_POINT* cursor = nullptr;
   if (r == PICK_POINTED) {
     view_world_to_view(&point, &view_point);
     cursor = &view_point;
   }
-  const bool found = a && b && obj_collect_section_points(a, b, cursor, &p);
-  // The temporaries go on every way out.
-  snap_world_release(b, temp_b);
-  snap_world_release(a, temp_a);
+  const bool found = snap_section_point(&first, &second, cursor, &p) != 0;
   if (!found) {
     msg_show(13154, nullptr, 0);
     return REQ_RETRY;
   }
   set_answer(p);
   return REQ_LABEL;
+}
+
+int snap_section_point(const PICK_RECORD* first, const PICK_RECORD* second, const D_POINT* cursor, D_POINT* out) {
+  int temp_a = 0, temp_b = 0;
+  ENT_HEADER* a = snap_world_part(first->leaf, &first->hit, &temp_a);
+  ENT_HEADER* b = a ? snap_world_part(second->leaf, &second->hit, &temp_b) : nullptr;
+  const bool found = a && b && obj_collect_section_points(a, b, cursor, out);
+  snap_world_release(b, temp_b);
+  snap_world_release(a, temp_a);
+  return found ? 1 : 0;
 }
 
 int snap_pick_end(std::int32_t id) {

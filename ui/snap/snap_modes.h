@@ -38,6 +38,11 @@ int snap_pick_intersection(std::int32_t id);
 int snap_pick_end(std::int32_t id);
 int snap_pick_section(std::int32_t id);
 
+// The crossing of two picked object trees nearest the cursor (view
+// coordinates; null: the first), each tree taken into world coordinates
+// (snap_world_part) and its temporary destroyed on every way out; 1 with *out.
+int snap_section_point(const PICK_RECORD* first, const PICK_RECORD* second, const D_POINT* cursor, D_POINT* out);
+
 // Fills osnap_pick_handlers and the neighbours' snap seams, then osnap_load.
 void snap_modes_install();
 

@@ -519,6 +519,36 @@ TEST_F(OsnapTest, ABodyPartBecomesATemporaryObjectThatIsDestroyed) {
   obj_destroy(body, nullptr);
 }
 
+// The temporaries of the object-tree crossing go whatever the answer; the
+// fixture's live-object count would see one left behind.
+TEST_F(OsnapTest, TheTreeCrossingDestroysItsTemporariesOnEveryWayOut) {
+  ENT_HEADER* body = obj_alloc(OT_BREP);
+  PICK_RECORD first{}, second{};
+  first.leaf = body;
+  first.hit.geometry_valid = 1;
+  first.hit.geometry.kind = OT_LINE;
+  const LINE_DATA edge{{0, -5, 0}, {0, 5, 0}};
+  std::memcpy(first.hit.geometry.data, &edge, sizeof edge);
+  // Through an Insert: a moved copy of the other line.
+  second.leaf = a_;
+  second.hit.has_matrix = 1;
+  mat4_identity(&second.hit.matrix);
+  const LINE_DATA* la = ent_data_as<LINE_DATA>(a_);
+  const D_POINT shift{-la->start.x - 1, -la->start.y, -la->start.z};
+  mat4_translate(&second.hit.matrix, &shift);
+  D_POINT p{};
+  ASSERT_EQ(snap_section_point(&first, &second, nullptr, &p), 1);
+  expect_near(p, {0, 0, 0}, 1e-9);
+  // No crossing: both temporaries go all the same.
+  const D_POINT far{0, 0, 50};
+  mat4_translate(&second.hit.matrix, &far);
+  EXPECT_EQ(snap_section_point(&first, &second, nullptr, &p), 0);
+  // The second cannot be had: the first's temporary goes.
+  second.leaf = nullptr;
+  EXPECT_EQ(snap_section_point(&first, &second, nullptr, &p), 0);
+  obj_destroy(body, nullptr);
+}
+
 // ---- element services and point snaps ----
 
 TEST_F(OsnapTest, ElementServicesAnswerByKind) {
