@@ -137,6 +137,8 @@ void osnap_init() {
 
 void osnap_free() {
   osnap_release_hits(-1);
+  // The mode commands get their own menu texts back.
+  for (int i = 0; os().command_list[i] != kListEnd; ++i) keyword_restore(os().command_list[i]);
   delete[] os().modes;
   os().modes = nullptr;
   os().count = 0;

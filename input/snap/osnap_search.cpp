@@ -112,22 +112,6 @@ int settle(const Best& best, D_POINT* out) {
   return st().last_result;
 }
 
-bool needs_meshes(const OSNAP_MODE& m) { return (m.flags & OSNAP_NEEDS_MESH) != 0; }
-
-// Meshes of the hits of element kind 10 are the mesh seam's; a hit without
-// one cannot serve a mode that needs it, so it is dropped.
-void drop_meshless_hits() {
-  for (std::size_t i = 0; i < g_snap_hits.size();) {
-    PICK_HIT& h = g_snap_hits[i];
-    if (h.geometry_valid && h.geometry.kind == 10 && !h.mesh) {
-      pick_hit_release(&h);
-      g_snap_hits.erase(g_snap_hits.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
-  }
-}
-
 }  // namespace
 
 int osnap_collect_hits(int x, int y) { return snap_collect(x, y); }
@@ -158,10 +142,6 @@ int osnap_find(int x, int y, D_POINT* out) {
   }
   QuietMessages quiet;
   if (!snap_collect(x, y)) return st().last_result = -1;
-  bool meshes = false;
-  for (int i = 0; i < st().count; ++i)
-    if (st().modes[i].usable && !st().modes[i].off && needs_meshes(st().modes[i])) meshes = true;
-  if (meshes) drop_meshless_hits();
   const D_POINT cursor = cursor_in_view(x, y);
   Best best;
   for (int i = 0; i < st().count; ++i) {
@@ -182,7 +162,6 @@ int osnap_search_current(int x, int y, D_POINT* out) {
   if (!m || !m->usable) return 0;
   QuietMessages quiet;
   if (!snap_collect(x, y)) return st().last_result = -1;
-  if (needs_meshes(*m)) drop_meshless_hits();
   const D_POINT cursor = cursor_in_view(x, y);
   Best best;
   try_mode(number, cursor, best, true);
