@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "input/cursor_filter.h"
@@ -273,6 +274,16 @@ void snap_modes_install() {
   pval_seams.snap_mode_text = [](int i) {
     const OSNAP_MODE* m = osnap_mode(i);
     return m ? m->name_text : std::int32_t{0};
+  };
+  settings_neighbours.snap_mode_index = [](std::int32_t id) { return snap_mode_index(id); };
+  settings_neighbours.snap_mode_id = [](int index) { return snap_mode_id(index); };
+  // The macros' drawing-state stack keeps the snap mode as its id.
+  drawing_state_access.snap_mode_get = [] { return snap_mode_id(snap_mode_current_index()); };
+  drawing_state_access.snap_mode_set = [](std::int32_t id) {
+    const int index = snap_mode_index(id);
+    osnap_state.current = index >= 2 ? index - 2 : -1;
+    osnap_state.automatic = index == 1 && osnap_state.count > 0 ? 1 : 0;
+    osnap_plain_index = index == 1 ? 1 : 0;
   };
   osnap_install();
 }

@@ -15,6 +15,7 @@
 
 #include "core/app/app_record.h"
 #include "core/app/hooks.h"
+#include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/settings/opt.h"
@@ -32,6 +33,7 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/scene/scene_wnd.h"
 #include "ui/snap/snap_modes.h"
+#include "ui/values/pval.h"
 #include "ui/tests/pick_fixture.h"
 #include "ui/tests/scene_fixture.h"
 
@@ -95,6 +97,13 @@ class OsnapTest : public macro_test::MacroSceneTest {
   }
   void TearDown() override {
     osnap_free();
+    drawing_state_access.snap_mode_get = nullptr;
+    drawing_state_access.snap_mode_set = nullptr;
+    settings_neighbours.snap_mode_index = nullptr;
+    settings_neighbours.snap_mode_id = nullptr;
+    pval_seams.snap_mode_count = nullptr;
+    pval_seams.snap_mode_id = nullptr;
+    pval_seams.snap_mode_text = nullptr;
     osnap_module_hooks = OSNAP_MODULE_HOOKS{};
     osnap_surface_of = nullptr;
     hook_set(HOOK_AFTER_SNAP_SETTINGS, static_cast<HookVoidFn>(nullptr));
@@ -172,6 +181,17 @@ TEST_F(OsnapTest, TheTableListsItsModesAfterTheTwoPlainOnesAndRefusesA31stRegist
     EXPECT_EQ(osnap_register(20000 + i, 16085, 0, nullptr, nullptr, snap_middle, nullptr, -1, 1, 0, 0), i + 1);
   EXPECT_EQ(osnap_register(20100, 16085, 0, nullptr, nullptr, snap_middle, nullptr, -1, 1, 0, 0), 0);
   EXPECT_EQ(osnap_state.count, OSNAP_MAX_MODES);
+}
+
+TEST_F(OsnapTest, TheDrawingStateKeepsTheModeAsItsId) {
+  drawing_state_access.snap_mode_set(OSNAP_MIDDLE);
+  EXPECT_EQ(snap_mode_current_index(), snap_mode_index(OSNAP_MIDDLE));
+  EXPECT_EQ(drawing_state_access.snap_mode_get(), OSNAP_MIDDLE);
+  drawing_state_access.snap_mode_set(OSNAP_ID_AUTO);
+  EXPECT_EQ(snap_mode_current_index(), 1);
+  drawing_state_access.snap_mode_set(OSNAP_ID_NONE);
+  EXPECT_EQ(drawing_state_access.snap_mode_get(), OSNAP_ID_NONE);
+  EXPECT_EQ(settings_neighbours.snap_mode_index(OSNAP_INTERSECTION), 5);
 }
 
 TEST_F(OsnapTest, TheModuleHookAddsModesAtLoad) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/app/app_record.h"
+#include "core/app/seams.h"
 #include "core/msg/txt.h"
 #include "core/settings/opt.h"
 #include "frame/qt/qt_frame_host.h"
@@ -37,6 +38,7 @@
 #include "ui/scene/scene_view.h"
 #include "ui/scene/scene_wnd.h"
 #include "ui/snap/snap_modes.h"
+#include "ui/values/pval.h"
 #include "ui/tests/pick_fixture.h"
 #include "ui/tests/scene_fixture.h"
 
@@ -124,6 +126,13 @@ class OsnapQtTest : public macro_test::MacroSceneTest {
   }
   void TearDown() override {
     osnap_free();
+    drawing_state_access.snap_mode_get = nullptr;
+    drawing_state_access.snap_mode_set = nullptr;
+    settings_neighbours.snap_mode_index = nullptr;
+    settings_neighbours.snap_mode_id = nullptr;
+    pval_seams.snap_mode_count = nullptr;
+    pval_seams.snap_mode_id = nullptr;
+    pval_seams.snap_mode_text = nullptr;
     opt_clear();
     scene_view_seams.snap_marker = nullptr;
     frame_state.app_active = 0;
