@@ -85,9 +85,9 @@ double geos_all_pairs(const Geos& g, int* found) {
   *found = 0;
   for (int i = 0; i < kLines; ++i)
     for (int j = i + 1; j < kLines; ++j) {
-      if (GEOSPreparedIntersects_r(g.ctx, g.prepared[static_cast<std::size_t>(i)], g.lines[static_cast<std::size_t>(j)]) != 1)
-        continue;
-      GEOSGeometry* x = GEOSIntersection_r(g.ctx, g.lines[static_cast<std::size_t>(i)], g.lines[static_cast<std::size_t>(j)]);
+      const auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(j);
+      if (GEOSPreparedIntersects_r(g.ctx, g.prepared[a], g.lines[b]) != 1) continue;
+      GEOSGeometry* x = GEOSIntersection_r(g.ctx, g.lines[a], g.lines[b]);
       double px = 0, py = 0;
       if (x && GEOSGeomGetX_r(g.ctx, x, &px) == 1 && GEOSGeomGetY_r(g.ctx, x, &py) == 1) {
         ++*found;

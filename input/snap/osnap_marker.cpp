@@ -152,7 +152,8 @@ int outline_diamond(int a, int b, int* xs, int* ys, int capacity, int* count) {
 
 int outline_octagon(int a, int b, int* xs, int* ys, int capacity, int* count) {
   if (!fits(8, capacity, count)) return 0;
-  const int v[8][2] = {{b - a, a - b}, {0, a}, {a - b, a - b}, {a, 0}, {a - b, b - a}, {0, -a}, {b - a, b - a}, {-a, 0}};
+  const int v[8][2] = {{b - a, a - b}, {0, a},  {a - b, a - b}, {a, 0},
+                       {a - b, b - a}, {0, -a}, {b - a, b - a}, {-a, 0}};
   for (int i = 0; i < 8; ++i) put(xs, ys, i, v[i][0], v[i][1]);
   return 1;
 }

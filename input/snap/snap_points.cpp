@@ -143,7 +143,8 @@ int snap_centre_point(std::int32_t mode, const PICK_HIT* pick, int flag, const D
   if (osnap_module_hooks.centre)
     if (const int r = osnap_module_hooks.centre(mode, pick, flag, point, out)) return r;
   const ENT_HEADER* drawn = pick->drawn ? pick->drawn : pick->top;
-  if ((drawn && drawn->type == OT_BREP) || (pick->top && pick->top->type == OT_BREP)) return face_centre(pick, point, out);
+  if ((drawn && drawn->type == OT_BREP) || (pick->top && pick->top->type == OT_BREP))
+    return face_centre(pick, point, out);
   if (!pick->geometry_valid) return snap_fail_shown(kSnapNoPoint);
   if (pick->geometry.kind != OT_LINE) {
     if (elem_circle_centre(pick->geometry.kind, pick->geometry.data, out)) return 1;
