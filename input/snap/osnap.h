@@ -110,17 +110,16 @@ struct OSNAP_PICK_HANDLERS {
 };
 extern OSNAP_PICK_HANDLERS osnap_pick_handlers;
 
-// The furniture module's part of snapping. Empty slots skip their steps.
-struct OSNAP_MODULE_HOOKS {
-  // Asked first when a mode's point is computed for a pick: nonzero answers
-  // with *out (cursor null when the object was given without a point).
-  int (*snap)(std::int32_t id, const PICK_HIT* pick, const D_POINT* cursor, D_POINT* out) = nullptr;
-  // Asked first by the centre snap: nonzero is the result.
-  int (*centre)(std::int32_t id, const PICK_HIT* pick, int flag, const D_POINT* cursor, D_POINT* out) = nullptr;
-  // Copies a module object for a world-coordinate temporary: the copy or null.
-  ENT_HEADER* (*copy)(ENT_HEADER* object) = nullptr;
-};
-extern OSNAP_MODULE_HOOKS osnap_module_hooks;
+// The furniture module's part of snapping, slots of the hook table
+// (core/app/hooks.h); empty slots skip their steps.
+// HOOK_OSNAP_POINT: asked first when a mode's point is computed for a pick;
+// nonzero answers with *out (cursor null when the object was given without a point).
+using OsnapHookPointFn = int (*)(std::int32_t id, const PICK_HIT* pick, const D_POINT* cursor, D_POINT* out);
+// HOOK_OSNAP_CENTRE: asked first by the centre snap; nonzero is the result.
+using OsnapHookCentreFn = int (*)(std::int32_t id, const PICK_HIT* pick, int flag, const D_POINT* cursor,
+                                  D_POINT* out);
+// HOOK_OSNAP_COPY: copies a module object for a world-coordinate temporary: the copy or null.
+using OsnapHookCopyFn = ENT_HEADER* (*)(ENT_HEADER* object);
 
 // A body face's surface record as the centre snap reads it.
 struct OSNAP_SURFACE {

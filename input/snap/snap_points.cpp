@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/app/hooks.h"
 #include "core/msg/msg.h"
 #include "geom/curves/intersect.h"
 #include "geom/curves/point_on.h"
@@ -140,8 +141,8 @@ int face_centre(const PICK_HIT* pick, const D_POINT* point, D_POINT* out) {
 // ---- candidate tests ----
 
 int snap_centre_point(std::int32_t mode, const PICK_HIT* pick, int flag, const D_POINT* point, D_POINT* out) {
-  if (osnap_module_hooks.centre)
-    if (const int r = osnap_module_hooks.centre(mode, pick, flag, point, out)) return r;
+  if (auto centre = hook_get<OsnapHookCentreFn>(HOOK_OSNAP_CENTRE))
+    if (const int r = centre(mode, pick, flag, point, out)) return r;
   const ENT_HEADER* drawn = pick->drawn ? pick->drawn : pick->top;
   if ((drawn && drawn->type == OT_BREP) || (pick->top && pick->top->type == OT_BREP))
     return face_centre(pick, point, out);
@@ -201,7 +202,8 @@ ENT_HEADER* snap_world_part(ENT_HEADER* object, const PICK_HIT* pick, int* tempo
     return part;
   }
   if (!pick || !pick->has_matrix) return object;
-  ENT_HEADER* copy = osnap_module_hooks.copy ? osnap_module_hooks.copy(object) : nullptr;
+  auto module_copy = hook_get<OsnapHookCopyFn>(HOOK_OSNAP_COPY);
+  ENT_HEADER* copy = module_copy ? module_copy(object) : nullptr;
   if (!copy && (!obj_copy_tree(object, &copy, 0, nullptr) || !copy)) return nullptr;
   if (!obj_transform_tree(copy, &pick->matrix)) {
     obj_destroy(copy, nullptr);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/app/hooks.h"
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -143,8 +144,8 @@ int osnap_pick_mode(int mode) {
   D_POINT view_point, p{};
   const D_POINT* cursor = pick_cursor(r, &view_point);
   int done = 0;
-  if (osnap_module_hooks.snap)
-    done = osnap_module_hooks.snap(m->id, &hit, r == PICK_POINTED ? &inp_pick_point : nullptr, &p) != 0;
+  if (auto module_point = hook_get<OsnapHookPointFn>(HOOK_OSNAP_POINT))
+    done = module_point(m->id, &hit, r == PICK_POINTED ? &inp_pick_point : nullptr, &p) != 0;
   if (!done && m->point) {
     geo_error = kNoPointText;
     done = m->point(hit.geometry.kind, hit.geometry.data, cursor, &p) != nullptr;

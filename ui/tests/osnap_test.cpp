@@ -104,7 +104,7 @@ class OsnapTest : public macro_test::MacroSceneTest {
     pval_seams.snap_mode_count = nullptr;
     pval_seams.snap_mode_id = nullptr;
     pval_seams.snap_mode_text = nullptr;
-    osnap_module_hooks = OSNAP_MODULE_HOOKS{};
+    for (HookSlot slot : {HOOK_OSNAP_POINT, HOOK_OSNAP_CENTRE, HOOK_OSNAP_COPY}) app_hooks[slot] = nullptr;
     osnap_surface_of = nullptr;
     hook_set(HOOK_AFTER_SNAP_SETTINGS, static_cast<HookVoidFn>(nullptr));
     opt_clear();
@@ -452,6 +452,29 @@ TEST_F(OsnapTest, ClickedModesTakeThePointNearestTheClick) {
   script("click 60 101\n");
   EXPECT_EQ(run(OSNAP_CENTRE), REQ_RETRY);
   EXPECT_TRUE(said(13111));
+}
+
+TEST_F(OsnapTest, TheModuleIsAskedFirstForAModesPointAndForACentre) {
+  name("a", a_);
+  hook_set(HOOK_OSNAP_POINT, static_cast<OsnapHookPointFn>([](std::int32_t id, const PICK_HIT*, const D_POINT* cursor,
+                                                                D_POINT* out) {
+             *out = {static_cast<double>(id), cursor ? 1.0 : 0.0, 0};
+             return 1;
+           }));
+  {
+    Feed feed{"midpoint a"};
+    EXPECT_EQ(point_prompt(), REQ_LABEL);
+  }
+  expect_near(answer(), {OSNAP_MIDDLE, 0, 0});
+  hook_set(HOOK_OSNAP_CENTRE, static_cast<OsnapHookCentreFn>([](std::int32_t, const PICK_HIT*, int, const D_POINT*,
+                                                                  D_POINT* out) {
+             *out = {7, 8, 9};
+             return 1;
+           }));
+  PICK_HIT hit{};
+  D_POINT p{};
+  EXPECT_EQ(snap_centre_point(OSNAP_CENTRE, &hit, 1, nullptr, &p), 1);
+  expect_near(p, {7, 8, 9});
 }
 
 // ---- centre of a face ----
