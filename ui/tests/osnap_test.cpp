@@ -529,6 +529,50 @@ TEST_F(OsnapTest, TheCentreOfABodyFaceFollowsItsSurfaceKind) {
   obj_destroy(body, nullptr);
 }
 
+// The axis kinds: the height at the picked edge's nearer end, when that end
+// is off the frame's base, by the kind's parameters.
+TEST_F(OsnapTest, TheAxisKindsTakeTheirHeightFromTheirParameters) {
+  osnap_surface_of = surface_of;
+  // The surface's z axis lies along the world x axis, so that the view sees the edge's length.
+  mat4_identity(&g_surface.matrix);
+  mat4_rotate_axis(&g_surface.matrix, 2, 90);
+  MAT4 frame = g_surface.matrix, body;
+  mat4_identity(&body);
+  const D_POINT shift{1, 2, 3};
+  mat4_translate(&body, &shift);
+  mat4_premultiply(&frame, &body);
+  const auto at = [&](double h) {
+    const D_POINT local{0, 0, h};
+    D_POINT w;
+    mat4_xform_point(&frame, &local, &w);
+    return w;
+  };
+  ENT_HEADER* solid = obj_alloc(OT_BREP);
+  PICK_HIT hit{};
+  hit.top = hit.drawn = solid;
+  hit.geometry_valid = 1;
+  hit.geometry.kind = OT_LINE;
+  const LINE_DATA edge{at(0), at(5)};
+  std::memcpy(hit.geometry.data, &edge, sizeof edge);
+  const D_POINT near_top = view_of(at(5)), near_base = view_of(at(0));
+  const struct {
+    int kind;
+    double p[3];
+    double height;
+  } cases[] = {{2, {1, 5, 9}, 5}, {6, {1, 5, 9}, 5}, {4, {1, 9, 5}, 5}, {7, {1, 9, 5}, 5},
+               {9, {1, 5, 9}, 5}, {9, {2, 9, 2.5}, 5}, {9, {1, 2, 3}, 0}};
+  D_POINT p{};
+  for (const auto& c : cases) {
+    g_surface.kind = c.kind;
+    std::memcpy(g_surface.params, c.p, sizeof c.p);
+    ASSERT_EQ(snap_centre_point(OSNAP_CENTRE, &hit, 1, &near_top, &p), 1) << c.kind;
+    expect_near(p, at(c.height), 1e-9);
+    ASSERT_EQ(snap_centre_point(OSNAP_CENTRE, &hit, 1, &near_base, &p), 1) << c.kind;
+    expect_near(p, at(0), 1e-9);
+  }
+  obj_destroy(solid, nullptr);
+}
+
 TEST_F(OsnapTest, ABodyPartBecomesATemporaryObjectThatIsDestroyed) {
   ENT_HEADER* body = obj_alloc(OT_BREP);
   PICK_HIT hit{};
