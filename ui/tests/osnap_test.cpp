@@ -19,6 +19,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/settings/opt.h"
+#include "frame/commands/cmdreg.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
 #include "input/osnap_seams.h"
@@ -192,6 +193,17 @@ TEST_F(OsnapTest, TheDrawingStateKeepsTheModeAsItsId) {
   drawing_state_access.snap_mode_set(OSNAP_ID_NONE);
   EXPECT_EQ(drawing_state_access.snap_mode_get(), OSNAP_ID_NONE);
   EXPECT_EQ(settings_neighbours.snap_mode_index(OSNAP_INTERSECTION), 5);
+}
+
+TEST_F(OsnapTest, TheModeCommandsShowTheirKeyCharacters) {
+  const KEYWORD_RECORD* k = keyword_find(OSNAP_INTERSECTION);
+  ASSERT_TRUE(k && k->prompt);
+  EXPECT_EQ(std::string(k->prompt).substr(0, 3), "5  ");
+  EXPECT_EQ(k->hot_pos, 1);
+  osnap_free();
+  k = keyword_find(OSNAP_INTERSECTION);
+  EXPECT_NE(std::string(k->prompt).substr(0, 3), "5  ");
+  osnap_load();
 }
 
 TEST_F(OsnapTest, TheModuleHookAddsModesAtLoad) {
