@@ -7,7 +7,10 @@ namespace {
 constexpr std::int32_t kPlainModes[] = {OSNAP_ID_NONE, OSNAP_ID_AUTO, 0x7fff};
 }
 
-const std::int32_t* snap_mode_list() { return osnap_seams.mode_list ? osnap_seams.mode_list() : kPlainModes; }
+const std::int32_t* snap_mode_list() {
+  const std::int32_t* list = osnap_seams.mode_list ? osnap_seams.mode_list() : nullptr;
+  return list ? list : kPlainModes;
+}
 
 int osnap_find_point(int x, int y, D_POINT* out) {
   return osnap_seams.osnap_find_point ? osnap_seams.osnap_find_point(x, y, out) : 0;

@@ -14,16 +14,20 @@
 
 #include "geom/kernel/vec.h"
 #include "geom/model/o_model.h"
+#include "render/views/view_pick.h"
 
 struct ENT_HEADER;
 
 enum : int { PICK_POINTED = 3, PICK_NOTHING = 4, PICK_SHOWN = 1, PICK_GIVEN = 15 };
 
-// What a pick found: the top-level object and the element picked inside it.
+// What a pick found: the top-level object and the element picked inside it,
+// with the hit itself (its geometry in world coordinates and the matrix of
+// the Inserts passed; it owns no point list).
 struct PICK_RECORD {
   ENT_HEADER* top;
   ENT_HEADER* leaf;
   std::int32_t type;
+  PICK_HIT hit;
 };
 
 // The current pick record and point, which the pick fills.

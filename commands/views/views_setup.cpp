@@ -24,7 +24,10 @@
 #include "render/views/view_hist.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/view_prompts.h"
+#include "ui/scene/scene_view.h"
 #include "ui/select/pick_prompt.h"
+#include "ui/snap/snap_modes.h"
+#include "input/osnap_seams.h"
 
 namespace {
 
@@ -154,6 +157,8 @@ void views_layer_init() {
   pick_prompts_install();
   // Point markers of the auxiliary graphics and of the light marking.
   ras_marks_install();
+  snap_modes_install();
+  scene_view_seams.snap_marker = [] { osnap_draw_marker(); };
   view_nav_hooks.point_prompt = &view_point_prompt;
   view_nav_hooks.window_prompt = &view_window_prompt;
   view_nav_hooks.second_point_prompt = &view_second_point_prompt;

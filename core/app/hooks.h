@@ -68,7 +68,11 @@ enum HookSlot : int {
   HOOK_TREE_FILL_LIST = 52,     // void (void* tree, int flag, void* list)
   HOOK_FATAL_ERROR = 53,        // void (const char* stamp)
   HOOK_PARAM_OBJECT_BUILT = 54,  // void (ENT_HEADER* object, void* parameters)
-  HOOK_COUNT = 55,
+  // The object snap's questions to the module (input/snap/osnap.h gives their types).
+  HOOK_OSNAP_POINT = 55,   // OsnapHookPointFn: a mode's point on a picked object; nonzero answered
+  HOOK_OSNAP_CENTRE = 56,  // OsnapHookCentreFn: the centre snap's point; nonzero is the result
+  HOOK_OSNAP_COPY = 57,    // OsnapHookCopyFn: a module object copied for a world-coordinate temporary
+  HOOK_COUNT = 58,
 };
 
 using HookFn = void (*)();

@@ -225,6 +225,15 @@ int main(int argc, char** argv) {
     icon_sheet(icon, sheet.mark);
     ok &= write(dir + "/icons/" + sheet.name + ".png", icon, true);
   }
+  // The check states of owner-drawn lists: none, clear box, ticked box (18 by 18 each).
+  Canvas checks(54, 18, kClear);
+  for (int n = 1; n <= 2; ++n) {
+    const int x = 18 * n;
+    checks.rect(x + 2, 2, x + 15, 15, kWhite), checks.frame(x + 2, 2, x + 15, 15, kGrey);
+    if (n == 2)
+      for (int d = 0; d < 2; ++d) checks.line(x + 5, 8 + d, x + 8, 11 + d, kBlack), checks.line(x + 8, 11 + d, x + 13, 5 + d, kBlack);
+  }
+  ok &= write(dir + "/bitmaps/CHECKSTATE.png", checks, false);
   // The logo: a band of the program's colours with a cabinet's outline.
   Canvas logo(400, 240, 0xFFF0F0F0);
   logo.rect(0, 0, 399, 59, 0xFF203060);

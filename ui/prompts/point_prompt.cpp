@@ -110,7 +110,6 @@ int conv(int (*f)(int, int, D_POINT*), int x, int y, double* out) {
 }
 int conv_plain(int x, int y, double* out) { return conv(inp_cursor_plain, x, y, out); }
 int conv_full(int x, int y, double* out) { return conv(inp_cursor_full, x, y, out); }
-int conv_osnap(int x, int y, double* out) { return conv(inp_cursor_osnap, x, y, out); }
 
 // Default numbers in the C locale, so a replayed journal types the same text.
 char g_default_numbers[96];
@@ -527,29 +526,6 @@ int inp_coord_prompt(double out[3]) {
     out[2] = p.z;
   }
   return r;
-}
-
-int snap_mode_select(std::int32_t id, char* prompt, int length) {
-  if (osnap_seams.snap_mode_select) return osnap_seams.snap_mode_select(id, prompt, length);
-  const int index = snap_mode_index(id) == 1 ? 1 : 0;
-  osnap_plain_index = index;
-  prompt[length] = '\0';
-  if (index == 1) {
-    const std::size_t used = std::strlen(prompt);
-    std::snprintf(prompt + used, 256 - used, " (%s)", txt_load(4134));
-  }
-  req_set_preview_callbacks(index == 1 ? conv_osnap : conv_plain, conv_full);
-  req_set_point_callback(index == 1 ? cursor_shape_crosshair_box : cursor_shape_crosshair);
-  req_set_prompt(prompt);
-  req_set_cursor(1);
-  return index;
-}
-
-int snap_mode_run(int index, int (*fallback)()) {
-  if (osnap_seams.snap_mode_run) return osnap_seams.snap_mode_run(index, fallback);
-  if (fallback) return fallback();
-  req_set_flags(0x40800);
-  return req_run();
 }
 
 void point_prompts_install() {

@@ -175,7 +175,8 @@ bool part_take(PartPick& p, ENT_HEADER* object, const PICK_HIT& hit) {
     p.part->kind = hit.geometry.kind;
     std::memcpy(p.part->data, hit.geometry.data, static_cast<std::size_t>(size));
   }
-  inp_pick_current = {hit.top, object, hit.geometry.kind};
+  inp_pick_current = {hit.top, object, hit.geometry.kind, hit};
+  inp_pick_current.hit.owns_list = 0;
   return true;
 }
 

@@ -1,0 +1,128 @@
+// The element services of the snap modes: the nearer end, the circle centre,
+// the crossing of a pair of hits and the crossings of two object trees.
+#include <cmath>
+#include <vector>
+
+#include "geom/curves/intersect.h"
+#include "geom/curves/point_on.h"
+#include "geom/curves/spline.h"
+#include "geom/kernel/elem_data.h"
+#include "geom/kernel/lines.h"
+#include "geom/model/o_entity.h"
+#include "input/select/nearest.h"
+#include "input/snap/osnap.h"
+#include "render/views/view_coords.h"
+
+namespace {
+
+constexpr int kElemNoPoint = 13111, kElemNoCross = 13154, kElemGeneral = 13149, kElemOffElement = 13158;
+
+// The point of the list nearest the reference in the view plane; the first without one.
+const D_POINT* elem_nearest_of(const D_POINT* ref, const D_POINT* points, int n) {
+  if (n <= 0) return nullptr;
+  return ref ? &points[pts_nearest_index(ref, points, n)] : &points[0];
+}
+
+bool elem_is_curve_kind(int kind) { return kind >= 2 && kind <= 4; }
+
+// An element of an object tree: its kind and data (the elementary kinds).
+struct TreeElement {
+  int kind;
+  const void* data;
+};
+
+void collect_elements(ENT_HEADER* object, std::vector<TreeElement>& out, int depth) {
+  if (!object || depth > 32) return;
+  if (object->type == OT_POINT || elem_is_curve_kind(object->type) || object->type == OT_SPLINE) {
+    out.push_back({object->type, ent_data(object)});
+    return;
+  }
+  if (ENT_LIST* members = omod_member_list(object))
+    for (ENT_HEADER* e = members->first; e;) {
+      collect_elements(e, out, depth + 1);
+      ENT_HEADER* next = nullptr;
+      lst_next(e, &next);
+      e = next;
+    }
+}
+
+}  // namespace
+
+D_POINT* elem_nearest_end(int kind, const void* geometry, const D_POINT* point, D_POINT* out) {
+  switch (kind) {
+    case OT_POINT: *out = *static_cast<const D_POINT*>(geometry); return out;
+    case OT_LINE: {
+      const auto* l = static_cast<const LINE_DATA*>(geometry);
+      const D_POINT ends[2] = {l->start, l->end};
+      *out = *elem_nearest_of(point, ends, 2);
+      return out;
+    }
+    case OT_ARC: {
+      const auto* a = static_cast<const ARC_DATA*>(geometry);
+      const D_POINT ends[2] = {a->start, a->end};
+      *out = *elem_nearest_of(point, ends, 2);
+      return out;
+    }
+    case OT_SPLINE: {
+      const auto* s = static_cast<const SPLINE_DATA*>(geometry);
+      if (!s->points || s->point_count <= 0) break;
+      const D_POINT ends[2] = {s->points[0], s->points[s->point_count - 1]};
+      *out = *elem_nearest_of(point, ends, 2);
+      return out;
+    }
+    default: break;
+  }
+  geo_error = kElemNoPoint;
+  return nullptr;
+}
+
+D_POINT* elem_circle_centre(int kind, const void* geometry, D_POINT* out) {
+  if (kind == OT_CIRCLE || kind == OT_ARC) {
+    *out = static_cast<const CIRCLE_DATA*>(geometry)->centre;
+    return out;
+  }
+  geo_error = kElemNoPoint;
+  return nullptr;
+}
+
+D_POINT* elem_pair_intersection_near(const PICK_HIT pair[2], const D_POINT* point, D_POINT* out) {
+  const int k1 = pair[0].geometry.kind, k2 = pair[1].geometry.kind;
+  const void* d1 = pair[0].geometry.data;
+  const void* d2 = pair[1].geometry.data;
+  D_POINT found[2];
+  std::int16_t count = 0;
+  geo_error = kElemGeneral;
+  // The carriers meet; the point must then lie on both elements.
+  if (!geo_intersect_pair(k1, d1, 0, k2, d2, 0, found, &count) || count <= 0) {
+    if (geo_error == kElemGeneral || count <= 0) geo_error = kElemNoCross;
+    return nullptr;
+  }
+  const D_POINT* p = elem_nearest_of(point, found, count);
+  if (!elem_point_on(0, p, k1, d1, 1) || !elem_point_on(0, p, k2, d2, 1)) {
+    geo_error = kElemOffElement;
+    return nullptr;
+  }
+  *out = *p;
+  return out;
+}
+
+D_POINT* obj_collect_section_points(ENT_HEADER* a, ENT_HEADER* b, const D_POINT* point, D_POINT* out) {
+  std::vector<TreeElement> ea, eb;
+  collect_elements(a, ea, 0);
+  collect_elements(b, eb, 0);
+  std::vector<D_POINT> points;
+  for (const TreeElement& x : ea)
+    for (const TreeElement& y : eb) {
+      if (!elem_is_curve_kind(x.kind) || !elem_is_curve_kind(y.kind)) continue;
+      D_POINT found[2];
+      std::int16_t count = 0;
+      if (geo_intersect_pair(x.kind, x.data, 0, y.kind, y.data, 0, found, &count))
+        for (int i = 0; i < count; ++i) points.push_back(found[i]);
+    }
+  if (points.empty()) {
+    geo_error = kElemNoCross;
+    return nullptr;
+  }
+  *out = *elem_nearest_of(point, points.data(), static_cast<int>(points.size()));
+  return out;
+}
