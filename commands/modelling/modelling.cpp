@@ -1,0 +1,5 @@
+#include "commands/modelling/modelling.h"
+
+#include "commands/modelling/mass_commands.h"
+
+void modelling_set_handlers() { mass_commands_set_handlers(); }
