@@ -197,7 +197,7 @@ int prim_params_dialog(PRIM_PARAM_ROW* rows, int count, double scale) {
   int y = 10;
   char text[TEXT_NUMBER_SIZE];
   for (int i = 0; i < count; ++i) {
-    d.controls.push_back({plat::UiControlClass::Static, 0, {10, y, 180, y + 22}, txt_load(rows[i].label), 0});
+    d.controls.push_back({plat::UiControlClass::Static, 0, {10, y, 180, y + 22}, rows[i].caption ? rows[i].caption : txt_load(rows[i].label), 0});
     if (rows[i].whole)
       std::snprintf(text, sizeof text, "%d", static_cast<int>(*rows[i].value));
     else

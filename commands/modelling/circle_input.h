@@ -44,6 +44,7 @@ struct PRIM_PARAM_ROW {
   double* value;
   int whole;  // 1: a whole number of at least 3; 0: a size above the tolerance
   int may_be_zero;  // a size that may be 0 (not negative)
+  const char* caption = nullptr;  // in place of the label text
 };
 int prim_params_dialog(PRIM_PARAM_ROW* rows, int count, double scale);
 // The dialog with the height (15533), the radius (16056) and the sides (15550).

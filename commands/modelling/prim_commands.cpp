@@ -345,7 +345,7 @@ int cmd_box() {
       value = h;
     } else if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwTable) {
       double x = std::fabs(size.x), y = std::fabs(size.y), z = std::fabs(size.z);
-      PRIM_PARAM_ROW rows[] = {{15520, &x, 0, 0}, {15521, &y, 0, 0}, {15522, &z, 0, 0}};
+      PRIM_PARAM_ROW rows[] = {{0, &x, 0, 0, "X"}, {0, &y, 0, 0, "Y"}, {0, &z, 0, 0, "Z"}};
       const int s = prim_params_dialog(rows, 3, 1);
       if (s != 3) return s;
       size = {std::copysign(x, size.x), std::copysign(y, size.y), std::copysign(z, size.z)};
