@@ -6,22 +6,6 @@
 #include "geom/surface/skin.h"
 #include "geom/surface/surf_collect.h"
 
-void prim_out_free(PRIM_OUT* out) { *out = PRIM_OUT{}; }
-int prim_cylinder(PRIM_OUT*, const double*, int, const std::uint8_t*) { return 0; }
-int prim_sphere(PRIM_OUT*, const double*, const std::uint8_t*) { return 0; }
-int prim_cone(PRIM_OUT*, const double*, int, const std::uint8_t*) { return 0; }
-int prim_torus(PRIM_OUT*, const double*, const std::uint8_t*) { return 0; }
-int prim_ellipsoid(PRIM_OUT*, const double*, const std::uint8_t*) { return 0; }
-int prim_sphere_band(PRIM_OUT*, const double*, const std::uint8_t*) { return 0; }
-ENT_HEADER* prim_band_arc(double, double, double) { return nullptr; }
-int prim_revolve_profile(double, double, double, double, const std::uint8_t*, int, SURF_GRID*) { return 0; }
-int prim_point_ring(SURF_GRID*, double, std::uint16_t, std::uint8_t, int, const D_POINT*) { return 0; }
-int prim_link_cap_borders(CNTR*) { return 0; }
-int prim_dimension_bytes(int) { return 0; }
-int prim_face_byte_count(int) { return 0; }
-ENT_HEADER* prim_create_body(int, const double*, const std::uint8_t*) { return nullptr; }
-int prim_fill_data(PRIM_OUT*, int, const double*, const std::uint8_t*) { return 0; }
-const std::uint8_t* prim_body_blob(const ENT_HEADER*) { return nullptr; }
 int coons_make_body(const BARR*, const BARR*, const BARR*, const BARR*, int, int, int, int, ENT_HEADER** out) {
   *out = nullptr;
   return 0;
@@ -53,7 +37,3 @@ int skin_make_body(ENT_HEADER* const*, int, const BARR*, int, int, ENT_HEADER** 
   *out = nullptr;
   return 0;
 }
-int obj_collect_curves(ENT_HEADER*, BARR*, const MAT4*) { return 0; }
-int geo_curve_endpoints(ENT_HEADER*, std::uint16_t*) { return 0; }
-int geo_curve_point_at(ENT_HEADER*, D_POINT*, double) { return 0; }
-int contour_point_inside(ENT_HEADER*, ENT_HEADER*, const D_POINT*) { return 0; }
