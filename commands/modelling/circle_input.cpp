@@ -197,7 +197,7 @@ int prim_params_dialog(PRIM_PARAM_ROW* rows, int count, double scale) {
   int y = 10;
   char text[TEXT_NUMBER_SIZE];
   for (int i = 0; i < count; ++i) {
-    d.controls.push_back({plat::UiControlClass::Static, 0, {10, y, 180, y + 22}, rows[i].caption ? rows[i].caption : txt_load(rows[i].label), 0});
+    d.controls.push_back({plat::UiControlClass::Static, PRIM_PARAM_FIRST_ID + 100 + i, {10, y, 180, y + 22}, rows[i].caption ? rows[i].caption : txt_load(rows[i].label), 0});
     if (rows[i].whole)
       std::snprintf(text, sizeof text, "%d", static_cast<int>(*rows[i].value));
     else
@@ -208,7 +208,7 @@ int prim_params_dialog(PRIM_PARAM_ROW* rows, int count, double scale) {
   }
   num_text_default(scale, 1, text);
   d.controls.push_back(
-      {plat::UiControlClass::Static, 0, {10, y, 330, y + 22}, std::string(txt_load(15642)) + "  1 : " + text, 0});
+      {plat::UiControlClass::Static, PRIM_PARAM_FIRST_ID + 99, {10, y, 330, y + 22}, std::string(txt_load(15642)) + "  1 : " + text, 0});
   y += 30;
   d.controls.push_back({plat::UiControlClass::Button, kParamsOk, {110, y, 220, y + 26}, txt_load(17201),
                         plat::UI_DEFAULT_BUTTON | plat::UI_TAB_STOP});

@@ -147,7 +147,7 @@ int coons_ask_numbers(std::int16_t* u, std::int16_t* v, std::int16_t* col_step, 
   d.width = 320;
   int y = 10;
   for (int i = 0; i < 4; ++i) {
-    d.controls.push_back({plat::UiControlClass::Static, 0, {10, y, 190, y + 22}, txt_load(kNumberLabels[i]), 0});
+    d.controls.push_back({plat::UiControlClass::Static, kFirstField + 100 + i, {10, y, 190, y + 22}, txt_load(kNumberLabels[i]), 0});
     d.controls.push_back({plat::UiControlClass::Edit, kFirstField + i, {200, y, 310, y + 22},
                           std::to_string(state.values[i]), plat::UI_TAB_STOP});
     y += 28;

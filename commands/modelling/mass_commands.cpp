@@ -213,13 +213,13 @@ plat::UiDialog mix_dialog_form() {
     value(row.value, 200);
     y += 24;
   }
-  int extra_label = 1070;
+  int extra_label = 1070, spare_label = 1200;
   for (const MixTriple& t : kMixTriples) {
     label(t.name, option_name(t.option), 10, 540);
     y += 22;
     for (int i = 0; i < 3; ++i) {
       // The centre's labels keep their template ids 1070-1072.
-      const int id = t.first == MP_CENTRE_X ? extra_label++ : 0;
+      const int id = t.first == MP_CENTRE_X ? extra_label++ : spare_label++;
       label(id, t.labels[i], 10 + i * 180, 36);
       value(t.values[i], 48 + i * 180);
     }

@@ -176,11 +176,14 @@ void start_circle_input(std::int16_t kind, const D_POINT& base, const D_POINT& t
 }
 
 // A radius from a value or a point (through the radius stage); the point's
-// corner when one was picked. 3 with it, 6 a keyword, else the result.
-int ask_radius(int prompt, const std::int32_t* keys, double* radius, D_POINT* corner, bool* picked) {
+// corner when one was picked. 3 with it, 6 a keyword, else the result. The
+// options may show fewer keywords than are taken.
+int ask_radius(int prompt, const std::int32_t* keys, double* radius, D_POINT* corner, bool* picked,
+               const std::int32_t* options = nullptr) {
   double v = *radius;
   D_POINT p;
-  const int r = ask_value(prompt, keys, &circle_input_preview, &v, &p);
+  const int r = req_get_point_ex(0, keys, options ? options : keys, txt_load(prompt), 0, nullptr,
+                                 &circle_input_preview, &p, &v);
   if (r == 4) {
     circle_input_frame();
     if (!circle_input_radius(&p, &v, corner)) return 0;
@@ -448,7 +451,9 @@ int polygon_body(bool pyramid) {
   bool have_vertex = false;
   const int count = pyramid ? 2 : 1;
   for (int which = 0; which < count;) {
-    const std::int32_t keys[] = {kKwHeight, circumscribed ? kKwInside : kKwOutside, kKwTable, IDLIST_END};
+    // Both switches are taken; the option list shows the one not current.
+    const std::int32_t keys[] = {kKwHeight, kKwInside, kKwOutside, kKwTable, IDLIST_END};
+    const std::int32_t options[] = {kKwHeight, circumscribed ? kKwInside : kKwOutside, kKwTable, IDLIST_END};
     start_circle_input(pyramid ? 7 : 6, base, top, sides, 0);
     circle_input.mode = static_cast<std::int16_t>(which ? 2 : 0);
     circle_input.first = radii[0];
@@ -456,7 +461,7 @@ int polygon_body(bool pyramid) {
                                : (circumscribed ? 15619 : 15618);
     D_POINT corner;
     bool picked = false;
-    r = ask_radius(prompt, keys, &radii[which], &corner, &picked);
+    r = ask_radius(prompt, keys, &radii[which], &corner, &picked, options);
     if (r == REQ_KEYWORD) {
       const std::int32_t id = inp_answer.chosen_id;
       if (id == kKwHeight) {
