@@ -6,16 +6,6 @@
 #include "geom/surface/skin.h"
 #include "geom/surface/surf_collect.h"
 
-int coons_make_body(const BARR*, const BARR*, const BARR*, const BARR*, int, int, int, int, ENT_HEADER** out) {
-  *out = nullptr;
-  return 0;
-}
-int coons_fill_grid(int, int, SURF_GRID*, const BARR*, const BARR*, const BARR*, const BARR*, int, int) { return 0; }
-int pipe_make_body(double, double, int, ENT_HEADER*, ENT_HEADER** out) {
-  *out = nullptr;
-  return 0;
-}
-int pipe_make_grid(double, int, ENT_HEADER*, SURF_GRID*) { return 0; }
 int screw_make_body(ENT_HEADER* const*, int, const D_POINT*, const D_POINT*, double, double, int, int,
                     ENT_HEADER** out) {
   *out = nullptr;
