@@ -6,28 +6,6 @@
 #include "geom/surface/skin.h"
 #include "geom/surface/surf_collect.h"
 
-int coons_make_body(const BARR*, const BARR*, const BARR*, const BARR*, int, int, int, int, ENT_HEADER** out) {
-  *out = nullptr;
-  return 0;
-}
-int coons_fill_grid(int, int, SURF_GRID*, const BARR*, const BARR*, const BARR*, const BARR*, int, int) { return 0; }
-int pipe_make_body(double, double, int, ENT_HEADER*, ENT_HEADER** out) {
-  *out = nullptr;
-  return 0;
-}
-int pipe_make_grid(double, int, ENT_HEADER*, SURF_GRID*) { return 0; }
-int screw_make_body(ENT_HEADER* const*, int, const D_POINT*, const D_POINT*, double, double, int, int,
-                    ENT_HEADER** out) {
-  *out = nullptr;
-  return 0;
-}
-int screw_fill_grid(int, ENT_HEADER*, const D_POINT*, SURF_GRID*, const D_POINT*, double, double, int*) { return 0; }
-int revolve_make_body(REVOLVE_REC* rec) {
-  rec->out = nullptr;
-  return 0;
-}
-int revolve_fill_grid(SURF_GRID*, double, const BARR*) { return 0; }
-int curve_orientation(ENT_HEADER*, const D_POINT*) { return -2; }
 SECT_SAMPLER sect_sampler{};
 int sect_sample(ENT_HEADER*, int) { return 0; }
 int sect_count_elements(ENT_HEADER*) { return -1; }
