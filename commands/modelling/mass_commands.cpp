@@ -77,6 +77,21 @@ void set_default_density(double value) {
   d->default_value = v;
 }
 
+// The matrix a placed object's data begins with; the identity for the
+// types whose data holds none.
+void object_placement(ENT_HEADER* object, MAT4* out) {
+  switch (object->type) {
+    case OT_BREP:
+    case OT_GROUP:
+    case OT_PATH:
+    case OT_PANEL:
+    case OT_INSERT:
+    case OT_FRAME:
+    case OT_TEXT: std::memcpy(out, ent_data(object), sizeof *out); return;
+    default: mat4_identity(out); return;
+  }
+}
+
 double object_density(ENT_HEADER* object, double fallback) {
   double density = 0;
   return object_number(object, SYS_ATTR_DENSITY, &density) ? density : fallback;
@@ -319,7 +334,7 @@ int cmd_amass() {
       object_number(e, SYS_ATTR_Y_CENTRE, &local.y);
       object_number(e, SYS_ATTR_Z_CENTRE, &local.z);
       MAT4 placement;
-      std::memcpy(&placement, ent_data(e), sizeof placement);
+      object_placement(e, &placement);
       mat4_xform_point(&placement, &local, &centre);
     } else {
       int request[MP_COUNT] = {};
