@@ -28,17 +28,15 @@ int contour_point_inside_chain(const D_POINT* point, const D_POINT* pts, int cou
     }
     codes[static_cast<std::size_t>(i)] = c;
   }
-  // Start after a segment that leaves no pending vertex, so that a vertex on
-  // the ray where the chain closes is judged like every other.
-  int start = 0;
-  for (int i = 0; i < n; ++i)
-    if (codes[static_cast<std::size_t>(i)] <= 1) {
-      start = (i + 1) % n;
+  // The chain is closed: the last segment's pending vertex pairs with the first.
+  int crossings = 0, state = 0;
+  for (int i = n - 1; i >= 0; --i)
+    if (codes[static_cast<std::size_t>(i)] != 4) {
+      state = codes[static_cast<std::size_t>(i)];
       break;
     }
-  int crossings = 0, state = 0;
   for (int k = 0; k < n; ++k) {
-    switch (codes[static_cast<std::size_t>((start + k) % n)]) {
+    switch (codes[static_cast<std::size_t>(k)]) {
       case 0:
         state = 0;
         break;

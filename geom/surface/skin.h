@@ -10,6 +10,7 @@
 #include "geom/surface/surf_state.h"
 
 struct ENT_HEADER;
+struct OMOD_WALK;
 
 // The process-wide section sampler.
 struct SECT_SAMPLER {
@@ -32,6 +33,9 @@ int sect_count_elements(ENT_HEADER* section);
 // for a closed spline without that defining point). A closed spline is
 // rotated in place.
 ENT_HEADER* c_skin1(ENT_HEADER* section, const BARR* starts, int i);
+
+// The walk handler that copies a closed path's elements for c_skin1.
+int skin_path_split_walk(ENT_HEADER* element, OMOD_WALK* walk);
 
 int skin_fill_grid(ENT_HEADER* const* sections, int count, const BARR* starts, SURF_GRID* grid);
 // End faces when ends is set and no_ends clear. 1 with the body in *out,
