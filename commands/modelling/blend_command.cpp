@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "commands/modelling/circle_input.h"
@@ -170,9 +171,11 @@ int cmd_blend() {
     sel_reset_request();
     bitset_add(&sel_req.allowed_types, omod_table.none);
     bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_ARC, OT_CIRCLE, OT_PATH, OT_SPLINE});
+    // Each text loaded on its own: a load reuses the last one's buffer.
+    const std::string before = txt_load(5243), after = txt_load(5244);
     char prompt[256];
-    std::snprintf(prompt, sizeof prompt, "%s%d%s", txt_load(5243), static_cast<int>(st.sections.size()) + 1,
-                  txt_load(5244));
+    std::snprintf(prompt, sizeof prompt, "%s%d%s", before.c_str(), static_cast<int>(st.sections.size()) + 1,
+                  after.c_str());
     const bool any = !st.sections.empty();
     const std::int32_t keys[] = {kBlendDone, any ? kBlendBack : -kBlendBack, kBlendReorient,
                                  st.last_closed() ? kBlendReverse : -kBlendReverse, IDLIST_END};
@@ -260,7 +263,8 @@ int cmd_blend() {
     if (!section_flags(st.sections.front(), &f0) || !section_flags(st.sections.back(), &f1)) {
       result = 0;
     } else if ((f0 & 0x1018) == 0x1018 && (f1 & 0x1018) == 0x1018) {
-      const int r = req_ask_yes_no(&ends, txt_load(15565), 0, 0, 0, nullptr, 0);
+      const std::string question = txt_load(15565);
+      const int r = req_ask_yes_no(&ends, question.c_str(), 0, 0, 0, nullptr, 0);
       if (r != 3) result = r;
     }
     if (result == 3) {

@@ -366,7 +366,8 @@ int cmd_amass() {
   omod_set_default_attrs(point);
   obj_place_and_draw(point);
   int keep = 0;
-  const int answer = req_ask_yes_no(&keep, txt_load(kAskKeepPoint), 0, 0, 0, nullptr, 0);
+  const std::string question = txt_load(kAskKeepPoint);
+  const int answer = req_ask_yes_no(&keep, question.c_str(), 0, 0, 0, nullptr, 0);
   if (answer == 3 && keep) {
     undo_begin_step(kAmassCommand);
     obj_set_modified(point);
