@@ -256,7 +256,7 @@ int cmd_blend() {
     result = r;
     break;
   }
-  mac_block_counter(0);
+  if (result != 0) mac_block_counter(0);
   if (result == 3) {
     std::uint16_t f0 = 0, f1 = 0;
     int ends = 0;

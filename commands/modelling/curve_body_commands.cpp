@@ -179,9 +179,10 @@ struct Chain {
     for (ENT_HEADER*& c : curve)
       if (c) obj_unhighlight_redraw(c);
   }
+  // A break leaves the block to the macro's unwinding.
   int finish(int r) {
     unhighlight();
-    if (block_open) mac_block_counter(0);
+    if (block_open && r != 0) mac_block_counter(0);
     block_open = false;
     return r;
   }

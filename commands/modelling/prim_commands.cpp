@@ -449,6 +449,7 @@ int polygon_body(bool pyramid) {
   double radii[2] = {0, 0};
   D_POINT vertex{};
   bool have_vertex = false;
+  bool from_dialog = false;
   const int count = pyramid ? 2 : 1;
   for (int which = 0; which < count;) {
     // Both switches are taken; the option list shows the one not current.
@@ -485,8 +486,7 @@ int polygon_body(bool pyramid) {
         vec3_normalize(&dir);
         top = {base.x + dir.x * h, base.y + dir.y * h, base.z + dir.z * h};
         sides = static_cast<std::int16_t>(n);
-        // Dialog radii are circumradii.
-        circumscribed = 1;
+        from_dialog = true;
         break;
       }
       continue;
@@ -518,9 +518,10 @@ int polygon_body(bool pyramid) {
     return 0;
   }
   const D_POINT* v = have_vertex ? &vertex : nullptr;
-  ENT_HEADER* body = pyramid
-                         ? solid_make_pyramid(radii[0], radii[1], &base, &top, v, height, circumscribed, sides)
-                         : solid_make_prism(radii[0], &base, &top, v, height, circumscribed, sides);
+  // The dialog's radii are circumradii.
+  const int circ = from_dialog ? 1 : circumscribed;
+  ENT_HEADER* body = pyramid ? solid_make_pyramid(radii[0], radii[1], &base, &top, v, height, circ, sides)
+                             : solid_make_prism(radii[0], &base, &top, v, height, circ, sides);
   if (!body) return 0;
   return add_body(body, pyramid ? kPyramid : kPrism, &base);
 }

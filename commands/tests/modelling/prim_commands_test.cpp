@@ -267,3 +267,30 @@ TEST_F(ModellingTest, TheBodyGoesIntoTheMacroVariableAndMixReadsItsVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+using modelling_test::ModellingTest;
+
+TEST_F(ModellingTest, TheParameterDialogBuildsPrismAndTorus) {
+  // Height, radius (a circumradius) and sides.
+  plat::headless_ui().load_answer_script("dialog\nset 101 4\nset 102 5\nset 103 8\npress 1\n");
+  type({"prism 0,0,0 0,0,1 table"});
+  auto bodies = scene_of(OT_BREP);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_NEAR(volume(bodies[0]), ngon_prism(8, 5, 4), 1e-9);
+  // Ring and tube radius, the two segment counts; a refused count keeps the dialog open.
+  scene_state_clear();
+  scene_state_init();
+  plat::headless_ui().load_answer_script(
+      "dialog\nset 101 10\nset 102 2\nset 103 2\npress 1\nset 103 12\nset 104 8\npress 1\n");
+  type({"torus 0,0,0 table"});
+  bodies = scene_of(OT_BREP);
+  ASSERT_EQ(bodies.size(), 1u);
+  D_POINT lo, hi;
+  world_box(bodies[0], &lo, &hi);
+  EXPECT_NEAR(hi.z, 2, 1e-9);
+  EXPECT_NEAR(hi.x, 12, 1e-6);
+}
+
+}  // namespace
