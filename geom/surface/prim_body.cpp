@@ -207,17 +207,17 @@ int pb_link_cap(CNTR* side, CNTR* cap, std::int16_t cap_id) {
     const CNTR_SIDES& sd = side->sides[k];
     const int su = sd.face_a == -k && sd.next_a == cap_id ? k : sd.face_b == -k && sd.next_b == cap_id ? -k : 0;
     if (!su) continue;
+    // The free use runs the edge as the cap's face must.
     const D_POINT& a = side->verts[cntr_use_start(side, su)];
     const D_POINT& b = side->verts[cntr_use_end(side, su)];
     int found = 0;
     for (int j = 1; j <= cap->ne && !found; ++j) {
       const int cu = pb_free_use(cap, j);
       if (!cu) continue;
-      // The cap runs the edge the other way: its face use is the opposite of the free side.
       const int face_use = -cu;
       const D_POINT& c = cap->verts[cntr_use_start(cap, face_use)];
       const D_POINT& d = cap->verts[cntr_use_end(cap, face_use)];
-      if (!vec3_equal_tol(&a, &d, geo_tolerance) || !vec3_equal_tol(&b, &c, geo_tolerance)) continue;
+      if (!vec3_equal_tol(&a, &c, geo_tolerance) || !vec3_equal_tol(&b, &d, geo_tolerance)) continue;
       const int side_face_use = -su;
       const CNTR_PLANE* pa = pb_use_plane(side, side_face_use);
       const CNTR_PLANE* pc = pb_use_plane(cap, face_use);
