@@ -15,6 +15,8 @@
 #include "geom/solid/face_split.h"
 #include "geom/surface/surf_collect.h"
 
+int prim_direct_cylinder = 1;
+
 namespace {
 
 PRIM_OUT* pb_target = nullptr;
@@ -153,12 +155,11 @@ int pb_cap(CNTR* work, CNTR_SET* set, double r, int n, double z, bool bottom, st
   return cntr_check(work) && cntr_set_add(work, set);
 }
 
-// The side grid into the set, caps by radius, assembled.
-int pb_finish(CNTR_SET* set, SURF_GRID* grid, const double* cap_r, const double* cap_z, int n, const std::uint8_t* bytes,
-              double half_width, PRIM_OUT* out) {
-  int ok = grid_to_cntr_set_quads(set, &poly_counter, grid, 0.0);
-  surf_grid_free(grid);
-  if (ok && cap_r) {
+// Caps by radius added to the set holding the side, then assembled.
+int pb_finish_set(CNTR_SET* set, const double* cap_r, const double* cap_z, int n, const std::uint8_t* bytes,
+                  double half_width, PRIM_OUT* out) {
+  int ok = 1;
+  if (cap_r) {
     CNTR* work = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
     ok = work != nullptr;
     // [0] bottom, [1] top; a cap only where its ring is wider than the tolerance.
@@ -171,6 +172,125 @@ int pb_finish(CNTR_SET* set, SURF_GRID* grid, const double* cap_r, const double*
     return 0;
   }
   return pb_assemble(set, half_width, out);
+}
+
+// The side grid into the set, caps by radius, assembled.
+int pb_finish(CNTR_SET* set, SURF_GRID* grid, const double* cap_r, const double* cap_z, int n, const std::uint8_t* bytes,
+              double half_width, PRIM_OUT* out) {
+  const int ok = grid_to_cntr_set_quads(set, &poly_counter, grid, 0.0);
+  surf_grid_free(grid);
+  if (!ok) {
+    cntr_set_make_bodies(set, 2, 0, nullptr, nullptr);
+    return 0;
+  }
+  return pb_finish_set(set, cap_r, cap_z, n, bytes, half_width, out);
+}
+
+// The free use of edge k (+k side A, -k side B), 0 when both sides are taken.
+int pb_free_use(const CNTR* r, int k) {
+  if (r->sides[k].face_a == 0) return k;
+  if (r->sides[k].face_b == 0) return -k;
+  return 0;
+}
+
+// The plane of the face that runs the use u.
+const CNTR_PLANE* pb_use_plane(const CNTR* r, int u) {
+  const int f = u > 0 ? r->sides[u].face_a : r->sides[-u].face_b;
+  return f >= 1 && f <= r->nf && r->planes ? &r->planes[f] : nullptr;
+}
+
+// Links every free edge of the side to the cap edge on the same two points,
+// with the dihedral angle across it, as assembly would.
+int pb_link_cap(CNTR* side, CNTR* cap, std::int16_t cap_id) {
+  prim_link_cap_borders(side);
+  for (int k = 1; k <= side->ne; ++k) {
+    const CNTR_SIDES& sd = side->sides[k];
+    const int su = sd.face_a == -k && sd.next_a == cap_id ? k : sd.face_b == -k && sd.next_b == cap_id ? -k : 0;
+    if (!su) continue;
+    // The free use runs the edge as the cap's face must.
+    const D_POINT& a = side->verts[cntr_use_start(side, su)];
+    const D_POINT& b = side->verts[cntr_use_end(side, su)];
+    int found = 0;
+    for (int j = 1; j <= cap->ne && !found; ++j) {
+      const int cu = pb_free_use(cap, j);
+      if (!cu) continue;
+      const int face_use = -cu;
+      const D_POINT& c = cap->verts[cntr_use_start(cap, face_use)];
+      const D_POINT& d = cap->verts[cntr_use_end(cap, face_use)];
+      if (!vec3_equal_tol(&a, &c, geo_tolerance) || !vec3_equal_tol(&b, &d, geo_tolerance)) continue;
+      const int side_face_use = -su;
+      const CNTR_PLANE* pa = pb_use_plane(side, side_face_use);
+      const CNTR_PLANE* pc = pb_use_plane(cap, face_use);
+      const float angle = pa && pc ? cntr_dihedral(side, side_face_use, pa, pc) : 0.0f;
+      if (angle == 0) return 0;
+      if (side->angles) side->angles[k] = angle;
+      if (cap->angles) cap->angles[j] = angle;
+      cntr_use_face_slot(cap, cu) = static_cast<std::int16_t>(-j);
+      cntr_use_next_slot(cap, cu) = side->id;
+      side->edges[k].flags = CNTR_EDGE_SHARP;
+      cap->edges[j].flags = CNTR_EDGE_SHARP;
+      found = j;
+    }
+    if (!found) return 0;
+  }
+  for (int j = 1; j <= cap->ne; ++j)
+    if (pb_free_use(cap, j)) return 0;
+  return 1;
+}
+
+// The cylinder whose side went into the set as one piece: the side and its
+// two caps linked here and written as the body's three pieces, without
+// assembly. 3, or 0 when the side is not as expected (the caller assembles).
+int pb_direct_cylinder(CNTR_SET* set, double r, double h, int n, const std::uint8_t* bytes, PRIM_OUT* out) {
+  if (set->count != 1 || n > CNTR_PIECE_VERTS - 1) return 0;
+  const CNTR_SUMMARY* sum = cntr_set_summary(set, 1);
+  CNTR* side = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
+  CNTR* caps[2] = {
+      cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1),
+      cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1)};
+  BSTREAM stream{};
+  int ok = side && caps[0] && caps[1] && sum && cntr_set_load(set, sum->slot, side) && cntr_check(side);
+  if (ok) {
+    side->type = CNTR_TYPE_FULL;
+    // Faces outward: a side face's normal points away from the axis.
+    const CNTR_PLANE& pl = side->planes[1];
+    std::vector<int> uses;
+    ok = cntr_loop_uses(side, side->rings[side->faces[1].ring].edge, &uses) && !uses.empty();
+    if (ok) {
+      const D_POINT& v = side->verts[cntr_use_start(side, uses[0])];
+      if (pl.a * v.x + pl.b * v.y < 0) {
+        cntr_flip(side, 0);
+        ok = cntr_check(side);
+      }
+    }
+  }
+  std::int16_t ids = static_cast<std::int16_t>(side ? side->id + 1 : 0);
+  for (int k = 0; ok && k < 2; ++k) {
+    ok = cntr_regular_polygon(caps[k], r, n, k == 0 ? 0.0 : h, &ids);
+    if (!ok) break;
+    caps[k]->faces[1].flags = 1;
+    caps[k]->faces[1].material = pb_byte(bytes, k == 0 ? 2 : 1);
+    if (k == 0) cntr_flip(caps[k], 0);
+    ok = cntr_check(caps[k]) && pb_link_cap(side, caps[k], caps[k]->id);
+  }
+  ok = ok && cntr_stream_put(&stream, side, 0) && cntr_stream_put(&stream, caps[0], 0) &&
+       cntr_stream_put(&stream, caps[1], 0);
+  cntr_free(&side);
+  cntr_free(&caps[0]);
+  cntr_free(&caps[1]);
+  if (!ok) {
+    bstream_free(&stream);
+    return 0;
+  }
+  cntr_set_make_bodies(set, 2, 0, nullptr, nullptr);
+  out->chunks = stream.chunks;
+  out->pieces = 3;
+  out->open = 0;
+  out->next_id = ids;
+  const double box[6] = {-r, -r, 0, r, r, h};
+  std::memcpy(out->box, box, sizeof box);
+  poly_counter = 3;
+  return 3;
 }
 
 int pb_begin(CNTR_SET* set, SURF_GRID* grid, int cols) {
@@ -190,7 +310,8 @@ int pb_fail(CNTR_SET* set, SURF_GRID* grid) {
 }
 
 // A ring pair of a cylinder or cone frustum.
-int pb_frustum(PRIM_OUT* out, double r1, double r2, double h, int n, int sharp_sides, const std::uint8_t* bytes) {
+int pb_frustum(PRIM_OUT* out, double r1, double r2, double h, int n, int sharp_sides, const std::uint8_t* bytes,
+               bool direct) {
   *out = PRIM_OUT{};
   CNTR_SET set;
   SURF_GRID grid;
@@ -202,6 +323,17 @@ int pb_frustum(PRIM_OUT* out, double r1, double r2, double h, int n, int sharp_s
   if (!pb_ring(&grid, r1, 0.0, n, false, flags, quarter, side) || !pb_ring(&grid, r2, h, n, false, flags, quarter, side))
     return pb_fail(&set, &grid);
   const double cap_r[2] = {r1, r2}, cap_z[2] = {0.0, h};
+  if (direct) {
+    // One piece of side: the caps are linked to it here.
+    const int ok = grid_to_cntr_set_quads(&set, &poly_counter, &grid, 0.0);
+    surf_grid_free(&grid);
+    if (!ok) {
+      cntr_set_make_bodies(&set, 2, 0, nullptr, nullptr);
+      return 0;
+    }
+    if (const int pieces = pb_direct_cylinder(&set, r1, h, n, bytes, out)) return pieces;
+    return pb_finish_set(&set, cap_r, cap_z, n, bytes, 30.0, out);
+  }
   return pb_finish(&set, &grid, cap_r, cap_z, n, bytes, 30.0, out);
 }
 
@@ -248,7 +380,7 @@ int prim_cylinder(PRIM_OUT* out, const double* params, int prism, const std::uin
   const char* who = "prim_cylinder";
   int n = 0;
   if (!pb_size(params[0], who) || !pb_size(params[1], who) || !pb_count(params[2], 3, who, &n)) return 0;
-  return pb_frustum(out, params[0], params[0], params[1], n, prism, bytes);
+  return pb_frustum(out, params[0], params[0], params[1], n, prism, bytes, prim_direct_cylinder != 0);
 }
 
 int prim_cone(PRIM_OUT* out, const double* params, int pyramid, const std::uint8_t* bytes) {
@@ -263,7 +395,7 @@ int prim_cone(PRIM_OUT* out, const double* params, int pyramid, const std::uint8
     msg_show(13004, who, 0);
     return 0;
   }
-  return pb_frustum(out, params[0], params[1], params[2], n, pyramid, bytes);
+  return pb_frustum(out, params[0], params[1], params[2], n, pyramid, bytes, false);
 }
 
 int prim_sphere(PRIM_OUT* out, const double* params, const std::uint8_t* bytes) {
@@ -385,9 +517,9 @@ int prim_sphere_band(PRIM_OUT* out, const double* params, const std::uint8_t* by
   const char* who = "prim_sphere_band";
   const double radius = params[0], s1 = params[1], s2 = params[2], step = params[3];
   int n = 0;
-  if (!pb_size(radius, who) || !std::isfinite(s1) || !std::isfinite(s2) || s1 < -1 || s2 > 1 || s1 >= s2 ||
-      !std::isfinite(step) || !pb_count(params[4], 3, who, &n)) {
-    if (std::isfinite(radius)) msg_show(13004, who, 0);
+  if (!pb_size(radius, who) || !pb_count(params[4], 3, who, &n)) return 0;
+  if (!std::isfinite(s1) || !std::isfinite(s2) || s1 < -1 || s2 > 1 || s1 >= s2 || !std::isfinite(step)) {
+    msg_show(13004, who, 0);
     return 0;
   }
   CNTR_SET set;

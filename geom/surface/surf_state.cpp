@@ -32,6 +32,8 @@ void modcmd_error_message(int code) {
     text += txt_load(5186);
     text += std::to_string(code);
   }
+  // The message line holds 254 characters.
+  if (text.size() > 254) text.resize(254);
   msg_show(13001, text.c_str(), 0);
 }
 

@@ -4,7 +4,12 @@
 #include <limits>
 #include <vector>
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/containers/barr.h"
+#include "geom/model/brep_boolean.h"
+#include "geom/model/o_mass_props.h"
 #include "geom/curves/curve_sample.h"
 #include "geom/surface/prim_body.h"
 #include "geom/surface/prim_make.h"
@@ -336,6 +341,81 @@ TEST_F(PrimTest, TheBodyKeepsItsKindAndParameters) {
 
   PRIM_OUT out;
   EXPECT_EQ(prim_fill_data(&out, 10, dims), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Angles and neighbours of every linked edge, piece after piece.
+std::vector<std::pair<std::int16_t, float>> links(ENT_HEADER* body) {
+  const BREP_STREAM* s = brep_stream_at(ent_data_as<BREP_DATA>(body)->stream);
+  std::vector<std::pair<std::int16_t, float>> out;
+  CNTR* r = cntr_new(CNTR_TYPE_FULL, 250, 400, 222, 202, 1);
+  BSTREAM_POS pos{s->chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)};
+  for (int i = 0; i < s->pieces; ++i) {
+    bstream_reader_open(pos);
+    EXPECT_TRUE(cntr_stream_get(r));
+    bstream_reader_tell(&pos);
+    bstream_reader_reset();
+    for (int k = 1; k <= r->ne; ++k) {
+      const CNTR_SIDES& sd = r->sides[k];
+      if (sd.face_a < 0) out.push_back({sd.next_a, r->angles ? r->angles[k] : 0});
+      if (sd.face_b < 0) out.push_back({sd.next_b, r->angles ? r->angles[k] : 0});
+    }
+  }
+  cntr_free(&r);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+double volume_of(ENT_HEADER* e) {
+  int request[MP_COUNT] = {};
+  request[MP_VOLUME] = 1;
+  double out[MP_COUNT] = {};
+  mass_props_object(e, 1, 1, request, out);
+  return out[MP_VOLUME];
+}
+
+TEST_F(PrimTest, DirectCylinderIsTheBodyAssemblyWouldMake) {
+  const double dims[3] = {2, 5, 24};
+  ENT_HEADER* direct = prim_create_body(2, dims, nullptr);
+  EXPECT_EQ(poly_counter, 3);  // the direct form's mark
+  prim_direct_cylinder = 0;
+  ENT_HEADER* assembled = prim_create_body(2, dims, nullptr);
+  prim_direct_cylinder = 1;
+  ASSERT_NE(direct, nullptr);
+  ASSERT_NE(assembled, nullptr);
+  const Measure a = surf_test::measure_body(direct), b = surf_test::measure_body(assembled);
+  EXPECT_EQ(a.pieces, 3);
+  EXPECT_EQ(a.free_edges, 0);
+  EXPECT_NEAR(a.volume, b.volume, 1e-9);
+  const auto la = links(direct), lb = links(assembled);
+  ASSERT_EQ(la.size(), lb.size());
+  ASSERT_EQ(la.size(), 4u * 24);
+  for (std::size_t i = 0; i < la.size(); ++i) {
+    EXPECT_EQ(la[i].first, lb[i].first) << i;
+    EXPECT_NEAR(la[i].second, lb[i].second, 1e-5) << i;
+  }
+  EXPECT_EQ(ent_data_as<BREP_DATA>(direct)->next_id, ent_data_as<BREP_DATA>(assembled)->next_id);
+  // Both cut alike by a box across the top.
+  const double box_dims[3] = {10, 10, 2};
+  for (ENT_HEADER* cyl : {direct, assembled}) {
+    ENT_HEADER* box = prim_create_body(1, box_dims, nullptr);
+    ASSERT_NE(box, nullptr);
+    mat4_identity(&ent_data_as<BREP_DATA>(box)->xform);
+    ent_data_as<BREP_DATA>(box)->xform = model_test::shifted(-5, -5, 4);
+    ENT_LIST out;
+    lst_init(&out);
+    ASSERT_EQ(brep_boolean(cyl, box, 2, &out), 1);
+    double v = 0;
+    for (ENT_HEADER* e = out.first; e; e = e->links[0].next) v += volume_of(e);
+    EXPECT_NEAR(v, surf_test::ngon_factor(24) * 4 * 4, 1e-6);
+    obj_destroy_list(&out);
+    obj_destroy(box, nullptr);
+  }
+  obj_destroy(direct, nullptr);
+  obj_destroy(assembled, nullptr);
 }
 
 }  // namespace
