@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::int32_t kRingSegments = 24;
 
-D_POINT local_of(const D_POINT& p) {
+D_POINT ci_local_of(const D_POINT& p) {
   D_POINT out;
   mat4_xform_point(&circle_input.to_local, &p, &out);
   return out;
@@ -68,7 +68,7 @@ int circle_input_frame() {
 
 int circle_input_radius(D_POINT* cursor, double* radius, D_POINT* point) {
   CIRCLE_INPUT& c = circle_input;
-  const D_POINT l = local_of(*cursor);
+  const D_POINT l = ci_local_of(*cursor);
   double r = 0;
   if (c.mode == 1) {
     if (c.axis_state == 0) return 0;
@@ -119,7 +119,7 @@ int circle_input_preview(int x, int y) {
     return draw_line_preview(&c.p0, &end);
   }
   const D_POINT origin{0, 0, 0};
-  const D_POINT local = local_of(corner);
+  const D_POINT local = ci_local_of(corner);
   const int n = c.sides > 0 ? c.sides : kRingSegments;
   if (c.mode == 2 && std::fabs(r) > geo_tolerance) {
     const double s = c.first / r;

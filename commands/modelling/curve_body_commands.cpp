@@ -36,14 +36,14 @@ namespace {
 constexpr std::int32_t kCoons = 1060, kRpipe = 1055;
 constexpr int kCbNotTouching = 12640, kCbNotClosing = 12641, kCbAboveOne = 12642, kCbPositive = 12528;
 
-bool same_point(const D_POINT& a, const D_POINT& b) { return vec3_equal_tol(&a, &b, geo_tolerance); }
+bool cb_same_point(const D_POINT& a, const D_POINT& b) { return vec3_equal_tol(&a, &b, geo_tolerance); }
 
 // The source goes when the switch says so and it need not stay.
-void delete_source(ENT_HEADER* e) {
+void cb_delete_source(ENT_HEADER* e) {
   if (modcmd_delete_sources && !(e->flags2 & ENT2_MUST_STAY)) obj_delete_from_scene(e);
 }
 
-void add_to_scene(ENT_HEADER* body) {
+void cb_add_to_scene(ENT_HEADER* body) {
   obj_set_modified(body);
   obj_add_to_scene(body);
   undo_note_added(body);
@@ -51,7 +51,7 @@ void add_to_scene(ENT_HEADER* body) {
 }
 
 // A whole number (empty allowed): 3 with it, 11 empty, else the result.
-int ask_short(int prompt, std::int16_t current, std::int16_t* out) {
+int cb_ask_short(int prompt, std::int16_t current, std::int16_t* out) {
   req_reset();
   req_set_flags(REQ_F_NUMBER | REQ_F_LINE_EMPTY | REQ_F_COMMA_EMPTY);
   req_set_prompt(txt_load(prompt));
@@ -169,7 +169,7 @@ ENT_HEADER* coons_pick_filter(ENT_HEADER* object) {
 
 namespace {
 
-struct Chain {
+struct CoonsChain {
   ENT_HEADER* curve[4] = {};
   bool reversed[4] = {};
   D_POINT start{}, end{};
@@ -190,7 +190,7 @@ struct Chain {
 
 // The count points of the curve from parameter 0 to 1 (1 to 0 reversed),
 // the last one exactly at the end.
-bool sample(ENT_HEADER* curve, bool reversed, int count, BARR* out) {
+bool cb_sample(ENT_HEADER* curve, bool reversed, int count, BARR* out) {
   for (int i = 0; i < count; ++i) {
     double t = i == count - 1 ? 1.0 : static_cast<double>(i) / (count - 1);
     if (reversed) t = i == count - 1 ? 0.0 : 1.0 - t;
@@ -203,7 +203,7 @@ bool sample(ENT_HEADER* curve, bool reversed, int count, BARR* out) {
 }  // namespace
 
 int cmd_coons() {
-  Chain chain;
+  CoonsChain chain;
   mac_block_counter(1);
   chain.block_open = true;
   sel_reset_request();
@@ -229,31 +229,31 @@ int cmd_coons() {
     if (i == 0) {
       chain.start = ps, chain.end = pe;
     } else if (i == 1) {
-      if (same_point(chain.end, ps)) {
+      if (cb_same_point(chain.end, ps)) {
         chain.end = pe;
-      } else if (same_point(chain.end, pe)) {
+      } else if (cb_same_point(chain.end, pe)) {
         chain.end = ps, rev = true;
-      } else if (same_point(chain.start, ps)) {
+      } else if (cb_same_point(chain.start, ps)) {
         chain.reversed[0] = true;
         chain.start = chain.end, chain.end = pe;
-      } else if (same_point(chain.start, pe)) {
+      } else if (cb_same_point(chain.start, pe)) {
         chain.reversed[0] = true, rev = true;
         chain.start = chain.end, chain.end = ps;
       } else {
         message = kCbNotTouching;
       }
     } else if (i == 2) {
-      if (same_point(chain.end, ps))
+      if (cb_same_point(chain.end, ps))
         chain.end = pe;
-      else if (same_point(chain.end, pe))
+      else if (cb_same_point(chain.end, pe))
         chain.end = ps, rev = true;
       else
         message = kCbNotTouching;
     } else {
-      if (same_point(chain.end, ps))
-        message = same_point(chain.start, pe) ? 0 : kCbNotClosing;
-      else if (same_point(chain.end, pe))
-        message = same_point(chain.start, ps) ? (rev = true, 0) : kCbNotClosing;
+      if (cb_same_point(chain.end, ps))
+        message = cb_same_point(chain.start, pe) ? 0 : kCbNotClosing;
+      else if (cb_same_point(chain.end, pe))
+        message = cb_same_point(chain.start, ps) ? (rev = true, 0) : kCbNotClosing;
       else
         message = kCbNotTouching;
     }
@@ -265,7 +265,7 @@ int cmd_coons() {
     }
     chain.curve[i] = curve;
     chain.reversed[i] = rev;
-    if (i == 2 && same_point(chain.end, chain.start)) sides = 3;
+    if (i == 2 && cb_same_point(chain.end, chain.start)) sides = 3;
     if (i == 3) sides = 4;
     ++i;
   }
@@ -277,7 +277,7 @@ int cmd_coons() {
   }
   // The numbers.
   std::int16_t n[4] = {coons_numbers[0], coons_numbers[1], coons_numbers[2], coons_numbers[3]};
-  int r = ask_short(15700, n[0], &n[0]);
+  int r = cb_ask_short(15700, n[0], &n[0]);
   if (r == REQ_EMPTY) {
     if (coons_ask_numbers(&n[0], &n[1], &n[2], &n[3]) != 3) return chain.finish(0);
   } else if (r != 3) {
@@ -285,7 +285,7 @@ int cmd_coons() {
   } else {
     const int prompts[3] = {15558, 15559, 15560};
     for (int k = 1; k < 4; ++k) {
-      r = ask_short(prompts[k - 1], n[k], &n[k]);
+      r = cb_ask_short(prompts[k - 1], n[k], &n[k]);
       if (r == REQ_EMPTY) continue;
       if (r != 3) return chain.finish(r);
     }
@@ -304,7 +304,7 @@ int cmd_coons() {
   for (int k = 0; k < 4 && sampled; ++k) {
     const int count = k % 2 == 0 ? n[0] : n[1];
     if (chain.curve[k]) {
-      sampled = sample(chain.curve[k], chain.reversed[k], count, &side[k]);
+      sampled = cb_sample(chain.curve[k], chain.reversed[k], count, &side[k]);
     } else {
       D_POINT apex;
       sampled = geo_curve_point_at(chain.curve[1], &apex, chain.reversed[1] ? 0 : 1) != 0;
@@ -322,8 +322,8 @@ int cmd_coons() {
   undo_begin_step(kCoons);
   const int batch = view_redraw_begin();
   for (ENT_HEADER* c : chain.curve)
-    if (c) delete_source(c);
-  add_to_scene(body);
+    if (c) cb_delete_source(c);
+  cb_add_to_scene(body);
   if (batch) view_redraw_end();
   undo_commit_step();
   for (ENT_HEADER*& c : chain.curve) c = nullptr;
@@ -379,8 +379,8 @@ int cmd_rpipe() {
   }
   undo_begin_step(kRpipe);
   const int batch = view_redraw_begin();
-  delete_source(path);
-  add_to_scene(body);
+  cb_delete_source(path);
+  cb_add_to_scene(body);
   if (batch) view_redraw_end();
   undo_commit_step();
   return finish(3);

@@ -97,14 +97,14 @@ double object_density(ENT_HEADER* object, double fallback) {
   return object_number(object, SYS_ATTR_DENSITY, &density) ? density : fallback;
 }
 
-std::string option_name(std::int32_t id) {
+std::string mass_option_name(std::int32_t id) {
   std::string out;
   for (const char* p = txt_load(id); *p; ++p)
     if (*p != '&') out += *p;
   return out;
 }
 
-std::string number_text(double value, int decimals) {
+std::string mass_number_text(double value, int decimals) {
   char text[TEXT_NUMBER_SIZE];
   text_format_number(value, TEXT_NUMBER_WIDTH, decimals, 0, 0, 0, text);
   return text;
@@ -166,7 +166,7 @@ void mix_set_number(double value, int decimals, plat::WindowHandle dialog, int c
   plat::WindowHandle item = ui.dialog_item(dialog, control);
   if (!item) return;
   ui.window_set_font(item, ui.dialog_font());
-  std::string text = number_text(value, decimals);
+  std::string text = mass_number_text(value, decimals);
   const plat::UiRect r = ui.window_rect(item);
   int cx = 0, cy = 0;
   ui.text_size(ui.dialog_font(), text.c_str(), &cx, &cy);
@@ -224,13 +224,13 @@ plat::UiDialog mix_dialog_form() {
     d.controls.push_back({plat::UiControlClass::Edit, id, {x, y, x + 150, y + 20}, "", plat::UI_READ_ONLY});
   };
   for (const MixRow& row : kMixSingles) {
-    label(row.name, option_name(row.option), 10, 180);
+    label(row.name, mass_option_name(row.option), 10, 180);
     value(row.value, 200);
     y += 24;
   }
   int extra_label = 1070, spare_label = 1200;
   for (const MixTriple& t : kMixTriples) {
-    label(t.name, option_name(t.option), 10, 540);
+    label(t.name, mass_option_name(t.option), 10, 540);
     y += 22;
     for (int i = 0; i < 3; ++i) {
       // The centre's labels keep their template ids 1070-1072.
@@ -240,7 +240,7 @@ plat::UiDialog mix_dialog_form() {
     }
     y += 26;
   }
-  d.controls.push_back({plat::UiControlClass::CheckBox, kMixPointBox, {10, y, 300, y + 22}, option_name(17237), plat::UI_TAB_STOP});
+  d.controls.push_back({plat::UiControlClass::CheckBox, kMixPointBox, {10, y, 300, y + 22}, mass_option_name(17237), plat::UI_TAB_STOP});
   y += 28;
   d.controls.push_back({plat::UiControlClass::Button, kMixOk, {220, y, 320, y + 26}, "OK", plat::UI_DEFAULT_BUTTON | plat::UI_TAB_STOP});
   d.controls.push_back({plat::UiControlClass::Button, kMixReport, {330, y, 450, y + 26}, txt_load(kPromptReport), plat::UI_TAB_STOP});
@@ -444,18 +444,18 @@ std::string mix_report_text(int decimals, const double values[MP_COUNT]) {
     out += "\r\n";
   };
   auto value = [&](int index) {
-    return number_text(values[index], index >= MP_CENTRE_X ? kCentreDecimals : decimals);
+    return mass_number_text(values[index], index >= MP_CENTRE_X ? kCentreDecimals : decimals);
   };
   put(txt_load(kReportTitle));
   put("");
-  put(option_name(17237) + "\tX=" + value(MP_CENTRE_X) + "\tY=" + value(MP_CENTRE_Y) + "\tZ=" + value(MP_CENTRE_Z));
-  put(option_name(17233) + "\tS=" + value(MP_AREA));
-  put(option_name(17234) + "\tV=" + value(MP_VOLUME));
-  put(option_name(17235) + "\tM=" + value(MP_MASS));
-  put(option_name(17236) + "\tP=" + value(MP_WEIGHT));
+  put(mass_option_name(17237) + "\tX=" + value(MP_CENTRE_X) + "\tY=" + value(MP_CENTRE_Y) + "\tZ=" + value(MP_CENTRE_Z));
+  put(mass_option_name(17233) + "\tS=" + value(MP_AREA));
+  put(mass_option_name(17234) + "\tV=" + value(MP_VOLUME));
+  put(mass_option_name(17235) + "\tM=" + value(MP_MASS));
+  put(mass_option_name(17236) + "\tP=" + value(MP_WEIGHT));
   for (const MixTriple& t : kMixTriples) {
     if (t.first == MP_CENTRE_X) continue;
-    put(option_name(t.option));
+    put(mass_option_name(t.option));
     put(std::string("\t") + t.labels[0] + value(t.first) + "\t" + t.labels[1] + value(t.first + 1) + "\t" +
         t.labels[2] + value(t.first + 2));
   }

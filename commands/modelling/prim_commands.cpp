@@ -35,13 +35,13 @@ constexpr int kMsgSamePoint = 12608, kMsgBothZero = 12612, kMsgNegative = 13202,
 D_POINT answer_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
 
 // A message; true when the command must stop.
-bool refused(int id) {
+bool prim_refused(int id) {
   msg_show(id, nullptr, 0);
   return cmd_check_break() != 0;
 }
 
 // A point, or Enter for the last point: 3 with it, else the prompt's result.
-int ask_point(int prompt, const std::int32_t* keys, int empty_is_last, ReqPointFn draw, D_POINT* out) {
+int prim_ask_point(int prompt, const std::int32_t* keys, int empty_is_last, ReqPointFn draw, D_POINT* out) {
   const int r = inp_get_point(0, empty_is_last, keys, nullptr, txt_load(prompt), draw);
   if (r == 3) {
     *out = answer_point();
@@ -55,7 +55,7 @@ int ask_point(int prompt, const std::int32_t* keys, int empty_is_last, ReqPointF
 }
 
 // A value or a point: 3 with the value, 4 with the point, else the result.
-int ask_value(int prompt, const std::int32_t* keys, ReqPointFn draw, double* value, D_POINT* point) {
+int prim_ask_value(int prompt, const std::int32_t* keys, ReqPointFn draw, double* value, D_POINT* point) {
   return req_get_point_ex(0, keys, keys, txt_load(prompt), 0, nullptr, draw, point, value);
 }
 
@@ -73,7 +73,7 @@ int band_box(int x, int y) {
 
 // Into the scene in one undo step, stored for the macro; the last point
 // becomes the base point.
-int add_body(ENT_HEADER* body, std::int32_t command, const D_POINT* last) {
+int prim_add_body(ENT_HEADER* body, std::int32_t command, const D_POINT* last) {
   undo_begin_step(command);
   obj_set_modified(body);
   obj_add_to_scene(body);
@@ -85,7 +85,7 @@ int add_body(ENT_HEADER* body, std::int32_t command, const D_POINT* last) {
 }
 
 // The kind's body with its frame; null when the build or the move fails.
-ENT_HEADER* placed(int kind, const double* dims, const MAT4* frame) {
+ENT_HEADER* prim_placed(int kind, const double* dims, const MAT4* frame) {
   ENT_HEADER* body = prim_create_body(kind, dims, nullptr);
   if (!body) return nullptr;
   if (!obj_transform_tree(body, frame)) {
@@ -95,7 +95,7 @@ ENT_HEADER* placed(int kind, const double* dims, const MAT4* frame) {
   return body;
 }
 
-bool finite_all(std::initializer_list<double> values) {
+bool prim_finite_all(std::initializer_list<double> values) {
   for (double v : values)
     if (!std::isfinite(v)) return false;
   return true;
@@ -118,7 +118,7 @@ int ask_sides(std::int16_t* sides) {
       *sides = static_cast<std::int16_t>(v);
       return 3;
     }
-    if (refused(12561)) return 0;
+    if (prim_refused(12561)) return 0;
   }
 }
 
@@ -127,11 +127,11 @@ int ask_height(const D_POINT* base, D_POINT* top) {
   for (;;) {
     double h = vec3_distance(base, top);
     D_POINT picked;
-    const int r = ask_value(15533, nullptr, nullptr, &h, &picked);
+    const int r = prim_ask_value(15533, nullptr, nullptr, &h, &picked);
     if (r == 4) h = vec3_distance(base, &picked);
     if (r != 3 && r != 4) return r;
     if (!(h >= geo_tolerance) || !std::isfinite(h)) {
-      if (refused(kMsgSamePoint)) return 0;
+      if (prim_refused(kMsgSamePoint)) return 0;
       continue;
     }
     D_POINT dir;
@@ -147,7 +147,7 @@ int ask_height(const D_POINT* base, D_POINT* top) {
 int ask_axis(D_POINT* base, D_POINT* top, std::int16_t* sides) {
   const std::int32_t side_keys[] = {kKwSides, IDLIST_END};
   for (;;) {
-    const int r = ask_point(15531, sides ? side_keys : nullptr, 1, nullptr, base);
+    const int r = prim_ask_point(15531, sides ? side_keys : nullptr, 1, nullptr, base);
     if (r == REQ_KEYWORD && sides && inp_answer.chosen_id == kKwSides) {
       const int s = ask_sides(sides);
       if (s != 3) return s;
@@ -158,10 +158,10 @@ int ask_axis(D_POINT* base, D_POINT* top, std::int16_t* sides) {
   }
   g_band_from = *base;
   for (;;) {
-    const int r = ask_point(15532, nullptr, 0, &band_line, top);
+    const int r = prim_ask_point(15532, nullptr, 0, &band_line, top);
     if (r != 3) return r;
     if (!vec3_equal_tol(base, top, geo_tolerance)) return 3;
-    if (refused(kMsgSamePoint)) return 0;
+    if (prim_refused(kMsgSamePoint)) return 0;
   }
 }
 
@@ -208,47 +208,47 @@ ENT_HEADER* solid_make_box(const D_POINT* sizes, const D_POINT* corner, const MA
                       corner->z + std::fmin(sizes->z, 0.0)};
   mat4_translate(&m, &shift);
   if (frame) mat4_premultiply(&m, frame);
-  return placed(1, dims, &m);
+  return prim_placed(1, dims, &m);
 }
 
 ENT_HEADER* solid_make_cone(double r_base, double r_top, const D_POINT* base, const D_POINT* top, double height,
                             int segments) {
   r_base = std::fabs(r_base), r_top = std::fabs(r_top), height = std::fabs(height);
-  if (!finite_all({r_base, r_top, height}) || (r_base < geo_tolerance && r_top < geo_tolerance)) return nullptr;
+  if (!prim_finite_all({r_base, r_top, height}) || (r_base < geo_tolerance && r_top < geo_tolerance)) return nullptr;
   MAT4 frame;
   if (!prim_frame_along(base, top, nullptr, &frame)) return nullptr;
   const double dims[4] = {r_base, r_top, height, static_cast<double>(segments)};
-  return placed(4, dims, &frame);
+  return prim_placed(4, dims, &frame);
 }
 
 ENT_HEADER* solid_make_torus(double ring, double tube, const D_POINT* centre, const D_POINT* axis, int segments1,
                              int segments2) {
   ring = std::fabs(ring), tube = std::fabs(tube);
-  if (!finite_all({ring, tube}) || ring < geo_tolerance || tube < geo_tolerance ||
+  if (!prim_finite_all({ring, tube}) || ring < geo_tolerance || tube < geo_tolerance ||
       std::fabs(ring - tube) < 10 * geo_tolerance)
     return nullptr;
   const D_POINT top{centre->x + axis->x, centre->y + axis->y, centre->z + axis->z};
   MAT4 frame;
   if (!prim_frame_along(centre, &top, nullptr, &frame)) return nullptr;
   const double dims[4] = {ring, tube, static_cast<double>(segments1), static_cast<double>(segments2)};
-  return placed(5, dims, &frame);
+  return prim_placed(5, dims, &frame);
 }
 
 ENT_HEADER* solid_make_prism(double radius, const D_POINT* base, const D_POINT* top, const D_POINT* vertex,
                              double height, int circumscribed, int sides) {
   radius = std::fabs(radius), height = std::fabs(height);
-  if (sides < 3 || !finite_all({radius, height}) || radius < geo_tolerance) return nullptr;
+  if (sides < 3 || !prim_finite_all({radius, height}) || radius < geo_tolerance) return nullptr;
   if (!circumscribed) radius /= std::cos(M_PI / sides);
   MAT4 frame;
   if (!prim_frame_along(base, top, vertex, &frame)) return nullptr;
   const double dims[3] = {radius, height, static_cast<double>(sides)};
-  return placed(6, dims, &frame);
+  return prim_placed(6, dims, &frame);
 }
 
 ENT_HEADER* solid_make_pyramid(double r_base, double r_top, const D_POINT* base, const D_POINT* top,
                                const D_POINT* vertex, double height, int circumscribed, int sides) {
   r_base = std::fabs(r_base), r_top = std::fabs(r_top), height = std::fabs(height);
-  if (sides < 3 || !finite_all({r_base, r_top, height}) || (r_base < geo_tolerance && r_top < geo_tolerance))
+  if (sides < 3 || !prim_finite_all({r_base, r_top, height}) || (r_base < geo_tolerance && r_top < geo_tolerance))
     return nullptr;
   if (!circumscribed) {
     r_base /= std::cos(M_PI / sides);
@@ -257,7 +257,7 @@ ENT_HEADER* solid_make_pyramid(double r_base, double r_top, const D_POINT* base,
   MAT4 frame;
   if (!prim_frame_along(base, top, vertex, &frame)) return nullptr;
   const double dims[4] = {r_base, r_top, height, static_cast<double>(sides)};
-  return placed(7, dims, &frame);
+  return prim_placed(7, dims, &frame);
 }
 
 // ---- box ----
@@ -267,7 +267,7 @@ int cmd_box() {
   bool three_points = false;
   D_POINT first{};
   for (;;) {
-    const int r = ask_point(15516, three_points ? nullptr : first_keys, 0, nullptr, &first);
+    const int r = prim_ask_point(15516, three_points ? nullptr : first_keys, 0, nullptr, &first);
     if (r == REQ_KEYWORD && !three_points && inp_answer.chosen_id == kKwFourPoints) {
       three_points = true;
       continue;
@@ -287,7 +287,7 @@ int cmd_box() {
     mat4_xform_point(&to_ucs, &first, &a);
     for (;;) {
       D_POINT second, b;
-      const int r = ask_point(15517, nullptr, 0, &band_box, &second);
+      const int r = prim_ask_point(15517, nullptr, 0, &band_box, &second);
       if (r != 3) return r;
       mat4_xform_point(&to_ucs, &second, &b);
       size = {b.x - a.x, b.y - a.y, b.z - a.z};
@@ -296,7 +296,7 @@ int cmd_box() {
         if (std::fabs(vec3_coord(&size, k)) < geo_tolerance) ++zeros, missing = k;
       if (zeros == 0) missing = -1;
       if (zeros <= 1) break;
-      if (refused(kMsgTwoZero)) return 0;
+      if (prim_refused(kMsgTwoZero)) return 0;
     }
     // The frame: the user coordinates moved to the first corner.
     MAT4 shift;
@@ -307,13 +307,13 @@ int cmd_box() {
   } else {
     D_POINT second, third;
     for (;;) {
-      const int r = ask_point(15517, nullptr, 0, &band_line, &second);
+      const int r = prim_ask_point(15517, nullptr, 0, &band_line, &second);
       if (r != 3) return r;
       if (!vec3_equal_tol(&first, &second, geo_tolerance)) break;
-      if (refused(kMsgTwoZero)) return 0;
+      if (prim_refused(kMsgTwoZero)) return 0;
     }
     for (;;) {
-      const int r = ask_point(15518, nullptr, 0, &band_line, &third);
+      const int r = prim_ask_point(15518, nullptr, 0, &band_line, &third);
       if (r != 3) return r;
       MAT4 f;
       ucs_from_three_points(&first, &second, &third, &f);
@@ -327,7 +327,7 @@ int cmd_box() {
         missing = 2;
         break;
       }
-      if (refused(kMsgNoOffset)) return 0;
+      if (prim_refused(kMsgNoOffset)) return 0;
     }
   }
   const std::int32_t size_keys[] = {kKwHeight, kKwTable, IDLIST_END};
@@ -335,14 +335,14 @@ int cmd_box() {
     double value = 0;
     D_POINT point;
     const int prompt = three_points ? 15519 : 15518;
-    const int r = ask_value(prompt, size_keys, nullptr, &value, &point);
+    const int r = prim_ask_value(prompt, size_keys, nullptr, &value, &point);
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwHeight) {
       double h = 0;
       D_POINT p;
-      const int s = ask_value(15533, nullptr, nullptr, &h, &p);
+      const int s = prim_ask_value(15533, nullptr, nullptr, &h, &p);
       if (s != 3) return s;
       if (std::fabs(h) < geo_tolerance || !std::isfinite(h)) {
-        if (refused(kMsgSamePoint)) return 0;
+        if (prim_refused(kMsgSamePoint)) return 0;
         continue;
       }
       value = h;
@@ -363,7 +363,7 @@ int cmd_box() {
       return r;
     }
     if (std::fabs(value) < geo_tolerance || !std::isfinite(value)) {
-      if (refused(three_points ? kMsgNoHeight : kMsgNoOffset)) return 0;
+      if (prim_refused(three_points ? kMsgNoHeight : kMsgNoOffset)) return 0;
       continue;
     }
     (missing == 0 ? size.x : missing == 1 ? size.y : size.z) = value;
@@ -372,7 +372,7 @@ int cmd_box() {
   const D_POINT origin{0, 0, 0};
   ENT_HEADER* body = solid_make_box(&size, &origin, &frame);
   if (!body) return 0;
-  return add_body(body, kBox, &first);
+  return prim_add_body(body, kBox, &first);
 }
 
 // ---- cone ----
@@ -403,7 +403,7 @@ int cmd_cone() {
       const int s = prim_params_dialog(rows, 4, 1);
       if (s != 3) return s;
       if (radii[0] < geo_tolerance && radii[1] < geo_tolerance) {
-        if (refused(kMsgBothZero)) return 0;
+        if (prim_refused(kMsgBothZero)) return 0;
         continue;
       }
       D_POINT dir;
@@ -415,12 +415,12 @@ int cmd_cone() {
     }
     if (r != 3) return r;
     if (radii[which] < -geo_tolerance) {
-      if (refused(kMsgNegative)) return 0;
+      if (prim_refused(kMsgNegative)) return 0;
       continue;
     }
     radii[which] = std::fmax(radii[which], 0.0);
     if (which == 1 && radii[0] < geo_tolerance && radii[1] < geo_tolerance) {
-      if (refused(kMsgBothZero)) return 0;
+      if (prim_refused(kMsgBothZero)) return 0;
       continue;
     }
     ++which;
@@ -432,7 +432,7 @@ int cmd_cone() {
   }
   ENT_HEADER* body = solid_make_cone(radii[0], radii[1], &base, &top, height, segments);
   if (!body) return 0;
-  return add_body(body, kCone, &base);
+  return prim_add_body(body, kCone, &base);
 }
 
 // ---- prism and pyramid ----
@@ -478,7 +478,7 @@ int polygon_body(bool pyramid) {
         const int s = pyramid ? prim_params_dialog(pyramid_rows, 4, 1) : prim_params_dialog(prism_rows, 3, 1);
         if (s != 3) return s;
         if (pyramid && radii[0] < geo_tolerance && radii[1] < geo_tolerance) {
-          if (refused(kMsgBothZero)) return 0;
+          if (prim_refused(kMsgBothZero)) return 0;
           continue;
         }
         D_POINT dir;
@@ -498,16 +498,16 @@ int polygon_body(bool pyramid) {
     }
     if (pyramid) {
       if (radii[which] < -geo_tolerance) {
-        if (refused(kMsgNegative)) return 0;
+        if (prim_refused(kMsgNegative)) return 0;
         continue;
       }
       radii[which] = std::fmax(radii[which], 0.0);
       if (which == 1 && radii[0] < geo_tolerance && radii[1] < geo_tolerance) {
-        if (refused(kMsgBothZero)) return 0;
+        if (prim_refused(kMsgBothZero)) return 0;
         continue;
       }
     } else if (std::fabs(radii[0]) < geo_tolerance) {
-      if (refused(kMsgPositive)) return 0;
+      if (prim_refused(kMsgPositive)) return 0;
       continue;
     }
     ++which;
@@ -523,7 +523,7 @@ int polygon_body(bool pyramid) {
   ENT_HEADER* body = pyramid ? solid_make_pyramid(radii[0], radii[1], &base, &top, v, height, circ, sides)
                              : solid_make_prism(radii[0], &base, &top, v, height, circ, sides);
   if (!body) return 0;
-  return add_body(body, pyramid ? kPyramid : kPrism, &base);
+  return prim_add_body(body, pyramid ? kPyramid : kPrism, &base);
 }
 
 }  // namespace
@@ -535,7 +535,7 @@ int cmd_pyramid() { return polygon_body(true); }
 
 int cmd_torus() {
   D_POINT centre;
-  int r = ask_point(15526, nullptr, 1, nullptr, &centre);
+  int r = prim_ask_point(15526, nullptr, 1, nullptr, &centre);
   if (r != 3) return r;
   D_POINT axis;
   inp_work_plane_normal(&axis);
@@ -548,14 +548,14 @@ int cmd_torus() {
     start_circle_input(5, centre, top, 0, 1);
     double v = which ? tube : ring;
     D_POINT picked;
-    r = ask_value(which ? 15528 : 15527, keys, &circle_input_preview, &v, &picked);
+    r = prim_ask_value(which ? 15528 : 15527, keys, &circle_input_preview, &v, &picked);
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwNormal) {
       D_POINT a;
       const int s = inp_get_point(0, 0, nullptr, nullptr, txt_load(15790), nullptr);
       if (s != 3) return s;
       a = answer_point();
       if (!vec3_normalize(&a)) {
-        if (refused(kMsgNullAxis)) return 0;
+        if (prim_refused(kMsgNullAxis)) return 0;
         continue;
       }
       axis = a;
@@ -585,7 +585,7 @@ int cmd_torus() {
       return r;
     }
     if (!(std::fabs(v) >= geo_tolerance) || !std::isfinite(v)) {
-      if (refused(kMsgPositive)) return 0;
+      if (prim_refused(kMsgPositive)) return 0;
       continue;
     }
     v = std::fabs(v);
@@ -600,7 +600,7 @@ int cmd_torus() {
   ENT_HEADER* body = solid_make_torus(ring, tube, &centre, &axis, static_cast<int>(segments[0]),
                                       static_cast<int>(segments[1]));
   if (!body) return 0;
-  return add_body(body, kTorus, &centre);
+  return prim_add_body(body, kTorus, &centre);
 }
 
 void prim_commands_set_handlers() {

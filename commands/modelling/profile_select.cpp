@@ -28,7 +28,7 @@ namespace {
 constexpr std::int32_t kPsDone = 17002, kPsBack = 17007, kPsSingle = 17014, kPsSeveral = 17015;
 constexpr int kPsTexts = 15554;
 
-std::vector<D_POINT> curve_points(ENT_HEADER* curve) {
+std::vector<D_POINT> ps_curve_points(ENT_HEADER* curve) {
   std::vector<D_POINT> out;
   BARR points;
   barr_init(&points, sizeof(GRID_PT));
@@ -46,27 +46,27 @@ void plane_axes(const D_POINT& n, D_POINT* u, D_POINT* v) {
   vec3_cross(&n, u, v);
 }
 
-struct Flat {
+struct PsFlat {
   double x, y;
 };
-std::vector<Flat> flatten(const std::vector<D_POINT>& pts, const D_POINT& n) {
+std::vector<PsFlat> ps_flatten(const std::vector<D_POINT>& pts, const D_POINT& n) {
   D_POINT u, v;
   plane_axes(n, &u, &v);
-  std::vector<Flat> out;
+  std::vector<PsFlat> out;
   for (const D_POINT& p : pts) out.push_back({vec3_dot(&p, &u), vec3_dot(&p, &v)});
   return out;
 }
 
-double cross2(const Flat& o, const Flat& a, const Flat& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+double ps_cross2(const PsFlat& o, const PsFlat& a, const PsFlat& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
 // Whether segments ab and cd meet (touching counts).
-bool segments_meet(const Flat& a, const Flat& b, const Flat& c, const Flat& d) {
+bool segments_meet(const PsFlat& a, const PsFlat& b, const PsFlat& c, const PsFlat& d) {
   const double eps = geo_tolerance;
-  const double d1 = cross2(c, d, a), d2 = cross2(c, d, b), d3 = cross2(a, b, c), d4 = cross2(a, b, d);
+  const double d1 = ps_cross2(c, d, a), d2 = ps_cross2(c, d, b), d3 = ps_cross2(a, b, c), d4 = ps_cross2(a, b, d);
   if (((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) && ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps)))
     return true;
-  auto on = [&](const Flat& p, const Flat& q, const Flat& r) {
-    return std::fabs(cross2(p, q, r)) <= eps * std::hypot(q.x - p.x, q.y - p.y) &&
+  auto on = [&](const PsFlat& p, const PsFlat& q, const PsFlat& r) {
+    return std::fabs(ps_cross2(p, q, r)) <= eps * std::hypot(q.x - p.x, q.y - p.y) &&
            std::fmin(p.x, q.x) - eps <= r.x && r.x <= std::fmax(p.x, q.x) + eps &&
            std::fmin(p.y, q.y) - eps <= r.y && r.y <= std::fmax(p.y, q.y) + eps;
   };
@@ -75,14 +75,14 @@ bool segments_meet(const Flat& a, const Flat& b, const Flat& c, const Flat& d) {
 
 // Whether two closed contours in the plane cross or touch.
 bool contours_meet(ENT_HEADER* a, ENT_HEADER* b, const D_POINT& n) {
-  const std::vector<Flat> pa = flatten(curve_points(a), n), pb = flatten(curve_points(b), n);
+  const std::vector<PsFlat> pa = ps_flatten(ps_curve_points(a), n), pb = ps_flatten(ps_curve_points(b), n);
   for (std::size_t i = 0; i + 1 < pa.size(); ++i)
     for (std::size_t j = 0; j + 1 < pb.size(); ++j)
       if (segments_meet(pa[i], pa[i + 1], pb[j], pb[j + 1])) return true;
   return false;
 }
 
-int refuse(int id, int silent) {
+int ps_refuse(int id, int silent) {
   if (!silent) msg_show(id, nullptr, 0);
   return 0;
 }
@@ -118,7 +118,7 @@ void set_enabled(std::vector<std::int32_t>& list, std::int32_t id, bool on) {
 }  // namespace
 
 int profile_curve_plane(ENT_HEADER* curve, double plane[4]) {
-  const std::vector<D_POINT> pts = curve_points(curve);
+  const std::vector<D_POINT> pts = ps_curve_points(curve);
   if (pts.size() < 2) return 0;
   // Newell's normal; for an open or straight curve the widest cross product.
   D_POINT n{0, 0, 0};
@@ -155,25 +155,25 @@ int profile_check(std::uint16_t* flags_out, int* region_out, ENT_HEADER* c, cons
   std::uint16_t flags = 0;
   if (!geo_curve_endpoints(c, &flags)) return 0;
   *flags_out = flags;
-  if (!(flags & 0x0008)) return refuse(12550, silent);
-  if (!(flags & 0x1000)) return refuse(12551, silent);
+  if (!(flags & 0x0008)) return ps_refuse(12550, silent);
+  if (!(flags & 0x1000)) return ps_refuse(12551, silent);
   if (*count == 0) {
     if (open_ok || (flags & 0x0010)) return 1;
-    return refuse(12724, silent);
+    return ps_refuse(12724, silent);
   }
   (void)holes;
-  if (!(flags & 0x0010)) return refuse(12553, silent);
-  for (const D_POINT& p : curve_points(c))
+  if (!(flags & 0x0010)) return ps_refuse(12553, silent);
+  for (const D_POINT& p : ps_curve_points(c))
     if (std::fabs(plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3]) > geo_tolerance)
-      return refuse(12554, silent);
+      return ps_refuse(12554, silent);
   const D_POINT n{plane[0], plane[1], plane[2]};
   for (ENT_HEADER* e = list->first; e; e = e->links[1].next)
-    if (contours_meet(c, e, n)) return refuse(12555, silent);
-  if (contour_point_inside(c, list->first, &n) != 1) return refuse(12556, silent);
+    if (contours_meet(c, e, n)) return ps_refuse(12555, silent);
+  if (contour_point_inside(c, list->first, &n) != 1) return ps_refuse(12556, silent);
   for (ENT_HEADER* e = list->first ? list->first->links[1].next : nullptr; e; e = e->links[1].next)
-    if (contour_point_inside(c, e, &n) != -1 || contour_point_inside(e, c, &n) != -1) return refuse(12557, silent);
+    if (contour_point_inside(c, e, &n) != -1 || contour_point_inside(e, c, &n) != -1) return ps_refuse(12557, silent);
   const int e = curve_orientation(c, &n);
-  if (e != 1 && e != -1) return refuse(13004, silent);
+  if (e != 1 && e != -1) return ps_refuse(13004, silent);
   if (e == outer_orientation) c->flags2 ^= ENT2_REVERSED_PATH;
   lst_append_in_slot(1, list, c);
   ++*count;
