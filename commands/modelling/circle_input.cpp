@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "commands/modelling/prim_commands.h"
 #include "commands/modelling/prim_frame.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/numbers/numtext.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_walk.h"
+#include "geom/solid/cntr.h"
+#include "geom/surface/surf_state.h"
 #include "input/cons_preview.h"
 #include "input/numtext.h"
 #include "macro/cmdloop.h"
@@ -104,6 +109,59 @@ int poly_preview_ring(const D_POINT* start, int n, const MAT4* matrix, const D_P
   return 1;
 }
 
+namespace {
+
+// Every edge of every piece, carried by the walk's transform.
+int ci_draw_piece_edges(ENT_HEADER*, OMOD_WALK* walk) {
+  const CNTR* r = cntr_work;
+  for (int e = 1; r && e <= r->ne; ++e) {
+    D_POINT a = r->verts[r->edges[e].vstart], b = r->verts[r->edges[e].vend];
+    if (walk->transform) {
+      mat4_xform_point(walk->transform, &a, &a);
+      mat4_xform_point(walk->transform, &b, &b);
+    }
+    if (!view_mark_segment_all(-1, &a, &b, PREVIEW_COLOUR)) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int circle_preview_body(double radius, const D_POINT* corner) {
+  const CIRCLE_INPUT& c = circle_input;
+  const double height = vec3_distance(&c.p0, &c.p1);
+  const int n = c.sides > 2 ? c.sides : segment_count_setting;
+  // A polygon's corner lies at its circumradius.
+  double corner_radius = radius;
+  if (corner) {
+    const D_POINT l = ci_local_of(*corner);
+    corner_radius = std::hypot(l.x, l.y);
+  }
+  ENT_HEADER* body = nullptr;
+  switch (c.body_kind) {
+    case 4:
+      body = c.mode == 2 ? solid_make_cone(c.first, radius, &c.p0, &c.p1, height, n)
+                         : solid_make_cone(radius, radius, &c.p0, &c.p1, height, n);
+      break;
+    case 5:
+      if (c.first > geo_tolerance) body = solid_make_torus(c.first, radius, &c.p0, &c.axis, n, n);
+      break;
+    case 6: body = solid_make_prism(corner_radius, &c.p0, &c.p1, corner, height, 1, n); break;
+    case 7:
+      body = c.mode == 2 ? solid_make_pyramid(c.first, corner_radius, &c.p0, &c.p1, corner, height, 1, n)
+                         : solid_make_pyramid(corner_radius, corner_radius, &c.p0, &c.p1, corner, height, 1, n);
+      break;
+    default: return 1;
+  }
+  if (!body) return 1;
+  OMOD_WALK w;
+  omod_walk_init(&w);
+  w.element = &ci_draw_piece_edges;
+  const int r = omod_walk_object(body, &w);
+  obj_destroy(body, nullptr);
+  return r == 1 ? 1 : 0;
+}
+
 int circle_input_preview(int x, int y) {
   CIRCLE_INPUT& c = circle_input;
   if (!circle_input_frame()) return 1;
@@ -118,6 +176,7 @@ int circle_input_preview(int x, int y) {
     end = {c.p0.x + dir.x * r, c.p0.y + dir.y * r, c.p0.z + dir.z * r};
     return draw_line_preview(&c.p0, &end);
   }
+  if (std::fabs(r) > geo_tolerance && !circle_preview_body(std::fabs(r), &corner)) return 0;
   const D_POINT origin{0, 0, 0};
   const D_POINT local = ci_local_of(corner);
   const int n = c.sides > 0 ? c.sides : kRingSegments;

@@ -31,6 +31,10 @@ int circle_input_radius(D_POINT* cursor, double* radius, D_POINT* point);
 // The rubber band of the radius request: the base line and the ring of the
 // radius at the cursor.
 int circle_input_preview(int x, int y);
+// Builds the body of body_kind with the current values and the radius (for
+// prisms and pyramids the corner point), draws its edges in colour 240 and
+// destroys it; 0 when the drawing stopped.
+int circle_preview_body(double radius, const D_POINT* corner);
 // Draws a regular n-gon through the start point round the centre (both in
 // the matrix's local xy plane) in colour 240; 0 when the drawing stopped.
 int poly_preview_ring(const D_POINT* start, int n, const MAT4* matrix, const D_POINT* centre);

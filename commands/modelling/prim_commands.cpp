@@ -546,6 +546,7 @@ int cmd_torus() {
     const std::int32_t keys[] = {axis_given ? -kKwNormal : kKwNormal, kKwTable, IDLIST_END};
     const D_POINT top{centre.x + axis.x, centre.y + axis.y, centre.z + axis.z};
     start_circle_input(5, centre, top, 0, 1);
+    circle_input.first = which ? ring : 0;
     double v = which ? tube : ring;
     D_POINT picked;
     r = prim_ask_value(which ? 15528 : 15527, keys, &circle_input_preview, &v, &picked);

@@ -8,6 +8,7 @@
 #include "commands/tests/modelling/modelling_env.h"
 #include "geom/surface/surf_state.h"
 #include "platform/ui/ui_headless.h"
+#include "render/views/view_coords.h"
 #include "commands/modelling/circle_input.h"
 
 namespace {
@@ -291,6 +292,50 @@ TEST_F(ModellingTest, TheParameterDialogBuildsPrismAndTorus) {
   world_box(bodies[0], &lo, &hi);
   EXPECT_NEAR(hi.z, 2, 1e-9);
   EXPECT_NEAR(hi.x, 12, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+using modelling_test::ModellingTest;
+
+TEST_F(ModellingTest, TheRadiusStageTurnsAPointIntoARadiusAndACorner) {
+  circle_input = CIRCLE_INPUT{};
+  circle_input.p0 = {0, 0, 0};
+  circle_input.p1 = {0, 0, 10};
+  circle_input.sides = 6;
+  circle_input.body_kind = 6;
+  ASSERT_TRUE(circle_input_frame());
+  // A hexagon: the cursor at r on the local x axis gives a corner at 30
+  // degrees and r / cos 30.
+  const D_POINT x_axis_world = [] {
+    D_POINT p;
+    const D_POINT local{10, 0, 0};
+    mat4_xform_point(&circle_input.to_world, &local, &p);
+    return p;
+  }();
+  D_POINT cursor = x_axis_world, corner;
+  double r = 0;
+  ASSERT_TRUE(circle_input_radius(&cursor, &r, &corner));
+  EXPECT_NEAR(r, 10, 1e-9);
+  EXPECT_NEAR(std::hypot(corner.x, corner.y), 10 / std::cos(M_PI / 6), 1e-9);
+  D_POINT local;
+  mat4_xform_point(&circle_input.to_local, &corner, &local);
+  EXPECT_NEAR(std::atan2(local.y, local.x), M_PI / 6, 1e-9);
+  // The preview builds the body, draws it and leaves nothing behind.
+  const int live = obj_live_count;
+  EXPECT_TRUE(circle_preview_body(r, &corner));
+  EXPECT_EQ(obj_live_count, live);
+  // Base and axis point equal: the axis is the work plane's normal.
+  circle_input.p1 = circle_input.p0;
+  ASSERT_TRUE(circle_input_frame());
+  D_POINT normal;
+  inp_work_plane_normal(&normal);
+  vec3_normalize(&normal);
+  D_POINT axis = circle_input.axis;
+  vec3_normalize(&axis);
+  EXPECT_NEAR(vec3_dot(&axis, &normal), 1, 1e-12);
 }
 
 }  // namespace
