@@ -43,6 +43,15 @@ TEST_F(CurveCommandsTest, ThreeCurvesThatCloseMakeAThreeSidedPatch) {
   type({"coons c1 c2 c3 5 5 1 1"});
   EXPECT_EQ(bodies(), 1);
   EXPECT_EQ(undo_count(), 1);
+  // The patch spans the triangle.
+  ENT_HEADER* body = scene_objects.last;
+  D_POINT lo, hi;
+  world_box(body, &lo, &hi);
+  EXPECT_NEAR(lo.x, 0, 1e-9);
+  EXPECT_NEAR(lo.y, 0, 1e-9);
+  EXPECT_NEAR(hi.x, 10, 1e-9);
+  EXPECT_NEAR(hi.y, 10, 1e-9);
+  EXPECT_NEAR(hi.z, 0, 1e-9);
   // The sources stay (the switch is off) and lose their highlight.
   EXPECT_EQ(scene_of(OT_LINE).size(), 3u);
   for (ENT_HEADER* e : scene_of(OT_LINE)) EXPECT_EQ(e->flags2 & ENT2_SELECTED, 0);
@@ -108,6 +117,12 @@ TEST_F(CurveCommandsTest, PipeWithAndWithoutAnInnerWall) {
   type({"rpipe p1 10", ""});
   ASSERT_EQ(bodies(), 1);
   EXPECT_EQ(undo_count(), 1);
+  D_POINT lo, hi;
+  world_box(scene_objects.last, &lo, &hi);
+  EXPECT_NEAR(lo.x, 0, 1e-9);
+  EXPECT_NEAR(hi.x, 100, 1e-9);
+  EXPECT_NEAR(hi.y, 10, 1e-6);
+  EXPECT_NEAR(lo.z, -10, 1e-6);
   scene_state_clear();
   scene_state_init();
   undo_clear_history();
