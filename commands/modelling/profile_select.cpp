@@ -9,6 +9,7 @@
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
+#include "geom/curves/contour.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
@@ -152,6 +153,12 @@ int profile_curve_plane(ENT_HEADER* curve, double plane[4]) {
 int profile_check(std::uint16_t* flags_out, int* region_out, ENT_HEADER* c, const double plane[4], ENT_LIST* list,
                   int* count, int holes, int open_ok, int outer_orientation, int silent) {
   *region_out = 0;
+  // A closed region polyline is a whole profile with its holes.
+  if (c->type == OT_POLYLINE && (ent_data_as<CONTOUR>(c)->flags & 1)) {
+    *region_out = 1;
+    if (*count == 0 && holes) return 1;
+    return ps_refuse(13111, silent);
+  }
   std::uint16_t flags = 0;
   if (!geo_curve_endpoints(c, &flags)) return 0;
   *flags_out = flags;
@@ -161,7 +168,6 @@ int profile_check(std::uint16_t* flags_out, int* region_out, ENT_HEADER* c, cons
     if (open_ok || (flags & 0x0010)) return 1;
     return ps_refuse(12724, silent);
   }
-  (void)holes;
   if (!(flags & 0x0010)) return ps_refuse(12553, silent);
   for (const D_POINT& p : ps_curve_points(c))
     if (std::fabs(plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3]) > geo_tolerance)
@@ -293,6 +299,16 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
         break;
       }
       continue;
+    }
+    if (region) {
+      // The region brings its holes: the profile is complete.
+      lst_append_in_slot(1, list, object);
+      object->flags2 |= ENT2_SELECTED;
+      obj_highlight(object);
+      *planar = profile_curve_plane(object, plane) == 1 ? 1 : 0;
+      result = *planar ? 3 : 0;
+      if (!*planar) msg_show(12552, nullptr, 0);
+      break;
     }
     if (!any) {
       const int t = take_outer(object, flags);

@@ -4,6 +4,7 @@
 #include "commands/modelling/profile_select.h"
 
 #include "commands/tests/modelling/modelling_env.h"
+#include "geom/curves/contour.h"
 #include "geom/kernel/elem_data.h"
 #include "platform/ui/ui_headless.h"
 
@@ -218,6 +219,19 @@ TEST_F(ProfileTest, AnOpenCurveOnlyAsTheWholeProfileWhereAllowed) {
   EXPECT_EQ(select({"l1"}, 1, 1), 3);
   EXPECT_EQ(picked(), std::vector<ENT_HEADER*>{l});
   EXPECT_EQ(planar_, 2);
+}
+
+TEST_F(ProfileTest, ARegionPolylineIsNoHole) {
+  circle("k1", {0, 0, 0}, 10);
+  ENT_HEADER* region = obj_alloc(OT_POLYLINE);
+  mat4_identity(&ent_data_as<CONTOUR>(region)->placement);
+  ent_data_as<CONTOUR>(region)->flags = 1;
+  named(region, "r1");
+  shown();
+  EXPECT_EQ(select({"k1 r1", ""}), 3);
+  EXPECT_TRUE(has(shown(), 13111));
+  EXPECT_EQ(picked().size(), 1u);
+  EXPECT_EQ(region->flags2 & ENT2_SELECTED, 0);
 }
 
 TEST_F(ProfileTest, LeavingUnpicksEverything) {
