@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "commands/views/view_nav.h"

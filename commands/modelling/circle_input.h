@@ -1,0 +1,60 @@
+// The radius stage of the round and polygonal body commands: a local frame
+// on the axis from the base point to the axis point, a radius (and a polygon
+// corner) from a point the user gives, the rubber band that previews the base
+// line and the ring, and the parameter dialog of option 17312.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/kernel/mat4.h"
+
+// What the running command publishes to the radius stage.
+struct CIRCLE_INPUT {
+  std::int16_t mode;        // 1 while a length along the axis is asked, 2 a second ring of `first`
+  std::int16_t axis_state;  // 0 axis along the view direction, 1 across it, 2 slanted
+  std::int16_t sides;       // 0 a circle
+  std::int16_t no_rotate;   // 1: the corner is the point itself
+  std::int16_t body_kind;   // 2 cylinder, 4 cone, 5 torus, 6 prism, 7 pyramid
+  D_POINT p0, p1, axis;
+  double first;
+  MAT4 to_local, to_world;
+};
+extern CIRCLE_INPUT circle_input;
+
+// The frame from p0 and p1 (the work-plane normal as the axis when they
+// coincide); 1, or 0 when the frame cannot be inverted.
+int circle_input_frame();
+// The radius a point gives: its distance from the axis (along the axis while
+// mode is 1). *point gets the polygon corner the point stands for (turned by
+// half a side unless no_rotate). 0 when no radius can be had.
+int circle_input_radius(D_POINT* cursor, double* radius, D_POINT* point);
+// The rubber band of the radius request: the base line and the ring of the
+// radius at the cursor.
+int circle_input_preview(int x, int y);
+// Builds the body of body_kind with the current values and the radius (for
+// prisms and pyramids the corner point), draws its edges in colour 240 and
+// destroys it; 0 when the drawing stopped.
+int circle_preview_body(double radius, const D_POINT* corner);
+// Draws a regular n-gon through the start point round the centre (both in
+// the matrix's local xy plane) in colour 240; 0 when the drawing stopped.
+int poly_preview_ring(const D_POINT* start, int n, const MAT4* matrix, const D_POINT* centre);
+
+// The parameter dialog of option 17312: one row a value (label text id, the
+// value, whether it is a whole number and its smallest value), title text
+// 15624, the buttons 17201 and 17001. 3 with the values taken over, 2 when
+// closed otherwise (0 when a break is pending).
+struct PRIM_PARAM_ROW {
+  int label;
+  double* value;
+  int whole;  // 1: a whole number of at least 3; 0: a size above the tolerance
+  int may_be_zero;  // a size that may be 0 (not negative)
+  const char* caption = nullptr;  // in place of the label text
+};
+int prim_params_dialog(PRIM_PARAM_ROW* rows, int count, double scale);
+// The dialog with the height (15533), the radius (16056) and the sides (15550).
+int circle_params_dialog(double* first, double* second, std::int16_t* sides, double scale);
+// Control ids of the dialog: rows from 101, buttons 1 and 2.
+constexpr int PRIM_PARAM_FIRST_ID = 101;
+
+// The cursor of a rubber band in model coordinates.
+void prim_cursor_point(int x, int y, D_POINT* out);

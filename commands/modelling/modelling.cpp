@@ -1,0 +1,13 @@
+#include "commands/modelling/modelling.h"
+
+#include "commands/modelling/blend_command.h"
+#include "commands/modelling/curve_body_commands.h"
+#include "commands/modelling/mass_commands.h"
+#include "commands/modelling/prim_commands.h"
+
+void modelling_set_handlers() {
+  mass_commands_set_handlers();
+  prim_commands_set_handlers();
+  curve_body_commands_set_handlers();
+  blend_command_set_handlers();
+}

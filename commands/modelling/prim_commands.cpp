@@ -1,0 +1,613 @@
+#include "commands/modelling/prim_commands.h"
+
+#include <cmath>
+
+#include "commands/modelling/circle_input.h"
+#include "commands/modelling/prim_frame.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "frame/commands/cmdreg.h"
+#include "geom/model/o_record.h"
+#include "geom/surface/prim_make.h"
+#include "geom/surface/surf_state.h"
+#include "input/cons_preview.h"
+#include "input/point_state.h"
+#include "macro/cmdloop.h"
+#include "macro/obj_refs.h"
+#include "macro/scanner.h"
+#include "render/views/ucs_frames.h"
+#include "render/views/view_coords.h"
+#include "scene/objops/objops.h"
+#include "scene/undo/undo.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/point_value.h"
+
+PRIM_DEFAULTS prim_defaults;
+
+namespace {
+
+constexpr std::int32_t kBox = 14, kCone = 16, kTorus = 18, kPrism = 1048, kPyramid = 1049;
+constexpr std::int32_t kKwFourPoints = 17107, kKwHeight = 17111, kKwTable = 17312, kKwSides = 17308;
+constexpr std::int32_t kKwInside = 17309, kKwOutside = 17310, kKwNormal = 17335;
+constexpr int kMsgPositive = 12528, kMsgTwoZero = 12547, kMsgNoOffset = 12548, kMsgNoHeight = 12549;
+constexpr int kMsgSamePoint = 12608, kMsgBothZero = 12612, kMsgNegative = 13202, kMsgNullAxis = 12662;
+
+D_POINT answer_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
+
+// A message; true when the command must stop.
+bool prim_refused(int id) {
+  msg_show(id, nullptr, 0);
+  return cmd_check_break() != 0;
+}
+
+// A point, or Enter for the last point: 3 with it, else the prompt's result.
+int prim_ask_point(int prompt, const std::int32_t* keys, int empty_is_last, ReqPointFn draw, D_POINT* out) {
+  const int r = inp_get_point(0, empty_is_last, keys, nullptr, txt_load(prompt), draw);
+  if (r == 3) {
+    *out = answer_point();
+    return 3;
+  }
+  if (r == REQ_EMPTY && empty_is_last) {
+    *out = inp_point_state.last_point;
+    return 3;
+  }
+  return r;
+}
+
+// A value or a point: 3 with the value, 4 with the point, else the result.
+int prim_ask_value(int prompt, const std::int32_t* keys, ReqPointFn draw, double* value, D_POINT* point) {
+  return req_get_point_ex(0, keys, keys, txt_load(prompt), 0, nullptr, draw, point, value);
+}
+
+D_POINT g_band_from{};
+int band_line(int x, int y) {
+  D_POINT p;
+  prim_cursor_point(x, y, &p);
+  return draw_line_preview(&g_band_from, &p);
+}
+int band_box(int x, int y) {
+  D_POINT p;
+  prim_cursor_point(x, y, &p);
+  return draw_box_preview(&g_band_from, &p, nullptr);
+}
+
+// Into the scene in one undo step, stored for the macro; the last point
+// becomes the base point.
+int prim_add_body(ENT_HEADER* body, std::int32_t command, const D_POINT* last) {
+  undo_begin_step(command);
+  obj_set_modified(body);
+  obj_add_to_scene(body);
+  undo_note_added(body);
+  undo_commit_step();
+  obj_store_output(body);
+  if (last) inp_set_last_point(last);
+  return 3;
+}
+
+// The kind's body with its frame; null when the build or the move fails.
+ENT_HEADER* prim_placed(int kind, const double* dims, const MAT4* frame) {
+  ENT_HEADER* body = prim_create_body(kind, dims, nullptr);
+  if (!body) return nullptr;
+  if (!obj_transform_tree(body, frame)) {
+    obj_destroy(body, nullptr);
+    return nullptr;
+  }
+  return body;
+}
+
+bool prim_finite_all(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// The whole number of sides (prompt 15614), at least 3; 3 when it was taken.
+int ask_sides(std::int16_t* sides) {
+  for (;;) {
+    req_reset();
+    req_set_flags(REQ_F_NUMBER | REQ_F_LINE_EMPTY | REQ_F_COMMA_EMPTY);
+    req_set_prompt(txt_load(15614));
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", *sides);
+    req_set_default_text(text);
+    const int r = req_run();
+    if (r == REQ_EMPTY) return 3;
+    if (r != REQ_INTEGER && r != REQ_REAL) return r;
+    const double v = r == REQ_REAL ? req_answer_number() : req_answer_short();
+    if (v == std::floor(v) && v > 2 && v <= 32766) {
+      *sides = static_cast<std::int16_t>(v);
+      return 3;
+    }
+    if (prim_refused(12561)) return 0;
+  }
+}
+
+// The axis height as a value (prompt 15533): moves the top point. 3, or the result.
+int ask_height(const D_POINT* base, D_POINT* top) {
+  for (;;) {
+    double h = vec3_distance(base, top);
+    D_POINT picked;
+    const int r = prim_ask_value(15533, nullptr, nullptr, &h, &picked);
+    if (r == 4) h = vec3_distance(base, &picked);
+    if (r != 3 && r != 4) return r;
+    if (!(h >= geo_tolerance) || !std::isfinite(h)) {
+      if (prim_refused(kMsgSamePoint)) return 0;
+      continue;
+    }
+    D_POINT dir;
+    vec3_sub(top, base, &dir);
+    if (!vec3_normalize(&dir)) return 0;
+    *top = {base->x + dir.x * h, base->y + dir.y * h, base->z + dir.z * h};
+    return 3;
+  }
+}
+
+// Base point (prompt 15531; keyword 17308 for the side count) and top point
+// (15532), refused while they coincide. 3, or the prompt's result.
+int ask_axis(D_POINT* base, D_POINT* top, std::int16_t* sides) {
+  const std::int32_t side_keys[] = {kKwSides, IDLIST_END};
+  for (;;) {
+    const int r = prim_ask_point(15531, sides ? side_keys : nullptr, 1, nullptr, base);
+    if (r == REQ_KEYWORD && sides && inp_answer.chosen_id == kKwSides) {
+      const int s = ask_sides(sides);
+      if (s != 3) return s;
+      continue;
+    }
+    if (r != 3) return r;
+    break;
+  }
+  g_band_from = *base;
+  for (;;) {
+    const int r = prim_ask_point(15532, nullptr, 0, &band_line, top);
+    if (r != 3) return r;
+    if (!vec3_equal_tol(base, top, geo_tolerance)) return 3;
+    if (prim_refused(kMsgSamePoint)) return 0;
+  }
+}
+
+void start_circle_input(std::int16_t kind, const D_POINT& base, const D_POINT& top, int sides, int no_rotate) {
+  circle_input = CIRCLE_INPUT{};
+  circle_input.body_kind = kind;
+  circle_input.p0 = base;
+  circle_input.p1 = top;
+  circle_input.sides = static_cast<std::int16_t>(sides);
+  circle_input.no_rotate = static_cast<std::int16_t>(no_rotate);
+  circle_input_frame();
+}
+
+// A radius from a value or a point (through the radius stage); the point's
+// corner when one was picked. 3 with it, 6 a keyword, else the result. The
+// options may show fewer keywords than are taken.
+int ask_radius(int prompt, const std::int32_t* keys, double* radius, D_POINT* corner, bool* picked,
+               const std::int32_t* options = nullptr) {
+  double v = *radius;
+  D_POINT p;
+  const int r = req_get_point_ex(0, keys, options ? options : keys, txt_load(prompt), 0, nullptr,
+                                 &circle_input_preview, &p, &v);
+  if (r == 4) {
+    circle_input_frame();
+    if (!circle_input_radius(&p, &v, corner)) return 0;
+    *picked = true;
+  } else if (r != 3) {
+    return r;
+  }
+  *radius = v;
+  return 3;
+}
+
+}  // namespace
+
+// ---- builders in place ----
+
+ENT_HEADER* solid_make_box(const D_POINT* sizes, const D_POINT* corner, const MAT4* frame) {
+  if (!vec3_is_finite(sizes) || !vec3_is_finite(corner)) return nullptr;
+  const double dims[3] = {std::fabs(sizes->x), std::fabs(sizes->y), std::fabs(sizes->z)};
+  MAT4 m;
+  mat4_identity(&m);
+  const D_POINT shift{corner->x + std::fmin(sizes->x, 0.0), corner->y + std::fmin(sizes->y, 0.0),
+                      corner->z + std::fmin(sizes->z, 0.0)};
+  mat4_translate(&m, &shift);
+  if (frame) mat4_premultiply(&m, frame);
+  return prim_placed(1, dims, &m);
+}
+
+ENT_HEADER* solid_make_cone(double r_base, double r_top, const D_POINT* base, const D_POINT* top, double height,
+                            int segments) {
+  r_base = std::fabs(r_base), r_top = std::fabs(r_top), height = std::fabs(height);
+  if (!prim_finite_all({r_base, r_top, height}) || (r_base < geo_tolerance && r_top < geo_tolerance)) return nullptr;
+  MAT4 frame;
+  if (!prim_frame_along(base, top, nullptr, &frame)) return nullptr;
+  const double dims[4] = {r_base, r_top, height, static_cast<double>(segments)};
+  return prim_placed(4, dims, &frame);
+}
+
+ENT_HEADER* solid_make_torus(double ring, double tube, const D_POINT* centre, const D_POINT* axis, int segments1,
+                             int segments2) {
+  ring = std::fabs(ring), tube = std::fabs(tube);
+  if (!prim_finite_all({ring, tube}) || ring < geo_tolerance || tube < geo_tolerance ||
+      std::fabs(ring - tube) < 10 * geo_tolerance)
+    return nullptr;
+  const D_POINT top{centre->x + axis->x, centre->y + axis->y, centre->z + axis->z};
+  MAT4 frame;
+  if (!prim_frame_along(centre, &top, nullptr, &frame)) return nullptr;
+  const double dims[4] = {ring, tube, static_cast<double>(segments1), static_cast<double>(segments2)};
+  return prim_placed(5, dims, &frame);
+}
+
+ENT_HEADER* solid_make_prism(double radius, const D_POINT* base, const D_POINT* top, const D_POINT* vertex,
+                             double height, int circumscribed, int sides) {
+  radius = std::fabs(radius), height = std::fabs(height);
+  if (sides < 3 || !prim_finite_all({radius, height}) || radius < geo_tolerance) return nullptr;
+  if (!circumscribed) radius /= std::cos(M_PI / sides);
+  MAT4 frame;
+  if (!prim_frame_along(base, top, vertex, &frame)) return nullptr;
+  const double dims[3] = {radius, height, static_cast<double>(sides)};
+  return prim_placed(6, dims, &frame);
+}
+
+ENT_HEADER* solid_make_pyramid(double r_base, double r_top, const D_POINT* base, const D_POINT* top,
+                               const D_POINT* vertex, double height, int circumscribed, int sides) {
+  r_base = std::fabs(r_base), r_top = std::fabs(r_top), height = std::fabs(height);
+  if (sides < 3 || !prim_finite_all({r_base, r_top, height}) || (r_base < geo_tolerance && r_top < geo_tolerance))
+    return nullptr;
+  if (!circumscribed) {
+    r_base /= std::cos(M_PI / sides);
+    r_top /= std::cos(M_PI / sides);
+  }
+  MAT4 frame;
+  if (!prim_frame_along(base, top, vertex, &frame)) return nullptr;
+  const double dims[4] = {r_base, r_top, height, static_cast<double>(sides)};
+  return prim_placed(7, dims, &frame);
+}
+
+// ---- box ----
+
+int cmd_box() {
+  const std::int32_t first_keys[] = {kKwFourPoints, IDLIST_END};
+  bool three_points = false;
+  D_POINT first{};
+  for (;;) {
+    const int r = prim_ask_point(15516, three_points ? nullptr : first_keys, 0, nullptr, &first);
+    if (r == REQ_KEYWORD && !three_points && inp_answer.chosen_id == kKwFourPoints) {
+      three_points = true;
+      continue;
+    }
+    if (r != 3) return r;
+    break;
+  }
+  MAT4 frame;
+  D_POINT size{0, 0, 0};
+  int missing = -1;
+  g_band_from = first;
+  if (!three_points) {
+    MAT4 to_ucs, to_world;
+    ucs_get_matrix_second(&to_ucs);
+    ucs_get_matrix_first(&to_world);
+    D_POINT a;
+    mat4_xform_point(&to_ucs, &first, &a);
+    for (;;) {
+      D_POINT second, b;
+      const int r = prim_ask_point(15517, nullptr, 0, &band_box, &second);
+      if (r != 3) return r;
+      mat4_xform_point(&to_ucs, &second, &b);
+      size = {b.x - a.x, b.y - a.y, b.z - a.z};
+      int zeros = 0;
+      for (int k = 0; k < 3; ++k)
+        if (std::fabs(vec3_coord(&size, k)) < geo_tolerance) ++zeros, missing = k;
+      if (zeros == 0) missing = -1;
+      if (zeros <= 1) break;
+      if (prim_refused(kMsgTwoZero)) return 0;
+    }
+    // The frame: the user coordinates moved to the first corner.
+    MAT4 shift;
+    mat4_identity(&shift);
+    mat4_translate(&shift, &a);
+    frame = shift;
+    mat4_premultiply(&frame, &to_world);
+  } else {
+    D_POINT second, third;
+    for (;;) {
+      const int r = prim_ask_point(15517, nullptr, 0, &band_line, &second);
+      if (r != 3) return r;
+      if (!vec3_equal_tol(&first, &second, geo_tolerance)) break;
+      if (prim_refused(kMsgTwoZero)) return 0;
+    }
+    for (;;) {
+      const int r = prim_ask_point(15518, nullptr, 0, &band_line, &third);
+      if (r != 3) return r;
+      MAT4 f;
+      ucs_from_three_points(&first, &second, &third, &f);
+      MAT4 inverse;
+      if (!mat4_invert(&f, &inverse)) return 0;
+      D_POINT l;
+      mat4_xform_point(&inverse, &third, &l);
+      if (std::fabs(l.y) >= geo_tolerance) {
+        frame = f;
+        size = {vec3_distance(&first, &second), l.y, 0};
+        missing = 2;
+        break;
+      }
+      if (prim_refused(kMsgNoOffset)) return 0;
+    }
+  }
+  const std::int32_t size_keys[] = {kKwHeight, kKwTable, IDLIST_END};
+  while (missing >= 0) {
+    double value = 0;
+    D_POINT point;
+    const int prompt = three_points ? 15519 : 15518;
+    const int r = prim_ask_value(prompt, size_keys, nullptr, &value, &point);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwHeight) {
+      double h = 0;
+      D_POINT p;
+      const int s = prim_ask_value(15533, nullptr, nullptr, &h, &p);
+      if (s != 3) return s;
+      if (std::fabs(h) < geo_tolerance || !std::isfinite(h)) {
+        if (prim_refused(kMsgSamePoint)) return 0;
+        continue;
+      }
+      value = h;
+    } else if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwTable) {
+      double x = std::fabs(size.x), y = std::fabs(size.y), z = std::fabs(size.z);
+      PRIM_PARAM_ROW rows[] = {{0, &x, 0, 0, "X"}, {0, &y, 0, 0, "Y"}, {0, &z, 0, 0, "Z"}};
+      const int s = prim_params_dialog(rows, 3, 1);
+      if (s != 3) return s;
+      size = {std::copysign(x, size.x), std::copysign(y, size.y), std::copysign(z, size.z)};
+      break;
+    } else if (r == 4) {
+      MAT4 inverse;
+      if (!mat4_invert(&frame, &inverse)) return 0;
+      D_POINT l;
+      mat4_xform_point(&inverse, &point, &l);
+      value = vec3_coord(&l, missing);
+    } else if (r != 3) {
+      return r;
+    }
+    if (std::fabs(value) < geo_tolerance || !std::isfinite(value)) {
+      if (prim_refused(three_points ? kMsgNoHeight : kMsgNoOffset)) return 0;
+      continue;
+    }
+    (missing == 0 ? size.x : missing == 1 ? size.y : size.z) = value;
+    break;
+  }
+  const D_POINT origin{0, 0, 0};
+  ENT_HEADER* body = solid_make_box(&size, &origin, &frame);
+  if (!body) return 0;
+  return prim_add_body(body, kBox, &first);
+}
+
+// ---- cone ----
+
+int cmd_cone() {
+  D_POINT base, top;
+  int r = ask_axis(&base, &top, nullptr);
+  if (r != 3) return r;
+  const std::int32_t keys[] = {kKwHeight, kKwTable, IDLIST_END};
+  double radii[2] = {0, 0};
+  int segments = segment_count_setting;
+  for (int which = 0; which < 2;) {
+    start_circle_input(4, base, top, 0, 1);
+    circle_input.mode = static_cast<std::int16_t>(which ? 2 : 0);
+    circle_input.first = radii[0];
+    D_POINT corner;
+    bool picked = false;
+    r = ask_radius(which ? 15621 : 15620, keys, &radii[which], &corner, &picked);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwHeight) {
+      r = ask_height(&base, &top);
+      if (r != 3) return r;
+      continue;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwTable) {
+      double h = vec3_distance(&base, &top), n = segments;
+      PRIM_PARAM_ROW rows[] = {{15620, &radii[0], 0, 1}, {15621, &radii[1], 0, 1}, {15533, &h, 0, 0},
+                               {15550, &n, 1, 0}};
+      const int s = prim_params_dialog(rows, 4, 1);
+      if (s != 3) return s;
+      if (radii[0] < geo_tolerance && radii[1] < geo_tolerance) {
+        if (prim_refused(kMsgBothZero)) return 0;
+        continue;
+      }
+      D_POINT dir;
+      vec3_sub(&top, &base, &dir);
+      vec3_normalize(&dir);
+      top = {base.x + dir.x * h, base.y + dir.y * h, base.z + dir.z * h};
+      segments = static_cast<int>(n);
+      break;
+    }
+    if (r != 3) return r;
+    if (radii[which] < -geo_tolerance) {
+      if (prim_refused(kMsgNegative)) return 0;
+      continue;
+    }
+    radii[which] = std::fmax(radii[which], 0.0);
+    if (which == 1 && radii[0] < geo_tolerance && radii[1] < geo_tolerance) {
+      if (prim_refused(kMsgBothZero)) return 0;
+      continue;
+    }
+    ++which;
+  }
+  const double height = vec3_distance(&base, &top);
+  if (!std::isfinite(height)) {
+    msg_show(kMsgSamePoint, nullptr, 0);
+    return 0;
+  }
+  ENT_HEADER* body = solid_make_cone(radii[0], radii[1], &base, &top, height, segments);
+  if (!body) return 0;
+  return prim_add_body(body, kCone, &base);
+}
+
+// ---- prism and pyramid ----
+
+namespace {
+
+// The prism (two_radii false) or the pyramid dialogue.
+int polygon_body(bool pyramid) {
+  std::int16_t& sides = pyramid ? prim_defaults.pyramid_sides : prim_defaults.prism_sides;
+  std::int16_t& circumscribed = pyramid ? prim_defaults.pyramid_circumscribed : prim_defaults.prism_circumscribed;
+  D_POINT base, top;
+  int r = ask_axis(&base, &top, &sides);
+  if (r != 3) return r;
+  double radii[2] = {0, 0};
+  D_POINT vertex{};
+  bool have_vertex = false;
+  bool from_dialog = false;
+  const int count = pyramid ? 2 : 1;
+  for (int which = 0; which < count;) {
+    // Both switches are taken; the option list shows the one not current.
+    const std::int32_t keys[] = {kKwHeight, kKwInside, kKwOutside, kKwTable, IDLIST_END};
+    const std::int32_t options[] = {kKwHeight, circumscribed ? kKwInside : kKwOutside, kKwTable, IDLIST_END};
+    start_circle_input(pyramid ? 7 : 6, base, top, sides, 0);
+    circle_input.mode = static_cast<std::int16_t>(which ? 2 : 0);
+    circle_input.first = radii[0];
+    const int prompt = pyramid ? (which ? (circumscribed ? 15636 : 15635) : (circumscribed ? 15634 : 15633))
+                               : (circumscribed ? 15619 : 15618);
+    D_POINT corner;
+    bool picked = false;
+    r = ask_radius(prompt, keys, &radii[which], &corner, &picked, options);
+    if (r == REQ_KEYWORD) {
+      const std::int32_t id = inp_answer.chosen_id;
+      if (id == kKwHeight) {
+        r = ask_height(&base, &top);
+        if (r != 3) return r;
+      } else if (id == kKwInside || id == kKwOutside) {
+        circumscribed = static_cast<std::int16_t>(id == kKwOutside);
+      } else if (id == kKwTable) {
+        double h = vec3_distance(&base, &top), n = sides;
+        PRIM_PARAM_ROW prism_rows[] = {{15533, &h, 0, 0}, {16056, &radii[0], 0, 0}, {15550, &n, 1, 0}};
+        PRIM_PARAM_ROW pyramid_rows[] = {{15634, &radii[0], 0, 1}, {15636, &radii[1], 0, 1}, {15533, &h, 0, 0},
+                                         {15550, &n, 1, 0}};
+        const int s = pyramid ? prim_params_dialog(pyramid_rows, 4, 1) : prim_params_dialog(prism_rows, 3, 1);
+        if (s != 3) return s;
+        if (pyramid && radii[0] < geo_tolerance && radii[1] < geo_tolerance) {
+          if (prim_refused(kMsgBothZero)) return 0;
+          continue;
+        }
+        D_POINT dir;
+        vec3_sub(&top, &base, &dir);
+        vec3_normalize(&dir);
+        top = {base.x + dir.x * h, base.y + dir.y * h, base.z + dir.z * h};
+        sides = static_cast<std::int16_t>(n);
+        from_dialog = true;
+        break;
+      }
+      continue;
+    }
+    if (r != 3) return r;
+    if (picked && which == 0) {
+      vertex = corner;
+      have_vertex = true;
+    }
+    if (pyramid) {
+      if (radii[which] < -geo_tolerance) {
+        if (prim_refused(kMsgNegative)) return 0;
+        continue;
+      }
+      radii[which] = std::fmax(radii[which], 0.0);
+      if (which == 1 && radii[0] < geo_tolerance && radii[1] < geo_tolerance) {
+        if (prim_refused(kMsgBothZero)) return 0;
+        continue;
+      }
+    } else if (std::fabs(radii[0]) < geo_tolerance) {
+      if (prim_refused(kMsgPositive)) return 0;
+      continue;
+    }
+    ++which;
+  }
+  const double height = vec3_distance(&base, &top);
+  if (!std::isfinite(height)) {
+    msg_show(kMsgSamePoint, nullptr, 0);
+    return 0;
+  }
+  const D_POINT* v = have_vertex ? &vertex : nullptr;
+  // The dialog's radii are circumradii.
+  const int circ = from_dialog ? 1 : circumscribed;
+  ENT_HEADER* body = pyramid ? solid_make_pyramid(radii[0], radii[1], &base, &top, v, height, circ, sides)
+                             : solid_make_prism(radii[0], &base, &top, v, height, circ, sides);
+  if (!body) return 0;
+  return prim_add_body(body, pyramid ? kPyramid : kPrism, &base);
+}
+
+}  // namespace
+
+int cmd_prism() { return polygon_body(false); }
+int cmd_pyramid() { return polygon_body(true); }
+
+// ---- torus ----
+
+int cmd_torus() {
+  D_POINT centre;
+  int r = prim_ask_point(15526, nullptr, 1, nullptr, &centre);
+  if (r != 3) return r;
+  D_POINT axis;
+  inp_work_plane_normal(&axis);
+  bool axis_given = false;
+  double ring = 0, tube = 0;
+  double segments[2] = {static_cast<double>(segment_count_setting), static_cast<double>(segment_count_setting)};
+  for (int which = 0; which < 2;) {
+    const std::int32_t keys[] = {axis_given ? -kKwNormal : kKwNormal, kKwTable, IDLIST_END};
+    const D_POINT top{centre.x + axis.x, centre.y + axis.y, centre.z + axis.z};
+    start_circle_input(5, centre, top, 0, 1);
+    circle_input.first = which ? ring : 0;
+    double v = which ? tube : ring;
+    D_POINT picked;
+    r = prim_ask_value(which ? 15528 : 15527, keys, &circle_input_preview, &v, &picked);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwNormal) {
+      D_POINT a;
+      const int s = inp_get_point(0, 0, nullptr, nullptr, txt_load(15790), nullptr);
+      if (s != 3) return s;
+      a = answer_point();
+      if (!vec3_normalize(&a)) {
+        if (prim_refused(kMsgNullAxis)) return 0;
+        continue;
+      }
+      axis = a;
+      axis_given = true;
+      continue;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwTable) {
+      PRIM_PARAM_ROW rows[] = {{15527, &ring, 0, 0}, {15528, &tube, 0, 0}, {15550, &segments[0], 1, 0},
+                               {15550, &segments[1], 1, 0}};
+      const int s = prim_params_dialog(rows, 4, 1);
+      if (s != 3) return s;
+      if (std::fabs(ring - tube) < 10 * geo_tolerance) {
+        msg_show(13001, txt_load(5158), 0);
+        if (cmd_check_break()) return 0;
+        continue;
+      }
+      break;
+    }
+    if (r == 4) {
+      // Projected along the axis onto the plane through the centre.
+      D_POINT d;
+      vec3_sub(&picked, &centre, &d);
+      const double along = vec3_dot(&d, &axis);
+      d = {d.x - along * axis.x, d.y - along * axis.y, d.z - along * axis.z};
+      v = std::sqrt(vec3_dot(&d, &d));
+    } else if (r != 3) {
+      return r;
+    }
+    if (!(std::fabs(v) >= geo_tolerance) || !std::isfinite(v)) {
+      if (prim_refused(kMsgPositive)) return 0;
+      continue;
+    }
+    v = std::fabs(v);
+    if (which == 1 && std::fabs(ring - v) < 10 * geo_tolerance) {
+      msg_show(13001, txt_load(5158), 0);
+      if (cmd_check_break()) return 0;
+      continue;
+    }
+    (which ? tube : ring) = v;
+    ++which;
+  }
+  ENT_HEADER* body = solid_make_torus(ring, tube, &centre, &axis, static_cast<int>(segments[0]),
+                                      static_cast<int>(segments[1]));
+  if (!body) return 0;
+  return prim_add_body(body, kTorus, &centre);
+}
+
+void prim_commands_set_handlers() {
+  cmd_set_handler(kBox, &cmd_box);
+  cmd_set_handler(kCone, &cmd_cone);
+  cmd_set_handler(kTorus, &cmd_torus);
+  cmd_set_handler(kPrism, &cmd_prism);
+  cmd_set_handler(kPyramid, &cmd_pyramid);
+}

@@ -1,0 +1,332 @@
+#include "commands/modelling/profile_select.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/containers/barr.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "core/text/resfield.h"
+#include "frame/commands/cmdreg.h"
+#include "geom/curves/contour.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_types.h"
+#include "geom/model/scene_state.h"
+#include "geom/surface/screw_revolve.h"
+#include "geom/surface/surf_collect.h"
+#include "input/select/sel_list.h"
+#include "input/select/sel_req.h"
+#include "input/select/typeset.h"
+#include "macro/cmdloop.h"
+#include "macro/scanner.h"
+#include "scene/objops/objops.h"
+#include "ui/select/pick_prompt.h"
+#include "ui/select/sel_prompt.h"
+
+namespace {
+
+constexpr std::int32_t kPsDone = 17002, kPsBack = 17007, kPsSingle = 17014, kPsSeveral = 17015;
+constexpr int kPsTexts = 15554;
+
+std::vector<D_POINT> ps_curve_points(ENT_HEADER* curve) {
+  std::vector<D_POINT> out;
+  BARR points;
+  barr_init(&points, sizeof(GRID_PT));
+  if (obj_collect_curves(curve, &points, nullptr))
+    for (std::int32_t i = 0; i < points.count; ++i) out.push_back(static_cast<GRID_PT*>(barr_at(&points, i))->p);
+  barr_free(&points);
+  return out;
+}
+
+// Two axes across the normal.
+void plane_axes(const D_POINT& n, D_POINT* u, D_POINT* v) {
+  const D_POINT pick = std::fabs(n.x) < 0.9 ? D_POINT{1, 0, 0} : D_POINT{0, 1, 0};
+  vec3_cross(&n, &pick, u);
+  vec3_normalize(u);
+  vec3_cross(&n, u, v);
+}
+
+struct PsFlat {
+  double x, y;
+};
+std::vector<PsFlat> ps_flatten(const std::vector<D_POINT>& pts, const D_POINT& n) {
+  D_POINT u, v;
+  plane_axes(n, &u, &v);
+  std::vector<PsFlat> out;
+  for (const D_POINT& p : pts) out.push_back({vec3_dot(&p, &u), vec3_dot(&p, &v)});
+  return out;
+}
+
+double ps_cross2(const PsFlat& o, const PsFlat& a, const PsFlat& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Whether segments ab and cd meet (touching counts).
+bool segments_meet(const PsFlat& a, const PsFlat& b, const PsFlat& c, const PsFlat& d) {
+  const double eps = geo_tolerance;
+  const double d1 = ps_cross2(c, d, a), d2 = ps_cross2(c, d, b), d3 = ps_cross2(a, b, c), d4 = ps_cross2(a, b, d);
+  if (((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) && ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps)))
+    return true;
+  auto on = [&](const PsFlat& p, const PsFlat& q, const PsFlat& r) {
+    return std::fabs(ps_cross2(p, q, r)) <= eps * std::hypot(q.x - p.x, q.y - p.y) &&
+           std::fmin(p.x, q.x) - eps <= r.x && r.x <= std::fmax(p.x, q.x) + eps &&
+           std::fmin(p.y, q.y) - eps <= r.y && r.y <= std::fmax(p.y, q.y) + eps;
+  };
+  return on(c, d, a) || on(c, d, b) || on(a, b, c) || on(a, b, d);
+}
+
+// Whether two closed contours in the plane cross or touch.
+bool contours_meet(ENT_HEADER* a, ENT_HEADER* b, const D_POINT& n) {
+  const std::vector<PsFlat> pa = ps_flatten(ps_curve_points(a), n), pb = ps_flatten(ps_curve_points(b), n);
+  for (std::size_t i = 0; i + 1 < pa.size(); ++i)
+    for (std::size_t j = 0; j + 1 < pb.size(); ++j)
+      if (segments_meet(pa[i], pa[i + 1], pb[j], pb[j + 1])) return true;
+  return false;
+}
+
+int ps_refuse(int id, int silent) {
+  if (!silent) msg_show(id, nullptr, 0);
+  return 0;
+}
+
+std::string prompt_of(int first_field, int second_field) {
+  std::string out = txt_res_field(kPsTexts, first_field);
+  out += txt_res_field(kPsTexts, second_field);
+  return out;
+}
+
+void unpick_all(ENT_LIST* list) {
+  while (ENT_HEADER* e = list->first) {
+    lst_remove_in_slot(1, list, e);
+    e->links[1] = ENT_LINKS{};
+    obj_unhighlight_redraw(e);
+  }
+}
+
+// The option list: the standard one and the extras.
+std::vector<std::int32_t> merged_options(const std::int32_t* extra1, const std::int32_t* extra2) {
+  std::vector<std::int32_t> out = {kPsDone, kPsBack, kPsSingle, kPsSeveral};
+  for (const std::int32_t* extra : {extra1, extra2})
+    for (const std::int32_t* p = extra; p && *p != IDLIST_END; ++p) out.push_back(*p);
+  out.push_back(IDLIST_END);
+  return out;
+}
+
+void set_enabled(std::vector<std::int32_t>& list, std::int32_t id, bool on) {
+  for (std::int32_t& x : list)
+    if (x == id || x == -id) x = on ? id : -id;
+}
+
+}  // namespace
+
+int profile_curve_plane(ENT_HEADER* curve, double plane[4]) {
+  const std::vector<D_POINT> pts = ps_curve_points(curve);
+  if (pts.size() < 2) return 0;
+  // Newell's normal; for an open or straight curve the widest cross product.
+  D_POINT n{0, 0, 0};
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const D_POINT& a = pts[i];
+    const D_POINT& b = pts[(i + 1) % pts.size()];
+    n.x += (a.y - b.y) * (a.z + b.z);
+    n.y += (a.z - b.z) * (a.x + b.x);
+    n.z += (a.x - b.x) * (a.y + b.y);
+  }
+  if (std::sqrt(vec3_dot(&n, &n)) < geo_tolerance * geo_tolerance) {
+    double best = 0;
+    D_POINT d0;
+    vec3_sub(&pts.back(), &pts.front(), &d0);
+    for (const D_POINT& p : pts) {
+      D_POINT d1, c;
+      vec3_sub(&p, &pts.front(), &d1);
+      vec3_cross(&d0, &d1, &c);
+      const double l = vec3_dot(&c, &c);
+      if (l > best) best = l, n = c;
+    }
+  }
+  if (!vec3_normalize(&n) || std::sqrt(vec3_dot(&n, &n)) < 0.5) return 2;
+  const double d = -vec3_dot(&n, &pts.front());
+  for (const D_POINT& p : pts)
+    if (std::fabs(vec3_dot(&n, &p) + d) > geo_tolerance) return -1;
+  plane[0] = n.x, plane[1] = n.y, plane[2] = n.z, plane[3] = d;
+  return 1;
+}
+
+int profile_check(std::uint16_t* flags_out, int* region_out, ENT_HEADER* c, const double plane[4], ENT_LIST* list,
+                  int* count, int holes, int open_ok, int outer_orientation, int silent) {
+  *region_out = 0;
+  // A closed region polyline is a whole profile with its holes.
+  if (c->type == OT_POLYLINE && (ent_data_as<CONTOUR>(c)->flags & 1)) {
+    *region_out = 1;
+    if (*count == 0 && holes) return 1;
+    return ps_refuse(13111, silent);
+  }
+  std::uint16_t flags = 0;
+  if (!geo_curve_endpoints(c, &flags)) return 0;
+  *flags_out = flags;
+  if (!(flags & 0x0008)) return ps_refuse(12550, silent);
+  if (!(flags & 0x1000)) return ps_refuse(12551, silent);
+  if (*count == 0) {
+    if (open_ok || (flags & 0x0010)) return 1;
+    return ps_refuse(12724, silent);
+  }
+  if (!(flags & 0x0010)) return ps_refuse(12553, silent);
+  for (const D_POINT& p : ps_curve_points(c))
+    if (std::fabs(plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3]) > geo_tolerance)
+      return ps_refuse(12554, silent);
+  const D_POINT n{plane[0], plane[1], plane[2]};
+  for (ENT_HEADER* e = list->first; e; e = e->links[1].next)
+    if (contours_meet(c, e, n)) return ps_refuse(12555, silent);
+  if (contour_point_inside(c, list->first, &n) != 1) return ps_refuse(12556, silent);
+  for (ENT_HEADER* e = list->first ? list->first->links[1].next : nullptr; e; e = e->links[1].next)
+    if (contour_point_inside(c, e, &n) != -1 || contour_point_inside(e, c, &n) != -1) return ps_refuse(12557, silent);
+  const int e = curve_orientation(c, &n);
+  if (e != 1 && e != -1) return ps_refuse(13004, silent);
+  if (e == outer_orientation) c->flags2 ^= ENT2_REVERSED_PATH;
+  lst_append_in_slot(1, list, c);
+  ++*count;
+  return 1;
+}
+
+int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, double plane[4],
+                      const std::int32_t* extra1, const std::int32_t* extra2, const char* first_prompt,
+                      const char* next_prompt) {
+  if (holes && !next_prompt) {
+    msg_show(13001, txt_res_field(kPsTexts, 5), 0);
+    return 0;
+  }
+  std::vector<std::int32_t> options = merged_options(extra1, extra2);
+  lst_init(list);
+  *planar = 0;
+  int count = 0, outer_orientation = 0;
+  bool several = false;
+  int result = 0;
+  auto pick_types = [&](bool first) {
+    sel_reset_request();
+    bitset_add(&sel_req.allowed_types, omod_table.none);
+    bitset_add_list(&sel_req.allowed_types, {OT_CIRCLE, OT_PATH, OT_SPLINE, OT_POLYLINE});
+    if (first && open_ok) bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_ARC});
+    sel_req.root_finder = &sel_root_unselected;
+  };
+  // The outer contour: 3 done (no holes or an open curve), 1 go on, 0 failed.
+  auto take_outer = [&](ENT_HEADER* c, std::uint16_t flags) {
+    lst_append_in_slot(1, list, c);
+    c->flags2 |= ENT2_SELECTED;
+    obj_highlight(c);
+    const int frame = profile_curve_plane(c, plane);
+    if (!(flags & 0x0010)) {
+      *planar = frame;
+      return 3;
+    }
+    count = 1;
+    if (frame != 1) {
+      msg_show(12552, nullptr, 0);
+      return 0;
+    }
+    *planar = 1;
+    const D_POINT n{plane[0], plane[1], plane[2]};
+    outer_orientation = curve_orientation(c, &n);
+    if (outer_orientation != 1 && outer_orientation != -1) return 0;
+    return holes ? 1 : 3;
+  };
+  for (;;) {
+    const bool any = list->count > 0;
+    set_enabled(options, kPsBack, any);
+    set_enabled(options, kPsSingle, any);
+    set_enabled(options, kPsSeveral, any);
+    if (any) {
+      keyword_set_checked(kPsSingle, !several);
+      keyword_set_checked(kPsSeveral, several);
+    }
+    pick_types(!any);
+    int r;
+    ENT_HEADER* object = nullptr;
+    if (several && any) {
+      r = sel_select_objects(0, options.data(), options.data(), txt_res_field(kPsTexts, 6), 0);
+    } else {
+      int type = 0, picked = 0;
+      r = inp_pick_object(0, any ? next_prompt : first_prompt, options.data(), options.data(), 0, 0, nullptr, &type,
+                          &object, &picked);
+    }
+    keyword_set_checked(kPsSingle, 0);
+    keyword_set_checked(kPsSeveral, 0);
+    if ((r == REQ_DONE || r == REQ_EMPTY || (r == REQ_KEYWORD && inp_answer.chosen_id == kPsDone)) && count > 0) {
+      result = 3;
+      break;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kPsBack && any) {
+      ENT_HEADER* last = list->last;
+      lst_remove_in_slot(1, list, last);
+      last->links[1] = ENT_LINKS{};
+      obj_unhighlight_redraw(last);
+      if (list->count == 0) count = 0;
+      else --count;
+      continue;
+    }
+    if (r == REQ_KEYWORD && (inp_answer.chosen_id == kPsSingle || inp_answer.chosen_id == kPsSeveral)) {
+      several = inp_answer.chosen_id == kPsSeveral;
+      continue;
+    }
+    if (r != REQ_LABEL) {
+      result = r;
+      break;
+    }
+    if (several && any) {
+      ENT_LIST chosen = scene_selection;
+      lst_init(&scene_selection);
+      while (ENT_HEADER* e = chosen.first) {
+        lst_remove_in_slot(1, &chosen, e);
+        e->links[1] = ENT_LINKS{};
+        std::uint16_t flags = 0;
+        int region = 0;
+        if (profile_check(&flags, &region, e, plane, list, &count, holes, open_ok, outer_orientation, 1)) {
+          e->flags2 |= ENT2_SELECTED;
+        } else {
+          obj_unhighlight_redraw(e);
+        }
+      }
+      if (cmd_check_break()) {
+        result = 0;
+        break;
+      }
+      continue;
+    }
+    if (!object) continue;
+    std::uint16_t flags = 0;
+    int region = 0;
+    if (!profile_check(&flags, &region, object, plane, list, &count, holes, open_ok, outer_orientation, 0)) {
+      obj_unhighlight_redraw(object);
+      if (cmd_check_break()) {
+        result = 0;
+        break;
+      }
+      continue;
+    }
+    if (region) {
+      // The region brings its holes: the profile is complete.
+      lst_append_in_slot(1, list, object);
+      object->flags2 |= ENT2_SELECTED;
+      obj_highlight(object);
+      *planar = profile_curve_plane(object, plane) == 1 ? 1 : 0;
+      result = *planar ? 3 : 0;
+      if (!*planar) msg_show(12552, nullptr, 0);
+      break;
+    }
+    if (!any) {
+      const int t = take_outer(object, flags);
+      if (t == 3 || t == 0) {
+        result = t;
+        break;
+      }
+    } else {
+      object->flags2 |= ENT2_SELECTED;
+      obj_highlight(object);
+    }
+  }
+  if (result != 3) unpick_all(list);
+  return result;
+}
+
+int profile_select(int holes, int open_ok, ENT_LIST* list, int* planar, double plane[4]) {
+  const std::string first = prompt_of(holes ? 1 : 0, 3);
+  const std::string next = prompt_of(2, 3);
+  return profile_select_ex(holes, open_ok, list, planar, plane, nullptr, nullptr, first.c_str(), next.c_str());
+}

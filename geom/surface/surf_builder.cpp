@@ -1,0 +1,241 @@
+#include "geom/surface/surf_builder.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/alloc/alloc.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "geom/model/o_group.h"
+#include "geom/solid/cntr_set.h"
+
+namespace {
+
+// The span of t among n control points of degree p (clamped knots): the
+// last non-empty span for t at the end.
+int sb_span(const double* knots, int n, int p, double t) {
+  if (t >= knots[n]) {
+    int k = n - 1;
+    while (k > p && knots[k] == knots[k + 1]) --k;
+    return k;
+  }
+  if (t <= knots[p]) {
+    int k = p;
+    while (k < n - 1 && knots[k] == knots[k + 1]) ++k;
+    return k;
+  }
+  int lo = p, hi = n;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (t < knots[mid])
+      hi = mid;
+    else
+      lo = mid;
+  }
+  return lo;
+}
+
+// The p + 1 basis values non-zero at t in the span.
+void sb_basis(const double* knots, int span, int p, double t, double* out) {
+  double left[16], right[16];
+  out[0] = 1;
+  for (int j = 1; j <= p; ++j) {
+    left[j] = t - knots[span + 1 - j];
+    right[j] = knots[span + j] - t;
+    double saved = 0;
+    for (int r = 0; r < j; ++r) {
+      const double d = right[r + 1] + left[j - r];
+      const double temp = d != 0 ? out[r] / d : 0;
+      out[r] = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    out[j] = saved;
+  }
+}
+
+// Knot values where spans begin, first to last, without repeats.
+std::vector<double> sb_breaks(const double* knots, int count) {
+  std::vector<double> v;
+  for (int i = 0; i < count; ++i)
+    if (v.empty() || knots[i] > v.back()) v.push_back(knots[i]);
+  return v;
+}
+
+}  // namespace
+
+void surf_error_message(int code) {
+  std::string text = txt_load(5015);
+  switch (code) {
+    case 1: text += txt_load(5017); break;
+    case 4: text += txt_load(5034); break;
+    case 5: text += txt_load(5036); break;
+    case 6: text += txt_load(5040); break;
+    case 7: text += txt_load(5044); break;
+    default:
+      text += txt_load(5186);
+      text += std::to_string(code);
+  }
+  if (text.size() > 254) text.resize(254);
+  msg_show(13001, text.c_str(), 0);
+}
+
+int surf_builder_init(int flags_a, int du, int dv, int flags_d, SURF_BUILDER* b) {
+  *b = SURF_BUILDER{};
+  b->du = static_cast<std::int16_t>(du);
+  b->dv = static_cast<std::int16_t>(dv);
+  b->u_density = 3;
+  b->v_density = 3;
+  const auto doubles = [](int n) { return static_cast<double*>(VMalloc(static_cast<std::int32_t>(n * sizeof(double)))); };
+  const bool ok = du >= 1 && dv >= 1 && du <= 15 && dv <= 15 && barr_init(&b->grid, sizeof(D_POINT)) &&
+                  barr_init(&b->ctrl, sizeof(HPOINT)) && (b->u_params = doubles(SURF_PARAMS_MAX)) &&
+                  (b->v_params = doubles(SURF_PARAMS_MAX)) && (b->u_knots = doubles(2 * du + 702)) &&
+                  (b->v_knots = doubles(2 * dv + 702));
+  if (!ok) {
+    surf_builder_free(b);
+    surf_error_message(1);
+    return 0;
+  }
+  b->flags = static_cast<std::uint16_t>(b->flags | flags_a);
+  b->flags2 = static_cast<std::uint16_t>(b->flags2 | flags_d);
+  return 1;
+}
+
+void surf_builder_free(SURF_BUILDER* b) {
+  if (b->grid.element_size) barr_free(&b->grid);
+  if (b->ctrl.element_size) barr_free(&b->ctrl);
+  for (double** p : {&b->u_params, &b->v_params, &b->u_knots, &b->v_knots})
+    if (*p) VFree(*p);
+  *b = SURF_BUILDER{};
+}
+
+int surf_builder_point(const SURF_BUILDER* b, double u, double v, D_POINT* out) {
+  const int nu = b->nu, nv = b->nv, du = b->du, dv = b->dv;
+  if (nu < du + 1 || nv < dv + 1 || b->ctrl.count < nu * nv) return 0;
+  const int su = sb_span(b->u_knots, nu, du, u), sv = sb_span(b->v_knots, nv, dv, v);
+  double bu[16], bv[16];
+  sb_basis(b->u_knots, su, du, u, bu);
+  sb_basis(b->v_knots, sv, dv, v, bv);
+  HPOINT sum{0, 0, 0, 0};
+  for (int j = 0; j <= dv; ++j)
+    for (int i = 0; i <= du; ++i) {
+      const auto* h = static_cast<const HPOINT*>(barr_at(&b->ctrl, (sv - dv + j) * nu + (su - du + i)));
+      const double k = bu[i] * bv[j];
+      sum.x += k * h->x;
+      sum.y += k * h->y;
+      sum.z += k * h->z;
+      sum.w += k * h->w;
+    }
+  hpoint_to_point(&sum, out, nullptr);
+  return 1;
+}
+
+int surf_builder_fill_grid(SURF_BUILDER* b) {
+  barr_truncate(&b->grid, 0);
+  for (int j = 0; j < b->nv; ++j)
+    for (int i = 0; i < b->nu; ++i) {
+      D_POINT p;
+      if (b->du == 1 && b->dv == 1) {
+        hpoint_to_point(static_cast<const HPOINT*>(barr_at(&b->ctrl, j * b->nu + i)), &p, nullptr);
+      } else if (!surf_builder_point(b, b->u_params[i], b->v_params[j], &p)) {
+        return 0;
+      }
+      if (!barr_append(&b->grid, &p)) return 0;
+    }
+  return 1;
+}
+
+int surf_builder_to_definition(const SURF_BUILDER* b, SURF_DEF* def) {
+  *def = SURF_DEF{};
+  if (b->nu < b->du + 1 || b->nv < b->dv + 1) {
+    surf_error_message(5);
+    return 0;
+  }
+  const int n = b->nu * b->nv;
+  if (n > 32767 || b->ctrl.count < n) return 0;
+  MAT4 back;
+  if (!mat4_invert(&construction_frame, &back)) return 0;
+  def->points = static_cast<D_POINT*>(VMalloc(static_cast<std::int32_t>(n * sizeof(D_POINT))));
+  def->knots = static_cast<double*>(VMalloc(static_cast<std::int32_t>((b->u_knot_count + b->v_knot_count) * sizeof(double))));
+  def->params = static_cast<SURF_PARAM*>(VMalloc(static_cast<std::int32_t>(n * sizeof(SURF_PARAM))));
+  if (!def->points || !def->knots || !def->params) {
+    surf_definition_free(def);
+    surf_error_message(1);
+    return 0;
+  }
+  for (int j = 0; j < b->nv; ++j)
+    for (int i = 0; i < b->nu; ++i) {
+      const int k = j * b->nu + i;
+      double w = 1;
+      D_POINT p;
+      hpoint_to_point(static_cast<const HPOINT*>(barr_at(&b->ctrl, k)), &p, &w);
+      mat4_xform_point(&back, &p, &def->points[k]);
+      def->params[k] = SURF_PARAM{b->u_params[i], w, b->v_params[j], 0};
+    }
+  std::memcpy(def->knots, b->u_knots, static_cast<std::size_t>(b->u_knot_count) * sizeof(double));
+  std::memcpy(def->knots + b->u_knot_count, b->v_knots, static_cast<std::size_t>(b->v_knot_count) * sizeof(double));
+  def->flags = static_cast<std::uint16_t>(0x400 | 4 | ((b->flags & SURF_CLOSED_FIRST) ? 0x100 : 0) |
+                                          ((b->flags & SURF_CLOSED_SECOND) ? 0x200 : 0));
+  def->nu = b->nu;
+  def->nv = b->nv;
+  def->n = static_cast<std::int16_t>(n);
+  def->du = b->du;
+  def->dv = b->dv;
+  def->u_density = b->u_density;
+  def->v_density = b->v_density;
+  return 1;
+}
+
+void surf_definition_free(SURF_DEF* def) {
+  if (def->points) VFree(def->points);
+  if (def->knots) VFree(def->knots);
+  if (def->params) VFree(def->params);
+  *def = SURF_DEF{};
+}
+
+int surf_builder_sample(const SURF_BUILDER* b, SURF_GRID* grid) {
+  if (b->nu < b->du + 1 || b->nv < b->dv + 1) return 0;
+  const std::vector<double> ub = sb_breaks(b->u_knots, b->u_knot_count), vb = sb_breaks(b->v_knots, b->v_knot_count);
+  if (ub.size() < 2 || vb.size() < 2) return 0;
+  const auto samples = [](const std::vector<double>& breaks, int density, std::vector<double>* t,
+                          std::vector<char>* on_line) {
+    for (std::size_t s = 0; s + 1 < breaks.size(); ++s)
+      for (int k = 0; k <= density; ++k) {
+        t->push_back(breaks[s] + (breaks[s + 1] - breaks[s]) * k / (density + 1));
+        on_line->push_back(k == 0 ? 1 : 0);
+      }
+    t->push_back(breaks.back());
+    on_line->push_back(1);
+  };
+  std::vector<double> us, vs;
+  std::vector<char> u_line, v_line;
+  samples(ub, std::max<int>(0, b->u_density), &us, &u_line);
+  samples(vb, std::max<int>(0, b->v_density), &vs, &v_line);
+  if (us.size() > 32767 || vs.size() > 32767) return 0;
+  grid->cols = static_cast<std::int16_t>(us.size());
+  grid->rows = 0;
+  for (std::size_t j = 0; j < vs.size(); ++j) {
+    for (std::size_t i = 0; i < us.size(); ++i) {
+      D_POINT p;
+      if (!surf_builder_point(b, us[i], vs[j], &p)) return 0;
+      const std::uint16_t flags =
+          static_cast<std::uint16_t>((u_line[i] ? GRID_DOWN_FLAG2 : 0) | (v_line[j] ? GRID_RIGHT_FLAG2 : 0));
+      if (!surf_grid_append(grid, p, flags, 0)) return 0;
+    }
+    ++grid->rows;
+  }
+  return 1;
+}
+
+ENT_HEADER* surf_body_from_grid(const SURF_DEF*, SURF_GRID* grid) {
+  CNTR_SET set{};
+  if (!cntr_set_init(&set)) return nullptr;
+  poly_counter = -32767;
+  if (!grid_to_cntr_set_quads(&set, &poly_counter, grid, 0.0)) {
+    cntr_set_free(&set);
+    return nullptr;
+  }
+  ENT_HEADER* out = nullptr;
+  return obj_pick_and_group(&set, &out) > 0 ? out : nullptr;
+}

@@ -1,0 +1,74 @@
+#include "geom/surface/surf_faces.h"
+
+#include <algorithm>
+
+#include "geom/solid/face_split.h"
+#include "geom/surface/surf_state.h"
+
+namespace {
+
+D_POINT sf_newell(const std::vector<D_POINT>& ring) {
+  D_POINT n{0, 0, 0};
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const D_POINT& a = ring[i];
+    const D_POINT& b = ring[(i + 1) % ring.size()];
+    n.x += (a.y - b.y) * (a.z + b.z);
+    n.y += (a.z - b.z) * (a.x + b.x);
+    n.z += (a.x - b.x) * (a.y + b.y);
+  }
+  return n;
+}
+
+}  // namespace
+
+int surf_face_from_rings(CNTR* r, const std::vector<std::vector<D_POINT>>& rings) {
+  cntr_reset(r);
+  r->id = poly_counter++;
+  if (rings.empty()) return 0;
+  D_POINT outer{0, 0, 0};
+  int face = 0, previous = 0;
+  for (std::size_t k = 0; k < rings.size(); ++k) {
+    std::vector<D_POINT> ring = rings[k];
+    if (ring.size() > 1 && vec3_equal_tol(&ring.front(), &ring.back(), geo_tolerance)) ring.pop_back();
+    if (ring.size() < 3) return 0;
+    const D_POINT n = sf_newell(ring);
+    if (k == 0)
+      outer = n;
+    else if (vec3_dot(&n, &outer) > 0)
+      std::reverse(ring.begin(), ring.end());
+    std::vector<int> verts, uses;
+    for (const D_POINT& p : ring) {
+      // Every ring point becomes a vertex of its own, even where rings touch.
+      if (r->nv >= r->vtop && !cntr_grow(r, CNTR_GROW_VERTS, 0, 0, 0)) return 0;
+      r->verts[++r->nv] = p;
+      verts.push_back(r->nv);
+    }
+    for (std::size_t i = 0; i < verts.size(); ++i) {
+      const int e = cntr_add_edge(r, verts[i], verts[(i + 1) % verts.size()]);
+      if (!e) return 0;
+      r->edges[e].flags = CNTR_EDGE_SHARP;
+      uses.push_back(e);
+    }
+    const int ring_no = cntr_add_ring(r, uses[0]);
+    if (!ring_no) return 0;
+    if (!face) {
+      face = cntr_add_face(r, ring_no);
+      if (!face) return 0;
+    } else {
+      r->rings[previous].next = static_cast<std::int16_t>(ring_no);
+    }
+    previous = ring_no;
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+      cntr_use_face_slot(r, uses[i]) = static_cast<std::int16_t>(face);
+      cntr_use_next_slot(r, uses[i]) = static_cast<std::int16_t>(uses[(i + 1) % uses.size()]);
+    }
+  }
+  r->faces[face].flags = 1;
+  return 1;
+}
+
+int surf_face_add(CNTR* r, CNTR_SET* set) {
+  if (!cntr_check(r)) return 0;
+  if (r->nv > CNTR_PIECE_VERTS || r->ne > CNTR_PIECE_EDGES) return cntr_split_long_loops(r, set, &poly_counter);
+  return cntr_set_add(r, set);
+}

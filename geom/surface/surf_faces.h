@@ -1,0 +1,18 @@
+// Flat faces bounded by point rings for the end faces of sweeps and skins:
+// one face whose first ring is the border and the others its holes, added to
+// a contour set as one piece, or as several when it passes the piece limits.
+#pragma once
+
+#include <vector>
+
+#include "geom/kernel/vec.h"
+#include "geom/solid/cntr.h"
+#include "geom/solid/cntr_set.h"
+
+// Fills the emptied record with one face (id from poly_counter); a ring may
+// repeat its first point at its end. Holes are turned against the border.
+// 0 for a ring of fewer than three points or a failed growth.
+int surf_face_from_rings(CNTR* r, const std::vector<std::vector<D_POINT>>& rings);
+// Checks the record and adds it to the set, through the large-face splitter
+// when it passes 250 vertices or 400 edges.
+int surf_face_add(CNTR* r, CNTR_SET* set);

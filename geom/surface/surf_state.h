@@ -1,0 +1,41 @@
+// Process-wide state of the bodies built from numbers and curves: the
+// polygon counter that numbers the pieces of the body being built, the
+// construction frame of the surface builders, the circle segment count of
+// sweeps and primitives, and the grid of sampled surface points.
+//
+// Main thread only; one body is built at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/kernel/mat4.h"
+#include "geom/solid/cntr_grid.h"
+
+// Rows of sampled points; the same record the grid-to-pieces conversion reads.
+using SURF_GRID = PT_GRID;
+
+// Numbers the pieces of the body being built; a builder sets it to -32767
+// (0x8001 as unsigned) before it starts.
+extern std::int16_t poly_counter;
+// Where the surface builders' local frame lies in the world (identity at start).
+extern MAT4 construction_frame;
+// Steps of a full turn in sweeps, pipes and rings (24 at start, at least 3).
+extern std::int16_t segment_count_setting;
+
+// Sets the segment count; below 3 (or above 32,766) shows 12561 and answers 0.
+int segment_count_set(int n);
+
+// Shows a modelling error: text 5209 then 5181..5185 for codes 1001..1005,
+// 5208 for 1006, otherwise 5186 and the code.
+void modcmd_error_message(int code);
+
+// An empty grid of the given width (rows counted by the filler).
+int surf_grid_init(SURF_GRID* grid, int cols);
+void surf_grid_free(SURF_GRID* grid);
+// Appends one point; 0 when the array cannot grow.
+int surf_grid_append(SURF_GRID* grid, const D_POINT& p, std::uint16_t flags, std::uint8_t attr);
+// Point (r, c); null outside the grid.
+GRID_PT* surf_grid_at(const SURF_GRID* grid, int r, int c);
+
+// The quarter spacing of n steps, never 0 (n = 3 marks every point).
+inline int surf_quarter_step(int n) { return n / 4 > 1 ? n / 4 : 1; }
