@@ -419,3 +419,23 @@ TEST_F(PrimTest, DirectCylinderIsTheBodyAssemblyWouldMake) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrimTest, GridOfTwoPolesIsRefusedNotFaceted) {
+  // Both rings of radius 0: every point of each row on the axis.
+  SURF_GRID g{};
+  ASSERT_TRUE(surf_grid_init(&g, 9));
+  const D_POINT bottom{0, 0, 0}, top{0, 0, 4};
+  ASSERT_TRUE(prim_point_ring(&g, GEO_TWO_PI, 0x8000, 0, 8, &bottom));
+  ASSERT_TRUE(prim_point_ring(&g, GEO_TWO_PI, 0x8000, 0, 8, &top));
+  CNTR_SET set{};
+  ASSERT_TRUE(cntr_set_init(&set));
+  std::int16_t counter = -32767;
+  EXPECT_EQ(grid_to_cntr_set_quads(&set, &counter, &g, 0.0), 0);
+  EXPECT_EQ(set.count, 0);
+  cntr_set_free(&set);
+  surf_grid_free(&g);
+}
+
+}  // namespace
