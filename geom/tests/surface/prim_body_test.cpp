@@ -439,3 +439,25 @@ TEST_F(PrimTest, GridOfTwoPolesIsRefusedNotFaceted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrimTest, PrismDrilledThroughABox) {
+  const double box_dims[3] = {10, 10, 10}, prism_dims[3] = {2, 20, 24};
+  ENT_HEADER* box = prim_create_body(1, box_dims, nullptr);
+  ENT_HEADER* prism = prim_create_body(6, prism_dims, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(prism, nullptr);
+  ent_data_as<BREP_DATA>(prism)->xform = model_test::shifted(5, 5, -5);
+  ENT_LIST out;
+  lst_init(&out);
+  ASSERT_EQ(brep_boolean(box, prism, 2, &out), 1);
+  double v = 0;
+  for (ENT_HEADER* e = out.first; e; e = e->links[0].next) v += pt_volume_of(e);
+  EXPECT_NEAR(v, 1000 - surf_test::ngon_factor(24) * 4 * 10, 1e-6);
+  obj_destroy_list(&out);
+  obj_destroy(box, nullptr);
+  obj_destroy(prism, nullptr);
+}
+
+}  // namespace
