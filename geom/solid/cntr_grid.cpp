@@ -325,6 +325,11 @@ int grid_chunk_begin(int rows, int cols, PT_GRID* grid, std::int16_t first_id, i
   s.c0 = s.band_start = (s.poles.flags & GRID_POLE_FIRST_COL) ? 1 : 0;
   s.rows_end = rows - ((s.poles.flags & GRID_POLE_LAST_ROW) ? 1 : 0);
   s.cols_end = cols - ((s.poles.flags & GRID_POLE_LAST_COL) ? 1 : 0);
+  // Two poles and no row between them: nothing to facet.
+  if (s.rows_end - s.r0 < 1) {
+    g_chunk = Chunking{};
+    return 0;
+  }
   s.a = rows - s.r0;
   s.b = cols - s.c0;
   grid_fit_chunk(&s.b, &s.a, mode);

@@ -50,7 +50,7 @@ int sk_count(int n) {
 int sk_on_line(ENT_HEADER* e, OMOD_WALK* w) {
   SECT_SAMPLER& s = sect_sampler;
   if (s.mode == 0) return ++s.n_elems, 1;
-  if (s.elem >= s.n_elems) return 0;
+  if (!s.counts || s.elem < 0 || s.elem >= s.n_elems) return 0;
   const bool rev = (w->flag_word & ENT2_REVERSED_PATH) != 0;
   if (s.mode == 1) {
     if (!sk_count(2)) return 0;
@@ -76,7 +76,7 @@ int sk_on_line(ENT_HEADER* e, OMOD_WALK* w) {
 int sk_on_arc(ENT_HEADER* e, OMOD_WALK* w, bool circle) {
   SECT_SAMPLER& s = sect_sampler;
   if (s.mode == 0) return ++s.n_elems, 1;
-  if (s.elem >= s.n_elems) return 0;
+  if (!s.counts || s.elem < 0 || s.elem >= s.n_elems) return 0;
   const bool rev = (w->flag_word & ENT2_REVERSED_PATH) != 0;
   ARC_EVAL eval;
   int steps = arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(e), circle ? 0 : 1, curve_sample_step);
@@ -114,7 +114,7 @@ int sk_on_arc(ENT_HEADER* e, OMOD_WALK* w, bool circle) {
 int sk_on_spline(ENT_HEADER* e, OMOD_WALK* w) {
   SECT_SAMPLER& s = sect_sampler;
   if (s.mode == 0) return ++s.n_elems, 1;
-  if (s.elem >= s.n_elems) return 0;
+  if (!s.counts || s.elem < 0 || s.elem >= s.n_elems) return 0;
   const bool rev = (w->flag_word & ENT2_REVERSED_PATH) != 0;
   const auto* data = ent_data_as<SPLINE_DATA>(e);
   SPLINE sp;

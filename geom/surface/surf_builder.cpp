@@ -112,7 +112,9 @@ void surf_builder_free(SURF_BUILDER* b) {
 
 int surf_builder_point(const SURF_BUILDER* b, double u, double v, D_POINT* out) {
   const int nu = b->nu, nv = b->nv, du = b->du, dv = b->dv;
-  if (nu < du + 1 || nv < dv + 1 || b->ctrl.count < nu * nv) return 0;
+  if (nu < du + 1 || nv < dv + 1 || b->ctrl.count < nu * nv || b->u_knot_count < nu + du + 1 ||
+      b->v_knot_count < nv + dv + 1 || du > 15 || dv > 15)
+    return 0;
   const int su = sb_span(b->u_knots, nu, du, u), sv = sb_span(b->v_knots, nv, dv, v);
   double bu[16], bv[16];
   sb_basis(b->u_knots, su, du, u, bu);

@@ -24,7 +24,7 @@ using surf_test::ring_stack_volume;
 
 class PrimTest : public surf_test::SurfTest {};
 
-struct VolumeCase {
+struct PrimVolumeCase {
   const char* name;
   int kind;
   std::vector<double> dims;
@@ -32,7 +32,7 @@ struct VolumeCase {
   double analytic;
 };
 
-std::vector<double> sphere_rows(int m, double c, bool heights) {
+std::vector<double> pt_sphere_rows(int m, double c, bool heights) {
   std::vector<double> v;
   for (int p = 0; p <= m + 1; ++p) {
     const double t = p * GEO_PI / (m + 1);
@@ -41,7 +41,7 @@ std::vector<double> sphere_rows(int m, double c, bool heights) {
   return v;
 }
 
-double torus_polygonal(double big, double r, int n, int m) {
+double pt_torus_polygonal(double big, double r, int n, int m) {
   const double f = big > r ? 0.0 : std::acos(big / r), g = GEO_PI - f;
   std::vector<double> rho, z;
   for (int i = 0; i <= m; ++i) {
@@ -52,14 +52,14 @@ double torus_polygonal(double big, double r, int n, int m) {
   return ring_stack_volume(rho, z, ngon_factor(n));
 }
 
-double spheroid_polygonal(double a, double b, double c, int n, int m) {
-  const std::vector<double> s = sphere_rows(m, c, false), z = sphere_rows(m, c, true);
+double pt_spheroid_polygonal(double a, double b, double c, int n, int m) {
+  const std::vector<double> s = pt_sphere_rows(m, c, false), z = pt_sphere_rows(m, c, true);
   std::vector<double> rho(s);
   return ring_stack_volume(rho, z, ngon_factor(n) * a * b);
 }
 
 // The band's profile as the builder samples it.
-double band_polygonal(double radius, double s1, double s2, double step, int n) {
+double pt_band_polygonal(double radius, double s1, double s2, double step, int n) {
   ENT_HEADER* arc = prim_band_arc(s1, s2, radius);
   EXPECT_NE(arc, nullptr);
   const double saved = curve_sample_step;
@@ -80,7 +80,7 @@ double band_polygonal(double radius, double s1, double s2, double step, int n) {
 
 TEST_F(PrimTest, EveryClosedShapeIsOneClosedShellOfItsFacetedVolume) {
   const double k24 = ngon_factor(24), k720 = ngon_factor(720);
-  const std::vector<VolumeCase> cases = {
+  const std::vector<PrimVolumeCase> cases = {
       {"cylinder", 2, {2, 5, 24}, k24 * 4 * 5, GEO_PI * 4 * 5},
       {"fine cylinder", 2, {2, 5, 720}, k720 * 4 * 5, GEO_PI * 4 * 5},
       {"prism", 6, {2, 5, 6}, ngon_factor(6) * 4 * 5, ngon_factor(6) * 4 * 5},
@@ -88,17 +88,17 @@ TEST_F(PrimTest, EveryClosedShapeIsOneClosedShellOfItsFacetedVolume) {
       {"pointed cone", 4, {3, 0, 4, 24}, ring_stack_volume({3, 0}, {0, 4}, k24), GEO_PI * 4 / 3 * 9},
       {"upturned cone", 4, {0, 2, 3, 32}, ring_stack_volume({0, 2}, {0, 3}, ngon_factor(32)), GEO_PI * 4},
       {"pyramid", 7, {3, 1, 4, 4}, ring_stack_volume({3, 1}, {0, 4}, 2), 2.0 * 4 / 3 * (9 + 1 + 3)},
-      {"sphere", 3, {2, 24, 11}, spheroid_polygonal(2, 2, 2, 24, 11), 4 * GEO_PI * 8 / 3},
-      {"fine sphere", 3, {2, 96, 47}, spheroid_polygonal(2, 2, 2, 96, 47), 4 * GEO_PI * 8 / 3},
-      {"ellipsoid", 8, {3, 2, 1, 24, 11}, spheroid_polygonal(3, 2, 1, 24, 11), 4 * GEO_PI * 6 / 3},
-      {"torus", 5, {5, 1, 24, 12}, torus_polygonal(5, 1, 24, 12), 0},
-      {"fine torus", 5, {5, 1, 96, 48}, torus_polygonal(5, 1, 96, 48), 2 * GEO_PI * GEO_PI * 5},
-      {"band", 9, {2, -0.5, 0.5, 0.05, 24}, band_polygonal(2, -0.5, 0.5, 0.05, 24),
+      {"sphere", 3, {2, 24, 11}, pt_spheroid_polygonal(2, 2, 2, 24, 11), 4 * GEO_PI * 8 / 3},
+      {"fine sphere", 3, {2, 96, 47}, pt_spheroid_polygonal(2, 2, 2, 96, 47), 4 * GEO_PI * 8 / 3},
+      {"ellipsoid", 8, {3, 2, 1, 24, 11}, pt_spheroid_polygonal(3, 2, 1, 24, 11), 4 * GEO_PI * 6 / 3},
+      {"torus", 5, {5, 1, 24, 12}, pt_torus_polygonal(5, 1, 24, 12), 0},
+      {"fine torus", 5, {5, 1, 96, 48}, pt_torus_polygonal(5, 1, 96, 48), 2 * GEO_PI * GEO_PI * 5},
+      {"band", 9, {2, -0.5, 0.5, 0.05, 24}, pt_band_polygonal(2, -0.5, 0.5, 0.05, 24),
        GEO_PI * (8 - 2.0 / 3)},
-      {"cap band", 9, {2, 0.2, 1, 0.05, 24}, band_polygonal(2, 0.2, 1, 0.05, 24), 0},
-      {"whole band", 9, {2, -1, 1, 0.02, 48}, band_polygonal(2, -1, 1, 0.02, 48), 4 * GEO_PI * 8 / 3},
+      {"cap band", 9, {2, 0.2, 1, 0.05, 24}, pt_band_polygonal(2, 0.2, 1, 0.05, 24), 0},
+      {"whole band", 9, {2, -1, 1, 0.02, 48}, pt_band_polygonal(2, -1, 1, 0.02, 48), 4 * GEO_PI * 8 / 3},
   };
-  for (const VolumeCase& c : cases) {
+  for (const PrimVolumeCase& c : cases) {
     SCOPED_TRACE(c.name);
     ENT_HEADER* body = prim_create_body(c.kind, c.dims.data(), nullptr);
     ASSERT_NE(body, nullptr) << (lines().empty() ? std::string() : lines().back());
@@ -182,7 +182,7 @@ TEST_F(PrimTest, TorusWithTubeWiderThanRingIsTrimmedOnTheAxis) {
   ASSERT_NE(body, nullptr);
   const Measure m = surf_test::measure_body(body);
   EXPECT_EQ(m.free_edges, 0);
-  EXPECT_NEAR(m.volume, torus_polygonal(1, 2, 24, 16), 1e-9 * m.volume);
+  EXPECT_NEAR(m.volume, pt_torus_polygonal(1, 2, 24, 16), 1e-9 * m.volume);
   // Nothing crosses the axis: the shape is the turned part of the tube at x >= 0.
   const BREP_STREAM* s = brep_stream_at(ent_data_as<BREP_DATA>(body)->stream);
   CNTR* r = cntr_new(CNTR_TYPE_FULL, 250, 400, 222, 202, 1);
@@ -348,7 +348,7 @@ TEST_F(PrimTest, TheBodyKeepsItsKindAndParameters) {
 namespace {
 
 // Angles and neighbours of every linked edge, piece after piece.
-std::vector<std::pair<std::int16_t, float>> links(ENT_HEADER* body) {
+std::vector<std::pair<std::int16_t, float>> pt_links(ENT_HEADER* body) {
   const BREP_STREAM* s = brep_stream_at(ent_data_as<BREP_DATA>(body)->stream);
   std::vector<std::pair<std::int16_t, float>> out;
   CNTR* r = cntr_new(CNTR_TYPE_FULL, 250, 400, 222, 202, 1);
@@ -369,7 +369,7 @@ std::vector<std::pair<std::int16_t, float>> links(ENT_HEADER* body) {
   return out;
 }
 
-double volume_of(ENT_HEADER* e) {
+double pt_volume_of(ENT_HEADER* e) {
   int request[MP_COUNT] = {};
   request[MP_VOLUME] = 1;
   double out[MP_COUNT] = {};
@@ -390,7 +390,7 @@ TEST_F(PrimTest, DirectCylinderIsTheBodyAssemblyWouldMake) {
   EXPECT_EQ(a.pieces, 3);
   EXPECT_EQ(a.free_edges, 0);
   EXPECT_NEAR(a.volume, b.volume, 1e-9);
-  const auto la = links(direct), lb = links(assembled);
+  const auto la = pt_links(direct), lb = pt_links(assembled);
   ASSERT_EQ(la.size(), lb.size());
   ASSERT_EQ(la.size(), 4u * 24);
   for (std::size_t i = 0; i < la.size(); ++i) {
@@ -409,13 +409,55 @@ TEST_F(PrimTest, DirectCylinderIsTheBodyAssemblyWouldMake) {
     lst_init(&out);
     ASSERT_EQ(brep_boolean(cyl, box, 2, &out), 1);
     double v = 0;
-    for (ENT_HEADER* e = out.first; e; e = e->links[0].next) v += volume_of(e);
+    for (ENT_HEADER* e = out.first; e; e = e->links[0].next) v += pt_volume_of(e);
     EXPECT_NEAR(v, surf_test::ngon_factor(24) * 4 * 4, 1e-6);
     obj_destroy_list(&out);
     obj_destroy(box, nullptr);
   }
   obj_destroy(direct, nullptr);
   obj_destroy(assembled, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrimTest, GridOfTwoPolesIsRefusedNotFaceted) {
+  // Both rings of radius 0: every point of each row on the axis.
+  SURF_GRID g{};
+  ASSERT_TRUE(surf_grid_init(&g, 9));
+  const D_POINT bottom{0, 0, 0}, top{0, 0, 4};
+  ASSERT_TRUE(prim_point_ring(&g, GEO_TWO_PI, 0x8000, 0, 8, &bottom));
+  ASSERT_TRUE(prim_point_ring(&g, GEO_TWO_PI, 0x8000, 0, 8, &top));
+  CNTR_SET set{};
+  ASSERT_TRUE(cntr_set_init(&set));
+  std::int16_t counter = -32767;
+  EXPECT_EQ(grid_to_cntr_set_quads(&set, &counter, &g, 0.0), 0);
+  EXPECT_EQ(set.count, 0);
+  cntr_set_free(&set);
+  surf_grid_free(&g);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrimTest, PrismDrilledThroughABox) {
+  const double box_dims[3] = {10, 10, 10}, prism_dims[3] = {2, 20, 24};
+  ENT_HEADER* box = prim_create_body(1, box_dims, nullptr);
+  ENT_HEADER* prism = prim_create_body(6, prism_dims, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(prism, nullptr);
+  ent_data_as<BREP_DATA>(prism)->xform = model_test::shifted(5, 5, -5);
+  ENT_LIST out;
+  lst_init(&out);
+  ASSERT_EQ(brep_boolean(box, prism, 2, &out), 1);
+  double v = 0;
+  for (ENT_HEADER* e = out.first; e; e = e->links[0].next) v += pt_volume_of(e);
+  EXPECT_NEAR(v, 1000 - surf_test::ngon_factor(24) * 4 * 10, 1e-6);
+  obj_destroy_list(&out);
+  obj_destroy(box, nullptr);
+  obj_destroy(prism, nullptr);
 }
 
 }  // namespace

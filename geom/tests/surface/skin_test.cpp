@@ -203,3 +203,29 @@ TEST_F(SkinTest, SquaresSkinIntoAClosedPrism) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkinTest, EndFacesOverThePieceLimitAreSplit) {
+  ENT_HEADER* c1 = circle({0, 0, 0}, 20);
+  ENT_HEADER* c2 = circle({0, 0, 10}, 20);
+  const double saved = curve_sample_step;
+  curve_sample_step = 0.001;
+  BARR s = starts({{20, 0, 0}, {20, 0, 10}});
+  ENT_HEADER* pair[2] = {c1, c2};
+  ENT_HEADER* out = nullptr;
+  const int made = skin_make_body(pair, 2, &s, 0, 1, &out);
+  curve_sample_step = saved;
+  ASSERT_EQ(made, 1);
+  const surf_test::Measure m = surf_test::measure_object(out);
+  EXPECT_GT(m.faces, 2 * 250);
+  EXPECT_EQ(m.free_edges, 0);
+  for (int size : m.face_sizes) EXPECT_LE(size, 250);
+  EXPECT_NEAR(m.volume, GEO_PI * 400 * 10, 0.001 * GEO_PI * 400 * 10);
+  obj_destroy(out, nullptr);
+  barr_free(&s);
+  obj_destroy(c1, nullptr);
+  obj_destroy(c2, nullptr);
+}
+
+}  // namespace
