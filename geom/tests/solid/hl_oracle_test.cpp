@@ -1,0 +1,165 @@
+// The hidden-line pass against Open CASCADE's polygonal hidden-line removal
+// on the same facets: the same total projected length of visible edges, and
+// no visible edge behind a face.
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <HLRAlgo_Projector.hxx>
+#include <HLRBRep_PolyAlgo.hxx>
+#include <HLRBRep_PolyHLRToShape.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Ax2.hxx>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geom/tests/geo_test.h"
+#include "geom/tests/solid/hl_fixture.h"
+#include "geom/tests/solid/set_folder.h"
+
+namespace {
+
+using hl_fixture::Body;
+using hl_fixture::Segment;
+
+TopoDS_Shape occt_shape(const std::vector<Body>& bodies) {
+  BRepBuilderAPI_Sewing sewing(1e-6);
+  for (const Body& body : bodies)
+    for (const auto& face : body.faces) {
+      std::vector<TopoDS_Wire> wires;
+      for (const auto& loop : face) {
+        BRepBuilderAPI_MakePolygon poly;
+        for (int v : loop) {
+          const D_POINT& p = body.points[v - 1];
+          poly.Add(gp_Pnt(p.x, p.y, p.z));
+        }
+        poly.Close();
+        wires.push_back(poly.Wire());
+      }
+      BRepBuilderAPI_MakeFace make(wires[0], Standard_True);
+      for (std::size_t i = 1; i < wires.size(); ++i) make.Add(wires[i]);
+      sewing.Add(make.Face());
+    }
+  sewing.Perform();
+  return sewing.SewedShape();
+}
+
+double occt_length(const TopoDS_Shape& shape) {
+  double sum = 0;
+  if (shape.IsNull()) return 0;
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+    BRepAdaptor_Curve curve(TopoDS::Edge(ex.Current()));
+    sum += GCPnts_AbscissaPoint::Length(curve);
+  }
+  return sum;
+}
+
+double occt_visible_length(const std::vector<Body>& bodies, const VIEW_PROJ& view) {
+  TopoDS_Shape shape = occt_shape(bodies);
+  BRepMesh_IncrementalMesh mesh(shape, 0.01);
+  const gp_Dir dir(view.to_view[8], view.to_view[9], view.to_view[10]);
+  const gp_Dir x(view.to_view[0], view.to_view[1], view.to_view[2]);
+  Handle(HLRBRep_PolyAlgo) algo = new HLRBRep_PolyAlgo();
+  algo->Projector(HLRAlgo_Projector(gp_Ax2(gp_Pnt(0, 0, 0), dir, x)));
+  algo->Load(shape);
+  algo->Update();
+  HLRBRep_PolyHLRToShape out;
+  out.Update(algo);
+  return occt_length(out.VCompound()) + occt_length(out.OutLineVCompound()) + occt_length(out.Rg1LineVCompound());
+}
+
+// Faces of the bodies in view coordinates, as rings of points.
+struct ViewFace {
+  std::vector<std::vector<D_POINT>> rings;
+  CNTR_PLANE plane;
+};
+
+std::vector<ViewFace> view_faces(const std::vector<Body>& bodies, const VIEW_PROJ& view) {
+  std::vector<ViewFace> out;
+  for (const Body& body : bodies) {
+    CNTR* r = hl_fixture::record(body);
+    for (int v = 1; v <= r->nv; ++v) mat4_xform_point(&view.to_view, &r->verts[v], &r->verts[v]);
+    EXPECT_TRUE(cntr_check(r));
+    for (const auto& face : body.faces) {
+      ViewFace f;
+      for (const auto& loop : face) {
+        std::vector<D_POINT> ring;
+        for (int v : loop) ring.push_back(r->verts[v]);
+        f.rings.push_back(ring);
+      }
+      out.push_back(f);
+    }
+    for (int k = 1; k <= r->nf; ++k) out[out.size() - r->nf + k - 1].plane = r->planes[k];
+    cntr_free(&r);
+  }
+  return out;
+}
+
+// 1 when the point lies inside the face on screen by more than margin.
+bool inside_face(const ViewFace& f, const D_POINT& p, double margin) {
+  bool in = false;
+  for (const auto& ring : f.rings)
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const D_POINT& a = ring[i];
+      const D_POINT& b = ring[(i + 1) % ring.size()];
+      const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+      double u = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+      u = std::clamp(u, 0.0, 1.0);
+      if (std::hypot(a.x + u * dx - p.x, a.y + u * dy - p.y) <= margin) return false;
+      if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * dx / dy) in = !in;
+    }
+  return in;
+}
+
+class HiddenLinesOracleTest : public geo_test::GeoMessagesTest {
+ protected:
+  cntr_test::SetFolder folder_{"hl_oracle"};
+};
+
+TEST_F(HiddenLinesOracleTest, VisibleLengthAgreesWithThePolygonalHiddenLineRemoval) {
+  struct Scene {
+    const char* name;
+    std::vector<Body> bodies;
+  } scenes[] = {
+      {"box", {hl_fixture::box({0, 0, 0}, {2, 1.5, 1})}},
+      {"box with a hole", {hl_fixture::holed_box({0, 0, 0}, {4, 3, 2}, 1.2, 0.9, 2.7, 2.1)}},
+      {"two offset boxes", {hl_fixture::box({0, 0, 0}, {2, 2, 2}), hl_fixture::box({1.1, 0.7, 2.5}, {3.3, 2.9, 4.1})}},
+  };
+  const D_POINT dirs[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},    {0, -1, 0},      {0, 0, 1},
+                          {0, 0, -1}, {1, 1, 1}, {-1, 2, 0.5}, {0.3, -1, -2}};
+  for (const Scene& scene : scenes)
+    for (const D_POINT& d : dirs) {
+      const VIEW_PROJ view = hl_fixture::view_along(d);
+      const std::string what = std::string(scene.name) + " along (" + std::to_string(d.x) + ", " +
+                               std::to_string(d.y) + ", " + std::to_string(d.z) + ")";
+      std::vector<Segment> seen;
+      ASSERT_TRUE(hl_fixture::run_pass(scene.bodies, view, HL_MASK_ALL_CLASSES, &seen)) << what;
+      const double ours = hl_fixture::projected_length(seen);
+      const double theirs = occt_visible_length(scene.bodies, view);
+      EXPECT_NEAR(ours, theirs, 1e-6 * theirs) << what;
+      // Sample points of every visible edge are in front of every face that covers them.
+      const auto faces = view_faces(scene.bodies, view);
+      for (const Segment& s : seen)
+        for (int k = 1; k < 8; ++k) {
+          const double u = k / 8.0;
+          const D_POINT p{s.a.x + u * (s.b.x - s.a.x), s.a.y + u * (s.b.y - s.a.y), s.a.z + u * (s.b.z - s.a.z)};
+          for (const ViewFace& f : faces) {
+            if (std::fabs(f.plane.c) < 1e-9 || !inside_face(f, p, 1e-6)) continue;
+            const double z = -(f.plane.a * p.x + f.plane.b * p.y + f.plane.d) / f.plane.c;
+            EXPECT_LE(z, p.z + 1e-9) << what << ": " << p << " lies behind a face";
+          }
+        }
+    }
+}
+
+}  // namespace
