@@ -1,0 +1,190 @@
+// Plane sections: a 600 x 400 x 16 panel with a hundred Ø8 holes (made by
+// the solid operations) cut by 50 planes, against Open CASCADE's
+// BRepAlgoAPI_Section of the same faces. Ours reads the body's pieces from
+// its stream and makes the Groups of Paths on every call; Open CASCADE gets
+// its faces (holes included) built once before the timed loop. Before the
+// timing both must agree on every plane: the same total length and the same
+// number of closed loops.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_main.h"
+#include "core/text/textutil.h"
+#include "geom/model/brep_boolean.h"
+#include "geom/model/brep_section.h"
+#include "geom/model/geo_work.h"
+#include "geom/model/o_attr.h"
+#include "geom/model/o_ext.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
+#include "geom/model/o_walk.h"
+#include "geom/solid/brep_stream.h"
+#include "geom/tests/model/facet_body.h"
+#include "geom/tests/solid/occt_section.h"
+
+namespace {
+
+constexpr int kPlanes = 50;
+
+// A body of the faces in one stream, ids from -32767 up as the modelling
+// commands number them (the solid operations need the room).
+ENT_HEADER* section_body_of(const facet_body::Faces& f) {
+  BSTREAM s{};
+  std::int16_t pieces = 0;
+  for (std::size_t first = 0; first < f.loops.size(); first += 90) {
+    const std::size_t n = std::min<std::size_t>(90, f.loops.size() - first);
+    CNTR* r = facet_body::piece(f, first, n, static_cast<std::int16_t>(-32767 + pieces));
+    if (!r || !cntr_stream_put(&s, r, 0)) bench_differ("a piece of an operand could not be made");
+    cntr_free(&r);
+    ++pieces;
+  }
+  BREP_STREAM entry{};
+  entry.pieces = pieces;
+  entry.chunks = s.chunks;
+  std::int32_t index = -1;
+  if (!brep_stream_add(&entry, &index)) bench_differ("the body stream table refused an operand");
+  ENT_HEADER* e = obj_alloc(OT_BREP);
+  auto* d = ent_data_as<BREP_DATA>(e);
+  mat4_identity(&d->xform);
+  d->stream = index;
+  d->next_id = static_cast<std::int16_t>(-32767 + pieces);
+  vec3_bbox(f.points.data(), static_cast<std::int16_t>(f.points.size()), &d->box[0], &d->box[1]);
+  return e;
+}
+
+// The panel less a hundred 24-sided Ø8 through holes.
+ENT_HEADER* section_panel() {
+  static ENT_HEADER* const panel = [] {
+    text_init_tables();
+    ext_pools_init();
+    geo_work_init();
+    omod_build_tables();
+    attr_sets_init();
+    facet_body::Faces board;
+    for (int i = 0; i < 8; ++i) board.points.push_back({i & 1 ? 600.0 : 0, i & 2 ? 400.0 : 0, i & 4 ? 16.0 : 0});
+    board.loops = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    facet_body::Faces holes;
+    const int n = 24;
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < 10; ++j) {
+        const int base = static_cast<int>(holes.points.size());
+        for (int z = 0; z < 2; ++z)
+          for (int k = 0; k < n; ++k) {
+            const double a = GEO_TWO_PI * k / n;
+            holes.points.push_back({30 + 60 * i + 4 * std::cos(a), 20 + 40 * j + 4 * std::sin(a), z ? 17.0 : -1.0});
+          }
+        facet_body::Loop bottom, top;
+        for (int k = 0; k < n; ++k) bottom.push_back(base + n - 1 - k), top.push_back(base + n + k);
+        holes.loops.push_back(bottom);
+        holes.loops.push_back(top);
+        for (int k = 0; k < n; ++k)
+          holes.loops.push_back({base + k, base + (k + 1) % n, base + n + (k + 1) % n, base + n + k});
+      }
+    ENT_HEADER* a = section_body_of(board);
+    ENT_HEADER* b = section_body_of(holes);
+    ENT_LIST out;
+    lst_init(&out);
+    if (brep_boolean(a, b, BOOL_OP_DIFFERENCE, &out) != 1 || out.count != 1)
+      bench_differ("the solid operations did not make the panel");
+    ENT_HEADER* e = out.first;
+    lst_remove(&out, e);
+    obj_destroy(a, nullptr);
+    obj_destroy(b, nullptr);
+    return e;
+  }();
+  return panel;
+}
+
+// Half the planes across the panel (near vertical), half through its
+// thickness (tilted less than the panel allows).
+const std::vector<CNTR_PLANE>& section_planes() {
+  static const std::vector<CNTR_PLANE> planes = [] {
+    std::mt19937 rng(50);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<CNTR_PLANE> out;
+    for (int i = 0; i < kPlanes; ++i) {
+      D_POINT n, at;
+      if (i % 2 == 0) {
+        const double a = GEO_PI * u(rng);
+        n = {std::cos(a), std::sin(a), 0.2 * (u(rng) - 0.5)};
+        at = {100 + 400 * u(rng), 80 + 240 * u(rng), 8};
+      } else {
+        n = {0.01 * (u(rng) - 0.5), 0.01 * (u(rng) - 0.5), 1};
+        at = {300, 200, 4 + 8 * u(rng)};
+      }
+      vec3_normalize(&n);
+      out.push_back({n.x, n.y, n.z, -vec3_dot(&n, &at)});
+    }
+    return out;
+  }();
+  return planes;
+}
+
+const TopoDS_Compound& section_occt_faces() {
+  static const TopoDS_Compound faces = occt_section::body_faces(section_panel());
+  return faces;
+}
+
+void section_check() {
+  for (std::size_t i = 0; i < section_planes().size(); ++i) {
+    const CNTR_PLANE& p = section_planes()[i];
+    ENT_LIST results;
+    lst_init(&results);
+    if (!sect_body_by_plane(section_panel(), &p, &results)) bench_differ("a section that failed, plane " + std::to_string(i));
+    const occt_section::Ours o = occt_section::ours(results);
+    obj_destroy_list(&results);
+    const occt_section::Facts mine = occt_section::facts_of(o.lines, 1e-6);
+    const occt_section::Facts theirs =
+        occt_section::facts_of(occt_section::section_segments(section_occt_faces(), p), 1e-6);
+    bench_require(std::fabs(mine.length - theirs.length) <= 1e-9 * theirs.length && theirs.length > 0,
+                  "the section length, plane " + std::to_string(i));
+    bench_require(o.closed_paths == theirs.closed && mine.closed == theirs.closed,
+                  "the closed loops, plane " + std::to_string(i));
+  }
+}
+
+void BM_sect_body_by_plane(benchmark::State& state) {
+  // At the first run rather than at static start-up: the object model's
+  // tables live in other units' statics.
+  static const bool checked = (section_check(), true);
+  benchmark::DoNotOptimize(checked);
+  ENT_HEADER* panel = section_panel();
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    for (const CNTR_PLANE& p : section_planes()) {
+      ENT_LIST results;
+      lst_init(&results);
+      sect_body_by_plane(panel, &p, &results);
+      lines += results.count;
+      obj_destroy_list(&results);
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetItemsProcessed(state.iterations() * kPlanes);
+}
+
+void BM_occt_section(benchmark::State& state) {
+  const TopoDS_Compound& faces = section_occt_faces();
+  std::size_t edges = 0;
+  for (auto _ : state) {
+    for (const CNTR_PLANE& p : section_planes()) edges += occt_section::section_segments(faces, p).size();
+    benchmark::DoNotOptimize(edges);
+  }
+  state.SetItemsProcessed(state.iterations() * kPlanes);
+}
+
+BENCHMARK(BM_sect_body_by_plane)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_occt_section)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+[[maybe_unused]] const bool kSectionRatios[] = {
+    bench_ratio({"sect_body_by_plane / Open CASCADE BRepAlgoAPI_Section (panel with 100 holes, 50 planes)",
+                 "BM_sect_body_by_plane", "BM_occt_section/iterations:1", {}, 1}),
+};
+
+}  // namespace
+// End of the plane sections.
