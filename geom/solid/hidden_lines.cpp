@@ -395,6 +395,12 @@ HL_EDGES* hl_piece_visible_edges(CNTR_SET* set, int n, CNTR* piece, int mask) {
   const int count = s->nbr_count;
   for (int k = 0; k < count && e->ne > 0; ++k) {
     const int m = cntr_set_neighbour(set, n, k);
+    // The edges left may lie clear of a neighbour the whole piece could not.
+    D_POINT left[2] = {{GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN},
+                       {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX}};
+    for (int v = 1; v <= e->nv; ++v) vec3_bbox_extend(&e->verts[v], &left[0], &left[1]);
+    const CNTR_SUMMARY* other = cntr_set_summary(set, m);
+    if (other && hl_box_cannot_hide(left, other->box)) continue;
     if (!hl_load_occluder(set, m, piece) || !hl_occlude(e, piece)) {
       hl_edges_fail(&e);
       return nullptr;

@@ -291,6 +291,57 @@ TEST_F(HiddenLinesTest, APieceWhollyBehindAnotherIsNotItsNeighbour) {
   hl_edges_free(&e);
 }
 
+TEST_F(HiddenLinesTest, AWirePieceIsHiddenByTheFacesInFrontOfIt) {
+  // A wire running under a box seen from above: only its two ends show.
+  const VIEW_PROJ view = hl_fixture::view_along({0, 0, 1});
+  HlRun run;
+  ASSERT_TRUE(run.active());
+  CNTR* box = hl_fixture::record(hl_fixture::box({0, 0, 0}, {2, 2, 1}));
+  CNTR* w = wire({{{-1, 1, -1}, {3, 1, -1}}});
+  ASSERT_EQ(run.add_piece(nullptr, &view, box), 1);
+  HL_DEPTH values{};
+  values.colour = 5;
+  values.walk_object = 3;
+  ASSERT_EQ(run.add_piece(nullptr, &view, w, &values), 1);
+  ASSERT_EQ(run.build_neighbours(), 1);
+  HL_EDGES* e = run.visible_edges(2, CNTR_EDGE_SHARP);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->ne, 2);
+  double length = 0;
+  for (int i = 1; i <= e->ne; ++i) length += std::fabs(e->verts[e->edges[i].vend].x - e->verts[e->edges[i].vstart].x);
+  EXPECT_NEAR(length, 2, 1e-9);
+  // The driver loads the piece again for its drawing values.
+  ASSERT_TRUE(cntr_set_load(run.set(), cntr_set_summary(run.set(), 2)->slot, run.piece()));
+  EXPECT_EQ(hl_depth_of(run.piece())->colour, 5);
+  EXPECT_EQ(hl_depth_of(run.piece())->walk_object, 3);
+  hl_edges_free(&e);
+  cntr_free(&w);
+  cntr_free(&box);
+}
+
+TEST_F(HiddenLinesTest, APerspectiveViewDividesAfterClipping) {
+  VIEW_PROJ view = hl_fixture::view_along({0, 0, 1});
+  view.kind = 1;
+  view.distance = 10;
+  view.clip_flags = VIEW_CLIP_ACTIVE;
+  view.plane_count = view.plane_count_all = 1;
+  view.planes[0] = VIEW_PLANE{{0, 0, -1}, 5};  // nothing nearer than z = 5
+  CNTR* w = wire({{{1, 1, 1}, {1, 1, 8}}});
+  const MAT4 lift = [] {
+    MAT4 m;
+    mat4_identity(&m);
+    m[3] = 1;  // one along x before the view
+    return m;
+  }();
+  ASSERT_EQ(hl_piece_to_view(&lift, &view, w), 1);
+  ASSERT_EQ(w->ne, 1);
+  const D_POINT& a = w->verts[w->edges[1].vstart];
+  const D_POINT& b = w->verts[w->edges[1].vend];
+  EXPECT_TRUE(geo_test::near(a, {2 / 0.9, 1 / 0.9, 1 / 0.9}));
+  EXPECT_TRUE(geo_test::near(b, {2 / 0.5, 1 / 0.5, 5 / 0.5}));
+  cntr_free(&w);
+}
+
 TEST_F(HiddenLinesTest, ViewPlanesClipThePieces) {
   VIEW_PROJ view = hl_fixture::view_along({0, 0, 1});
   view.clip_flags = VIEW_CLIP_ACTIVE;

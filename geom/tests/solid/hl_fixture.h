@@ -3,9 +3,8 @@
 // numbers them), parallel views along a direction, and the whole pass run
 // the way the driver runs it: every piece prepared and stored, the lists of
 // pieces that may hide each one built, then each piece's visible edges.
+// Free of the test framework: the benchmark uses it too.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
@@ -51,6 +50,7 @@ inline Body holed_box(const D_POINT& lo, const D_POINT& hi, double hx0, double h
   return b;
 }
 
+// Null when the faces do not check.
 inline CNTR* record(const Body& body) {
   CNTR* r = cntr_new(CNTR_TYPE_FULL, 16, 32, 8, 8, 1);
   for (const D_POINT& p : body.points) {
@@ -80,7 +80,10 @@ inline CNTR* record(const Body& body) {
       }
     }
   }
-  EXPECT_TRUE(cntr_check(r));
+  if (!cntr_check(r)) {
+    cntr_free(&r);
+    return nullptr;
+  }
   cntr_edge_classify(r, static_cast<float>(GEO_PI / 6));
   for (int i = 1; i <= r->ne; ++i) r->edges[i].flags = static_cast<std::uint16_t>(r->edges[i].flags | i << 6);
   return r;
@@ -120,6 +123,7 @@ inline bool run_pass(const std::vector<Body>& bodies, const VIEW_PROJ& view, int
   if (!run.active()) return false;
   for (const Body& body : bodies) {
     CNTR* r = record(body);
+    if (!r) return false;
     const int k = run.add_piece(nullptr, &view, r);
     cntr_free(&r);
     if (answers) answers->push_back(k);

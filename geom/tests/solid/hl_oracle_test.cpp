@@ -1,21 +1,8 @@
 // The hidden-line pass against Open CASCADE's polygonal hidden-line removal
 // on the same facets: the same total projected length of visible edges, and
 // no visible edge behind a face.
-#include <BRepAdaptor_Curve.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
-#include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepMesh_IncrementalMesh.hxx>
-#include <GCPnts_AbscissaPoint.hxx>
-#include <HLRAlgo_Projector.hxx>
-#include <HLRBRep_PolyAlgo.hxx>
-#include <HLRBRep_PolyHLRToShape.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Edge.hxx>
-#include <TopoDS_Face.hxx>
-#include <TopoDS_Wire.hxx>
-#include <gp_Ax2.hxx>
+#include "geom/tests/solid/occt_hlr.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,52 +19,6 @@ namespace {
 using hl_fixture::Body;
 using hl_fixture::Segment;
 
-TopoDS_Shape occt_shape(const std::vector<Body>& bodies) {
-  BRepBuilderAPI_Sewing sewing(1e-6);
-  for (const Body& body : bodies)
-    for (const auto& face : body.faces) {
-      std::vector<TopoDS_Wire> wires;
-      for (const auto& loop : face) {
-        BRepBuilderAPI_MakePolygon poly;
-        for (int v : loop) {
-          const D_POINT& p = body.points[v - 1];
-          poly.Add(gp_Pnt(p.x, p.y, p.z));
-        }
-        poly.Close();
-        wires.push_back(poly.Wire());
-      }
-      BRepBuilderAPI_MakeFace make(wires[0], Standard_True);
-      for (std::size_t i = 1; i < wires.size(); ++i) make.Add(wires[i]);
-      sewing.Add(make.Face());
-    }
-  sewing.Perform();
-  return sewing.SewedShape();
-}
-
-double occt_length(const TopoDS_Shape& shape) {
-  double sum = 0;
-  if (shape.IsNull()) return 0;
-  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
-    BRepAdaptor_Curve curve(TopoDS::Edge(ex.Current()));
-    sum += GCPnts_AbscissaPoint::Length(curve);
-  }
-  return sum;
-}
-
-double occt_visible_length(const std::vector<Body>& bodies, const VIEW_PROJ& view) {
-  TopoDS_Shape shape = occt_shape(bodies);
-  BRepMesh_IncrementalMesh mesh(shape, 0.01);
-  const gp_Dir dir(view.to_view[8], view.to_view[9], view.to_view[10]);
-  const gp_Dir x(view.to_view[0], view.to_view[1], view.to_view[2]);
-  Handle(HLRBRep_PolyAlgo) algo = new HLRBRep_PolyAlgo();
-  algo->Projector(HLRAlgo_Projector(gp_Ax2(gp_Pnt(0, 0, 0), dir, x)));
-  algo->Load(shape);
-  algo->Update();
-  HLRBRep_PolyHLRToShape out;
-  out.Update(algo);
-  return occt_length(out.VCompound()) + occt_length(out.OutLineVCompound()) + occt_length(out.Rg1LineVCompound());
-}
-
 // Faces of the bodies in view coordinates, as rings of points.
 struct ViewFace {
   std::vector<std::vector<D_POINT>> rings;
@@ -88,6 +29,8 @@ std::vector<ViewFace> view_faces(const std::vector<Body>& bodies, const VIEW_PRO
   std::vector<ViewFace> out;
   for (const Body& body : bodies) {
     CNTR* r = hl_fixture::record(body);
+    EXPECT_NE(r, nullptr);
+    if (!r) continue;
     for (int v = 1; v <= r->nv; ++v) mat4_xform_point(&view.to_view, &r->verts[v], &r->verts[v]);
     EXPECT_TRUE(cntr_check(r));
     for (const auto& face : body.faces) {
@@ -145,7 +88,7 @@ TEST_F(HiddenLinesOracleTest, VisibleLengthAgreesWithThePolygonalHiddenLineRemov
       std::vector<Segment> seen;
       ASSERT_TRUE(hl_fixture::run_pass(scene.bodies, view, HL_MASK_ALL_CLASSES, &seen)) << what;
       const double ours = hl_fixture::projected_length(seen);
-      const double theirs = occt_visible_length(scene.bodies, view);
+      const double theirs = occt_hlr::visible_length(occt_hlr::shape(scene.bodies), view);
       EXPECT_NEAR(ours, theirs, 1e-6 * theirs) << what;
       // Sample points of every visible edge are in front of every face that covers them.
       const auto faces = view_faces(scene.bodies, view);
