@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,22 @@ bool inside_face(const ViewFace& f, const D_POINT& p, double margin) {
   return in;
 }
 
+// Sample points of every visible edge lie in front of every face that covers them.
+void expect_in_front(const std::vector<Body>& bodies, const VIEW_PROJ& view, const std::vector<Segment>& seen,
+                     const std::string& what) {
+  const auto faces = view_faces(bodies, view);
+  for (const Segment& s : seen)
+    for (int k = 1; k < 8; ++k) {
+      const double u = k / 8.0;
+      const D_POINT p{s.a.x + u * (s.b.x - s.a.x), s.a.y + u * (s.b.y - s.a.y), s.a.z + u * (s.b.z - s.a.z)};
+      for (const ViewFace& f : faces) {
+        if (std::fabs(f.plane.c) < 1e-9 || !inside_face(f, p, 1e-6)) continue;
+        const double z = -(f.plane.a * p.x + f.plane.b * p.y + f.plane.d) / f.plane.c;
+        EXPECT_LE(z, p.z + 1e-9) << what << ": " << p << " lies behind a face";
+      }
+    }
+}
+
 class HiddenLinesOracleTest : public geo_test::GeoMessagesTest {
  protected:
   cntr_test::SetFolder folder_{"hl_oracle"};
@@ -90,19 +107,47 @@ TEST_F(HiddenLinesOracleTest, VisibleLengthAgreesWithThePolygonalHiddenLineRemov
       const double ours = hl_fixture::projected_length(seen);
       const double theirs = occt_hlr::visible_length(occt_hlr::shape(scene.bodies), view);
       EXPECT_NEAR(ours, theirs, 1e-6 * theirs) << what;
-      // Sample points of every visible edge are in front of every face that covers them.
-      const auto faces = view_faces(scene.bodies, view);
-      for (const Segment& s : seen)
-        for (int k = 1; k < 8; ++k) {
-          const double u = k / 8.0;
-          const D_POINT p{s.a.x + u * (s.b.x - s.a.x), s.a.y + u * (s.b.y - s.a.y), s.a.z + u * (s.b.z - s.a.z)};
-          for (const ViewFace& f : faces) {
-            if (std::fabs(f.plane.c) < 1e-9 || !inside_face(f, p, 1e-6)) continue;
-            const double z = -(f.plane.a * p.x + f.plane.b * p.y + f.plane.d) / f.plane.c;
-            EXPECT_LE(z, p.z + 1e-9) << what << ": " << p << " lies behind a face";
-          }
-        }
+      expect_in_front(scene.bodies, view, seen, what);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HiddenLinesOracleTest, RandomScenesOfBoxesAndHoledBoxes) {
+  std::mt19937 rng(6131);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int scene = 0; scene < 24; ++scene) {
+    std::vector<Body> bodies;
+    std::vector<std::pair<D_POINT, D_POINT>> boxes;
+    const int count = 2 + scene % 4;
+    for (int tries = 0; static_cast<int>(bodies.size()) < count && tries < 200; ++tries) {
+      const D_POINT lo{6 * u(rng), 6 * u(rng), 6 * u(rng)};
+      const D_POINT hi{lo.x + 0.5 + 3 * u(rng), lo.y + 0.5 + 3 * u(rng), lo.z + 0.5 + 3 * u(rng)};
+      bool apart = true;
+      for (const auto& b : boxes)
+        apart = apart && (hi.x < b.first.x - 0.01 || b.second.x < lo.x - 0.01 || hi.y < b.first.y - 0.01 ||
+                          b.second.y < lo.y - 0.01 || hi.z < b.first.z - 0.01 || b.second.z < lo.z - 0.01);
+      if (!apart) continue;
+      boxes.push_back({lo, hi});
+      if (u(rng) < 0.4) {
+        const double wx = hi.x - lo.x, wy = hi.y - lo.y;
+        bodies.push_back(hl_fixture::holed_box(lo, hi, lo.x + 0.2 * wx, lo.y + 0.3 * wy, lo.x + 0.7 * wx, lo.y + 0.8 * wy));
+      } else {
+        bodies.push_back(hl_fixture::box(lo, hi));
+      }
+    }
+    const D_POINT d{u(rng) - 0.5, u(rng) - 0.5, u(rng) - 0.5};
+    const VIEW_PROJ view = hl_fixture::view_along(d);
+    std::vector<Segment> seen;
+    ASSERT_TRUE(hl_fixture::run_pass(bodies, view, HL_MASK_ALL_CLASSES, &seen)) << scene;
+    const double ours = hl_fixture::projected_length(seen);
+    const double theirs = occt_hlr::visible_length(occt_hlr::shape(bodies), view);
+    const std::string what = "scene " + std::to_string(scene) + " with " + std::to_string(bodies.size()) + " bodies";
+    EXPECT_NEAR(ours, theirs, 1e-6 * theirs) << what;
+    expect_in_front(bodies, view, seen, what);
+  }
 }
 
 }  // namespace
