@@ -16,6 +16,7 @@
 #include "render/ops/render_hooks.h"
 #include "render/draw/draw.h"
 #include "render/displist/dl_soft.h"
+#include "render/marks/marks.h"
 #include "render/draw/draw_setup.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
@@ -151,6 +152,8 @@ void views_layer_init() {
                                        }};
   point_prompts_install();
   pick_prompts_install();
+  // Point markers of the auxiliary graphics and of the light marking.
+  ras_marks_install();
   view_nav_hooks.point_prompt = &view_point_prompt;
   view_nav_hooks.window_prompt = &view_window_prompt;
   view_nav_hooks.second_point_prompt = &view_second_point_prompt;

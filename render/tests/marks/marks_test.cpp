@@ -1,0 +1,316 @@
+#include "render/marks/marks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <sstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "render/aux/aux_draw.h"
+#include "render/draw/lightset.h"
+#include "render/redraw/redraw.h"
+#include "render/screen/screen_maps.h"
+#include "render/tests/aux/two_views.h"
+#include "render/tests/pic_rows.h"
+
+namespace {
+namespace marks_cases {
+
+// The expected pictures live beside this file (marks_pictures.inc), one
+// block a case: a line "= name", then its rows. With ORDEL_WRITE_PICTURES set
+// the cases print what they drew in that form instead, to be looked over
+// before it is kept.
+const char* const kPictures =
+#include "render/tests/marks/marks_pictures.inc"
+    ;
+
+std::map<std::string, std::vector<std::string>>& pictures() {
+  static std::map<std::string, std::vector<std::string>> all = [] {
+    std::map<std::string, std::vector<std::string>> out;
+    std::istringstream in(kPictures);
+    std::string line, name;
+    while (std::getline(in, line)) {
+      if (line.rfind("= ", 0) == 0)
+        name = line.substr(2);
+      else if (!name.empty() && !line.empty())
+        out[name].push_back(line);
+    }
+    return out;
+  }();
+  return all;
+}
+
+bool writing() { return std::getenv("ORDEL_WRITE_PICTURES") != nullptr; }
+
+// '.' background, '#' colour 7, 'o' colour 12, '+' colour 9, '*' colour 14
+// (what the code 240 resolves to here).
+const std::vector<pic_rows::Key> kKeys = {{'.', 0}, {'#', 7}, {'o', 12}, {'+', 9}, {'*', 14}};
+
+::testing::AssertionResult picture_is(const std::string& name, const std::uint8_t* map, int stride, int w, int h) {
+  if (writing()) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < h; ++y) {
+      std::string row;
+      for (int x = 0; x < w; ++x) {
+        char c = '?';
+        for (const auto& k : kKeys)
+          if (k.colour == map[static_cast<std::size_t>(y) * stride + x]) c = k.ch;
+        row += c;
+      }
+      rows.push_back(row);
+    }
+    std::printf("= %s\n", name.c_str());
+    for (const std::string& r : rows) std::printf("%s\n", r.c_str());
+    std::printf("\n");
+    return ::testing::AssertionSuccess();
+  }
+  const auto it = pictures().find(name);
+  if (it == pictures().end()) return ::testing::AssertionFailure() << "no picture " << name;
+  return pic_rows::map_is(map, stride, 0, 0, it->second, kKeys, name);
+}
+
+::testing::AssertionResult picture_is(const std::string& name, const pic_rows::Map& m) {
+  return picture_is(name, m.bytes.data(), m.width, m.width, m.height);
+}
+
+int painted(const pic_rows::Map& m) {
+  int n = 0;
+  for (std::uint8_t b : m.bytes) n += b != 0;
+  return n;
+}
+
+// Two plan views side by side, each's world window its own pixels (world
+// (x, y) is device (x, 11 - y) in view 0); figures draw into a map of the
+// left view's size through the test plot.
+class MarksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_tolerance_ = geo_tolerance;
+    two_views::make(0);
+    redraw_state.pass_background = 14;
+    pic_rows::current() = &map_;
+  }
+  void TearDown() override {
+    pic_rows::current() = nullptr;
+    two_views::release();
+    ras_marker_size = 3;
+    geo_tolerance = saved_tolerance_;
+  }
+  const std::uint8_t* screen() const { return screen_maps.screen_map; }
+  int stride() const { return screen_maps.stride; }
+
+  pic_rows::Map map_{20, 12, 0};
+  double saved_tolerance_ = 0;
+};
+
+struct ClipCase {
+  std::int32_t x1, y1, x2, y2;
+  int inside;
+  std::int32_t cx1, cy1, cx2, cy2;
+};
+
+TEST_F(MarksTest, SegmentsAreClippedInThirtyTwoBits) {
+  const RECT16 r{0, 0, 19, 11};
+  EXPECT_EQ(ras_clip_outcode(-1, -1, &r), 5);
+  EXPECT_EQ(ras_clip_outcode(20, 12, &r), 10);
+  EXPECT_EQ(ras_clip_outcode(19, 0, &r), 0);
+  const ClipCase cases[] = {
+      {-9, 2, -1, 8, 0, 0, 0, 0, 0},                // wholly left
+      {3, 12, 15, 40, 0, 0, 0, 0, 0},               // wholly below
+      {2, 3, 9, 4, 1, 2, 3, 9, 4},                  // inside
+      {-4, -8, 12, 8, 1, 4, 0, 12, 8},              // past the corner: clipped at x, then at y
+      {-100000, 5, 100000, 5, 1, 0, 5, 19, 5},      // ends past 16 bits
+      {-70000, -70000, 70000, 70000, 1, 0, 0, 11, 11},
+      {40000, 6, 5, 6, 1, 19, 6, 5, 6},
+  };
+  for (const ClipCase& c : cases) {
+    std::int32_t x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
+    ASSERT_EQ(ras_clip_segment(&x1, &y1, &x2, &y2, &r), c.inside) << c.x1 << "," << c.y1;
+    if (c.inside) {
+      EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{c.cx1, c.cy1, c.cx2, c.cy2})) << c.x1;
+    }
+  }
+}
+
+TEST_F(MarksTest, SegmentsDrawOnlyWhatLiesInTheirRectangle) {
+  const RECT16 r{2, 1, 17, 10};
+  EXPECT_EQ(ras_segment_rect(-9, 2, -1, 8, &r, 7), 1);  // rejected: nothing drawn
+  EXPECT_EQ(two_views::count(7)[0], 0);
+  EXPECT_EQ(ras_segment_rect(-4, -8, 12, 8, &r, 7), 1);  // the corner crossing
+  // An end past 32,767 would have wrapped round to the left.
+  EXPECT_EQ(ras_segment_rect(40000, 9, 5, 9, &r, 12), 1);
+  EXPECT_EQ(ras_line_plain(-70000, 70000, 70000, -70000, 9), 1);
+  EXPECT_TRUE(picture_is("segments", screen(), stride(), 40, 12));
+}
+
+TEST_F(MarksTest, ViewSegmentsKeepToTheirViewAndItsPattern) {
+  EXPECT_EQ(ras_segment_view(1, -5, 3, 100, 3, 3, 7), 1);
+  const std::uint8_t lengths[2] = {2, 1}, colours[2] = {12, 242};
+  EXPECT_EQ(ras_segment_view_pattern(0, 0, 8, 39, 8, lengths, colours, 2), 1);
+  const std::uint8_t many[3] = {7, 12, 9};
+  EXPECT_EQ(ras_segment_view_colours(0, 0, 10, 39, 10, many, 3), 1);
+  EXPECT_EQ(ras_segment_current(5, 0, 5, 11), 1);
+  // A slot that cannot draw draws nothing.
+  view_array[2].flags = 0;
+  EXPECT_EQ(ras_segment_view(2, 0, 0, 39, 11, 1, 7), 1);
+  EXPECT_TRUE(picture_is("view segments", screen(), stride(), 40, 12));
+}
+
+TEST_F(MarksTest, HorizontalAndVerticalArrowsArePlacedExactly) {
+  const D_POINT a{2, 6, 0}, b{17, 6, 0}, c{10, 1, 0}, d{10, 10, 0};
+  ASSERT_EQ(ras_arrow(0, 4, 2, 1, 2, &a, &b, 7, 7, pic_rows::plot), 1);
+  EXPECT_EQ(map_.at(17, 6), 7);  // the tip at the end point exactly
+  EXPECT_EQ(map_.at(13, 4), 7);
+  EXPECT_EQ(map_.at(13, 8), 7);
+  EXPECT_EQ(map_.at(18, 6), 0);
+  ASSERT_EQ(ras_arrow(0, 3, 2, 1, 3, &c, &d, 12, 12, pic_rows::plot), 1);
+  EXPECT_EQ(map_.at(10, 2), 12);
+  EXPECT_EQ(map_.at(10, 11), 12);
+  EXPECT_EQ(map_.at(10, 1), 0);
+  EXPECT_TRUE(picture_is("axis arrows", map_));
+}
+
+TEST_F(MarksTest, ADiagonalArrowRoundsItsCornersAndASolidOneHasAShaft) {
+  const D_POINT a{1, 1, 0}, b{9, 9, 0}, c{11, 2, 0}, d{18, 9, 0};
+  ASSERT_EQ(ras_arrow(0, 4, 2, 1, 2, &a, &b, 7, 12, pic_rows::plot), 1);
+  ASSERT_EQ(ras_arrow(0, 3, 2, 1, 6, &c, &d, 9, 9, pic_rows::plot), 1);
+  EXPECT_TRUE(picture_is("diagonal arrows", map_));
+  // Integer part of each coordinate plus 0.5: (x0 + C x + B y) for the head
+  // corner (4, 2) at (9, 9) pointing to (1, 1): C = B = -1/sqrt(2).
+  const double k = std::sqrt(0.5);
+  std::int16_t x0, y0;
+  vp2_world_to_device(&view_array[0].proj.window, 9, 9, &x0, &y0);
+  EXPECT_EQ(map_.at(static_cast<int>(x0 - k * 4 - k * 2 + 0.5), static_cast<int>(y0 - k * 2 + k * 4 + 0.5)), 12);
+}
+
+TEST_F(MarksTest, AnArrowShorterThanTheToleranceDrawsNothingAndSucceeds) {
+  const D_POINT a{5, 5, 0}, b{5 + 1e-9, 5, 0};
+  for (int style : {1, 2, 3, 6, 7}) EXPECT_EQ(ras_arrow(0, 4, 2, 1, style, &a, &b, 7, 7, pic_rows::plot), 1);
+  EXPECT_EQ(ras_polygon_along(0, std::vector<int>{0, 4, 4}.data(), std::vector<int>{0, 2, -2}.data(), 3, &a, &b, 7, 7,
+                              pic_rows::plot),
+            1);
+  EXPECT_EQ(painted(map_), 0);
+}
+
+TEST_F(MarksTest, AnArrowLeavingTheViewKeepsItsHeadOutside) {
+  // From inside to far outside on the right: the far end moves out by more
+  // than three head lengths, so its head lies beyond the view; the near one stays.
+  const D_POINT a{3, 6, 0}, b{500, 6, 0};
+  ASSERT_EQ(ras_arrow(0, 4, 3, 1, 3, &a, &b, 7, 7, pic_rows::plot), 1);
+  EXPECT_EQ(map_.at(3, 6), 7);
+  for (int x = 8; x < 20; ++x)
+    for (int y = 0; y < 12; ++y) EXPECT_EQ(map_.at(x, y), 0) << x << "," << y;
+  // Wholly outside: nothing.
+  const D_POINT c{-50, 40, 0}, d{-10, 60, 0};
+  pic_rows::Map before = map_;
+  ASSERT_EQ(ras_arrow(0, 4, 3, 1, 3, &c, &d, 12, 12, pic_rows::plot), 1);
+  EXPECT_EQ(map_.bytes, before.bytes);
+}
+
+TEST_F(MarksTest, ArrowShapesAndMarkers) {
+  const D_POINT p{4, 8, 0}, q{15, 8, 0}, t{4, 0, 0};
+  EXPECT_EQ(ras_arrow_shape(0, 1, 2, 2, 3, 1, &p, nullptr, 7, 7, pic_rows::plot), 1);
+  EXPECT_EQ(ras_arrow_shape(0, 2, 2, 2, 2, 1, &q, nullptr, 12, 12, pic_rows::plot), 1);
+  EXPECT_EQ(ras_arrow_shape(0, 1, 2, 2, 3, 1, &p, &t, 9, 9, pic_rows::plot), 1);  // turned to point down
+  EXPECT_EQ(ras_arrow_shape(0, 0, 2, 2, 3, 1, &p, nullptr, 7, 7, pic_rows::plot), 1);  // kind 0: nothing
+  EXPECT_TRUE(picture_is("arrow shapes", map_));
+
+  pic_rows::Map markers(60, 12, 0);
+  pic_rows::current() = &markers;
+  const RECT16 clip{0, 0, 59, 11};
+  int x = 4;
+  for (int type : {0, 1, 3, 4, 5, 6, 2}) {
+    EXPECT_EQ(ras_marker_outline(x, 3, type, &clip, 7, pic_rows::plot), 1);
+    EXPECT_EQ(ras_marker_filled(x, 8, type, &clip, 12, 7, pic_rows::plot), 1);
+    x += 9;
+  }
+  EXPECT_EQ(ras_marker_filled(58, 10, 100, &clip, 242, 240, pic_rows::plot), 1);
+  EXPECT_TRUE(picture_is("markers", markers));
+}
+
+TEST_F(MarksTest, TheMarkerSeamsDrawTheLampMarker) {
+  ras_marks_install();
+  const D_POINT p{5, 3, 0};
+  light_mark_seams.marker(1, &p, 100, 242, 240);
+  EXPECT_TRUE(picture_is("lamp marker", screen(), stride(), 40, 12));
+  aux_seams = AUX_SEAMS{};
+  light_mark_seams = LIGHT_MARK_SEAMS{};
+}
+
+// A view turned 30 degrees about x: world y leans towards the viewer,
+// world z keeps most of its depth.
+void turn_view(int view, double angle) {
+  VIEW_PROJ& proj = view_array[view].proj;
+  MAT4 m;
+  mat4_identity(&m);
+  const D_POINT shift{-10, -6, 0}, back{10, 6, 0};
+  mat4_translate(&m, &shift);
+  mat4_rotate_axis(&m, -1, angle);
+  mat4_translate(&m, &back);
+  proj.to_view = m;
+}
+
+TEST_F(MarksTest, TheAxisIconLeavesOutAnAxisSeenEndOn) {
+  const D_POINT o{6, 4, 0};
+  const D_POINT ends[3] = {{7, 4, 0}, {6, 5, 0}, {6, 4, 1}};
+  RAS_AXIS_STYLE style{7, 12, 9, 0, 1, {nullptr, nullptr, nullptr}};
+  ASSERT_EQ(view_axis_icon(0, &o, ends, 8, &style, pic_rows::plot), 1);
+  EXPECT_TRUE(picture_is("axis icon plan", map_));
+  // Nothing at all of the z axis: the origin's pixel is the arrows' only meeting.
+  map_ = pic_rows::Map(20, 12, 0);
+  const D_POINT only_z[3] = {o, o, {6, 4, 1}};
+  ASSERT_EQ(view_axis_icon(0, &o, only_z, 8, &style, pic_rows::plot), 1);
+  EXPECT_EQ(painted(map_), 0);
+  // Turned: the z axis pointing down and away takes the back colour.
+  map_ = pic_rows::Map(20, 12, 0);
+  turn_view(0, 0.5);
+  const D_POINT away[3] = {{7, 4, 0}, {6, 5, 0}, {6, 4, -1}};
+  ASSERT_EQ(view_axis_icon(0, &o, away, 8, &style, pic_rows::plot), 1);
+  int back = 0;
+  for (std::uint8_t b : map_.bytes) back += b == 12;
+  EXPECT_GT(back, 4);
+  EXPECT_TRUE(picture_is("axis icon turned", map_));
+}
+
+TEST_F(MarksTest, BoxEdgeMasksAndTheEdgesOfBoxes) {
+  const D_POINT a{1, 1, 1}, b{1, 1, 1}, c{4, 1, 1}, d{4, 5, 1};
+  EXPECT_EQ(vec3_diff_mask(&a, &b), 0);
+  EXPECT_EQ(vec3_diff_mask(&a, &c), 1);
+  EXPECT_EQ(vec3_diff_mask(&a, &d), 3);
+  int needed[8] = {};
+  for (int mask = 0; mask < 8; ++mask)
+    for (int e = 0; e < 12; ++e) {
+      int from = -1, to = -1;
+      if (!box_edge_of(mask, e, &from, &to)) continue;
+      ++needed[mask];
+      EXPECT_EQ(__builtin_popcount(from ^ to), 1);
+      EXPECT_EQ((from | to) & ~mask, 0) << mask << " " << e;
+    }
+  EXPECT_EQ((std::vector<int>(needed, needed + 8)), (std::vector<int>{0, 1, 1, 4, 1, 4, 4, 12}));
+
+  // A flat box draws its four outline edges, in plan and turned alike.
+  const D_POINT flat[2] = {{2, 2, 0}, {9, 8, 0}};
+  EXPECT_EQ(view_box_edges(0, flat, nullptr, 0, 1, 7), 1);
+  turn_view(1, 0.5);
+  const D_POINT flat_right[2] = {{2, 2, 0}, {9, 8, 0}};
+  EXPECT_EQ(view_box_edges(1, flat_right, nullptr, 0, 1, 12), 1);
+  EXPECT_TRUE(picture_is("flat boxes", screen(), stride(), 40, 12));
+}
+
+TEST_F(MarksTest, ASolidBoxInATurnedParallelViewLeavesOutItsBackEdges) {
+  const D_POINT box[2] = {{4, 3, -2}, {14, 7, 2}};
+  turn_view(0, 0.6);
+  turn_view(1, 0.6);
+  EXPECT_EQ(view_box_edges(0, box, nullptr, 0, 1, 7), 1);
+  // The whole box in the right view for comparison.
+  EXPECT_EQ(view_box_edges(1, box, nullptr, 1, 1, 7), 1);
+  EXPECT_TRUE(picture_is("solid box", screen(), stride(), 40, 12));
+  EXPECT_LT(two_views::count(7)[0], two_views::count(7)[1]);
+}
+
+}  // namespace marks_cases
+}  // namespace
