@@ -16,8 +16,6 @@
 #include "geom/solid/plane_clip.h"
 #include "geom/solid/serial_bytes.h"
 
-std::int16_t hl_grow_verts = 150;
-std::int16_t hl_grow_edges = 150;
 int hl_pass_ok = 1;
 const HL_FACE_BOX* hl_sort_boxes = nullptr;
 
@@ -176,8 +174,6 @@ int hl_sort_faces_by_depth(CNTR* piece) {
 
 // --- The side record ------------------------------------------------------------------
 
-HL_DEPTH* hl_depth_of(const CNTR* piece) { return static_cast<HL_DEPTH*>(piece->nbrs); }
-
 int hl_depth_alloc(CNTR* piece) {
   hl_depth_free(piece);
   piece->nbrs = hl_depth_block(std::max<int>(piece->cap_f, 0));
@@ -278,28 +274,6 @@ int hl_depth_file_get_hook(CNTR* piece, BFS* stream) {
 std::int32_t hl_depth_size_hook(const CNTR* piece) { return hl_depth_bytes(piece); }
 
 // --- Box tests -------------------------------------------------------------------------
-
-int hl_box_cannot_hide(const D_POINT a[2], const D_POINT b[2]) {
-  const double t = geo_tolerance;
-  return b[1].x + t < a[0].x || a[1].x + t < b[0].x || b[1].y + t < a[0].y || a[1].y + t < b[0].y ||
-         b[1].z + t < a[0].z;
-}
-
-int hl_face_box_cannot_hide(const D_POINT a[2], const HL_FACE_BOX* f) {
-  const float t = static_cast<float>(geo_tolerance);
-  const float axmin = static_cast<float>(a[0].x), aymin = static_cast<float>(a[0].y);
-  const float axmax = static_cast<float>(a[1].x), aymax = static_cast<float>(a[1].y);
-  const float azmin = static_cast<float>(a[0].z);
-  return axmin > f->xmax + t || f->xmin - t > axmax || f->ymax + t < aymin || aymax < f->ymin - t ||
-         f->zmax < azmin;
-}
-
-void hl_segment_box(const HL_EDGES* edges, int i, int j, D_POINT out[2]) {
-  const D_POINT& p = edges->verts[i];
-  const D_POINT& q = edges->verts[j];
-  out[0] = {std::min(p.x, q.x), std::min(p.y, q.y), std::min(p.z, q.z)};
-  out[1] = {std::max(p.x, q.x), std::max(p.y, q.y), std::max(p.z, q.z)};
-}
 
 int hl_face_depth_compare(int p, int q) {
   const float zp = hl_sort_boxes[p].zmax, zq = hl_sort_boxes[q].zmax;
@@ -408,43 +382,6 @@ HL_EDGES* hl_piece_visible_edges(CNTR_SET* set, int n, CNTR* piece, int mask) {
   }
   if (e->ne == 0) hl_edges_free(&e);
   return e;
-}
-
-int hl_edges_grow(HL_EDGES* e) {
-  if (e->vtop - e->nv < 2) {
-    const int cap = e->cap_v + hl_grow_verts;
-    if (cap > CNTR_COUNT_MAX) return 0;
-    auto* block = static_cast<D_POINT*>(VMalloc(static_cast<std::int32_t>((cap + 1) * sizeof(D_POINT))));
-    std::memset(block, 0, (cap + 1) * sizeof(D_POINT));
-    std::memcpy(block, e->verts, (e->nv + 1) * sizeof(D_POINT));
-    std::memcpy(block + e->vtop + hl_grow_verts, e->verts + e->vtop,
-                (e->cap_v - e->vtop + 1) * sizeof(D_POINT));
-    VFree(e->verts_block);
-    e->verts_block = e->verts = block;
-    e->vtop = static_cast<std::int16_t>(e->vtop + hl_grow_verts);
-    e->cap_v = static_cast<std::int16_t>(cap);
-    hl_shift_upper_refs(hl_grow_verts);
-  }
-  if (e->ne + 1 > e->cap_e) {
-    const int cap = e->cap_e + hl_grow_edges;
-    if (cap > CNTR_COUNT_MAX) return 0;
-    auto* block = static_cast<HL_EDGE*>(VMalloc(static_cast<std::int32_t>((cap + 1) * sizeof(HL_EDGE))));
-    std::memset(block, 0, (cap + 1) * sizeof(HL_EDGE));
-    std::memcpy(block, e->edges, (e->ne + 1) * sizeof(HL_EDGE));
-    VFree(e->edges_block);
-    e->edges_block = e->edges = block;
-    e->cap_e = static_cast<std::int16_t>(cap);
-  }
-  return 1;
-}
-
-void hl_edges_free(HL_EDGES** edges) {
-  if (!edges || !*edges) return;
-  HL_EDGES* e = *edges;
-  if (e->verts_block) VFree(e->verts_block);
-  if (e->edges_block) VFree(e->edges_block);
-  VFree(e);
-  *edges = nullptr;
 }
 
 // --- The pass ---------------------------------------------------------------------------------

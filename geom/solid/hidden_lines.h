@@ -21,66 +21,11 @@
 #include "geom/kernel/viewdef.h"
 #include "geom/solid/cntr.h"
 #include "geom/solid/cntr_set.h"
-
-// One face's box in view coordinates: its extent on screen and its nearest depth.
-struct HL_FACE_BOX {
-  float xmin, ymin, xmax, ymax, zmax;
-};
-static_assert(sizeof(HL_FACE_BOX) == 20);
-
-// The side record of a prepared piece. In the set's file it is 22 bytes,
-// field by field, little-endian: key (4), count (2), object (4), value (2),
-// colour (1), width (1) and two zero words where the array pointers stand in
-// memory; then boxes 0..nf and order 0..nf (nothing more for a wire piece).
-// The record, its boxes and its order share one block, so freeing the nbrs
-// slot frees all of it.
-struct HL_DEPTH {
-  std::uint32_t driver_key;    // the driver's state key when the piece was prepared
-  std::int16_t driver_count;   // the driver's counter at that time
-  std::int32_t walk_object;    // the driver's number of the walked object (never an address)
-  std::int16_t walk_value;
-  std::uint8_t colour;
-  std::uint8_t line_width;     // 0 where the driver does not record it
-  HL_FACE_BOX* boxes;          // 0..cap
-  std::int16_t* order;         // 0..cap; 1..nf: faces by decreasing zmax
-  std::int16_t cap;            // in memory only: room of both arrays
-};
-constexpr int HL_DEPTH_FILE_HEAD = 22;
-
-// One edge of a visible-edge list.
-struct HL_EDGE {
-  std::int16_t vstart, vend;
-  std::int16_t source;  // bits 6-15 of the source edge's flags, shifted down
-  std::int16_t hidden;  // 0 visible
-};
-static_assert(sizeof(HL_EDGE) == 8);
-
-// A visible-edge list: vertices 1..nv below, temporary vertices vtop+1..cap_v
-// above (filled downwards, as in CNTR), edges 1..ne. Arrays are 1-based.
-struct HL_EDGES {
-  HL_EDGES* self;
-  std::int16_t nv, cap_v, vtop;
-  std::int16_t ne, cap_e;
-  D_POINT* verts;     // 0..cap_v
-  void* verts_block;
-  HL_EDGE* edges;     // 0..cap_e
-  void* edges_block;
-};
-
-// Growth steps of the lists (150 each) and the spare room of a new one.
-extern std::int16_t hl_grow_verts;
-extern std::int16_t hl_grow_edges;
-constexpr int HL_EDGES_SPARE = 50;
+#include "geom/solid/hl_edges.h"
 
 // Cleared by a failed load or occlusion step; the driver sets it before a
 // piece and tests it after.
 extern int hl_pass_ok;
-
-// Edge flag of a contour edge (a border, or an edge between a face turned
-// towards the viewer and one turned away).
-constexpr std::uint16_t HL_EDGE_SILHOUETTE = 0x10;
-// Mask bit of the edge selection: every classified edge is a candidate.
-constexpr int HL_MASK_ALL_CLASSES = 0x40;
 
 // --- Preparation of a piece --------------------------------------------------
 
@@ -100,7 +45,6 @@ int hl_sort_faces_by_depth(CNTR* piece);
 int hl_depth_alloc(CNTR* piece);
 void hl_depth_free(CNTR* piece);
 int hl_depth_clear(CNTR* piece);
-HL_DEPTH* hl_depth_of(const CNTR* piece);
 // Room for boxes and order 0..n, keeping what is there. 1 or 0.
 int hl_depth_reserve(CNTR* piece, int n);
 
@@ -111,15 +55,6 @@ int hl_depth_file_put_hook(BFS* stream, const CNTR* piece);
 int hl_depth_file_get_hook(CNTR* piece, BFS* stream);
 std::int32_t hl_depth_size_hook(const CNTR* piece);
 
-// --- Box tests -----------------------------------------------------------------
-
-// 1 when box b cannot hide box a (apart on screen, or b wholly behind a);
-// the test of cntr_set_process for the lists of pieces that may hide a piece.
-int hl_box_cannot_hide(const D_POINT a[2], const D_POINT b[2]);
-// 1 when the face box cannot hide anything in box a.
-int hl_face_box_cannot_hide(const D_POINT a[2], const HL_FACE_BOX* f);
-// The box of the segment between vertices i and j of a list.
-void hl_segment_box(const HL_EDGES* edges, int i, int j, D_POINT out[2]);
 // Face numbers by zmax of the boxes in use (hl_sort_boxes), larger first:
 // negative when p comes first.
 extern const HL_FACE_BOX* hl_sort_boxes;
@@ -137,8 +72,6 @@ HL_EDGES* hl_edges_from_piece(CNTR* piece, int mask);
 // list, the piece record used for loading. Null when none is visible or on
 // failure (then hl_pass_ok is cleared).
 HL_EDGES* hl_piece_visible_edges(CNTR_SET* set, int n, CNTR* piece, int mask);
-int hl_edges_grow(HL_EDGES* edges);
-void hl_edges_free(HL_EDGES** edges);
 
 // --- The pass ----------------------------------------------------------------------
 

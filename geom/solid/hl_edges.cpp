@@ -3,8 +3,9 @@
 #include "geom/solid/hl_edges.h"
 
 #include <cmath>
+#include <cstring>
 
-#include "geom/solid/hl_occlusion.h"
+#include "core/alloc/alloc.h"
 
 namespace {
 
@@ -19,8 +20,11 @@ bool hl_same_point(const D_POINT& p, const D_POINT& q) {
 
 }  // namespace
 
+std::int16_t hl_grow_verts = 150;
+std::int16_t hl_grow_edges = 150;
+void (*hl_upper_moved)(const HL_EDGES* edges, int delta) = nullptr;
+
 int hl_face_line_crossings(const CNTR* cntr, double a, double b, double c, int face, HlCrossingFn report) {
-  if (!report) report = &hl_line_crossing_cb;
   if (face < 1 || face > cntr->nf) return 1;
   auto value = [&](int v) { return a * cntr->verts[v].x + b * cntr->verts[v].y + c; };
   for (int k = cntr->faces[face].ring, rings = 0; k > 0 && k <= cntr->nr && rings <= cntr->nr;
@@ -86,4 +90,41 @@ int hl_add_edge(HL_EDGES* e, int a, int b, int source) {
   e->edges[++e->ne] = HL_EDGE{static_cast<std::int16_t>(a), static_cast<std::int16_t>(b),
                                static_cast<std::int16_t>(source), 0};
   return 1;
+}
+
+int hl_edges_grow(HL_EDGES* e) {
+  if (e->vtop - e->nv < 2) {
+    const int cap = e->cap_v + hl_grow_verts;
+    if (cap > CNTR_COUNT_MAX) return 0;
+    auto* block = static_cast<D_POINT*>(VMalloc(static_cast<std::int32_t>((cap + 1) * sizeof(D_POINT))));
+    std::memset(block, 0, (cap + 1) * sizeof(D_POINT));
+    std::memcpy(block, e->verts, (e->nv + 1) * sizeof(D_POINT));
+    std::memcpy(block + e->vtop + hl_grow_verts, e->verts + e->vtop,
+                (e->cap_v - e->vtop + 1) * sizeof(D_POINT));
+    VFree(e->verts_block);
+    e->verts_block = e->verts = block;
+    e->vtop = static_cast<std::int16_t>(e->vtop + hl_grow_verts);
+    e->cap_v = static_cast<std::int16_t>(cap);
+    if (hl_upper_moved) hl_upper_moved(e, hl_grow_verts);
+  }
+  if (e->ne + 1 > e->cap_e) {
+    const int cap = e->cap_e + hl_grow_edges;
+    if (cap > CNTR_COUNT_MAX) return 0;
+    auto* block = static_cast<HL_EDGE*>(VMalloc(static_cast<std::int32_t>((cap + 1) * sizeof(HL_EDGE))));
+    std::memset(block, 0, (cap + 1) * sizeof(HL_EDGE));
+    std::memcpy(block, e->edges, (e->ne + 1) * sizeof(HL_EDGE));
+    VFree(e->edges_block);
+    e->edges_block = e->edges = block;
+    e->cap_e = static_cast<std::int16_t>(cap);
+  }
+  return 1;
+}
+
+void hl_edges_free(HL_EDGES** edges) {
+  if (!edges || !*edges) return;
+  HL_EDGES* e = *edges;
+  if (e->verts_block) VFree(e->verts_block);
+  if (e->edges_block) VFree(e->edges_block);
+  VFree(e);
+  *edges = nullptr;
 }

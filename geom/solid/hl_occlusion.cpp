@@ -58,8 +58,11 @@ const std::int16_t* hl_crossing_list() { return hl_run.x; }
 
 int hl_hide_edges_by_faces(HL_EDGES* e, CNTR* occluder) {
   if (occluder->nf == 0 || !occluder->planes) return 1;
-  if (!hl_depth_of(occluder) && !hl_sort_faces_by_depth(occluder)) return 0;
+  if (!hl_depth_of(occluder) || hl_depth_of(occluder)->cap < occluder->nf) return 0;
   hl_run.e = e;
+  hl_upper_moved = [](const HL_EDGES* moved, int delta) {
+    if (moved == hl_run.e) hl_shift_upper_refs(delta);
+  };
   hl_run.p = occluder;
   hl_run.v = hl_run.lists[0];
   hl_run.x = hl_run.lists[1];
@@ -113,6 +116,7 @@ int hl_hide_edges_by_faces(HL_EDGES* e, CNTR* occluder) {
         break;
       }
   }
+  hl_upper_moved = nullptr;
   hl_run.e = nullptr;
   hl_run.p = nullptr;
   hl_run.nv = hl_run.nx = hl_run.nw = 0;
@@ -142,7 +146,7 @@ int hl_clip_segment(int s, int t, double a, double b, double c) {
     int d = 0;
     if (s1 * s2 < 0 && !(d = hl_plane_crossing_vertex(s, t, d1, d2))) return 0;
     hl_run.nx = 0;
-    if (!hl_face_line_crossings(p, a, b, c, f)) return 0;
+    if (!hl_face_line_crossings(p, a, b, c, f, &hl_line_crossing_cb)) return 0;
     if (hl_run.nx == 0) continue;
     hl_sort_crossings();
     hl_run.from = 0;

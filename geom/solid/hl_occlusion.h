@@ -11,7 +11,7 @@
 // output W, 1000 entries each.
 #pragma once
 
-#include "geom/solid/hidden_lines.h"
+#include "geom/solid/hl_types.h"
 
 constexpr int HL_LIST_MAX = 1000;
 

@@ -26,7 +26,7 @@ class HiddenLinesTest : public geo_test::GeoMessagesTest {
 
 // A wire record of the given segments, each edge flagged sharp with its
 // number as source.
-CNTR* wire(const std::vector<std::pair<D_POINT, D_POINT>>& segments) {
+CNTR* hl_wire(const std::vector<std::pair<D_POINT, D_POINT>>& segments) {
   CNTR* r = cntr_new(CNTR_TYPE_WIRE, 64, 64, 0, 0, 0);
   for (const auto& s : segments) {
     const int a = cntr_add_vertex(r, &s.first), b = cntr_add_vertex(r, &s.second);
@@ -38,27 +38,27 @@ CNTR* wire(const std::vector<std::pair<D_POINT, D_POINT>>& segments) {
 
 // The square face 0..2 × 0..2 in z = 0 facing the viewer, prepared as an
 // occluder (holes optional).
-CNTR* occluder(const std::vector<std::vector<D_POINT>>& holes = {}) {
+CNTR* hl_square_occluder(const std::vector<std::vector<D_POINT>>& holes = {}) {
   CNTR* r = solid_cut::face_with_holes(solid_cut::rect(0, 0, 2, 2), holes);
   EXPECT_TRUE(hl_sort_faces_by_depth(r));
   return r;
 }
 
-struct Piece {
+struct HlPiece {
   D_POINT a, b;
   int source;
 };
 
-std::vector<Piece> pieces_of(const HL_EDGES* e) {
-  std::vector<Piece> out;
+std::vector<HlPiece> hl_pieces_of(const HL_EDGES* e) {
+  std::vector<HlPiece> out;
   for (int i = 1; i <= e->ne; ++i)
     if (!e->edges[i].hidden) out.push_back({e->verts[e->edges[i].vstart], e->verts[e->edges[i].vend], e->edges[i].source});
   return out;
 }
 
-double length_xy(const std::vector<Piece>& pieces) {
+double hl_length_xy(const std::vector<HlPiece>& pieces) {
   double sum = 0;
-  for (const Piece& p : pieces) sum += std::hypot(p.b.x - p.a.x, p.b.y - p.a.y);
+  for (const HlPiece& p : pieces) sum += std::hypot(p.b.x - p.a.x, p.b.y - p.a.y);
   return sum;
 }
 
@@ -81,18 +81,18 @@ TEST_F(HiddenLinesTest, OcclusionOfSingleEdgesByOneFace) {
       {"wholly behind", {0.5, 0.5, -1}, {1.5, 1.5, -1}, 0, 0},
       {"beside the face", {-1, 3, -1}, {3, 3, -1}, 1, 4},
   };
-  CNTR* p = occluder();
+  CNTR* p = hl_square_occluder();
   for (const Case& c : cases) {
-    CNTR* w = wire({{c.a, c.b}});
+    CNTR* w = hl_wire({{c.a, c.b}});
     HL_EDGES* e = hl_edges_from_piece(w, CNTR_EDGE_SHARP);
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(hl_hide_edges_by_faces(e, p), 1) << c.name;
-    const auto kept = pieces_of(e);
+    const auto kept = hl_pieces_of(e);
     EXPECT_EQ(static_cast<int>(kept.size()), c.edges) << c.name;
-    EXPECT_NEAR(length_xy(kept), c.length, 1e-9) << c.name;
-    for (const Piece& k : kept) EXPECT_EQ(k.source, 1) << c.name;
+    EXPECT_NEAR(hl_length_xy(kept), c.length, 1e-9) << c.name;
+    for (const HlPiece& k : kept) EXPECT_EQ(k.source, 1) << c.name;
     // Depths of new ends lie on the original segment.
-    for (const Piece& k : kept)
+    for (const HlPiece& k : kept)
       for (const D_POINT& q : {k.a, k.b}) {
         if (c.b.x == c.a.x) continue;
         const double u = (q.x - c.a.x) / (c.b.x - c.a.x);
@@ -109,16 +109,16 @@ TEST_F(HiddenLinesTest, AnEdgeBehindAFaceWithManyHolesShowsThroughEachHole) {
   // the list's spare room and move up while the run refers to them.
   std::vector<std::vector<D_POINT>> holes;
   for (int i = 0; i < 30; ++i) holes.push_back(solid_cut::rect(0.05 + i * 0.064, 0.5, 0.08 + i * 0.064, 1.5));
-  CNTR* p = occluder(holes);
-  CNTR* w = wire({{{-1, 1, -1}, {3, 1, -1}}, {{-1, 1.7, -2}, {3, 1.7, -2}}});
+  CNTR* p = hl_square_occluder(holes);
+  CNTR* w = hl_wire({{{-1, 1, -1}, {3, 1, -1}}, {{-1, 1.7, -2}, {3, 1.7, -2}}});
   HL_EDGES* e = hl_edges_from_piece(w, CNTR_EDGE_SHARP);
   const int cap_before = e->cap_v;
   ASSERT_EQ(hl_hide_edges_by_faces(e, p), 1);
   EXPECT_GT(e->cap_v, cap_before);
-  const auto kept = pieces_of(e);
+  const auto kept = hl_pieces_of(e);
   EXPECT_EQ(kept.size(), 32u + 2u);
-  EXPECT_NEAR(length_xy(kept), 2 + 30 * 0.03 + 2, 1e-9);
-  for (const Piece& k : kept) EXPECT_NEAR(k.a.z, k.a.y == 1 ? -1 : -2, 1e-12);
+  EXPECT_NEAR(hl_length_xy(kept), 2 + 30 * 0.03 + 2, 1e-9);
+  for (const HlPiece& k : kept) EXPECT_NEAR(k.a.z, k.a.y == 1 ? -1 : -2, 1e-12);
   hl_drop_hidden_edges(e);
   hl_compact_vertices(e);
   EXPECT_EQ(e->nv, 2 * 34);
@@ -128,7 +128,7 @@ TEST_F(HiddenLinesTest, AnEdgeBehindAFaceWithManyHolesShowsThroughEachHole) {
 }
 
 TEST_F(HiddenLinesTest, DroppingAndCompactionKeepTheOldOrder) {
-  CNTR* w = wire({{{0, 0, 0}, {1, 0, 0}}, {{2, 0, 0}, {3, 0, 0}}, {{4, 0, 0}, {5, 0, 0}}});
+  CNTR* w = hl_wire({{{0, 0, 0}, {1, 0, 0}}, {{2, 0, 0}, {3, 0, 0}}, {{4, 0, 0}, {5, 0, 0}}});
   HL_EDGES* e = hl_edges_from_piece(w, CNTR_EDGE_SHARP);
   ASSERT_EQ(e->ne, 3);
   e->edges[1].hidden = 1;
@@ -167,7 +167,7 @@ TEST_F(HiddenLinesTest, CrossingsVerticesAndEdgesOfTheLists) {
   EXPECT_EQ(hl_face_line_crossings(r, 0, 1, 0, 1, [](int, int, double, double) { return 0; }), 0);
   cntr_free(&r);
 
-  CNTR* w = wire({{{0, 0, 0}, {1, 0, 0}}});
+  CNTR* w = hl_wire({{{0, 0, 0}, {1, 0, 0}}});
   HL_EDGES* e = hl_edges_from_piece(w, CNTR_EDGE_SHARP);
   const D_POINT p{0.5, 0, 0}, q{1, 0, 0};
   const int u1 = hl_add_upper_vertex(e, &p);
@@ -300,7 +300,7 @@ TEST_F(HiddenLinesTest, AWirePieceIsHiddenByTheFacesInFrontOfIt) {
   HlRun run;
   ASSERT_TRUE(run.active());
   CNTR* box = hl_fixture::record(hl_fixture::box({0, 0, 0}, {2, 2, 1}));
-  CNTR* w = wire({{{-1, 1, -1}, {3, 1, -1}}});
+  CNTR* w = hl_wire({{{-1, 1, -1}, {3, 1, -1}}});
   ASSERT_EQ(run.add_piece(nullptr, &view, box), 1);
   HL_DEPTH values{};
   values.colour = 5;
@@ -329,7 +329,7 @@ TEST_F(HiddenLinesTest, APerspectiveViewDividesAfterClipping) {
   view.clip_flags = VIEW_CLIP_ACTIVE;
   view.plane_count = view.plane_count_all = 1;
   view.planes[0] = VIEW_PLANE{{0, 0, -1}, 5};  // nothing nearer than z = 5
-  CNTR* w = wire({{{1, 1, 1}, {1, 1, 8}}});
+  CNTR* w = hl_wire({{{1, 1, 1}, {1, 1, 8}}});
   const MAT4 lift = [] {
     MAT4 m;
     mat4_identity(&m);
@@ -369,7 +369,7 @@ TEST_F(HiddenLinesTest, ViewPlanesClipThePieces) {
     EXPECT_LE(s.b.y, 0.5 + 1e-9);
   }
   // A wire piece is clipped as edges.
-  CNTR* w = wire({{{0, 0, 0}, {0, 1, 0}}, {{1, 0.6, 0}, {1, 1, 0}}});
+  CNTR* w = hl_wire({{{0, 0, 0}, {0, 1, 0}}, {{1, 0.6, 0}, {1, 1, 0}}});
   EXPECT_EQ(hl_piece_to_view(nullptr, &view, w), 1);
   EXPECT_EQ(w->ne, 1);
   cntr_free(&w);
@@ -381,7 +381,7 @@ TEST_F(HiddenLinesTest, SideRecordsTravelThroughTheSetFileExactly) {
   CNTR_SET* set = run.set();
   ASSERT_TRUE(cntr_set_init(set));
   CNTR* full = hl_fixture::record(hl_fixture::box({0, 0, 0}, {1, 1, 1}));
-  CNTR* w = wire({{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}});
+  CNTR* w = hl_wire({{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}});
   for (CNTR* r : {w, full}) {
     ASSERT_TRUE(hl_depth_alloc(r));
     if (r->type == CNTR_TYPE_FULL) {

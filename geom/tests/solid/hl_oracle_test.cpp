@@ -21,13 +21,13 @@ using hl_fixture::Body;
 using hl_fixture::Segment;
 
 // Faces of the bodies in view coordinates, as rings of points.
-struct ViewFace {
+struct HlViewFace {
   std::vector<std::vector<D_POINT>> rings;
   CNTR_PLANE plane;
 };
 
-std::vector<ViewFace> view_faces(const std::vector<Body>& bodies, const VIEW_PROJ& view) {
-  std::vector<ViewFace> out;
+std::vector<HlViewFace> hl_view_faces(const std::vector<Body>& bodies, const VIEW_PROJ& view) {
+  std::vector<HlViewFace> out;
   for (const Body& body : bodies) {
     CNTR* r = hl_fixture::record(body);
     EXPECT_NE(r, nullptr);
@@ -35,7 +35,7 @@ std::vector<ViewFace> view_faces(const std::vector<Body>& bodies, const VIEW_PRO
     for (int v = 1; v <= r->nv; ++v) mat4_xform_point(&view.to_view, &r->verts[v], &r->verts[v]);
     EXPECT_TRUE(cntr_check(r));
     for (const auto& face : body.faces) {
-      ViewFace f;
+      HlViewFace f;
       for (const auto& loop : face) {
         std::vector<D_POINT> ring;
         for (int v : loop) ring.push_back(r->verts[v]);
@@ -50,7 +50,7 @@ std::vector<ViewFace> view_faces(const std::vector<Body>& bodies, const VIEW_PRO
 }
 
 // 1 when the point lies inside the face on screen by more than margin.
-bool inside_face(const ViewFace& f, const D_POINT& p, double margin) {
+bool hl_inside_face(const HlViewFace& f, const D_POINT& p, double margin) {
   bool in = false;
   for (const auto& ring : f.rings)
     for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -66,15 +66,15 @@ bool inside_face(const ViewFace& f, const D_POINT& p, double margin) {
 }
 
 // Sample points of every visible edge lie in front of every face that covers them.
-void expect_in_front(const std::vector<Body>& bodies, const VIEW_PROJ& view, const std::vector<Segment>& seen,
+void hl_expect_in_front(const std::vector<Body>& bodies, const VIEW_PROJ& view, const std::vector<Segment>& seen,
                      const std::string& what) {
-  const auto faces = view_faces(bodies, view);
+  const auto faces = hl_view_faces(bodies, view);
   for (const Segment& s : seen)
     for (int k = 1; k < 8; ++k) {
       const double u = k / 8.0;
       const D_POINT p{s.a.x + u * (s.b.x - s.a.x), s.a.y + u * (s.b.y - s.a.y), s.a.z + u * (s.b.z - s.a.z)};
-      for (const ViewFace& f : faces) {
-        if (std::fabs(f.plane.c) < 1e-9 || !inside_face(f, p, 1e-6)) continue;
+      for (const HlViewFace& f : faces) {
+        if (std::fabs(f.plane.c) < 1e-9 || !hl_inside_face(f, p, 1e-6)) continue;
         const double z = -(f.plane.a * p.x + f.plane.b * p.y + f.plane.d) / f.plane.c;
         EXPECT_LE(z, p.z + 1e-9) << what << ": " << p << " lies behind a face";
       }
@@ -107,7 +107,7 @@ TEST_F(HiddenLinesOracleTest, VisibleLengthAgreesWithThePolygonalHiddenLineRemov
       const double ours = hl_fixture::projected_length(seen);
       const double theirs = occt_hlr::visible_length(occt_hlr::shape(scene.bodies), view);
       EXPECT_NEAR(ours, theirs, 1e-6 * theirs) << what;
-      expect_in_front(scene.bodies, view, seen, what);
+      hl_expect_in_front(scene.bodies, view, seen, what);
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(HiddenLinesOracleTest, RandomScenesOfBoxesAndHoledBoxes) {
     const double theirs = occt_hlr::visible_length(occt_hlr::shape(bodies), view);
     const std::string what = "scene " + std::to_string(scene) + " with " + std::to_string(bodies.size()) + " bodies";
     EXPECT_NEAR(ours, theirs, 1e-6 * theirs) << what;
-    expect_in_front(bodies, view, seen, what);
+    hl_expect_in_front(bodies, view, seen, what);
   }
 }
 
