@@ -282,6 +282,40 @@ int hl_face_depth_compare(int p, int q) {
 
 // --- Edge lists -----------------------------------------------------------------------------
 
+namespace {
+
+// The normal z of the faces on both sides of edge i, the one across a link
+// from the stored angle; false when a side has no face to read.
+bool hl_side_normals(CNTR* piece, int i, double* own, double* across) {
+  const int fa = piece->sides[i].face_a, fb = piece->sides[i].face_b;
+  if (fa < 0 || fb < 0) {
+    const int f = fa < 0 ? fb : fa;
+    if (!piece->angles || f < 1 || f > piece->nf) return false;
+    cntr_plane_across_edge(piece, i);
+    *own = piece->planes[f].c;
+    *across = piece->planes[0].c;
+    return true;
+  }
+  if (fa < 1 || fb < 1 || fa > piece->nf || fb > piece->nf) return false;
+  *own = piece->planes[fa].c;
+  *across = piece->planes[fb].c;
+  return true;
+}
+
+// A link edge whose faces both look at the viewer is drawn by the piece of
+// the lower id only; where the face across looks away, that piece lost the
+// edge with its face, and this one draws it.
+bool hl_drawn_across(CNTR* piece, int i) {
+  const CNTR_SIDES& s = piece->sides[i];
+  if (s.face_a >= 0 && s.face_b >= 0) return false;
+  const int other = s.face_a < 0 ? s.next_a : s.next_b;
+  if (other >= piece->id) return false;
+  double own = 0, across = 0;
+  return hl_side_normals(piece, i, &own, &across) && own > geo_angle_tolerance && across > geo_angle_tolerance;
+}
+
+}  // namespace
+
 void hl_mark_silhouette_edges(CNTR* piece) {
   if (!piece->sides || !piece->planes) return;
   const double tol = geo_angle_tolerance;
@@ -292,19 +326,7 @@ void hl_mark_silhouette_edges(CNTR* piece) {
       continue;
     }
     double ca = 0, cb = 0;
-    if (fa < 0 || fb < 0) {
-      if (!piece->angles) continue;
-      cntr_plane_across_edge(piece, i);
-      const double across = piece->planes[0].c;
-      const int own = fa < 0 ? fb : fa;
-      if (own < 1 || own > piece->nf) continue;
-      ca = piece->planes[own].c;
-      cb = across;
-    } else {
-      if (fa > piece->nf || fb > piece->nf) continue;
-      ca = piece->planes[fa].c;
-      cb = piece->planes[fb].c;
-    }
+    if (!hl_side_normals(piece, i, &ca, &cb)) continue;
     if ((ca > tol && cb < tol) || (cb > tol && ca < tol)) piece->edges[i].flags |= HL_EDGE_SILHOUETTE;
   }
 }
@@ -334,9 +356,10 @@ HL_EDGES* hl_edges_from_piece(CNTR* piece, int mask) {
   if (mask & HL_MASK_ALL_CLASSES) select |= 0xF;
   select &= 0x3F & ~HL_MASK_ALL_CLASSES;
   int ne = 0;
+  const bool links = piece->type != CNTR_TYPE_WIRE && piece->sides && piece->planes;
   for (int i = 1; i <= piece->ne; ++i) {
     const CNTR_EDGE& x = piece->edges[i];
-    if (!(x.flags & select)) continue;
+    if (!(x.flags & select) || (links && hl_drawn_across(piece, i))) continue;
     e->edges[++ne] = HL_EDGE{x.vstart, x.vend, static_cast<std::int16_t>(x.flags >> 6), 0};
   }
   e->nv = piece->nv;
@@ -415,7 +438,12 @@ bool HlRun::running() { return hl_active_run != nullptr; }
 
 int HlRun::add_piece(const MAT4* extra, const VIEW_PROJ* view, CNTR* piece, const HL_DEPTH* values) {
   if (!owner_) return 0;
-  if (piece->type == CNTR_TYPE_NO_PLANES) return 0;
+  // Bodies keep their pieces without planes; read into a record that has
+  // room for them, such a piece is a face set like any other.
+  if (piece->type == CNTR_TYPE_NO_PLANES) {
+    if (!piece->planes) return 0;
+    piece->type = CNTR_TYPE_FULL;
+  }
   if (!set_open_) {
     if (!cntr_set_init(&set_)) return 0;
     set_open_ = true;

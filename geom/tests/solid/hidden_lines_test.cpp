@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "geom/solid/bool_driver.h"
+#include "geom/solid/cntr_assemble.h"
 #include "geom/solid/hl_edges.h"
 #include "geom/solid/hl_occlusion.h"
 #include "geom/tests/geo_test.h"
+#include "geom/tests/solid/cntr_build.h"
 #include "geom/tests/solid/hl_fixture.h"
 #include "geom/tests/solid/set_folder.h"
 #include "geom/tests/solid/solid_cut_fixture.h"
@@ -343,6 +345,58 @@ TEST_F(HiddenLinesTest, APerspectiveViewDividesAfterClipping) {
   EXPECT_TRUE(geo_test::near(a, {2 / 0.9, 1 / 0.9, 1 / 0.9}));
   EXPECT_TRUE(geo_test::near(b, {2 / 0.5, 1 / 0.5, 5 / 0.5}));
   cntr_free(&w);
+}
+
+TEST_F(HiddenLinesTest, ABoxOfLinkedPiecesLooksLikeTheWholeBox) {
+  // The box's faces in pieces assembled into one body: every border is a
+  // link to the piece across, whose face the silhouette test sees through
+  // the stored angle, and an edge both pieces hold is drawn once.
+  const hl_fixture::Body whole = hl_fixture::box({0, 0, 0}, {2, 1.5, 1});
+  const std::vector<std::vector<std::vector<int>>> splits = {{{0}, {1}, {2}, {3}, {4}, {5}}, {{0, 2, 4}, {1, 3, 5}}};
+  for (const auto& split : splits) {
+    CNTR_SET set{};
+    ASSERT_TRUE(cntr_set_init(&set));
+    set.classify = 1;
+    std::int16_t id = 1;
+    for (const auto& group : split) {
+      std::vector<std::vector<int>> loops;
+      for (int f : group) loops.push_back(whole.faces[f][0]);
+      CNTR* r = cntr_build::from_faces(whole.points, loops);
+      r->id = id++;
+      ASSERT_TRUE(cntr_set_add(r, &set));
+      cntr_free(&r);
+    }
+    const int count = static_cast<int>(split.size());
+    LST_HEAD raw{};
+    ASSERT_EQ(cntr_set_make_bodies(&set, 0, GEO_PI / 6, nullptr, &raw), count);
+    auto read_pieces = [&raw, count] {
+      std::vector<CNTR*> pieces;
+      bstream_reader_open(BSTREAM_POS{raw.first, static_cast<std::uint16_t>(BSTREAM_HEAD)});
+      for (int i = 0; i < count; ++i) {
+        pieces.push_back(cntr_new(CNTR_TYPE_FULL, 8, 12, 6, 6, 1));
+        EXPECT_TRUE(cntr_stream_get(pieces.back()));
+        EXPECT_EQ(pieces.back()->type, CNTR_TYPE_NO_PLANES);  // as bodies keep them
+      }
+      return pieces;
+    };
+    const D_POINT dirs[] = {{0, 0, 1}, {1, 1, 1}, {-1, 2, 0.5}, {0.3, -1, -2}, {-1, 0, 0}, {-1, -1, -1}};
+    for (const D_POINT& d : dirs)
+      for (int mask : {HL_MASK_ALL_CLASSES, 0}) {
+        const VIEW_PROJ view = hl_fixture::view_along(d);
+        std::vector<CNTR*> pieces = read_pieces();
+        std::vector<Segment> linked, single;
+        EXPECT_TRUE(hl_fixture::run_pass_records(pieces, view, mask, &linked));
+        EXPECT_TRUE(hl_fixture::run_pass({whole}, view, mask, &single));
+        EXPECT_GT(hl_fixture::projected_length(single), 4);
+        EXPECT_NEAR(hl_fixture::projected_length(linked), hl_fixture::projected_length(single), 1e-9)
+            << count << " pieces along " << d << " mask " << mask;
+        EXPECT_EQ(linked.size(), single.size()) << count << " pieces along " << d << " mask " << mask;
+        for (CNTR*& r : pieces) cntr_free(&r);
+      }
+    BSTREAM s{};
+    s.chunks = raw;
+    bstream_free(&s);
+  }
 }
 
 TEST_F(HiddenLinesTest, ViewPlanesClipThePieces) {

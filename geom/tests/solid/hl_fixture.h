@@ -116,16 +116,14 @@ struct Segment {
   int piece;  // the summary number
 };
 
-// The pass over the bodies as the driver runs it; false when a step failed.
-inline bool run_pass(const std::vector<Body>& bodies, const VIEW_PROJ& view, int mask, std::vector<Segment>* out,
-                     std::vector<int>* answers = nullptr) {
+// The pass over the records (each changed into its view form) as the driver
+// runs it; false when a step failed.
+inline bool run_pass_records(const std::vector<CNTR*>& records, const VIEW_PROJ& view, int mask,
+                             std::vector<Segment>* out, std::vector<int>* answers = nullptr) {
   HlRun run;
   if (!run.active()) return false;
-  for (const Body& body : bodies) {
-    CNTR* r = record(body);
-    if (!r) return false;
+  for (CNTR* r : records) {
     const int k = run.add_piece(nullptr, &view, r);
-    cntr_free(&r);
     if (answers) answers->push_back(k);
     if (k == 0) return false;
   }
@@ -141,6 +139,20 @@ inline bool run_pass(const std::vector<Body>& bodies, const VIEW_PROJ& view, int
     hl_edges_free(&e);
   }
   return true;
+}
+
+// The same over bodies, one record each.
+inline bool run_pass(const std::vector<Body>& bodies, const VIEW_PROJ& view, int mask, std::vector<Segment>* out,
+                     std::vector<int>* answers = nullptr) {
+  std::vector<CNTR*> records;
+  bool ok = true;
+  for (const Body& body : bodies) {
+    records.push_back(record(body));
+    ok = ok && records.back();
+  }
+  ok = ok && run_pass_records(records, view, mask, out, answers);
+  for (CNTR*& r : records) cntr_free(&r);
+  return ok;
 }
 
 inline double projected_length(const std::vector<Segment>& segments) {
