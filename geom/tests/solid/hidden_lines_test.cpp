@@ -482,6 +482,15 @@ TEST_F(HiddenLinesTest, SideRecordsTravelThroughTheSetFileExactly) {
     EXPECT_EQ(d->boxes[f].zmax, orig->boxes[f].zmax);
     EXPECT_EQ(d->boxes[f].xmin, orig->boxes[f].xmin);
   }
+  // The order lists the faces by decreasing nearest depth.
+  for (int f = 2; f <= back->nf; ++f) EXPECT_GE(d->boxes[d->order[f - 1]].zmax, d->boxes[d->order[f]].zmax);
+  // Clearing keeps the arrays and empties them.
+  HL_FACE_BOX* boxes = d->boxes;
+  ASSERT_EQ(hl_depth_clear(back), 1);
+  EXPECT_EQ(hl_depth_of(back)->boxes, boxes);
+  EXPECT_EQ(hl_depth_of(back)->colour, 0);
+  EXPECT_EQ(hl_depth_of(back)->order[1], 0);
+  EXPECT_EQ(hl_depth_of(back)->boxes[1].zmax, 0);
   ASSERT_TRUE(cntr_set_load(set, s1, back));
   EXPECT_EQ(back->type, CNTR_TYPE_WIRE);
   EXPECT_EQ(hl_depth_of(back)->colour, 17);
