@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "geom/kernel/lines.h"
 #include "geom/kernel/vp2.h"
 #include "render/marks/marks.h"
 #include "render/redraw/redraw.h"

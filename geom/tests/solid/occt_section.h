@@ -19,7 +19,9 @@
 #include <gp_Pln.hxx>
 
 #include <cmath>
+#include <algorithm>
 #include <numeric>
+#include <set>
 #include <vector>
 
 #include "geom/model/o_model.h"
@@ -51,13 +53,18 @@ inline Facts facts_of(const std::vector<Segment>& segs, double tol) {
     pts.push_back(p);
     return static_cast<int>(pts.size()) - 1;
   };
+  // The faces are not sewn: an edge lying in the plane comes once from each
+  // of its faces, and counts once.
   std::vector<std::pair<int, int>> ends;
+  std::set<std::pair<int, int>> seen;
   for (const Segment& s : segs) {
+    const int a = point(s.a), b = point(s.b);
+    if (a == b || !seen.insert({std::min(a, b), std::max(a, b)}).second) continue;
     out.length += std::sqrt((s.a.x - s.b.x) * (s.a.x - s.b.x) + (s.a.y - s.b.y) * (s.a.y - s.b.y) +
                             (s.a.z - s.b.z) * (s.a.z - s.b.z));
-    ends.push_back({point(s.a), point(s.b)});
+    ends.push_back({a, b});
   }
-  out.segments = static_cast<int>(segs.size());
+  out.segments = static_cast<int>(ends.size());
   std::vector<int> parent(pts.size()), degree(pts.size(), 0);
   std::iota(parent.begin(), parent.end(), 0);
   auto find = [&](int x) {

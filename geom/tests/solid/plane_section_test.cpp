@@ -257,13 +257,30 @@ TEST_F(PlaneSectionTest, TheListWalkSkipsHiddenObjectsAndSectionsTheOthers) {
   ENT_HEADER* a = body_of(box({0, 0, 0}, {1, 1, 1}));
   ENT_HEADER* b = body_of(box({0, 2, 0}, {1, 3, 1}));
   ENT_HEADER* c = body_of(box({0, 4, 0}, {1, 5, 1}));
+  ENT_HEADER* d = body_of(box({0, 6, 0}, {1, 7, 1}));
   c->flags |= ENT_HIDDEN;
-  for (ENT_HEADER* e : {a, b, c}) lst_append(&list, e);
+  // A body on a layer that is off, and a group whose only member is.
+  d->layer = 5;
+  ENT_HEADER* g = composite(OT_GROUP);
+  ENT_HEADER* in_g = add(g, body_of(box({0, 8, 0}, {1, 9, 1})));
+  in_g->layer = 5;
+  ent_data_as<COMPOSITE_DATA>(g)->box[0] = {0, 8, 0};
+  ent_data_as<COMPOSITE_DATA>(g)->box[1] = {1, 9, 1};
+  model_seams.layer_get_state = [](int layer) { return layer == 5 ? 1 : 0; };
+  for (ENT_HEADER* e : {a, b, c, d, g}) lst_append(&list, e);
   const CNTR_PLANE p{1, 0, 0, -0.5};
+  EXPECT_EQ(ent_parts_layers_enabled(d), 1);
+  EXPECT_EQ(ent_parts_layers_enabled(g), 1);
+  EXPECT_EQ(ent_parts_layers_enabled(a), 0);
   EXPECT_EQ(sect_bodies_by_plane(&list, 0, &p, &results_), 1);
   EXPECT_EQ(ours().groups, 2);
   EXPECT_EQ(ours().closed_paths, 2);
   EXPECT_NEAR(occt_section::facts_of(ours().lines, 1e-9).length, 8, 1e-12);
+  // Back on: all but the hidden one.
+  model_seams.layer_get_state = nullptr;
+  obj_destroy_list(&results_);
+  EXPECT_EQ(sect_bodies_by_plane(&list, 0, &p, &results_), 1);
+  EXPECT_EQ(ours().groups, 4);
   obj_destroy_list(&list);
 }
 
@@ -305,6 +322,33 @@ TEST_F(PlaneSectionTest, RandomPlanesAgreeWithOpenCascade) {
       }
     }
     EXPECT_GE(cut, 6) << name;
+  }
+}
+
+// Planes through edges and corners of a box and along its faces: every
+// stretch along an edge is made once, and the loops close as Open
+// CASCADE's do.
+TEST_F(PlaneSectionTest, PlanesThroughEdgesAndCornersAgreeWithOpenCascade) {
+  ENT_HEADER* cube = make(box({0, 0, 0}, {2, 2, 2}));
+  const TopoDS_Compound faces = occt_section::body_faces(cube);
+  const CNTR_PLANE planes[] = {
+      plane_through({0, 0, 0}, {1, -1, 0}),   // two opposite vertical edges
+      plane_through({0, 0, 2}, {1, 0, 1}),    // one top edge and the opposite bottom edge
+      plane_through({2, 0, 0}, {1, 1, 1}),    // three corners
+      plane_through({1, 1, 1}, {1, 1, 1}),    // the hexagon
+      plane_through({0, 0, 0}, {1, 1, 1}),    // one corner only
+      {1, 0, 0, -1},                          // across the middle
+  };
+  int i = 0;
+  for (const CNTR_PLANE& p : planes) {
+    ASSERT_EQ(section(cube, p), 1) << i;
+    const auto o = ours();
+    const occt_section::Facts mine = occt_section::facts_of(o.lines, 1e-9);
+    const occt_section::Facts theirs = occt_section::facts_of(occt_section::section_segments(faces, p), 1e-9);
+    EXPECT_NEAR(mine.length, theirs.length, 1e-9 * std::max(1.0, theirs.length)) << i;
+    EXPECT_EQ(o.closed_paths, theirs.closed) << i;
+    EXPECT_EQ(mine.segments, static_cast<int>(o.lines.size()));
+    ++i;
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "render/aux/aux_draw.h"
 #include "render/draw/lightset.h"
+#include "render/ops/draw_ops.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 #include "render/tests/aux/two_views.h"
@@ -276,6 +277,28 @@ TEST_F(MarksTest, TheAxisIconLeavesOutAnAxisSeenEndOn) {
   EXPECT_TRUE(picture_is("axis icon turned", map_));
 }
 
+// Labels at the tips: to the right of an axis that runs right, above one
+// that runs up; the highlighted one in its own colour, the others in their
+// arrow's.
+TEST_F(MarksTest, TheAxisIconLabelsItsTips) {
+  font_table_alloc();
+  int widths[224];
+  std::vector<std::uint32_t> columns;
+  for (int i = 0; i < 224; ++i) {
+    widths[i] = 2;
+    columns.push_back(7);  // a full column of 3 rows
+    columns.push_back(0);
+  }
+  const int font = font_add_bitmap(3, widths, columns.data());
+  ASSERT_GT(font, 0);
+  const D_POINT o{3, 2, 0};
+  const D_POINT ends[3] = {{4, 2, 0}, {3, 3, 0}, {3, 2, 1}};
+  RAS_AXIS_STYLE style{7, 12, 9, 0, font, {"X", "Y", "Z"}};
+  ASSERT_EQ(view_axis_icon(0, &o, ends, 6, &style, pic_rows::plot), 1);
+  EXPECT_TRUE(picture_is("axis icon labels", map_));
+  font_table_free();
+}
+
 TEST_F(MarksTest, BoxEdgeMasksAndTheEdgesOfBoxes) {
   const D_POINT a{1, 1, 1}, b{1, 1, 1}, c{4, 1, 1}, d{4, 5, 1};
   EXPECT_EQ(vec3_diff_mask(&a, &b), 0);
@@ -299,6 +322,35 @@ TEST_F(MarksTest, BoxEdgeMasksAndTheEdgesOfBoxes) {
   const D_POINT flat_right[2] = {{2, 2, 0}, {9, 8, 0}};
   EXPECT_EQ(view_box_edges(1, flat_right, nullptr, 0, 1, 12), 1);
   EXPECT_TRUE(picture_is("flat boxes", screen(), stride(), 40, 12));
+}
+
+TEST_F(MarksTest, AFrameBoxComesFromItsFrameOrItsStoredView) {
+  static int stored_calls = 0;
+  stored_calls = 0;
+  ras_frame_seams.frame_box = [](int frame, D_POINT box[2], MAT4* m) {
+    if (frame != 3) return 0;
+    box[0] = {0, 0, 0}, box[1] = {4, 3, 0};
+    mat4_identity(m);
+    const D_POINT by{2, 2, 0};
+    mat4_translate(m, &by);
+    return 1;
+  };
+  ras_frame_seams.stored_view = [](int, int) { return ++stored_calls; };
+  ras_frame_seams.frame_colour = [] { return 12; };
+  EXPECT_EQ(view_frame_box(0, 4, 0), 1);  // no such frame: nothing
+  EXPECT_EQ(two_views::count(12)[0], 0);
+  EXPECT_EQ(view_frame_box(0, 3, 0), 1);
+  // The flat box (2, 2)-(6, 5) outlined: rows of 5 pixels, columns of 4.
+  EXPECT_EQ(two_views::count(12)[0], 2 * 5 + 2 * 4 - 4);
+  EXPECT_EQ(view_frame_box(0, 3, 1), 1);
+  EXPECT_EQ(stored_calls, 1);
+  ras_frame_seams = RAS_FRAME_SEAMS{};
+  // A marker shape turned along a direction, and nothing for an unknown kind.
+  const D_POINT p{10, 6, 0}, q{15, 6, 0};
+  EXPECT_EQ(ras_shape_at(0, 4, 2, &p, &q, 9, 9, pic_rows::plot), 1);
+  EXPECT_EQ(painted(map_), 13);
+  EXPECT_EQ(ras_shape_at(0, 2, 2, &p, nullptr, 9, 9, pic_rows::plot), 1);
+  EXPECT_EQ(painted(map_), 13);
 }
 
 TEST_F(MarksTest, ASolidBoxInATurnedParallelViewLeavesOutItsBackEdges) {
