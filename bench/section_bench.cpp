@@ -188,3 +188,84 @@ BENCHMARK(BM_occt_section)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 // End of the plane sections.
+
+// Hidden lines: 50 boards stacked face to face, each shifted a little along
+// the one below, seen obliquely: the whole pass (every board prepared into
+// the contour set, the lists of boards that may hide each one, then each
+// board's visible edges) against Open CASCADE's HLRBRep_PolyAlgo on the same
+// facets, meshed once before the timed loop. Before the timing both must give
+// the same total projected length of visible edges.
+#include "geom/tests/solid/hl_fixture.h"
+#include "geom/tests/solid/occt_hlr.h"
+
+namespace {
+
+constexpr int kBoards = 50;
+
+const std::vector<hl_fixture::Body>& hl_boards() {
+  static const std::vector<hl_fixture::Body> boards = [] {
+    std::vector<hl_fixture::Body> out;
+    for (int i = 0; i < kBoards; ++i)
+      out.push_back(hl_fixture::box({7.0 * i, 3.0 * i, 16.0 * i}, {400 + 7.0 * i, 300 + 3.0 * i, 16.0 * (i + 1)}));
+    return out;
+  }();
+  return boards;
+}
+
+const VIEW_PROJ& hl_view() {
+  static const VIEW_PROJ view = hl_fixture::view_along({0.6, -0.8, 1.1});
+  return view;
+}
+
+const TopoDS_Shape& hl_occt_shape() {
+  static const TopoDS_Shape shape = [] {
+    TopoDS_Shape s = occt_hlr::shape(hl_boards());
+    occt_hlr::mesh(s);
+    return s;
+  }();
+  return shape;
+}
+
+void hl_check() {
+  std::vector<hl_fixture::Segment> seen;
+  bench_require(hl_fixture::run_pass(hl_boards(), hl_view(), HL_MASK_ALL_CLASSES, &seen), "the hidden-line pass");
+  const double ours = hl_fixture::projected_length(seen);
+  const double theirs = occt_hlr::visible_length(hl_occt_shape(), hl_view());
+  bench_require(theirs > 0 && std::fabs(ours - theirs) <= 1e-6 * theirs,
+                "the visible length: " + std::to_string(ours) + " against " + std::to_string(theirs));
+}
+
+void BM_hl_pass(benchmark::State& state) {
+  static const bool checked = (hl_check(), true);
+  benchmark::DoNotOptimize(checked);
+  std::vector<hl_fixture::Segment> seen;
+  for (auto _ : state) {
+    seen.clear();
+    hl_fixture::run_pass(hl_boards(), hl_view(), HL_MASK_ALL_CLASSES, &seen);
+    benchmark::DoNotOptimize(seen.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kBoards);
+}
+
+void BM_occt_hlr(benchmark::State& state) {
+  const TopoDS_Shape& shape = hl_occt_shape();
+  for (auto _ : state) {
+    HLRBRep_PolyHLRToShape out = occt_hlr::visible(shape, hl_view());
+    TopoDS_Shape sharp = out.VCompound();
+    TopoDS_Shape outline = out.OutLineVCompound();
+    benchmark::DoNotOptimize(sharp);
+    benchmark::DoNotOptimize(outline);
+  }
+  state.SetItemsProcessed(state.iterations() * kBoards);
+}
+
+BENCHMARK(BM_hl_pass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_occt_hlr)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool kHiddenLineRatios[] = {
+    bench_ratio({"hidden-line pass / Open CASCADE HLRBRep_PolyAlgo (50 touching boards, oblique view)", "BM_hl_pass",
+                 "BM_occt_hlr", {}, 1}),
+};
+
+}  // namespace
+// End of the hidden lines.
