@@ -11,7 +11,7 @@
 #include "input/point_state.h"
 #include "input/snap/snap_points.h"
 
-OSNAP_STATE osnap_state{nullptr, 0, {0x7fff}, {}, -1, 0, 0, {}, 0};
+OSNAP_STATE osnap_state{nullptr, 0, {0x7fff}, {}, -1, 0, 0, {}, 0, -1};
 OSNAP_PICK_HANDLERS osnap_pick_handlers;
 int (*osnap_surface_of)(const PICK_HIT* pick, OSNAP_SURFACE* out, MAT4* body_matrix) = nullptr;
 
@@ -125,6 +125,7 @@ void osnap_init() {
   os().automatic = 0;
   os().last_result = 0;
   os().replay = 0;
+  os().resume = -1;
 }
 
 void osnap_free() {
@@ -137,6 +138,7 @@ void osnap_free() {
   os().command_list[0] = kListEnd;
   os().current = -1;
   os().automatic = 0;
+  os().resume = -1;
   osnap_seams = OSNAP_SEAMS{};
 }
 

@@ -18,6 +18,8 @@
 #include "geom/model/o_model.h"
 #include "render/views/view_pick.h"
 
+struct CONTOUR;
+
 constexpr int OSNAP_MAX_MODES = 30;
 
 // The modes registered at start-up.
@@ -94,6 +96,7 @@ struct OSNAP_STATE {
   int last_result;  // mode number + 1, 0 none, -1 interrupted
   D_POINT last_point;
   int replay;       // the magnifier redraws: answer the last result
+  int resume;       // index to return to once a mode chosen at a prompt served its point, -1 none
 };
 // The marker settings are the user settings' registered values
 // reg_osnap_marker_size, reg_osnap_marker_colour, reg_osnap_show_marker and
@@ -184,7 +187,11 @@ int osnap_marker(std::int32_t id, int x, int y, int size, OsnapLineFn line);
 
 // ---- element services ----
 
+// Kind 12's geometry is a CONTOUR: its two points marked as ends, the nearer.
 D_POINT* elem_nearest_end(int kind, const void* geometry, const D_POINT* point, D_POINT* out);
+// The two points of a polyline's contour marked as ends (0x300), placed in
+// space by its matrix; 0 unless exactly two are marked.
+int elem_polyline_ends(const CONTOUR* contour, D_POINT ends[2]);
 D_POINT* elem_circle_centre(int kind, const void* geometry, D_POINT* out);
 // The pair's intersection nearest the point (the first without one), checked
 // to lie on both elements.

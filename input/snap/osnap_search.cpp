@@ -94,11 +94,11 @@ int try_mode(int number, const D_POINT& cursor_view, Best& best, bool first_only
   return 1;
 }
 
-// The cursor in the current view's coordinates.
+// The cursor in the current view's coordinates (the unprojection answers
+// view coordinates already).
 D_POINT cursor_in_view(int x, int y) {
-  D_POINT world, v;
-  view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &world);
-  view_world_to_view(&world, &v);
+  D_POINT v;
+  view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &v);
   return v;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geom/curves/contour.h"
 #include "geom/curves/intersect.h"
 #include "geom/curves/point_on.h"
 #include "geom/curves/spline.h"
@@ -70,10 +71,29 @@ D_POINT* elem_nearest_end(int kind, const void* geometry, const D_POINT* point, 
       *out = *elem_nearest_of(point, ends, 2);
       return out;
     }
+    case OT_POLYLINE: {
+      D_POINT ends[2];
+      if (!elem_polyline_ends(static_cast<const CONTOUR*>(geometry), ends)) break;
+      *out = *elem_nearest_of(point, ends, 2);
+      return out;
+    }
     default: break;
   }
   geo_error = kElemNoPoint;
   return nullptr;
+}
+
+int elem_polyline_ends(const CONTOUR* contour, D_POINT ends[2]) {
+  if (!contour || !contour->points) return 0;
+  int n = 0;
+  for (std::int32_t i = 0; i < contour->point_count; ++i) {
+    const CNT_PT& p = contour->points[i];
+    if (!(p.flags & (CNT_PT_FIRST | CNT_PT_LAST))) continue;
+    if (n == 2) return 0;
+    const D_POINT local{p.x, p.y, 0};
+    mat4_xform_point(&contour->placement, &local, &ends[n++]);
+  }
+  return n == 2 ? 1 : 0;
 }
 
 D_POINT* elem_circle_centre(int kind, const void* geometry, D_POINT* out) {

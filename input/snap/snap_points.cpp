@@ -57,8 +57,8 @@ void keep_on_arc(const ARC_DATA& local, D_POINT* points, int* count) {
   *count = kept;
 }
 
-// The end points of the curve under the pick (Line, Arc, Path, Spline), in
-// world coordinates; false for any other curve.
+// The end points of the curve under the pick (Line, Arc, Path, Spline,
+// PolyLine), in world coordinates; false for any other curve.
 bool curve_ends(ENT_HEADER* object, D_POINT ends[2], int depth) {
   if (!object || depth > 32) return false;
   switch (object->type) {
@@ -90,6 +90,7 @@ bool curve_ends(ENT_HEADER* object, D_POINT ends[2], int depth) {
       ends[1] = last[1];
       return true;
     }
+    case OT_POLYLINE: return elem_polyline_ends(ent_data_as<CONTOUR>(object), ends) != 0;
     default: return false;
   }
 }

@@ -85,6 +85,13 @@ int snap_mode_select(std::int32_t id, char* prompt, int length) {
   if (osnap_seams.snap_mode_select) return osnap_seams.snap_mode_select(id, prompt, length);
   OSNAP_STATE& s = osnap_state;
   const int index = s.count > 0 ? snap_mode_index(id) : (snap_mode_index(id) == 1 ? 1 : 0);
+  // A mode chosen over no snap or automatic snapping gives that back once it
+  // has served its point; moving from one mode to another keeps it.
+  const int before = snap_mode_current_index();
+  if (index < 2)
+    s.resume = -1;
+  else if (before < 2)
+    s.resume = before;
   s.current = -1;
   s.automatic = 0;
   osnap_plain_index = index == 1 ? 1 : 0;
@@ -117,17 +124,29 @@ int snap_mode_run(int index, int (*fallback)()) {
   SEL_REQ_SAVE saved;
   sel_request_save(&saved);
   int r;
-  if (m->pick)
+  // The plain second stage takes the base point off itself.
+  bool snapped = true;
+  if (m->pick) {
     r = m->pick(m->id);
-  else if (!m->point)
+  } else if (!m->point) {
     r = plain_run(fallback);
-  else
+    snapped = false;
+  } else {
     r = osnap_pick_mode(index - 2);
+  }
   sel_request_restore(&saved);
-  // A mode chosen at a prompt serves that prompt's point alone.
-  if (r != REQ_RETRY) osnap_state.current = -1;
+  // A mode chosen at a prompt serves that prompt's point alone; the snapping
+  // chosen before it comes back.
+  if (r != REQ_RETRY) {
+    OSNAP_STATE& s = osnap_state;
+    const int back = s.resume;
+    s.resume = -1;
+    s.current = -1;
+    s.automatic = back == 1 && s.count > 0 ? 1 : 0;
+    osnap_plain_index = back == 1 ? 1 : 0;
+  }
   const INP_POINT_STATE& ps = inp_point_state;
-  if (ps.base_given && ps.base_point && (r == REQ_LABEL || r == REQ_POINT)) {
+  if (snapped && ps.base_given && ps.base_point && (r == REQ_LABEL || r == REQ_POINT)) {
     inp_answer.point[0] -= ps.base_point->x;
     inp_answer.point[1] -= ps.base_point->y;
     inp_answer.point[2] -= ps.base_point->z;
@@ -283,6 +302,7 @@ void snap_modes_install() {
   drawing_state_access.snap_mode_set = [](std::int32_t id) {
     const int index = snap_mode_index(id);
     osnap_state.current = index >= 2 ? index - 2 : -1;
+    osnap_state.resume = -1;
     osnap_state.automatic = index == 1 && osnap_state.count > 0 ? 1 : 0;
     osnap_plain_index = index == 1 ? 1 : 0;
   };

@@ -17,7 +17,9 @@
 int snap_mode_select(std::int32_t id, char* prompt, int length);
 // The current mode's choice at a prompt: the plain modes run fallback (or the
 // request with flags 0x40800); a mode its pick handler or osnap_pick_mode.
-// With a base point, a point answer becomes the displacement from it.
+// With a base point, the point these picks answer becomes the displacement
+// from it. Once a mode has served its point, the snapping chosen before it
+// (none or automatic) is current again.
 int snap_mode_run(int index, int (*fallback)());
 // One object picked with the mode's type sets and the mode's point on it
 // (3, or 1 after a message); other pick results as they are.

@@ -20,6 +20,8 @@
 #include "core/msg/txt.h"
 #include "core/settings/opt.h"
 #include "frame/commands/cmdreg.h"
+#include "geom/curves/contour.h"
+#include "geom/model/o_record.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
 #include "input/osnap_seams.h"
@@ -347,6 +349,36 @@ TEST_F(OsnapTest, AutomaticSnappingFindsTheCrossingAndAnswers0WithEveryModeOff) 
   EXPECT_EQ(osnap_find_point(203, 102, &p), 0);
 }
 
+TEST_F(OsnapTest, AutomaticSnappingInATurnedAndShiftedViewTakesTheEndNearTheCursor) {
+  // View 1 turned a quarter about z and shifted: the cursor is unprojected
+  // into view coordinates once.
+  const struct {
+    double degrees;
+    D_POINT shift;
+    int y;
+  } cases[] = {{90, {0, 0, 0}, 260}, {0, {500, -300, 0}, 300}, {90, {40, 70, 0}, 340}};
+  for (const auto& c : cases) {
+    VIEW_PROJ& proj = view_current->proj;
+    mat4_identity(&proj.to_view);
+    if (c.degrees != 0) mat4_rotate_axis(&proj.to_view, 3, c.degrees);
+    mat4_translate(&proj.to_view, &c.shift);
+    ASSERT_TRUE(mat4_invert(&proj.to_view, &proj.to_world));
+    ENT_HEADER* line = pick_test::drawn_line(60, c.y, 160, c.y);
+    char prompt[300] = "Point";
+    snap_mode_select(OSNAP_ID_AUTO, prompt, 5);
+    // The ends and the middle alone: a perpendicular foot may lie nearer.
+    switch_all(1);
+    osnap_mode(number_of(OSNAP_END))->off = 0;
+    osnap_mode(number_of(OSNAP_MIDDLE))->off = 0;
+    for (const bool at_start : {true, false}) {
+      D_POINT p{};
+      EXPECT_EQ(osnap_find_point(at_start ? 62 : 158, c.y + 1, &p), number_of(OSNAP_END) + 1) << c.y;
+      const LINE_DATA* l = ent_data_as<LINE_DATA>(line);
+      expect_near(p, at_start ? l->start : l->end, 1e-6);
+    }
+  }
+}
+
 D_POINT g_fixed_point{1, 2, 3};
 D_POINT* fixed_point(int, const void*, const D_POINT*, D_POINT* out) {
   *out = g_fixed_point;
@@ -419,6 +451,60 @@ TEST_F(OsnapTest, TypedModesWithObjectReferencesGiveTheirPointsAndABaseGivesTheD
     EXPECT_EQ(point_prompt(), REQ_LABEL);
   }
   expect_near(answer(), ent_data_as<LINE_DATA>(b_)->start);
+}
+
+TEST_F(OsnapTest, AfterATypedModeServedItsPointTheSnappingChosenBeforeComesBack) {
+  name("a", a_);
+  name("b", b_);
+  const struct {
+    std::int32_t before;
+    const char* typed;
+    int after;
+  } cases[] = {{OSNAP_ID_AUTO, "intersect a b", 1},
+               {OSNAP_ID_AUTO, "midpoint intersect a b", 1},
+               {OSNAP_ID_NONE, "intersect a b", 0}};
+  for (const auto& c : cases) {
+    drawing_state_access.snap_mode_set(c.before);
+    {
+      Feed feed{c.typed};
+      EXPECT_EQ(point_prompt(), REQ_LABEL) << c.typed;
+    }
+    expect_near(answer(), crossing());
+    EXPECT_EQ(snap_mode_current_index(), c.after) << c.typed;
+  }
+  // Automatic snapping is on again for the next prompt.
+  drawing_state_access.snap_mode_set(OSNAP_ID_AUTO);
+  {
+    Feed feed{"midpoint a"};
+    EXPECT_EQ(point_prompt(), REQ_LABEL);
+  }
+  D_POINT p{};
+  EXPECT_EQ(osnap_find_point(203, 102, &p), number_of(OSNAP_INTERSECTION) + 1);
+  expect_near(p, crossing());
+}
+
+int never_snaps(std::int32_t, const PICK_HIT*, int, const D_POINT*, D_POINT*) { return 0; }
+
+TEST_F(OsnapTest, AModeWithOnlyACandidateTestTakesTheBaseOffItsPointOnce) {
+  constexpr std::int32_t kCandidateOnly = 30002;
+  hook_set(HOOK_AFTER_SNAP_SETTINGS, static_cast<HookVoidFn>([] {
+             osnap_register(kCandidateOnly, 16085, 0, nullptr, never_snaps, nullptr, osnap_marker, -1, 1, 0, 0);
+           }));
+  osnap_load();
+  const D_POINT base{10, 20, 0};
+  // Typed coordinates are the displacement as they stand.
+  drawing_state_access.snap_mode_set(kCandidateOnly);
+  {
+    Feed feed{"30,40,5"};
+    EXPECT_EQ(point_prompt(&base), REQ_LABEL);
+  }
+  expect_near(answer(), {30, 40, 5});
+  // A click where no candidate lies: the clicked point less the base.
+  drawing_state_access.snap_mode_set(kCandidateOnly);
+  script("click 60 450\n");
+  EXPECT_EQ(point_prompt(&base), REQ_LABEL);
+  const D_POINT clicked = world_at(60, 450);
+  expect_near(answer(), {clicked.x - 10, clicked.y - 20, clicked.z});
 }
 
 TEST_F(OsnapTest, TheSameObjectTwiceShows13147AndLinesThatDoNotMeetShow13154) {
@@ -692,6 +778,40 @@ TEST_F(OsnapTest, ElementServicesAnswerByKind) {
   // Object trees: the two crossing lines.
   ASSERT_TRUE(obj_collect_section_points(a_, b_, nullptr, &out));
   expect_near(out, crossing());
+}
+
+TEST_F(OsnapTest, APolylineAnswersItsTwoMarkedEndsPlacedByItsMatrix) {
+  CNT_PT points[3] = {{0, 0, 0, CNT_PT_VERTEX | CNT_PT_LINE | CNT_PT_FIRST, 0, 0},
+                      {10, 0, 0, CNT_PT_VERTEX | CNT_PT_LINE, 0, 0},
+                      {10, 5, 0, CNT_PT_VERTEX | CNT_PT_LAST, 0, 0}};
+  std::int32_t starts[1] = {0};
+  CONTOUR contour{};
+  mat4_identity(&contour.placement);
+  const D_POINT shift{100, 0, 0};
+  mat4_translate(&contour.placement, &shift);
+  contour.point_count = 3;
+  contour.contour_count = 1;
+  contour.points = points;
+  contour.starts = starts;
+  D_POINT out{};
+  const D_POINT near_last = view_of({111, 4, 0});
+  ASSERT_TRUE(elem_nearest_end(OT_POLYLINE, &contour, &near_last, &out));
+  expect_near(out, {110, 5, 0});
+  ASSERT_TRUE(elem_nearest_end(OT_POLYLINE, &contour, nullptr, &out));
+  expect_near(out, {100, 0, 0});
+  // The path-end mode on a picked PolyLine object.
+  ENT_HEADER* polyline = obj_alloc(OT_POLYLINE);
+  ASSERT_EQ(cnt_copy(&contour, ent_data_as<CONTOUR>(polyline)), 1);
+  PICK_HIT hit{};
+  hit.top = hit.drawn = polyline;
+  EXPECT_EQ(snap_end_point(OSNAP_PART_END, &hit, 1, &near_last, &out), 1);
+  expect_near(out, {110, 5, 0});
+  obj_destroy(polyline, nullptr);
+  // A third marked point: no ends.
+  points[1].flags |= CNT_PT_LAST;
+  geo_error = 0;
+  EXPECT_EQ(elem_nearest_end(OT_POLYLINE, &contour, nullptr, &out), nullptr);
+  EXPECT_EQ(geo_error, 13111);
 }
 
 TEST_F(OsnapTest, PointSnapsOfMiddlePerpendicularTangentAndQuadrant) {
