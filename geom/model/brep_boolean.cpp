@@ -71,19 +71,6 @@ int append_copy(ENT_HEADER* object, ENT_LIST* list) {
   return 1;
 }
 
-// Destroys what the run appended after *last (the whole list when null).
-void drop_appended(ENT_LIST* list, ENT_HEADER* last) {
-  for (;;) {
-    ENT_HEADER* e = nullptr;
-    if (last)
-      lst_next(last, &e);
-    else
-      e = list->first;
-    if (!e) return;
-    obj_destroy(e, list);
-  }
-}
-
 void scene_box(ENT_HEADER* body, D_POINT out[2]) {
   const auto* d = ent_data_as<BREP_DATA>(body);
   box_transform_bounds(&d->xform, &d->box[0], &d->box[1], &out[0], &out[1]);
@@ -212,6 +199,6 @@ int brep_boolean(ENT_HEADER* a, ENT_HEADER* b, int op, ENT_LIST* list) {
     }
   }
   // A failed or broken run hands back nothing.
-  if (op != BOOL_OP_TEST && result != 1) drop_appended(list, last);
+  if (op != BOOL_OP_TEST && result != 1) obj_destroy_after(list, last);
   return result;
 }

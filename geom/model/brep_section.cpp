@@ -18,8 +18,9 @@ namespace {
 // Header flag of a Path made of touching members.
 constexpr std::uint16_t kSectPathChain = 0x0008;
 
+// A part with no layer to inherit (255) counts as on, as the display draws it.
 bool sect_layer_on(int layer) {
-  return !model_seams.layer_get_state || model_seams.layer_get_state(layer) == 0;
+  return layer == LAYER_NONE || !model_seams.layer_get_state || model_seams.layer_get_state(layer) == 0;
 }
 
 // 1 when some part of the object (its members, down the tree) lies on a
@@ -45,16 +46,19 @@ void sect_body_box(const ENT_HEADER* body, const MAT4* transform, D_POINT out[2]
     box_transform_bounds(&d->xform, &d->box[0], &d->box[1], &out[0], &out[1]);
 }
 
-// One Path of the loop's points; null with *failed clear when the loop made
-// no Line, null with *failed set on failure.
-ENT_HEADER* sect_make_path(const CNTR* out, int k, const ENT_HEADER* body, bool* failed) {
-  *failed = false;
+// What making a body's paths ended with.
+enum class SectEnd { kDone, kFailed, kBreak };
+
+// One Path of the loop's points; null with *end kDone when the loop made no
+// Line, null with *end kFailed on failure or kBreak on a user break.
+ENT_HEADER* sect_make_path(const CNTR* out, int k, const ENT_HEADER* body, SectEnd* end) {
+  *end = SectEnd::kDone;
   std::vector<int> edges;
   bool closed = false;
   if (!sect_loop_edges(out, k, &edges, &closed)) return nullptr;
   ENT_HEADER* path = obj_alloc(OT_PATH);
   if (!path) {
-    *failed = true;
+    *end = SectEnd::kFailed;
     return nullptr;
   }
   omod_inherit_attrs(body, path);
@@ -70,7 +74,7 @@ ENT_HEADER* sect_make_path(const CNTR* out, int k, const ENT_HEADER* body, bool*
     ENT_HEADER* line = obj_alloc(OT_LINE);
     if (!line) {
       obj_destroy(path, nullptr);
-      *failed = true;
+      *end = SectEnd::kFailed;
       return nullptr;
     }
     omod_inherit_attrs(body, line);
@@ -87,8 +91,9 @@ ENT_HEADER* sect_make_path(const CNTR* out, int k, const ENT_HEADER* body, bool*
   if (closed) path->flags2 = static_cast<std::uint16_t>(path->flags2 | ENT2_PATH_CLOSED);
   const int check = cntr_from_curves(path, nullptr);
   if (check == 0) {
+    // The check also answers 0 when the user broke it off.
     obj_destroy(path, nullptr);
-    *failed = true;
+    *end = geo_user_break() ? SectEnd::kBreak : SectEnd::kFailed;
     return nullptr;
   }
   if (check == 1) path->flags2 = static_cast<std::uint16_t>(path->flags2 | ENT2_CONTOUR_SIMPLE);
@@ -96,7 +101,7 @@ ENT_HEADER* sect_make_path(const CNTR* out, int k, const ENT_HEADER* body, bool*
 }
 
 // The paths of the output's loops wrapped into one Group appended to the
-// results. 1, or 0 with nothing appended.
+// results. 1, or 0 (2 on a user break) with nothing appended.
 int sect_emit_group(SECT_REQUEST* req, const ENT_HEADER* body) {
   CNTR* out = req->output;
   if (!sect_chain_loops(out)) return 0;
@@ -105,11 +110,11 @@ int sect_emit_group(SECT_REQUEST* req, const ENT_HEADER* body) {
   D_POINT box[2] = {{1e35, 1e35, 1e35}, {-1e35, -1e35, -1e35}};
   for (int k = 1; k <= out->nr; ++k) {
     if (out->rings[k].edge == 0) continue;
-    bool failed = false;
-    ENT_HEADER* path = sect_make_path(out, k, body, &failed);
-    if (failed) {
+    SectEnd end = SectEnd::kDone;
+    ENT_HEADER* path = sect_make_path(out, k, body, &end);
+    if (end != SectEnd::kDone) {
       obj_destroy_list(&paths);
-      return 0;
+      return end == SectEnd::kBreak ? 2 : 0;
     }
     if (!path) continue;
     const auto* pd = ent_data_as<PATH_DATA>(path);
@@ -131,19 +136,6 @@ int sect_emit_group(SECT_REQUEST* req, const ENT_HEADER* body) {
   return 1;
 }
 
-// Destroys what was appended to the list after *last (everything when null).
-void sect_drop_after(ENT_LIST* list, ENT_HEADER* last) {
-  for (;;) {
-    ENT_HEADER* e = nullptr;
-    if (last)
-      lst_next(last, &e);
-    else
-      e = list->first;
-    if (!e) return;
-    obj_destroy(e, list);
-  }
-}
-
 // Walks one candidate object; a failure takes back its Groups.
 int sect_walk_candidate(ENT_HEADER* object, SECT_REQUEST* req) {
   D_POINT box[2];
@@ -157,7 +149,7 @@ int sect_walk_candidate(ENT_HEADER* object, SECT_REQUEST* req) {
   ENT_HEADER* last = req->results->last;
   const int r = omod_walk_object(object, &walk);
   if (r == 1 || r == 3 || r == 2) return r;
-  sect_drop_after(req->results, last);
+  obj_destroy_after(req->results, last);
   return 0;
 }
 
@@ -177,7 +169,9 @@ int sect_body_walk(ENT_HEADER* object, OMOD_WALK* walk) {
     return 2;
   }
   if (walk->type != OT_BREP || !object || object->type != OT_BREP) return 3;
-  if ((object->flags & ENT_HIDDEN) || ent_parts_layers_enabled(object)) return 3;
+  // Only closed and open shells have faces to cut.
+  if (walk->mark != 0 && walk->mark != 1) return 3;
+  if ((object->flags & ENT_HIDDEN) || !sect_any_part_on(object, walk->layer)) return 3;
   CNTR* r = cntr_work;
   CNTR* out = req->output;
   if (walk_first_piece) {
@@ -186,17 +180,21 @@ int sect_body_walk(ENT_HEADER* object, OMOD_WALK* walk) {
     if (bbox_plane_side(box, &req->plane, geo_tolerance) != 0) return 3;
     cntr_reset(out);
   }
-  r->type = CNTR_TYPE_FULL;
-  if (walk->transform)
-    for (int i = 1; i <= r->nv; ++i) mat4_xform_point(walk->transform, &r->verts[i], &r->verts[i]);
-  D_POINT lo, hi;
-  vec3_bbox(&r->verts[1], r->nv, &lo, &hi);
-  const double piece_box[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
-  for (int i = 0; i < 6; ++i) r->box[i] = piece_box[i];
-  const D_POINT corners[2] = {lo, hi};
-  if (r->nv > 0 && bbox_plane_side(corners, &req->plane, geo_tolerance) == 0) {
-    if (walk->transform && mat4_is_mirror(walk->transform)) cntr_flip(r, 1);
-    if (!cntr_check(r) || !sect_cntr_by_plane(r, &req->plane, out)) return 0;
+  // A piece of wire or without faces adds no stretch; the body's other
+  // pieces still count, and the last one still makes the Group.
+  if (r->type != CNTR_TYPE_WIRE && r->nf > 0) {
+    r->type = CNTR_TYPE_FULL;
+    if (walk->transform)
+      for (int i = 1; i <= r->nv; ++i) mat4_xform_point(walk->transform, &r->verts[i], &r->verts[i]);
+    D_POINT lo, hi;
+    vec3_bbox(&r->verts[1], r->nv, &lo, &hi);
+    const double piece_box[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+    for (int i = 0; i < 6; ++i) r->box[i] = piece_box[i];
+    const D_POINT corners[2] = {lo, hi};
+    if (r->nv > 0 && bbox_plane_side(corners, &req->plane, geo_tolerance) == 0) {
+      if (walk->transform && mat4_is_mirror(walk->transform)) cntr_flip(r, 1);
+      if (!cntr_check(r) || !sect_cntr_by_plane(r, &req->plane, out)) return 0;
+    }
   }
   if (!walk_last_piece || out->nv == 0) return 1;
   return sect_emit_group(req, object);

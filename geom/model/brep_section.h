@@ -3,9 +3,9 @@
 // the plane. Paths carry header flag 0x8, 0x10 when their loop is closed and
 // flags2 0x1000 when the path check finds no self-crossing.
 //
-// A failure removes the Group of the body it happened in (a failed section
-// of a body appends nothing); Groups appended for earlier bodies stay with
-// the caller.
+// A failure takes back every Group appended for the object it happened in
+// (a failed section of an object appends nothing); Groups appended for
+// earlier objects stay with the caller. A user break keeps what was made.
 #pragma once
 
 #include "geom/model/o_model.h"

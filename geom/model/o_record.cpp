@@ -213,6 +213,18 @@ void obj_destroy_list(ENT_LIST* list) {
   while (list->first) obj_destroy(list->first, list);
 }
 
+void obj_destroy_after(ENT_LIST* list, ENT_HEADER* last) {
+  for (;;) {
+    ENT_HEADER* e = nullptr;
+    if (last)
+      lst_next(last, &e);
+    else
+      e = list->first;
+    if (!e) return;
+    obj_destroy(e, list);
+  }
+}
+
 std::uint8_t* blob16_copy(const std::uint8_t* block) {
   if (!block) return nullptr;
   const std::int32_t length = block[0] | block[1] << 8;

@@ -26,15 +26,11 @@ int cntr_add_cut_edges_in_face(CNTR* r, int f, CNTR_CROSS_LIST* list) {
 int cntr_cut_one_face_by_plane(CNTR* r, int f, CNTR_CROSS_LIST* list, const CNTR_PLANE* plane, int* crossed) {
   if (crossed) *crossed = 0;
   if (!r->planes || !r->faces || f < 1 || f > r->nf || r->faces[f].ring == 0) return cntr_fail(1001);
-  list->count = 0;
-  r->vtop = r->cap_v;
-  if (!cntr_face_plane_cross(r, f, list, plane)) return 0;
-  if (list->count == 0) return 1;
   const int before_edges = r->ne;
-  const D_POINT nf{r->planes[f].a, r->planes[f].b, r->planes[f].c}, np{plane->a, plane->b, plane->c};
-  cntr_sort_axis = static_cast<std::int16_t>(vec3_dominant_axis(&nf, &np));
-  cntr_sort_entries(r->verts, list, cntr_sort_axis);
-  const int ok = cntr_add_cut_edges_in_face(r, f, list);
+  const std::int16_t saved = cntr_cur_face;
+  cntr_cur_face = static_cast<std::int16_t>(f);
+  const int ok = cntr_cut_face_by_plane(r, plane, list);
+  cntr_cur_face = saved;
   // Crossings that only touch the face (a corner on the plane) add no edge.
   if (crossed) *crossed = r->ne != before_edges;
   return ok;

@@ -186,8 +186,8 @@ int ras_arrow(int view, double head_length, double head_half_width, double shaft
   }
   // A solid arrow: one outline of the shaft and the heads wanted.
   const double device_length = std::trunc(std::hypot(q.x - p.x, q.y - p.y) / map.scale + 0.5);
-  double head = std::min(head_length, device_length);
-  if ((style & 3) == 3) head /= 2;
+  // Two heads share the length: each may take half of it.
+  const double head = std::min(head_length, (style & 3) == 3 ? device_length / 2 : device_length);
   const double c = head_half_width, e = shaft_half_width, L = device_length;
   double xs[10], ys[10];
   int n = 0;

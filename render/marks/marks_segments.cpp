@@ -55,13 +55,15 @@ int ras_clip_segment(std::int32_t* x1, std::int32_t* y1, std::int32_t* x2, std::
     std::int32_t& yt = first ? *y1 : *y2;
     const std::int32_t xo = first ? *x2 : *x1, yo = first ? *y2 : *y1;
     const int code = first ? c1 : c2;
+    // Widened before subtracting: ends far apart differ by more than 32 bits.
+    const marks_wide w_xt = xt, w_yt = yt, w_xo = xo, w_yo = yo;
     if (code & 3) {
       const std::int32_t xn = (code & 1) ? rect->left : rect->right;
-      yt = static_cast<std::int32_t>(yo + static_cast<marks_wide>(xn - xo) * (yt - yo) / (xt - xo));
+      yt = static_cast<std::int32_t>(w_yo + (xn - w_xo) * (w_yt - w_yo) / (w_xt - w_xo));
       xt = xn;
     } else {
       const std::int32_t yn = (code & 4) ? rect->top : rect->bottom;
-      xt = static_cast<std::int32_t>(xo + static_cast<marks_wide>(yn - yo) * (xt - xo) / (yt - yo));
+      xt = static_cast<std::int32_t>(w_xo + (yn - w_yo) * (w_xt - w_xo) / (w_yt - w_yo));
       yt = yn;
     }
     (first ? c1 : c2) = ras_clip_outcode(xt, yt, rect);

@@ -105,6 +105,14 @@ TEST_F(ModelTest, DestroyingLeavesTheMarkedArrayAndStopsAtATypeWithoutRelease) {
   obj_destroy_list(&list);
   EXPECT_EQ(unmarked, (std::vector<ENT_HEADER*>{g, l}));  // the roots, first to last
   EXPECT_EQ(list.count, 0);
+  // Taking back what follows a record, then the whole list.
+  ENT_HEADER* kept = line({0, 0, 0}, {1, 0, 0});
+  for (ENT_HEADER* e : {kept, line({0, 0, 0}, {2, 0, 0}), line({0, 0, 0}, {3, 0, 0})}) lst_append(&list, e);
+  obj_destroy_after(&list, kept);
+  EXPECT_EQ(list.count, 1);
+  EXPECT_EQ(list.last, kept);
+  obj_destroy_after(&list, nullptr);
+  EXPECT_EQ(list.count, 0);
 
   // A table whose Point has no release cell.
   omod_free_tables();

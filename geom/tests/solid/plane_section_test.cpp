@@ -105,6 +105,43 @@ class PlaneSectionTest : public ModelTest {
     vec3_bbox(f.points.data(), static_cast<std::int16_t>(f.points.size()), &d->box[0], &d->box[1]);
     return e;
   }
+  // A body of the faces (none when null) followed by a piece of wire: a
+  // unit square outline at height z.
+  static ENT_HEADER* with_wire(const Faces* f, double z) {
+    BSTREAM s{};
+    std::int16_t pieces = 0;
+    D_POINT lo{0, 0, z}, hi{1, 1, z};
+    if (f) {
+      CNTR* r = facet_body::piece(*f, 0, f->loops.size(), -32767);
+      EXPECT_NE(r, nullptr);
+      EXPECT_TRUE(cntr_stream_put(&s, r, 0));
+      cntr_free(&r);
+      ++pieces;
+      for (const D_POINT& p : f->points) vec3_bbox_extend(&p, &lo, &hi);
+    }
+    CNTR* w = cntr_new(CNTR_TYPE_WIRE, 4, 4, 0, 0, 0);
+    w->nv = w->ne = 4;
+    for (int i = 0; i < 4; ++i) {
+      w->verts[i + 1] = {static_cast<double>(i == 1 || i == 2), static_cast<double>(i >= 2), z};
+      w->edges[i + 1] = {static_cast<std::int16_t>(i + 1), static_cast<std::int16_t>((i + 1) % 4 + 1), 0};
+    }
+    EXPECT_TRUE(cntr_stream_put(&s, w, 1));
+    cntr_free(&w);
+    ++pieces;
+    BREP_STREAM entry{};
+    entry.pieces = pieces;
+    entry.chunks = s.chunks;
+    std::int32_t index = -1;
+    EXPECT_TRUE(brep_stream_add(&entry, &index));
+    ENT_HEADER* e = obj_alloc(OT_BREP);
+    auto* d = ent_data_as<BREP_DATA>(e);
+    d->xform = model_test::identity();
+    d->stream = index;
+    d->next_id = static_cast<std::int16_t>(-32767 + pieces);
+    d->box[0] = lo;
+    d->box[1] = hi;
+    return e;
+  }
   ENT_HEADER* make(const Faces& f, const MAT4& m = model_test::identity(), std::size_t per_piece = 90) {
     ENT_HEADER* e = body_of(f, m, per_piece);
     made_.push_back(e);
@@ -281,6 +318,106 @@ TEST_F(PlaneSectionTest, TheListWalkSkipsHiddenObjectsAndSectionsTheOthers) {
   obj_destroy_list(&results_);
   EXPECT_EQ(sect_bodies_by_plane(&list, 0, &p, &results_), 1);
   EXPECT_EQ(ours().groups, 4);
+  obj_destroy_list(&list);
+}
+
+TEST_F(PlaneSectionTest, PiecesOfWireAndBodiesThatAreNoShellsAreSkipped) {
+  ENT_LIST list;
+  lst_init(&list);
+  // A body of wire alone, and a box whose closure says neither closed nor
+  // open: both crossed by the plane, neither gives a Group nor fails.
+  ENT_HEADER* wire = with_wire(nullptr, 0.5);
+  ENT_HEADER* neither = body_of(box({0, 2, 0}, {1, 3, 1}));
+  ent_data_as<BREP_DATA>(neither)->open = 2;
+  ENT_HEADER* cube = body_of(box({0, 4, 0}, {1, 5, 1}));
+  for (ENT_HEADER* e : {wire, neither, cube}) lst_append(&list, e);
+  const CNTR_PLANE p{1, 0, 0, -0.5};
+  EXPECT_EQ(sect_bodies_by_plane(&list, 0, &p, &results_), 1);
+  EXPECT_EQ(ours().groups, 1);
+  EXPECT_EQ(ours().closed_paths, 1);
+  EXPECT_NEAR(occt_section::facts_of(ours().lines, 1e-9).length, 4, 1e-12);
+  obj_destroy_list(&list);
+  // A wire piece after the faces: the body's last piece still makes its Group.
+  const Faces cube_faces = box({0, 0, 0}, {1, 1, 1});
+  ENT_HEADER* mixed = with_wire(&cube_faces, 2);
+  made_.push_back(mixed);
+  ASSERT_EQ(section(mixed, p), 1);
+  EXPECT_EQ(ours().groups, 1);
+  EXPECT_EQ(ours().closed_paths, 1);
+}
+
+TEST_F(PlaneSectionTest, BodiesWithoutALayerTakeTheirOwnersOne) {
+  // The layer table's answers: -1 for 255, -2 for a layer it does not have.
+  model_seams.layer_get_state = [](int layer) {
+    if (layer == LAYER_NONE) return -1;
+    return layer == 5 ? 1 : layer < 10 ? 0 : -2;
+  };
+  ENT_LIST list;
+  lst_init(&list);
+  const D_POINT lo[4] = {{0, 0, 0}, {0, 2, 0}, {0, 4, 0}, {0, 6, 0}};
+  const int group_layer[4] = {0, 5, LAYER_NONE, 20};
+  // Each a Group on its layer holding one body without a layer of its own.
+  for (int i = 0; i < 4; ++i) {
+    ENT_HEADER* g = composite(OT_GROUP);
+    g->layer = static_cast<std::uint8_t>(group_layer[i]);
+    const D_POINT hi{lo[i].x + 1, lo[i].y + 1, 1};
+    add(g, body_of(box(lo[i], hi)))->layer = LAYER_NONE;
+    ent_data_as<COMPOSITE_DATA>(g)->box[0] = lo[i];
+    ent_data_as<COMPOSITE_DATA>(g)->box[1] = hi;
+    lst_append(&list, g);
+  }
+  const CNTR_PLANE p{1, 0, 0, -0.5};
+  // Layer 0 and nothing to inherit are on; 5 is off, 20 unknown.
+  ASSERT_EQ(sect_bodies_by_plane(&list, 0, &p, &results_), 1);
+  ASSERT_EQ(ours().groups, 2);
+  D_POINT bl, bh;
+  ASSERT_TRUE(obj_extents(results_.first, &bl, &bh));
+  EXPECT_NEAR(bl.y, 0, 1e-12);
+  ASSERT_TRUE(obj_extents(results_.last, &bl, &bh));
+  EXPECT_NEAR(bl.y, 4, 1e-12);
+  obj_destroy_list(&list);
+}
+
+int g_break_calls = 0;
+int g_break_from = 0;
+
+TEST_F(PlaneSectionTest, AUserBreakInThePathCheckKeepsTheSectionsMadeSoFar) {
+  struct BreakGuard {
+    ~BreakGuard() { geo_progress.user_break = nullptr; }
+  } guard;
+  // Counts the break checks of one box's section first.
+  g_break_calls = 0;
+  g_break_from = 1 << 30;
+  geo_progress.user_break = [] { return ++g_break_calls >= g_break_from ? 1 : 0; };
+  ENT_HEADER* first = body_of(box({0, 0, 0}, {1, 1, 1}));
+  made_.push_back(first);
+  ASSERT_EQ(section(first, {1, 0, 0, -0.5}), 1);
+  const int per_box = g_break_calls;
+  ASSERT_GT(per_box, 1);
+  // Two boxes in a Group: the second box's walk goes on, its path check breaks.
+  made_.pop_back();
+  ENT_HEADER* group = composite(OT_GROUP);
+  made_.push_back(group);
+  add(group, first);
+  add(group, body_of(box({0, 2, 0}, {1, 3, 1})));
+  ent_data_as<COMPOSITE_DATA>(group)->box[0] = {0, 0, 0};
+  ent_data_as<COMPOSITE_DATA>(group)->box[1] = {1, 3, 1};
+  const CNTR_PLANE p{1, 0, 0, -0.5};
+  g_break_calls = 0;
+  g_break_from = per_box + 2;
+  ASSERT_EQ(section(group, p), 1);
+  EXPECT_GT(g_break_calls, per_box + 1);
+  EXPECT_EQ(ours().groups, 1);
+  EXPECT_EQ(ours().closed_paths, 1);
+  // The list form: success with the same Group.
+  obj_destroy_list(&results_);
+  ENT_LIST list;
+  lst_init(&list);
+  made_.pop_back();
+  lst_append(&list, group);
+  g_break_calls = 0;
+  EXPECT_EQ(sect_bodies_by_plane(&list, 0, &p, &results_), 1);
+  EXPECT_EQ(ours().groups, 1);
   obj_destroy_list(&list);
 }
 

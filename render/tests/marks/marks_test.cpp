@@ -127,6 +127,8 @@ TEST_F(MarksTest, SegmentsAreClippedInThirtyTwoBits) {
       {-100000, 5, 100000, 5, 1, 0, 5, 19, 5},      // ends past 16 bits
       {-70000, -70000, 70000, 70000, 1, 0, 0, 11, 11},
       {40000, 6, 5, 6, 1, 19, 6, 5, 6},
+      {-2000000000, -2000000000, 2000000000, 2000000000, 1, 0, 0, 11, 11},  // differences past 32 bits
+      {-2000000000, -1000000000, 2000000000, 1000000000, 1, 0, 0, 19, 9},
   };
   for (const ClipCase& c : cases) {
     std::int32_t x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
@@ -186,6 +188,25 @@ TEST_F(MarksTest, ADiagonalArrowRoundsItsCornersAndASolidOneHasAShaft) {
   std::int16_t x0, y0;
   vp2_world_to_device(&view_array[0].proj.window, 9, 9, &x0, &y0);
   EXPECT_EQ(map_.at(static_cast<int>(x0 - k * 4 - k * 2 + 0.5), static_cast<int>(y0 - k * 2 + k * 4 + 0.5)), 12);
+}
+
+TEST_F(MarksTest, ASolidArrowWithTwoHeadsHalvesOnlyWhatItLacks) {
+  // 15 pixels long: room for two heads of 4, each keeps its full length.
+  const D_POINT a{2, 6, 0}, b{17, 6, 0};
+  ASSERT_EQ(ras_arrow(0, 4, 3, 1, 7, &a, &b, 7, 7, pic_rows::plot), 1);
+  for (int x : {6, 13}) {
+    EXPECT_EQ(map_.at(x, 3), 7) << x;
+    EXPECT_EQ(map_.at(x, 9), 7) << x;
+  }
+  EXPECT_EQ(map_.at(9, 3), 0);
+  // 6 pixels long: each head takes half of it.
+  pic_rows::Map short_one(20, 12, 0);
+  pic_rows::current() = &short_one;
+  const D_POINT c{2, 6, 0}, d{8, 6, 0};
+  ASSERT_EQ(ras_arrow(0, 4, 3, 1, 7, &c, &d, 7, 7, pic_rows::plot), 1);
+  EXPECT_EQ(short_one.at(5, 3), 7);
+  EXPECT_EQ(short_one.at(5, 9), 7);
+  pic_rows::current() = &map_;
 }
 
 TEST_F(MarksTest, AnArrowShorterThanTheToleranceDrawsNothingAndSucceeds) {
