@@ -108,22 +108,39 @@ TEST_F(HiddenLinesTest, OcclusionOfSingleEdgesByOneFace) {
 
 TEST_F(HiddenLinesTest, AnEdgeBehindAFaceWithManyHolesShowsThroughEachHole) {
   // 30 holes put 62 crossings on the line: the temporary vertices outgrow
-  // the list's spare room and move up while the run refers to them.
+  // the list's spare room and move up while the run refers to them. The
+  // first edge pierces the face at x = 1, so its crossing with the plane is
+  // made before the face's crossings and has to move with them.
   std::vector<std::vector<D_POINT>> holes;
   for (int i = 0; i < 30; ++i) holes.push_back(solid_cut::rect(0.05 + i * 0.064, 0.5, 0.08 + i * 0.064, 1.5));
   CNTR* p = hl_square_occluder(holes);
-  CNTR* w = hl_wire({{{-1, 1, -1}, {3, 1, -1}}, {{-1, 1.7, -2}, {3, 1.7, -2}}});
+  const std::vector<std::pair<D_POINT, D_POINT>> segments{
+      {{-1, 1.2, 1}, {3, 1.2, -1}}, {{-1, 1, -1}, {3, 1, -1}}, {{-1, 1.7, -2}, {3, 1.7, -2}}};
+  CNTR* w = hl_wire(segments);
   HL_EDGES* e = hl_edges_from_piece(w, CNTR_EDGE_SHARP);
   const int cap_before = e->cap_v;
   ASSERT_EQ(hl_hide_edges_by_faces(e, p), 1);
   EXPECT_GT(e->cap_v, cap_before);
   const auto kept = hl_pieces_of(e);
-  EXPECT_EQ(kept.size(), 32u + 2u);
-  EXPECT_NEAR(hl_length_xy(kept), 2 + 30 * 0.03 + 2, 1e-9);
-  for (const HlPiece& k : kept) EXPECT_NEAR(k.a.z, k.a.y == 1 ? -1 : -2, 1e-12);
+  // Piercing: in front up to the plane, then the 15 holes beyond x = 1 and
+  // the stretch past the face; behind: every hole; beside: both ends.
+  int counts[4] = {};
+  for (const HlPiece& k : kept) ++counts[k.source];
+  EXPECT_EQ(counts[1], 1 + 15 + 1);
+  EXPECT_EQ(counts[2], 32);
+  EXPECT_EQ(counts[3], 2);
+  EXPECT_NEAR(hl_length_xy(kept), (2 + 15 * 0.03 + 1) + (1 + 30 * 0.03 + 1) + (1 + 1), 1e-9);
+  for (const HlPiece& k : kept) {
+    ASSERT_TRUE(k.source >= 1 && k.source <= 3);
+    const auto& [a, b] = segments[static_cast<std::size_t>(k.source - 1)];
+    for (const D_POINT& q : {k.a, k.b}) {
+      EXPECT_NEAR(q.y, a.y, 1e-12);
+      EXPECT_NEAR(q.z, a.z + (q.x - a.x) / (b.x - a.x) * (b.z - a.z), 1e-9) << k.source;
+    }
+  }
   hl_drop_hidden_edges(e);
   hl_compact_vertices(e);
-  EXPECT_EQ(e->nv, 2 * 34);
+  EXPECT_EQ(e->nv, 2 * (17 + 34));
   hl_edges_free(&e);
   cntr_free(&w);
   cntr_free(&p);
