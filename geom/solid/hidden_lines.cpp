@@ -438,6 +438,9 @@ bool HlRun::running() { return hl_active_run != nullptr; }
 
 int HlRun::add_piece(const MAT4* extra, const VIEW_PROJ* view, CNTR* piece, const HL_DEPTH* values) {
   if (!owner_) return 0;
+  // A side record left in the slot (the work record after visible_edges)
+  // would be taken for a neighbour array by the clipping and compaction.
+  hl_depth_free(piece);
   // Bodies keep their pieces without planes; read into a record that has
   // room for them, such a piece is a face set like any other.
   if (piece->type == CNTR_TYPE_NO_PLANES) {

@@ -22,6 +22,9 @@ struct HlOcclusionRun {
   int axis = 0;
   // The crossings in use: x[from..to], covered between x[from] and x[from+1], ...
   int from = 0, to = -1;
+  // The edge's crossing with the current face's plane (an upper vertex, 0
+  // when none); kept here so that growth of the list moves it with the rest.
+  int d = 0;
 };
 
 HlOcclusionRun hl_run;
@@ -120,6 +123,7 @@ int hl_hide_edges_by_faces(HL_EDGES* e, CNTR* occluder) {
   hl_run.e = nullptr;
   hl_run.p = nullptr;
   hl_run.nv = hl_run.nx = hl_run.nw = 0;
+  hl_run.d = 0;
   return ok;
 }
 
@@ -143,8 +147,8 @@ int hl_clip_segment(int s, int t, double a, double b, double c) {
     const double d2 = hl_plane_value(p->planes[f], e->verts[t]);
     const int s1 = num_sign_tol(d1, geo_tolerance), s2 = num_sign_tol(d2, geo_tolerance);
     if (s1 >= 0 && s2 >= 0) continue;
-    int d = 0;
-    if (s1 * s2 < 0 && !(d = hl_plane_crossing_vertex(s, t, d1, d2))) return 0;
+    hl_run.d = 0;
+    if (s1 * s2 < 0 && !(hl_run.d = hl_plane_crossing_vertex(s, t, d1, d2))) return 0;
     hl_run.nx = 0;
     if (!hl_face_line_crossings(p, a, b, c, f, &hl_line_crossing_cb)) return 0;
     if (hl_run.nx == 0) continue;
@@ -152,8 +156,8 @@ int hl_clip_segment(int s, int t, double a, double b, double c) {
     hl_run.from = 0;
     hl_run.to = hl_run.nx - 1;
     if (!hl_overlaps_visible()) continue;
-    if (d) {
-      const int gone = s1 > 0 ? hl_keep_coverage_behind_after(d) : hl_keep_coverage_behind_before(d);
+    if (hl_run.d) {
+      const int gone = s1 > 0 ? hl_keep_coverage_behind_after(hl_run.d) : hl_keep_coverage_behind_before(hl_run.d);
       if (gone || !hl_overlaps_visible()) continue;
     }
     if (!hl_subtract_coverage()) return 0;
@@ -258,6 +262,7 @@ void hl_shift_upper_refs(int delta) {
   shift(hl_run.v, hl_run.nv);
   shift(hl_run.x, hl_run.nx);
   shift(hl_run.w, hl_run.nw);
+  if (hl_run.d > nv) hl_run.d += delta;
 }
 
 void hl_drop_hidden_edges(HL_EDGES* e) {

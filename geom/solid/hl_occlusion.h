@@ -31,7 +31,8 @@ int hl_subtract_coverage();
 // D (S behind); 1 when nothing of it remains.
 int hl_keep_coverage_behind_after(int d);
 int hl_keep_coverage_behind_before(int d);
-// Adds delta to every entry of V, X and W that names an upper vertex.
+// Adds delta to every entry of V, X and W and to the plane crossing in use
+// that names an upper vertex.
 void hl_shift_upper_refs(int delta);
 // Removes the hidden edges, keeping the others' order.
 void hl_drop_hidden_edges(HL_EDGES* edges);

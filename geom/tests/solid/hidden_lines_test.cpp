@@ -108,22 +108,39 @@ TEST_F(HiddenLinesTest, OcclusionOfSingleEdgesByOneFace) {
 
 TEST_F(HiddenLinesTest, AnEdgeBehindAFaceWithManyHolesShowsThroughEachHole) {
   // 30 holes put 62 crossings on the line: the temporary vertices outgrow
-  // the list's spare room and move up while the run refers to them.
+  // the list's spare room and move up while the run refers to them. The
+  // first edge pierces the face at x = 1, so its crossing with the plane is
+  // made before the face's crossings and has to move with them.
   std::vector<std::vector<D_POINT>> holes;
   for (int i = 0; i < 30; ++i) holes.push_back(solid_cut::rect(0.05 + i * 0.064, 0.5, 0.08 + i * 0.064, 1.5));
   CNTR* p = hl_square_occluder(holes);
-  CNTR* w = hl_wire({{{-1, 1, -1}, {3, 1, -1}}, {{-1, 1.7, -2}, {3, 1.7, -2}}});
+  const std::vector<std::pair<D_POINT, D_POINT>> segments{
+      {{-1, 1.2, 1}, {3, 1.2, -1}}, {{-1, 1, -1}, {3, 1, -1}}, {{-1, 1.7, -2}, {3, 1.7, -2}}};
+  CNTR* w = hl_wire(segments);
   HL_EDGES* e = hl_edges_from_piece(w, CNTR_EDGE_SHARP);
   const int cap_before = e->cap_v;
   ASSERT_EQ(hl_hide_edges_by_faces(e, p), 1);
   EXPECT_GT(e->cap_v, cap_before);
   const auto kept = hl_pieces_of(e);
-  EXPECT_EQ(kept.size(), 32u + 2u);
-  EXPECT_NEAR(hl_length_xy(kept), 2 + 30 * 0.03 + 2, 1e-9);
-  for (const HlPiece& k : kept) EXPECT_NEAR(k.a.z, k.a.y == 1 ? -1 : -2, 1e-12);
+  // Piercing: in front up to the plane, then the 15 holes beyond x = 1 and
+  // the stretch past the face; behind: every hole; beside: both ends.
+  int counts[4] = {};
+  for (const HlPiece& k : kept) ++counts[k.source];
+  EXPECT_EQ(counts[1], 1 + 15 + 1);
+  EXPECT_EQ(counts[2], 32);
+  EXPECT_EQ(counts[3], 2);
+  EXPECT_NEAR(hl_length_xy(kept), (2 + 15 * 0.03 + 1) + (1 + 30 * 0.03 + 1) + (1 + 1), 1e-9);
+  for (const HlPiece& k : kept) {
+    ASSERT_TRUE(k.source >= 1 && k.source <= 3);
+    const auto& [a, b] = segments[static_cast<std::size_t>(k.source - 1)];
+    for (const D_POINT& q : {k.a, k.b}) {
+      EXPECT_NEAR(q.y, a.y, 1e-12);
+      EXPECT_NEAR(q.z, a.z + (q.x - a.x) / (b.x - a.x) * (b.z - a.z), 1e-9) << k.source;
+    }
+  }
   hl_drop_hidden_edges(e);
   hl_compact_vertices(e);
-  EXPECT_EQ(e->nv, 2 * 34);
+  EXPECT_EQ(e->nv, 2 * (17 + 34));
   hl_edges_free(&e);
   cntr_free(&w);
   cntr_free(&p);
@@ -322,6 +339,74 @@ TEST_F(HiddenLinesTest, AWirePieceIsHiddenByTheFacesInFrontOfIt) {
   hl_edges_free(&e);
   cntr_free(&w);
   cntr_free(&box);
+}
+
+TEST_F(HiddenLinesTest, APieceLoadedIntoTheWorkRecordAfterAPassStepIsClippedWithoutTheOldSideRecord) {
+  // After visible_edges the work record holds the last loaded piece's side
+  // record, sized for its faces; a large piece streamed into the work record
+  // and clipped by a view plane must not have it taken for an edge array.
+  VIEW_PROJ view = hl_fixture::view_along({0, 0, 1});
+  view.clip_flags = VIEW_CLIP_ACTIVE;
+  view.plane_count = view.plane_count_all = 1;
+  view.planes[0] = VIEW_PLANE{{0, 1, 0}, -0.5};  // keeps y >= 0.5: the first row is cut
+  auto grid = [] {
+    CNTR* r = cntr_build::square_grid(30, 30);
+    cntr_edge_classify(r, static_cast<float>(GEO_PI / 6));
+    for (int i = 1; i <= r->ne; ++i) r->edges[i].flags = static_cast<std::uint16_t>(r->edges[i].flags | i << 6);
+    return r;
+  };
+  const int mask = HL_MASK_ALL_CLASSES;
+  std::vector<Segment> expected;
+  {
+    CNTR* r = grid();
+    ASSERT_TRUE(hl_fixture::run_pass_records({r}, view, mask, &expected));
+    cntr_free(&r);
+  }
+  ASSERT_FALSE(expected.empty());
+  // Horizontal lines y = 1..30, the vertical ones from 0.5 and the cut.
+  EXPECT_NEAR(hl_fixture::projected_length(expected), 30 * 30 + 31 * 29.5 + 30, 1e-6);
+
+  HlRun run;
+  ASSERT_TRUE(run.active());
+  CNTR* box = hl_fixture::record(hl_fixture::box({100, 100, 0}, {101, 101, 1}));
+  ASSERT_EQ(run.add_piece(nullptr, &view, box), 1);
+  cntr_free(&box);
+  ASSERT_EQ(run.build_neighbours(), 1);
+  HL_EDGES* e = run.visible_edges(1, mask);
+  ASSERT_NE(e, nullptr);
+  hl_edges_free(&e);
+  CNTR* work = run.piece();
+  ASSERT_NE(hl_depth_of(work), nullptr);
+
+  CNTR* r = grid();
+  ASSERT_GT(r->ne, 600);
+  ASSERT_TRUE(cntr_grow(work, std::max(0, r->nv - work->cap_v + 1), std::max(0, r->ne - work->cap_e),
+                        std::max(0, r->nf - work->cap_f), std::max(0, r->nr - work->cap_r)));
+  BSTREAM s{};
+  ASSERT_TRUE(cntr_stream_put(&s, r, CNTR_TYPE_FULL));
+  bstream_reader_open(BSTREAM_POS{s.chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)});
+  ASSERT_TRUE(cntr_stream_get(work));
+  bstream_reader_reset();
+  bstream_free(&s);
+  cntr_free(&r);
+  // The pass's hooks do not stream side records: the box's is still there.
+  ASSERT_NE(hl_depth_of(work), nullptr);
+  ASSERT_EQ(run.add_piece(nullptr, &view, work), 1);
+  EXPECT_EQ(work->nbrs, nullptr);
+
+  // The stored piece draws as the same grid added on its own (its box is
+  // clear of the other piece, so it needs no neighbour list).
+  e = run.visible_edges(2, mask);
+  ASSERT_NE(e, nullptr);
+  std::vector<Segment> seen;
+  for (int i = 1; i <= e->ne; ++i)
+    seen.push_back({e->verts[e->edges[i].vstart], e->verts[e->edges[i].vend], e->edges[i].source, 2});
+  hl_edges_free(&e);
+  EXPECT_EQ(seen.size(), expected.size());
+  EXPECT_NEAR(hl_fixture::projected_length(seen), hl_fixture::projected_length(expected), 1e-9);
+  for (const Segment& g : seen) {
+    EXPECT_GE(std::min(g.a.y, g.b.y), 0.5 - 1e-9);
+  }
 }
 
 TEST_F(HiddenLinesTest, APerspectiveViewDividesAfterClipping) {
