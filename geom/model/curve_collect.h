@@ -31,10 +31,11 @@ static_assert(sizeof(CURVE_PT) == 27);
 // first point. 1, or 0 with the array released.
 int obj_collect_curves(BARR* points, ENT_HEADER* object, double tolerance);
 
-// The wire-frame of a plane element (object type 2 Line, 4 Arc or 10 Spline
-// with its type data) swept from placement b to placement a, as Line and Arc
-// item records of a Frame; other types write nothing. mirror negates an
-// arc's sweep first. The counter stops the items at 32,000. 1, or 0 when the
-// geometry cannot be had.
+// The wire-frame of a plane element (data a CNT_PRIM of that kind; as
+// geometry only a Line, Arc or Spline is written) swept from placement b to
+// placement a, as Line and Arc item records of a Frame: both placements of
+// the element, then the Lines joining them (a spline's at every walk point).
+// mirror negates an arc's sweep first. The counter stops the items at 32,000
+// (answer 0 then). 1, or 0 when the geometry cannot be had.
 int frame_add_swept_element(std::int32_t kind, const void* data, BSTREAM* stream, std::int32_t* counter,
                             const MAT4* a, const MAT4* b, int mirror);
