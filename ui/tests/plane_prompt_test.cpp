@@ -12,6 +12,7 @@
 #include "macro/tests/macro_test_env.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
+#include "ui/prompts/curve_pick.h"
 #include "ui/prompts/point_prompt.h"
 
 namespace {
@@ -154,6 +155,28 @@ TEST_F(PlanePromptTest, ModeKeywordsAndTheCallersKeyword) {
   EXPECT_EQ(inp_plane_prompt(mine, nullptr, "", plane, nullptr, 0, 0, nullptr), 6);
   EXPECT_EQ(inp_answer.chosen_id, 17070);
   EXPECT_EQ(inp_plane_mode, 4);  // kept for the next call
+}
+
+// Arcs set up from points in the work plane (the xy plane here).
+TEST_F(PlanePromptTest, ArcsByPoints) {
+  look(true);
+  ARC_DATA arc{};
+  const D_POINT centre = {1, 1, 0}, start = {4, 1, 0}, above = {4, 1, 2}, end_far = {1, 11, 0};
+  EXPECT_EQ(arc_set_by_point(0, &centre, &arc), 13001);
+  EXPECT_EQ(arc_set_by_point(1, &above, &arc), 12546);
+  EXPECT_EQ(arc_set_by_point(1, &centre, &arc), 12537);
+  ASSERT_EQ(arc_set_by_point(1, &start, &arc), 13001);
+  EXPECT_NEAR(arc.radius, 3, 1e-12);
+  EXPECT_EQ(arc_set_by_point(2, &centre, &arc), 12538);
+  ASSERT_EQ(arc_set_by_point(2, &end_far, &arc), 13001);
+  EXPECT_NEAR(arc.end.y, 4, 1e-12);  // moved onto the circle
+  EXPECT_NEAR(arc.start_angle, 0, 1e-12);
+  EXPECT_NEAR(arc.sweep, GEO_HALF_PI, 1e-12);
+  // Seen from below the same points run the other way round.
+  const D_POINT eye = {0, 0, -100}, target = {0, 0, 0}, lo = {-50, -50, -50}, hi = {50, 50, 50};
+  ASSERT_EQ(view_setup_parallel_by_points(&view_array[0].proj, &eye, &target, &lo, &hi, 0), 1);
+  ASSERT_EQ(arc_set_by_point(2, &end_far, &arc), 13001);
+  EXPECT_NEAR(arc.sweep, GEO_HALF_PI - GEO_TWO_PI, 1e-12);
 }
 
 }  // namespace
