@@ -18,6 +18,8 @@ int obj_transform_one(ENT_HEADER* object, const MAT4* m, int copy, std::intptr_t
 // Every selected object; 1, or 0 at the first that fails (the ones done stay
 // transformed, the ones not reached are drawn again).
 int sel_transform_all(const MAT4* m, int copy, std::intptr_t hook);
+// Set while a caller records its own undo notes: nothing is noted here.
+extern int sel_transform_no_undo;
 
 // A panel-domain item as the release reads it: the attached scene object, the
 // linked record (its flag 2 cleared), the element array (PDOMAIN_ELEM; kind
@@ -34,10 +36,12 @@ struct PDOMAIN_ITEM {
   PDOMAIN_LINK* link;
   BARR elements;
 };
-// The domain: the object whose extents follow its items, and the data its
-// objects are destroyed with.
+// The domain: the object whose extents follow its items (kept in extents,
+// recomputed when an item's object goes), and the data its objects are
+// destroyed with.
 struct PDOMAIN {
   ENT_HEADER* owner;
   void* object_data;
+  D_POINT extents[2];
 };
 int pdomain_remove_item_object(PDOMAIN* domain, PDOMAIN_ITEM* item);
