@@ -78,7 +78,7 @@ bool collect_line(const D_POINT& a0, const D_POINT& b0, OMOD_WALK* w) {
 
 bool collect_circle(const CIRCLE_DATA* c, OMOD_WALK* w) {
   ARC_EVAL e;
-  int n = arc_local_matrix(&e, c, 0, 0.2);
+  int n = arc_local_matrix(&e, c, 0, curve_sample_step);
   if (n < 1) return false;
   n = (n + 3) / 4 * 4;
   const bool rev = (w->flag_word & kWalkReversed) != 0;
@@ -96,8 +96,9 @@ bool collect_circle(const CIRCLE_DATA* c, OMOD_WALK* w) {
 bool collect_arc(const ARC_DATA* a, OMOD_WALK* w) {
   if (std::fabs(a->sweep) < 1e-6) return collect_line(a->start, a->end, w);
   ARC_EVAL e;
-  const int n = arc_local_matrix(&e, a, 1, 0.2);
+  const int n = arc_local_matrix(&e, a, 1, curve_sample_step);
   if (n < 1) return false;
+  const int quarter = std::max(n / 4, 1);
   const bool rev = (w->flag_word & kWalkReversed) != 0;
   bool se, ee;
   collect_edges(w, &se, &ee);
@@ -109,6 +110,8 @@ bool collect_arc(const ARC_DATA* a, OMOD_WALK* w) {
     std::uint16_t f = CURVE_PT_INNER;
     if (i == 0) f = se ? CURVE_PT_EDGE : CURVE_PT_END;
     if (i == n) f = ee ? CURVE_PT_EDGE : CURVE_PT_END;
+    // Quarters counted from the arc's own start, whichever way it is walked.
+    if ((rev ? n - i : i) % quarter == 0) f |= CURVE_PT_QUARTER;
     if (!collect_add(collect_map(w, p), f)) return false;
   }
   g_collect->first_point = 0;

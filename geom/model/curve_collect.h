@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/containers/barr.h"
 #include "core/containers/bstream.h"
@@ -12,9 +13,9 @@
 
 enum CurvePointFlag : std::uint16_t {
   CURVE_PT_INNER = 1,    // inside a piece
-  CURVE_PT_END = 2,      // a piece ends (or starts) here
-  CURVE_PT_EDGE = 3,     // an end marked by the object's edge flag
-  CURVE_PT_QUARTER = 4,  // added at circle quarter points and spline span ends
+  CURVE_PT_END = 2,      // a piece ends (or starts) here: a corner
+  CURVE_PT_EDGE = 3,     // an end marked by the object's edge flag: a smooth joint
+  CURVE_PT_QUARTER = 4,  // added at circle and arc quarter points and spline span ends
 };
 #pragma pack(push, 1)
 struct CURVE_PT {
@@ -25,8 +26,16 @@ struct CURVE_PT {
 #pragma pack(pop)
 static_assert(sizeof(CURVE_PT) == 27);
 
+// Record i of a collected array, copied out of its packed place.
+inline CURVE_PT curve_pt_at(const BARR* points, std::int32_t i) {
+  CURVE_PT r;
+  std::memcpy(&r, barr_at(points, i), sizeof r);
+  return r;
+}
+
 // Initialises points (CURVE_PT records) and collects the object tree's curve
-// points at the chord tolerance (polylines; circles and arcs use 0.2).
+// points: polylines at the chord tolerance (0: the sampling step), circles and
+// arcs at the sampling step (curve_sample_step), splines by their walk.
 // Consecutive pieces share their joint point; a closed object ends on its
 // first point. 1, or 0 with the array released.
 int obj_collect_curves(BARR* points, ENT_HEADER* object, double tolerance);
