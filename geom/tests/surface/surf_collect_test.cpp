@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "geom/curves/curve_sample.h"
 #include "geom/model/curve_collect.h"
 #include "geom/model/path_joints.h"
 #include "geom/surface/surf_collect.h"
@@ -52,6 +53,36 @@ TEST_F(CollectTest, PointsCarryTheirPlaceInTheCurve) {
   const std::vector<CURVE_PT> lv = collect(l);
   EXPECT_TRUE(geo_test::near(D_POINT(lv[0].p), {1, 0, 0}));
   obj_destroy(l, nullptr);
+}
+
+TEST_F(CollectTest, ArcsFollowTheSamplingStepAndKeepTheirQuartersWhenWalkedBack) {
+  const double saved = curve_sample_step;
+  std::size_t coarse = 0;
+  for (double step : {0.2, 0.01}) {
+    curve_sample_step = step;
+    ENT_HEADER* a = arc({0, 0, 0}, 5, 0.3, 2.8);
+    const std::vector<CURVE_PT> fwd = collect(a);
+    a->flags2 |= ENT2_REVERSED_PATH;
+    const std::vector<CURVE_PT> back = collect(a);
+    obj_destroy(a, nullptr);
+    ASSERT_EQ(fwd.size(), back.size());
+    const int n = static_cast<int>(fwd.size()) - 1;
+    ASSERT_GE(n, 4);
+    EXPECT_EQ(fwd.front().flags & 3, 2);
+    EXPECT_EQ(fwd.back().flags & 3, 2);
+    for (int i = 0; i <= n; ++i) {
+      const CURVE_PT& f = fwd[static_cast<std::size_t>(i)];
+      const CURVE_PT& b = back[static_cast<std::size_t>(n - i)];
+      EXPECT_EQ((f.flags & 4) != 0, i % (n / 4) == 0) << step << " " << i;
+      EXPECT_EQ(f.flags & 4, b.flags & 4) << step << " " << i;  // the same points marked
+      EXPECT_TRUE(geo_test::near(D_POINT(f.p), D_POINT(b.p), 1e-9));
+    }
+    if (coarse) {
+      EXPECT_GT(fwd.size(), coarse);
+    }
+    coarse = fwd.size();
+  }
+  curve_sample_step = saved;
 }
 
 TEST_F(CollectTest, CurveFlagsByType) {
