@@ -12,6 +12,7 @@
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/kernel/elem_data.h"
+#include "geom/model/curve_collect.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/surface/skin.h"
@@ -147,17 +148,14 @@ int blend_pick_start(ENT_HEADER* section, D_POINT* out) {
   // The element end nearest the pick: the ends of the section's elements.
   const D_POINT pick = blend_pick_point();
   BARR points;
-  barr_init(&points, sizeof(GRID_PT));
-  if (!obj_collect_curves(section, &points, nullptr)) {
-    barr_free(&points);
-    return 0;
-  }
+  if (!obj_collect_curves(&points, section, 0)) return 0;
   double best = 1e35;
   for (std::int32_t i = 0; i < points.count; ++i) {
-    const GRID_PT* g = static_cast<GRID_PT*>(barr_at(&points, i));
-    if ((g->flags & 3) == 1) continue;  // inside an element
-    const double d = vec3_distance(&g->p, &pick);
-    if (d < best) best = d, *out = g->p;
+    const CURVE_PT g = curve_pt_at(&points, i);
+    if ((g.flags & 3) == 1) continue;  // inside an element
+    const D_POINT p = g.p;
+    const double d = vec3_distance(&p, &pick);
+    if (d < best) best = d, *out = p;
   }
   barr_free(&points);
   return best < 1e35;

@@ -8,6 +8,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
+#include "geom/model/curve_collect.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/surface/coons_pipe.h"
@@ -343,11 +344,10 @@ int cmd_rpipe() {
   int r = inp_pick_object_ex(0, txt_load(15693), nullptr, &path);
   if (r != REQ_LABEL || !path) return finish(r == REQ_LABEL ? 0 : r);
   BARR points;
-  barr_init(&points, sizeof(GRID_PT));
-  const int collected = obj_collect_curves(path, &points, nullptr);
+  const int collected = obj_collect_curves(&points, path, 0);
   const std::int32_t count = points.count;
   D_POINT first{};
-  if (collected && count > 0) first = static_cast<GRID_PT*>(barr_at(&points, 0))->p;
+  if (collected && count > 0) first = curve_pt_at(&points, 0).p;
   barr_free(&points);
   if (!collected || count < 2) return finish(0);
   inp_set_last_point(&first);

@@ -10,6 +10,7 @@
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/contour.h"
+#include "geom/model/curve_collect.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
@@ -32,9 +33,8 @@ constexpr int kPsTexts = 15554;
 std::vector<D_POINT> ps_curve_points(ENT_HEADER* curve) {
   std::vector<D_POINT> out;
   BARR points;
-  barr_init(&points, sizeof(GRID_PT));
-  if (obj_collect_curves(curve, &points, nullptr))
-    for (std::int32_t i = 0; i < points.count; ++i) out.push_back(static_cast<GRID_PT*>(barr_at(&points, i))->p);
+  if (obj_collect_curves(&points, curve, 0))
+    for (std::int32_t i = 0; i < points.count; ++i) out.push_back(curve_pt_at(&points, i).p);
   barr_free(&points);
   return out;
 }

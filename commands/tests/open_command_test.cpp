@@ -214,20 +214,21 @@ TEST_F(OpenCommandTest, ReadingIntoAFilledSceneAddsToIt) {
   scene_extents[0] = D_POINT{-50, 0, 0};
   scene_extents[1] = D_POINT{-49, 0, 0};
   title_mark_modified(1);
+  const double tol = geo_tolerance;  // the new extents rescale it
   EXPECT_EQ(scene_read_into((w_ + "point.j7").c_str(), nullptr, nullptr, 0, nullptr, 0), 3);
   EXPECT_EQ(scene_objects.count, 2);
   EXPECT_EQ(g_fits, 0);
   EXPECT_EQ(cmd_state.modified_mark, 1);
   EXPECT_EQ(scene_extents[0].x, -50);
-  EXPECT_EQ(scene_extents[1].z, 3 + 100 * geo_tolerance);
+  EXPECT_EQ(scene_extents[1].z, 3 + 100 * tol);
 }
 
 // A lone point gives extents of 200 tolerances on every axis around it.
 TEST_F(OpenCommandTest, ALonePointGetsRoomAroundIt) {
   save_point(w_ + "point.j7");
+  const double room = 100 * geo_tolerance;  // the tolerance before the extents rescale it
   EXPECT_EQ(scene_read_into((w_ + "point.j7").c_str(), nullptr, nullptr, 0, nullptr, 0), 3);
   ASSERT_EQ(scene_objects.count, 1);
-  const double room = 100 * geo_tolerance;
   EXPECT_DOUBLE_EQ(scene_extents[0].x, 1 - room);
   EXPECT_DOUBLE_EQ(scene_extents[1].y, 2 + room);
   EXPECT_DOUBLE_EQ(scene_extents[0].z, 3 - room);

@@ -72,24 +72,14 @@ struct DrawProgress {
   std::int32_t done = 0;
 } g_draw_progress;
 
-// The scene's extents for the fits and orbits: the box of its objects; an
-// empty scene keeps the extents it has.
-int scene_extents_recompute() {
-  if (!model_seams.obj_extents) return 1;
-  bool any = false;
-  D_POINT lo{}, hi{};
-  for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) {
-    D_POINT a, b;
-    if (!model_seams.obj_extents(e, &a, &b)) continue;
-    if (!any) {
-      lo = a, hi = b, any = true;
-    } else {
-      vec3_bbox_extend(&a, &lo, &hi);
-      vec3_bbox_extend(&b, &lo, &hi);
-    }
-  }
-  if (any) view_scene_extents[0] = lo, view_scene_extents[1] = hi;
-  return 1;
+// The scene's extents for the fits and orbits: recomputed from its objects
+// (an empty scene takes the defaults). The fits add their own margin, so the
+// views take the extents themselves.
+int views_extents_recompute() {
+  const int r = scene_extents_recompute(nullptr);
+  view_scene_extents[0] = scene_extents[0];
+  view_scene_extents[1] = scene_extents[1];
+  return r;
 }
 
 // The scene model's drawing state starts after the views and goes before them.
@@ -163,7 +153,7 @@ void views_layer_init() {
   view_nav_hooks.window_prompt = &view_window_prompt;
   view_nav_hooks.second_point_prompt = &view_second_point_prompt;
   view_picture_soft = &view_picture_soft_draw;
-  view_nav_hooks.scene_extents_recompute = &scene_extents_recompute;
+  view_nav_hooks.scene_extents_recompute = &views_extents_recompute;
   draw_seams.progress_begin = [](const char* text, std::int32_t total) {
     g_draw_progress = {progress_begin(text, total, nullptr), 0};
   };

@@ -17,6 +17,7 @@
 #include "core/text/resfield.h"
 #include "furniture/frame/module_main.h"
 #include "furniture/frame/neighbours.h"
+#include "geom/model/scene_state.h"
 #include "furniture/frame/scrambled.h"
 #include "furniture/options/options_db.h"
 #include "furniture/options/option_records.h"
@@ -115,6 +116,9 @@ int ModuleStateInit() {
   furn_room_extents_default[1] = D_POINT{5000, 5000, 4000};
   furn_room_extents[0] = furn_room_extents_default[0];
   furn_room_extents[1] = furn_room_extents_default[1];
+  // An empty scene shows a room's size rather than the core's small cube.
+  scene_default_extents[0] = D_POINT{5000, 5000, 4000};
+  scene_default_extents[1] = D_POINT{-500, -500, -500};
   prog_version_numbers[0] = 7;
   prog_version_numbers[1] = 4;
   OptionsDbOpen();

@@ -55,7 +55,23 @@ extern std::int32_t obj_live_count;
 
 BLOCK_DEF* block_at(std::int32_t index);  // null out of range
 void scene_extents_clear();
-inline void scene_extents_add(const D_POINT* min, const D_POINT* max) {
-  vec3_bbox_extend(min, &scene_extents[0], &scene_extents[1]);
-  vec3_bbox_extend(max, &scene_extents[0], &scene_extents[1]);
-}
+
+// Per-axis: *min lowered to low, *max raised to high.
+void bbox_add_point(const D_POINT* low, const D_POINT* high, D_POINT* min, D_POINT* max);
+// The extents of an empty scene (minimum first; they start at 100 and -100,
+// so the "minimum" lies above the "maximum": readers take the box by its
+// corners). The furniture module sets its own at start.
+extern D_POINT scene_default_extents[2];
+// The scene extents widened by 0.05 of their size on each side: the box the
+// views frame. Left alone while the views' clip box is on.
+extern D_POINT scene_display_extents[2];
+extern int scene_clip_box_on;
+void scene_display_extents_update();
+// Recomputed from the scene's shown objects (flag 0x100 and objects on hidden
+// layers left out); an empty scene takes the defaults (*used_defaults 1).
+// Axes thinner than the length tolerance are widened by 100 times it; the
+// tolerance is rescaled. 0 when an object had no extents: the old extents stay.
+int scene_extents_recompute(int* used_defaults);
+// Widens the extents by a box (one whose low x is 1e35 is ignored), rescales
+// the tolerance and updates the display extents.
+void scene_extents_add(const D_POINT* min, const D_POINT* max);

@@ -6,6 +6,7 @@
 #include "core/containers/barr.h"
 #include "geom/curves/curve_sample.h"
 #include "geom/kernel/arc_frame.h"
+#include "geom/model/curve_collect.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_walk.h"
@@ -122,14 +123,14 @@ int cp_on_element(ENT_HEADER* e, OMOD_WALK* w) {
 }
 
 int cp_first_ring(SURF_GRID* grid, double radius, cp_Pipe* s, ENT_HEADER* path) {
-  BARR pts{};
-  const int collected = obj_collect_curves(path, &pts, nullptr);
+  BARR pts;
+  const int collected = obj_collect_curves(&pts, path, 0);
   if (!collected || pts.count < 2) {
     barr_free(&pts);
     return 0;
   }
-  const D_POINT p0 = static_cast<const GRID_PT*>(barr_at(&pts, 0))->p;
-  const D_POINT p1 = static_cast<const GRID_PT*>(barr_at(&pts, 1))->p;
+  const D_POINT p0 = curve_pt_at(&pts, 0).p;
+  const D_POINT p1 = curve_pt_at(&pts, 1).p;
   barr_free(&pts);
   const D_POINT dir{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
   MAT4 align;

@@ -9,11 +9,11 @@
 #include "core/msg/msg.h"
 #include "geom/curves/curve_sample.h"
 #include "geom/kernel/arc_frame.h"
+#include "geom/model/curve_collect.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/solid/cntr_assemble.h"
 #include "geom/solid/face_split.h"
-#include "geom/surface/surf_collect.h"
 
 int prim_direct_cylinder = 1;
 
@@ -493,8 +493,8 @@ int prim_revolve_profile(double radius, double s1, double s2, double step, const
   if (!arc) return 0;
   const double saved = curve_sample_step;
   if (step > 0 && std::isfinite(step)) curve_sample_step = step;
-  BARR pts{};
-  const int collected = obj_collect_curves(arc, &pts, nullptr);
+  BARR pts;
+  const int collected = obj_collect_curves(&pts, arc, 0);
   curve_sample_step = saved;
   obj_destroy(arc, nullptr);
   if (!collected) {
@@ -503,10 +503,11 @@ int prim_revolve_profile(double radius, double s1, double s2, double step, const
   }
   int ok = 1;
   for (std::int32_t i = 0; ok && i < pts.count; ++i) {
-    const auto* g = static_cast<const GRID_PT*>(barr_at(&pts, i));
-    const std::uint16_t low = g->flags & 7;
+    const CURVE_PT g = curve_pt_at(&pts, i);
+    const std::uint16_t low = g.flags & 7;
     const std::uint16_t flags = !(low & 1) ? GRID_RIGHT_FLAG1 : (low & 6) ? GRID_RIGHT_FLAG2 : 0;
-    ok = prim_point_ring(grid, GEO_TWO_PI, flags, pb_byte(bytes, 0), count, &g->p);
+    const D_POINT p = g.p;
+    ok = prim_point_ring(grid, GEO_TWO_PI, flags, pb_byte(bytes, 0), count, &p);
   }
   barr_free(&pts);
   return ok;

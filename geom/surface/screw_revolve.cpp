@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geom/model/curve_collect.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_model.h"
 #include "geom/solid/cntr_assemble.h"
@@ -75,7 +76,29 @@ int sr_append_ring(SURF_GRID* grid, double angle, std::uint16_t h, int b, const 
   return 1;
 }
 
-bool sr_on_axis(const GRID_PT* g) { return std::hypot(g->p.x, g->p.y) < geo_tolerance; }
+bool sr_on_axis(const CURVE_PT& g) {
+  const D_POINT p = g.p;
+  return std::hypot(p.x, p.y) < geo_tolerance;
+}
+
+// The profile's curve points carried by m into the axis frame; 0 (nothing
+// kept) for fewer than two.
+int sr_collect(ENT_HEADER* profile, const MAT4* m, BARR* pts) {
+  if (!obj_collect_curves(pts, profile, 0)) return 0;
+  if (pts->count < 2) {
+    barr_free(pts);
+    return 0;
+  }
+  for (std::int32_t i = 0; i < pts->count; ++i) {
+    CURVE_PT g = curve_pt_at(pts, i);
+    const D_POINT p = g.p;
+    D_POINT q;
+    mat4_xform_point(m, &p, &q);
+    g.p = q;
+    barr_set(pts, i, &g);
+  }
+  return 1;
+}
 
 // A closed profile with a stretch along the axis is re-started after that
 // stretch and left open there: the stretch turns into nothing, and its rows
@@ -83,15 +106,15 @@ bool sr_on_axis(const GRID_PT* g) { return std::hypot(g->p.x, g->p.y) < geo_tole
 int sr_open_at_axis(BARR* pts) {
   const std::int32_t n = pts->count;
   if (n < 3) return 1;
-  const auto at = [&](std::int32_t i) { return static_cast<const GRID_PT*>(barr_at(pts, i)); };
+  const auto at = [&](std::int32_t i) { return curve_pt_at(pts, i); };
   // The last point repeats the first.
   for (std::int32_t i = 0; i + 1 < n; ++i) {
     if (!sr_on_axis(at(i)) || !sr_on_axis(at(i + 1))) continue;
-    std::vector<GRID_PT> chain;
-    for (std::int32_t k = i + 1; k < n - 1; ++k) chain.push_back(*at(k));
-    for (std::int32_t k = 0; k <= i; ++k) chain.push_back(*at(k));
+    std::vector<CURVE_PT> chain;
+    for (std::int32_t k = i + 1; k < n - 1; ++k) chain.push_back(at(k));
+    for (std::int32_t k = 0; k <= i; ++k) chain.push_back(at(k));
     barr_truncate(pts, 0);
-    for (const GRID_PT& g : chain)
+    for (const CURVE_PT& g : chain)
       if (!barr_append(pts, &g)) return 0;
     return 1;
   }
@@ -116,17 +139,14 @@ int screw_fill_grid(int n, ENT_HEADER* profile, const D_POINT* a, SURF_GRID* gri
   mat4_translate(&to_local, &shift);
   MAT4 to_world;
   if (!mat4_align_z_to_dir(&to_local, &axis, 1) || !mat4_invert(&to_local, &to_world)) return 0;
-  BARR pts{};
-  if (!obj_collect_curves(profile, &pts, &to_local)) {
-    barr_free(&pts);
-    return 0;
-  }
+  BARR pts;
+  if (!sr_collect(profile, &to_local, &pts)) return 0;
   grid->cols = static_cast<std::int16_t>(m);
   grid->rows = static_cast<std::int16_t>(pts.count);
   int ok = 1;
   for (std::int32_t i = 0; ok && i < pts.count; ++i) {
-    const auto* g = static_cast<const GRID_PT*>(barr_at(&pts, i));
-    ok = sr_append_helix(grid, &to_world, dz, dphi, m, sr_row_flags(g->flags), q, g->p);
+    const CURVE_PT g = curve_pt_at(&pts, i);
+    ok = sr_append_helix(grid, &to_world, dz, dphi, m, sr_row_flags(g.flags), q, g.p);
   }
   barr_free(&pts);
   return ok;
@@ -173,8 +193,8 @@ int revolve_fill_grid(SURF_GRID* grid, double angle, const BARR* points) {
   grid->cols = static_cast<std::int16_t>(b + 1);
   grid->rows = static_cast<std::int16_t>(points->count);
   for (std::int32_t i = 0; i < points->count; ++i) {
-    const auto* g = static_cast<const GRID_PT*>(barr_at(points, i));
-    if (!sr_append_ring(grid, angle, sr_row_flags(g->flags), b, g->p)) return 0;
+    const CURVE_PT g = curve_pt_at(points, i);
+    if (!sr_append_ring(grid, angle, sr_row_flags(g.flags), b, g.p)) return 0;
   }
   return 1;
 }
@@ -186,11 +206,9 @@ int revolve_make_body(REVOLVE_REC* rec) {
   CNTR_SET set{};
   if (!cntr_set_init(&set)) return 0;
   std::uint16_t flags = 0;
-  BARR pts{};
-  if (!geo_curve_endpoints(rec->profile, &flags) || !obj_collect_curves(rec->profile, &pts, &rec->to_axis)) {
-    barr_free(&pts);
+  BARR pts;
+  if (!geo_curve_endpoints(rec->profile, &flags) || !sr_collect(rec->profile, &rec->to_axis, &pts))
     return sr_discard(&set, nullptr, nullptr);
-  }
   rec->closed = (flags & 0x10) ? 1 : 0;
   if (rec->closed && !sr_open_at_axis(&pts)) {
     barr_free(&pts);
@@ -203,7 +221,7 @@ int revolve_make_body(REVOLVE_REC* rec) {
       return sr_discard(&set, nullptr, nullptr);
     }
     std::vector<D_POINT> ring;
-    for (std::int32_t i = 0; i < pts.count; ++i) ring.push_back(static_cast<const GRID_PT*>(barr_at(&pts, i))->p);
+    for (std::int32_t i = 0; i < pts.count; ++i) ring.push_back(curve_pt_at(&pts, i).p);
     CNTR* record = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
     int ok = record && surf_face_from_rings(record, {ring}) && surf_face_add(record, &set);
     if (ok) {
@@ -235,15 +253,12 @@ int curve_orientation(ENT_HEADER* curve, const D_POINT* d) {
   MAT4 m;
   mat4_identity(&m);
   if (!mat4_align_z_to_dir(&m, d, 1)) return -2;
-  BARR pts{};
-  if (!obj_collect_curves(curve, &pts, &m)) {
-    barr_free(&pts);
-    return -2;
-  }
+  BARR pts;
+  if (!sr_collect(curve, &m, &pts)) return -2;
   double sum = 0;
   for (std::int32_t i = 1; i < pts.count; ++i) {
-    const D_POINT& a = static_cast<const GRID_PT*>(barr_at(&pts, i - 1))->p;
-    const D_POINT& b = static_cast<const GRID_PT*>(barr_at(&pts, i))->p;
+    const D_POINT a = curve_pt_at(&pts, i - 1).p;
+    const D_POINT b = curve_pt_at(&pts, i).p;
     sum += a.x * b.y - a.y * b.x;
   }
   barr_free(&pts);

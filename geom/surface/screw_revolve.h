@@ -33,7 +33,7 @@ struct REVOLVE_REC {
 // in that frame). 1 with the body in rec->out, else 0 (1002 for end faces
 // with exactly one profile end on the axis).
 int revolve_make_body(REVOLVE_REC* rec);
-// The rings of one profile piece (GRID_PT points in the axis frame).
+// The rings of one profile piece (its CURVE_PT points in the axis frame).
 int revolve_fill_grid(SURF_GRID* grid, double angle, const BARR* points);
 
 // +1 when the closed curve turns counter-clockwise seen from the tip of d,

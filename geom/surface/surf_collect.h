@@ -1,23 +1,13 @@
-// The points of curve objects (Line, Arc, Circle, Spline, Path and their
-// nesting) for the sweeps: one record per point, each element's points in
-// its own direction (flags2 0x20 runs it backwards), a joint point given once.
-// The low flags say what a point is: 1 inside an element, 2 the end of an
-// element at a corner, 3 at a smooth joint, plus 4 on the quarter points of a
-// circle or arc. Arcs and circles take the chord steps of curve_sample_step.
+// What the sweeps and the modelling commands ask of a curve object besides
+// its points (obj_collect_curves, geom/model/curve_collect.h): its flags, a
+// point along it, and whether it starts inside a closed contour.
 #pragma once
 
 #include <cstdint>
 
-#include "core/containers/barr.h"
-#include "geom/kernel/mat4.h"
-#include "geom/solid/cntr_grid.h"
+#include "geom/kernel/vec.h"
 
 struct ENT_HEADER;
-
-// The curve's points appended to pts (a BARR of GRID_PT, initialised here
-// when it has no element size yet), each carried by m when it is not null.
-// 0 for another type, a curve that cannot be sampled or a failed growth.
-int obj_collect_curves(ENT_HEADER* curve, BARR* pts, const MAT4* m);
 
 // The curve flags: 0x0008 planar, 0x0010 closed, 0x1000 simple (by type as
 // the modelling commands read them); 0 for a type that is no curve (12598).

@@ -13,6 +13,7 @@
 #include "input/select/sel_req.h"
 #include "macro/cmdloop.h"
 #include "macro/obj_refs.h"
+#include "render/redraw/redraw.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "scene/objops/objops.h"

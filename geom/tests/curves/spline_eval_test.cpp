@@ -210,9 +210,13 @@ TEST(SplineEval, CurvePointAtClampsAndSegments) {
   spline_test::cubic7(s.get());
   const double eps = geo_angle_tolerance;
   EXPECT_TRUE(near(spline_test::point_at(s.get(), eps / 2), spline_test::at(s.get(), 0)));
-  EXPECT_TRUE(near(spline_test::point_at(s.get(), -5), {0, 0, 0}));
   EXPECT_TRUE(near(spline_test::point_at(s.get(), 1 - eps / 2), {8, 1, 0}));
-  EXPECT_TRUE(near(spline_test::point_at(s.get(), 7), {8, 1, 0}));
+  // Further outside there is no curve point: 0 and the zero point.
+  for (double t : {-5.0, -2 * eps, 1 + 2 * eps, 7.0}) {
+    double xyz[3] = {5, 5, 5};
+    EXPECT_EQ(curve_point_at(s.get(), t, xyz, 0), 0) << t;
+    EXPECT_TRUE(near({xyz[0], xyz[1], xyz[2]}, {0, 0, 0})) << t;
+  }
 
   // At most two control points: the straight segment, whatever the kind.
   Owned two;

@@ -13,6 +13,7 @@
 #include "geom/curves/curve_sample.h"
 #include "geom/surface/prim_body.h"
 #include "geom/surface/prim_make.h"
+#include "geom/model/curve_collect.h"
 #include "geom/surface/surf_collect.h"
 #include "geom/tests/surface/surf_fixture.h"
 
@@ -64,15 +65,15 @@ double pt_band_polygonal(double radius, double s1, double s2, double step, int n
   EXPECT_NE(arc, nullptr);
   const double saved = curve_sample_step;
   curve_sample_step = step;
-  BARR pts{};
-  EXPECT_TRUE(obj_collect_curves(arc, &pts, nullptr));
+  BARR pts;
+  EXPECT_TRUE(obj_collect_curves(&pts, arc, 0));
   curve_sample_step = saved;
   obj_destroy(arc, nullptr);
   std::vector<double> rho, z;
   for (std::int32_t i = 0; i < pts.count; ++i) {
-    const auto* g = static_cast<const GRID_PT*>(barr_at(&pts, i));
-    rho.push_back(std::hypot(g->p.x, g->p.y));
-    z.push_back(g->p.z);
+    const D_POINT p = curve_pt_at(&pts, i).p;
+    rho.push_back(std::hypot(p.x, p.y));
+    z.push_back(p.z);
   }
   barr_free(&pts);
   return ring_stack_volume(rho, z, ngon_factor(n));

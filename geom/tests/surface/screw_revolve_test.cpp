@@ -7,7 +7,7 @@
 #include "geom/model/path_joints.h"
 #include "geom/surface/prim_body.h"
 #include "geom/surface/screw_revolve.h"
-#include "geom/surface/surf_collect.h"
+#include "geom/model/curve_collect.h"
 #include "geom/tests/surface/surf_fixture.h"
 
 namespace {
@@ -100,8 +100,8 @@ TEST_F(ScrewRevolveTest, ClosedScrewWithEndsIsClosed) {
 TEST_F(ScrewRevolveTest, RevolutionCountsAndQuarterMarks) {
   segment_count_setting = 24;
   ENT_HEADER* l = line({2, 0, 0}, {2, 0, 1});
-  BARR pts{};
-  ASSERT_TRUE(obj_collect_curves(l, &pts, nullptr));
+  BARR pts;
+  ASSERT_TRUE(obj_collect_curves(&pts, l, 0));
   const auto columns = [&](double angle, std::vector<int>* marks) {
     SURF_GRID g{};
     EXPECT_TRUE(surf_grid_init(&g, 2));

@@ -1,0 +1,52 @@
+// The live feedback of the transformation commands: while the cursor moves,
+// the selection's extents box and outline follow the would-be move, rotation,
+// mirror or scale, with the distance, angle or factor written at the cursor.
+// The commands set the reference points, the base point and mode and the
+// first-call flag, then install a callback into their point prompt. Each
+// callback answers the redraw continuation answer.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/kernel/mat4.h"
+
+// The reference points (the selection's box), the base point and the preview
+// mode: 0 no base point, 1 the cursor is the target, 2 the cursor is an offset.
+extern D_POINT xform_ref_points[2];
+extern D_POINT xform_base_point;
+extern int xform_preview_mode;
+extern int xform_first_call;
+// The rotate preview's decimal count of the angle text.
+extern int xform_angle_decimals;
+// The extents box display: on, line width, the two dash lengths.
+struct EXTENTS_BOX_STYLE {
+  int on = 1;
+  int width = 1;
+  std::uint8_t dash1 = 2;
+  std::uint8_t dash2 = 2;
+};
+extern EXTENTS_BOX_STYLE extents_box_style;
+
+// The box in every usable view (dashed, colour 240) when the display is on; 1 when off.
+int view_draw_extents_box(const D_POINT* low, const D_POINT* high, const MAT4* matrix);
+// The extents of the selection as the two reference points; with set_base the
+// base point becomes their middle, the mode 1 and the last point that middle.
+// 0 when the selection has no extents.
+int sel_extents_center(int set_base, D_POINT* first, D_POINT* second);
+void inp_set_ref_points(const D_POINT* first, const D_POINT* second);
+
+int dyn_move_preview(int x, int y);
+// The rotation angle at the cursor (radians) comes from this hook; empty: none.
+extern int (*dyn_rotate_angle)(int x, int y, double* angle);
+int dyn_rotate_preview(int x, int y);
+// The mirror preview reads the prompt's points (0..2 given) from these.
+extern int xform_mirror_count;
+extern D_POINT xform_mirror_points[2];
+int dyn_mirror_preview(int x, int y);
+int dyn_scale_preview(int x, int y);
+// The last factor the scale preview showed (the prompt's default number).
+extern double xform_scale_factor;
+// The matrix the last preview step applied (identity after a step that drew
+// nothing but the box); tests read it.
+extern MAT4 xform_last_matrix;
+extern int xform_last_drawn;

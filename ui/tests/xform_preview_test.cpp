@@ -1,0 +1,119 @@
+// The transformation previews with the cursor point given through the
+// request's point converter, in a view looking straight down.
+#include "ui/prompts/xform_preview.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "input/anchors.h"
+#include "input/point_state.h"
+#include "macro/tests/macro_test_env.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
+
+namespace {
+
+D_POINT g_cursor;
+int cursor_point(int, int, double* p) {
+  p[0] = g_cursor.x, p[1] = g_cursor.y, p[2] = g_cursor.z;
+  return 1;
+}
+double g_angle = 0;
+
+class XformPreviewTest : public macro_test::MacroTest {
+ protected:
+  void SetUp() override {
+    MacroTest::SetUp();
+    if (HasFatalFailure()) return;
+    views_init();
+    view_coords_reset();
+    inp_point_state_reset();
+    ASSERT_EQ(view_init_plan(&view_array[0].proj, 0, 0, 100, 100), 1);
+    view_set_current(0);
+    req_set_preview_callbacks(&cursor_point, &cursor_point);
+    const D_POINT lo = {0, 0, 0}, hi = {10, 10, 0};
+    inp_set_ref_points(&lo, &hi);
+    xform_base_point = {0, 0, 0};
+    xform_preview_mode = 1;
+    xform_first_call = 1;
+  }
+  void TearDown() override {
+    req_set_preview_callbacks(nullptr, nullptr);
+    dyn_rotate_angle = nullptr;
+    xform_mirror_count = 0;
+    views_free();
+    MacroTest::TearDown();
+  }
+  static D_POINT moved(D_POINT p) {
+    D_POINT out;
+    mat4_xform_point(&xform_last_matrix, &p, &out);
+    return out;
+  }
+};
+
+bool near(D_POINT a, D_POINT b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) < 1e-9; }
+
+TEST_F(XformPreviewTest, RotationAtNoTurnOrAWholeTurnDrawsNothing) {
+  dyn_rotate_angle = [](int, int, double* a) {
+    *a = g_angle;
+    return 1;
+  };
+  g_cursor = {5, 0, 0};
+  const struct {
+    double angle;
+    int drawn;
+    D_POINT image;
+  } cases[] = {
+      {0, 0, {}},
+      {GEO_TWO_PI, 0, {}},
+      {GEO_HALF_PI, 1, {0, 1, 0}},
+      {1.5 * GEO_PI, 1, {0, -1, 0}},  // beyond half a turn: the other way round
+  };
+  for (const auto& c : cases) {
+    g_angle = c.angle;
+    dyn_rotate_preview(10, 10);
+    EXPECT_EQ(xform_last_drawn, c.drawn) << c.angle;
+    if (c.drawn) {
+      EXPECT_TRUE(near(moved({1, 0, 0}), c.image)) << c.angle;
+    }
+  }
+}
+
+TEST_F(XformPreviewTest, ScaleByOneDrawsNoBox) {
+  g_cursor = {10, 10, 0};  // on the reference corner: factor 1
+  dyn_scale_preview(10, 10);
+  EXPECT_EQ(xform_last_drawn, 0);
+  EXPECT_NEAR(xform_scale_factor, 1, 1e-12);
+  g_cursor = {20, 20, 0};
+  dyn_scale_preview(10, 10);
+  EXPECT_EQ(xform_last_drawn, 1);
+  EXPECT_NEAR(xform_scale_factor, 2, 1e-9);
+  EXPECT_TRUE(near(moved({1, 2, 0}), {2, 4, 0}));
+}
+
+TEST_F(XformPreviewTest, MoveAndMirror) {
+  g_cursor = {0, 0, 0};  // on the base point: nothing
+  dyn_move_preview(1, 1);
+  EXPECT_EQ(xform_last_drawn, 0);
+  g_cursor = {3, 4, 0};
+  dyn_move_preview(1, 1);
+  ASSERT_EQ(xform_last_drawn, 1);
+  EXPECT_TRUE(near(moved({1, 1, 1}), {4, 5, 1}));
+  xform_preview_mode = 2;  // the cursor is an offset from the base
+  xform_base_point = {1, 1, 1};
+  dyn_move_preview(1, 1);
+  EXPECT_TRUE(near(moved({0, 0, 0}), {3, 4, 0}));
+
+  xform_mirror_count = 2;
+  xform_mirror_points[0] = {0, 0, 0};
+  g_cursor = {1, 0, 0};  // the plane y = 0, upright on the work plane
+  dyn_mirror_preview(1, 1);
+  ASSERT_EQ(xform_last_drawn, 1);
+  EXPECT_TRUE(near(moved({2, 5, 3}), {2, -5, 3}));
+  xform_mirror_count = 1;  // through the cursor point
+  dyn_mirror_preview(1, 1);
+  EXPECT_TRUE(near(moved({0, 0, 0}), {2, 0, 0}));
+}
+
+}  // namespace
