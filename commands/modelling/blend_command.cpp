@@ -56,6 +56,8 @@ double arrow_length() {
 struct BlendState {
   std::vector<ENT_HEADER*> sections;
   std::vector<D_POINT> starts;
+  // Each section's direction flag when it was picked.
+  std::vector<std::uint16_t> entry_dirs;
   std::int16_t first_count = 0;
   D_POINT anchor{};
 
@@ -71,9 +73,25 @@ struct BlendState {
     }
     return 1;
   }
-  void release() {
+  void push(ENT_HEADER* s) {
+    sections.push_back(s);
+    entry_dirs.push_back(s->flags2 & ENT2_REVERSED_PATH);
+  }
+  // Gives the last section its picked direction back and drops it.
+  void pop() {
+    ENT_HEADER* s = sections.back();
+    s->flags2 = static_cast<std::uint16_t>((s->flags2 & ~ENT2_REVERSED_PATH) | entry_dirs.back());
+    sections.pop_back();
+    entry_dirs.pop_back();
+  }
+  // Without a body the user's sections keep the direction they had.
+  void release(bool made) {
     for (ENT_HEADER* s : sections) obj_unhighlight_redraw(s);
-    sections.clear();
+    if (made) {
+      sections.clear();
+      entry_dirs.clear();
+    }
+    while (!sections.empty()) pop();
     starts.clear();
   }
 };
@@ -193,7 +211,7 @@ int cmd_blend() {
       std::uint16_t flags = 0;
       if (!section_flags(object, &flags)) break;
       if (!any) st.first_count = static_cast<std::int16_t>(count);
-      st.sections.push_back(object);
+      st.push(object);
       object->flags2 |= ENT2_SELECTED;
       obj_highlight(object);
       D_POINT start;
@@ -222,7 +240,7 @@ int cmd_blend() {
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kBlendBack && any) {
       obj_unhighlight_redraw(st.sections.back());
-      st.sections.pop_back();
+      st.pop();
       st.starts.pop_back();
       if (!st.sections.empty()) {
         obj_highlight(st.sections.back());
@@ -285,7 +303,7 @@ int cmd_blend() {
       }
     }
   }
-  st.release();
+  st.release(result == 3);
   return result;
 }
 

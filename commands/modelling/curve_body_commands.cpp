@@ -41,7 +41,7 @@ bool cb_same_point(const D_POINT& a, const D_POINT& b) { return vec3_equal_tol(&
 
 // The source goes when the switch says so and it need not stay.
 void cb_delete_source(ENT_HEADER* e) {
-  if (modcmd_delete_sources && !(e->flags2 & ENT2_MUST_STAY)) obj_delete_from_scene(e);
+  if (modcmd_delete_sources && !(e->flags2 & ENT2_KEEP)) obj_delete_from_scene(e);
 }
 
 void cb_add_to_scene(ENT_HEADER* body) {

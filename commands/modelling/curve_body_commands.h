@@ -32,7 +32,5 @@ int coons_check_all(plat::WindowHandle dialog, std::int16_t* values);
 extern std::int16_t coons_numbers[4];
 // The delete-source switch of the options (0 at start).
 extern int modcmd_delete_sources;
-// Header flag of a source object that must stay in the scene.
-constexpr std::uint16_t ENT2_MUST_STAY = 0x1;
 
 void curve_body_commands_set_handlers();

@@ -199,6 +199,23 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
   int count = 0, outer_orientation = 0;
   bool several = false;
   int result = 0;
+  // Holes turned to run against the outer contour: the user's curves get
+  // their direction back unless the profile is handed over.
+  std::vector<ENT_HEADER*> turned;
+  auto check = [&](ENT_HEADER* c, std::uint16_t* flags, int* region, int silent) {
+    const std::uint16_t was = c->flags2 & ENT2_REVERSED_PATH;
+    const int ok = profile_check(flags, region, c, plane, list, &count, holes, open_ok, outer_orientation, silent);
+    if ((c->flags2 & ENT2_REVERSED_PATH) != was) turned.push_back(c);
+    return ok;
+  };
+  auto turn_back = [&](ENT_HEADER* c) {
+    for (auto it = turned.begin(); it != turned.end(); ++it)
+      if (*it == c) {
+        c->flags2 ^= ENT2_REVERSED_PATH;
+        turned.erase(it);
+        return;
+      }
+  };
   auto pick_types = [&](bool first) {
     sel_reset_request();
     bitset_add(&sel_req.allowed_types, omod_table.none);
@@ -256,6 +273,7 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
       ENT_HEADER* last = list->last;
       lst_remove_in_slot(1, list, last);
       last->links[1] = ENT_LINKS{};
+      turn_back(last);
       obj_unhighlight_redraw(last);
       if (list->count == 0) count = 0;
       else --count;
@@ -277,7 +295,7 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
         e->links[1] = ENT_LINKS{};
         std::uint16_t flags = 0;
         int region = 0;
-        if (profile_check(&flags, &region, e, plane, list, &count, holes, open_ok, outer_orientation, 1)) {
+        if (check(e, &flags, &region, 1)) {
           e->flags2 |= ENT2_SELECTED;
         } else {
           obj_unhighlight_redraw(e);
@@ -292,7 +310,7 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
     if (!object) continue;
     std::uint16_t flags = 0;
     int region = 0;
-    if (!profile_check(&flags, &region, object, plane, list, &count, holes, open_ok, outer_orientation, 0)) {
+    if (!check(object, &flags, &region, 0)) {
       obj_unhighlight_redraw(object);
       if (cmd_check_break()) {
         result = 0;
@@ -321,7 +339,10 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
       obj_highlight(object);
     }
   }
-  if (result != 3) unpick_all(list);
+  if (result != 3) {
+    while (!turned.empty()) turn_back(turned.back());
+    unpick_all(list);
+  }
   return result;
 }
 

@@ -40,6 +40,7 @@ enum : std::uint32_t {
 };
 // Bits of flags2.
 enum : std::uint16_t {
+  ENT2_KEEP = 0x01,  // stays in the scene when the command would delete it
   ENT2_SELECTED = 0x02,
   ENT2_MARKER = 0x04,  // highlighted
   ENT2_REVERSED_PATH = 0x20,

@@ -14,7 +14,6 @@
 struct OMOD_WALK;
 
 enum : std::uint16_t {
-  ENT2_KEEP = 0x0001,            // an operand that stays in the scene
   ENT2_PATH_CLOSED = 0x0010,     // a Path whose end meets its start
   ENT2_JOINT_START = 0x0040,     // the joint at the member's own start is smooth
   ENT2_JOINT_END = 0x0080,       // the joint at the member's own end is smooth

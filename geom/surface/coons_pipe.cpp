@@ -27,6 +27,13 @@ struct cp_Pipe {
 
 D_POINT cp_at(const BARR* a, int i) { return *static_cast<const D_POINT*>(barr_at(a, i)); }
 
+// Room for k more rings in the grid, else modelling error 1005.
+bool cp_rings_fit(const cp_Pipe* s, int k) {
+  if (surf_grid_fits(std::int64_t{s->grid->rows} + k, s->n + 1)) return true;
+  modcmd_error_message(1005);
+  return false;
+}
+
 int cp_ring(cp_Pipe* s, std::uint16_t flags) {
   const int q = surf_quarter_step(s->n);
   for (int i = 0; i <= s->n; ++i) {
@@ -46,7 +53,7 @@ int cp_ring_along_line(const D_POINT& a, const D_POINT& b, cp_Pipe* s, std::uint
   const D_POINT d{b.x - a.x, b.y - a.y, b.z - a.z};
   mat4_translate(&t, &d);
   mat4_premultiply(&s->frame, &t);
-  if (!cp_ring(s, flags)) return 0;
+  if (!cp_rings_fit(s, 1) || !cp_ring(s, flags)) return 0;
   ++s->grid->rows;
   return 1;
 }
@@ -57,6 +64,7 @@ int cp_rings_along_arc(const CIRCLE_DATA* arc, double sweep, cp_Pipe* s, int k, 
     s->failed_1006 = true;
     return 0;
   }
+  if (!cp_rings_fit(s, k)) return 0;
   const double step = sweep / k * dir;
   for (int i = 0; i < k; ++i) {
     MAT4 r;
@@ -158,9 +166,11 @@ int cp_discard(CNTR_SET* set, SURF_GRID* grid) {
 
 int coons_fill_grid(int nrows, int ncols, SURF_GRID* grid, const BARR* c1, const BARR* c2, const BARR* c3,
                     const BARR* c4, int col_step, int row_step) {
-  if (nrows < 2 || ncols < 2 || col_step < 1 || row_step < 1 || nrows > 32767 || ncols > 32767 ||
-      nrows * ncols > 0x7fffffff / 2)
+  if (nrows < 2 || ncols < 2 || col_step < 1 || row_step < 1) return 0;
+  if (!surf_grid_fits(nrows, ncols)) {
+    modcmd_error_message(1001);
     return 0;
+  }
   if (c1->count < ncols || c3->count < ncols || c2->count < nrows || c4->count < nrows) return 0;
   grid->rows = static_cast<std::int16_t>(nrows);
   grid->cols = static_cast<std::int16_t>(ncols);

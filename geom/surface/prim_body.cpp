@@ -309,6 +309,13 @@ int pb_fail(CNTR_SET* set, SURF_GRID* grid) {
   return 0;
 }
 
+// Rows x cols points within what one grid may hold, else refused.
+bool pb_grid_fits(int rows, int cols, const char* who) {
+  if (surf_grid_fits(rows, cols)) return true;
+  msg_show(13004, who, 0);
+  return false;
+}
+
 // A ring pair of a cylinder or cone frustum.
 int pb_frustum(PRIM_OUT* out, double r1, double r2, double h, int n, int sharp_sides, const std::uint8_t* bytes,
                bool direct) {
@@ -402,7 +409,9 @@ int prim_sphere(PRIM_OUT* out, const double* params, const std::uint8_t* bytes) 
   *out = PRIM_OUT{};
   const char* who = "prim_sphere";
   int n = 0, m = 0;
-  if (!pb_size(params[0], who) || !pb_count(params[1], 3, who, &n) || !pb_count(params[2], 1, who, &m)) return 0;
+  if (!pb_size(params[0], who) || !pb_count(params[1], 3, who, &n) || !pb_count(params[2], 1, who, &m) ||
+      !pb_grid_fits(m + 2, n + 1, who))
+    return 0;
   return pb_spheroid(out, params[0], params[0], params[0], n, m, bytes);
 }
 
@@ -411,7 +420,7 @@ int prim_ellipsoid(PRIM_OUT* out, const double* params, const std::uint8_t* byte
   const char* who = "prim_ellipsoid";
   int n = 0, m = 0;
   if (!pb_size(params[0], who) || !pb_size(params[1], who) || !pb_size(params[2], who) ||
-      !pb_count(params[3], 3, who, &n) || !pb_count(params[4], 1, who, &m))
+      !pb_count(params[3], 3, who, &n) || !pb_count(params[4], 1, who, &m) || !pb_grid_fits(m + 2, n + 1, who))
     return 0;
   return pb_spheroid(out, params[0], params[1], params[2], n, m, bytes);
 }
@@ -422,7 +431,7 @@ int prim_torus(PRIM_OUT* out, const double* params, const std::uint8_t* bytes) {
   int n = 0, m = 0;
   const double big = params[0], r = params[1];
   if (!pb_size(big, who, true) || !pb_size(r, who) || !pb_count(params[2], 3, who, &n) ||
-      !pb_count(params[3], 3, who, &m))
+      !pb_count(params[3], 3, who, &m) || !pb_grid_fits(m + 1, n + 1, who))
     return 0;
   CNTR_SET set;
   SURF_GRID grid;
@@ -473,7 +482,7 @@ ENT_HEADER* prim_band_arc(double s1, double s2, double radius) {
 
 int prim_point_ring(SURF_GRID* grid, double angle, std::uint16_t flags, std::uint8_t byte, int count,
                     const D_POINT* point) {
-  if (count < 1) return 0;
+  if (count < 1 || !surf_grid_fits(grid->rows + 1, count + 1)) return 0;
   const double step = angle / count;
   const double d = std::sqrt(point->x * point->x + point->y * point->y);
   const int q = surf_quarter_step(segment_count_setting);
@@ -527,7 +536,11 @@ int prim_sphere_band(PRIM_OUT* out, const double* params, const std::uint8_t* by
   SURF_GRID grid;
   if (!pb_begin(&set, &grid, n + 1)) return 0;
   poly_counter = -32767;
-  if (!prim_revolve_profile(radius, s1, s2, step, bytes, n, &grid)) return pb_fail(&set, &grid);
+  if (!prim_revolve_profile(radius, s1, s2, step, bytes, n, &grid)) {
+    // A sampling step so fine that the rings would not fit in a grid.
+    if (!surf_grid_fits(grid.rows + 1, n + 1)) msg_show(13004, who, 0);
+    return pb_fail(&set, &grid);
+  }
   const GRID_PT* first = surf_grid_at(&grid, 0, 0);
   const GRID_PT* last = surf_grid_at(&grid, grid.rows - 1, 0);
   const double r_first = std::fabs(s1) != 1 ? std::hypot(first->p.x, first->p.y) : 0.0;

@@ -141,6 +141,11 @@ int screw_fill_grid(int n, ENT_HEADER* profile, const D_POINT* a, SURF_GRID* gri
   if (!mat4_align_z_to_dir(&to_local, &axis, 1) || !mat4_invert(&to_local, &to_world)) return 0;
   BARR pts;
   if (!sr_collect(profile, &to_local, &pts)) return 0;
+  if (!surf_grid_fits(pts.count, m)) {
+    modcmd_error_message(1005);
+    barr_free(&pts);
+    return 0;
+  }
   grid->cols = static_cast<std::int16_t>(m);
   grid->rows = static_cast<std::int16_t>(pts.count);
   int ok = 1;
@@ -189,6 +194,10 @@ int revolve_fill_grid(SURF_GRID* grid, double angle, const BARR* points) {
   if (std::fabs(angle) < GEO_TWO_PI) {
     b = static_cast<int>(std::fabs(angle) / GEO_TWO_PI * n);
     if (b == 0) b = 1;
+  }
+  if (!surf_grid_fits(points->count, b + 1)) {
+    modcmd_error_message(1005);
+    return 0;
   }
   grid->cols = static_cast<std::int16_t>(b + 1);
   grid->rows = static_cast<std::int16_t>(points->count);

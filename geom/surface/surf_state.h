@@ -29,6 +29,14 @@ int segment_count_set(int n);
 // 5208 for 1006, otherwise 5186 and the code.
 void modcmd_error_message(int code);
 
+// The most points one grid may hold: beyond it the grid and its faces would
+// take many gigabytes, so a builder refuses before it allocates.
+constexpr std::int64_t SURF_GRID_MAX_POINTS = std::int64_t{16} << 20;
+// Whether rows x cols points fit in one grid (each side within 16 bits).
+inline bool surf_grid_fits(std::int64_t rows, std::int64_t cols) {
+  return rows > 0 && cols > 0 && rows <= 32767 && cols <= 32767 && rows * cols <= SURF_GRID_MAX_POINTS;
+}
+
 // An empty grid of the given width (rows counted by the filler).
 int surf_grid_init(SURF_GRID* grid, int cols);
 void surf_grid_free(SURF_GRID* grid);

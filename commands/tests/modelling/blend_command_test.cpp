@@ -92,6 +92,30 @@ TEST_F(BlendTest, ASectionWithAnotherElementCountIsRefusedAndUndoDropsTheLast) {
   no_highlight();
 }
 
+TEST_F(BlendTest, TurnedSectionsGetTheirDirectionBackUnlessABodyIsMade) {
+  ENT_HEADER* s1 = line("s1", {0, 0, 0}, {10, 0, 0});
+  ENT_HEADER* s2 = line("s2", {0, 10, 5}, {10, 10, 5});
+  const std::uint16_t was1 = s1->flags2 & ENT2_REVERSED_PATH, was2 = s2->flags2 & ENT2_REVERSED_PATH;
+  const auto same = [&] {
+    EXPECT_EQ(s1->flags2 & ENT2_REVERSED_PATH, was1);
+    EXPECT_EQ(s2->flags2 & ENT2_REVERSED_PATH, was2);
+  };
+  // Cancelled, Enter after one section, and a turned section taken back.
+  type({"blend s1 pereor s2 pereor cancel"});
+  same();
+  type({"blend s1 pereor", ""});
+  same();
+  type({"blend s1 s2 pereor undo cancel"});
+  same();
+  EXPECT_EQ(scene_of(OT_BREP).size() + scene_of(OT_GROUP).size(), 0u);
+  no_highlight();
+  // Made: the body was built along the turned section, which stays turned.
+  type({"blend s1 s2 pereor", ""});
+  EXPECT_EQ(scene_of(OT_BREP).size() + scene_of(OT_GROUP).size(), 1u);
+  EXPECT_EQ(s1->flags2 & ENT2_REVERSED_PATH, was1);
+  EXPECT_NE(s2->flags2 & ENT2_REVERSED_PATH, was2);
+}
+
 TEST_F(BlendTest, VersionShowsTheVersionLine) {
   shown();
   type({"version"});

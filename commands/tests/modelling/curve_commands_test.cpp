@@ -99,7 +99,7 @@ TEST_F(CurveCommandsTest, AnEmptyFirstNumberOpensTheDialogOfAllFour) {
 
 TEST_F(CurveCommandsTest, DeletedSourcesSpareTheOnesThatMustStay) {
   ENT_HEADER* keep = line("c1", {0, 0, 0}, {10, 0, 0});
-  keep->flags2 |= ENT2_MUST_STAY;
+  keep->flags2 |= ENT2_KEEP;
   line("c2", {10, 0, 0}, {0, 10, 0});
   line("c3", {0, 10, 0}, {0, 0, 0});
   modcmd_delete_sources = 1;
@@ -191,6 +191,23 @@ TEST_F(ProfileTest, HolesRunAgainstTheOuterContourAndUndoDropsOnlyTheLast) {
   EXPECT_NE(same->flags2 & ENT2_REVERSED_PATH, 0);
   EXPECT_EQ(opposite->flags2 & ENT2_REVERSED_PATH, 0);
   EXPECT_EQ(third->flags2 & ENT2_SELECTED, 0);
+}
+
+TEST_F(ProfileTest, ATurnedHoleGetsItsDirectionBackWhenDroppedOrLeft) {
+  circle("k1", {0, 0, 0}, 10);
+  ENT_HEADER* hole = circle("k2", {4, 0, 0}, 2);
+  const std::uint16_t was = hole->flags2 & ENT2_REVERSED_PATH;
+  // Taken back with 17007: the profile ends without it.
+  EXPECT_EQ(select({"k1 k2 undo", ""}), 3);
+  EXPECT_EQ(picked().size(), 1u);
+  EXPECT_EQ(hole->flags2 & ENT2_REVERSED_PATH, was);
+  release();
+  // Cancelled: nothing handed over, nothing left turned.
+  EXPECT_NE(select({"k1 k2 cancel"}), 3);
+  EXPECT_EQ(hole->flags2 & ENT2_REVERSED_PATH, was);
+  // Ended: the hole stays turned for the sweep.
+  EXPECT_EQ(select({"k1 k2", ""}), 3);
+  EXPECT_NE(hole->flags2 & ENT2_REVERSED_PATH, was);
 }
 
 TEST_F(ProfileTest, HolesThatCrossLieOutsideOrNestAreRefused) {

@@ -294,6 +294,15 @@ TEST_F(ModellingTest, TheParameterDialogBuildsPrismAndTorus) {
   EXPECT_NEAR(hi.x, 12, 1e-6);
 }
 
+TEST_F(ModellingTest, ATorusTooFineForOneGridIsRefusedFromTheDialog) {
+  shown();
+  plat::headless_ui().load_answer_script("dialog\nset 101 10\nset 102 2\nset 103 32766\nset 104 32766\npress 1\n");
+  type({"torus 0,0,0 table"});
+  EXPECT_TRUE(scene_of(OT_BREP).empty());
+  EXPECT_EQ(undo_count(), 0);
+  EXPECT_TRUE(has(shown(), 13004));
+}
+
 }  // namespace
 
 namespace {

@@ -175,6 +175,32 @@ TEST_F(CoonsPipeTest, CircleIsSweptInWholeQuarters) {
   obj_destroy(c, nullptr);
 }
 
+TEST_F(CoonsPipeTest, GridsPastThePointLimitAreRefusedBeforeTheyGrow) {
+  // 32767 x 32767 points would take tens of gigabytes.
+  const int n = 32767;
+  BARR c1 = points(segment({0, 0, 0}, {1, 0, 0}, n)), c3 = points(segment({0, 1, 0}, {1, 1, 0}, n));
+  BARR c2 = points(segment({0, 0, 0}, {0, 1, 0}, n)), c4 = points(segment({1, 0, 0}, {1, 1, 0}, n));
+  ENT_HEADER* body = nullptr;
+  lines().clear();
+  EXPECT_EQ(coons_make_body(&c1, &c2, &c3, &c4, n, n, 1, 1, &body), 0);
+  EXPECT_EQ(body, nullptr);
+  ASSERT_FALSE(lines().empty());
+  EXPECT_NE(lines().back().find(txt_load(5181)), std::string::npos);
+  for (BARR* a : {&c1, &c2, &c3, &c4}) barr_free(a);
+
+  // 32766 segments round a circle of some 700 steps.
+  ENT_HEADER* c = circle({0, 0, 0}, 10, {0, 0, 1});
+  const double saved = curve_sample_step;
+  curve_sample_step = 0.0001;
+  lines().clear();
+  EXPECT_EQ(pipe_make_body(1, 0, 32766, c, &body), 0);
+  curve_sample_step = saved;
+  EXPECT_EQ(body, nullptr);
+  ASSERT_FALSE(lines().empty());
+  EXPECT_NE(lines().back().find(txt_load(5185)), std::string::npos);
+  obj_destroy(c, nullptr);
+}
+
 TEST_F(CoonsPipeTest, ThreeSegmentRingsMarkEveryPoint) {
   ENT_HEADER* l = line({0, 0, 0}, {0, 0, 5});
   SURF_GRID g{};

@@ -292,6 +292,22 @@ TEST_F(PrimTest, BadCountsAndSizesAreRefusedNotWrapped) {
   EXPECT_EQ(prim_create_body(10, box, nullptr), nullptr);
 }
 
+TEST_F(PrimTest, GridsPastThePointLimitAreRefusedBeforeTheyGrow) {
+  // Each count is allowed on its own; the product would take tens of gigabytes.
+  const std::vector<std::pair<int, std::vector<double>>> refused = {
+      {5, {10, 2, 32766, 32766}},
+      {3, {2, 32766, 32766}},
+      {8, {1, 2, 3, 32766, 32766}},
+      {9, {50, -0.5, 0.5, 1e-9, 24}},  // a sampling step giving some 80,000 rings
+  };
+  for (const auto& [kind, dims] : refused) {
+    lines().clear();
+    EXPECT_EQ(prim_create_body(kind, dims.data(), nullptr), nullptr) << kind;
+    ASSERT_FALSE(lines().empty()) << kind;
+    EXPECT_NE(lines().back().find(txt_load(13004)), std::string::npos) << kind;
+  }
+}
+
 TEST_F(PrimTest, TheBodyKeepsItsKindAndParameters) {
   const double dims[4] = {3, 1, 4, 24};
   const std::uint8_t bytes[3] = {5, 6, 7};

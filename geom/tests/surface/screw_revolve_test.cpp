@@ -62,6 +62,30 @@ TEST_F(ScrewRevolveTest, ScrewHelixCountsAndFlags) {
   obj_destroy(l, nullptr);
 }
 
+TEST_F(ScrewRevolveTest, ProfilesOfMoreThan32767PointsAreRefused) {
+  // A fine step samples the half turn into some 35,000 points.
+  ENT_HEADER* a = arc({0, 0, 0}, 1000, 0, GEO_PI);
+  const double saved = curve_sample_step;
+  curve_sample_step = 1e-6;
+  const D_POINT from{0, 0, 0}, to{0, 0, 1};
+  SURF_GRID g{};
+  int closed = -1;
+  ASSERT_TRUE(surf_grid_init(&g, 2));
+  lines().clear();
+  EXPECT_EQ(screw_fill_grid(3, a, &from, &g, &to, 10, 1, &closed), 0);
+  EXPECT_EQ(g.points.count, 0);
+  ASSERT_FALSE(lines().empty());
+  EXPECT_NE(lines().back().find(txt_load(5185)), std::string::npos);
+  surf_grid_free(&g);
+  REVOLVE_REC rec = revolve(a, GEO_PI / 2, 0, 0);
+  lines().clear();
+  EXPECT_EQ(revolve_make_body(&rec), 0);
+  EXPECT_EQ(rec.out, nullptr);
+  EXPECT_FALSE(lines().empty());
+  curve_sample_step = saved;
+  obj_destroy(a, nullptr);
+}
+
 TEST_F(ScrewRevolveTest, ScrewPointOnTheAxisStaysThere) {
   ENT_HEADER* l = line({0, 0, 0}, {1, 0, 0});
   const D_POINT a{0, 0, 0}, b{0, 0, 1};
