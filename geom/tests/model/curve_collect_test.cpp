@@ -9,6 +9,7 @@
 #include "geom/curves/curve_eval.h"
 #include "geom/curves/seg2d.h"
 #include "geom/model/o_extents.h"
+#include "geom/tests/curves/contour_fixtures.h"
 #include "geom/tests/model/model_fixture.h"
 
 namespace {
@@ -104,6 +105,25 @@ TEST_F(CurveCollectTest, ASweptLineWritesFourItemsUpToTheLimit) {
   counter = 0;
   EXPECT_EQ(frame_add_swept_element(p.kind, &p, &s, &counter, &a, &b, 0), 1);  // a point writes nothing
   EXPECT_EQ(counter, 0);
+  bstream_free(&s);
+}
+
+TEST_F(CurveCollectTest, SweptArcsAndSplineRuns) {
+  const MAT4 a = model_test::shifted(0, 0, 5), b = model_test::identity();
+  BSTREAM s{};
+  bstream_init(&s);
+  CNT_PRIM arc;
+  seg2d_set_arc(&arc, 10, 0, -10, 0, 0, 10);
+  std::int32_t counter = 0;
+  ASSERT_EQ(frame_add_swept_element(arc.kind, &arc, &s, &counter, &a, &b, 1), 1);
+  EXPECT_EQ(counter, 4);  // two arcs and the two lines joining their ends
+  CNT_PRIM run = contour_test::spline_run();
+  counter = 0;
+  ASSERT_EQ(frame_add_swept_element(run.kind, &run, &s, &counter, &a, &b, 0), 1);
+  // A line at each end, two along the run between walk points.
+  EXPECT_GT(counter, 4);
+  EXPECT_EQ(counter % 2, 0);
+  cntprim_free(&run);
   bstream_free(&s);
 }
 
