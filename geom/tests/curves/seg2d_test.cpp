@@ -220,6 +220,17 @@ struct Square {
   }
 };
 
+TEST_F(Seg2dTest, ContourEndDirections) {
+  Square open(false);
+  D_POINT p, d;
+  ASSERT_EQ(contour_first_dir(&open.c, 0, &p, &d), 1);
+  EXPECT_TRUE(near_xy(p, {0, 0, 0}));
+  EXPECT_TRUE(near_xy(d, {1, 0, 0}));
+  ASSERT_EQ(contour_last_dir(&open.c, 1, &p, &d), 1);
+  EXPECT_TRUE(near_xy(p, {0, 100, 0}));
+  EXPECT_TRUE(near_xy(d, {1, 0, 0}));  // (-1, 0) negated
+}
+
 TEST_F(Seg2dTest, CornerKinds) {
   const D_POINT corner = {100, 0, 0};
   struct Case {

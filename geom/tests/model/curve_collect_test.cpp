@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "geom/curves/curve_eval.h"
@@ -106,6 +107,26 @@ TEST_F(CurveCollectTest, ASweptLineWritesFourItemsUpToTheLimit) {
   EXPECT_EQ(frame_add_swept_element(p.kind, &p, &s, &counter, &a, &b, 0), 1);  // a point writes nothing
   EXPECT_EQ(counter, 0);
   bstream_free(&s);
+}
+
+TEST_F(CurveCollectTest, PolylinesArePlacedAndClosedRunsEndOnTheirStart) {
+  ENT_HEADER* e = obj_alloc(OT_POLYLINE);
+  const MAT4 m = model_test::shifted(0, 0, 4);
+  CNT_BUILDER b;
+  cntb_init(&b, 0, &m, 0);
+  for (const auto& [p, q] : {std::pair<D_POINT, D_POINT>{{0, 0, 0}, {5, 0, 0}}, {{5, 0, 0}, {5, 5, 0}},
+                             {{5, 5, 0}, {0, 0, 0}}}) {
+    const CNT_PRIM l = contour_test::line(p, q);
+    ASSERT_EQ(cntb_add_primitive(&b, &l, 1e-7, 0), 1);
+  }
+  ASSERT_EQ(cntb_close(&b, 0, 1e-7, 0), 1);
+  ASSERT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
+  const auto v = collect(e);
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_TRUE(near(at(v[1]), {5, 0, 4}));
+  EXPECT_EQ(std::memcmp(&v.front().p, &v.back().p, sizeof(D_POINT)), 0);
+  for (const CURVE_PT& r : v) EXPECT_EQ(r.flags, CURVE_PT_END);
+  obj_destroy(e, nullptr);
 }
 
 TEST_F(CurveCollectTest, SweptArcsAndSplineRuns) {
