@@ -272,6 +272,18 @@ TEST_F(Seg2dTest, CornerKinds) {
   }
 }
 
+// A cut that ends within the search distance of a neighbour's far vertex
+// takes that neighbour whole: the square becomes a triangle.
+TEST_F(Seg2dTest, ACornerCutNearTheFarVerticesTakesTheNeighbours) {
+  Square s;
+  const D_POINT corner = {100, 0, 0};
+  const CORNER_REC chamfer = {1, {98, 98, 0, 0}};
+  ASSERT_EQ(corner_apply(&corner, &s.c, &chamfer, 5, 0, 0, 0), 1);
+  EXPECT_EQ(s.pieces().size(), 3u);
+  EXPECT_TRUE(s.has_vertex({0, 0, 0}));
+  EXPECT_TRUE(s.has_vertex({100, 100, 0}));
+}
+
 TEST_F(Seg2dTest, CornerRefusals) {
   const D_POINT corner = {100, 0, 0};
   // Kind 0: nothing to do, the contour unchanged.
