@@ -177,6 +177,12 @@ TEST_F(Seg2dTest, TurnsFilletsAndTransform) {
   ASSERT_EQ(seg2d_fillet_arc(&a, &b, 2, &arc), 1);
   EXPECT_TRUE(near_xy(arc.g.arc[0], {8, 0, 0}, 1e-9));
   EXPECT_TRUE(near_xy(arc.g.arc[2], {10, 2, 0}, 1e-9));
+  // The connecting arc is that fillet; a reference point it does not start at finds none.
+  const D_POINT at8 = {8, 0, 0}, at0 = {0, 0, 0};
+  CNT_PRIM c2;
+  ASSERT_NE(seg2d_connect(&c2, &a, &b, 2, &at8), nullptr);
+  EXPECT_TRUE(near_xy(c2.g.arc[1], arc.g.arc[1], 1e-9));
+  EXPECT_EQ(seg2d_connect(&c2, &a, &b, 2, &at0), nullptr);
 
   MAT4 m;
   mat4_identity(&m);
