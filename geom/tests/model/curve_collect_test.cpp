@@ -226,4 +226,22 @@ TEST_F(SceneExtentsTest, AnObjectWithoutExtentsKeepsTheOldOnesAndAnswersZero) {
   EXPECT_TRUE(near(scene_extents[1], before[1], 0));
 }
 
+// The defaults of an empty scene are no object: the first box added takes
+// their place, none of their corners survives (the furniture defaults lie
+// across a first line at x 6000..7000).
+TEST_F(SceneExtentsTest, TheFirstBoxAfterTheDefaultsReplacesThem) {
+  scene_default_extents[0] = {5000, 5000, 4000};
+  scene_default_extents[1] = {-500, -500, -500};
+  ASSERT_EQ(scene_extents_recompute(nullptr), 1);
+  const D_POINT lo = {6000, 10, 20}, hi = {7000, 10, 20};
+  scene_extents_add(&lo, &hi);
+  EXPECT_TRUE(near(scene_extents[0], lo, 0));
+  EXPECT_TRUE(near(scene_extents[1], hi, 0));
+  // The next one widens as usual.
+  const D_POINT lo2 = {-1, 10, 20}, hi2 = {0, 30, 20};
+  scene_extents_add(&lo2, &hi2);
+  EXPECT_TRUE(near(scene_extents[0], {-1, 10, 20}, 0));
+  EXPECT_TRUE(near(scene_extents[1], {7000, 30, 20}, 0));
+}
+
 }  // namespace
