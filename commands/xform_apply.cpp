@@ -8,7 +8,9 @@
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
+#include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "render/screen/screen_maps.h"
 #include "scene/objops/objops.h"
@@ -37,13 +39,19 @@ int obj_transform_one(ENT_HEADER* object, const MAT4* m, int copy, std::intptr_t
     }
     obj_set_modified(dup);
     obj_draw_tree(object, 1);  // the source loses its marks
+    // Moved before it joins the scene: a copy that cannot be moved is not
+    // left behind where its source is.
+    if (!obj_transform_tree(dup, m)) {
+      obj_destroy(dup, nullptr);
+      return 0;
+    }
     lst_append(&scene_objects, dup);
     if (!sel_transform_no_undo) undo_note_added(dup);
     object = dup;
-  } else if (!no_erase) {
-    obj_erase(object);
+  } else {
+    if (!no_erase) obj_erase(object);
+    if (!obj_transform_tree(object, m)) return 0;
   }
-  if (!obj_transform_tree(object, m)) return 0;
   D_POINT lo, hi;
   if (obj_extents(object, &lo, &hi)) scene_extents_add(&lo, &hi);
   obj_draw_tree(object, 0);
@@ -88,7 +96,11 @@ int pdomain_remove_item_object(PDOMAIN* domain, PDOMAIN_ITEM* item) {
   if (!item) return 0;
   if (item->object) {
     obj_erase(item->object);
-    obj_destroy(item->object, nullptr);
+    // Out of its owner's member list first: the owner's extents walk it next.
+    ENT_HEADER* holder = item->object->owner;
+    ENT_LIST* members =
+        holder && omod_is_composite(holder->type) ? &ent_data_as<COMPOSITE_DATA>(holder)->members : nullptr;
+    obj_destroy(item->object, members);
     item->object = nullptr;
     if (domain && domain->owner) {
       // The owner's box follows the items it still has.

@@ -9,11 +9,11 @@
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_model.h"
 
-// One object (copy set: a copy of it, added to the scene) transformed by m,
-// its extents added to the scene's and redrawn; hook: passed to the
-// furniture module's copy hook and, when set, the object goes through the
-// selection test; no_erase: it is not erased first. 1, 0 when it cannot be
-// copied or transformed.
+// One object (copy set: a copy of it, moved and then added to the scene)
+// transformed by m, its extents added to the scene's and redrawn; hook:
+// passed to the furniture module's copy hook; no_erase: it is not erased
+// first. 1, 0 when it cannot be copied or transformed (a copy that cannot be
+// moved is destroyed).
 int obj_transform_one(ENT_HEADER* object, const MAT4* m, int copy, std::intptr_t hook, int no_erase);
 // Every selected object; 1, or 0 at the first that fails (the ones done stay
 // transformed, the ones not reached are drawn again).

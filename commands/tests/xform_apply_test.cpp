@@ -9,6 +9,7 @@
 #include "core/app/hooks.h"
 #include "geom/curves/contour_prim.h"
 #include "geom/model/o_list.h"
+#include "geom/model/o_model.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "macro/tests/macro_scene_env.h"
@@ -74,6 +75,31 @@ TEST_F(XformApplyTest, CopiesGoThroughTheHookAndARefusalStops) {
   EXPECT_EQ(scene_objects.count, 4);
 }
 
+// A copy that cannot be moved (the copy hook empties the type's walk cell,
+// which the move needs) is destroyed: nothing joins the scene or the undo step.
+OmodCell* g_line_walk = nullptr;
+TEST_F(XformApplyTest, ACopyThatCannotBeMovedIsNotLeftBehind) {
+  ENT_HEADER* a = macro_test::scene_line(0);
+  macro_test::select_object(a);
+  g_line_walk = &omod_table.cells[static_cast<std::size_t>(omod_op_walk) * omod_table.type_count + OT_LINE];
+  const OmodCell saved = *g_line_walk;
+  app_hooks[HOOK_OBJECT_INSERTED] = reinterpret_cast<HookFn>(+[](ENT_HEADER* copy, std::intptr_t) {
+    *g_line_walk = 0;
+    return copy;
+  });
+  undo_begin_step(1);
+  const MAT4 m = shift(10);
+  const int r = sel_transform_all(&m, 1, 0);
+  *g_line_walk = saved;
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(scene_objects.count, 1);
+  EXPECT_EQ(scene_objects.last, a);
+  EXPECT_EQ(start_x(a), 0);
+  const UNDO_RECORD* rec = undo_current_record();
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->added.count, 0);
+}
+
 TEST_F(XformApplyTest, APanelDomainItemLetsGoOfItsObject) {
   PDOMAIN_LINK link{2 | 4};
   PDOMAIN_ITEM item{};
@@ -91,6 +117,32 @@ TEST_F(XformApplyTest, APanelDomainItemLetsGoOfItsObject) {
   EXPECT_EQ(item.object, nullptr);
   EXPECT_EQ(link.flags, 4u);
   EXPECT_EQ(item.elements.count, 0);
+}
+
+// The item's object is a member of the domain's owner: it leaves the owner's
+// member list before it is freed, and the owner's box is that of the rest.
+TEST_F(XformApplyTest, AnItemObjectInsideTheOwnerLeavesItsMemberList) {
+  ENT_HEADER* owner = obj_alloc(OT_GROUP);
+  ENT_HEADER* kept = nullptr;
+  lst_append_in_slot(0, &scene_objects, owner);
+  mat4_identity(&ent_data_as<COMPOSITE_DATA>(owner)->placement);
+  ENT_LIST* members = &ent_data_as<COMPOSITE_DATA>(owner)->members;
+  PDOMAIN_ITEM item{};
+  for (double x : {0.0, 50.0}) {
+    ENT_HEADER* e = macro_test::line(x);
+    lst_append_in_slot(0, members, e);
+    e->owner = owner;
+    (x == 0 ? kept : item.object) = e;
+  }
+  barr_init(&item.elements, sizeof(PDOMAIN_ELEM));
+  PDOMAIN domain{};
+  domain.owner = owner;
+  ASSERT_EQ(pdomain_remove_item_object(&domain, &item), 1);
+  EXPECT_EQ(members->count, 1);
+  EXPECT_EQ(members->first, kept);
+  EXPECT_EQ(members->last, kept);
+  EXPECT_EQ(domain.extents[0].x, 0);
+  EXPECT_EQ(domain.extents[1].x, 1);
 }
 
 }  // namespace

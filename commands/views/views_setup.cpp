@@ -1,5 +1,7 @@
 #include "commands/views/views_setup.h"
 
+#include <algorithm>
+
 #include "commands/views/view_nav.h"
 #include "commands/views/view_picture.h"
 #include "core/app/modal.h"
@@ -72,16 +74,6 @@ struct DrawProgress {
   std::int32_t done = 0;
 } g_draw_progress;
 
-// The scene's extents for the fits and orbits: recomputed from its objects
-// (an empty scene takes the defaults). The fits add their own margin, so the
-// views take the extents themselves.
-int views_extents_recompute() {
-  const int r = scene_extents_recompute(nullptr);
-  view_scene_extents[0] = scene_extents[0];
-  view_scene_extents[1] = scene_extents[1];
-  return r;
-}
-
 // The scene model's drawing state starts after the views and goes before them.
 void scene_drawing_start() {
   views_start();
@@ -105,6 +97,24 @@ void navigation_menu(std::uint32_t id) {
 }
 
 }  // namespace
+
+// The scene's extents for the fits and orbits: recomputed from its objects
+// (an empty scene takes the defaults). The fits add their own margin, so the
+// views take the extents themselves, ordered per axis: the defaults are
+// stored with their "minimum" above their "maximum", and the views would take
+// such a box for an empty one.
+int views_extents_recompute() {
+  const int r = scene_extents_recompute(nullptr);
+  const double* a = &scene_extents[0].x;
+  const double* b = &scene_extents[1].x;
+  double* lo = &view_scene_extents[0].x;
+  double* hi = &view_scene_extents[1].x;
+  for (int k = 0; k < 3; ++k) {
+    lo[k] = std::min(a[k], b[k]);
+    hi[k] = std::max(a[k], b[k]);
+  }
+  return r;
+}
 
 void views_start_layout(int width, int height) {
   views_init();

@@ -9,5 +9,8 @@
 void views_layer_init();
 // The command handlers (with the core's other handlers).
 void views_set_handlers();
+// The scene extents recomputed and handed to the views (the navigation's
+// hook); 0 when an object had no extents.
+int views_extents_recompute();
 // The records made again, view 1 alone filling the Scene client (w by h).
 void views_start_layout(int width, int height);

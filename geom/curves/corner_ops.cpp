@@ -399,6 +399,11 @@ int corner_apply(const D_POINT* point, CONTOUR* c, const CORNER_REC* rec, double
     after = next(after);
     if (after < 0 || before == after) return fail();
   }
+  // A trim point next to the far vertex takes the whole neighbour: the
+  // replacement then starts (ends) at that vertex.
+  D_POINT far_before, far_after;
+  if (far_vertex(before, 0, &far_before) && corner_dist(t1, far_before) <= search) t1 = far_before;
+  if (far_vertex(after, 1, &far_after) && corner_dist(t2, far_after) <= search) t2 = far_after;
   if (!row.second(&t1, &t2, rec, &work, tag, value)) return fail();
   const int ok = contour_replace_between(c, &prims, before, after, &t1, &t2, &work);
   cnt_prim_list_free(&work);

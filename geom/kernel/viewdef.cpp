@@ -290,7 +290,9 @@ int view_setup(VIEW_PROJ* v, const VIEW_DEF* def, const D_POINT* box_min, const 
   v->distance = A;
   v->clip_flags = VIEW_CLIP_ACTIVE;
   if (!build_matrices(v, def)) return 0;
-  box_transform_bounds(&v->to_view, box_min, box_max, &v->box_min, &v->box_max);
+  // No box given: the scene's, as the parallel set-up takes it.
+  box_transform_bounds(&v->to_view, box_min ? box_min : &view_scene_extents[0],
+                       box_max ? box_max : &view_scene_extents[1], &v->box_min, &v->box_max);
   v->far_z = v->box_min.z;
   v->near_z = v->box_max.z;
   reset_depth(v);

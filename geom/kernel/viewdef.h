@@ -111,6 +111,7 @@ int viewdef_from_view(const VIEW_PROJ* view, VIEW_DEF* def);
 int viewdef_from_placement(const MAT4* reference, const MAT4* placement, double distance, VIEW_DEF* def);
 
 // Set-up.
+// Missing corners: the scene extents.
 int view_setup(VIEW_PROJ* view, const VIEW_DEF* def, const D_POINT* box_min, const D_POINT* box_max);
 // Mode 0: the box is in view coordinates; 1: in world coordinates; other
 // modes keep the view box and window. Missing corners: the scene extents.

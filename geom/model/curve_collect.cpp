@@ -168,11 +168,11 @@ bool collect_polyline(const CONTOUR* c, OMOD_WALK* w) {
     const std::int32_t n = chain.count;
     for (std::int32_t k = 0; ok && k < n; ++k) {
       const auto* q = static_cast<const CHAIN_PT*>(barr_at(&chain, rev ? n - 1 - k : k));
-      D_POINT p, placed;
+      // The walk's transform already holds the contour's placement.
+      D_POINT p;
       std::memcpy(&p, &q->p, sizeof p);
-      mat4_xform_point(&c->placement, &p, &placed);
       if (k == 0 && !g_collect->first_point && loop == 0) continue;
-      ok = collect_add(collect_map(w, placed), (q->mark & 3) == CHAIN_SAMPLE ? CURVE_PT_INNER : CURVE_PT_END);
+      ok = collect_add(collect_map(w, p), (q->mark & 3) == CHAIN_SAMPLE ? CURVE_PT_INNER : CURVE_PT_END);
     }
     barr_free(&chain);
     g_collect->first_point = 0;

@@ -20,6 +20,7 @@ bool extents_counts(const ENT_HEADER* e) {
 
 int scene_extents_recompute(int* used_defaults) {
   const D_POINT old[2] = {scene_extents[0], scene_extents[1]};
+  const int old_defaults = scene_extents_are_defaults;
   scene_extents_clear();
   if (used_defaults) *used_defaults = 0;
   bool failed = false;
@@ -38,15 +39,18 @@ int scene_extents_recompute(int* used_defaults) {
     if (failed) {
       scene_extents[0] = old[0];
       scene_extents[1] = old[1];
+      scene_extents_are_defaults = old_defaults;
       result = 0;
     } else {
       scene_extents[0] = scene_default_extents[0];
       scene_extents[1] = scene_default_extents[1];
+      scene_extents_are_defaults = 1;
       if (used_defaults) *used_defaults = 1;
     }
   } else if (failed) {
     scene_extents[0] = old[0];
     scene_extents[1] = old[1];
+    scene_extents_are_defaults = old_defaults;
     result = 0;
   }
   // A flat or single-point scene still gets a box the views can frame.

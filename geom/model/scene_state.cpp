@@ -14,7 +14,10 @@ std::int32_t obj_live_count = 0;
 
 BLOCK_DEF* block_at(std::int32_t index) { return static_cast<BLOCK_DEF*>(barr_at(&block_table, index)); }
 
+int scene_extents_are_defaults = 0;
+
 void scene_extents_clear() {
+  scene_extents_are_defaults = 0;
   scene_extents[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
   scene_extents[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
 }
@@ -50,6 +53,11 @@ void scene_extents_add(const D_POINT* min, const D_POINT* max) {
   // float, either sign: files store what an empty scene had) adds nothing and
   // must not blow the tolerance up.
   if (!(std::fabs(min->x) < 1e34) || !(std::fabs(max->x) < 1e34)) return;
+  if (scene_extents_are_defaults) {
+    // A default corner must not survive the first real object.
+    scene_extents_are_defaults = 0;
+    scene_extents[0] = scene_extents[1] = *min;
+  }
   vec3_bbox_extend(min, &scene_extents[0], &scene_extents[1]);
   vec3_bbox_extend(max, &scene_extents[0], &scene_extents[1]);
   geo_set_tolerance_by_extents(&scene_extents[0], &scene_extents[1]);

@@ -62,6 +62,9 @@ void bbox_add_point(const D_POINT* low, const D_POINT* high, D_POINT* min, D_POI
 // so the "minimum" lies above the "maximum": readers take the box by its
 // corners). The furniture module sets its own at start.
 extern D_POINT scene_default_extents[2];
+// 1 while the scene extents are the defaults (an empty scene's recompute):
+// the first box added replaces them rather than widening them.
+extern int scene_extents_are_defaults;
 // The scene extents widened by 0.05 of their size on each side: the box the
 // views frame. Left alone while the views' clip box is on.
 extern D_POINT scene_display_extents[2];

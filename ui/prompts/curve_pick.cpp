@@ -49,8 +49,12 @@ class CpReaderScope {
 int preview_frame(ENT_HEADER* object, OMOD_WALK* walk) {
   if (walk->type != OT_FRAME) return 1;
   const auto* frame = static_cast<const FRAME_DATA*>(ent_data(object));
-  MAT4 m = frame->placement;
-  if (walk->transform) mat4_premultiply(&m, walk->transform);
+  // The walk's transform already places the Frame's own coordinates.
+  MAT4 m;
+  if (walk->transform)
+    m = *walk->transform;
+  else
+    mat4_identity(&m);
   const BSTREAM& items = frame->items;
   if (!items.chunks.first || items.total <= 0) return 1;
   const CpReaderScope scope;

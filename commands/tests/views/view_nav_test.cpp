@@ -14,6 +14,7 @@
 #include "core/msg/msg.h"
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
+#include "geom/model/scene_state.h"
 #include "platform/ui/window_headless.h"
 
 namespace {
@@ -326,6 +327,40 @@ TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
   EXPECT_EQ(nav_screen_map.dirty[0], cx - 10);
   EXPECT_EQ(nav_screen_map.dirty[3], cy + 10);
   nav_screen_map = {};
+}
+
+// An empty scene hands the views the default extents, stored with their
+// "minimum" above their "maximum": the views get them ordered per axis, and an
+// orbit in a perspective view frames that box.
+TEST_F(ViewNav, AnEmptySceneOrbitsInAPerspectiveView) {
+  ASSERT_EQ(scene_objects.count, 0);
+  const D_POINT defaults[2] = {scene_default_extents[0], scene_default_extents[1]};
+  const double tolerance = geo_tolerance;
+  scene_default_extents[0] = {5000, 5000, 4000};
+  scene_default_extents[1] = {-500, -500, -500};
+  view_nav_hooks.scene_extents_recompute = &views_extents_recompute;
+  ASSERT_EQ(view_std_view(NAV_FRONT), 1);
+  ASSERT_EQ(view_toggle_projection(0), 1);
+  ASSERT_EQ(proj().kind, 1);
+  nav_state.scene_size_stale = true;
+  ASSERT_EQ(nav_scene_size_update(), 1);
+  EXPECT_EQ(view_scene_extents[0].x, -500);
+  EXPECT_EQ(view_scene_extents[1].z, 4000);
+  EXPECT_EQ(nav_state.scene_size, 5500);
+
+  nav_state.drag_mode = NAV_ORBIT;
+  nav_state.centre_mode = 0;
+  script({{260, 170}});
+  view_nav_run_drag(200, 150);
+  EXPECT_EQ(proj().kind, 1);
+  for (double c : {proj().eye.x, proj().eye.y, proj().eye.z, proj().target.x, proj().distance, proj().far_z,
+                   proj().near_z})
+    EXPECT_TRUE(std::isfinite(c));
+
+  scene_default_extents[0] = defaults[0];
+  scene_default_extents[1] = defaults[1];
+  scene_extents_clear();
+  geo_tolerance = tolerance;
 }
 
 // What the frame and the settings blocks ask of the views, once the views

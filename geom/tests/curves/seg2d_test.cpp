@@ -177,6 +177,12 @@ TEST_F(Seg2dTest, TurnsFilletsAndTransform) {
   ASSERT_EQ(seg2d_fillet_arc(&a, &b, 2, &arc), 1);
   EXPECT_TRUE(near_xy(arc.g.arc[0], {8, 0, 0}, 1e-9));
   EXPECT_TRUE(near_xy(arc.g.arc[2], {10, 2, 0}, 1e-9));
+  // The connecting arc is that fillet; a reference point it does not start at finds none.
+  const D_POINT at8 = {8, 0, 0}, at0 = {0, 0, 0};
+  CNT_PRIM c2;
+  ASSERT_NE(seg2d_connect(&c2, &a, &b, 2, &at8), nullptr);
+  EXPECT_TRUE(near_xy(c2.g.arc[1], arc.g.arc[1], 1e-9));
+  EXPECT_EQ(seg2d_connect(&c2, &a, &b, 2, &at0), nullptr);
 
   MAT4 m;
   mat4_identity(&m);
@@ -220,6 +226,17 @@ struct Square {
   }
 };
 
+TEST_F(Seg2dTest, ContourEndDirections) {
+  Square open(false);
+  D_POINT p, d;
+  ASSERT_EQ(contour_first_dir(&open.c, 0, &p, &d), 1);
+  EXPECT_TRUE(near_xy(p, {0, 0, 0}));
+  EXPECT_TRUE(near_xy(d, {1, 0, 0}));
+  ASSERT_EQ(contour_last_dir(&open.c, 1, &p, &d), 1);
+  EXPECT_TRUE(near_xy(p, {0, 100, 0}));
+  EXPECT_TRUE(near_xy(d, {1, 0, 0}));  // (-1, 0) negated
+}
+
 TEST_F(Seg2dTest, CornerKinds) {
   const D_POINT corner = {100, 0, 0};
   struct Case {
@@ -259,6 +276,18 @@ TEST_F(Seg2dTest, CornerKinds) {
     EXPECT_GE(tagged, 1) << k.rec.kind;
     EXPECT_TRUE(s.c.flags & CNT_CLOSED) << k.rec.kind;
   }
+}
+
+// A cut that ends within the search distance of a neighbour's far vertex
+// takes that neighbour whole: the square becomes a triangle.
+TEST_F(Seg2dTest, ACornerCutNearTheFarVerticesTakesTheNeighbours) {
+  Square s;
+  const D_POINT corner = {100, 0, 0};
+  const CORNER_REC chamfer = {1, {98, 98, 0, 0}};
+  ASSERT_EQ(corner_apply(&corner, &s.c, &chamfer, 5, 0, 0, 0), 1);
+  EXPECT_EQ(s.pieces().size(), 3u);
+  EXPECT_TRUE(s.has_vertex({0, 0, 0}));
+  EXPECT_TRUE(s.has_vertex({100, 100, 0}));
 }
 
 TEST_F(Seg2dTest, CornerRefusals) {

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "geom/curves/curve_eval.h"
 #include "geom/curves/seg2d.h"
 #include "geom/model/o_extents.h"
+#include "geom/tests/curves/contour_fixtures.h"
 #include "geom/tests/model/model_fixture.h"
 
 namespace {
@@ -107,6 +109,45 @@ TEST_F(CurveCollectTest, ASweptLineWritesFourItemsUpToTheLimit) {
   bstream_free(&s);
 }
 
+TEST_F(CurveCollectTest, PolylinesArePlacedAndClosedRunsEndOnTheirStart) {
+  ENT_HEADER* e = obj_alloc(OT_POLYLINE);
+  const MAT4 m = model_test::shifted(0, 0, 4);
+  CNT_BUILDER b;
+  cntb_init(&b, 0, &m, 0);
+  for (const auto& [p, q] : {std::pair<D_POINT, D_POINT>{{0, 0, 0}, {5, 0, 0}}, {{5, 0, 0}, {5, 5, 0}},
+                             {{5, 5, 0}, {0, 0, 0}}}) {
+    const CNT_PRIM l = contour_test::line(p, q);
+    ASSERT_EQ(cntb_add_primitive(&b, &l, 1e-7, 0), 1);
+  }
+  ASSERT_EQ(cntb_close(&b, 0, 1e-7, 0), 1);
+  ASSERT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
+  const auto v = collect(e);
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_TRUE(near(at(v[1]), {5, 0, 4}));
+  EXPECT_EQ(std::memcmp(&v.front().p, &v.back().p, sizeof(D_POINT)), 0);
+  for (const CURVE_PT& r : v) EXPECT_EQ(r.flags, CURVE_PT_END);
+  obj_destroy(e, nullptr);
+}
+
+TEST_F(CurveCollectTest, SweptArcsAndSplineRuns) {
+  const MAT4 a = model_test::shifted(0, 0, 5), b = model_test::identity();
+  BSTREAM s{};
+  bstream_init(&s);
+  CNT_PRIM arc;
+  seg2d_set_arc(&arc, 10, 0, -10, 0, 0, 10);
+  std::int32_t counter = 0;
+  ASSERT_EQ(frame_add_swept_element(arc.kind, &arc, &s, &counter, &a, &b, 1), 1);
+  EXPECT_EQ(counter, 4);  // two arcs and the two lines joining their ends
+  CNT_PRIM run = contour_test::spline_run();
+  counter = 0;
+  ASSERT_EQ(frame_add_swept_element(run.kind, &run, &s, &counter, &a, &b, 0), 1);
+  // A line at each end, two along the run between walk points.
+  EXPECT_GT(counter, 4);
+  EXPECT_EQ(counter % 2, 0);
+  cntprim_free(&run);
+  bstream_free(&s);
+}
+
 class SceneExtentsTest : public ModelTest {
  protected:
   void SetUp() override {
@@ -183,6 +224,24 @@ TEST_F(SceneExtentsTest, AnObjectWithoutExtentsKeepsTheOldOnesAndAnswersZero) {
   EXPECT_EQ(scene_extents_recompute(nullptr), 0);
   EXPECT_TRUE(near(scene_extents[0], before[0], 0));
   EXPECT_TRUE(near(scene_extents[1], before[1], 0));
+}
+
+// The defaults of an empty scene are no object: the first box added takes
+// their place, none of their corners survives (the furniture defaults lie
+// across a first line at x 6000..7000).
+TEST_F(SceneExtentsTest, TheFirstBoxAfterTheDefaultsReplacesThem) {
+  scene_default_extents[0] = {5000, 5000, 4000};
+  scene_default_extents[1] = {-500, -500, -500};
+  ASSERT_EQ(scene_extents_recompute(nullptr), 1);
+  const D_POINT lo = {6000, 10, 20}, hi = {7000, 10, 20};
+  scene_extents_add(&lo, &hi);
+  EXPECT_TRUE(near(scene_extents[0], lo, 0));
+  EXPECT_TRUE(near(scene_extents[1], hi, 0));
+  // The next one widens as usual.
+  const D_POINT lo2 = {-1, 10, 20}, hi2 = {0, 30, 20};
+  scene_extents_add(&lo2, &hi2);
+  EXPECT_TRUE(near(scene_extents[0], {-1, 10, 20}, 0));
+  EXPECT_TRUE(near(scene_extents[1], {7000, 30, 20}, 0));
 }
 
 }  // namespace
