@@ -49,15 +49,15 @@ TEST_F(CurveCollectTest, LinesShareTheirJointsAndSplitAtTheMaximumStep) {
   add(g, line({10, 0, 0}, {10, 10, 0}));
   auto v = collect(g);
   ASSERT_EQ(v.size(), 3u);
-  for (const CURVE_PT& r : v) EXPECT_EQ(r.flags, CURVE_PT_END);
+  for (const CURVE_PT& r : v) EXPECT_EQ(+r.flags, CURVE_PT_END);
   EXPECT_TRUE(near(at(v[1]), {10, 0, 0}));
 
   curve_set_max_step(4);  // 10 / 4: three parts a line
   v = collect(g);
   ASSERT_EQ(v.size(), 7u);
-  EXPECT_EQ(v[1].flags, CURVE_PT_INNER);
+  EXPECT_EQ(+v[1].flags, CURVE_PT_INNER);
   EXPECT_NEAR(at(v[1]).x, 10.0 / 3, 1e-12);
-  EXPECT_EQ(v[3].flags, CURVE_PT_END);
+  EXPECT_EQ(+v[3].flags, CURVE_PT_END);
   obj_destroy(g, nullptr);
 }
 
@@ -125,7 +125,7 @@ TEST_F(CurveCollectTest, PolylinesArePlacedAndClosedRunsEndOnTheirStart) {
   ASSERT_EQ(v.size(), 4u);
   EXPECT_TRUE(near(at(v[1]), {5, 0, 4}));
   EXPECT_EQ(std::memcmp(&v.front().p, &v.back().p, sizeof(D_POINT)), 0);
-  for (const CURVE_PT& r : v) EXPECT_EQ(r.flags, CURVE_PT_END);
+  for (const CURVE_PT& r : v) EXPECT_EQ(+r.flags, CURVE_PT_END);
   obj_destroy(e, nullptr);
 }
 

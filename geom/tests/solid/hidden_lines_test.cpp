@@ -519,6 +519,11 @@ TEST_F(HiddenLinesTest, SideRecordsTravelThroughTheSetFileExactly) {
   ASSERT_TRUE(run.active());
   CNTR_SET* set = run.set();
   ASSERT_TRUE(cntr_set_init(set));
+  // The run frees only a set it opened itself.
+  struct SetFree {
+    CNTR_SET* s;
+    ~SetFree() { cntr_set_free(s); }
+  } set_free{set};
   CNTR* full = hl_fixture::record(hl_fixture::box({0, 0, 0}, {1, 1, 1}));
   CNTR* w = hl_wire({{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}});
   for (CNTR* r : {w, full}) {
