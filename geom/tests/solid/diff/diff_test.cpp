@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -323,6 +325,7 @@ class DiffTest : public model_test::ModelTest {
   // Runs operations 0-4 on the case and records every disagreement.
   void check(const Case& c, int points = 24) {
     SCOPED_TRACE(c.name);
+    const auto started = std::chrono::steady_clock::now();
     ENT_HEADER* a = make(c.a);
     ENT_HEADER* b = make(c.b);
     D_POINT lo, hi, blo, bhi;
@@ -351,7 +354,9 @@ class DiffTest : public model_test::ModelTest {
     for (int op = 0; op <= 2; ++op) {
       obj_destroy_list(&out_);
       lst_init(&out_);
+      auto t0 = std::chrono::steady_clock::now();
       const int r = brep_boolean(a, b, op, &out_);
+      lap(0, &t0);
       if (r != 1) {
         find(c, op, "run", "the driver answered " + std::to_string(r));
         continue;
@@ -374,11 +379,30 @@ class DiffTest : public model_test::ModelTest {
         euler += t.euler;
         ours.insert(ours.end(), body.begin(), body.end());
       }
+      lap(1, &t0);
       const diff::OracleFacts of = occt.boolean(op);
-      const diff::CgalResult cg = diff::cgal_boolean(c.a, c.b, op, pts, &ours);
+      lap(2, &t0);
+      // The symmetric difference corefines two meshes lying on each other
+      // everywhere: exact constructions on every pair of coplanar slivers,
+      // which large fanned faces make too slow. Those results are measured
+      // by the other checks only.
+      std::size_t widest = 0;
+      for (const PolyFace& f : ours) {
+        std::size_t n = 0;
+        for (const Ring& ring : f.rings) n += ring.size();
+        widest = std::max(widest, n);
+      }
+      const bool xor_too = widest <= kXorFaceCorners;
+      if (!xor_too) ++xor_skipped_;
+      const diff::CgalResult cg = diff::cgal_boolean(c.a, c.b, op, pts, xor_too ? &ours : nullptr);
+      lap(3, &t0);
       const diff::OracleFacts& cf = cg.facts;
       if (!of.ok && !cf.ok) find(c, op, "oracles", "neither Open CASCADE nor CGAL gave a result");
       if (op == 1) common_volume = cf.ok ? cf.volume : of.volume;
+      if (std::getenv("ORDEL_DIFF_VERBOSE"))
+        std::printf("  op %d: volume %.9g / %.9g / %.9g, area %.9g / %.9g / %.9g, shells %d/%d/%d, euler %d/%d/%d, xor %g\n",
+                    op, volume, of.volume, cf.volume, diff::area(ours), of.area, cf.area, shells, of.shells,
+                    cf.shells, euler, of.euler, cf.euler, cg.xor_volume);
       compare(c, op, "volume", volume, of, cf, of.volume, cf.volume, tol_v);
       compare(c, op, "area", diff::area(ours), of, cf, of.area, cf.area, tol_a);
       compare_count(c, op, "shells", shells, of, cf, of.shells, cf.shells);
@@ -388,6 +412,7 @@ class DiffTest : public model_test::ModelTest {
         find(c, op, "xor", "symmetric difference with CGAL's result " + std::to_string(cg.xor_volume));
       // Point classes away from the surfaces.
       const std::vector<int> theirs = occt.classify(pts);
+      lap(4, &t0);
       for (std::size_t i = 0; i < pts.size(); ++i) {
         int mine = diff::SIDE_OUT;
         for (ENT_HEADER* e : results()) {
@@ -411,6 +436,7 @@ class DiffTest : public model_test::ModelTest {
           << ", Open CASCADE " << theirs[i] << ", CGAL " << exact;
         find(c, op, "points", s.str());
       }
+      lap(5, &t0);
     }
     // The section: its length against Open CASCADE's.
     {
@@ -451,7 +477,20 @@ class DiffTest : public model_test::ModelTest {
     obj_destroy_list(&out_);
     lst_init(&out_);
     ++cases_;
+    if (std::getenv("ORDEL_DIFF_VERBOSE"))
+      std::printf("%-40s %.2f s\n", c.name.c_str(),
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   }
+
+  // Time spent by stage: driver, reading, Open CASCADE, CGAL, its classifier, ours.
+  void lap(int stage, std::chrono::steady_clock::time_point* t) {
+    const auto now = std::chrono::steady_clock::now();
+    laps_[stage] += std::chrono::duration<double>(now - *t).count();
+    *t = now;
+  }
+  double laps_[6] = {};
+  static constexpr std::size_t kXorFaceCorners = 60;
+  int xor_skipped_ = 0;
 
   // Every finding not in the table fails the test; the table's and the log go to the output.
   void report() {
@@ -465,8 +504,13 @@ class DiffTest : public model_test::ModelTest {
       }
     }
     for (const std::string& l : log_) std::printf("note: %s\n", l.c_str());
-    std::printf("%d cases, %zu findings (%d unexpected), %d answers where CGAL sided with the driver\n", cases_,
-                findings_.size(), unexpected, occt_off_);
+    if (std::getenv("ORDEL_DIFF_VERBOSE"))
+      std::printf("seconds: driver %.1f, reading %.1f, Open CASCADE %.1f, CGAL %.1f, its classifier %.1f, ours %.1f\n",
+                  laps_[0], laps_[1], laps_[2], laps_[3], laps_[4], laps_[5]);
+    std::printf(
+        "%d cases, %zu findings (%d unexpected), %d answers where CGAL sided with the driver, %d results "
+        "without the symmetric difference\n",
+        cases_, findings_.size(), unexpected, occt_off_, xor_skipped_);
   }
 
   cntr_test::SetFolder folder_{"bool_diff"};
