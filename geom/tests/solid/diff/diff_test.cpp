@@ -125,10 +125,14 @@ PolyBody extrusion_y(std::vector<std::pair<double, double>> xz, double y0, doubl
   return b;
 }
 
+// The faces placed by m; a mirror turns the rings back so that they still run
+// counter-clockwise seen from outside.
 PolyBody moved(PolyBody b, const MAT4& m) {
   for (PolyFace& f : b)
-    for (Ring& r : f.rings)
+    for (Ring& r : f.rings) {
       for (D_POINT& p : r) mat4_xform_point(&m, &p, &p);
+      if (mat4_is_mirror(&m)) std::reverse(r.begin(), r.end());
+    }
   return b;
 }
 
@@ -142,6 +146,9 @@ PolyBody shifted(PolyBody b, double x, double y, double z) {
 struct Case {
   std::string name;
   PolyBody a, b;
+  // Placements of the driver's operands (their faces as given); the outside
+  // kernels get the faces moved.
+  MAT4 xa = model_test::identity(), xb = model_test::identity();
 };
 
 // ---- the expected divergences -------------------------------------------
@@ -156,13 +163,12 @@ struct Divergence {
 };
 
 const Divergence kExpected[] = {
-    {"degenerate/edge-contact", 0, "shells",
-     "bodies sharing only an edge: the driver gives two bodies, Open CASCADE one solid of one non-manifold "
-     "shell, CGAL refuses the non-manifold union"},
-    {"degenerate/vertex-contact", 0, "shells",
-     "bodies sharing only a corner: two bodies here, one shell through the corner in Open CASCADE"},
-    {"degenerate/edge-contact", 0, "euler", "the same edge counted once in the one shell of Open CASCADE"},
-    {"degenerate/vertex-contact", 0, "euler", "the same corner counted once in the one shell of Open CASCADE"},
+    {"degenerate/edge-", 0, "euler",
+     "bodies touching along a line only: the driver gives two bodies, each V - E + F = 2; Open CASCADE one "
+     "non-manifold solid that counts the line's edge once; CGAL refuses the non-manifold union"},
+    {"degenerate/sphere-self", 3, "section",
+     "a surface on itself: the driver reports only the edges where the faces around cross at an angle, "
+     "Open CASCADE every common edge, also the diagonals between the coplanar halves of each quad"},
 };
 
 // ---- the fixture ---------------------------------------------------------
@@ -190,7 +196,7 @@ class DiffTest : public model_test::ModelTest {
   }
 
   // One body of the faces, packed into pieces within the piece limits, ids from -32767 up.
-  ENT_HEADER* make(const PolyBody& faces) {
+  ENT_HEADER* make(const PolyBody& faces, const MAT4& placement = model_test::identity()) {
     BSTREAM s{};
     std::int16_t pieces = 0;
     std::size_t first = 0;
@@ -240,7 +246,7 @@ class DiffTest : public model_test::ModelTest {
     EXPECT_TRUE(brep_stream_add(&entry, &index));
     ENT_HEADER* e = obj_alloc(OT_BREP);
     auto* d = ent_data_as<BREP_DATA>(e);
-    d->xform = model_test::identity();
+    d->xform = placement;
     d->stream = index;
     d->next_id = static_cast<std::int16_t>(-32767 + pieces);
     diff::box_of(faces, &d->box[0], &d->box[1]);
@@ -323,11 +329,12 @@ class DiffTest : public model_test::ModelTest {
   }
 
   // Runs operations 0-4 on the case and records every disagreement.
-  void check(const Case& c, int points = 24) {
-    SCOPED_TRACE(c.name);
+  void check(const Case& given, int points = 24) {
+    SCOPED_TRACE(given.name);
     const auto started = std::chrono::steady_clock::now();
-    ENT_HEADER* a = make(c.a);
-    ENT_HEADER* b = make(c.b);
+    ENT_HEADER* a = make(given.a, given.xa);
+    ENT_HEADER* b = make(given.b, given.xb);
+    Case c{given.name, moved(given.a, given.xa), moved(given.b, given.xb)};
     D_POINT lo, hi, blo, bhi;
     diff::box_of(c.a, &lo, &hi);
     diff::box_of(c.b, &blo, &bhi);
@@ -553,6 +560,39 @@ Case random_case(unsigned seed) {
   return c;
 }
 
+// Two boxes with corners on a half-unit grid: faces, edges and corners meet
+// in every way; every other case turned as a pair, so the contacts lie off the axes.
+Case grid_case(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> g(0, 4);
+  auto grid_box = [&] {
+    D_POINT lo, hi;
+    double* l[3] = {&lo.x, &lo.y, &lo.z};
+    double* h[3] = {&hi.x, &hi.y, &hi.z};
+    for (int k = 0; k < 3; ++k) {
+      int a = g(rng), b = g(rng);
+      if (a == b) b = a + 1;
+      *l[k] = 0.5 * std::min(a, b);
+      *h[k] = 0.5 * std::max(a, b);
+    }
+    return box(lo, hi);
+  };
+  Case c;
+  c.name = "grid/" + std::to_string(seed);
+  c.a = grid_box();
+  c.b = grid_box();
+  if (seed % 2) {
+    std::uniform_real_distribution<double> u(-180, 180);
+    MAT4 m = model_test::identity();
+    mat4_rotate_axis(&m, 3, u(rng));
+    mat4_rotate_axis(&m, 1, u(rng));
+    c.a = moved(c.a, m);
+    c.b = moved(c.b, m);
+    c.name += "-turned";
+  }
+  return c;
+}
+
 std::vector<Case> degenerate_cases(bool all) {
   std::vector<Case> v;
   const PolyBody unit = box({0, 0, 0}, {1, 1, 1});
@@ -579,6 +619,35 @@ std::vector<Case> degenerate_cases(bool all) {
     char tag[32];
     std::snprintf(tag, sizeof tag, "%g", t);
     v.push_back({std::string("degenerate/sliver-") + tag, unit, box({1 - t, 0.2, -0.5}, {2, 0.8, 1.5})});
+  }
+  // The same in a turned frame: coplanar faces off the axes.
+  MAT4 turn = model_test::identity();
+  mat4_rotate_axis(&turn, 3, 27);
+  mat4_rotate_axis(&turn, 1, -41);
+  mat4_rotate_axis(&turn, 2, 13);
+  v.push_back({"degenerate/turned-self", moved(unit, turn), moved(unit, turn)});
+  v.push_back({"degenerate/turned-face-contact", moved(unit, turn), moved(box({1, 0.2, 0.1}, {2, 0.7, 0.9}), turn)});
+  v.push_back({"degenerate/turned-coplanar", moved(unit, turn), moved(box({0.5, 0.25, 0.5}, {1.5, 0.75, 1}), turn)});
+  v.push_back({"degenerate/turned-inside-touching", moved(box({0, 0, 0}, {4, 4, 4}), turn),
+               moved(box({0, 1, 1}, {2, 3, 4}), turn)});
+  const PolyBody ball = sphere(0.6, 16, 8);
+  v.push_back({"degenerate/sphere-self", ball, ball});
+  v.push_back({"degenerate/sphere-in-box-touching", box({-0.6, -0.7, -0.6}, {0.7, 0.7, 0.7}), ball});
+  // Prisms with every side face in common, and prisms turned by half a step.
+  v.push_back({"degenerate/prism-stack", prism(0.6, 24, 0, 1), prism(0.6, 24, 0.5, 1.5)});
+  {
+    PolyBody half;
+    add_prism(&half, 0, 0, 0.6, 24, 0.5, 1.5, GEO_PI / 24);
+    v.push_back({"degenerate/prism-half-step", prism(0.6, 24, 0, 1), half});
+  }
+  // A corner on a face, an edge on a face.
+  {
+    PolyBody oct;
+    const D_POINT q[6] = {{0.5, 0.5, 1}, {0.5, 0.5, 2}, {1, 0.5, 1.5}, {0.5, 1, 1.5}, {0, 0.5, 1.5}, {0.5, 0, 1.5}};
+    const int loops[8][3] = {{2, 0, 3}, {3, 0, 4}, {4, 0, 5}, {5, 0, 2}, {1, 2, 3}, {1, 3, 4}, {1, 4, 5}, {1, 5, 2}};
+    for (const auto& l : loops) oct.push_back({{{q[l[0]], q[l[1]], q[l[2]]}}});
+    v.push_back({"degenerate/corner-on-face", unit, oct});
+    v.push_back({"degenerate/edge-on-face", unit, extrusion_y({{0.25, 1}, {0.75, 1.5}, {0.25, 1.5}}, 0.2, 0.8)});
   }
   // Far from the origin.
   for (double far : all ? std::vector<double>{1e5, 1e6} : std::vector<double>{1e6}) {
@@ -612,6 +681,39 @@ Case holes_case(int n, unsigned seed) {
   return {"furniture/holes-" + std::to_string(n) + "-" + std::to_string(seed), box({0, 0, 0}, {600, 400, 16}), holes};
 }
 
+// Operands placed by their transforms, mirrored ones among them.
+std::vector<Case> placed_cases() {
+  std::vector<Case> v;
+  MAT4 turn = model_test::identity();
+  mat4_rotate_axis(&turn, 3, 31);
+  mat4_rotate_axis(&turn, 1, 17);
+  const D_POINT shift{3, -2, 5};
+  mat4_translate(&turn, &shift);
+  MAT4 mirror = model_test::identity();
+  mat4_scale_axis(&mirror, 1, -1);
+  MAT4 mirror_turn = mirror;
+  mat4_rotate_axis(&mirror_turn, 3, 31);
+  mat4_rotate_axis(&mirror_turn, 1, 17);
+  mat4_translate(&mirror_turn, &shift);
+  const PolyBody unit = box({0, 0, 0}, {1, 1, 1});
+  const PolyBody corner = box({0.5, 0.25, 0.25}, {1.5, 1.25, 1.25});
+  Case c{"placed/turned", unit, corner, turn, turn};
+  v.push_back(c);
+  c = {"placed/mirrored-b", box({-1, 0, 0}, {0, 1, 1}), box({-1.5, 0.25, 0.25}, {-0.5, 1.25, 1.25})};
+  c.xb = mirror;
+  c.b = corner;
+  v.push_back(c);
+  c = {"placed/mirrored-both", unit, corner, mirror_turn, mirror_turn};
+  v.push_back(c);
+  PolyBody holes;
+  add_prism(&holes, 0.3, 0.3, 0.1, 24, -0.5, 0.5);
+  add_prism(&holes, 0.7, 0.6, 0.15, 24, 0.5, 1.5);
+  c = {"placed/mirrored-holes", unit, holes, model_test::identity(), mirror_turn};
+  c.a = moved(unit, mirror_turn);
+  v.push_back(c);
+  return v;
+}
+
 std::vector<Case> furniture_cases() {
   const PolyBody panel = box({0, 0, 0}, {600, 400, 16});
   std::vector<Case> v;
@@ -628,8 +730,10 @@ std::vector<Case> furniture_cases() {
 }
 
 TEST_F(DiffTest, DiffQuick) {
-  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) check(random_case(seed));
+  for (unsigned seed : {1u, 2u, 4u, 5u, 7u, 8u}) check(random_case(seed));
+  for (unsigned seed = 1; seed <= 12; ++seed) check(grid_case(seed));
   for (const Case& c : degenerate_cases(false)) check(c);
+  for (const Case& c : placed_cases()) check(c);
   for (const Case& c : furniture_cases()) check(c);
   check(holes_case(1, 1));
   check(holes_case(12, 2));
@@ -638,7 +742,9 @@ TEST_F(DiffTest, DiffQuick) {
 
 TEST_F(DiffTest, DiffLong) {
   for (unsigned seed = 1; seed <= 150; ++seed) check(random_case(seed));
+  for (unsigned seed = 1; seed <= 300; ++seed) check(grid_case(seed));
   for (const Case& c : degenerate_cases(true)) check(c);
+  for (const Case& c : placed_cases()) check(c);
   for (const Case& c : furniture_cases()) check(c);
   for (int n : {1, 5, 20, 50, 100, 200, 500}) check(holes_case(n, static_cast<unsigned>(n)), 12);
   report();
