@@ -197,15 +197,18 @@ CgalResult cgal_boolean(const PolyBody& a, const PolyBody& b, int op, const std:
                   static_cast<int>(out.number_of_faces());
   auto fcc = out.add_property_map<EMesh::Face_index, std::size_t>("f:cc").first;
   r.facts.shells = out.is_empty() ? 0 : static_cast<int>(PMP::connected_components(out, fcc));
-  if (!points.empty()) {
+  if (!points.empty() && r.facts.closed) {
     if (out.is_empty()) {
       r.sides.assign(points.size(), SIDE_OUT);
     } else {
       const IMesh im = inexact(out);
-      CGAL::Side_of_triangle_mesh<IMesh, IK> side(im);
-      for (const D_POINT& p : points) {
-        const CGAL::Bounded_side s = side(IK::Point_3(p.x, p.y, p.z));
-        r.sides.push_back(s == CGAL::ON_BOUNDED_SIDE ? SIDE_IN : s == CGAL::ON_UNBOUNDED_SIDE ? SIDE_OUT : SIDE_ON);
+      // A non-manifold result does not copy into a closed mesh: no classes then.
+      if (CGAL::is_closed(im)) {
+        CGAL::Side_of_triangle_mesh<IMesh, IK> side(im);
+        for (const D_POINT& p : points) {
+          const CGAL::Bounded_side s = side(IK::Point_3(p.x, p.y, p.z));
+          r.sides.push_back(s == CGAL::ON_BOUNDED_SIDE ? SIDE_IN : s == CGAL::ON_UNBOUNDED_SIDE ? SIDE_OUT : SIDE_ON);
+        }
       }
     }
   }

@@ -15,6 +15,7 @@
 #include <BRepGProp.hxx>
 #include <BRepLib.hxx>
 #include <GProp_GProps.hxx>
+#include <Message_ProgressIndicator.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -27,10 +28,28 @@
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 
+#include <chrono>
+
 #include "geom/tests/solid/diff/diff_oracles.h"
 
 namespace diff {
 namespace {
+
+// Stops an operation that runs past its time: Open CASCADE's fuzzy mode can
+// take minutes on some flush holes, and CGAL then decides alone.
+class Deadline : public Message_ProgressIndicator {
+ public:
+  explicit Deadline(double seconds)
+      : end_(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                    std::chrono::duration<double>(seconds))) {}
+  Standard_Boolean UserBreak() override { return std::chrono::steady_clock::now() > end_; }
+  void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+};
+
+constexpr double kOcctSeconds = 60;
 
 // Every edge of the shell between two of its faces (BRep_Tool's own test
 // needs a header the packaged kit lacks).
@@ -125,7 +144,8 @@ OracleFacts OcctCase::boolean(int op) {
     bop->SetTools(tools);
     bop->SetRunParallel(Standard_False);
     bop->SetFuzzyValue(impl_->fuzzy);
-    bop->Build();
+    Handle(Deadline) deadline = new Deadline(kOcctSeconds);
+    bop->Build(deadline->Start());
     if (!bop->IsDone() || bop->HasErrors()) return out;
     impl_->result = bop->Shape();
     GProp_GProps vp, sp;
@@ -174,7 +194,8 @@ double OcctCase::section_length() {
     BRepAlgoAPI_Section sec(impl_->a, impl_->b, Standard_False);
     sec.SetRunParallel(Standard_False);
     sec.SetFuzzyValue(impl_->fuzzy);
-    sec.Build();
+    Handle(Deadline) deadline = new Deadline(kOcctSeconds);
+    sec.Build(deadline->Start());
     if (!sec.IsDone() || sec.HasErrors()) return -1;
     GProp_GProps lp;
     BRepGProp::LinearProperties(sec.Shape(), lp);
@@ -187,7 +208,8 @@ double OcctCase::section_length() {
 double OcctCase::distance() {
   if (!impl_->ok) return -1;
   try {
-    BRepExtrema_DistShapeShape d(impl_->a, impl_->b);
+    Handle(Deadline) deadline = new Deadline(kOcctSeconds);
+    BRepExtrema_DistShapeShape d(impl_->a, impl_->b, Extrema_ExtFlag_MINMAX, Extrema_ExtAlgo_Grad, deadline->Start());
     if (!d.IsDone()) return -1;
     return d.Value();
   } catch (const Standard_Failure&) {

@@ -399,7 +399,7 @@ class DiffTest : public model_test::ModelTest {
         for (const Ring& ring : f.rings) n += ring.size();
         widest = std::max(widest, n);
       }
-      const bool xor_too = widest <= kXorFaceCorners;
+      const bool xor_too = widest <= kXorFaceCorners && !sweep_;
       if (!xor_too) ++xor_skipped_;
       const diff::CgalResult cg = diff::cgal_boolean(c.a, c.b, op, pts, xor_too ? &ours : nullptr);
       lap(3, &t0);
@@ -487,6 +487,7 @@ class DiffTest : public model_test::ModelTest {
     if (std::getenv("ORDEL_DIFF_VERBOSE"))
       std::printf("%-40s %.2f s\n", c.name.c_str(),
                   std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    std::fflush(stdout);
   }
 
   // Time spent by stage: driver, reading, Open CASCADE, CGAL, its classifier, ours.
@@ -498,6 +499,7 @@ class DiffTest : public model_test::ModelTest {
   double laps_[6] = {};
   static constexpr std::size_t kXorFaceCorners = 60;
   int xor_skipped_ = 0;
+  bool sweep_ = false;  // no symmetric difference: many cases quickly
 
   // Every finding not in the table fails the test; the table's and the log go to the output.
   void report() {
@@ -747,6 +749,20 @@ TEST_F(DiffTest, DiffLong) {
   for (const Case& c : placed_cases()) check(c);
   for (const Case& c : furniture_cases()) check(c);
   for (int n : {1, 5, 20, 50, 100, 200, 500}) check(holes_case(n, static_cast<unsigned>(n)), 12);
+  report();
+}
+
+// Many more grid and random cases without the symmetric difference, when
+// ORDEL_DIFF_SWEEP gives their number: for hunting faults, not for the builds.
+TEST_F(DiffTest, DiffSweep) {
+  const char* n = std::getenv("ORDEL_DIFF_SWEEP");
+  if (!n) GTEST_SKIP() << "ORDEL_DIFF_SWEEP not set";
+  sweep_ = true;
+  const unsigned first = std::getenv("ORDEL_DIFF_SEED") ? static_cast<unsigned>(std::atoi(std::getenv("ORDEL_DIFF_SEED"))) : 1000;
+  for (unsigned seed = first; seed < first + static_cast<unsigned>(std::atoi(n)); ++seed) {
+    check(grid_case(seed), 8);
+    check(random_case(seed), 8);
+  }
   report();
 }
 
