@@ -179,8 +179,10 @@ bool run_op(EMesh a, EMesh b, int op, EMesh* out) {
 
 }  // namespace
 
-CgalResult cgal_boolean(const PolyBody& a, const PolyBody& b, int op, const std::vector<D_POINT>& points,
-                        const PolyBody* compare) {
+namespace {
+
+CgalResult cgal_boolean_unguarded(const PolyBody& a, const PolyBody& b, int op, const std::vector<D_POINT>& points,
+                                  const PolyBody* compare) {
   CgalResult r;
   EMesh ma, mb, out;
   if (!to_mesh(a, &ma) || !to_mesh(b, &mb)) return r;
@@ -189,6 +191,8 @@ CgalResult cgal_boolean(const PolyBody& a, const PolyBody& b, int op, const std:
   } catch (...) {
     return r;
   }
+  // A result that is no closed triangle mesh (a non-manifold one) has no measures here.
+  if (!CGAL::is_triangle_mesh(out) || (!out.is_empty() && !CGAL::is_closed(out))) return r;
   r.facts.ok = true;
   r.facts.volume = CGAL::to_double(PMP::volume(out));
   r.facts.area = mesh_area(out);
@@ -232,6 +236,18 @@ CgalResult cgal_boolean(const PolyBody& a, const PolyBody& b, int op, const std:
     }
   }
   return r;
+}
+
+}  // namespace
+
+CgalResult cgal_boolean(const PolyBody& a, const PolyBody& b, int op, const std::vector<D_POINT>& points,
+                        const PolyBody* compare) {
+  // CGAL's checks throw; a case it cannot take is one it gives no answer for.
+  try {
+    return cgal_boolean_unguarded(a, b, op, points, compare);
+  } catch (...) {
+    return CgalResult{};
+  }
 }
 
 }  // namespace diff

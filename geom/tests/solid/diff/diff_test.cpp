@@ -755,6 +755,17 @@ TEST_F(DiffTest, DiffLong) {
 // Many more grid and random cases without the symmetric difference, when
 // ORDEL_DIFF_SWEEP gives their number: for hunting faults, not for the builds.
 TEST_F(DiffTest, DiffSweep) {
+  // ORDEL_DIFF_HOLES: the driver alone on a panel minus that many holes, timed.
+  if (const char* h = std::getenv("ORDEL_DIFF_HOLES")) {
+    const Case c = holes_case(std::atoi(h), static_cast<unsigned>(std::atoi(h)));
+    ENT_HEADER* a = make(c.a);
+    ENT_HEADER* b = make(c.b);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(brep_boolean(a, b, BOOL_OP_DIFFERENCE, &out_), 1);
+    std::printf("%s: %.2f s\n", c.name.c_str(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    return;
+  }
   const char* n = std::getenv("ORDEL_DIFF_SWEEP");
   if (!n) GTEST_SKIP() << "ORDEL_DIFF_SWEEP not set";
   sweep_ = true;
