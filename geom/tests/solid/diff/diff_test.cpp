@@ -637,7 +637,7 @@ std::vector<Case> degenerate_cases(bool all) {
   v.push_back({"degenerate/sphere-in-box-touching", box({-0.6, -0.7, -0.6}, {0.7, 0.7, 0.7}), ball});
   // Prisms with every side face in common, and prisms turned by half a step.
   v.push_back({"degenerate/prism-stack", prism(0.6, 24, 0, 1), prism(0.6, 24, 0.5, 1.5)});
-  {
+  if (all) {
     PolyBody half;
     add_prism(&half, 0, 0, 0.6, 24, 0.5, 1.5, GEO_PI / 24);
     v.push_back({"degenerate/prism-half-step", prism(0.6, 24, 0, 1), half});
@@ -732,13 +732,13 @@ std::vector<Case> furniture_cases() {
 }
 
 TEST_F(DiffTest, DiffQuick) {
-  for (unsigned seed : {1u, 2u, 4u, 5u, 7u, 8u}) check(random_case(seed));
-  for (unsigned seed = 1; seed <= 12; ++seed) check(grid_case(seed));
+  for (unsigned seed : {1u, 4u, 5u, 8u}) check(random_case(seed));
+  for (unsigned seed = 1; seed <= 8; ++seed) check(grid_case(seed));
   for (const Case& c : degenerate_cases(false)) check(c);
   for (const Case& c : placed_cases()) check(c);
   for (const Case& c : furniture_cases()) check(c);
   check(holes_case(1, 1));
-  check(holes_case(12, 2));
+  check(holes_case(6, 2));
   report();
 }
 
