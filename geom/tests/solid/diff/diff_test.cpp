@@ -166,6 +166,11 @@ const Divergence kExpected[] = {
     {"degenerate/edge-", 0, "euler",
      "bodies touching along a line only: the driver gives two bodies, each V - E + F = 2; Open CASCADE one "
      "non-manifold solid that counts the line's edge once; CGAL refuses the non-manifold union"},
+    {"grid/", 0, "euler",
+     "grid boxes touching along an edge only, as degenerate/edge-contact; in a turned pair the rounded "
+     "corners may also lie a few units of the last place into each other, which CGAL's exact arithmetic "
+     "then joins into one shell while the driver and Open CASCADE take them as touching"},
+    {"grid/", 0, "shells", "as the line above: a turned pair touching along an edge, joined by CGAL alone"},
     {"degenerate/sphere-self", 3, "section",
      "a surface on itself: the driver reports only the edges where the faces around cross at an angle, "
      "Open CASCADE every common edge, also the diagonals between the coplanar halves of each quad"},
@@ -399,9 +404,33 @@ class DiffTest : public model_test::ModelTest {
         for (const Ring& ring : f.rings) n += ring.size();
         widest = std::max(widest, n);
       }
-      const bool xor_too = widest <= kXorFaceCorners && !sweep_;
+      // CGAL's corefinement can loop on grid-aligned pairs: there it is asked
+      // only when Open CASCADE and the driver part ways.
+      const bool grid = c.name.rfind("grid/", 0) == 0;
+      const bool xor_too = widest <= kXorFaceCorners && !sweep_ && !grid;
       if (!xor_too) ++xor_skipped_;
-      const diff::CgalResult cg = diff::cgal_boolean(c.a, c.b, op, pts, xor_too ? &ours : nullptr);
+      // Point classes: ours and Open CASCADE's.
+      const std::vector<int> theirs = occt.classify(pts);
+      std::vector<int> mine(pts.size(), diff::SIDE_OUT);
+      for (std::size_t i = 0; i < pts.size(); ++i)
+        for (ENT_HEADER* e : results()) {
+          std::int32_t cls = -1;
+          if (!brep_point_classify(&pts[i], e, &cls)) {
+            mine[i] = diff::SIDE_UNKNOWN;
+            break;
+          }
+          if (cls == BREP_POINT_INSIDE) mine[i] = diff::SIDE_IN;
+          if (cls == BREP_POINT_ON && mine[i] != diff::SIDE_IN) mine[i] = diff::SIDE_ON;
+        }
+      lap(4, &t0);
+      bool points_agree = true;
+      for (std::size_t i = 0; i < pts.size(); ++i)
+        points_agree = points_agree && (mine[i] == theirs[i] || mine[i] == diff::SIDE_ON || theirs[i] == diff::SIDE_ON);
+      const bool occt_agrees = of.ok && std::fabs(volume - of.volume) <= tol_v &&
+                               std::fabs(diff::area(ours) - of.area) <= tol_a && shells == of.shells &&
+                               euler == of.euler && points_agree;
+      diff::CgalResult cg;
+      if (xor_too || !grid || !occt_agrees) cg = diff::cgal_boolean(c.a, c.b, op, pts, xor_too ? &ours : nullptr);
       lap(3, &t0);
       const diff::OracleFacts& cf = cg.facts;
       if (!of.ok && !cf.ok) find(c, op, "oracles", "neither Open CASCADE nor CGAL gave a result");
@@ -418,28 +447,16 @@ class DiffTest : public model_test::ModelTest {
       if (cg.xor_volume > tol_v)
         find(c, op, "xor", "symmetric difference with CGAL's result " + std::to_string(cg.xor_volume));
       // Point classes away from the surfaces.
-      const std::vector<int> theirs = occt.classify(pts);
-      lap(4, &t0);
       for (std::size_t i = 0; i < pts.size(); ++i) {
-        int mine = diff::SIDE_OUT;
-        for (ENT_HEADER* e : results()) {
-          std::int32_t cls = -1;
-          if (!brep_point_classify(&pts[i], e, &cls)) {
-            mine = diff::SIDE_UNKNOWN;
-            break;
-          }
-          if (cls == BREP_POINT_INSIDE) mine = diff::SIDE_IN;
-          if (cls == BREP_POINT_ON && mine != diff::SIDE_IN) mine = diff::SIDE_ON;
-        }
         const int exact = cg.sides.empty() ? diff::SIDE_UNKNOWN : cg.sides[i];
-        if (mine == diff::SIDE_ON || theirs[i] == diff::SIDE_ON || exact == diff::SIDE_ON) continue;
-        if (mine == theirs[i]) continue;
-        if (exact != diff::SIDE_UNKNOWN && mine == exact) {
+        if (mine[i] == diff::SIDE_ON || theirs[i] == diff::SIDE_ON || exact == diff::SIDE_ON) continue;
+        if (mine[i] == theirs[i]) continue;
+        if (exact != diff::SIDE_UNKNOWN && mine[i] == exact) {
           ++occt_off_;
           continue;
         }
         std::ostringstream s;
-        s << "point " << i << " (" << pts[i].x << ", " << pts[i].y << ", " << pts[i].z << "): ours " << mine
+        s << "point " << i << " (" << pts[i].x << ", " << pts[i].y << ", " << pts[i].z << "): ours " << mine[i]
           << ", Open CASCADE " << theirs[i] << ", CGAL " << exact;
         find(c, op, "points", s.str());
       }
