@@ -27,3 +27,9 @@ if [ "$found" = 0 ]; then
   echo "run-bench: no benchmark programs in $dir/bench" >&2
   exit 1
 fi
+
+# The full differential sweep of the solid operations (CTest label diff-long),
+# which the test presets leave out.
+cmake --build "$dir" --target geom_diff_tests
+echo "== geom_diff/DiffLong"
+ctest --test-dir "$dir" -L diff-long --output-on-failure

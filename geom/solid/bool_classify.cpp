@@ -15,25 +15,52 @@ bool box_holds(const D_POINT box[2], const D_POINT& p, double g) {
          p.z >= box[0].z - g && p.z <= box[1].z + g;
 }
 
-// Even-odd count of the rings' edges crossed by the +u ray from (u, v).
-bool inside_rings(const BOOL_FACE& f, const BOOL_AXES& ax, double u, double v) {
+// The ring's extent in the face's (u, v): minimum u, maximum u, minimum v, maximum v.
+struct RingBox {
+  double u0, u1, v0, v1;
+};
+
+RingBox ring_box(const BOOL_AXES& ax, const std::vector<D_POINT>& ring) {
+  RingBox b{1e300, -1e300, 1e300, -1e300};
+  for (const D_POINT& p : ring) {
+    const double u = bool_u(ax, p), v = bool_v(ax, p);
+    if (u < b.u0) b.u0 = u;
+    if (u > b.u1) b.u1 = u;
+    if (v < b.v0) b.v0 = v;
+    if (v > b.v1) b.v1 = v;
+  }
+  return b;
+}
+
+// How far (u, v) lies outside the box (0 inside): never more than the point's
+// distance from the ring in space, as dropping a coordinate shortens no distance.
+double ring_box_gap(const RingBox& b, double u, double v) {
+  const double du = u < b.u0 ? b.u0 - u : (u > b.u1 ? u - b.u1 : 0);
+  const double dv = v < b.v0 ? b.v0 - v : (v > b.v1 ? v - b.v1 : 0);
+  return std::max(du, dv);
+}
+
+// Even-odd count of the ring's edges crossed by the +u ray from (u, v).
+bool inside_ring(const BOOL_AXES& ax, const std::vector<D_POINT>& ring, double u, double v) {
   bool in = false;
-  for (const auto& ring : f.rings) {
-    const std::size_t n = ring.size();
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-      const double ui = bool_u(ax, ring[i]), vi = bool_v(ax, ring[i]);
-      const double uj = bool_u(ax, ring[j]), vj = bool_v(ax, ring[j]);
-      if ((vi > v) != (vj > v) && u < uj + (v - vj) * (ui - uj) / (vi - vj)) in = !in;
-    }
+  const std::size_t n = ring.size();
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    const double ui = bool_u(ax, ring[i]), vi = bool_v(ax, ring[i]);
+    const double uj = bool_u(ax, ring[j]), vj = bool_v(ax, ring[j]);
+    if ((vi > v) != (vj > v) && u < uj + (v - vj) * (ui - uj) / (vi - vj)) in = !in;
   }
   return in;
 }
 
 double boundary_distance(const BOOL_FACE& f, const D_POINT& p) {
+  const BOOL_AXES ax = bool_face_axes(f.plane);
+  const double u = bool_u(ax, p), v = bool_v(ax, p);
   double best = 1e300;
-  for (const auto& ring : f.rings)
+  for (const auto& ring : f.rings) {
+    if (ring_box_gap(ring_box(ax, ring), u, v) >= best) continue;
     for (std::size_t i = 0; i < ring.size(); ++i)
       best = std::min(best, vec3_segment_distance(&p, &ring[i], &ring[(i + 1) % ring.size()]));
+  }
   return best;
 }
 
@@ -108,11 +135,18 @@ int bool_face_finish(BOOL_FACE* f) {
 
 int face_point_class(const BOOL_FACE& f, const D_POINT& p, double tol) {
   if (!box_holds(f.box, p, tol)) return 1;
-  for (const auto& ring : f.rings)
+  // Only the rings whose box the point lies in (or within tol of) can hold it or pass near it.
+  const BOOL_AXES ax = bool_face_axes(f.plane);
+  const double u = bool_u(ax, p), v = bool_v(ax, p);
+  bool in = false;
+  for (const auto& ring : f.rings) {
+    const double gap = ring_box_gap(ring_box(ax, ring), u, v);
+    if (gap > tol) continue;
     for (std::size_t i = 0; i < ring.size(); ++i)
       if (vec3_segment_distance(&p, &ring[i], &ring[(i + 1) % ring.size()]) <= tol) return 2;
-  const BOOL_AXES ax = bool_face_axes(f.plane);
-  return inside_rings(f, ax, bool_u(ax, p), bool_v(ax, p)) ? 0 : 1;
+    if (gap == 0 && inside_ring(ax, ring, u, v)) in = !in;
+  }
+  return in ? 0 : 1;
 }
 
 int bool_face_inner_point(const BOOL_FACE& f, double tol, D_POINT* out) {

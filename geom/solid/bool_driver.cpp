@@ -13,6 +13,16 @@ int bool_report = 1;
 namespace {
 
 const BoolRun* bool_active_run = nullptr;
+std::int64_t bool_file_bytes = 0;
+
+std::int64_t bool_set_file_bytes(const CNTR_SET* s) {
+  std::int64_t end = 0;
+  for (int n = 1; n <= s->store.slots.count; ++n) {
+    const CNTR_SLOT* slot = cntr_set_slot(s, n);
+    if (slot) end = std::max<std::int64_t>(end, static_cast<std::int64_t>(slot->offset) + slot->size);
+  }
+  return end;
+}
 
 bool bool_boxes_apart(const D_POINT a[2], const D_POINT b[2], double g) {
   return a[1].x < b[0].x - g || b[1].x < a[0].x - g || a[1].y < b[0].y - g || b[1].y < a[0].y - g ||
@@ -69,6 +79,7 @@ BoolRun::~BoolRun() {
   if (!owner_) return;
   cntr_free(&record_);
   if (sets_open_) {
+    bool_file_bytes = bool_set_file_bytes(&set_a_) + bool_set_file_bytes(&set_b_);
     cntr_set_free(&set_a_);
     cntr_set_free(&set_b_);
   }
@@ -80,6 +91,8 @@ BoolRun::~BoolRun() {
 }
 
 bool BoolRun::running() { return bool_active_run != nullptr; }
+
+std::int64_t BoolRun::last_file_bytes() { return bool_file_bytes; }
 
 void BoolRun::set_tolerance(const D_POINT box_a[2], const D_POINT box_b[2]) {
   D_POINT lo = box_a[0], hi = box_a[1];

@@ -34,6 +34,8 @@ class BoolRun {
 
   bool active() const { return owner_; }
   static bool running();
+  // The bytes both sets' temporary files held at the end of the last run that made them.
+  static std::int64_t last_file_bytes();
 
   // The working length tolerance from the union of the boxes; put back at the end.
   void set_tolerance(const D_POINT box_a[2], const D_POINT box_b[2]);

@@ -350,12 +350,25 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
   for (std::size_t i = 0; i < cycles.size(); ++i) areas[i] = ring_area2(cycles[i], nodes);
   std::vector<std::vector<int>> holes(cycles.size());
   const double tiny = tol * tol;
+  // Each cycle's extent, so that a hole's point is tested only against cycles around it.
+  std::vector<std::array<double, 4>> extent(cycles.size(), {1e300, -1e300, 1e300, -1e300});
+  for (std::size_t i = 0; i < cycles.size(); ++i)
+    for (int k : cycles[i]) {
+      const P2& q = nodes.at(k);
+      auto& e = extent[i];
+      if (q.u < e[0]) e[0] = q.u;
+      if (q.u > e[1]) e[1] = q.u;
+      if (q.v < e[2]) e[2] = q.v;
+      if (q.v > e[3]) e[3] = q.v;
+    }
   for (std::size_t i = 0; i < cycles.size(); ++i) {
     if (areas[i] >= -tiny) continue;
     const P2& p = nodes.at(cycles[i][0]);
     int best = -1;
     for (std::size_t j = 0; j < cycles.size(); ++j) {
       if (areas[j] <= tiny || root(cycles[j][0]) == root(cycles[i][0])) continue;
+      const auto& e = extent[j];
+      if (p.u < e[0] || p.u > e[1] || p.v < e[2] || p.v > e[3]) continue;
       if (!point_in_cycle(p, cycles[j], nodes)) continue;
       if (best < 0 || areas[j] < areas[best]) best = static_cast<int>(j);
     }
