@@ -286,3 +286,19 @@ int inp_ortho_filter(const D_POINT* p, unsigned key_state, D_POINT* out) {
   st().ortho = saved_ortho;
   return 1;
 }
+
+namespace {
+int conv_point(int (*f)(int, int, D_POINT*), int x, int y, double* out) {
+  D_POINT p{};
+  const int r = f(x, y, &p);
+  out[0] = p.x;
+  out[1] = p.y;
+  out[2] = p.z;
+  return r;
+}
+}  // namespace
+
+int inp_conv_plain(int x, int y, double* out) { return conv_point(inp_cursor_plain, x, y, out); }
+int inp_conv_osnap(int x, int y, double* out) { return conv_point(inp_cursor_osnap, x, y, out); }
+int inp_conv_mode_snap(int x, int y, double* out) { return conv_point(inp_cursor_mode_snap, x, y, out); }
+int inp_conv_full(int x, int y, double* out) { return conv_point(inp_cursor_full, x, y, out); }

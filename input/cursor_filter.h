@@ -55,6 +55,11 @@ int inp_cursor_grid(int x, int y, D_POINT* out);
 int inp_cursor_grid_coords(int x, int y, D_POINT* out);
 int inp_cursor_mode_snap(int x, int y, D_POINT* out);
 int inp_cursor_full(int x, int y, D_POINT* out);
+// The same callbacks as the request's preview converters (three numbers out).
+int inp_conv_plain(int x, int y, double* out);
+int inp_conv_osnap(int x, int y, double* out);
+int inp_conv_mode_snap(int x, int y, double* out);
+int inp_conv_full(int x, int y, double* out);
 
 // The shared filters.
 void inp_find_depth_axis();

@@ -41,16 +41,6 @@ D_POINT request_point() { return {inp_answer.point[0], inp_answer.point[1], inp_
 // How rband_line reads the cursor: 0 a point, 1 on an object, 2 a length.
 int g_rband_mode = 0;
 
-// The cursor in model coordinates through the request's second converter.
-void cursor_model_point(int x, int y, D_POINT* out) {
-  double p[3];
-  D_POINT view;
-  if (req_call_preview_2(x, y, p))
-    view = {p[0], p[1], p[2]};
-  else
-    view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &view);
-  view_view_to_world(&view, out);
-}
 
 // A curve picked for line: the element it was picked on and the point of
 // that element nearest to the pick (a click's cursor; a typed reference's
@@ -110,6 +100,17 @@ class StageBlock {
 };
 
 }  // namespace
+
+// The cursor in model coordinates through the request's second converter.
+void cursor_model_point(int x, int y, D_POINT* out) {
+  double p[3];
+  D_POINT view;
+  if (req_call_preview_2(x, y, p))
+    view = {p[0], p[1], p[2]};
+  else
+    view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &view);
+  view_view_to_world(&view, out);
+}
 
 int cmd_point() {
   undo_begin_step(kPointCommand);

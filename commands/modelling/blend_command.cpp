@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/construct/point_commands.h"
 #include "commands/modelling/circle_input.h"
 #include "core/app/app_record.h"
 #include "core/containers/barr.h"
@@ -109,7 +110,7 @@ bool g_blend_band = false;
 int blend_band(int x, int y) {
   if (!g_blend_band) return 1;
   D_POINT p;
-  prim_cursor_point(x, y, &p);
+  cursor_model_point(x, y, &p);
   return draw_line_preview(&g_blend_anchor, &p);
 }
 

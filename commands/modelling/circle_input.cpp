@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/construct/point_commands.h"
 #include "commands/modelling/prim_commands.h"
 #include "commands/modelling/prim_frame.h"
 #include "core/msg/msg.h"
@@ -36,16 +37,6 @@ D_POINT ci_local_of(const D_POINT& p) {
 }
 
 }  // namespace
-
-void prim_cursor_point(int x, int y, D_POINT* out) {
-  double p[3];
-  D_POINT view;
-  if (req_call_preview_2(x, y, p))
-    view = {p[0], p[1], p[2]};
-  else
-    view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &view);
-  view_view_to_world(&view, out);
-}
 
 int circle_input_frame() {
   CIRCLE_INPUT& c = circle_input;
@@ -167,7 +158,7 @@ int circle_input_preview(int x, int y) {
   if (!circle_input_frame()) return 1;
   if (c.mode != 1 && !draw_line_preview(&c.p0, &c.p1)) return 0;
   D_POINT cursor, corner;
-  prim_cursor_point(x, y, &cursor);
+  cursor_model_point(x, y, &cursor);
   double r = 0;
   if (!circle_input_radius(&cursor, &r, &corner)) return 1;
   if (c.mode == 1) {

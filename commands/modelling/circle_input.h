@@ -56,5 +56,3 @@ int circle_params_dialog(double* first, double* second, std::int16_t* sides, dou
 // Control ids of the dialog: rows from 101, buttons 1 and 2.
 constexpr int PRIM_PARAM_FIRST_ID = 101;
 
-// The cursor of a rubber band in model coordinates.
-void prim_cursor_point(int x, int y, D_POINT* out);

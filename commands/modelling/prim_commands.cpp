@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "commands/construct/point_commands.h"
 #include "commands/modelling/circle_input.h"
 #include "commands/modelling/prim_frame.h"
 #include "core/msg/msg.h"
@@ -62,12 +63,12 @@ int prim_ask_value(int prompt, const std::int32_t* keys, ReqPointFn draw, double
 D_POINT g_band_from{};
 int band_line(int x, int y) {
   D_POINT p;
-  prim_cursor_point(x, y, &p);
+  cursor_model_point(x, y, &p);
   return draw_line_preview(&g_band_from, &p);
 }
 int band_box(int x, int y) {
   D_POINT p;
-  prim_cursor_point(x, y, &p);
+  cursor_model_point(x, y, &p);
   return draw_box_preview(&g_band_from, &p, nullptr);
 }
 

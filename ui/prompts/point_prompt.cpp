@@ -99,18 +99,6 @@ void echo(const D_POINT& p) {
   jou_append(text, 1, 0);
 }
 
-// The preview converters as the request calls them.
-int conv(int (*f)(int, int, D_POINT*), int x, int y, double* out) {
-  D_POINT p{};
-  const int r = f(x, y, &p);
-  out[0] = p.x;
-  out[1] = p.y;
-  out[2] = p.z;
-  return r;
-}
-int conv_plain(int x, int y, double* out) { return conv(inp_cursor_plain, x, y, out); }
-int conv_full(int x, int y, double* out) { return conv(inp_cursor_full, x, y, out); }
-
 // Default numbers in the C locale, so a replayed journal types the same text.
 char g_default_numbers[96];
 void show_numbers(const double v[3]) {
@@ -491,7 +479,7 @@ int inp_coord_prompt(double out[3]) {
     req_reset();
     req_set_draw_callback(rubber_cb_nothing);
     req_set_prompt(txt_load(kCoordPromptText));
-    req_set_preview_callbacks(conv_plain, conv_full);
+    req_set_preview_callbacks(inp_conv_plain, inp_conv_full);
     req_set_flags(kStage2BaseFlags);
     r = req_run();
     if (r == REQ_RETRY) {

@@ -23,20 +23,6 @@ constexpr int kSecondObjectText = 15514;
 constexpr int kNoPointText = 13111;
 constexpr int kPromptRoom = 256;
 
-// The preview converters as the request calls them.
-int snap_conv(int (*f)(int, int, D_POINT*), int x, int y, double* out) {
-  D_POINT p{};
-  const int r = f(x, y, &p);
-  out[0] = p.x;
-  out[1] = p.y;
-  out[2] = p.z;
-  return r;
-}
-int snap_conv_plain(int x, int y, double* out) { return snap_conv(inp_cursor_plain, x, y, out); }
-int snap_conv_full(int x, int y, double* out) { return snap_conv(inp_cursor_full, x, y, out); }
-int snap_conv_osnap(int x, int y, double* out) { return snap_conv(inp_cursor_osnap, x, y, out); }
-int snap_conv_mode(int x, int y, double* out) { return snap_conv(inp_cursor_mode_snap, x, y, out); }
-
 void append_name(char* prompt, const char* name) {
   if (!name || !*name) return;
   const std::size_t used = std::strlen(prompt);
@@ -97,19 +83,19 @@ int snap_mode_select(std::int32_t id, char* prompt, int length) {
   osnap_plain_index = index == 1 ? 1 : 0;
   prompt[length] = '\0';
   if (index == 0) {
-    req_set_preview_callbacks(snap_conv_plain, snap_conv_full);
+    req_set_preview_callbacks(inp_conv_plain, inp_conv_full);
     req_set_point_callback(cursor_shape_crosshair);
   } else if (index == 1) {
     s.automatic = s.count > 0 ? 1 : 0;
     append_name(prompt, txt_load(4134));
-    req_set_preview_callbacks(snap_conv_osnap, snap_conv_full);
+    req_set_preview_callbacks(inp_conv_osnap, inp_conv_full);
     req_set_point_callback(cursor_shape_crosshair_box);
   } else {
     s.current = index - 2;
     const OSNAP_MODE* m = osnap_mode(s.current);
     const int text = m ? (m->short_text ? m->short_text : m->name_text) : 0;
     append_name(prompt, text ? txt_load(text) : "");
-    req_set_preview_callbacks(snap_conv_osnap, snap_conv_mode);
+    req_set_preview_callbacks(inp_conv_osnap, inp_conv_mode_snap);
     req_set_point_callback(cursor_shape_pick_box);
   }
   req_set_prompt(prompt);
