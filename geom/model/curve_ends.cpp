@@ -104,8 +104,8 @@ int geo_curve_endpoints(ENT_HEADER* object, std::uint16_t* kind) {
       break;
     case OT_SPLINE: {
       k = static_cast<std::uint16_t>(object->flags2 & (CURVE_FLAT | CURVE_SIMPLE));
-      if ((ent_data_as<SPLINE_DATA>(object)->kind & SPL_DATA_CLOSED) ||
-          ce_same(ce_point(object, 0), ce_point(object, 1)))
+      const auto* d = ent_data_as<SPLINE_DATA>(object);
+      if ((d->kind & SPL_DATA_CLOSED) || (d->point_count > 0 && ce_same(ce_point(object, 0), ce_point(object, 1))))
         k |= CURVE_CLOSED;
       break;
     }

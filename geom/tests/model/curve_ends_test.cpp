@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "geom/tests/model/model_fixture.h"
@@ -183,6 +184,8 @@ TEST_F(CurveEndsTest, KindsByType) {
   EXPECT_TRUE(near(end_of(os, 32), {2, 0, 0}));
   ent_data_as<SPLINE_DATA>(os)->kind = SPL_DATA_CLOSED;
   EXPECT_EQ(kind_of(os), 0x0010);
+  std::vector<D_POINT> none;
+  EXPECT_EQ(kind_of(spline(none)), 0);  // no points: not closed, nothing read
 
   ENT_HEADER* p = path({seg({0, 0, 0}, {1, 0, 0})});
   p->flags2 = 0x1018 | ENT2_SELECTED | ENT2_REVERSED_PATH;
