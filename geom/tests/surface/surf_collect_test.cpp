@@ -29,14 +29,14 @@ TEST_F(CollectTest, PointsCarryTheirPlaceInTheCurve) {
   ASSERT_TRUE(cntr_collect_from_tree(p));
   const std::vector<CURVE_PT> v = collect(p);
   ASSERT_GE(v.size(), 5u);
-  EXPECT_EQ(v.front().flags, 2);
-  EXPECT_EQ(v[1].flags, 3);  // the line's end at the smooth joint, given once
+  EXPECT_EQ(+v.front().flags, 2);
+  EXPECT_EQ(+v[1].flags, 3);  // the line's end at the smooth joint, given once
   EXPECT_TRUE(geo_test::near(D_POINT(v[1].p), {10, 0, 0}));
   EXPECT_TRUE(geo_test::near(D_POINT(v[2].p), {10, 0, 0}) == false);
   int corners = 0;
   for (const CURVE_PT& g : v) corners += (g.flags & 3) == 2;
   EXPECT_EQ(corners, 3);  // both path ends and the arc-line corner
-  EXPECT_EQ(v.back().flags, 2);
+  EXPECT_EQ(+v.back().flags, 2);
   obj_destroy(p, nullptr);
 
   // A circle: whole quarters, marked.
