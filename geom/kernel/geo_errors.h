@@ -13,5 +13,10 @@ enum GeoText : int {
   GEO_TXT_NOT_COPLANAR = 13154,     // segments not in one plane
   GEO_TXT_SAME_CIRCLES = 13155,     // coincident circles
   GEO_TXT_OFF_ELEMENT = 13158,      // a point that is not on its element
+  GEO_TXT_ARC_ZERO_LENGTH = 12538,  // an arc whose end falls on its start for a small sweep
+  GEO_TXT_ARC_ON_CENTRE = 13179,    // an arc's start point on its centre
   GEO_TXT_POINTS_COINCIDE = 13180,  // two points that must differ coincide
+  GEO_TXT_NO_TANGENT_ARC = 13183,   // no arc in the direction touches the object
+  GEO_TXT_CHORD_TOO_LONG = 13187,   // a chord longer than the diameter
+  GEO_TXT_SWEEP_RANGE = 13188,      // a sweep out of range or without a centre
 };

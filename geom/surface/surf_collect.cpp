@@ -2,44 +2,11 @@
 
 #include <vector>
 
-#include "core/msg/msg.h"
 #include "geom/curves/contour_point_inside.h"
 #include "geom/curves/spline.h"
 #include "geom/model/curve_collect.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
-
-int geo_curve_endpoints(ENT_HEADER* curve, std::uint16_t* flags) {
-  switch (curve->type) {
-    case OT_LINE:
-      *flags = 0x1008;
-      return 1;
-    case OT_CIRCLE:
-      *flags = 0x1018;
-      return 1;
-    case OT_ARC: {
-      const auto* a = ent_data_as<ARC_DATA>(curve);
-      *flags = vec3_equal_tol(&a->start, &a->end, geo_tolerance) ? 0x1018 : 0x1008;
-      return 1;
-    }
-    case OT_PATH:
-      *flags = static_cast<std::uint16_t>(curve->flags2 & 0x1018);
-      return 1;
-    case OT_SPLINE: {
-      const auto* d = ent_data_as<SPLINE_DATA>(curve);
-      *flags = static_cast<std::uint16_t>(0x1008 | ((d->kind & SPL_DATA_CLOSED) ? 0x10 : 0));
-      return 1;
-    }
-    case OT_POLYLINE: {
-      const auto* c = ent_data_as<CONTOUR>(curve);
-      *flags = static_cast<std::uint16_t>(0x1008 | ((c->flags & 0x10) ? 0x10 : 0));
-      return 1;
-    }
-    default:
-      msg_show_number(12598, curve->type);
-      return 0;
-  }
-}
 
 int geo_curve_point_at(ENT_HEADER* curve, D_POINT* out, double t) {
   BARR pts;

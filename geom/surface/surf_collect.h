@@ -1,17 +1,16 @@
 // What the sweeps and the modelling commands ask of a curve object besides
-// its points (obj_collect_curves, geom/model/curve_collect.h): its flags, a
-// point along it, and whether it starts inside a closed contour.
+// its points (obj_collect_curves, geom/model/curve_collect.h) and its kind
+// (geom/model/curve_ends.h): a point along it, and whether it starts inside a
+// closed contour.
 #pragma once
 
 #include <cstdint>
 
 #include "geom/kernel/vec.h"
+#include "geom/model/curve_ends.h"  // geo_curve_endpoints, which the callers here use too
 
 struct ENT_HEADER;
 
-// The curve flags: 0x0008 planar, 0x0010 closed, 0x1000 simple (by type as
-// the modelling commands read them); 0 for a type that is no curve (12598).
-int geo_curve_endpoints(ENT_HEADER* curve, std::uint16_t* flags);
 // The point of a curve object at a parameter of 0..1 (0 its start).
 int geo_curve_point_at(ENT_HEADER* curve, D_POINT* out, double t);
 

@@ -15,8 +15,10 @@
 
 #include "core/msg/txt.h"
 #include "geom/kernel/geo_progress.h"
+#include "geom/model/o_handlers.h"
 #include "geom/model/o_list.h"
 #include "geom/solid/bool_driver.h"
+#include "geom/solid/cntr_assemble.h"
 #include "geom/solid/mass_props.h"
 #include "geom/tests/model/facet_body.h"
 #include "geom/tests/model/model_fixture.h"

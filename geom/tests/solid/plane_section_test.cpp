@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "geom/kernel/geo_progress.h"
 #include "geom/model/brep_boolean.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
