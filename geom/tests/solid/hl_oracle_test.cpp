@@ -23,7 +23,7 @@ using hl_fixture::Segment;
 // Faces of the bodies in view coordinates, as rings of points.
 struct HlViewFace {
   std::vector<std::vector<D_POINT>> rings;
-  CNTR_PLANE plane;
+  CNTR_PLANE plane{};
 };
 
 std::vector<HlViewFace> hl_view_faces(const std::vector<Body>& bodies, const VIEW_PROJ& view) {
