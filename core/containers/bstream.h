@@ -60,6 +60,23 @@ BSTREAM_POS bstream_tell(BSTREAM* s);
 void bstream_reader_open(BSTREAM_POS position);
 void bstream_reader_reset();
 void bstream_reader_tell(BSTREAM_POS* out);
+// Keeps the reader's position across a nested read of another stream and
+// puts it back (or resets the reader when none was open) at scope exit.
+class BstreamReaderScope {
+ public:
+  BstreamReaderScope() { bstream_reader_tell(&saved_); }
+  ~BstreamReaderScope() {
+    if (saved_.chunk)
+      bstream_reader_open(saved_);
+    else
+      bstream_reader_reset();
+  }
+  BstreamReaderScope(const BstreamReaderScope&) = delete;
+  BstreamReaderScope& operator=(const BstreamReaderScope&) = delete;
+
+ private:
+  BSTREAM_POS saved_{};
+};
 // Moves within the chunk being read; moves elsewhere reset and open.
 void bstream_reader_seek(BSTREAM_POS position);
 // Past the last chunk the destination is filled with zeros.

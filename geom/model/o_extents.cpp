@@ -59,23 +59,6 @@ inline int call_routine(int type, const void* data, OBJ_EXTENTS_WALK* e) {
   return routine(data, e);
 }
 
-// The process-wide stream reader is shared: a Frame read inside another
-// reader's walk puts the other's position back.
-class ReaderScope {
- public:
-  ReaderScope() { bstream_reader_tell(&saved_); }
-  ~ReaderScope() {
-    if (saved_.chunk)
-      bstream_reader_open(saved_);
-    else
-      bstream_reader_reset();
-  }
-  ReaderScope(const ReaderScope&) = delete;
-  ReaderScope& operator=(const ReaderScope&) = delete;
-
- private:
-  BSTREAM_POS saved_{};
-};
 
 // Item head: kind (i32), i16, u8, f32, u8; the kind's type data follows.
 constexpr std::int32_t kFrameItemHead = 12;
@@ -170,7 +153,8 @@ int ext_contour(const void* data, OBJ_EXTENTS_WALK* e) {
 int ext_dispatch_list(const void* data, OBJ_EXTENTS_WALK* e) {
   const BSTREAM& items = static_cast<const FRAME_DATA*>(data)->items;
   if (!items.chunks.first || items.total <= 0) return 1;
-  const ReaderScope scope;
+  // The reader is shared: a Frame read inside another walk puts its position back.
+  const BstreamReaderScope scope;
   bstream_reader_open(BSTREAM_POS{items.chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)});
   alignas(std::max_align_t) std::uint8_t payload[BSTREAM_RECORD_PAYLOAD];
   for (std::int32_t read = 0; read < items.total;) {

@@ -29,23 +29,6 @@ bool off_plane(const ARC_DATA* arc, const D_POINT* p) {
   return std::fabs(vec3_dot(&n, &d)) > geo_tolerance;
 }
 
-// The reader position kept across a nested read of another stream.
-class CpReaderScope {
- public:
-  CpReaderScope() { bstream_reader_tell(&saved_); }
-  ~CpReaderScope() {
-    if (saved_.chunk)
-      bstream_reader_open(saved_);
-    else
-      bstream_reader_reset();
-  }
-  CpReaderScope(const CpReaderScope&) = delete;
-  CpReaderScope& operator=(const CpReaderScope&) = delete;
-
- private:
-  BSTREAM_POS saved_{};
-};
-
 int preview_frame(ENT_HEADER* object, OMOD_WALK* walk) {
   if (walk->type != OT_FRAME) return 1;
   const auto* frame = static_cast<const FRAME_DATA*>(ent_data(object));
@@ -57,7 +40,7 @@ int preview_frame(ENT_HEADER* object, OMOD_WALK* walk) {
     mat4_identity(&m);
   const BSTREAM& items = frame->items;
   if (!items.chunks.first || items.total <= 0) return 1;
-  const CpReaderScope scope;
+  const BstreamReaderScope scope;
   bstream_reader_open(BSTREAM_POS{items.chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)});
   alignas(std::max_align_t) std::uint8_t payload[BSTREAM_RECORD_PAYLOAD];
   for (std::int32_t read = 0; read < items.total;) {
