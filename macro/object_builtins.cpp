@@ -48,13 +48,13 @@ std::time_t (*mac_clock_now)() = nullptr;
 
 namespace {
 
-constexpr int kAttrUnknown = 13237;
-constexpr int kBareMessage = 13001;
-constexpr int kLinesTexts = 5933;
-constexpr int kBadAxis = 5352;
-constexpr int kFolderMissing = 12737;
-constexpr int kMaxLines = 256;
-constexpr double kDegrees = 180.0 / GEO_PI;
+constexpr int kObfAttrUnknown = 13237;
+constexpr int kObfBareMessage = 13001;
+constexpr int kObfLinesTexts = 5933;
+constexpr int kObfBadAxis = 5352;
+constexpr int kObfFolderMissing = 12737;
+constexpr int kObfMaxLines = 256;
+constexpr double kObfDegrees = 180.0 / GEO_PI;
 
 MAC_REF obf_fail(int code, const char* name = nullptr) {
   mac_set_error(code, name);
@@ -112,7 +112,7 @@ MAC_REF obf_size_on_axis(MAC_REF* args) {
   double axis = 0;
   if (!mac_get_number(args[1], &axis)) return 0;
   if (axis != 1 && axis != 2 && axis != 3) {
-    if (mac_interp.error_hook) mac_interp.error_hook(txt_load(kBadAxis));
+    if (mac_interp.error_hook) mac_interp.error_hook(txt_load(kObfBadAxis));
     return obf_fail(MAC_ERR_NONE);
   }
   D_POINT lo, hi;
@@ -290,11 +290,11 @@ MAC_REF obf_visual(MAC_REF* args) {
 
 // GetCsg's copies: a value of tag 16 holding the negated number of a copy,
 // which no object reference ever is. The copies live for the run.
-std::vector<std::uint8_t*> g_csg_copies;
+std::vector<std::uint8_t*> g_obf_csg_copies;
 
 void obf_free_csg_copies() {
-  for (std::uint8_t*& b : g_csg_copies) mem_free_null(&b);
-  g_csg_copies.clear();
+  for (std::uint8_t*& b : g_obf_csg_copies) mem_free_null(&b);
+  g_obf_csg_copies.clear();
 }
 
 MAC_REF obf_get_csg(MAC_REF* args) {
@@ -303,9 +303,9 @@ MAC_REF obf_get_csg(MAC_REF* args) {
   if (!object->blob) return obf_fail(MAC_ERR_NONE);
   std::uint8_t* copy = blob16_copy(object->blob);
   if (!copy) return obf_fail(MAC_ERR_NO_MEMORY);
-  if (g_csg_copies.empty()) mac_builtin_store_add(&obf_free_csg_copies);
-  g_csg_copies.push_back(copy);
-  const auto handle = -static_cast<std::int32_t>(g_csg_copies.size());
+  if (g_obf_csg_copies.empty()) mac_builtin_store_add(&obf_free_csg_copies);
+  g_obf_csg_copies.push_back(copy);
+  const auto handle = -static_cast<std::int32_t>(g_obf_csg_copies.size());
   return mac_set_result(MAC_OBJECT, &handle);
 }
 
@@ -323,10 +323,10 @@ MAC_REF obf_set_csg(MAC_REF* args) {
   std::int32_t handle = 0;
   if (!mac_get_typed_value(args[1], MAC_OBJECT, nullptr, &handle)) return 0;
   const std::int64_t k = -static_cast<std::int64_t>(handle);
-  if (k < 1 || k > static_cast<std::int64_t>(g_csg_copies.size()) || !g_csg_copies[k - 1])
+  if (k < 1 || k > static_cast<std::int64_t>(g_obf_csg_copies.size()) || !g_obf_csg_copies[k - 1])
     return obf_fail(MAC_ERR_TYPE, "SetCsg");
   // The object owns a copy of its own: one value may go to several objects.
-  std::uint8_t* own = blob16_copy(g_csg_copies[k - 1]);
+  std::uint8_t* own = blob16_copy(g_obf_csg_copies[k - 1]);
   if (!own) return obf_fail(MAC_ERR_NO_MEMORY);
   mem_free_null(&object->blob);
   object->blob = own;
@@ -342,11 +342,11 @@ std::int32_t obf_lines_definition(const char* name, bool quiet) {
   const std::int32_t definition = blk_find_by_name(name);
   const ATTR_DEF* d = definition ? blk_lookup(definition) : nullptr;
   if (!d) {
-    if (!quiet) msg_show(kAttrUnknown, name, 0);
+    if (!quiet) msg_show(kObfAttrUnknown, name, 0);
     return 0;
   }
   if (d->type != ATTR_LINES) {
-    if (!quiet) msg_show(kBareMessage, txt_res_field(kLinesTexts, 3), 0);
+    if (!quiet) msg_show(kObfBareMessage, txt_res_field(kObfLinesTexts, 3), 0);
     return 0;
   }
   return definition;
@@ -372,14 +372,16 @@ MAC_REF obf_text_into_array(MAC_REF* args) {
   if (!mac_get_array_arg(args[3], &a)) return 0;
   const std::int32_t definition = obf_lines_definition(name, true);
   if (!definition) return mac_number_result(0);
-  auto* value = static_cast<std::uint8_t*>(obj_attr_value_copy(definition, object));
+  const std::int32_t id = obj_attr_find0(definition, object);
+  std::int32_t size = 0;
+  auto* value = id ? static_cast<std::uint8_t*>(attr_value_copy(id, nullptr, &size)) : nullptr;
   if (!value) return mac_number_result(0);
   int copied = 0;
-  if (value[0] == 1) {
-    const int limit = std::min<double>(n, obf_array_size(a)) > 0 ? static_cast<int>(std::min<double>(n, obf_array_size(a))) : 0;
+  if (size > 0 && value[0] == 1) {
+    const double room = std::min<double>(n, obf_array_size(a));
+    const int limit = room > 0 ? static_cast<int>(room) : 0;
     const std::uint8_t* p = value + 1;
-    const std::int32_t length = attr_value_measure(ATTR_LINES, value, ATTR_VALUE_MAX);
-    const std::uint8_t* end = value + std::max<std::int32_t>(length - 1, 1);
+    const std::uint8_t* end = value + size;
     while (copied < limit && p < end && *p != 1) {
       const auto* line = reinterpret_cast<const char*>(p);
       const std::size_t len = strnlen(line, static_cast<std::size_t>(end - p));
@@ -399,9 +401,9 @@ MAC_REF obf_text_into_array(MAC_REF* args) {
 
 MAC_REF obf_text_by_array(MAC_REF* args) {
   std::uint8_t tag = 0;
-  if (!mac_peek(args[0], &tag, nullptr, nullptr, 0)) {
-    obf_release_from(args, 0, 4);
-    return obf_fail(MAC_ERR_INTERNAL);
+  if (!mac_get_type_tag(args[0], &tag)) {
+    obf_release_from(args, 1, 4);
+    return 0;
   }
   ENT_HEADER* object = nullptr;
   if (tag == MAC_OBJECT) {
@@ -429,8 +431,8 @@ MAC_REF obf_text_by_array(MAC_REF* args) {
   if (!mac_get_array_arg(args[3], &a)) return 0;
   const std::int32_t definition = obf_lines_definition(name, false);
   if (!definition) return mac_number_result(0);
-  if (!(n >= 1 && n <= kMaxLines)) {
-    msg_show(kBareMessage, txt_res_field(kLinesTexts, 5), 0);
+  if (!(n >= 1 && n <= kObfMaxLines)) {
+    msg_show(kObfBareMessage, txt_res_field(kObfLinesTexts, 5), 0);
     return mac_number_result(0);
   }
   const int lines = static_cast<int>(n);
@@ -472,7 +474,7 @@ MAC_REF obf_putmsg(int count, MAC_REF* args) {
   // A message shown from inside a nested session must not end it.
   const std::int32_t floor = cmd_state.session_floor;
   cmd_state.session_floor = 0;
-  msg_show(kBareMessage, text, mode);
+  msg_show(kObfBareMessage, text, mode);
   cmd_state.session_floor = floor;
   return mac_set_result(MAC_VOID, nullptr);
 }
@@ -598,7 +600,7 @@ MAC_REF obf_setsysvar(MAC_REF* args) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   if (!file_find_folder(folder.c_str())) {
-    msg_show(kFolderMissing, folder.c_str(), 0);
+    msg_show(kObfFolderMissing, folder.c_str(), 0);
     return mac_number_result(0);
   }
   std::memcpy(field, path.c_str(), path.size() + 1);
@@ -650,7 +652,7 @@ bool obf_array_values(int number, std::vector<double>* v, std::vector<std::strin
       } else if (number == 55) {
         *v = {c.target.x, c.target.y, c.target.z};
       } else {
-        *v = {c.lens * kDegrees, c.twist * kDegrees, view_current ? view_current->proj.distance : 0.0, c.back};
+        *v = {c.lens * kObfDegrees, c.twist * kObfDegrees, view_current ? view_current->proj.distance : 0.0, c.back};
       }
       return true;
     }
