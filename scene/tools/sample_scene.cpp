@@ -358,10 +358,10 @@ int macro_scene_fill() {
 }
 
 int geometry_scene_fill() {
-  ENT_HEADER* first = line({0, 0, 0}, {10, 0, 0});
+  if (!add(line({0, 0, 0}, {10, 0, 0}))) return 0;
   ENT_HEADER* second = line({10, 0, 0}, {10, 10, 0});
-  if (second) second->colour = 2;
-  if (!add(first) || !add(second)) return 0;
+  if (!add(second)) return 0;
+  second->colour = 2;
 
   ENT_HEADER* c = made(OT_CIRCLE, 3);
   if (c) *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{5, {0, 0, 1}, {30, 0, 0}};
