@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -117,6 +118,19 @@ TEST_F(ObjectBuiltinsTest, TypeGeometryTextAndCurvePoints) {
   EXPECT_EQ(elements("a", 1, 3), "1,2,3");
   EXPECT_EQ(value_text("getpathpoint(l1,0.5,s3)"), "1");
   EXPECT_EQ(value_text("getpathpoint(c,0.5,a)"), "1");
+
+  // A Text's text comes from the text records; other types give "".
+  ENT_HEADER* text = obj_alloc(OT_TEXT);
+  lst_append_in_slot(0, &scene_objects, text);
+  refer("tx", text);
+  EXPECT_EQ(value_text("gettextstr(tx)"), "");
+  sysvar_neighbours.text_of = [](void*, char* out, int size) {
+    std::snprintf(out, static_cast<std::size_t>(size), "%s", "first");
+    return 1;
+  };
+  EXPECT_EQ(value_text("gettextstr(tx)"), "first");
+  EXPECT_EQ(value_text("gettextstr(l1)"), "");
+  EXPECT_EQ(value_text("getobjtypenm(tx)"), "Text");
 }
 
 TEST_F(ObjectBuiltinsTest, ObjectsByNumberAreReferencedAndCheckedForRange) {
