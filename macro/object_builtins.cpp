@@ -244,7 +244,7 @@ MAC_REF obf_curve_point(MAC_REF* args) {
   if (type != OT_LINE && type != OT_CIRCLE && type != OT_ARC && type != OT_PATH) return mac_number_result(0);
   if (obf_array_size(a) < 3) return obf_fail(MAC_ERR_INDEX_RANGE);
   double p[3] = {}, length = 0;
-  t = std::clamp(t, 0.0, 1.0);
+  t = t > 1 ? 1.0 : t >= 0 ? t : 0.0;  // not a number: the start
   if (!sysvar_neighbours.curve_point_at || !sysvar_neighbours.curve_point_at(object, t, p, &length))
     return mac_number_result(0);
   for (int i = 0; i < 3; ++i)
@@ -507,7 +507,10 @@ std::string obf_text_variable(int number) {
   switch (number) {
     case 0: return app_record ? app_record->title_line : "";
     case 1: return draft_info ? draft_info->font_path : "";
-    case 2: return scene_info_current ? std::string(scene_info_current->path, strnlen(scene_info_current->path, SCENE_PATH_SIZE)) : "";
+    case 2: {
+      const SCENE_INFO* info = scene_info_current;
+      return info ? std::string(info->path, strnlen(info->path, SCENE_PATH_SIZE)) : "";
+    }
     case 8: return draft_info ? draft_info->file_path : "";
     case 10: return scene_info_current ? scene_info_title(scene_info_current) : "";
     case 42: {
@@ -722,9 +725,10 @@ MAC_REF obf_sysarr(MAC_REF* args) {
   for (int i = 0; i < filled; ++i) {
     const MAC_REF at = mac_array_elem_ptr(a, i + 1, 0);
     if (!at) return 0;
-    const bool number_value = i < static_cast<int>(values.size());
-    const int stored = number_value ? mac_store_value(at, MAC_NUMBER, &values[static_cast<std::size_t>(i)])
-                                    : mac_store_value(at, MAC_STRING, texts[i - values.size()].substr(0, MAC_STRING_MAX).c_str());
+    const auto k = static_cast<std::size_t>(i);
+    const int stored = k < values.size()
+                           ? mac_store_value(at, MAC_NUMBER, &values[k])
+                           : mac_store_value(at, MAC_STRING, texts[k - values.size()].substr(0, MAC_STRING_MAX).c_str());
     if (!stored) return 0;
   }
   return mac_number_result(filled);
