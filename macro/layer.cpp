@@ -22,6 +22,8 @@
 #include "macro/file_builtins.h"
 #include "macro/layer_builtins.h"
 #include "macro/line_reader.h"
+#include "macro/matrix_builtins.h"
+#include "macro/contour_builtins.h"
 #include "macro/record_files.h"
 #include "macro/number_builtins.h"
 #include "macro/obj_refs.h"
@@ -167,6 +169,8 @@ void mac_layer_init() {
   mac_scene_builtins_install();
   mac_calc_bay_install();
   mac_store_check_install();
+  mac_matrix_builtins_install();
+  mac_contour_builtins_install();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;
   sel_running_command = [] { return cmd_state.current; };
