@@ -94,7 +94,7 @@ MAC_REF cont_normal(int code, MAC_REF* args) {
   if (code == kContNormUcs) mat4_xform_vector(&ucs_pair[1], &typed, &d);
   D_POINT n{plane[0], plane[1], plane[2]};
   const int s = num_sign_tol(vec3_dot(&d, &n), geo_tolerance);
-  if (s < 0) n = {-n.x, -n.y, -n.z};
+  if (s < 0) n = {0.0 - n.x, 0.0 - n.y, 0.0 - n.z};  // no -0 in what the macro prints
   const D_POINT world = n;
   if (code == kContNormUcs) mat4_xform_vector(&ucs_pair[0], &world, &n);
   const double written[3] = {n.x, n.y, n.z};
