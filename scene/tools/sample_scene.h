@@ -33,3 +33,10 @@ int macro_scene_fill();
 // scene again. 1 loaded; 0 refused, leaving the scene's objects, the pool and
 // the block table as they were; -1 refused but something of the load stayed.
 int sample_load_check(const void* bytes, std::size_t size);
+
+// The scene of the macro geometry, matrix and contour checks, added to the
+// current scene: Lines (0,0,0)-(10,0,0) and (10,0,0)-(10,10,0), a Circle of
+// radius 5 about (30,0,0), a closed square PolyLine (0,20)-(10,20)-(10,30)-
+// (0,30) counter-clockwise in z = 0, free of self-crossings, and an Insert at
+// (40,0,0) of the block "stool" (one Line). In that order. 1, or 0.
+int curve_scene_fill();
