@@ -20,6 +20,7 @@
 #include "macro/dll_builtins.h"
 #include "macro/eval.h"
 #include "macro/file_builtins.h"
+#include "macro/geom_builtins.h"
 #include "macro/layer_builtins.h"
 #include "macro/line_reader.h"
 #include "macro/matrix_builtins.h"
@@ -169,6 +170,7 @@ void mac_layer_init() {
   mac_scene_builtins_install();
   mac_calc_bay_install();
   mac_store_check_install();
+  mac_geom_builtins_install();
   mac_matrix_builtins_install();
   mac_contour_builtins_install();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
