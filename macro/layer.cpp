@@ -27,6 +27,7 @@
 #include "macro/contour_builtins.h"
 #include "macro/record_files.h"
 #include "macro/number_builtins.h"
+#include "macro/object_builtins.h"
 #include "macro/obj_refs.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
@@ -171,6 +172,7 @@ void mac_layer_init() {
   mac_calc_bay_install();
   mac_store_check_install();
   mac_geom_builtins_install();
+  mac_object_builtins_install();
   mac_matrix_builtins_install();
   mac_contour_builtins_install();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
