@@ -58,7 +58,7 @@ MAC_REF cont_status(MAC_REF* args) {
       case 3: value = (kind & CURVE_SIMPLE) ? 1 : 0; break;
       case 4: value = closed ? contour_convex(object) : 2; break;
       default:
-        value = object->type == OT_POLYLINE ? (ent_data_as<CONTOUR>(object)->flags & CNT_REGION ? 1 : 0) : 2;
+        value = object->type == OT_POLYLINE ? ((ent_data_as<CONTOUR>(object)->flags & CNT_REGION) ? 1 : 0) : 2;
         break;
     }
     if (!mac_store_value(at, MAC_NUMBER, &value)) return 0;

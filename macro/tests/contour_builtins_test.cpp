@@ -160,13 +160,17 @@ TEST_F(ContourBuiltinsTest, NormalTurnedTowardsTheDirection) {
 }
 
 TEST_F(ContourBuiltinsTest, UserCoordinatesTurnTheDirectionAndTheAnswer) {
-  // A UCS upside down: its z is the world's -z.
+  // A UCS upside down and away from the origin: its z is the world's -z;
+  // directions do not move with its origin.
   mat4_identity(&ucs_pair[1]);
   mat4_rotate_axis(&ucs_pair[1], 1, 180);
+  const D_POINT away{100, -50, 7};
+  mat4_translate(&ucs_pair[1], &away);
   ASSERT_TRUE(mat4_invert(&ucs_pair[1], &ucs_pair[0]));
   direction({0, 0, 1});
   EXPECT_EQ(value_text("contnormucs(sq,d)"), "-1");
-  EXPECT_NEAR(std::stod(value_text("d[3]", "%.17g")), 1, 1e-12);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_NEAR(std::stod(value_text("d[" + std::to_string(k) + "]", "%.17g")), k == 3 ? 1 : 0, 1e-12) << k;
   direction({0, 0, 1});
   EXPECT_EQ(value_text("contnorm(sq,d)"), "1");
   EXPECT_EQ(elements("d", 3), "0 0 1");
