@@ -20,8 +20,11 @@
 #include "macro/dll_builtins.h"
 #include "macro/eval.h"
 #include "macro/file_builtins.h"
+#include "macro/geom_builtins.h"
 #include "macro/layer_builtins.h"
 #include "macro/line_reader.h"
+#include "macro/matrix_builtins.h"
+#include "macro/contour_builtins.h"
 #include "macro/record_files.h"
 #include "macro/number_builtins.h"
 #include "macro/object_builtins.h"
@@ -168,7 +171,10 @@ void mac_layer_init() {
   mac_scene_builtins_install();
   mac_calc_bay_install();
   mac_store_check_install();
+  mac_geom_builtins_install();
   mac_object_builtins_install();
+  mac_matrix_builtins_install();
+  mac_contour_builtins_install();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;
   sel_running_command = [] { return cmd_state.current; };

@@ -10,6 +10,7 @@
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/contour.h"
+#include "geom/model/contour_shape.h"
 #include "geom/model/curve_collect.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
@@ -118,38 +119,6 @@ void set_enabled(std::vector<std::int32_t>& list, std::int32_t id, bool on) {
 
 }  // namespace
 
-int profile_curve_plane(ENT_HEADER* curve, double plane[4]) {
-  const std::vector<D_POINT> pts = ps_curve_points(curve);
-  if (pts.size() < 2) return 0;
-  // Newell's normal; for an open or straight curve the widest cross product.
-  D_POINT n{0, 0, 0};
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    const D_POINT& a = pts[i];
-    const D_POINT& b = pts[(i + 1) % pts.size()];
-    n.x += (a.y - b.y) * (a.z + b.z);
-    n.y += (a.z - b.z) * (a.x + b.x);
-    n.z += (a.x - b.x) * (a.y + b.y);
-  }
-  if (std::sqrt(vec3_dot(&n, &n)) < geo_tolerance * geo_tolerance) {
-    double best = 0;
-    D_POINT d0;
-    vec3_sub(&pts.back(), &pts.front(), &d0);
-    for (const D_POINT& p : pts) {
-      D_POINT d1, c;
-      vec3_sub(&p, &pts.front(), &d1);
-      vec3_cross(&d0, &d1, &c);
-      const double l = vec3_dot(&c, &c);
-      if (l > best) best = l, n = c;
-    }
-  }
-  if (!vec3_normalize(&n) || std::sqrt(vec3_dot(&n, &n)) < 0.5) return 2;
-  const double d = -vec3_dot(&n, &pts.front());
-  for (const D_POINT& p : pts)
-    if (std::fabs(vec3_dot(&n, &p) + d) > geo_tolerance) return -1;
-  plane[0] = n.x, plane[1] = n.y, plane[2] = n.z, plane[3] = d;
-  return 1;
-}
-
 int profile_check(std::uint16_t* flags_out, int* region_out, ENT_HEADER* c, const double plane[4], ENT_LIST* list,
                   int* count, int holes, int open_ok, int outer_orientation, int silent) {
   *region_out = 0;
@@ -228,7 +197,7 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
     lst_append_in_slot(1, list, c);
     c->flags2 |= ENT2_SELECTED;
     obj_highlight(c);
-    const int frame = profile_curve_plane(c, plane);
+    const int frame = geo_curve_plane(c, plane);
     if (!(flags & 0x0010)) {
       *planar = frame;
       return 3;
@@ -323,7 +292,7 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
       lst_append_in_slot(1, list, object);
       object->flags2 |= ENT2_SELECTED;
       obj_highlight(object);
-      *planar = profile_curve_plane(object, plane) == 1 ? 1 : 0;
+      *planar = geo_curve_plane(object, plane) == 1 ? 1 : 0;
       result = *planar ? 3 : 0;
       if (!*planar) msg_show(12552, nullptr, 0);
       break;

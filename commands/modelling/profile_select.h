@@ -31,6 +31,3 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
 int profile_check(std::uint16_t* flags_out, int* region_out, ENT_HEADER* curve, const double plane[4],
                   ENT_LIST* list, int* count, int holes, int open_ok, int outer_orientation, int silent);
 
-// The plane of a curve's points: 1 a plane, 2 a straight curve, -1 not
-// planar, 0 when the curve cannot be sampled.
-int profile_curve_plane(ENT_HEADER* curve, double plane[4]);

@@ -12,6 +12,7 @@
 
 namespace {
 
+using macro_test::Feed;
 using macro_test::MacroRunTest;
 using macro_test::said;
 

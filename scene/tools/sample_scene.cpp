@@ -12,6 +12,7 @@
 #include "geom/curves/contour.h"
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/spline.h"
+#include "geom/model/curve_ends.h"
 #include "geom/model/geo_work.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
@@ -385,6 +386,7 @@ int geometry_scene_fill() {
     if (p) obj_destroy(p, nullptr);
     return 0;
   }
+  p->flags2 |= CURVE_SIMPLE;  // checked free of self-crossings, as the commands that build one mark it
   if (!add(p)) return 0;
 
   ENT_LIST members{};

@@ -33,7 +33,8 @@ int macro_scene_fill();
 // the current scene, in this order: a Line (0,0,0)-(10,0,0) in colour 1 and a
 // Line (10,0,0)-(10,10,0) in colour 2 (meeting at a right angle); a Circle of
 // radius 5 about (30,0,0) in the XY plane, colour 3; a closed square PolyLine
-// (0,20)-(10,20)-(10,30)-(0,30), counter-clockwise in the XY plane, colour 4;
+// (0,20)-(10,20)-(10,30)-(0,30), counter-clockwise in the XY plane, colour 4,
+// marked free of self-crossings;
 // an Insert of the block "post" (one Line (0,0,0)-(0,0,10)) at (50,0,0),
 // colour 5. 1, or 0.
 int geometry_scene_fill();
