@@ -10,6 +10,7 @@
 #include "core/scenefile/views.h"
 #include "core/text/textutil.h"
 #include "geom/curves/contour.h"
+#include "geom/curves/contour_builder.h"
 #include "geom/curves/spline.h"
 #include "geom/model/geo_work.h"
 #include "geom/model/o_attr.h"
@@ -354,6 +355,48 @@ int macro_scene_fill() {
   if (!add(c)) return 0;
   c->layer = static_cast<std::uint8_t>(b);
   return obj_set_attr(qty, c, reinterpret_cast<const char*>(&two_and_half)) && obj_set_attr(name, c, nullptr);
+}
+
+int geometry_scene_fill() {
+  ENT_HEADER* first = line({0, 0, 0}, {10, 0, 0});
+  ENT_HEADER* second = line({10, 0, 0}, {10, 10, 0});
+  if (second) second->colour = 2;
+  if (!add(first) || !add(second)) return 0;
+
+  ENT_HEADER* c = made(OT_CIRCLE, 3);
+  if (c) *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{5, {0, 0, 1}, {30, 0, 0}};
+  if (!add(c)) return 0;
+
+  const D_POINT corners[4] = {{0, 20, 0}, {10, 20, 0}, {10, 30, 0}, {0, 30, 0}};
+  MAT4 plane;
+  mat4_identity(&plane);
+  CNT_BUILDER b;
+  cntb_init(&b, 0, &plane, 0);
+  bool built = true;
+  for (int i = 0; i < 4; ++i) {
+    CNT_PRIM side{};
+    side.kind = CNTP_LINE;
+    side.g.line = {corners[i], corners[(i + 1) % 4]};
+    built = built && cntb_add_primitive(&b, &side, 1e-7, 0) == 1;
+  }
+  built = built && cntb_close(&b, 0, 1e-7, 0);
+  ENT_HEADER* p = made(OT_POLYLINE, 4);
+  if (!p || !cntb_take(&b, ent_data_as<CONTOUR>(p), built ? 1 : 0)) {
+    if (p) obj_destroy(p, nullptr);
+    return 0;
+  }
+  if (!add(p)) return 0;
+
+  ENT_LIST members{};
+  lst_append_in_slot(0, &members, line({0, 0, 0}, {0, 0, 10}));
+  MAT4 base;
+  mat4_identity(&base);
+  std::int32_t block = -1;
+  if (!blockdef_create(&members, "post", &base, 0, &block)) return 0;
+  const MAT4 at = shifted(50, 0, 0);
+  ENT_HEADER* insert = blockdef_make_insert(block, &at);
+  if (insert) insert->colour = 5;
+  return add(insert) ? 1 : 0;
 }
 
 int sample_load_check(const void* bytes, std::size_t size) {
