@@ -30,6 +30,7 @@ UNOBJ_STORE unobj_store;
 ARRAY_BUILTIN_SEAMS array_builtin_seams;
 
 namespace {
+namespace arb {
 
 constexpr int kBareMessage = 13001;
 constexpr int kKindsDisagree = 5031;
@@ -121,13 +122,13 @@ int arb_index(MAC_REF ref, int* out) {
 MAC_REF copy_array(int count, MAC_REF* args) {
   if (count > 5) return arb_fail(MAC_ERR_ARG_COUNT, "CopyArray");
   MAC_ARRAY target, source;
-  int at = 0, from = 0, many = -1;
+  int at = 0, from = 0, many = 0;
   if (!mac_get_array_arg(args[0], &target) || !arb_index(args[1], &at) || !mac_get_array_arg(args[2], &source) ||
       !arb_index(args[3], &from))
     return 0;
   if (count == 5 && !arb_index(args[4], &many)) return 0;
   int copied = 0;
-  for (int k = 0; many < 0 || k < many; ++k) {
+  for (int k = 0; count < 5 || k < many; ++k) {
     const MAC_REF to = arb_elem(target, at + k), in = arb_elem(source, from + k);
     if (!to || !in) break;
     std::uint8_t tag = 0;
@@ -370,7 +371,7 @@ MAC_REF unobj_add(MAC_REF* args) {
       break;
     case 1: seg2d_set_line(&e, v[0], v[1], v[2], v[3]); break;
     case 2: seg2d_set_arc(&e, v[0], v[1], v[2], v[3], v[4], v[5]); break;
-    default: seg2d_set_circle(&e, v[0], v[1], v[2], static_cast<int>(std::trunc(v[3])) != 0); break;
+    default: seg2d_set_circle(&e, v[0], v[1], v[2], std::trunc(v[3]) != 0); break;
   }
   const std::int32_t number = unobj_store_add(&e);
   if (!number) return arb_fail(MAC_ERR_NO_MEMORY);
@@ -592,13 +593,21 @@ void dim_read(const DIM_REC& d, DimValues* v) {
   x[48] = d.length_factor;
 }
 
+// A byte or 16-bit field takes the whole number truncated; out of range it
+// wraps as the field's width does.
+double dim_clip(double x) { return std::isfinite(x) ? std::trunc(std::clamp(x, -2e9, 2e9)) : 0; }
+template <class T>
+T dim_field(double x) {
+  return static_cast<T>(static_cast<std::int64_t>(dim_clip(x)));
+}
+
 bool dim_is_text(int position) { return position >= 18 && position <= 22; }
 
 // Writes the values back; texts go to new blocks. 0 with the store's code in *error.
 int dim_write(DIM_REC* d, const DimValues& v, int handled, int* error) {
   const double* x = v.number;
   const auto has = [&](int position) { return position <= handled; };
-  if (has(2)) d->kind = static_cast<std::int16_t>(x[2]);
+  if (has(2)) d->kind = dim_field<std::int16_t>(x[2]);
   MAT4 inverse;
   const MAT4 frame = d->frame;
   const bool invertible = mat4_invert(&frame, &inverse) != 0;
@@ -634,26 +643,23 @@ int dim_write(DIM_REC* d, const DimValues& v, int handled, int* error) {
   num(25, [&](double a) { d->style.text.oblique = a; });
   num(26, [&](double a) { d->style.text.spacing = a; });
   num(27, [&](double a) { d->style.text.line_spacing = a; });
-  num(28, [&](double a) { d->style.format = static_cast<std::uint8_t>(a); });
+  num(28, [&](double a) { d->style.format = dim_field<std::uint8_t>(a); });
   num(29, [&](double a) { d->style.step = a; });
   num(30, [&](double a) { d->style.tolerance_scale = a; });
   num(31, [&](double a) { d->d.ext_gap = a; });
   num(32, [&](double a) { d->d.ext_overshoot = a; });
-  num(33, [&](double a) { d->d.flags = static_cast<std::uint16_t>(a); });
-  num(34, [&](double a) { d->d.placement = static_cast<std::uint8_t>(a); });
+  num(33, [&](double a) { d->d.flags = dim_field<std::uint16_t>(a); });
+  num(34, [&](double a) { d->d.placement = dim_field<std::uint8_t>(a); });
   num(35, [&](double a) { d->d.arrow_size = a; });
   num(36, [&](double a) { d->d.arrow_gap = a; });
-  num(37, [&](double a) { d->d.arrow_kind[0] = static_cast<std::uint8_t>(a); });
-  num(38, [&](double a) { d->d.arrow_kind[1] = static_cast<std::uint8_t>(a); });
+  num(37, [&](double a) { d->d.arrow_kind[0] = dim_field<std::uint8_t>(a); });
+  num(38, [&](double a) { d->d.arrow_kind[1] = dim_field<std::uint8_t>(a); });
   num(39, [&](double a) { d->text_pos = a; });
-  num(40, [&](double a) { d->leader = static_cast<std::uint8_t>(a); });
-  num(47, [&](double a) { d->arc_dir = static_cast<std::uint8_t>(a); });
+  num(40, [&](double a) { d->leader = dim_field<std::uint8_t>(a); });
+  num(47, [&](double a) { d->arc_dir = dim_field<std::uint8_t>(a); });
   num(48, [&](double a) { d->length_factor = a; });
   return 1;
 }
-
-// A byte or 16-bit field takes the whole number truncated; out of range wraps as the record's width does.
-double dim_clip(double x) { return std::isfinite(x) ? std::trunc(std::clamp(x, -2e9, 2e9)) : 0; }
 
 MAC_REF dim_info(bool put, MAC_REF* args) {
   ENT_HEADER* object = arb_object(args[0]);
@@ -742,6 +748,7 @@ MAC_REF rect_text(int count, MAC_REF* args) {
     if (tag == MAC_STRING) {
       char s[MAC_STRING_MAX + 1];
       if (!mac_get_string_arg(args[0], s)) return 0;
+      for (int i = 3; i < count; ++i) mac_release_temp(args[i]);
       texts.emplace_back(s);
     } else if (tag == MAC_ARRAY_TAG) {
       if (count > 5) return refuse(MAC_ERR_ARG_COUNT, "GetRectText");
@@ -755,8 +762,10 @@ MAC_REF rect_text(int count, MAC_REF* args) {
         msg_show(12528, "GetRectText(,,,,Num)", 0);
         return arb_fail(MAC_ERR_NONE);
       }
-      const int last = count > 4 ? static_cast<int>(std::min<double>(arb_elements(a), first + many - 1)) : arb_elements(a);
-      for (int i = static_cast<int>(first); i <= last; ++i) {
+      const double all = arb_elements(a);
+      const int begin = static_cast<int>(std::min(first, all + 1));
+      const int last = static_cast<int>(count > 4 ? std::min(all, first + many - 1) : all);
+      for (int i = begin; i <= last; ++i) {
         char s[MAC_STRING_MAX + 1];
         if (!mac_get_string_arg(mac_array_elem_ptr(a, i, 0), s)) return 0;
         texts.emplace_back(s);
@@ -806,7 +815,7 @@ MAC_REF export_view_image(int count, MAC_REF* args) {
     return mac_number_result(0);
   }
   const int kinds = s.picture_kind_count ? s.picture_kind_count() : 0;
-  const int k = std::isfinite(kind) ? static_cast<int>(kind) : -1;
+  const int k = std::isfinite(kind) ? static_cast<int>(std::clamp(kind, -1.0, 1e6)) : -1;
   if (k < 0 || k >= kinds) {
     msg_show(4173, nullptr, 0);
     return arb_fail(MAC_ERR_NONE);
@@ -826,7 +835,10 @@ MAC_REF export_view_image(int count, MAC_REF* args) {
   return mac_number_result(1);
 }
 
+}  // namespace arb
 }  // namespace
+
+using namespace arb;
 
 // ---- the store
 

@@ -17,7 +17,7 @@ namespace {
 using macro_test::said;
 using macro_test::value_text;
 
-struct Case {
+struct ArrCase {
   std::string expression;
   std::string value;
 };
@@ -70,8 +70,8 @@ class ArrayBuiltinsTest : public macro_test::MacroSampleTest {
     MacroSampleTest::TearDown();
     draft_info_free();
   }
-  static void check(const std::vector<Case>& cases, const char* format = "%g") {
-    for (const Case& c : cases) EXPECT_EQ(value_text(c.expression, format), c.value) << c.expression;
+  static void check(const std::vector<ArrCase>& cases, const char* format = "%g") {
+    for (const ArrCase& c : cases) EXPECT_EQ(value_text(c.expression, format), c.value) << c.expression;
   }
   static void arrays(std::initializer_list<std::tuple<const char*, int, int>> shapes) {
     for (auto [name, rows, columns] : shapes) ASSERT_TRUE(mac_define_array(name, rows, columns)) << name;
@@ -113,6 +113,7 @@ TEST_F(ArrayBuiltinsTest, FillCopyAndSearch) {
       {"CopyArray(n,4,t,1)", "2"},
       {"CopyArray(n,1,s,1,1)", "1"},
       {"CopyArray(n,0,s,1)", "0"},
+      {"CopyArray(n,1,s,1,-1)", "0"},
       {"CopyArray(n,1,s,1,1,1)", "<error 16>"},
       // Numbers within the length tolerance, texts case-blind, arrays element by element.
       {"InList(2,2.00000001)", "1"},
@@ -217,7 +218,7 @@ TEST_F(ArrayBuiltinsTest, PlaneElementsAreNumberedOnceAndFreedOnce) {
       {"PlnUnObjArr(c,1,nums)", "0"},
   });
   shown();
-  const std::vector<Case> refused = {
+  const std::vector<ArrCase> refused = {
       {"GetUnObj2D(1,k,q)", "<error 0>"},
       {"AddUnObj2D(1,1,p)", "<error 0>"},
       {"AddUnObj2D(4,0,p)", "<error 0>"},

@@ -15,7 +15,7 @@
 namespace {
 
 // A system held as rows the solver may consume.
-struct System {
+struct LinSystem {
   std::vector<std::vector<double>> a;
   std::vector<double> b;
   std::vector<double*> rows() {
@@ -33,7 +33,7 @@ TEST(LinSolveTest, SolvesOrRefusesAsThePivotsAllow) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
     const char* what;
-    System s;
+    LinSystem s;
     int n;
     int solved;
     std::vector<double> x;  // the solution, or the right-hand side left alone
@@ -62,7 +62,7 @@ TEST(LinSolveTest, AgreesWithADenseSolverOnRandomSystems) {
     const int n = 1 + round % 8;
     Eigen::MatrixXd m(n, n);
     Eigen::VectorXd rhs(n);
-    System s;
+    LinSystem s;
     s.a.assign(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n)));
     for (int r = 0; r < n; ++r) {
       for (int c = 0; c < n; ++c) m(r, c) = s.a[r][c] = value(random);
