@@ -314,7 +314,7 @@ MAC_REF in_str(MAC_REF* args) {
   const int len = static_cast<int>(std::strlen(text));
   const double from = std::isnan(start) || start < 1 ? 1 : std::trunc(start);
   if (from > len) return mac_number_result(0);
-  const char* at = static_cast<int>(mode) == 1 ? find_nocase(text + static_cast<int>(from) - 1, sought)
+  const char* at = std::trunc(mode) == 1 ? find_nocase(text + static_cast<int>(from) - 1, sought)
                                                : std::strstr(text + static_cast<int>(from) - 1, sought);
   return mac_number_result(at ? static_cast<double>(at - text + 1) : 0);
 }
@@ -356,7 +356,8 @@ MAC_REF unobj_add(MAC_REF* args) {
   if (!mac_get_short(args[0], &kind) || !mac_get_short(args[1], &form) || !mac_get_array_arg(args[2], &a)) return 0;
   static const int kNeeds[] = {2, 4, 6, 4};
   if (kind < 0 || kind > 3 || (kind == 3 && form != 0)) return arb_refuse("AddUnObj2D. ", kUnknownKind, kind);
-  if (form != 0 && !(kind == 0 && form == 1)) return arb_refuse("AddUnObj2D. ", kUnknownForm, unobj_kind_name(kind), form);
+  if (form != 0 && !(kind == 0 && form == 1))
+    return arb_refuse("AddUnObj2D. ", kUnknownForm, unobj_kind_name(kind), form);
   double v[6] = {};
   for (int i = 0; i < kNeeds[kind]; ++i)
     if (!arb_read_number(a, i + 1, &v[i])) return 0;
@@ -445,7 +446,8 @@ MAC_REF unobj_from_polyline(MAC_REF* args) {
     if (!cnt_contour_prims(c, i, &pieces)) continue;
     for (std::int32_t k = 0; more && k < pieces.count; ++k) {
       if (++at < from) continue;
-      const std::int32_t number = stored < arb_elements(a) ? unobj_store_add(static_cast<const CNT_PRIM*>(barr_at(&pieces, k))) : 0;
+      const auto* piece = static_cast<const CNT_PRIM*>(barr_at(&pieces, k));
+      const std::int32_t number = stored < arb_elements(a) ? unobj_store_add(piece) : 0;
       more = number && arb_store_number(a, stored + 1, number);
       if (more) ++stored;
     }
@@ -483,11 +485,15 @@ std::vector<std::string> block_lines(std::int32_t block) {
   std::int32_t n = 0;
   char* text = block ? reinterpret_cast<char*>(draft_block_copy(block, &n)) : nullptr;
   if (!text) return lines;
-  if (text[0] == DRAFT_TEXT_LIST_MARK) {
-    for (const char* p = text + 1; p < text + n && *p != DRAFT_TEXT_LIST_MARK; p += std::strlen(p) + 1)
-      lines.emplace_back(p);
+  const char* end = text + std::max(n, 0);
+  if (n > 0 && text[0] == DRAFT_TEXT_LIST_MARK) {
+    for (const char* p = text + 1; p < end && *p != DRAFT_TEXT_LIST_MARK;) {
+      const std::size_t length = strnlen(p, static_cast<std::size_t>(end - p));
+      lines.emplace_back(p, length);
+      p += length + 1;
+    }
   } else {
-    lines.emplace_back(text, strnlen(text, static_cast<std::size_t>(n)));
+    lines.emplace_back(text, strnlen(text, static_cast<std::size_t>(std::max(n, 0))));
   }
   std::free(text);
   return lines;
@@ -505,9 +511,12 @@ std::string font_name(std::int32_t block) {
   std::int32_t n = 0;
   std::uint8_t* font = block ? draft_block_copy(block, &n) : nullptr;
   std::string name;
-  if (font && n >= SHAPE_HEAD_SIZE) name.assign(shape_font_head(font).file_name, 0, SHAPE_NAME_SIZE);
+  if (font && n >= SHAPE_HEAD_SIZE) {
+    const SHAPE_FONT_HEAD head = shape_font_head(font);
+    name.assign(head.file_name, strnlen(head.file_name, sizeof head.file_name));
+  }
   std::free(font);
-  return name.c_str();
+  return name;
 }
 
 MAC_REF text_info(int code, MAC_REF* args) {
@@ -520,7 +529,10 @@ MAC_REF text_info(int code, MAC_REF* args) {
   const std::vector<std::string> lines = block_lines(t.text);
   int n = 0;
   if (code == 481) {
-    while (n < static_cast<int>(lines.size()) && arb_store_text(a, n + 1, lines[static_cast<std::size_t>(n)].c_str())) ++n;
+    for (const std::string& line : lines) {
+      if (!arb_store_text(a, n + 1, line.c_str())) break;
+      ++n;
+    }
     return mac_number_result(n);
   }
   if (code == 480) {
@@ -627,7 +639,8 @@ int dim_write(DIM_REC* d, const DimValues& v, int handled, int* error) {
     while (!parts.empty() && parts.back().empty()) parts.pop_back();
     const std::string text = parts.empty() ? v.text[0] : joined_lines(parts);
     if (parts.empty() || joined_lines(block_lines(d->style.text_template)) != text) {
-      const std::int32_t block = draft_set_block(DRAFT_LIST_TEXTS, text.c_str(), static_cast<std::int32_t>(text.size() + 1));
+      const auto length = static_cast<std::int32_t>(text.size() + 1);
+      const std::int32_t block = draft_set_block(DRAFT_LIST_TEXTS, text.c_str(), length);
       if (block <= 0) {
         *error = DRAFT_ERR_DATA;
         return 0;
@@ -969,12 +982,12 @@ int text_data_builtin(int code, int count, void* arguments) {
     case 443: {
       char name[MAC_STRING_MAX + 1], folder[512] = "";
       if (!mac_get_string_arg(args[0], name)) return 0;
-      text_unquote_buf(name, name);
       if (!array_builtin_seams.proto_library_folder || !array_builtin_seams.proto_library_folder(name, folder))
         folder[0] = 0;
-      text_unquote_buf(folder, folder);
-      folder[MAC_STRING_MAX] = 0;
-      return mac_set_result(MAC_STRING, folder);
+      std::string answer = folder;
+      answer.erase(std::remove(answer.begin(), answer.end(), '"'), answer.end());
+      answer.resize(std::min<std::size_t>(answer.size(), MAC_STRING_MAX));
+      return mac_set_result(MAC_STRING, answer.c_str());
     }
     case 444: {
       char name[MAC_STRING_MAX + 1];

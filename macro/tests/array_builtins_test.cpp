@@ -66,6 +66,7 @@ class ArrayBuiltinsTest : public macro_test::MacroSampleTest {
     }
   }
   void TearDown() override {
+    array_builtin_seams = ARRAY_BUILTIN_SEAMS{};
     mac_unobj_store_free(1);
     MacroSampleTest::TearDown();
     draft_info_free();
@@ -299,6 +300,64 @@ TEST_F(ArrayBuiltinsTest, ObjectDataTextsAndDimensions) {
   shown();
   EXPECT_EQ(value_text("ExportVI(one,0,dir,\"v.vi\",0,1,0,0)"), "<error 0>");
   EXPECT_EQ(shown(), std::vector<std::string>{said(4173)});
+}
+
+// What the exporter stand-in was handed.
+struct ArrExportCall {
+  int count;
+  double angle;
+  int flag, kind, flag_x, flag_y;
+  std::string path;
+};
+std::vector<ArrExportCall> g_arr_exports;
+
+TEST_F(ArrayBuiltinsTest, NeighboursAnswerThroughTheirSeams) {
+  array_builtin_seams.proto_library_folder = [](const char* name, char* out) {
+    if (std::strcmp(name, "Kitchen") != 0) return 0;
+    std::strcpy(out, "\"/lib/kitchen/\"");
+    return 1;
+  };
+  array_builtin_seams.param_engine_record = [](const char** file, const char** text) {
+    *file = "/work/objects/Chair.mac";
+    *text = "recorded";
+    return 1;
+  };
+  array_builtin_seams.picture_kind_count = [] { return 3; };
+  array_builtin_seams.picture_kind_extension = [](int kind) { return kind == 1 ? "wmf" : "bmp"; };
+  array_builtin_seams.view_image_export = [](void* const*, int count, const double*, double angle, int flag,
+                                             const char* path, int kind, int flag_x, int flag_y) {
+    g_arr_exports.push_back({count, angle, flag, kind, flag_x, flag_y, path});
+    return 1;
+  };
+  g_arr_exports.clear();
+  arrays({{"objs", 2, 0}, {"dir", 3, 0}});
+  let({"objs[1]=l1", "objs[2]=c", "dir[3]=1"});
+  check({
+      {"getprotomac(\"Kitchen\")", "/lib/kitchen/"},
+      {"getprotomac(\"Bath\")", ""},
+      {"gettobjmac(\"d:/other/CHAIR.MAC\")", "recorded"},
+      {"gettobjmac(\"table.mac\")", ""},
+      {"ExportVI(objs,2,dir,\"v.vi\",0)", "0"},
+      {"ExportVI(objs,1,dir,\"pic.old\",1e-7,1,1,0)", "1"},
+      {"ExportVI(objs,3,dir,\"v.vi\",0)", "<error 29>"},
+  });
+  ASSERT_EQ(g_arr_exports.size(), 2u);
+  EXPECT_EQ(g_arr_exports[0].count, 2);
+  EXPECT_EQ(g_arr_exports[0].kind, -1);
+  EXPECT_EQ(g_arr_exports[0].path, "v.vi");
+  EXPECT_EQ(g_arr_exports[1].count, 1);
+  EXPECT_EQ(g_arr_exports[1].kind, 1);
+  EXPECT_EQ(g_arr_exports[1].path, "pic.wmf");
+  EXPECT_EQ(g_arr_exports[1].flag, 0);  // below the angle tolerance
+  EXPECT_EQ(g_arr_exports[1].flag_x, 1);
+  EXPECT_EQ(g_arr_exports[1].flag_y, 0);
+  EXPECT_EQ(g_arr_exports[1].angle, 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{said(12560, "pic.wmf")});
+  // A null direction is looked along with the angle pi.
+  let({"dir[3]=0"});
+  EXPECT_EQ(value_text("ExportVI(objs,1,dir,\"v.vi\",0)"), "0");
+  ASSERT_EQ(g_arr_exports.size(), 3u);
+  EXPECT_DOUBLE_EQ(g_arr_exports[2].angle, GEO_PI);
 }
 
 }  // namespace
