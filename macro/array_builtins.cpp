@@ -851,11 +851,10 @@ MAC_REF export_view_image(int count, MAC_REF* args) {
 }  // namespace arb
 }  // namespace
 
-using namespace arb;
-
 // ---- the store
 
 std::int32_t unobj_store_add(const CNT_PRIM* element) {
+  using namespace arb;
   if (!unobj_store.made) {
     barr_init(&unobj_store.records, sizeof(UNOBJ_RECORD));
     unobj_store.made = 1;
@@ -881,11 +880,13 @@ std::int32_t unobj_store_add(const CNT_PRIM* element) {
 }
 
 const CNT_PRIM* unobj_store_find(std::int32_t number) {
+  using namespace arb;
   const std::int32_t i = unobj_index(number);
   return i < 0 ? nullptr : &unobj_at(i)->element;
 }
 
 int unobj_store_remove(std::int32_t number) {
+  using namespace arb;
   const std::int32_t i = unobj_index(number);
   if (i < 0) return 0;
   cntprim_free(&unobj_at(i)->element);
@@ -894,6 +895,7 @@ int unobj_store_remove(std::int32_t number) {
 }
 
 void mac_unobj_store_free(int reset) {
+  using namespace arb;
   if (unobj_store.made) {
     for (std::int32_t i = 0; i < unobj_store.records.count; ++i) cntprim_free(&unobj_at(i)->element);
     barr_free(&unobj_store.records);
@@ -905,6 +907,7 @@ void mac_unobj_store_free(int reset) {
 // ---- handlers
 
 int array_builtin(int code, int count, void* arguments) {
+  using namespace arb;
   MAC_REF* args = mac_args(arguments);
   switch (code) {
     case 477: return init_array(args);
@@ -917,6 +920,7 @@ int array_builtin(int code, int count, void* arguments) {
 }
 
 int bit_builtin(int code, int, void* arguments) {
+  using namespace arb;
   MAC_REF* args = mac_args(arguments);
   double a = 0, b = 0;
   if (!mac_get_number(args[0], &a) || !mac_get_number(args[1], &b)) return 0;
@@ -937,6 +941,7 @@ int bit_builtin(int code, int, void* arguments) {
 }
 
 int unobj_builtin(int code, int, void* arguments) {
+  using namespace arb;
   MAC_REF* args = mac_args(arguments);
   switch (code) {
     case 522: return unobj_add(args);
@@ -960,6 +965,7 @@ int unobj_builtin(int code, int, void* arguments) {
 }
 
 int text_data_builtin(int code, int count, void* arguments) {
+  using namespace arb;
   MAC_REF* args = mac_args(arguments);
   switch (code) {
     case 476: return obj_props(args);
