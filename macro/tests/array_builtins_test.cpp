@@ -243,7 +243,8 @@ TEST_F(ArrayBuiltinsTest, PlaneElementsAreNumberedOnceAndFreedOnce) {
 }
 
 TEST_F(ArrayBuiltinsTest, ObjectDataTextsAndDimensions) {
-  arrays({{"one", 1, 0}, {"five", 5, 0}, {"a", 8, 0}, {"d", 48, 0}, {"part", 5, 0}, {"dir", 3, 0}});
+  arrays({{"one", 1, 0}, {"five", 5, 0}, {"a", 8, 0}, {"d", 48, 0}, {"part", 5, 0}, {"dir", 3, 0}, {"rows", 3, 0}});
+  let({"rows[1]=\"A\"", "rows[2]=\"AB\"", "rows[3]=\"C\""});
   l_[0]->colour = 4;
   l_[0]->line_width = 25;
   l_[0]->line_scale = 1.5f;
@@ -289,6 +290,12 @@ TEST_F(ArrayBuiltinsTest, ObjectDataTextsAndDimensions) {
       {"w", "10"},
       {"h", "5"},
       {"GetRectText(a,w,h,0)", "<error 29>"},
+      {"GetRectText(rows,w,h)", "3"},
+      {"h>15", "1"},  // three lines of height 5 and the gaps between them
+      {"GetRectText(rows,w,h,2,1)", "1"},
+      {"w>10", "1"},  // wider than the "A" alone
+      {"GetRectText(rows,w,h,4)", "0"},
+      {"GetRectText(rows,w,h,1,2,3)", "<error 16>"},
       {"GetRectText(1,w,h)", "<error 8>"},
       {"SurfSquare(l1)", "0"},
       // Without their neighbours these answer empty or nothing written.
@@ -299,7 +306,8 @@ TEST_F(ArrayBuiltinsTest, ObjectDataTextsAndDimensions) {
   });
   shown();
   EXPECT_EQ(value_text("ExportVI(one,0,dir,\"v.vi\",0,1,0,0)"), "<error 0>");
-  EXPECT_EQ(shown(), std::vector<std::string>{said(4173)});
+  EXPECT_EQ(value_text("GetRectText(rows,w,h,1,0)"), "<error 0>");
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(4173), said(12528, "GetRectText(,,,,Num)")}));
 }
 
 // What the exporter stand-in was handed.
