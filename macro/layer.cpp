@@ -11,6 +11,7 @@
 #include "input/select/sel_req.h"
 #include "input/txtlist.h"
 #include "macro/adb_builtins.h"
+#include "macro/array_builtins.h"
 #include "macro/attr_builtins.h"
 #include "macro/calc_bay.h"
 #include "macro/builtins.h"
@@ -175,6 +176,7 @@ void mac_layer_init() {
   mac_object_builtins_install();
   mac_matrix_builtins_install();
   mac_contour_builtins_install();
+  mac_array_builtins_install();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;
   sel_running_command = [] { return cmd_state.current; };

@@ -163,6 +163,20 @@ bool may_add(CNT_BUILDER* b) {
 
 }  // namespace
 
+void cntb_primitive_init(CNT_PT* out, const D_POINT* source, std::int32_t kind, int direction, int continued,
+                         double value) {
+  std::uint16_t flags = 0;
+  if (!continued) {
+    if (kind == CNTP_LINE) flags = CNT_PT_LINE;
+    if (kind == CNTP_ARC) flags = CNT_PT_ARC;
+    if (kind == CNTP_SPLINE) flags = CNT_PT_SPLINE;
+  }
+  out->flags = static_cast<std::uint16_t>(flags + (direction ? 1 : 2));
+  out->x = source->x;
+  out->y = source->y;
+  out->value = value;
+}
+
 void cntb_init(CNT_BUILDER* b, int region, const MAT4* placement, int validate) {
   std::memset(b, 0, sizeof(*b));
   barr_init(&b->points, sizeof(CNT_PT));

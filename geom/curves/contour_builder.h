@@ -46,6 +46,13 @@ struct CNT_BUILDER {
   std::int32_t error;
 };
 
+// A point record of a piece about to be written: the flags of the piece kind
+// (1 line, 2 arc, 4 spline run) unless it continues the previous piece, then
+// + 1 with the direction flag set and + 2 with it clear; the point (x, y) of
+// source and the value. Tag and attribute are left as they are.
+void cntb_primitive_init(CNT_PT* out, const D_POINT* source, std::int32_t kind, int direction, int continued,
+                         double value);
+
 extern CNT_BUILDER cntb_global;
 // The process-wide current contour record that cntb_take fills when given no
 // record; identity-placed, its arrays grow in steps of 100 points and 10

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "core/msg/msg.h"
 #include "geom/kernel/geo_errors.h"
@@ -36,6 +37,13 @@ void apply_rotation(MAT4* m, int axis, double radians) {
 
 void mat4_identity(MAT4* m) {
   for (int i = 0; i < 16; ++i) m->m[i] = (i % 5 == 0) ? 1 : 0;
+}
+
+void mac_init_record(void* record, std::size_t size) {
+  std::memset(record, 0, size);
+  MAT4 identity;
+  mat4_identity(&identity);
+  std::memcpy(record, &identity, sizeof identity);
 }
 
 void mat4_premultiply(MAT4* a, const MAT4* b) {

@@ -15,7 +15,9 @@
 // change of units or a distant translation, does not move.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "geom/kernel/vec.h"
 
@@ -27,6 +29,16 @@ struct MAT4 {
 static_assert(sizeof(MAT4) == 16 * sizeof(double));
 
 void mat4_identity(MAT4* m);
+// Zeroes a record whose first member is its MAT4 (a placement or contour
+// record) and sets that matrix to the identity.
+void mac_init_record(void* record, std::size_t size);
+template <class R>
+  requires requires(R r) { r.placement; }
+inline void mac_init_record(R* record) {
+  static_assert(std::is_trivially_copyable_v<R> && std::is_standard_layout_v<R>);
+  static_assert(offsetof(R, placement) == 0 && sizeof(record->placement) == sizeof(MAT4));
+  mac_init_record(record, sizeof(R));
+}
 // a := b · a; b may be a itself.
 void mat4_premultiply(MAT4* a, const MAT4* b);
 void mat4_translate(MAT4* m, const D_POINT* v);

@@ -361,6 +361,32 @@ int dim_rebuild_from_block(DIM_REC* d, DraftSegmentFn segment, void* user) {
   return rebuild_layout(d, segment, user);
 }
 
+namespace {
+struct DimWalk {
+  MAT4 frame;
+  DraftSegmentFn routine;
+  void* data;
+  int last;
+};
+int dim_walk_one(const D_POINT* a, const D_POINT* b, void* user) {
+  auto* w = static_cast<DimWalk*>(user);
+  D_POINT pa, pb;
+  mat4_xform_point(&w->frame, a, &pa);
+  mat4_xform_point(&w->frame, b, &pb);
+  w->last = w->routine(&pa, &pb, w->data);
+  return w->last;
+}
+}  // namespace
+
+int dim_walk_segments(ENT_HEADER* dimension, DraftSegmentFn routine, void* data) {
+  if (!dimension || dimension->type != OT_DIM || !routine) return 0;
+  DIM_REC d;
+  std::memcpy(&d, ent_data(dimension), sizeof d);
+  DimWalk w{d.frame, routine, data, 0};
+  // The rebuild works on the copy: the stored dimension stays as it is.
+  return rebuild_layout(&d, &dim_walk_one, &w) ? w.last : 0;
+}
+
 // ---- objects
 
 namespace {
@@ -647,6 +673,8 @@ class SizeFactorScope {
 };
 
 }  // namespace
+
+void text_update_extents(TEXT_REC* t) { text_own_extents(t); }
 
 ENT_HEADER* obj_new_text(const D_POINT* position, double angle, double height, int mirrored, const char* text,
                          int lift) {

@@ -23,6 +23,8 @@ double draft_text_height();
 // The drawing scale new texts are sized by (set at start-up); 1 by default.
 extern double draft_drawing_scale;
 
+// The text's box in its own frame from its font, style and text blocks.
+void text_update_extents(TEXT_REC* t);
 ENT_HEADER* obj_new_text(const D_POINT* position, double angle, double height, int mirrored, const char* text,
                          int lift);
 ENT_HEADER* obj_new_line(const D_POINT* a, const D_POINT* b);
@@ -71,6 +73,11 @@ void dim_swap_ends(DIM_REC* d);
 void dim_export_record(const DIM_REC* d, DIM_SUMMARY* out);
 int dim_transform(DIM_REC* d, const MAT4* m);
 int dim_rebuild_from_block(DIM_REC* d, DraftSegmentFn segment, void* user);
+// Regenerates the drawing of a Dim object from its stored blocks and hands
+// every segment, both ends moved by the dimension's placement, to the routine.
+// The routine's last answer; 0 for another object, a missing or unreadable
+// block, or a dimension that does not build (nothing handed over then).
+int dim_walk_segments(ENT_HEADER* dimension, DraftSegmentFn routine, void* data);
 
 // Redraws the object through the views inside one draw batch.
 void draft_redraw_batch(ENT_HEADER* object);

@@ -125,6 +125,43 @@ TEST_F(DraftObjectsTest, DimensionExtentsCoverItsDrawingAndTheTableMovesIt) {
   EXPECT_NEAR(hi.z, 4, 1e-9);
 }
 
+TEST_F(DraftObjectsTest, DimensionWalkHandsOverItsSegmentsPlaced) {
+  const D_POINT a{0, 0, 0}, b{30, 0, 0}, t{15, 8, 0};
+  ENT_HEADER* e = keep(dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0));
+  ASSERT_NE(e, nullptr);
+  MAT4 m = model_test::shifted(100, 0, 4);
+  omod_call_transform(OT_DIM, ent_data(e), &m);
+  // What the rebuild draws in the dimension's plane, placed by its frame.
+  DIM_REC d;
+  std::memcpy(&d, ent_data(e), sizeof d);
+  const MAT4 frame = d.frame;
+  draft_test::Recorder plane, walked;
+  ASSERT_EQ(dim_rebuild_from_block(&d, &draft_test::Recorder::add, &plane), 1);
+  ASSERT_GT(plane.segments.size(), 3u);
+  EXPECT_EQ(dim_walk_segments(e, &draft_test::Recorder::add, &walked), 1);
+  ASSERT_EQ(walked.segments.size(), plane.segments.size());
+  for (std::size_t k = 0; k < plane.segments.size(); ++k) {
+    D_POINT pa, pb;
+    mat4_xform_point(&frame, &plane.segments[k].a, &pa);
+    mat4_xform_point(&frame, &plane.segments[k].b, &pb);
+    EXPECT_TRUE(geo_test::near(walked.segments[k].a, pa)) << k;
+    EXPECT_TRUE(geo_test::near(walked.segments[k].b, pb)) << k;
+    EXPECT_NEAR(walked.segments[k].a.z, 4, 1e-9) << k;
+  }
+  // A routine that stops answers 0, so does a missing block or another object.
+  draft_test::Recorder stopped;
+  stopped.refuse_after = 2;
+  EXPECT_EQ(dim_walk_segments(e, &draft_test::Recorder::add, &stopped), 0);
+  EXPECT_EQ(stopped.segments.size(), 2u);
+  const D_POINT at{0, 0, 0};
+  ENT_HEADER* text = keep(obj_new_text(&at, 0, 5, 0, "A", 0));
+  EXPECT_EQ(dim_walk_segments(text, &draft_test::Recorder::add, &walked), 0);
+  ent_data_as<DIM_REC>(e)->style.text_template = 0;
+  draft_test::Recorder none;
+  EXPECT_EQ(dim_walk_segments(e, &draft_test::Recorder::add, &none), 0);
+  EXPECT_TRUE(none.segments.empty());
+}
+
 TEST_F(DraftObjectsTest, ClosedPathAreaIsSignedByTheNormal) {
   PATH_DATA* pd = nullptr;
   ENT_HEADER* path = keep(path_new(nullptr, &pd));

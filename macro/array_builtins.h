@@ -1,0 +1,69 @@
+// The array, bit, text-search, text and dimension data, and plane-element
+// built-ins: InitArray, CopyArray, SortArray, InList, the bit tests, InStr;
+// GetRectText, GetObjProp, GetTextInfo/GetTextLine/PutTextInfo,
+// getdiminfo/PutDimInfo, SurfSquare, ExportVI, getprotomac, gettobjmac; and
+// the store of plane elements (points, lines, three-point arcs, circles) that
+// AddUnObj2D .. PlnUnObjArr work on.
+//
+// Plane elements are numbered from 1 in the order they are added; a number is
+// never handed out again while the program runs, so a freed one stays
+// unknown. The store lives until mac_unobj_store_free (shutdown).
+#pragma once
+
+#include <cstdint>
+
+#include "core/containers/barr.h"
+#include "geom/curves/contour_prim.h"
+
+// One stored plane element.
+struct UNOBJ_RECORD {
+  std::int32_t number;
+  CNT_PRIM element;
+};
+// The store: records in the order added (BARR of UNOBJ_RECORD, made on first
+// use) and the highest number handed out.
+struct UNOBJ_STORE {
+  BARR records;
+  std::int32_t last_number;
+  std::int32_t made;
+};
+extern UNOBJ_STORE unobj_store;
+
+// Appends an element (copied) under the next number; that number, or 0 when
+// the store cannot grow.
+std::int32_t unobj_store_add(const CNT_PRIM* element);
+// The element of a number; null when unknown (never given, or freed).
+const CNT_PRIM* unobj_store_find(std::int32_t number);
+// Frees the element of a number; 1, or 0 when unknown.
+int unobj_store_remove(std::int32_t number);
+// Frees every element and the store; numbering starts again only in a new process
+// (the counter is kept unless reset is set, which tests use).
+void mac_unobj_store_free(int reset = 0);
+
+// What these built-ins ask of subsystems that come later. Each answers the
+// built-in's failure while empty.
+struct ARRAY_BUILTIN_SEAMS {
+  // The view-image exporter: builds the picture of the objects seen along the
+  // direction (angle pi for a null direction, else 0) and writes it, as its own
+  // file (kind -1) or as a picture of that export kind with the two flags.
+  // 1 written. Empty: ExportVI gives 0.
+  int (*view_image_export)(void* const* objects, int count, const double direction[3], double angle, int flag,
+                           const char* path, int kind, int flag_x, int flag_y);
+  // The number of picture export kinds and the extension of one (null: none). Empty: none.
+  int (*picture_kind_count)();
+  const char* (*picture_kind_extension)(int kind);
+  // The folder of the prototype library of that name (quotes already
+  // removed), written into out (260 bytes); 1 found. Empty: getprotomac "".
+  int (*proto_library_folder)(const char* name, char* out);
+  // The file name and the text the parametric-object engine recorded for the
+  // object it is building; 1 when it records one. Empty: gettobjmac "".
+  int (*param_engine_record)(const char** file_name, const char** text);
+};
+extern ARRAY_BUILTIN_SEAMS array_builtin_seams;
+
+int array_builtin(int code, int count, void* arguments);       // 477, 478, 535, 536, 503
+int bit_builtin(int code, int count, void* arguments);         // 495..497, 537..539
+int text_data_builtin(int code, int count, void* arguments);   // 484, 476, 480..483, 441, 501, 499, 443, 444
+int unobj_builtin(int code, int count, void* arguments);       // 522..525, 528..530
+// Sets the four handlers on their rows of the built-in table.
+void mac_array_builtins_install();
