@@ -92,14 +92,35 @@ bool plane_through_line(const D_POINT& a, const D_POINT& b, const D_POINT& p, co
 
 void fail(int id) { geo_error = id; }
 
+// The inverse of a shift followed by a turn: the turn transposed.
+void rigid_inverse(const MAT4& m, MAT4* out) {
+  mat4_identity(out);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out->m[i * 4 + j] = m.m[j * 4 + i];
+  for (int i = 0; i < 3; ++i)
+    out->m[i * 4 + 3] = -(out->m[i * 4] * m.m[3] + out->m[i * 4 + 1] * m.m[7] + out->m[i * 4 + 2] * m.m[11]);
+}
+
+// The shift by minus the point, then the turn of r (the identity for none).
+void shift_then_turn(const D_POINT& p, const MAT4* r, MAT4* out) {
+  mat4_identity(out);
+  if (r) *out = *r;
+  for (int i = 0; i < 3; ++i)
+    out->m[i * 4 + 3] = -(out->m[i * 4] * p.x + out->m[i * 4 + 1] * p.y + out->m[i * 4 + 2] * p.z);
+}
+
 // The working frame: the first point at the origin, the plane's normal on z.
 void make_frame(ARC_CONS& c) {
-  mat4_identity(&c.to_plane);
-  D_POINT minus;
-  vec3_negate(&c.steps[0].point, &minus);
-  mat4_translate(&c.to_plane, &minus);
-  mat4_align_z_to_dir(&c.to_plane, &c.plane.normal, 0);
-  mat4_invert(&c.to_plane, &c.from_plane);
+  const D_POINT& n = c.plane.normal;
+  if (n.x == 0 && n.y == 0 && n.z > 0) {
+    shift_then_turn(c.steps[0].point, nullptr, &c.to_plane);
+  } else {
+    MAT4 turn;
+    mat4_identity(&turn);
+    mat4_align_z_to_dir(&turn, &n, 0);
+    shift_then_turn(c.steps[0].point, &turn, &c.to_plane);
+  }
+  rigid_inverse(c.to_plane, &c.from_plane);
   for (int i = 0; i <= c.state[0]; ++i) mat4_xform_point(&c.to_plane, &c.steps[i].point, &c.local[i]);
 }
 
@@ -330,11 +351,8 @@ int arc_build(const D_POINT* point, const D_POINT* work_normal, int final, int* 
   if (s == 0) {
     c.state[2] = c.state[3] = c.state[4] = -1;
     c.state[1] = ARC_PLANE_NONE;
-    mat4_identity(&c.to_plane);
-    D_POINT minus;
-    vec3_negate(point, &minus);
-    mat4_translate(&c.to_plane, &minus);
-    mat4_invert(&c.to_plane, &c.from_plane);
+    shift_then_turn(*point, nullptr, &c.to_plane);
+    rigid_inverse(c.to_plane, &c.from_plane);
   }
   if (k == ARC_IN_START)
     c.state[2] = static_cast<std::int16_t>(s);
