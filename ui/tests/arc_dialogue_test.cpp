@@ -14,6 +14,7 @@
 
 #include "input/point_state.h"
 #include "macro/cmdloop.h"
+#include "macro/input_aids.h"
 #include "macro/obj_refs.h"
 #include "macro/tests/macro_scene_env.h"
 #include "render/views/view_coords.h"
@@ -501,6 +502,38 @@ TEST_F(ArcDialogueTest, ObjectStepsPickRealObjectsAndAMissingSolverAsksAgain) {
   ASSERT_EQ(g_arc_seen.result, 3);
   EXPECT_EQ(shown(), std::vector<std::string>{said(ARC_ERR_UNAVAILABLE)});
   expect_arc_point(g_arc_seen.arc.centre, {5, 0, 0}, "asked again");
+}
+
+TEST_F(ArcDialogueTest, PreviewMeasuresHeadlessAndLeavesTheStepsAsTheyWere) {
+  // Start (0, 0), centre (10, 0), an angle being asked: the cursor's angle
+  // becomes the request's shown number, in degrees; the record is untouched.
+  ARC_CONS record;
+  const ArcBuilt b = build_steps({{ARC_IN_START, {0, 0, 0}}, {ARC_IN_CENTRE, {10, 0, 0}}}, 0, 0, &record);
+  ASSERT_EQ(b.ok, 1);
+  arc_cons = &record;
+  cstep_set_kind(2, ARC_IN_ANGLE);
+  record.value_kind = 4;
+  record.value = 0.25;
+  inp_point_state.last_point = {10, 0, 0};
+  const ARC_CONS before = record;
+  const char* labels = "A";
+  req_set_value_labels(1, labels, nullptr, nullptr);
+  std::int16_t sx = 0, sy = 0;
+  const D_POINT below{10, -10, 0};
+  view_project_point(&below, &sx, &sy);
+  cons_first_draw = 1;
+  EXPECT_EQ(arc_preview(sx, sy), 1);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(record.state[i], before.state[i]) << i;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(record.steps[i].mode, before.steps[i].mode) << i;
+    expect_arc_point(record.steps[i].point, before.steps[i].point, "step point");
+  }
+  EXPECT_EQ(record.value, before.value);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(record.to_plane.m[i], before.to_plane.m[i]) << i;
+  char text[REQ_DEFAULT_TEXT_SIZE];
+  req_default_text_build(0, 0, text);
+  EXPECT_NE(std::string(text).find("90"), std::string::npos) << text;
+  arc_cons = nullptr;
 }
 
 TEST_F(ArcDialogueTest, TheDialogueGivesBackWhatItBorrowedOnEveryWayOut) {
