@@ -151,6 +151,21 @@ TEST(ArcBuildTest, TheLastStepBuildsTheArcItsRuleGives) {
   }
 }
 
+TEST(ArcBuildTest, AStartOnALineIsItsPointNearestTheCentre) {
+  // Picked at (3, 0) on the line y = 0; the centre (0, 5) pulls the start to (0, 0).
+  ARC_CONS record;
+  const ArcBuilt b = build_steps({{ARC_IN_START, {3, 0, 0}, 2, {{-10, 0, 0}, {10, 0, 0}}},
+                                  {ARC_IN_CENTRE, {0, 5, 0}},
+                                  {ARC_IN_END, {5, 5, 0}}},
+                                 0, 0, &record);
+  ASSERT_EQ(b.ok, 1);
+  expect_arc_point(b.arc.start, {0, 0, 0}, "start");
+  expect_arc_point(b.arc.end, {5, 5, 0}, "end");
+  EXPECT_NEAR(b.arc.radius, 5, 1e-9);
+  EXPECT_NEAR(b.arc.sweep, kArcPi / 2, 1e-9);
+  EXPECT_EQ(line_check_intersections(4, &b.arc, record.steps, 3), 1);
+}
+
 TEST(ArcBuildTest, StepTwoRadiusLiesOnTheSideItsSignAndTheFlagChoose) {
   // From (0, 0) to (2, 0) with radius 1.25: centre (1, ±0.75).
   const struct {
