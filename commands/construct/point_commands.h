@@ -6,15 +6,13 @@
 // and store each new object in the running macro's output variable.
 #pragma once
 
-#include "commands/construct/line_build.h"
+#include "ui/prompts/line_build.h"
+#include "ui/prompts/rubber_draw.h"
 
 int cmd_point();
 int cmd_draw_line();
 int cmd_bpoint();
 
-// The cursor of a rubber band in model coordinates, through the request's
-// second converter when it has one.
-void cursor_model_point(int x, int y, D_POINT* out);
 // The rubber band of line: the segment the cursor would make, with its length.
 int rband_line(int x, int y);
 // The signed length along the current stage's line for a model point, snapped.
