@@ -36,11 +36,14 @@
 #include "macro/obj_refs.h"
 #include "macro/scanner.h"
 #include "macro/scene_builtins.h"
+#include "platform/text/numfmt.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
 #include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_types.h"
+#include "scene/drafting/drafting.h"
 #include "scene/file/scene_info.h"
 #include "scene/layers/layers.h"
 
@@ -51,6 +54,7 @@ namespace {
 constexpr int kObfAttrUnknown = 13237;
 constexpr int kObfBareMessage = 13001;
 constexpr int kObfLinesTexts = 5933;
+constexpr int kObfTypeNames = 5851;
 constexpr int kObfBadAxis = 5352;
 constexpr int kObfFolderMissing = 12737;
 constexpr int kObfMaxLines = 256;
@@ -220,11 +224,11 @@ MAC_REF obf_geometry(MAC_REF* args) {
 MAC_REF obf_text_of(MAC_REF* args) {
   ENT_HEADER* object = obf_object(args[0]);
   if (!object) return 0;
-  char text[MAC_STRING_MAX + 1] = {};
-  if (object->type != OT_TEXT || !sysvar_neighbours.text_of ||
-      !sysvar_neighbours.text_of(object, text, sizeof text))
-    text[0] = '\0';
-  return obf_text(text);
+  if (object->type != OT_TEXT) return obf_text("");
+  TEXT_REC t;
+  std::memcpy(&t, ent_data(object), sizeof t);
+  const std::vector<std::string> lines = draft_text_lines(t.text);
+  return obf_text(lines.empty() ? std::string() : lines[0]);
 }
 
 MAC_REF obf_curve_point(MAC_REF* args) {
@@ -273,27 +277,47 @@ MAC_REF obf_by_number(MAC_REF* args, bool selection) {
   return result;
 }
 
+// The walk for getobjvisual: parts of groups and paths, and the members of an
+// Insert's block (a block met again inside itself is not walked twice).
+struct ObfVisualWalk {
+  bool hidden = false;
+  std::vector<std::int32_t> blocks;  // the Inserts' blocks being walked
+};
+
 int obf_on_hidden_layer(ENT_HEADER* e, void* data) {
-  if (e->layer == LAYER_NONE || layer_get_state(e->layer) != 1) return 1;
-  *static_cast<bool*>(data) = true;
-  return 0;
+  auto* w = static_cast<ObfVisualWalk*>(data);
+  if (e->layer != LAYER_NONE && layer_get_state(e->layer) == 1) {
+    w->hidden = true;
+    return 0;
+  }
+  if (e->type != OT_INSERT) return 1;
+  const std::int32_t index = ent_data_as<INSERT_DATA>(e)->block;
+  const BLOCK_DEF* block = block_at(index);
+  if (!block || std::find(w->blocks.begin(), w->blocks.end(), index) != w->blocks.end()) return 1;
+  w->blocks.push_back(index);
+  scene_scan_list(block->members.first, 0, &obf_on_hidden_layer, w);
+  w->blocks.pop_back();
+  return w->hidden ? 0 : 1;
 }
 
 MAC_REF obf_visual(MAC_REF* args) {
   ENT_HEADER* object = obf_object(args[0]);
   if (!object) return 0;
   if (object->flags & ENT_HIDDEN) return mac_number_result(0);
-  bool hidden = false;
-  scene_scan_object(object, 0, &obf_on_hidden_layer, &hidden);
-  return mac_number_result(hidden ? 0 : 1);
+  ObfVisualWalk walk;
+  scene_scan_object(object, 0, &obf_on_hidden_layer, &walk);
+  return mac_number_result(walk.hidden ? 0 : 1);
 }
 
 // GetCsg's copies: a value of tag 16 holding the negated number of a copy,
-// which no object reference ever is. The copies live for the run.
+// which no object reference ever is. The copies live for the top-level run;
+// numbers are never reused, so a value kept from an earlier run is refused.
 std::vector<std::uint8_t*> g_obf_csg_copies;
+std::int64_t g_obf_csg_base = 0;  // copies numbered by earlier runs
 
 void obf_free_csg_copies() {
   for (std::uint8_t*& b : g_obf_csg_copies) mem_free_null(&b);
+  g_obf_csg_base += static_cast<std::int64_t>(g_obf_csg_copies.size());
   g_obf_csg_copies.clear();
 }
 
@@ -301,11 +325,14 @@ MAC_REF obf_get_csg(MAC_REF* args) {
   ENT_HEADER* object = obf_object(args[0]);
   if (!object) return 0;
   if (!object->blob) return obf_fail(MAC_ERR_NONE);
+  const std::int64_t number = g_obf_csg_base + static_cast<std::int64_t>(g_obf_csg_copies.size()) + 1;
+  if (number > INT32_MAX) return obf_fail(MAC_ERR_NO_MEMORY);
   std::uint8_t* copy = blob16_copy(object->blob);
   if (!copy) return obf_fail(MAC_ERR_NO_MEMORY);
-  if (g_obf_csg_copies.empty()) mac_builtin_store_add(&obf_free_csg_copies);
+  mac_builtin_store_add(&obf_free_csg_copies);
+  mac_level_end_add(&obf_free_csg_copies);
   g_obf_csg_copies.push_back(copy);
-  const auto handle = -static_cast<std::int32_t>(g_obf_csg_copies.size());
+  const auto handle = -static_cast<std::int32_t>(number);
   return mac_set_result(MAC_OBJECT, &handle);
 }
 
@@ -322,7 +349,7 @@ MAC_REF obf_set_csg(MAC_REF* args) {
   }
   std::int32_t handle = 0;
   if (!mac_get_typed_value(args[1], MAC_OBJECT, nullptr, &handle)) return 0;
-  const std::int64_t k = -static_cast<std::int64_t>(handle);
+  const std::int64_t k = -static_cast<std::int64_t>(handle) - g_obf_csg_base;
   if (k < 1 || k > static_cast<std::int64_t>(g_obf_csg_copies.size()) || !g_obf_csg_copies[k - 1])
     return obf_fail(MAC_ERR_TYPE, "SetCsg");
   // The object owns a copy of its own: one value may go to several objects.
@@ -337,16 +364,18 @@ MAC_REF obf_set_csg(MAC_REF* args) {
 // --- attribute texts of several lines ---
 
 // The definition of a long-text attribute; 0 after the message when unknown
-// or of another type (quiet: no message).
-std::int32_t obf_lines_definition(const char* name, bool quiet) {
+// or of another type.
+std::int32_t obf_lines_definition(const char* name) {
   const std::int32_t definition = blk_find_by_name(name);
   const ATTR_DEF* d = definition ? blk_lookup(definition) : nullptr;
   if (!d) {
-    if (!quiet) msg_show(kObfAttrUnknown, name, 0);
+    msg_show(kObfAttrUnknown, name, 0);
     return 0;
   }
   if (d->type != ATTR_LINES) {
-    if (!quiet) msg_show(kObfBareMessage, txt_res_field(kObfLinesTexts, 3), 0);
+    const std::string type = txt_res_field(kObfTypeNames, ATTR_LINES);
+    const std::string said = plat::c_format(txt_res_field(kObfLinesTexts, 3), name, type.c_str());
+    msg_show(kObfBareMessage, said.c_str(), 0);
     return 0;
   }
   return definition;
@@ -370,7 +399,7 @@ MAC_REF obf_text_into_array(MAC_REF* args) {
     return 0;
   }
   if (!mac_get_array_arg(args[3], &a)) return 0;
-  const std::int32_t definition = obf_lines_definition(name, true);
+  const std::int32_t definition = obf_lines_definition(name);
   if (!definition) return mac_number_result(0);
   const std::int32_t id = obj_attr_find0(definition, object);
   std::int32_t size = 0;
@@ -429,7 +458,7 @@ MAC_REF obf_text_by_array(MAC_REF* args) {
     return 0;
   }
   if (!mac_get_array_arg(args[3], &a)) return 0;
-  const std::int32_t definition = obf_lines_definition(name, false);
+  const std::int32_t definition = obf_lines_definition(name);
   if (!definition) return mac_number_result(0);
   if (!(n >= 1 && n <= kObfMaxLines)) {
     msg_show(kObfBareMessage, txt_res_field(kObfLinesTexts, 5), 0);
@@ -779,6 +808,8 @@ int object_builtin(int code, int count, void* arguments) {
     default: return obf_fail(MAC_ERR_INTERNAL);
   }
 }
+
+int mac_csg_copies_held() { return static_cast<int>(g_obf_csg_copies.size()); }
 
 void mac_object_builtins_install() {
   static const std::int16_t kCodes[] = {250, 251, 115, 116, 117, 203, 131, 153, 132, 154, 155,

@@ -13,6 +13,8 @@
 int object_builtin(int code, int count, void* arguments);
 // Sets the handler on its twenty-one rows of the built-in table.
 void mac_object_builtins_install();
+// GetCsg's copies held for the running macro (for tests).
+int mac_csg_copies_held();
 
 // The clock sysarr 81 reads; tests set their own. Empty: the system's.
 extern std::time_t (*mac_clock_now)();

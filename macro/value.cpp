@@ -973,11 +973,27 @@ void mac_level_cut(const MAC_LEVEL_COUNTS& to) {
   if (mac_state->array3.count > to.global_names) garr_truncate(&mac_state->array3, std::max(0, to.global_names));
 }
 
+namespace {
+void (*g_run_stores[8])() = {};
+}  // namespace
+
+void mac_level_end_add(void (*free_store)()) {
+  for (auto& slot : g_run_stores) {
+    if (slot == free_store) return;
+    if (!slot) {
+      slot = free_store;
+      return;
+    }
+  }
+}
+
 void mac_level_end() {
   MAC_INTERP& m = mac_interp;
   mac_level_cut({});
   mac_close_record_files();
   mac_close_handles();
+  for (auto* free_store : g_run_stores)
+    if (free_store) free_store();
   m.locals_active = 0;
   m.local_floor = 0;
   m.global_name_floor = 0;

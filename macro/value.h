@@ -241,6 +241,9 @@ MAC_LEVEL_COUNTS mac_level_counts();
 void mac_level_begin(const MAC_LEVEL_COUNTS& at_open);
 void mac_level_cut(const MAC_LEVEL_COUNTS& to);
 void mac_level_end();
+// Stores that live for one top-level macro run register their freeing here
+// (once each, at most eight); mac_level_end calls them.
+void mac_level_end_add(void (*free_store)());
 
 // The long-data heaps: bytes written to each stream and its live bytes, for
 // tests and the memory bound (0 value heap, 1 temporaries' heap).

@@ -324,8 +324,6 @@ struct SYSVAR_NEIGHBOURS {
   // The measured curve: the point at the fraction t (0..1) of a Line's,
   // Circle's, Arc's or Path's length, and that length; 1 with them.
   int (*curve_point_at)(void* object, double t, double point[3], double* length);
-  // A Text object's text (its first line) into out (size bytes); 1 with it.
-  int (*text_of)(void* object, char* out, int size);
   // A number system variable its owner keeps (30, 52, 62, 63, 71 to 73, 75, 77); 1 with it.
   int (*number)(int variable, double* value);
   // A system array its owner keeps (41; 43 from its element 9 on; 57): the

@@ -10,12 +10,18 @@
 #include <string>
 
 #include "core/app/app_record.h"
+#include "core/app/product.h"
 #include "core/app/seams.h"
+#include "frame/build_info.h"
 #include "geom/kernel/mat4.h"
+#include "geom/model/scene_state.h"
 #include "input/point_state.h"
 #include "macro/object_builtins.h"
 #include "macro/tests/macro_sample_env.h"
+#include "platform/text/numfmt.h"
 #include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
+#include "scene/tests/drafting/draft_fixture.h"
 #include "core/text/resfield.h"
 #include "geom/model/o_record.h"
 #include "testing/temp_folder.h"
@@ -39,6 +45,7 @@ class ObjectBuiltinsTest : public macro_test::MacroSampleTest {
     mac_clock_now = nullptr;
     view_coords_reset();
     MacroSampleTest::TearDown();
+    draft_info_free();
   }
   static std::string elements(const char* array, int from, int to) {
     std::string out;
@@ -119,16 +126,27 @@ TEST_F(ObjectBuiltinsTest, TypeGeometryTextAndCurvePoints) {
   EXPECT_EQ(value_text("getpathpoint(l1,0.5,s3)"), "1");
   EXPECT_EQ(value_text("getpathpoint(c,0.5,a)"), "1");
 
-  // A Text's text comes from the text records; other types give "".
-  ENT_HEADER* text = obj_alloc(OT_TEXT);
-  lst_append_in_slot(0, &scene_objects, text);
-  refer("tx", text);
-  EXPECT_EQ(value_text("gettextstr(tx)"), "");
-  sysvar_neighbours.text_of = [](void*, char* out, int size) {
-    std::snprintf(out, static_cast<std::size_t>(size), "%s", "first");
-    return 1;
+  // A Text's text is the first line of its stored text; other types give "".
+  draft_test::draft_setup(draft_test::test_font());
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string m(1, DRAFT_TEXT_LIST_MARK);
+  const struct {
+    const char* name;
+    std::string stored;
+    const char* first;
+  } texts[] = {
+      {"tx", "plain", "plain"},
+      {"tm", m + "first" + '\0' + "second" + '\0' + m, "first"},
+      {"te", m + m, ""},
   };
-  EXPECT_EQ(value_text("gettextstr(tx)"), "first");
+  const D_POINT at{0, 0, 0};
+  for (const auto& k : texts) {
+    ENT_HEADER* text = obj_new_text(&at, 0, 5, 0, k.stored.c_str(), 0);
+    ASSERT_NE(text, nullptr);
+    lst_append_in_slot(0, &scene_objects, text);
+    refer(k.name, text);
+    EXPECT_EQ(value_text(std::string("gettextstr(") + k.name + ")"), k.first) << k.name;
+  }
   EXPECT_EQ(value_text("gettextstr(l1)"), "");
   EXPECT_EQ(value_text("getobjtypenm(tx)"), "Text");
 }
@@ -156,6 +174,13 @@ TEST_F(ObjectBuiltinsTest, VisibilityLooksAtTheObjectAndItsParts) {
   EXPECT_EQ(value_text("getobjvisual(l1)"), "1");
   l_[0]->flags |= ENT_HIDDEN;
   EXPECT_EQ(value_text("getobjvisual(l1)"), "0");
+  // An Insert is looked at through its block's members.
+  EXPECT_EQ(value_text("getobjvisual(i)"), "1");
+  const BLOCK_DEF* block = block_at(ent_data_as<INSERT_DATA>(i)->block);
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(block->members.first, nullptr);
+  block->members.first->layer = c->layer;
+  EXPECT_EQ(value_text("getobjvisual(i)"), "0");
 }
 
 TEST_F(ObjectBuiltinsTest, ConstructionRecordsAreCopiedForEachObject) {
@@ -172,15 +197,29 @@ TEST_F(ObjectBuiltinsTest, ConstructionRecordsAreCopiedForEachObject) {
   EXPECT_EQ(std::memcmp(l_[0]->blob, kRecord, sizeof kRecord), 0);
   EXPECT_EQ(std::memcmp(l_[2]->blob, kRecord, sizeof kRecord), 0);
   EXPECT_EQ(value_text("SetCsg(l1,l2)"), "<error 8>");  // an object reference is no record
+  // The copies go when the run ends; a value kept from that run is refused.
+  for (int k = 0; k < 50; ++k) let({"y=GetCsg(l2)"});
+  EXPECT_EQ(mac_csg_copies_held(), 51);
+  std::int32_t kept = 0;
+  mac_interp.pc = "y";
+  int form = 0;
+  ASSERT_TRUE(mac_eval(&form));
+  ASSERT_TRUE(mac_get_typed_value(mac_pop(), MAC_OBJECT, nullptr, &kept));
+  mac_level_end();
+  EXPECT_EQ(mac_csg_copies_held(), 0);
+  ASSERT_TRUE(mac_store_value(mac_lookup_var("y", 0, 0), MAC_OBJECT, &kept));
+  EXPECT_EQ(value_text("SetCsg(l1,y)"), "<error 8>");
+  let({"x=GetCsg(l2)"});
+  EXPECT_EQ(object_of("SetCsg(l3,x)"), l_[2]);
+  EXPECT_EQ(mac_csg_copies_held(), 1);
 }
 
 TEST_F(ObjectBuiltinsTest, AttributeLinesGoToArraysAndBack) {
   EXPECT_EQ(value_text("textintostr(l1,\"Note\",5,a)"), "2");
   EXPECT_EQ(elements("a", 1, 2), "first line,second line");
   EXPECT_EQ(value_text("textintostr(l1,\"Note\",1,a)"), "1");
-  EXPECT_EQ(value_text("textintostr(l2,\"Note\",5,a)"), "0");  // no value
-  EXPECT_EQ(value_text("textintostr(l1,\"Name\",5,a)"), "0");  // not long text
-  shown();
+  EXPECT_EQ(value_text("textintostr(l2,\"Note\",5,a)"), "0");  // no value: nothing said
+  EXPECT_TRUE(shown().empty());
 
   let({"t[1]=\"one\"", "t[2]=\"two\"", "t[3]=\"three\""});
   EXPECT_EQ(value_text("textbystr(l2,\"Note\",3,t)"), "3");
@@ -191,15 +230,19 @@ TEST_F(ObjectBuiltinsTest, AttributeLinesGoToArraysAndBack) {
   EXPECT_EQ(value_text("textbystr(1,\"Note\",2,t)"), "2");  // the global set
   EXPECT_TRUE(shown().empty());
 
+  const std::string lines_type = txt_res_field(5851, 3);
+  const std::string not_lines = plat::c_format(txt_res_field(5933, 3), "Name", lines_type.c_str());
   const struct {
     const char* expression;
     const char* value;
     std::string message;
   } refusals[] = {
+      {"textintostr(l1,\"Nope\",5,a)", "0", macro_test::said(13237, "Nope")},
+      {"textintostr(l1,\"Name\",5,a)", "0", not_lines},
       {"textbystr(l2,\"Note\",257,t)", "0", txt_res_field(5933, 5)},
       {"textbystr(l2,\"Note\",0,t)", "0", txt_res_field(5933, 5)},
       {"textbystr(l2,\"Nope\",1,t)", "0", macro_test::said(13237, "Nope")},
-      {"textbystr(l2,\"Name\",1,t)", "0", txt_res_field(5933, 3)},
+      {"textbystr(l2,\"Name\",1,t)", "0", not_lines},
       {"textbystr(\"x\",\"Note\",1,t)", "<error 8>", ""},
   };
   for (const auto& k : refusals) {
@@ -305,6 +348,79 @@ TEST_F(ObjectBuiltinsTest, SystemArraysFillWhatTheyHave) {
   EXPECT_EQ(value_text("sysarr(31,a)"), "3");
   EXPECT_EQ(elements("a", 1, 3), "1,2,3");
   inp_point_state.last_point = D_POINT{};
+}
+
+TEST_F(ObjectBuiltinsTest, SystemArraysCarryTheirOwnersValues) {
+  // The object defaults; elements 9 to 13 of array 43 and array 57 from their owner.
+  const ENT_DEFAULTS defaults = ent_defaults;
+  ent_defaults.line_type = 2;
+  ent_defaults.line_width = 3;
+  ent_defaults.line_scale = 1.5;
+  ent_defaults.by_layer_layer = 1;
+  ent_defaults.by_layer_colour = 0;
+  ent_defaults.by_layer_line_type = 1;
+  ent_defaults.by_layer_width = 0;
+  ent_defaults.by_layer_scale = 1;
+  sysvar_neighbours.values = [](int array, double* out, int capacity) {
+    for (int k = 0; k < capacity; ++k) out[k] = array * 100 + k + 1;
+    return 1;
+  };
+  // A perspective view looking from (0, 0, 10) at (1, 2, 3): lens 30 degrees,
+  // twist 90, distance 7, the back limit 2 in front of the target.
+  VIEW_REC view{};
+  view.proj.kind = 1;
+  view.proj.eye = {0, 0, 10};
+  view.proj.target = {1, 2, 3};
+  view.proj.half_angle = GEO_PI / 6;
+  view.proj.twist = GEO_HALF_PI;
+  view.proj.distance = 7;
+  view.proj.clip_flags = VIEW_CLIP_BACK;
+  view.proj.far_z = 2;
+  VIEW_REC* const saved_view = view_current;
+  view_current = &view;
+  // The version of a build made 133 days after the version date.
+  char version[260], date_line[260], build_line[260];
+  app_format_build_date("Jun 7 2006", version, date_line, build_line);
+  std::string product;
+  for (int kind : {0, 1, 4}) {
+    char out[260];
+    app_product_info(kind, out);
+    product += std::string(",") + out;
+  }
+  // The text and dimension styles of the drafting data.
+  draft_test::draft_setup(draft_test::test_font());
+  ASSERT_FALSE(HasFatalFailure());
+  for (int g = 0; g < 4; ++g) {
+    DIM_TEXT_STYLE& style = draft_settings->dim_styles[g];
+    style.text.height = 10 * g + 1, style.text.width_factor = 10 * g + 2, style.text.oblique = 10 * g + 3;
+    style.step = 10 * g + 4, style.format = static_cast<std::uint8_t>(g);
+  }
+  draft_settings->dim_factor = 99;
+  draft_info->text_style.height = 2.5, draft_info->text_style.oblique = 15, draft_info->text_style.flags = 2;
+  drawing_state_access.style_get = [] { return std::int16_t{7}; };
+
+  const struct {
+    const char* expression;
+    int count;
+    std::string values;
+  } cases[] = {
+      {"sysarr(43,t)", 13, "2,3,1.5,1,0,1,0,1,4301,4302,4303,4304,4305"},
+      {"sysarr(53,t)", 4, "0,0,1,1"},
+      {"sysarr(54,t)", 3, "0,0,10"},
+      {"sysarr(55,t)", 3, "1,2,3"},
+      {"sysarr(56,t)", 4, "30,90,7,5"},
+      {"sysarr(57,t)", 4, "5701,5702,5703,5704"},
+      {"sysarr(80,t)", 21, "1,2,3,4,0,11,12,13,14,1,21,22,23,24,2,31,32,33,34,3,99"},
+      {"sysarr(82,t)", 7, "6,0,1,33" + product},
+      {"sysarr(85,t)", 4, "7,2.5,15,2"},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(value_text(k.expression), std::to_string(k.count)) << k.expression;
+    EXPECT_EQ(elements("t", 1, k.count), k.values) << k.expression;
+  }
+  drawing_state_access.style_get = nullptr;
+  view_current = saved_view;
+  ent_defaults = defaults;
 }
 
 TEST_F(ObjectBuiltinsTest, DateAndTimeCountSundayAsSeven) {

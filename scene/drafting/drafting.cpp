@@ -2,6 +2,7 @@
 // on Dim data that do not draw.
 #include "scene/drafting/drafting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +112,27 @@ std::int32_t draft_text_stored_length(const char* text) {
   const char* p = text + 1;
   while (*p != DRAFT_TEXT_LIST_MARK) p += std::strlen(p) + 1;
   return static_cast<std::int32_t>(p - text) + 1;
+}
+
+std::vector<std::string> draft_text_lines(std::int32_t block) {
+  std::vector<std::string> lines;
+  if (!block || !draft_info) return lines;
+  std::int32_t n = 0;
+  char* text = reinterpret_cast<char*>(draft_block_copy(block, &n));
+  if (!text) return lines;
+  // Bounded by the stored length: a value without its closing mark ends there.
+  const char* end = text + std::max(n, 0);
+  if (text[0] == DRAFT_TEXT_LIST_MARK) {
+    for (const char* p = text + 1; p < end && *p != DRAFT_TEXT_LIST_MARK;) {
+      const std::size_t length = strnlen(p, static_cast<std::size_t>(end - p));
+      lines.emplace_back(p, length);
+      p += length + 1;
+    }
+  } else {
+    lines.emplace_back(text, strnlen(text, static_cast<std::size_t>(end - text)));
+  }
+  std::free(text);
+  return lines;
 }
 
 std::int32_t draft_text_last_line(char* text) {

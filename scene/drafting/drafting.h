@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "geom/model/o_types.h"
 #include "scene/drafting/draft_types.h"
@@ -63,6 +65,9 @@ void draft_text_split_lines(const char* text, const char* lines[DRAFT_TEXT_MAX_L
 std::int32_t draft_text_last_line(char* text);
 // The stored length of a text in either form.
 std::int32_t draft_text_stored_length(const char* text);
+// A stored text block (list 0) as its lines: one for a plain text, each line
+// for the multi-line form; none for block 0 or without a draft record.
+std::vector<std::string> draft_text_lines(std::int32_t block);
 
 int dim_text_needs_flip(const DIM_REC* d);
 // A direction that reads upside down: strictly between π/2 and 3π/2, both

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/msg/msg.h"
 #include "geom/model/o_extents.h"
@@ -78,6 +80,37 @@ TEST_F(DraftObjectsTest, TextIsPlacedLiftedAndMirroredAndKnowsItsBox) {
   draft_drawing_scale = 3;
   keep(obj_new_text(&at, 0, 10, 0, "A", 0));
   EXPECT_EQ(+draft_settings->size_factor, 1.0);
+}
+
+TEST_F(DraftObjectsTest, TextLinesAreReadFromTheStoredBlock) {
+  using Lines = std::vector<std::string>;
+  const std::string m(1, DRAFT_TEXT_LIST_MARK);
+  const std::string two = m + "first" + '\0' + "second" + '\0' + m;
+  const std::string empty_line = m + "" + '\0' + "x" + '\0' + m;
+  // A value cut before its closing mark ends at its stored length.
+  const std::string unclosed = m + "only" + '\0';
+  const struct {
+    std::string stored;
+    Lines lines;
+  } cases[] = {
+      {std::string("plain") + '\0', {"plain"}},
+      {two, {"first", "second"}},
+      {empty_line, {"", "x"}},
+      {m + m, {}},
+      {unclosed, {"only"}},
+  };
+  for (const auto& c : cases) {
+    const std::int32_t block =
+        draft_set_block(DRAFT_LIST_TEXTS, c.stored.data(), static_cast<std::int32_t>(c.stored.size()));
+    ASSERT_NE(block, 0);
+    EXPECT_EQ(draft_text_lines(block), c.lines) << c.stored;
+  }
+  EXPECT_TRUE(draft_text_lines(0).empty());
+  // A Text made by the drafting reads back its lines.
+  const D_POINT at{0, 0, 0};
+  ENT_HEADER* e = keep(obj_new_text(&at, 0, 5, 0, two.c_str(), 0));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(draft_text_lines(ent_data_as<TEXT_REC>(e)->text), (Lines{"first", "second"}));
 }
 
 TEST_F(DraftObjectsTest, DimensionsComeFromTwoPointsAndTheTextPoint) {
