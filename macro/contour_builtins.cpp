@@ -48,9 +48,13 @@ MAC_REF cont_status(MAC_REF* args) {
   const bool closed = (kind & CURVE_CLOSED) != 0;
   int written = 0;
   for (int k = 1; k <= 5; ++k) {
-    // The first element the array lacks ends the status (its error code stays).
+    // The first element the array lacks ends the status; a short array is
+    // no failure, so the lookup's error is not left behind.
     const MAC_REF at = mac_array_elem_ptr(out, k, 0);
-    if (!at) break;
+    if (!at) {
+      mac_set_error(0, nullptr);
+      break;
+    }
     double value = 0;
     switch (k) {
       case 1: value = (kind & CURVE_FLAT) ? 1 : 0; break;

@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/containers/barr.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/contour.h"
 #include "geom/model/contour_shape.h"
-#include "geom/model/curve_collect.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
@@ -30,15 +28,6 @@ namespace {
 
 constexpr std::int32_t kPsDone = 17002, kPsBack = 17007, kPsSingle = 17014, kPsSeveral = 17015;
 constexpr int kPsTexts = 15554;
-
-std::vector<D_POINT> ps_curve_points(ENT_HEADER* curve) {
-  std::vector<D_POINT> out;
-  BARR points;
-  if (obj_collect_curves(&points, curve, 0))
-    for (std::int32_t i = 0; i < points.count; ++i) out.push_back(curve_pt_at(&points, i).p);
-  barr_free(&points);
-  return out;
-}
 
 // Two axes across the normal.
 void plane_axes(const D_POINT& n, D_POINT* u, D_POINT* v) {
@@ -77,7 +66,7 @@ bool segments_meet(const PsFlat& a, const PsFlat& b, const PsFlat& c, const PsFl
 
 // Whether two closed contours in the plane cross or touch.
 bool contours_meet(ENT_HEADER* a, ENT_HEADER* b, const D_POINT& n) {
-  const std::vector<PsFlat> pa = ps_flatten(ps_curve_points(a), n), pb = ps_flatten(ps_curve_points(b), n);
+  const std::vector<PsFlat> pa = ps_flatten(geo_curve_points(a), n), pb = ps_flatten(geo_curve_points(b), n);
   for (std::size_t i = 0; i + 1 < pa.size(); ++i)
     for (std::size_t j = 0; j + 1 < pb.size(); ++j)
       if (segments_meet(pa[i], pa[i + 1], pb[j], pb[j + 1])) return true;
@@ -138,7 +127,7 @@ int profile_check(std::uint16_t* flags_out, int* region_out, ENT_HEADER* c, cons
     return ps_refuse(12724, silent);
   }
   if (!(flags & 0x0010)) return ps_refuse(12553, silent);
-  for (const D_POINT& p : ps_curve_points(c))
+  for (const D_POINT& p : geo_curve_points(c))
     if (std::fabs(plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3]) > geo_tolerance)
       return ps_refuse(12554, silent);
   const D_POINT n{plane[0], plane[1], plane[2]};

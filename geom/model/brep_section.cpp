@@ -6,6 +6,7 @@
 #include "core/msg/msg.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/kernel/lines.h"
+#include "geom/model/curve_ends.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_list.h"
@@ -96,7 +97,7 @@ ENT_HEADER* sect_make_path(const CNTR* out, int k, const ENT_HEADER* body, SectE
     *end = geo_user_break() ? SectEnd::kBreak : SectEnd::kFailed;
     return nullptr;
   }
-  if (check == 1) path->flags2 = static_cast<std::uint16_t>(path->flags2 | ENT2_CONTOUR_SIMPLE);
+  if (check == 1) path->flags2 = static_cast<std::uint16_t>(path->flags2 | CURVE_SIMPLE);
   return path;
 }
 

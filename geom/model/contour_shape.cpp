@@ -12,17 +12,6 @@
 
 namespace {
 
-std::vector<D_POINT> cshape_points(ENT_HEADER* curve) {
-  std::vector<D_POINT> out;
-  BARR points;
-  if (obj_collect_curves(&points, curve, 0)) {
-    out.reserve(static_cast<std::size_t>(points.count));
-    for (std::int32_t i = 0; i < points.count; ++i) out.push_back(curve_pt_at(&points, i).p);
-  }
-  barr_free(&points);
-  return out;
-}
-
 int cshape_plane_of(const std::vector<D_POINT>& pts, double plane[4]) {
   if (pts.size() < 2) return 0;
   // Newell's normal; for an open or straight curve the widest cross product.
@@ -56,10 +45,21 @@ int cshape_plane_of(const std::vector<D_POINT>& pts, double plane[4]) {
 
 }  // namespace
 
-int geo_curve_plane(ENT_HEADER* curve, double plane[4]) { return cshape_plane_of(cshape_points(curve), plane); }
+std::vector<D_POINT> geo_curve_points(ENT_HEADER* curve) {
+  std::vector<D_POINT> out;
+  BARR points;
+  if (obj_collect_curves(&points, curve, 0)) {
+    out.reserve(static_cast<std::size_t>(points.count));
+    for (std::int32_t i = 0; i < points.count; ++i) out.push_back(curve_pt_at(&points, i).p);
+  }
+  barr_free(&points);
+  return out;
+}
+
+int geo_curve_plane(ENT_HEADER* curve, double plane[4]) { return cshape_plane_of(geo_curve_points(curve), plane); }
 
 int contour_convex(ENT_HEADER* object) {
-  const std::vector<D_POINT> pts = cshape_points(object);
+  const std::vector<D_POINT> pts = geo_curve_points(object);
   double plane[4];
   if (cshape_plane_of(pts, plane) != 1) return 2;
   MAT4 m;

@@ -2,7 +2,15 @@
 // obj_collect_curves (world coordinates).
 #pragma once
 
+#include <vector>
+
+#include "geom/kernel/vec.h"
+
 struct ENT_HEADER;
+
+// The curve's points in order (obj_collect_curves with tolerance 0); empty
+// when it gives none.
+std::vector<D_POINT> geo_curve_points(ENT_HEADER* curve);
 
 // The plane of the curve's points: a, b, c, d of a x + b y + c z + d = 0
 // with (a, b, c) a unit normal (Newell's, so a closed contour turning

@@ -17,8 +17,8 @@ enum : std::uint16_t {
   ENT2_PATH_CLOSED = 0x0010,     // a Path whose end meets its start
   ENT2_JOINT_START = 0x0040,     // the joint at the member's own start is smooth
   ENT2_JOINT_END = 0x0080,       // the joint at the member's own end is smooth
-  ENT2_CONTOUR_SIMPLE = 0x1000,  // cntr_from_curves answered 1: no self-crossing
 };
+// A contour found free of self-crossings carries CURVE_SIMPLE (curve_ends.h).
 
 // The visit state of one check (process-wide for the call).
 struct PATH_JOINT_STATE {

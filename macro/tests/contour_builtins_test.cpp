@@ -36,6 +36,11 @@ class ContourBuiltinsTest : public macro_test::MacroSceneTest {
     refer("sq", polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true));
     refer("ell", polyline({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}, true));
     refer("open", polyline({{0, 0}, {10, 0}, {10, 10}}, false));
+    refer("unmarked", polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, false));
+    // Paths out along x and back: kind bits as their builder left them, all
+    // points on one line.
+    refer("straight", path(CURVE_FLAT | CURVE_CLOSED | CURVE_SIMPLE));
+    refer("bent", path(CURVE_CLOSED | CURVE_SIMPLE));
     ENT_HEADER* arc = obj_alloc(OT_ARC);
     auto* a = ent_data_as<ARC_DATA>(arc);
     a->radius = 10;
@@ -66,9 +71,9 @@ class ContourBuiltinsTest : public macro_test::MacroSceneTest {
     lst_append_in_slot(0, &scene_objects, e);
     refer(name, e);
   }
-  // A PolyLine of lines through the plane points, placed 2 up; its builder
-  // found it free of self-crossings.
-  static ENT_HEADER* polyline(const std::vector<std::pair<double, double>>& at, bool closed) {
+  // A PolyLine of lines through the plane points, placed 2 up; unless told,
+  // marked free of self-crossings.
+  static ENT_HEADER* polyline(const std::vector<std::pair<double, double>>& at, bool closed, bool simple = true) {
     MAT4 up;
     mat4_identity(&up);
     const D_POINT by{0, 0, 2};
@@ -86,7 +91,21 @@ class ContourBuiltinsTest : public macro_test::MacroSceneTest {
     }
     ENT_HEADER* e = obj_alloc(OT_POLYLINE);
     EXPECT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
-    e->flags2 |= CURVE_SIMPLE;
+    if (simple) e->flags2 |= CURVE_SIMPLE;
+    lst_append_in_slot(0, &scene_objects, e);
+    return e;
+  }
+  static ENT_HEADER* path(std::uint16_t kind) {
+    ENT_HEADER* e = obj_alloc(OT_PATH);
+    auto* d = ent_data_as<PATH_DATA>(e);
+    mat4_identity(&d->placement);
+    for (const LINE_DATA& l : {LINE_DATA{{0, 0, 0}, {10, 0, 0}}, LINE_DATA{{10, 0, 0}, {0, 0, 0}}}) {
+      ENT_HEADER* m = obj_alloc(OT_LINE);
+      *ent_data_as<LINE_DATA>(m) = l;
+      lst_append_in_slot(0, &d->members, m);
+      m->owner = e;
+    }
+    e->flags2 |= kind;
     lst_append_in_slot(0, &scene_objects, e);
     return e;
   }
@@ -119,6 +138,9 @@ TEST_F(ContourBuiltinsTest, StatusElementsAsFarAsTheArrayReaches) {
       {"contstatus(arc,s)", "5", "1 0 1 2 2"},
       {"contstatus(circle,s)", "5", "1 1 1 1 2"},
       {"contstatus(line,s)", "5", "1 0 1 2 2"},
+      {"contstatus(unmarked,s)", "5", "1 1 0 1 0"},
+      {"contstatus(straight,s)", "5", "1 1 1 2 2"},  // no plane: convexity undetermined
+      {"contstatus(bent,s)", "5", "0 1 1 2 2"},
   };
   for (const auto& k : cases) {
     for (int i = 1; i <= 5; ++i) value_text("s[" + std::to_string(i) + "]=9");
@@ -128,7 +150,10 @@ TEST_F(ContourBuiltinsTest, StatusElementsAsFarAsTheArrayReaches) {
   for (int i = 1; i <= 5; ++i) value_text("s[" + std::to_string(i) + "]=9");
   EXPECT_EQ(value_text("contstatus(grp,s)"), "0");
   EXPECT_EQ(elements("s", 5), "9 9 9 9 9");
+  // A short array is no failure: its missing fourth element leaves no error.
+  mac_set_error(0, nullptr);
   EXPECT_EQ(value_text("contstatus(sq,s3)"), "3");
+  EXPECT_EQ(mac_error_code, 0);
   EXPECT_EQ(elements("s3", 3), "1 1 1");
   EXPECT_EQ(value_text("contstatus(sq,5)"), "<error 8>");
   EXPECT_EQ(value_text("contstatus(5,s)"), "<error 8>");
@@ -148,6 +173,9 @@ TEST_F(ContourBuiltinsTest, NormalTurnedTowardsTheDirection) {
       {"contnorm(line,d)", {0, 0, -1}, "2", "0 0 -1"},  // refused: nothing written
       {"contnorm(circle,d)", {0, 0, -1}, "2", "0 0 -1"},
       {"contnorm(open,d)", {0, 0, -1}, "3", "0 0 -1"},
+      {"contnorm(unmarked,d)", {0, 0, -1}, "3", "0 0 -1"},
+      {"contnorm(bent,d)", {0, 0, -1}, "3", "0 0 -1"},
+      {"contnorm(straight,d)", {0, 0, -1}, "4", "0 0 -1"},
   };
   for (const auto& k : cases) {
     direction(k.given);
@@ -160,17 +188,22 @@ TEST_F(ContourBuiltinsTest, NormalTurnedTowardsTheDirection) {
 }
 
 TEST_F(ContourBuiltinsTest, UserCoordinatesTurnTheDirectionAndTheAnswer) {
-  // A UCS upside down and away from the origin: its z is the world's -z;
-  // directions do not move with its origin.
+  // A UCS turned a quarter about x and away from the origin: its y is the
+  // world's z (and the world's z its -y, so the two matrices of the pair
+  // cannot stand in for each other); directions do not move with its origin.
   mat4_identity(&ucs_pair[1]);
-  mat4_rotate_axis(&ucs_pair[1], 1, 180);
+  mat4_rotate_axis(&ucs_pair[1], 1, 90);
   const D_POINT away{100, -50, 7};
   mat4_translate(&ucs_pair[1], &away);
   ASSERT_TRUE(mat4_invert(&ucs_pair[1], &ucs_pair[0]));
-  direction({0, 0, 1});
-  EXPECT_EQ(value_text("contnormucs(sq,d)"), "-1");
+  D_POINT world;
+  const D_POINT user_y{0, 1, 0};
+  mat4_xform_vector(&ucs_pair[1], &user_y, &world);
+  ASSERT_NEAR(world.z, 1, 1e-12);
+  direction(user_y);
+  EXPECT_EQ(value_text("contnormucs(sq,d)"), "1");
   for (int k = 1; k <= 3; ++k)
-    EXPECT_NEAR(std::stod(value_text("d[" + std::to_string(k) + "]", "%.17g")), k == 3 ? 1 : 0, 1e-12) << k;
+    EXPECT_NEAR(std::stod(value_text("d[" + std::to_string(k) + "]", "%.17g")), k == 2 ? 1 : 0, 1e-12) << k;
   direction({0, 0, 1});
   EXPECT_EQ(value_text("contnorm(sq,d)"), "1");
   EXPECT_EQ(elements("d", 3), "0 0 1");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,10 @@ class MatrixBuiltinsTest : public macro_test::MacroSceneTest {
   }
   static void fill(const char* name, const MAT4& m) {
     for (int k = 0; k < 16; ++k) {
-      const std::string s = std::string(name) + "[" + std::to_string(k + 1) + "]=" + std::to_string(m.m[k]);
+      // Every digit a double needs, so what is stored is the matrix itself.
+      char value[32];
+      std::snprintf(value, sizeof value, "%.17g", m.m[k]);
+      const std::string s = std::string(name) + "[" + std::to_string(k + 1) + "]=" + value;
       run({s.c_str()});
     }
   }

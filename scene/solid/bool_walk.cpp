@@ -9,6 +9,7 @@
 #include "geom/model/brep_boolean.h"
 #include "geom/model/brep_classify.h"
 #include "geom/model/curve_cut.h"
+#include "geom/model/curve_ends.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_group.h"
@@ -150,9 +151,9 @@ int finish_path(ENT_HEADER* path, const ENT_HEADER* source) {
   const int crosses = cntr_from_curves(path, nullptr);
   if (crosses == 0) return 0;
   if (crosses == 1)
-    path->flags2 |= ENT2_CONTOUR_SIMPLE;
+    path->flags2 |= CURVE_SIMPLE;
   else
-    path->flags2 &= static_cast<std::uint16_t>(~ENT2_CONTOUR_SIMPLE);
+    path->flags2 &= static_cast<std::uint16_t>(~CURVE_SIMPLE);
   return 1;
 }
 

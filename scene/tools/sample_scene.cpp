@@ -386,7 +386,9 @@ int geometry_scene_fill() {
     if (p) obj_destroy(p, nullptr);
     return 0;
   }
-  p->flags2 |= CURVE_SIMPLE;  // checked free of self-crossings, as the commands that build one mark it
+  // Marked by hand (a square never crosses itself): building a PolyLine
+  // leaves the bit unset.
+  p->flags2 |= CURVE_SIMPLE;
   if (!add(p)) return 0;
 
   ENT_LIST members{};

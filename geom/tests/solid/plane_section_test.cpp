@@ -8,6 +8,7 @@
 
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/brep_boolean.h"
+#include "geom/model/curve_ends.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
 #include "geom/solid/plane_section.h"
@@ -211,7 +212,7 @@ TEST_F(PlaneSectionTest, ABodyWithAHoleGivesOneGroupOfTwoClosedPaths) {
     ASSERT_EQ(p->type, OT_PATH);
     EXPECT_EQ(p->owner, g);
     EXPECT_EQ(p->flags2 & 0x0018, 0x0018);
-    EXPECT_TRUE(p->flags2 & ENT2_CONTOUR_SIMPLE);
+    EXPECT_TRUE(p->flags2 & CURVE_SIMPLE);
     int lines = 0;
     D_POINT prev{};
     for (ENT_HEADER* l = ent_data_as<COMPOSITE_DATA>(p)->members.first; l; l = l->links[0].next, ++lines) {

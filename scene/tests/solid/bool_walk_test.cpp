@@ -8,6 +8,7 @@
 
 #include "core/msg/txt.h"
 #include "geom/kernel/geo_progress.h"
+#include "geom/model/curve_ends.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_mass_props.h"
 #include "geom/model/path_joints.h"
@@ -169,7 +170,7 @@ TEST_F(BoolWalkTest, ClippedClosedPathIsOnePathOverItsSeam) {
   ENT_HEADER* left = out_.first;
   ASSERT_EQ(left->type, OT_PATH);
   EXPECT_FALSE(left->flags2 & ENT2_PATH_CLOSED);
-  EXPECT_TRUE(left->flags2 & ENT2_CONTOUR_SIMPLE);
+  EXPECT_TRUE(left->flags2 & CURVE_SIMPLE);
   ASSERT_EQ(members(left).size(), 5u);
   D_POINT s, e;
   ASSERT_EQ(bool_piece_ends(left, &s, &e), 1);
