@@ -28,6 +28,9 @@ struct ARCS_PATH_TOLERANCES {
   double angle;
 };
 extern ARCS_PATH_TOLERANCES arcs_path_tolerances;
+// The switch of system variable 30: set, intpoint intersects the lines and
+// circles the objects lie on instead of the segments and arcs (0 at start).
+extern std::int32_t intpoint_extend;
 
 // Whether the object may be approximated: 0 yes, -2 not a Path, -3 a Path
 // that is not closed.
@@ -36,10 +39,9 @@ int arcs_path_check(const ENT_HEADER* object);
 // a new object outside the scene and its element count; 0 when it failed
 // (or the approximation is not there).
 int arcs_path_approximate(ENT_HEADER* path, ENT_HEADER** made, std::int32_t* count);
-// Tidies a new approximation: a closed two-arc path whose arcs lie on one
-// circle becomes that Circle; an open one-part path gives up its part. The
-// object to keep (the given one when nothing applied); the replaced path is
-// destroyed.
+// Tidies a new approximation: a closed path of two arcs on one circle
+// becomes that Circle; a path of one part gives up its part. The object to
+// keep (the given one when nothing applied); a replaced path is destroyed.
 ENT_HEADER* arcs_path_tidy(ENT_HEADER* made);
 
 // The fillet of radius r at the shared end of two segments (a[0]-a[1],
