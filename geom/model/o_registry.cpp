@@ -280,9 +280,6 @@ void omod_fill_core_rows() {
   put_fn(omod_op_extents, OT_POLYLINE, &ext_contour);
   put_fn(omod_op_extents, OT_LIGHT, &ext_light);
 
-  put_fn(omod_op_closure, OT_BREP, &omod_closure_brep);
-  put_fn(omod_op_closure, OT_POLYLINE, &omod_closure_polyline);
-
   for (int t : {OT_TEXT, OT_POINT, OT_LINE, OT_CIRCLE, OT_ARC, OT_DIM, OT_LIGHT, OT_NOTE})
     put_fn(omod_op_copy, t, &omod_copy_bytes);
   put_fn(omod_op_copy, OT_PATH, &omod_copy_composite);
