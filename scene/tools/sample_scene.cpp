@@ -374,3 +374,58 @@ int sample_load_check(const void* bytes, std::size_t size) {
   if (loaded) return 1;
   return kept ? 0 : -1;
 }
+
+int geom_scene_fill() {
+  if (!add(line({0, 0, 0}, {10, 0, 0})) || !add(line({10, 0, 0}, {10, 10, 0}))) return 0;
+  ENT_HEADER* c = made(OT_CIRCLE, 2);
+  if (c) *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{2, {0, 0, 1}, {20, 0, 0}};
+  if (!add(c)) return 0;
+
+  constexpr int n = 5;
+  const double corners[n][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
+  CNT_PT points[n];
+  for (int i = 0; i < n; ++i) {
+    std::uint16_t flags = i + 1 < n ? CNT_PT_LINE : CNT_PT_LAST;
+    if (i == 0) flags |= CNT_PT_FIRST;
+    points[i] = CNT_PT{corners[i][0], corners[i][1], 0, flags, static_cast<std::uint32_t>(i), 0};
+  }
+  std::int32_t starts[1] = {0};
+  CONTOUR source{};
+  source.placement = shifted(0, 20, 0);
+  source.flags = CNT_LINES_ONLY | CNT_CLOSED;
+  source.point_count = n;
+  source.contour_count = 1;
+  source.points = points;
+  source.starts = starts;
+  ENT_HEADER* square = made(OT_POLYLINE, 3);
+  if (square && !cnt_copy(&source, ent_data_as<CONTOUR>(square))) {
+    obj_destroy(square, nullptr);
+    return 0;
+  }
+  if (!add(square)) return 0;
+
+  ENT_LIST members{};
+  lst_append_in_slot(0, &members, line({0, 0, 0}, {1, 0, 0}));
+  lst_append_in_slot(0, &members, line({0, 0, 0}, {0, 1, 0}));
+  MAT4 base;
+  mat4_identity(&base);
+  std::int32_t block = -1;
+  if (!blockdef_create(&members, "stool", &base, 0, &block)) return 0;
+  const MAT4 at = shifted(30, 0, 0);
+  if (!add(blockdef_make_insert(block, &at))) return 0;
+
+  ENT_HEADER* path = made(OT_PATH, 1);
+  if (!path) return 0;
+  auto* pd = ent_data_as<PATH_DATA>(path);
+  mat4_identity(&pd->placement);
+  pd->box[0] = D_POINT{0, -5, 0};
+  pd->box[1] = D_POINT{5, -5, 0};
+  ENT_HEADER* piece = line({0, -5, 0}, {5, -5, 0});
+  if (!piece) {
+    obj_destroy(path, nullptr);
+    return 0;
+  }
+  lst_append_in_slot(0, &pd->members, piece);
+  piece->owner = path;
+  return add(path) ? 1 : 0;
+}

@@ -33,3 +33,11 @@ int macro_scene_fill();
 // scene again. 1 loaded; 0 refused, leaving the scene's objects, the pool and
 // the block table as they were; -1 refused but something of the load stayed.
 int sample_load_check(const void* bytes, std::size_t size);
+
+// The scene of the geometry built-ins' case, added to the current scene: a
+// Line from the origin to (10, 0, 0) and one from there to (10, 10, 0), a
+// Circle of radius 2 about (20, 0, 0), a closed square PolyLine of side 4
+// from (0, 20, 0), counter-clockwise in the XY plane, and an Insert of the
+// block "stool" (two Lines) at (30, 0, 0), then an open Path of one Line
+// from (0, -5, 0) to (5, -5, 0), in this order. 1, or 0.
+int geom_scene_fill();
