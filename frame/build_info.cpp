@@ -29,9 +29,16 @@ long days_since_1980(int year, int month, int day) {
 // The version's parts and the build date, for whoever needs them later.
 int g_version_major = 0;
 int g_version_minor = 0;
+long g_version_build = 0;
 char g_build_date[24];
 
 }  // namespace
+
+void app_version_numbers(int* major, int* minor, long* build) {
+  *major = g_version_major;
+  *minor = g_version_minor;
+  *build = g_version_build;
+}
 
 void app_format_build_date(const char* build_date, char* version, char* date_line, char* build_line) {
   static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
@@ -48,6 +55,7 @@ void app_format_build_date(const char* build_date, char* version, char* date_lin
   std::sscanf(text, "%d,%d,%d", &vy, &vm, &vd);
   long build = days_since_1980(year, month, day) - days_since_1980(vy, vm, vd);
   if (build < 0 || build > 999) build = 1;
+  g_version_build = build;
 
   std::snprintf(g_build_date, sizeof g_build_date, "%04d.%02d.%02d", year % 10000, month, day % 100);
   app_product_info(1, text);

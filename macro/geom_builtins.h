@@ -17,8 +17,9 @@
 struct ENT_HEADER;
 
 int geom_builtin(int code, int count, void* arguments);
-// Sets geom_builtin on its rows of the built-in table and offers
-// obj_place_recent to the furniture module.
+// Sets geom_builtin on its rows of the built-in table, offers
+// obj_place_recent to the furniture module (place_recent_objects) and
+// answers system variable 30 (sysvar_neighbours.number).
 void mac_geom_builtins_install();
 
 // The arc approximation's tolerances, remembered between calls: a length

@@ -25,6 +25,7 @@
 #include "macro/line_reader.h"
 #include "macro/record_files.h"
 #include "macro/number_builtins.h"
+#include "macro/object_builtins.h"
 #include "macro/obj_refs.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
@@ -169,6 +170,7 @@ void mac_layer_init() {
   mac_calc_bay_install();
   mac_store_check_install();
   mac_geom_builtins_install();
+  mac_object_builtins_install();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.command_loop.run = &mac_cmd_loop;
   sel_running_command = [] { return cmd_state.current; };

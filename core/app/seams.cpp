@@ -72,3 +72,5 @@ int (*segment_pair_test)(const double p1[3], const double p2[3], const double p3
                          std::int16_t* code) = nullptr;
 int (*place_recent_objects)(std::int32_t count, const double position[3], const double direction[3],
                             double angle) = nullptr;
+
+SYSVAR_NEIGHBOURS sysvar_neighbours{};

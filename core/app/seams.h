@@ -344,3 +344,20 @@ extern int (*segment_pair_test)(const double p1[3], const double p2[3], const do
 // (the parametric engine calls it after building); 1 when something was done.
 extern int (*place_recent_objects)(std::int32_t count, const double position[3], const double direction[3],
                                    double angle);
+
+// Object inquiry and system-variable built-ins: the neighbours they read that
+// are not there yet. Each stays empty (absent) until its owner fills it; the
+// built-in then answers as for a failing neighbour.
+struct SYSVAR_NEIGHBOURS {
+  // The measured curve: the point at the fraction t (0..1) of a Line's,
+  // Circle's, Arc's or Path's length, and that length; 1 with them.
+  int (*curve_point_at)(void* object, double t, double point[3], double* length);
+  // A Text object's text (its first line) into out (size bytes); 1 with it.
+  int (*text_of)(void* object, char* out, int size);
+  // A number system variable its owner keeps (30, 52, 62, 63, 71 to 73, 75, 77); 1 with it.
+  int (*number)(int variable, double* value);
+  // A system array its owner keeps (41; 43 from its element 9 on; 57): the
+  // values written into out (at most capacity).
+  int (*values)(int array, double* out, int capacity);
+};
+extern SYSVAR_NEIGHBOURS sysvar_neighbours;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 namespace {
@@ -30,6 +32,32 @@ TEST(AppRecord, APathFitsTheProgramsFieldsOnlyWhole) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(app_path_fits(c.path), c.fits);
   }
+}
+
+// The start values the system variables read before any settings file: the
+// folders are the start folder with its trailing separator.
+TEST(AppRecord, StartsWithTheDefaultsOfAFreshRun) {
+  ASSERT_EQ(app_record, nullptr);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  std::string start = cwd;
+  if (start.back() != '/') start += '/';
+  app_records_alloc();
+  const APP_RECORD& a = *app_record;
+  EXPECT_EQ(a.start_folder, start);
+  for (const char* folder : {a.config_path, a.scene_folder, a.folder_5, a.export_folder, a.macro_folder,
+                             a.proto_folder, a.insert_folder})
+    EXPECT_EQ(folder, start);
+  EXPECT_EQ(a.sheet_width_mm, 297.0f);
+  EXPECT_EQ(a.sheet_height_mm, 210.0f);
+  EXPECT_EQ(a.thick_line_limit, 9);
+  EXPECT_EQ(a.byte_6, 6);
+  EXPECT_EQ(a.export_mode_a, 4);
+  EXPECT_EQ(a.export_mode_b, 0);
+  EXPECT_EQ(a.option_float_a, 0.0f);
+  EXPECT_EQ(a.option_float_b, 0.0f);
+  EXPECT_EQ(a.option_word, 1);
+  app_records_free();
 }
 
 }  // namespace

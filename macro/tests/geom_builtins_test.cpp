@@ -272,6 +272,9 @@ TEST_F(GeomObjectTest, InquiryOfObjects) {
   EXPECT_EQ(value_text("intpoint(lb,lc,r)"), "0");
   intpoint_extend = 1;
   EXPECT_EQ(value_text("intpoint(lb,lc,r)"), "1");
+  double switched = 0;
+  EXPECT_TRUE(sysvar_neighbours.number && sysvar_neighbours.number(30, &switched));
+  EXPECT_EQ(switched, 1);  // what sysvar(30) shows
   intpoint_extend = 0;
   EXPECT_EQ(elements("r", 1, 3), "10 5 0");
 

@@ -1,5 +1,5 @@
-// Writes the scene of the geometry built-ins' case through the scene writer:
-// the path is the one argument.
+// Writes the scene of the geometry built-ins' case (the geometry scene and
+// an open Path) through the scene writer: the path is the one argument.
 #include <cstdio>
 
 #include "geom/model/scene_state.h"
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::int32_t count = 0;
-  int ok = sample_model_setup() && geom_scene_fill();
+  int ok = sample_model_setup() && geometry_path_scene_fill();
   ok = ok && scene_save(argv[1], 0, &count, nullptr, nullptr, nullptr);
   sample_model_free();
   if (!ok) {

@@ -10,6 +10,7 @@
 #include "core/scenefile/views.h"
 #include "core/text/textutil.h"
 #include "geom/curves/contour.h"
+#include "geom/curves/contour_builder.h"
 #include "geom/curves/spline.h"
 #include "geom/model/closed_state.h"
 #include "geom/model/geo_work.h"
@@ -358,6 +359,48 @@ int macro_scene_fill() {
   return obj_set_attr(qty, c, reinterpret_cast<const char*>(&two_and_half)) && obj_set_attr(name, c, nullptr);
 }
 
+int geometry_scene_fill() {
+  if (!add(line({0, 0, 0}, {10, 0, 0}))) return 0;
+  ENT_HEADER* second = line({10, 0, 0}, {10, 10, 0});
+  if (!add(second)) return 0;
+  second->colour = 2;
+
+  ENT_HEADER* c = made(OT_CIRCLE, 3);
+  if (c) *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{5, {0, 0, 1}, {30, 0, 0}};
+  if (!add(c)) return 0;
+
+  const D_POINT corners[4] = {{0, 20, 0}, {10, 20, 0}, {10, 30, 0}, {0, 30, 0}};
+  MAT4 plane;
+  mat4_identity(&plane);
+  CNT_BUILDER b;
+  cntb_init(&b, 0, &plane, 0);
+  bool built = true;
+  for (int i = 0; i < 4; ++i) {
+    CNT_PRIM side{};
+    side.kind = CNTP_LINE;
+    side.g.line = {corners[i], corners[(i + 1) % 4]};
+    built = built && cntb_add_primitive(&b, &side, 1e-7, 0) == 1;
+  }
+  built = built && cntb_close(&b, 0, 1e-7, 0);
+  ENT_HEADER* p = made(OT_POLYLINE, 4);
+  if (!p || !cntb_take(&b, ent_data_as<CONTOUR>(p), built ? 1 : 0)) {
+    if (p) obj_destroy(p, nullptr);
+    return 0;
+  }
+  if (!add(p)) return 0;
+
+  ENT_LIST members{};
+  lst_append_in_slot(0, &members, line({0, 0, 0}, {0, 0, 10}));
+  MAT4 base;
+  mat4_identity(&base);
+  std::int32_t block = -1;
+  if (!blockdef_create(&members, "post", &base, 0, &block)) return 0;
+  const MAT4 at = shifted(50, 0, 0);
+  ENT_HEADER* insert = blockdef_make_insert(block, &at);
+  if (insert) insert->colour = 5;
+  return add(insert) ? 1 : 0;
+}
+
 int sample_load_check(const void* bytes, std::size_t size) {
   if (size == 0 || size > (1u << 30)) return 0;
   const std::int32_t objects = scene_objects.count, live = obj_live_count;
@@ -375,45 +418,8 @@ int sample_load_check(const void* bytes, std::size_t size) {
   return kept ? 0 : -1;
 }
 
-int geom_scene_fill() {
-  if (!add(line({0, 0, 0}, {10, 0, 0})) || !add(line({10, 0, 0}, {10, 10, 0}))) return 0;
-  ENT_HEADER* c = made(OT_CIRCLE, 2);
-  if (c) *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{2, {0, 0, 1}, {20, 0, 0}};
-  if (!add(c)) return 0;
-
-  constexpr int n = 5;
-  const double corners[n][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
-  CNT_PT points[n];
-  for (int i = 0; i < n; ++i) {
-    std::uint16_t flags = i + 1 < n ? CNT_PT_LINE : CNT_PT_LAST;
-    if (i == 0) flags |= CNT_PT_FIRST;
-    points[i] = CNT_PT{corners[i][0], corners[i][1], 0, flags, static_cast<std::uint32_t>(i), 0};
-  }
-  std::int32_t starts[1] = {0};
-  CONTOUR source{};
-  source.placement = shifted(0, 20, 0);
-  source.flags = CNT_LINES_ONLY | CNT_CLOSED;
-  source.point_count = n;
-  source.contour_count = 1;
-  source.points = points;
-  source.starts = starts;
-  ENT_HEADER* square = made(OT_POLYLINE, 3);
-  if (square && !cnt_copy(&source, ent_data_as<CONTOUR>(square))) {
-    obj_destroy(square, nullptr);
-    return 0;
-  }
-  if (!add(square)) return 0;
-
-  ENT_LIST members{};
-  lst_append_in_slot(0, &members, line({0, 0, 0}, {1, 0, 0}));
-  lst_append_in_slot(0, &members, line({0, 0, 0}, {0, 1, 0}));
-  MAT4 base;
-  mat4_identity(&base);
-  std::int32_t block = -1;
-  if (!blockdef_create(&members, "stool", &base, 0, &block)) return 0;
-  const MAT4 at = shifted(30, 0, 0);
-  if (!add(blockdef_make_insert(block, &at))) return 0;
-
+int geometry_path_scene_fill() {
+  if (!geometry_scene_fill()) return 0;
   ENT_HEADER* path = made(OT_PATH, 1);
   if (!path) return 0;
   auto* pd = ent_data_as<PATH_DATA>(path);

@@ -29,15 +29,20 @@ int box_scene_fill(int with_light);
 // circle Qty 2.5 and a Name pair without a value. 1, or 0.
 int macro_scene_fill();
 
+// The scene of the macro geometry, object, matrix and contour cases, added to
+// the current scene, in this order: a Line (0,0,0)-(10,0,0) in colour 1 and a
+// Line (10,0,0)-(10,10,0) in colour 2 (meeting at a right angle); a Circle of
+// radius 5 about (30,0,0) in the XY plane, colour 3; a closed square PolyLine
+// (0,20)-(10,20)-(10,30)-(0,30), counter-clockwise in the XY plane, colour 4;
+// an Insert of the block "post" (one Line (0,0,0)-(0,0,10)) at (50,0,0),
+// colour 5. 1, or 0.
+int geometry_scene_fill();
+
 // Loads the bytes as a scene file into the current scene, then empties the
 // scene again. 1 loaded; 0 refused, leaving the scene's objects, the pool and
 // the block table as they were; -1 refused but something of the load stayed.
 int sample_load_check(const void* bytes, std::size_t size);
 
-// The scene of the geometry built-ins' case, added to the current scene: a
-// Line from the origin to (10, 0, 0) and one from there to (10, 10, 0), a
-// Circle of radius 2 about (20, 0, 0), a closed square PolyLine of side 4
-// from (0, 20, 0), counter-clockwise in the XY plane, and an Insert of the
-// block "stool" (two Lines) at (30, 0, 0), then an open Path of one Line
-// from (0, -5, 0) to (5, -5, 0), in this order. 1, or 0.
-int geom_scene_fill();
+// The geometry scene (geometry_scene_fill) followed by an open Path of one
+// Line from (0, -5, 0) to (5, -5, 0), the sixth object. 1, or 0.
+int geometry_path_scene_fill();

@@ -1,0 +1,337 @@
+// Object inquiry, message and system-variable built-ins over the sample scene:
+// the group g (lines l1..l3 on layer A), the insert i at (5, 0, 0) and the
+// circle c (radius 1.5 about (10, 0, 0)) on the hidden layer B.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "core/app/app_record.h"
+#include "core/app/seams.h"
+#include "geom/kernel/mat4.h"
+#include "input/point_state.h"
+#include "macro/object_builtins.h"
+#include "macro/tests/macro_sample_env.h"
+#include "render/views/view_coords.h"
+#include "core/text/resfield.h"
+#include "geom/model/o_record.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+using macro_test::value_text;
+
+class ObjectBuiltinsTest : public macro_test::MacroSampleTest {
+ protected:
+  void SetUp() override {
+    MacroSampleTest::SetUp();
+    if (HasFatalFailure()) return;
+    mac_object_builtins_install();
+    ASSERT_TRUE(mac_define_array("a", 20, 0));
+    ASSERT_TRUE(mac_define_array("s3", 3, 0));
+    ASSERT_TRUE(mac_define_array("t", 300, 0));
+  }
+  void TearDown() override {
+    sysvar_neighbours = SYSVAR_NEIGHBOURS{};
+    mac_clock_now = nullptr;
+    view_coords_reset();
+    MacroSampleTest::TearDown();
+  }
+  static std::string elements(const char* array, int from, int to) {
+    std::string out;
+    for (int k = from; k <= to; ++k)
+      out += (k > from ? "," : "") + value_text(std::string(array) + "[" + std::to_string(k) + "]");
+    return out;
+  }
+};
+
+TEST_F(ObjectBuiltinsTest, EveryRowOfTheFamilyHasItsHandler) {
+  const std::int16_t codes[] = {250, 251, 115, 116, 117, 203, 131, 153, 132, 154, 155,
+                                201, 202, 213, 214, 215, 449, 492, 121, 493, 122};
+  int found = 0;
+  for (int k = 0; k < mac_interp.builtin_count; ++k)
+    for (std::int16_t code : codes)
+      if (mac_interp.builtins[k]->code == code) {
+        ++found;
+        EXPECT_EQ(mac_interp.builtins[k]->handler, &object_builtin) << mac_interp.builtins[k]->name;
+      }
+  EXPECT_GE(found, static_cast<int>(std::size(codes)));
+}
+
+TEST_F(ObjectBuiltinsTest, ExtentsGiveSizesAndBoxes) {
+  // The insert's two lines from (5, 0, 0): 0.5 along x and y.
+  let({"x=0", "y=0", "z=0"});
+  const struct {
+    const char* expression;
+    const char* value;
+  } cases[] = {
+      {"objgab2(i,a)", "5"},  // the minimum x is the result
+      {"objgab1(i,1)", "0.5"},        {"objgab1(i,3)", "0"},
+      {"objgab1(i,4)", "<error 0>"},  // the report shows its text and fails
+      {"objgab(i,1,2,3)", "<error 8>"},  // the sizes need variables
+      {"objgab(i,s3,x)", "<error 16>"},  {"objgab2(i,s3)", "<error 29>"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
+  EXPECT_EQ(value_text("objgab2(i,a)"), "5");
+  EXPECT_EQ(elements("a", 1, 6), "5,0,0,5.5,0.5,0");
+  mac_interp.pc = "objgab(g,x,y,a[7])";
+  int form = 0;
+  ASSERT_TRUE(mac_eval(&form));
+  EXPECT_EQ(value_text("x") + " " + value_text("y") + " " + value_text("a[7]"), "1 2 0");
+  // In a UCS whose origin lies at (5, 1, 0).
+  const D_POINT shift{-5, -1, 0};
+  mat4_identity(&ucs_pair[0]);
+  mat4_translate(&ucs_pair[0], &shift);
+  EXPECT_EQ(value_text("objgab3(i,a)"), "0");
+  EXPECT_EQ(elements("a", 1, 6), "0,-1,0,0.5,-0.5,0");
+}
+
+TEST_F(ObjectBuiltinsTest, TypeGeometryTextAndCurvePoints) {
+  let({"k1=5", "k2=5"});
+  const struct {
+    const char* expression;
+    const char* value;
+  } cases[] = {
+      {"getobjtype(c)", "3"},          {"getobjtypenm(c)", "Circle"},  {"getobjtype(g,k1,k2)", "7"},
+      {"k1", "-1"},                    {"k2", "-1"},                   {"getobjtype(c,k1,k2,k1)", "<error 16>"},
+      {"getobjgeo(c,a)", "7"},         {"getobjgeo(l1,a)", "6"},       {"getobjgeo(g,a)", "0"},
+      {"getobjgeo(c,s3)", "<error 29>"}, {"gettextstr(c)", ""},
+      {"getpathpoint(l1,0.5,a)", "0"},  // no measured curve yet
+      {"getpathpoint(g,0.5,a)", "0"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
+  EXPECT_EQ(value_text("getobjgeo(c,a)"), "7");
+  EXPECT_EQ(elements("a", 1, 7), "1.5,0,0,1,10,0,0");
+
+  static double g_t = -1;
+  sysvar_neighbours.curve_point_at = [](void*, double t, double p[3], double* length) {
+    g_t = t;
+    p[0] = t, p[1] = 2, p[2] = 3;
+    *length = 1;
+    return 1;
+  };
+  EXPECT_EQ(value_text("getpathpoint(l1,2,a)"), "1");
+  EXPECT_EQ(g_t, 1.0);  // clamped
+  EXPECT_EQ(elements("a", 1, 3), "1,2,3");
+  EXPECT_EQ(value_text("getpathpoint(l1,0.5,s3)"), "1");
+  EXPECT_EQ(value_text("getpathpoint(c,0.5,a)"), "1");
+
+  // A Text's text comes from the text records; other types give "".
+  ENT_HEADER* text = obj_alloc(OT_TEXT);
+  lst_append_in_slot(0, &scene_objects, text);
+  refer("tx", text);
+  EXPECT_EQ(value_text("gettextstr(tx)"), "");
+  sysvar_neighbours.text_of = [](void*, char* out, int size) {
+    std::snprintf(out, static_cast<std::size_t>(size), "%s", "first");
+    return 1;
+  };
+  EXPECT_EQ(value_text("gettextstr(tx)"), "first");
+  EXPECT_EQ(value_text("gettextstr(l1)"), "");
+  EXPECT_EQ(value_text("getobjtypenm(tx)"), "Text");
+}
+
+TEST_F(ObjectBuiltinsTest, ObjectsByNumberAreReferencedAndCheckedForRange) {
+  ASSERT_EQ(scene_objects.count, 3);
+  c->flags2 &= static_cast<std::uint16_t>(~ENT2_REFERENCED);
+  EXPECT_EQ(object_of("getobjnum(3)"), c);
+  EXPECT_NE(c->flags2 & ENT2_REFERENCED, 0);
+  EXPECT_EQ(object_of("getobjnum(1)"), g);
+  for (const char* e : {"getobjnum(0)", "getobjnum(4)", "getobjnum(-1)", "getselnum(1)"})
+    EXPECT_EQ(value_text(e), "<error 29>") << e;
+  macro_test::select_object(i);
+  EXPECT_EQ(object_of("getselnum(1)"), i);
+  EXPECT_EQ(value_text("getselnum(2)"), "<error 29>");
+  scene_selection = ENT_LIST{};
+  i->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
+}
+
+TEST_F(ObjectBuiltinsTest, VisibilityLooksAtTheObjectAndItsParts) {
+  EXPECT_EQ(value_text("getobjvisual(c)"), "0");  // on the hidden layer
+  EXPECT_EQ(value_text("getobjvisual(g)"), "1");
+  l_[1]->layer = c->layer;  // one member on the hidden layer
+  EXPECT_EQ(value_text("getobjvisual(g)"), "0");
+  EXPECT_EQ(value_text("getobjvisual(l1)"), "1");
+  l_[0]->flags |= ENT_HIDDEN;
+  EXPECT_EQ(value_text("getobjvisual(l1)"), "0");
+}
+
+TEST_F(ObjectBuiltinsTest, ConstructionRecordsAreCopiedForEachObject) {
+  EXPECT_EQ(value_text("GetCsg(l1)"), "<error 0>");
+  static const std::uint8_t kRecord[] = {3, 0, 'a', 'b', 'c'};
+  l_[1]->blob = blob16_copy(kRecord);
+  let({"x=GetCsg(l2)"});
+  EXPECT_EQ(object_of("SetCsg(l1,x)"), l_[0]);
+  EXPECT_EQ(object_of("SetCsg(l3,x)"), l_[2]);
+  // Each object owns its own block (freed with it at the end of the test).
+  ASSERT_NE(l_[0]->blob, nullptr);
+  EXPECT_NE(l_[0]->blob, l_[2]->blob);
+  EXPECT_NE(l_[0]->blob, l_[1]->blob);
+  EXPECT_EQ(std::memcmp(l_[0]->blob, kRecord, sizeof kRecord), 0);
+  EXPECT_EQ(std::memcmp(l_[2]->blob, kRecord, sizeof kRecord), 0);
+  EXPECT_EQ(value_text("SetCsg(l1,l2)"), "<error 8>");  // an object reference is no record
+}
+
+TEST_F(ObjectBuiltinsTest, AttributeLinesGoToArraysAndBack) {
+  EXPECT_EQ(value_text("textintostr(l1,\"Note\",5,a)"), "2");
+  EXPECT_EQ(elements("a", 1, 2), "first line,second line");
+  EXPECT_EQ(value_text("textintostr(l1,\"Note\",1,a)"), "1");
+  EXPECT_EQ(value_text("textintostr(l2,\"Note\",5,a)"), "0");  // no value
+  EXPECT_EQ(value_text("textintostr(l1,\"Name\",5,a)"), "0");  // not long text
+  shown();
+
+  let({"t[1]=\"one\"", "t[2]=\"two\"", "t[3]=\"three\""});
+  EXPECT_EQ(value_text("textbystr(l2,\"Note\",3,t)"), "3");
+  EXPECT_EQ(value_text("textintostr(l2,\"Note\",5,a)"), "3");
+  EXPECT_EQ(elements("a", 1, 3), "one,two,three");
+  EXPECT_EQ(value_text("textbystr(l2,\"Note\",1,t)"), "1");  // one line: a plain text
+  EXPECT_EQ(value_text("textintostr(l2,\"Note\",5,a)"), "0");
+  EXPECT_EQ(value_text("textbystr(1,\"Note\",2,t)"), "2");  // the global set
+  EXPECT_TRUE(shown().empty());
+
+  const struct {
+    const char* expression;
+    const char* value;
+    std::string message;
+  } refusals[] = {
+      {"textbystr(l2,\"Note\",257,t)", "0", txt_res_field(5933, 5)},
+      {"textbystr(l2,\"Note\",0,t)", "0", txt_res_field(5933, 5)},
+      {"textbystr(l2,\"Nope\",1,t)", "0", macro_test::said(13237, "Nope")},
+      {"textbystr(l2,\"Name\",1,t)", "0", txt_res_field(5933, 3)},
+      {"textbystr(\"x\",\"Note\",1,t)", "<error 8>", ""},
+  };
+  for (const auto& k : refusals) {
+    EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
+    const auto lines = shown();
+    if (k.message.empty()) continue;
+    ASSERT_EQ(lines.size(), 1u) << k.expression;
+    EXPECT_EQ(lines[0], k.message) << k.expression;
+  }
+  // 256 lines of 255 characters do not fit one value: refused whole.
+  const std::string long_line(255, 'x');
+  for (int k = 1; k <= 256; ++k) let({("t[" + std::to_string(k) + "]=\"" + long_line + "\"").c_str()});
+  EXPECT_EQ(value_text("textbystr(l2,\"Note\",256,t)"), "<error 21>");
+}
+
+TEST_F(ObjectBuiltinsTest, PutmsgShowsWithTheSessionCheckOff) {
+  static std::int32_t g_floor_seen = -1;
+  cmd_state.session_floor = 3;
+  msg_window_add_line = [](const char* text, int mode) {
+    macro_test::g_lines.push_back({text, mode});
+    g_floor_seen = cmd_state.session_floor;
+  };
+  EXPECT_EQ(value_text("putmsg(\"hello\")"), "?");  // void
+  ASSERT_EQ(macro_test::g_lines.size(), 1u);
+  EXPECT_EQ(macro_test::g_lines[0].text, "hello");
+  EXPECT_EQ(g_floor_seen, 0);
+  EXPECT_EQ(cmd_state.session_floor, 3);
+  cmd_state.session_floor = 0;
+  EXPECT_EQ(value_text("putmsg(\"x\",1,2)"), "<error 16>");
+}
+
+TEST_F(ObjectBuiltinsTest, SetEpsDKeepsTheToleranceForTinyValues) {
+  const double before = geo_tolerance;
+  for (const char* e : {"SetEpsD(0)", "SetEpsD(-1)", "SetEpsD(1e-309)"}) {
+    EXPECT_EQ(value_text(e), "-1") << e;
+    EXPECT_EQ(geo_tolerance, before) << e;
+  }
+  EXPECT_EQ(value_text("SetEpsD(0.001)", "%.17g"), value_text("sysvar(32)", "%.17g"));
+  EXPECT_EQ(geo_tolerance, 0.001);
+  EXPECT_EQ(value_text("SetEpsD(1e-6)"), "0.001");
+  geo_tolerance = before;
+}
+
+TEST_F(ObjectBuiltinsTest, SystemVariablesReadTheirOwners) {
+  macro_test::select_object(i);
+  const std::int32_t echo = mac_echo, report = mac_position_report;
+  mac_echo = 1;
+  mac_position_report = 1;
+  inp_point_state.ortho_default = 1;
+  const struct {
+    const char* expression;
+    const char* value;
+  } cases[] = {
+      {"sysvar(99)", "0"},  {"sysvar(1.5)", "0"}, {"sysvar(-3)", "0"}, {"sysvar(60)", "3"},
+      {"sysvar(61)", "1"},  {"sysvar(22)", "1"},  {"sysvar(29)", "0"}, {"sysvar(70)", "3"},
+      {"sysvar(78)", "3"},  {"sysvar(83)", ""},   {"sysvar(42)", "0"}, {"sysvar(62)", "0"},
+      {"sysvar(\"x\")", "<error 8>"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
+  sysvar_neighbours.number = [](int n, double* x) {
+    *x = n * 10;
+    return 1;
+  };
+  EXPECT_EQ(value_text("sysvar(62)"), "620");
+  EXPECT_EQ(value_text("sysvar(99)"), "0");  // only the owners' own numbers
+  mac_echo = echo;
+  mac_position_report = report;
+  inp_point_state.ortho_default = 0;
+  scene_selection = ENT_LIST{};
+  i->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
+}
+
+TEST_F(ObjectBuiltinsTest, SetsysvarSetsExistingFoldersOnly) {
+  const bool own = app_record == nullptr;
+  if (own) app_records_alloc();
+  const ordel_test::TempFolder dir("sysvar");
+  const std::string folder = dir.path().string() + "/";
+  const std::string before = app_record->macro_folder;
+  const std::string in_folder = "setsysvar(7,\"" + folder + "m.mac\")";
+  EXPECT_EQ(value_text(in_folder), "1");
+  EXPECT_EQ(value_text("sysvar(7)"), folder + "m.mac");
+  EXPECT_EQ(value_text("setsysvar(7,\"" + folder + "none/m.mac\")"), "0");
+  const auto lines = shown();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], macro_test::said(12737, folder + "none/"));
+  for (const char* e : {"setsysvar(8,\"/\")", "setsysvar(10,\"/\")", "setsysvar(2,\"/\")"})
+    EXPECT_EQ(value_text(e), "0") << e;
+  std::strcpy(app_record->macro_folder, before.c_str());
+  if (own) app_records_free();
+}
+
+TEST_F(ObjectBuiltinsTest, SystemArraysFillWhatTheyHave) {
+  inp_point_state.last_point = D_POINT{1, 2, 3};
+  const struct {
+    const char* expression;
+    const char* value;
+  } cases[] = {
+      {"sysarr(31,a)", "3"}, {"sysarr(99,a)", "0"},          {"sysarr(81,s3)", "<error 29>"},
+      {"sysarr(43,s3)", "3"}, {"sysarr(82,a)", "7"},          {"sysarr(53,a)", "4"},
+      {"sysarr(80,a)", "20"}, {"sysarr(85,a)", "4"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
+  EXPECT_EQ(value_text("sysarr(31,a)"), "3");
+  EXPECT_EQ(elements("a", 1, 3), "1,2,3");
+  inp_point_state.last_point = D_POINT{};
+}
+
+TEST_F(ObjectBuiltinsTest, DateAndTimeCountSundayAsSeven) {
+  // Sunday, 13 December 2026, 12:34:56 local time.
+  mac_clock_now = [] {
+    std::tm t{};
+    t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 13, t.tm_hour = 12, t.tm_min = 34, t.tm_sec = 56, t.tm_isdst = -1;
+    return std::mktime(&t);
+  };
+  EXPECT_EQ(value_text("sysarr(81,a)"), "8");
+  EXPECT_EQ(elements("a", 1, 8), "13,12,2026,7,12,34,56,347");
+  double out[8];
+  sysarr_date_values(nullptr, out);
+  EXPECT_EQ(std::to_string(out[0]) + std::to_string(out[1]) + std::to_string(out[2]) + std::to_string(out[3]),
+            "22.0000001.0000002009.0000004.000000");
+  std::tm monday{};
+  monday.tm_wday = 1;
+  sysarr_date_values(&monday, out);
+  EXPECT_EQ(out[3], 1);
+}
+
+using ObjectBuiltinsEmptySceneTest = macro_test::MacroSceneTest;
+
+TEST_F(ObjectBuiltinsEmptySceneTest, NoObjectByNumberInAnEmptyScene) {
+  mac_object_builtins_install();
+  EXPECT_EQ(value_text("getobjnum(1)"), "<error 29>");
+  EXPECT_EQ(value_text("sysvar(60)"), "0");
+}
+
+}  // namespace
