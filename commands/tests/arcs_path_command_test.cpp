@@ -16,7 +16,7 @@ namespace {
 using modelling_test::ModellingTest;
 
 // A Path of two half circles of radius 2 about (5, 5, 0).
-ENT_HEADER* half_circles(bool closed) {
+ENT_HEADER* ap_half_circles(bool closed) {
   ENT_HEADER* path = obj_alloc(OT_PATH);
   auto* pd = ent_data_as<PATH_DATA>(path);
   mat4_identity(&pd->placement);
@@ -39,12 +39,12 @@ ENT_HEADER* half_circles(bool closed) {
   return path;
 }
 
-double g_seen[2];
+double g_ap_seen[2];
 
 // The stand-in: a copy of the path, with the tolerances it was given.
-int copy_path(void* path, void** made, std::int32_t* count, double length, double angle) {
-  g_seen[0] = length, g_seen[1] = angle;
-  *made = half_circles((static_cast<ENT_HEADER*>(path)->flags2 & ENT2_PATH_CLOSED) != 0);
+int ap_copy_path(void* path, void** made, std::int32_t* count, double length, double angle) {
+  g_ap_seen[0] = length, g_ap_seen[1] = angle;
+  *made = ap_half_circles((static_cast<ENT_HEADER*>(path)->flags2 & ENT2_PATH_CLOSED) != 0);
   *count = 2;
   return 1;
 }
@@ -55,7 +55,7 @@ class ArcsPathTest : public ModellingTest {
     ModellingTest::SetUp();
     if (HasFatalFailure()) return;
     arcs_path_set_handlers();
-    path_arc_approximate = &copy_path;
+    path_arc_approximate = &ap_copy_path;
     arcs_path_tolerances = {1.0, 0.1308996938995747};
   }
   void TearDown() override {
@@ -72,10 +72,10 @@ class ArcsPathTest : public ModellingTest {
 };
 
 TEST_F(ArcsPathTest, AClosedTwoArcCircleBecomesOneCircleWithTheOptionsTaken) {
-  named(half_circles(true), "cp");
+  named(ap_half_circles(true), "cp");
   type({"arcs_path TolArc 0.5 TolAngle 0.2 cp"});
-  EXPECT_EQ(g_seen[0], 0.5);
-  EXPECT_EQ(g_seen[1], 0.2);
+  EXPECT_EQ(g_ap_seen[0], 0.5);
+  EXPECT_EQ(g_ap_seen[1], 0.2);
   EXPECT_EQ(arcs_path_tolerances.length, 0.5);  // remembered for later calls
   EXPECT_EQ(scene_of(OT_PATH).size(), 0u);
   const auto circles = scene_of(OT_CIRCLE);
@@ -88,7 +88,7 @@ TEST_F(ArcsPathTest, AClosedTwoArcCircleBecomesOneCircleWithTheOptionsTaken) {
 }
 
 TEST_F(ArcsPathTest, AnOpenPathIsRefused) {
-  ENT_HEADER* open = named(half_circles(false), "op");
+  ENT_HEADER* open = named(ap_half_circles(false), "op");
   shown();
   type({"arcs_path op"});
   const std::string refusal = text_field_of(txt_load(5981), 0);
@@ -101,7 +101,7 @@ TEST_F(ArcsPathTest, AnOpenPathIsRefused) {
 }
 
 TEST_F(ArcsPathTest, AToleranceOfZeroIsRefused) {
-  named(half_circles(true), "cp");
+  named(ap_half_circles(true), "cp");
   shown();
   type({"arcs_path TolArc 0"});
   EXPECT_TRUE(has(shown(), 12528));

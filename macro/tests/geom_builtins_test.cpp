@@ -20,7 +20,7 @@ namespace {
 using macro_test::value_text;
 
 // Sets an array's elements from the first one on.
-void put(const char* name, std::initializer_list<double> values) {
+void gt_put(const char* name, std::initializer_list<double> values) {
   int k = 1;
   for (double v : values) {
     char text[160];
@@ -29,7 +29,7 @@ void put(const char* name, std::initializer_list<double> values) {
   }
 }
 // Elements first..last of an array, blank-separated.
-std::string elements(const char* name, int first, int last) {
+std::string gt_elements(const char* name, int first, int last) {
   std::string out;
   for (int k = first; k <= last; ++k) {
     if (!out.empty()) out += ' ';
@@ -38,7 +38,7 @@ std::string elements(const char* name, int first, int last) {
   return out;
 }
 // Runs an expression for its effect; the error code, -1 when it succeeded.
-int effect(const std::string& expression) {
+int gt_effect(const std::string& expression) {
   mac_interp.pc = expression.c_str();
   int form = 0;
   if (!mac_eval(&form)) return mac_error_code;
@@ -64,8 +64,8 @@ class GeomVectorTest : public macro_test::MacroTest {
 };
 
 TEST_F(GeomVectorTest, ArithmeticOfThreeElementArrays) {
-  put("a", {1, 2, 3});
-  put("b", {4, -5, 6});
+  gt_put("a", {1, 2, 3});
+  gt_put("b", {4, -5, 6});
   const struct {
     const char* expression;
     const char* value;
@@ -80,35 +80,35 @@ TEST_F(GeomVectorTest, ArithmeticOfThreeElementArrays) {
       {"scalarv(a,1)", "<error 8>", nullptr},
   };
   for (const auto& k : cases) {
-    put("o", {0, 0, 0});
+    gt_put("o", {0, 0, 0});
     EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
     if (k.out) {
-      EXPECT_EQ(elements("o", 1, 3), k.out) << k.expression;
+      EXPECT_EQ(gt_elements("o", 1, 3), k.out) << k.expression;
     }
   }
   // The output may be an input.
   EXPECT_EQ(value_text("addv(a,a,a)"), "1");
-  EXPECT_EQ(elements("a", 1, 3), "2 4 6");
+  EXPECT_EQ(gt_elements("a", 1, 3), "2 4 6");
 }
 
 TEST_F(GeomVectorTest, NormalisingInPlace) {
-  put("a", {3, 0, 4});
+  gt_put("a", {3, 0, 4});
   EXPECT_EQ(value_text("normalv(a)"), "1");
-  EXPECT_EQ(elements("a", 1, 3), "0.6 0 0.8");
-  put("a", {0, 0, 0});
+  EXPECT_EQ(gt_elements("a", 1, 3), "0.6 0 0.8");
+  gt_put("a", {0, 0, 0});
   EXPECT_EQ(value_text("normalv(a)"), "0");
-  EXPECT_EQ(elements("a", 1, 3), "0 0 0");
-  put("a", {1e-306, 0, 0});  // too short for a direction: set to zero
+  EXPECT_EQ(gt_elements("a", 1, 3), "0 0 0");
+  gt_put("a", {1e-306, 0, 0});  // too short for a direction: set to zero
   EXPECT_EQ(value_text("normalv(a)"), "0");
-  EXPECT_EQ(elements("a", 1, 3), "0 0 0");
+  EXPECT_EQ(gt_elements("a", 1, 3), "0 0 0");
 }
 
 TEST_F(GeomVectorTest, PointsAndVectorsBetweenModes) {
   ASSERT_TRUE(mac_define_array("u", 9, 0));
   // An identity UCS: 3 to 3 and 2 to 3 keep the point.
-  EXPECT_EQ(effect("ptranscs(3,3,1,2,3,x,y,z)"), -1);
+  EXPECT_EQ(gt_effect("ptranscs(3,3,1,2,3,x,y,z)"), -1);
   EXPECT_EQ(value_text("x") + " " + value_text("y") + " " + value_text("z"), "1 2 3");
-  EXPECT_EQ(effect("ptranscs(2,3,4,5,6,x,y,z)"), -1);
+  EXPECT_EQ(gt_effect("ptranscs(2,3,4,5,6,x,y,z)"), -1);
   EXPECT_EQ(value_text("x") + " " + value_text("y") + " " + value_text("z"), "4 5 6");
 
   // A UCS moved by (10, 20, 30): points move, vectors do not.
@@ -116,28 +116,28 @@ TEST_F(GeomVectorTest, PointsAndVectorsBetweenModes) {
   mat4_translate(&ucs_pair[1], &t);
   const D_POINT back{-10, -20, -30};
   mat4_translate(&ucs_pair[0], &back);
-  EXPECT_EQ(effect("vtranscs(2,3,1,2,3,x,y,z)"), -1);
+  EXPECT_EQ(gt_effect("vtranscs(2,3,1,2,3,x,y,z)"), -1);
   EXPECT_EQ(value_text("x") + " " + value_text("y") + " " + value_text("z"), "1 2 3");
-  EXPECT_EQ(effect("ptranscs(2,3,1,2,3,x,y,z)"), -1);
+  EXPECT_EQ(gt_effect("ptranscs(2,3,1,2,3,x,y,z)"), -1);
   EXPECT_EQ(value_text("x") + " " + value_text("y") + " " + value_text("z"), "11 22 33");
-  EXPECT_EQ(effect("ptranscs(3,2,11,22,33,x,y,z)"), -1);
+  EXPECT_EQ(gt_effect("ptranscs(3,2,11,22,33,x,y,z)"), -1);
   EXPECT_EQ(value_text("x") + " " + value_text("y") + " " + value_text("z"), "1 2 3");
   // Mode 0 is the view's mode: UCS in view 0 here.
   view_coord_state[0].mode = 2;
-  EXPECT_EQ(effect("ptranscs(0,3,1,2,3,x,y,z)"), -1);
+  EXPECT_EQ(gt_effect("ptranscs(0,3,1,2,3,x,y,z)"), -1);
   EXPECT_EQ(value_text("x"), "11");
   EXPECT_EQ(value_text("getucsmatr(u)"), "1");
-  EXPECT_EQ(elements("u", 1, 9), "10 20 30 11 20 30 10 21 30");
+  EXPECT_EQ(gt_elements("u", 1, 9), "10 20 30 11 20 30 10 21 30");
 
   // A wrong mode is reported with its position and fails without a code.
   shown();
-  EXPECT_EQ(effect("vtranscs(1,4,1,2,3,x,y,z)"), 0);
+  EXPECT_EQ(gt_effect("vtranscs(1,4,1,2,3,x,y,z)"), 0);
   const std::vector<std::string> lines = shown();
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find(" 2"), std::string::npos) << lines.back();
   // Outputs must be variables or elements.
-  EXPECT_EQ(effect("ptranscs(3,3,1,2,3,x,y,1)"), 8);
-  EXPECT_EQ(effect("ptranscs(3,3,1,2,3,x,y,o[2])"), -1);
+  EXPECT_EQ(gt_effect("ptranscs(3,3,1,2,3,x,y,1)"), 8);
+  EXPECT_EQ(gt_effect("ptranscs(3,3,1,2,3,x,y,o[2])"), -1);
   EXPECT_EQ(value_text("o[2]"), "3");
 }
 
@@ -195,7 +195,7 @@ TEST_F(GeomObjectTest, EveryRowOfTheFamilyHasItsHandler) {
 TEST_F(GeomObjectTest, FilletOfTwoLines) {
   const double s = std::sqrt(2.0) - 1;
   EXPECT_EQ(value_text("fillet(la,lb,1,r)"), "1");
-  EXPECT_EQ(elements("r", 1, 6), "9 0 0 10 1 0");
+  EXPECT_EQ(gt_elements("r", 1, 6), "9 0 0 10 1 0");
   // The middle point lies on the bisector, sqrt(2) - 1 from the corner.
   const double mx = std::stod(value_text("r[7]", "%.17g")), my = std::stod(value_text("r[8]", "%.17g"));
   EXPECT_NEAR(mx, 10 - s / std::sqrt(2.0), 1e-12);
@@ -229,21 +229,21 @@ TEST_F(GeomObjectTest, FilletOfTwoLines) {
 }
 
 TEST_F(GeomObjectTest, GeometryIsReplacedOnlyFromAWholeCheckedArray) {
-  put("r", {1, 2, 3, 4, 5, 6});
+  gt_put("r", {1, 2, 3, 4, 5, 6});
   EXPECT_EQ(value_text("setobjgeo(lc,r)"), "6");
   const auto* d = ent_data_as<LINE_DATA>(lc);
   EXPECT_EQ(d->start.x, 1);
   EXPECT_EQ(d->end.z, 6);
-  put("short", {7, 7, 7, 7, 7});
+  gt_put("short", {7, 7, 7, 7, 7});
   EXPECT_EQ(value_text("setobjgeo(lc,short)"), "<error 29>");
   EXPECT_EQ(d->start.x, 1);  // unchanged, not half written
-  put("r", {9, 9, 9});
-  ASSERT_EQ(effect("r[4]=\"x\""), -1);
+  gt_put("r", {9, 9, 9});
+  ASSERT_EQ(gt_effect("r[4]=\"x\""), -1);
   EXPECT_EQ(value_text("setobjgeo(lc,r)"), "<error 8>");
   EXPECT_EQ(d->start.x, 1);
   EXPECT_EQ(value_text("setobjgeo(g,r)"), "0");
   // A circle takes seven numbers.
-  put("r", {2, 0, 0, 1, 5, 5, 0});
+  gt_put("r", {2, 0, 0, 1, 5, 5, 0});
   EXPECT_EQ(value_text("setobjgeo(c,r)"), "7");
   EXPECT_EQ(ent_data_as<CIRCLE_DATA>(c)->centre.x, 5);
 }
@@ -254,8 +254,8 @@ TEST_F(GeomObjectTest, InquiryOfObjects) {
   const int b_layer = layer_find("B");
   ASSERT_GE(b_layer, 0);
   lc->layer = static_cast<std::uint8_t>(b_layer);
-  put("p", {10, 0, 0});
-  put("q", {5, 1, 0});
+  gt_put("p", {10, 0, 0});
+  gt_put("q", {5, 1, 0});
   const struct {
     const char* expression;
     const char* value;
@@ -267,7 +267,7 @@ TEST_F(GeomObjectTest, InquiryOfObjects) {
   };
   for (const auto& k : cases) EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
   EXPECT_EQ(value_text("intpoint(la,lb,r)"), "1");
-  EXPECT_EQ(elements("r", 1, 3), "10 0 0");
+  EXPECT_EQ(gt_elements("r", 1, 3), "10 0 0");
   // Lines that would meet beyond their ends meet under the switch.
   EXPECT_EQ(value_text("intpoint(lb,lc,r)"), "0");
   intpoint_extend = 1;
@@ -276,18 +276,24 @@ TEST_F(GeomObjectTest, InquiryOfObjects) {
   EXPECT_TRUE(sysvar_neighbours.number && sysvar_neighbours.number(30, &switched));
   EXPECT_EQ(switched, 1);  // what sysvar(30) shows
   intpoint_extend = 0;
-  EXPECT_EQ(elements("r", 1, 3), "10 5 0");
+  EXPECT_EQ(gt_elements("r", 1, 3), "10 5 0");
 
   // The own frame of a line: origin at its start, x along it.
   EXPECT_EQ(value_text("getlcsmatr(lb,r)"), "1");
-  EXPECT_EQ(elements("r", 1, 6), "10 0 0 10 1 0");
+  EXPECT_EQ(gt_elements("r", 1, 6), "10 0 0 10 1 0");
   EXPECT_EQ(value_text("getlcsmatr(lb,p)"), "0");  // three elements do not hold it
+  // The same frame in a UCS moved by (10, 0, 0).
+  const D_POINT t{10, 0, 0}, back{-10, 0, 0};
+  mat4_translate(&ucs_pair[1], &t);
+  mat4_translate(&ucs_pair[0], &back);
+  EXPECT_EQ(value_text("getlcsmatr1(lb,r)"), "1");
+  EXPECT_EQ(gt_elements("r", 1, 9), "0 0 0 0 1 0 -1 0 0");
   EXPECT_EQ(value_text("getlcsmatr(1,r)"), "0");
 }
 
 // A stand-in for the point-in-body test against the body's box: on its
 // faces 2, inside 0, outside 1.
-int box_classify(const double p[3], void* body, int* state) {
+int gt_box_classify(const double p[3], void* body, int* state) {
   const auto* d = ent_data_as<BREP_DATA>(static_cast<ENT_HEADER*>(body));
   bool on = false;
   for (int k = 0; k < 3; ++k) {
@@ -311,19 +317,19 @@ TEST_F(GeomObjectTest, PointsAgainstBodies) {
   const auto* d = ent_data_as<BREP_DATA>(box);
   const D_POINT lo = d->box[0], hi = d->box[1];
   const D_POINT mid = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-  put("p", {mid.x, mid.y, hi.z});  // on the top face
-  put("q", {mid.x, mid.y, mid.z});
-  put("o", {hi.x + 1, mid.y, mid.z});
+  gt_put("p", {mid.x, mid.y, hi.z});  // on the top face
+  gt_put("q", {mid.x, mid.y, mid.z});
+  gt_put("o", {hi.x + 1, mid.y, mid.z});
   char inside[160];
   std::snprintf(inside, sizeof inside, "getpntpos(%.17g,%.17g,%.17g,box,s)", mid.x, mid.y, mid.z);
-  ASSERT_EQ(effect("s=5"), -1);
+  ASSERT_EQ(gt_effect("s=5"), -1);
 
   // Nobody decides while the test is not there.
   EXPECT_EQ(value_text("inouttest(box,p)"), "-2");
   EXPECT_EQ(value_text(inside), "0");
   EXPECT_EQ(value_text("s"), "5");
 
-  body_point_classify = &box_classify;
+  body_point_classify = &gt_box_classify;
   const struct {
     std::string expression;
     const char* value;
@@ -342,8 +348,8 @@ TEST_F(GeomObjectTest, PointsAgainstBodies) {
 }
 
 TEST_F(GeomObjectTest, DistancesAndTheSegmentTestFailWhileTheyAreNotThere) {
-  put("p", {0, 0, 0});
-  put("q", {1, 0, 0});
+  gt_put("p", {0, 0, 0});
+  gt_put("q", {1, 0, 0});
   for (const char* e : {"distobjtoobj(la,lb,p,q)", "distpnttoobj(p,la,q)", "linetest(p,q,p,q)"})
     EXPECT_EQ(value_text(e), "<error 0>") << e;
   obj_distance = [](void*, void*, double a[3], double b[3], double* d) {
@@ -356,20 +362,20 @@ TEST_F(GeomObjectTest, DistancesAndTheSegmentTestFailWhileTheyAreNotThere) {
     return 1;
   };
   EXPECT_EQ(value_text("distobjtoobj(la,lb,p,q)"), "7");
-  EXPECT_EQ(elements("p", 1, 3) + " " + elements("q", 1, 3), "1 2 3 4 5 6");
+  EXPECT_EQ(gt_elements("p", 1, 3) + " " + gt_elements("q", 1, 3), "1 2 3 4 5 6");
   EXPECT_EQ(value_text("linetest(p,q,p,q)"), "4");
 }
 
 TEST_F(GeomObjectTest, RectangleSharesOfGridCells) {
   ASSERT_TRUE(mac_define_array("m", 2, 3));
   for (const char* n : {"ga", "gb", "ra", "rb"}) ASSERT_TRUE(mac_define_array(n, 2, 0));
-  put("ga", {0, 0});
-  put("gb", {2, 3});
-  put("ra", {0, 0});
-  put("rb", {1, 1});
-  put("short", {8, 8, 8, 8, 8});
+  gt_put("ga", {0, 0});
+  gt_put("gb", {2, 3});
+  gt_put("ra", {0, 0});
+  gt_put("rb", {1, 1});
+  gt_put("short", {8, 8, 8, 8, 8});
   EXPECT_EQ(value_text("rectingrid(2,3,ga,gb,ra,rb,short)"), "<error 29>");
-  EXPECT_EQ(elements("short", 1, 5), "8 8 8 8 8");  // nothing written
+  EXPECT_EQ(gt_elements("short", 1, 5), "8 8 8 8 8");  // nothing written
   EXPECT_EQ(value_text("rectingrid(0,3,ga,gb,ra,rb,m)"), "-1");
   EXPECT_EQ(value_text("rectingrid(2,3,ga,gb,ra,rb,m)"), "-1");  // no coverage routine
   rect_grid_coverage = [](const double*, const double*, const double*, const double*, double* cells, int nx,
@@ -377,16 +383,16 @@ TEST_F(GeomObjectTest, RectangleSharesOfGridCells) {
     for (int k = 0; k < nx * ny; ++k) cells[k] = k;
     return 15.0;
   };
-  put("rb", {3, 1});
+  gt_put("rb", {3, 1});
   EXPECT_EQ(value_text("rectingrid(2,3,ga,gb,ra,rb,m)"), "-1");  // a corner outside the grid
-  put("rb", {1, 1});
+  gt_put("rb", {1, 1});
   EXPECT_EQ(value_text("rectingrid(2,3,ga,gb,ra,rb,m)"), "15");
   EXPECT_EQ(value_text("m[2,1]"), "3");
   EXPECT_EQ(value_text("m[1,3]"), "2");
 }
 
 // A closed Path of two half circles of radius 2 about (5, 5, 0), not in the scene.
-ENT_HEADER* two_arc_path(bool closed) {
+ENT_HEADER* gt_two_arc_path(bool closed) {
   ENT_HEADER* path = obj_alloc(OT_PATH);
   auto* pd = ent_data_as<PATH_DATA>(path);
   mat4_identity(&pd->placement);
@@ -406,17 +412,17 @@ ENT_HEADER* two_arc_path(bool closed) {
 }
 
 // The stand-in approximation: a copy of the path's two arcs.
-int copy_approximation(void* path, void** made, std::int32_t* count, double, double) {
+int gt_copy_approximation(void* path, void** made, std::int32_t* count, double, double) {
   auto* source = static_cast<ENT_HEADER*>(path);
-  ENT_HEADER* copy = two_arc_path((source->flags2 & ENT2_PATH_CLOSED) != 0);
+  ENT_HEADER* copy = gt_two_arc_path((source->flags2 & ENT2_PATH_CLOSED) != 0);
   *made = copy;
   *count = 2;
   return 1;
 }
 
 TEST_F(GeomObjectTest, ArcApproximationOfPaths) {
-  ENT_HEADER* closed = two_arc_path(true);
-  ENT_HEADER* open = two_arc_path(false);
+  ENT_HEADER* closed = gt_two_arc_path(true);
+  ENT_HEADER* open = gt_two_arc_path(false);
   lst_append_in_slot(0, &scene_objects, closed);
   lst_append_in_slot(0, &scene_objects, open);
   refer("cp", closed);
@@ -426,7 +432,7 @@ TEST_F(GeomObjectTest, ArcApproximationOfPaths) {
   EXPECT_EQ(value_text("TestArcsPath(la)"), "-2");
   EXPECT_EQ(value_text("TestArcsPath(op)"), "-3");
   EXPECT_EQ(value_text("TestArcsPath(cp)"), "-1");  // no approximation there
-  path_arc_approximate = &copy_approximation;
+  path_arc_approximate = &gt_copy_approximation;
   EXPECT_EQ(value_text("TestArcsPath(cp,0.5)"), "2");
   EXPECT_EQ(arcs_path_tolerances.length, 0.5);
   EXPECT_EQ(value_text("TestArcsPath(cp,0.25,0.2,1)"), "<error 16>");

@@ -12,6 +12,7 @@ class ClosedStateTest : public model_test::ModelTest {};
 
 TEST_F(ClosedStateTest, TheProviderFillsTheClosureCellsOfBodiesAndPolyLines) {
   ENT_HEADER* body = obj_alloc(OT_BREP);
+  ent_data_as<BREP_DATA>(body)->stream = -1;  // no pool shape to release
   ENT_HEADER* poly = obj_alloc(OT_POLYLINE);
   std::int32_t flag = 7;
   // Without the provider no type answers.
