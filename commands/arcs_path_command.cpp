@@ -54,19 +54,17 @@ const ENT_HEADER* ap_first_leaf(const ENT_HEADER* object) {
   return object;
 }
 
-// The picked path's display properties; where the path has only the special
-// values and the new object is no path, its first part's are taken instead.
+// The picked path's display properties; where the path has a property's
+// special value (no layer, colour and line type by layer, no width or
+// weight) and the new object is no path, its first part's value is taken.
 void ap_copy_display(const ENT_HEADER* path, ENT_HEADER* made) {
   const ENT_HEADER* leaf = made->type == OT_PATH ? nullptr : ap_first_leaf(path);
-  const ENT_HEADER* from = path;
-  if (leaf && path->layer == LAYER_NONE && path->colour == COLOUR_BY_LAYER && path->line_type == LAYER_NONE &&
-      path->line_scale == 0 && path->line_width == 0)
-    from = leaf;
-  made->layer = from->layer;
-  made->colour = from->colour;
-  made->line_type = from->line_type;
-  made->line_scale = from->line_scale;
-  made->line_width = from->line_width;
+  const auto pick = [&](bool special) { return special && leaf ? leaf : path; };
+  made->layer = pick(path->layer == LAYER_NONE)->layer;
+  made->colour = pick(path->colour == COLOUR_BY_LAYER)->colour;
+  made->line_type = pick(path->line_type == LAYER_NONE)->line_type;
+  made->line_scale = pick(path->line_scale == 0)->line_scale;
+  made->line_width = pick(path->line_width == 0)->line_width;
 }
 
 }  // namespace

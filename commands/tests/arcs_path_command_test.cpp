@@ -34,7 +34,7 @@ ENT_HEADER* ap_half_circles(bool closed) {
   path->layer = LAYER_NONE;
   path->colour = COLOUR_BY_LAYER;
   path->line_type = LAYER_NONE;
-  path->line_scale = 0;
+  path->line_scale = 2.5f;
   path->line_width = 0;
   return path;
 }
@@ -83,7 +83,8 @@ TEST_F(ArcsPathTest, AClosedTwoArcCircleBecomesOneCircleWithTheOptionsTaken) {
   const auto* c = ent_data_as<CIRCLE_DATA>(circles[0]);
   EXPECT_EQ(c->radius, 2);
   EXPECT_EQ(c->centre.x, 5);
-  EXPECT_EQ(circles[0]->colour, 4);  // the part's colour: the path had only the special values
+  EXPECT_EQ(circles[0]->colour, 4);  // the part's colour: the path's was by layer
+  EXPECT_EQ(circles[0]->line_scale, 2.5f);  // the path's own
   EXPECT_EQ(undo_count(), 0);        // no undo step
 }
 
