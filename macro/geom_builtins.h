@@ -47,9 +47,9 @@ ENT_HEADER* arcs_path_tidy(ENT_HEADER* made);
 
 // The fillet of radius r at the shared end of two segments (a[0]-a[1],
 // b[0]-b[1]): 1 with the tangent point on a, the tangent point on b and the
-// arc's middle point; -1 no shared end, -2 the lines fold back or run on,
-// -3 / -4 the tangent point beyond segment a / b, -5 / -6 segment a / b of
-// no length, -7 no bisector.
+// arc's middle point; -1 no shared end, -2 the lines fold back onto each
+// other, -3 / -4 the tangent point beyond segment a / b, -5 / -6 segment
+// a / b of no length, -7 no bisector (the lines run straight on).
 int geo_fillet_points(const D_POINT a[2], const D_POINT b[2], double r, D_POINT out[3]);
 
 // Places the last count objects of the scene: each that carries a placement

@@ -206,6 +206,8 @@ TEST_F(GeomObjectTest, FilletOfTwoLines) {
   // Failures: numbers from fillet, the first four as texts from skrug.
   ENT_HEADER* back = add_line({10, 0, 0}, {5, 0, 0});  // folds back onto la
   refer("lback", back);
+  ENT_HEADER* on = add_line({10, 0, 0}, {20, 0, 0});  // runs straight on from la
+  refer("lon", on);
   ENT_HEADER* dot = add_line({10, 0, 0}, {10, 0, 0});
   refer("ldot", dot);
   const struct {
@@ -218,6 +220,7 @@ TEST_F(GeomObjectTest, FilletOfTwoLines) {
       {"skrug(la,lback,1,r)", txt_load(13746)},
       {"fillet(la,lb,20,r)", "-3"},
       {"skrug(la,lb,20,r)", txt_load(13747)},
+      {"fillet(la,lon,1,r)", "-7"},
       {"fillet(ldot,la,1,r)", "-5"},
       {"fillet(la,ldot,1,r)", "-6"},
       {"skrug(la,ldot,1,r)", "-6"},
