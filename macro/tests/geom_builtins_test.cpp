@@ -477,6 +477,13 @@ TEST_F(GeomObjectTest, RecentObjectsArePlacedInTheirOwnFrames) {
   EXPECT_NEAR(turned.x, 1, 1e-12);
   EXPECT_NEAR(turned.y, 0, 1e-12);
   EXPECT_NEAR(gd->placement[3], 11, 1e-12);  // turned about its own origin
+  // A quarter turn about y: the object's z axis follows its x.
+  mat4_identity(&gd->placement);
+  EXPECT_EQ(place_recent_objects(1, zero, y_axis, 90), 1);
+  D_POINT x{1, 0, 0};
+  mat4_xform_vector(&gd->placement, &x, &turned);
+  EXPECT_NEAR(turned.x, 0, 1e-12);
+  EXPECT_NEAR(std::fabs(turned.z), 1, 1e-12);
 }
 
 }  // namespace
