@@ -141,7 +141,7 @@ TEST_F(GeomVectorTest, PointsAndVectorsBetweenModes) {
   EXPECT_EQ(value_text("o[2]"), "3");
 }
 
-// Objects in the sample scene and the scene pieces beside it.
+// Objects in the sample scene, and two Lines meeting at a right angle and a third beside them.
 class GeomObjectTest : public macro_test::MacroSampleTest {
  protected:
   void SetUp() override {
