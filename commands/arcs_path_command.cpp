@@ -19,6 +19,7 @@
 #include "macro/geom_builtins.h"
 #include "macro/obj_refs.h"
 #include "macro/scanner.h"
+#include "scene/undo/undo.h"
 #include "ui/prompts/point_value.h"
 #include "ui/select/pick_prompt.h"
 
@@ -34,16 +35,12 @@ ENT_HEADER* ap_path_root(ENT_HEADER* object) {
   return top && top->type == OT_PATH ? top : nullptr;
 }
 
-int ap_positive() {
-  if (cons_value > 0) return 1;
-  msg_show(12528, nullptr, 0);
-  return 0;
-}
-
-// A tolerance asked with its current value as the default.
+// A tolerance asked with its current value as the default; 0 and negatives
+// are refused by the request itself.
 int ap_ask_tolerance(int prompt, double* tolerance) {
   double value = *tolerance;
-  const int r = req_get_point_ex(0, nullptr, nullptr, txt_load(prompt), 0x20, &ap_positive, nullptr, nullptr, &value);
+  const int r =
+      req_get_point_ex(0, nullptr, nullptr, txt_load(prompt), 0x20 | RPX_POSITIVE, nullptr, nullptr, nullptr, &value);
   if (r == REQ_LABEL) *tolerance = value;
   return r;
 }
@@ -96,19 +93,27 @@ int cmd_arcs_path() {
     }
     ENT_HEADER* made = nullptr;
     std::int32_t count = 0;
-    if (!arcs_path_approximate(path, &made, &count)) return 0;
+    // An approximation that answers without an object has failed all the same.
+    if (!arcs_path_approximate(path, &made, &count) || !made) return 0;
     if (count == 0) {
-      if (made) obj_destroy(made, nullptr);
+      obj_destroy(made, nullptr);
       msg_show(12699, nullptr, 0);
       if (cmd_check_break()) return 0;
       continue;
     }
     made = arcs_path_tidy(made);
     ap_copy_display(path, made);
-    // The replacement is not journalled: the command changes the scene without an undo step.
+    undo_begin_step(kArcsPath);
     obj_add_to_scene(made);
+    undo_note_added(made);
+    // The path may be refused (a locked layer, a furniture item using it):
+    // the step is then taken back with the new object.
+    if (!obj_delete_from_scene(path)) {
+      undo_cancel_step();
+      return 0;
+    }
     obj_store_output(made);
-    obj_delete_from_scene(path);
+    undo_commit_step();
     return 3;
   }
 }

@@ -50,7 +50,6 @@
 #include "frame/startup_steps.h"
 #include "geom/model/scene_state.h"
 #include "geom/curves/work_buffers.h"
-#include "geom/model/closed_state.h"
 #include "geom/model/geo_work.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
@@ -168,7 +167,6 @@ int app_init_subsystems() {
   scene_file_install();
   scene_file_read_install();
   drafting_install();
-  obj_closed_state_install();
   view_ucs_axis = &ucs_check_axes_square;
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;
   // The attribute definitions and values, which the interface's registration fills first.

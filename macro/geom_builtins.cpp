@@ -13,6 +13,7 @@
 #include "geom/curves/point_on.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_entity.h"
+#include "geom/model/o_group.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
@@ -449,7 +450,10 @@ MAC_REF gb_test_arcs_path(int count, const MAC_REF* args) {
   double t[2] = {arcs_path_tolerances.length, arcs_path_tolerances.angle};
   for (int k = 1; k < std::min(count, 3); ++k)
     if (!mac_get_number(args[k], &t[k - 1])) return 0;
-  arcs_path_tolerances = {t[0], t[1]};
+  // A tolerance that is no positive number would stall or break the
+  // approximation: the remembered one stays.
+  if (std::isfinite(t[0]) && t[0] > 0) arcs_path_tolerances.length = t[0];
+  if (std::isfinite(t[1]) && t[1] > 0) arcs_path_tolerances.angle = t[1];
   if (count > 3) return gb_fail(MAC_ERR_ARG_COUNT, "TestArcsPath");
   const int check = arcs_path_check(object);
   if (check) return mac_number_result(check);
@@ -577,9 +581,7 @@ ENT_HEADER* arcs_path_tidy(ENT_HEADER* made) {
   }
   if (parts->count == 1) {
     ENT_HEADER* part = parts->first;
-    lst_remove(parts, part);
-    part->links[0] = {nullptr, nullptr};
-    part->owner = nullptr;
+    obj_member_take_out(made, part);
     obj_destroy(made, nullptr);
     return part;
   }

@@ -1,6 +1,7 @@
 // arcs_path through the command loop over a stand-in approximation: the two
-// options answered, a two-arc full circle replaced by one Circle; an open
-// path refused.
+// options answered, a two-arc full circle replaced by one Circle in one undo
+// step; an open path, a path that may not be deleted and an approximation
+// without an object refused.
 #include "commands/arcs_path_command.h"
 
 #include <cmath>
@@ -8,7 +9,9 @@
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/app/seams.h"
 #include "core/text/resfield.h"
+#include "geom/model/o_seams.h"
 #include "geom/model/path_joints.h"
+#include "scene/undo/undo.h"
 #include "macro/geom_builtins.h"
 
 namespace {
@@ -85,7 +88,51 @@ TEST_F(ArcsPathTest, AClosedTwoArcCircleBecomesOneCircleWithTheOptionsTaken) {
   EXPECT_EQ(c->centre.x, 5);
   EXPECT_EQ(circles[0]->colour, 4);  // the part's colour: the path's was by layer
   EXPECT_EQ(circles[0]->line_scale, 2.5f);  // the path's own
-  EXPECT_EQ(undo_count(), 0);        // no undo step
+  ASSERT_EQ(undo_count(), 1);  // one step, taken back whole
+  ASSERT_EQ(undo_history_record(0)->code, 3002);
+  ASSERT_EQ(undo_steps_back(1), 1);
+  EXPECT_EQ(scene_of(OT_CIRCLE).size(), 0u);
+  ASSERT_EQ(scene_of(OT_PATH).size(), 1u);
+  EXPECT_EQ(ent_data_as<PATH_DATA>(scene_of(OT_PATH)[0])->members.count, 2);
+}
+
+int ap_no_object(void*, void** made, std::int32_t* count, double, double) {
+  *made = nullptr;
+  *count = 2;
+  return 1;
+}
+int ap_locked(ENT_HEADER*, int) { return 1; }
+
+// Each leaves the path in the scene, nothing new and no undo step.
+TEST_F(ArcsPathTest, APathThatStaysIsNotReplaced) {
+  const struct {
+    const char* what;
+    int (*approximate)(void*, void**, std::int32_t*, double, double);
+    int (*flagged)(ENT_HEADER*, int);
+    int message;  // 0 none looked for
+  } cases[] = {
+      {"an approximation without an object", &ap_no_object, nullptr, 0},
+      {"the path may not be deleted", &ap_copy_path, &ap_locked, 12678},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ENT_HEADER* path = named(ap_half_circles(true), "cp");
+    path_arc_approximate = k.approximate;
+    model_seams.ent_on_flagged_layer = k.flagged;
+    shown();
+    type({"arcs_path cp"});
+    const auto lines = shown();
+    model_seams.ent_on_flagged_layer = nullptr;
+    if (k.message) {
+      EXPECT_TRUE(has(lines, k.message));
+    }
+    ASSERT_EQ(scene_of(OT_PATH).size(), 1u);
+    EXPECT_EQ(scene_of(OT_PATH)[0], path);
+    EXPECT_EQ(scene_of(OT_CIRCLE).size(), 0u);
+    EXPECT_EQ(scene_count(), 1);
+    EXPECT_EQ(undo_count(), 0);
+    obj_destroy(path, &scene_objects);
+  }
 }
 
 TEST_F(ArcsPathTest, AnOpenPathIsRefused) {

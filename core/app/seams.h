@@ -348,6 +348,11 @@ extern int (*place_recent_objects)(std::int32_t count, const double position[3],
 // Object inquiry and system-variable built-ins: the neighbours they read that
 // are not there yet. Each stays empty (absent) until its owner fills it; the
 // built-in then answers as for a failing neighbour.
+// Chaining: several owners share `number`. An owner installs its answer once,
+// keeping the slot's previous value, answers its own variables and passes
+// every other number on to that previous value (0 when there is none). There
+// is no setter slot: `setsysvar` writes only the folder variables, so the
+// owners' numbers (30 among them) are set by their owners' own code.
 struct SYSVAR_NEIGHBOURS {
   // The measured curve: the point at the fraction t (0..1) of a Line's,
   // Circle's, Arc's or Path's length, and that length; 1 with them.

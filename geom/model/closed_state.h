@@ -1,7 +1,7 @@
 // The closed-state answers of BReps and PolyLines: the cells of the method
-// table's closure row for these two types, added by a cell provider that
-// start-up registers before the table is built. Types without a cell answer
-// -1 with the flag clear (omod_object_closure).
+// table's closure row for these two types. The core rows carry them, so that
+// every table built (the program's, a test's or a bench's) answers; types
+// without a cell answer -1 with the flag clear (omod_object_closure).
 #pragma once
 
 #include <cstdint>
@@ -12,5 +12,6 @@ struct ENT_HEADER;
 int obj_closed_state_brep(ENT_HEADER* object, std::int32_t* flag);
 // 1 with the flag set for a closed PolyLine, else 2 with the flag clear.
 int obj_closed_state_polyline(ENT_HEADER* object, std::int32_t* flag);
-// Registers the provider of the two cells; 1, or 0 when the provider list is full.
+// Registers a provider of the same two cells (the core rows already carry
+// them); 1, or 0 when the provider list is full.
 int obj_closed_state_install();

@@ -8,6 +8,7 @@
 
 #include "core/app/seams.h"
 #include "geom/model/path_joints.h"
+#include "geom/model/scene_state.h"
 #include "geom/surface/prim_make.h"
 #include "input/point_state.h"
 #include "macro/geom_builtins.h"
@@ -348,6 +349,52 @@ TEST_F(GeomObjectTest, PointsAgainstBodies) {
   for (const auto& k : cases) EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
   EXPECT_EQ(value_text("s"), "1");
   EXPECT_EQ(value_text("getpntpos(0,0,0,box,t)"), "<error 12>");  // the out must hold a number
+
+  // Bodies inside a Group and an Insert, both placed 100 along x: a Group's
+  // members are kept where they are in the world, a block's members in the
+  // block's frame, into which the point is taken; a body answering outside
+  // does not end the walk.
+  const auto boxed = [](D_POINT lo, D_POINT hi) {
+    ENT_HEADER* b = obj_alloc(OT_BREP);
+    auto* bd = ent_data_as<BREP_DATA>(b);
+    bd->stream = -1;  // the stand-in reads only the box
+    bd->box[0] = lo, bd->box[1] = hi;
+    return b;
+  };
+  MAT4 moved;
+  mat4_identity(&moved);
+  const D_POINT offset{100, 0, 0};
+  mat4_translate(&moved, &offset);
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  ent_data_as<COMPOSITE_DATA>(group)->placement = moved;
+  BLOCK_DEF def{};
+  ASSERT_TRUE(barr_append(&block_table, &def));
+  const std::int32_t index = block_table.count - 1;
+  ENT_HEADER* insert = obj_alloc(OT_INSERT);
+  ent_data_as<INSERT_DATA>(insert)->placement = moved;
+  ent_data_as<INSERT_DATA>(insert)->block = index;
+  ++block_at(index)->uses;
+  for (ENT_HEADER* b : {boxed({100, 0, 0}, {101, 1, 1}), boxed({105, 0, 0}, {107, 2, 2})}) {
+    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(group)->members, b);
+    b->owner = group;
+  }
+  for (ENT_HEADER* b : {boxed({0, 0, 0}, {1, 1, 1}), boxed({5, 0, 0}, {7, 2, 2})})
+    lst_append_in_slot(0, &block_at(index)->members, b);
+  for (ENT_HEADER* e : {group, insert}) lst_append_in_slot(0, &scene_objects, e);
+  refer("grp", group);
+  refer("ins", insert);
+  const struct {
+    const char* expression;
+    const char* value;
+  } placed[] = {
+      {"inouttest(grp,105.5,1,1)", "1"},    // outside the first body, inside the second
+      {"inouttest(ins,105.5,1,1)", "1"},
+      {"inouttest(grp,0.5,0.5,0.5)", "-1"},  // outside both once moved
+      {"inouttest(ins,0.5,0.5,0.5)", "-1"},
+      {"inouttest(grp,100,0.5,0.5)", "0"},   // on the first body's face
+      {"inouttest(ins,100,0.5,0.5)", "0"},
+  };
+  for (const auto& k : placed) EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
 }
 
 TEST_F(GeomObjectTest, DistancesAndTheSegmentTestFailWhileTheyAreNotThere) {
@@ -441,6 +488,21 @@ TEST_F(GeomObjectTest, ArcApproximationOfPaths) {
   EXPECT_EQ(value_text("TestArcsPath(cp,0.25,0.2,1)"), "<error 16>");
   EXPECT_EQ(arcs_path_tolerances.length, 0.25);  // kept all the same
   EXPECT_EQ(arcs_path_tolerances.angle, 0.2);
+  // Only finite positive tolerances replace the remembered ones.
+  const struct {
+    const char* expression;
+    double length, angle;
+  } tolerances[] = {
+      {"TestArcsPath(cp,0)", 0.25, 0.2},
+      {"TestArcsPath(cp,-1,-0.5)", 0.25, 0.2},
+      {"TestArcsPath(cp,0.75,0)", 0.75, 0.2},
+      {"TestArcsPath(cp,-2,0.3)", 0.75, 0.3},
+  };
+  for (const auto& k : tolerances) {
+    EXPECT_EQ(value_text(k.expression), "2") << k.expression;
+    EXPECT_EQ(arcs_path_tolerances.length, k.length) << k.expression;
+    EXPECT_EQ(arcs_path_tolerances.angle, k.angle) << k.expression;
+  }
   EXPECT_EQ(scene_objects.count, before);  // the approximation is discarded
   arcs_path_tolerances = {1.0, 0.1308996938995747};
 
@@ -453,6 +515,17 @@ TEST_F(GeomObjectTest, ArcApproximationOfPaths) {
   EXPECT_EQ(ent_data_as<CIRCLE_DATA>(tidy)->radius, 2);
   EXPECT_EQ(ent_data_as<CIRCLE_DATA>(tidy)->centre.x, 5);
   obj_destroy(tidy, nullptr);
+
+  // A path of one part gives the part, free of the bits the path kept on it.
+  ENT_HEADER* single = gt_two_arc_path(false);
+  ENT_LIST* parts = &ent_data_as<PATH_DATA>(single)->members;
+  obj_destroy(parts->last, parts);
+  parts->first->flags = 0xE0 | ENT_HIDDEN;
+  ENT_HEADER* part = arcs_path_tidy(single);
+  ASSERT_EQ(part->type, OT_ARC);
+  EXPECT_EQ(part->owner, nullptr);
+  EXPECT_EQ(part->flags, ENT_HIDDEN);
+  obj_destroy(part, nullptr);
 }
 
 TEST_F(GeomObjectTest, RecentObjectsArePlacedInTheirOwnFrames) {

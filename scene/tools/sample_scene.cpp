@@ -12,7 +12,6 @@
 #include "geom/curves/contour.h"
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/spline.h"
-#include "geom/model/closed_state.h"
 #include "geom/model/geo_work.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
@@ -181,7 +180,6 @@ int sample_model_setup() {
   text_init_tables();
   scene_file_install();
   scene_file_read_install();
-  obj_closed_state_install();
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables()) return 0;
   blk_create_stores();
   attr_seams_install();
