@@ -21,7 +21,10 @@ void obj_member_take_out(ENT_HEADER* composite, ENT_HEADER* member) {
   lst_remove(&ent_data_as<COMPOSITE_DATA>(composite)->members, member);
   member->links[0] = {nullptr, nullptr};
   member->owner = nullptr;
-  if (composite->type == OT_PATH) member->flags &= ~kPathMemberBits;
+  if (composite->type != OT_PATH) return;
+  // Out of the path the member runs its own way.
+  member->flags &= ~kPathMemberBits;
+  member->flags2 = static_cast<std::uint16_t>(member->flags2 & ~ENT2_REVERSED_PATH);
 }
 
 ENT_HEADER* obj_group_take(ENT_LIST* list) {

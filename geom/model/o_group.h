@@ -22,5 +22,5 @@ ENT_HEADER* obj_group_take(ENT_LIST* list);
 int obj_pick_and_group(CNTR_SET* set, ENT_HEADER** out);
 // Takes a member out of its composite's member list: unlinked, no owner and,
 // out of a Path, without the bits the path keeps on its members (0xE0 of
-// flags: the direction in the path and the joint marks).
+// flags and the reversed-in-path mark of flags2).
 void obj_member_take_out(ENT_HEADER* composite, ENT_HEADER* member);

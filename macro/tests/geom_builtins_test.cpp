@@ -521,10 +521,12 @@ TEST_F(GeomObjectTest, ArcApproximationOfPaths) {
   ENT_LIST* parts = &ent_data_as<PATH_DATA>(single)->members;
   obj_destroy(parts->last, parts);
   parts->first->flags = 0xE0 | ENT_HIDDEN;
+  parts->first->flags2 = ENT2_REVERSED_PATH;
   ENT_HEADER* part = arcs_path_tidy(single);
   ASSERT_EQ(part->type, OT_ARC);
   EXPECT_EQ(part->owner, nullptr);
   EXPECT_EQ(part->flags, ENT_HIDDEN);
+  EXPECT_EQ(part->flags2, 0);
   obj_destroy(part, nullptr);
 }
 
