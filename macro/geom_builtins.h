@@ -17,8 +17,9 @@
 struct ENT_HEADER;
 
 int geom_builtin(int code, int count, void* arguments);
-// Sets geom_builtin on its rows of the built-in table and offers
-// obj_place_recent to the furniture module.
+// Sets geom_builtin on its rows of the built-in table, offers
+// obj_place_recent to the furniture module (place_recent_objects) and
+// answers system variable 30 (sysvar_neighbours.number).
 void mac_geom_builtins_install();
 
 // The arc approximation's tolerances, remembered between calls: a length
@@ -28,6 +29,9 @@ struct ARCS_PATH_TOLERANCES {
   double angle;
 };
 extern ARCS_PATH_TOLERANCES arcs_path_tolerances;
+// The switch of system variable 30: set, intpoint intersects the lines and
+// circles the objects lie on instead of the segments and arcs (0 at start).
+extern std::int32_t intpoint_extend;
 
 // Whether the object may be approximated: 0 yes, -2 not a Path, -3 a Path
 // that is not closed.
@@ -36,17 +40,16 @@ int arcs_path_check(const ENT_HEADER* object);
 // a new object outside the scene and its element count; 0 when it failed
 // (or the approximation is not there).
 int arcs_path_approximate(ENT_HEADER* path, ENT_HEADER** made, std::int32_t* count);
-// Tidies a new approximation: a closed two-arc path whose arcs lie on one
-// circle becomes that Circle; an open one-part path gives up its part. The
-// object to keep (the given one when nothing applied); the replaced path is
-// destroyed.
+// Tidies a new approximation: a closed path of two arcs on one circle
+// becomes that Circle; a path of one part gives up its part. The object to
+// keep (the given one when nothing applied); a replaced path is destroyed.
 ENT_HEADER* arcs_path_tidy(ENT_HEADER* made);
 
 // The fillet of radius r at the shared end of two segments (a[0]-a[1],
 // b[0]-b[1]): 1 with the tangent point on a, the tangent point on b and the
-// arc's middle point; -1 no shared end, -2 the lines fold back or run on,
-// -3 / -4 the tangent point beyond segment a / b, -5 / -6 segment a / b of
-// no length, -7 no bisector.
+// arc's middle point; -1 no shared end, -2 the lines fold back onto each
+// other, -3 / -4 the tangent point beyond segment a / b, -5 / -6 segment
+// a / b of no length, -7 no bisector (the lines run straight on).
 int geo_fillet_points(const D_POINT a[2], const D_POINT b[2], double r, D_POINT out[3]);
 
 // Places the last count objects of the scene: each that carries a placement

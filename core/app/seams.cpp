@@ -60,4 +60,17 @@ DRAWING_STATE_ACCESS drawing_state_access{};
 int (*body_pair_relation)(std::int32_t first, std::int32_t second) = nullptr;
 int (*room_info_change)(const void* object, const char* name, double value) = nullptr;
 int (*mat_lib_find_look_by_name)(const char* name) = nullptr;
+
+int (*body_point_classify)(const double point[3], void* brep, int* state) = nullptr;
+int (*path_arc_approximate)(void* path, void** made, std::int32_t* count, double length_tolerance,
+                            double angle_tolerance) = nullptr;
+double (*rect_grid_coverage)(const double grid_a[2], const double grid_b[2], const double rect_a[2],
+                             const double rect_b[2], double* matrix, int nx, int ny) = nullptr;
+int (*obj_distance)(void* first, void* second, double at_first[3], double at_second[3], double* distance) = nullptr;
+int (*point_obj_distance)(const double point[3], void* object, double nearest[3], double* distance) = nullptr;
+int (*segment_pair_test)(const double p1[3], const double p2[3], const double p3[3], const double p4[3],
+                         std::int16_t* code) = nullptr;
+int (*place_recent_objects)(std::int32_t count, const double position[3], const double direction[3],
+                            double angle) = nullptr;
+
 SYSVAR_NEIGHBOURS sysvar_neighbours{};

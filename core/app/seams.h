@@ -317,9 +317,42 @@ extern int (*room_info_change)(const void* object, const char* name, double valu
 // when none has it. Empty: 0.
 extern int (*mat_lib_find_look_by_name)(const char* name);
 
+// --- Geometry built-ins of the macro language: neighbours not there yet ---
+// Each stays empty until its subsystem fills it; the built-ins then answer as
+// for that neighbour failing. Objects are scene objects (ENT_HEADER), points
+// three doubles.
+// The point-in-body test of a BRep: 1 with the state (0 inside, 1 outside,
+// 2 on the surface), 0 when it could not decide.
+extern int (*body_point_classify)(const double point[3], void* brep, int* state);
+// The arc approximation of a closed path: 1 with a new object outside the
+// scene and its element count, 0 when it failed.
+extern int (*path_arc_approximate)(void* path, void** made, std::int32_t* count, double length_tolerance,
+                                   double angle_tolerance);
+// A rectangle's share of each cell of an nx x ny grid (matrix row-major by
+// i, nx rows): the total, -1 when a rectangle corner lies outside the grid.
+extern double (*rect_grid_coverage)(const double grid_a[2], const double grid_b[2], const double rect_a[2],
+                                    const double rect_b[2], double* matrix, int nx, int ny);
+// Distances: of two objects with the two nearest points, of a point to an
+// object with the nearest point; 1 with the distance, 0 when it failed.
+extern int (*obj_distance)(void* first, void* second, double at_first[3], double at_second[3], double* distance);
+extern int (*point_obj_distance)(const double point[3], void* object, double nearest[3], double* distance);
+// The relation code of segment p1-p2 against segment p3-p4; 1 with it, 0 when it failed.
+extern int (*segment_pair_test)(const double p1[3], const double p2[3], const double p3[3], const double p4[3],
+                                std::int16_t* code);
+// Offered by the macro layer: places the last count objects of the scene by
+// a position, a direction for their y axis and a turn about y in degrees
+// (the parametric engine calls it after building); 1 when something was done.
+extern int (*place_recent_objects)(std::int32_t count, const double position[3], const double direction[3],
+                                   double angle);
+
 // Object inquiry and system-variable built-ins: the neighbours they read that
 // are not there yet. Each stays empty (absent) until its owner fills it; the
 // built-in then answers as for a failing neighbour.
+// Chaining: several owners share `number`. An owner installs its answer once,
+// keeping the slot's previous value, answers its own variables and passes
+// every other number on to that previous value (0 when there is none). There
+// is no setter slot: `setsysvar` writes only the folder variables, so the
+// owners' numbers (30 among them) are set by their owners' own code.
 struct SYSVAR_NEIGHBOURS {
   // The measured curve: the point at the fraction t (0..1) of a Line's,
   // Circle's, Arc's or Path's length, and that length; 1 with them.

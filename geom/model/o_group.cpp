@@ -16,6 +16,17 @@ ENT_HEADER* obj_make_group(ENT_LIST* list) {
   return obj_group_take(list);
 }
 
+void obj_member_take_out(ENT_HEADER* composite, ENT_HEADER* member) {
+  constexpr std::uint32_t kPathMemberBits = 0xE0;
+  lst_remove(&ent_data_as<COMPOSITE_DATA>(composite)->members, member);
+  member->links[0] = {nullptr, nullptr};
+  member->owner = nullptr;
+  if (composite->type != OT_PATH) return;
+  // Out of the path the member runs its own way.
+  member->flags &= ~kPathMemberBits;
+  member->flags2 = static_cast<std::uint16_t>(member->flags2 & ~ENT2_REVERSED_PATH);
+}
+
 ENT_HEADER* obj_group_take(ENT_LIST* list) {
   ENT_HEADER* group = obj_alloc(OT_GROUP);
   if (!group) return nullptr;

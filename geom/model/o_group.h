@@ -1,5 +1,6 @@
 // Results of a conversion made one object: several objects wrapped in a new
-// Group, and the bodies of a contour set so wrapped.
+// Group, and the bodies of a contour set so wrapped; a member taken out of
+// its composite.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +20,7 @@ ENT_HEADER* obj_group_take(ENT_LIST* list);
 // ended) made one object in *out. The number of bodies, 0 on failure with
 // nothing made and *out null.
 int obj_pick_and_group(CNTR_SET* set, ENT_HEADER** out);
+// Takes a member out of its composite's member list: unlinked, no owner and,
+// out of a Path, without the bits the path keeps on its members (0xE0 of
+// flags and the reversed-in-path mark of flags2).
+void obj_member_take_out(ENT_HEADER* composite, ENT_HEADER* member);

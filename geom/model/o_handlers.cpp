@@ -238,18 +238,6 @@ int omod_frame_circle(ENT_HEADER* object, MAT4* frame) {
   return mat4_from_frame_record(ent_data_as<CIRCLE_DATA>(object), &to_local, frame) ? 1 : 0;
 }
 
-int omod_closure_brep(ENT_HEADER* object, std::int32_t* flag) {
-  const int open = ent_data_as<BREP_DATA>(object)->open;
-  *flag = open != 2 ? 1 : 0;
-  return open;
-}
-
-int omod_closure_polyline(ENT_HEADER* object, std::int32_t* flag) {
-  const bool closed = ent_data_as<CONTOUR>(object)->flags & CNT_CLOSED;
-  *flag = closed ? 1 : 0;
-  return closed ? 1 : 2;
-}
-
 int omod_copy_bytes(const ENT_HEADER* source, ENT_HEADER* copy) {
   std::memcpy(ent_data(copy), ent_data(source), omod_type_memory_size(source->type));
   return 1;

@@ -44,9 +44,7 @@ int omod_frame_dim(ENT_HEADER* object, MAT4* frame);
 int omod_frame_point(ENT_HEADER* object, MAT4* frame);
 int omod_frame_line(ENT_HEADER* object, MAT4* frame);
 int omod_frame_circle(ENT_HEADER* object, MAT4* frame);
-// closure (row 33)
-int omod_closure_brep(ENT_HEADER* object, std::int32_t* flag);
-int omod_closure_polyline(ENT_HEADER* object, std::int32_t* flag);
+// closure (row 33): geom/model/closed_state.h, through its cell provider.
 // copy (row 35)
 int omod_copy_bytes(const ENT_HEADER* source, ENT_HEADER* copy);
 int omod_copy_composite(const ENT_HEADER* source, ENT_HEADER* copy);

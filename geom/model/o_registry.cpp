@@ -7,6 +7,7 @@
 #include "core/app/seams.h"
 #include "core/containers/barr.h"
 #include "core/text/textutil.h"
+#include "geom/model/closed_state.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_handlers.h"
 #include "geom/model/o_light.h"
@@ -245,6 +246,9 @@ void omod_fill_core_rows() {
   put_fn(omod_op_walk, OT_PANEL, &omod_walk_panel);
   put_fn(omod_op_walk, OT_NOTE, &omod_walk_matrix_elem);
 
+  put_fn(omod_op_closure, OT_BREP, &obj_closed_state_brep);
+  put_fn(omod_op_closure, OT_POLYLINE, &obj_closed_state_polyline);
+
   put_fn(omod_op_reverse, OT_ARC, &omod_reverse_arc);
   put_fn(omod_op_reverse, OT_BREP, &omod_reverse_toggle);
   put_fn(omod_op_reverse, OT_INSERT, &omod_reverse_insert);
@@ -279,9 +283,6 @@ void omod_fill_core_rows() {
   put_fn(omod_op_extents, OT_FRAME, &ext_dispatch_list);
   put_fn(omod_op_extents, OT_POLYLINE, &ext_contour);
   put_fn(omod_op_extents, OT_LIGHT, &ext_light);
-
-  put_fn(omod_op_closure, OT_BREP, &omod_closure_brep);
-  put_fn(omod_op_closure, OT_POLYLINE, &omod_closure_polyline);
 
   for (int t : {OT_TEXT, OT_POINT, OT_LINE, OT_CIRCLE, OT_ARC, OT_DIM, OT_LIGHT, OT_NOTE})
     put_fn(omod_op_copy, t, &omod_copy_bytes);

@@ -2,6 +2,7 @@
 
 #include "geom/model/o_entity.h"
 #include "geom/model/o_ext.h"
+#include "geom/model/o_group.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::uint16_t kMarks = ENT2_SELECTED | ENT2_MARKER;
 constexpr std::uint32_t kGroupFullRedraw = 0x80;
-constexpr std::uint32_t kPathMemberBits = 0xE0;
 constexpr std::int16_t kWalkHighlight = 13;
 
 bool is_default(const ENT_HEADER* g, int property) {
@@ -67,9 +67,7 @@ void obj_group_dissolve(ENT_HEADER* group, int undo_mode) {
   if (full) obj_erase(group);
   ENT_LIST& members = ent_data_as<COMPOSITE_DATA>(group)->members;
   while (ENT_HEADER* m = members.first) {
-    lst_remove(&members, m);
-    m->owner = nullptr;
-    if (group->type == OT_PATH) m->flags &= ~kPathMemberBits;
+    obj_member_take_out(group, m);
     if (!undo_mode) {
       const bool always = typeset_test(&group_always_inherit, m->type) != 0;
       for (int p = 0; p < GP_COUNT; ++p)

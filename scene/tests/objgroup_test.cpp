@@ -98,10 +98,12 @@ TEST_F(ObjGroupTest, APathsMembersLoseTheirPathBits) {
   ENT_HEADER* p = composite(OT_PATH, COLOUR_BY_LAYER);
   ENT_HEADER* l = line({0, 0, 0}, {1, 0, 0});
   l->flags = 0xE0 | ENT_HIDDEN;
+  l->flags2 = ENT2_REVERSED_PATH | ENT2_REVERSED;
   add(p, l);
   lst_append_in_slot(0, &scene_objects, p);
   obj_group_dissolve(p, 0);
   EXPECT_EQ(l->flags, ENT_HIDDEN);
+  EXPECT_EQ(l->flags2, ENT2_REVERSED);  // its own direction stays
   EXPECT_EQ(l->colour, 7);  // the path's colour was the default
 }
 

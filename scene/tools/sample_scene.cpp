@@ -419,3 +419,21 @@ int sample_load_check(const void* bytes, std::size_t size) {
   if (loaded) return 1;
   return kept ? 0 : -1;
 }
+
+int geometry_path_scene_fill() {
+  if (!geometry_scene_fill()) return 0;
+  ENT_HEADER* path = made(OT_PATH, 1);
+  if (!path) return 0;
+  auto* pd = ent_data_as<PATH_DATA>(path);
+  mat4_identity(&pd->placement);
+  pd->box[0] = D_POINT{0, -5, 0};
+  pd->box[1] = D_POINT{5, -5, 0};
+  ENT_HEADER* piece = line({0, -5, 0}, {5, -5, 0});
+  if (!piece) {
+    obj_destroy(path, nullptr);
+    return 0;
+  }
+  lst_append_in_slot(0, &pd->members, piece);
+  piece->owner = path;
+  return add(path) ? 1 : 0;
+}

@@ -43,3 +43,7 @@ int geometry_scene_fill();
 // scene again. 1 loaded; 0 refused, leaving the scene's objects, the pool and
 // the block table as they were; -1 refused but something of the load stayed.
 int sample_load_check(const void* bytes, std::size_t size);
+
+// The geometry scene (geometry_scene_fill) followed by an open Path of one
+// Line from (0, -5, 0) to (5, -5, 0), the sixth object. 1, or 0.
+int geometry_path_scene_fill();
