@@ -60,3 +60,4 @@ DRAWING_STATE_ACCESS drawing_state_access{};
 int (*body_pair_relation)(std::int32_t first, std::int32_t second) = nullptr;
 int (*room_info_change)(const void* object, const char* name, double value) = nullptr;
 int (*mat_lib_find_look_by_name)(const char* name) = nullptr;
+ARRAY_BUILTIN_SEAMS array_builtin_seams{};
