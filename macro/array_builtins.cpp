@@ -27,7 +27,6 @@
 #include "scene/layers/layers.h"
 
 UNOBJ_STORE unobj_store;
-ARRAY_BUILTIN_SEAMS array_builtin_seams;
 
 namespace {
 namespace arb {
@@ -145,29 +144,38 @@ struct SortItem {
   std::string text;
 };
 
-// -1, 0 or 1; numbers within the angle tolerance are equal.
-int sort_compare(const SortItem& a, const SortItem& b, bool numbers) {
+// The order of two elements, -1, 0 or 1, the direction's sign applied. Numbers
+// within the angle tolerance are equal, equal infinities too; NaN goes last
+// either way, so the order stays total and the partition stays in its range.
+int sort_compare(const SortItem& a, const SortItem& b, bool numbers, int sign) {
   if (numbers) {
+    const bool na = std::isnan(a.number), nb = std::isnan(b.number);
+    if (na || nb) return na == nb ? 0 : na ? 1 : -1;
+    if (a.number == b.number) return 0;
     const double d = a.number - b.number;
-    return std::fabs(d) <= geo_angle_tolerance ? 0 : d < 0 ? -1 : 1;
+    if (std::isfinite(d) && std::fabs(d) <= geo_angle_tolerance) return 0;
+    return d < 0 ? -sign : sign;
   }
   const int c = std::strcmp(a.text.c_str(), b.text.c_str());
-  return c < 0 ? -1 : c > 0 ? 1 : 0;
+  return c < 0 ? -sign : c > 0 ? sign : 0;
 }
 
-// Quicksort: the last element of the range is the pivot, Hoare's partition.
+// Quicksort: the last element of the range is the pivot, Hoare's partition;
+// the scans never leave the range.
 void sort_range(std::vector<SortItem>& v, int lo, int hi, bool numbers, int sign) {
+  const auto at = [&](int k) -> const SortItem& { return v[static_cast<std::size_t>(k)]; };
   while (lo < hi) {
-    const SortItem pivot = v[static_cast<std::size_t>(hi)];
+    const SortItem pivot = at(hi);
     int i = lo - 1, j = hi + 1;
     for (;;) {
       do ++i;
-      while (sign * sort_compare(v[static_cast<std::size_t>(i)], pivot, numbers) < 0);
+      while (i < hi && sort_compare(at(i), pivot, numbers, sign) < 0);
       do --j;
-      while (sign * sort_compare(v[static_cast<std::size_t>(j)], pivot, numbers) > 0);
+      while (j > lo && sort_compare(at(j), pivot, numbers, sign) > 0);
       if (i >= j) break;
       std::swap(v[static_cast<std::size_t>(i)], v[static_cast<std::size_t>(j)]);
     }
+    if (i <= lo) i = lo + 1;  // each side smaller than the range
     // The smaller side recursively, the larger one in the loop.
     if (i - lo < hi - i + 1) {
       sort_range(v, lo, i - 1, numbers, sign);
@@ -419,10 +427,27 @@ const CONTOUR* polyline_contour(ENT_HEADER* object) {
   return object && object->type == OT_POLYLINE ? static_cast<const CONTOUR*>(ent_data(object)) : nullptr;
 }
 
-std::int32_t polyline_piece_count(const CONTOUR* c) {
+// Hands every piece of the PolyLine's contours in order to visit (which
+// answers whether to go on); GetNumPline counts what PlnUnObjArr walks. The
+// pieces visited, or -1 when a contour cannot be read.
+template <class Visit>
+std::int32_t polyline_walk(const CONTOUR* c, Visit visit) {
   std::int32_t n = 0;
-  for (std::int32_t i = 0; c && i < cnt_index_count(c); ++i) n += std::max(0, cnt_piece_count(c, i));
+  bool more = true;
+  for (std::int32_t i = 0; more && c && i < cnt_index_count(c); ++i) {
+    BARR pieces;
+    if (!cnt_contour_prims(c, i, &pieces)) return -1;
+    for (std::int32_t k = 0; more && k < pieces.count; ++k) {
+      ++n;
+      more = visit(n, static_cast<const CNT_PRIM*>(barr_at(&pieces, k)));
+    }
+    cnt_prim_list_free(&pieces);
+  }
   return n;
+}
+
+std::int32_t polyline_piece_count(const CONTOUR* c) {
+  return polyline_walk(c, [](std::int32_t, const CNT_PRIM*) { return true; });
 }
 
 MAC_REF unobj_from_polyline(MAC_REF* args) {
@@ -434,25 +459,21 @@ MAC_REF unobj_from_polyline(MAC_REF* args) {
   const CONTOUR* c = polyline_contour(object);
   if (!c) return mac_number_result(0);
   const std::int32_t n = polyline_piece_count(c);
+  if (n < 0) return arb_fail(MAC_ERR_NONE);
   const double from = std::isfinite(first) ? std::max(1.0, std::trunc(first)) : 1.0;
   if (from > n) {
     arb_refuse("", kBeyondPolyline, "PlnUnObjArr", n);
     return mac_number_result(0);
   }
-  int stored = 0, at = 0;
-  bool more = true;
-  for (std::int32_t i = 0; more && i < cnt_index_count(c); ++i) {
-    BARR pieces;
-    if (!cnt_contour_prims(c, i, &pieces)) continue;
-    for (std::int32_t k = 0; more && k < pieces.count; ++k) {
-      if (++at < from) continue;
-      const auto* piece = static_cast<const CNT_PRIM*>(barr_at(&pieces, k));
-      const std::int32_t number = stored < arb_elements(a) ? unobj_store_add(piece) : 0;
-      more = number && arb_store_number(a, stored + 1, number);
-      if (more) ++stored;
-    }
-    cnt_prim_list_free(&pieces);
-  }
+  int stored = 0;
+  const std::int32_t walked = polyline_walk(c, [&](std::int32_t at, const CNT_PRIM* piece) {
+    if (at < from) return true;
+    const std::int32_t number = stored < arb_elements(a) ? unobj_store_add(piece) : 0;
+    if (!number || !arb_store_number(a, stored + 1, number)) return false;
+    ++stored;
+    return true;
+  });
+  if (walked < 0) return arb_fail(MAC_ERR_NONE);
   return mac_number_result(stored);
 }
 
@@ -479,31 +500,16 @@ MAC_REF obj_props(MAC_REF* args) {
   return mac_number_result(n);
 }
 
-// A stored text block as its lines (one line for a plain text).
-std::vector<std::string> block_lines(std::int32_t block) {
-  std::vector<std::string> lines;
-  std::int32_t n = 0;
-  char* text = block ? reinterpret_cast<char*>(draft_block_copy(block, &n)) : nullptr;
-  if (!text) return lines;
-  const char* end = text + std::max(n, 0);
-  if (n > 0 && text[0] == DRAFT_TEXT_LIST_MARK) {
-    for (const char* p = text + 1; p < end && *p != DRAFT_TEXT_LIST_MARK;) {
-      const std::size_t length = strnlen(p, static_cast<std::size_t>(end - p));
-      lines.emplace_back(p, length);
-      p += length + 1;
-    }
-  } else {
-    lines.emplace_back(text, strnlen(text, static_cast<std::size_t>(std::max(n, 0))));
-  }
-  std::free(text);
-  return lines;
-}
-
 // The lines as a stored text: one line as it is, several between the marks.
+// A line cannot start with the mark (it would open or close the list), so
+// leading marks are dropped.
 std::string joined_lines(const std::vector<std::string>& lines) {
-  if (lines.size() == 1) return lines[0];
+  const auto bare = [](const std::string& l) {
+    return l.substr(std::min(l.find_first_not_of(DRAFT_TEXT_LIST_MARK), l.size()));
+  };
+  if (lines.size() == 1) return bare(lines[0]);
   std::string text(1, DRAFT_TEXT_LIST_MARK);
-  for (const std::string& l : lines) text += l + '\0';
+  for (const std::string& l : lines) text += bare(l) + '\0';
   return text + DRAFT_TEXT_LIST_MARK;
 }
 
@@ -526,7 +532,7 @@ MAC_REF text_info(int code, MAC_REF* args) {
   if (object->type != OT_TEXT) return mac_number_result(-1);
   TEXT_REC t;
   std::memcpy(&t, ent_data(object), sizeof t);
-  const std::vector<std::string> lines = block_lines(t.text);
+  const std::vector<std::string> lines = draft_text_lines(t.text);
   int n = 0;
   if (code == 481) {
     for (const std::string& line : lines) {
@@ -548,8 +554,12 @@ MAC_REF text_info(int code, MAC_REF* args) {
   char name[MAC_STRING_MAX + 1];
   const MAC_REF first = arb_elem(a, 1);
   if (!first || !mac_get_string_arg(first, name)) return 0;
-  std::int32_t font = 0;
-  if (draft_list_find(DRAFT_LIST_FONTS, name, &font) && font) t.font = font;
+  // Loaded on demand as the drafting loads fonts; one that cannot be loaded
+  // (its message shown) fails the call with the text unchanged.
+  int error = 0;
+  const std::int32_t font = draft_load_file(name, &error);
+  if (font <= 0) return arb_fail(MAC_ERR_NONE);
+  t.font = font;
   n = 1;
   double v[5] = {t.style.height, t.style.width_factor, t.style.oblique, t.style.spacing, t.style.line_spacing};
   for (; n < 6 && arb_elem(a, n + 1); ++n)
@@ -591,9 +601,9 @@ void dim_read(const DIM_REC& d, DimValues* v) {
     double* at = &x[k < 5 ? 3 + 3 * k : 41 + 3 * (k - 5)];
     at[0] = w.x, at[1] = w.y, at[2] = w.z;
   }
-  const std::vector<std::string> lines = block_lines(d.style.text_template);
-  v->text[0] = lines.empty() ? "" : lines[0];
-  for (std::size_t k = 0; lines.size() > 1 && k < 4 && k < lines.size(); ++k) v->text[1 + k] = lines[k];
+  const std::vector<std::string> lines = draft_text_lines(d.style.text_template);
+  // Element 18 the first line, 19..22 the lines after it.
+  for (std::size_t k = 0; k < 5 && k < lines.size(); ++k) v->text[k] = lines[k];
   const double rest[] = {d.style.text.height, d.style.text.width_factor, d.style.text.oblique, d.style.text.spacing,
                          d.style.text.line_spacing, static_cast<double>(d.style.format), d.style.step,
                          d.style.tolerance_scale, d.d.ext_gap, d.d.ext_overshoot, static_cast<double>(d.d.flags),
@@ -634,11 +644,15 @@ int dim_write(DIM_REC* d, const DimValues& v, int handled, int* error) {
   d->ends[0] = p[0], d->ends[1] = p[1], d->objects[0] = p[2], d->objects[1] = p[3], d->centre = p[4];
   d->text_pts[0] = p[5], d->text_pts[1] = p[6];
   if (has(18)) {
-    std::vector<std::string> parts;
-    for (int k = 1; k <= 4 && has(18 + k); ++k) parts.push_back(v.text[k]);
-    while (!parts.empty() && parts.back().empty()) parts.pop_back();
-    const std::string text = parts.empty() ? v.text[0] : joined_lines(parts);
-    if (parts.empty() || joined_lines(block_lines(d->style.text_template)) != text) {
+    // Element 18 is the first line and 19..22 the lines after it (those the
+    // array stops before keep their old text), one text in the multi-line
+    // form when more than one line is left; stored as a new block only when
+    // it differs from the old one.
+    std::vector<std::string> parts(std::begin(v.text), std::end(v.text));
+    while (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    const std::vector<std::string> old = draft_text_lines(d->style.text_template);
+    const std::string text = joined_lines(parts);
+    if (old.empty() || joined_lines(old) != text) {
       const auto length = static_cast<std::int32_t>(text.size() + 1);
       const std::int32_t block = draft_set_block(DRAFT_LIST_TEXTS, text.c_str(), length);
       if (block <= 0) {
@@ -755,7 +769,7 @@ MAC_REF rect_text(int count, MAC_REF* args) {
     const D_POINT lo = t.box[0], hi = t.box[1];
     width = hi.x - lo.x;
     height = hi.y - lo.y;
-    lines = static_cast<int>(block_lines(t.text).size());
+    lines = static_cast<int>(draft_text_lines(t.text).size());
   } else {
     std::vector<std::string> texts;
     if (tag == MAC_STRING) {
@@ -957,7 +971,8 @@ int unobj_builtin(int code, int, void* arguments) {
     case 529: {
       ENT_HEADER* object = arb_object(args[0]);
       if (!object) return 0;
-      return mac_number_result(polyline_piece_count(polyline_contour(object)));
+      const std::int32_t n = polyline_piece_count(polyline_contour(object));
+      return n < 0 ? arb_fail(MAC_ERR_NONE) : mac_number_result(n);
     }
     case 530: return unobj_from_polyline(args);
     default: return arb_fail(MAC_ERR_INTERNAL);

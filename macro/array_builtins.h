@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "core/app/seams.h"
 #include "core/containers/barr.h"
 #include "geom/curves/contour_prim.h"
 
@@ -40,26 +41,8 @@ int unobj_store_remove(std::int32_t number);
 // (the counter is kept unless reset is set, which tests use).
 void mac_unobj_store_free(int reset = 0);
 
-// What these built-ins ask of subsystems that come later. Each answers the
-// built-in's failure while empty.
-struct ARRAY_BUILTIN_SEAMS {
-  // The view-image exporter: builds the picture of the objects seen along the
-  // direction (angle pi for a null direction, else 0) and writes it, as its own
-  // file (kind -1) or as a picture of that export kind with the two flags.
-  // 1 written. Empty: ExportVI gives 0.
-  int (*view_image_export)(void* const* objects, int count, const double direction[3], double angle, int flag,
-                           const char* path, int kind, int flag_x, int flag_y);
-  // The number of picture export kinds and the extension of one (null: none). Empty: none.
-  int (*picture_kind_count)();
-  const char* (*picture_kind_extension)(int kind);
-  // The folder of the prototype library of that name (quotes already
-  // removed), written into out (260 bytes); 1 found. Empty: getprotomac "".
-  int (*proto_library_folder)(const char* name, char* out);
-  // The file name and the text the parametric-object engine recorded for the
-  // object it is building; 1 when it records one. Empty: gettobjmac "".
-  int (*param_engine_record)(const char** file_name, const char** text);
-};
-extern ARRAY_BUILTIN_SEAMS array_builtin_seams;
+// What these built-ins ask of later subsystems: ARRAY_BUILTIN_SEAMS in core/app/seams.h.
+
 
 int array_builtin(int code, int count, void* arguments);       // 477, 478, 535, 536, 503
 int bit_builtin(int code, int count, void* arguments);         // 495..497, 537..539

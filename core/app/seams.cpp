@@ -74,3 +74,5 @@ int (*place_recent_objects)(std::int32_t count, const double position[3], const 
                             double angle) = nullptr;
 
 SYSVAR_NEIGHBOURS sysvar_neighbours{};
+
+ARRAY_BUILTIN_SEAMS array_builtin_seams{};

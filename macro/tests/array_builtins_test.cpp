@@ -2,16 +2,21 @@
 // macro sample scene, with a PolyLine, a Text and a Dim added.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/app/seams.h"
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/seg2d.h"
 #include "macro/array_builtins.h"
 #include "macro/tests/macro_sample_env.h"
+#include "platform/files/paths.h"
 #include "scene/tests/drafting/draft_fixture.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -47,17 +52,19 @@ class ArrayBuiltinsTest : public macro_test::MacroSampleTest {
     tx = obj_new_text(&at, 0, 5, 0, "AB", 0);
     ASSERT_NE(tx, nullptr);
     dm = obj_alloc(OT_DIM);
-    // A linear dimension from (0, 0) to (20, 0), style 0 with the template "<>".
+    // A linear dimension from (0, 0) to (20, 0), style 0 with the template
+    // "<>", in a frame turned a quarter about z and moved by (100, 50, 7).
     DIM_REC linear;
     std::memset(&linear, 0, sizeof linear);
     linear.style = draft_settings->dim_styles[0];
     linear.d = draft_settings->dim;
-    MAT4 identity;
-    mat4_identity(&identity);
-    linear.frame = identity;
+    linear.frame = kDimFrame;
     linear.ends[1] = {20, 0, 0};
     linear.objects[0] = {0, -10, 0};
     linear.objects[1] = {20, -10, 0};
+    linear.centre = {5, 5, 1};
+    linear.text_pts[0] = {10, -12, 0};
+    linear.text_pts[1] = {12, -12, 2};
     linear.length_factor = 1.0;
     linear.style.text_template = draft_set_block(DRAFT_LIST_TEXTS, "<>", 3);
     std::memcpy(ent_data(dm), &linear, sizeof linear);
@@ -79,6 +86,25 @@ class ArrayBuiltinsTest : public macro_test::MacroSampleTest {
     for (auto [name, rows, columns] : shapes) ASSERT_TRUE(mac_define_array(name, rows, columns)) << name;
   }
 
+  // Writes numbers into a one-dimensional array from its first element.
+  static void put_numbers(const char* name, std::initializer_list<double> values) {
+    MAC_ARRAY a;
+    ASSERT_TRUE(mac_get_array_arg(mac_lookup_var(name, 1, 0), &a)) << name;
+    int i = 0;
+    for (double x : values) ASSERT_TRUE(mac_store_value(mac_array_elem_ptr(a, ++i, 0), MAC_NUMBER, &x)) << name;
+  }
+  // The dimension's stored template.
+  std::string dim_template() const {
+    DIM_REC d;
+    std::memcpy(&d, ent_data(dm), sizeof d);
+    std::int32_t n = 0;
+    std::uint8_t* block = draft_block_copy(d.style.text_template, &n);
+    std::string text(reinterpret_cast<const char*>(block), static_cast<std::size_t>(std::max(n, 0)));
+    std::free(block);
+    return text;
+  }
+
+  static constexpr MAT4 kDimFrame = {{0, -1, 0, 100, 1, 0, 0, 50, 0, 0, 1, 7, 0, 0, 0, 1}};
   ENT_HEADER* pl = nullptr;
   ENT_HEADER* tx = nullptr;
   ENT_HEADER* dm = nullptr;
@@ -158,9 +184,13 @@ TEST_F(ArrayBuiltinsTest, BitsUseTheLowThirtyTwoBits) {
 }
 
 TEST_F(ArrayBuiltinsTest, SortsEachColumnOnItsOwn) {
-  arrays({{"m", 3, 2}, {"v", 4, 0}, {"one", 1, 0}, {"mix", 3, 0}});
+  arrays({{"m", 3, 2}, {"v", 4, 0}, {"one", 1, 0}, {"mix", 3, 0}, {"inf", 2, 0}, {"nan", 4, 0}, {"nd", 4, 0}});
   let({"m[1,1]=3", "m[2,1]=1", "m[3,1]=2", "m[1,2]=\"b\"", "m[2,2]=\"c\"", "m[3,2]=\"B\"", "v[1]=2", "v[2]=-1",
        "v[3]=2.0000000001", "v[4]=0", "one[1]=\"z\"", "mix[1]=1", "mix[2]=\"a\"", "mix[3]=0"});
+  // Values the language cannot write.
+  const double inf = HUGE_VAL, nan = std::nan("");
+  for (const char* name : {"nan", "nd"}) put_numbers(name, {1, nan, -inf, 0});
+  put_numbers("inf", {inf, inf});
   check({
       {"SortArray(m)", "1"},
       {"m[1,1]", "1"},
@@ -175,6 +205,19 @@ TEST_F(ArrayBuiltinsTest, SortsEachColumnOnItsOwn) {
       {"SortArray(one)", "1"},
       {"SortArray(mix)", "0"},
       {"mix[3]", "0"},  // left as it was
+      // Equal infinities are equal; NaN goes last either way.
+      {"SortArray(inf)", "1"},
+      {"SortArray(inf,0)", "1"},
+      {"inf[1]+inf[2]", "inf"},
+      {"SortArray(nan)", "1"},
+      {"nan[1]", "-inf"},
+      {"nan[2]", "0"},
+      {"nan[3]", "1"},
+      {"nan[4]", "nan"},
+      {"SortArray(nd,0)", "1"},
+      {"nd[1]", "1"},
+      {"nd[3]", "-inf"},
+      {"nd[4]", "nan"},
       {"SortArray()", "<error 16>"},
       {"SortArray(v,1,1)", "<error 16>"},
       {"SortArray(1)", "<error 8>"},
@@ -241,6 +284,42 @@ TEST_F(ArrayBuiltinsTest, PlaneElementsAreNumberedOnceAndFreedOnce) {
   EXPECT_NE(lines[0].find('1'), std::string::npos);
   EXPECT_NE(lines[1].find("'Line'"), std::string::npos);
   EXPECT_EQ(unobj_store.records.count, 6);
+
+  // A line, a run of two spline pieces, a line: the run is one element, and
+  // GetNumPline counts what PlnUnObjArr walks.
+  ENT_HEADER* sp = obj_alloc(OT_POLYLINE);
+  CNT_BUILDER b;
+  cntb_init(&b, 0, nullptr, 0);
+  CNT_PRIM piece;
+  seg2d_set_line(&piece, -1, 0, 0, 0);
+  ASSERT_EQ(cntb_add_primitive(&b, &piece, 1e-7, 0), 1);
+  CNT_PRIM run{};
+  run.kind = CNTP_SPLINE;
+  run.g.spline.degree = 2;
+  barr_init(&run.g.spline.pieces, sizeof(BEZIER_PIECE));
+  for (double x : {0.0, 2.0}) {
+    BEZIER_PIECE bp{};
+    bp.degree = 2;
+    bp.points[0] = {x, 0, 0, 1};
+    bp.points[1] = {x + 1, 1, 0, 1};
+    bp.points[2] = {x + 2, 0, 0, 1};
+    ASSERT_TRUE(barr_append(&run.g.spline.pieces, &bp));
+  }
+  ASSERT_EQ(cntb_add_primitive(&b, &run, 1e-7, 0), 1);
+  cntprim_free(&run);
+  seg2d_set_line(&piece, 4, 0, 5, 0);
+  ASSERT_EQ(cntb_add_primitive(&b, &piece, 1e-7, 0), 1);
+  ASSERT_NE(cntb_take(&b, ent_data_as<CONTOUR>(sp), 1), nullptr);
+  lst_append_in_slot(0, &scene_objects, sp);
+  refer("sp", sp);
+  check({
+      {"GetNumPline(sp)", "3"},
+      {"PlnUnObjArr(sp,1,nums)", "3"},
+      {"PlnUnObjArr(sp,3,nums)", "1"},
+      {"GetUnObj2D(nums[1],k,q)", "4"},  // the last line
+      {"q[3]", "5"},
+  });
+  EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(ArrayBuiltinsTest, ObjectDataTextsAndDimensions) {
@@ -268,26 +347,52 @@ TEST_F(ArrayBuiltinsTest, ObjectDataTextsAndDimensions) {
       {"a[8]", "AB"},
       {"GetTextLine(tx,a)", "1"},
       {"a[2]=10", "10"},
+      {"PutTextInfo(tx,a)", "<error 0>"},  // "AB" names no font: nothing changes
+      {"GetTextInfo(tx,five)", "5"},
+      {"five[2]", "5"},
+      {"a[1]=\"TEST.SHX\"", "TEST.SHX"},
       {"PutTextInfo(tx,a)", "6"},
       {"GetTextInfo(tx,five)", "5"},
       {"five[2]", "10"},
       {"getdiminfo(dm,d)", "48"},
       {"d[1]", "20"},
-      {"d[6]", "20"},  // the second end, in world coordinates
+      {"d[6]", "100"},  // the second end, in world coordinates
+      {"d[7]", "70"},
       {"d[18]", "<>"},
       {"d[19]", ""},
       {"d[48]", "1"},
       {"getdiminfo(dm,part)", "5"},
-      {"d[6]=30", "30"},
+      {"d[7]=80", "80"},
       {"PutDimInfo(dm,d)", "48"},
       {"getdiminfo(dm,d)", "48"},
       {"d[1]", "30"},
+      // Element 18 is the first line of the template, 19..22 the lines after it.
+      {"d[19]=\"Note\"", "Note"},
+      {"PutDimInfo(dm,d)", "48"},
+      {"getdiminfo(dm,d)", "48"},
+      {"d[18]", "<>"},
+      {"d[19]", "Note"},
+      {"d[20]", ""},
+      {"d[18]=\"X <>\"", "X <>"},
+      {"d[19]=\"\"", ""},
+      {"PutDimInfo(dm,d)", "48"},
+      {"getdiminfo(dm,d)", "48"},
+      {"d[18]", "X <>"},
+      {"d[19]", ""},
+      // A leading list mark would turn one line into an unterminated list.
+      {"d[18]=\"\x01<>\"", "\x01<>"},
+      {"PutDimInfo(dm,d)", "48"},
+      {"getdiminfo(dm,d)", "48"},
+      {"d[18]", "<>"},
       {"w=0", "0"},
       {"h=0", "0"},
       {"GetRectText(tx,w,h)", "1"},
       {"GetRectText(tx,w,h,1)", "<error 16>"},
       {"GetRectText(c,w,h)", "<error 8>"},
       {"GetRectText(\"A\",w,h)", "1"},
+      {"w", "10"},
+      {"h", "5"},
+      {"GetRectText(\"\x01" "A\",w,h)", "1"},
       {"w", "10"},
       {"h", "5"},
       {"GetRectText(a,w,h,0)", "<error 29>"},
@@ -305,10 +410,66 @@ TEST_F(ArrayBuiltinsTest, ObjectDataTextsAndDimensions) {
       {"ExportVI(one,0,dir,\"v.vi\",0)", "0"},
       {"ExportVI(one,0,dir,\"v.vi\",0,1)", "<error 16>"},
   });
+  EXPECT_EQ(dim_template(), std::string("<>\0", 3));
   shown();
   EXPECT_EQ(value_text("ExportVI(one,0,dir,\"v.vi\",0,1,0,0)"), "<error 0>");
   EXPECT_EQ(value_text("GetRectText(rows,w,h,1,0)"), "<error 0>");
   EXPECT_EQ(shown(), (std::vector<std::string>{said(4173), said(12528, "GetRectText(,,,,Num)")}));
+}
+
+TEST_F(ArrayBuiltinsTest, DimensionPointsTravelThroughTheFrame) {
+  arrays({{"d", 48, 0}});
+  ASSERT_EQ(value_text("getdiminfo(dm,d)"), "48");
+  DIM_REC before;
+  std::memcpy(&before, ent_data(dm), sizeof before);
+  const D_POINT local[7] = {before.ends[0], before.ends[1], before.objects[0], before.objects[1],
+                            before.centre,  before.text_pts[0], before.text_pts[1]};
+  const int first[7] = {3, 6, 9, 12, 15, 41, 44};
+  // Every point in world coordinates, then each moved by (1, 2, 3) in the world.
+  const D_POINT shift{1, 2, 3};
+  for (int k = 0; k < 7; ++k) {
+    D_POINT w;
+    mat4_xform_point(&kDimFrame, &local[k], &w);
+    const double expect[3] = {w.x, w.y, w.z}, moved[3] = {w.x + shift.x, w.y + shift.y, w.z + shift.z};
+    for (int c = 0; c < 3; ++c) {
+      const std::string element = "d[" + std::to_string(first[k] + c) + "]";
+      EXPECT_NEAR(std::stod(value_text(element, "%.17g")), expect[c], 1e-9) << element;
+      let({(element + "=" + std::to_string(moved[c])).c_str()});
+    }
+  }
+  ASSERT_EQ(value_text("PutDimInfo(dm,d)"), "48");
+  DIM_REC after;
+  std::memcpy(&after, ent_data(dm), sizeof after);
+  const D_POINT back[7] = {after.ends[0], after.ends[1], after.objects[0], after.objects[1],
+                           after.centre,  after.text_pts[0], after.text_pts[1]};
+  // The frame takes local x to world y and local y to world -x.
+  const D_POINT local_shift{shift.y, -shift.x, shift.z};
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_NEAR(back[k].x, local[k].x + local_shift.x, 1e-9) << k;
+    EXPECT_NEAR(back[k].y, local[k].y + local_shift.y, 1e-9) << k;
+    EXPECT_NEAR(back[k].z, local[k].z + local_shift.z, 1e-9) << k;
+  }
+}
+
+TEST_F(ArrayBuiltinsTest, PutTextInfoLoadsTheFontItNames) {
+  ordel_test::TempFolder fonts{"array_fonts"};
+  std::filesystem::copy_file(plat::program_folder() + "ordel.shx", fonts.str() + "Second.shx");
+  std::snprintf(draft_info->font_folder, DRAFT_PATH_SIZE, "%s", fonts.str().c_str());
+  arrays({{"a", 8, 0}, {"t", 1, 0}});
+  check({
+      {"GetTextInfo(tx,a)", "8"},
+      {"a[1]=\"second.shx\"", "second.shx"},
+      {"PutTextInfo(tx,a)", "6"},
+      {"GetTextInfo(tx,t)", "1"},
+      {"t[1]", "Second.shx"},
+      {"a[1]=\"missing.shx\"", "missing.shx"},
+      {"PutTextInfo(tx,a)", "<error 0>"},
+      {"GetTextInfo(tx,t)", "1"},
+      {"t[1]", "Second.shx"},
+  });
+  const std::vector<std::string> lines = shown();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("missing.shx"), std::string::npos);
 }
 
 // What the exporter stand-in was handed.

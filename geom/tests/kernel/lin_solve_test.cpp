@@ -92,7 +92,8 @@ TEST(ContourPrimitiveInitTest, FlagsByKindContinuationAndDirection) {
     EXPECT_EQ(p.x, 2);
     EXPECT_EQ(p.y, 3);
     EXPECT_EQ(p.value, 0.5);
-    EXPECT_EQ(p.tag, 9u);  // not the routine's field
+    const auto tag = p.tag;  // packed record: compare a copy
+    EXPECT_EQ(tag, 9u);      // not the routine's field
   }
 }
 
