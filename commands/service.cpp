@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/config_commands.h"
+#include "commands/construct/circle_commands.h"
 #include "commands/construct/point_commands.h"
 #include "commands/frame_picture.h"
 #include "commands/modelling/modelling.h"
@@ -49,6 +50,7 @@ void commands_set_handlers() {
   cmd_set_handler(CMD_FRAME_PICTURE, &cmd_frame_picture);
   views_set_handlers();
   construct_set_handlers();
+  circle_commands_set_handlers();
   select_command_set_handlers();
   boolean_set_handlers();
   modelling_set_handlers();
