@@ -6,7 +6,7 @@
 // and store each new object in the running macro's output variable.
 #pragma once
 
-#include "commands/construct/line_build.h"
+#include "ui/prompts/line_build.h"
 
 int cmd_point();
 int cmd_draw_line();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "commands/construct/line_build.h"
+#include "ui/prompts/line_build.h"
 #include "geom/kernel/vec.h"
 
 namespace {

@@ -1,9 +1,11 @@
-#include "commands/construct/line_build.h"
+#include "ui/prompts/line_build.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "geom/curves/intersect.h"
 #include "geom/kernel/vec.h"
 
 LINE_STATE line_state{};
@@ -172,21 +174,103 @@ double line_element_distance(std::int32_t kind, const void* data, const D_POINT*
   return std::min(vec3_distance(point, &arc->start), vec3_distance(point, &arc->end));
 }
 
-int line_check_intersections(std::int32_t kind, const LINE_DATA* segment, const LINE_STAGE* stages) {
-  if (kind != LINE_KIND_LINE || !segment || !stages) return 1;
-  for (int i = 0; i < 2; ++i) {
+namespace {
+
+// Points closer than this lie on each other: found in a view, they agree
+// only up to rounding.
+double touch_tolerance(const D_POINT& p) {
+  const double scale = std::max(1.0, std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z));
+  return std::max(geo_tolerance, 1e-9 * scale);
+}
+
+// The point of the arc's circle in the direction of p from its centre, in
+// the arc's plane, and its opposite; false when p lies on the axis.
+bool circle_points_towards(const ARC_DATA& arc, const D_POINT& p, D_POINT out[2]) {
+  D_POINT n = arc.normal, rel;
+  if (!vec3_normalize(&n)) return false;
+  vec3_sub(&p, &arc.centre, &rel);
+  const double h = vec3_dot(&rel, &n);
+  D_POINT u{rel.x - n.x * h, rel.y - n.y * h, rel.z - n.z * h};
+  if (!vec3_normalize(&u)) return false;
+  const double r = arc.radius;
+  out[0] = {arc.centre.x + u.x * r, arc.centre.y + u.y * r, arc.centre.z + u.z * r};
+  out[1] = {arc.centre.x - u.x * r, arc.centre.y - u.y * r, arc.centre.z - u.z * r};
+  return true;
+}
+
+// Whether the arc meets the element (kind 1 a point, 2 a line, 3 a circle, 4
+// an arc): a crossing, or a touch that rounding keeps from crossing. A touch
+// lies where the arc comes nearest to the element: on the radius towards a
+// line's foot or a circle's centre, or at an end of either.
+bool arc_meets_element(const ARC_DATA& arc, std::int32_t kind, const void* data) {
+  if (kind == 1) {
+    const auto* p = static_cast<const D_POINT*>(data);
+    const double d = line_element_distance(4, &arc, p);
+    return d >= 0 && d <= touch_tolerance(*p);
+  }
+  if (kind != LINE_KIND_LINE && kind != 3 && kind != 4) return false;
+  D_POINT crossings[2];
+  std::int16_t count = 0;
+  if (geo_intersect_pair(4, &arc, 1, kind, data, 1, crossings, &count) && count > 0) return true;
+  std::vector<D_POINT> on_arc = {arc.start, arc.end}, on_element;
+  D_POINT towards{};
+  if (kind == LINE_KIND_LINE) {
+    const auto* line = static_cast<const LINE_DATA*>(data);
+    on_element = {line->start, line->end};
+    D_POINT dir, rel;
+    vec3_sub(&line->end, &line->start, &dir);
+    vec3_sub(&arc.centre, &line->start, &rel);
+    const double len2 = vec3_dot(&dir, &dir);
+    const double t = len2 > 0 ? vec3_dot(&rel, &dir) / len2 : 0;
+    towards = {line->start.x + dir.x * t, line->start.y + dir.y * t, line->start.z + dir.z * t};
+  } else {
+    const auto* circle = static_cast<const CIRCLE_DATA*>(data);
+    towards = circle->centre;
+    if (kind == 4) on_element = {static_cast<const ARC_DATA*>(data)->start, static_cast<const ARC_DATA*>(data)->end};
+  }
+  D_POINT radial[2];
+  if (circle_points_towards(arc, towards, radial))
+    for (const D_POINT& q : radial)
+      if (line_element_distance(4, &arc, &q) <= touch_tolerance(q)) on_arc.push_back(q);
+  for (const D_POINT& q : on_arc) {
+    const double d = line_element_distance(kind, data, &q);
+    if (d >= 0 && d <= touch_tolerance(q)) return true;
+  }
+  for (const D_POINT& q : on_element) {
+    const double d = line_element_distance(4, &arc, &q);
+    if (d >= 0 && d <= touch_tolerance(q)) return true;
+  }
+  return false;
+}
+
+int missed_object() {
+  line_state.error = LINE_ERROR_MISSES_OBJECT;
+  geo_error = LINE_ERROR_MISSES_OBJECT;
+  return 0;
+}
+
+}  // namespace
+
+int line_check_intersections(std::int32_t kind, const void* geometry, const LINE_STAGE* stages, int count) {
+  if (!geometry || !stages) return 1;
+  if (kind == 4) {
+    const auto& arc = *static_cast<const ARC_DATA*>(geometry);
+    for (int i = 0; i < std::min(count, 3); ++i) {
+      const LINE_STAGE& s = stages[i];
+      if ((s.mode & LINE_MODE_ON_OBJECT) && !arc_meets_element(arc, s.kind, s.constraint)) return missed_object();
+    }
+    return 1;
+  }
+  if (kind != LINE_KIND_LINE) return 1;
+  const auto* segment = static_cast<const LINE_DATA*>(geometry);
+  for (int i = 0; i < std::min(count, 2); ++i) {
     const LINE_STAGE& s = stages[i];
     // Only a stage that holds a picked element: one asked for an object but
     // answered otherwise (a keyword) has nothing to lie on.
     if (!(s.mode & LINE_MODE_ON_OBJECT) || (s.kind != LINE_KIND_LINE && s.kind != 3 && s.kind != 4)) continue;
     const D_POINT& end = i == 0 ? segment->start : segment->end;
     const double d = line_element_distance(s.kind, s.constraint, &end);
-    // Points found on the element in the view lie on it up to rounding.
-    const double scale = std::max(1.0, std::fabs(end.x) + std::fabs(end.y) + std::fabs(end.z));
-    if (d < 0 || d > std::max(geo_tolerance, 1e-9 * scale)) {
-      line_state.error = LINE_ERROR_MISSES_OBJECT;
-      return 0;
-    }
+    if (d < 0 || d > touch_tolerance(end)) return missed_object();
   }
   return 1;
 }
