@@ -23,7 +23,9 @@
 #include "render/views/view_coords.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/arc_dialogue.h"
 #include "ui/prompts/circle_radius_prompt.h"
+#include "ui/prompts/line_build.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 
@@ -125,6 +127,10 @@ int rband_sphere(int x, int y) {
 
 int cmd_circle() {
   CircCommandStep step(kCircCircleCommand);
+  struct KeptLastPoint {
+    D_POINT point = inp_point_state.last_point;
+    ~KeptLastPoint() { inp_set_last_point(&point); }
+  } kept;
   int r = inp_get_point(0, 1, nullptr, nullptr, txt_load(kCircPromptCircleCentre), nullptr);
   if (r != 3 && r != REQ_EMPTY) return r;
   CIRCLE_DATA circle{};
@@ -141,8 +147,33 @@ int cmd_circle() {
 
 int cmd_arc() {
   CircClearedConsCtx context;
+  // The dialogue's steps live here while the command runs.
+  struct ArcRecord {
+    ARC_CONS record;
+    ArcRecord() {
+      arc_cons_reset(&record);
+      arc_cons = &record;
+    }
+    ~ArcRecord() { arc_cons = nullptr; }
+    ArcRecord(const ArcRecord&) = delete;
+    ArcRecord& operator=(const ArcRecord&) = delete;
+  } steps;
   CircCommandStep step(kCircArcCommand);
-  return 0;
+  int circle = 0, kind = 0;
+  ARC_DATA arc{};
+  const int r = arc_dialogue(&circle, &arc, &kind);
+  if (r != 3) return r;
+  ENT_HEADER* e = ent_create_in_scene(circle ? OT_CIRCLE : OT_ARC, &arc);
+  if (!e) return 0;
+  if (circle) e->flags2 = static_cast<std::uint16_t>(e->flags2 | kCircClosedCurve);
+  step.commit(e);
+  if (circle) {
+    inp_set_last_point(&arc.centre);
+  } else {
+    last_segment_store(GEO_KIND_ARC, &arc, 0);
+    inp_set_last_point(&arc.end);
+  }
+  return 3;
 }
 
 int cmd_sphere() {
