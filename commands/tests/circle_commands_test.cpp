@@ -261,4 +261,19 @@ TEST_F(CircleCommandsTest, SphereRadiusRefusalsTheTableAndACancelThatKeepsTheLas
   expect_point(inp_point_state.last_point, {5, 5, 5}, "cancelled sphere");
 }
 
+TEST_F(CircleCommandsTest, SpherePreviewDrawsAndLeavesNoBodyBehind) {
+  // The preview body is built and destroyed at every cursor position
+  // (TearDown counts the objects left alive).
+  std::uint16_t counts[2] = {12, 5};
+  D_POINT centre{0, 0, 0};
+  cons_ctx = CONS_CTX{};
+  cons_ctx.mode = counts;
+  cons_ctx.direction = &centre;
+  inp_point_state.last_point = centre;
+  cons_first_draw = 1;
+  for (int x : {250, 300, 200}) EXPECT_NE(rband_sphere(x, 150), 0) << x;
+  EXPECT_EQ(cons_first_draw, 0);
+  cons_ctx = CONS_CTX{};
+}
+
 }  // namespace
