@@ -101,17 +101,6 @@ class StageBlock {
 
 }  // namespace
 
-// The cursor in model coordinates through the request's second converter.
-void cursor_model_point(int x, int y, D_POINT* out) {
-  double p[3];
-  D_POINT view;
-  if (req_call_preview_2(x, y, p))
-    view = {p[0], p[1], p[2]};
-  else
-    view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &view);
-  view_view_to_world(&view, out);
-}
-
 int cmd_point() {
   undo_begin_step(kPointCommand);
   bool step_open = true;

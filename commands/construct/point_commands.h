@@ -7,14 +7,12 @@
 #pragma once
 
 #include "ui/prompts/line_build.h"
+#include "ui/prompts/rubber_draw.h"
 
 int cmd_point();
 int cmd_draw_line();
 int cmd_bpoint();
 
-// The cursor of a rubber band in model coordinates, through the request's
-// second converter when it has one.
-void cursor_model_point(int x, int y, D_POINT* out);
 // The rubber band of line: the segment the cursor would make, with its length.
 int rband_line(int x, int y);
 // The signed length along the current stage's line for a model point, snapped.

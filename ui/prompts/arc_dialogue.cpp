@@ -1,20 +1,435 @@
+// The arc dialogue: three steps asked by point, object and value prompts,
+// each checked by the engine before the next, and its rubber band.
 #include "ui/prompts/arc_dialogue.h"
 
-ARC_CONS* arc_cons = nullptr;
-int arc_clockwise = 0;
-ARC_SEAMS arc_seams{};
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
-void arc_cons_reset(ARC_CONS* c) { *c = {}; }
-int arc_dialogue(int*, ARC_DATA*, int*) { return 0; }
-int arc_build(const D_POINT*, const D_POINT*, int, int*, ARC_DATA*, int*, D_POINT*, int*) { return 0; }
-int arc_build_final(const D_POINT*, const D_POINT*, int*, ARC_DATA*) { return 0; }
-int arc_measure(const D_POINT*, std::uint16_t, ARC_DATA*) { return 0; }
-int arc_value_radius(const D_POINT*, double*) { return 0; }
-int arc_value_chord(const D_POINT*, double*) { return 0; }
-int arc_value_angle(const D_POINT*, double*) { return 0; }
-int arc_preview(int, int) { return 1; }
-void cstep_set_kind(int, std::uint16_t) {}
-int cstep_plane_check(int, std::int16_t, const D_POINT*, ARC_PLANE*, const LINE_STAGE*, int*) { return 0; }
-void preview_add_segment(const D_POINT*, int*, D_POINT*, const D_POINT*) {}
-void option_list_direction(std::int32_t*) {}
-void option_list_direction2(std::int32_t*) {}
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "geom/kernel/geo_errors.h"
+#include "geom/kernel/lines.h"
+#include "geom/model/o_types.h"
+#include "input/cons_preview.h"
+#include "input/point_state.h"
+#include "input/select/nearest.h"
+#include "input/select/sel_req.h"
+#include "input/select/typeset.h"
+#include "macro/cmdloop.h"
+#include "macro/input_aids.h"
+#include "macro/scanner.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/point_value.h"
+#include "ui/prompts/rubber_draw.h"
+#include "ui/select/pick_prompt.h"
+
+namespace {
+
+constexpr std::int32_t kListEnd = 32767;
+constexpr double kDegrees = 57.29577951308232;
+
+struct KeyKind {
+  std::int32_t key;
+  std::uint16_t kind;
+  int prompt;
+};
+constexpr KeyKind kKeyKinds[] = {
+    {ARC_KEY_START, ARC_IN_START, 16051},   {ARC_KEY_END, ARC_IN_END, 16052},
+    {ARC_KEY_PASS, ARC_IN_PASS, 16053},     {ARC_KEY_CENTRE, ARC_IN_CENTRE, 16054},
+    {ARC_KEY_TANGENT, ARC_IN_TANGENT, 16055}, {ARC_KEY_RADIUS, ARC_IN_RADIUS, 16056},
+    {ARC_KEY_CHORD, ARC_IN_CHORD, 16057},   {ARC_KEY_ANGLE, ARC_IN_ANGLE, 16058},
+};
+
+std::uint16_t kind_of_key(std::int32_t key) {
+  for (const KeyKind& k : kKeyKinds)
+    if (k.key == key) return k.kind;
+  return 0;
+}
+
+int prompt_of_kind(std::uint16_t kind) {
+  for (const KeyKind& k : kKeyKinds)
+    if (k.kind == kind) return k.prompt;
+  return 16051;
+}
+
+bool picked_object(const LINE_STAGE& s) { return (s.mode & ARC_IN_OBJECT) && s.kind >= 2 && s.kind <= 4; }
+
+// What the dialogue changes outside its own frame, put back on every way
+// out, exceptions included: the open macro block of a step, the
+// construction context, the record pointer and the last point.
+class DialogueScope {
+ public:
+  DialogueScope() : ctx_(cons_ctx), first_(cons_first_draw), record_(arc_cons), last_(inp_point_state.last_point) {}
+  ~DialogueScope() {
+    close_block();
+    cons_ctx = ctx_;
+    cons_first_draw = first_;
+    arc_cons = record_;
+    inp_set_last_point(&last_);
+  }
+  DialogueScope(const DialogueScope&) = delete;
+  DialogueScope& operator=(const DialogueScope&) = delete;
+  void open_block() {
+    if (!block_) mac_block_counter(1);
+    block_ = true;
+  }
+  void close_block() {
+    if (block_) mac_block_counter(0);
+    block_ = false;
+  }
+
+ private:
+  CONS_CTX ctx_;
+  int first_;
+  ARC_CONS* record_;
+  D_POINT last_;
+  bool block_ = false;
+};
+
+// One element of a point, line, circle or arc picked: its kind and data,
+// and its point nearest to the pick (a typed object: to the last point).
+// 3, the request's result, or 0 with geo_error when the element is unreadable.
+int pick_element(const char* prompt, const std::int32_t* keys, const std::int32_t* options, ReqPointFn draw,
+                 std::initializer_list<int> types, LINE_STAGE* out) {
+  sel_reset_request();
+  bitset_add(&sel_req.allowed_types, omod_table.none);
+  bitset_add_list(&sel_req.allowed_types, types);
+  int type = 0, picked = 0;
+  ENT_HEADER* object = nullptr;
+  geo_error = 0;
+  const int r = inp_pick_object(1, prompt, options, keys, 0, 0, draw, &type, &object, &picked);
+  if (r != 3) return r;
+  D_POINT ref;
+  if (picked && view_current) {
+    double x = 0, y = 0;
+    vp2_device_to_world(&view_current->proj.window, sel_pick_at[0], sel_pick_at[1], &x, &y);
+    ref = {x, y, 0};
+  } else {
+    pick_hit_release(&sel_pick_hit);
+    view_world_to_view(&inp_point_state.last_point, &ref);
+  }
+  geo_error = 0;
+  int kind = 0;
+  std::memset(out->constraint, 0, sizeof out->constraint);
+  if (!object || !obj_element_at_pick(object, &kind, out->constraint, sizeof out->constraint) ||
+      !elem_nearest_point(kind, out->constraint, &ref, &out->point)) {
+    if (!geo_error) geo_error = GEO_TXT_BAD_KIND;
+    return 0;
+  }
+  out->kind = kind;
+  return 3;
+}
+
+// The lists of a step; keys and options both end with kListEnd.
+struct StepLists {
+  std::vector<std::int32_t> options, keys;
+};
+
+StepLists step_lists(const ARC_CONS& c, int s, bool object_chosen, const std::vector<std::int32_t>& disabled) {
+  std::vector<std::int32_t> list;
+  const std::uint16_t sum = static_cast<std::uint16_t>(c.steps[0].mode | (s > 1 ? c.steps[1].mode : 0));
+  bool last_list = false;
+  if (s == 0) {
+    list = {ARC_KEY_START, ARC_KEY_CONTINUE, ARC_KEY_OBJECT, ARC_KEY_CENTRE,
+            c.state[7] ? ARC_KEY_CIRCLE_OFF : ARC_KEY_CIRCLE_ON};
+  } else if (s == 1) {
+    if ((c.steps[0].mode & ~ARC_IN_OBJECT) == ARC_IN_START)
+      list = {ARC_KEY_END, ARC_KEY_OBJECT, ARC_KEY_PASS, ARC_KEY_CENTRE};
+    else
+      list = {ARC_KEY_START, ARC_KEY_OBJECT};
+  } else if (sum & ARC_IN_CENTRE) {
+    list = {ARC_KEY_END, ARC_KEY_ANGLE, ARC_KEY_CHORD, ARC_KEY_CLOCKWISE};
+  } else if ((sum & ARC_IN_START) && (sum & ARC_IN_PASS)) {
+    list = {ARC_KEY_END, ARC_KEY_OBJECT};
+  } else if (sum & ARC_IN_TANGENT) {
+    list = {ARC_KEY_END, ARC_KEY_OBJECT, ARC_KEY_CLOCKWISE, ARC_KEY_PICK_CONTINUE};
+  } else {
+    list = {ARC_KEY_PASS, ARC_KEY_OBJECT, ARC_KEY_CENTRE, ARC_KEY_RADIUS, ARC_KEY_ANGLE, ARC_KEY_TANGENT,
+            ARC_KEY_CLOCKWISE};
+    last_list = true;
+  }
+  for (std::int32_t& id : list) {
+    const bool off = (last_list && std::find(disabled.begin(), disabled.end(), id) != disabled.end()) ||
+                     (id == ARC_KEY_CLOCKWISE && c.state[7]) || (id == ARC_KEY_OBJECT && object_chosen);
+    if (off) id = -id;
+  }
+  StepLists out;
+  out.options = list;
+  out.keys = list;
+  for (auto* l : {&out.options, &out.keys}) {
+    l->push_back(kListEnd);
+    l->push_back(kListEnd);  // room for the direction pair
+  }
+  option_list_direction(out.options.data());
+  option_list_direction2(out.keys.data());
+  return out;
+}
+
+// The entries of the last step-2 list that the object inputs rule out.
+void disable_by_objects(const ARC_CONS& c, std::vector<std::int32_t>* disabled) {
+  const bool at_start = c.state[2] >= 0 && picked_object(c.steps[c.state[2]]);
+  const bool at_end = c.state[3] >= 0 && picked_object(c.steps[c.state[3]]);
+  auto add = [&](std::initializer_list<std::int32_t> ids) {
+    for (std::int32_t id : ids)
+      if (std::find(disabled->begin(), disabled->end(), id) == disabled->end()) disabled->push_back(id);
+  };
+  if (at_start && at_end)
+    add({ARC_KEY_CENTRE, ARC_KEY_ANGLE, ARC_KEY_TANGENT});
+  else if (at_start)
+    add({ARC_KEY_ANGLE, ARC_KEY_TANGENT});
+  else if (at_end)
+    add({ARC_KEY_CENTRE, ARC_KEY_ANGLE});
+}
+
+// The pointer's value for the value kind being asked (1 with it).
+int measured_value(const D_POINT* point, double* value) {
+  switch (arc_cons->value_kind) {
+    case 2: return arc_value_radius(point, value);
+    case 3: return arc_value_chord(point, value);
+    case 4:
+    case 5: return arc_value_angle(point, value);
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void arc_point_on_plane(const D_POINT* point, D_POINT* out) {
+  const ARC_CONS& c = *arc_cons;
+  D_POINT sight = c.plane.normal;
+  if (view_current) {
+    const D_POINT eye_axis{0, 0, 1};
+    mat4_xform_vector(&view_current->proj.to_world, &eye_axis, &sight);
+  }
+  if (line_plane_intersect(&c.plane.normal, c.plane.d, point, &sight, out) != 1)
+    pt_project_on_plane(point, &c.plane.normal, &c.steps[0].point, out);
+}
+
+int arc_preview(int x, int y) {
+  if (!arc_cons) return 1;
+  ARC_CONS& c = *arc_cons;
+  if (cons_first_draw) {
+    inp_work_plane_normal(&c.work_normal);
+    cons_first_draw = 0;
+  }
+  D_POINT p;
+  cursor_model_point(x, y, &p);
+  const ARC_CONS saved = c;
+  if (c.value_kind >= 2) {
+    double v = 0;
+    if (!measured_value(&p, &v)) return 1;
+    c.value = v;
+    double shown = c.value_kind >= 4 ? v * kDegrees : v;
+    req_set_default_numbers(1, &shown);
+    p = inp_point_state.last_point;
+  } else if (c.state[1] == ARC_PLANE_NEXT) {
+    D_POINT on;
+    arc_point_on_plane(&p, &on);
+    p = on;
+  }
+  int kind = 0, count = 0, changed = 0;
+  D_POINT segments[4];
+  ARC_DATA arc{};
+  int go_on = 1;
+  if (arc_build(&p, &c.work_normal, 0, &kind, &arc, &count, segments, &changed)) {
+    cons_ctx.a = c.to_plane;
+    cons_ctx.b = c.from_plane;
+    for (int i = 0; i + 1 < count && go_on; i += 2) go_on = draw_line_preview(&segments[i], &segments[i + 1]);
+    if (go_on && kind >= ARC_RESULT_CIRCLE) {
+      ARC_DATA local = arc;
+      mat4_xform_point(&c.to_plane, &arc.centre, &local.centre);
+      mat4_xform_point(&c.to_plane, &arc.start, &local.start);
+      mat4_xform_point(&c.to_plane, &arc.end, &local.end);
+      local.normal = {0, 0, 1};
+      go_on = draw_arc_preview(&cons_ctx.b, &local, kind == ARC_RESULT_CIRCLE || c.state[7]);
+    }
+  }
+  c = saved;
+  return go_on;
+}
+
+int arc_dialogue(int* circle, ARC_DATA* arc, int* mode) {
+  DialogueScope scope;
+  ARC_CONS own;
+  if (!arc_cons) arc_cons = &own;
+  ARC_CONS& c = *arc_cons;
+  arc_cons_reset(&c);
+  arc_clockwise = 0;
+  *circle = 0;
+  *mode = ARC_RESULT_NONE;
+  inp_work_plane_normal(&c.work_normal);
+
+  std::vector<std::int32_t> disabled;
+  int s = 0;
+  std::uint16_t chosen = 0;
+  bool object = false;
+  std::int16_t plane_at_step = c.state[1];
+  // A refused step: its reason shown, the step's last point back. False
+  // when the user broke off.
+  auto refuse = [&](const D_POINT& last) {
+    msg_show(geo_error ? geo_error : GEO_TXT_NO_INTERSECTION, nullptr, 0);
+    inp_set_last_point(&last);
+    return cmd_check_break() == 0;
+  };
+  auto next_step = [&] {
+    scope.close_block();
+    ++s;
+    chosen = 0;
+    object = false;
+    plane_at_step = c.state[1];
+  };
+
+  while (s < 3) {
+    scope.open_block();
+    if (s == 2) disable_by_objects(c, &disabled);
+    const StepLists lists = step_lists(c, s, object, disabled);
+    const std::uint16_t kind = chosen ? chosen : kind_of_key(std::abs(lists.options.front()));
+    c.state[1] = plane_at_step;
+    cstep_set_kind(s, static_cast<std::uint16_t>(kind | (object ? ARC_IN_OBJECT : 0)));
+    c.value_kind = kind == ARC_IN_RADIUS  ? 2
+                   : kind == ARC_IN_CHORD ? 3
+                   : kind == ARC_IN_ANGLE ? ((c.state[5] & ARC_IN_CENTRE) ? 4 : 5)
+                                          : 0;
+    std::string prompt = txt_load(prompt_of_kind(kind));
+    if (object) prompt += txt_load(ARC_TXT_ON_OBJECT);
+    const D_POINT step_last = inp_point_state.last_point;
+    ReqPointFn band = s ? &arc_preview : nullptr;
+
+    int r;
+    D_POINT input = step_last;
+    if (kind & ARC_IN_VALUE) {
+      double value = c.value;
+      D_POINT pointed{};
+      r = req_get_point_ex(kind == ARC_IN_ANGLE, lists.keys.data(), lists.options.data(), prompt.c_str(),
+                           RPX_NO_BLOCK, nullptr, &arc_preview, &pointed, &value);
+      if (r == REQ_POINT) {
+        geo_error = 0;
+        if (!measured_value(&pointed, &value)) {
+          if (!refuse(step_last)) return 0;
+          continue;
+        }
+        r = 3;
+      }
+      if (r == 3) c.value = value;
+    } else if (object) {
+      LINE_STAGE picked{};
+      r = pick_element(prompt.c_str(), lists.keys.data(), lists.options.data(), band,
+                       {OT_POINT, OT_LINE, OT_CIRCLE, OT_ARC}, &picked);
+      if (r == 0 && geo_error) {
+        if (!refuse(step_last)) return 0;
+        continue;
+      }
+      if (r == 3) {
+        c.steps[s].kind = picked.kind;
+        std::memcpy(c.steps[s].constraint, picked.constraint, sizeof picked.constraint);
+        input = picked.point;
+        inp_set_last_point(&input);
+      }
+    } else {
+      c.steps[s].kind = 1;
+      r = inp_get_point(1, 1, lists.keys.data(), lists.options.data(), prompt.c_str(), band);
+      if (r == 3) input = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    }
+    if (r == REQ_EMPTY) r = 3;
+
+    if (r == 3) {
+      D_POINT normal;
+      inp_work_plane_normal(&normal);
+      c.work_normal = normal;
+      int result = ARC_RESULT_NONE;
+      ARC_DATA built{};
+      int ok = arc_build_final(&input, &normal, &result, &built);
+      if (ok && s == 2 && result < ARC_RESULT_CIRCLE) {
+        geo_error = c.state[1] == ARC_PLANE_NONE ? int{ARC_ERR_NO_PLANE} : int{GEO_TXT_POINTS_COINCIDE};
+        ok = 0;
+      }
+      if (ok && s == 2) ok = line_check_intersections(4, &built, c.steps, 3);
+      if (!ok) {
+        if (!refuse(step_last)) return 0;
+        continue;
+      }
+      if (s == 2) {
+        *arc = built;
+        *mode = result;
+        *circle = c.state[7] || std::fabs(built.sweep) >= GEO_TWO_PI - geo_angle_tolerance;
+        next_step();
+        return 3;
+      }
+      next_step();
+      continue;
+    }
+    if (r != REQ_KEYWORD) return r;
+
+    const std::int32_t id = inp_answer.chosen_id;
+    if (id == ARC_KEY_CIRCLE_ON || id == ARC_KEY_CIRCLE_OFF) {
+      c.state[7] = id == ARC_KEY_CIRCLE_ON;
+      continue;
+    }
+    if (id == ARC_KEY_OBJECT) {
+      object = true;
+      continue;
+    }
+    if (id == ARC_KEY_CLOCKWISE || id == ARC_KEY_COUNTER || id == ARC_KEY_COUNTER2) {
+      arc_clockwise = id == ARC_KEY_CLOCKWISE;
+      continue;
+    }
+    if (id == ARC_KEY_CONTINUE || id == ARC_KEY_PICK_CONTINUE) {
+      if (id == ARC_KEY_PICK_CONTINUE || last_segment_kind == 0) {
+        LINE_STAGE picked{};
+        const int rp = pick_element(txt_load(ARC_TXT_PICK_CONTINUE), nullptr, nullptr, nullptr,
+                                    {OT_LINE, OT_ARC}, &picked);
+        if (rp == 0 && geo_error) {
+          if (!refuse(step_last)) return 0;
+          continue;
+        }
+        if (rp != 3) return rp;
+        if (!curve_end_as_last_segment(picked.constraint, picked.kind, &picked.point)) {
+          geo_error = GEO_TXT_BAD_KIND;
+          if (!refuse(step_last)) return 0;
+          continue;
+        }
+      }
+      const D_POINT end = last_segment.end;
+      const D_POINT tip{end.x + last_segment.direction.x, end.y + last_segment.direction.y,
+                        end.z + last_segment.direction.z};
+      D_POINT normal;
+      inp_work_plane_normal(&normal);
+      c.work_normal = normal;
+      int result = 0;
+      ARC_DATA unused{};
+      c.state[1] = ARC_PLANE_NONE;
+      cstep_set_kind(0, ARC_IN_START);
+      c.steps[0].kind = 1;
+      arc_build_final(&end, &normal, &result, &unused);
+      cstep_set_kind(1, ARC_IN_TANGENT);
+      c.steps[1].kind = 1;
+      arc_build_final(&tip, &normal, &result, &unused);
+      inp_set_last_point(&end);
+      scope.close_block();
+      s = 2;
+      chosen = 0;
+      object = false;
+      plane_at_step = c.state[1];
+      continue;
+    }
+    const std::uint16_t k = kind_of_key(id);
+    if (!k) return r;
+    if ((k & ARC_IN_VALUE) || (k == ARC_IN_CENTRE && s == 2)) {
+      if (plane_at_step == ARC_PLANE_NONE) {
+        geo_error = ARC_ERR_NO_PLANE;
+        if (!refuse(step_last)) return 0;
+        continue;
+      }
+    }
+    // A kind chosen anew is asked as a point; the object keyword follows it.
+    object = false;
+    if (k == ARC_IN_TANGENT) inp_set_last_point(&c.steps[0].point);
+    chosen = k;
+  }
+  return 3;
+}

@@ -211,7 +211,10 @@ bool arc_meets_element(const ARC_DATA& arc, std::int32_t kind, const void* data)
   if (kind != LINE_KIND_LINE && kind != 3 && kind != 4) return false;
   D_POINT crossings[2];
   std::int16_t count = 0;
-  if (geo_intersect_pair(4, &arc, 1, kind, data, 1, crossings, &count) && count > 0) return true;
+  const std::int32_t error = geo_error;
+  const bool crossed = geo_intersect_pair(4, &arc, 1, kind, data, 1, crossings, &count) && count > 0;
+  geo_error = error;
+  if (crossed) return true;
   std::vector<D_POINT> on_arc = {arc.start, arc.end}, on_element;
   D_POINT towards{};
   if (kind == LINE_KIND_LINE) {

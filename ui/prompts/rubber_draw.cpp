@@ -122,3 +122,13 @@ int cursor_shape_crosshair_box(int x, int y) {
              ? 1
              : 0;
 }
+
+void cursor_model_point(int x, int y, D_POINT* out) {
+  double p[3];
+  D_POINT view;
+  if (req_call_preview_2(x, y, p))
+    view = {p[0], p[1], p[2]};
+  else
+    view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &view);
+  view_view_to_world(&view, out);
+}

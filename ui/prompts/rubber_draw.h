@@ -3,6 +3,8 @@
 // takes the cursor's screen position and answers whether drawing may go on.
 #pragma once
 
+#include "geom/kernel/vec.h"
+
 // Draw callbacks.
 int rubber_cb_default(int x, int y);          // a point marker at the cursor point
 int rubber_cb_line(int x, int y);             // anchor 0 to the cursor point
@@ -18,3 +20,7 @@ int cursor_shape_pick_box(int x, int y);
 // The pick box of the current view's pick size in any colour.
 int cursor_pick_box(int x, int y, int colour);
 int cursor_shape_crosshair_box(int x, int y);
+
+// The cursor of a rubber band in model coordinates, through the request's
+// second converter when it has one.
+void cursor_model_point(int x, int y, D_POINT* out);

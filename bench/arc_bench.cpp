@@ -1,0 +1,172 @@
+// Arcs built step by step through the arc engine, as the arc command builds
+// them, against Open CASCADE's GC_MakeArcOfCircle on the same points in the
+// same run: 1,000,000 arcs through three points, and 1,000,000 arcs from a
+// start, a centre and a sweep. Both sides' centres and end points are
+// checked equal on the whole pool before anything is timed.
+#include <benchmark/benchmark.h>
+
+#include <GC_MakeArcOfCircle.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pnt.hxx>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bench/bench_main.h"
+#include "ui/prompts/arc_dialogue.h"
+
+namespace {
+
+constexpr int kArcs = 1000000;
+constexpr int kPool = 4096;
+constexpr double kTwoPi = 6.283185307179586;
+
+// Three points on a circle in the xy plane, its centre and the sweep from
+// the first to the third.
+struct ArcInput {
+  D_POINT start, middle, end, centre;
+  double sweep;
+};
+
+std::vector<ArcInput> make_pool() {
+  std::vector<ArcInput> pool(kPool);
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return ((seed >> 8) & 0xffff) / 65535.0;
+  };
+  for (ArcInput& a : pool) {
+    const double cx = 1000 * next() - 500, cy = 1000 * next() - 500, r = 1 + 200 * next();
+    const double t0 = kTwoPi * next();
+    // Either way round, never close to nothing or a whole turn.
+    const double sweep = (0.3 + 5.5 * next()) * (next() < 0.5 ? -1 : 1);
+    auto at = [&](double t) { return D_POINT{cx + r * std::cos(t), cy + r * std::sin(t), 0}; };
+    a = {at(t0), at(t0 + sweep / 2), at(t0 + sweep), {cx, cy, 0}, sweep};
+  }
+  return pool;
+}
+
+const std::vector<ArcInput>& pool() {
+  static const std::vector<ArcInput> p = make_pool();
+  return p;
+}
+
+const D_POINT kWork{0, 0, 1};
+
+// The arc command's engine: the steps one after another into one record.
+struct Engine {
+  ARC_CONS record;
+  Engine() {
+    arc_cons_reset(&record);
+    arc_cons = &record;
+  }
+  ~Engine() { arc_cons = nullptr; }
+  ARC_DATA three_points(const ArcInput& in) {
+    ARC_DATA arc{};
+    int kind = 0;
+    cstep_set_kind(0, ARC_IN_START);
+    arc_build_final(&in.start, &kWork, &kind, &arc);
+    cstep_set_kind(1, ARC_IN_PASS);
+    arc_build_final(&in.middle, &kWork, &kind, &arc);
+    cstep_set_kind(2, ARC_IN_END);
+    arc_build_final(&in.end, &kWork, &kind, &arc);
+    return arc;
+  }
+  ARC_DATA centre_angle(const ArcInput& in) {
+    ARC_DATA arc{};
+    int kind = 0;
+    cstep_set_kind(0, ARC_IN_START);
+    arc_build_final(&in.start, &kWork, &kind, &arc);
+    cstep_set_kind(1, ARC_IN_CENTRE);
+    arc_build_final(&in.centre, &kWork, &kind, &arc);
+    record.value = in.sweep;
+    cstep_set_kind(2, ARC_IN_ANGLE);
+    arc_build_final(&in.centre, &kWork, &kind, &arc);
+    return arc;
+  }
+};
+
+gp_Pnt pnt(const D_POINT& p) { return gp_Pnt(p.x, p.y, p.z); }
+
+Handle(Geom_TrimmedCurve) occt_three_points(const ArcInput& in) {
+  return GC_MakeArcOfCircle(pnt(in.start), pnt(in.middle), pnt(in.end)).Value();
+}
+
+// The same arc from its centre, start and sweep: a circle about the centre
+// whose parameter is the polar angle, from the start to the end angle.
+Handle(Geom_TrimmedCurve) occt_centre_angle(const ArcInput& in) {
+  const double dx = in.start.x - in.centre.x, dy = in.start.y - in.centre.y;
+  const gp_Circ circle(gp_Ax2(pnt(in.centre), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), std::hypot(dx, dy));
+  const double alpha = std::atan2(dy, dx) + in.sweep;
+  return GC_MakeArcOfCircle(circle, pnt(in.start), alpha, in.sweep > 0).Value();
+}
+
+bool near(const gp_Pnt& a, const D_POINT& b) {
+  return std::fabs(a.X() - b.x) + std::fabs(a.Y() - b.y) + std::fabs(a.Z() - b.z) < 1e-6;
+}
+
+void check_same() {
+  Engine engine;
+  for (int i = 0; i < kPool; ++i) {
+    const ArcInput& in = pool()[i];
+    const std::string at = " of arc " + std::to_string(i);
+    const ARC_DATA ours = engine.three_points(in);
+    const Handle(Geom_TrimmedCurve) theirs = occt_three_points(in);
+    // Both run from the first point to the third.
+    bench_require(near(theirs->EndPoint(), ours.end) && near(theirs->StartPoint(), ours.start),
+                  "the three-point end points" + at);
+    gp_Pnt mid;
+    theirs->D0(0.5 * (theirs->FirstParameter() + theirs->LastParameter()), mid);
+    bench_require(std::fabs(mid.Distance(pnt(ours.centre)) - ours.radius) < 1e-6, "the three-point circles" + at);
+    const ARC_DATA around = engine.centre_angle(in);
+    const Handle(Geom_TrimmedCurve) theirs2 = occt_centre_angle(in);
+    const D_POINT& from = in.sweep > 0 ? around.start : around.end;
+    const D_POINT& to = in.sweep > 0 ? around.end : around.start;
+    bench_require(near(theirs2->StartPoint(), from) && near(theirs2->EndPoint(), to), "the centre-angle ends" + at);
+  }
+}
+
+void BM_ArcThreePoints(benchmark::State& state) {
+  check_same();
+  Engine engine;
+  const std::vector<ArcInput>& p = pool();
+  for (auto _ : state)
+    for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(engine.three_points(p[i % kPool]).sweep);
+  state.SetItemsProcessed(state.iterations() * kArcs);
+}
+BENCHMARK(BM_ArcThreePoints)->Unit(benchmark::kMillisecond);
+
+void BM_OcctThreePoints(benchmark::State& state) {
+  const std::vector<ArcInput>& p = pool();
+  for (auto _ : state)
+    for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(occt_three_points(p[i % kPool])->LastParameter());
+  state.SetItemsProcessed(state.iterations() * kArcs);
+}
+BENCHMARK(BM_OcctThreePoints)->Unit(benchmark::kMillisecond);
+
+void BM_ArcCentreAngle(benchmark::State& state) {
+  Engine engine;
+  const std::vector<ArcInput>& p = pool();
+  for (auto _ : state)
+    for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(engine.centre_angle(p[i % kPool]).end.x);
+  state.SetItemsProcessed(state.iterations() * kArcs);
+}
+BENCHMARK(BM_ArcCentreAngle)->Unit(benchmark::kMillisecond);
+
+void BM_OcctCentreAngle(benchmark::State& state) {
+  const std::vector<ArcInput>& p = pool();
+  for (auto _ : state)
+    for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(occt_centre_angle(p[i % kPool])->LastParameter());
+  state.SetItemsProcessed(state.iterations() * kArcs);
+}
+BENCHMARK(BM_OcctCentreAngle)->Unit(benchmark::kMillisecond);
+
+const bool kRatios[] = {
+    bench_ratio({"1,000,000 arcs through three points", "BM_ArcThreePoints", "BM_OcctThreePoints", {}, 2.0}),
+    bench_ratio({"1,000,000 arcs from a start, a centre and a sweep", "BM_ArcCentreAngle", "BM_OcctCentreAngle", {},
+                 2.0}),
+};
+
+}  // namespace
