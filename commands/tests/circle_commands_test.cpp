@@ -13,6 +13,7 @@
 #include "input/shape_settings.h"
 #include "macro/cmdloop.h"
 #include "platform/ui/ui_headless.h"
+#include "ui/prompts/arc_dialogue.h"
 #include "ui/prompts/circle_radius_prompt.h"
 #include "ui/prompts/line_build.h"
 #include "ui/prompts/point_value.h"
@@ -274,6 +275,49 @@ TEST_F(CircleCommandsTest, SpherePreviewDrawsAndLeavesNoBodyBehind) {
   for (int x : {250, 300, 200}) EXPECT_NE(rband_sphere(x, 150), 0) << x;
   EXPECT_EQ(cons_first_draw, 0);
   cons_ctx = CONS_CTX{};
+}
+
+TEST_F(CircleCommandsTest, ArcLeavesTheLastPointAtItsEndOrACirclesCentre) {
+  struct Case {
+    std::string line;
+    int type;
+    double radius;
+    D_POINT centre, last;
+  };
+  const std::vector<Case> cases = {
+      // From (0, 0) round (10, 0) a quarter turn counter-clockwise.
+      {"arc 0,0 center 10,0 angle 90", OT_ARC, 10, {10, 0, 0}, {10, -10, 0}},
+      {"arc 20,0 internal 30,10 40,0", OT_ARC, 10, {30, 0, 0}, {40, 0, 0}},
+      // In circle mode the three points give the full circle.
+      {"arc circle 20,0 internal 30,10 40,0", OT_CIRCLE, 10, {30, 0, 0}, {30, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    fresh_scene();
+    type({c.line});
+    const auto made = scene_of(c.type);
+    ASSERT_EQ(made.size(), 1u) << c.line;
+    EXPECT_EQ(scene_count(), 1) << c.line;
+    const CIRCLE_DATA& got = *ent_data_as<CIRCLE_DATA>(made[0]);
+    EXPECT_NEAR(got.radius, c.radius, 1e-9) << c.line;
+    expect_point(got.centre, c.centre, c.line);
+    expect_point(inp_point_state.last_point, c.last, c.line);
+    EXPECT_EQ(undo_count(), 1) << c.line;
+    if (c.type == OT_ARC) {
+      // line goes on from the arc's end.
+      EXPECT_EQ(last_segment_kind, GEO_KIND_ARC) << c.line;
+      expect_point(last_segment.end, c.last, c.line);
+    }
+    EXPECT_EQ(arc_cons, nullptr) << c.line;
+  }
+  // Cancelled: nothing made, the last point and the last segment as they were.
+  fresh_scene();
+  inp_point_state.last_point = D_POINT{3, 4, 0};
+  type({"arc 0,0 cancel"});
+  EXPECT_EQ(scene_count(), 0);
+  EXPECT_EQ(undo_count(), 0);
+  EXPECT_EQ(last_segment_kind, 0);
+  expect_point(inp_point_state.last_point, {3, 4, 0}, "cancelled arc");
+  shown();
 }
 
 }  // namespace
