@@ -111,8 +111,10 @@ int rband_sphere(int x, int y) {
   if (r < geo_tolerance) return 1;
   const int n = cons_ctx.mode ? cons_ctx.mode[0] : sphere_segment_count;
   const int m = cons_ctx.mode ? cons_ctx.mode[1] : sphere_second_count(n);
-  if (ENT_HEADER* body = n >= 3 && m >= 1 ? sphere_make(r, &centre, n, m) : nullptr) {
-    const int go_on = wnd_redraw_may_continue() ? body_preview_edges(body) : 1;
+  // The body only while the cursor rests; the ring always.
+  ENT_HEADER* body = n >= 3 && m >= 1 && wnd_redraw_may_continue() ? sphere_make(r, &centre, n, m) : nullptr;
+  if (body) {
+    const int go_on = body_preview_edges(body);
     obj_destroy(body, nullptr);
     if (!go_on) return 0;
   }
