@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "input/point_state.h"
 #include "macro/cmdloop.h"
 #include "macro/input_aids.h"
+#include "macro/line_reader.h"
 #include "macro/obj_refs.h"
 #include "macro/tests/macro_scene_env.h"
 #include "render/views/view_coords.h"
@@ -149,6 +151,21 @@ TEST(ArcBuildTest, TheLastStepBuildsTheArcItsRuleGives) {
       EXPECT_LT(line_element_distance(4, &b.arc, &s.point), 1e-9) << c.what;
     }
   }
+}
+
+TEST(ArcBuildTest, AStartOnALineIsItsPointNearestTheCentre) {
+  // Picked at (3, 0) on the line y = 0; the centre (0, 5) pulls the start to (0, 0).
+  ARC_CONS record;
+  const ArcBuilt b = build_steps({{ARC_IN_START, {3, 0, 0}, 2, {{-10, 0, 0}, {10, 0, 0}}},
+                                  {ARC_IN_CENTRE, {0, 5, 0}},
+                                  {ARC_IN_END, {5, 5, 0}}},
+                                 0, 0, &record);
+  ASSERT_EQ(b.ok, 1);
+  expect_arc_point(b.arc.start, {0, 0, 0}, "start");
+  expect_arc_point(b.arc.end, {5, 5, 0}, "end");
+  EXPECT_NEAR(b.arc.radius, 5, 1e-9);
+  EXPECT_NEAR(b.arc.sweep, kArcPi / 2, 1e-9);
+  EXPECT_EQ(line_check_intersections(4, &b.arc, record.steps, 3), 1);
 }
 
 TEST(ArcBuildTest, StepTwoRadiusLiesOnTheSideItsSignAndTheFlagChoose) {
@@ -502,6 +519,55 @@ TEST_F(ArcDialogueTest, ObjectStepsPickRealObjectsAndAMissingSolverAsksAgain) {
   ASSERT_EQ(g_arc_seen.result, 3);
   EXPECT_EQ(shown(), std::vector<std::string>{said(ARC_ERR_UNAVAILABLE)});
   expect_arc_point(g_arc_seen.arc.centre, {5, 0, 0}, "asked again");
+}
+
+// The option list of every request the fed lines answer.
+std::vector<std::vector<std::int32_t>> g_arc_option_lists;
+int option_recording_reader(const char* prompt, const std::int32_t* options, const std::int32_t* ints, const char* d,
+                            ReqLineFn f, int m) {
+  std::vector<std::int32_t> list;
+  for (int i = 0; options && options[i] != 32767 && i < 64; ++i) list.push_back(options[i]);
+  g_arc_option_lists.push_back(list);
+  return macro_test::fed_line(prompt, options, ints, d, f, m);
+}
+
+TEST_F(ArcDialogueTest, OptionListsFollowTheModesAndTheObjectsGiven) {
+  const LINE_DATA rail{{-10, 2, 0}, {10, 2, 0}}, rail2{{-10, -2, 0}, {10, -2, 0}};
+  named("rail", OT_LINE, &rail, sizeof rail);
+  named("rail2", OT_LINE, &rail2, sizeof rail2);
+  struct Case {
+    std::string line;
+    std::vector<std::int32_t> shown, not_shown;
+  };
+  const std::vector<Case> cases = {
+      {"arc circle", {ARC_KEY_CIRCLE_OFF}, {ARC_KEY_CIRCLE_ON}},
+      {"arc 0,0 10,0 negative", {ARC_KEY_COUNTER, ARC_KEY_COUNTER2}, {ARC_KEY_CLOCKWISE}},
+      {"arc circle 0,0 center 10,0", {-ARC_KEY_CLOCKWISE}, {ARC_KEY_CLOCKWISE}},
+      {"arc 0,0 tangent", {-ARC_KEY_OBJECT}, {ARC_KEY_OBJECT}},
+      // Objects at the start and the end rule out a centre, an angle and a direction.
+      {"arc tangent rail tangent rail2",
+       {ARC_KEY_PASS, ARC_KEY_RADIUS, -ARC_KEY_CENTRE, -ARC_KEY_ANGLE, -ARC_KEY_TANGENT},
+       {ARC_KEY_CENTRE, ARC_KEY_ANGLE, ARC_KEY_TANGENT}},
+      // An object at the end alone: no centre and no angle; a start direction still.
+      {"arc 0,0 tangent rail2", {ARC_KEY_PASS, -ARC_KEY_CENTRE, -ARC_KEY_ANGLE, ARC_KEY_TANGENT},
+       {ARC_KEY_CENTRE, ARC_KEY_ANGLE}},
+  };
+  for (const Case& c : cases) {
+    inp_point_state.last_point = {0, 0, 0};
+    g_arc_option_lists.clear();
+    {
+      Feed feed{c.line};
+      read_line = &option_recording_reader;
+      mac_cmd_loop();
+    }
+    ASSERT_FALSE(g_arc_option_lists.empty()) << c.line;
+    const std::vector<std::int32_t>& last = g_arc_option_lists.back();
+    for (std::int32_t id : c.shown)
+      EXPECT_NE(std::find(last.begin(), last.end(), id), last.end()) << c.line << " lacks " << id;
+    for (std::int32_t id : c.not_shown)
+      EXPECT_EQ(std::find(last.begin(), last.end(), id), last.end()) << c.line << " has " << id;
+  }
+  shown();
 }
 
 TEST_F(ArcDialogueTest, PreviewMeasuresHeadlessAndLeavesTheStepsAsTheyWere) {
