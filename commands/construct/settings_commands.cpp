@@ -66,7 +66,7 @@ int setting_decimals_check(double value) {
   char low[8], high[8], text[256];
   std::snprintf(low, sizeof low, "%d", 0);
   std::snprintf(high, sizeof high, "%d", kSetMaxDecimals);
-  const char* format = txt_res_field(13984, 8);
+  const char* format = txt_res_field(13984, 7);
   std::snprintf(text, sizeof text, format && *format ? format : "%s..%s", low, high);
   msg_show(13001, text, 0);
   return 0;

@@ -178,7 +178,8 @@ TEST_F(SettingsWordsTest, PrecisionTakesZeroToFifteenDecimalsAndRefusesTheRest) 
     shown();
     type({line});
     EXPECT_EQ(num_length_decimals, 5) << line;
-    EXPECT_TRUE(shown_text(shown(), "15")) << line;
+    const std::vector<std::string> said_lines = shown();
+    EXPECT_TRUE(shown_text(said_lines, "15")) << line << " " << (said_lines.empty() ? "" : said_lines[0]);
   }
   type({"precision 0"});
   EXPECT_EQ(num_length_decimals, 0);

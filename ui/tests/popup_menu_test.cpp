@@ -119,9 +119,9 @@ TEST_F(PopupMenuTest, TheMenuHoldsTheEnterEntryTheOptionsAndTheExtraListByTheirI
 TEST_F(PopupMenuTest, AChoiceAnswersWithItsKeywordAndAGreyedOneIsNoAnswer) {
   const std::int32_t options[] = {kPmOn, -kPmOff, kPmSwitch, IDLIST_END};
   EXPECT_EQ(read_choosing(901, 0, options, nullptr), 3);
-  EXPECT_STREQ(cmd_line.line, keyword_text(kPmOn));
+  EXPECT_STREQ(cmd_line.line, keyword_find(kPmOn)->keyword);
   EXPECT_EQ(read_choosing(903, 0, options, nullptr), 3);
-  EXPECT_STREQ(cmd_line.line, keyword_text(kPmSwitch));
+  EXPECT_STREQ(cmd_line.line, keyword_find(kPmSwitch)->keyword);
   // The greyed entry chooses nothing: the read goes on waiting (and the input ends).
   EXPECT_EQ(read_choosing(902, 0, options, nullptr), REQ_END);
   EXPECT_EQ(ui_record->pending_flag, 0);

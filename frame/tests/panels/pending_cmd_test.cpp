@@ -73,6 +73,10 @@ TEST_F(PendingCmdTest, APressTheToolbarRefusesLeavesNothingPending) {
 }
 
 TEST_F(PendingCmdTest, RepeatingPressesAndSendsAgainOrReleasesWhatCannotBe) {
+  // The strip's commands have no table items here: the refresh would disable
+  // them all. Each case sets the button's state itself.
+  const PENDING_PANEL_OPS saved = pending_panel_ops;
+  pending_panel_ops.refresh_all = nullptr;
   struct Case {
     const char* what;
     bool enabled, shown;
@@ -95,6 +99,7 @@ TEST_F(PendingCmdTest, RepeatingPressesAndSendsAgainOrReleasesWhatCannotBe) {
     panel_release_pending_cmd();
   }
   EXPECT_EQ(panel_repeat_pending_cmd(), 0);
+  pending_panel_ops = saved;
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(CurvePlaneTest, APolylineTakesThePlaneOfItsPlacement) {
 }
 
 TEST_F(CurvePlaneTest, TheFrameAtADistanceLiesInThePlaneOfTheFirstAndLastMembers) {
-  ENT_HEADER* p = chain({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}});
+  ENT_HEADER* p = chain({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 20, 0}});
   ent_data_as<PATH_DATA>(p)->members.first->colour = 5;
   D_POINT origin, first, second;
   std::uint8_t colour = 0;
@@ -113,7 +113,7 @@ TEST_F(CurvePlaneTest, TheFrameAtADistanceLiesInThePlaneOfTheFirstAndLastMembers
   ASSERT_EQ(geo_curve_frame_at(p, 1, &origin, &first, &second, &colour), 1);
   EXPECT_NEAR(vec3_distance(&origin, &first), 2, 1e-12);
   // The last member starting on the first one's line spans no plane.
-  ENT_HEADER* flat = chain({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+  ENT_HEADER* flat = chain({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {20, 5, 0}});
   EXPECT_EQ(geo_curve_frame_at(flat, 1, &origin, &first, &second, &colour), 0);
 }
 
