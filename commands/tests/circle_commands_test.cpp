@@ -11,6 +11,7 @@
 #include "geom/surface/prim_make.h"
 #include "input/anchors.h"
 #include "input/shape_settings.h"
+#include "render/views/view_coords.h"
 #include "macro/cmdloop.h"
 #include "platform/ui/ui_headless.h"
 #include "ui/prompts/arc_dialogue.h"
@@ -318,6 +319,35 @@ TEST_F(CircleCommandsTest, ArcLeavesTheLastPointAtItsEndOrACirclesCentre) {
   EXPECT_EQ(last_segment_kind, 0);
   expect_point(inp_point_state.last_point, {3, 4, 0}, "cancelled arc");
   shown();
+}
+
+TEST_F(CircleCommandsTest, SphereMadeInAUserFrameKeepsItsWorldCentreAndTurnsItsPoles) {
+  // The user frame: turned a quarter about x (user z is world -y), moved by (5, 0, 0).
+  const MAT4 saved[2] = {ucs_pair[0], ucs_pair[1]};
+  MAT4 to_world{};
+  const double rows[4][4] = {{1, 0, 0, 5}, {0, 0, -1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) to_world.m[i * 4 + j] = rows[i][j];
+  ucs_pair[1] = to_world;
+  ASSERT_TRUE(mat4_invert(&to_world, &ucs_pair[0]));
+  view_coord_override = 2;
+  const D_POINT centre{1, 2, 3};
+  // Six meridians and two parallels (at 30 degrees either side of the
+  // equator): 17.32 across along user x, 15 along user y, 20 pole to pole.
+  ENT_HEADER* body = sphere_make(-10, &centre, 6, 2);
+  view_coord_override = 0;
+  ucs_pair[0] = saved[0];
+  ucs_pair[1] = saved[1];
+  ASSERT_NE(body, nullptr);
+  D_POINT lo, hi;
+  world_box(body, &lo, &hi);
+  obj_destroy(body, nullptr);
+  expect_point({(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2}, centre, "middle");
+  EXPECT_NEAR(hi.x - lo.x, 20 * std::sqrt(0.75), 1e-9);
+  EXPECT_NEAR(hi.y - lo.y, 20, 1e-9);  // the poles
+  EXPECT_NEAR(hi.z - lo.z, 15, 1e-9);
+  // Below the length tolerance there is no sphere.
+  EXPECT_EQ(sphere_make(geo_tolerance / 2, &centre, 6, 2), nullptr);
 }
 
 }  // namespace
