@@ -247,10 +247,13 @@ int build_step2(ARC_CONS& c, int* kind, ARC_DATA* out) {
   const D_POINT start = start_local(c);
   const D_POINT* end = ie >= 0 ? &c.local[ie] : nullptr;
   const D_POINT* other = io >= 0 ? &c.local[io] : nullptr;
-  if ((sum & ARC_IN_CENTRE) && other && (cur == ARC_IN_END || cur == ARC_IN_CHORD || cur == ARC_IN_ANGLE)) {
-    if (cur == ARC_IN_END) return end && arc_from_centre(&start, end, other, 0, 0, arc_clockwise, out);
+  // Centre and end hold in whichever order they came; chord and angle are
+  // values of the last step only.
+  if ((sum & ARC_IN_CENTRE) && other) {
+    if ((sum & ARC_IN_END) && end) return arc_from_centre(&start, end, other, 0, 0, arc_clockwise, out);
     if (cur == ARC_IN_CHORD) return arc_from_centre_chord(&start, other, c.value, arc_clockwise, out);
-    return arc_from_centre_angle(&start, other, std::clamp(c.value, -GEO_TWO_PI, GEO_TWO_PI), out);
+    if (cur == ARC_IN_ANGLE)
+      return arc_from_centre_angle(&start, other, std::clamp(c.value, -GEO_TWO_PI, GEO_TWO_PI), out);
   }
   if ((sum & ARC_IN_PASS) && end && other) {
     const int steps[3] = {is, ie, io};

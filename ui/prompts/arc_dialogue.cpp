@@ -335,7 +335,15 @@ int arc_dialogue(int* circle, ARC_DATA* arc, int* mode) {
       r = inp_get_point(1, 1, lists.keys.data(), lists.options.data(), prompt.c_str(), band);
       if (r == 3) input = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
     }
-    if (r == REQ_EMPTY) r = 3;
+    if (r == REQ_EMPTY) {
+      // Nothing picked: the step holds the last point, not an object.
+      if (object) {
+        cstep_set_kind(s, kind);
+        c.steps[s].kind = 1;
+        std::memset(c.steps[s].constraint, 0, sizeof c.steps[s].constraint);
+      }
+      r = 3;
+    }
 
     if (r == 3) {
       D_POINT normal;

@@ -260,7 +260,8 @@ int line_check_intersections(std::int32_t kind, const void* geometry, const LINE
     const auto& arc = *static_cast<const ARC_DATA*>(geometry);
     for (int i = 0; i < std::min(count, 3); ++i) {
       const LINE_STAGE& s = stages[i];
-      if ((s.mode & LINE_MODE_ON_OBJECT) && !arc_meets_element(arc, s.kind, s.constraint)) return missed_object();
+      if (!(s.mode & LINE_MODE_ON_OBJECT) || s.kind < 1 || s.kind > 4) continue;
+      if (!arc_meets_element(arc, s.kind, s.constraint)) return missed_object();
     }
     return 1;
   }

@@ -112,6 +112,8 @@ TEST(ArcBuildTest, TheLastStepBuildsTheArcItsRuleGives) {
        {0, 0, 0}, {1, 0, 0}, 1, 2 * kArcPi},
       {"the centre first", {{C, {10, 0, 0}}, {S, {0, 0, 0}}, {E, {10, -3, 0}}}, 0, 0, {10, 0, 0}, {10, -10, 0},
        10, kArcPi / 2},
+      {"the centre last", {{S, {0, 0, 0}}, {E, {0, -10, 0}}, {C, {10, 0, 0}}}, 0, 0, {10, 0, 0},
+       {10 - std::sqrt(50.0), -std::sqrt(50.0), 0}, 10, kArcPi / 4},
       {"chord 0: the full circle through the start", {{S, {0, 0, 0}}, {C, {10, 0, 0}}, {ARC_IN_CHORD, {}}}, 0, 0,
        {10, 0, 0}, {0, 0, 0}, 10, 2 * kArcPi},
       {"a chord across a quarter", {{S, {0, 0, 0}}, {C, {10, 0, 0}}, {ARC_IN_CHORD, {}}}, std::sqrt(200.0), 0,
@@ -350,6 +352,9 @@ TEST(ArcBuildTest, TheArcMustMeetEveryObjectAStepTouched) {
       {"a circle apart", 3, {1, 0, 0, 1, 20, 20, 0}, 0},
       {"a point on it", 1, {0, 10, 0}, 1},
       {"a point off it", 1, {0, -10, 0}, 0},
+      // A step asked for an object but answered without one holds no element.
+      {"no element", 0, {}, 1},
+      {"an element of no known kind", 5, {0, -10, 0}, 1},
   };
   for (const Case& c : cases) {
     LINE_STAGE steps[3]{};
@@ -483,6 +488,8 @@ TEST_F(ArcDialogueTest, TypedStepsGiveTheArcAndCircleModeAFullCircle) {
       {"arc 0,0 center 10,0 length 25\nlength 0", {10, 0, 0}, {0, 0, 0}, 2 * kArcPi, 1, {said(13187)}},
       // The direction at the start given by a point in the third step.
       {"arc 0,0 10,10 direction 10,0", {0, 10, 0}, {10, 10, 0}, kArcPi / 2, 0, {}},
+      // The centre after the end.
+      {"arc 0,0 10,0 center 5,0", {5, 0, 0}, {10, 0, 0}, kArcPi, 0, {}},
   };
   for (const Case& c : cases) {
     inp_point_state.last_point = {1, 0, 0};
