@@ -169,6 +169,21 @@ TEST_F(SettingsWordsTest, GridTakesAStepOrASwitchAndEnterOpensTheOptionsPage) {
   EXPECT_DOUBLE_EQ(snap_grid.grid_step, 25);
 }
 
+TEST_F(SettingsWordsTest, OsnapTakesAModeWordAsTheDefaultAndEnterOpensItsPage) {
+  osnap_default_mode = 0;
+  type({"osnap none"});
+  EXPECT_EQ(osnap_default_mode, 17058);
+  options_dialog_run = [](int page) {
+    ++g_pages_opened;
+    g_last_page = page;
+    return 1;
+  };
+  type({"osnap", ""});
+  EXPECT_EQ(g_pages_opened, 1);
+  EXPECT_EQ(g_last_page, 15);
+  EXPECT_EQ(osnap_default_mode, 17058);
+}
+
 TEST_F(SettingsWordsTest, PrecisionTakesZeroToFifteenDecimalsAndRefusesTheRest) {
   type({"precision 5"});
   EXPECT_EQ(num_length_decimals, 5);
