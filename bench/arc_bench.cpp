@@ -1,8 +1,9 @@
 // Arcs built step by step through the arc engine, as the arc command builds
 // them, against Open CASCADE's GC_MakeArcOfCircle on the same points in the
 // same run: 1,000,000 arcs through three points, and 1,000,000 arcs from a
-// start, a centre and a sweep. Both sides' centres and end points are
-// checked equal on the whole pool before anything is timed.
+// start, a centre and a sweep. Both sides' end points and sweeps, and our
+// arcs' way through the middle point, are checked on the whole pool before
+// anything is timed; a build failing in a timed loop stops the program.
 #include <benchmark/benchmark.h>
 
 #include <GC_MakeArcOfCircle.hxx>
@@ -56,6 +57,7 @@ const std::vector<ArcInput>& pool() {
 const D_POINT kWork{0, 0, 1};
 
 // The arc command's engine: the steps one after another into one record.
+// Each build true when every step was taken and the last gave an arc.
 struct Engine {
   ARC_CONS record;
   Engine() {
@@ -63,28 +65,26 @@ struct Engine {
     arc_cons = &record;
   }
   ~Engine() { arc_cons = nullptr; }
-  ARC_DATA three_points(const ArcInput& in) {
-    ARC_DATA arc{};
+  bool three_points(const ArcInput& in, ARC_DATA* arc) {
     int kind = 0;
     cstep_set_kind(0, ARC_IN_START);
-    arc_build_final(&in.start, &kWork, &kind, &arc);
+    int ok = arc_build_final(&in.start, &kWork, &kind, arc);
     cstep_set_kind(1, ARC_IN_PASS);
-    arc_build_final(&in.middle, &kWork, &kind, &arc);
+    ok &= arc_build_final(&in.middle, &kWork, &kind, arc);
     cstep_set_kind(2, ARC_IN_END);
-    arc_build_final(&in.end, &kWork, &kind, &arc);
-    return arc;
+    ok &= arc_build_final(&in.end, &kWork, &kind, arc);
+    return ok && kind == ARC_RESULT_ARC;
   }
-  ARC_DATA centre_angle(const ArcInput& in) {
-    ARC_DATA arc{};
+  bool centre_angle(const ArcInput& in, ARC_DATA* arc) {
     int kind = 0;
     cstep_set_kind(0, ARC_IN_START);
-    arc_build_final(&in.start, &kWork, &kind, &arc);
+    int ok = arc_build_final(&in.start, &kWork, &kind, arc);
     cstep_set_kind(1, ARC_IN_CENTRE);
-    arc_build_final(&in.centre, &kWork, &kind, &arc);
+    ok &= arc_build_final(&in.centre, &kWork, &kind, arc);
     record.value = in.sweep;
     cstep_set_kind(2, ARC_IN_ANGLE);
-    arc_build_final(&in.centre, &kWork, &kind, &arc);
-    return arc;
+    ok &= arc_build_final(&in.centre, &kWork, &kind, arc);
+    return ok && kind == ARC_RESULT_ARC;
   }
 };
 
@@ -95,50 +95,91 @@ Handle(Geom_TrimmedCurve) occt_three_points(const ArcInput& in) {
 }
 
 // The same arc from its centre, start and sweep: a circle about the centre
-// whose parameter is the polar angle, from the start to the end angle.
+// whose axis follows the sweep's sign (its parameter the angle turned that
+// way), from the start on by the sweep's size.
 Handle(Geom_TrimmedCurve) occt_centre_angle(const ArcInput& in) {
+  const double turn = in.sweep > 0 ? 1 : -1;
   const double dx = in.start.x - in.centre.x, dy = in.start.y - in.centre.y;
-  const gp_Circ circle(gp_Ax2(pnt(in.centre), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), std::hypot(dx, dy));
-  const double alpha = std::atan2(dy, dx) + in.sweep;
-  return GC_MakeArcOfCircle(circle, pnt(in.start), alpha, in.sweep > 0).Value();
+  const gp_Circ circle(gp_Ax2(pnt(in.centre), gp_Dir(0, 0, turn), gp_Dir(1, 0, 0)), std::hypot(dx, dy));
+  const double alpha = std::atan2(turn * dy, dx) + std::fabs(in.sweep);
+  return GC_MakeArcOfCircle(circle, pnt(in.start), alpha, true).Value();
 }
 
 bool near(const gp_Pnt& a, const D_POINT& b) {
   return std::fabs(a.X() - b.x) + std::fabs(a.Y() - b.y) + std::fabs(a.Z() - b.z) < 1e-6;
 }
 
+bool near(const D_POINT& a, const D_POINT& b) { return near(pnt(a), b); }
+
+// The point halfway along our arc.
+D_POINT halfway(const ARC_DATA& arc) {
+  const double a = std::atan2(arc.start.y - arc.centre.y, arc.start.x - arc.centre.x) + arc.sweep / 2;
+  return {arc.centre.x + arc.radius * std::cos(a), arc.centre.y + arc.radius * std::sin(a), arc.centre.z};
+}
+
+// Our arc runs from the start with the pool's sweep about +z, through the
+// middle point to the end, and both sides agree on the ends and the sweep.
 void check_same() {
   Engine engine;
   for (int i = 0; i < kPool; ++i) {
     const ArcInput& in = pool()[i];
     const std::string at = " of arc " + std::to_string(i);
-    const ARC_DATA ours = engine.three_points(in);
+    ARC_DATA ours{};
+    bench_require(engine.three_points(in, &ours), "a three-point arc built" + at);
+    bench_require(ours.normal.z > 0.5 && std::fabs(ours.sweep - in.sweep) < 1e-9, "the three-point sweep" + at);
+    bench_require(near(halfway(ours), in.middle), "the three-point arc through the middle point" + at);
     const Handle(Geom_TrimmedCurve) theirs = occt_three_points(in);
     // Both run from the first point to the third.
     bench_require(near(theirs->EndPoint(), ours.end) && near(theirs->StartPoint(), ours.start),
                   "the three-point end points" + at);
     gp_Pnt mid;
     theirs->D0(0.5 * (theirs->FirstParameter() + theirs->LastParameter()), mid);
-    bench_require(std::fabs(mid.Distance(pnt(ours.centre)) - ours.radius) < 1e-6, "the three-point circles" + at);
-    const ARC_DATA around = engine.centre_angle(in);
+    bench_require(near(mid, in.middle), "their three-point arc through the middle point" + at);
+    bench_require(std::fabs((theirs->LastParameter() - theirs->FirstParameter()) - std::fabs(ours.sweep)) < 1e-9,
+                  "the three-point sweeps" + at);
+
+    ARC_DATA around{};
+    bench_require(engine.centre_angle(in, &around), "a centre-angle arc built" + at);
+    bench_require(around.normal.z > 0.5 && std::fabs(around.sweep - in.sweep) < 1e-9, "the centre-angle sweep" + at);
+    bench_require(near(halfway(around), in.middle) && near(around.end, in.end), "the centre-angle arc's path" + at);
     const Handle(Geom_TrimmedCurve) theirs2 = occt_centre_angle(in);
-    const D_POINT& from = in.sweep > 0 ? around.start : around.end;
-    const D_POINT& to = in.sweep > 0 ? around.end : around.start;
-    bench_require(near(theirs2->StartPoint(), from) && near(theirs2->EndPoint(), to), "the centre-angle ends" + at);
+    bench_require(near(theirs2->StartPoint(), around.start) && near(theirs2->EndPoint(), around.end),
+                  "the centre-angle ends" + at);
+    bench_require(
+        std::fabs((theirs2->LastParameter() - theirs2->FirstParameter()) - std::fabs(around.sweep)) < 1e-9,
+        "the centre-angle sweeps" + at);
   }
 }
 
+// Whichever benchmark runs first checks both sides before it is timed.
+void check_once() {
+  static const bool checked = (check_same(), true);
+  (void)checked;
+}
+
+// Stops the program when a timed build failed: its time would mean nothing.
+void require_built(long failures, const char* what) {
+  bench_require(failures == 0, std::to_string(failures) + " " + what + " not built in the timed loop");
+}
+
 void BM_ArcThreePoints(benchmark::State& state) {
-  check_same();
+  check_once();
   Engine engine;
   const std::vector<ArcInput>& p = pool();
+  long failures = 0;
+  ARC_DATA arc{};
   for (auto _ : state)
-    for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(engine.three_points(p[i % kPool]).sweep);
+    for (int i = 0; i < kArcs; ++i) {
+      failures += !engine.three_points(p[i % kPool], &arc);
+      benchmark::DoNotOptimize(arc);
+    }
+  require_built(failures, "three-point arcs");
   state.SetItemsProcessed(state.iterations() * kArcs);
 }
 BENCHMARK(BM_ArcThreePoints)->Unit(benchmark::kMillisecond);
 
 void BM_OcctThreePoints(benchmark::State& state) {
+  check_once();
   const std::vector<ArcInput>& p = pool();
   for (auto _ : state)
     for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(occt_three_points(p[i % kPool])->LastParameter());
@@ -147,15 +188,23 @@ void BM_OcctThreePoints(benchmark::State& state) {
 BENCHMARK(BM_OcctThreePoints)->Unit(benchmark::kMillisecond);
 
 void BM_ArcCentreAngle(benchmark::State& state) {
+  check_once();
   Engine engine;
   const std::vector<ArcInput>& p = pool();
+  long failures = 0;
+  ARC_DATA arc{};
   for (auto _ : state)
-    for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(engine.centre_angle(p[i % kPool]).end.x);
+    for (int i = 0; i < kArcs; ++i) {
+      failures += !engine.centre_angle(p[i % kPool], &arc);
+      benchmark::DoNotOptimize(arc);
+    }
+  require_built(failures, "centre-angle arcs");
   state.SetItemsProcessed(state.iterations() * kArcs);
 }
 BENCHMARK(BM_ArcCentreAngle)->Unit(benchmark::kMillisecond);
 
 void BM_OcctCentreAngle(benchmark::State& state) {
+  check_once();
   const std::vector<ArcInput>& p = pool();
   for (auto _ : state)
     for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(occt_centre_angle(p[i % kPool])->LastParameter());

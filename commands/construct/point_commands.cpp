@@ -16,9 +16,6 @@
 #include "input/cursor_filter.h"
 #include "input/numtext.h"
 #include "input/point_state.h"
-#include "input/select/nearest.h"
-#include "input/select/sel_req.h"
-#include "input/select/typeset.h"
 #include "macro/cmdloop.h"
 #include "macro/input_aids.h"
 #include "macro/obj_refs.h"
@@ -59,30 +56,10 @@ struct PickedCurve {
 // element cannot be read is a construction error: line_state.error, 0.
 int pick_curve(const char* prompt, const std::int32_t* keys, ReqPointFn draw, PickedCurve* out) {
   line_state.error = 0;
-  sel_reset_request();
-  bitset_add(&sel_req.allowed_types, omod_table.none);
-  bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_CIRCLE, OT_ARC});
-  int type = 0, picked = 0;
-  ENT_HEADER* object = nullptr;
-  const int r = inp_pick_object_same_list(1, prompt, keys, 0, 0, draw, &type, &object, &picked);
-  if (r != 3) return r;
-  D_POINT ref;
-  if (picked && view_current) {
-    double x = 0, y = 0;
-    vp2_device_to_world(&view_current->proj.window, sel_pick_at[0], sel_pick_at[1], &x, &y);
-    ref = {x, y, 0};
-  } else {
-    // A typed object: no hit of an earlier click stands for it.
-    pick_hit_release(&sel_pick_hit);
-    view_world_to_view(&inp_point_state.last_point, &ref);
-  }
-  geo_error = 0;
-  if (!object || !obj_element_at_pick(object, &out->kind, out->data, sizeof out->data) ||
-      !elem_nearest_point(out->kind, out->data, &ref, &out->nearest)) {
-    line_state.error = geo_error ? geo_error : 13111;
-    return 0;
-  }
-  return 3;
+  const int r = inp_pick_element_nearest(prompt, keys, keys, draw, {OT_LINE, OT_CIRCLE, OT_ARC}, &out->kind,
+                                         out->data, sizeof out->data, &out->nearest);
+  if (r == 0) line_state.error = geo_error;
+  return r;
 }
 
 // The open macro block of a line stage.

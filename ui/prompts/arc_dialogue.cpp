@@ -15,9 +15,6 @@
 #include "geom/model/o_types.h"
 #include "input/cons_preview.h"
 #include "input/point_state.h"
-#include "input/select/nearest.h"
-#include "input/select/sel_req.h"
-#include "input/select/typeset.h"
 #include "macro/cmdloop.h"
 #include "macro/input_aids.h"
 #include "macro/scanner.h"
@@ -91,38 +88,14 @@ class DialogueScope {
   bool block_ = false;
 };
 
-// One element of a point, line, circle or arc picked: its kind and data,
-// and its point nearest to the pick (a typed object: to the last point).
-// 3, the request's result, or 0 with geo_error when the element is unreadable.
+// One element of a point, line, circle or arc picked into a step record.
 int pick_element(const char* prompt, const std::int32_t* keys, const std::int32_t* options, ReqPointFn draw,
                  std::initializer_list<int> types, LINE_STAGE* out) {
-  sel_reset_request();
-  bitset_add(&sel_req.allowed_types, omod_table.none);
-  bitset_add_list(&sel_req.allowed_types, types);
-  int type = 0, picked = 0;
-  ENT_HEADER* object = nullptr;
-  geo_error = 0;
-  const int r = inp_pick_object(1, prompt, options, keys, 0, 0, draw, &type, &object, &picked);
-  if (r != 3) return r;
-  D_POINT ref;
-  if (picked && view_current) {
-    double x = 0, y = 0;
-    vp2_device_to_world(&view_current->proj.window, sel_pick_at[0], sel_pick_at[1], &x, &y);
-    ref = {x, y, 0};
-  } else {
-    pick_hit_release(&sel_pick_hit);
-    view_world_to_view(&inp_point_state.last_point, &ref);
-  }
-  geo_error = 0;
   int kind = 0;
-  std::memset(out->constraint, 0, sizeof out->constraint);
-  if (!object || !obj_element_at_pick(object, &kind, out->constraint, sizeof out->constraint) ||
-      !elem_nearest_point(kind, out->constraint, &ref, &out->point)) {
-    if (!geo_error) geo_error = GEO_TXT_BAD_KIND;
-    return 0;
-  }
-  out->kind = kind;
-  return 3;
+  const int r = inp_pick_element_nearest(prompt, options, keys, draw, types, &kind, out->constraint,
+                                         sizeof out->constraint, &out->point);
+  if (r == 3) out->kind = kind;
+  return r;
 }
 
 // The lists of a step; keys and options both end with kListEnd.

@@ -5,12 +5,17 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "geom/kernel/elem_data.h"
+#include "geom/kernel/geo_errors.h"
+#include "geom/kernel/vp2.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "input/click/click_latch.h"
 #include "input/pick.h"
+#include "input/point_state.h"
+#include "input/select/nearest.h"
 #include "input/select/sel_req.h"
+#include "input/select/typeset.h"
 #include "macro/cmdloop.h"
 #include "macro/obj_refs.h"
 #include "render/redraw/redraw.h"
@@ -516,6 +521,37 @@ int inp_pick_object_filtered(const OMOD_TYPESET* types, int no_block, const char
 int inp_pick_object_same_list(int no_block, const char* prompt, const std::int32_t* list, int view_check,
                               int highlight, ReqPointFn draw, int* type, ENT_HEADER** object, int* picked) {
   return inp_pick_object(no_block, prompt, list, list, view_check, highlight, draw, type, object, picked);
+}
+
+int inp_pick_element_nearest(const char* prompt, const std::int32_t* options, const std::int32_t* keywords,
+                             ReqPointFn draw, std::initializer_list<int> types, int* kind, void* data, int size,
+                             D_POINT* nearest) {
+  sel_reset_request();
+  bitset_add(&sel_req.allowed_types, omod_table.none);
+  bitset_add_list(&sel_req.allowed_types, types);
+  int type = 0, picked = 0;
+  ENT_HEADER* object = nullptr;
+  geo_error = 0;
+  const int r = inp_pick_object(1, prompt, options, keywords, 0, 0, draw, &type, &object, &picked);
+  if (r != 3) return r;
+  D_POINT ref;
+  if (picked && view_current) {
+    double x = 0, y = 0;
+    vp2_device_to_world(&view_current->proj.window, sel_pick_at[0], sel_pick_at[1], &x, &y);
+    ref = {x, y, 0};
+  } else {
+    // A typed object: no hit of an earlier click stands for it.
+    pick_hit_release(&sel_pick_hit);
+    view_world_to_view(&inp_point_state.last_point, &ref);
+  }
+  geo_error = 0;
+  *kind = 0;
+  std::memset(data, 0, static_cast<std::size_t>(size));
+  if (!object || !obj_element_at_pick(object, kind, data, size) || !elem_nearest_point(*kind, data, &ref, nearest)) {
+    if (!geo_error) geo_error = GEO_TXT_BAD_KIND;
+    return 0;
+  }
+  return 3;
 }
 
 // ---- part picks ----

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "geom/kernel/vec.h"
 #include "geom/model/o_model.h"
@@ -88,6 +89,15 @@ int inp_pick_object_filtered(const OMOD_TYPESET* types, int no_block, const char
 // One list as both option and keyword list.
 int inp_pick_object_same_list(int no_block, const char* prompt, const std::int32_t* list, int view_check,
                               int highlight, ReqPointFn draw, int* type, ENT_HEADER** object, int* picked);
+
+// One element of a picked object of the given types (a point, line, circle
+// or arc; a typed object is taken whole) and its point nearest to the pick (a
+// typed object: to the last point). 3 with *kind, the element's data (at
+// most size bytes, the rest zeroed) and *nearest; else the request's result,
+// or 0 with geo_error (13111 when the element cannot be read).
+int inp_pick_element_nearest(const char* prompt, const std::int32_t* options, const std::int32_t* keywords,
+                             ReqPointFn draw, std::initializer_list<int> types, int* kind, void* data, int size,
+                             D_POINT* nearest);
 
 // ---- part picks ----
 
