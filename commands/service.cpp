@@ -7,6 +7,7 @@
 
 #include "commands/arcs_path_command.h"
 #include "commands/config_commands.h"
+#include "commands/construct/circle_commands.h"
 #include "commands/construct/point_commands.h"
 #include "commands/frame_picture.h"
 #include "commands/modelling/modelling.h"
@@ -50,6 +51,7 @@ void commands_set_handlers() {
   cmd_set_handler(CMD_FRAME_PICTURE, &cmd_frame_picture);
   views_set_handlers();
   construct_set_handlers();
+  circle_commands_set_handlers();
   select_command_set_handlers();
   boolean_set_handlers();
   modelling_set_handlers();

@@ -4,6 +4,7 @@
 
 #include "core/app/app_record.h"
 #include "core/app/appsvc.h"
+#include "frame/panels/pending_cmd.h"
 #include "frame/seams.h"
 #include "platform/ui/ui.h"
 
@@ -43,7 +44,7 @@ void frame_apply_fonts() {
 
 void app_free_fonts() {
   if (frame_seams.dialogs.kit_free) frame_seams.dialogs.kit_free();
-  if (frame_seams.resources.named_free) frame_seams.resources.named_free();
+  ui_release_resources();
   if (!ui_record) return;
   release(&ui_record->cmd_font_handle);
   release(&ui_record->status_font_handle);

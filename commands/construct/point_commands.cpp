@@ -1,5 +1,7 @@
 #include "commands/construct/point_commands.h"
 
+#include "commands/construct/settings_commands.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -21,6 +23,7 @@
 #include "render/aux/aux_draw.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
+#include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
@@ -458,8 +461,10 @@ void construct_set_handlers() {
   cmd_set_handler(kPointCommand, &cmd_point);
   cmd_set_handler(kLineCommand, &cmd_draw_line);
   cmd_set_handler(kBpointCommand, &cmd_bpoint);
+  settings_words_set_handlers();
 }
 
 void construct_layer_init() {
   if (!point_prompt_seams.echo_line) point_prompt_seams.echo_line = &inp_echo_line;
+  if (!settings_word_seams.display_changed) settings_word_seams.display_changed = &obj_views_mark_all;
 }

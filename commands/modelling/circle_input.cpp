@@ -145,12 +145,16 @@ int circle_preview_body(double radius, const D_POINT* corner) {
     default: return 1;
   }
   if (!body) return 1;
+  const int r = body_preview_edges(body);
+  obj_destroy(body, nullptr);
+  return r;
+}
+
+int body_preview_edges(ENT_HEADER* body) {
   OMOD_WALK w;
   omod_walk_init(&w);
   w.element = &ci_draw_piece_edges;
-  const int r = omod_walk_object(body, &w);
-  obj_destroy(body, nullptr);
-  return r == 1 ? 1 : 0;
+  return omod_walk_object(body, &w) == 1 ? 1 : 0;
 }
 
 int circle_input_preview(int x, int y) {
@@ -198,8 +202,8 @@ int params_refused(plat::WindowHandle dialog, const ParamsDialog& d, std::vector
     const bool number = end && *text_skip_blanks(end) == 0 && std::isfinite(v);
     const PRIM_PARAM_ROW& row = d.rows[i];
     if (row.whole) {
-      if (!number || v != std::floor(v) || v <= 2 || v > 32766) {
-        msg_show_boxed(12561, nullptr, 0);
+      if (!number || v != std::floor(v) || v < row.least || v > 32766) {
+        msg_show_boxed(row.refusal, nullptr, 0);
         return i;
       }
     } else if (!number || (row.may_be_zero ? v < 0 : v < geo_tolerance)) {
@@ -271,6 +275,17 @@ int prim_params_dialog(PRIM_PARAM_ROW* rows, int count, double scale) {
   if (r == kParamsCancel) return 2;
   if (r == 0) return cmd_check_break() ? 0 : 2;
   return 0;
+}
+
+int sphere_params_dialog(double* radius, std::int16_t* n, std::int16_t* m, double scale) {
+  double around = *n, between = *m;
+  PRIM_PARAM_ROW rows[] = {{16056, radius, 0, 0}, {15700, &around, 1, 0}, {15558, &between, 1, 0, nullptr, 1, 12528}};
+  const int r = prim_params_dialog(rows, 3, scale);
+  if (r == 3) {
+    *n = static_cast<std::int16_t>(around);
+    *m = static_cast<std::int16_t>(between);
+  }
+  return r;
 }
 
 int circle_params_dialog(double* first, double* second, std::int16_t* sides, double scale) {

@@ -8,6 +8,8 @@
 
 #include "geom/kernel/mat4.h"
 
+struct ENT_HEADER;
+
 // What the running command publishes to the radius stage.
 struct CIRCLE_INPUT {
   std::int16_t mode;        // 1 while a length along the axis is asked, 2 a second ring of `first`
@@ -35,6 +37,8 @@ int circle_input_preview(int x, int y);
 // prisms and pyramids the corner point), draws its edges in colour 240 and
 // destroys it; 0 when the drawing stopped.
 int circle_preview_body(double radius, const D_POINT* corner);
+// The edges of every piece of a body in colour 240; 0 when the drawing stopped.
+int body_preview_edges(ENT_HEADER* body);
 // Draws a regular n-gon through the start point round the centre (both in
 // the matrix's local xy plane) in colour 240; 0 when the drawing stopped.
 int poly_preview_ring(const D_POINT* start, int n, const MAT4* matrix, const D_POINT* centre);
@@ -46,13 +50,19 @@ int poly_preview_ring(const D_POINT* start, int n, const MAT4* matrix, const D_P
 struct PRIM_PARAM_ROW {
   int label;
   double* value;
-  int whole;  // 1: a whole number of at least 3; 0: a size above the tolerance
+  int whole;  // 1: a whole number of at least `least`; 0: a size above the tolerance
   int may_be_zero;  // a size that may be 0 (not negative)
   const char* caption = nullptr;  // in place of the label text
+  int least = 3;         // the smallest whole number
+  int refusal = 12561;   // the message of a whole number out of range
 };
 int prim_params_dialog(PRIM_PARAM_ROW* rows, int count, double scale);
 // The dialog with the height (15533), the radius (16056) and the sides (15550).
 int circle_params_dialog(double* first, double* second, std::int16_t* sides, double scale);
+// The sphere's radius (16056), its segments round the axis (15700, at least
+// 3) and between the poles (15558, at least 1), with the scale shown. 3 with
+// the values taken over, else as prim_params_dialog.
+int sphere_params_dialog(double* radius, std::int16_t* n, std::int16_t* m, double scale);
 // Control ids of the dialog: rows from 101, buttons 1 and 2.
 constexpr int PRIM_PARAM_FIRST_ID = 101;
 

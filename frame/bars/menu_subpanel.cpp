@@ -11,6 +11,7 @@
 #include "frame/panels/image_list.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/panel_registry.h"
+#include "frame/panels/pending_cmd.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
 #include "frame/window/frame_state.h"
@@ -233,12 +234,13 @@ void subpan_click(std::int32_t index) {
     if (!c) return;
     if ((c->flags & PI_DISABLED) || !c->item || !c->item->command) {
       c->flags &= static_cast<std::uint16_t>(~PI_PRESSED);
+      panel_release_pending_cmd();
       subpan_release_pending();
       return;
     }
     subpan_release_others(child, subpan_list_of(child));
     subpan_send(static_cast<std::uint32_t>(c->item->command));
-    subpan_pending_entry = child;
+    panel_set_pending_cmd(0, child);
     return;
   }
   if (repaint) subpan_redraw_all();
@@ -246,10 +248,10 @@ void subpan_click(std::int32_t index) {
   if (!command) return;
   subpan_release_others(index, siblings);
   if (e->flags & PI_OPTION_A) {
-    e->flags |= PI_PRESSED;
-    subpan_pending_entry = index;
+    panel_set_pending_cmd(0, index);
   } else {
     e->flags &= static_cast<std::uint16_t>(~PI_PRESSED);
+    panel_release_pending_cmd();
     subpan_release_pending();
   }
   subpan_send(static_cast<std::uint32_t>(command));

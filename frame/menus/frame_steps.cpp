@@ -16,6 +16,11 @@ bool frame_step_deliver(std::string* typed, bool* has_typed) {
   if (!plat::ui().take_frame_step(step)) return false;
   switch (step.kind) {
     case plat::FrameStep::Menu:
+      if (step.popup_only) {
+        // No prompt menu took it: a choice with nothing to choose from.
+        jou_append(("popup " + std::to_string(step.id) + " (no menu)").c_str(), 1, 0);
+        break;
+      }
       jou_append(("menu " + std::to_string(step.id)).c_str(), 1, 0);
       if (step.id > 0) frame_on_command(static_cast<std::uint32_t>(step.id), nullptr);
       break;

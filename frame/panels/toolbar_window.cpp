@@ -14,6 +14,7 @@
 #include "frame/panels/panel_frame.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/panel_registry.h"
+#include "frame/panels/pending_cmd.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
 #include "platform/ui/window.h"
@@ -502,6 +503,8 @@ std::intptr_t toolbar_sink(unsigned message, std::uintptr_t wparam, std::intptr_
       show_dropdown(panel, command, ctl->item_rect(ctl->command_to_index(command)), window);
       return 0;
     }
+    if (const PANEL_ITEM* item = panel_item(static_cast<std::int32_t>(b->data)))
+      panel_button_pressed(panel, command, item->flags);
     send_frame_command(command, window);
     return 0;
   }

@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/qt/qt_events.h"
 #include "platform/ui/guard.h"
@@ -576,6 +577,91 @@ bool QtBackend::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& it
     for (QAction* action : menu->actions())
       if (chosen && !action->isSeparator() && action->data().toInt() == chosen) target = action;
     if (target && target->isEnabled()) send_click(menu, menu->actionGeometry(target).center());
+    else send_key(menu, Qt::Key_Escape);
+    pump_pending();
+    if (alive && alive->isVisible()) alive->close();
+  }
+  return true;
+}
+
+namespace {
+
+// The items into a menu; each action carries its command id (0 a submenu's title).
+void fill_menu(QMenu* menu, const std::vector<UiMenuItem>& items, const std::shared_ptr<MenuChoiceFn>& chosen) {
+  for (const UiMenuItem& item : items) {
+    if (item.separator) {
+      menu->addSeparator();
+      continue;
+    }
+    if (!item.submenu.empty()) {
+      QMenu* sub = menu->addMenu(qstr(item.text));
+      sub->setEnabled(!item.greyed);
+      fill_menu(sub, item.submenu, chosen);
+      continue;
+    }
+    QAction* action = menu->addAction(qstr(item.text));
+    action->setEnabled(!item.greyed);
+    action->setCheckable(item.checked);
+    action->setChecked(item.checked);
+    const int command = item.command;
+    action->setData(command);
+    QObject::connect(action, &QAction::triggered, menu, [chosen, command] {
+      if (*chosen) (*chosen)(command);
+    });
+  }
+}
+
+// The menu as it stands, in the journal's form (menu_items_text).
+std::string shown_text(const QMenu* menu) {
+  std::string out;
+  for (const QAction* action : menu->actions()) {
+    if (!out.empty()) out += ", ";
+    if (action->isSeparator()) {
+      out += '-';
+      continue;
+    }
+    const std::string text = cp1251(action->text());
+    out += action->isEnabled() ? text : "(" + text + ")";
+    if (action->isChecked()) out += '*';
+    if (const QMenu* sub = action->menu()) out += " {" + shown_text(sub) + "}";
+  }
+  return out;
+}
+
+QAction* action_of(QMenu* menu, int command) {
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    if (QMenu* sub = action->menu()) {
+      if (QAction* inner = action_of(sub, command)) return inner;
+    } else if (action->data().toInt() == command) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool QtBackend::popup_menu_to(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y,
+                              MenuChoiceFn chosen) {
+  if (items.empty()) return false;
+  auto* menu = new QMenu(static_cast<QWidget*>(owner));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  fill_menu(menu, items, std::make_shared<MenuChoiceFn>(std::move(chosen)));
+  menu->popup(QPoint(x, y));
+  last_shown_ = menu;
+  const QPointer<QMenu> alive(menu);
+  if (scripted_) {
+    pump_pending();
+    const int choice = headless_ui().take_menu_choice();
+    QAction* target = choice && alive ? action_of(menu, choice) : nullptr;
+    const bool taken = target && target->isEnabled();
+    headless_ui().journal("popup " + (alive ? shown_text(menu) : std::string()) + " -> " +
+                          (taken ? cp1251(target->text())
+                           : choice ? std::to_string(choice) + " (refused)"
+                                    : std::string("(nothing)")));
+    if (taken && menu->actions().contains(target)) send_click(menu, menu->actionGeometry(target).center());
+    else if (taken) target->trigger();
     else send_key(menu, Qt::Key_Escape);
     pump_pending();
     if (alive && alive->isVisible()) alive->close();

@@ -119,6 +119,8 @@ class QtBackend final : public UiBackend {
   void tree_set_item_data(WindowHandle tree, TreeItemHandle item, std::intptr_t value) override;
   void cursor_position(int* x, int* y) override;
   bool popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect* rect) override;
+  bool popup_menu_to(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y,
+                     MenuChoiceFn chosen) override;
   bool choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color) override;
   bool choose_fixed_font(WindowHandle owner, LogFont& font, std::uint32_t& color) override;
   // The font dialog last shown offered fixed-pitch faces only.

@@ -76,6 +76,34 @@ void Surface2D::invert_rect(const UiRect& rect) {
 bool UiBackend::take_frame_step(FrameStep&) { return false; }
 bool UiBackend::peek_frame_step(FrameStep&) { return false; }
 bool UiBackend::popup_menu(WindowHandle, const std::vector<UiMenuItem>&, int, int, const UiRect*) { return false; }
+bool UiBackend::popup_menu_to(WindowHandle, const std::vector<UiMenuItem>&, int, int, MenuChoiceFn) { return false; }
+
+const UiMenuItem* menu_item_find(const std::vector<UiMenuItem>& items, int command) {
+  for (const UiMenuItem& item : items) {
+    if (item.separator) continue;
+    if (!item.submenu.empty()) {
+      if (const UiMenuItem* inner = menu_item_find(item.submenu, command)) return inner;
+    } else if (item.command == command) {
+      return &item;
+    }
+  }
+  return nullptr;
+}
+
+std::string menu_items_text(const std::vector<UiMenuItem>& items) {
+  std::string out;
+  for (const UiMenuItem& item : items) {
+    if (!out.empty()) out += ", ";
+    if (item.separator) {
+      out += '-';
+      continue;
+    }
+    out += item.greyed ? "(" + item.text + ")" : item.text;
+    if (item.checked) out += '*';
+    if (!item.submenu.empty()) out += " {" + menu_items_text(item.submenu) + "}";
+  }
+  return out;
+}
 bool UiBackend::choose_font(WindowHandle, LogFont&, std::uint32_t&) { return false; }
 FontHandle UiBackend::create_font(const LogFont&) { return nullptr; }
 void UiBackend::delete_font(FontHandle) {}

@@ -70,14 +70,25 @@ struct LogFont {
   char face_name[32];  // Windows-1251
 };
 
-// One item of a popup menu: a separator, or a text with its command id.
+// One item of a popup menu: a separator, or a text with its command id ('&'
+// marks the hot letter), or with items below it a submenu titled with the text.
 struct UiMenuItem {
   int command;
   std::string text;  // Windows-1251
   bool separator;
   bool greyed;
   bool checked;
+  std::vector<UiMenuItem> submenu = {};
 };
+
+// Where a popup menu's choice goes (its command id).
+using MenuChoiceFn = std::function<void(int command)>;
+// The item of a command id in a menu or its submenus (separators are no
+// items); null when there is none.
+const UiMenuItem* menu_item_find(const std::vector<UiMenuItem>& items, int command);
+// A menu as the journal shows it: "a, -, (b), c*, d {e, f}" for an item, a
+// separator, a greyed item, a checked one and a submenu.
+std::string menu_items_text(const std::vector<UiMenuItem>& items);
 
 // What the user does at the frame while the program waits at a prompt, as the
 // answer script gives it: pick a menu id, press a key, type a line, or take a
@@ -94,6 +105,9 @@ struct FrameStep {
   // wheel turn of `delta` (120 a notch) there, or a left drag to (x2, y2).
   enum MouseAction { Click, MiddleClick, RightClick, Move, Wheel, Drag } mouse = Click;
   int x = 0, y = 0, x2 = 0, y2 = 0, delta = 0;
+  // Menu: a prompt menu's choice only ("popup <id>"); with no popup menu up
+  // the step is dropped instead of being dispatched as a menu pick.
+  bool popup_only = false;
 };
 
 // The screen as the program lays itself out for it.
@@ -429,6 +443,11 @@ class UiBackend {
   // item chosen is sent to owner as a command (window_command). Returns once
   // the menu is shown; false when it could not be.
   virtual bool popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect* rect);
+  // The same, with the item chosen handed to `chosen` (at once, or later
+  // while the menu is up) instead of the owner; items may hold submenus.
+  // False when no menu could be shown (the default: none).
+  virtual bool popup_menu_to(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y,
+                             MenuChoiceFn chosen);
 
   // The font dialog (screen fonts, effects), starting from font and colour;
   // false when cancelled (both unchanged).

@@ -421,6 +421,20 @@ bool HeadlessUi::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& i
   return true;
 }
 
+bool HeadlessUi::popup_menu_to(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y,
+                               MenuChoiceFn chosen) {
+  const ModalScope modal(&ui() == this);
+  if (items.empty()) return false;
+  menus_.push_back({owner, items, x, y});
+  const int choice = take_menu_choice();
+  const UiMenuItem* item = choice ? menu_item_find(items, choice) : nullptr;
+  const bool taken = item && !item->greyed;
+  journal("popup " + menu_items_text(items) + " -> " +
+          (taken ? item->text : choice ? std::to_string(choice) + " (refused)" : std::string("(nothing)")));
+  if (taken && chosen) chosen(choice);
+  return true;
+}
+
 void HeadlessUi::push_menu_choices(std::initializer_list<int> commands) {
   for (int command : commands) frame_steps_.push_back({FrameStep::Menu, command, {}, {}});
 }

@@ -129,6 +129,8 @@ class HeadlessUi final : public UiBackend {
   void tree_set_item_data(WindowHandle tree, TreeItemHandle item, std::intptr_t value) override;
   void cursor_position(int* x, int* y) override;
   bool popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect* rect) override;
+  bool popup_menu_to(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y,
+                     MenuChoiceFn chosen) override;
   bool choose_font(WindowHandle owner, LogFont& font, std::uint32_t& color) override;
   FontHandle create_font(const LogFont& font) override;
   void delete_font(FontHandle font) override;

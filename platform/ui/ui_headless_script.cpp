@@ -169,6 +169,13 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
     } else if (kind == "menu") {
       ok = to_int(rest, n) && n >= 0;
       if (ok) frame_steps_.push_back({FrameStep::Menu, n, {}, {}});
+    } else if (kind == "popup") {
+      ok = to_int(rest, n) && n > 0;
+      if (ok) {
+        FrameStep step{FrameStep::Menu, n, {}, {}};
+        step.popup_only = true;
+        frame_steps_.push_back(std::move(step));
+      }
     } else if (kind == "key" && !dialog_key_step(rest)) {
       FrameStep step{FrameStep::Key, 0, {}, {}};
       ok = key_chord_parse(rest, step.key) && rest.find_first_of(" \t") == std::string_view::npos;

@@ -24,6 +24,7 @@ int (*cmdline_wait)(const char* prompt, unsigned flags) = &cmdline_wait_default;
 int cmdline_exit_switch = 0;
 int cmdline_repeat_switch = 1;
 int cmdline_waiting = 0;
+std::uint32_t cmdline_read_serial = 0;
 std::uint32_t cmdline_start_time = 0, cmdline_end_time = 0;
 
 namespace {
@@ -263,6 +264,7 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
     }
     const int saved_waiting = cmdline_waiting;
     if (!ui_record || !ui_record->deferred_kind) {
+      ++cmdline_read_serial;
       if (ui_record) {
         ui_record->first_row = (flags & CMDLINE_VALUE_ENTRY) ? 1 : 0;
         ui_record->option_ids = options;
@@ -298,6 +300,7 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
       clear_pending();
       continue;
     }
+    ++cmdline_read_serial;
     if (ui_record) ui_record->option_ids = ui_record->last_row = nullptr;
     g_prompted = outer_prompted;
     return result;

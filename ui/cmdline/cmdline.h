@@ -75,6 +75,9 @@ extern int cmdline_exit_switch;
 extern int cmdline_repeat_switch;
 // 1 while a read waits (a modal section clears it meanwhile).
 extern int cmdline_waiting;
+// Counts every start and end of a read's wait: what was offered while one
+// read waited is known by its value then.
+extern std::uint32_t cmdline_read_serial;
 // Tick counts of the last start and the last end of a read.
 extern std::uint32_t cmdline_start_time, cmdline_end_time;
 CmdlineCursorFn cmdline_cursor_status();

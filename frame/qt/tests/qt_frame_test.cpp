@@ -31,6 +31,8 @@
 #include "frame/settings_file/acf.h"
 #include "testing/temp_folder.h"
 #include "frame/panels/menu_tree.h"
+#include "frame/panels/pending_cmd.h"
+#include "frame/panels/panel_items.h"
 #include "frame/qt/qt_frame_host.h"
 #include "frame/tests/panels/panel_fixture.h"
 #include "frame/window/dock_bars.h"
@@ -542,6 +544,27 @@ TEST_F(QtFrameTest, TheReportPreviewWindowPagesZoomsShowsItsPageAndSaves) {
   send(PREVIEW_CLOSE);
   QCoreApplication::processEvents();
   EXPECT_EQ(report_preview_active(), nullptr);
+}
+
+// A real click on a button whose item asks to stay pressed: the button stays
+// down while its command runs and comes up when the command loop lets it go.
+TEST_F(QtDragTest, AButtonThatStaysPressedWhileItsCommandRunsComesUpWhenItEnds) {
+  plat::ToolbarCtl* ctl = toolbar_control(panel(a_)->window);
+  ASSERT_NE(ctl, nullptr);
+  panel_item(static_cast<std::int32_t>(ctl->button(1)->data))->flags |= PI_OPTION_A;
+  const plat::UiRect r = ctl->item_rect(1);
+  QWidget* strip = widget(panel(a_)->window);
+  ASSERT_NE(strip, nullptr);
+  const std::size_t before = sent().size();
+  QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(sent().size(), before + 1);
+  EXPECT_EQ(sent().back(), 101U);
+  EXPECT_TRUE(ctl->state(101) & plat::TBSTATE_PRESSED);
+  EXPECT_EQ(panel_pending.command, 101);
+  panel_release_pending_cmd();  // as the command loop does when the command ends
+  EXPECT_FALSE(ctl->state(101) & plat::TBSTATE_PRESSED);
+  EXPECT_EQ(panel_pending.command, 0);
 }
 
 }  // namespace
