@@ -204,10 +204,11 @@ int BoolRun::cut_and_classify() {
       }
       for (BOOL_FACE& part : parts) {
         D_POINT inner;
-        // A sliver as thin as the tolerance has no inside to classify. Corners
-        // twice the tolerance apart are one point, so a part wider than that
-        // is kept: the limit lies well below it, not at it.
-        if (!bool_face_inner_point(part, tol / 2, &inner)) continue;
+        // A part a small fraction of the tolerance thin is rounding along an
+        // edge, which the mesh closes up. A thicker one is classified however
+        // thin: its corners are the run's points, its neighbours have its
+        // edges, and dropping it would leave them open.
+        if (!bool_face_inner_point(part, tol / 16, &inner)) continue;
         const int c = bool_face_side_class(part, inner, y, tol);
         if (c == BOOL_SIDE_UNDECIDED) return 0;
         ++classes_[operand - 1][c];

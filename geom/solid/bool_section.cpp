@@ -170,7 +170,9 @@ int BOOL_SNAP::find_or_add(const D_POINT& p) {
            static_cast<std::uint64_t>(k);
   };
   const std::int64_t c[3] = {cell(p.x), cell(p.y), cell(p.z)};
-  // The nearest of the points near, so that the answer does not hang on the order of the cells.
+  // Every point asked for is kept with its answer, and the nearest of them
+  // answers: the same place worked out twice (a few units of the last place
+  // apart) gets the same point even where it lies just at the limit.
   int best = -1;
   double best_d = 2 * tol_;
   for (std::int64_t i = c[0] - 1; i <= c[0] + 1; ++i)
@@ -178,15 +180,18 @@ int BOOL_SNAP::find_or_add(const D_POINT& p) {
       for (std::int64_t k = c[2] - 1; k <= c[2] + 1; ++k) {
         const auto it = grid_.find(key(i, j, k));
         if (it == grid_.end()) continue;
-        for (int n : it->second) {
-          const double d = vec3_distance(&pts_[static_cast<std::size_t>(n)], &p);
-          if (d <= best_d && (best < 0 || d < best_d || n < best)) best = n, best_d = d;
+        for (const auto& [q, n] : it->second) {
+          const double d = vec3_distance(&q, &p);
+          if (d < best_d || (d == best_d && (best < 0 || n < best))) best = n, best_d = d;
         }
       }
-  if (best >= 0) return best;
+  if (best >= 0) {
+    if (best_d > 0) grid_[key(c[0], c[1], c[2])].push_back({p, best});
+    return best;
+  }
   const int n = static_cast<int>(pts_.size());
   pts_.push_back(p);
-  grid_[key(c[0], c[1], c[2])].push_back(n);
+  grid_[key(c[0], c[1], c[2])].push_back({p, n});
   return n;
 }
 
@@ -464,8 +469,10 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
     for (int h : holes[i]) part.rings.push_back(ring3(cycles[h]));
     face_box(&part);
     D_POINT inner;
-    if (!bool_face_inner_point(part, tol, &inner)) continue;
-    if (face_point_class(face, inner, tol) != 0) continue;
+    // On the run's points a thin part stays (as the driver keeps it): its neighbours have its edges.
+    const double clear = snap ? tol / 16 : tol;
+    if (!bool_face_inner_point(part, clear, &inner)) continue;
+    if (face_point_class(face, inner, clear) != 0) continue;
     out->push_back(std::move(part));
   }
   if (out->size() == before) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geom/solid/bool_classify.h"
@@ -13,7 +14,7 @@ struct BOOL_SEG {
 };
 
 // Points within twice the tolerance taken as one: the first point met
-// stands for every later one near it. One table over all faces of a run
+// stands for every later one near it (near it or near a point given it). One table over all faces of a run
 // makes every face take the same point for the same place, so that a
 // choice close to the limit is made once, not once per face.
 class BOOL_SNAP {
@@ -29,7 +30,8 @@ class BOOL_SNAP {
   std::int64_t cell(double x) const;
   double tol_, cell_;
   std::vector<D_POINT> pts_;
-  std::unordered_map<std::uint64_t, std::vector<int>> grid_;
+  // Every point asked for, with the number it was given.
+  std::unordered_map<std::uint64_t, std::vector<std::pair<D_POINT, int>>> grid_;
 };
 
 // The segments in which faces f and g overlap. Crossing planes: the parts of

@@ -630,9 +630,6 @@ TEST_F(BoolDriverTest, NearlyCoplanarTopsAroundTheTolerance) {
     double section;  // A's top crossed by B's sides, A's side by B's, and the touching edge
   };
   const Row rows[] = {{1e-7, 4}, {-1e-7, 4}, {2.9e-7, 3.5}, {3e-7, 3.5}, {3.1e-7, 3.5}, {-3e-7, 2.5}, {6e-7, 3.5}};
-  // B - A with the tops exactly twice the tolerance apart still leaves an
-  // edge unmatched: only the other operations are asked there.
-  auto asked = [](double d, int k) { return !(d == 3e-7 && k == 3); };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.offset);
     const double d = row.offset;
@@ -645,9 +642,7 @@ TEST_F(BoolDriverTest, NearlyCoplanarTopsAroundTheTolerance) {
         {"A * B", a, b, BOOL_OP_INTERSECTION, common},
         {"A - B", a, b, BOOL_OP_DIFFERENCE, 1 - common},
         {"B - A", b, a, BOOL_OP_DIFFERENCE, vb - common}};
-    for (int k = 0; k < 4; ++k) {
-      if (!asked(d, k)) continue;
-      const auto& [name, x, y, op, volume] = ops[k];
+    for (const auto& [name, x, y, op, volume] : ops) {
       SCOPED_TRACE(name);
       ASSERT_EQ(run(x, y, op), 1);
       expect_one_solid(volume, 2, slack);
