@@ -262,6 +262,8 @@ class DiffTest : public model_test::ModelTest {
     std::int32_t index = -1;
     EXPECT_TRUE(brep_stream_add(&entry, &index));
     ENT_HEADER* e = obj_alloc(OT_BREP);
+    // A mirrored body is marked reversed, as the model marks one.
+    if (mat4_is_mirror(&placement)) e->flags2 |= ENT2_REVERSED;
     auto* d = ent_data_as<BREP_DATA>(e);
     d->xform = placement;
     d->stream = index;
