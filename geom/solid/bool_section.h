@@ -14,16 +14,15 @@ struct BOOL_SEG {
 };
 
 // Points within twice the tolerance taken as one: the first point met
-// stands for every later one near it (near it or near a point given it). One table over all faces of a run
-// makes every face take the same point for the same place, so that a
-// choice close to the limit is made once, not once per face.
+// stands for every later one near it, or near a point already given it. One
+// table over all faces of a run makes every face take the same point for the
+// same place, so that a choice close to the limit is made once, not per face.
 class BOOL_SNAP {
  public:
   explicit BOOL_SNAP(double tol);
   // The number of the point standing for p (p itself when none is near).
   int find_or_add(const D_POINT& p);
   const D_POINT& at(int n) const { return pts_.at(static_cast<std::size_t>(n)); }
-  D_POINT snapped(const D_POINT& p) { return at(find_or_add(p)); }
   std::vector<D_POINT>& points() { return pts_; }
 
  private:
