@@ -32,7 +32,9 @@ struct PieceVisit {
 };
 
 // Each piece of a body, moved into the scene, into the run's set; B's ids
-// and the ids its links name are shifted clear of A's.
+// and the ids its links name are shifted clear of A's. A mirrored body
+// carries ENT2_REVERSED, and the walk hands its pieces over turned back
+// already: turning them here by the placement as well would undo that.
 int bool_piece_visit(ENT_HEADER*, OMOD_WALK* walk) {
   auto* v = reinterpret_cast<PieceVisit*>(walk->user[0]);
   if (geo_user_break()) return 2;
@@ -40,7 +42,6 @@ int bool_piece_visit(ENT_HEADER*, OMOD_WALK* walk) {
   CNTR* r = cntr_work;
   if (walk->transform)
     for (int i = 1; i <= r->nv; ++i) mat4_xform_point(walk->transform, &r->verts[i], &r->verts[i]);
-  if (walk->transform && mat4_is_mirror(walk->transform)) cntr_flip(r, 1);
   r->type = CNTR_TYPE_FULL;
   if (!cntr_check(r)) return 0;
   if (v->shift) {

@@ -272,7 +272,19 @@ int bool_face_side_class(const BOOL_FACE& part, const D_POINT& p, const BOOL_BOD
   const int c = body_point_class(p, other, tol, &n);
   if (c == BOOL_POINT_UNDECIDED) return BOOL_SIDE_UNDECIDED;
   if (c != BOOL_POINT_ON) return BOOL_SIDE_OUTSIDE;
-  return vec3_dot(&m, &n) > 0 ? BOOL_SIDE_ON_SAME : BOOL_SIDE_ON_OPPOSITE;
+  const double dot = vec3_dot(&m, &n);
+  if (std::fabs(dot) < 1 - geo_angle_tolerance) {
+    // A part thinner than the tolerance against a face across it: it lies
+    // on one side of that face, the side its farthest corner is on.
+    double far = 0;
+    for (const auto& ring : part.rings)
+      for (const D_POINT& q : ring) {
+        const double d = n.x * (q.x - p.x) + n.y * (q.y - p.y) + n.z * (q.z - p.z);
+        if (std::fabs(d) > std::fabs(far)) far = d;
+      }
+    if (far != 0) return far > 0 ? BOOL_SIDE_OUTSIDE : BOOL_SIDE_INSIDE;
+  }
+  return dot > 0 ? BOOL_SIDE_ON_SAME : BOOL_SIDE_ON_OPPOSITE;
 }
 
 int body_faces_connected(CNTR* r) {

@@ -182,6 +182,7 @@ int BoolRun::cut_and_classify() {
   }
   if (op_ == BOOL_OP_SECTION) return 1;
   std::vector<BOOL_FACE> parts;
+  snap_.emplace(tol);
   GeoProgressRun progress(5035, static_cast<std::int64_t>(a_.faces.size() + b_.faces.size()));
   for (int operand = 1; operand <= 2; ++operand) {
     const BOOL_BODY& x = body(operand);
@@ -193,7 +194,7 @@ int BoolRun::cut_and_classify() {
       if (geo_user_break()) return 2;
       parts.clear();
       if (!segs[i].empty()) ++cut_faces_;
-      if (!face_insert_section(x.faces[i], segs[i], tol, &parts)) {
+      if (!face_insert_section(x.faces[i], segs[i], tol, &parts, &*snap_)) {
         // Cut but split into nothing: whole, the face would be kept or dropped wrongly.
         D_POINT inner;
         if (bool_face_inner_point(x.faces[i], tol, &inner)) {
@@ -203,8 +204,11 @@ int BoolRun::cut_and_classify() {
       }
       for (BOOL_FACE& part : parts) {
         D_POINT inner;
-        // A sliver thinner than the tolerance has no inside to classify.
-        if (!bool_face_inner_point(part, tol, &inner)) continue;
+        // A part a small fraction of the tolerance thin is rounding along an
+        // edge, which the mesh closes up. A thicker one is classified however
+        // thin: its corners are the run's points, its neighbours have its
+        // edges, and dropping it would leave them open.
+        if (!bool_face_inner_point(part, tol / 16, &inner)) continue;
         const int c = bool_face_side_class(part, inner, y, tol);
         if (c == BOOL_SIDE_UNDECIDED) return 0;
         ++classes_[operand - 1][c];

@@ -84,6 +84,8 @@ class BoolRun {
   // Kept parts, both operands, B's already reversed in a difference.
   std::vector<BOOL_FACE> kept_;
   std::vector<BOOL_SEG> section_;
+  // The points every cut part is made of (made by cut_and_classify).
+  std::optional<BOOL_SNAP> snap_;
   // Side classes met: [operand - 1][class].
   int classes_[2][4] = {};
   std::int32_t cut_faces_ = 0;

@@ -34,37 +34,6 @@ bool runs(const BOOL_MESH& m, int f, int a, int b) {
   return false;
 }
 
-class VertexTable {
- public:
-  VertexTable(double tol, std::vector<D_POINT>* pts) : tol_(tol), cell_(4 * tol), pts_(pts) {}
-  int find_or_add(const D_POINT& p) {
-    const std::int64_t c[3] = {cell(p.x), cell(p.y), cell(p.z)};
-    for (std::int64_t i = c[0] - 1; i <= c[0] + 1; ++i)
-      for (std::int64_t j = c[1] - 1; j <= c[1] + 1; ++j)
-        for (std::int64_t k = c[2] - 1; k <= c[2] + 1; ++k) {
-          const auto it = grid_.find(key(i, j, k));
-          if (it == grid_.end()) continue;
-          for (int n : it->second)
-            if (vec3_distance(&(*pts_)[n], &p) <= 2 * tol_) return n;
-        }
-    const int n = static_cast<int>(pts_->size());
-    pts_->push_back(p);
-    grid_[key(c[0], c[1], c[2])].push_back(n);
-    return n;
-  }
-
- private:
-  // Clamped: a cell number past the 64-bit range would be undefined.
-  std::int64_t cell(double x) const { return static_cast<std::int64_t>(std::clamp(std::floor(x / cell_), -4e18, 4e18)); }
-  static std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) {
-    return static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(j) * 0xC2B2AE3D27D4EB4Full ^
-           static_cast<std::uint64_t>(k);
-  }
-  double tol_, cell_;
-  std::vector<D_POINT>* pts_;
-  std::unordered_map<std::uint64_t, std::vector<int>> grid_;
-};
-
 int ring_verts(const BOOL_FACE& f) {
   int n = 0;
   for (const auto& r : f.rings) n += static_cast<int>(r.size());
@@ -115,7 +84,7 @@ double bool_mesh_volume(const BOOL_MESH& m, const std::vector<int>& faces) {
 
 int bool_mesh_build(const std::vector<BOOL_FACE>& faces, double tol, BOOL_MESH* m) {
   *m = BOOL_MESH{};
-  VertexTable table(tol, &m->verts);
+  BOOL_SNAP table(tol);
   for (const BOOL_FACE& f : faces) {
     BOOL_MESH::Face out;
     out.plane = f.plane;
@@ -135,6 +104,7 @@ int bool_mesh_build(const std::vector<BOOL_FACE>& faces, double tol, BOOL_MESH* 
     }
     if (!out.rings.empty()) m->faces.push_back(std::move(out));
   }
+  m->verts = std::move(table.points());
   // Vertices lying inside another face's edge go into that edge.
   std::vector<int> by_x(m->verts.size());
   for (std::size_t i = 0; i < by_x.size(); ++i) by_x[i] = static_cast<int>(i);
@@ -147,7 +117,9 @@ int bool_mesh_build(const std::vector<BOOL_FACE>& faces, double tol, BOOL_MESH* 
         fixed.push_back(a);
         const D_POINT& pa = m->verts[a];
         const D_POINT& pb = m->verts[b];
-        const double lo = std::min(pa.x, pb.x) - tol, hi = std::max(pa.x, pb.x) + tol;
+        // As near as corners are merged: a corner that near an edge was cut onto it.
+        const double reach = 2 * tol;
+        const double lo = std::min(pa.x, pb.x) - reach, hi = std::max(pa.x, pb.x) + reach;
         auto it = std::lower_bound(by_x.begin(), by_x.end(), lo, [&](int k, double x) { return m->verts[k].x < x; });
         D_POINT d;
         vec3_sub(&pb, &pa, &d);
@@ -157,10 +129,10 @@ int bool_mesh_build(const std::vector<BOOL_FACE>& faces, double tol, BOOL_MESH* 
           const int k = *it;
           if (k == a || k == b) continue;
           const D_POINT& p = m->verts[k];
-          if (p.y < std::min(pa.y, pb.y) - tol || p.y > std::max(pa.y, pb.y) + tol ||
-              p.z < std::min(pa.z, pb.z) - tol || p.z > std::max(pa.z, pb.z) + tol)
+          if (p.y < std::min(pa.y, pb.y) - reach || p.y > std::max(pa.y, pb.y) + reach ||
+              p.z < std::min(pa.z, pb.z) - reach || p.z > std::max(pa.z, pb.z) + reach)
             continue;
-          if (vec3_segment_distance(&p, &pa, &pb) > tol) continue;
+          if (vec3_segment_distance(&p, &pa, &pb) > reach) continue;
           D_POINT w;
           vec3_sub(&p, &pa, &w);
           on.push_back({vec3_dot(&w, &d) / dd, k});

@@ -102,6 +102,12 @@ class NodeTable {
           if (du * du + dv * dv <= 4 * tol_ * tol_) return n;
         }
       }
+    return add(p, p3);
+  }
+  // A node without looking for one near.
+  int add(const P2& p, const D_POINT& p3) {
+    const auto cu = static_cast<std::int64_t>(std::clamp(std::floor(p.u / cell_), -4e18, 4e18));
+    const auto cv = static_cast<std::int64_t>(std::clamp(std::floor(p.v / cell_), -4e18, 4e18));
     const int n = static_cast<int>(pts_.size());
     pts_.push_back(p);
     pts3_.push_back(p3);
@@ -151,6 +157,44 @@ void face_box(BOOL_FACE* f) {
 
 }  // namespace
 
+BOOL_SNAP::BOOL_SNAP(double tol) : tol_(tol), cell_(4 * tol) {}
+
+// Clamped: a cell number past the 64-bit range would be undefined.
+std::int64_t BOOL_SNAP::cell(double x) const {
+  return static_cast<std::int64_t>(std::clamp(std::floor(x / cell_), -4e18, 4e18));
+}
+
+int BOOL_SNAP::find_or_add(const D_POINT& p) {
+  auto key = [](std::int64_t i, std::int64_t j, std::int64_t k) {
+    return static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(j) * 0xC2B2AE3D27D4EB4Full ^
+           static_cast<std::uint64_t>(k);
+  };
+  const std::int64_t c[3] = {cell(p.x), cell(p.y), cell(p.z)};
+  // Every point asked for is kept with its answer, and the nearest of them
+  // answers: the same place worked out twice (a few units of the last place
+  // apart) gets the same point even where it lies just at the limit.
+  int best = -1;
+  double best_d = 2 * tol_;
+  for (std::int64_t i = c[0] - 1; i <= c[0] + 1; ++i)
+    for (std::int64_t j = c[1] - 1; j <= c[1] + 1; ++j)
+      for (std::int64_t k = c[2] - 1; k <= c[2] + 1; ++k) {
+        const auto it = grid_.find(key(i, j, k));
+        if (it == grid_.end()) continue;
+        for (const auto& [q, n] : it->second) {
+          const double d = vec3_distance(&q, &p);
+          if (d < best_d || (d == best_d && (best < 0 || n < best))) best = n, best_d = d;
+        }
+      }
+  if (best >= 0) {
+    if (best_d > 0) grid_[key(c[0], c[1], c[2])].push_back({p, best});
+    return best;
+  }
+  const int n = static_cast<int>(pts_.size());
+  pts_.push_back(p);
+  grid_[key(c[0], c[1], c[2])].push_back({p, n});
+  return n;
+}
+
 int section_face_pair(const BOOL_FACE& f, const BOOL_FACE& g, double tol, std::vector<BOOL_SEG>* out) {
   if (f.rings.empty() || g.rings.empty()) return 0;
   if (boxes_apart(f.box, g.box, tol)) return 1;
@@ -197,13 +241,39 @@ int section_face_pair(const BOOL_FACE& f, const BOOL_FACE& g, double tol, std::v
 }
 
 int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs, double tol,
-                        std::vector<BOOL_FACE>* out) {
+                        std::vector<BOOL_FACE>* out, BOOL_SNAP* snap) {
   if (segs.empty()) {
-    out->push_back(face);
+    if (!snap) {
+      out->push_back(face);
+      return 1;
+    }
+    // Whole, but on the run's points: a neighbour cut across may have moved a corner.
+    BOOL_FACE whole = face;
+    whole.rings.clear();
+    for (const auto& ring : face.rings) {
+      std::vector<D_POINT> r;
+      int first = -1, last = -1;
+      for (const D_POINT& p : ring) {
+        const int k = snap->find_or_add(p);
+        if (k == last) continue;
+        if (first < 0) first = k;
+        r.push_back(snap->at(k));
+        last = k;
+      }
+      if (r.size() > 1 && last == first) r.pop_back();
+      if (r.size() >= 3)
+        whole.rings.push_back(std::move(r));
+      else if (whole.rings.empty())
+        return 1;  // snapped to nothing
+    }
+    face_box(&whole);
+    out->push_back(std::move(whole));
     return 1;
   }
   const BOOL_AXES ax = bool_face_axes(face.plane);
   auto p2 = [&](const D_POINT& p) { return P2{bool_u(ax, p), bool_v(ax, p)}; };
+  // On the run's points a corner may move by twice the tolerance: a point that near an edge lies on it.
+  const double reach = snap ? 2 * tol : tol;
   std::vector<ArrSeg> s;
   for (const auto& ring : face.rings)
     for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -230,9 +300,9 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
       ArrSeg& y = s[j];
       double t;
       for (const P2* p : {&y.a, &y.b})
-        if (dist2_to_seg(*p, x.a, x.b, &t) <= tol) x.ts.push_back(t);
+        if (dist2_to_seg(*p, x.a, x.b, &t) <= reach) x.ts.push_back(t);
       for (const P2* p : {&x.a, &x.b})
-        if (dist2_to_seg(*p, y.a, y.b, &t) <= tol) y.ts.push_back(t);
+        if (dist2_to_seg(*p, y.a, y.b, &t) <= reach) y.ts.push_back(t);
       // A proper crossing only where every end lies clear of the other line:
       // nearly collinear segments meet at their ends, found above.
       const double lx = std::hypot(x.b.u - x.a.u, x.b.v - x.a.v), ly = std::hypot(y.b.u - y.a.u, y.b.v - y.a.v);
@@ -245,6 +315,7 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
       }
     }
   NodeTable nodes(tol);
+  std::unordered_map<int, int> node_of_point;
   std::set<std::pair<int, int>> edge_set;
   for (ArrSeg& g : s) {
     g.ts.push_back(0);
@@ -256,7 +327,16 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
       vec3_lerp(&g.a3, &g.b3, t, &q3);
       if (t == 0) q3 = g.a3;
       if (t == 1) q3 = g.b3;
-      const int k = nodes.find_or_add(P2{g.a.u + (g.b.u - g.a.u) * t, g.a.v + (g.b.v - g.a.v) * t}, q3);
+      int k;
+      if (snap) {
+        // The node is the run's point: one node per point of the table.
+        const int id = snap->find_or_add(q3);
+        const auto [it, fresh] = node_of_point.emplace(id, -1);
+        if (fresh) it->second = nodes.add(p2(snap->at(id)), snap->at(id));
+        k = it->second;
+      } else {
+        k = nodes.find_or_add(P2{g.a.u + (g.b.u - g.a.u) * t, g.a.v + (g.b.v - g.a.v) * t}, q3);
+      }
       if (prev >= 0 && k != prev) edge_set.insert({std::min(prev, k), std::max(prev, k)});
       prev = k;
     }
@@ -389,8 +469,10 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
     for (int h : holes[i]) part.rings.push_back(ring3(cycles[h]));
     face_box(&part);
     D_POINT inner;
-    if (!bool_face_inner_point(part, tol, &inner)) continue;
-    if (face_point_class(face, inner, tol) != 0) continue;
+    // On the run's points a thin part stays (as the driver keeps it): its neighbours have its edges.
+    const double clear = snap ? tol / 16 : tol;
+    if (!bool_face_inner_point(part, clear, &inner)) continue;
+    if (face_point_class(face, inner, clear) != 0) continue;
     out->push_back(std::move(part));
   }
   if (out->size() == before) {

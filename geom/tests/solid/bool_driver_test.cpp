@@ -619,6 +619,39 @@ TEST_F(BoolDriverTest, DegenerateContacts) {
   expect_one_solid((600.0 * 400 - 300.0 * 200) * 16, 2, 1e-3);
 }
 
+// A box standing out of the unit cube, its top a little above or below the
+// cube's (the tolerance here is 1.5e-7, corners within twice it are one):
+// closed, outward results whether the tops count as one plane or not, and the
+// section has the line along the cube's edge only where they touch.
+TEST_F(BoolDriverTest, NearlyCoplanarTopsAroundTheTolerance) {
+  ENT_HEADER* a = make(box({0, 0, 0}, {1, 1, 1}));
+  struct Row {
+    double offset;
+    double section;  // A's top crossed by B's sides, A's side by B's, and the touching edge
+  };
+  const Row rows[] = {{1e-7, 4}, {-1e-7, 4}, {2.9e-7, 3.5}, {3e-7, 3.5}, {3.1e-7, 3.5}, {-3e-7, 2.5}, {6e-7, 3.5}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.offset);
+    const double d = row.offset;
+    ENT_HEADER* b = make(box({0.5, 0.25, 0.25}, {1.5, 0.75, 1 + d}));
+    // Faces move by up to twice the tolerance where they meet.
+    const double slack = 2 * 1.5e-7 * 3.5;
+    const double vb = 0.5 * (0.75 + d), common = 0.25 * (0.75 + std::min(d, 0.0));
+    const std::tuple<const char*, ENT_HEADER*, ENT_HEADER*, int, double> ops[] = {
+        {"A + B", a, b, BOOL_OP_UNION, 1 + vb - common},
+        {"A * B", a, b, BOOL_OP_INTERSECTION, common},
+        {"A - B", a, b, BOOL_OP_DIFFERENCE, 1 - common},
+        {"B - A", b, a, BOOL_OP_DIFFERENCE, vb - common}};
+    for (const auto& [name, x, y, op, volume] : ops) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(run(x, y, op), 1);
+      expect_one_solid(volume, 2, slack);
+    }
+    ASSERT_EQ(run(a, b, BOOL_OP_SECTION), 1);
+    EXPECT_NEAR(section_length(), row.section, 1e-5);
+  }
+}
+
 // Boxes on a coarse grid, so that faces, edges and corners often coincide:
 // the volumes against the boxes' own arithmetic.
 TEST_F(BoolDriverTest, RandomGridBoxes) {

@@ -280,6 +280,28 @@ TEST(BoolSection, FacesSplitAlongSegments) {
   for (const auto& p : parts) EXPECT_EQ(p.rings.size(), 1u);
 }
 
+// One place worked out twice, a few units of the last place apart and just
+// at the merging distance from a point met before: both get the same point,
+// whichever side of the limit each lies.
+TEST(BoolSnap, APlaceWorkedOutTwiceGetsOnePoint) {
+  const double tol = 1.5e-7;
+  const D_POINT corner{0.5, 0.75, 1 + 3e-7};
+  // 1 lies just within twice the tolerance of the corner, the double below it just beyond.
+  const double below = std::nextafter(1.0, 0.0);
+  const D_POINT cuts[][2] = {
+      {{0.5, 0.75, 1}, {0.5, 0.75, below}},
+      {{0.5, 0.75, below}, {0.5, 0.75, 1}},
+  };
+  for (const auto& c : cuts) {
+    BOOL_SNAP snap(tol);
+    const int k = snap.find_or_add(corner);
+    EXPECT_EQ(snap.find_or_add(c[0]), snap.find_or_add(c[1]));
+    EXPECT_EQ(snap.find_or_add(corner), k);
+    // Far from both: a point of its own.
+    EXPECT_NE(snap.find_or_add({0.5, 0.75, 1 - 1e-6}), snap.find_or_add(c[0]));
+  }
+}
+
 TEST(BoolResplit, VerticesOnEdgesAndLargeFaces) {
   // A cube whose top is two faces: the side faces' top edges get the seam's ends.
   BOOL_BODY cube = cube_body(2);

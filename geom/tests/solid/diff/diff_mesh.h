@@ -72,6 +72,18 @@ inline double area(const PolyBody& b) {
   return s;
 }
 
+// The length of every ring's edges (an edge between two faces counts twice).
+inline double edge_length(const PolyBody& b) {
+  double s = 0;
+  for (const PolyFace& f : b)
+    for (const Ring& r : f.rings)
+      for (std::size_t i = 0; i < r.size(); ++i) {
+        const D_POINT d = sub(r[(i + 1) % r.size()], r[i]);
+        s += std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+      }
+  return s;
+}
+
 using Key = std::tuple<double, double, double>;
 inline Key key(const D_POINT& p) { return {p.x, p.y, p.z}; }
 

@@ -162,6 +162,15 @@ struct Divergence {
   const char* reason;
 };
 
+// Faces 3e-7 apart on unit bodies: twice the driver's tolerance, apart for
+// it and in exact arithmetic (the edge of A's top lies inside B, not on its
+// surface); Open CASCADE widens the shapes' tolerances by the sewing and
+// adds the fuzzy value, so that they touch for it and its section has the
+// lines of contact too.
+constexpr const char* kApartForUs =
+    "faces twice the driver's tolerance apart: apart for the driver and exactly, touching within Open "
+    "CASCADE's fuzzy value plus its sewn shapes' tolerances";
+
 const Divergence kExpected[] = {
     {"degenerate/edge-", 0, "euler",
      "bodies touching along a line only: the driver gives two bodies, each V - E + F = 2; Open CASCADE one "
@@ -171,6 +180,9 @@ const Divergence kExpected[] = {
      "corners may also lie a few units of the last place into each other, which CGAL's exact arithmetic "
      "then joins into one shell while the driver and Open CASCADE take them as touching"},
     {"grid/", 0, "shells", "as the line above: a turned pair touching along an edge, joined by CGAL alone"},
+    {"degenerate/coplanar-above-3e-07", 3, "section", kApartForUs},
+    {"degenerate/coplanar-below-3e-07", 3, "section", kApartForUs},
+    {"degenerate/gap-3e-07", 3, "section", kApartForUs},
     {"degenerate/sphere-self", 3, "section",
      "a surface on itself: the driver reports only the edges where the faces around cross at an angle, "
      "Open CASCADE every common edge, also the diagonals between the coplanar halves of each quad"},
@@ -250,6 +262,8 @@ class DiffTest : public model_test::ModelTest {
     std::int32_t index = -1;
     EXPECT_TRUE(brep_stream_add(&entry, &index));
     ENT_HEADER* e = obj_alloc(OT_BREP);
+    // A mirrored body is marked reversed, as the model marks one.
+    if (mat4_is_mirror(&placement)) e->flags2 |= ENT2_REVERSED;
     auto* d = ent_data_as<BREP_DATA>(e);
     d->xform = placement;
     d->stream = index;
@@ -335,6 +349,8 @@ class DiffTest : public model_test::ModelTest {
 
   // Runs operations 0-4 on the case and records every disagreement.
   void check(const Case& given, int points = 24) {
+    // ORDEL_DIFF_ONLY: only the cases whose name holds it (for hunting one fault).
+    if (const char* only = std::getenv("ORDEL_DIFF_ONLY"); only && given.name.find(only) == std::string::npos) return;
     SCOPED_TRACE(given.name);
     const auto started = std::chrono::steady_clock::now();
     ENT_HEADER* a = make(given.a, given.xa);
@@ -352,7 +368,18 @@ class DiffTest : public model_test::ModelTest {
       fuzzy = geo_tolerance;
     }
     const double size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
-    const double tol_v = 1e-9 * size * size * size, tol_a = 1e-8 * size * size, tol_l = 1e-7 * size;
+    // The driver takes faces within the tolerance as one plane and corners
+    // within twice it as one point: where faces lie that near each other,
+    // its result is the exact one with faces moved by up to twice the
+    // tolerance. That changes the volume by at most that much times the
+    // area of the smaller operand and the area by that much times its edge
+    // length, whatever the size; the closedness, shell, V - E + F and point
+    // checks stay as strict as they were.
+    const double snap = 2 * fuzzy;
+    const double tol_v_exact = 1e-9 * size * size * size;
+    const double tol_v = tol_v_exact + snap * std::min(diff::area(c.a), diff::area(c.b));
+    const double tol_a = 1e-8 * size * size + snap * std::min(diff::edge_length(c.a), diff::edge_length(c.b));
+    const double tol_l = 1e-7 * size;
     // The points: seeded in the box, a little beyond it.
     std::mt19937 rng(static_cast<unsigned>(std::hash<std::string>{}(c.name)));
     std::uniform_real_distribution<double> u(-0.05, 1.05);
@@ -489,7 +516,7 @@ class DiffTest : public model_test::ModelTest {
       const int ours = brep_boolean(a, b, BOOL_OP_TEST, &out_);
       const double distance = occt.distance();
       int expected = 0;
-      if (common_volume > tol_v)
+      if (common_volume > tol_v_exact)
         expected = 3;
       else if (distance >= 0)
         expected = distance <= fuzzy ? 2 : 1;
