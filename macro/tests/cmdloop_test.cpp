@@ -145,10 +145,17 @@ TEST_F(CmdLoopSceneTest, AFailedCommandsOpenStepIsCancelled) {
   shown();
 }
 
-// A toolbar button whose item asks to stay pressed: what the stub control saw.
+// A toolbar button whose item asks to stay pressed: what the stub control saw,
+// and the pending command at each prompt the loop shows.
 int g_button_down = 0;
 int g_button_sent = 0;
 int g_handler_result = 0;
+std::vector<std::int32_t> g_pending_at_prompt;
+int probing_line(const char* prompt, const std::int32_t* options, const std::int32_t* ints, const char* text,
+                 ReqLineFn fn, int mode) {
+  g_pending_at_prompt.push_back(panel_pending.command);
+  return macro_test::fed_line(prompt, options, ints, text, fn, mode);
+}
 
 TEST_F(CmdLoopTest, APressedButtonComesUpHoweverItsCommandEnds) {
   const PENDING_PANEL_OPS saved_ops = pending_panel_ops;
@@ -171,7 +178,11 @@ TEST_F(CmdLoopTest, APressedButtonComesUpHoweverItsCommandEnds) {
     ASSERT_EQ(g_button_down, 1) << c.what;
     ASSERT_EQ(panel_pending.command, kUndo) << c.what;
     Feed feed{command_name(kUndo), "=1"};
+    read_line = &probing_line;
+    g_pending_at_prompt.clear();
     mac_cmd_loop();
+    // Pressed while the command was read; up at the prompt after it.
+    EXPECT_EQ(g_pending_at_prompt, (std::vector<std::int32_t>{kUndo, 0, 0})) << c.what;
     EXPECT_EQ(g_button_down, 0) << c.what;
     EXPECT_EQ(panel_pending.command, 0) << c.what;
     EXPECT_EQ(g_button_sent, 0) << c.what;  // the next prompt does not send it again

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <vector>
 
 #include "frame/panels/pending_cmd.h"
 #include "frame/qt/qt_frame_host.h"
@@ -22,6 +23,15 @@ namespace {
 using panel_test::sent;
 
 constexpr std::int32_t kPressedCommand = 27;  // a command word the test gives its own handler
+
+// Whether the button is down at each prompt the command loop shows.
+plat::ToolbarCtl* g_ctl = nullptr;
+std::vector<bool> g_down_at_prompt;
+int probing_line(const char* prompt, const std::int32_t* options, const std::int32_t* ints, const char* text,
+                 ReqLineFn fn, int mode) {
+  g_down_at_prompt.push_back((g_ctl->state(101) & plat::TBSTATE_PRESSED) != 0);
+  return macro_test::fed_line(prompt, options, ints, text, fn, mode);
+}
 
 class PendingButtonQtTest : public panel_test::PanelFixture {
  protected:
@@ -106,7 +116,6 @@ TEST_F(PendingButtonQtTest, AButtonStaysPressedWhileItsCommandWaitsAndComesUpWhe
 
   // The command runs with the button down and ends with its work done; the
   // prompt after it does not send it again.
-  static plat::ToolbarCtl* g_ctl = nullptr;
   static bool g_down_while_waiting = false;
   g_ctl = ctl;
   g_down_while_waiting = false;
@@ -114,9 +123,12 @@ TEST_F(PendingButtonQtTest, AButtonStaysPressedWhileItsCommandWaitsAndComesUpWhe
     g_down_while_waiting = (g_ctl->state(101) & plat::TBSTATE_PRESSED) != 0;
     return 3;
   });
-  macro_test::Feed feed{cmd_find(kPressedCommand)->name};
+  macro_test::Feed feed{cmd_find(kPressedCommand)->name, "=1"};
+  read_line = &probing_line;
+  g_down_at_prompt.clear();
   mac_cmd_loop();
   EXPECT_TRUE(g_down_while_waiting);
+  EXPECT_EQ(g_down_at_prompt, (std::vector<bool>{true, false, false}));
   EXPECT_FALSE(ctl->state(101) & plat::TBSTATE_PRESSED);
   EXPECT_EQ(panel_pending.command, 0);
   EXPECT_EQ(sent().size(), 1U);
