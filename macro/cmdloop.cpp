@@ -123,8 +123,9 @@ int run_loop(bool session) {
         cmd_line.bracket_depth = 0;
         const int d = cmd_run(number);
         s.transparent_running = 0;
+        // However the command ended, its pressed button comes up.
+        release_pending_panel();
         if (d == 0) {
-          release_pending_panel();
           failed = true;
         } else if (d == 2) {
           if (s.deferred_done) {
@@ -135,7 +136,6 @@ int run_loop(bool session) {
           }
         } else if (d != 3) {
           mac_report_error(1, d);
-          release_pending_panel();
           failed = true;
         }
         break;

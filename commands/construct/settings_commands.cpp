@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
-#include "core/text/resfield.h"
+#include "core/text/typedval.h"
 #include "frame/commands/cmdreg.h"
 #include "input/numtext.h"
 #include "input/osnap_seams.h"
@@ -63,12 +64,9 @@ int setting_angle_check(double value) {
 
 int setting_decimals_check(double value) {
   if (value >= 0 && value <= kSetMaxDecimals) return 1;
-  char low[8], high[8], text[256];
-  std::snprintf(low, sizeof low, "%d", 0);
-  std::snprintf(high, sizeof high, "%d", kSetMaxDecimals);
-  const char* format = txt_res_field(13984, 7);
-  std::snprintf(text, sizeof text, format && *format ? format : "%s..%s", low, high);
-  msg_show(13001, text, 0);
+  std::string range;
+  value_format_by_unit(range, 7, 0, kSetMaxDecimals);
+  msg_show(13001, range.c_str(), 0);
   return 0;
 }
 

@@ -121,6 +121,8 @@ TEST_F(SettingsWordsTest, OutOfRangeStepsAreRefusedWithTheirMessageAndChangeNoth
   };
   const std::vector<Case> cases = {
       {"snap 10 360", 13201},
+      {"snap 7 360", 13201},
+      {"snap 7 -5", 13202},
       {"snap 10 -5", 13202},
       {"snap -1", 13202},
       {"grid -1", 13202},
@@ -131,6 +133,7 @@ TEST_F(SettingsWordsTest, OutOfRangeStepsAreRefusedWithTheirMessageAndChangeNoth
     type({c.line});
     EXPECT_TRUE(shown_text(shown(), said(c.message))) << c.line;
     EXPECT_EQ(snap_grid.snap_on, before.snap_on) << c.line;
+    EXPECT_DOUBLE_EQ(snap_grid.snap_step[0], before.snap_step[0]) << c.line;
     EXPECT_DOUBLE_EQ(snap_grid.snap_step[1], before.snap_step[1]) << c.line;
     EXPECT_DOUBLE_EQ(snap_grid.grid_step, before.grid_step) << c.line;
   }

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/app/app_record.h"
+#include "frame/panels/pending_cmd.h"
+#include "frame/panels/panel_store.h"
 #include "frame/window/frame_host.h"
 #include "macro/tests/macro_scene_env.h"
 #include "macro/tests/macro_test_env.h"
@@ -141,6 +143,55 @@ TEST_F(CmdLoopSceneTest, AFailedCommandsOpenStepIsCancelled) {
     EXPECT_EQ(undo_current_record()->removed.count, 0);
   }
   shown();
+}
+
+// A toolbar button whose item asks to stay pressed: what the stub control saw,
+// and the pending command at each prompt the loop shows.
+int g_button_down = 0;
+int g_button_sent = 0;
+int g_handler_result = 0;
+std::vector<std::int32_t> g_pending_at_prompt;
+int probing_line(const char* prompt, const std::int32_t* options, const std::int32_t* ints, const char* text,
+                 ReqLineFn fn, int mode) {
+  g_pending_at_prompt.push_back(panel_pending.command);
+  return macro_test::fed_line(prompt, options, ints, text, fn, mode);
+}
+
+TEST_F(CmdLoopTest, APressedButtonComesUpHoweverItsCommandEnds) {
+  const PENDING_PANEL_OPS saved_ops = pending_panel_ops;
+  const CMD_NEIGHBOURS saved_hooks = cmd_neighbours;
+  pending_panel_ops.toolbar_press = [](std::int32_t, std::int32_t, int press) {
+    g_button_down = press;
+    return 1;
+  };
+  pending_panel_ops.frame_command = [](std::int32_t, plat::WindowHandle) { ++g_button_sent; };
+  cmd_neighbours.panel_release_pending = &panel_release_pending_cmd;  // as the interface layer puts it
+  cmd_set_handler(kUndo, [] { return g_handler_result; });
+  struct Case {
+    const char* what;
+    int result;
+  };
+  for (const Case& c : {Case{"done", 3}, Case{"nothing changed", 2}, Case{"failed", 0}}) {
+    g_handler_result = c.result;
+    g_button_sent = 0;
+    panel_button_pressed(4, kUndo, PI_OPTION_A);
+    ASSERT_EQ(g_button_down, 1) << c.what;
+    ASSERT_EQ(panel_pending.command, kUndo) << c.what;
+    Feed feed{command_name(kUndo), "=1"};
+    read_line = &probing_line;
+    g_pending_at_prompt.clear();
+    mac_cmd_loop();
+    // Pressed while the command was read; up at the prompt after it.
+    EXPECT_EQ(g_pending_at_prompt, (std::vector<std::int32_t>{kUndo, 0, 0})) << c.what;
+    EXPECT_EQ(g_button_down, 0) << c.what;
+    EXPECT_EQ(panel_pending.command, 0) << c.what;
+    EXPECT_EQ(g_button_sent, 0) << c.what;  // the next prompt does not send it again
+    EXPECT_TRUE(macro_test::g_feed.empty()) << c.what;
+    shown();
+  }
+  panel_pending = {};
+  pending_panel_ops = saved_ops;
+  cmd_neighbours = saved_hooks;
 }
 
 TEST_F(CmdLoopTest, QuitEndsTheLoopWithoutAFailureReport) {

@@ -653,7 +653,7 @@ bool QtBackend::popup_menu_to(WindowHandle owner, const std::vector<UiMenuItem>&
   const QPointer<QMenu> alive(menu);
   if (scripted_) {
     pump_pending();
-    const int choice = headless_ui().take_menu_choice();
+    const int choice = headless_ui().take_menu_choice(HeadlessUi::MenuKind::Prompt);
     QAction* target = choice && alive ? action_of(menu, choice) : nullptr;
     const bool taken = target && target->isEnabled();
     headless_ui().journal("popup " + (alive ? shown_text(menu) : std::string()) + " -> " +

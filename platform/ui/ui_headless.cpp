@@ -249,8 +249,9 @@ std::vector<HeadlessUi::DialogStep> HeadlessUi::take_dialog_steps() {
   return steps;
 }
 
-int HeadlessUi::take_menu_choice() {
+int HeadlessUi::take_menu_choice(MenuKind kind) {
   if (frame_steps_.empty() || frame_steps_.front().kind != FrameStep::Menu) return 0;
+  if (frame_steps_.front().popup_only && kind != MenuKind::Prompt) return 0;
   const int chosen = frame_steps_.front().id;
   frame_steps_.pop_front();
   return chosen;
@@ -426,7 +427,7 @@ bool HeadlessUi::popup_menu_to(WindowHandle owner, const std::vector<UiMenuItem>
   const ModalScope modal(&ui() == this);
   if (items.empty()) return false;
   menus_.push_back({owner, items, x, y});
-  const int choice = take_menu_choice();
+  const int choice = take_menu_choice(MenuKind::Prompt);
   const UiMenuItem* item = choice ? menu_item_find(items, choice) : nullptr;
   const bool taken = item && !item->greyed;
   journal("popup " + menu_items_text(items) + " -> " +

@@ -274,8 +274,11 @@ class HeadlessUi final : public UiBackend {
 
   // A backend that shows real windows plays the same script on them: it takes
   // the next dialog's steps (none left: empty) and the next menu choice (0).
+  // A plain menu (a drop-down, a window's context menu) leaves a choice meant
+  // for the prompt's menu ("popup <id>") where it is; the prompt's takes both.
+  enum class MenuKind { Plain, Prompt };
   std::vector<DialogStep> take_dialog_steps();
-  int take_menu_choice();
+  int take_menu_choice(MenuKind kind = MenuKind::Plain);
 
   // Answers for the next text questions, in order; without one the default
   // answer is taken.

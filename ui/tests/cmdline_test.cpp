@@ -338,6 +338,22 @@ TEST_F(CmdlineTest, HeadlessTheAnswerScriptAndThenTheInputPlayTheUser) {
   EXPECT_EQ(read(CMDLINE_MODAL), REQ_POSTED);
   EXPECT_EQ(read(CMDLINE_TOP), 3);
   EXPECT_STREQ(cmd_line.line, "=1");
+  // A prompt menu's choice with no prompt menu up: a plain menu shown meanwhile
+  // does not take it, and the reader journals it without sending it anywhere.
+  static int dispatched = 0;
+  dispatched = 0;
+  const auto saved_dispatch = frame_seams.menucmd.dispatch;
+  frame_seams.menucmd.dispatch = [](std::uint32_t, void*, std::uint32_t, void*) { ++dispatched; };
+  ASSERT_TRUE(ui.load_answer_script("popup 950\ntype =2\n").empty());
+  const std::size_t sent_before = ui.commands().size();
+  ASSERT_TRUE(ui.popup_menu(nullptr, {{950, "&Drop", false, false, false}}, 0, 0, nullptr));
+  EXPECT_EQ(ui.commands().size(), sent_before);
+  EXPECT_EQ(read(CMDLINE_TOP), 3);
+  EXPECT_STREQ(cmd_line.line, "=2");
+  EXPECT_NE(journal().find("popup 950 (no menu)"), std::string::npos);
+  EXPECT_EQ(journal().find("menu 950"), std::string::npos);
+  EXPECT_EQ(dispatched, 0);
+  frame_seams.menucmd.dispatch = saved_dispatch;
   // Lines the script cannot read; then the input ends.
   EXPECT_EQ(ui.load_answer_script("cmdkey F5\ncmdkey Alt+Left\npost x\n"), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(read(CMDLINE_TOP), REQ_END);

@@ -125,6 +125,19 @@ TEST_F(PopupMenuTest, AChoiceAnswersWithItsKeywordAndAGreyedOneIsNoAnswer) {
   // The greyed entry chooses nothing: the read goes on waiting (and the input ends).
   EXPECT_EQ(read_choosing(902, 0, options, nullptr), REQ_END);
   EXPECT_EQ(ui_record->pending_flag, 0);
+  // Its id arriving all the same (as a stray command would) answers nothing either.
+  const std::int32_t with_separator[] = {kPmOn, -kPmOff, IDLIST_SEPARATOR, kPmSwitch, IDLIST_END};
+  for (int id : {902, 903}) {
+    int taken = -1;
+    g_popup_actions.emplace_back([&taken, id] {
+      popup_show_full(100, 100);
+      taken = popup_on_command(id);
+    });
+    EXPECT_EQ(cmdline_read("P>", with_separator, nullptr, nullptr, nullptr, 0), REQ_END) << id;
+    EXPECT_EQ(taken, 0) << id;
+    EXPECT_EQ(ui_record->pending_flag, 0) << id;
+    EXPECT_STREQ(cmd_line.line, "") << id;
+  }
 }
 
 TEST_F(PopupMenuTest, TheEnterEntryGivesTheEmptyAnswerOverTheDefaultShown) {
