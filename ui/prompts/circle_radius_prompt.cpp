@@ -87,7 +87,7 @@ int circle_radius_prompt(double* radius_out, int (*check)(), const D_POINT* cent
     if (r == 3) {
       const double radius = diameter ? value / 2 : value;
       // The check saw the diameter: its half may still fall below the tolerance.
-      if (!(radius >= geo_tolerance)) {
+      if (diameter && check && !(radius >= geo_tolerance)) {
         msg_show(12528, nullptr, 0);
         if (cmd_check_break()) return result(0);
         continue;
