@@ -49,6 +49,20 @@ struct CircClearedConsCtx {
   CircClearedConsCtx& operator=(const CircClearedConsCtx&) = delete;
 };
 
+// The last point as the command found it, put back on every way out
+// unless a finished command leaves its own.
+class CircKeptLastPoint {
+ public:
+  CircKeptLastPoint() : point_(inp_point_state.last_point) {}
+  ~CircKeptLastPoint() { inp_set_last_point(&point_); }
+  void leave(const D_POINT& p) { point_ = p; }
+  CircKeptLastPoint(const CircKeptLastPoint&) = delete;
+  CircKeptLastPoint& operator=(const CircKeptLastPoint&) = delete;
+
+ private:
+  D_POINT point_;
+};
+
 // The command's undo step: cancelled unless committed.
 class CircCommandStep {
  public:
@@ -129,10 +143,7 @@ int rband_sphere(int x, int y) {
 
 int cmd_circle() {
   CircCommandStep step(kCircCircleCommand);
-  struct KeptLastPoint {
-    D_POINT point = inp_point_state.last_point;
-    ~KeptLastPoint() { inp_set_last_point(&point); }
-  } kept;
+  CircKeptLastPoint kept;
   int r = inp_get_point(0, 1, nullptr, nullptr, txt_load(kCircPromptCircleCentre), nullptr);
   if (r != 3 && r != REQ_EMPTY) return r;
   CIRCLE_DATA circle{};
@@ -191,7 +202,7 @@ int cmd_sphere() {
   D_POINT centre{};
   cons_ctx.mode = mode;
   CircCommandStep step(kCircSphereCommand);
-  const D_POINT last = inp_point_state.last_point;
+  CircKeptLastPoint kept;
 
   int r = inp_get_point(0, 1, nullptr, nullptr, txt_load(kCircPromptSphereCentre), nullptr);
   if (r != 3 && r != REQ_EMPTY) return r;
@@ -207,10 +218,7 @@ int cmd_sphere() {
     if (r == 3) {
       if (radius >= geo_tolerance) break;
       msg_show(kCircMsgPositive, nullptr, 0);
-      if (cmd_check_break()) {
-        inp_set_last_point(&last);
-        return 0;
-      }
+      if (cmd_check_break()) return 0;
       continue;
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kCircKwTable) {
@@ -222,19 +230,15 @@ int cmd_sphere() {
         break;
       }
     }
-    inp_set_last_point(&last);
     return r;
   }
 
   ENT_HEADER* body = sphere_make(radius, &centre, n, m);
-  if (!body) {
-    inp_set_last_point(&last);
-    return 0;
-  }
+  if (!body) return 0;
   obj_set_modified(body);
   obj_add_to_scene(body);
   step.commit(body);
-  inp_set_last_point(&centre);
+  kept.leave(centre);
   return 3;
 }
 

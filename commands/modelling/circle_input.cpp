@@ -279,7 +279,7 @@ int prim_params_dialog(PRIM_PARAM_ROW* rows, int count, double scale) {
 
 int sphere_params_dialog(double* radius, std::int16_t* n, std::int16_t* m, double scale) {
   double around = *n, between = *m;
-  PRIM_PARAM_ROW rows[] = {{16056, radius, 0, 0}, {15700, &around, 1, 0}, {15558, &between, 1, 0, nullptr, 1, 12528}};
+  PRIM_PARAM_ROW rows[] = {{16056, radius, 0, 0}, {15700, &around, 1, 0}, {15558, &between, 1, 0, nullptr, 1, 12569}};
   const int r = prim_params_dialog(rows, 3, scale);
   if (r == 3) {
     *n = static_cast<std::int16_t>(around);

@@ -3,6 +3,7 @@
 // ask again, and what the radius prompt gives back however it ends.
 #include "commands/construct/circle_commands.h"
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +12,8 @@
 #include "geom/surface/prim_make.h"
 #include "input/anchors.h"
 #include "input/shape_settings.h"
+#include "render/screen/screen_maps.h"
+#include "render/redraw/redraw.h"
 #include "render/views/view_coords.h"
 #include "macro/cmdloop.h"
 #include "platform/ui/ui_headless.h"
@@ -64,6 +67,7 @@ TEST_F(CircleCommandsTest, CircleTakesARadiusADiameterAndANormalFromAPointRelati
   struct Case {
     std::vector<std::string> lines;
     CIRCLE_DATA made;
+    D_POINT last{0, 0, 0};  // the last point before the command
   };
   const std::vector<Case> cases = {
       {{"circle 0,0,0 50"}, {50, {0, 0, 1}, {0, 0, 0}}},
@@ -73,10 +77,11 @@ TEST_F(CircleCommandsTest, CircleTakesARadiusADiameterAndANormalFromAPointRelati
       // The normal's point is typed relative to the centre, and normalised.
       {{"circle 10,0,0 normal 0,3,0 7"}, {7, {0, 1, 0}, {10, 0, 0}}},
       // An empty answer is the last point (the point's end ends the line).
-      {{"circle ,,", "2"}, {2, {0, 0, 1}, {0, 0, 0}}},
+      {{"circle ,,", "2"}, {2, {0, 0, 1}, {3, 4, 0}}, {3, 4, 0}},
   };
   for (const Case& c : cases) {
     fresh_scene();
+    inp_point_state.last_point = c.last;
     Feed feed({});
     macro_test::g_feed = c.lines;
     mac_cmd_loop();
@@ -91,7 +96,7 @@ TEST_F(CircleCommandsTest, CircleTakesARadiusADiameterAndANormalFromAPointRelati
     EXPECT_EQ(undo_count(), 1) << line;
     EXPECT_EQ(shown(), std::vector<std::string>{}) << line;
     // The last point is the one the command found.
-    expect_point(inp_point_state.last_point, {0, 0, 0}, line);
+    expect_point(inp_point_state.last_point, c.last, line);
   }
 }
 
@@ -104,6 +109,8 @@ TEST_F(CircleCommandsTest, CircleRefusesAZeroRadiusAndANullNormalAndAsksAgain) {
   const std::vector<Case> cases = {
       {{"circle 0,0,0 0", "50"}, 12528, 50},
       {{"circle 0,0,0 diameter 0", "8"}, 12528, 4},
+      // The diameter passes the tolerance, its half does not.
+      {{"circle 0,0,0 diameter 1.5e-7", "8"}, 12528, 4},
       // The centre itself given for the normal is no direction.
       {{"circle 0,0,0 normal 0,0,0", "0,0,1 3"}, 12662, 3},
   };
@@ -243,10 +250,17 @@ TEST_F(CircleCommandsTest, SphereRadiusRefusalsTheTableAndACancelThatKeepsTheLas
     ASSERT_EQ(lines.size(), 1u) << bad;
     EXPECT_EQ(lines[0].rfind(said(12528), 0), 0u) << bad;
   }
-  // The table: radius and both counts; a count of 0 between the poles is refused in the dialog.
+  // The table: radius and both counts; a count between the poles that is
+  // not a whole number of at least 1 (or too large) is refused in the dialog.
   fresh_scene();
-  plat::headless_ui().load_answer_script("dialog\nset 101 10\nset 102 8\nset 103 0\npress 1\nset 103 3\npress 1\n");
+  plat::headless_ui().load_answer_script(
+      "dialog\nset 101 10\nset 102 8\nset 103 0\npress 1\nset 103 2.5\npress 1\nset 103 40000\npress 1\n"
+      "set 103 3\npress 1\n");
+  const std::size_t boxes_before = plat::headless_ui().boxes().size();
   type({"sphere 0,0,0 table"});
+  const auto& boxes = plat::headless_ui().boxes();
+  ASSERT_EQ(boxes.size(), boxes_before + 3);
+  for (std::size_t i = boxes_before; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].text, said(12569)) << i;
   auto bodies = scene_of(OT_BREP);
   ASSERT_EQ(bodies.size(), 1u);
   double params[3];
@@ -254,28 +268,65 @@ TEST_F(CircleCommandsTest, SphereRadiusRefusalsTheTableAndACancelThatKeepsTheLas
   EXPECT_EQ(params[0], 10);
   EXPECT_EQ(params[1], 8);
   EXPECT_EQ(params[2], 3);
-  // Cancelled at the radius: nothing made, the last point as it was.
-  fresh_scene();
-  inp_point_state.last_point = D_POINT{5, 5, 5};
-  type({"sphere 1,1,1 cancel"});
-  EXPECT_TRUE(scene_of(OT_BREP).empty());
-  EXPECT_EQ(undo_count(), 0);
-  expect_point(inp_point_state.last_point, {5, 5, 5}, "cancelled sphere");
+  // Every way out after the centre became the last point: nothing made,
+  // the last point as it was.
+  struct WayOut {
+    std::string text;
+    bool macro;  // a refusal in a macro stops the command
+    std::string script;
+  };
+  const std::vector<WayOut> ways = {
+      {"sphere 1,1,1 cancel", false, ""},
+      {"sphere 1,1,1 0\n", true, ""},
+      {"sphere 1,1,1 table", false, "dialog\npress 2\n"},
+  };
+  for (const WayOut& w : ways) {
+    fresh_scene();
+    if (!w.script.empty()) plat::headless_ui().load_answer_script(w.script);
+    inp_point_state.last_point = D_POINT{5, 5, 5};
+    if (w.macro)
+      run(w.text);
+    else
+      type({w.text});
+    EXPECT_TRUE(scene_of(OT_BREP).empty()) << w.text;
+    EXPECT_EQ(undo_count(), 0) << w.text;
+    expect_point(inp_point_state.last_point, {5, 5, 5}, w.text);
+  }
+  shown();
 }
 
 TEST_F(CircleCommandsTest, SpherePreviewDrawsAndLeavesNoBodyBehind) {
-  // The preview body is built and destroyed at every cursor position
-  // (TearDown counts the objects left alive).
+  // The preview body is built, drawn in the preview colour and destroyed at
+  // every cursor position (TearDown counts the objects left alive).
+  // Colour 240 is the pass's background, here a colour of its own to count.
+  const bool own_maps = screen_maps.maps_missing != 0;
+  if (own_maps) {
+    ASSERT_EQ(pic_alloc(400, 300), 1);
+  }
+  const std::uint8_t saved_background = redraw_state.pass_background;
+  redraw_state.pass_background = 9;
+  const auto preview_pixels = [] {
+    int n = 0;
+    for (int y = 0; y < screen_maps.height; ++y)
+      for (int x = 0; x < screen_maps.width; ++x) n += screen_maps.screen_map[y * screen_maps.stride + x] == 9;
+    return n;
+  };
   std::uint16_t counts[2] = {12, 5};
-  D_POINT centre{0, 0, 0};
+  D_POINT centre{50, 50, 0};  // the middle of the plan view
   cons_ctx = CONS_CTX{};
   cons_ctx.mode = counts;
   cons_ctx.direction = &centre;
   inp_point_state.last_point = centre;
   cons_first_draw = 1;
-  for (int x : {250, 300, 200}) EXPECT_NE(rband_sphere(x, 150), 0) << x;
+  for (int x : {250, 300, 200}) {
+    pic_clear(0);
+    EXPECT_NE(rband_sphere(x, 150), 0) << x;
+    EXPECT_GT(preview_pixels(), 0) << x;
+  }
   EXPECT_EQ(cons_first_draw, 0);
   cons_ctx = CONS_CTX{};
+  redraw_state.pass_background = saved_background;
+  if (own_maps) pic_free();
 }
 
 TEST_F(CircleCommandsTest, ArcLeavesTheLastPointAtItsEndOrACirclesCentre) {
@@ -322,10 +373,12 @@ TEST_F(CircleCommandsTest, ArcLeavesTheLastPointAtItsEndOrACirclesCentre) {
 }
 
 TEST_F(CircleCommandsTest, SphereMadeInAUserFrameKeepsItsWorldCentreAndTurnsItsPoles) {
-  // The user frame: turned a quarter about x (user z is world -y), moved by (5, 0, 0).
+  // The user frame: turned a third about (1, 1, 1) (user x, y, z are world
+  // y, z, x), moved by (5, 0, 0). Its two matrices swapped would turn the
+  // poles onto world y.
   const MAT4 saved[2] = {ucs_pair[0], ucs_pair[1]};
   MAT4 to_world{};
-  const double rows[4][4] = {{1, 0, 0, 5}, {0, 0, -1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
+  const double rows[4][4] = {{0, 0, 1, 5}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) to_world.m[i * 4 + j] = rows[i][j];
   ucs_pair[1] = to_world;
@@ -341,10 +394,32 @@ TEST_F(CircleCommandsTest, SphereMadeInAUserFrameKeepsItsWorldCentreAndTurnsItsP
   ASSERT_NE(body, nullptr);
   D_POINT lo, hi;
   world_box(body, &lo, &hi);
+  // The vertex nearest the user's (0, 0, 10) from the centre: the upper pole.
+  static D_POINT nearest;
+  static double best;
+  static D_POINT pole;
+  pole = {centre.x + 10, centre.y, centre.z};
+  best = 1e300;
+  OMOD_WALK w;
+  omod_walk_init(&w);
+  w.element = [](ENT_HEADER*, OMOD_WALK* walk) {
+    for (int i = 1; i <= cntr_work->nv; ++i) {
+      D_POINT p = cntr_work->verts[i];
+      if (walk->transform) mat4_xform_point(walk->transform, &cntr_work->verts[i], &p);
+      const double d = std::hypot(p.x - pole.x, p.y - pole.y, p.z - pole.z);
+      if (d < best) {
+        best = d;
+        nearest = p;
+      }
+    }
+    return 1;
+  };
+  omod_walk_object(body, &w);
   obj_destroy(body, nullptr);
+  expect_point(nearest, pole, "pole");
   expect_point({(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2}, centre, "middle");
-  EXPECT_NEAR(hi.x - lo.x, 20 * std::sqrt(0.75), 1e-9);
-  EXPECT_NEAR(hi.y - lo.y, 20, 1e-9);  // the poles
+  EXPECT_NEAR(hi.x - lo.x, 20, 1e-9);  // the poles
+  EXPECT_NEAR(hi.y - lo.y, 20 * std::sqrt(0.75), 1e-9);
   EXPECT_NEAR(hi.z - lo.z, 15, 1e-9);
   // Below the length tolerance there is no sphere.
   EXPECT_EQ(sphere_make(geo_tolerance / 2, &centre, 6, 2), nullptr);

@@ -85,7 +85,14 @@ int circle_radius_prompt(double* radius_out, int (*check)(), const D_POINT* cent
     const int r =
         req_get_point_ex(0, keys, keys, prompt.c_str(), RPX_NO_BLOCK, check, &rband_circle, nullptr, &value);
     if (r == 3) {
-      *radius_out = diameter ? value / 2 : value;
+      const double radius = diameter ? value / 2 : value;
+      // The check saw the diameter: its half may still fall below the tolerance.
+      if (diameter && check && !(radius >= geo_tolerance)) {
+        msg_show(12528, nullptr, 0);
+        if (cmd_check_break()) return result(0);
+        continue;
+      }
+      *radius_out = radius;
       return result(3);
     }
     if (r != REQ_KEYWORD) return result(r);

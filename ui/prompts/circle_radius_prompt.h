@@ -9,6 +9,8 @@
 #include "geom/kernel/vec.h"
 
 // check (may be null) accepts the typed or measured number (cons_value);
+// with a check, a diameter whose half is below the length tolerance is
+// refused (12528) and asked again;
 // suffix (may be null or empty) follows the prompt after a blank; normal_io
 // gets the work-plane normal unless a normal was given by a point. 3 with
 // *radius_out, else the request's result.
