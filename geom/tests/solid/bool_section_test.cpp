@@ -302,6 +302,24 @@ TEST(BoolSnap, APlaceWorkedOutTwiceGetsOnePoint) {
   }
 }
 
+// Points each within the merging distance of the one before do not chain:
+// a point merges only with a table point within twice the tolerance, in
+// whatever order they come.
+TEST(BoolSnap, MergesDoNotChain) {
+  const double tol = 1e-6;
+  const D_POINT p0{1, 2, 3}, p1{1 + 1.9 * tol, 2, 3}, p2{1 + 3.8 * tol, 2, 3};
+  BOOL_SNAP snap(tol);
+  const int k = snap.find_or_add(p0);
+  EXPECT_EQ(snap.find_or_add(p1), k);
+  EXPECT_NE(snap.find_or_add(p2), k);
+  // Asked again after the middle point, the far end keeps a point of its own.
+  EXPECT_NE(snap.find_or_add(p2), k);
+  BOOL_SNAP back(tol);
+  const int k2 = back.find_or_add(p2);
+  EXPECT_EQ(back.find_or_add(p1), k2);
+  EXPECT_NE(back.find_or_add(p0), k2);
+}
+
 TEST(BoolResplit, VerticesOnEdgesAndLargeFaces) {
   // A cube whose top is two faces: the side faces' top edges get the seam's ends.
   BOOL_BODY cube = cube_body(2);
