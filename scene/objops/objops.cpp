@@ -274,7 +274,11 @@ void obj_redraw_plain(ENT_HEADER* object) { obj_draw_tree(object, 1); }
 
 int obj_transform_tree(ENT_HEADER* object, const MAT4* m) {
   const int r = visit_tree(object, &transform_node, reinterpret_cast<std::intptr_t>(m));
-  return r >= 1 && r <= 3 ? 1 : 0;
+  if (r < 1 || r > 3) return 0;
+  // A mirroring matrix turns the object inside out: the walk turns its pieces
+  // back by the reversed flag. Only the top object's: the walk passes it down.
+  if (object && mat4_is_mirror(m)) object->flags2 ^= ENT2_REVERSED;
+  return 1;
 }
 
 int obj_transform_selected(ENT_HEADER* object, const MAT4* m, int copy, int filter, int erased) {
