@@ -215,6 +215,15 @@ int transform_node(ENT_HEADER* object, OMOD_WALK* w) {
   const auto* m = reinterpret_cast<const MAT4*>(w->user[0]);
   if (std::uint8_t* light = ext_get_rec120(object)) omod_transform_light(light, m);
   omod_call_transform(object->type, ent_data(object), m);
+  // A mirroring matrix turns the object inside out. Where its reversing is
+  // the reversed flag (bodies, inserts, frames, polylines: their placement
+  // takes the matrix, their pieces do not), the walk turns them back by it;
+  // an arc's own transform already keeps its direction.
+  if (mat4_is_mirror(m)) {
+    const OmodCell reverse = omod_method(object->type, omod_op_reverse);
+    if (reverse == omod_cell(&omod_reverse_toggle) || reverse == omod_cell(&omod_reverse_insert))
+      object->flags2 ^= ENT2_REVERSED;
+  }
   return visited(object);
 }
 
@@ -274,11 +283,7 @@ void obj_redraw_plain(ENT_HEADER* object) { obj_draw_tree(object, 1); }
 
 int obj_transform_tree(ENT_HEADER* object, const MAT4* m) {
   const int r = visit_tree(object, &transform_node, reinterpret_cast<std::intptr_t>(m));
-  if (r < 1 || r > 3) return 0;
-  // A mirroring matrix turns the object inside out: the walk turns its pieces
-  // back by the reversed flag. Only the top object's: the walk passes it down.
-  if (object && mat4_is_mirror(m)) object->flags2 ^= ENT2_REVERSED;
-  return 1;
+  return r >= 1 && r <= 3 ? 1 : 0;
 }
 
 int obj_transform_selected(ENT_HEADER* object, const MAT4* m, int copy, int filter, int erased) {
