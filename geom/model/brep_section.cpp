@@ -193,7 +193,6 @@ int sect_body_walk(ENT_HEADER* object, OMOD_WALK* walk) {
     for (int i = 0; i < 6; ++i) r->box[i] = piece_box[i];
     const D_POINT corners[2] = {lo, hi};
     if (r->nv > 0 && bbox_plane_side(corners, &req->plane, geo_tolerance) == 0) {
-      if (walk->transform && mat4_is_mirror(walk->transform)) cntr_flip(r, 1);
       if (!cntr_check(r) || !sect_cntr_by_plane(r, &req->plane, out)) return 0;
     }
   }

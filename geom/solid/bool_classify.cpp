@@ -275,11 +275,30 @@ int bool_face_side_class(const BOOL_FACE& part, const D_POINT& p, const BOOL_BOD
   const double dot = vec3_dot(&m, &n);
   if (std::fabs(dot) < 1 - geo_angle_tolerance) {
     // A part thinner than the tolerance against a face across it: it lies
-    // on one side of that face, the side its farthest corner is on.
+    // on one side of that face, the side its farthest corner is on. Near an
+    // edge of the other body p lies on more than one face; the part lies
+    // along the one whose plane all its corners are within tol of.
+    const BOOL_FACE* along = nullptr;
+    double along_worst = tol;
+    for (const BOOL_FACE& g : other.faces) {
+      if (g.rings.empty() || std::fabs(bool_plane_distance(g.plane, p)) > tol || face_point_class(g, p, tol) == 1)
+        continue;
+      double worst = 0;
+      for (const auto& ring : part.rings)
+        for (const D_POINT& q : ring) worst = std::max(worst, std::fabs(bool_plane_distance(g.plane, q)));
+      if (worst <= along_worst) along = &g, along_worst = worst;
+    }
+    D_POINT gn = n;
+    if (along) {
+      gn = {along->plane.a, along->plane.b, along->plane.c};
+      const double along_dot = vec3_dot(&m, &gn);
+      if (std::fabs(along_dot) >= 1 - geo_angle_tolerance)
+        return along_dot > 0 ? BOOL_SIDE_ON_SAME : BOOL_SIDE_ON_OPPOSITE;
+    }
     double far = 0;
     for (const auto& ring : part.rings)
       for (const D_POINT& q : ring) {
-        const double d = n.x * (q.x - p.x) + n.y * (q.y - p.y) + n.z * (q.z - p.z);
+        const double d = gn.x * (q.x - p.x) + gn.y * (q.y - p.y) + gn.z * (q.z - p.z);
         if (std::fabs(d) > std::fabs(far)) far = d;
       }
     if (far != 0) return far > 0 ? BOOL_SIDE_OUTSIDE : BOOL_SIDE_INSIDE;

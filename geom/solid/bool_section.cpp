@@ -170,21 +170,26 @@ int BOOL_SNAP::find_or_add(const D_POINT& p) {
            static_cast<std::uint64_t>(k);
   };
   const std::int64_t c[3] = {cell(p.x), cell(p.y), cell(p.z)};
-  // Every point asked for is kept with its answer, and the nearest of them
-  // answers: the same place worked out twice (a few units of the last place
-  // apart) gets the same point even where it lies just at the limit.
-  int best = -1;
-  double best_d = 2 * tol_;
+  // Every point asked for is kept with its answer. One lying within rounding
+  // distance answers (the same place worked out twice gets one point even at
+  // the limit); otherwise the nearest table point within twice the tolerance
+  // does. Asked points never answer from farther away, so merges do not chain.
+  const double near_d = tol_ / 16;
+  int alias = -1, best = -1;
+  double alias_d = near_d, best_d = 2 * tol_;
   for (std::int64_t i = c[0] - 1; i <= c[0] + 1; ++i)
     for (std::int64_t j = c[1] - 1; j <= c[1] + 1; ++j)
       for (std::int64_t k = c[2] - 1; k <= c[2] + 1; ++k) {
         const auto it = grid_.find(key(i, j, k));
         if (it == grid_.end()) continue;
         for (const auto& [q, n] : it->second) {
-          const double d = vec3_distance(&q, &p);
+          const double da = vec3_distance(&q, &p);
+          if (da < alias_d || (da == alias_d && (alias < 0 || n < alias))) alias = n, alias_d = da;
+          const double d = vec3_distance(&pts_[static_cast<std::size_t>(n)], &p);
           if (d < best_d || (d == best_d && (best < 0 || n < best))) best = n, best_d = d;
         }
       }
+  if (alias >= 0) best = alias, best_d = alias_d;
   if (best >= 0) {
     if (best_d > 0) grid_[key(c[0], c[1], c[2])].push_back({p, best});
     return best;

@@ -215,6 +215,15 @@ int transform_node(ENT_HEADER* object, OMOD_WALK* w) {
   const auto* m = reinterpret_cast<const MAT4*>(w->user[0]);
   if (std::uint8_t* light = ext_get_rec120(object)) omod_transform_light(light, m);
   omod_call_transform(object->type, ent_data(object), m);
+  // A mirroring matrix turns the object inside out. Where its reversing is
+  // the reversed flag (bodies, inserts, frames, polylines: their placement
+  // takes the matrix, their pieces do not), the walk turns them back by it;
+  // an arc's own transform already keeps its direction.
+  if (mat4_is_mirror(m)) {
+    const OmodCell reverse = omod_method(object->type, omod_op_reverse);
+    if (reverse == omod_cell(&omod_reverse_toggle) || reverse == omod_cell(&omod_reverse_insert))
+      object->flags2 ^= ENT2_REVERSED;
+  }
   return visited(object);
 }
 

@@ -116,10 +116,14 @@ int enter_body(ENT_HEADER* object, OMOD_WALK* walk, BOOL_STATE* s) {
     object->flags2 &= static_cast<std::uint16_t>(~ENT2_REVERSED);
     tool->flags2 ^= ENT2_REVERSED;
   }
+  // The flags are set above: the transform's own turning for a mirror is undone.
+  const std::uint16_t object_flags = object->flags2, tool_now = tool->flags2;
   if (!obj_transform_tree(object, &inverse) || !obj_transform_tree(tool, &inverse)) {
     restore();
     return 0;
   }
+  object->flags2 = object_flags;
+  tool->flags2 = tool_now;
   ENT_LIST results;
   lst_init(&results);
   const int r = brep_boolean(object, tool, s->operation, &results);
@@ -132,7 +136,8 @@ int enter_body(ENT_HEADER* object, OMOD_WALK* walk, BOOL_STATE* s) {
   ENT_LIST* level = bool_state_level(s);
   while (ENT_HEADER* e = results.first) {
     lst_remove(&results, e);
-    if ((mirror && !reverse_tree(e)) || !obj_transform_tree(e, &m)) {
+    // Placing by a mirror turns the result's flag already.
+    if ((mirror != (mat4_is_mirror(&m) != 0) && !reverse_tree(e)) || !obj_transform_tree(e, &m)) {
       obj_destroy(e, nullptr);
       obj_destroy_list(&results);
       return 0;

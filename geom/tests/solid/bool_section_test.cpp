@@ -134,6 +134,31 @@ TEST(BoolClassify, PointsAgainstABody) {
   EXPECT_EQ(bool_face_side_class(top, {0.3, 0.3, 1.5}, cube, kTol), BOOL_SIDE_OUTSIDE);
 }
 
+// A strip thinner than the tolerance lying along a face of the cube, its
+// corner on the cube's edge: it is on the side of the face it lies along,
+// not of the other face through that edge.
+TEST(BoolClassify, AThinStripAtAnEdgeBySideOfTheFaceItLiesAlong) {
+  const BOOL_BODY cube = cube_body(1);
+  const double h = kTol / 2;
+  const struct {
+    const char* name;
+    double dx, dz;  // the strip's thickness across the side x = 1 or the top z = 1
+    int side;
+  } cases[] = {
+      {"along the side, out", h, 0, BOOL_SIDE_OUTSIDE},
+      {"along the side, in", -h, 0, BOOL_SIDE_INSIDE},
+      {"along the top, out", 0, h, BOOL_SIDE_OUTSIDE},
+      {"along the top, in", 0, -h, BOOL_SIDE_INSIDE},
+  };
+  for (const auto& c : cases) {
+    // In the plane y = 0.5, from the edge x = 1, z = 1 down the side or across the top.
+    const BOOL_FACE strip =
+        c.dx != 0 ? face_of({{{1, 0.5, 0.2}, {1 + c.dx, 0.5, 0.2}, {1 + c.dx, 0.5, 1}, {1, 0.5, 1}}})
+                  : face_of({{{0.2, 0.5, 1}, {0.2, 0.5, 1 + c.dz}, {1, 0.5, 1 + c.dz}, {1, 0.5, 1}}});
+    EXPECT_EQ(bool_face_side_class(strip, {1, 0.5, 1}, cube, kTol), c.side) << c.name;
+  }
+}
+
 TEST(BoolClassify, APointWhoseFirstRaysAllMeetEdges) {
   // A big cube round the origin and, on each of the directions the rays try
   // first, a small closed tetrahedron with a corner on that ray: every one of
@@ -300,6 +325,24 @@ TEST(BoolSnap, APlaceWorkedOutTwiceGetsOnePoint) {
     // Far from both: a point of its own.
     EXPECT_NE(snap.find_or_add({0.5, 0.75, 1 - 1e-6}), snap.find_or_add(c[0]));
   }
+}
+
+// Points each within the merging distance of the one before do not chain:
+// a point merges only with a table point within twice the tolerance, in
+// whatever order they come.
+TEST(BoolSnap, MergesDoNotChain) {
+  const double tol = 1e-6;
+  const D_POINT p0{1, 2, 3}, p1{1 + 1.9 * tol, 2, 3}, p2{1 + 3.8 * tol, 2, 3};
+  BOOL_SNAP snap(tol);
+  const int k = snap.find_or_add(p0);
+  EXPECT_EQ(snap.find_or_add(p1), k);
+  EXPECT_NE(snap.find_or_add(p2), k);
+  // Asked again after the middle point, the far end keeps a point of its own.
+  EXPECT_NE(snap.find_or_add(p2), k);
+  BOOL_SNAP back(tol);
+  const int k2 = back.find_or_add(p2);
+  EXPECT_EQ(back.find_or_add(p1), k2);
+  EXPECT_NE(back.find_or_add(p0), k2);
 }
 
 TEST(BoolResplit, VerticesOnEdgesAndLargeFaces) {

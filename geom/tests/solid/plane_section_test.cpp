@@ -198,6 +198,27 @@ TEST_F(PlaneSectionTest, ABoxTouchedAtItsTopGivesTheTopOutlineFromItsSidesOnly) 
   EXPECT_NEAR(occt_section::facts_of(o.lines, 1e-9).length, 4, 1e-12);
 }
 
+// A mirrored box (placed by a mirror, carrying the reversed flag) gives its
+// outline the same way round as a plain box: the walk alone turns it back.
+TEST_F(PlaneSectionTest, AMirroredBoxGivesItsOutlineTheWayRoundOfAPlainOne) {
+  // Twice the signed area of the section, seen from +z.
+  auto turning = [&](ENT_HEADER* e) {
+    EXPECT_EQ(section(e, {0, 0, 1, -0.5}), 1);
+    const auto o = ours();
+    EXPECT_EQ(o.closed_paths, 1);
+    double a = 0;
+    for (const auto& l : o.lines) a += l.a.x * l.b.y - l.b.x * l.a.y;
+    return a;
+  };
+  const double plain = turning(make(box({0, 0, 0}, {1, 1, 1})));
+  EXPECT_NEAR(std::fabs(plain), 2, 1e-9);
+  MAT4 mirror = model_test::identity();
+  mat4_scale_axis(&mirror, 1, -1);
+  ENT_HEADER* mirrored = make(box({0, 0, 0}, {1, 1, 1}), mirror);
+  mirrored->flags2 |= ENT2_REVERSED;
+  EXPECT_NEAR(turning(mirrored), plain, 1e-9);
+}
+
 TEST_F(PlaneSectionTest, ABodyWithAHoleGivesOneGroupOfTwoClosedPaths) {
   Faces f;
   add_ring_prism(&f, 0, 0, 2, 1, 4, 0, 0, 1);

@@ -15,6 +15,7 @@
 #include "geom/tests/curves/spline_fixtures.h"
 #include "geom/tests/model/curve_bodies.h"
 #include "geom/tests/model/model_fixture.h"
+#include "scene/objops/objops.h"
 
 namespace {
 
@@ -237,6 +238,40 @@ TEST_F(BoolWalkTest, OtherTypesAreCopied) {
   ASSERT_EQ(out_.count, 1);
   EXPECT_EQ(out_.first->type, OT_LIGHT);
   EXPECT_NE(out_.first, light);
+}
+
+// A body mirrored by the transform routine carries the reversed flag, and
+// joined face to face with another box (either operand mirrored, or both)
+// it gives one closed body of both volumes.
+TEST_F(BoolWalkTest, MirroredBodiesJoinFaceToFace) {
+  MAT4 mirror;
+  mat4_identity(&mirror);
+  mat4_scale_axis(&mirror, 1, -1);
+  const struct {
+    bool a, b;
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + std::to_string(c.b));
+    // Mirrored, [0,2] lands on [-2,0]; the other box stands on [0,2] in x.
+    ENT_HEADER* a = body(c.a ? D_POINT{0, 0, 0} : D_POINT{-2, 0, 0}, c.a ? D_POINT{2, 2, 2} : D_POINT{0, 2, 2});
+    ENT_HEADER* b = body(c.b ? D_POINT{-2, 0, 0} : D_POINT{0, 0, 0}, c.b ? D_POINT{0, 2, 2} : D_POINT{2, 2, 2});
+    if (c.a) {
+      ASSERT_EQ(obj_transform_tree(a, &mirror), 1);
+    }
+    if (c.b) {
+      ASSERT_EQ(obj_transform_tree(b, &mirror), 1);
+    }
+    EXPECT_EQ(a->flags2 & ENT2_REVERSED, c.a ? ENT2_REVERSED : 0);
+    EXPECT_EQ(b->flags2 & ENT2_REVERSED, c.b ? ENT2_REVERSED : 0);
+    ASSERT_EQ(bool_apply_to_object(a, b, BOOL_UNION, &out_), 1);
+    ASSERT_EQ(out_.count, 1);
+    EXPECT_NEAR(volume(out_.first), 16, 1e-9);
+    D_POINT lo, hi;
+    ASSERT_EQ(obj_extents(out_.first, &lo, &hi), 1);
+    EXPECT_TRUE(near(lo, {-2, 0, 0}));
+    EXPECT_TRUE(near(hi, {2, 2, 2}));
+    obj_destroy_list(&out_);
+  }
 }
 
 // Whatever the driver answers, both bodies keep their placement and flags.

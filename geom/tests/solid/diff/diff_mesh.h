@@ -137,6 +137,37 @@ inline void box_of(const PolyBody& b, D_POINT* lo, D_POINT* hi) {
       }
 }
 
+// Whether a face of a has a face of b lying within d of it: every corner of
+// b's face within d of a's plane, and the two faces' boxes within d.
+inline bool faces_within(const PolyBody& a, const PolyBody& b, double d) {
+  auto face_box = [](const PolyFace& f, D_POINT* lo, D_POINT* hi) { box_of({f}, lo, hi); };
+  for (const PolyFace& f : a) {
+    if (f.rings.empty() || f.rings[0].size() < 3) continue;
+    const D_POINT o = f.rings[0][0];
+    D_POINT n = newell(f.rings[0], o);
+    const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (len <= 0) continue;
+    n = {n.x / len, n.y / len, n.z / len};
+    D_POINT flo, fhi;
+    face_box(f, &flo, &fhi);
+    for (const PolyFace& g : b) {
+      if (g.rings.empty() || g.rings[0].empty()) continue;
+      D_POINT glo, ghi;
+      face_box(g, &glo, &ghi);
+      if (glo.x > fhi.x + d || glo.y > fhi.y + d || glo.z > fhi.z + d || flo.x > ghi.x + d || flo.y > ghi.y + d ||
+          flo.z > ghi.z + d)
+        continue;
+      bool on = true;
+      for (const D_POINT& p : g.rings[0]) {
+        const D_POINT v = sub(p, o);
+        on = on && std::fabs(v.x * n.x + v.y * n.y + v.z * n.z) <= d;
+      }
+      if (on) return true;
+    }
+  }
+  return false;
+}
+
 // What an outside kernel made of one operation.
 struct OracleFacts {
   bool ok = false;  // the kernel gave a result

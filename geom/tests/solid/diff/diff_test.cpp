@@ -369,13 +369,17 @@ class DiffTest : public model_test::ModelTest {
     }
     const double size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
     // The driver takes faces within the tolerance as one plane and corners
-    // within twice it as one point: where faces lie that near each other,
-    // its result is the exact one with faces moved by up to twice the
-    // tolerance. That changes the volume by at most that much times the
-    // area of the smaller operand and the area by that much times its edge
-    // length, whatever the size; the closedness, shell, V - E + F and point
-    // checks stay as strict as they were.
-    const double snap = 2 * fuzzy;
+    // within twice it as one point: where faces of one operand lie within
+    // twice the tolerance of the other's, its result is the exact one with
+    // faces moved by up to that much. That changes the volume by at most
+    // that much times the area of the smaller operand and the area by that
+    // much times its edge length, whatever the size. Elsewhere nothing moves
+    // and the bounds stay exact; the closedness, shell, V - E + F, point and
+    // symmetric difference checks are as strict either way.
+    const bool near_faces = diff::faces_within(c.a, c.b, 2 * fuzzy) || diff::faces_within(c.b, c.a, 2 * fuzzy);
+    const double snap = near_faces ? 2 * fuzzy : 0;
+    if (std::getenv("ORDEL_DIFF_VERBOSE"))
+      std::printf("%s: tolerance %g, faces within twice it %s\n", c.name.c_str(), fuzzy, near_faces ? "yes" : "no");
     const double tol_v_exact = 1e-9 * size * size * size;
     const double tol_v = tol_v_exact + snap * std::min(diff::area(c.a), diff::area(c.b));
     const double tol_a = 1e-8 * size * size + snap * std::min(diff::edge_length(c.a), diff::edge_length(c.b));
@@ -471,7 +475,7 @@ class DiffTest : public model_test::ModelTest {
       compare_count(c, op, "shells", shells, of, cf, of.shells, cf.shells);
       compare_count(c, op, "euler", euler, of, cf, of.euler, cf.euler);
       if (of.ok && !of.closed) log_.push_back(c.name + " op " + std::to_string(op) + ": the analyser finds Open CASCADE's result invalid");
-      if (cg.xor_volume > tol_v)
+      if (cg.xor_volume > tol_v_exact)
         find(c, op, "xor", "symmetric difference with CGAL's result " + std::to_string(cg.xor_volume));
       // Point classes away from the surfaces.
       for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -547,6 +551,11 @@ class DiffTest : public model_test::ModelTest {
 
   // Every finding not in the table fails the test; the table's and the log go to the output.
   void report() {
+    // A run that checked nothing proves nothing: only a filter may leave no case.
+    if (const char* only = std::getenv("ORDEL_DIFF_ONLY"))
+      std::printf("warning: ORDEL_DIFF_ONLY=\"%s\" checks only the cases whose name holds it\n", only);
+    else
+      EXPECT_GT(cases_, 0) << "no case was checked";
     int unexpected = 0;
     for (const Finding& f : findings_) {
       if (f.expected) {
