@@ -6,6 +6,7 @@
 #include "geom/kernel/mat4.h"
 #include "geom/model/contour_shape.h"
 #include "geom/model/curve_ends.h"
+#include "geom/model/curve_plane.h"
 #include "geom/model/o_model.h"
 #include "macro/builtins.h"
 #include "macro/obj_refs.h"
@@ -83,7 +84,7 @@ MAC_REF cont_normal(int code, MAC_REF* args) {
   std::uint16_t kind = 0;
   if (!geo_curve_endpoints(object, &kind) || (kind & kContourBits) != kContourBits) return mac_number_result(3);
   double plane[4];
-  if (geo_curve_plane(object, plane) != 1) return mac_number_result(4);
+  if (obj_plane_get(object, plane, nullptr) != 1) return mac_number_result(4);
   double given[3];
   for (int k = 0; k < 3; ++k) {
     const MAC_REF e = mac_array_elem_ptr(dir, k + 1, 0);

@@ -10,6 +10,7 @@
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/contour.h"
 #include "geom/model/contour_shape.h"
+#include "geom/model/curve_plane.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
@@ -186,7 +187,7 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
     lst_append_in_slot(1, list, c);
     c->flags2 |= ENT2_SELECTED;
     obj_highlight(c);
-    const int frame = geo_curve_plane(c, plane);
+    const int frame = obj_plane_get(c, plane, nullptr);
     if (!(flags & 0x0010)) {
       *planar = frame;
       return 3;
@@ -197,6 +198,9 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
       return 0;
     }
     *planar = 1;
+    // A polyline's normal comes from its placement, not from its turn: the
+    // holes are judged by their winding about the same normal, so only the
+    // signs have to be compared, whichever way it points.
     const D_POINT n{plane[0], plane[1], plane[2]};
     outer_orientation = curve_orientation(c, &n);
     if (outer_orientation != 1 && outer_orientation != -1) return 0;
@@ -281,7 +285,7 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
       lst_append_in_slot(1, list, object);
       object->flags2 |= ENT2_SELECTED;
       obj_highlight(object);
-      *planar = geo_curve_plane(object, plane) == 1 ? 1 : 0;
+      *planar = obj_plane_get(object, plane, nullptr) == 1 ? 1 : 0;
       result = *planar ? 3 : 0;
       if (!*planar) msg_show(12552, nullptr, 0);
       break;

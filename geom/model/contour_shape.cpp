@@ -1,6 +1,5 @@
 #include "geom/model/contour_shape.h"
 
-#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -9,41 +8,7 @@
 #include "geom/kernel/mat4.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/curve_collect.h"
-
-namespace {
-
-int cshape_plane_of(const std::vector<D_POINT>& pts, double plane[4]) {
-  if (pts.size() < 2) return 0;
-  // Newell's normal; for an open or straight curve the widest cross product.
-  D_POINT n{0, 0, 0};
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    const D_POINT& a = pts[i];
-    const D_POINT& b = pts[(i + 1) % pts.size()];
-    n.x += (a.y - b.y) * (a.z + b.z);
-    n.y += (a.z - b.z) * (a.x + b.x);
-    n.z += (a.x - b.x) * (a.y + b.y);
-  }
-  if (std::sqrt(vec3_dot(&n, &n)) < geo_tolerance * geo_tolerance) {
-    double best = 0;
-    D_POINT d0;
-    vec3_sub(&pts.back(), &pts.front(), &d0);
-    for (const D_POINT& p : pts) {
-      D_POINT d1, c;
-      vec3_sub(&p, &pts.front(), &d1);
-      vec3_cross(&d0, &d1, &c);
-      const double l = vec3_dot(&c, &c);
-      if (l > best) best = l, n = c;
-    }
-  }
-  if (!vec3_normalize(&n) || std::sqrt(vec3_dot(&n, &n)) < 0.5) return 2;
-  const double d = -vec3_dot(&n, &pts.front());
-  for (const D_POINT& p : pts)
-    if (std::fabs(vec3_dot(&n, &p) + d) > geo_tolerance) return -1;
-  plane[0] = n.x, plane[1] = n.y, plane[2] = n.z, plane[3] = d;
-  return 1;
-}
-
-}  // namespace
+#include "geom/model/curve_plane.h"
 
 std::vector<D_POINT> geo_curve_points(ENT_HEADER* curve) {
   std::vector<D_POINT> out;
@@ -56,12 +21,10 @@ std::vector<D_POINT> geo_curve_points(ENT_HEADER* curve) {
   return out;
 }
 
-int geo_curve_plane(ENT_HEADER* curve, double plane[4]) { return cshape_plane_of(geo_curve_points(curve), plane); }
-
 int contour_convex(ENT_HEADER* object) {
   const std::vector<D_POINT> pts = geo_curve_points(object);
   double plane[4];
-  if (cshape_plane_of(pts, plane) != 1) return 2;
+  if (pts.empty() || obj_plane_get(object, plane, nullptr) != 1) return 2;
   MAT4 m;
   mat4_identity(&m);
   const D_POINT normal{plane[0], plane[1], plane[2]};
@@ -83,5 +46,7 @@ int contour_convex(ENT_HEADER* object) {
       else if (s != side) return 0;
     }
   }
-  return 1;
+  // No point off any segment's line: a polyline's placement gives such a
+  // straight run a plane, but there is no shape in it to judge.
+  return side == 0 ? 2 : 1;
 }

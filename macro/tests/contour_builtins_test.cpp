@@ -37,6 +37,8 @@ class ContourBuiltinsTest : public macro_test::MacroSceneTest {
     refer("ell", polyline({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}, true));
     refer("open", polyline({{0, 0}, {10, 0}, {10, 10}}, false));
     refer("unmarked", polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, false));
+    // The same square clockwise: its normal is still its placement's z.
+    refer("cw", polyline({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true));
     // Paths out along x and back: kind bits as their builder left them, all
     // points on one line.
     refer("straight", path(CURVE_FLAT | CURVE_CLOSED | CURVE_SIMPLE));
@@ -139,6 +141,7 @@ TEST_F(ContourBuiltinsTest, StatusElementsAsFarAsTheArrayReaches) {
       {"contstatus(circle,s)", "5", "1 1 1 1 2"},
       {"contstatus(line,s)", "5", "1 0 1 2 2"},
       {"contstatus(unmarked,s)", "5", "1 1 0 1 0"},
+      {"contstatus(cw,s)", "5", "1 1 1 1 0"},
       {"contstatus(straight,s)", "5", "1 1 1 2 2"},  // no plane: convexity undetermined
       {"contstatus(bent,s)", "5", "0 1 1 2 2"},
   };
@@ -170,6 +173,7 @@ TEST_F(ContourBuiltinsTest, NormalTurnedTowardsTheDirection) {
       {"contnorm(sq,d)", {3, -4, 0}, "0", "0 0 1"},  // in the plane: the normal as it is
       {"contnorm(sq,d)", {5, 0, 0.5}, "1", "0 0 1"},
       {"contnorm(ell,d)", {0, 0, -2}, "-1", "0 0 -1"},
+      {"contnorm(cw,d)", {0, 0, 1}, "1", "0 0 1"},
       {"contnorm(line,d)", {0, 0, -1}, "2", "0 0 -1"},  // refused: nothing written
       {"contnorm(circle,d)", {0, 0, -1}, "2", "0 0 -1"},
       {"contnorm(open,d)", {0, 0, -1}, "3", "0 0 -1"},

@@ -3,9 +3,14 @@
 #include "commands/modelling/curve_body_commands.h"
 #include "commands/modelling/profile_select.h"
 
+#include <utility>
+#include <vector>
+
 #include "commands/tests/modelling/modelling_env.h"
 #include "geom/curves/contour.h"
+#include "geom/curves/contour_builder.h"
 #include "geom/kernel/elem_data.h"
+#include "geom/model/curve_ends.h"
 #include "platform/ui/ui_headless.h"
 
 namespace {
@@ -236,6 +241,41 @@ TEST_F(ProfileTest, AnOpenCurveOnlyAsTheWholeProfileWhereAllowed) {
   EXPECT_EQ(select({"l1"}, 1, 1), 3);
   EXPECT_EQ(picked(), std::vector<ENT_HEADER*>{l});
   EXPECT_EQ(planar_, 2);
+}
+
+TEST_F(ProfileTest, AClockwisePolylineKeepsItsPlacementsNormalAndTurnsHolesLikeItself) {
+  // Squares in z = 0 placed by the identity: the outer one and the first hole
+  // clockwise, the second hole counter-clockwise.
+  const auto square = [](const char* name, double x0, double y0, double s, bool clockwise) {
+    std::vector<D_POINT> at = {{x0, y0, 0}, {x0 + s, y0, 0}, {x0 + s, y0 + s, 0}, {x0, y0 + s, 0}};
+    if (clockwise) std::swap(at[1], at[3]);
+    MAT4 placement;
+    mat4_identity(&placement);
+    CNT_BUILDER b;
+    cntb_init(&b, 0, &placement, 0);
+    for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+      CNT_PRIM p{};
+      p.kind = CNTP_LINE;
+      p.g.line = {at[i], at[i + 1]};
+      EXPECT_EQ(cntb_add_primitive(&b, &p, 1e-7, 0), 1);
+    }
+    EXPECT_EQ(cntb_close(&b, 1, 1e-7, 0), 1);
+    ENT_HEADER* e = obj_alloc(OT_POLYLINE);
+    EXPECT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
+    e->flags2 |= CURVE_SIMPLE;
+    return named(e, name);
+  };
+  ENT_HEADER* outer = square("q1", 0, 0, 20, true);
+  ENT_HEADER* same = square("q2", 2, 2, 4, true);
+  ENT_HEADER* opposite = square("q3", 10, 10, 4, false);
+  const std::uint16_t same_was = same->flags2 & ENT2_REVERSED_PATH;
+  const std::uint16_t opposite_was = opposite->flags2 & ENT2_REVERSED_PATH;
+  EXPECT_EQ(select({"q1 q2 q3", ""}), 3);
+  EXPECT_EQ(picked(), (std::vector<ENT_HEADER*>{outer, same, opposite}));
+  EXPECT_EQ(planar_, 1);
+  EXPECT_NEAR(plane_[2], 1, 1e-12);
+  EXPECT_NE(same->flags2 & ENT2_REVERSED_PATH, same_was);
+  EXPECT_EQ(opposite->flags2 & ENT2_REVERSED_PATH, opposite_was);
 }
 
 TEST_F(ProfileTest, ARegionPolylineIsNoHole) {

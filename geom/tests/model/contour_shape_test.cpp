@@ -1,4 +1,5 @@
 #include "geom/model/contour_shape.h"
+#include "geom/model/curve_plane.h"
 
 #include <gtest/gtest.h>
 
@@ -67,21 +68,35 @@ TEST_F(ContourShapeTest, ConvexityInTheContoursOwnPlane) {
   EXPECT_EQ(contour_convex(polyline({{0, 0, 0}, {5, 0, 0}, {9, 0, 0}}, model_test::identity(), false)), 2);
 }
 
-TEST_F(ContourShapeTest, PlaneNormalFollowsTheTurn) {
-  double plane[4] = {};
-  ASSERT_EQ(geo_curve_plane(polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, tilted()), plane), 1);
-  const MAT4 t = tilted();
-  const D_POINT z{0, 0, 1};
-  D_POINT n;
-  mat4_xform_vector(&t, &z, &n);
-  EXPECT_NEAR(plane[0], n.x, 1e-12);
-  EXPECT_NEAR(plane[1], n.y, 1e-12);
-  EXPECT_NEAR(plane[2], n.z, 1e-12);
-  ASSERT_EQ(geo_curve_plane(polyline({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}}, model_test::identity()), plane),
-            1);
-  EXPECT_NEAR(plane[2], -1, 1e-12);
+TEST_F(ContourShapeTest, APolylinesPlaneIsItsPlacementsWhicheverWayItTurns) {
+  const std::vector<D_POINT> ccw = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+  const std::vector<D_POINT> cw = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}};
+  const struct {
+    const char* name;
+    const std::vector<D_POINT>& points;
+    MAT4 placement;
+  } cases[] = {
+      {"counter-clockwise tilted", ccw, tilted()},
+      {"clockwise tilted", cw, tilted()},
+      {"clockwise", cw, model_test::identity()},
+  };
+  for (const auto& k : cases) {
+    ENT_HEADER* e = polyline(k.points, k.placement);
+    const D_POINT z{0, 0, 1};
+    D_POINT n;
+    mat4_xform_vector(&k.placement, &z, &n);
+    double plane[4] = {};
+    ASSERT_EQ(obj_plane_get(e, plane, nullptr), 1) << k.name;
+    EXPECT_NEAR(plane[0], n.x, 1e-12) << k.name;
+    EXPECT_NEAR(plane[1], n.y, 1e-12) << k.name;
+    EXPECT_NEAR(plane[2], n.z, 1e-12) << k.name;
+    // The side tests only need the normal to hold still.
+    EXPECT_EQ(contour_convex(e), 1) << k.name;
+  }
   ENT_HEADER* straight = line({0, 0, 0}, {1, 0, 0});
-  EXPECT_EQ(geo_curve_plane(straight, plane), 2);
+  double plane[4];
+  EXPECT_EQ(obj_plane_get(straight, plane, nullptr), 2);
+  EXPECT_EQ(contour_convex(straight), 2);
   obj_destroy(straight, nullptr);
 }
 
