@@ -360,7 +360,7 @@ TEST(ArcBuildTest, TheArcMustMeetEveryObjectAStepTouched) {
     LINE_STAGE steps[3]{};
     steps[1].mode = ARC_IN_END | ARC_IN_OBJECT;
     steps[1].kind = c.kind;
-    std::memcpy(steps[1].constraint, c.data.data(), c.data.size() * sizeof(double));
+    if (!c.data.empty()) std::memcpy(steps[1].constraint, c.data.data(), c.data.size() * sizeof(double));
     geo_error = 0;
     EXPECT_EQ(line_check_intersections(4, &arc, steps, 3), c.met) << c.what;
     EXPECT_EQ(geo_error, c.met ? 0 : ARC_ERR_MISSES) << c.what;
