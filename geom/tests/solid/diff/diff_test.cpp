@@ -475,7 +475,8 @@ class DiffTest : public model_test::ModelTest {
       compare_count(c, op, "shells", shells, of, cf, of.shells, cf.shells);
       compare_count(c, op, "euler", euler, of, cf, of.euler, cf.euler);
       if (of.ok && !of.closed) log_.push_back(c.name + " op " + std::to_string(op) + ": the analyser finds Open CASCADE's result invalid");
-      if (cg.xor_volume > tol_v_exact)
+      // Faces snapped together move by up to their gap: the same allowance as the volume.
+      if (cg.xor_volume > tol_v)
         find(c, op, "xor", "symmetric difference with CGAL's result " + std::to_string(cg.xor_volume));
       // Point classes away from the surfaces.
       for (std::size_t i = 0; i < pts.size(); ++i) {
