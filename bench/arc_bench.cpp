@@ -162,7 +162,9 @@ void require_built(long failures, const char* what) {
   bench_require(failures == 0, std::to_string(failures) + " " + what + " not built in the timed loop");
 }
 
-void BM_ArcThreePoints(benchmark::State& state) {
+// Times one of our builds over the pool; a failed build stops the program.
+template <typename Build>
+void time_ours(benchmark::State& state, Build build, const char* what) {
   check_once();
   Engine engine;
   const std::vector<ArcInput>& p = pool();
@@ -170,46 +172,39 @@ void BM_ArcThreePoints(benchmark::State& state) {
   ARC_DATA arc{};
   for (auto _ : state)
     for (int i = 0; i < kArcs; ++i) {
-      failures += !engine.three_points(p[i % kPool], &arc);
+      failures += !build(engine, p[i % kPool], &arc);
       benchmark::DoNotOptimize(arc);
     }
-  require_built(failures, "three-point arcs");
+  require_built(failures, what);
   state.SetItemsProcessed(state.iterations() * kArcs);
+}
+
+// Times the reference library's arc maker over the same pool.
+template <typename Make>
+void time_occt(benchmark::State& state, Make make) {
+  check_once();
+  const std::vector<ArcInput>& p = pool();
+  for (auto _ : state)
+    for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(make(p[i % kPool])->LastParameter());
+  state.SetItemsProcessed(state.iterations() * kArcs);
+}
+
+void BM_ArcThreePoints(benchmark::State& state) {
+  time_ours(state, [](Engine& e, const ArcInput& in, ARC_DATA* arc) { return e.three_points(in, arc); },
+            "three-point arcs");
 }
 BENCHMARK(BM_ArcThreePoints)->Unit(benchmark::kMillisecond);
 
-void BM_OcctThreePoints(benchmark::State& state) {
-  check_once();
-  const std::vector<ArcInput>& p = pool();
-  for (auto _ : state)
-    for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(occt_three_points(p[i % kPool])->LastParameter());
-  state.SetItemsProcessed(state.iterations() * kArcs);
-}
+void BM_OcctThreePoints(benchmark::State& state) { time_occt(state, occt_three_points); }
 BENCHMARK(BM_OcctThreePoints)->Unit(benchmark::kMillisecond);
 
 void BM_ArcCentreAngle(benchmark::State& state) {
-  check_once();
-  Engine engine;
-  const std::vector<ArcInput>& p = pool();
-  long failures = 0;
-  ARC_DATA arc{};
-  for (auto _ : state)
-    for (int i = 0; i < kArcs; ++i) {
-      failures += !engine.centre_angle(p[i % kPool], &arc);
-      benchmark::DoNotOptimize(arc);
-    }
-  require_built(failures, "centre-angle arcs");
-  state.SetItemsProcessed(state.iterations() * kArcs);
+  time_ours(state, [](Engine& e, const ArcInput& in, ARC_DATA* arc) { return e.centre_angle(in, arc); },
+            "centre-angle arcs");
 }
 BENCHMARK(BM_ArcCentreAngle)->Unit(benchmark::kMillisecond);
 
-void BM_OcctCentreAngle(benchmark::State& state) {
-  check_once();
-  const std::vector<ArcInput>& p = pool();
-  for (auto _ : state)
-    for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(occt_centre_angle(p[i % kPool])->LastParameter());
-  state.SetItemsProcessed(state.iterations() * kArcs);
-}
+void BM_OcctCentreAngle(benchmark::State& state) { time_occt(state, occt_centre_angle); }
 BENCHMARK(BM_OcctCentreAngle)->Unit(benchmark::kMillisecond);
 
 const bool kRatios[] = {
