@@ -2,6 +2,7 @@
 // text loaded from source and run, a global number read back.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <lauxlib.h>
 #include <lua.h>
 #include <lualib.h>
@@ -24,4 +25,26 @@ inline double bench_lua_global(lua_State* L, const char* name) {
   const double x = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : -1;
   lua_pop(L, 1);
   return x;
+}
+
+// The Lua peers of a macro loop: each statement run from source on every pass
+// (run_statements), as the macro does, and the whole loop as one chunk
+// compiled once. make_lua gives a state with the bench's helpers.
+template <typename MakeLua, typename RunStatements>
+void bench_time_lua_statements(benchmark::State& state, MakeLua make_lua, RunStatements run_statements) {
+  lua_State* L = make_lua();
+  for (auto _ : state)
+    if (!run_statements(L)) state.SkipWithError("a statement failed");
+  lua_close(L);
+}
+
+template <typename MakeLua>
+void bench_time_lua_compiled(benchmark::State& state, MakeLua make_lua, const char* loop) {
+  lua_State* L = make_lua();
+  luaL_loadbuffer(L, loop, std::strlen(loop), "loop");
+  for (auto _ : state) {
+    lua_pushvalue(L, -1);
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) state.SkipWithError("the loop failed");
+  }
+  lua_close(L);
 }

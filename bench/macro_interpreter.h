@@ -2,6 +2,8 @@
 // program's start-up leaves it, for the benchmarks that run macro text.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include "core/containers/macstate.h"
 #include "core/text/textutil.h"
 #include "frame/commands/cmdreg.h"
@@ -50,4 +52,14 @@ inline bool bench_run_macro_file(const char* path) {
 inline double bench_macro_global(const char* name) {
   double x = 0;
   return mac_get_number(mac_lookup_var(name, 1, 0), &x) ? x : -1;
+}
+
+// The timed loop of a macro benchmark: the macro file run through the command
+// loop; its global i must reach passes.
+template <typename RunMacro>
+void bench_time_macro_loop(benchmark::State& state, RunMacro run_macro, double passes) {
+  for (auto _ : state) {
+    if (!run_macro()) state.SkipWithError("the macro did not start");
+    if (bench_macro_global("i") != passes) state.SkipWithError("the loop did not run to its end");
+  }
 }

@@ -132,31 +132,19 @@ void checked() {
 void BM_MacroNumbersLoop(benchmark::State& state) {
   checked();
   const Interpreter& in = interpreter();
-  for (auto _ : state) {
-    if (!run_macro(in)) state.SkipWithError("the macro did not start");
-    if (bench_macro_global("i") != kPasses) state.SkipWithError("the loop did not run to its end");
-  }
+  bench_time_macro_loop(state, [&in] { return run_macro(in); }, kPasses);
 }
 BENCHMARK(BM_MacroNumbersLoop)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_LuaNumbersStatementsLoadedEachPass(benchmark::State& state) {
   checked();
-  lua_State* L = new_lua();
-  for (auto _ : state)
-    if (!run_lua_statements(L)) state.SkipWithError("a statement failed");
-  lua_close(L);
+  bench_time_lua_statements(state, new_lua, run_lua_statements);
 }
 BENCHMARK(BM_LuaNumbersStatementsLoadedEachPass)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_LuaNumbersLoopCompiledOnce(benchmark::State& state) {
   checked();
-  lua_State* L = new_lua();
-  luaL_loadbuffer(L, kLuaLoop, std::strlen(kLuaLoop), "loop");
-  for (auto _ : state) {
-    lua_pushvalue(L, -1);
-    if (lua_pcall(L, 0, 0, 0) != LUA_OK) state.SkipWithError("the loop failed");
-  }
-  lua_close(L);
+  bench_time_lua_compiled(state, new_lua, kLuaLoop);
 }
 BENCHMARK(BM_LuaNumbersLoopCompiledOnce)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

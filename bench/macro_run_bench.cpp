@@ -100,31 +100,19 @@ void checked() {
 void BM_MacroLoop(benchmark::State& state) {
   checked();
   const Interpreter& in = interpreter();
-  for (auto _ : state) {
-    if (!run_macro(in)) state.SkipWithError("the macro did not start");
-    if (bench_macro_global("i") != kPasses) state.SkipWithError("the loop did not run to its end");
-  }
+  bench_time_macro_loop(state, [&in] { return run_macro(in); }, kPasses);
 }
 BENCHMARK(BM_MacroLoop)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_LuaStatementsLoadedEachPass(benchmark::State& state) {
   checked();
-  lua_State* L = bench_new_lua();
-  for (auto _ : state)
-    if (!run_lua_statements(L)) state.SkipWithError("a statement failed");
-  lua_close(L);
+  bench_time_lua_statements(state, bench_new_lua, run_lua_statements);
 }
 BENCHMARK(BM_LuaStatementsLoadedEachPass)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_LuaLoopCompiledOnce(benchmark::State& state) {
   checked();
-  lua_State* L = bench_new_lua();
-  luaL_loadbuffer(L, kLuaLoop, std::strlen(kLuaLoop), "loop");
-  for (auto _ : state) {
-    lua_pushvalue(L, -1);
-    if (lua_pcall(L, 0, 0, 0) != LUA_OK) state.SkipWithError("the loop failed");
-  }
-  lua_close(L);
+  bench_time_lua_compiled(state, bench_new_lua, kLuaLoop);
 }
 BENCHMARK(BM_LuaLoopCompiledOnce)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
