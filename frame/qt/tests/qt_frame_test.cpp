@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "frame/qt/tests/qt_frame_suite.h"
 #include "frame/bars/bar_windows.h"
 #include "core/app/break_check.h"
 #include "frame/bars/command_panel.h"
@@ -47,18 +48,8 @@ namespace {
 
 using panel_test::sent;
 
-class QtFrameTest : public panel_test::PanelFixture {
+class QtFrameTest : public qt_frame_test::QtFrameSuite<panel_test::PanelFixture> {
  protected:
-  static void SetUpTestSuite() {
-    char name[] = "t";
-    char* argv[] = {name, nullptr};
-    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
-    qt_frame_install();
-  }
-  static void TearDownTestSuite() {
-    qt_frame_remove();
-    plat::qtui::ui_stop_qt();
-  }
   void SetUp() override {
     PanelFixture::SetUp();
     ASSERT_TRUE(ui_register_window_kind({"TextEditorMDI", 0, nullptr, 0, false, true, nullptr}, 6120));

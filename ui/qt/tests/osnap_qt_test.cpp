@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "frame/qt/tests/qt_frame_suite.h"
 #include "core/app/app_record.h"
 #include "core/app/seams.h"
 #include "core/msg/txt.h"
@@ -57,18 +58,8 @@ int snap_scripted_wait(const char*, unsigned) {
   return CMDLINE_WAIT_GO_ON;
 }
 
-class OsnapQtTest : public macro_test::MacroSceneTest {
+class OsnapQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroSceneTest> {
  protected:
-  static void SetUpTestSuite() {
-    char name[] = "t";
-    char* argv[] = {name, nullptr};
-    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
-    qt_frame_install();
-  }
-  static void TearDownTestSuite() {
-    qt_frame_remove();
-    plat::qtui::ui_stop_qt();
-  }
   void SetUp() override {
     MacroSceneTest::SetUp();
     if (HasFatalFailure()) return;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <vector>
 
+#include "frame/qt/tests/qt_frame_suite.h"
 #include "frame/panels/pending_cmd.h"
 #include "frame/qt/qt_frame_host.h"
 #include "frame/tests/panels/panel_fixture.h"
@@ -33,18 +34,8 @@ int probing_line(const char* prompt, const std::int32_t* options, const std::int
   return macro_test::fed_line(prompt, options, ints, text, fn, mode);
 }
 
-class PendingButtonQtTest : public panel_test::PanelFixture {
+class PendingButtonQtTest : public qt_frame_test::QtFrameSuite<panel_test::PanelFixture> {
  protected:
-  static void SetUpTestSuite() {
-    char name[] = "t";
-    char* argv[] = {name, nullptr};
-    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
-    qt_frame_install();
-  }
-  static void TearDownTestSuite() {
-    qt_frame_remove();
-    plat::qtui::ui_stop_qt();
-  }
   void SetUp() override {
     PanelFixture::SetUp();
     if (HasFatalFailure()) return;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 
+#include "frame/qt/tests/qt_frame_suite.h"
 #include "core/app/app_record.h"
 #include "core/msg/txt.h"
 #include "frame/qt/qt_frame_host.h"
@@ -49,18 +50,8 @@ int pick_scripted_wait(const char*, unsigned) {
   return CMDLINE_WAIT_GO_ON;
 }
 
-class PickQtTest : public macro_test::MacroSceneTest {
+class PickQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroSceneTest> {
  protected:
-  static void SetUpTestSuite() {
-    char name[] = "t";
-    char* argv[] = {name, nullptr};
-    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
-    qt_frame_install();
-  }
-  static void TearDownTestSuite() {
-    qt_frame_remove();
-    plat::qtui::ui_stop_qt();
-  }
   void SetUp() override {
     MacroSceneTest::SetUp();
     if (HasFatalFailure()) return;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "frame/qt/tests/qt_frame_suite.h"
 #include "core/app/app_record.h"
 #include "frame/qt/qt_frame_host.h"
 #include "frame/window/frame_state.h"
@@ -44,18 +45,8 @@ int scripted_wait(const char*, unsigned) {
   return CMDLINE_WAIT_GO_ON;
 }
 
-class SceneQtTest : public macro_test::MacroTest {
+class SceneQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroTest> {
  protected:
-  static void SetUpTestSuite() {
-    char name[] = "t";
-    char* argv[] = {name, nullptr};
-    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
-    qt_frame_install();
-  }
-  static void TearDownTestSuite() {
-    qt_frame_remove();
-    plat::qtui::ui_stop_qt();
-  }
   void SetUp() override {
     MacroTest::SetUp();
     if (HasFatalFailure()) return;
