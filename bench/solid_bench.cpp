@@ -88,26 +88,10 @@ bool model() {
 // A body of the faces, pieces numbered from the bottom of the id range as the
 // modelling commands number them.
 ENT_HEADER* body(const Faces& f) {
-  BSTREAM s{};
-  std::int16_t pieces = 0;
-  for (std::size_t first = 0; first < f.loops.size(); first += 90) {
-    const std::size_t n = std::min<std::size_t>(90, f.loops.size() - first);
-    CNTR* r = facet_body::piece(f, first, n, static_cast<std::int16_t>(-32767 + pieces));
-    if (!r || !cntr_stream_put(&s, r, 0)) bench_differ("a piece of an operand could not be made");
-    cntr_free(&r);
-    ++pieces;
-  }
-  BREP_STREAM entry{};
-  entry.pieces = pieces;
-  entry.chunks = s.chunks;
-  std::int32_t index = -1;
-  if (!brep_stream_add(&entry, &index)) bench_differ("an operand could not be stored");
-  ENT_HEADER* e = obj_alloc(OT_BREP);
-  auto* d = ent_data_as<BREP_DATA>(e);
-  mat4_identity(&d->xform);
-  d->stream = index;
-  d->next_id = static_cast<std::int16_t>(-32767 + pieces);
-  vec3_bbox(f.points.data(), static_cast<std::int16_t>(f.points.size()), &d->box[0], &d->box[1]);
+  MAT4 m;
+  mat4_identity(&m);
+  ENT_HEADER* e = facet_body::body(f, m, 90, -32767);
+  if (!e) bench_differ("an operand could not be made");
   return e;
 }
 

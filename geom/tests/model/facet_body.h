@@ -106,14 +106,15 @@ inline CNTR* piece(const Faces& f, std::size_t first, std::size_t count, std::in
   return r;
 }
 
-// A closed body object of the faces, per_piece faces a piece, placed by m;
-// null when a piece could not be made.
-inline ENT_HEADER* body(const Faces& f, const MAT4& m, std::size_t per_piece = 90) {
+// A closed body object of the faces, per_piece faces a piece, placed by m,
+// pieces numbered from first_id (the solid operations want -32767: room for
+// the pieces they add); null when a piece could not be made.
+inline ENT_HEADER* body(const Faces& f, const MAT4& m, std::size_t per_piece = 90, std::int16_t first_id = 1) {
   BSTREAM s{};
   std::int16_t pieces = 0;
   for (std::size_t first = 0; first < f.loops.size(); first += per_piece) {
     const std::size_t n = std::min(per_piece, f.loops.size() - first);
-    CNTR* r = piece(f, first, n, static_cast<std::int16_t>(pieces + 1));
+    CNTR* r = piece(f, first, n, static_cast<std::int16_t>(first_id + pieces));
     if (!r || !cntr_stream_put(&s, r, 0)) {
       cntr_free(&r);
       bstream_free(&s);
@@ -131,7 +132,7 @@ inline ENT_HEADER* body(const Faces& f, const MAT4& m, std::size_t per_piece = 9
   auto* d = ent_data_as<BREP_DATA>(e);
   d->xform = m;
   d->stream = index;
-  d->next_id = static_cast<std::int16_t>(pieces + 1);
+  d->next_id = static_cast<std::int16_t>(first_id + pieces);
   vec3_bbox(f.points.data(), static_cast<std::int16_t>(f.points.size()), &d->box[0], &d->box[1]);
   return e;
 }

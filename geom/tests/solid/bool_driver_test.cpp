@@ -214,28 +214,9 @@ class BoolDriverTest : public ModelTest {
   // A closed body of the faces, per_piece faces a piece, ids from -32767 up
   // as the modelling commands number them.
   ENT_HEADER* make(const Faces& f, std::size_t per_piece = 90, const MAT4& m = model_test::identity()) {
-    BSTREAM s{};
-    std::int16_t pieces = 0;
-    for (std::size_t first = 0; first < f.loops.size(); first += per_piece) {
-      const std::size_t n = std::min(per_piece, f.loops.size() - first);
-      CNTR* r = facet_body::piece(f, first, n, static_cast<std::int16_t>(-32767 + pieces));
-      EXPECT_NE(r, nullptr);
-      EXPECT_TRUE(cntr_stream_put(&s, r, 0));
-      cntr_free(&r);
-      ++pieces;
-    }
-    BREP_STREAM entry{};
-    entry.pieces = pieces;
-    entry.chunks = s.chunks;
-    std::int32_t index = -1;
-    EXPECT_TRUE(brep_stream_add(&entry, &index));
-    ENT_HEADER* e = obj_alloc(OT_BREP);
-    auto* d = ent_data_as<BREP_DATA>(e);
-    d->xform = m;
-    d->stream = index;
-    d->next_id = static_cast<std::int16_t>(-32767 + pieces);
-    vec3_bbox(f.points.data(), static_cast<std::int16_t>(f.points.size()), &d->box[0], &d->box[1]);
-    made_.push_back(e);
+    ENT_HEADER* e = facet_body::body(f, m, per_piece, -32767);
+    EXPECT_NE(e, nullptr);
+    if (e) made_.push_back(e);
     return e;
   }
   int run(ENT_HEADER* a, ENT_HEADER* b, int op) {
