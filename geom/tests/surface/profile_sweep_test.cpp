@@ -32,9 +32,7 @@ class ProfileSweepTest : public surf_test::SurfTest {
         const CNT_PRIM l = contour_test::line(r[i], r[(i + 1) % r.size()]);
         EXPECT_EQ(cntb_add_primitive(&b, &l, 1e-7, 0), 1);
       }
-      if (closed) {
-        EXPECT_EQ(cntb_close(&b, 0, 1e-7, 0), 1);
-      }
+      EXPECT_EQ(cntb_close(&b, 0, 1e-7, 0), 1);
     }
     profiles_.emplace_back();
     EXPECT_NE(cntb_take(&b, &profiles_.back(), 1), nullptr);
