@@ -3,8 +3,7 @@
 
 #include <vector>
 
-#include "geom/curves/contour_builder.h"
-#include "geom/curves/contour_prim.h"
+#include "geom/tests/curves/contour_fixtures.h"
 #include "geom/tests/surface/surf_fixture.h"
 #include "scene/drafting/section_sweep.h"
 
@@ -24,13 +23,7 @@ class SectionSweepTest : public surf_test::SurfTest {
     m[2] = m[4] = m[9] = m[15] = 1;
     CNT_BUILDER b;
     cntb_init(&b, 0, &m, 0);
-    const std::vector<D_POINT> c = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-    for (std::size_t i = 0; i < c.size(); ++i) {
-      CNT_PRIM l{};
-      l.kind = CNTP_LINE;
-      l.g.line = {c[i], c[(i + 1) % c.size()]};
-      EXPECT_EQ(cntb_add_primitive(&b, &l, 1e-7, 0), 1);
-    }
+    contour_test::add_polygon(&b, {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
     EXPECT_EQ(cntb_close(&b, 0, 1e-7, 0), 1);
     ENT_HEADER* e = obj_alloc(OT_POLYLINE);
     EXPECT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
