@@ -198,7 +198,12 @@ int chain_frame(ENT_HEADER* object, MAT4* frame) {
   if (kind == 1) {
     D_POINT start{0, 0, 0};
     geo_curve_end_point(object, &start, 0);
-    const D_POINT shift{-start.x, -start.y, -start.z}, n{plane[0], plane[1], plane[2]};
+    // Onto the plane, whatever the start point gave: the outline drops the
+    // distance from it.
+    const D_POINT n{plane[0], plane[1], plane[2]};
+    const double off = vec3_dot(&n, &start) + plane[3];
+    start = {start.x - off * n.x, start.y - off * n.y, start.z - off * n.z};
+    const D_POINT shift{-start.x, -start.y, -start.z};
     MAT4 to_plane;
     mat4_identity(&to_plane);
     mat4_translate(&to_plane, &shift);
