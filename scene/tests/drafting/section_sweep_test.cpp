@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "geom/model/path_joints.h"
 #include "geom/tests/curves/contour_fixtures.h"
 #include "geom/tests/surface/surf_fixture.h"
 #include "scene/drafting/section_sweep.h"
@@ -30,6 +31,15 @@ class SectionSweepTest : public surf_test::SurfTest {
     lst_append_in_slot(0, &scene_objects, e);
     lst_append_in_slot(1, &selection_, e);
     return e;
+  }
+  // A Path of Lines through the points in the plane x = 0, listed in the selection.
+  ENT_HEADER* chain_section(const std::vector<D_POINT>& points) {
+    ENT_HEADER* p = composite(OT_PATH);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) add(p, line(points[i], points[i + 1]));
+    EXPECT_TRUE(cntr_collect_from_tree(p));
+    lst_append_in_slot(0, &scene_objects, p);
+    lst_append_in_slot(1, &selection_, p);
+    return p;
   }
   const BARR* path(const std::vector<D_POINT>& points) {
     barr_free(&path_);
@@ -63,6 +73,30 @@ TEST_F(SectionSweepTest, APolyLineSectionIsPlacedAndSwept) {
     EXPECT_NEAR(m.volume, c.volume, 1e-6);
     obj_destroy(body, nullptr);
   }
+}
+
+TEST_F(SectionSweepTest, ChainsOfCurvesAreSweptAndGuided) {
+  const std::vector<D_POINT> ring = {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+  // A closed square of Lines, capped along a straight path.
+  chain_section({{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}, {0, -1, -1}});
+  ENT_HEADER* body = nullptr;
+  ASSERT_EQ(sweep_selection_along_path(&selection_, path({{0, 0, 0}, {5, 0, 0}}), 0, 0, nullptr, 0, 0, 1, &body,
+                                       nullptr),
+            1);
+  surf_test::Measure m = surf_test::measure_object(body);
+  EXPECT_EQ(m.free_edges, 0);
+  EXPECT_NEAR(m.volume, 4 * 5, 1e-6);
+  obj_destroy(body, nullptr);
+
+  // An open section facing the ring's inside, closed by its guide faces: a slab.
+  lst_init(&selection_);
+  chain_section({{0, 1, 1}, {0, -1, 1}, {0, -1, -1}, {0, 1, -1}});
+  const int guide = 1;
+  ASSERT_EQ(sweep_selection_along_path(&selection_, path(ring), 0, 0x10, &guide, 5, 2, 0, &body, nullptr), 1);
+  m = surf_test::measure_object(body);
+  EXPECT_EQ(m.free_edges, 0);
+  EXPECT_NEAR(m.volume, 22 * 12 * 2, 1e-6);
+  obj_destroy(body, nullptr);
 }
 
 TEST_F(SectionSweepTest, ASectionThatIsNoContourGivesNothing) {
