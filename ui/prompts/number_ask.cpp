@@ -26,8 +26,9 @@ int run_and_clear() {
 
 void fill(const std::int32_t* keywords, const std::int32_t* options, const char* prompt, std::uint32_t flags,
           const char* shown, ReqCheckFn check) {
-  req_reset();
+  // Copied first: a prompt may live in the shared buffer of the texts by id.
   const std::string text = req_prompt_shape(prompt, ':');
+  req_reset();
   req_set_prompt(text.c_str());
   req_set_option_list(options);
   req_set_keyword_list(keywords);
