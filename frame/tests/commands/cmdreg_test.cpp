@@ -163,7 +163,9 @@ TEST_F(CmdRegTest, TheStartUpRegistersItsTablesInOrder) {
   frame_seams.command_loop.builtins_register = [](std::uint8_t holder) {
     g_startup_events.push_back("functions " + std::to_string(holder));
   };
-  frame_seams.drafting.style_lists_build = [] { g_startup_events.push_back("value lists at " + registrations_so_far()); };
+  frame_seams.drafting.style_lists_build = [] {
+    g_startup_events.push_back("value lists at " + registrations_so_far());
+  };
   frame_seams.undo.kinds_register = [] { g_startup_events.push_back("undo kinds at " + registrations_so_far()); };
   vocab_register_startup();
   frame_seams.command_loop.builtins_register = nullptr;
