@@ -1092,7 +1092,7 @@ namespace {
 HRESULT prop_get_not_built(void*, plat::Variant*) { return DISP_E_MEMBERNOTFOUND; }
 HRESULT prop_put_not_built(void*, const plat::Variant*) { return DISP_E_MEMBERNOTFOUND; }
 
-constexpr PROP_ACCESSOR accessor(std::int32_t property, std::int16_t value_type) {
+constexpr PROP_ACCESSOR prop_accessor_row(std::int32_t property, std::int16_t value_type) {
   return {&prop_get_not_built, &prop_put_not_built, property, value_type};
 }
 
@@ -1100,10 +1100,11 @@ constexpr PROP_ACCESSOR accessor(std::int32_t property, std::int16_t value_type)
 
 // Property accessors of the automation objects: property number and value type.
 const PROP_ACCESSOR vocab_accessors[] = {
-    accessor(1, 6),  accessor(27, 3), accessor(28, 3), accessor(29, 3), accessor(38, 2),
-    accessor(50, 2), accessor(39, 2), accessor(41, 2), accessor(9, 0),  accessor(8, 0),
-    accessor(10, 0), accessor(25, 0), accessor(3, 1),  accessor(23, 1), accessor(30, 3),
-    accessor(31, 3), accessor(32, 3), accessor(33, 3), accessor(34, 3),
+    prop_accessor_row(1, 6), prop_accessor_row(27, 3), prop_accessor_row(28, 3), prop_accessor_row(29, 3),
+    prop_accessor_row(38, 2), prop_accessor_row(50, 2), prop_accessor_row(39, 2), prop_accessor_row(41, 2),
+    prop_accessor_row(9, 0), prop_accessor_row(8, 0), prop_accessor_row(10, 0), prop_accessor_row(25, 0),
+    prop_accessor_row(3, 1), prop_accessor_row(23, 1), prop_accessor_row(30, 3), prop_accessor_row(31, 3),
+    prop_accessor_row(32, 3), prop_accessor_row(33, 3), prop_accessor_row(34, 3),
 };
 
 namespace {
