@@ -1,7 +1,6 @@
 #include "commands/modelling/rect_polygon.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "commands/modelling/cons_preview.h"
 #include "core/alloc/alloc.h"
@@ -23,6 +22,7 @@
 #include "render/views/ucs_frames.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
 
@@ -100,25 +100,14 @@ int rp_finish(ModcmdDialogue& dialogue, ENT_HEADER* path) {
   return 3;
 }
 
-// The number of sides (prompt 15614), from 3 to 1024: 3 with it, else the result.
+// The number of sides (prompt 15614), from 3 to 1024 (else 12669 and asked
+// again); Enter keeps it. 3, else the question's result.
 int rp_ask_sides(std::int16_t* sides) {
-  for (;;) {
-    req_reset();
-    req_set_flags(REQ_F_NUMBER | REQ_F_LINE_EMPTY | REQ_F_COMMA_EMPTY);
-    req_set_prompt(txt_load(15614));
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", *sides);
-    req_set_default_text(text);
-    const int r = req_run();
-    if (r == REQ_EMPTY) return 3;
-    if (r != REQ_INTEGER && r != REQ_REAL) return r;
-    const double v = r == REQ_REAL ? req_answer_number() : req_answer_short();
-    if (v == std::floor(v) && v >= rp_kSidesMin && v <= rp_kSidesMax) {
-      *sides = static_cast<std::int16_t>(v);
-      return 3;
-    }
-    msg_show(12669, nullptr, 0);
-  }
+  std::int16_t n = *sides;
+  const int r = req_ask_short_simple(0, &n, txt_load(15614), &chk_segments);
+  if (r == REQ_EMPTY) return 3;
+  if (r == 3) *sides = n;
+  return r;
 }
 
 // The polygon preview's buffers and the context pointed at them; freed on every way out.

@@ -155,7 +155,7 @@ TEST_F(RectPolygonTest, PolygonByVertexOrSideMiddleWithTheRememberedSidesAndMode
     int sides;
     double radius;
     D_POINT first_vertex;
-    int refusals = 0;  // 12607 shown before the accepted point
+    std::vector<std::string> said_lines = {};  // refusals before the accepted answers
   };
   const double r3 = 2 * 5.0;  // n = 3, side middle at h = 5: the circumradius is 2h
   const std::vector<Case> cases = {
@@ -166,7 +166,9 @@ TEST_F(RectPolygonTest, PolygonByVertexOrSideMiddleWithTheRememberedSidesAndMode
       // Remembered: three sides, side-middle mode; back to vertices, then four sides.
       {{"polygon 0,0,0 outside side 4 0,3,0"}, 4, 3, {0, 3, 0}},
       // The point on the centre is refused and asked again.
-      {{"polygon 0,0,0 0,0,0", "2,0,0"}, 4, 2, {2, 0, 0}, 1},
+      {{"polygon 0,0,0 0,0,0", "2,0,0"}, 4, 2, {2, 0, 0}, {said(13001, txt_load(12607))}},
+      // Sides outside 3..1024 are refused and asked again.
+      {{"polygon side 2", "1025", "8 0,0,0 3,0,0"}, 8, 3, {3, 0, 0}, {said(12669), said(12669)}},
   };
   for (const Case& c : cases) {
     const std::string& what = c.lines[0];
@@ -193,7 +195,7 @@ TEST_F(RectPolygonTest, PolygonByVertexOrSideMiddleWithTheRememberedSidesAndMode
     }
     EXPECT_EQ(polygon_sides, c.sides) << what;
     EXPECT_EQ(undo_count(), 1) << what;
-    EXPECT_EQ(shown(), std::vector<std::string>(c.refusals, said(13001, txt_load(12607)))) << what;
+    EXPECT_EQ(shown(), c.said_lines) << what;
   }
   EXPECT_EQ(polygon_mode, 0);
 }
