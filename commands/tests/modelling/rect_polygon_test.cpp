@@ -274,7 +274,7 @@ TEST_F(RectPolygonTest, PolygonPreviewBySideMiddleDrawsTheSquareAroundIt) {
   cons_ctx = CONS_CTX{};
 }
 
-TEST_F(RectPolygonTest, LineRoutinesAndTheBoxPreviewOfKindOne) {
+TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   D_POINT foot{9, 9, 9}, a2, b2;
   const D_POINT a{1, 1, 1};
   EXPECT_EQ(point_foot_on_line(&a, &a, &a, &foot), nullptr);
@@ -308,6 +308,38 @@ TEST_F(RectPolygonTest, LineRoutinesAndTheBoxPreviewOfKindOne) {
   const D_POINT c4 = cursor_at({3, 7, 0}, &sx, &sy);
   box_preview(sx, sy);
   expect_point(box_preview_state.drawn, {10, c4.y, c4.z}, "moved corner");
+
+  // Lengths along the preview axis from view point 0 = (1, 2, 0): along x in
+  // the view's plane; along z, which points at the viewer, the distance
+  // instead, the sign of kinds 5 and above turning the axis.
+  const D_POINT origin{1, 2, 0};
+  view_slot_set(0, &origin);
+  double sign = -1;
+  cons_ctx = CONS_CTX{};
+  cons_ctx.measure = &sign;
+  struct Case {
+    int kind;
+    D_POINT at;
+    double length;
+    D_POINT out;
+  };
+  for (const Case& c : {Case{0, {31, 7, 0}, 30, {31, 2, 0}}, Case{0, {-4, 2, 0}, -5, {-4, 2, 0}},
+                        Case{2, {4, 6, 0}, 5, {1, 2, 5}}, Case{7, {4, 6, 0}, 5, {1, 2, -5}}}) {
+    preview_frame.kind = static_cast<std::int16_t>(c.kind);
+    D_POINT view, out;
+    view_world_to_view(&c.at, &view);
+    double length = 0;
+    EXPECT_EQ(box_length_from_point(&view, &length, 0, &out), 1) << c.kind;
+    EXPECT_NEAR(length, c.length, 1e-9) << c.kind;
+    expect_point(out, c.out, "length point " + std::to_string(c.kind));
+  }
+  double length = 7;
+  D_POINT view;
+  view_world_to_view(&origin, &view);
+  preview_frame.kind = 0;
+  EXPECT_EQ(box_length_from_point(&view, &length, 0, nullptr), 0);
+  EXPECT_EQ(length, 0);
+  cons_ctx = CONS_CTX{};
   preview_frame = outer;
 }
 
