@@ -299,6 +299,18 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   box_preview(sx, sy);
   expect_point(box_preview_state.base, c0, "base corner");
   expect_point(box_preview_state.drawn, {10, cursor.y, 30}, "drawn corner");
+  // Kind 7: the box of the two view points swept along the frame's z by the
+  // length the cursor gives (z points at the viewer: its distance from view point 0).
+  double up = 1;
+  cons_ctx = CONS_CTX{};
+  cons_ctx.measure = &up;
+  preview_frame.kind = 7;
+  cons_first_draw = 1;
+  const D_POINT c7 = cursor_at({3, 4, 0}, &sx, &sy);
+  box_preview(sx, sy);
+  expect_point(box_preview_state.base, c0, "swept base");
+  expect_point(box_preview_state.drawn, {10, 20, 30 + std::hypot(c7.x, c7.y)}, "swept corner");
+  cons_ctx = CONS_CTX{};
   // Kind 4: the segment between the view points moved through the cursor.
   preview_frame.kind = 4;
   cons_first_draw = 1;
