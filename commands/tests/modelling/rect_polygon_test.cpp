@@ -149,6 +149,32 @@ TEST_F(RectPolygonTest, StoppedOrCancelledLeavesNothingAndGivesTheContextBack) {
   cons_ctx = CONS_CTX{};
 }
 
+TEST_F(RectPolygonTest, TheDialogueGuardCancelsItsStepAndGivesTheContextBackOnAThrow) {
+  fresh_scene();
+  std::uint16_t outer_words[1] = {7};
+  cons_ctx = CONS_CTX{};
+  cons_ctx.mode = outer_words;
+  cons_first_draw = 0;
+  try {
+    ModcmdDialogue dialogue;
+    EXPECT_EQ(cons_ctx.mode, nullptr);
+    EXPECT_EQ(cons_first_draw, 1);
+    dialogue.begin(1037);
+    const D_POINT a{0, 0, 0}, b{5, 0, 0}, c{0, 5, 0};
+    ENT_HEADER* path = rect_path_build(2, 3, &a, &b, &c, 1);
+    ASSERT_NE(path, nullptr);
+    obj_add_to_scene(path);
+    undo_note_added(path);
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(scene_count(), 0);
+  EXPECT_EQ(undo_count(), 0);
+  EXPECT_EQ(cons_ctx.mode, outer_words);
+  EXPECT_EQ(cons_first_draw, 0);
+  cons_ctx = CONS_CTX{};
+}
+
 TEST_F(RectPolygonTest, PolygonByVertexOrSideMiddleWithTheRememberedSidesAndMode) {
   struct Case {
     std::vector<std::string> lines;
