@@ -92,7 +92,8 @@ TEST_F(RectPolygonTest, RectangleByTwoCornersAndByThreePoints) {
       {{"rectangle 0,0,0 0,0,0", "0,5,0", "4,0,0", "2,3,0"}, {0, 0, 0},
        {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}}, 2, 3, 3},
       // Three points: the side from the first to the second, moved through the third on its side.
-      {{"rectangle 3points 0,0,0 10,0,0 4,-3,0"}, {0, 0, 0}, {{0, 0, 0}, {10, 0, 0}, {10, -3, 0}, {0, -3, 0}}, 10, 3, 0},
+      {{"rectangle 3points 0,0,0 10,0,0 4,-3,0"}, {0, 0, 0},
+       {{0, 0, 0}, {10, 0, 0}, {10, -3, 0}, {0, -3, 0}}, 10, 3, 0},
       {{"rectangle 3points 1,1,0 1,5,0 7,2,0"}, {0, 0, 0}, {{1, 1, 0}, {1, 5, 0}, {7, 5, 0}, {7, 1, 0}}, 4, 6, 0},
       // A second point equal to the first, or a third on the side's line, leaves no rectangle: asked again.
       {{"rectangle 3points 2,2,0 2,2,0", "12,2,0 20,2,0", "5,4,0"}, {0, 0, 0},
