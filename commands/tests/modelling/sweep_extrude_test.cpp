@@ -10,6 +10,8 @@
 #include "commands/modelling/curve_body_commands.h"
 #include "commands/modelling/sweep_common.h"
 #include "commands/tests/modelling/modelling_env.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/contour_builder.h"
 #include "geom/curves/spline.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/model/curve_ends.h"
@@ -63,6 +65,27 @@ class SweepTest : public ModellingTest {
   // The rectangle x0..x1 by y0..y1 in the XY plane, closed.
   static ENT_HEADER* rect(const char* name, double x0, double x1, double y0, double y1) {
     return polygon(name, {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}});
+  }
+  // A flat PolyLine through the corners (closed: back to the first).
+  static ENT_HEADER* polyline(const char* name, std::vector<D_POINT> c, bool closed) {
+    CNT_BUILDER b;
+    MAT4 m;
+    mat4_identity(&m);
+    cntb_init(&b, 0, &m, 0);
+    const std::size_t n = closed ? c.size() : c.size() - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+      CNT_PRIM l{};
+      l.kind = CNTP_LINE;
+      l.g.line = {c[i], c[(i + 1) % c.size()]};
+      EXPECT_EQ(cntb_add_primitive(&b, &l, 1e-7, 0), 1);
+    }
+    EXPECT_EQ(cntb_close(&b, 0, 1e-7, 0), 1);
+    ENT_HEADER* e = obj_alloc(OT_POLYLINE);
+    EXPECT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
+    auto* cn = ent_data_as<CONTOUR>(e);
+    cn->flags = static_cast<std::uint16_t>((cn->flags & ~0x21) | 0x01 | (closed ? 0x20 : 0));
+    e->flags2 |= CURVE_SIMPLE;
+    return named(e, name);
   }
   static int bodies() { return static_cast<int>(scene_of(OT_BREP).size() + scene_of(OT_GROUP).size()); }
   static void box_of(ENT_HEADER* e, D_POINT* lo, D_POINT* hi) { ASSERT_TRUE(obj_extents(e, lo, hi)); }
@@ -184,6 +207,54 @@ TEST_F(SweepTest, RevolveAnswersTheBackKeywordAndSameAxisPoints) {
   D_POINT lo, hi;
   box_of(scene_objects.last, &lo, &hi);
   EXPECT_NEAR(lo.y, 20, 1e-9);
+}
+
+TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
+  struct Case {
+    std::vector<std::string> lines;
+    double remembered_before;
+    D_POINT lo, hi;
+    int message;  // shown on the way, 0 none
+  };
+  const std::vector<Case> cases = {
+      {{"extrusion s", "", "100"}, 0, {0, 0, 0}, {30, 20, 100}, 0},
+      {{"extrusion s", "", "-10"}, 0, {0, 0, -10}, {30, 20, 0}, 0},
+      // The remembered height is the default.
+      {{"extrusion s", "", ","}, 25, {0, 0, 0}, {30, 20, 25}, 0},
+      // A point: its length along the normal.
+      {{"extrusion s", "", "^0,0,50"}, 0, {0, 0, 0}, {30, 20, 50}, 0},
+      // Zero is refused and asked again.
+      {{"extrusion s", "", "0", "7"}, 0, {0, 0, 0}, {30, 20, 7}, 12537},
+      // By a vector: an offset from the box centre, or from a base point to an end.
+      {{"extrusion s", "", "vector 5,0,40"}, 0, {0, 0, 0}, {35, 20, 40}, 0},
+      {{"extrusion s", "", "vector 2points 1,1,1 1,1,1", "1,1,21"}, 0, {0, 0, 0}, {30, 20, 20}, 13001},
+      {{"extrusion s", "", "vector 10,0,0", "0,0,5"}, 0, {0, 0, 0}, {30, 20, 5}, 13001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + " / " + c.lines.back());
+    scene_state_clear();
+    scene_state_init();
+    undo_clear_history();
+    ENT_HEADER* s = polyline("s", {{0, 0, 0}, {30, 0, 0}, {30, 20, 0}, {0, 20, 0}}, true);
+    sweep_height = c.remembered_before;
+    const D_POINT last{7, 8, 9};
+    inp_point_state.last_point = last;
+    shown();
+    { D_POINT q{0,0,50}, o{0,0,0}, vq, vo; view_world_to_view(&q,&vq); view_world_to_view(&o,&vo); printf("VIEW %g %g %g / %g %g %g\n", vq.x,vq.y,vq.z,vo.x,vo.y,vo.z); }
+    Feed feed({});
+    macro_test::g_feed = c.lines;
+    mac_cmd_loop();
+    const auto lines = shown();
+    ASSERT_EQ(bodies(), 1);
+    EXPECT_EQ(undo_count(), 1);
+    if (c.message) EXPECT_TRUE(has(lines, c.message));
+    EXPECT_EQ(s->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
+    EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
+    D_POINT lo, hi;
+    box_of(scene_objects.last, &lo, &hi);
+    EXPECT_TRUE(vec3_equal_tol(&lo, &c.lo, 1e-6)) << lo.x << " " << lo.y << " " << lo.z;
+    EXPECT_TRUE(vec3_equal_tol(&hi, &c.hi, 1e-6)) << hi.x << " " << hi.y << " " << hi.z;
+  }
 }
 
 TEST_F(SweepTest, GuardGivesEverythingBackWhenAnErrorIsThrown) {
