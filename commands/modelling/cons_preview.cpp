@@ -233,7 +233,11 @@ int box_preview(int x, int y) {
     view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &view);
     double length = 0;
     box_length_from_point(&view, &length, 0, &at);
-    mat4_xform_point(&s.inverse, &at, &s.drawn);
+    // The second corner moved as far along the axis: the base's box swept by the length.
+    D_POINT moved, shift;
+    mat4_xform_point(&s.inverse, &at, &moved);
+    vec3_sub(&moved, &s.corner[0], &shift);
+    vec3_add(&s.corner[1], &shift, &s.drawn);
   } else {
     D_POINT cursor, q;
     cursor_model_point(x, y, &cursor);

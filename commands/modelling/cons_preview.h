@@ -88,8 +88,9 @@ int box_length_from_point(const D_POINT* view_point, double* length, int draw, D
 // quadrilateral of the segment between view points 0 and 1 and its copy
 // through the cursor; 5 and above the length along the axis. Corners are
 // view points 0 and 1 (world) in the preview frame; the base corner is the
-// first, for kinds 5 and above the context's point 0 (world) in the frame,
-// and the drawn corner view point 0 moved along the axis by the length.
+// first (for kinds 5 and above the context's point 0, world, in the frame
+// when the context has points), and for kinds 5 and above the drawn corner
+// is the second moved along the axis by the length.
 int box_preview(int x, int y);
 // The same drawn as a full box.
 int box_preview_full(int x, int y);
