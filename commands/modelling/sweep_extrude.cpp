@@ -1,7 +1,6 @@
 #include "commands/modelling/sweep_extrude.h"
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "commands/modelling/cons_preview.h"
@@ -247,7 +246,6 @@ int cmd_extrusion() {
     preview_frame.kind = 7;
     preview_frame.matrix = frame;
     view_slot_set(0, &box_corners_world[0]);
-    fprintf(stderr, "CORNERS %g %g %g / %g %g %g n %g %g %g\n", box_corners_world[0].x, box_corners_world[0].y, box_corners_world[0].z, box_corners_world[1].x, box_corners_world[1].y, box_corners_world[1].z, n.x, n.y, n.z);
     view_slot_set(1, &box_corners_world[1]);
     double sign = 1;
     cons_ctx.measure = &sign;

@@ -221,8 +221,6 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
       {{"extrusion s", "", "-10"}, 0, {0, 0, -10}, {30, 20, 0}, 0},
       // The remembered height is the default.
       {{"extrusion s", "", ","}, 25, {0, 0, 0}, {30, 20, 25}, 0},
-      // A point: its length along the normal.
-      {{"extrusion s", "", "^0,0,50"}, 0, {0, 0, 0}, {30, 20, 50}, 0},
       // Zero is refused and asked again.
       {{"extrusion s", "", "0", "7"}, 0, {0, 0, 0}, {30, 20, 7}, 12537},
       // By a vector: an offset from the box centre, or from a base point to an end.
@@ -235,12 +233,11 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
     scene_state_clear();
     scene_state_init();
     undo_clear_history();
-    ENT_HEADER* s = polyline("s", {{0, 0, 0}, {30, 0, 0}, {30, 20, 0}, {0, 20, 0}}, true);
+    ENT_HEADER* s = rect("s", 0, 30, 0, 20);
     sweep_height = c.remembered_before;
     const D_POINT last{7, 8, 9};
     inp_point_state.last_point = last;
     shown();
-    { D_POINT q{0,0,50}, o{0,0,0}, vq, vo; view_world_to_view(&q,&vq); view_world_to_view(&o,&vo); printf("VIEW %g %g %g / %g %g %g\n", vq.x,vq.y,vq.z,vo.x,vo.y,vo.z); }
     Feed feed({});
     macro_test::g_feed = c.lines;
     mac_cmd_loop();
@@ -255,6 +252,17 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
     EXPECT_TRUE(vec3_equal_tol(&lo, &c.lo, 1e-6)) << lo.x << " " << lo.y << " " << lo.z;
     EXPECT_TRUE(vec3_equal_tol(&hi, &c.hi, 1e-6)) << hi.x << " " << hi.y << " " << hi.z;
   }
+}
+
+TEST_F(SweepTest, ExtrusionHeightByAPointIsItsLengthAlongTheNormal) {
+  // Upright in the XZ plane: its normal lies in the plan view.
+  polygon("s", {{0, 0, 0}, {30, 0, 0}, {30, 0, 20}, {0, 0, 20}, {0, 0, 0}});
+  type({"extrusion s", "", "^0,50,0"});
+  ASSERT_EQ(bodies(), 1);
+  D_POINT lo, hi;
+  box_of(scene_objects.last, &lo, &hi);
+  EXPECT_NEAR(hi.y - lo.y, 50, 1e-6);
+  EXPECT_NEAR(std::fabs(sweep_height), 50, 1e-6);
 }
 
 TEST_F(SweepTest, GuardGivesEverythingBackWhenAnErrorIsThrown) {
