@@ -265,6 +265,43 @@ TEST_F(SweepTest, ExtrusionHeightByAPointIsItsLengthAlongTheNormal) {
   EXPECT_NEAR(std::fabs(sweep_height), 50, 1e-6);
 }
 
+TEST_F(SweepTest, TheSolidSwitchAndAnOpenSection) {
+  // Closed: solid by default, the switch takes the caps away.
+  rect("s", 0, 30, 0, 20);
+  type({"extrusion s", "", "10"});
+  ASSERT_EQ(bodies(), 1);
+  EXPECT_NEAR(volume(scene_objects.last), 6000, 1e-6);
+  type({"extrusion s", "", "nosolid 10"});
+  ASSERT_EQ(bodies(), 2);
+  EXPECT_GT(std::fabs(volume(scene_objects.last) - 6000), 1);
+  // Open: the switch is off and shown disabled, so its word is no answer.
+  polygon("l", {{0, 0, 0}, {30, 0, 0}, {30, 20, 0}});
+  shown();
+  type({"extrusion l", "nosolid", "10"});
+  EXPECT_FALSE(shown().empty());
+  ASSERT_EQ(bodies(), 3);
+  D_POINT lo, hi;
+  box_of(scene_objects.last, &lo, &hi);
+  EXPECT_NEAR(hi.z, 10, 1e-9);
+}
+
+TEST_F(SweepTest, ExtrusionAttributesAndDeletedSources) {
+  ENT_HEADER* keep = rect("s", 0, 30, 0, 20);
+  keep->flags2 |= ENT2_KEEP;
+  rect("t", 40, 70, 0, 20);
+  modcmd_delete_sources = 1;
+  shown();
+  // A byte above 254 is refused and asked again.
+  type({"extrusion s", "", "mapsection 300", "5 7 10"});
+  EXPECT_TRUE(has(shown(), 12729));
+  type({"extrusion t", "", "10"});
+  EXPECT_EQ(bodies(), 2);
+  EXPECT_EQ(scene_of(OT_PATH), std::vector<ENT_HEADER*>{keep});
+  EXPECT_EQ(undo_steps_back(1), 1);
+  EXPECT_EQ(scene_of(OT_PATH).size(), 2u);
+  EXPECT_EQ(bodies(), 1);
+}
+
 TEST_F(SweepTest, GuardGivesEverythingBackWhenAnErrorIsThrown) {
   ENT_HEADER* p = rect("p", 0, 10, 0, 10);
   const D_POINT last{1, 2, 3}, moved{4, 5, 6};
