@@ -139,7 +139,8 @@ TEST_F(SweepTest, RevolveAngleByDefaultTypedOrZero) {
 TEST_F(SweepTest, RevolveRefusesProfilesOnTheAxisOrOnBothSides) {
   struct Case {
     std::vector<D_POINT> profile;
-    int message;  // 0: built
+    int message;        // 0: built
+    double top = 10;    // the body's highest y when built
   };
   const std::vector<Case> cases = {
       // A closed profile with a point on the axis.
@@ -152,9 +153,12 @@ TEST_F(SweepTest, RevolveRefusesProfilesOnTheAxisOrOnBothSides) {
       {{{10, 0, 0}, {0, 5, 0}, {10, 10, 0}}, 12634},
       // Wholly on the negative side: turned over and accepted.
       {{{-40, 0, 0}, {-20, 0, 0}, {-20, 10, 0}, {-40, 10, 0}, {-40, 0, 0}}, 0},
+      // Straight: the plane through it and an axis point, unless it lies on the axis.
+      {{{20, 0, 0}, {40, 0, 0}}, 0, 0},
+      {{{0, 2, 0}, {0, 8, 0}}, 12632},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.profile.size() * 100000 + c.message);
     scene_state_clear();
     scene_state_init();
     undo_clear_history();
@@ -168,10 +172,10 @@ TEST_F(SweepTest, RevolveRefusesProfilesOnTheAxisOrOnBothSides) {
       EXPECT_EQ(bodies(), 0);
       EXPECT_EQ(undo_count(), 0);
     } else {
-      EXPECT_EQ(bodies(), 1);
+      ASSERT_EQ(bodies(), 1);
       D_POINT lo, hi;
       box_of(scene_objects.last, &lo, &hi);
-      EXPECT_NEAR(hi.y, 10, 1e-9);
+      EXPECT_NEAR(hi.y, c.top, 1e-9);
     }
   }
 }
