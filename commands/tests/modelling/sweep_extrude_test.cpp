@@ -289,6 +289,14 @@ TEST_F(SweepTest, TheSolidSwitchAndAnOpenSection) {
   EXPECT_NEAR(hi.z, 10, 1e-9);
 }
 
+TEST_F(SweepTest, ExtrusionKeepsTheHolesOfTheSection) {
+  rect("s", 0, 30, 0, 20);
+  rect("h", 10, 20, 5, 15);
+  type({"extrusion s h", "", "10"});
+  ASSERT_EQ(bodies(), 1);
+  EXPECT_NEAR(volume(scene_objects.last), (600 - 100) * 10, 1e-6);
+}
+
 TEST_F(SweepTest, ExtrusionAttributesAndDeletedSources) {
   ENT_HEADER* keep = rect("s", 0, 30, 0, 20);
   keep->flags2 |= ENT2_KEEP;
