@@ -231,8 +231,10 @@ int cmd_extrusion() {
   D_POINT vector{};
   bool height_mode = planar == 1;
   // Height along the section's normal.
-  MAT4 frame, to_frame;
+  MAT4 frame{}, to_frame{};
   D_POINT box_corners_world[2] = {box[0], box[1]};
+  // The frame's z runs along the normal: the box grows the height's way.
+  double sign = 1;
   bool have_vector = false;
   if (height_mode) {
     se_plane_frame(n, centre, &frame, &to_frame);
@@ -247,7 +249,6 @@ int cmd_extrusion() {
     preview_frame.matrix = frame;
     view_slot_set(0, &box_corners_world[0]);
     view_slot_set(1, &box_corners_world[1]);
-    double sign = 1;
     cons_ctx.measure = &sign;
     cons_first_draw = 1;
     double height = sweep_height;
