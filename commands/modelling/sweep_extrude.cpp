@@ -27,6 +27,7 @@
 #include "input/select/typeset.h"
 #include "macro/cmdloop.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
 #include "render/views/view_coords.h"
 #include "scene/drafting/outline.h"
 #include "scene/objops/objops.h"
@@ -44,6 +45,7 @@ constexpr int kSwExtrusion = 1004, kSwRevolve = 1005;
 constexpr std::int32_t kSwKwBack = 17007, kSwListEnd = 32767;
 // One minute of arc: a smaller revolution angle means a whole turn.
 constexpr double kSwSweepMinAngle = GEO_PI / 10800;
+constexpr int kSwPreviewColour = 240;
 
 enum : int {
   kSwMsgSameAxisPoints = 12582,
@@ -324,6 +326,14 @@ int cmd_extrusion() {
     }
     vector = d;
     have_vector = true;
+    view_mark_segment_all(-1, &base, &end, kSwPreviewColour);
+  }
+  if (closed) {
+    MAT4 moved;
+    mat4_identity(&moved);
+    view_draw_extents_box(&box[0], &box[1], &moved);
+    mat4_translate(&moved, &vector);
+    view_draw_extents_box(&box[0], &box[1], &moved);
   }
 
   // The build, in the contour's own frame.
@@ -453,6 +463,14 @@ int cmd_revolve() {
         break;
       }
       case Step::Caps: {
+        D_POINT low, high, dir;
+        if (obj_extents(profile, &low, &high)) {
+          MAT4 turned;
+          mat4_identity(&turned);
+          view_draw_extents_box(&low, &high, &turned);
+          vec3_sub(&b, &a, &dir);
+          if (mat4_rotate_about_line(&turned, &a, &dir, angle)) view_draw_extents_box(&low, &high, &turned);
+        }
         int caps = sweep_revolve_caps;
         const int r = req_ask_yes_no(&caps, txt_load(kSwPromptCaps), 0, 0, 0, kBack, 0);
         if (r == REQ_KEYWORD) {

@@ -218,7 +218,7 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
     std::vector<std::string> lines;
     double remembered_before;
     D_POINT lo, hi;
-    int message;  // shown on the way, 0 none
+    int message;  // the text shown on the way (13001's with its argument), 0 none
   };
   const std::vector<Case> cases = {
       {{"extrusion s", "", "100"}, 0, {0, 0, 0}, {30, 20, 100}, 0},
@@ -229,8 +229,8 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
       {{"extrusion s", "", "0", "7"}, 0, {0, 0, 0}, {30, 20, 7}, 12537},
       // By a vector: an offset from the box centre, or from a base point to an end.
       {{"extrusion s", "", "vector 5,0,40"}, 0, {0, 0, 0}, {35, 20, 40}, 0},
-      {{"extrusion s", "", "vector 2points 1,1,1 1,1,1", "1,1,21"}, 0, {0, 0, 0}, {30, 20, 20}, 13001},
-      {{"extrusion s", "", "vector 10,0,0", "0,0,5"}, 0, {0, 0, 0}, {30, 20, 5}, 13001},
+      {{"extrusion s", "", "vector 2points 1,1,1 1,1,1", "1,1,21"}, 0, {0, 0, 0}, {30, 20, 20}, 5079},
+      {{"extrusion s", "", "vector 10,0,0", "0,0,5"}, 0, {0, 0, 0}, {30, 20, 5}, 5080},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0] + " / " + c.lines.back());
@@ -248,7 +248,11 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
     const auto lines = shown();
     ASSERT_EQ(bodies(), 1);
     EXPECT_EQ(undo_count(), 1);
-    if (c.message) EXPECT_TRUE(has(lines, c.message));
+    if (c.message) {
+      EXPECT_TRUE(has(lines, c.message));
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
     EXPECT_EQ(s->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
     EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
     D_POINT lo, hi;
