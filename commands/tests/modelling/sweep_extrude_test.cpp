@@ -282,12 +282,20 @@ TEST_F(SweepTest, TheSolidSwitchAndAnOpenSection) {
   type({"extrusion s", "", "nosolid 10"});
   ASSERT_EQ(bodies(), 2);
   EXPECT_GT(std::fabs(volume(scene_objects.last) - 6000), 1);
+  // A straight section has no normal: only a direction.
+  named(line_of({0, 100, 0}, {30, 100, 0}), "k");
+  type({"extrusion k 0,0,10"});
+  ASSERT_EQ(bodies(), 3);
+  D_POINT klo, khi;
+  box_of(scene_objects.last, &klo, &khi);
+  EXPECT_NEAR(khi.z - klo.z, 10, 1e-9);
+  EXPECT_NEAR(khi.x - klo.x, 30, 1e-9);
   // Open: the switch is off and shown disabled, so its word is no answer.
   polygon("l", {{0, 0, 0}, {30, 0, 0}, {30, 20, 0}});
   shown();
   type({"extrusion l", "nosolid", "10"});
   EXPECT_FALSE(shown().empty());
-  ASSERT_EQ(bodies(), 3);
+  ASSERT_EQ(bodies(), 4);
   D_POINT lo, hi;
   box_of(scene_objects.last, &lo, &hi);
   EXPECT_NEAR(hi.z, 10, 1e-9);
