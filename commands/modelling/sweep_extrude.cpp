@@ -7,7 +7,6 @@
 #include "commands/modelling/profile_select.h"
 #include "commands/modelling/sweep_common.h"
 #include "core/containers/barr.h"
-#include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/kernel/mat4.h"
@@ -25,7 +24,6 @@
 #include "input/point_state.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
-#include "macro/cmdloop.h"
 #include "macro/scanner.h"
 #include "render/aux/aux_draw.h"
 #include "render/views/view_coords.h"
@@ -193,12 +191,6 @@ int se_ask_attributes(std::uint8_t attrs[2]) {
   return REQ_LABEL;
 }
 
-// Message, then the break check: 1 go on asking, 0 stop.
-bool se_refuse(int message, const char* text = nullptr) {
-  msg_show(message, text, 0);
-  return !cmd_check_break();
-}
-
 }  // namespace
 
 int cmd_extrusion() {
@@ -276,7 +268,7 @@ int cmd_extrusion() {
       return r;
     }
     if (!std::isfinite(height) || std::fabs(height) < geo_tolerance) {
-      if (!se_refuse(kSwMsgZeroHeight)) return 0;
+      if (ModcmdDialogue::refused(kSwMsgZeroHeight)) return 0;
       continue;
     }
     sweep_height = height;
@@ -321,7 +313,7 @@ int cmd_extrusion() {
     else if (planar == 1 && std::fabs(vec3_dot(&d, &n)) < geo_tolerance)
       why = txt_load(kSwTextInPlane);
     if (why) {
-      if (!se_refuse(kSwMsgGeneral, why)) return 0;
+      if (ModcmdDialogue::refused(kSwMsgGeneral, why)) return 0;
       continue;
     }
     vector = d;
@@ -381,7 +373,7 @@ int cmd_revolve() {
           message = kSwMsgNotPlanar;
         if (message) {
           guard.unhighlight();
-          if (!se_refuse(message)) return 0;
+          if (ModcmdDialogue::refused(message)) return 0;
           break;
         }
         closed = (flags & CURVE_CLOSED) != 0;
@@ -415,7 +407,7 @@ int cmd_revolve() {
         if (r != REQ_LABEL) return r;
         b = se_answered_point();
         if (vec3_equal_tol(&a, &b, geo_tolerance)) {
-          if (!se_refuse(kSwMsgSameAxisPoints)) return 0;
+          if (ModcmdDialogue::refused(kSwMsgSameAxisPoints)) return 0;
           break;
         }
         double plane[4];
@@ -430,7 +422,7 @@ int cmd_revolve() {
           message = se_side_test(points, m, closed, &on_axis, &side);
         }
         if (message) {
-          if (!se_refuse(message)) return 0;
+          if (ModcmdDialogue::refused(message)) return 0;
           step = Step::AxisFirst;
           break;
         }
