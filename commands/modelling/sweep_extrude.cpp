@@ -194,7 +194,6 @@ int se_ask_attributes(std::uint8_t attrs[2]) {
 }  // namespace
 
 int cmd_extrusion() {
-  ModcmdDialogue dialogue;
   SweepGuard guard(kSwExtrusion);
   ENT_LIST section;
   lst_init(&section);
