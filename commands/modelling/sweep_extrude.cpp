@@ -14,6 +14,7 @@
 #include "geom/model/curve_ends.h"
 #include "geom/model/curve_plane.h"
 #include "geom/model/o_extents.h"
+#include "geom/model/o_group.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/curves/contour.h"
@@ -333,8 +334,21 @@ int cmd_extrusion() {
   if (!contour_entity_prepare(&item, &contour, 1)) return 0;
   D_POINT local = se_vector_in_frame(contour.placement, vector);
   ENT_HEADER* body = nullptr;
-  const int built = cntr_extrude_prism(&contour, &contour.placement, &local, 1.0, solid, &body, attrs);
+  int built = cntr_extrude_prism(&contour, &contour.placement, &local, 1.0, solid, &body, attrs);
   cnt_free_points(&contour);
+  // The command always hands back a Group of bodies, even of one body.
+  if (body && body->type != OT_GROUP) {
+    ENT_LIST one;
+    lst_init(&one);
+    lst_append(&one, body);
+    if (ENT_HEADER* group = obj_group_take(&one)) {
+      body = group;
+    } else {
+      obj_destroy(body, nullptr);
+      body = nullptr;
+      built = 0;
+    }
+  }
   return sweep_finish(&guard, body, built, &section, nullptr);
 }
 
