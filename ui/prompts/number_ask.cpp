@@ -57,16 +57,19 @@ int req_ask_int(int wide, const std::int32_t* keywords, const std::int32_t* opti
                 ReqCheckFn check, int no_default, const char* default_text) {
   std::uint32_t flags = keywords ? REQ_F_KEYWORD | kAskNumber : kAskNumber;
   if (wide) flags += kAskWideFlags;
-  char own[16];
-  const char* shown = nullptr;
+  // Copied: a default may live in the shared buffer of the texts by id, which the reset reuses.
+  std::string shown;
   if (!no_default) {
-    if (!default_text) std::snprintf(own, sizeof own, "%d", *value);
+    char own[16];
+    std::snprintf(own, sizeof own, "%d", *value);
     shown = default_text ? default_text : own;
   }
-  ask_fill(keywords, options, prompt, flags, shown, check);
+  ask_fill(keywords, options, prompt, flags, no_default ? nullptr : shown.c_str(), check);
   const int r = ask_run_and_clear();
   if (r == REQ_REAL || r == REQ_INTEGER) {
     const double x = r == REQ_REAL ? std::trunc(req_answer_number()) : req_answer_short();
+    // An expression can give no number at all: nothing to store, and no success.
+    if (std::isnan(x)) return 0;
     // Out of range answers keep to the nearest int rather than wrap.
     *value = x >= 2147483647.0 ? 2147483647 : x <= -2147483648.0 ? -2147483647 - 1 : static_cast<int>(x);
     return 3;

@@ -106,7 +106,7 @@ TEST_F(PromptsTest, WholeNumbersAreTruncatedAndEmptyAnswersTranslated) {
   const Case cases[] = {
       {"7.9", 0, nullptr, 3, 7},       {"-7.9", 0, nullptr, 3, -7}, {"undo", 0, kUndoOnly, 6, 4},
       {";", 1, nullptr, 2, 4},         {"", 1, nullptr, 11, 4},     {",", 1, nullptr, 11, 4},
-      {"", 0, nullptr, REQ_DONE, 4},
+      {"", 0, nullptr, REQ_DONE, 4},   {"1e300*1e300-1e300*1e300", 0, nullptr, 0, 4},
   };
   for (const Case& c : cases) {
     Feed feed{c.typed};
@@ -164,9 +164,14 @@ TEST_F(PromptsTest, NumberQuestionsShowTheirPromptAndDefault) {
   ask([&] { req_ask_int(0, nullptr, nullptr, &n, "Count?", nullptr, 0, "many"); });
   ask([&] { req_ask_int(0, nullptr, nullptr, &n, "Count", nullptr, 1, "many"); });
   ask([&] { req_ask_double(0, nullptr, nullptr, &x, " Length ", nullptr); });
+  // Texts by id share one buffer, which the question's reset reuses.
+  const std::string sides = txt_load(15614);
+  ask([&] { req_ask_int_simple(0, &n, txt_load(15614), nullptr); });
+  ask([&] { req_ask_int(0, nullptr, nullptr, &n, "Count", nullptr, 0, txt_load(15614)); });
   read_line = saved;
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Count:", "5"}, {"Count?", "many"}, {"Count:", ""}, {"Length:", "2.5"}};
+      {"Count:", "5"},          {"Count?", "many"}, {"Count:", ""}, {"Length:", "2.5"},
+      {req_prompt_shape(sides.c_str(), ':'), "5"}, {"Count:", sides}};
   ASSERT_EQ(seen.size(), expected.size());
   for (std::size_t i = 0; i < seen.size(); ++i) {
     EXPECT_EQ(seen[i].prompt, expected[i].first) << i;
