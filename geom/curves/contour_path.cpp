@@ -297,6 +297,12 @@ int path_collect_all_loops(const CONTOUR* c, BARR* chains) {
   return 1;
 }
 
+void point_lists_free(BARR* chains) {
+  if (!chains || chains->element_size == 0) return;
+  for (std::int32_t i = 0; i < chains->count; ++i) barr_free(static_cast<BARR*>(barr_at(chains, i)));
+  barr_free(chains);
+}
+
 void point_lists_transform(BARR* chains, const MAT4* m) {
   for (std::int32_t i = 0; i < chains->count; ++i) {
     BARR* chain = static_cast<BARR*>(barr_at(chains, i));

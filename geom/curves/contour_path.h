@@ -45,3 +45,6 @@ int path_collect_all_loops(const CONTOUR* c, BARR* chains);
 // Every point of every chain (block arrays whose elements start with a
 // D_POINT, as CHAIN_PT) mapped by m in place.
 void point_lists_transform(BARR* chains, const MAT4* m);
+// Releases every chain of the list and the list itself (null or an
+// all-zero list: nothing).
+void point_lists_free(BARR* chains);

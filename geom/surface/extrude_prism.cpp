@@ -8,26 +8,10 @@
 #include "geom/model/o_group.h"
 #include "geom/solid/cntr_assemble.h"
 #include "geom/solid/cntr_set.h"
+#include "geom/surface/profile_sweep.h"
 #include "geom/surface/surf_faces.h"
 
 namespace {
-
-// The grid edge bits of a chain point: the edge along the sweep is sharp at
-// a corner, drawn but smooth at a smooth joint of two pieces, smooth inside a
-// curve; the edges along the contour (bottom and top) are always sharp.
-std::uint16_t ep_edge_mark(std::uint16_t chain_mark) {
-  std::uint16_t m = 0;
-  if (!(chain_mark & CHAIN_SAMPLE))
-    m = GRID_RIGHT_FLAG1;
-  else if (chain_mark & 6)
-    m = GRID_RIGHT_FLAG2;
-  return static_cast<std::uint16_t>(m | GRID_DOWN_FLAG1);
-}
-
-void ep_chains_free(BARR* chains) {
-  for (std::int32_t i = 0; i < chains->count; ++i) barr_free(static_cast<BARR*>(barr_at(chains, i)));
-  barr_free(chains);
-}
 
 // The chain's points as a ring, each mapped by m when given.
 std::vector<D_POINT> ep_ring(const BARR* chain, const MAT4* m) {
@@ -49,15 +33,13 @@ int ep_cap(CNTR* record, CNTR_SET* set, const BARR* chains, const MAT4* m, std::
   rings.reserve(static_cast<std::size_t>(chains->count));
   for (std::int32_t i = 0; i < chains->count; ++i)
     rings.push_back(ep_ring(static_cast<const BARR*>(barr_at(chains, i)), m));
-  if (!surf_face_from_rings(record, rings)) return 0;
-  for (int f = 1; f <= record->nf; ++f) record->faces[f].material = byte;
-  return surf_face_add(record, set);
+  return surf_cap_from_rings(record, set, rings, byte);
 }
 
 int ep_fail(CNTR_SET* set, BARR* chains, CNTR** record) {
   if (record && *record) cntr_free(record);
   cntr_set_make_bodies(set, 2, 0, nullptr, nullptr);
-  ep_chains_free(chains);
+  point_lists_free(chains);
   return 0;
 }
 
@@ -80,8 +62,11 @@ int extrude_strip_from_chain(SURF_GRID* strip, const BARR* chain, const MAT4* sw
     std::memcpy(&q, e, sizeof q);
     // A repeated point would read as a collapsed column of the grid.
     if (k > 0 && vec3_equal_tol(&q.p, &last, geo_tolerance)) continue;
-    if (strip->rows >= 32767 || !extrude_strip_add_pair(ep_edge_mark(q.mark), strip, &q.p, sweep, q.attribute))
-      return 0;
+    // The edge along the sweep as a path point's ring edge (sharp at a
+    // corner, drawn but smooth at a smooth joint, smooth inside a curve);
+    // the edges along the contour are always sharp.
+    const std::uint16_t mark = static_cast<std::uint16_t>(sweep_path_flags(q.mark) | GRID_DOWN_FLAG1);
+    if (strip->rows >= 32767 || !extrude_strip_add_pair(mark, strip, &q.p, sweep, q.attribute)) return 0;
     last = q.p;
   }
   return 1;
@@ -94,7 +79,7 @@ int cntr_extrude_prism(const CONTOUR* contour, const MAT4* placement, D_POINT* v
   BARR chains{};
   if (!path_collect_all_loops(contour, &chains)) return 0;
   if (chains.count < 1) {
-    ep_chains_free(&chains);
+    point_lists_free(&chains);
     return 0;
   }
   if (placement) {
@@ -104,7 +89,7 @@ int cntr_extrude_prism(const CONTOUR* contour, const MAT4* placement, D_POINT* v
   }
   const double length = std::sqrt(vec3_dot(vector, vector));
   if (!std::isfinite(length) || length < geo_tolerance) {
-    ep_chains_free(&chains);
+    point_lists_free(&chains);
     return 0;
   }
   MAT4 sweep;
@@ -114,7 +99,7 @@ int cntr_extrude_prism(const CONTOUR* contour, const MAT4* placement, D_POINT* v
   poly_counter = -32767;
   CNTR_SET set{};
   if (!cntr_set_init(&set)) {
-    ep_chains_free(&chains);
+    point_lists_free(&chains);
     return 0;
   }
   const bool closed = (contour->flags & (CNT_REGION | CNT_CLOSED)) != 0;
@@ -133,6 +118,6 @@ int cntr_extrude_prism(const CONTOUR* contour, const MAT4* placement, D_POINT* v
     surf_grid_free(&strip);
     if (!ok) return ep_fail(&set, &chains, nullptr);
   }
-  ep_chains_free(&chains);
+  point_lists_free(&chains);
   return obj_pick_and_group(&set, out) > 0 ? 1 : 0;
 }

@@ -43,10 +43,7 @@ int ps_chain_ends(const BARR* chain, int start_flag, int end_flag) {
 
 // Any failure: every record of the sweep released and the set ended.
 int ps_discard(CNTR_SET* set, BARR* chains, CNTR** caps) {
-  if (chains && chains->element_size) {
-    for (std::int32_t i = 0; i < chains->count; ++i) barr_free(static_cast<BARR*>(barr_at(chains, i)));
-    barr_free(chains);
-  }
+  point_lists_free(chains);
   for (int k = 0; caps && k < 2; ++k)
     if (caps[k]) cntr_free(&caps[k]);
   sweep_set = nullptr;
@@ -61,14 +58,6 @@ std::vector<D_POINT> ps_row(const SURF_GRID* rows, int r) {
   std::vector<D_POINT> ring;
   for (int k = 0; k < rows->cols; ++k) ring.push_back(surf_grid_at(rows, r, k)->p);
   return ring;
-}
-
-// An end face of the rings (the first the border, the others holes) with its
-// cap value on every face it became.
-int ps_end_face(CNTR* cap, const std::vector<std::vector<D_POINT>>& rings, std::uint8_t value) {
-  if (!surf_face_from_rings(cap, rings)) return 0;
-  for (int f = 1; f <= cap->nf; ++f) cap->faces[f].material = value;
-  return surf_face_add(cap, sweep_set);
 }
 
 }  // namespace
@@ -308,11 +297,11 @@ int sweep_profile_along_path(const CONTOUR* profile, const MAT4* profile_matrix,
     surf_grid_free(&rows);
     if (!ok) return ps_discard(&set, &chains, cap);
   }
-  for (std::int32_t i = 0; i < chains.count; ++i) barr_free(static_cast<BARR*>(barr_at(&chains, i)));
-  barr_free(&chains);
+  point_lists_free(&chains);
   if (guide && !(cap_close(cap[0], values[0]) && cap_close(cap[1], values[1])))
     return ps_discard(&set, nullptr, cap);
-  if (caps && !(ps_end_face(cap[0], start_rings, values[0]) && ps_end_face(cap[1], end_rings, values[1])))
+  if (caps && !(surf_cap_from_rings(cap[0], &set, start_rings, values[0]) &&
+                surf_cap_from_rings(cap[1], &set, end_rings, values[1])))
     return ps_discard(&set, nullptr, cap);
   cntr_free(&cap[0]);
   cntr_free(&cap[1]);

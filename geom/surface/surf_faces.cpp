@@ -72,3 +72,10 @@ int surf_face_add(CNTR* r, CNTR_SET* set) {
   if (r->nv > CNTR_PIECE_VERTS || r->ne > CNTR_PIECE_EDGES) return cntr_split_long_loops(r, set, &poly_counter);
   return cntr_set_add(r, set);
 }
+
+int surf_cap_from_rings(CNTR* r, CNTR_SET* set, const std::vector<std::vector<D_POINT>>& rings,
+                        std::uint8_t material) {
+  if (!surf_face_from_rings(r, rings)) return 0;
+  for (int f = 1; f <= r->nf; ++f) r->faces[f].material = material;
+  return surf_face_add(r, set);
+}

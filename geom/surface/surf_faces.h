@@ -3,6 +3,7 @@
 // a contour set as one piece, or as several when it passes the piece limits.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "geom/kernel/vec.h"
@@ -16,3 +17,7 @@ int surf_face_from_rings(CNTR* r, const std::vector<std::vector<D_POINT>>& rings
 // Checks the record and adds it to the set, through the large-face splitter
 // when it passes 250 vertices or 400 edges.
 int surf_face_add(CNTR* r, CNTR_SET* set);
+// An end face of the rings with the material byte on every face it becomes,
+// added to the set as surf_face_add adds it. 1 or 0.
+int surf_cap_from_rings(CNTR* r, CNTR_SET* set, const std::vector<std::vector<D_POINT>>& rings,
+                        std::uint8_t material);

@@ -98,13 +98,26 @@ TEST_F(ExtrudePrismTest, ClosedOpenAndHoledContours) {
 }
 
 TEST_F(ExtrudePrismTest, CapBytesAndSideAttributes) {
+  // Every piece its own byte (20, 21, ...), on the point that starts it.
+  CONTOUR* c = holed();
+  std::vector<std::uint8_t> pieces;
+  for (std::int32_t i = 0; i < c->point_count; ++i) {
+    c->points[i].attribute = static_cast<std::uint8_t>(20 + i);
+    const bool ends_loop = i + 1 == c->point_count || (c->points[i + 1].flags & CNT_PT_FIRST);
+    if (!ends_loop) pieces.push_back(c->points[i].attribute);
+  }
+  ASSERT_EQ(pieces.size(), 8u);
   const std::uint8_t options[2] = {7, 9};
-  ENT_HEADER* e = extrude(holed(), nullptr, {0, 0, -2}, 1, options);
+  ENT_HEADER* e = extrude(c, nullptr, {0, 0, -2}, 1, options);
   ASSERT_NE(e, nullptr);
   const surf_test::Measure m = surf_test::measure_object(e);
+  std::vector<std::uint8_t> sides;
+  for (std::uint8_t b : m.materials)
+    if (b != 7 && b != 9) sides.push_back(b);
+  std::sort(sides.begin(), sides.end());
+  EXPECT_EQ(sides, pieces);
   EXPECT_EQ(count_byte(m, 7), 1);
   EXPECT_EQ(count_byte(m, 9), 1);
-  EXPECT_EQ(count_byte(m, 0), 8);
   EXPECT_NEAR(m.volume, 84 * 2, 1e-9);
 }
 
