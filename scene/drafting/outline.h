@@ -34,10 +34,15 @@ int obj_outline_collect(CNT_BUILDER* builder, ENT_HEADER* object, const MAT4* fr
 // Any other curve (Line, Arc, Circle, Spline, Path, PolyLine) heads a chain
 // of curves linked in the slot (a section list: the outer curve, then its
 // holes). The target's frame is a PolyLine's own placement, else origin at
-// the first curve's start and z along its plane's normal, for a straight
-// curve its object's frame; a curve without a plane shows 12552 and gives 0.
+// the first curve's start and z along its plane's normal; a straight first
+// curve takes the plane the curves after it give (its object's frame when
+// they all lie on its line). Every curve must lie in that plane: a curve off
+// it or without a plane shows 12552 and gives 0. Each curve joins the end of
+// the one before from whichever of its ends meets it (the first curve of a
+// contour is turned round when only its start meets); a gap gives 0.
 // When the first curve is closed the chain becomes a region (each curve
-// that comes back to its start closes a contour; the holes are turned
-// against the outer one), else one open contour (what an open section
-// sweeps into sides only). 1, or 0 for anything else or a failed build.
+// that comes back to its contour's start closes it, the next one starts a
+// new contour; the holes are turned against the outer one), else one open
+// contour (what an open section sweeps into sides only). 1, or 0 for
+// anything else or a failed build.
 int contour_entity_prepare(const CONTOUR_ITEM* item, CONTOUR* target, int slot);

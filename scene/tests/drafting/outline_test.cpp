@@ -9,6 +9,7 @@
 #include "core/msg/txt.h"
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/contour_prim.h"
+#include "geom/curves/curve_eval.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/path_joints.h"
 #include "geom/surface/extrude_prism.h"
@@ -173,6 +174,22 @@ class CurveChainTest : public OutlineTest {
     bodies_.push_back(out);
     return surf_test::measure_object(out);
   }
+  // The arc from a through m to b.
+  ENT_HEADER* arc3(D_POINT a, D_POINT m, D_POINT b) {
+    ENT_HEADER* e = obj_alloc(OT_ARC);
+    EXPECT_EQ(arc_from_three_points3d(&a, &m, &b, ent_data_as<ARC_DATA>(e)), 1);
+    return keep(e);
+  }
+  // The contour's points in model space.
+  static std::vector<D_POINT> placed(const CONTOUR* c) {
+    std::vector<D_POINT> out;
+    for (std::int32_t i = 0; i < c->point_count; ++i) {
+      const D_POINT local{c->points[i].x, c->points[i].y, 0};
+      out.emplace_back();
+      mat4_xform_point(&c->placement, &local, &out.back());
+    }
+    return out;
+  }
   // Every point of the contour, placed, satisfies n . p + d = 0.
   static void in_plane(const CONTOUR* c, D_POINT n, double d) {
     for (std::int32_t i = 0; i < c->point_count; ++i) {
@@ -271,6 +288,116 @@ TEST_F(CurveChainTest, ACurveWithoutAPlaneIsRefused) {
   prepare(0);
   ASSERT_FALSE(lines().empty());
   EXPECT_NE(lines().back().find(txt_load(12552)), std::string::npos);
+}
+
+TEST_F(CurveChainTest, LooseCurvesJoinEndToEndWhicheverWayDrawn) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<D_POINT, D_POINT>> lines;
+    bool hole;  // the lines make a hole of a disc drawn first
+    int expected;
+  };
+  const Case cases[] = {
+      {"second side drawn the other way",
+       {{{0, 0, 0}, {4, 0, 0}}, {{4, 2, 0}, {4, 0, 0}}, {{4, 2, 0}, {0, 2, 0}}, {{0, 2, 0}, {0, 0, 0}}}, false, 1},
+      {"first side drawn the other way",
+       {{{4, 0, 0}, {0, 0, 0}}, {{4, 0, 0}, {4, 2, 0}}, {{0, 2, 0}, {4, 2, 0}}, {{0, 2, 0}, {0, 0, 0}}}, false, 1},
+      {"a gap", {{{0, 0, 0}, {4, 0, 0}}, {{4, 1, 0}, {4, 2, 0}}, {{4, 2, 0}, {0, 2, 0}}}, false, 0},
+      {"hole sides drawn every way",
+       {{{4, 0, 0}, {0, 0, 0}}, {{4, 0, 0}, {4, 2, 0}}, {{0, 2, 0}, {4, 2, 0}}, {{0, 0, 0}, {0, 2, 0}}}, true, 1},
+      {"a hole with a gap", {{{0, 0, 0}, {4, 0, 0}}, {{4, 1, 0}, {4, 2, 0}}, {{4, 2, 0}, {0, 0, 0}}}, true, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    lst_init(&section_);
+    if (k.hole) circle({2, 1, 0}, 20);
+    for (const auto& [a, b] : k.lines) keep(line(a, b));
+    const CONTOUR* c = prepare(k.expected);
+    if (!k.expected) continue;
+    EXPECT_NEAR(cnt_area(c), k.hole ? cnt_area(prepare(1)) : 8, 1e-6);
+    // The rectangle's contour: four sides, each a whole side of it (no
+    // diagonal, none without length), long and short in turn.
+    const std::int32_t from = k.hole ? c->starts[1] : 0;
+    ASSERT_EQ(c->point_count - from, 5);
+    const std::vector<D_POINT> p = placed(c);
+    std::vector<int> sides;  // 1 long, 2 short, 0 anything else
+    for (std::int32_t i = from; i + 1 < c->point_count; ++i) {
+      const double dx = std::fabs(p[i + 1].x - p[i].x), dy = std::fabs(p[i + 1].y - p[i].y);
+      sides.push_back(std::fabs(dx - 4) < 1e-9 && dy < 1e-9 ? 1 : dx < 1e-9 && std::fabs(dy - 2) < 1e-9 ? 2 : 0);
+    }
+    EXPECT_TRUE(sides == (std::vector<int>{1, 2, 1, 2}) || sides == (std::vector<int>{2, 1, 2, 1}));
+  }
+}
+
+TEST_F(CurveChainTest, EveryCurveOfTheChainLiesInItsPlane) {
+  struct Case {
+    const char* name;
+    int expected;
+  };
+  const Case cases[] = {{"hole circle off the disc's plane", 0},
+                        {"line, then an arc standing in the plane y = 0", 1},
+                        {"line, then an arc standing square to it", 0}};
+  for (int n = 0; n < 3; ++n) {
+    SCOPED_TRACE(cases[n].name);
+    lst_init(&section_);
+    if (n == 0) {
+      circle({0, 0, 0}, 20);
+      circle({0, 0, 5}, 5);
+    } else {
+      keep(line({0, 0, 0}, {4, 0, 0}));
+      if (n == 1)
+        arc3({4, 0, 0}, {6, 0, 2}, {4, 0, 4});
+      else
+        arc3({4, 0, 0}, {4, 2, 2}, {4, 0, 4});
+    }
+    lines().clear();
+    const CONTOUR* c = prepare(cases[n].expected);
+    if (!cases[n].expected) {
+      EXPECT_TRUE(!lines().empty() && lines().back().find(txt_load(12552)) != std::string::npos);
+      continue;
+    }
+    // The arc keeps its shape: a line along x, then points on the circle
+    // round (4, 0, 2) in y = 0.
+    in_plane(c, {0, 1, 0}, 0);
+    const std::vector<D_POINT> p = placed(c);
+    ASSERT_GE(p.size(), 4u);
+    EXPECT_TRUE(geo_test::near(p[0], {0, 0, 0}));
+    for (std::size_t i = 1; i < p.size(); ++i) {
+      const D_POINT d{p[i].x - 4, p[i].y, p[i].z - 2};
+      EXPECT_NEAR(std::sqrt(vec3_dot(&d, &d)), 2, 1e-9) << i;
+    }
+    EXPECT_TRUE(geo_test::near(p.back(), {4, 0, 4}));
+  }
+}
+
+TEST_F(OutlineTest, AReversedPolyLineIsCollectedFromItsEnd) {
+  // Open: (0, 0) -> (4, 0) -> (4, 2), taken from (4, 2).
+  CNT_BUILDER open;
+  cntb_init(&open, 0, nullptr, 0);
+  const D_POINT corners[] = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}};
+  for (int i = 0; i < 2; ++i) {
+    CNT_PRIM l{};
+    l.kind = CNTP_LINE;
+    l.g.line = {corners[i], corners[i + 1]};
+    ASSERT_EQ(cntb_add_primitive(&open, &l, 1e-7, 0), 1);
+  }
+  ENT_HEADER* poly = obj_alloc(OT_POLYLINE);
+  lst_append_in_slot(0, &scene_objects, poly);
+  ASSERT_NE(cntb_take(&open, ent_data_as<CONTOUR>(poly), 1), nullptr);
+  curve_toggle_reversed(poly);
+  D_POINT start{};
+  geo_curve_end_point(poly, &start, 0);
+
+  CNT_BUILDER b;
+  cntb_init(&b, 0, nullptr, 0);
+  ASSERT_EQ(obj_outline_collect(&b, poly, nullptr), 1);
+  CONTOUR c{};
+  ASSERT_NE(cntb_take(&b, &c, 1), nullptr);
+  const std::vector<D_POINT> v = vertices(c);
+  EXPECT_EQ(v.size(), 3u);
+  for (std::size_t i = 0; i < v.size() && i < 3; ++i) EXPECT_TRUE(geo_test::near(v[i], corners[2 - i])) << i;
+  EXPECT_TRUE(geo_test::near(start, corners[2]));
+  cnt_free_points(&c);
 }
 
 }  // namespace
