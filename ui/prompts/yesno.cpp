@@ -9,21 +9,14 @@
 #include "frame/commands/cmdreg.h"
 #include "macro/scanner.h"
 #include "platform/ui/ui.h"
+#include "ui/prompts/number_ask.h"
 
 namespace {
 
 constexpr std::int32_t kNo = 17106, kYes = 17105, kUndo = 17007, kOff = 17032, kOn = 17031;
-constexpr std::size_t kPromptMax = 256;
 
 // The prompt without its outer blanks, cut, with '?' unless it ends in '?' or ':'.
-std::string question(const char* prompt) {
-  std::string s = prompt ? prompt : "";
-  const std::size_t first = s.find_first_not_of(' ');
-  s = first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(' ') - first + 1);
-  if (s.size() > kPromptMax) s.resize(kPromptMax);
-  if (!s.empty() && s.back() != '?' && s.back() != ':') s += '?';
-  return s;
-}
+std::string question(const char* prompt) { return req_prompt_shape(prompt, '?'); }
 
 }  // namespace
 

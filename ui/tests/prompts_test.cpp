@@ -1,10 +1,11 @@
-// The yes/no question and the file-name prompt through the input request.
+// The number and yes/no questions and the file-name prompt through the input request.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "macro/tests/macro_test_env.h"
 #include "ui/prompts/fileprompt.h"
+#include "ui/prompts/number_ask.h"
 #include "ui/prompts/yesno.h"
 
 namespace {
@@ -74,6 +75,128 @@ TEST_F(PromptsTest, YesNoPromptsEndInAQuestionMarkAndOfferTheDefault) {
     EXPECT_EQ(macro_test::g_prompts[0], c.shown_prompt);
     EXPECT_EQ(g_default, c.shown_default);
   }
+}
+
+TEST(PromptShapeTest, PromptsAreTrimmedCutAndMarkedOnce) {
+  const std::string long_text(300, 'a');
+  const struct {
+    std::string prompt;
+    char mark;
+    std::string shown;
+  } cases[] = {
+      {"  Height \t", ':', "Height:"},
+      {"Count?", ':', "Count?"},
+      {"Ready:", '?', "Ready:"},
+      {"   ", ':', ""},
+      {long_text, ':', std::string(256, 'a') + ":"},
+      {std::string(255, 'b') + "?", '?', std::string(255, 'b') + "?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(req_prompt_shape(c.prompt.c_str(), c.mark), c.shown) << c.prompt.size();
+}
+
+TEST_F(PromptsTest, WholeNumbersAreTruncatedAndEmptyAnswersTranslated) {
+  static const std::int32_t kUndoOnly[] = {17007, IDLIST_END};
+  struct Case {
+    std::string typed;
+    int wide;
+    const std::int32_t* keywords;
+    int result;
+    int after;
+  };
+  const Case cases[] = {
+      {"7.9", 0, nullptr, 3, 7},       {"-7.9", 0, nullptr, 3, -7}, {"undo", 0, kUndoOnly, 6, 4},
+      {";", 1, nullptr, 2, 4},         {"", 1, nullptr, 11, 4},     {",", 1, nullptr, 11, 4},
+      {"", 0, nullptr, REQ_DONE, 4},
+  };
+  for (const Case& c : cases) {
+    Feed feed{c.typed};
+    int value = 4;
+    inp_answer.chosen_id = 0;
+    EXPECT_EQ(req_ask_int(c.wide, c.keywords, c.keywords, &value, "Count", nullptr, 0, nullptr), c.result)
+        << c.typed;
+    EXPECT_EQ(value, c.after) << c.typed;
+    if (c.result == 6) {
+      EXPECT_EQ(inp_answer.chosen_id, 17007);
+    }
+  }
+  Feed feed{"12.5", "-2"};
+  std::int16_t small = 1;
+  EXPECT_EQ(req_ask_short_simple(0, &small, "Sides", nullptr), 3);
+  EXPECT_EQ(small, 12);
+  EXPECT_EQ(req_ask_short(0, nullptr, nullptr, &small, "Sides", nullptr), 3);
+  EXPECT_EQ(small, -2);
+}
+
+TEST_F(PromptsTest, RealNumbersKeepTheDefaultOnAnEmptyAnswerUnlessAskedNotTo) {
+  struct Case {
+    std::string typed;
+    int empty_is_result;
+    int result;
+    double after;
+  };
+  const Case cases[] = {
+      {"2.5", 0, 3, 2.5}, {"", 0, 3, 1.25}, {"", 1, 11, 1.25}, {";", 0, 2, 1.25}, {";", 1, 2, 1.25},
+  };
+  for (const Case& c : cases) {
+    Feed feed{c.typed};
+    double value = 1.25;
+    EXPECT_EQ(req_ask_double(c.empty_is_result, nullptr, nullptr, &value, "Length", nullptr), c.result) << c.typed;
+    EXPECT_EQ(value, c.after) << c.typed;
+  }
+}
+
+TEST_F(PromptsTest, NumberQuestionsShowTheirPromptAndDefault) {
+  auto saved = read_line;
+  read_line = &keep_default;
+  struct Shown {
+    std::string prompt, shown;
+  };
+  std::vector<Shown> seen;
+  auto ask = [&](auto&& call) {
+    macro_test::g_prompts.clear();
+    g_default = "?";
+    call();
+    seen.push_back({macro_test::g_prompts.empty() ? "" : macro_test::g_prompts[0], g_default});
+  };
+  int n = 5;
+  double x = 2.5;
+  ask([&] { req_ask_int(0, nullptr, nullptr, &n, "Count", nullptr, 0, nullptr); });
+  ask([&] { req_ask_int(0, nullptr, nullptr, &n, "Count?", nullptr, 0, "many"); });
+  ask([&] { req_ask_int(0, nullptr, nullptr, &n, "Count", nullptr, 1, "many"); });
+  ask([&] { req_ask_double(0, nullptr, nullptr, &x, " Length ", nullptr); });
+  read_line = saved;
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Count:", "5"}, {"Count?", "many"}, {"Count:", ""}, {"Length:", "2.5"}};
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].prompt, expected[i].first) << i;
+    EXPECT_EQ(seen[i].shown, expected[i].second) << i;
+  }
+}
+
+TEST_F(PromptsTest, RangeChecksAcceptTheirBoundsAndNameTheFault) {
+  const struct {
+    int (*check)(double);
+    double value;
+    int accepted;
+    int message;
+  } cases[] = {
+      {&chk_segments, 3, 1, 0},       {&chk_segments, 1024, 1, 0},  {&chk_segments, 2, 0, 12669},
+      {&chk_segments, 1025, 0, 12669}, {&chk_positive, 0, 0, 12528}, {&chk_positive, 1e-9, 1, 0},
+      {&chk_non_negative, 0, 1, 0},   {&chk_non_negative, -1, 0, 12528}, {&chk_0_254, 254, 1, 0},
+      {&chk_0_254, 255, 0, 12729},    {&chk_0_254, -1, 0, 12729},   {&chk_fail_12528, 1, 0, 12528},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.check(c.value), c.accepted) << c.value;
+    EXPECT_EQ(shown(), c.message ? std::vector<std::string>{said(c.message)} : std::vector<std::string>{})
+        << c.value;
+  }
+  // Through the question a refused number asks again.
+  Feed feed{"2", "1025", "24"};
+  int segments = 8;
+  EXPECT_EQ(req_ask_int_simple(0, &segments, "Segments", &chk_segments), 3);
+  EXPECT_EQ(segments, 24);
+  EXPECT_EQ(macro_test::g_prompts.size(), 3u);
 }
 
 // The name follows the command word on its line: the end of the line is Enter.
