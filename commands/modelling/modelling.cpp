@@ -4,6 +4,7 @@
 #include "commands/modelling/curve_body_commands.h"
 #include "commands/modelling/mass_commands.h"
 #include "commands/modelling/prim_commands.h"
+#include "commands/modelling/sweep_extrude.h"
 #include "commands/modelling/sweep_pipe.h"
 
 void modelling_set_handlers() {
@@ -11,5 +12,6 @@ void modelling_set_handlers() {
   prim_commands_set_handlers();
   curve_body_commands_set_handlers();
   blend_command_set_handlers();
+  sweep_extrude_set_handlers();
   sweep_pipe_set_handlers();
 }
