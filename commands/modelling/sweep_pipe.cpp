@@ -1,18 +1,417 @@
 #include "commands/modelling/sweep_pipe.h"
 
-#include "frame/commands/cmdreg.h"
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
-int cmd_screw() { return 0; }
-int cmd_pipe() { return 0; }
-int pipe_move_objects(const MAT4*, int, ENT_LIST*) { return 0; }
-int pipe_check_open_section(const D_POINT*, ENT_HEADER*, const D_POINT*, ENT_HEADER*, std::int16_t ends[2]) {
-  ends[0] = ends[1] = 0;
-  return -1;
+#include "commands/modelling/profile_select.h"
+#include "commands/modelling/sweep_common.h"
+#include "core/containers/barr.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "core/text/resfield.h"
+#include "frame/commands/cmdreg.h"
+#include "geom/curves/curve_eval.h"
+#include "geom/kernel/elem_data.h"
+#include "geom/model/curve_collect.h"
+#include "geom/model/curve_ends.h"
+#include "geom/model/curve_plane.h"
+#include "geom/model/o_extents.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
+#include "geom/model/o_walk.h"
+#include "geom/model/path_joints.h"
+#include "geom/model/scene_state.h"
+#include "geom/surface/screw_revolve.h"
+#include "geom/surface/surf_collect.h"
+#include "geom/surface/surf_state.h"
+#include "input/anchors.h"
+#include "input/cons_preview.h"
+#include "input/point_state.h"
+#include "input/select/sel_list.h"
+#include "input/select/sel_req.h"
+#include "input/select/typeset.h"
+#include "macro/cmdloop.h"
+#include "macro/obj_refs.h"
+#include "macro/scanner.h"
+#include "render/draw/draw.h"
+#include "render/views/ucs_frames.h"
+#include "scene/objops/objops.h"
+#include "scene/undo/undo.h"
+#include "ui/prompts/axis_measure.h"
+#include "ui/prompts/number_ask.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/point_value.h"
+#include "ui/prompts/rubber_draw.h"
+#include "ui/prompts/xform_preview.h"
+#include "ui/prompts/yesno.h"
+#include "ui/select/pick_prompt.h"
+
+namespace {
+
+constexpr std::int32_t kSpScrew = 1006, kSpPipe = 1007;
+constexpr std::int32_t kSpKwTurns = 17276, kSpKwHeight = 17111, kSpKwTurnOver = 17263, kSpKwTurnOver2 = 17433;
+constexpr std::int32_t kSpKwBack = 17007, kSpKwAttrs = 17403;
+constexpr int kSpAttrTexts = 15935;
+constexpr int kSpMsgZero = 12537, kSpMsgSameAxis = 12582, kSpMsgOffPlane = 12639;
+constexpr char kSpWhere[] = "c_pipe.c";
+// The running minimum of the step range starts here.
+constexpr double kSpStepStart = 1.0000000409184788e35;
+
+D_POINT sp_answer_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
+
+D_POINT sp_add(const D_POINT& a, const D_POINT& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+D_POINT sp_sub(const D_POINT& a, const D_POINT& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// 1 when both point the same way within the angle tolerance (or one is null),
+// -1 opposite, else 0.
+int sp_same_direction(D_POINT a, D_POINT b) {
+  if (!vec3_normalize(&a) || !vec3_normalize(&b)) return 1;
+  const double c = vec3_dot(&a, &b);
+  if (c > 1 - geo_angle_tolerance) return 1;
+  if (c < -1 + geo_angle_tolerance) return -1;
+  return 0;
 }
-int pipe_ray_crossing(const D_POINT*, const D_POINT*, const D_POINT*) { return 0; }
-int pipe_face_ends_cb(ENT_HEADER*, OMOD_WALK*) { return 0; }
+
+// A message that lets the user answer again; true when a break stops the command.
+bool sp_refused(int id, const char* text = nullptr) {
+  msg_show(id, text, 0);
+  return cmd_check_break() != 0;
+}
+
+// Working copies of objects, kept in a list of their own (link slot 1) and
+// destroyed with it, whatever way the command leaves.
+struct SpCopies {
+  ENT_LIST list{};
+  SpCopies() { lst_init(&list); }
+  ~SpCopies() { release(); }
+  SpCopies(const SpCopies&) = delete;
+  SpCopies& operator=(const SpCopies&) = delete;
+  // A copy of the object's tree appended; null when it cannot be made.
+  ENT_HEADER* add(ENT_HEADER* object) {
+    ENT_HEADER* copy = nullptr;
+    if (!obj_copy_tree(object, &copy, 0, nullptr) || !copy) return nullptr;
+    lst_append_in_slot(1, &list, copy);
+    return copy;
+  }
+  void release() {
+    while (ENT_HEADER* e = list.first) {
+      lst_remove_in_slot(1, &list, e);
+      e->links[1] = ENT_LINKS{};
+      obj_erase(e);
+      obj_destroy(e, nullptr);
+    }
+  }
+  int count() const {
+    int n = 0;
+    for (ENT_HEADER* e = list.first; e; e = e->links[1].next) ++n;
+    return n;
+  }
+};
+
+// The section list of a run: its curves lose their pick marks and highlight
+// whenever the list is emptied.
+void sp_release_section(ENT_LIST* list) {
+  while (ENT_HEADER* e = list->first) {
+    lst_remove_in_slot(1, list, e);
+    e->links[1] = ENT_LINKS{};
+    e->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
+    obj_unhighlight_redraw(e);
+  }
+}
+
+// The box of the objects of a list (link slot 1) through the matrix.
+bool sp_list_box(const ENT_LIST* list, const MAT4* m, D_POINT* lo, D_POINT* hi) {
+  *lo = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+  *hi = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+  for (ENT_HEADER* e = list->first; e; e = e->links[1].next) {
+    D_POINT a, b;
+    if (!obj_extents_tr(e, &a, &b, m) || a.x == GEO_BOX_EMPTY_MIN) continue;
+    vec3_bbox_extend(&a, lo, hi);
+    vec3_bbox_extend(&b, lo, hi);
+  }
+  return lo->x != GEO_BOX_EMPTY_MIN;
+}
+
+// The collected points of an object as plain points; empty on failure.
+std::vector<D_POINT> sp_points(ENT_HEADER* object) {
+  std::vector<D_POINT> out;
+  BARR pts;
+  if (!obj_collect_curves(&pts, object, 0)) return out;
+  for (std::int32_t i = 0; i < pts.count; ++i) out.push_back(curve_pt_at(&pts, i).p);
+  barr_free(&pts);
+  return out;
+}
+
+}  // namespace
+
+// ---- the pipe's helpers ----
+
+int pipe_move_objects(const MAT4* m, int slot, ENT_LIST* list) {
+  const int batch = view_redraw_begin();
+  for (ENT_HEADER* e = list->first; e; e = e->links[slot].next) obj_erase(e);
+  int ok = 1;
+  for (ENT_HEADER* e = list->first; e; e = e->links[slot].next) {
+    if (!obj_transform_tree(e, m)) ok = 0;
+    D_POINT lo, hi;
+    if (obj_extents(e, &lo, &hi) && lo.x != GEO_BOX_EMPTY_MIN) scene_extents_add(&lo, &hi);
+    obj_redraw(e, 0);
+  }
+  if (batch) view_redraw_end();
+  return ok;
+}
+
+int pipe_ray_crossing(const D_POINT* origin, const D_POINT* a, const D_POINT* b) {
+  const double tol = geo_tolerance;
+  const double da = a->y - origin->y, db = b->y - origin->y;
+  if ((da > tol && db > tol) || (da < -tol && db < -tol)) return 0;
+  if (std::fabs(da) <= tol && std::fabs(db) <= tol) return std::fmax(a->x, b->x) >= origin->x - tol ? 1 : 0;
+  double x;
+  if (std::fabs(da) <= tol)
+    x = a->x;
+  else if (std::fabs(db) <= tol)
+    x = b->x;
+  else
+    x = a->x + (b->x - a->x) * da / (da - db);
+  return x >= origin->x - tol ? 1 : 0;
+}
+
+int pipe_face_ends_cb(ENT_HEADER* piece, OMOD_WALK* walk) {
+  auto* ends = reinterpret_cast<PIPE_FACE_ENDS*>(walk->user[0]);
+  D_POINT dirs[2], points[2];
+  bool found = false;
+  if (piece->type == OT_LINE || piece->type == OT_ARC || piece->type == OT_SPLINE) {
+    // A copy of the piece's data under the walk's transform.
+    std::vector<double> data((omod_type_memory_size(piece->type) + sizeof(double) - 1) / sizeof(double) + 1);
+    obj_copy_geo_transformed(piece, walk, data.data());
+    found = path_elem_ends(piece->type, data.data(), dirs, points) != 0;
+  } else {
+    // Any other curve: its collected points' first and last steps.
+    std::vector<D_POINT> pts = sp_points(piece);
+    if (pts.size() >= 2) {
+      if (walk->transform)
+        for (D_POINT& p : pts) mat4_xform_point(walk->transform, &p, &p);
+      dirs[0] = sp_sub(pts[1], pts[0]);
+      dirs[1] = sp_sub(pts.back(), pts[pts.size() - 2]);
+      found = vec3_normalize(&dirs[0]) && vec3_normalize(&dirs[1]);
+    }
+  }
+  if (!found) {
+    msg_show(13004, kSpWhere, 0);
+    return 0;
+  }
+  if (walk->flag_word & ENT2_REVERSED_PATH) {
+    const D_POINT start = dirs[0];
+    vec3_negate(&dirs[1], &dirs[0]);
+    vec3_negate(&start, &dirs[1]);
+  }
+  if (ends->pieces++ == 0) ends->start_tangent = dirs[0];
+  ends->end_tangent = dirs[1];
+  return 1;
+}
+
+int pipe_check_open_section(const D_POINT* p0, ENT_HEADER* path, const D_POINT* d, ENT_HEADER* section,
+                            std::int16_t ends[2]) {
+  ends[0] = ends[1] = 0;
+  double plane[4];
+  if (obj_plane_get(path, plane, nullptr) != 1) return -1;
+  const D_POINT normal{plane[0], plane[1], plane[2]};
+  const int turn = curve_orientation(path, &normal);
+  if (turn == -2) return -1;
+  if (turn != 1 && turn != -1) {
+    msg_show(13004, kSpWhere, 0);
+    return -1;
+  }
+  D_POINT side;
+  if (turn == -1)
+    vec3_cross(d, &normal, &side);
+  else
+    vec3_cross(&normal, d, &side);
+  const D_POINT on_x = sp_add(*p0, side), in_plane = sp_add(*p0, normal);
+  MAT4 frame, to_frame;
+  if (!ucs_from_three_points(p0, &on_x, &in_plane, &frame) || !mat4_invert(&frame, &to_frame)) return -1;
+  std::vector<D_POINT> pts = sp_points(section);
+  if (pts.size() < 2) return -1;
+  for (D_POINT& p : pts) mat4_xform_point(&to_frame, &p, &p);
+  // The rays from either end must stay clear of the rest of the section.
+  const std::size_t n = pts.size();
+  for (std::size_t i = 1; i + 1 < n; ++i)
+    if (pipe_ray_crossing(&pts[0], &pts[i], &pts[i + 1])) return 0;
+  for (std::size_t i = 0; i + 2 < n; ++i)
+    if (pipe_ray_crossing(&pts[n - 1], &pts[i], &pts[i + 1])) return 0;
+  PIPE_FACE_ENDS tangents{};
+  OMOD_WALK walk;
+  omod_walk_init(&walk);
+  walk.user[0] = reinterpret_cast<std::intptr_t>(&tangents);
+  walk.element = &pipe_face_ends_cb;
+  if (omod_walk_object(section, &walk) == 0 || tangents.pieces == 0) return -1;
+  D_POINT outward;
+  vec3_negate(&tangents.start_tangent, &outward);
+  ends[0] = sp_same_direction(outward, side) == 1 ? 5 : 2;
+  ends[1] = sp_same_direction(tangents.end_tangent, side) == 1 ? 5 : 2;
+  return 1;
+}
+
+// ---- screw ----
+
+namespace {
+
+// The section list of a run, emptied (its objects untouched) on every way out.
+struct SpSection {
+  ENT_LIST list{};
+  int planar = 0;
+  double plane[4] = {};
+  SpSection() { lst_init(&list); }
+  ~SpSection() { sweep_list_clear(&list); }
+  SpSection(const SpSection&) = delete;
+  SpSection& operator=(const SpSection&) = delete;
+  std::vector<ENT_HEADER*> curves() const {
+    std::vector<ENT_HEADER*> out;
+    for (ENT_HEADER* e = list.first; e; e = e->links[1].next) out.push_back(e);
+    return out;
+  }
+};
+
+// A length along the screw axis: typed, the default (not above 0: refused
+// by the request) or a point measured along the axis. 3 with *value; 0 on a
+// break after a refusal; else the request's result (6: a keyword).
+int sp_axis_value(int prompt, std::uint32_t flags, const std::int32_t* options, int unmeasured, bool turns,
+                  double pitch, double* value) {
+  for (;;) {
+    axis_measure.turns = turns ? 1 : 0;
+    axis_measure.pitch = pitch;
+    D_POINT point{};
+    double v = 0;
+    const int r = req_get_point_ex(0, options, options, txt_load(prompt), flags, nullptr, &drag_preview_axis, &point, &v);
+    if (r == 3) {
+      *value = v;
+      return 3;
+    }
+    if (r != REQ_POINT) return r;
+    if (!axis_measure.ready) axis_measure_setup(1);
+    if (!axis_measure.ready || !axis_measure_point(&point, &v, nullptr)) {
+      if (sp_refused(13001, txt_load(unmeasured))) return 0;
+      continue;
+    }
+    if (std::fabs(turns ? v * pitch : v) < geo_tolerance) {
+      if (sp_refused(kSpMsgZero)) return 0;
+      continue;
+    }
+    *value = v;
+    return 3;
+  }
+}
+
+}  // namespace
+
+int cmd_screw() {
+  SweepGuard guard(kSpScrew);
+  SpSection section;
+  int r = profile_select(1, 1, &section.list, &section.planar, section.plane);
+  if (r == REQ_KEYWORD) return guard.cancel(2);
+  if (r != 3) return guard.cancel(r);
+  guard.note_list(&section.list);
+  guard.unhighlight();
+  // The axis.
+  r = inp_get_point(0, 1, nullptr, nullptr, txt_load(15594), nullptr);
+  if (r != 3 && r != REQ_EMPTY) return guard.cancel(r);
+  D_POINT a = r == 3 ? sp_answer_point() : inp_point_state.last_point;
+  view_slot_set(0, &a);
+  D_POINT b;
+  for (;;) {
+    r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15595), &rubber_cb_line);
+    if (r != 3) return guard.cancel(r);
+    b = sp_answer_point();
+    if (!vec3_equal_tol(&a, &b, geo_tolerance)) break;
+    if (sp_refused(kSpMsgSameAxis)) return guard.cancel(0);
+  }
+  axis_measure = AXIS_MEASURE{};
+  axis_measure.a = a;
+  axis_measure.b = b;
+  axis_measure.list = &section.list;
+  axis_measure_setup(1);
+  // The pitch; one measured backwards turns the axis round.
+  double pitch = 0;
+  r = sp_axis_value(15729, RPX_POSITIVE | 0x40, nullptr, 5130, false, 0, &pitch);
+  if (r != 3) return guard.cancel(r);
+  if (pitch < 0) {
+    std::swap(a, b);
+    pitch = -pitch;
+    axis_measure.a = a;
+    axis_measure.b = b;
+    axis_measure_setup(1);
+  }
+  // The height, or the number of turns.
+  static const std::int32_t height_options[] = {kSpKwTurns, IDLIST_END};
+  static const std::int32_t turns_options[] = {kSpKwHeight, IDLIST_END};
+  bool turns = false;
+  double height = 0;
+  for (;;) {
+    height = 0;
+    r = sp_axis_value(turns ? 15696 : 15533, RPX_POSITIVE | 0x440, turns ? turns_options : height_options,
+                      turns ? 5131 : 5132, turns, pitch, &height);
+    if (r == REQ_KEYWORD && (inp_answer.chosen_id == kSpKwTurns || inp_answer.chosen_id == kSpKwHeight)) {
+      turns = inp_answer.chosen_id == kSpKwTurns;
+      continue;
+    }
+    if (r != 3) return guard.cancel(r);
+    break;
+  }
+  ENT_HEADER* first = section.list.first;
+  int caps = 0;
+  if (sweep_is_closed(first)) {
+    // The section's box at the start and at the end of the run.
+    if (axis_measure.ready && axis_measure.with_box) {
+      MAT4 moved;
+      mat4_identity(&moved);
+      const D_POINT up{0, 0, turns ? height * pitch : height};
+      mat4_translate(&moved, &up);
+      mat4_premultiply(&moved, &axis_measure.from_axis);
+      draw_box_preview(&axis_measure.box[0], &axis_measure.box[1], &axis_measure.from_axis);
+      draw_box_preview(&axis_measure.box[0], &axis_measure.box[1], &moved);
+    }
+    r = req_ask_yes_no(&sweep_screw_caps, txt_load(15565), 0, 0, 0, nullptr, 0);
+    if (r != 3) return guard.cancel(r);
+    caps = sweep_screw_caps;
+  }
+  if (turns) height *= pitch;
+  // The axis frame: a at the origin, b on +z. Working copies of the section
+  // are carried into it; the curves themselves stay where they are.
+  MAT4 to_axis, from_axis;
+  mat4_identity(&to_axis);
+  const D_POINT back{-a.x, -a.y, -a.z};
+  mat4_translate(&to_axis, &back);
+  const D_POINT dir = sp_sub(b, a);
+  if (!mat4_align_z_to_dir(&to_axis, &dir, 1) || !mat4_invert(&to_axis, &from_axis)) return guard.cancel(0);
+  SpCopies copies;
+  std::vector<ENT_HEADER*> profiles;
+  for (ENT_HEADER* e : section.curves()) {
+    ENT_HEADER* c = copies.add(e);
+    if (!c || !obj_transform_tree(c, &to_axis)) return guard.cancel(0);
+    profiles.push_back(c);
+  }
+  D_POINT ta, tb;
+  mat4_xform_point(&to_axis, &a, &ta);
+  mat4_xform_point(&to_axis, &b, &tb);
+  if (height < 0) {
+    std::swap(ta, tb);
+    height = -height;
+  }
+  ENT_HEADER* body = nullptr;
+  const int built = screw_make_body(profiles.data(), static_cast<int>(profiles.size()), &ta, &tb, pitch, height,
+                                    segment_count_setting, caps, &body);
+  if (body && !obj_transform_tree(body, &from_axis)) {
+    obj_destroy(body, nullptr);
+    return guard.cancel(0);
+  }
+  return sweep_finish(&guard, body, built, &section.list, nullptr);
+}
+
+int cmd_pipe() { return 0; }
 
 void sweep_pipe_set_handlers() {
-  cmd_set_handler(1006, &cmd_screw);
-  cmd_set_handler(1007, &cmd_pipe);
+  cmd_set_handler(kSpScrew, &cmd_screw);
+  cmd_set_handler(kSpPipe, &cmd_pipe);
 }
