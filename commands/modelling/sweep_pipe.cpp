@@ -37,6 +37,7 @@
 #include "macro/obj_refs.h"
 #include "macro/scanner.h"
 #include "render/draw/draw.h"
+#include "scene/drafting/section_sweep.h"
 #include "render/views/ucs_frames.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
@@ -409,7 +410,282 @@ int cmd_screw() {
   return sweep_finish(&guard, body, built, &section.list, nullptr);
 }
 
-int cmd_pipe() { return 0; }
+// ---- pipe ----
+
+namespace {
+
+// Puts the length tolerance and the curve step limit back, whatever way the
+// pipe leaves.
+struct SpLimits {
+  double tolerance = geo_tolerance;
+  double step = curve_max_step;
+  SpLimits() = default;
+  ~SpLimits() {
+    geo_tolerance = tolerance;
+    curve_max_step = step;
+  }
+  SpLimits(const SpLimits&) = delete;
+  SpLimits& operator=(const SpLimits&) = delete;
+};
+
+// The two attribute bytes of the caps or closing faces, asked with the
+// fields of text 15935; 3, or the result of the question that ended it.
+int sp_ask_attrs(int first_field, std::uint8_t attrs[2]) {
+  for (int k = 0; k < 2; ++k) {
+    int v = attrs[k];
+    const int r = req_ask_int(0, nullptr, nullptr, &v, txt_res_field(kSpAttrTexts, first_field + k), &chk_0_254, 0,
+                              nullptr);
+    if (r != 3) return r;
+    attrs[k] = static_cast<std::uint8_t>(v);
+  }
+  return 3;
+}
+
+// A yes/no question for a remembered flag whose option asks the two
+// attribute bytes first; 3 answered, else the result that ended it.
+int sp_ask_flag(int* flag, int first_field, std::uint8_t attrs[2]) {
+  static const std::int32_t more[] = {kSpKwAttrs, IDLIST_END};
+  for (;;) {
+    const int r = req_ask_yes_no(flag, txt_load(15565), 0, 0, 0, more, 0);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kSpKwAttrs) {
+      const int a = sp_ask_attrs(first_field, attrs);
+      if (a != 3) return a;
+      continue;
+    }
+    return r;
+  }
+}
+
+// The plane of a straight section: through its segment and the base point,
+// or, with the base point on the segment's line, through a point off it.
+bool sp_straight_plane(ENT_HEADER* section, const D_POINT& base, double plane[4]) {
+  D_POINT seg[2];
+  if (!pipe_first_segment(section, seg)) return false;
+  D_POINT n;
+  if (!vec3_plane_normal(&seg[0], &seg[1], &base, &n)) {
+    const double ex = std::fabs(seg[1].x - seg[0].x), ey = std::fabs(seg[1].y - seg[0].y),
+                 ez = std::fabs(seg[1].z - seg[0].z);
+    D_POINT third = seg[1];
+    if (ex > ey && ex > ez)
+      third.y += ex;
+    else if (ey > ex && ey > ez)
+      third.x += ey;
+    else
+      third.x += ez;
+    if (!vec3_plane_normal(&seg[0], &seg[1], &third, &n)) return false;
+  }
+  if (!vec3_normalize(&n)) return false;
+  plane[0] = n.x, plane[1] = n.y, plane[2] = n.z;
+  plane[3] = -vec3_dot(&n, &seg[0]);
+  return true;
+}
+
+// Base point to the origin, the normal turned onto the start direction, then
+// to the path's start; only moved when the section already stands square to
+// the path.
+bool sp_placement(const D_POINT& base, const D_POINT& normal, const D_POINT& d, const D_POINT& p0, MAT4* m) {
+  mat4_identity(m);
+  D_POINT du = d;
+  if (!vec3_normalize(&du)) return false;
+  if (std::fabs(vec3_dot(&du, &normal)) > 1 - geo_angle_tolerance) {
+    const D_POINT shift = sp_sub(p0, base);
+    mat4_translate(m, &shift);
+    return true;
+  }
+  const D_POINT back{-base.x, -base.y, -base.z};
+  mat4_translate(m, &back);
+  if (!mat4_align_z_to_dir(m, &normal, 1)) return false;
+  MAT4 to_d, from_z;
+  mat4_identity(&to_d);
+  if (!mat4_align_z_to_dir(&to_d, &du, 1) || !mat4_invert(&to_d, &from_z)) return false;
+  mat4_premultiply(m, &from_z);
+  mat4_translate(m, &p0);
+  return true;
+}
+
+}  // namespace
+
+int pipe_path_points(ENT_HEADER* path, ENT_LIST* sections, BARR* out) {
+  if (!obj_collect_curves(out, path, 0)) return 0;
+  double shortest = kSpStepStart, longest = -kSpStepStart;
+  points_min_max_dist(out, &shortest, &longest);
+  for (ENT_HEADER* e = sections ? sections->first : nullptr; e; e = e->links[1].next) {
+    BARR pts;
+    if (!obj_collect_curves(&pts, e, 0)) continue;
+    points_min_max_dist(&pts, &shortest, &longest);
+    barr_free(&pts);
+  }
+  if (300 * shortest < longest) {
+    curve_set_max_step(300 * shortest);
+    barr_free(out);
+    if (!obj_collect_curves(out, path, 0)) return 0;
+  }
+  return 1;
+}
+
+int cmd_pipe() {
+  SweepGuard guard(kSpPipe);
+  SpLimits limits;
+  SpSection section;
+  static const std::int32_t turn_keys[] = {kSpKwTurnOver, kSpKwTurnOver2, IDLIST_END};
+  static const std::int32_t turn_options[] = {kSpKwTurnOver2, IDLIST_END};
+  static const std::int32_t back_keys[] = {kSpKwBack, IDLIST_END};
+  ENT_HEADER* path = nullptr;
+  int r;
+  D_POINT p0{};
+  std::uint16_t path_flags = 0;
+  D_POINT base{};
+  for (bool pick_path = true;;) {
+    if (pick_path) {
+      sel_reset_request();
+      bitset_add(&sel_req.allowed_types, omod_table.none);
+      bitset_add_list(&sel_req.allowed_types, {OT_PATH, OT_LINE, OT_ARC, OT_CIRCLE, OT_SPLINE, OT_POLYLINE});
+      sel_req.root_finder = &sel_root_unselected;
+      r = inp_pick_object_ex(0, txt_load(15693), nullptr, &path);
+      if (r != 3 || !path) return guard.cancel(r == 3 ? 0 : r);
+      if (!geo_curve_point_at(path, &p0, 0) || !sweep_shape_flags(path, &path_flags)) return guard.cancel(0);
+      path->flags2 |= ENT2_SELECTED;
+      obj_highlight(path);
+      guard.note_picked(path);
+      pick_path = false;
+    }
+    // The section: holes only along an open path.
+    r = profile_select(path_flags & CURVE_CLOSED ? 0 : 1, 1, &section.list, &section.planar, section.plane);
+    if (r == REQ_KEYWORD) {
+      obj_unhighlight_redraw(path);
+      pick_path = true;
+      continue;
+    }
+    if (r != 3) return guard.cancel(r);
+    guard.note_list(&section.list);
+    // The base point of the section.
+    bool again = false;
+    for (;;) {
+      r = inp_get_point(0, 1, back_keys, back_keys, txt_load(15694), nullptr);
+      if (r == REQ_KEYWORD && inp_answer.chosen_id == kSpKwBack) {
+        sp_release_section(&section.list);
+        again = true;
+        break;
+      }
+      if (r == REQ_EMPTY && inp_answer.empty_reason == REQ_EMPTY_SEMI) return guard.cancel(2);
+      if (r != 3 && r != REQ_EMPTY) return guard.cancel(r);
+      base = r == 3 ? sp_answer_point() : inp_point_state.last_point;
+      if (section.planar == 1) {
+        const double off = section.plane[0] * base.x + section.plane[1] * base.y + section.plane[2] * base.z +
+                           section.plane[3];
+        if (std::fabs(off) < geo_tolerance) break;
+        if (sp_refused(kSpMsgOffPlane)) return guard.cancel(0);
+        continue;
+      }
+      if (!sp_straight_plane(section.list.first, base, section.plane)) {
+        msg_show(13004, kSpWhere, 0);
+        return guard.cancel(0);
+      }
+      break;
+    }
+    if (!again) break;
+  }
+  const D_POINT normal{section.plane[0], section.plane[1], section.plane[2]};
+  // Working copies take the section's place; the curves stay in the section list.
+  SpCopies copies;
+  for (ENT_HEADER* e : section.curves()) {
+    obj_erase(e);
+    if (!copies.add(e)) return guard.cancel(0);
+  }
+  // The curves come back into the views on every way out; before the
+  // finishing step, which may delete them.
+  struct Redraw {
+    std::vector<ENT_HEADER*> curves;
+    void now() {
+      for (ENT_HEADER* e : curves) obj_redraw_plain(e);
+      curves.clear();
+    }
+    ~Redraw() { now(); }
+  } redraw{section.curves()};
+  D_POINT d;
+  {
+    std::vector<D_POINT> pts = sp_points(path);
+    if (pts.size() < 2) return guard.cancel(0);
+    d = sp_sub(pts[1], pts[0]);
+  }
+  // Placement: across the path's start, turned about the start direction.
+  for (;;) {
+    MAT4 m, back;
+    if (!sp_placement(base, normal, d, p0, &m) || !mat4_invert(&m, &back)) return guard.cancel(0);
+    pipe_move_objects(&m, 1, &copies.list);
+    inp_set_last_point(&p0);
+    const D_POINT ahead = sp_add(p0, d);
+    view_slot_set(0, &p0);
+    view_slot_set(1, &ahead);
+    xform_base_point = p0;
+    xform_first_call = 1;
+    double angle = 0;
+    r = req_get_point_ex(1, turn_keys, turn_options, txt_load(15695), 96, nullptr, &dyn_rotate_preview, nullptr, &angle);
+    if (r == REQ_KEYWORD) {
+      pipe_move_objects(&back, 1, &copies.list);
+      d = {-d.x, -d.y, -d.z};
+      continue;
+    }
+    if (r != 3) return guard.cancel(r);
+    if (angle != 0) {
+      MAT4 turn;
+      mat4_identity(&turn);
+      if (!mat4_rotate_about_line(&turn, &p0, &d, angle)) return guard.cancel(0);
+      pipe_move_objects(&turn, 1, &copies.list);
+    }
+    break;
+  }
+  // Closing and caps.
+  std::uint8_t attrs[2] = {0, 0};
+  const bool path_closed = (path_flags & CURVE_CLOSED) != 0;
+  const bool section_closed = sweep_is_closed(section.list.first) != 0;
+  int closing = 0, caps = 0;
+  std::int16_t ends[2] = {0, 0};
+  if (path_closed && (path_flags & CURVE_FLAT) && !section_closed) {
+    const int can = pipe_check_open_section(&p0, path, &d, copies.list.first, ends);
+    if (can < 0) return guard.cancel(0);
+    if (can == 1) {
+      r = sp_ask_flag(&sweep_pipe_closing, 17, attrs);
+      if (r != 3) return guard.cancel(r);
+      closing = sweep_pipe_closing;
+    }
+  } else if (section_closed && !path_closed) {
+    r = sp_ask_flag(&sweep_pipe_caps, 15, attrs);
+    if (r != 3) return guard.cancel(r);
+    caps = sweep_pipe_caps;
+  }
+  // Build in the path's own frame.
+  MAT4 g, to_path;
+  if (!omod_object_frame(path, &g, nullptr) || !mat4_invert(&g, &to_path)) return guard.cancel(0);
+  SpCopies path_copy;
+  ENT_HEADER* local_path = path_copy.add(path);
+  if (!local_path || !obj_transform_tree(local_path, &to_path)) return guard.cancel(0);
+  for (ENT_HEADER* e = copies.list.first; e; e = e->links[1].next) {
+    obj_erase(e);
+    if (!obj_transform_tree(e, &to_path)) return guard.cancel(0);
+  }
+  D_POINT lo, hi, plo, phi;
+  if (!sp_list_box(&copies.list, nullptr, &lo, &hi)) return guard.cancel(0);
+  if (obj_extents(local_path, &plo, &phi) && plo.x != GEO_BOX_EMPTY_MIN) {
+    vec3_bbox_extend(&plo, &lo, &hi);
+    vec3_bbox_extend(&phi, &lo, &hi);
+  }
+  geo_set_tolerance_by_extents(&lo, &hi);
+  BARR points;
+  if (!pipe_path_points(local_path, &copies.list, &points)) return guard.cancel(0);
+  ENT_HEADER* body = nullptr;
+  const int built = sweep_selection_along_path(&copies.list, &points, 0, path_flags, closing ? &closing : nullptr,
+                                               ends[0], ends[1], caps, &body, attrs);
+  barr_free(&points);
+  if (body && !obj_transform_tree(body, &g)) {
+    obj_destroy(body, nullptr);
+    body = nullptr;
+  }
+  copies.release();
+  redraw.now();
+  if (!body) return guard.cancel(0);
+  return sweep_finish(&guard, body, built, &section.list, path);
+}
 
 void sweep_pipe_set_handlers() {
   cmd_set_handler(kSpScrew, &cmd_screw);

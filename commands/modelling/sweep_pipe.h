@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/containers/barr.h"
 #include "geom/kernel/mat4.h"
 
 struct ENT_HEADER;
@@ -24,6 +25,13 @@ int cmd_pipe();
 // scene extents and redraws it. 1, or 0 when a transform failed (the others
 // are still moved).
 int pipe_move_objects(const MAT4* m, int slot, ENT_LIST* list);
+
+// The path's collected points (CURVE_PT) into out, initialised here. When the
+// longest step between collected points of the path and of the sections
+// (list in link slot 1, may be null) is more than 300 times the shortest,
+// the curve step limit becomes 300 times the shortest (left set for the
+// build; the caller restores it) and the path is collected again. 1, or 0.
+int pipe_path_points(ENT_HEADER* path, ENT_LIST* sections, BARR* out);
 
 // Whether an open section placed across the start p0 of a closed planar path
 // (start direction d) can be closed on the ring: 1 with the end codes (5 when
