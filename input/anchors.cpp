@@ -6,6 +6,7 @@
 
 VIEW_ANCHORS view_anchors = {};
 int inp_first_draw = 0;
+PREVIEW_FRAME preview_frame = {0, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 double view_pixel_size = 0;
 
 D_POINT* view_slot_set(int n, const D_POINT* point) {

@@ -7,6 +7,9 @@
 // restores it with itself, so a nested request keeps the outer anchors.
 #pragma once
 
+#include <cstdint>
+
+#include "geom/kernel/mat4.h"
 #include "geom/kernel/vec.h"
 
 constexpr int VIEW_ANCHOR_SLOTS = 9;
@@ -27,3 +30,12 @@ extern int inp_first_draw;
 // the current view (one pixel's diagonal).
 extern double view_pixel_size;
 void view_update_pixel_size();
+
+// The frame of the construction previews: the kind of preview a command asks
+// for and the frame its box is drawn in. Its two points are anchor slots 0
+// and 1 (view points 0 and 1), in world coordinates.
+struct PREVIEW_FRAME {
+  std::int16_t kind;
+  MAT4 matrix;
+};
+extern PREVIEW_FRAME preview_frame;

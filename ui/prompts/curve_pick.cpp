@@ -29,7 +29,7 @@ bool off_plane(const ARC_DATA* arc, const D_POINT* p) {
   return std::fabs(vec3_dot(&n, &d)) > geo_tolerance;
 }
 
-int preview_frame(ENT_HEADER* object, OMOD_WALK* walk) {
+int frame_preview_visit(ENT_HEADER* object, OMOD_WALK* walk) {
   if (walk->type != OT_FRAME) return 1;
   const auto* frame = static_cast<const FRAME_DATA*>(ent_data(object));
   // The walk's transform already places the Frame's own coordinates.
@@ -116,7 +116,7 @@ int frame_preview_items(ENT_HEADER* object) {
   if (!object) return 1;
   OMOD_WALK w;
   omod_walk_init(&w);
-  w.element = &preview_frame;
+  w.element = &frame_preview_visit;
   const int r = omod_walk_object(object, &w);
   return r == 1 || r == 3 ? 1 : 0;
 }

@@ -16,14 +16,22 @@
 #include "geom/kernel/mat4.h"
 #include "macro/scanner.h"
 
+struct ENT_HEADER;
+
 // What a construction command hands its rubber bands (a callback gets only
-// the cursor): a mode record of two words, a measure, a direction, and two
-// matrices the callbacks cache.
+// the cursor): its words (a mode record; a modelling command's word 0 counts
+// the points entered, the next ones its counts and mode), its doubles (a
+// measure, sizes), its points (a direction, or the first corner or centre
+// followed by the outline's vertices), two matrices the callbacks cache, a
+// spare word and a cell holding an object. A command clears it at its start
+// and gives it back when it ends.
 struct CONS_CTX {
   std::uint16_t* mode;
   double* measure;
   D_POINT* direction;
   MAT4 a, b;
+  std::int16_t word;
+  ENT_HEADER** object;
 };
 extern CONS_CTX cons_ctx;
 // Set when a preview starts afresh (a new request, another current view): a
