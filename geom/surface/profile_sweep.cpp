@@ -272,6 +272,12 @@ int sweep_profile_along_path(const CONTOUR* profile, const MAT4* profile_matrix,
                                   cap_values ? cap_values[1] : std::uint8_t{0}};
   BARR chains{};
   if (!path_collect_all_loops(profile, &chains)) return 0;
+  // The guide faces trace the two ends of one open chain; the ends of
+  // several would be threaded into one ring.
+  if (guide && chains.count != 1) {
+    modcmd_error_message(1002);
+    return ps_discard(nullptr, &chains, nullptr);
+  }
   if (profile_matrix) point_lists_transform(&chains, profile_matrix);
   poly_counter = -32767;
   CNTR_SET set{};

@@ -8,10 +8,11 @@
 // become two extra faces.
 //
 // Failures answer 0 and leave nothing allocated. Modelling errors are shown
-// through modcmd_error_message: 1002 a guide with caps or with a closed
-// profile, 1003 a guide with an open path, 1004 a corner that cannot be
-// mitred (a segment without length, or one that folds back on the one
-// before). Memory failures are silent. One sweep runs at a time (main thread).
+// through modcmd_error_message: 1002 a guide with caps, with a closed
+// profile or with a profile of several loops, 1003 a guide with an open
+// path, 1004 a corner that cannot be mitred (a segment without length, or
+// one that folds back on the one before), 1005 a row set past the grid
+// limits. Memory failures are silent. One sweep runs at a time (main thread).
 #pragma once
 
 #include <cstdint>

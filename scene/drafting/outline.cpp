@@ -1,6 +1,7 @@
 #include "scene/drafting/outline.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "geom/curves/contour_path.h"
@@ -12,6 +13,10 @@
 #include "geom/model/o_entity.h"
 #include "geom/model/o_types.h"
 #include "geom/model/o_walk.h"
+#include "geom/model/curve_ends.h"
+#include "geom/model/curve_plane.h"
+#include "geom/model/o_model.h"
+#include "core/msg/msg.h"
 
 namespace outline_impl {
 
@@ -72,7 +77,7 @@ int add_arc_points(CNT_BUILDER* b, const ARC_EVAL& eval, double t0, double t1, c
   return add(b, &p);
 }
 
-int add_spline(CNT_BUILDER* b, const SPLINE_DATA* data, const Mapping& map) {
+int add_spline(CNT_BUILDER* b, const SPLINE_DATA* data, const Mapping& map, bool backwards) {
   SPLINE s{};
   BARR pieces{};
   int ok = spline_from_object_data(data, &s);
@@ -92,7 +97,7 @@ int add_spline(CNT_BUILDER* b, const SPLINE_DATA* data, const Mapping& map) {
   p.g.spline.degree = pieces.count ? static_cast<BEZIER_PIECE*>(barr_at(&pieces, 0))->degree : 0;
   p.g.spline.pieces = pieces;
   map_prim(&p, nullptr, map);
-  ok = add(b, &p);
+  ok = (!backwards || cntprim_reverse(&p)) && add(b, &p);
   cntprim_free(&p);
   return ok;
 }
@@ -120,12 +125,16 @@ int add_contour(CNT_BUILDER* b, const CONTOUR* c, const Mapping& map) {
 int visit(ENT_HEADER* object, OMOD_WALK* walk) {
   auto* b = reinterpret_cast<CNT_BUILDER*>(walk->user[0]);
   const Mapping map{walk->transform, reinterpret_cast<const MAT4*>(walk->user[1])};
+  // A member walked from its end (a reversed curve, or inside a reversed
+  // path) must join the chain from that end too.
+  const bool backwards = (walk->flag_word & ENT2_REVERSED_PATH) != 0;
   switch (object->type) {
     case OT_LINE: {
       const auto* d = ent_data_as<LINE_DATA>(object);
       CNT_PRIM p{};
       p.kind = CNTP_LINE;
       p.g.line = {map(d->start), map(d->end)};
+      if (backwards) std::swap(p.g.line.start, p.g.line.end);
       return add(b, &p) ? 1 : 0;
     }
     case OT_CIRCLE:
@@ -133,10 +142,11 @@ int visit(ENT_HEADER* object, OMOD_WALK* walk) {
       ARC_EVAL eval;
       const bool arc = object->type == OT_ARC;
       if (arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(object), arc ? 1 : 0, 1) < 0) return 0;
-      if (arc) return add_arc_points(b, eval, 0, 1, map) ? 1 : 0;
-      return add_arc_points(b, eval, 0, 0.5, map) && add_arc_points(b, eval, 0.5, 1, map) ? 1 : 0;
+      const double t0 = backwards ? 1 : 0, t1 = 1 - t0, half = 0.5;
+      if (arc) return add_arc_points(b, eval, t0, t1, map) ? 1 : 0;
+      return add_arc_points(b, eval, t0, half, map) && add_arc_points(b, eval, half, t1, map) ? 1 : 0;
     }
-    case OT_SPLINE: return add_spline(b, ent_data_as<SPLINE_DATA>(object), map) ? 1 : 0;
+    case OT_SPLINE: return add_spline(b, ent_data_as<SPLINE_DATA>(object), map, backwards) ? 1 : 0;
     case OT_POLYLINE: return add_contour(b, ent_data_as<CONTOUR>(object), map) ? 1 : 0;
     default: return 1;
   }
@@ -153,11 +163,98 @@ int obj_outline_collect(CNT_BUILDER* builder, ENT_HEADER* object, const MAT4* fr
   return omod_walk_object(object, &walk) == 0 ? 0 : 1;
 }
 
-int contour_entity_prepare(const CONTOUR_ITEM* item, CONTOUR* target, int) {
+namespace outline_impl {
+
+constexpr int kNoPlaneMessage = 12552;
+
+bool is_chain_curve(int type) {
+  return type == OT_LINE || type == OT_ARC || type == OT_CIRCLE || type == OT_SPLINE || type == OT_PATH ||
+         type == OT_POLYLINE;
+}
+
+// The frame of a straight curve other than a Line: x along it from its
+// first point, z across it, picked as a Line's own frame picks it.
+MAT4 frame_along(const double line[6]) {
+  const D_POINT o{line[0], line[1], line[2]}, x{line[3], line[4], line[5]};
+  const double ax = std::fabs(x.x), ay = std::fabs(x.y), az = std::fabs(x.z);
+  const D_POINT w = az <= ax && az <= ay ? D_POINT{0, 0, 1} : (ay <= ax ? D_POINT{0, 1, 0} : D_POINT{1, 0, 0});
+  D_POINT y, z;
+  vec3_cross(&w, &x, &y);
+  vec3_normalize(&y);
+  vec3_cross(&x, &y, &z);
+  return MAT4{{x.x, y.x, z.x, o.x, x.y, y.y, z.y, o.y, x.z, y.z, z.z, o.z, 0, 0, 0, 1}};
+}
+
+// The frame (plane to model space) of the chain's first curve: a contour's
+// own placement; else origin at the curve's start and z along its plane's
+// normal; a straight curve its object's frame. 0 after message 12552.
+int chain_frame(ENT_HEADER* object, MAT4* frame) {
+  if (object->type == OT_POLYLINE) {
+    *frame = ent_data_as<CONTOUR>(object)->placement;
+    return 1;
+  }
+  double plane[4], line[6];
+  const int kind = obj_plane_get(object, plane, line);
+  if (kind == 1) {
+    D_POINT start{0, 0, 0};
+    geo_curve_end_point(object, &start, 0);
+    // Onto the plane, whatever the start point gave: the outline drops the
+    // distance from it.
+    const D_POINT n{plane[0], plane[1], plane[2]};
+    const double off = vec3_dot(&n, &start) + plane[3];
+    start = {start.x - off * n.x, start.y - off * n.y, start.z - off * n.z};
+    const D_POINT shift{-start.x, -start.y, -start.z};
+    MAT4 to_plane;
+    mat4_identity(&to_plane);
+    mat4_translate(&to_plane, &shift);
+    if (mat4_align_z_to_dir(&to_plane, &n, 1) && mat4_invert(&to_plane, frame)) return 1;
+  } else if (kind == 2) {
+    if (object->type == OT_LINE ? omod_object_frame(object, frame, nullptr) : (*frame = frame_along(line), 1)) return 1;
+  }
+  msg_show(kNoPlaneMessage, nullptr, 0);
+  return 0;
+}
+
+// Whether the builder's open contour ends where it starts.
+bool loop_meets(const CNT_BUILDER* b) {
+  const std::int32_t first = b->current_start, last = b->points.count - 1;
+  if (last - first < 2) return false;
+  const auto* p = static_cast<const CNT_PT*>(barr_at(&b->points, first));
+  const auto* q = static_cast<const CNT_PT*>(barr_at(&b->points, last));
+  const D_POINT a{p->x, p->y, 0}, c{q->x, q->y, 0};
+  return pt2_equal_tol(&a, &c, geo_tolerance) != 0;
+}
+
+// The curves of the list from the object on (link slot) as one contour in
+// the first curve's plane. A closed first curve makes a region: each curve
+// whose outline comes back to its start closes a contour (the outer one
+// first, then the holes). An open one makes one open contour of the chain.
+int prepare_chain(ENT_HEADER* object, CONTOUR* target, int slot) {
+  std::uint16_t kind = 0;
+  if (!geo_curve_endpoints(object, &kind)) return 0;
+  const bool closed = (kind & CURVE_CLOSED) != 0;
+  MAT4 frame, to_plane;
+  if (!chain_frame(object, &frame) || !mat4_invert(&frame, &to_plane)) return 0;
+  CNT_BUILDER b;
+  cntb_init(&b, closed ? CNT_REGION : 0, &frame, closed ? 1 : 0);
+  int ok = 1;
+  for (ENT_HEADER* e = object; ok && e; e = e->links[slot].next) {
+    ok = is_chain_curve(e->type) && obj_outline_collect(&b, e, &to_plane);
+    if (ok && closed && loop_meets(&b)) ok = cntb_close(&b, 0, geo_tolerance, 0);
+  }
+  // A closed chain's last contour is closed by a line when its ends miss.
+  if (ok && closed && b.points.count > b.current_start) ok = cntb_close(&b, 1, geo_tolerance, 0);
+  return cntb_take(&b, target, ok) != nullptr ? 1 : 0;
+}
+
+}  // namespace outline_impl
+
+int contour_entity_prepare(const CONTOUR_ITEM* item, CONTOUR* target, int slot) {
   ENT_HEADER* object = item ? item->object : nullptr;
-  if (!object || object->type != OT_POLYLINE) return 0;
+  if (!object || !target || slot < 0 || slot > 2) return 0;
+  if (object->type != OT_POLYLINE || (!(ent_data_as<CONTOUR>(object)->flags & CNT_REGION) && item->mode != 1))
+    return outline_impl::is_chain_curve(object->type) ? outline_impl::prepare_chain(object, target, slot) : 0;
   const auto* source = ent_data_as<CONTOUR>(object);
-  if (!(source->flags & CNT_REGION) && item->mode != 1) return 0;
   if (!cnt_copy(source, target)) return 0;
   if ((target->flags & CNT_CLOSED) && !(target->flags & CNT_REGION)) {
     target->flags |= CNT_REGION;

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <vector>
 
+#include "core/msg/txt.h"
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/contour_prim.h"
+#include "geom/model/curve_ends.h"
+#include "geom/model/path_joints.h"
+#include "geom/surface/extrude_prism.h"
 #include "geom/tests/model/model_fixture.h"
+#include "geom/tests/surface/surf_fixture.h"
 #include "scene/drafting/outline.h"
 
 namespace {
@@ -91,15 +97,17 @@ TEST_F(OutlineTest, AClosedPolyLineIsPreparedCounterClockwiseAndMirrored) {
   ENT_HEADER* poly = polyline({{0, 0, 0}, {0, 2, 0}, {3, 2, 0}, {3, 0, 0}}, 0, identity());
   CONTOUR c{};
   const CONTOUR_ITEM plain{poly, 0}, forced{poly, 1};
-  EXPECT_EQ(contour_entity_prepare(&plain, &c, 0), 0);
-  ASSERT_EQ(contour_entity_prepare(&forced, &c, 0), 1);
-  EXPECT_TRUE(c.flags & 0x01);
-  EXPECT_GT(cnt_area(&c), 0);
-  double twice = 0;
-  for (std::int32_t i = 0; i + 1 < c.point_count; ++i)
-    twice += c.points[i].x * c.points[i + 1].y - c.points[i + 1].x * c.points[i].y;
-  EXPECT_GT(twice, 0) << "counter-clockwise";
-  cnt_free_points(&c);
+  // In mode 0 it is taken as a closed chain of curves, through its outline.
+  for (const CONTOUR_ITEM* item : {&forced, &plain}) {
+    ASSERT_EQ(contour_entity_prepare(item, &c, 0), 1);
+    EXPECT_TRUE(c.flags & 0x01);
+    EXPECT_NEAR(cnt_area(&c), 6, 1e-9);
+    double twice = 0;
+    for (std::int32_t i = 0; i + 1 < c.point_count; ++i)
+      twice += c.points[i].x * c.points[i + 1].y - c.points[i + 1].x * c.points[i].y;
+    EXPECT_GT(twice, 0) << "counter-clockwise";
+    cnt_free_points(&c);
+  }
 
   // A flat PolyLine with the mirror bit: y negated, the placement turned about X.
   ENT_HEADER* flat = polyline({{0, 0, 0}, {3, 0, 0}, {3, 2, 0}}, 0x01, shifted(0, 0, 7));
@@ -116,10 +124,153 @@ TEST_F(OutlineTest, AClosedPolyLineIsPreparedCounterClockwiseAndMirrored) {
   EXPECT_NEAR(placed.z, 7, 1e-9);
   cnt_free_points(&c);
 
-  ENT_HEADER* other = line({0, 0, 0}, {1, 0, 0});
+  ENT_HEADER* other = obj_alloc(OT_POINT);
   lst_append_in_slot(0, &scene_objects, other);
-  const CONTOUR_ITEM not_contour{other, 1};
-  EXPECT_EQ(contour_entity_prepare(&not_contour, &c, 0), 0);
+  const CONTOUR_ITEM not_curve{other, 1};
+  EXPECT_EQ(contour_entity_prepare(&not_curve, &c, 0), 0);
+}
+
+class CurveChainTest : public OutlineTest {
+ protected:
+  void TearDown() override {
+    for (CONTOUR& c : prepared_) cnt_free_points(&c);
+    for (ENT_HEADER* e : bodies_) obj_destroy(e, nullptr);
+    OutlineTest::TearDown();
+  }
+  // Kept in the scene list (freed with it) and linked in slot 1 after the
+  // curve before it, as a section list is.
+  ENT_HEADER* keep(ENT_HEADER* e) {
+    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(1, &section_, e);
+    return e;
+  }
+  ENT_HEADER* path_of(std::initializer_list<ENT_HEADER*> members) {
+    ENT_HEADER* p = composite(OT_PATH);
+    for (ENT_HEADER* m : members) add(p, m);
+    EXPECT_EQ(cntr_collect_from_tree(p), 1);
+    return keep(p);
+  }
+  ENT_HEADER* circle(D_POINT centre, double radius, D_POINT normal = {0, 0, 1}) {
+    ENT_HEADER* e = obj_alloc(OT_CIRCLE);
+    auto* c = ent_data_as<CIRCLE_DATA>(e);
+    c->radius = radius;
+    c->normal = normal;
+    c->centre = centre;
+    return keep(e);
+  }
+  CONTOUR* prepare(int expected) {
+    prepared_.emplace_back();
+    const CONTOUR_ITEM item{section_.first, 0};
+    EXPECT_EQ(contour_entity_prepare(&item, &prepared_.back(), 1), expected);
+    return &prepared_.back();
+  }
+  // The contour swept by h along its frame's z, caps asked.
+  surf_test::Measure extrude(const CONTOUR* c, double h) {
+    D_POINT v{0, 0, h};
+    ENT_HEADER* out = nullptr;
+    EXPECT_EQ(cntr_extrude_prism(c, &c->placement, &v, 1.0, 1, &out, nullptr), 1);
+    if (!out) return {};
+    bodies_.push_back(out);
+    return surf_test::measure_object(out);
+  }
+  // Every point of the contour, placed, satisfies n . p + d = 0.
+  static void in_plane(const CONTOUR* c, D_POINT n, double d) {
+    for (std::int32_t i = 0; i < c->point_count; ++i) {
+      const D_POINT local{c->points[i].x, c->points[i].y, 0};
+      D_POINT p;
+      mat4_xform_point(&c->placement, &local, &p);
+      EXPECT_NEAR(vec3_dot(&n, &p) + d, 0, 1e-9) << i;
+    }
+  }
+  ENT_LIST section_{};
+  std::deque<CONTOUR> prepared_;
+  std::vector<ENT_HEADER*> bodies_;
+};
+
+TEST_F(CurveChainTest, RectanglePathInItsOwnPlane) {
+  // Standing in the plane x = 2; the second side drawn the other way and
+  // marked reversed, as chaining leaves it.
+  ENT_HEADER* back = line({2, 4, 3}, {2, 4, 0});
+  curve_toggle_reversed(back);
+  path_of({line({2, 0, 0}, {2, 4, 0}), back, line({2, 4, 3}, {2, 0, 3}), line({2, 0, 3}, {2, 0, 0})});
+  const CONTOUR* c = prepare(1);
+  EXPECT_EQ(c->contour_count, 1);
+  EXPECT_TRUE(c->flags & CNT_REGION);
+  EXPECT_TRUE(c->flags & CNT_CLOSED);
+  EXPECT_NEAR(cnt_area(c), 12, 1e-9);
+  in_plane(c, {1, 0, 0}, -2);
+  // The frame starts at the curve's start.
+  const D_POINT zero{0, 0, 0};
+  D_POINT o;
+  mat4_xform_point(&c->placement, &zero, &o);
+  EXPECT_TRUE(geo_test::near(o, {2, 0, 0}));
+  const surf_test::Measure m = extrude(c, 5);
+  EXPECT_EQ(m.free_edges, 0);
+  EXPECT_NEAR(m.volume, 60, 1e-9);
+}
+
+TEST_F(CurveChainTest, CircleAndPathWithACircleHole) {
+  circle({1, 1, 1}, 20);
+  const CONTOUR* disc = prepare(1);
+  EXPECT_TRUE(disc->flags & CNT_CLOSED);
+  // Flattened within the chord tolerance.
+  EXPECT_NEAR(cnt_area(disc), 400 * M_PI, 400 * M_PI * 0.02);
+  in_plane(disc, {0, 0, 1}, -1);
+  const double disc_volume = extrude(disc, 2).volume;
+  EXPECT_NEAR(disc_volume, 2 * cnt_area(disc), 1e-6);
+
+  lst_init(&section_);
+  path_of({line({0, 0, 0}, {100, 0, 0}), line({100, 0, 0}, {100, 100, 0}), line({100, 100, 0}, {0, 100, 0}),
+           line({0, 100, 0}, {0, 0, 0})});
+  circle({50, 50, 0}, 20);
+  const CONTOUR* holed = prepare(1);
+  ASSERT_EQ(holed->contour_count, 2);
+  EXPECT_NEAR(cnt_area(holed), 10000 - cnt_area(disc), 1e-6);
+  const surf_test::Measure m = extrude(holed, 3);
+  EXPECT_EQ(m.free_edges, 0);
+  EXPECT_NEAR(m.volume, 3 * cnt_area(holed), 1e-6);
+}
+
+TEST_F(CurveChainTest, OpenCurvesGiveOpenContours) {
+  struct Case {
+    const char* name;
+    bool straight;
+  };
+  for (const Case& k : {Case{"arc", false}, Case{"line", true}}) {
+    SCOPED_TRACE(k.name);
+    lst_init(&section_);
+    if (k.straight) {
+      keep(line({1, 1, 1}, {4, 5, 1}));
+    } else {
+      ENT_HEADER* e = obj_alloc(OT_ARC);
+      ARC_DATA a{};
+      a.radius = 2;
+      a.normal = {0, 0, 1};
+      a.centre = {0, 0, 1};
+      a.start = {2, 0, 1};
+      a.end = {-2, 0, 1};
+      a.start_angle = 0;
+      a.sweep = M_PI;
+      *ent_data_as<ARC_DATA>(e) = a;
+      keep(e);
+    }
+    const CONTOUR* c = prepare(1);
+    EXPECT_EQ(c->contour_count, 1);
+    EXPECT_FALSE(c->flags & (CNT_CLOSED | CNT_REGION));
+    in_plane(c, {0, 0, 1}, -1);
+    // Sides only, caps asked or not.
+    const surf_test::Measure m = extrude(c, 2);
+    EXPECT_GT(m.free_edges, 0);
+    EXPECT_GT(m.faces, 0);
+  }
+}
+
+TEST_F(CurveChainTest, ACurveWithoutAPlaneIsRefused) {
+  path_of({line({0, 0, 0}, {1, 0, 0}), line({1, 0, 0}, {1, 1, 0}), line({1, 1, 0}, {1, 1, 1})});
+  lines().clear();
+  prepare(0);
+  ASSERT_FALSE(lines().empty());
+  EXPECT_NE(lines().back().find(txt_load(12552)), std::string::npos);
 }
 
 }  // namespace
