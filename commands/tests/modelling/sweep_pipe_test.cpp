@@ -376,23 +376,3 @@ TEST_F(SweepPipeTest, AnOpenSectionOnARingGetsItsEndCodesOrIsRefusedWhenItCrosse
 }
 
 }  // namespace
-#include "commands/modelling/rect_polygon.h"
-namespace {
-TEST_F(SweepPipeTest, Dbg) {
-  const D_POINT o{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0};
-  ENT_HEADER* r = rect_path_build(50, 100, &o, &x, &y, 1);
-  named(r, "r");
-  const D_POINT c{0, -20, 0}, cx{1, -20, 0}, cy{0, -19, 0};
-  ENT_HEADER* q = polygon_path_build(6, 3, &c, &cx, &cy, 1);
-  named(q, "q");
-  std::uint16_t f = 0;
-  geo_curve_endpoints(r, &f);
-  std::printf("rect flags %x\n", f);
-  geo_curve_endpoints(q, &f);
-  std::printf("poly flags %x\n", f);
-  Feed feed{"r q 0,-20,0 0"};
-  const int res = cmd_pipe();
-  std::printf("R=%d\n", res);
-  for (auto& l : shown()) std::printf("SHOWN %s\n", l.c_str());
-}
-}
