@@ -540,7 +540,7 @@ int cmd_pipe() {
       sel_reset_request();
       bitset_add(&sel_req.allowed_types, omod_table.none);
       bitset_add_list(&sel_req.allowed_types, {OT_PATH, OT_LINE, OT_ARC, OT_CIRCLE, OT_SPLINE, OT_POLYLINE});
-      sel_req.root_finder = &sel_root_unselected;
+      sel_req.root_finder = &sel_root_no_closed_polyline;
       r = inp_pick_object_ex(0, txt_load(15693), nullptr, &path);
       if (r != 3 || !path) return guard.cancel(r == 3 ? 0 : r);
       if (!geo_curve_point_at(path, &p0, 0) || !sweep_shape_flags(path, &path_flags)) return guard.cancel(0);
