@@ -1,25 +1,491 @@
 #include "commands/modelling/sweep_extrude.h"
 
+#include <cmath>
+#include <vector>
+
+#include "commands/modelling/cons_preview.h"
+#include "commands/modelling/profile_select.h"
 #include "commands/modelling/sweep_common.h"
+#include "core/containers/barr.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
+#include "geom/kernel/mat4.h"
+#include "geom/model/curve_collect.h"
+#include "geom/model/curve_ends.h"
+#include "geom/model/curve_plane.h"
+#include "geom/model/o_extents.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
+#include "geom/curves/contour.h"
+#include "geom/model/o_list.h"
+#include "geom/surface/extrude_prism.h"
+#include "geom/surface/screw_revolve.h"
+#include "input/anchors.h"
+#include "input/point_state.h"
+#include "input/select/sel_req.h"
+#include "input/select/typeset.h"
+#include "macro/cmdloop.h"
+#include "macro/scanner.h"
+#include "render/views/view_coords.h"
+#include "scene/drafting/outline.h"
+#include "scene/objops/objops.h"
+#include "ui/prompts/number_ask.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/point_value.h"
+#include "ui/prompts/rubber_draw.h"
+#include "ui/prompts/xform_preview.h"
+#include "ui/prompts/yesno.h"
+#include "ui/select/pick_prompt.h"
 
 namespace {
 
-constexpr int kExtrusion = 1004, kRevolve = 1005;
+constexpr int kSwExtrusion = 1004, kSwRevolve = 1005;
+constexpr std::int32_t kSwKwBack = 17007, kSwListEnd = 32767;
+// One minute of arc: a smaller revolution angle means a whole turn.
+constexpr double kSwSweepMinAngle = GEO_PI / 10800;
+
+enum : int {
+  kSwMsgSameAxisPoints = 12582,
+  kSwMsgNotOneChain = 12630,
+  kSwMsgNotPlanar = 12631,
+  kSwMsgStraightOnAxis = 12632,
+  kSwMsgAxisOffPlane = 12633,
+  kSwMsgTouchesAxis = 12634,
+  kSwMsgBothSides = 12635,
+  kSwPromptProfile = 15689,
+  kSwPromptAngle = 15690,
+  kSwPromptAxisFirst = 15594,
+  kSwPromptAxisSecond = 15595,
+  kSwPromptCaps = 15565,
+  kSwMsgZeroHeight = 12537,
+  kSwMsgGeneral = 13001,
+  kSwTextZeroVector = 5079,
+  kSwTextInPlane = 5080,
+  kSwPromptHeight = 15533,
+  kSwPromptOffset = 15733,
+  kSwPromptEnd = 15746,
+  kSwPromptBase = 15747,
+  kSwPromptSideAttr = 15914,
+  kSwPromptCapAttr = 15915,
+};
+constexpr std::int32_t kSwKwVector = 17277, kSwKwSolid = 17329, kSwKwNoSolid = 17330, kSwKwAttributes = 17403,
+                       kSwKwBasePoint = 17109;
+
+D_POINT se_answered_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
+
+// The plane through three points ({n, d}, unit n); 0 when they are collinear.
+int se_plane_through(const D_POINT& a, const D_POINT& b, const D_POINT& c, double plane[4]) {
+  D_POINT n;
+  if (!vec3_plane_normal(&a, &b, &c, &n)) return 0;
+  plane[0] = n.x, plane[1] = n.y, plane[2] = n.z;
+  plane[3] = -vec3_dot(&n, &a);
+  return 1;
+}
+
+double se_plane_distance(const double plane[4], const D_POINT& p) {
+  return plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+}
+
+// The profile's plane for the axis a-b: its own, or for a straight profile
+// the plane through its first segment and an axis point. 0 when there is none.
+int se_revolve_plane(ENT_HEADER* profile, const D_POINT& a, const D_POINT& b, double plane[4]) {
+  double line[6];
+  const int kind = obj_plane_get(profile, plane, line);
+  if (kind == 1) return 1;
+  if (kind != 2) return 0;
+  D_POINT seg[2];
+  if (!pipe_first_segment(profile, seg)) return 0;
+  return se_plane_through(seg[0], seg[1], a, plane) || se_plane_through(seg[0], seg[1], b, plane);
+}
+
+// The axis frame: a at the origin, a-b along z, the profile plane y = 0.
+void se_axis_frame(const D_POINT& a, const D_POINT& b, const double plane[4], MAT4* m) {
+  mat4_identity(m);
+  const D_POINT back{-a.x, -a.y, -a.z};
+  mat4_translate(m, &back);
+  D_POINT dir;
+  vec3_sub(&b, &a, &dir);
+  mat4_align_z_to_dir(m, &dir, 0);
+  const D_POINT n{plane[0], plane[1], plane[2]};
+  D_POINT nm;
+  mat4_xform_vector(m, &n, &nm);
+  mat4_rotate_axis(m, -3, GEO_PI / 2 - std::atan2(nm.y, nm.x));
+}
+
+// The side test over the profile's points in the axis frame: 0 and the
+// number of profile ends on the axis, or the message; *side +1 or -1.
+int se_side_test(const std::vector<D_POINT>& points, const MAT4& m, bool closed, int* on_axis, int* side) {
+  *on_axis = 0;
+  *side = 0;
+  const std::size_t n = points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    D_POINT p;
+    mat4_xform_point(&m, &points[i], &p);
+    if (std::fabs(p.x) < geo_tolerance) {
+      if (closed || (i != 0 && i != n - 1)) return kSwMsgTouchesAxis;
+      ++*on_axis;
+      continue;
+    }
+    const int s = p.x > 0 ? 1 : -1;
+    if (*side == 0)
+      *side = s;
+    else if (s != *side)
+      return kSwMsgBothSides;
+  }
+  return 0;
+}
+
+// A list of the command's (link slot 1) emptied however the command ends.
+struct SeListScope {
+  ENT_LIST* list;
+  ~SeListScope() { sweep_list_clear(list); }
+};
+
+// The box of the listed objects (link slot 1), through the matrix when given.
+int se_list_box(const ENT_LIST* list, const MAT4* m, D_POINT box[2]) {
+  box[0] = {1e35, 1e35, 1e35};
+  box[1] = {-1e35, -1e35, -1e35};
+  int any = 0;
+  for (ENT_HEADER* e = list->first; e; e = e->links[1].next) {
+    D_POINT lo, hi;
+    if (!obj_extents_tr(e, &lo, &hi, m) || lo.x > hi.x) continue;
+    vec3_bbox_extend(&lo, &box[0], &box[1]);
+    vec3_bbox_extend(&hi, &box[0], &box[1]);
+    any = 1;
+  }
+  return any;
+}
+
+// The frame of a plane: origin at the point, z along the normal (frame:
+// plane to world; to_frame its inverse).
+void se_plane_frame(const D_POINT& n, const D_POINT& origin, MAT4* frame, MAT4* to_frame) {
+  mat4_identity(to_frame);
+  const D_POINT back{-origin.x, -origin.y, -origin.z};
+  mat4_translate(to_frame, &back);
+  mat4_align_z_to_dir(to_frame, &n, 0);
+  if (!mat4_invert(to_frame, frame)) mat4_identity(frame);
+}
+
+// A world vector taken into a placement's frame, its length kept.
+D_POINT se_vector_in_frame(const MAT4& placement, const D_POINT& v) {
+  MAT4 back;
+  if (!mat4_invert(&placement, &back)) return v;
+  D_POINT out;
+  mat4_xform_vector(&back, &v, &out);
+  const double want = std::sqrt(vec3_dot(&v, &v)), have = std::sqrt(vec3_dot(&out, &out));
+  if (have > 0) out = {out.x * want / have, out.y * want / have, out.z * want / have};
+  return out;
+}
+
+// The two face attribute bytes, asked one after the other: 3, or the
+// result that ended a question.
+int se_ask_attributes(std::uint8_t attrs[2]) {
+  const int prompts[2] = {kSwPromptSideAttr, kSwPromptCapAttr};
+  for (int i = 0; i < 2; ++i) {
+    int v = attrs[i];
+    const int r = req_ask_int(0, nullptr, nullptr, &v, txt_load(prompts[i]), &chk_0_254, 0, nullptr);
+    if (r != REQ_LABEL) return r;
+    attrs[i] = static_cast<std::uint8_t>(v);
+  }
+  return REQ_LABEL;
+}
+
+// Message, then the break check: 1 go on asking, 0 stop.
+bool se_refuse(int message, const char* text = nullptr) {
+  msg_show(message, text, 0);
+  return !cmd_check_break();
+}
 
 }  // namespace
 
 int cmd_extrusion() {
-  SweepGuard guard(kExtrusion);
-  return 0;
+  ModcmdDialogue dialogue;
+  SweepGuard guard(kSwExtrusion);
+  ENT_LIST section;
+  lst_init(&section);
+  const SeListScope section_scope{&section};
+  int planar = 0;
+  double plane[4] = {0, 0, 1, 0};
+  int r = profile_select(1, 1, &section, &planar, plane);
+  if (r == REQ_KEYWORD) return REQ_DONE;
+  if (r != REQ_LABEL || !section.first) return r == REQ_LABEL ? 0 : r;
+  guard.note_list(&section);
+  ENT_HEADER* first = section.first;
+  const bool closed = sweep_is_closed(first) != 0;
+  const D_POINT n{plane[0], plane[1], plane[2]};
+
+  // The section box: the reference points, its centre the base of the direction.
+  D_POINT box[2];
+  if (!se_list_box(&section, nullptr, box)) return 0;
+  inp_set_ref_points(&box[0], &box[1]);
+  const D_POINT centre{(box[0].x + box[1].x) / 2, (box[0].y + box[1].y) / 2, (box[0].z + box[1].z) / 2};
+
+  int solid = closed ? 1 : 0;
+  std::uint8_t attrs[2] = {0, 0};
+  std::int32_t height_list[] = {kSwKwVector, 0, kSwKwAttributes, kSwListEnd};
+  std::int32_t direction_list[] = {kSwKwBasePoint, 0, kSwListEnd};
+  auto solid_entry = [&]() -> std::int32_t { return !closed ? -kSwKwNoSolid : solid ? kSwKwNoSolid : kSwKwSolid; };
+  auto toggles_solid = [&](std::int32_t id) { return closed && (id == kSwKwSolid || id == kSwKwNoSolid); };
+
+  D_POINT vector{};
+  bool height_mode = planar == 1;
+  // Height along the section's normal.
+  MAT4 frame, to_frame;
+  D_POINT box_corners_world[2] = {box[0], box[1]};
+  bool have_vector = false;
+  if (height_mode) {
+    se_plane_frame(n, centre, &frame, &to_frame);
+    D_POINT local[2];
+    if (!se_list_box(&section, &to_frame, local)) return 0;
+    mat4_xform_point(&frame, &local[0], &box_corners_world[0]);
+    mat4_xform_point(&frame, &local[1], &box_corners_world[1]);
+  }
+  while (height_mode) {
+    height_list[1] = solid_entry();
+    preview_frame.kind = 7;
+    preview_frame.matrix = frame;
+    view_slot_set(0, &box_corners_world[0]);
+    view_slot_set(1, &box_corners_world[1]);
+    double sign = 1;
+    cons_ctx.measure = &sign;
+    cons_first_draw = 1;
+    double height = sweep_height;
+    D_POINT picked{};
+    r = req_get_point_ex(0, height_list, height_list, txt_load(kSwPromptHeight), 96, nullptr, &box_preview, &picked,
+                         &height);
+    if (r == REQ_KEYWORD) {
+      const std::int32_t id = inp_answer.chosen_id;
+      if (id == kSwKwVector) {
+        height_mode = false;
+      } else if (toggles_solid(id)) {
+        solid = !solid;
+      } else if (id == kSwKwAttributes) {
+        if ((r = se_ask_attributes(attrs)) != REQ_LABEL) return r;
+      }
+      continue;
+    }
+    if (r == REQ_POINT) {
+      D_POINT view;
+      view_world_to_view(&picked, &view);
+      box_length_from_point(&view, &height, 0, nullptr);
+    } else if (r != REQ_LABEL) {
+      return r;
+    }
+    if (!std::isfinite(height) || std::fabs(height) < geo_tolerance) {
+      if (!se_refuse(kSwMsgZeroHeight)) return 0;
+      continue;
+    }
+    sweep_height = height;
+    vector = {n.x * height, n.y * height, n.z * height};
+    have_vector = true;
+    break;
+  }
+  // Direction by points: an offset from the box centre, or base and end.
+  D_POINT base = centre;
+  bool base_given = false;
+  while (!have_vector) {
+    direction_list[1] = solid_entry();
+    const std::int32_t* list = base_given ? nullptr : direction_list;
+    inp_set_last_point(&base);
+    view_slot_set(0, &base);
+    xform_base_point = base;
+    xform_preview_mode = base_given ? 1 : 2;
+    xform_first_call = 1;
+    r = inp_point_prompt_loop(0, list, list, txt_load(base_given ? kSwPromptEnd : kSwPromptOffset),
+                              base_given ? nullptr : &base, &dyn_move_preview);
+    if (r == REQ_KEYWORD) {
+      const std::int32_t id = inp_answer.chosen_id;
+      if (toggles_solid(id)) {
+        solid = !solid;
+      } else if (id == kSwKwBasePoint) {
+        xform_preview_mode = 0;
+        const int b = inp_get_point(0, 1, nullptr, nullptr, txt_load(kSwPromptBase), &dyn_move_preview);
+        if (b != REQ_LABEL && b != REQ_EMPTY) return b;
+        base = b == REQ_LABEL ? se_answered_point() : inp_point_state.last_point;
+        base_given = true;
+      }
+      continue;
+    }
+    if (r != REQ_LABEL) return r;
+    D_POINT end = se_answered_point();
+    if (!base_given) vec3_add(&end, &base, &end);
+    D_POINT d;
+    vec3_sub(&end, &base, &d);
+    const char* why = nullptr;
+    if (vec3_equal_tol(&end, &base, geo_tolerance))
+      why = txt_load(kSwTextZeroVector);
+    else if (planar == 1 && std::fabs(vec3_dot(&d, &n)) < geo_tolerance)
+      why = txt_load(kSwTextInPlane);
+    if (why) {
+      if (!se_refuse(kSwMsgGeneral, why)) return 0;
+      continue;
+    }
+    vector = d;
+    have_vector = true;
+  }
+
+  // The build, in the contour's own frame.
+  CONTOUR contour{};
+  const CONTOUR_ITEM item{first, 0};
+  if (!contour_entity_prepare(&item, &contour, 1)) return 0;
+  D_POINT local = se_vector_in_frame(contour.placement, vector);
+  ENT_HEADER* body = nullptr;
+  const int built = cntr_extrude_prism(&contour, &contour.placement, &local, 1.0, solid, &body, attrs);
+  cnt_free_points(&contour);
+  return sweep_finish(&guard, body, built, &section, nullptr);
 }
 
 int cmd_revolve() {
-  SweepGuard guard(kRevolve);
-  return 0;
+  SweepGuard guard(kSwRevolve);
+  static const std::int32_t kBack[] = {kSwKwBack, kSwListEnd};
+  enum class Step { Pick, AxisFirst, AxisSecond, Angle, Caps, Build };
+  ENT_HEADER* profile = nullptr;
+  std::vector<D_POINT> points;
+  bool closed = false;
+  D_POINT a{}, b{};
+  MAT4 m;
+  int on_axis = 0;
+  double angle = sweep_angle;
+  Step step = Step::Pick;
+  for (;;) {
+    switch (step) {
+      case Step::Pick: {
+        guard.unhighlight();
+        profile = nullptr;
+        sel_reset_request();
+        bitset_add(&sel_req.allowed_types, omod_table.none);
+        bitset_add_list(&sel_req.allowed_types, {OT_PATH, OT_LINE, OT_ARC, OT_CIRCLE, OT_SPLINE, OT_POLYLINE});
+        sel_req.root_finder = &sel_root_no_closed_polyline;
+        const int r = inp_pick_object_ex(0, txt_load(kSwPromptProfile), nullptr, &profile);
+        if (r != REQ_LABEL || !profile) return r == REQ_LABEL ? 0 : r;
+        obj_highlight(profile);
+        guard.note_picked(profile);
+        std::uint16_t flags = 0;
+        if (!sweep_shape_flags(profile, &flags)) return 0;
+        int message = 0;
+        if ((profile->type == OT_PATH || profile->type == OT_POLYLINE) && !(flags & CURVE_SIMPLE))
+          message = kSwMsgNotOneChain;
+        else if (!(flags & CURVE_FLAT))
+          message = kSwMsgNotPlanar;
+        if (message) {
+          guard.unhighlight();
+          if (!se_refuse(message)) return 0;
+          break;
+        }
+        closed = (flags & CURVE_CLOSED) != 0;
+        BARR collected;
+        if (!obj_collect_curves(&collected, profile, 0)) return 0;
+        points.clear();
+        for (std::int32_t i = 0; i < collected.count; ++i) points.push_back(curve_pt_at(&collected, i).p);
+        barr_free(&collected);
+        if (points.empty()) return 0;
+        step = Step::AxisFirst;
+        break;
+      }
+      case Step::AxisFirst: {
+        const int r = inp_get_point(0, 1, kBack, kBack, txt_load(kSwPromptAxisFirst), nullptr);
+        if (r == REQ_KEYWORD) {
+          step = Step::Pick;
+          break;
+        }
+        if (r != REQ_LABEL && r != REQ_EMPTY) return r;
+        a = inp_point_state.last_point;
+        view_slot_set(0, &a);
+        step = Step::AxisSecond;
+        break;
+      }
+      case Step::AxisSecond: {
+        const int r = inp_get_point(0, 0, kBack, kBack, txt_load(kSwPromptAxisSecond), &rubber_cb_line);
+        if (r == REQ_KEYWORD) {
+          step = Step::AxisFirst;
+          break;
+        }
+        if (r != REQ_LABEL) return r;
+        b = se_answered_point();
+        if (vec3_equal_tol(&a, &b, geo_tolerance)) {
+          if (!se_refuse(kSwMsgSameAxisPoints)) return 0;
+          break;
+        }
+        double plane[4];
+        int message = 0, side = 0;
+        if (!se_revolve_plane(profile, a, b, plane)) {
+          message = kSwMsgStraightOnAxis;
+        } else if (std::fabs(se_plane_distance(plane, a)) >= geo_tolerance ||
+                   std::fabs(se_plane_distance(plane, b)) >= geo_tolerance) {
+          message = kSwMsgAxisOffPlane;
+        } else {
+          se_axis_frame(a, b, plane, &m);
+          message = se_side_test(points, m, closed, &on_axis, &side);
+        }
+        if (message) {
+          if (!se_refuse(message)) return 0;
+          step = Step::AxisFirst;
+          break;
+        }
+        // The profile is carried over to positive x.
+        if (side < 0) mat4_rotate_axis(&m, -3, GEO_PI);
+        step = Step::Angle;
+        break;
+      }
+      case Step::Angle: {
+        D_POINT low, high;
+        if (obj_extents(profile, &low, &high)) inp_set_ref_points(&low, &high);
+        xform_base_point = a;
+        xform_preview_mode = 2;
+        xform_first_call = 1;
+        view_slot_set(0, &a);
+        view_slot_set(1, &b);
+        angle = sweep_angle;
+        const int r = req_get_point_ex(1, kBack, kBack, txt_load(kSwPromptAngle), 96, nullptr, &dyn_rotate_preview,
+                                       nullptr, &angle);
+        if (r == REQ_KEYWORD) {
+          step = Step::AxisFirst;
+          break;
+        }
+        if (r != REQ_LABEL) return r;
+        if (!std::isfinite(angle)) return 0;
+        if (std::fabs(angle) < kSwSweepMinAngle) angle = GEO_TWO_PI;
+        sweep_angle = angle;
+        step = std::fabs(angle) >= GEO_TWO_PI || (!closed && on_axis < 2) ? Step::Build : Step::Caps;
+        if (step == Step::Build) sweep_revolve_caps = 0;
+        break;
+      }
+      case Step::Caps: {
+        int caps = sweep_revolve_caps;
+        const int r = req_ask_yes_no(&caps, txt_load(kSwPromptCaps), 0, 0, 0, kBack, 0);
+        if (r == REQ_KEYWORD) {
+          step = Step::Angle;
+          break;
+        }
+        if (r != REQ_LABEL) return r;
+        sweep_revolve_caps = caps ? 1 : 0;
+        step = Step::Build;
+        break;
+      }
+      case Step::Build: {
+        REVOLVE_REC rec{};
+        rec.profile = profile;
+        rec.angle = angle;
+        rec.ends = sweep_revolve_caps;
+        rec.on_axis = static_cast<std::int16_t>(on_axis);
+        rec.to_axis = m;
+        rec.closed = closed ? 1 : 0;
+        const int built = revolve_make_body(&rec);
+        if (rec.out) {
+          MAT4 back;
+          if (!mat4_invert(&m, &back) || !obj_transform_tree(rec.out, &back)) {
+            obj_destroy(rec.out, nullptr);
+            return 0;
+          }
+        }
+        return sweep_finish(&guard, rec.out, built, nullptr, profile);
+      }
+    }
+  }
 }
 
 void sweep_extrude_set_handlers() {
-  cmd_set_handler(kExtrusion, &cmd_extrusion);
-  cmd_set_handler(kRevolve, &cmd_revolve);
+  cmd_set_handler(kSwExtrusion, &cmd_extrusion);
+  cmd_set_handler(kSwRevolve, &cmd_revolve);
 }
