@@ -619,6 +619,13 @@ int cmd_pipe() {
     view_slot_set(1, &ahead);
     xform_base_point = p0;
     xform_first_call = 1;
+    // The preview turns the copies about the start direction.
+    MAT4 about_d;
+    ucs_frame_along(&p0, &ahead, &about_d);
+    struct RotateFrame {
+      explicit RotateFrame(const MAT4* f) { xform_rotate_frame = f; }
+      ~RotateFrame() { xform_rotate_frame = nullptr; }
+    } rotate_frame(&about_d);
     double angle = 0;
     r = req_get_point_ex(1, turn_keys, turn_options, txt_load(15695), 96, nullptr, &dyn_rotate_preview, nullptr, &angle);
     if (r == REQ_KEYWORD) {
