@@ -105,11 +105,6 @@ struct SpCopies {
       obj_destroy(e, nullptr);
     }
   }
-  int count() const {
-    int n = 0;
-    for (ENT_HEADER* e = list.first; e; e = e->links[1].next) ++n;
-    return n;
-  }
 };
 
 // The section list of a run: its curves lose their pick marks and highlight
@@ -118,7 +113,6 @@ void sp_release_section(ENT_LIST* list) {
   while (ENT_HEADER* e = list->first) {
     lst_remove_in_slot(1, list, e);
     e->links[1] = ENT_LINKS{};
-    e->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
     obj_unhighlight_redraw(e);
   }
 }
@@ -328,6 +322,10 @@ int cmd_screw() {
     if (!vec3_equal_tol(&a, &b, geo_tolerance)) break;
     if (sp_refused(kSpMsgSameAxis)) return guard.cancel(0);
   }
+  // The measure points at this run's section list: cleared on the way out.
+  struct MeasureReset {
+    ~MeasureReset() { axis_measure = AXIS_MEASURE{}; }
+  } measure_reset;
   axis_measure = AXIS_MEASURE{};
   axis_measure.a = a;
   axis_measure.b = b;

@@ -261,6 +261,23 @@ TEST_F(SweepPipeTest, PipeBasePointOffTheSectionPlaneIsAskedAgain) {
   EXPECT_EQ(sweep_pipe_caps, 0);
 }
 
+TEST_F(SweepPipeTest, AnOpenSectionOnARingAsksWhetherToCloseItAndItsFaceBytes) {
+  circle("p1", {0, 0, 0}, 50, {0, 0, 1});
+  line("l1", {60, 0, 0}, {70, 0, 0});
+  // The face bytes are checked (300 refused, asked again); not closed.
+  type({"pipe p1 l1 60,0,5 0 mapsection 300", "7 9 no"});
+  EXPECT_TRUE(has(shown(), 12729));
+  ASSERT_EQ(bodies().size(), 1u);
+  EXPECT_EQ(sweep_pipe_closing, 0);
+  // The answer is offered the next time.
+  fresh();
+  circle("p1", {0, 0, 0}, 50, {0, 0, 1});
+  line("l1", {60, 0, 0}, {70, 0, 0});
+  type({"pipe p1 l1 60,0,5 0 yes"});
+  ASSERT_EQ(bodies().size(), 1u);
+  EXPECT_EQ(sweep_pipe_closing, 1);
+}
+
 TEST_F(SweepPipeTest, PipeDeletesItsSourcesButOnesThatMustStay) {
   ENT_HEADER* path = line("p1", {0, 0, 0}, {100, 0, 0});
   ENT_HEADER* section = square("q1", 0, 0, 4, nullptr);
