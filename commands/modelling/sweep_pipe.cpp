@@ -253,13 +253,18 @@ int pipe_check_open_section(const D_POINT* p0, ENT_HEADER* path, const D_POINT* 
 
 namespace {
 
-// The section list of a run, emptied (its objects untouched) on every way out.
+// The section list of a run, emptied on every way out; a curve still marked
+// (an error thrown inside the pick) loses its highlight.
 struct SpSection {
   ENT_LIST list{};
   int planar = 0;
   double plane[4] = {};
   SpSection() { lst_init(&list); }
-  ~SpSection() { sweep_list_clear(&list); }
+  ~SpSection() {
+    for (ENT_HEADER* e = list.first; e; e = e->links[1].next)
+      if (e->flags2 & (ENT2_SELECTED | ENT2_MARKER)) obj_unhighlight_redraw(e);
+    sweep_list_clear(&list);
+  }
   SpSection(const SpSection&) = delete;
   SpSection& operator=(const SpSection&) = delete;
   std::vector<ENT_HEADER*> curves() const {

@@ -4,6 +4,8 @@
 #include "commands/modelling/sweep_pipe.h"
 
 #include <cmath>
+#include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 #include "commands/modelling/curve_body_commands.h"
@@ -17,6 +19,7 @@
 #include "geom/model/o_extents.h"
 #include "geom/model/path_joints.h"
 #include "geom/surface/surf_collect.h"
+#include "macro/line_reader.h"
 #include "scene/objops/objops.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/axis_measure.h"
@@ -300,7 +303,9 @@ TEST_F(SweepPipeTest, PipeRestoresTheToleranceAndStepLimitWhenTheBuildFails) {
   square("q1", 0, 0, 4, nullptr);
   geo_tolerance = 2e-7;
   curve_max_step = 0;
+  const std::int32_t live = obj_live_count;
   type({"pipe p1 q1", "", "0,0,0", "0", "yes"});
+  EXPECT_EQ(obj_live_count, live);
   EXPECT_EQ(geo_tolerance, 2e-7);
   EXPECT_EQ(curve_max_step, 0);
   geo_tolerance = GEO_LENGTH_TOLERANCE_START;
@@ -309,6 +314,49 @@ TEST_F(SweepPipeTest, PipeRestoresTheToleranceAndStepLimitWhenTheBuildFails) {
   // The working copies are gone; the section is unmarked.
   EXPECT_EQ(scene_of(OT_POLYLINE).size(), 1u);
   EXPECT_EQ(scene_of(OT_POLYLINE)[0]->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
+}
+
+// Answers the fed lines, then throws where the next answer is read.
+std::vector<std::string> g_sp_lines;
+int sp_line_or_throw(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+  if (g_sp_lines.empty()) throw std::runtime_error("no answer");
+  std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", g_sp_lines.front().c_str());
+  g_sp_lines.erase(g_sp_lines.begin());
+  cmd_line.pc = 0;
+  return cmd_line.line[0] ? 3 : REQ_DONE;
+}
+
+TEST_F(SweepPipeTest, AnErrorThrownMidwayLeavesNothingBehind) {
+  // Thrown at the pipe's angle question (its copies placed, the last point
+  // moved to the path's start) and at the screw's height question.
+  struct Case {
+    std::vector<std::string> lines;
+    int (*command)();
+  };
+  const Case cases[] = {
+      {{"p1 q1", "", "2,2,0"}, &cmd_pipe},
+      {{"q1", "", "0,0,0 10,0,0", "10"}, &cmd_screw},
+      // Inside the section's pick, the square picked and highlighted.
+      {{"p1 q1"}, &cmd_pipe},
+  };
+  for (const Case& c : cases) {
+    fresh();
+    line("p1", {0, 0, 0}, {100, 0, 0});
+    ENT_HEADER* section = square("q1", 0, 5, 4, nullptr);
+    const D_POINT last{7, 7, 7};
+    inp_set_last_point(&last);
+    const std::int32_t live = obj_live_count;
+    const auto saved = read_line;
+    g_sp_lines = c.lines;
+    read_line = &sp_line_or_throw;
+    EXPECT_THROW(c.command(), std::runtime_error);
+    read_line = saved;
+    EXPECT_EQ(obj_live_count, live);
+    EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
+    for (ENT_HEADER* e : {scene_of(OT_LINE)[0], section}) EXPECT_EQ(e->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0) << e->type;
+    EXPECT_EQ(undo_count(), 0);
+    EXPECT_TRUE(bodies().empty());
+  }
 }
 
 TEST_F(SweepPipeTest, APathOfVeryUnevenStepsIsCollectedFiner) {
