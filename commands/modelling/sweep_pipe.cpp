@@ -14,6 +14,7 @@
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/curve_eval.h"
 #include "geom/kernel/elem_data.h"
+#include "geom/kernel/lines.h"
 #include "geom/model/curve_collect.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/curve_plane.h"
@@ -65,16 +66,6 @@ D_POINT sp_answer_point() { return {inp_answer.point[0], inp_answer.point[1], in
 
 D_POINT sp_add(const D_POINT& a, const D_POINT& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 D_POINT sp_sub(const D_POINT& a, const D_POINT& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-// 1 when both point the same way within the angle tolerance (or one is null),
-// -1 opposite, else 0.
-int sp_same_direction(D_POINT a, D_POINT b) {
-  if (!vec3_normalize(&a) || !vec3_normalize(&b)) return 1;
-  const double c = vec3_dot(&a, &b);
-  if (c > 1 - geo_angle_tolerance) return 1;
-  if (c < -1 + geo_angle_tolerance) return -1;
-  return 0;
-}
 
 // A message that lets the user answer again; true when a break stops the command.
 bool sp_refused(int id, const char* text = nullptr) {
@@ -244,8 +235,8 @@ int pipe_check_open_section(const D_POINT* p0, ENT_HEADER* path, const D_POINT* 
   if (omod_walk_object(section, &walk) == 0 || tangents.pieces == 0) return -1;
   D_POINT outward;
   vec3_negate(&tangents.start_tangent, &outward);
-  ends[0] = sp_same_direction(outward, side) == 1 ? 5 : 2;
-  ends[1] = sp_same_direction(tangents.end_tangent, side) == 1 ? 5 : 2;
+  ends[0] = vec3_direction_compare(&outward, 1, &side, 0) == 1 ? 5 : 2;
+  ends[1] = vec3_direction_compare(&tangents.end_tangent, 1, &side, 0) == 1 ? 5 : 2;
   return 1;
 }
 
