@@ -34,10 +34,11 @@ int pipe_move_objects(const MAT4* m, int slot, ENT_LIST* list);
 int pipe_path_points(ENT_HEADER* path, ENT_LIST* sections, BARR* out);
 
 // Whether an open section placed across the start p0 of a closed planar path
-// (start direction d) can be closed on the ring: 1 with the end codes (5 when
-// that end of the section runs along the side vector towards the ring, else
-// 2), 0 when the ray from one of its ends crosses the section, -1 when the
-// path has no plane or no turning sense. ends[] is 0 unless the answer is 1.
+// (start direction d) can be closed on the ring. The side vector lies in the
+// ring's plane across d, towards the ring's inside. 1 with the end codes (5
+// when the section leaves that end along the side vector, else 2), 0 when the
+// ray along the side vector from one of its ends crosses the section, -1 when
+// the path has no plane or no turning sense. ends[] is 0 unless the answer is 1.
 int pipe_check_open_section(const D_POINT* p0, ENT_HEADER* path, const D_POINT* d, ENT_HEADER* section,
                             std::int16_t ends[2]);
 // 1 when the segment a-b crosses the ray from origin along +x (in the xy

@@ -255,6 +255,25 @@ TEST_F(SweepPipeTest, PipeSectionSquareToThePathOnlyMovesAndAnyOtherTurnsAcross)
   }
 }
 
+TEST_F(SweepPipeTest, AStraightSectionTakesThePlaneThroughItsBasePointOrBesideIt) {
+  // A segment along x, 4 long: the base point off its line gives the plane
+  // with it; one on its line a plane beside it (the point moved along y).
+  for (const char* base : {"12,20,3", "12,20,0"}) {
+    fresh();
+    line("p1", {0, 0, 0}, {100, 0, 0});
+    line("l1", {10, 20, 0}, {14, 20, 0});
+    type({std::string("pipe p1 l1 ") + base + " 0"});
+    const auto made = bodies();
+    ASSERT_EQ(made.size(), 1u) << base;
+    D_POINT lo, hi;
+    world_box(made[0], &lo, &hi);
+    EXPECT_NEAR(lo.x, 0, 1e-6) << base;
+    EXPECT_NEAR(hi.x, 100, 1e-6) << base;
+    // A strip across the path as long as the segment.
+    EXPECT_NEAR(std::hypot(hi.y - lo.y, hi.z - lo.z), 4, 1e-6) << base;
+  }
+}
+
 TEST_F(SweepPipeTest, PipeBasePointOffTheSectionPlaneIsAskedAgain) {
   line("p1", {0, 0, 0}, {100, 0, 0});
   square("q1", 0, 0, 4, nullptr);
