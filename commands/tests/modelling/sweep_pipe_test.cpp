@@ -255,6 +255,29 @@ TEST_F(SweepPipeTest, PipeSectionSquareToThePathOnlyMovesAndAnyOtherTurnsAcross)
   }
 }
 
+TEST_F(SweepPipeTest, TurnedOverTheSectionStandsOnTheOtherSide) {
+  // The square's corner as base point: placed at the path's start, then
+  // turned over (the copies moved back first), then turned a quarter turn.
+  D_POINT box[3][2];
+  const char* answers[3] = {"0", "reorient 0", "90"};
+  for (int k = 0; k < 3; ++k) {
+    fresh();
+    line("p1", {0, 0, 0}, {100, 0, 0});
+    square("q1", 0, 0, 4, nullptr);
+    type({"pipe p1 q1", "", std::string("0,0,0 ") + answers[k] + " yes"});
+    const auto made = bodies();
+    ASSERT_EQ(made.size(), 1u) << answers[k];
+    world_box(made[0], &box[k][0], &box[k][1]);
+    EXPECT_NEAR(box[k][0].x, 0, 1e-6) << answers[k];
+    EXPECT_NEAR(box[k][1].x, 100, 1e-6) << answers[k];
+    EXPECT_NEAR(box[k][1].y - box[k][0].y, 4, 1e-6) << answers[k];
+    EXPECT_NEAR(box[k][1].z - box[k][0].z, 4, 1e-6) << answers[k];
+  }
+  // Each stands in another quadrant about the path.
+  EXPECT_FALSE(vec3_equal_tol(&box[0][0], &box[1][0], 1e-6));
+  EXPECT_FALSE(vec3_equal_tol(&box[0][0], &box[2][0], 1e-6));
+}
+
 TEST_F(SweepPipeTest, AStraightSectionTakesThePlaneThroughItsBasePointOrBesideIt) {
   // A segment along x, 4 long: the base point off its line gives the plane
   // with it; one on its line a plane beside it (the point moved along y).
