@@ -318,6 +318,7 @@ int cmd_screw() {
     if (!vec3_equal_tol(&a, &b, geo_tolerance)) break;
     if (sp_refused(kSpMsgSameAxis)) return guard.cancel(0);
   }
+  view_slot_set(1, &b);
   // The measure points at this run's section list: cleared on the way out.
   struct MeasureReset {
     ~MeasureReset() { axis_measure = AXIS_MEASURE{}; }
@@ -333,6 +334,8 @@ int cmd_screw() {
   if (r != 3) return guard.cancel(r);
   if (pitch < 0) {
     std::swap(a, b);
+    view_slot_set(0, &a);
+    view_slot_set(1, &b);
     pitch = -pitch;
     axis_measure.a = a;
     axis_measure.b = b;
