@@ -23,6 +23,7 @@
 #include "scene/objops/objops.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/axis_measure.h"
+#include "ui/prompts/point_value.h"
 
 namespace {
 
@@ -211,6 +212,18 @@ TEST_F(SweepPipeTest, AxisMeasureGivesTheFootsDistanceOrTurns) {
     EXPECT_NEAR(v, c.value, 1e-12);
     EXPECT_NEAR(foot.y, 0, 1e-12);
   }
+  // The preview sets the measure up itself and keeps what it measured.
+  axis_measure.turns = 0;
+  cons_first_draw = 1;
+  req_set_preview_callbacks(nullptr, [](int, int, double* p) {
+    p[0] = 4, p[1] = -3, p[2] = 0;
+    return 1;
+  });
+  drag_preview_axis(10, 10);
+  req_set_preview_callbacks(nullptr, nullptr);
+  EXPECT_EQ(axis_measure.ready, 1);
+  EXPECT_NEAR(axis_measure.last_value, 3, 1e-12);
+  EXPECT_NEAR(axis_measure.last_foot.x, 4, 1e-12);
   // An axis of no length measures nothing.
   axis_measure.b = axis_measure.a;
   EXPECT_EQ(axis_measure_setup(0), 0);
