@@ -51,13 +51,7 @@ void queue_line(int field, const std::string& path, int mode) {
 }
 
 int build_interface_tables() {
-  cmdreg_holder = HOLDER_UNKNOWN;
-  vocab_register_core();
-  if (frame_seams.drafting.style_lists_build) frame_seams.drafting.style_lists_build();
-  vocab_register_autonames();
-  if (frame_seams.scene_files.doc_types_register) frame_seams.scene_files.doc_types_register();
-  text_range_register(15500, 17000);
-  if (frame_seams.undo.kinds_register) frame_seams.undo.kinds_register();
+  vocab_register_startup();
   return 1;
 }
 

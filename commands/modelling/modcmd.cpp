@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::int32_t kNoGeometry = 13216;
+constexpr std::int32_t kWorldNoGeometry = 13216;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ void selset_add_by_mask(OMOD_TYPESET* set, std::uint32_t mask) {
 int obj_world_geometry(ENT_HEADER* object, std::int32_t* type, void* out) {
   PICK_HIT hit;
   if (!object || pick_hit_from_object(object, &hit) != 0) {
-    geo_error = kNoGeometry;
+    geo_error = kWorldNoGeometry;
     return 0;
   }
   *type = hit.geometry.kind;

@@ -35,6 +35,8 @@ BUILTIN_ROW** g_functions = nullptr;
 std::int16_t g_function_count = 0;
 const AUTONAME_RECORD** g_autonames = nullptr;  // 2n: by member id, then by name
 std::int32_t g_autoname_count = 0;
+const PROP_ACCESSOR** g_accessors = nullptr;  // by property number
+std::int32_t g_accessor_count = 0;
 
 // Commands by the folded first two letters a word must share with them, each
 // list in number order. A word of one letter can match only a command whose
@@ -367,9 +369,37 @@ int cmdreg_build_function_index() {
   return 1;
 }
 
+namespace {
+
+// The accessors of every registration, by property number (the first
+// registered wins among equal numbers).
+bool build_accessor_index() {
+  mem_free_null(&g_accessors);
+  g_accessor_count = 0;
+  const std::int32_t total = total_count(REG_PROP_ACCESSORS);
+  g_accessors = alloc_array<const PROP_ACCESSOR*>(total);
+  std::int32_t n = 0;
+  const bool walked = each_entry(REG_PROP_ACCESSORS, [&](std::int32_t index, REG_ENTRY& e) {
+    auto* table = static_cast<const PROP_ACCESSOR*>(e.table);
+    for (std::int32_t i = 0; i < e.count && n < total; ++i) g_accessors[n++] = &table[i];
+    return consume(index);
+  });
+  if (!walked) {
+    mem_free_null(&g_accessors);
+    return false;
+  }
+  g_accessor_count = n;
+  std::stable_sort(g_accessors, g_accessors + n,
+                   [](const PROP_ACCESSOR* a, const PROP_ACCESSOR* b) { return a->property < b->property; });
+  return true;
+}
+
+}  // namespace
+
 int cmdreg_build_autoname_index() {
   mem_free_null(&g_autonames);
   g_autoname_count = 0;
+  if (!build_accessor_index()) return 0;
   const std::int32_t total = total_count(REG_AUTONAMES);
   g_autonames = alloc_array<const AUTONAME_RECORD*>(2 * total);
   std::int32_t n = 0;
@@ -401,6 +431,8 @@ void cmdreg_free() {
   g_function_count = 0;
   mem_free_null(&g_autonames);
   g_autoname_count = 0;
+  mem_free_null(&g_accessors);
+  g_accessor_count = 0;
   if (frame_seams.texts.table_free) frame_seams.texts.table_free();
   prompt_table_free();
 }
@@ -501,6 +533,15 @@ const AUTONAME_RECORD* autoname_find_name(const char* name) {
       begin, end, name, [](const AUTONAME_RECORD* r, const char* key) { return text_cmp_nocase(r->name, key) < 0; });
   return at != end && text_cmp_nocase((*at)->name, name) == 0 ? *at : nullptr;
 }
+
+const PROP_ACCESSOR* prop_accessor_find(std::int32_t property) {
+  const PROP_ACCESSOR** end = g_accessors ? g_accessors + g_accessor_count : nullptr;
+  const PROP_ACCESSOR** at = std::lower_bound(
+      g_accessors, end, property, [](const PROP_ACCESSOR* r, std::int32_t key) { return r->property < key; });
+  return at != end && (*at)->property == property ? *at : nullptr;
+}
+
+std::int32_t cmdreg_accessor_count() { return g_accessor_count; }
 
 const CMD_RECORD** cmdreg_copy_command_index(std::int32_t* count) {
   *count = g_command_count;

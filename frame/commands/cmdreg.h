@@ -16,6 +16,11 @@
 #include <cstdint>
 
 #include "frame/panels/reg_gate.h"
+#include "platform/types/wintypes.h"
+
+namespace plat {
+class Variant;
+}
 
 constexpr std::int32_t IDLIST_END = 32767;        // ends a list of keyword ids
 constexpr std::int32_t IDLIST_SEPARATOR = 32766;  // a separator entry of an option list
@@ -60,6 +65,17 @@ struct AUTONAME_RECORD {
   const char* name;
   std::int32_t member_id;
   std::int32_t text_id;  // a description; 0 none
+};
+
+// A property accessor of the automation objects: the get and put routines of
+// one property number and the kind of value it carries.
+using PropGetFn = HRESULT (*)(void* object, plat::Variant* value);
+using PropPutFn = HRESULT (*)(void* object, const plat::Variant* value);
+struct PROP_ACCESSOR {
+  PropGetFn get;
+  PropPutFn put;
+  std::int32_t property;
+  std::int16_t value_type;
 };
 
 // A built-in function of the macro language; the function stage fills the
@@ -146,6 +162,9 @@ std::int32_t cmdreg_function_count();
 std::int32_t cmdreg_autoname_count();
 // The automation names by name, without regard to case; null when none.
 const AUTONAME_RECORD* autoname_find_name(const char* name);
+// The accessor of a property number (gathered with the automation names); null when none.
+const PROP_ACCESSOR* prop_accessor_find(std::int32_t property);
+std::int32_t cmdreg_accessor_count();
 
 // The word at text + *position: without a list the command of lowest number
 // that it matches, with a list (ids ending IDLIST_END) the first enabled entry

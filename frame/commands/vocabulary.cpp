@@ -1087,6 +1087,28 @@ std::int32_t cmd_developer_mode = 0;
 
 namespace {
 
+// The automation objects whose members these are come later: until then a
+// get or put finds no member.
+HRESULT prop_get_not_built(void*, plat::Variant*) { return DISP_E_MEMBERNOTFOUND; }
+HRESULT prop_put_not_built(void*, const plat::Variant*) { return DISP_E_MEMBERNOTFOUND; }
+
+constexpr PROP_ACCESSOR prop_accessor_row(std::int32_t property, std::int16_t value_type) {
+  return {&prop_get_not_built, &prop_put_not_built, property, value_type};
+}
+
+}  // namespace
+
+// Property accessors of the automation objects: property number and value type.
+const PROP_ACCESSOR vocab_accessors[] = {
+    prop_accessor_row(1, 6), prop_accessor_row(27, 3), prop_accessor_row(28, 3), prop_accessor_row(29, 3),
+    prop_accessor_row(38, 2), prop_accessor_row(50, 2), prop_accessor_row(39, 2), prop_accessor_row(41, 2),
+    prop_accessor_row(9, 0), prop_accessor_row(8, 0), prop_accessor_row(10, 0), prop_accessor_row(25, 0),
+    prop_accessor_row(3, 1), prop_accessor_row(23, 1), prop_accessor_row(30, 3), prop_accessor_row(31, 3),
+    prop_accessor_row(32, 3), prop_accessor_row(33, 3), prop_accessor_row(34, 3),
+};
+
+namespace {
+
 template <typename T, std::size_t N>
 void add(std::int32_t kind, T (&table)[N], std::uint8_t holder) {
   cmdreg_holder = holder;
@@ -1120,4 +1142,16 @@ void vocab_register_autonames() {
                         static_cast<std::int32_t>(std::size(vocab_autonames)));
   cmdreg_register_table(REG_AUTONAMES, const_cast<AUTONAME_RECORD*>(vocab_autonames_render),
                         static_cast<std::int32_t>(std::size(vocab_autonames_render)));
+  cmdreg_register_table(REG_PROP_ACCESSORS, const_cast<PROP_ACCESSOR*>(vocab_accessors),
+                        static_cast<std::int32_t>(std::size(vocab_accessors)));
+}
+
+void vocab_register_startup() {
+  cmdreg_holder = HOLDER_UNKNOWN;
+  vocab_register_core();
+  if (frame_seams.drafting.style_lists_build) frame_seams.drafting.style_lists_build();
+  vocab_register_autonames();
+  if (frame_seams.scene_files.doc_types_register) frame_seams.scene_files.doc_types_register();
+  text_range_register(15500, 17000);
+  if (frame_seams.undo.kinds_register) frame_seams.undo.kinds_register();
 }

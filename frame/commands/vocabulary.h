@@ -21,5 +21,9 @@ extern std::int32_t cmd_developer_mode;
 // commands when developer mode is on; then the built-in function tables of
 // each unit; the holder goes back to 0.
 void vocab_register_core();
-// The two automation name tables (holder 0).
+// The two automation name tables and the property accessors (holder 0).
 void vocab_register_autonames();
+// Everything the start-up registers, in its order: vocab_register_core, the
+// style dialogs' value lists, vocab_register_autonames, the document types,
+// the prompt texts 15500..17000 for preloading, the undo change kinds.
+void vocab_register_startup();

@@ -24,6 +24,9 @@ enum : std::int32_t {
   REG_FUNCTIONS = 5,
   REG_PANEL_ACTIONS = 6,
   REG_DEFAULT_KEY = 7,
+  // Property accessors of the automation objects: a kind of their own, since
+  // every kind-6 table is read as document types.
+  REG_PROP_ACCESSORS = 8,
   REG_AUTONAMES = 9,
 };
 

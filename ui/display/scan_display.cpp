@@ -58,7 +58,7 @@ class ScanRunning {
   bool changed_[VIEW_COUNT] = {};
 };
 
-int scan_run(ENT_LIST* list, int mode, ENT_HEADER* object) {
+int scan_with_seams(ENT_LIST* list, int mode, ENT_HEADER* object) {
   const SCAN_DISPLAY_SEAMS& s = scan_display_seams;
   if (s.raster_reset) s.raster_reset();
   if (!s.scan_run) return 0;
@@ -68,7 +68,7 @@ int scan_run(ENT_LIST* list, int mode, ENT_HEADER* object) {
 
 // One view shows the result: a rendered view renders the result object,
 // any other gets the raster painted. 0 on failure.
-int show_in_view(int view) {
+int scan_show_in_view(int view) {
   const SCAN_DISPLAY_SEAMS& s = scan_display_seams;
   if (view_is_rendered(view)) {
     // The render call answers whether the depth range was recomputed; only
@@ -85,11 +85,11 @@ int show_in_view(int view) {
 
 int scan_redisplay(int view_selector, ENT_LIST* list, int mode, ENT_HEADER* object) {
   ScanParamsKept kept;
-  if (!scan_run(list, mode, object)) return 0;
+  if (!scan_with_seams(list, mode, object)) return 0;
   for (int slot = 0; slot < VIEW_COUNT; ++slot) {
     unsigned view = 0;
     if (!view_select(slot, view_selector, &view)) continue;
-    if (!show_in_view(static_cast<int>(view))) return 0;
+    if (!scan_show_in_view(static_cast<int>(view))) return 0;
   }
   return wnd_redraw_may_continue();
 }

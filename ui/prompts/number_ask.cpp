@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr std::uint32_t kAskWide = REQ_F_COMMA_EMPTY | REQ_F_LINE_EMPTY | REQ_F_SEMI_EMPTY;
+constexpr std::uint32_t kAskWideFlags = REQ_F_COMMA_EMPTY | REQ_F_LINE_EMPTY | REQ_F_SEMI_EMPTY;
 constexpr std::uint32_t kAskNumber = REQ_F_REAL | REQ_F_NUMBER;
 
 // Whether an empty answer came from ';' (the end of input by a shortcut).
-bool empty_by_semicolon() { return inp_answer.empty_reason == REQ_EMPTY_SEMI; }
+bool ask_empty_by_semicolon() { return inp_answer.empty_reason == REQ_EMPTY_SEMI; }
 
 // Runs the filled request; the default text and lists live only in the caller.
-int run_and_clear() {
+int ask_run_and_clear() {
   const int r = req_run();
   req_set_default_text("");
   req_set_option_list(nullptr);
@@ -24,10 +24,11 @@ int run_and_clear() {
   return r;
 }
 
-void fill(const std::int32_t* keywords, const std::int32_t* options, const char* prompt, std::uint32_t flags,
+void ask_fill(const std::int32_t* keywords, const std::int32_t* options, const char* prompt, std::uint32_t flags,
           const char* shown, ReqCheckFn check) {
-  req_reset();
+  // Copied first: a prompt may live in the shared buffer of the texts by id.
   const std::string text = req_prompt_shape(prompt, ':');
+  req_reset();
   req_set_prompt(text.c_str());
   req_set_option_list(options);
   req_set_keyword_list(keywords);
@@ -36,7 +37,7 @@ void fill(const std::int32_t* keywords, const std::int32_t* options, const char*
   req_set_check_callback(check);
 }
 
-int refuse(int message) {
+int ask_refuse(int message) {
   msg_show(message, nullptr, 0);
   return 0;
 }
@@ -55,22 +56,22 @@ std::string req_prompt_shape(const char* prompt, char mark) {
 int req_ask_int(int wide, const std::int32_t* keywords, const std::int32_t* options, int* value, const char* prompt,
                 ReqCheckFn check, int no_default, const char* default_text) {
   std::uint32_t flags = keywords ? REQ_F_KEYWORD | kAskNumber : kAskNumber;
-  if (wide) flags += kAskWide;
+  if (wide) flags += kAskWideFlags;
   char own[16];
   const char* shown = nullptr;
   if (!no_default) {
     if (!default_text) std::snprintf(own, sizeof own, "%d", *value);
     shown = default_text ? default_text : own;
   }
-  fill(keywords, options, prompt, flags, shown, check);
-  const int r = run_and_clear();
+  ask_fill(keywords, options, prompt, flags, shown, check);
+  const int r = ask_run_and_clear();
   if (r == REQ_REAL || r == REQ_INTEGER) {
     const double x = r == REQ_REAL ? std::trunc(req_answer_number()) : req_answer_short();
     // Out of range answers keep to the nearest int rather than wrap.
     *value = x >= 2147483647.0 ? 2147483647 : x <= -2147483648.0 ? -2147483647 - 1 : static_cast<int>(x);
     return 3;
   }
-  if (r == REQ_EMPTY && empty_by_semicolon()) return 2;
+  if (r == REQ_EMPTY && ask_empty_by_semicolon()) return 2;
   return r;
 }
 
@@ -78,14 +79,14 @@ int req_ask_double(int empty_is_result, const std::int32_t* keywords, const std:
                    const char* prompt, ReqCheckFn check) {
   char shown[TEXT_NUMBER_SIZE];
   num_text_default(*value, 1, shown);
-  fill(keywords, options, prompt, REQ_F_KEYWORD | kAskWide | kAskNumber, shown, check);
-  const int r = run_and_clear();
+  ask_fill(keywords, options, prompt, REQ_F_KEYWORD | kAskWideFlags | kAskNumber, shown, check);
+  const int r = ask_run_and_clear();
   if (r == REQ_REAL || r == REQ_INTEGER) {
     *value = r == REQ_REAL ? req_answer_number() : req_answer_short();
     return 3;
   }
   if (r != REQ_EMPTY) return r;
-  if (empty_by_semicolon()) return 2;
+  if (ask_empty_by_semicolon()) return 2;
   return empty_is_result ? REQ_EMPTY : 3;
 }
 
@@ -105,8 +106,8 @@ int req_ask_short_simple(int wide, std::int16_t* value, const char* prompt, ReqC
   return req_ask_short(wide, nullptr, nullptr, value, prompt, check);
 }
 
-int chk_positive(double value) { return value > 0 ? 1 : refuse(12528); }
-int chk_non_negative(double value) { return value >= 0 ? 1 : refuse(12528); }
-int chk_segments(double value) { return value >= 3 && value <= 1024 ? 1 : refuse(12669); }
-int chk_0_254(double value) { return value >= 0 && value <= 254 ? 1 : refuse(12729); }
-int chk_fail_12528(double) { return refuse(12528); }
+int chk_positive(double value) { return value > 0 ? 1 : ask_refuse(12528); }
+int chk_non_negative(double value) { return value >= 0 ? 1 : ask_refuse(12528); }
+int chk_segments(double value) { return value >= 3 && value <= 1024 ? 1 : ask_refuse(12669); }
+int chk_0_254(double value) { return value >= 0 && value <= 254 ? 1 : ask_refuse(12729); }
+int chk_fail_12528(double) { return ask_refuse(12528); }

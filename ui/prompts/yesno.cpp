@@ -28,10 +28,10 @@ int req_ask_yes_no(int* value, const char* prompt, int with_third, int extra_fla
   for (const std::int32_t* k = more_keywords; k && *k != IDLIST_END; ++k) list.push_back(*k);
   list.push_back(IDLIST_END);
 
+  const std::string text = question(prompt);  // before anything else fetches a text
   req_reset();
   req_set_option_list(list.data());
   req_set_keyword_list(list.data());
-  const std::string text = question(prompt);
   req_set_prompt(text.c_str());
   std::uint32_t flags = extra_flag ? REQ_F_KEYWORD | REQ_F_SECOND : REQ_F_KEYWORD;
   std::string shown;

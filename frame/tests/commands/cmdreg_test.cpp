@@ -12,6 +12,7 @@
 #include "frame/panels/panel_items.h"
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
+#include "platform/types/variant.h"
 
 namespace {
 
@@ -133,6 +134,86 @@ TEST_F(CmdRegTest, CountsHoldersAndFallbacks) {
   VFree(copy);
   EXPECT_EQ(cmdreg_copy_function_index(&count), nullptr);
   EXPECT_EQ(count, 0);
+}
+
+TEST_F(CmdRegTest, TheWordsOfEachCommandTableKeepTheirGroup) {
+  const struct {
+    const char* word;
+    std::uint8_t holder;
+  } cases[] = {
+      {"vport", HOLDER_CMD_Z},   {"toolbars", HOLDER_CMD_Z},    {"RendMode", HOLDER_CMD_Z},
+      {"extrusion", HOLDER_CMD_S}, {"polygon", HOLDER_CMD_S},   {"journal", HOLDER_CMD_NB},
+      {"dimgroup", HOLDER_CMD_EVA}, {"prsetup", HOLDER_CMD_NULL}, {"exp3d", HOLDER_CMD_NULL},
+  };
+  for (const auto& c : cases) {
+    const std::int32_t number = scan(c.word);
+    ASSERT_NE(number, CMD_NO_MATCH) << c.word;
+    EXPECT_EQ(cmd_find(number)->holder, c.holder) << c.word;
+  }
+}
+
+// What the start-up registers, in order, and where the value lists and the
+// undo kinds come between the tables.
+std::vector<std::string> g_startup_events;
+std::string registrations_so_far() { return std::to_string(panel_list(PANEL_LIST_REGISTRATIONS)->count); }
+
+TEST_F(CmdRegTest, TheStartUpRegistersItsTablesInOrder) {
+  cmdreg_free();
+  g_startup_events.clear();
+  frame_seams.command_loop.builtins_register = [](std::uint8_t holder) {
+    g_startup_events.push_back("functions " + std::to_string(holder));
+  };
+  frame_seams.drafting.style_lists_build = [] {
+    g_startup_events.push_back("value lists at " + registrations_so_far());
+  };
+  frame_seams.undo.kinds_register = [] { g_startup_events.push_back("undo kinds at " + registrations_so_far()); };
+  vocab_register_startup();
+  frame_seams.command_loop.builtins_register = nullptr;
+  frame_seams.drafting.style_lists_build = nullptr;
+  frame_seams.undo.kinds_register = nullptr;
+
+  struct Seen {
+    std::int32_t kind, count, holder;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  const BLIST_HEAD* registrations = panel_list(PANEL_LIST_REGISTRATIONS);
+  for (std::int32_t i = registrations->first; i;) {
+    const REG_ENTRY* e = panel_rec<REG_ENTRY>(i);
+    ASSERT_NE(e, nullptr);
+    const bool range = e->kind == REG_TEXT_RANGE;
+    if (range) {
+      EXPECT_EQ(std::make_pair(e->first, e->last), std::make_pair(15500, 17000));
+    }
+    seen.push_back({e->kind, range ? 0 : e->count, e->holder});
+    i = e->next;
+  }
+  const std::vector<Seen> expected = {
+      {REG_COMMANDS, 165, 1}, {REG_COMMANDS, 87, 4},  {REG_COMMANDS, 18, 5}, {REG_COMMANDS, 1, 3},
+      {REG_COMMANDS, 13, 7},  {REG_KEYWORDS, 350, 1}, {REG_KEYWORDS, 258, 4}, {REG_KEYWORDS, 47, 5},
+      {REG_KEYWORDS, 6, 3},   {REG_AUTONAMES, 55, 0}, {REG_AUTONAMES, 6, 0}, {REG_PROP_ACCESSORS, 19, 0},
+      {REG_TEXT_RANGE, 0, 0},
+  };
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(g_startup_events, (std::vector<std::string>{"functions 2", "functions 1", "functions 4", "functions 3",
+                                                         "functions 5", "value lists at 9", "undo kinds at 13"}));
+}
+
+TEST_F(CmdRegTest, PropertyAccessorsAnswerMemberNotFoundUntilTheirObjectsExist) {
+  EXPECT_EQ(cmdreg_accessor_count(), 19);
+  const struct {
+    std::int32_t property;
+    std::int16_t type;
+  } cases[] = {{1, 6}, {29, 3}, {50, 2}, {25, 0}, {23, 1}, {34, 3}};
+  for (const auto& c : cases) {
+    const PROP_ACCESSOR* a = prop_accessor_find(c.property);
+    ASSERT_NE(a, nullptr) << c.property;
+    EXPECT_EQ(a->value_type, c.type) << c.property;
+    plat::Variant value;
+    EXPECT_EQ(a->get(nullptr, &value), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(a->put(nullptr, &value), DISP_E_MEMBERNOTFOUND);
+  }
+  for (std::int32_t none : {2, 26, 100}) EXPECT_EQ(prop_accessor_find(none), nullptr) << none;
 }
 
 TEST_F(CmdRegTest, DeveloperCommandsOnlyInDeveloperMode) {
