@@ -116,9 +116,16 @@ struct PolygonPreview {
   std::uint16_t* words = nullptr;
   double doubles[2] = {};
 
-  ~PolygonPreview() { polygon_preview_free(&points, &words); }
-  bool make(int n) {
+  ~PolygonPreview() { release(); }
+  // Freed, and the context no longer points at them.
+  void release() {
+    if (cons_ctx.direction == points) cons_ctx.direction = nullptr;
+    if (cons_ctx.mode == words) cons_ctx.mode = nullptr;
+    if (cons_ctx.measure == doubles) cons_ctx.measure = nullptr;
     polygon_preview_free(&points, &words);
+  }
+  bool make(int n) {
+    release();
     if (!polygon_preview_alloc(n, &points, &words)) return false;
     cons_ctx.mode = words;
     cons_ctx.direction = points;
@@ -234,9 +241,8 @@ int cmd_rectangle() {
   dialogue.begin(rp_kRectangle);
 
   const std::int32_t keys[] = {rp_kKwThreePoints, rp_kListEnd};
-  const char* first_prompt = txt_load(15744);
   bool three = false;
-  int r = inp_get_point(0, 1, keys, keys, first_prompt, nullptr);
+  int r = inp_get_point(0, 1, keys, keys, txt_load(15744), nullptr);
   if (r == REQ_KEYWORD) {
     three = true;
     r = inp_get_point(0, 1, nullptr, nullptr, txt_load(15744), nullptr);

@@ -92,7 +92,8 @@ TEST_F(RectPolygonTest, RectangleByTwoCornersAndByThreePoints) {
       {{"rectangle 0,0,0 0,0,0", "0,5,0", "4,0,0", "2,3,0"}, {0, 0, 0},
        {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}}, 2, 3, 3},
       // Three points: the side from the first to the second, moved through the third on its side.
-      {{"rectangle 3points 0,0,0 10,0,0 4,-3,0"}, {0, 0, 0}, {{0, 0, 0}, {10, 0, 0}, {10, -3, 0}, {0, -3, 0}}, 10, 3, 0},
+      {{"rectangle 3points 0,0,0 10,0,0 4,-3,0"}, {0, 0, 0},
+       {{0, 0, 0}, {10, 0, 0}, {10, -3, 0}, {0, -3, 0}}, 10, 3, 0},
       {{"rectangle 3points 1,1,0 1,5,0 7,2,0"}, {0, 0, 0}, {{1, 1, 0}, {1, 5, 0}, {7, 5, 0}, {7, 1, 0}}, 4, 6, 0},
       // A second point equal to the first, or a third on the side's line, leaves no rectangle: asked again.
       {{"rectangle 3points 2,2,0 2,2,0", "12,2,0 20,2,0", "5,4,0"}, {0, 0, 0},
@@ -146,6 +147,32 @@ TEST_F(RectPolygonTest, StoppedOrCancelledLeavesNothingAndGivesTheContextBack) {
     EXPECT_EQ(cons_ctx.mode, outer_words) << lines[0];
     EXPECT_EQ(cons_first_draw, 0) << lines[0];
   }
+  cons_ctx = CONS_CTX{};
+}
+
+TEST_F(RectPolygonTest, TheDialogueGuardCancelsItsStepAndGivesTheContextBackOnAThrow) {
+  fresh_scene();
+  std::uint16_t outer_words[1] = {7};
+  cons_ctx = CONS_CTX{};
+  cons_ctx.mode = outer_words;
+  cons_first_draw = 0;
+  try {
+    ModcmdDialogue dialogue;
+    EXPECT_EQ(cons_ctx.mode, nullptr);
+    EXPECT_EQ(cons_first_draw, 1);
+    dialogue.begin(1037);
+    const D_POINT a{0, 0, 0}, b{5, 0, 0}, c{0, 5, 0};
+    ENT_HEADER* path = rect_path_build(2, 3, &a, &b, &c, 1);
+    ASSERT_NE(path, nullptr);
+    obj_add_to_scene(path);
+    undo_note_added(path);
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(scene_count(), 0);
+  EXPECT_EQ(undo_count(), 0);
+  EXPECT_EQ(cons_ctx.mode, outer_words);
+  EXPECT_EQ(cons_first_draw, 0);
   cons_ctx = CONS_CTX{};
 }
 
