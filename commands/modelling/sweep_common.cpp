@@ -31,13 +31,13 @@ void sweep_remembered_reset() {
 }
 
 SweepGuard::SweepGuard(std::int32_t command) : last_(inp_point_state.last_point) {
-  undo_begin_step(command);
+  dialogue_.begin(command);
   open_ = true;
 }
 
+// The dialogue, a member, cancels a step still open after this.
 SweepGuard::~SweepGuard() {
   unhighlight();
-  if (open_) undo_cancel_step();
   inp_set_last_point(&last_);
 }
 
@@ -57,14 +57,13 @@ void SweepGuard::unhighlight() {
 }
 
 int SweepGuard::cancel(int result) {
-  if (open_) undo_cancel_step();
   open_ = false;
-  return result;
+  return dialogue_.cancel(result);
 }
 
 void SweepGuard::commit() {
-  if (open_) undo_commit_step();
   open_ = false;
+  dialogue_.commit();
 }
 
 void sweep_list_clear(ENT_LIST* list) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/modelling/cons_preview.h"
 #include "geom/kernel/vec.h"
 
 struct ENT_HEADER;
@@ -25,9 +26,10 @@ extern int sweep_pipe_closing;     // an open section closed on a closed path, 1
 void sweep_remembered_reset();
 
 // One run of a sweep command. Made at the handler's start: saves the last
-// entered point and opens the undo step with the command number. On every
-// way out (a thrown error included) the last point comes back, every object
-// noted as picked is unhighlighted, and a step neither committed nor
+// entered point, clears the preview context (the modelling dialogue) and
+// opens the undo step with the command number. On every way out (a thrown
+// error included) the last point and the preview context come back, every
+// object noted as picked is unhighlighted, and a step neither committed nor
 // cancelled by then is cancelled.
 class SweepGuard {
  public:
@@ -50,6 +52,7 @@ class SweepGuard {
 
  private:
   D_POINT last_;
+  ModcmdDialogue dialogue_;
   std::vector<ENT_HEADER*> picked_;
   bool open_ = false;
 };

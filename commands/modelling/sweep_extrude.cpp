@@ -7,7 +7,6 @@
 #include "commands/modelling/profile_select.h"
 #include "commands/modelling/sweep_common.h"
 #include "core/containers/barr.h"
-#include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/kernel/mat4.h"
@@ -25,8 +24,8 @@
 #include "input/point_state.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
-#include "macro/cmdloop.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
 #include "render/views/view_coords.h"
 #include "scene/drafting/outline.h"
 #include "scene/objops/objops.h"
@@ -44,6 +43,7 @@ constexpr int kSwExtrusion = 1004, kSwRevolve = 1005;
 constexpr std::int32_t kSwKwBack = 17007, kSwListEnd = 32767;
 // One minute of arc: a smaller revolution angle means a whole turn.
 constexpr double kSwSweepMinAngle = GEO_PI / 10800;
+constexpr int kSwPreviewColour = 240;
 
 enum : int {
   kSwMsgSameAxisPoints = 12582,
@@ -191,16 +191,9 @@ int se_ask_attributes(std::uint8_t attrs[2]) {
   return REQ_LABEL;
 }
 
-// Message, then the break check: 1 go on asking, 0 stop.
-bool se_refuse(int message, const char* text = nullptr) {
-  msg_show(message, text, 0);
-  return !cmd_check_break();
-}
-
 }  // namespace
 
 int cmd_extrusion() {
-  ModcmdDialogue dialogue;
   SweepGuard guard(kSwExtrusion);
   ENT_LIST section;
   lst_init(&section);
@@ -231,8 +224,10 @@ int cmd_extrusion() {
   D_POINT vector{};
   bool height_mode = planar == 1;
   // Height along the section's normal.
-  MAT4 frame, to_frame;
+  MAT4 frame{}, to_frame{};
   D_POINT box_corners_world[2] = {box[0], box[1]};
+  // The frame's z runs along the normal: the box grows the height's way.
+  double sign = 1;
   bool have_vector = false;
   if (height_mode) {
     se_plane_frame(n, centre, &frame, &to_frame);
@@ -247,7 +242,6 @@ int cmd_extrusion() {
     preview_frame.matrix = frame;
     view_slot_set(0, &box_corners_world[0]);
     view_slot_set(1, &box_corners_world[1]);
-    double sign = 1;
     cons_ctx.measure = &sign;
     cons_first_draw = 1;
     double height = sweep_height;
@@ -273,7 +267,7 @@ int cmd_extrusion() {
       return r;
     }
     if (!std::isfinite(height) || std::fabs(height) < geo_tolerance) {
-      if (!se_refuse(kSwMsgZeroHeight)) return 0;
+      if (ModcmdDialogue::refused(kSwMsgZeroHeight)) return 0;
       continue;
     }
     sweep_height = height;
@@ -318,11 +312,19 @@ int cmd_extrusion() {
     else if (planar == 1 && std::fabs(vec3_dot(&d, &n)) < geo_tolerance)
       why = txt_load(kSwTextInPlane);
     if (why) {
-      if (!se_refuse(kSwMsgGeneral, why)) return 0;
+      if (ModcmdDialogue::refused(kSwMsgGeneral, why)) return 0;
       continue;
     }
     vector = d;
     have_vector = true;
+    view_mark_segment_all(-1, &base, &end, kSwPreviewColour);
+  }
+  if (closed) {
+    MAT4 moved;
+    mat4_identity(&moved);
+    view_draw_extents_box(&box[0], &box[1], &moved);
+    mat4_translate(&moved, &vector);
+    view_draw_extents_box(&box[0], &box[1], &moved);
   }
 
   // The build, in the contour's own frame.
@@ -370,7 +372,7 @@ int cmd_revolve() {
           message = kSwMsgNotPlanar;
         if (message) {
           guard.unhighlight();
-          if (!se_refuse(message)) return 0;
+          if (ModcmdDialogue::refused(message)) return 0;
           break;
         }
         closed = (flags & CURVE_CLOSED) != 0;
@@ -404,7 +406,7 @@ int cmd_revolve() {
         if (r != REQ_LABEL) return r;
         b = se_answered_point();
         if (vec3_equal_tol(&a, &b, geo_tolerance)) {
-          if (!se_refuse(kSwMsgSameAxisPoints)) return 0;
+          if (ModcmdDialogue::refused(kSwMsgSameAxisPoints)) return 0;
           break;
         }
         double plane[4];
@@ -419,7 +421,7 @@ int cmd_revolve() {
           message = se_side_test(points, m, closed, &on_axis, &side);
         }
         if (message) {
-          if (!se_refuse(message)) return 0;
+          if (ModcmdDialogue::refused(message)) return 0;
           step = Step::AxisFirst;
           break;
         }
@@ -452,6 +454,14 @@ int cmd_revolve() {
         break;
       }
       case Step::Caps: {
+        D_POINT low, high, dir;
+        if (obj_extents(profile, &low, &high)) {
+          MAT4 turned;
+          mat4_identity(&turned);
+          view_draw_extents_box(&low, &high, &turned);
+          vec3_sub(&b, &a, &dir);
+          if (mat4_rotate_about_line(&turned, &a, &dir, angle)) view_draw_extents_box(&low, &high, &turned);
+        }
         int caps = sweep_revolve_caps;
         const int r = req_ask_yes_no(&caps, txt_load(kSwPromptCaps), 0, 0, 0, kBack, 0);
         if (r == REQ_KEYWORD) {

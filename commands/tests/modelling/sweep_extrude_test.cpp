@@ -218,7 +218,7 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
     std::vector<std::string> lines;
     double remembered_before;
     D_POINT lo, hi;
-    int message;  // shown on the way, 0 none
+    int message;  // the text shown on the way (13001's with its argument), 0 none
   };
   const std::vector<Case> cases = {
       {{"extrusion s", "", "100"}, 0, {0, 0, 0}, {30, 20, 100}, 0},
@@ -229,8 +229,8 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
       {{"extrusion s", "", "0", "7"}, 0, {0, 0, 0}, {30, 20, 7}, 12537},
       // By a vector: an offset from the box centre, or from a base point to an end.
       {{"extrusion s", "", "vector 5,0,40"}, 0, {0, 0, 0}, {35, 20, 40}, 0},
-      {{"extrusion s", "", "vector 2points 1,1,1 1,1,1", "1,1,21"}, 0, {0, 0, 0}, {30, 20, 20}, 13001},
-      {{"extrusion s", "", "vector 10,0,0", "0,0,5"}, 0, {0, 0, 0}, {30, 20, 5}, 13001},
+      {{"extrusion s", "", "vector 2points 1,1,1 1,1,1", "1,1,21"}, 0, {0, 0, 0}, {30, 20, 20}, 5079},
+      {{"extrusion s", "", "vector 10,0,0", "0,0,5"}, 0, {0, 0, 0}, {30, 20, 5}, 5080},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0] + " / " + c.lines.back());
@@ -248,7 +248,11 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
     const auto lines = shown();
     ASSERT_EQ(bodies(), 1);
     EXPECT_EQ(undo_count(), 1);
-    if (c.message) EXPECT_TRUE(has(lines, c.message));
+    if (c.message) {
+      EXPECT_TRUE(has(lines, c.message));
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
     EXPECT_EQ(s->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
     EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
     D_POINT lo, hi;
@@ -278,15 +282,31 @@ TEST_F(SweepTest, TheSolidSwitchAndAnOpenSection) {
   type({"extrusion s", "", "nosolid 10"});
   ASSERT_EQ(bodies(), 2);
   EXPECT_GT(std::fabs(volume(scene_objects.last) - 6000), 1);
+  // A straight section has no normal: only a direction.
+  named(line_of({0, 100, 0}, {30, 100, 0}), "k");
+  type({"extrusion k 0,0,10"});
+  ASSERT_EQ(bodies(), 3);
+  D_POINT klo, khi;
+  box_of(scene_objects.last, &klo, &khi);
+  EXPECT_NEAR(khi.z - klo.z, 10, 1e-9);
+  EXPECT_NEAR(khi.x - klo.x, 30, 1e-9);
   // Open: the switch is off and shown disabled, so its word is no answer.
   polygon("l", {{0, 0, 0}, {30, 0, 0}, {30, 20, 0}});
   shown();
   type({"extrusion l", "nosolid", "10"});
   EXPECT_FALSE(shown().empty());
-  ASSERT_EQ(bodies(), 3);
+  ASSERT_EQ(bodies(), 4);
   D_POINT lo, hi;
   box_of(scene_objects.last, &lo, &hi);
   EXPECT_NEAR(hi.z, 10, 1e-9);
+}
+
+TEST_F(SweepTest, ExtrusionKeepsTheHolesOfTheSection) {
+  rect("s", 0, 30, 0, 20);
+  rect("h", 10, 20, 5, 15);
+  type({"extrusion s h", "", "10"});
+  ASSERT_EQ(bodies(), 1);
+  EXPECT_NEAR(volume(scene_objects.last), (600 - 100) * 10, 1e-6);
 }
 
 TEST_F(SweepTest, ExtrusionAttributesAndDeletedSources) {
@@ -311,8 +331,11 @@ TEST_F(SweepTest, GuardGivesEverythingBackWhenAnErrorIsThrown) {
   const D_POINT last{1, 2, 3}, moved{4, 5, 6};
   inp_point_state.last_point = last;
   const int steps = undo_count();
+  double outer_measure = 4;
+  cons_ctx.measure = &outer_measure;
   try {
     SweepGuard guard(1005);
+    EXPECT_EQ(cons_ctx.measure, nullptr);
     obj_highlight(p);
     guard.note_picked(p);
     inp_set_last_point(&moved);
@@ -322,6 +345,8 @@ TEST_F(SweepTest, GuardGivesEverythingBackWhenAnErrorIsThrown) {
   EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
   EXPECT_EQ(p->flags2 & ENT2_MARKER, 0);
   EXPECT_EQ(undo_count(), steps);
+  EXPECT_EQ(cons_ctx.measure, &outer_measure);
+  cons_ctx = CONS_CTX{};
 }
 
 TEST_F(SweepTest, FinishDeletesSourcesButTheOnesThatStay) {
