@@ -1,10 +1,11 @@
 // The Debian 12 Open CASCADE 7.6.3 development files leave this header out,
 // though Poly_ArrayOfNodes.hxx and Poly_ArrayOfUVNodes.hxx (and through them
 // every header that reaches BRep_Builder.hxx) include it. This stand-in gives
-// the interface those two headers use, with the fields in the order the
-// libraries were built with (data, stride, size, ownership), so that a bench
-// can include the modelling headers. It is found only when the system's own
-// copy is missing (the folder comes after the system include folders).
+// the interface those two headers use, so that a bench can include the
+// modelling headers; a bench that includes it must never touch a
+// triangulation's node arrays itself (only the libraries' own code does, with
+// their own definition). It is found only when the system's own copy is
+// missing: the folder comes after the system include folders.
 #ifndef _NCollection_AliasedArray_HeaderFile
 #define _NCollection_AliasedArray_HeaderFile
 

@@ -47,7 +47,8 @@ std::vector<D_POINT> ep_ring(const BARR* chain, const MAT4* m) {
 int ep_cap(CNTR* record, CNTR_SET* set, const BARR* chains, const MAT4* m, std::uint8_t byte) {
   std::vector<std::vector<D_POINT>> rings;
   rings.reserve(static_cast<std::size_t>(chains->count));
-  for (std::int32_t i = 0; i < chains->count; ++i) rings.push_back(ep_ring(static_cast<const BARR*>(barr_at(chains, i)), m));
+  for (std::int32_t i = 0; i < chains->count; ++i)
+    rings.push_back(ep_ring(static_cast<const BARR*>(barr_at(chains, i)), m));
   if (!surf_face_from_rings(record, rings)) return 0;
   for (int f = 1; f <= record->nf; ++f) record->faces[f].material = byte;
   return surf_face_add(record, set);

@@ -12,9 +12,6 @@
 
 namespace {
 
-using contour_test::rect;
-using surf_test::Measure;
-
 class ExtrudePrismTest : public surf_test::SurfTest {
  protected:
   void TearDown() override {
@@ -28,6 +25,8 @@ class ExtrudePrismTest : public surf_test::SurfTest {
     contour_test::region_of(loops, &contours_.back());
     return &contours_.back();
   }
+  // A 10 x 10 square with a 4 x 4 square hole in its middle.
+  CONTOUR* holed() { return region({contour_test::rect(0, 0, 10, 10), contour_test::rect(3, 3, 7, 7, false)}); }
   // An open polyline through the points.
   CONTOUR* open_chain(std::initializer_list<D_POINT> points) {
     const std::vector<D_POINT> p(points);
@@ -50,7 +49,7 @@ class ExtrudePrismTest : public surf_test::SurfTest {
     return out;
   }
   static void extents(ENT_HEADER* e, D_POINT* lo, D_POINT* hi) { ASSERT_TRUE(obj_extents(e, lo, hi)); }
-  static int count_byte(const Measure& m, std::uint8_t b) {
+  static int count_byte(const surf_test::Measure& m, std::uint8_t b) {
     return static_cast<int>(std::count(m.materials.begin(), m.materials.end(), b));
   }
   static std::vector<D_POINT> ngon(int n, double r, bool ccw = true) {
@@ -75,17 +74,17 @@ TEST_F(ExtrudePrismTest, ClosedOpenAndHoledContours) {
     double volume;
   };
   const Case cases[] = {
-      {"box with caps", region({rect(0, 0, 4, 2)}), 1, 6, 0, 24},
-      {"box without caps", region({rect(0, 0, 4, 2)}), 0, 4, 8, 0},
+      {"box with caps", region({contour_test::rect(0, 0, 4, 2)}), 1, 6, 0, 24},
+      {"box without caps", region({contour_test::rect(0, 0, 4, 2)}), 0, 4, 8, 0},
       {"open chain with caps", open_chain({{0, 0, 0}, {4, 0, 0}, {4, 2, 0}}), 1, 2, 6, 0},
       // Two bands of four faces and two caps that keep the hole.
-      {"outline with a hole", region({rect(0, 0, 10, 10), rect(3, 3, 7, 7, false)}), 1, 10, 0, 84 * 3},
+      {"outline with a hole", holed(), 1, 10, 0, 84 * 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ENT_HEADER* e = extrude(c.contour, nullptr, {0, 0, 3}, c.caps);
     ASSERT_NE(e, nullptr);
-    const Measure m = surf_test::measure_object(e);
+    const surf_test::Measure m = surf_test::measure_object(e);
     EXPECT_EQ(m.faces, c.faces);
     EXPECT_EQ(m.free_edges, c.free_edges);
     if (c.free_edges == 0) {
@@ -100,9 +99,9 @@ TEST_F(ExtrudePrismTest, ClosedOpenAndHoledContours) {
 
 TEST_F(ExtrudePrismTest, CapBytesAndSideAttributes) {
   const std::uint8_t options[2] = {7, 9};
-  ENT_HEADER* e = extrude(region({rect(0, 0, 10, 10), rect(3, 3, 7, 7, false)}), nullptr, {0, 0, -2}, 1, options);
+  ENT_HEADER* e = extrude(holed(), nullptr, {0, 0, -2}, 1, options);
   ASSERT_NE(e, nullptr);
-  const Measure m = surf_test::measure_object(e);
+  const surf_test::Measure m = surf_test::measure_object(e);
   EXPECT_EQ(count_byte(m, 7), 1);
   EXPECT_EQ(count_byte(m, 9), 1);
   EXPECT_EQ(count_byte(m, 0), 8);
@@ -118,7 +117,7 @@ TEST_F(ExtrudePrismTest, PlacementTurnsTheSweepVector) {
   mat4_translate(&placement, &shift);
   D_POINT v{0, 0, 2};
   ENT_HEADER* out = nullptr;
-  ASSERT_EQ(cntr_extrude_prism(region({rect(0, 0, 4, 1)}), &placement, &v, 1.0, 1, &out, nullptr), 1);
+  ASSERT_EQ(cntr_extrude_prism(region({contour_test::rect(0, 0, 4, 1)}), &placement, &v, 1.0, 1, &out, nullptr), 1);
   made_.push_back(out);
   EXPECT_TRUE(geo_test::near(v, {0, -2, 0}, 1e-12));
   D_POINT lo, hi;
@@ -135,7 +134,7 @@ TEST_F(ExtrudePrismTest, LargeCapGivesTheSameBody) {
     SCOPED_TRACE(n);
     ENT_HEADER* e = extrude(region({ngon(n, 10), ngon(n / 10, 2, false)}), nullptr, {0, 0, 4}, 1, options);
     ASSERT_NE(e, nullptr);
-    const Measure m = surf_test::measure_object(e);
+    const surf_test::Measure m = surf_test::measure_object(e);
     EXPECT_EQ(m.free_edges, 0);
     const double area = surf_test::ngon_factor(n) * 100 - surf_test::ngon_factor(n / 10) * 4;
     EXPECT_NEAR(m.volume, 4 * area, 1e-6);
@@ -183,10 +182,10 @@ TEST_F(ExtrudePrismTest, FailuresLeaveNoObject) {
   CONTOUR empty{};
   mat4_identity(&empty.placement);
   EXPECT_EQ(extrude(&empty, nullptr, {0, 0, 1}, 1), nullptr);
-  EXPECT_EQ(extrude(region({rect(0, 0, 1, 1)}), nullptr, {0, 0, 0}, 1), nullptr);
+  EXPECT_EQ(extrude(region({contour_test::rect(0, 0, 1, 1)}), nullptr, {0, 0, 0}, 1), nullptr);
   D_POINT v{0, 0, 1};
   ENT_HEADER* out = reinterpret_cast<ENT_HEADER*>(1);
-  EXPECT_EQ(cntr_extrude_prism(region({rect(0, 0, 1, 1)}), nullptr, &v, 0.0, 1, &out, nullptr), 0);
+  EXPECT_EQ(cntr_extrude_prism(region({contour_test::rect(0, 0, 1, 1)}), nullptr, &v, 0.0, 1, &out, nullptr), 0);
   EXPECT_EQ(out, nullptr);
 }
 
