@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/modelling/cons_preview.h"
 #include "commands/modelling/profile_select.h"
 #include "commands/modelling/sweep_common.h"
 #include "core/containers/barr.h"
@@ -66,12 +67,6 @@ D_POINT sp_answer_point() { return {inp_answer.point[0], inp_answer.point[1], in
 
 D_POINT sp_add(const D_POINT& a, const D_POINT& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 D_POINT sp_sub(const D_POINT& a, const D_POINT& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-// A message that lets the user answer again; true when a break stops the command.
-bool sp_refused(int id, const char* text = nullptr) {
-  msg_show(id, text, 0);
-  return cmd_check_break() != 0;
-}
 
 // Working copies of objects, kept in a list of their own (link slot 1) and
 // destroyed with it, whatever way the command leaves.
@@ -283,11 +278,11 @@ int sp_axis_value(int prompt, std::uint32_t flags, const std::int32_t* options, 
     if (r != REQ_POINT) return r;
     if (!axis_measure.ready) axis_measure_setup(1);
     if (!axis_measure.ready || !axis_measure_point(&point, &v, nullptr)) {
-      if (sp_refused(13001, txt_load(unmeasured))) return 0;
+      if (ModcmdDialogue::refused(13001, txt_load(unmeasured))) return 0;
       continue;
     }
     if (std::fabs(turns ? v * pitch : v) < geo_tolerance) {
-      if (sp_refused(kSpMsgZero)) return 0;
+      if (ModcmdDialogue::refused(kSpMsgZero)) return 0;
       continue;
     }
     *value = v;
@@ -316,7 +311,7 @@ int cmd_screw() {
     if (r != 3) return guard.cancel(r);
     b = sp_answer_point();
     if (!vec3_equal_tol(&a, &b, geo_tolerance)) break;
-    if (sp_refused(kSpMsgSameAxis)) return guard.cancel(0);
+    if (ModcmdDialogue::refused(kSpMsgSameAxis)) return guard.cancel(0);
   }
   view_slot_set(1, &b);
   // The measure points at this run's section list: cleared on the way out.
@@ -571,7 +566,7 @@ int cmd_pipe() {
         const double off = section.plane[0] * base.x + section.plane[1] * base.y + section.plane[2] * base.z +
                            section.plane[3];
         if (std::fabs(off) < geo_tolerance) break;
-        if (sp_refused(kSpMsgOffPlane)) return guard.cancel(0);
+        if (ModcmdDialogue::refused(kSpMsgOffPlane)) return guard.cancel(0);
         continue;
       }
       if (!sp_straight_plane(section.list.first, base, section.plane)) {
