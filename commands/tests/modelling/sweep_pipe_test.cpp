@@ -170,6 +170,25 @@ TEST_F(SweepPipeTest, ScrewInTurnsModeBuildsTurnsTimesPitch) {
   expect_box(made[0], {-6, -6, -1}, {6, 6, 26}, 1e-6, "turns");
 }
 
+TEST_F(SweepPipeTest, ScrewOfARingWithAHoleIsTheOuterBodyLessTheInner) {
+  // Rings about the z axis at x 5, 2 turns of pitch 10: the outer one alone,
+  // the inner one alone, then the outer with the inner as its hole.
+  double v[3] = {};
+  const char* picks[3] = {"screw k1", "screw k2", "screw k1 k2"};
+  for (int k = 0; k < 3; ++k) {
+    fresh();
+    circle("k1", {5, 0, 0}, 2, {0, 1, 0});
+    circle("k2", {5, 0, 0}, 1, {0, 1, 0});
+    type({picks[k], "", "0,0,0 0,0,1 10 20 yes"});
+    const auto made = bodies();
+    ASSERT_EQ(made.size(), 1u) << picks[k];
+    v[k] = volume(made[0]);
+  }
+  EXPECT_GT(v[1], 0);
+  // Within the facets: the hole is sampled from its other end.
+  EXPECT_NEAR(v[2], v[0] - v[1], 0.01 * v[0]);
+}
+
 TEST_F(SweepPipeTest, ScrewRefusesWhatCannotBeMeasuredOrHasNoLength) {
   circle("k1", {5, 0, 0}, 1, {0, 1, 0});
   // The z axis is seen end-on in the plan view: no point measures along it.
