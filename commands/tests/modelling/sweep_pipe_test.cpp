@@ -185,7 +185,7 @@ TEST_F(SweepPipeTest, ScrewOfARingWithAHoleIsTheOuterBodyLessTheInner) {
     v[k] = volume(made[0]);
   }
   EXPECT_GT(v[1], 0);
-  // Within the facets: the hole is sampled from its other end.
+  // Within the facets: the hole runs the other way round.
   EXPECT_NEAR(v[2], v[0] - v[1], 0.01 * v[0]);
 }
 
