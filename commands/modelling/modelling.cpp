@@ -4,14 +4,16 @@
 #include "commands/modelling/curve_body_commands.h"
 #include "commands/modelling/mass_commands.h"
 #include "commands/modelling/prim_commands.h"
-#include "commands/modelling/sweep_extrude.h"
 #include "commands/modelling/rect_polygon.h"
+#include "commands/modelling/sweep_extrude.h"
+#include "commands/modelling/sweep_pipe.h"
 
 void modelling_set_handlers() {
   mass_commands_set_handlers();
   prim_commands_set_handlers();
   curve_body_commands_set_handlers();
   blend_command_set_handlers();
-  sweep_extrude_set_handlers();
   rect_polygon_set_handlers();
+  sweep_extrude_set_handlers();
+  sweep_pipe_set_handlers();
 }

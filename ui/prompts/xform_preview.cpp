@@ -22,6 +22,7 @@ int xform_first_call = 1;
 int xform_angle_decimals = 2;
 EXTENTS_BOX_STYLE extents_box_style{};
 int (*dyn_rotate_angle)(int x, int y, double* angle) = nullptr;
+const MAT4* xform_rotate_frame = nullptr;
 int xform_mirror_count = 0;
 D_POINT xform_mirror_points[2] = {};
 double xform_scale_factor = 1;
@@ -146,8 +147,15 @@ int dyn_rotate_preview(int x, int y) {
   D_POINT p;
   if (!xp_cursor(x, y, &p)) return wnd_redraw_may_continue();
   double a = 0;
+  MAT4 to_frame;
+  const bool framed = xform_rotate_frame && mat4_invert(xform_rotate_frame, &to_frame);
   if (dyn_rotate_angle) {
     if (!dyn_rotate_angle(x, y, &a)) return wnd_redraw_may_continue();
+  } else if (framed) {
+    D_POINT local;
+    mat4_xform_point(&to_frame, &p, &local);
+    a = std::atan2(local.y, local.x);
+    if (a < 0) a += GEO_TWO_PI;
   } else {
     a = std::atan2(p.y - xform_base_point.y, p.x - xform_base_point.x);
     if (a < 0) a += GEO_TWO_PI;
@@ -159,10 +167,16 @@ int dyn_rotate_preview(int x, int y) {
   std::snprintf(text, sizeof text, "%.*f\xb0", xform_angle_decimals, a / GEO_DEG_TO_RAD);
   std::int16_t sx = static_cast<std::int16_t>(x), sy = static_cast<std::int16_t>(y);
   view_draw_text_current(sx, sy, 16, 0, text);
-  D_POINT axis;
-  inp_work_plane_normal(&axis);
+  D_POINT axis, centre = xform_base_point;
+  if (framed) {
+    const MAT4& f = *xform_rotate_frame;
+    axis = {f.m[2], f.m[6], f.m[10]};
+    centre = {f.m[3], f.m[7], f.m[11]};
+  } else {
+    inp_work_plane_normal(&axis);
+  }
   MAT4 m = xp_identity();
-  if (!mat4_rotate_about_line(&m, &xform_base_point, &axis, a)) return wnd_redraw_may_continue();
+  if (!mat4_rotate_about_line(&m, &centre, &axis, a)) return wnd_redraw_may_continue();
   return draw_moved(m);
 }
 

@@ -38,6 +38,10 @@ void inp_set_ref_points(const D_POINT* first, const D_POINT* second);
 int dyn_move_preview(int x, int y);
 // The rotation angle at the cursor (radians) comes from this hook; empty: none.
 extern int (*dyn_rotate_angle)(int x, int y, double* angle);
+// The frame the rotate preview turns about (its z axis through its origin,
+// the angle read in its xy plane); null: the work plane's normal through the
+// base point.
+extern const MAT4* xform_rotate_frame;
 int dyn_rotate_preview(int x, int y);
 // The mirror preview reads the prompt's points (0..2 given) from these.
 extern int xform_mirror_count;

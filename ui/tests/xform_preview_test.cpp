@@ -80,6 +80,19 @@ TEST_F(XformPreviewTest, RotationAtNoTurnOrAWholeTurnDrawsNothing) {
   }
 }
 
+TEST_F(XformPreviewTest, RotationAboutAGivenFrameTurnsAboutItsZAxis) {
+  // z along world x through (0, 2, 0); the cursor at the frame's y axis: a quarter turn.
+  const MAT4 frame{{0, 0, 1, 0, 1, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 1}};
+  xform_rotate_frame = &frame;
+  g_cursor = {7, 2, 1};
+  dyn_rotate_preview(10, 10);
+  xform_rotate_frame = nullptr;
+  ASSERT_EQ(xform_last_drawn, 1);
+  // (0, 3, 0), one above the axis along the frame's x, goes to the frame's y.
+  EXPECT_TRUE(near(moved({0, 3, 0}), {0, 2, 1}));
+  EXPECT_TRUE(near(moved({4, 2, 0}), {4, 2, 0}));
+}
+
 TEST_F(XformPreviewTest, ScaleByOneDrawsNoBox) {
   g_cursor = {10, 10, 0};  // on the reference corner: factor 1
   dyn_scale_preview(10, 10);
