@@ -453,6 +453,10 @@ int cmd_revolve() {
         view_slot_set(0, &a);
         view_slot_set(1, &b);
         angle = sweep_angle;
+        // The preview turns about the axis: the axis frame carried back into the world.
+        MAT4 axis_frame;
+        const bool framed = mat4_invert(&m, &axis_frame);
+        const XformRotateFrameScope rotate_frame(framed ? &axis_frame : nullptr);
         const int r = req_get_point_ex(1, kBack, kBack, txt_load(kSwPromptAngle), 96, nullptr, &dyn_rotate_preview,
                                        nullptr, &angle);
         if (r == REQ_KEYWORD) {

@@ -614,10 +614,7 @@ int cmd_pipe() {
     // The preview turns the copies about the start direction.
     MAT4 about_d;
     ucs_frame_along(&p0, &ahead, &about_d);
-    struct RotateFrame {
-      explicit RotateFrame(const MAT4* f) { xform_rotate_frame = f; }
-      ~RotateFrame() { xform_rotate_frame = nullptr; }
-    } rotate_frame(&about_d);
+    const XformRotateFrameScope rotate_frame(&about_d);
     double angle = 0;
     r = req_get_point_ex(1, turn_keys, turn_options, txt_load(15695), 96, nullptr, &dyn_rotate_preview, nullptr, &angle);
     if (r == REQ_KEYWORD) {

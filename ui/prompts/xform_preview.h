@@ -42,6 +42,13 @@ extern int (*dyn_rotate_angle)(int x, int y, double* angle);
 // the angle read in its xy plane); null: the work plane's normal through the
 // base point.
 extern const MAT4* xform_rotate_frame;
+// Sets the frame for one prompt and clears it on every way out.
+struct XformRotateFrameScope {
+  explicit XformRotateFrameScope(const MAT4* frame) { xform_rotate_frame = frame; }
+  ~XformRotateFrameScope() { xform_rotate_frame = nullptr; }
+  XformRotateFrameScope(const XformRotateFrameScope&) = delete;
+  XformRotateFrameScope& operator=(const XformRotateFrameScope&) = delete;
+};
 int dyn_rotate_preview(int x, int y);
 // The mirror preview reads the prompt's points (0..2 given) from these.
 extern int xform_mirror_count;
