@@ -12,6 +12,7 @@
 #include "macro/scanner.h"
 #include "render/aux/aux_draw.h"
 #include "render/redraw/redraw.h"
+#include "render/screen/screen_maps.h"
 #include "render/views/view_coords.h"
 #include "ui/prompts/point_prompt.h"
 
@@ -23,6 +24,7 @@ int xform_angle_decimals = 2;
 EXTENTS_BOX_STYLE extents_box_style{};
 int (*dyn_rotate_angle)(int x, int y, double* angle) = nullptr;
 const MAT4* xform_rotate_frame = nullptr;
+ENT_LIST* xform_preview_list = nullptr;
 int xform_mirror_count = 0;
 D_POINT xform_mirror_points[2] = {};
 double xform_scale_factor = 1;
@@ -69,6 +71,7 @@ int draw_moved(const MAT4& m) {
   MAT4 box = c;
   mat4_premultiply(&box, &m);
   if (!view_draw_extents_box(&xform_ref_points[0], &xform_ref_points[1], &box)) return 0;
+  if (xform_preview_list) return view_draw_list_sel(-1, xform_preview_list, 1, &m, nullptr, CLR_HIGHLIGHT);
   return sel_draw_list(-1, nullptr, &m);
 }
 
