@@ -15,6 +15,7 @@
 #include "render/screen/screen_maps.h"
 #include "render/views/view_coords.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/point_value.h"
 
 D_POINT xform_ref_points[2] = {};
 D_POINT xform_base_point = {};
@@ -155,10 +156,10 @@ int dyn_rotate_preview(int x, int y) {
   if (dyn_rotate_angle) {
     if (!dyn_rotate_angle(x, y, &a)) return wnd_redraw_may_continue();
   } else if (framed) {
-    D_POINT local;
-    mat4_xform_point(&to_frame, &p, &local);
-    a = std::atan2(local.y, local.x);
-    if (a < 0) a += GEO_TWO_PI;
+    // Measured as a picked answer would be: the cursor's view ray met in the frame's plane.
+    D_POINT v;
+    view_world_to_view(&p, &v);
+    if (!meas_angle_in_frame(&v, xform_rotate_frame, &a)) return wnd_redraw_may_continue();
   } else {
     a = std::atan2(p.y - xform_base_point.y, p.x - xform_base_point.x);
     if (a < 0) a += GEO_TWO_PI;
