@@ -397,11 +397,7 @@ int meas_angle_in_frame(const D_POINT* view_point, const MAT4* frame, double* va
   MAT4 to_frame;
   const bool facing = vec3_normalize(&ray) && vec3_normalize(&axis) &&
                       std::fabs(vec3_dot(&ray, &axis)) > geo_angle_tolerance && mat4_invert(frame, &to_frame);
-  if (!facing) {
-    D_POINT centre;
-    view_world_to_view(&origin, &centre);
-    return meas_angle_around(view_point, &centre, value, nullptr, 0);
-  }
+  if (!facing) return meas_angle_around_last(view_point, value, nullptr, 0);
   D_POINT rel;
   vec3_sub(&origin, &from, &rel);
   const double t = vec3_dot(&rel, &axis) / vec3_dot(&ray, &axis);

@@ -100,8 +100,9 @@ TEST_F(XformPreviewTest, RotationAboutAGivenFrameTurnsAboutItsZAxis) {
 
 TEST_F(XformPreviewTest, TheFramedPreviewShowsTheAngleAPickedPointAnswers) {
   // In the plan view, the cursor at (5, 5, 0): a frame standing edge-on
-  // (z along world x) reads the view-plane angle about its origin; a tilted
-  // one (z along (0, -1, 1)) the angle where the view ray meets its plane.
+  // (z along world x) reads the view-plane angle about the last point, its
+  // origin; a tilted one (z along (0, -1, 1)) the angle where the view ray
+  // meets its plane.
   const double h = std::sqrt(0.5);
   struct Case {
     MAT4 frame;
