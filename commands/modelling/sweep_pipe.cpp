@@ -406,13 +406,17 @@ int cmd_screw() {
 
 namespace {
 
-// Puts the length tolerance and the curve step limit back, whatever way the
-// pipe leaves.
+// Puts the length tolerance and the curve step limit back as soon as the
+// build is done, or whatever way the pipe leaves before it.
 struct SpLimits {
   double tolerance = geo_tolerance;
   double step = curve_max_step;
+  bool armed = true;
   SpLimits() = default;
-  ~SpLimits() {
+  ~SpLimits() { restore(); }
+  void restore() {
+    if (!armed) return;
+    armed = false;
     geo_tolerance = tolerance;
     curve_max_step = step;
   }
@@ -457,13 +461,16 @@ bool sp_straight_plane(ENT_HEADER* section, const D_POINT& base, double plane[4]
   if (!vec3_plane_normal(&seg[0], &seg[1], &base, &n)) {
     const double ex = std::fabs(seg[1].x - seg[0].x), ey = std::fabs(seg[1].y - seg[0].y),
                  ez = std::fabs(seg[1].z - seg[0].z);
+    // The shift goes across the segment's longest extent; a flat diagonal
+    // has no z extent, so it takes the largest one.
     D_POINT third = seg[1];
+    const double largest = std::fmax(ex, std::fmax(ey, ez));
     if (ex > ey && ex > ez)
       third.y += ex;
     else if (ey > ex && ey > ez)
       third.x += ey;
     else
-      third.x += ez;
+      third.x += ez > 0 ? ez : largest;
     if (!vec3_plane_normal(&seg[0], &seg[1], &third, &n)) return false;
   }
   if (!vec3_normalize(&n)) return false;
@@ -580,12 +587,8 @@ int cmd_pipe() {
   const D_POINT normal{section.plane[0], section.plane[1], section.plane[2]};
   // Working copies take the section's place; the curves stay in the section list.
   SpCopies copies;
-  for (ENT_HEADER* e : section.curves()) {
-    obj_erase(e);
-    if (!copies.add(e)) return guard.cancel(0);
-  }
-  // The curves come back into the views on every way out; before the
-  // finishing step, which may delete them.
+  // The curves come back into the views on every way out, a copy failing
+  // halfway included; before the finishing step, which may delete them.
   struct Redraw {
     std::vector<ENT_HEADER*> curves;
     void now() {
@@ -594,6 +597,10 @@ int cmd_pipe() {
     }
     ~Redraw() { now(); }
   } redraw{section.curves()};
+  for (ENT_HEADER* e : section.curves()) {
+    obj_erase(e);
+    if (!copies.add(e)) return guard.cancel(0);
+  }
   D_POINT d;
   {
     std::vector<D_POINT> pts = sp_points(path);
@@ -605,6 +612,11 @@ int cmd_pipe() {
     MAT4 m, back;
     if (!sp_placement(base, normal, d, p0, &m) || !mat4_invert(&m, &back)) return guard.cancel(0);
     pipe_move_objects(&m, 1, &copies.list);
+    // The preview turns the placed copies and their box.
+    D_POINT lo, hi;
+    if (!sp_list_box(&copies.list, nullptr, &lo, &hi)) return guard.cancel(0);
+    inp_set_ref_points(&lo, &hi);
+    const XformPreviewListScope preview_list(&copies.list);
     inp_set_last_point(&p0);
     const D_POINT ahead = sp_add(p0, d);
     view_slot_set(0, &p0);
@@ -673,6 +685,7 @@ int cmd_pipe() {
   const int built = sweep_selection_along_path(&copies.list, &points, 0, path_flags, closing ? &closing : nullptr,
                                                ends[0], ends[1], caps, &body, attrs);
   barr_free(&points);
+  limits.restore();
   if (body && !obj_transform_tree(body, &g)) {
     obj_destroy(body, nullptr);
     body = nullptr;

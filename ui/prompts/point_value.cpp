@@ -23,6 +23,7 @@
 #include "ui/cmdwnd/cmdwnd.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/snap_modes.h"
+#include "ui/prompts/xform_preview.h"
 
 CONS_CTX cons_ctx{};
 int cons_first_draw = 1;
@@ -78,7 +79,10 @@ void picked_point(D_POINT* model, D_POINT* view) {
 double measure_from(int angle, const D_POINT* view) {
   double v = 0;
   if (angle) {
-    meas_angle_around_last(view, &v, nullptr, 0);
+    if (xform_rotate_frame)
+      meas_angle_in_frame(view, xform_rotate_frame, &v);
+    else
+      meas_angle_around_last(view, &v, nullptr, 0);
     return v * kValueDegrees;
   }
   meas_dist_from_point(view, &v, nullptr, 0, nullptr);
@@ -380,6 +384,35 @@ int meas_angle_around_last(const D_POINT* view_point, double* value, D_POINT* po
   D_POINT centre;
   view_world_to_view(&inp_point_state.last_point, &centre);
   return meas_angle_around(view_point, &centre, value, point_out, draw);
+}
+
+int meas_angle_in_frame(const D_POINT* view_point, const MAT4* frame, double* value) {
+  const D_POINT origin{frame->m[3], frame->m[7], frame->m[11]};
+  D_POINT axis{frame->m[2], frame->m[6], frame->m[10]};
+  D_POINT from, behind, ray;
+  const D_POINT deeper{view_point->x, view_point->y, view_point->z + 1};
+  view_view_to_world(view_point, &from);
+  view_view_to_world(&deeper, &behind);
+  vec3_sub(&behind, &from, &ray);
+  MAT4 to_frame;
+  const bool facing = vec3_normalize(&ray) && vec3_normalize(&axis) &&
+                      std::fabs(vec3_dot(&ray, &axis)) > geo_angle_tolerance && mat4_invert(frame, &to_frame);
+  if (!facing) return meas_angle_around_last(view_point, value, nullptr, 0);
+  D_POINT rel;
+  vec3_sub(&origin, &from, &rel);
+  const double t = vec3_dot(&rel, &axis) / vec3_dot(&ray, &axis);
+  const D_POINT hit{from.x + t * ray.x, from.y + t * ray.y, from.z + t * ray.z};
+  D_POINT local;
+  mat4_xform_point(&to_frame, &hit, &local);
+  double a = 0;
+  if (std::hypot(local.x, local.y) >= geo_tolerance) {
+    a = std::atan2(local.y, local.x);
+    if (a < 0) a += GEO_TWO_PI;
+    snap_round_value(1, &a);
+  }
+  *value = a;
+  publish_value((a > GEO_PI ? a - GEO_TWO_PI : a) * kValueDegrees);
+  return 1;
 }
 
 int meas_dist_along_line(const D_POINT* view_point, const D_POINT* a, const D_POINT* b, double* value,

@@ -64,6 +64,11 @@ int meas_dist_from_point(const D_POINT* view_point, double* value, D_POINT* poin
                          const D_POINT* ref);
 int meas_angle_around(const D_POINT* view_point, const D_POINT* centre, double* value, D_POINT* point_out, int draw);
 int meas_angle_around_last(const D_POINT* view_point, double* value, D_POINT* point_out, int draw);
+// The angle (radians, 0..2pi) of a view point about the frame's z axis, read
+// where the view's ray through it meets the frame's xy plane; with that plane
+// edge-on to the view, the view-plane angle about the last point. An angle
+// question measures its picked points so while a rotate frame is set.
+int meas_angle_in_frame(const D_POINT* view_point, const MAT4* frame, double* value);
 int meas_dist_along_line(const D_POINT* view_point, const D_POINT* a, const D_POINT* b, double* value,
                          D_POINT* point_out, int draw, int (*accept)(double), void (*adjust)(double*));
 int meas_dist_along_line_simple(const D_POINT* view_point, const D_POINT* a, const D_POINT* b, double* value,

@@ -12,8 +12,10 @@
 #include "macro/scanner.h"
 #include "render/aux/aux_draw.h"
 #include "render/redraw/redraw.h"
+#include "render/screen/screen_maps.h"
 #include "render/views/view_coords.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/point_value.h"
 
 D_POINT xform_ref_points[2] = {};
 D_POINT xform_base_point = {};
@@ -23,6 +25,7 @@ int xform_angle_decimals = 2;
 EXTENTS_BOX_STYLE extents_box_style{};
 int (*dyn_rotate_angle)(int x, int y, double* angle) = nullptr;
 const MAT4* xform_rotate_frame = nullptr;
+ENT_LIST* xform_preview_list = nullptr;
 int xform_mirror_count = 0;
 D_POINT xform_mirror_points[2] = {};
 double xform_scale_factor = 1;
@@ -69,6 +72,7 @@ int draw_moved(const MAT4& m) {
   MAT4 box = c;
   mat4_premultiply(&box, &m);
   if (!view_draw_extents_box(&xform_ref_points[0], &xform_ref_points[1], &box)) return 0;
+  if (xform_preview_list) return view_draw_list_sel(-1, xform_preview_list, 1, &m, nullptr, CLR_HIGHLIGHT);
   return sel_draw_list(-1, nullptr, &m);
 }
 
@@ -152,10 +156,10 @@ int dyn_rotate_preview(int x, int y) {
   if (dyn_rotate_angle) {
     if (!dyn_rotate_angle(x, y, &a)) return wnd_redraw_may_continue();
   } else if (framed) {
-    D_POINT local;
-    mat4_xform_point(&to_frame, &p, &local);
-    a = std::atan2(local.y, local.x);
-    if (a < 0) a += GEO_TWO_PI;
+    // Measured as a picked answer would be: the cursor's view ray met in the frame's plane.
+    D_POINT v;
+    view_world_to_view(&p, &v);
+    if (!meas_angle_in_frame(&v, xform_rotate_frame, &a)) return wnd_redraw_may_continue();
   } else {
     a = std::atan2(p.y - xform_base_point.y, p.x - xform_base_point.x);
     if (a < 0) a += GEO_TWO_PI;

@@ -10,6 +10,8 @@
 
 #include "geom/kernel/mat4.h"
 
+struct ENT_LIST;
+
 // The reference points (the selection's box), the base point and the preview
 // mode: 0 no base point, 1 the cursor is the target, 2 the cursor is an offset.
 extern D_POINT xform_ref_points[2];
@@ -50,6 +52,16 @@ struct XformRotateFrameScope {
   XformRotateFrameScope& operator=(const XformRotateFrameScope&) = delete;
 };
 int dyn_rotate_preview(int x, int y);
+// Objects the previews draw in place of the selection (link slot 1), for a
+// command whose working copies are not selected; null: the selection.
+extern ENT_LIST* xform_preview_list;
+// Sets the list for one prompt and clears it on every way out.
+struct XformPreviewListScope {
+  explicit XformPreviewListScope(ENT_LIST* list) { xform_preview_list = list; }
+  ~XformPreviewListScope() { xform_preview_list = nullptr; }
+  XformPreviewListScope(const XformPreviewListScope&) = delete;
+  XformPreviewListScope& operator=(const XformPreviewListScope&) = delete;
+};
 // The mirror preview reads the prompt's points (0..2 given) from these.
 extern int xform_mirror_count;
 extern D_POINT xform_mirror_points[2];

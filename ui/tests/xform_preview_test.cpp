@@ -11,6 +11,8 @@
 #include "macro/tests/macro_test_env.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/point_value.h"
 
 namespace {
 
@@ -81,16 +83,54 @@ TEST_F(XformPreviewTest, RotationAtNoTurnOrAWholeTurnDrawsNothing) {
 }
 
 TEST_F(XformPreviewTest, RotationAboutAGivenFrameTurnsAboutItsZAxis) {
-  // z along world x through (0, 2, 0); the cursor at the frame's y axis: a quarter turn.
-  const MAT4 frame{{0, 0, 1, 0, 1, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 1}};
-  xform_rotate_frame = &frame;
-  g_cursor = {7, 2, 1};
-  dyn_rotate_preview(10, 10);
-  xform_rotate_frame = nullptr;
+  // x along world y, y along world -x, z up through (0, 2, 0); the cursor
+  // on the frame's y axis: a quarter turn.
+  const MAT4 frame{{0, -1, 0, 0, 1, 0, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1}};
+  {
+    const XformRotateFrameScope scope(&frame);
+    g_cursor = {-7, 2, 0};
+    dyn_rotate_preview(10, 10);
+  }
+  EXPECT_EQ(xform_rotate_frame, nullptr);
   ASSERT_EQ(xform_last_drawn, 1);
-  // (0, 3, 0), one above the axis along the frame's x, goes to the frame's y.
-  EXPECT_TRUE(near(moved({0, 3, 0}), {0, 2, 1}));
-  EXPECT_TRUE(near(moved({4, 2, 0}), {4, 2, 0}));
+  // (0, 3, 0), one along the frame's x, goes to the frame's y; the axis stays.
+  EXPECT_TRUE(near(moved({0, 3, 0}), {-1, 2, 0}));
+  EXPECT_TRUE(near(moved({0, 2, 5}), {0, 2, 5}));
+}
+
+TEST_F(XformPreviewTest, TheFramedPreviewShowsTheAngleAPickedPointAnswers) {
+  // In the plan view, the cursor at (5, 5, 0): a frame standing edge-on
+  // (z along world x) reads the view-plane angle about the last point, its
+  // origin; a tilted one (z along (0, -1, 1)) the angle where the view ray
+  // meets its plane.
+  const double h = std::sqrt(0.5);
+  struct Case {
+    MAT4 frame;
+    double angle;
+  } cases[] = {
+      {{{0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}}, GEO_PI / 4},
+      {{{1, 0, 0, 0, 0, h, -h, 0, 0, h, h, 0, 0, 0, 0, 1}}, std::atan2(10 * h, 5)},
+  };
+  point_prompts_install();
+  inp_point_state.last_point = {0, 0, 0};
+  for (const Case& c : cases) {
+    const XformRotateFrameScope scope(&c.frame);
+    // The question below installs its own converters.
+    req_set_preview_callbacks(&cursor_point, &cursor_point);
+    g_cursor = {5, 5, 0};
+    dyn_rotate_preview(10, 10);
+    ASSERT_EQ(xform_last_drawn, 1) << c.angle;
+    // The frame's x axis point turned: its angle in the frame's xy plane.
+    const MAT4& f = c.frame;
+    const D_POINT img = moved({f.m[0], f.m[4], f.m[8]});
+    const double shown = std::atan2(img.x * f.m[1] + img.y * f.m[5] + img.z * f.m[9],
+                                    img.x * f.m[0] + img.y * f.m[4] + img.z * f.m[8]);
+    EXPECT_NEAR(shown, c.angle, 1e-9);
+    macro_test::Feed feed{"^5,5,0"};
+    double v = 0;
+    ASSERT_EQ(req_get_point_ex(1, nullptr, nullptr, "Angle", 0, nullptr, nullptr, nullptr, &v), 3);
+    EXPECT_NEAR(v, shown, 1e-9) << c.angle;
+  }
 }
 
 TEST_F(XformPreviewTest, ScaleByOneDrawsNoBox) {

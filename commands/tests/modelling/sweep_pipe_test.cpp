@@ -24,6 +24,7 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/axis_measure.h"
 #include "ui/prompts/point_value.h"
+#include "ui/prompts/xform_preview.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ TEST_F(SweepPipeTest, ScrewOfARingWithAHoleIsTheOuterBodyLessTheInner) {
 TEST_F(SweepPipeTest, ScrewRefusesWhatCannotBeMeasuredOrHasNoLength) {
   circle("k1", {5, 0, 0}, 1, {0, 1, 0});
   // The z axis is seen end-on in the plan view: no point measures along it.
-  // Equal axis points and a zero height are asked again.
+  // Equal axis points and an unmeasured height are asked again.
   type({"screw k1", "", "0,0,0", "0,0,0", "0,0,1", "^3,3,3", "10", "^9,9,0", "20", "no"});
   const auto lines = shown();
   EXPECT_TRUE(has(lines, 12582));
@@ -203,6 +204,37 @@ TEST_F(SweepPipeTest, ScrewRefusesWhatCannotBeMeasuredOrHasNoLength) {
   expect_box(made[0], {-6, -6, -1}, {6, 6, 21}, 1e-6, "height 20");
   // Caps answered no is remembered.
   EXPECT_EQ(sweep_screw_caps, 0);
+}
+
+TEST_F(SweepPipeTest, ScrewLengthMeasuredAsZeroIsAskedAgain) {
+  // A ring at y 5 about the x axis; a point level with the axis start
+  // measures 0 for the pitch, the height or the turns.
+  struct Case {
+    std::vector<std::string> answers;
+    int question;
+  };
+  const Case cases[] = {
+      {{"^0,3,0", "10", "20"}, 15729},
+      {{"10", "^0,3,0", "20"}, 15533},
+      {{"10", "loop", "^0,3,0", "2"}, 15696},
+  };
+  for (const Case& c : cases) {
+    fresh();
+    circle("k1", {0, 5, 0}, 1, {0, 0, 1});
+    Feed feed({"screw k1", "", "0,0,0", "10,0,0"});
+    macro_test::g_feed.insert(macro_test::g_feed.end(), c.answers.begin(), c.answers.end());
+    macro_test::g_feed.push_back("yes");
+    mac_cmd_loop();
+    EXPECT_TRUE(has(shown(), 12537)) << c.question;
+    const std::string text = txt_load(c.question);
+    int asked = 0;
+    for (const std::string& p : macro_test::g_prompts)
+      if (p.find(text) != std::string::npos) ++asked;
+    EXPECT_EQ(asked, 2) << c.question;
+    const auto made = bodies();
+    ASSERT_EQ(made.size(), 1u) << c.question;
+    expect_box(made[0], {-1, -6, -6}, {21, 6, 6}, 1e-6, text);
+  }
 }
 
 TEST_F(SweepPipeTest, AxisMeasureGivesTheFootsDistanceOrTurns) {
@@ -313,20 +345,84 @@ TEST_F(SweepPipeTest, TurnedOverTheSectionStandsOnTheOtherSide) {
 TEST_F(SweepPipeTest, AStraightSectionTakesThePlaneThroughItsBasePointOrBesideIt) {
   // A segment along x, 4 long: the base point off its line gives the plane
   // with it; one on its line a plane beside it (the point moved along y).
-  for (const char* base : {"12,20,3", "12,20,0"}) {
+  // A flat diagonal with the base point on its line gets one too.
+  struct Case {
+    D_POINT end;
+    std::string base;
+    double length;
+  };
+  const Case cases[] = {
+      {{14, 20, 0}, "12,20,3", 4},
+      {{14, 20, 0}, "12,20,0", 4},
+      {{14, 24, 0}, "12,22,0", 4 * std::sqrt(2.0)},
+  };
+  for (const Case& c : cases) {
     fresh();
     line("p1", {0, 0, 0}, {100, 0, 0});
-    line("l1", {10, 20, 0}, {14, 20, 0});
-    type({std::string("pipe p1 l1 ") + base + " 0"});
+    line("l1", {10, 20, 0}, c.end);
+    type({"pipe p1 l1 " + c.base + " 0"});
+    EXPECT_FALSE(has(shown(), 13004)) << c.base;
     const auto made = bodies();
-    ASSERT_EQ(made.size(), 1u) << base;
+    ASSERT_EQ(made.size(), 1u) << c.base;
     D_POINT lo, hi;
     world_box(made[0], &lo, &hi);
-    EXPECT_NEAR(lo.x, 0, 1e-6) << base;
-    EXPECT_NEAR(hi.x, 100, 1e-6) << base;
+    EXPECT_NEAR(lo.x, 0, 1e-6) << c.base;
+    EXPECT_NEAR(hi.x, 100, 1e-6) << c.base;
     // A strip across the path as long as the segment.
-    EXPECT_NEAR(std::hypot(hi.y - lo.y, hi.z - lo.z), 4, 1e-6) << base;
+    EXPECT_NEAR(std::hypot(hi.y - lo.y, hi.z - lo.z), c.length, 1e-6) << c.base;
   }
+}
+
+// What the rotate preview is set up with when the angle is asked.
+struct SpAtTurn {
+  bool asked = false;
+  D_POINT ref[2]{};
+  D_POINT copies[2]{};
+  int copy_count = 0;
+} g_sp_at_turn;
+int sp_line_noting_turn(const char* prompt, const std::int32_t* options, const std::int32_t* ints,
+                        const char* default_text, ReqLineFn callback, int mode) {
+  if (std::string(prompt).find(txt_load(15695)) != std::string::npos && !g_sp_at_turn.asked) {
+    g_sp_at_turn.asked = true;
+    g_sp_at_turn.ref[0] = xform_ref_points[0];
+    g_sp_at_turn.ref[1] = xform_ref_points[1];
+    g_sp_at_turn.copies[0] = {1e300, 1e300, 1e300};
+    g_sp_at_turn.copies[1] = {-1e300, -1e300, -1e300};
+    for (ENT_HEADER* e = xform_preview_list ? xform_preview_list->first : nullptr; e; e = e->links[1].next) {
+      D_POINT a, b;
+      if (!obj_extents(e, &a, &b)) continue;
+      vec3_bbox_extend(&a, &g_sp_at_turn.copies[0], &g_sp_at_turn.copies[1]);
+      vec3_bbox_extend(&b, &g_sp_at_turn.copies[0], &g_sp_at_turn.copies[1]);
+      ++g_sp_at_turn.copy_count;
+    }
+  }
+  return macro_test::fed_line(prompt, options, ints, default_text, callback, mode);
+}
+
+TEST_F(SweepPipeTest, TheAngleQuestionPreviewsThePlacedCopiesAndTheirBox) {
+  // The square of side 4 from (0,5) placed by its corner across the x axis
+  // at the origin; a box left over from another command must not show.
+  line("p1", {0, 0, 0}, {100, 0, 0});
+  square("q1", 0, 5, 4, nullptr);
+  const D_POINT stale[2] = {{-50, -50, -50}, {-40, -40, -40}};
+  inp_set_ref_points(&stale[0], &stale[1]);
+  g_sp_at_turn = SpAtTurn{};
+  {
+    Feed feed({"pipe p1 q1", "", "0,5,0", "0", "yes"});
+    read_line = &sp_line_noting_turn;
+    mac_cmd_loop();
+  }
+  ASSERT_TRUE(g_sp_at_turn.asked);
+  EXPECT_EQ(g_sp_at_turn.copy_count, 1);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_TRUE(vec3_equal_tol(&g_sp_at_turn.ref[k], &g_sp_at_turn.copies[k], 1e-9)) << k;
+    EXPECT_NEAR(g_sp_at_turn.ref[k].x, 0, 1e-9) << k;
+  }
+  EXPECT_NEAR(g_sp_at_turn.ref[1].y - g_sp_at_turn.ref[0].y, 4, 1e-9);
+  EXPECT_NEAR(g_sp_at_turn.ref[1].z - g_sp_at_turn.ref[0].z, 4, 1e-9);
+  // The list is the preview's only while the question lasts.
+  EXPECT_EQ(xform_preview_list, nullptr);
+  EXPECT_EQ(bodies().size(), 1u);
 }
 
 TEST_F(SweepPipeTest, PipeBasePointOffTheSectionPlaneIsAskedAgain) {
@@ -379,6 +475,8 @@ TEST_F(SweepPipeTest, PipeRestoresTheToleranceAndStepLimitWhenTheBuildFails) {
   curve_max_step = 0;
   const std::int32_t live = obj_live_count;
   type({"pipe p1 q1", "", "0,0,0", "0", "yes"});
+  // The builder itself refused: the limits had been changed on the way.
+  EXPECT_TRUE(has(shown(), 5184));
   EXPECT_EQ(obj_live_count, live);
   EXPECT_EQ(geo_tolerance, 2e-7);
   EXPECT_EQ(curve_max_step, 0);
