@@ -66,12 +66,6 @@ class ArcsPathTest : public ModellingTest {
     arcs_path_tolerances = {1.0, 0.1308996938995747};
     ModellingTest::TearDown();
   }
-  static ENT_HEADER* named(ENT_HEADER* e, const char* name) {
-    lst_append_in_slot(0, &scene_objects, e);
-    EXPECT_TRUE(mac_set_output_target(mac_lookup_var(name, 0, 0)));
-    EXPECT_EQ(obj_store_output(e), 1);
-    return e;
-  }
 };
 
 TEST_F(ArcsPathTest, AClosedTwoArcCircleBecomesOneCircleWithTheOptionsTaken) {

@@ -41,12 +41,6 @@ class MassCommandsTest : public ModellingTest {
     std::fill(std::begin(sys_attr_defs), std::end(sys_attr_defs), 0);
     ModellingTest::TearDown();
   }
-  static ENT_HEADER* named(ENT_HEADER* e, const char* name) {
-    lst_append_in_slot(0, &scene_objects, e);
-    EXPECT_TRUE(mac_set_output_target(mac_lookup_var(name, 0, 0)));
-    EXPECT_EQ(obj_store_output(e), 1);
-    return e;
-  }
   static ENT_HEADER* box(const char* name, D_POINT lo, D_POINT hi) {
     return named(curve_bodies::body(curve_bodies::box(lo, hi)), name);
   }

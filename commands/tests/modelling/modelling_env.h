@@ -11,6 +11,7 @@
 #include "commands/service.h"
 #include "commands/views/views_setup.h"
 #include "geom/model/o_mass_props.h"
+#include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/o_walk.h"
 #include "geom/solid/cntr.h"
@@ -52,6 +53,18 @@ class ModellingTest : public macro_test::MacroSceneTest {
     for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next)
       if (e->type == type) out.push_back(e);
     return out;
+  }
+  // The object in the scene and in the macro variable of that name.
+  static ENT_HEADER* named(ENT_HEADER* e, const char* name) {
+    lst_append_in_slot(0, &scene_objects, e);
+    EXPECT_TRUE(mac_set_output_target(mac_lookup_var(name, 0, 0)));
+    EXPECT_EQ(obj_store_output(e), 1);
+    return e;
+  }
+  static ENT_HEADER* line(const char* name, D_POINT a, D_POINT b) {
+    ENT_HEADER* e = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};
+    return named(e, name);
   }
   static int scene_count() {
     int n = 0;

@@ -37,12 +37,6 @@ class SweepTest : public ModellingTest {
     sweep_remembered_reset();
     ModellingTest::TearDown();
   }
-  static ENT_HEADER* named(ENT_HEADER* e, const char* name) {
-    lst_append_in_slot(0, &scene_objects, e);
-    EXPECT_TRUE(mac_set_output_target(mac_lookup_var(name, 0, 0)));
-    EXPECT_EQ(obj_store_output(e), 1);
-    return e;
-  }
   static ENT_HEADER* line_of(D_POINT a, D_POINT b) {
     ENT_HEADER* e = obj_alloc(OT_LINE);
     *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};
