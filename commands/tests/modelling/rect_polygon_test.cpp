@@ -396,8 +396,8 @@ TEST_F(RectPolygonTest, RebuildsMakeThePathsInTheFrameOfThreePoints) {
   expect_outline(lines, {{1, 2, 3}, {1, 6, 3}, {1, 6, 9}, {1, 2, 9}}, "rectangle");
   const auto* rr = reinterpret_cast<const RECT_PARAM*>(rect->blob);
   EXPECT_EQ(rr->kind, 400);
-  EXPECT_EQ(rr->first, 4);
-  EXPECT_EQ(rr->second, 6);
+  EXPECT_EQ(double{rr->first}, 4);  // copied: the record is packed
+  EXPECT_EQ(double{rr->second}, 6);
   EXPECT_EQ(ent_data_as<PATH_DATA>(rect)->path_flags, 1);
 
   ENT_HEADER* poly = polygon_path_build(5, 2, &o, &on_x, &in_plane, 5);
@@ -413,7 +413,7 @@ TEST_F(RectPolygonTest, RebuildsMakeThePathsInTheFrameOfThreePoints) {
   const auto* pr = reinterpret_cast<const POLYGON_PARAM*>(poly->blob);
   EXPECT_EQ(pr->kind, 401);
   EXPECT_EQ(pr->sides, 5);
-  EXPECT_EQ(pr->radius, 2);
+  EXPECT_EQ(double{pr->radius}, 2);
   EXPECT_EQ(ent_data_as<PATH_DATA>(poly)->path_flags, 1);
   // Neither is in the scene; bad sizes or frames give nothing.
   EXPECT_EQ(scene_count(), 0);
