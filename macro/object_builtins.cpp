@@ -381,6 +381,21 @@ std::int32_t obf_lines_definition(const char* name) {
   return definition;
 }
 
+// Arguments 1 to 3 of the text-lines built-ins: the definition's name, the
+// number of lines and the array. On a failure the arguments not read yet are
+// released.
+bool obf_lines_args(MAC_REF* args, char* name, double* n, MAC_ARRAY* a) {
+  if (!mac_get_string_arg(args[1], name)) {
+    obf_release_from(args, 2, 4);
+    return false;
+  }
+  if (!mac_get_number(args[2], n)) {
+    mac_release_temp(args[3]);
+    return false;
+  }
+  return mac_get_array_arg(args[3], a);
+}
+
 MAC_REF obf_text_into_array(MAC_REF* args) {
   ENT_HEADER* object = obf_object(args[0]);
   char name[MAC_STRING_MAX + 1];
@@ -390,15 +405,7 @@ MAC_REF obf_text_into_array(MAC_REF* args) {
     obf_release_from(args, 1, 4);
     return 0;
   }
-  if (!mac_get_string_arg(args[1], name)) {
-    obf_release_from(args, 2, 4);
-    return 0;
-  }
-  if (!mac_get_number(args[2], &n)) {
-    mac_release_temp(args[3]);
-    return 0;
-  }
-  if (!mac_get_array_arg(args[3], &a)) return 0;
+  if (!obf_lines_args(args, name, &n, &a)) return 0;
   const std::int32_t definition = obf_lines_definition(name);
   if (!definition) return mac_number_result(0);
   const std::int32_t id = obj_attr_find0(definition, object);
@@ -449,15 +456,7 @@ MAC_REF obf_text_by_array(MAC_REF* args) {
   char name[MAC_STRING_MAX + 1];
   double n = 0;
   MAC_ARRAY a{};
-  if (!mac_get_string_arg(args[1], name)) {
-    obf_release_from(args, 2, 4);
-    return 0;
-  }
-  if (!mac_get_number(args[2], &n)) {
-    mac_release_temp(args[3]);
-    return 0;
-  }
-  if (!mac_get_array_arg(args[3], &a)) return 0;
+  if (!obf_lines_args(args, name, &n, &a)) return 0;
   const std::int32_t definition = obf_lines_definition(name);
   if (!definition) return mac_number_result(0);
   if (!(n >= 1 && n <= kObfMaxLines)) {
