@@ -549,41 +549,6 @@ void QtBackend::send_command(WindowHandle owner, int command) {
   if (command_sink_) call_guarded("menu command", [&] { command_sink_(owner, command); });
 }
 
-bool QtBackend::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect*) {
-  if (items.empty()) return false;
-  auto* menu = new QMenu(static_cast<QWidget*>(owner));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const UiMenuItem& item : items) {
-    if (item.separator) {
-      menu->addSeparator();
-      continue;
-    }
-    QAction* action = menu->addAction(qstr(item.text));
-    action->setEnabled(!item.greyed);
-    action->setCheckable(item.checked);
-    action->setChecked(item.checked);
-    const int command = item.command;
-    action->setData(command);
-    QObject::connect(action, &QAction::triggered, menu, [this, owner, command] { send_command(owner, command); });
-  }
-  menu->popup(QPoint(x, y));
-  last_shown_ = menu;
-  // Closing deletes the menu.
-  const QPointer<QMenu> alive(menu);
-  if (scripted_) {
-    pump_pending();
-    const int chosen = headless_ui().take_menu_choice();
-    QAction* target = nullptr;
-    for (QAction* action : menu->actions())
-      if (chosen && !action->isSeparator() && action->data().toInt() == chosen) target = action;
-    if (target && target->isEnabled()) send_click(menu, menu->actionGeometry(target).center());
-    else send_key(menu, Qt::Key_Escape);
-    pump_pending();
-    if (alive && alive->isVisible()) alive->close();
-  }
-  return true;
-}
-
 namespace {
 
 // The items into a menu; each action carries its command id (0 a submenu's title).
@@ -610,6 +575,34 @@ void fill_menu(QMenu* menu, const std::vector<UiMenuItem>& items, const std::sha
     });
   }
 }
+
+}  // namespace
+
+bool QtBackend::popup_menu(WindowHandle owner, const std::vector<UiMenuItem>& items, int x, int y, const UiRect*) {
+  if (items.empty()) return false;
+  auto* menu = new QMenu(static_cast<QWidget*>(owner));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  auto send = [this, owner](int command) { send_command(owner, command); };
+  fill_menu(menu, items, std::make_shared<MenuChoiceFn>(send));
+  menu->popup(QPoint(x, y));
+  last_shown_ = menu;
+  // Closing deletes the menu.
+  const QPointer<QMenu> alive(menu);
+  if (scripted_) {
+    pump_pending();
+    const int chosen = headless_ui().take_menu_choice();
+    QAction* target = nullptr;
+    for (QAction* action : menu->actions())
+      if (chosen && !action->isSeparator() && action->data().toInt() == chosen) target = action;
+    if (target && target->isEnabled()) send_click(menu, menu->actionGeometry(target).center());
+    else send_key(menu, Qt::Key_Escape);
+    pump_pending();
+    if (alive && alive->isVisible()) alive->close();
+  }
+  return true;
+}
+
+namespace {
 
 // The menu as it stands, in the journal's form (menu_items_text).
 std::string shown_text(const QMenu* menu) {
