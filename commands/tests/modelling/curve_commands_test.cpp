@@ -236,23 +236,7 @@ TEST_F(ProfileTest, AClockwisePolylineKeepsItsPlacementsNormalAndTurnsHolesLikeI
   // Squares in z = 0 placed by the identity: the outer one and the first hole
   // clockwise, the second hole counter-clockwise.
   const auto square = [](const char* name, double x0, double y0, double s, bool clockwise) {
-    std::vector<D_POINT> at = {{x0, y0, 0}, {x0 + s, y0, 0}, {x0 + s, y0 + s, 0}, {x0, y0 + s, 0}};
-    if (clockwise) std::swap(at[1], at[3]);
-    MAT4 placement;
-    mat4_identity(&placement);
-    CNT_BUILDER b;
-    cntb_init(&b, 0, &placement, 0);
-    for (std::size_t i = 0; i + 1 < at.size(); ++i) {
-      CNT_PRIM p{};
-      p.kind = CNTP_LINE;
-      p.g.line = {at[i], at[i + 1]};
-      EXPECT_EQ(cntb_add_primitive(&b, &p, 1e-7, 0), 1);
-    }
-    EXPECT_EQ(cntb_close(&b, 1, 1e-7, 0), 1);
-    ENT_HEADER* e = obj_alloc(OT_POLYLINE);
-    EXPECT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
-    e->flags2 |= CURVE_SIMPLE;
-    return named(e, name);
+    return named(square_polyline(x0, y0, s, clockwise), name);
   };
   ENT_HEADER* outer = square("q1", 0, 0, 20, true);
   ENT_HEADER* same = square("q2", 2, 2, 4, true);

@@ -6,10 +6,15 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "commands/modelling/curve_body_commands.h"
+#include "commands/modelling/sweep_common.h"
 #include "commands/service.h"
 #include "commands/views/views_setup.h"
+#include "geom/curves/contour_builder.h"
+#include "geom/model/curve_ends.h"
 #include "geom/model/o_mass_props.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
@@ -21,6 +26,7 @@
 #include "macro/tests/macro_scene_env.h"
 #include "macro/value.h"
 #include "render/views/view_rec.h"
+#include "ui/prompts/point_prompt.h"
 
 namespace modelling_test {
 
@@ -66,6 +72,27 @@ class ModellingTest : public macro_test::MacroSceneTest {
     *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};
     return named(e, name);
   }
+  // A closed square PolyLine of side s in the xy plane from (x0, y0), not in
+  // the scene; clockwise or counter-clockwise.
+  static ENT_HEADER* square_polyline(double x0, double y0, double s, bool clockwise = false) {
+    std::vector<D_POINT> at = {{x0, y0, 0}, {x0 + s, y0, 0}, {x0 + s, y0 + s, 0}, {x0, y0 + s, 0}};
+    if (clockwise) std::swap(at[1], at[3]);
+    MAT4 placement;
+    mat4_identity(&placement);
+    CNT_BUILDER b;
+    cntb_init(&b, 0, &placement, 0);
+    for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+      CNT_PRIM p{};
+      p.kind = CNTP_LINE;
+      p.g.line = {at[i], at[i + 1]};
+      EXPECT_EQ(cntb_add_primitive(&b, &p, 1e-7, 0), 1);
+    }
+    EXPECT_EQ(cntb_close(&b, 1, 1e-7, 0), 1);
+    ENT_HEADER* e = obj_alloc(OT_POLYLINE);
+    EXPECT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
+    e->flags2 |= CURVE_SIMPLE;
+    return e;
+  }
   static int scene_count() {
     int n = 0;
     for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) ++n;
@@ -103,6 +130,24 @@ class ModellingTest : public macro_test::MacroSceneTest {
     omod_walk_object(e, &w);
     *lo = box[0];
     *hi = box[1];
+  }
+};
+
+// The sweep commands with typed points ("^x,y,z") answering the value
+// questions, their remembered answers and the delete-sources option at their
+// start values before and after each test.
+class SweepFixture : public ModellingTest {
+ protected:
+  void SetUp() override {
+    ModellingTest::SetUp();
+    if (HasFatalFailure()) return;
+    point_prompts_install();
+    sweep_remembered_reset();
+  }
+  void TearDown() override {
+    modcmd_delete_sources = 0;
+    sweep_remembered_reset();
+    ModellingTest::TearDown();
   }
 };
 

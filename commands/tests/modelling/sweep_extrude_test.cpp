@@ -25,18 +25,8 @@ namespace {
 
 using modelling_test::ModellingTest;
 
-class SweepTest : public ModellingTest {
+class SweepTest : public modelling_test::SweepFixture {
  protected:
-  void SetUp() override {
-    ModellingTest::SetUp();
-    point_prompts_install();
-    sweep_remembered_reset();
-  }
-  void TearDown() override {
-    modcmd_delete_sources = 0;
-    sweep_remembered_reset();
-    ModellingTest::TearDown();
-  }
   static ENT_HEADER* line_of(D_POINT a, D_POINT b) {
     ENT_HEADER* e = obj_alloc(OT_LINE);
     *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};

@@ -30,20 +30,8 @@ namespace {
 
 using modelling_test::ModellingTest;
 
-class SweepPipeTest : public ModellingTest {
+class SweepPipeTest : public modelling_test::SweepFixture {
  protected:
-  void SetUp() override {
-    ModellingTest::SetUp();
-    if (HasFatalFailure()) return;
-    // Typed points ("^x,y,z") answer the value questions.
-    point_prompts_install();
-    sweep_remembered_reset();
-  }
-  void TearDown() override {
-    modcmd_delete_sources = 0;
-    sweep_remembered_reset();
-    ModellingTest::TearDown();
-  }
   static ENT_HEADER* circle(const char* name, D_POINT centre, double r, D_POINT normal) {
     ENT_HEADER* e = obj_alloc(OT_CIRCLE);
     *ent_data_as<CIRCLE_DATA>(e) = CIRCLE_DATA{r, normal, centre};
@@ -66,21 +54,7 @@ class SweepPipeTest : public ModellingTest {
   // A closed square polyline of side s in the xy plane from (x0, y0), then
   // carried by m.
   static ENT_HEADER* square(const char* name, double x0, double y0, double s, const MAT4* m) {
-    const std::vector<D_POINT> at = {{x0, y0, 0}, {x0 + s, y0, 0}, {x0 + s, y0 + s, 0}, {x0, y0 + s, 0}};
-    MAT4 placement;
-    mat4_identity(&placement);
-    CNT_BUILDER b;
-    cntb_init(&b, 0, &placement, 0);
-    for (std::size_t i = 0; i + 1 < at.size(); ++i) {
-      CNT_PRIM p{};
-      p.kind = CNTP_LINE;
-      p.g.line = {at[i], at[i + 1]};
-      EXPECT_EQ(cntb_add_primitive(&b, &p, 1e-7, 0), 1);
-    }
-    EXPECT_EQ(cntb_close(&b, 1, 1e-7, 0), 1);
-    ENT_HEADER* e = obj_alloc(OT_POLYLINE);
-    EXPECT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
-    e->flags2 |= CURVE_SIMPLE;
+    ENT_HEADER* e = square_polyline(x0, y0, s);
     if (m) {
       EXPECT_EQ(obj_transform_tree(e, m), 1);
     }
