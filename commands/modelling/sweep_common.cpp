@@ -32,7 +32,6 @@ void sweep_remembered_reset() {
 
 SweepGuard::SweepGuard(std::int32_t command) : last_(inp_point_state.last_point) {
   dialogue_.begin(command);
-  open_ = true;
 }
 
 // The dialogue, a member, cancels a step still open after this.
@@ -57,12 +56,10 @@ void SweepGuard::unhighlight() {
 }
 
 int SweepGuard::cancel(int result) {
-  open_ = false;
   return dialogue_.cancel(result);
 }
 
 void SweepGuard::commit() {
-  open_ = false;
   dialogue_.commit();
 }
 
@@ -75,14 +72,14 @@ void sweep_list_clear(ENT_LIST* list) {
 }
 
 int sweep_finish(SweepGuard* guard, ENT_HEADER* result, int built, ENT_LIST* sources, ENT_HEADER* extra) {
-  if (guard) guard->unhighlight();
+  guard->unhighlight();
   std::vector<ENT_HEADER*> used;
   if (sources)
     for (ENT_HEADER* e = sources->first; e; e = e->links[1].next) used.push_back(e);
   // Unlinked before anything is deleted: the selection shares the slot.
   sweep_list_clear(sources);
   if (extra) used.push_back(extra);
-  if (!result) return guard ? guard->cancel(0) : 0;
+  if (!result) return guard->cancel(0);
   obj_set_modified(result);
   if (modcmd_delete_sources) {
     const int batch = view_redraw_begin();
@@ -97,10 +94,7 @@ int sweep_finish(SweepGuard* guard, ENT_HEADER* result, int built, ENT_LIST* sou
   obj_add_to_scene(result);
   undo_note_added(result);
   obj_store_output(result);
-  if (guard)
-    guard->commit();
-  else
-    undo_commit_step();
+  guard->commit();
   return built ? 3 : 0;
 }
 

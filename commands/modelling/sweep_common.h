@@ -48,13 +48,11 @@ class SweepGuard {
   int cancel(int result);
   // Commits the undo step.
   void commit();
-  bool step_open() const { return open_; }
 
  private:
   D_POINT last_;
   ModcmdDialogue dialogue_;
   std::vector<ENT_HEADER*> picked_;
-  bool open_ = false;
 };
 
 // The finishing step of every sweep. Without a result the step is cancelled

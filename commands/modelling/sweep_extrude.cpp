@@ -143,21 +143,6 @@ struct SeListScope {
   ~SeListScope() { sweep_list_clear(list); }
 };
 
-// The box of the listed objects (link slot 1), through the matrix when given.
-int se_list_box(const ENT_LIST* list, const MAT4* m, D_POINT box[2]) {
-  box[0] = {1e35, 1e35, 1e35};
-  box[1] = {-1e35, -1e35, -1e35};
-  int any = 0;
-  for (ENT_HEADER* e = list->first; e; e = e->links[1].next) {
-    D_POINT lo, hi;
-    if (!obj_extents_tr(e, &lo, &hi, m) || lo.x > hi.x) continue;
-    vec3_bbox_extend(&lo, &box[0], &box[1]);
-    vec3_bbox_extend(&hi, &box[0], &box[1]);
-    any = 1;
-  }
-  return any;
-}
-
 // The frame of a plane: origin at the point, z along the normal (frame:
 // plane to world; to_frame its inverse).
 void se_plane_frame(const D_POINT& n, const D_POINT& origin, MAT4* frame, MAT4* to_frame) {
@@ -211,7 +196,7 @@ int cmd_extrusion() {
 
   // The section box: the reference points, its centre the base of the direction.
   D_POINT box[2];
-  if (!se_list_box(&section, nullptr, box)) return 0;
+  if (!list_extents_tr(&section, nullptr, &box[0], &box[1])) return 0;
   inp_set_ref_points(&box[0], &box[1]);
   const D_POINT centre{(box[0].x + box[1].x) / 2, (box[0].y + box[1].y) / 2, (box[0].z + box[1].z) / 2};
 
@@ -233,7 +218,7 @@ int cmd_extrusion() {
   if (height_mode) {
     se_plane_frame(n, centre, &frame, &to_frame);
     D_POINT local[2];
-    if (!se_list_box(&section, &to_frame, local)) return 0;
+    if (!list_extents_tr(&section, &to_frame, &local[0], &local[1])) return 0;
     mat4_xform_point(&frame, &local[0], &box_corners_world[0]);
     mat4_xform_point(&frame, &local[1], &box_corners_world[1]);
   }

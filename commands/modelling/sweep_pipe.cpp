@@ -16,6 +16,7 @@
 #include "geom/curves/curve_eval.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/kernel/lines.h"
+#include "geom/model/contour_shape.h"
 #include "geom/model/curve_collect.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/curve_plane.h"
@@ -103,29 +104,6 @@ void sp_release_section(ENT_LIST* list) {
   }
 }
 
-// The box of the objects of a list (link slot 1) through the matrix.
-bool sp_list_box(const ENT_LIST* list, const MAT4* m, D_POINT* lo, D_POINT* hi) {
-  *lo = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
-  *hi = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
-  for (ENT_HEADER* e = list->first; e; e = e->links[1].next) {
-    D_POINT a, b;
-    if (!obj_extents_tr(e, &a, &b, m) || a.x == GEO_BOX_EMPTY_MIN) continue;
-    vec3_bbox_extend(&a, lo, hi);
-    vec3_bbox_extend(&b, lo, hi);
-  }
-  return lo->x != GEO_BOX_EMPTY_MIN;
-}
-
-// The collected points of an object as plain points; empty on failure.
-std::vector<D_POINT> sp_points(ENT_HEADER* object) {
-  std::vector<D_POINT> out;
-  BARR pts;
-  if (!obj_collect_curves(&pts, object, 0)) return out;
-  for (std::int32_t i = 0; i < pts.count; ++i) out.push_back(curve_pt_at(&pts, i).p);
-  barr_free(&pts);
-  return out;
-}
-
 }  // namespace
 
 // ---- the pipe's helpers ----
@@ -170,7 +148,7 @@ int pipe_face_ends_cb(ENT_HEADER* piece, OMOD_WALK* walk) {
     found = path_elem_ends(piece->type, data.data(), dirs, points) != 0;
   } else {
     // Any other curve: its collected points' first and last steps.
-    std::vector<D_POINT> pts = sp_points(piece);
+    std::vector<D_POINT> pts = geo_curve_points(piece);
     if (pts.size() >= 2) {
       if (walk->transform)
         for (D_POINT& p : pts) mat4_xform_point(walk->transform, &p, &p);
@@ -213,7 +191,7 @@ int pipe_check_open_section(const D_POINT* p0, ENT_HEADER* path, const D_POINT* 
   const D_POINT on_x = sp_add(*p0, side), in_plane = sp_add(*p0, normal);
   MAT4 frame, to_frame;
   if (!ucs_from_three_points(p0, &on_x, &in_plane, &frame) || !mat4_invert(&frame, &to_frame)) return -1;
-  std::vector<D_POINT> pts = sp_points(section);
+  std::vector<D_POINT> pts = geo_curve_points(section);
   if (pts.size() < 2) return -1;
   for (D_POINT& p : pts) mat4_xform_point(&to_frame, &p, &p);
   // The rays from either end must stay clear of the rest of the section.
@@ -603,7 +581,7 @@ int cmd_pipe() {
   }
   D_POINT d;
   {
-    std::vector<D_POINT> pts = sp_points(path);
+    std::vector<D_POINT> pts = geo_curve_points(path);
     if (pts.size() < 2) return guard.cancel(0);
     d = sp_sub(pts[1], pts[0]);
   }
@@ -614,7 +592,7 @@ int cmd_pipe() {
     pipe_move_objects(&m, 1, &copies.list);
     // The preview turns the placed copies and their box.
     D_POINT lo, hi;
-    if (!sp_list_box(&copies.list, nullptr, &lo, &hi)) return guard.cancel(0);
+    if (!list_extents_tr(&copies.list, nullptr, &lo, &hi)) return guard.cancel(0);
     inp_set_ref_points(&lo, &hi);
     const XformPreviewListScope preview_list(&copies.list);
     inp_set_last_point(&p0);
@@ -673,7 +651,7 @@ int cmd_pipe() {
     if (!obj_transform_tree(e, &to_path)) return guard.cancel(0);
   }
   D_POINT lo, hi, plo, phi;
-  if (!sp_list_box(&copies.list, nullptr, &lo, &hi)) return guard.cancel(0);
+  if (!list_extents_tr(&copies.list, nullptr, &lo, &hi)) return guard.cancel(0);
   if (obj_extents(local_path, &plo, &phi) && plo.x != GEO_BOX_EMPTY_MIN) {
     vec3_bbox_extend(&plo, &lo, &hi);
     vec3_bbox_extend(&phi, &lo, &hi);

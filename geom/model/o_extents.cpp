@@ -225,6 +225,18 @@ int obj_extents_tr(ENT_HEADER* object, D_POINT* min, D_POINT* max, const MAT4* m
 
 int obj_extents(ENT_HEADER* object, D_POINT* min, D_POINT* max) { return obj_extents_tr(object, min, max, nullptr); }
 
+int list_extents_tr(const ENT_LIST* list, const MAT4* m, D_POINT* min, D_POINT* max) {
+  *min = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+  *max = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+  for (ENT_HEADER* e = list->first; e; e = e->links[1].next) {
+    D_POINT a, b;
+    if (!obj_extents_tr(e, &a, &b, m) || a.x > b.x) continue;
+    vec3_bbox_extend(&a, min, max);
+    vec3_bbox_extend(&b, min, max);
+  }
+  return min->x <= max->x;
+}
+
 std::int32_t omod_type_data_size_of_code(std::int32_t code) {
   const int type = omod_type_by_code(code);
   return type < 0 || !omod_table.sizes ? 0 : omod_table.sizes[type];

@@ -37,6 +37,10 @@ int obj_extents_ex(ENT_HEADER* object, D_POINT* min, D_POINT* max, const MAT4* m
 int obj_extents_tr(ENT_HEADER* object, D_POINT* min, D_POINT* max, const MAT4* m);
 // obj_extents_tr without a transform.
 int obj_extents(ENT_HEADER* object, D_POINT* min, D_POINT* max);
+// The box of every object of the list (link slot 1) through the matrix (null:
+// none), objects without extents skipped; 1 when any had some, else 0 with
+// empty corners.
+int list_extents_tr(const ENT_LIST* list, const MAT4* m, D_POINT* min, D_POINT* max);
 
 // The walk's element routine: the extents routine of the element's type.
 int ext_dispatch(ENT_HEADER* object, OMOD_WALK* walk);

@@ -37,16 +37,8 @@ int axis_measure_setup(int with_box) {
   mat4_translate(&m.to_axis, &back);
   if (!mat4_align_z_to_dir(&m.to_axis, &d, 1) || !mat4_invert(&m.to_axis, &m.from_axis)) return 0;
   if (with_box) {
-    D_POINT lo{GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
-    D_POINT hi{GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
-    const ENT_LIST* list = m.list ? m.list : &scene_selection;
-    for (ENT_HEADER* e = list->first; e; e = e->links[1].next) {
-      D_POINT a, b;
-      if (!obj_extents_tr(e, &a, &b, &m.to_axis) || a.x == GEO_BOX_EMPTY_MIN) continue;
-      vec3_bbox_extend(&a, &lo, &hi);
-      vec3_bbox_extend(&b, &lo, &hi);
-    }
-    if (lo.x != GEO_BOX_EMPTY_MIN) {
+    D_POINT lo, hi;
+    if (list_extents_tr(m.list ? m.list : &scene_selection, &m.to_axis, &lo, &hi)) {
       m.box[0] = lo;
       m.box[1] = hi;
       m.with_box = 1;

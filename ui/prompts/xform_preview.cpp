@@ -103,13 +103,8 @@ void inp_set_ref_points(const D_POINT* first, const D_POINT* second) {
 }
 
 int sel_extents_center(int set_base, D_POINT* first, D_POINT* second) {
-  D_POINT lo = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
-  D_POINT hi = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
-  for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) {
-    D_POINT a, b;
-    if (obj_extents(e, &a, &b) && a.x != GEO_BOX_EMPTY_MIN) bbox_add_point(&a, &b, &lo, &hi);
-  }
-  if (lo.x == GEO_BOX_EMPTY_MIN) return 0;
+  D_POINT lo, hi;
+  if (!list_extents_tr(&scene_selection, nullptr, &lo, &hi)) return 0;
   *first = lo;
   *second = hi;
   inp_set_ref_points(&lo, &hi);
