@@ -83,14 +83,6 @@ int arb_read_number(const MAC_ARRAY& a, int i, double* x) {
   return mac_get_number(e, x);
 }
 
-ENT_HEADER* arb_object(MAC_REF ref) {
-  std::int32_t reference = 0;
-  if (!mac_get_typed_value(ref, MAC_OBJECT, nullptr, &reference)) return nullptr;
-  ENT_HEADER* object = obj_ref_object(reference);
-  if (!object) mac_set_error(MAC_ERR_NO_VALUE, nullptr);
-  return object;
-}
-
 // ---- arrays
 
 MAC_REF init_array(MAC_REF* args) {
@@ -451,7 +443,7 @@ std::int32_t polyline_piece_count(const CONTOUR* c) {
 }
 
 MAC_REF unobj_from_polyline(MAC_REF* args) {
-  ENT_HEADER* object = arb_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) return 0;
   double first = 0;
   MAC_ARRAY a;
@@ -487,7 +479,7 @@ const char* file_part_of(const char* path) {
 }
 
 MAC_REF obj_props(MAC_REF* args) {
-  ENT_HEADER* object = arb_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   MAC_ARRAY a;
   if (!object || !mac_get_array_arg(args[1], &a)) return 0;
   const LAYER_RECORD* layer = layer_at(&layer_table, object->layer);
@@ -526,7 +518,7 @@ std::string font_name(std::int32_t block) {
 }
 
 MAC_REF text_info(int code, MAC_REF* args) {
-  ENT_HEADER* object = arb_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   MAC_ARRAY a;
   if (!object || !mac_get_array_arg(args[1], &a)) return 0;
   if (object->type != OT_TEXT) return mac_number_result(-1);
@@ -689,7 +681,7 @@ int dim_write(DIM_REC* d, const DimValues& v, int handled, int* error) {
 }
 
 MAC_REF dim_info(bool put, MAC_REF* args) {
-  ENT_HEADER* object = arb_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   MAC_ARRAY a;
   if (!object || !mac_get_array_arg(args[1], &a)) return 0;
   if (object->type != OT_DIM) return mac_number_result(-1);
@@ -761,7 +753,7 @@ MAC_REF rect_text(int count, MAC_REF* args) {
   int lines = 0;
   if (tag == MAC_OBJECT) {
     if (count > 3) return refuse(MAC_ERR_ARG_COUNT, "GetRectText");
-    ENT_HEADER* object = arb_object(args[0]);
+    ENT_HEADER* object = obj_ref_arg(args[0]);
     if (!object) return 0;
     if (object->type != OT_TEXT) return arb_fail(MAC_ERR_TYPE, "GetRectText(Text,,)");
     TEXT_REC t;
@@ -825,7 +817,7 @@ MAC_REF export_view_image(int count, MAC_REF* args) {
   const int n = std::isfinite(many) ? static_cast<int>(std::clamp(many, 0.0, 65534.0)) : 0;
   for (int i = 1; i <= n; ++i) {
     const MAC_REF e = arb_elem(objects, i);
-    ENT_HEADER* object = e ? arb_object(e) : nullptr;
+    ENT_HEADER* object = e ? obj_ref_arg(e) : nullptr;
     if (!object) return e ? 0 : arb_fail(MAC_ERR_INDEX_RANGE, "ExportVI");
     list.push_back(object);
   }
@@ -969,7 +961,7 @@ int unobj_builtin(int code, int, void* arguments) {
     case 525: return mac_number_result(unobj_store.last_number);
     case 528: return mac_number_result(0);
     case 529: {
-      ENT_HEADER* object = arb_object(args[0]);
+      ENT_HEADER* object = obj_ref_arg(args[0]);
       if (!object) return 0;
       const std::int32_t n = polyline_piece_count(polyline_contour(object));
       return n < 0 ? arb_fail(MAC_ERR_NONE) : mac_number_result(n);
@@ -991,7 +983,7 @@ int text_data_builtin(int code, int count, void* arguments) {
     case 483: return dim_info(code == 483, args);
     case 484: return rect_text(count, args);
     case 501: {
-      ENT_HEADER* object = arb_object(args[0]);
+      ENT_HEADER* object = obj_ref_arg(args[0]);
       if (!object) return 0;
       int request[MP_COUNT] = {};
       double out[MP_COUNT] = {};

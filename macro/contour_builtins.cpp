@@ -23,21 +23,13 @@ enum : int {
 // The kind bits read here: all three make a contour whose normal counts.
 constexpr std::uint16_t kContourBits = CURVE_FLAT | CURVE_CLOSED | CURVE_SIMPLE;
 
-ENT_HEADER* cont_object(MAC_REF ref) {
-  std::int32_t reference = 0;
-  if (!mac_get_typed_value(ref, MAC_OBJECT, nullptr, &reference)) return nullptr;
-  ENT_HEADER* object = obj_ref_object(reference);
-  if (!object) mac_set_error(MAC_ERR_NO_VALUE, nullptr);
-  return object;
-}
-
 bool cont_is_curve(int type) {
   return type == OT_LINE || type == OT_CIRCLE || type == OT_ARC || type == OT_PATH || type == OT_SPLINE ||
          type == OT_POLYLINE;
 }
 
 MAC_REF cont_status(MAC_REF* args) {
-  ENT_HEADER* object = cont_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) {
     mac_release_temp(args[1]);
     return 0;
@@ -73,7 +65,7 @@ MAC_REF cont_status(MAC_REF* args) {
 }
 
 MAC_REF cont_normal(int code, MAC_REF* args) {
-  ENT_HEADER* object = cont_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) {
     mac_release_temp(args[1]);
     return 0;

@@ -66,18 +66,8 @@ int omat_read_vector(const MAC_ARRAY& a, D_POINT* v) {
   return 1;
 }
 
-// The object an argument refers to; null (an error set) when it is no
-// object reference or its object is gone.
-ENT_HEADER* omat_object(MAC_REF ref) {
-  std::int32_t reference = 0;
-  if (!mac_get_typed_value(ref, MAC_OBJECT, nullptr, &reference)) return nullptr;
-  ENT_HEADER* object = obj_ref_object(reference);
-  if (!object) mac_set_error(MAC_ERR_NO_VALUE, nullptr);
-  return object;
-}
-
 MAC_REF omat_get_placement(MAC_REF* args) {
-  ENT_HEADER* object = omat_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) return omat_fail(args, 1, 2);
   MAC_ARRAY out;
   if (!mac_get_array_arg(args[1], &out)) return 0;
@@ -86,7 +76,7 @@ MAC_REF omat_get_placement(MAC_REF* args) {
 }
 
 MAC_REF omat_transform_object(MAC_REF* args) {
-  ENT_HEADER* object = omat_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) return omat_fail(args, 1, 2);
   MAC_ARRAY a;
   MAT4 m;

@@ -47,6 +47,14 @@ ENT_HEADER* obj_ref_object(std::int32_t reference) {
                                                                                    : nullptr;
 }
 
+ENT_HEADER* obj_ref_arg(std::int32_t ref) {
+  std::int32_t reference = 0;
+  if (!mac_get_typed_value(ref, MAC_OBJECT, nullptr, &reference)) return nullptr;
+  ENT_HEADER* object = obj_ref_object(reference);
+  if (!object) mac_set_error(MAC_ERR_NO_VALUE, nullptr);
+  return object;
+}
+
 int obj_store_output(ENT_HEADER* object) {
   if (!object) return 0;
   const std::int32_t reference = obj_ref_number(object);

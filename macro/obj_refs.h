@@ -15,6 +15,9 @@ constexpr std::uint16_t ENT2_REFERENCED = 0x200;
 std::int32_t obj_ref_number(ENT_HEADER* object);
 // The object of a reference; null for one never given or whose object was destroyed.
 ENT_HEADER* obj_ref_object(std::int32_t reference);
+// The object a macro argument refers to; null, with the interpreter's error
+// set when the reference's object is gone, for anything else.
+ENT_HEADER* obj_ref_arg(std::int32_t ref);
 
 // Stores a reference to the object into the running macro's output variable;
 // 1 and the object marked when stored.

@@ -75,14 +75,6 @@ MAC_REF obf_text(const std::string& s) {
   return mac_set_result(MAC_STRING, cut.c_str());
 }
 
-ENT_HEADER* obf_object(MAC_REF ref) {
-  std::int32_t reference = 0;
-  if (!mac_get_typed_value(ref, MAC_OBJECT, nullptr, &reference)) return nullptr;
-  ENT_HEADER* object = obj_ref_object(reference);
-  if (!object) mac_set_error(MAC_ERR_NO_VALUE, nullptr);
-  return object;
-}
-
 int obf_store_number(MAC_REF ref, double x) { return mac_store_value(ref, MAC_NUMBER, &x); }
 
 int obf_store_element(const MAC_ARRAY& a, int i, double x) {
@@ -108,7 +100,7 @@ int obf_box(ENT_HEADER* object, bool ucs, D_POINT* lo, D_POINT* hi) {
 }
 
 MAC_REF obf_size_on_axis(MAC_REF* args) {
-  ENT_HEADER* object = obf_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) {
     mac_release_temp(args[1]);
     return 0;
@@ -131,7 +123,7 @@ MAC_REF obf_sizes(int count, MAC_REF* args) {
     obf_release_from(args, 0, count);
     return obf_fail(MAC_ERR_ARG_COUNT, "OBJGAB");
   }
-  ENT_HEADER* object = obf_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) {
     obf_release_from(args, 1, count);
     return 0;
@@ -160,7 +152,7 @@ MAC_REF obf_sizes(int count, MAC_REF* args) {
 }
 
 MAC_REF obf_box_into(MAC_REF* args, bool ucs) {
-  ENT_HEADER* object = obf_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) {
     mac_release_temp(args[1]);
     return 0;
@@ -184,7 +176,7 @@ MAC_REF obf_type(int code, int count, MAC_REF* args) {
     obf_release_from(args, 0, count);
     return obf_fail(MAC_ERR_ARG_COUNT, name);
   }
-  ENT_HEADER* object = obf_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) {
     obf_release_from(args, 1, count);
     return 0;
@@ -204,7 +196,7 @@ MAC_REF obf_type(int code, int count, MAC_REF* args) {
 }
 
 MAC_REF obf_geometry(MAC_REF* args) {
-  ENT_HEADER* object = obf_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) {
     mac_release_temp(args[1]);
     return 0;
@@ -222,7 +214,7 @@ MAC_REF obf_geometry(MAC_REF* args) {
 }
 
 MAC_REF obf_text_of(MAC_REF* args) {
-  ENT_HEADER* object = obf_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) return 0;
   if (object->type != OT_TEXT) return obf_text("");
   TEXT_REC t;
@@ -232,7 +224,7 @@ MAC_REF obf_text_of(MAC_REF* args) {
 }
 
 MAC_REF obf_curve_point(MAC_REF* args) {
-  ENT_HEADER* object = obf_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) {
     obf_release_from(args, 1, 3);
     return 0;
@@ -301,7 +293,7 @@ int obf_on_hidden_layer(ENT_HEADER* e, void* data) {
 }
 
 MAC_REF obf_visual(MAC_REF* args) {
-  ENT_HEADER* object = obf_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) return 0;
   if (object->flags & ENT_HIDDEN) return mac_number_result(0);
   ObfVisualWalk walk;
@@ -322,7 +314,7 @@ void obf_free_csg_copies() {
 }
 
 MAC_REF obf_get_csg(MAC_REF* args) {
-  ENT_HEADER* object = obf_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) return 0;
   if (!object->blob) return obf_fail(MAC_ERR_NONE);
   const std::int64_t number = g_obf_csg_base + static_cast<std::int64_t>(g_obf_csg_copies.size()) + 1;
@@ -397,7 +389,7 @@ bool obf_lines_args(MAC_REF* args, char* name, double* n, MAC_ARRAY* a) {
 }
 
 MAC_REF obf_text_into_array(MAC_REF* args) {
-  ENT_HEADER* object = obf_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   char name[MAC_STRING_MAX + 1];
   double n = 0;
   MAC_ARRAY a{};
@@ -443,7 +435,7 @@ MAC_REF obf_text_by_array(MAC_REF* args) {
   }
   ENT_HEADER* object = nullptr;
   if (tag == MAC_OBJECT) {
-    if (!(object = obf_object(args[0]))) {
+    if (!(object = obj_ref_arg(args[0]))) {
       obf_release_from(args, 1, 4);
       return 0;
     }

@@ -57,14 +57,6 @@ int scb_walk(ENT_HEADER* object, ScanWalk* s) {
 
 ENT_HEADER* scb_next(const ENT_HEADER* e) { return e->links[0].next; }
 
-ENT_HEADER* scb_object(MAC_REF ref) {
-  std::int32_t reference = 0;
-  if (!mac_get_typed_value(ref, MAC_OBJECT, nullptr, &reference)) return nullptr;
-  ENT_HEADER* object = obj_ref_object(reference);
-  if (!object) mac_set_error(MAC_ERR_NO_VALUE, nullptr);
-  return object;
-}
-
 // A reference to the object as a value of tag 16 stored into a slot.
 int scb_store_object(MAC_REF ref, ENT_HEADER* object) {
   const std::int32_t reference = obj_ref_number(object);
@@ -181,7 +173,7 @@ int scb_attr_bytes(const ATTR_DEF& d, MAC_REF value, std::vector<char>* bytes) {
 }
 
 MAC_REF scb_set_attr(MAC_REF* args) {
-  ENT_HEADER* object = scb_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   char name[MAC_STRING_MAX + 1];
   if (!object || !mac_get_string_arg(args[1], name)) {
     mac_release_temp(args[2]);
@@ -237,7 +229,7 @@ MAC_REF scb_remove_attr(MAC_REF* args) {
 }
 
 MAC_REF scb_colour(MAC_REF* args) {
-  ENT_HEADER* object = scb_object(args[0]);
+  ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) {
     mac_release_temp(args[1]);
     return 0;
@@ -288,7 +280,7 @@ int scene_group_builtin(int code, int count, void* arguments) {
     }
     case 403:
     case 412: {
-      ENT_HEADER* group = scb_object(args[0]);
+      ENT_HEADER* group = obj_ref_arg(args[0]);
       if (!group) return 0;
       const ENT_LIST* members = scb_members(group);
       if (!members) return mac_number_result(0);
@@ -298,7 +290,7 @@ int scene_group_builtin(int code, int count, void* arguments) {
     }
     case 404:
     case 410: {
-      ENT_HEADER* group = scb_object(args[0]);
+      ENT_HEADER* group = obj_ref_arg(args[0]);
       if (!group) {
         mac_release_temp(args[1]);
         return 0;
@@ -310,8 +302,8 @@ int scene_group_builtin(int code, int count, void* arguments) {
       return code == 404 ? scb_write_list(members, array) : scb_write_walk(members, 1, array);
     }
     case 430: {
-      ENT_HEADER* container = scb_object(args[0]);
-      ENT_HEADER* sought = container ? scb_object(args[1]) : nullptr;
+      ENT_HEADER* container = obj_ref_arg(args[0]);
+      ENT_HEADER* sought = container ? obj_ref_arg(args[1]) : nullptr;
       if (!container || !sought) {
         for (int i = container ? 2 : 1; i < count; ++i) mac_release_temp(args[i]);
         return 0;
@@ -323,7 +315,7 @@ int scene_group_builtin(int code, int count, void* arguments) {
       return mac_number_result(1);
     }
     case 432: {
-      ENT_HEADER* object = scb_object(args[0]);
+      ENT_HEADER* object = obj_ref_arg(args[0]);
       if (!object) return 0;
       if (!object->owner) return mac_number_result(0);
       if (!scb_store_object(args[1], object->owner)) return 0;
