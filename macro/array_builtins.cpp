@@ -21,6 +21,7 @@
 #include "macro/builtins.h"
 #include "macro/number_builtins.h"
 #include "macro/obj_refs.h"
+#include "platform/files/paths.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
 #include "scene/drafting/shape_font.h"
@@ -471,13 +472,6 @@ MAC_REF unobj_from_polyline(MAC_REF* args) {
 
 // ---- texts, dimensions and object data
 
-const char* file_part_of(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  const char* back = std::strrchr(path, '\\');
-  if (back && (!slash || back > slash)) slash = back;
-  return slash ? slash + 1 : path;
-}
-
 MAC_REF obj_props(MAC_REF* args) {
   ENT_HEADER* object = obj_ref_arg(args[0]);
   MAC_ARRAY a;
@@ -841,9 +835,8 @@ MAC_REF export_view_image(int count, MAC_REF* args) {
   }
   std::string file = path;
   const char* extension = s.picture_kind_extension ? s.picture_kind_extension(k) : nullptr;
-  const std::size_t dot = file.rfind('.');
   if (extension && *extension) {
-    if (dot != std::string::npos && file.find('/', dot) == std::string::npos) file.erase(dot);
+    file = plat::path_without_extension(file);
     file += *extension == '.' ? extension : std::string(".") + extension;
   }
   if (!s.view_image_export ||
@@ -1008,7 +1001,8 @@ int text_data_builtin(int code, int count, void* arguments) {
       const char *file = nullptr, *text = nullptr;
       std::string answer;
       if (array_builtin_seams.param_engine_record && array_builtin_seams.param_engine_record(&file, &text) && file &&
-          text_cmp_nocase(file_part_of(file), file_part_of(name)) == 0 && text)
+          text_cmp_nocase(std::string(plat::path_file_name(file)).c_str(),
+                          std::string(plat::path_file_name(name)).c_str()) == 0 && text)
         answer.assign(text, std::min<std::size_t>(std::strlen(text), MAC_STRING_MAX));
       return mac_set_result(MAC_STRING, answer.c_str());
     }
