@@ -493,18 +493,6 @@ int geom_builtin(int code, int count, void* arguments) {
 
 namespace {
 
-int (*g_other_numbers)(int variable, double* value) = nullptr;
-
-// System variable 30 is the intersection switch; the other numbers go to
-// whoever answered them before.
-int gb_sysvar_number(int variable, double* value) {
-  if (variable == 30) {
-    *value = intpoint_extend;
-    return 1;
-  }
-  return g_other_numbers ? g_other_numbers(variable, value) : 0;
-}
-
 int gb_place_recent(std::int32_t count, const double position[3], const double direction[3], double angle) {
   const D_POINT p = {position[0], position[1], position[2]};
   const D_POINT d = {direction[0], direction[1], direction[2]};
@@ -518,10 +506,6 @@ void mac_geom_builtins_install() {
                                        423, 466, 205, 206, 415, 152, 418, 419, 431, 408, 428, 467, 429, -1};
   mac_builtin_set_handler(&geom_builtin, codes);
   place_recent_objects = &gb_place_recent;
-  if (sysvar_neighbours.number != &gb_sysvar_number) {
-    g_other_numbers = sysvar_neighbours.number;
-    sysvar_neighbours.number = &gb_sysvar_number;
-  }
 }
 
 int arcs_path_check(const ENT_HEADER* object) {

@@ -33,6 +33,7 @@
 #include "macro/cmdloop.h"
 #include "macro/input_aids.h"
 #include "macro/number_builtins.h"
+#include "macro/geom_builtins.h"
 #include "macro/obj_refs.h"
 #include "macro/scanner.h"
 #include "macro/scene_builtins.h"
@@ -568,6 +569,7 @@ bool obf_number_variable(int number, double* x) {
     case 27: *x = snap_grid.grid_on; return true;
     case 28: *x = snap_grid.grid_step; return true;
     case 29: *x = snap_mode_current_index(); return true;
+    case 30: *x = intpoint_extend; return true;
     case 32: *x = geo_tolerance; return true;
     case 40: *x = ent_defaults.colour; return true;
     case 50: *x = (drawing_state_access.display_get ? drawing_state_access.display_get() : 0) + 1.0; return true;
@@ -580,7 +582,6 @@ bool obf_number_variable(int number, double* x) {
     case 76: *x = drawing_state_access.style_get ? drawing_state_access.style_get() : 0; return true;
     case 78: *x = 2 * (mac_position_report ? 1 : 0) + (mac_echo ? 1 : 0); return true;
     case 84: *x = scene_is_changed() ? 1 : 0; return true;
-    case 30:
     case 52:
     case 62:
     case 63:

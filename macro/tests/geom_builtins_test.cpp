@@ -12,6 +12,7 @@
 #include "geom/surface/prim_make.h"
 #include "input/point_state.h"
 #include "macro/geom_builtins.h"
+#include "macro/object_builtins.h"
 #include "macro/tests/macro_sample_env.h"
 #include "macro/tests/macro_test_env.h"
 #include "render/views/view_coords.h"
@@ -149,6 +150,7 @@ class GeomObjectTest : public macro_test::MacroSampleTest {
     MacroSampleTest::SetUp();
     if (HasFatalFailure()) return;
     mac_geom_builtins_install();
+    mac_object_builtins_install();  // sysvar shows the intersection switch
     view_coords_reset();
     for (const char* name : {"p", "q", "o"}) ASSERT_TRUE(mac_define_array(name, 3, 0));
     ASSERT_TRUE(mac_define_array("r", 9, 0));
@@ -276,9 +278,7 @@ TEST_F(GeomObjectTest, InquiryOfObjects) {
   EXPECT_EQ(value_text("intpoint(lb,lc,r)"), "0");
   intpoint_extend = 1;
   EXPECT_EQ(value_text("intpoint(lb,lc,r)"), "1");
-  double switched = 0;
-  EXPECT_TRUE(sysvar_neighbours.number && sysvar_neighbours.number(30, &switched));
-  EXPECT_EQ(switched, 1);  // what sysvar(30) shows
+  EXPECT_EQ(value_text("sysvar(30)"), "1");
   intpoint_extend = 0;
   EXPECT_EQ(gt_elements("r", 1, 3), "10 5 0");
 
