@@ -93,6 +93,16 @@ void mat4_scale_uniform(MAT4* m, double s) {
   for (int axis = 1; axis <= 3; ++axis) mat4_scale_axis(m, axis, s);
 }
 
+MAT4 mat4_frame_along(const D_POINT& o, const D_POINT& x) {
+  const double ax = std::fabs(x.x), ay = std::fabs(x.y), az = std::fabs(x.z);
+  const D_POINT w = az <= ax && az <= ay ? D_POINT{0, 0, 1} : (ay <= ax ? D_POINT{0, 1, 0} : D_POINT{1, 0, 0});
+  D_POINT y, z;
+  vec3_cross(&w, &x, &y);
+  vec3_normalize(&y);
+  vec3_cross(&x, &y, &z);
+  return MAT4{{x.x, y.x, z.x, o.x, x.y, y.y, z.y, o.y, x.z, y.z, z.z, o.z, 0, 0, 0, 1}};
+}
+
 int mat4_align_z_to_dir(MAT4* m, const D_POINT* dir, int flag) {
   double ax, az;
   if (!vec3_dir_angles(dir, &ax, &az, flag)) return 0;

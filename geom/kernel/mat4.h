@@ -50,6 +50,9 @@ void mat4_scale_axis(MAT4* m, std::int32_t axis, double s);
 void mat4_scale_uniform(MAT4* m, double s);
 // Turns the direction onto +z (angles of vec3_dir_angles with the flag).
 int mat4_align_z_to_dir(MAT4* m, const D_POINT* dir, int flag);
+// The frame of a line: origin o, first axis the unit direction x, third axis
+// square to it, taken from the world axis the line is least along.
+MAT4 mat4_frame_along(const D_POINT& o, const D_POINT& x);
 // Rotation by angle (radians) about the line through p along dir, right-handed about dir.
 int mat4_rotate_about_line(MAT4* m, const D_POINT* p, const D_POINT* dir, double angle);
 // The inverse from the cofactors and the determinant; source and destination

@@ -223,13 +223,7 @@ int omod_frame_line(ENT_HEADER* object, MAT4* frame) {
   D_POINT x;
   vec3_sub(&l->end, &l->start, &x);
   if (!vec3_normalize(&x)) return 0;
-  const double ax = std::fabs(x.x), ay = std::fabs(x.y), az = std::fabs(x.z);
-  const D_POINT w = az <= ax && az <= ay ? D_POINT{0, 0, 1} : (ay <= ax ? D_POINT{0, 1, 0} : D_POINT{1, 0, 0});
-  D_POINT y, z;
-  vec3_cross(&w, &x, &y);
-  vec3_normalize(&y);
-  vec3_cross(&x, &y, &z);
-  *frame = MAT4{{x.x, y.x, z.x, l->start.x, x.y, y.y, z.y, l->start.y, x.z, y.z, z.z, l->start.z, 0, 0, 0, 1}};
+  *frame = mat4_frame_along(l->start, x);
   return 1;
 }
 

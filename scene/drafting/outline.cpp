@@ -190,14 +190,7 @@ bool is_chain_curve(int type) {
 // The frame of a straight curve other than a Line: x along it from its
 // first point, z across it, picked as a Line's own frame picks it.
 MAT4 frame_along(const double line[6]) {
-  const D_POINT o{line[0], line[1], line[2]}, x{line[3], line[4], line[5]};
-  const double ax = std::fabs(x.x), ay = std::fabs(x.y), az = std::fabs(x.z);
-  const D_POINT w = az <= ax && az <= ay ? D_POINT{0, 0, 1} : (ay <= ax ? D_POINT{0, 1, 0} : D_POINT{1, 0, 0});
-  D_POINT y, z;
-  vec3_cross(&w, &x, &y);
-  vec3_normalize(&y);
-  vec3_cross(&x, &y, &z);
-  return MAT4{{x.x, y.x, z.x, o.x, x.y, y.y, z.y, o.y, x.z, y.z, z.z, o.z, 0, 0, 0, 1}};
+  return mat4_frame_along(D_POINT{line[0], line[1], line[2]}, D_POINT{line[3], line[4], line[5]});
 }
 
 // A frame with its origin at o, x along the direction flattened into the
