@@ -57,26 +57,33 @@ constexpr const char* kMacro =
     "goto loop\n"
     "}\n";
 
-// The built-ins written in Lua over tables; a matrix is 16 numbers in row
-// order and both products put the new transform after the old one (B x A).
+// The built-ins written in Lua over tables, as a Lua user would write them
+// fast (no table made inside the loop); a matrix is 16 numbers in row order
+// and both products put the new transform after the old one (B x A).
 constexpr const char* kLuaHelpers =
     "function addv(x, y, out) out[1] = x[1] + y[1] out[2] = x[2] + y[2] out[3] = x[3] + y[3] return 1 end\n"
     "function scalarv(x, y) return x[1] * y[1] + x[2] * y[2] + x[3] * y[3] end\n"
-    "function premultiply(m, t)\n"
-    "  local r = {}\n"
-    "  for i = 0, 3 do for j = 1, 4 do\n"
-    "    r[i * 4 + j] = t[i * 4 + 1] * m[j] + t[i * 4 + 2] * m[4 + j] + t[i * 4 + 3] * m[8 + j] + t[i * 4 + 4] * m[12 + j]\n"
-    "  end end\n"
-    "  return r\n"
-    "end\n"
     "function unit() return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} end\n"
+    // The translation only changes the first three rows: row i gains v[i] times the last row.
     "function otdtran(m, v)\n"
-    "  local t = unit() t[4] = v[1] t[8] = v[2] t[12] = v[3]\n"
-    "  local r = premultiply(m, t)\n"
-    "  for k = 1, 16 do m[k] = r[k] end\n"
+    "  local v1, v2, v3 = v[1], v[2], v[3]\n"
+    "  for j = 1, 4 do\n"
+    "    local w = m[12 + j]\n"
+    "    m[j] = m[j] + v1 * w m[4 + j] = m[4 + j] + v2 * w m[8 + j] = m[8 + j] + v3 * w\n"
+    "  end\n"
     "  return 1\n"
     "end\n"
-    "function ohcmult(x, y, out) local r = premultiply(x, y) for k = 1, 16 do out[k] = r[k] end return 1 end\n"
+    // y x x written straight into out, x read into locals first.
+    "function ohcmult(x, y, out)\n"
+    "  local x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14, x15, x16 =\n"
+    "    x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11], x[12], x[13], x[14], x[15], x[16]\n"
+    "  for i = 0, 12, 4 do\n"
+    "    local a, b, c, d = y[i + 1], y[i + 2], y[i + 3], y[i + 4]\n"
+    "    out[i + 1] = a * x1 + b * x5 + c * x9 + d * x13 out[i + 2] = a * x2 + b * x6 + c * x10 + d * x14\n"
+    "    out[i + 3] = a * x3 + b * x7 + c * x11 + d * x15 out[i + 4] = a * x4 + b * x8 + c * x12 + d * x16\n"
+    "  end\n"
+    "  return 1\n"
+    "end\n"
     "p = {1, 2, 3} q = {0.5, -1, 2} r = {0, 0, 0} c = unit()\n"
     "b = unit() b[1] = 2 b[6] = 2 b[11] = 2 b[4] = 1";
 
