@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_main.h"
+#include "bench/body_volume.h"
 #include "core/text/textutil.h"
 #include "geom/curves/contour_builder.h"
 #include "geom/model/geo_work.h"
@@ -80,19 +81,7 @@ const TopoDS_Face& face() {
 // The body's volume from its pieces; -1 when there is no single closed body.
 double volume(ENT_HEADER* e) {
   if (!e || e->type != OT_BREP || ent_data_as<BREP_DATA>(e)->open != 0) return -1;
-  const BREP_STREAM* entry = brep_stream_at(ent_data_as<BREP_DATA>(e)->stream);
-  BSTREAM_POS pos{entry->chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)};
-  CNTR* r = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
-  double v6 = 0;
-  for (int i = 0; i < entry->pieces; ++i) {
-    bstream_reader_open(pos);
-    cntr_stream_get(r);
-    bstream_reader_tell(&pos);
-    bstream_reader_reset();
-    cntr_volume6(r, &v6);
-  }
-  cntr_free(&r);
-  return v6 / 6;
+  return bench_body_volume(e);
 }
 
 ENT_HEADER* ours() {
@@ -102,18 +91,12 @@ ENT_HEADER* ours() {
   return out;
 }
 
-double occt_volume(const TopoDS_Shape& s) {
-  GProp_GProps g;
-  BRepGProp::VolumeProperties(s, g);
-  return g.Mass();
-}
-
 void BM_extrude_prism(benchmark::State& state) {
   model();
   ENT_HEADER* once = ours();
   const double v = volume(once);
   if (once) obj_destroy(once, nullptr);
-  const double expected = occt_volume(BRepPrimAPI_MakePrism(face(), gp_Vec(0, 0, kHeight)).Shape());
+  const double expected = bench_occt_volume(BRepPrimAPI_MakePrism(face(), gp_Vec(0, 0, kHeight)).Shape());
   bench_require(std::fabs(v - expected) <= 1e-6 * expected,
                 "the prism's volume " + std::to_string(v) + " is not Open CASCADE's " + std::to_string(expected));
   for (auto _ : state) {

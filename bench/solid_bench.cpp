@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/bench_main.h"
+#include "bench/body_volume.h"
 #include "core/text/textutil.h"
 #include "geom/model/brep_boolean.h"
 #include "geom/model/geo_work.h"
@@ -119,29 +120,9 @@ TopoDS_Shape occt_body(const Faces& f) {
   return all;
 }
 
-double occt_volume(const TopoDS_Shape& s) {
-  GProp_GProps g;
-  BRepGProp::VolumeProperties(s, g);
-  return g.Mass();
-}
-
 double volume_of(const ENT_LIST& list) {
   double v = 0;
-  for (ENT_HEADER* e = list.first; e; lst_next(e, &e)) {
-    const BREP_STREAM* entry = brep_stream_at(ent_data_as<BREP_DATA>(e)->stream);
-    BSTREAM_POS pos{entry->chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)};
-    CNTR* r = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
-    for (int i = 0; i < entry->pieces; ++i) {
-      bstream_reader_open(pos);
-      cntr_stream_get(r);
-      bstream_reader_tell(&pos);
-      bstream_reader_reset();
-      double v6 = 0;
-      cntr_volume6(r, &v6);
-      v += v6 / 6;
-    }
-    cntr_free(&r);
-  }
+  for (ENT_HEADER* e = list.first; e; lst_next(e, &e)) v += bench_body_volume(e);
   return v;
 }
 
@@ -220,7 +201,7 @@ void theirs(benchmark::State& state, const Pair& p) {
     bop.Build();
     benchmark::DoNotOptimize(bop.Shape());
     state.PauseTiming();
-    if (v == 0) v = occt_volume(bop.Shape());
+    if (v == 0) v = bench_occt_volume(bop.Shape());
     state.ResumeTiming();
   }
   state.counters["volume"] = v;
@@ -241,7 +222,7 @@ void check_same(const Pair& p, int op, double expected) {
 void BM_bool_boxes_union(benchmark::State& state) {
   const Pair& p = boxes();
   BRepAlgoAPI_Fuse f(p.oa, p.ob);
-  check_same(p, BOOL_OP_UNION, occt_volume(f.Shape()));
+  check_same(p, BOOL_OP_UNION, bench_occt_volume(f.Shape()));
   ours(state, p, BOOL_OP_UNION);
 }
 void BM_occt_fuse_boxes(benchmark::State& state) { theirs<BRepAlgoAPI_Fuse>(state, boxes()); }
@@ -249,7 +230,7 @@ void BM_occt_fuse_boxes(benchmark::State& state) { theirs<BRepAlgoAPI_Fuse>(stat
 void BM_bool_boxes_difference(benchmark::State& state) {
   const Pair& p = boxes();
   BRepAlgoAPI_Cut c(p.oa, p.ob);
-  check_same(p, BOOL_OP_DIFFERENCE, occt_volume(c.Shape()));
+  check_same(p, BOOL_OP_DIFFERENCE, bench_occt_volume(c.Shape()));
   ours(state, p, BOOL_OP_DIFFERENCE);
 }
 void BM_occt_cut_boxes(benchmark::State& state) { theirs<BRepAlgoAPI_Cut>(state, boxes()); }
@@ -257,7 +238,7 @@ void BM_occt_cut_boxes(benchmark::State& state) { theirs<BRepAlgoAPI_Cut>(state,
 void BM_bool_panel_holes(benchmark::State& state) {
   const Pair& p = panel();
   BRepAlgoAPI_Cut c(p.oa, p.ob);
-  check_same(p, BOOL_OP_DIFFERENCE, occt_volume(c.Shape()));
+  check_same(p, BOOL_OP_DIFFERENCE, bench_occt_volume(c.Shape()));
   ours(state, p, BOOL_OP_DIFFERENCE);
 }
 void BM_occt_cut_panel_holes(benchmark::State& state) { theirs<BRepAlgoAPI_Cut>(state, panel()); }
