@@ -1,13 +1,14 @@
 // Arcs built step by step through the arc engine, as the arc command builds
-// them, against Open CASCADE's GC_MakeArcOfCircle on the same points in the
-// same run: 1,000,000 arcs through three points, and 1,000,000 arcs from a
+// them, against Open CASCADE's circle of three points (gce_MakeCirc) or about
+// a centre, trimmed by the points' parameters (ElCLib), on the same points in
+// the same run: 1,000,000 arcs through three points, and 1,000,000 arcs from a
 // start, a centre and a sweep. Both sides' end points and sweeps, and our
 // arcs' way through the middle point, are checked on the whole pool before
 // anything is timed; a build failing in a timed loop stops the program.
 #include <benchmark/benchmark.h>
 
-#include <GC_MakeArcOfCircle.hxx>
-#include <Geom_TrimmedCurve.hxx>
+#include <ElCLib.hxx>
+#include <gce_MakeCirc.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pnt.hxx>
@@ -90,19 +91,35 @@ struct Engine {
 
 gp_Pnt pnt(const D_POINT& p) { return gp_Pnt(p.x, p.y, p.z); }
 
-Handle(Geom_TrimmedCurve) occt_three_points(const ArcInput& in) {
-  return GC_MakeArcOfCircle(pnt(in.start), pnt(in.middle), pnt(in.end)).Value();
+// Their arc: the circle and the parameters of its ends (first < last, the
+// circle's own sense), values with no handle behind them.
+struct OcctArc {
+  gp_Circ circle;
+  double first, last;
+  gp_Pnt StartPoint() const { return ElCLib::Value(first, circle); }
+  gp_Pnt EndPoint() const { return ElCLib::Value(last, circle); }
+};
+
+// The circle through the three points runs from the first through the
+// second to the third; the arc ends at the third point's parameter, taken
+// past the first.
+OcctArc occt_three_points(const ArcInput& in) {
+  const gp_Circ circle = gce_MakeCirc(pnt(in.start), pnt(in.middle), pnt(in.end)).Value();
+  const double first = ElCLib::Parameter(circle, pnt(in.start));
+  double last = ElCLib::Parameter(circle, pnt(in.end));
+  if (last <= first) last += kTwoPi;
+  return {circle, first, last};
 }
 
 // The same arc from its centre, start and sweep: a circle about the centre
 // whose axis follows the sweep's sign (its parameter the angle turned that
 // way), from the start on by the sweep's size.
-Handle(Geom_TrimmedCurve) occt_centre_angle(const ArcInput& in) {
+OcctArc occt_centre_angle(const ArcInput& in) {
   const double turn = in.sweep > 0 ? 1 : -1;
   const double dx = in.start.x - in.centre.x, dy = in.start.y - in.centre.y;
   const gp_Circ circle(gp_Ax2(pnt(in.centre), gp_Dir(0, 0, turn), gp_Dir(1, 0, 0)), std::hypot(dx, dy));
-  const double alpha = std::atan2(turn * dy, dx) + std::fabs(in.sweep);
-  return GC_MakeArcOfCircle(circle, pnt(in.start), alpha, true).Value();
+  const double first = ElCLib::Parameter(circle, pnt(in.start));
+  return {circle, first, first + std::fabs(in.sweep)};
 }
 
 bool near(const gp_Pnt& a, const D_POINT& b) {
@@ -128,25 +145,24 @@ void check_same() {
     bench_require(engine.three_points(in, &ours), "a three-point arc built" + at);
     bench_require(ours.normal.z > 0.5 && std::fabs(ours.sweep - in.sweep) < 1e-9, "the three-point sweep" + at);
     bench_require(near(halfway(ours), in.middle), "the three-point arc through the middle point" + at);
-    const Handle(Geom_TrimmedCurve) theirs = occt_three_points(in);
+    const OcctArc theirs = occt_three_points(in);
     // Both run from the first point to the third.
-    bench_require(near(theirs->EndPoint(), ours.end) && near(theirs->StartPoint(), ours.start),
+    bench_require(near(theirs.EndPoint(), ours.end) && near(theirs.StartPoint(), ours.start),
                   "the three-point end points" + at);
-    gp_Pnt mid;
-    theirs->D0(0.5 * (theirs->FirstParameter() + theirs->LastParameter()), mid);
+    const gp_Pnt mid = ElCLib::Value(0.5 * (theirs.first + theirs.last), theirs.circle);
     bench_require(near(mid, in.middle), "their three-point arc through the middle point" + at);
-    bench_require(std::fabs((theirs->LastParameter() - theirs->FirstParameter()) - std::fabs(ours.sweep)) < 1e-9,
+    bench_require(std::fabs((theirs.last - theirs.first) - std::fabs(ours.sweep)) < 1e-9,
                   "the three-point sweeps" + at);
 
     ARC_DATA around{};
     bench_require(engine.centre_angle(in, &around), "a centre-angle arc built" + at);
     bench_require(around.normal.z > 0.5 && std::fabs(around.sweep - in.sweep) < 1e-9, "the centre-angle sweep" + at);
     bench_require(near(halfway(around), in.middle) && near(around.end, in.end), "the centre-angle arc's path" + at);
-    const Handle(Geom_TrimmedCurve) theirs2 = occt_centre_angle(in);
-    bench_require(near(theirs2->StartPoint(), around.start) && near(theirs2->EndPoint(), around.end),
+    const OcctArc theirs2 = occt_centre_angle(in);
+    bench_require(near(theirs2.StartPoint(), around.start) && near(theirs2.EndPoint(), around.end),
                   "the centre-angle ends" + at);
     bench_require(
-        std::fabs((theirs2->LastParameter() - theirs2->FirstParameter()) - std::fabs(around.sweep)) < 1e-9,
+        std::fabs((theirs2.last - theirs2.first) - std::fabs(around.sweep)) < 1e-9,
         "the centre-angle sweeps" + at);
   }
 }
@@ -185,7 +201,7 @@ void time_occt(benchmark::State& state, Make make) {
   check_once();
   const std::vector<ArcInput>& p = pool();
   for (auto _ : state)
-    for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(make(p[i % kPool])->LastParameter());
+    for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(make(p[i % kPool]).last);
   state.SetItemsProcessed(state.iterations() * kArcs);
 }
 

@@ -36,7 +36,8 @@ void apply_rotation(MAT4* m, int axis, double radians) {
 }  // namespace
 
 void mat4_identity(MAT4* m) {
-  for (int i = 0; i < 16; ++i) m->m[i] = (i % 5 == 0) ? 1 : 0;
+  static constexpr MAT4 kIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  *m = kIdentity;
 }
 
 void mac_init_record(void* record, std::size_t size) {
