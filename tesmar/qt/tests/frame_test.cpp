@@ -307,11 +307,14 @@ TEST_F(Frame, ToolbarButtonsShowTheirStripsPictures) {
     ASSERT_TRUE(plat::program_resources().picture(std::to_string(id), png)) << id;
     QImage strip;
     ASSERT_TRUE(strip.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
-    strip = strip.convertToFormat(QImage::Format_ARGB32);
+    // Compared premultiplied, as a pixmap holds them: turning semi-transparent
+    // pixels back to straight alpha rounds differently on different CPUs.
+    strip = strip.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     int at = 0;
     for (QAction* a : app.frame()->toolbar(id)->actions()) {
       if (a->isSeparator()) continue;
-      const QImage shown = a->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+      const QImage shown =
+          a->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
       EXPECT_EQ(shown, strip.copy(at * 16, 0, 16, 16)) << id << " button " << at;
       ++at;
     }
