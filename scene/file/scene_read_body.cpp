@@ -63,24 +63,7 @@ int skip(BFS* s, std::uint64_t n) {
   return bfs_read(s, nullptr, static_cast<std::uint32_t>(n)) == n;
 }
 
-// A progress level that closes with its scope.
-class Progress {
- public:
-  Progress(const char* title, std::int32_t total) {
-    if (geo_progress.begin) level_ = geo_progress.begin(title, total, nullptr);
-  }
-  ~Progress() {
-    if (geo_progress.end && level_ >= 0) geo_progress.end(level_, 0);
-  }
-  void step(std::int32_t value) {
-    if (geo_progress.step && level_ >= 0) geo_progress.step(level_, value);
-  }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
-
- private:
-  int level_ = -1;
-};
+using Progress = SceneProgress;
 
 int user_break() { return geo_user_break() || plat::user_break_take(); }
 
