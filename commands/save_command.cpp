@@ -17,7 +17,10 @@
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_version.h"
 #include "core/scenefile/views.h"
+#include "input/select/sel_list.h"
+#include "input/select/sel_req.h"
 #include "ui/prompts/fileprompt.h"
+#include "ui/select/sel_prompt.h"
 
 int (*save_pick_objects)(const char* prompt, const void* pick_filter) = nullptr;
 char save_last_selection_file[260] = "";
@@ -60,6 +63,16 @@ int import_body_start(BFS* stream, std::int32_t* code) {
   return *code < SCENE_CODE_TYPE_NAMES || scene_read_type_names(1, stream);
 }
 
+// The object pick of "save select": the selection prompt (through the pick
+// filter when one is given), its highlights cleared afterwards.
+int pick_for_save(const char* prompt, const void* pick_filter) {
+  sel_reset_request();
+  if (pick_filter) sel_set_pick_filter(reinterpret_cast<SelPickFilterFn>(const_cast<void*>(pick_filter)));
+  const int r = sel_select_objects_simple(0, nullptr, prompt);
+  sel_unhighlight_all();
+  return r;
+}
+
 }  // namespace
 
 std::string save_report_line(const char* path, std::int32_t count) {
@@ -73,6 +86,7 @@ void save_report(const char* path, std::int32_t count) { msg_show(kPlain, save_r
 
 void save_export_slots_install() {
   slot_set_save_scene(&save_slot_scene);
+  save_pick_objects = &pick_for_save;
   views_import_body_start = &import_body_start;
   cmd_set_handler(kSaveWord, &cmd_save);
 }

@@ -16,7 +16,7 @@ constexpr std::int32_t SAVE_SELECT = 17568;
 constexpr std::int32_t SAVE_AUTO = 17117;
 
 // Fills the save slot with save_slot_scene (the export slots keep what they
-// have), gives save its handler and lets the stored views' import read
+// have) and the object pick of "save select", gives save its handler and lets the stored views' import read
 // the start of scene bodies (the layer table fills its own skip).
 void save_export_slots_install();
 // The save slot: a temporary scene information record when none is given, a
@@ -32,9 +32,9 @@ void save_report(const char* path, std::int32_t count);
 // The dialogue of the three variants (pick_filter: for the object pick, or null).
 int save_scene_to_file(std::int32_t variant, const void* pick_filter);
 
-// The object pick of "save select" (prompt 15573 through the selection list),
-// filled by the selection layer; 3 when objects were chosen. Empty: the
-// variant says it is not available (5367).
+// The object pick of "save select" (prompt 15573 through the selection list;
+// the install fills it with the selection prompt); 3 when objects were
+// chosen. Empty: the variant says it is not available (5367).
 extern int (*save_pick_objects)(const char* prompt, const void* pick_filter);
 // The name proposed when a selection is saved next.
 extern char save_last_selection_file[260];

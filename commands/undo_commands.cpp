@@ -11,6 +11,7 @@
 #include "macro/cmdloop.h"
 #include "macro/scanner.h"
 #include "scene/blocks/selection.h"
+#include "render/views/ucs_named.h"
 #include "scene/undo/undo.h"
 
 namespace {
@@ -113,7 +114,11 @@ int cmd_redo() {
 void undo_kinds_register() {
   int count = 0;
   const UNDO_KIND_ROW* rows = undo_core_kinds(&count);
-  for (int i = 0; i < count; ++i) ui_register_undo_kind(rows[i].code, rows[i].size, rows[i].redraw_flags, rows[i].handler);
+  for (int i = 0; i < count; ++i) {
+    // The global UCS pair's kind is handled where the pair lives.
+    const UndoKindHandler handler = rows[i].code == UCS_UNDO_KIND ? &ucs_undo_kind : rows[i].handler;
+    ui_register_undo_kind(rows[i].code, rows[i].size, rows[i].redraw_flags, handler);
+  }
 }
 
 void undo_commands_set_handlers() {

@@ -230,7 +230,7 @@ struct DRAFTING_SEAMS {
 };
 
 // The scene files.
-struct SCENE_FILE_SEAMS {
+struct SCENE_FILES_SEAMS {
   // Registers the document types (the core's kind-6 table). Empty: none.
   void (*doc_types_register)();
   // Auto-save, started after the frame is shown, ended with its files at the
@@ -370,7 +370,7 @@ struct FRAME_SEAMS {
   SCENE_SEAMS scene;
   UNDO_SEAMS undo;
   DRAFTING_SEAMS drafting;
-  SCENE_FILE_SEAMS scene_files;
+  SCENE_FILES_SEAMS scene_files;
   DIALOG_SEAMS dialogs;
   RESOURCE_SEAMS resources;
   WINDOW_KIT_SEAMS window_kit;

@@ -58,11 +58,13 @@
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui.h"
+#include "frame/fonts.h"
 #include "render/draw/draw_setup.h"
 #include "render/gl/gl_settings.h"
 #include "render/ops/render_hooks.h"
 #include "render/palette/palette.h"
 #include "render/views/ucs_frames.h"
+#include "render/views/ucs_named.h"
 #include "render/views/view_coords.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
@@ -75,6 +77,7 @@
 #include "scene/file/scene_read.h"
 #include "scene/model/scene_model.h"
 #include "scene/objops/objops.h"
+#include "scene/params/config_file.h"
 #include "scene/params/param_blocks.h"
 #include "scene/select/select.h"
 #include "scene/undo/undo.h"
@@ -179,11 +182,14 @@ int app_init_subsystems() {
   menucmd_install_seams();
   menuid_install_seams();
   panel_hooks_install();
+  config_seams.interface_font_recreate = &frame_apply_fonts;
   menufile_install_seams();
   named_resources_install_seams();
   scene_state_init();
   // A new scene applies the auto-save settings afresh.
   frame_seams.scene.scene_new = [] {
+    // The named frames belong to the scene that goes.
+    ucs_release_all();
     const int made = scene_model_new();
     autosave_restart();
     return made;

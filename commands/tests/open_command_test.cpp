@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,6 +26,7 @@
 #include "geom/model/scene_state.h"
 #include "macro/tests/macro_run_env.h"
 #include "scene/file/scene_body.h"
+#include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_open.h"
 #include "scene/layers/layers.h"
@@ -192,6 +194,50 @@ TEST_F(OpenCommandTest, TheAfterOpenHookCanRefuse) {
   g_hook_result = 1;
   EXPECT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 3);
   EXPECT_EQ(g_recent.size(), 1u);
+}
+
+// A scene that becomes the current one brings its settings: its named views,
+// its ambient light and its drawing unit, so that opening a file and saving it
+// again writes the same bytes; a program with another unit reads it scaled.
+TEST_F(OpenCommandTest, AnOpenedSceneSavesAgainWithItsViewsLightAndUnit) {
+  static float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  scene_file_seams.ambient = [](float rgba[4]) { std::copy(ambient, ambient + 4, rgba); };
+  scene_file_seams.ambient_set = [](const float rgba[4]) { std::copy(rgba, rgba + 4, ambient); };
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto save = [&](const std::string& name) {
+    std::int32_t count = 0;
+    EXPECT_TRUE(scene_save((w_ + name).c_str(), 0, &count, nullptr, nullptr, nullptr));
+    return bytes(w_ + name);
+  };
+  ASSERT_TRUE(sample_scene_fill());
+  ASSERT_GT(views_count(), 0);
+  const int views = views_count();
+  ambient[0] = 0.75f;
+  scene_unit_mm = 2.5;
+  save("lit.j7");
+
+  ambient[0] = 0.2f;
+  ASSERT_EQ(scene_open_file((w_ + "lit.j7").c_str()), 3);
+  EXPECT_EQ(views_count(), views);
+  EXPECT_EQ(ambient[0], 0.75f);
+  EXPECT_EQ(app_record->merge_load, 0);
+  // An opened scene's objects carry the changed mark: the file saved from
+  // it is the one that comes back whole.
+  const std::string again = save("again.j7");
+  ASSERT_EQ(scene_open_file((w_ + "again.j7").c_str()), 3);
+  EXPECT_EQ(views_count(), views);
+  EXPECT_TRUE(save("third.j7") == again);
+
+  // Read into a program whose unit is 1: the first Point, at (1, 2, 3), comes 2.5 times as far out.
+  scene_unit_mm = 1.0;
+  ASSERT_EQ(scene_open_file((w_ + "lit.j7").c_str()), 3);
+  ASSERT_EQ(scene_objects.first->type, OT_POINT);
+  EXPECT_DOUBLE_EQ(ent_data_as<D_POINT>(scene_objects.first)->z, 7.5);
+  scene_file_seams.ambient = nullptr;
+  scene_file_seams.ambient_set = nullptr;
 }
 
 // A file of one Point at (1, 2, 3).

@@ -143,6 +143,7 @@ TEST_F(SaveCommandTest, AllAsksForTheNameAndTheSceneTakesIt) {
 }
 
 TEST_F(SaveCommandTest, ASelectionSaveKeepsTheScenesNameAndProposesItsFolder) {
+  save_pick_objects = nullptr;
   type({"save select"});
   EXPECT_TRUE(g_calls.empty());
   EXPECT_EQ(shown(), (std::vector<std::string>{said(5367)}));
@@ -199,6 +200,35 @@ TEST_F(SaveSlotTest, TheSlotWritesTheSceneAndItsViewsReadBack) {
   ASSERT_EQ(views_count(), 1);
   EXPECT_STREQ(views_find(nullptr, 1)->name, "Фасад");
   EXPECT_EQ(views_find(nullptr, 1)->state[0], 42);
+}
+
+// "save select" picks the objects at the selection prompt (here all of them,
+// typed) and writes those alone; the scene keeps its name.
+TEST_F(SaveSlotTest, ASelectionSavePicksTheObjectsAtTheSelectionPrompt) {
+  commands_set_handlers();
+  save_export_slots_install();
+  macro_test::scene_line(0);
+  macro_test::scene_line(5);
+  const std::string path = work_.str() + "picked.j7";
+  ordel_test::HeadlessBoxes::ui().push_file_choice(path, 1);
+  {
+    Feed feed{"save select", "all done"};
+    mac_cmd_loop();
+  }
+  EXPECT_EQ(content(path).substr(0, 7), "J7Scene");
+  EXPECT_EQ(scene_selection.count, 2);
+  EXPECT_EQ(std::string(save_last_selection_file), path);
+  EXPECT_EQ(app_record->scene_file[0], '\0');
+  // Cancelled at the prompt: nothing is written.
+  const std::string other = work_.str() + "none.j7";
+  {
+    Feed feed{"save select", "cancel"};
+    mac_cmd_loop();
+  }
+  EXPECT_FALSE(std::filesystem::exists(other));
+  lst_init(&scene_selection);
+  save_pick_objects = nullptr;
+  save_last_selection_file[0] = '\0';
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/app/modal.h"
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
+#include "core/settings/setblocks.h"
 #include "frame/bars/progress.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
@@ -16,6 +17,9 @@
 #include "frame/window/frame_host.h"
 #include "input/drawq.h"
 #include "render/ops/render_hooks.h"
+#include "scene/file/scene_file_seams.h"
+#include "scene/file/scene_open.h"
+#include "scene/params/config_file.h"
 #include "render/draw/draw.h"
 #include "render/displist/dl_soft.h"
 #include "render/marks/marks.h"
@@ -23,6 +27,7 @@
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_gl.h"
+#include "render/views/ucs_named.h"
 #include "render/views/view_hist.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/view_prompts.h"
@@ -82,6 +87,33 @@ void scene_drawing_start() {
 void scene_drawing_stop() {
   draw_stop();
   views_stop();
+  ucs_release_all();
+}
+
+// The views' own history starts afresh (after a configuration or a scene's
+// settings were loaded).
+void views_history_clear() { view_hist_init(1); }
+
+// A scene's head settings were taken: the views start a new history, are laid
+// out again in the Scene window and take the rendering modes loaded with them.
+void views_take_loaded_settings() {
+  views_history_clear();
+  view_layout_by_client();
+  view_gl_modes_take(set_gl_modes);
+}
+
+// A scene read into an empty scene is shown whole in every view in use.
+void views_fit_loaded_scene() {
+  views_extents_recompute();
+  const D_POINT& lo = view_scene_extents[0];
+  const D_POINT& hi = view_scene_extents[1];
+  if (!(hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z)) return;
+  for (VIEW_REC& v : view_array) {
+    if (!v.flags) continue;
+    int moved = 0;
+    view_fit_box(&v.proj, &lo, &hi, &moved);
+  }
+  view_mark_all_views();
 }
 
 // The frame's menu routines of the views: 1318 opens the drawing settings;
@@ -181,7 +213,14 @@ void views_layer_init() {
   };
   settings_neighbours.view_states_make = [] {
     if (view_hist) view_layout_save_all();
+    // The rendering modes go with the layout: what each view shows now.
+    for (int v = 0; v < VIEW_COUNT; ++v) set_gl_modes[v] = view_gl_mode(v);
   };
+  ucs_named_install();
+  scene_file_seams.views_settings_loaded = &views_take_loaded_settings;
+  scene_open_seams.views_fit_scene = &views_fit_loaded_scene;
+  config_seams.views_history_clear = &views_history_clear;
+  config_seams.views_layout = [] { view_layout_by_client(); };
   settings_neighbours.view_in_layout = [](int view) {
     return view >= 0 && view < VIEW_COUNT && (view_array[view].flags & VIEW_MEMBER) ? 1 : 0;
   };

@@ -1,5 +1,7 @@
 #include "render/draw/draw_setup.h"
 
+#include <cstring>
+
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
 #include "render/displist/displist.h"
@@ -101,5 +103,12 @@ void draw_fill_seams() {
   render_hooks.light_list_collect = &lightset_collect_gl;
   scene_file_seams.compute_extra = [](ENT_LIST* list, int slot, ENT_HEADER* first) {
     lights_from_lamp_markers(list, slot, first);
+  };
+  // The scene's ambient light is the light set's global one.
+  scene_file_seams.ambient = [](float rgba[4]) {
+    if (light_set) std::memcpy(rgba, light_set->global_ambient, sizeof light_set->global_ambient);
+  };
+  scene_file_seams.ambient_set = [](const float rgba[4]) {
+    if (light_set) std::memcpy(light_set->global_ambient, rgba, sizeof light_set->global_ambient);
   };
 }

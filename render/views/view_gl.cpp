@@ -332,6 +332,23 @@ void view_gl_modes_restore(const int modes[VIEW_COUNT]) {
     if (modes[i]) view_set_gl_flag(i, modes[i]);
 }
 
+void view_gl_modes_take(const std::int32_t modes[VIEW_COUNT]) {
+  for (int i = 0; i < VIEW_COUNT; ++i) {
+    VIEW_REC& v = view_array[i];
+    if (v.flags & VIEW_OPEN) {
+      view_set_gl_flag(i, modes[i]);
+      continue;
+    }
+    // A view not on the screen only notes its mode; a panel it had goes.
+    if (v.panel || v.render_ctx) view_gl_destroy(i);
+    v.flags &= static_cast<std::uint8_t>(~(VIEW_GL | VIEW_GL_MODE1));
+    if (modes[i] == 1)
+      v.flags |= VIEW_GL | VIEW_GL_MODE1;
+    else if (modes[i] == 2)
+      v.flags |= VIEW_GL;
+  }
+}
+
 int view_setup_projection(VIEW_REC* view, const int* sub, int type, double margin, int mode1, int background) {
   VIEW_PROJ& p = view->proj;
   view_background_index = background;

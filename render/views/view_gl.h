@@ -104,6 +104,10 @@ int view_set_gl_mode(int view, int request);
 int view_set_gl_flag(int view, int mode);
 void view_gl_modes_save(int modes[VIEW_COUNT]);
 void view_gl_modes_restore(const int modes[VIEW_COUNT]);
+// The modes loaded with a scene's settings (0 plain, 1 and 2 the OpenGL
+// modes): a view on the screen is switched to its mode; the others only take
+// the mode's flags (mode 1: VIEW_GL and VIEW_GL_MODE1, mode 2: VIEW_GL).
+void view_gl_modes_take(const std::int32_t modes[VIEW_COUNT]);
 
 // sub: a rectangle (left, top, right, bottom) of the panel or null; type 0
 // always recomputes the depth range, 1 keeps it while the extents fit, 2 keeps

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/alloc/alloc.h"
+#include "core/app/app_record.h"
 #include "core/filelib/compound.h"
 #include "core/filelib/ziplib.h"
 #include "core/msg/msg.h"
@@ -149,6 +150,23 @@ int scene_read_into(const char* path, SCENE_INFO* info, const MAT4* transform, i
 int maclib_load_info(const char* path, int replace, const MAT4* matrix, int draw, void*) {
   SCENE_INFO* info = replace ? scene_info_current : nullptr;
   const MAT4* transform = replace ? nullptr : matrix;
+  // A file that becomes the scene brings its own settings: its named views,
+  // ambient light, layers' attributes and parameter blocks.
+  struct MergeLoad {
+    std::int32_t was = 0;
+    bool set = false;
+    explicit MergeLoad(int on) {
+      if (!on || !app_record) return;
+      was = app_record->merge_load;
+      app_record->merge_load = 1;
+      set = true;
+    }
+    ~MergeLoad() {
+      if (set) app_record->merge_load = was;
+    }
+    MergeLoad(const MergeLoad&) = delete;
+    MergeLoad& operator=(const MergeLoad&) = delete;
+  } merge(replace);
   const char* cut = std::strchr(path, kMemberSeparator);
   if (!cut) return scene_read_into(path, info, transform, draw, nullptr, 0);
   void* bytes = nullptr;

@@ -1,5 +1,6 @@
 // Reading a scene body section by section, switched by its version code, and
 // whole scene files into an object list.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
+#include "platform/text/codepage.h"
 #include "platform/ui/user_break.h"
 #include "scene/blocks/blockdefs.h"
 #include "scene/file/scene_body.h"
@@ -61,24 +63,7 @@ int skip(BFS* s, std::uint64_t n) {
   return bfs_read(s, nullptr, static_cast<std::uint32_t>(n)) == n;
 }
 
-// A progress level that closes with its scope.
-class Progress {
- public:
-  Progress(const char* title, std::int32_t total) {
-    if (geo_progress.begin) level_ = geo_progress.begin(title, total, nullptr);
-  }
-  ~Progress() {
-    if (geo_progress.end && level_ >= 0) geo_progress.end(level_, 0);
-  }
-  void step(std::int32_t value) {
-    if (geo_progress.step && level_ >= 0) geo_progress.step(level_, value);
-  }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
-
- private:
-  int level_ = -1;
-};
+using Progress = SceneProgress;
 
 int user_break() { return geo_user_break() || plat::user_break_take(); }
 
@@ -310,21 +295,31 @@ int scene_read_tagged_blocks(BFS* stream, int head) {
 }
 
 int scene_read_frames(BFS* stream, int keep) {
-  std::uint16_t n = 0;
-  if (!sf::get_u16(stream, &n) || !scene_read_room(stream, n, SCENE_FRAME_RECORD)) return 0;
-  for (std::uint16_t i = 0; i < n; ++i) {
-    std::uint8_t link[4];
+  struct Frame {
     char name[SCENE_FRAME_NAME_SIZE];
     MAT4 m;
-    if (!bfs_read_exact(stream, 4, link) || !bfs_read_exact(stream, SCENE_FRAME_NAME_SIZE, name)) return 0;
-    for (double& v : m.m)
+  };
+  std::uint16_t n = 0;
+  if (!sf::get_u16(stream, &n) || !scene_read_room(stream, n, SCENE_FRAME_RECORD)) return 0;
+  const bool take = keep && scene_file_seams.frame_exists && scene_file_seams.frame_add;
+  std::vector<Frame> added;
+  for (std::uint16_t i = 0; i < n; ++i) {
+    std::uint8_t link[4];
+    Frame f;
+    if (!bfs_read_exact(stream, 4, link) || !bfs_read_exact(stream, SCENE_FRAME_NAME_SIZE, f.name)) return 0;
+    for (double& v : f.m.m)
       if (!sf::get_f64(stream, &v)) return 0;
-    name[SCENE_FRAME_NAME_SIZE - 1] = 0;
-    // A name the program holds already (in any case) keeps its frame.
-    if (keep && scene_file_seams.frame_exists && scene_file_seams.frame_add && !scene_file_seams.frame_exists(name) &&
-        !scene_file_seams.frame_add(name, &m))
-      return 0;
+    f.name[SCENE_FRAME_NAME_SIZE - 1] = 0;
+    // A name the program holds already (in any case), or that the file named
+    // before, keeps its frame.
+    const auto same = [&f](const Frame& g) { return plat::cp1251_equal_nocase(g.name, f.name); };
+    if (take && !scene_file_seams.frame_exists(f.name) && std::none_of(added.begin(), added.end(), same))
+      added.push_back(f);
   }
+  // Each goes to the head of the list: the last first, so that the file's
+  // frames stand in the file's order before those the program held.
+  for (auto f = added.rbegin(); f != added.rend(); ++f)
+    if (!scene_file_seams.frame_add(f->name, &f->m)) return 0;
   return 1;
 }
 

@@ -31,6 +31,7 @@
 #include "scene/file/scene_read.h"
 #include "scene/file/scene_version.h"
 #include "scene/file/scene_read_io.h"
+#include "scene/file/scene_read_parts.h"
 #include "scene/file/scene_read_pool.h"
 #include "scene/file/scene_read_records.h"
 #include "scene/file/scene_version.h"
@@ -449,8 +450,11 @@ int scene_read_old_block_defs(BFS* stream) {
   SceneIn in(stream);
   const std::uint32_t count = scene_reader.code == 13614 ? in.u16() : in.u32();
   if (!in.room(count, scene_reader.code == 13614 ? 256 + 48 + 4 : 13 + 2 + 48 + 1 + 4 + 2 + 4)) return 0;
-  for (std::uint32_t i = 0; i < count; ++i)
+  SceneProgress progress("Load (1/2)", static_cast<std::int32_t>(count));
+  for (std::uint32_t i = 0; i < count; ++i) {
     if (!scene_read_old_block_def(stream)) return 0;
+    progress.step(static_cast<std::int32_t>(i + 1));
+  }
   return 1;
 }
 
@@ -468,12 +472,14 @@ int read_objects(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count) {
   SceneIn in(stream);
   const std::uint32_t n = in.u32();
   if (!in.room(n, 10)) return 0;
+  SceneProgress progress("Load (2/2)", static_cast<std::int32_t>(n));
   for (std::uint32_t i = 0; i < n; ++i) {
     if (stopped()) return 0;
     ENT_HEADER* e = nullptr;
     if (!scene_read_old_object(stream, &e)) return 0;
     lst_append_in_slot(slot, list, e);
     ++*count;
+    progress.step(static_cast<std::int32_t>(i + 1));
   }
   return 1;
 }

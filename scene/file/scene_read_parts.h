@@ -4,6 +4,27 @@
 #include <cstdint>
 #include <string>
 
+#include "geom/kernel/geo_progress.h"
+
+// A progress level that closes with its scope.
+class SceneProgress {
+ public:
+  SceneProgress(const char* title, std::int32_t total) {
+    if (geo_progress.begin) level_ = geo_progress.begin(title, total, nullptr);
+  }
+  ~SceneProgress() {
+    if (geo_progress.end && level_ >= 0) geo_progress.end(level_, 0);
+  }
+  void step(std::int32_t value) {
+    if (geo_progress.step && level_ >= 0) geo_progress.step(level_, value);
+  }
+  SceneProgress(const SceneProgress&) = delete;
+  SceneProgress& operator=(const SceneProgress&) = delete;
+
+ private:
+  int level_ = -1;
+};
+
 // Loads the members of every external block definition this load added.
 // 0 when the user cancelled the new-location question.
 int scene_load_externals();

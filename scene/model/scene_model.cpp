@@ -5,13 +5,17 @@
 #include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
+#include "scene/blocks/block_insert.h"
 #include "scene/blocks/blockdefs.h"
 #include "scene/blocks/selection.h"
+#include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_info.h"
 #include "scene/layers/layers.h"
 #include "scene/undo/undo.h"
 #include "core/scenefile/views.h"
 #include "core/app/seams.h"
+
+double scene_unit_mm = 1.0;
 
 namespace {
 
@@ -29,6 +33,9 @@ void scene_state_init() {
   model_seams.sel_undo_handoff = &sel_drop_object;
   scene_info_current = scene_info_new();
   scene_file_seams_install();
+  scene_file_seams.model_unit = [] { return scene_unit_mm; };
+  // An insert takes the file's parameter blocks when its dialog's second option says so.
+  scene_file_seams.insert_takes_blocks = [] { return insert_options.apply_configuration; };
 }
 
 void scene_state_clear() {

@@ -4,6 +4,11 @@
 // so that the object machinery reaches it; this layer sets it up and clears it.
 #pragma once
 
+// The length of one drawing unit in millimetres (1.0 at start): scene files
+// carry it, and a file written with another unit is read scaled to this one.
+// The coordinate page of the options sets it while the scene is empty.
+extern double scene_unit_mm;
+
 // An empty scene with the program's object defaults and a new scene
 // information record; objects deleted from the scene go to the selection and
 // the undo journal from now on, and the core reads scene headers.

@@ -256,6 +256,25 @@ TEST_F(OldBodyTest, TheUsersBreakStopsTheLoadWithNothingLeft) {
   EXPECT_EQ(lines()[0], txt_load(13003));
 }
 
+// The definitions and the objects each report through a level of their own.
+TEST_F(OldBodyTest, TheDefinitionsAndTheObjectsEachHaveAProgressLevel) {
+  static std::vector<std::string> events;
+  events.clear();
+  geo_progress.begin = [](const char* title, std::int32_t total, const char*) {
+    events.push_back(std::string("begin ") + title + " " + std::to_string(total));
+    return 1;
+  };
+  geo_progress.step = [](int, std::int32_t value) { events.push_back("step " + std::to_string(value)); };
+  geo_progress.end = [](int, std::int32_t) { events.push_back("end"); };
+  std::int32_t count = 0;
+  EXPECT_EQ(read(body(13621), 13621, &scene_objects, &count), 1);
+  geo_progress = GEO_PROGRESS{};
+  EXPECT_EQ(events, (std::vector<std::string>{"begin Load (1/2) 1", "step 1", "end", "begin Load (2/2) 6", "step 1",
+                                              "step 2", "step 3", "step 4", "step 5", "step 6", "end"}));
+  obj_destroy_list(&scene_objects);
+  if (const std::int32_t def = blk_find_by_name("Wood")) blk_delete(def);
+}
+
 TEST_F(OldBodyTest, ABRepBeforeKindsInThePoolBuildsItsShapeFromItsOwnBlob) {
   // Code 13616: the kind is the BRep's; a box's size lacks its last six bytes.
   Builder b;
