@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/save_update.h"
 #include "core/app/app_record.h"
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
@@ -86,6 +87,7 @@ void save_report(const char* path, std::int32_t count) { msg_show(kPlain, save_r
 
 void save_export_slots_install() {
   slot_set_save_scene(&save_slot_scene);
+  scene_save_routine = &scene_save_reported;
   save_pick_objects = &pick_for_save;
   views_import_body_start = &import_body_start;
   cmd_set_handler(kSaveWord, &cmd_save);

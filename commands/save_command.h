@@ -16,7 +16,7 @@ constexpr std::int32_t SAVE_SELECT = 17568;
 constexpr std::int32_t SAVE_AUTO = 17117;
 
 // Fills the save slot with save_slot_scene (the export slots keep what they
-// have) and the object pick of "save select", gives save its handler and lets the stored views' import read
+// have), makes scene_save_reported the core's reported save, fills the object pick of "save select", gives save its handler and lets the stored views' import read
 // the start of scene bodies (the layer table fills its own skip).
 void save_export_slots_install();
 // The save slot: a temporary scene information record when none is given, a

@@ -96,7 +96,7 @@ int scene_ask_save() {
 
 int cmd_save_update() { return scene_ask_save() ? 3 : 0; }
 
-int scene_save_with_backup(const char* path, int selection) {
+int scene_save_reported(const char* path, int selection) {
   scene_last_backup[0] = '\0';
   inp_overwrite_pending[0] = '\0';
   if (file_access_check(path, 0) == 0) {
@@ -127,5 +127,4 @@ int cmd_crdpar() {
 void save_update_install() {
   cmd_set_handler(kSaveUpdateWord, &cmd_save_update);
   cmd_set_handler(kCrdparWord, &cmd_crdpar);
-  scene_save_routine = &scene_save_with_backup;
 }

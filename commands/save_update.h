@@ -23,14 +23,15 @@ extern char scene_last_backup[260];
 int scene_ask_save();
 // The routine of SaveUpdate: 3 when scene_ask_save gives 1, else 0.
 int cmd_save_update();
-// Writes the scene (whole, or the selection) to path: the new file is written
+// The core's reported save (saving before a scene is replaced or closed),
+// made the save routine by save_export_slots_install. Writes the scene (whole,
+// or the selection) to path: the new file is written
 // whole first, then an existing file of that name moves to its backup name
 // (an older backup goes) and the new one takes its place. A failure at any
 // point leaves the old file at its name. Reports the path and the object
 // count. 1 written, 0 failed.
-int scene_save_with_backup(const char* path, int selection);
+int scene_save_reported(const char* path, int selection);
 // The routine of crdpar: the options dialog at its coordinate page; 3.
 int cmd_crdpar();
-// Gives SaveUpdate and crdpar their routines and makes scene_save_with_backup
-// the save routine.
+// Gives SaveUpdate and crdpar their routines.
 void save_update_install();

@@ -167,7 +167,7 @@ TEST_F(SaveUpdateTest, TheReportIsCutAt359Characters) {
   EXPECT_EQ(save_report_line(std::string(400, 'p').c_str(), 1), (saved + " " + std::string(400, 'p')).substr(0, 359));
   // The message line shows as much of it as a message holds.
   shown();
-  ASSERT_EQ(scene_save_with_backup(path.c_str(), 0), 1);
+  ASSERT_EQ(scene_save_reported(path.c_str(), 0), 1);
   const auto lines = shown();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(line.rfind(lines[0], 0), 0u);
