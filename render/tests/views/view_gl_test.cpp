@@ -127,6 +127,26 @@ TEST_F(ViewGl, ModesAndTheLayoutOfPanels) {
   EXPECT_EQ(view_gl_mode(0), 0);
 }
 
+// Modes loaded with a scene's settings: a view on the screen switches to its
+// mode (with a panel), one that is not only notes it in its flags.
+TEST_F(ViewGl, LoadedModesSwitchShownViewsAndAreNotedByTheOthers) {
+  VIEW_REC& hidden = view_array[1];
+  hidden = view_array[0];
+  hidden.flags = VIEW_MEMBER;
+  view_array[2] = hidden;
+  view_array[3] = hidden;
+  view_array[3].flags |= VIEW_GL;
+  const std::int32_t modes[VIEW_COUNT] = {1, 1, 2, 0};
+  view_gl_modes_take(modes);
+  EXPECT_EQ(view_gl_mode(0), 1);
+  EXPECT_NE(view_array[0].render_ctx, nullptr);
+  EXPECT_EQ(view_array[1].flags & (VIEW_GL | VIEW_GL_MODE1), VIEW_GL | VIEW_GL_MODE1);
+  EXPECT_EQ(view_array[2].flags & (VIEW_GL | VIEW_GL_MODE1), VIEW_GL);
+  EXPECT_EQ(view_array[3].flags & (VIEW_GL | VIEW_GL_MODE1), 0);
+  EXPECT_EQ(view_array[1].render_ctx, nullptr);
+  EXPECT_EQ(g_panels.created, 1);
+}
+
 TEST_F(ViewGl, BufferModeTwoCountsEveryOpenGlViewAsRendered) {
   VIEW_REC& v = view_array[0];
   v.flags |= VIEW_GL;  // no context: the back end is not asked
