@@ -645,6 +645,8 @@ int dim_write(DIM_REC* d, const DimValues& v, int handled, int* error) {
         *error = DRAFT_ERR_DATA;
         return 0;
       }
+      // The dimension's use of its old text ends here.
+      draft_text_release(d->style.text_template);
       d->style.text_template = block;
     }
   }

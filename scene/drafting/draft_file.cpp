@@ -11,6 +11,7 @@
 #include "platform/text/codepage.h"
 #include "scene/drafting/draft_file.h"
 #include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_scene_file.h"
 #include "scene/drafting/draft_texts.h"
 #include "scene/drafting/drafting.h"
 #include "scene/drafting/shape_font.h"
@@ -226,6 +227,12 @@ void draft_contour_record_init(DRAFT_CONTOUR_REC* r) {
   r->counter_b = 1;
 }
 
-void draft_subsystem_init() { draft_info_create(); }
+void draft_subsystem_init() {
+  draft_info_create();
+  draft_scene_file_install();
+}
 
-void draft_subsystem_free() { draft_info_free(); }
+void draft_subsystem_free() {
+  draft_scene_file_remove();
+  draft_info_free();
+}
