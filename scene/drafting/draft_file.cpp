@@ -202,6 +202,18 @@ std::int32_t draft_load_file(const char* path, int* error) {
   return block;
 }
 
+std::string draft_font_file_name(std::int32_t block) {
+  std::int32_t n = 0;
+  std::uint8_t* font = block ? draft_block_copy(block, &n) : nullptr;
+  std::string name;
+  if (font && n >= SHAPE_HEAD_SIZE) {
+    const SHAPE_FONT_HEAD head = shape_font_head(font);
+    name.assign(head.file_name, strnlen(head.file_name, sizeof head.file_name));
+  }
+  std::free(font);
+  return name;
+}
+
 int draft_set_folders(const char* folder) {
   if (!draft_info && !draft_info_create()) return 0;
   const std::string base = plat::path_with_trailing_separator(folder ? folder : "");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/containers/barr.h"
 #include "core/containers/blist.h"
@@ -107,4 +108,7 @@ int draft_default_block(int list, std::uint8_t* work);
 int draft_info_read(int* error);
 int draft_info_write(int* error);
 std::int32_t draft_load_file(const char* path, int* error);
+// The file name a font block (list 1) was loaded under; empty for 0 or a
+// block that holds no font.
+std::string draft_font_file_name(std::int32_t block);
 

@@ -21,7 +21,6 @@
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_texts.h"
 #include "scene/drafting/drafting.h"
-#include "scene/drafting/shape_font.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_read.h"
@@ -46,24 +45,11 @@ std::int32_t next_in_list(std::int32_t block) {
   return links ? links->next : 0;
 }
 
-// The file name a font block was loaded under.
-std::string font_name(std::int32_t block) {
-  std::int32_t n = 0;
-  std::uint8_t* font = draft_block_copy(block, &n);
-  std::string name;
-  if (font && n >= SHAPE_HEAD_SIZE) {
-    const SHAPE_FONT_HEAD head = shape_font_head(font);
-    name.assign(head.file_name, strnlen(head.file_name, sizeof head.file_name));
-  }
-  std::free(font);
-  return name;
-}
-
 int write_fonts(BFS* s, std::int32_t* next) {
   for (std::int32_t b = draft_info->lists[DRAFT_LIST_FONTS].first; b; b = next_in_list(b)) {
     if (marks[b] != -1) continue;
     marks[b] = (*next)++;
-    const std::string name = font_name(b);
+    const std::string name = draft_font_file_name(b);
     if (!sf::put_u32(s, static_cast<std::uint32_t>(name.size() + 1)) ||
         !bfs_write(s, static_cast<std::uint32_t>(name.size() + 1), name.c_str()))
       return 0;
