@@ -402,5 +402,45 @@ TEST_F(DraftFileTest, OldListsAndDosTextsAndAMissingFont) {
   scene_reader = SCENE_READER_STATE{};
 }
 
+// A body of code 13621 carries the draft lists with 16-bit lengths; its
+// Text's height is in draft text heights. The drafting answers the old
+// bodies' questions: the draft text height and the number of line types.
+TEST_F(DraftFileTest, AnOldBodysTextFindsItsFontAndTextInItsDraftLists) {
+  EXPECT_EQ(scene_file_seams.line_type_count(), draft_info->lists[DRAFT_LIST_LINETYPES].count);
+  draft_settings->size_factor = 2;
+  EXPECT_EQ(scene_file_seams.draft_text_height(), 2);
+  Builder text;
+  text.matrix(model_test::identity()).zeros(48 + 1).f64(10).zeros(32).u32(1).u32(2);
+  ASSERT_EQ(text.size(), 225u);
+  Builder record;
+  record.u8(0).u8(7).u16(0).u16(0).u32(0).u16(0xFFFF).raw(text.b);
+  Builder b;
+  b.u16(7).u16(3);                                  // the writer's versions
+  b.u8(0).u16(0);                                   // no definitions, no sets
+  b.u16(20).u16(10).text("ordel.shx").u8(0).u16(0);  // T, one font
+  b.u16(3).text("AB").u8(0).u16(0);                 // one text block
+  b.u32(0).u32(0);                                  // no pool shapes, no block definitions
+  b.u32(1).u16(static_cast<std::uint32_t>(omod_table.codes[OT_TEXT])).u32(static_cast<std::uint32_t>(record.size()));
+  b.raw(record.b);
+  BFS stream{};
+  void* block = VMalloc(static_cast<std::int32_t>(b.size()));
+  std::memcpy(block, b.b.data(), b.size());
+  ASSERT_TRUE(bfs_open_mem(&stream, block, static_cast<std::int32_t>(b.size())));
+  ENT_LIST list{};
+  std::int32_t count = 0;
+  scene_reader = SCENE_READER_STATE{};
+  const int ok = scene_read_old_body(&stream, &list, 0, &count, 13621, nullptr);
+  bfs_close(&stream);
+  scene_reader = SCENE_READER_STATE{};
+  ASSERT_EQ(ok, 1) << ::testing::PrintToString(lines());
+  ASSERT_EQ(count, 1);
+  const auto* t = ent_data_as<TEXT_REC>(list.first);
+  EXPECT_EQ(t->font, draft_info->text_font);
+  EXPECT_EQ(draft_text_lines(t->text), std::vector<std::string>{"AB"});
+  EXPECT_EQ(draft_text_uses(t->text), 1);
+  EXPECT_EQ(t->style.height, 5);
+  obj_destroy_list(&list);
+}
+
 }  // namespace scene_draft_cases
 }  // namespace
