@@ -11,6 +11,9 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!sample_model_setup()) std::abort();
+  // The draft lists are read as the program reads them (its font when the
+  // program folder holds it).
+  sample_draft_setup();
   // The messages of refused files are not what is looked at here.
   msg_collect = 0;
   return 0;

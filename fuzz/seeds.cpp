@@ -1,6 +1,6 @@
 // Writes the fuzzing seeds into the folder given: the sample scene, the
-// sample without its block definition's instance, and an empty scene, each
-// saved by the scene writer.
+// sample without its block definition's instance, an empty scene and the
+// drafting scene, each saved by the scene writer.
 #include <cstdio>
 #include <string>
 
@@ -9,6 +9,8 @@
 #include "scene/file/scene_body.h"
 #include "scene/model/scene_model.h"
 #include "scene/tools/sample_scene.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 
 namespace {
 
@@ -39,7 +41,13 @@ int main(int argc, char** argv) {
     }
     ok = ok && save(folder + "/object" + std::to_string(kept) + ".j7");
   }
+  // Texts and dimensions, where the program's font is there to make them.
+  if (ok && scene_model_new() && sample_draft_setup()) {
+    const std::string font = plat::utf8_to_cp1251(plat::program_folder() + "ordel.shx");
+    ok = draft_scene_fill(font.c_str()) && save(folder + "/draft.j7");
+  }
   sample_model_free();
+  sample_draft_free();
   if (!ok) {
     std::fprintf(stderr, "scene_reader_seeds: the seeds could not be written to %s\n", folder.c_str());
     return 1;

@@ -24,7 +24,6 @@
 #include "platform/files/paths.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
-#include "scene/drafting/shape_font.h"
 #include "scene/layers/layers.h"
 
 UNOBJ_STORE unobj_store;
@@ -499,18 +498,6 @@ std::string joined_lines(const std::vector<std::string>& lines) {
   return text + DRAFT_TEXT_LIST_MARK;
 }
 
-std::string font_name(std::int32_t block) {
-  std::int32_t n = 0;
-  std::uint8_t* font = block ? draft_block_copy(block, &n) : nullptr;
-  std::string name;
-  if (font && n >= SHAPE_HEAD_SIZE) {
-    const SHAPE_FONT_HEAD head = shape_font_head(font);
-    name.assign(head.file_name, strnlen(head.file_name, sizeof head.file_name));
-  }
-  std::free(font);
-  return name;
-}
-
 MAC_REF text_info(int code, MAC_REF* args) {
   ENT_HEADER* object = obj_ref_arg(args[0]);
   MAC_ARRAY a;
@@ -530,7 +517,7 @@ MAC_REF text_info(int code, MAC_REF* args) {
   if (code == 480) {
     const double values[5] = {t.style.height, t.style.width_factor, t.style.oblique, t.style.spacing,
                               t.style.line_spacing};
-    if (arb_store_text(a, 1, font_name(t.font).c_str())) ++n;
+    if (arb_store_text(a, 1, draft_font_file_name(t.font).c_str())) ++n;
     while (n >= 1 && n < 6 && arb_store_number(a, n + 1, values[n - 1])) ++n;
     if (n == 6 && arb_store_number(a, 7, static_cast<double>(lines.size()))) ++n;
     if (n == 7 && arb_store_text(a, 8, lines.empty() ? "" : lines[0].c_str())) ++n;
@@ -645,6 +632,8 @@ int dim_write(DIM_REC* d, const DimValues& v, int handled, int* error) {
         *error = DRAFT_ERR_DATA;
         return 0;
       }
+      // The dimension's use of its old text ends here.
+      draft_text_release(d->style.text_template);
       d->style.text_template = block;
     }
   }

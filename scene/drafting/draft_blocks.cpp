@@ -2,6 +2,7 @@
 // table, short values inline, long ones in the byte stream.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/alloc/alloc.h"
 #include "core/text/textutil.h"
@@ -30,6 +31,55 @@ int valid_list(int list) { return list >= 0 && list < DRAFT_LIST_COUNT; }
 
 std::int32_t value_length(const DRAFT_BLOCK* e) { return e->tag == DRAFT_VALUE_STREAMED ? e->length : e->tag; }
 
+// Stream bytes of values given back, for later values to take: without them
+// every text made and released would leave its bytes behind for the run.
+struct FreeSpan {
+  BSTREAM_POS position;
+  std::int32_t length;
+};
+std::vector<FreeSpan> free_spans;
+
+BSTREAM_POS advance(BSTREAM_POS p, std::int32_t n) {
+  while (n >= BSTREAM_CHUNK_SIZE - p.offset && p.chunk) {
+    n -= BSTREAM_CHUNK_SIZE - p.offset;
+    p.chunk = p.chunk->next;
+    p.offset = BSTREAM_HEAD;
+  }
+  p.offset = static_cast<std::uint16_t>(p.offset + n);
+  return p;
+}
+
+// The smallest free span that holds length bytes, cut to them; the rest stays
+// free while a streamed value still fits it.
+bool take_span(std::int32_t length, BSTREAM_POS* out) {
+  std::size_t best = free_spans.size();
+  for (std::size_t i = 0; i < free_spans.size(); ++i)
+    if (free_spans[i].length >= length && (best == free_spans.size() || free_spans[i].length < free_spans[best].length))
+      best = i;
+  if (best == free_spans.size()) return false;
+  FreeSpan& span = free_spans[best];
+  *out = span.position;
+  const std::int32_t rest = span.length - length;
+  if (rest > DRAFT_INLINE_MAX) {
+    span = FreeSpan{advance(span.position, length), rest};
+  } else {
+    free_spans.erase(free_spans.begin() + static_cast<std::ptrdiff_t>(best));
+  }
+  return true;
+}
+
+// Unlinks a block from its list into the free list; its stream bytes are free again.
+void give_back(int list, std::int32_t block) {
+  if (!blist_unlink(&draft_info->blocks, &draft_info->lists[list], block)) sys_fatal_error(kFatalDraft, nullptr);
+  DRAFT_BLOCK* e = entry_or_die(block);
+  if (e->tag == DRAFT_VALUE_STREAMED && e->length > 0) free_spans.push_back(FreeSpan{e->position, e->length});
+  e->tag = 0;
+  e->length = 0;
+  e->list = -1;
+  e->uses = 0;
+  blist_append(&draft_info->blocks, &draft_info->free_list, block);
+}
+
 // The default definitions, the bytes after their 9-byte name.
 struct DefaultDef {
   const char* name;
@@ -55,6 +105,7 @@ DRAFT_INFO* draft_info_create() {
   draft_info->work = static_cast<std::uint8_t*>(VMalloc(DRAFT_WORK_SIZE));
   std::memcpy(draft_info->name, "j7_draft_info", 14);
   draft_info->text_style = {0, 5.0, 100.0, 0.0, 0.0, 50.0};
+  free_spans.clear();
   return draft_info;
 }
 
@@ -70,6 +121,7 @@ void draft_info_free() {
   }
   VFree(draft_info);
   draft_info = nullptr;
+  free_spans.clear();
 }
 
 void draft_settings_free() {
@@ -80,21 +132,30 @@ void draft_settings_free() {
 std::int32_t draft_list_add(int list, std::int32_t before, const void* data, std::int32_t length) {
   if (!draft_info || !valid_list(list) || length < 0 || (length > 0 && !data)) return 0;
   DRAFT_BLOCK e{};
+  e.list = static_cast<std::int8_t>(list);
+  e.uses = list == DRAFT_LIST_TEXTS ? 1 : 0;
   if (length <= DRAFT_INLINE_MAX) {
     e.tag = static_cast<std::uint8_t>(length);
     if (length) std::memcpy(e.bytes, data, static_cast<std::size_t>(length));
   } else {
-    BSTREAM* s = &draft_info->stream;
-    // An empty stream has no chunk to point into before its first write.
-    if (!s->write_chunk && !bstream_write(s, 0, nullptr)) return 0;
     e.tag = DRAFT_VALUE_STREAMED;
     e.length = length;
-    e.position = bstream_tell(s);
-    if (!bstream_write(s, length, data)) return 0;
+    if (take_span(length, &e.position)) {
+      bstream_write_at(e.position, length, data);
+    } else {
+      BSTREAM* s = &draft_info->stream;
+      // An empty stream has no chunk to point into before its first write.
+      if (!s->write_chunk && !bstream_write(s, 0, nullptr)) return 0;
+      e.position = bstream_tell(s);
+      if (!bstream_write(s, length, data)) return 0;
+    }
   }
   std::int32_t number = 0;
-  if (!blist_insert(&draft_info->blocks, &draft_info->free_list, &draft_info->lists[list], &e, before, &number))
+  if (!blist_insert(&draft_info->blocks, &draft_info->free_list, &draft_info->lists[list], &e, before, &number)) {
+    if (e.tag == DRAFT_VALUE_STREAMED) free_spans.push_back(FreeSpan{e.position, length});
     return 0;
+  }
+  if (length > draft_info->largest) draft_info->largest = length;
   return number;
 }
 
@@ -157,8 +218,28 @@ int draft_list_find(int list, const char* text, std::int32_t* block) {
 
 void draft_list_remove(int list, std::int32_t block) {
   if (!draft_info || list < DRAFT_LIST_ARROWS || list >= DRAFT_LIST_COUNT || block == 0) return;
-  if (!blist_unlink(&draft_info->blocks, &draft_info->lists[list], block)) sys_fatal_error(kFatalDraft, nullptr);
-  blist_append(&draft_info->blocks, &draft_info->free_list, block);
+  give_back(list, block);
+}
+
+int draft_block_list(std::int32_t block) {
+  const DRAFT_BLOCK* e = entry_of(block);
+  return e ? e->list : -1;
+}
+
+void draft_text_use(std::int32_t block) {
+  DRAFT_BLOCK* e = entry_of(block);
+  if (e && e->list == DRAFT_LIST_TEXTS) ++e->uses;
+}
+
+void draft_text_release(std::int32_t block) {
+  DRAFT_BLOCK* e = entry_of(block);
+  if (!e || e->list != DRAFT_LIST_TEXTS) return;
+  if (--e->uses <= 0) give_back(DRAFT_LIST_TEXTS, block);
+}
+
+std::int32_t draft_text_uses(std::int32_t block) {
+  const DRAFT_BLOCK* e = entry_of(block);
+  return e && e->list == DRAFT_LIST_TEXTS ? e->uses : 0;
 }
 
 int draft_set_named(int list, const void* data, std::int32_t length) {

@@ -1,8 +1,10 @@
 // The drafting objects' cells of the method table.
+#include <cstddef>
 #include <cstring>
 
 #include "geom/model/o_extents.h"
 #include "geom/model/o_model.h"
+#include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
 
 namespace {
@@ -49,12 +51,62 @@ int ext_dim(const void* data, OBJ_EXTENTS_WALK* e) {
 
 int transform_dim(void* data, const MAT4* m) { return dim_transform(static_cast<DIM_REC*>(data), m); }
 
+std::int32_t text_block_of(const ENT_HEADER* e) {
+  int font_at = 0, text_at = 0;
+  return draft_ref_offsets(e->type, &font_at, &text_at) ? draft_ref_get(e, text_at) : 0;
+}
+
+// Fonts stay loaded for the run; the text block goes with its last user.
+int release_drafting(ENT_HEADER* e) {
+  draft_text_release(text_block_of(e));
+  return 1;
+}
+
+int copy_drafting(const ENT_HEADER* source, ENT_HEADER* copy) {
+  std::memcpy(ent_data(copy), ent_data(source), static_cast<std::size_t>(omod_type_memory_size(source->type)));
+  draft_text_use(text_block_of(copy));
+  return 1;
+}
+
 int provide_drafting_cells() {
-  return omod_set_cell(omod_op_extents, OT_TEXT, omod_cell(&ext_text)) &&
-         omod_set_cell(omod_op_extents, OT_DIM, omod_cell(&ext_dim)) &&
-         omod_set_cell(omod_op_transform, OT_DIM, omod_cell(&transform_dim));
+  int ok = omod_set_cell(omod_op_extents, OT_TEXT, omod_cell(&ext_text)) &&
+           omod_set_cell(omod_op_extents, OT_DIM, omod_cell(&ext_dim)) &&
+           omod_set_cell(omod_op_transform, OT_DIM, omod_cell(&transform_dim));
+  for (int type : {OT_TEXT, OT_DIM, OT_NOTE})
+    ok = ok && omod_set_cell(omod_op_release, type, omod_cell(&release_drafting)) &&
+         omod_set_cell(omod_op_copy, type, omod_cell(&copy_drafting));
+  return ok;
 }
 
 }  // namespace
+
+bool draft_ref_offsets(int type, int* font_at, int* text_at) {
+  switch (type) {
+    case OT_TEXT:
+      *font_at = offsetof(TEXT_REC, font);
+      *text_at = offsetof(TEXT_REC, text);
+      return true;
+    case OT_DIM:
+      *font_at = offsetof(DIM_REC, style) + offsetof(DIM_TEXT_STYLE, font);
+      *text_at = offsetof(DIM_REC, style) + offsetof(DIM_TEXT_STYLE, text_template);
+      return true;
+    case OT_NOTE:
+      *font_at = offsetof(NOTE_REC, font);
+      *text_at = offsetof(NOTE_REC, text);
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::int32_t draft_ref_get(const ENT_HEADER* e, int at) {
+  std::int32_t v;
+  std::memcpy(&v, static_cast<const std::uint8_t*>(ent_data(e)) + at, 4);
+  return v;
+}
+
+void draft_ref_put(ENT_HEADER* e, int at, std::int32_t block) {
+  std::memcpy(static_cast<std::uint8_t*>(ent_data(e)) + at, &block, 4);
+}
 
 int drafting_install() { return omod_add_cell_provider(&provide_drafting_cells); }

@@ -11,6 +11,7 @@
 #include "platform/text/codepage.h"
 #include "scene/drafting/draft_file.h"
 #include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_scene_file.h"
 #include "scene/drafting/draft_texts.h"
 #include "scene/drafting/drafting.h"
 #include "scene/drafting/shape_font.h"
@@ -201,6 +202,18 @@ std::int32_t draft_load_file(const char* path, int* error) {
   return block;
 }
 
+std::string draft_font_file_name(std::int32_t block) {
+  std::int32_t n = 0;
+  std::uint8_t* font = block ? draft_block_copy(block, &n) : nullptr;
+  std::string name;
+  if (font && n >= SHAPE_HEAD_SIZE) {
+    const SHAPE_FONT_HEAD head = shape_font_head(font);
+    name.assign(head.file_name, strnlen(head.file_name, sizeof head.file_name));
+  }
+  std::free(font);
+  return name;
+}
+
 int draft_set_folders(const char* folder) {
   if (!draft_info && !draft_info_create()) return 0;
   const std::string base = plat::path_with_trailing_separator(folder ? folder : "");
@@ -226,6 +239,12 @@ void draft_contour_record_init(DRAFT_CONTOUR_REC* r) {
   r->counter_b = 1;
 }
 
-void draft_subsystem_init() { draft_info_create(); }
+void draft_subsystem_init() {
+  draft_info_create();
+  draft_scene_file_install();
+}
 
-void draft_subsystem_free() { draft_info_free(); }
+void draft_subsystem_free() {
+  draft_scene_file_remove();
+  draft_info_free();
+}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/containers/barr.h"
 #include "core/containers/blist.h"
@@ -43,14 +44,15 @@ enum DraftError : int {
   DRAFT_ERR_NOT_STORED = 7,
 };
 
-// One block entry in memory; in files (scene bodies) an entry keeps its
-// 25-byte form with a 32-bit stream position.
+// One block entry in memory.
 struct DRAFT_BLOCK {
   BLIST_LINKS links;
   std::uint8_t tag;                       // 0..10 inline length, DRAFT_VALUE_STREAMED
   std::uint8_t bytes[DRAFT_INLINE_MAX];
   std::int32_t length;                    // streamed values
   BSTREAM_POS position;
+  std::int8_t list;                       // the list it is in; -1 once given back
+  std::int32_t uses;                      // text blocks: the objects and settings that refer to it
 };
 
 struct DRAFT_INFO {
@@ -62,6 +64,7 @@ struct DRAFT_INFO {
   std::int32_t text_font;
   TEXT_STYLE text_style;                  // the current text style
   std::int32_t reserved[2];
+  std::int32_t largest;                   // the longest value stored since the record was made
   std::uint8_t* work;                     // DRAFT_WORK_SIZE bytes
   std::int32_t* indexes[4];               // lists 2..5: count + 1 block numbers in list order
   char name[14];                          // "j7_draft_info"
@@ -83,6 +86,17 @@ std::int32_t draft_list_add(int list, std::int32_t before, const void* data, std
 int draft_set_named(int list, const void* data, std::int32_t length);
 int draft_list_find(int list, const char* text, std::int32_t* block);
 void draft_list_remove(int list, std::int32_t block);
+// The list a block is in; -1 for 0, a number the table does not hold or a
+// block given back.
+int draft_block_list(std::int32_t block);
+// Text blocks (list 0) are shared by the objects and the settings that refer
+// to them: a new one has one user (its maker), draft_text_use counts one more
+// and draft_text_release one fewer; the last release gives the entry back, its
+// stream bytes to be used again by a later value. Both do nothing for 0 or a
+// number that is not a text block.
+void draft_text_use(std::int32_t block);
+void draft_text_release(std::int32_t block);
+std::int32_t draft_text_uses(std::int32_t block);
 int draft_block_value(std::int32_t block, void* buffer, std::int32_t* length);
 // A new copy (free with std::free); null for an empty value.
 std::uint8_t* draft_block_copy(std::int32_t block, std::int32_t* length);
@@ -94,4 +108,7 @@ int draft_default_block(int list, std::uint8_t* work);
 int draft_info_read(int* error);
 int draft_info_write(int* error);
 std::int32_t draft_load_file(const char* path, int* error);
+// The file name a font block (list 1) was loaded under; empty for 0 or a
+// block that holds no font.
+std::string draft_font_file_name(std::int32_t block);
 

@@ -60,6 +60,8 @@ void format_rounded(double v, double step, char* out, std::size_t size) { format
 void draft_settings_defaults() {
   if (!draft_settings || !draft_info) return;
   DRAFT_SETTINGS& s = *draft_settings;
+  // The templates of earlier defaults are the settings' no more.
+  for (const std::int32_t t : s.templates) draft_text_release(t);
   std::memset(&s, 0, sizeof s);
   const char* templates[4] = {"<>", "<>", "R<>", "%%c<>"};
   for (int k = 0; k < 4; ++k) {
@@ -624,6 +626,7 @@ ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POIN
   std::uint8_t* font = nullptr;
   char* tmpl = nullptr;
   std::int32_t n = 0;
+  std::int32_t own_template = 0;
   if (d.style.font && d.style.text_template) {
     font = draft_block_copy(d.style.font, &n);
     if (text) {
@@ -632,7 +635,7 @@ ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POIN
       if (own) {
         std::memcpy(own, text, len);
         const std::int32_t stored = draft_text_last_line(own);
-        if (const std::int32_t b = draft_set_block(DRAFT_LIST_TEXTS, own, stored)) d.style.text_template = b;
+        if (const std::int32_t b = draft_set_block(DRAFT_LIST_TEXTS, own, stored)) d.style.text_template = own_template = b;
         std::free(own);
       }
     }
@@ -652,6 +655,11 @@ ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POIN
   }
   std::free(font);
   std::free(tmpl);
+  // The dimension is one more user of the template it keeps (the style's,
+  // shared with the settings); a template made for it that it does not keep goes.
+  const std::int32_t kept = e ? ent_data_as<DIM_REC>(e)->style.text_template : 0;
+  if (kept && kept != own_template) draft_text_use(kept);
+  if (own_template && kept != own_template) draft_text_release(own_template);
   dim_build_running = 0;
   return e;
 }
@@ -719,7 +727,10 @@ ENT_HEADER* obj_new_text(const D_POINT* position, double angle, double height, i
   mat4_translate(&m, position);
   t.placement = m;
   ENT_HEADER* e = obj_alloc(OT_TEXT);
-  if (!e) return nullptr;
+  if (!e) {
+    draft_text_release(t.text);
+    return nullptr;
+  }
   omod_set_default_attrs(e);
   text_own_extents(&t);
   std::memcpy(ent_data(e), &t, sizeof t);
@@ -745,7 +756,10 @@ ENT_HEADER* obj_new_note(const std::int32_t values[6], const char* text, std::in
   n.points[0] = *origin;
   n.points[1] = {origin->x + direction->x, origin->y + direction->y, origin->z + direction->z};
   ENT_HEADER* e = obj_alloc(OT_NOTE);
-  if (!e) return nullptr;
+  if (!e) {
+    draft_text_release(n.text);
+    return nullptr;
+  }
   omod_set_default_attrs(e);
   std::memcpy(ent_data(e), &n, sizeof n);
   return e;

@@ -91,6 +91,15 @@ double path_area(ENT_HEADER* path, const D_POINT* normal);
 void box_extents_transformed(D_POINT* min, D_POINT* max, const MAT4* m, const D_POINT* box_min,
                              const D_POINT* box_max);
 
+// Where the type data of a Text, Dim or Note keeps its two draft references,
+// its font (list 1) and its text block (list 0, a Dim's template), as byte
+// offsets; false for other types.
+bool draft_ref_offsets(int type, int* font_at, int* text_at);
+// A draft reference of the object's data at an offset of draft_ref_offsets.
+std::int32_t draft_ref_get(const ENT_HEADER* object, int at);
+void draft_ref_put(ENT_HEADER* object, int at, std::int32_t block);
+
 // Joins the drafting's cells to the method table as it is built: the
-// extents of Text and Dim objects and the transform of Dim data.
+// extents of Text and Dim objects, the transform of Dim data, and the release
+// and copy of Text, Dim and Note objects (each one user of its text block).
 int drafting_install();

@@ -65,7 +65,15 @@ struct SCENE_FILE_SEAMS {
   // Reads the draft lists behind a nonzero largest block size (fonts, then
   // text blocks), appending each item's program number to the shared
   // numbering. Empty: lists that are not empty are refused.
-  int (*draft_read)(BFS* stream);
+  int (*draft_read)(BFS* stream, std::uint32_t largest);
+  // Maps the two draft references of a Text, Dim or Note record just read
+  // (through the draft lists of the body while one is read); 0 refuses the
+  // record, its references cleared. Empty: mapped through the shared
+  // numbering, a number without its item refused.
+  int (*draft_read_refs)(ENT_HEADER* object);
+  // After a body was read or refused: what its draft lists brought and no
+  // object kept is given back. Empty: nothing.
+  void (*draft_read_end)();
   // The draft text height that Text heights of old bodies are divided by.
   // Empty: such Texts are refused.
   double (*draft_text_height)();

@@ -59,6 +59,10 @@ struct SCENE_READER_STATE {
   std::int32_t block_base = 0;  // block definitions held before this load
   int pending_externals = 0;    // an external block definition was read
   std::uint64_t limit = 0;      // absolute offset the current record may not pass (0: the stream's end)
+  // The file numbers of the fonts and text blocks of the body's draft lists,
+  // each from first up to end (exclusive); none while both are 0.
+  std::uint32_t draft_fonts[2] = {0, 0};
+  std::uint32_t draft_texts[2] = {0, 0};
 };
 extern SCENE_READER_STATE scene_reader;
 

@@ -267,6 +267,7 @@ int scene_read_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, 
   } else {
     scene_pool_release_load_refs(r.pool_base);
   }
+  if (scene_file_seams.draft_read_end) scene_file_seams.draft_read_end();
   scene_reader_state_restore(&saved);
   return ok;
 }

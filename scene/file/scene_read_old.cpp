@@ -27,6 +27,7 @@
 #include "scene/attr/attr_values.h"
 #include "scene/blocks/blockdefs.h"
 #include "scene/file/scene_body.h"
+#include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_read.h"
 #include "scene/file/scene_version.h"
@@ -112,8 +113,10 @@ int read_sets(SceneIn& in) {
 }
 
 // The draft lists of 13621: only empty ones are read while their owner is not here.
-int read_draft_lists(SceneIn& in) {
-  if (in.u16() == 0) return in.ok() ? 1 : 0;
+int read_draft_lists(SceneIn& in, BFS* stream) {
+  const std::uint16_t largest = in.u16();
+  if (largest == 0) return in.ok() ? 1 : 0;
+  if (scene_file_seams.draft_read) return in.ok() && scene_file_seams.draft_read(stream, largest);
   for (int section : {SCENE_SECTION_FONTS, SCENE_SECTION_TEXT_BLOCKS})
     if (in.u16() != 0) return in.ok() ? scene_read_refuse(section) : 0;
   return in.ok() ? 1 : 0;
@@ -125,7 +128,7 @@ int scene_read_old_attr_data(BFS* stream, int code) {
   using namespace scene_read_old_detail;
   SceneIn in(stream);
   if (!read_definitions(in, code) || !read_sets(in)) return 0;
-  return code == 13621 ? read_draft_lists(in) : 1;
+  return code == 13621 ? read_draft_lists(in, stream) : 1;
 }
 
 namespace scene_read_old_detail {
@@ -522,6 +525,7 @@ int scene_read_old_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* cou
   scene_default_report = 0;
   const int ok = scene_read_old_detail::read_body(stream, list, slot, count, code, info);
   scene_reading_old = outer_old;
+  if (scene_file_seams.draft_read_end) scene_file_seams.draft_read_end();
   r.shared.clear();
   if (!ok) {
     for (ENT_HEADER* e = last ? last->links[slot].next : list->first; e;) {

@@ -42,12 +42,37 @@ void put32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// A draft reference inside a data record, in the shared numbering while a
-// body is read.
-void map_reference(void* data, int at) {
-  if (!scene_reader.mapping) return;
-  auto* p = static_cast<std::uint8_t*>(data) + at;
-  put32(p, scene_map_shared(get32(p)));
+// The two draft references of a Text, Dim or Note record: its font at
+// font_at and its text at text_at.
+struct DraftRefs {
+  int font_at, text_at;
+};
+constexpr DraftRefs kTextRefs{217, 221}, kDimRefs{2, 6}, kNoteRefs{275, 279};
+
+// A record that was not read whole keeps no reference: its release must give
+// nothing back.
+int drop_references(ENT_HEADER* e, DraftRefs r) {
+  auto* d = static_cast<std::uint8_t*>(ent_data(e));
+  put32(d + r.font_at, 0);
+  put32(d + r.text_at, 0);
+  return 0;
+}
+
+// The draft references through their owner, or without it through the shared
+// numbering while a body is read; a number without its item refuses the record.
+int map_references(ENT_HEADER* e, DraftRefs r) {
+  if (scene_file_seams.draft_read_refs) return scene_file_seams.draft_read_refs(e);
+  if (!scene_reader.mapping) return 1;
+  auto* d = static_cast<std::uint8_t*>(ent_data(e));
+  const std::uint32_t font = get32(d + r.font_at), text = get32(d + r.text_at);
+  const std::uint32_t own_font = scene_map_shared(font), own_text = scene_map_shared(text);
+  if ((font && !own_font) || (text && !own_text)) {
+    drop_references(e, r);
+    return scene_read_refuse(font && !own_font ? SCENE_SECTION_FONTS : SCENE_SECTION_TEXT_BLOCKS);
+  }
+  put32(d + r.font_at, own_font);
+  put32(d + r.text_at, own_text);
+  return 1;
 }
 
 int read_doubles(ENT_HEADER* e, BFS* stream, int) {
@@ -75,17 +100,14 @@ int scale_old_text_height(ENT_HEADER* e) {
 }
 
 int read_text(ENT_HEADER* e, BFS* stream, int version) {
-  if (!SceneIn(stream).bytes(sizeof(TEXT_DATA), ent_data(e)).ok()) return 0;
-  map_reference(ent_data(e), 217);
-  map_reference(ent_data(e), 221);
+  if (!SceneIn(stream).bytes(sizeof(TEXT_DATA), ent_data(e)).ok()) return drop_references(e, kTextRefs);
+  if (!map_references(e, kTextRefs)) return 0;
   return version < 13624 ? scale_old_text_height(e) : 1;
 }
 
 int read_note(ENT_HEADER* e, BFS* stream, int) {
-  if (!SceneIn(stream).bytes(sizeof(NOTE_DATA), ent_data(e)).ok()) return 0;
-  map_reference(ent_data(e), 275);
-  map_reference(ent_data(e), 279);
-  return 1;
+  if (!SceneIn(stream).bytes(sizeof(NOTE_DATA), ent_data(e)).ok()) return drop_references(e, kNoteRefs);
+  return map_references(e, kNoteRefs);
 }
 
 int read_dim(ENT_HEADER* e, BFS* stream, int version) {
@@ -99,10 +121,8 @@ int read_dim(ENT_HEADER* e, BFS* stream, int version) {
     in.bytes(sizeof(DIM_DATA), data);
     if (version == 13632) e->line_scale = static_cast<float>(in.f64());
   }
-  if (!in.ok()) return 0;
-  map_reference(data, 2);
-  map_reference(data, 6);
-  return 1;
+  if (!in.ok()) return drop_references(e, kDimRefs);
+  return map_references(e, kDimRefs);
 }
 
 }  // namespace scene_read_records_detail

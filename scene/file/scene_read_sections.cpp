@@ -252,8 +252,8 @@ int read_sets(BFS* s) {
 }
 
 // The draft lists: without their owner only empty lists are read.
-int read_draft_lists(BFS* s) {
-  if (scene_file_seams.draft_read) return scene_file_seams.draft_read(s);
+int read_draft_lists(BFS* s, std::uint32_t largest) {
+  if (scene_file_seams.draft_read) return scene_file_seams.draft_read(s, largest);
   for (int section : {SCENE_SECTION_FONTS, SCENE_SECTION_TEXT_BLOCKS}) {
     std::uint32_t length = 0;
     if (!get_length(s, &length)) return 0;
@@ -269,7 +269,7 @@ int read_core_tables(BFS* s) {
   if (!keyed_records_read(s, &map, scene_reader.code)) return 0;
   for (std::size_t i = scene_reader.shared.size(); i < map.handles.size(); ++i)
     if (!scene_shared_append(static_cast<std::uint32_t>(map.handles[i]))) return 0;
-  if (!material_section_seam.create_item && scene_reader.code >= 13630) {
+  if (!material_section_seam.create_item && scene_reader.code >= SCENE_VERSION_MATERIALS) {
     // Without the material manager only an empty section is read.
     const std::uint32_t at = bfs_tell(s);
     std::uint8_t kind = 0;
@@ -517,7 +517,7 @@ int scene_read_attr_data(BFS* stream) {
   std::uint32_t largest = 0;
   if (!get_length(stream, &largest)) return 0;
   if (largest == 0) return 1;
-  return read_draft_lists(stream) && read_core_tables(stream);
+  return read_draft_lists(stream, largest) && read_core_tables(stream);
 }
 
 int scene_read_pool(BFS* stream) {

@@ -26,11 +26,17 @@
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/attr_values.h"
 #include "scene/blocks/blockdefs.h"
+#include "scene/drafting/draft_file.h"
+#include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_seams.h"
+#include "scene/drafting/drafting.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_read.h"
 #include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
 #include "scene/params/param_blocks.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 
 namespace {
 
@@ -181,6 +187,7 @@ int sample_model_setup() {
   text_init_tables();
   scene_file_install();
   scene_file_read_install();
+  drafting_install();
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables()) return 0;
   blk_create_stores();
   attr_seams_install();
@@ -407,6 +414,7 @@ int sample_load_check(const void* bytes, std::size_t size) {
   if (size == 0 || size > (1u << 30)) return 0;
   const std::int32_t objects = scene_objects.count, live = obj_live_count;
   const std::int32_t shapes = brep_streams.count, blocks = block_table.count;
+  const std::int32_t texts = draft_info ? draft_info->lists[DRAFT_LIST_TEXTS].count : 0;
   void* block = VMalloc(static_cast<std::int32_t>(size));
   std::memcpy(block, bytes, size);
   D_POINT box[2];
@@ -414,7 +422,7 @@ int sample_load_check(const void* bytes, std::size_t size) {
                                      static_cast<std::int32_t>(size));
   VFree(block);
   const bool kept = scene_objects.count == objects && obj_live_count == live && brep_streams.count == shapes &&
-                    block_table.count == blocks;
+                    block_table.count == blocks && (draft_info ? draft_info->lists[DRAFT_LIST_TEXTS].count : 0) == texts;
   scene_model_new();
   if (loaded) return 1;
   return kept ? 0 : -1;
@@ -436,4 +444,85 @@ int geometry_path_scene_fill() {
   lst_append_in_slot(0, &pd->members, piece);
   piece->owner = path;
   return add(path) ? 1 : 0;
+}
+
+int sample_draft_setup() {
+  draft_subsystem_init();
+  return draft_set_folders(plat::utf8_to_cp1251(plat::program_folder()).c_str()) && draft_info->text_font > 0;
+}
+
+void sample_draft_free() { draft_subsystem_free(); }
+
+namespace {
+
+// The angular dimension the construction commands' builder makes: about the
+// first point, from the second to the text point.
+ENT_HEADER* angular_builder(DIM_REC* d, const std::int32_t*, const D_POINT points[3]) {
+  MAT4 identity;
+  mat4_identity(&identity);
+  d->frame = identity;
+  d->kind = DIM_KIND_ANGULAR;
+  d->centre = points[0];
+  d->ends[0] = d->objects[0] = points[1];
+  d->ends[1] = d->objects[1] = points[2];
+  ENT_HEADER* e = obj_alloc(OT_DIM);
+  if (e) std::memcpy(ent_data(e), d, sizeof *d);
+  return e;
+}
+
+ENT_HEADER* text_in(std::int32_t font, D_POINT at, double height, const char* text) {
+  const std::int32_t saved = draft_info->text_font;
+  draft_info->text_font = font;
+  ENT_HEADER* e = obj_new_text(&at, 0, height, 0, text, 0);
+  draft_info->text_font = saved;
+  return e;
+}
+
+}  // namespace
+
+int draft_scene_fill(const char* second_font) {
+  if (!draft_info || !draft_settings) return 0;
+  int error = 0;
+  const std::int32_t second = draft_load_file(second_font, &error);
+  if (second <= 0) return 0;
+  ENT_HEADER* table = text_in(draft_info->text_font, {0, 0, 0}, 5, "\xD1\xF2\xEE\xEB");
+  if (!add(table) || !add(text_in(second, {0, 20, 0}, 3, "\x01Top\0Bottom\0\x01"))) return 0;
+  const D_POINT p[] = {{0, -10, 0}, {50, -10, 0}, {25, -20, 0}, {80, 0, 0}, {90, 0, 0}, {120, 0, 0}, {130, 0, 0}};
+  if (!add(dim_create(&p[0], &p[1], &p[2], 0, nullptr, nullptr, 0, 1.0)) ||
+      !add(dim_create(&p[3], &p[4], &p[4], 2, nullptr, nullptr, 0, 1.0)) ||
+      !add(dim_create(&p[5], &p[6], &p[6], 3, "%%c<>=", nullptr, 0, 1.0)))
+    return 0;
+  const D_POINT centre{0, 50, 0}, from{10, 50, 0}, to{0, 60, 0};
+  draft_seams.dim_builder = &angular_builder;
+  ENT_HEADER* angular = dim_create(&centre, &from, &to, 1, nullptr, nullptr, 0, 1.0);
+  draft_seams.dim_builder = nullptr;
+  if (!add(angular)) return 0;
+  const std::int32_t values[6] = {1, 2, 3, 4, 5, 6};
+  const D_POINT note_at{40, 40, 0}, right{1, 0, 0};
+  if (!add(obj_new_note(values, "N1", 3, &note_at, &right))) return 0;
+
+  ENT_HEADER* g = made(OT_GROUP, 7);
+  ENT_HEADER* copy = nullptr;
+  if (!g || !obj_copy_tree(table, &copy, 0, nullptr) || !copy) {
+    if (g) obj_destroy(g, nullptr);
+    return 0;
+  }
+  auto* gd = ent_data_as<GROUP_DATA>(g);
+  mat4_identity(&gd->placement);
+  gd->box[0] = D_POINT{0, 0, 0};
+  gd->box[1] = D_POINT{10, 5, 0};
+  lst_append_in_slot(0, &gd->members, copy);
+  copy->owner = g;
+  if (!add(g)) return 0;
+
+  ENT_LIST members{};
+  ENT_HEADER* label = text_in(draft_info->text_font, {0, 0, 0}, 2, "L");
+  if (!label) return 0;
+  lst_append_in_slot(0, &members, label);
+  MAT4 base;
+  mat4_identity(&base);
+  std::int32_t block = -1;
+  if (!blockdef_create(&members, "label", &base, 0, &block)) return 0;
+  const MAT4 at = shifted(60, 30, 0);
+  return add(blockdef_make_insert(block, &at)) ? 1 : 0;
 }

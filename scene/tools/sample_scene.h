@@ -47,3 +47,21 @@ int sample_load_check(const void* bytes, std::size_t size);
 // The geometry scene (geometry_scene_fill) followed by an open Path of one
 // Line from (0, -5, 0) to (5, -5, 0), the sixth object. 1, or 0.
 int geometry_path_scene_fill();
+
+// The drafting as start-up makes it, over the model of sample_model_setup: the
+// draft record with the program's font (ordel.shx of the program folder) as
+// dimension and text font, the default definitions and settings, and the
+// drafting's part of scene files. 1, or 0 when the font cannot be loaded.
+int sample_draft_setup();
+void sample_draft_free();
+
+// The drafting scene, added to the current scene in this order: a Text
+// "Стол" (height 5, at the origin) in the text font; a Text of the two lines
+// "Top" and "Bottom" (height 3, at (0, 20)) in the shape font of the path
+// given; Dims made by the drafting: linear from (0, -10) to (50, -10) with its
+// line through (25, -20), radius about (80, 0) through (90, 0), diameter with
+// its own text "%%c<>=" about (120, 0) through (130, 0), and angular about
+// (0, 50) from (10, 50) to (0, 60); a Note "N1"; a Group holding a copy of
+// the first Text (the two share their text); and an Insert of the block
+// "label", whose one member is a Text "L". 1, or 0.
+int draft_scene_fill(const char* second_font);

@@ -195,6 +195,57 @@ TEST_F(DraftObjectsTest, DimensionWalkHandsOverItsSegmentsPlaced) {
   EXPECT_TRUE(none.segments.empty());
 }
 
+// A text block belongs to the objects (and settings) that refer to it: a copy
+// shares it, and it goes with its last user, its stream bytes taken again by
+// later texts; the settings' templates outlive the dimensions that use them.
+TEST_F(DraftObjectsTest, TextBlocksGoWithTheirLastUser) {
+  const BLIST_HEAD& texts = draft_info->lists[DRAFT_LIST_TEXTS];
+  const std::int32_t settings = texts.count;
+  const std::int32_t style = draft_settings->dim_styles[0].text_template;
+  ASSERT_EQ(draft_text_uses(style), 1);
+  const D_POINT at{0, 0, 0}, a{0, 0, 0}, b{30, 0, 0}, t{15, 10, 0}, right{1, 0, 0};
+  ENT_HEADER* text = obj_new_text(&at, 0, 5, 0, "ABCABCABCABC", 0);
+  const std::int32_t values[6] = {};
+  ENT_HEADER* note = obj_new_note(values, "note of a text", 15, &at, &right);
+  ENT_HEADER* plain = dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0);
+  ENT_HEADER* own = dim_create(&a, &b, &t, 0, "<> mm", nullptr, 0, 1.0);
+  ASSERT_TRUE(text && note && plain && own);
+  EXPECT_EQ(texts.count, settings + 3);
+  EXPECT_EQ(draft_text_uses(style), 2);
+  const std::int32_t block = ent_data_as<TEXT_REC>(text)->text;
+
+  ENT_HEADER* copy = nullptr;
+  ASSERT_TRUE(obj_copy_tree(text, &copy, 0, nullptr));
+  EXPECT_EQ(ent_data_as<TEXT_REC>(copy)->text, block);
+  EXPECT_EQ(draft_text_uses(block), 2);
+  obj_destroy(text, nullptr);
+  EXPECT_EQ(draft_text_lines(block), std::vector<std::string>{"ABCABCABCABC"});
+  obj_destroy(copy, nullptr);
+  EXPECT_EQ(draft_block_list(block), -1);
+  for (ENT_HEADER* e : {note, plain, own}) obj_destroy(e, nullptr);
+  EXPECT_EQ(texts.count, settings);
+  EXPECT_EQ(draft_text_uses(style), 1);
+
+  // Made and given back over and over, texts reuse their bytes.
+  const std::int32_t stream = draft_info->stream.total;
+  for (int i = 0; i < 1000; ++i) obj_destroy(obj_new_text(&at, 0, 5, 0, i % 2 ? "a longer text, once" : "short again", 0), nullptr);
+  EXPECT_LE(draft_info->stream.total, stream + 20);
+  EXPECT_EQ(texts.count, settings);
+
+  // The lists of fonts and texts are not for draft_list_remove.
+  draft_list_remove(DRAFT_LIST_TEXTS, style);
+  draft_list_remove(DRAFT_LIST_FONTS, draft_info->text_font);
+  EXPECT_EQ(draft_block_list(style), DRAFT_LIST_TEXTS);
+  EXPECT_EQ(draft_block_list(draft_info->text_font), DRAFT_LIST_FONTS);
+
+  // New defaults give the old templates back, but not one a dimension keeps.
+  ENT_HEADER* kept = keep(dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0));
+  ASSERT_NE(kept, nullptr);
+  draft_settings_defaults();
+  EXPECT_EQ(texts.count, settings + 1);
+  EXPECT_EQ(draft_text_lines(style), std::vector<std::string>{"<>"});
+}
+
 TEST_F(DraftObjectsTest, ClosedPathAreaIsSignedByTheNormal) {
   PATH_DATA* pd = nullptr;
   ENT_HEADER* path = keep(path_new(nullptr, &pd));
