@@ -39,6 +39,27 @@ enum : int {
 // Refuses a section by name (an error message); 0.
 int scene_read_refuse(int section);
 
+// Texts: a part of the body whose length does not agree with what it holds
+// (its argument: the part's name, a field of SCENE_TXT_PART_NAMES).
+constexpr int SCENE_TXT_DAMAGED = 30160;
+constexpr int SCENE_TXT_PART_NAMES = 30161;
+enum : int {
+  SCENE_PART_TYPE_NAMES = 0,
+  SCENE_PART_LAYERS = 1,
+  SCENE_PART_COORD_FRAMES = 2,
+  SCENE_PART_AMBIENT = 3,
+  SCENE_PART_VIEWS = 4,
+  SCENE_PART_HEAD_BLOCKS = 5,
+  SCENE_PART_ATTRIBUTES = 6,
+  SCENE_PART_POOL = 7,
+  SCENE_PART_BLOCK_DEFS = 8,
+  SCENE_PART_OBJECT = 9,
+  SCENE_PART_TAIL_BLOCKS = 10,
+  SCENE_PART_END = 11,
+};
+// Says that the part is damaged (an error message); 0.
+int scene_read_damaged(int part);
+
 // One entry of the line style table that bodies of code 13632 carry behind
 // the layer table.
 struct SCENE_LINE_STYLE {
@@ -59,6 +80,7 @@ struct SCENE_READER_STATE {
   std::int32_t block_base = 0;  // block definitions held before this load
   int pending_externals = 0;    // an external block definition was read
   std::uint64_t limit = 0;      // absolute offset the current record may not pass (0: the stream's end)
+  int limit_part = 0;           // the part (SCENE_PART_...) that limit ends
 };
 extern SCENE_READER_STATE scene_reader;
 
@@ -80,7 +102,9 @@ int scene_line_style(std::uint32_t index, std::uint8_t* line_type, double* width
 
 // Whether `count` items of `size` bytes can still follow in the stream (and
 // inside the current record's limit); checked in 64 bits. A failed check
-// reports the stream's end of file (105).
+// reports the record's part as damaged when the record being read ends
+// first, else the stream's end of file (105) unless the stream is quiet at
+// its end.
 int scene_read_room(BFS* stream, std::uint64_t count, std::uint64_t size);
 
 // The nesting depth of external loads (0 at the top level).

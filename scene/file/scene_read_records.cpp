@@ -543,10 +543,11 @@ int scene_read_object(BFS* stream, ENT_HEADER** object) {
     omod_walk_init(&walk);
     walk.user[0] = reinterpret_cast<std::intptr_t>(stream);
     r = scene_read_object_header(e, &walk);
-    // What the record leaves of its length is passed over.
-    if (r && bfs_tell(stream) < end) r = SceneIn(stream).skip(end - bfs_tell(stream)).ok() ? 1 : 0;
   }
-  if (!r || bfs_tell(stream) != end) {
+  // A record holds exactly what its type reads: bytes left over, or read
+  // beyond its end, mean its length or a count inside it is wrong.
+  if (bfs_tell(stream) != end && (r || bfs_tell(stream) > end)) r = scene_read_damaged(SCENE_PART_OBJECT);
+  if (!r) {
     obj_destroy(e, nullptr);
     return 0;
   }

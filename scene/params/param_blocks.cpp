@@ -157,10 +157,13 @@ int param_blocks_read(BFS* s, int mask, std::int32_t config_version, std::int32_
       break;
     }
     const PARAM_BLOCK* b = param_block_find(id);
+    const std::uint32_t start = bfs_tell(s);
     if (!b || !param_block_matches(mask, b->flags))
       ok = skip(s, length);
     else if (b->reader)
-      ok = b->reader(static_cast<std::int16_t>(id), static_cast<std::int16_t>(config_version), s);
+      // A block's own reader must take the block as its length gives it.
+      ok = b->reader(static_cast<std::int16_t>(id), static_cast<std::int16_t>(config_version), s) &&
+           bfs_tell(s) - start == length;
     else if (length != b->size && !(length == 0 && !b->data))
       ok = 0;
     else

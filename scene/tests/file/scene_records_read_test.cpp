@@ -17,6 +17,7 @@
 #include "geom/model/o_record.h"
 #include "geom/solid/brep_stream.h"
 #include "geom/solid/cntr.h"
+#include "core/tests/capture.h"
 #include "scene/attr/attr_values.h"
 #include "scene/file/scene_read.h"
 #include "scene/file/scene_read_records.h"
@@ -479,25 +480,29 @@ TEST_F(RecordReadTest, AGroupsLengthCoversItsMembersAndBoundsWhatTheyMayRead) {
   std::memcpy(&length, bytes.data() + 2, 4);
   EXPECT_EQ(length + 6, bytes.size());
 
-  // Longer than what the reader takes: the rest is passed over.
-  Bytes padded = bytes;
-  padded.insert(padded.end(), {1, 2, 3});
-  std::memcpy(padded.data() + 2, &(length += 3), 4);
-  padded.insert(padded.end(), {9, 9});
   std::uint32_t at = 0;
-  ENT_HEADER* e = read(padded, &at);
+  ENT_HEADER* e = read(bytes, &at);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(at, padded.size() - 2);
+  EXPECT_EQ(at, bytes.size());
   EXPECT_EQ(ent_data_as<GROUP_DATA>(e)->members.count, 2);
   EXPECT_EQ(ent_data_as<GROUP_DATA>(e)->members.first->owner, e);
   obj_destroy(e, nullptr);
 
-  // Shorter than its members: the last member may not pass the group's end.
+  // Longer than what it holds, or shorter than its members (the last member
+  // may not pass the group's end): the record is damaged, and said to be.
+  Bytes padded = bytes;
+  padded.insert(padded.end(), {1, 2, 3});
+  std::memcpy(padded.data() + 2, &(length += 3), 4);
   Bytes cut = bytes;
   std::memcpy(cut.data() + 2, &(length = static_cast<std::uint32_t>(bytes.size() - 7)), 4);
-  const std::int32_t live = obj_live_count;
-  EXPECT_EQ(read(cut), nullptr);
-  EXPECT_EQ(obj_live_count, live);
+  for (const Bytes& b : {padded, cut}) {
+    test_capture::Capture capture;
+    const std::int32_t live = obj_live_count;
+    EXPECT_EQ(read(b), nullptr);
+    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(test_capture::lines(), (std::vector<std::string>{std::string(txt_load(SCENE_TXT_DAMAGED)) + ": " +
+                                                               txt_res_field(SCENE_TXT_PART_NAMES, SCENE_PART_OBJECT)}));
+  }
 }
 
 TEST_F(RecordReadTest, ARecordCutAnywhereFailsLeavingNothing) {
