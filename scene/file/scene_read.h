@@ -59,6 +59,8 @@ enum : int {
 };
 // Says that the part is damaged (an error message); 0.
 int scene_read_damaged(int part);
+// Text: an object record whose geometry holds a NaN or an infinity.
+constexpr int SCENE_TXT_BAD_NUMBER = 30163;
 
 // One entry of the line style table that bodies of code 13632 carry behind
 // the layer table.
