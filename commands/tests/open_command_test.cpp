@@ -179,6 +179,22 @@ TEST_F(OpenCommandTest, OpeningPutsTheFileInPlaceOfTheScene) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), report), lines.end()) << ::testing::PrintToString(lines);
 }
 
+// Opened and saved again, a scene gives the bytes it was read from: the load
+// leaves no mark of its own on the objects.
+TEST_F(OpenCommandTest, AnOpenedSceneSavesToTheBytesItWasReadFrom) {
+  // The file's named views and settings taken with it, as a merging load takes them.
+  app_record->merge_load = 1;
+  ASSERT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 3);
+  app_record->merge_load = 0;
+  std::int32_t count = 0;
+  ASSERT_TRUE(scene_save((w_ + "again.j7").c_str(), 0, &count, nullptr, nullptr, nullptr));
+  EXPECT_EQ(count, sample_count_);
+  const std::string again = file_text(w_ + "again.j7"), plan = file_text(w_ + "plan.j7");
+  EXPECT_EQ(again.size(), plan.size());
+  const auto diff = std::mismatch(again.begin(), again.end(), plan.begin(), plan.end());
+  EXPECT_EQ(diff.first, again.end()) << "first difference at byte " << (diff.first - again.begin());
+}
+
 // The after-open hook may refuse the scene: the step is cancelled and the
 // scene keeps no name.
 TEST_F(OpenCommandTest, TheAfterOpenHookCanRefuse) {
