@@ -145,7 +145,8 @@ int scene_read_into(const char* path, SCENE_INFO* info, const MAT4* transform, i
     if (was_empty && scene_open_seams.title_mark) scene_open_seams.title_mark(0);
     if (scene_load_report) note_and_draw(first, draw, was_empty);
   }
-  if (scene_load_report) report(path, loaded, visible0, hidden0);
+  // A load that failed brought nothing: it is told as a failure only.
+  if (scene_load_report && !scene_load_failed) report(path, loaded, visible0, hidden0);
   return 3;
 }
 

@@ -59,7 +59,9 @@ enum : int {
 };
 // Says that the part is damaged (an error message); 0.
 int scene_read_damaged(int part);
-// Text: an object record whose geometry holds a NaN or an infinity.
+// Texts: a path that names no regular file; an object record whose geometry
+// holds a NaN or an infinity.
+constexpr int SCENE_TXT_NOT_REGULAR = 30162;
 constexpr int SCENE_TXT_BAD_NUMBER = 30163;
 
 // One entry of the line style table that bodies of code 13632 carry behind

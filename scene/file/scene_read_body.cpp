@@ -399,7 +399,8 @@ int scene_load_file(const char* path, D_POINT* min, D_POINT* max, SCENE_INFO* in
   } else {
     std::strncpy(record->path, path ? path : "", sizeof record->path - 1);
     if (!path || !*path || !scene_file_readable(path)) {
-      msg_show(kUnreadable, path ? path : "", 0);
+      // A folder, FIFO or device is there, but no file to read.
+      msg_show(path && scene_file_not_regular(path) ? SCENE_TXT_NOT_REGULAR : kUnreadable, path ? path : "", 0);
       return 0;
     }
     if (!bfs_open(&stream, path, 1)) return 0;

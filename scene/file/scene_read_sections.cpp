@@ -1,6 +1,8 @@
 // The numbered sections of a body read back: attribute data (with the values
 // converted between types), draft data and the core tables, the geometry
 // pool, block definitions and the external definitions' files.
+#include <sys/stat.h>
+
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -660,6 +662,12 @@ void scene_pool_release_load_refs(std::int32_t base) {
 
 int scene_file_readable(const char* path) {
   return path && *path && file_size_of_name(path) >= 0 && !file_find_folder(path);
+}
+
+int scene_file_not_regular(const char* path) {
+  struct stat st {};
+  const std::string native = file_native_name(path);
+  return !native.empty() && stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 std::string scene_file_canonical(const char* path) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app/app_record.h"
+#include "core/files/fileio.h"
 #include "core/files/filetest.h"
 #include "core/msg/jou.h"
 #include "core/msg/msg.h"
@@ -71,6 +72,7 @@ bool run_dialog(std::string& path, const std::string& pattern, int* ext_index, c
 }
 
 constexpr int kReplaceQuestion = 15501;
+constexpr int kNotRegularFile = 30162;
 constexpr std::int32_t kOverwrite = 17070;
 constexpr int kNoBackup = 5259;
 
@@ -154,7 +156,8 @@ int inp_file_name_prompt(int* ext_index, std::uint32_t flags, char* path, const 
     // A member of an archive ("a.zip|m.mac") is the reader's to find.
     const std::string file = chosen.substr(0, chosen.find('|'));
     if (!saving && !file_exists(file.c_str(), 0)) {
-      msg_show(12529, chosen.c_str(), 0);
+      // A folder is there, but no file.
+      msg_show(file_find_folder(file.c_str()) ? kNotRegularFile : 12529, chosen.c_str(), 0);
       if (cmd_check_break()) return finish(0);
       continue;
     }
