@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "geom/kernel/mat4.h"
@@ -83,6 +85,8 @@ struct SCENE_READER_STATE {
   std::int32_t pool_base = 0;   // pool shapes held before this load
   std::int32_t block_base = 0;  // block definitions held before this load
   int pending_externals = 0;    // an external block definition was read
+  // The values each definition held, by their bytes, so that a value read again is shared, not added again.
+  std::map<std::int32_t, std::map<std::string, std::int32_t>> values;
   std::uint64_t limit = 0;      // absolute offset the current record may not pass (0: the stream's end)
   int limit_part = 0;           // the part (SCENE_PART_...) that limit ends
 };
@@ -171,7 +175,9 @@ void scene_dos_text(char* text);
 void scene_dos_value(std::uint8_t type, std::vector<std::uint8_t>& value);
 // Finds or adds a value (in the program's layout) of a definition, makes it
 // the definition's default when `kind` is 2 and it has none, and appends its
-// number to the shared numbering; a null value appends 0. 1, or 0.
+// number to the shared numbering; a null value appends 0. A value equal byte
+// for byte to one the definition holds is that one, whatever the definition:
+// loading a file again adds no values. 1, or 0.
 int scene_store_read_value(std::int32_t definition, const std::uint8_t* value, int kind);
 // Stores an attribute set read from a file (none when no pair is left) and
 // appends its number to the shared numbering. 1, or 0.

@@ -502,7 +502,26 @@ void scene_dos_value(std::uint8_t type, std::vector<std::uint8_t>& v) {
 int scene_store_read_value(std::int32_t definition, const std::uint8_t* value, int kind) {
   std::int32_t number = 0;
   if (value) {
-    if (!attr_find_value(definition, value, &number)) return 0;
+    // Definitions without a value list add every value they are given: the
+    // values they hold already are looked up here first.
+    auto [held, made] = scene_reader.values.try_emplace(definition);
+    if (made)
+      for (std::int32_t v = blk_at(definition)->values.first; v; v = attr_value_link(v)) {
+        std::uint8_t type = 0;
+        std::int32_t size = 0;
+        void* bytes = attr_value_copy(v, &type, &size);
+        if (!bytes) return 0;
+        held->second.try_emplace(std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size)), v);
+        VFree(bytes);
+      }
+    const std::int32_t size = attr_value_measure(blk_at(definition)->type, value, ATTR_VALUE_MAX);
+    const std::string key(reinterpret_cast<const char*>(value), static_cast<std::size_t>(size));
+    if (const auto found = held->second.find(key); found != held->second.end()) {
+      number = found->second;
+    } else {
+      if (!attr_find_value(definition, value, &number)) return 0;
+      held->second.emplace(key, number);
+    }
     ATTR_DEF* d = blk_at(definition);
     if (kind == 2 && !(d->flags & ATTR_FLAG_DEFAULT)) {
       d->default_value = number;

@@ -157,7 +157,9 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
   scene_model_seams.attributes_register = &register_own_definition;
   const std::int32_t live = obj_live_count;
 
+  ASSERT_GT(blk_create("Old", "Old", ATTR_TEXT, 20, 0, 0, nullptr), 0);
   ASSERT_EQ(scene_model_new(), 1);
+  EXPECT_EQ(blk_find_by_name("Old"), 0);
   ASSERT_NE(blk_find_by_name("$Own"), 0);
   ASSERT_GT(blk_create("Wood", "Wood", ATTR_TEXT, 20, 0, 0, nullptr), 0);
   ASSERT_GE(layer_add("walls", 3, 0, 0.0, 0), 0);

@@ -133,6 +133,40 @@ TEST_F(SavedFixtureTest, TheSampleSceneSavedBeforeOpensWithEveryObject) {
   EXPECT_TRUE(lines().empty()) << ::testing::PrintToString(lines());
 }
 
+// Read twice into one scene, the file's values are shared, not added again:
+// its definitions hold as many values after the second load as after the
+// first, and both loads' objects name the same ones.
+TEST_F(SavedFixtureTest, ReadingAFileAgainAddsNoValues) {
+  D_POINT box[2];
+  const auto load = [&] {
+    return scene_load_file(kFixture.c_str(), &box[0], &box[1], nullptr, nullptr, &scene_objects, nullptr, 0);
+  };
+  ASSERT_EQ(load(), 1);
+  const std::int32_t material = blk_find_by_name("Material"), thick = blk_find_by_name("Thick");
+  ASSERT_NE(material, 0);
+  ASSERT_NE(thick, 0);
+  const std::int32_t values = attr_table.values.count;
+  EXPECT_EQ(blk_at(material)->values.count, 2);
+  EXPECT_EQ(blk_at(thick)->values.count, 2);
+  ENT_HEADER* first_line = scene_objects.first->links[0].next;
+  ASSERT_EQ(load(), 1);
+  EXPECT_EQ(attr_table.values.count, values);
+  EXPECT_EQ(blk_at(material)->values.count, 2);
+  EXPECT_EQ(blk_at(thick)->values.count, 2);
+  ENT_HEADER* again = first_line;
+  for (int i = 0; i < 13; ++i) again = again->links[0].next;
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->type, OT_LINE);
+  void* a = obj_attr_value_copy(material, first_line);
+  void* b = obj_attr_value_copy(material, again);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(a), "oak");
+  EXPECT_STREQ(static_cast<const char*>(b), "oak");
+  VFree(a);
+  VFree(b);
+}
+
 // Every length and count field of the fixture, where it lies and what it
 // holds; `named`: a length of a section or record, whose damage the message
 // names.
