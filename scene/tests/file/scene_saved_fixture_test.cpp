@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "core/alloc/alloc.h"
 #include "core/app/app_record.h"
+#include "core/msg/txt.h"
 #include "core/scenefile/views.h"
 #include "geom/curves/spline.h"
 #include "geom/model/o_model.h"
@@ -22,13 +24,12 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
 #include "scene/blocks/blockdefs.h"
+#include "scene/file/scene_body.h"
 #include "scene/file/scene_read.h"
 #include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
-#include "scene/file/scene_body.h"
-#include "core/msg/txt.h"
-#include "scene/tools/sample_scene.h"
 #include "scene/tests/file/file_bytes.h"
+#include "scene/tools/sample_scene.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST_F(SavedFixtureTest, TheSampleSceneSavedBeforeOpensWithEveryObject) {
   EXPECT_EQ(ent_data_as<LINE_DATA>(o[1])->end.x, 4);
   EXPECT_EQ(ent_data_as<LINE_DATA>(o[2])->end.y, 3);
   EXPECT_EQ(ent_data_as<CIRCLE_DATA>(o[3])->radius, 1.5);
-  EXPECT_NEAR(ent_data_as<ARC_DATA>(o[4])->sweep, M_PI / 2, 1e-15);
+  EXPECT_NEAR(ent_data_as<ARC_DATA>(o[4])->sweep, std::numbers::pi / 2, 1e-15);
 
   // The attribute sets: oak 16 on the first line and the group, birch 18 on the second.
   EXPECT_EQ(attr(o[1], "Material"), "oak");
