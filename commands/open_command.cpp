@@ -17,6 +17,7 @@
 #include "macro/cmdloop.h"
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_open.h"
+#include "scene/model/scene_model.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/fileprompt.h"
 
@@ -62,15 +63,23 @@ int cmd_open() {
 }
 
 int scene_open_file(const char* path) {
-  if (!frame_seams.scene.scene_new || !frame_seams.scene.scene_new()) return 0;
-  title_mark_modified(0);
+  // The scene gives way only to a file that could be read: until then it is
+  // kept aside whole, and a failure puts it back with its name and its mark.
+  SCENE_KEPT kept;
+  if (!scene_model_set_aside(&kept)) return 0;
+  if (!frame_seams.scene.scene_new || !frame_seams.scene.scene_new()) {
+    scene_model_take_back(&kept);
+    return 0;
+  }
   undo_begin_step(kOpenWord);
   int r = maclib_load_info(path, 1, nullptr, 1, nullptr);
+  if (r == 3 && scene_load_failed) r = 0;
   if (r == 3)
     if (auto hook = hook_get<int (*)()>(HOOK_AFTER_SCENE_LOAD); hook && !hook()) r = 0;
-  const int changed = scene_is_changed();
   if (r == 3) {
+    const int changed = scene_is_changed();
     undo_commit_step();
+    scene_model_drop_kept(&kept);
     // The scene's own name from now on, which save auto writes back to.
     if (app_record) std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "%s", path);
     scene_window_set_title(path);
@@ -78,6 +87,8 @@ int scene_open_file(const char* path) {
     title_mark_modified(changed);
   } else {
     undo_cancel_step();
+    scene_model_take_back(&kept);
+    title_mark_modified(scene_is_changed());
   }
   undo_apply_journal_switch();
   return r;

@@ -178,6 +178,7 @@ int app_init_subsystems() {
   param_blocks_install();
   frame_seams.attributes.define = &attr_def_create;
   frame_seams.attributes.system_register = &register_system_attributes;
+  scene_model_seams.attributes_register = &ui_register_attribute_keys;
   settings_file_install();
   menucmd_install_seams();
   menuid_install_seams();
@@ -252,6 +253,7 @@ void app_shutdown_subsystems() {
   scene_state_clear();
   layers_remove_seams();
   attr_seams_remove();
+  scene_model_seams.attributes_register = nullptr;
   param_blocks_free();
   blk_free_stores();
   obj_kinds_free();

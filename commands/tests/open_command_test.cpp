@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -38,6 +40,7 @@ namespace {
 
 using macro_test::Feed;
 using macro_test::said;
+using macro_test::step_adding_line;
 
 int g_new_calls = 0;
 int g_new_result = 1;
@@ -49,6 +52,11 @@ int g_hook_result = 1;
 int after_open() { return g_hook_result; }
 int g_fits = 0;
 void count_fit() { ++g_fits; }
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class OpenCommandTest : public macro_test::MacroRunTest {
  protected:
@@ -140,22 +148,59 @@ TEST_F(OpenCommandTest, AMissingLibraryMemberIsNamed) {
   }
 }
 
-// A file that is no scene: the load's failure is named with the path, the
-// emptied scene stays empty and the opening still counts as done.
-TEST_F(OpenCommandTest, ADamagedFileIsNamedAndLeavesAnEmptyScene) {
+// A file that cannot be read is told, and the scene stays as it was: its
+// objects (the same ones), layers, block definitions, undo history, name and
+// modified mark; nothing of the file stays behind, and no load is reported.
+// The files: not a scene, the plan cut short, a FIFO, a folder.
+TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
+  const std::string plan = w_ + "plan.j7";
+  const std::string whole = file_text(plan);
   std::ofstream(w_ + "bad.j7") << "J7Scene but nothing more";
-  macro_test::scene_line(0);
-  type({"open \"" + w_ + "bad.j7\""});
-  EXPECT_EQ(g_new_calls, 1);
-  EXPECT_EQ(scene_objects.count, 0);
-  const auto lines = shown();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), said(12654, w_ + "bad.j7")), lines.end());
-}
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ofstream(w_ + "cut.j7", std::ios::binary) << whole.substr(0, 600);
+  ASSERT_EQ(mkfifo((w_ + "pipe.j7").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((w_ + "folder.j7").c_str(), 0700), 0);
+  ASSERT_EQ(scene_open_file(plan.c_str()), 3);
+  step_adding_line(19, -5);
+  scene_changed = 1;
+  title_mark_modified(1);
+  g_recent.clear();
+  shown();
+  const std::int32_t objects = scene_objects.count, layers = layer_table.count, blocks = block_table.count;
+  ENT_HEADER* first = scene_objects.first;
+  const int steps = undo_count();
+  // A folder is refused by the prompt already, the others by the reader.
+  const struct {
+    const char* name;
+    int reason;  // a message naming the path besides the reader's, 0 none
+    bool read;
+  } files[] = {{"bad.j7", 0, true}, {"cut.j7", 0, true}, {"pipe.j7", 30162, true}, {"folder.j7", 30162, false}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = w_ + f.name;
+    type({"open \"" + path + "\""});
+    EXPECT_EQ(scene_objects.count, objects);
+    EXPECT_EQ(scene_objects.first, first);
+    EXPECT_EQ(layer_table.count, layers);
+    EXPECT_EQ(block_table.count, blocks);
+    EXPECT_EQ(undo_count(), steps);
+    EXPECT_EQ(std::string(app_record->scene_file), plan);
+    EXPECT_EQ(std::string(scene_info_path(scene_info_current)), plan);
+    EXPECT_EQ(scene_changed, 1);
+    EXPECT_EQ(cmd_state.modified_mark, 1);
+    EXPECT_TRUE(g_recent.empty());
+    const auto lines = shown();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), said(12654, path)) != lines.end(), f.read)
+        << ::testing::PrintToString(lines);
+    if (f.reason) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), said(f.reason, path)), lines.end());
+    }
+    const std::string loaded = txt_load(12570);
+    for (const std::string& l : lines) EXPECT_EQ(l.find(loaded), std::string::npos) << l;
+  }
+  // The scene kept is the one saved again, whole.
+  std::int32_t count = 0;
+  ASSERT_TRUE(scene_save((w_ + "kept.j7").c_str(), 0, &count, nullptr, nullptr, nullptr));
+  EXPECT_EQ(count, objects);
 }
 
 // The scene gives way to the file's objects in one undo step; the scene takes
@@ -179,6 +224,22 @@ TEST_F(OpenCommandTest, OpeningPutsTheFileInPlaceOfTheScene) {
                                              " " + layers + " 1");
   const auto lines = shown();
   EXPECT_NE(std::find(lines.begin(), lines.end(), report), lines.end()) << ::testing::PrintToString(lines);
+}
+
+// Opened and saved again, a scene gives the bytes it was read from: the load
+// leaves no mark of its own on the objects.
+TEST_F(OpenCommandTest, AnOpenedSceneSavesToTheBytesItWasReadFrom) {
+  // The file's named views and settings taken with it, as a merging load takes them.
+  app_record->merge_load = 1;
+  ASSERT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 3);
+  app_record->merge_load = 0;
+  std::int32_t count = 0;
+  ASSERT_TRUE(scene_save((w_ + "again.j7").c_str(), 0, &count, nullptr, nullptr, nullptr));
+  EXPECT_EQ(count, sample_count_);
+  const std::string again = file_text(w_ + "again.j7"), plan = file_text(w_ + "plan.j7");
+  EXPECT_EQ(again.size(), plan.size());
+  const auto diff = std::mismatch(again.begin(), again.end(), plan.begin(), plan.end());
+  EXPECT_EQ(diff.first, again.end()) << "first difference at byte " << (diff.first - again.begin());
 }
 
 // The after-open hook may refuse the scene: the step is cancelled and the

@@ -163,12 +163,15 @@ extern int mac_error_code;
 extern std::int32_t dbf_dos_code_page;
 
 // The macro language's named definitions (attribute definitions), 1-based.
+// A named definition as report files and scene files store it: name, title,
+// the type, two option bytes and a 16-bit word, in the field order of the
+// definition record.
 struct REP_ATTR_DEF {
   char name[256];
   char text[256];
   std::uint8_t value_type;  // 0 text, 1 number, 2 logical, 3 lines
-  std::uint8_t options[2];  // for numbers and texts: decimals, then a flag
-  std::uint16_t word;       // for texts and numbers: the width
+  std::uint8_t options[2];  // the definition's flags, then its display width
+  std::uint16_t word;       // decimals (for texts: the length of the longest text)
 };
 struct NAMED_DEFINITIONS {
   int (*find_by_name)(const char* name);          // 0 when none

@@ -323,8 +323,8 @@ std::vector<ReportColumn> columns(REPORT* r) {
       if (!d) continue;
       c.definition = row->content;
       switch (d->value_type) {
-        case 0: c.width = d->word; break;
-        case 1: c.type = 'N', c.width = d->word, c.decimals = d->options[0]; break;
+        case 0: c.width = d->options[1]; break;
+        case 1: c.type = 'N', c.width = d->options[1], c.decimals = d->word; break;
         case 2: c.type = 'L', c.width = 1; break;
         case 3: c.width = 255; break;
         default: continue;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "core/containers/barr.h"
 #include "core/files/bfs.h"
@@ -44,6 +45,11 @@ void views_table_free() {
   if (g_views_made) barr_free(&g_views);
   g_views = BARR{};
   g_views_made = false;
+}
+
+void views_table_exchange(BARR* other) {
+  std::swap(g_views, *other);
+  g_views_made = g_views.element_size != 0;
 }
 
 int views_count() { return g_views_made ? g_views.count : 0; }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/containers/barr.h"
+
 struct BFS;
 
 constexpr int VIEW_STATE_SIZE = 118;
@@ -24,6 +26,9 @@ static_assert(sizeof(STORED_VIEW) == VIEW_RECORD_SIZE);
 // Makes the table, or empties it when it exists. 1, or 0 without memory.
 int views_table_init();
 void views_table_free();
+// Exchanges the table with *other (a BARR{} or what an earlier exchange
+// gave): a scene set aside keeps its views there.
+void views_table_exchange(BARR* other);
 // By name (case-insensitive, code page 1251) when a name is given, else the
 // view at the 1-based index; null when missing.
 STORED_VIEW* views_find(const char* name, int index);

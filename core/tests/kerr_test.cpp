@@ -85,4 +85,16 @@ TEST_F(KernelErrors, ReadFailuresAreShownWithTheirTexts) {
             std::string::npos);
 }
 
+// The kinds the scene reader gives: a section it does not recognise (4),
+// data beyond its size limits (12), numbers that are no numbers (13); each
+// text says which.
+TEST_F(KernelErrors, TheSceneReadersKindsSayWhatWentWrong) {
+  test_capture::Capture capture;
+  for (int kind : {4, 12, 13}) err_report_read_failure(static_cast<std::int16_t>(kind));
+  ASSERT_EQ(test_capture::lines().size(), 3u);
+  EXPECT_NE(test_capture::lines()[0].find("заголов"), std::string::npos) << test_capture::lines()[0];
+  EXPECT_NE(test_capture::lines()[1].find("размер"), std::string::npos) << test_capture::lines()[1];
+  EXPECT_NE(test_capture::lines()[2].find("числ"), std::string::npos) << test_capture::lines()[2];
+}
+
 }  // namespace

@@ -136,14 +136,29 @@ int ui_class_registered(const char* name) {
 
 void ui_classes_free() { classes().clear(); }
 
+namespace {
+
+void register_attributes() {
+  if (frame_seams.attributes.system_register) frame_seams.attributes.system_register();
+  if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_ATTRIBUTES)) hook();
+}
+
+}  // namespace
+
 int ui_registration_phase() {
   const std::int32_t previous = ui_registration_open;
   ui_registration_open = 1;
-  if (frame_seams.attributes.system_register) frame_seams.attributes.system_register();
-  if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_ATTRIBUTES)) hook();
+  register_attributes();
   if (!ui_registration_open) return 0;
   ui_registration_open = previous;
   return 1;
+}
+
+void ui_register_attribute_keys() {
+  const std::int32_t previous = ui_registration_open;
+  ui_registration_open = 1;
+  register_attributes();
+  ui_registration_open = previous;
 }
 
 bool panel_placement_allowed(std::uint16_t style, int placement) {

@@ -32,6 +32,9 @@ void ui_classes_free();
 // module's interface (hook slot 13). 0 when registration was closed meanwhile;
 // else the flag goes back to what it was, and 1.
 int ui_registration_phase();
+// The attribute part of that phase again (the system attributes, then the
+// furniture module's through its hook): a new scene has emptied the table.
+void ui_register_attribute_keys();
 // The frame's window classes and the four MDI window kinds; 0 when one fails.
 int ui_register_classes();
 // Registers the class and appends a WINDOW_KIND; its index, 0 when the class

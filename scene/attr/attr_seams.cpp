@@ -1,6 +1,5 @@
 #include "scene/attr/attr_seams.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -40,9 +39,9 @@ int named_define(const REP_ATTR_DEF* in) {
   text_copy_term(r.name, in->name, sizeof r.name);
   text_copy_term(r.prompt, in->text, sizeof r.prompt);
   r.type = in->value_type;
-  r.precision = in->options[0];
-  r.flags = in->options[1];
-  r.width = static_cast<std::uint8_t>(std::min<int>(in->word, 255));
+  r.flags = in->options[0];
+  r.width = in->options[1];
+  r.precision = in->word;
   std::int32_t n = 0;
   return blk_define(&r, &n, nullptr) ? n : 0;
 }
@@ -58,9 +57,9 @@ const REP_ATTR_DEF* named_at(int number) {
   text_copy_term(view->name, d->name, sizeof view->name);
   text_copy_term(view->text, d->prompt, sizeof view->text);
   view->value_type = d->type;
-  view->options[0] = static_cast<std::uint8_t>(std::min<int>(d->precision, 255));
-  view->options[1] = d->flags;
-  view->word = d->width;
+  view->options[0] = d->flags;
+  view->options[1] = d->width;
+  view->word = d->precision;
   return view;
 }
 

@@ -47,9 +47,12 @@ void widen_thin_axes(D_POINT* min, D_POINT* max) {
     }
 }
 
-void note_and_draw(ENT_HEADER* first, int draw) {
+// Objects read into a scene that held some are new to it and marked changed;
+// a scene read whole is as its file holds it, so that saving it again writes
+// the same bytes.
+void note_and_draw(ENT_HEADER* first, int draw, bool into_empty) {
   for (ENT_HEADER* e = first; e; e = e->links[0].next) {
-    obj_set_modified(e);
+    if (!into_empty) obj_set_modified(e);
     undo_note_added(e);
   }
   if (draw)
@@ -141,9 +144,10 @@ int scene_read_into(const char* path, SCENE_INFO* info, const MAT4* transform, i
     if (was_empty && scene_open_seams.views_fit_scene) scene_open_seams.views_fit_scene();
     ENT_HEADER* first = was_empty ? scene_objects.first : last0->links[0].next;
     if (was_empty && scene_open_seams.title_mark) scene_open_seams.title_mark(0);
-    if (scene_load_report) note_and_draw(first, draw);
+    if (scene_load_report) note_and_draw(first, draw, was_empty);
   }
-  if (scene_load_report) report(path, loaded, visible0, hidden0);
+  // A load that failed brought nothing: it is told as a failure only.
+  if (scene_load_report && !scene_load_failed) report(path, loaded, visible0, hidden0);
   return 3;
 }
 

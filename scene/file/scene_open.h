@@ -33,8 +33,8 @@ extern int scene_load_failed;
 
 // Reads the file (or, with memory set, the size bytes there, the path then
 // naming them) into the scene list; the information record and transform go
-// to the loader unchanged. A failed load shows 12654 with the path and
-// appends nothing. Always 3.
+// to the loader unchanged. A failed load shows 12654 with the path, appends
+// nothing and gives no load report. Always 3.
 int scene_read_into(const char* path, SCENE_INFO* info, const MAT4* transform, int draw, const void* memory,
                     std::int32_t size);
 

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "geom/kernel/mat4.h"
@@ -39,6 +41,29 @@ enum : int {
 // Refuses a section by name (an error message); 0.
 int scene_read_refuse(int section);
 
+// Texts: a part of the body whose length does not agree with what it holds
+// (its argument: the part's name, a field of SCENE_TXT_PART_NAMES).
+constexpr int SCENE_TXT_DAMAGED = 30160;
+constexpr int SCENE_TXT_PART_NAMES = 30161;
+enum : int {
+  SCENE_PART_TYPE_NAMES = 0,
+  SCENE_PART_COORD_FRAMES = 1,
+  SCENE_PART_AMBIENT = 2,
+  SCENE_PART_VIEWS = 3,
+  SCENE_PART_HEAD_BLOCKS = 4,
+  SCENE_PART_ATTRIBUTES = 5,
+  SCENE_PART_BLOCK_DEFS = 6,
+  SCENE_PART_OBJECT = 7,
+  SCENE_PART_TAIL_BLOCKS = 8,
+  SCENE_PART_END = 9,
+};
+// Says that the part is damaged (an error message); 0.
+int scene_read_damaged(int part);
+// Texts: a path that names no regular file; an object record whose geometry
+// holds a NaN or an infinity.
+constexpr int SCENE_TXT_NOT_REGULAR = 30162;
+constexpr int SCENE_TXT_BAD_NUMBER = 30163;
+
 // One entry of the line style table that bodies of code 13632 carry behind
 // the layer table.
 struct SCENE_LINE_STYLE {
@@ -58,11 +83,14 @@ struct SCENE_READER_STATE {
   std::int32_t pool_base = 0;   // pool shapes held before this load
   std::int32_t block_base = 0;  // block definitions held before this load
   int pending_externals = 0;    // an external block definition was read
+  // The values each definition held, by their bytes, so that a value read again is shared, not added again.
+  std::map<std::int32_t, std::map<std::string, std::int32_t>> values;
   std::uint64_t limit = 0;      // absolute offset the current record may not pass (0: the stream's end)
   // The file numbers of the fonts and text blocks of the body's draft lists,
   // each from first up to end (exclusive); none while both are 0.
   std::uint32_t draft_fonts[2] = {0, 0};
   std::uint32_t draft_texts[2] = {0, 0};
+  int limit_part = 0;           // the part (SCENE_PART_...) that limit ends
 };
 extern SCENE_READER_STATE scene_reader;
 
@@ -84,7 +112,9 @@ int scene_line_style(std::uint32_t index, std::uint8_t* line_type, double* width
 
 // Whether `count` items of `size` bytes can still follow in the stream (and
 // inside the current record's limit); checked in 64 bits. A failed check
-// reports the stream's end of file (105).
+// reports the record's part as damaged when the record being read ends
+// first, else the stream's end of file (105) unless the stream is quiet at
+// its end.
 int scene_read_room(BFS* stream, std::uint64_t count, std::uint64_t size);
 
 // The nesting depth of external loads (0 at the top level).
@@ -147,7 +177,9 @@ void scene_dos_text(char* text);
 void scene_dos_value(std::uint8_t type, std::vector<std::uint8_t>& value);
 // Finds or adds a value (in the program's layout) of a definition, makes it
 // the definition's default when `kind` is 2 and it has none, and appends its
-// number to the shared numbering; a null value appends 0. 1, or 0.
+// number to the shared numbering; a null value appends 0. A value equal byte
+// for byte to one the definition holds is that one, whatever the definition:
+// loading a file again adds no values. 1, or 0.
 int scene_store_read_value(std::int32_t definition, const std::uint8_t* value, int kind);
 // Stores an attribute set read from a file (none when no pair is left) and
 // appends its number to the shared numbering. 1, or 0.

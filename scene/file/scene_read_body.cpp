@@ -28,6 +28,7 @@
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_read.h"
+#include "scene/file/scene_read_io.h"
 #include "scene/file/scene_read_parts.h"
 #include "scene/file/scene_version.h"
 #include "scene/info/scene_stamp.h"
@@ -74,7 +75,7 @@ int read_subsection(BFS* s, int index, std::uint16_t length) {
     case 0:
       return scene_read_frames(s, 1);
     case 1:
-      return length >= 16 && scene_read_ambient(s, merge);
+      return scene_read_ambient(s, merge);
     case 2:
       // The views' reader takes the sub-section's length itself.
       return bfs_seek(s, bfs_tell(s) - 2) && views_read(s, merge ? 0 : 1);
@@ -84,6 +85,7 @@ int read_subsection(BFS* s, int index, std::uint16_t length) {
 }
 
 int read_subsections(BFS* s) {
+  static constexpr int kParts[] = {SCENE_PART_COORD_FRAMES, SCENE_PART_AMBIENT, SCENE_PART_VIEWS};
   std::uint8_t count = 0;
   if (!sf::get_u8(s, &count)) return 0;
   if (app_record && app_record->merge_load) views_table_init();
@@ -91,12 +93,14 @@ int read_subsections(BFS* s) {
     std::uint16_t length = 0;
     if (!sf::get_u16(s, &length) || !scene_read_room(s, length, 1)) return 0;
     const std::uint64_t end = static_cast<std::uint64_t>(bfs_tell(s)) + length;
-    const std::uint64_t outer = scene_reader.limit;
-    scene_reader.limit = end;
-    const int ok = read_subsection(s, i, length);
-    scene_reader.limit = outer;
-    // Whatever the reader left of the sub-section is passed over.
-    if (!ok || bfs_tell(s) > end || !skip(s, end - bfs_tell(s))) return 0;
+    int ok;
+    {
+      const SceneReadBound bound(end, kParts[i < 3 ? i : 2]);
+      ok = read_subsection(s, i, length);
+    }
+    // The three known ones end where their length says; later ones are passed over whole.
+    if (i < 3 && (!ok || bfs_tell(s) != end)) return scene_read_damaged(kParts[i]);
+    if (!ok) return 0;
   }
   return 1;
 }
@@ -178,10 +182,7 @@ int read_sections(BFS* s, ENT_LIST* list, int slot, std::int32_t* count, SCENE_I
                   bool* scaled) {
   SCENE_READER_STATE& r = scene_reader;
   if (r.code >= SCENE_CODE_TYPE_NAMES) {
-    if (!scene_read_type_names(0, s, &r.types)) {
-      err_report_read_failure(kBadSection);
-      return 0;
-    }
+    if (!scene_read_type_names(0, s, &r.types)) return scene_read_damaged(SCENE_PART_TYPE_NAMES);
   } else {
     // Without the table a type number is the program's own.
     for (int i = 0; i < omod_table.type_count; ++i) r.types.push_back(i);
@@ -217,6 +218,8 @@ int read_sections(BFS* s, ENT_LIST* list, int slot, std::int32_t* count, SCENE_I
     if (!scene_load_externals()) return 0;
   }
   if (r.code >= kCodeTagged && !scene_read_tagged_blocks(s, 0)) return 0;
+  // The body is the end of the file: anything behind it means a length above was wrong.
+  if (bfs_bytes_left(s) != 0) return scene_read_damaged(SCENE_PART_END);
   return 1;
 }
 
@@ -290,8 +293,11 @@ int scene_read_tagged_blocks(BFS* stream, int head) {
     } else if (takes && hook && scene_reader.writer_version[0] == prog_version_numbers[0]) {
       ok = hook(stream, length, tag);
     }
-    // The block ends where its length says, whoever read it.
-    if (!ok || bfs_tell(stream) > end || !skip(stream, end - bfs_tell(stream))) return 0;
+    // The block ends where its length says: one its reader took ends there; a
+    // block nobody reads is passed over.
+    const int part = head ? SCENE_PART_HEAD_BLOCKS : SCENE_PART_TAIL_BLOCKS;
+    if (!ok || bfs_tell(stream) > end) return scene_read_damaged(part);
+    if (!skip(stream, end - bfs_tell(stream))) return 0;
   }
 }
 
@@ -389,7 +395,8 @@ int scene_load_file(const char* path, D_POINT* min, D_POINT* max, SCENE_INFO* in
   } else {
     std::strncpy(record->path, path ? path : "", sizeof record->path - 1);
     if (!path || !*path || !scene_file_readable(path)) {
-      msg_show(kUnreadable, path ? path : "", 0);
+      // A folder, FIFO or device is there, but no file to read.
+      msg_show(path && scene_file_not_regular(path) ? SCENE_TXT_NOT_REGULAR : kUnreadable, path ? path : "", 0);
       return 0;
     }
     if (!bfs_open(&stream, path, 1)) return 0;

@@ -10,18 +10,27 @@
 #include "scene/file/scene_read.h"
 
 // Narrows the reader's record limit to `end` for the guard's lifetime (never
-// widens it) and restores the outer limit after.
+// widens it) and restores the outer limit after; a read that would pass it
+// reports the part as damaged.
 class SceneReadBound {
  public:
-  explicit SceneReadBound(std::uint64_t end) : outer_(scene_reader.limit) {
-    if (outer_ == 0 || end < outer_) scene_reader.limit = end;
+  explicit SceneReadBound(std::uint64_t end, int part = SCENE_PART_OBJECT)
+      : outer_(scene_reader.limit), outer_part_(scene_reader.limit_part) {
+    if (outer_ == 0 || end < outer_) {
+      scene_reader.limit = end;
+      scene_reader.limit_part = part;
+    }
   }
-  ~SceneReadBound() { scene_reader.limit = outer_; }
+  ~SceneReadBound() {
+    scene_reader.limit = outer_;
+    scene_reader.limit_part = outer_part_;
+  }
   SceneReadBound(const SceneReadBound&) = delete;
   SceneReadBound& operator=(const SceneReadBound&) = delete;
 
  private:
   std::uint64_t outer_;
+  int outer_part_;
 };
 
 // Fields one after the other; after the first failed read every further one

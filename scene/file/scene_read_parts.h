@@ -33,6 +33,8 @@ int scene_load_externals();
 void scene_pool_release_load_refs(std::int32_t base);
 // Whether a file can be opened for reading.
 int scene_file_readable(const char* path);
+// Whether the path names something that is no regular file (a folder, a FIFO, a device).
+int scene_file_not_regular(const char* path);
 // The file's canonical path; empty when it has none.
 std::string scene_file_canonical(const char* path);
 // The canonical paths of the files being loaded (the cycle check of

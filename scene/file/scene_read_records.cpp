@@ -1,17 +1,23 @@
 // Reading object records: the common header of every version from 13622 on,
 // the core types' read operations (the method table's read row) and the
 // member readers of Path, Group and Panel.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/alloc/alloc.h"
 #include "core/app/hooks.h"
 #include "core/msg/kerr.h"
+#include "core/msg/msg.h"
 #include "geom/curves/contour_piece.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_extents.h"
+#include "geom/model/o_light.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
@@ -437,6 +443,78 @@ int provide_read_cells() {
   return scene_provide_old_read_cells();
 }
 
+// Whether every number of the object's geometry is a number: a NaN or an
+// infinity read from a file is damage, never a coordinate.
+bool finite(const double* v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+bool finite_at(const void* data, std::size_t at, std::size_t n) {
+  double v[16];
+  for (std::size_t done = 0; done < n; done += 16) {
+    const std::size_t k = std::min<std::size_t>(16, n - done);
+    std::memcpy(v, static_cast<const std::uint8_t*>(data) + at + 8 * done, 8 * k);
+    if (!finite(v, k)) return false;
+  }
+  return true;
+}
+bool finite_placed(const PLACED_DATA* d) { return finite(d->placement.m, 16) && finite(&d->box[0].x, 6); }
+
+bool numbers_finite(const ENT_HEADER* e) {
+  if (!std::isfinite(e->line_scale)) return false;
+  const void* data = ent_data(e);
+  switch (e->type) {
+    case OT_POINT:
+    case OT_LINE:
+    case OT_CIRCLE:
+    case OT_ARC:
+      return finite(static_cast<const double*>(data), static_cast<std::size_t>(omod_table.sizes[e->type] / 8));
+    case OT_LIGHT: {
+      const LIGHT_FIELDS f = light_get(static_cast<const LIGHT_DATA*>(data));
+      const double v[] = {f.position.x, f.position.y, f.position.z, f.direction.x, f.direction.y,
+                          f.direction.z, f.cutoff,     f.exponent,   f.range,       f.symbol_size,
+                          f.constant,   f.linear,     f.quadratic,  f.diffuse,     f.specular,
+                          f.ambient};
+      return finite(v, std::size(v));
+    }
+    case OT_TEXT:
+      return finite_at(data, offsetof(TEXT_DATA, placement), 16 + 6);
+    case OT_DIM:
+      return finite_at(data, offsetof(DIM_DATA, plane), 16);
+    case OT_NOTE:
+      return finite_at(data, offsetof(NOTE_DATA, placement), 16 + 6);
+    case OT_PATH:
+    case OT_GROUP:
+    case OT_PANEL:
+    case OT_INSERT:
+    case OT_FRAME:
+      return finite_placed(static_cast<const PLACED_DATA*>(data));
+    case OT_BREP: {
+      const auto* d = static_cast<const BREP_DATA*>(data);
+      return finite(d->xform.m, 16) && finite(&d->box[0].x, 6);
+    }
+    case OT_POLYLINE: {
+      const auto* d = static_cast<const CONTOUR*>(data);
+      if (!finite(d->placement.m, 16)) return false;
+      for (std::int32_t i = 0; d->points && i < d->point_count; ++i)
+        if (!std::isfinite(d->points[i].x) || !std::isfinite(d->points[i].y) || !std::isfinite(d->points[i].value))
+          return false;
+      return true;
+    }
+    case OT_SPLINE: {
+      const auto* d = static_cast<const SPLINE_DATA*>(data);
+      for (int i = 0; d->points && i < d->point_count; ++i)
+        if (!finite(&d->points[i].x, 3)) return false;
+      for (int i = 0; d->extra && i < d->extra_count; ++i)
+        if (!finite(&d->extra[i].v.x, 3)) return false;
+      return !d->knots || finite(d->knots, static_cast<std::size_t>(std::max<int>(d->knot_count, 0)));
+    }
+    default:
+      return true;
+  }
+}
+
 }  // namespace scene_read_records_detail
 
 int scene_file_read_install() { return omod_add_cell_provider(&scene_read_records_detail::provide_read_cells); }
@@ -490,7 +568,12 @@ int scene_call_read_op(ENT_HEADER* e, BFS* stream, int row, int version) {
     err_report_read_failure(2);
     return 0;
   }
-  return read(e, stream, version);
+  const int r = read(e, stream, version);
+  if (r && !scene_read_records_detail::numbers_finite(e)) {
+    msg_show(SCENE_TXT_BAD_NUMBER, nullptr, 0);
+    return 0;
+  }
+  return r;
 }
 
 int scene_read_object_header(ENT_HEADER* e, OMOD_WALK* walk) {
@@ -563,10 +646,11 @@ int scene_read_object(BFS* stream, ENT_HEADER** object) {
     omod_walk_init(&walk);
     walk.user[0] = reinterpret_cast<std::intptr_t>(stream);
     r = scene_read_object_header(e, &walk);
-    // What the record leaves of its length is passed over.
-    if (r && bfs_tell(stream) < end) r = SceneIn(stream).skip(end - bfs_tell(stream)).ok() ? 1 : 0;
   }
-  if (!r || bfs_tell(stream) != end) {
+  // A record holds exactly what its type reads: bytes left over, or read
+  // beyond its end, mean its length or a count inside it is wrong.
+  if (bfs_tell(stream) != end && (r || bfs_tell(stream) > end)) r = scene_read_damaged(SCENE_PART_OBJECT);
+  if (!r) {
     obj_destroy(e, nullptr);
     return 0;
   }

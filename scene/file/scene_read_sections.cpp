@@ -1,6 +1,8 @@
 // The numbered sections of a body read back: attribute data (with the values
 // converted between types), draft data and the core tables, the geometry
 // pool, block definitions and the external definitions' files.
+#include <sys/stat.h>
+
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,7 @@
 #include "scene/blocks/blockdefs.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_read.h"
+#include "scene/file/scene_read_io.h"
 #include "scene/file/scene_read_parts.h"
 
 namespace scene_read_sections_detail {
@@ -172,7 +175,23 @@ void report_type_conflict(const char* name, std::uint8_t file_type, std::uint8_t
   msg_show(TXT_ID_BARE, text.c_str(), 1);
 }
 
-int read_values(BFS* s, std::int32_t definition, std::uint8_t file_type) {
+// What the file's attribute data numbered so far: for each file number
+// whether it is a definition, and for a value the file number of its
+// definition (0 for anything else), so that a set's pairs can be checked.
+struct FileItems {
+  std::vector<bool> definition;
+  std::vector<std::uint32_t> value_of;
+  void add(bool is_definition, std::uint32_t of) {
+    definition.push_back(is_definition);
+    value_of.push_back(of);
+  }
+  bool is_definition(std::uint32_t n) const { return n >= 1 && n <= definition.size() && definition[n - 1]; }
+  bool is_value_of(std::uint32_t v, std::uint32_t d) const { return v >= 1 && v <= value_of.size() && value_of[v - 1] == d; }
+};
+
+int damaged() { return scene_read_damaged(SCENE_PART_ATTRIBUTES); }
+
+int read_values(BFS* s, std::int32_t definition, std::uint8_t file_type, std::uint32_t file_number, FileItems* items) {
   ATTR_DEF* d = blk_at(definition);
   const std::uint8_t own_type = d->type;
   for (;;) {
@@ -180,32 +199,43 @@ int read_values(BFS* s, std::int32_t definition, std::uint8_t file_type) {
     std::uint32_t size = 0;
     if (!sf::get_u8(s, &kind)) return 0;
     if (kind == 0) return 1;
-    if ((kind != 1 && kind != 2) || !get_length(s, &size) || size == 0 || size > ATTR_VALUE_MAX ||
-        !scene_read_room(s, size, 1))
-      return 0;
+    if (kind != 1 && kind != 2) return damaged();
+    if (!get_length(s, &size)) return 0;
+    if (size == 0 || size > ATTR_VALUE_MAX) return damaged();
+    if (!scene_read_room(s, size, 1)) return 0;
     Bytes v(size);
     if (!bfs_read_exact(s, size, v.data())) return 0;
-    if (attr_value_measure(file_type, v.data(), static_cast<std::int32_t>(size)) == 0) return 0;
+    // A value is as long as its type makes it, not a byte more (the list
+    // marks of old files counted as what they become).
     if (scene_reader.dos) scene_dos_value(file_type, v);
+    if (attr_value_measure(file_type, v.data(), static_cast<std::int32_t>(size)) != static_cast<std::int32_t>(size))
+      return damaged();
     Bytes own;
     const bool kept = convert(file_type, own_type, v, &own);
     if (!scene_store_read_value(definition, kept ? own.data() : nullptr, kind)) return 0;
+    items->add(false, file_number);
   }
 }
 
-int read_definitions(BFS* s) {
+int read_definitions(BFS* s, FileItems* items) {
   for (;;) {
     std::uint8_t length = 0;
     if (!sf::get_u8(s, &length)) return 0;
     if (length == 0) return 1;
     char name[256];
-    char title[256];
-    if (!bfs_read_exact(s, length, name) || name[length - 1] != 0 || !bfs_read_string_len(s, title, nullptr)) return 0;
+    char title[256] = "";
+    std::uint8_t title_length = 0;
+    if (!bfs_read_exact(s, length, name) || !sf::get_u8(s, &title_length) ||
+        (title_length && !bfs_read_exact(s, title_length, title)))
+      return 0;
     std::uint8_t type = 0, flags = 0, width = 0;
     std::uint16_t decimals = 0;
-    if (!sf::get_u8(s, &type) || !sf::get_u8(s, &flags) || !sf::get_u8(s, &width) || !sf::get_u16(s, &decimals) ||
-        type > ATTR_LINES || name[0] == 0)
+    if (!sf::get_u8(s, &type) || !sf::get_u8(s, &flags) || !sf::get_u8(s, &width) || !sf::get_u16(s, &decimals))
       return 0;
+    // A counted text ends with its one zero where its length byte says.
+    const auto counted = [](const char* text, std::uint8_t n) { return n == 0 || strnlen(text, n) + 1u == n; };
+    if (type > ATTR_LINES || name[0] == 0 || !counted(name, length) || !counted(title, title_length))
+      return damaged();
     if (scene_reader.dos) {
       scene_dos_text(name);
       scene_dos_text(title);
@@ -225,11 +255,14 @@ int read_definitions(BFS* s) {
       number = -number;
       report_type_conflict(r.name, type, blk_at(number)->type);
     }
-    if (!scene_shared_append(static_cast<std::uint32_t>(number)) || !read_values(s, number, type)) return 0;
+    if (!scene_shared_append(static_cast<std::uint32_t>(number))) return 0;
+    items->add(true, 0);
+    const auto file_number = static_cast<std::uint32_t>(items->definition.size());
+    if (!read_values(s, number, type, file_number, items)) return 0;
   }
 }
 
-int read_sets(BFS* s) {
+int read_sets(BFS* s, const FileItems& items) {
   std::uint16_t buffer = 0;
   if (!sf::get_u16(s, &buffer)) return 0;
   if (buffer == 0) return 1;
@@ -237,15 +270,17 @@ int read_sets(BFS* s) {
     std::uint16_t pairs = 0;
     if (!sf::get_u16(s, &pairs)) return 0;
     if (pairs == 0) return 1;
-    if (pairs > ATTR_MAX_PAIRS || !scene_read_room(s, pairs, 8)) return 0;
+    // Every set fits the buffer the file names.
+    if (pairs > ATTR_MAX_PAIRS || pairs * 8u > buffer) return damaged();
+    if (!scene_read_room(s, pairs, 8)) return 0;
     std::vector<ATTR_PAIR> kept;
     kept.reserve(pairs);
     for (int i = 0; i < pairs; ++i) {
       std::uint32_t d = 0, v = 0;
       if (!sf::get_u32(s, &d) || !sf::get_u32(s, &v)) return 0;
-      const std::uint32_t own = scene_map_shared(d);
-      // A pair whose definition the file did not give is dropped.
-      if (own) kept.push_back(ATTR_PAIR{static_cast<std::int32_t>(own), static_cast<std::int32_t>(scene_map_shared(v))});
+      // A pair names a definition of the file and none or one of its values.
+      if (!items.is_definition(d) || (v != 0 && !items.is_value_of(v, d))) return damaged();
+      kept.push_back(ATTR_PAIR{static_cast<std::int32_t>(scene_map_shared(d)), static_cast<std::int32_t>(scene_map_shared(v))});
     }
     if (!scene_store_read_set(kept)) return 0;
   }
@@ -467,7 +502,26 @@ void scene_dos_value(std::uint8_t type, std::vector<std::uint8_t>& v) {
 int scene_store_read_value(std::int32_t definition, const std::uint8_t* value, int kind) {
   std::int32_t number = 0;
   if (value) {
-    if (!attr_find_value(definition, value, &number)) return 0;
+    // Definitions without a value list add every value they are given: the
+    // values they hold already are looked up here first.
+    auto [held, made] = scene_reader.values.try_emplace(definition);
+    if (made)
+      for (std::int32_t v = blk_at(definition)->values.first; v; v = attr_value_link(v)) {
+        std::uint8_t type = 0;
+        std::int32_t size = 0;
+        void* bytes = attr_value_copy(v, &type, &size);
+        if (!bytes) return 0;
+        held->second.try_emplace(std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size)), v);
+        VFree(bytes);
+      }
+    const std::int32_t size = attr_value_measure(blk_at(definition)->type, value, ATTR_VALUE_MAX);
+    const std::string key(reinterpret_cast<const char*>(value), static_cast<std::size_t>(size));
+    if (const auto found = held->second.find(key); found != held->second.end()) {
+      number = found->second;
+    } else {
+      if (!attr_find_value(definition, value, &number)) return 0;
+      held->second.emplace(key, number);
+    }
     ATTR_DEF* d = blk_at(definition);
     if (kind == 2 && !(d->flags & ATTR_FLAG_DEFAULT)) {
       d->default_value = number;
@@ -513,7 +567,8 @@ void scene_pool_shape_from_blob(BREP_STREAM* e, std::uint8_t* blob, int padded) 
 
 int scene_read_attr_data(BFS* stream) {
   using namespace scene_read_sections_detail;
-  if (!read_definitions(stream) || !read_sets(stream)) return 0;
+  FileItems items;
+  if (!read_definitions(stream, &items) || !read_sets(stream, items)) return 0;
   std::uint32_t largest = 0;
   if (!get_length(stream, &largest)) return 0;
   if (largest == 0) return 1;
@@ -569,23 +624,24 @@ int scene_read_block_def(BFS* stream) {
   d.attr_set = static_cast<std::int32_t>(scene_map_shared(set));
   if (d.attr_set) attr_add_ref(d.attr_set, 1);
   if (d.flags & BLOCK_FROM_FILE) {
+    // An external definition's members lie in its own file: its end is here.
+    if (end != bfs_tell(stream)) return scene_read_damaged(SCENE_PART_BLOCK_DEFS);
     scene_reader.pending_externals = 1;
   } else {
-    if (end < bfs_tell(stream) || !scene_read_room(stream, end - bfs_tell(stream), 1) ||
-        !scene_read_room(stream, members, 6))
-      return 0;
-    const std::uint64_t outer = scene_reader.limit;
-    scene_reader.limit = end;
+    if (end < bfs_tell(stream)) return scene_read_damaged(SCENE_PART_BLOCK_DEFS);
+    if (!scene_read_room(stream, end - bfs_tell(stream), 1) || !scene_read_room(stream, members, 6)) return 0;
     int ok = 1;
-    for (std::uint32_t i = 0; i < members && ok; ++i) {
-      ENT_HEADER* e = nullptr;
-      ok = scene_read_object(stream, &e) && e;
-      if (ok) lst_append_in_slot(0, &d.members, e);
+    {
+      const SceneReadBound bound(end, SCENE_PART_BLOCK_DEFS);
+      for (std::uint32_t i = 0; i < members && ok; ++i) {
+        ENT_HEADER* e = nullptr;
+        ok = scene_read_object(stream, &e) && e;
+        if (ok) lst_append_in_slot(0, &d.members, e);
+      }
     }
-    scene_reader.limit = outer;
-    // What the members left of the definition is passed over.
-    const std::uint32_t at = bfs_tell(stream);
-    if (!ok || at > end || bfs_read(stream, nullptr, end - at) != end - at) {
+    // The members end where the definition says.
+    if (ok && bfs_tell(stream) != end) ok = scene_read_damaged(SCENE_PART_BLOCK_DEFS);
+    if (!ok) {
       obj_destroy_list(&d.members);
       return 0;
     }
@@ -625,6 +681,12 @@ void scene_pool_release_load_refs(std::int32_t base) {
 
 int scene_file_readable(const char* path) {
   return path && *path && file_size_of_name(path) >= 0 && !file_find_folder(path);
+}
+
+int scene_file_not_regular(const char* path) {
+  struct stat st {};
+  const std::string native = file_native_name(path);
+  return !native.empty() && stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 std::string scene_file_canonical(const char* path) {

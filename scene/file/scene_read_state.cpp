@@ -59,13 +59,14 @@ int scene_line_style(std::uint32_t index, std::uint8_t* line_type, double* width
 }
 
 int scene_read_room(BFS* stream, std::uint64_t count, std::uint64_t size) {
-  std::uint64_t left = bfs_bytes_left(stream);
-  if (scene_reader.limit) {
-    const std::uint64_t at = bfs_tell(stream);
-    left = scene_reader.limit > at ? std::min(left, scene_reader.limit - at) : 0;
-  }
   // count and size each fit 32 bits in every caller; the product cannot wrap.
-  if (count > 0xFFFFFFFFull || size > 0xFFFFFFFFull || count * size > left) {
+  const bool huge = count > 0xFFFFFFFFull || size > 0xFFFFFFFFull;
+  const std::uint64_t need = huge ? UINT64_MAX : count * size;
+  const std::uint64_t at = bfs_tell(stream);
+  // The record being read ends first: what it says it holds does not fit it.
+  if (scene_reader.limit && need > (scene_reader.limit > at ? scene_reader.limit - at : 0))
+    return scene_read_damaged(scene_reader.limit_part);
+  if (need > bfs_bytes_left(stream)) {
     if (!stream->quiet_eof) file_report(scene_read_state_detail::kEndOfFile, nullptr);
     return 0;
   }
@@ -74,5 +75,10 @@ int scene_read_room(BFS* stream, std::uint64_t count, std::uint64_t size) {
 
 int scene_read_refuse(int section) {
   msg_show(SCENE_TXT_SECTION_REFUSED, txt_res_field(SCENE_TXT_SECTION_NAMES, section), 0);
+  return 0;
+}
+
+int scene_read_damaged(int part) {
+  msg_show(SCENE_TXT_DAMAGED, txt_res_field(SCENE_TXT_PART_NAMES, part), 0);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "scene/model/scene_model.h"
 
+#include <utility>
+
 #include "geom/model/o_attr.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_seams.h"
@@ -16,10 +18,61 @@
 #include "core/app/seams.h"
 
 double scene_unit_mm = 1.0;
+SCENE_MODEL_SEAMS scene_model_seams{};
 
 namespace {
 
 constexpr std::uint8_t kDefaultColour = 7;
+
+// The attribute definitions go with the scene only when the program's own
+// can be made again.
+bool definitions_per_scene() { return scene_model_seams.attributes_register != nullptr; }
+
+// Frees the stores of the scene in place, leaving them empty but unmade. Its
+// undo history, which holds objects taken out of the scene, is the caller's
+// to clear first.
+void free_stores() {
+  lst_init(&scene_selection);
+  obj_destroy_list(&scene_objects);
+  blockdef_table_free();
+  brep_stream_free_all();
+  attr_sets_free();
+  if (definitions_per_scene()) blk_clear();
+  scene_extents_clear();
+}
+
+// The stores of an empty scene where the old ones were freed or moved out;
+// the information record is the caller's.
+int make_empty() {
+  if (!block_table.element_size) barr_init(&block_table, sizeof(BLOCK_DEF));
+  attr_sets_init();
+  if (definitions_per_scene()) {
+    if (!attr_table.defs.element_size) blk_init_lists();
+    scene_model_seams.attributes_register();
+  }
+  scene_extents_clear();
+  scene_changed = 0;
+  return layer_table_reset() && views_table_init();
+}
+
+// Exchanges what the program holds of the scene with *kept (its undo history
+// aside: the journal's steps are exchanged where their stores are in place).
+void exchange(SCENE_KEPT* kept) {
+  std::swap(scene_objects, kept->objects);
+  std::swap(scene_selection, kept->selection);
+  std::swap(block_table, kept->blocks);
+  std::swap(brep_streams, kept->pool);
+  std::swap(attr_state, kept->sets);
+  if (definitions_per_scene()) std::swap(attr_table, kept->attributes);
+  std::swap(scene_extents[0], kept->extents[0]);
+  std::swap(scene_extents[1], kept->extents[1]);
+  std::swap(scene_extents_are_defaults, kept->extents_are_defaults);
+  std::swap(layer_table, kept->layers);
+  views_table_exchange(&kept->views);
+  std::swap(ent_defaults, kept->defaults);
+  std::swap(scene_info_current, kept->info);
+  std::swap(scene_changed, kept->changed);
+}
 
 }  // namespace
 
@@ -51,21 +104,62 @@ void scene_state_clear() {
 }
 
 int scene_model_new() {
-  // The history holds objects taken out of the scene; it goes first so that
-  // nothing it keeps refers to what is freed below.
   undo_clear_history();
-  lst_init(&scene_selection);
-  obj_destroy_list(&scene_objects);
-  blockdef_table_free();
-  barr_init(&block_table, sizeof(BLOCK_DEF));
-  brep_stream_free_all();
-  attr_sets_free();
-  attr_sets_init();
-  scene_extents_clear();
+  free_stores();
   SCENE_INFO* fresh = scene_info_new();
   if (!fresh) return 0;
   vfree_if_set(scene_info_current);
   scene_info_current = fresh;
-  scene_changed = 0;
-  return layer_table_reset() && views_table_init();
+  return make_empty();
+}
+
+int scene_model_set_aside(SCENE_KEPT* kept) {
+  *kept = SCENE_KEPT{};
+  SCENE_INFO* fresh = scene_info_new();
+  if (!fresh) return 0;
+  // The open step may hold objects of this scene: it goes while their stores are in place.
+  undo_history_set_aside(&kept->undo);
+  exchange(kept);
+  kept->held = true;
+  // The object defaults stay as they were, the layer table's reset aside.
+  ent_defaults = kept->defaults;
+  scene_info_current = fresh;
+  if (!make_empty()) {
+    scene_model_take_back(kept);
+    return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+// Frees what free_stores leaves made: the emptied stores' own records.
+void free_all_stores() {
+  free_stores();
+  barr_free(&block_table);
+  if (definitions_per_scene()) blk_free_stores();
+  barr_free(&layer_table);
+  views_table_free();
+  vfree_if_set(scene_info_current);
+  scene_info_current = nullptr;
+}
+
+}  // namespace
+
+void scene_model_take_back(SCENE_KEPT* kept) {
+  if (!kept->held) return;
+  undo_history_take_back(&kept->undo);
+  free_all_stores();
+  exchange(kept);
+  *kept = SCENE_KEPT{};
+}
+
+void scene_model_drop_kept(SCENE_KEPT* kept) {
+  if (!kept->held) return;
+  // The kept scene's stores are put in place to be freed, its history first.
+  exchange(kept);
+  undo_history_drop_kept(&kept->undo);
+  free_all_stores();
+  exchange(kept);
+  *kept = SCENE_KEPT{};
 }

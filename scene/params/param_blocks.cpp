@@ -157,14 +157,14 @@ int param_blocks_read(BFS* s, int mask, std::int32_t config_version, std::int32_
       break;
     }
     const PARAM_BLOCK* b = param_block_find(id);
+    const std::uint32_t start = bfs_tell(s);
     if (!b || !param_block_matches(mask, b->flags))
       ok = skip(s, length);
     else if (b->reader) {
-      const std::uint32_t at = bfs_tell(s);
       ok = b->reader(static_cast<std::int16_t>(id), static_cast<std::int16_t>(config_version), s);
       // The block ends where its length says: what its reader left is passed
       // over, and a reader that went past it has read the next block's bytes.
-      const std::uint32_t used = bfs_tell(s) - at;
+      const std::uint32_t used = bfs_tell(s) - start;
       if (ok) ok = used <= length && skip(s, length - used);
     }
     else if (length != b->size && !(length == 0 && !b->data))

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/app/seams.h"
 #include "core/scenefile/views.h"
 #include "core/text/textutil.h"
@@ -10,6 +12,7 @@
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
+#include "scene/attr/attr_defs.h"
 #include "scene/file/scene_info.h"
 #include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
@@ -129,6 +132,107 @@ TEST(SceneModel, NewSceneEmptiesWhatTheOldOneHeld) {
   layer_table_free();
   scene_state_clear();
   EXPECT_EQ(obj_live_count, live);
+  omod_free_tables();
+  ext_pools_free();
+}
+
+// The program's own definitions as a new scene makes them again.
+void register_own_definition() { blk_create("$Own", "own", ATTR_NUMBER, 8, 2, ATTR_FLAG_SYSTEM, nullptr); }
+
+// A scene set aside while another is read in its place: taken back, it is
+// the scene it was (the same objects, its history, layers, views, block
+// definitions, attribute definitions, name and modified flag) and what was
+// made meanwhile is freed; dropped, it is freed and the new scene keeps what
+// it made, its history too. A new scene empties the attribute definitions and
+// makes the program's own again.
+TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
+  text_init_tables();
+  ASSERT_TRUE(ext_pools_init());
+  ASSERT_TRUE(omod_build_tables());
+  blk_create_stores();
+  scene_state_init();
+  ASSERT_TRUE(layer_table_reset());
+  ASSERT_TRUE(views_table_init());
+  undo_start_journal();
+  scene_model_seams.attributes_register = &register_own_definition;
+  const std::int32_t live = obj_live_count;
+
+  ASSERT_GT(blk_create("Old", "Old", ATTR_TEXT, 20, 0, 0, nullptr), 0);
+  ASSERT_EQ(scene_model_new(), 1);
+  EXPECT_EQ(blk_find_by_name("Old"), 0);
+  ASSERT_NE(blk_find_by_name("$Own"), 0);
+  ASSERT_GT(blk_create("Wood", "Wood", ATTR_TEXT, 20, 0, 0, nullptr), 0);
+  ASSERT_GE(layer_add("walls", 3, 0, 0.0, 0), 0);
+  STORED_VIEW view{};
+  std::snprintf(view.name, sizeof view.name, "front");
+  ASSERT_TRUE(views_append(&view));
+  fill_scene();
+  undo_begin_step(1);
+  ENT_HEADER* p = obj_alloc(OT_POINT);
+  lst_append_in_slot(0, &scene_objects, p);
+  undo_note_added(p);
+  undo_commit_step();
+  scene_info_set_path(scene_info_current, "/w/old.j7");
+  scene_changed = 1;
+  ENT_HEADER* first = scene_objects.first;
+  const std::int32_t held = obj_live_count;
+
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "dropped" : "taken back");
+    SCENE_KEPT kept;
+    ASSERT_EQ(scene_model_set_aside(&kept), 1);
+    // In its place a new scene, as scene_model_new makes it.
+    EXPECT_EQ(scene_objects.count, 0);
+    EXPECT_EQ(undo_count(), 0);
+    EXPECT_EQ(layer_table.count, 1);
+    EXPECT_EQ(views_count(), 0);
+    EXPECT_EQ(block_table.count, 0);
+    EXPECT_EQ(blk_find_by_name("Wood"), 0);
+    EXPECT_NE(blk_find_by_name("$Own"), 0);
+    EXPECT_STREQ(scene_info_path(scene_info_current), "");
+    EXPECT_EQ(scene_changed, 0);
+    // What the read makes meanwhile.
+    undo_begin_step(3);
+    ENT_HEADER* made = obj_alloc(OT_LINE);
+    lst_append_in_slot(0, &scene_objects, made);
+    undo_note_added(made);
+    undo_commit_step();
+    ASSERT_GE(layer_add("doors", 2, 0, 0.0, 0), 0);
+    ASSERT_GT(blk_create("Glass", "Glass", ATTR_YESNO, 0, 0, 0, nullptr), 0);
+    if (keep) {
+      scene_model_drop_kept(&kept);
+      EXPECT_EQ(obj_live_count, live + 1);
+      EXPECT_EQ(scene_objects.first, made);
+      EXPECT_EQ(undo_count(), 1);
+      EXPECT_GE(layer_find("doors"), 0);
+      EXPECT_NE(blk_find_by_name("Glass"), 0);
+      EXPECT_EQ(blk_find_by_name("Wood"), 0);
+    } else {
+      scene_model_take_back(&kept);
+      EXPECT_EQ(obj_live_count, held);
+      EXPECT_EQ(scene_objects.first, first);
+      EXPECT_EQ(scene_objects.count, 3);
+      EXPECT_EQ(scene_selection.count, 1);
+      EXPECT_EQ(undo_count(), 1);
+      EXPECT_EQ(block_table.count, 1);
+      EXPECT_EQ(brep_streams.count, 1);
+      EXPECT_EQ(views_count(), 1);
+      EXPECT_GE(layer_find("walls"), 0);
+      EXPECT_EQ(layer_find("doors"), -1);
+      EXPECT_NE(blk_find_by_name("Wood"), 0);
+      EXPECT_EQ(blk_find_by_name("Glass"), 0);
+      EXPECT_STREQ(scene_info_path(scene_info_current), "/w/old.j7");
+      EXPECT_EQ(scene_changed, 1);
+    }
+  }
+
+  scene_model_seams.attributes_register = nullptr;
+  undo_free_history();
+  views_table_free();
+  layer_table_free();
+  scene_state_clear();
+  EXPECT_EQ(obj_live_count, live);
+  blk_free_stores();
   omod_free_tables();
   ext_pools_free();
 }

@@ -179,6 +179,19 @@ int undo_journal_on();
 // Undo or redo up to n steps; 0 when a step failed (the history is then cleared).
 int undo_steps_back(int n);
 int undo_steps_forward(int n);
+// The history of a scene set aside while another takes its place (a file
+// being opened): set_aside drops the open step as a new step would, moves the
+// history into *kept and leaves an empty one; take_back clears what was done
+// since and puts the kept history back; drop_kept releases the kept steps and
+// what they hold (before the objects they name are freed).
+struct UNDO_KEPT {
+  UNDO_RECORD* history = nullptr;
+  int position = 0;
+  int end = 0;
+};
+void undo_history_set_aside(UNDO_KEPT* kept);
+void undo_history_take_back(UNDO_KEPT* kept);
+void undo_history_drop_kept(UNDO_KEPT* kept);
 // Objects the history keeps alive: top-level, and with their sub-objects (an
 // Insert counts as one).
 void undo_history_object_counts(std::int32_t* top, std::int32_t* all);

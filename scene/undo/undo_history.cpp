@@ -139,6 +139,39 @@ void undo_clear_history() {
   j.position = j.end = 0;
 }
 
+void undo_history_set_aside(UNDO_KEPT* kept) {
+  UNDO_JOURNAL& j = undo_journal;
+  undo_record_release(&j.current, 0);
+  *kept = UNDO_KEPT{j.history, j.position, j.end};
+  if (j.history) j.history = new UNDO_RECORD[UNDO_HISTORY_SIZE]();
+  j.position = j.end = 0;
+}
+
+void undo_history_take_back(UNDO_KEPT* kept) {
+  UNDO_JOURNAL& j = undo_journal;
+  undo_clear_history();
+  // The journal may have been started or freed since: the kept array goes back either way.
+  delete[] j.history;
+  j.history = kept->history;
+  j.position = kept->position;
+  j.end = kept->end;
+  *kept = UNDO_KEPT{};
+}
+
+void undo_history_drop_kept(UNDO_KEPT* kept) {
+  if (!kept->history) return;
+  UNDO_JOURNAL& j = undo_journal;
+  const UNDO_KEPT now{j.history, j.position, j.end};
+  j.history = kept->history;
+  release_range(kept->position, kept->end, 1);
+  release_range(0, kept->position, 0);
+  delete[] kept->history;
+  j.history = now.history;
+  j.position = now.position;
+  j.end = now.end;
+  *kept = UNDO_KEPT{};
+}
+
 int undo_set_limit(int n) {
   UNDO_JOURNAL& j = undo_journal;
   n = clamp_limit(n);

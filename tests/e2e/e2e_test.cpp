@@ -546,9 +546,17 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
   for (const std::string& f : files_below(root.path()))
     if (f.rfind("bin/", 0) != 0 && f.rfind("runtime/", 0) != 0 && !(inputs.count(f) && read(root.path() / f) == read(folder / "input" / f.substr(5))))
       written.insert(f);
-  // What the runner made stays as it was, unless the case expects it written.
+  // What the runner made stays as it was, unless the case expects it written
+  // (in expect/, or checked by its bytes).
+  const auto checked = [&c](const std::string& path) {
+    for (const BinaryCheck& b : c.binary)
+      if (b.path == path || b.other == path) return true;
+    for (const ProbeCheck& p : c.probes)
+      if (p.path == path) return true;
+    return false;
+  };
   for (const Made& m : c.made) {
-    if (expected.count(m.path)) continue;
+    if (expected.count(m.path) || checked(m.path)) continue;
     written.erase(m.path);
     if (!still_as_made(root.path(), m)) ADD_FAILURE() << m.path << " is no longer what the case made";
   }

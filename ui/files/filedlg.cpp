@@ -5,9 +5,11 @@
 #include <string>
 
 #include "core/app/app_record.h"
+#include "core/files/fileio.h"
 #include "core/msg/txt.h"
 #include "core/text/ftype.h"
 #include "core/text/textutil.h"
+#include "platform/files/winerr.h"
 
 void (*scene_info_dialog_open)() = nullptr;
 
@@ -19,7 +21,7 @@ int g_info_enabled = 0;
 plat::WindowHandle main_window() { return ui_record ? ui_record->main_window : nullptr; }
 
 // Runs the backend's dialog; the filter index chosen, 0 when cancelled or
-// when the chosen path does not fit the caller's buffer.
+// when the chosen path does not fit the caller's buffer (then said).
 int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_index, char* path, const char* title,
                     int save) {
   plat::UiFileDialog dialog;
@@ -33,7 +35,11 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
     dialog.info_button = [](void*) { scene_info_dialog_open(); };
   }
   if (!plat::ui().choose_file(owner, dialog)) return 0;
-  if (dialog.path.empty() || dialog.path.size() >= PATH_BUFFER_SIZE) return 0;
+  if (dialog.path.empty()) return 0;
+  if (dialog.path.size() >= PATH_BUFFER_SIZE) {
+    file_report(200 + plat::kErrorFilenameExcedRange, dialog.path.c_str());
+    return 0;
+  }
   std::memcpy(path, dialog.path.c_str(), dialog.path.size() + 1);
   return dialog.filter_index > 0 ? dialog.filter_index : 1;
 }

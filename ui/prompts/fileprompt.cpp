@@ -1,13 +1,16 @@
 #include "ui/prompts/fileprompt.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app/app_record.h"
+#include "core/files/fileio.h"
 #include "core/files/filetest.h"
 #include "core/msg/jou.h"
 #include "core/msg/msg.h"
@@ -15,6 +18,7 @@
 #include "macro/cmdloop.h"
 #include "macro/scanner.h"
 #include "platform/files/paths.h"
+#include "platform/files/winerr.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 #include "ui/files/filedlg.h"
@@ -71,11 +75,15 @@ bool run_dialog(std::string& path, const std::string& pattern, int* ext_index, c
 }
 
 constexpr int kReplaceQuestion = 15501;
+constexpr int kFileErrorBase = 200;
+constexpr int kNotRegularFile = 30162;
 constexpr std::int32_t kOverwrite = 17070;
 constexpr int kNoBackup = 5259;
 
-// The kept bytes of the pending file while the new one is written.
-std::string g_backup_kept;
+// The old bytes of the pending file while the new one is written.
+std::optional<std::string> g_backup_kept;
+// Files the program writes are at most this long (the streams' 32-bit offsets).
+constexpr std::uint64_t kBackupMax = 0xFFFFFFFFull;
 
 // The extensions of a variable argument list up to its null, the null kept.
 std::vector<const char*> extensions_of(std::va_list args) {
@@ -91,20 +99,29 @@ std::string native(const std::string& path) { return plat::path_to_native(plat::
 
 char inp_overwrite_pending[260] = "";
 
-void inp_complete_path(const char* typed, const char* default_path, char* out) {
+namespace {
+
+// The typed text completed from the default path, whatever its length.
+std::string completed(const char* typed, const char* default_path) {
   const std::string text = typed ? typed : "";
-  if (text.size() > 2 && separator(text[0]) && separator(text[1])) {
-    copy_path(text, out);
-    return;
-  }
+  if (text.size() > 2 && separator(text[0]) && separator(text[1])) return text;
   const std::string base_folder = folder_of(default_path ? default_path : "");
   std::string folder = folder_of(text);
   if (folder.empty())
     folder = base_folder;
   else if (!separator(folder[0]))
     folder = base_folder + folder;
+  return folder + name_of(text);
+}
+
+}  // namespace
+
+void inp_complete_path(const char* typed, const char* default_path, char* out) {
+  std::string path = completed(typed, default_path);
+  const std::string name = name_of(path);
+  std::string folder = folder_of(path);
   if (folder.size() > kFolderMax) folder.resize(kFolderMax);
-  copy_path(folder + name_of(text), out);
+  copy_path(folder + name, out);
 }
 
 int inp_file_name_prompt(int* ext_index, std::uint32_t flags, char* path, const char* prompt,
@@ -123,9 +140,7 @@ int inp_file_name_prompt(int* ext_index, std::uint32_t flags, char* path, const 
     std::string chosen;
     bool dialog = false;
     if (r == REQ_STRING) {
-      char completed[PATH_BUFFER_SIZE];
-      inp_complete_path(req_answer_text(), path, completed);
-      chosen = completed;
+      chosen = completed(req_answer_text(), path);
       const std::string name = name_of(chosen);
       dialog = name.empty() || name.find_first_of("*?") != std::string::npos;
     } else if (r == REQ_EMPTY) {
@@ -150,11 +165,17 @@ int inp_file_name_prompt(int* ext_index, std::uint32_t flags, char* path, const 
       if (!run_dialog(chosen, pattern, ext_index, prompt, saving, filter)) return finish(0);
     }
     if (!has_extension(chosen)) chosen += extension(ext_list, *ext_index);
-    if (chosen.size() > kPathMax) chosen.resize(kPathMax);
+    // A path the program's names cannot hold is refused, never cut short.
+    if (chosen.size() > kPathMax) {
+      file_report(kFileErrorBase + plat::kErrorFilenameExcedRange, chosen.c_str());
+      if (cmd_check_break()) return finish(0);
+      continue;
+    }
     // A member of an archive ("a.zip|m.mac") is the reader's to find.
     const std::string file = chosen.substr(0, chosen.find('|'));
     if (!saving && !file_exists(file.c_str(), 0)) {
-      msg_show(12529, chosen.c_str(), 0);
+      // A folder is there, but no file.
+      msg_show(file_find_folder(file.c_str()) ? kNotRegularFile : 12529, chosen.c_str(), 0);
       if (cmd_check_break()) return finish(0);
       continue;
     }
@@ -226,42 +247,30 @@ void inp_backup_name(const char* path, char* out) {
   copy_path(p + ".~" + ext, out);
 }
 
-// The old file gets a second name rather than being moved: until the new file
-// takes its place, a failure has nothing to undo.
+// The old file's bytes (through a link, the file it names) are held while the
+// new file is written: nothing is made beside the old file until the save is
+// whole, and the backup is then written as every rewrite is, under a private
+// temporary name renamed over whatever lies at the backup's name.
 int inp_backup_begin() {
-  g_backup_kept.clear();
+  g_backup_kept.reset();
   if (!inp_overwrite_pending[0]) return 1;
-  const std::string old = native(inp_overwrite_pending);
-  const std::filesystem::path folder = std::filesystem::path(old).parent_path();
-  const std::string kept = (folder / (".~" + std::filesystem::path(old).filename().string() + ".kept")).string();
-  std::error_code ec;
-  std::filesystem::remove(kept, ec);
-  std::filesystem::create_hard_link(old, kept, ec);
-  if (ec) {
-    ec.clear();
-    std::filesystem::copy_file(old, kept, std::filesystem::copy_options::overwrite_existing, ec);
-  }
-  if (ec) {
-    std::filesystem::remove(kept, ec);
+  std::optional<std::string> bytes = plat::read_file(native(inp_overwrite_pending), kBackupMax);
+  if (!bytes) {
     msg_show(kNoBackup, inp_overwrite_pending, 0);
     inp_overwrite_pending[0] = '\0';
     return 0;
   }
-  g_backup_kept = kept;
+  g_backup_kept = std::move(bytes);
   return 1;
 }
 
 void inp_backup_end(int saved) {
-  if (!g_backup_kept.empty()) {
-    std::error_code ec;
-    if (saved) {
-      char backup[PATH_BUFFER_SIZE];
-      inp_backup_name(inp_overwrite_pending, backup);
-      std::filesystem::rename(g_backup_kept, native(backup), ec);
-      if (ec) msg_show(kNoBackup, inp_overwrite_pending, 0);
-    }
-    std::filesystem::remove(g_backup_kept, ec);
+  if (g_backup_kept && saved) {
+    char backup[PATH_BUFFER_SIZE];
+    inp_backup_name(inp_overwrite_pending, backup);
+    if (!plat::write_file_atomic(native(backup), *g_backup_kept, plat::WriteTarget::replace_name))
+      msg_show(kNoBackup, inp_overwrite_pending, 0);
   }
-  g_backup_kept.clear();
+  g_backup_kept.reset();
   inp_overwrite_pending[0] = '\0';
 }

@@ -46,11 +46,13 @@ extern char inp_overwrite_pending[260];
 // The backup name of a file: its extension becomes ".~" and the old one
 // without its dot ("a.j7" -> "a.~j7"; no extension: ".~").
 void inp_backup_name(const char* path, char* out);
-// Before the new file is written: the pending file's bytes are kept under a
-// hidden name beside it (a second link, else a copy); the file itself stays.
-// 1, or 0 with message 5259 (the save goes on without a backup). Nothing
-// pending: 1.
+// Before the new file is written: the pending file's bytes (a link's, those
+// of the file it names) are read and held; nothing is made on disk and the
+// file itself stays. 1, or 0 with message 5259 (the save goes on without a
+// backup). Nothing pending: 1.
 int inp_backup_begin();
-// After the write: when it succeeded the kept bytes take the backup name (an
-// older backup goes), else they are removed. The pending record is cleared.
+// After the write: when it succeeded the held bytes are written under the
+// backup name through a new file renamed over what is there (an older backup
+// or a link there is replaced, never followed; 5259 when it fails), else they
+// are dropped. The pending record is cleared.
 void inp_backup_end(int saved);

@@ -1,9 +1,11 @@
 // The number and yes/no questions and the file-name prompt through the input request.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "macro/tests/macro_test_env.h"
+#include "scene/files/file_errors.h"
 #include "ui/prompts/fileprompt.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/yesno.h"
@@ -399,6 +401,73 @@ TEST_F(FilePromptTest, TheBackupIsSetAsideOnlyWhenTheNewFileIsWhole) {
   EXPECT_EQ(shown(), (std::vector<std::string>{said(5259, w + "gone.j7")}));
   inp_backup_end(1);
   EXPECT_FALSE(std::filesystem::exists(w + "gone.~j7"));
+}
+
+// Links around a save: a scene that is a link keeps a backup of the bytes it
+// named before the save (the new ones go through the link to its file), and a
+// link lying at the backup's name (or at the name an older build kept the
+// old file under) is replaced or left, never written through.
+TEST_F(FilePromptTest, TheBackupHoldsTheOldBytesAndFollowsNoLink) {
+  namespace fs = std::filesystem;
+  const std::string w = work_.str();
+  std::ofstream(w + "real.j7") << "old";
+  std::ofstream(w + "victim") << "victim";
+  fs::create_symlink("real.j7", w + "t.j7");
+  fs::create_symlink("victim", w + "t.~j7");
+  fs::create_symlink("victim", w + ".~t.j7.kept");
+  std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%st.j7", w.c_str());
+  EXPECT_EQ(inp_backup_begin(), 1);
+  write_new(w + "real.j7", "new");  // the replace stream writes the link's file
+  inp_backup_end(1);
+  EXPECT_TRUE(fs::is_symlink(w + "t.j7"));
+  EXPECT_EQ(content(w + "t.j7"), "new");
+  EXPECT_FALSE(fs::is_symlink(w + "t.~j7"));
+  EXPECT_EQ(content(w + "t.~j7"), "old");
+  EXPECT_EQ(content(w + "victim"), "victim");
+  EXPECT_TRUE(fs::is_symlink(w + ".~t.j7.kept"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(w), {}), 5);
+  EXPECT_TRUE(shown().empty());
+}
+
+// A path longer than the program's 259-character names is refused with the
+// file error that says so, never cut short; one of 259 characters is taken.
+TEST_F(FilePromptTest, APathTooLongIsRefusedNeverCut) {
+  msg_compose_by_type = &file_error_show;
+  const std::string w = work_.str();
+  static const char* const kExtensions[] = {".j7", nullptr};
+  const std::string fits(259 - w.size() - 3, 'a');
+  const std::string too_long = fits + "b";
+  for (const std::string& name : {too_long, fits}) {
+    typed(("\"" + name + "\"").c_str());
+    char path[260];
+    std::snprintf(path, sizeof path, "%sx.j7", w.c_str());
+    int index = 1;
+    const bool fit = name.size() == fits.size();
+    EXPECT_EQ(inp_file_name_prompt_simple(&index, path, "Save", kExtensions, 1, 0, nullptr) == 3, fit);
+    EXPECT_EQ(std::string(path), fit ? w + name + ".j7" : w + "x.j7");
+    const auto lines = shown();
+    if (fit) {
+      EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+    } else {
+      ASSERT_EQ(lines.size(), 1u);
+      // The texts come in one shared buffer: each is copied before the next.
+      std::string expected = txt_load(5196);
+      expected += ": ";
+      expected += txt_load(5754);
+      EXPECT_EQ(lines[0].rfind(expected, 0), 0u) << lines[0];
+    }
+  }
+  // A dialog's choice that long is said too, and nothing is chosen.
+  ui().push_file_choice(w + std::string(300, 'c') + ".j7", 1);
+  typed("");
+  char path[260];
+  std::snprintf(path, sizeof path, "%sx.j7", w.c_str());
+  int index = 1;
+  EXPECT_EQ(inp_file_name_prompt_simple(&index, path, "Save", kExtensions, 1, 0, nullptr), 0);
+  const auto lines = shown();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find(txt_load(5754)), std::string::npos) << lines[0];
+  msg_compose_by_type = nullptr;
 }
 
 }  // namespace

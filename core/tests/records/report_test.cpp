@@ -136,8 +136,8 @@ REP_ATTR_DEF def(const char* name, std::uint8_t type, std::uint16_t width, std::
   std::strcpy(d.name, name);
   std::strcpy(d.text, "описание");
   d.value_type = type;
-  d.word = width;
-  d.options[0] = decimals;
+  d.options[1] = static_cast<std::uint8_t>(width);
+  d.word = decimals;
   return d;
 }
 

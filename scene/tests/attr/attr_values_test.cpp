@@ -8,10 +8,13 @@
 
 #include "core/alloc/alloc.h"
 #include "core/app/seams.h"
+#include "core/files/bfs.h"
+#include "core/records/report.h"
 #include "core/text/textutil.h"
 #include "geom/model/o_seams.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
+#include "scene/file/scene_read.h"
 
 namespace {
 
@@ -294,11 +297,16 @@ TEST_F(AttrValuesTest, TheSeamsReachTheTable) {
   std::strcpy(d.name, "Length");
   std::strcpy(d.text, "Длина детали");
   d.value_type = ATTR_NUMBER;
-  d.options[0] = 2;
-  d.word = 12;
+  d.options[0] = ATTR_FLAG_COLOUR;
+  d.options[1] = 12;
+  d.word = 2;
   const int length = named_definitions.define(&d);
   ASSERT_GT(length, n);
   EXPECT_EQ(named_definitions.find_by_name("length"), length);
+  // The record's fields in the definition's order: flags, width, decimals.
+  EXPECT_EQ(blk_at(length)->flags, ATTR_FLAG_COLOUR);
+  EXPECT_EQ(blk_at(length)->width, 12);
+  EXPECT_EQ(blk_at(length)->precision, 2);
   const double a = 1.5, b = 2.5;
   ASSERT_TRUE(named_definitions.add_value(length, &a, 8, 0));
   ASSERT_TRUE(named_definitions.add_value(length, &b, 8, 1));
@@ -313,13 +321,67 @@ TEST_F(AttrValuesTest, TheSeamsReachTheTable) {
   const REP_ATTR_DEF* view = named_definitions.at(length);
   ASSERT_NE(view, nullptr);
   EXPECT_STREQ(view->text, "Длина детали");
-  EXPECT_EQ(view->options[0], 2);
-  EXPECT_EQ(view->word, 12);
+  EXPECT_EQ(view->options[0], ATTR_FLAG_COLOUR | ATTR_FLAG_DEFAULT);  // the default came with a value
+  EXPECT_EQ(view->options[1], 12);
+  EXPECT_EQ(view->word, 2);
   EXPECT_EQ(named_definitions.count(), 2);
   blk_delete(n);
   EXPECT_EQ(named_definitions.at(n), nullptr);
   attr_seams_remove();
   EXPECT_EQ(model_seams.attr_value_get, nullptr);
+}
+
+// A definition keeps its flags, display width and decimals through both
+// stores of definitions: a report file writes its record with the same bytes
+// after name and title as the scene file's record (type, flags, width, u16
+// decimals), and reading either gives the definition back.
+TEST_F(AttrValuesTest, ReportFilesAndSceneFilesHoldADefinitionAlike) {
+  attr_seams_install();
+  const std::int32_t len = blk_create("Len", "Length", ATTR_NUMBER, 9, 300, ATTR_FLAG_LIST, nullptr);
+  ASSERT_GT(len, 0);
+  const ATTR_DEF made = *blk_at(len);
+  const std::string fields = std::string(1, ATTR_NUMBER) + char(made.flags) + char(9) + char(300 & 0xFF) + char(300 >> 8);
+  // The report file's bytes.
+  REPORT r;
+  rep_init(&r);
+  r.first_definition = len;
+  ASSERT_EQ(bfs_open_mem(&r.stream, nullptr, 4096), 1);
+  ASSERT_EQ(rep_file_write(&r), 1);
+  void* block = nullptr;
+  std::int32_t size = 0;
+  bfs_close_mem(&r.stream, &block, &size);
+  const std::string report(static_cast<const char*>(block), static_cast<std::size_t>(size));
+  VFree(block);
+  rep_free(&r);
+  const std::string head = std::string("\x04Len", 4) + '\0' + "\x07Length" + '\0';
+  const std::size_t at = report.find(head);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(report.substr(at + head.size(), fields.size()), fields);
+  // Read back through the report's path, and through the scene file's.
+  const REP_ATTR_DEF view = *named_definitions.at(len);
+  blk_delete(len);
+  const int again = named_definitions.define(&view);
+  ASSERT_GT(again, 0);
+  EXPECT_EQ(blk_at(again)->flags, made.flags);
+  EXPECT_EQ(blk_at(again)->width, 9);
+  EXPECT_EQ(blk_at(again)->precision, 300);
+  blk_delete(again);
+  const std::string body = head + fields + std::string(1, '\0') + std::string(1, '\0') + std::string(2, '\0') +
+                           std::string(4, '\0');
+  scene_reader.code = 13638;
+  BFS s{};
+  void* bytes = VMalloc(static_cast<std::int32_t>(body.size()));
+  std::memcpy(bytes, body.data(), body.size());
+  ASSERT_EQ(bfs_open_mem(&s, bytes, static_cast<std::int32_t>(body.size())), 1);
+  EXPECT_EQ(scene_read_attr_data(&s), 1);
+  bfs_close(&s);
+  scene_reader = SCENE_READER_STATE{};
+  const std::int32_t read = blk_find_by_name("Len");
+  ASSERT_GT(read, 0);
+  EXPECT_EQ(blk_at(read)->flags, made.flags);
+  EXPECT_EQ(blk_at(read)->width, 9);
+  EXPECT_EQ(blk_at(read)->precision, 300);
+  attr_seams_remove();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -17,6 +18,7 @@
 #include "geom/model/o_record.h"
 #include "geom/solid/brep_stream.h"
 #include "geom/solid/cntr.h"
+#include "core/tests/capture.h"
 #include "scene/attr/attr_values.h"
 #include "scene/file/scene_read.h"
 #include "scene/file/scene_read_records.h"
@@ -479,25 +481,89 @@ TEST_F(RecordReadTest, AGroupsLengthCoversItsMembersAndBoundsWhatTheyMayRead) {
   std::memcpy(&length, bytes.data() + 2, 4);
   EXPECT_EQ(length + 6, bytes.size());
 
-  // Longer than what the reader takes: the rest is passed over.
-  Bytes padded = bytes;
-  padded.insert(padded.end(), {1, 2, 3});
-  std::memcpy(padded.data() + 2, &(length += 3), 4);
-  padded.insert(padded.end(), {9, 9});
   std::uint32_t at = 0;
-  ENT_HEADER* e = read(padded, &at);
+  ENT_HEADER* e = read(bytes, &at);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(at, padded.size() - 2);
+  EXPECT_EQ(at, bytes.size());
   EXPECT_EQ(ent_data_as<GROUP_DATA>(e)->members.count, 2);
   EXPECT_EQ(ent_data_as<GROUP_DATA>(e)->members.first->owner, e);
   obj_destroy(e, nullptr);
 
-  // Shorter than its members: the last member may not pass the group's end.
+  // Longer than what it holds, or shorter than its members (the last member
+  // may not pass the group's end): the record is damaged, and said to be.
+  Bytes padded = bytes;
+  padded.insert(padded.end(), {1, 2, 3});
+  std::memcpy(padded.data() + 2, &(length += 3), 4);
   Bytes cut = bytes;
   std::memcpy(cut.data() + 2, &(length = static_cast<std::uint32_t>(bytes.size() - 7)), 4);
-  const std::int32_t live = obj_live_count;
-  EXPECT_EQ(read(cut), nullptr);
-  EXPECT_EQ(obj_live_count, live);
+  for (const Bytes& b : {padded, cut}) {
+    test_capture::Capture capture;
+    const std::int32_t live = obj_live_count;
+    EXPECT_EQ(read(b), nullptr);
+    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(test_capture::lines(), (std::vector<std::string>{std::string(txt_load(SCENE_TXT_DAMAGED)) + ": " +
+                                                               txt_res_field(SCENE_TXT_PART_NAMES, SCENE_PART_OBJECT)}));
+  }
+}
+
+// A NaN or an infinity where an object keeps a coordinate, a matrix entry, a
+// size or a knot is damage: the record is refused with its message and
+// nothing of it stays.
+TEST_F(RecordReadTest, ANumberThatIsNoNumberRefusesTheRecord) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto poisoned = [](int type, std::size_t at, double v) {
+    ENT_HEADER* e = plain(type == OT_PATH || type == OT_GROUP ? composite(type) : obj_alloc(type));
+    if (type == OT_INSERT) ent_data_as<INSERT_DATA>(e)->placement = identity();
+    std::memcpy(static_cast<std::uint8_t*>(ent_data(e)) + at, &v, sizeof v);
+    return e;
+  };
+  std::vector<ENT_HEADER*> cases = {
+      poisoned(OT_POINT, 8, nan),
+      poisoned(OT_LINE, 0, nan),
+      poisoned(OT_LINE, 40, -inf),
+      poisoned(OT_CIRCLE, 0, nan),
+      poisoned(OT_ARC, 112, inf),
+      poisoned(OT_LIGHT, LIGHT_POSITION_AT, nan),
+      poisoned(OT_TEXT, 8 * 12, nan),
+      poisoned(OT_TEXT, 128 + 8, inf),
+      poisoned(OT_DIM, offsetof(DIM_DATA, plane) + 8 * 13, nan),
+      poisoned(OT_NOTE, 128 + 24, nan),
+      poisoned(OT_PATH, 8 * 3, nan),
+      poisoned(OT_GROUP, 128, inf),
+  };
+  ENT_HEADER* poly = plain(obj_alloc(OT_POLYLINE));
+  CNT_PT pts[2] = {{0, 0, 0, 3, 1, 0}, {nan, 0, 0, 4, 2, 0}};
+  std::int32_t starts[1] = {0};
+  CONTOUR source{};
+  source.placement = identity();
+  source.point_count = 2;
+  source.contour_count = 1;
+  source.points = pts;
+  source.starts = starts;
+  ASSERT_TRUE(cnt_copy(&source, ent_data_as<CONTOUR>(poly)));
+  cases.push_back(poly);
+  ENT_HEADER* spline = plain(obj_alloc(OT_SPLINE));
+  auto* sd = ent_data_as<SPLINE_DATA>(spline);
+  sd->kind = SPL_DATA_KIND;
+  sd->point_count = 2;
+  sd->points = static_cast<D_POINT*>(VMalloc(2 * sizeof(D_POINT)));
+  sd->points[0] = D_POINT{0, 0, 0};
+  sd->points[1] = D_POINT{1, inf, 0};
+  cases.push_back(spline);
+  ENT_HEADER* wide = plain(line({0, 0, 0}, {1, 0, 0}));
+  wide->line_scale = std::numeric_limits<float>::quiet_NaN();
+  cases.push_back(wide);
+  for (ENT_HEADER* e : cases) {
+    SCOPED_TRACE(omod_table.names[e->type]);
+    test_capture::Capture capture;
+    const Bytes bytes = write(e);
+    const std::int32_t live = obj_live_count;
+    EXPECT_EQ(read(bytes), nullptr);
+    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(test_capture::lines(), std::vector<std::string>{txt_load(SCENE_TXT_BAD_NUMBER)});
+    obj_destroy(e, nullptr);
+  }
 }
 
 TEST_F(RecordReadTest, ARecordCutAnywhereFailsLeavingNothing) {
