@@ -15,6 +15,8 @@
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
 #include "macro/cmdloop.h"
+#include "render/views/ucs_named.h"
+#include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_open.h"
 #include "scene/model/scene_model.h"
@@ -67,8 +69,18 @@ int scene_open_file(const char* path) {
   // kept aside whole, and a failure puts it back with its name and its mark.
   SCENE_KEPT kept;
   if (!scene_model_set_aside(&kept)) return 0;
-  if (!frame_seams.scene.scene_new || !frame_seams.scene.scene_new()) {
+  // So are the settings the file brings: its named frames and ambient light.
+  UCS_NAMED_KEPT frames;
+  ucs_named_set_aside(&frames);
+  float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  if (scene_file_seams.ambient) scene_file_seams.ambient(ambient);
+  const auto take_back = [&] {
     scene_model_take_back(&kept);
+    ucs_named_take_back(&frames);
+    if (scene_file_seams.ambient_set) scene_file_seams.ambient_set(ambient);
+  };
+  if (!frame_seams.scene.scene_new || !frame_seams.scene.scene_new()) {
+    take_back();
     return 0;
   }
   undo_begin_step(kOpenWord);
@@ -87,7 +99,7 @@ int scene_open_file(const char* path) {
     title_mark_modified(changed);
   } else {
     undo_cancel_step();
-    scene_model_take_back(&kept);
+    take_back();
     title_mark_modified(scene_is_changed());
   }
   undo_apply_journal_switch();

@@ -27,6 +27,7 @@
 #include "macro/cmdloop.h"
 #include "geom/model/scene_state.h"
 #include "macro/tests/macro_run_env.h"
+#include "render/views/ucs_named.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_info.h"
@@ -159,8 +160,16 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
   std::ofstream(w_ + "cut.j7", std::ios::binary) << whole.substr(0, 600);
   ASSERT_EQ(mkfifo((w_ + "pipe.j7").c_str(), 0600), 0);
   ASSERT_EQ(mkdir((w_ + "folder.j7").c_str(), 0700), 0);
+  static float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  scene_file_seams.ambient = [](float rgba[4]) { std::copy(ambient, ambient + 4, rgba); };
+  scene_file_seams.ambient_set = [](const float rgba[4]) { std::copy(rgba, rgba + 4, ambient); };
   ASSERT_EQ(scene_open_file(plan.c_str()), 3);
   step_adding_line(19, -5);
+  // Settings the damaged files would bring over them: the frame and the light stay.
+  MAT4 m;
+  mat4_identity(&m);
+  ASSERT_TRUE(ucs_named_add("Стол", &m));
+  ambient[1] = 0.5f;
   scene_changed = 1;
   title_mark_modified(1);
   g_recent.clear();
@@ -196,7 +205,13 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
     }
     const std::string loaded = txt_load(12570);
     for (const std::string& l : lines) EXPECT_EQ(l.find(loaded), std::string::npos) << l;
+    ASSERT_EQ(ucs_named_count(), 1);
+    EXPECT_STREQ(ucs_named_at(0)->name, "Стол");
+    EXPECT_EQ(ambient[1], 0.5f);
   }
+  scene_file_seams.ambient = nullptr;
+  scene_file_seams.ambient_set = nullptr;
+  ucs_release_all();
   // The scene kept is the one saved again, whole.
   std::int32_t count = 0;
   ASSERT_TRUE(scene_save((w_ + "kept.j7").c_str(), 0, &count, nullptr, nullptr, nullptr));
@@ -229,10 +244,7 @@ TEST_F(OpenCommandTest, OpeningPutsTheFileInPlaceOfTheScene) {
 // Opened and saved again, a scene gives the bytes it was read from: the load
 // leaves no mark of its own on the objects.
 TEST_F(OpenCommandTest, AnOpenedSceneSavesToTheBytesItWasReadFrom) {
-  // The file's named views and settings taken with it, as a merging load takes them.
-  app_record->merge_load = 1;
   ASSERT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 3);
-  app_record->merge_load = 0;
   std::int32_t count = 0;
   ASSERT_TRUE(scene_save((w_ + "again.j7").c_str(), 0, &count, nullptr, nullptr, nullptr));
   EXPECT_EQ(count, sample_count_);
@@ -285,12 +297,13 @@ TEST_F(OpenCommandTest, AnOpenedSceneSavesAgainWithItsViewsLightAndUnit) {
   EXPECT_EQ(views_count(), views);
   EXPECT_EQ(ambient[0], 0.75f);
   EXPECT_EQ(app_record->merge_load, 0);
-  // An opened scene's objects carry the changed mark: the file saved from
-  // it is the one that comes back whole.
-  const std::string again = save("again.j7");
+  // From the end of the header on (its save counter and times change) the
+  // scene comes back whole.
+  const std::string lit = bytes(w_ + "lit.j7"), again = save("again.j7");
+  EXPECT_TRUE(again.substr(284) == lit.substr(284));
   ASSERT_EQ(scene_open_file((w_ + "again.j7").c_str()), 3);
   EXPECT_EQ(views_count(), views);
-  EXPECT_TRUE(save("third.j7") == again);
+  EXPECT_TRUE(save("third.j7").substr(284) == again.substr(284));
 
   // Read into a program whose unit is 1: the first Point, at (1, 2, 3), comes 2.5 times as far out.
   scene_unit_mm = 1.0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/text/codepage.h"
@@ -89,6 +90,18 @@ void ucs_release_all() {
   g_frames.clear();
   g_frames.shrink_to_fit();
   g_older = 0;
+}
+
+void ucs_named_set_aside(UCS_NAMED_KEPT* kept) {
+  kept->frames = std::move(g_frames);
+  kept->older = g_older;
+  ucs_release_all();
+}
+
+void ucs_named_take_back(UCS_NAMED_KEPT* kept) {
+  g_frames = std::move(kept->frames);
+  g_older = kept->older;
+  *kept = UCS_NAMED_KEPT{};
 }
 
 int ucs_undo_kind(std::int32_t code, ENT_HEADER*, void* out, const void* value) {

@@ -9,7 +9,9 @@
 // without memory, finding answers null for a name not in the list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "geom/kernel/mat4.h"
 
@@ -42,6 +44,16 @@ void ucs_named_mark_boundary();
 void ucs_named_transform(const MAT4* matrix);
 // Frees the list (a new scene, the end of the program).
 void ucs_release_all();
+
+// The list of a scene set aside while another is read in its place: taken
+// out whole (the list is then empty), and given back in place of what the
+// read left when the read failed.
+struct UCS_NAMED_KEPT {
+  std::vector<UCS_NAMED> frames;
+  std::size_t older = 0;
+};
+void ucs_named_set_aside(UCS_NAMED_KEPT* kept);
+void ucs_named_take_back(UCS_NAMED_KEPT* kept);
 
 // The handler of change kind 15: the global pair's world-to-UCS matrix into
 // `out` (when given); a `value` becomes the pair (its inverse the other half).
