@@ -128,4 +128,6 @@ void ucs_named_install() {
   s.frame_at = &frame_at_seam;
   s.frame_exists = [](const char* name) { return ucs_named_find(name) ? 1 : 0; };
   s.frame_add = &ucs_named_add;
+  s.frames_mark_loaded = &ucs_named_mark_boundary;
+  s.frames_transform = &ucs_named_transform;
 }

@@ -36,8 +36,9 @@ int ucs_named_add(const char* name, const MAT4* matrix);
 int ucs_named_set(const char* name, const MAT4* matrix);
 // 1 when a frame of that name was removed.
 int ucs_named_delete(const char* name);
-// Marks the frames held now as the older part: what a load adds comes before
-// them, and ucs_named_transform works on those.
+// Marks the frames held now as the older part (the scene reader, before each
+// file): what a load adds comes before them, and ucs_named_transform works on
+// those.
 void ucs_named_mark_boundary();
 // Premultiplies the matrix of every frame from the head up to the older part
 // (frame := matrix x frame).

@@ -60,6 +60,11 @@ struct SCENE_FILE_SEAMS {
   // and dropped.
   int (*frame_exists)(const char* name);
   int (*frame_add)(const char* name, const MAT4* matrix);
+  // Before a file is read: the frames held now become the older part. After
+  // a file read with a transform: the frames it added take that transform.
+  // Empty: loaded frames keep their matrices.
+  void (*frames_mark_loaded)();
+  void (*frames_transform)(const MAT4* matrix);
   // Takes a loaded ambient colour. Empty: dropped.
   void (*ambient_set)(const float rgba[4]);
   // Reads the draft lists behind a nonzero largest block size (fonts, then

@@ -403,6 +403,8 @@ int scene_load_file(const char* path, D_POINT* min, D_POINT* max, SCENE_INFO* in
     scene_load_chain_push(path);
   }
   ENT_LIST loaded{};
+  // The frames this file adds are told from those held now.
+  if (scene_file_seams.frames_mark_loaded) scene_file_seams.frames_mark_loaded();
   SCENE_EXTENT_POINT lo{}, hi{};
   std::uint8_t version = 0;
   int ok = scene_read_header(&stream, &lo, &hi, record, &version);
@@ -429,6 +431,7 @@ int scene_load_file(const char* path, D_POINT* min, D_POINT* max, SCENE_INFO* in
     ok = 0;
   }
   if (!block) scene_load_chain_pop();
+  if (ok && transform && scene_file_seams.frames_transform) scene_file_seams.frames_transform(transform);
   // Into the destination, in order; a failed transform fails the load.
   while (ENT_HEADER* e = loaded.first) {
     lst_remove_in_slot(1, &loaded, e);

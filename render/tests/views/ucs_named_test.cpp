@@ -164,6 +164,19 @@ TEST_F(UcsNamedFileTest, FramesGoThroughTheFileAndAMergeKeepsTheNamesHeld) {
   ASSERT_EQ(load("first.j7"), 1);
   EXPECT_EQ(names(), "Стол;WALL;");
   EXPECT_EQ(ucs_named_find("wall")->matrix[3], 7);
+
+  // Read with a transform (as a file is inserted): the frames it adds move
+  // with its objects, those held before stay where they are.
+  ucs_release_all();
+  ASSERT_TRUE(scene_model_new());
+  ASSERT_EQ(ucs_named_add("WALL", &own), 1);
+  const MAT4 shift = moved(100, 0, 0);
+  D_POINT box[2];
+  ASSERT_EQ(scene_load_file((folder_.str() + "first.j7").c_str(), &box[0], &box[1], scene_info_current, &shift,
+                            &scene_objects, nullptr, 0),
+            1);
+  EXPECT_EQ(ucs_named_find("стол")->matrix[3], 101);
+  EXPECT_EQ(ucs_named_find("wall")->matrix[3], 7);
 }
 
 }  // namespace
