@@ -264,8 +264,12 @@ int omod_walk_matrix_elem(ENT_HEADER* object, OMOD_WALK* walk) {
 }
 
 int omod_walk_panel(ENT_HEADER* object, OMOD_WALK* walk) {
-  // The panel's body object comes with the panel code; until then a panel walks its members.
-  return walk_list(ent_data_as<PANEL_DATA>(object)->members.first, walk);
+  const auto* d = ent_data_as<PANEL_DATA>(object);
+  if (walk->mode == 2 && d->body) {
+    const int r = omod_walk_object(d->body, walk);
+    if (r != 1) return r;
+  }
+  return walk_list(d->members.first, walk);
 }
 
 int omod_walk_brep(ENT_HEADER* object, OMOD_WALK* walk) {

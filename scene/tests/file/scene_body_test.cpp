@@ -209,7 +209,7 @@ TEST_F(SceneSaveTest, EveryCoreTypeWithItsAttributesShapesAndBlocksIsWrittenFiel
   ent_data_as<LIGHT_DATA>(light)->record[1] = 0;
   for (int i = 4; i < 28; ++i) ent_data_as<LIGHT_DATA>(light)->record[i] = 0;
   ENT_HEADER* panel = to_scene(composite(OT_PANEL));
-  for (int i = 0; i < 36; ++i) ent_data_as<PANEL_DATA>(panel)->panel[i] = static_cast<std::uint8_t>(i + 1);
+  for (int i = 0; i < 12; ++i) ent_data_as<PANEL_DATA>(panel)->panel[i] = static_cast<std::uint8_t>(i + 1);
   add(panel, plain(line({0, 0, 0}, {0, 0, 1})));
 
   D_POINT box[2];
