@@ -60,9 +60,10 @@ int call_element(ENT_HEADER* object, OMOD_WALK* w, void*) { return w->element ? 
 // Loads piece n of the body into the work record.
 int load_piece(const BREP_STREAM* entry, OMOD_WALK* w) {
   if (entry->kind == BREP_KIND_BOX) {
-    D_POINT size{0, 0, 0};
-    if (entry->extra) std::memcpy(&size, entry->extra, sizeof size);
-    return cntr_make_box(&size, nullptr);
+    D_POINT size;
+    std::uint8_t faces[6];
+    brep_box_params(entry, &size, faces);
+    return cntr_make_box(&size, faces);
   }
   bstream_reader_open(w->stream_pos);
   const int ok = cntr_stream_get(cntr_work);

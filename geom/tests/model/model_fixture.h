@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/alloc/alloc.h"
 #include "core/containers/bstream.h"
 #include "core/text/textutil.h"
 #include "geom/model/geo_work.h"
@@ -118,6 +119,15 @@ class ModelTest : public geo_test::GeoMessagesTest {
     d->xform = m;
     d->stream = index;
     return e;
+  }
+  // A box shape's parameter blob: its sizes and six face bytes (zeros when none).
+  static void* box_blob(D_POINT size, const std::uint8_t* faces = nullptr) {
+    auto* b = static_cast<std::uint8_t*>(VMalloc(BREP_BOX_BLOB_SIZE));
+    b[0] = BREP_BOX_BLOB_SIZE - 2;
+    const double v[3] = {size.x, size.y, size.z};
+    std::memcpy(b + 2, v, sizeof v);
+    if (faces) std::memcpy(b + 26, faces, 6);
+    return b;
   }
   // A unit-sized box piece numbered id, moved by dx along x, with planes.
   static CNTR* box_piece(std::int16_t id, double dx = 0, D_POINT size = {1, 1, 1}) {
