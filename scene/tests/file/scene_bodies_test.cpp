@@ -222,6 +222,24 @@ TEST_F(BodiesFileTest, APanelsBodyMemberKeepsItsShape) {
   EXPECT_EQ(panel_item_text(panel_ref_get(r->panel + PANEL_REF_AT)), "outline");
 }
 
+// The scene frame stores the box of what is shown: a hidden object adds
+// nothing (its box is empty), a circle its exact box.
+TEST_F(BodiesFileTest, TheFileKeepsTheExactBoxOfTheShownObjects) {
+  const CIRCLE_DATA c{1.5, {0, 0, 1}, {2, 2, 0}};
+  ENT_HEADER* circle = to_scene(obj_alloc(OT_CIRCLE));
+  *ent_data_as<CIRCLE_DATA>(circle) = c;
+  to_scene(line({-50, -50, -50}, {50, 50, 50}))->flags |= ENT_HIDDEN;
+  const std::string path = folder_.str() + "box.j7";
+  std::int32_t count = 0;
+  ASSERT_EQ(scene_save(path.c_str(), 0, &count, nullptr, nullptr, nullptr), 1);
+  D_POINT box[2];
+  SCENE_INFO* info = scene_info_new();
+  ASSERT_EQ(scene_load_file(path.c_str(), &box[0], &box[1], info, nullptr, &loaded_, nullptr, 0), 1);
+  vfree_if_set(info);
+  EXPECT_TRUE(geo_test::near(box[0], {0.5, 0.5, 0}, 1e-12));
+  EXPECT_TRUE(geo_test::near(box[1], {3.5, 3.5, 0}, 1e-12));
+}
+
 // Far more users than 16 bits count: the shape lives until the last is gone.
 TEST_F(BodiesFileTest, AShapeCountsMoreUsersThanSixteenBitsHold) {
   const double dims[3] = {1, 1, 1};
