@@ -5,7 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include "geom/kernel/arc_frame.h"
 
 namespace {
 
@@ -94,34 +93,62 @@ void grow_piece(const Hp* q, int p, D_POINT box[2]) {
 }  // namespace
 
 int arc_box_grow(const CIRCLE_DATA* data, int is_arc, const MAT4* m, D_POINT box[2]) {
-  ARC_DATA a;
-  MAT4 to_local, to_world;
-  arc_to_local(data, is_arc, &a, &to_local, &to_world);
-  const double r = a.radius;
-  if (!std::isfinite(r) || !std::isfinite(a.sweep) || !std::isfinite(a.start_angle)) return 0;
-  MAT4 t = to_world;
-  if (m) mat4_premultiply(&t, m);
-  // The curve is c + cos θ · x + sin θ · y.
-  const D_POINT origin{0, 0, 0}, ux{r, 0, 0}, uy{0, r, 0};
-  D_POINT c, x, y;
-  mat4_xform_point(&t, &origin, &c);
-  mat4_xform_vector(&t, &ux, &x);
-  mat4_xform_vector(&t, &uy, &y);
-  if (!vec3_is_finite(&c) || !vec3_is_finite(&x) || !vec3_is_finite(&y)) return 0;
+  const double r = data->radius;
+  D_POINT n = data->normal;
+  const D_POINT c0 = data->centre;
+  if (!std::isfinite(r) || !vec3_is_finite(&n) || !vec3_is_finite(&c0)) return 0;
+  const double nl = std::sqrt(vec3_dot(&n, &n));
+  if (!(nl > 0)) return 0;
+  n = {n.x / nl, n.y / nl, n.z / nl};
+  // The circle is centre + r (cos φ · u + sin φ · v) with u, v across the
+  // normal, v = n × u; an arc's φ runs from its start over its sweep.
+  const auto* arc = static_cast<const ARC_DATA*>(data);
+  D_POINT u;
+  if (is_arc) {
+    if (!std::isfinite(arc->sweep) || !vec3_is_finite(&arc->start) || !vec3_is_finite(&arc->end)) return 0;
+    u = {arc->start.x - c0.x, arc->start.y - c0.y, arc->start.z - c0.z};
+    const double along = vec3_dot(&u, &n);
+    u = {u.x - along * n.x, u.y - along * n.y, u.z - along * n.z};
+  } else {
+    // Across the normal, from the world axis it is least along.
+    const D_POINT axis = std::fabs(n.x) <= std::fabs(n.y) && std::fabs(n.x) <= std::fabs(n.z) ? D_POINT{1, 0, 0}
+                         : std::fabs(n.y) <= std::fabs(n.z)                                    ? D_POINT{0, 1, 0}
+                                                                                               : D_POINT{0, 0, 1};
+    vec3_cross(&n, &axis, &u);
+  }
+  const double ul = std::sqrt(vec3_dot(&u, &u));
+  if (!(ul > 0)) {
+    // No direction to start from (a point-like arc): its ends.
+    if (!is_arc) return 0;
+    for (const D_POINT& q : {arc->start, arc->end}) {
+      D_POINT w = q;
+      if (m) mat4_xform_point(m, &q, &w);
+      extend(box, w.x, w.y, w.z);
+    }
+    return 1;
+  }
+  u = {u.x / ul * r, u.y / ul * r, u.z / ul * r};
+  D_POINT v;
+  vec3_cross(&n, &u, &v);
+  D_POINT c = c0, x = u, y = v;
+  if (m) {
+    mat4_xform_point(m, &c0, &c);
+    mat4_xform_vector(m, &u, &x);
+    mat4_xform_vector(m, &v, &y);
+  }
   const double xs[3] = {x.x, x.y, x.z}, ys[3] = {y.x, y.y, y.z};
-  if (!is_arc || std::fabs(a.sweep) >= GEO_TWO_PI) {
+  if (!is_arc || std::fabs(arc->sweep) >= GEO_TWO_PI) {
     const double e[3] = {std::hypot(xs[0], ys[0]), std::hypot(xs[1], ys[1]), std::hypot(xs[2], ys[2])};
     extend(box, c.x - e[0], c.y - e[1], c.z - e[2]);
     extend(box, c.x + e[0], c.y + e[1], c.z + e[2]);
     return 1;
   }
-  D_POINT end;
-  mat4_xform_point(&t, &a.start, &end);
-  extend(box, end.x, end.y, end.z);
-  mat4_xform_point(&t, &a.end, &end);
-  extend(box, end.x, end.y, end.z);
-  const double from = a.sweep < 0 ? a.start_angle + a.sweep : a.start_angle;
-  const double span = std::fabs(a.sweep);
+  for (const D_POINT& q : {arc->start, arc->end}) {
+    D_POINT w = q;
+    if (m) mat4_xform_point(m, &q, &w);
+    extend(box, w.x, w.y, w.z);
+  }
+  const double from = std::min(0.0, arc->sweep), span = std::fabs(arc->sweep);
   // Along axis k the curve turns back where its derivative vanishes: at the
   // angle of (x_k, y_k) and opposite it.
   for (int k = 0; k < 3; ++k) {

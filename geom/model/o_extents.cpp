@@ -157,30 +157,30 @@ int ext_contour(const void* data, OBJ_EXTENTS_WALK* e) {
     const std::int32_t last = cnt_contour_last(c, i);
     std::int32_t at = cnt_index_at(c, i);
     while (at >= 0 && at <= last) {
+      const CNT_PT& q = c->points[at];
       std::int32_t next = at + 1;
-      // A point that starts no piece (the last, or one whose flags say
-      // nothing) still lies on the outline.
-      if (at == last || !cnt_get_element(c, &p, at, nullptr, nullptr, &next) || next > last) {
-        const D_POINT q{c->points[at].x, c->points[at].y, 0};
-        grow(&q, e);
-        next = at + 1;
-      } else if (p.kind == CNTP_POINT) {
-        grow(&p.g.point, e);
-      } else if (p.kind == CNTP_LINE) {
-        ext_two_points(&p.g.line.start, &p.g.line.end, e);
-      } else if (p.kind == CNTP_ARC) {
-        if (!ext_arc_oriented(p.g.arc, e))
-          for (const D_POINT& q : p.g.arc) grow(&q, e);
-      } else if (p.kind == CNTP_SPLINE) {
-        for (std::int32_t k = 0; k < p.g.spline.pieces.count; ++k) {
-          const auto* piece = static_cast<const BEZIER_PIECE*>(barr_at(&p.g.spline.pieces, k));
-          if (!bezier_box_grow(piece, e->transform, e->box)) {
-            bezier_run_sample(&p.g.spline.pieces, curve_sample_step, &extend_sample, e);
-            break;
+      // Every point of a line, and one that starts no readable piece, lies
+      // on the outline; arcs and spline runs are measured whole.
+      if (at < last && (q.flags & CNT_PT_VERTEX) && (q.flags & (CNT_PT_ARC | CNT_PT_SPLINE)) &&
+          cnt_get_element(c, &p, at, nullptr, nullptr, &next) && next <= last && next > at) {
+        if (p.kind == CNTP_ARC) {
+          if (!ext_arc_oriented(p.g.arc, e))
+            for (const D_POINT& a : p.g.arc) grow(&a, e);
+        } else if (p.kind == CNTP_SPLINE) {
+          for (std::int32_t k = 0; k < p.g.spline.pieces.count; ++k) {
+            const auto* piece = static_cast<const BEZIER_PIECE*>(barr_at(&p.g.spline.pieces, k));
+            if (!bezier_box_grow(piece, e->transform, e->box)) {
+              bezier_run_sample(&p.g.spline.pieces, curve_sample_step, &extend_sample, e);
+              break;
+            }
           }
         }
+      } else {
+        const D_POINT point{q.x, q.y, 0};
+        grow(&point, e);
+        next = at + 1;
       }
-      at = next > at ? next : at + 1;
+      at = next;
     }
   }
   cntprim_free(&p);
