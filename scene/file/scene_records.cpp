@@ -7,18 +7,18 @@
 
 #include "core/containers/bstream.h"
 #include "core/msg/kerr.h"
+#include "core/msg/msg.h"
+#include "core/text/resfield.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_panel.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "platform/text/numfmt.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_write_io.h"
-#include "platform/text/numfmt.h"
-#include "core/text/resfield.h"
-#include "core/msg/msg.h"
 
 std::uint32_t scene_default_report = 0;
 int scene_writing_body = 0;
