@@ -63,7 +63,7 @@ constexpr int kObjects = 100000;
 constexpr int kKinds = 10;
 constexpr int kPolyPoints = 50;
 constexpr int kSplinePoints = 8;
-// A pool shape's use count is 16 bits: the 20,000 BReps share eight shapes.
+// The 20,000 BReps share eight pool shapes.
 constexpr int kShapes = 8;
 // So is an attribute set's: the 25,000 objects with one share sixteen.
 constexpr int kSets = 16;

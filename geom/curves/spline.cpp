@@ -300,6 +300,11 @@ int spline_fill_from_object_data(const SPLINE_DATA* data, SPLINE* s) {
   if (data->knot_count > 0) {
     std::memcpy(s->knots, data->knots, sizeof(double) * static_cast<std::size_t>(data->knot_count));
     s->knot_count = data->knot_count;
+    // Knots over another range than 0..1 give the same curve brought to it,
+    // which evaluation and sampling then cover whole.
+    const double k0 = s->knots[0], k1 = s->knots[s->knot_count - 1];
+    if ((k0 != 0 || k1 != 1) && k1 > k0)
+      for (int i = 0; i < s->knot_count; ++i) s->knots[i] = (s->knots[i] - k0) / (k1 - k0);
     return spline_rebuild(s, 0);
   }
   s->knot_count = static_cast<std::int16_t>(data->degree + f + 1);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "core/app/seams.h"
 #include "core/containers/bstream.h"
 #include "core/msg/kerr.h"
 #include "geom/curves/contour.h"
 #include "geom/curves/contour_prim.h"
+#include "geom/curves/curve_box.h"
 #include "geom/curves/curve_sample.h"
 #include "geom/curves/spline.h"
 #include "geom/kernel/arc_frame.h"
@@ -39,15 +41,41 @@ int extend_sample(const D_POINT* p, int, void* e) {
   return 1;
 }
 
-int arc_points(const CIRCLE_DATA* data, int mode, OBJ_EXTENTS_WALK* e) {
-  ARC_EVAL eval;
-  const int n = arc_local_matrix(&eval, data, mode, curve_sample_step);
-  for (int i = 0; n > 0 && i <= n; ++i) {
-    D_POINT p;
-    arc_point_at(&eval, static_cast<double>(i) / n, &p);
-    grow(&p, e);
-  }
+// A box routine of curve_box.h grows the walk's box directly: it applies the
+// transform itself.
+int arc_points(const CIRCLE_DATA* data, int is_arc, OBJ_EXTENTS_WALK* e) {
+  arc_box_grow(data, is_arc, e->transform, e->box);
   return 1;
+}
+
+// Samples at the step where a net cannot be measured exactly (a weight that
+// is not positive, knots that are not clamped).
+int sample_spline(const SPLINE* s, OBJ_EXTENTS_WALK* e) {
+  D_POINT p;
+  if (spline_sample_begin(s, curve_sample_step, 0, &p)) do
+      grow(&p, e);
+    while (spline_sample_next(s, &p));
+  return 1;
+}
+
+// A Spline in control-point form with its knots, measured from its data
+// without building the curve record.
+bool ctrl_form_box(const SPLINE_DATA* d, OBJ_EXTENTS_WALK* e) {
+  const int n = d->point_count, p = d->degree;
+  if (!(d->kind & SPL_DATA_CTRL) || !d->points || !d->knots || p < 1 || n < p + 1 || d->knot_count != n + p + 1)
+    return false;
+  HPOINT small[32];
+  std::vector<HPOINT> large;
+  HPOINT* ctrl = small;
+  if (n > 32) {
+    large.resize(static_cast<std::size_t>(n));
+    ctrl = large.data();
+  }
+  for (int i = 0; i < n; ++i) {
+    const double w = d->extra && i < d->extra_count ? d->extra[i].v.y : 1.0;
+    hpoint_from_point(&ctrl[i], &d->points[i], w);
+  }
+  return nurbs_box_grow(ctrl, n, p, d->knots, e->transform, e->box) != 0;
 }
 
 inline int call_routine(int type, const void* data, OBJ_EXTENTS_WALK* e) {
@@ -110,12 +138,13 @@ int ext_point_set(const void*, OBJ_EXTENTS_WALK* e) {
 }
 
 int ext_curve(const void* data, OBJ_EXTENTS_WALK* e) {
+  const auto* d = static_cast<const SPLINE_DATA*>(data);
+  if (ctrl_form_box(d, e)) return 1;
   SPLINE s;
-  if (!spline_from_object_data(static_cast<const SPLINE_DATA*>(data), &s)) return 1;
-  D_POINT p;
-  if (spline_sample_begin(&s, curve_sample_step, 0, &p)) do
-      grow(&p, e);
-    while (spline_sample_next(&s, &p));
+  if (!spline_from_object_data(d, &s)) return 1;
+  const int p = spline_effective_degree(&s);
+  if (s.knot_count != s.ctrl_count + p + 1 || !nurbs_box_grow(s.ctrl, s.ctrl_count, p, s.knots, e->transform, e->box))
+    sample_spline(&s, e);
   spline_free(&s);
   return 1;
 }
@@ -125,25 +154,33 @@ int ext_contour(const void* data, OBJ_EXTENTS_WALK* e) {
   CNT_PRIM p;
   cntprim_clear(&p);
   for (std::int32_t i = 0; i < c->contour_count; ++i) {
-    std::int32_t cursor = 0;
-    bool ok = true;
-    while (ok && cursor >= 0 && cnt_next_element(c, &p, i, &cursor, nullptr, nullptr)) {
-      switch (p.kind) {
-        case CNTP_POINT:
-          grow(&p.g.point, e);
-          break;
-        case CNTP_LINE:
-          ext_two_points(&p.g.line.start, &p.g.line.end, e);
-          break;
-        case CNTP_ARC:
-          ok = ext_arc_oriented(p.g.arc, e) != 0;
-          break;
-        case CNTP_SPLINE:
-          ok = bezier_run_sample(&p.g.spline.pieces, curve_sample_step, &extend_sample, e) != 0;
-          break;
-        default:
-          ok = false;
+    const std::int32_t last = cnt_contour_last(c, i);
+    std::int32_t at = cnt_index_at(c, i);
+    while (at >= 0 && at <= last) {
+      const CNT_PT& q = c->points[at];
+      std::int32_t next = at + 1;
+      // Every point of a line, and one that starts no readable piece, lies
+      // on the outline; arcs and spline runs are measured whole.
+      if (at < last && (q.flags & CNT_PT_VERTEX) && (q.flags & (CNT_PT_ARC | CNT_PT_SPLINE)) &&
+          cnt_get_element(c, &p, at, nullptr, nullptr, &next) && next <= last && next > at) {
+        if (p.kind == CNTP_ARC) {
+          if (!ext_arc_oriented(p.g.arc, e))
+            for (const D_POINT& a : p.g.arc) grow(&a, e);
+        } else if (p.kind == CNTP_SPLINE) {
+          for (std::int32_t k = 0; k < p.g.spline.pieces.count; ++k) {
+            const auto* piece = static_cast<const BEZIER_PIECE*>(barr_at(&p.g.spline.pieces, k));
+            if (!bezier_box_grow(piece, e->transform, e->box)) {
+              bezier_run_sample(&p.g.spline.pieces, curve_sample_step, &extend_sample, e);
+              break;
+            }
+          }
+        }
+      } else {
+        const D_POINT point{q.x, q.y, 0};
+        grow(&point, e);
+        next = at + 1;
       }
+      at = next;
     }
   }
   cntprim_free(&p);

@@ -51,8 +51,8 @@ int ext_point(const void* data, OBJ_EXTENTS_WALK* e);
 int ext_point_inline(D_POINT p, OBJ_EXTENTS_WALK* e);
 int ext_segment(const void* data, OBJ_EXTENTS_WALK* e);
 int ext_two_points(const D_POINT* a, const D_POINT* b, OBJ_EXTENTS_WALK* e);
-// The division points of the arc (or of a circle's full turn) at the piece
-// count of the curve sampling step; nothing when the arc cannot be prepared.
+// The exact box of the arc (or of a circle's full turn) under the walk's
+// transform (geom/curves/curve_box.h); nothing for data that is not finite.
 int ext_arc(const void* data, OBJ_EXTENTS_WALK* e);
 int ext_circle(const void* data, OBJ_EXTENTS_WALK* e);
 // An arc piece of a contour (start, a point on it, end in its plane); 0 when
@@ -60,10 +60,12 @@ int ext_circle(const void* data, OBJ_EXTENTS_WALK* e);
 int ext_arc_oriented(const D_POINT arc[3], OBJ_EXTENTS_WALK* e);
 // The vertices of the body piece the walk has loaded (the data is not read).
 int ext_point_set(const void* data, OBJ_EXTENTS_WALK* e);
-// The sample points of a Spline's curve.
+// The exact box of a Spline's curve from its control net (taken from the data
+// itself in the control-point form with knots, else from the curve record);
+// sample points at the curve step where the net has no exact box.
 int ext_curve(const void* data, OBJ_EXTENTS_WALK* e);
-// Every piece of every contour of a PolyLine: lines, arcs and spline runs; a
-// piece that cannot be read ends its contour.
+// Every piece of every contour of a PolyLine, exactly: lines, arcs and spline
+// runs; a point that starts no readable piece counts as a point of the outline.
 int ext_contour(const void* data, OBJ_EXTENTS_WALK* e);
 // The items of a Frame (the item records of bstream_put_record), each through
 // the routine of its type; 0 at the first item that cannot be read or whose

@@ -12,6 +12,7 @@
 #include "geom/model/o_handlers.h"
 #include "geom/model/o_light.h"
 #include "geom/model/o_model.h"
+#include "geom/model/o_panel.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/o_walk.h"
 #include "platform/text/numfmt.h"
@@ -236,6 +237,7 @@ void omod_fill_core_rows() {
   put_fn(omod_op_release, OT_SPLINE, &omod_release_spline);
   put_fn(omod_op_release, OT_FRAME, &omod_release_frame);
   put_fn(omod_op_release, OT_POLYLINE, &omod_release_polyline);
+  put_fn(omod_op_release, OT_PANEL, &omod_release_panel);
 
   put_fn(omod_op_walk, OT_PATH, &omod_walk_path);
   put_fn(omod_op_walk, OT_BREP, &omod_walk_brep);
@@ -293,6 +295,7 @@ void omod_fill_core_rows() {
   put_fn(omod_op_copy, OT_FRAME, &omod_copy_frame);
   put_fn(omod_op_copy, OT_SPLINE, &omod_copy_spline);
   put_fn(omod_op_copy, OT_POLYLINE, &omod_copy_polyline);
+  put_fn(omod_op_copy, OT_PANEL, &omod_copy_panel);
 }
 
 int omod_set_cell(int row, int type, OmodCell cell) {

@@ -81,8 +81,29 @@ struct PATH_DATA : COMPOSITE_DATA {
   std::uint8_t path_flags;
 };
 struct GROUP_DATA : COMPOSITE_DATA {};
+// A Panel's face and edge records as the construction tools lay them out;
+// bytes 8..11 of a face are a shape reference (geom/model/o_panel.h), bytes
+// 12..15 of an edge a record number of the tools' second shape table. An edge
+// carries its position in the list + 1 beside its file bytes.
+struct PANEL_FACE {
+  std::uint8_t bytes[112];
+};
+struct PANEL_EDGE {
+  std::uint8_t bytes[20];
+  std::int32_t position;
+};
+static_assert(sizeof(PANEL_FACE) == 112 && sizeof(PANEL_EDGE) == 24);
+// A Panel: its group part (placement, box, members), eight bytes of its own
+// and the reference pair (bytes 12..15 a shape reference), the optional
+// member that stands for its body, its faces and edges. Everything it points
+// at is its own (geom/model/o_panel.h releases and copies it).
 struct PANEL_DATA : COMPOSITE_DATA {
-  std::uint8_t panel[36];
+  std::uint8_t panel[16];
+  ENT_HEADER* body;
+  PANEL_FACE* faces;
+  PANEL_EDGE* edges;
+  std::int32_t face_count;
+  std::int32_t edge_count;
 };
 struct INSERT_DATA : PLACED_DATA {
   std::int32_t block;  // index in the block table

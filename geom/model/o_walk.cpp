@@ -60,9 +60,10 @@ int call_element(ENT_HEADER* object, OMOD_WALK* w, void*) { return w->element ? 
 // Loads piece n of the body into the work record.
 int load_piece(const BREP_STREAM* entry, OMOD_WALK* w) {
   if (entry->kind == BREP_KIND_BOX) {
-    D_POINT size{0, 0, 0};
-    if (entry->extra) std::memcpy(&size, entry->extra, sizeof size);
-    return cntr_make_box(&size, nullptr);
+    D_POINT size;
+    std::uint8_t faces[6];
+    brep_box_params(entry, &size, faces);
+    return cntr_make_box(&size, faces);
   }
   bstream_reader_open(w->stream_pos);
   const int ok = cntr_stream_get(cntr_work);
@@ -264,8 +265,12 @@ int omod_walk_matrix_elem(ENT_HEADER* object, OMOD_WALK* walk) {
 }
 
 int omod_walk_panel(ENT_HEADER* object, OMOD_WALK* walk) {
-  // The panel's body object comes with the panel code; until then a panel walks its members.
-  return walk_list(ent_data_as<PANEL_DATA>(object)->members.first, walk);
+  const auto* d = ent_data_as<PANEL_DATA>(object);
+  if (walk->mode == 2 && d->body) {
+    const int r = omod_walk_object(d->body, walk);
+    if (r != 1) return r;
+  }
+  return walk_list(d->members.first, walk);
 }
 
 int omod_walk_brep(ENT_HEADER* object, OMOD_WALK* walk) {

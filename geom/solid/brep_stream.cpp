@@ -1,6 +1,12 @@
 #include "geom/solid/brep_stream.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "core/alloc/alloc.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
 
 BARR brep_streams{};
 
@@ -47,6 +53,10 @@ BREP_STREAM* brep_stream_at(std::int32_t index) {
 int brep_stream_add_ref(std::int32_t index) {
   BREP_STREAM* e = brep_stream_at(index);
   if (!e) return 0;
+  if (e->refs == INT32_MAX) {
+    msg_show(13001, txt_load(BREP_TXT_TOO_MANY_USERS), 0);
+    return 0;
+  }
   ++e->refs;
   return 1;
 }
@@ -68,4 +78,18 @@ int brep_stream_free_from(std::int32_t first) {
 void brep_stream_free_all() {
   brep_stream_free_from(0);
   barr_free(&brep_streams);
+}
+
+int brep_box_params(const BREP_STREAM* entry, D_POINT* size, std::uint8_t faces[6]) {
+  *size = D_POINT{0, 0, 0};
+  std::memset(faces, 0, 6);
+  if (!entry || entry->kind != BREP_KIND_BOX) return 0;
+  const auto* blob = static_cast<const std::uint8_t*>(entry->extra);
+  if (!blob) return 1;
+  const int length = blob[0] | blob[1] << 8;
+  double v[3] = {0, 0, 0};
+  std::memcpy(v, blob + 2, static_cast<std::size_t>(std::min(length, 24)));
+  *size = D_POINT{v[0], v[1], v[2]};
+  if (length > 24) std::memcpy(faces, blob + 26, static_cast<std::size_t>(std::min(length - 24, 6)));
+  return 1;
 }

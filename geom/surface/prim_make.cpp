@@ -65,30 +65,35 @@ void pm_extent(int kind, const double* d, D_POINT box[2]) {
   }
 }
 
-ENT_HEADER* pm_box(const double* d) {
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(d[i]) || d[i] <= 0) return nullptr;
-  auto* size = static_cast<D_POINT*>(VMalloc(sizeof(D_POINT)));
-  if (!size) return nullptr;
-  *size = {d[0], d[1], d[2]};
+// The parameter blob of a kind: its dimension doubles and face bytes
+// (zeros when none are given).
+std::uint8_t* pm_blob(int kind, const double* dims, const std::uint8_t* face_bytes) {
+  const int dim_bytes = pm_kDims[kind], flag_count = pm_kFaces[kind];
+  const int length = dim_bytes + flag_count;
+  auto* blob = static_cast<std::uint8_t*>(VMalloc(2 + length));
+  blob[0] = static_cast<std::uint8_t>(length);
+  blob[1] = static_cast<std::uint8_t>(length >> 8);
+  std::memcpy(blob + 2, dims, static_cast<std::size_t>(dim_bytes));
+  if (face_bytes) std::memcpy(blob + 2 + dim_bytes, face_bytes, static_cast<std::size_t>(flag_count));
+  return blob;
+}
+
+// A body object of the entry, which it takes into the pool (the blob and
+// pieces go with it); null, with nothing left, on failure.
+ENT_HEADER* pm_body(int kind, const double* dims, BREP_STREAM* entry, std::int16_t open, std::int16_t next_id) {
   ENT_HEADER* e = obj_alloc(OT_BREP);
-  if (!e) {
-    VFree(size);
-    return nullptr;
-  }
   auto* data = ent_data_as<BREP_DATA>(e);
   mat4_identity(&data->xform);
-  pm_extent(1, d, data->box);
-  data->open = 0;
-  data->next_id = -32766;
+  pm_extent(kind, dims, data->box);
+  data->open = open;
+  data->next_id = next_id;
   data->stream = -1;
-  BREP_STREAM entry{};
-  entry.kind = BREP_KIND_BOX;
-  entry.pieces = 1;
-  entry.extra = size;
   std::int32_t index = -1;
-  if (!brep_stream_add(&entry, &index)) {
-    VFree(size);
+  if (!brep_stream_add(entry, &index)) {
+    VFree(entry->extra);
+    BSTREAM pieces{};
+    pieces.chunks = entry->chunks;
+    bstream_free(&pieces);
     obj_destroy(e, nullptr);
     return nullptr;
   }
@@ -146,51 +151,58 @@ int prim_fill_data(PRIM_OUT* data, int kind, const double* record, const std::ui
 
 ENT_HEADER* prim_create_body(int kind, const double* dims, const std::uint8_t* face_bytes) {
   if (kind < 1 || kind > 9 || !dims) return nullptr;
-  if (kind == 1) return pm_box(dims);
+  BREP_STREAM entry{};
+  entry.kind = static_cast<std::int16_t>(kind);
+  if (kind == 1) {
+    for (int i = 0; i < 3; ++i)
+      if (!std::isfinite(dims[i]) || dims[i] <= 0) return nullptr;
+    entry.pieces = 1;
+    entry.extra = pm_blob(kind, dims, face_bytes);
+    return pm_body(kind, dims, &entry, 0, -32766);
+  }
   PRIM_OUT built;
   const int result = prim_fill_data(&built, kind, dims, face_bytes);
   if (!result) return nullptr;
-  const int dim_bytes = pm_kDims[kind], flag_count = pm_kFaces[kind];
-  auto* blob = static_cast<std::uint8_t*>(VMalloc(2 + dim_bytes + flag_count));
-  ENT_HEADER* e = blob ? obj_alloc(OT_BREP) : nullptr;
-  if (!e) {
-    if (blob) VFree(blob);
-    prim_out_free(&built);
-    return nullptr;
-  }
-  const int length = dim_bytes + flag_count;
-  blob[0] = static_cast<std::uint8_t>(length);
-  blob[1] = static_cast<std::uint8_t>(length >> 8);
-  std::memcpy(blob + 2, dims, static_cast<std::size_t>(dim_bytes));
-  if (face_bytes)
-    std::memcpy(blob + 2 + dim_bytes, face_bytes, static_cast<std::size_t>(flag_count));
-  else
-    std::memset(blob + 2 + dim_bytes, 0, static_cast<std::size_t>(flag_count));
-  auto* data = ent_data_as<BREP_DATA>(e);
-  mat4_identity(&data->xform);
-  pm_extent(kind, dims, data->box);
-  data->open = built.open;
-  data->next_id = static_cast<std::int16_t>(result - 32767);
-  data->stream = -1;
-  BREP_STREAM entry{};
-  entry.kind = BREP_KIND_PIECES;
   entry.pieces = built.pieces;
   entry.chunks = built.chunks;
-  entry.extra = blob;
-  std::int32_t index = -1;
-  if (!brep_stream_add(&entry, &index)) {
-    VFree(blob);
-    prim_out_free(&built);
-    obj_destroy(e, nullptr);
-    return nullptr;
-  }
-  data->stream = index;
-  return e;
+  entry.extra = pm_blob(kind, dims, face_bytes);
+  return pm_body(kind, dims, &entry, built.open, static_cast<std::int16_t>(result - 32767));
 }
 
 const std::uint8_t* prim_body_blob(const ENT_HEADER* body) {
   if (!body || body->type != OT_BREP) return nullptr;
   const BREP_STREAM* entry = brep_stream_at(ent_data_as<BREP_DATA>(body)->stream);
-  if (!entry || entry->kind != BREP_KIND_PIECES) return nullptr;
+  if (!entry || entry->kind < BREP_KIND_BOX || entry->kind > BREP_KIND_PRIM_LAST) return nullptr;
   return static_cast<const std::uint8_t*>(entry->extra);
+}
+
+int prim_shape_build(BREP_STREAM* entry) {
+  const int kind = entry->kind;
+  const auto* blob = static_cast<const std::uint8_t*>(entry->extra);
+  if (kind < BREP_KIND_BOX || kind > BREP_KIND_PRIM_LAST || !blob ||
+      (blob[0] | blob[1] << 8) != pm_kDims[kind] + pm_kFaces[kind])
+    return 0;
+  if (kind == BREP_KIND_BOX) {
+    entry->pieces = 1;
+    return 1;
+  }
+  double dims[5];
+  std::memcpy(dims, blob + 2, static_cast<std::size_t>(pm_kDims[kind]));
+  PRIM_OUT built;
+  if (!prim_fill_data(&built, kind, dims, blob + 2 + pm_kDims[kind])) return 0;
+  entry->pieces = built.pieces;
+  entry->chunks = built.chunks;
+  return 1;
+}
+
+std::uint8_t* prim_blob_complete(int kind, std::uint8_t* blob) {
+  if (kind < BREP_KIND_BOX || kind > BREP_KIND_PRIM_LAST || !blob) return blob;
+  const int length = blob[0] | blob[1] << 8, full = pm_kDims[kind] + pm_kFaces[kind];
+  if (length >= full) return blob;
+  auto* grown = static_cast<std::uint8_t*>(VMalloc(2 + full));
+  std::memcpy(grown + 2, blob + 2, static_cast<std::size_t>(length));
+  grown[0] = static_cast<std::uint8_t>(full);
+  grown[1] = static_cast<std::uint8_t>(full >> 8);
+  VFree(blob);
+  return grown;
 }

@@ -1,5 +1,6 @@
 #include "geom/surface/surf_builder.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -9,6 +10,9 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "geom/model/o_group.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
+#include "geom/solid/brep_stream.h"
 #include "geom/solid/cntr_set.h"
 
 namespace {
@@ -230,7 +234,7 @@ int surf_builder_sample(const SURF_BUILDER* b, SURF_GRID* grid) {
   return 1;
 }
 
-ENT_HEADER* surf_body_from_grid(const SURF_DEF*, SURF_GRID* grid) {
+ENT_HEADER* surf_body_from_grid(const SURF_DEF* def, SURF_GRID* grid) {
   CNTR_SET set{};
   if (!cntr_set_init(&set)) return nullptr;
   poly_counter = -32767;
@@ -239,5 +243,165 @@ ENT_HEADER* surf_body_from_grid(const SURF_DEF*, SURF_GRID* grid) {
     return nullptr;
   }
   ENT_HEADER* out = nullptr;
-  return obj_pick_and_group(&set, &out) > 0 ? out : nullptr;
+  if (obj_pick_and_group(&set, &out) <= 0) return nullptr;
+  if (def && !surf_body_keep_definition(out, def)) {
+    obj_destroy(out, nullptr);
+    return nullptr;
+  }
+  return out;
+}
+
+namespace {
+
+constexpr int kRecordHead = 20;
+constexpr int kParamSize = 26;
+
+std::uint16_t sb_get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+void sb_put_f64(std::vector<std::uint8_t>* out, double v) {
+  std::uint64_t u;
+  std::memcpy(&u, &v, 8);
+  for (int i = 0; i < 8; ++i) out->push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+}
+double sb_get_f64(const std::uint8_t* p) {
+  std::uint64_t u = 0;
+  for (int i = 0; i < 8; ++i) u |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+  double v;
+  std::memcpy(&v, &u, 8);
+  return v;
+}
+
+// The counts of a record: points, knots (both directions) and its size.
+struct SbCounts {
+  std::int64_t n, knots_u, knots_v, size;
+};
+SbCounts sb_counts(std::int64_t nu, std::int64_t nv, std::int64_t du, std::int64_t dv) {
+  SbCounts c{nu * nv, nu + du + 1, nv + dv + 1, 0};
+  c.size = kRecordHead + c.n * 24 + (c.knots_u + c.knots_v) * 8 + c.n * kParamSize;
+  return c;
+}
+
+BREP_STREAM* sb_shape(const ENT_HEADER* body) {
+  return body && body->type == OT_BREP ? brep_stream_at(ent_data_as<BREP_DATA>(body)->stream) : nullptr;
+}
+
+int sb_keep(ENT_HEADER* body, const std::vector<std::uint8_t>& record) {
+  BREP_STREAM* e = sb_shape(body);
+  if (!e) return 0;
+  BSTREAM s{};
+  if (!bstream_write(&s, static_cast<std::int32_t>(record.size()), record.data())) {
+    bstream_free(&s);
+    return 0;
+  }
+  if (e->count2 > 0) {
+    BSTREAM old{};
+    old.chunks = e->chunks2;
+    bstream_free(&old);
+  }
+  e->chunks2 = s.chunks;
+  e->count2 = 1;
+  return 1;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> surf_definition_record(const SURF_DEF* def) {
+  const SbCounts c = sb_counts(def->nu, def->nv, def->du, def->dv);
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(c.size));
+  const std::int16_t head[10] = {static_cast<std::int16_t>(def->flags), def->nu, def->nv, def->n, def->c,
+                                 def->du, def->dv, def->reserved, def->u_density, def->v_density};
+  for (std::int16_t v : head) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8));
+  }
+  for (std::int64_t i = 0; i < c.n; ++i) {
+    sb_put_f64(&out, def->points[i].x);
+    sb_put_f64(&out, def->points[i].y);
+    sb_put_f64(&out, def->points[i].z);
+  }
+  for (std::int64_t i = 0; i < c.knots_u + c.knots_v; ++i) sb_put_f64(&out, def->knots[i]);
+  for (std::int64_t i = 0; i < c.n; ++i) {
+    sb_put_f64(&out, def->params[i].u);
+    sb_put_f64(&out, def->params[i].w);
+    sb_put_f64(&out, def->params[i].v);
+    out.push_back(static_cast<std::uint8_t>(def->params[i].zero));
+    out.push_back(static_cast<std::uint8_t>(def->params[i].zero >> 8));
+  }
+  return out;
+}
+
+int surf_definition_from_record(const std::uint8_t* record, std::size_t size, SURF_DEF* def) {
+  *def = SURF_DEF{};
+  if (size < kRecordHead) return 0;
+  std::int16_t v[10];
+  for (int k = 0; k < 10; ++k) v[k] = static_cast<std::int16_t>(sb_get16(record + 2 * k));
+  const std::int16_t nu = v[1], nv = v[2], n = v[3], du = v[5], dv = v[6];
+  if (du < 1 || dv < 1 || nu < du + 1 || nv < dv + 1 || static_cast<std::int64_t>(nu) * nv != n) return 0;
+  const SbCounts c = sb_counts(nu, nv, du, dv);
+  if (static_cast<std::int64_t>(size) < c.size) return 0;
+  def->points = static_cast<D_POINT*>(VMalloc(static_cast<std::int32_t>(c.n * sizeof(D_POINT))));
+  def->knots = static_cast<double*>(VMalloc(static_cast<std::int32_t>((c.knots_u + c.knots_v) * sizeof(double))));
+  def->params = static_cast<SURF_PARAM*>(VMalloc(static_cast<std::int32_t>(c.n * sizeof(SURF_PARAM))));
+  const std::uint8_t* p = record + kRecordHead;
+  bool finite = true;
+  auto take = [&p, &finite]() {
+    const double x = sb_get_f64(p);
+    p += 8;
+    finite = finite && std::isfinite(x);
+    return x;
+  };
+  for (std::int64_t i = 0; i < c.n; ++i) {
+    const double x = take(), y = take(), z = take();
+    def->points[i] = D_POINT{x, y, z};
+  }
+  for (std::int64_t i = 0; i < c.knots_u + c.knots_v; ++i) def->knots[i] = take();
+  for (std::int64_t i = 0; i < c.n; ++i) {
+    const double u = take(), w = take(), t = take();
+    def->params[i] = SURF_PARAM{u, w, t, sb_get16(p)};
+    p += 2;
+  }
+  if (!finite) {
+    surf_definition_free(def);
+    return 0;
+  }
+  def->flags = static_cast<std::uint16_t>(v[0]);
+  def->nu = nu;
+  def->nv = nv;
+  def->n = n;
+  def->c = v[4];
+  def->du = du;
+  def->dv = dv;
+  def->reserved = v[7];
+  def->u_density = v[8];
+  def->v_density = v[9];
+  return 1;
+}
+
+int surf_body_keep_definition(ENT_HEADER* body, const SURF_DEF* def) {
+  const std::vector<std::uint8_t> record = surf_definition_record(def);
+  if (body && body->type == OT_GROUP) {
+    int kept = 0;
+    for (ENT_HEADER* m = ent_data_as<GROUP_DATA>(body)->members.first; m; m = m->links[0].next)
+      if (m->type == OT_BREP) {
+        if (!sb_keep(m, record)) return 0;
+        ++kept;
+      }
+    return kept > 0;
+  }
+  return sb_keep(body, record);
+}
+
+int surf_body_definition(const ENT_HEADER* body, SURF_DEF* def) {
+  *def = SURF_DEF{};
+  const BREP_STREAM* e = sb_shape(body);
+  if (!e || e->count2 <= 0 || !e->chunks2.first) return 0;
+  const BSTREAM_POS at{e->chunks2.first, static_cast<std::uint16_t>(BSTREAM_HEAD)};
+  std::uint8_t head[kRecordHead];
+  if (!bstream_read_at(at, kRecordHead, head)) return 0;
+  const SbCounts c = sb_counts(sb_get16(head + 2), sb_get16(head + 4), sb_get16(head + 10), sb_get16(head + 12));
+  if (c.size > INT32_MAX) return 0;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(c.size));
+  if (!bstream_read_at(at, static_cast<std::int32_t>(c.size), record.data())) return 0;
+  return surf_definition_from_record(record.data(), record.size(), def);
 }

@@ -5,7 +5,9 @@
 // point grid from which a body is faceted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/containers/barr.h"
 #include "geom/curves/spline.h"
@@ -79,5 +81,23 @@ int surf_builder_point(const SURF_BUILDER* b, double u, double v, D_POINT* out);
 // cut into density + 1 steps; 0x1000 on the samples of the first direction's
 // knot lines, 0x2000 on the second's.
 int surf_builder_sample(const SURF_BUILDER* b, SURF_GRID* grid);
-// The grid faceted into a new body (the definition is not stored with it yet).
+// The grid faceted into a new body that keeps the definition with it (a
+// Group of bodies when the grid falls into several shells, each keeping it);
+// null on failure.
 ENT_HEADER* surf_body_from_grid(const SURF_DEF* def, SURF_GRID* grid);
+
+// The definition as the surface record a body's shape keeps beside its pieces
+// (what the scene file stores): ten 16-bit values (flags, nu, nv, n, c, du,
+// dv, reserved, u density, v density), the n points, the knots of the first
+// and then the second direction (nu + du + 1 and nv + dv + 1), the n
+// parameter records. And back: 0 when the record is shorter than its counts
+// say, its counts disagree (n is not nu x nv, a count below degree + 1) or a
+// value is not finite.
+std::vector<std::uint8_t> surf_definition_record(const SURF_DEF* def);
+int surf_definition_from_record(const std::uint8_t* record, std::size_t size, SURF_DEF* def);
+// Keeps the definition with the body (a BRep, or each BRep of a Group) in
+// place of one it had; 1, or 0 when the body has no shape.
+int surf_body_keep_definition(ENT_HEADER* body, const SURF_DEF* def);
+// The definition a body keeps (the first surface record of its shape); 0
+// when it keeps none or the record is unreadable.
+int surf_body_definition(const ENT_HEADER* body, SURF_DEF* def);

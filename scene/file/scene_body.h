@@ -78,6 +78,21 @@ bool scene_contour_over_limits(int points, int edges, int loops, int faces);
 void scene_report_contour_limits(int points, int edges, int loops, int faces);
 // A field of a text whose every "%d" in turn takes the next number.
 std::string scene_text_numbers(int text, int field, const int* numbers, int count);
+// Panel shape references that cannot be had: a table record that the tables
+// do not hold (field SCENE_PANEL_NO_RECORD), a table while the tables are not
+// read (SCENE_PANEL_NO_TABLES), a value-store item that is not there
+// (SCENE_PANEL_NO_ITEM). The part names the reference (face, edge, member
+// number from 1); table 0 the shape table, 1 the body table. An error message.
+constexpr int SCENE_TXT_PANEL_REFS = 30180;
+enum : int {
+  SCENE_PANEL_NO_RECORD = 0,
+  SCENE_PANEL_NO_TABLES = 1,
+  SCENE_PANEL_NO_ITEM = 2,
+  SCENE_PANEL_PART_NAMES = 3,
+  SCENE_PANEL_TABLE_NAMES = 7,
+};
+enum : int { SCENE_PANEL_PART_SHAPE, SCENE_PANEL_PART_FACE, SCENE_PANEL_PART_EDGE, SCENE_PANEL_PART_MEMBER };
+void scene_report_panel_ref(int field, int part, int index, std::uint32_t number, int table);
 // A surface record as it lies in its stream, with its filler bytes.
 int scene_write_surface(BFS* stream, const std::uint8_t* record);
 // u16 length and the bytes of a block that begins with its own 16-bit length,

@@ -83,6 +83,7 @@ void mark_object(ENT_HEADER* e) {
     }
     case OT_PANEL:
       if (scene_file_seams.shape_tables_mark) scene_file_seams.shape_tables_mark(e);
+      if (ENT_HEADER* body = ent_data_as<PANEL_DATA>(e)->body) mark_object(body);
       break;
     default:
       break;

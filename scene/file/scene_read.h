@@ -186,11 +186,13 @@ int scene_store_read_value(std::int32_t definition, const std::uint8_t* value, i
 struct ATTR_PAIR;
 int scene_store_read_set(const std::vector<ATTR_PAIR>& pairs);
 
-// A pool shape of kind != 0 from its stored blob (taken): a box keeps its
-// size, other kinds the blob, padded with zeros (as bodies before 13636
-// stored them shorter) when `padded` is set.
+// A pool shape of kind != 0 from its stored blob (taken), padded with zeros
+// (as bodies before 13636 stored them shorter) when `padded` is set: a
+// primitive of kind 1..9 built again from its parameters. A kind that is no
+// primitive, or parameters its builder refuses, are damage (file message 9,
+// after the builder's own message); the shape then holds nothing.
 struct BREP_STREAM;
-void scene_pool_shape_from_blob(BREP_STREAM* shape, std::uint8_t* blob, int padded);
+int scene_pool_shape_from_blob(BREP_STREAM* shape, std::uint8_t* blob, int padded);
 
 // Bodies of codes 13614 to 13621.
 int scene_read_old_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, std::int32_t code,

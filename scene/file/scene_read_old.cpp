@@ -179,8 +179,7 @@ int scene_read_old_pool(BFS* stream) {
     report.edge_reported = 0;
     if (e.kind != 0) {
       std::uint8_t* blob = nullptr;
-      if (!scene_read_blob(stream, &blob)) return 0;
-      scene_pool_shape_from_blob(&e, blob, 1);
+      if (!scene_read_blob(stream, &blob) || !scene_pool_shape_from_blob(&e, blob, 1)) return 0;
     } else if (!shape_from_contours(stream, &e, &report)) {
       return 0;
     }
@@ -302,9 +301,9 @@ int read_old_brep(ENT_HEADER* e, BFS* stream, int version) {
   if (kind != 0) {
     // The shape is the object's own blob.
     shape.kind = kind;
-    scene_pool_shape_from_blob(&shape, e->blob, 1);
+    std::uint8_t* blob = e->blob;
     e->blob = nullptr;
-    return own_shape(d, &shape);
+    return scene_pool_shape_from_blob(&shape, blob, 1) ? own_shape(d, &shape) : 0;
   }
   if (version >= 13616) {
     std::int64_t number = in.u32();

@@ -19,6 +19,7 @@
 #include "geom/model/o_extents.h"
 #include "geom/model/o_light.h"
 #include "geom/model/o_model.h"
+#include "geom/model/o_panel.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/o_walk.h"
@@ -148,19 +149,27 @@ void scene_convert_old_kind(ENT_HEADER* e, int version) {
   b[3] = static_cast<std::uint8_t>(to >> 8);
 }
 
+int scene_read_member(ENT_HEADER* owner, BFS* stream, ENT_HEADER** member) {
+  *member = nullptr;
+  ENT_HEADER* const outer = scene_read_parent;
+  scene_read_parent = owner;
+  ENT_HEADER* m = nullptr;
+  const int ok = scene_reading_old ? scene_read_old_object(stream, &m) : scene_read_object(stream, &m);
+  scene_read_parent = outer;
+  if (!ok) return 0;
+  m->owner = owner;
+  *member = m;
+  return 1;
+}
+
 int scene_read_members(ENT_HEADER* owner, BFS* stream, std::uint32_t count) {
   SceneIn in(stream);
   // Every member record takes six bytes at least.
   if (!in.room(count, 6)) return 0;
   ENT_LIST* members = omod_member_list(owner);
-  ENT_HEADER* const outer = scene_read_parent;
   for (std::uint32_t i = 0; i < count; ++i) {
-    scene_read_parent = owner;
     ENT_HEADER* m = nullptr;
-    const int ok = scene_reading_old ? scene_read_old_object(stream, &m) : scene_read_object(stream, &m);
-    scene_read_parent = outer;
-    if (!ok) return 0;
-    m->owner = owner;
+    if (!scene_read_member(owner, stream, &m)) return 0;
     lst_append_in_slot(0, members, m);
   }
   return 1;
@@ -189,23 +198,105 @@ int read_group(ENT_HEADER* e, BFS* stream, int version) {
   return in.ok() && scene_read_members(e, stream, count) ? 3 : 0;
 }
 
-// A record number of one of the construction tools' shape tables: the
-// program's record with its use count raised, 0 for a number without one.
-std::uint32_t map_shape_record(int table, std::uint32_t number, int use) {
-  if (!scene_reader.mapping || number == 0) return number;
-  return scene_file_seams.shape_table_map ? scene_file_seams.shape_table_map(table, number, use) : 0;
+// A record number of one of the construction tools' shape tables (0 none)
+// as the program holds it, its use count raised when `use` is set. A number
+// the tables cannot give, or any while they are not read, is refused naming
+// the panel's part: no reference silently becomes 0.
+int map_table_record(int table, std::uint32_t number, int use, int part, int index, std::uint32_t* out) {
+  *out = number;
+  if (number == 0) return 1;
+  if (!scene_reader.mapping) {
+    // Kept as it is; the panel holds a use of it all the same.
+    if (use && panel_obj_seams.record_use) panel_obj_seams.record_use(table, number, 1);
+    return 1;
+  }
+  if (!scene_file_seams.shape_table_map) {
+    scene_report_panel_ref(SCENE_PANEL_NO_TABLES, part, index, number, table);
+    return 0;
+  }
+  *out = scene_file_seams.shape_table_map(table, number, use);
+  if (*out) return 1;
+  scene_report_panel_ref(SCENE_PANEL_NO_RECORD, part, index, number, table);
+  return 0;
 }
 
-// The shape reference of a Panel (bytes 4..7 of `at`).
-int read_panel_reference(std::uint8_t* at) {
+// The shape reference at `at` as the file gave it, made the program's: a
+// data run that follows becomes an item of the panel value store, a table
+// record is mapped. On failure the reference is 0 and nothing is held.
+int read_panel_ref(SceneIn& in, std::uint8_t* at, int part, int index) {
   const std::uint32_t v = get32(at);
+  put32(at, 0);
   if (v & kRunFlag) {
-    // Data runs belong to the construction tools' store, which is not here.
-    return scene_read_refuse(SCENE_SECTION_PANEL_DATA);
+    const std::uint32_t length = v & ~kRunFlag;
+    if (length == 0) {
+      err_report_read_failure(kDamaged);
+      return 0;
+    }
+    if (!in.room(length)) return 0;
+    std::string run(length, '\0');
+    if (!in.bytes(length, run.data()).ok()) return 0;
+    const std::int32_t item = vstore_add(panel_values(), static_cast<std::int32_t>(length), run.data());
+    if (!panel_ref_is_item(static_cast<std::uint32_t>(item))) {
+      if (item > 0) vstore_delete(panel_values(), item);
+      err_report_read_failure(kDamaged);
+      return 0;
+    }
+    put32(at, static_cast<std::uint32_t>(item));
+    return 1;
   }
   if (v & kTableFlag) {
-    const std::uint32_t mapped = map_shape_record(0, v & ~kTableFlag, 1);
+    std::uint32_t mapped = 0;
+    if (!map_table_record(0, v & ~kTableFlag, 1, part, index, &mapped)) return 0;
     put32(at, mapped ? (mapped | kTableFlag) : 0);
+    return 1;
+  }
+  put32(at, v);
+  return 1;
+}
+
+// Faces (each with its data run) and edges; each joins the panel once it
+// holds only what the program gives it, so that a failure releases no more
+// than was taken.
+int read_panel_records(SceneIn& in, PANEL_DATA* d) {
+  const std::uint64_t faces = in.u32();
+  const std::uint64_t edges = in.u32();
+  if (!in.ok()) return 0;
+  if (faces * sizeof(PANEL_FACE) > INT32_MAX || edges * sizeof(PANEL_EDGE) > INT32_MAX) {
+    err_report_read_failure(kDamaged);
+    return 0;
+  }
+  if (!in.room(faces * sizeof(PANEL_FACE::bytes) + edges * PANEL_EDGE_FILE_SIZE)) return 0;
+  panel_alloc_records(d, static_cast<std::int32_t>(faces), static_cast<std::int32_t>(edges));
+  for (std::uint64_t i = 0; i < faces; ++i) {
+    std::uint8_t* face = d->faces[i].bytes;
+    if (!in.bytes(sizeof d->faces[i].bytes, face).ok()) return 0;
+    if (!read_panel_ref(in, face + PANEL_FACE_REF_AT, SCENE_PANEL_PART_FACE, static_cast<int>(i + 1))) return 0;
+    d->face_count = static_cast<std::int32_t>(i + 1);
+  }
+  for (std::uint64_t i = 0; i < edges; ++i) {
+    PANEL_EDGE& edge = d->edges[i];
+    if (!in.bytes(PANEL_EDGE_FILE_SIZE, edge.bytes).ok()) return 0;
+    std::uint32_t body = 0;
+    if (!map_table_record(1, get32(edge.bytes + PANEL_EDGE_BODY_AT), 1, SCENE_PANEL_PART_EDGE,
+                          static_cast<int>(i + 1), &body))
+      return 0;
+    put32(edge.bytes + PANEL_EDGE_BODY_AT, body);
+    edge.position = static_cast<std::int32_t>(i + 1);
+    d->edge_count = static_cast<std::int32_t>(i + 1);
+  }
+  return 1;
+}
+
+// Members of kind 404 name a record of the second table in their blob.
+int map_member_records(PANEL_DATA* d) {
+  int index = 0;
+  for (ENT_HEADER* m = d->members.first; m; m = m->links[0].next) {
+    ++index;
+    std::uint8_t* b = m->blob;
+    if (!b || (b[0] | b[1] << 8) < 14 || (b[2] | b[3] << 8) != 404) continue;
+    std::uint32_t mapped = 0;
+    if (!map_table_record(1, get32(b + 4), 0, SCENE_PANEL_PART_MEMBER, index, &mapped)) return 0;
+    put32(b + 4, mapped);
   }
   return 1;
 }
@@ -216,26 +307,14 @@ int read_panel(ENT_HEADER* e, BFS* stream, int version) {
   in.bytes(8, d->panel);
   const std::uint32_t single = in.u32();
   if (!in.ok()) return 0;
-  if (single == 1 && !scene_read_members(e, stream, 1)) return 0;
+  if (single == 1 && !scene_read_member(e, stream, &d->body)) return 0;
   in.bytes(8, d->panel + 8);
-  const std::uint32_t faces = in.u32();
-  const std::uint32_t edges = in.u32();
-  if (!in.ok() || !read_panel_reference(d->panel + 12)) return 0;
-  if (faces || edges) {
-    // The face and edge records are the construction tools' to keep.
-    return scene_read_refuse(SCENE_SECTION_PANEL_DATA);
-  }
+  if (!in.ok() || !read_panel_ref(in, d->panel + PANEL_REF_AT, SCENE_PANEL_PART_SHAPE, 0)) return 0;
+  if (!read_panel_records(in, d)) return 0;
   in.matrix(&d->placement).box(d->box);
   const std::uint32_t count = member_count(in, version);
   if (!in.ok() || !scene_read_members(e, stream, count)) return 0;
-  // Members of kind 404 name a record of the second table in their blob.
-  if (scene_reader.mapping && scene_file_seams.shape_table_map)
-    for (ENT_HEADER* m = d->members.first; m; m = m->links[0].next) {
-      std::uint8_t* b = m->blob;
-      if (!b || (b[0] | b[1] << 8) < 14 || (b[2] | b[3] << 8) != 404) continue;
-      put32(b + 4, scene_file_seams.shape_table_map(1, get32(b + 4), 0));
-    }
-  return 3;
+  return map_member_records(d) ? 3 : 0;
 }
 
 int read_brep(ENT_HEADER* e, BFS* stream, int) {

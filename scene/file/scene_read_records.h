@@ -17,6 +17,8 @@ extern ENT_HEADER* scene_read_parent;
 // 1 while an old body is read: members are old records too.
 extern int scene_reading_old;
 
+// Reads one member record of the owner (its parent while it is read).
+int scene_read_member(ENT_HEADER* owner, BFS* stream, ENT_HEADER** member);
 // Reads count member records into the owner's member list.
 int scene_read_members(ENT_HEADER* owner, BFS* stream, std::uint32_t count);
 // Line type and width of a header or a Frame item, by version.

@@ -28,6 +28,7 @@
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
+#include "geom/surface/prim_make.h"
 #include "geom/solid/cntr.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
@@ -52,6 +53,7 @@ constexpr int kTxtTypeConflict = 5974;
 constexpr int kTxtExternalCycle = 30114;
 constexpr int kTxtNewLocation = 30115;  // caption, browse, skip, cancel
 constexpr int kOldBlockName = 13;
+constexpr int kDamaged = 9;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -338,8 +340,7 @@ int blob_padding(int kind) {
 int read_blob_shape(BFS* s, BREP_STREAM* e) {
   std::uint8_t* blob = nullptr;
   if (!scene_read_blob(s, &blob)) return 0;
-  scene_pool_shape_from_blob(e, blob, scene_reader.code < kCodeUnpadded);
-  return 1;
+  return scene_pool_shape_from_blob(e, blob, scene_reader.code < kCodeUnpadded);
 }
 
 int read_piece_shape(BFS* s, BREP_STREAM* e, SCENE_POOL_REPORT* report) {
@@ -542,17 +543,9 @@ int scene_store_read_set(const std::vector<ATTR_PAIR>& pairs) {
   return scene_shared_append(static_cast<std::uint32_t>(id));
 }
 
-void scene_pool_shape_from_blob(BREP_STREAM* e, std::uint8_t* blob, int padded) {
+int scene_pool_shape_from_blob(BREP_STREAM* e, std::uint8_t* blob, int padded) {
   using namespace scene_read_sections_detail;
   const std::int32_t length = blob ? (blob[0] | blob[1] << 8) : 0;
-  if (e->kind == BREP_KIND_BOX) {
-    // The box keeps its size alone.
-    auto* size = static_cast<std::uint8_t*>(VMalloc(sizeof(D_POINT)));
-    if (blob) std::memcpy(size, blob + 2, static_cast<std::size_t>(std::min<std::int32_t>(length, sizeof(D_POINT))));
-    e->extra = size;
-    if (blob) VFree(blob);
-    return;
-  }
   const int pad = padded ? blob_padding(e->kind) : 0;
   if (blob && pad) {
     auto* grown = static_cast<std::uint8_t*>(VMalloc(2 + length + pad));
@@ -562,7 +555,14 @@ void scene_pool_shape_from_blob(BREP_STREAM* e, std::uint8_t* blob, int padded) 
     VFree(blob);
     blob = grown;
   }
-  e->extra = blob;
+  // A primitive is built again from its parameters; this program's own
+  // earlier files wrote a box's sizes without its face bytes.
+  e->extra = prim_blob_complete(e->kind, blob);
+  if (e->kind >= BREP_KIND_BOX && e->kind <= BREP_KIND_PRIM_LAST && prim_shape_build(e)) return 1;
+  if (e->extra) VFree(e->extra);
+  e->extra = nullptr;
+  err_report_read_failure(kDamaged);
+  return 0;
 }
 
 int scene_read_attr_data(BFS* stream) {

@@ -7,11 +7,15 @@
 
 #include "core/containers/bstream.h"
 #include "core/msg/kerr.h"
+#include "core/msg/msg.h"
+#include "core/text/resfield.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_model.h"
+#include "geom/model/o_panel.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "platform/text/numfmt.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_write_io.h"
@@ -97,16 +101,51 @@ int write_group(ENT_HEADER* e, BFS* stream) {
   return write_members(out, e);
 }
 
-// The panel's own bytes: the first eight, no single member, the shape
-// reference pair, and no face or edge records (the construction tools keep
-// them); then the group part.
+// A shape reference as written: an item of the panel value store becomes
+// its length with bit 31, and its bytes go into `run`, to follow the
+// structure that holds the reference. An item that cannot be had fails (an
+// error naming the panel's part).
+int panel_ref_out(const std::uint8_t* at, int part, int index, std::uint8_t out[4], std::string* run) {
+  const std::uint32_t r = panel_ref_get(at);
+  // A negative value means no shape, as 0 does; on file bit 31 would announce a run.
+  panel_ref_set(out, r & PANEL_REF_RUN ? 0 : r);
+  run->clear();
+  if (!panel_ref_is_item(r)) return 1;
+  std::int32_t length = 0;
+  if (!vstore_length(panel_values(), static_cast<std::int32_t>(r), &length) || length <= 0 ||
+      static_cast<std::uint32_t>(length) >= PANEL_REF_TABLE) {
+    scene_report_panel_ref(SCENE_PANEL_NO_ITEM, part, index, r, 0);
+    return 0;
+  }
+  run->resize(static_cast<std::size_t>(length));
+  vstore_read(panel_values(), static_cast<std::int32_t>(r), run->data());
+  panel_ref_set(out, static_cast<std::uint32_t>(length) | PANEL_REF_RUN);
+  return 1;
+}
+
+// The panel's own bytes, its body member, the reference pair, then its faces
+// (each with its data run) and edges; then the group part.
 int write_panel(ENT_HEADER* e, BFS* stream) {
   const auto* d = ent_data_as<PANEL_DATA>(e);
   SceneOut out(stream);
-  std::uint8_t reference[8];
-  std::memcpy(reference, d->panel + 8, 8);
-  reference[7] &= 0x7F;  // no data run follows
-  out.bytes(8, d->panel).u32(0).bytes(8, reference).u32(0).u32(0);
+  out.bytes(8, d->panel).u32(d->body ? 1 : 0);
+  if (d->body && out.ok() && !scene_write_object(stream, d->body)) out.fail();
+  std::uint8_t pair[8];
+  std::string run;
+  std::memcpy(pair, d->panel + 8, 4);
+  if (!panel_ref_out(d->panel + PANEL_REF_AT, SCENE_PANEL_PART_SHAPE, 0, pair + 4, &run)) return 0;
+  out.bytes(8, pair).bytes(static_cast<std::uint32_t>(run.size()), run.data());
+  const std::int32_t faces = d->faces ? d->face_count : 0;
+  const std::int32_t edges = d->edges ? d->edge_count : 0;
+  out.u32(static_cast<std::uint32_t>(faces)).u32(static_cast<std::uint32_t>(edges));
+  for (std::int32_t i = 0; i < faces && out.ok(); ++i) {
+    PANEL_FACE face = d->faces[i];
+    if (!panel_ref_out(d->faces[i].bytes + PANEL_FACE_REF_AT, SCENE_PANEL_PART_FACE, i + 1,
+                       face.bytes + PANEL_FACE_REF_AT, &run))
+      return 0;
+    out.bytes(sizeof face.bytes, face.bytes).bytes(static_cast<std::uint32_t>(run.size()), run.data());
+  }
+  for (std::int32_t i = 0; i < edges && out.ok(); ++i) out.bytes(PANEL_EDGE_FILE_SIZE, d->edges[i].bytes);
   out.matrix(d->placement).box(d->box);
   return write_members(out, e);
 }
@@ -260,4 +299,14 @@ int scene_write_object(BFS* stream, ENT_HEADER* e) {
   if (out.ok() && !write(e, stream)) out.fail();
   if (out.ok()) out.patch32(length_at, out.tell() - length_at - 4);
   return out.ok() ? 1 : 0;
+}
+
+void scene_report_panel_ref(int field, int part, int index, std::uint32_t number, int table) {
+  const std::string what = plat::c_format(txt_res_field(SCENE_TXT_PANEL_REFS, SCENE_PANEL_PART_NAMES + part), index);
+  const std::string where = txt_res_field(SCENE_TXT_PANEL_REFS, SCENE_PANEL_TABLE_NAMES + (table ? 1 : 0));
+  const std::string format = txt_res_field(SCENE_TXT_PANEL_REFS, field);
+  if (field == SCENE_PANEL_NO_ITEM)
+    msg_show(13001, plat::c_format(format.c_str(), what.c_str(), number).c_str(), 0);
+  else
+    msg_show(13001, plat::c_format(format.c_str(), what.c_str(), number, where.c_str()).c_str(), 0);
 }

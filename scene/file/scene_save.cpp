@@ -34,6 +34,8 @@ int measure(ENT_LIST* list, int slot, const MAT4* before, const MAT4* after, D_P
     // Undone also when the object has no extents: the scene stays as it was.
     if (after) obj_transform_tree(e, after);
     if (!ok) return 0;
+    // A hidden object has an empty box, which would stretch the scene's over everything.
+    if (lo.x > hi.x) continue;
     box_extend(&lo, box);
     box_extend(&hi, box);
   }

@@ -144,14 +144,9 @@ int write_stream_shape(SceneOut& out, const BREP_STREAM* shape) {
   return out.ok() ? 1 : 0;
 }
 
-// A box shape keeps its size (three doubles) beside it.
+// A primitive's shape goes as its parameter blob alone: the reader builds
+// its pieces again.
 int write_blob_shape(SceneOut& out, const BREP_STREAM* shape) {
-  if (shape->kind == BREP_KIND_BOX) {
-    D_POINT size{0, 0, 0};
-    if (shape->extra) std::memcpy(&size, shape->extra, sizeof size);
-    out.u16(24).point(size);
-    return out.ok() ? 1 : 0;
-  }
   return out.ok() && scene_write_blob(out.stream(), static_cast<const std::uint8_t*>(shape->extra));
 }
 

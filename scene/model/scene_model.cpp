@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "geom/model/o_attr.h"
+#include "geom/model/o_panel.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
@@ -96,6 +97,7 @@ void scene_state_clear() {
   obj_destroy_list(&scene_objects);
   blockdef_table_free();
   brep_stream_free_all();
+  panel_values_free();
   attr_sets_free();
   scene_extents_clear();
   vfree_if_set(scene_info_current);

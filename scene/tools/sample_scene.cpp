@@ -18,10 +18,12 @@
 #include "geom/model/o_ext.h"
 #include "geom/model/o_light.h"
 #include "geom/model/o_model.h"
+#include "geom/model/o_panel.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
 #include "geom/solid/cntr.h"
+#include "geom/surface/prim_make.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/attr_values.h"
@@ -208,6 +210,63 @@ void sample_model_free() {
   ext_pools_free();
 }
 
+// A cylinder of radius 1 and height 2, 12 sides, kept as its kind and numbers.
+ENT_HEADER* cylinder(double x) {
+  const double dims[3] = {1, 2, 12};
+  const std::uint8_t faces[3] = {1, 2, 3};
+  ENT_HEADER* e = prim_create_body(2, dims, faces);
+  if (!e) return nullptr;
+  e->layer = 0;
+  e->colour = 8;
+  e->line_type = 0;
+  e->line_scale = 1.0f;
+  ent_data_as<BREP_DATA>(e)->xform = shifted(x, 0, 0);
+  ent_data_as<BREP_DATA>(e)->box[0].x += x;
+  ent_data_as<BREP_DATA>(e)->box[1].x += x;
+  return e;
+}
+
+// A Panel with its own bytes, its outline an item of the panel value store, a
+// box standing for its body, one face whose shape is another item, one edge
+// and one member line.
+ENT_HEADER* panel(double x) {
+  ENT_HEADER* e = made(OT_PANEL, 9);
+  if (!e) return nullptr;
+  auto* d = ent_data_as<PANEL_DATA>(e);
+  mat4_identity(&d->placement);
+  d->box[0] = D_POINT{x, 0, 0};
+  d->box[1] = D_POINT{x + 1, 1, 0};
+  for (int i = 0; i < 12; ++i) d->panel[i] = static_cast<std::uint8_t>(i + 1);
+  const char outline[] = "outline of a panel";
+  panel_ref_set(d->panel + PANEL_REF_AT, static_cast<std::uint32_t>(vstore_add(panel_values(), sizeof outline, outline)));
+  const double size[3] = {1, 1, 0.02};
+  d->body = prim_create_body(1, size, nullptr);
+  if (d->body) {
+    d->body->owner = e;
+    d->body->layer = 0;
+    d->body->colour = 9;
+    d->body->line_type = 0;
+    d->body->line_scale = 1.0f;
+  }
+  panel_alloc_records(d, 1, 1);
+  d->face_count = d->edge_count = 1;
+  for (int i = 0; i < 112; ++i) d->faces[0].bytes[i] = static_cast<std::uint8_t>(i);
+  const char face[] = "face";
+  panel_ref_set(d->faces[0].bytes + PANEL_FACE_REF_AT, static_cast<std::uint32_t>(vstore_add(panel_values(), 4, face)));
+  for (int i = 0; i < 20; ++i) d->edges[0].bytes[i] = static_cast<std::uint8_t>(0x80 + i);
+  panel_ref_set(d->edges[0].bytes + PANEL_EDGE_BODY_AT, 0);
+  d->edges[0].position = 1;
+  ENT_HEADER* member = line({x, 0, 0}, {x + 1, 1, 0});
+  if (!d->body || !member) {
+    if (member) obj_destroy(member, nullptr);
+    obj_destroy(e, nullptr);
+    return nullptr;
+  }
+  lst_append_in_slot(0, &d->members, member);
+  member->owner = e;
+  return e;
+}
+
 int sample_scene_fill() {
   const std::int32_t material = blk_create("Material", "Material", ATTR_TEXT, 20, 0, 0, nullptr);
   const std::int32_t thickness = blk_create("Thick", "Thickness", ATTR_NUMBER, 8, 1, 0, nullptr);
@@ -264,7 +323,7 @@ int sample_scene_fill() {
   }
   if (!add(g)) return 0;
   obj_attr_assign(g, sets[0]);
-  if (!add(polyline()) || !add(spline())) return 0;
+  if (!add(polyline()) || !add(spline()) || !add(cylinder(20)) || !add(panel(30))) return 0;
 
   // A Path of an Arc and a Line, and a point Light.
   ENT_HEADER* path = made(OT_PATH, 2);
@@ -413,7 +472,7 @@ int geometry_scene_fill() {
 int sample_load_check(const void* bytes, std::size_t size) {
   if (size == 0 || size > (1u << 30)) return 0;
   const std::int32_t objects = scene_objects.count, live = obj_live_count;
-  const std::int32_t shapes = brep_streams.count, blocks = block_table.count;
+  const std::int32_t shapes = brep_streams.count, blocks = block_table.count, items = panel_values_live();
   const std::int32_t texts = draft_info ? draft_info->lists[DRAFT_LIST_TEXTS].count : 0;
   void* block = VMalloc(static_cast<std::int32_t>(size));
   std::memcpy(block, bytes, size);
@@ -422,7 +481,8 @@ int sample_load_check(const void* bytes, std::size_t size) {
                                      static_cast<std::int32_t>(size));
   VFree(block);
   const bool kept = scene_objects.count == objects && obj_live_count == live && brep_streams.count == shapes &&
-                    block_table.count == blocks && (draft_info ? draft_info->lists[DRAFT_LIST_TEXTS].count : 0) == texts;
+                    block_table.count == blocks && panel_values_live() == items &&
+                    (draft_info ? draft_info->lists[DRAFT_LIST_TEXTS].count : 0) == texts;
   scene_model_new();
   if (loaded) return 1;
   return kept ? 0 : -1;

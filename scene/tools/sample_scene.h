@@ -1,6 +1,8 @@
 // A small scene of several object types for the reader's checks, the fuzzing
 // seeds and the whole-program fixture: Points, Lines, a Circle, an Arc, a
-// Group, a PolyLine, a Spline, a Path, a Light, two BReps sharing a pool shape, a block
+// Group, a PolyLine, a Spline, a Path, a Light, two BReps sharing a pool shape,
+// a cylinder kept as its parameters, a Panel with its body, a face, an edge
+// and value-store items, a block
 // definition with an instance, attribute sets of a text and a number, a
 // second layer and a named view.
 #pragma once
@@ -40,8 +42,9 @@ int macro_scene_fill();
 int geometry_scene_fill();
 
 // Loads the bytes as a scene file into the current scene, then empties the
-// scene again. 1 loaded; 0 refused, leaving the scene's objects, the pool and
-// the block table as they were; -1 refused but something of the load stayed.
+// scene again. 1 loaded; 0 refused, leaving the scene's objects, the pool,
+// the block table and the panel value store as they were; -1 refused but
+// something of the load stayed.
 int sample_load_check(const void* bytes, std::size_t size);
 
 // The geometry scene (geometry_scene_fill) followed by an open Path of one

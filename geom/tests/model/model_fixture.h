@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 
+#include "core/alloc/alloc.h"
 #include "core/containers/bstream.h"
 #include "core/text/textutil.h"
 #include "geom/model/geo_work.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
+#include "geom/model/o_panel.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/o_walk.h"
@@ -56,6 +59,9 @@ class ModelTest : public geo_test::GeoMessagesTest {
     for (std::int32_t i = 0; i < block_table.count; ++i) obj_destroy_list(&block_at(i)->members);
     barr_free(&block_table);
     EXPECT_EQ(obj_live_count, live_before_) << "objects left alive";
+    EXPECT_EQ(panel_values_live(), 0) << "panel value items left behind";
+    panel_values_free();
+    panel_obj_seams = PANEL_OBJ_SEAMS{};
     brep_stream_free_all();
     attr_sets_free();
     omod_free_tables();
@@ -114,6 +120,15 @@ class ModelTest : public geo_test::GeoMessagesTest {
     d->stream = index;
     return e;
   }
+  // A box shape's parameter blob: its sizes and six face bytes (zeros when none).
+  static void* box_blob(D_POINT size, const std::uint8_t* faces = nullptr) {
+    auto* b = static_cast<std::uint8_t*>(VMalloc(BREP_BOX_BLOB_SIZE));
+    b[0] = BREP_BOX_BLOB_SIZE - 2;
+    const double v[3] = {size.x, size.y, size.z};
+    std::memcpy(b + 2, v, sizeof v);
+    if (faces) std::memcpy(b + 26, faces, 6);
+    return b;
+  }
   // A unit-sized box piece numbered id, moved by dx along x, with planes.
   static CNTR* box_piece(std::int16_t id, double dx = 0, D_POINT size = {1, 1, 1}) {
     CNTR* r = cntr_new(CNTR_TYPE_FULL, 8, 12, 6, 6, 1);
@@ -123,6 +138,47 @@ class ModelTest : public geo_test::GeoMessagesTest {
     r->id = id;
     EXPECT_TRUE(cntr_check(r));
     return r;
+  }
+
+  // An item of the panel value store holding the text (without its NUL).
+  static std::uint32_t panel_item(const char* text) {
+    return static_cast<std::uint32_t>(
+        vstore_add(panel_values(), static_cast<std::int32_t>(std::strlen(text)), text));
+  }
+  static std::string panel_item_text(std::uint32_t reference) {
+    std::int32_t length = 0;
+    if (!vstore_length(panel_values(), static_cast<std::int32_t>(reference), &length)) return "<none>";
+    std::string text(static_cast<std::size_t>(length), '\0');
+    vstore_read(panel_values(), static_cast<std::int32_t>(reference), text.data());
+    return text;
+  }
+  // A Panel with every part: its own bytes 1..8 and 0x21..0x24, its shape an
+  // item "outline", a body member (a line), three faces (an item "face one",
+  // table record 7 when `tables`, else none; none), two edges (body
+  // record 5 when `tables`, else 0; and 0), and one member line.
+  static ENT_HEADER* panel_with_parts(bool tables) {
+    ENT_HEADER* e = composite(OT_PANEL);
+    auto* d = ent_data_as<PANEL_DATA>(e);
+    for (int i = 0; i < 8; ++i) d->panel[i] = static_cast<std::uint8_t>(i + 1);
+    for (int i = 8; i < 12; ++i) d->panel[i] = static_cast<std::uint8_t>(0x21 + i - 8);
+    panel_ref_set(d->panel + PANEL_REF_AT, panel_item("outline"));
+    d->body = line({0, 0, 0}, {5, 0, 0});
+    d->body->owner = e;
+    panel_alloc_records(d, 3, 2);
+    d->face_count = 3;
+    d->edge_count = 2;
+    for (int f = 0; f < 3; ++f)
+      for (int i = 0; i < 112; ++i) d->faces[f].bytes[i] = static_cast<std::uint8_t>(i * 3 + f);
+    panel_ref_set(d->faces[0].bytes + PANEL_FACE_REF_AT, panel_item("face one"));
+    panel_ref_set(d->faces[1].bytes + PANEL_FACE_REF_AT, tables ? (PANEL_REF_TABLE | 7) : 0);
+    panel_ref_set(d->faces[2].bytes + PANEL_FACE_REF_AT, 0);
+    for (int k = 0; k < 2; ++k) {
+      for (int i = 0; i < 20; ++i) d->edges[k].bytes[i] = static_cast<std::uint8_t>(0x40 + i + k);
+      panel_ref_set(d->edges[k].bytes + PANEL_EDGE_BODY_AT, tables && k == 0 ? 5 : 0);
+      d->edges[k].position = k + 1;
+    }
+    add(e, line({0, 0, 0}, {0, 0, 1}));
+    return e;
   }
 
  private:

@@ -132,16 +132,21 @@ TEST_F(ModelTest, DestroyingLeavesTheMarkedArrayAndStopsAtATypeWithoutRelease) {
 }
 
 TEST_F(ModelTest, ATypeWithoutACopyHandlerFailsTheCopyAndLeavesNothing) {
+  omod_free_tables();
+  ASSERT_TRUE(omod_add_cell_provider([] { return omod_set_cell(omod_op_copy, OT_LIGHT, 0); }));
+  const int built = omod_build_tables();
+  omod_clear_cell_providers();
+  ASSERT_TRUE(built);
   ENT_HEADER* g = composite(OT_GROUP);
   add(g, line({0, 0, 0}, {1, 0, 0}));
-  add(g, obj_alloc(OT_PANEL));
+  add(g, obj_alloc(OT_LIGHT));
   const std::int32_t live = obj_live_count;
   ENT_HEADER* copy = nullptr;
   EXPECT_FALSE(obj_copy_tree(g, &copy, 0, nullptr));
   EXPECT_EQ(copy, nullptr);
   EXPECT_EQ(obj_live_count, live);
   ASSERT_FALSE(lines().empty());
-  EXPECT_EQ(lines().back(), plat::c_format(txt_load(5989), static_cast<int>(OT_PANEL)));
+  EXPECT_EQ(lines().back(), plat::c_format(txt_load(5989), static_cast<int>(OT_LIGHT)));
   obj_destroy(g, nullptr);
 }
 

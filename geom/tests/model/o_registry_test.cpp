@@ -55,13 +55,13 @@ TEST_F(RegistryTest, TheCoreTypesAndOperations) {
   EXPECT_EQ(omod_method(-1, omod_op_traits), 0);
   EXPECT_EQ(omod_method(OT_LINE, omod_table.op_count), 0);
   EXPECT_EQ(omod_method_row(36), nullptr);
-  // A default that answers 1, and a copy row whose default is none.
+  // A default that answers 1; every core type copies.
   auto release = omod_handler<OmodReleaseFn>(omod_method(OT_LINE, omod_op_release));
   ASSERT_NE(release, nullptr);
   ENT_HEADER* l = obj_alloc(OT_LINE);
   EXPECT_EQ(release(l), 1);
   obj_destroy(l, nullptr);
-  EXPECT_EQ(omod_method(OT_PANEL, omod_op_copy), 0);
+  for (int t = 0; t < OT_CORE_COUNT; ++t) EXPECT_NE(omod_method(t, omod_op_copy), 0) << t;
   for (int t = 0; t < 16; ++t) EXPECT_TRUE(typeset_test(&omod_table.all_types, t));
   EXPECT_FALSE(typeset_test(&omod_table.all_types, 16));
 }

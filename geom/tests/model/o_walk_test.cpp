@@ -153,9 +153,8 @@ TEST_F(WalkTest, ABoxBodyAndBoxDisplayGiveTheBox) {
   BREP_STREAM entry{};
   entry.kind = BREP_KIND_BOX;
   entry.pieces = 1;
-  auto* size = static_cast<D_POINT*>(VMalloc(sizeof(D_POINT)));
-  *size = {2, 3, 4};
-  entry.extra = size;
+  const std::uint8_t faces[6] = {1, 2, 3, 4, 5, 6};
+  entry.extra = box_blob({2, 3, 4}, faces);
   std::int32_t index = -1;
   ASSERT_TRUE(brep_stream_add(&entry, &index));
   ENT_HEADER* e = obj_alloc(OT_BREP);
@@ -164,6 +163,18 @@ TEST_F(WalkTest, ABoxBodyAndBoxDisplayGiveTheBox) {
   ASSERT_EQ(walk(e), 1);
   ASSERT_EQ(seen().size(), 1u);
   EXPECT_EQ(seen()[0].nv, 8);
+  // Its sizes and face bytes come from its blob.
+  OMOD_WALK w;
+  omod_walk_init(&w);
+  w.element = [](ENT_HEADER*, OMOD_WALK*) {
+    const CNTR* r = omod_walk_piece_record();
+    int materials = 0;
+    for (int f = 1; f <= r->nf; ++f) materials |= 1 << r->faces[f].material;
+    D_POINT lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+    for (int v = 1; v <= r->nv; ++v) vec3_bbox_extend(&r->verts[v], &lo, &hi);
+    return materials == 0x7E && hi.x == 2 && hi.y == 3 && hi.z == 4 && lo.x == 0 ? 1 : 0;
+  };
+  EXPECT_EQ(omod_walk_object(e, &w), 1);
   obj_destroy(e, nullptr);
 
   // A group shown as its box: one piece of the box's size, placed at its low corner.

@@ -337,14 +337,20 @@ TEST_F(PrimTest, TheBodyKeepsItsKindAndParameters) {
   EXPECT_EQ(side, 24);
   obj_destroy(body, nullptr);
 
-  // The box is a box shape of its size.
+  // The box is a box shape of its size and face bytes.
   const double size[3] = {2, 3, 4};
-  ENT_HEADER* box = prim_create_body(1, size, nullptr);
+  const std::uint8_t box_faces[6] = {1, 2, 3, 4, 5, 6};
+  ENT_HEADER* box = prim_create_body(1, size, box_faces);
   ASSERT_NE(box, nullptr);
   const BREP_STREAM* s = brep_stream_at(ent_data_as<BREP_DATA>(box)->stream);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->kind, BREP_KIND_BOX);
-  EXPECT_TRUE(geo_test::near(*static_cast<const D_POINT*>(s->extra), {2, 3, 4}));
+  D_POINT box_size;
+  std::uint8_t got_faces[6];
+  ASSERT_TRUE(brep_box_params(s, &box_size, got_faces));
+  EXPECT_TRUE(geo_test::near(box_size, {2, 3, 4}));
+  EXPECT_EQ(std::memcmp(got_faces, box_faces, 6), 0);
+  EXPECT_EQ(prim_body_blob(box), s->extra);
   EXPECT_TRUE(geo_test::near(ent_data_as<BREP_DATA>(box)->box[1], {2, 3, 4}));
   obj_destroy(box, nullptr);
 

@@ -209,7 +209,7 @@ TEST_F(SceneSaveTest, EveryCoreTypeWithItsAttributesShapesAndBlocksIsWrittenFiel
   ent_data_as<LIGHT_DATA>(light)->record[1] = 0;
   for (int i = 4; i < 28; ++i) ent_data_as<LIGHT_DATA>(light)->record[i] = 0;
   ENT_HEADER* panel = to_scene(composite(OT_PANEL));
-  for (int i = 0; i < 36; ++i) ent_data_as<PANEL_DATA>(panel)->panel[i] = static_cast<std::uint8_t>(i + 1);
+  for (int i = 0; i < 12; ++i) ent_data_as<PANEL_DATA>(panel)->panel[i] = static_cast<std::uint8_t>(i + 1);
   add(panel, plain(line({0, 0, 0}, {0, 0, 1})));
 
   D_POINT box[2];
@@ -564,8 +564,8 @@ TEST_F(SceneSaveTest, AnInformationRecordIsCountedAndTakesTheFileTime) {
 TEST_F(SceneSaveTest, ABoxShapeIsItsBlobAndSurfacesKeepTheirFiller) {
   BREP_STREAM box{};
   box.kind = BREP_KIND_BOX;
-  box.extra = VMalloc(sizeof(D_POINT));
-  *static_cast<D_POINT*>(box.extra) = D_POINT{1, 2, 3};
+  const std::uint8_t faces[6] = {1, 2, 3, 4, 5, 6};
+  box.extra = box_blob({1, 2, 3}, faces);
   std::int32_t box_index = -1;
   ASSERT_TRUE(brep_stream_add(&box, &box_index));
   // A surface: a..j = 0, b 1, c 1, d 1, 0 ...; one point, 32 bytes of values, one item.
@@ -592,7 +592,7 @@ TEST_F(SceneSaveTest, ABoxShapeIsItsBlobAndSurfacesKeepTheirFiller) {
   const Bytes pool = body_test::written([](BFS* s) { return scene_write_pool(s); });
   Builder f;
   f.u32(2);
-  f.u16(BREP_KIND_BOX).u16(24).point({1, 2, 3});
+  f.u16(BREP_KIND_BOX).u16(30).point({1, 2, 3}).raw(faces, 6);
   f.u16(0).u16(0).u16(1).raw(surface.b).u8(0xCC);
   EXPECT_EQ(pool, f.b);
 }

@@ -3,6 +3,7 @@
 // and block definitions, and a body that fails leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -276,7 +277,7 @@ TEST_F(OldBodyTest, TheDefinitionsAndTheObjectsEachHaveAProgressLevel) {
 }
 
 TEST_F(OldBodyTest, ABRepBeforeKindsInThePoolBuildsItsShapeFromItsOwnBlob) {
-  // Code 13616: the kind is the BRep's; a box's size lacks its last six bytes.
+  // Code 13616: the kind is the BRep's; a box's blob lacks its six face bytes.
   Builder b;
   b.u32(0);                                                   // empty pool
   b.u32(0);                                                   // no definitions
@@ -284,7 +285,7 @@ TEST_F(OldBodyTest, ABRepBeforeKindsInThePoolBuildsItsShapeFromItsOwnBlob) {
   Builder brep;
   brep.matrix(identity()).u16(0).u16(BREP_KIND_BOX).u16(1).zeros(48);
   Builder size;
-  size.f64(2).f64(3).u16(0);  // the z double's last six bytes are missing
+  size.f64(2).f64(3).f64(4);
   b.raw(object(13616, OT_BREP, 0, brep.b, size.b));
   std::int32_t count = 0;
   ASSERT_EQ(read(b.b, 13616, &scene_objects, &count), 1);
@@ -295,10 +296,10 @@ TEST_F(OldBodyTest, ABRepBeforeKindsInThePoolBuildsItsShapeFromItsOwnBlob) {
   EXPECT_EQ(shape->kind, BREP_KIND_BOX);
   EXPECT_EQ(shape->refs, 1);
   D_POINT got;
-  std::memcpy(&got, shape->extra, sizeof got);
-  EXPECT_EQ(got.x, 2.0);
-  EXPECT_EQ(got.y, 3.0);
-  EXPECT_EQ(got.z, 0.0);
+  std::uint8_t faces[6] = {9, 9, 9, 9, 9, 9};
+  ASSERT_TRUE(brep_box_params(shape, &got, faces));
+  EXPECT_TRUE(geo_test::near(got, {2, 3, 4}, 0));
+  EXPECT_EQ(std::count(faces, faces + 6, 0), 6);
 }
 
 }  // namespace scene_old_body_tests

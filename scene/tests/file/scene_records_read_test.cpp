@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,14 @@
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
 #include "geom/model/o_ext.h"
+#include "geom/model/o_panel.h"
 #include "geom/model/o_record.h"
 #include "geom/solid/brep_stream.h"
 #include "geom/solid/cntr.h"
 #include "core/tests/capture.h"
 #include "scene/attr/attr_values.h"
+#include "platform/text/numfmt.h"
+#include "scene/file/scene_body.h"
 #include "scene/file/scene_read.h"
 #include "scene/file/scene_read_records.h"
 #include "scene/tests/file/body_fixture.h"
@@ -27,6 +31,12 @@
 namespace scene_records_read_tests {
 
 using body_test::BodyTest;
+
+// Uses of the tables' records taken while panels are read, by table.
+std::map<int, int>& panel_uses() {
+  static std::map<int, int> uses;
+  return uses;
+}
 using body_test::Builder;
 using body_test::Bytes;
 using model_test::identity;
@@ -102,7 +112,7 @@ TEST_F(RecordReadTest, EveryCoreTypeReadsBackToTheRecordItWasWrittenFrom) {
   ENT_HEADER* inner = add(group, plain(composite(OT_GROUP)));
   add(inner, plain(line({3, 3, 3}, {4, 4, 4})));
   ENT_HEADER* panel = keep(composite(OT_PANEL));
-  for (int i = 0; i < 16; ++i) ent_data_as<PANEL_DATA>(panel)->panel[i] = static_cast<std::uint8_t>(i + 1);
+  for (int i = 0; i < 12; ++i) ent_data_as<PANEL_DATA>(panel)->panel[i] = static_cast<std::uint8_t>(i + 1);
   add(panel, plain(line({0, 0, 0}, {0, 0, 1})));
   ENT_HEADER* spline = keep(obj_alloc(OT_SPLINE));
   auto* sd = ent_data_as<SPLINE_DATA>(spline);
@@ -373,53 +383,167 @@ TEST_F(RecordReadTest, FrameItemsCarryTheLineKindOfTheirVersion) {
   }
 }
 
-TEST_F(RecordReadTest, PanelReferencesAndWhatOnlyTheConstructionToolsCanKeep) {
+// The construction tools' tables as a test stands them in: records 1 to 9 of
+// either table are the program's 100 + number; every use taken is counted.
+std::uint32_t fake_table_map(int table, std::uint32_t number, int use) {
+  if (number == 0 || number > 9) return 0;
+  if (use) ++panel_uses()[table];
+  return 100 + number;
+}
+
+TEST_F(RecordReadTest, APanelWithItsBodyFacesEdgesAndDataRunsComesBackByteForByte) {
+  ENT_HEADER* panel = plain(panel_with_parts(true));
+  auto* d = ent_data_as<PANEL_DATA>(panel);
+  plain(d->body);
+  plain(d->members.first);
+  // As the writer lays it out: the body member, each item's bytes as a data
+  // run behind the structure that holds its reference.
+  auto line_data = [](double x1, double z1) { return Builder().f64(0).f64(0).f64(0).f64(x1).f64(0).f64(z1).b; };
+  Builder data;
+  data.raw(d->panel, 8).u32(1);
+  BodyTest::record(data, d->body, 0, line_data(5, 0));
+  data.raw(d->panel + 8, 4).u32(0x80000007).text("outline").u32(3).u32(2);
+  Bytes face = Bytes(d->faces[0].bytes, d->faces[0].bytes + 112);
+  face[8] = 8, face[9] = face[10] = 0, face[11] = 0x80;
+  data.raw(face).text("face one").raw(d->faces[1].bytes, 112).raw(d->faces[2].bytes, 112);
+  data.raw(d->edges[0].bytes, 20).raw(d->edges[1].bytes, 20);
+  data.matrix(identity()).zeros(48).u32(1);
+  BodyTest::record(data, d->members.first, 0, line_data(0, 1));
+  Builder expected;
+  BodyTest::record(expected, panel, 0, data.b);
+  const Bytes bytes = write(panel);
+  ASSERT_EQ(bytes, expected.b);
+
+  // Read back in a body, with the tables there: records are mapped and used.
+  scene_reader.mapping = 1;
+  scene_file_seams.shape_table_map = &fake_table_map;
+  panel_uses().clear();
+  ENT_HEADER* back = read(bytes);
+  ASSERT_NE(back, nullptr);
+  const auto* r = ent_data_as<PANEL_DATA>(back);
+  EXPECT_EQ(std::memcmp(r->panel, d->panel, 12), 0);
+  EXPECT_EQ(panel_item_text(panel_ref_get(r->panel + PANEL_REF_AT)), "outline");
+  ASSERT_NE(r->body, nullptr);
+  EXPECT_EQ(r->body->owner, back);
+  EXPECT_EQ(ent_data_as<LINE_DATA>(r->body)->end.x, 5.0);
+  EXPECT_EQ(r->members.count, 1);
+  ASSERT_EQ(r->face_count, 3);
+  ASSERT_EQ(r->edge_count, 2);
+  EXPECT_EQ(panel_item_text(panel_ref_get(r->faces[0].bytes + PANEL_FACE_REF_AT)), "face one");
+  EXPECT_EQ(panel_ref_get(r->faces[1].bytes + PANEL_FACE_REF_AT), PANEL_REF_TABLE | 107);
+  EXPECT_EQ(panel_ref_get(r->edges[0].bytes + PANEL_EDGE_BODY_AT), 105u);
+  EXPECT_EQ(panel_ref_get(r->edges[1].bytes + PANEL_EDGE_BODY_AT), 0u);
+  EXPECT_EQ(r->edges[0].position, 1);
+  EXPECT_EQ(r->edges[1].position, 2);
+  EXPECT_EQ(panel_uses()[0], 1);
+  EXPECT_EQ(panel_uses()[1], 1);
+  obj_destroy(back, nullptr);
+
+  // Outside a body the numbers stay as they are: the same bytes again.
+  scene_reader.mapping = 0;
+  back = read(bytes);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(write(back), bytes);
+  obj_destroy(back, nullptr);
+
+  // An item that is not there ends the writing, naming the face.
+  panel_ref_set(d->faces[1].bytes + PANEL_FACE_REF_AT, 999);
+  lines().clear();
+  BFS s{};
+  bfs_open_mem(&s, nullptr, 1 << 16);
+  EXPECT_EQ(scene_write_object(&s, panel), 0);
+  void* block = nullptr;
+  std::int32_t n = 0;
+  bfs_close_mem(&s, &block, &n);
+  VFree(block);
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_NE(lines()[0].find(plat::c_format(txt_res_field(SCENE_TXT_PANEL_REFS, SCENE_PANEL_PART_NAMES + 1), 2)),
+            std::string::npos)
+      << lines()[0];
+  panel_ref_set(d->faces[1].bytes + PANEL_FACE_REF_AT, 0);
+  obj_destroy(panel, nullptr);
+}
+
+TEST_F(RecordReadTest, PanelReferencesWithoutTheirRecordAreRefusedNamingThem) {
   const Bytes kind{0, 0, 0, 0x80, 0x3F};
-  auto panel = [&kind](std::uint32_t single, std::uint32_t reference, std::uint32_t faces, std::uint32_t edges) {
+  // A panel whose shape, one face, one edge and one member of kind 404 refer
+  // to the values given; a run follows a reference with bit 31.
+  auto panel = [&kind](std::uint32_t shape, std::uint32_t face, std::uint32_t edge, std::uint32_t member) {
     Builder d;
-    d.u32(0x11111111).u32(0x22222222).u32(single);
-    if (single == 1) d.raw(record(OT_POINT, 13638, kind, 0, {}, Builder().f64(1).f64(2).f64(3).b));
-    d.u32(0x33333333).u32(reference).u32(faces).u32(edges);
-    d.matrix(identity()).zeros(48).u32(1).raw(record(OT_POINT, 13638, kind, 0, {}, Builder().f64(4).f64(5).f64(6).b));
+    d.u32(0x11111111).u32(0x22222222).u32(0).u32(0x33333333).u32(shape);
+    if (shape & 0x80000000u) d.zeros(shape & 0xFFFF);
+    d.u32(1).u32(1);
+    d.zeros(8).u32(face).zeros(100);
+    if (face & 0x80000000u) d.text("run");
+    d.zeros(12).u32(edge).zeros(4);
+    d.matrix(identity()).zeros(48).u32(1);
+    Builder m;
+    m.u8(1).u8(40).raw(kind).u8(6).u16(0).u32(0).u32(0).u32(0).u8(0);
+    m.u16(14).u16(404).u32(member).u32(8).u32(9);  // the blob
+    m.f64(4).f64(5).f64(6);
+    d.u16(OT_POINT).u32(static_cast<std::uint32_t>(m.size())).raw(m.b);
     return record(OT_PANEL, 13638, kind, 0, {}, d.b);
   };
-  scene_reader.mapping = 1;
   struct Case {
-    std::uint32_t single, reference, faces, edges;
-    bool ok;
-    std::uint32_t reference_after;
-    int members;
+    bool tables;
+    std::uint32_t shape, face, edge, member;
+    int field, part, index;  // the message, or -1 for none
   };
+  constexpr std::uint32_t T = PANEL_REF_TABLE;
   const Case cases[] = {
-      {0, 0x00000123, 0, 0, true, 0x123, 1},
-      {1, 0x00000123, 0, 0, true, 0x123, 2},  // the single member joins the members
-      {0, 0x40000005, 0, 0, true, 0, 1},      // a shape-table record nobody holds
-      {0, 0x80000004, 0, 0, false, 0, 0},     // a data run
-      {0, 0, 1, 0, false, 0, 0},              // face records
-      {0, 0, 0, 1, false, 0, 0},              // edge records
+      {true, T | 2, T | 3, 4, 5, -1, 0, 0},
+      {true, 0x80000004u, 0x80000003u, 0, 0, -1, 0, 0},
+      {false, T | 2, 0, 0, 0, SCENE_PANEL_NO_TABLES, SCENE_PANEL_PART_SHAPE, 0},
+      {false, 0, T | 3, 0, 0, SCENE_PANEL_NO_TABLES, SCENE_PANEL_PART_FACE, 1},
+      {false, 0, 0, 4, 0, SCENE_PANEL_NO_TABLES, SCENE_PANEL_PART_EDGE, 1},
+      {false, 0, 0, 0, 5, SCENE_PANEL_NO_TABLES, SCENE_PANEL_PART_MEMBER, 1},
+      {true, 0, T | 12, 0, 0, SCENE_PANEL_NO_RECORD, SCENE_PANEL_PART_FACE, 1},
+      {true, 0, 0, 12, 0, SCENE_PANEL_NO_RECORD, SCENE_PANEL_PART_EDGE, 1},
+      {true, 0, 0, 0, 12, SCENE_PANEL_NO_RECORD, SCENE_PANEL_PART_MEMBER, 1},
   };
+  scene_reader.mapping = 1;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << c.reference << " " << c.faces << " " << c.edges);
+    SCOPED_TRACE(testing::Message() << std::hex << c.shape << " " << c.face << " " << c.edge << " " << c.member);
+    scene_file_seams.shape_table_map = c.tables ? &fake_table_map : nullptr;
+    panel_uses().clear();
     lines().clear();
     const std::int32_t live = obj_live_count;
-    ENT_HEADER* e = read(panel(c.single, c.reference, c.faces, c.edges));
-    ASSERT_EQ(e != nullptr, c.ok);
-    if (!e) {
-      EXPECT_EQ(obj_live_count, live);
-      ASSERT_EQ(lines().size(), 1u);
-      EXPECT_NE(lines()[0].find(txt_res_field(30113, 4)), std::string::npos);
+    ENT_HEADER* e = read(panel(c.shape, c.face, c.edge, c.member));
+    if (c.field < 0) {
+      ASSERT_NE(e, nullptr);
+      const auto* d = ent_data_as<PANEL_DATA>(e);
+      if (c.shape & 0x80000000u) {
+        EXPECT_EQ(panel_item_text(panel_ref_get(d->panel + PANEL_REF_AT)), std::string(4, '\0'));
+        EXPECT_EQ(panel_item_text(panel_ref_get(d->faces[0].bytes + PANEL_FACE_REF_AT)), "run");
+      } else {
+        EXPECT_EQ(panel_ref_get(d->panel + PANEL_REF_AT), T | 102);
+        EXPECT_EQ(panel_ref_get(d->faces[0].bytes + PANEL_FACE_REF_AT), T | 103);
+        EXPECT_EQ(panel_ref_get(d->edges[0].bytes + PANEL_EDGE_BODY_AT), 104u);
+        EXPECT_EQ(panel_ref_get(d->members.first->blob + 4), 105u);
+        EXPECT_EQ(panel_uses()[0], 2);  // members' numbers take no use
+        EXPECT_EQ(panel_uses()[1], 1);
+      }
+      EXPECT_TRUE(lines().empty());
+      obj_destroy(e, nullptr);
       continue;
     }
-    const auto* d = ent_data_as<PANEL_DATA>(e);
-    std::uint32_t reference;
-    std::memcpy(&reference, d->panel + 12, 4);
-    EXPECT_EQ(reference, c.reference_after);
-    EXPECT_EQ(d->panel[0], 0x11);
-    EXPECT_EQ(d->panel[8], 0x33);
-    EXPECT_EQ(d->members.count, c.members);
-    EXPECT_EQ(ent_data_as<D_POINT>(d->members.last)->z, 6.0);
-    obj_destroy(e, nullptr);
+    EXPECT_EQ(e, nullptr);
+    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(panel_values_live(), 0);
+    ASSERT_EQ(lines().size(), 1u);
+    const std::string part = plat::c_format(txt_res_field(SCENE_TXT_PANEL_REFS, SCENE_PANEL_PART_NAMES + c.part), c.index);
+    EXPECT_NE(lines()[0].find(part), std::string::npos) << lines()[0];
+    const std::string number = std::to_string(c.tables ? 12 : (c.shape | c.face | c.edge | c.member) & 0xFFFF);
+    EXPECT_NE(lines()[0].find(" " + number + " "), std::string::npos) << lines()[0];
+    const std::string what = txt_res_field(SCENE_TXT_PANEL_REFS, c.field);
+    EXPECT_EQ(lines()[0].substr(0, 8), what.substr(0, 8));
   }
+  // A data run of no bytes is damage.
+  scene_file_seams.shape_table_map = nullptr;
+  lines().clear();
+  EXPECT_EQ(read(panel(0, 0x80000000u, 0, 0)), nullptr);
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0], txt_load(5232));
 }
 
 TEST_F(RecordReadTest, PolyLineArraysBeyond65535BytesAreRefused) {
