@@ -17,6 +17,7 @@
 #include "core/text/resfield.h"
 #include "geom/model/o_model.h"
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_texts.h"
@@ -146,10 +147,14 @@ int read_fonts(BFS* s, std::uint32_t largest) {
       return damaged(SCENE_SECTION_FONTS, DRAFT_FAULT_NO_ZERO);
     // Loaded already under that name: the same block; a font that cannot be
     // had (its message shown) is drawn in the dimension font. Only the name
-    // counts: a file never makes the program read a path it names.
+    // counts: a file never makes the program read a path it names. A font
+    // that lies beside the scene goes with it, wherever the program runs.
     const std::string bare(plat::path_file_name(reinterpret_cast<const char*>(name.data())));
+    const std::string folder = scene_load_folder();
+    const std::string beside = folder + plat::cp1251_to_utf8(bare);
+    const bool here = !folder.empty() && plat::file_exists(beside);
     int error = 0;
-    std::int32_t block = draft_load_file(bare.c_str(), &error);
+    std::int32_t block = draft_load_file(here ? plat::utf8_to_cp1251(beside).c_str() : bare.c_str(), &error);
     if (block <= 0) block = draft_info->dim_font;
     if (!scene_shared_append(static_cast<std::uint32_t>(block))) return 0;
     ++range[1];

@@ -137,6 +137,9 @@ int scene_read_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, 
 // been brought to the named views sub-section of a body of code 13637 or
 // later.
 int scene_seek_named_views(BFS* stream, std::uint8_t header_version);
+// The folder (native, ending with '/') of the innermost file being read;
+// empty while no file is (a memory block read at the outermost level).
+std::string scene_load_folder();
 
 // The sections of a body in their order.
 int scene_read_frames(BFS* stream, int keep);

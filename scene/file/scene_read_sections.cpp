@@ -703,3 +703,8 @@ void scene_load_chain_push(const char* path) {
   scene_read_sections_detail::load_chain().push_back(scene_file_canonical(path));
 }
 void scene_load_chain_pop() { scene_read_sections_detail::load_chain().pop_back(); }
+
+std::string scene_load_folder() {
+  const auto& chain = scene_read_sections_detail::load_chain();
+  return chain.empty() ? std::string() : plat::path_folder(chain.back());
+}

@@ -12,6 +12,7 @@
 #include "geom/curves/contour.h"
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/spline.h"
+#include "geom/model/brep_boolean.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/geo_work.h"
 #include "geom/model/o_attr.h"
@@ -36,6 +37,7 @@
 #include "scene/file/scene_read.h"
 #include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
+#include "scene/objops/objops.h"
 #include "scene/params/param_blocks.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
@@ -585,4 +587,106 @@ int draft_scene_fill(const char* second_font) {
   if (!blockdef_create(&members, "label", &base, 0, &block)) return 0;
   const MAT4 at = shifted(60, 30, 0);
   return add(blockdef_make_insert(block, &at)) ? 1 : 0;
+}
+
+namespace {
+
+// Blocks nested two deep: "outer" holds an Insert of "inner" and a Line.
+int nested_blocks() {
+  ENT_LIST inner{};
+  lst_append_in_slot(0, &inner, line({0, 0, 0}, {1, 0, 0}));
+  ENT_HEADER* c = made(OT_CIRCLE, 3);
+  if (!c) return 0;
+  *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{0.5, {0, 0, 1}, {0, 0, 0}};
+  lst_append_in_slot(0, &inner, c);
+  MAT4 base;
+  mat4_identity(&base);
+  std::int32_t inner_block = -1, outer_block = -1;
+  if (!blockdef_create(&inner, "inner", &base, 0, &inner_block)) return 0;
+  const MAT4 up = shifted(0, 2, 0);
+  ENT_LIST outer{};
+  lst_append_in_slot(0, &outer, blockdef_make_insert(inner_block, &up));
+  lst_append_in_slot(0, &outer, line({0, 0, 0}, {0, 3, 0}));
+  if (!blockdef_create(&outer, "outer", &base, 0, &outer_block)) return 0;
+  const MAT4 at = shifted(-20, 0, 0);
+  return add(blockdef_make_insert(outer_block, &at)) ? 1 : 0;
+}
+
+ENT_HEADER* primitive_at(int kind, const double* dims, double x, double y) {
+  const std::uint8_t faces[6] = {static_cast<std::uint8_t>(kind), 2, 3, 4, 5, 6};
+  ENT_HEADER* e = prim_create_body(kind, dims, faces);
+  if (!e) return nullptr;
+  e->layer = 0;
+  e->colour = static_cast<std::uint8_t>(kind);
+  e->line_type = 0;
+  e->line_scale = 1.0f;
+  const MAT4 at = shifted(x, y, 0);
+  if (!obj_transform_tree(e, &at)) {
+    obj_destroy(e, nullptr);
+    return nullptr;
+  }
+  return e;
+}
+
+// One body of each primitive kind in a row, and a box with a box taken out.
+int bodies() {
+  static const double kDims[9][5] = {
+      {20, 30, 40, 0, 0},  {10, 25, 24, 0, 0}, {15, 12, 8, 0, 0},      {10, 4, 30, 16, 0},   {40, 8, 24, 12, 0},
+      {12, 30, 6, 0, 0},   {12, 5, 20, 5, 0},  {10, 15, 20, 16, 10}, {25, -0.5, 0.75, 0.2, 24},
+  };
+  for (int kind = 1; kind <= 9; ++kind)
+    if (!add(primitive_at(kind, kDims[kind - 1], 100.0 * kind, 200))) return 0;
+  const double outer[3] = {40, 40, 40}, hole[3] = {20, 20, 60};
+  ENT_HEADER* a = primitive_at(1, outer, 0, 300);
+  ENT_HEADER* b = primitive_at(1, hole, 10, 310);
+  ENT_LIST result{};
+  const int done = a && b && brep_boolean(a, b, 2, &result) == 1;
+  if (a) obj_destroy(a, nullptr);
+  if (b) obj_destroy(b, nullptr);
+  if (!done || result.count != 1) {
+    obj_destroy_list(&result);
+    return 0;
+  }
+  ENT_HEADER* cut = result.first;
+  lst_remove_in_slot(0, &result, cut);
+  cut->layer = 0;
+  cut->colour = 10;
+  cut->line_type = 0;
+  cut->line_scale = 1.0f;
+  return add(cut) ? 1 : 0;
+}
+
+}  // namespace
+
+int every_kind_scene_fill(const char* second_font) {
+  if (!sample_scene_fill() || !draft_scene_fill(second_font)) return 0;
+  const double no = 0;
+  const std::int32_t glass = blk_create("Glass", "Glass", ATTR_YESNO, 0, 0, 0, &no);
+  const std::int32_t note = blk_create("Note", "Note", ATTR_LINES, 30, 80, 0, nullptr);
+  if (glass <= 0 || note <= 0) return 0;
+  ENT_HEADER* p = made(OT_POINT, 4);
+  if (!p) return 0;
+  *ent_data_as<D_POINT>(p) = D_POINT{-5, -5, 0};
+  if (!add(p)) return 0;
+  const std::uint8_t yes[ATTR_YESNO_SIZE] = {1};
+  static const char kLines[] = "\x01" "first line\0second line\0\x01";
+  if (!obj_set_attr(glass, p, reinterpret_cast<const char*>(yes)) || !obj_set_attr(note, p, kLines)) return 0;
+
+  const int hidden = layer_add("hidden", 5, 0, 0.0, 0);
+  if (hidden < 0) return 0;
+  layer_at(&layer_table, hidden)->state = 1;
+  ENT_HEADER* off = line({-5, 0, 0}, {-5, 5, 0});
+  if (!off) return 0;
+  off->layer = static_cast<std::uint8_t>(hidden);
+  if (!add(off) || !nested_blocks() || !bodies()) return 0;
+
+  ENT_HEADER* light = made(OT_LIGHT, 7);
+  if (!light) return 0;
+  auto* ld = ent_data_as<LIGHT_DATA>(light);
+  const std::int16_t kind = 3;
+  const double position[3] = {0, 0, 100}, direction[3] = {0, 0, -1};
+  std::memcpy(ld->record + LIGHT_KIND_AT, &kind, sizeof kind);
+  std::memcpy(ld->record + LIGHT_POSITION_AT, position, sizeof position);
+  std::memcpy(ld->record + LIGHT_DIRECTION_AT, direction, sizeof direction);
+  return add(light) ? 1 : 0;
 }

@@ -68,3 +68,13 @@ void sample_draft_free();
 // the first Text (the two share their text); and an Insert of the block
 // "label", whose one member is a Text "L". 1, or 0.
 int draft_scene_fill(const char* second_font);
+
+// Every kind of object and scene data the program keeps, added to the current
+// scene: the sample (sample_scene_fill), the drafting scene (draft_scene_fill
+// with the second font), then attribute definitions of yes/no and text-lines
+// type with values on a Point, a layer "hidden" (colour 5, switched off)
+// holding a Line, the blocks "inner" (a Line and a Circle) and "outer" (an
+// Insert of "inner" and a Line) with an Insert of "outer", a primitive body of
+// each kind 1 to 9, the difference of two boxes, and a directional Light. The
+// drafting must be set up (sample_draft_setup). 1, or 0.
+int every_kind_scene_fill(const char* second_font);
