@@ -6,6 +6,7 @@
 // lists of old bodies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -19,6 +20,8 @@
 #include "geom/tests/geo_test.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_values.h"
 #include "scene/blocks/blockdefs.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_scene_file.h"
@@ -290,6 +293,59 @@ TEST_F(DraftFileTest, AFileMergedIntoAScenesTextsBringsItsOwnTextsAndNoFontTwice
   EXPECT_EQ(texts(), own_texts);
   EXPECT_EQ(lines_of(nth(1)), std::vector<std::string>{"Other"});
   EXPECT_EQ(lines_of(nth(2)), std::vector<std::string>{"\xD1\xF2\xEE\xEB"});
+}
+
+// The scene of every kind merged into a scene with texts, a font, a block
+// named as one of the file's and attribute definitions that hold the file's
+// values already: both scenes' texts read as before, no font or attribute
+// value is held twice, and the merged scene saves, opens and saves again to
+// the same bytes.
+TEST_F(DraftFileTest, EveryKindMergedIntoAnotherSceneSavesAndOpensToTheSameBytes) {
+  ASSERT_TRUE(every_kind_scene_fill(font_path("alt.shx").c_str()));
+  const std::int32_t file_objects = scene_objects.count;
+  save("all.j7");
+  ASSERT_TRUE(scene_model_new());
+  const std::int32_t third = load_font("third.shx");
+  ASSERT_GT(third, 0);
+  add(text_in(third, "Other"));
+  ENT_LIST members{};
+  lst_append_in_slot(0, &members, text_in(draft_info->text_font, "own"));
+  MAT4 base;
+  mat4_identity(&base);
+  std::int32_t block = -1;
+  ASSERT_TRUE(blockdef_create(&members, "inner", &base, 0, &block));
+  add(blockdef_make_insert(block, &base));
+  const std::int32_t fonts_before = fonts();
+
+  ASSERT_EQ(load("all.j7"), 1) << ::testing::PrintToString(lines());
+  EXPECT_EQ(scene_objects.count, 2 + file_objects);
+  // The fonts stay loaded for the run: the file's come back as the same blocks.
+  EXPECT_EQ(fonts(), fonts_before);
+  // Each value of the file's definitions is held once.
+  for (std::int32_t d = attr_table.used.first; d; d = blk_next(d)) {
+    std::vector<std::string> held;
+    for (std::int32_t v = blk_at(d)->values.first; v; v = attr_value_link(v)) {
+      std::uint8_t type = 0;
+      std::int32_t size = 0;
+      void* bytes = attr_value_copy(v, &type, &size);
+      held.emplace_back(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+      VFree(bytes);
+    }
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(std::adjacent_find(held.begin(), held.end()), held.end()) << blk_at(d)->name;
+  }
+  EXPECT_EQ(lines_of(nth(1)), std::vector<std::string>{"Other"});
+  EXPECT_EQ(ref(nth(1), false), third);
+  // The file's first Text, "Стол", comes after its 15 sample objects.
+  EXPECT_EQ(lines_of(nth(2 + 16)), std::vector<std::string>{"\xD1\xF2\xEE\xEB"});
+  EXPECT_EQ(lines_of(nth(2 + 17)), (std::vector<std::string>{"Top", "Bottom"}));
+
+  const Bytes merged = save("merged.j7");
+  ASSERT_TRUE(scene_model_new());
+  ASSERT_EQ(load("merged.j7"), 1) << ::testing::PrintToString(lines());
+  const Bytes reopened = save("reopened.j7");
+  ASSERT_EQ(merged.size(), reopened.size());
+  EXPECT_TRUE(std::equal(merged.begin() + 284, merged.end(), reopened.begin() + 284));
 }
 
 // A damaged draft list, or a reference to no entry of its list, refuses the
