@@ -1,7 +1,7 @@
 // Saving a scene, and loading the file it makes, against copying that file,
-// in the same run. The
-// scene holds 100,000 objects: Lines, Arcs, Groups of ten Lines, PolyLines of
-// 50 points, rational Splines and BReps that share a few pool shapes, a
+// in the same run. The scene holds 100,000 objects: Lines, Arcs, Groups of
+// ten Lines, PolyLines of 50 points, rational Splines, BReps that share a few
+// pool shapes, Texts (each with its own text block) and linear Dims, a
 // quarter of them with attribute sets. The save is scene_save as the save
 // command calls it: extents, header, body, a new file renamed over the old
 // one. The anchor runs /bin/cp on the written file as a child process, so
@@ -43,10 +43,12 @@
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
 #include "geom/solid/cntr.h"
+#include "platform/files/paths.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/attr_values.h"
 #include "scene/blocks/blockdefs.h"
+#include "scene/drafting/drafting.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_read.h"
 #include "scene/layers/layers.h"
@@ -59,13 +61,14 @@ extern char** environ;
 namespace {
 
 constexpr int kObjects = 100000;
-// Every ten objects: three Lines, two Arcs, a Group, a PolyLine, a Spline and two BReps.
-constexpr int kKinds = 10;
+// Every twelve objects: three Lines, two Arcs, a Group, a PolyLine, a Spline,
+// two BReps, a Text and a Dim.
+constexpr int kKinds = 12;
 constexpr int kPolyPoints = 50;
 constexpr int kSplinePoints = 8;
-// The 20,000 BReps share eight pool shapes.
+// The 16,667 BReps share eight pool shapes.
 constexpr int kShapes = 8;
-// So is an attribute set's: the 25,000 objects with one share sixteen.
+// The 25,000 objects with an attribute set share sixteen.
 constexpr int kSets = 16;
 
 MAT4 shifted(double x, double y, double z) {
@@ -189,6 +192,24 @@ ENT_HEADER* brep(std::int32_t stream, int s, double x, double y, bool first_user
   return e;
 }
 
+// A one-line Text of its own, in the program's font.
+ENT_HEADER* text(double x, double y, int i) {
+  const D_POINT at{x, y, 0};
+  char line[32];
+  std::snprintf(line, sizeof line, "Panel %d", i);
+  ENT_HEADER* e = obj_new_text(&at, 0, 2.5, 0, line, 0);
+  if (!e) bench_differ("a Text could not be made");
+  return plain(e);
+}
+
+// A linear Dim along the x axis, its text the measured length.
+ENT_HEADER* dim(double x, double y) {
+  const D_POINT a{x, y, 0}, b{x + 8, y, 0}, t{x + 4, y - 2, 0};
+  ENT_HEADER* e = dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0);
+  if (!e) bench_differ("a Dim could not be made");
+  return plain(e);
+}
+
 // Sixteen sets of a material and a thickness.
 std::vector<std::int32_t> attribute_sets() {
   const std::int32_t material = blk_create("Material", "Material", ATTR_TEXT, 20, 0, 0, nullptr);
@@ -237,7 +258,9 @@ class SaveScene {
  public:
   SaveScene() : folder_(bench_folder()), file_(folder_ + "/scene.j7"), copy_(folder_ + "/copy.j7") {
     msg_collect = 0;
+    plat::set_program_folder(SCENE_BENCH_PROGRAM_DIR);
     if (!sample_model_setup()) bench_differ("the object model and its tables could not be made");
+    if (!sample_draft_setup()) bench_differ("the drafting could not be set up with the program's font");
     fill();
   }
   // The files go; the model goes with the process.
@@ -316,11 +339,14 @@ class SaveScene {
         case 5: e = group(x, y); break;
         case 6: e = polyline(x, y); break;
         case 7: e = spline(x, y); break;
-        default: {
+        case 8: case 9: {
           const int s = shape_users % kShapes;
           e = brep(streams[s], s, x, y, shape_users < kShapes);
           ++shape_users;
+          break;
         }
+        case 10: e = text(x, y, i); break;
+        default: e = dim(x, y); break;
       }
       if (i % 4 == 1) obj_attr_assign(e, sets[(i / 4) % kSets]);
       lst_append_in_slot(0, &scene_objects, e);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
@@ -56,9 +57,37 @@ ARROW_DEF_HEAD arrow_head(const std::uint8_t* def, std::int32_t length) {
   return h;
 }
 
+// The last text measured: a layout measures the same text more than once
+// (its placement, then its box), and drawing it is the dearest part of a
+// dimension. A font is known by its head (file name and shape range).
+struct LastMeasure {
+  bool valid = false;
+  double value = 0, factor = 0;
+  DIM_TEXT_STYLE style{};
+  std::uint8_t font_head[SHAPE_HEAD_SIZE] = {};
+  std::string text_template;
+  DRAFT_BOX box;
+} last_measure;
+
 void measure_text(const DIM_REC* d, const std::uint8_t* font, const char* text_template, DRAFT_BOX* box) {
   const DIM_TEXT_STYLE style = d->style;
-  dim_text_draw(dim_measured_value(d), &style, text_template, font, dim_size_factor(), &draft_box_segment, box);
+  const double value = dim_measured_value(d), factor = dim_size_factor();
+  LastMeasure& m = last_measure;
+  const char* tmpl = text_template ? text_template : "";
+  if (m.valid && font && m.value == value && m.factor == factor && std::memcmp(&m.style, &style, sizeof style) == 0 &&
+      std::memcmp(m.font_head, font, SHAPE_HEAD_SIZE) == 0 && m.text_template == tmpl) {
+    *box = m.box;
+    return;
+  }
+  dim_text_draw(value, &style, text_template, font, factor, &draft_box_segment, box);
+  m.valid = font != nullptr;
+  if (!m.valid) return;
+  m.value = value;
+  m.factor = factor;
+  m.style = style;
+  std::memcpy(m.font_head, font, SHAPE_HEAD_SIZE);
+  m.text_template = tmpl;
+  m.box = *box;
 }
 
 double line_length(const DIM_REC* d) {

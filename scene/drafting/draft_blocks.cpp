@@ -2,7 +2,7 @@
 // table, short values inline, long ones in the byte stream.
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <map>
 
 #include "core/alloc/alloc.h"
 #include "core/text/textutil.h"
@@ -33,11 +33,9 @@ std::int32_t value_length(const DRAFT_BLOCK* e) { return e->tag == DRAFT_VALUE_S
 
 // Stream bytes of values given back, for later values to take: without them
 // every text made and released would leave its bytes behind for the run.
-struct FreeSpan {
-  BSTREAM_POS position;
-  std::int32_t length;
-};
-std::vector<FreeSpan> free_spans;
+// Kept by length, so that the best fit is found without a walk over them all
+// (a scene's texts come and go by the thousand).
+std::multimap<std::int32_t, BSTREAM_POS> free_spans;
 
 BSTREAM_POS advance(BSTREAM_POS p, std::int32_t n) {
   while (n >= BSTREAM_CHUNK_SIZE - p.offset && p.chunk) {
@@ -52,19 +50,12 @@ BSTREAM_POS advance(BSTREAM_POS p, std::int32_t n) {
 // The smallest free span that holds length bytes, cut to them; the rest stays
 // free while a streamed value still fits it.
 bool take_span(std::int32_t length, BSTREAM_POS* out) {
-  std::size_t best = free_spans.size();
-  for (std::size_t i = 0; i < free_spans.size(); ++i)
-    if (free_spans[i].length >= length && (best == free_spans.size() || free_spans[i].length < free_spans[best].length))
-      best = i;
-  if (best == free_spans.size()) return false;
-  FreeSpan& span = free_spans[best];
-  *out = span.position;
-  const std::int32_t rest = span.length - length;
-  if (rest > DRAFT_INLINE_MAX) {
-    span = FreeSpan{advance(span.position, length), rest};
-  } else {
-    free_spans.erase(free_spans.begin() + static_cast<std::ptrdiff_t>(best));
-  }
+  const auto best = free_spans.lower_bound(length);
+  if (best == free_spans.end()) return false;
+  *out = best->second;
+  const std::int32_t rest = best->first - length;
+  free_spans.erase(best);
+  if (rest > DRAFT_INLINE_MAX) free_spans.emplace(rest, advance(*out, length));
   return true;
 }
 
@@ -72,7 +63,7 @@ bool take_span(std::int32_t length, BSTREAM_POS* out) {
 void give_back(int list, std::int32_t block) {
   if (!blist_unlink(&draft_info->blocks, &draft_info->lists[list], block)) sys_fatal_error(kFatalDraft, nullptr);
   DRAFT_BLOCK* e = entry_or_die(block);
-  if (e->tag == DRAFT_VALUE_STREAMED && e->length > 0) free_spans.push_back(FreeSpan{e->position, e->length});
+  if (e->tag == DRAFT_VALUE_STREAMED && e->length > 0) free_spans.emplace(e->length, e->position);
   e->tag = 0;
   e->length = 0;
   e->list = -1;
@@ -152,7 +143,7 @@ std::int32_t draft_list_add(int list, std::int32_t before, const void* data, std
   }
   std::int32_t number = 0;
   if (!blist_insert(&draft_info->blocks, &draft_info->free_list, &draft_info->lists[list], &e, before, &number)) {
-    if (e.tag == DRAFT_VALUE_STREAMED) free_spans.push_back(FreeSpan{e.position, length});
+    if (e.tag == DRAFT_VALUE_STREAMED) free_spans.emplace(length, e.position);
     return 0;
   }
   if (length > draft_info->largest) draft_info->largest = length;
