@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "core/alloc/alloc.h"
 #include "core/text/textutil.h"
@@ -37,6 +39,9 @@ std::int32_t value_length(const DRAFT_BLOCK* e) { return e->tag == DRAFT_VALUE_S
 // (a scene's texts come and go by the thousand).
 std::multimap<std::int32_t, BSTREAM_POS> free_spans;
 
+// The fonts' bytes in one piece, by block number.
+std::unordered_map<std::int32_t, std::vector<std::uint8_t>> font_bytes;
+
 BSTREAM_POS advance(BSTREAM_POS p, std::int32_t n) {
   while (n >= BSTREAM_CHUNK_SIZE - p.offset && p.chunk) {
     n -= BSTREAM_CHUNK_SIZE - p.offset;
@@ -64,6 +69,7 @@ void give_back(int list, std::int32_t block) {
   if (!blist_unlink(&draft_info->blocks, &draft_info->lists[list], block)) sys_fatal_error(kFatalDraft, nullptr);
   DRAFT_BLOCK* e = entry_or_die(block);
   if (e->tag == DRAFT_VALUE_STREAMED && e->length > 0) free_spans.emplace(e->length, e->position);
+  if (list == DRAFT_LIST_FONTS) font_bytes.erase(block);
   e->tag = 0;
   e->length = 0;
   e->list = -1;
@@ -97,6 +103,7 @@ DRAFT_INFO* draft_info_create() {
   std::memcpy(draft_info->name, "j7_draft_info", 14);
   draft_info->text_style = {0, 5.0, 100.0, 0.0, 0.0, 50.0};
   free_spans.clear();
+  font_bytes.clear();
   return draft_info;
 }
 
@@ -113,6 +120,7 @@ void draft_info_free() {
   VFree(draft_info);
   draft_info = nullptr;
   free_spans.clear();
+  font_bytes.clear();
 }
 
 void draft_settings_free() {
@@ -188,6 +196,23 @@ std::uint8_t* draft_block_copy(std::int32_t block, std::int32_t* length) {
     return nullptr;
   }
   return copy;
+}
+
+const std::uint8_t* draft_font_bytes(std::int32_t block, std::int32_t* length) {
+  if (length) *length = 0;
+  if (draft_block_list(block) != DRAFT_LIST_FONTS) return nullptr;
+  auto [at, made] = font_bytes.try_emplace(block);
+  if (made) {
+    std::int32_t n = 0;
+    draft_block_value(block, nullptr, &n);
+    at->second.resize(static_cast<std::size_t>(n));
+    if (n == 0 || !draft_block_value(block, at->second.data(), nullptr)) {
+      font_bytes.erase(at);
+      return nullptr;
+    }
+  }
+  if (length) *length = static_cast<std::int32_t>(at->second.size());
+  return at->second.data();
 }
 
 int draft_list_find(int list, const char* text, std::int32_t* block) {

@@ -100,6 +100,10 @@ std::int32_t draft_text_uses(std::int32_t block);
 int draft_block_value(std::int32_t block, void* buffer, std::int32_t* length);
 // A new copy (free with std::free); null for an empty value.
 std::uint8_t* draft_block_copy(std::int32_t block, std::int32_t* length);
+// The bytes of a loaded shape font (list 1) in one piece, kept by the record
+// until it is freed (fonts never change once stored): drawing takes them for
+// every text and dimension. Null for a block that is no font.
+const std::uint8_t* draft_font_bytes(std::int32_t block, std::int32_t* length);
 // Item `position` of lists 2..5 into a buffer of DRAFT_WORK_SIZE bytes; length
 // 0 when there is none or it is longer than that.
 int draft_get_item(int list, std::int32_t position, void* buffer, std::int32_t* length);

@@ -324,14 +324,13 @@ int rebuild_layout(DIM_REC* d, DraftSegmentFn segment, void* user) {
   const std::int32_t font_no = d->style.font, template_no = d->style.text_template;
   if (!font_no || !template_no) return 0;
   std::int32_t n = 0;
-  std::uint8_t* font = draft_block_copy(font_no, &n);
+  const std::uint8_t* font = draft_font_bytes(font_no, &n);
   std::uint8_t* tmpl = draft_block_copy(template_no, &n);
   int ok = 0;
   if (font && tmpl) {
     ok = dim_build(d, font, reinterpret_cast<const char*>(tmpl));
     if (ok && segment) ok = dim_generate_geometry(d, font, reinterpret_cast<const char*>(tmpl), segment, user);
   }
-  std::free(font);
   std::free(tmpl);
   return ok;
 }
@@ -623,12 +622,12 @@ ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POIN
   d.d = draft_settings->dim;
   d.length_factor = length_factor;
 
-  std::uint8_t* font = nullptr;
+  const std::uint8_t* font = nullptr;
   char* tmpl = nullptr;
   std::int32_t n = 0;
   std::int32_t own_template = 0;
   if (d.style.font && d.style.text_template) {
-    font = draft_block_copy(d.style.font, &n);
+    font = draft_font_bytes(d.style.font, &n);
     if (text) {
       const auto len = static_cast<std::size_t>(draft_text_stored_length(text));
       char* own = static_cast<char*>(std::malloc(len));
@@ -653,7 +652,6 @@ ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POIN
   } else {
     e = place_dimension(&d, option, points, font, tmpl);
   }
-  std::free(font);
   std::free(tmpl);
   // The dimension is one more user of the template it keeps (the style's,
   // shared with the settings); a template made for it that it does not keep goes.
@@ -672,13 +670,12 @@ namespace {
 void text_own_extents(TEXT_REC* t) {
   DRAFT_BOX box;
   std::int32_t n = 0;
-  std::uint8_t* font = t->font ? draft_block_copy(t->font, &n) : nullptr;
+  const std::uint8_t* font = t->font ? draft_font_bytes(t->font, &n) : nullptr;
   char* text = t->text ? reinterpret_cast<char*>(draft_block_copy(t->text, &n)) : nullptr;
   if (font && text) {
     const TEXT_STYLE style = t->style;
     draft_draw_styled_text(font, &style, text, &draft_box_segment, &box);
   }
-  std::free(font);
   std::free(text);
   if (box.lo.x > box.hi.x) box.lo = box.hi = {0, 0, 0};
   t->box[0] = box.lo;

@@ -268,7 +268,7 @@ int draft_draw_text_object(const TEXT_REC* text, DraftSegmentFn fn, void* user) 
   const TEXT_REC t = *text;
   if (!is_font_block(t.font) || t.text == 0) return 0;
   std::int32_t font_length = 0, length = 0;
-  std::uint8_t* font = draft_block_copy(t.font, &font_length);
+  const std::uint8_t* font = draft_font_bytes(t.font, &font_length);
   std::uint8_t* bytes = draft_block_copy(t.text, &length);
   int drawn = 0;
   if (font && bytes && shape_font_fits(font, static_cast<std::size_t>(font_length))) {
@@ -282,7 +282,6 @@ int draft_draw_text_object(const TEXT_REC* text, DraftSegmentFn fn, void* user) 
       std::free(chars);
     }
   }
-  std::free(font);
   std::free(bytes);
   return drawn;
 }
