@@ -47,6 +47,15 @@ class SceneIn {
     return ok_;
   }
   SceneIn& bytes(std::uint64_t count, void* target) {
+    // Most fields lie in the stream's window and inside their record: taken
+    // from there at once (every field of 100,000 objects passes here).
+    BFS* s = s_;
+    if (ok_ && !s->skip && s->pos <= s->valid && count <= s->valid - s->pos &&
+        (scene_reader.limit == 0 || s->buf_offset + s->pos + count <= scene_reader.limit)) {
+      if (target) std::memcpy(target, s->buffer + s->pos, static_cast<std::size_t>(count));
+      s->pos += static_cast<std::uint32_t>(count);
+      return *this;
+    }
     if (count && room(count)) ok_ = bfs_read_exact(s_, static_cast<std::uint32_t>(count), target) != 0;
     if (!ok_ && target && count) std::memset(target, 0, static_cast<std::size_t>(count));
     return *this;
