@@ -46,6 +46,22 @@ ARC_DATA half_circle(double radius = 10) {
   return a;
 }
 
+// A Frame placed 100 along x whose items are a Line and a half circle.
+ENT_HEADER* frame_of_line_and_arc() {
+  ENT_HEADER* e = obj_alloc(OT_FRAME);
+  auto* f = ent_data_as<FRAME_DATA>(e);
+  f->placement = model_test::shifted(100, 0, 0);
+  std::int32_t count = 0;
+  std::uint8_t payload[BSTREAM_RECORD_PAYLOAD] = {};
+  const LINE_DATA l{{0, -3, 0}, {1, -3, 0}};
+  std::memcpy(payload, &l, sizeof l);
+  EXPECT_EQ(bstream_put_record(&f->items, &count, 2, payload, 7, 0, 1.0f, 0), 1);
+  const ARC_DATA a = half_circle();
+  std::memcpy(payload, &a, sizeof a);
+  EXPECT_EQ(bstream_put_record(&f->items, &count, 4, payload, 7, 0, 1.0f, 0), 1);
+  return e;
+}
+
 class ExtentsTest : public ModelTest {
  protected:
   static void expect_box(ENT_HEADER* e, D_POINT lo, D_POINT hi, double tol, const std::string& what) {
@@ -224,21 +240,7 @@ TEST_F(ExtentsTest, EachElementaryTypeGrowsTheBoxByPointsOfItsGeometry) {
        {3, 1, 4},
        step},
       // Items in the Frame's own coordinates, placed 100 along x.
-      {"frame items",
-       [] {
-         ENT_HEADER* e = obj_alloc(OT_FRAME);
-         auto* f = ent_data_as<FRAME_DATA>(e);
-         f->placement = model_test::shifted(100, 0, 0);
-         std::int32_t count = 0;
-         std::uint8_t payload[BSTREAM_RECORD_PAYLOAD] = {};
-         const LINE_DATA l{{0, -3, 0}, {1, -3, 0}};
-         std::memcpy(payload, &l, sizeof l);
-         EXPECT_EQ(bstream_put_record(&f->items, &count, 2, payload, 7, 0, 1.0f, 0), 1);
-         const ARC_DATA a = half_circle();
-         std::memcpy(payload, &a, sizeof a);
-         EXPECT_EQ(bstream_put_record(&f->items, &count, 4, payload, 7, 0, 1.0f, 0), 1);
-         return e;
-       },
+      {"frame items", &frame_of_line_and_arc,
        {90, -3, 0},
        {110, 10, 0},
        step},
@@ -528,21 +530,7 @@ TEST_F(ExtentsTest, EveryKindsBoxIsTheBoxOfItsPointsSampledDensely) {
          return insert(b, turned);
        }},
       {"box body", [] { CNTR* piece = box_piece(1, 2, {3, 1, 2}); ENT_HEADER* e = body({piece}, model_test::shifted(0, 0, 5)); cntr_free(&piece); return e; }},
-      {"frame of a line and an arc",
-       [] {
-         ENT_HEADER* e = obj_alloc(OT_FRAME);
-         auto* f = ent_data_as<FRAME_DATA>(e);
-         f->placement = model_test::shifted(100, 0, 0);
-         std::int32_t count = 0;
-         std::uint8_t payload[BSTREAM_RECORD_PAYLOAD] = {};
-         const LINE_DATA l{{0, -3, 0}, {1, -3, 0}};
-         std::memcpy(payload, &l, sizeof l);
-         EXPECT_EQ(bstream_put_record(&f->items, &count, 2, payload, 7, 0, 1.0f, 0), 1);
-         const ARC_DATA a = half_circle();
-         std::memcpy(payload, &a, sizeof a);
-         EXPECT_EQ(bstream_put_record(&f->items, &count, 4, payload, 7, 0, 1.0f, 0), 1);
-         return e;
-       }},
+      {"frame of a line and an arc", &frame_of_line_and_arc},
       {"light",
        [] {
          LIGHT_DATA l{};
