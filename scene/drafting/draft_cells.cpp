@@ -6,19 +6,66 @@
 #include "geom/model/o_model.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
+#include "scene/drafting/shape_font.h"
 
 namespace {
 
+// Grows the walk's box by every stroke end point and counts the strokes.
+struct StrokeExtents {
+  OBJ_EXTENTS_WALK* walk;
+  int strokes;
+};
+int stroke_extents_segment(const D_POINT* a, const D_POINT* b, void* user) {
+  auto* x = static_cast<StrokeExtents*>(user);
+  ext_two_points(a, b, x->walk);
+  ++x->strokes;
+  return 1;
+}
+
+// The strokes the text draws; the corners of its stored box when it draws none.
 int ext_text(const void* data, OBJ_EXTENTS_WALK* e) {
-  const auto* t = static_cast<const TEXT_REC*>(data);
-  const MAT4 placement = t->placement;
-  const D_POINT lo = t->box[0], hi = t->box[1];
+  TEXT_REC t;
+  std::memcpy(&t, data, sizeof t);
+  StrokeExtents x{e, 0};
+  draft_draw_text_object(&t, &stroke_extents_segment, &x);
+  if (x.strokes) return 1;
+  const MAT4 placement = t.placement;
+  const D_POINT lo = t.box[0], hi = t.box[1];
   for (int k = 0; k < 8; ++k) {
     const D_POINT c{k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z};
     D_POINT p;
     mat4_xform_point(&placement, &c, &p);
     ext_point_inline(p, e);
   }
+  return 1;
+}
+
+// Whether mat4_invert takes the matrix: regular, mirrored or not. Asked first
+// so that a degenerate note leaves no message behind.
+bool invertible(const MAT4& m) {
+  if (!mat4_is_mirror(&m)) return true;
+  MAT4 turned = m;
+  for (int r = 0; r < 3; ++r) turned.m[4 * r] = -turned.m[4 * r];
+  return !mat4_is_mirror(&turned);
+}
+
+// What the note draws (draft_draw_note_object). Its walk has put the
+// placement into the transform: the text goes in its own frame, the leader's
+// model points back through the placement (left out when it has no inverse).
+int ext_note(const void* data, OBJ_EXTENTS_WALK* e) {
+  NOTE_REC n;
+  std::memcpy(&n, data, sizeof n);
+  const MAT4 placement = n.placement;
+  MAT4 back;
+  if (invertible(placement) && mat4_invert(&placement, &back))
+    for (const D_POINT p : {D_POINT(n.points[0]), D_POINT(n.points[1])}) {
+      D_POINT q;
+      mat4_xform_point(&back, &p, &q);
+      ext_point_inline(q, e);
+    }
+  StrokeExtents x{e, 0};
+  const TEXT_STYLE style = n.style;
+  draft_draw_text_blocks(n.font, n.text, &style, nullptr, &stroke_extents_segment, &x);
   return 1;
 }
 
@@ -71,6 +118,7 @@ int copy_drafting(const ENT_HEADER* source, ENT_HEADER* copy) {
 int provide_drafting_cells() {
   int ok = omod_set_cell(omod_op_extents, OT_TEXT, omod_cell(&ext_text)) &&
            omod_set_cell(omod_op_extents, OT_DIM, omod_cell(&ext_dim)) &&
+           omod_set_cell(omod_op_extents, OT_NOTE, omod_cell(&ext_note)) &&
            omod_set_cell(omod_op_transform, OT_DIM, omod_cell(&transform_dim));
   for (int type : {OT_TEXT, OT_DIM, OT_NOTE})
     ok = ok && omod_set_cell(omod_op_release, type, omod_cell(&release_drafting)) &&

@@ -666,38 +666,16 @@ ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POIN
 
 namespace {
 
-// The text's box in its own frame: what its strokes cover.
+// The text's box in its own frame: what its strokes cover, drawn as the
+// object draws them; the origin alone when nothing is drawn.
 void text_own_extents(TEXT_REC* t) {
   DRAFT_BOX box;
-  std::int32_t n = 0;
-  const std::uint8_t* font = t->font ? draft_font_bytes(t->font, &n) : nullptr;
-  char* text = t->text ? reinterpret_cast<char*>(draft_block_copy(t->text, &n)) : nullptr;
-  if (font && text) {
-    const TEXT_STYLE style = t->style;
-    draft_draw_styled_text(font, &style, text, &draft_box_segment, &box);
-  }
-  std::free(text);
-  if (box.lo.x > box.hi.x) box.lo = box.hi = {0, 0, 0};
+  const TEXT_STYLE style = t->style;
+  draft_draw_text_blocks(t->font, t->text, &style, nullptr, &draft_box_segment, &box);
+  if (!box.drawn) box.lo = box.hi = {0, 0, 0};
   t->box[0] = box.lo;
   t->box[1] = box.hi;
 }
-
-// The drafting size factor scaled by the drawing scale while a text is made.
-class SizeFactorScope {
- public:
-  SizeFactorScope() : saved_(draft_settings ? draft_settings->size_factor : 1.0) {
-    if (draft_settings) draft_settings->size_factor = saved_ * draft_drawing_scale;
-  }
-  ~SizeFactorScope() {
-    if (draft_settings) draft_settings->size_factor = saved_;
-  }
-  SizeFactorScope(const SizeFactorScope&) = delete;
-  SizeFactorScope& operator=(const SizeFactorScope&) = delete;
-  double saved() const { return saved_; }
-
- private:
-  double saved_;
-};
 
 }  // namespace
 
@@ -706,7 +684,6 @@ void text_update_extents(TEXT_REC* t) { text_own_extents(t); }
 ENT_HEADER* obj_new_text(const D_POINT* position, double angle, double height, int mirrored, const char* text,
                          int lift) {
   if (!draft_info || !text) return nullptr;
-  SizeFactorScope scope;
   TEXT_REC t;
   std::memset(&t, 0, sizeof t);
   t.style = draft_info->text_style;
@@ -716,7 +693,7 @@ ENT_HEADER* obj_new_text(const D_POINT* position, double angle, double height, i
   MAT4 m;
   mat4_identity(&m);
   if (lift) {
-    const D_POINT up{0, height * scope.saved() * draft_drawing_scale / 4, 0};
+    const D_POINT up{0, height * (draft_settings ? draft_settings->size_factor : 1.0) * draft_drawing_scale / 4, 0};
     mat4_translate(&m, &up);
   }
   if (mirrored) mat4_rotate_axis(&m, -1, GEO_PI);
@@ -729,6 +706,8 @@ ENT_HEADER* obj_new_text(const D_POINT* position, double angle, double height, i
     return nullptr;
   }
   omod_set_default_attrs(e);
+  // The box at the size the text is drawn (the size factor alone): the
+  // drawing scale only lifts it.
   text_own_extents(&t);
   std::memcpy(ent_data(e), &t, sizeof t);
   return e;

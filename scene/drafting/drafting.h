@@ -22,7 +22,8 @@ void draft_settings_defaults();
 void draft_settings_free();
 // The drafting size factor, or 1 when it is not above 1e-6.
 double draft_text_height();
-// The drawing scale new texts are sized by (set at start-up); 1 by default.
+// The drawing scale (set at start-up; 1 by default): a lifted new text is
+// raised by a quarter of its height times it and the size factor.
 extern double draft_drawing_scale;
 
 // The text's box in its own frame from its font, style and text blocks.
@@ -100,6 +101,7 @@ std::int32_t draft_ref_get(const ENT_HEADER* object, int at);
 void draft_ref_put(ENT_HEADER* object, int at, std::int32_t block);
 
 // Joins the drafting's cells to the method table as it is built: the
-// extents of Text and Dim objects, the transform of Dim data, and the release
-// and copy of Text, Dim and Note objects (each one user of its text block).
+// extents of Text, Dim and Note objects (the box of the strokes they draw),
+// the transform of Dim data, and the release and copy of Text, Dim and Note
+// objects (each one user of its text block).
 int drafting_install();

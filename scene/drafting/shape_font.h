@@ -88,5 +88,16 @@ double text_line_advance(const std::uint8_t* font, const char* text);
 // A one-line or multi-line text in a text style (drafting size factor applied).
 int draft_draw_styled_text(const std::uint8_t* font, const TEXT_STYLE* style, const char* text, DraftSegmentFn fn,
                            void* user);
+// A text block in a style with a font block, through the placement (null:
+// in the text's own frame). 1 drawn, 0 when the callback stopped, -1 when
+// there is nothing to draw (no font block that holds a font, no text block,
+// no memory).
+int draft_draw_text_blocks(std::int32_t font, std::int32_t text, const TEXT_STYLE* style, const MAT4* placement,
+                           DraftSegmentFn fn, void* user);
 // A Text object's text through its placement; 0 without a font or text.
 int draft_draw_text_object(const TEXT_REC* text, DraftSegmentFn fn, void* user);
+// What a Note draws: its leader, the segment from its first point (the target)
+// to its second (where the leader meets the text), both in the model, then its
+// text in its style through its placement. 0 when the callback stopped; the
+// leader alone without a font or text.
+int draft_draw_note_object(const NOTE_REC* note, DraftSegmentFn fn, void* user);

@@ -263,25 +263,45 @@ bool is_font_block(std::int32_t block) {
 
 }  // namespace
 
-int draft_draw_text_object(const TEXT_REC* text, DraftSegmentFn fn, void* user) {
-  if (!text) return 0;
-  const TEXT_REC t = *text;
-  if (!is_font_block(t.font) || t.text == 0) return 0;
+int draft_draw_text_blocks(std::int32_t font_block, std::int32_t text_block, const TEXT_STYLE* style,
+                           const MAT4* placement, DraftSegmentFn fn, void* user) {
+  if (!style || !is_font_block(font_block) || text_block == 0) return -1;
   std::int32_t font_length = 0, length = 0;
-  const std::uint8_t* font = draft_font_bytes(t.font, &font_length);
-  std::uint8_t* bytes = draft_block_copy(t.text, &length);
-  int drawn = 0;
+  const std::uint8_t* font = draft_font_bytes(font_block, &font_length);
+  std::uint8_t* bytes = draft_block_copy(text_block, &length);
+  int drawn = -1;
   if (font && bytes && shape_font_fits(font, static_cast<std::size_t>(font_length))) {
     // Zero and mark behind the copy, so that a block missing either still ends.
     char* chars = static_cast<char*>(std::calloc(1, static_cast<std::size_t>(length) + 2));
     if (chars) {
       std::memcpy(chars, bytes, static_cast<std::size_t>(length));
       chars[length + 1] = DRAFT_TEXT_LIST_MARK;
-      Placed placed{t.placement, fn, user};
-      drawn = draft_draw_styled_text(font, &t.style, chars, placed_segment, &placed);
+      const TEXT_STYLE st = *style;
+      if (placement) {
+        Placed placed{*placement, fn, user};
+        drawn = draft_draw_styled_text(font, &st, chars, placed_segment, &placed);
+      } else {
+        drawn = draft_draw_styled_text(font, &st, chars, fn, user);
+      }
       std::free(chars);
     }
   }
   std::free(bytes);
   return drawn;
+}
+
+int draft_draw_text_object(const TEXT_REC* text, DraftSegmentFn fn, void* user) {
+  if (!text) return 0;
+  const TEXT_REC t = *text;
+  const MAT4 placement = t.placement;
+  return draft_draw_text_blocks(t.font, t.text, &t.style, &placement, fn, user) == 1;
+}
+
+int draft_draw_note_object(const NOTE_REC* note, DraftSegmentFn fn, void* user) {
+  if (!note) return 0;
+  const NOTE_REC n = *note;
+  const D_POINT target = n.points[0], attach = n.points[1];
+  if (!fn(&target, &attach, user)) return 0;
+  const MAT4 placement = n.placement;
+  return draft_draw_text_blocks(n.font, n.text, &n.style, &placement, fn, user) != 0;
 }

@@ -1,6 +1,6 @@
 // Drafting objects in the object model: texts, dimensions made by the
-// drafting's own placement, paths and boxes, and the method table's extents
-// and transform of Text and Dim objects.
+// drafting's own placement, notes, paths and boxes, and the method table's
+// extents of Text, Dim and Note objects and transform of Dim objects.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,10 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <functional>
+
 #include "core/msg/msg.h"
 #include "geom/model/o_extents.h"
 #include "geom/tests/model/model_fixture.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "scene/drafting/draft_seams.h"
+#include "scene/drafting/shape_font.h"
 #include "scene/tests/drafting/draft_fixture.h"
 
 namespace {
@@ -275,6 +281,240 @@ TEST_F(DraftObjectsTest, ClosedPathAreaIsSignedByTheNormal) {
   box_extents_transformed(&lo, &hi, &m, &bmin, &bmax);
   EXPECT_TRUE(geo_test::near(lo, {-3, 0, 0}));
   EXPECT_TRUE(geo_test::near(hi, {0, 4, 1}));
+}
+
+// ---- every drafting kind against the strokes it draws ----
+
+// The box of every stroke end point an object hands to the drafting's segment
+// callback, through a transform (null: none).
+struct Strokes {
+  D_POINT box[2] = {{GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN},
+                    {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX}};
+  const MAT4* m = nullptr;
+  int count = 0;
+  static int add(const D_POINT* a, const D_POINT* b, void* user) {
+    auto* s = static_cast<Strokes*>(user);
+    for (D_POINT p : {*a, *b}) {
+      if (s->m) mat4_xform_point(s->m, &p, &p);
+      box_extend(&p, s->box);
+    }
+    ++s->count;
+    return 1;
+  }
+};
+
+Strokes drawn(ENT_HEADER* e, const MAT4* m) {
+  Strokes s;
+  s.m = m;
+  int ok = 0;
+  switch (e->type) {
+    case OT_TEXT: ok = draft_draw_text_object(ent_data_as<TEXT_REC>(e), &Strokes::add, &s); break;
+    case OT_DIM: ok = dim_walk_segments(e, &Strokes::add, &s); break;
+    case OT_NOTE: ok = draft_draw_note_object(ent_data_as<NOTE_REC>(e), &Strokes::add, &s); break;
+    default: ADD_FAILURE() << "no drawing for type " << e->type;
+  }
+  EXPECT_EQ(ok, 1);
+  return s;
+}
+
+// The angular dimension the construction commands' builder makes: about the
+// first point, from the second to the text point.
+ENT_HEADER* angular_builder(DIM_REC* d, const std::int32_t*, const D_POINT points[3]) {
+  d->frame = model_test::identity();
+  d->kind = DIM_KIND_ANGULAR;
+  d->centre = points[0];
+  d->ends[0] = d->objects[0] = points[1];
+  d->ends[1] = d->objects[1] = points[2];
+  ENT_HEADER* e = obj_alloc(OT_DIM);
+  if (e) std::memcpy(ent_data(e), d, sizeof *d);
+  return e;
+}
+
+// Texts in three fonts (the small one, the shipped one, the small one with
+// vertical forms) and several styles; dimensions of each kind the drafting
+// makes; notes. Plain and under a turned, unevenly scaled and moved transform
+// the extents are the box of what the object draws, and a Text's stored box
+// is that of its strokes in its own frame.
+TEST_F(DraftObjectsTest, EveryDraftingKindsBoxIsTheBoxOfTheStrokesItDraws) {
+  int error = 0;
+  const std::int32_t shipped =
+      draft_load_file(plat::utf8_to_cp1251(plat::program_folder() + "ordel.shx").c_str(), &error);
+  ASSERT_GT(shipped, 0) << error;
+  std::vector<std::uint8_t> upright = font_;
+  upright[23] = 1;  // modes: the font has vertical forms
+  const std::int32_t vertical =
+      draft_set_block(DRAFT_LIST_FONTS, upright.data(), static_cast<std::int32_t>(upright.size()));
+  const std::int32_t small = draft_info->text_font;
+
+  // A Text in a font and a style changed from the current one.
+  auto text = [](std::int32_t font, std::function<void(TEXT_STYLE&)> style, const char* chars, double angle,
+                 int mirrored = 0, int lift = 0) {
+    const TEXT_STYLE saved = draft_info->text_style;
+    const std::int32_t saved_font = draft_info->text_font;
+    draft_info->text_font = font;
+    style(draft_info->text_style);
+    const D_POINT at{12, -7, 3};
+    ENT_HEADER* e = obj_new_text(&at, angle, 6, mirrored, chars, lift);
+    draft_info->text_style = saved;
+    draft_info->text_font = saved_font;
+    return e;
+  };
+  auto plain = [](TEXT_STYLE&) {};
+  const D_POINT p[] = {{0, -10, 0}, {50, -10, 0}, {25, -20, 0}, {80, 0, 0}, {90, 0, 0}, {120, 0, 0}, {130, 0, 0}};
+  auto note = [](std::int32_t font, const char* chars, std::int32_t length) {
+    const std::int32_t saved = draft_info->text_font;
+    draft_info->text_font = font;
+    const std::int32_t values[6] = {1, 2, 3, 4, 5, 6};
+    const D_POINT at{40, 40, 0}, direction{3, 4, 0};
+    ENT_HEADER* e = obj_new_note(values, chars, length, &at, &direction);
+    draft_info->text_font = saved;
+    return e;
+  };
+  MAT4 skewed = model_test::identity();
+  const D_POINT axis{1, 2, 3}, shift{10, -20, 30};
+  mat4_rotate_about_line(&skewed, &shift, &axis, 0.9);
+  MAT4 stretch = model_test::identity();
+  stretch.m[0] = 2;
+  stretch.m[10] = 0.5;
+  mat4_premultiply(&skewed, &stretch);
+  mat4_translate(&skewed, &shift);
+
+  struct Case {
+    const char* what;
+    std::function<ENT_HEADER*()> make;
+  };
+  const Case cases[] = {
+      {"one line", [&] { return text(small, plain, "ABCAB", 0.4); }},
+      {"three lines", [&] { return text(small, plain, "\x01" "AB\0" "CCA\0" "B\0" "\x01", -1.0); }},
+      {"second font, two lines, oblique, narrowed and spaced, mirrored",
+       [&] {
+         return text(shipped,
+                     [](TEXT_STYLE& s) {
+                       s.oblique = 15;
+                       s.width_factor = 70;
+                       s.spacing = 10;
+                       s.line_spacing = 80;
+                     },
+                     "\x01" "Wg%%d 12,5\0" "%%uAb%%u %%c8 \xD0\xE0\xE7\0" "\x01", 2.5, 1);
+       }},
+      {"second font, fixed pitch, slanted back",
+       [&] {
+         return text(shipped,
+                     [](TEXT_STYLE& s) {
+                       s.flags = TEXT_STYLE_FIXED_PITCH;
+                       s.oblique = -20;
+                     },
+                     "iWi%%o|%%o", 0);
+       }},
+      {"vertical lines",
+       [&] {
+         return text(vertical,
+                     [](TEXT_STYLE& s) {
+                       s.flags = TEXT_STYLE_VERTICAL;
+                       s.spacing = 30;
+                     },
+                     "\x01" "ABA\0" "CB\0" "\x01", 0.3);
+       }},
+      {"lifted at a drawing scale of 3",
+       [&] {
+         draft_drawing_scale = 3;
+         ENT_HEADER* e = text(small, plain, "BAC", 0, 0, 1);
+         draft_drawing_scale = 1;
+         return e;
+       }},
+      {"linear dimension", [&] { return dim_create(&p[0], &p[1], &p[2], 0, nullptr, nullptr, 0, 1.0); }},
+      {"angular dimension",
+       [&] {
+         const D_POINT centre{0, 50, 0}, from{10, 50, 0}, to{0, 60, 0};
+         draft_seams.dim_builder = &angular_builder;
+         ENT_HEADER* e = dim_create(&centre, &from, &to, 1, nullptr, nullptr, 0, 1.0);
+         draft_seams.dim_builder = nullptr;
+         return e;
+       }},
+      {"radius dimension", [&] { return dim_create(&p[3], &p[4], &p[4], 2, nullptr, nullptr, 0, 1.0); }},
+      {"diameter dimension in the second font",
+       [&] {
+         const std::int32_t saved = draft_settings->dim_styles[0].font;
+         draft_settings->dim_styles[0].font = shipped;
+         ENT_HEADER* e = dim_create(&p[5], &p[6], &p[6], 3, "%%c<>=", nullptr, 0, 1.0);
+         draft_settings->dim_styles[0].font = saved;
+         return e;
+       }},
+      {"linear dimension turned out of its plane",
+       [&] {
+         ENT_HEADER* e = dim_create(&p[0], &p[1], &p[2], 0, nullptr, nullptr, 0, 1.0);
+         MAT4 turn = model_test::identity();
+         const D_POINT at{5, 5, 0}, tilt{1, -1, 2};
+         mat4_rotate_about_line(&turn, &at, &tilt, 0.7);
+         if (e) omod_call_transform(OT_DIM, ent_data(e), &turn);
+         return e;
+       }},
+      {"note", [&] { return note(small, "ABC", 4); }},
+      {"note in the second font with a leader from afar",
+       [&] {
+         ENT_HEADER* e = note(shipped, "\x01" "Wg\0" "12,5\0" "\x01", 11);
+         if (e) ent_data_as<NOTE_REC>(e)->points[0] = D_POINT{0, -30, 5};
+         return e;
+       }},
+      {"note moved by an uneven transform",
+       [&] {
+         ENT_HEADER* e = note(small, "AB", 3);
+         if (e) omod_call_transform(OT_NOTE, ent_data(e), &skewed);
+         return e;
+       }},
+      {"note without a font: its leader", [&] { return note(0, "AB", 3); }},
+  };
+  for (const Case& c : cases) {
+    ENT_HEADER* e = keep(c.make());
+    ASSERT_NE(e, nullptr) << c.what;
+    if (e->type == OT_TEXT) {
+      // The stored box: the strokes in the text's own frame.
+      const auto* t = ent_data_as<TEXT_REC>(e);
+      Strokes own;
+      const TEXT_STYLE style = t->style;
+      ASSERT_EQ(draft_draw_text_blocks(t->font, t->text, &style, nullptr, &Strokes::add, &own), 1) << c.what;
+      ASSERT_GT(own.count, 2) << c.what;
+      const D_POINT lo = t->box[0], hi = t->box[1];
+      EXPECT_TRUE(geo_test::near(lo, own.box[0], 1e-9)) << c.what;
+      EXPECT_TRUE(geo_test::near(hi, own.box[1], 1e-9)) << c.what;
+    }
+    for (const MAT4* m : std::vector<const MAT4*>{nullptr, &skewed}) {
+      SCOPED_TRACE(std::string(c.what) + (m ? " under a transform" : ""));
+      const Strokes s = drawn(e, m);
+      ASSERT_GT(s.count, 0);
+      D_POINT lo, hi;
+      ASSERT_EQ(obj_extents_tr(e, &lo, &hi, m), 1);
+      const double size = std::max({s.box[1].x - s.box[0].x, s.box[1].y - s.box[0].y, s.box[1].z - s.box[0].z, 1.0});
+      EXPECT_TRUE(geo_test::near(lo, s.box[0], 1e-9 * size));
+      EXPECT_TRUE(geo_test::near(hi, s.box[1], 1e-9 * size));
+    }
+  }
+}
+
+// A text block stored without its closing zero (a damaged file) is read to
+// its end and no further; a font number that names no font draws nothing and
+// leaves the box at the text's origin, the extents at its insertion point.
+TEST_F(DraftObjectsTest, TextBoxReadsItsBlocksWithinTheirBounds) {
+  const D_POINT at{3, 4, 0};
+  ENT_HEADER* e = keep(obj_new_text(&at, 0, 5, 0, "A", 0));
+  ASSERT_NE(e, nullptr);
+  TEXT_REC t;
+  std::memcpy(&t, ent_data(e), sizeof t);
+  draft_text_release(t.text);
+  t.text = draft_set_block(DRAFT_LIST_TEXTS, "CCCCCCCCCCCCCCCC", 16);
+  text_update_extents(&t);
+  const D_POINT hi = t.box[1];
+  EXPECT_TRUE(geo_test::near(hi, {160, 0, 0})) << "sixteen strokes 10 long";
+  t.font = t.text;
+  text_update_extents(&t);
+  const D_POINT lo = t.box[0], none = t.box[1];
+  EXPECT_TRUE(geo_test::near(lo, {0, 0, 0}));
+  EXPECT_TRUE(geo_test::near(none, {0, 0, 0}));
+  std::memcpy(ent_data(e), &t, sizeof t);
+  D_POINT emin, emax;
+  ASSERT_EQ(obj_extents(e, &emin, &emax), 1);
+  EXPECT_TRUE(geo_test::near(emin, at));
+  EXPECT_TRUE(geo_test::near(emax, at));
 }
 
 }  // namespace

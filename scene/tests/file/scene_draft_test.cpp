@@ -259,6 +259,28 @@ TEST_F(DraftFileTest, ASavedDraftingSceneLoadsAndSavesToTheSameBytes) {
   EXPECT_EQ(lines_of(label->members.first), std::vector<std::string>{"L"});
 }
 
+// A scene of notes alone is boxed by what they draw, not by the box of an
+// empty scene.
+TEST_F(DraftFileTest, ASceneOfNotesAloneIsBoxedByWhatTheyDraw) {
+  const std::int32_t values[6] = {};
+  const D_POINT at{500, 600, 7}, direction{0, 1, 0};
+  ENT_HEADER* note = obj_new_note(values, "Note", 5, &at, &direction);
+  ASSERT_NE(note, nullptr);
+  add(note);
+  D_POINT lo, hi;
+  ASSERT_EQ(obj_extents(note, &lo, &hi), 1);
+  EXPECT_LT(lo.x, 500);  // the text runs up the y axis, its glyphs to the left
+  EXPECT_GT(hi.y, 610);
+  save("notes.j7");
+  ASSERT_TRUE(scene_model_new());
+  D_POINT box[2];
+  ASSERT_EQ(scene_load_file((folder_.str() + "notes.j7").c_str(), &box[0], &box[1], nullptr, nullptr,
+                            &scene_objects, nullptr, 0),
+            1);
+  EXPECT_TRUE(geo_test::near(box[0], lo, 1e-4));
+  EXPECT_TRUE(geo_test::near(box[1], hi, 1e-4));
+}
+
 // Loaded into a scene with texts and fonts of its own, the file finds its
 // fonts among those loaded and stores its texts anew, an equal text too: each
 // object keeps its own, and taking the loaded objects out again leaves the
