@@ -1,4 +1,6 @@
 // The drafting objects' cells of the method table.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -22,13 +24,7 @@ int stroke_extents_segment(const D_POINT* a, const D_POINT* b, void* user) {
   return 1;
 }
 
-// The strokes the text draws; the corners of its stored box when it draws none.
-int ext_text(const void* data, OBJ_EXTENTS_WALK* e) {
-  TEXT_REC t;
-  std::memcpy(&t, data, sizeof t);
-  StrokeExtents x{e, 0};
-  draft_draw_text_object(&t, &stroke_extents_segment, &x);
-  if (x.strokes) return 1;
+void text_box_corners(const TEXT_REC& t, OBJ_EXTENTS_WALK* e) {
   const MAT4 placement = t.placement;
   const D_POINT lo = t.box[0], hi = t.box[1];
   for (int k = 0; k < 8; ++k) {
@@ -37,6 +33,39 @@ int ext_text(const void* data, OBJ_EXTENTS_WALK* e) {
     mat4_xform_point(&placement, &c, &p);
     ext_point_inline(p, e);
   }
+}
+
+// Whether the text's frame, and the walk's transform after it, take each
+// axis onto an axis (scaled, turned by quarter turns, mirrored): the box of
+// the stored box's corners is then the box of the strokes.
+bool keeps_axes(const TEXT_REC& t, const OBJ_EXTENTS_WALK* e) {
+  MAT4 m = t.placement;
+  if (e->transform) mat4_premultiply(&m, e->transform);
+  for (int r = 0; r < 3; ++r) {
+    const double a[3] = {std::fabs(m.m[4 * r]), std::fabs(m.m[4 * r + 1]), std::fabs(m.m[4 * r + 2])};
+    const double big = std::max({a[0], a[1], a[2]});
+    int across = 0;
+    for (double v : a) across += v > 1e-12 * big ? 1 : 0;
+    if (across > 1) return false;
+  }
+  return true;
+}
+
+// The strokes the text draws; its stored box (the strokes' box in its own
+// frame, made with the text) when its frame keeps the axes, so that a plan's
+// texts are not drawn at every save; the corners when it draws nothing.
+int ext_text(const void* data, OBJ_EXTENTS_WALK* e) {
+  TEXT_REC t;
+  std::memcpy(&t, data, sizeof t);
+  const D_POINT lo = t.box[0], hi = t.box[1];
+  const bool boxed = lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z && (lo.x < hi.x || lo.y < hi.y);
+  if (boxed && keeps_axes(t, e)) {
+    text_box_corners(t, e);
+    return 1;
+  }
+  StrokeExtents x{e, 0};
+  draft_draw_text_object(&t, &stroke_extents_segment, &x);
+  if (!x.strokes) text_box_corners(t, e);
   return 1;
 }
 
