@@ -90,6 +90,17 @@ void measure_text(const DIM_REC* d, const std::uint8_t* font, const char* text_t
   m.box = *box;
 }
 
+// Whether the text box's sides run along the plane's axes (a text turned by
+// quarter turns): its corners then bound its strokes exactly.
+bool box_along_axes(const PK_POINT box[4]) {
+  for (int k = 0; k < 4; ++k) {
+    const D_POINT a = box[k], b = box[(k + 1) % 4];
+    const double dx = std::fabs(b.x - a.x), dy = std::fabs(b.y - a.y);
+    if (dx > 1e-12 * dy && dy > 1e-12 * dx) return false;
+  }
+  return true;
+}
+
 double line_length(const DIM_REC* d) {
   DIM_SUMMARY s;
   dim_export_record(d, &s);
@@ -554,7 +565,7 @@ struct Gen {
 }  // namespace
 
 int dim_generate_geometry(DIM_REC* d, const std::uint8_t* font, const char* text_template, DraftSegmentFn segment,
-                          void* user) {
+                          void* user, int text_box_only) {
   if (!draft_info || !draft_info->work) return 0;
   const double s = dim_size_factor();
   Gen g{};
@@ -662,6 +673,13 @@ int dim_generate_geometry(DIM_REC* d, const std::uint8_t* font, const char* text
   }
 
   if (g.lay.box_valid) {
+    if (text_box_only && box_along_axes(g.lay.box)) {
+      for (int k = 0; k < 4; ++k) {
+        const D_POINT a = g.lay.box[k], b = g.lay.box[(k + 1) % 4];
+        if (!segment(&a, &b, user)) return 0;
+      }
+      return 1;
+    }
     FramedSink sink{segment, user};
     const DIM_TEXT_STYLE style = d->style;
     if (!dim_text_draw(g.lay.value, &style, text_template, font, s, &framed_segment, &sink)) return 0;

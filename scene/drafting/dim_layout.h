@@ -14,8 +14,11 @@
 // 1/0; may swap the ends, set the placement, the arrow kinds and flags.
 int dim_build(DIM_REC* d, const std::uint8_t* font, const char* text_template);
 // 0 also when the callback refuses a segment (what was passed stays passed).
+// With text_box_only, a text that lies along the plane's axes is handed over
+// as the four sides of its box (the box of its strokes) instead of its
+// strokes: what the extents need, without drawing the glyphs.
 int dim_generate_geometry(DIM_REC* d, const std::uint8_t* font, const char* text_template, DraftSegmentFn segment,
-                          void* user);
+                          void* user, int text_box_only = 0);
 int dim_text_draw(double value, const DIM_TEXT_STYLE* style, const char* text_template, const std::uint8_t* font,
                   double size_factor, DraftSegmentFn segment, void* user);
 

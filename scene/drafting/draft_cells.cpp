@@ -35,11 +35,11 @@ void text_box_corners(const TEXT_REC& t, OBJ_EXTENTS_WALK* e) {
   }
 }
 
-// Whether the text's frame, and the walk's transform after it, take each
+// Whether the object's frame, and the walk's transform after it, take each
 // axis onto an axis (scaled, turned by quarter turns, mirrored): the box of
-// the stored box's corners is then the box of the strokes.
-bool keeps_axes(const TEXT_REC& t, const OBJ_EXTENTS_WALK* e) {
-  MAT4 m = t.placement;
+// a box's corners in that frame is then the box of what the box bounds.
+bool keeps_axes(const MAT4& frame, const OBJ_EXTENTS_WALK* e) {
+  MAT4 m = frame;
   if (e->transform) mat4_premultiply(&m, e->transform);
   for (int r = 0; r < 3; ++r) {
     const double a[3] = {std::fabs(m.m[4 * r]), std::fabs(m.m[4 * r + 1]), std::fabs(m.m[4 * r + 2])};
@@ -59,7 +59,7 @@ int ext_text(const void* data, OBJ_EXTENTS_WALK* e) {
   std::memcpy(&t, data, sizeof t);
   const D_POINT lo = t.box[0], hi = t.box[1];
   const bool boxed = lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z && (lo.x < hi.x || lo.y < hi.y);
-  if (boxed && keeps_axes(t, e)) {
+  if (boxed && keeps_axes(MAT4(t.placement), e)) {
     text_box_corners(t, e);
     return 1;
   }
@@ -117,7 +117,10 @@ int ext_dim(const void* data, OBJ_EXTENTS_WALK* e) {
   DIM_REC d;
   std::memcpy(&d, data, sizeof d);
   DimExtents x{d.frame, e};
-  if (dim_rebuild_from_block(&d, &dim_extents_segment, &x)) return 1;
+  // A text along the axes counts by its box: its glyphs need not be drawn.
+  const bool outline = keeps_axes(x.frame, e);
+  if (outline ? dim_rebuild_outline(&d, &dim_extents_segment, &x) : dim_rebuild_from_block(&d, &dim_extents_segment, &x))
+    return 1;
   std::memcpy(&d, data, sizeof d);
   const D_POINT pts[4] = {d.ends[0], d.ends[1], d.objects[0], d.objects[1]};
   dim_extents_segment(&pts[0], &pts[1], &x);

@@ -320,7 +320,7 @@ void put_plane_points(DIM_REC* d, const D_POINT pts[7]) {
 }
 
 // Runs the layout when the dimension has its template and font.
-int rebuild_layout(DIM_REC* d, DraftSegmentFn segment, void* user) {
+int rebuild_layout(DIM_REC* d, DraftSegmentFn segment, void* user, int text_box_only = 0) {
   const std::int32_t font_no = d->style.font, template_no = d->style.text_template;
   if (!font_no || !template_no) return 0;
   std::int32_t n = 0;
@@ -329,7 +329,8 @@ int rebuild_layout(DIM_REC* d, DraftSegmentFn segment, void* user) {
   int ok = 0;
   if (font && tmpl) {
     ok = dim_build(d, font, reinterpret_cast<const char*>(tmpl));
-    if (ok && segment) ok = dim_generate_geometry(d, font, reinterpret_cast<const char*>(tmpl), segment, user);
+    if (ok && segment)
+      ok = dim_generate_geometry(d, font, reinterpret_cast<const char*>(tmpl), segment, user, text_box_only);
   }
   std::free(tmpl);
   return ok;
@@ -382,6 +383,10 @@ int dim_transform(DIM_REC* d, const MAT4* m) {
 
 int dim_rebuild_from_block(DIM_REC* d, DraftSegmentFn segment, void* user) {
   return rebuild_layout(d, segment, user);
+}
+
+int dim_rebuild_outline(DIM_REC* d, DraftSegmentFn segment, void* user) {
+  return rebuild_layout(d, segment, user, 1);
 }
 
 namespace {

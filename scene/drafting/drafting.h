@@ -79,6 +79,9 @@ void dim_swap_ends(DIM_REC* d);
 void dim_export_record(const DIM_REC* d, DIM_SUMMARY* out);
 int dim_transform(DIM_REC* d, const MAT4* m);
 int dim_rebuild_from_block(DIM_REC* d, DraftSegmentFn segment, void* user);
+// As dim_rebuild_from_block, a text along the plane's axes handed over as the
+// sides of its box (dim_generate_geometry's text_box_only): its extents.
+int dim_rebuild_outline(DIM_REC* d, DraftSegmentFn segment, void* user);
 // Regenerates the drawing of a Dim object from its stored blocks and hands
 // every segment, both ends moved by the dimension's placement, to the routine.
 // The routine's last answer; 0 for another object, a missing or unreadable
