@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "platform/libraries/boundary.h"
 
 class MemFile;
 
@@ -65,6 +68,20 @@ int bfs_close_mem(BFS* s, void** block_out, std::int32_t* length_out);
 std::uint32_t bfs_read(BFS* s, void* target, std::uint32_t count);
 int bfs_read_exact(BFS* s, std::uint32_t count, void* target);
 int bfs_write(BFS* s, std::uint32_t count, const void* source);
+// bfs_write for the many small fields of a record: one that fits the
+// buffer's window (and no fault point armed) is copied there at once.
+inline int bfs_put(BFS* s, std::uint32_t count, const void* source) {
+  const std::uint64_t end = static_cast<std::uint64_t>(s->buf_offset) + s->pos + count;
+  if (!plat::detail::g_fault_armed && count <= BFS_BUFFER_SIZE - s->pos && end <= 0xFFFFFFFFull) {
+    std::memcpy(s->buffer + s->pos, source, count);
+    s->pos += count;
+    s->dirty = 1;
+    if (s->pos > s->valid) s->valid = s->pos;
+    if (end > s->length) s->length = static_cast<std::uint32_t>(end);
+    return 1;
+  }
+  return bfs_write(s, count, source);
+}
 int bfs_flush(BFS* s);
 // position -1 is the end of the file.
 int bfs_seek(BFS* s, std::int64_t position);

@@ -18,7 +18,7 @@ class SceneOut {
   bool ok() const { return ok_; }
   BFS* stream() const { return s_; }
   SceneOut& bytes(std::uint32_t count, const void* data) {
-    if (ok_ && count) ok_ = bfs_write(s_, count, data) != 0;
+    if (ok_ && count) ok_ = bfs_put(s_, count, data) != 0;
     return *this;
   }
   SceneOut& u8(std::uint32_t v) {
