@@ -222,7 +222,8 @@ TEST_F(DraftObjectsTest, TextBlocksGoWithTheirLastUser) {
 
   ENT_HEADER* copy = nullptr;
   ASSERT_TRUE(obj_copy_tree(text, &copy, 0, nullptr));
-  EXPECT_EQ(ent_data_as<TEXT_REC>(copy)->text, block);
+  const std::int32_t copied = ent_data_as<TEXT_REC>(copy)->text;  // packed: read, not bound
+  EXPECT_EQ(copied, block);
   EXPECT_EQ(draft_text_uses(block), 2);
   obj_destroy(text, nullptr);
   EXPECT_EQ(draft_text_lines(block), std::vector<std::string>{"ABCABCABCABC"});

@@ -512,11 +512,14 @@ TEST_F(DraftFileTest, AnOldBodysTextFindsItsFontAndTextInItsDraftLists) {
   scene_reader = SCENE_READER_STATE{};
   ASSERT_EQ(ok, 1) << ::testing::PrintToString(lines());
   ASSERT_EQ(count, 1);
-  const auto* t = ent_data_as<TEXT_REC>(list.first);
-  EXPECT_EQ(t->font, draft_info->text_font);
-  EXPECT_EQ(draft_text_lines(t->text), std::vector<std::string>{"AB"});
-  EXPECT_EQ(draft_text_uses(t->text), 1);
-  EXPECT_EQ(t->style.height, 5);
+  // Copied out of the packed record: its fields are not aligned.
+  const TEXT_REC t = *ent_data_as<TEXT_REC>(list.first);
+  const std::int32_t font = t.font, text_block = t.text;
+  const double height = t.style.height;
+  EXPECT_EQ(font, draft_info->text_font);
+  EXPECT_EQ(draft_text_lines(text_block), std::vector<std::string>{"AB"});
+  EXPECT_EQ(draft_text_uses(text_block), 1);
+  EXPECT_EQ(height, 5);
   obj_destroy_list(&list);
 }
 
