@@ -17,6 +17,12 @@ endif()
 if(ORDEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Optimised with the sanitizers, GCC 12 warns of uninitialised members
+  # inside the standard library's <regex>, which test programs use; the
+  # product's code keeps the warning.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(ORDEL_TEST_COMPILE_OPTIONS -Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # ThreadSanitizer (the tsan preset, which builds only the threaded tests);

@@ -9,6 +9,7 @@
 #include "core/alloc/alloc.h"
 #include "core/msg/msg.h"
 #include "core/records/rcd.h"
+#include "core/text/helpers.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "macro/ops.h"
@@ -303,8 +304,7 @@ int mac_is_standard_terminator(int c) { return c == 0 || c == ' ' || c == ',' ||
 void mac_set_error(int code, const char* name) {
   mac_error_code = code;
   if (name) {
-    std::strncpy(mac_error_detail, name, MAC_NAME_MAX);
-    mac_error_detail[MAC_NAME_MAX] = '\0';
+    text_copy_limited(mac_error_detail, name, MAC_NAME_MAX, 0);
   } else if (code == 0) {
     mac_error_detail[0] = '\0';
   }

@@ -9,6 +9,7 @@
 #include "core/files/bfs.h"
 #include "core/files/scene_header.h"
 #include "core/msg/msg.h"
+#include "core/text/helpers.h"
 #include "core/files/bfs_le.h"
 #include "platform/text/codepage.h"
 
@@ -118,8 +119,7 @@ int views_read(BFS* stream, int skip) {
     STORED_VIEW v{};
     char name[256];
     if (!bfs_read_exact(stream, VIEW_STATE_SIZE, v.state) || !bfs_read_string_len(stream, name, nullptr)) return 0;
-    std::strncpy(v.name, name, VIEW_NAME_MAX);
-    v.name[VIEW_NAME_MAX] = '\0';
+    text_copy_limited(v.name, name, VIEW_NAME_MAX, 0);
     if (!skip && !views_append(&v)) return 0;
   }
   return 1;

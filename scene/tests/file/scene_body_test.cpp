@@ -345,7 +345,7 @@ TEST_F(SceneSaveTest, TheHooksAppendTheirBlocksBehindTheParameterBlocks) {
   const Bytes file = save(path("hooks.j7"));
   Builder f;
   prefix(f, kEmptyBox);
-  f.b.resize(f.size() - 6);  // the head list ends behind the hook's block
+  f.b.erase(f.b.end() - 6, f.b.end());  // the head list ends behind the hook's block
   f.u32(3).u16(5).text("abc").zeros(6);
   f.u8(0).u16(0).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
   tagged_params(f, 4);
