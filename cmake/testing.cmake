@@ -29,3 +29,13 @@ function(ordel_add_tests name dir)
     "  add_test([=[${_prefix}/NOT_BUILT]=] [=[${name}_NOT_BUILT]=])\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
+
+# ordel_test_path(target NAME path [/]): the test program's macro NAME holds `path`
+# relative to the build folder (testing/build_paths.h turns it back), so that its
+# objects are the same in every clone and the compiler cache serves a new one; a
+# trailing "/" argument keeps the folder's separator.
+function(ordel_test_path target name path)
+  set(_sep "${ARGN}")
+  target_compile_definitions(${target} PRIVATE
+    ${name}="$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>${_sep}")
+endfunction()

@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 
+#include "testing/build_paths.h"
 #include "core/alloc/alloc.h"
 #include "core/app/app_record.h"
 #include "core/app/hooks.h"
@@ -271,7 +272,7 @@ TEST_F(FatalTest, AMissingLanguageTextGivesThePlainReport) {
         {
           arm();
           ui_.can_capture = false;
-          if (!txt_lang_load(ORDEL_FATAL_TEST_LANG)) _exit(3);
+          if (!txt_lang_load(ordel_test::build_path(ORDEL_FATAL_TEST_LANG).c_str())) _exit(3);
           app_records_alloc();
           std::strcpy(app_record->title_line, "Ordel 6.0 test");
           std::strcpy(app_record->scene_file, "kitchen.j7");

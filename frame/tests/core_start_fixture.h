@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/build_paths.h"
 #include "core/app/hooks.h"
 #include "core/msg/msg.h"
 #include "core/text/textutil.h"
@@ -29,7 +30,7 @@ class CoreStartFixture : public ::testing::Test {
   void SetUp() override {
     namespace fs = std::filesystem;
     text_init_tables();
-    const std::string bin = ORDEL_PROGRAM_DIR_FOR_TESTS;
+    const std::string bin = ordel_test::build_path(ORDEL_PROGRAM_DIR_FOR_TESTS);
     fs::create_directories(program_);
     for (const char* lib : {"libDabrix.so", "libSqueza.so", "libMarklo.so", "CoreMain.mdb"})
       fs::create_symlink(bin + lib, program_ + lib);

@@ -1,3 +1,4 @@
+#include "testing/build_paths.h"
 #include "frame/interface.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +54,10 @@ TEST_F(InterfaceTest, NoControlsListedIsAGoodCheck) {
 }
 
 TEST_F(InterfaceTest, AControlWhoseRegisteredFileIsGoneIsRegisteredAgain) {
-  plat::set_program_folder(ORDEL_CONTROLS_DIR);
+  plat::set_program_folder(ordel_test::build_path(ORDEL_CONTROLS_DIR));
   plat::registry().write_string(plat::RegRoot::classes_root, kClassKey, "", "Missing.dll");
   EXPECT_EQ(app_check_control_list(kControl, 1), 1);
-  const std::string path = std::string(ORDEL_CONTROLS_DIR) + "libFrameTestControl.so";
+  const std::string path = ordel_test::build_path(ORDEL_CONTROLS_DIR) + "libFrameTestControl.so";
   const std::vector<std::pair<std::string, int>> expected = {{field(4) + ": Missing.dll", 4},
                                                              {field(2) + ": " + path, 4}};
   EXPECT_EQ(collected(), expected);

@@ -1,3 +1,4 @@
+#include "testing/build_paths.h"
 #include "frame/language.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ class LanguageTest : public ::testing::Test {
   }
   // A language library beside the program for a stem (a copy of the Russian one).
   void provide(const std::string& stem) {
-    fs::copy_file(std::string(ORDEL_PROGRAM_DIR_FOR_TESTS) + "OrdelRu.so",
+    fs::copy_file(ordel_test::build_path(ORDEL_PROGRAM_DIR_FOR_TESTS) + "OrdelRu.so",
                   std::string(app_program_path()) + stem + ".so", fs::copy_options::overwrite_existing);
   }
   const std::string& last_box() { return boxes_.shown().back().text; }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "testing/build_paths.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
@@ -19,7 +20,7 @@ struct Generated {
 Generated generate(const ordel_test::TempFolder& dir, const std::string& menus) {
   std::ofstream(dir.str() + "texts.txt") << "1 один\n";
   std::ofstream(dir.str() + "menus.txt") << menus;
-  const auto run = ordel_test::run_program(ORDEL_LANGGEN, {dir.str() + "texts.txt", dir.str() + "out.cpp", "--menus",
+  const auto run = ordel_test::run_program(ordel_test::build_path(ORDEL_LANGGEN), {dir.str() + "texts.txt", dir.str() + "out.cpp", "--menus",
                                                            dir.str() + "menus.txt"});
   return {run.status, run.output};
 }
@@ -68,14 +69,14 @@ TEST(Langgen, DialogTemplatesByNameAndNumber) {
   std::ofstream(dir.str() + "a.ui") << "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"a\"/></ui>";
   std::ofstream(dir.str() + "bad.ui") << "<html/>";
   const std::string texts = dir.str() + "texts.txt", out = dir.str() + "out.cpp";
-  auto run = ordel_test::run_program(ORDEL_LANGGEN, {texts, out, "--dialog", "Frame", dir.str() + "a.ui", "--dialog",
+  auto run = ordel_test::run_program(ordel_test::build_path(ORDEL_LANGGEN), {texts, out, "--dialog", "Frame", dir.str() + "a.ui", "--dialog",
                                                      "6074", dir.str() + "a.ui"});
   ASSERT_EQ(run.status, 0) << run.output;
   std::ifstream in(out);
   const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(source.find("{5, \"Frame\""), std::string::npos);
   EXPECT_NE(source.find("{5, \"#6074\""), std::string::npos);
-  run = ordel_test::run_program(ORDEL_LANGGEN, {texts, out, "--dialog", "Bad", dir.str() + "bad.ui"});
+  run = ordel_test::run_program(ordel_test::build_path(ORDEL_LANGGEN), {texts, out, "--dialog", "Bad", dir.str() + "bad.ui"});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find("bad.ui: no dialog form"), std::string::npos) << run.output;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "testing/build_paths.h"
 #include "geom/kernel/vec.h"
 #include "input/point_state.h"
 #include "macro/input_aids.h"
@@ -117,7 +118,7 @@ TEST(InputAidsTest, GridSnapsEachCoordinateOrOnlyTheLargerMoveInOrtho) {
 }
 
 TEST(InputAidsTest, NumbersAreWrittenWithAPointUnderACommaLocale) {
-  testing_locale::CommaLocale comma(ORDEL_TEST_LOCPATH);
+  testing_locale::CommaLocale comma(ordel_test::build_path(ORDEL_TEST_LOCPATH).c_str());
   char text[FMT_POINT_SIZE];
   const D_POINT p{10, -2.5, 1234.5678};
   EXPECT_STREQ(fmt_point_c(&p, text), "  10.000,   -2.500, 1234.568");

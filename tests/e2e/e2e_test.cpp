@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/build_paths.h"
 #include "platform/text/codepage.h"
 #include "testing/picture_compare.h"
 #include "testing/run_program.h"
@@ -30,8 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCases = ORDEL_E2E_CASES;
-const std::string kProgramDir = ORDEL_E2E_PROGRAM_DIR;
+const fs::path kCases = ordel_test::build_path(ORDEL_E2E_CASES);
+const std::string kProgramDir = ordel_test::build_path(ORDEL_E2E_PROGRAM_DIR);
 
 std::string read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -445,7 +446,7 @@ std::string helper_path(const std::string& name, const std::string& bin, const s
 void run_helper(const Helper& h, const std::string& bin, const fs::path& root, ordel_test::RunOptions options) {
   ASSERT_FALSE(h.words.empty()) << "a helper without a name";
   // The test tools stand first on a helper's PATH.
-  std::string path = ORDEL_E2E_TOOLS_DIR;
+  std::string path = ordel_test::build_path(ORDEL_E2E_TOOLS_DIR);
   for (std::string& e : options.env)
     if (e.rfind("PATH=", 0) == 0) e = "PATH=" + (path += ":" + e.substr(5));
   const std::string program = helper_path(h.words[0], bin, path);

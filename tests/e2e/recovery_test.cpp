@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/build_paths.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
@@ -40,7 +41,7 @@ TEST(Recovery, AKilledRunLeavesTheSceneThatTheNextRunRecoversAndSaves) {
   ordel_test::TempFolder root("recovery");
   const std::string r = root.str();
   for (const char* d : {"home", "config", "state", "data", "cache", "runtime", "work"}) fs::create_directories(r + d);
-  fs::copy_file(std::string(ORDEL_E2E_CASES) + "/open_scene/input/plan.j7", r + "work/plan.j7");
+  fs::copy_file(ordel_test::build_path(ORDEL_E2E_CASES) + "/open_scene/input/plan.j7", r + "work/plan.j7");
   ordel_test::RunOptions options;
   options.clean_env = true;
   options.folder = r + "work";
@@ -49,7 +50,7 @@ TEST(Recovery, AKilledRunLeavesTheSceneThatTheNextRunRecoversAndSaves) {
                  "XDG_RUNTIME_DIR=" + r + "runtime", "ORDEL_UI=headless"};
   for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
     if (const char* value = std::getenv(name)) options.env.push_back(std::string(name) + "=" + value);
-  const std::string program = std::string(ORDEL_E2E_PROGRAM_DIR) + "Ordel";
+  const std::string program = ordel_test::build_path(ORDEL_E2E_PROGRAM_DIR) + "Ordel";
   const std::string state = r + "state/Vorn/Ordel/";
 
   // A first run writes the user settings file; auto-save and recovery go on in it.

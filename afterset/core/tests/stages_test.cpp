@@ -1,5 +1,6 @@
 // The six stages and their driver on the real database library, over
 // databases made in each test by the test tool dbtool.
+#include "testing/build_paths.h"
 #include "afterset/core/driver.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ class Stages : public ::testing::Test {
   void TearDown() override { afterset::UnbindDabrix(dabrix_); }
 
   std::string tool(const std::vector<std::string>& args) {
-    const auto run = ordel_test::run_program(ORDEL_TEST_TOOLS_DIR "dbtool", args);
+    const auto run = ordel_test::run_program(ordel_test::build_path(ORDEL_TEST_TOOLS_DIR) + "dbtool", args);
     EXPECT_EQ(run.status, 0) << run.output;
     return run.output;
   }

@@ -1,3 +1,4 @@
+#include "testing/build_paths.h"
 #include "core/app/appsvc.h"
 
 #include <gtest/gtest.h>
@@ -245,7 +246,7 @@ TEST_F(AppServicesTest, ProcessesGetTheirArgumentsSeparatelyAndNoShellSeesThem) 
   const std::string program_folder = dir_.str() + "my programs/";
   ASSERT_TRUE(plat::make_folders(program_folder));
   const std::string program = program_folder + "arg echo";
-  std::filesystem::copy_file(ORDEL_ARGECHO, program);
+  std::filesystem::copy_file(ordel_test::build_path(ORDEL_ARGECHO), program);
   const std::string out = dir_.str() + "out.txt";
   setenv("ARGECHO_OUT", out.c_str(), 1);
   ASSERT_EQ(proc_start(program.c_str(), "an argument; with blanks $(touch x)", 0), 1);
@@ -258,7 +259,7 @@ TEST_F(AppServicesTest, ProcessesGetTheirArgumentsSeparatelyAndNoShellSeesThem) 
 
   // shell_open hands the file and its parameters to xdg-open as arguments.
   std::filesystem::remove(out);
-  std::filesystem::copy_file(ORDEL_ARGECHO, program_folder + "xdg-open");
+  std::filesystem::copy_file(ordel_test::build_path(ORDEL_ARGECHO), program_folder + "xdg-open");
   const std::string path = getenv("PATH") ? getenv("PATH") : "";
   setenv("PATH", (program_folder + ":" + path).c_str(), 1);
   EXPECT_EQ(shell_open("\"/d/my file.txt\" -x y", nullptr, 0), 1);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/build_paths.h"
 #include "core/binding/dbbind.h"
 #include "core/binding/libbind.h"
 #include "core/msg/jou.h"
@@ -39,7 +40,7 @@ class BindingTest : public ::testing::Test {
     report_unload_library();
     plat::set_program_folder("");
   }
-  static void use(const std::string& folder) { plat::set_program_folder(std::string(ORDEL_BIND_TEST_DIR) + folder + "/"); }
+  static void use(const std::string& folder) { plat::set_program_folder(ordel_test::build_path(ORDEL_BIND_TEST_DIR) + folder + "/"); }
   void use_empty() { plat::set_program_folder(empty_.str()); }
   std::string journal() const {
     return plat::read_file(test_env::user_folder(state_) + "j7w.jou").value_or("");
@@ -100,13 +101,13 @@ TEST_F(BindingTest, TheProgramFolderCopyWinsOverTheSystemSearch) {
   ASSERT_NE(real, nullptr) << dlerror();
   use("dabrix_31");
   ASSERT_EQ(dbb_load_ado_library(), 1);
-  EXPECT_EQ(dbb_library_path(), std::string(ORDEL_BIND_TEST_DIR) + "dabrix_31/libDabrix.so");
+  EXPECT_EQ(dbb_library_path(), ordel_test::build_path(ORDEL_BIND_TEST_DIR) + "dabrix_31/libDabrix.so");
   dbb_unload_ado_library();
   // Without a copy in the program folder the system's search gives the real one.
   use_empty();
   ASSERT_EQ(dbb_load_ado_library(), 1);
   EXPECT_EQ(plat::path_file_name(dbb_library_path()), "libDabrix.so");
-  EXPECT_NE(dbb_library_path().rfind(std::string(ORDEL_BIND_TEST_DIR), 0), 0u);
+  EXPECT_NE(dbb_library_path().rfind(ordel_test::build_path(ORDEL_BIND_TEST_DIR), 0), 0u);
   dbb_unload_ado_library();
   dlclose(real);
 }
@@ -160,7 +161,7 @@ bool findable(const char* name) {
 
 // Whether the script host stand-in is in the process now.
 bool scrimo_in_memory() {
-  const std::string path = std::string(ORDEL_BIND_TEST_DIR) + "scrimo_31/libScrimo.so";
+  const std::string path = ordel_test::build_path(ORDEL_BIND_TEST_DIR) + "scrimo_31/libScrimo.so";
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (handle) dlclose(handle);
   return handle != nullptr;

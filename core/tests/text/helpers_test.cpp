@@ -1,3 +1,4 @@
+#include "testing/build_paths.h"
 #include "core/text/helpers.h"
 
 #include <gtest/gtest.h>
@@ -286,7 +287,7 @@ TEST_F(PictureTest, AQuarterTurnSwapsTheSides) {
 }
 
 TEST_F(PictureTest, LanguageLibraryPicturesArePng) {
-  ASSERT_EQ(txt_lang_load(ORDEL_LIST_TEST_LANG), 1);
+  ASSERT_EQ(txt_lang_load(ordel_test::build_path(ORDEL_LIST_TEST_LANG).c_str()), 1);
   const plat::UiRect rect{0, 0, 3, 2};
   EXPECT_EQ(image_draw_resource(7, &surface_, &rect, 0, 0), 1);
   EXPECT_EQ(surface_.pixel(0, 0), 0x0000FFu);  // red

@@ -1,3 +1,4 @@
+#include "testing/build_paths.h"
 #include "core/text/resfield.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ using Strings = std::vector<std::string>;
 // 3 "Open~-~Close~Exit", 5 "A~", 6 "one~three~seven"; 4 is missing.
 class ListTextTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(txt_lang_load(ORDEL_LIST_TEST_LANG), 1); }
+  static void SetUpTestSuite() { ASSERT_EQ(txt_lang_load(ordel_test::build_path(ORDEL_LIST_TEST_LANG).c_str()), 1); }
   static void TearDownTestSuite() { ASSERT_TRUE(test_env::load_language()); }
 
   static plat::HeadlessUi& ui() { return ordel_test::HeadlessBoxes::ui(); }

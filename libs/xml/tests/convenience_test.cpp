@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "testing/build_paths.h"
 #include "marklo_fixture.h"
 
 namespace marklo_test {
@@ -16,7 +17,7 @@ class CommaLocale {
  public:
   CommaLocale() {
     if (!comma("ru_RU.UTF-8")) {
-      setenv("LOCPATH", ORDEL_TEST_LOCPATH, 1);
+      setenv("LOCPATH", ordel_test::build_path(ORDEL_TEST_LOCPATH).c_str(), 1);
       comma("ru_RU.UTF-8");
     }
   }
@@ -79,7 +80,7 @@ TEST_F(MarkloConvenience, NumbersKeepTheirPointUnderACommaLocale) {
   Own<J7XmlDocument> doc = parse("<a r='2.25'>0.5</a>");
   Own<J7XmlElement> e(doc->get_documentElement());
   CommaLocale locale;
-  if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma, here or in " << ORDEL_TEST_LOCPATH;
+  if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma, here or in " << ordel_test::build_path(ORDEL_TEST_LOCPATH);
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);
   ASSERT_STREQ(probe, "1,5");

@@ -1,3 +1,4 @@
+#include "testing/build_paths.h"
 #include "platform/com/classes.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST_F(ClassTable, LocalServerClassesExistWhileRegistered) {
 
 TEST_F(ClassTable, InProcessClassesComeFromTheirLibraryInTheProgramFolder) {
   constexpr plat::CLSID kServed{0x11112222, 0x3333, 0x4444, {0x55, 0x55, 0x66, 0x66, 0x66, 0x66, 0x66, 0x77}};
-  plat::set_program_folder(ORDEL_TEST_PROGRAM_DIR);
+  plat::set_program_folder(ordel_test::build_path(ORDEL_TEST_PROGRAM_DIR));
   // The registry names the library as the Windows file; a folder part is ignored.
   ASSERT_EQ(plat::register_class("Test.Served", kServed, "C:\\Elsewhere\\ComTestServer.dll"), S_OK);
   plat::CLSID clsid{};

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/build_paths.h"
 #include "platform/gridkit/adocells.h"
 #include "platform/gridkit/gridctrl.h"
 #include "platform/ui/png_write.h"
@@ -306,7 +307,7 @@ TEST(GridKit, SmallGridDrawsAsTheExpectedPicture) {
 
   const std::string written = ::testing::TempDir() + "gridkit_small.png";
   ASSERT_TRUE(plat::write_png(written, surface));
-  std::ifstream want(std::string(ORDEL_GRIDKIT_DATA) + "/small_grid.png", std::ios::binary);
+  std::ifstream want(ordel_test::build_path(ORDEL_GRIDKIT_DATA) + "/small_grid.png", std::ios::binary);
   std::ifstream got(written, std::ios::binary);
   std::stringstream a, b;
   a << want.rdbuf();

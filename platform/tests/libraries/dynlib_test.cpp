@@ -1,3 +1,4 @@
+#include "testing/build_paths.h"
 #include "platform/libraries/dynlib.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(SharedObjectName, Table) {
 // Each test sees the build's program folder, where the test libraries are.
 class DynLibTest : public testing::Test {
  protected:
-  void SetUp() override { plat::set_program_folder(ORDEL_TEST_PROGRAM_DIR); }
+  void SetUp() override { plat::set_program_folder(ordel_test::build_path(ORDEL_TEST_PROGRAM_DIR)); }
   void TearDown() override { plat::set_program_folder(""); }
 };
 
@@ -47,7 +48,7 @@ TEST_F(DynLibTest, LoadsFromTheProgramFolderByDllName) {
   const plat::DynLib lib = plat::DynLib::load("DynTest.dll");
   ASSERT_TRUE(lib.loaded()) << lib.error();
   EXPECT_TRUE(static_cast<bool>(lib));
-  EXPECT_EQ(lib.path(), std::string(ORDEL_TEST_PROGRAM_DIR) + "libDynTest.so");
+  EXPECT_EQ(lib.path(), ordel_test::build_path(ORDEL_TEST_PROGRAM_DIR) + "libDynTest.so");
   EXPECT_TRUE(lib.error().empty());
 
   const auto add = lib.function<int (*)(int, int)>("DynTestAdd");
@@ -122,11 +123,11 @@ TEST_F(DynLibTest, RelativePathsAreRefused) {
 }
 
 TEST_F(DynLibTest, AbsolutePathsLoad) {
-  const std::string path = std::string(ORDEL_TEST_PROGRAM_DIR) + "libDynTest.so";
+  const std::string path = ordel_test::build_path(ORDEL_TEST_PROGRAM_DIR) + "libDynTest.so";
   const plat::DynLib by_path = plat::DynLib::load_path(path);
   ASSERT_TRUE(by_path.loaded()) << by_path.error();
   EXPECT_EQ(by_path.path(), path);
-  const plat::DynLib by_name = plat::DynLib::load(std::string(ORDEL_TEST_PROGRAM_DIR) + "DynTest.dll");
+  const plat::DynLib by_name = plat::DynLib::load(ordel_test::build_path(ORDEL_TEST_PROGRAM_DIR) + "DynTest.dll");
   EXPECT_TRUE(by_name.loaded()) << by_name.error();
 }
 
@@ -135,7 +136,7 @@ TEST_F(DynLibTest, AbsolutePathsLoad) {
 TEST_F(DynLibTest, NeverLoadsFromTheCurrentFolder) {
   const ordel_test::TempFolder folder("ordel-dynlib");
   const fs::path& scratch = folder.path();
-  fs::copy_file(std::string(ORDEL_TEST_PROGRAM_DIR) + "libDynTest.so", scratch / "libDynTestInCwd.so",
+  fs::copy_file(ordel_test::build_path(ORDEL_TEST_PROGRAM_DIR) + "libDynTest.so", scratch / "libDynTestInCwd.so",
                 fs::copy_options::overwrite_existing);
   const fs::path before = fs::current_path();
   fs::current_path(scratch);
@@ -147,7 +148,7 @@ TEST_F(DynLibTest, NeverLoadsFromTheCurrentFolder) {
 }
 
 TEST_F(DynLibTest, ARelativeProgramFolderIsRefused) {
-  const fs::path relative = fs::relative(ORDEL_TEST_PROGRAM_DIR);
+  const fs::path relative = fs::relative(ordel_test::build_path(ORDEL_TEST_PROGRAM_DIR));
   ASSERT_FALSE(relative.is_absolute());
   plat::set_program_folder(relative.string() + "/");
   const plat::DynLib lib = plat::DynLib::load("DynTest.dll");
@@ -161,7 +162,7 @@ TEST_F(DynLibTest, ARelativeProgramFolderIsRefused) {
 // dlopen) is an object already loaded under that name, so the library is
 // loaded once by its path first. path() then says where the file is.
 TEST_F(DynLibTest, FallsBackToTheSystemSearch) {
-  const std::string real = std::string(ORDEL_TEST_PROGRAM_DIR) + "libDynTestNoVersion.so";
+  const std::string real = ordel_test::build_path(ORDEL_TEST_PROGRAM_DIR) + "libDynTestNoVersion.so";
   const plat::DynLib first = plat::DynLib::load_path(real);
   ASSERT_TRUE(first.loaded()) << first.error();
 

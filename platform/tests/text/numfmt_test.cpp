@@ -1,3 +1,4 @@
+#include "testing/build_paths.h"
 #include "platform/text/numfmt.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,13 @@ namespace {
 // The machine's decimal-comma locale, or the one the build made.
 class CommaLocale : public testing_locale::CommaLocale {
  public:
-  CommaLocale() : testing_locale::CommaLocale(ORDEL_TEST_LOCPATH) {}
+  CommaLocale() : testing_locale::CommaLocale(ordel_test::build_path(ORDEL_TEST_LOCPATH).c_str()) {}
 };
 
 #define REQUIRE_COMMA_LOCALE(loc)                                                              \
   if (!(loc).active())                                                                         \
   GTEST_SKIP() << "no locale with a decimal comma here (neither installed nor built in " \
-               << ORDEL_TEST_LOCPATH << ")"
+               << ordel_test::build_path(ORDEL_TEST_LOCPATH) << ")"
 
 TEST(NumFmt, FormatsWithPointUnderCommaLocale) {
   CommaLocale loc;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/build_paths.h"
 #include "core/alloc/alloc.h"
 #include "core/app/app_record.h"
 #include "core/msg/txt.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-const std::string kFixture = std::string(SCENE_TEST_DATA) + "sample_saved.j7";
+const std::string kFixture = ordel_test::build_path(SCENE_TEST_DATA) + "sample_saved.j7";
 
 class SavedFixtureTest : public geo_test::GeoMessagesTest {
  protected:

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "testing/build_paths.h"
 #include "core/app/app_record.h"
 #include "core/msg/jou.h"
 #include "core/msg/tmpl_lookup.h"
@@ -159,7 +160,7 @@ TEST_F(CmdWndQtTest, APictureOfPromptMessageErrorAndSelection) {
   const ordel_test::TempFolder folder("cmdwnd");
   const std::string path = folder.str() + "/cmdwnd.png";
   ASSERT_TRUE(widget_->viewport()->grab().save(QString::fromStdString(path)));
-  EXPECT_EQ(ordel_test::picture_mismatch(ordel_test::file_bytes(UI_QT_TEST_DATA "cmdwnd.png"),
+  EXPECT_EQ(ordel_test::picture_mismatch(ordel_test::file_bytes(ordel_test::build_path(UI_QT_TEST_DATA) + "cmdwnd.png"),
                                          ordel_test::file_bytes(path)),
             "");
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <vector>
 
+#include "testing/build_paths.h"
 #include "libs/reports/qt/iiform.h"
 #include "libs/reports/qt/tests/preview_fixture.h"
 #include "repvex/repvex.h"
@@ -111,7 +112,7 @@ TEST_F(IIFormTest, PictureOfASmallForm) {
   EXPECT_EQ(_RunIIForm(parent.handle(), &images, counts, names, 2), 1);
   const std::string written = ordel_test::file_bytes(grab);
   ASSERT_FALSE(written.empty());
-  EXPECT_EQ(ordel_test::picture_mismatch(ordel_test::file_bytes(REPVEX_TEST_DATA "iiform.png"), written), "");
+  EXPECT_EQ(ordel_test::picture_mismatch(ordel_test::file_bytes(ordel_test::build_path(REPVEX_TEST_DATA) + "iiform.png"), written), "");
   EXPECT_TRUE(parent.widget.findChildren<repvex::IIForm*>().isEmpty());  // freed once closed
 }
 

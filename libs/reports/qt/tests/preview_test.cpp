@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 
+#include "testing/build_paths.h"
 #include "libs/reports/qt/preview.h"
 #include "libs/reports/qt/registry.h"
 #include "libs/reports/qt/tests/preview_fixture.h"
@@ -260,7 +261,7 @@ TEST_F(PreviewTest, FormFunctions) {
 // "HotSpot") becomes the preview's cursor; a module without it, or a handle
 // that is no loaded library, leaves the default one.
 TEST_F(PreviewTest, TheZoomCursorComesFromTheLanguageLibrary) {
-  void* lang = dlopen(REPVEX_CURSOR_LANG, RTLD_NOW | RTLD_LOCAL);
+  void* lang = dlopen(ordel_test::build_path(REPVEX_CURSOR_LANG).c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lang, nullptr) << dlerror();
   auto set = reinterpret_cast<void (*)(const char*, int, const char*, int)>(dlsym(lang, "CursorLangSet"));
   QImage picture(16, 16, QImage::Format_ARGB32);
