@@ -11,6 +11,7 @@
 #include "frame/commands/cmdreg.h"
 #include "frame/window/frame_host.h"
 #include "geom/kernel/mat4.h"
+#include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_gl.h"
@@ -345,6 +346,9 @@ int view_nav_apply(int y, int x, int report) {
 void view_nav_redraw() {
   VIEW_REC& v = current();
   nav_state.redraw_guard = 2;
+  redraw_poll_reset();
+  // In a batch, so what the step drew (the walk glyph too) reaches the screen.
+  draw_batch_begin();
   if (nav_state.orbit_drag) v.flags |= VIEW_NAV_STEP;
   if (v.flags & VIEW_GL) {
     view_gl_redraw_step(view_current_index);
@@ -353,6 +357,7 @@ void view_nav_redraw() {
     if (nav_state.drag_mode == NAV_WALK) plot_walk_glyph();
   }
   v.flags &= static_cast<std::uint8_t>(~VIEW_NAV_STEP);
+  draw_batch_end();
   nav_state.redraw_guard = 0;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "frame/window/frame_host.h"
 #include "geom/model/scene_state.h"
 #include "platform/ui/window_headless.h"
+#include "render/screen/screen_maps.h"
 #include "render/views/view_hist.h"
 
 namespace {
@@ -328,6 +331,35 @@ TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
   EXPECT_EQ(nav_screen_map.dirty[0], cx - 10);
   EXPECT_EQ(nav_screen_map.dirty[3], cy + 10);
   nav_screen_map = {};
+}
+
+// Without a map of its own the walk glyph goes into the screen maps, and the
+// step's batch shows it on the screen once the step is drawn.
+TEST_F(ViewNav, TheWalkGlyphReachesTheScreen) {
+  static std::vector<std::array<int, 4>> shown;
+  shown.clear();
+  const SCREEN_SEAMS seams = screen_seams;
+  screen_seams.show = [](const std::uint8_t*, int, int, int x, int y, int w, int h, const std::uint8_t*) {
+    shown.push_back({x, y, w, h});
+  };
+  ASSERT_EQ(pic_alloc(400, 300), 1);
+  view_scene_extents[0] = {-10, -10, -10};
+  view_scene_extents[1] = {10, 10, 10};
+  ASSERT_EQ(view_std_view(NAV_FRONT), 1);
+  ASSERT_EQ(view_toggle_projection(0), 1);
+  nav_state.drag_mode = NAV_WALK;
+  const VP2_MAP& w = proj().window;
+  const int cx = (w.dx0 + w.dx1) / 2, cy = (w.dy0 + w.dy1) / 2;
+  nav_screen_map = {};
+  nav_state.orbit_drag = 1;
+  view_nav_redraw();
+  EXPECT_EQ(screen_maps.screen_map[cy * screen_maps.stride + cx + 7], 250);
+  const bool glyph_shown = std::any_of(shown.begin(), shown.end(), [&](const std::array<int, 4>& r) {
+    return r[0] <= cx - 7 && r[1] <= cy - 7 && r[0] + r[2] > cx + 7 && r[1] + r[3] > cy + 7;
+  });
+  EXPECT_TRUE(glyph_shown);
+  pic_free();
+  screen_seams = seams;
 }
 
 // A walk is a camera change of its own in the view history: going back after
