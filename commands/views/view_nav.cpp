@@ -11,6 +11,7 @@
 #include "frame/commands/cmdreg.h"
 #include "frame/window/frame_host.h"
 #include "geom/kernel/mat4.h"
+#include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_gl.h"
@@ -105,13 +106,16 @@ int setup_view(VIEW_PROJ& p, const VIEW_DEF& def, bool keep_window) {
 namespace {
 
 // Eye, target and twist applied to the current view with the scene extents;
-// the window stays as it was.
+// the window and the front and back clip stay as they were.
 int apply_camera(const D_POINT& eye, const D_POINT& target, double twist) {
+  VIEW_DEF held;
+  if (!viewdef_from_view(&proj(), &held)) return 0;
   VIEW_DEF def;
-  if (!viewdef_from_view(&proj(), &def)) return 0;
   if (!viewdef_init(&def, &eye, &target, proj().kind == 0)) return 0;
   if (proj().kind == 1) viewdef_set_lens(&def, proj().half_angle);
   viewdef_set_twist(&def, twist);
+  if (held.flags & VIEWDEF_FRONT) viewdef_set_front_clip(&def, held.front);
+  if (held.flags & VIEWDEF_BACK) viewdef_set_back_clip(&def, held.back);
   return setup_view(proj(), def, true);
 }
 
@@ -342,6 +346,9 @@ int view_nav_apply(int y, int x, int report) {
 void view_nav_redraw() {
   VIEW_REC& v = current();
   nav_state.redraw_guard = 2;
+  redraw_poll_reset();
+  // In a batch, so what the step drew (the walk glyph too) reaches the screen.
+  draw_batch_begin();
   if (nav_state.orbit_drag) v.flags |= VIEW_NAV_STEP;
   if (v.flags & VIEW_GL) {
     view_gl_redraw_step(view_current_index);
@@ -350,6 +357,7 @@ void view_nav_redraw() {
     if (nav_state.drag_mode == NAV_WALK) plot_walk_glyph();
   }
   v.flags &= static_cast<std::uint8_t>(~VIEW_NAV_STEP);
+  draw_batch_end();
   nav_state.redraw_guard = 0;
 }
 
@@ -424,9 +432,13 @@ int view_nav_run_drag(int x, int y) {
   nav_state.total_dx = nav_state.total_dy = 0;
   nav_state.orbit_drag = (mode == NAV_ZOOM || mode == NAV_PAN) ? 0 : 1;
   if (mode == NAV_WALK) {
+    // Pushed like a drag, so "previous view" goes back to before the walk.
+    hist_push(0);
     if (view_nav_walk()) {
       batch_redraw();
       hist_save();
+    } else {
+      hist_pop();
     }
     return 3;
   }

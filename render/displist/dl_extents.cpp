@@ -12,7 +12,7 @@ DL_EXTENTS_SEAMS dl_extents_seams;
 namespace {
 
 struct Box {
-  float min_x = 1e35f, min_y = 1e35f, max_x = -1e35f, max_y = -1e35f;
+  float min_x = VIEW_BOX2D_EMPTY, min_y = VIEW_BOX2D_EMPTY, max_x = -VIEW_BOX2D_EMPTY, max_y = -VIEW_BOX2D_EMPTY;
   void widen(float x0, float y0, float x1, float y1) {
     if (x0 < min_x) min_x = x0;
     if (y0 < min_y) min_y = y0;
@@ -42,6 +42,14 @@ void walk_list(BSTREAM_CHUNK* first, Box& box) {
   });
 }
 
+// A side of the view record's box as a coordinate of a point box: an empty
+// side becomes the empty box's value, which the overlays test for.
+double side_to_point(float v) {
+  if (v == VIEW_BOX2D_EMPTY) return GEO_BOX_EMPTY_MIN;
+  if (v == -VIEW_BOX2D_EMPTY) return GEO_BOX_EMPTY_MAX;
+  return v;
+}
+
 }  // namespace
 
 void dl_report_bad_record() { cntr_error_message(200); }
@@ -51,7 +59,10 @@ void view_displist_extents(VIEW_REC* view, int with_overlays) {
   walk_list(view->display_list.chunks.first, box);
   if (with_overlays) {
     const int number = static_cast<int>(view - view_array);
-    D_POINT lo{box.min_x, box.min_y, 0}, hi{box.max_x, box.max_y, 0};
+    D_POINT lo{side_to_point(box.min_x), side_to_point(box.min_y), 0};
+    D_POINT hi{side_to_point(box.max_x), side_to_point(box.max_y), 0};
+    // Nothing drawn: the overlays get the empty box in all three coordinates.
+    if (box.min_x == VIEW_BOX2D_EMPTY) lo.z = GEO_BOX_EMPTY_MIN, hi.z = GEO_BOX_EMPTY_MAX;
     if (dl_extents_seams.preview_layers) dl_extents_seams.preview_layers(number, &lo, &hi);
     if (dl_extents_seams.layout_overlays) dl_extents_seams.layout_overlays(number, &lo, &hi);
     if (const auto hook = hook_get<void (*)(int, D_POINT*, D_POINT*)>(HOOK_VIEW_EXTENTS)) hook(number, &lo, &hi);

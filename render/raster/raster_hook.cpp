@@ -190,6 +190,9 @@ int raster_line_dashed(int x0, int y0, int x1, int y1, const RECT16* clip, int w
 void raster_view_line(const VP2_MAP* view, double x1, double y1, double x2, double y2) {
   raster_state.clip = {view->dx0, view->dy0, view->dx1, view->dy1};
   if (!raster_line_hook_fn) return;
+  // Clipped in world first: the device conversion clamps each coordinate on
+  // its own, which would turn a line with a far end.
+  if (vp2_clip_segment(view, &x1, &y1, &x2, &y2) == 2) return;
   raster_line_hook_fn(vp2_world_x_to_device(view, x1), vp2_world_y_to_device(view, y1),
                       vp2_world_x_to_device(view, x2), vp2_world_y_to_device(view, y2));
 }

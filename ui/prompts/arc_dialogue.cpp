@@ -176,8 +176,11 @@ void arc_point_on_plane(const D_POINT* point, D_POINT* out) {
   const ARC_CONS& c = *arc_cons;
   D_POINT sight = c.plane.normal;
   if (view_current) {
+    const VIEW_PROJ& proj = view_current->proj;
     const D_POINT eye_axis{0, 0, 1};
-    mat4_xform_vector(&view_current->proj.to_world, &eye_axis, &sight);
+    mat4_xform_vector(&proj.to_world, &eye_axis, &sight);
+    // A perspective view shows along the ray from the eye through the point.
+    if (proj.kind == 1 && vec3_distance(point, &proj.eye) > geo_tolerance) vec3_sub(point, &proj.eye, &sight);
   }
   if (line_plane_intersect(&c.plane.normal, c.plane.d, point, &sight, out) != 1)
     pt_project_on_plane(point, &c.plane.normal, &c.steps[0].point, out);

@@ -129,7 +129,8 @@ int arc_build_final(const D_POINT* point, const D_POINT* work_normal, int* kind,
 // call; kind and plane state restored after. 1 with *arc built.
 int arc_measure(const D_POINT* point, std::uint16_t temp_kind, ARC_DATA* arc);
 // The point carried along the current view's line of sight onto the
-// working plane (headless: along the plane's normal).
+// working plane: in a perspective view along the ray from the eye through
+// the point (headless: along the plane's normal).
 void arc_point_on_plane(const D_POINT* point, D_POINT* out);
 // The value the pointer gives for a radius, chord or angle step (angles in
 // radians), rounded to the snap steps; 0 with 13184, 13185 or 13186.

@@ -42,6 +42,11 @@ int ask_refuse(int message) {
   return 0;
 }
 
+// A whole-number question checks the number it will store: 0.5 asked with
+// "greater than 0" must be refused, not stored as 0.
+ReqCheckFn int_check = nullptr;
+int check_truncated(double value) { return int_check(std::trunc(value)); }
+
 }  // namespace
 
 std::string req_prompt_shape(const char* prompt, char mark) {
@@ -64,8 +69,11 @@ int req_ask_int(int wide, const std::int32_t* keywords, const std::int32_t* opti
     std::snprintf(own, sizeof own, "%d", *value);
     shown = default_text ? default_text : own;
   }
-  ask_fill(keywords, options, prompt, flags, no_default ? nullptr : shown.c_str(), check);
+  ask_fill(keywords, options, prompt, flags, no_default ? nullptr : shown.c_str(), check ? &check_truncated : nullptr);
+  const ReqCheckFn outer_check = int_check;
+  int_check = check;
   const int r = ask_run_and_clear();
+  int_check = outer_check;
   if (r == REQ_REAL || r == REQ_INTEGER) {
     const double x = r == REQ_REAL ? std::trunc(req_answer_number()) : req_answer_short();
     // An expression can give no number at all: nothing to store, and no success.

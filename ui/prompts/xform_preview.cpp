@@ -56,6 +56,26 @@ MAT4 xp_identity() {
 // The matrix of the coordinate mode the points were given in.
 MAT4 coordinate_matrix() { return inp_point_state.coord_mode_effective == 2 ? ucs_pair[1] : xp_identity(); }
 
+// The reference box in the coordinate mode's frame, drawn through
+// coordinate_matrix(). The commands give it in world coordinates; in the user
+// frame it becomes the frame's box about the world box's corners, so it is
+// shown where the objects are rather than offset by the frame.
+void ref_box(D_POINT box[2]) {
+  box[0] = xform_ref_points[0];
+  box[1] = xform_ref_points[1];
+  if (inp_point_state.coord_mode_effective != 2) return;
+  for (int i = 0; i < 8; ++i) {
+    const D_POINT corner{xform_ref_points[i & 1].x, xform_ref_points[(i >> 1) & 1].y,
+                         xform_ref_points[(i >> 2) & 1].z};
+    D_POINT in_frame;
+    mat4_xform_point(&ucs_pair[0], &corner, &in_frame);
+    if (i == 0)
+      box[0] = box[1] = in_frame;
+    else
+      vec3_bbox_extend(&in_frame, &box[0], &box[1]);
+  }
+}
+
 bool xp_cursor(int x, int y, D_POINT* out) {
   inp_first_draw = 0;
   double p[3] = {0, 0, 0};
@@ -71,7 +91,9 @@ int draw_moved(const MAT4& m) {
   const MAT4 c = coordinate_matrix();
   MAT4 box = c;
   mat4_premultiply(&box, &m);
-  if (!view_draw_extents_box(&xform_ref_points[0], &xform_ref_points[1], &box)) return 0;
+  D_POINT corners[2];
+  ref_box(corners);
+  if (!view_draw_extents_box(&corners[0], &corners[1], &box)) return 0;
   if (xform_preview_list) return view_draw_list_sel(-1, xform_preview_list, 1, &m, nullptr, CLR_HIGHLIGHT);
   return sel_draw_list(-1, nullptr, &m);
 }
@@ -80,7 +102,9 @@ void first_call_box() {
   if (!xform_first_call) return;
   xform_first_call = 0;
   const MAT4 c = coordinate_matrix();
-  view_draw_extents_box(&xform_ref_points[0], &xform_ref_points[1], &c);
+  D_POINT corners[2];
+  ref_box(corners);
+  view_draw_extents_box(&corners[0], &corners[1], &c);
 }
 
 void text_at(const D_POINT& world, int align, const char* text) {
@@ -227,9 +251,10 @@ int dyn_scale_preview(int x, int y) {
     g_scale.base_view.z = 0;
     g_scale.distance = 0;
     const MAT4 cm = coordinate_matrix();
+    D_POINT box[2];
+    ref_box(box);
     for (int i = 0; i < 8; ++i) {
-      const D_POINT corner = {xform_ref_points[i & 1].x, xform_ref_points[(i >> 1) & 1].y,
-                              xform_ref_points[(i >> 2) & 1].z};
+      const D_POINT corner = {box[i & 1].x, box[(i >> 1) & 1].y, box[(i >> 2) & 1].z};
       D_POINT w, v;
       mat4_xform_point(&cm, &corner, &w);
       view_world_to_view(&w, &v);

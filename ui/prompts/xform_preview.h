@@ -12,8 +12,10 @@
 
 struct ENT_LIST;
 
-// The reference points (the selection's box), the base point and the preview
-// mode: 0 no base point, 1 the cursor is the target, 2 the cursor is an offset.
+// The reference points (the selection's box in world coordinates), the base
+// point and the preview mode: 0 no base point, 1 the cursor is the target, 2
+// the cursor is an offset. In the user frame the box is shown as the frame's
+// box about it.
 extern D_POINT xform_ref_points[2];
 extern D_POINT xform_base_point;
 extern int xform_preview_mode;

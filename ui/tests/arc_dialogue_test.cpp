@@ -577,6 +577,31 @@ TEST_F(ArcDialogueTest, OptionListsFollowTheModesAndTheObjectsGiven) {
   shown();
 }
 
+// A pointer point reaches the arc's plane where the pointer shows it: along
+// the view axis in a parallel view, along the ray from the eye in a
+// perspective one.
+TEST_F(ArcDialogueTest, APointerPointReachesThePlaneAlongTheSight) {
+  ARC_CONS c;
+  arc_cons_reset(&c);
+  c.plane.normal = {0, 0, 1};
+  c.plane.d = 50;  // z = -50
+  arc_cons = &c;
+  const D_POINT eye{0, 0, 100}, origin{0, 0, 0}, pointer{10, 4, 0};
+  struct Row {
+    int parallel;
+    D_POINT expected;
+  } const rows[] = {{1, {10, 4, -50}}, {0, {15, 6, -50}}};
+  for (const Row& r : rows) {
+    VIEW_DEF def;
+    ASSERT_EQ(viewdef_init(&def, &eye, &origin, r.parallel), 1);
+    ASSERT_EQ(view_setup(&view_array[0].proj, &def, nullptr, nullptr), 1);
+    D_POINT on{};
+    arc_point_on_plane(&pointer, &on);
+    expect_arc_point(on, r.expected, r.parallel ? "parallel" : "perspective");
+  }
+  arc_cons = nullptr;
+}
+
 TEST_F(ArcDialogueTest, PreviewMeasuresHeadlessAndLeavesTheStepsAsTheyWere) {
   // Start (0, 0), centre (10, 0), an angle being asked: the cursor's angle
   // becomes the request's shown number, in degrees; the record is untouched.

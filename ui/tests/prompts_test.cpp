@@ -204,6 +204,17 @@ TEST_F(PromptsTest, RangeChecksAcceptTheirBoundsAndNameTheFault) {
   EXPECT_EQ(req_ask_int_simple(0, &segments, "Segments", &chk_segments), 3);
   EXPECT_EQ(segments, 24);
   EXPECT_EQ(macro_test::g_prompts.size(), 3u);
+
+  // A whole-number question checks the number it stores: 0.5 is 0 there,
+  // which "greater than 0" refuses; 2.9 is 2.
+  macro_test::g_prompts.clear();
+  shown();
+  Feed fractions{"0.5", "-0.2", "2.9"};
+  int count = 8;
+  EXPECT_EQ(req_ask_int_simple(0, &count, "Count", &chk_positive), 3);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(macro_test::g_prompts.size(), 3u);
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(12528), said(12528)}));
 }
 
 // The name follows the command word on its line: the end of the line is Enter.

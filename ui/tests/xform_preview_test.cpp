@@ -9,6 +9,9 @@
 #include "input/anchors.h"
 #include "input/point_state.h"
 #include "macro/tests/macro_test_env.h"
+#include "render/palette/palette.h"
+#include "render/redraw/redraw.h"
+#include "render/screen/screen_maps.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "ui/prompts/point_prompt.h"
@@ -167,6 +170,54 @@ TEST_F(XformPreviewTest, MoveAndMirror) {
   xform_mirror_count = 1;  // through the cursor point
   dyn_mirror_preview(1, 1);
   EXPECT_TRUE(near(moved({0, 0, 0}), {2, 0, 0}));
+}
+
+// In the user frame the box the commands give in world coordinates is shown
+// where the objects are: a square turned a quarter about its centre stays on
+// its outline, however far the frame's origin lies.
+TEST_F(XformPreviewTest, TheRotatedBoxStaysOnTheObjectsInAUserFrame) {
+  pal_init();
+  ASSERT_EQ(pic_alloc(101, 101), 1);
+  view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  view_screen_rects[0][0] = view_screen_rects[0][1] = 0;
+  view_screen_rects[0][2] = view_screen_rects[0][3] = 100;
+  redraw_state = REDRAW_STATE{};
+  redraw_state.pass_background = 9;  // the box's colour 240 draws in it
+  const D_POINT lo = {10, 10, 0}, hi = {30, 30, 0};
+  inp_set_ref_points(&lo, &hi);
+  xform_base_point = {20, 20, 0};
+  dyn_rotate_angle = [](int, int, double* a) {
+    *a = GEO_HALF_PI;
+    return 1;
+  };
+  const MAT4 saved[2] = {ucs_pair[0], ucs_pair[1]};
+  const int saved_mode = inp_point_state.coord_mode_effective;
+  // Frame: origin at (50, 40), turned a quarter about z.
+  ucs_pair[1] = {{0, -1, 0, 50, 1, 0, 0, 40, 0, 0, 1, 0, 0, 0, 0, 1}};
+  ASSERT_EQ(mat4_invert(&ucs_pair[1], &ucs_pair[0]), 1);
+  for (int mode : {0, 2}) {
+    inp_point_state.coord_mode_effective = mode;
+    pic_clear(0);
+    xform_first_call = 0;
+    g_cursor = {90, 90, 0};
+    dyn_rotate_preview(95, 95);
+    ASSERT_EQ(xform_last_drawn, 1) << mode;
+    // The box's dashes lie on its outline (10..30 in the plan's pixels, y down).
+    int on_box = 0, elsewhere = 0;
+    for (int y = 0; y < 101; ++y)
+      for (int x = 0; x < 101; ++x) {
+        if (screen_maps.screen_map[y * screen_maps.stride + x] != 9) continue;
+        const bool near_box = x >= 8 && x <= 32 && y >= 68 && y <= 93;
+        (near_box ? on_box : elsewhere) += 1;
+      }
+    EXPECT_GT(on_box, 20) << mode;
+    EXPECT_EQ(elsewhere, 0) << mode;
+  }
+  inp_point_state.coord_mode_effective = saved_mode;
+  ucs_pair[0] = saved[0];
+  ucs_pair[1] = saved[1];
+  redraw_state = REDRAW_STATE{};
+  pic_free();
 }
 
 }  // namespace

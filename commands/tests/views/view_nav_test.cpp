@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "frame/window/frame_host.h"
 #include "geom/model/scene_state.h"
 #include "platform/ui/window_headless.h"
+#include "render/screen/screen_maps.h"
+#include "render/views/view_hist.h"
 
 namespace {
 
@@ -327,6 +331,124 @@ TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
   EXPECT_EQ(nav_screen_map.dirty[0], cx - 10);
   EXPECT_EQ(nav_screen_map.dirty[3], cy + 10);
   nav_screen_map = {};
+}
+
+// Without a map of its own the walk glyph goes into the screen maps, and the
+// step's batch shows it on the screen once the step is drawn.
+TEST_F(ViewNav, TheWalkGlyphReachesTheScreen) {
+  static std::vector<std::array<int, 4>> shown;
+  shown.clear();
+  const SCREEN_SEAMS seams = screen_seams;
+  screen_seams.show = [](const std::uint8_t*, int, int, int x, int y, int w, int h, const std::uint8_t*) {
+    shown.push_back({x, y, w, h});
+  };
+  ASSERT_EQ(pic_alloc(400, 300), 1);
+  view_scene_extents[0] = {-10, -10, -10};
+  view_scene_extents[1] = {10, 10, 10};
+  ASSERT_EQ(view_std_view(NAV_FRONT), 1);
+  ASSERT_EQ(view_toggle_projection(0), 1);
+  nav_state.drag_mode = NAV_WALK;
+  const VP2_MAP& w = proj().window;
+  const int cx = (w.dx0 + w.dx1) / 2, cy = (w.dy0 + w.dy1) / 2;
+  nav_screen_map = {};
+  nav_state.orbit_drag = 1;
+  view_nav_redraw();
+  EXPECT_EQ(screen_maps.screen_map[cy * screen_maps.stride + cx + 7], 250);
+  const bool glyph_shown = std::any_of(shown.begin(), shown.end(), [&](const std::array<int, 4>& r) {
+    return r[0] <= cx - 7 && r[1] <= cy - 7 && r[0] + r[2] > cx + 7 && r[1] + r[3] > cy + 7;
+  });
+  EXPECT_TRUE(glyph_shown);
+  pic_free();
+  screen_seams = seams;
+}
+
+// A walk is a camera change of its own in the view history: going back after
+// it gives the view as it was before the walk, not the one before that.
+TEST_F(ViewNav, PreviousViewAfterAWalkGivesTheViewBeforeIt) {
+  view_nav_hooks.hist_push = nullptr;
+  view_nav_hooks.hist_save = nullptr;
+  view_nav_hooks.hist_pop = nullptr;
+  ASSERT_EQ(view_hist_init(1), 1);
+  struct FreeHistory {
+    ~FreeHistory() { view_hist_free(); }
+  } const free_history;
+  view_scene_extents[0] = {-10, -10, -10};
+  view_scene_extents[1] = {10, 10, 10};
+  ASSERT_EQ(view_std_view(NAV_FRONT), 1);
+  ASSERT_EQ(view_toggle_projection(0), 1);  // pushes the parallel view
+  const D_POINT eye = proj().eye, target = proj().target;
+  nav_state.drag_mode = NAV_WALK;
+  const VP2_MAP& w = proj().window;
+  const int cx = (w.dx0 + w.dx1) / 2, cy = (w.dy0 + w.dy1) / 2;
+  plat::headless_windows().queue_event({E::Move, E::Left, cx + 40, cy, 0});
+  plat::headless_windows().queue_event({E::ButtonDown, E::Left, cx, cy, 0});
+  EXPECT_EQ(view_nav_run_drag(cx, cy), 3);
+  ASSERT_GT(std::fabs(proj().target.x - target.x), 1e-3);
+
+  VIEW_HIST_REC back{};
+  int camera_changed = 0;
+  ASSERT_EQ(view_hist_pop(0, &back, &camera_changed), 1);
+  EXPECT_EQ(camera_changed, 1);
+  EXPECT_EQ(back.def.flags & VIEWDEF_PARALLEL, 0);
+  EXPECT_NEAR(back.def.eye.x, eye.x, 1e-9);
+  EXPECT_NEAR(back.def.eye.y, eye.y, 1e-9);
+  EXPECT_NEAR(back.def.target.x, target.x, 1e-9);
+  EXPECT_NEAR(back.def.target.z, target.z, 1e-9);
+
+  // A walk ended before any step leaves the history as it was: below the
+  // state pushed here lies the parallel view.
+  view_hist_push(0, 1);
+  plat::headless_windows().reset();
+  EXPECT_EQ(view_nav_run_drag(cx, cy), 3);
+  VIEW_HIST_REC after{};
+  ASSERT_EQ(view_hist_pop(0, &after, &camera_changed), 1);
+  EXPECT_NEAR(after.def.target.x, proj().target.x, 1e-9);
+  ASSERT_EQ(view_hist_pop(0, &after, &camera_changed), 1);
+  EXPECT_NE(after.def.flags & VIEWDEF_PARALLEL, 0);
+}
+
+// Every camera move keeps the view's front and back clip: the distances from
+// the eye in a perspective view, the view depths in a parallel one.
+TEST_F(ViewNav, CameraMovesKeepTheClipPlanes) {
+  view_scene_extents[0] = {-10, -10, -10};
+  view_scene_extents[1] = {10, 10, 10};
+  for (int mode : {NAV_ORBIT, NAV_STRAFE, NAV_DOLLY, NAV_LOOK}) {
+    ASSERT_EQ(view_std_view(NAV_FRONT), 1);
+    if (proj().kind == 0) {
+      ASSERT_EQ(view_toggle_projection(0), 1);
+    }
+    VIEW_DEF def;
+    ASSERT_EQ(viewdef_from_view(&proj(), &def), 1);
+    const double front = proj().distance / 4, back = proj().distance * 3;
+    ASSERT_EQ(viewdef_set_front_clip(&def, front), 1);
+    ASSERT_EQ(viewdef_set_back_clip(&def, back), 1);
+    ASSERT_EQ(setup_view(proj(), def, true), 1);
+    nav_state.drag_mode = mode;
+    const D_POINT eye = proj().eye, target = proj().target;
+    script({{210, 180}});
+    view_nav_run_drag(200, 150);
+    const auto moved = [](const D_POINT& a, const D_POINT& b) {
+      return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
+    };
+    ASSERT_GT(moved(proj().eye, eye) + moved(proj().target, target), 1e-6) << mode;
+    EXPECT_EQ(proj().clip_flags & (VIEW_CLIP_FRONT | VIEW_CLIP_BACK), VIEW_CLIP_FRONT | VIEW_CLIP_BACK) << mode;
+    EXPECT_NEAR(proj().distance - proj().near_z, front, 1e-9) << mode;
+    EXPECT_NEAR(proj().distance - proj().far_z, back, 1e-9) << mode;
+    plat::headless_windows().reset();
+  }
+  // A parallel orbit.
+  ASSERT_EQ(view_std_view(NAV_FRONT), 1);
+  ASSERT_EQ(view_toggle_projection(0), 1);
+  ASSERT_EQ(proj().kind, 0);
+  VIEW_DEF def;
+  ASSERT_EQ(viewdef_from_view(&proj(), &def), 1);
+  ASSERT_EQ(viewdef_set_front_clip(&def, 5), 1);
+  ASSERT_EQ(setup_view(proj(), def, true), 1);
+  nav_state.drag_mode = NAV_ORBIT;
+  script({{210, 180}});
+  view_nav_run_drag(200, 150);
+  EXPECT_EQ(proj().clip_flags & VIEW_CLIP_FRONT, VIEW_CLIP_FRONT);
+  EXPECT_NEAR(proj().near_z, 5, 1e-9);
 }
 
 // An empty scene hands the views the default extents, stored with their

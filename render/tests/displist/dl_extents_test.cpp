@@ -107,6 +107,22 @@ TEST_F(DisplistExtents, ContinuationsMoveWithinTheChunkOrOpenAnother) {
 }
 
 TEST_F(DisplistExtents, EmptyListStoresTheEmptyExtents) {
+  // The overlays are handed the empty point box; what they leave empty is
+  // stored as the record's empty box.
+  static D_POINT seen[2];
+  dl_extents_seams.preview_layers = [](int, D_POINT* lo, D_POINT* hi) { seen[0] = *lo, seen[1] = *hi; };
+  view_displist_extents(&view_array[1], 1);
+  for (double c : {seen[0].x, seen[0].y, seen[0].z}) EXPECT_EQ(c, GEO_BOX_EMPTY_MIN);
+  for (double c : {seen[1].x, seen[1].y, seen[1].z}) EXPECT_EQ(c, GEO_BOX_EMPTY_MAX);
+  EXPECT_EQ(box(), (std::vector<float>{VIEW_BOX2D_EMPTY, VIEW_BOX2D_EMPTY, -VIEW_BOX2D_EMPTY, -VIEW_BOX2D_EMPTY}));
+  // An overlay that draws alone gives the box of what it drew.
+  dl_extents_seams.layout_overlays = [](int, D_POINT* lo, D_POINT* hi) {
+    const D_POINT p{5, -6, 0};
+    vec3_bbox_extend(&p, lo, hi);
+  };
+  view_displist_extents(&view_array[1], 1);
+  EXPECT_EQ(box(), (std::vector<float>{5, -6, 5, -6}));
+  dl_extents_seams = {};
   view_displist_extents(&view_array[1], 1);
   EXPECT_EQ(box(), (std::vector<float>{1e35f, 1e35f, -1e35f, -1e35f}));
   code(list(), DL_END);

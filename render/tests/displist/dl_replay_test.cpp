@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/ui_headless.h"
 #include "render/screen/screen_maps.h"
 #include "render/tests/displist/dl_fixture.h"
 
@@ -92,6 +93,29 @@ TEST_F(DisplistReplay, ColoursOfHeadersAndBothPlanes) {
   for (int x = 0; x < 100; ++x)
     for (int y = 0; y < 100; ++y) ASSERT_EQ(screen(x, y), base(x, y));
   EXPECT_GT(screen_maps.drawn_items, 0);
+}
+
+// A long drawing shows what it drew so far once enough lines were drawn and
+// the batch's flush interval passed, without waiting for the batch's end.
+TEST_F(DisplistReplay, ALongReplayShowsItsPixelsWhenTheFlushIsDue) {
+  static int shown = 0;
+  shown = 0;
+  const SCREEN_SEAMS seams = screen_seams;
+  screen_seams.show = [](const std::uint8_t*, int, int, int, int, int, int, const std::uint8_t*) { ++shown; };
+  const int limit = screen_maps.flush_item_limit;
+  screen_maps.flush_item_limit = 2;
+  draw(6, {{10, 20, 90, 20}, {10, 30, 90, 30}, {10, 40, 90, 40}, {10, 50, 90, 50}});
+  end(l1());
+  draw_batch_begin();
+  ASSERT_EQ(displist_draw_view(&view_array[1], &l1(), 0, 0), 1);
+  EXPECT_EQ(shown, 0);  // the interval has not passed
+  plat::headless_ui().advance_clock(screen_maps.batch_flush_interval + 1);
+  ASSERT_EQ(displist_draw_view(&view_array[1], &l1(), 0, 0), 1);
+  EXPECT_EQ(shown, 1);
+  draw_batch_end();
+  EXPECT_EQ(shown, 2);  // the rest at the batch's end
+  screen_maps.flush_item_limit = limit;
+  screen_seams = seams;
 }
 
 // Draw flags against the skip masks of the entry points: walk flag 0x2000

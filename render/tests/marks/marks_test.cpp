@@ -3,10 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstdio>
-#include <sstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,61 +13,32 @@
 #include "render/screen/screen_maps.h"
 #include "render/tests/aux/two_views.h"
 #include "render/tests/pic_rows.h"
+#include "testing/picture_compare.h"
+#include "testing/temp_folder.h"
 
 namespace {
 namespace marks_cases {
 
-// The expected pictures live beside this file (marks_pictures.inc), one
-// block a case: a line "= name", then its rows. With ORDEL_WRITE_PICTURES set
-// the cases print what they drew in that form instead, to be looked over
-// before it is kept.
-const char* const kPictures =
-#include "render/tests/marks/marks_pictures.inc"
-    ;
-
-std::map<std::string, std::vector<std::string>>& pictures() {
-  static std::map<std::string, std::vector<std::string>> all = [] {
-    std::map<std::string, std::vector<std::string>> out;
-    std::istringstream in(kPictures);
-    std::string line, name;
-    while (std::getline(in, line)) {
-      if (line.rfind("= ", 0) == 0)
-        name = line.substr(2);
-      else if (!name.empty() && !line.empty())
-        out[name].push_back(line);
-    }
-    return out;
-  }();
-  return all;
+// The expected pictures are PNG files beside this file (pictures/), one a
+// case, each colour index drawn as the palette shows it; they were made once
+// by these cases and looked over before they were kept.
+std::string picture_path(const std::string& name) {
+  std::string file = name;
+  for (char& c : file)
+    if (c == ' ') c = '_';
+  return std::string(ORDEL_MARKS_PICTURES) + "/" + file + ".png";
 }
 
-bool writing() { return std::getenv("ORDEL_WRITE_PICTURES") != nullptr; }
-
-// '.' background, '#' colour 7, 'o' colour 12, '+' colour 9, '*' colour 14
-// (what the code 240 resolves to here).
-const std::vector<pic_rows::Key> kKeys = {{'.', 0}, {'#', 7}, {'o', 12}, {'+', 9}, {'*', 14}};
-
 ::testing::AssertionResult picture_is(const std::string& name, const std::uint8_t* map, int stride, int w, int h) {
-  if (writing()) {
-    std::vector<std::string> rows;
-    for (int y = 0; y < h; ++y) {
-      std::string row;
-      for (int x = 0; x < w; ++x) {
-        char c = '?';
-        for (const auto& k : kKeys)
-          if (k.colour == map[static_cast<std::size_t>(y) * stride + x]) c = k.ch;
-        row += c;
-      }
-      rows.push_back(row);
-    }
-    std::printf("= %s\n", name.c_str());
-    for (const std::string& r : rows) std::printf("%s\n", r.c_str());
-    std::printf("\n");
-    return ::testing::AssertionSuccess();
-  }
-  const auto it = pictures().find(name);
-  if (it == pictures().end()) return ::testing::AssertionFailure() << "no picture " << name;
-  return pic_rows::map_is(map, stride, 0, 0, it->second, kKeys, name);
+  ordel_test::Picture got{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pic_rows::detail::put(got, x, y, pal_rgb_of_index(map[static_cast<std::size_t>(y) * stride + x]));
+  const std::string drawn = ordel_test::png_bytes_of(got);
+  const std::string wrong = ordel_test::picture_mismatch(ordel_test::file_bytes(picture_path(name)), drawn, 0.0, 0);
+  if (wrong.empty()) return ::testing::AssertionSuccess();
+  const std::string stem = ::testing::TempDir() + pic_rows::detail::case_name() + "." + name;
+  pic_rows::detail::save(got, stem + ".actual.png");
+  return ::testing::AssertionFailure() << name << ": " << wrong << "; drawn at " << stem << ".actual.png";
 }
 
 ::testing::AssertionResult picture_is(const std::string& name, const pic_rows::Map& m) {

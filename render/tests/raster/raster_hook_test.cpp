@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -173,6 +174,34 @@ TEST_F(RasterHook, TheViewLineMapsWorldToTheViewsPixelsAndClipsToIt) {
   raster_view_line(&view, 0.5, 5.5, 30, 5.5);
   EXPECT_EQ(raster_state.clip.right, 9);
   EXPECT_EQ(rows(4, 4, 0, 12), (std::vector<std::string>{"4444444444..."}));
+}
+
+// A line with an end far off the view keeps its slope: it is clipped to the
+// view window before its ends become pixels, never clamped per coordinate.
+TEST_F(RasterHook, TheViewLineWithAFarEndKeepsItsSlope) {
+  VP2_MAP view;
+  vp2_init(&view);
+  vp2_set_device_rect(&view, 0, 0, 99, 99);
+  vp2_set_world_window(&view, 0, 0, 100, 100);
+  static std::vector<std::array<int, 4>> seen;
+  seen.clear();
+  raster_line_hook_fn = [](int x1, int y1, int x2, int y2) {
+    seen.push_back({x1, y1, x2, y2});
+  };
+  // World slope 1/4, the far end about 10^6 pixels away on both axes.
+  raster_view_line(&view, 10, 50, 10 + 4e6, 50 + 1e6);
+  ASSERT_EQ(seen.size(), 1u);
+  const auto [x1, y1, x2, y2] = seen[0];
+  EXPECT_EQ(x1, vp2_world_x_to_device(&view, 10));
+  EXPECT_EQ(y1, vp2_world_y_to_device(&view, 50));
+  EXPECT_LE(x2, 100);
+  ASSERT_GT(x2 - x1, 50);
+  EXPECT_NEAR(static_cast<double>(y1 - y2) / (x2 - x1), 0.25, 0.03);
+  // Wholly outside the window: nothing is drawn.
+  raster_view_line(&view, 200, 10, 300, 90);
+  raster_view_line(&view, -1e9, -5, 1e9, -5);
+  EXPECT_EQ(seen.size(), 1u);
+  raster_hooks_default();
 }
 
 }  // namespace hook_cases
