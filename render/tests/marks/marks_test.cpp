@@ -13,6 +13,7 @@
 #include "render/screen/screen_maps.h"
 #include "render/tests/aux/two_views.h"
 #include "render/tests/pic_rows.h"
+#include "testing/build_paths.h"
 #include "testing/picture_compare.h"
 #include "testing/temp_folder.h"
 
@@ -26,7 +27,7 @@ std::string picture_path(const std::string& name) {
   std::string file = name;
   for (char& c : file)
     if (c == ' ') c = '_';
-  return std::string(ORDEL_MARKS_PICTURES) + "/" + file + ".png";
+  return ordel_test::build_path(ORDEL_MARKS_PICTURES) + "/" + file + ".png";
 }
 
 ::testing::AssertionResult picture_is(const std::string& name, const std::uint8_t* map, int stride, int w, int h) {
