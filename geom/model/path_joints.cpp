@@ -207,6 +207,16 @@ int path_check_contour(ENT_HEADER* path) {
   return 1;
 }
 
+int polyline_check_contour(ENT_HEADER* polyline) {
+  const std::uint16_t contour_flags = ent_data_as<CONTOUR>(polyline)->flags;
+  pj_set_bit(polyline, CURVE_FLAT, true);
+  pj_set_bit(polyline, CURVE_CLOSED, (contour_flags & CNT_CLOSED) != 0);
+  int crossing = 1;
+  if (!(contour_flags & (CNT_REGION | CNT_CHECKED))) crossing = cntr_from_curves(polyline, nullptr);
+  pj_set_bit(polyline, CURVE_SIMPLE, crossing == 1);
+  return crossing != 0 ? 1 : 0;
+}
+
 int curve_collect_points(ENT_HEADER* curve, BARR* chain, int* closed) {
   static_assert(sizeof(CURVE_PT) == sizeof(CHAIN_PT), "a collected point is read as a chain point");
   if (!obj_collect_curves(chain, curve, 0) || chain->count < 2) return 0;

@@ -45,6 +45,12 @@ int cntr_collect_from_tree(ENT_HEADER* path);
 // cleared when it finds one). 1, or 0 when a check fails (marks then partly
 // set).
 int path_check_contour(ENT_HEADER* path);
+// A built PolyLine's kind bits in flags2 from its contour: flat always,
+// closed with the contour's closed flag, simple when the contour is a region
+// or was checked free of self-crossings as it was built, else by the
+// crossing test (cntr_from_curves). 1, or 0 when the test fails (the simple
+// bit then cleared).
+int polyline_check_contour(ENT_HEADER* polyline);
 // The walk visitor: checks and marks one joint; 0 stops the walk.
 int path_joint_visit(ENT_HEADER* member, OMOD_WALK* walk);
 // Sets or clears the joint bits of the previous and the current member by
