@@ -67,7 +67,7 @@ void pj_set_bit(ENT_HEADER* e, std::uint16_t bit, bool on) {
 // point and the start direction of its first piece, its last point and the
 // end direction of its last piece. 0 for a region or an empty contour.
 int pj_polyline_ends(const CONTOUR* c, D_POINT dirs[2], D_POINT points[2]) {
-  D_POINT p[2], d[2];
+  D_POINT p[2]{}, d[2]{};
   if (!contour_first_dir(c, 0, &p[0], &d[0]) || !contour_last_dir(c, 0, &p[1], &d[1])) return 0;
   for (int end = 0; end < 2; ++end) {
     mat4_xform_point(&c->placement, &p[end], &points[end]);
@@ -220,7 +220,7 @@ int polyline_check_contour(ENT_HEADER* polyline) {
 int curve_collect_points(ENT_HEADER* curve, BARR* chain, int* closed) {
   static_assert(sizeof(CURVE_PT) == sizeof(CHAIN_PT), "a collected point is read as a chain point");
   if (!obj_collect_curves(chain, curve, 0) || chain->count < 2) return 0;
-  D_POINT a, b;
+  D_POINT a{}, b{};
   chain_point_at(chain, 0, &a);
   chain_point_at(chain, chain->count - 1, &b);
   *closed = vec3_equal_tol(&a, &b, geo_tolerance) ? 1 : 0;
