@@ -8,6 +8,7 @@
 #include "core/msg/txt.h"
 #include "geom/kernel/vec.h"
 #include "macro/builtins.h"
+#include "macro/value.h"
 
 namespace {
 
@@ -91,7 +92,9 @@ int calc_bay_layout(int mode, double total, std::vector<BAY_ELEMENT>* elements, 
       }
     } else {
       if (!bay_fit(mode, e, f, j, mode == 0 ? p - c : c - p - s, &c, why)) return 0;
-      c = mode == 0 ? c + s : p;
+      // Past the anchor where it stands: fixed elements that leave a gap
+      // before it must not pull what follows back over it.
+      c = mode == 0 ? p + s : p;
     }
     f = j + 1;
   }
@@ -171,6 +174,13 @@ int calc_bay_builtin(int, int count, void* arguments) {
       bay_show(why.text, why.element, why.first, why.second);
     return mac_number_result(0);
   }
+  // Every member must take a value before any is written: all or none.
+  for (int k = 0; k < n; ++k)
+    for (const int at : {4 + 3 * k, 5 + 3 * k})
+      if (!mac_slot(args[at])) {
+        mac_call_error_hook(nullptr);
+        return 0;
+      }
   for (int k = 0; k < n; ++k) {
     const BAY_ELEMENT& x = e[static_cast<std::size_t>(k)];
     if (!mac_store_value(args[4 + 3 * k], MAC_NUMBER, &x.size)) return 0;

@@ -4,7 +4,8 @@
 // Sizes and positions are written back into the argument variables only when
 // the whole layout is sound: a run of waiting elements given less than no
 // room, or a stretched element below 36, refuses the layout (text 5948,
-// result 0) as an anchor that misses the cursor does.
+// result 0) as an anchor that misses the cursor does. Every value and
+// position member must be able to take a value before any is written.
 #pragma once
 
 #include <cstdint>

@@ -82,7 +82,9 @@ int number_for_core(const char* text, double* value, int quiet) { return mac_eva
 
 int assign_for_core(const char* name, int type, const void* value) {
   const MAC_REF ref = mac_lookup_var(name, 0, 0);
-  return ref && mac_store_value(ref, static_cast<std::uint8_t>(type), value);
+  if (!ref) return 0;
+  if (type == MAC_UNSET) return mac_clear_value(ref);
+  return mac_store_value(ref, static_cast<std::uint8_t>(type), value);
 }
 
 int define_for_core(const char* name) { return mac_lookup_var(name, 0, 0) != 0; }

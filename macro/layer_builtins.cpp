@@ -75,12 +75,13 @@ int fltrtype_builtin(int, int, void* arguments) {
   if (!mac_get_type_tag(args[0], &tag)) return 0;
   SEL_REQ& r = sel_req;
   if (tag == MAC_NUMBER) {
-    std::int16_t n = 0;
-    if (!mac_get_short(args[0], &n)) return 0;
-    if (n < 0) {
-      lyr_clear_types();
-      n = static_cast<std::int16_t>(-n);
-    }
+    std::int16_t given = 0;
+    if (!mac_get_short(args[0], &given)) return 0;
+    const int n = given < 0 ? -given : given;
+    // An unknown number is refused before anything changes: clearing first
+    // would leave a locked filter that lets nothing be picked.
+    if (n > 12) return mac_number_result(0);
+    if (given < 0) lyr_clear_types();
     if (!r.lock_filter_types) {
       lyr_clear_types();
       r.lock_filter_types = 1;
@@ -88,10 +89,8 @@ int fltrtype_builtin(int, int, void* arguments) {
     if (n == 0) {
       lyr_clear_types();
       r.lock_filter_types = 0;
-    } else if (n >= 1 && n <= 12) {
-      bitset_add(&r.filter_types, kFilterTypeIndex[n - 1]);
     } else {
-      return mac_number_result(0);
+      bitset_add(&r.filter_types, kFilterTypeIndex[n - 1]);
     }
     sel_update_filter_checks();
     return mac_number_result(1);

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "geom/kernel/mat4.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_model.h"
+#include "geom/model/scene_state.h"
 #include "macro/builtins.h"
 #include "macro/obj_refs.h"
 #include "render/draw/draw.h"
@@ -84,6 +86,9 @@ MAC_REF omat_transform_object(MAC_REF* args) {
   view_redraw_begin();
   obj_erase(object);
   obj_transform_tree(object, &m);
+  // Where it stands now belongs to the scene's box, as after any move.
+  D_POINT lo, hi;
+  if (obj_extents(object, &lo, &hi)) scene_extents_add(&lo, &hi);
   obj_redraw(object, 0);
   view_redraw_end();
   return mac_number_result(1);

@@ -703,6 +703,15 @@ int mac_store_value(MAC_REF ref, std::uint8_t tag, const void* data) {
   return 1;
 }
 
+int mac_clear_value(MAC_REF ref) {
+  MAC_VALUE* v = mac_slot(ref);
+  if (!v) return 0;
+  drop_long(heap_of_kind(mac_ref_kind(ref)), *v);
+  v->tag = MAC_UNSET;
+  v->size = 0;
+  return 1;
+}
+
 int mac_assign_raw(MAC_REF target, MAC_REF source) {
   MAC_VALUE* from = mac_slot(source);
   MAC_VALUE* to = from ? mac_slot(target) : nullptr;

@@ -181,6 +181,8 @@ MAC_REF mac_set_result(std::uint8_t tag, const void* data);
 // The result register holding a number.
 inline MAC_REF mac_number_result(double x) { return mac_set_result(MAC_NUMBER, &x); }
 int mac_store_value(MAC_REF ref, std::uint8_t tag, const void* data);
+// Leaves the slot without a value (reading it then gives MAC_ERR_NO_VALUE).
+int mac_clear_value(MAC_REF ref);
 // Copies the source's whole value (its data included) into the target slot.
 int mac_assign_raw(MAC_REF target, MAC_REF source);
 int mac_set_output_target(MAC_REF ref);

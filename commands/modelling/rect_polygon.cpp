@@ -7,8 +7,6 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
-#include "geom/model/curve_ends.h"
-#include "geom/model/curve_plane.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
@@ -82,14 +80,10 @@ ENT_HEADER* rp_make_path(ENT_LIST* lines, std::uint8_t trailing, bool in_scene, 
     obj_add_to_scene(path);
     undo_note_added(path);
   }
-  int crossing = 0;
-  const bool ok = obj_extents(path, &d->box[0], &d->box[1]) && cntr_collect_from_tree(path) &&
-                  (crossing = cntr_from_curves(path, nullptr)) != 0 && obj_plane_get(path, nullptr, nullptr);
-  if (!ok) {
+  if (!obj_extents(path, &d->box[0], &d->box[1]) || !path_check_contour(path)) {
     if (!in_scene) obj_destroy(path, nullptr);
     return nullptr;
   }
-  if (crossing == 1) path->flags2 = static_cast<std::uint16_t>(path->flags2 | CURVE_SIMPLE);
   return path;
 }
 

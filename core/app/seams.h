@@ -148,8 +148,8 @@ extern int (*req_colour)(int text_id, int item, int* colour);
 extern void (*options_dialog_open)(int page);
 
 // The macro interpreter's evaluation, for conditions on records and report
-// columns: assigns a value to a variable (type 5 number: a double; 6 text),
-// 1/0; evaluates an expression text into a new VMalloc block (type and size
+// columns: assigns a value to a variable (type 5 number: a double; 6 text;
+// 0 no value, value unused), 1/0; evaluates an expression text into a new VMalloc block (type and size
 // out; more: the text was more than a plain expression), or null with the
 // interpreter's error code (MAC_ERR_NO_VALUE: no result) in mac_error_code.
 extern int (*mac_assign_var)(const char* name, int type, const void* value);

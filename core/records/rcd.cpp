@@ -164,8 +164,17 @@ int match(RCD* h, const char* condition) {
   const Marks marks;
   for (int f = 0; f < h->field_count; ++f) {
     void* value = rcd_get_alloc(h, f);
+    if (!value && h->error == RCD_ERR_EMPTY_NUMBER) {
+      // A blank number has no value here: a variable left from an earlier
+      // record must not stand in for it.
+      if (!mac_assign_var || !mac_assign_var(h->fields[f].name, 0, nullptr)) {
+        marks.restore();
+        h->error = RCD_ERR_ASSIGN;
+        return -1;
+      }
+      continue;
+    }
     if (!value) {
-      if (h->error == RCD_ERR_EMPTY_NUMBER) continue;
       marks.restore();
       return -1;
     }

@@ -1,19 +1,20 @@
 #include "geom/model/path_joints.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
+#include <string>
+#include <utility>
 
 #include "core/containers/barr.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "geom/curves/chain_cross.h"
 #include "geom/curves/contour.h"
-#include "geom/curves/curve_sample.h"
+#include "geom/curves/seg2d.h"
 #include "geom/curves/spline.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/kernel/lines.h"
-#include "geom/model/o_walk.h"
+#include "geom/model/curve_collect.h"
+#include "geom/model/curve_ends.h"
+#include "geom/model/curve_plane.h"
 #include "platform/text/numfmt.h"
 
 PATH_JOINT_STATE path_joint_state;
@@ -62,59 +63,16 @@ void pj_set_bit(ENT_HEADER* e, std::uint16_t bit, bool on) {
     e->flags2 = static_cast<std::uint16_t>(e->flags2 & ~bit);
 }
 
-// The sample points of one element, in its own direction.
-struct pj_CollectState {
-  BARR* chain;
-  bool ok;
-};
-
-int pj_add_point(BARR* chain, const D_POINT& p) {
-  CHAIN_PT c{};
-  c.p = p;
-  return barr_append(chain, &c);
-}
-
-int pj_collect_element(ENT_HEADER* element, OMOD_WALK* walk) {
-  auto* s = reinterpret_cast<pj_CollectState*>(walk->user[0]);
-  std::vector<D_POINT> pts;
-  switch (walk->type) {
-    case OT_LINE: {
-      const auto* l = ent_data_as<LINE_DATA>(element);
-      pts = {l->start, l->end};
-      break;
-    }
-    case OT_ARC:
-    case OT_CIRCLE: {
-      ARC_EVAL eval;
-      const int n = arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(element), walk->type == OT_ARC ? 1 : 0,
-                                     curve_sample_step);
-      if (n <= 0) return 0;
-      for (int i = 0; i <= n; ++i) {
-        D_POINT p;
-        arc_point_at(&eval, static_cast<double>(i) / n, &p);
-        pts.push_back(p);
-      }
-      break;
-    }
-    case OT_SPLINE: {
-      SPLINE sp;
-      if (!spline_from_object_data(ent_data_as<SPLINE_DATA>(element), &sp)) return 0;
-      D_POINT p;
-      if (spline_sample_begin(&sp, curve_sample_step, 0, &p)) {
-        pts.push_back(p);
-        while (spline_sample_next(&sp, &p)) pts.push_back(p);
-      }
-      spline_free(&sp);
-      if (pts.empty()) return 0;
-      break;
-    }
-    default:
-      return 0;
-  }
-  if (walk->flag_word & ENT2_REVERSED_PATH) std::reverse(pts.begin(), pts.end());
-  for (D_POINT& p : pts) {
-    if (walk->transform) mat4_xform_point(walk->transform, &p, &p);
-    if (!pj_add_point(s->chain, p)) return 0;
+// A PolyLine member's ends and end directions in model space: its first
+// point and the start direction of its first piece, its last point and the
+// end direction of its last piece. 0 for a region or an empty contour.
+int pj_polyline_ends(const CONTOUR* c, D_POINT dirs[2], D_POINT points[2]) {
+  D_POINT p[2]{}, d[2]{};
+  if (!contour_first_dir(c, 0, &p[0], &d[0]) || !contour_last_dir(c, 0, &p[1], &d[1])) return 0;
+  for (int end = 0; end < 2; ++end) {
+    mat4_xform_point(&c->placement, &p[end], &points[end]);
+    mat4_xform_vector(&c->placement, &d[end], &dirs[end]);
+    if (!vec3_normalize(&dirs[end])) return 0;
   }
   return 1;
 }
@@ -162,6 +120,8 @@ int path_elem_ends(int kind, const void* geometry, D_POINT dirs[2], D_POINT poin
       spline_free(&s);
       return ok;
     }
+    case OT_POLYLINE:
+      return pj_polyline_ends(static_cast<const CONTOUR*>(geometry), dirs, points);
     default:
       return 0;
   }
@@ -188,7 +148,7 @@ int path_joint_visit(ENT_HEADER* member, OMOD_WALK*) {
   D_POINT dirs[2], points[2];
   if (!pj_ends_in_path_order(member, dirs, points)) {
     if (member->type != OT_LINE && member->type != OT_ARC && member->type != OT_CIRCLE &&
-        member->type != OT_SPLINE)
+        member->type != OT_SPLINE && member->type != OT_POLYLINE)
       msg_show(13004, "S_CONTAC", 0);
     return 0;
   }
@@ -221,7 +181,7 @@ int cntr_collect_from_tree(ENT_HEADER* path) {
   path_joint_state = PATH_JOINT_STATE{};
   PATH_JOINT_STATE& s = path_joint_state;
   // Members in their stored order, each reversed by its own flag alone.
-  for (ENT_HEADER* m = ent_data_as<PATH_DATA>(path)->members.first; m; m = m->links[0].next)
+  for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(path)->members.first; m; m = m->links[0].next)
     if (!path_joint_visit(m, nullptr)) return 0;
   if (!s.first) {
     pj_set_bit(path, ENT2_PATH_CLOSED, false);
@@ -239,17 +199,30 @@ int cntr_collect_from_tree(ENT_HEADER* path) {
   return 1;
 }
 
+int path_check_contour(ENT_HEADER* path) {
+  if (!cntr_collect_from_tree(path) || !obj_plane_get(path, nullptr, nullptr)) return 0;
+  const int crossing = cntr_from_curves(path, nullptr);
+  if (crossing == 0) return 0;
+  pj_set_bit(path, CURVE_SIMPLE, crossing == 1);
+  return 1;
+}
+
+int polyline_check_contour(ENT_HEADER* polyline) {
+  const std::uint16_t contour_flags = ent_data_as<CONTOUR>(polyline)->flags;
+  pj_set_bit(polyline, CURVE_FLAT, true);
+  pj_set_bit(polyline, CURVE_CLOSED, (contour_flags & CNT_CLOSED) != 0);
+  int crossing = 1;
+  if (!(contour_flags & (CNT_REGION | CNT_CHECKED))) crossing = cntr_from_curves(polyline, nullptr);
+  pj_set_bit(polyline, CURVE_SIMPLE, crossing == 1);
+  return crossing != 0 ? 1 : 0;
+}
+
 int curve_collect_points(ENT_HEADER* curve, BARR* chain, int* closed) {
-  barr_init(chain, sizeof(CHAIN_PT));
-  pj_CollectState s{chain, true};
-  OMOD_WALK w;
-  omod_walk_init(&w);
-  w.element = &pj_collect_element;
-  w.user[0] = reinterpret_cast<std::intptr_t>(&s);
-  if (omod_walk_object(curve, &w) != 1 || chain->count < 2) return 0;
-  const auto* first = static_cast<const CHAIN_PT*>(barr_at(chain, 0));
-  const auto* last = static_cast<const CHAIN_PT*>(barr_at(chain, chain->count - 1));
-  D_POINT a = first->p, b = last->p;
+  static_assert(sizeof(CURVE_PT) == sizeof(CHAIN_PT), "a collected point is read as a chain point");
+  if (!obj_collect_curves(chain, curve, 0) || chain->count < 2) return 0;
+  D_POINT a{}, b{};
+  chain_point_at(chain, 0, &a);
+  chain_point_at(chain, chain->count - 1, &b);
   *closed = vec3_equal_tol(&a, &b, geo_tolerance) ? 1 : 0;
   return 1;
 }

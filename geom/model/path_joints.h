@@ -39,6 +39,18 @@ extern PATH_JOINT_STATE path_joint_state;
 // by whether the end meets the start); 0 when a joint is open (13001 with
 // 5862 and the six coordinates) or the walk fails.
 int cntr_collect_from_tree(ENT_HEADER* path);
+// A built or rebuilt Path (or Group) checked as one contour: its joints and
+// closed mark (cntr_collect_from_tree), its flat mark (obj_plane_get) and its
+// simple mark (CURVE_SIMPLE when cntr_from_curves finds no self-crossing,
+// cleared when it finds one). 1, or 0 when a check fails (marks then partly
+// set).
+int path_check_contour(ENT_HEADER* path);
+// A built PolyLine's kind bits in flags2 from its contour: flat always,
+// closed with the contour's closed flag, simple when the contour is a region
+// or was checked free of self-crossings as it was built, else by the
+// crossing test (cntr_from_curves). 1, or 0 when the test fails (the simple
+// bit then cleared).
+int polyline_check_contour(ENT_HEADER* polyline);
 // The walk visitor: checks and marks one joint; 0 stops the walk.
 int path_joint_visit(ENT_HEADER* member, OMOD_WALK* walk);
 // Sets or clears the joint bits of the previous and the current member by
@@ -46,8 +58,9 @@ int path_joint_visit(ENT_HEADER* member, OMOD_WALK* walk);
 // is parallel to the previous member's end direction.
 void path_joint_mark(const D_POINT* dir, int reversed, PATH_JOINT_STATE* state, ENT_HEADER* current);
 // The start and end points and unit start and end directions of a Line, Arc,
-// Circle or Spline geometry (kind 2, 4, 3, 10); 0 for another kind or a
-// spline that cannot be evaluated.
+// Circle, Spline or PolyLine geometry (kind 2, 4, 3, 10, 12; a PolyLine's in
+// model space through its placement); 0 for another kind, a spline that
+// cannot be evaluated or a PolyLine region.
 int path_elem_ends(int kind, const void* geometry, D_POINT dirs[2], D_POINT points[2]);
 // The start (end_flag 0) or end point (1) of a Line, Arc or Spline geometry;
 // other kinds show 13004 and give a zero point, as does a bad spline.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "macro/calc_bay.h"
+#include "macro/value.h"
 #include "macro/tests/macro_test_env.h"
 
 namespace {
@@ -61,9 +62,11 @@ TEST_F(CalcBayTest, LayoutsFromEitherEnd) {
       {1, {{1, 200}, {3, 1}, {3, 3}}, "1: 200@800 200@600 600@0"},
       {0, {{3, 1}, {2, 100, 300}, {3, 1}}, "1: 300@0 100@300 600@400"},
       {1, {{3, 1}, {2, 100, 300}, {3, 1}}, "1: 600@400 100@300 300@0"},
-      // A gap after a fixed element before an anchor is not checked: the
-      // cursor goes on from the placed elements past the anchor's size.
-      {0, {{2, 100, 0}, {1, 100}, {2, 100, 300}, {3, 1}}, "1: 100@0 100@100 100@300 700@300"},
+      // A gap after a fixed element before an anchor is not checked, and what
+      // follows the anchor starts where the anchor ends, never over it.
+      {0, {{2, 100, 0}, {1, 100}, {2, 100, 300}, {3, 1}}, "1: 100@0 100@100 100@300 600@400"},
+      {0, {{1, 100}, {2, 100, 300}, {1, 600}}, "1: 100@0 100@300 600@400"},
+      {1, {{1, 100}, {2, 100, 600}, {1, 600}}, "1: 100@900 100@600 600@0"},
   };
   for (const auto& c : cases) EXPECT_EQ(bay(c.mode, 1000, c.elements), c.result) << c.result;
 }
@@ -81,6 +84,25 @@ TEST_F(CalcBayTest, RefusedLayoutsWriteNothing) {
   EXPECT_EQ(shown(), std::vector<std::string>{text(5948, 2, 20, 36)});
   // Not closing at the end.
   EXPECT_EQ(bay(0, 1000, {{2, 100, 0}}).substr(0, 2), "0:");
+}
+
+// A member that cannot take its value fails the call before anything is
+// written: the elements before it keep what they held.
+TEST_F(CalcBayTest, AMemberThatCannotBeWrittenWritesNone) {
+  value_text("v1=200");
+  value_text("p1=-1");
+  value_text("v2=1");
+  const double numbers[] = {0, 1000, 2, 1, 3};
+  MAC_REF refs[5];
+  for (int k = 0; k < 5; ++k) refs[k] = mac_number_result(numbers[k]);
+  // No variable lies behind this reference.
+  const MAC_REF nowhere = (100000 + 1) * 8 + MAC_KIND_GLOBAL;
+  MAC_REF args[] = {refs[0], refs[1], refs[2], refs[3], mac_lookup_var("v1", 0, 0), mac_lookup_var("p1", 0, 0),
+                    refs[4], mac_lookup_var("v2", 0, 0), nowhere};
+  EXPECT_EQ(calc_bay_builtin(473, 9, args), 0);
+  EXPECT_EQ(value_text("v1"), "200");
+  EXPECT_EQ(value_text("p1"), "-1");
+  EXPECT_EQ(value_text("v2"), "1");
 }
 
 TEST_F(CalcBayTest, BadInputFailsTheCall) {

@@ -10,6 +10,7 @@
 
 #include "geom/curves/contour_builder.h"
 #include "geom/model/curve_ends.h"
+#include "geom/model/path_joints.h"
 #include "macro/contour_builtins.h"
 #include "macro/obj_refs.h"
 #include "macro/tests/macro_scene_env.h"
@@ -39,6 +40,8 @@ class ContourBuiltinsTest : public macro_test::MacroSceneTest {
     refer("unmarked", polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, false));
     // The same square clockwise: its normal is still its placement's z.
     refer("cw", polyline({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true));
+    // A figure of eight: closed and flat, but it crosses itself.
+    refer("eight", polyline({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true));
     // Paths out along x and back: kind bits as their builder left them, all
     // points on one line.
     refer("straight", path(CURVE_FLAT | CURVE_CLOSED | CURVE_SIMPLE));
@@ -74,7 +77,7 @@ class ContourBuiltinsTest : public macro_test::MacroSceneTest {
     refer(name, e);
   }
   // A PolyLine of lines through the plane points, placed 2 up; unless told,
-  // marked free of self-crossings.
+  // marked as a built PolyLine is.
   static ENT_HEADER* polyline(const std::vector<std::pair<double, double>>& at, bool closed, bool simple = true) {
     MAT4 up;
     mat4_identity(&up);
@@ -93,7 +96,9 @@ class ContourBuiltinsTest : public macro_test::MacroSceneTest {
     }
     ENT_HEADER* e = obj_alloc(OT_POLYLINE);
     EXPECT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
-    if (simple) e->flags2 |= CURVE_SIMPLE;
+    if (simple) {
+      EXPECT_EQ(polyline_check_contour(e), 1);
+    }
     lst_append_in_slot(0, &scene_objects, e);
     return e;
   }
@@ -178,6 +183,7 @@ TEST_F(ContourBuiltinsTest, NormalTurnedTowardsTheDirection) {
       {"contnorm(circle,d)", {0, 0, -1}, "2", "0 0 -1"},
       {"contnorm(open,d)", {0, 0, -1}, "3", "0 0 -1"},
       {"contnorm(unmarked,d)", {0, 0, -1}, "3", "0 0 -1"},
+      {"contnorm(eight,d)", {0, 0, -1}, "3", "0 0 -1"},
       {"contnorm(bent,d)", {0, 0, -1}, "3", "0 0 -1"},
       {"contnorm(straight,d)", {0, 0, -1}, "4", "0 0 -1"},
   };

@@ -40,9 +40,11 @@ TEST_F(LayerBuiltinsTest, TypeFiltersAccumulateUntilRemoved) {
       {"fltrtype(4)", "1", {OT_CIRCLE, OT_ARC}, 1},
       {"fltrtype(-3)", "1", {OT_CIRCLE}, 1},
       {"fltrtype(13)", "0", {OT_CIRCLE}, 1},
+      {"fltrtype(-13)", "0", {OT_CIRCLE}, 1},  // refused before the clearing of a negative number
       {"fltrtype(\"Line\")", "1", {OT_LINE, OT_CIRCLE}, 1},
       {"fltrtype(\"NoSuchType\")", "0", {OT_LINE, OT_CIRCLE}, 1},
       {"fltrtype(0)", "1", {}, 0},
+      {"fltrtype(13)", "0", {}, 0},  // an unlocked filter is not locked empty by a refusal
       {"fltrtype(10)", "1", {OT_INSERT}, 1},
       {"fltrtype(\"\")", "1", {}, 0},
   };

@@ -116,6 +116,29 @@ TEST_F(RecordFilesTest, CommandsWriteATableTheBuiltinsAndAnotherReaderRead) {
   EXPECT_EQ(read.output, "Table|12.5|True\nShelf|3.0|False\n");
 }
 
+// A blank quantity is no value while the condition runs: the door with no
+// quantity does not meet a condition on the quantity.
+TEST_F(RecordFilesTest, BlankNumberFieldIsNoValueInAFind) {
+  run(in_folder(
+      "global h qty at miss;\n"
+      "dbcreate h \"{d}b.dbf\" \"NAME\" string 12 0 \"QTY\" \"n\" 8 2;\n"
+      "dbaddnew h\n"
+      "dbsetvalue h \"NAME\" \"Shelf\"\n"
+      "dbsetvalue h \"QTY\" 3\n"
+      "dbupdate h\n"
+      "dbaddnew h\n"
+      "dbsetvalue h \"NAME\" \"Door\"\n"
+      "dbupdate h\n"
+      "dbfindfirst h \"QTY<5\"\n"
+      "at=dbbookmark(h)\n"
+      "dbfindnext h \"QTY<5\"\n"
+      "miss=dbnomatch(h)\n"
+      "dbclose h\n"));
+  EXPECT_EQ(shown(), std::vector<std::string>{});
+  EXPECT_EQ(number("at"), 1);
+  EXPECT_EQ(number("miss"), 1);
+}
+
 // Each refusal shows its message, leaves the target variable 0 and stops the
 // command; the macro goes on at its error label.
 TEST_F(RecordFilesTest, RefusalsShowTheirMessages) {

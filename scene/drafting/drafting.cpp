@@ -9,9 +9,12 @@
 #include <cstring>
 
 #include "core/msg/msg.h"
+#include "geom/model/curve_collect.h"
+#include "geom/model/curve_ends.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_seams.h"
+#include "geom/model/path_joints.h"
 #include "scene/drafting/dim_layout.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_seams.h"
@@ -437,7 +440,7 @@ ENT_HEADER* obj_new_line(const D_POINT* a, const D_POINT* b) {
 ENT_HEADER* obj_new_circle(const D_POINT* centre, double radius, const D_POINT* axis) {
   const CIRCLE_DATA d{radius, *axis, *centre};
   ENT_HEADER* e = new_object(OT_CIRCLE, &d, sizeof d);
-  if (e) e->flags |= 0x10;
+  if (e) e->flags2 |= CURVE_CLOSED;
   return e;
 }
 
@@ -465,80 +468,32 @@ ENT_HEADER* path_new(ENT_HEADER* owner, PATH_DATA** data) {
 
 ENT_HEADER* group_new(ENT_HEADER* owner, GROUP_DATA** data) { return new_composite<GROUP_DATA>(OT_GROUP, owner, data); }
 
-namespace {
-
-// The start and end of a member curve; 0 for other members.
-int curve_ends(ENT_HEADER* e, D_POINT* start, D_POINT* end) {
-  if (e->type == OT_LINE) {
-    const auto* l = ent_data_as<LINE_DATA>(e);
-    *start = l->start;
-    *end = l->end;
-    return 1;
-  }
-  if (e->type == OT_ARC) {
-    const auto* a = ent_data_as<ARC_DATA>(e);
-    *start = a->start;
-    *end = a->end;
-    return 1;
-  }
-  return 0;
-}
-
-// The member curves as one polygon (arcs by their division points); 1 when
-// they chain end to start and close.
-int collect_polygon(ENT_HEADER* composite, D_POINT* points, int capacity, int* count) {
-  ENT_LIST* list = omod_member_list(composite);
-  *count = 0;
-  if (!list || !list->first) return 0;
-  D_POINT first{}, last{};
-  int pieces = 0;
-  for (ENT_HEADER* e = list->first; e; lst_next(e, &e)) {
-    D_POINT s, t;
-    if (!curve_ends(e, &s, &t)) return 0;
-    if (pieces && !vec3_equal_tol(&s, &last, geo_tolerance)) return 0;
-    if (!pieces) first = s;
-    if (*count < capacity) points[(*count)++] = s;
-    if (e->type == OT_ARC) {
-      const auto* a = ent_data_as<ARC_DATA>(e);
-      DRAFT_ARC arc{a->radius, a->centre, a->start, a->end, a->start_angle, a->sweep};
-      const int chords = arc_chord_count(&arc, 0.2);
-      for (int k = 1; k < chords && *count < capacity; ++k) dim_arc_point_at(&arc, static_cast<double>(k) / chords, &points[(*count)++]);
-    }
-    last = t;
-    ++pieces;
-  }
-  if (*count < capacity) points[(*count)++] = last;
-  return vec3_equal_tol(&first, &last, geo_tolerance);
-}
-
-}  // namespace
-
 int group_update_extents(ENT_HEADER* group) {
   D_POINT lo, hi;
   if (!obj_extents(group, &lo, &hi)) return 0;
   auto* d = ent_data_as<GROUP_DATA>(group);
   d->box[0] = lo;
   d->box[1] = hi;
-  static D_POINT points[4096];
-  int count = 0;
-  if (collect_polygon(group, points, 4096, &count)) group->flags |= 0x1000;
-  return 1;
+  return path_check_contour(group);
 }
 
 double path_area(ENT_HEADER* path, const D_POINT* normal) {
-  constexpr std::uint32_t kClosedPlanar = 0x8 | 0x10 | 0x1000;
-  if (!path || path->type != OT_PATH || (path->flags & kClosedPlanar) != kClosedPlanar) return 0.0;
-  static D_POINT p[4096];
-  int n = 0;
-  collect_polygon(path, p, 4096, &n);
+  constexpr std::uint16_t kClosedPlanar = CURVE_FLAT | CURVE_CLOSED | CURVE_SIMPLE;
+  if (!path || path->type != OT_PATH || (path->flags2 & kClosedPlanar) != kClosedPlanar) return 0.0;
+  BARR points;
+  if (!obj_collect_curves(&points, path, 0)) return 0.0;
+  const std::int32_t n = points.count;
+  const D_POINT p0 = n > 0 ? curve_pt_at(&points, 0).p : D_POINT{0, 0, 0};
   D_POINT sum{0, 0, 0};
-  for (int i = 2; i <= n - 2; ++i) {
+  for (std::int32_t i = 2; i <= n - 2; ++i) {
+    const D_POINT pa = curve_pt_at(&points, i - 1).p, pb = curve_pt_at(&points, i).p;
     D_POINT a, b, c;
-    vec3_sub(&p[i - 1], &p[0], &a);
-    vec3_sub(&p[i], &p[0], &b);
+    vec3_sub(&pa, &p0, &a);
+    vec3_sub(&pb, &p0, &b);
     vec3_cross(&a, &b, &c);
     vec3_add(&sum, &c, &sum);
   }
+  barr_free(&points);
   const double len = std::sqrt(vec3_dot(&sum, &sum));
   const double area = len / 2.0;
   return vec3_dot(&sum, normal) < -geo_tolerance ? -area : area;

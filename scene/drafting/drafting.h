@@ -34,6 +34,10 @@ ENT_HEADER* obj_new_line(const D_POINT* a, const D_POINT* b);
 ENT_HEADER* obj_new_circle(const D_POINT* centre, double radius, const D_POINT* axis);
 ENT_HEADER* path_new(ENT_HEADER* owner, PATH_DATA** data);
 ENT_HEADER* group_new(ENT_HEADER* owner, GROUP_DATA** data);
+// The box of a Group or Path from its members, stored in its data; its
+// members checked as one contour: the joints and the closed, flat and
+// simple marks in flags2 (curve_ends.h). 0 when the box cannot be had, the
+// members do not chain or a check fails.
 int group_update_extents(ENT_HEADER* group);
 // values: the caller's six integers; origin and direction align the note's frame.
 ENT_HEADER* obj_new_note(const std::int32_t values[6], const char* text, std::int32_t length,
@@ -90,7 +94,8 @@ int dim_walk_segments(ENT_HEADER* dimension, DraftSegmentFn routine, void* data)
 
 // Redraws the object through the views inside one draw batch.
 void draft_redraw_batch(ENT_HEADER* object);
-// Signed area of a closed planar Path against the normal; 0 for anything else.
+// Signed area of a Path marked closed, flat and simple (flags2) against the
+// normal; 0 for anything else.
 double path_area(ENT_HEADER* path, const D_POINT* normal);
 void box_extents_transformed(D_POINT* min, D_POINT* max, const MAT4* m, const D_POINT* box_min,
                              const D_POINT* box_max);

@@ -15,6 +15,7 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/o_types.h"
+#include "geom/model/path_joints.h"
 #include "geom/model/scene_state.h"
 #include "scene/blocks/selection.h"
 #include "scene/objops/objops.h"
@@ -137,8 +138,11 @@ void reverse_curve(ENT_HEADER* e) {
   }
 }
 
+// The Path of a closed chain, marked as a contour (closed, flat, simple);
+// null with the chain as it was when no path can be made or checked.
 ENT_HEADER* make_path(ENT_LIST* chain) {
   ENT_HEADER* path = obj_alloc(OT_PATH);
+  if (!path) return nullptr;
   auto* d = ent_data_as<COMPOSITE_DATA>(path);
   mat4_identity(&d->placement);
   lst_init(&d->members);
@@ -148,7 +152,14 @@ ENT_HEADER* make_path(ENT_LIST* chain) {
     e->owner = path;
   }
   owner_extents(path);
-  return path;
+  if (path_check_contour(path)) return path;
+  while (ENT_HEADER* e = d->members.first) {
+    lst_remove_in_slot(0, &d->members, e);
+    e->owner = nullptr;
+    lst_append_in_slot(0, chain, e);
+  }
+  obj_destroy(path, nullptr);
+  return nullptr;
 }
 
 // Puts the members of the paths made so far back into the list and frees the paths.
@@ -173,6 +184,15 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
   for (ENT_HEADER* e = curves->first; e; e = e->links[0].next)
     if (e->type != OT_CIRCLE && !curve_ends(e, &ends)) return 0;
   ENT_LIST made{}, chain{};
+  // Everything back in the list, the paths made so far undone.
+  const auto give_back = [&] {
+    while (ENT_HEADER* e = chain.first) {
+      lst_remove_in_slot(0, &chain, e);
+      lst_append_in_slot(0, curves, e);
+    }
+    unchain(&made, curves);
+    return 0;
+  };
   while (ENT_HEADER* first = curves->first) {
     lst_remove_in_slot(0, curves, first);
     lst_append_in_slot(0, &chain, first);
@@ -191,12 +211,7 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
           }
         }
         if (!next) {
-          while (ENT_HEADER* e = chain.first) {
-            lst_remove_in_slot(0, &chain, e);
-            lst_append_in_slot(0, curves, e);
-          }
-          unchain(&made, curves);
-          return 0;
+          return give_back();
         }
         lst_remove_in_slot(0, curves, next);
         lst_append_in_slot(0, &chain, next);
@@ -204,7 +219,9 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
         run.end = ends.end;
       }
     }
-    lst_append_in_slot(0, &made, make_path(&chain));
+    ENT_HEADER* path = make_path(&chain);
+    if (!path) return give_back();
+    lst_append_in_slot(0, &made, path);
   }
   *out = obj_make_group(&made, 1);
   if (!*out) obj_destroy_list(&made);

@@ -9,7 +9,6 @@
 #include "geom/model/brep_boolean.h"
 #include "geom/model/brep_classify.h"
 #include "geom/model/curve_cut.h"
-#include "geom/model/curve_ends.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_group.h"
@@ -147,19 +146,12 @@ int enter_body(ENT_HEADER* object, OMOD_WALK* walk, BOOL_STATE* s) {
   return 1;
 }
 
-// The path's placement and box, its joints checked and its crossing flag set.
+// The path's placement and box, its joints checked and its closed, flat and
+// crossing flags set.
 int finish_path(ENT_HEADER* path, const ENT_HEADER* source) {
   auto* d = ent_data_as<PATH_DATA>(path);
   d->placement = ent_data_as<PATH_DATA>(source)->placement;
-  if (!obj_extents(path, &d->box[0], &d->box[1])) return 0;
-  if (!cntr_collect_from_tree(path)) return 0;
-  const int crosses = cntr_from_curves(path, nullptr);
-  if (crosses == 0) return 0;
-  if (crosses == 1)
-    path->flags2 |= CURVE_SIMPLE;
-  else
-    path->flags2 &= static_cast<std::uint16_t>(~CURVE_SIMPLE);
-  return 1;
+  return obj_extents(path, &d->box[0], &d->box[1]) && path_check_contour(path) ? 1 : 0;
 }
 
 void adopt(ENT_HEADER* path, ENT_HEADER* piece) {

@@ -13,7 +13,6 @@
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/spline.h"
 #include "geom/model/brep_boolean.h"
-#include "geom/model/curve_ends.h"
 #include "geom/model/geo_work.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
@@ -21,6 +20,7 @@
 #include "geom/model/o_model.h"
 #include "geom/model/o_panel.h"
 #include "geom/model/o_record.h"
+#include "geom/model/path_joints.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
 #include "geom/solid/cntr.h"
@@ -454,9 +454,10 @@ int geometry_scene_fill() {
     if (p) obj_destroy(p, nullptr);
     return 0;
   }
-  // Marked by hand (a square never crosses itself): building a PolyLine
-  // leaves the bit unset.
-  p->flags2 |= CURVE_SIMPLE;
+  if (!polyline_check_contour(p)) {
+    obj_destroy(p, nullptr);
+    return 0;
+  }
   if (!add(p)) return 0;
 
   ENT_LIST members{};

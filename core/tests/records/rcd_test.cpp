@@ -41,6 +41,10 @@ std::string upper(std::string s) {
 }
 
 int assign(const char* name, int type, const void* value) {
+  if (type == 0) {
+    vars().erase(upper(name));
+    return 1;
+  }
   Value v{type, 0, ""};
   if (type == 5)
     std::memcpy(&v.number, value, sizeof v.number);
@@ -344,6 +348,24 @@ TEST_F(RecordFile, FindAndFilterThroughTheEvaluator) {
   EXPECT_EQ(rcd_count(&h_), 0);
   ASSERT_EQ(rcd_set_filter(&h_, nullptr), 1);
   EXPECT_EQ(rcd_count(&h_), 4);
+}
+
+// A blank number gives its variable no value: the condition finds nothing to
+// compare, never the value an earlier record left behind.
+TEST_F(RecordFile, BlankNumberLeavesItsVariableWithoutAValue) {
+  write_file(path("b.dbf"), hand_table({rec(' ', "Alpha", "1.0"), rec(' ', "Blank", ""), rec(' ', "Gamma", "0.5")}));
+  ASSERT_EQ(rcd_open(&h_, nullptr, path("b.dbf").c_str(), nullptr, 0), 1);
+  ASSERT_EQ(rcd_find(&h_, "QTY<2"), 1);
+  EXPECT_EQ(rcd_recno(&h_), 1);
+  ASSERT_EQ(rcd_find_next(&h_, "QTY<2"), 1);
+  EXPECT_EQ(rcd_not_found(&h_), 0);
+  EXPECT_EQ(rcd_recno(&h_), 3);
+  EXPECT_EQ(vars().count("QTY"), 1u);
+  ASSERT_EQ(rcd_set_filter(&h_, "QTY<2"), 1);
+  EXPECT_EQ(rcd_count(&h_), 2);
+  // The blank record still matches on its other fields.
+  ASSERT_EQ(rcd_set_filter(&h_, "NAME='Blank'"), 1);
+  EXPECT_EQ(rcd_count(&h_), 1);
 }
 
 TEST_F(RecordFile, KeyedOpenAndDeletion) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "geom/curves/contour_builder.h"
 #include "geom/tests/model/model_fixture.h"
 
 namespace {
@@ -113,6 +114,39 @@ TEST_F(PathJointsTest, CrossingsOfCurves) {
   owned_.insert(owned_.end(), {a, b, far_line});
   EXPECT_EQ(cntr_from_curves(a, b), 2);
   EXPECT_EQ(cntr_from_curves(a, far_line), 1);
+}
+
+// A PolyLine member meets its neighbours with the ends of its contour, moved
+// by its placement, and its end directions mark the joints.
+TEST_F(PathJointsTest, PolyLineMemberTakesItsPlacedEnds) {
+  MAT4 up = model_test::shifted(0, 0, 1);
+  CNT_BUILDER b;
+  cntb_init(&b, 0, &up, 0);
+  const D_POINT at[3] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}};
+  for (int i = 0; i < 2; ++i) {
+    CNT_PRIM piece{};
+    piece.kind = CNTP_LINE;
+    piece.g.line = {at[i], at[i + 1]};
+    ASSERT_EQ(cntb_add_primitive(&b, &piece, 1e-7, 0), 1);
+  }
+  ENT_HEADER* p = path();
+  ENT_HEADER* pl = add(p, obj_alloc(OT_POLYLINE));
+  ASSERT_NE(cntb_take(&b, ent_data_as<CONTOUR>(pl), 1), nullptr);
+  // On along the polyline's last direction, then back to its start.
+  ENT_HEADER* on = add(p, line({2, 2, 1}, {2, 3, 1}));
+  add(p, line({2, 3, 1}, {0, 0, 1}));
+  ASSERT_EQ(cntr_collect_from_tree(p), 1);
+  EXPECT_TRUE(p->flags2 & ENT2_PATH_CLOSED);
+  EXPECT_EQ(joints(pl), ENT2_JOINT_END);
+  EXPECT_EQ(joints(on), ENT2_JOINT_START);
+  EXPECT_EQ(cntr_from_curves(p, nullptr), 1);
+  // Its crossing with another curve is found through its points.
+  ENT_HEADER* across = line({1, -1, 1}, {1, 1, 1});
+  owned_.push_back(across);
+  EXPECT_EQ(cntr_from_curves(pl, across), 2);
+  // A member that starts away from the polyline's placed end is a gap.
+  ent_data_as<LINE_DATA>(on)->start = {2, 2, 0};
+  EXPECT_EQ(cntr_collect_from_tree(p), 0);
 }
 
 TEST_F(PathJointsTest, PieceEnds) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <algorithm>
@@ -262,9 +263,16 @@ TEST_F(DraftObjectsTest, ClosedPathAreaIsSignedByTheNormal) {
   for (int k = 0; k < 4; ++k) add(path, line(sq[k], sq[k + 1]));
   const D_POINT up{0, 0, 1}, down{0, 0, -1};
   EXPECT_EQ(path_area(path, &up), 0) << "not marked closed and planar";
-  path->flags |= 0x8 | 0x10 | 0x1000;
+  ASSERT_EQ(group_update_extents(path), 1);
+  EXPECT_EQ(path->flags2 & (0x8 | 0x10 | 0x1000), 0x8 | 0x10 | 0x1000);
   EXPECT_DOUBLE_EQ(path_area(path, &up), 12);
   EXPECT_DOUBLE_EQ(path_area(path, &down), -12);
+  // A side stored the other way round and marked reversed measures the same.
+  ENT_HEADER* last = pd->members.last;
+  auto* side = ent_data_as<LINE_DATA>(last);
+  std::swap(side->start, side->end);
+  last->flags2 |= 0x20;
+  EXPECT_DOUBLE_EQ(path_area(path, &up), 12);
 
   // A group of the same outline takes its box and the closed mark.
   GROUP_DATA* gd = nullptr;
@@ -272,7 +280,10 @@ TEST_F(DraftObjectsTest, ClosedPathAreaIsSignedByTheNormal) {
   for (int k = 0; k < 4; ++k) add(group, line(sq[k], sq[k + 1]));
   ASSERT_EQ(group_update_extents(group), 1);
   EXPECT_TRUE(geo_test::near(gd->box[1], {4, 3, 0}));
-  EXPECT_TRUE(group->flags & 0x1000);
+  EXPECT_EQ(group->flags2 & (0x10 | 0x1000), 0x10 | 0x1000);
+  // Members that do not meet are no contour.
+  add(group, line({9, 9, 0}, {10, 9, 0}));
+  EXPECT_EQ(group_update_extents(group), 0);
 
   D_POINT lo, hi;
   MAT4 m;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/msg/txt.h"
@@ -15,7 +16,9 @@
 #include "geom/tests/curves/spline_fixtures.h"
 #include "geom/tests/model/curve_bodies.h"
 #include "geom/tests/model/model_fixture.h"
+#include "scene/drafting/drafting.h"
 #include "scene/objops/objops.h"
+#include "scene/select/select.h"
 
 namespace {
 
@@ -187,6 +190,67 @@ TEST_F(BoolWalkTest, ClippedClosedPathIsOnePathOverItsSeam) {
   ASSERT_EQ(bool_piece_ends(out_.first, &s, &e), 1);
   EXPECT_TRUE(near(s, {4, 1, 0.5}));
   EXPECT_TRUE(near(e, {4, 3, 0.5}));
+}
+
+// A closed square path made by each builder that makes paths reads back alike
+// wherever its marks are read: its curve kind (closed, flat, simple), its
+// area in the drafting, and a cut by a body, which joins the pieces round a
+// closed path's start into one path.
+TEST_F(BoolWalkTest, PathsOfEveryBuilderReadBackAlike) {
+  const D_POINT c[4] = {{0, 0, 0.5}, {4, 0, 0.5}, {4, 4, 0.5}, {0, 4, 0.5}};
+  const auto square = [&](ENT_LIST* into) {
+    for (int i = 0; i < 4; ++i) lst_append_in_slot(0, into, line(c[i], c[(i + 1) % 4]));
+  };
+  std::vector<std::pair<const char*, ENT_HEADER*>> made;
+  {
+    PATH_DATA* d = nullptr;
+    ENT_HEADER* p = own(path_new(nullptr, &d));
+    ENT_LIST sides{};
+    square(&sides);
+    while (ENT_HEADER* e = sides.first) {
+      lst_remove_in_slot(0, &sides, e);
+      add(p, e);
+    }
+    ASSERT_EQ(group_update_extents(p), 1);
+    made.emplace_back("drafting", p);
+  }
+  {
+    ENT_LIST sides{};
+    square(&sides);
+    // One contour comes back as its path, not grouped.
+    ENT_HEADER* chained = nullptr;
+    ASSERT_EQ(curves_chain_and_group(&sides, &chained), 1);
+    made.emplace_back("chained", own(chained));
+  }
+  {
+    // A body apart from the square: every side comes out whole, and the
+    // path is rebuilt round them.
+    ENT_HEADER* p = own(composite(OT_PATH));
+    ENT_LIST sides{};
+    square(&sides);
+    while (ENT_HEADER* e = sides.first) {
+      lst_remove_in_slot(0, &sides, e);
+      add(p, e);
+    }
+    ASSERT_EQ(cntr_collect_from_tree(p), 1);
+    ASSERT_EQ(bool_apply_to_object(p, body({10, 10, 0}, {11, 11, 1}), BOOL_DIFFERENCE, &out_), 1);
+    ASSERT_EQ(out_.count, 1);
+    ENT_HEADER* rebuilt = out_.first;
+    lst_remove(&out_, rebuilt);
+    made.emplace_back("rebuilt", own(rebuilt));
+  }
+  const D_POINT up{0, 0, 1};
+  ENT_HEADER* b = body({3, 1, 0}, {5, 3, 1});
+  for (const auto& [builder, p] : made) {
+    ASSERT_EQ(p->type, OT_PATH) << builder;
+    std::uint16_t kind = 0;
+    ASSERT_EQ(geo_curve_endpoints(p, &kind), 1) << builder;
+    EXPECT_EQ(kind, CURVE_FLAT | CURVE_CLOSED | CURVE_SIMPLE) << builder;
+    EXPECT_DOUBLE_EQ(path_area(p, &up), 16) << builder;
+    ASSERT_EQ(bool_apply_to_object(p, b, BOOL_DIFFERENCE, &out_), 1) << builder;
+    EXPECT_EQ(out_.count, 1) << builder << ": one path over the start";
+    obj_destroy_list(&out_);
+  }
 }
 
 TEST_F(BoolWalkTest, ReversedMemberPiecesComeInPathOrder) {
