@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <string>
@@ -393,6 +394,57 @@ TEST_F(Mat4Test, PlanesAndVectorsMove) {
   D_POINT w = {1, 2, 3};
   mat4_xform_vector(&m, &w, &w);
   EXPECT_TRUE(near(w, {1, -3, 2}, 1e-15));
+  // Under a rotation, a mirror or a uniform scale a normal moves as a vector.
+  MAT4 similar = m;
+  mat4_scale_axis(&similar, 2, -3);
+  mat4_scale_axis(&similar, 1, -3);
+  mat4_scale_axis(&similar, 3, -3);
+  const D_POINT u = {0.3, -1, 2};
+  D_POINT as_vector, as_normal;
+  mat4_xform_vector(&similar, &u, &as_vector);
+  mat4_xform_normal(&similar, &u, &as_normal);
+  EXPECT_TRUE(near(as_normal, as_vector, 1e-14));
+
+  // Under a non-uniform scale a normal stays square to its moved plane: the
+  // plane through p square to n, turned, stretched and moved.
+  struct Case {
+    const char* what;
+    double sx, sy, sz;
+  } cases[] = {{"stretched along x", 4, 1, 1}, {"squashed along z", 1, 1, 1e-3}, {"all three", 0.5, 3, 7},
+               {"mirrored and stretched", -2, 1, 1}, {"flattened", 1, 1, 0}};
+  const D_POINT normal = {2, 1, -0.5}, on = {1, 2, 3};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MAT4 t = identity();
+    mat4_rotate_axis(&t, 3, 30);
+    mat4_scale_axis(&t, 1, c.sx);
+    mat4_scale_axis(&t, 2, c.sy);
+    mat4_scale_axis(&t, 3, c.sz);
+    mat4_rotate_axis(&t, 1, -50);
+    const D_POINT shift = {5, -6, 7};
+    mat4_translate(&t, &shift);
+    double moved[4];
+    mat4_xform_plane(&t, &normal, &on, moved);
+    D_POINT nm = {moved[0], moved[1], moved[2]};
+    const double len = std::sqrt(vec3_dot(&nm, &nm));
+    ASSERT_GT(len, 0);
+    // Two directions in the plane and a point on it, moved: on the moved plane.
+    const D_POINT in1 = {1, -2, 0}, in2 = {0.5, 0, 2};
+    D_POINT d1, d2, p1;
+    mat4_xform_vector(&t, &in1, &d1);
+    mat4_xform_vector(&t, &in2, &d2);
+    mat4_xform_point(&t, &on, &p1);
+    EXPECT_NEAR(vec3_dot(&nm, &d1) / len, 0, 1e-12 * (1 + std::sqrt(vec3_dot(&d1, &d1))));
+    EXPECT_NEAR(vec3_dot(&nm, &d2) / len, 0, 1e-12 * (1 + std::sqrt(vec3_dot(&d2, &d2))));
+    EXPECT_NEAR((vec3_dot(&nm, &p1) + moved[3]) / len, 0, 1e-12 * 20);
+    // It keeps the side the plain transform gives a normal where that is not
+    // square to the plane yet: the same half-space.
+    if (c.sx != 0 && c.sy != 0 && c.sz != 0) {
+      D_POINT plain;
+      mat4_xform_vector(&t, &normal, &plain);
+      EXPECT_GT(vec3_dot(&plain, &nm), 0);
+    }
+  }
   float xy[2];
   mat4_xform_point_xy_float(&m, &p, xy);
   EXPECT_EQ(xy[1], -2.0f);
