@@ -9,10 +9,13 @@
 
 namespace {
 
-// A matrix is singular when its determinant is below this share of the
-// permanent of its magnitudes: past the rounding of the determinant itself,
-// whatever the scale of the rows and columns.
-constexpr double SINGULAR_RATIO = 1e-13;
+// A matrix is singular when its determinant is not above this share of the
+// permanent of its magnitudes, whatever the scale of the rows and columns:
+// singular to working precision. Four units of rounding, the share at which
+// a full-pivot LU decomposition of a 4×4 matrix (Eigen's rank threshold)
+// finds a pivot gone; matrices built singular land below a third of it, and
+// the inverse of one just above it is as good as that decomposition's.
+constexpr double SINGULAR_RATIO = 4 * DBL_EPSILON;
 constexpr double PERMANENT_FLOOR = 1e-280;
 
 double& at(MAT4* m, int r, int c) { return m->m[4 * r + c]; }

@@ -9,8 +9,9 @@
 // with an entry that is not finite, and answers 0 with the destination
 // unchanged; a null direction answers 0 with the matrix unchanged; an axis
 // number outside the allowed set leaves the matrix as it was. Singular means
-// at the scale of the matrix, not against a fixed number: the determinant is
-// below 1e-13 of the permanent of the entries' magnitudes (its bound for
+// singular to working precision at the scale of the matrix, not against a
+// fixed number: the determinant is at most 4 units of rounding (4 ·
+// DBL_EPSILON) of the permanent of the entries' magnitudes (its bound for
 // entries of those sizes), a share that scaling rows or columns, such as a
 // change of units or a distant translation, does not move.
 #pragma once

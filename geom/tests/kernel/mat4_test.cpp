@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -254,6 +255,68 @@ TEST_F(Mat4Test, SingularIsJudgedAtTheMatrixScale) {
     EXPECT_LE(d.leftCols(3).cwiseAbs().maxCoeff(), 1e-12 * linear) << c.what;
     EXPECT_LE(d.col(3).cwiseAbs().maxCoeff(), 1e-12 * c.inverse.col(3).cwiseAbs().maxCoeff()) << c.what;
   }
+}
+
+// Only what is singular to working precision is refused, as a full-pivot LU
+// decomposition judges the rank: 20,000 random matrices with a smallest
+// singular value of 1e-14 to 1e-3 of the largest are all inverted, as well
+// as that decomposition inverts them; matrices built singular in four ways
+// are all refused, and the decomposition finds each one's rank below 4.
+TEST_F(Mat4Test, NearlySingularMatricesAreInvertedAndSingularOnesRefused) {
+  std::mt19937 rng(71);
+  std::uniform_real_distribution<double> u(-3, 3), share(0.2, 1), exponent(-14, -3);
+  auto random = [&] {
+    RowMat4 r;
+    for (int i = 0; i < 16; ++i) r(i / 4, i % 4) = u(rng);
+    return r;
+  };
+  auto orthogonal = [&] { return RowMat4(random().householderQr().householderQ()); };
+  int inverted = 0;
+  for (int n = 0; n < 20000; ++n) {
+    const double smallest = std::pow(10.0, exponent(rng));
+    const RowMat4 a = orthogonal() * Eigen::Vector4d(1, share(rng), share(rng), smallest).asDiagonal() * orthogonal();
+    const Eigen::FullPivLU<RowMat4> lu(a);
+    ASSERT_EQ(lu.rank(), 4) << n;
+    MAT4 m, inv;
+    Eigen::Map<RowMat4>(m.m) = a;
+    if (!mat4_invert(&m, &inv)) continue;
+    ++inverted;
+    // Both inverses carry the error the condition (1 / smallest) gives.
+    const RowMat4 expected = lu.inverse();
+    const RowMat4 got = Eigen::Map<const RowMat4>(inv.m);
+    EXPECT_LE((got - expected).norm(), 100 * DBL_EPSILON / smallest * expected.norm()) << n;
+    // And a residual at the rounding of A and X, as backward-stable methods leave it.
+    EXPECT_LE((a * got - RowMat4::Identity()).norm(), 1e-14 * a.norm() * got.norm()) << n;
+  }
+  EXPECT_EQ(inverted, 20000);
+  EXPECT_TRUE(lines().empty());
+
+  int refused = 0;
+  for (int n = 0; n < 4000; ++n) {
+    RowMat4 a;
+    switch (n % 4) {
+      case 0:
+        a = random();
+        a.row(3) = u(rng) * a.row(0) + u(rng) * a.row(1) + u(rng) * a.row(2);
+        break;
+      case 1:
+        a = random();
+        a.col(2) = u(rng) * a.col(0) + u(rng) * a.col(3);
+        break;
+      case 2: a = orthogonal() * Eigen::Vector4d(5, 2 * share(rng), share(rng), 0).asDiagonal() * orthogonal(); break;
+      default:
+        a.setZero();
+        for (int j = 0; j < 3; ++j) a += random().col(0) * random().row(0);
+        a *= 1e4;
+        break;
+    }
+    EXPECT_LT(Eigen::FullPivLU<RowMat4>(a).rank(), 4) << n;
+    MAT4 m, inv = identity();
+    Eigen::Map<RowMat4>(m.m) = a;
+    refused += mat4_invert(&m, &inv) == 0;
+  }
+  EXPECT_EQ(refused, 4000);
+  EXPECT_EQ(lines().size(), 4000u);
 }
 
 TEST_F(Mat4Test, PremultiplyByItself) {
