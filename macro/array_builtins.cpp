@@ -970,7 +970,8 @@ int text_data_builtin(int code, int count, void* arguments) {
       int request[MP_COUNT] = {};
       double out[MP_COUNT] = {};
       request[MP_AREA] = 1;
-      mass_props_object(object, 1, 1, request, out);
+      // A body that cannot be walked has said why: the call fails.
+      if (!mass_props_object(object, 1, 1, request, out)) return arb_fail(MAC_ERR_NONE);
       return mac_number_result(out[MP_AREA]);
     }
     case 499: return export_view_image(count, args);

@@ -29,6 +29,7 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
 #include "scene/attr/sys_attrs.h"
+#include "scene/blocks/selection.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/fileprompt.h"
 #include "ui/prompts/yesno.h"
@@ -340,7 +341,11 @@ int cmd_amass() {
       int request[MP_COUNT] = {};
       request[MP_MASS] = request[MP_CENTRE_X] = request[MP_CENTRE_Y] = request[MP_CENTRE_Z] = 1;
       double out[MP_COUNT] = {};
-      mass_props_object(e, object_density(e, density), kUnitScale, request, out);
+      // A body that cannot be walked has said why; no total without it.
+      if (!mass_props_object(e, object_density(e, density), kUnitScale, request, out)) {
+        sel_empty();
+        return 0;
+      }
       mass = out[MP_MASS];
       centre = {out[MP_CENTRE_X], out[MP_CENTRE_Y], out[MP_CENTRE_Z]};
       if (std::fabs(mass) > geo_angle_tolerance) centre = {centre.x / mass, centre.y / mass, centre.z / mass};
@@ -425,11 +430,13 @@ int cmd_mix() {
   int request[MP_COUNT];
   for (int& x : request) x = 1;
   double values[MP_COUNT] = {};
-  mass_props_sum(bodies.first, densities.data(), kUnitScale, request, values);
+  const int summed = mass_props_sum(bodies.first, densities.data(), kUnitScale, request, values);
   while (ENT_HEADER* e = bodies.first) {
     lst_remove_in_slot(1, &bodies, e);
     e->links[1] = ENT_LINKS{};
   }
+  // A body that cannot be walked has said why; no values rather than wrong ones.
+  if (!summed) return 0;
   for (double x : values) mac_store_output_value(MAC_NUMBER, &x);
   if (quiet) return 3;
   return mix_info_dialog(values);

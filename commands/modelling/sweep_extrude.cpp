@@ -110,7 +110,7 @@ void se_axis_frame(const D_POINT& a, const D_POINT& b, const double plane[4], MA
   mat4_align_z_to_dir(m, &dir, 0);
   const D_POINT n{plane[0], plane[1], plane[2]};
   D_POINT nm;
-  mat4_xform_vector(m, &n, &nm);
+  mat4_xform_normal(m, &n, &nm);
   mat4_rotate_axis(m, -3, GEO_PI / 2 - std::atan2(nm.y, nm.x));
 }
 

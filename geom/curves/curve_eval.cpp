@@ -47,7 +47,7 @@ void arc_update_end_angle(ARC_DATA* arc) {
 int arc_record_transform(CIRCLE_DATA* data, const MAT4* m, int kind) {
   D_POINT centre, normal;
   mat4_xform_point(m, &data->centre, &centre);
-  mat4_xform_vector(m, &data->normal, &normal);
+  mat4_xform_normal(m, &data->normal, &normal);
   if (!vec3_normalize(&normal)) return 0;
   if (kind == 1) {
     auto* arc = static_cast<ARC_DATA*>(data);

@@ -199,7 +199,7 @@ void nurbs_rational_derivative(const SPLINE* s, int p, D_POINT* out, const doubl
 
 // The point (kind 0) or first derivative (kind 1) of a spline record at t.
 // t within geo_angle_tolerance of 0 or 1 is taken as that end, a t further
-// outside gives 0 with out zero; at most two
+// outside (or NaN) gives 0 with out zero; at most two
 // control points are the straight segment between them, traversed as their
 // weights say (the rational curve of degree 1). 0 with out zero for a record
 // whose knots do not fit its control points.

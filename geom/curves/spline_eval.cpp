@@ -290,7 +290,7 @@ int spline_eval_derivative(const SPLINE* s, int p, double t, D_POINT* out) {
 int curve_point_at(const SPLINE* s, double t, double out[3], int kind) {
   out[0] = out[1] = out[2] = 0;
   const double eps = geo_angle_tolerance;
-  if (t < -eps || t > 1 + eps) return 0;  // off the curve: the zero point
+  if (!(t >= -eps && t <= 1 + eps)) return 0;  // off the curve or NaN: the zero point
   if (t < eps) t = 0;
   if (t > 1 - eps) t = 1;
   if (s->ctrl_count <= 2) {

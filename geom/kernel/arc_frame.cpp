@@ -41,7 +41,7 @@ int arc_plane_cut_line(const CIRCLE_DATA* g, int is_arc, ARC_DATA* local, MAT4* 
                        const CIRCLE_DATA* other, double line[3]) {
   arc_to_local(g, is_arc, local, to_local, to_world);
   D_POINT n, c;
-  mat4_xform_vector(to_local, &other->normal, &n);
+  mat4_xform_normal(to_local, &other->normal, &n);
   mat4_xform_point(to_local, &other->centre, &c);
   const double len = std::hypot(n.x, n.y);
   if (len < geo_angle_tolerance) return 0;

@@ -190,11 +190,15 @@ int plane_from_3_points(const D_POINT* p1, const D_POINT* p2, const D_POINT* p3,
 }
 
 int line_plane_intersect(const D_POINT* n, double d, const D_POINT* p, const D_POINT* v, D_POINT* out) {
+  // Input that is not finite meets the plane nowhere: no NaN point as a success.
+  if (!vec3_is_finite(n) || !std::isfinite(d) || !vec3_is_finite(p) || !vec3_is_finite(v)) return -1;
   const double m = vec3_dot(n, v);
   const double o = vec3_dot(n, p) + d;
   if (std::fabs(m) < geo_angle_tolerance) return std::fabs(o) < geo_tolerance ? 0 : -1;
   const double s = o / m;
-  *out = {p->x - s * v->x, p->y - s * v->y, p->z - s * v->z};
+  const D_POINT x = {p->x - s * v->x, p->y - s * v->y, p->z - s * v->z};
+  if (!vec3_is_finite(&x)) return -1;
+  *out = x;
   return 1;
 }
 

@@ -71,7 +71,8 @@ void box_transform_bounds(const MAT4* m, const D_POINT* a, const D_POINT* b, D_P
 inline double plane_signed_distance(const D_POINT* n, const D_POINT* p, double d) { return vec3_dot(n, p) + d; }
 inline double plane_offset(const D_POINT* n, const D_POINT* p) { return -vec3_dot(n, p); }
 int plane_from_3_points(const D_POINT* p1, const D_POINT* p2, const D_POINT* p3, D_POINT* n, double* d);
-// 1 with the point; 0 when the line lies in the plane; -1 when parallel to it.
+// 1 with the point; 0 when the line lies in the plane; -1 when parallel to it
+// or when an input is not finite (out unchanged then).
 int line_plane_intersect(const D_POINT* n, double d, const D_POINT* p, const D_POINT* v, D_POINT* out);
 // Projects P along n onto the plane through C; the distance from C to the foot.
 double pt_project_on_plane(const D_POINT* p, const D_POINT* n, const D_POINT* c, D_POINT* foot);

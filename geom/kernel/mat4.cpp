@@ -9,10 +9,13 @@
 
 namespace {
 
-// A matrix is singular when its determinant is below this share of the
-// permanent of its magnitudes: past the rounding of the determinant itself,
-// whatever the scale of the rows and columns.
-constexpr double SINGULAR_RATIO = 1e-13;
+// A matrix is singular when its determinant is not above this share of the
+// permanent of its magnitudes, whatever the scale of the rows and columns:
+// singular to working precision. Four units of rounding, the share at which
+// a full-pivot LU decomposition of a 4×4 matrix (Eigen's rank threshold)
+// finds a pivot gone; matrices built singular land below a third of it, and
+// the inverse of one just above it is as good as that decomposition's.
+constexpr double SINGULAR_RATIO = 4 * DBL_EPSILON;
 constexpr double PERMANENT_FLOOR = 1e-280;
 
 double& at(MAT4* m, int r, int c) { return m->m[4 * r + c]; }
@@ -258,6 +261,35 @@ void mat4_xform_point_xy_float(const MAT4* m, const D_POINT* p, float out[2]) {
   out[1] = static_cast<float>(q.y);
 }
 
+void mat4_normal_matrix(const MAT4* m, double out[9]) {
+  const double* a = m->m;
+  const double c[9] = {a[5] * a[10] - a[6] * a[9], a[6] * a[8] - a[4] * a[10], a[4] * a[9] - a[5] * a[8],
+                       a[2] * a[9] - a[1] * a[10], a[0] * a[10] - a[2] * a[8], a[1] * a[8] - a[0] * a[9],
+                       a[1] * a[6] - a[2] * a[5], a[2] * a[4] - a[0] * a[6], a[0] * a[5] - a[1] * a[4]};
+  // Columns square to each other and of one length: the part itself carries
+  // normals, and keeps its rounding (the common case costs nothing new).
+  const double cols[3][3] = {{a[0], a[4], a[8]}, {a[1], a[5], a[9]}, {a[2], a[6], a[10]}};
+  auto dot = [&](int i, int j) { return cols[i][0] * cols[j][0] + cols[i][1] * cols[j][1] + cols[i][2] * cols[j][2]; };
+  const double g0 = dot(0, 0), g1 = dot(1, 1), g2 = dot(2, 2);
+  const double eps = 1e-12 * std::fmax(g0, std::fmax(g1, g2));
+  if (std::fabs(g0 - g1) <= eps && std::fabs(g1 - g2) <= eps && std::fabs(dot(0, 1)) <= eps &&
+      std::fabs(dot(1, 2)) <= eps && std::fabs(dot(0, 2)) <= eps) {
+    const double part[9] = {a[0], a[1], a[2], a[4], a[5], a[6], a[8], a[9], a[10]};
+    for (int i = 0; i < 9; ++i) out[i] = part[i];
+    return;
+  }
+  const double det = a[0] * c[0] + a[1] * c[1] + a[2] * c[2];
+  const double f = det != 0 && std::isfinite(det) ? std::copysign(1 / std::cbrt(std::fabs(det)), det) : 1;
+  for (int i = 0; i < 9; ++i) out[i] = c[i] * f;
+}
+
+void mat4_xform_normal(const MAT4* m, const D_POINT* n, D_POINT* out) {
+  double t[9];
+  mat4_normal_matrix(m, t);
+  const double x = n->x, y = n->y, z = n->z;
+  *out = {t[0] * x + t[1] * y + t[2] * z, t[3] * x + t[4] * y + t[5] * z, t[6] * x + t[7] * y + t[8] * z};
+}
+
 int mat4_xform_point_dir(const MAT4* m, D_POINT* p, D_POINT* dir) {
   const double len = std::sqrt(vec3_dot(dir, dir));
   D_POINT e;
@@ -273,7 +305,7 @@ int mat4_xform_point_dir(const MAT4* m, D_POINT* p, D_POINT* dir) {
 
 void mat4_xform_plane(const MAT4* m, const D_POINT* n, const D_POINT* p, double out[4]) {
   D_POINT nn, pp;
-  mat4_xform_vector(m, n, &nn);
+  mat4_xform_normal(m, n, &nn);
   mat4_xform_point(m, p, &pp);
   out[0] = nn.x;
   out[1] = nn.y;

@@ -9,8 +9,9 @@
 // with an entry that is not finite, and answers 0 with the destination
 // unchanged; a null direction answers 0 with the matrix unchanged; an axis
 // number outside the allowed set leaves the matrix as it was. Singular means
-// at the scale of the matrix, not against a fixed number: the determinant is
-// below 1e-13 of the permanent of the entries' magnitudes (its bound for
+// singular to working precision at the scale of the matrix, not against a
+// fixed number: the determinant is at most 4 units of rounding (4 ·
+// DBL_EPSILON) of the permanent of the entries' magnitudes (its bound for
 // entries of those sizes), a share that scaling rows or columns, such as a
 // change of units or a distant translation, does not move.
 #pragma once
@@ -73,11 +74,20 @@ inline void mat4_xform_vector(const MAT4* m, const D_POINT* v, D_POINT* out) {
   *out = {a[0] * x + a[1] * y + a[2] * z, a[4] * x + a[5] * y + a[6] * z, a[8] * x + a[9] * y + a[10] * z};
 }
 void mat4_xform_point_xy_float(const MAT4* m, const D_POINT* p, float out[2]);
+// The matrix (row-major 3×3) that carries normals of surfaces moved by m: the
+// inverse transpose of m's 3×3 part, scaled by |det|^(-1/3) so that under a
+// rotation, mirror or uniform scale it is that part itself (and is then
+// returned as it stands). A singular part gives its cofactor matrix, which
+// still carries the normal of the plane it maps onto.
+void mat4_normal_matrix(const MAT4* m, double out[9]);
+// A surface normal moved by m (mat4_normal_matrix · n): square to the moved
+// surface under any transform, also a non-uniform scale; not renormalised.
+void mat4_xform_normal(const MAT4* m, const D_POINT* n, D_POINT* out);
 // Moves a point and a direction anchored at it; the direction keeps its
 // length. 0 when the moved direction is null: d unchanged, p already moved.
 int mat4_xform_point_dir(const MAT4* m, D_POINT* p, D_POINT* dir);
 // The plane through p with normal n, moved: a, b, c, d of a x + b y + c z + d = 0
-// (the normal is not renormalised).
+// (the normal moved as mat4_xform_normal does, not renormalised).
 void mat4_xform_plane(const MAT4* m, const D_POINT* n, const D_POINT* p, double out[4]);
 // 1 when the 3×3 part reverses orientation (a negative determinant, whatever
 // its size) or is singular as mat4_invert judges it.

@@ -19,10 +19,9 @@ namespace {
 // Header flag of a Path made of touching members.
 constexpr std::uint16_t kSectPathChain = 0x0008;
 
-// A part with no layer to inherit (255) counts as on, as the display draws it.
-bool sect_layer_on(int layer) {
-  return layer == LAYER_NONE || !model_seams.layer_get_state || model_seams.layer_get_state(layer) == 0;
-}
+// On as the display draws it: every layer but a hidden one, and a part with
+// no layer to inherit (255).
+bool sect_layer_on(int layer) { return !omod_layer_hidden(layer); }
 
 // 1 when some part of the object (its members, down the tree) lies on a
 // layer that is on; layer 255 takes the owner's.

@@ -13,7 +13,8 @@
 #include "geom/solid/plane_section.h"
 
 // Sections every object of the list (walked in link slot `slot`) that is a
-// BRep or a Group, not hidden, with a part on a layer that is on, and whose
+// BRep or a Group, not hidden, with a part on a layer that is on (any state
+// but hidden, the display's rule: omod_layer_hidden), and whose
 // box the plane crosses. results is initialised first. 1 on success (also
 // after a user break), 0 on failure.
 int sect_bodies_by_plane(ENT_LIST* list, int slot, const CNTR_PLANE* plane, ENT_LIST* results);

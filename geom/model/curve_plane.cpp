@@ -37,8 +37,11 @@ int plane_of_polyline(ENT_HEADER* object, double plane[4]) {
   if (!mat4_invert(&placement, &inverse)) return 0;
   D_POINT p;
   mat4_xform_point(&inverse, &start, &p);
-  D_POINT n{0, 0, 1};
-  if (!mat4_xform_point_dir(&placement, &p, &n) || !vec3_normalize_tol(&n)) {
+  mat4_xform_point(&placement, &p, &p);
+  const D_POINT z{0, 0, 1};
+  D_POINT n;
+  mat4_xform_normal(&placement, &z, &n);
+  if (!vec3_normalize_tol(&n)) {
     msg_show(kPlaneNoPlaneMessage, nullptr, 0);
     return 0;
   }

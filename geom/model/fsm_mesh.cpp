@@ -103,11 +103,14 @@ D_POINT own_at(int position) {
   return {g_mesh.own_positions[3 * position], g_mesh.own_positions[3 * position + 1],
           g_mesh.own_positions[3 * position + 2]};
 }
-// A world direction taken back into the piece's own coordinates.
+// A world face normal taken back into the piece's own coordinates, as a unit
+// normal: the side and axis tests compare its components with the angle
+// tolerance.
 D_POINT back_dir(const D_POINT& n) {
   if (!g_p.has_back) return n;
   D_POINT out;
-  mat4_xform_vector(&g_p.back, &n, &out);
+  mat4_xform_normal(&g_p.back, &n, &out);
+  if (!vec3_normalize(&out)) return n;
   return out;
 }
 

@@ -52,28 +52,30 @@ int accumulate(ENT_HEADER*, OMOD_WALK* walk) {
   return 1;
 }
 
-void walk_with(ENT_HEADER* object, MASS_PROPS_ACC* acc, OmodVisitFn element) {
+// 0 when the walk failed; a hidden object (3) is no failure.
+bool walk_with(ENT_HEADER* object, MASS_PROPS_ACC* acc, OmodVisitFn element) {
   OMOD_WALK walk;
   omod_walk_init(&walk);
   walk.user[0] = reinterpret_cast<std::intptr_t>(acc);
   walk.element = element;
-  omod_walk_object(object, &walk);
+  return omod_walk_object(object, &walk) != 0;
 }
 
 }  // namespace
 
-void mass_props_object(ENT_HEADER* object, double density, double scale, const int request[MP_COUNT],
-                       double out[MP_COUNT]) {
+int mass_props_object(ENT_HEADER* object, double density, double scale, const int request[MP_COUNT],
+                      double out[MP_COUNT]) {
+  for (int i = 0; i < MP_COUNT; ++i) out[i] = 0;
   MASS_PROPS_ACC acc{};
   acc.density = density;
   std::memcpy(acc.request, request, sizeof acc.request);
   if (acc.request[MP_CENTRE_X]) acc.request[MP_MASS] = 1;
 
-  walk_with(object, &acc, &sum_vertices);
+  if (!walk_with(object, &acc, &sum_vertices)) return 0;
   const double n = acc.result[MP_AREA];
   if (std::fabs(n) > geo_angle_tolerance) acc.ref = {acc.ref.x / n, acc.ref.y / n, acc.ref.z / n};
   acc.result[MP_AREA] = 0;
-  walk_with(object, &acc, &accumulate);
+  if (!walk_with(object, &acc, &accumulate)) return 0;
 
   double* s = acc.result;
   if (acc.request[MP_WEIGHT]) s[MP_WEIGHT] = s[MP_MASS] * MP_GRAVITY;
@@ -85,17 +87,22 @@ void mass_props_object(ENT_HEADER* object, double density, double scale, const i
   for (int i = MP_STATIC_Z; i <= MP_STATIC_Y; ++i) out[i] = s[i] * s4;
   for (int i = MP_INERTIA_X; i <= MP_ZX; ++i) out[i] = s[i] * s5;
   for (int i = MP_CENTRE_X; i <= MP_CENTRE_Z; ++i) out[i] = s[i];
+  return 1;
 }
 
-void mass_props_sum(ENT_HEADER* first, const double* densities, double scale, const int request[MP_COUNT],
-                    double out[MP_COUNT]) {
+int mass_props_sum(ENT_HEADER* first, const double* densities, double scale, const int request[MP_COUNT],
+                   double out[MP_COUNT]) {
   for (int i = 0; i < MP_COUNT; ++i) out[i] = 0;
   int k = 0;
   for (ENT_HEADER* e = first; e; lst_next_in_slot(1, e, &e), ++k) {
     double one[MP_COUNT];
-    mass_props_object(e, densities[k], scale, request, one);
+    if (!mass_props_object(e, densities[k], scale, request, one)) {
+      for (int i = 0; i < MP_COUNT; ++i) out[i] = 0;
+      return 0;
+    }
     for (int i = 0; i < MP_COUNT; ++i) out[i] += one[i];
   }
   if (request[MP_CENTRE_X] && std::fabs(out[MP_MASS]) > geo_angle_tolerance)
     for (int i = MP_CENTRE_X; i <= MP_CENTRE_Z; ++i) out[i] /= out[MP_MASS];
+  return 1;
 }

@@ -95,11 +95,17 @@ CNTR* omod_walk_piece_record();
 // size overflows 32 bits or is not positive.
 void* mem_regrow(std::int32_t old_count, std::int32_t new_count, std::int32_t size, void* old_block);
 
+// The one rule for layers: only state 1 (hidden) hides what lies on a layer;
+// every other state, a layer that does not exist and 255 (none) show it. The
+// display, picking, the scene extents and sections all ask this.
+inline bool omod_layer_hidden(int layer) {
+  return layer != LAYER_NONE && model_seams.layer_get_state && model_seams.layer_get_state(layer) == 1;
+}
+
 // A display walk skips an object hidden by its flags, by the hidden selector
 // or by its layer's state.
 inline bool omod_walk_hides(std::uint32_t flags, std::int32_t selector, int layer) {
-  return (flags & ENT_HIDDEN) || ((flags & ENT_HIDDEN_SEL) && selector) ||
-         (model_seams.layer_get_state && model_seams.layer_get_state(layer) == 1);
+  return (flags & ENT_HIDDEN) || ((flags & ENT_HIDDEN_SEL) && selector) || omod_layer_hidden(layer);
 }
 
 // Inline: extents ask it for every object.

@@ -4,17 +4,14 @@
 
 #include "geom/model/o_extents.h"
 #include "geom/model/o_seams.h"
+#include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
 
 namespace {
 
-// Shown for the extents: not hidden by flag and not on a layer switched off.
-bool extents_counts(const ENT_HEADER* e) {
-  if (e->flags & ENT_HIDDEN) return false;
-  if (e->layer != LAYER_NONE && model_seams.layer_get_state && model_seams.layer_get_state(e->layer) != 0)
-    return false;
-  return true;
-}
+// Shown for the extents: not hidden by flag and not on a hidden layer, by the
+// display's rule.
+bool extents_counts(const ENT_HEADER* e) { return !(e->flags & ENT_HIDDEN) && !omod_layer_hidden(e->layer); }
 
 }  // namespace
 

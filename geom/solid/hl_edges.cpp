@@ -9,9 +9,33 @@
 
 namespace {
 
-// The crossing threshold of the line values: a vertex counts on the low side
-// up to it, so a ring through a vertex on the line is counted once.
-constexpr double kLineSide = 1e-4;
+// The crossing threshold of the line values, as a share of the body's size
+// in the plane: a vertex counts on the low side up to it, so a ring through a
+// vertex on the line is counted once. Relative, so that it means the same for
+// a hinge of a few millimetres and a wall of metres (1e-4 on a body of a
+// metre, well above the rounding of the values).
+constexpr double kLineSideShare = 1e-7;
+
+// The larger side of the record's box in x and y; the face's rings decide
+// when the record carries no box.
+double hl_plane_size(const CNTR* cntr, int face) {
+  if (cntr->type == CNTR_TYPE_FULL && cntr->box[3] >= cntr->box[0] && cntr->box[4] >= cntr->box[1])
+    return std::fmax(cntr->box[3] - cntr->box[0], cntr->box[4] - cntr->box[1]);
+  double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (int k = cntr->faces[face].ring, rings = 0; k > 0 && k <= cntr->nr && rings <= cntr->nr;
+       k = cntr->rings[k].next, ++rings) {
+    const int first = cntr->rings[k].edge;
+    int u = first;
+    for (int steps = 0; cntr_edge_valid(cntr, u) && steps <= 2 * cntr->ne; ++steps) {
+      const D_POINT& p = cntr->verts[cntr_use_start(cntr, u)];
+      lo[0] = std::fmin(lo[0], p.x), hi[0] = std::fmax(hi[0], p.x);
+      lo[1] = std::fmin(lo[1], p.y), hi[1] = std::fmax(hi[1], p.y);
+      u = cntr_use_next(cntr, u);
+      if (u == first) break;
+    }
+  }
+  return hi[0] >= lo[0] ? std::fmax(hi[0] - lo[0], hi[1] - lo[1]) : 0;
+}
 
 bool hl_same_point(const D_POINT& p, const D_POINT& q) {
   return std::fabs(p.x - q.x) <= geo_tolerance && std::fabs(p.y - q.y) <= geo_tolerance &&
@@ -27,6 +51,7 @@ void (*hl_upper_moved)(const HL_EDGES* edges, int delta) = nullptr;
 int hl_face_line_crossings(const CNTR* cntr, double a, double b, double c, int face, HlCrossingFn report) {
   if (face < 1 || face > cntr->nf) return 1;
   auto value = [&](int v) { return a * cntr->verts[v].x + b * cntr->verts[v].y + c; };
+  const double side = kLineSideShare * hl_plane_size(cntr, face);
   for (int k = cntr->faces[face].ring, rings = 0; k > 0 && k <= cntr->nr && rings <= cntr->nr;
        k = cntr->rings[k].next, ++rings) {
     const int first = cntr->rings[k].edge;
@@ -34,7 +59,7 @@ int hl_face_line_crossings(const CNTR* cntr, double a, double b, double c, int f
     for (int steps = 0; cntr_edge_valid(cntr, u) && steps <= 2 * cntr->ne; ++steps) {
       const int q = cntr_use_start(cntr, u), r = cntr_use_end(cntr, u);
       const double fq = value(q), fr = value(r);
-      if ((fq <= kLineSide && fr > kLineSide) || (fr <= kLineSide && fq > kLineSide))
+      if ((fq <= side && fr > side) || (fr <= side && fq > side))
         if (!report(q, r, fq, fr)) return 0;
       u = cntr_use_next(cntr, u);
       if (u == first) break;

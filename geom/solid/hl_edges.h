@@ -11,9 +11,10 @@
 using HlCrossingFn = int (*)(int q, int r, double fq, double fr);
 
 // Reports every edge of the face's rings, in ring and walking order, whose
-// line values a·x + b·y + c at its two ends lie one at most 1e-4 and the
-// other above it, to the routine (the occlusion's hl_line_crossing_cb). 1,
-// or 0 when the routine failed.
+// line values a·x + b·y + c at its two ends lie one at most 1e-7 of the
+// record's size in x and y (its box, else the face's) and the other above
+// it, to the routine (the occlusion's hl_line_crossing_cb). 1, or 0 when the
+// routine failed.
 int hl_face_line_crossings(const CNTR* cntr, double a, double b, double c, int face, HlCrossingFn report);
 // The lower vertex equal to the point within the length tolerance, searched
 // from 1; else a new one (the list grows first when full). 0 on failure.

@@ -76,17 +76,29 @@ void mass_props_volume_integrals(MASS_PROPS_ACC* acc, const CNTR* r) {
           s[MP_CENTRE_Y] += m * cy;
           s[MP_CENTRE_Z] += m * cz;
         }
-        // Each tetrahedron counts as a point mass at its centroid.
+        // The second moments of the solid tetrahedron, exactly: the
+        // integral of x y over it is V / 20 (sum of x_k y_k + sum x_k · sum y_k)
+        // over its four corners. (Its mass at its centroid alone would leave
+        // out its own spread, a share that no refinement of the faces makes
+        // vanish.)
         if (inertia) {
-          s[MP_INERTIA_X] += m * (cy * cy + cz * cz);
-          s[MP_INERTIA_Y] += m * (cz * cz + cx * cx);
-          s[MP_INERTIA_Z] += m * (cx * cx + cy * cy);
-          s[MP_ZZ] += m * cz * cz;
-          s[MP_XX] += m * cx * cx;
-          s[MP_YY] += m * cy * cy;
-          s[MP_XY] += m * cx * cy;
-          s[MP_YZ] += m * cy * cz;
-          s[MP_ZX] += m * cz * cx;
+          const D_POINT* k[4] = {&p0, &p1, &p2, &acc->ref};
+          double xx = 0, yy = 0, zz = 0, xy = 0, yz = 0, zx = 0;
+          for (const D_POINT* c : k) {
+            xx += c->x * c->x, yy += c->y * c->y, zz += c->z * c->z;
+            xy += c->x * c->y, yz += c->y * c->z, zx += c->z * c->x;
+          }
+          const double w = m / 20, sx = 4 * cx, sy = 4 * cy, sz = 4 * cz;
+          const double mxx = w * (xx + sx * sx), myy = w * (yy + sy * sy), mzz = w * (zz + sz * sz);
+          s[MP_INERTIA_X] += myy + mzz;
+          s[MP_INERTIA_Y] += mzz + mxx;
+          s[MP_INERTIA_Z] += mxx + myy;
+          s[MP_ZZ] += mzz;
+          s[MP_XX] += mxx;
+          s[MP_YY] += myy;
+          s[MP_XY] += w * (xy + sx * sy);
+          s[MP_YZ] += w * (yz + sy * sz);
+          s[MP_ZX] += w * (zx + sz * sx);
         }
       }
     }

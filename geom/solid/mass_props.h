@@ -4,6 +4,8 @@
 // Volume terms come from tetrahedra between a reference point and the
 // triangles of a fan over each ring, so their signs follow the orientation of
 // the rings: an inside-out record gives negative volumes and masses. The
+// moments and products of inertia are the exact integrals over each
+// tetrahedron, not its mass put at its centroid. The
 // object-level sums (every piece of a body, lists of objects, unit scaling)
 // are in geom/model/o_mass_props.h.
 #pragma once

@@ -88,7 +88,7 @@ CIRCLE_DATA cp_placed(const CIRCLE_DATA* c, const MAT4* m) {
   CIRCLE_DATA out = *c;
   if (m) {
     mat4_xform_point(m, &c->centre, &out.centre);
-    mat4_xform_vector(m, &c->normal, &out.normal);
+    mat4_xform_normal(m, &c->normal, &out.normal);
   }
   return out;
 }

@@ -116,7 +116,7 @@ Recovered recover(const VP2_MAP* view, ENT_HEADER* e, const D_POINT* view_normal
         if (!parallel(a.normal, view_normal)) break;
         ARC_DATA moved = a;
         mat4_xform_point(m, &a.centre, &moved.centre);
-        mat4_xform_vector(m, &a.normal, &moved.normal);
+        mat4_xform_normal(m, &a.normal, &moved.normal);
         if (e->type == OT_ARC) {
           mat4_xform_point(m, &a.start, &moved.start);
           mat4_xform_point(m, &a.end, &moved.end);

@@ -23,6 +23,7 @@ void draw_xform_set(const MAT4* matrix, const D_POINT* offset) {
   }
   if (offset) mat4_translate(&m, offset);
   for (int i = 0; i < 12; ++i) draw_xform.m[i] = m.m[i];
+  mat4_normal_matrix(&m, draw_xform.normals);
   const double* a = m.m;
   const double det = a[2] * (a[4] * a[9] - a[5] * a[8]) + a[6] * (a[1] * a[8] - a[0] * a[9]) +
                      a[10] * (a[0] * a[5] - a[1] * a[4]);
@@ -62,7 +63,17 @@ void draw_xform_positions() {
 
 void draw_xform_positions_normals() {
   draw_xform_positions();
-  if (draw_xform.mode == 2 && draw_item.normals) transform_triples(draw_item.normals, draw_item.normal_count, false);
+  if (draw_xform.mode != 2 || !draw_item.normals) return;
+  // Normals go by the inverse transpose, so that a non-uniform scale keeps
+  // them square to the faces.
+  const double* n = draw_xform.normals;
+  float* v = draw_item.normals;
+  for (int i = 0; i < draw_item.normal_count; ++i, v += 3) {
+    const double x = v[0], y = v[1], z = v[2];
+    v[0] = static_cast<float>(n[0] * x + n[1] * y + n[2] * z);
+    v[1] = static_cast<float>(n[3] * x + n[4] * y + n[5] * z);
+    v[2] = static_cast<float>(n[6] * x + n[7] * y + n[8] * z);
+  }
 }
 
 void draw_xform_point(float point[3]) { transform_triples(point, 1, true); }

@@ -9,10 +9,12 @@
 #include "geom/kernel/mat4.h"
 #include "geom/kernel/vec.h"
 
-// Mode 0 off, 1 translation only, 2 full transform; m: the upper three rows.
+// Mode 0 off, 1 translation only, 2 full transform; m: the upper three rows;
+// normals: the 3×3 matrix that carries normals (mat4_normal_matrix).
 struct DRAW_XFORM {
   int mode = 0;
   double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  double normals[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 extern DRAW_XFORM draw_xform;
 // 1 while the transform keeps orientation; the back end picks the winding of

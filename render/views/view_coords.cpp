@@ -36,7 +36,7 @@ void ucs_axis_world(D_POINT* out) {
 void ucs_axis_normal(D_POINT* n) {
   D_POINT w;
   ucs_axis_world(&w);
-  mat4_xform_vector(&view_current->proj.to_view, &w, n);
+  mat4_xform_normal(&view_current->proj.to_view, &w, n);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "geom/kernel/vec.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_extents.h"
+#include "geom/model/o_walk.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
@@ -34,9 +35,7 @@ void select_one(ENT_HEADER* e) { sel_list_put(e); }
 
 void drop_one(ENT_HEADER* e) { sel_list_take(e); }
 
-bool layer_hidden(const ENT_HEADER* e) {
-  return e->layer != LAYER_NONE && model_seams.layer_get_state && model_seams.layer_get_state(e->layer) == 1;
-}
+bool layer_hidden(const ENT_HEADER* e) { return omod_layer_hidden(e->layer); }
 
 // Every part with a layer of its own lies on a hidden layer (a part without
 // one takes its owner's).

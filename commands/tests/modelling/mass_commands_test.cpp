@@ -3,12 +3,14 @@
 // its report file and its centre point.
 #include "commands/modelling/mass_commands.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "geom/model/o_attr.h"
 #include "geom/tests/model/curve_bodies.h"
+#include "macro/array_builtins.h"
 #include "platform/ui/ui_headless.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
@@ -133,6 +135,29 @@ TEST_F(MassCommandsTest, MixDialogWritesTheReportAndMarksTheCentre) {
   ASSERT_EQ(points.size(), 1u);
   EXPECT_NEAR(ent_data_as<D_POINT>(points[0])->z, 150, 1e-9);
   EXPECT_EQ(undo_count(), 1);
+}
+
+// A body whose piece exceeds the work record (a 130-sided prism: 260
+// vertices, the record holds 250) cannot be walked: the walk says so, mix and
+// amass fail and store nothing, and SurfSquare fails instead of answering 0.
+TEST_F(MassCommandsTest, ABodyThatCannotBeWalkedFailsTheCommandsAndTheBuiltIn) {
+  std::vector<D_POINT> base;
+  for (int i = 0; i < 130; ++i) base.push_back({10 * std::cos(2 * M_PI * i / 130), 10 * std::sin(2 * M_PI * i / 130), 0});
+  named(curve_bodies::body(curve_bodies::prism(base, 0, 5)), "big");
+  box("b1", {0, 0, 0}, {100, 100, 100});
+  shown();
+  type({"defarrays m[19];", "m[2]=-1", "#m mix nodc b1 big done"});
+  EXPECT_TRUE(has(shown(), 5236));
+  EXPECT_EQ(value("m[2]"), "-1");
+  type({"defarrays r[4];", "r[1]=-1", "#r amass b1 big done no"});
+  EXPECT_TRUE(has(shown(), 5236));
+  EXPECT_EQ(value("r[1]"), "-1");
+  EXPECT_TRUE(scene_of(OT_POINT).empty());
+  EXPECT_EQ(scene_selection.first, nullptr);
+  mac_array_builtins_install();
+  EXPECT_EQ(value("SurfSquare(b1)"), "60000");
+  EXPECT_EQ(value("SurfSquare(big)"), "<error 0>");
+  EXPECT_TRUE(has(shown(), 5236));
 }
 
 TEST_F(MassCommandsTest, NoReportValueIsCutHoweverWide) {

@@ -212,7 +212,7 @@ TEST(SplineEval, CurvePointAtClampsAndSegments) {
   EXPECT_TRUE(near(spline_test::point_at(s.get(), eps / 2), spline_test::at(s.get(), 0)));
   EXPECT_TRUE(near(spline_test::point_at(s.get(), 1 - eps / 2), {8, 1, 0}));
   // Further outside there is no curve point: 0 and the zero point.
-  for (double t : {-5.0, -2 * eps, 1 + 2 * eps, 7.0}) {
+  for (double t : {-5.0, -2 * eps, 1 + 2 * eps, 7.0, std::numeric_limits<double>::quiet_NaN()}) {
     double xyz[3] = {5, 5, 5};
     EXPECT_EQ(curve_point_at(s.get(), t, xyz, 0), 0) << t;
     EXPECT_TRUE(near({xyz[0], xyz[1], xyz[2]}, {0, 0, 0})) << t;
@@ -223,6 +223,9 @@ TEST(SplineEval, CurvePointAtClampsAndSegments) {
   spline_test::make_ctrl(two.get(), 3, {{0, 0, 0}, {2, 4, 6}}, {0, 0, 0, 0, 1, 1});
   EXPECT_TRUE(near(spline_test::point_at(two.get(), 0.25), {0.5, 1, 1.5}));
   EXPECT_TRUE(near(spline_test::point_at(two.get(), 0.25, 1), {2, 4, 6}));
+  double xyz[3] = {5, 5, 5};
+  EXPECT_EQ(curve_point_at(two.get(), std::numeric_limits<double>::quiet_NaN(), xyz, 0), 0);
+  EXPECT_TRUE(near({xyz[0], xyz[1], xyz[2]}, {0, 0, 0}));
 }
 
 TEST(SplineEval, KnotsThatDoNotFitAnswerZero) {

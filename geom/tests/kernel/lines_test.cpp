@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "geom/tests/geo_test.h"
 
@@ -163,6 +164,15 @@ TEST_F(LinesTest, Planes) {
   EXPECT_TRUE(near(x, {9, 9, 9}, 0));
   ASSERT_EQ(line_plane_intersect(&up, -2, &off, &slant, &x), 1);
   EXPECT_TRUE(near(x, {3, 0, 2}, 1e-15));
+  // Input that is not finite is refused as no point, the output untouched.
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const D_POINT nan_dir = {0, nan, 1}, inf_point = {3, inf, 5}, nan_normal = {0, 0, nan};
+  const D_POINT before = x;
+  EXPECT_EQ(line_plane_intersect(&up, -2, &off, &nan_dir, &x), -1);
+  EXPECT_EQ(line_plane_intersect(&up, -2, &inf_point, &slant, &x), -1);
+  EXPECT_EQ(line_plane_intersect(&nan_normal, -2, &off, &slant, &x), -1);
+  EXPECT_EQ(line_plane_intersect(&up, nan, &off, &slant, &x), -1);
+  EXPECT_TRUE(near(x, before, 0));
 
   D_POINT foot;
   EXPECT_DOUBLE_EQ(pt_project_on_plane(&off, &up, &p1, &foot), std::hypot(3, 3));

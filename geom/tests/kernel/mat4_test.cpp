@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <cfloat>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <string>
@@ -255,6 +257,68 @@ TEST_F(Mat4Test, SingularIsJudgedAtTheMatrixScale) {
   }
 }
 
+// Only what is singular to working precision is refused, as a full-pivot LU
+// decomposition judges the rank: 20,000 random matrices with a smallest
+// singular value of 1e-14 to 1e-3 of the largest are all inverted, as well
+// as that decomposition inverts them; matrices built singular in four ways
+// are all refused, and the decomposition finds each one's rank below 4.
+TEST_F(Mat4Test, NearlySingularMatricesAreInvertedAndSingularOnesRefused) {
+  std::mt19937 rng(71);
+  std::uniform_real_distribution<double> u(-3, 3), share(0.2, 1), exponent(-14, -3);
+  auto random = [&] {
+    RowMat4 r;
+    for (int i = 0; i < 16; ++i) r(i / 4, i % 4) = u(rng);
+    return r;
+  };
+  auto orthogonal = [&] { return RowMat4(random().householderQr().householderQ()); };
+  int inverted = 0;
+  for (int n = 0; n < 20000; ++n) {
+    const double smallest = std::pow(10.0, exponent(rng));
+    const RowMat4 a = orthogonal() * Eigen::Vector4d(1, share(rng), share(rng), smallest).asDiagonal() * orthogonal();
+    const Eigen::FullPivLU<RowMat4> lu(a);
+    ASSERT_EQ(lu.rank(), 4) << n;
+    MAT4 m, inv;
+    Eigen::Map<RowMat4>(m.m) = a;
+    if (!mat4_invert(&m, &inv)) continue;
+    ++inverted;
+    // Both inverses carry the error the condition (1 / smallest) gives.
+    const RowMat4 expected = lu.inverse();
+    const RowMat4 got = Eigen::Map<const RowMat4>(inv.m);
+    EXPECT_LE((got - expected).norm(), 100 * DBL_EPSILON / smallest * expected.norm()) << n;
+    // And a residual at the rounding of A and X, as backward-stable methods leave it.
+    EXPECT_LE((a * got - RowMat4::Identity()).norm(), 1e-14 * a.norm() * got.norm()) << n;
+  }
+  EXPECT_EQ(inverted, 20000);
+  EXPECT_TRUE(lines().empty());
+
+  int refused = 0;
+  for (int n = 0; n < 4000; ++n) {
+    RowMat4 a;
+    switch (n % 4) {
+      case 0:
+        a = random();
+        a.row(3) = u(rng) * a.row(0) + u(rng) * a.row(1) + u(rng) * a.row(2);
+        break;
+      case 1:
+        a = random();
+        a.col(2) = u(rng) * a.col(0) + u(rng) * a.col(3);
+        break;
+      case 2: a = orthogonal() * Eigen::Vector4d(5, 2 * share(rng), share(rng), 0).asDiagonal() * orthogonal(); break;
+      default:
+        a.setZero();
+        for (int j = 0; j < 3; ++j) a += random().col(0) * random().row(0);
+        a *= 1e4;
+        break;
+    }
+    EXPECT_LT(Eigen::FullPivLU<RowMat4>(a).rank(), 4) << n;
+    MAT4 m, inv = identity();
+    Eigen::Map<RowMat4>(m.m) = a;
+    refused += mat4_invert(&m, &inv) == 0;
+  }
+  EXPECT_EQ(refused, 4000);
+  EXPECT_EQ(lines().size(), 4000u);
+}
+
 TEST_F(Mat4Test, PremultiplyByItself) {
   MAT4 a = placement(0.7, -0.4, 1.1, 2, 0.5, 3, {1, -2, 3});
   a[12] = 0.25;  // a full bottom row takes part too
@@ -393,6 +457,57 @@ TEST_F(Mat4Test, PlanesAndVectorsMove) {
   D_POINT w = {1, 2, 3};
   mat4_xform_vector(&m, &w, &w);
   EXPECT_TRUE(near(w, {1, -3, 2}, 1e-15));
+  // Under a rotation, a mirror or a uniform scale a normal moves as a vector.
+  MAT4 similar = m;
+  mat4_scale_axis(&similar, 2, -3);
+  mat4_scale_axis(&similar, 1, -3);
+  mat4_scale_axis(&similar, 3, -3);
+  const D_POINT u = {0.3, -1, 2};
+  D_POINT as_vector, as_normal;
+  mat4_xform_vector(&similar, &u, &as_vector);
+  mat4_xform_normal(&similar, &u, &as_normal);
+  EXPECT_TRUE(near(as_normal, as_vector, 1e-14));
+
+  // Under a non-uniform scale a normal stays square to its moved plane: the
+  // plane through p square to n, turned, stretched and moved.
+  struct Case {
+    const char* what;
+    double sx, sy, sz;
+  } cases[] = {{"stretched along x", 4, 1, 1}, {"squashed along z", 1, 1, 1e-3}, {"all three", 0.5, 3, 7},
+               {"mirrored and stretched", -2, 1, 1}, {"flattened", 1, 1, 0}};
+  const D_POINT normal = {2, 1, -0.5}, on = {1, 2, 3};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MAT4 t = identity();
+    mat4_rotate_axis(&t, 3, 30);
+    mat4_scale_axis(&t, 1, c.sx);
+    mat4_scale_axis(&t, 2, c.sy);
+    mat4_scale_axis(&t, 3, c.sz);
+    mat4_rotate_axis(&t, 1, -50);
+    const D_POINT shift = {5, -6, 7};
+    mat4_translate(&t, &shift);
+    double moved[4];
+    mat4_xform_plane(&t, &normal, &on, moved);
+    D_POINT nm = {moved[0], moved[1], moved[2]};
+    const double len = std::sqrt(vec3_dot(&nm, &nm));
+    ASSERT_GT(len, 0);
+    // Two directions in the plane and a point on it, moved: on the moved plane.
+    const D_POINT in1 = {1, -2, 0}, in2 = {0.5, 0, 2};
+    D_POINT d1, d2, p1;
+    mat4_xform_vector(&t, &in1, &d1);
+    mat4_xform_vector(&t, &in2, &d2);
+    mat4_xform_point(&t, &on, &p1);
+    EXPECT_NEAR(vec3_dot(&nm, &d1) / len, 0, 1e-12 * (1 + std::sqrt(vec3_dot(&d1, &d1))));
+    EXPECT_NEAR(vec3_dot(&nm, &d2) / len, 0, 1e-12 * (1 + std::sqrt(vec3_dot(&d2, &d2))));
+    EXPECT_NEAR((vec3_dot(&nm, &p1) + moved[3]) / len, 0, 1e-12 * 20);
+    // It keeps the side the plain transform gives a normal where that is not
+    // square to the plane yet: the same half-space.
+    if (c.sx != 0 && c.sy != 0 && c.sz != 0) {
+      D_POINT plain;
+      mat4_xform_vector(&t, &normal, &plain);
+      EXPECT_GT(vec3_dot(&plain, &nm), 0);
+    }
+  }
   float xy[2];
   mat4_xform_point_xy_float(&m, &p, xy);
   EXPECT_EQ(xy[1], -2.0f);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/containers/bstream.h"
@@ -26,8 +27,10 @@ struct Shape {
   std::vector<Face> faces;
 };
 
+// A shape of more than 250 points makes a record past the work record's
+// vertex limit, which a walk of its body cannot load.
 inline CNTR* piece(const Shape& s, std::int16_t id = -32767) {
-  CNTR* r = cntr_new(CNTR_TYPE_FULL, 250, 400, 202, 202, 1);
+  CNTR* r = cntr_new(CNTR_TYPE_FULL, std::max(250, static_cast<int>(s.points.size())), 400, 202, 202, 1);
   r->id = id;
   for (const D_POINT& p : s.points) r->verts[++r->nv] = p;
   for (const Face& face : s.faces) {

@@ -10,6 +10,7 @@
 #include "geom/curves/curve_eval.h"
 #include "geom/curves/seg2d.h"
 #include "geom/model/o_extents.h"
+#include "geom/model/o_seams.h"
 #include "geom/tests/curves/contour_fixtures.h"
 #include "geom/tests/model/model_fixture.h"
 
@@ -205,6 +206,22 @@ TEST_F(SceneExtentsTest, AddingIgnoresEmptyBoxesAndRescalesTheTolerance) {
   EXPECT_TRUE(near(scene_extents[0], {-5000, 0, 0}));
   EXPECT_TRUE(near(scene_extents[1], {1000, 20000, 10}));
   EXPECT_NEAR(geo_tolerance, 20000 * 1e-7, 1e-12);
+}
+
+// The display's layer rule: a layer hides only in state 1; one in another
+// state (2 here) counts as shown, as the display draws its objects.
+TEST_F(SceneExtentsTest, OnlyAHiddenLayerKeepsItsObjectsOut) {
+  const auto saved = model_seams.layer_get_state;
+  model_seams.layer_get_state = [](int layer) { return layer == 5 ? 1 : layer == 6 ? 2 : 0; };
+  point({0, 0, 0});
+  point({10, 10, 10});
+  point({-50, 0, 0})->layer = 5;
+  point({0, 70, 0})->layer = 6;
+  const int hidden = scene_extents_recompute(nullptr);
+  model_seams.layer_get_state = saved;
+  ASSERT_EQ(hidden, 1);
+  EXPECT_NEAR(scene_extents[0].x, 0, 1e-9);
+  EXPECT_NEAR(scene_extents[1].y, 70, 1e-9);
 }
 
 TEST_F(SceneExtentsTest, AnObjectWithoutExtentsKeepsTheOldOnesAndAnswersZero) {

@@ -278,6 +278,24 @@ TEST_F(FsmMesh, SideRulesChooseTheBoxSide) {
     ASSERT_EQ(m.tris.size(), 1u);
     EXPECT_EQ(m.tris[0].material, c.side);  // no table: the side code is the material
   }
+  // The side is chosen by the face's own normal, also when the walk's matrix
+  // stretches the piece: (2, 1, 0) faces +x, though stretched four times
+  // along x its world normal (1, 2, 0) leans to +y.
+  MAT4 stretch;
+  mat4_identity(&stretch);
+  mat4_scale_axis(&stretch, 1, 4);
+  const D_POINT shift{3, -1, 2};
+  mat4_translate(&stretch, &shift);
+  for (const auto& [n, side] : {std::pair<D_POINT, int>{{2, 1, 0}, 3}, {{-1, 0.6, 0}, 4}, {{0.2, -0.1, -1}, 6}}) {
+    const double len = std::sqrt(dot(n, n));
+    g_records.clear();
+    FSM_CONTEXT ctx{};
+    ctx.side_rule = 1;
+    ctx.matrix = &stretch;
+    const FSM_MESH& m = draw(keep(triangle_facing({n.x / len, n.y / len, n.z / len})), 2, ctx).mesh;
+    ASSERT_EQ(m.tris.size(), 1u);
+    EXPECT_EQ(m.tris[0].material, side) << n.x << " " << n.y << " " << n.z;
+  }
   // A side-to-material table maps the side; the face's own material wins.
   const std::uint8_t table[10] = {0, 11, 12, 13, 14, 15, 16, 17, 18, 19};
   FSM_CONTEXT ctx{};

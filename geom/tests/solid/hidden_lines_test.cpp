@@ -169,22 +169,31 @@ TEST_F(HiddenLinesTest, DroppingAndCompactionKeepTheOldOrder) {
 }
 
 TEST_F(HiddenLinesTest, CrossingsVerticesAndEdgesOfTheLists) {
-  // The threshold: one end at f = 0 and the other at 1 crosses; 0 and 1e-5 do not.
-  CNTR* r = solid_cut::face_with_holes({{0, 0, 0}, {1, 0, 0}, {1, 1e-5, 0}, {0, 1, 0}}, {});
+  // The threshold is a share of the body's size, the same at every scale:
+  // one end at f = 0 and the other at the far side crosses; 0 and 1e-8 of the
+  // size do not, 0 and 1e-6 of it do.
   std::vector<std::pair<int, int>> seen;
   static std::vector<std::pair<int, int>>* sink;
   sink = &seen;
-  ASSERT_EQ(hl_face_line_crossings(r, 0, 1, 0, 1, [](int q, int s, double, double) {
-              sink->push_back({q, s});
-              return 1;
-            }),
-            1);
-  // Edge 2-3 runs from 0 to 1e-5 and is not reported; 3-4 (1e-5 to 1) and 4-1 (1 to 0) are.
-  const std::vector<std::pair<int, int>> expected{{3, 4}, {4, 1}};
-  EXPECT_EQ(seen, expected);
-  // A failing routine ends the walk with 0.
-  EXPECT_EQ(hl_face_line_crossings(r, 0, 1, 0, 1, [](int, int, double, double) { return 0; }), 0);
-  cntr_free(&r);
+  auto collect = [](int q, int s, double, double) {
+    sink->push_back({q, s});
+    return 1;
+  };
+  for (double size : {1e-5, 1.0, 1e5}) {
+    SCOPED_TRACE(size);
+    for (const auto& [lift, crossing] : {std::pair<double, bool>{1e-8, false}, {1e-6, true}}) {
+      CNTR* r = solid_cut::face_with_holes({{0, 0, 0}, {size, 0, 0}, {size, lift * size, 0}, {0, size, 0}}, {});
+      seen.clear();
+      ASSERT_EQ(hl_face_line_crossings(r, 0, 1, 0, 1, collect), 1);
+      // Edge 2-3 runs from 0 to the lift; 3-4 (the lift to the size) and 4-1 (the size to 0) cross.
+      std::vector<std::pair<int, int>> expected{{3, 4}, {4, 1}};
+      if (crossing) expected = {{2, 3}, {4, 1}};
+      EXPECT_EQ(seen, expected) << lift;
+      // A failing routine ends the walk with 0.
+      EXPECT_EQ(hl_face_line_crossings(r, 0, 1, 0, 1, [](int, int, double, double) { return 0; }), 0);
+      cntr_free(&r);
+    }
+  }
 
   CNTR* w = hl_wire({{{0, 0, 0}, {1, 0, 0}}});
   HL_EDGES* e = hl_edges_from_piece(w, CNTR_EDGE_SHARP);

@@ -326,21 +326,28 @@ TEST_F(PlaneSectionTest, TheListWalkSkipsHiddenObjectsAndSectionsTheOthers) {
   in_g->layer = 5;
   ent_data_as<COMPOSITE_DATA>(g)->box[0] = {0, 8, 0};
   ent_data_as<COMPOSITE_DATA>(g)->box[1] = {1, 9, 1};
-  model_seams.layer_get_state = [](int layer) { return layer == 5 ? 1 : 0; };
-  for (ENT_HEADER* e : {a, b, c, d, g}) lst_append(&list, e);
+  // A layer in a state other than 0 and 1 is shown by the display, and so
+  // it is sectioned: one rule for both.
+  ENT_HEADER* e = body_of(box({0, 10, 0}, {1, 11, 1}));
+  e->layer = 6;
+  model_seams.layer_get_state = [](int layer) { return layer == 5 ? 1 : layer == 6 ? 2 : 0; };
+  EXPECT_TRUE(omod_walk_hides(0, 0, 5));
+  EXPECT_FALSE(omod_walk_hides(0, 0, 6));
+  for (ENT_HEADER* x : {a, b, c, d, g, e}) lst_append(&list, x);
   const CNTR_PLANE p{1, 0, 0, -0.5};
   EXPECT_EQ(ent_parts_layers_enabled(d), 1);
   EXPECT_EQ(ent_parts_layers_enabled(g), 1);
   EXPECT_EQ(ent_parts_layers_enabled(a), 0);
+  EXPECT_EQ(ent_parts_layers_enabled(e), 0);
   EXPECT_EQ(sect_bodies_by_plane(&list, 0, &p, &results_), 1);
-  EXPECT_EQ(ours().groups, 2);
-  EXPECT_EQ(ours().closed_paths, 2);
-  EXPECT_NEAR(occt_section::facts_of(ours().lines, 1e-9).length, 8, 1e-12);
+  EXPECT_EQ(ours().groups, 3);
+  EXPECT_EQ(ours().closed_paths, 3);
+  EXPECT_NEAR(occt_section::facts_of(ours().lines, 1e-9).length, 12, 1e-12);
   // Back on: all but the hidden one.
   model_seams.layer_get_state = nullptr;
   obj_destroy_list(&results_);
   EXPECT_EQ(sect_bodies_by_plane(&list, 0, &p, &results_), 1);
-  EXPECT_EQ(ours().groups, 4);
+  EXPECT_EQ(ours().groups, 5);
   obj_destroy_list(&list);
 }
 
@@ -390,14 +397,17 @@ TEST_F(PlaneSectionTest, BodiesWithoutALayerTakeTheirOwnersOne) {
     lst_append(&list, g);
   }
   const CNTR_PLANE p{1, 0, 0, -0.5};
-  // Layer 0 and nothing to inherit are on; 5 is off, 20 unknown.
+  // Layer 0 and nothing to inherit are on; 5 is off; 20, unknown, is drawn
+  // by the display and so sectioned too.
   ASSERT_EQ(sect_bodies_by_plane(&list, 0, &p, &results_), 1);
-  ASSERT_EQ(ours().groups, 2);
+  ASSERT_EQ(ours().groups, 3);
   D_POINT bl, bh;
   ASSERT_TRUE(obj_extents(results_.first, &bl, &bh));
   EXPECT_NEAR(bl.y, 0, 1e-12);
-  ASSERT_TRUE(obj_extents(results_.last, &bl, &bh));
+  ASSERT_TRUE(obj_extents(results_.first->links[0].next, &bl, &bh));
   EXPECT_NEAR(bl.y, 4, 1e-12);
+  ASSERT_TRUE(obj_extents(results_.last, &bl, &bh));
+  EXPECT_NEAR(bl.y, 6, 1e-12);
   obj_destroy_list(&list);
 }
 

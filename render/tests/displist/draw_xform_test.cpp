@@ -55,12 +55,13 @@ TEST_F(DrawXform, MirrorFlipsTheFrontFaceUntilTheNextSet) {
 
 // Each mode on a vertex and a normal: off leaves both, an offset alone moves
 // only vertices, a matrix with an offset turns both and then moves the
-// vertex by the offset; scaled normals keep their new length.
+// vertex by the offset; a uniform scale scales normals as it does vectors,
+// and a non-uniform one keeps them square to the moved faces.
 TEST_F(DrawXform, ModesOnVerticesAndNormals) {
   MAT4 turn;
   mat4_identity(&turn);
   mat4_rotate_axis(&turn, 3, 90.0);
-  const MAT4 scale = diagonal(2, 3, 1);
+  const MAT4 scale = diagonal(2, 2, 2);
   const D_POINT offset{10, 0, 0};
   struct Case {
     const char* name;
@@ -82,6 +83,14 @@ TEST_F(DrawXform, ModesOnVerticesAndNormals) {
     ASSERT_EQ(got.size(), 6u);
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], c.want[i], 1e-6) << i;
   }
+  // The face x + y = 0 stretched along x: its normal (1, 1, 0) turns to
+  // (1, 2, 0), square to the moved edges (2, -1, 0) and (0, 0, 1).
+  const MAT4 stretch = diagonal(2, 1, 1);
+  draw_xform_set(&stretch, nullptr);
+  const std::vector<float> got = apply({0, 0, 0}, {1, 1, 0});
+  EXPECT_NEAR(2 * got[3] - got[4], 0, 1e-6);
+  EXPECT_NEAR(got[5], 0, 1e-6);
+  EXPECT_GT(got[3], 0);
   // A rotation given with mode 1 is ignored: only the offset moves the point.
   draw_xform_set(nullptr, &offset);
   float p[3] = {0, 1, 0};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
@@ -175,11 +176,11 @@ const Divergence kExpected[] = {
     {"degenerate/edge-", 0, "euler",
      "bodies touching along a line only: the driver gives two bodies, each V - E + F = 2; Open CASCADE one "
      "non-manifold solid that counts the line's edge once; CGAL refuses the non-manifold union"},
-    {"grid/", 0, "euler",
+    {"grid/edge-", 0, "euler",
      "grid boxes touching along an edge only, as degenerate/edge-contact; in a turned pair the rounded "
      "corners may also lie a few units of the last place into each other, which CGAL's exact arithmetic "
      "then joins into one shell while the driver and Open CASCADE take them as touching"},
-    {"grid/", 0, "shells", "as the line above: a turned pair touching along an edge, joined by CGAL alone"},
+    {"grid/edge-", 0, "shells", "as the line above: a turned pair touching along an edge, joined by CGAL alone"},
     {"degenerate/coplanar-above-3e-07", 3, "section", kApartForUs},
     {"degenerate/coplanar-below-3e-07", 3, "section", kApartForUs},
     {"degenerate/gap-3e-07", 3, "section", kApartForUs},
@@ -617,26 +618,37 @@ Case random_case(unsigned seed) {
 }
 
 // Two boxes with corners on a half-unit grid: faces, edges and corners meet
-// in every way; every other case turned as a pair, so the contacts lie off the axes.
+// in every way; every other case turned as a pair, so the contacts lie off the
+// axes. A pair that touches along an edge only is named "grid/edge-…", which
+// the expected divergences name.
 Case grid_case(unsigned seed) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> g(0, 4);
-  auto grid_box = [&] {
-    D_POINT lo, hi;
-    double* l[3] = {&lo.x, &lo.y, &lo.z};
-    double* h[3] = {&hi.x, &hi.y, &hi.z};
-    for (int k = 0; k < 3; ++k) {
+  // Grid units (half units of length), low and high on each axis.
+  using Span = std::array<std::array<int, 2>, 3>;
+  auto grid_span = [&] {
+    Span s;
+    for (auto& axis : s) {
       int a = g(rng), b = g(rng);
       if (a == b) b = a + 1;
-      *l[k] = 0.5 * std::min(a, b);
-      *h[k] = 0.5 * std::max(a, b);
+      axis = {std::min(a, b), std::max(a, b)};
     }
-    return box(lo, hi);
+    return s;
   };
+  auto grid_box = [](const Span& s) {
+    return box({0.5 * s[0][0], 0.5 * s[1][0], 0.5 * s[2][0]}, {0.5 * s[0][1], 0.5 * s[1][1], 0.5 * s[2][1]});
+  };
+  const Span sa = grid_span(), sb = grid_span();
+  // Along an edge only: the spans meet end to end on two axes and overlap on the third.
+  int touching = 0, overlapping = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (sa[k][1] == sb[k][0] || sb[k][1] == sa[k][0]) ++touching;
+    if (std::min(sa[k][1], sb[k][1]) > std::max(sa[k][0], sb[k][0])) ++overlapping;
+  }
   Case c;
-  c.name = "grid/" + std::to_string(seed);
-  c.a = grid_box();
-  c.b = grid_box();
+  c.name = std::string(touching == 2 && overlapping == 1 ? "grid/edge-" : "grid/") + std::to_string(seed);
+  c.a = grid_box(sa);
+  c.b = grid_box(sb);
   if (seed % 2) {
     std::uniform_real_distribution<double> u(-180, 180);
     MAT4 m = model_test::identity();
