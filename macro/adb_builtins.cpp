@@ -347,14 +347,20 @@ MAC_REF create_file(MAC_REF* args) {
   if (!mac_get_short(args[1], &mode)) return 0;
   std::error_code ec;
   const std::filesystem::path p = fs_path(path);
+  std::string target = path;
   if (std::filesystem::exists(p, ec)) {
     if (mode != 1) return mac_number_result(1);
-    if (!std::filesystem::remove(p, ec) || ec) return mac_number_result(0);
+    // The file the name leads to is replaced, through a link as every writer
+    // goes; a FIFO or a device is no database file and stays as it is.
+    if (!std::filesystem::is_regular_file(p, ec)) return mac_number_result(0);
+    const std::filesystem::path file = std::filesystem::canonical(p, ec);
+    if (ec || !std::filesystem::remove(file, ec) || ec) return mac_number_result(0);
+    target = plat::utf8_to_cp1251(file.string());
   }
   if (!dbb.NewADOX_Catalog) return mac_number_result(0);
   CADOXCatalog* catalog = dbb.NewADOX_Catalog();
   if (!catalog) return mac_number_result(0);
-  const int made = catalog->CreateDatabase((kJet + path).c_str());
+  const int made = catalog->CreateDatabase((kJet + target).c_str());
   catalog->Destroy(1);
   return mac_number_result(made);
 }

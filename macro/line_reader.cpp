@@ -11,6 +11,7 @@
 #include "core/app/app_record.h"
 #include "core/app/post_input.h"
 #include "core/msg/jou.h"
+#include "core/msg/msg.h"
 #include "frame/menus/frame_steps.h"
 #include "frame/window/frame_state.h"
 #include "macro/cmdloop.h"
@@ -137,7 +138,14 @@ HeadlessInput read_line_headless_wait(const char* prompt, int mode, bool* prompt
   }
   autowakeup_stop();
   if (!got) return HeadlessInput::End;
-  line = plat::utf8_to_cp1251(raw).substr(0, 256);
+  line = plat::utf8_to_cp1251(raw);
+  // Cut, a long line would run as a line nobody typed: refused whole, as a
+  // macro's line is.
+  if (line.size() > static_cast<std::size_t>(TXTLIST_LINE_MAX)) {
+    msg_show(MAC_MSG_LINE_TOO_LONG, line.c_str(), 0);
+    line.clear();
+    return HeadlessInput::Again;
+  }
   return HeadlessInput::Line;
 }
 

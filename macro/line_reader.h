@@ -1,7 +1,8 @@
 // The line reader through which the scanner asks the user for a line, and its
 // headless form: the pending command buffer of the interface record first,
-// else a line of standard input (UTF-8 to Windows-1251, cut to 256
-// characters). The command window's reader takes its place when there is one.
+// else a line of standard input (UTF-8 to Windows-1251; a line over 256
+// characters is refused whole with message 13305 and the next one read). The
+// command window's reader takes its place when there is one.
 //
 // Results: 3 a line is in cmd_line.line (pc 0), 2 an empty answer, 0 a
 // cancel, 18 the input ended or the program is closing, 23 a posted value.
@@ -27,9 +28,10 @@ int read_line_at_prompt();
 void read_line_headless_input(int fd);
 
 // The wait of the headless reader at a prompt once the frame steps are done:
-// the next line of the input (Line: Windows-1251, cut to 256 characters), the
-// end of the input, a timer that ran at the command prompt (Posted: the prompt
-// asks again), or nothing yet (Again). The prompt is printed once (*prompted)
+// the next line of the input (Line: Windows-1251, at most 256 characters; a
+// longer one is refused with its message and gives Again), the end of the
+// input, a timer that ran at the command prompt (Posted: the prompt asks
+// again), or nothing yet (Again). The prompt is printed once (*prompted)
 // when the input is a terminal; the command prompt's wake-up timer and the
 // program's timers are served meanwhile.
 enum class HeadlessInput { Line, End, Posted, Again };

@@ -23,7 +23,6 @@ MAC_RUN mac_run{};
 namespace {
 
 constexpr int kKindZip = 45;
-constexpr int kLineTooLong = 13305;
 // The most a member may hold: as many lines of 256 characters and a line end
 // as a text list keeps.
 constexpr std::uint32_t kMemberMax = static_cast<std::uint32_t>(TXTLIST_MAX_ENTRIES) * (TXTLIST_LINE_MAX + 2);
@@ -191,7 +190,7 @@ bool precompile(MAC_LOADED& m) {
   for (std::int32_t n = 1; n <= count; ++n) {
     if (txtlist_get_entry(&m.text, n, line, nullptr) < 0) return fail(n, 13282, "PRECOMPIL");
     // Cut into pieces, a long line would run as lines it never was (a comment's end among them).
-    if (n == m.long_line) return fail(n, kLineTooLong, line);
+    if (n == m.long_line) return fail(n, MAC_MSG_LINE_TOO_LONG, line);
     int c = 0;
     while (line[c] == ' ' || line[c] == '\t') ++c;
     if (line[c] == '/' && line[c + 1] == '/') continue;

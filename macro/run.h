@@ -24,6 +24,9 @@
 constexpr int MAC_MAX_FRAMES = 4096;
 constexpr int MAC_MAX_RETURNS = 65536;
 constexpr int MAC_PATH_MAX = 259;
+// The message of a line longer than TXTLIST_LINE_MAX characters, with the line:
+// a macro's line, or one typed on standard input, is refused whole.
+constexpr int MAC_MSG_LINE_TOO_LONG = 13305;
 
 // One entry of a macro's label table: a label (kind 1: name as written, its
 // line, the column just after its ':'), a brace block (kind 0: the line and

@@ -493,7 +493,11 @@ void req_reset() {
   inp_req.preview_callback_1 = inp_req.preview_callback_2 = nullptr;
   inp_req.label_count = 0;
   inp_req.default_text_builder = &req_default_text_build;
-  req_set_prompt(txt_load(15654));
+  // Fetched into storage of its own: the caller's prompt may lie in the
+  // texts' shared buffer (req_ask(..., txt_load(id), ...)).
+  char prompt[sizeof inp_req.prompt];
+  txt_lang_string(15654, prompt, sizeof prompt);
+  req_set_prompt(prompt);
 }
 
 void req_set_prompt(const char* text) {

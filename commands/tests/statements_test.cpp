@@ -136,9 +136,10 @@ TEST_F(StatementsTest, WritestrFollowsLinksAndWritesFifosWhereTheyAre) {
 }
 
 TEST_F(StatementsTest, WritestrWritesADeviceWhereItIs) {
-  const std::string null_device = ordel_test::memory_device(folder_.str(), "null", 3);
-  const std::string full_device = ordel_test::memory_device(folder_.str(), "full", 7);
-  if (null_device.empty() || full_device.empty()) GTEST_SKIP() << "no device this user may safely write";
+  // Through links to the system's own devices, which every machine has.
+  const std::string null_device = folder_.str() + "null", full_device = folder_.str() + "full";
+  ASSERT_EQ(symlink("/dev/null", null_device.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/full", full_device.c_str()), 0);
   run("global x;\n"
       "writestr \"" + null_device + "\" \"gone\";\n"
       "x=1\n"
@@ -146,7 +147,8 @@ TEST_F(StatementsTest, WritestrWritesADeviceWhereItIs) {
       "x=2\n");
   EXPECT_EQ(number("x"), 1);
   EXPECT_EQ(test_capture::reports(), (std::vector<test_capture::Report>{{200 + plat::kErrorDiskFull, full_device}}));
-  for (const std::string& device : {null_device, full_device}) EXPECT_TRUE(is_kind(device, S_IFCHR)) << device;
+  for (const std::string& device : {null_device, full_device}) EXPECT_TRUE(is_kind(device, S_IFLNK)) << device;
+  for (const char* device : {"/dev/null", "/dev/full"}) EXPECT_TRUE(is_kind(device, S_IFCHR)) << device;
 }
 
 TEST_F(StatementsTest, NumberedOptionsAskAgainForANumberOutsideTheList) {

@@ -1,6 +1,5 @@
 #include "commands/views/view_picture.h"
 
-#include <cstdio>
 #include <string>
 
 #include "commands/views/view_nav.h"
@@ -9,6 +8,7 @@
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/scanner.h"
+#include "platform/files/winerr.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/raster.h"
 #include "render/draw/draw.h"
@@ -28,20 +28,12 @@ int ask_number(int* out) {
   return REQ_INTEGER;
 }
 
-// The picture through a temporary file beside the target, renamed over it.
+// The picture through the platform's one writer: its rules for links,
+// devices and FIFOs are writestr's.
 bool write_picture(const std::string& path, const std::vector<std::uint32_t>& rgb, int width, int height) {
   plat::RasterSurface surface(width, height);
   surface.draw_image(rgb.data(), width, height, {0, 0, width, height}, -1);
-  const std::string temporary = path + ".tmp";
-  if (!plat::write_png(temporary, surface)) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return plat::write_png(path, surface);
 }
 
 }  // namespace
@@ -107,8 +99,7 @@ int cmd_view_picture() {
     return 0;
   }
   if (!write_picture(file_native_name(file.c_str()), rgb, ow, oh)) {
-    // Access denied: the picture could not be written there.
-    file_report(200 + 5, file.c_str());
+    file_report(200 + static_cast<int>(plat::win_last_error()), file.c_str());
     return 0;
   }
   return 3;

@@ -7,7 +7,9 @@
 // The view (1..4), an optional standard view that the view is set to first,
 // the renderer (opengl: the offscreen pictures of the drawing back end with
 // the view's projection; soft: the software replay through view_picture_soft),
-// width, height and the file, written to a temporary file and renamed.
+// width, height and the file, written as writestr writes its file: through a
+// link to the file it names, in place into a device or FIFO, else a new file
+// renamed over the old. A failure shows the file error.
 #pragma once
 
 #include <cstdint>

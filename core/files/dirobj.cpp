@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "core/files/fileio.h"
 #include "core/text/ftype.h"
+#include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 
 namespace {
@@ -37,21 +40,38 @@ int copy_entry(const std::string& from, const std::string& to, bool link_as_link
     if (::unlink(to.c_str()) != 0 && errno != ENOENT) return errno;
     return symlink(target.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is copied: a FIFO would wait for a writer, a device
+  // might never end.
+  const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return errno;
   struct stat src, dst;
-  fstat(in, &src);
-  // Copying a file onto itself would empty it.
-  if (stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+  if (fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
     close(in);
     return EINVAL;
   }
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, src.st_mode & 07777);
+  fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
+  const bool target_known = stat(to.c_str(), &dst) == 0;
+  // Copying a file onto itself would empty it.
+  if (target_known && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+    close(in);
+    return EINVAL;
+  }
+  // A device or FIFO at the target takes the copy where it is, by the
+  // platform's one writer's rules (a FIFO nobody reads fails at once).
+  if (target_known && !S_ISREG(dst.st_mode) && !S_ISDIR(dst.st_mode)) {
+    close(in);
+    const std::optional<std::string> data = plat::read_file(from);
+    if (!data) return errno;
+    return plat::write_file_atomic(to, *data) ? 0 : errno;
+  }
+  // Without waiting, should a FIFO have taken the name since.
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, src.st_mode & 07777);
   if (out < 0) {
     const int err = errno;
     close(in);
     return err;
   }
+  fcntl(out, F_SETFL, fcntl(out, F_GETFL) & ~O_NONBLOCK);
   int err = 0;
   char buf[65536];
   for (;;) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -33,6 +34,7 @@
 #include "frame/window/frame_events.h"
 #include "frame/window/frame_state.h"
 #include "frame/window/mdi_kinds.h"
+#include "platform/files/paths.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_surface.h"
@@ -652,17 +654,12 @@ bool QtFrameHost::save_picture(const std::string& path) {
   sync_menu_bar();
   QCoreApplication::processEvents();
   const QImage picture = window_->grab().toImage();
-  const QString target = QString::fromStdString(path);
-  const QString temporary = target + QStringLiteral(".tmp");
-  if (picture.isNull() || !picture.save(temporary, "PNG")) {
-    std::remove(temporary.toStdString().c_str());
-    return false;
-  }
-  if (std::rename(temporary.toStdString().c_str(), path.c_str()) != 0) {
-    std::remove(temporary.toStdString().c_str());
-    return false;
-  }
-  return true;
+  // Encoded here, written by the platform's one writer (writestr's rules for
+  // links, devices and FIFOs).
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return false;
+  return plat::write_file_atomic(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void qt_frame_install() {

@@ -54,8 +54,10 @@ class FrameHost {
     (void)child;
     return false;
   }
-  // A PNG picture of the whole frame window as it shows (path UTF-8); false
-  // when the host shows no frame (the headless one) or the file cannot be written.
+  // A PNG picture of the whole frame window as it shows (path UTF-8), written
+  // through plat::write_file_atomic (writestr's rules for links, devices and
+  // FIFOs); false when the host shows no frame (the headless one) or the file
+  // cannot be written.
   virtual bool save_picture(const std::string& path) {
     (void)path;
     return false;

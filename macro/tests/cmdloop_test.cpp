@@ -322,7 +322,7 @@ TEST_F(CmdLoopTest, TheWakeUpMacroArrivesThroughThePendingBuffer) {
 TEST_F(CmdLoopTest, TheHeadlessReaderKeepsTheCommandPromptsRules) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  const std::string input = "\n;\nfirst\r\n\n\xD0\x90\xD0\xB1\n" + std::string(300, 'z');
+  const std::string input = "\n;\nfirst\r\n\n\xD0\x90\xD0\xB1\n" + std::string(256, 'y') + "\n" + std::string(300, 'z');
   ASSERT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   close(fds[1]);
   read_line_headless_input(fds[0]);
@@ -333,9 +333,14 @@ TEST_F(CmdLoopTest, TheHeadlessReaderKeepsTheCommandPromptsRules) {
   EXPECT_EQ(read_line_headless("Command:", nullptr, nullptr, "", nullptr, 9), REQ_DONE);
   EXPECT_EQ(read_line_headless("Value:", nullptr, nullptr, "", nullptr, 0), 3);
   EXPECT_STREQ(cmd_line.line, "\xC0\xE1");  // UTF-8 in, Windows-1251 inside
+  // 256 characters are a line; a longer one is refused whole, as a macro's is.
   EXPECT_EQ(read_line_headless("Value:", nullptr, nullptr, "", nullptr, 0), 3);
-  EXPECT_EQ(std::string(cmd_line.line), std::string(256, 'z'));
+  EXPECT_EQ(std::string(cmd_line.line), std::string(256, 'y'));
+  shown();
   EXPECT_EQ(read_line_headless("Value:", nullptr, nullptr, "", nullptr, 0), REQ_END);
+  const std::vector<std::string> refused = shown();
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].rfind(said(MAC_MSG_LINE_TOO_LONG, "zzz"), 0), 0u) << refused[0];
   EXPECT_EQ(read_line_headless("Value:", nullptr, nullptr, "", nullptr, 0), REQ_END);
   close(fds[0]);
   // The pending command buffer comes first; a lone ';' there is dropped at the prompt.

@@ -180,6 +180,17 @@ TEST_F(ScannerTest, ElseKeepsTheMarkOtherItemsClearIt) {
   EXPECT_EQ(mac_else_allowed, 0);
 }
 
+// A prompt fetched into the texts' shared buffer is the one asked with: the
+// reset's own default prompt must not take that buffer over.
+TEST_F(ScannerTest, APromptFromTheSharedTextBufferIsTheOneAsked) {
+  const std::string wanted = std::string(txt_load2(16207)) + ":";
+  ASSERT_NE(wanted, std::string(txt_load2(15654)) + ":");
+  Feed feed{"\"text\""};
+  EXPECT_EQ(req_ask(nullptr, nullptr, txt_load(16207), REQ_F_STRING), REQ_STRING);
+  EXPECT_EQ(macro_test::g_prompts, std::vector<std::string>{wanted});
+  EXPECT_STREQ(inp_req.prompt, wanted.c_str());
+}
+
 TEST_F(ScannerTest, ANestedRequestSavesAndRestoresTheRequest) {
   req_reset();
   req_set_prompt("Outer");

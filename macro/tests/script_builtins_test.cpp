@@ -12,6 +12,7 @@
 #include "core/records/rcd.h"
 #include "macro/script_builtins.h"
 #include "macro/tests/macro_test_env.h"
+#include "testing/comma_locale.h"
 #include "platform/text/codepage.h"
 
 namespace {
@@ -124,36 +125,39 @@ TEST_F(ScriptBuiltinsTest, ResultConversion) {
       {plat::Variant::from_text(u"\u0451\u043B\u043A\u0430"), "\xB8\xEB\xEA\xE0"},
   };
   // A decimal comma in the process's locale changes nothing.
-  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-  if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    const MAC_REF r = script_result_to_value(c.v, "f");
-    ASSERT_NE(r, 0);
-    ASSERT_TRUE(mac_push(r));
-    mac_interp.pc = "";
-    std::uint8_t tag = 0;
-    const MAC_REF top = mac_pop();
-    mac_get_type_tag(top, &tag);
-    char out[256] = "";
-    if (tag == MAC_STRING) {
-      ASSERT_TRUE(mac_get_string_arg(top, out));
-    } else {
-      double x = 0;
-      ASSERT_TRUE(mac_get_number(top, &x));
-      std::snprintf(out, sizeof out, "%.10g", x);
-      for (char& ch : out)
-        if (ch == ',') ch = '.';
+  bool comma_checked = false;
+  {
+    const testing_locale::CommaLocale comma(ORDEL_TEST_LOCPATH);
+    comma_checked = comma.active();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.value);
+      const MAC_REF r = script_result_to_value(c.v, "f");
+      ASSERT_NE(r, 0);
+      ASSERT_TRUE(mac_push(r));
+      mac_interp.pc = "";
+      std::uint8_t tag = 0;
+      const MAC_REF top = mac_pop();
+      mac_get_type_tag(top, &tag);
+      char out[256] = "";
+      if (tag == MAC_STRING) {
+        ASSERT_TRUE(mac_get_string_arg(top, out));
+      } else {
+        double x = 0;
+        ASSERT_TRUE(mac_get_number(top, &x));
+        std::snprintf(out, sizeof out, "%.10g", x);
+        for (char& ch : out)
+          if (ch == ',') ch = '.';
+      }
+      EXPECT_STREQ(out, c.value);
     }
-    EXPECT_STREQ(out, c.value);
   }
-  std::setlocale(LC_NUMERIC, before.c_str());
 
   for (const plat::Variant& v : {plat::Variant(), plat::Variant::from_error(0), plat::Variant::from_i8(1)}) {
     EXPECT_EQ(script_result_to_value(v, "Fn"), 0);
     EXPECT_EQ(mac_error_code, MAC_ERR_NONE);
     EXPECT_EQ(shown(), std::vector<std::string>{said(13803, "Fn")});
   }
+  if (!comma_checked) GTEST_SKIP() << "no decimal-comma locale here, nor built in " << ORDEL_TEST_LOCPATH;
 }
 
 TEST_F(ScriptBuiltinsTest, ChangePInfoGoesThroughTheRoomServices) {

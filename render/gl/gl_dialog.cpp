@@ -1,9 +1,9 @@
 // Slot 0: the OpenGL test dialog "GL_TEST" with its pages, run until OK or Cancel.
-#include <cstdio>
 #include <cstring>
 
 #include "core/msg/txt.h"
 #include "core/text/ftype.h"
+#include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui.h"
@@ -200,15 +200,8 @@ std::intptr_t gltest_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t 
 }  // namespace
 
 bool gl_info_save(const std::string& utf8_path, const std::string& text) {
-  // Written beside and renamed: a failed write keeps the old file.
-  const std::string tmp = utf8_path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && std::rename(tmp.c_str(), utf8_path.c_str()) == 0) return true;
-  std::remove(tmp.c_str());
-  return false;
+  // The platform's one writer: a failed write keeps the old file.
+  return plat::write_file_atomic(utf8_path, text);
 }
 
 int gltest_last_answer = 0;

@@ -420,7 +420,9 @@ std::set<std::string> files_below(const fs::path& root) {
   std::set<std::string> files;
   if (!fs::exists(root)) return files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (!entry.is_directory()) files.insert(fs::relative(entry.path(), root).string());
+    // By the entry's own name: a link is not followed to its target's (which
+    // may lie outside the root, as the system's devices do).
+    if (!entry.is_directory()) files.insert(entry.path().lexically_relative(root).string());
   return files;
 }
 

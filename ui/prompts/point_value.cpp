@@ -174,8 +174,14 @@ int req_get_point_ex(int angle, const std::int32_t* keywords, const std::int32_t
   const bool offers_default = (flags & RPX_DEFAULT_BITS) != 0;
   const bool positive = (flags & RPX_POSITIVE) != 0;
   std::int32_t snap = OSNAP_ID_NONE;
-  int (*const outer_check)() = g_value_check;
-  g_value_check = check;
+  // The check belongs to this request however it ends, a throw included.
+  struct CheckScope {
+    int (*const outer)() = g_value_check;
+    explicit CheckScope(int (*own)()) { g_value_check = own; }
+    ~CheckScope() { g_value_check = outer; }
+    CheckScope(const CheckScope&) = delete;
+    CheckScope& operator=(const CheckScope&) = delete;
+  } check_scope(check);
   std::int32_t second[kSecondListRoom];
   second_stage_list(angle, second);
   char default_text[TEXT_NUMBER_SIZE] = "";
@@ -313,7 +319,6 @@ int req_get_point_ex(int angle, const std::int32_t* keywords, const std::int32_t
       inp_echo_text(fmt_fixed_c(v, 8, 3, text, sizeof text), 1);
     }
   }
-  g_value_check = outer_check;
   if (counting && result != 0) mac_block_counter(0);
   return result;
 }

@@ -14,6 +14,7 @@
 #include "macro/tests/macro_test_env.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
+#include "testing/comma_locale.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/view_prompts.h"
 
@@ -201,14 +202,13 @@ TEST_F(PointPromptTest, OptionsSetTheSwitchesForOnePrompt) {
 }
 
 TEST_F(PointPromptTest, TheEchoIsWrittenInTheCLocale) {
-  const char* saved = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string before = saved ? saved : "C";
-  for (const char* name : {"ru_RU.UTF-8", "de_DE.UTF-8", "C"})
-    if (std::setlocale(LC_NUMERIC, name)) break;
-  const D_POINT p{1.5, -2, 12345.6789};
+  const testing_locale::CommaLocale comma(ORDEL_TEST_LOCPATH);
+  if (!comma.active()) GTEST_SKIP() << "no decimal-comma locale here, nor built in " << ORDEL_TEST_LOCPATH;
   char text[FMT_POINT_SIZE];
+  std::snprintf(text, sizeof text, "%.1f", 1.5);
+  ASSERT_STREQ(text, "1,5") << "the locale under test writes no comma";
+  const D_POINT p{1.5, -2, 12345.6789};
   fmt_point_c(&p, text);
-  std::setlocale(LC_NUMERIC, before.c_str());
   EXPECT_STREQ(text, "   1.500,   -2.000, 12345.679");
 }
 

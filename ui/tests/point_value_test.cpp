@@ -91,6 +91,41 @@ TEST_F(PointValueTest, RefusedValuesAreAskedAgainWithTheirMessage) {
   EXPECT_NE(std::find(said_now.begin(), said_now.end(), said(13201)), said_now.end());
 }
 
+struct Refusal {};
+int refusing_check() { throw Refusal{}; }
+int g_outer_checks = 0;
+int outer_check() { return ++g_outer_checks, 1; }
+
+// Before the outer request's first line, an inner request (as a transparent
+// command would run one) whose check throws; the throw is caught there.
+bool g_inner_done = false;
+int reader_with_inner_request(const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d,
+                              ReqLineFn f, int m) {
+  if (!g_inner_done) {
+    g_inner_done = true;
+    INP_REQ saved;
+    req_save(&saved);
+    double v = 0;
+    EXPECT_THROW(req_get_point_ex(0, nullptr, nullptr, "Inner", 0, &refusing_check, nullptr, nullptr, &v), Refusal);
+    mac_block_counter(0);  // the thrown request's counted block
+    req_restore(&saved);
+  }
+  return macro_test::fed_line(prompt, o, i, d, f, m);
+}
+
+// A check that throws goes with its request: the request around it checks
+// its own value with its own check again.
+TEST_F(PointValueTest, ACheckThatThrowsGoesWithItsRequest) {
+  Feed feed{"5", "6"};
+  read_line = &reader_with_inner_request;
+  g_inner_done = false;
+  g_outer_checks = 0;
+  double v = 0;
+  EXPECT_NO_THROW(EXPECT_EQ(req_get_point_ex(0, nullptr, nullptr, "Outer", 0, &outer_check, nullptr, nullptr, &v), 3));
+  EXPECT_EQ(v, 6);
+  EXPECT_EQ(g_outer_checks, 1);
+}
+
 TEST_F(PointValueTest, APickedPointIsMeasuredFromTheLastPointOrGivenBackAsAPoint) {
   inp_point_state.last_point = {1, 1, 0};
   view_last_point = {1, 1, 0};

@@ -4,6 +4,7 @@
 #include "commands/modelling/blend_command.h"
 
 #include "commands/tests/modelling/modelling_env.h"
+#include "core/app/app_record.h"
 #include "geom/kernel/elem_data.h"
 
 namespace {
@@ -106,10 +107,13 @@ TEST_F(BlendTest, TurnedSectionsGetTheirDirectionBackUnlessABodyIsMade) {
 }
 
 TEST_F(BlendTest, VersionShowsTheVersionLine) {
+  ASSERT_EQ(app_record, nullptr);
+  app_records_alloc();
+  std::snprintf(app_record->title_line, APP_PATH_SIZE, "%s", "Ordel 6.4.270  16.02.2010");
   shown();
   type({"version"});
-  const auto lines = shown();
-  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(shown(), std::vector<std::string>{"Ordel 6.4.270  16.02.2010"});
+  app_records_free();
 }
 
 }  // namespace

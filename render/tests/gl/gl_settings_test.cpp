@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/libraries/boundary.h"
 #include "platform/ui/dlg_template.h"
 #include "render/tests/gl/gl_fixture.h"
 
@@ -90,9 +91,10 @@ TEST_F(GlTest, TheSavedInformationTextReplacesTheFileOnlyWhenWhole) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first.rfind("VENDOR:", 0), 0u);
-  // A write that cannot be made keeps the old file and says so.
-  std::filesystem::create_directory(path + ".tmp");
+  // A write that fails mid-way (the disk full) keeps the old file and says so.
+  plat::fault_arm("file.write", E_FAIL);
   EXPECT_FALSE(gl_info_save(path, "new"));
+  plat::fault_clear();
   std::ifstream again(path, std::ios::binary);
   std::getline(again, first);
   EXPECT_EQ(first.rfind("VENDOR:", 0), 0u);
