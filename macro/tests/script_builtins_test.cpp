@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "testing/build_paths.h"
 #include "core/app/seams.h"
 #include "core/binding/libbind.h"
 #include "core/records/proto_params.h"
@@ -127,7 +128,7 @@ TEST_F(ScriptBuiltinsTest, ResultConversion) {
   // A decimal comma in the process's locale changes nothing.
   bool comma_checked = false;
   {
-    const testing_locale::CommaLocale comma(ORDEL_TEST_LOCPATH);
+    const testing_locale::CommaLocale comma(ordel_test::build_path(ORDEL_TEST_LOCPATH).c_str());
     comma_checked = comma.active();
     for (const auto& c : cases) {
       SCOPED_TRACE(c.value);
@@ -157,7 +158,7 @@ TEST_F(ScriptBuiltinsTest, ResultConversion) {
     EXPECT_EQ(mac_error_code, MAC_ERR_NONE);
     EXPECT_EQ(shown(), std::vector<std::string>{said(13803, "Fn")});
   }
-  if (!comma_checked) GTEST_SKIP() << "no decimal-comma locale here, nor built in " << ORDEL_TEST_LOCPATH;
+  if (!comma_checked) GTEST_SKIP() << "no decimal-comma locale here, nor built in " << ordel_test::build_path(ORDEL_TEST_LOCPATH);
 }
 
 TEST_F(ScriptBuiltinsTest, ChangePInfoGoesThroughTheRoomServices) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/build_paths.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
@@ -68,7 +69,7 @@ std::string link_of(const std::string& path) {
 }
 
 TEST(FileWriters, NoWriterReplacesWhatLiesAtTheNameOrWritesThroughAPlantedTemporary) {
-  const std::string program = std::string(ORDEL_E2E_PROGRAM_DIR) + "Ordel";
+  const std::string program = ordel_test::build_path(ORDEL_E2E_PROGRAM_DIR) + "Ordel";
   for (const Writer& w : kWriters) {
     SCOPED_TRACE(w.name);
     ordel_test::TempFolder root("writers");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/build_paths.h"
 #include "input/click/click_latch.h"
 #include "input/point_state.h"
 #include "macro/input_aids.h"
@@ -202,8 +203,8 @@ TEST_F(PointPromptTest, OptionsSetTheSwitchesForOnePrompt) {
 }
 
 TEST_F(PointPromptTest, TheEchoIsWrittenInTheCLocale) {
-  const testing_locale::CommaLocale comma(ORDEL_TEST_LOCPATH);
-  if (!comma.active()) GTEST_SKIP() << "no decimal-comma locale here, nor built in " << ORDEL_TEST_LOCPATH;
+  const testing_locale::CommaLocale comma(ordel_test::build_path(ORDEL_TEST_LOCPATH).c_str());
+  if (!comma.active()) GTEST_SKIP() << "no decimal-comma locale here, nor built in " << ordel_test::build_path(ORDEL_TEST_LOCPATH);
   char text[FMT_POINT_SIZE];
   std::snprintf(text, sizeof text, "%.1f", 1.5);
   ASSERT_STREQ(text, "1,5") << "the locale under test writes no comma";
