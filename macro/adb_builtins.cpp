@@ -29,7 +29,6 @@ int (*adb_select_from_server)(void* db) = [](void* db) { return adb_is_interbase
 // Named: the unity build joins sources, and their anonymous namespaces with them.
 namespace adb_impl {
 
-constexpr const char* kJet = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
 // Schema rowsets of the provider.
 constexpr int kSchemaColumns = 4;
 constexpr int kSchemaTables = 20;
@@ -331,13 +330,13 @@ MAC_REF check_field(int code, MAC_REF* args) {
     const std::string folder = plat::utf8_to_cp1251(p.parent_path().string());
     const std::string table = plat::utf8_to_cp1251(p.stem().string());
     return mac_number_result(
-        catalogue_has(kJet + folder + ";Extended Properties=dBase IV", table, field.c_str()));
+        catalogue_has(dbb_jet_connection(folder) + ";Extended Properties=dBase IV", table, field.c_str()));
   }
   const std::string file = text_arg(args[0]);
   const std::string table = text_arg(args[1]);
-  if (code == 367) return mac_number_result(catalogue_has(kJet + file, table, nullptr));
+  if (code == 367) return mac_number_result(catalogue_has(dbb_jet_connection(file), table, nullptr));
   const std::string field = text_arg(args[2]);
-  return mac_number_result(catalogue_has(kJet + file, table, field.c_str()));
+  return mac_number_result(catalogue_has(dbb_jet_connection(file), table, field.c_str()));
 }
 
 MAC_REF create_file(MAC_REF* args) {
@@ -354,7 +353,7 @@ MAC_REF create_file(MAC_REF* args) {
   if (!dbb.NewADOX_Catalog) return mac_number_result(0);
   CADOXCatalog* catalog = dbb.NewADOX_Catalog();
   if (!catalog) return mac_number_result(0);
-  const int made = catalog->CreateDatabase((kJet + path).c_str());
+  const int made = catalog->CreateDatabase(dbb_jet_connection(path).c_str());
   catalog->Destroy(1);
   return mac_number_result(made);
 }

@@ -15,6 +15,7 @@
 #include "platform/libraries/export.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/sqltext.h"
 #include "platform/types/comerror.h"
 #include "tesmar/core/adotypes.h"
 #include "tesmar/core/bind.h"
@@ -171,7 +172,12 @@ bool RunsAsQuery(CADODataBase* db) {
 
 std::optional<std::string> QueryFormStatement(const std::string& procedure,
                                               const std::vector<_NVX_PROCEDURE_IN_PAR>& params, std::string* bad) {
-  std::string sql = "SELECT * FROM " + procedure;
+  const std::optional<std::string> name = dabrix_quoted(ado().VDB_QuoteName, procedure);
+  if (!name) {
+    if (bad) *bad = procedure;
+    return std::nullopt;
+  }
+  std::string sql = "SELECT * FROM " + *name;
   std::string values;
   bool any = false;
   for (const _NVX_PROCEDURE_IN_PAR& p : params) {
@@ -180,9 +186,7 @@ std::optional<std::string> QueryFormStatement(const std::string& procedure,
     if (p.value.empty()) {
       values += "Null,";
     } else if (is_quoted_type(p.type)) {
-      std::string quoted = "'";
-      for (char c : p.value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-      values += quoted + "',";
+      values += plat::jet_literal(p.value) + ",";
     } else if (reads_as_number(p.value) || (p.type == 11 && (plat::cp1251_equal_nocase(p.value, "true") ||
                                                               plat::cp1251_equal_nocase(p.value, "false")))) {
       values += p.value + ",";

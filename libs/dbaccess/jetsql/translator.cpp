@@ -18,6 +18,7 @@
 #include "libs/dbaccess/jetsql/parser.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/sqltext.h"
 
 namespace dbx {
 
@@ -45,10 +46,12 @@ std::string jet_index_name(std::string_view table, std::string_view index) {
   return std::string(table) + "." + std::string(index);
 }
 
-std::string quote_text(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
-  return out + "'";
+std::string quote_text(std::string_view text) { return plat::jet_literal(text); }
+
+std::optional<std::string> jet_quote_name(std::string_view name) {
+  if (name.empty() || name.front() == '@' || name.find_first_of(std::string_view("]\0", 2)) != std::string_view::npos)
+    return std::nullopt;
+  return "[" + std::string(name) + "]";
 }
 
 std::string real_literal(double value) {

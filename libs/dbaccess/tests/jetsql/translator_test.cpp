@@ -24,6 +24,23 @@ void expect_translations(std::initializer_list<Case> cases) {
   }
 }
 
+// A quoted name is read back as that name, whatever it holds; one that no
+// statement can hold is refused.
+TEST(JetTranslate, QuotedNamesReadBackAsNames) {
+  for (std::u8string_view name : {u8"Order details", u8"O'Brien", u8"a;b", u8"x'; DROP TABLE t; --", u8"Детали шкафа",
+                                  u8"a[b", u8"\"q\"", u8"a`b"}) {
+    const std::optional<std::string> quoted = dbx::jet_quote_name(s8(name));
+    ASSERT_TRUE(quoted) << s8(name);
+    dbx::JetTranslation t;
+    std::string error;
+    ASSERT_TRUE(dbx::jet_translate("SELECT * FROM " + *quoted, t, error)) << *quoted << ": " << error;
+    EXPECT_EQ(t.sql, "SELECT * FROM " + dbx::quote_name(s8(name)));
+  }
+  for (std::string_view refused : {std::string_view(""), std::string_view("a]b"), std::string_view("@p"),
+                                   std::string_view("a\0b", 3)})
+    EXPECT_FALSE(dbx::jet_quote_name(refused)) << refused;
+}
+
 TEST(JetTranslate, LiteralsNamesAndParameters) {
   expect_translations({
       {u8"SELECT [Name], t.[Ширина] FROM [Детали] AS t", u8"SELECT \"Name\", \"t\".\"Ширина\" FROM \"Детали\" AS \"t\""},
