@@ -348,7 +348,11 @@ MAC_REF create_file(MAC_REF* args) {
   const std::filesystem::path p = fs_path(path);
   if (std::filesystem::exists(p, ec)) {
     if (mode != 1) return mac_number_result(1);
-    if (!std::filesystem::remove(p, ec) || ec) return mac_number_result(0);
+    // Only a database file is replaced. A folder, a device, a FIFO or a link
+    // stays, and the creation below refuses it with the library's file error.
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(p, ec)) &&
+        (!std::filesystem::remove(p, ec) || ec))
+      return mac_number_result(0);
   }
   if (!dbb.NewADOX_Catalog) return mac_number_result(0);
   CADOXCatalog* catalog = dbb.NewADOX_Catalog();

@@ -2,7 +2,10 @@
 // folder: connections and recordsets as checked numbers, field values by type,
 // moves at the ends, statements joined from arrays, file creation modes,
 // stored procedures with missing values, and the select-from statement.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "macro/handles.h"
 #include "macro/run.h"
 #include "macro/tests/macro_test_env.h"
+#include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -180,6 +184,25 @@ TEST_F(AdbBuiltinsTest, CreateKeepsOrReplacesAndTheCatalogueChecks) {
   EXPECT_EQ(value("adbcreatemdb(" + file + ",1)"), "1");
   EXPECT_EQ(value("adbchkmdbtbl(" + file + ",\"T\")"), "0");
   EXPECT_EQ(value("adbcreatemdb(" + file + ",\"1\")"), "<error 8>");
+}
+
+// Replacing touches only a regular file: a FIFO, a folder and a link to a
+// device stay as they were, and the library's file error says why.
+TEST_F(AdbBuiltinsTest, ReplacingRefusesWhatIsNoRegularFile) {
+  namespace fs = std::filesystem;
+  const std::string fifo = folder_.str() + "pipe.mdb", dir = folder_.str() + "dir.mdb", null = folder_.str() + "null.mdb";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(dir);
+  fs::create_symlink("/dev/null", null);
+  for (const std::string& path : {fifo, dir, null}) {
+    const fs::file_type before = fs::symlink_status(path).type();
+    ordel_test::HeadlessBoxes boxes;
+    EXPECT_EQ(value("adbcreatemdb(" + q(path) + ",1)"), "0") << path;
+    EXPECT_EQ(fs::symlink_status(path).type(), before) << path;
+    EXPECT_NE(boxes.last_text().find(path), std::string::npos) << boxes.last_text();
+  }
+  EXPECT_EQ(fs::read_symlink(null), "/dev/null");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(AdbBuiltinsTest, StoredProcedurePassesNullForMissingValues) {
