@@ -22,6 +22,7 @@
 #include "macro/value.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/sqltext.h"
 #include "platform/types/comerror.h"
 
 int (*adb_select_from_server)(void* db) = [](void* db) { return adb_is_interbase(static_cast<CADODataBase*>(db)); };
@@ -366,13 +367,6 @@ void ignore_errors(const char*) {}
 
 // --- adbstored ---
 
-bool plain_name(const char* s) {
-  if (!*s) return false;
-  for (; *s; ++s)
-    if (!std::isalnum(static_cast<unsigned char>(*s)) && *s != '_' && *s != '$') return false;
-  return true;
-}
-
 bool quoted_type(int type) {
   switch (type) {
     case 7: case 8: case 129: case 130: case 133: case 134: case 135: case 200: case 201: case 202: case 203:
@@ -602,19 +596,20 @@ MAC_REF dispatch(int code, int count, MAC_REF* args) {
 }
 
 bool select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>& values, std::string* out) {
-  if (!plain_name(procedure)) return false;
-  std::string sql = std::string("SELECT * FROM ") + procedure;
+  const std::optional<std::string> name = dabrix_quoted(dbb.VDB_QuoteName, procedure);
+  if (!name) return false;
+  std::string sql = "SELECT * FROM " + *name;
   if (!values.empty()) {
     sql += "(";
     for (std::size_t i = 0; i < values.size(); ++i) {
       const ADB_IN_PARAM& p = values[i];
       if (i) sql += ",";
+      // A number stands bare; a text of a number's type that is no number
+      // goes in as a literal, for the server to convert or refuse.
       if (p.value.empty()) {
         sql += "Null";
-      } else if (quoted_type(p.type)) {
-        sql += '\'';
-        for (const char c : p.value) sql += c == '\'' ? std::string("''") : std::string(1, c);
-        sql += '\'';
+      } else if (quoted_type(p.type) || !plat::sql_number(p.value)) {
+        sql += plat::jet_literal(p.value);
       } else {
         sql += p.value;
       }

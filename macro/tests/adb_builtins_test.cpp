@@ -239,16 +239,34 @@ TEST_F(AdbBuiltinsTest, StoredProcedurePassesNullForMissingValues) {
 
 TEST_F(AdbBuiltinsTest, SelectFromStatementQuotesAndRefusesOddNames) {
   std::string sql;
-  ASSERT_TRUE(adb_select_from_text("P", {{200, "it's"}, {3, ""}, {3, "   12.0000"}}, &sql));
-  EXPECT_EQ(sql, "SELECT * FROM P('it''s',Null,   12.0000)");
-  ASSERT_TRUE(adb_select_from_text("P$1", {}, &sql));
-  EXPECT_EQ(sql, "SELECT * FROM P$1");
-  for (const char* bad : {"P;DROP TABLE T", "P(1)", "", "a b"}) EXPECT_FALSE(adb_select_from_text(bad, {}, &sql)) << bad;
+  const struct {
+    const char* name;
+    std::vector<ADB_IN_PARAM> values;
+    const char* sql;  // null: refused
+  } cases[] = {
+      {"P", {{200, "it's"}, {3, ""}, {3, "   12.0000"}}, "SELECT * FROM [P]('it''s',Null,   12.0000)"},
+      {"P$1", {}, "SELECT * FROM [P$1]"},
+      // Texts of numbers' types that are no numbers are literals.
+      {"P", {{3, "1); DROP TABLE T; --"}, {5, "1,5"}, {3, "-2.5e1"}, {11, "true"}},
+       "SELECT * FROM [P]('1); DROP TABLE T; --','1,5',-2.5e1,'true')"},
+      {"Итоги за год", {{131, "x'y"}}, "SELECT * FROM [Итоги за год]('x''y')"},
+      {"P;DROP TABLE T", {}, "SELECT * FROM [P;DROP TABLE T]"},
+      {"P] x", {}, nullptr},
+      {"", {}, nullptr},
+      {"@p", {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    sql.clear();
+    EXPECT_EQ(adb_select_from_text(c.name, c.values, &sql), c.sql != nullptr) << c.name;
+    if (c.sql) {
+      EXPECT_EQ(sql, c.sql);
+    }
+  }
   // Through the built-in, with a stand-in server: the odd name fails with error 8.
   const std::string db = filled();
   auto* const was = adb_select_from_server;
   adb_select_from_server = [](void*) { return 1; };
-  EXPECT_EQ(value("adbstored(" + db + ",\"P;x\")"), "<error 8>");
+  EXPECT_EQ(value("adbstored(" + db + ",\"P]x\")"), "<error 8>");
   EXPECT_STREQ(mac_error_detail, "adbStored");
   adb_select_from_server = was;
 }

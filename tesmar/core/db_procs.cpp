@@ -45,17 +45,6 @@ bool is_quoted_type(int type) {
          (type >= 200 && type <= 203);
 }
 
-// A whole or decimal number with a point, whatever the user's locale: the
-// value goes into statement text, where a comma would part two arguments.
-std::optional<double> number_of(const std::string& text) {
-  double v = 0;
-  const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
-  const char* end = text.data() + text.size();
-  const auto [at, ec] = std::from_chars(begin, end, v, std::chars_format::general);
-  if (ec != std::errc() || at != end || begin == end) return std::nullopt;
-  return v;
-}
-
 // What atof reads, with a point whatever the locale: the leading number, else 0.
 double leading_number(const std::string& text) {
   const char* begin = text.data();
@@ -65,10 +54,6 @@ double leading_number(const std::string& text) {
   double v = 0;
   std::from_chars(begin, end, v, std::chars_format::general);
   return v;
-}
-
-bool reads_as_number(const std::string& text) {
-  return number_of(text).has_value() && text.find_first_of("xXnN") == std::string::npos;
 }
 
 plat::Variant procs_text_value(const std::string& text) { return plat::Variant::from_text(plat::cp1251_to_utf16(text)); }
@@ -187,7 +172,7 @@ std::optional<std::string> QueryFormStatement(const std::string& procedure,
       values += "Null,";
     } else if (is_quoted_type(p.type)) {
       values += plat::jet_literal(p.value) + ",";
-    } else if (reads_as_number(p.value) || (p.type == 11 && (plat::cp1251_equal_nocase(p.value, "true") ||
+    } else if (plat::sql_number(p.value) || (p.type == 11 && (plat::cp1251_equal_nocase(p.value, "true") ||
                                                               plat::cp1251_equal_nocase(p.value, "false")))) {
       values += p.value + ",";
     } else {
