@@ -163,7 +163,7 @@ TEST_F(CatdbTest, MaterialByIdIsTheRow) {
     EXPECT_EQ(num(1008), std::stod(m[7]));
     EXPECT_EQ(id(1009), m[8]);
     EXPECT_EQ(num(1010), 0);
-    EXPECT_EQ(num(1011), std::stod(m[9]));
+    EXPECT_EQ(num(1011), std::stod(m[9]) != 0 ? 1 : 0);  // a Yes/No field keeps -1
     EXPECT_EQ(num(1012), std::stod(m[10]));
   }
   EXPECT_EQ(ask(&catdb_material, Request().num(1, 0).id(40, "{A0000000-0000-0000-0000-000000000077}"), DB_MATERIAL), 0);
@@ -291,7 +291,7 @@ TEST_F(CatdbTest, CategoriesOfUsagesAndUsageValues) {
   } cases[] = {{"Name", 4, 0, m1[0]},
                {"Price", 1, std::stod(m1[1]), ""},
                {"UnitID", 2, std::stod(m1[2]), ""},
-               {"istypesize", 3, std::stod(m1[3]), ""},
+               {"istypesize", 3, std::stod(m1[3]) != 0 ? 1.0 : 0.0, ""},
                {"Name FROM MTColor --", 0, 0, ""}};
   for (const Case& c : cases) {
     const int r = ask(&catdb_usage_value, Request().num(2, 1).str(3, c.field), DB_USAGE_VALUE);
