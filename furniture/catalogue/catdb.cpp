@@ -252,8 +252,13 @@ int material_kind4(DB_PARAM_BLOCK* b) {
   if (!block_oid(b, 40, &reference) || !block_int(b, 2, &filter) || !block_int(b, 20, &purpose) ||
       !block_int(b, 21, &n))
     return 0;
-  if (!query(kJoin + std::string(" AND MTMaterial.MTGuidID = ?)"), {guid_text(reference).c_str()})) return fail();
+  // The n-th of kind 3's list: the reference gives the D2 that the filter measures by.
+  double d2 = 0;
+  if (!query(kJoin + std::string(" AND MTMaterial.MTGuidID = ?)"), {guid_text(reference).c_str()}) ||
+      !read_double("D2", &d2) || !purpose_query(purpose, filter, d2))
+    return fail();
   const int count = rs()->GetRecordCount();
+  if (count < 1) return fail();
   n = std::clamp(n, 1, count);
   if (rs()->SetAbsolutePosition(n) != n) return fail();
   DbAnswer a(1006);
