@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ bool read_int(const char* name, std::int32_t* out) {
   if (!has_field(name)) return false;
   long v = 0;
   if (!rs()->IsFieldNull(name) && !rs()->GetFieldValue(name, v)) return false;
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
   *out = static_cast<std::int32_t>(v);
   return true;
 }
