@@ -201,7 +201,7 @@ std::string SettingDescription(int id) {
 std::string BaseDatabasePath(const PathList& paths) { return paths.Under("Base\\J7BaseV6.mdb"); }
 std::string WfrontDatabasePath(const PathList& paths) { return paths.Under("Data\\Wfront\\J7BaseWfront.mdb"); }
 std::string JetConnection(const Dabrix& dabrix, const std::string& path) {
-  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dabrix_quoted(dabrix.VDB_QuoteValue, path).value_or(path);
+  return dabrix_jet_connection(dabrix.VDB_QuoteValue, path);
 }
 
 StageOutcome UpdateRenderingMaterials(StageContext& c, CADODataBase* main) {

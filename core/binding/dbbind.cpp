@@ -45,7 +45,7 @@ void dbb_unload_ado_library() {
 }
 
 std::string dbb_jet_connection(const std::string& path) {
-  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dabrix_quoted(dbb.VDB_QuoteValue, path).value_or(path);
+  return dabrix_jet_connection(dbb.VDB_QuoteValue, path);
 }
 
 int dbb_library_loaded() { return g_lib.loaded() ? 1 : 0; }

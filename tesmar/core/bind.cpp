@@ -153,7 +153,7 @@ int BindPackLibrary() {
 const AdoLibrary& ado() { return ado_binding(); }
 
 std::string JetConnection(const std::string& path) {
-  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dabrix_quoted(ado().VDB_QuoteValue, path).value_or(path);
+  return dabrix_jet_connection(ado().VDB_QuoteValue, path);
 }
 const PackLibrary& pack() { return pack_binding(); }
 

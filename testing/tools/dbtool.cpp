@@ -60,7 +60,7 @@ std::string text_of(const plat::Variant& v) {
 }
 
 std::string connection(const Library& l, const std::string& path) {
-  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dabrix_quoted(l.VDB_QuoteValue, path).value_or(path);
+  return dabrix_jet_connection(l.VDB_QuoteValue, path);
 }
 
 int make(const Library& l, const std::string& db_path, const std::string& script_path) {

@@ -148,6 +148,12 @@ inline std::optional<std::string> dabrix_quoted(VDB_QuoteFn quote, const std::st
   return out;
 }
 
+// The connection to the Jet file at `path` (Windows-1251), the path quoted
+// through VDB_QuoteValue (as it stands while that is not bound).
+inline std::string dabrix_jet_connection(VDB_QuoteFn quote_value, const std::string& path) {
+  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dabrix_quoted(quote_value, path).value_or(path);
+}
+
 // Results of the VCR_ functions besides 1 (success) and 0.
 constexpr int VCR_AUTOINC_FAILED = -2000;
 constexpr int VCR_NO_TABLE = -2001;  // VCR_Tree: appending a table; VCR_GetFieldCount: no such table
