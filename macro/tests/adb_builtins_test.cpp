@@ -205,6 +205,15 @@ TEST_F(AdbBuiltinsTest, ReplacingRefusesWhatIsNoRegularFile) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// A path with ';', an apostrophe and blanks is one connection-string value: the file
+// is made where it says, and its catalogue is read there.
+TEST_F(AdbBuiltinsTest, PathsWithSeparatorsAreOneValue) {
+  const std::string path = folder_.str() + " it's; Password=x.mdb";
+  EXPECT_EQ(value("adbcreatemdb(\"" + path + "\",1)"), "1");
+  EXPECT_TRUE(std::filesystem::is_regular_file(path));
+  EXPECT_EQ(value("adbchkmdbtbl(\"" + path + "\",\"T\")"), "0");
+}
+
 TEST_F(AdbBuiltinsTest, StoredProcedurePassesNullForMissingValues) {
   const std::string db = filled();
   {
