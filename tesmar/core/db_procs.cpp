@@ -158,10 +158,7 @@ bool RunsAsQuery(CADODataBase* db) {
 std::optional<std::string> QueryFormStatement(const std::string& procedure,
                                               const std::vector<_NVX_PROCEDURE_IN_PAR>& params, std::string* bad) {
   const std::optional<std::string> name = dabrix_quoted(ado().VDB_QuoteName, procedure);
-  if (!name) {
-    if (bad) *bad = procedure;
-    return std::nullopt;
-  }
+  if (!name) return std::nullopt;
   std::string sql = "SELECT * FROM " + *name;
   std::string values;
   bool any = false;

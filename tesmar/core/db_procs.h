@@ -61,7 +61,8 @@ bool RunsAsQuery(CADODataBase* db);
 // "SELECT * FROM [name](v1,v2...)" of the input parameters: empty values are
 // Null, text and date types are quoted (apostrophes doubled), other values
 // must read as numbers. Nothing, with the faulty parameter in `bad`, when one
-// does not, or with the procedure's name there when no statement can hold it.
+// does not; nothing, with `bad` left empty, when no statement can hold the
+// procedure's name.
 std::optional<std::string> QueryFormStatement(const std::string& procedure,
                                               const std::vector<_NVX_PROCEDURE_IN_PAR>& params, std::string* bad = nullptr);
 

@@ -54,7 +54,7 @@ TEST(ProcedureValues, QueryFormQuotesTextsAndRefusesWhatIsNoNumber) {
       EXPECT_FALSE(bad.empty());
     }
   }
-  // The procedure's name is bracketed; one no statement can hold is refused and named.
+  // The procedure's name is bracketed; one no statement can hold is refused (no parameter is at fault).
   const std::vector<_NVX_PROCEDURE_IN_PAR> one{p("a", 3, "5")};
   EXPECT_EQ(tesmar::QueryFormStatement("Итоги за год", one, nullptr).value_or("<refused>"),
             "SELECT * FROM [Итоги за год](5)");
@@ -62,7 +62,7 @@ TEST(ProcedureValues, QueryFormQuotesTextsAndRefusesWhatIsNoNumber) {
             "SELECT * FROM [x'); DROP TABLE Lines; --]");
   std::string bad;
   EXPECT_FALSE(tesmar::QueryFormStatement("P] WHERE 1=1; --", one, &bad));
-  EXPECT_EQ(bad, "P] WHERE 1=1; --");
+  EXPECT_EQ(bad, "");
 }
 
 TEST(ProcedureValues, ValuesConvertByTheirType) {
