@@ -156,7 +156,7 @@ int catmem_engine(DB_PARAM_BLOCK* b) {
   auto section_int = [&](int section) {
     std::int32_t value = 0;
     for (int i = 0; b->nums && i < b->num_count; ++i)
-      if (b->nums[i].Key3 == section) return to_int(b->nums[i].Value, &value) ? value : 0;
+      if (b->nums[i].Key3 == section) return unipar_whole(b->nums[i].Value, &value) ? value : 0;
     return 0;
   };
   const std::int32_t action = section_int(1);

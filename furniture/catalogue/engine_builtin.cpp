@@ -58,7 +58,7 @@ int ob_engine_builtin(int, int, void* arguments) {
       }))
     return 0;
   std::int32_t action = 0;
-  if (!to_int(command, &action)) {
+  if (!unipar_whole(command, &action)) {
     mac_set_error(MAC_ERR_TYPE, "OBEngine");
     mac_call_error_hook(nullptr);
     return 0;

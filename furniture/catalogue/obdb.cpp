@@ -105,13 +105,6 @@ int obdb_code(int slot) {
   }
 }
 
-int to_int(double v, std::int32_t* out) {
-  const double t = std::trunc(v);
-  if (!(t >= std::numeric_limits<std::int32_t>::min() && t <= std::numeric_limits<std::int32_t>::max())) return 0;
-  *out = static_cast<std::int32_t>(t);
-  return 1;
-}
-
 int block_num(const DB_PARAM_BLOCK* b, int number, double* out) {
   const _NumUniPar* p = b ? find_item(b->nums, b->num_count, number) : nullptr;
   if (!p) return 0;
@@ -121,7 +114,7 @@ int block_num(const DB_PARAM_BLOCK* b, int number, double* out) {
 
 int block_int(const DB_PARAM_BLOCK* b, int number, std::int32_t* out) {
   double v = 0;
-  return block_num(b, number, &v) && to_int(v, out);
+  return block_num(b, number, &v) && unipar_whole(v, out);
 }
 
 int block_text(const DB_PARAM_BLOCK* b, int number, char* out, int max) {
@@ -150,7 +143,7 @@ int answer_num(const DB_PARAM_BLOCK* b, int number, double* out) {
 
 int answer_int(const DB_PARAM_BLOCK* b, int number, std::int32_t* out) {
   double v = 0;
-  return answer_num(b, number, &v) && to_int(v, out);
+  return answer_num(b, number, &v) && unipar_whole(v, out);
 }
 
 int answer_text(const DB_PARAM_BLOCK* b, int number, std::string* out) {

@@ -67,10 +67,6 @@ void obdb_slot_copy(OBDB_FUNCS& to, int slot, const OBDB_FUNCS* from);
 // Request codes (Key1) of the slots that have one: 1001 + slot, 0 for none.
 int obdb_code(int slot);
 
-// A number of an item as a 32-bit integer: its whole part; 0 and out untouched
-// when that does not fit (NaN included).
-int to_int(double v, std::int32_t* out);
-
 // ---- Reading items by number (first match); 1 found, else 0 and out untouched.
 int block_num(const DB_PARAM_BLOCK* b, int number, double* out);
 int block_int(const DB_PARAM_BLOCK* b, int number, std::int32_t* out);
