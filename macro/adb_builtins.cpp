@@ -604,11 +604,13 @@ bool select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>& va
     for (std::size_t i = 0; i < values.size(); ++i) {
       const ADB_IN_PARAM& p = values[i];
       if (i) sql += ",";
-      // A number stands bare; a text of a number's type that is no number
-      // goes in as a literal, for the server to convert or refuse.
+      // A number (or a Boolean's true or false) stands bare; a text of such a
+      // type that is none goes in as a literal, for the server to convert or refuse.
+      const bool truth = p.type == 11 && (plat::cp1251_equal_nocase(p.value, "true") ||
+                                          plat::cp1251_equal_nocase(p.value, "false"));
       if (p.value.empty()) {
         sql += "Null";
-      } else if (quoted_type(p.type) || !plat::sql_number(p.value)) {
+      } else if (quoted_type(p.type) || !(plat::sql_number(p.value) || truth)) {
         sql += plat::jet_literal(p.value);
       } else {
         sql += p.value;

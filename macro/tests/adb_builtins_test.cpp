@@ -256,8 +256,8 @@ TEST_F(AdbBuiltinsTest, SelectFromStatementQuotesAndRefusesOddNames) {
       {"P", {{200, "it's"}, {3, ""}, {3, "   12.0000"}}, "SELECT * FROM [P]('it''s',Null,   12.0000)"},
       {"P$1", {}, "SELECT * FROM [P$1]"},
       // Texts of numbers' types that are no numbers are literals.
-      {"P", {{3, "1); DROP TABLE T; --"}, {5, "1,5"}, {3, "-2.5e1"}, {11, "true"}},
-       "SELECT * FROM [P]('1); DROP TABLE T; --','1,5',-2.5e1,'true')"},
+      {"P", {{3, "1); DROP TABLE T; --"}, {5, "1,5"}, {3, "-2.5e1"}, {11, "True"}, {11, "yes"}, {3, "true"}},
+       "SELECT * FROM [P]('1); DROP TABLE T; --','1,5',-2.5e1,True,'yes','true')"},
       {"Итоги за год", {{131, "x'y"}}, "SELECT * FROM [Итоги за год]('x''y')"},
       {"P;DROP TABLE T", {}, "SELECT * FROM [P;DROP TABLE T]"},
       {"P] x", {}, nullptr},
