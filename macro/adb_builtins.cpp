@@ -22,6 +22,7 @@
 #include "macro/value.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/sqltext.h"
 #include "platform/types/comerror.h"
 
 int (*adb_select_from_server)(void* db) = [](void* db) { return adb_is_interbase(static_cast<CADODataBase*>(db)); };
@@ -29,7 +30,6 @@ int (*adb_select_from_server)(void* db) = [](void* db) { return adb_is_interbase
 // Named: the unity build joins sources, and their anonymous namespaces with them.
 namespace adb_impl {
 
-constexpr const char* kJet = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
 // Schema rowsets of the provider.
 constexpr int kSchemaColumns = 4;
 constexpr int kSchemaTables = 20;
@@ -331,13 +331,13 @@ MAC_REF check_field(int code, MAC_REF* args) {
     const std::string folder = plat::utf8_to_cp1251(p.parent_path().string());
     const std::string table = plat::utf8_to_cp1251(p.stem().string());
     return mac_number_result(
-        catalogue_has(kJet + folder + ";Extended Properties=dBase IV", table, field.c_str()));
+        catalogue_has(dbb_jet_connection(folder) + ";Extended Properties=dBase IV", table, field.c_str()));
   }
   const std::string file = text_arg(args[0]);
   const std::string table = text_arg(args[1]);
-  if (code == 367) return mac_number_result(catalogue_has(kJet + file, table, nullptr));
+  if (code == 367) return mac_number_result(catalogue_has(dbb_jet_connection(file), table, nullptr));
   const std::string field = text_arg(args[2]);
-  return mac_number_result(catalogue_has(kJet + file, table, field.c_str()));
+  return mac_number_result(catalogue_has(dbb_jet_connection(file), table, field.c_str()));
 }
 
 MAC_REF create_file(MAC_REF* args) {
@@ -351,16 +351,18 @@ MAC_REF create_file(MAC_REF* args) {
   if (std::filesystem::exists(p, ec)) {
     if (mode != 1) return mac_number_result(1);
     // The file the name leads to is replaced, through a link as every writer
-    // goes; a FIFO or a device is no database file and stays as it is.
-    if (!std::filesystem::is_regular_file(p, ec)) return mac_number_result(0);
-    const std::filesystem::path file = std::filesystem::canonical(p, ec);
-    if (ec || !std::filesystem::remove(file, ec) || ec) return mac_number_result(0);
-    target = plat::utf8_to_cp1251(file.string());
+    // goes. A folder, a FIFO or a device stays, and the creation below refuses
+    // it with the library's file error.
+    if (std::filesystem::is_regular_file(p, ec)) {
+      const std::filesystem::path file = std::filesystem::canonical(p, ec);
+      if (ec || !std::filesystem::remove(file, ec) || ec) return mac_number_result(0);
+      target = plat::utf8_to_cp1251(file.string());
+    }
   }
   if (!dbb.NewADOX_Catalog) return mac_number_result(0);
   CADOXCatalog* catalog = dbb.NewADOX_Catalog();
   if (!catalog) return mac_number_result(0);
-  const int made = catalog->CreateDatabase((kJet + target).c_str());
+  const int made = catalog->CreateDatabase(dbb_jet_connection(target).c_str());
   catalog->Destroy(1);
   return mac_number_result(made);
 }
@@ -368,13 +370,6 @@ MAC_REF create_file(MAC_REF* args) {
 void ignore_errors(const char*) {}
 
 // --- adbstored ---
-
-bool plain_name(const char* s) {
-  if (!*s) return false;
-  for (; *s; ++s)
-    if (!std::isalnum(static_cast<unsigned char>(*s)) && *s != '_' && *s != '$') return false;
-  return true;
-}
 
 bool quoted_type(int type) {
   switch (type) {
@@ -605,19 +600,22 @@ MAC_REF dispatch(int code, int count, MAC_REF* args) {
 }
 
 bool select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>& values, std::string* out) {
-  if (!plain_name(procedure)) return false;
-  std::string sql = std::string("SELECT * FROM ") + procedure;
+  const std::optional<std::string> name = dabrix_quoted(dbb.VDB_QuoteName, procedure);
+  if (!name) return false;
+  std::string sql = "SELECT * FROM " + *name;
   if (!values.empty()) {
     sql += "(";
     for (std::size_t i = 0; i < values.size(); ++i) {
       const ADB_IN_PARAM& p = values[i];
       if (i) sql += ",";
+      // A number (or a Boolean's true or false) stands bare; a text of such a
+      // type that is none goes in as a literal, for the server to convert or refuse.
+      const bool truth = p.type == 11 && (plat::cp1251_equal_nocase(p.value, "true") ||
+                                          plat::cp1251_equal_nocase(p.value, "false"));
       if (p.value.empty()) {
         sql += "Null";
-      } else if (quoted_type(p.type)) {
-        sql += '\'';
-        for (const char c : p.value) sql += c == '\'' ? std::string("''") : std::string(1, c);
-        sql += '\'';
+      } else if (quoted_type(p.type) || !(plat::sql_number(p.value) || truth)) {
+        sql += plat::jet_literal(p.value);
       } else {
         sql += p.value;
       }

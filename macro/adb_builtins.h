@@ -18,7 +18,8 @@ struct ADB_IN_PARAM {
   std::string value;
 };
 // The statement that selects from a procedure on servers that call procedures
-// that way; false when the name is not a plain one (letters, digits, '_', '$').
+// that way: the name bracketed, texts and what is no number as literals; false
+// when no statement can hold the name.
 bool adb_select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>& values, std::string* out);
 // The connection-property test that picks that way (tests put a stand-in here).
 extern int (*adb_select_from_server)(void* db);

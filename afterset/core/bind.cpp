@@ -54,6 +54,7 @@ int BindDabrix(Dabrix& out, std::string_view name, std::string* said) {
   out.NewADO_Recordset = lib.function<NewADO_RecordsetFn>("NewADO_Recordset");
   out.NewADOX_Catalog = lib.function<NewADOX_CatalogFn>("NewADOX_Catalog");
   out.NewADOX_TableI = lib.function<NewADOX_TableIFn>("NewADOX_TableI");
+  out.VDB_QuoteValue = lib.function<VDB_QuoteFn>("VDB_QuoteValue");
   out.lib = std::move(lib);
   return 1;
 }

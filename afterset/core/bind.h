@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dabrix/dabrix.h"
+#include "dabrix/dabrix_flat.h"
 #include "platform/libraries/dynlib.h"
 
 namespace afterset {
@@ -16,6 +17,7 @@ struct Dabrix {
   NewADO_RecordsetFn NewADO_Recordset = nullptr;
   NewADOX_CatalogFn NewADOX_Catalog = nullptr;
   NewADOX_TableIFn NewADOX_TableI = nullptr;
+  VDB_QuoteFn VDB_QuoteValue = nullptr;  // optional
 };
 
 // 1 when the library (by name: the program folder first, then the system's

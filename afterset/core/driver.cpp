@@ -21,7 +21,7 @@ class Database {
     db_ = dabrix.NewADO_Database();
     if (!db_) return;
     db_->SetShowErrors(0);
-    if (!db_->Open(JetConnection(plat::utf8_to_cp1251(file)).c_str(), "", "")) Release();
+    if (!db_->Open(JetConnection(dabrix, plat::utf8_to_cp1251(file)).c_str(), "", "")) Release();
   }
   ~Database() { Release(); }
   Database(const Database&) = delete;

@@ -13,6 +13,7 @@
 #include "dabrix/CADOXTable.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/sqltext.h"
 #include "platform/types/comerror.h"
 #include "platform/ui/embedded_res.h"
 
@@ -139,7 +140,7 @@ StageOutcome update_paths(StageContext& c, CADODataBase* db, const char* section
       c.progress.Position(i + 3);
       std::string value = c.setup.ReadString(section, keys[i]);
       ReplacePathMacros(value, c.paths);
-      if (!rs->Open(db, plat::c_format("SELECT * FROM %s WHERE %s = '%s'", "STPath", "Name", keys[i]).c_str(), 1) ||
+      if (!rs->Open(db, ("SELECT * FROM STPath WHERE Name = " + plat::jet_literal(keys[i])).c_str(), 1) ||
           rs->IsEof() || !rs->MoveFirst())
         continue;  // a key without its row
       rs->Edit();
@@ -199,7 +200,9 @@ std::string SettingDescription(int id) {
 
 std::string BaseDatabasePath(const PathList& paths) { return paths.Under("Base\\J7BaseV6.mdb"); }
 std::string WfrontDatabasePath(const PathList& paths) { return paths.Under("Data\\Wfront\\J7BaseWfront.mdb"); }
-std::string JetConnection(const std::string& path) { return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path; }
+std::string JetConnection(const Dabrix& dabrix, const std::string& path) {
+  return dabrix_jet_connection(dabrix.VDB_QuoteValue, path);
+}
 
 StageOutcome UpdateRenderingMaterials(StageContext& c, CADODataBase* main) {
   return in_transaction(c, main, [&](Recordset& rs) -> std::string {
@@ -277,7 +280,7 @@ StageOutcome RelinkGuideTables(StageContext& c) {
     CADOXCatalog* catalog = c.dabrix.NewADOX_Catalog();
     if (catalog) {
       catalog->SetShowErrors(0);
-      opened = catalog->Open(JetConnection(plat::utf8_to_cp1251(file)).c_str()) != 0;
+      opened = catalog->Open(JetConnection(c.dabrix, plat::utf8_to_cp1251(file)).c_str()) != 0;
     }
     const int n = opened ? catalog->GetTableCount() : 0;
     c.progress.Range(0, n);

@@ -59,6 +59,7 @@ StageOutcome UpdateWfrontPaths(StageContext& c, CADODataBase* wfront);       // 
 // The base and Wfront databases under the root, and the connection text of a file.
 std::string BaseDatabasePath(const PathList& paths);
 std::string WfrontDatabasePath(const PathList& paths);
-std::string JetConnection(const std::string& path);
+// The connection to the Jet file at `path`, quoted through the library.
+std::string JetConnection(const Dabrix& dabrix, const std::string& path);
 
 }  // namespace afterset

@@ -44,5 +44,9 @@ void dbb_unload_ado_library() {
   dbb = DB_ENTRY_TABLE{};
 }
 
+std::string dbb_jet_connection(const std::string& path) {
+  return dabrix_jet_connection(dbb.VDB_QuoteValue, path);
+}
+
 int dbb_library_loaded() { return g_lib.loaded() ? 1 : 0; }
 std::string dbb_library_path() { return g_lib.path(); }

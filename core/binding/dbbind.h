@@ -9,7 +9,8 @@
 #include "dabrix/dabrix_flat.h"
 
 // Group A (catalogue and error callback) and group B (databases and
-// recordsets) are required; group C (factories) is not.
+// recordsets) are required; group C (factories, and the quoting of names and
+// connection-string values: unbound, every name is refused) is not.
 #define DBB_GROUP_A(X)                                                                                             \
   X(VSetErrHandleFn, VSetErrHandle) X(VCR_TreeFn, VCR_Tree) X(VCR_OpenFn, VCR_Open) X(VCR_VoidFn, VCR_Close)      \
   X(VCR_NameFn, VCR_AddTable) X(VCR_AddLinkFn, VCR_AddLink) X(VCR_NameFn, VCR_DelTable)                           \
@@ -36,7 +37,8 @@
   X(NewADOX_TableIFn, NewADOX_TableI) X(NewADOX_UserFn, NewADOX_User) X(NewADOX_ViewFn, NewADOX_View)             \
   X(NewADOX_ColumnSFn, NewADOX_ColumnS) X(NewADOX_ColumnIFn, NewADOX_ColumnI)                                     \
   X(NewADOX_ColumnIndexSFn, NewADOX_ColumnIndexS) X(NewADOX_ColumnIndexIFn, NewADOX_ColumnIndexI)                 \
-  X(NewADOX_ColumnKeySFn, NewADOX_ColumnKeyS) X(NewADOX_ColumnKeyIFn, NewADOX_ColumnKeyI)
+  X(NewADOX_ColumnKeySFn, NewADOX_ColumnKeyS) X(NewADOX_ColumnKeyIFn, NewADOX_ColumnKeyI)                         \
+  X(VDB_QuoteFn, VDB_QuoteName) X(VDB_QuoteFn, VDB_QuoteValue)
 
 // The database entry table: one pointer an export, null until resolved.
 struct DB_ENTRY_TABLE {
@@ -54,6 +56,9 @@ extern DB_ENTRY_TABLE dbb;
 int dbb_load_ado_library();
 // Releases the library when loaded and empties the handle.
 void dbb_unload_ado_library();
+// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" and the path (Windows-1251),
+// quoted through the library where it needs it.
+std::string dbb_jet_connection(const std::string& path);
 // Whether a library is bound (loaded), and the file it came from (UTF-8).
 int dbb_library_loaded();
 std::string dbb_library_path();

@@ -219,7 +219,4 @@ int db_open_rows(CADORecordset* rs, CADODataBase* db, const char* text, const st
   return command && rs->Execute(command.get()) ? 1 : 0;
 }
 
-std::string db_name(const std::string& name) {
-  if (name.empty() || name.find_first_of("[]") != std::string::npos) return std::string();
-  return "[" + name + "]";
-}
+std::string db_name(const std::string& name) { return dabrix_quoted(dbb.VDB_QuoteName, name).value_or(std::string()); }

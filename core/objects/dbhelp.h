@@ -99,6 +99,7 @@ int db_command_set(CADOCommand* command, int ordinal, const DB_VALUE& value);
 int db_execute(CADODataBase* db, const char* text, const std::vector<DB_VALUE>& values);
 // Opens the rows of a statement in rs (closed first); 1, or 0.
 int db_open_rows(CADORecordset* rs, CADODataBase* db, const char* text, const std::vector<DB_VALUE>& values);
-// A table's or column's name as the statement's identifier ("[name]"); empty
-// for a name that brackets cannot hold (empty, or with a bracket in it).
+// A table's or column's name as the statement's identifier ("[name]", quoted
+// by the database library); empty for a name no statement can hold (empty,
+// holding ']', beginning with '@') or while the library is not bound.
 std::string db_name(const std::string& name);

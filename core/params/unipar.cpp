@@ -51,7 +51,8 @@ template <class Block>
 int get_integer(const Block* block, int code, std::int32_t* out) {
   double value = 0;
   const int found = get_number(block, code, &value);
-  *out = value > -2147483649.0 && value < 2147483648.0 ? static_cast<std::int32_t>(value) : 0;
+  *out = 0;
+  unipar_whole(value, out);
   return found;
 }
 
@@ -162,6 +163,12 @@ void unipar_oid_init(_OidUniPar* record, int key1, int key2, int key3, int code,
 }
 
 int unipar_get_num(const UNIPAR_CALL_BLOCK* block, int code, double* out) { return get_number(block, code, out); }
+
+int unipar_whole(double value, std::int32_t* out) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return 0;
+  *out = static_cast<std::int32_t>(value);
+  return 1;
+}
 
 int unipar_get_int(const UNIPAR_CALL_BLOCK* block, int code, std::int32_t* out) {
   return get_integer(block, code, out);

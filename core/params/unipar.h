@@ -66,6 +66,10 @@ struct UNIPAR_BRIDGE_BLOCK {
   const _OidUniPar* oids;
 };
 
+// A record's number cut toward zero; 0 and out untouched when no 32-bit
+// integer holds it (NaN included).
+int unipar_whole(double value, std::int32_t* out);
+
 int unipar_get_num(const UNIPAR_CALL_BLOCK* block, int code, double* out);
 // The number cut toward zero (0 when no 32-bit integer holds it).
 int unipar_get_int(const UNIPAR_CALL_BLOCK* block, int code, std::int32_t* out);

@@ -153,25 +153,42 @@ int DbBridgeEngineCall(int action, std::vector<double>* numbers, std::vector<std
   else
     nak_line(DB_ENGINE, result);
 
-  int answered_numbers = 0, answered_texts = 0;
-  for (int i = 0; b.ans_nums && i < b.ans_num_count; ++i) answered_numbers += b.ans_nums[i].Key3 == 4;
-  for (int i = 0; b.ans_strs && i < b.ans_str_count; ++i) answered_texts += b.ans_strs[i].Key3 == 5;
+  // The answer holds each list entry once, numbered 1..n (1..m): an item
+  // numbered outside or twice makes it another list, as a wrong count does.
+  std::vector<double> new_numbers = *numbers;
+  std::vector<std::string> new_texts = *texts;
+  std::vector<bool> number_seen(static_cast<std::size_t>(n)), text_seen(static_cast<std::size_t>(m));
+  bool numbers_ok = true, texts_ok = true;
+  for (int i = 0; b.ans_nums && i < b.ans_num_count; ++i) {
+    if (b.ans_nums[i].Key3 != 4) continue;
+    const int k = b.ans_nums[i].ParCode;
+    if (k < 1 || k > n || number_seen[static_cast<std::size_t>(k - 1)]) {
+      numbers_ok = false;
+      break;
+    }
+    number_seen[static_cast<std::size_t>(k - 1)] = true;
+    new_numbers[static_cast<std::size_t>(k - 1)] = b.ans_nums[i].Value;
+  }
+  for (int i = 0; b.ans_strs && i < b.ans_str_count; ++i) {
+    if (b.ans_strs[i].Key3 != 5) continue;
+    const int k = b.ans_strs[i].ParCode;
+    if (k < 1 || k > m || text_seen[static_cast<std::size_t>(k - 1)]) {
+      texts_ok = false;
+      break;
+    }
+    text_seen[static_cast<std::size_t>(k - 1)] = true;
+    new_texts[static_cast<std::size_t>(k - 1)] =
+        std::string(b.ans_strs[i].Text, strnlen(b.ans_strs[i].Text, sizeof b.ans_strs[i].Text));
+  }
+  numbers_ok = numbers_ok && std::count(number_seen.begin(), number_seen.end(), true) == n;
+  texts_ok = texts_ok && std::count(text_seen.begin(), text_seen.end(), true) == m;
   // An error code stands as it is: the answer's lists are looked at only after a success.
   int out = result;
-  if (result >= 0 && answered_numbers != n) {
+  if (result >= 0 && !numbers_ok) {
     out = -21;
-  } else if (result >= 0 && answered_texts != m) {
+  } else if (result >= 0 && !texts_ok) {
     out = -22;
   } else if (result >= 0) {
-    std::vector<double> new_numbers = *numbers;
-    std::vector<std::string> new_texts = *texts;
-    for (int i = 0; i < b.ans_num_count; ++i)
-      if (b.ans_nums[i].Key3 == 4 && n > 0)
-        new_numbers[static_cast<std::size_t>(std::clamp(b.ans_nums[i].ParCode, 1, n) - 1)] = b.ans_nums[i].Value;
-    for (int i = 0; i < b.ans_str_count; ++i)
-      if (b.ans_strs[i].Key3 == 5 && m > 0)
-        new_texts[static_cast<std::size_t>(std::clamp(b.ans_strs[i].ParCode, 1, m) - 1)] =
-            std::string(b.ans_strs[i].Text, strnlen(b.ans_strs[i].Text, sizeof b.ans_strs[i].Text));
     *numbers = std::move(new_numbers);
     *texts = std::move(new_texts);
   }

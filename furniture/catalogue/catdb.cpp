@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ bool read_int(const char* name, std::int32_t* out) {
   if (!has_field(name)) return false;
   long v = 0;
   if (!rs()->IsFieldNull(name) && !rs()->GetFieldValue(name, v)) return false;
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
   *out = static_cast<std::int32_t>(v);
   return true;
 }
@@ -252,8 +254,13 @@ int material_kind4(DB_PARAM_BLOCK* b) {
   if (!block_oid(b, 40, &reference) || !block_int(b, 2, &filter) || !block_int(b, 20, &purpose) ||
       !block_int(b, 21, &n))
     return 0;
-  if (!query(kJoin + std::string(" AND MTMaterial.MTGuidID = ?)"), {guid_text(reference).c_str()})) return fail();
+  // The n-th of kind 3's list: the reference gives the D2 that the filter measures by.
+  double d2 = 0;
+  if (!query(kJoin + std::string(" AND MTMaterial.MTGuidID = ?)"), {guid_text(reference).c_str()}) ||
+      !read_double("D2", &d2) || !purpose_query(purpose, filter, d2))
+    return fail();
   const int count = rs()->GetRecordCount();
+  if (count < 1) return fail();
   n = std::clamp(n, 1, count);
   if (rs()->SetAbsolutePosition(n) != n) return fail();
   DbAnswer a(1006);

@@ -152,9 +152,11 @@ int cat_art_export(DB_PARAM_BLOCK* b) {
 int cat_arrays(DEFS_ARRAYS_REQ* request) { return DefsArraysIo(furn_options_db(), request); }
 
 int catmem_engine(DB_PARAM_BLOCK* b) {
+  // A number that is no 32-bit integer counts as 0: an unknown action, no items.
   auto section_int = [&](int section) {
+    std::int32_t value = 0;
     for (int i = 0; b->nums && i < b->num_count; ++i)
-      if (b->nums[i].Key3 == section) return static_cast<std::int32_t>(b->nums[i].Value);
+      if (b->nums[i].Key3 == section) return unipar_whole(b->nums[i].Value, &value) ? value : 0;
     return 0;
   };
   const std::int32_t action = section_int(1);

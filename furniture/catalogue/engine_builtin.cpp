@@ -57,7 +57,13 @@ int ob_engine_builtin(int, int, void* arguments) {
         return true;
       }))
     return 0;
-  const int answer = DbBridgeEngineCall(static_cast<int>(command), &numbers, &texts);
+  std::int32_t action = 0;
+  if (!unipar_whole(command, &action)) {
+    mac_set_error(MAC_ERR_TYPE, "OBEngine");
+    mac_call_error_hook(nullptr);
+    return 0;
+  }
+  const int answer = DbBridgeEngineCall(action, &numbers, &texts);
   if (answer >= 0) {
     for (std::size_t k = 0; k < numbers.size(); ++k)
       if (!mac_store_value(number_refs[k], MAC_NUMBER, &numbers[k])) return 0;

@@ -51,12 +51,6 @@ const T* find_item(const T* items, int count, int number) {
   return nullptr;
 }
 
-int to_int(double v, std::int32_t* out) {
-  const double t = std::trunc(v);
-  if (!(t >= std::numeric_limits<std::int32_t>::min() && t <= std::numeric_limits<std::int32_t>::max())) return 0;
-  *out = static_cast<std::int32_t>(t);
-  return 1;
-}
 
 template <typename T>
 T* alloc_items(std::size_t n) {
@@ -120,7 +114,7 @@ int block_num(const DB_PARAM_BLOCK* b, int number, double* out) {
 
 int block_int(const DB_PARAM_BLOCK* b, int number, std::int32_t* out) {
   double v = 0;
-  return block_num(b, number, &v) && to_int(v, out);
+  return block_num(b, number, &v) && unipar_whole(v, out);
 }
 
 int block_text(const DB_PARAM_BLOCK* b, int number, char* out, int max) {
@@ -149,7 +143,7 @@ int answer_num(const DB_PARAM_BLOCK* b, int number, double* out) {
 
 int answer_int(const DB_PARAM_BLOCK* b, int number, std::int32_t* out) {
   double v = 0;
-  return answer_num(b, number, &v) && to_int(v, out);
+  return answer_num(b, number, &v) && unipar_whole(v, out);
 }
 
 int answer_text(const DB_PARAM_BLOCK* b, int number, std::string* out) {
@@ -328,11 +322,14 @@ bool take_arrays(DB_PARAM_BLOCK* b, int slot, std::int32_t* count, std::int32_t*
   std::int32_t bytes[3] = {};
   for (int k = 0; k < 3; ++k)
     if (!cat_handle_get(handle[k], CAT_H_ARRAY, &bytes[k])) return false;
-  void* p[3];
+  // Each handle is taken once: one given for two arrays takes nothing twice.
+  const bool distinct = handle[0] != handle[1] && handle[0] != handle[2] && handle[1] != handle[2];
+  void* p[3] = {};
   for (int k = 0; k < 3; ++k) p[k] = cat_handle_take(handle[k], CAT_H_ARRAY);
   auto* off = static_cast<std::int32_t*>(p[0]);
   auto* len = static_cast<std::int32_t*>(p[1]);
-  bool ok = n >= 0 && static_cast<std::int64_t>(n) * 4 <= bytes[0] && static_cast<std::int64_t>(n) * 4 <= bytes[1];
+  bool ok = distinct && n >= 0 && static_cast<std::int64_t>(n) * 4 <= bytes[0] &&
+            static_cast<std::int64_t>(n) * 4 <= bytes[1];
   for (std::int32_t i = 0; ok && i < n; ++i)
     ok = off[i] >= 0 && len[i] >= 0 && static_cast<std::int64_t>(off[i]) + len[i] <= bytes[2];
   if (!ok) {

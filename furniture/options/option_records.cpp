@@ -318,7 +318,8 @@ int WorkOptions::Load() {
     if (key2 == 1) {
       for (int kind = 0; kind < 10; ++kind) {
         const _NumUniPar* r = row(kind);
-        long_ids[kind] = r ? static_cast<std::int32_t>(r->Value) : 0;
+        long_ids[kind] = 0;
+        if (r) unipar_whole(r->Value, &long_ids[kind]);
       }
       continue;
     }
@@ -370,8 +371,7 @@ void ROOM_SET2::Reset(bool with_ids) {
 
 int ROOM_SET2::SetValue(std::int32_t code, double v) {
   if (code != 999) return 0;
-  value = static_cast<std::int32_t>(v);
-  return 1;
+  return unipar_whole(v, &value);
 }
 
 bool ROOM_SET2::HasList(std::int32_t id) const {
@@ -391,7 +391,9 @@ void list_rows(std::int32_t set, const ROOM_PARAM_LIST& l, std::vector<_NumUniPa
                std::vector<_StrUniPar>* strs) {
   const auto name_at = module_defaults_services.material_name_at;
   for (const ROOM_PARAM_ENTRY& e : l.entries) {
-    const char* name = e.code == 1 && e.value > 0 && name_at ? name_at(static_cast<int>(e.value)) : nullptr;
+    std::int32_t material = 0;
+    const char* name =
+        e.code == 1 && e.value > 0 && unipar_whole(e.value, &material) && name_at ? name_at(material) : nullptr;
     if (name) {
       _StrUniPar r;
       unipar_str_init(&r, set, l.id, e.entry, 1, name, 0);

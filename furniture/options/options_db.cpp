@@ -35,8 +35,7 @@ int OptionsDbOpen(const char* path) {
   g_db.reset(dbb.NewADO_Database());
   if (!g_db) return 0;
   g_db->SetShowErrors(0);
-  const std::string connection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file;
-  if (!g_db->Open(connection.c_str(), "", "")) {
+  if (!g_db->Open(dbb_jet_connection(file).c_str(), "", "")) {
     g_db.reset();
     return 0;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,26 @@ TEST_F(CatalogueTest, ObjectIdsCompareByWordInMemoryAndByGuidInTheDatabase) {
   EXPECT_EQ(DbBridgeCompareOid(&zero, &zero), 0);
 }
 
+// Counts and actions that are no 32-bit integers are refused as unknown or
+// short, never converted.
+TEST_F(CatalogueTest, MemoryEngineRefusesNumbersThatAreNoCounts) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double action, n, m;
+    int status;
+  } cases[] = {{nan, 3, 1, -11}, {1e12, 3, 1, -11}, {1, nan, 1, -12}, {1, 1e12, 1, -12}, {1, 3, -1e12, -13},
+               {2, 3, 1, 0}};
+  for (const auto& c : cases) {
+    DB_PARAM_BLOCK b{};
+    DbBridgeBlockInit(&b, 3, 0, 0);
+    unipar_num_init(&b.nums[0], 1021, 1, 1, 0, c.action);
+    unipar_num_init(&b.nums[1], 1021, 1, 2, 0, c.n);
+    unipar_num_init(&b.nums[2], 1021, 1, 3, 0, c.m);
+    EXPECT_EQ(catmem_engine(&b), c.status) << c.action << " " << c.n << " " << c.m;
+    DbBridgeBlockFree(&b, DB_ENGINE);
+  }
+}
+
 TEST_F(CatalogueTest, MemoryEngineActions) {
   struct Case {
     int action;
@@ -155,11 +176,36 @@ int engine_short_texts(DB_PARAM_BLOCK* b) {
   return a.commit(b) - 1;
 }
 
+// Stand-ins whose answer has the right counts but numbers an item outside
+// the list, or one item twice.
+int engine_number_beyond(DB_PARAM_BLOCK* b) {
+  DbAnswer a(1021);
+  a.num(1, 5, 4);
+  a.num(3, 6, 4);
+  a.text(1, "t", 255, 5);
+  return a.commit(b) - 1;
+}
+int engine_number_twice(DB_PARAM_BLOCK* b) {
+  DbAnswer a(1021);
+  a.num(2, 5, 4);
+  a.num(2, 6, 4);
+  a.text(1, "t", 255, 5);
+  return a.commit(b) - 1;
+}
+int engine_text_beyond(DB_PARAM_BLOCK* b) {
+  DbAnswer a(1021);
+  a.num(1, 5, 4);
+  a.num(2, 6, 4);
+  a.text(0, "t", 255, 5);
+  return a.commit(b) - 1;
+}
+
 TEST_F(CatalogueTest, EngineCallerChecksTheAnswersCounts) {
   struct Case {
     DbBlockFn slot;
     int result;
-  } cases[] = {{&engine_short_numbers, -21}, {&engine_short_texts, -22}, {nullptr, -1}};
+  } cases[] = {{&engine_short_numbers, -21}, {&engine_short_texts, -22}, {&engine_number_beyond, -21},
+               {&engine_number_twice, -21},  {&engine_text_beyond, -22},  {nullptr, -1}};
   for (const Case& c : cases) {
     OBdbFunc.pEngine = c.slot;
     std::vector<double> numbers{1, 2};
@@ -230,6 +276,29 @@ TEST_F(CatalogueTest, NameListsTravelAsCheckedHandles) {
   EXPECT_EQ(DbBridgeTakeNameList(&c, DB_MATERIAL, &list), 0);
   EXPECT_EQ(cat_handle_live(), 0);
   DbBridgeBlockFree(&c, DB_MATERIAL);
+
+  // One handle given for two arrays is refused; the arrays it names are freed
+  // once, and the array whose handle it replaced stays for its owner.
+  for (int replaced : {2005, 2006}) {
+    DB_PARAM_BLOCK g{};
+    DbAnswer h(1006);
+    h.name_list({"a", "bb"}, {0});
+    h.commit(&g);
+    _NumUniPar* offsets = nullptr;
+    _NumUniPar* other = nullptr;
+    for (int i = 0; i < g.ans_num_count; ++i) {
+      if (g.ans_nums[i].ParCode == 2004) offsets = &g.ans_nums[i];
+      if (g.ans_nums[i].ParCode == replaced) other = &g.ans_nums[i];
+    }
+    ASSERT_TRUE(offsets && other);
+    const auto orphan = static_cast<std::uint32_t>(other->Value);
+    other->Value = offsets->Value;
+    EXPECT_EQ(DbBridgeTakeNameList(&g, DB_MATERIAL, &list), 0) << replaced;
+    EXPECT_EQ(cat_handle_live(), 1) << replaced;
+    VFree(cat_handle_take(orphan, CAT_H_ARRAY));
+    EXPECT_EQ(cat_handle_live(), 0);
+    DbBridgeBlockFree(&g, DB_MATERIAL);
+  }
 
   DB_PARAM_BLOCK e{};
   DbAnswer f(1010);

@@ -163,7 +163,7 @@ TEST_F(CatdbTest, MaterialByIdIsTheRow) {
     EXPECT_EQ(num(1008), std::stod(m[7]));
     EXPECT_EQ(id(1009), m[8]);
     EXPECT_EQ(num(1010), 0);
-    EXPECT_EQ(num(1011), std::stod(m[9]));
+    EXPECT_EQ(num(1011), std::stod(m[9]) != 0 ? 1 : 0);  // a Yes/No field keeps -1
     EXPECT_EQ(num(1012), std::stod(m[10]));
   }
   EXPECT_EQ(ask(&catdb_material, Request().num(1, 0).id(40, "{A0000000-0000-0000-0000-000000000077}"), DB_MATERIAL), 0);
@@ -236,10 +236,30 @@ TEST_F(CatdbTest, PurposeListMarksAtMostFourAndFollowsTheFilter) {
   ASSERT_EQ(ask(&catdb_material, Request().num(1, 3).num(2, 101).num(20, 1).num(21, 0).id(40, kM1), DB_MATERIAL), 1);
   EXPECT_EQ(names().names, list_of(" AND t.D2 >= 16 ORDER BY m.Art ASC"));
 
-  // Kind 4: the reference's row, n clamped.
-  ASSERT_EQ(ask(&catdb_material, Request().num(1, 4).num(2, 0).num(20, 1).num(21, 9).id(40, kM3), DB_MATERIAL), 1);
-  EXPECT_EQ(id(1001), kM3);
-  EXPECT_EQ(text(1004), "Venge");
+  // Kind 4: the material at row n of kind 3's list (the purpose, the filter
+  // measured against the reference), n clamped to the list.
+  auto guids_of = [&](const std::string& where_order) {
+    std::vector<std::string> out;
+    for (const Row& r : rows("SELECT m.MTGuidID FROM MTMaterial m JOIN MTTypePars t ON m.TypeParGuidID = t.GuidID "
+                             "WHERE m.Purpose = 1" + where_order))
+      out.push_back(r[0]);
+    return out;
+  };
+  const std::vector<std::string> in_order = guids_of(" ORDER BY m.rowid");
+  ASSERT_GE(in_order.size(), 3u);
+  const struct {
+    int filter, n;
+    std::string material;
+  } nth[] = {{0, 2, in_order[1]}, {0, 3, in_order[2]}, {0, 0, in_order[0]}, {0, 99, in_order.back()},
+             {101, 1, guids_of(" AND t.D2 >= 16 ORDER BY m.Art ASC")[0]}};
+  for (const auto& c : nth) {
+    ASSERT_EQ(ask(&catdb_material, Request().num(1, 4).num(2, c.filter).num(20, 1).num(21, c.n).id(40, kM1), DB_MATERIAL),
+              1)
+        << c.n;
+    EXPECT_EQ(id(1001), c.material) << c.n;
+  }
+  // A purpose no material has: nothing to answer.
+  EXPECT_EQ(ask(&catdb_material, Request().num(1, 4).num(2, 0).num(20, 77).num(21, 1).id(40, kM3), DB_MATERIAL), 0);
 }
 
 TEST_F(CatdbTest, LongElementsByTypeFailOutsideTheCount) {
@@ -291,7 +311,7 @@ TEST_F(CatdbTest, CategoriesOfUsagesAndUsageValues) {
   } cases[] = {{"Name", 4, 0, m1[0]},
                {"Price", 1, std::stod(m1[1]), ""},
                {"UnitID", 2, std::stod(m1[2]), ""},
-               {"istypesize", 3, std::stod(m1[3]), ""},
+               {"istypesize", 3, std::stod(m1[3]) != 0 ? 1.0 : 0.0, ""},
                {"Name FROM MTColor --", 0, 0, ""}};
   for (const Case& c : cases) {
     const int r = ask(&catdb_usage_value, Request().num(2, 1).str(3, c.field), DB_USAGE_VALUE);

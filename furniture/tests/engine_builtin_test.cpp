@@ -30,7 +30,11 @@ class EngineBuiltinTest : public macro_test::MacroTest {
   std::string engine(double command) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", command);
-    mac_interp.pc = text;
+    return engine(std::string(text));
+  }
+  std::string engine(const std::string& command) {
+    char text[32];
+    mac_interp.pc = command.c_str();
     int form = 0;
     if (!mac_eval(&form)) return "<eval>";
     MAC_REF args[3] = {mac_pop(), mac_lookup_array("n", 1), mac_lookup_array("t", 1)};
@@ -63,6 +67,16 @@ TEST_F(EngineBuiltinTest, AnswersAreWrittenBackOnlyAfterASuccess) {
   OBdbFunc.pEngine = nullptr;
   EXPECT_EQ(engine(2), "-1");
   EXPECT_EQ(value("n[1]"), "19.5");
+}
+
+// A command number that is no 32-bit integer is refused, never converted.
+TEST_F(EngineBuiltinTest, CommandsBeyondIntegersAreRefused) {
+  ASSERT_TRUE(mac_define_array("n", 3, 0));
+  ASSERT_TRUE(mac_define_array("t", 1, 0));
+  run("t[1]=\"?\"");
+  EXPECT_EQ(engine("4000000000"), "<fail>");
+  EXPECT_EQ(engine("-4000000000"), "<fail>");
+  EXPECT_EQ(engine("2.7"), "0");  // the whole part: the difference
 }
 
 TEST_F(EngineBuiltinTest, EveryElementGoesAndOtherTypesAreRefused) {

@@ -105,6 +105,11 @@ TEST_F(OptionsTest, WorkOptionsTakeNamedSettingsForMissingRowsAndStoreNegatives)
   ASSERT_EQ(back.Load(), 1);
   EXPECT_EQ(back.Get(2, 12), 33.5);
   EXPECT_EQ(back.long_ids[4], 2345);
+  // A stored id that no 32-bit integer holds reads as 0, never converted.
+  exec("UPDATE DefsNumArray SET ParValue = 1e300 WHERE Key1 = 7 AND Key2 = 1 AND ParCode = 4");
+  ASSERT_EQ(back.Load(), 1);
+  EXPECT_EQ(back.long_ids[4], 0);
+  exec("UPDATE DefsNumArray SET ParValue = 2345 WHERE Key1 = 7 AND Key2 = 1 AND ParCode = 4");
   w.Set(2, 13, 1.0);
   plat::fault_arm("dabrix.step", E_FAIL, 5);
   EXPECT_EQ(w.Save(), 0);
@@ -245,6 +250,8 @@ TEST_F(OptionsTest, RoomDefaultArraysWithMaterialsAndSurplusRows) {
   EXPECT_TRUE(d.set2.HasList(1008));
   EXPECT_FALSE(d.set2.HasList(1003));
   EXPECT_EQ(d.set2.SetValue(998, 1), 0);
+  EXPECT_EQ(d.set2.SetValue(999, 1e12), 0);  // no 32-bit integer: refused, the value kept
+  EXPECT_EQ(d.set2.value, 8);
   ASSERT_EQ(RoomDefaultsSave(d), 1);
   EXPECT_EQ(rows("SELECT * FROM DefsStrArray"), Rows{"1|1001|2|1|Дуб"});
 

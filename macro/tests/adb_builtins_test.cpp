@@ -2,7 +2,10 @@
 // folder: connections and recordsets as checked numbers, field values by type,
 // moves at the ends, statements joined from arrays, file creation modes,
 // stored procedures with missing values, and the select-from statement.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "macro/handles.h"
 #include "macro/run.h"
 #include "macro/tests/macro_test_env.h"
+#include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -182,6 +186,34 @@ TEST_F(AdbBuiltinsTest, CreateKeepsOrReplacesAndTheCatalogueChecks) {
   EXPECT_EQ(value("adbcreatemdb(" + file + ",\"1\")"), "<error 8>");
 }
 
+// Replacing touches only a regular file: a FIFO, a folder and a link to a
+// device stay as they were, and the library's file error says why.
+TEST_F(AdbBuiltinsTest, ReplacingRefusesWhatIsNoRegularFile) {
+  namespace fs = std::filesystem;
+  const std::string fifo = folder_.str() + "pipe.mdb", dir = folder_.str() + "dir.mdb", null = folder_.str() + "null.mdb";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(dir);
+  fs::create_symlink("/dev/null", null);
+  for (const std::string& path : {fifo, dir, null}) {
+    const fs::file_type before = fs::symlink_status(path).type();
+    ordel_test::HeadlessBoxes boxes;
+    EXPECT_EQ(value("adbcreatemdb(" + q(path) + ",1)"), "0") << path;
+    EXPECT_EQ(fs::symlink_status(path).type(), before) << path;
+    EXPECT_NE(boxes.last_text().find(path), std::string::npos) << boxes.last_text();
+  }
+  EXPECT_EQ(fs::read_symlink(null), "/dev/null");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A path with ';', an apostrophe and blanks is one connection-string value: the file
+// is made where it says, and its catalogue is read there.
+TEST_F(AdbBuiltinsTest, PathsWithSeparatorsAreOneValue) {
+  const std::string path = folder_.str() + " it's; Password=x.mdb";
+  EXPECT_EQ(value("adbcreatemdb(\"" + path + "\",1)"), "1");
+  EXPECT_TRUE(std::filesystem::is_regular_file(path));
+  EXPECT_EQ(value("adbchkmdbtbl(\"" + path + "\",\"T\")"), "0");
+}
+
 TEST_F(AdbBuiltinsTest, StoredProcedurePassesNullForMissingValues) {
   const std::string db = filled();
   {
@@ -216,16 +248,34 @@ TEST_F(AdbBuiltinsTest, StoredProcedurePassesNullForMissingValues) {
 
 TEST_F(AdbBuiltinsTest, SelectFromStatementQuotesAndRefusesOddNames) {
   std::string sql;
-  ASSERT_TRUE(adb_select_from_text("P", {{200, "it's"}, {3, ""}, {3, "   12.0000"}}, &sql));
-  EXPECT_EQ(sql, "SELECT * FROM P('it''s',Null,   12.0000)");
-  ASSERT_TRUE(adb_select_from_text("P$1", {}, &sql));
-  EXPECT_EQ(sql, "SELECT * FROM P$1");
-  for (const char* bad : {"P;DROP TABLE T", "P(1)", "", "a b"}) EXPECT_FALSE(adb_select_from_text(bad, {}, &sql)) << bad;
+  const struct {
+    const char* name;
+    std::vector<ADB_IN_PARAM> values;
+    const char* sql;  // null: refused
+  } cases[] = {
+      {"P", {{200, "it's"}, {3, ""}, {3, "   12.0000"}}, "SELECT * FROM [P]('it''s',Null,   12.0000)"},
+      {"P$1", {}, "SELECT * FROM [P$1]"},
+      // Texts of numbers' types that are no numbers are literals.
+      {"P", {{3, "1); DROP TABLE T; --"}, {5, "1,5"}, {3, "-2.5e1"}, {11, "True"}, {11, "yes"}, {3, "true"}},
+       "SELECT * FROM [P]('1); DROP TABLE T; --','1,5',-2.5e1,True,'yes','true')"},
+      {"Итоги за год", {{131, "x'y"}}, "SELECT * FROM [Итоги за год]('x''y')"},
+      {"P;DROP TABLE T", {}, "SELECT * FROM [P;DROP TABLE T]"},
+      {"P] x", {}, nullptr},
+      {"", {}, nullptr},
+      {"@p", {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    sql.clear();
+    EXPECT_EQ(adb_select_from_text(c.name, c.values, &sql), c.sql != nullptr) << c.name;
+    if (c.sql) {
+      EXPECT_EQ(sql, c.sql);
+    }
+  }
   // Through the built-in, with a stand-in server: the odd name fails with error 8.
   const std::string db = filled();
   auto* const was = adb_select_from_server;
   adb_select_from_server = [](void*) { return 1; };
-  EXPECT_EQ(value("adbstored(" + db + ",\"P;x\")"), "<error 8>");
+  EXPECT_EQ(value("adbstored(" + db + ",\"P]x\")"), "<error 8>");
   EXPECT_STREQ(mac_error_detail, "adbStored");
   adb_select_from_server = was;
 }

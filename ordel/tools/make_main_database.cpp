@@ -14,6 +14,7 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADOXCatalog.h"
 #include "dabrix/dabrix.h"
+#include "dabrix/dabrix_flat.h"
 #include "platform/libraries/dynlib.h"
 #include "platform/text/codepage.h"
 
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   CADOXCatalog* catalog = make();
   catalog->SetShowErrors(0);
   const std::string connection =
-      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + plat::utf8_to_cp1251(argv[2]);
+      dabrix_jet_connection(lib.function<VDB_QuoteFn>("VDB_QuoteValue"), plat::utf8_to_cp1251(argv[2]));
   const int made = catalog->CreateDatabase(connection.c_str());
   catalog->Destroy(1);
   if (!made) {

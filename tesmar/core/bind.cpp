@@ -89,6 +89,8 @@ int AdoLibrary::bind(std::string_view dll_name) {
       look_up(lib, "VRS_SetBmk", VRS_SetBmk);
   if (!second) return 0;
   // The factories are taken as they are; nothing here needs them all.
+  look_up(lib, "VDB_QuoteName", VDB_QuoteName);
+  look_up(lib, "VDB_QuoteValue", VDB_QuoteValue);
   look_up(lib, "NewADO_Command", NewADO_Command);
   look_up(lib, "NewADO_Database", NewADO_Database);
   look_up(lib, "NewADO_Parameter", NewADO_Parameter);
@@ -149,6 +151,10 @@ int BindPackLibrary() {
 }
 
 const AdoLibrary& ado() { return ado_binding(); }
+
+std::string JetConnection(const std::string& path) {
+  return dabrix_jet_connection(ado().VDB_QuoteValue, path);
+}
 const PackLibrary& pack() { return pack_binding(); }
 
 }  // namespace tesmar

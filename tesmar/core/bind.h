@@ -66,6 +66,10 @@ struct AdoLibrary {
   VRS_Fn VRS_IsBOF = nullptr;
   VRS_Fn VRS_GetBmk = nullptr;
   VRS_Fn VRS_SetBmk = nullptr;
+  // The quoting of names and connection-string values: looked up, never
+  // required (unbound, every name is refused).
+  VDB_QuoteFn VDB_QuoteName = nullptr;
+  VDB_QuoteFn VDB_QuoteValue = nullptr;
   // The object factories: looked up, never required.
   NewADO_CommandFn NewADO_Command = nullptr;
   NewADO_DatabaseFn NewADO_Database = nullptr;
@@ -123,6 +127,9 @@ struct PackLibrary {
 // The process-wide bindings.
 int BindAdoLibrary();   // binds Dabrix.dll; 1 when bound
 int BindPackLibrary();  // binds Squeza.dll on its first success and keeps it; 1 when bound
+// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" and the path, quoted as a
+// connection-string value where it needs it.
+std::string JetConnection(const std::string& path);
 const AdoLibrary& ado();    // valid after BindAdoLibrary() gave 1
 const PackLibrary& pack();  // valid after BindPackLibrary() gave 1
 

@@ -52,6 +52,30 @@ bool is_password_name(std::string key) {
          lower.ends_with(":database password");
 }
 
+// A quoted value may be a connection string of its own ("Extended
+// Properties='dBase IV;PWD=x'"): its passwords go too, and the rest is quoted
+// again. False when that cannot be done, and the pair must go whole.
+bool without_inner_passwords(std::string& part, std::size_t sign) {
+  const std::size_t first = part.find_first_not_of(' ', sign + 1);
+  const std::size_t last = part.find_last_not_of(' ');
+  if (first == std::string::npos || first == last || (part[first] != '"' && part[first] != '\'') ||
+      part[last] != part[first])
+    return true;
+  const char quote = part[first];
+  std::string inner;
+  for (std::size_t i = first + 1; i < last; ++i) {
+    inner += part[i];
+    if (part[i] == quote) ++i;
+  }
+  if (inner.find('=') == std::string::npos) return true;
+  const std::string kept = WithoutPasswords(inner);
+  if (kept == inner) return true;
+  const std::optional<std::string> quoted = dabrix_quoted(ado().VDB_QuoteValue, kept);
+  if (!quoted) return false;
+  part = part.substr(0, sign + 1) + *quoted;
+  return true;
+}
+
 }  // namespace
 
 std::string WithoutPasswords(const std::string& connection) {
@@ -65,7 +89,11 @@ std::string WithoutPasswords(const std::string& connection) {
     for (end = at; end < connection.size(); ++end) {
       const char c = connection[end];
       if (quote) {
-        if (c == quote) quote = 0;
+        if (c == quote && end + 1 < connection.size() && connection[end + 1] == quote) {
+          ++end;  // a doubled quote stands for one
+        } else if (c == quote) {
+          quote = 0;
+        }
       } else if ((c == '"' || c == '\'') && eq != std::string::npos && end > eq &&
                  connection.find_first_not_of(' ', eq + 1) == end) {
         quote = c;
@@ -73,8 +101,10 @@ std::string WithoutPasswords(const std::string& connection) {
         break;
       }
     }
-    const std::string part = connection.substr(at, end - at);
+    std::string part = connection.substr(at, end - at);
     const std::size_t sign = part.find('=');
+    if (sign != std::string::npos && !is_password_name(part.substr(0, sign)) && !without_inner_passwords(part, sign))
+      part.clear();
     if (!part.empty() && !(sign != std::string::npos && is_password_name(part.substr(0, sign))))
       out += (out.empty() ? "" : ";") + part;
     if (end >= connection.size()) break;

@@ -302,7 +302,11 @@ void CAdoGridCtrl::BuildLookup(int field) {
       break;
     }
   if (!link) return;
-  std::string sql = "SELECT " + link->pk_column + "," + link->show_column + " FROM " + link->pk_table;
+  const std::optional<std::string> key = dabrix_quoted(ado().VDB_QuoteName, link->pk_column);
+  const std::optional<std::string> shown = dabrix_quoted(ado().VDB_QuoteName, link->show_column);
+  const std::optional<std::string> table = dabrix_quoted(ado().VDB_QuoteName, link->pk_table);
+  if (!key || !shown || !table) return;
+  const std::string sql = "SELECT " + *key + "," + *shown + " FROM " + *table;
   plat::Owned<CADORecordset> rs(ado().NewADO_RecordsetD(db_));
   if (!rs) return;
   rs->SetShowErrors(0);

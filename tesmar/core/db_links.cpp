@@ -15,8 +15,6 @@ const char kLinkFilter[] =
 
 namespace {
 
-constexpr char kJet[] = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
-
 std::string stem_of(const std::string& path) {
   return plat::path_without_extension(plat::path_file_name(path));
 }
@@ -33,10 +31,11 @@ int LinkKindOf(const std::string& path, int filter_index) {
 
 std::string LinkListConnection(int kind, const std::string& path) {
   switch (kind) {
-    case kLinkAccess: return kJet + path;
-    case kLinkExcel: return kJet + path + ";" + "Extended Properties=Excel 8.0;";
+    case kLinkAccess: return JetConnection(path);
+    case kLinkExcel: return JetConnection(path) + ";Extended Properties=Excel 8.0;";
     case kLinkSqlServer:
-      return "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=" + stem_of(path);
+      return "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=" +
+             dabrix_quoted(ado().VDB_QuoteValue, stem_of(path)).value_or(stem_of(path));
     default: return {};
   }
 }

@@ -15,6 +15,7 @@
 #include "platform/libraries/export.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/sqltext.h"
 #include "platform/types/comerror.h"
 #include "tesmar/core/adotypes.h"
 #include "tesmar/core/bind.h"
@@ -44,17 +45,6 @@ bool is_quoted_type(int type) {
          (type >= 200 && type <= 203);
 }
 
-// A whole or decimal number with a point, whatever the user's locale: the
-// value goes into statement text, where a comma would part two arguments.
-std::optional<double> number_of(const std::string& text) {
-  double v = 0;
-  const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
-  const char* end = text.data() + text.size();
-  const auto [at, ec] = std::from_chars(begin, end, v, std::chars_format::general);
-  if (ec != std::errc() || at != end || begin == end) return std::nullopt;
-  return v;
-}
-
 // What atof reads, with a point whatever the locale: the leading number, else 0.
 double leading_number(const std::string& text) {
   const char* begin = text.data();
@@ -64,10 +54,6 @@ double leading_number(const std::string& text) {
   double v = 0;
   std::from_chars(begin, end, v, std::chars_format::general);
   return v;
-}
-
-bool reads_as_number(const std::string& text) {
-  return number_of(text).has_value() && text.find_first_of("xXnN") == std::string::npos;
 }
 
 plat::Variant procs_text_value(const std::string& text) { return plat::Variant::from_text(plat::cp1251_to_utf16(text)); }
@@ -171,7 +157,9 @@ bool RunsAsQuery(CADODataBase* db) {
 
 std::optional<std::string> QueryFormStatement(const std::string& procedure,
                                               const std::vector<_NVX_PROCEDURE_IN_PAR>& params, std::string* bad) {
-  std::string sql = "SELECT * FROM " + procedure;
+  const std::optional<std::string> name = dabrix_quoted(ado().VDB_QuoteName, procedure);
+  if (!name) return std::nullopt;
+  std::string sql = "SELECT * FROM " + *name;
   std::string values;
   bool any = false;
   for (const _NVX_PROCEDURE_IN_PAR& p : params) {
@@ -180,10 +168,8 @@ std::optional<std::string> QueryFormStatement(const std::string& procedure,
     if (p.value.empty()) {
       values += "Null,";
     } else if (is_quoted_type(p.type)) {
-      std::string quoted = "'";
-      for (char c : p.value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-      values += quoted + "',";
-    } else if (reads_as_number(p.value) || (p.type == 11 && (plat::cp1251_equal_nocase(p.value, "true") ||
+      values += plat::jet_literal(p.value) + ",";
+    } else if (plat::sql_number(p.value) || (p.type == 11 && (plat::cp1251_equal_nocase(p.value, "true") ||
                                                               plat::cp1251_equal_nocase(p.value, "false")))) {
       values += p.value + ",";
     } else {

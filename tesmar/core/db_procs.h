@@ -58,10 +58,11 @@ std::optional<std::string> ProcedureText(CADODataBase* db, const std::string& na
 // Whether the provider ("DBMS Name") runs procedures as queries.
 bool RunsAsQuery(CADODataBase* db);
 
-// "SELECT * FROM name(v1,v2...)" of the input parameters: empty values are
+// "SELECT * FROM [name](v1,v2...)" of the input parameters: empty values are
 // Null, text and date types are quoted (apostrophes doubled), other values
 // must read as numbers. Nothing, with the faulty parameter in `bad`, when one
-// does not.
+// does not; nothing, with `bad` left empty, when no statement can hold the
+// procedure's name.
 std::optional<std::string> QueryFormStatement(const std::string& procedure,
                                               const std::vector<_NVX_PROCEDURE_IN_PAR>& params, std::string* bad = nullptr);
 

@@ -154,7 +154,10 @@ std::string SelectForTable(const std::vector<tagADO_TABLE_TYPE>& kinds, const st
                            const std::string& connection) {
   for (const tagADO_TABLE_TYPE& t : kinds) {
     if (t.name != name) continue;
-    if (t.kind == 0 || t.kind == 2) return "SELECT * FROM " + name;
+    // The statement only goes into the editor: a name no statement can hold
+    // stands as it is, for the user to see.
+    const std::string from = "SELECT * FROM " + dabrix_quoted(ado().VDB_QuoteName, name).value_or(name);
+    if (t.kind == 0 || t.kind == 2) return from;
     if (t.kind == 1) {
       plat::Owned<CADOXCatalog> catalog(ado().NewADOX_Catalog());
       if (catalog && catalog->Open(connection.c_str())) {
@@ -165,7 +168,7 @@ std::string SelectForTable(const std::vector<tagADO_TABLE_TYPE>& kinds, const st
         }
       }
     }
-    return "SELECT * FROM \"" + name + "\"";
+    return from;
   }
   return {};
 }

@@ -27,7 +27,6 @@ namespace gk = gridkit;
 
 namespace {
 
-constexpr const char* kJetPrefix = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
 constexpr const char* kTablesText = "Таблицы";
 constexpr const char* kViewsText = "Представления";
 constexpr const char* kProceduresText = "Процедуры";
@@ -84,7 +83,6 @@ using Owned = plat::Owned<T>;
 
 }  // namespace
 
-std::string JetConnection(const std::string& path) { return kJetPrefix + path; }
 
 bool ShowsMdb(const std::string& connection) {
   return connection.find(".mdb") != std::string::npos || connection.find(".MDB") != std::string::npos;
@@ -229,10 +227,12 @@ void ReadTableRelations(CADOXTable* table, std::vector<_TABLE_REALTE>& out) {
 
 std::string RelationStatement(const std::string& table, const std::string& name, const std::string& field,
                               const std::string& related_table, bool cascade_delete, bool cascade_update) {
-  for (const std::string* s : {&table, &name, &field, &related_table})
-    if (s->find(']') != std::string::npos) return {};
-  std::string sql = "ALTER TABLE [" + table + "] ADD CONSTRAINT [" + name + "] FOREIGN KEY ([" + field +
-                    "]) REFERENCES [" + related_table + "]";
+  const std::optional<std::string> t = dabrix_quoted(ado().VDB_QuoteName, table);
+  const std::optional<std::string> n = dabrix_quoted(ado().VDB_QuoteName, name);
+  const std::optional<std::string> f = dabrix_quoted(ado().VDB_QuoteName, field);
+  const std::optional<std::string> r = dabrix_quoted(ado().VDB_QuoteName, related_table);
+  if (!t || !n || !f || !r) return {};
+  std::string sql = "ALTER TABLE " + *t + " ADD CONSTRAINT " + *n + " FOREIGN KEY (" + *f + ") REFERENCES " + *r;
   if (cascade_delete) sql += " ON DELETE CASCADE";
   if (cascade_update) sql += " ON UPDATE CASCADE";
   return sql;
@@ -507,9 +507,10 @@ void CMyTreeGrid::AddViewFieldRows(gk::CTreeItem* node, const std::string& view)
   if (!db->Open(connection_.c_str(), "", "")) return;
   {
     Owned<CADORecordset> rs(ado().NewADO_RecordsetD(db.get()));
-    if (rs) {
+    const std::optional<std::string> quoted = dabrix_quoted(ado().VDB_QuoteName, view);
+    if (rs && quoted) {
       rs->SetShowErrors(0);
-      if (rs->Open(db.get(), ("SELECT * FROM [" + view + "] WHERE False").c_str(), 1)) {
+      if (rs->Open(db.get(), ("SELECT * FROM " + *quoted + " WHERE False").c_str(), 1)) {
         const int n = rs->GetFieldCount();
         for (int i = 0; i < n; ++i) {
           RsFieldInfo f{};

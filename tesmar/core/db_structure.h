@@ -44,8 +44,6 @@ enum StructCommand : int {
 // The provider's table property that hides a table in Access.
 constexpr int kPropHiddenInAccess = 9;
 
-// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" and the path.
-std::string JetConnection(const std::string& path);
 // Whether the window shows a connection: it names ".mdb" or ".MDB".
 bool ShowsMdb(const std::string& connection);
 

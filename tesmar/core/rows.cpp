@@ -40,7 +40,7 @@ bool prepare_module_set(const std::string& path) {
   if (catalog == nullptr) return false;
   bool prepared = false;
   try {
-    if (catalog->Open(("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path).c_str()) == 1) {
+    if (catalog->Open(JetConnection(path).c_str()) == 1) {
       const int count = catalog->GetTableCount();
       for (int i = 0; i < count && !prepared; ++i) prepared = VariantText(catalog->GetTableName(i)) == "VSCR";
       if (prepared) {

@@ -40,6 +40,8 @@ struct Library {
   NewADOX_CatalogFn NewADOX_Catalog = lib.function<NewADOX_CatalogFn>("NewADOX_Catalog");
   NewADOX_TableIFn NewADOX_TableI = lib.function<NewADOX_TableIFn>("NewADOX_TableI");
   VErrHandleFn (*VSetErrHandle)(VErrHandleFn) = lib.function<VSetErrHandleFn>("VSetErrHandle");
+  VDB_QuoteFn VDB_QuoteName = lib.function<VDB_QuoteFn>("VDB_QuoteName");
+  VDB_QuoteFn VDB_QuoteValue = lib.function<VDB_QuoteFn>("VDB_QuoteValue");
 };
 
 std::string g_errors;  // the library's reports of the command
@@ -57,7 +59,9 @@ std::string text_of(const plat::Variant& v) {
   return text ? plat::utf16_to_cp1251(text.value) : "?";
 }
 
-std::string connection(const std::string& path) { return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path; }
+std::string connection(const Library& l, const std::string& path) {
+  return dabrix_jet_connection(l.VDB_QuoteValue, path);
+}
 
 int make(const Library& l, const std::string& db_path, const std::string& script_path) {
   std::ifstream in(plat::cp1251_to_utf8(script_path), std::ios::binary);
@@ -66,11 +70,11 @@ int make(const Library& l, const std::string& db_path, const std::string& script
   text << in.rdbuf();
   plat::make_folders(plat::path_folder(plat::path_to_native(plat::cp1251_to_utf8(db_path))));
   CADOXCatalog* catalog = l.NewADOX_Catalog();
-  const bool made = catalog->CreateDatabase(connection(db_path).c_str()) != 0;
+  const bool made = catalog->CreateDatabase(connection(l, db_path).c_str()) != 0;
   catalog->Destroy(1);
   if (!made) return fail("cannot make " + db_path);
   CADODataBase* db = l.NewADO_Database();
-  if (!db->Open(connection(db_path).c_str(), "", "")) {
+  if (!db->Open(connection(l, db_path).c_str(), "", "")) {
     db->Destroy(1);
     return fail("cannot open " + db_path);
   }
@@ -95,7 +99,7 @@ int link(const Library& l, const std::string& db_path, const std::string& name, 
          const std::string& remote) {
   CADOXCatalog* catalog = l.NewADOX_Catalog();
   int code = 0;
-  if (!catalog->Open(connection(db_path).c_str())) {
+  if (!catalog->Open(connection(l, db_path).c_str())) {
     code = fail("cannot open " + db_path);
   } else {
     CADOXTable* table = l.NewADOX_TableI(catalog, -1);
@@ -110,7 +114,7 @@ int link(const Library& l, const std::string& db_path, const std::string& name, 
 
 int dump(const Library& l, const std::string& db_path) {
   CADOXCatalog* catalog = l.NewADOX_Catalog();
-  if (!catalog->Open(connection(db_path).c_str())) {
+  if (!catalog->Open(connection(l, db_path).c_str())) {
     catalog->Destroy(1);
     return fail("cannot open " + db_path);
   }
@@ -141,7 +145,7 @@ int dump(const Library& l, const std::string& db_path) {
   std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return a.name < b.name; });
 
   CADODataBase* db = l.NewADO_Database();
-  if (!db->Open(connection(db_path).c_str(), "", "")) {
+  if (!db->Open(connection(l, db_path).c_str(), "", "")) {
     db->Destroy(1);
     return fail("cannot open " + db_path);
   }
@@ -154,8 +158,10 @@ int dump(const Library& l, const std::string& db_path) {
     }
     out += "table " + t.name + "\n";
     CADORecordset* rs = l.NewADO_Recordset();
-    const std::string sql = "SELECT * FROM [" + t.name + "]" + (t.first_column.empty() ? "" : " ORDER BY [" + t.first_column + "]");
-    if (!rs->Open(db, sql.c_str(), 1)) {
+    const std::optional<std::string> table = dabrix_quoted(l.VDB_QuoteName, t.name);
+    const std::optional<std::string> first = dabrix_quoted(l.VDB_QuoteName, t.first_column);
+    const std::string sql = table ? "SELECT * FROM " + *table + (first ? " ORDER BY " + *first : "") : "";
+    if (sql.empty() || !rs->Open(db, sql.c_str(), 1)) {
       code = fail("cannot read " + t.name);
     } else {
       const int fields = rs->GetFieldCount();

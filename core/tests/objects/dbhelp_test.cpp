@@ -95,6 +95,7 @@ TEST(DbHelpTest, BoundValuesAreNeverPartOfTheStatement) {
   EXPECT_EQ(db_name("Table 1"), "[Table 1]");
   EXPECT_EQ(db_name("a]b"), "");
   EXPECT_EQ(db_name(""), "");
+  EXPECT_EQ(db_name("x'; DROP TABLE T; --"), "[x'; DROP TABLE T; --]");
 }
 
 TEST(DbHelpTest, SmallRoutines) {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "libs/dbaccess/catalog/catalog_store.h"
+#include "libs/dbaccess/engine/connection_string.h"
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/engine/workbook.h"
 #include "libs/dbaccess/jetsql/functions.h"
@@ -165,7 +166,7 @@ std::string load_outside_source(Connection& connection, const LinkInfo& link) {
   const std::string table = outside_table(link);
   if (source_kind(link) == SourceKind::kDbase) {
     Connection folder;
-    folder.open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + link.source + ";Extended Properties=dBase IV", "", "");
+    folder.open(jet_connection(link.source) + ";Extended Properties=dBase IV", "", "");
     const std::optional<std::string> remote = remote_name(folder, "main", link.remote_table);
     if (!remote)
       raise(kDbNoTable, "В папке таблиц dBase '" + link.source + "' нет таблицы '" + link.remote_table + "'");

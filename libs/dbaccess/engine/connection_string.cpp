@@ -78,6 +78,20 @@ const std::string* ConnectionString::find(std::string_view key) const {
   return nullptr;
 }
 
+std::string quote_conn_value(std::string_view value) {
+  const bool plain = value.find(';') == std::string_view::npos &&
+                     (value.empty() || (!is_blank(value.front()) && !is_blank(value.back()) && value.front() != '"' &&
+                                        value.front() != '\''));
+  if (plain) return std::string(value);
+  std::string out = "\"";
+  for (char c : value) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::string jet_connection(std::string_view path) {
+  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + quote_conn_value(path);
+}
+
 bool is_password_key(std::string_view key) {
   return plat::cp1251_equal_nocase(key, "Pwd") || ends_with_nocase(key, "Password");
 }
@@ -95,9 +109,17 @@ std::string mask_passwords(std::string_view text) {
   std::string out;
   std::size_t copied = 0;
   for (const ConnKey& k : parsed->keys()) {
-    if (!is_password_key(k.key) || k.value.empty()) continue;
+    if (k.value.empty()) continue;
+    std::string masked = "***";
+    if (!is_password_key(k.key)) {
+      // A quoted value may be a connection string of its own, with its own password.
+      if (k.value.find('=') == std::string::npos) continue;
+      const std::string inner = mask_passwords(k.value);
+      if (inner == k.value) continue;
+      masked = quote_conn_value(inner);
+    }
     out.append(text.substr(copied, k.value_begin - copied));
-    out += "***";
+    out += masked;
     copied = k.value_end;
   }
   out.append(text.substr(copied));

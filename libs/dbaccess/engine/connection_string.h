@@ -30,11 +30,21 @@ class ConnectionString {
   std::vector<ConnKey> keys_;
 };
 
+// A value as a connection string holds it: as it is when it reads back the
+// same, else in double quotes with its own double quotes doubled (a value
+// holding ';', beginning with a quote, or with blanks at either end).
+std::string quote_conn_value(std::string_view value);
+
+// The connection to a Jet file (or, with "Extended Properties=dBase IV" added,
+// a folder of dBase tables) at `path`, the path quoted as a value.
+std::string jet_connection(std::string_view path);
+
 // Keys that carry a password: "Password", "Pwd" and any key ending in
 // "Password" ("Jet OLEDB:Database Password").
 bool is_password_key(std::string_view key);
 // The text with every non-empty password value replaced by "***", for texts that
-// users see; a text that does not parse is masked from the first password key on.
+// users see, inside a quoted value too ("Extended Properties='dBase IV;PWD=x'");
+// a text that does not parse is masked from the first password key on.
 std::string mask_passwords(std::string_view text);
 
 }  // namespace dbx

@@ -64,15 +64,17 @@ void column_part(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_null(ctx);
 }
 
-// SQLite's tables and the catalogue's metadata tables are system tables; linked
-// tables (rows of the links' metadata table) follow when there are any.
+// The catalogue's metadata tables are system tables; SQLite's own tables
+// (sqlite_sequence, sqlite_stat1...) are none of the database's and are left
+// out. Linked tables (rows of the links' metadata table) follow when there are any.
 std::string tables_sql(Connection& connection) {
   std::string sql =
       "SELECT CAST(NULL AS TEXT) AS TABLE_CATALOG, CAST(NULL AS TEXT) AS TABLE_SCHEMA, CAST(name AS TEXT) AS "
-      "TABLE_NAME, CASE WHEN type = 'view' THEN 'VIEW' WHEN name LIKE 'sqlite!_%' ESCAPE '!' OR name LIKE '" +
+      "TABLE_NAME, CASE WHEN type = 'view' THEN 'VIEW' WHEN name LIKE '" +
       std::string(cat::kMetadataPrefix) +
       "%' THEN 'SYSTEM TABLE' ELSE 'TABLE' END AS TABLE_TYPE, NULL AS TABLE_GUID, NULL AS DESCRIPTION, NULL AS "
-      "TABLE_PROPID, NULL AS DATE_CREATED, NULL AS DATE_MODIFIED FROM sqlite_schema WHERE type IN ('table', 'view')";
+      "TABLE_PROPID, NULL AS DATE_CREATED, NULL AS DATE_MODIFIED FROM sqlite_schema WHERE type IN ('table', 'view') "
+      "AND name NOT LIKE 'sqlite!_%' ESCAPE '!'";
   if (cat::schema_has(connection, "main", cat::links_table_name()))
     sql += " UNION ALL SELECT NULL, NULL, CAST(name AS TEXT), 'LINK', NULL, NULL, NULL, NULL, NULL FROM " +
            quote_name(cat::links_table_name());
@@ -95,7 +97,7 @@ constexpr const char* kColumns =
     " NULL AS COLLATION_NAME, NULL AS DOMAIN_CATALOG, NULL AS DOMAIN_SCHEMA, NULL AS DOMAIN_NAME,"
     " NULL AS DESCRIPTION FROM (SELECT name, type FROM sqlite_schema UNION ALL"
     " SELECT name, type FROM sqlite_temp_schema WHERE type = 'view') AS m JOIN pragma_table_info(m.name) AS c"
-    " WHERE m.type IN ('table', 'view') AND c.name <> ?1 ORDER BY 3, 7";
+    " WHERE m.type IN ('table', 'view') AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND c.name <> ?1 ORDER BY 3, 7";
 
 // PK_NAME: the name the keys' metadata table keeps, else the default one.
 std::string primary_keys_sql(Connection& connection) {
@@ -106,7 +108,7 @@ std::string primary_keys_sql(Connection& connection) {
   return "SELECT NULL AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, CAST(m.name AS TEXT) AS TABLE_NAME,"
          " CAST(c.name AS TEXT) AS COLUMN_NAME, NULL AS COLUMN_GUID, NULL AS COLUMN_PROPID, c.pk AS ORDINAL, CAST(" +
          name + " AS TEXT) AS PK_NAME FROM sqlite_schema AS m JOIN pragma_table_info(m.name) AS c"
-                " WHERE m.type = 'table' AND c.pk > 0 ORDER BY 3, 7";
+                " WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND c.pk > 0 ORDER BY 3, 7";
 }
 
 // A rowset whose rows are read from the catalogue: its columns with their Jet

@@ -39,15 +39,12 @@ namespace {
 namespace cat = dbx::cat;
 using dbx::Owned;
 using dbx::Ref;
+using dbx::jet_connection;
 using dbx::text_or_empty;
-
-constexpr const char* kJetPrefix = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
 
 // The module catalogue: set by VCR_Open, emptied by VCR_Close and by a failed
 // VCR_Open, released when the library unloads.
 Ref<cat::Catalog> g_catalog;
-
-std::string jet_connection(std::string_view path) { return kJetPrefix + std::string(path); }
 
 // The report of an error that no result code covers: under the catalogue's
 // heading, with the function's call (line()) as its line.

@@ -3,6 +3,7 @@
 // failures as well; an error that escapes them meets the library's boundary
 // quietly and gives the function's code for a caught error, never an exception
 // to the caller.
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -13,9 +14,11 @@
 
 #include "dabrix/ado_enums.h"
 #include "dabrix/dabrix_flat.h"
+#include "libs/dbaccess/engine/connection_string.h"
 #include "libs/dbaccess/engine/conversions.h"
 #include "libs/dbaccess/engine/ref.h"
 #include "libs/dbaccess/engine/types.h"
+#include "libs/dbaccess/jetsql/translator.h"
 #include "libs/dbaccess/objects/boundary.h"
 #include "libs/dbaccess/objects/constructors.h"
 
@@ -196,6 +199,19 @@ RecordsetPtr open_table(CADODataBase* db, const char* table) {
   return rs;
 }
 
+// What the quoting exports give: the bytes `text` needs with its zero, copied
+// into out when they fit (out then empty when size allows that much).
+int quoted_out(const std::optional<std::string>& text, char* out, int size) {
+  if (!text || text->size() >= static_cast<std::size_t>(INT_MAX)) return 0;
+  const int needed = static_cast<int>(text->size()) + 1;
+  if (out && size >= needed) {
+    std::memcpy(out, text->c_str(), static_cast<std::size_t>(needed));
+  } else if (out && size > 0) {
+    out[0] = '\0';
+  }
+  return needed;
+}
+
 }  // namespace
 
 namespace dbx {
@@ -207,14 +223,21 @@ CADODataBase* connect_database(const char* connection) {
 
 }  // namespace dbx
 
+ORDEL_EXPORT int VDB_QuoteName(const char* name, char* out, int size) {
+  return name ? quoted_out(dbx::jet_quote_name(name), out, size) : 0;
+}
+
+ORDEL_EXPORT int VDB_QuoteValue(const char* value, char* out, int size) {
+  return value ? quoted_out(dbx::quote_conn_value(value), out, size) : 0;
+}
+
 // The data-access components here are the library itself, never older than
 // callers expect, so no version is checked before opening.
 ORDEL_EXPORT CADODataBase* VDB_OpenDB(const char* path) {
   return dbx::boundary(
       nullptr,
       [&] {
-        const std::string connection = std::string("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + (path ? path : "");
-        return dbx::connect_database(connection.c_str());
+        return dbx::connect_database(dbx::jet_connection(path ? path : "").c_str());
       },
       dbx::quietly);
 }

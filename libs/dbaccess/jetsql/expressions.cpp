@@ -96,13 +96,31 @@ Ex jet_value(Ex e) {
 // A condition or a Yes/No value, as Not and the logical operators take it.
 bool Translator::is_boolean(const Ex& e) { return e.truth || value_kind(type_of(e)) == ValueKind::kBool; }
 
+// Jet's And and Or combine the bits of numbers: 5 And 3 is 1, 5 Or 3 is 7.
+// True being -1, truths combine alike, so two conditions or Yes/No values stay
+// SQLite's AND and OR (a condition where one filters); a number on either side
+// makes it Jet's bitwise operation. A side of unknown kind counts as a truth.
+bool Translator::is_number(const Ex& e) {
+  if (is_boolean(e)) return false;
+  const ValueKind kind = value_kind(type_of(e));
+  return e.numeric || kind == ValueKind::kNumber || kind == ValueKind::kCurrency;
+}
+
+Ex Translator::logical(const Ex& l, const Ex& r, bool is_and) {
+  if (!is_number(l) && !is_number(r))
+    return is_and ? truth(wrap(l, kAnd) + " AND " + wrap(r, kNot), kAnd) : truth(wrap(l, kOr) + " OR " + wrap(r, kAnd), kOr);
+  Ex e{std::string(is_and ? "jet_and(" : "jet_or(") + jet_value(l).sql + ", " + jet_value(r).sql + ")"};
+  e.numeric = true;
+  return e;
+}
+
 Ex Translator::parse_or() {
   Ex l = parse_and();
   for (;;) {
     if (is_kw("XOR") || is_kw("EQV") || is_kw("IMP")) unsupported("the operator " + upper_ascii(cur().text));
     if (!accept_kw("OR")) return l;
     const Ex r = parse_and();
-    l = truth(wrap(l, kOr) + " OR " + wrap(r, kAnd), kOr);
+    l = logical(l, r, false);
   }
 }
 
@@ -110,7 +128,7 @@ Ex Translator::parse_and() {
   Ex l = parse_not();
   while (accept_kw("AND")) {
     const Ex r = parse_not();
-    l = truth(wrap(l, kAnd) + " AND " + wrap(r, kNot), kAnd);
+    l = logical(l, r, true);
   }
   return l;
 }

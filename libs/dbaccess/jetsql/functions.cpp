@@ -415,6 +415,23 @@ void fn_pow(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // ---------------------------------------------------------------------------
 // Null and conversions.
 
+// jet_and, jet_or: Jet's And and Or of numbers, bit by bit over Longs. Beside
+// Null, And gives 0 when the other is 0 and Or gives -1 when the other is -1
+// (they are then known whatever Null stands for); anything else is Null.
+void fn_and(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const bool null0 = is_null(argv[0]), null1 = is_null(argv[1]);
+  if (null0 && null1) return sqlite3_result_null(ctx);
+  if (null0 || null1) return long_of(argv[null0 ? 1 : 0]) == 0 ? sqlite3_result_int(ctx, 0) : sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, long_of(argv[0]) & long_of(argv[1]));
+}
+
+void fn_or(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const bool null0 = is_null(argv[0]), null1 = is_null(argv[1]);
+  if (null0 && null1) return sqlite3_result_null(ctx);
+  if (null0 || null1) return long_of(argv[null0 ? 1 : 0]) == -1 ? sqlite3_result_int(ctx, -1) : sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, long_of(argv[0]) | long_of(argv[1]));
+}
+
 void fn_isnull(sqlite3_context* ctx, int, sqlite3_value** argv) { result_bool(ctx, is_null(argv[0])); }
 
 // Nz(v): v, or a zero-length text for Null (Jet's Empty where the query cannot
@@ -467,6 +484,13 @@ void fn_cbool(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (equal_ascii_nocase(t, "false")) return result_bool(ctx, false);
   }
   result_bool(ctx, number_of(argv[0]) != 0.0);
+}
+
+// jet_yesno: a value as a Yes/No field keeps it: -1 or 0 as CBool gives them,
+// Null kept.
+void fn_yesno(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (is_null(argv[0])) return sqlite3_result_null(ctx);
+  fn_cbool(ctx, argc, argv);
 }
 
 // A date argument: an OLE date number, or a text that reads as a date (day
@@ -1413,6 +1437,9 @@ constexpr FnDef kFunctions[] = {
     {"jet_mod", 2, guarded<fn_mod>, true},
     {"jet_pow", 2, guarded<fn_pow>, true},
     {"jet_isnull", 1, guarded<fn_isnull>, true},
+    {"jet_and", 2, guarded<fn_and>, true},
+    {"jet_or", 2, guarded<fn_or>, true},
+    {"jet_yesno", 1, guarded<fn_yesno>, true},
     {"jet_left", 2, guarded<fn_left>, true},
     {"jet_right", 2, guarded<fn_right>, true},
     {"like", 2, guarded<fn_like>, true},

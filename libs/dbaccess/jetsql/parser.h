@@ -204,6 +204,8 @@ class Translator {
   Ex parse_not();
   Ex negation(const Ex& x);
   bool is_boolean(const Ex& e);
+  bool is_number(const Ex& e);
+  Ex logical(const Ex& l, const Ex& r, bool is_and);
   Ex parse_cmp();
   Ex parse_concat();
   Ex parse_add();

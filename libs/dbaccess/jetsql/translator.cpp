@@ -18,6 +18,7 @@
 #include "libs/dbaccess/jetsql/parser.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/sqltext.h"
 
 namespace dbx {
 
@@ -45,10 +46,12 @@ std::string jet_index_name(std::string_view table, std::string_view index) {
   return std::string(table) + "." + std::string(index);
 }
 
-std::string quote_text(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
-  return out + "'";
+std::string quote_text(std::string_view text) { return plat::jet_literal(text); }
+
+std::optional<std::string> jet_quote_name(std::string_view name) {
+  if (name.empty() || name.front() == '@' || name.find_first_of(std::string_view("]\0", 2)) != std::string_view::npos)
+    return std::nullopt;
+  return "[" + std::string(name) + "]";
 }
 
 std::string real_literal(double value) {
@@ -153,12 +156,22 @@ std::string Translator::type_of(const Ex& e) {
 }
 
 // A value written into a field of the type, as the field keeps it: Currency
-// exact to four decimals, a Date/Time as a date (a text as CDate reads it).
+// exact to four decimals, a Date/Time as a date (a text as CDate reads it), a
+// Yes/No value as -1 or 0 (anything not 0 is -1).
 Ex Translator::stored_value(Ex value, const std::string& target_type) {
   const ValueKind target = value_kind(target_type);
-  if ((target != ValueKind::kCurrency && target != ValueKind::kDate) || (value.literal && value.sql == "NULL"))
+  if ((target != ValueKind::kCurrency && target != ValueKind::kDate && target != ValueKind::kBool) ||
+      (value.literal && value.sql == "NULL"))
     return value;
   const ValueKind given = value_kind(type_of(value));
+  if (target == ValueKind::kBool) {
+    if (value.truth) return jet_value(std::move(value));
+    if (given == ValueKind::kBool || (value.literal && (value.sql == "0" || value.sql == "-1"))) return value;
+    Ex e{"jet_yesno(" + value.sql + ")"};
+    e.numeric = true;
+    e.type = target_type;
+    return e;
+  }
   if (target == ValueKind::kCurrency && given == ValueKind::kCurrency) return value;
   if (target == ValueKind::kDate && (value.numeric || given == ValueKind::kDate || given == ValueKind::kNumber ||
                                      given == ValueKind::kCurrency || given == ValueKind::kBool))
@@ -548,14 +561,16 @@ std::string Translator::insert() {
     return s + " VALUES (" + values + ")";
   }
   auto kind_of = [&](std::size_t i) { return value_kind(targets[i].type); };
-  bool money = false, dates = false;
+  bool money = false, dates = false, bools = false;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     money = money || kind_of(i) == ValueKind::kCurrency;
     dates = dates || kind_of(i) == ValueKind::kDate;
+    bools = bools || kind_of(i) == ValueKind::kBool;
   }
-  if (!money && !dates) return s + " " + sequence(true);
-  // A date field takes a field of the query as it is when that is a date or a number.
-  types_listed_ = dates;
+  if (!money && !dates && !bools) return s + " " + sequence(true);
+  // A date field takes a field of the query as it is when that is a date or a
+  // number, a Yes/No field when that is a Yes/No value.
+  types_listed_ = dates || bools;
   const std::string query = sequence(true);
   std::string columns, values, listed;
   bool changed = false;
@@ -563,7 +578,8 @@ std::string Translator::insert() {
     const std::string column = "jet_" + std::to_string(i + 1);
     Ex v{column};
     v.column = true;
-    if (kind_of(i) == ValueKind::kDate && !names_untold_ && i < listed_.size()) v.type = listed_[i].type;
+    if ((kind_of(i) == ValueKind::kDate || kind_of(i) == ValueKind::kBool) && !names_untold_ && i < listed_.size())
+      v.type = listed_[i].type;
     const std::string value = stored_value(v, targets[i].type).sql;
     changed = changed || value != column;
     columns += (i ? ", " : "") + column;

@@ -18,6 +18,7 @@
 // - Primary-key columns are NOT NULL; BIT / YESNO / LOGICAL columns default to 0.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -88,6 +89,11 @@ class JetSchema {
 std::string quote_name(std::string_view name);
 // A text as an SQLite literal: in single quotes, inner quotes doubled (UTF-8).
 std::string quote_text(std::string_view text);
+// A name as a Jet statement names a table, view, procedure or field: in brackets
+// (any code page). Nothing for a name no statement can hold: an empty one, one
+// holding ']' (which would end the brackets) and one starting with '@' (which
+// the brackets make a parameter).
+std::optional<std::string> jet_quote_name(std::string_view name);
 // A number as an SQLite REAL literal, in the C locale, that reads back as the same double.
 std::string real_literal(double value);
 

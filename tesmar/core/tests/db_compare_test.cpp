@@ -193,7 +193,12 @@ TEST(CompareSource, PasswordsAreLeftOut) {
       {"Provider=P;Jet OLEDB:Database Password=x;Data Source=a.mdb;", "Provider=P;Data Source=a.mdb;"},
       {"pwd=\"a;b\";Data Source=a.mdb", "Data Source=a.mdb"},
       {"Provider=P;Data Source=a.mdb", "Provider=P;Data Source=a.mdb"},
+      // A password inside a quoted value that is a connection string of its own.
+      {"Data Source=d;Extended Properties=\"dBase IV;PWD=s3\"", "Data Source=d;Extended Properties=dBase IV"},
+      {"Extended Properties='Excel 8.0;HDR=NO;Password=s3';X=1", "Extended Properties=\"Excel 8.0;HDR=NO\";X=1"},
+      {"Data Source=\"a;\"\"b\";Password=x", "Data Source=\"a;\"\"b\""},
   };
+  ASSERT_EQ(tesmar::BindAdoLibrary(), 1);
   for (const auto& c : cases) EXPECT_EQ(tesmar::WithoutPasswords(c.in), c.out) << c.in;
 }
 

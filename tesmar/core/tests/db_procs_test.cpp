@@ -27,6 +27,7 @@ std::string row_text(const gridkit::CGridCtrl& grid, int row) {
 }
 
 TEST(ProcedureValues, QueryFormQuotesTextsAndRefusesWhatIsNoNumber) {
+  ASSERT_EQ(tesmar::BindAdoLibrary(), 1);
   auto p = [](const char* name, int type, const char* value, int direction = 1) {
     return _NVX_PROCEDURE_IN_PAR{"P", name, direction, type, 0, value};
   };
@@ -34,12 +35,12 @@ TEST(ProcedureValues, QueryFormQuotesTextsAndRefusesWhatIsNoNumber) {
     std::vector<_NVX_PROCEDURE_IN_PAR> params;
     const char* statement;  // null: refused
   } cases[] = {
-      {{p("a", 3, "5"), p("b", 3, ""), p("c", 200, "abc")}, "SELECT * FROM P(5,Null,'abc')"},
-      {{p("who", 202, "O'Hara")}, "SELECT * FROM P('O''Hara')"},
-      {{p("d", 7, "31.12.1999"), p("r", 5, "-1.5e3"), p("out", 3, "x", 2)}, "SELECT * FROM P('31.12.1999',-1.5e3)"},
-      {{p("flag", 11, "TRUE")}, "SELECT * FROM P(TRUE)"},
-      {{}, "SELECT * FROM P"},
-      {{p("out", 3, "", 2)}, "SELECT * FROM P"},
+      {{p("a", 3, "5"), p("b", 3, ""), p("c", 200, "abc")}, "SELECT * FROM [P](5,Null,'abc')"},
+      {{p("who", 202, "O'Hara")}, "SELECT * FROM [P]('O''Hara')"},
+      {{p("d", 7, "31.12.1999"), p("r", 5, "-1.5e3"), p("out", 3, "x", 2)}, "SELECT * FROM [P]('31.12.1999',-1.5e3)"},
+      {{p("flag", 11, "TRUE")}, "SELECT * FROM [P](TRUE)"},
+      {{}, "SELECT * FROM [P]"},
+      {{p("out", 3, "", 2)}, "SELECT * FROM [P]"},
       {{p("n", 3, "1); DROP TABLE T; --")}, nullptr},
       {{p("n", 5, "1,5")}, nullptr},
   };
@@ -53,6 +54,15 @@ TEST(ProcedureValues, QueryFormQuotesTextsAndRefusesWhatIsNoNumber) {
       EXPECT_FALSE(bad.empty());
     }
   }
+  // The procedure's name is bracketed; one no statement can hold is refused (no parameter is at fault).
+  const std::vector<_NVX_PROCEDURE_IN_PAR> one{p("a", 3, "5")};
+  EXPECT_EQ(tesmar::QueryFormStatement("Итоги за год", one, nullptr).value_or("<refused>"),
+            "SELECT * FROM [Итоги за год](5)");
+  EXPECT_EQ(tesmar::QueryFormStatement("x'); DROP TABLE Lines; --", {}, nullptr).value_or("<refused>"),
+            "SELECT * FROM [x'); DROP TABLE Lines; --]");
+  std::string bad;
+  EXPECT_FALSE(tesmar::QueryFormStatement("P] WHERE 1=1; --", one, &bad));
+  EXPECT_EQ(bad, "");
 }
 
 TEST(ProcedureValues, ValuesConvertByTheirType) {

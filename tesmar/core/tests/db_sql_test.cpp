@@ -98,13 +98,37 @@ TEST_F(SqlPane, TablesAndViewsGiveTheirStatements) {
   std::string listed;
   for (const auto& t : tesmar::ListedTables(kinds, false)) listed += t.name + ":" + std::to_string(t.kind) + " ";
   EXPECT_EQ(listed, "Goods:0 Kinds:0 Cheap:1 ");
-  EXPECT_EQ(tesmar::SelectForTable(kinds, "Goods", connection_), "SELECT * FROM Goods");
+  EXPECT_EQ(tesmar::SelectForTable(kinds, "Goods", connection_), "SELECT * FROM [Goods]");
   EXPECT_NE(tesmar::SelectForTable(kinds, "Cheap", connection_).find("WHERE"), std::string::npos);
   kinds.push_back({"Gone", 1});
   kinds.push_back({"MSysObjects", 3});
-  EXPECT_EQ(tesmar::SelectForTable(kinds, "Gone", connection_), "SELECT * FROM \"Gone\"");
-  EXPECT_EQ(tesmar::SelectForTable(kinds, "MSysObjects", connection_), "SELECT * FROM \"MSysObjects\"");
+  EXPECT_EQ(tesmar::SelectForTable(kinds, "Gone", connection_), "SELECT * FROM [Gone]");
+  EXPECT_EQ(tesmar::SelectForTable(kinds, "MSysObjects", connection_), "SELECT * FROM [MSysObjects]");
   EXPECT_FALSE(tesmar::ReadTableKinds("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder_.str() + "none.mdb", kinds));
+}
+
+// Names with blanks, quotes and statement text are listed and read as the
+// tables they are, and the statement of one touches no other table.
+TEST_F(SqlPane, HostileTableNamesAreReadAsNames) {
+  const std::string quoted = "O'Brien's list", hostile = "x'; DROP TABLE Goods; --";
+  for (const std::string& sql : {"CREATE TABLE [" + quoted + "] (Who TEXT(20))", "INSERT INTO [" + quoted + "] VALUES ('q')",
+                                 "CREATE TABLE [" + hostile + "] (N LONG)", "INSERT INTO [" + hostile + "] VALUES (7)"})
+    ASSERT_EQ(db_->Execute(sql.c_str()), 1) << sql;
+  std::vector<tagADO_TABLE_TYPE> kinds;
+  ASSERT_TRUE(tesmar::ReadTableKinds(connection_, kinds));
+  std::string listed;
+  for (const auto& t : tesmar::ListedTables(kinds, false)) listed += t.name + "|";
+  EXPECT_NE(listed.find("|" + quoted + "|"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("|" + hostile + "|"), std::string::npos) << listed;
+
+  const std::string read = tesmar::SelectForTable(kinds, quoted, connection_);
+  EXPECT_EQ(read, "SELECT * FROM [" + quoted + "]");
+  ASSERT_EQ(tesmar::RunIntoGrid(grid_, db_, read, false), 1);
+  EXPECT_EQ(grid_.GetItemText(1, 1), "q");
+  ASSERT_EQ(tesmar::RunIntoGrid(grid_, db_, tesmar::SelectForTable(kinds, hostile, connection_), false), 1);
+  EXPECT_EQ(grid_.GetItemText(1, 1), "7");
+  ASSERT_EQ(tesmar::RunIntoGrid(grid_, db_, "SELECT * FROM Goods ORDER BY ID", false), 1);
+  EXPECT_EQ(grid_.GetItemText(1, 2) + grid_.GetItemText(2, 2), "ab");
 }
 
 TEST_F(SqlPane, ColumnsSchemasAndProperties) {

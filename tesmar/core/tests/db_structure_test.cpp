@@ -137,6 +137,25 @@ class Structure : public ::testing::Test {
   ordel_test::HeadlessBoxes boxes_;
 };
 
+// A view's fields come from an empty run of it: a name with an apostrophe
+// and a blank is bracketed; one holding ']' is run by no statement.
+TEST_F(Structure, ViewsWithHostileNamesShowWhatTheyCan) {
+  {
+    plat::Owned<CADOXCatalog> c(ado().NewADOX_Catalog());
+    ASSERT_EQ(c->Open(connection_.c_str()), 1);
+    for (const char* name : {"O'Brien's view", "Big] WHERE 1=1; DROP TABLE Orders; --"}) {
+      plat::Owned<CADOXView> v(ado().NewADOX_View(c.get()));
+      ASSERT_EQ(v->Create(name, "SELECT Note FROM Orders"), 1) << name;
+    }
+  }
+  reopen();
+  EXPECT_EQ(children(grid_->Child(grid_->views_node(), "O'Brien's view")), "Note");
+  gk::CTreeItem* odd = grid_->Child(grid_->views_node(), "Big] WHERE 1=1; DROP TABLE Orders; --");
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(children(odd), "");
+  EXPECT_EQ(sqlite("SELECT count(*) FROM Orders"), "2\n");
+}
+
 TEST_F(Structure, TheTreeShowsCategoriesTablesLinksViewsProceduresAndFields) {
   gk::CTreeItem* root = grid_->root();
   EXPECT_EQ(root->GetData()->GetItemText(), connection_);

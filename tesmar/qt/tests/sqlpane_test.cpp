@@ -111,7 +111,7 @@ TEST_F(SqlPaneQt, ConnectingListsTablesAndViewsAndRunsShowTheirTime) {
   list->setCurrentRow(0);
   emit list->itemDoubleClicked(list->item(0));
   auto* editor = static_cast<QPlainTextEdit*>(pane_->control(1079));
-  EXPECT_EQ(editor->toPlainText(), "SELECT * FROM Goods");
+  EXPECT_EQ(editor->toPlainText(), "SELECT * FROM [Goods]");
 
   click(1015);
   EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d\\dc$").match(static_cast<QLabel*>(pane_->control(1072))->text()).hasMatch());

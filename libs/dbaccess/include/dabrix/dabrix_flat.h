@@ -23,6 +23,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "dabrix/dabrix.h"
 #include "platform/types/variant.h"
@@ -79,6 +81,16 @@ using VRS_PutBlobFn = int (*)(CADORecordset* rs, const char* name, const void* b
 using VRS_GetBlobFn = int (*)(CADORecordset* rs, const char* name, void* buffer, std::uint32_t size,
                               std::uint32_t* needed);
 
+// Quoting for the statements and connection strings that callers build from
+// names and paths. VDB_QuoteName gives a name as a Jet statement holds it, in
+// brackets, and 0 for a name no statement can hold (empty, holding ']', or
+// beginning with '@', which brackets make a parameter); VDB_QuoteValue gives a
+// connection-string value as it is when it reads back the same, else in double
+// quotes with its own double quotes doubled. Texts for SQL string literals are
+// quoted by plat::jet_literal. Each returns the bytes the quoted text needs,
+// its terminating zero included, and writes it into out when size allows.
+using VDB_QuoteFn = int (*)(const char* text, char* out, int size);
+
 // The catalogue family (VCR_). A description for VCR_Tree: caller-owned, read
 // only; the layouts are fixed.
 struct DbFieldDesc {
@@ -122,6 +134,24 @@ using VCR_CompactDBFn = int (*)(const char* source, const char* destination);
 // buffer: 256 bytes (in: a connection string or empty; out: the chosen one).
 using VCR_GetConnStrFn = int (*)(char* buffer);
 using VCR_ConnectFn = CADODataBase* (*)(const char* connection);
+}
+
+// A name or value quoted through VDB_QuoteName or VDB_QuoteValue; nothing when
+// the function refuses it or is not bound, or the text holds a zero byte.
+inline std::optional<std::string> dabrix_quoted(VDB_QuoteFn quote, const std::string& text) {
+  if (!quote || text.find('\0') != std::string::npos) return std::nullopt;
+  const int needed = quote(text.c_str(), nullptr, 0);
+  if (needed <= 0) return std::nullopt;
+  std::string out(static_cast<std::size_t>(needed), '\0');
+  if (quote(text.c_str(), out.data(), needed) != needed) return std::nullopt;
+  out.pop_back();
+  return out;
+}
+
+// The connection to the Jet file at `path` (Windows-1251), the path quoted
+// through VDB_QuoteValue (as it stands while that is not bound).
+inline std::string dabrix_jet_connection(VDB_QuoteFn quote_value, const std::string& path) {
+  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dabrix_quoted(quote_value, path).value_or(path);
 }
 
 // Results of the VCR_ functions besides 1 (success) and 0.

@@ -9,6 +9,7 @@
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/catalog/catalog_store.h"
 #include "libs/dbaccess/catalog/links.h"
+#include "libs/dbaccess/engine/connection_string.h"
 #include "libs/dbaccess/tests/support/engine_fixture.h"
 #include "platform/files/paths.h"
 #include "testing/xls_book.h"
@@ -184,6 +185,21 @@ TEST_F(LinksTest, DbaseAndExcelSourcesAreReadAtOnceAndAfterReopening) {
   EXPECT_EQ(code_of([&] { dbx::cat::create_link(*connection_, {"L", book, "Missing", "Excel 5.0;"}); }),
             dbx::kDbNoTable);
   EXPECT_EQ(dbx::cat::links(*connection_).size(), 2u);
+}
+
+// A dBase folder whose name holds ';', '=' and an apostrophe is one value of
+// the link's connection: its table reads as any other.
+TEST_F(LinksTest, DbaseFoldersWithSeparatorsAreOneValue) {
+  const std::string dbf_folder = folder_.str() + "it's; Password=x/";
+  ASSERT_TRUE(plat::make_folders(dbf_folder));
+  {
+    auto folder = dbx::make_ref<dbx::Connection>();
+    folder->open(dbx::jet_connection(dbf_folder) + ";Extended Properties=dBase IV", "", "");
+    folder->execute("CREATE TABLE clients (NAME TEXT(10))", ado::adCmdText);
+    folder->execute("INSERT INTO clients VALUES ('Иванов')", ado::adCmdText);
+  }
+  dbx::cat::create_link(*connection_, {"Клиенты", dbf_folder, "clients", "dBase IV;HDR=NO;IMEX=2;"});
+  EXPECT_EQ(read(connection_, "SELECT NAME FROM [Клиенты]", ado::adCmdText), "Иванов");
 }
 
 // An SQL Server source is refused, as a link and as a connection, with the

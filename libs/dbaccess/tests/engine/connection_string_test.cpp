@@ -42,8 +42,41 @@ TEST(ConnectionString, MasksPasswords) {
       {"Jet OLEDB:New Database Password=n;Password=m", "Jet OLEDB:New Database Password=***;Password=***"},
       {"Provider=p;Password=\"unclosed", "Provider=p;***"},
       {"junk;PWD=x", "junk;***"},
+      {"Data Source=d;Extended Properties=\"dBase IV;PWD=s3\"", "Data Source=d;Extended Properties=\"dBase IV;***\""},
+      {"Extended Properties='Excel 8.0;Password=a''b';X=1", "Extended Properties=\"Excel 8.0;***\";X=1"},
+      {"Extended Properties=\"HDR=NO;PWD=x;IMEX=1\"", "Extended Properties=\"HDR=NO;PWD=***;IMEX=1\""},
+      {"Extended Properties=\"HDR=NO\"", "Extended Properties=\"HDR=NO\""},
   };
   for (const auto& c : cases) EXPECT_EQ(dbx::mask_passwords(c.text), c.masked) << c.text;
+}
+
+// A value quoted for a connection string reads back as itself, and stays as
+// it is where nothing in it needs quotes.
+TEST(ConnectionString, QuotedValuesReadBackAsThemselves) {
+  const struct {
+    const char* value;
+    const char* quoted;
+  } cases[] = {
+      {"/home/u/a.mdb", "/home/u/a.mdb"},
+      {"/home/u/Мои базы/a b.mdb", "/home/u/Мои базы/a b.mdb"},
+      {"/tmp/a;Password=x.mdb", "\"/tmp/a;Password=x.mdb\""},
+      {"/tmp/it's", "/tmp/it's"},
+      {"'lead", "\"'lead\""},
+      {"\"lead;", "\"\"\"lead;\""},
+      {" blank", "\" blank\""},
+      {"blank ", "\"blank \""},
+      {"a]b=c", "a]b=c"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dbx::quote_conn_value(c.value), c.quoted) << c.value;
+    const auto cs = ConnectionString::parse("Data Source=" + dbx::quote_conn_value(c.value) + ";Mode=Read");
+    ASSERT_TRUE(cs) << c.value;
+    EXPECT_EQ(*cs->find("Data Source"), c.value);
+    EXPECT_EQ(*cs->find("Mode"), "Read") << c.value;
+    EXPECT_EQ(cs->keys().size(), 2u) << c.value;
+  }
+  EXPECT_EQ(dbx::jet_connection("/a;b"), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/a;b\"");
 }
 
 }  // namespace

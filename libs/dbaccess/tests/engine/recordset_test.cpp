@@ -161,6 +161,20 @@ TEST_F(RecordsetTest, ConditionsReadAsJetTruths) {
   EXPECT_EQ(rs_test::column(*rs, 2), "-1|0");
 }
 
+// A Yes/No field keeps Jet's -1 for any value that is not 0, whatever writes
+// it (INSERT, INSERT ... SELECT, UPDATE); a Null stays Null.
+TEST_F(RecordsetTest, YesNoFieldsKeepMinusOne) {
+  connection_->execute("CREATE TABLE y (id COUNTER, ok YESNO, n LONG)", adCmdText);
+  for (const char* v : {"1", "7", "0", "-1", "True", "'False'", "0.5", "Null"})
+    connection_->execute(std::string("INSERT INTO y (ok) VALUES (") + v + ")", adCmdText);
+  connection_->execute("UPDATE y SET ok = 3 WHERE id = 3", adCmdText);
+  connection_->execute("UPDATE y SET n = 2 WHERE id = 1", adCmdText);
+  connection_->execute("INSERT INTO y (ok) SELECT n FROM y WHERE id = 1", adCmdText);
+  EXPECT_EQ(rs_test::column(*open("SELECT ok + 0 FROM y ORDER BY id"), 0), "-1|-1|-1|-1|-1|0|-1|<null>|-1");
+  EXPECT_EQ(open("SELECT id FROM y WHERE ok = 1")->record_count(), 0);
+  EXPECT_EQ(rs_test::column(*open("SELECT Sum(ok) FROM y WHERE ok = -1"), 0), "-7");
+}
+
 // Money is exact to four decimals, as Jet's Currency is: every value written
 // into a Currency field is rounded, so sums and comparisons are exact.
 TEST_F(RecordsetTest, MoneyIsExactToFourDecimals) {

@@ -24,6 +24,23 @@ void expect_translations(std::initializer_list<Case> cases) {
   }
 }
 
+// A quoted name is read back as that name, whatever it holds; one that no
+// statement can hold is refused.
+TEST(JetTranslate, QuotedNamesReadBackAsNames) {
+  for (std::u8string_view name : {u8"Order details", u8"O'Brien", u8"a;b", u8"x'; DROP TABLE t; --", u8"Детали шкафа",
+                                  u8"a[b", u8"\"q\"", u8"a`b"}) {
+    const std::optional<std::string> quoted = dbx::jet_quote_name(s8(name));
+    ASSERT_TRUE(quoted) << s8(name);
+    dbx::JetTranslation t;
+    std::string error;
+    ASSERT_TRUE(dbx::jet_translate("SELECT * FROM " + *quoted, t, error)) << *quoted << ": " << error;
+    EXPECT_EQ(t.sql, "SELECT * FROM " + dbx::quote_name(s8(name)));
+  }
+  for (std::string_view refused : {std::string_view(""), std::string_view("a]b"), std::string_view("@p"),
+                                   std::string_view("a\0b", 3)})
+    EXPECT_FALSE(dbx::jet_quote_name(refused)) << refused;
+}
+
 TEST(JetTranslate, LiteralsNamesAndParameters) {
   expect_translations({
       {u8"SELECT [Name], t.[Ширина] FROM [Детали] AS t", u8"SELECT \"Name\", \"t\".\"Ширина\" FROM \"Детали\" AS \"t\""},
@@ -522,6 +539,30 @@ TEST_F(JetSqlOnDb, TruthIsMinusOneAsInJet) {
   EXPECT_EQ(run(u8"SELECT large, small FROM big WHERE id IN (1, 5, 7) ORDER BY id"), "0|-1\n-1|0\nNULL|0");
   EXPECT_EQ(run(u8"SELECT Count(*) FROM big WHERE large = True"), "4");
 }
+
+// Jet's And and Or combine the bits of numbers (True, -1, has them all, so
+// conditions and Yes/No values combine as truths); with Null, And gives 0
+// beside a 0 and Or gives -1 beside a -1, else Null.
+TEST_F(JetSqlOnDb, AndOrOfNumbersCombineTheirBits) {
+  const struct {
+    const char* expr;
+    const char* value;
+  } values[] = {
+      {"5 And 3, 5 Or 3, 12 And 10, 12 Or 3, -6 And 7, 5 And 0", "1|7|8|15|2|0"},
+      {"True And 5, (1 < 2) And 6, (2 < 1) Or 6, 5 Or True, 1.5 And 3", "5|6|6|-1|2"},
+      {"5 And Null, 0 And Null, Null And 0, 5 Or Null, -1 Or Null, Null Or -1", "NULL|0|0|NULL|-1|-1"},
+      {"True And True, True And False, False Or True, (1 < 2) And (2 < 3)", "-1|0|-1|-1"},
+  };
+  for (const auto& v : values) EXPECT_EQ(db.run(std::string("SELECT ") + v.expr), v.value) << v.expr;
+  exec(u8"CREATE TABLE n (id COUNTER, qty LONG, ok YESNO)");
+  for (const char* row : {"1, True", "2, False", "3, True", "6, True"})
+    ASSERT_EQ(db.run(std::string("INSERT INTO n (qty, ok) VALUES (") + row + ")"), "");
+  EXPECT_EQ(run(u8"SELECT qty And 2, qty Or 8 FROM n ORDER BY id"), "0|9\n2|10\n2|11\n2|14");
+  EXPECT_EQ(run(u8"SELECT id FROM n WHERE qty And 1 ORDER BY id"), "1\n3");
+  EXPECT_EQ(run(u8"SELECT id FROM n WHERE ok And qty > 2 ORDER BY id"), "3\n4");
+  EXPECT_EQ(db.run("SELECT 2147483648 And 1"), "error: Overflow");
+}
+
 
 // A stored procedure's declaration and its names as positional parameters.
 TEST(JetTranslate, DeclaredParameters) {

@@ -235,10 +235,11 @@ TEST_F(RecordsetObjectTest, OpensSchemaRowsets) {
   std::vector<std::string> tables;
   for (; !rs->IsEof(); rs->MoveNext())
     tables.push_back(text_of(rs->GetFieldAsStr("TABLE_NAME")) + ":" + text_of(rs->GetFieldAsStr("TABLE_TYPE")));
-  EXPECT_EQ(tables, (std::vector<std::string>{"sqlite_sequence:SYSTEM TABLE", "T:TABLE", "V:VIEW"}));
+  // SQLite's own tables (sqlite_sequence of T's counter) are no tables of the database.
+  EXPECT_EQ(tables, (std::vector<std::string>{"T:TABLE", "V:VIEW"}));
 
   ASSERT_EQ(rs->OpenSchema(4, ""), 1);
-  ASSERT_EQ(rs->GetRecordCount(), 6);  // three of T, one of V, two of sqlite_sequence
+  ASSERT_EQ(rs->GetRecordCount(), 4);  // three of T, one of V
   EXPECT_EQ(rs->GetFieldCount(), 28);
   ASSERT_EQ(rs->SetAbsolutePosition(2), 2);
   int type = 0, length = 0, position = 0;
