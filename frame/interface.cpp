@@ -168,7 +168,6 @@ int app_build_interface() {
   cmdreg_holder = HOLDER_APPLICATION;
   if (auto hook = hook_get<HookVoidFn>(HOOK_REGISTER_TABLES)) hook();
   cmdreg_holder = HOLDER_UNKNOWN;
-  if (frame_seams.journal.registrations) frame_seams.journal.registrations();
   if (auto hook = hook_get<HookVoidFn>(HOOK_INTERFACE_READY)) hook();
   if (frame_seams.settings_file.load) frame_seams.settings_file.load();
   errstore_register_texts();

@@ -39,7 +39,9 @@ struct COMMAND_LOOP_SEAMS {
   // empty-input entry, the option keywords and the context menu as a
   // submenu). Empty: no menu.
   void (*prompt_menu_show)(int full, int x, int y);
-  // Closes and destroys an open macro library at shutdown. Empty: nothing.
+  // Closes and destroys the object archive that the append command keeps
+  // open between insertions (app_record->macro_library), at shutdown; the
+  // command fills it when it is built. Empty: nothing.
   void (*macro_library_close)();
 };
 
@@ -108,9 +110,6 @@ struct PANEL_SEAMS {
   int (*menu_current)();
   // Shows a text in status cell 0 of the status bar. Empty: nothing.
   void (*status_text_show)(const char* text);
-  // Draws a window kind's icon at 16 x 16 pixels (icon, device, point), as
-  // the window-list hook's query 5 asks. Empty: no icon is drawn.
-  void (*draw_kind_icon)(void* icon, std::intptr_t device, std::intptr_t point);
 };
 
 // Owner-drawn menus and the menu file.
@@ -149,7 +148,9 @@ struct MENUID_SEAMS {
   // organiser (1319), the menu editor panel (1340), the user images dialog and
   // the action chooser (1341, 1342: 1 when they changed the tables), the
   // toolbar views dialog (1363, the panel), the internal information dialog
-  // (1383), the developer commands (1384-1387).
+  // (1383), the developer commands (1384-1387). The menu editor panel, the two
+  // customisation dialogs, the internal information dialog and the developer
+  // commands fill theirs when they are built.
   void (*view_navigation)(std::uint32_t menu_id);
   void (*material_organiser)(std::uint32_t menu_id);
   void (*menu_editor_open)();
@@ -200,15 +201,18 @@ struct SCENE_SEAMS {
   // is opened in its place; 0 when it could not. Empty: the scene is kept
   // and opening fails.
   int (*scene_new)();
-  // Deletes one scratch selection set; 0 when none is left or it cannot.
-  // Empty: none to delete.
+  // Deletes one scratch set (the macro layer's store); 0 when none is left or
+  // it cannot. Empty: none to delete.
   int (*scratch_set_delete_one)();
-  // Destroys every object of the scene; frees the prototype preview object.
-  // Empty: nothing.
+  // Destroys every object of the scene (the frame's start-up fills it); frees
+  // the prototype preview object (the furniture prototypes fill it when they
+  // are built). Empty: nothing.
   void (*objects_destroy)();
   void (*proto_preview_free)();
-  // The start-up step that builds the object operation table; 0 fails it.
-  // Empty when the steps are registered: the step runs nothing.
+  // The start-up step that builds the object operation table (the frame's
+  // start-up fills it; the table is made before the steps, so the step finds
+  // it built); 0 fails it. Empty when the steps are registered: the step runs
+  // nothing.
   int (*operations_build)();
 };
 
@@ -231,7 +235,9 @@ struct DRAFTING_SEAMS {
 
 // The scene files.
 struct SCENE_FILES_SEAMS {
-  // Registers the document types (the core's kind-6 table). Empty: none.
+  // Registers the document types (the core's kind-6 table) that the file
+  // dialogs' previews read; the picture code fills it with its document-type
+  // table when it is built. Empty: none.
   void (*doc_types_register)();
   // Auto-save, started after the frame is shown, ended with its files at the
   // end. Empty: nothing.
@@ -252,8 +258,9 @@ struct DIALOG_SEAMS {
   void (*modeless_destroy_all)();
   void (*modeless_show_all)(int how);
   void (*modeless_list)();
-  // The about dialog of a template name; 1 when it ran. Empty: a box with the
-  // title line and build line.
+  // The about dialog of a template name; 1 when it ran. Filled with the
+  // version dialog and its template when they are built. Empty: a box with
+  // the title line and build line.
   int (*about_run)(const char* template_name);
   // Stops the wait displays at the end. Empty: nothing.
   void (*wait_displays_stop)();
@@ -276,10 +283,12 @@ struct RESOURCE_SEAMS {
 struct WINDOW_KIT_SEAMS {
   // The application's activation; loading its mask bitmap. Empty: nothing.
   void (*activate)(int active);
+  // The "DMVR" byte mask of the drawing code, whose loader fills it when it is built.
   void (*mask_bitmap_load)(const char* name);
 };
 
-// The report runner and the print preview.
+// The report runner and the print preview; the furniture module's report
+// runner fills runner_clear and report_list_count when it is built.
 struct REPORT_SEAMS {
   // Clears the runner's list of report parameter sets. Empty: nothing.
   void (*runner_clear)();
@@ -289,15 +298,17 @@ struct REPORT_SEAMS {
   int (*report_list_count)();
 };
 
-// The HTML help viewer.
+// The HTML help viewer (help pages in a help window of their own; filled when
+// that window is built).
 struct HELP_SEAMS {
   // Calls the viewer (window, file, command, data); 0 when it is missing or
   // failed. Empty: help does nothing.
   int (*html_call)(void* window, const char* path, int command, std::intptr_t data);
 };
 
-// The material library manager. Empty: it does not exist, so there are no
-// standard materials, no list of library files and no state to save.
+// The material library manager, which fills these when it is built. Empty:
+// it does not exist, so there are no standard materials, no list of library
+// files and no state to save.
 struct MATLIB_SEAMS {
   // A group (its handle) and a material in it.
   void* (*add_group)(void* parent, const char* key, const char* name);
@@ -339,23 +350,10 @@ struct ATTRIBUTE_SEAMS {
                          const void* default_value);
 };
 
-// The text utilities.
-struct TEXT_SEAMS {
-  // Their sorted table, made by the keyword stage (0 fails it) and freed with
-  // the registry. Empty: nothing to make or free.
-  int (*table_prepare)();
-  void (*table_free)();
-};
-
-// The journal.
-struct JOURNAL_SEAMS {
-  // Its registrations at the end of the interface's set-up. Empty: none.
-  void (*registrations)();
-};
-
 // The parametric-object engine.
 struct PARAMETRIC_SEAMS {
-  // Runs its global macro once when work starts. Empty: nothing.
+  // Runs its global macro once when work starts; the engine fills it when it
+  // is built. Empty: nothing.
   void (*run_global_macro)();
 };
 
@@ -380,8 +378,6 @@ struct FRAME_SEAMS {
   SETTINGS_FILE_SEAMS settings_file;
   RENDER_SEAMS rendering;
   ATTRIBUTE_SEAMS attributes;
-  TEXT_SEAMS texts;
-  JOURNAL_SEAMS journal;
   PARAMETRIC_SEAMS parametric;
 };
 extern FRAME_SEAMS frame_seams;

@@ -28,6 +28,7 @@
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
 #include "core/params/mapper.h"
+#include "core/settings/setblocks.h"
 #include "frame/app_buffers.h"
 #include "frame/autosave/autosave.h"
 #include "frame/build_info.h"
@@ -53,6 +54,7 @@
 #include "geom/model/geo_work.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
+#include "geom/model/o_record.h"
 #include "geom/solid/cntr.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
@@ -150,6 +152,7 @@ int app_init_subsystems() {
   progress_install();
   report_preview_install();
   user_folder_seams.command_line_config = [] { return static_cast<const char*>(g_command_line_files.config); };
+  user_folder_seams.view_slots_from_settings = &settings_view_slots_from_default;
   graph_angle_tolerance = geo_angle_tolerance;
   // The core's texture mappers, sorted so that look-ups by code find them.
   mapper_register_core();
@@ -172,6 +175,9 @@ int app_init_subsystems() {
   drafting_install();
   view_ucs_axis = &ucs_check_axes_square;
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;
+  // The table is built here already (the empty scene needs it); its start-up
+  // step finds it made. A test may have set a step of its own.
+  if (!frame_seams.scene.operations_build) frame_seams.scene.operations_build = &omod_build_tables;
   // The attribute definitions and values, which the interface's registration fills first.
   blk_create_stores();
   attr_seams_install();
@@ -196,6 +202,7 @@ int app_init_subsystems() {
     return made;
   };
   frame_seams.scene.object_count = [] { return scene_objects.count; };
+  frame_seams.scene.objects_destroy = [] { obj_destroy_list(&scene_objects); };
   frame_seams.scene.block_count = [] { return block_table.count; };
   frame_seams.scene_files.autosave_start = [] { autosave_start(); };
   frame_seams.scene_files.autosave_end = [] { autosave_end(); };

@@ -23,11 +23,18 @@ struct USER_FOLDER_SEAMS {
   // The configuration the command line names; empty or null: none.
   const char* (*command_line_config)();
   // Loads a drawing template file: its number, 0 on failure (*status 2: a
-  // failure not to be reported).
+  // failure not to be reported). These three belong to the drawing templates
+  // (the template record, its information file and its display), which fill
+  // them when they are built.
   std::int32_t (*draft_load_file)(const char* path, int* status);
   void (*draft_info_read)(const char* path);
   void (*template_display_refresh)();
-  // What opening the folder resets and rebuilds around the configuration.
+  // What opening the folder resets and rebuilds around the configuration:
+  // the pending drawing list, the views' temporary records, the macro
+  // interpreter's input state, the four view slots (the frame's start-up
+  // fills it from the settings blocks), the views' saved states from the
+  // configuration's stored layout, the application's auxiliary window. Each
+  // owner fills its own when it is built.
   void (*pending_drawings_clear)();
   void (*view_temp_records_free)();
   void (*input_state_setup)();

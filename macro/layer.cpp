@@ -180,6 +180,7 @@ void mac_layer_init() {
   mac_contour_builtins_install();
   mac_array_builtins_install();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
+  frame_seams.scene.scratch_set_delete_one = &scratch_delete_oldest;
   frame_seams.command_loop.run = &mac_cmd_loop;
   sel_running_command = [] { return cmd_state.current; };
   cmd_neighbours.wait_start = [](const char* name) { progress_wait_start(name, 0); };

@@ -366,6 +366,12 @@ void* settings_block_variable(std::int16_t id) {
   return nullptr;
 }
 
+void settings_view_slots_from_default() {
+  std::int32_t value = 0;
+  std::memcpy(&value, settings_block_variable(11), sizeof value);
+  std::memset(settings_block_variable(1045), static_cast<std::uint8_t>(value & 0xFF), SET_VIEWS);
+}
+
 void settings_blocks_register_core() {
   make_store();
   const std::size_t n = sizeof kCoreRaw / sizeof kCoreRaw[0];

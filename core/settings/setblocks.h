@@ -25,6 +25,10 @@ void settings_blocks_register_ui();
 // The variable behind a block of the three groups (raw or custom); null for an unknown id.
 void* settings_block_variable(std::int16_t id);
 
+// Opening a user folder: the four view slots of block 1045 (a byte each)
+// take the default of block 11 (its low byte).
+void settings_view_slots_from_default();
+
 // The custom records.
 constexpr int SET_VIEW_RECORD = 81;
 constexpr int SET_VIEWS = 4;

@@ -436,7 +436,10 @@ std::uint32_t adler32(std::uint32_t seed, const void* data, std::uint32_t length
   return s2 << 16 | s1;
 }
 
-bool picture_from_png(const void* bytes, std::size_t size, PICTURE* out) {
+namespace {
+
+// Decodes a PNG; with a key (0 and above) the see-through pixels take it.
+bool png_decode(const void* bytes, std::size_t size, long key, PICTURE* out) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes, size)) return false;
@@ -449,9 +452,25 @@ bool picture_from_png(const void* bytes, std::size_t size, PICTURE* out) {
   out->width = static_cast<int>(image.width);
   out->height = static_cast<int>(image.height);
   out->pixels.resize(static_cast<std::size_t>(out->width) * out->height);
-  for (std::size_t i = 0; i < out->pixels.size(); ++i)
-    out->pixels[i] = rgba[4 * i] | rgba[4 * i + 1] << 8 | static_cast<std::uint32_t>(rgba[4 * i + 2]) << 16;
+  const auto keyed = static_cast<std::uint32_t>(key) & 0xFFFFFF;
+  for (std::size_t i = 0; i < out->pixels.size(); ++i) {
+    std::uint32_t c = rgba[4 * i] | rgba[4 * i + 1] << 8 | static_cast<std::uint32_t>(rgba[4 * i + 2]) << 16;
+    if (key >= 0) {
+      // A shown pixel of the key's colour would vanish: one step of red off it.
+      if (rgba[4 * i + 3] < 128) c = keyed;
+      else if (c == keyed) c ^= 1;
+    }
+    out->pixels[i] = c;
+  }
   return true;
+}
+
+}  // namespace
+
+bool picture_from_png(const void* bytes, std::size_t size, PICTURE* out) { return png_decode(bytes, size, -1, out); }
+
+bool picture_from_png_keyed(const void* bytes, std::size_t size, std::uint32_t key, PICTURE* out) {
+  return png_decode(bytes, size, static_cast<long>(key & 0xFFFFFF), out);
 }
 
 int image_draw_fit(const PICTURE* image, plat::Surface2D* surface, const plat::UiRect* rect, int transparent,

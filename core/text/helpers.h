@@ -95,6 +95,9 @@ struct PICTURE {
 };
 // A PNG file's bytes as a picture; false when they are no PNG.
 bool picture_from_png(const void* bytes, std::size_t size, PICTURE* out);
+// The same, its see-through pixels (alpha below half) in the colour key and
+// its shown pixels moved off that colour, for drawing with key as transparent.
+bool picture_from_png_keyed(const void* bytes, std::size_t size, std::uint32_t key, PICTURE* out);
 // Draws a picture centred in rect, scaled down keeping its aspect when larger,
 // rotated first by angle (0..360) when above 0.01, clipped to rect; with
 // transparent, the top-left pixel's colour is left out. 1 drawn, 0 not.

@@ -336,7 +336,6 @@ int cmdreg_build_keyword_index() {
   }
   g_fallback_keyword.keyword = g_fallback_keyword.prompt = "invalid_code";
   if (ok) ok = cmdreg_build_autoname_index() != 0;
-  if (ok && frame_seams.texts.table_prepare) ok = frame_seams.texts.table_prepare() != 0;
   if (ok && frame_seams.rendering.settings_prepare) ok = frame_seams.rendering.settings_prepare() != 0;
   if (!ok) {
     free_keywords();
@@ -433,7 +432,6 @@ void cmdreg_free() {
   g_autoname_count = 0;
   mem_free_null(&g_accessors);
   g_accessor_count = 0;
-  if (frame_seams.texts.table_free) frame_seams.texts.table_free();
   prompt_table_free();
 }
 

@@ -1,5 +1,6 @@
 #include "frame/panels/panel_hooks.h"
 
+#include "core/text/helpers.h"
 #include "frame/helpers/wnd_helpers.h"
 #include "frame/menus/menucmd.h"
 #include "frame/menus/menuid_tables.h"
@@ -11,6 +12,7 @@
 #include "frame/window/frame_commands.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/mdi_kinds.h"
+#include "platform/ui/ui.h"
 #include "scene/params/config_file.h"
 
 namespace {
@@ -23,6 +25,24 @@ std::int32_t kind_number(int position) {
 }
 
 int ask_count(int (*fn)()) { return fn ? fn() : 0; }
+
+// A window kind's icon at 16 x 16 pixels, at the top-left corner of the
+// rectangle given (device: the surface, point: the rectangle); 0 when the kind
+// has no icon that decodes.
+int draw_kind_icon(const WINDOW_KIND& kind, std::intptr_t device, std::intptr_t point) {
+  constexpr std::uint32_t kSeeThrough = 0xFF00FF;
+  auto* surface = reinterpret_cast<plat::Surface2D*>(device);
+  const auto* at = reinterpret_cast<const plat::UiRect*>(point);
+  PICTURE icon;
+  if (!surface || !at || !kind.icon || kind.icon_size <= 0 ||
+      !picture_from_png_keyed(kind.icon, static_cast<std::size_t>(kind.icon_size), kSeeThrough, &icon))
+    return 0;
+  const plat::UiRect box{at->left, at->top, at->left + 16, at->top + 16};
+  surface->set_clip(&box);
+  surface->draw_image(icon.pixels.data(), icon.width, icon.height, box, static_cast<long>(kSeeThrough));
+  surface->set_clip(nullptr);
+  return 1;
+}
 
 }  // namespace
 
@@ -80,9 +100,7 @@ int window_list_state_hook(int query, std::int32_t id, std::uint16_t* state, std
     if (id > b0 && id <= b0 + kind_count) k = id - b0, base = b0;
   if (k && query == MENU_QUERY_ICON) {
     const WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(kind_number(k));
-    if (!kind || !frame_seams.panels.draw_kind_icon) return 0;
-    frame_seams.panels.draw_kind_icon(kind->icon, a, b);
-    return 1;
+    return kind ? draw_kind_icon(*kind, a, b) : 0;
   }
   if (query != MENU_QUERY_STATE) return 0;
   auto set = [state](bool disabled, std::uint16_t extra = 0) {

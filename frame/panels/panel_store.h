@@ -131,7 +131,8 @@ struct WINDOW_KIND {
   std::int32_t class_name, menu_name, subpanel_name, caption;  // text handles
   HMENU menu_bar;
   HMENU window_popup;  // inside menu_bar; not owned
-  void* icon;
+  void* icon;          // the language library's PNG bytes; not owned
+  std::int32_t icon_size;
   std::uint32_t mode;  // the menu-command table's mask
   plat::WindowHandle active;
   BLIST_HEAD docks;

@@ -189,8 +189,10 @@ std::int32_t ui_register_window_kind(const WINDOW_CLASS& window_class, int capti
   set_text(&kind->caption, txt_load(caption_id));
   const void* icon = nullptr;
   int length = 0;
-  if (window_class.icon && res_find(res_language_module(), window_class.icon, kIconKind, &icon, &length))
+  if (window_class.icon && res_find(res_language_module(), window_class.icon, kIconKind, &icon, &length)) {
     kind->icon = const_cast<void*>(icon);
+    kind->icon_size = length;
+  }
   return index;
 }
 

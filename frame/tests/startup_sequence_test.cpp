@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
 #include "core/params/mapper.h"
+#include "core/settings/setblocks.h"
 #include "core/text/textutil.h"
 #include "frame/app_buffers.h"
 #include "frame/commands/cmdreg.h"
@@ -24,12 +26,14 @@
 #include "frame/seams.h"
 #include "frame/startup.h"
 #include "frame/startup_steps.h"
+#include "frame/user_folder.h"
 #include "frame/tests/core_start_fixture.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/main_loop.h"
 #include "platform/files/paths.h"
 #include "platform/settings/registry.h"
 #include "platform/text/codepage.h"
+#include "scene/params/config_file.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
 #include "scene/attr/sys_attrs.h"
@@ -144,6 +148,28 @@ TEST_F(StartupSequenceTest, AVetoedFrameEndsTheRunAtOnce) {
   EXPECT_EQ(loops, 0);
   EXPECT_FALSE(headless_frame_host().frame_exists());
   EXPECT_NE(journal().find(txt_load(4106)), std::string::npos);  // the end line all the same
+}
+
+// Opening the user folder loads its configuration, then the four view slots
+// take the configuration's default (the slots' own stored bytes give way).
+TEST_F(StartupSequenceTest, TheUserFoldersConfigurationSetsTheViewSlots) {
+  ASSERT_EQ(app_core_init(nullptr, "", 0), 1);
+  auto* fallback = static_cast<std::int32_t*>(settings_block_variable(11));
+  auto* slots = static_cast<std::uint8_t*>(settings_block_variable(1045));
+  *fallback = 3;
+  std::memset(slots, 0, 4);
+  const std::string config = std::string(app_record->user_folder) + USER_TEMPLATE_NAME + ".cfg";
+  ASSERT_EQ(config_file_save(config.c_str()), 1);
+  *fallback = 0;
+  std::memset(slots, 9, 4);
+  static std::uint8_t seen[4];
+  std::memset(seen, 0xEE, sizeof seen);
+  frame_seams.command_loop.run = [] { std::memcpy(seen, settings_block_variable(1045), sizeof seen); };
+  EXPECT_EQ(app_run(), 0);
+  frame_seams.command_loop.run = nullptr;
+  for (std::uint8_t slot : seen) EXPECT_EQ(slot, 3);
+  *fallback = 0;
+  std::memset(slots, 0, 4);
 }
 
 TEST_F(StartupSequenceTest, ADriveRootGetsNoSecondSeparator) {

@@ -288,8 +288,11 @@ int scratch_delete_set(std::int32_t id) {
   return 1;
 }
 
+int scratch_delete_oldest() { return scratch_store ? scratch_delete_set(scratch_store->front().id) : 0; }
+
 void scratch_free_all() {
-  while (scratch_store) scratch_delete_set(scratch_store->front().id);
+  while (scratch_delete_oldest()) {
+  }
 }
 
 int scratch_add_subst_group(std::int32_t id, const char* group, int type) {

@@ -45,6 +45,8 @@ extern std::vector<SCRATCH_SET>* scratch_store;
 
 std::int32_t scratch_init();
 int scratch_delete_set(std::int32_t set);
+// Deletes the oldest set; 0 when none is left.
+int scratch_delete_oldest();
 // Deletes every set from the first on (shutdown).
 void scratch_free_all();
 int scratch_add_subst_group(std::int32_t set, const char* group, int type);

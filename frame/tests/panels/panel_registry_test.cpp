@@ -7,6 +7,7 @@
 
 #include "frame/menus/menuid_tables.h"
 #include "frame/tests/panels/panel_fixture.h"
+#include "platform/ui/raster.h"
 
 namespace {
 
@@ -286,6 +287,34 @@ TEST_F(PanelFixture, WindowListStatesCountTheOpenChildren) {
   EXPECT_EQ(state_of(1050), 0);
   EXPECT_EQ(state_of(1051), MENU_STATE_DISABLED | MENU_STATE_ICON);  // the scene kind is never closed so
   EXPECT_EQ(state_of(1999), -1);
+}
+
+// Query 5 for a kind's commands draws the kind's icon, 16 by 16 at the
+// rectangle's corner, keeping its see-through pixels out and its black in.
+TEST_F(PanelFixture, AWindowKindsCommandsDrawItsIcon) {
+  ASSERT_TRUE(ui_register_window_kind({"IconKind", 0, "SceneIcon", 0, false, true, nullptr}, 6002));
+  plat::RasterSurface surface(40, 40);
+  const plat::UiRect at{10, 5, 30, 25};
+  auto draw = [&](int id) {
+    std::uint16_t state = 0;
+    return window_list_state_hook(MENU_QUERY_ICON, id, &state, reinterpret_cast<std::intptr_t>(&surface),
+                                  reinterpret_cast<std::intptr_t>(&at));
+  };
+  EXPECT_EQ(draw(1051), 0);  // the fixture's kinds have no icon
+  ASSERT_EQ(draw(1153), 1);
+  int painted = 0, black = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const std::uint32_t c = surface.pixel(x, y);
+      if (c == 0x00FFFFFF) continue;
+      EXPECT_TRUE(x >= 10 && x < 26 && y >= 5 && y < 21) << x << "," << y;
+      ++painted;
+      black += c == 0;
+    }
+  EXPECT_GT(painted, 40);
+  EXPECT_LT(painted, 16 * 16);  // the corners show through
+  EXPECT_GT(black, 0);
+  EXPECT_EQ(surface.pixel(10, 5), 0x00FFFFFFu);
 }
 
 }  // namespace
