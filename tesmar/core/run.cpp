@@ -11,6 +11,7 @@
 #include "platform/com/varops.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/ui/ui.h"
 
 namespace tesmar {
 namespace {
@@ -115,12 +116,15 @@ bool ScriptRun::start(RunRequest request) {
     worker_done_ = false;
     worker_exited_ = false;
     error_stopped_ = false;
+    boxes_released_ = false;
     abort_.reset();
   }
   last_stop_ = 0;
   try {
     worker_ = std::thread([this, r = std::move(request)]() mutable { worker(std::move(r)); });
   } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> hold(lock_);
+    boxes_released_ = true;
     running_ = false;
     return false;
   }
@@ -150,6 +154,9 @@ void ScriptRun::stop() {
     stop_asked_ = true;
     abort = abort_;
     queue_.push_back(Request(Request::abort));
+    // A box the script waits on would hold it past the abort: it ends, and so
+    // does every box the script asks until the worker is gone.
+    if (!boxes_released_) plat::ui().end_boxes_of(worker_.get_id(), true);
   }
   changed_.notify_all();
   // Not through the debug thread: it may be waiting for an evaluation that never ends.
@@ -305,6 +312,11 @@ void ScriptRun::worker(RunRequest request) {
     queue_.clear();
   }
   running_ = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    boxes_released_ = true;
+    plat::ui().end_boxes_of(std::this_thread::get_id(), false);
+  }
   deliver(std::move(end));
   {
     std::lock_guard<std::mutex> hold(lock_);

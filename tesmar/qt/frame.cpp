@@ -620,6 +620,9 @@ void MainFrame::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
+  // A running script ends with the frame, also one waiting on its own box.
+  if (frame_seams().running && frame_seams().running(*this) && frame_seams().run_command)
+    frame_seams().run_command(*this, kCmdStopRun);
   if (talk_man_->kind() == 1) talk_man_->CloseModuleSet();
   if (talk_man_->kind() == 2) talk_man_->CloseProject();
   save_layout();

@@ -5,13 +5,16 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
 
 #include "platform/gridkit/gridctrl.h"
 #include "platform/qt/gridkit/gridview.h"
+#include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_text.h"
 #include "platform/settings/registry.h"
 #include "tesmar/core/bind.h"
@@ -436,5 +439,63 @@ INSTANTIATE_TEST_SUITE_P(BothEngines, RunOnFrame, ::testing::Values(&kVbs, &kJs)
                          [](const ::testing::TestParamInfo<const Language*>& info) {
                            return std::string(info.param->name);
                          });
+
+// A script waiting on its own message box, with nobody answering it: Stop
+// ends the box and the run, and so does closing the frame; a box the script
+// asks after the Stop does not hold it either.
+class ScriptBoxOnFrame : public RunOnFrame {
+ protected:
+  void SetUp() override {
+    RunOnFrame::SetUp();
+    qt_ = dynamic_cast<plat::qtui::QtBackend*>(&plat::ui());
+    ASSERT_NE(qt_, nullptr);
+    was_scripted_ = qt_->scripted();
+    qt_->set_scripted(false);  // the boxes wait for a user
+  }
+  void TearDown() override {
+    if (qt_) qt_->set_scripted(was_scripted_);
+    RunOnFrame::TearDown();
+  }
+  // Runs `act` once the script's box is open; true when the run then ended
+  // and the box went without anyone closing it.
+  bool ended_by(const std::function<void()>& act) {
+    bool acted = false, had_to_close = false;
+    QElapsedTimer since;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!acted && box && box->isVisible()) {
+        acted = true;
+        since.start();
+        act();
+      } else if (acted && box && box->isVisible() && since.elapsed() > kWait / 2) {
+        had_to_close = true;  // the act did not end it: the test must not hang
+        box->done(QDialog::Rejected);
+      }
+    });
+    poll.start();
+    press(Qt::Key_F5, Qt::ControlModifier);
+    const bool ended = QTest::qWaitFor([&] { return acted && !control()->running(); }, kWait);
+    poll.stop();
+    return ended && !had_to_close && QApplication::activeModalWidget() == nullptr;
+  }
+
+  plat::qtui::QtBackend* qt_ = nullptr;
+  bool was_scripted_ = true;
+};
+
+TEST_P(ScriptBoxOnFrame, StopAndClosingTheFrameEndTheScriptsOpenBox) {
+  open_script("Function Main(a, b)\r\n  Do\r\n    MsgBox \"wait\"\r\n  Loop\r\nEnd Function\r\n");
+  EXPECT_TRUE(ended_by([&] { frame().run_command(kCmdStopRun); }));
+  EXPECT_FALSE(editor().isReadOnly());
+  EXPECT_TRUE(control()->wait_idle(kWait));
+
+  EXPECT_TRUE(ended_by([&] { frame().close(); }));
+  EXPECT_TRUE(control()->wait_idle(kWait));
+}
+
+INSTANTIATE_TEST_SUITE_P(VBScript, ScriptBoxOnFrame, ::testing::Values(&kVbs),
+                         [](const ::testing::TestParamInfo<const Language*>&) { return std::string("MsgBox"); });
 
 }  // namespace
