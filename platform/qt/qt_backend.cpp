@@ -154,9 +154,10 @@ void QtBackend::show_near(QWidget& window, WindowHandle owner) {
 
 int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
   const ModalScope modal;
-  // A box another thread asked for is found by that thread's id while it is open.
-  const bool foreign = box_asker_ != std::thread::id();
-  if (foreign) foreign_open_.emplace_back(box_asker_, &dialog);
+  // A box another thread asked for is found by that thread's id while it is
+  // open; the boxes this thread shows meanwhile are its own.
+  if (box_asker_ != std::thread::id()) foreign_open_.emplace_back(box_asker_, &dialog);
+  box_asker_ = std::thread::id();
   struct Forget {
     std::vector<std::pair<std::thread::id, QPointer<QDialog>>>& open;
     QDialog* dialog;
