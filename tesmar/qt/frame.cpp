@@ -497,7 +497,10 @@ void MainFrame::remove_window(QMdiSubWindow* sub, bool gone) {
 }
 
 void MainFrame::close(ScriptDocument& doc) {
-  if (DocWindow* w = window_of(doc)) remove_window(w->sub, true);
+  if (DocWindow* w = window_of(doc))
+    remove_window(w->sub, true);
+  else if (frame_seams().document_closing)
+    frame_seams().document_closing(*this, doc, true);  // a module whose window was closed before
 }
 
 RunSheet* MainFrame::run_sheet() const {

@@ -391,7 +391,14 @@ TEST_P(RunOnFrame, ARunHoldsItsTextsReadOnlyAndGivesThemBack) {
   EXPECT_TRUE(frame().run_command(kCmdStopRun));
   ASSERT_TRUE(run_ends());
   EXPECT_FALSE(module->read_only());
+  // Again, and the set closes under the run with the windowless module.
+  ASSERT_EQ(manager.OpenModule("m"), 0);
+  press(Qt::Key_F5, Qt::ControlModifier);
+  ASSERT_GT(next_stop(0), 0);
+  ASSERT_TRUE(frame().run_command(kCmdClose));
   ASSERT_TRUE(manager.CloseModuleSet());
+  EXPECT_TRUE(frame().run_command(kCmdStopRun));
+  ASSERT_TRUE(run_ends());
 
   const std::string m1 = file("m1" + ext, lang().project[0]);
   const std::string m2 = file("m2" + ext, lang().project[1]);
