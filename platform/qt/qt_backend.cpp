@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +154,18 @@ void QtBackend::show_near(QWidget& window, WindowHandle owner) {
 
 int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
   const ModalScope modal;
+  // A box another thread asked for is found by that thread's id while it is
+  // open; the boxes this thread shows meanwhile are its own.
+  if (box_asker_ != std::thread::id()) foreign_open_.emplace_back(box_asker_, &dialog);
+  box_asker_ = std::thread::id();
+  struct Forget {
+    std::vector<std::pair<std::thread::id, QPointer<QDialog>>>& open;
+    QDialog* dialog;
+    ~Forget() {
+      open.erase(std::remove_if(open.begin(), open.end(), [&](const auto& e) { return !e.second || e.second == dialog; }),
+                 open.end());
+    }
+  } forget{foreign_open_, &dialog};
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.show();
   last_shown_ = &dialog;
@@ -173,20 +186,99 @@ int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
 }
 
 // Boxes asked for on another thread (a running script's) are made on the
-// user-interface thread, where widgets live; the asking thread waits for the answer.
-namespace {
-template <class F>
-bool on_ui_thread(F&& body) {
+// user-interface thread, where widgets live; the asking thread waits for the
+// answer, or until its boxes are ended (a stopped run): the body keeps its
+// own copies and result, so the asker may go while the box is still open.
+struct QtBackend::ForeignAsk {
+  std::thread::id asker;
+  bool started = false;   // the body runs: a box may be open
+  bool finished = false;  // the result is there
+  bool released = false;  // the asker's boxes were ended: it goes without the result
+  std::condition_variable changed;
+};
+
+template <class R>
+struct QtBackend::ForeignAskOf final : ForeignAsk {
+  R result{};
+};
+
+template <class R>
+std::optional<R> QtBackend::ask_on_ui_thread(std::function<R()> body, R ended) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == app->thread()) return false;
-  QMetaObject::invokeMethod(app, std::forward<F>(body), Qt::BlockingQueuedConnection);
-  return true;
+  if (!app || QThread::currentThread() == app->thread()) return std::nullopt;
+  auto ask = std::make_shared<ForeignAskOf<R>>();
+  ask->asker = std::this_thread::get_id();
+  {
+    std::lock_guard<std::mutex> hold(foreign_lock_);
+    if (ended_askers_.count(ask->asker)) return ended;
+    foreign_waiting_.push_back(ask);
+  }
+  QMetaObject::invokeMethod(
+      app,
+      [this, ask, body = std::move(body)] {
+        {
+          std::lock_guard<std::mutex> hold(foreign_lock_);
+          if (ask->released) return;
+          ask->started = true;
+        }
+        const std::thread::id outer = box_asker_;
+        box_asker_ = ask->asker;
+        R result = call_guarded("box", [&] { return body(); });
+        box_asker_ = outer;
+        {
+          std::lock_guard<std::mutex> hold(foreign_lock_);
+          ask->result = result;
+          ask->finished = true;
+          foreign_waiting_.erase(std::remove(foreign_waiting_.begin(), foreign_waiting_.end(), ask),
+                                 foreign_waiting_.end());
+        }
+        ask->changed.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock<std::mutex> hold(foreign_lock_);
+  ask->changed.wait(hold, [&] { return ask->finished || ask->released; });
+  return ask->finished ? ask->result : ended;
 }
-}  // namespace
+
+void QtBackend::end_boxes_of(std::thread::id asker, bool on) {
+  {
+    std::lock_guard<std::mutex> hold(foreign_lock_);
+    if (!on) {
+      ended_askers_.erase(asker);
+      return;
+    }
+    ended_askers_.insert(asker);
+    for (auto it = foreign_waiting_.begin(); it != foreign_waiting_.end();) {
+      if ((*it)->asker != asker) {
+        ++it;
+        continue;
+      }
+      (*it)->released = true;
+      (*it)->changed.notify_all();
+      it = foreign_waiting_.erase(it);
+    }
+  }
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  if (QThread::currentThread() == app->thread())
+    close_boxes_of(asker);
+  else
+    QMetaObject::invokeMethod(app, [this, asker] { close_boxes_of(asker); }, Qt::QueuedConnection);
+}
+
+void QtBackend::close_boxes_of(std::thread::id asker) {
+  // Closed, not destroyed: the body that shows the box returns as for a box closed without a click.
+  for (const auto& [who, dialog] : foreign_open_)
+    if (who == asker && dialog) dialog->done(QDialog::Rejected);
+}
 
 int QtBackend::message_box(WindowHandle owner, const char* text, const char* caption, unsigned type) {
-  int handed = 0;
-  if (on_ui_thread([&] { handed = message_box(owner, text, caption, type); })) return handed;
+  if (const std::optional<int> handed = ask_on_ui_thread<int>(
+          [this, owner, text = std::string(text ? text : ""), caption = std::string(caption ? caption : ""), type] {
+            return message_box(owner, text.c_str(), caption.c_str(), type);
+          },
+          message_box_default_answer(type)))
+    return *handed;
   struct Button {
     int id;
     const char* text;
@@ -366,8 +458,17 @@ long QtBackend::choose_color(WindowHandle owner, long initial, std::uint32_t cus
 }
 
 bool QtBackend::ask_text(WindowHandle owner, const char* prompt, const char* title, std::string& text) {
-  bool given = false;
-  if (on_ui_thread([&] { given = ask_text(owner, prompt, title, text); })) return given;
+  using Answer = std::pair<bool, std::string>;
+  if (const std::optional<Answer> given = ask_on_ui_thread<Answer>(
+          [this, owner, prompt = std::string(prompt ? prompt : ""), title = std::string(title ? title : ""), text] {
+            Answer a{false, text};
+            a.first = ask_text(owner, prompt.c_str(), title.c_str(), a.second);
+            return a;
+          },
+          Answer{false, text})) {
+    if (given->first) text = given->second;
+    return given->first;
+  }
   QInputDialog dialog(static_cast<QWidget*>(owner));
   dialog.setOption(QInputDialog::UsePlainTextEditForTextInput, false);
   dialog.setWindowTitle(qstr(title));

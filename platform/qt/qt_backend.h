@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QString>
@@ -19,7 +20,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/ui.h"
@@ -87,6 +92,10 @@ class QtBackend final : public UiBackend {
   bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) override;
   bool choose_file(WindowHandle owner, UiFileDialog& dialog) override;
   bool ask_text(WindowHandle owner, const char* prompt, const char* title, std::string& text) override;
+  // Boxes asked on another thread are made here on the user-interface thread
+  // while the asker waits; ending them releases the asker at once and closes
+  // a box that is open.
+  void end_boxes_of(std::thread::id asker, bool on) override;
   // Ends every event loop running (the capture loops too); the program's
   // pump sees the request until it ends.
   void post_quit(int exit_code) override;
@@ -166,6 +175,17 @@ class QtBackend final : public UiBackend {
   struct DialogRun;
 
  private:
+  // A box asked on another thread: the asker waits for its answer, which
+  // the user-interface thread gives (or ending the asker's boxes does).
+  struct ForeignAsk;
+  template <class R>
+  struct ForeignAskOf;
+  // Runs `body` (which owns copies of what it reads) on the user-interface
+  // thread and waits for its result; nothing when called on that thread
+  // (the caller asks itself), `ended` when the asker's boxes are ended.
+  template <class R>
+  std::optional<R> ask_on_ui_thread(std::function<R()> body, R ended);
+  void close_boxes_of(std::thread::id asker);  // user-interface thread
   bool font_dialog(WindowHandle owner, LogFont& font, std::uint32_t& color, bool fixed_only);
   bool last_font_fixed_ = false;
   friend class DialogFilter;
@@ -184,6 +204,11 @@ class QtBackend final : public UiBackend {
   std::map<int, std::unique_ptr<QTimer>> timers_;
   int last_qt_timer_ = 0;
   bool scripted_ = false;
+  std::mutex foreign_lock_;
+  std::set<std::thread::id> ended_askers_;                    // under foreign_lock_
+  std::vector<std::shared_ptr<ForeignAsk>> foreign_waiting_;  // under foreign_lock_
+  std::thread::id box_asker_;  // user-interface thread: whose box the running body shows
+  std::vector<std::pair<std::thread::id, QPointer<QDialog>>> foreign_open_;  // user-interface thread
   bool quit_ = false;
   int quit_code_ = 0;
   CursorHandle cursor_ = nullptr;

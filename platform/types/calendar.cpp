@@ -54,6 +54,17 @@ double ole_from_day_time(std::int64_t day, double seconds) {
   return day < 0 ? whole - time : whole + time;
 }
 
+double ole_to_linear_days(double ole) {
+  const double whole = std::trunc(ole);
+  return whole + std::fabs(ole - whole);
+}
+
+double ole_from_linear_days(double days) {
+  const double day = std::floor(days);
+  const double time = days - day;
+  return day < 0 ? day - time : day + time;
+}
+
 OleDayTime ole_day_time(double ole, DayEnd end) {
   const double whole = std::trunc(ole);
   OleDayTime t{static_cast<std::int64_t>(whole), 0};

@@ -44,6 +44,12 @@ CivilDate civil_from_ole_day(std::int64_t day);
 // A day and a time of day in seconds (0 <= seconds < 86400) as an OLE date.
 double ole_from_day_time(std::int64_t day, double seconds);
 
+// An OLE date as a straight count of days, its time of day always adding to
+// its day (-1.25, 29.12.1899 6:00, is -0.75), and back: for arithmetic on
+// times across day 0 and for clocks that count straight (Unix, JavaScript).
+double ole_to_linear_days(double ole);
+double ole_from_linear_days(double days);
+
 // What a time that rounds up to 86400 seconds becomes: the next day's
 // midnight, or the last second of its own day.
 enum class DayEnd : std::uint8_t { next_day, last_second };

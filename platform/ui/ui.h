@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/keys.h"
@@ -373,6 +374,13 @@ class UiBackend {
     (void)owner, (void)prompt, (void)title, (void)text;
     return true;
   }
+  // For a caller stopping a worker thread that may wait on a box or question
+  // (a script's MsgBox): with `on`, what thread `asker` has open or waiting
+  // ends at once, answered as a box closed without a click answers (its
+  // default; a question as cancelled), and so does every box it asks until
+  // this is called again with `on` false. Any thread may call it. A backend
+  // whose boxes never wait has nothing to end.
+  virtual void end_boxes_of(std::thread::id asker, bool on) { (void)asker, (void)on; }
 
   // The quit request: the program's event loop ends with this exit code when it
   // gets there (the caller goes on). A backend without a loop of its own ignores it.

@@ -5,10 +5,13 @@
 
 #include "engines/debugger.h"
 #include "engines/engine.h"
+#include "engines/jscript_errors.h"
+#include "engines/vbscript/vbs_errors.h"
 #include "engines/vbscript/vbscript.h"
 #include "platform/com/varops.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "platform/ui/ui.h"
 
 namespace tesmar {
 namespace {
@@ -38,6 +41,15 @@ scripteng::ResumeAction action_of(RunResume how) {
     case RunResume::go: break;
   }
   return scripteng::ResumeAction::go;
+}
+
+// What the run page says of a start call that failed without stopping at an
+// error: the callee's own description, else the language's text for the status.
+std::string call_failure_text(bool jscript, HRESULT hr, const plat::EXCEPINFO& excep) {
+  if (excep.bstrDescription != nullptr && SysStringLen(excep.bstrDescription) > 0)
+    return plat::utf16_to_cp1251(std::u16string_view(excep.bstrDescription, SysStringLen(excep.bstrDescription)));
+  if (jscript) return plat::utf8_to_cp1251(scripteng::js::dispatch_error_of(hr).description);
+  return scripteng::vbs::dispatch_error(hr).description;
 }
 
 }  // namespace
@@ -104,12 +116,15 @@ bool ScriptRun::start(RunRequest request) {
     worker_done_ = false;
     worker_exited_ = false;
     error_stopped_ = false;
+    boxes_released_ = false;
     abort_.reset();
   }
   last_stop_ = 0;
   try {
     worker_ = std::thread([this, r = std::move(request)]() mutable { worker(std::move(r)); });
   } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> hold(lock_);
+    boxes_released_ = true;
     running_ = false;
     return false;
   }
@@ -139,6 +154,9 @@ void ScriptRun::stop() {
     stop_asked_ = true;
     abort = abort_;
     queue_.push_back(Request(Request::abort));
+    // A box the script waits on would hold it past the abort: it ends, and so
+    // does every box the script asks until the worker is gone.
+    if (!boxes_released_) plat::ui().end_boxes_of(worker_.get_id(), true);
   }
   changed_.notify_all();
   // Not through the debug thread: it may be waiting for an evaluation that never ends.
@@ -258,9 +276,22 @@ void ScriptRun::worker(RunRequest request) {
           args.push_back(plat::Variant::from_text(plat::cp1251_to_utf16(a)));
         plat::Variant result;
         plat::EXCEPINFO excep{};
-        if (SUCCEEDED(plat::dispatch_call(global.get(), id, plat::DISPATCH_METHOD, args, &result, &excep))) {
+        const HRESULT hr = plat::dispatch_call(global.get(), id, plat::DISPATCH_METHOD, args, &result, &excep);
+        if (SUCCEEDED(hr)) {
           end.has_result = true;
           end.text = run_value_text(result);  // here, while the engine's objects still answer
+        } else if (hr != E_ABORT && !engine->abort_switch()->fired()) {
+          // An error stop has shown its description already; any other failure says why here.
+          bool shown = false;
+          {
+            std::lock_guard<std::mutex> hold(lock_);
+            shown = error_stopped_;
+          }
+          if (!shown) {
+            RunEvent message = event_of(RunEventKind::message);
+            message.text = call_failure_text(request.language == kRunJScript, hr, excep);
+            deliver(std::move(message));
+          }
         }
         plat::excepinfo_clear(&excep);
       }
@@ -281,6 +312,11 @@ void ScriptRun::worker(RunRequest request) {
     queue_.clear();
   }
   running_ = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    boxes_released_ = true;
+    plat::ui().end_boxes_of(std::this_thread::get_id(), false);
+  }
   deliver(std::move(end));
   {
     std::lock_guard<std::mutex> hold(lock_);

@@ -132,7 +132,8 @@ class ScriptRun {
   // is not stopped does nothing.
   void resume(RunResume how);
   // Ends the run: at a stop, while the script runs, while an evaluation
-  // hangs. Never waits.
+  // hangs, while the script shows a box (the box ends, answered as closed).
+  // Never waits.
   void stop();
   // A breakpoint of the running text set or cleared (a project's joined-text line).
   void set_breakpoint(int line, bool on);
@@ -186,6 +187,7 @@ class ScriptRun {
   bool worker_exited_ = false;  // the finished event was given
   bool breaks_served_ = true;   // the debug thread set the breakpoints of the request
   bool error_stopped_ = false;  // the script stopped at an error
+  bool boxes_released_ = true;  // the worker asks no more boxes: Stop has none of its to end
   std::shared_ptr<scripteng::AbortSwitch> abort_;
 };
 

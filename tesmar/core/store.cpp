@@ -39,10 +39,13 @@ std::string extension_of(const std::string& path) {
   return ext.empty() ? std::string() : std::string(ext.substr(1));
 }
 
-bool name_in(const Query& names, const std::string& name) {
+// Whether a row of `names` holds the name: exactly, or with `any_case` as the
+// table's unique index compares names (letter case folded, Cyrillic included).
+bool name_in(const Query& names, const std::string& name, bool any_case) {
   for (int r = 0; r < names.rows(); ++r) {
     if (r > 0 && ado().VRS_Next(names.get()) != 1) break;
-    if (TextField(names, 0) == name) return true;
+    const std::string held = TextField(names, 0);
+    if (any_case ? plat::cp1251_equal_nocase(held, name) : held == name) return true;
   }
   return false;
 }
@@ -57,7 +60,7 @@ bool may_add(const Database& db, const std::string& name) {
   if (!db) return false;
   const Query names(db, "SELECT VSCRName FROM VSCR");
   if (!names) return false;
-  if (name_in(names, name)) {
+  if (name_in(names, name, true)) {
     ShowMessage(kNameTaken);
     return false;
   }
@@ -177,7 +180,7 @@ std::vector<std::string> ListModules(const std::string& set_path) {
 bool ModuleExists(const std::string& set_path, const std::string& name) {
   const Database db(set_path);
   const Query names(db, "SELECT VSCRName FROM VSCR");
-  return name_in(names, name);
+  return name_in(names, name, false);
 }
 
 int ReadModuleProperties(const std::string& set_path, const std::string& name, ModuleProperties& out) {
@@ -245,10 +248,12 @@ int SaveModuleProperties(const std::string& set_path, const std::string& old_nam
                          const std::string& function, const std::string& parameters) {
   const Database db(set_path);
   if (!db) return 0;
-  if (new_name != old_name) {
+  // A new letter case of its own name is no clash: the only row the index
+  // finds under it is the module's own.
+  if (!plat::cp1251_equal_nocase(new_name, old_name)) {
     const Query names(db, "SELECT VSCRName FROM VSCR");
     if (!names) return 0;
-    if (name_in(names, new_name)) {
+    if (name_in(names, new_name, true)) {
       ShowMessage(kNameTaken);
       return 0;
     }

@@ -449,13 +449,18 @@ void MainFrame::create_frame(ScriptDocument& doc) {
   mdi_->setActiveSubWindow(sub);
   sub->widget()->setFocus();
   build_menu_bar();
+  if (frame_seams().document_opened) frame_seams().document_opened(*this, doc);
 }
 
 void MainFrame::bring_to_top(ScriptDocument& doc) {
-  if (DocWindow* w = window_of(doc)) {
-    mdi_->setActiveSubWindow(w->sub);
-    w->sub->showMaximized();
+  DocWindow* w = window_of(doc);
+  // A module whose window was closed lives on with the project manager: it opens again.
+  if (!w) {
+    create_frame(doc);
+    return;
   }
+  mdi_->setActiveSubWindow(w->sub);
+  w->sub->showMaximized();
 }
 
 void MainFrame::mark_line(ScriptDocument& doc, int line, std::uint32_t flag) {
@@ -478,10 +483,11 @@ void MainFrame::clear_marks(ScriptDocument& doc, std::uint32_t flag) {
     w->editor->clear_execution_line();
 }
 
-void MainFrame::remove_window(QMdiSubWindow* sub) {
+void MainFrame::remove_window(QMdiSubWindow* sub, bool gone) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if ((*it)->sub != sub) continue;
-    std::unique_ptr<DocWindow> gone = std::move(*it);
+    if (frame_seams().document_closing) frame_seams().document_closing(*this, *(*it)->doc, gone);
+    std::unique_ptr<DocWindow> closing = std::move(*it);
     windows_.erase(it);
     mdi_->removeSubWindow(sub);
     sub->deleteLater();
@@ -491,7 +497,10 @@ void MainFrame::remove_window(QMdiSubWindow* sub) {
 }
 
 void MainFrame::close(ScriptDocument& doc) {
-  if (DocWindow* w = window_of(doc)) remove_window(w->sub);
+  if (DocWindow* w = window_of(doc))
+    remove_window(w->sub, true);
+  else if (frame_seams().document_closing)
+    frame_seams().document_closing(*this, doc, true);  // a module whose window was closed before
 }
 
 RunSheet* MainFrame::run_sheet() const {
@@ -614,6 +623,9 @@ void MainFrame::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
+  // A running script ends with the frame, also one waiting on its own box.
+  if (frame_seams().running && frame_seams().running(*this) && frame_seams().run_command)
+    frame_seams().run_command(*this, kCmdStopRun);
   if (talk_man_->kind() == 1) talk_man_->CloseModuleSet();
   if (talk_man_->kind() == 2) talk_man_->CloseProject();
   save_layout();
@@ -655,7 +667,6 @@ bool MainFrame::command_enabled(int id) {
     case kCmdFind:
     case kCmdFindNext:
     case kCmdFindPrevious:
-    case kCmdReadOnly:
     case kCmdBookmark:
     case kCmdNextBookmark:
     case kCmdPreviousBookmark:
@@ -668,6 +679,9 @@ bool MainFrame::command_enabled(int id) {
     case kCmdCopy:
     case kCmdSplit:
       return ed != nullptr;
+    case kCmdReadOnly:
+      // A run holds its texts read-only until it ends.
+      return ed != nullptr && !(frame_seams().running && frame_seams().running(*this));
     case kCmdReplace:
     case kCmdPaste:
       return ed && !ed->isReadOnly();
@@ -794,7 +808,7 @@ void MainFrame::dispatch(int id) {
       if (w) save_document(*w);
       return;
     case kCmdClose:
-      if (w && (!w->owned || ask_save(*w))) remove_window(w->sub);
+      if (w && (!w->owned || ask_save(*w))) remove_window(w->sub, w->owned != nullptr);
       return;
     case kBarMenu:
       menuBar()->setVisible(!menuBar()->isVisible());

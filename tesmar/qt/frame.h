@@ -200,7 +200,8 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   void store_recent();
   DocWindow* window_of(const ScriptDocument& doc);
   DocWindow* active_window() const;
-  void remove_window(QMdiSubWindow* sub);
+  // `gone`: the document is destroyed with its window.
+  void remove_window(QMdiSubWindow* sub, bool gone);
 
   LookSettings look_;
   QMdiArea* mdi_ = nullptr;

@@ -3,6 +3,7 @@
 #include "tesmar/qt/runparts.h"
 
 #include <QDockWidget>
+#include <algorithm>
 #include <QPointer>
 #include <QTimer>
 
@@ -127,16 +128,21 @@ bool RunControl::start(RunRequest request, ScriptDocument* doc) {
   drop_answers();
   // The result of an earlier run never stands for this one.
   if (CPropRunDlg* page = run_page()) page->ResetRunPage();
+  // What the run's lines stand on must not move while it runs: its document,
+  // or for a project every module (the joined text's line map).
+  locked_.clear();
   if (doc) {
-    doc_was_read_only_ = doc->read_only();
-    frame_.set_read_only(*doc, true);
+    lock(*doc);
+  } else {
+    for (const auto& module : frame_.talk_man().documents())
+      if (module->kind() == DocKind::project_module) lock(*module);
   }
   // Set before the worker starts, cleared when its end is delivered: a run
   // that fails at once cannot leave it set.
   running_ = true;
   if (!run_->start(std::move(request))) {
     running_ = false;
-    if (doc) frame_.set_read_only(*doc, doc_was_read_only_);
+    unlock_all();
     run_doc_ = nullptr;
     return false;
   }
@@ -145,6 +151,30 @@ bool RunControl::start(RunRequest request, ScriptDocument* doc) {
 }
 
 void RunControl::drop_answers() { answers_.clear(); }
+
+void RunControl::lock(ScriptDocument& doc) {
+  for (const Locked& l : locked_)
+    if (l.doc == &doc) return;
+  locked_.push_back({&doc, doc.read_only()});
+  frame_.set_read_only(doc, true);
+}
+
+void RunControl::unlock_all() {
+  // Through the frame: the editor follows when there is one, the text alone when not.
+  for (const Locked& l : locked_) frame_.set_read_only(*l.doc, l.was_read_only);
+  locked_.clear();
+}
+
+void RunControl::document_opened(ScriptDocument& doc) {
+  if (running_ && run_kind_ == 2 && doc.kind() == DocKind::project_module) lock(doc);
+}
+
+void RunControl::document_closing(ScriptDocument& doc, bool gone) {
+  if (!gone) return;  // kept, still locked: it is set back at the run's end
+  locked_.erase(std::remove_if(locked_.begin(), locked_.end(), [&](const Locked& l) { return l.doc == &doc; }),
+                locked_.end());
+  if (run_doc_ == &doc) run_doc_ = nullptr;
+}
 
 void RunControl::resume(RunResume how) {
   // Only a script held at a stop goes on.
@@ -312,7 +342,7 @@ void RunControl::finished(const RunEvent& event) {
   stop_ = 0;
   drop_answers();
   if (CPropRunDlg* page = run_page()) page->ShowRunResult(event.has_result ? event.text : std::string());
-  if (run_doc_ && frame_.has_document(run_doc_)) frame_.set_read_only(*run_doc_, doc_was_read_only_);
+  unlock_all();
   run_doc_ = nullptr;
   if (CPropVarDlg* page = watch_page()) page->RefreshWatches();
   frame_.update_states();
@@ -355,6 +385,12 @@ void install_run_parts() {
   };
   seams.breakpoint_toggled = [](MainFrame& frame, ScriptDocument& doc, int line, bool on) {
     if (RunControl* control = run_control(frame)) control->breakpoint_toggled(doc, line, on);
+  };
+  seams.document_opened = [](MainFrame& frame, ScriptDocument& doc) {
+    if (RunControl* control = run_control(frame)) control->document_opened(doc);
+  };
+  seams.document_closing = [](MainFrame& frame, ScriptDocument& doc, bool gone) {
+    if (RunControl* control = run_control(frame)) control->document_closing(doc, gone);
   };
 }
 

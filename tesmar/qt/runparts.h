@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tesmar/qt/runpages.h"
 
@@ -47,6 +48,10 @@ class RunControl final : public QObject, public RunLink {
   bool enabled(int id) const;
   // A line's breakpoint toggled in an editor: a running script takes it.
   void breakpoint_toggled(ScriptDocument& doc, int line, bool on);
+  // A document's window was made or is closing (`gone`: the document too).
+  // A project module that opens during a project run is read-only for it.
+  void document_opened(ScriptDocument& doc);
+  void document_closing(ScriptDocument& doc, bool gone);
   // The variable dialog on the current stop; a selection of the active editor
   // is its first expression.
   void ShowVariables();
@@ -66,6 +71,10 @@ class RunControl final : public QObject, public RunLink {
   void deliver(const RunEvent& event);
   void finished(const RunEvent& event);
   void drop_answers();
+  // Makes a document read-only for the run, once, remembering how it was.
+  void lock(ScriptDocument& doc);
+  // Every document locked for the run as it was before; windows or not.
+  void unlock_all();
   void clear_execution_marks();
   void resume(RunResume how);
   bool start(RunRequest request, ScriptDocument* doc);
@@ -79,7 +88,14 @@ class RunControl final : public QObject, public RunLink {
   int stop_ = 0;          // the stop the script is held at; 0 none
   int run_kind_ = 0;      // 1 one module, 2 a project
   ScriptDocument* run_doc_ = nullptr;
-  bool doc_was_read_only_ = false;
+  // The documents the run made read-only (the run's file or module, or every
+  // module of a project run) and how each was; a document destroyed meanwhile
+  // leaves the list when its window closes.
+  struct Locked {
+    ScriptDocument* doc;
+    bool was_read_only;
+  };
+  std::vector<Locked> locked_;
   int next_cookie_ = 0;
   struct Waiting {
     int stop;

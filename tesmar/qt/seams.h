@@ -36,6 +36,11 @@ struct FrameSeams {
   // A breakpoint of an editor's line was set or cleared (a running script
   // takes it too).
   std::function<void(MainFrame& frame, ScriptDocument& doc, int line, bool on)> breakpoint_toggled;
+  // A document got an editor window, or its window is closing: `gone` when
+  // the document goes with it (a file's), else it lives on without a window
+  // (a module's, kept by the project manager) and may get one again.
+  std::function<void(MainFrame& frame, ScriptDocument& doc)> document_opened;
+  std::function<void(MainFrame& frame, ScriptDocument& doc, bool gone)> document_closing;
 };
 
 FrameSeams& frame_seams();

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -415,7 +414,10 @@ std::string put_value(const DbaseTable* t, const DBF_FIELD& f, std::uint8_t* rec
         return "";
       }
       if (f.type == 'D') {
-        const plat::CivilDate c = plat::civil_from_ole_day(static_cast<std::int64_t>(std::floor(x)));
+        // The day as the date's text shows it: before day 0 the time counts forward too.
+        plat::OleDayTime t;
+        if (!plat::ole_day_time_in_range(x, t)) return "the date does not fit field " + name;
+        const plat::CivilDate c = plat::civil_from_ole_day(t.day);
         if (!dbf_put_date(&f, record, c.year, c.month, c.day)) return "the date does not fit field " + name;
         return "";
       }

@@ -450,7 +450,8 @@ duk_ret_t trap_has(duk_context* ctx) {
 
 void push_date(duk_context* ctx, double ole_date) {
   duk_get_global_string(ctx, "Date");
-  duk_push_number(ctx, std::round((ole_date - static_cast<double>(plat::kOleDay1970)) * kMsPerDay));
+  // JavaScript time counts straight; an OLE date's time runs forward from its day also before day 0.
+  duk_push_number(ctx, std::round((plat::ole_to_linear_days(ole_date) - static_cast<double>(plat::kOleDay1970)) * kMsPerDay));
   duk_new(ctx, 1);
 }
 
@@ -595,7 +596,7 @@ plat::Variant variant_from(duk_context* ctx, duk_idx_t idx) {
         duk_call_prop(ctx, idx, 0);
         const double ms = duk_get_number(ctx, -1);
         duk_pop(ctx);
-        return plat::Variant::from_date(ms / kMsPerDay + static_cast<double>(plat::kOleDay1970));
+        return plat::Variant::from_date(plat::ole_from_linear_days(ms / kMsPerDay + static_cast<double>(plat::kOleDay1970)));
       }
       plat::IDispatch* wrapped = wrap_script_object(ctx, idx);
       plat::Variant out = plat::Variant::from_dispatch(wrapped);

@@ -268,6 +268,45 @@ TEST_F(QtBackendTest, BoxesAskedOnAnotherThreadAreShownByTheInterfaceThread) {
   EXPECT_EQ(shown_on, std::this_thread::get_id());
 }
 
+// A thread whose boxes are ended (a stopped script) is released without the
+// interface thread's help, as when that thread waits to join it: the box it
+// waits on and every one it asks after answer at once as closed; released
+// again, its boxes are asked as before.
+TEST_F(QtBackendTest, EndingAThreadsBoxesReleasesItWithoutTheInterfaceThread) {
+  std::atomic<bool> asking{false};
+  int first = 0, second = 0;
+  bool given = true;
+  std::string text = "keep";
+  std::thread asker([&] {
+    asking = true;
+    first = qt().message_box(nullptr, "t", "c", plat::MB_YESNO | plat::MB_DEFBUTTON2);
+    second = qt().message_box(nullptr, "t", "c", plat::MB_OKCANCEL);
+    given = qt().ask_text(nullptr, "p", "c", text);
+  });
+  const std::thread::id id = asker.get_id();
+  while (!asking) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // its first box waits for this thread
+  qt().end_boxes_of(id, true);
+  asker.join();  // no events handled meanwhile
+  EXPECT_EQ(first, plat::IDNO);
+  EXPECT_EQ(second, plat::IDOK);
+  EXPECT_FALSE(given);
+  EXPECT_EQ(text, "keep");
+  QCoreApplication::processEvents();  // the ask left queued shows nothing now
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  qt().end_boxes_of(id, false);
+
+  std::atomic<bool> done{false};
+  int again = 0;
+  std::thread later([&] {
+    again = qt().message_box(nullptr, "t", "c", plat::MB_OKCANCEL);
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  later.join();
+  EXPECT_EQ(again, plat::IDOK);  // shown and answered by the answer script's default
+}
+
 // Every modal window is a modal section; a procedure that throws does not
 // take the program down, and its dialog still ends.
 TEST_F(QtBackendTest, ModalWindowsAreSectionsAndHandlersCatch) {

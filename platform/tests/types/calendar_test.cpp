@@ -110,6 +110,27 @@ TEST(Calendar, TimeOfDayRoundsToTheSecond) {
   }
 }
 
+// The straight count of days runs on through day 0 and back.
+TEST(Calendar, LinearDaysCountStraightThroughDayZero) {
+  struct Case {
+    double ole, linear;
+  };
+  const Case cases[] = {
+      {1.25, 1.25}, {0.5, 0.5}, {-0.5, 0.5},  // 30.12.1899 12:00 either way
+      {-1.25, -0.75}, {-1.0, -1.0}, {-2.75, -1.25}, {-657434.5, -657433.5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(plat::ole_to_linear_days(c.ole), c.linear) << c.ole;
+    const double back = plat::ole_from_linear_days(c.linear);
+    EXPECT_DOUBLE_EQ(plat::ole_to_linear_days(back), c.linear) << c.ole;
+    if (c.ole != -0.5) {
+      EXPECT_DOUBLE_EQ(back, c.ole);
+    }
+  }
+  // An hour on from 29.12.1899 23:30 is 30.12.1899 0:30.
+  EXPECT_NEAR(plat::ole_from_linear_days(plat::ole_to_linear_days(-1.0 - 23.5 / 24) + 1.0 / 24), 0.5 / 24, 1e-9);
+}
+
 // The day arithmetic takes any numbers: months and days carry over, and years
 // before 100 (a dBase date may say year 0) and before 1 count on.
 TEST(Calendar, DaysCarryAndGoBeyondTheRange) {

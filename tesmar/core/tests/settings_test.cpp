@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/files/paths.h"
@@ -110,14 +111,20 @@ TEST_F(History, LoadingTakesWholeLinesEndedByALineFeed) {
   EXPECT_EQ(history.Add(long_line), 0);
 }
 
+// The history's folder is moved away and a regular file takes its name: the
+// path then runs through a file, which no user (root neither) can write.
 TEST_F(History, AFileThatCannotBeWrittenKeepsTheTextInTheList) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anyway";
+  const std::string folder = path("programs");
+  std::filesystem::create_directory(folder);
+  plat::set_program_folder(folder + "/");
   tesmar::CCirFile history;
   ASSERT_EQ(history.Add("one"), 1);
-  std::filesystem::permissions(history.path(), std::filesystem::perms::owner_read);
+  std::filesystem::rename(folder, path("moved"));
+  std::ofstream(folder, std::ios::binary) << "a file, not a folder";
   EXPECT_EQ(history.Add("two"), 0);
   EXPECT_EQ(history.GetLine(1), "two");
-  EXPECT_EQ(ordel_test::file_bytes(history.path()), "one\n");
+  EXPECT_EQ(ordel_test::file_bytes(path("moved/Logging.log")), "one\n");
+  EXPECT_EQ(ordel_test::file_bytes(folder), "a file, not a folder");
 }
 
 TEST(TextUtilities, SplitTextDropsEmptyPieces) {

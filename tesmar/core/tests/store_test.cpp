@@ -38,7 +38,7 @@ class Store : public ::testing::Test {
   }
 
   // Every column of the module's row after the counter, '|' between them; blobs
-  // with their NULs shown as "\0"; "-" for a null value (a null number reads 0).
+  // with their NULs shown as "\0"; "-" for a null value of any type.
   std::string row(const std::string& name) const {
     CADODataBase* db = ado().VDB_OpenDB(set_.c_str());
     int rows = 0, fields = 0;
@@ -47,6 +47,11 @@ class Store : public ::testing::Test {
     std::string out = rows == 1 ? "" : "rows: " + std::to_string(rows);
     for (int i = 1; rows == 1 && i < 10; ++i) {
       if (i > 1) out += '|';
+      // Read as a number, a null would be 0: ask first.
+      if (rs->IsFieldNull(i) == 1) {
+        out += '-';
+        continue;
+      }
       if (i == 2 || i == 9) {
         const char* blob = i == 2 ? "VSCRScript" : "VSCREnv";
         const int size = ado().VRS_SizeBlob(rs, blob);
@@ -140,7 +145,7 @@ TEST_F(Store, ScriptTableIsATableOfThatNameInAnyCase) {
 
 // Each way of adding writes exactly its columns: name, text (with one NUL from
 // a file, none for a stub), language, type 0, function, parameters, an empty
-// return, no line, and the environment number 0.
+// return, no line (null), and the environment number 0.
 TEST_F(Store, AddingWritesItsColumns) {
   int language = 0;
   ASSERT_EQ(tesmar::AddModuleFromFile(set_, "Calc", file("calc.vbs", "Sub A\r\nEnd Sub"), "A", "1,2", &language), 1);
@@ -151,10 +156,10 @@ TEST_F(Store, AddingWritesItsColumns) {
   EXPECT_EQ(language, 1);
   ASSERT_EQ(tesmar::AddModuleStub(set_, "StubJ", 1, "Run", "", &language), 1);
   EXPECT_EQ(language, 2);
-  EXPECT_EQ(row("Calc"), "Calc|Sub A\r\nEnd Sub\\0|VBScript|0|A|1,2||0|\\0\\0\\0\\0");
-  EXPECT_EQ(row("Js"), "Js|var a;\\0|JScript|0||||0|\\0\\0\\0\\0");
-  EXPECT_EQ(row("StubV"), "StubV|Sub Go( Par1,Par2)\r\n\r\nEnd Sub|VBScript|0|Go|a,,b||0|\\0\\0\\0\\0");
-  EXPECT_EQ(row("StubJ"), "StubJ|function Run( )\r\n{\r\n\r\n}|JScript|0|Run|||0|\\0\\0\\0\\0");
+  EXPECT_EQ(row("Calc"), "Calc|Sub A\r\nEnd Sub\\0|VBScript|0|A|1,2||-|\\0\\0\\0\\0");
+  EXPECT_EQ(row("Js"), "Js|var a;\\0|JScript|0||||-|\\0\\0\\0\\0");
+  EXPECT_EQ(row("StubV"), "StubV|Sub Go( Par1,Par2)\r\n\r\nEnd Sub|VBScript|0|Go|a,,b||-|\\0\\0\\0\\0");
+  EXPECT_EQ(row("StubJ"), "StubJ|function Run( )\r\n{\r\n\r\n}|JScript|0|Run|||-|\\0\\0\\0\\0");
   EXPECT_EQ(tesmar::ListModules(set_), (std::vector<std::string>{"Calc", "Js", "StubV", "StubJ"}));
   EXPECT_EQ(boxes_.count(), 0u);
 }
@@ -188,10 +193,16 @@ TEST_F(Store, RefusedAdditionsWriteNothing) {
     EXPECT_EQ(boxes_.count(), *c.box ? 1u : 0u) << c.what;
     EXPECT_EQ(tesmar::ListModules(set_), std::vector<std::string>{"Calc"}) << c.what;
   }
-  // The name test is exact, but the table's unique index is not: the database
-  // refuses the name in other letter case, and nothing is written either.
-  EXPECT_EQ(tesmar::AddModuleStub(set_, "calc", 0, "F", ""), 0);
-  EXPECT_EQ(tesmar::ListModules(set_), std::vector<std::string>{"Calc"});
+  // The name test compares as the table's unique index does: letter case
+  // folded, Cyrillic included, but Ё is not Е.
+  ASSERT_EQ(tesmar::AddModuleStub(set_, "Ёлка", 0, "F", ""), 1);
+  for (const char* name : {"calc", "CALC", "ЁЛКА", "ёлка"}) {
+    boxes_.ui().reset_record();
+    EXPECT_EQ(tesmar::AddModuleStub(set_, name, 0, "F", ""), 0) << name;
+    EXPECT_EQ(boxes_.last_text(), "Такой модуль уже существует!") << name;
+  }
+  EXPECT_EQ(tesmar::AddModuleStub(set_, "Елка", 0, "F", ""), 1);
+  EXPECT_EQ(tesmar::ListModules(set_), (std::vector<std::string>{"Calc", "Ёлка", "Елка"}));
 }
 
 // A name with apostrophes finds its own row and no other, in every operation.
@@ -202,7 +213,7 @@ TEST_F(Store, NamesWithApostrophesFindTheirOwnRows) {
   ASSERT_EQ(tesmar::ReadModuleText(set_, "O'Neil", text), 1);
   EXPECT_EQ(text, "Sub FO( )\r\n\r\nEnd Sub");
   ASSERT_EQ(tesmar::SaveModuleProperties(set_, "O'Neil", "O'Brien", "G", "1"), 1);
-  EXPECT_EQ(row("O''Brien"), "O'Brien|Sub FO( )\r\n\r\nEnd Sub|VBScript|0|G|1||0|\\0\\0\\0\\0");
+  EXPECT_EQ(row("O''Brien"), "O'Brien|Sub FO( )\r\n\r\nEnd Sub|VBScript|0|G|1||-|\\0\\0\\0\\0");
   ASSERT_EQ(tesmar::DeleteModule(set_, "'"), 1);
   EXPECT_EQ(tesmar::ListModules(set_), (std::vector<std::string>{"O'Brien", "O", "Neil", "a' OR 'a'='a"}));
   EXPECT_EQ(tesmar::DeleteModule(set_, "'"), 0);
@@ -219,11 +230,16 @@ TEST_F(Store, PropertiesAreSavedUnderANameNoOtherModuleHas) {
 
   EXPECT_EQ(tesmar::SaveModuleProperties(set_, "One", "Two", "g", "b"), 0);
   EXPECT_EQ(boxes_.last_text(), "Такой модуль уже существует!");
-  EXPECT_EQ(row("One"), "One|f();\\0|JScript|0|f|a||0|\\0\\0\\0\\0");
+  EXPECT_EQ(row("One"), "One|f();\\0|JScript|0|f|a||-|\\0\\0\\0\\0");
 
+  boxes_.ui().reset_record();
+  EXPECT_EQ(tesmar::SaveModuleProperties(set_, "One", "tWO", "g", "b"), 0);  // in other letter case too
+  EXPECT_EQ(boxes_.last_text(), "Такой модуль уже существует!");
   EXPECT_EQ(tesmar::SaveModuleProperties(set_, "One", "One", "g", "b,c"), 1);  // the same name is no clash
+  EXPECT_EQ(tesmar::SaveModuleProperties(set_, "One", "ONE", "g", "b,c"), 1);  // nor its own in other case
+  EXPECT_EQ(tesmar::SaveModuleProperties(set_, "ONE", "One", "g", "b,c"), 1);
   EXPECT_EQ(tesmar::SaveModuleProperties(set_, "One", "Один", "h", ""), 1);
-  EXPECT_EQ(row("Один"), "Один|f();\\0|JScript|0|h|||0|\\0\\0\\0\\0");
+  EXPECT_EQ(row("Один"), "Один|f();\\0|JScript|0|h|||-|\\0\\0\\0\\0");
   EXPECT_EQ(tesmar::SaveModuleProperties(set_, "One", "Three", "h", ""), 0);  // gone under its old name
   EXPECT_EQ(tesmar::ReadModuleProperties(set_, "One", p), 0);
 }
@@ -240,16 +256,16 @@ TEST_F(Store, ExportAndReplaceRoundTrip) {
   EXPECT_FALSE(std::filesystem::exists(folder_.str() + "none.vbs"));
 
   ASSERT_EQ(tesmar::ReplaceModule(set_, "M", file("n.js", "var b = 2;")), 1);
-  EXPECT_EQ(row("M"), "M|var b = 2;\\0|JScript|0|F|||0|\\0\\0\\0\\0");
+  EXPECT_EQ(row("M"), "M|var b = 2;\\0|JScript|0|F|||-|\\0\\0\\0\\0");
   ASSERT_EQ(tesmar::ReplaceModule(set_, "M", file("n.vbs", "x = 1")), 1);
-  EXPECT_EQ(row("M"), "M|x = 1\\0|VBScript|0|F|||0|\\0\\0\\0\\0");
+  EXPECT_EQ(row("M"), "M|x = 1\\0|VBScript|0|F|||-|\\0\\0\\0\\0");
   std::string text;
   ASSERT_EQ(tesmar::ReadModuleText(set_, "M", text), 1);
   EXPECT_EQ(text, "x = 1");
 
   EXPECT_EQ(tesmar::ReplaceModule(set_, "M", folder_.str() + "missing.js"), 0);
   EXPECT_EQ(boxes_.last_text(), "Ошибка открытия файла!");
-  EXPECT_EQ(row("M"), "M|x = 1\\0|VBScript|0|F|||0|\\0\\0\\0\\0");
+  EXPECT_EQ(row("M"), "M|x = 1\\0|VBScript|0|F|||-|\\0\\0\\0\\0");
   EXPECT_EQ(tesmar::ReplaceModule(set_, "N", file("n2.js", "y")), 0);
   EXPECT_EQ(tesmar::ReadModuleText(set_, "N", text), 0);
   EXPECT_EQ(text, "");

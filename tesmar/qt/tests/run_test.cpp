@@ -5,13 +5,16 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
 
 #include "platform/gridkit/gridctrl.h"
 #include "platform/qt/gridkit/gridview.h"
+#include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_text.h"
 #include "platform/settings/registry.h"
 #include "tesmar/core/bind.h"
@@ -352,9 +355,154 @@ TEST_P(RunOnFrame, AProjectStopsAndFailsInTheModulesThatHoldTheLines) {
   EXPECT_EQ(run_page().lamp().colour(), CLed::red);
 }
 
+// A project run holds every module read-only, also one opened during the run,
+// and gives each its state back at the end, whether its window was closed
+// meanwhile or not; a file whose window closed during its run leaves nothing
+// behind.
+TEST_P(RunOnFrame, ARunHoldsItsTextsReadOnlyAndGivesThemBack) {
+  open_script(lang().main);
+  breakpoint_at(7);
+  press(Qt::Key_F5, Qt::ControlModifier);
+  ASSERT_EQ(next_stop(0), 7);
+  EXPECT_FALSE(frame().command_enabled(kCmdReadOnly));
+  ASSERT_TRUE(frame().run_command(kCmdClose));  // the file and its document go
+  EXPECT_EQ(frame().document_count(), 0);
+  EXPECT_TRUE(frame().run_command(kCmdStopRun));
+  ASSERT_TRUE(run_ends());
+  open_script(lang().main);
+  EXPECT_FALSE(editor().isReadOnly());
+  frame().run_command(kCmdClose);
+
+  // A module of a set run alone, its window closed during the run.
+  tesmar::TalkMan& manager = frame().talk_man();
+  const std::string ext = lang().extension;
+  const std::string alone = path("alone.mdb");
+  ASSERT_EQ(tesmar::CreateScriptDatabase(alone), 1);
+  ASSERT_EQ(tesmar::AddModuleFromFile(alone, "m", file("alone" + ext, lang().main), "Main", "1,2"), 1);
+  ASSERT_TRUE(manager.Open(1, alone));
+  ASSERT_EQ(manager.OpenModule("m"), 1);
+  tesmar::ScriptDocument* module = frame().active_document();
+  breakpoint_at(7);
+  press(Qt::Key_F5, Qt::ControlModifier);
+  ASSERT_EQ(next_stop(0), 7);
+  ASSERT_TRUE(frame().run_command(kCmdClose));
+  ASSERT_EQ(manager.FindModule("m"), module);
+  EXPECT_TRUE(module->read_only());
+  EXPECT_TRUE(frame().run_command(kCmdStopRun));
+  ASSERT_TRUE(run_ends());
+  EXPECT_FALSE(module->read_only());
+  // Again, and the set closes under the run with the windowless module.
+  ASSERT_EQ(manager.OpenModule("m"), 0);
+  press(Qt::Key_F5, Qt::ControlModifier);
+  ASSERT_GT(next_stop(0), 0);
+  ASSERT_TRUE(frame().run_command(kCmdClose));
+  ASSERT_TRUE(manager.CloseModuleSet());
+  EXPECT_TRUE(frame().run_command(kCmdStopRun));
+  ASSERT_TRUE(run_ends());
+
+  const std::string m1 = file("m1" + ext, lang().project[0]);
+  const std::string m2 = file("m2" + ext, lang().project[1]);
+  const std::string third = file("third" + ext, lang().project[2]);
+  const std::string set = path("s.mdb");
+  ASSERT_EQ(tesmar::CreateScriptDatabase(set), 1);
+  ASSERT_EQ(tesmar::AddModuleFromFile(set, "m3", third, "Third", ""), 1);
+  const std::string m3 = set + ";m3";
+  const std::string vtp = file("p.vtp", tesmar_test::description(m1, {m1, m2, m3}, lang().name));
+  ASSERT_TRUE(manager.Open(2, vtp));
+  ASSERT_EQ(manager.OpenModule(m2), 1);
+  breakpoint_at(1);
+  ASSERT_EQ(manager.OpenModule(m1), 1);
+  ASSERT_TRUE(frame().run_command(kCmdReadOnly));  // read-only before the run: so after it too
+  ASSERT_TRUE(editor().isReadOnly());
+
+  press(Qt::Key_F5, Qt::ControlModifier);
+  ASSERT_TRUE(control()->running());
+  ASSERT_EQ(next_stop(0), 1);
+  tesmar::ScriptDocument* first = manager.FindModule(m1);
+  tesmar::ScriptDocument* second = manager.FindModule(m2);
+  ASSERT_EQ(frame().active_document(), second);
+  EXPECT_TRUE(editor().isReadOnly());
+  EXPECT_TRUE(first->read_only());
+  EXPECT_FALSE(frame().command_enabled(kCmdReadOnly));
+  ASSERT_EQ(manager.OpenModule(m3), 1);  // opened during the run: held too
+  EXPECT_TRUE(editor().isReadOnly());
+  ASSERT_EQ(manager.OpenModule(m2), 0);
+  ASSERT_TRUE(frame().run_command(kCmdClose));  // the module lives on without a window
+  ASSERT_EQ(manager.FindModule(m2), second);
+  EXPECT_TRUE(second->read_only());
+
+  EXPECT_TRUE(frame().run_command(kCmdContinue));
+  ASSERT_TRUE(run_ends());
+  EXPECT_FALSE(second->read_only());
+  EXPECT_FALSE(manager.FindModule(m3)->read_only());
+  EXPECT_TRUE(first->read_only());
+  ASSERT_EQ(manager.OpenModule(m2), 0);  // its window again, writable
+  ASSERT_EQ(frame().active_document(), second);
+  EXPECT_FALSE(editor().isReadOnly());
+  EXPECT_TRUE(frame().command_enabled(kCmdReadOnly));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, RunOnFrame, ::testing::Values(&kVbs, &kJs),
                          [](const ::testing::TestParamInfo<const Language*>& info) {
                            return std::string(info.param->name);
                          });
+
+// A script waiting on its own message box, with nobody answering it: Stop
+// ends the box and the run, and so does closing the frame; a box the script
+// asks after the Stop does not hold it either.
+class ScriptBoxOnFrame : public RunOnFrame {
+ protected:
+  void SetUp() override {
+    RunOnFrame::SetUp();
+    qt_ = dynamic_cast<plat::qtui::QtBackend*>(&plat::ui());
+    ASSERT_NE(qt_, nullptr);
+    was_scripted_ = qt_->scripted();
+    qt_->set_scripted(false);  // the boxes wait for a user
+  }
+  void TearDown() override {
+    if (qt_) qt_->set_scripted(was_scripted_);
+    RunOnFrame::TearDown();
+  }
+  // Runs `act` once the script's box is open; true when the run then ended
+  // and the box went without anyone closing it.
+  bool ended_by(const std::function<void()>& act) {
+    bool acted = false, had_to_close = false;
+    QElapsedTimer since;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!acted && box && box->isVisible()) {
+        acted = true;
+        since.start();
+        act();
+      } else if (acted && box && box->isVisible() && since.elapsed() > kWait / 2) {
+        had_to_close = true;  // the act did not end it: the test must not hang
+        box->done(QDialog::Rejected);
+      }
+    });
+    poll.start();
+    press(Qt::Key_F5, Qt::ControlModifier);
+    const bool ended = QTest::qWaitFor([&] { return acted && !control()->running(); }, kWait);
+    poll.stop();
+    return ended && !had_to_close && QApplication::activeModalWidget() == nullptr;
+  }
+
+  plat::qtui::QtBackend* qt_ = nullptr;
+  bool was_scripted_ = true;
+};
+
+TEST_P(ScriptBoxOnFrame, StopAndClosingTheFrameEndTheScriptsOpenBox) {
+  open_script("Function Main(a, b)\r\n  Do\r\n    MsgBox \"wait\"\r\n  Loop\r\nEnd Function\r\n");
+  EXPECT_TRUE(ended_by([&] { frame().run_command(kCmdStopRun); }));
+  EXPECT_FALSE(editor().isReadOnly());
+  EXPECT_TRUE(control()->wait_idle(kWait));
+
+  EXPECT_TRUE(ended_by([&] { frame().close(); }));
+  EXPECT_TRUE(control()->wait_idle(kWait));
+}
+
+INSTANTIATE_TEST_SUITE_P(VBScript, ScriptBoxOnFrame, ::testing::Values(&kVbs),
+                         [](const ::testing::TestParamInfo<const Language*>&) { return std::string("MsgBox"); });
 
 }  // namespace

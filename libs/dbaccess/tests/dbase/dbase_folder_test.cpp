@@ -263,6 +263,28 @@ TEST_F(DbaseFolderSql, ValuesThatDoNotFitAreRefused) {
   EXPECT_EQ(bytes("mat.dbf"), before);
 }
 
+// A date written as a number keeps its day also before 30.12.1899, where the
+// time of day counts forward from the day; a time rounding to midnight ends on
+// the next day, as the date's text shows it.
+TEST_F(DbaseFolderSql, DatesWrittenAsNumbersKeepTheirDay) {
+  struct Case {
+    const char* ole;
+    const char* day;
+  } cases[] = {
+      {"0.75", "18991230"},       {"-0.25", "18991230"},      {"-1", "18991229"},
+      {"-1.25", "18991229"},      {"-2.5", "18991228"},       {"-36522.75", "18000101"},
+      {"1.9999999999", "19000101"}, {"-1.9999999999", "18991230"}, {"45000.5", "20230315"},
+  };
+  for (const Case& c : cases) {
+    connection_->execute(std::string("UPDATE PARTS SET MADE = ") + c.ole + " WHERE ID = 1", ado::adCmdText);
+    EXPECT_EQ(query("SELECT Year(MADE) * 10000 + Month(MADE) * 100 + Day(MADE) FROM PARTS WHERE ID = 1"), c.day)
+        << c.ole;
+  }
+  const std::string before = bytes("PARTS.DBF");
+  EXPECT_NE(code_of([&] { connection_->execute("UPDATE PARTS SET MADE = 1e300 WHERE ID = 1", ado::adCmdText); }), S_OK);
+  EXPECT_EQ(bytes("PARTS.DBF"), before);
+}
+
 TEST_F(DbaseFolderSql, CreateTableRowsThroughARecordsetAndDrop) {
   connection_->execute(
       "CREATE TABLE [new] (NAME char(20), QTY int, SMALL smallint, TINY byte, PRICE double, DONE bit, AT datetime)",

@@ -38,6 +38,31 @@ TEST_F(EngineTest, ResultsTakeTheirAutomationTypes) {
   EXPECT_TRUE(site_.errors.empty());
 }
 
+// Dates before 30.12.1899 with a time of day: an OLE date's time counts
+// forward from its day, JavaScript's time straight on; both ways.
+TEST_F(EngineTest, DatesAroundDayZeroKeepTheirDayAndTime) {
+  ASSERT_TRUE(engine_->parse("function parts(d) { return d.getUTCFullYear() + '-' + (d.getUTCMonth() + 1) + '-' + "
+                             "d.getUTCDate() + ' ' + d.getUTCHours() + ':' + d.getUTCMinutes(); }"));
+  struct Case {
+    const char* utc;  // Date.UTC arguments
+    double ole;
+    const char* parts;
+  } cases[] = {
+      {"1899, 11, 30, 12", 0.5, "1899-12-30 12:0"},
+      {"1899, 11, 29, 6", -1.25, "1899-12-29 6:0"},
+      {"1899, 11, 29, 0", -1.0, "1899-12-29 0:0"},
+      {"1899, 11, 28, 18", -2.75, "1899-12-28 18:0"},
+      {"1800, 0, 1, 23, 30", -36522 - 23.5 / 24, "1800-1-1 23:30"},
+      {"1900, 0, 1, 6", 2.25, "1900-1-1 6:0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(eval(std::string("new Date(Date.UTC(") + c.utc + "))").real(), c.ole) << c.utc;
+    Variant r;
+    ASSERT_EQ(call("parts", {Variant::from_date(c.ole)}, &r), S_OK) << c.utc;
+    EXPECT_EQ(text(r), c.parts) << c.utc;
+  }
+}
+
 TEST_F(EngineTest, ArgumentsArriveInTheirOrderAndTextsKeepTheCodePage) {
   ASSERT_TRUE(engine_->parse("function join(a, b, c) { return a + '|' + b + '|' + typeof c; }"));
   Variant r;

@@ -144,6 +144,11 @@ bool date_from_text(std::u16string_view t, double& out) {
   return parse_date_literal(s, out);
 }
 
+// What a VT_DATE holds: 01.01.0100 0:00 to the end of 31.12.9999; not NaN.
+bool in_date_range(double d) {
+  return d > static_cast<double>(plat::kOleFirstDay - 1) && d < static_cast<double>(plat::kOleLastDay + 1);
+}
+
 double date_arg(VbsEngine& en, Variant* a, int i) {
   const Variant v = val(en, a, i);
   if (v.vt() == plat::VT_NULL) raise(kInvalidNull);
@@ -154,7 +159,7 @@ double date_arg(VbsEngine& en, Variant* a, int i) {
   }
   const auto d = v.to_double();
   if (!d) raise(kTypeMismatch);
-  if (d.value < -657434.0 || d.value >= 2958466.0) raise(kInvalidCall);
+  if (!in_date_range(d.value)) raise(kInvalidCall);
   return d.value;
 }
 
@@ -600,9 +605,24 @@ struct Parts {
   int y, m, d, hh, mi, ss;
 };
 
-// A time that rounds up to midnight stays on its day, at 23:59:59.
+// A date's day and time as its text shows them: the time rounded to the
+// second, one that rounds up to midnight on the next day (only the last
+// moments of 31.12.9999, which has none, stay on it at 23:59:59).
+plat::OleDayTime day_time_of(double date) {
+  const plat::OleDayTime t = plat::ole_day_time(date, plat::DayEnd::next_day);
+  return t.day > plat::kOleLastDay ? plat::ole_day_time(date, plat::DayEnd::last_second) : t;
+}
+
+double day_of(double date) { return static_cast<double>(day_time_of(date).day); }
+
+// Moves a date on by days (fractions for hours and less), on the straight
+// count that runs through 30.12.1899.
+double date_plus(double date, double days) {
+  return plat::ole_from_linear_days(plat::ole_to_linear_days(date) + days);
+}
+
 Parts parts_of(double date) {
-  const plat::OleDayTime t = plat::ole_day_time(date, plat::DayEnd::last_second);
+  const plat::OleDayTime t = day_time_of(date);
   const plat::CivilDate c = plat::civil_from_ole_day(t.day);
   return {c.year, c.month, c.day, t.seconds / 3600, t.seconds / 60 % 60, t.seconds % 60};
 }
@@ -612,7 +632,7 @@ double serial_of(int y, int m, int d, int hh = 0, int mi = 0, int ss = 0) {
 }
 
 Variant date_value(double d) {
-  if (d < -657434.0 || d >= 2958466.0) raise(kInvalidCall);
+  if (!in_date_range(d)) raise(kInvalidCall);
   return Variant::from_date(d);
 }
 
@@ -649,7 +669,7 @@ Variant f_part(VbsEngine& en, Frame&, Variant* a, int) {
 }
 
 int weekday_of(double date, int first) {
-  const long day = static_cast<long>(std::floor(date));
+  const auto day = static_cast<long>(day_of(date));
   const int sunday_based = static_cast<int>(((day - 1) % 7 + 7) % 7) + 1;  // 1 = Sunday (31.12.1899 was a Sunday)
   return (sunday_based - first + 7) % 7 + 1;
 }
@@ -676,13 +696,11 @@ Variant f_timeserial(VbsEngine& en, Frame&, Variant* a, int) {
 }
 
 Variant f_datevalue(VbsEngine& en, Frame&, Variant* a, int) {
-  const double d = date_arg(en, a, 0);
-  return Variant::from_date(d < 0 ? std::ceil(d) : std::floor(d));
+  return Variant::from_date(day_of(date_arg(en, a, 0)));
 }
 
 Variant f_timevalue(VbsEngine& en, Frame&, Variant* a, int) {
-  const double d = date_arg(en, a, 0);
-  return Variant::from_date(std::fabs(d - std::trunc(d)));
+  return Variant::from_date(day_time_of(date_arg(en, a, 0)).seconds / 86400.0);
 }
 
 // Intervals of DateAdd, DateDiff and DatePart.
@@ -719,11 +737,11 @@ Variant f_dateadd(VbsEngine& en, Frame&, Variant* a, int) {
       const int last = plat::days_in_month(y, m);
       return date_value(serial_of(y, m, std::min(p.d, last), p.hh, p.mi, p.ss));
     }
-    case DateUnit::day: case DateUnit::day_of_year: case DateUnit::weekday: return date_value(d + k);
-    case DateUnit::week: return date_value(d + 7 * k);
-    case DateUnit::hour: return date_value(d + k / 24.0);
-    case DateUnit::minute: return date_value(d + k / 1440.0);
-    case DateUnit::second: return date_value(d + k / 86400.0);
+    case DateUnit::day: case DateUnit::day_of_year: case DateUnit::weekday: return date_value(date_plus(d, k));
+    case DateUnit::week: return date_value(date_plus(d, 7 * k));
+    case DateUnit::hour: return date_value(date_plus(d, k / 24.0));
+    case DateUnit::minute: return date_value(date_plus(d, k / 1440.0));
+    case DateUnit::second: return date_value(date_plus(d, k / 86400.0));
   }
   return Variant();
 }
@@ -734,22 +752,23 @@ Variant f_datediff(VbsEngine& en, Frame&, Variant* a, int n) {
   std::int32_t first = lng_or(en, a, n, 3, 1);
   if (first == 0) first = 2;
   const Parts p1 = parts_of(d1), p2 = parts_of(d2);
+  const double line1 = plat::ole_to_linear_days(d1), line2 = plat::ole_to_linear_days(d2);
   double r = 0;
   switch (u) {
     case DateUnit::year: r = p2.y - p1.y; break;
     case DateUnit::quarter: r = (p2.y * 4 + (p2.m - 1) / 3) - (p1.y * 4 + (p1.m - 1) / 3); break;
     case DateUnit::month: r = (p2.y * 12 + p2.m) - (p1.y * 12 + p1.m); break;
-    case DateUnit::day: case DateUnit::day_of_year: r = std::floor(d2) - std::floor(d1); break;
-    case DateUnit::weekday: r = std::trunc((std::floor(d2) - std::floor(d1)) / 7); break;
+    case DateUnit::day: case DateUnit::day_of_year: r = day_of(d2) - day_of(d1); break;
+    case DateUnit::weekday: r = std::trunc((day_of(d2) - day_of(d1)) / 7); break;
     case DateUnit::week: {
-      const double w1 = std::floor(d1) - (weekday_of(d1, first) - 1);
-      const double w2 = std::floor(d2) - (weekday_of(d2, first) - 1);
+      const double w1 = day_of(d1) - (weekday_of(d1, first) - 1);
+      const double w2 = day_of(d2) - (weekday_of(d2, first) - 1);
       r = (w2 - w1) / 7;
       break;
     }
-    case DateUnit::hour: r = std::floor(d2 * 24 + 1e-9) - std::floor(d1 * 24 + 1e-9); break;
-    case DateUnit::minute: r = std::floor(d2 * 1440 + 1e-7) - std::floor(d1 * 1440 + 1e-7); break;
-    case DateUnit::second: r = std::llround(d2 * 86400) - std::llround(d1 * 86400); break;
+    case DateUnit::hour: r = std::floor(line2 * 24 + 1e-9) - std::floor(line1 * 24 + 1e-9); break;
+    case DateUnit::minute: r = std::floor(line2 * 1440 + 1e-7) - std::floor(line1 * 1440 + 1e-7); break;
+    case DateUnit::second: r = static_cast<double>(std::llround(line2 * 86400) - std::llround(line1 * 86400)); break;
   }
   if (std::fabs(r) > 2147483647.0) raise(kOverflow);
   return Variant::from_i4(static_cast<std::int32_t>(r));
@@ -766,12 +785,12 @@ Variant f_datepart(VbsEngine& en, Frame&, Variant* a, int n) {
     case DateUnit::year: r = p.y; break;
     case DateUnit::quarter: r = (p.m - 1) / 3 + 1; break;
     case DateUnit::month: r = p.m; break;
-    case DateUnit::day_of_year: r = static_cast<int>(std::floor(d) - static_cast<double>(plat::ole_day_from_civil(p.y, 1, 1))) + 1; break;
+    case DateUnit::day_of_year: r = static_cast<int>(day_of(d) - static_cast<double>(plat::ole_day_from_civil(p.y, 1, 1))) + 1; break;
     case DateUnit::day: r = p.d; break;
     case DateUnit::weekday: r = weekday_of(d, first); break;
     case DateUnit::week: {
       const auto jan1 = static_cast<double>(plat::ole_day_from_civil(p.y, 1, 1));
-      r = static_cast<int>((std::floor(d) - jan1 + (weekday_of(jan1, first) - 1)) / 7) + 1;
+      r = static_cast<int>((day_of(d) - jan1 + (weekday_of(jan1, first) - 1)) / 7) + 1;
       break;
     }
     case DateUnit::hour: r = p.hh; break;

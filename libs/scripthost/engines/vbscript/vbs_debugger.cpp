@@ -9,8 +9,6 @@
 namespace scripteng::vbs {
 namespace {
 
-constexpr int kEvalWaitMs = 10000;
-
 std::string function_of(const Frame& f) {
   if (f.proc == nullptr || f.proc->kind == ProcKind::code) return "global";
   return f.proc->name;
@@ -77,10 +75,11 @@ std::string VbsDebugger::evaluate(std::string_view expression, bool* failed) {
   if (!stopped_ || closed_) return {};
   eval_text_ = std::string(expression);
   eval_asked_ = true;
-  eval_done_ = false;
+  const std::uint64_t number = ++eval_asked_number_;
   changed_.notify_all();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEvalWaitMs);
-  if (!changed_.wait_until(hold, deadline, [&] { return eval_done_ || closed_; }) || !eval_done_) return {};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(eval_wait_ms_.load());
+  const auto answered = [&] { return eval_done_number_ == number; };
+  if (!changed_.wait_until(hold, deadline, [&] { return answered() || closed_; }) || !answered()) return {};
   if (failed) *failed = eval_failed_;
   return eval_result_;
 }
@@ -159,6 +158,7 @@ void VbsDebugger::stop(StopInfo info, Frame& f) {
     if (eval_asked_) {
       eval_asked_ = false;
       const std::string text = eval_text_;
+      const std::uint64_t number = eval_asked_number_;
       evaluating_ = true;
       hold.unlock();
       bool failed = false;
@@ -190,7 +190,7 @@ void VbsDebugger::stop(StopInfo info, Frame& f) {
       evaluating_ = false;
       eval_result_ = std::move(result);
       eval_failed_ = failed;
-      eval_done_ = true;
+      eval_done_number_ = number;
       changed_.notify_all();
       continue;
     }

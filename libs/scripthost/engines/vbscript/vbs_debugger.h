@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -36,6 +37,9 @@ class VbsDebugger final : public ScriptDebugger {
   void run_ended();
   void detach();
 
+  // How long evaluate() waits for its answer (tests shorten it).
+  void set_eval_wait(int ms) { eval_wait_ms_ = ms; }
+
  private:
   enum class Run { not_started, running, ended };
   enum class Mode { run, into, over, out };
@@ -57,7 +61,11 @@ class VbsDebugger final : public ScriptDebugger {
   std::optional<StopInfo> pending_;
   bool evaluating_ = false;
   bool eval_asked_ = false;
-  bool eval_done_ = false;
+  // Each evaluation's number: an answer that comes after its asker gave up
+  // must not stand for the next question.
+  std::uint64_t eval_asked_number_ = 0;
+  std::uint64_t eval_done_number_ = 0;
+  std::atomic<int> eval_wait_ms_{10000};
   std::string eval_text_;
   std::string eval_result_;
   bool eval_failed_ = false;

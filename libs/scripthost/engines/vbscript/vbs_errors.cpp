@@ -155,6 +155,32 @@ VbsError interrupt_error(int line) {
   return e;
 }
 
+VbsError dispatch_error(HRESULT hr) {
+  std::int32_t number = kInvalidCall;
+  switch (hr) {
+    case DISP_E_MEMBERNOTFOUND: case DISP_E_UNKNOWNNAME: number = kNoMember; break;
+    case DISP_E_BADPARAMCOUNT: number = kArgCount; break;
+    case DISP_E_PARAMNOTFOUND: case DISP_E_PARAMNOTOPTIONAL: number = 449; break;
+    case DISP_E_NONAMEDARGS: number = 446; break;
+    case DISP_E_TYPEMISMATCH: number = kTypeMismatch; break;
+    case DISP_E_OVERFLOW: number = kOverflow; break;
+    case DISP_E_BADINDEX: number = kSubscript; break;
+    case E_OUTOFMEMORY: number = kOutOfMemory; break;
+    default: {
+      VbsError e;
+      e.number = static_cast<std::int32_t>(hr);
+      e.description = error_text(440);
+      e.source = kRuntimeSource;
+      return e;
+    }
+  }
+  VbsError e;
+  e.number = number;
+  e.description = error_text(number);
+  e.source = kRuntimeSource;
+  return e;
+}
+
 void compile_error(std::int32_t number, int line, int column) {
   VbsError e;
   e.number = number;

@@ -63,6 +63,8 @@ VbsError interrupt_error(int line);
 // "Type mismatch: 'name'"-style texts.
 [[noreturn]] void raise_named(std::int32_t number, const std::string& name);
 [[noreturn]] void raise_hr(HRESULT hr);  // a Var* operation's failure
+// What a failed dispatch call stands for when the callee gave no exception record.
+VbsError dispatch_error(HRESULT hr);
 [[noreturn]] void compile_error(std::int32_t number, int line, int column);
 
 }  // namespace scripteng::vbs

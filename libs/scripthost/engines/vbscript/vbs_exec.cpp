@@ -782,23 +782,7 @@ Variant VbsEngine::invoke(plat::IDispatch* object, plat::DISPID id, std::uint16_
     throw e;
   }
   plat::excepinfo_clear(&excep);
-  switch (hr) {
-    case DISP_E_MEMBERNOTFOUND: case DISP_E_UNKNOWNNAME: raise(kNoMember);
-    case DISP_E_BADPARAMCOUNT: raise(kArgCount);
-    case DISP_E_PARAMNOTFOUND: case DISP_E_PARAMNOTOPTIONAL: raise(449);
-    case DISP_E_NONAMEDARGS: raise(446);
-    case DISP_E_TYPEMISMATCH: raise(kTypeMismatch);
-    case DISP_E_OVERFLOW: raise(kOverflow);
-    case DISP_E_BADINDEX: raise(kSubscript);
-    case E_OUTOFMEMORY: raise(kOutOfMemory);
-    default: {
-      VbsError e;
-      e.number = static_cast<std::int32_t>(hr);
-      e.description = error_text(440);
-      e.source = kRuntimeSource;
-      throw e;
-    }
-  }
+  throw dispatch_error(hr);
 }
 
 // --- statements ---

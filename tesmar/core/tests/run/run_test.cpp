@@ -369,6 +369,21 @@ TEST_P(Run, MissingFunctionParseErrorAndEmptyName) {
   }
 }
 
+// A start call that fails without stopping at an error (VBScript: arguments
+// the function cannot take; JScript: a name that is no function) ends as
+// failed: no result, and the run page says why.
+TEST_P(Run, AStartCallThatFailsWithoutAnErrorStopSaysWhy) {
+  const char* text = js() ? "var notcallable = 5;\n" : "Function Two(a, b)\nTwo = a & b\nEnd Function\n";
+  ASSERT_TRUE(run_.start(request(Script{text, text}, js() ? "notcallable" : "Two", "1")));
+  const RunEvent end = finished();
+  EXPECT_FALSE(end.has_result);
+  EXPECT_TRUE(heard_.of(RunEventKind::error).empty());
+  const auto messages = heard_.of(RunEventKind::message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, js() ? "Object doesn't support this property or method"
+                                   : "Wrong number of arguments or invalid property assignment");
+}
+
 std::size_t thread_count() {
   std::size_t n = 0;
   if (DIR* d = opendir("/proc/self/task")) {

@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "engines/debugger.h"
+#include "engines/vbscript/vbs_debugger.h"
 #include "vbs_fixture.h"
 
 namespace {
@@ -170,6 +171,33 @@ TEST_F(VbsDebugging, PauseAndTheStopStatement) {
   stop = debugger_->wait_stop(kVbsWait);  // the pause takes the next statement
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->line, 1);
+  ASSERT_TRUE(debugger_->resume(ResumeAction::go));
+  finish();
+  EXPECT_TRUE(parsed_);
+}
+
+// An evaluation that outlasts its wait answers nothing, and its late value
+// never stands for the question asked after it.
+TEST_F(VbsDebugging, ALateAnswerDoesNotAnswerTheNextEvaluation) {
+  run("Function Slow()\n"
+      "  For i = 1 To 300000\n"
+      "  Next\n"
+      "  Slow = \"slow\"\n"
+      "End Function\n"
+      "Stop\n"
+      "x = 1\n");
+  const auto stop = debugger_->wait_stop(kVbsWait);
+  ASSERT_TRUE(stop);
+  auto* vbs = dynamic_cast<scripteng::vbs::VbsDebugger*>(debugger_);
+  ASSERT_NE(vbs, nullptr);
+  vbs->set_eval_wait(1);
+  bool failed = false;
+  EXPECT_EQ(debugger_->evaluate("Slow()", &failed), "");
+  EXPECT_TRUE(failed);
+  vbs->set_eval_wait(kVbsWait);
+  EXPECT_EQ(debugger_->evaluate("1 + 1", &failed), "2");
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(debugger_->evaluate("Slow()", &failed), "slow");
   ASSERT_TRUE(debugger_->resume(ResumeAction::go));
   finish();
   EXPECT_TRUE(parsed_);

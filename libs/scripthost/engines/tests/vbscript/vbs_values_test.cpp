@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "vbs_fixture.h"
 
 namespace {
@@ -115,6 +117,64 @@ TEST_F(VbsTest, ExpressionsTakeVBScriptsValuesAndTypes) {
     EXPECT_EQ(text(eval(std::string("TypeName(") + c.expression + ")")), c.type);
   }
   EXPECT_TRUE(site_.errors.empty()) << site_.errors[0].description;
+}
+
+// Dates around 30.12.1899: the parts, the weekday, CStr and the day and hour
+// arithmetic agree, the time counting forward from its day also before day 0
+// and a time rounding to midnight (past 23:59:59.5) on the next day.
+TEST_F(VbsTest, DatesAroundDayZeroAndHalfSecondsAgreeWithTheirText) {
+  struct Case {
+    const char* date;   // an expression for CDate
+    const char* parts;  // Year-Month-Day Hour:Minute:Second Weekday
+    const char* shown;  // CStr
+  } cases[] = {
+      {"0.5", "1899-12-30 12:0:0 7", "12:00:00"},
+      {"-1.25", "1899-12-29 6:0:0 6", "29.12.1899 6:00:00"},
+      {"-2.75", "1899-12-28 18:0:0 5", "28.12.1899 18:00:00"},
+      {"1 + 86399.6 / 86400", "1900-1-1 0:0:0 2", "01.01.1900"},
+      {"-1 - 86399.6 / 86400", "1899-12-30 0:0:0 7", "0:00:00"},
+      {"2 + 86399.4 / 86400", "1900-1-1 23:59:59 2", "01.01.1900 23:59:59"},
+      {"2958465 + 86399.6 / 86400", "9999-12-31 23:59:59 6", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    ASSERT_TRUE(engine_->parse(std::string("d = CDate(") + c.date + ")\r\n"
+                               "p = Year(d) & \"-\" & Month(d) & \"-\" & Day(d) & \" \" & Hour(d) & \":\" & "
+                               "Minute(d) & \":\" & Second(d) & \" \" & Weekday(d)\r\n"));
+    EXPECT_EQ(text(global("p")), c.parts);
+    if (*c.shown) {
+      EXPECT_EQ(text(eval(std::string("CStr(CDate(") + c.date + "))")), c.shown);
+    }
+  }
+  struct Sum {
+    const char* expression;
+    const char* value;
+  } sums[] = {
+      {"CStr(DateAdd(\"h\", 1, CDate(-1 - 23.5 / 24)))", "0:30:00"},  // 29.12 23:30 + 1 h
+      {"CStr(DateAdd(\"d\", 2, CDate(-1.25)))", "31.12.1899 6:00:00"},
+      {"CStr(DateAdd(\"n\", -60, CDate(0.5 / 24)))", "29.12.1899 23:30:00"},
+      {"DateDiff(\"h\", CDate(-1.25), CDate(0.25))", "24"},
+      {"DateDiff(\"d\", CDate(-1.25), CDate(1.25))", "2"},
+      {"DateDiff(\"s\", CDate(-1 - 86399 / 86400), CDate(0))", "1"},
+      {"DatePart(\"y\", CDate(-1.25))", "363"},
+      {"CStr(DateValue(CDate(1 + 86399.6 / 86400)))", "01.01.1900"},
+      {"CStr(TimeValue(CDate(-1 - 86399.6 / 86400)))", "0:00:00"},
+  };
+  for (const Sum& c : sums) EXPECT_EQ(text(eval(c.expression)), c.value) << c.expression;
+  EXPECT_TRUE(site_.errors.empty()) << site_.errors[0].description;
+}
+
+// A date argument that is no number (NaN from a host) is refused, not read.
+TEST_F(VbsTest, ANaNDateIsRefused) {
+  ASSERT_TRUE(engine_->parse("Function Y(d)\r\nY = Year(d)\r\nEnd Function\r\n"
+                             "Function W(d)\r\nW = DateAdd(\"d\", 1, d)\r\nEnd Function\r\n"));
+  for (const char* f : {"Y", "W"}) {
+    site_.errors.clear();
+    plat::Variant r;
+    EXPECT_TRUE(FAILED(call(f, {Variant::from_r8(std::numeric_limits<double>::quiet_NaN())}, &r))) << f;
+    ASSERT_EQ(site_.errors.size(), 1u) << f;
+    EXPECT_EQ(site_.errors[0].code, 5) << f;
+  }
 }
 
 TEST_F(VbsTest, ALiteralDecidesHowANumberMeetsAText) {
