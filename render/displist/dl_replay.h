@@ -41,7 +41,8 @@ using DL_PIXEL_FN = int (*)(int x, int y, int colour);
 struct DL_REPLAY_SEAMS {
   // Standard (style up to 6) and symbol markers at a pixel. Empty: nothing.
   void (*marker)(int x, int y, std::int32_t style, int colour, DL_PIXEL_FN pixel) = nullptr;
-  // The printer's width in pixels of a line weight. Empty: the weight itself.
+  // The printer's width in pixels of a line weight (printing of views, not
+  // built). Empty: the weight itself.
   double (*scaled_weight)(int weight) = nullptr;
   // One step of the print progress. Empty: nothing.
   void (*print_step)() = nullptr;
