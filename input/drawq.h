@@ -44,7 +44,8 @@ struct DRAWQ_STATE {
 extern DRAWQ_STATE drawq_state;
 
 // Makes the table and buffers, allocates the two standard slots and lets
-// redraws and view extents replay the slots (their preview-layer seams).
+// redraws and view extents replay the slots (their preview-layer seams), and
+// an edited light draw its rubber bands into them.
 void drawq_init();
 // Frees everything without redrawing.
 void drawq_shutdown();

@@ -263,3 +263,25 @@ int inp_rubber_arc_segments(const MAT4* matrix, const ARC_DATA* arc, int whole) 
   for (int k = 0; k < n; ++k) inp_rubber_segment(1, &points[k], &points[k + 1]);
   return n;
 }
+
+namespace {
+// The light's point marker (the shape the light marking draws in the views).
+constexpr int kLightMarker = 100;
+}  // namespace
+
+void rubber_light_segment(const D_POINT* a, const D_POINT* b) {
+  const int slot = drawq_state.standard[0];
+  rubber_set_color_a(slot, 240);
+  rubber_set_color_b(slot, 242);
+  rubber_set_param_a(slot, 1);
+  rubber_set_pair(slot, 0, 0);
+  inp_rubber_segment(slot, a, b);
+}
+
+void rubber_light_marker(const D_POINT* p, int colour1, int colour2) {
+  const int slot = drawq_state.standard[0];
+  rubber_set_color_a(slot, colour1);
+  rubber_set_color_c(slot, colour2);
+  rubber_set_param_b(slot, 0);
+  inp_rubber_marker(slot, p, kLightMarker);
+}

@@ -83,3 +83,9 @@ int rubber_draw_point_or_line(int selector);
 void rubber_extents_two_points(int view, float low[2], float high[2]);
 void rubber_extents_one_point(int view, float low[2], float high[2]);
 void rubber_extents_point_or_line(int view, float low[2], float high[2]);
+
+// An edited light's rubber bands (the light marking's seams), in the first
+// standard preview slot: its symbol as plain segments in colour 240, its
+// position as the light's marker in two colours.
+void rubber_light_segment(const D_POINT* a, const D_POINT* b);
+void rubber_light_marker(const D_POINT* p, int colour1, int colour2);

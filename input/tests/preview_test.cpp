@@ -7,7 +7,11 @@
 
 #include "input/drawq.h"
 #include "input/rect16.h"
+#include "geom/model/o_light.h"
 #include "input/rubber.h"
+#include "render/aux/aux_draw.h"
+#include "render/draw/lightset.h"
+#include "render/marks/marks.h"
 #include "render/palette/palette.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
@@ -247,6 +251,39 @@ TEST_F(RubberViews, TheAutomaticColourFollowsTheCurrentView) {
   float low[2] = {100, 100}, high[2] = {-100, -100};
   drawq_extents_all(0, low, high);
   EXPECT_EQ((std::vector<float>{low[0], low[1], high[0], high[1]}), (std::vector<float>{2, 6, 12, 6}));
+}
+
+// An edited light's rubber bands go into the first standard slot and come
+// back with every redraw: its symbol in 240 (the pass colour), its marker
+// in 252 (on) and its colour, in every view.
+TEST_F(RubberViews, AnEditedLightsSymbolAndMarkerAreRubberBands) {
+  const AUX_SEAMS saved_aux = aux_seams;
+  const LIGHT_MARK_SEAMS saved_marks = light_mark_seams;
+  ras_marks_install();
+  redraw_state.pass_background = 14;  // what 240 draws in
+  LIGHT_DATA spot;
+  const D_POINT at{6, 6, 0}, along{1, 0, 0};
+  light_init(&spot, LIGHT_SPOT, &at, nullptr);
+  light_set_direction(&spot, &along, 0);
+  LIGHT_FIELDS f = light_get(&spot);
+  f.symbol_size = 8;
+  f.flags |= LIGHT_FLAG_ON;
+  light_put(&spot, f);
+  light_rubber(&spot);
+  const DRAWQ_SLOT* slot = drawq_slot_get(drawq_state.standard[0]);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->shown, 1);
+  const std::vector<int> symbol = count(14), marker = count(252);
+  EXPECT_GT(symbol[0], 8);
+  EXPECT_EQ(symbol[0], symbol[1]);
+  EXPECT_GT(marker[0], 0);
+  EXPECT_EQ(marker[0], marker[1]);
+  pic_clear(0);
+  drawq_redraw_all(-1);
+  EXPECT_EQ(count(14), symbol);
+  EXPECT_EQ(count(252), marker);
+  aux_seams = saved_aux;
+  light_mark_seams = saved_marks;
 }
 
 }  // namespace

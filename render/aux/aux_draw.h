@@ -30,8 +30,9 @@ extern AUX_TEXT aux_text;
 
 // Drawings of other parts that these functions call; empty slots draw nothing
 // and answer 1. (The standard and symbol markers; a point marker filled or
-// outlined; a device segment with its style, which while empty is drawn as a
-// plain line in its first colour.)
+// outlined, filled by render/marks; a device segment with its style, which
+// while empty is drawn as a plain line in its first colour: the markers and
+// styled segments are the projections' drawing, not built.)
 struct AUX_SEAMS {
   int (*styled_segment)(const std::int16_t ends[4], int style, const int* colours, const RECT16* clip,
                         RASTER_PLOT plot) = nullptr;

@@ -34,10 +34,12 @@ extern int displist_selection_redraw;
 struct DISPLIST_SEAMS {
   // Around an object's render-list records: the per-part material entries
   // and the mesh builder's per-object state (begin), the gathered entries
-  // replacing those kept with the object (end).
+  // replacing those kept with the object (end). The materials' part, not
+  // built; empty: nothing.
   void (*object5_begin)(ENT_HEADER* object) = nullptr;
   void (*object5_end)(ENT_HEADER* object) = nullptr;
-  // The renderer's cached state of the lists, stale after a compaction.
+  // The renderer's cached state of the lists, stale after a compaction (the
+  // render list's size order, draw_fill_seams).
   void (*cache_clear)() = nullptr;
 };
 extern DISPLIST_SEAMS displist_seams;

@@ -7,6 +7,8 @@
 struct VIEW_REC;
 
 // The overlays that widen a view's extents; each empty slot widens nothing.
+// The preview layers come from the preview slots (drawq_init); the layout
+// overlays from the construction tools' view layouts, not built.
 struct DL_EXTENTS_SEAMS {
   void (*preview_layers)(int view, D_POINT* minimum, D_POINT* maximum) = nullptr;
   void (*layout_overlays)(int view, D_POINT* minimum, D_POINT* maximum) = nullptr;

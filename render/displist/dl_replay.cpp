@@ -118,10 +118,9 @@ int plot_wide(int x, int y, int colour) {
   put_both(x, y, colour);
   return 1;
 }
-int plot_driver(int x, int y, int colour) {
-  if (dl_replay_seams.driver_pixel) return dl_replay_seams.driver_pixel(x, y, colour);
-  return dop_point ? dop_point(x, y, colour) : 1;
-}
+// The view driver is the drawing operations' point; its lines are Bresenham
+// over it, clipped to the window before they reach it.
+int plot_driver(int x, int y, int colour) { return dop_point ? dop_point(x, y, colour) : 1; }
 int plot_driver_pattern(int x, int y, int colour) {
   if (colour >= 252 && dl_replay_settings.pattern_cell > 0)
     colour = dl_pattern_colour(x, y, colour, dl_replay_settings.pattern_cell);
@@ -895,11 +894,6 @@ int displist_draw_driver(VIEW_REC* view, BSTREAM* list, int highlighted_only, in
   install_driver();
   rp.highlighted_only = highlighted_only;
   if (hide_hidden) rp.skip_mask = 8;
-  if (dl_replay_seams.driver_clip) {
-    const VP2_MAP& w = view->proj.window;
-    const RECT16 r{w.dx0, w.dy0, w.dx1, w.dy1};
-    dl_replay_seams.driver_clip(&r);
-  }
   return finish(displist_replay(&view->proj.window, list));
 }
 
@@ -1002,18 +996,13 @@ void view_raster_segments_now(int overlay) {
 void view_draw_line_driver(const VP2_MAP* window, double x1, double y1, double x2, double y2) {
   double c[4];
   if (!dl_clip_line(x1, y1, x2, y2, window->wx0, window->wy0, window->wx1, window->wy1, c)) return;
-  const RECT16 r{window->dx0, window->dy0, window->dx1, window->dy1};
-  if (dl_replay_seams.driver_clip) dl_replay_seams.driver_clip(&r);
   rp.window = window;
   const int a = px(c[0]), b = py(c[1]), e = px(c[2]), f = py(c[3]);
   int slot = -1;
   for (int v = 0; v < VIEW_COUNT; ++v)
     if (window == &view_array[v].proj.window) slot = v;
   const int colour = slot >= 0 ? line_colour_in(slot) : dl_line_colour;
-  if (dl_replay_seams.driver_line)
-    dl_replay_seams.driver_line(a, b, e, f, colour);
-  else
-    raster_line_solid(a, b, e, f, colour, plot_driver);
+  raster_line_solid(a, b, e, f, colour, plot_driver);
 }
 
 void view_draw_line_slot(int slot, double x1, double y1, double x2, double y2) {

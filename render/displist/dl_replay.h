@@ -14,7 +14,6 @@
 #include "geom/model/o_entity.h"
 
 struct VIEW_REC;
-struct RECT16;
 
 // Settings the replays read.
 struct DL_REPLAY_SETTINGS {
@@ -35,17 +34,15 @@ struct DL_PROGRESS {
 };
 extern DL_PROGRESS *dl_progress;
 
+// The pixel writer a marker is drawn through.
+using DL_PIXEL_FN = int (*)(int x, int y, int colour);
+
 // What the replay asks of other layers; an empty slot does as its line says.
 struct DL_REPLAY_SEAMS {
-  // The view driver: one pixel, a 2D line in pixels and its clip rectangle.
-  // Empty pixel: the drawing operations' point slot; empty line: Bresenham
-  // over the pixel; empty clip: nothing.
-  int (*driver_pixel)(int x, int y, int colour) = nullptr;
-  int (*driver_line)(int x0, int y0, int x1, int y1, int colour) = nullptr;
-  void (*driver_clip)(const RECT16 *rect) = nullptr;
   // Standard (style up to 6) and symbol markers at a pixel. Empty: nothing.
-  void (*marker)(int x, int y, std::int32_t style, int colour, int (*pixel)(int x, int y, int colour)) = nullptr;
-  // The printer's width in pixels of a line weight. Empty: the weight itself.
+  void (*marker)(int x, int y, std::int32_t style, int colour, DL_PIXEL_FN pixel) = nullptr;
+  // The printer's width in pixels of a line weight (printing of views, not
+  // built). Empty: the weight itself.
   double (*scaled_weight)(int weight) = nullptr;
   // One step of the print progress. Empty: nothing.
   void (*print_step)() = nullptr;

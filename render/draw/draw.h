@@ -43,41 +43,51 @@ enum : int {
 };
 
 // What drawing asks of the layers above; an empty slot does as its line says.
+// Filled: the progress display (views_layer_init), the break poll, the edge
+// pass setting (draw_fill_seams); the others wait for their owners.
 struct DRAW_SEAMS {
   // The progress display of a list drawing. Empty: none.
   void (*progress_begin)(const char* text, std::int32_t total) = nullptr;
   void (*progress_step)() = nullptr;
   void (*progress_end)() = nullptr;
-  // A user break; 1 stop. Empty: the core's break check.
+  // A user break (redraw control's wnd_poll_break); 1 stop. Empty: the
+  // core's break check.
   int (*poll_break)() = nullptr;
-  // The view layer's plain redraw of an object a broken list drawing left.
-  // Empty: nothing.
+  // The view layer's plain redraw of an object a broken list drawing left
+  // (not built). Empty: nothing.
   void (*plain_redraw)(ENT_HEADER* object) = nullptr;
-  // The edge kinds the drawing settings show. Empty: 0x1F.
+  // The edge kinds the construction tools' drawing settings show (not built).
+  // Empty: 0x1F.
   std::uint16_t (*edge_kinds)() = nullptr;
-  // The drafting layer's line patterns: 1 when it drew the line. Empty: 0.
+  // The drafting layer's line patterns (not built): 1 when it drew the line.
+  // Empty: 0.
   int (*pattern_line)(ENT_HEADER* object, const D_POINT* a, const D_POINT* b, std::uint8_t colour) = nullptr;
   // The drafting layer's edge pass before an object's filled faces, in a
-  // colour. Empty: the back end's own edges of the mesh.
+  // colour (not built). Empty: the back end's own edges of the mesh.
   void (*edge_pass)(int colour) = nullptr;
   // The user setting Screen.bHlTypeStrong and Screen.ClrIdxHlStrong. Empty: 1, 7.
   int (*edge_type)() = nullptr;
   int (*edge_colour)() = nullptr;
   // The object's material record: its first slot's transparency, its
   // transparency kind, its edge mode and edge colour; with override the
-  // material organiser's. 0 when the object has none. Empty: none.
+  // material organiser's. 0 when the object has none. The materials' part,
+  // not built. Empty: none.
   int (*material_of)(ENT_HEADER* object, int override, float* transparency, std::uint8_t* kind,
                      std::uint8_t* edge_mode, std::uint8_t* edge_colour) = nullptr;
   // The material library's look of a slot: its colour's alpha, texture
   // size, offsets and material code; 0 when the library has no look (the
-  // colour's material list is used). Empty: 0.
+  // colour's material list is used). The material library, not built.
+  // Empty: 0.
   int (*slot_look)(ENT_HEADER* object, int slot, float* alpha, int* width, int* height, float offset[2],
                    int* code) = nullptr;
-  // The slot's mapping record (25 bytes). Empty: zeros (m = 0, k = 0, scales 1).
+  // The slot's mapping record (25 bytes), from the material library.
+  // Empty: zeros (m = 0, k = 0, scales 1).
   int (*slot_mapping)(ENT_HEADER* object, int slot, std::uint8_t record[25]) = nullptr;
-  // A section clipping in force for the view. Empty: none.
+  // A section clipping in force for the view (the section command, not
+  // built). Empty: none.
   int (*section_active)(int view) = nullptr;
-  // Whether a material override is active. Empty: none.
+  // Whether the material organiser's override is active (not built).
+  // Empty: none.
   int (*override_active)() = nullptr;
 };
 extern DRAW_SEAMS draw_seams;

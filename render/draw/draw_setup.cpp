@@ -2,15 +2,18 @@
 
 #include <cstring>
 
+#include "core/settings/opt.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
 #include "render/displist/displist.h"
 #include "render/displist/dl_format.h"
 #include "render/displist/dl_replay.h"
+#include "render/displist/draw_xform.h"
 #include "render/draw/draw.h"
 #include "render/draw/draw_internal.h"
 #include "render/draw/lightset.h"
 #include "render/ops/render_hooks.h"
+#include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
@@ -110,5 +113,18 @@ void draw_fill_seams() {
   };
   scene_file_seams.ambient_set = [](const float rgba[4]) {
     if (light_set) std::memcpy(light_set->global_ambient, rgba, sizeof light_set->global_ambient);
+  };
+  // A long drawing stops as redraw control says: a latched break, the
+  // waiting input of the mode that draws, then the break keys.
+  draw_seams.poll_break = [] { return wnd_poll_break(1, 0); };
+  draw_seams.edge_type = [] { return static_cast<int>(reg_screen_highlight_strong); };
+  draw_seams.edge_colour = [] { return static_cast<int>(reg_screen_highlight_strong_colour); };
+  // A compaction moves the records whose positions the size order keeps.
+  displist_seams.cache_clear = &render_sorted_invalidate;
+  // Suppressed object drawing neither begins nor ends the screen's batches.
+  screen_seams.drawing_suppressed = [] { return draw_state.suppressed; };
+  // The list drawings' transform: a matrix, an offset or both (null: none).
+  redraw_seams.set_transform = [](const void* transform, const void* offset) {
+    draw_xform_set(static_cast<const MAT4*>(transform), static_cast<const D_POINT*>(offset));
   };
 }

@@ -8,5 +8,7 @@ int draw_start();
 void draw_stop();
 // Once the model's own seams are in: the model's drawing calls, the views'
 // table of the object operations, the views' scene drawing and list
-// rebuild, the back end's light list and the scene reader's lamp markers.
+// rebuild, the back end's light list and the scene reader's lamp markers;
+// the drawing's break poll, edge-pass setting and cache reset, the screen's
+// suppression flag and the list drawings' transform.
 void draw_fill_seams();

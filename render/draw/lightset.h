@@ -51,8 +51,9 @@ int light_symbol(const LIGHT_DATA* light, LightSegmentFn segment, void* user);
 void light_mark_in_views(const LIGHT_DATA* light, int view_mask);
 // The same as rubber-band items while the light is edited.
 void light_rubber(const LIGHT_DATA* light);
-// What the marking draws through (the auxiliary graphics and rubber bands).
-// Empty: nothing.
+// What the marking draws through: the auxiliary graphics' markers (filled
+// by render/marks) and the rubber bands (filled by the preview slots of
+// input/). Empty: nothing.
 struct LIGHT_MARK_SEAMS {
   void (*segment)(int view_mask, const D_POINT* a, const D_POINT* b, int colour) = nullptr;
   void (*marker)(int view_mask, const D_POINT* p, int size, int colour1, int colour2) = nullptr;

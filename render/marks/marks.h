@@ -123,7 +123,8 @@ int box_edge_of(int mask, int edge, int* from, int* to);
 int view_box_edges(int view, const D_POINT box[2], const MAT4* matrix, int whole, int check_break, int colour);
 // What a frame box needs of the scene: the frame's box and placement (0 when
 // there is no such frame) and its stored view's own drawing (null: the box
-// edges are drawn).
+// edges are drawn). The stored views and the camera command's preview, not
+// built; while empty a frame box draws nothing.
 struct RAS_FRAME_SEAMS {
   int (*frame_box)(int frame, D_POINT box[2], MAT4* matrix) = nullptr;
   int (*stored_view)(int view, int frame) = nullptr;

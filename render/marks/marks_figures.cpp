@@ -127,6 +127,11 @@ int figure_point_marker_seam(int x, int y, int kind, int size, int filled, const
 }
 
 // The light marking's point marker: the marker type in each view of the mask.
+void figure_light_segment_seam(int view_mask, const D_POINT* a, const D_POINT* b, int colour) {
+  for (int v = 0; v < VIEW_COUNT; ++v)
+    if (view_mask & (1 << v)) view_mark_segment_all(v, a, b, colour);
+}
+
 void figure_light_marker_seam(int view_mask, const D_POINT* p, int type, int colour1, int colour2) {
   const std::uint8_t colours[2] = {static_cast<std::uint8_t>(colour1), static_cast<std::uint8_t>(colour2)};
   for (int v = 0; v < VIEW_COUNT; ++v)
@@ -323,4 +328,5 @@ int ras_marker_outline(int x, int y, int type, const RECT16* clip, int colour, R
 void ras_marks_install() {
   aux_seams.point_marker = &figure_point_marker_seam;
   light_mark_seams.marker = &figure_light_marker_seam;
+  light_mark_seams.segment = &figure_light_segment_seam;
 }

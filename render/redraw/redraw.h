@@ -50,25 +50,32 @@ struct REDRAW_STATE {
 extern REDRAW_STATE redraw_state;
 
 // What redraw control asks of the layers that draw; an empty slot does as its
-// line says.
+// line says. Filled: set_transform (the drawing of objects, draw_fill_seams),
+// preview_layers (the preview slots, drawq_init), view_redraw_reset (the
+// OpenGL views, view_gl_hooks_install). The others wait for their owners.
 struct REDRAW_SEAMS {
   // An element of a walk as 2D geometry in a view with the view's matrices,
-  // in the colour; gl: the view is an OpenGL one. 1 drawn. Empty: nothing, 1.
+  // in the colour; gl: the view is an OpenGL one. 1 drawn. The construction
+  // tools' element drawing, not built. Empty: nothing, 1.
   int (*draw_element)(ENT_HEADER* object, OMOD_WALK* walk, int view, std::uint8_t colour, int gl) = nullptr;
-  // A piece of a walk through the solid renderer (rendered views). Empty: as an element.
+  // A piece of a walk through the solid renderer (rendered views), not built.
+  // Empty: as an element.
   int (*render_piece)(ENT_HEADER* object, OMOD_WALK* walk, int view, std::uint8_t colour) = nullptr;
   // The drawing transform of a list drawing (null: none). Empty: nothing.
   void (*set_transform)(const void* transform, const void* argument) = nullptr;
-  // A view's clip-box edges and the preview layers, drawn into a capture. Empty: nothing.
+  // A view's clip-box edges (the clip box and its command, not built) and the
+  // preview layers, drawn into a capture. Empty: nothing.
   void (*clip_box_edges)(int view) = nullptr;
   void (*preview_layers)(int view) = nullptr;
   // The per-view redraw reset when the hover goes. Empty: nothing.
   void (*view_redraw_reset)() = nullptr;
   // The scene's current drawing colour (code 241). Empty: 7.
   std::uint8_t (*current_colour)() = nullptr;
-  // The solid-modelling progress check: 1 go on. Empty: 1.
+  // The solid modelling's progress check between views: 1 go on. Not built.
+  // Empty: 1.
   int (*solid_progress)() = nullptr;
-  // Whether the selection is shown, and its list (link slot 1). Empty: not shown.
+  // Whether the selection is shown (a switch of the scene's switch table, not
+  // built), and its list (link slot 1). Empty: not shown.
   int (*selection_shown)() = nullptr;
   ENT_LIST* (*selection_list)() = nullptr;
 };

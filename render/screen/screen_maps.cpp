@@ -117,6 +117,7 @@ int pic_alloc(int width, int height) {
   m.base_map = map_alloc(size);
   m.dirty_map = map_alloc(size);
   m.saved_copy = map_alloc(size);
+  // The rubber bands' preview layer is one of the maps: it follows their size.
   m.preview_map = map_alloc(size);
   for (std::uint8_t* p : {m.screen_map, m.base_map, m.dirty_map, m.saved_copy, m.preview_map})
     if (!p) {
@@ -128,7 +129,6 @@ int pic_alloc(int width, int height) {
   std::memset(m.saved_copy, 0, size);
   std::memset(m.dirty_map, CLR_NONE, size);
   std::memset(m.preview_map, CLR_NONE, size);
-  if (screen_seams.preview_resize) screen_seams.preview_resize(m.stride, height);
   m.alloc_stride = m.stride;
   m.alloc_height = height;
   m.maps_missing = 0;

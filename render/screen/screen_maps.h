@@ -110,8 +110,6 @@ struct SCREEN_SEAMS {
                const std::uint8_t* colour_table) = nullptr;
   // 1 while object drawing is suppressed: batches neither begin nor end. Empty: 0.
   int (*drawing_suppressed)() = nullptr;
-  // The rubber-band preview's buffers follow the maps' size. Empty: nothing.
-  void (*preview_resize)(int stride, int height) = nullptr;
   // The Scene window's client size. Empty: the frame host's.
   void (*client_size)(int* width, int* height) = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "render/gl/gl_backend.h"
 #include "render/ops/draw_ops.h"
 #include "render/ops/render_hooks.h"
+#include "render/redraw/redraw.h"
 #include "render/views/view_cull.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_pick.h"
@@ -152,6 +153,8 @@ void view_gl_hooks_install() {
   render_hooks.views_back_to_gl = &back_to_gl;
   view_pick_hooks.gl_select = &select_objects;
   view_pick_hooks.gl_hit = &selected_hit;
+  // The hover drawing goes from the OpenGL views as they are refreshed.
+  redraw_seams.view_redraw_reset = &view_gl_refresh_all;
 }
 
 int view_gl_mode(int view) {

@@ -1,8 +1,9 @@
 // Showing objects through the projection display: the hidden-line scan draws
 // them into its own raster (or its result object for rendered views), and
 // the views show that result. The scan, its raster and the projected scene
-// drawing belong to other parts of the program and come in through
-// scan_display_seams; while the scan is missing the redisplay fails.
+// drawing belong to the hidden-line drawing of views (not built yet) and
+// come in through scan_display_seams; while the scan is missing the
+// redisplay fails.
 //
 // Main thread only. Whatever the scan does, throwing included, the current
 // parameter record, the views' flag bytes, the scan's switches and drawing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/ui_headless.h"
+#include "render/ops/draw_ops.h"
 #include "render/screen/screen_maps.h"
 #include "render/tests/displist/dl_fixture.h"
 
@@ -33,7 +34,8 @@ class DisplistReplay : public DisplistTest {
     g_driver.clear();
     g_markers.clear();
     g_latch_colour = -1;
-    dl_replay_seams.driver_pixel = [](int x, int y, int colour) {
+    saved_point_ = dop_point;
+    dop_point = [](int x, int y, int colour) {
       g_driver.push_back({x, y, colour});
       if (colour == g_latch_colour) redraw_state.break_latched = 1;
       return 1;
@@ -44,9 +46,11 @@ class DisplistReplay : public DisplistTest {
     };
   }
   void TearDown() override {
+    dop_point = saved_point_;
     pic_free();
     DisplistTest::TearDown();
   }
+  int (*saved_point_)(int, int, int) = nullptr;
   static BSTREAM& l1() { return list(1); }
   // One object with lines (drawing coordinates) in view 1's list.
   static ENT_HEADER* draw(std::uint8_t colour, std::vector<std::vector<float>> lines, std::uint32_t walk = 0,
@@ -423,28 +427,26 @@ TEST_F(DisplistReplay, SectionsDrawTheirSegmentListsInHighlight) {
   EXPECT_NEAR(row, 50, 1);
 }
 
-// Driver lines in drawing units: clipped to the window; the view-dependent
-// colour 244 is 245 in the current view and 246 in the others.
+// Driver lines in drawing units: clipped to the window and drawn pixel by
+// pixel through the drawing operations' point; the view-dependent colour
+// 244 is 245 in the current view and 246 in the others.
 TEST_F(DisplistReplay, DriverLinesAndTheViewDependentColour) {
-  static std::vector<std::vector<int>> lines_drawn;
-  lines_drawn.clear();
-  dl_replay_seams.driver_line = [](int x0, int y0, int x1, int y1, int colour) {
-    lines_drawn.push_back({x0, y0, x1, y1, colour});
-    return 1;
-  };
   view_set_current(1);
-  dl_line_colour = 244;
-  view_draw_line_slot(1, -50, 50, 150, 50);
-  view_draw_line_slot(2, 10, 10, 20, 10);
-  view_draw_line_slot(2, 10, 200, 20, 200);  // outside
+  const auto line = [](int slot, double y, int colour) {
+    g_driver.clear();
+    dl_line_colour = static_cast<std::uint8_t>(colour);
+    view_draw_line_slot(slot, -50, y, 150, y);
+    std::vector<int> out;  // first x, last x, then each colour once
+    if (g_driver.empty()) return out;
+    out = {g_driver.front().x, g_driver.back().x};
+    for (const int c : driver_colours()) out.push_back(c);
+    return out;
+  };
+  EXPECT_EQ(line(1, 50, 244), (std::vector<int>{0, 99, 245}));
+  EXPECT_EQ(line(2, 10, 244), (std::vector<int>{0, 99, 246}));
+  EXPECT_EQ(line(2, 200, 244), std::vector<int>{});  // outside
+  EXPECT_EQ(line(3, 10, 7), (std::vector<int>{0, 99, 7}));
   dl_line_colour = 7;
-  view_draw_line_slot(3, 10, 10, 20, 10);
-  ASSERT_EQ(lines_drawn.size(), 3u);
-  EXPECT_EQ(lines_drawn[0][0], 0);
-  EXPECT_EQ(lines_drawn[0][2], 99);
-  EXPECT_EQ(lines_drawn[0][4], 245);
-  EXPECT_EQ(lines_drawn[1][4], 246);
-  EXPECT_EQ(lines_drawn[2][4], 7);
 }
 
 // Boxed groups decide their line sets' visibility by box A against the

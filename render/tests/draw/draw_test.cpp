@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app/seams.h"
+#include "core/settings/opt.h"
 #include "geom/model/fsm_mesh.h"
 #include "geom/tests/model/model_fixture.h"
 #include "geom/tests/solid/cntr_build.h"
@@ -16,7 +17,9 @@
 #include "render/draw/draw.h"
 #include "render/draw/draw_setup.h"
 #include "render/draw/draw_internal.h"
+#include "render/tests/draw/draw_seams_kept.h"
 #include "render/draw/lightset.h"
+#include "render/redraw/redraw.h"
 #include "render/ops/draw_ops.h"
 #include "render/ops/mesh_batch.h"
 #include "render/ops/render_hooks.h"
@@ -236,10 +239,7 @@ TEST_F(DrawTest, AViewShownOnTheScreenDrawsALineAsItIsRecorded) {
 // outside the scene (by the undo) writes nothing through the positions it
 // had: another object's records sit there now.
 TEST_F(DrawTest, ARebuildLeavesNoRecordOrPositionBehind) {
-  const OBJOPS_VIEWS saved_views = objops_views;
-  const VIEW_GL_HOOKS saved_gl = view_gl_hooks;
-  const RENDER_HOOKS saved_render = render_hooks;
-  const SCENE_FILE_SEAMS saved_file = scene_file_seams;
+  const DrawSeamsKept kept;
   draw_fill_seams();
   view_array[2].flags = VIEW_DRAWN | VIEW_OPEN;
   ENT_HEADER* a = in_scene(line({0, 0, 0}, {10, 10, 0}, 3));
@@ -272,10 +272,6 @@ TEST_F(DrawTest, ARebuildLeavesNoRecordOrPositionBehind) {
   for (const DL_POS& p : a->view_pos) EXPECT_EQ(p.chunk, nullptr);
   EXPECT_EQ(a->render_pos.chunk, nullptr);
   obj_destroy(a, nullptr);
-  objops_views = saved_views;
-  view_gl_hooks = saved_gl;
-  render_hooks = saved_render;
-  scene_file_seams = saved_file;
 }
 
 TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes) {
@@ -589,6 +585,94 @@ TEST_F(DrawTest, PickingKeepsTheNearestHitFirstAmongObjectsOfTheTypeSet) {
 }
 
 // --- Materials ---
+
+// --- What the program's start-up joins the drawing to ---
+
+// A break latched by redraw control (a waiting hover move, a splitter drag)
+// stops a quiet list drawing before its first object.
+TEST_F(DrawTest, RedrawControlsBreakStopsAListDrawing) {
+  const DrawSeamsKept kept;
+  draw_fill_seams();
+  ENT_HEADER* a = in_scene(line({0, 0, 0}, {1, 0, 0}));
+  redraw_state = REDRAW_STATE{};
+  redraw_state.break_latched = 1;
+  draw_state.quiet = 1;
+  EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 0), 0);
+  EXPECT_EQ(codes(&displist5), std::vector<int>{});
+  redraw_state = REDRAW_STATE{};
+  draw_state.cancelled = 0;
+  EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 0), 1);
+  EXPECT_EQ(codes(&displist5), (std::vector<int>{DL_OBJECT, DL_LINE3}));
+}
+
+// Screen.bHlTypeStrong 2 draws a body's edges in Screen.ClrIdxHlStrong, 3 in
+// the body's colour, 0 never.
+TEST_F(DrawTest, TheStrongHighlightSettingDrawsMeshEdgesInItsColour) {
+  const DrawSeamsKept kept;
+  const std::uint8_t saved_type = reg_screen_highlight_strong, saved_colour = reg_screen_highlight_strong_colour;
+  draw_fill_seams();
+  ASSERT_TRUE(fsm_alloc());
+  CNTR* piece = box_piece(1, 0, {30, 20, 10});
+  ENT_HEADER* b = in_scene(body({piece}, model_test::shifted(0, 0, 0)));
+  cntr_free(&piece);
+  ASSERT_EQ(omod_draw_object(0x1F, b), 1);
+  static std::vector<int> edges;
+  edges.clear();
+  draw_ops.draw_mesh = [] { edges.push_back(mesh_batch.edges_wanted ? mesh_batch.edge_colour : -1); };
+  view_set_current(0);
+  reg_screen_highlight_strong_colour = 33;
+  for (const std::uint8_t type : {2, 3, 0}) {
+    reg_screen_highlight_strong = type;
+    render_list_play();
+  }
+  EXPECT_EQ(edges, (std::vector<int>{33, b->colour, -1}));
+  reg_screen_highlight_strong = saved_type;
+  reg_screen_highlight_strong_colour = saved_colour;
+  fsm_tess_delete();
+  fsm_free();
+}
+
+// The size order keeps positions in the render list: a compaction, which may
+// move them, makes the next sorted play order the list afresh.
+TEST_F(DrawTest, ACompactionMakesTheSizeOrderStale) {
+  const DrawSeamsKept kept;
+  draw_fill_seams();
+  ENT_HEADER* e = line({0, 0, 0}, {1, 0, 0});
+  const auto boxed = [&](std::uint8_t colour, double size) {
+    object(e, colour, 0);
+    DlBox box{};
+    for (int i = 0; i < 3; ++i) box.a[3 + i] = box.b[3 + i] = size;
+    std::uint8_t p[96];
+    dl_encode_box(box, p);
+    dl_put_record(&displist5, DL_BOX_BEGIN, p);
+    empty_mesh();
+    const std::uint8_t zero = 0;
+    dl_put_record(&displist5, DL_BOX_END, &zero);
+  };
+  boxed(5, 1);
+  view_set_current(0);
+  ASSERT_EQ(render_list_sort(), 1);
+  boxed(6, 2);
+  ASSERT_EQ(displist_compact(&displist5, VIEW_COUNT), 1);
+  g_calls.clear();
+  render_list_play_sorted();
+  EXPECT_EQ(g_calls, (std::vector<Call>{{'m', 6}, {'m', 5}}));
+  obj_destroy(e, nullptr);
+}
+
+// Suppressed object drawing keeps the screen's batches shut.
+TEST_F(DrawTest, SuppressedDrawingOpensNoScreenBatch) {
+  const DrawSeamsKept kept;
+  draw_fill_seams();
+  ASSERT_EQ(pic_alloc(10, 10), 1);
+  draw_state.suppressed = 1;
+  EXPECT_EQ(draw_batch_begin(), 0);
+  EXPECT_EQ(screen_maps.batch_depth, 0);
+  draw_state.suppressed = 0;
+  EXPECT_EQ(draw_batch_begin(), 1);
+  draw_batch_end();
+  pic_free();
+}
 
 TEST(TextureRules, ScalesOffsetsAndTurnsByModeOffsetModeAndRotation) {
   const double box[6] = {1, 2, 3, 11, 4, 7};  // 10 x 2 x 4: x·z the largest product → plane 1

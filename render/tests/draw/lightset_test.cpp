@@ -9,6 +9,7 @@
 #include "geom/tests/model/model_fixture.h"
 #include "render/draw/draw_setup.h"
 #include "render/draw/lightset.h"
+#include "render/tests/draw/draw_seams_kept.h"
 #include "render/views/view_gl.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/objops/objops_seams.h"
@@ -73,11 +74,7 @@ TEST_F(LightSetTest, WithoutLightsTheHeadlightFollowsTheViewerUnderTheFallbackAm
 // The scene file's ambient light is the set's global one: written from it,
 // and a loaded one takes its place (the fallback stays as it is).
 TEST_F(LightSetTest, TheSceneFilesAmbientLightIsTheGlobalOne) {
-  const SCENE_FILE_SEAMS saved_file = scene_file_seams;
-  const OBJOPS_VIEWS saved_views = objops_views;
-  const VIEW_GL_HOOKS saved_gl = view_gl_hooks;
-  const RENDER_HOOKS saved_render = render_hooks;
-  const MODEL_SEAMS saved_model = model_seams;
+  const DrawSeamsKept kept;
   draw_fill_seams();
   ASSERT_NE(scene_file_seams.ambient, nullptr);
   ASSERT_NE(scene_file_seams.ambient_set, nullptr);
@@ -90,11 +87,6 @@ TEST_F(LightSetTest, TheSceneFilesAmbientLightIsTheGlobalOne) {
     EXPECT_EQ(light_set->global_ambient[i], loaded[i]) << i;
   }
   EXPECT_EQ(light_set->fallback_ambient[0], 0.5f);
-  scene_file_seams = saved_file;
-  objops_views = saved_views;
-  view_gl_hooks = saved_gl;
-  render_hooks = saved_render;
-  model_seams = saved_model;
 }
 
 TEST_F(LightSetTest, ANinthLightIsNotEnabled) {

@@ -231,6 +231,23 @@ TEST_F(MarksTest, TheMarkerSeamsDrawTheLampMarker) {
   light_mark_seams = LIGHT_MARK_SEAMS{};
 }
 
+// A spot light marked in the left view: its symbol (a stroke and the cone)
+// in colour 240 and its lamp marker at the position.
+TEST_F(MarksTest, TheLightMarkingDrawsTheSymbolAndTheMarker) {
+  ras_marks_install();
+  LIGHT_DATA spot;
+  const D_POINT at{6, 6, 0}, along{1, 0, 0};
+  light_init(&spot, LIGHT_SPOT, &at, nullptr);
+  light_set_direction(&spot, &along, 0);
+  LIGHT_FIELDS f = light_get(&spot);
+  f.symbol_size = 8;
+  light_put(&spot, f);
+  light_mark_in_views(&spot, 1);
+  EXPECT_TRUE(picture_is("light marking", screen(), stride(), 40, 12));
+  aux_seams = AUX_SEAMS{};
+  light_mark_seams = LIGHT_MARK_SEAMS{};
+}
+
 // A view turned 30 degrees about x: world y leans towards the viewer,
 // world z keeps most of its depth.
 void turn_view(int view, double angle) {

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "geom/tests/model/model_fixture.h"
+#include "render/displist/draw_xform.h"
+#include "render/draw/draw_setup.h"
 #include "render/redraw/redraw.h"
+#include "render/tests/draw/draw_seams_kept.h"
 #include "render/views/view_rec.h"
 
 namespace {
@@ -102,6 +105,28 @@ TEST_F(RedrawObjects, ListsDrawEveryObjectAndStopAllViewsAtAFailedWalk) {
     obj_destroy(e, nullptr);
     e = next;
   }
+}
+
+// The list drawings move what they draw by the drawing transform: on for the
+// whole call (a matrix, an offset after it), off after it.
+TEST_F(RedrawObjects, ListDrawingsSwitchTheDrawingTransformOnAndOff) {
+  const DrawSeamsKept kept;
+  draw_fill_seams();
+  static std::vector<std::vector<double>> seen;
+  seen.clear();
+  redraw_seams.draw_element = [](ENT_HEADER*, OMOD_WALK*, int, std::uint8_t, int) {
+    seen.push_back({static_cast<double>(draw_xform.mode), draw_xform.m[3], draw_xform.m[7]});
+    return 1;
+  };
+  ENT_HEADER* a = line({0, 0, 0}, {1, 0, 0}, 9);
+  MAT4 m;
+  mat4_identity(&m);
+  const D_POINT shift{5, 6, 0};
+  EXPECT_EQ(view_draw_list_all(4, a, &m, &shift, 3), 1);
+  EXPECT_EQ(view_draw_list_all(4, a, nullptr, &shift, 3), 1);
+  EXPECT_EQ(seen, (std::vector<std::vector<double>>{{2, 5, 6}, {1, 5, 6}}));
+  EXPECT_EQ(draw_xform.mode, 0);
+  obj_destroy(a, nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "core/msg/msg.h"
 #include "platform/ui/ui_headless.h"
 #include "render/ops/mesh_batch.h"
+#include "render/ops/render_hooks.h"
+#include "render/redraw/redraw.h"
 #include "render/tests/gl/gl_fixture.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
@@ -145,6 +147,29 @@ TEST_F(ViewGl, LoadedModesSwitchShownViewsAndAreNotedByTheOthers) {
   EXPECT_EQ(view_array[3].flags & (VIEW_GL | VIEW_GL_MODE1), 0);
   EXPECT_EQ(view_array[1].render_ctx, nullptr);
   EXPECT_EQ(g_panels.created, 1);
+}
+
+// Erasing the hover drawing refreshes the OpenGL views: in buffer mode 2 by
+// drawing their scene again (presented by the update that follows).
+TEST_F(ViewGl, ErasingTheHoverRedrawsTheOpenGlViews) {
+  const REDRAW_SEAMS saved_redraw = redraw_seams;
+  const RENDER_HOOKS saved_render = render_hooks;
+  const VIEW_PICK_HOOKS saved_pick = view_pick_hooks;
+  view_gl_hooks_install();
+  static int drawn;
+  drawn = 0;
+  view_gl_hooks.draw_scene = [](int) { return ++drawn; };
+  ASSERT_EQ(view_set_gl_mode(0, 2), 1);
+  render_hooks.buffer_mode = 2;
+  drawn = 0;
+  redraw_state.overlay_shown = 1;
+  view_redraw_if_pending();
+  EXPECT_EQ(drawn, 1);
+  EXPECT_EQ(redraw_state.overlay_shown, 0);
+  redraw_state = REDRAW_STATE{};
+  redraw_seams = saved_redraw;
+  render_hooks = saved_render;
+  view_pick_hooks = saved_pick;
 }
 
 TEST_F(ViewGl, BufferModeTwoCountsEveryOpenGlViewAsRendered) {
