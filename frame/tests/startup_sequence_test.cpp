@@ -154,13 +154,15 @@ TEST_F(StartupSequenceTest, AVetoedFrameEndsTheRunAtOnce) {
 // take the configuration's default (the slots' own stored bytes give way).
 TEST_F(StartupSequenceTest, TheUserFoldersConfigurationSetsTheViewSlots) {
   ASSERT_EQ(app_core_init(nullptr, "", 0), 1);
-  auto* fallback = static_cast<std::int32_t*>(settings_block_variable(11));
+  // Block 11 lies unaligned in its packed store.
+  void* fallback = settings_block_variable(11);
+  const auto set_fallback = [fallback](std::int32_t v) { std::memcpy(fallback, &v, sizeof v); };
   auto* slots = static_cast<std::uint8_t*>(settings_block_variable(1045));
-  *fallback = 3;
+  set_fallback(3);
   std::memset(slots, 0, 4);
   const std::string config = std::string(app_record->user_folder) + USER_TEMPLATE_NAME + ".cfg";
   ASSERT_EQ(config_file_save(config.c_str()), 1);
-  *fallback = 0;
+  set_fallback(0);
   std::memset(slots, 9, 4);
   static std::uint8_t seen[4];
   std::memset(seen, 0xEE, sizeof seen);
@@ -168,7 +170,7 @@ TEST_F(StartupSequenceTest, TheUserFoldersConfigurationSetsTheViewSlots) {
   EXPECT_EQ(app_run(), 0);
   frame_seams.command_loop.run = nullptr;
   for (std::uint8_t slot : seen) EXPECT_EQ(slot, 3);
-  *fallback = 0;
+  set_fallback(0);
   std::memset(slots, 0, 4);
 }
 
