@@ -9,7 +9,6 @@
 #include "geom/kernel/vec.h"
 
 struct ENT_HEADER;
-struct CNTR;
 struct FSM_MESH;
 
 struct MODEL_SEAMS {
@@ -73,11 +72,10 @@ struct MODEL_SEAMS {
   int (*fsm_write_edges)(const FSM_MESH* mesh);
   int (*fsm_write_edges_planes)(const FSM_MESH* mesh);
   int (*fsm_write_mesh)(const FSM_MESH* mesh);
-  // Draws a piece's edges into each shown view (edge kinds in flags), with
-  // error records around them when error is set; 1 drawn. The views' drawing
-  // would fill it; it draws bodies through fsm_write_edges instead (render
-  // mode 1), so no caller asks for mode 0 yet. Empty: nothing drawn, 1.
-  int (*fsm_view_edges)(const CNTR* piece, std::uint16_t flags, int error);
+  // Draws a piece's visible edges (as fsm_write_edges gets them) into each
+  // shown view, inside error records when the piece had a defect; 1 drawn.
+  // Empty: nothing drawn, 1.
+  int (*fsm_view_edges)(const FSM_MESH* mesh);
 };
 extern MODEL_SEAMS model_seams;
 
