@@ -91,12 +91,14 @@ int scene_open_file(const char* path) {
   if (r == 3) {
     const int changed = scene_is_changed();
     undo_commit_step();
+    // The commit marks the scene changed; what the load left decides, before
+    // the Scene window's title shows the mark.
+    title_mark_modified(changed);
     scene_model_drop_kept(&kept);
     // The scene's own name from now on, which save auto writes back to.
     if (app_record) std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "%s", path);
     scene_window_set_title(path);
     if (recent_files_push) recent_files_push(path, 0);
-    title_mark_modified(changed);
   } else {
     undo_cancel_step();
     take_back();

@@ -1,8 +1,8 @@
 // The object-snap service as the point input reaches it. Until a snap
 // service fills the table, its empty form stands for one with no modes
-// registered: the mode list {17058 no snap, 17744 automatic}, the plain point
-// converters and the cross-hair (the prompts' side), no snap point found and
-// no marker drawn.
+// registered: the mode list {17058 no snap, 17744 automatic}, no snap point
+// found and no marker drawn. Choosing and running a mode at a prompt are the
+// prompts' own (ui/snap/snap_modes.h).
 #pragma once
 
 #include <cstdint>
@@ -15,13 +15,6 @@ constexpr std::int32_t OSNAP_ID_AUTO = 17744;
 struct OSNAP_SEAMS {
   // The mode command list: 17058, 17744, every mode id, 0x7fff.
   const std::int32_t* (*mode_list)() = nullptr;
-  // Makes the mode current for the running point prompt: cuts the prompt
-  // text at `length`, appends the mode's name, installs its converters and
-  // cursor shape and sets the request's prompt; the mode's index.
-  int (*snap_mode_select)(std::int32_t id, char* prompt, int length) = nullptr;
-  // Runs the current mode's choice (index) at a prompt; fallback is the
-  // second stage for the two plain modes. The stage's result.
-  int (*snap_mode_run)(int index, int (*fallback)()) = nullptr;
   // The snap search at a screen position: mode number + 1, 0 none, -1 interrupted.
   int (*osnap_find_point)(int x, int y, D_POINT* out) = nullptr;
   // The same for the current mode alone.

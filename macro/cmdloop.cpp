@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/app/app_record.h"
+#include "core/app/seams.h"
 #include "core/binding/cmdline.h"
 #include "core/msg/jou.h"
 #include "core/msg/msg.h"
@@ -600,6 +601,9 @@ void autowakeup_fire() {
 int title_mark_modified(int modified) {
   CMD_STATE& s = cmd_state;
   modified = modified ? 1 : 0;
+  // The flag follows every call: a new scene or a save may have cleared it
+  // while the title kept its mark.
+  scene_changed = modified;
   if (modified == s.modified_mark) return 1;
   s.modified_mark = modified;
   std::string title = frame_host().frame_title().substr(0, 270);

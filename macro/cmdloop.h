@@ -82,6 +82,8 @@ int autowakeup_set(std::int32_t interval);
 void autowakeup_stop();
 // The wake-up timer's routine: the wake-up macro goes to the pending command buffer.
 void autowakeup_fire();
+// Sets the scene-changed flag to the state and adds or removes the " *" of
+// the main window's title when the state differs from the last one given.
 int title_mark_modified(int modified);
 void cursor_pos_request();
 void cursor_pos_update();

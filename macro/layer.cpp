@@ -8,6 +8,7 @@
 #include "frame/bars/progress.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/seams.h"
+#include "geom/model/o_seams.h"
 #include "input/select/sel_req.h"
 #include "input/txtlist.h"
 #include "macro/adb_builtins.h"
@@ -116,6 +117,9 @@ int read_text_list(BFS* stream, void* list, int dos_text, int limit) {
   return txtlist_read(stream, lines, dos_text, &flag);
 }
 
+// A change to the model marks the scene changed and the title with it.
+void mark_scene_modified() { title_mark_modified(1); }
+
 void runtime_release() {
   mac_run_reset();
   mac_release();
@@ -182,6 +186,7 @@ void mac_layer_init() {
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.scene.scratch_set_delete_one = &scratch_delete_oldest;
   frame_seams.command_loop.run = &mac_cmd_loop;
+  model_seams.mark_modified = &mark_scene_modified;
   sel_running_command = [] { return cmd_state.current; };
   cmd_neighbours.wait_start = [](const char* name) { progress_wait_start(name, 0); };
   cmd_neighbours.wait_redraw = [] { progress_wait_draw(0); };

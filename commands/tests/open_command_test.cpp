@@ -22,7 +22,10 @@
 #include "core/filelib/ziplib.h"
 #include "core/scenefile/views.h"
 #include "frame/seams.h"
+#include "frame/window/frame_host.h"
+#include "frame/window/frame_state.h"
 #include "geom/model/o_record.h"
+#include "geom/model/o_seams.h"
 #include "geom/kernel/vec.h"
 #include "macro/cmdloop.h"
 #include "geom/model/scene_state.h"
@@ -239,6 +242,21 @@ TEST_F(OpenCommandTest, OpeningPutsTheFileInPlaceOfTheScene) {
                                              " " + layers + " 1");
   const auto lines = shown();
   EXPECT_NE(std::find(lines.begin(), lines.end(), report), lines.end()) << ::testing::PrintToString(lines);
+}
+
+// The commit of the opening step marks the scene changed; the Scene window's
+// title shows what the load left, which here is no change.
+TEST_F(OpenCommandTest, AnOpenedScenesWindowShowsNoChangedMark) {
+  ASSERT_TRUE(frame_host().create_frame("Frame", "Ordel"));
+  frame_state.scene_window = frame_host().create_child("Scene", "", true, 0);
+  model_seams.mark_modified = [] { title_mark_modified(1); };
+  const std::string path = w_ + "plan.j7";
+  type({"open \"" + path + "\""});
+  EXPECT_EQ(frame_host().child_title(frame_state.scene_window), path);
+  EXPECT_EQ(scene_is_changed(), 0);
+  model_seams.mark_modified = nullptr;
+  frame_state.scene_window = nullptr;
+  frame_host().destroy_frame();
 }
 
 // Opened and saved again, a scene gives the bytes it was read from: the load

@@ -1,8 +1,9 @@
 // Thin operations on contours for the construction tools: an offset contour
 // and a polygon graph built from a source, both written into an output list.
 // The work is the geometry's and the modelling's; they are reached through
-// these seams, filled above the core (each may stay empty: the operation then
-// answers 0 and writes nothing).
+// these seams, filled above the core by the construction tools' polygon graph
+// (offset, build, convert, output), which is not built yet. While a slot is
+// empty the operation answers 0 and writes nothing.
 #pragma once
 
 struct CONTOUR_SEAMS {

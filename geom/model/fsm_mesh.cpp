@@ -783,9 +783,9 @@ int draw_body(const FSM_CONTEXT& ctx) {
     fsm_planes_flat();
     fsm_border_normals();
   }
-  if (mode == 0 && model_seams.fsm_view_edges)
-    return model_seams.fsm_view_edges(g_p.r, ctx.draw_flags, g_mesh.error);
-  return 1;
+  if (mode != 0) return 1;
+  visible_edges(true);
+  return write(model_seams.fsm_view_edges);
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ constexpr int PANEL_EDGE_BODY_AT = 12; // in an edge record: a record of the sec
 constexpr int PANEL_EDGE_FILE_SIZE = 20;
 
 // The use counts of the construction tools' shape-table records (table 0
-// shapes, 1 bodies), kept by the tools: the counts that the scene reader's
-// shape_table_map raises for what a loaded panel holds. Empty: no table has
-// records, nothing to count.
+// shapes, 1 bodies), kept by the tools' shape tables (not built yet): the
+// counts that the scene reader's shape_table_map raises for what a loaded
+// panel holds. Empty: no table has records, nothing to count.
 struct PANEL_OBJ_SEAMS {
   void (*record_use)(int table, std::uint32_t id, int delta);
 };

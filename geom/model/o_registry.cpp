@@ -348,7 +348,8 @@ int omod_build_tables() {
   if (!omod_register_core_operations()) return fail_build();
   if (auto hook = hook_get<HookVoidFn>(HOOK_AFTER_OBJECT_TYPES)) hook();
   if (!g_open) return fail_build();
-  if (model_seams.change_kinds_build && !model_seams.change_kinds_build()) return fail_build();
+  // The change kinds need no table of their own here: the undo journal keeps
+  // them as the start-up registers them (undo_kind_add).
   g_open = false;
 
   OMOD_METHOD_TABLE& t = omod_table;

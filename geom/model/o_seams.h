@@ -9,7 +9,6 @@
 #include "geom/kernel/vec.h"
 
 struct ENT_HEADER;
-struct CNTR;
 struct FSM_MESH;
 
 struct MODEL_SEAMS {
@@ -43,24 +42,28 @@ struct MODEL_SEAMS {
   // A definition's default value id; 1 when it has one. Empty: 0.
   int (*attr_def_default)(std::int32_t definition, std::int32_t* value);
   // The style table: the index of the entry with a number (-1 none), the
-  // number at an index (0 none), the part count byte at an index (-1 none). Empty: none.
+  // number at an index (0 none), the part count byte at an index (-1 none).
+  // Filled by the style table, which is not built yet. Empty: none (an
+  // object keeps minus its style number).
   int (*style_find_by_number)(int number);
   int (*style_number_at)(int index);
   int (*style_part_count)(int index);
-  // Material ids and numbers, releasing a material, the library's id of a
-  // look number. Empty: ids are numbers, nothing to release, no id (0).
+  // Material ids and numbers, releasing a material (the scene's material
+  // table fills them), the library's id of a look number (the material
+  // library); neither is built yet. Empty: ids are numbers, nothing to
+  // release, no id (0).
   std::int32_t (*mat_id_to_number)(std::int32_t id);
   std::int32_t (*mat_number_to_id)(std::int32_t number);
   void (*mat_release)(std::int32_t id);
   std::int32_t (*matlib_resolve_look_id)(std::int32_t number);
-  // The scene model's table of change kinds, built with the method table. Empty: 1.
-  int (*change_kinds_build)();
   // Marks the scene modified. Empty: nothing.
   void (*mark_modified)();
-  // The tessellation's own start-up and shutdown with the work memory. Empty: nothing.
+  // The polygon tessellation's own start-up and shutdown with the work
+  // memory; filled by the tessellation, which is not built yet. Empty: nothing.
   void (*tess_init)();
   void (*tess_free)();
-  // Whether an object may be marked changed (the change hook). Empty: it may.
+  // Whether an object may be marked changed (the change hook of the
+  // object-change event; nothing fills it yet). Empty: it may.
   int (*change_accept)(ENT_HEADER* object);
   // The attribute definition of a name; 1 with it. Empty: 0.
   int (*attr_def_by_name)(const char* name, std::int32_t* definition);
@@ -69,9 +72,10 @@ struct MODEL_SEAMS {
   int (*fsm_write_edges)(const FSM_MESH* mesh);
   int (*fsm_write_edges_planes)(const FSM_MESH* mesh);
   int (*fsm_write_mesh)(const FSM_MESH* mesh);
-  // Draws a piece's edges into each shown view (edge kinds in flags), with
-  // error records around them when error is set; 1 drawn. Empty: nothing drawn, 1.
-  int (*fsm_view_edges)(const CNTR* piece, std::uint16_t flags, int error);
+  // Draws a piece's visible edges (as fsm_write_edges gets them) into each
+  // shown view, inside error records when the piece had a defect; 1 drawn.
+  // Empty: nothing drawn, 1.
+  int (*fsm_view_edges)(const FSM_MESH* mesh);
 };
 extern MODEL_SEAMS model_seams;
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/app/app_record.h"
+#include "core/app/seams.h"
 #include "frame/panels/pending_cmd.h"
 #include "frame/panels/panel_store.h"
 #include "frame/window/frame_host.h"
@@ -373,6 +374,14 @@ TEST_F(CmdLoopTest, TheModifiedMarkIsAddedOnceAndRemoved) {
   title_mark_modified(1);
   title_mark_modified(0);
   EXPECT_EQ(frame_host().frame_title(), "*");
+  // The scene-changed flag follows the state even when the title already
+  // shows it (a new scene cleared the flag alone).
+  title_mark_modified(1);
+  scene_changed = 0;
+  title_mark_modified(1);
+  EXPECT_EQ(scene_is_changed(), 1);
+  title_mark_modified(0);
+  EXPECT_EQ(scene_is_changed(), 0);
   frame_host().destroy_frame();
 }
 

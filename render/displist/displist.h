@@ -65,6 +65,9 @@ int displist_segments_end(BSTREAM *list);
 int displist5_box_begin();
 int displist5_box_end();
 void displist5_box_widen(const float transformed[3], const float own[3]);
+// A section mark (0 start, 1 end): the section drawing shows the segments
+// between the two in its own colour.
+int displist_section(BSTREAM *list, int end);
 // Writes DL_END and stands before it, so the next record overwrites it.
 int displist_put_end(BSTREAM *list);
 // 3D records of the render list.

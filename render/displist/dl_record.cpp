@@ -323,6 +323,11 @@ int displist5_light(int redraw, std::int32_t number) {
   return put(displist5_target, DL_LIGHT, b);
 }
 
+int displist_section(BSTREAM* list, int end) {
+  const std::uint8_t mark = end ? 1 : 0;
+  return put(list, DL_SECTION, &mark);
+}
+
 int displist_put_end(BSTREAM* list) {
   const bool had = list->write_chunk != nullptr;
   const BSTREAM_POS before = bstream_tell(list);

@@ -16,24 +16,30 @@ D_POINT position(const FSM_MESH& m, std::uint16_t i) {
   return {m.positions[at], m.positions[at + 1], m.positions[at + 2]};
 }
 
-void views_edges(const FSM_MESH& m) {
+// The edges of a piece with a defect go between section marks, which the
+// section drawing shows.
+void views_edges(const FSM_MESH& m, bool marked) {
   for (VIEW_REC& v : view_array) {
     if (!(v.flags & VIEW_DRAWN)) continue;
-    int ok = displist_segments_begin(&v.display_list);
+    BSTREAM* list = &v.display_list;
+    int ok = !marked || displist_section(list, 0);
+    ok = displist_segments_begin(list) && ok;
     for (std::size_t i = 0; ok && i + 1 < m.edges.size(); i += 2) {
       const D_POINT a = position(m, m.edges[i]), b = position(m, m.edges[i + 1]);
       float s[4];
-      if (view_project_segment_f(&v.proj, &a, &b, s, s + 2)) ok = displist_segments_add(&v.display_list, 0, s, s + 2);
+      if (view_project_segment_f(&v.proj, &a, &b, s, s + 2)) ok = displist_segments_add(list, 0, s, s + 2);
     }
-    if (!(displist_segments_end(&v.display_list) && ok)) draw_write_failed = 1;
+    ok = displist_segments_end(list) && ok;
+    if (marked) ok = displist_section(list, 1) && ok;
+    if (!ok) draw_write_failed = 1;
   }
 }
 
 int draw_body_piece(ENT_HEADER*, void* context) {
   const auto* walk = static_cast<const OMOD_WALK*>(context);
   FSM_CONTEXT ctx{};
-  // Without the render list the edges and planes suffice for the views.
-  ctx.render_mode = displist5_mode ? 2 : 1;
+  // Without the render list the views take the edges alone.
+  ctx.render_mode = displist5_mode ? 2 : 0;
   ctx.draw_flags = draw_current_flags();
   ctx.matrix = walk ? walk->transform : nullptr;
   ctx.closure = walk ? walk->mark : 0;
@@ -48,7 +54,7 @@ int draw_body_piece(ENT_HEADER*, void* context) {
 }  // namespace
 
 int draw_body_write_mesh(const FSM_MESH* mesh) {
-  views_edges(*mesh);
+  views_edges(*mesh, false);
   if (!displist5_mode || !displist5_target) return 1;
   for (std::size_t i = 0; i + 2 < mesh->positions.size() && i + 2 < mesh->own_positions.size(); i += 3)
     displist5_box_widen(&mesh->positions[i], &mesh->own_positions[i]);
@@ -56,7 +62,12 @@ int draw_body_write_mesh(const FSM_MESH* mesh) {
 }
 
 int draw_body_write_edges(const FSM_MESH* mesh) {
-  views_edges(*mesh);
+  views_edges(*mesh, false);
+  return 1;
+}
+
+int draw_body_view_edges(const FSM_MESH* mesh) {
+  views_edges(*mesh, mesh->error != 0 && !mesh->edges.empty());
   return 1;
 }
 

@@ -25,4 +25,6 @@ void render_sorted_invalidate();
 // body's draw cell.
 int draw_body_write_mesh(const FSM_MESH* mesh);
 int draw_body_write_edges(const FSM_MESH* mesh);
+// The plain views' edges of a piece, between section marks when it had a defect.
+int draw_body_view_edges(const FSM_MESH* mesh);
 int draw_body_cells();

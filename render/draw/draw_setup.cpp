@@ -84,6 +84,7 @@ void draw_fill_seams() {
   model_seams.fsm_write_mesh = &draw_body_write_mesh;
   model_seams.fsm_write_edges = &draw_body_write_edges;
   model_seams.fsm_write_edges_planes = &draw_body_write_edges;
+  model_seams.fsm_view_edges = &draw_body_view_edges;
   OBJOPS_VIEWS& v = objops_views;
   v.redraw_suppressed = [] { return draw_state.suppressed; };
   v.slot_shown = [](int slot) { return slot_ok(slot) && (view_array[slot].flags & VIEW_OPEN) ? 1 : 0; };

@@ -26,9 +26,12 @@ struct SCENE_FILE_SEAMS {
   void (*ambient)(float rgba[4]);
   // The size of one drawing unit. Empty: 1.0.
   double (*model_unit)();
-  // The construction reference table: its count and its 324 bytes. Empty: 0.
+  // The construction reference table: its count and its 324 bytes. Filled
+  // by the construction tools' camera list, not built yet. Empty: 0.
   int (*construction_table)(std::uint8_t table[324]);
-  // Whether unused block definitions are kept in a whole-scene save. Empty: 0.
+  // Whether unused block definitions are kept in a whole-scene save: the
+  // "saveblocks" switch of the switch command and its option page, not built
+  // yet. Empty: 0.
   int (*keep_unused_blocks)();
 
   // The drafting data. Clears the marks of the draft entries and core table
@@ -49,8 +52,9 @@ struct SCENE_FILE_SEAMS {
   int (*write_dim)(ENT_HEADER* object, BFS* stream);
   int (*write_note)(ENT_HEADER* object, BFS* stream);
 
-  // The construction tools' shape tables: clears their marks, marks what a
-  // Panel uses, then writes the two tables. Empty: nothing, and two u32 0.
+  // The construction tools' shape tables (the panels' shapes and bodies, not
+  // built yet): clears their marks, marks what a Panel uses, then writes the
+  // two tables. Empty: nothing, and two u32 0.
   void (*shape_tables_clear_marks)();
   void (*shape_tables_mark)(ENT_HEADER* panel);
   int (*shape_tables_write)(BFS* stream);
@@ -84,8 +88,8 @@ struct SCENE_FILE_SEAMS {
   double (*draft_text_height)();
   // How many line types the draft information holds. Empty: 256.
   std::int32_t (*line_type_count)();
-  // Reads the construction tools' two shape tables. Empty: tables that are
-  // not empty are refused.
+  // Reads the construction tools' two shape tables (not built yet). Empty:
+  // tables that are not empty are refused.
   int (*shape_tables_read)(BFS* stream);
   // The block-insert dialog's option that takes a file's parameter blocks. Empty: 0.
   int (*insert_takes_blocks)();
@@ -97,7 +101,7 @@ struct SCENE_FILE_SEAMS {
   void (*compute_extra)(ENT_LIST* list, int slot, ENT_HEADER* first);
   // A file record number of shape table 0 or 1 as the program's record, its
   // use count raised when `use` is set; 0 for a number without a record.
-  // Empty: no table has records.
+  // Filled by the shape tables (not built yet). Empty: no table has records.
   std::uint32_t (*shape_table_map)(int table, std::uint32_t number, int use);
 
   // Makes the header's picture of the current view before a whole-scene save.

@@ -16,8 +16,9 @@ struct ENT_HEADER;
 
 // What the selection asks of the construction tools. Empty slots answer as noted.
 struct SELECT_SEAMS {
-  // Lets the user place the selected objects (the interactive placement); its
-  // result (3 placed). Empty: 3, nothing moved.
+  // Lets the user place the selected objects (the construction tools'
+  // interactive placement, not built yet); its result (3 placed). Empty: 3,
+  // nothing moved.
   int (*place_selection)();
 };
 extern SELECT_SEAMS select_seams;

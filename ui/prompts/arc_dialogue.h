@@ -158,9 +158,10 @@ void preview_add_segment(const D_POINT* a, int* count, D_POINT* buffer, const D_
 void option_list_direction(std::int32_t* list);
 void option_list_direction2(std::int32_t* list);
 
-// What the dialogue cannot do itself. The tangent solver gets the steps in
-// the working frame (2D objects as geom/curves/arc_construct reads them)
-// and fills the arc there; empty, such a step shows 5367 and is asked again.
+// What the dialogue cannot do itself. The tangent solver (tangent circles
+// and tangent arcs of the curves, not built yet) gets the steps in the
+// working frame (2D objects as geom/curves/arc_construct reads them) and
+// fills the arc there; empty, such a step shows 5367 and is asked again.
 struct ARC_SEAMS {
   // kinds[3] / objects[9]: each step's 2D kind (0 a point at points[i]) and
   // object; radius: 0 for an arc through or touching all three, else the

@@ -68,7 +68,6 @@ int handler_section(std::int32_t id) { return snap_pick_section(id); }
 }  // namespace
 
 int snap_mode_select(std::int32_t id, char* prompt, int length) {
-  if (osnap_seams.snap_mode_select) return osnap_seams.snap_mode_select(id, prompt, length);
   OSNAP_STATE& s = osnap_state;
   const int index = s.count > 0 ? snap_mode_index(id) : (snap_mode_index(id) == 1 ? 1 : 0);
   // A mode chosen over no snap or automatic snapping gives that back once it
@@ -104,7 +103,6 @@ int snap_mode_select(std::int32_t id, char* prompt, int length) {
 }
 
 int snap_mode_run(int index, int (*fallback)()) {
-  if (osnap_seams.snap_mode_run) return osnap_seams.snap_mode_run(index, fallback);
   OSNAP_MODE* m = index >= 2 ? osnap_mode(index - 2) : nullptr;
   if (!m) return plain_run(fallback);
   SEL_REQ_SAVE saved;

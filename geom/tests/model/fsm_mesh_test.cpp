@@ -24,9 +24,7 @@ std::vector<Record> g_records;
 int rec_edges(const FSM_MESH* m) { return g_records.push_back({'e', *m, 0, 0}), 1; }
 int rec_planes(const FSM_MESH* m) { return g_records.push_back({'p', *m, 0, 0}), 1; }
 int rec_mesh(const FSM_MESH* m) { return g_records.push_back({'m', *m, 0, 0}), 1; }
-int rec_view(const CNTR*, std::uint16_t flags, int error) {
-  return g_records.push_back({'v', FSM_MESH{}, flags, error}), 1;
-}
+int rec_view(const FSM_MESH* m) { return g_records.push_back({'v', *m, 0, m->error}), 1; }
 
 D_POINT sub(const D_POINT& a, const D_POINT& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 D_POINT cross(const D_POINT& a, const D_POINT& b) {
@@ -428,7 +426,8 @@ TEST_F(FsmMesh, ModesZeroAndOneGiveEdgesAndPlanesOnly) {
   g_records.clear();
   const Record& v = draw(keep(box(1, 1, 1, CNTR_EDGE_SHARP)), 0);
   EXPECT_EQ(v.kind, 'v');
-  EXPECT_EQ(v.flags, CNTR_EDGE_SHARP);
+  EXPECT_EQ(v.mesh.edges.size(), 24u);  // the twelve sharp edges over eight positions
+  EXPECT_EQ(v.mesh.positions.size(), 24u);
   EXPECT_EQ(v.error, 0);
 
   // A wire piece in the shaded modes gives its edges.

@@ -314,6 +314,40 @@ TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes)
   fsm_free();
 }
 
+TEST_F(DrawTest, PlainViewsTakeABodysEdgesAndMarkAPieceWithADefectAsASection) {
+  const OBJOPS_VIEWS kept = objops_views;
+  draw_fill_seams();
+  displist5_mode = 0;
+  ASSERT_TRUE(fsm_alloc());
+  CNTR* sound = box_piece(1, 0, {30, 20, 10});
+  // The second face's corners lie on one line: its plane vanishes.
+  CNTR* faulty = cntr_build::from_faces({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {2, 0, 1}},
+                                        {{1, 2, 3, 4}, {5, 6, 7}}, CNTR_TYPE_NO_PLANES);
+  for (int e = 1; e <= faulty->ne; ++e) faulty->edges[e].flags = CNTR_EDGE_SHARP;
+  ENT_HEADER* a = in_scene(body({sound}));
+  ENT_HEADER* b = in_scene(body({faulty}));
+  cntr_free(&sound);
+  cntr_free(&faulty);
+  const std::vector<int> plain{DL_OBJECT, DL_SEGMENTS},
+      marked{DL_OBJECT, DL_SECTION, DL_SEGMENTS, DL_SECTION};
+  for (ENT_HEADER* e : {a, b}) {
+    for (int v = 0; v < 2; ++v) displist_reset(&view_array[v].display_list);
+    EXPECT_EQ(omod_draw_object(0x1F, e), 1);
+    for (int v = 0; v < 2; ++v) EXPECT_EQ(codes(&view_array[v].display_list), e == a ? plain : marked) << v;
+    EXPECT_TRUE(codes(&displist5).empty());
+  }
+  // The marks open and close the section.
+  std::vector<int> marks;
+  dl_walk(view_array[0].display_list.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+    if (code == DL_SECTION) marks.push_back(payload[0]);
+    if (code == DL_SEGMENTS) bstream_read(dl_decode_seggroup(payload).count * DL_SEGITEM_SIZE, nullptr);
+    return true;
+  });
+  EXPECT_EQ(marks, (std::vector<int>{0, 1}));
+  fsm_free();
+  objops_views = kept;
+}
+
 TEST_F(DrawTest, ABreakHandsTheRestToThePlainRedrawOrStopsWhenQuiet) {
   std::vector<ENT_HEADER*> drawn_plainly;
   static std::vector<ENT_HEADER*>* plain;
