@@ -92,7 +92,8 @@ void put_topology(Writer& w, const CNTR* r) {
     w.i16(r->rings[i].edge);
     w.i16(r->rings[i].next);
   }
-  for (int i = 1; i <= r->ne; ++i) w.f32(r->angles ? r->angles[i] : 0.0f);
+  // A record may keep fewer angles than edges (type 0 keeps n_a of them).
+  for (int i = 1; i <= r->ne; ++i) w.f32(r->angles && i <= r->cap_a ? r->angles[i] : 0.0f);
 }
 void put_box(Writer& w, const CNTR* r) {
   for (double v : r->box) w.f64(v);
