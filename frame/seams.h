@@ -7,9 +7,6 @@
 
 #include <cstdint>
 
-namespace plat {
-struct UiRect;
-}
 struct MENU_TREE;
 struct INDICATOR_VIEW;
 
@@ -87,19 +84,10 @@ struct MENUCMD_SEAMS {
   void (*rebuild_accel)();
 };
 
-// The panel areas, the floating panels and the status bar. While the panel
-// slots are empty the frame has no panel areas: the MDI client takes the whole
-// client area, every area's size is 0 and there is nothing to move, show or
-// close.
+// The floating panels and the status bar; the four panel areas around the
+// MDI client are the frame's own dock bands (frame/window/dock_bars.h). While
+// the panel slots are empty there is nothing to show or close.
 struct PANEL_SEAMS {
-  // The four panel areas, made with the frame; 0 when one cannot be (the
-  // frame then fails).
-  int (*areas_create)(void* frame);
-  // Their share of the client rectangle, which they take out of it.
-  void (*layout_client)(plat::UiRect* rect);
-  void (*move_windows)();
-  // The width (areas 2, 3) or height (areas 0, 1) of one.
-  int (*area_size)(int area);
   // Shows or hides the floating panels' frames; destroys them at the end.
   void (*show_floating)(int show);
   void (*close_frames)();
