@@ -15,12 +15,14 @@
 
 #include "commands/service.h"
 #include "core/app/app_record.h"
+#include "core/app/appsvc.h"
 #include "core/app/hooks.h"
 #include "core/app/seams.h"
 #include "core/binding/libbind.h"
 #include "core/filelib/compound.h"
 #include "core/filelib/ziplib.h"
 #include "core/scenefile/views.h"
+#include "core/text/resfield.h"
 #include "frame/seams.h"
 #include "geom/model/o_record.h"
 #include "geom/kernel/vec.h"
@@ -239,6 +241,40 @@ TEST_F(OpenCommandTest, OpeningPutsTheFileInPlaceOfTheScene) {
                                              " " + layers + " 1");
   const auto lines = shown();
   EXPECT_NE(std::find(lines.begin(), lines.end(), report), lines.end()) << ::testing::PrintToString(lines);
+}
+
+// "mru n" opens the n-th scene of the recent list (the menu's recent-scene
+// items run it); a file gone since leaves the list, a number past the list
+// says so, and 0 clears the list once the question is answered yes.
+TEST_F(OpenCommandTest, MruOpensARecentSceneDropsAGoneOneAndClearsTheList) {
+  recent_files_clear(0, 0);
+  const std::string plan = w_ + "plan.j7", gone = w_ + "gone.j7";
+  recent_files_update(gone.c_str(), 0, 0);
+  recent_files_update(plan.c_str(), 0, 0);
+  shown();
+  type({"mru 1"});
+  EXPECT_EQ(scene_objects.count, sample_count_);
+  EXPECT_EQ(std::string(app_record->scene_file), plan);
+  shown();
+  type({"mru 2"});
+  EXPECT_EQ(recent_count(0), 1);
+  char first[260];
+  ASSERT_GT(recent_get(first, 1, 0, 0), 0);
+  EXPECT_EQ(std::string(first), plan);
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13007, gone)}));
+  type({"mru 5"});
+  char none[128];
+  std::snprintf(none, sizeof none, "%s", txt_res_field(13710, 1));
+  std::string expected(256, '\0');
+  expected.resize(static_cast<std::size_t>(std::snprintf(expected.data(), expected.size(), none, 5)));
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13001, expected)}));
+  // A number past 9 is refused and asked again.
+  type({"mru 12", "0", "no"});
+  EXPECT_EQ(recent_count(0), 1);
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13709)}));
+  type({"mru 0", "yes"});
+  EXPECT_EQ(recent_count(0), 0);
+  shown();
 }
 
 // Opened and saved again, a scene gives the bytes it was read from: the load
