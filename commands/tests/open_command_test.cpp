@@ -243,6 +243,23 @@ TEST_F(OpenCommandTest, OpeningPutsTheFileInPlaceOfTheScene) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), report), lines.end()) << ::testing::PrintToString(lines);
 }
 
+// "new" empties the scene through the frame's slot and forgets its file.
+TEST_F(OpenCommandTest, NewEmptiesTheSceneAndForgetsItsFile) {
+  ASSERT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 3);
+  g_new_calls = 0;
+  type({"new"});
+  EXPECT_EQ(g_new_calls, 1);
+  EXPECT_EQ(scene_objects.count, 0);
+  EXPECT_STREQ(app_record->scene_file, "");
+  EXPECT_EQ(cmd_state.modified_mark, 0);
+  // A scene that cannot be emptied is kept.
+  macro_test::scene_line(0);
+  g_new_result = 0;
+  type({"new"});
+  EXPECT_EQ(scene_objects.count, 1);
+  shown();
+}
+
 // "mru n" opens the n-th scene of the recent list (the menu's recent-scene
 // items run it); a file gone since leaves the list, a number past the list
 // says so, and 0 clears the list once the question is answered yes.
