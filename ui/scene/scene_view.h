@@ -59,9 +59,11 @@ struct SCENE_VIEW_SEAMS {
   // built-in frame of scene_frame.
   void (*layout)(int forced, int redraw);
   // The camera step of a perspective view by the wheel (Ctrl: move, else
-  // zoom); 1 when the camera changed. Empty: the view window zooms instead.
+  // zoom); 1 when the camera changed. The perspective camera mode of the
+  // views' navigation, not built yet. Empty: the view window zooms instead.
   int (*camera_wheel)(int ctrl, int dir);
-  // The object-snap marker and the magnifier of a hover. Empty: nothing.
+  // The object-snap marker and the magnifier of a hover (the magnifier is
+  // not built yet). Empty: nothing.
   void (*snap_marker)();
   void (*loupe)(int x, int y, int static_due);
   // The frame's context menu (choice 2 the view one, 0 the plain one).
