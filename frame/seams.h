@@ -151,8 +151,8 @@ struct MENUID_SEAMS {
   void (*developer_command)(std::uint32_t menu_id);
   // After a panel view routine: the panels rebuilt, a panel's toolbar
   // updated, a panel window redrawn, panel layout n applied to a panel (the
-  // panel registry fills these), the OpenGL-drawn panel laid out again (the
-  // command panel's, once it keeps one). Empty: nothing.
+  // panel registry fills these), the command panel laid out again after the
+  // display switch (1364) showed or hid its view indicator. Empty: nothing.
   void (*panels_rebuild)();
   void (*toolbar_update)(std::int32_t panel);
   void (*panel_redraw)(std::int32_t panel);
