@@ -12,6 +12,7 @@
 #include "commands/frame_picture.h"
 #include "commands/modelling/modelling.h"
 #include "commands/open_command.h"
+#include "commands/recent_commands.h"
 #include "commands/select_command.h"
 #include "commands/setvar_command.h"
 #include "commands/solid/boolean.h"
@@ -48,6 +49,7 @@ void commands_set_handlers() {
   undo_commands_set_handlers();
   config_commands_set_handlers();
   open_command_install();
+  recent_commands_set_handlers();
   cmd_set_handler(CMD_FRAME_PICTURE, &cmd_frame_picture);
   views_set_handlers();
   construct_set_handlers();

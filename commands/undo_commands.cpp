@@ -128,5 +128,7 @@ void undo_commands_set_handlers() {
 
 void undo_commands_layer_init() {
   frame_seams.undo.kinds_register = &undo_kinds_register;
+  // The menu's redo item is enabled while the journal holds a step to repeat.
+  frame_seams.menuid.redo_available = &undo_redo_count;
   undo_neighbours.command_name = &command_name_of;
 }

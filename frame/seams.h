@@ -7,9 +7,6 @@
 
 #include <cstdint>
 
-namespace plat {
-struct UiRect;
-}
 struct MENU_TREE;
 struct INDICATOR_VIEW;
 
@@ -89,24 +86,16 @@ struct MENUCMD_SEAMS {
   void (*rebuild_accel)();
 };
 
-// The panel areas, the floating panels and the status bar. While the panel
-// slots are empty the frame has no panel areas: the MDI client takes the whole
-// client area, every area's size is 0 and there is nothing to move, show or
-// close.
+// The floating panels and the status bar; the four panel areas around the
+// MDI client are the frame's own dock bands (frame/window/dock_bars.h). While
+// the panel slots are empty there is nothing to show or close.
 struct PANEL_SEAMS {
-  // The four panel areas, made with the frame; 0 when one cannot be (the
-  // frame then fails).
-  int (*areas_create)(void* frame);
-  // Their share of the client rectangle, which they take out of it.
-  void (*layout_client)(plat::UiRect* rect);
-  void (*move_windows)();
-  // The width (areas 2, 3) or height (areas 0, 1) of one.
-  int (*area_size)(int area);
   // Shows or hides the floating panels' frames; destroys them at the end.
   void (*show_floating)(int show);
   void (*close_frames)();
   // Whether a panel menu is current (the command window then takes the
-  // focus). Empty: none is.
+  // focus); the panel item store's current panel menu, not kept yet. Empty:
+  // none is.
   int (*menu_current)();
   // Shows a text in status cell 0 of the status bar. Empty: nothing.
   void (*status_text_show)(const char* text);
@@ -133,7 +122,10 @@ struct MENUID_SEAMS {
   // snap mode is "autosnap", the current view's drawing mode (0..2; -1 none),
   // the dynamic light, whether a step can be redone, whether the drawing space
   // is maximised, and the switches of 1309 (view navigation) and 1388
-  // (developer) by menu id.
+  // (developer) by menu id. The views fill the view slots, the snap modes
+  // autosnap, the undo commands redo, the macro layer the switches (1309
+  // stays off: view navigation keeps no switch yet); the dynamic light comes
+  // with its command ("DnmLight").
   int (*dynamic_view_mode)();
   int (*snap_is_auto)();
   int (*drawing_mode)();
@@ -159,14 +151,16 @@ struct MENUID_SEAMS {
   void (*internal_info)();
   void (*developer_command)(std::uint32_t menu_id);
   // After a panel view routine: the panels rebuilt, a panel's toolbar
-  // updated, a panel window redrawn, panel layout n applied to a panel, the
-  // OpenGL-drawn panel laid out again. Empty: nothing.
+  // updated, a panel window redrawn, panel layout n applied to a panel (the
+  // panel registry fills these), the command panel laid out again after the
+  // display switch (1364) showed or hid its view indicator. Empty: nothing.
   void (*panels_rebuild)();
   void (*toolbar_update)(std::int32_t panel);
   void (*panel_redraw)(std::int32_t panel);
   void (*panel_layout)(std::int32_t panel, int layout);
   void (*gl_panel_relayout)();
-  // Draws a swatch of the current colour as the 16 x 16 icon of 2014 (device, point). Empty: none.
+  // Draws a swatch of the current colour as the 16 x 16 icon of 2014 (device,
+  // point); the owner-drawn menus' colour icon, not built yet. Empty: none.
   void (*colour_swatch)(std::intptr_t device, std::intptr_t point);
   // The timing commands of 1388 and 1389. Empty: as a routine not built yet.
   int (*timing_command)(std::int32_t menu_id);
@@ -184,7 +178,8 @@ struct VIEW_SEAMS {
   // fails). Empty: nothing to make.
   int (*screen_buffers_init)();
   // The current view as the command panel's indicator shows it; 0 when
-  // there is no current view. Empty: no view (the indicator stays empty).
+  // there is no current view. The views fill it once they give the frame
+  // pair and the coordinate mode. Empty: no view (the indicator stays empty).
   int (*indicator_view)(INDICATOR_VIEW* out);
 };
 
@@ -193,9 +188,11 @@ struct VIEW_SEAMS {
 struct SCENE_SEAMS {
   std::int32_t (*object_count)();
   std::int32_t (*block_count)();
+  // Whether a camera is defined; the cameras (the "camera" command) are not
+  // built yet.
   int (*camera_defined)();
   // Makes a new scene when the command line names none. Empty: the program
-  // starts without one.
+  // starts with the empty scene the model made at start-up.
   void (*create_new)();
   // Empties the current scene as a new scene starts, before another scene
   // is opened in its place; 0 when it could not. Empty: the scene is kept
@@ -281,7 +278,8 @@ struct RESOURCE_SEAMS {
 
 // The window kit.
 struct WINDOW_KIT_SEAMS {
-  // The application's activation; loading its mask bitmap. Empty: nothing.
+  // The application's activation (the Scene window checks its hover again);
+  // loading its mask bitmap. Empty: nothing.
   void (*activate)(int active);
   // The "DMVR" byte mask of the drawing code, whose loader fills it when it is built.
   void (*mask_bitmap_load)(const char* name);
@@ -292,7 +290,8 @@ struct WINDOW_KIT_SEAMS {
 struct REPORT_SEAMS {
   // Clears the runner's list of report parameter sets. Empty: nothing.
   void (*runner_clear)();
-  // Runs the print preview (mode 0 from the command word). Empty: nothing.
+  // Runs the scene's print preview window (mode 0 from the command word),
+  // not built yet. Empty: nothing.
   void (*print_preview_run)(int mode);
   // The number of reports in the module's report list. Empty: none.
   int (*report_list_count)();

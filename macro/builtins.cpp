@@ -586,6 +586,8 @@ int mac_builtin_timing_command(std::int32_t menu_id) {
   return 1;
 }
 
+int mac_builtin_switch_on(std::int32_t menu_id) { return menu_id == 1388 && mac_builtin_timing ? 1 : 0; }
+
 const char* mac_builtin_holder_name(std::int32_t holder) {
   static const char* const kNames[] = {"Unknown", "Func_Z", "U_Calc", "Func_EVA", "Func_S", "Func_NB", "Application"};
   return holder >= 0 && holder < 7 ? kNames[holder] : kNames[0];

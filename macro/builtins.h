@@ -47,6 +47,9 @@ int mac_builtin_set_handler(BuiltinHandler handler, const std::int16_t* codes);
 // row's run count and time. 1 when the id was one of them.
 extern int mac_builtin_timing;
 int mac_builtin_timing_command(std::int32_t menu_id);
+// The switch a menu id shows checked: 1388 the timing switch; 1 while on.
+// View navigation's switch (1309) is not kept yet: always off.
+int mac_builtin_switch_on(std::int32_t menu_id);
 
 // The holder's name as the function list shows it.
 const char* mac_builtin_holder_name(std::int32_t holder);

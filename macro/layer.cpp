@@ -196,6 +196,7 @@ void mac_layer_init() {
   read_line = &read_line_headless;
   frame_seams.menuid.loop_at_prompt = &read_line_at_prompt;
   frame_seams.menuid.timing_command = &mac_builtin_timing_command;
+  frame_seams.menuid.switch_on = &mac_builtin_switch_on;
   text_list_read = &read_text_list;
   // Variables referring to an object follow it out of the scene and back.
   obj_change_event = [](ENT_HEADER* object, int code) { obj_tree_retag_refs(object, static_cast<std::uint8_t>(code)); };

@@ -1,5 +1,7 @@
 #include "ui/layer.h"
 
+#include "frame/bars/status_bar.h"
+#include "frame/panels/panel_registry.h"
 #include "frame/panels/pending_cmd.h"
 #include "macro/cmdloop.h"
 #include "platform/ui/ui.h"
@@ -14,6 +16,15 @@ void ui_layer_init() {
   // A pressed panel button is released whenever a command ends; the
   // command prompt's repeat switch may start one still pressed again.
   cmd_neighbours.panel_release_pending = &panel_release_pending_cmd;
+  ui_cmdline_neighbours_install();
+}
+
+void ui_cmdline_neighbours_install() {
   cmdline_seams.panel_release_pending_cmd = &panel_release_pending_cmd;
   cmdline_seams.panel_repeat_pending_cmd = &panel_repeat_pending_cmd;
+  cmdline_seams.status_show_duration = [](std::uint32_t milliseconds) {
+    status_show_duration(static_cast<long>(milliseconds), -1);
+  };
+  cmdline_seams.status_clear_cell = &status_clear_cell;
+  cmdline_seams.panels_refresh_all = &panels_refresh_all;
 }

@@ -15,12 +15,14 @@
 
 #include "commands/service.h"
 #include "core/app/app_record.h"
+#include "core/app/appsvc.h"
 #include "core/app/hooks.h"
 #include "core/app/seams.h"
 #include "core/binding/libbind.h"
 #include "core/filelib/compound.h"
 #include "core/filelib/ziplib.h"
 #include "core/scenefile/views.h"
+#include "core/text/resfield.h"
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
@@ -257,6 +259,57 @@ TEST_F(OpenCommandTest, AnOpenedScenesWindowShowsNoChangedMark) {
   model_seams.mark_modified = nullptr;
   frame_state.scene_window = nullptr;
   frame_host().destroy_frame();
+}
+
+// "new" empties the scene through the frame's slot and forgets its file.
+TEST_F(OpenCommandTest, NewEmptiesTheSceneAndForgetsItsFile) {
+  ASSERT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 3);
+  g_new_calls = 0;
+  type({"new"});
+  EXPECT_EQ(g_new_calls, 1);
+  EXPECT_EQ(scene_objects.count, 0);
+  EXPECT_STREQ(app_record->scene_file, "");
+  EXPECT_EQ(cmd_state.modified_mark, 0);
+  // A scene that cannot be emptied is kept.
+  macro_test::scene_line(0);
+  g_new_result = 0;
+  type({"new"});
+  EXPECT_EQ(scene_objects.count, 1);
+  shown();
+}
+
+// "mru n" opens the n-th scene of the recent list (the menu's recent-scene
+// items run it); a file gone since leaves the list, a number past the list
+// says so, and 0 clears the list once the question is answered yes.
+TEST_F(OpenCommandTest, MruOpensARecentSceneDropsAGoneOneAndClearsTheList) {
+  recent_files_clear(0, 0);
+  const std::string plan = w_ + "plan.j7", gone = w_ + "gone.j7";
+  recent_files_update(gone.c_str(), 0, 0);
+  recent_files_update(plan.c_str(), 0, 0);
+  shown();
+  type({"mru 1"});
+  EXPECT_EQ(scene_objects.count, sample_count_);
+  EXPECT_EQ(std::string(app_record->scene_file), plan);
+  shown();
+  type({"mru 2"});
+  EXPECT_EQ(recent_count(0), 1);
+  char first[260];
+  ASSERT_GT(recent_get(first, 1, 0, 0), 0);
+  EXPECT_EQ(std::string(first), plan);
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13007, gone)}));
+  type({"mru 5"});
+  char none[128];
+  std::snprintf(none, sizeof none, "%s", txt_res_field(13710, 1));
+  std::string expected(256, '\0');
+  expected.resize(static_cast<std::size_t>(std::snprintf(expected.data(), expected.size(), none, 5)));
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13001, expected)}));
+  // A number past 9 is refused and asked again.
+  type({"mru 12", "0", "no"});
+  EXPECT_EQ(recent_count(0), 1);
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(13709)}));
+  type({"mru 0", "yes"});
+  EXPECT_EQ(recent_count(0), 0);
+  shown();
 }
 
 // Opened and saved again, a scene gives the bytes it was read from: the load

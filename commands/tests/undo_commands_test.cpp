@@ -4,6 +4,7 @@
 #include "commands/undo_commands.h"
 
 #include "commands/service.h"
+#include "frame/menus/menuid_tables.h"
 #include "macro/tests/macro_scene_env.h"
 
 namespace {
@@ -25,6 +26,7 @@ class UndoCommandsTest : public macro_test::MacroSceneTest {
   void TearDown() override {
     undo_neighbours = {};
     frame_seams.undo = {};
+    frame_seams.menuid.redo_available = nullptr;
     MacroSceneTest::TearDown();
   }
   static void type(std::initializer_list<std::string> lines) {
@@ -55,6 +57,28 @@ TEST_F(UndoCommandsTest, UndoAndRedoTakeBackAndRepeatStepsAndUndoEmptiesTheSelec
   type({"undo 4"});
   EXPECT_EQ(undo_count(), 0);
   EXPECT_EQ(shown().back(), said(13126));
+}
+
+// The menu's undo and redo items (2037, 2038) follow the journal.
+TEST_F(UndoCommandsTest, TheRedoMenuItemIsEnabledOnlyWhileAStepCanBeRepeated) {
+  auto disabled = [](std::int32_t id) {
+    std::uint16_t state = 0;
+    EXPECT_EQ(menuid_view_hook(0, id, &state, 0, 0), 1);
+    return (state & MENU_STATE_DISABLED) != 0;
+  };
+  undo_set_limit(10);
+  EXPECT_TRUE(disabled(2038));
+  step_adding_line(kLine, 0);
+  step_adding_line(kLine, 1);
+  EXPECT_FALSE(disabled(2037));
+  EXPECT_TRUE(disabled(2038));
+  type({"undo 2"});
+  EXPECT_FALSE(disabled(2038));
+  type({"redo 1"});
+  EXPECT_FALSE(disabled(2038));
+  type({"redo 1"});
+  EXPECT_TRUE(disabled(2038));
+  shown();
 }
 
 TEST_F(UndoCommandsTest, TheKeywordsSwitchClearAndLimitTheJournal) {

@@ -32,6 +32,7 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/view_prompts.h"
 #include "ui/scene/scene_view.h"
+#include "ui/values/pval.h"
 #include "ui/select/pick_prompt.h"
 #include "ui/snap/snap_modes.h"
 #include "input/osnap_seams.h"
@@ -191,6 +192,14 @@ void views_layer_init() {
   ras_marks_install();
   snap_modes_install();
   scene_view_seams.snap_marker = [] { osnap_draw_marker(); };
+  scene_view_seams.middle_pan = [](int x, int y) {
+    if (!nav_state.middle_pan) return 0;
+    view_mid_button_pan(x, y);
+    return 1;
+  };
+  // The value lists of the viewports number the current layout's views.
+  pval_seams.view_layout = [] { return static_cast<int>(view_layout_current); };
+  pval_seams.view_current = [] { return static_cast<int>(view_current_index); };
   view_nav_hooks.point_prompt = &view_point_prompt;
   view_nav_hooks.window_prompt = &view_window_prompt;
   view_nav_hooks.second_point_prompt = &view_second_point_prompt;

@@ -371,6 +371,13 @@ void cmdpanel_relayout(plat::WindowHandle window, int placement) {
   if (cmdpanel.command_window) plat::wnd_move(cmdpanel.command_window, command);
 }
 
+void cmdpanel_relayout_shown() {
+  const PANEL* p = panel_rec<PANEL>(cmdpanel.panel);
+  if (!p || !cmdpanel.window || !plat::wnd_exists(cmdpanel.window) || !plat::wnd_visible(cmdpanel.window)) return;
+  cmdpanel_relayout(cmdpanel.window, p->placement & PANEL_PLACE_MASK);
+  plat::wnd_invalidate(cmdpanel.window);
+}
+
 void cmdpanel_refresh_indicator() {
   if (!panel_rec<PANEL>(cmdpanel.panel) || !cmdpanel.window || cmdpanel.indicator.right <= 0) return;
   plat::wnd_invalidate(cmdpanel.window, &cmdpanel.indicator);

@@ -59,6 +59,9 @@ void subpan_draw_row(plat::Surface2D* surface, const plat::UiRect& row, const SU
 void optlist_set_style(std::uint8_t style);
 // Moves the command window into its rectangle for the placement.
 void cmdpanel_relayout(plat::WindowHandle window, int placement);
+// The shown command panel laid out again and repainted (the indicator was
+// switched); nothing while it is hidden or has no window.
+void cmdpanel_relayout_shown();
 // The splitter's capture loop: the lower pane follows the mouse until the
 // left button is released (or the capture goes; a quit request is posted again).
 void servpanel_splitter_drag(plat::WindowHandle parent, int offset);

@@ -269,4 +269,5 @@ void named_resources_install_seams() {
   frame_seams.resources.named_free = &ui_free_named_resources;
   frame_seams.menus.mark_current = &menu_mark_current;
   frame_seams.panels.status_text_show = &status_show_text;
+  frame_seams.menuid.gl_panel_relayout = &cmdpanel_relayout_shown;
 }

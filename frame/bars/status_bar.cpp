@@ -191,6 +191,15 @@ void status_show_duration(long milliseconds, long) {
   if (plat::wnd_exists(status_bar.window)) plat::wnd_invalidate(status_bar.window);
 }
 
+void status_clear_cell(int cell) {
+  if (cell == 0) {
+    status_show_text("");
+    return;
+  }
+  if (cell == 1) status_last_duration = -1;
+  if (status_bar.window && plat::wnd_exists(status_bar.window)) plat::wnd_invalidate(status_bar.window);
+}
+
 int status_item_duration(std::int32_t, void* device, const plat::UiRect* cell, int force) {
   if (!force && status_shown.duration == status_last_duration) return 0;
   status_shown.duration = status_last_duration;

@@ -55,6 +55,9 @@ int duration_format(long milliseconds, char* buffer, int size);
 void status_show_duration(long milliseconds, long colour);
 // The duration the duration item shows; -1 none yet.
 extern long status_last_duration;
+// Empties a cell: 0 its text, 1 the duration (a command runs: the next
+// prompt shows how long it took); other cells draw their items again.
+void status_clear_cell(int cell);
 // The drawing state's two scales the scale items show.
 extern double status_scale_first, status_scale_second;
 

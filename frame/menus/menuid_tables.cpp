@@ -8,6 +8,7 @@
 #include "core/app/app_record.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "frame/bars/command_panel.h"
 #include "frame/commands/vocabulary.h"
 #include "frame/menus/menucmd.h"
 #include "frame/panels/reg_gate.h"
@@ -18,7 +19,6 @@
 #include "scene/undo/undo.h"
 
 int menuid_visbox_on = 1;
-int menuid_display_switch = 0;
 std::int32_t menuid_context_panel = 0;
 
 namespace {
@@ -697,7 +697,8 @@ void menuid_customise_routine(std::uint32_t menu_id) {
 void menuid_panel_view_routine(std::uint32_t menu_id) {
   const auto id = static_cast<std::int32_t>(menu_id);
   if (id == 1364) {
-    menuid_display_switch = !menuid_display_switch;
+    // The display switch is the command panel's view indicator.
+    cmdpanel.indicator_shown = !cmdpanel.indicator_shown;
     if (frame_seams.menuid.gl_panel_relayout) frame_seams.menuid.gl_panel_relayout();
     return;
   }
@@ -769,7 +770,7 @@ int menuid_view_hook(int query, std::int32_t id, std::uint16_t* state, std::intp
     case 1302: return checked(frame_state.close_check != 0);
     case 1309: case 1388: return checked(switch_on(id) != 0);
     case 1316: case 2223: return checked(menuid_visbox_on != 0);
-    case 1364: return checked(menuid_display_switch != 0);
+    case 1364: return checked(cmdpanel.indicator_shown != 0);
     case 1307: case 1308: case 1314: return radio(dynamic_mode() == mode_of(id));
     case 2204: return radio(ask(frame_seams.menuid.space_maximised) != 0);
     case 1370: return checked(ask(frame_seams.menuid.snap_is_auto) != 0);

@@ -65,5 +65,4 @@ int menuid_light_hook(int query, std::int32_t menu_id, std::uint16_t* state, std
 // the display switch (1364) and the panel whose context menu was opened last
 // (0: none; the panel view routines take it).
 extern int menuid_visbox_on;
-extern int menuid_display_switch;
 extern std::int32_t menuid_context_panel;

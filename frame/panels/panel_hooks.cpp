@@ -1,9 +1,11 @@
 #include "frame/panels/panel_hooks.h"
 
 #include "core/text/helpers.h"
+#include "core/app/modal.h"
 #include "frame/helpers/wnd_helpers.h"
 #include "frame/menus/menucmd.h"
 #include "frame/menus/menuid_tables.h"
+#include "frame/panels/panel_frame.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/toolbar_window.h"
@@ -133,6 +135,12 @@ void panel_hooks_install() {
   frame_seams.menucmd.window_list_state = &window_list_state_hook;
   frame_seams.menucmd.panel_view_state = &panel_view_state_hook;
   frame_seams.menuid.panels_rebuild = [] { panels_rebuild_all(); };
+  frame_seams.menuid.toolbar_update = [](std::int32_t panel) { toolbar_recreate(panel); };
+  frame_seams.menuid.panel_redraw = &panel_frame_repaint;
+  frame_seams.menuid.panel_layout = [](std::int32_t panel, int layout) { panel_show_at(panel, layout); };
+  frame_seams.panels.show_floating = &panels_show_floating;
+  frame_seams.panels.close_frames = &panels_close_frames;
+  modal_seams.panels_refresh_all = &panels_refresh_all;
   config_seams.panels_rebuild_all = [] { panels_rebuild_all(); };
   dockbars_move_panels = &panels_move_docked;
   kind_activated_hook = [](std::int32_t) {

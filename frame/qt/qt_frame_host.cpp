@@ -286,8 +286,10 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
 
 void FrameWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
+  // The program's activation, not the frame's: a floating panel taking the
+  // focus leaves the program active (its panels stay shown).
   if (event->type() == QEvent::ActivationChange)
-    plat::call_guarded("frame activation", [this] { frame_on_activate_app(isActiveWindow() ? 1 : 0); });
+    plat::call_guarded("frame activation", [] { frame_on_activate_app(QApplication::activeWindow() ? 1 : 0); });
 }
 
 QtFrameHost::QtFrameHost() {

@@ -31,11 +31,8 @@ void frame_on_activate_app(int active) {
 }
 
 void frame_on_min_max_info(int* min_width, int* min_height) {
-  auto size = [](int area) {
-    return frame_seams.panels.area_size ? frame_seams.panels.area_size(area) : dockbars_thickness(area);
-  };
-  *min_width = size(2) + size(3) + 100;
-  *min_height = size(0) + size(1) + 150;
+  *min_width = dockbars_thickness(DOCK_BAR_LEFT) + dockbars_thickness(DOCK_BAR_RIGHT) + 100;
+  *min_height = dockbars_thickness(DOCK_BAR_TOP) + dockbars_thickness(DOCK_BAR_BOTTOM) + 150;
 }
 
 void frame_on_init_menu(MENU_TREE* menu) {

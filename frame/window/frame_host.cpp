@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "frame/fonts.h"
-#include "frame/seams.h"
 #include "frame/panels/panel_store.h"
 #include "frame/window/dock_bars.h"
 #include "frame/window/frame_state.h"
@@ -38,11 +37,7 @@ void frame_host_set(FrameHost* host) { g_host = host; }
 
 int frame_on_create() {
   frame_create_fonts();
-  if (frame_seams.panels.areas_create) {
-    if (!frame_seams.panels.areas_create(frame_host().band_parent())) return -1;
-  } else if (panel_store && !dockbars_create(frame_host().band_parent())) {
-    return -1;
-  }
+  if (panel_store && !dockbars_create(frame_host().band_parent())) return -1;
   return 0;
 }
 

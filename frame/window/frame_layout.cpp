@@ -9,10 +9,8 @@ void frame_layout() {
   plat::UiRect rect = frame_host().client_rect();
   rect.top += 1;
   frame_state.client_area = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-  if (frame_seams.panels.layout_client) frame_seams.panels.layout_client(&rect);
-  else dockbars_layout(&rect);
-  if (frame_seams.panels.move_windows) frame_seams.panels.move_windows();
-  else dockbars_show();
+  dockbars_layout(&rect);
+  dockbars_show();
   frame_host().move_mdi_client(rect);
   if (frame_seams.panels.menu_current && frame_seams.panels.menu_current()) frame_host().focus_command_window();
   for (plat::WindowHandle child : frame_host().children()) frame_host().invalidate_child(child);

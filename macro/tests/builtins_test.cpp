@@ -5,6 +5,9 @@
 #include <map>
 #include <string>
 
+#include "frame/menus/menuid_tables.h"
+#include "frame/panels/panel_store.h"
+#include "frame/seams.h"
 #include "macro/tests/macro_test_env.h"
 
 namespace {
@@ -144,6 +147,23 @@ TEST_F(BuiltinsTest, TimingCountsCallsUntilCleared) {
   EXPECT_EQ(mac_builtin_timing_command(1388), 1);
   EXPECT_EQ(mac_builtin_listing()[3], "4\tabs\t3\tU_Calc\t1");
   EXPECT_EQ(mac_builtin_timing_command(1390), 0);
+}
+
+// The frame's developer item 1388 shows the switch checked while timing runs.
+TEST_F(BuiltinsTest, TheTimingMenuItemIsCheckedWhileTimingIsOn) {
+  frame_seams.menuid.switch_on = &mac_builtin_switch_on;
+  auto checked = [] {
+    std::uint16_t state = 0;
+    EXPECT_EQ(menuid_view_hook(0, 1388, &state, 0, 0), 1);
+    return state == MENU_STATE_CHECKED;
+  };
+  EXPECT_FALSE(checked());
+  mac_builtin_timing_command(1388);
+  EXPECT_TRUE(checked());
+  mac_builtin_timing_command(1388);
+  EXPECT_FALSE(checked());
+  EXPECT_EQ(mac_builtin_switch_on(1309), 0);
+  frame_seams.menuid.switch_on = nullptr;
 }
 
 TEST_F(BuiltinsTest, AFamilyGetsItsHandlerInTheOneTable) {

@@ -240,7 +240,9 @@ WndEvent QtWindows::next_event() {
     e.kind = WndEvent::Quit;
     return e;
   }
-  if (!pending_.empty() || take_queued(e)) {
+  // The answer script's mouse lines wait on the headless layer, where its
+  // reader queues them whichever layer runs.
+  if (!pending_.empty() || take_queued(e) || headless_windows().take_queued(e)) {
     if (!pending_.empty()) {
       e = pending_.front();
       pending_.pop_front();

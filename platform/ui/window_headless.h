@@ -68,6 +68,8 @@ class HeadlessWindows : public WindowLayer {
   int dispatch_posted();
   // Mouse events for the capture loop, or for deliver_queued.
   void queue_event(const WndEvent& event);
+  // Takes the first queued mouse event; false when none is queued.
+  bool take_queued(WndEvent& out);
   std::size_t queued_events() const { return events_.size(); }
   const std::deque<WndEvent>& queued() const { return events_; }
   // Delivers one mouse event at once as messages: to the capture window, else
@@ -114,8 +116,6 @@ class HeadlessWindows : public WindowLayer {
     void* native = nullptr;  // the toolkit form's widget
   };
   Rec* rec(WindowHandle window) const;
-  // Takes the first queued mouse event; false when none is queued.
-  bool take_queued(WndEvent& out);
   // The toolkit's form follows each change of a record.
   virtual void on_created(Rec&) {}
   virtual void on_destroying(Rec&) {}

@@ -154,8 +154,6 @@ int wait_loop(const char* prompt, const std::int32_t* options, const std::int32_
     }
     if (flag == CMDLINE_PENDING_ASK_AGAIN) return kAskAgain;
     if (flag) clear_pending();  // a value nobody answers
-    if (cmdline_seams.frame_activate_if_asked) cmdline_seams.frame_activate_if_asked();
-    if (cmdline_seams.prompt_menu_serve) cmdline_seams.prompt_menu_serve((flags & CMDLINE_VALUE_ENTRY) != 0);
     switch (cmdline_wait(prompt, flags)) {
       case CMDLINE_WAIT_QUIT: return REQ_END;
       case CMDLINE_WAIT_ASK_AGAIN:
@@ -253,7 +251,6 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
   for (;;) {
     cmdline_start_time = plat::ui().tick_count();
     if (cmdline_seams.status_show_duration) cmdline_seams.status_show_duration(cmdline_start_time - cmdline_end_time);
-    if (cmdline_seams.views_clear_picks) cmdline_seams.views_clear_picks();
     cmd_line.line[0] = '\0';
     cmd_line.pc = 0;
     msg_13003_shown = 0;

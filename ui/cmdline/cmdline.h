@@ -31,7 +31,11 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
 // Makes the command window's reader the interpreter's (once the window exists).
 void cmdline_install();
 
-// Calls into the parts around the reader; each may be null until its owner exists.
+// Calls into the parts around the reader; each may be null until its owner
+// exists. The prompt's option menu is no request the reader serves: the Scene
+// window's context menu opens it at once. Nor does a read clear the click
+// latch: a click made while a command worked answers the next prompt, and the
+// scanner clears the latch when it takes the click.
 struct CMDLINE_SEAMS {
   void (*prompt_options_update)();
   void (*prompt_options_clear)();
@@ -40,11 +44,8 @@ struct CMDLINE_SEAMS {
   void (*status_show_duration)(std::uint32_t milliseconds);
   void (*status_clear_cell)(int cell);
   void (*panels_refresh_all)();
-  void (*views_clear_picks)();
   void (*cursor_track_start)(CmdlineCursorFn cursor_status);
   void (*cursor_track_stop)(int restore);
-  void (*prompt_menu_serve)(int value_entry);
-  void (*frame_activate_if_asked)();
 };
 extern CMDLINE_SEAMS cmdline_seams;
 

@@ -128,6 +128,7 @@ void modeless_seams_install() {
   frame_seams.dialogs.modeless_destroy_all = &modeless_close_all;
   frame_seams.dialogs.modeless_show_all = &show_all;
   frame_seams.dialogs.modeless_list = &modeless_choose;
+  frame_seams.dialogs.modeless_count = &modeless_count;
   frame_seams.menuid.modeless_held = &dlg_modeless_waiting;
   frame_seams.drafting.style_lists_build = &style_lists_init;
   frame_seams.menuid.material_organiser = [](std::uint32_t) { cmd_mat_organizer_branch(); };

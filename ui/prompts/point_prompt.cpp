@@ -8,6 +8,7 @@
 #include "core/msg/txt.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_types.h"
+#include "frame/commands/cmdreg.h"
 #include "input/click/click_latch.h"
 #include "input/cursor_filter.h"
 #include "input/osnap_seams.h"
@@ -77,10 +78,7 @@ void set_answer(const D_POINT& p) {
 
 D_POINT answer_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
 
-int clicked() {
-  if (point_prompt_seams.answer_clicked) return point_prompt_seams.answer_clicked();
-  return inp_click.from_view;
-}
+int clicked() { return inp_click.from_view; }
 
 void echo(const D_POINT& p) {
   // In the C locale, so a replayed journal types the same numbers.
@@ -518,6 +516,8 @@ int inp_coord_prompt(double out[3]) {
 
 void point_prompts_install() {
   req_coordinate_entry = caret_entry;
+  // The snap mode and the coordinate mode in force show checked in the prompt's menus.
+  point_prompt_seams.menu_check = &keyword_set_checked;
   if (!cursor_display.show_numbers) cursor_display.show_numbers = show_numbers;
   if (!cursor_display.install_prompt) cursor_display.install_prompt = install_prompt;
 }

@@ -60,14 +60,13 @@ void inp_point_option_apply(std::int32_t id);
 // The joined keyword list of a prompt (caller's, snap modes, point options).
 void inp_point_keyword_list(const std::int32_t* keywords, int base_given, std::int32_t* list);
 
-// What the prompt asks of the frame; empty: nothing echoed, no click.
+// What the prompt asks of the frame; empty: nothing echoed, nothing marked.
+// Whether an answer came from a click the prompt reads from the click latch.
 struct POINT_PROMPT_SEAMS {
   // A new command-window line holding the text, repainted. Empty: standard output.
   void (*echo_line)(const char* text) = nullptr;
-  // 1 when the pending answer came from a click in a view (the click latch).
-  int (*answer_clicked)() = nullptr;
   // Marks the options checked in the menus while a prompt waits (on) and
-  // unmarks them (off). Empty: nothing.
+  // unmarks them (off); point_prompts_install fills it. Empty: nothing.
   void (*menu_check)(std::int32_t id, int on) = nullptr;
 };
 extern POINT_PROMPT_SEAMS point_prompt_seams;

@@ -21,6 +21,8 @@ std::int32_t popup_submenu_flag = 0;
 
 namespace {
 
+constexpr std::int32_t kPopupIdLast = 999;
+
 // What the last menu was built from: the read that waited then and copies
 // of its lists, so that a choice is checked against them and nothing else.
 struct PopupBuiltMenu {
@@ -79,6 +81,15 @@ void popup_scene_context_menu(int choice, int x, int y) {
   if (plat::WindowHandle scene = frame_host().scene_window()) plat::wnd_client_to_screen(scene, &x, &y);
   if (choice == 2) popup_show_full(x, y);
   else popup_show_extra(x, y);
+}
+
+// A prompt-menu id (900..999) arriving as a frame command, as a menu pick
+// delivers it: answered as the menu's choice would be; taken either way, so
+// that no menu-command table runs it.
+int popup_frame_command(std::int32_t id) {
+  if (id < POPUP_ID_ENTER || id > kPopupIdLast) return 0;
+  popup_on_command(id);
+  return 1;
 }
 
 }  // namespace
@@ -201,6 +212,7 @@ void popup_menus_install() {
     if (full) popup_show_full(x, y);
     else popup_show_extra(x, y);
   };
+  frame_seams.commands.recent_history = &popup_frame_command;
   cmdline_seams.prompt_options_update = &popup_update_count;
   cmdline_seams.prompt_options_clear = &popup_clear_count;
   ui_resource_seams.prompt_menus_release = &popup_release;

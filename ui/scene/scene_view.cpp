@@ -22,7 +22,6 @@ SCENE_FRAME scene_frame{};
 SCENE_VIEW_SEAMS scene_view_seams{};
 int scene_wheel_direction = 1;
 int scene_wheel_percent = 10;
-int scene_middle_navigation = 0;
 
 namespace {
 

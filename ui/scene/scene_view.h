@@ -59,15 +59,20 @@ struct SCENE_VIEW_SEAMS {
   // built-in frame of scene_frame.
   void (*layout)(int forced, int redraw);
   // The camera step of a perspective view by the wheel (Ctrl: move, else
-  // zoom); 1 when the camera changed. Empty: the view window zooms instead.
+  // zoom); 1 when the camera changed. The perspective camera mode of the
+  // views' navigation, not built yet. Empty: the view window zooms instead.
   int (*camera_wheel)(int ctrl, int dir);
-  // The object-snap marker and the magnifier of a hover. Empty: nothing.
+  // The object-snap marker and the magnifier of a hover (the magnifier is
+  // not built yet). Empty: nothing.
   void (*snap_marker)();
   void (*loupe)(int x, int y, int static_due);
-  // The frame's context menu (choice 2 the view one, 0 the plain one) and
-  // the middle-button pan. Empty: nothing.
+  // The frame's context menu (choice 2 the view one, 0 the plain one).
+  // Empty: nothing.
   void (*context_menu)(int choice, int x, int y);
-  void (*middle_pan)(int x, int y);
+  // The middle-button pan from a press in the current view; 0 when the
+  // views' middle-button pan setting is off (the plain context menu opens
+  // instead). Empty: off.
+  int (*middle_pan)(int x, int y);
 };
 extern SCENE_VIEW_SEAMS scene_view_seams;
 
@@ -75,8 +80,6 @@ extern SCENE_VIEW_SEAMS scene_view_seams;
 // "MouseWheelPercent" (default 10; outside 1..1000 taken as 10).
 extern int scene_wheel_direction;
 extern int scene_wheel_percent;
-// The middle-button navigation switch.
-extern int scene_middle_navigation;
 
 // Key modifier word from the last mouse event's keys (MK_*): Ctrl 4, Shift 3, Alt 8.
 std::uint16_t key_modifiers();

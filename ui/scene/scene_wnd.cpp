@@ -1,6 +1,7 @@
 #include "ui/scene/scene_wnd.h"
 
 #include "core/app/modal.h"
+#include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
 #include "input/click/click_latch.h"
@@ -44,10 +45,7 @@ void click(int x, int y) {
 
 void middle_press(int x, int y) {
   if (!hover_allowed() || hover_state.wheel_interrupted) return;
-  if (in_current(x, y) && scene_middle_navigation) {
-    if (scene_view_seams.middle_pan) scene_view_seams.middle_pan(x, y);
-    return;
-  }
+  if (in_current(x, y) && scene_view_seams.middle_pan && scene_view_seams.middle_pan(x, y)) return;
   context_menu(0, x, y);
 }
 
@@ -167,6 +165,10 @@ void scene_wnd_install() {
   cmdline_seams.cursor_track_stop = &cursor_track_stop;
   modal_seams.cursor_track_start = &cursor_track_start;
   modal_seams.cursor_track_stop = &cursor_track_stop;
+  // The cursor blink that tracking restarted under the dialog stops with it.
+  modal_seams.track_timer_stop = &blink_timer_stop;
+  // The program's activation checks again whether the Scene tracks the mouse.
+  frame_seams.window_kit.activate = [](int) { hover_on_activate(); };
 }
 
 void scene_wnd_remove() {
@@ -175,4 +177,6 @@ void scene_wnd_remove() {
   cmdline_seams.cursor_track_stop = nullptr;
   modal_seams.cursor_track_start = nullptr;
   modal_seams.cursor_track_stop = nullptr;
+  modal_seams.track_timer_stop = nullptr;
+  frame_seams.window_kit.activate = nullptr;
 }

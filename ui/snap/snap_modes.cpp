@@ -7,6 +7,7 @@
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "frame/seams.h"
 #include "input/cursor_filter.h"
 #include "input/osnap_seams.h"
 #include "input/point_state.h"
@@ -290,5 +291,7 @@ void snap_modes_install() {
     osnap_state.automatic = index == 1 && osnap_state.count > 0 ? 1 : 0;
     osnap_plain_index = index == 1 ? 1 : 0;
   };
+  // The frame's "autosnap" menu item (1370) is checked while that mode is the current one.
+  frame_seams.menuid.snap_is_auto = [] { return snap_mode_id(snap_mode_current_index()) == OSNAP_ID_AUTO ? 1 : 0; };
   osnap_install();
 }

@@ -15,7 +15,9 @@
 #include "core/msg/jou.h"
 #include "core/msg/tmpl_lookup.h"
 #include "macro/tests/macro_test_env.h"
+#include "frame/bars/status_bar.h"
 #include "ui/cmdline/cmdline.h"
+#include "ui/layer.h"
 #include "ui/cmdwnd/cmdwnd.h"
 #include "ui/dialogs/calcedit.h"
 
@@ -131,6 +133,28 @@ TEST_F(CmdlineTest, EnterGivesTheLineOrAnEmptyAnswerWhereOneEndsTheRead) {
   EXPECT_STREQ(cmdwnd_history()[1].text, ";");
   EXPECT_STREQ(cmdwnd_history()[2].text, "x=1");
   EXPECT_EQ(cmdwnd_history()[3].text[0], '\0');
+}
+
+// Around a read: the status bar shows how long the last command ran (from the
+// end of one read to the start of the next) and empties its text cell for the
+// prompt.
+TEST_F(CmdlineTest, AReadShowsTheLastCommandsDurationAndClearsTheTextCell) {
+  ui_cmdline_neighbours_install();
+  cmdline_seams.cursor_track_start = nullptr;
+  cmdline_seams.cursor_track_stop = nullptr;
+  status_show_text("hover text");
+  status_last_duration = -1;
+  cmdline_end_time = plat::ui().tick_count() - 1500;
+  int duration_seen = -2;
+  then([&] {
+    duration_seen = static_cast<int>(status_last_duration);
+    cmdwnd_type_text("x\r");
+  });
+  EXPECT_EQ(read(0), 3);
+  EXPECT_GE(duration_seen, 1500);
+  EXPECT_STREQ(status_bar.text, "");
+  // The read ended: the duration cell is empty while the command runs.
+  EXPECT_EQ(status_last_duration, -1);
 }
 
 TEST_F(CmdlineTest, EscAnswersDoneOrSemicolonUnderTheExitSwitchElseCancels) {

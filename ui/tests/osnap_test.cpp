@@ -20,6 +20,9 @@
 #include "core/msg/txt.h"
 #include "core/settings/opt.h"
 #include "frame/commands/cmdreg.h"
+#include "frame/menus/menuid_tables.h"
+#include "frame/panels/panel_store.h"
+#include "frame/seams.h"
 #include "geom/curves/contour.h"
 #include "geom/model/o_record.h"
 #include "frame/window/frame_host.h"
@@ -102,6 +105,7 @@ class OsnapTest : public macro_test::MacroSceneTest {
     osnap_free();
     drawing_state_access.snap_mode_get = nullptr;
     drawing_state_access.snap_mode_set = nullptr;
+    frame_seams.menuid.snap_is_auto = nullptr;
     settings_neighbours.snap_mode_index = nullptr;
     settings_neighbours.snap_mode_id = nullptr;
     pval_seams.snap_mode_count = nullptr;
@@ -190,10 +194,19 @@ TEST_F(OsnapTest, TheDrawingStateKeepsTheModeAsItsId) {
   drawing_state_access.snap_mode_set(OSNAP_MIDDLE);
   EXPECT_EQ(snap_mode_current_index(), snap_mode_index(OSNAP_MIDDLE));
   EXPECT_EQ(drawing_state_access.snap_mode_get(), OSNAP_MIDDLE);
+  // The frame's "autosnap" item is checked while automatic snapping is the mode.
+  auto autosnap_checked = [] {
+    std::uint16_t state = 0;
+    EXPECT_EQ(menuid_view_hook(0, 1370, &state, 0, 0), 1);
+    return state == MENU_STATE_CHECKED;
+  };
+  EXPECT_FALSE(autosnap_checked());
   drawing_state_access.snap_mode_set(OSNAP_ID_AUTO);
   EXPECT_EQ(snap_mode_current_index(), 1);
+  EXPECT_TRUE(autosnap_checked());
   drawing_state_access.snap_mode_set(OSNAP_ID_NONE);
   EXPECT_EQ(drawing_state_access.snap_mode_get(), OSNAP_ID_NONE);
+  EXPECT_FALSE(autosnap_checked());
   EXPECT_EQ(settings_neighbours.snap_mode_index(OSNAP_INTERSECTION), 5);
 }
 

@@ -10,6 +10,7 @@
 
 #include "testing/build_paths.h"
 #include "input/click/click_latch.h"
+#include "input/osnap_seams.h"
 #include "input/point_state.h"
 #include "macro/input_aids.h"
 #include "macro/tests/macro_test_env.h"
@@ -86,6 +87,26 @@ TEST_F(PointPromptTest, TypedPoints) {
                 what + " last");
     EXPECT_EQ(inp_point_state.depth, 0) << what;
   }
+}
+
+// While the prompt waits its snap mode and coordinate mode show checked in
+// the menus; afterwards neither is.
+TEST_F(PointPromptTest, TheModesInForceAreCheckedWhileThePromptWaits) {
+  static std::vector<int> seen;
+  seen.clear();
+  const auto saved = read_line;
+  read_line = [](const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+    for (std::int32_t id : {std::int32_t{OSNAP_ID_NONE}, std::int32_t{PT_OPT_MODE_OWN + 3}})
+      seen.push_back(keyword_find(id) ? keyword_find(id)->state & 1 : -1);
+    std::snprintf(cmd_line.line, sizeof cmd_line.line, "1,2,3");
+    cmd_line.pc = 0;
+    return 3;
+  };
+  EXPECT_EQ(ask(), 3);
+  read_line = saved;
+  EXPECT_EQ(seen, (std::vector<int>{1, 1}));
+  for (std::int32_t id : {std::int32_t{OSNAP_ID_NONE}, std::int32_t{PT_OPT_MODE_OWN + 3}})
+    EXPECT_EQ(keyword_find(id)->state & 1, 0) << id;
 }
 
 TEST_F(PointPromptTest, PolarDefaultsTakeTheLastPointsAngle) {

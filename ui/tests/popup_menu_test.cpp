@@ -9,9 +9,13 @@
 #include <functional>
 
 #include "core/app/app_record.h"
+#include "frame/panels/pending_cmd.h"
+#include "frame/seams.h"
+#include "frame/window/frame_commands.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/ui/ui_headless.h"
 #include "ui/cmdline/cmdline.h"
+#include "ui/scene/scene_view.h"
 #include "ui/cmdwnd/cmdwnd.h"
 
 namespace {
@@ -138,6 +142,29 @@ TEST_F(PopupMenuTest, AChoiceAnswersWithItsKeywordAndAGreyedOneIsNoAnswer) {
     EXPECT_EQ(ui_record->pending_flag, 0) << id;
     EXPECT_STREQ(cmd_line.line, "") << id;
   }
+}
+
+// A menu pick of a prompt-menu id reaches the frame as a command: the
+// frame hands it to the menu before any command table.
+TEST_F(PopupMenuTest, APromptMenuIdPickedAsAFrameCommandAnswersLikeTheMenusChoice) {
+  const FRAME_SEAMS frame_saved = frame_seams;
+  const SCENE_VIEW_SEAMS scene_saved = scene_view_seams;
+  const auto release_saved = ui_resource_seams.prompt_menus_release;
+  popup_menus_install();
+  const std::int32_t options[] = {kPmOn, kPmSwitch, IDLIST_END};
+  g_popup_actions.emplace_back([] {
+    popup_show_full(100, 100);
+    frame_on_command(POPUP_ID_OPTION + 1, nullptr);
+  });
+  EXPECT_EQ(cmdline_read("P>", options, nullptr, nullptr, nullptr, 0), 3);
+  EXPECT_STREQ(cmd_line.line, keyword_find(kPmSwitch)->keyword);
+  // Outside the range the frame's own tables take the id.
+  EXPECT_EQ(frame_seams.commands.recent_history(899), 0);
+  EXPECT_EQ(frame_seams.commands.recent_history(1000), 0);
+  frame_seams = frame_saved;
+  scene_view_seams = scene_saved;
+  ui_resource_seams.prompt_menus_release = release_saved;
+  cmdline_seams = {};
 }
 
 TEST_F(PopupMenuTest, TheEnterEntryGivesTheEmptyAnswerOverTheDefaultShown) {

@@ -12,6 +12,8 @@
 #include "core/app/app_record.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/app/modal.h"
+#include "frame/window/frame_events.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
 #include "input/click/click_latch.h"
@@ -366,6 +368,32 @@ TEST_F(SceneTest, TheHoverDrawingGivesItsStateBackOnEveryWayOut) {
   EXPECT_EQ(g_hover_calls, 2);
   redraw_state.hover_mode = 0;
   msg_mute = 0;
+  hover_state = {};
+}
+
+// A modal section stops the cursor's blink with the tracking; the program
+// becoming the active one again draws the hover at the cursor at once.
+TEST_F(SceneTest, AModalSectionStopsTheBlinkAndActivationDrawsTheHoverAgain) {
+  const std::int32_t idle = views_idle_processing;
+  views_idle_processing = 0;
+  cursor_track_start();
+  ASSERT_NE(redraw_state.blink_timer, 0);
+  ui_enter_modal(0);
+  ui_leave_modal();
+  EXPECT_EQ(redraw_state.blink_timer, 0);
+  views_idle_processing = idle;
+
+  hover_state.hover_draw_1 = &counting_hover;
+  g_hover_calls = 0;
+  cmdline_waiting = 1;
+  plat::wnd_set_cursor_pos(0, 0);
+  frame_on_activate_app(1);
+  EXPECT_EQ(g_hover_calls, 1);
+  frame_on_activate_app(0);
+  EXPECT_EQ(g_hover_calls, 1);
+  cmdline_waiting = 0;
+  frame_state.app_active = 0;
+  cursor_track_stop(1);
   hover_state = {};
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "frame/panels/menu_tree.h"
+#include "frame/panels/panel_hooks.h"
+#include "frame/panels/panel_store.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
 #include "frame/window/frame_state.h"
@@ -153,6 +155,13 @@ class ModelessTest : public ::testing::Test {
 
 TEST_F(ModelessTest, TheSubmenuNumbersTheShownDialogs) {
   WindowUi ui;
+  // The frame's items over the open dialogs (1201..1205) are greyed while none is open.
+  auto greyed = [](std::int32_t id) {
+    std::uint16_t state = 0;
+    EXPECT_EQ(window_list_state_hook(0, id, &state, 0, 0), 1);
+    return (state & MENU_STATE_DISABLED) != 0;
+  };
+  EXPECT_TRUE(greyed(1201));
   std::vector<plat::WindowHandle> windows;
   for (int i = 0; i < 12; ++i) {
     windows.push_back(ui.make());
@@ -166,6 +175,7 @@ TEST_F(ModelessTest, TheSubmenuNumbersTheShownDialogs) {
   EXPECT_EQ(texts(), expected);
   for (int k = 0; k < 11; ++k) EXPECT_EQ(window_menu_->items[5 + k].id, 1020 + k);
   EXPECT_EQ(modeless_count(), 11);
+  EXPECT_FALSE(greyed(1203));
   // The items route to the entries, past the tenth too.
   EXPECT_EQ(frame_window_command(1030), 1);
   EXPECT_EQ(ui.active, windows[11]);

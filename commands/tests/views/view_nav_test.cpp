@@ -20,6 +20,8 @@
 #include "platform/ui/window_headless.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_hist.h"
+#include "ui/scene/scene_view.h"
+#include "ui/values/pval.h"
 
 namespace {
 
@@ -490,6 +492,8 @@ TEST_F(ViewNav, AnEmptySceneOrbitsInAPerspectiveView) {
 TEST_F(ViewNav, TheSeamsAnswerFromTheViews) {
   const FRAME_SEAMS frame_before = frame_seams;
   const SETTINGS_NEIGHBOURS settings_before = settings_neighbours;
+  const SCENE_VIEW_SEAMS scene_before = scene_view_seams;
+  const PVAL_SEAMS pval_before = pval_seams;
   views_layer_init();
   EXPECT_EQ(frame_seams.menuid.drawing_mode(), 0);  // plain
   nav_state.menu_state = 2;
@@ -502,8 +506,29 @@ TEST_F(ViewNav, TheSeamsAnswerFromTheViews) {
   EXPECT_EQ(settings_neighbours.view_in_layout(7), 0);
   EXPECT_EQ(settings_neighbours.layout_view_count(0), 1);
   EXPECT_EQ(settings_neighbours.layout_view_count(9), 4);
+  // The viewport list numbers the current layout's views and stars the current one.
+  const std::int32_t layout_before = view_layout_current;
+  view_layout_current = 1;
+  view_set_current(1);
+  PVAL_LIST* viewports = viewport_list_get(0);
+  ASSERT_NE(viewports, nullptr);
+  EXPECT_EQ(viewports->GetCount(), 2);
+  char text[16] = "";
+  viewports->GetItemText(1, text, sizeof text);
+  EXPECT_STREQ(text, "2*");
+  view_set_current(0);
+  view_layout_current = layout_before;
+  // The middle button pans while the setting is on; off, the press is left to the context menu.
+  plat::headless_windows().queue_event({E::ButtonUp, E::Middle, 120, 170, 0});
+  const double wx0 = proj().window.wx0;
+  EXPECT_EQ(scene_view_seams.middle_pan(200, 150), 1);
+  EXPECT_NE(proj().window.wx0, wx0);
+  nav_state.middle_pan = 0;
+  EXPECT_EQ(scene_view_seams.middle_pan(200, 150), 0);
   frame_seams = frame_before;
   settings_neighbours = settings_before;
+  scene_view_seams = scene_before;
+  pval_seams = pval_before;
 }
 
 // Full screen and back restores the frame's rectangle to the pixel.

@@ -9,6 +9,8 @@
 
 #include "core/app/app_record.h"
 #include "core/app/post_input.h"
+#include "frame/bars/named_resources.h"
+#include "frame/menus/menuid_tables.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
@@ -82,6 +84,36 @@ TEST_F(CommandPanelTest, WindowPlacesTheCommandWindowBesideTheIndicator) {
   plat::wnd_move(rec.window, {0, 0, 400, 18});
   EXPECT_TRUE(same_rect(plat::wnd_rect(cmdpanel.command_window), {2, 2, 398, 16}));
   EXPECT_EQ(cmdpanel.indicator.right, 0);
+  plat::wnd_set_layer(nullptr);
+}
+
+// The frame's display switch (1364) shows or hides the view indicator: the
+// item is checked while it shows, and the command window takes its room.
+TEST_F(CommandPanelTest, TheDisplaySwitchHidesTheIndicatorAndLaysThePanelOut) {
+  plat::HeadlessWindows windows;
+  plat::wnd_set_layer(&windows);
+  const FRAME_SEAMS saved = frame_seams;
+  named_resources_install_seams();
+  const std::int32_t panel = ui_register_handler_panel(1, 3840, &cmdpanel_handler);
+  plat::WindowHandle parent = plat::wnd_create("CmdWindowSlot", nullptr, {0, 0, 500, 100});
+  PANEL_CREATE_REC rec{parent, panel, 7, nullptr};
+  ASSERT_EQ(cmdpanel_handler(panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0), 1);
+  plat::wnd_move(rec.window, {0, 0, 400, 30});
+  plat::wnd_show(rec.window, true);
+  auto checked = [] {
+    std::uint16_t state = 0;
+    EXPECT_EQ(menuid_view_hook(0, 1364, &state, 0, 0), 1);
+    return state == MENU_STATE_CHECKED;
+  };
+  EXPECT_TRUE(checked());
+  menuid_panel_view_routine(1364);
+  EXPECT_FALSE(checked());
+  EXPECT_EQ(cmdpanel.indicator.right, 0);
+  EXPECT_TRUE(same_rect(plat::wnd_rect(cmdpanel.command_window), {2, 2, 398, 28}));
+  menuid_panel_view_routine(1364);
+  EXPECT_TRUE(checked());
+  EXPECT_TRUE(same_rect(cmdpanel.indicator, {2, 2, 28, 28}));
+  frame_seams = saved;
   plat::wnd_set_layer(nullptr);
 }
 

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/modal.h"
 #include "frame/menus/menuid_tables.h"
 #include "frame/tests/panels/panel_fixture.h"
 #include "platform/ui/raster.h"
+#include "frame/window/frame_events.h"
 
 namespace {
 
@@ -241,6 +243,78 @@ TEST_F(PanelFixture, ShowingAndHidingMarkedPanels) {
   EXPECT_EQ(panel_dock_entry(a, nullptr)->flags & DOCK_HIDDEN, 0);
   EXPECT_EQ(panel_dock_entry(a, nullptr)->placement, 2);
   EXPECT_NE(panel_item_hwnd(a), nullptr);
+}
+
+// The panel menu's routines act on the panel whose menu opened last: 1352..1356
+// open it at that placement, 1357 rebuilds its toolbar.
+TEST_F(PanelFixture, PanelMenuRoutinesPlaceThePanelAndRebuildItsToolbar) {
+  const std::int32_t p = item_panel("Strip", 2);
+  panel(p)->placement = 0;
+  dock(p, 0);
+  ASSERT_TRUE(panels_rebuild_all());
+  EXPECT_EQ(row(0).count, 1);
+  menuid_context_panel = p;
+  menuid_panel_view_routine(1354);
+  EXPECT_EQ(panel_dock_entry(p, nullptr)->placement, 2);
+  EXPECT_EQ(row(0).count, 0);
+  EXPECT_EQ(row(2).count, 1);
+  // A button added to the panel's items shows once the toolbar is built again.
+  ASSERT_NE(toolbar_control(panel(p)->window), nullptr);
+  EXPECT_EQ(toolbar_control(panel(p)->window)->button_count(), 2);
+  std::int32_t index = 0;
+  PANEL_ITEM* item = panel_item_add_child(panel(p)->root, &index);
+  item->flags = PI_COMMAND;
+  item->command = 102;
+  menuid_context_panel = p;
+  menuid_panel_view_routine(1357);
+  EXPECT_TRUE(panel(p)->placement & 0x0010);
+  ASSERT_NE(toolbar_control(panel(p)->window), nullptr);
+  EXPECT_EQ(toolbar_control(panel(p)->window)->button_count(), 3);
+  EXPECT_TRUE(plat::wnd_visible(panel(p)->window));
+}
+
+// Floating panels hide while the program is not the active one and show
+// again when it is; at the end their frames are destroyed.
+TEST_F(PanelFixture, FloatingPanelsFollowTheProgramsActivationAndCloseAtTheEnd) {
+  const std::int32_t p = handler_panel(4, 50, 30);
+  dock(p, 4);
+  ASSERT_TRUE(panels_rebuild_all());
+  plat::WindowHandle frame = panel(p)->frame;
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(plat::wnd_visible(frame));
+  frame_on_activate_app(0);
+  EXPECT_FALSE(plat::wnd_visible(frame));
+  frame_on_activate_app(1);
+  EXPECT_TRUE(plat::wnd_visible(frame));
+  ASSERT_NE(frame_seams.panels.close_frames, nullptr);
+  frame_seams.panels.close_frames();
+  EXPECT_FALSE(plat::wnd_exists(frame));
+  EXPECT_EQ(panel(p)->frame, nullptr);
+}
+
+// Leaving the outermost modal section refreshes the panels (their states may
+// have changed under the dialog).
+TEST_F(PanelFixture, LeavingAModalSectionRefreshesThePanels) {
+  static int refreshed = 0;
+  refreshed = 0;
+  const std::int32_t p = ui_register_handler_panel(0, 0, [](std::int32_t panel, int request, std::intptr_t a,
+                                                             std::intptr_t b) -> std::intptr_t {
+    if (request == PANEL_REQ_REFRESH) return ++refreshed;
+    return panel_test::sized_handler(panel, request, a, b);
+  });
+  panel_test::sizes()[p] = {20, 20};
+  dock(p, 0);
+  ASSERT_TRUE(panels_rebuild_all());
+  const std::int32_t idle = views_idle_processing;
+  views_idle_processing = 1;
+  refreshed = 0;
+  ui_enter_modal(0);
+  ui_enter_modal(0);
+  ui_leave_modal();
+  EXPECT_EQ(refreshed, 0);
+  ui_leave_modal();
+  EXPECT_EQ(refreshed, 1);
+  views_idle_processing = idle;
 }
 
 TEST_F(PanelFixture, PanelViewStatesFollowTheContextPanel) {

@@ -58,24 +58,17 @@ TEST_F(FrameCommandsTest, TheSceneWindowsTitle) {
   EXPECT_EQ(host().child_title(frame_state.scene_window), "[М] *");
 }
 
-TEST_F(FrameCommandsTest, TheLayoutLeavesTheSeparatorLineAndThePanelsShare) {
+TEST_F(FrameCommandsTest, TheLayoutLeavesTheSeparatorLineAndACurrentPanelMenuFocusesTheCommandWindow) {
   frame_layout();
   EXPECT_EQ(host().mdi_client().top, 1);
   EXPECT_EQ(host().mdi_client().bottom, 1000);
   EXPECT_EQ(frame_state.client_area.height, 999);
   EXPECT_EQ(host().command_focus(), 0);
   EXPECT_EQ(host().child(frame_state.scene_window)->invalidations, 1);
-  frame_seams.panels.layout_client = [](plat::UiRect* r) {
-    r->top += 30;     // a band at the top
-    r->right -= 200;  // and one on the right
-  };
   frame_seams.panels.menu_current = [] { return 1; };
   frame_on_size();
-  frame_seams.panels.layout_client = nullptr;
   frame_seams.panels.menu_current = nullptr;
-  const plat::UiRect expected{0, 31, 1720, 1000};
-  EXPECT_EQ(host().mdi_client().top, expected.top);
-  EXPECT_EQ(host().mdi_client().right, expected.right);
+  EXPECT_EQ(host().mdi_client().top, 1);
   EXPECT_EQ(host().command_focus(), 1);
 }
 
