@@ -98,6 +98,7 @@ struct AdoLibrary {
   // loaded, of major version 3 and a minor version other than 0, and exports
   // both groups. A missing library or a refused version shows its box and
   // unloads; a missing export fails quietly and leaves the library loaded.
+  // An earlier binding of this record is released once the new load is made.
   int bind(std::string_view dll_name);
 };
 
@@ -116,13 +117,17 @@ struct PackLibrary {
 
   // 1 when loaded, of major version 2 and minor at least 2, with all eight
   // exports. A missing library or a refused version shows its box; every
-  // failure unloads.
+  // failure unloads. An earlier binding is released as in AdoLibrary::bind.
   int bind(std::string_view dll_name);
 };
 
 // The process-wide bindings.
 int BindAdoLibrary();   // binds Dabrix.dll; 1 when bound
 int BindPackLibrary();  // binds Squeza.dll on its first success and keeps it; 1 when bound
+// Clears both bindings and closes their libraries. The program never does
+// (they stay loaded until it ends); a process that must bind again from none,
+// as each test does, does.
+void ReleaseBindings();
 const AdoLibrary& ado();    // valid after BindAdoLibrary() gave 1
 const PackLibrary& pack();  // valid after BindPackLibrary() gave 1
 
