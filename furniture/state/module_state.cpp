@@ -137,6 +137,7 @@ void ModuleShutdown() {
   mem_free_null(&furn_answer.text);
   OptionRecordsFree();
   furn_scrambled_free();
+  furn_instance_lock_release();
   if (furn_state) {
     VFree(furn_state);
     furn_state = nullptr;
@@ -190,8 +191,13 @@ int furn_instance_lock_taken() {
     ::close(fd);
     return errno == EAGAIN || errno == EACCES ? 1 : 0;
   }
-  g_lock_fd = fd;  // kept for the process's life
+  g_lock_fd = fd;  // kept until the module ends
   return 0;
+}
+
+void furn_instance_lock_release() {
+  if (g_lock_fd >= 0) ::close(g_lock_fd);
+  g_lock_fd = -1;
 }
 
 int CheckRunningInstance() {

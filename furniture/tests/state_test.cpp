@@ -128,7 +128,8 @@ TEST_F(ModuleStateTest, ShutdownFreesEachThingOnce) {
 }
 
 TEST_F(ModuleStateTest, TheSlotTable) {
-  static int later_calls = 0;
+  static int later_calls;
+  later_calls = 0;  // set here, so that a repeated run starts alike
   furn_later_slots.add_panels = [] { ++later_calls; };
   app_hooks[HOOK_ABOUT_BOX] = [] {};
   furn_fill_hooks();
@@ -252,6 +253,8 @@ TEST_F(ModuleStateTest, ASecondInstanceIsTurnedAwayWhenTheSettingIsOn) {
       },
       ::testing::ExitedWithCode(3), "");
   opt_set_int("M.App.SingleInstance", 0);
+  // The lock goes with its folder: a repeated run takes it afresh.
+  furn_instance_lock_release();
   std::error_code ignored;
   if (!child) std::filesystem::remove_all(runtime, ignored);
 }
