@@ -110,7 +110,7 @@ TEST_F(UndoCommandsTest, StartUpRegistersTheJournalsNineteenKinds) {
   frame_seams.undo.kinds_register();
   ui_registration_open = 0;
   EXPECT_EQ(ui_undo_kind_max_size, 128);
-  EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 19);
+  EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 20);
 
   ENT_HEADER* e = macro_test::scene_line(0);
   e->colour = 3;

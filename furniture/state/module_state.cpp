@@ -25,6 +25,7 @@
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
+#include "scene/blocks/selection.h"
 #include "scene/info/scene_stamp.h"
 #include "scene/params/colours.h"
 #include "scene/params/param_blocks.h"
@@ -254,8 +255,8 @@ void RebuildLoadedPanels(ENT_HEADER* start) {
       e = next;
     }
   }
-  for (ENT_HEADER* e = start ? start->links[0].next : scene_objects.first; e; e = e->links[0].next)
-    if (!lst_contains_in_slot(1, &scene_selection, e)) lst_append_in_slot(1, &scene_selection, e);
+  // Selected as the selection list's users expect: listed and flagged.
+  for (ENT_HEADER* e = start ? start->links[0].next : scene_objects.first; e; e = e->links[0].next) sel_list_put(e);
 }
 
 int AfterSceneAppend(ENT_HEADER* last_before) {

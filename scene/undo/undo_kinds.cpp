@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
 #include "geom/model/scene_state.h"
@@ -77,6 +78,7 @@ const UNDO_KIND_ROW* undo_core_kinds(int* count) {
       {14, 61, 0, undo_swap_defaults},    {15, 128, 0, nullptr},             {16, 12, 4, nullptr},
       {17, 120, 2, undo_swap_light},      {18, 16, 8, nullptr},              {19, 16, 8, nullptr},
       {20, 12, 16, nullptr},
+      {UNDO_KIND_ATTR_SET, 4, 0, undo_swap_attr_set},
   };
   *count = static_cast<int>(sizeof kRows / sizeof kRows[0]);
   return kRows;
@@ -131,6 +133,27 @@ int undo_swap_light(std::int32_t code, ENT_HEADER* object, void* out, const void
   if (value) {
     static const std::uint8_t kNone[kLightSize] = {};
     ext_set_rec120(object, std::memcmp(value, kNone, kLightSize) ? static_cast<const std::uint8_t*>(value) : nullptr);
+  }
+  return 1;
+}
+
+int undo_swap_attr_set(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
+  if (code != UNDO_KIND_ATTR_SET) return 0;
+  std::int32_t saved = 0;
+  if (value) std::memcpy(&saved, value, sizeof saved);
+  if (!out) {
+    attr_add_ref(saved, -1);
+    return 1;
+  }
+  if (!object) return 0;
+  const std::int32_t current = obj_attr_set_id(object);
+  std::memcpy(out, &current, sizeof current);
+  // The entry now holds the current set; the object takes the saved one over
+  // from the entry.
+  attr_add_ref(current, 1);
+  if (value) {
+    obj_attr_assign(object, saved);
+    attr_add_ref(saved, -1);
   }
   return 1;
 }
