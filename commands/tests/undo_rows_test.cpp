@@ -16,6 +16,8 @@
 #include "macro/layer_builtins.h"
 #include "macro/object_builtins.h"
 #include "macro/scene_builtins.h"
+#include "macro/scratch/scratch.h"
+#include "macro/scratch/scratch_builtins.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/blocks/selection.h"
@@ -42,6 +44,7 @@ class UndoRowsTest : public modelling_test::SweepFixture {
     mac_attr_builtins_install();
     mac_scene_builtins_install();
     mac_object_builtins_install();
+    mac_scratch_builtins_install();
     blk_create_stores();
     attr_seams_install();
     ASSERT_TRUE(layer_table_reset());
@@ -59,6 +62,7 @@ class UndoRowsTest : public modelling_test::SweepFixture {
     }
   }
   void TearDown() override {
+    scratch_free_all();
     sel_req = SEL_REQ{};
     layer_table_free();
     model_seams.sel_undo_handoff = handoff_;
@@ -144,6 +148,12 @@ TEST_F(UndoRowsTest, EachChangeIsTakenBackWhole) {
          undo_commit_step();
        },
        false},
+      {"writescratch onto an object",
+       [] {
+         ASSERT_EQ(macro_test::value_text("s=initscratch()"), "1");
+         ASSERT_EQ(macro_test::value_text("addscratch(s,\"g\",\"v\",2)"), "1");
+       },
+       [] { in_step("writescratch(s,\"Note\",l2)"); }, false},
       {"extrusion turning a hole",
        [] {
          circle("k1", {20, 0, 0}, 10);
