@@ -349,6 +349,7 @@ MAC_REF obf_set_csg(MAC_REF* args) {
   // The object owns a copy of its own: one value may go to several objects.
   std::uint8_t* own = blob16_copy(g_obf_csg_copies[k - 1]);
   if (!own) return obf_fail(MAC_ERR_NO_MEMORY);
+  undo_save_object_data(UNDO_KIND_BLOB, object);
   mem_free_null(&object->blob);
   object->blob = own;
   model_mark_modified();

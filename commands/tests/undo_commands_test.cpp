@@ -102,7 +102,7 @@ TEST_F(UndoCommandsTest, MacroModeStopsTheJournalKeepingOrDroppingTheHistory) {
 
 // The kinds reach the journal through the interface registration, and a
 // kind the store keeps is one the journal replays.
-TEST_F(UndoCommandsTest, StartUpRegistersTheJournalsNineteenKinds) {
+TEST_F(UndoCommandsTest, StartUpRegistersTheJournalsKinds) {
   ui_registration_open = 1;
   ui_undo_kind_max_size = 0;
   undo_kinds_clear();
@@ -110,7 +110,7 @@ TEST_F(UndoCommandsTest, StartUpRegistersTheJournalsNineteenKinds) {
   frame_seams.undo.kinds_register();
   ui_registration_open = 0;
   EXPECT_EQ(ui_undo_kind_max_size, 128);
-  EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 20);
+  EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 21);
 
   ENT_HEADER* e = macro_test::scene_line(0);
   e->colour = 3;

@@ -105,6 +105,9 @@ class UndoRowsTest : public modelling_test::SweepFixture {
         *out += " " + std::to_string(pairs[k].definition) + ":" + std::to_string(pairs[k].value);
       VFree(pairs);
     }
+    *out += " record";
+    if (e->blob)
+      for (int k = 0; k < (e->blob[0] | e->blob[1] << 8) + 2; ++k) *out += " " + std::to_string(e->blob[k]);
     *out += "\n";
     if (const ENT_LIST* members = omod_member_list(const_cast<ENT_HEADER*>(e)))
       for (const ENT_HEADER* m = members->first; m; m = m->links[0].next) describe(m, depth + 1, out);
@@ -154,6 +157,19 @@ TEST_F(UndoRowsTest, EachChangeIsTakenBackWhole) {
          ASSERT_EQ(macro_test::value_text("addscratch(s,\"g\",\"v\",2)"), "1");
        },
        [] { in_step("writescratch(s,\"Note\",l2)"); }, false},
+      {"SetCsg",
+       [] {
+         static const std::uint8_t kFrom[] = {2, 0, 'a', 'b'}, kTo[] = {1, 0, 'z'};
+         scene_objects.first->blob = static_cast<std::uint8_t*>(mem_dup(kFrom, static_cast<std::int32_t>(sizeof kFrom)));
+         scene_objects.last->blob = static_cast<std::uint8_t*>(mem_dup(kTo, static_cast<std::int32_t>(sizeof kTo)));
+         ASSERT_EQ(macro_test::value_text("x=GetCsg(g)").rfind("<error", 0), std::string::npos);
+       },
+       [] {
+         undo_begin_named_step("macro");
+         EXPECT_EQ(macro_test::value_text("SetCsg(c,x)").rfind("<error", 0), std::string::npos);
+         undo_commit_step();
+       },
+       false},
       {"extrusion turning a hole",
        [] {
          circle("k1", {20, 0, 0}, 10);

@@ -124,6 +124,10 @@ int undo_swap_light(std::int32_t code, ENT_HEADER* object, void* out, const void
 // the saved one in place; the release notice drops it.
 constexpr std::int32_t UNDO_KIND_ATTR_SET = 21;
 int undo_swap_attr_set(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
+// The object's data record (its blob): saved as a copy of its own, then
+// swapped by pointer; the release notice frees the record the entry holds.
+constexpr std::int32_t UNDO_KIND_BLOB = 22;
+int undo_swap_blob(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
 
 // ---- The step --------------------------------------------------------------
 
