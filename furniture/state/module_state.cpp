@@ -255,8 +255,10 @@ void RebuildLoadedPanels(ENT_HEADER* start) {
       e = next;
     }
   }
-  // Selected as the selection list's users expect: listed and flagged.
-  for (ENT_HEADER* e = start ? start->links[0].next : scene_objects.first; e; e = e->links[0].next) sel_list_put(e);
+  // Listed without the selected mark: the list offers them as the previous
+  // selection, and a pick must still be able to take each of them.
+  for (ENT_HEADER* e = start ? start->links[0].next : scene_objects.first; e; e = e->links[0].next)
+    if (!sel_list_holds(e)) lst_append_in_slot(1, &scene_selection, e);
 }
 
 int AfterSceneAppend(ENT_HEADER* last_before) {

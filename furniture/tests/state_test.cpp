@@ -205,11 +205,11 @@ TEST_F(AppendTest, ASecondRoomIsRemovedAndARoomAloneFailsTheAppend) {
   EXPECT_EQ(rooms(), 1);
   EXPECT_EQ(scene_objects.first, room_);
   EXPECT_EQ(scene_objects.last, cabinet);
-  // What the merge brought is selected: listed, and flagged as the list's users read it.
+  // What the merge brought is listed as the previous selection, without the
+  // selected mark, so that a pick can still take it.
   EXPECT_EQ(scene_selection.count, 1);
   EXPECT_EQ(scene_selection.first, cabinet);
-  EXPECT_NE(cabinet->flags2 & ENT2_SELECTED, 0);
-  EXPECT_EQ(room_->flags2 & ENT2_SELECTED, 0);
+  EXPECT_EQ(cabinet->flags2 & ENT2_SELECTED, 0);
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_NE(boxes_.last_text().find(txt_res_field(29105, 4)), std::string::npos);
 
