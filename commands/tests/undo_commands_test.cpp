@@ -109,8 +109,8 @@ TEST_F(UndoCommandsTest, StartUpRegistersTheJournalsKinds) {
   ASSERT_NE(frame_seams.undo.kinds_register, nullptr);
   frame_seams.undo.kinds_register();
   ui_registration_open = 0;
-  EXPECT_EQ(ui_undo_kind_max_size, 128);
-  EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 21);
+  EXPECT_EQ(ui_undo_kind_max_size, 225);  // a Text's type data
+  EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 22);
 
   ENT_HEADER* e = macro_test::scene_line(0);
   e->colour = 3;

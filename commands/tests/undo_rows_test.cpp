@@ -12,6 +12,7 @@
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
 #include "input/select/sel_req.h"
+#include "macro/array_builtins.h"
 #include "macro/attr_builtins.h"
 #include "macro/layer_builtins.h"
 #include "macro/object_builtins.h"
@@ -21,7 +22,10 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/blocks/selection.h"
+#include "scene/drafting/draft_info.h"
+#include "scene/drafting/drafting.h"
 #include "scene/layers/layers.h"
+#include "scene/tests/drafting/draft_fixture.h"
 #include "scene/tools/sample_scene.h"
 #include "scene/undo/undo.h"
 
@@ -45,6 +49,9 @@ class UndoRowsTest : public modelling_test::SweepFixture {
     mac_scene_builtins_install();
     mac_object_builtins_install();
     mac_scratch_builtins_install();
+    mac_array_builtins_install();
+    draft_test::draft_setup(draft_test::test_font());
+    if (HasFatalFailure()) return;
     blk_create_stores();
     attr_seams_install();
     ASSERT_TRUE(layer_table_reset());
@@ -70,6 +77,7 @@ class UndoRowsTest : public modelling_test::SweepFixture {
     SweepFixture::TearDown();
     attr_seams_remove();
     blk_free_stores();
+    draft_info_free();
   }
   static void refer(const char* name, ENT_HEADER* e) {
     const std::int32_t reference = obj_ref_number(e);
@@ -167,6 +175,22 @@ TEST_F(UndoRowsTest, EachChangeIsTakenBackWhole) {
        [] {
          undo_begin_named_step("macro");
          EXPECT_EQ(macro_test::value_text("SetCsg(c,x)").rfind("<error", 0), std::string::npos);
+         undo_commit_step();
+       },
+       false},
+      {"PutTextInfo",
+       [] {
+         const D_POINT at{5, 5, 0};
+         ENT_HEADER* text = obj_new_text(&at, 0, 5, 0, "AB", 0);
+         ASSERT_NE(text, nullptr);
+         named(text, "tx");
+         ASSERT_TRUE(mac_define_array("a", 6, 0));
+         ASSERT_EQ(macro_test::value_text("GetTextInfo(tx,a)"), "6");
+         ASSERT_EQ(macro_test::value_text("a[2]=10"), "10");
+       },
+       [] {
+         undo_begin_named_step("macro");
+         EXPECT_EQ(macro_test::value_text("PutTextInfo(tx,a)"), "6");
          undo_commit_step();
        },
        false},

@@ -128,6 +128,10 @@ int undo_swap_attr_set(std::int32_t code, ENT_HEADER* object, void* out, const v
 // swapped by pointer; the release notice frees the record the entry holds.
 constexpr std::int32_t UNDO_KIND_BLOB = 22;
 int undo_swap_blob(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
+// A Text's whole type data (its frame, box, style, font and text blocks); 0
+// for any other type.
+constexpr std::int32_t UNDO_KIND_TEXT_DATA = 23;
+int undo_swap_text_data(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
 
 // ---- The step --------------------------------------------------------------
 

@@ -82,6 +82,7 @@ const UNDO_KIND_ROW* undo_core_kinds(int* count) {
       {20, 12, 16, nullptr},
       {UNDO_KIND_ATTR_SET, 4, 0, undo_swap_attr_set},
       {UNDO_KIND_BLOB, static_cast<std::int32_t>(sizeof(std::uint8_t*)), 0, undo_swap_blob},
+      {UNDO_KIND_TEXT_DATA, static_cast<std::int32_t>(sizeof(TEXT_DATA)), 2, undo_swap_text_data},
   };
   *count = static_cast<int>(sizeof kRows / sizeof kRows[0]);
   return kRows;
@@ -180,4 +181,10 @@ int undo_swap_blob(std::int32_t code, ENT_HEADER* object, void* out, const void*
   }
   std::memcpy(out, &current, sizeof current);
   return 1;
+}
+
+int undo_swap_text_data(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
+  if (!object || code != UNDO_KIND_TEXT_DATA || object->type != OT_TEXT) return 0;
+  if (!out) return 1;
+  return swap_field(ent_data(object), sizeof(TEXT_DATA), out, value);
 }
