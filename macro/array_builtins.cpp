@@ -25,6 +25,7 @@
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
 #include "scene/layers/layers.h"
+#include "scene/undo/undo.h"
 
 UNOBJ_STORE unobj_store;
 
@@ -543,6 +544,8 @@ MAC_REF text_info(int code, MAC_REF* args) {
   t.style.spacing = v[3];
   t.style.line_spacing = v[4];
   text_update_extents(&t);
+  undo_save_object_data(UNDO_KIND_TEXT_DATA, object);
+  undo_save_object_data(2, object);  // the flag word, which the change mark below sets
   std::memcpy(ent_data(object), &t, sizeof t);
   obj_set_modified(object);
   draft_redraw_batch(object);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "core/alloc/alloc.h"
 #include "core/msg/msg.h"
@@ -361,6 +362,10 @@ constexpr CoreTable table(std::uint8_t holder, BUILTIN_ROW (&rows)[N]) {
   return {holder, rows, static_cast<std::int32_t>(N)};
 }
 
+// The handler each row was built with, kept when a family first sets its
+// own: the rows are the program's static tables, which outlive the interpreter.
+std::unordered_map<BUILTIN_ROW*, BuiltinHandler> g_given_handlers;
+
 const CoreTable kTables[] = {
     table(HOLDER_CMD_Z_IN_HOME, kUCalc), table(HOLDER_CMD_Z, kFuncZ),   table(HOLDER_CMD_S, kFuncS),
     table(HOLDER_CMD_S, kFuncSOptional), table(HOLDER_CMD_EVA, kFuncEva), table(HOLDER_CMD_NB, kFuncNb),
@@ -569,10 +574,16 @@ int mac_builtin_set_handler(BuiltinHandler handler, const std::int16_t* codes) {
     for (std::int32_t i = 0; i < t.count; ++i)
       for (const std::int16_t* c = codes; *c >= 0; ++c)
         if (t.rows[i].code == *c) {
+          g_given_handlers.try_emplace(&t.rows[i], t.rows[i].handler);
           t.rows[i].handler = handler;
           ++changed;
         }
   return changed;
+}
+
+void mac_builtin_handlers_restore() {
+  for (const auto& [row, handler] : g_given_handlers) row->handler = handler;
+  g_given_handlers.clear();
 }
 
 int mac_builtin_timing_command(std::int32_t menu_id) {

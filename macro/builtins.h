@@ -42,6 +42,8 @@ const char* mac_builtin_name(int code);
 // Sets a family's handler on every row of the core's tables that has one of
 // the codes (the codes end with -1); the number of rows changed.
 int mac_builtin_set_handler(BuiltinHandler handler, const std::int16_t* codes);
+// Gives every row back the handler it was built with (the interpreter's release does).
+void mac_builtin_handlers_restore();
 
 // Timing of built-in calls: menu command 1388 switches it, 1389 clears every
 // row's run count and time. 1 when the id was one of them.

@@ -148,6 +148,7 @@ void mac_release() {
   mac_close_handles();
   mac_number_builtins_shutdown();
   mac_builtins_free();
+  mac_builtin_handlers_restore();
   ::mac_eval_any_arg = nullptr;
   ::mac_eval_typed_arg = nullptr;
   ::mac_eval_number_arg = nullptr;

@@ -47,6 +47,7 @@
 #include "scene/drafting/drafting.h"
 #include "scene/file/scene_info.h"
 #include "scene/layers/layers.h"
+#include "scene/undo/undo.h"
 
 std::time_t (*mac_clock_now)() = nullptr;
 
@@ -348,6 +349,7 @@ MAC_REF obf_set_csg(MAC_REF* args) {
   // The object owns a copy of its own: one value may go to several objects.
   std::uint8_t* own = blob16_copy(g_obf_csg_copies[k - 1]);
   if (!own) return obf_fail(MAC_ERR_NO_MEMORY);
+  undo_save_object_data(UNDO_KIND_BLOB, object);
   mem_free_null(&object->blob);
   object->blob = own;
   model_mark_modified();
@@ -470,6 +472,7 @@ MAC_REF obf_text_by_array(MAC_REF* args) {
   joined += '\0';
   // 256 full lines do not fit one attribute value: refused, never cut.
   if (joined.size() > static_cast<std::size_t>(ATTR_VALUE_MAX)) return obf_fail(MAC_ERR_STRING_LONG, "TextByStr");
+  if (object) undo_save_object_data(UNDO_KIND_ATTR_SET, object);
   const int done = object ? obj_set_attr(definition, object, joined.data()) : scene_set_attr(definition, joined.data());
   return mac_number_result(done ? lines : 0);
 }

@@ -16,6 +16,7 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
 #include "scene/objops/objops.h"
+#include "scene/undo/undo.h"
 
 namespace {
 
@@ -189,6 +190,7 @@ MAC_REF scb_set_attr(MAC_REF* args) {
   std::vector<char> bytes;
   const int kind = scb_attr_bytes(def, args[2], &bytes);
   if (kind != 1) return kind == 3 ? mac_number_result(3) : 0;
+  undo_save_object_data(UNDO_KIND_ATTR_SET, object);
   if (!obj_set_attr(definition, object, bytes.data())) {
     mac_set_error(MAC_ERR_NONE, nullptr);
     return 0;
@@ -224,6 +226,7 @@ MAC_REF scb_remove_attr(MAC_REF* args) {
     id = attr_store_write_set(&fresh, kept.data());
     if (!id) return mac_number_result(0);
   }
+  undo_save_object_data(UNDO_KIND_ATTR_SET, object);
   obj_attr_assign(object, id);
   return mac_number_result(1);
 }
@@ -238,6 +241,8 @@ MAC_REF scb_colour(MAC_REF* args) {
   if (!mac_get_short(args[1], &colour)) return 0;
   // By layer only where the type may take the layer's colour.
   if (colour != COLOUR_BY_LAYER || typeset_test(&omod_table.trait_sets[0], object->type)) {
+    // Noted in the open step: the change is taken back with the command that ran the macro.
+    undo_save_object_data(1, object);
     object->colour = static_cast<std::uint8_t>(colour);
     model_mark_modified();
   }

@@ -22,6 +22,7 @@
 #include "macro/cmdloop.h"
 #include "macro/scanner.h"
 #include "scene/objops/objops.h"
+#include "scene/undo/undo.h"
 #include "ui/select/pick_prompt.h"
 #include "ui/select/sel_prompt.h"
 
@@ -72,6 +73,16 @@ bool contours_meet(ENT_HEADER* a, ENT_HEADER* b, const D_POINT& n) {
     for (std::size_t j = 0; j + 1 < pb.size(); ++j)
       if (segments_meet(pa[i], pa[i + 1], pb[j], pb[j + 1])) return true;
   return false;
+}
+
+// A hole turned is the user's curve changed: its 16-bit flag word is noted
+// in the open step first, without the marks of the pick (selected,
+// highlighted), which belong to this moment only.
+void note_turn(ENT_HEADER* c) {
+  const auto marks = static_cast<std::uint16_t>(c->flags2 & (ENT2_SELECTED | ENT2_MARKER));
+  c->flags2 = static_cast<std::uint16_t>(c->flags2 & ~marks);
+  undo_save_object_data(7, c);
+  c->flags2 = static_cast<std::uint16_t>(c->flags2 | marks);
 }
 
 int ps_refuse(int id, int silent) {
@@ -139,7 +150,10 @@ int profile_check(std::uint16_t* flags_out, int* region_out, ENT_HEADER* c, cons
     if (contour_point_inside(c, e, &n) != -1 || contour_point_inside(e, c, &n) != -1) return ps_refuse(12557, silent);
   const int e = curve_orientation(c, &n);
   if (e != 1 && e != -1) return ps_refuse(13004, silent);
-  if (e == outer_orientation) c->flags2 ^= ENT2_REVERSED_PATH;
+  if (e == outer_orientation) {
+    note_turn(c);
+    c->flags2 ^= ENT2_REVERSED_PATH;
+  }
   lst_append_in_slot(1, list, c);
   ++*count;
   return 1;

@@ -1,5 +1,7 @@
 #include "core/binding/dbbind.h"
 
+#include <utility>
+
 #include "core/app/appsvc.h"
 #include "core/binding/bind_util.h"
 #include "platform/libraries/dynlib.h"
@@ -15,7 +17,12 @@ plat::DynLib g_lib;
 }  // namespace
 
 int dbb_load_ado_library() {
+  // A binding again releases the earlier handle after the new load: the
+  // library is held once and a file bound twice never leaves memory between.
+  plat::DynLib earlier = std::move(g_lib);
+  dbb = DB_ENTRY_TABLE{};
   g_lib = lib_load_program_folder(kFile);
+  earlier.close();
   if (!g_lib.loaded()) {
     msg_file_missing(2, plat::shared_object_name(kFile).c_str(), nullptr);
     return 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/alloc/alloc.h"
@@ -26,6 +27,9 @@ constexpr int kLanguageTextMax = 255;
 CMD_RECORD g_fallback_command{-1, "invalid_code", 12, 0, 0, nullptr, 0};
 KEYWORD_RECORD g_fallback_keyword{17000, "invalid_code", 12, "invalid_code", 0, 0, -1, -1, nullptr, 0, 12, -1, -1, 0};
 
+// The handler each record came with when an index first listed it: freeing
+// the registry gives the modules' tables back as they were given.
+std::unordered_map<CMD_RECORD*, CmdHandler> g_given_handlers;
 const CMD_RECORD** g_commands = nullptr;
 std::int32_t g_command_count = 0;
 KEYWORD_RECORD** g_keywords = nullptr;
@@ -268,6 +272,7 @@ int cmdreg_build_command_index() {
   const bool walked = each_entry(REG_COMMANDS, [&](std::int32_t index, REG_ENTRY& e) {
     auto* table = static_cast<CMD_RECORD*>(e.table);
     for (std::int32_t i = 0; i < e.count && n < total; ++i) {
+      g_given_handlers.try_emplace(&table[i], table[i].handler);
       table[i].holder = e.holder;
       g_commands[n++] = &table[i];
     }
@@ -426,6 +431,8 @@ int cmdreg_build_autoname_index() {
 void cmdreg_free() {
   free_keywords();
   free_commands();
+  for (const auto& [record, handler] : g_given_handlers) record->handler = handler;
+  g_given_handlers.clear();
   mem_free_null(&g_functions);
   g_function_count = 0;
   mem_free_null(&g_autonames);

@@ -130,7 +130,8 @@ int cmdreg_build_autoname_index();
 // Loads the prompt table from the text ranges registered (start-up step 4129),
 // moving each to the consumed registrations.
 int cmdreg_build_prompt_table();
-// Frees every index, the text pool and the prompts that keyword_set_text made.
+// Frees every index, the text pool and the prompts that keyword_set_text made;
+// the commands get back the handlers their tables were registered with.
 void cmdreg_free();
 
 const CMD_RECORD* cmd_find(std::int32_t number);

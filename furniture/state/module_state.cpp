@@ -25,6 +25,7 @@
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
+#include "scene/blocks/selection.h"
 #include "scene/info/scene_stamp.h"
 #include "scene/params/colours.h"
 #include "scene/params/param_blocks.h"
@@ -137,6 +138,7 @@ void ModuleShutdown() {
   mem_free_null(&furn_answer.text);
   OptionRecordsFree();
   furn_scrambled_free();
+  furn_instance_lock_release();
   if (furn_state) {
     VFree(furn_state);
     furn_state = nullptr;
@@ -190,8 +192,13 @@ int furn_instance_lock_taken() {
     ::close(fd);
     return errno == EAGAIN || errno == EACCES ? 1 : 0;
   }
-  g_lock_fd = fd;  // kept for the process's life
+  g_lock_fd = fd;  // kept until the module ends
   return 0;
+}
+
+void furn_instance_lock_release() {
+  if (g_lock_fd >= 0) ::close(g_lock_fd);
+  g_lock_fd = -1;
 }
 
 int CheckRunningInstance() {
@@ -248,8 +255,10 @@ void RebuildLoadedPanels(ENT_HEADER* start) {
       e = next;
     }
   }
+  // Listed without the selected mark: the list offers them as the previous
+  // selection, and a pick must still be able to take each of them.
   for (ENT_HEADER* e = start ? start->links[0].next : scene_objects.first; e; e = e->links[0].next)
-    if (!lst_contains_in_slot(1, &scene_selection, e)) lst_append_in_slot(1, &scene_selection, e);
+    if (!sel_list_holds(e)) lst_append_in_slot(1, &scene_selection, e);
 }
 
 int AfterSceneAppend(ENT_HEADER* last_before) {

@@ -77,3 +77,5 @@ extern void (*furn_end_catalogue)();
 // empty: a lock file in $XDG_RUNTIME_DIR/Vorn/ decides.
 extern int (*furn_other_instance)();
 int furn_instance_lock_taken();
+// Gives up the lock this process took (the module's end does).
+void furn_instance_lock_release();

@@ -24,9 +24,11 @@ class CatalogueTest : public ::testing::Test {
     state_ = ModuleState{};
     furn_state = &state_;
     OBdbFunc = catmem_table();
+    OBdbFunc.pSetConnected(0);  // the memory back end's switch is process-wide
     db_bridge_connection = 0;
   }
   void TearDown() override {
+    OBdbFunc.pSetConnected(0);
     furn_state = nullptr;
     OBdbFunc = OBDB_FUNCS{};
     EXPECT_EQ(cat_handle_live(), 0);
@@ -354,6 +356,7 @@ int arrays_counted(DEFS_ARRAYS_REQ* q) {
 }
 
 TEST_F(CatalogueTest, RoomDefaultsGoThroughSlot17) {
+  g_arrays_calls = 0;
   OBdbFunc.pArrays = &arrays_counted;
   ROOM_DEFAULTS d;
   EXPECT_EQ(RoomDefaultsLoad(&d), 0);  // no rows: the defaults

@@ -21,17 +21,24 @@ class MainDbCopy : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void SetUp() override {
     text_init_tables();
-    if (!dbb_library_loaded()) {
+    bound_here_ = !dbb_library_loaded();
+    if (bound_here_) {
       ASSERT_EQ(dbb_load_ado_library(), 1);
     }
     path_ = folder_.str() + "main.mdb";
     std::filesystem::copy_file(plat::program_folder() + "CoreMain.mdb", path_);
     ASSERT_EQ(OptionsDbOpen(path_.c_str()), 1);
   }
-  void TearDown() override { OptionsDbClose(); }
+  // The binding this case made goes with it: a later case that looks for
+  // the library where it is missing must not find this one still loaded.
+  void TearDown() override {
+    OptionsDbClose();
+    if (bound_here_) dbb_unload_ado_library();
+  }
 
   ordel_test::TempFolder folder_{"furn_catalogue"};
   std::string path_;
+  bool bound_here_ = false;
 };
 
 }  // namespace furn_test

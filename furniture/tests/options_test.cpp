@@ -44,6 +44,7 @@ class OptionsTest : public furn_test::MainDbCopy {
     furn_settings = saved_;
     module_defaults_services.material_find_by_name = nullptr;
     module_defaults_services.material_name_at = nullptr;
+    MainDbCopy::TearDown();
   }
   void exec(const std::string& statement) { ASSERT_EQ(db_execute(furn_options_db(), statement.c_str(), {}), 1) << statement; }
   void num(int k1, int k2, int k3, int code, double v) {

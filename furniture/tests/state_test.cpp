@@ -128,7 +128,8 @@ TEST_F(ModuleStateTest, ShutdownFreesEachThingOnce) {
 }
 
 TEST_F(ModuleStateTest, TheSlotTable) {
-  static int later_calls = 0;
+  static int later_calls;
+  later_calls = 0;  // set here, so that a repeated run starts alike
   furn_later_slots.add_panels = [] { ++later_calls; };
   app_hooks[HOOK_ABOUT_BOX] = [] {};
   furn_fill_hooks();
@@ -204,6 +205,11 @@ TEST_F(AppendTest, ASecondRoomIsRemovedAndARoomAloneFailsTheAppend) {
   EXPECT_EQ(rooms(), 1);
   EXPECT_EQ(scene_objects.first, room_);
   EXPECT_EQ(scene_objects.last, cabinet);
+  // What the merge brought is listed as the previous selection, without the
+  // selected mark, so that a pick can still take it.
+  EXPECT_EQ(scene_selection.count, 1);
+  EXPECT_EQ(scene_selection.first, cabinet);
+  EXPECT_EQ(cabinet->flags2 & ENT2_SELECTED, 0);
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_NE(boxes_.last_text().find(txt_res_field(29105, 4)), std::string::npos);
 
@@ -252,6 +258,8 @@ TEST_F(ModuleStateTest, ASecondInstanceIsTurnedAwayWhenTheSettingIsOn) {
       },
       ::testing::ExitedWithCode(3), "");
   opt_set_int("M.App.SingleInstance", 0);
+  // The lock goes with its folder: a repeated run takes it afresh.
+  furn_instance_lock_release();
   std::error_code ignored;
   if (!child) std::filesystem::remove_all(runtime, ignored);
 }

@@ -19,6 +19,7 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
 #include "scene/drafting/draft_types.h"
+#include "scene/undo/undo.h"
 
 std::vector<SCRATCH_SET>* scratch_store = nullptr;
 
@@ -548,6 +549,7 @@ int scratch_save_object_attr(std::int32_t id, const char* attribute, ENT_HEADER*
   void* block = nullptr;
   std::int32_t length = 0;
   if (!d || !scratch_serialize(id, &block, &length)) return 0;
+  undo_save_object_data(UNDO_KIND_ATTR_SET, object);
   const int done = obj_set_attr(d, object, static_cast<const char*>(block));
   if (!done) say(kObjectRefused, attribute);
   VFree(block);

@@ -7,11 +7,10 @@
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/builtins.h"
+#include "macro/obj_refs.h"
 #include "macro/scanner.h"
 #include "macro/scratch/scratch.h"
 #include "macro/value.h"
-
-ENT_HEADER* (*scratch_object_of)(std::int32_t reference) = nullptr;
 
 namespace scratch_builtins_impl {
 
@@ -103,7 +102,7 @@ MAC_REF get(const MAC_REF* args) {
 ENT_HEADER* object_arg(MAC_REF ref) {
   std::int32_t handle = 0, size = 0;
   if (!mac_get_typed_value(ref, MAC_OBJECT, &size, &handle)) return nullptr;
-  return scratch_object_of ? scratch_object_of(handle) : nullptr;
+  return obj_ref_object(handle);
 }
 
 MAC_REF write(const MAC_REF* args) {

@@ -6,16 +6,10 @@
 
 #include <cstdint>
 
-struct ENT_HEADER;
-
 int scratch_builtin(int code, int count, void* arguments);
 // "calcvarscr": a set id and a group name asked on the command line; the
 // group's variables become macro variables, 1 or 0 into the output value.
 int cmd_calcvarscr();
-
-// The scene object a macro object value names; until object values are
-// resolved (null), the object forms of "writescratch"/"readscratch" give 0.
-extern ENT_HEADER* (*scratch_object_of)(std::int32_t reference);
 
 // Sets the handler on the fifteen rows of the built-in table.
 void mac_scratch_builtins_install();

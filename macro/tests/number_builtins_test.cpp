@@ -202,6 +202,7 @@ TEST_F(NumberBuiltinsTest, PenetrateAsksThePairTest) {
 int g_freed = 0;
 
 TEST_F(NumberBuiltinsTest, ShutdownFreesTheStackAndTheStores) {
+  g_freed = 0;  // a repeated run counts afresh
   mac_builtin_store_add([] { ++g_freed; });
   EXPECT_EQ(value_text("GetSnap()"), "1");
   mac_number_builtins_shutdown();

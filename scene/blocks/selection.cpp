@@ -30,7 +30,11 @@ int sel_list_take(ENT_HEADER* object) {
 }
 
 void sel_drop_object(ENT_HEADER* object) {
+  // The selected mark stays with the removed object: taking the removal back
+  // inside the step returns it to the selection by that mark.
+  const bool selected = (object->flags2 & ENT2_SELECTED) != 0;
   sel_list_take(object);
+  if (selected) object->flags2 |= ENT2_SELECTED;
   undo_note_removed(object);
 }
 

@@ -17,7 +17,8 @@ int sel_list_holds(const ENT_HEADER* object);
 
 // The end of every deletion from the scene: the object (already unlinked
 // from the scene list) leaves the selection when it is there and is noted
-// removed in the open undo step, which keeps it alive.
+// removed in the open undo step, which keeps it alive; a selected object keeps
+// its selected mark there (undo_take_back_last reads it).
 void sel_drop_object(ENT_HEADER* object);
 // Empties the selection: every object leaves it and loses its selected mark.
 void sel_empty();

@@ -138,7 +138,8 @@ TEST_F(SelectTest, PlacingASelectionKeepsWhatCanBeSeen) {
   ENT_HEADER* on_hidden = in_scene(line({0, 0, 0}, {1, 0, 0}));
   on_hidden->layer = 3;
   model_seams.layer_get_state = [](int layer) { return layer == 3 ? 1 : 0; };
-  static int answer = 3;
+  static int answer;
+  answer = 3;  // set here, not at the static's start, so that a repeated run starts alike
   select_seams.place_selection = [] {
     EXPECT_EQ(scene_selection.count, 3);
     return answer;

@@ -26,7 +26,9 @@ TEST_F(SelectionTest, ADeletedObjectLeavesTheSelectionAndTheOpenStepKeepsIt) {
   ASSERT_TRUE(obj_delete_from_scene(b));
   EXPECT_EQ(scene_objects.count, 0);
   EXPECT_EQ(scene_selection.count, 0);
-  EXPECT_EQ(a->flags2 & ENT2_SELECTED, 0);
+  // The mark stays with the removed object: taking it back inside the step
+  // returns it to the selection by that mark.
+  EXPECT_NE(a->flags2 & ENT2_SELECTED, 0);
   EXPECT_EQ(obj_live_count, live);
   EXPECT_EQ(undo_current_record()->removed.count, 2);
 
@@ -34,6 +36,7 @@ TEST_F(SelectionTest, ADeletedObjectLeavesTheSelectionAndTheOpenStepKeepsIt) {
   ASSERT_EQ(scene_objects.count, 2);
   EXPECT_EQ(scene_objects.first, a);
   EXPECT_EQ(scene_objects.last, b);
+  EXPECT_EQ(a->flags2 & ENT2_SELECTED, 0);  // back in the scene, in no selection
   undo_free_history();
 }
 

@@ -56,6 +56,8 @@ class UndoTest : public ::testing::Test {
     undo_neighbours = UNDO_NEIGHBOURS{};
     objops_views = OBJOPS_VIEWS{};
     obj_change_event = nullptr;
+    sel_transform_object = nullptr;
+    lst_init(&scene_selection);
     bstream_free(&view_list_);
   }
 
@@ -286,7 +288,9 @@ TEST_F(UndoTest, EveryMessageOfTheJournalHasARussianText) {
 }
 
 TEST_F(UndoTest, TheLastPointIsSwappedOnEachReplayAndRestoredByCancel) {
-  static D_POINT input{1, 2, 3};
+  // Static for the captureless hooks; set here so that a repeated run starts alike.
+  static D_POINT input;
+  input = {1, 2, 3};
   undo_neighbours.last_point_get = [](D_POINT* p) { *p = input; };
   undo_neighbours.last_point_set = [](const D_POINT* p) { input = *p; };
   undo_begin_step(1);
@@ -735,7 +739,8 @@ TEST_F(UndoTest, ATransformIsTakenBackByItsInverseAndDoneAgain) {
   }
   undo_commit_step();
   EXPECT_EQ(scene(), (std::vector<double>{11, 12}));
-  static int filters = 0;
+  static int filters;
+  filters = 0;
   sel_transform_object = [](ENT_HEADER* e, const MAT4* t, int, int filter, int erased) {
     filters += filter && erased;
     return obj_transform_tree(e, t);

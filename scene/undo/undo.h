@@ -119,6 +119,19 @@ int undo_swap_type_head(std::int32_t code, ENT_HEADER* object, void* out, const 
 int undo_swap_defaults(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
 // Code 17: the attached light record (all zeros: none), or a Light's own data.
 int undo_swap_light(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
+// The object's attribute set id. A saved id holds a reference on its set, so
+// that a change made after the save writes a new set rather than rewriting
+// the saved one in place; the release notice drops it.
+constexpr std::int32_t UNDO_KIND_ATTR_SET = 21;
+int undo_swap_attr_set(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
+// The object's data record (its blob): saved as a copy of its own, then
+// swapped by pointer; the release notice frees the record the entry holds.
+constexpr std::int32_t UNDO_KIND_BLOB = 22;
+int undo_swap_blob(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
+// A Text's whole type data (its frame, box, style, font and text blocks); 0
+// for any other type.
+constexpr std::int32_t UNDO_KIND_TEXT_DATA = 23;
+int undo_swap_text_data(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
 
 // ---- The step --------------------------------------------------------------
 

@@ -3,8 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/alloc/alloc.h"
+#include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
+#include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "scene/layers/layers.h"
 #include "scene/undo/undo_internal.h"
@@ -77,6 +80,9 @@ const UNDO_KIND_ROW* undo_core_kinds(int* count) {
       {14, 61, 0, undo_swap_defaults},    {15, 128, 0, nullptr},             {16, 12, 4, nullptr},
       {17, 120, 2, undo_swap_light},      {18, 16, 8, nullptr},              {19, 16, 8, nullptr},
       {20, 12, 16, nullptr},
+      {UNDO_KIND_ATTR_SET, 4, 0, undo_swap_attr_set},
+      {UNDO_KIND_BLOB, static_cast<std::int32_t>(sizeof(std::uint8_t*)), 0, undo_swap_blob},
+      {UNDO_KIND_TEXT_DATA, static_cast<std::int32_t>(sizeof(TEXT_DATA)), 2, undo_swap_text_data},
   };
   *count = static_cast<int>(sizeof kRows / sizeof kRows[0]);
   return kRows;
@@ -133,4 +139,52 @@ int undo_swap_light(std::int32_t code, ENT_HEADER* object, void* out, const void
     ext_set_rec120(object, std::memcmp(value, kNone, kLightSize) ? static_cast<const std::uint8_t*>(value) : nullptr);
   }
   return 1;
+}
+
+int undo_swap_attr_set(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
+  if (code != UNDO_KIND_ATTR_SET) return 0;
+  std::int32_t saved = 0;
+  if (value) std::memcpy(&saved, value, sizeof saved);
+  if (!out) {
+    attr_add_ref(saved, -1);
+    return 1;
+  }
+  if (!object) return 0;
+  const std::int32_t current = obj_attr_set_id(object);
+  std::memcpy(out, &current, sizeof current);
+  // The entry now holds the current set; the object takes the saved one over
+  // from the entry.
+  attr_add_ref(current, 1);
+  if (value) {
+    obj_attr_assign(object, saved);
+    attr_add_ref(saved, -1);
+  }
+  return 1;
+}
+
+int undo_swap_blob(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
+  if (code != UNDO_KIND_BLOB) return 0;
+  std::uint8_t* saved = nullptr;
+  if (value) std::memcpy(&saved, value, sizeof saved);
+  if (!out) {
+    mem_free_null(&saved);
+    return 1;
+  }
+  if (!object) return 0;
+  std::uint8_t* current = object->blob;
+  if (!value) {
+    // The caller goes on to free or replace the object's record: the entry keeps a copy.
+    current = current ? blob16_copy(current) : nullptr;
+    if (object->blob && !current) return 0;
+  } else {
+    object->blob = saved;
+  }
+  std::memcpy(out, &current, sizeof current);
+  return 1;
+}
+
+int undo_swap_text_data(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
+  if (!object || code != UNDO_KIND_TEXT_DATA || object->type != OT_TEXT) return 0;
+  if (!out) return 1;
+  return swap_field(ent_data(object), sizeof(TEXT_DATA), out, value);
 }

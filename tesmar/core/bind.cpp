@@ -50,8 +50,13 @@ bool AskYesNo(std::string_view text) {
 }
 
 int AdoLibrary::bind(std::string_view dll_name) {
+  // A binding again takes the earlier one's place: its handle is released
+  // after the new load, so that a library bound twice is held once and never
+  // leaves memory in between.
+  plat::DynLib earlier = std::move(lib);
   *this = AdoLibrary{};
   lib = load_or_say(dll_name);
+  earlier.close();
   if (!lib.loaded()) return 0;
   DLLVERSIONINFO info{};
   if (!lib.version(info) || info.dwMajorVersion != 3 || info.dwMinorVersion == 0) {
@@ -119,8 +124,10 @@ int AdoLibrary::bind(std::string_view dll_name) {
 }
 
 int PackLibrary::bind(std::string_view dll_name) {
+  plat::DynLib earlier = std::move(lib);  // as in AdoLibrary::bind
   *this = PackLibrary{};
   lib = load_or_say(dll_name);
+  earlier.close();
   if (!lib.loaded()) return 0;
   DLLVERSIONINFO info{};
   if (!lib.version(info) || info.dwMajorVersion != 2 || info.dwMinorVersion < 2) {
@@ -148,6 +155,13 @@ int BindPackLibrary() {
   PackLibrary& b = pack_binding();
   if (b.CompressData != nullptr) return 1;
   return b.bind("Squeza.dll");
+}
+
+void ReleaseBindings() {
+  ado_binding().lib.close();
+  ado_binding() = AdoLibrary{};
+  pack_binding().lib.close();
+  pack_binding() = PackLibrary{};
 }
 
 const AdoLibrary& ado() { return ado_binding(); }

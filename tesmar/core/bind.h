@@ -102,6 +102,7 @@ struct AdoLibrary {
   // loaded, of major version 3 and a minor version other than 0, and exports
   // both groups. A missing library or a refused version shows its box and
   // unloads; a missing export fails quietly and leaves the library loaded.
+  // An earlier binding of this record is released once the new load is made.
   int bind(std::string_view dll_name);
 };
 
@@ -120,7 +121,7 @@ struct PackLibrary {
 
   // 1 when loaded, of major version 2 and minor at least 2, with all eight
   // exports. A missing library or a refused version shows its box; every
-  // failure unloads.
+  // failure unloads. An earlier binding is released as in AdoLibrary::bind.
   int bind(std::string_view dll_name);
 };
 
@@ -130,6 +131,10 @@ int BindPackLibrary();  // binds Squeza.dll on its first success and keeps it; 1
 // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" and the path, quoted as a
 // connection-string value where it needs it.
 std::string JetConnection(const std::string& path);
+// Clears both bindings and closes their libraries. The program never does
+// (they stay loaded until it ends); a process that must bind again from none,
+// as each test does, does.
+void ReleaseBindings();
 const AdoLibrary& ado();    // valid after BindAdoLibrary() gave 1
 const PackLibrary& pack();  // valid after BindPackLibrary() gave 1
 

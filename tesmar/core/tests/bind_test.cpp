@@ -35,6 +35,18 @@ class Bind : public ::testing::Test {
   ordel_test::HeadlessBoxes boxes_;
 };
 
+// Every case of this program ends without the process-wide bindings (after
+// its fixture is gone, with whatever it made of the libraries): a case that
+// looks for a library where it is missing must not find one that an earlier
+// case left loaded, which the system's search by plain name would hand back.
+class ReleaseBindingsAfterEachCase : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override { tesmar::ReleaseBindings(); }
+};
+const bool g_bindings_released_after_each_case = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseBindingsAfterEachCase);
+  return true;
+}();
+
 const char* const kDabrixVersion = "Версия libDabrix.so должна быть не ниже 3.1";
 const char* const kSquezaVersion = "Версия libSqueza.so должна быть не ниже 2.2";
 
@@ -91,14 +103,18 @@ TEST_F(Bind, MissingLibrariesVersionsAndExports) {
   EXPECT_FALSE(pack.lib.loaded());
   EXPECT_EQ(boxes_.count(), 0u);
 
+  // Names no case of this program loads: the real libraries may stay loaded
+  // for the program's life (the script library keeps its own binding of the
+  // compression library), and the search by plain name would find them.
   const struct {
     const char* dll;
     const char* box;
-  } missing[] = {{"Dabrix.dll", "Cant't find libDabrix.so!"}, {"Squeza.dll", "Cant't find libSqueza.so!"}};
+  } missing[] = {{"DabrixAbsent.dll", "Cant't find libDabrixAbsent.so!"},
+                 {"SquezaAbsent.dll", "Cant't find libSquezaAbsent.so!"}};
   for (const auto& m : missing) {
     stand_in("libTesmarStandin.so", "libOther.so", "3.1");
-    const int bound = std::string(m.dll) == "Dabrix.dll" ? tesmar::AdoLibrary{}.bind(m.dll)
-                                                         : tesmar::PackLibrary{}.bind(m.dll);
+    const int bound = std::string(m.dll) == "DabrixAbsent.dll" ? tesmar::AdoLibrary{}.bind(m.dll)
+                                                               : tesmar::PackLibrary{}.bind(m.dll);
     EXPECT_EQ(bound, 0) << m.dll;
     EXPECT_EQ(boxes_.last_text(), m.box) << m.dll;
   }

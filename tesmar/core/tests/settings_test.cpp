@@ -19,7 +19,12 @@ namespace {
 class ProgramFolder : public ::testing::Test {
  protected:
   void SetUp() override { plat::set_program_folder(folder_.str()); }
-  void TearDown() override { plat::set_program_folder(""); }
+  // The services go even when a case stops early (the bindings go after
+  // each case, bind_test.cpp).
+  void TearDown() override {
+    tesmar::StopServices();
+    plat::set_program_folder("");
+  }
   std::string path(const char* name) const { return folder_.str() + name; }
 
   ordel_test::TempFolder folder_{"tesmar_settings"};
