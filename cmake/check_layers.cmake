@@ -1,7 +1,9 @@
 # cmake -DROOT=<source folder> -P check_layers.cmake
 # Fails, naming both files, when a file includes a header of a folder that
-# cmake/layers.txt does not let it include (a folder allowed allows the
-# folders listed below it).
+# cmake/layers.txt does not let it include ("folder/*" allows the folder and
+# the folders listed below it; a plain folder only itself). Project headers
+# included in angle brackets are checked alike; includes that climb with "../"
+# are refused.
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS ${ROOT}/cmake/layers.txt _table ENCODING UTF-8 REGEX "^[^#]")
 set(_layers "")
@@ -34,15 +36,37 @@ function(layer_of path out)
   set(${out} "${_best}" PARENT_SCOPE)
 endfunction()
 
+# The project's top folders: a header in angle brackets under one of them is
+# the project's own.
+file(GLOB _tops RELATIVE ${ROOT} LIST_DIRECTORIES true ${ROOT}/*)
+set(_project_roots "")
+foreach(_t IN LISTS _tops)
+  if(IS_DIRECTORY ${ROOT}/${_t} AND NOT _t MATCHES "^(build|\\..*)$")
+    list(APPEND _project_roots ${_t})
+  endif()
+endforeach()
+
 file(GLOB_RECURSE _files RELATIVE ${ROOT} ${ROOT}/*.h ${ROOT}/*.cpp)
 list(FILTER _files EXCLUDE REGEX "^(build|\\.git)/")
 set(_faults 0)
 foreach(_file IN LISTS _files)
   layer_of(${_file} _from)
-  file(STRINGS ${ROOT}/${_file} _includes ENCODING UTF-8 REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/[^\"]+\"")
+  file(STRINGS ${ROOT}/${_file} _includes ENCODING UTF-8 REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   foreach(_inc IN LISTS _includes)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" _header "${_inc}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" _header "${_inc}")
+    if(_header MATCHES "(^|/)\\.\\./")
+      message(SEND_ERROR "${_file} includes ${_header}: a project header is included by its path from the root, never with ../")
+      math(EXPR _faults "${_faults} + 1")
+      continue()
+    endif()
+    if(NOT _header MATCHES "/")
+      continue()
+    endif()
     string(REGEX REPLACE "/.*" "" _first "${_header}")
+    # In angle brackets only the project's own folders and libraries count.
+    if(_inc MATCHES "include[ \t]*<" AND NOT _first IN_LIST _project_roots AND NOT DEFINED _public_${_first})
+      continue()
+    endif()
     set(_public FALSE)
     if(DEFINED _public_${_first})
       set(_to ${_public_${_first}})
@@ -63,11 +87,16 @@ foreach(_file IN LISTS _files)
     if(_to IN_LIST _allowed OR (_public AND "libs" IN_LIST _allowed))
       continue()
     endif()
-    # A folder allowed allows the folders listed below it ("libs" keeps its own meaning).
+    # "folder/*" allows the folder and the folders listed below it; a plain
+    # folder allows only itself, so a sub-layer above it (its qt/, its gl/)
+    # is never reached by naming the folder.
     set(_below FALSE)
     foreach(_a IN LISTS _allowed)
-      if(NOT _a STREQUAL "libs" AND _to MATCHES "^${_a}/")
-        set(_below TRUE)
+      if(_a MATCHES "/\\*$")
+        string(REGEX REPLACE "/\\*$" "" _base "${_a}")
+        if(_to STREQUAL _base OR _to MATCHES "^${_base}/")
+          set(_below TRUE)
+        endif()
       endif()
     endforeach()
     if(_below)

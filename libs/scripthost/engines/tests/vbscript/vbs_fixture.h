@@ -2,7 +2,7 @@
 // engine, and helpers that evaluate expressions and read globals.
 #pragma once
 
-#include "../engine_fixture.h"
+#include "libs/scripthost/engines/tests/engine_fixture.h"
 #include "engines/vbscript/vbscript.h"
 #include "platform/com/varops.h"
 
