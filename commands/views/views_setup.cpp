@@ -188,7 +188,7 @@ void views_layer_init() {
                                        }};
   point_prompts_install();
   pick_prompts_install();
-  // Point markers of the auxiliary graphics and of the light marking.
+  // Point markers of the auxiliary graphics, the light marking and list replays.
   ras_marks_install();
   snap_modes_install();
   scene_view_seams.snap_marker = [] { osnap_draw_marker(); };
@@ -210,6 +210,8 @@ void views_layer_init() {
   };
   draw_seams.progress_step = [] { progress_step(g_draw_progress.level, ++g_draw_progress.done); };
   draw_seams.progress_end = [] { progress_end(g_draw_progress.level, g_draw_progress.done); };
+  // Code 241 draws in the scene's current drawing colour.
+  redraw_seams.current_colour = [] { return ent_defaults.colour; };
   // A modal section starts with the overlays captured afresh.
   modal_seams.dirty_map_clear = &redraw_clear_dirty_map;
   modal_seams.redraw_begin_capture = &redraw_begin_capture;

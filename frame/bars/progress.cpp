@@ -17,6 +17,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_headless.h"
+#include "render/displist/dl_replay.h"
 #include "render/palette/palette.h"
 #include "render/views/view_pick.h"
 
@@ -305,6 +306,16 @@ void progress_wait_stop(int force) {
   progress_clear_area();
 }
 
+namespace {
+
+// A whole-list replay steps the running display, its innermost level, by the
+// list bytes read so far; with no display running it shows nothing.
+void replay_progress_step(std::int32_t bytes) {
+  if (progress_state.open > 0) progress_step(progress_state.open - 1, bytes);
+}
+
+}  // namespace
+
 void progress_install() {
   geo_progress.begin = &geo_begin;
   geo_progress.step = &progress_step;
@@ -312,6 +323,7 @@ void progress_install() {
   geo_progress.user_break = &user_break_check;
   view_pick_hooks.break_poll = &user_break_check;
   frame_seams.dialogs.wait_displays_stop = [] { progress_wait_stop(1); };
+  dl_replay_seams.progress_step = &replay_progress_step;
 }
 
 void gdi_line_inclusive(plat::Surface2D* dc, const GDI_PEN& pen, int x1, int y1, int x2, int y2) {

@@ -10,6 +10,7 @@
 #include "geom/model/o_light.h"
 #include "input/rubber.h"
 #include "render/aux/aux_draw.h"
+#include "render/displist/dl_replay.h"
 #include "render/draw/lightset.h"
 #include "render/marks/marks.h"
 #include "render/palette/palette.h"
@@ -259,6 +260,7 @@ TEST_F(RubberViews, TheAutomaticColourFollowsTheCurrentView) {
 TEST_F(RubberViews, AnEditedLightsSymbolAndMarkerAreRubberBands) {
   const AUX_SEAMS saved_aux = aux_seams;
   const LIGHT_MARK_SEAMS saved_marks = light_mark_seams;
+  const DL_REPLAY_SEAMS saved_replay = dl_replay_seams;
   ras_marks_install();
   redraw_state.pass_background = 14;  // what 240 draws in
   LIGHT_DATA spot;
@@ -284,6 +286,7 @@ TEST_F(RubberViews, AnEditedLightsSymbolAndMarkerAreRubberBands) {
   EXPECT_EQ(count(252), marker);
   aux_seams = saved_aux;
   light_mark_seams = saved_marks;
+  dl_replay_seams = saved_replay;
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ using DL_PIXEL_FN = int (*)(int x, int y, int colour);
 
 // What the replay asks of other layers; an empty slot does as its line says.
 struct DL_REPLAY_SEAMS {
-  // Standard (style up to 6) and symbol markers at a pixel. Empty: nothing.
+  // Standard (style up to 6) and symbol markers at a pixel; the raster
+  // marks fill it with the standard markers (symbol markers, the projections'
+  // drawing, are not built). Empty: nothing.
   void (*marker)(int x, int y, std::int32_t style, int colour, DL_PIXEL_FN pixel) = nullptr;
   // The printer's width in pixels of a line weight (printing of views, not
   // built). Empty: the weight itself.
@@ -47,7 +49,8 @@ struct DL_REPLAY_SEAMS {
   // One step of the print progress. Empty: nothing.
   void (*print_step)() = nullptr;
   // The progress display at an object header of a whole-list replay: the
-  // bytes read so far. Empty: nothing.
+  // bytes read so far (the status bar's progress steps its innermost open
+  // level). Empty: nothing.
   void (*progress_step)(std::int32_t bytes) = nullptr;
 };
 extern DL_REPLAY_SEAMS dl_replay_seams;

@@ -89,8 +89,8 @@ int raster_shape_e(int pole, int height, int flag_half, int flag_length, int* xs
 // The shape of a marker kind and size for ras_shape_at: 0 count.
 int ras_marker_shape(int kind, int size, int* xs, int* ys);
 
-// Installs the point-marker seams of the auxiliary graphics and of the light
-// marking (they draw nothing while empty).
+// Installs the point-marker seams of the auxiliary graphics, of the light
+// marking and of the display-list replay (they draw nothing while empty).
 void ras_marks_install();
 
 // --- Axis icon and boxes ----------------------------------------------------

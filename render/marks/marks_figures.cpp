@@ -5,6 +5,7 @@
 
 #include "geom/kernel/vp2.h"
 #include "render/aux/aux_draw.h"
+#include "render/displist/dl_replay.h"
 #include "render/draw/lightset.h"
 #include "render/marks/marks.h"
 #include "render/redraw/redraw.h"
@@ -124,6 +125,15 @@ int figure_point_marker_seam(int x, int y, int kind, int size, int filled, const
   const int r = ras_marker_outline(x, y, kind, clip, colours[0], plot);
   ras_marker_size = saved;
   return r;
+}
+
+// A replayed list's point marker: the standard codes 0..6 as the outline
+// markers over the replay's pixel routine, which keeps to its own window.
+// Symbol markers (codes of 1000 and up) are the projections' drawing, not
+// built: nothing.
+void figure_replay_marker_seam(int x, int y, std::int32_t style, int colour, DL_PIXEL_FN pixel) {
+  if (style < 0 || style > 6) return;
+  ras_marker_outline(x, y, static_cast<int>(style), nullptr, colour, pixel);
 }
 
 // The light marking's point marker: the marker type in each view of the mask.
@@ -329,4 +339,5 @@ void ras_marks_install() {
   aux_seams.point_marker = &figure_point_marker_seam;
   light_mark_seams.marker = &figure_light_marker_seam;
   light_mark_seams.segment = &figure_light_segment_seam;
+  dl_replay_seams.marker = &figure_replay_marker_seam;
 }

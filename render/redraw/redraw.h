@@ -69,7 +69,8 @@ struct REDRAW_SEAMS {
   void (*preview_layers)(int view) = nullptr;
   // The per-view redraw reset when the hover goes. Empty: nothing.
   void (*view_redraw_reset)() = nullptr;
-  // The scene's current drawing colour (code 241). Empty: 7.
+  // The scene's current drawing colour (code 241), filled by the views'
+  // set-up from the scene's drawing defaults. Empty: 7.
   std::uint8_t (*current_colour)() = nullptr;
   // The solid modelling's progress check between views: 1 go on. Not built.
   // Empty: 1.

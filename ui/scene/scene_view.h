@@ -55,8 +55,9 @@ extern SCENE_FRAME scene_frame;
 // Parts of the program not built here. An empty slot does as its line says.
 struct SCENE_VIEW_SEAMS {
   // Lays the views out in the client rectangle (forced: from the saved
-  // layout; else from the current ratios), redrawing when asked. Empty: the
-  // built-in frame of scene_frame.
+  // layout; else from the current ratios), redrawing when asked. The view
+  // layouts' application of a layout number with its splitter table, not
+  // built yet. Empty: the built-in frame of scene_frame.
   void (*layout)(int forced, int redraw);
   // The camera step of a perspective view by the wheel (Ctrl: move, else
   // zoom); 1 when the camera changed. The perspective camera mode of the

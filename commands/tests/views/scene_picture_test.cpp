@@ -10,6 +10,7 @@
 #include "commands/views/views_setup.h"
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
+#include "geom/model/scene_state.h"
 #include "render/aux/aux_draw.h"
 #include "render/palette/palette.h"
 #include "render/redraw/redraw.h"
@@ -88,6 +89,21 @@ TEST_F(ScenePicture, AuxDrawingInTheSecondViewShowsThereOnly) {
 
   EXPECT_EQ(shown(0, 79), std::set<int>{kBackground});
   EXPECT_EQ(shown(80, 159), (std::set<int>{kBackground, kSegment, kText, 248, 249, 250, 251}));
+}
+
+// Code 241 draws in the scene's current drawing colour.
+TEST_F(ScenePicture, TheCurrentColourCodeDrawsInTheScenesDrawingColour) {
+  const std::uint8_t saved = ent_defaults.colour;
+  ent_defaults.colour = kText;
+  pic_clear(kBackground);
+  draw_batch_begin();
+  const D_POINT a{10, 10, 0}, b{70, 80, 0};
+  EXPECT_EQ(view_draw_segment(&a, &b, 0, 1, 0, 0, CLR_HIGHLIGHT, 242), 1);
+  const std::int16_t* r = view_screen_rects[0];
+  redraw_add_dirty(r[0], r[1], r[2], r[3]);
+  EXPECT_EQ(draw_batch_end(), -1);
+  EXPECT_EQ(shown(0, 79), (std::set<int>{kBackground, kText}));
+  ent_defaults.colour = saved;
 }
 
 }  // namespace

@@ -8,7 +8,14 @@
 #include "frame/bars/bar_windows.h"
 #include "frame/bars/status_bar.h"
 #include "frame/panels/panel_registry.h"
+#include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
+#include "geom/kernel/geo_progress.h"
+#include "render/displist/displist.h"
+#include "render/displist/dl_format.h"
+#include "render/displist/dl_replay.h"
+#include "render/views/view_pick.h"
+#include "render/views/view_rec.h"
 #include "platform/ui/raster.h"
 #include "platform/ui/ui_headless.h"
 #include "platform/ui/window.h"
@@ -93,6 +100,49 @@ TEST_F(ProgressTest, StepsRedrawAtMostOnceASecondAndNotPastTheTotal) {
   progress_step(inner, 5);
   EXPECT_EQ(progress_state.levels[inner].first_draw, 1);
   EXPECT_EQ(progress_state.levels[inner].current, 5);
+}
+
+// A whole-list replay steps the running display at each object header by
+// the list bytes read so far; with none running it shows nothing.
+TEST_F(ProgressTest, AListReplayStepsTheRunningDisplayByTheBytesRead) {
+  const GEO_PROGRESS saved_geo = geo_progress;
+  const VIEW_PICK_HOOKS saved_pick = view_pick_hooks;
+  const auto saved_wait_stop = frame_seams.dialogs.wait_displays_stop;
+  progress_install();
+  BSTREAM list;
+  bstream_init(&list);
+  std::int32_t size = 0;
+  for (int i = 0; i < 3; ++i) {
+    std::uint8_t p[DL_PAYLOAD_MAX];
+    dl_encode_object({nullptr, 0, 7, 0, 0}, p);
+    ASSERT_TRUE(dl_put_record(&list, DL_OBJECT, p));
+    dl_encode_point({1, 5.0f, 5.0f}, p);
+    ASSERT_TRUE(dl_put_record(&list, DL_POINT, p));
+    size += 2 + dl_payload_size[DL_OBJECT] + dl_payload_size[DL_POINT];
+  }
+  ASSERT_TRUE(displist_put_end(&list));
+  VIEW_REC view{};
+  vp2_set_device_rect(&view.proj.window, 0, 0, 9, 9);
+  vp2_set_world_window(&view.proj.window, 0, 0, 10, 10);
+  std::vector<std::uint8_t> bytes(100, 0);
+  DL_BITMAP bitmap{bytes.data(), 10, 10, 0};
+
+  EXPECT_EQ(displist_draw_to_bitmap(&bitmap, &view, &list), 1);  // no display: nothing to step
+  EXPECT_EQ(progress_state.open, 0);
+
+  const int top = progress_begin("top", 1000000, nullptr);
+  const int inner = progress_begin("views", size, nullptr);
+  EXPECT_EQ(displist_draw_to_bitmap(&bitmap, &view, &list), 1);
+  EXPECT_EQ(progress_state.levels[top].current, 0);
+  // At the third header: two objects and the header read.
+  EXPECT_GE(progress_state.levels[inner].current, 2 * (size / 3));
+  EXPECT_LE(progress_state.levels[inner].current, size);
+
+  bstream_free(&list);
+  dl_replay_seams = DL_REPLAY_SEAMS{};
+  geo_progress = saved_geo;
+  view_pick_hooks = saved_pick;
+  frame_seams.dialogs.wait_displays_stop = saved_wait_stop;
 }
 
 TEST_F(ProgressTest, TheGaugeOnTheStatusBarsRaster) {

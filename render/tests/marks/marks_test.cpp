@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "render/aux/aux_draw.h"
+#include "render/displist/displist.h"
+#include "render/displist/dl_format.h"
+#include "render/displist/dl_replay.h"
 #include "render/draw/lightset.h"
 #include "render/ops/draw_ops.h"
 #include "render/redraw/redraw.h"
@@ -67,6 +70,7 @@ class MarksTest : public ::testing::Test {
     pic_rows::current() = nullptr;
     two_views::release();
     ras_marker_size = 3;
+    dl_replay_seams = DL_REPLAY_SEAMS{};  // filled by ras_marks_install
     geo_tolerance = saved_tolerance_;
   }
   const std::uint8_t* screen() const { return screen_maps.screen_map; }
@@ -227,6 +231,46 @@ TEST_F(MarksTest, TheMarkerSeamsDrawTheLampMarker) {
   const D_POINT p{5, 3, 0};
   light_mark_seams.marker(1, &p, 100, 242, 240);
   EXPECT_TRUE(picture_is("lamp marker", screen(), stride(), 40, 12));
+  aux_seams = AUX_SEAMS{};
+  light_mark_seams = LIGHT_MARK_SEAMS{};
+}
+
+// A replayed list draws its points' standard markers, outlined in their
+// object's colour; style 2 and the symbol markers draw nothing.
+TEST_F(MarksTest, AReplayedListDrawsItsPointsMarkers) {
+  ras_marks_install();
+  VIEW_REC& view = view_array[0];
+  vp2_set_device_rect(&view.proj.window, 0, 0, 63, 15);
+  vp2_set_world_window(&view.proj.window, 0, 0, 64, 16);
+  BSTREAM list;
+  bstream_init(&list);
+  auto header = [&](std::uint8_t colour) {
+    std::uint8_t p[DL_PAYLOAD_MAX];
+    dl_encode_object({nullptr, 0, colour, 0, 0}, p);
+    ASSERT_TRUE(dl_put_record(&list, DL_OBJECT, p));
+  };
+  auto point = [&](std::uint32_t style, float x, float y) {
+    std::uint8_t p[DL_PAYLOAD_MAX];
+    dl_encode_point({style, x, y}, p);
+    ASSERT_TRUE(dl_put_record(&list, DL_POINT, p));
+  };
+  header(7);
+  float x = 4.5f;
+  for (std::uint32_t style : {0u, 1u, 2u, 3u, 4u, 5u, 6u}) {
+    point(style, x, 11.5f);
+    x += 9;
+  }
+  header(12);
+  point(1005, 40.5f, 4.5f);  // a symbol marker
+  point(4, 58.5f, 4.5f);
+  header(10);
+  point(3, 22.5f, 4.5f);
+  ASSERT_TRUE(displist_put_end(&list));
+  std::vector<std::uint8_t> bytes(64 * 16, 0);
+  DL_BITMAP bitmap{bytes.data(), 64, 16, 0};
+  EXPECT_EQ(displist_draw_to_bitmap(&bitmap, &view, &list), 1);
+  EXPECT_TRUE(picture_is("replayed markers", bytes.data(), 64, 64, 16));
+  bstream_free(&list);
   aux_seams = AUX_SEAMS{};
   light_mark_seams = LIGHT_MARK_SEAMS{};
 }

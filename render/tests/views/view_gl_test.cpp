@@ -3,6 +3,7 @@
 // a view on EGL compared with the test's own picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -74,17 +75,24 @@ class ViewGl : public gltest::GlTest {
     view_gl_allowed = 1;
     msg_reset();
     plat::headless_ui().set_echo_to_stderr(false);
+    std::copy(&view_screen_rects[0][0], &view_screen_rects[0][0] + VIEW_COUNT * 4, &saved_rects_[0][0]);
+    std::copy(view_scene_extents, view_scene_extents + 2, saved_extents_);
     one_plain_view();
   }
   void TearDown() override {
     view_gl_destroy_all();
     views_free();
+    // The view's rectangle and the scene extents outlive views_free.
+    std::copy(&saved_rects_[0][0], &saved_rects_[0][0] + VIEW_COUNT * 4, &view_screen_rects[0][0]);
+    std::copy(saved_extents_, saved_extents_ + 2, view_scene_extents);
     view_panel_host = {};
     view_gl_hooks = {};
     view_gl_allowed = 1;
     plat::headless_ui().clear_scripts();
     GlTest::TearDown();
   }
+  std::int16_t saved_rects_[VIEW_COUNT][4] = {};
+  D_POINT saved_extents_[2] = {};
 };
 
 TEST_F(ViewGl, APlainViewToggledTwiceIsPlainWithItsPanelGone) {
