@@ -11,6 +11,7 @@
 #include "furniture/options/option_records.h"
 #include "furniture/plugins/event_dll.h"
 #include "furniture/protocol/protocol.h"
+#include "furniture/state/module_life.h"
 #include "furniture/state/module_state.h"
 
 CATALOGUE_BIND_SEAMS catalogue_bind_seams{};

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/alloc/alloc.h"
 #include "core/msg/msg.h"
 #include "core/objects/dbhelp.h"
 #include "core/text/resfield.h"
+#include "furniture/options/options_db.h"
 #include "furniture/protocol/protocol.h"
 
 std::uint32_t db_bridge_connection = 0;
@@ -194,4 +196,32 @@ int DbBridgeEngineCall(int action, std::vector<double>* numbers, std::vector<std
   }
   DbBridgeBlockFree(&b, DB_ENGINE);
   return out;
+}
+
+int RoomDefaultsLoad(ROOM_DEFAULTS* d) {
+  DEFS_ARRAYS_REQ q{furn_catalogue_link, 0, 0, 0, nullptr, nullptr};
+  if (!DbBridgeArraysIo(&q) || q.num_count + q.str_count == 0) {
+    d->Reset();
+    return 0;
+  }
+  std::vector<_NumUniPar> nums(static_cast<std::size_t>(q.num_count));
+  std::vector<_StrUniPar> strs(static_cast<std::size_t>(q.str_count));
+  q.mode = 1;
+  q.nums = nums.data();
+  q.strs = strs.data();
+  if (!DbBridgeArraysIo(&q)) {
+    d->Reset();
+    return 0;
+  }
+  RoomDefaultsFromRows(d, nums.data(), static_cast<int>(nums.size()), strs.data(), static_cast<int>(strs.size()));
+  return 1;
+}
+
+int RoomDefaultsSave(const ROOM_DEFAULTS& d) {
+  std::vector<_NumUniPar> nums;
+  std::vector<_StrUniPar> strs;
+  RoomDefaultsToRows(d, &nums, &strs);
+  DEFS_ARRAYS_REQ q{furn_catalogue_link, 2, static_cast<std::int32_t>(nums.size()),
+                    static_cast<std::int32_t>(strs.size()), nums.data(), strs.data()};
+  return DbBridgeArraysIo(&q);
 }

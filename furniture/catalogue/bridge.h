@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "furniture/catalogue/obdb.h"
+#include "furniture/options/option_records.h"
 
 // The connection handle set by slot 0 and copied into every block.
 extern std::uint32_t db_bridge_connection;
@@ -29,6 +30,10 @@ extern void (*furn_free_fixing_tables)();
 int DbBridgeConfigIo(void* record, std::int32_t bytes, int save);
 // Slot 17: mode 1 load, 2 save, other the lengths.
 int DbBridgeArraysIo(DEFS_ARRAYS_REQ* request);
+// The room defaults through slot 17 on the catalogue link: load (1; the
+// defaults when nothing is read) and save.
+int RoomDefaultsLoad(ROOM_DEFAULTS* d);
+int RoomDefaultsSave(const ROOM_DEFAULTS& d);
 void DbBridgeCatalogueReady(int flag);
 // 1 when both ids denote the same object (slot 16), else 0.
 int DbBridgeCompareOid(const OID* a, const OID* b);
@@ -37,10 +42,3 @@ int DbBridgeIsNullOid(const OID* id);
 // -1 without the slot; after a success -21 / -22 when the answer holds another
 // count of numbers / texts (the lists then stay as they were).
 int DbBridgeEngineCall(int action, std::vector<double>* numbers, std::vector<std::string>* texts);
-
-// The protocol settings dialog: 26 rows over a working copy of the options;
-// Apply makes the copy active, makes the file anew when writing to file and
-// saves the options.
-struct PROP_DESC;
-int DbProtocolDialogInit(PROP_DESC** rows, int* count);
-int DbProtocolDialogApply(int* changed);

@@ -4,13 +4,13 @@
 
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/attrs/labels.h"
-#include "furniture/frame/module_main.h"
+#include "furniture/frame/module_info.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/frame/vocabulary.h"
+#include "furniture/state/module_life.h"
 #include "furniture/state/module_state.h"
 
 FURN_LATER_SLOTS furn_later_slots{};
-FURN_CORE_HANDLERS furn_core_handlers{};
 
 namespace {
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "core/app/hooks.h"
-#include "frame/commands/cmdreg.h"
 
 // Module routines that later work provides: filled by their owners before
 // ModuleMain runs; an empty one leaves its slot empty.
@@ -29,10 +28,3 @@ const FURN_SLOT_ROW* furn_slot_rows(int* count);
 
 // Fills the table from the list, clears slot 3 and sets group_members_hook.
 void furn_fill_hooks();
-
-// The handlers the module gives to core command words, filled by their
-// owners; an empty entry keeps the core's handler.
-struct FURN_CORE_HANDLERS {
-  CmdHandler attribute, attrobj, putreport, dbase, exp3d, exp2d, print, prdirect, prsetup;
-};
-extern FURN_CORE_HANDLERS furn_core_handlers;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/msg/txt.h"
-#include "furniture/frame/module_main.h"
+#include "furniture/frame/module_info.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "frame/commands/vocabulary.h"
+#include "furniture/frame/scrambled.h"
 
 namespace {
 
@@ -199,4 +200,9 @@ void furn_register_tables() {
   furn_register_builtins();
   text_range_register(28701, 29000);
   cmdreg_holder = HOLDER_UNKNOWN;
+}
+
+void ModuleRegisterTables() {
+  furn_register_tables();
+  furn_register_scrambled();
 }

@@ -1,7 +1,5 @@
 #include "furniture/options/option_records.h"
 
-#include "furniture/catalogue/bridge.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,7 +13,6 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "frame/menus/menucmd.h"
-#include "furniture/catalogue/bridge.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_state.h"
@@ -546,34 +543,6 @@ int DefsArraysIo(CADODataBase* db, DEFS_ARRAYS_REQ* q) {
   }
   rs->Close();
   return ok;
-}
-
-int RoomDefaultsLoad(ROOM_DEFAULTS* d) {
-  DEFS_ARRAYS_REQ q{furn_catalogue_link, 0, 0, 0, nullptr, nullptr};
-  if (!DbBridgeArraysIo(&q) || q.num_count + q.str_count == 0) {
-    d->Reset();
-    return 0;
-  }
-  std::vector<_NumUniPar> nums(static_cast<std::size_t>(q.num_count));
-  std::vector<_StrUniPar> strs(static_cast<std::size_t>(q.str_count));
-  q.mode = 1;
-  q.nums = nums.data();
-  q.strs = strs.data();
-  if (!DbBridgeArraysIo(&q)) {
-    d->Reset();
-    return 0;
-  }
-  RoomDefaultsFromRows(d, nums.data(), static_cast<int>(nums.size()), strs.data(), static_cast<int>(strs.size()));
-  return 1;
-}
-
-int RoomDefaultsSave(const ROOM_DEFAULTS& d) {
-  std::vector<_NumUniPar> nums;
-  std::vector<_StrUniPar> strs;
-  RoomDefaultsToRows(d, &nums, &strs);
-  DEFS_ARRAYS_REQ q{furn_catalogue_link, 2, static_cast<std::int32_t>(nums.size()),
-                    static_cast<std::int32_t>(strs.size()), nums.data(), strs.data()};
-  return DbBridgeArraysIo(&q);
 }
 
 // ---- The session's records

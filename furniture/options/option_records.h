@@ -167,10 +167,6 @@ struct DEFS_ARRAYS_REQ {
   _StrUniPar* strs;
 };
 int DefsArraysIo(CADODataBase* db, DEFS_ARRAYS_REQ* request);
-// Through slot 17 of the catalogue table (the bridge): load (1; the defaults
-// when nothing is read) and save.
-int RoomDefaultsLoad(ROOM_DEFAULTS* d);
-int RoomDefaultsSave(const ROOM_DEFAULTS& d);
 
 // A group of the option tables (Key2 0: all of it) read into / written from
 // the table's lists, numbers or texts; the write is one transaction. 1, or 0.

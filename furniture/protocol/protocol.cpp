@@ -20,7 +20,6 @@
 #include "core/objects/dbhelp.h"
 #include "core/params/unipar.h"
 #include "core/text/resfield.h"
-#include "furniture/catalogue/bridge.h"
 #include "furniture/catalogue/catmem.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/plugins/include/ordel/event_plugin.h"

@@ -38,6 +38,13 @@ extern DB_PROTOCOL_OPTIONS db_protocol;
 // 1; load fills the record (missing values take their defaults), save writes it.
 int DbProtocolOptionsIo(DB_PROTOCOL_OPTIONS* options, int save);
 
+// The protocol settings dialog: 26 rows over a working copy of the options;
+// Apply makes the copy active, makes the file anew when writing to file and
+// saves the options.
+struct PROP_DESC;
+int DbProtocolDialogInit(PROP_DESC** rows, int* count);
+int DbProtocolDialogApply(int* changed);
+
 // ---- The protocol
 void ProtLogBegin();
 void ProtLogEnd();

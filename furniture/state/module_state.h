@@ -1,13 +1,12 @@
-// The furniture module's process-wide state and its part in the program's
-// life: start and end, settings handed to the core, stored values, new,
-// loaded and merged scenes, a second running instance.
+// The furniture module's process-wide state: what its units read and write,
+// and the settings it hands to the core. Its part in the program's life is
+// module_life.h.
 #pragma once
 
 #include <cstdint>
 
 #include "geom/kernel/vec.h"
 
-struct ENT_HEADER;
 struct OPT_REG_ITEM;
 struct COLOUR_SETTING;
 
@@ -52,30 +51,6 @@ struct FURN_COLOUR_ROW {
   const char* key;
 };
 
-// Hook slots.
-int ModuleStateInit();                                       // 0
-void ModuleShutdown();                                       // 1
-void AddModuleStoredValues();                                // 12
-int ModuleSettingsList(int request, const OPT_REG_ITEM** out);  // 18
+// The settings handed to the core.
+int ModuleSettingsList(int request, const OPT_REG_ITEM** out);  // hook slot 18
 int ModuleColourSettings(int request, const COLOUR_SETTING** out);  // 20: 0 settings, 1 rows, 2 the count
-int CheckRunningInstance();                                  // 26
-int StartModuleWork();                                       // 27
-void EndModuleWork();                                        // 28
-int BeforeNewScene();                                        // 29
-int AfterNewScene();                                         // 30
-int AfterSceneLoad();                                        // 33
-int AfterSceneAppend(ENT_HEADER* last_before);               // 34
-
-// Rebuilds the loaded panels after start (all when null), then appends every
-// object from start on to the secondary list.
-void RebuildLoadedPanels(ENT_HEADER* start);
-
-// The catalogue binding and the end of its session; empty: work starts.
-extern int (*furn_bind_catalogue)();
-extern void (*furn_end_catalogue)();
-// Whether another instance of the program runs (the frame host's answer);
-// empty: a lock file in $XDG_RUNTIME_DIR/Vorn/ decides.
-extern int (*furn_other_instance)();
-int furn_instance_lock_taken();
-// Gives up the lock this process took (the module's end does).
-void furn_instance_lock_release();

@@ -9,7 +9,7 @@
 #include "core/app/product.h"
 #include "core/msg/txt.h"
 #include "frame/build_info.h"
-#include "furniture/frame/module_main.h"
+#include "furniture/frame/module_info.h"
 #include "platform/files/paths.h"
 
 namespace {

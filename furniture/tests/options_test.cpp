@@ -15,6 +15,7 @@
 #include "frame/menus/menucmd.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
+#include "furniture/catalogue/bridge.h"
 #include "furniture/catalogue/catmem.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/options/option_records.h"

@@ -21,6 +21,7 @@
 #include "furniture/catalogue/binding.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/frame/module_main.h"
+#include "furniture/state/module_life.h"
 #include "furniture/state/module_state.h"
 #include "platform/files/paths.h"
 #include "platform/settings/registry.h"

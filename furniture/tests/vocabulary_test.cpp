@@ -11,7 +11,7 @@
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "frame/window/frame_commands.h"
-#include "furniture/frame/module_main.h"
+#include "furniture/frame/core_handlers.h"
 #include "platform/files/paths.h"
 
 namespace {

@@ -1,0 +1,37 @@
+#include "furniture/frame/core_handlers.h"
+
+#include <cstdint>
+
+#include "commands/save_command.h"
+#include "commands/save_update.h"
+#include "frame/menus/menucmd.h"
+#include "frame/window/frame_commands.h"
+
+FURN_CORE_HANDLERS furn_core_handlers{};
+
+namespace {
+
+void give(std::int32_t number, CmdHandler handler) {
+  if (handler) cmd_set_handler(number, handler);
+}
+
+}  // namespace
+
+void furn_set_core_handlers() {
+  const FURN_CORE_HANDLERS& h = furn_core_handlers;
+  give(88, h.attribute);
+  give(89, h.attrobj);
+  give(92, h.putreport);
+  give(160, h.dbase);
+  save_export_slots_install();
+  save_update_install();
+  give(19, &cmd_save);
+  give(86, h.exp3d);
+  give(1009, h.exp2d);
+  give(2001, h.print);
+  give(2023, h.prdirect);
+  give(2022, h.prsetup);
+  give(2002, &cmd_preprint);
+  menucmd_disable_by_routine(nullptr);
+  menucmd_disable_by_routine(reinterpret_cast<const void*>(&cmd_nosuchfeature));
+}

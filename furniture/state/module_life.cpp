@@ -1,0 +1,208 @@
+#include "furniture/state/module_life.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/alloc/alloc.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "core/app/product.h"
+#include "core/settings/opt.h"
+#include "core/text/resfield.h"
+#include "furniture/frame/core_handlers.h"
+#include "furniture/frame/neighbours.h"
+#include "geom/model/scene_state.h"
+#include "furniture/frame/scrambled.h"
+#include "furniture/options/options_db.h"
+#include "furniture/options/option_records.h"
+#include "furniture/state/module_state.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
+#include "scene/blocks/selection.h"
+#include "scene/info/scene_stamp.h"
+#include "scene/params/colours.h"
+#include "scene/params/param_blocks.h"
+#include "core/app/seams.h"
+
+int (*furn_bind_catalogue)() = nullptr;
+void (*furn_end_catalogue)() = nullptr;
+int (*furn_other_instance)() = nullptr;
+
+namespace {
+
+constexpr double kTolerance = 10.0;
+
+template <typename F>
+void call(F* f) {
+  if (f) f();
+}
+
+int count_rooms() {
+  int n = 0;
+  for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next)
+    if (furn_room_type && e->type == furn_room_type) ++n;
+  return n;
+}
+
+ENT_HEADER* last_room() {
+  for (ENT_HEADER* e = scene_objects.last; e; e = e->links[0].prev)
+    if (furn_room_type && e->type == furn_room_type) return e;
+  return nullptr;
+}
+
+int g_lock_fd = -1;
+
+}  // namespace
+
+int ModuleStateInit() {
+  furn_state = static_cast<ModuleState*>(VMalloc(sizeof(ModuleState)));
+  if (!furn_state) return 0;
+  std::memset(furn_state, 0, sizeof *furn_state);
+  furn_state->tolerance = kTolerance;
+  furn_room_extents_default[0] = D_POINT{-500, -500, -500};
+  furn_room_extents_default[1] = D_POINT{5000, 5000, 4000};
+  furn_room_extents[0] = furn_room_extents_default[0];
+  furn_room_extents[1] = furn_room_extents_default[1];
+  // An empty scene shows a room's size rather than the core's small cube.
+  scene_default_extents[0] = D_POINT{5000, 5000, 4000};
+  scene_default_extents[1] = D_POINT{-500, -500, -500};
+  prog_version_numbers[0] = 7;
+  prog_version_numbers[1] = 4;
+  OptionsDbOpen();
+  furn_answer = FURN_ANSWER{};
+  call(furn_neighbours.smart_init);
+  furn_catalogue_db = furn_neighbours.catalogue_backend ? furn_neighbours.catalogue_backend() : 0;
+  call(furn_neighbours.elem_defaults_init);
+  return 1;
+}
+
+void ModuleShutdown() {
+  call(furn_neighbours.panel_desc_free);
+  call(furn_neighbours.free_fixing_array);
+  call(furn_neighbours.smart_free);
+  call(furn_neighbours.catalogue_free);
+  mem_free_null(&furn_answer.text);
+  OptionRecordsFree();
+  furn_scrambled_free();
+  furn_instance_lock_release();
+  if (furn_state) {
+    VFree(furn_state);
+    furn_state = nullptr;
+  }
+}
+
+void AddModuleStoredValues() {
+  if (furn_state) attr_def_add_kind3(6002, &furn_state->tolerance, sizeof furn_state->tolerance, nullptr, nullptr);
+  if (attr_def_add) attr_def_add(4, 6003, &furn_unique_counter, sizeof furn_unique_counter, nullptr, nullptr);
+}
+
+int furn_instance_lock_taken() {
+  if (g_lock_fd >= 0) return 0;  // this process holds it
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string folder = runtime && *runtime ? runtime : "/tmp";
+  folder += "/Vorn/";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  char kind5[260] = {};
+  app_product_info(5, kind5);
+  const std::string path = folder + kind5 + ".lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    ::close(fd);
+    return errno == EAGAIN || errno == EACCES ? 1 : 0;
+  }
+  g_lock_fd = fd;  // kept until the module ends
+  return 0;
+}
+
+void furn_instance_lock_release() {
+  if (g_lock_fd >= 0) ::close(g_lock_fd);
+  g_lock_fd = -1;
+}
+
+int CheckRunningInstance() {
+  if (!opt_get_int("M.App.SingleInstance", 0)) return 1;
+  const int other = furn_other_instance ? furn_other_instance() : furn_instance_lock_taken();
+  if (!other) return 1;
+  char product[260] = {};
+  app_product_info(0, product);
+  std::string text = txt_load(13724);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, product);
+  msg_show(13001, text.c_str(), 255);
+  return 0;
+}
+
+int StartModuleWork() {
+  // The command index and the menus exist once start-up is complete.
+  static bool handlers_given = false;
+  if (!handlers_given) {
+    handlers_given = true;
+    furn_set_core_handlers();
+  }
+  return furn_bind_catalogue ? furn_bind_catalogue() : 1;
+}
+
+void EndModuleWork() { call(furn_end_catalogue); }
+
+int BeforeNewScene() {
+  if (furn_neighbours.free_fixing_tables) furn_neighbours.free_fixing_tables(1);
+  return 1;
+}
+
+int AfterNewScene() {
+  call(furn_neighbours.furniture_context_clear);
+  call(furn_neighbours.smart_init);
+  furn_unique_counter = 0;
+  call(furn_neighbours.furniture_context_refresh);
+  return 1;
+}
+
+int AfterSceneLoad() {
+  call(furn_neighbours.furniture_context_clear);
+  RebuildLoadedPanels(nullptr);
+  if (furn_neighbours.ensure_unique_ids) furn_neighbours.ensure_unique_ids(nullptr);
+  call(furn_neighbours.furniture_context_refresh);
+  return 1;
+}
+
+void RebuildLoadedPanels(ENT_HEADER* start) {
+  if (furn_neighbours.rebuild_panel) {
+    for (ENT_HEADER* e = start ? start->links[0].next : scene_objects.first; e;) {
+      ENT_HEADER* next = e->links[0].next;
+      furn_neighbours.rebuild_panel(e);
+      e = next;
+    }
+  }
+  // Listed without the selected mark: the list offers them as the previous
+  // selection, and a pick must still be able to take each of them.
+  for (ENT_HEADER* e = start ? start->links[0].next : scene_objects.first; e; e = e->links[0].next)
+    if (!sel_list_holds(e)) lst_append_in_slot(1, &scene_selection, e);
+}
+
+int AfterSceneAppend(ENT_HEADER* last_before) {
+  RebuildLoadedPanels(last_before);
+  while (count_rooms() >= 2) {
+    msg_show(13001, txt_res_field(29105, 4), 255);
+    // A refused removal keeps the count: the append fails instead of asking again.
+    if (!obj_delete_from_scene(last_room())) return 0;
+  }
+  if (scene_objects.last == last_before) {
+    msg_show(13001, txt_res_field(29105, 5), 255);
+    return 0;
+  }
+  if (furn_neighbours.ensure_unique_ids) furn_neighbours.ensure_unique_ids(last_before);
+  call(furn_neighbours.furniture_context_refresh);
+  return 1;
+}

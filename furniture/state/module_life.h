@@ -1,0 +1,32 @@
+// The furniture module's part in the program's life: start and end, stored
+// values, a second running instance, the start and end of work, new, loaded
+// and merged scenes.
+#pragma once
+
+struct ENT_HEADER;
+
+// Hook slots.
+int ModuleStateInit();                                       // 0
+void ModuleShutdown();                                       // 1
+void AddModuleStoredValues();                                // 12
+int CheckRunningInstance();                                  // 26
+int StartModuleWork();                                       // 27
+void EndModuleWork();                                        // 28
+int BeforeNewScene();                                        // 29
+int AfterNewScene();                                         // 30
+int AfterSceneLoad();                                        // 33
+int AfterSceneAppend(ENT_HEADER* last_before);               // 34
+
+// Rebuilds the loaded panels after start (all when null), then appends every
+// object from start on to the secondary list.
+void RebuildLoadedPanels(ENT_HEADER* start);
+
+// The catalogue binding and the end of its session; empty: work starts.
+extern int (*furn_bind_catalogue)();
+extern void (*furn_end_catalogue)();
+// Whether another instance of the program runs (the frame host's answer);
+// empty: a lock file in $XDG_RUNTIME_DIR/Vorn/ decides.
+extern int (*furn_other_instance)();
+int furn_instance_lock_taken();
+// Gives up the lock this process took (the module's end does).
+void furn_instance_lock_release();
