@@ -1,0 +1,26 @@
+# cmake -DROOT=<source folder> -DWORK=<scratch folder> -DPYTHON=<python> -P check_include_cycles_test.cmake
+# The ring check itself: two units of a strict folder that include each
+# other's header must fail it; the same units one way only must pass.
+cmake_minimum_required(VERSION 3.25)
+function(run_ring back expect)
+  file(REMOVE_RECURSE ${WORK})
+  file(COPY ${ROOT}/cmake/layers.txt DESTINATION ${WORK}/cmake)
+  file(WRITE ${WORK}/furniture/a/one.h "#pragma once\n")
+  file(WRITE ${WORK}/furniture/a/one.cpp "#include \"furniture/a/one.h\"\n#include \"furniture/b/two.h\"\n")
+  file(WRITE ${WORK}/furniture/b/two.h "#pragma once\n")
+  if(back)
+    file(WRITE ${WORK}/furniture/b/two.cpp "#include \"furniture/b/two.h\"\n#include \"furniture/a/one.h\"\n")
+  else()
+    file(WRITE ${WORK}/furniture/b/two.cpp "#include \"furniture/b/two.h\"\n")
+  endif()
+  execute_process(COMMAND ${PYTHON} ${ROOT}/cmake/check_include_cycles.py ${WORK} --strict furniture
+                  RESULT_VARIABLE _rc OUTPUT_QUIET ERROR_QUIET)
+  if(expect STREQUAL "fail" AND _rc EQUAL 0)
+    message(SEND_ERROR "the ring check let a ring inside furniture/ through")
+  elseif(expect STREQUAL "pass" AND NOT _rc EQUAL 0)
+    message(SEND_ERROR "the ring check refused units without a ring")
+  endif()
+endfunction()
+run_ring(TRUE fail)
+run_ring(FALSE pass)
+file(REMOVE_RECURSE ${WORK})
