@@ -15,7 +15,6 @@
 
 #include "core/app/seams.h"
 #include "core/containers/macstate.h"
-#include "macro/handles.h"
 
 #pragma pack(push, 1)
 // Size 0..10: the data is inline; 11: it is long, and data holds its length
@@ -124,12 +123,11 @@ struct MAC_INTERP {
   std::uint16_t out_count;
   void (*error_hook)(const char* text);
   void* record_files[MAC_RECORD_FILES];
-  MAC_HANDLE_TABLE handles;  // library objects a macro holds by number
 };
 extern MAC_INTERP mac_interp;
 
-// The value side of the interpreter's set-up (mac_setup, macro/layer.h): host
-// types, terminator, the core's release seam.
+// The value side of the interpreter's set-up (mac_setup, macro/layer.h): the
+// terminator, the core's release seam (the host types: mac_ops_setup).
 void mac_values_setup();
 // The program's terminator: zero, blank, ',', tab and ';'.
 int mac_is_standard_terminator(int c);
