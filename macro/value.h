@@ -46,6 +46,10 @@ static_assert(sizeof(MAC_VALUE) == 12 && sizeof(MAC_VAR) == 26 && sizeof(MAC_GLO
 
 // (slot + 1) x 8 + kind; a valid reference is at least 8.
 using MAC_REF = std::int32_t;
+// A built-in's arguments as the registry's handler gets them: (code, argument
+// count, MAC_REF array) -> the result's MAC_REF, or 0 after setting the
+// interpreter's error.
+inline MAC_REF* mac_args(void* arguments) { return static_cast<MAC_REF*>(arguments); }
 
 enum : std::uint8_t {
   MAC_UNSET = 0,  // 1 and 2 are unset too (references to objects that went away)
