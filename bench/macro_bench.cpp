@@ -23,6 +23,7 @@
 #include "bench/macro_interpreter.h"
 #include "macro/eval.h"
 #include "macro/line_reader.h"
+#include "macro/scanner.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "macro/layer.h"
 #include "macro/line_reader.h"
 #include "macro/run.h"
+#include "macro/scanner.h"
 #include "macro/value.h"
 
 inline void bench_interpreter_setup() {

@@ -10,7 +10,6 @@
 #include "core/msg/msg.h"
 #include "core/text/textutil.h"
 #include "macro/ops.h"
-#include "macro/record_files.h"
 #include "macro/text_builtins.h"
 #include "platform/ui/ui.h"
 
@@ -89,18 +88,18 @@ BUILTIN_ROW kFuncZ[] = {
     {136, "isassign", -2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {137, "isvalue", -2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {138, "dbvar", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {139, "dbreccount", 1, &record_file_builtin, 0, 0, {0, 0}},
-    {140, "dbfldcount", 1, &record_file_builtin, 0, 0, {0, 0}},
-    {141, "dbgetvalue", -3, &record_file_builtin, 0, 0, {0, 0}},
-    {142, "dbBOF", 1, &record_file_builtin, 0, 0, {0, 0}},
-    {143, "dbEOF", 1, &record_file_builtin, 0, 0, {0, 0}},
-    {144, "dbbookmark", 1, &record_file_builtin, 0, 0, {0, 0}},
-    {145, "dbnomatch", 1, &record_file_builtin, 0, 0, {0, 0}},
-    {146, "dbfieldnum", 2, &record_file_builtin, 0, 0, {0, 0}},
-    {147, "dbfieldname", 2, &record_file_builtin, 0, 0, {0, 0}},
-    {148, "dbfieldtype", 2, &record_file_builtin, 0, 0, {0, 0}},
-    {149, "dbfieldsize", 2, &record_file_builtin, 0, 0, {0, 0}},
-    {150, "dbfieldprec", 2, &record_file_builtin, 0, 0, {0, 0}},
+    {139, "dbreccount", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {140, "dbfldcount", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {141, "dbgetvalue", -3, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {142, "dbBOF", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {143, "dbEOF", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {144, "dbbookmark", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {145, "dbnomatch", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {146, "dbfieldnum", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {147, "dbfieldname", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {148, "dbfieldtype", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {149, "dbfieldsize", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {150, "dbfieldprec", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {151, "getprotoval", 3, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {152, "inouttest", -3, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {156, "MatIDByPath", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},

@@ -13,10 +13,6 @@
 #include "frame/commands/cmdreg.h"
 #include "macro/value.h"
 
-// A handler as the registry holds it: (code, argument count, MAC_REF array)
-// -> the result's MAC_REF, or 0 after setting the interpreter's error.
-inline MAC_REF* mac_args(void* arguments) { return static_cast<MAC_REF*>(arguments); }
-
 // Whether the optional row FindObjEq is registered (on at load; the furniture
 // module switches it off before registration).
 extern int mac_builtin_findobjeq_enabled;

@@ -20,6 +20,7 @@
 #include "input/numtext.h"
 #include "macro/command_numbers.h"
 #include "macro/control.h"
+#include "macro/line_reader.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
 #include "platform/files/paths.h"
@@ -28,7 +29,6 @@
 #include "platform/ui/ui.h"
 #include "scene/undo/undo.h"
 
-CMD_STATE cmd_state{};
 CMD_NEIGHBOURS cmd_neighbours{};
 std::int32_t mac_position_report = 1;
 
@@ -200,6 +200,15 @@ void cmd_state_reset() {
   g_autostart_path[0] = '\0';
   g_wakeup_busy = false;
   g_command_ran = 0;
+  req_loop_seams.run_command = &cmd_run;
+  req_loop_seams.transparent_reader = &cmd_transparent_reader;
+  req_loop_seams.check_break = &cmd_check_break;
+  req_loop_seams.block_counter = &mac_block_counter;
+  req_loop_seams.report_error = &mac_report_error;
+  req_loop_seams.queue_line = &mac_exec_line_queue;
+  req_loop_seams.startup_line = &startup_next_line;
+  line_reader_seams.wakeup_set = &autowakeup_set;
+  line_reader_seams.wakeup_fire = &autowakeup_fire;
 }
 
 void mac_cmd_loop() { run_loop(false); }
@@ -583,8 +592,6 @@ int autowakeup_set(std::int32_t interval) {
   }
   return s.wakeup_running;
 }
-
-void autowakeup_stop() { cmd_state.wakeup_running = 0; }
 
 void autowakeup_fire() {
   if (g_wakeup_busy || !ui_record) return;

@@ -5,7 +5,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
-#include "macro/cmdloop.h"
+#include "macro/cmd_state.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
 
@@ -155,39 +155,6 @@ int mac_skip_block() {
 int mac_exit_macro() {
   move_to(0, 0);
   return 3;
-}
-
-int mac_declare_global() {
-  const char* at = cmd_line.line + cmd_line.pc;
-  const int n = ident_length(at);
-  char name[TXTLIST_LINE_MAX + 1];
-  std::memcpy(name, at, static_cast<std::size_t>(n));
-  name[n] = '\0';
-  if (n == 0) {
-    mac_set_error(MAC_ERR_SYNTAX, nullptr);
-  } else if (mac_check_identifier(name, 1)) {
-    const char after = at[n];
-    if (mac_interp.is_terminator && !mac_interp.is_terminator(after)) {
-      mac_set_error(MAC_ERR_SYNTAX, nullptr);
-    } else {
-      const int length = static_cast<int>(std::strlen(name));
-      const auto* names = static_cast<const MAC_GLOBAL_NAME*>(mac_state->array3.data);
-      bool known = false;
-      for (std::int32_t i = mac_state->array3.count - 1; i >= mac_interp.global_name_floor && i >= 0; --i)
-        known = known || (names[i].length == length && std::memcmp(names[i].name, name, static_cast<std::size_t>(length)) == 0);
-      if (!known) {
-        MAC_GLOBAL_NAME record{};
-        std::memcpy(record.name, name, static_cast<std::size_t>(length));
-        record.length = static_cast<std::uint8_t>(length);
-        garr_append(&mac_state->array3, &record);
-      }
-      cmd_line.pc = static_cast<std::int16_t>(cmd_line.pc + n);
-      skip_item_end();
-      return 1;
-    }
-  }
-  mac_call_error_hook(nullptr);
-  return 0;
 }
 
 int mac_take_handler(int after_error) {

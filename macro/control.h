@@ -22,9 +22,6 @@ int mac_return();
 int mac_skip_block();
 // Ends the current macro at the next line fetch; its caller goes on.
 int mac_exit_macro();
-// Declares the name at the scanner's position global in the running macro
-// level (the scanner's result 21); the position moves past it.
-int mac_declare_global();
 // The command loop's handlers: after a failed command (after_error 1) the
 // nearest OnError target, else (0) the nearest target of either kind; the
 // levels without one are ended. 1 when control moved to the label.

@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "macro/value.h"
-
 namespace mac_handles_impl {
 
 // index + 2 in the low 16 bits, the generation above: exact in a double.
 constexpr double kSpan = 65536.0;
 constexpr std::int32_t kMaxSlots = 65534;
 
-MAC_HANDLE_TABLE& table() { return mac_interp.handles; }
+MAC_HANDLE_TABLE g_table;
+
+MAC_HANDLE_TABLE& table() { return g_table; }
 
 MAC_HANDLE_SLOT* find(MAC_HANDLE_KIND kind, double number) {
   if (!std::isfinite(number)) return nullptr;
@@ -90,6 +90,11 @@ void mac_close_handles() {
       if (close) close(object);
     }
   }
+}
+
+void mac_handles_reset() {
+  mac_close_handles();
+  mac_handles_impl::g_table = MAC_HANDLE_TABLE{};
 }
 
 int mac_handle_count() {

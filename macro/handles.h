@@ -1,6 +1,6 @@
 // The numbers a macro holds for library objects it opened (database
-// connections, recordsets, loaded modules): an index into the interpreter's
-// handle table and the slot's generation, never an address. Every use looks the
+// connections, recordsets, loaded modules): an index into the handle table
+// kept here and the slot's generation, never an address. Every use looks the
 // number up for its kind, so a closed, foreign or made-up number is refused
 // before it reaches a library. What a macro leaves open is closed when the last
 // macro level ends.
@@ -44,5 +44,8 @@ double mac_handle_number_of(MAC_HANDLE_KIND kind, const void* object);
 int mac_handle_borrowed(MAC_HANDLE_KIND kind, double number);
 // Closes every object still held: recordsets and modules before connections.
 void mac_close_handles();
+// mac_close_handles, then the slots and their generations are forgotten (the
+// interpreter's set-up starts numbering afresh).
+void mac_handles_reset();
 // Objects held now (for tests).
 int mac_handle_count();

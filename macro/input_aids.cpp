@@ -9,7 +9,7 @@
 #include "geom/kernel/lines.h"
 #include "input/numtext.h"
 #include "input/point_state.h"
-#include "macro/scanner.h"
+#include "macro/request.h"
 #include "platform/text/numfmt.h"
 #include "render/views/view_rec.h"
 

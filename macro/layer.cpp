@@ -23,6 +23,7 @@
 #include "macro/eval.h"
 #include "macro/file_builtins.h"
 #include "macro/geom_builtins.h"
+#include "macro/handles.h"
 #include "macro/layer_builtins.h"
 #include "macro/line_reader.h"
 #include "macro/matrix_builtins.h"
@@ -30,6 +31,7 @@
 #include "macro/record_files.h"
 #include "macro/number_builtins.h"
 #include "macro/object_builtins.h"
+#include "macro/ops.h"
 #include "macro/obj_refs.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
@@ -128,9 +130,10 @@ void runtime_release() {
 }  // namespace
 
 void mac_setup() {
-  mac_close_handles();
+  mac_handles_reset();
   mac_interp = MAC_INTERP{};
   mac_values_setup();
+  mac_ops_setup();
   mac_interp.error_hook = &mac_error_report;
   mac_builtin_sort_index();
   ::mac_eval_any_arg = &eval_any_for_core;

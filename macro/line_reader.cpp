@@ -14,11 +14,12 @@
 #include "core/msg/msg.h"
 #include "frame/menus/frame_steps.h"
 #include "frame/window/frame_state.h"
-#include "macro/cmdloop.h"
+#include "macro/cmd_state.h"
 #include "macro/run.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 
+LINE_READER_SEAMS line_reader_seams{};
 int (*read_line)(const char* prompt, const std::int32_t* option_list, const std::int32_t* int_list,
                  const char* default_text, ReqLineFn line_callback, int mode) = &read_line_headless;
 
@@ -115,7 +116,7 @@ void read_line_headless_input(int fd) {
 HeadlessInput read_line_headless_wait(const char* prompt, int mode, bool* prompted, std::string& line) {
   const bool top = (mode & kTopLevel) != 0;
   // The wake-up timer runs while the command prompt waits for the user.
-  if (top && !mac_is_running() && cmd_line.macro_feed) autowakeup_set(-1);
+  if (top && !mac_is_running() && cmd_line.macro_feed && line_reader_seams.wakeup_set) line_reader_seams.wakeup_set(-1);
   if (isatty(g_input.fd) != 0 && !*prompted) {
     std::printf("%s ", plat::cp1251_to_utf8(prompt ? prompt : "").c_str());
     std::fflush(stdout);
@@ -133,7 +134,7 @@ HeadlessInput read_line_headless_wait(const char* prompt, int mode, bool* prompt
   const bool got = read_input_line(raw, wait, &timed_out);
   if (timed_out) {
     if (top && plat::ui().next_timer_wait() == 0 && plat::ui().serve_due_timers()) return HeadlessInput::Posted;
-    if (wakeup >= 0 && wait == wakeup) autowakeup_fire();
+    if (wakeup >= 0 && wait == wakeup && line_reader_seams.wakeup_fire) line_reader_seams.wakeup_fire();
     return HeadlessInput::Again;
   }
   autowakeup_stop();

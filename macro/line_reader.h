@@ -11,7 +11,20 @@
 #include <cstdint>
 #include <string>
 
-#include "macro/scanner.h"
+#include "macro/request.h"
+
+// What the headless reader asks of the command loop above it (macro/cmdloop.h),
+// which fills these slots when its record is set back to the start
+// (cmd_state_reset). A slot is called only when set; empty, it does as its
+// line says.
+struct LINE_READER_SEAMS {
+  // Starts the wake-up timer of the command prompt (-1: at the interval it
+  // has); 1 while it runs. Empty: the timer does not start.
+  int (*wakeup_set)(std::int32_t interval);
+  // The wake-up timer ran out: its macro becomes the pending command. Empty: nothing.
+  void (*wakeup_fire)();
+};
+extern LINE_READER_SEAMS line_reader_seams;
 
 // Mode bits: 0x001 the command prompt (an empty line and a lone ';' are
 // ignored there unless 0x008), 0x040 value entry offered, 0x100 a modal prompt

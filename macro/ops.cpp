@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -240,4 +241,46 @@ MAC_REF mac_math_builtin(int code, int count, MAC_REF* args) {
     case 16: return mac_number_result(pi);
     default: return fail(MAC_ERR_INTERNAL);
   }
+}
+
+namespace {
+
+std::int32_t lines_size(const void* data) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  if (p[0] != 1) return static_cast<std::int32_t>(strnlen(static_cast<const char*>(data), MAC_DATA_MAX - 1)) + 1;
+  std::int32_t n = 1;
+  while (n < MAC_DATA_MAX && p[n] != 1) ++n;
+  return std::min(n + 1, MAC_DATA_MAX);
+}
+
+MAC_REF as_number(MAC_REF ref) {
+  std::uint8_t tag = 0;
+  std::uint8_t data[10] = {};
+  std::int32_t size = 0;
+  if (!mac_peek(ref, &tag, &size, data, sizeof data)) return 0;
+  if (tag != MAC_RECORD) return ref;
+  mac_release_temp(ref);
+  const double x = data[0];
+  return mac_set_result(MAC_NUMBER, &x);
+}
+
+// A host record in arithmetic: its first byte as a number.
+MAC_REF record_apply(int op, MAC_REF left, MAC_REF right) {
+  const MAC_REF l = as_number(left);
+  const MAC_REF r = right ? as_number(right) : 0;
+  if (!l || (right && !r)) return 0;
+  return mac_apply_operator_basic(op, l, r);
+}
+
+const MAC_HOST_TYPE kCoreHostTypes[] = {
+    {MAC_OBJECT, 4, nullptr, nullptr},
+    {MAC_LINES, 65534, &lines_size, nullptr},
+    {MAC_RECORD, 10, nullptr, &record_apply},
+};
+
+}  // namespace
+
+void mac_ops_setup() {
+  mac_interp.host_types = kCoreHostTypes;
+  mac_interp.host_type_count = static_cast<std::int16_t>(std::size(kCoreHostTypes));
 }

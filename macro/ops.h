@@ -38,5 +38,10 @@ MAC_REF mac_apply_operator(int op, MAC_REF left, MAC_REF right);
 // The same with the host types' operator routines refused.
 MAC_REF mac_apply_operator_basic(int op, MAC_REF left, MAC_REF right);
 
+// The operator side of the interpreter's set-up (mac_setup, after
+// mac_values_setup): the core's host types, objects, texts of lines and host
+// records, with their size and operator routines.
+void mac_ops_setup();
+
 // The handler of sin .. pi (codes 0..16).
 MAC_REF mac_math_builtin(int code, int count, MAC_REF* args);

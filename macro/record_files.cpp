@@ -360,4 +360,8 @@ int record_file_builtin(int code, int count, void* arguments) {
   }
 }
 
-void mac_record_files_set_handlers() { set_handlers(std::make_integer_sequence<std::int32_t, kFilter - kCreate + 1>{}); }
+void mac_record_files_set_handlers() {
+  static const std::int16_t builtin_codes[] = {139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, -1};
+  set_handlers(std::make_integer_sequence<std::int32_t, kFilter - kCreate + 1>{});
+  mac_builtin_set_handler(&record_file_builtin, builtin_codes);
+}

@@ -15,5 +15,5 @@
 // The built-ins dbreccount .. dbfieldprec (codes 139..150).
 int record_file_builtin(int code, int count, void* arguments);
 
-// Gives the command words dbcreate .. dbfilter their handlers.
+// Gives the command words dbcreate .. dbfilter and the built-ins above their handlers.
 void mac_record_files_set_handlers();

@@ -14,8 +14,8 @@
 #include "core/msg/msg.h"
 #include "core/text/ftype.h"
 #include "core/text/textutil.h"
-#include "macro/cmdloop.h"
-#include "macro/scanner.h"
+#include "macro/cmd_state.h"
+#include "macro/request.h"
 #include "platform/ui/user_break.h"
 
 MAC_RUN mac_run{};

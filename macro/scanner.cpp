@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app/break_check.h"
+#include "core/containers/macstate.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/numbers/numtext.h"
@@ -14,19 +15,17 @@
 #include "frame/commands/cmdreg.h"
 #include "frame/window/frame_state.h"
 #include "input/click/click_latch.h"
-#include "macro/cmdloop.h"
+#include "input/txtlist.h"
+#include "macro/cmd_state.h"
 #include "macro/command_numbers.h"
-#include "macro/control.h"
 #include "macro/input_aids.h"
 #include "macro/line_reader.h"
 #include "macro/run.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 
-INP_REQ inp_req{};
-INP_ANSWER inp_answer{};
 std::int32_t inp_posted_value = 0;
-CMD_LINE cmd_line{{}, {}, {}, 0, 0, 1};
+REQ_LOOP_SEAMS req_loop_seams{};
 
 bool cmd_macro_feeds() { return cmd_line.macro_feed && mac_is_running(); }
 std::uint16_t inp_point_word = 0;
@@ -39,12 +38,16 @@ namespace {
 constexpr std::int32_t kDefaultKeywords[] = {KW_DONE, KW_CANCEL, IDLIST_END};
 
 bool g_coordinate_entry = false;
-// The data of the last whole value (result 19), which may exceed the answer's buffer.
-std::vector<std::uint8_t> g_whole;
 
 char* line() { return cmd_line.line; }
 char at_pc() { return cmd_line.line[cmd_line.pc]; }
 bool has(std::uint32_t flag) { return (inp_req.flags & flag) != 0; }
+
+int run_command(std::int32_t number) { return req_loop_seams.run_command ? req_loop_seams.run_command(number) : 0; }
+
+void block_counter(int open) {
+  if (req_loop_seams.block_counter) req_loop_seams.block_counter(open);
+}
 
 bool is_separator(char c) { return c == 0 || c == ' ' || c == ',' || c == '\t' || c == ';'; }
 
@@ -83,7 +86,7 @@ bool word_is_command(std::int32_t number) {
 int prefixed_transparent(std::int32_t number) {
   INP_REQ saved;
   req_save(&saved);
-  const int r = cmd_run(number);
+  const int r = run_command(number);
   req_restore(&saved);
   return r == 2 || r == 3 ? REQ_LABEL : r;
 }
@@ -211,7 +214,7 @@ int next_line() {
     }
     if (cmd_state.session) return REQ_MACRO_END;
   }
-  if (has(REQ_F_COMMAND) && startup_next_line(line())) {
+  if (has(REQ_F_COMMAND) && req_loop_seams.startup_line && req_loop_seams.startup_line(line())) {
     cmd_line.pc = 0;
     if (mac_echo) msg_show(13001, line(), 4);
     cmd_state.startup_line = 1;
@@ -368,7 +371,7 @@ int other_item() {
       skip_separators();
       INP_REQ saved;
       req_save(&saved);
-      const int r = cmd_run(id - 17554);
+      const int r = run_command(id - 17554);
       req_restore(&saved);
       return r == 3 ? -1 : r;
     }
@@ -421,15 +424,16 @@ int other_item() {
   }
   if (has(REQ_F_WHOLE)) {
     std::int16_t at = cmd_line.pc;
-    g_whole.resize(MAC_DATA_MAX);
+    inp_answer_whole.resize(MAC_DATA_MAX);
     std::int32_t size = 0;
-    if (!mac_eval_typed(line(), &at, 1, 1, &inp_answer.head, &size, g_whole.data(), MAC_DATA_MAX)) {
+    if (!mac_eval_typed(line(), &at, 1, 1, &inp_answer.head, &size, inp_answer_whole.data(), MAC_DATA_MAX)) {
       mac_call_error_hook(nullptr);
       return REQ_RETRY;
     }
-    g_whole.resize(static_cast<std::size_t>(size));
+    inp_answer_whole.resize(static_cast<std::size_t>(size));
     inp_answer.size = size;
-    std::memcpy(inp_answer.data, g_whole.data(), std::min<std::size_t>(g_whole.size(), sizeof inp_answer.data));
+    std::memcpy(inp_answer.data, inp_answer_whole.data(),
+                std::min<std::size_t>(inp_answer_whole.size(), sizeof inp_answer.data));
     cmd_line.pc = at;
     skip_item_end();
     return REQ_WHOLE;
@@ -462,22 +466,6 @@ int semicolon() {
 }
 
 }  // namespace
-
-double req_answer_number() {
-  double x = 0;
-  std::memcpy(&x, inp_answer.data, 8);
-  return x;
-}
-
-std::int16_t req_answer_short() {
-  std::int16_t n = 0;
-  std::memcpy(&n, inp_answer.data, 2);
-  return n;
-}
-
-const char* req_answer_text() { return reinterpret_cast<const char*>(inp_answer.data); }
-
-const std::vector<std::uint8_t>& req_answer_whole() { return g_whole; }
 
 void req_reset() {
   inp_req.default_text = "";
@@ -567,22 +555,22 @@ int req_run() {
     return REQ_BREAK;
   }
   if (s.block_error) {
-    mac_report_error(s.block_error, 0);
+    if (req_loop_seams.report_error) req_loop_seams.report_error(s.block_error, 0);
     s.block_error = 0;
     return REQ_BREAK;
   }
   if (s.due) {
     s.due = 0;
-    if (!mac_exec_line_queue(s.due_text, nullptr)) msg_show(13027, s.due_text, 0);
+    if (!req_loop_seams.queue_line || !req_loop_seams.queue_line(s.due_text, nullptr)) msg_show(13027, s.due_text, 0);
     return REQ_BREAK;
   }
   const bool counted = !has(REQ_F_NO_BLOCK | REQ_F_NO_BLOCK2 | REQ_F_SECOND);
-  if (counted) mac_block_counter(1);
+  if (counted) block_counter(1);
   int r;
   while ((r = scan_token()) == REQ_RETRY) {
-    if (cmd_check_break()) return REQ_BREAK;
+    if (!req_loop_seams.check_break || req_loop_seams.check_break()) return REQ_BREAK;
     if (has(REQ_F_NO_BLOCK2 | REQ_F_SECOND)) {
-      if (counted) mac_block_counter(0);
+      if (counted) block_counter(0);
       return REQ_RETRY;
     }
     inp_req.flags &= ~(REQ_F_END_EMPTY | REQ_F_SEMI_EMPTY);
@@ -591,7 +579,7 @@ int req_run() {
     s.end_of_input = 1;
     return REQ_BREAK;
   }
-  if (counted) mac_block_counter(0);
+  if (counted) block_counter(0);
   return r;
 }
 
@@ -624,7 +612,7 @@ int scan_token() {
         {
           INP_REQ saved;
           req_save(&saved);
-          r = cmd_transparent_reader();
+          r = req_loop_seams.transparent_reader ? req_loop_seams.transparent_reader() : REQ_BREAK;
           req_restore(&saved);
         }
         if (r != REQ_LABEL) return r;
@@ -760,4 +748,37 @@ int label_lookup(std::int32_t* number) {
   cmd_line.pc = static_cast<std::int16_t>(cmd_line.pc + n);
   skip_item_end();
   return REQ_LABEL;
+}
+
+int mac_declare_global() {
+  const char* at = cmd_line.line + cmd_line.pc;
+  const int n = ident_length(at);
+  char name[TXTLIST_LINE_MAX + 1];
+  std::memcpy(name, at, static_cast<std::size_t>(n));
+  name[n] = '\0';
+  if (n == 0) {
+    mac_set_error(MAC_ERR_SYNTAX, nullptr);
+  } else if (mac_check_identifier(name, 1)) {
+    const char after = at[n];
+    if (mac_interp.is_terminator && !mac_interp.is_terminator(after)) {
+      mac_set_error(MAC_ERR_SYNTAX, nullptr);
+    } else {
+      const int length = static_cast<int>(std::strlen(name));
+      const auto* names = static_cast<const MAC_GLOBAL_NAME*>(mac_state->array3.data);
+      bool known = false;
+      for (std::int32_t i = mac_state->array3.count - 1; i >= mac_interp.global_name_floor && i >= 0; --i)
+        known = known || (names[i].length == length && std::memcmp(names[i].name, name, static_cast<std::size_t>(length)) == 0);
+      if (!known) {
+        MAC_GLOBAL_NAME record{};
+        std::memcpy(record.name, name, static_cast<std::size_t>(length));
+        record.length = static_cast<std::uint8_t>(length);
+        garr_append(&mac_state->array3, &record);
+      }
+      cmd_line.pc = static_cast<std::int16_t>(cmd_line.pc + n);
+      skip_item_end();
+      return 1;
+    }
+  }
+  mac_call_error_hook(nullptr);
+  return 0;
 }

@@ -12,9 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/anchors.h"
-#include "input/point_state.h"
 #include "macro/eval.h"
+#include "macro/request.h"
 #include "macro/value.h"
 
 // Request flags.
@@ -94,75 +93,6 @@ constexpr std::int32_t KW_QUERY = 17548;
 constexpr std::int32_t KW_STATEMENT_FIRST = 17654;  // goto, if, else, gosub, return, let
 constexpr std::int32_t KW_STATEMENT_LAST = 17659;
 
-using ReqPointFn = int (*)(int x, int y);
-using ReqLineFn = int (*)(int x, int y, char* text);
-using ReqPreviewFn = int (*)(int x, int y, double* point);
-// Builds the live default text of a running request (two unused words, the text out).
-using ReqTextBuildFn = int (*)(int, int, char* text);
-constexpr int REQ_VALUE_LABELS = 3;
-
-struct INP_REQ {
-  char prompt[128];
-  const char* default_text;
-  const std::int32_t* option_list;
-  const std::int32_t* int_list;
-  const std::int32_t* keyword_list;  // null: {17002, 17001}
-  std::uint32_t flags;
-  std::int16_t input_mode;
-  std::int32_t cursor;
-  ReqPointFn point_callback;
-  ReqPointFn draw_callback;
-  ReqPointFn aux_callback;
-  INP_POINT_STATE saved_point_state;
-  std::uint16_t saved_point_word;
-  int (*after_command)();
-  int (*check_number)(double value);
-  ReqLineFn line_callback;
-  ReqPreviewFn preview_callback_1;
-  ReqPreviewFn preview_callback_2;
-  const char* accept_tags;
-  // The live values shown while the request waits: labels owned by the caller.
-  std::int16_t label_count;
-  const char* labels[REQ_VALUE_LABELS];
-  std::int16_t number_count;
-  double numbers[REQ_VALUE_LABELS];
-  ReqTextBuildFn default_text_builder;
-  VIEW_ANCHORS saved_anchors;
-};
-extern INP_REQ inp_req;
-
-struct INP_ANSWER {
-  MAC_ANSWER_HEAD head;
-  std::uint8_t data[256];
-  std::int32_t size;
-  const char* text;
-  std::int32_t chosen_id;
-  std::int32_t empty_reason;
-  double point[3];
-  std::int16_t screen_x, screen_y;
-};
-extern INP_ANSWER inp_answer;
-
-// The answer as a number (results 7 and 8) or a text (13).
-double req_answer_number();
-std::int16_t req_answer_short();
-const char* req_answer_text();
-// The whole value of result 19 (its tag in inp_answer.head.tag): all its data,
-// a long host value included.
-const std::vector<std::uint8_t>& req_answer_whole();
-
-// The command line: the current line, a line put aside by ':' in the command
-// loop, the deferred texts of counted blocks; the scanner's position, the
-// bracket depth and the macro feed switch.
-struct CMD_LINE {
-  char line[257];
-  char remainder[257];
-  char deferred[257];
-  std::int16_t pc;
-  std::uint8_t bracket_depth;
-  std::uint8_t macro_feed;
-};
-extern CMD_LINE cmd_line;
 // Whether the command line is read from a running macro.
 bool cmd_macro_feeds();
 
@@ -192,6 +122,30 @@ int req_call_preview_2(int x, int y, double* point);
 void req_save(INP_REQ* out);
 void req_restore(const INP_REQ* request);
 
+// What the request asks of the command loop above it (macro/cmdloop.h), which
+// fills these slots when its record is set back to the start
+// (cmd_state_reset). A slot is called only when set; empty, it does as its
+// line says.
+struct REQ_LOOP_SEAMS {
+  // Runs a command by number (a transparent one, a statement word). Empty: 0.
+  int (*run_command)(std::int32_t number);
+  // Reads and runs transparent commands after a quote. Empty: REQ_BREAK.
+  int (*transparent_reader)();
+  // 1 when a failed item ends the request instead of asking again. Empty: 1.
+  int (*check_break)();
+  // Opens (1) or closes (0) a prompt level of the running command's counted
+  // block. Empty: nothing.
+  void (*block_counter)(int open);
+  // Reports a command error (code, command number). Empty: nothing shown.
+  void (*report_error)(int code, int number);
+  // Queues a line in the start-up buffer; 0 when it does not fit. Empty: 0.
+  int (*queue_line)(const char* text, const char* argument);
+  // The next line of the start-up buffer and the automatic macros; 1 when
+  // there was one. Empty: 0.
+  int (*startup_line)(char* line);
+};
+extern REQ_LOOP_SEAMS req_loop_seams;
+
 int req_run();
 // req_reset, the four fields, req_run. (The core reaches it through its seam req_prompt.)
 int req_ask(const std::int32_t* keyword_list, const std::int32_t* option_list, const char* prompt,
@@ -204,6 +158,9 @@ void skip_item_end();
 int word_at_pc();
 int ident_length(const char* text);
 int label_lookup(std::int32_t* number);
+// Declares the name at the scanner's position global in the running macro
+// level (the scanner's result 21); the position moves past it.
+int mac_declare_global();
 
 extern std::int32_t mac_echo;        // echo fetched macro lines (message 13001, mode 4)
 extern std::int32_t mac_else_allowed;  // a false `if` lets `else` follow

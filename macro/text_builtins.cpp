@@ -11,9 +11,8 @@
 
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
-#include "core/text/textutil.h"
 #include "input/numtext.h"
-#include "macro/builtins.h"
+#include "macro/value.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 

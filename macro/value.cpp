@@ -12,7 +12,7 @@
 #include "core/text/helpers.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
-#include "macro/ops.h"
+#include "macro/handles.h"
 
 MAC_INTERP mac_interp{};
 
@@ -1036,51 +1036,10 @@ void release_values() {
   mac_set_error(MAC_ERR_NONE, nullptr);
 }
 
-std::int32_t lines_size(const void* data) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  if (p[0] != 1) return static_cast<std::int32_t>(strnlen(static_cast<const char*>(data), MAC_DATA_MAX - 1)) + 1;
-  std::int32_t n = 1;
-  while (n < MAC_DATA_MAX && p[n] != 1) ++n;
-  return std::min(n + 1, MAC_DATA_MAX);
-}
-
-// A host record in arithmetic: its first byte as a number.
-MAC_REF record_apply(int op, MAC_REF left, MAC_REF right);
-
-const MAC_HOST_TYPE kCoreHostTypes[] = {
-    {MAC_OBJECT, 4, nullptr, nullptr},
-    {MAC_LINES, 65534, &lines_size, nullptr},
-    {MAC_RECORD, 10, nullptr, &record_apply},
-};
-
-}  // namespace
-
-namespace {
-
-MAC_REF as_number(MAC_REF ref) {
-  std::uint8_t tag = 0;
-  std::uint8_t data[10] = {};
-  std::int32_t size = 0;
-  if (!mac_peek(ref, &tag, &size, data, sizeof data)) return 0;
-  if (tag != MAC_RECORD) return ref;
-  mac_release_temp(ref);
-  const double x = data[0];
-  return mac_set_result(MAC_NUMBER, &x);
-}
-
-MAC_REF record_apply(int op, MAC_REF left, MAC_REF right) {
-  const MAC_REF l = as_number(left);
-  const MAC_REF r = right ? as_number(right) : 0;
-  if (!l || (right && !r)) return 0;
-  return mac_apply_operator_basic(op, l, r);
-}
-
 }  // namespace
 
 void mac_values_setup() {
   MAC_INTERP& m = mac_interp;
-  m.host_types = kCoreHostTypes;
-  m.host_type_count = static_cast<std::int16_t>(std::size(kCoreHostTypes));
   m.is_terminator = &mac_is_standard_terminator;
   mac_values_release = &release_values;
   for (Heap& h : g_heaps) {

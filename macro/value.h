@@ -15,7 +15,6 @@
 
 #include "core/app/seams.h"
 #include "core/containers/macstate.h"
-#include "macro/handles.h"
 
 #pragma pack(push, 1)
 // Size 0..10: the data is inline; 11: it is long, and data holds its length
@@ -47,6 +46,10 @@ static_assert(sizeof(MAC_VALUE) == 12 && sizeof(MAC_VAR) == 26 && sizeof(MAC_GLO
 
 // (slot + 1) x 8 + kind; a valid reference is at least 8.
 using MAC_REF = std::int32_t;
+// A built-in's arguments as the registry's handler gets them: (code, argument
+// count, MAC_REF array) -> the result's MAC_REF, or 0 after setting the
+// interpreter's error.
+inline MAC_REF* mac_args(void* arguments) { return static_cast<MAC_REF*>(arguments); }
 
 enum : std::uint8_t {
   MAC_UNSET = 0,  // 1 and 2 are unset too (references to objects that went away)
@@ -124,12 +127,11 @@ struct MAC_INTERP {
   std::uint16_t out_count;
   void (*error_hook)(const char* text);
   void* record_files[MAC_RECORD_FILES];
-  MAC_HANDLE_TABLE handles;  // library objects a macro holds by number
 };
 extern MAC_INTERP mac_interp;
 
-// The value side of the interpreter's set-up (mac_setup, macro/layer.h): host
-// types, terminator, the core's release seam.
+// The value side of the interpreter's set-up (mac_setup, macro/layer.h): the
+// terminator, the core's release seam (the host types: mac_ops_setup).
 void mac_values_setup();
 // The program's terminator: zero, blank, ',', tab and ';'.
 int mac_is_standard_terminator(int c);
