@@ -8,6 +8,7 @@
 #include "commands/save_update.h"
 #include "core/app/app_record.h"
 #include "core/app/seams.h"
+#include "core/files/filetest.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
@@ -84,6 +85,29 @@ std::string save_report_line(const char* path, std::int32_t count) {
 }
 
 void save_report(const char* path, std::int32_t count) { msg_show(kPlain, save_report_line(path, count).c_str(), 2); }
+
+int scene_save_reported(const char* path, int selection) {
+  scene_last_backup[0] = '\0';
+  inp_overwrite_pending[0] = '\0';
+  if (file_access_check(path, 0) == 0) {
+    std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%s", path);
+    if (inp_backup_begin() && inp_overwrite_pending[0]) inp_backup_name(path, scene_last_backup);
+  }
+  const void* to_ucs = nullptr;
+  const void* from_ucs = nullptr;
+  if (save_ucs_matrices && !save_ucs_matrices(&to_ucs, &from_ucs)) to_ucs = from_ucs = nullptr;
+  std::int32_t count = 0;
+  // The writer replaces the file only once the new one is whole.
+  const int saved = slot_save_scene(path, selection, &count, scene_info_current, const_cast<void*>(to_ucs),
+                                    const_cast<void*>(from_ucs));
+  inp_backup_end(saved);
+  if (!saved) {
+    scene_last_backup[0] = '\0';
+    return 0;
+  }
+  save_report(path, count);
+  return 1;
+}
 
 void save_export_slots_install() {
   slot_set_save_scene(&save_slot_scene);

@@ -24,6 +24,14 @@ void save_export_slots_install();
 int save_slot_scene(const char* path, int selection_only, std::int32_t* count, void* info, void* to_ucs,
                     void* from_ucs);
 int cmd_save();
+// The core's reported save (saving before a scene is replaced or closed),
+// made the save routine by save_export_slots_install. Writes the scene (whole,
+// or the selection) to path: the new file is written
+// whole first, then an existing file of that name moves to its backup name
+// (an older backup goes) and the new one takes its place. A failure at any
+// point leaves the old file at its name. Reports the path and the object
+// count. 1 written, 0 failed.
+int scene_save_reported(const char* path, int selection);
 // The line a save reports: text 12571, the path, text 12574 and the object
 // count, cut at 359 characters, as a plain message line.
 // (the message line may show less of it).

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "commands/save_command.h"
 #include "core/app/seams.h"
 #include "core/files/filetest.h"
 #include "core/msg/txt.h"
@@ -95,29 +94,6 @@ int scene_ask_save() {
 }
 
 int cmd_save_update() { return scene_ask_save() ? 3 : 0; }
-
-int scene_save_reported(const char* path, int selection) {
-  scene_last_backup[0] = '\0';
-  inp_overwrite_pending[0] = '\0';
-  if (file_access_check(path, 0) == 0) {
-    copy_to(path, inp_overwrite_pending);
-    if (inp_backup_begin() && inp_overwrite_pending[0]) inp_backup_name(path, scene_last_backup);
-  }
-  const void* to_ucs = nullptr;
-  const void* from_ucs = nullptr;
-  if (save_ucs_matrices && !save_ucs_matrices(&to_ucs, &from_ucs)) to_ucs = from_ucs = nullptr;
-  std::int32_t count = 0;
-  // The writer replaces the file only once the new one is whole.
-  const int saved = slot_save_scene(path, selection, &count, scene_info_current, const_cast<void*>(to_ucs),
-                                    const_cast<void*>(from_ucs));
-  inp_backup_end(saved);
-  if (!saved) {
-    scene_last_backup[0] = '\0';
-    return 0;
-  }
-  save_report(path, count);
-  return 1;
-}
 
 int cmd_crdpar() {
   if (options_dialog_run) options_dialog_run(kCoordinatePage);

@@ -1,6 +1,6 @@
-// The question before the current scene is replaced or closed, the save with a
-// backup that it uses, and the small command routines beside them: SaveUpdate
-// (234), crdpar (44).
+// The question before the current scene is replaced or closed, the routine it
+// saves with (the save command fills it with scene_save_reported), and the
+// small command routines beside them: SaveUpdate (234), crdpar (44).
 //
 // SaveUpdate asks only when the scene has unsaved changes, holds objects or
 // block definitions and the save command has a routine. "No" drops the changes
@@ -23,14 +23,6 @@ extern char scene_last_backup[260];
 int scene_ask_save();
 // The routine of SaveUpdate: 3 when scene_ask_save gives 1, else 0.
 int cmd_save_update();
-// The core's reported save (saving before a scene is replaced or closed),
-// made the save routine by save_export_slots_install. Writes the scene (whole,
-// or the selection) to path: the new file is written
-// whole first, then an existing file of that name moves to its backup name
-// (an older backup goes) and the new one takes its place. A failure at any
-// point leaves the old file at its name. Reports the path and the object
-// count. 1 written, 0 failed.
-int scene_save_reported(const char* path, int selection);
 // The routine of crdpar: the options dialog at its coordinate page; 3.
 int cmd_crdpar();
 // Gives SaveUpdate and crdpar their routines.

@@ -2,7 +2,6 @@
 
 #include "commands/statements.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "commands/arcs_path_command.h"
@@ -34,10 +33,6 @@ namespace {
 
 constexpr std::int32_t kQuit = 1;
 constexpr std::int32_t kSetname = 38;
-constexpr int kBufferSize = 256;
-
-char* g_expression_buffer = nullptr;
-
 }  // namespace
 
 void commands_set_handlers() {
@@ -87,23 +82,4 @@ int cmd_setname() {
   MAC_REF ref = 0;
   std::memcpy(&ref, inp_answer.data, sizeof ref);
   return mac_set_output_target(ref) ? 3 : 0;
-}
-
-void expression_error_buffer(char* buffer) { g_expression_buffer = buffer; }
-
-void expression_error_hook(const char* text) {
-  char* out = g_expression_buffer;
-  if (!out || out[0]) return;
-  if (text) {
-    std::snprintf(out, kBufferSize, "%s", text);
-    return;
-  }
-  if (mac_error_code == MAC_ERR_NONE) {
-    out[0] = '\0';
-    return;
-  }
-  const int n = std::snprintf(out, kBufferSize, "%s", txt_load_or_unknown(mac_error_text_id(mac_error_code))->text);
-  if (mac_error_detail[0] && n >= 0 && n < kBufferSize)
-    std::snprintf(out + n, static_cast<std::size_t>(kBufferSize - n), ":%s", mac_error_detail);
-  mac_set_error(MAC_ERR_NONE, nullptr);
 }

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "commands/readstr.h"
-#include "commands/service.h"
 #include "core/alloc/alloc.h"
 #include "core/app/app_record.h"
 #include "core/app/appsvc.h"
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/msg/ui_text.h"
 #include "core/text/ftype.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
@@ -34,6 +34,10 @@
 STATEMENT_NEIGHBOURS statement_neighbours{};
 
 namespace {
+
+// The expression command's error text (kExpressionBufferSize bytes; null: none).
+constexpr int kExpressionBufferSize = 256;
+char* g_expression_buffer = nullptr;
 
 constexpr std::int32_t kMacro = 37, kExpression = 167, kGet = 168, kReadstr = 201, kExecute = 165, kWait = 169;
 constexpr std::int32_t kMacroMode = 1091;
@@ -384,4 +388,23 @@ void statements_set_handlers() {
   cmd_set_handler(kExecute, &cmd_execute);
   cmd_set_handler(kWait, &cmd_wait);
   cmd_set_handler(kMacroMode, &cmd_macromode);
+}
+
+void expression_error_buffer(char* buffer) { g_expression_buffer = buffer; }
+
+void expression_error_hook(const char* text) {
+  char* out = g_expression_buffer;
+  if (!out || out[0]) return;
+  if (text) {
+    std::snprintf(out, kExpressionBufferSize, "%s", text);
+    return;
+  }
+  if (mac_error_code == MAC_ERR_NONE) {
+    out[0] = '\0';
+    return;
+  }
+  const int n = std::snprintf(out, kExpressionBufferSize, "%s", txt_load_or_unknown(mac_error_text_id(mac_error_code))->text);
+  if (mac_error_detail[0] && n >= 0 && n < kExpressionBufferSize)
+    std::snprintf(out + n, static_cast<std::size_t>(kExpressionBufferSize - n), ":%s", mac_error_detail);
+  mac_set_error(MAC_ERR_NONE, nullptr);
 }

@@ -40,3 +40,9 @@ extern STATEMENT_NEIGHBOURS statement_neighbours;
 
 // Gives the statements above their handlers in the command registry.
 void statements_set_handlers();
+
+// The expression command's buffer (at least 256 bytes; null: none) and its
+// hook: the first error is kept; a text is copied; else the pending error's
+// text (mac_error_text_id, then ':' and the name when there is one), and the error is cleared.
+void expression_error_buffer(char* buffer);
+void expression_error_hook(const char* text);

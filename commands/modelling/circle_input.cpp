@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "commands/construct/point_commands.h"
-#include "commands/modelling/prim_commands.h"
 #include "commands/modelling/prim_frame.h"
+#include "commands/modelling/prim_solids.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/numbers/numtext.h"

@@ -11,6 +11,7 @@
 #include "commands/service.h"
 #include "commands/statements.h"
 #include "core/app/app_record.h"
+#include "core/app/appsvc.h"
 #include "core/msg/txt.h"
 #include "frame/startup.h"
 #include "core/binding/libbind.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/service.h"
+#include "commands/statements.h"
 #include "macro/tests/macro_test_env.h"
 
 namespace {

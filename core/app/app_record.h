@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/appsvc.h"
+#include "core/app/font_record.h"
 #include "platform/ui/ui.h"
 
 constexpr int APP_PATH_SIZE = 260;  // a folder field: at most 259 characters and a NUL

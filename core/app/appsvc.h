@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/font_record.h"
 #include "platform/libraries/dynlib.h"
 #include "platform/ui/ui.h"
 
@@ -97,14 +98,6 @@ int file_append_line(const char* path, const char* text, int append);
 extern std::int32_t app_fpu_error_flag;
 void fpu_error_notice();
 
-// A view font and its settings.
-struct FONT_RECORD {
-  plat::LogFont font;
-  std::int32_t value_a;
-  std::int32_t value_b;
-  std::int32_t extra[3];
-  std::int32_t size_step;  // 1..10
-};
 // The view colours read with the fonts: two palette colours and two integers each.
 struct VIEW_COLOR {
   std::uint32_t color_a, color_b;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/app/hooks.h"
-#include "core/msg/txt.h"
+#include "core/msg/lang_text.h"
 #include "core/text/textutil.h"
 
 namespace {

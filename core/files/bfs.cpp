@@ -11,7 +11,9 @@
 #include <string>
 
 #include "core/alloc/alloc.h"
+#include "core/app/seams.h"
 #include "core/files/fileio.h"
+#include "core/msg/msg.h"
 #include "platform/files/paths.h"
 #include "platform/files/winerr.h"
 #include "platform/libraries/boundary.h"
@@ -519,4 +521,17 @@ int bfs_mem_detach(BFS* s) {
   delete s->mem_file;
   s->mem_file = nullptr;
   return 1;
+}
+
+int file_read_table(const char* name, void* list, int value_a, int value_b) {
+  BFS stream{};
+  if (!bfs_open(&stream, name, 1)) return 0;
+  int result = 0;
+  if (!text_list_read) {
+    msg_show(13012, nullptr, 0);
+  } else {
+    result = text_list_read(&stream, list, value_a, value_b);
+  }
+  bfs_close(&stream);
+  return result;
 }

@@ -102,3 +102,8 @@ int bfs_read_line(BFS* s, std::uint16_t room, char* target);
 int bfs_mem_attach(BFS* s, std::int32_t size);
 std::int32_t bfs_mem_length(const BFS* s);
 int bfs_mem_detach(BFS* s);
+
+// Reads a text list from the named file through text_list_read (message
+// 13012 when no reader is installed); the list's result, 0 when the file
+// cannot be opened.
+int file_read_table(const char* name, void* list, int value_a, int value_b);

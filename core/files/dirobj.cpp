@@ -423,3 +423,11 @@ int CDirObj::MoveFolder(const char* source, const char* target) {
   }
   return RemoveFolder(from.c_str(), 1);
 }
+
+int file_delete_tree_mask(const char* folder, const char* mask) {
+  CDirObj dir;
+  std::vector<std::string> files;
+  if (!dir.FindFiles(mask, folder, files, false, true)) return 1;
+  for (const std::string& f : files) file_delete(f.c_str());
+  return 1;
+}

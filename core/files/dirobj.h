@@ -61,3 +61,6 @@ class CDirObj {
 // Whether a name matches a mask ('*', '?'; "*.*" every name), without regard
 // to case (Windows-1251 letters included).
 bool dir_mask_match(const char* mask, const char* name);
+
+// Deletes the files matching mask in folder and below it; 1.
+int file_delete_tree_mask(const char* folder, const char* mask);

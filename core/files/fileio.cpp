@@ -14,9 +14,6 @@
 #include "core/alloc/alloc.h"
 #include "core/app/app_time.h"
 #include "core/app/seams.h"
-#include "core/files/bfs.h"
-#include "core/files/dirobj.h"
-#include "core/files/filetest.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
@@ -224,10 +221,6 @@ int file_find_folder(const char* path) {
   return !native.empty() && plat::folder_exists(native) ? 1 : 0;
 }
 
-int file_exists_of(const FILE_NAME_RECORD* record, int flag) {
-  return record && record->name ? file_exists(record->name, flag) : 0;
-}
-
 int file_delete(const char* name) {
   const std::string path = file_native_name(name);
   if (path.empty() || unlink(path.c_str()) != 0) {
@@ -306,27 +299,6 @@ int file_info_text(const char* name, char* size_text, char* date_text) {
   date_format_digits(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, date);
   time_format_digits(local.tm_hour, local.tm_min, local.tm_sec, time);
   std::snprintf(date_text, 64, "%s %s", date, time);
-  return 1;
-}
-
-int file_read_table(const char* name, void* list, int value_a, int value_b) {
-  BFS stream{};
-  if (!bfs_open(&stream, name, 1)) return 0;
-  int result = 0;
-  if (!text_list_read) {
-    msg_show(13012, nullptr, 0);
-  } else {
-    result = text_list_read(&stream, list, value_a, value_b);
-  }
-  bfs_close(&stream);
-  return result;
-}
-
-int file_delete_tree_mask(const char* folder, const char* mask) {
-  CDirObj dir;
-  std::vector<std::string> files;
-  if (!dir.FindFiles(mask, folder, files, false, true)) return 1;
-  for (const std::string& f : files) file_delete(f.c_str());
   return 1;
 }
 

@@ -52,10 +52,6 @@ std::uint64_t file_size64(int handle);    // the whole size
 // Name level.
 std::int64_t file_size_of_name(const char* name);  // -1 when it cannot be opened for reading
 int file_find_folder(const char* path);            // 1 when an existing folder
-struct FILE_NAME_RECORD {
-  const char* name;
-};
-int file_exists_of(const FILE_NAME_RECORD* record, int flag);
 int file_delete(const char* name);                 // 0 success, 1 failure
 int file_move(const char* old_name, const char* new_name);  // 0 success, 1 failure
 std::int32_t file_write_whole(const char* name, const void* data, std::int32_t n);  // n, or -1
@@ -65,8 +61,6 @@ std::int32_t file_read_whole(const char* name, void** block, std::int32_t* size)
 // Size text (grouped digits and text 5309) and date text; 1, or 0 with both empty.
 // size_text and date_text hold at least 64 bytes.
 int file_info_text(const char* name, char* size_text, char* date_text);
-int file_read_table(const char* name, void* list, int value_a, int value_b);
-int file_delete_tree_mask(const char* folder, const char* mask);
 
 // Reports a file error through the program's system-error reporter: code 200 +
 // a Windows error number, or one of the program's own codes (105 end of file).

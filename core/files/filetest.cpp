@@ -45,3 +45,7 @@ int file_can_create(const char* name, int replace) {
   close(fd);
   return unlink(path.c_str()) == 0 ? 1 : 0;
 }
+
+int file_exists_of(const FILE_NAME_RECORD* record, int flag) {
+  return record && record->name ? file_exists(record->name, flag) : 0;
+}

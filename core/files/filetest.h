@@ -12,3 +12,9 @@ int file_access_check(const char* name, int mode);
 // 1 when a file of that name can be created; it is created and deleted again.
 // With replace set an existing file of that name is deleted first.
 int file_can_create(const char* name, int replace);
+
+// A name record's file test (file_exists); 0 without a name.
+struct FILE_NAME_RECORD {
+  const char* name;
+};
+int file_exists_of(const FILE_NAME_RECORD* record, int flag);

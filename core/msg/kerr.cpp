@@ -1,9 +1,11 @@
 #include "core/msg/kerr.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/alloc/alloc.h"
-#include "core/containers/rtab.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
@@ -18,29 +20,33 @@ struct Definition {
   std::int32_t code;
   std::uint8_t flags;
   std::int32_t parameter;
-  const char* text;  // in the text pool, or null
+  std::string text;  // empty: none
 };
 
-RTAB g_definitions;
-POOL g_texts;
-bool g_ready = false;
+// The table of definitions keeps to the standard containers: the record
+// tables raise their faults through this unit.
+struct Tables {
+  std::vector<Definition> definitions;
+  // Raises after the exit's clean-up find no table.
+  ~Tables();
+};
 
-void ensure_tables() {
-  if (g_ready) return;
-  rtab_clear_header(&g_definitions);
-  rtab_init(&g_definitions, sizeof(Definition), 0, 4096);
-  pool_init(&g_texts);
-  g_ready = true;
-}
+bool g_ready = false;
+Tables g_tables;
+
+Tables::~Tables() { g_ready = false; }
+
+std::int32_t definition_count() { return static_cast<std::int32_t>(g_tables.definitions.size()); }
+
+void ensure_tables() { g_ready = true; }
 
 const Definition* find_definition(std::int32_t code) {
-  if (!g_ready || code < 1 || code > g_definitions.count) return nullptr;
-  auto* d = static_cast<const Definition*>(rtab_at(&g_definitions, code - 1));
-  if (d && d->code == code) return d;
-  for (std::int32_t i = 0; i < g_definitions.count; ++i) {
-    d = static_cast<const Definition*>(rtab_at(&g_definitions, i));
-    if (d->code == code) return d;
-  }
+  if (!g_ready || code < 1 || code > definition_count()) return nullptr;
+  const auto& all = g_tables.definitions;
+  const Definition* d = &all[static_cast<std::size_t>(code - 1)];
+  if (d->code == code) return d;
+  for (const Definition& each : all)
+    if (each.code == code) return &each;
   return nullptr;
 }
 
@@ -55,21 +61,22 @@ void append_extra(char* extra, const char* text) {
 
 std::int32_t err_define(std::uint8_t flags, std::int32_t parameter, int text_id, const char* text) {
   ensure_tables();
-  Definition d{g_definitions.count + 1, flags, parameter, nullptr};
+  Definition d{definition_count() + 1, flags, parameter, {}};
   char buf[ERR_TEXT_SIZE] = "";
   if (text)
     text_copy_term(buf, text, sizeof buf);
   else if (text_id)
     txt_lang_string(text_id, buf, sizeof buf);
-  if (buf[0]) d.text = pool_strdup(&g_texts, buf);
-  if (!rtab_append(&g_definitions, &d)) return 0;
-  return d.code;
+  d.text = buf;
+  const std::int32_t code = d.code;
+  g_tables.definitions.push_back(std::move(d));
+  return code;
 }
 
 std::int32_t err_define_checked(std::int32_t expected, std::uint8_t flags, std::int32_t parameter, int text_id,
                                 const char* text) {
   ensure_tables();
-  if (expected == g_definitions.count + 1) {
+  if (expected == definition_count() + 1) {
     const std::int32_t code = err_define(flags, parameter, text_id, text);
     if (code == expected) return code;
   }
@@ -87,8 +94,8 @@ void err_code_text(ERR_RECORD* record, std::int32_t code) {
   } else {
     record->flags = d->flags;
     record->parameter = d->parameter;
-    if (d->text) {
-      text_copy_term(record->text, d->text, ERR_TEXT_SIZE);
+    if (!d->text.empty()) {
+      text_copy_term(record->text, d->text.c_str(), ERR_TEXT_SIZE);
       return;
     }
   }
@@ -163,12 +170,11 @@ void err_kernel_init() {
 
 void err_kernel_free() {
   if (g_ready) {
-    rtab_free(&g_definitions);
-    pool_free_all(&g_texts);
+    std::vector<Definition>().swap(g_tables.definitions);
     g_ready = false;
   }
   err_raise_mask = 0;
   err_reset_current();
 }
 
-std::int32_t err_definition_count() { return g_ready ? g_definitions.count : 0; }
+std::int32_t err_definition_count() { return g_ready ? definition_count() : 0; }

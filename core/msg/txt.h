@@ -3,25 +3,8 @@
 
 #include <cstdint>
 
+#include "core/msg/lang_text.h"
 #include "platform/ui/ui.h"
-
-constexpr int TXT_BUFFER_SIZE = 512;
-
-// The language library: loaded by start-up from a full path (UTF-8). 1 loaded, 0 not.
-int txt_lang_load(const char* utf8_path);
-void txt_lang_free();
-int txt_lang_loaded();
-// An export of the language library by name; null when it has none or none is loaded.
-void* txt_lang_symbol(const char* name);
-// The text of an id into buf (at most cap - 1 characters, always terminated);
-// its length, 0 when the id has no text or no library is loaded.
-int txt_lang_string(int id, char* buf, int cap);
-
-// The id's text in shared buffer A, B or C (at most 511 characters); valid until
-// the next fetch into the same buffer; empty when the id has none.
-char* txt_load(int id);
-char* txt_load2(int id);
-char* txt_load3(int id);
 
 // A box whose text is the id's text (at most 127 characters) used as a printf
 // format; the result at most 151 characters; caption = the program's title.

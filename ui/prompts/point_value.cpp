@@ -23,10 +23,10 @@
 #include "ui/cmdwnd/cmdwnd.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/snap_modes.h"
-#include "ui/prompts/xform_preview.h"
 
 CONS_CTX cons_ctx{};
 int cons_first_draw = 1;
+const MAT4* xform_rotate_frame = nullptr;
 VERTEX_RBAND rband_vertex{};
 
 namespace {

@@ -106,6 +106,18 @@ void inp_echo_text(const char* text, int continue_line);
 // The value of the construction tools that the validators check.
 extern double cons_value;
 
+// The frame the rotate preview turns about and angle answers are measured in
+// (its z axis through its origin, the angle read in its xy plane); null: the
+// work plane's normal through the base point.
+extern const MAT4* xform_rotate_frame;
+// Sets the frame for one prompt and clears it on every way out.
+struct XformRotateFrameScope {
+  explicit XformRotateFrameScope(const MAT4* frame) { xform_rotate_frame = frame; }
+  ~XformRotateFrameScope() { xform_rotate_frame = nullptr; }
+  XformRotateFrameScope(const XformRotateFrameScope&) = delete;
+  XformRotateFrameScope& operator=(const XformRotateFrameScope&) = delete;
+};
+
 // 1 when cons_value is 0 or more; else message 13202 and 0.
 int value_not_negative();
 // 1 when 0 <= cons_value < 360; else message 13202 (negative) or 13201 and 0.

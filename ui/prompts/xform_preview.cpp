@@ -24,7 +24,6 @@ int xform_first_call = 1;
 int xform_angle_decimals = 2;
 EXTENTS_BOX_STYLE extents_box_style{};
 int (*dyn_rotate_angle)(int x, int y, double* angle) = nullptr;
-const MAT4* xform_rotate_frame = nullptr;
 ENT_LIST* xform_preview_list = nullptr;
 int xform_mirror_count = 0;
 D_POINT xform_mirror_points[2] = {};

@@ -42,17 +42,6 @@ void inp_set_ref_points(const D_POINT* first, const D_POINT* second);
 int dyn_move_preview(int x, int y);
 // The rotation angle at the cursor (radians) comes from this hook; empty: none.
 extern int (*dyn_rotate_angle)(int x, int y, double* angle);
-// The frame the rotate preview turns about (its z axis through its origin,
-// the angle read in its xy plane); null: the work plane's normal through the
-// base point.
-extern const MAT4* xform_rotate_frame;
-// Sets the frame for one prompt and clears it on every way out.
-struct XformRotateFrameScope {
-  explicit XformRotateFrameScope(const MAT4* frame) { xform_rotate_frame = frame; }
-  ~XformRotateFrameScope() { xform_rotate_frame = nullptr; }
-  XformRotateFrameScope(const XformRotateFrameScope&) = delete;
-  XformRotateFrameScope& operator=(const XformRotateFrameScope&) = delete;
-};
 int dyn_rotate_preview(int x, int y);
 // Objects the previews draw in place of the selection (link slot 1), for a
 // command whose working copies are not selected; null: the selection.

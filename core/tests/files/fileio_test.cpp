@@ -13,6 +13,7 @@
 #include "core/alloc/alloc.h"
 #include "core/app/seams.h"
 #include "core/files/bfs.h"
+#include "core/files/dirobj.h"
 #include "core/files/filetest.h"
 #include "core/files/scene_header.h"
 #include "core/msg/ui_text.h"
