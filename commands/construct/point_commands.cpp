@@ -193,43 +193,62 @@ int rband_line(int x, int y) {
   return go_on;
 }
 
-int cmd_draw_line() {
-  line_state_reset();
-  const LAST_SEGMENT found_last = last_segment;
-  const std::int32_t found_kind = last_segment_kind;
-  auto restore_last = [&] {
-    last_segment = found_last;
-    last_segment_kind = found_kind;
-  };
-  undo_begin_step(kLineCommand);
-  std::vector<ENT_HEADER*> made;
-  D_POINT chain_start{};
-  bool chain_pending = true;
-  StageBlock block;
-  int v = 0;
+namespace {
 
+// The line command's run: the segments made so far, the chain they belong
+// to, the remembered last segment to give back and the macro block a stage
+// holds open. Each step answers whether to ask again or end with a result.
+class LineRun {
+ public:
+  struct Step {
+    bool again;
+    int result;
+  };
+
+  LineRun() : found_last_(last_segment), found_kind_(last_segment_kind) { undo_begin_step(kLineCommand); }
+
+  int run() {
+    for (;;) {
+      block_.open();
+      const Step step = ask_stage();
+      if (!step.again) return step.result;
+    }
+  }
+
+ private:
+  static constexpr Step kAgain{true, 0};
+  // ask_point's answer when it showed a refusal (no request answers below 0).
+  static constexpr int kRefused = -1;
+  static Step end(int r) { return {false, r}; }
+
+  void restore_last() {
+    last_segment = found_last_;
+    last_segment_kind = found_kind_;
+  }
   // The constructor's refusal shown; true when the command must stop.
-  auto construction_error = [&] {
+  static bool construction_error() {
     msg_show(line_state.error, nullptr, 0);
     return cmd_check_break() != 0;
-  };
-  auto give_up = [&](int r) {
-    if (r != 0) block.close();
+  }
+  int give_up(int r) {
+    if (r != 0) block_.close();
     undo_cancel_step();
     restore_last();
     return r;
-  };
+  }
+  // A refusal shown: stop when the user broke, else ask again.
+  Step refused() { return construction_error() ? end(give_up(0)) : kAgain; }
   // Done or cancelled: what was made stays.
-  auto finish = [&](int r) {
-    if (r != REQ_DONE || made.empty()) return give_up(r);
-    for (ENT_HEADER* e : made) e->flags2 = static_cast<std::uint16_t>(e->flags2 & ~kChainStart);
-    block.close();
+  int finish(int r) {
+    if (r != REQ_DONE || made_.empty()) return give_up(r);
+    for (ENT_HEADER* e : made_) e->flags2 = static_cast<std::uint16_t>(e->flags2 & ~kChainStart);
+    block_.close();
     undo_commit_step();
     return 3;
-  };
+  }
   // Stage 0 anew at a point: a plain start; the end is asked as a point
   // again, whatever the stage was set to before.
-  auto start_at = [&](const D_POINT& p) {
+  static void start_at(const D_POINT& p) {
     line_state.stages[1].mode = LINE_MODE_END;
     line_state.stages[1].kind = LINE_KIND_POINT;
     line_state.stages[0].kind = LINE_KIND_POINT;
@@ -237,207 +256,255 @@ int cmd_draw_line() {
     int kind = 0;
     LINE_DATA unused;
     seg_construct_from_input(&p, &kind, &unused);
-  };
-
-  for (;;) {
-    block.open();
-    int stage = v;
-    const std::int32_t* keys;
-    std::int32_t next_keys[] = {kDone, kTangent, kClose, kNewChain, kBack, IDLIST_END};
+  }
+  // The stage asked next, and its keywords.
+  int stage_and_keys(const std::int32_t** keys) {
     static const std::int32_t kStartKeys[] = {kContinue, kTangent, IDLIST_END};
     static const std::int32_t kLengthKeys[] = {kSelect, IDLIST_END};
-    if (v == 0) {
-      keys = kStartKeys;
-    } else if (line_state.stages[0].mode == LINE_MODE_CONTINUE) {
-      keys = kLengthKeys;
-      stage = 2;
-    } else {
-      if (made.empty()) next_keys[0] = -kDone, next_keys[2] = -kClose;
-      keys = next_keys;
+    next_keys_[0] = kDone, next_keys_[2] = kClose;
+    if (v_ == 0) {
+      *keys = kStartKeys;
+      return 0;
     }
-    const char* prompt = txt_load(16067 + stage);
-    LINE_STAGE& s = line_state.stages[stage];
-    if (stage != 2) s.kind = LINE_KIND_POINT;
-    const D_POINT remembered = inp_point_state.last_point;
-    const std::uint16_t mode = s.mode;
-    int r;
-    D_POINT input{};
-    if (mode & LINE_MODE_LENGTH) {
-      g_rband_mode = 2;
-      line_stage_set_mode(stage, mode);
-      double length = line_state.measure;
-      D_POINT picked;
-      r = req_get_point_ex(0, keys, nullptr, prompt, RPX_NO_BLOCK, nullptr, &rband_line, &picked, &length);
-      if (r == REQ_POINT) {
-        length = line_length_along(&picked);
-        r = 3;
-      }
-      if (r == 3) line_state.measure = length;
-    } else if (mode & LINE_MODE_ON_OBJECT) {
-      // The point is the picked curve's nearest to the pick; the stage keeps
-      // the curve for the check of the segment it ends.
-      g_rband_mode = 1;
-      line_stage_set_mode(stage, static_cast<std::uint16_t>(mode & ~LINE_MODE_ON_OBJECT));
-      std::string text = prompt;
-      text += txt_load(16059);
-      PickedCurve curve;
-      r = pick_curve(text.c_str(), keys, v ? &rband_line : nullptr, &curve);
-      line_stage_set_mode(stage, mode);
-      if (r == 0 && line_state.error) {
-        if (construction_error()) return give_up(0);
-        continue;
-      }
-      if (r == 3) {
-        s.kind = curve.kind;
-        std::memcpy(s.constraint, curve.data, sizeof s.constraint);
-        inp_set_last_point(&curve.nearest);
-        inp_answer.point[0] = curve.nearest.x, inp_answer.point[1] = curve.nearest.y;
-        inp_answer.point[2] = curve.nearest.z;
-      }
-    } else {
-      g_rband_mode = 0;
-      line_stage_set_mode(stage, mode);
-      r = inp_get_point(0, v == 0 ? 1 : 0, keys, nullptr, prompt, v ? &rband_line : nullptr);
+    if (line_state.stages[0].mode == LINE_MODE_CONTINUE) {
+      *keys = kLengthKeys;
+      return 2;
     }
-    if (r == 3) input = request_point();
+    if (made_.empty()) next_keys_[0] = -kDone, next_keys_[2] = -kClose;
+    *keys = next_keys_;
+    return v_;
+  }
 
-    if (r == REQ_KEYWORD) {
-      const std::int32_t id = inp_answer.chosen_id;
-      if (id == kTangent) {
-        s.mode = static_cast<std::uint16_t>(s.mode | LINE_MODE_ON_OBJECT);
-        continue;
-      }
-      if (id == kContinue || id == kSelect) {
-        if (id == kSelect || last_segment_kind == 0) {
-          PickedCurve curve;
-          r = pick_curve(txt_load(16060), nullptr, nullptr, &curve);
-          if (r == 0 && line_state.error) {
-            if (construction_error()) return give_up(0);
-            continue;
-          }
-          if (r != 3) return finish(r);
-          if (!curve_end_as_last_segment(curve.data, curve.kind, &curve.nearest)) {
-            // A circle has no end to continue from.
-            line_state.error = 13111;
-            if (construction_error()) return give_up(0);
-            continue;
-          }
-        }
-        LINE_STAGE& s0 = line_state.stages[0];
-        s0.kind = LINE_KIND_LINE;
-        const D_POINT tip{last_segment.end.x + last_segment.direction.x, last_segment.end.y + last_segment.direction.y,
-                          last_segment.end.z + last_segment.direction.z};
-        const LINE_DATA along{last_segment.end, tip};
-        std::memcpy(s0.constraint, &along, sizeof along);
-        line_stage_set_mode(0, LINE_MODE_CONTINUE);
-        inp_set_last_point(&last_segment.end);
-        int kind = 0;
-        LINE_DATA unused;
-        seg_construct_from_input(&last_segment.end, &kind, &unused);
-        block.close();
-        v = 1;
-        continue;
-      }
-      if (id == kNewChain) {
-        block.close();
-        chain_pending = true;
-        start_at(inp_point_state.last_point);
-        v = 0;
-        continue;
-      }
-      if (id == kBack) {
-        if (made.empty()) {
-          block.close();
-          undo_cancel_step();
-          restore_last();
-          undo_begin_step(kLineCommand);
-          chain_pending = true;
-          line_state_reset();
-          v = 0;
-          continue;
-        }
-        ENT_HEADER* e = made.back();
-        const LINE_DATA seg = *ent_data_as<LINE_DATA>(e);
-        if (e->flags2 & kChainStart) chain_pending = true;
-        undo_unadd_object(e);
-        made.pop_back();
-        inp_set_last_point(&seg.start);
-        inp_answer.point[0] = seg.start.x, inp_answer.point[1] = seg.start.y, inp_answer.point[2] = seg.start.z;
-        if (made.empty()) {
-          restore_last();
-        } else {
-          last_segment_store(LINE_KIND_LINE, ent_data_as<LINE_DATA>(made.back()), 0);
-          if (chain_pending) {
-            for (auto it = made.rbegin(); it != made.rend(); ++it) {
-              if (!((*it)->flags2 & kChainStart)) continue;
-              chain_start = ent_data_as<LINE_DATA>(*it)->start;
-              chain_pending = false;
-              break;
-            }
-          }
-        }
-        start_at(seg.start);
-        block.close();
-        v = 1;
-        continue;
-      }
-      if (id == kClose && !chain_pending) {
-        input = chain_start;
-        r = 3;
-      } else {
-        // Any other keyword stands for the last point.
-        input = inp_point_state.last_point;
-        r = 3;
-      }
-    } else if (r == REQ_EMPTY) {
-      input = inp_point_state.last_point;
+  Step ask_stage();
+  int ask_point(int stage, const std::int32_t* keys, const char* prompt, Step* refusal);
+  Step keyword(LINE_STAGE& s, int* r, D_POINT* input);
+  Step continue_from_last(std::int32_t id);
+  Step step_back();
+  Step add_segment(int stage, const D_POINT& input, const D_POINT& remembered);
+
+  const LAST_SEGMENT found_last_;
+  const std::int32_t found_kind_;
+  std::vector<ENT_HEADER*> made_;
+  D_POINT chain_start_{};
+  bool chain_pending_ = true;
+  StageBlock block_;
+  int v_ = 0;
+  std::int32_t next_keys_[6] = {kDone, kTangent, kClose, kNewChain, kBack, IDLIST_END};
+};
+
+// One question of the stage's kind: a length along the line, a point on a
+// picked curve or a plain point. 3 with the answer in the request; a refusal
+// shown on the way leaves its step in `refusal` and answers kRefused.
+int LineRun::ask_point(int stage, const std::int32_t* keys, const char* prompt, Step* refusal) {
+  LINE_STAGE& s = line_state.stages[stage];
+  const std::uint16_t mode = s.mode;
+  int r;
+  if (mode & LINE_MODE_LENGTH) {
+    g_rband_mode = 2;
+    line_stage_set_mode(stage, mode);
+    double length = line_state.measure;
+    D_POINT picked;
+    r = req_get_point_ex(0, keys, nullptr, prompt, RPX_NO_BLOCK, nullptr, &rband_line, &picked, &length);
+    if (r == REQ_POINT) {
+      length = line_length_along(&picked);
       r = 3;
     }
-
-    if (r == 3) {
-      int kind = 0;
-      LINE_DATA seg{};
-      if (!seg_construct_from_input(&input, &kind, &seg) ||
-          (kind == 2 && !line_check_intersections(kind, &seg, line_state.stages))) {
-        if (construction_error()) return give_up(0);
-        inp_set_last_point(&remembered);
-        continue;
-      }
-      if (kind == 1) {
-        block.close();
-        v = 1;
-        continue;
-      }
-      ENT_HEADER* e = ent_create_in_scene(OT_LINE, &seg);
-      if (!e) return give_up(0);
-      inp_set_last_point(&seg.end);
-      undo_note_added(e);
-      last_segment_store(LINE_KIND_LINE, &seg, 0);
-      obj_store_output(e);
-      made.push_back(e);
-      if (chain_pending) {
-        e->flags2 = static_cast<std::uint16_t>(e->flags2 | kChainStart);
-        chain_start = seg.start;
-        chain_pending = false;
-      }
-      // The next segment starts where this one ended; on the object this
-      // one's end was put on, when it was.
-      const LINE_STAGE ended = line_state.stages[stage];
-      start_at(seg.end);
-      line_state.stages[1].mode = LINE_MODE_END;
-      line_state.stages[1].kind = LINE_KIND_POINT;
-      if (ended.mode & LINE_MODE_ON_OBJECT) {
-        LINE_STAGE& s0 = line_state.stages[0];
-        s0.kind = ended.kind;
-        std::memcpy(s0.constraint, ended.constraint, sizeof s0.constraint);
-        line_stage_set_mode(0, LINE_MODE_FREE_START);
-      }
-      block.close();
-      v = 1;
-      continue;
+    if (r == 3) line_state.measure = length;
+  } else if (mode & LINE_MODE_ON_OBJECT) {
+    // The point is the picked curve's nearest to the pick; the stage keeps
+    // the curve for the check of the segment it ends.
+    g_rband_mode = 1;
+    line_stage_set_mode(stage, static_cast<std::uint16_t>(mode & ~LINE_MODE_ON_OBJECT));
+    std::string text = prompt;
+    text += txt_load(16059);
+    PickedCurve curve;
+    r = pick_curve(text.c_str(), keys, v_ ? &rband_line : nullptr, &curve);
+    line_stage_set_mode(stage, mode);
+    if (r == 0 && line_state.error) {
+      *refusal = refused();
+      return kRefused;
     }
-    return finish(r);
+    if (r == 3) {
+      s.kind = curve.kind;
+      std::memcpy(s.constraint, curve.data, sizeof s.constraint);
+      inp_set_last_point(&curve.nearest);
+      inp_answer.point[0] = curve.nearest.x, inp_answer.point[1] = curve.nearest.y;
+      inp_answer.point[2] = curve.nearest.z;
+    }
+  } else {
+    g_rband_mode = 0;
+    line_stage_set_mode(stage, mode);
+    r = inp_get_point(0, v_ == 0 ? 1 : 0, keys, nullptr, prompt, v_ ? &rband_line : nullptr);
   }
+  return r;
+}
+
+LineRun::Step LineRun::ask_stage() {
+  const std::int32_t* keys = nullptr;
+  const int stage = stage_and_keys(&keys);
+  const char* prompt = txt_load(16067 + stage);
+  LINE_STAGE& s = line_state.stages[stage];
+  if (stage != 2) s.kind = LINE_KIND_POINT;
+  const D_POINT remembered = inp_point_state.last_point;
+  Step refusal = kAgain;
+  int r = ask_point(stage, keys, prompt, &refusal);
+  if (r == kRefused) return refusal;
+  D_POINT input{};
+  if (r == 3) input = request_point();
+  if (r == REQ_KEYWORD) {
+    const Step step = keyword(s, &r, &input);
+    if (r != 3) return step;
+  } else if (r == REQ_EMPTY) {
+    input = inp_point_state.last_point;
+    r = 3;
+  }
+  if (r == 3) return add_segment(stage, input, remembered);
+  return end(finish(r));
+}
+
+// A keyword answer. Those that stand for a point leave r = 3 and the point.
+LineRun::Step LineRun::keyword(LINE_STAGE& s, int* r, D_POINT* input) {
+  const std::int32_t id = inp_answer.chosen_id;
+  if (id == kTangent) {
+    s.mode = static_cast<std::uint16_t>(s.mode | LINE_MODE_ON_OBJECT);
+    return kAgain;
+  }
+  if (id == kContinue || id == kSelect) return continue_from_last(id);
+  if (id == kNewChain) {
+    block_.close();
+    chain_pending_ = true;
+    start_at(inp_point_state.last_point);
+    v_ = 0;
+    return kAgain;
+  }
+  if (id == kBack) return step_back();
+  // Close goes back to the chain's start; any other keyword stands for the
+  // last point.
+  *input = id == kClose && !chain_pending_ ? chain_start_ : inp_point_state.last_point;
+  *r = 3;
+  return kAgain;
+}
+
+// The next segment goes on from the last one drawn (or from a picked
+// curve's end) along its direction.
+LineRun::Step LineRun::continue_from_last(std::int32_t id) {
+  if (id == kSelect || last_segment_kind == 0) {
+    PickedCurve curve;
+    const int r = pick_curve(txt_load(16060), nullptr, nullptr, &curve);
+    if (r == 0 && line_state.error) return refused();
+    if (r != 3) return end(finish(r));
+    if (!curve_end_as_last_segment(curve.data, curve.kind, &curve.nearest)) {
+      // A circle has no end to continue from.
+      line_state.error = 13111;
+      return refused();
+    }
+  }
+  LINE_STAGE& s0 = line_state.stages[0];
+  s0.kind = LINE_KIND_LINE;
+  const D_POINT tip{last_segment.end.x + last_segment.direction.x, last_segment.end.y + last_segment.direction.y,
+                    last_segment.end.z + last_segment.direction.z};
+  const LINE_DATA along{last_segment.end, tip};
+  std::memcpy(s0.constraint, &along, sizeof along);
+  line_stage_set_mode(0, LINE_MODE_CONTINUE);
+  inp_set_last_point(&last_segment.end);
+  int kind = 0;
+  LINE_DATA unused;
+  seg_construct_from_input(&last_segment.end, &kind, &unused);
+  block_.close();
+  v_ = 1;
+  return kAgain;
+}
+
+// Back: the last segment goes (its chain's start found again), or with none
+// made the command starts over.
+LineRun::Step LineRun::step_back() {
+  if (made_.empty()) {
+    block_.close();
+    undo_cancel_step();
+    restore_last();
+    undo_begin_step(kLineCommand);
+    chain_pending_ = true;
+    line_state_reset();
+    v_ = 0;
+    return kAgain;
+  }
+  ENT_HEADER* e = made_.back();
+  const LINE_DATA seg = *ent_data_as<LINE_DATA>(e);
+  if (e->flags2 & kChainStart) chain_pending_ = true;
+  undo_unadd_object(e);
+  made_.pop_back();
+  inp_set_last_point(&seg.start);
+  inp_answer.point[0] = seg.start.x, inp_answer.point[1] = seg.start.y, inp_answer.point[2] = seg.start.z;
+  if (made_.empty()) {
+    restore_last();
+  } else {
+    last_segment_store(LINE_KIND_LINE, ent_data_as<LINE_DATA>(made_.back()), 0);
+    if (chain_pending_) {
+      for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+        if (!((*it)->flags2 & kChainStart)) continue;
+        chain_start_ = ent_data_as<LINE_DATA>(*it)->start;
+        chain_pending_ = false;
+        break;
+      }
+    }
+  }
+  start_at(seg.start);
+  block_.close();
+  v_ = 1;
+  return kAgain;
+}
+
+// The point answered ends a segment (or sets the start when the stage only
+// gave one end).
+LineRun::Step LineRun::add_segment(int stage, const D_POINT& input, const D_POINT& remembered) {
+  int kind = 0;
+  LINE_DATA seg{};
+  if (!seg_construct_from_input(&input, &kind, &seg) ||
+      (kind == 2 && !line_check_intersections(kind, &seg, line_state.stages))) {
+    if (construction_error()) return end(give_up(0));
+    inp_set_last_point(&remembered);
+    return kAgain;
+  }
+  if (kind == 1) {
+    block_.close();
+    v_ = 1;
+    return kAgain;
+  }
+  ENT_HEADER* e = ent_create_in_scene(OT_LINE, &seg);
+  if (!e) return end(give_up(0));
+  inp_set_last_point(&seg.end);
+  undo_note_added(e);
+  last_segment_store(LINE_KIND_LINE, &seg, 0);
+  obj_store_output(e);
+  made_.push_back(e);
+  if (chain_pending_) {
+    e->flags2 = static_cast<std::uint16_t>(e->flags2 | kChainStart);
+    chain_start_ = seg.start;
+    chain_pending_ = false;
+  }
+  // The next segment starts where this one ended; on the object this one's
+  // end was put on, when it was.
+  const LINE_STAGE ended = line_state.stages[stage];
+  start_at(seg.end);
+  line_state.stages[1].mode = LINE_MODE_END;
+  line_state.stages[1].kind = LINE_KIND_POINT;
+  if (ended.mode & LINE_MODE_ON_OBJECT) {
+    LINE_STAGE& s0 = line_state.stages[0];
+    s0.kind = ended.kind;
+    std::memcpy(s0.constraint, ended.constraint, sizeof s0.constraint);
+    line_stage_set_mode(0, LINE_MODE_FREE_START);
+  }
+  block_.close();
+  v_ = 1;
+  return kAgain;
+}
+
+}  // namespace
+
+int cmd_draw_line() {
+  line_state_reset();
+  LineRun run;
+  return run.run();
 }
 
 int get_point_prompt(const char* caption, int, double point[3]) {
