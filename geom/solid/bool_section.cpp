@@ -245,55 +245,42 @@ int section_face_pair(const BOOL_FACE& f, const BOOL_FACE& g, double tol, std::v
   return 1;
 }
 
-int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs, double tol,
-                        std::vector<BOOL_FACE>* out, BOOL_SNAP* snap) {
-  if (segs.empty()) {
-    if (!snap) {
-      out->push_back(face);
-      return 1;
+namespace {
+
+// A face without a section, on the run's points: a neighbour cut across may
+// have moved a corner. False when it snapped to nothing.
+bool snap_whole_face(const BOOL_FACE& face, BOOL_SNAP* snap, BOOL_FACE* whole) {
+  *whole = face;
+  whole->rings.clear();
+  for (const auto& ring : face.rings) {
+    std::vector<D_POINT> r;
+    int first = -1, last = -1;
+    for (const D_POINT& p : ring) {
+      const int k = snap->find_or_add(p);
+      if (k == last) continue;
+      if (first < 0) first = k;
+      r.push_back(snap->at(k));
+      last = k;
     }
-    // Whole, but on the run's points: a neighbour cut across may have moved a corner.
-    BOOL_FACE whole = face;
-    whole.rings.clear();
-    for (const auto& ring : face.rings) {
-      std::vector<D_POINT> r;
-      int first = -1, last = -1;
-      for (const D_POINT& p : ring) {
-        const int k = snap->find_or_add(p);
-        if (k == last) continue;
-        if (first < 0) first = k;
-        r.push_back(snap->at(k));
-        last = k;
-      }
-      if (r.size() > 1 && last == first) r.pop_back();
-      if (r.size() >= 3)
-        whole.rings.push_back(std::move(r));
-      else if (whole.rings.empty())
-        return 1;  // snapped to nothing
-    }
-    face_box(&whole);
-    out->push_back(std::move(whole));
-    return 1;
+    if (r.size() > 1 && last == first) r.pop_back();
+    if (r.size() >= 3)
+      whole->rings.push_back(std::move(r));
+    else if (whole->rings.empty())
+      return false;
   }
-  const BOOL_AXES ax = bool_face_axes(face.plane);
-  auto p2 = [&](const D_POINT& p) { return P2{bool_u(ax, p), bool_v(ax, p)}; };
-  // On the run's points a corner may move by twice the tolerance: a point that near an edge lies on it.
-  const double reach = snap ? 2 * tol : tol;
-  std::vector<ArrSeg> s;
-  for (const auto& ring : face.rings)
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-      const D_POINT& a = ring[i];
-      const D_POINT& b = ring[(i + 1) % ring.size()];
-      s.push_back({a, b, p2(a), p2(b), {}});
-    }
-  for (const BOOL_SEG& g : segs) s.push_back({g.p0, g.p1, p2(g.p0), p2(g.p1), {}});
-  // Every segment split where another ends on it or crosses it.
+  face_box(whole);
+  return true;
+}
+
+// Every segment gets the parameters where another ends on it (within
+// `reach`) or crosses it; pairs are those whose boxes meet, swept in order
+// of the boxes' low u.
+void mark_meetings(std::vector<ArrSeg>& s, double tol, double reach) {
   const std::size_t n = s.size();
   std::vector<std::array<double, 4>> boxes(n);
   for (std::size_t i = 0; i < n; ++i)
     boxes[i] = {std::min(s[i].a.u, s[i].b.u) - tol, std::max(s[i].a.u, s[i].b.u) + tol,
                 std::min(s[i].a.v, s[i].b.v) - tol, std::max(s[i].a.v, s[i].b.v) + tol};
-  // Pairs whose boxes meet, swept in order of the boxes' low u.
   std::vector<std::size_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return boxes[x][0] < boxes[y][0]; });
@@ -319,7 +306,12 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
         y.ts.push_back(d1 / (d1 - d2));
       }
     }
-  NodeTable nodes(tol);
+}
+
+// The split segments as a graph: nodes (on the run's points when there is a
+// table of them) and the edges between neighbouring split points.
+std::vector<std::pair<int, int>> arrangement_edges(std::vector<ArrSeg>& s, const BOOL_AXES& ax, BOOL_SNAP* snap,
+                                                   NodeTable* nodes) {
   std::unordered_map<int, int> node_of_point;
   std::set<std::pair<int, int>> edge_set;
   for (ArrSeg& g : s) {
@@ -337,24 +329,25 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
         // The node is the run's point: one node per point of the table.
         const int id = snap->find_or_add(q3);
         const auto [it, fresh] = node_of_point.emplace(id, -1);
-        if (fresh) it->second = nodes.add(p2(snap->at(id)), snap->at(id));
+        if (fresh) it->second = nodes->add(P2{bool_u(ax, snap->at(id)), bool_v(ax, snap->at(id))}, snap->at(id));
         k = it->second;
       } else {
-        k = nodes.find_or_add(P2{g.a.u + (g.b.u - g.a.u) * t, g.a.v + (g.b.v - g.a.v) * t}, q3);
+        k = nodes->find_or_add(P2{g.a.u + (g.b.u - g.a.u) * t, g.a.v + (g.b.v - g.a.v) * t}, q3);
       }
       if (prev >= 0 && k != prev) edge_set.insert({std::min(prev, k), std::max(prev, k)});
       prev = k;
     }
   }
+  return {edge_set.begin(), edge_set.end()};
+}
+
+// The faces of the graph as node cycles, turning right at every node:
+// dangling ends and bridges go first (`alive`). False when bridges were
+// still being cut after the last round (the cycles are not to be trusted).
+bool trace_cycles(const NodeTable& nodes, const std::vector<std::pair<int, int>>& edges, std::vector<char>& alive,
+                  std::vector<std::vector<int>>* cycles) {
   const int nn = nodes.size();
-  std::vector<std::pair<int, int>> edges(edge_set.begin(), edge_set.end());
-  std::vector<char> alive(edges.size(), 1);
-  std::vector<std::vector<int>> faces_out;  // outer cycles, then their holes
-  std::vector<std::vector<int>> cycles;
-  std::vector<double> areas;
-  std::vector<int> comp;
-  bool settled = false;
-  for (int round = 0; round < 8 && !settled; ++round) {
+  for (int round = 0; round < 8; ++round) {
     // Dangling ends go.
     std::vector<int> deg(nn, 0);
     for (std::size_t e = 0; e < edges.size(); ++e)
@@ -389,12 +382,12 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
       for (std::size_t k = 0; k < l.size(); ++k) slot[l[k]] = static_cast<int>(k);
     }
     std::vector<int> cycle_of(2 * edges.size(), -1);
-    cycles.clear();
+    cycles->clear();
     for (std::size_t h0 = 0; h0 < 2 * edges.size(); ++h0) {
       if (!alive[h0 / 2] || cycle_of[h0] >= 0) continue;
       std::vector<int> c;
       int h = static_cast<int>(h0);
-      const int id = static_cast<int>(cycles.size());
+      const int id = static_cast<int>(cycles->size());
       while (cycle_of[h] < 0) {
         cycle_of[h] = id;
         c.push_back(h);
@@ -404,7 +397,7 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
         const int k = slot[twin];
         h = l[(k + static_cast<int>(l.size()) - 1) % l.size()];
       }
-      cycles.push_back(c);
+      cycles->push_back(c);
     }
     // An edge with the same cycle on both sides is a bridge: it goes, and the tracing is repeated.
     bool bridged = false;
@@ -412,17 +405,21 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
       if (alive[e] && cycle_of[2 * e] == cycle_of[2 * e + 1]) alive[e] = 0, bridged = true;
     if (bridged) continue;
     // Cycles as node lists.
-    for (auto& c : cycles)
+    for (auto& c : *cycles)
       for (int& h : c) h = from(h);
-    settled = true;
+    return true;
   }
-  // Still cutting bridges after the last round: the cycles hold half-edges,
-  // not nodes, and the split is not to be trusted.
-  if (!settled) {
-    out->push_back(face);
-    return 0;
-  }
-  // Components, for the holes.
+  return false;
+}
+
+// For each outer cycle (positive area) the holes it holds: the cycles of
+// negative area of another component whose first point lies in it, each in
+// the smallest such outer cycle.
+std::vector<std::vector<int>> holes_of_cycles(const NodeTable& nodes, const std::vector<std::pair<int, int>>& edges,
+                                              const std::vector<char>& alive,
+                                              const std::vector<std::vector<int>>& cycles,
+                                              const std::vector<double>& areas, double tiny) {
+  const int nn = nodes.size();
   std::vector<int> parent(nn);
   for (int i = 0; i < nn; ++i) parent[i] = i;
   auto root = [&](int x) {
@@ -431,10 +428,7 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
   };
   for (std::size_t e = 0; e < edges.size(); ++e)
     if (alive[e]) parent[root(edges[e].first)] = root(edges[e].second);
-  areas.resize(cycles.size());
-  for (std::size_t i = 0; i < cycles.size(); ++i) areas[i] = ring_area2(cycles[i], nodes);
   std::vector<std::vector<int>> holes(cycles.size());
-  const double tiny = tol * tol;
   // Each cycle's extent, so that a hole's point is tested only against cycles around it.
   std::vector<std::array<double, 4>> extent(cycles.size(), {1e300, -1e300, 1e300, -1e300});
   for (std::size_t i = 0; i < cycles.size(); ++i)
@@ -459,17 +453,58 @@ int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs
     }
     if (best >= 0) holes[best].push_back(static_cast<int>(i));
   }
-  std::size_t before = out->size();
+  return holes;
+}
+
+}  // namespace
+
+int face_insert_section(const BOOL_FACE& face, const std::vector<BOOL_SEG>& segs, double tol,
+                        std::vector<BOOL_FACE>* out, BOOL_SNAP* snap) {
+  if (segs.empty()) {
+    if (!snap) {
+      out->push_back(face);
+      return 1;
+    }
+    BOOL_FACE whole;
+    if (snap_whole_face(face, snap, &whole)) out->push_back(std::move(whole));
+    return 1;
+  }
+  const BOOL_AXES ax = bool_face_axes(face.plane);
+  auto p2 = [&](const D_POINT& p) { return P2{bool_u(ax, p), bool_v(ax, p)}; };
+  // On the run's points a corner may move by twice the tolerance: a point that near an edge lies on it.
+  const double reach = snap ? 2 * tol : tol;
+  std::vector<ArrSeg> s;
+  for (const auto& ring : face.rings)
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const D_POINT& a = ring[i];
+      const D_POINT& b = ring[(i + 1) % ring.size()];
+      s.push_back({a, b, p2(a), p2(b), {}});
+    }
+  for (const BOOL_SEG& g : segs) s.push_back({g.p0, g.p1, p2(g.p0), p2(g.p1), {}});
+  mark_meetings(s, tol, reach);
+  NodeTable nodes(tol);
+  const std::vector<std::pair<int, int>> edges = arrangement_edges(s, ax, snap, &nodes);
+  std::vector<char> alive(edges.size(), 1);
+  std::vector<std::vector<int>> cycles;
+  if (!trace_cycles(nodes, edges, alive, &cycles)) {
+    out->push_back(face);
+    return 0;
+  }
+  std::vector<double> areas(cycles.size());
+  for (std::size_t i = 0; i < cycles.size(); ++i) areas[i] = ring_area2(cycles[i], nodes);
+  const double tiny = tol * tol;
+  const std::vector<std::vector<int>> holes = holes_of_cycles(nodes, edges, alive, cycles, areas, tiny);
+  const std::size_t before = out->size();
+  auto ring3 = [&](const std::vector<int>& c) {
+    std::vector<D_POINT> r;
+    for (int k : c) r.push_back(nodes.at3(k));
+    return r;
+  };
   for (std::size_t i = 0; i < cycles.size(); ++i) {
     if (areas[i] <= tiny) continue;
     BOOL_FACE part;
     part.plane = face.plane;
     part.material = face.material;
-    auto ring3 = [&](const std::vector<int>& c) {
-      std::vector<D_POINT> r;
-      for (int k : c) r.push_back(nodes.at3(k));
-      return r;
-    };
     part.rings.push_back(ring3(cycles[i]));
     for (int h : holes[i]) part.rings.push_back(ring3(cycles[h]));
     face_box(&part);
