@@ -209,23 +209,25 @@ int inp_plane_draw_preview(int x, int y) {
   return 1;
 }
 
-int inp_plane_prompt(const std::int32_t* keywords, const std::int32_t* options, const char* prompt, double plane[4],
-                     D_POINT* first, int redraw_marker, int oriented, const D_POINT* box) {
-  const std::vector<std::int32_t> keys =
-      oriented ? pp_joined({kModeV, kModeH, kModeTwo, kModeThree, kReverse, kReverse2}, keywords)
-               : pp_joined({kModeV, kModeH, kModeTwo, kModeThree}, keywords);
-  const std::vector<std::int32_t> opts = pp_joined({kPpEnd}, options);
-  const std::int32_t back_list[2] = {kPpBack, kPpListEnd};
-  const std::int32_t ask_list[3] = {kReverseAsk, kPpBack, kPpListEnd};
-  mac_block_counter(1);
-  g_pp = PlanePreview{};
-  g_pp.oriented = oriented;
-  g_pp.box = box;
-  if (inp_plane_mode < 1 || inp_plane_mode > 4) inp_plane_mode = 1;
+namespace {
+
+// One plane question: its lists, the caller's places for the answer, the
+// points so far and the stage asked next. Each stage's method sets the next.
+struct PlaneAsk {
+  std::vector<std::int32_t> keys, opts;
+  std::int32_t back_list[2] = {kPpBack, kPpListEnd};
+  std::int32_t ask_list[3] = {kReverseAsk, kPpBack, kPpListEnd};
+  const char* prompt;
+  double* plane;
+  D_POINT* first;
+  int redraw_marker, oriented;
+  const D_POINT* box;
   int result = REQ_BREAK;
   D_POINT pts[3] = {};
   PpStage stage = PpStage::First;
-  auto refuse = [&](int message, PpStage again) {
+
+  // A refusal shown: the stage again, or the end when the user broke.
+  void refuse(int message, PpStage again) {
     msg_show(message, nullptr, 0);
     if (cmd_check_break()) {
       result = REQ_BREAK;
@@ -233,200 +235,246 @@ int inp_plane_prompt(const std::int32_t* keywords, const std::int32_t* options, 
     } else {
       stage = again;
     }
-  };
-  while (stage != PpStage::Leave) {
+  }
+  void stage_first(int mode);
+  void stage_second(int mode);
+  void stage_third();
+  void stage_plane(int mode);
+  void stage_side(int mode);
+  void stage_finish(int mode);
+  void stage_ask(int mode);
+};
+
+// The first point, or a mode or reversal keyword; modes 1 and 2 make the
+// plane from this one point.
+void PlaneAsk::stage_first(int mode) {
+    g_pp.points = 1;
+    g_pp.third_stage = 0;
+    std::string text;
+    if (mode <= 2) {
+      // The fields come from one shared buffer: the format is copied first.
+      const std::string format = txt_res_field(kTxtOnePoint, 0);
+      const std::string which = txt_res_field(kTxtOnePoint, mode);
+      char buf[260];
+      std::snprintf(buf, sizeof buf, format.c_str(), which.c_str());
+      text = buf;
+      if (prompt && *prompt) text += std::string(" ") + prompt;
+    } else {
+      text = pp_caller_after(kTxtFirst, prompt);
+    }
+    const std::int32_t mode_ids[5] = {0, kModeV, kModeH, kModeTwo, kModeThree};
+    if (point_prompt_seams.menu_check) point_prompt_seams.menu_check(mode_ids[mode], 1);
+    const int r = inp_get_point(0, 1, keys.data(), opts.data(), text.c_str(),
+                                oriented || box ? &inp_plane_draw_preview : nullptr);
+    if (point_prompt_seams.menu_check) point_prompt_seams.menu_check(mode_ids[mode], 0);
+    if (r == REQ_LABEL || r == REQ_EMPTY) {
+      pts[0] = pp_answer_point();
+      g_pp.p[0] = pts[0];
+      if (mode <= 2) {
+        if (plane_from_points_by_mode(mode, &pts[0], plane)) {
+          result = REQ_LABEL;
+          stage = PpStage::Finish;
+        } else {
+          refuse(kMsgNoPlane, PpStage::First);
+        }
+      } else {
+        stage = PpStage::Second;
+      }
+    } else if (r == REQ_KEYWORD) {
+      const std::int32_t id = inp_answer.chosen_id;
+      if (id == kModeV || id == kModeH || id == kModeTwo || id == kModeThree) {
+        inp_plane_mode = static_cast<std::int16_t>(id == kModeV ? 1 : id == kModeH ? 2 : id == kModeTwo ? 3 : 4);
+      } else if (oriented && (id == kReverse || id == kReverse2)) {
+        inp_plane_reverse = inp_plane_reverse ? 0 : 1;
+      } else {
+        result = REQ_KEYWORD;
+        stage = PpStage::Leave;
+      }
+    } else {
+      result = r;
+      stage = PpStage::Leave;
+    }
+}
+
+// The second point: apart from the first (and, in mode 3, apart from it in
+// the work plane, whose normal gives the third).
+void PlaneAsk::stage_second(int mode) {
+    g_pp.third_stage = 0;
+    view_slot_set(0, &pts[0]);
+    const std::string text = pp_caller_after(kTxtSecond, prompt);
+    const int r = inp_get_point(0, 0, back_list, nullptr, text.c_str(), &inp_plane_draw_points);
+    if (r == REQ_KEYWORD) {
+      stage = PpStage::First;
+    } else if (r == REQ_LABEL) {
+      pts[1] = pp_answer_point();
+      bool refused = pp_same(pts[0], pts[1]);
+      if (!refused && mode == 3) {
+        // Their images in the work plane must differ too.
+        D_POINT n;
+        inp_work_plane_normal(&n);
+        vec3_normalize(&n);
+        D_POINT d = {pts[1].x - pts[0].x, pts[1].y - pts[0].y, pts[1].z - pts[0].z};
+        const double along = vec3_dot(&d, &n);
+        d = {d.x - along * n.x, d.y - along * n.y, d.z - along * n.z};
+        refused = std::sqrt(vec3_dot(&d, &d)) <= geo_tolerance;
+      }
+      if (refused) {
+        refuse(kMsgSameSecond, PpStage::Second);
+      } else if (mode == 3) {
+        D_POINT n;
+        inp_work_plane_normal(&n);
+        pts[2] = {pts[1].x + n.x, pts[1].y + n.y, pts[1].z + n.z};
+        stage = PpStage::Plane;
+      } else {
+        stage = PpStage::Third;
+      }
+    } else {
+      result = r;
+      stage = PpStage::Leave;
+    }
+}
+
+// The third point, apart from the other two.
+void PlaneAsk::stage_third() {
+    view_slot_set(0, &pts[0]);
+    view_slot_set(1, &pts[1]);
+    g_pp.third_stage = 1;
+    inp_point_word = 1;
+    const std::string text = pp_caller_after(kTxtThird, prompt);
+    const int r = inp_get_point(0, 0, back_list, nullptr, text.c_str(), &inp_plane_draw_points);
+    inp_point_word = 0;
+    g_pp.third_stage = 0;
+    if (r == REQ_KEYWORD) {
+      stage = PpStage::Second;
+    } else if (r == REQ_LABEL) {
+      pts[2] = pp_answer_point();
+      if (pp_same(pts[2], pts[0]) || pp_same(pts[2], pts[1]))
+        refuse(kMsgSameThird, PpStage::Third);
+      else
+        stage = PpStage::Plane;
+    } else {
+      result = r;
+      stage = PpStage::Leave;
+    }
+}
+
+// The plane through the three points.
+void PlaneAsk::stage_plane(int mode) {
+    if (!pp_plane_of(pts[0], pts[1], pts[2], plane)) {
+      refuse(kMsgNoPlane, mode == 3 ? PpStage::Second : PpStage::Third);
+    } else {
+      g_pp.p[0] = pts[0], g_pp.p[1] = pts[1], g_pp.p[2] = pts[2];
+      std::memcpy(g_pp.plane, plane, sizeof g_pp.plane);
+      result = REQ_LABEL;
+      stage = oriented ? PpStage::Side : PpStage::Finish;
+    }
+}
+
+// The side the oriented plane faces, shown by a point off it.
+void PlaneAsk::stage_side(int mode) {
+    g_pp.points = mode == 4 ? 3 : 2;
+    view_slot_set(0, &pts[0]);
+    const std::string text = txt_load(kTxtSide);
+    const int r = inp_point_prompt_loop(REQ_F_NO_BLOCK, back_list, nullptr, text.c_str(), &pts[0],
+                                        &inp_plane_draw_preview);
+    g_pp.points = 1;
+    if (r == REQ_KEYWORD) {
+      stage = mode == 3 ? PpStage::Second : PpStage::Third;
+    } else if (r == REQ_LABEL) {
+      const D_POINT a = pp_answer_point();
+      const D_POINT side = {pts[0].x + a.x, pts[0].y + a.y, pts[0].z + a.z};
+      const double dist = pp_signed_distance(plane, side);
+      if (std::fabs(dist) < geo_tolerance) {
+        refuse(kMsgSideInPlane, PpStage::Side);
+      } else {
+        if (dist < 0) pp_reverse_plane(plane);
+        result = REQ_LABEL;
+        stage = PpStage::Finish;
+      }
+    } else {
+      result = r;
+      stage = PpStage::Leave;
+    }
+}
+
+// The answer given back; an oriented plane of three points may still be
+// turned over.
+void PlaneAsk::stage_finish(int mode) {
+    if (first) *first = pts[0];
+    if (redraw_marker) {
+      // The arrow marker of slot 1 drawn anew where the plane starts.
+      view_slot_set(1, &pts[0]);
+    }
+    result = REQ_LABEL;
+    if (!oriented) {
+      stage = PpStage::Leave;
+    } else if (mode <= 2) {
+      pp_reverse_plane(plane);
+      stage = PpStage::Leave;
+    } else {
+      stage = PpStage::Ask;
+    }
+}
+
+// Whether to turn the oriented plane over, its normal ticks shown.
+void PlaneAsk::stage_ask(int mode) {
+    const int n = mode == 4 ? 3 : 2;
+    for (int i = 0; i < n; ++i) view_mark_segment_all(-1, &pts[i], &pts[(i + 1) % n], kPpColour);
+    if (g_pp.ten_pixels <= 0) pp_measure_ten_pixels();
+    const int styles[3] = {6, 5, 4};
+    for (int i = 0; i < n; ++i) pp_normal_tick(pts[i], plane, g_pp.ten_pixels, styles[i]);
+    std::string text;
+    for (const char* c = txt_load(kReverseAsk); *c; ++c)
+      if (*c != '&') text += *c;
+    text += "?";
+    const int r = req_ask(ask_list, nullptr, text.c_str(), REQ_F_KEYWORD);
+    const std::int32_t id = r == REQ_KEYWORD ? inp_answer.chosen_id : 0;
+    if (r == REQ_DONE || r == REQ_LABEL || id == kReverseAsk) {
+      pp_reverse_plane(plane);
+      result = REQ_LABEL;
+      stage = PpStage::Leave;
+    } else if (id == kPpBack) {
+      stage = PpStage::Side;
+    } else {
+      result = r == REQ_BREAK ? REQ_BREAK : REQ_LABEL;
+      stage = PpStage::Leave;
+    }
+}
+
+}  // namespace
+
+int inp_plane_prompt(const std::int32_t* keywords, const std::int32_t* options, const char* prompt, double plane[4],
+                     D_POINT* first, int redraw_marker, int oriented, const D_POINT* box) {
+  PlaneAsk ask{};
+  ask.keys = oriented ? pp_joined({kModeV, kModeH, kModeTwo, kModeThree, kReverse, kReverse2}, keywords)
+                      : pp_joined({kModeV, kModeH, kModeTwo, kModeThree}, keywords);
+  ask.opts = pp_joined({kPpEnd}, options);
+  ask.prompt = prompt;
+  ask.plane = plane;
+  ask.first = first;
+  ask.redraw_marker = redraw_marker;
+  ask.oriented = oriented;
+  ask.box = box;
+  mac_block_counter(1);
+  g_pp = PlanePreview{};
+  g_pp.oriented = oriented;
+  g_pp.box = box;
+  if (inp_plane_mode < 1 || inp_plane_mode > 4) inp_plane_mode = 1;
+  while (ask.stage != PpStage::Leave) {
     const int mode = inp_plane_mode;
     g_pp.mode = mode;
     g_pp.reverse = inp_plane_reverse;
-    switch (stage) {
-      case PpStage::First: {
-        g_pp.points = 1;
-        g_pp.third_stage = 0;
-        std::string text;
-        if (mode <= 2) {
-          // The fields come from one shared buffer: the format is copied first.
-          const std::string format = txt_res_field(kTxtOnePoint, 0);
-          const std::string which = txt_res_field(kTxtOnePoint, mode);
-          char buf[260];
-          std::snprintf(buf, sizeof buf, format.c_str(), which.c_str());
-          text = buf;
-          if (prompt && *prompt) text += std::string(" ") + prompt;
-        } else {
-          text = pp_caller_after(kTxtFirst, prompt);
-        }
-        const std::int32_t mode_ids[5] = {0, kModeV, kModeH, kModeTwo, kModeThree};
-        if (point_prompt_seams.menu_check) point_prompt_seams.menu_check(mode_ids[mode], 1);
-        const int r = inp_get_point(0, 1, keys.data(), opts.data(), text.c_str(),
-                                    oriented || box ? &inp_plane_draw_preview : nullptr);
-        if (point_prompt_seams.menu_check) point_prompt_seams.menu_check(mode_ids[mode], 0);
-        if (r == REQ_LABEL || r == REQ_EMPTY) {
-          pts[0] = pp_answer_point();
-          g_pp.p[0] = pts[0];
-          if (mode <= 2) {
-            if (plane_from_points_by_mode(mode, &pts[0], plane)) {
-              result = REQ_LABEL;
-              stage = PpStage::Finish;
-            } else {
-              refuse(kMsgNoPlane, PpStage::First);
-            }
-          } else {
-            stage = PpStage::Second;
-          }
-        } else if (r == REQ_KEYWORD) {
-          const std::int32_t id = inp_answer.chosen_id;
-          if (id == kModeV || id == kModeH || id == kModeTwo || id == kModeThree) {
-            inp_plane_mode = static_cast<std::int16_t>(id == kModeV ? 1 : id == kModeH ? 2 : id == kModeTwo ? 3 : 4);
-          } else if (oriented && (id == kReverse || id == kReverse2)) {
-            inp_plane_reverse = inp_plane_reverse ? 0 : 1;
-          } else {
-            result = REQ_KEYWORD;
-            stage = PpStage::Leave;
-          }
-        } else {
-          result = r;
-          stage = PpStage::Leave;
-        }
-        break;
-      }
-      case PpStage::Second: {
-        g_pp.third_stage = 0;
-        view_slot_set(0, &pts[0]);
-        const std::string text = pp_caller_after(kTxtSecond, prompt);
-        const int r = inp_get_point(0, 0, back_list, nullptr, text.c_str(), &inp_plane_draw_points);
-        if (r == REQ_KEYWORD) {
-          stage = PpStage::First;
-        } else if (r == REQ_LABEL) {
-          pts[1] = pp_answer_point();
-          bool refused = pp_same(pts[0], pts[1]);
-          if (!refused && mode == 3) {
-            // Their images in the work plane must differ too.
-            D_POINT n;
-            inp_work_plane_normal(&n);
-            vec3_normalize(&n);
-            D_POINT d = {pts[1].x - pts[0].x, pts[1].y - pts[0].y, pts[1].z - pts[0].z};
-            const double along = vec3_dot(&d, &n);
-            d = {d.x - along * n.x, d.y - along * n.y, d.z - along * n.z};
-            refused = std::sqrt(vec3_dot(&d, &d)) <= geo_tolerance;
-          }
-          if (refused) {
-            refuse(kMsgSameSecond, PpStage::Second);
-          } else if (mode == 3) {
-            D_POINT n;
-            inp_work_plane_normal(&n);
-            pts[2] = {pts[1].x + n.x, pts[1].y + n.y, pts[1].z + n.z};
-            stage = PpStage::Plane;
-          } else {
-            stage = PpStage::Third;
-          }
-        } else {
-          result = r;
-          stage = PpStage::Leave;
-        }
-        break;
-      }
-      case PpStage::Third: {
-        view_slot_set(0, &pts[0]);
-        view_slot_set(1, &pts[1]);
-        g_pp.third_stage = 1;
-        inp_point_word = 1;
-        const std::string text = pp_caller_after(kTxtThird, prompt);
-        const int r = inp_get_point(0, 0, back_list, nullptr, text.c_str(), &inp_plane_draw_points);
-        inp_point_word = 0;
-        g_pp.third_stage = 0;
-        if (r == REQ_KEYWORD) {
-          stage = PpStage::Second;
-        } else if (r == REQ_LABEL) {
-          pts[2] = pp_answer_point();
-          if (pp_same(pts[2], pts[0]) || pp_same(pts[2], pts[1]))
-            refuse(kMsgSameThird, PpStage::Third);
-          else
-            stage = PpStage::Plane;
-        } else {
-          result = r;
-          stage = PpStage::Leave;
-        }
-        break;
-      }
-      case PpStage::Plane:
-        if (!pp_plane_of(pts[0], pts[1], pts[2], plane)) {
-          refuse(kMsgNoPlane, mode == 3 ? PpStage::Second : PpStage::Third);
-        } else {
-          g_pp.p[0] = pts[0], g_pp.p[1] = pts[1], g_pp.p[2] = pts[2];
-          std::memcpy(g_pp.plane, plane, sizeof g_pp.plane);
-          result = REQ_LABEL;
-          stage = oriented ? PpStage::Side : PpStage::Finish;
-        }
-        break;
-      case PpStage::Side: {
-        g_pp.points = mode == 4 ? 3 : 2;
-        view_slot_set(0, &pts[0]);
-        const std::string text = txt_load(kTxtSide);
-        const int r = inp_point_prompt_loop(REQ_F_NO_BLOCK, back_list, nullptr, text.c_str(), &pts[0],
-                                            &inp_plane_draw_preview);
-        g_pp.points = 1;
-        if (r == REQ_KEYWORD) {
-          stage = mode == 3 ? PpStage::Second : PpStage::Third;
-        } else if (r == REQ_LABEL) {
-          const D_POINT a = pp_answer_point();
-          const D_POINT side = {pts[0].x + a.x, pts[0].y + a.y, pts[0].z + a.z};
-          const double dist = pp_signed_distance(plane, side);
-          if (std::fabs(dist) < geo_tolerance) {
-            refuse(kMsgSideInPlane, PpStage::Side);
-          } else {
-            if (dist < 0) pp_reverse_plane(plane);
-            result = REQ_LABEL;
-            stage = PpStage::Finish;
-          }
-        } else {
-          result = r;
-          stage = PpStage::Leave;
-        }
-        break;
-      }
-      case PpStage::Finish:
-        if (first) *first = pts[0];
-        if (redraw_marker) {
-          // The arrow marker of slot 1 drawn anew where the plane starts.
-          view_slot_set(1, &pts[0]);
-        }
-        result = REQ_LABEL;
-        if (!oriented) {
-          stage = PpStage::Leave;
-        } else if (mode <= 2) {
-          pp_reverse_plane(plane);
-          stage = PpStage::Leave;
-        } else {
-          stage = PpStage::Ask;
-        }
-        break;
-      case PpStage::Ask: {
-        const int n = mode == 4 ? 3 : 2;
-        for (int i = 0; i < n; ++i) view_mark_segment_all(-1, &pts[i], &pts[(i + 1) % n], kPpColour);
-        if (g_pp.ten_pixels <= 0) pp_measure_ten_pixels();
-        const int styles[3] = {6, 5, 4};
-        for (int i = 0; i < n; ++i) pp_normal_tick(pts[i], plane, g_pp.ten_pixels, styles[i]);
-        std::string text;
-        for (const char* c = txt_load(kReverseAsk); *c; ++c)
-          if (*c != '&') text += *c;
-        text += "?";
-        const int r = req_ask(ask_list, nullptr, text.c_str(), REQ_F_KEYWORD);
-        const std::int32_t id = r == REQ_KEYWORD ? inp_answer.chosen_id : 0;
-        if (r == REQ_DONE || r == REQ_LABEL || id == kReverseAsk) {
-          pp_reverse_plane(plane);
-          result = REQ_LABEL;
-          stage = PpStage::Leave;
-        } else if (id == kPpBack) {
-          stage = PpStage::Side;
-        } else {
-          result = r == REQ_BREAK ? REQ_BREAK : REQ_LABEL;
-          stage = PpStage::Leave;
-        }
-        break;
-      }
-      case PpStage::Leave:
-        break;
+    switch (ask.stage) {
+      case PpStage::First: ask.stage_first(mode); break;
+      case PpStage::Second: ask.stage_second(mode); break;
+      case PpStage::Third: ask.stage_third(); break;
+      case PpStage::Plane: ask.stage_plane(mode); break;
+      case PpStage::Side: ask.stage_side(mode); break;
+      case PpStage::Finish: ask.stage_finish(mode); break;
+      case PpStage::Ask: ask.stage_ask(mode); break;
+      case PpStage::Leave: break;
     }
   }
   mac_block_counter(0);
-  return result;
+  return ask.result;
 }
