@@ -229,6 +229,236 @@ int arc_preview(int x, int y) {
   return go_on;
 }
 
+namespace {
+
+// One arc dialogue: the three steps asked in turn, each a point, a value or
+// an object, with keywords that change what the step asks. Each part answers
+// whether to ask again or end with a result.
+class ArcRun {
+ public:
+  struct Step {
+    bool again;
+    int result;
+  };
+
+  ArcRun(DialogueScope& scope, ARC_CONS& c) : scope_(scope), c_(c), plane_at_step_(c.state[1]) {}
+
+  int run(int* circle, ARC_DATA* arc, int* mode) {
+    while (s_ < 3) {
+      const Step step = ask_step(circle, arc, mode);
+      if (!step.again) return step.result;
+    }
+    return 3;
+  }
+
+ private:
+  static constexpr Step kAgain{true, 0};
+  // ask_answer's answer when it showed a refusal (no request answers below 0).
+  static constexpr int kRefused = -1;
+  static Step end(int r) { return {false, r}; }
+
+  // A refused step: its reason shown, the step's last point back; the end
+  // when the user broke off.
+  static Step refused(const D_POINT& last) {
+    msg_show(geo_error ? geo_error : GEO_TXT_NO_INTERSECTION, nullptr, 0);
+    inp_set_last_point(&last);
+    return cmd_check_break() == 0 ? kAgain : end(0);
+  }
+  void next_step() {
+    scope_.close_block();
+    ++s_;
+    chosen_ = 0;
+    object_ = false;
+    plane_at_step_ = c_.state[1];
+  }
+
+  Step ask_step(int* circle, ARC_DATA* arc, int* mode);
+  int ask_answer(std::uint16_t kind, const StepLists& lists, const std::string& prompt, const D_POINT& step_last,
+                 D_POINT* input, Step* refusal);
+  Step build_step(const D_POINT& input, const D_POINT& step_last, int* circle, ARC_DATA* arc, int* mode);
+  Step keyword(int r, const D_POINT& step_last);
+  Step continue_from_last(std::int32_t id, const D_POINT& step_last);
+
+  DialogueScope& scope_;
+  ARC_CONS& c_;
+  std::vector<std::int32_t> disabled_;
+  int s_ = 0;
+  std::uint16_t chosen_ = 0;
+  bool object_ = false;
+  std::int16_t plane_at_step_;
+};
+
+ArcRun::Step ArcRun::ask_step(int* circle, ARC_DATA* arc, int* mode) {
+  scope_.open_block();
+  if (s_ == 2) disable_by_objects(c_, &disabled_);
+  const StepLists lists = step_lists(c_, s_, object_, disabled_);
+  const std::uint16_t kind = chosen_ ? chosen_ : kind_of_key(std::abs(lists.options.front()));
+  c_.state[1] = plane_at_step_;
+  cstep_set_kind(s_, static_cast<std::uint16_t>(kind | (object_ ? ARC_IN_OBJECT : 0)));
+  c_.value_kind = kind == ARC_IN_RADIUS  ? 2
+                  : kind == ARC_IN_CHORD ? 3
+                  : kind == ARC_IN_ANGLE ? ((c_.state[5] & ARC_IN_CENTRE) ? 4 : 5)
+                                         : 0;
+  std::string prompt = txt_load(prompt_of_kind(kind));
+  if (object_) prompt += txt_load(ARC_TXT_ON_OBJECT);
+  const D_POINT step_last = inp_point_state.last_point;
+  D_POINT input = step_last;
+  Step refusal = kAgain;
+  int r = ask_answer(kind, lists, prompt, step_last, &input, &refusal);
+  if (r == kRefused) return refusal;
+  if (r == REQ_EMPTY) {
+    // Nothing picked: the step holds the last point, not an object.
+    if (object_) {
+      cstep_set_kind(s_, kind);
+      c_.steps[s_].kind = 1;
+      std::memset(c_.steps[s_].constraint, 0, sizeof c_.steps[s_].constraint);
+    }
+    r = 3;
+  }
+  if (r == 3) return build_step(input, step_last, circle, arc, mode);
+  if (r != REQ_KEYWORD) return end(r);
+  return keyword(r, step_last);
+}
+
+// The step's answer: a value (or a point that measures it), a point on a
+// picked object, or a point.
+int ArcRun::ask_answer(std::uint16_t kind, const StepLists& lists, const std::string& prompt, const D_POINT& step_last,
+                       D_POINT* input, Step* refusal) {
+  ReqPointFn band = s_ ? &arc_preview : nullptr;
+  int r;
+  if (kind & ARC_IN_VALUE) {
+    double value = c_.value;
+    D_POINT pointed{};
+    r = req_get_point_ex(kind == ARC_IN_ANGLE, lists.keys.data(), lists.options.data(), prompt.c_str(), RPX_NO_BLOCK,
+                         nullptr, &arc_preview, &pointed, &value);
+    if (r == REQ_POINT) {
+      geo_error = 0;
+      if (!measured_value(&pointed, &value)) {
+        *refusal = refused(step_last);
+        return kRefused;
+      }
+      r = 3;
+    }
+    if (r == 3) c_.value = value;
+  } else if (object_) {
+    LINE_STAGE picked{};
+    r = pick_element(prompt.c_str(), lists.keys.data(), lists.options.data(), band,
+                     {OT_POINT, OT_LINE, OT_CIRCLE, OT_ARC}, &picked);
+    if (r == 0 && geo_error) {
+      *refusal = refused(step_last);
+      return kRefused;
+    }
+    if (r == 3) {
+      c_.steps[s_].kind = picked.kind;
+      std::memcpy(c_.steps[s_].constraint, picked.constraint, sizeof picked.constraint);
+      *input = picked.point;
+      inp_set_last_point(input);
+    }
+  } else {
+    c_.steps[s_].kind = 1;
+    r = inp_get_point(1, 1, lists.keys.data(), lists.options.data(), prompt.c_str(), band);
+    if (r == 3) *input = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+  }
+  return r;
+}
+
+// The step answered: the arc built so far must stand; after the third step
+// it is the answer.
+ArcRun::Step ArcRun::build_step(const D_POINT& input, const D_POINT& step_last, int* circle, ARC_DATA* arc,
+                                int* mode) {
+  D_POINT normal;
+  inp_work_plane_normal(&normal);
+  c_.work_normal = normal;
+  int result = ARC_RESULT_NONE;
+  ARC_DATA built{};
+  int ok = arc_build_final(&input, &normal, &result, &built);
+  if (ok && s_ == 2 && result < ARC_RESULT_CIRCLE) {
+    geo_error = c_.state[1] == ARC_PLANE_NONE ? int{ARC_ERR_NO_PLANE} : int{GEO_TXT_POINTS_COINCIDE};
+    ok = 0;
+  }
+  if (ok && s_ == 2) ok = line_check_intersections(4, &built, c_.steps, 3);
+  if (!ok) return refused(step_last);
+  if (s_ == 2) {
+    *arc = built;
+    *mode = result;
+    *circle = c_.state[7] || std::fabs(built.sweep) >= GEO_TWO_PI - geo_angle_tolerance;
+    next_step();
+    return end(3);
+  }
+  next_step();
+  return kAgain;
+}
+
+ArcRun::Step ArcRun::keyword(int r, const D_POINT& step_last) {
+  const std::int32_t id = inp_answer.chosen_id;
+  if (id == ARC_KEY_CIRCLE_ON || id == ARC_KEY_CIRCLE_OFF) {
+    c_.state[7] = id == ARC_KEY_CIRCLE_ON;
+    return kAgain;
+  }
+  if (id == ARC_KEY_OBJECT) {
+    object_ = true;
+    return kAgain;
+  }
+  if (id == ARC_KEY_CLOCKWISE || id == ARC_KEY_COUNTER || id == ARC_KEY_COUNTER2) {
+    arc_clockwise = id == ARC_KEY_CLOCKWISE;
+    return kAgain;
+  }
+  if (id == ARC_KEY_CONTINUE || id == ARC_KEY_PICK_CONTINUE) return continue_from_last(id, step_last);
+  const std::uint16_t k = kind_of_key(id);
+  if (!k) return end(r);
+  if ((k & ARC_IN_VALUE) || (k == ARC_IN_CENTRE && s_ == 2)) {
+    if (plane_at_step_ == ARC_PLANE_NONE) {
+      geo_error = ARC_ERR_NO_PLANE;
+      return refused(step_last);
+    }
+  }
+  // A kind chosen anew is asked as a point; the object keyword follows it.
+  object_ = false;
+  if (k == ARC_IN_TANGENT) inp_set_last_point(&c_.steps[0].point);
+  chosen_ = k;
+  return kAgain;
+}
+
+// The arc goes on from the last segment drawn (or a picked curve's end),
+// tangent to it: its first two steps are set and the third is asked.
+ArcRun::Step ArcRun::continue_from_last(std::int32_t id, const D_POINT& step_last) {
+  if (id == ARC_KEY_PICK_CONTINUE || last_segment_kind == 0) {
+    LINE_STAGE picked{};
+    const int rp =
+        pick_element(txt_load(ARC_TXT_PICK_CONTINUE), nullptr, nullptr, nullptr, {OT_LINE, OT_ARC}, &picked);
+    if (rp == 0 && geo_error) return refused(step_last);
+    if (rp != 3) return end(rp);
+    if (!curve_end_as_last_segment(picked.constraint, picked.kind, &picked.point)) {
+      geo_error = GEO_TXT_BAD_KIND;
+      return refused(step_last);
+    }
+  }
+  const D_POINT end_point = last_segment.end;
+  const D_POINT tip{end_point.x + last_segment.direction.x, end_point.y + last_segment.direction.y,
+                    end_point.z + last_segment.direction.z};
+  D_POINT normal;
+  inp_work_plane_normal(&normal);
+  c_.work_normal = normal;
+  int result = 0;
+  ARC_DATA unused{};
+  c_.state[1] = ARC_PLANE_NONE;
+  cstep_set_kind(0, ARC_IN_START);
+  c_.steps[0].kind = 1;
+  arc_build_final(&end_point, &normal, &result, &unused);
+  cstep_set_kind(1, ARC_IN_TANGENT);
+  c_.steps[1].kind = 1;
+  arc_build_final(&tip, &normal, &result, &unused);
+  inp_set_last_point(&end_point);
+  scope_.close_block();
+  s_ = 2;
+  chosen_ = 0;
+  object_ = false;
+  plane_at_step_ = c_.state[1];
+  return kAgain;
+}
+
+}  // namespace
+
 int arc_dialogue(int* circle, ARC_DATA* arc, int* mode) {
   DialogueScope scope;
   ARC_CONS own;
@@ -239,181 +469,6 @@ int arc_dialogue(int* circle, ARC_DATA* arc, int* mode) {
   *circle = 0;
   *mode = ARC_RESULT_NONE;
   inp_work_plane_normal(&c.work_normal);
-
-  std::vector<std::int32_t> disabled;
-  int s = 0;
-  std::uint16_t chosen = 0;
-  bool object = false;
-  std::int16_t plane_at_step = c.state[1];
-  // A refused step: its reason shown, the step's last point back. False
-  // when the user broke off.
-  auto refuse = [&](const D_POINT& last) {
-    msg_show(geo_error ? geo_error : GEO_TXT_NO_INTERSECTION, nullptr, 0);
-    inp_set_last_point(&last);
-    return cmd_check_break() == 0;
-  };
-  auto next_step = [&] {
-    scope.close_block();
-    ++s;
-    chosen = 0;
-    object = false;
-    plane_at_step = c.state[1];
-  };
-
-  while (s < 3) {
-    scope.open_block();
-    if (s == 2) disable_by_objects(c, &disabled);
-    const StepLists lists = step_lists(c, s, object, disabled);
-    const std::uint16_t kind = chosen ? chosen : kind_of_key(std::abs(lists.options.front()));
-    c.state[1] = plane_at_step;
-    cstep_set_kind(s, static_cast<std::uint16_t>(kind | (object ? ARC_IN_OBJECT : 0)));
-    c.value_kind = kind == ARC_IN_RADIUS  ? 2
-                   : kind == ARC_IN_CHORD ? 3
-                   : kind == ARC_IN_ANGLE ? ((c.state[5] & ARC_IN_CENTRE) ? 4 : 5)
-                                          : 0;
-    std::string prompt = txt_load(prompt_of_kind(kind));
-    if (object) prompt += txt_load(ARC_TXT_ON_OBJECT);
-    const D_POINT step_last = inp_point_state.last_point;
-    ReqPointFn band = s ? &arc_preview : nullptr;
-
-    int r;
-    D_POINT input = step_last;
-    if (kind & ARC_IN_VALUE) {
-      double value = c.value;
-      D_POINT pointed{};
-      r = req_get_point_ex(kind == ARC_IN_ANGLE, lists.keys.data(), lists.options.data(), prompt.c_str(),
-                           RPX_NO_BLOCK, nullptr, &arc_preview, &pointed, &value);
-      if (r == REQ_POINT) {
-        geo_error = 0;
-        if (!measured_value(&pointed, &value)) {
-          if (!refuse(step_last)) return 0;
-          continue;
-        }
-        r = 3;
-      }
-      if (r == 3) c.value = value;
-    } else if (object) {
-      LINE_STAGE picked{};
-      r = pick_element(prompt.c_str(), lists.keys.data(), lists.options.data(), band,
-                       {OT_POINT, OT_LINE, OT_CIRCLE, OT_ARC}, &picked);
-      if (r == 0 && geo_error) {
-        if (!refuse(step_last)) return 0;
-        continue;
-      }
-      if (r == 3) {
-        c.steps[s].kind = picked.kind;
-        std::memcpy(c.steps[s].constraint, picked.constraint, sizeof picked.constraint);
-        input = picked.point;
-        inp_set_last_point(&input);
-      }
-    } else {
-      c.steps[s].kind = 1;
-      r = inp_get_point(1, 1, lists.keys.data(), lists.options.data(), prompt.c_str(), band);
-      if (r == 3) input = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
-    }
-    if (r == REQ_EMPTY) {
-      // Nothing picked: the step holds the last point, not an object.
-      if (object) {
-        cstep_set_kind(s, kind);
-        c.steps[s].kind = 1;
-        std::memset(c.steps[s].constraint, 0, sizeof c.steps[s].constraint);
-      }
-      r = 3;
-    }
-
-    if (r == 3) {
-      D_POINT normal;
-      inp_work_plane_normal(&normal);
-      c.work_normal = normal;
-      int result = ARC_RESULT_NONE;
-      ARC_DATA built{};
-      int ok = arc_build_final(&input, &normal, &result, &built);
-      if (ok && s == 2 && result < ARC_RESULT_CIRCLE) {
-        geo_error = c.state[1] == ARC_PLANE_NONE ? int{ARC_ERR_NO_PLANE} : int{GEO_TXT_POINTS_COINCIDE};
-        ok = 0;
-      }
-      if (ok && s == 2) ok = line_check_intersections(4, &built, c.steps, 3);
-      if (!ok) {
-        if (!refuse(step_last)) return 0;
-        continue;
-      }
-      if (s == 2) {
-        *arc = built;
-        *mode = result;
-        *circle = c.state[7] || std::fabs(built.sweep) >= GEO_TWO_PI - geo_angle_tolerance;
-        next_step();
-        return 3;
-      }
-      next_step();
-      continue;
-    }
-    if (r != REQ_KEYWORD) return r;
-
-    const std::int32_t id = inp_answer.chosen_id;
-    if (id == ARC_KEY_CIRCLE_ON || id == ARC_KEY_CIRCLE_OFF) {
-      c.state[7] = id == ARC_KEY_CIRCLE_ON;
-      continue;
-    }
-    if (id == ARC_KEY_OBJECT) {
-      object = true;
-      continue;
-    }
-    if (id == ARC_KEY_CLOCKWISE || id == ARC_KEY_COUNTER || id == ARC_KEY_COUNTER2) {
-      arc_clockwise = id == ARC_KEY_CLOCKWISE;
-      continue;
-    }
-    if (id == ARC_KEY_CONTINUE || id == ARC_KEY_PICK_CONTINUE) {
-      if (id == ARC_KEY_PICK_CONTINUE || last_segment_kind == 0) {
-        LINE_STAGE picked{};
-        const int rp = pick_element(txt_load(ARC_TXT_PICK_CONTINUE), nullptr, nullptr, nullptr,
-                                    {OT_LINE, OT_ARC}, &picked);
-        if (rp == 0 && geo_error) {
-          if (!refuse(step_last)) return 0;
-          continue;
-        }
-        if (rp != 3) return rp;
-        if (!curve_end_as_last_segment(picked.constraint, picked.kind, &picked.point)) {
-          geo_error = GEO_TXT_BAD_KIND;
-          if (!refuse(step_last)) return 0;
-          continue;
-        }
-      }
-      const D_POINT end = last_segment.end;
-      const D_POINT tip{end.x + last_segment.direction.x, end.y + last_segment.direction.y,
-                        end.z + last_segment.direction.z};
-      D_POINT normal;
-      inp_work_plane_normal(&normal);
-      c.work_normal = normal;
-      int result = 0;
-      ARC_DATA unused{};
-      c.state[1] = ARC_PLANE_NONE;
-      cstep_set_kind(0, ARC_IN_START);
-      c.steps[0].kind = 1;
-      arc_build_final(&end, &normal, &result, &unused);
-      cstep_set_kind(1, ARC_IN_TANGENT);
-      c.steps[1].kind = 1;
-      arc_build_final(&tip, &normal, &result, &unused);
-      inp_set_last_point(&end);
-      scope.close_block();
-      s = 2;
-      chosen = 0;
-      object = false;
-      plane_at_step = c.state[1];
-      continue;
-    }
-    const std::uint16_t k = kind_of_key(id);
-    if (!k) return r;
-    if ((k & ARC_IN_VALUE) || (k == ARC_IN_CENTRE && s == 2)) {
-      if (plane_at_step == ARC_PLANE_NONE) {
-        geo_error = ARC_ERR_NO_PLANE;
-        if (!refuse(step_last)) return 0;
-        continue;
-      }
-    }
-    // A kind chosen anew is asked as a point; the object keyword follows it.
-    object = false;
-    if (k == ARC_IN_TANGENT) inp_set_last_point(&c.steps[0].point);
-    chosen = k;
-  }
-  return 3;
+  ArcRun run(scope, c);
+  return run.run(circle, arc, mode);
 }
