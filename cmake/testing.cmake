@@ -39,3 +39,13 @@ function(ordel_test_path target name path)
   target_compile_definitions(${target} PRIVATE
     ${name}="$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>${_sep}")
 endfunction()
+
+# ordel_test_comma_locale(target): the test program checks numbers under the
+# decimal-comma locale the platform builds (ORDEL_TEST_LOCPATH) where the
+# machine has none.
+function(ordel_test_comma_locale target)
+  ordel_test_path(${target} ORDEL_TEST_LOCPATH ${CMAKE_BINARY_DIR}/locale)
+  if(TARGET platform_test_locale)
+    add_dependencies(${target} platform_test_locale)
+  endif()
+endfunction()

@@ -179,35 +179,26 @@ int engine_short_texts(DB_PARAM_BLOCK* b) {
 }
 
 // Stand-ins whose answer has the right counts but numbers an item outside
-// the list, or one item twice.
-int engine_number_beyond(DB_PARAM_BLOCK* b) {
+// the list, or one item twice: the numbers of its two number items and its
+// text item.
+template <int First, int Second, int Text>
+int engine_numbered(DB_PARAM_BLOCK* b) {
   DbAnswer a(1021);
-  a.num(1, 5, 4);
-  a.num(3, 6, 4);
-  a.text(1, "t", 255, 5);
+  a.num(First, 5, 4);
+  a.num(Second, 6, 4);
+  a.text(Text, "t", 255, 5);
   return a.commit(b) - 1;
 }
-int engine_number_twice(DB_PARAM_BLOCK* b) {
-  DbAnswer a(1021);
-  a.num(2, 5, 4);
-  a.num(2, 6, 4);
-  a.text(1, "t", 255, 5);
-  return a.commit(b) - 1;
-}
-int engine_text_beyond(DB_PARAM_BLOCK* b) {
-  DbAnswer a(1021);
-  a.num(1, 5, 4);
-  a.num(2, 6, 4);
-  a.text(0, "t", 255, 5);
-  return a.commit(b) - 1;
-}
+constexpr auto engine_number_beyond = &engine_numbered<1, 3, 1>;
+constexpr auto engine_number_twice = &engine_numbered<2, 2, 1>;
+constexpr auto engine_text_beyond = &engine_numbered<1, 2, 0>;
 
 TEST_F(CatalogueTest, EngineCallerChecksTheAnswersCounts) {
   struct Case {
     DbBlockFn slot;
     int result;
-  } cases[] = {{&engine_short_numbers, -21}, {&engine_short_texts, -22}, {&engine_number_beyond, -21},
-               {&engine_number_twice, -21},  {&engine_text_beyond, -22},  {nullptr, -1}};
+  } cases[] = {{&engine_short_numbers, -21}, {&engine_short_texts, -22}, {engine_number_beyond, -21},
+               {engine_number_twice, -21},  {engine_text_beyond, -22},  {nullptr, -1}};
   for (const Case& c : cases) {
     OBdbFunc.pEngine = c.slot;
     std::vector<double> numbers{1, 2};

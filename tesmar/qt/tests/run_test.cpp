@@ -88,6 +88,23 @@ class RunOnFrame : public tesmar_test::QtFixture, public ::testing::WithParamInt
     frame().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
   }
+  // A project of two files and a module-set row (m3 of s.mdb), described in p.vtp.
+  struct Project {
+    std::string m1, m2, m3, vtp;
+  };
+  Project three_module_project() {
+    const std::string ext = lang().extension;
+    Project p;
+    p.m1 = file("m1" + ext, lang().project[0]);
+    p.m2 = file("m2" + ext, lang().project[1]);
+    const std::string third = file("third" + ext, lang().project[2]);
+    const std::string set = path("s.mdb");
+    EXPECT_EQ(tesmar::CreateScriptDatabase(set), 1);
+    EXPECT_EQ(tesmar::AddModuleFromFile(set, "m3", third, "Third", ""), 1);
+    p.m3 = set + ";m3";
+    p.vtp = file("p.vtp", tesmar_test::description(p.m1, {p.m1, p.m2, p.m3}, lang().name));
+    return p;
+  }
   void TearDown() override {
     variables_probe() = nullptr;
     if (RunControl* c = control()) {
@@ -317,15 +334,8 @@ TEST_P(RunOnFrame, AProjectStopsAndFailsInTheModulesThatHoldTheLines) {
   ASSERT_TRUE(run_ends());
   frame().run_command(kCmdClose);
 
-  const std::string ext = lang().extension;
-  const std::string m1 = file("m1" + ext, lang().project[0]);
-  const std::string m2 = file("m2" + ext, lang().project[1]);
-  const std::string third = file("third" + ext, lang().project[2]);
-  const std::string set = path("s.mdb");
-  ASSERT_EQ(tesmar::CreateScriptDatabase(set), 1);
-  ASSERT_EQ(tesmar::AddModuleFromFile(set, "m3", third, "Third", ""), 1);
-  const std::string m3 = set + ";m3";
-  const std::string vtp = file("p.vtp", tesmar_test::description(m1, {m1, m2, m3}, lang().name));
+  const Project project = three_module_project();
+  const std::string &m1 = project.m1, &m2 = project.m2, &m3 = project.m3, &vtp = project.vtp;
   ASSERT_TRUE(frame().talk_man().Open(2, vtp));
   ASSERT_EQ(frame().talk_man().OpenModule(m2), 1);
   tesmar::ScriptDocument* second = frame().active_document();
@@ -400,14 +410,8 @@ TEST_P(RunOnFrame, ARunHoldsItsTextsReadOnlyAndGivesThemBack) {
   EXPECT_TRUE(frame().run_command(kCmdStopRun));
   ASSERT_TRUE(run_ends());
 
-  const std::string m1 = file("m1" + ext, lang().project[0]);
-  const std::string m2 = file("m2" + ext, lang().project[1]);
-  const std::string third = file("third" + ext, lang().project[2]);
-  const std::string set = path("s.mdb");
-  ASSERT_EQ(tesmar::CreateScriptDatabase(set), 1);
-  ASSERT_EQ(tesmar::AddModuleFromFile(set, "m3", third, "Third", ""), 1);
-  const std::string m3 = set + ";m3";
-  const std::string vtp = file("p.vtp", tesmar_test::description(m1, {m1, m2, m3}, lang().name));
+  const Project project = three_module_project();
+  const std::string &m1 = project.m1, &m2 = project.m2, &m3 = project.m3, &vtp = project.vtp;
   ASSERT_TRUE(manager.Open(2, vtp));
   ASSERT_EQ(manager.OpenModule(m2), 1);
   breakpoint_at(1);
