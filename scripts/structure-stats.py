@@ -97,20 +97,25 @@ EXTERN = re.compile(r"^\s*extern\s+(?!\"C\")([^;{]*);", re.M)
 
 
 def extern_variables(text):
-    count = 0
+    """(state variables, seams tables) declared extern in the text; one declaration may name several."""
+    state = seams = 0
     for m in EXTERN.finditer(strip(text)):
         decl = m.group(1)
         if "(" in decl and "(*" not in decl and "(&" not in decl:
             continue  # a function
-        count += 1
-    return count
+        names = 1 if "(" in decl else 1 + decl.count(",")
+        if re.search(r"seams\b", decl.split()[0], re.I):
+            seams += names
+        else:
+            state += names
+    return state, seams
 
 
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     listing = "--list" in sys.argv
     root = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    long100, long150, externs, long_list = Counter(), Counter(), Counter(), []
+    long100, long150, externs, seams, long_list = Counter(), Counter(), Counter(), Counter(), []
     for dirpath, dirnames, files in os.walk(root):
         dirnames[:] = [d for d in dirnames if d not in SKIP and not d.startswith(".")]
         for f in files:
@@ -128,12 +133,15 @@ def main():
                 if length > 150:
                     long150[top] += 1
             if f.endswith((".h", ".hpp")):
-                externs[top] += extern_variables(text)
-    folders = sorted(set(long100) | set(externs))
-    print(f"{'folder':<14}{'>100 lines':>11}{'>150 lines':>11}{'extern vars in headers':>24}")
+                state, tables = extern_variables(text)
+                externs[top] += state
+                seams[top] += tables
+    folders = sorted(set(long100) | set(externs) | set(seams))
+    print(f"{'folder':<14}{'>100 lines':>11}{'>150 lines':>11}{'extern vars in headers':>24}{'seams tables':>14}")
     for d in folders:
-        print(f"{d:<14}{long100[d]:>11}{long150[d]:>11}{externs[d]:>24}")
-    print(f"{'total':<14}{sum(long100.values()):>11}{sum(long150.values()):>11}{sum(externs.values()):>24}")
+        print(f"{d:<14}{long100[d]:>11}{long150[d]:>11}{externs[d]:>24}{seams[d]:>14}")
+    print(f"{'total':<14}{sum(long100.values()):>11}{sum(long150.values()):>11}"
+          f"{sum(externs.values()):>24}{sum(seams.values()):>14}")
     if listing:
         print()
         for length, where, name in sorted(long_list, reverse=True):
