@@ -30,12 +30,14 @@ constexpr const char* kSceneExt = ".j7";
 
 void copy_to(const char* from, char* to) { std::snprintf(to, 260, "%s", from ? from : ""); }
 
-bool name_has_dot(const char* path) {
+const char* file_name_part(const char* path) {
   const char* name = path;
   for (const char* p = path; *p; ++p)
     if (*p == '/' || *p == '\\') name = p + 1;
-  return std::strchr(name, '.') != nullptr;
+  return name;
 }
+
+bool name_has_dot(const char* path) { return std::strchr(file_name_part(path), '.') != nullptr; }
 
 // Asks with the warning box; the answer's index, or -1 when the box was not shown.
 int ask(int text, const char* second, const std::int32_t* answers) {
@@ -75,7 +77,9 @@ int scene_ask_save() {
   }
   char path[260];
   copy_to(scene_info_current ? scene_info_path(scene_info_current) : "", path);
-  if (!path[0]) copy_to(txt_load(kUnnamed), path);
+  // A scene never saved may hold its folder alone: the unnamed name goes in it.
+  if (!*file_name_part(path) && std::strlen(path) + std::strlen(txt_load(kUnnamed)) < sizeof path)
+    std::strcat(path, txt_load(kUnnamed));
   if (!ask_path(path)) return 0;
   if (!name_has_dot(path) && std::strlen(path) + std::strlen(kSceneExt) < sizeof path)
     std::strcat(path, kSceneExt);

@@ -12,6 +12,7 @@
 #include "commands/modelling/modelling.h"
 #include "commands/open_command.h"
 #include "commands/recent_commands.h"
+#include "commands/save_update.h"
 #include "commands/select_command.h"
 #include "commands/setvar_command.h"
 #include "commands/solid/boolean.h"
@@ -61,6 +62,7 @@ void commands_set_handlers() {
 
 void commands_layer_init() {
   frame_seams.commands.set_core_handlers = &commands_set_handlers;
+  frame_seams.commands.scene_close_confirm = &scene_ask_save;
   modeless_seams_install();
   undo_commands_layer_init();
   views_layer_init();

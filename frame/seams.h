@@ -15,8 +15,8 @@ using MenuStateHookFn = int (*)(int query, std::int32_t menu_id, std::uint16_t* 
                                 std::intptr_t b);
 using MenuRoutineFn = void (*)(std::uint32_t menu_id);
 
-// The command loop and the macro interpreter; macro/layer.cpp fills the
-// first four.
+// The command loop and the macro interpreter; macro/layer.cpp fills run,
+// queue_line, offer_finish_macro and input_ended.
 struct COMMAND_LOOP_SEAMS {
   // Runs the loop; returns when its input ends or the frame closes. Empty: as
   // if the input had ended.
@@ -40,9 +40,13 @@ struct COMMAND_LOOP_SEAMS {
   // open between insertions (app_record->macro_library), at shutdown; the
   // command fills it when it is built. Empty: nothing.
   void (*macro_library_close)();
+  // 1 when nothing more can come to the command loop: a scripted run whose
+  // input and answer-script steps are all used. Empty: 0, a user is there.
+  int (*input_ended)();
 };
 
-// The command layer; commands/service.cpp fills set_core_handlers.
+// The command layer; commands/service.cpp fills set_core_handlers and
+// scene_close_confirm.
 struct COMMANDS_SEAMS {
   // Sets the handlers of the core's commands that later layers serve, in the
   // command registry when work starts (its command index exists by then).
@@ -50,6 +54,10 @@ struct COMMANDS_SEAMS {
   void (*set_core_handlers)();
   // The recent-file and history commands; 1 when they took the id. Empty: 0.
   int (*recent_history)(std::int32_t id);
+  // The Scene window's close question: 1 when it may close (the scene was
+  // saved, had nothing to lose, or its changes were dropped), 0 when the user
+  // kept it. Empty: 1.
+  int (*scene_close_confirm)();
 };
 
 // The menu-command tables: the items behind menu ids, filled by their own code.

@@ -197,6 +197,7 @@ void mac_layer_init() {
   cmd_neighbours.wait_stop = [] { progress_wait_stop(0); };
   frame_seams.command_loop.queue_line = &mac_exec_line_queue;
   frame_seams.command_loop.offer_finish_macro = &autofinish_arm;
+  frame_seams.command_loop.input_ended = &read_line_input_ended;
   read_line = &read_line_headless;
   frame_seams.menuid.loop_at_prompt = &read_line_at_prompt;
   frame_seams.menuid.timing_command = &mac_builtin_timing_command;

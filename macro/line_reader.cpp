@@ -78,6 +78,20 @@ bool read_input_line(std::string& out, int timeout_ms, bool* timed_out) {
   }
 }
 
+// Whether the input is at its end with nothing left in it, looked at without
+// waiting: a terminal or a pipe whose writer is still there is not.
+bool input_at_end() {
+  while (!g_input.ended && g_input.buffer.empty()) {
+    pollfd p{g_input.fd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = read(g_input.fd, chunk, sizeof chunk);
+    if (n <= 0) g_input.ended = true;
+    else g_input.buffer.append(chunk, static_cast<std::size_t>(n));
+  }
+  return g_input.ended && g_input.buffer.empty();
+}
+
 // The pending command text of the interface record, when one waits: 3 or 2,
 // -1 when it was a lone ';' at the command prompt (dropped), 0 when none waits.
 int take_pending(int mode) {
@@ -106,6 +120,14 @@ int take_typed(const std::string& text, int mode) {
 }  // namespace
 
 int read_line_at_prompt() { return g_top_waits > 0 ? 1 : 0; }
+
+int read_line_input_ended() {
+  // A user at the screen can always act again.
+  if (!plat::ui().scripted_user()) return 0;
+  plat::FrameStep step;
+  if (plat::ui().peek_frame_step(step)) return 0;
+  return input_at_end() ? 1 : 0;
+}
 
 void read_line_headless_input(int fd) {
   g_input.fd = fd;

@@ -36,6 +36,9 @@ int read_line_headless(const char* prompt, const std::int32_t* option_list, cons
                        const char* default_text, ReqLineFn line_callback, int mode);
 // 1 while the reader waits at the command prompt.
 int read_line_at_prompt();
+// 1 when a scripted run has nothing more to give: its answer script's frame
+// steps are used and its input is at its end (looked at without waiting).
+int read_line_input_ended();
 // The descriptor the headless reader reads (standard input by default); the
 // buffered input and the end-of-input mark start afresh.
 void read_line_headless_input(int fd);

@@ -112,6 +112,14 @@ TEST_F(SaveUpdateTest, ANeverSavedSceneOffersItsUnnamedNameAndGetsTheSceneExtens
   EXPECT_EQ(files(), (std::vector<std::string>{"plan.j7"}));
   EXPECT_EQ(std::string(scene_info_path(scene_info_current)), w_ + "plan.j7");
   EXPECT_EQ(scene_changed, 0);
+
+  // A new scene that holds its folder alone offers the unnamed name in it.
+  scene_info_set_path(scene_info_current, w_.c_str());
+  scene_changed = 1;
+  ui().push_button_choices({0});
+  EXPECT_EQ(cmd_save_update(), 0);
+  ASSERT_EQ(ui().file_choices().size(), 2u);
+  EXPECT_EQ(ui().file_choices()[1].initial, w_ + txt_load(5059));
 }
 
 TEST_F(SaveUpdateTest, SavingOverAFileKeepsThePreviousOneAsTheBackup) {

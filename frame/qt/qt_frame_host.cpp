@@ -111,6 +111,25 @@ class Watch final : public QObject {
   bool done_ = false;
 };
 
+// The Scene window's own close box closes the program the way the frame's
+// does, so the save question is asked once, by the main loop; only the main
+// loop's own request (closing set) lets it go.
+class SceneCloser final : public QObject {
+ public:
+  SceneCloser(QObject* parent, const bool* closing) : QObject(parent), closing_(closing) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close || *closing_) return false;
+    event->ignore();
+    plat::call_guarded("scene close", [] { frame_on_close(); });
+    return true;
+  }
+
+ private:
+  const bool* closing_;
+};
+
 // Keys of the frame: offered to the accelerators while no modal window runs.
 class KeyFilter final : public QObject {
  protected:
@@ -387,6 +406,8 @@ plat::WindowHandle QtFrameHost::create_scene_child() {
   }));
   // Its first size stands for the views' first layout.
   view->installEventFilter(new Watch(view, Watch::Scene, [] { frame_on_scene_layout(); }));
+  sub->installEventFilter(new SceneCloser(sub, &closing_scene_));
+  scene_sub_ = sub;
   sub->showMaximized();
   return sub;
 }
@@ -473,7 +494,10 @@ std::string QtFrameHost::child_title(plat::WindowHandle child) {
 bool QtFrameHost::request_close(plat::WindowHandle child) {
   QWidget* w = child_widget(child);
   if (!w) return true;
-  return w->close();
+  closing_scene_ = w == scene_sub_.data();
+  const bool closed = w->close();
+  closing_scene_ = false;
+  return closed;
 }
 
 void QtFrameHost::minimize_child(plat::WindowHandle child) {

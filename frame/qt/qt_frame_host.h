@@ -122,6 +122,8 @@ class QtFrameHost final : public FrameHost {
   QWidget* command_window_ = nullptr;
   plat::WindowHandle band_parent_ = nullptr;
   plat::WindowHandle scene_client_ = nullptr;
+  QPointer<QMdiSubWindow> scene_sub_;
+  bool closing_scene_ = false;  // the main loop's own close of the Scene window
   QPointer<QMdiSubWindow> last_active_;
   QTimer heartbeat_;
   int menu_changes_ = -1;

@@ -157,7 +157,13 @@ int frame_window_command(std::int32_t id) {
     case 1325: frame_host().activate_next_child(true); return 1;
     case 1326: {
       plat::WindowHandle active = frame_host().active_child();
-      return active ? (frame_host().request_close(active) ? 1 : 0) : 0;
+      if (!active) return 0;
+      // The Scene window goes only with the program, after the save question.
+      if (active == frame_state.scene_window) {
+        frame_on_close();
+        return 1;
+      }
+      return frame_host().request_close(active) ? 1 : 0;
     }
     default: break;
   }

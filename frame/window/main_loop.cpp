@@ -88,6 +88,12 @@ bool start_work() {
   return true;
 }
 
+bool scene_may_close() {
+  return !frame_seams.commands.scene_close_confirm || frame_seams.commands.scene_close_confirm() != 0;
+}
+
+bool input_ended() { return frame_seams.command_loop.input_ended && frame_seams.command_loop.input_ended() != 0; }
+
 // Phase 3: passes of the command loop until every window agrees to close and
 // no macro is left to run at the end.
 void run_commands() {
@@ -96,6 +102,9 @@ void run_commands() {
     if (frame_seams.command_loop.run) frame_seams.command_loop.run();
     frame_state.command_loop_flag = 0;
     if (!frame_close_children(0)) continue;
+    // The scene's unsaved changes are asked about before its window goes; a
+    // scripted run whose input is all used has nobody left to come back to.
+    if (frame_state.scene_window && !scene_may_close() && !input_ended()) continue;
     if (frame_state.scene_window && !frame_host().request_close(frame_state.scene_window)) continue;
     frame_state.scene_window = nullptr;
     const int finish_macro =

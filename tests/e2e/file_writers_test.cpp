@@ -95,6 +95,8 @@ TEST(FileWriters, NoWriterReplacesWhatLiesAtTheNameOrWritesThroughAPlantedTempor
       answers += filled(w.answers, work + name);
     }
     macro += "writestr \"done.txt\" n;\nquit;\n";
+    // A scene the row changed is asked about at the end: its changes are dropped.
+    answers += "button 1\n";
     std::ofstream(work + "t.mac") << macro;
     std::ofstream(work + "answers.txt") << answers;
 

@@ -43,6 +43,8 @@ class MainLoopTest : public frame_test::StoreTest {
   void TearDown() override {
     frame_seams.command_loop.run = nullptr;
     frame_seams.command_loop.offer_finish_macro = nullptr;
+    frame_seams.command_loop.input_ended = nullptr;
+    frame_seams.commands.scene_close_confirm = nullptr;
     app_hooks[HOOK_BEFORE_WORK] = nullptr;
     app_close_databases();
     dbb_unload_ado_library();
@@ -74,6 +76,29 @@ TEST_F(MainLoopTest, AChildThatRefusesKeepsTheCommandLoopRunning) {
   app_main_loop();
   EXPECT_EQ(g_passes, 3);
   EXPECT_EQ(frame_state.command_loop_flag, 0);
+}
+
+TEST_F(MainLoopTest, TheSceneKeptByItsSaveQuestionKeepsTheCommandLoopRunning) {
+  static int asked = 0;
+  asked = 0;
+  frame_seams.command_loop.run = [] { ++g_passes; };
+  // Kept twice, then let go.
+  frame_seams.commands.scene_close_confirm = [] { return ++asked == 3 ? 1 : 0; };
+  app_main_loop();
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(g_passes, 3);
+  EXPECT_FALSE(host().frame_exists());
+
+  // A scripted run whose input is used up has nobody to come back to: it ends.
+  ASSERT_TRUE(host().create_frame("J7W32", "Ordel"));
+  frame_state.scene_window = host().create_scene_child();
+  asked = g_passes = 0;
+  frame_seams.commands.scene_close_confirm = [] { return ++asked, 0; };
+  frame_seams.command_loop.input_ended = [] { return 1; };
+  app_main_loop();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(g_passes, 1);
+  EXPECT_FALSE(host().frame_exists());
 }
 
 TEST_F(MainLoopTest, TheFinishingMacroIsOfferedOnce) {
