@@ -4,10 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/app/app_record.h"
 #include "core/app/seams.h"
 #include "core/files/filetest.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
+#include "frame/window/frame_commands.h"
 #include "geom/model/o_slots.h"
 #include "geom/model/scene_state.h"
 #include "macro/cmdloop.h"
@@ -80,7 +82,13 @@ int scene_ask_save() {
   // A scene never saved may hold its folder alone: the unnamed name goes in it.
   if (!*file_name_part(path) && std::strlen(path) + std::strlen(txt_load(kUnnamed)) < sizeof path)
     std::strcat(path, txt_load(kUnnamed));
+  const std::string folder(path, static_cast<std::size_t>(file_name_part(path) - path));
   if (!ask_path(path)) return 0;
+  // A name without a folder lies in the folder offered, as save's names do.
+  if (file_name_part(path) == path && folder.size() + std::strlen(path) < sizeof path) {
+    const std::string whole = folder + path;
+    copy_to(whole.c_str(), path);
+  }
   if (!name_has_dot(path) && std::strlen(path) + std::strlen(kSceneExt) < sizeof path)
     std::strcat(path, kSceneExt);
   if (file_access_check(path, 0) == 0) {
@@ -90,7 +98,10 @@ int scene_ask_save() {
   // Without a routine nothing can be written: the changes stay.
   if (!scene_save_routine || !scene_save_routine(path, 0)) return 0;
   if (scene_info_current) scene_info_set_path(scene_info_current, path);
+  // The scene takes the name it was saved under, as save all gives it.
+  if (app_record) copy_to(path, app_record->scene_file);
   scene_changed = 0;
+  scene_window_set_title(nullptr);
   title_mark_modified(0);
   if (recent_files_push) recent_files_push(path, 0);
   if (recent_menu_rebuild) recent_menu_rebuild(0);

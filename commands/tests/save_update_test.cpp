@@ -113,13 +113,19 @@ TEST_F(SaveUpdateTest, ANeverSavedSceneOffersItsUnnamedNameAndGetsTheSceneExtens
   EXPECT_EQ(std::string(scene_info_path(scene_info_current)), w_ + "plan.j7");
   EXPECT_EQ(scene_changed, 0);
 
-  // A new scene that holds its folder alone offers the unnamed name in it.
+  EXPECT_EQ(std::string(app_record->scene_file), w_ + "plan.j7");  // save auto's name
+
+  // A new scene that holds its folder alone offers the unnamed name in it,
+  // and a bare name chosen lies in that folder.
   scene_info_set_path(scene_info_current, w_.c_str());
   scene_changed = 1;
   ui().push_button_choices({0});
-  EXPECT_EQ(cmd_save_update(), 0);
+  ui().push_file_choice("other", 1);
+  EXPECT_EQ(cmd_save_update(), 3);
   ASSERT_EQ(ui().file_choices().size(), 2u);
   EXPECT_EQ(ui().file_choices()[1].initial, w_ + txt_load(5059));
+  EXPECT_EQ(std::string(scene_info_path(scene_info_current)), w_ + "other.j7");
+  EXPECT_EQ(files(), (std::vector<std::string>{"other.j7", "plan.j7"}));
 }
 
 TEST_F(SaveUpdateTest, SavingOverAFileKeepsThePreviousOneAsTheBackup) {
