@@ -132,6 +132,14 @@ TEST_F(QtFrameTest, TheSceneChildIsMaximisedAndItsActivationMakesItsKindCurrent)
   EXPECT_EQ(panel_current_kind, kind_by_class_name("TextEditorMDI"));
   EXPECT_TRUE(host_->request_close(editor));
   EXPECT_EQ(host_->children().size(), 1u);
+
+  // The Scene's own close box closes the program the frame's way: the
+  // command loop's pass ends and the Scene stays until the main loop closes it.
+  frame_state.command_loop_flag = 1;
+  EXPECT_FALSE(sub->close());
+  EXPECT_EQ(frame_state.command_loop_flag, 0);
+  EXPECT_EQ(host_->children().size(), 1u);
+  EXPECT_TRUE(host_->request_close(scene));
 }
 
 // The screen maps' picture reaches the Scene window as an indexed image
