@@ -42,6 +42,8 @@ constexpr int kWorkVetoed = 5958;
 // The messages collected while they were only collected, not shown: those
 // before the main loop began.
 int g_suppressed = 0;
+// Whether the title line reached the journal as the frame came up.
+bool g_title_journalled = false;
 
 void show_suppressed_messages() {
   int count = 0;
@@ -63,7 +65,14 @@ void hand_frame_to_report_library() {
 // Phase 2; false when work does not start.
 bool start_work() {
   if (frame_seams.rendering.settings_select) frame_seams.rendering.settings_select();
-  msg_show(TXT_ID_BARE, app_record->title_line, 1);
+  {
+    // When the journal has had the title line since the frame came up, it is
+    // not written twice by showing it here.
+    const std::int32_t journal_on = jou_settings.on;
+    if (g_title_journalled) jou_settings.on = 0;
+    msg_show(TXT_ID_BARE, app_record->title_line, 1);
+    jou_settings.on = journal_on;
+  }
   if (!app_open_databases()) return false;
   show_suppressed_messages();
   if (frame_seams.matlib.add_group) {
@@ -145,7 +154,7 @@ int app_run() {
     if (app_open_workspace(app_program_path(), app_window_title()) &&
         (frame_state.scene_window = frame_host().create_scene_child()) != nullptr) {
       scene_window_set_title(nullptr);
-      jou_append(app_record->title_line, 1, 0);
+      g_title_journalled = jou_append(app_record->title_line, 1, 0) != 0;
       // What opening the user folder queued (the configuration loaded, or why not).
       msg_pending_control(MSG_PENDING_REPLAY, nullptr, 0);
       app_report_unfit_folders();
