@@ -29,6 +29,8 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 
+double sphere_last_radius = kSphereFirstRadius;
+
 namespace {
 
 constexpr std::int32_t kCircSphereCommand = 17, kCircCircleCommand = 31, kCircArcCommand = 32;
@@ -222,7 +224,7 @@ int cmd_sphere() {
       continue;
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kCircKwTable) {
-      radius = 0;
+      radius = sphere_last_radius;
       r = sphere_params_dialog(&radius, &n, &m, 1);
       if (r == 3) {
         mode[0] = static_cast<std::uint16_t>(n);
@@ -235,6 +237,7 @@ int cmd_sphere() {
 
   ENT_HEADER* body = sphere_make(radius, &centre, n, m);
   if (!body) return 0;
+  sphere_last_radius = radius;
   obj_set_modified(body);
   obj_add_to_scene(body);
   step.commit(body);

@@ -27,5 +27,10 @@ ENT_HEADER* sphere_make(double radius, const D_POINT* centre, int n, int m);
 // last point) and its circle in the work plane, in colour 240.
 int rband_sphere(int x, int y);
 
+// The radius the sphere table offers: the last one a sphere was made with,
+// kSphereFirstRadius before any.
+constexpr double kSphereFirstRadius = 100.0;
+extern double sphere_last_radius;
+
 // Gives the three words their handlers.
 void circle_commands_set_handlers();

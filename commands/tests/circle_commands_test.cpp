@@ -39,9 +39,11 @@ class CircleCommandsTest : public ModellingTest {
   void SetUp() override {
     ModellingTest::SetUp();
     saved_segments_ = sphere_segment_count;
+    sphere_last_radius = kSphereFirstRadius;
   }
   void TearDown() override {
     sphere_segment_count = saved_segments_;
+    sphere_last_radius = kSphereFirstRadius;
     ModellingTest::TearDown();
   }
   void fresh_scene() {
@@ -268,6 +270,19 @@ TEST_F(CircleCommandsTest, SphereRadiusRefusalsTheTableAndACancelThatKeepsTheLas
   EXPECT_EQ(params[0], 10);
   EXPECT_EQ(params[1], 8);
   EXPECT_EQ(params[2], 3);
+  // The table offers the radius of the last sphere (typed ones too), and the
+  // first radius before any: accepted as shown, it is the new sphere's.
+  for (const auto& [typed, offered] : {std::pair<std::string, double>{"", kSphereFirstRadius}, {"sphere 0,0,0 25", 25}}) {
+    fresh_scene();
+    sphere_last_radius = kSphereFirstRadius;
+    if (!typed.empty()) type({typed});
+    plat::headless_ui().load_answer_script("dialog\npress 1\n");
+    type({"sphere 0,0,0 table"});
+    bodies = scene_of(OT_BREP);
+    ASSERT_FALSE(bodies.empty()) << typed;
+    sphere_params(bodies.back(), params);
+    EXPECT_EQ(params[0], offered) << typed;
+  }
   // Every way out after the centre became the last point: nothing made,
   // the last point as it was.
   struct WayOut {
