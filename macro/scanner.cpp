@@ -353,6 +353,24 @@ int value_item(bool word) {
   return r;
 }
 
+// A keyword given by an abbreviation alone yields to a variable of exactly
+// that name holding an object where the request takes objects: after
+// "#a box ...", "a" at a prompt whose keywords hold "all" is the box. A
+// keyword spelled whole still wins.
+bool object_variable_wins(std::int16_t start, std::int32_t keyword_id) {
+  if (!has(REQ_F_OBJECT)) return false;
+  const char* word = line() + start;
+  const int n = ident_length(word);
+  const KEYWORD_RECORD* k = keyword_find(keyword_id);
+  if (n <= 0 || n > MAC_NAME_MAX || !k || !k->keyword || std::strlen(k->keyword) <= static_cast<std::size_t>(n))
+    return false;
+  char name[MAC_NAME_MAX + 1];
+  std::memcpy(name, word, static_cast<std::size_t>(n));
+  name[n] = '\0';
+  MAC_VAR var{};
+  return mac_find_var_record(name, &var, nullptr) && var.value.tag == MAC_OBJECT;
+}
+
 // Items that begin with a letter or anything else the special characters leave.
 int other_item() {
   if (has(REQ_F_LABEL)) {
@@ -386,10 +404,15 @@ int other_item() {
       if (!takes_value) return say(13002);
     }
     if (has(REQ_F_KEYWORD)) {
+      const std::int16_t start = cmd_line.pc;
       std::int32_t id = cmd_scan_word(line(), &cmd_line.pc, keywords());
       if (id == CMD_NO_MATCH && inp_req.keyword_list) id = cmd_scan_word(line(), &cmd_line.pc, kDefaultKeywords);
-      if (id != CMD_NO_MATCH) return keyword_result(id);
-      if (!takes_value) return say(13121);
+      if (id != CMD_NO_MATCH && object_variable_wins(start, id)) {
+        cmd_line.pc = start;
+      } else {
+        if (id != CMD_NO_MATCH) return keyword_result(id);
+        if (!takes_value) return say(13121);
+      }
     }
   }
   const int n = ident_length(line() + cmd_line.pc);

@@ -89,6 +89,23 @@ TEST_F(ScannerTest, KeywordsWordsAndStringVariables) {
   EXPECT_STREQ(req_answer_text(), "text");
 }
 
+TEST_F(ScannerTest, AnObjectVariableNamedByAKeywordsAbbreviationIsTheObject) {
+  static const std::int32_t keywords[] = {17003, IDLIST_END};  // "all"
+  const std::int32_t object = 11;
+  ASSERT_TRUE(mac_store_value(mac_lookup_var("a", 0, 0), MAC_OBJECT, &object));
+  ASSERT_TRUE(mac_store_value(mac_lookup_var("all", 0, 0), MAC_OBJECT, &object));
+  mac_interp.pc = "al=2";
+  int form = 0;
+  ASSERT_TRUE(mac_eval(&form));
+  Feed feed{"a", "all", "al", "a"};
+  EXPECT_EQ(ask(REQ_F_KEYWORD | REQ_F_OBJECT, keywords), REQ_OBJECT);
+  // Spelled whole the keyword wins; a variable of another kind is no object.
+  EXPECT_EQ(ask(REQ_F_KEYWORD | REQ_F_OBJECT, keywords), REQ_KEYWORD);
+  EXPECT_EQ(ask(REQ_F_KEYWORD | REQ_F_OBJECT, keywords), REQ_KEYWORD);
+  // Where no object is taken the abbreviation stays the keyword's.
+  EXPECT_EQ(ask(REQ_F_KEYWORD | REQ_F_REAL, keywords), REQ_KEYWORD);
+}
+
 TEST_F(ScannerTest, GroupsAreSkippedAndStrayBracketsReported) {
   Feed feed{"[a \"]\" [b]] 5", "]", "[open", "7"};
   EXPECT_EQ(ask(REQ_F_REAL), REQ_REAL);
