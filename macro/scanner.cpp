@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/app/break_check.h"
 #include "core/containers/macstate.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/msg/ui_text.h"
 #include "core/text/numbers/numtext.h"
 #include "core/text/textutil.h"
 #include "frame/commands/cmdreg.h"
@@ -36,6 +38,7 @@ int (*req_coordinate_entry)(double point[3]) = nullptr;
 namespace {
 
 constexpr std::int32_t kDefaultKeywords[] = {KW_DONE, KW_CANCEL, IDLIST_END};
+constexpr int kCommandNotAnswer = 13306;
 
 bool g_coordinate_entry = false;
 
@@ -314,6 +317,18 @@ int value_item(bool word) {
     }
     if (word && has(REQ_F_KEYWORD)) {
       mac_set_error(MAC_ERR_NONE, nullptr);
+      // A command word where the prompt takes none (a macro's "quit;" after
+      // "select all"): the prompt that was waiting is named.
+      std::int16_t at_word = start;
+      if (inp_req.prompt[0] && cmd_scan_word(line(), &at_word, nullptr) != CMD_NO_MATCH) {
+        std::string prompt = inp_req.prompt;
+        while (!prompt.empty() && (prompt.back() == ':' || prompt.back() == ' ')) prompt.pop_back();
+        char text[MSG_TEXT_MAX + 1];
+        std::snprintf(text, sizeof text, txt_load(kCommandNotAnswer), prompt.c_str());
+        const std::string shown = std::string(text) + ": " + (line() + cmd_line.pc);
+        msg_show(TXT_ID_BARE, shown.c_str(), 0);
+        return REQ_RETRY;
+      }
       return say(13020);
     }
     mac_call_error_hook(nullptr);

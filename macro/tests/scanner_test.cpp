@@ -106,6 +106,13 @@ TEST_F(ScannerTest, AnObjectVariableNamedByAKeywordsAbbreviationIsTheObject) {
   EXPECT_EQ(ask(REQ_F_KEYWORD | REQ_F_REAL, keywords), REQ_KEYWORD);
 }
 
+TEST_F(ScannerTest, ACommandWordWhereOnlyKeywordsAndValuesGoNamesThePrompt) {
+  static const std::int32_t keywords[] = {17003, IDLIST_END};
+  Feed feed{"redraw;", "done"};
+  EXPECT_EQ(req_ask(keywords, nullptr, "Objects:", REQ_F_KEYWORD | REQ_F_OBJECT), REQ_DONE);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Команда не может отвечать на запрос «Objects»: redraw;"}));
+}
+
 TEST_F(ScannerTest, GroupsAreSkippedAndStrayBracketsReported) {
   Feed feed{"[a \"]\" [b]] 5", "]", "[open", "7"};
   EXPECT_EQ(ask(REQ_F_REAL), REQ_REAL);
