@@ -96,6 +96,15 @@ TEST_F(FrameCommandsTest, WindowCommandsByKind) {
                                                                      FrameHost::Arrange::tile_horizontally}));
 }
 
+TEST_F(FrameCommandsTest, ClosingTheActiveSceneClosesTheProgramTheFramesWay) {
+  // The command loop's pass ends; the Scene goes only after the save question.
+  frame_state.command_loop_flag = 1;
+  ASSERT_EQ(host().active_child(), frame_state.scene_window);
+  EXPECT_EQ(frame_window_command(1326), 1);
+  EXPECT_EQ(frame_state.command_loop_flag, 0);
+  EXPECT_EQ(host().child(frame_state.scene_window)->close_requests, 0);
+}
+
 TEST_F(FrameCommandsTest, EventsOfTheFrameWindow) {
   // A command with a notification other than menu or accelerator is left to the default.
   frame_state.menu_depth = 3;
