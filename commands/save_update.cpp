@@ -67,7 +67,7 @@ int scene_ask_save() {
   if (!scene_is_changed()) return 1;
   if (scene_objects.count == 0 && block_table.count == 0) return 1;
   const CMD_RECORD* save = cmd_find(kSaveCommand);
-  if (!save || !save->handler) return 1;
+  if (!save || !save->handler || save->handler == &cmd_nosuchfeature) return 1;
 
   static const std::int32_t kSaveAnswers[] = {kAnswerYes, kAnswerNo, kAnswerCancel, IDLIST_END};
   const int answer = ask(kSaveChanges, nullptr, kSaveAnswers);

@@ -15,6 +15,7 @@
 #include "core/app/app_record.h"
 #include "core/app/seams.h"
 #include "core/files/bfs.h"
+#include "frame/window/frame_commands.h"
 #include "geom/model/o_slots.h"
 #include "macro/cmdloop.h"
 #include "macro/tests/macro_scene_env.h"
@@ -81,6 +82,12 @@ TEST_F(SaveUpdateTest, NothingIsAskedUnlessChangesCouldBeLost) {
     EXPECT_EQ(cmd_save_update(), 3);
     EXPECT_EQ(boxes_.count(), 0u);
   }
+  // A save that only says it is not there has nothing to save with either.
+  macro_test::scene_line(0);
+  scene_changed = 1;
+  cmd_set_handler(19, &cmd_nosuchfeature);
+  EXPECT_EQ(cmd_save_update(), 3);
+  EXPECT_EQ(boxes_.count(), 0u);
 }
 
 TEST_F(SaveUpdateTest, NoDropsTheChangesAndASecondQuestionIsNotAsked) {
