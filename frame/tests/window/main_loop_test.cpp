@@ -93,7 +93,10 @@ TEST_F(MainLoopTest, TheSceneKeptByItsSaveQuestionKeepsTheCommandLoopRunning) {
   ASSERT_TRUE(host().create_frame("J7W32", "Ordel"));
   frame_state.scene_window = host().create_scene_child();
   asked = g_passes = 0;
-  frame_seams.commands.scene_close_confirm = [] { return ++asked, 0; };
+  frame_seams.commands.scene_close_confirm = [] {
+    ++asked;
+    return 0;
+  };
   frame_seams.command_loop.input_ended = [] { return 1; };
   app_main_loop();
   EXPECT_EQ(asked, 1);
