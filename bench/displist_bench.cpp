@@ -120,7 +120,7 @@ void BM_LinesDirect(benchmark::State& state) {
   const GlScene& s = gl_scene();
   for (auto _ : state) {
     draw_ops.clear(15, 0, nullptr);
-    gl_call_state_list(gl_list_state[2]);
+    gl_call_state_list(gl_state.list_state[2]);
     gl_set_colour_index(kColour);
     glBegin(GL_LINES);
     for (int i = 0; i < 2 * kLines; ++i) glVertex3fv(&s.lines[3 * static_cast<std::size_t>(i)]);

@@ -51,7 +51,7 @@ void panel_rect(int view, int r[4]) {
 int make_current(const VIEW_REC& v) { return v.render_ctx && draw_ops.make_current(v.render_ctx); }
 
 // The context's failure code: 1 no OpenGL at all, 2..4 the back end's stage.
-int create_error() { return draw_ops_gl_installed() ? gl_create_stage : 1; }
+int create_error() { return draw_ops_gl_installed() ? gl_state.gl_create_stage : 1; }
 
 void store_history(int view) {
   if (view_gl_hooks.history_store)

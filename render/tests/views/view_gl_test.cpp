@@ -107,7 +107,7 @@ TEST_F(ViewGl, APlainViewToggledTwiceIsPlainWithItsPanelGone) {
   EXPECT_EQ(v.panel, nullptr);
   EXPECT_EQ(v.render_ctx, nullptr);
   EXPECT_EQ(g_panels.destroyed, 1);
-  EXPECT_TRUE(gl_ctx_list.empty());
+  EXPECT_TRUE(gl_state.gl_ctx_list.empty());
   // Views that do not exist, or lie out of range, are refused with their messages.
   EXPECT_EQ(view_set_gl_mode(1, 2), 0);
   EXPECT_EQ(view_set_gl_mode(4, 2), 0);
