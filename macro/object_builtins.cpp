@@ -93,7 +93,8 @@ int obf_array_size(const MAC_ARRAY& a) { return a.columns > 0 ? a.rows * a.colum
 int obf_box(ENT_HEADER* object, bool ucs, D_POINT* lo, D_POINT* hi) {
   int done = 0;
   if (model_seams.obj_extents)
-    done = ucs ? obj_extents_tr(object, lo, hi, &ucs_pair[0]) : model_seams.obj_extents(object, lo, hi);
+    done = ucs ? obj_extents_tr(object, lo, hi, &view_coords_state.ucs_pair[0])
+               : model_seams.obj_extents(object, lo, hi);
   if (!done || lo->x > hi->x) {
     mac_set_error(MAC_ERR_NONE, nullptr);
     return 0;

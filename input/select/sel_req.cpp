@@ -80,7 +80,7 @@ int sel_reverse_visit(ENT_HEADER* object, OMOD_WALK*) {
 
 }  // namespace
 
-int sel_pick_aperture() { return view_pick_size; }
+int sel_pick_aperture() { return view_coords_state.pick_size; }
 
 void sel_reset_request() {
   SEL_REQ& r = sel_req;

@@ -7,6 +7,7 @@
 #include "render/aux/aux_draw.h"
 #include "render/raster/raster.h"
 #include "render/redraw/redraw.h"
+#include "render/views/render_view_seams.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 
@@ -124,7 +125,7 @@ int osnap_draw_found_marker() {
     g_marker_line_colour = reg_osnap_marker_colour;
     if (!m->marker(m->id, x, y, size, view_marker_line)) return 0;
   }
-  const bool loupe = view_loupe_active && view_loupe_active();
+  const bool loupe = render_view_seams.view_loupe_active && render_view_seams.view_loupe_active();
   if (reg_osnap_show_caption && (!loupe || osnap_state.replay))
     if (!view_draw_text_current(x + size / 2 + 1, y + size / 2 + 1, 0, 0, txt_load(m->name_text))) return 0;
   return wnd_redraw_may_continue();

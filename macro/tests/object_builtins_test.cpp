@@ -90,8 +90,8 @@ TEST_F(ObjectBuiltinsTest, ExtentsGiveSizesAndBoxes) {
   EXPECT_EQ(value_text("x") + " " + value_text("y") + " " + value_text("a[7]"), "1 2 0");
   // In a UCS whose origin lies at (5, 1, 0).
   const D_POINT shift{-5, -1, 0};
-  mat4_identity(&ucs_pair[0]);
-  mat4_translate(&ucs_pair[0], &shift);
+  mat4_identity(&view_coords_state.ucs_pair[0]);
+  mat4_translate(&view_coords_state.ucs_pair[0], &shift);
   EXPECT_EQ(value_text("objgab3(i,a)"), "0");
   EXPECT_EQ(elements("a", 1, 6), "0,-1,0,0.5,-0.5,0");
 }

@@ -2,19 +2,20 @@
 
 #include <cstdlib>
 
+#include "render/views/render_view_seams.h"
 #include "render/views/view_rec.h"
-
-const std::int16_t view_layout_count[VIEW_LAYOUTS] = {1, 2, 2, 3, 3, 3, 3, 3, 3, 4};
-const std::int16_t view_layout_first[VIEW_LAYOUTS] = {0, 1, 3, 5, 8, 11, 14, 17, 20, 23};
 
 VIEW_HIST_BLOCK* view_hist = nullptr;
 std::int32_t view_layout_current = VIEW_LAYOUT_DEFAULT;
-VIEW_HIST_REC view_default_records[4];
-std::int32_t view_default_modes[4] = {1, 1, 1, 1};
-std::uint8_t view_default_flags[4];
-std::int8_t view_default_kind[4] = {2, 4, 0, 6};
-D_POINT view_default_eye = {1, -1, 1};
-void (*view_hist_reset_display)(int view) = nullptr;
+// What the current layout copies when it is reset: per view a state and its
+// display mode (the view layout fills them; empty records until then).
+static VIEW_HIST_REC view_default_records[4];
+static std::int32_t view_default_modes[4] = {1, 1, 1, 1};
+static std::uint8_t view_default_flags[4];
+// The default kind of each view of a layout: 0-2 looking along +X, +Y, +Z,
+// 3-5 along -X, -Y, -Z, above 5 from view_default_eye.
+static std::int8_t view_default_kind[4] = {2, 4, 0, 6};
+static D_POINT view_default_eye = {1, -1, 1};
 
 namespace {
 
@@ -45,9 +46,9 @@ int view_hist_init(int clear) {
   }
   if (clear) {
     *view_hist = VIEW_HIST_BLOCK{};
-    if (view_hist_reset_display)
+    if (render_view_seams.view_hist_reset_display)
       for (int v = 0; v < VIEW_COUNT; ++v)
-        if (view_array[v].flags & VIEW_GL) view_hist_reset_display(v);
+        if (view_array[v].flags & VIEW_GL) render_view_seams.view_hist_reset_display(v);
   }
   view_layout_current = VIEW_LAYOUT_DEFAULT;
   for (int l = 0; l < VIEW_LAYOUTS; ++l) view_layout_reset(l);

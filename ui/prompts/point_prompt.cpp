@@ -116,7 +116,7 @@ int caret_entry(double point[3]) { return inp_coord_prompt(point); }
 void inp_set_last_point(const D_POINT* p) {
   st().last_point = *p;
   view_world_to_view(p, &st().last_point_view);
-  view_last_point = st().last_point_view;
+  view_coords_state.last_point = st().last_point_view;
 }
 
 void inp_save_last_point() { st().saved_last_point = st().last_point; }

@@ -571,7 +571,8 @@ int rband_vertex_angle(int x, int y) {
     inp_work_plane_normal(&normal);
     mat4_xform_normal(&view_current->proj.to_view, &normal, &normal_view);
     // A work plane seen edge-on shows no angle.
-    if (work_plane_stored && (view_current->proj.kind == 1 || std::fabs(normal_view.z) < 1e-6)) return 0;
+    if (view_coords_state.work_plane_stored && (view_current->proj.kind == 1 || std::fabs(normal_view.z) < 1e-6))
+      return 0;
     cons_first_draw = 0;
   }
   D_POINT view, second;

@@ -46,7 +46,7 @@ int screen_line(int x0, int y0, int x1, int y1, int colour = kColour) {
   return raster_line(x0, y0, x1, y1, &clip, colour, redraw_state.plot);
 }
 
-int half_box() { return view_pick_size / 2; }
+int half_box() { return view_coords_state.pick_size / 2; }
 
 int rect(int x, int y, bool sides) {
   const bool first = inp_first_draw != 0;

@@ -193,8 +193,8 @@ int hover_pick_all(float* corner, int x, int y, float* corner2) {
     for (int start = 1;; start = 0) {
       const int r = by_window ? view_pick_in_rect(corner, corner2, view_current, start, &sel_req.pick_types, &hit, 0)
                               : view_pick_at_screen(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                                                    view_pick_size, view_current, start, &sel_req.pick_types, &hit,
-                                                    0, 0);
+                                                    view_coords_state.pick_size, view_current, start,
+                                                    &sel_req.pick_types, &hit, 0, 0);
       if (r == 2) break;
       // A stopped pick or a mouse move waiting ends the pass with nothing.
       if (r != 0 || !wnd_redraw_may_continue()) return 0;

@@ -128,7 +128,7 @@ TEST_F(PointValueTest, ACheckThatThrowsGoesWithItsRequest) {
 
 TEST_F(PointValueTest, APickedPointIsMeasuredFromTheLastPointOrGivenBackAsAPoint) {
   inp_point_state.last_point = {1, 1, 0};
-  view_last_point = {1, 1, 0};
+  view_coords_state.last_point = {1, 1, 0};
   double v = 0;
   EXPECT_EQ(ask(0, "^4,5,0", &v), 3);
   EXPECT_NEAR(v, 5, 1e-9);

@@ -23,7 +23,7 @@ class CursorShapes : public ::testing::Test {
     view_screen_rects[0][0] = view_screen_rects[0][1] = 0;
     view_screen_rects[0][2] = 19;
     view_screen_rects[0][3] = 29;
-    view_pick_size = 10;
+    view_coords_state.pick_size = 10;
     redraw_state = REDRAW_STATE{};
   }
   void TearDown() override {

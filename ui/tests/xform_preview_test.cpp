@@ -190,11 +190,11 @@ TEST_F(XformPreviewTest, TheRotatedBoxStaysOnTheObjectsInAUserFrame) {
     *a = GEO_HALF_PI;
     return 1;
   };
-  const MAT4 saved[2] = {ucs_pair[0], ucs_pair[1]};
+  const MAT4 saved[2] = {view_coords_state.ucs_pair[0], view_coords_state.ucs_pair[1]};
   const int saved_mode = inp_point_state.coord_mode_effective;
   // Frame: origin at (50, 40), turned a quarter about z.
-  ucs_pair[1] = {{0, -1, 0, 50, 1, 0, 0, 40, 0, 0, 1, 0, 0, 0, 0, 1}};
-  ASSERT_EQ(mat4_invert(&ucs_pair[1], &ucs_pair[0]), 1);
+  view_coords_state.ucs_pair[1] = {{0, -1, 0, 50, 1, 0, 0, 40, 0, 0, 1, 0, 0, 0, 0, 1}};
+  ASSERT_EQ(mat4_invert(&view_coords_state.ucs_pair[1], &view_coords_state.ucs_pair[0]), 1);
   for (int mode : {0, 2}) {
     inp_point_state.coord_mode_effective = mode;
     pic_clear(0);
@@ -214,8 +214,8 @@ TEST_F(XformPreviewTest, TheRotatedBoxStaysOnTheObjectsInAUserFrame) {
     EXPECT_EQ(elsewhere, 0) << mode;
   }
   inp_point_state.coord_mode_effective = saved_mode;
-  ucs_pair[0] = saved[0];
-  ucs_pair[1] = saved[1];
+  view_coords_state.ucs_pair[0] = saved[0];
+  view_coords_state.ucs_pair[1] = saved[1];
   redraw_state = REDRAW_STATE{};
   pic_free();
 }

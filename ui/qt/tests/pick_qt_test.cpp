@@ -159,7 +159,7 @@ TEST_F(PickQtTest, AClickOnALineGivesItAndAClickBesideIsRefusedWith13115) {
 
 TEST_F(PickQtTest, HoveringOverALineDrawsItIn254AndARefusingPointFilterLeavesTheAperture) {
   ASSERT_EQ(pixel(200, 100), kPickLineColour);
-  const int h = view_pick_size / 2 - 1;
+  const int h = view_coords_state.pick_size / 2 - 1;
   hover_state.hover_draw_1 = &hover_show_pick;
   move_to(QPoint(120, 100));
   EXPECT_EQ(hover_state.hover_x, 120);
