@@ -212,7 +212,7 @@ int pick_object_in_view(int mode, int pick_mode, int* type, ENT_HEADER** out, in
   if (r != 0) return 0;
   // The element's geometry for the nearest-point routines; a type without
   // geometry leaves the hit without it.
-  pick_hit_load_geometry((view_current->flags & VIEW_GL) ? nullptr : &pick_inserts, &hit);
+  pick_hit_load_geometry((view_current->flags & VIEW_GL) ? nullptr : pick_last_inserts(), &hit);
   ENT_HEADER* picked = hit.drawn ? hit.drawn : hit.top;
   *out = obj_resolve_picked(picked, type);
   if (element) {

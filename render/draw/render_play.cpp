@@ -206,7 +206,7 @@ class Play {
       std::uint8_t rec[CULL_BOX_RECORD_SIZE] = {};
       std::memcpy(rec + 1, box.a, sizeof box.a);
       box_cull(rec);
-      draw_state.visibility = cull_visibility;
+      draw_state.visibility = cull_state.visibility;
     }
     if (draw_state.visibility != DRAW_OUTSIDE) {
       std::memcpy(g_mapping_box, box.b, sizeof g_mapping_box);

@@ -18,14 +18,17 @@
 VIEW_PANEL_HOST view_panel_host;
 VIEW_GL_HOOKS view_gl_hooks;
 
-int view_gl_allowed = 1;
-double view_depth_margin = 0.5;
-double view_pick_pixel_factor = 20;
-double view_pick_tolerance = 0;
-int view_excluded = -1;
-int view_draw_lock = 0;
-int view_drawing_suspended = 0;
-int view_background_index = 245;
+// Cleared for good when a context cannot be made.
+static int view_gl_allowed = 1;
+static double view_pick_pixel_factor = 20;
+static double view_pick_tolerance = 0;  // factor × world units per pixel, set by each projection set-up
+static int view_excluded = -1;          // or a view present and restore pass over
+static int view_draw_lock = 0;
+static int view_drawing_suspended = 0;
+static int view_background_index = 245;  // of the last projection set-up
+
+int view_gl_is_allowed() { return view_gl_allowed; }
+void view_gl_allow(int allowed) { view_gl_allowed = allowed; }
 
 namespace {
 

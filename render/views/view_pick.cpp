@@ -7,9 +7,11 @@
 #include "render/displist/displist.h"
 #include "render/views/view_coords.h"
 
-PICK_INSERTS pick_inserts;
-DL_POS pick_position;
+static PICK_INSERTS pick_inserts;
+static DL_POS pick_position;
 VIEW_PICK_HOOKS view_pick_hooks;
+
+const PICK_INSERTS* pick_last_inserts() { return &pick_inserts; }
 
 namespace {
 

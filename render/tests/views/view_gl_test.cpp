@@ -72,7 +72,7 @@ class ViewGl : public gltest::GlTest {
     g_panels = {};
     view_panel_host = {&fake_create, nullptr, &fake_show, &fake_destroy, &fake_user};
     view_gl_hooks = {};
-    view_gl_allowed = 1;
+    view_gl_allow(1);
     msg_reset();
     plat::headless_ui().set_echo_to_stderr(false);
     std::copy(&view_screen_rects[0][0], &view_screen_rects[0][0] + VIEW_COUNT * 4, &saved_rects_[0][0]);
@@ -87,7 +87,7 @@ class ViewGl : public gltest::GlTest {
     std::copy(saved_extents_, saved_extents_ + 2, view_scene_extents);
     view_panel_host = {};
     view_gl_hooks = {};
-    view_gl_allowed = 1;
+    view_gl_allow(1);
     plat::headless_ui().clear_scripts();
     GlTest::TearDown();
   }
@@ -210,7 +210,7 @@ TEST_F(ViewGl, AFailedContextReportsByItsStage) {
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.point) + " " + (r.answer ? r.answer : ""));
     view_gl_destroy_all();
-    view_gl_allowed = 1;
+    view_gl_allow(1);
     msg_reset();
     gl_forget_format();
     plat::headless_ui().clear_scripts();
@@ -223,7 +223,7 @@ TEST_F(ViewGl, AFailedContextReportsByItsStage) {
     plat::fault_clear();
     const std::size_t asked = plat::headless_ui().boxes().size();
     EXPECT_EQ(view_gl_mode(0) != 0, r.gl_after);
-    EXPECT_EQ(view_gl_allowed != 0, r.allowed_after);
+    EXPECT_EQ(view_gl_is_allowed() != 0, r.allowed_after);
     EXPECT_EQ(said(), r.message ? std::vector<int>{r.message} : std::vector<int>{});
     EXPECT_EQ(asked, r.answer ? 1u : 0u);
     if (r.gl_after) {
@@ -234,7 +234,7 @@ TEST_F(ViewGl, AFailedContextReportsByItsStage) {
   }
   // Once OpenGL is disallowed, the switch says so and fails.
   view_gl_destroy_all();
-  view_gl_allowed = 0;
+  view_gl_allow(0);
   msg_reset();
   EXPECT_EQ(view_set_gl_mode(0, 0), 0);
   EXPECT_EQ(said(), std::vector<int>{MSG_GL_NOT_ALLOWED});
