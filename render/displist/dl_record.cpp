@@ -12,11 +12,14 @@
 #include "render/displist/dl_walk.h"
 #include "render/views/view_rec.h"
 
-BSTREAM displist5;
-int displist5_mode = 2;
-BSTREAM* displist5_target = &displist5;
-int displist_capture_active = 0;
-int displist_selection_redraw = 0;
+DISPLIST_STATE displist_state;
+
+void displist_state_reset() {
+  bstream_free(&displist_state.displist5);
+  displist_state = DISPLIST_STATE{};
+  // The copy's target is the temporary's list.
+  displist_state.displist5_target = &displist_state.displist5;
+}
 DISPLIST_SEAMS displist_seams;
 DL_MESH_BUF dl_mesh;
 DL_SEG_BUF dl_segs;
@@ -105,14 +108,14 @@ void widen_view_extents(const BSTREAM* list, const float lo[2], const float hi[2
   box[3] = std::max(box[3], hi[1]);
 }
 
-bool render_list_on() { return displist5_mode != 0 && displist5_target; }
+bool render_list_on() { return displist_state.displist5_mode != 0 && displist_state.displist5_target; }
 
 }  // namespace
 
 std::uint16_t displist_draw_flags(std::uint32_t walk_flags) {
   static constexpr std::uint32_t from[] = {0x8000, 0x4000, 0x2000, 0x1000, 0x200, 0x80, 0x10000};
   static constexpr std::uint16_t to[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100};
-  std::uint16_t f = displist_selection_redraw ? 0x40 : 0;
+  std::uint16_t f = displist_state.selection_redraw ? 0x40 : 0;
   for (int i = 0; i < 7; ++i)
     if (walk_flags & from[i]) f |= to[i];
   return f;
@@ -165,7 +168,7 @@ int displist_begin_nested(ENT_HEADER* object, std::uint8_t colour, std::uint32_t
 int displist5_begin_object(ENT_HEADER* object, const OMOD_WALK* walk) {
   if (!render_list_on()) return 1;
   if (displist_seams.object5_begin) displist_seams.object5_begin(object);
-  BSTREAM* list = displist5_target;
+  BSTREAM* list = displist_state.displist5_target;
   const std::uint16_t flags = displist_draw_flags(walk->flags);
   if (walk->level != 0) return header_record(list, DL_NESTED_OBJECT, object, object->colour, object->line_width, flags);
   const std::uint8_t c = (object->flags2 & ENT2_MARKER) ? 252 : walk->colour == 242 ? object->colour : walk->colour;
@@ -177,13 +180,13 @@ int displist5_begin_object(ENT_HEADER* object, const OMOD_WALK* walk) {
 }
 
 int displist_end_object(ENT_HEADER* object) {
-  if (displist_capture_active) return 1;
+  if (displist_state.capture_active) return 1;
   for (int v = 0; v < VIEW_COUNT; ++v) {
     if (shown(v) && !g_start[v].chunk) g_start[v] = {view_list(v)->chunks.first, BSTREAM_HEAD};
     object->view_pos[v] = g_start[v];
   }
   if (render_list_on()) {
-    if (!g_start[4].chunk) g_start[4] = {displist5_target->chunks.first, BSTREAM_HEAD};
+    if (!g_start[4].chunk) g_start[4] = {displist_state.displist5_target->chunks.first, BSTREAM_HEAD};
     object->render_pos = g_start[4];
     if (displist_seams.object5_end) displist_seams.object5_end(object);
   }
@@ -272,7 +275,7 @@ int displist5_box_begin() {
     g_box.box.a[i] = g_box.box.b[i] = kEmptyMin;
     g_box.box.a[i + 3] = g_box.box.b[i + 3] = kEmptyMax;
   }
-  BSTREAM* list = displist5_target;
+  BSTREAM* list = displist_state.displist5_target;
   std::uint8_t p[96];
   dl_encode_box(g_box.box, p);
   const int ok = write_remembering(list, &g_box.at, [&] { return put(list, DL_BOX_BEGIN, p); });
@@ -298,14 +301,14 @@ int displist5_box_end() {
   bstream_write_at(g_box.at, kBoxRecord, record);
   g_box.open = 0;
   const std::uint8_t zero = 0;
-  return put(displist5_target, DL_BOX_END, &zero);
+  return put(displist_state.displist5_target, DL_BOX_END, &zero);
 }
 
 int displist5_point3(std::int32_t style, const float p[3]) {
   if (!render_list_on()) return 1;
   std::uint8_t b[16];
   dl_encode_point3({style, {p[0], p[1], p[2]}}, b);
-  return put(displist5_target, DL_POINT3, b);
+  return put(displist_state.displist5_target, DL_POINT3, b);
 }
 
 int displist5_line3(const float p1[3], const float p2[3]) {
@@ -313,14 +316,14 @@ int displist5_line3(const float p1[3], const float p2[3]) {
   const float s[6] = {p1[0], p1[1], p1[2], p2[0], p2[1], p2[2]};
   std::uint8_t b[24];
   dl_encode_line3(s, b);
-  return put(displist5_target, DL_LINE3, b);
+  return put(displist_state.displist5_target, DL_LINE3, b);
 }
 
 int displist5_light(int redraw, std::int32_t number) {
   if (!render_list_on()) return 1;
   std::uint8_t b[5];
   dl_encode_light({static_cast<std::uint8_t>(redraw ? 1 : 0), number}, b);
-  return put(displist5_target, DL_LIGHT, b);
+  return put(displist_state.displist5_target, DL_LIGHT, b);
 }
 
 int displist_section(BSTREAM* list, int end) {
@@ -352,10 +355,10 @@ void displist_reset(BSTREAM* list) {
   }
 }
 
-void displist5_free() { bstream_free(&displist5); }
+void displist5_free() { bstream_free(&displist_state.displist5); }
 
 int displist_compact(BSTREAM* list, int slot) {
-  if (displist_capture_active || !list->chunks.first) return 1;
+  if (displist_state.capture_active || !list->chunks.first) return 1;
   const BSTREAM_POS stop = bstream_tell(list);
   const std::int32_t old_total = list->total;
   list->write_chunk = list->chunks.first;
@@ -460,7 +463,7 @@ int displist_close_pass() {
   }
   for (int v = 0; v < VIEW_COUNT; ++v)
     if (shown(v) && !close_list(view_list(v), v)) return 0;
-  if (displist5_mode != 0 && !close_list(&displist5, 4)) return 0;
+  if (displist_state.displist5_mode != 0 && !close_list(&displist_state.displist5, 4)) return 0;
   return 1;
 }
 

@@ -19,9 +19,7 @@
 #include "render/views/view_rec.h"
 
 DL_REPLAY_SETTINGS dl_replay_settings;
-DL_PROGRESS* dl_progress = nullptr;
 DL_REPLAY_SEAMS dl_replay_seams;
-std::uint8_t dl_line_colour = 7;
 
 namespace {
 
@@ -77,7 +75,7 @@ struct RpState {
 
 // The current view's colour of the view-dependent code.
 int line_colour_in(int slot) {
-  if (dl_line_colour != 244) return dl_line_colour;
+  if (displist_state.line_colour != 244) return displist_state.line_colour;
   return slot == view_current_index ? 245 : 246;
 }
 
@@ -732,16 +730,16 @@ int displist_replay(const VP2_MAP* window, BSTREAM* list) {
   rp.window = window;
   reset_replay_state();
   BSTREAM_POS start{list->chunks.first, BSTREAM_HEAD};
-  if (dl_progress && !dl_progress->finished) {
-    const BSTREAM_POS resume = displist_live_pos(list, dl_progress->pos);
+  if (displist_state.progress && !displist_state.progress->finished) {
+    const BSTREAM_POS resume = displist_live_pos(list, displist_state.progress->pos);
     if (resume.chunk) {
       start = resume;
-      rp.colour = dl_progress->colour;
-      rp.weight = dl_progress->weight;
-      rp.inherited = dl_progress->inherited;
+      rp.colour = displist_state.progress->colour;
+      rp.weight = displist_state.progress->weight;
+      rp.inherited = displist_state.progress->inherited;
       choose_line();
     }
-    dl_progress->finished = 0;
+    displist_state.progress->finished = 0;
   }
   if (!start.chunk) return 1;
   bstream_reader_open(start);
@@ -771,12 +769,12 @@ int displist_replay(const VP2_MAP* window, BSTREAM* list) {
   }
   bstream_reader_count(nullptr);
   bstream_reader_reset();
-  if (dl_progress) {
-    dl_progress->finished = interrupted ? 0 : 1;
-    dl_progress->pos = {last.chunk, last.offset};
-    dl_progress->inherited = rp.inherited;
-    dl_progress->weight = static_cast<std::uint8_t>(rp.weight);
-    dl_progress->colour = static_cast<std::uint8_t>(rp.colour);
+  if (displist_state.progress) {
+    displist_state.progress->finished = interrupted ? 0 : 1;
+    displist_state.progress->pos = {last.chunk, last.offset};
+    displist_state.progress->inherited = rp.inherited;
+    displist_state.progress->weight = static_cast<std::uint8_t>(rp.weight);
+    displist_state.progress->colour = static_cast<std::uint8_t>(rp.colour);
   }
   return rp.stop ? 0 : 1;
 }
@@ -938,7 +936,7 @@ int displist_draw_object_pick(DL_PICK_VIEW* pick, DL_POS position) {
 // Immediate drawing.
 
 void replay_use_view_raster(const VP2_MAP* window) {
-  if (displist_capture_active || view_raster_off()) return;
+  if (displist_state.capture_active || view_raster_off()) return;
   use_view_raster(*window);
   rp.window = window;
 }
@@ -953,7 +951,7 @@ namespace {
 
 // Whether an immediate drawing goes ahead; sets the routine and colour.
 bool now_ready(int overlay) {
-  if (displist_capture_active || view_raster_off() || !rp.window || !rp.target.plane0) return false;
+  if (displist_state.capture_active || view_raster_off() || !rp.window || !rp.target.plane0) return false;
   if (rp.walk_flags & 0x10000) return false;
   if (!overlay && (rp.walk_flags & 0x2000)) return false;
   if (overlay && rp.now_colour < 252) return false;
@@ -1001,7 +999,7 @@ void view_draw_line_driver(const VP2_MAP* window, double x1, double y1, double x
   int slot = -1;
   for (int v = 0; v < VIEW_COUNT; ++v)
     if (window == &view_array[v].proj.window) slot = v;
-  const int colour = slot >= 0 ? line_colour_in(slot) : dl_line_colour;
+  const int colour = slot >= 0 ? line_colour_in(slot) : displist_state.line_colour;
   raster_line_solid(a, b, e, f, colour, plot_driver);
 }
 

@@ -1,15 +1,10 @@
 #include "render/displist/draw_xform.h"
 
 DRAW_XFORM draw_xform;
-int draw_front_face = 1;
 DRAW_ITEM draw_item;
-int draw_clip_state = 0;
-int draw_clip_forced = 0;
-const void* draw_override_record = nullptr;
-const void* draw_override_table = nullptr;
 
 void draw_xform_set(const MAT4* matrix, const D_POINT* offset) {
-  draw_front_face = 1;
+  draw_xform.front_face = 1;
   MAT4 m;
   if (matrix) {
     draw_xform.mode = 2;
@@ -27,7 +22,7 @@ void draw_xform_set(const MAT4* matrix, const D_POINT* offset) {
   const double* a = m.m;
   const double det = a[2] * (a[4] * a[9] - a[5] * a[8]) + a[6] * (a[1] * a[8] - a[0] * a[9]) +
                      a[10] * (a[0] * a[5] - a[1] * a[4]);
-  if (det < 0) draw_front_face = 0;
+  if (det < 0) draw_xform.front_face = 0;
 }
 
 namespace {
@@ -80,9 +75,9 @@ void draw_xform_point(float point[3]) { transform_triples(point, 1, true); }
 
 int draw_xform_box_item() {
   if (draw_xform.mode == 0) return 0;
-  draw_clip_state = 2;
-  draw_clip_forced = 1;
+  draw_xform.clip_state = 2;
+  draw_xform.clip_forced = 1;
   return 1;
 }
 
-int draw_override_active() { return draw_override_record || draw_override_table ? 1 : 0; }
+int draw_override_active() { return draw_xform.override_record || draw_xform.override_table ? 1 : 0; }

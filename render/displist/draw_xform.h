@@ -15,11 +15,18 @@ struct DRAW_XFORM {
   int mode = 0;
   double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
   double normals[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  // 1 while the transform keeps orientation; the back end picks the winding of
+  // front faces by it.
+  int front_face = 1;
+  // The renderer's clip state for the current box (0 outside, 1 inside, 2
+  // clip each primitive) and its forced flag.
+  int clip_state = 0;
+  int clip_forced = 0;
+  // Appearance overrides for drawing: one record, or a table matched by key.
+  const void *override_record = nullptr;
+  const void *override_table = nullptr;
 };
 extern DRAW_XFORM draw_xform;
-// 1 while the transform keeps orientation; the back end picks the winding of
-// front faces by it.
-extern int draw_front_face;
 
 // The interpreter's current item: vertices and normals as xyz triples, and
 // the two points of point and segment items.
@@ -31,15 +38,6 @@ struct DRAW_ITEM {
   float points[2][3] = {};
 };
 extern DRAW_ITEM draw_item;
-
-// The renderer's clip state for the current box (0 outside, 1 inside, 2
-// clip each primitive) and its forced flag.
-extern int draw_clip_state;
-extern int draw_clip_forced;
-
-// Appearance overrides for drawing: one record, or a table matched by key.
-extern const void *draw_override_record;
-extern const void *draw_override_table;
 
 // Null for both: off. A matrix: mode 2; an offset alone: mode 1.
 void draw_xform_set(const MAT4 *matrix, const D_POINT *offset);

@@ -64,7 +64,7 @@ void begin_records(ENT_HEADER* object, const OMOD_WALK* walk) {
   // A member's header in the render list is a nested one.
   OMOD_WALK member = *walk;
   if (!top && member.level == 0) member.level = 1;
-  if (displist5_mode) ok = displist5_begin_object(object, &member) && ok;
+  if (displist_state.displist5_mode) ok = displist5_begin_object(object, &member) && ok;
   const bool insert = object->type == OT_INSERT;
   if (insert) ok = displist_insert_begin(object) && ok;
   if (!ok) draw_write_failed = 1;
@@ -171,7 +171,8 @@ int omod_draw_object(std::uint16_t draw_flags, ENT_HEADER* object) {
   // Every list ends readably after each object.
   for (VIEW_REC& v : view_array)
     if (v.flags & VIEW_DRAWN) displist_put_end(&v.display_list);
-  if (displist5_mode && displist5_target) displist_put_end(displist5_target);
+  if (displist_state.displist5_mode && displist_state.displist5_target)
+    displist_put_end(displist_state.displist5_target);
   draw_batch_end();
   return draw_state.cancelled ? 2 : r;
 }
@@ -179,7 +180,7 @@ int omod_draw_object(std::uint16_t draw_flags, ENT_HEADER* object) {
 std::uint16_t draw_current_flags() { return g_draw_flags; }
 
 void obj_report_mesh_errors() {
-  if (draw_state.offscreen || displist5_mode == 0) return;
+  if (draw_state.offscreen || displist_state.displist5_mode == 0) return;
   const FSM_ERRORS e = fsm_errors_get();
   if (e.bad_length + e.bad_index + e.bad_plane + e.bad_tri == 0) return;
   if (diag_mode) {
@@ -327,7 +328,7 @@ void obj_discard_display(ENT_HEADER* object) {
     lists[i] = &view_array[i].display_list;
     positions[i] = &object->view_pos[i];
   }
-  lists[VIEW_COUNT] = &displist5;
+  lists[VIEW_COUNT] = &displist_state.displist5;
   positions[VIEW_COUNT] = &object->render_pos;
   for (int i = 0; i <= VIEW_COUNT; ++i) {
     const BSTREAM_POS at = displist_live_pos(lists[i], *positions[i]);
@@ -354,7 +355,7 @@ int draw_scene_rebuild() {
     v.box_2d[0] = v.box_2d[1] = VIEW_BOX2D_EMPTY;
     v.box_2d[2] = v.box_2d[3] = -VIEW_BOX2D_EMPTY;
   }
-  displist_reset(&displist5);
+  displist_reset(&displist_state.displist5);
   render_sorted_invalidate();
   lightset_clear();
   for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) {

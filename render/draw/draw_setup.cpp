@@ -51,7 +51,7 @@ int model_redraw(ENT_HEADER* object, int mode) { return obj_redraw(object, mode)
 int entry_live(const ENT_HEADER* object, const DL_POS* entry) {
   BSTREAM* lists[VIEW_COUNT + 1];
   for (int i = 0; i < VIEW_COUNT; ++i) lists[i] = &view_array[i].display_list;
-  lists[VIEW_COUNT] = &displist5;
+  lists[VIEW_COUNT] = &displist_state.displist5;
   BSTREAM_POS at{};
   for (int i = 0; i <= VIEW_COUNT && !at.chunk; ++i) {
     const DL_POS* own = !object ? nullptr : i < VIEW_COUNT ? &object->view_pos[i] : &object->render_pos;

@@ -52,7 +52,7 @@ void put_point(const D_POINT& p, std::int32_t code) {
     widen(v, xy[0], xy[1]);
     if (draw_now(v)) view_raster_point_now(code, xy, 0);
   }
-  if (displist5_mode) {
+  if (displist_state.displist5_mode) {
     float f[3];
     vec3_to_float(&p, f);
     fail_unless(displist5_point3(code, f));
@@ -90,7 +90,7 @@ int draw_line(ENT_HEADER* object, void* context) {
   }
   if (draw_seams.pattern_line && draw_seams.pattern_line(object, &l.start, &l.end, draw_pen)) return 1;
   put_view_segment(l.start, l.end);
-  if (displist5_mode) {
+  if (displist_state.displist5_mode) {
     float a[3], b[3];
     vec3_to_float(&l.start, a);
     vec3_to_float(&l.end, b);
@@ -121,9 +121,10 @@ int put_symbol_lines(const Symbol& s) {
   dl_encode_lineset(DlLineSet{DL_LINES_LIGHT_SYMBOL, points, static_cast<std::uint16_t>(points / 2)}, payload);
   std::vector<std::uint16_t> pairs(points);
   for (std::uint16_t i = 0; i < points; ++i) pairs[i] = i;
-  return dl_put_record(displist5_target, DL_LINE_SET, payload) &&
-         bstream_write(displist5_target, static_cast<std::int32_t>(s.points.size() * sizeof(float)), s.points.data()) &&
-         bstream_write(displist5_target, static_cast<std::int32_t>(pairs.size() * 2), pairs.data());
+  return dl_put_record(displist_state.displist5_target, DL_LINE_SET, payload) &&
+         bstream_write(displist_state.displist5_target, static_cast<std::int32_t>(s.points.size() * sizeof(float)),
+                       s.points.data()) &&
+         bstream_write(displist_state.displist5_target, static_cast<std::int32_t>(pairs.size() * 2), pairs.data());
 }
 
 }  // namespace
@@ -135,14 +136,15 @@ int draw_light_record(const std::uint8_t* record, const OMOD_WALK* walk) {
   const LIGHT_FIELDS f = light_get(&l);
   const bool on = (f.flags & LIGHT_FLAG_ON) != 0;
   put_point(f.position, on ? 1000 * f.diffuse_colour : f.diffuse_colour);
-  if (displist5_mode && light_set) {
+  if (displist_state.displist5_mode && light_set) {
     fail_unless(displist5_light(on ? 1 : 0, lightset_add(&l)));
     if (on) view_mark_all_for_redraw();
   }
   if (f.kind != LIGHT_POINT && f.symbol_size > 0) {
     Symbol s;
     light_symbol(&l, &Symbol::add, &s);
-    if (displist5_mode && displist5_target && !s.points.empty()) fail_unless(put_symbol_lines(s));
+    if (displist_state.displist5_mode && displist_state.displist5_target && !s.points.empty())
+      fail_unless(put_symbol_lines(s));
   }
   return 1;
 }

@@ -361,8 +361,10 @@ class Play {
   int lines_colour_ = -1;
 };
 
-BSTREAM_POS list_start() { return {displist5_target ? displist5_target->chunks.first : nullptr, BSTREAM_HEAD}; }
-BSTREAM_POS pos_of(DL_POS p) { return displist_live_pos(displist5_target, p); }
+BSTREAM_POS list_start() {
+  return {displist_state.displist5_target ? displist_state.displist5_target->chunks.first : nullptr, BSTREAM_HEAD};
+}
+BSTREAM_POS pos_of(DL_POS p) { return displist_live_pos(displist_state.displist5_target, p); }
 
 void transparency_pass() {
   if (g_transparent.empty()) return;

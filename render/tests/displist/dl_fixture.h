@@ -26,15 +26,15 @@ class DisplistTest : public model_test::ModelTest {
       vp2_set_device_rect(&m, 0, 0, 99, 99);
       vp2_set_world_window(&m, 0, 0, 100, 100);
     }
-    bstream_init(&displist5);
-    displist5_mode = 2;
-    displist5_target = &displist5;
-    displist_capture_active = displist_selection_redraw = 0;
+    bstream_init(&displist_state.displist5);
+    displist_state.displist5_mode = 2;
+    displist_state.displist5_target = &displist_state.displist5;
+    displist_state.capture_active = displist_state.selection_redraw = 0;
     displist_seams = {};
     dl_replay_seams = {};
     dl_replay_settings = {};
     dl_projection = {};
-    dl_progress = nullptr;
+    displist_state.progress = nullptr;
     redraw_state = REDRAW_STATE{};
     draw_xform_set(nullptr, nullptr);
   }
@@ -42,8 +42,8 @@ class DisplistTest : public model_test::ModelTest {
     dl_replay_seams = {};
     displist_seams = {};
     redraw_state = REDRAW_STATE{};
-    dl_progress = nullptr;
-    bstream_free(&displist5);
+    displist_state.progress = nullptr;
+    bstream_free(&displist_state.displist5);
     views_free();
     ModelTest::TearDown();
   }

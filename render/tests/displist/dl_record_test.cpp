@@ -81,7 +81,7 @@ TEST_F(DisplistRecord, HeadersCarryColourWeightAndDrawFlags) {
       {242, 0, 1, 0x80 | 0x10000 | 0x40, 1, 5, 1, 0x20 | 0x100 | 0x40},
   };
   for (const Case& c : cases) {
-    displist_selection_redraw = c.selection;
+    displist_state.selection_redraw = c.selection;
     const BSTREAM_POS at = bstream_tell(&list(1));
     ASSERT_TRUE(displist_begin_object(o, c.colour, c.highlight, c.weight, c.walk));
     const DlObject h = header_at({at.chunk ? at.chunk : list(1).chunks.first, at.offset});
@@ -173,19 +173,19 @@ TEST_F(DisplistRecord, BoxedGroupsGatherBothBoxes) {
   ASSERT_TRUE(displist5_box_end());
   EXPECT_TRUE(displist5_box_end());  // none open
   ASSERT_TRUE(displist_end_object(o));
-  end(displist5);
-  EXPECT_EQ(o->render_pos.chunk, displist5.chunks.first);
-  EXPECT_EQ(codes(displist5), (std::vector<int>{DL_OBJECT, DL_BOX_BEGIN, DL_LINE3, DL_BOX_END}));
+  end(displist_state.displist5);
+  EXPECT_EQ(o->render_pos.chunk, displist_state.displist5.chunks.first);
+  EXPECT_EQ(codes(displist_state.displist5), (std::vector<int>{DL_OBJECT, DL_BOX_BEGIN, DL_LINE3, DL_BOX_END}));
   std::uint8_t b[1 + 16 + 1 + 96];
-  ASSERT_TRUE(bstream_read_at({displist5.chunks.first, BSTREAM_HEAD}, sizeof b, b));
+  ASSERT_TRUE(bstream_read_at({displist_state.displist5.chunks.first, BSTREAM_HEAD}, sizeof b, b));
   const DlBox box = dl_decode_box(b + 18);
   EXPECT_EQ(std::vector<double>(box.a, box.a + 6), (std::vector<double>{-1, 20, 30, 10, 25, 31}));
   EXPECT_EQ(std::vector<double>(box.b, box.b + 6), (std::vector<double>{0, 0, 0, 1, 2, 3}));
-  displist5_mode = 0;
-  const std::int32_t total = displist5.total;
+  displist_state.displist5_mode = 0;
+  const std::int32_t total = displist_state.displist5.total;
   EXPECT_TRUE(displist5_begin_object(o, &walk));
   EXPECT_TRUE(displist5_box_begin());
-  EXPECT_EQ(displist5.total, total);
+  EXPECT_EQ(displist_state.displist5.total, total);
 }
 
 // Compaction keeps the first jump and its gap and closes the gaps of later

@@ -198,7 +198,7 @@ TEST_F(DisplistReplay, BrokenReplayResumesWhereItStopped) {
   DL_PROGRESS progress;
   progress.finished = 0;
   progress.pos = {};
-  dl_progress = &progress;
+  displist_state.progress = &progress;
   g_latch_colour = 4;
   EXPECT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 0);
   EXPECT_EQ(progress.finished, 0);
@@ -332,13 +332,13 @@ TEST_F(DisplistReplay, ImmediateDrawingWhileRecording) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     pic_clear(0);
-    displist_capture_active = c.capture;
+    displist_state.capture_active = c.capture;
     replay_use_view_raster(&view_array[1].proj.window);
     replay_set_current(c.walk, c.colour, 0);
     view_raster_line_now(10, 50, 90, 50, c.overlay);
     dl_segs.items = {{0, {50, 10, 50, 90}}};
     view_raster_segments_now(c.overlay);
-    displist_capture_active = 0;
+    displist_state.capture_active = 0;
     EXPECT_EQ(count(c.colour) > 0, c.drawn);
     if (c.drawn) {
       EXPECT_EQ(count(c.colour), 80 + 80 - 1);
@@ -434,7 +434,7 @@ TEST_F(DisplistReplay, DriverLinesAndTheViewDependentColour) {
   view_set_current(1);
   const auto line = [](int slot, double y, int colour) {
     g_driver.clear();
-    dl_line_colour = static_cast<std::uint8_t>(colour);
+    displist_state.line_colour = static_cast<std::uint8_t>(colour);
     view_draw_line_slot(slot, -50, y, 150, y);
     std::vector<int> out;  // first x, last x, then each colour once
     if (g_driver.empty()) return out;
@@ -446,7 +446,7 @@ TEST_F(DisplistReplay, DriverLinesAndTheViewDependentColour) {
   EXPECT_EQ(line(2, 10, 244), (std::vector<int>{0, 99, 246}));
   EXPECT_EQ(line(2, 200, 244), std::vector<int>{});  // outside
   EXPECT_EQ(line(3, 10, 7), (std::vector<int>{0, 99, 7}));
-  dl_line_colour = 7;
+  displist_state.line_colour = 7;
 }
 
 // Boxed groups decide their line sets' visibility by box A against the
