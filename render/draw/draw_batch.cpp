@@ -67,8 +67,8 @@ void begin_records(ENT_HEADER* object, const OMOD_WALK* walk) {
   if (displist_state.displist5_mode) ok = displist5_begin_object(object, &member) && ok;
   const bool insert = object->type == OT_INSERT;
   if (insert) ok = displist_insert_begin(object) && ok;
-  if (!ok) draw_write_failed = 1;
-  draw_pen = walk->marker ? 252 : colour;
+  if (!ok) draw_state.write_failed = 1;
+  draw_state.pen = walk->marker ? 252 : colour;
   g_open.push_back({object, top, insert});
 }
 
@@ -78,7 +78,7 @@ void end_records() {
   int ok = 1;
   if (o.insert) ok = displist_insert_end();
   if (o.top) ok = displist_end_object(o.object) && ok;
-  if (!ok) draw_write_failed = 1;
+  if (!ok) draw_state.write_failed = 1;
 }
 
 int pre(ENT_HEADER* object, OMOD_WALK* walk) {
@@ -97,9 +97,9 @@ int element(ENT_HEADER* object, OMOD_WALK* walk) {
   // Simple types reach here without their pre call: their records open here.
   const bool own = g_open.empty() || g_open.back().object != object;
   if (own) begin_records(object, walk);
-  draw_pen = walk->marker ? 252 : walk->colour;
-  draw_walk_flags = walk->flags;
-  draw_weight = walk->extra ? walk->extra : object->line_width;
+  draw_state.pen = walk->marker ? 252 : walk->colour;
+  draw_state.walk_flags = walk->flags;
+  draw_state.weight = walk->extra ? walk->extra : object->line_width;
   int r = 1;
   if (object->type != OT_LIGHT && (object->type != OT_BREP || walk->level > 0))
     if (const std::uint8_t* record = ext_get_rec120(object)) r = draw_light_record(record, walk);
@@ -111,10 +111,6 @@ int element(ENT_HEADER* object, OMOD_WALK* walk) {
 
 }  // namespace
 
-std::uint8_t draw_pen = 7;
-std::uint32_t draw_walk_flags = 0;
-std::uint8_t draw_weight = 0;
-int draw_write_failed = 0;
 
 int view_redraw_begin() {
   if (draw_state.suppressed) return 0;
@@ -201,12 +197,12 @@ int obj_redraw(ENT_HEADER* object, int erase_mode) {
   if (draw_state.suppressed) return 1;
   draw_state.erase_mode = erase_mode;
   draw_state.cancelled = 0;
-  draw_write_failed = 0;
+  draw_state.write_failed = 0;
   fsm_errors_clear();
   view_redraw_begin();
   const int r = omod_draw_object(draw_seams.edge_kinds ? draw_seams.edge_kinds() : 0x1F, object);
   fsm_tess_delete();
-  if (draw_write_failed || (r != 1 && r != 2 && r != 3)) {
+  if (draw_state.write_failed || (r != 1 && r != 2 && r != 3)) {
     view_redraw_end();
     msg_show(MSG_DRAW_FAILED, nullptr, 0);
     return 0;
@@ -247,7 +243,7 @@ int obj_list_redraw(ENT_LIST* list, int slot, ENT_HEADER* first, int render) {
   }
   draw_state.erase_mode = 0;
   draw_state.cancelled = 0;
-  draw_write_failed = 0;
+  draw_state.write_failed = 0;
   draw_batch_begin();
   int first_bad = 1;
   bool handed_over = false;
@@ -268,7 +264,7 @@ int obj_list_redraw(ENT_LIST* list, int slot, ENT_HEADER* first, int render) {
   fsm_tess_delete();
   draw_batch_end();
   if (!draw_state.quiet && draw_seams.progress_end) draw_seams.progress_end();
-  if (draw_write_failed || (first_bad != 1 && first_bad != 2 && first_bad != 3)) {
+  if (draw_state.write_failed || (first_bad != 1 && first_bad != 2 && first_bad != 3)) {
     msg_show(MSG_DRAW_FAILED, nullptr, 0);
     return 0;
   }

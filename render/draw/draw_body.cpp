@@ -31,7 +31,7 @@ void views_edges(const FSM_MESH& m, bool marked) {
     }
     ok = displist_segments_end(list) && ok;
     if (marked) ok = displist_section(list, 1) && ok;
-    if (!ok) draw_write_failed = 1;
+    if (!ok) draw_state.write_failed = 1;
   }
 }
 
@@ -45,9 +45,9 @@ int draw_body_piece(ENT_HEADER*, void* context) {
   ctx.closure = walk ? walk->mark : 0;
   ctx.side_rule = 1;
   const bool boxed = displist_state.displist5_mode != 0;
-  if (boxed && !displist5_box_begin()) draw_write_failed = 1;
+  if (boxed && !displist5_box_begin()) draw_state.write_failed = 1;
   const int r = fsm_draw_piece(&ctx);
-  if (boxed && !displist5_box_end()) draw_write_failed = 1;
+  if (boxed && !displist5_box_end()) draw_state.write_failed = 1;
   return r ? 1 : 0;
 }
 

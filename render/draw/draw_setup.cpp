@@ -110,10 +110,10 @@ void draw_fill_seams() {
   };
   // The scene's ambient light is the light set's global one.
   scene_file_seams.ambient = [](float rgba[4]) {
-    if (light_set) std::memcpy(rgba, light_set->global_ambient, sizeof light_set->global_ambient);
+    if (LIGHT_SET* l = lightset_get()) std::memcpy(rgba, l->global_ambient, sizeof l->global_ambient);
   };
   scene_file_seams.ambient_set = [](const float rgba[4]) {
-    if (light_set) std::memcpy(light_set->global_ambient, rgba, sizeof light_set->global_ambient);
+    if (LIGHT_SET* l = lightset_get()) std::memcpy(l->global_ambient, rgba, sizeof l->global_ambient);
   };
   // A long drawing stops as redraw control says: a latched break, the
   // waiting input of the mode that draws, then the break keys.

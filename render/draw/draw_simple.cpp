@@ -30,14 +30,14 @@ bool inside(const VIEW_REC& v, const float xy[2]) {
 }
 
 void fail_unless(int ok) {
-  if (!ok) draw_write_failed = 1;
+  if (!ok) draw_state.write_failed = 1;
 }
 
 // A view shown on the screen draws what is recorded into it at once.
 bool draw_now(VIEW_REC& v) {
   if (!(v.flags & VIEW_OPEN) || (v.flags & VIEW_GL)) return false;
   replay_use_view_raster(&v.proj.window);
-  replay_set_current(draw_walk_flags, draw_pen, draw_weight);
+  replay_set_current(draw_state.walk_flags, draw_state.pen, draw_state.weight);
   return true;
 }
 
@@ -77,7 +77,7 @@ int draw_point(ENT_HEADER* object, void* context) {
   const auto* walk = static_cast<const OMOD_WALK*>(context);
   D_POINT p = *ent_data_as<D_POINT>(object);
   if (walk && walk->transform) mat4_xform_point(walk->transform, &p, &p);
-  put_point(p, draw_pen);
+  put_point(p, draw_state.pen);
   return 1;
 }
 
@@ -88,7 +88,7 @@ int draw_line(ENT_HEADER* object, void* context) {
     mat4_xform_point(walk->transform, &l.start, &l.start);
     mat4_xform_point(walk->transform, &l.end, &l.end);
   }
-  if (draw_seams.pattern_line && draw_seams.pattern_line(object, &l.start, &l.end, draw_pen)) return 1;
+  if (draw_seams.pattern_line && draw_seams.pattern_line(object, &l.start, &l.end, draw_state.pen)) return 1;
   put_view_segment(l.start, l.end);
   if (displist_state.displist5_mode) {
     float a[3], b[3];
@@ -136,7 +136,7 @@ int draw_light_record(const std::uint8_t* record, const OMOD_WALK* walk) {
   const LIGHT_FIELDS f = light_get(&l);
   const bool on = (f.flags & LIGHT_FLAG_ON) != 0;
   put_point(f.position, on ? 1000 * f.diffuse_colour : f.diffuse_colour);
-  if (displist_state.displist5_mode && light_set) {
+  if (displist_state.displist5_mode && lightset_get()) {
     fail_unless(displist5_light(on ? 1 : 0, lightset_add(&l)));
     if (on) view_mark_all_for_redraw();
   }
