@@ -118,7 +118,9 @@ int plot_wide(int x, int y, int colour) {
 }
 // The view driver is the drawing operations' point; its lines are Bresenham
 // over it, clipped to the window before they reach it.
-int plot_driver(int x, int y, int colour) { return dop_point ? dop_point(x, y, colour) : 1; }
+int plot_driver(int x, int y, int colour) {
+  return draw_ops_state.dop_point ? draw_ops_state.dop_point(x, y, colour) : 1;
+}
 int plot_driver_pattern(int x, int y, int colour) {
   if (colour >= 252 && dl_replay_settings.pattern_cell > 0)
     colour = dl_pattern_colour(x, y, colour, dl_replay_settings.pattern_cell);

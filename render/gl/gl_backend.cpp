@@ -635,7 +635,7 @@ void draw_ops_install_gl() {
   draw_ops.finish = dop_finish;
   draw_ops.triangle = dop_triangle;
   draw_ops.indexed_triangles = dop_indexed_triangles;
-  dop_point = dop_point_impl;
+  draw_ops_state.dop_point = dop_point_impl;
   g_gl_installed = true;
 }
 

@@ -392,7 +392,7 @@ void blink_timer_tick() {
 
 void redraw_state_init() {
   redraw_state = REDRAW_STATE{};
-  if (!font_table) font_table_alloc();
+  if (!draw_ops_state.font_table) font_table_alloc();
 }
 
 void redraw_state_free() {

@@ -34,8 +34,8 @@ class DisplistReplay : public DisplistTest {
     g_driver.clear();
     g_markers.clear();
     g_latch_colour = -1;
-    saved_point_ = dop_point;
-    dop_point = [](int x, int y, int colour) {
+    saved_point_ = draw_ops_state.dop_point;
+    draw_ops_state.dop_point = [](int x, int y, int colour) {
       g_driver.push_back({x, y, colour});
       if (colour == g_latch_colour) redraw_state.break_latched = 1;
       return 1;
@@ -46,7 +46,7 @@ class DisplistReplay : public DisplistTest {
     };
   }
   void TearDown() override {
-    dop_point = saved_point_;
+    draw_ops_state.dop_point = saved_point_;
     pic_free();
     DisplistTest::TearDown();
   }
