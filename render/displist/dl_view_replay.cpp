@@ -340,6 +340,6 @@ void view_draw_marker_in_view(int view, int kind, const float point[2]) {
 }
 
 int displist_colour_forward(int colour) {
-  if (raster_colour_hook_fn) raster_colour_hook_fn(colour);
+  if (raster_state.colour_hook_fn) raster_state.colour_hook_fn(colour);
   return 0;
 }
