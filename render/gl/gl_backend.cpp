@@ -69,7 +69,7 @@ void pixel_ortho(int w, int h) {
 
 // The default material of a palette colour.
 void compile_material(int index) {
-  const std::uint8_t* e = pal_entries[index];
+  const std::uint8_t* e = pal_state.pal_entries[index];
   const float c[4] = {e[2] / 255.f, e[1] / 255.f, e[0] / 255.f, 1.f};
   const float ambient[4] = {c[0] * 0.25f, c[1] * 0.25f, c[2] * 0.25f, 1.f};
   const float none[4] = {0, 0, 0, 1};
@@ -343,7 +343,7 @@ void dop_indexed_triangles(const double* v, const double* n, const float* c, con
 // --- lists and state ---------------------------------------------------------
 
 void gl_palette_colour(int index) {
-  const std::uint8_t* e = pal_entries[index & 255];
+  const std::uint8_t* e = pal_state.pal_entries[index & 255];
   glColor3ub(e[2], e[1], e[0]);
 }
 
@@ -537,7 +537,7 @@ int dop_clear(int colour, std::uint8_t stencil, const int* rect) {
   }
   GLbitfield mask = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   if (colour != 242) {
-    const std::uint8_t* e = pal_entries[colour & 255];
+    const std::uint8_t* e = pal_state.pal_entries[colour & 255];
     glClearColor(e[2] / 255.f, e[1] / 255.f, e[0] / 255.f, 1.f);
     mask |= GL_COLOR_BUFFER_BIT;
   }
@@ -558,7 +558,7 @@ int dop_fill_background(int colour, const int* rect) {
   const int w = box[2], h = box[3];
   glDisable(GL_LIGHTING);
   pixel_ortho(w, h);
-  const std::uint8_t* e = pal_entries[colour & 255];
+  const std::uint8_t* e = pal_state.pal_entries[colour & 255];
   glColor4f(e[2] / 255.f, e[1] / 255.f, e[0] / 255.f, 1.f);
   gl_state.last_colour_list = 0;
   glDepthMask(GL_FALSE);
