@@ -11,7 +11,10 @@
 #include "render/redraw/redraw.h"
 #include "render/views/view_rec.h"
 
-std::int32_t ras_marker_size = 3;
+// The process-wide size of the outline markers, in pixels.
+static std::int32_t ras_marker_size = 3;
+
+void ras_marker_size_reset() { ras_marker_size = 3; }
 
 namespace {
 

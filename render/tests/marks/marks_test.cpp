@@ -69,7 +69,7 @@ class MarksTest : public ::testing::Test {
   void TearDown() override {
     pic_rows::current() = nullptr;
     two_views::release();
-    ras_marker_size = 3;
+    ras_marker_size_reset();
     dl_replay_seams = DL_REPLAY_SEAMS{};  // filled by ras_marks_install
     geo_tolerance = saved_tolerance_;
   }
