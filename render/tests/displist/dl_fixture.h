@@ -26,15 +26,11 @@ class DisplistTest : public model_test::ModelTest {
       vp2_set_device_rect(&m, 0, 0, 99, 99);
       vp2_set_world_window(&m, 0, 0, 100, 100);
     }
-    bstream_init(&displist_state.displist5);
-    displist_state.displist5_mode = 2;
-    displist_state.displist5_target = &displist_state.displist5;
-    displist_state.capture_active = displist_state.selection_redraw = 0;
+    displist_state_reset();
     displist_seams = {};
     dl_replay_seams = {};
     dl_replay_settings = {};
     dl_projection = {};
-    displist_state.progress = nullptr;
     redraw_state = REDRAW_STATE{};
     draw_xform_set(nullptr, nullptr);
   }
@@ -42,8 +38,7 @@ class DisplistTest : public model_test::ModelTest {
     dl_replay_seams = {};
     displist_seams = {};
     redraw_state = REDRAW_STATE{};
-    displist_state.progress = nullptr;
-    bstream_free(&displist_state.displist5);
+    displist_state_reset();
     views_free();
     ModelTest::TearDown();
   }
