@@ -111,7 +111,6 @@ int element(ENT_HEADER* object, OMOD_WALK* walk) {
 
 }  // namespace
 
-
 int view_redraw_begin() {
   if (draw_state.suppressed) return 0;
   if (draw_state.depth <= 0) {
