@@ -65,7 +65,7 @@ int shape_of(std::int32_t id) {
 int g_marker_line_colour = 15;
 int view_marker_line(int x0, int y0, int x1, int y1) {
   if (!redraw_select_plot()) return 0;
-  const std::int16_t* r = view_screen_rects[view_current_index & 3];
+  const std::int16_t* r = views_state.view_screen_rects[views_state.view_current_index & 3];
   const RECT16 clip{r[0], r[1], r[2], r[3]};
   return raster_line(x0, y0, x1, y1, &clip, g_marker_line_colour, redraw_state.plot);
 }

@@ -46,8 +46,8 @@ struct BoxState {
   DlBox box;
 } g_box;
 
-bool shown(int view) { return (view_array[view].flags & VIEW_DRAWN) != 0; }
-BSTREAM* view_list(int view) { return &view_array[view].display_list; }
+bool shown(int view) { return (views_state.view_array[view].flags & VIEW_DRAWN) != 0; }
+BSTREAM* view_list(int view) { return &views_state.view_array[view].display_list; }
 
 DL_POS to_dl(BSTREAM_POS p) { return {p.chunk, p.offset}; }
 
@@ -101,7 +101,7 @@ int header_record(BSTREAM* list, DlCode code, ENT_HEADER* object, std::uint8_t c
 void widen_view_extents(const BSTREAM* list, const float lo[2], const float hi[2]) {
   const int v = displist_view_of(list);
   if (v < 0) return;
-  float* box = view_array[v].box_2d;
+  float* box = views_state.view_array[v].box_2d;
   box[0] = std::min(box[0], lo[0]);
   box[1] = std::min(box[1], lo[1]);
   box[2] = std::max(box[2], hi[0]);
@@ -123,7 +123,7 @@ std::uint16_t displist_draw_flags(std::uint32_t walk_flags) {
 
 int displist_view_of(const BSTREAM* list) {
   for (int v = 0; v < VIEW_COUNT; ++v)
-    if (list == &view_array[v].display_list) return v;
+    if (list == &views_state.view_array[v].display_list) return v;
   return -1;
 }
 
@@ -144,7 +144,7 @@ int displist_begin_object(ENT_HEADER* object, std::uint8_t colour, int highlight
   const std::uint8_t w = weight ? weight : object->line_width;
   const std::uint16_t flags = displist_draw_flags(walk_flags);
   for (int v = 0; v < VIEW_COUNT; ++v) {
-    if (view_array[v].flags == 0) {
+    if (views_state.view_array[v].flags == 0) {
       g_start[v] = {};
     } else if (shown(v)) {
       BSTREAM_POS at;
@@ -349,7 +349,7 @@ void displist_reset(BSTREAM* list) {
   bstream_rewind(list);
   const int v = displist_view_of(list);
   if (v >= 0) {
-    float* box = view_array[v].box_2d;
+    float* box = views_state.view_array[v].box_2d;
     box[0] = box[1] = kEmptyMin;
     box[2] = box[3] = kEmptyMax;
   }
@@ -459,7 +459,7 @@ int close_list(BSTREAM* list, int slot) {
 
 int displist_close_pass() {
   for (int v = 0; v < VIEW_COUNT; ++v) {
-    if (view_array[v].flags == 0) bstream_free(view_list(v));
+    if (views_state.view_array[v].flags == 0) bstream_free(view_list(v));
   }
   for (int v = 0; v < VIEW_COUNT; ++v)
     if (shown(v) && !close_list(view_list(v), v)) return 0;

@@ -76,7 +76,7 @@ struct RpState {
 // The current view's colour of the view-dependent code.
 int line_colour_in(int slot) {
   if (displist_state.line_colour != 244) return displist_state.line_colour;
-  return slot == view_current_index ? 245 : 246;
+  return slot == views_state.view_current_index ? 245 : 246;
 }
 
 bool thick_by(int colour, int weight) { return colour >= 252 || weight > dl_replay_settings.weight_threshold; }
@@ -613,7 +613,7 @@ int replay_object_at(BSTREAM_POS start) {
 // A position in one of the views' lists, or none.
 BSTREAM_POS live_in_views(DL_POS position) {
   for (int v = 0; v < VIEW_COUNT; ++v) {
-    const BSTREAM_POS p = displist_live_pos(&view_array[v].display_list, position);
+    const BSTREAM_POS p = displist_live_pos(&views_state.view_array[v].display_list, position);
     if (p.chunk) return p;
   }
   return {};
@@ -1000,12 +1000,12 @@ void view_draw_line_driver(const VP2_MAP* window, double x1, double y1, double x
   const int a = px(c[0]), b = py(c[1]), e = px(c[2]), f = py(c[3]);
   int slot = -1;
   for (int v = 0; v < VIEW_COUNT; ++v)
-    if (window == &view_array[v].proj.window) slot = v;
+    if (window == &views_state.view_array[v].proj.window) slot = v;
   const int colour = slot >= 0 ? line_colour_in(slot) : displist_state.line_colour;
   raster_line_solid(a, b, e, f, colour, plot_driver);
 }
 
 void view_draw_line_slot(int slot, double x1, double y1, double x2, double y2) {
   if (slot < 0 || slot >= VIEW_COUNT) return;
-  view_draw_line_driver(&view_array[slot].proj.window, x1, y1, x2, y2);
+  view_draw_line_driver(&views_state.view_array[slot].proj.window, x1, y1, x2, y2);
 }

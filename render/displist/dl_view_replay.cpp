@@ -332,9 +332,10 @@ void view_draw_marker_in_view(int view, int kind, const float point[2]) {
   if (view < 0 || view >= VIEW_COUNT) return;
   const std::uint8_t colour = raster_state.colour, requested = raster_state.requested;
   if (requested == CLR_MARKER)
-    raster_state.colour = static_cast<std::uint8_t>(view == view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER);
+    raster_state.colour =
+        static_cast<std::uint8_t>(view == views_state.view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER);
   dl_replay_hooks.line = &raster_view_line;
-  view_draw_marker(kind, &view_array[view].proj.window, point);
+  view_draw_marker(kind, &views_state.view_array[view].proj.window, point);
   raster_state.colour = colour;
   raster_state.requested = requested;
 }

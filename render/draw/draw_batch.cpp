@@ -30,7 +30,7 @@ bool shaded(const VIEW_REC& v) { return (v.flags & VIEW_OPEN) && (v.flags & VIEW
 
 // Draws a marked shaded view afresh from the render list.
 void redraw_view(int i) {
-  const int keep = view_current_index;
+  const int keep = views_state.view_current_index;
   view_set_current(i);
   if (view_gl_begin_clear(i)) {
     view_render_scene(i, 1);
@@ -127,7 +127,7 @@ void view_redraw_end() {
   draw_state.depth = 0;
   if (render_transparent_count() > 0) view_mark_all_for_redraw();
   for (int i = 0; i < VIEW_COUNT; ++i)
-    if (shaded(view_array[i]) && draw_state.marks[i]) redraw_view(i);
+    if (shaded(views_state.view_array[i]) && draw_state.marks[i]) redraw_view(i);
 }
 
 void view_mark_all_views() {
@@ -136,7 +136,8 @@ void view_mark_all_views() {
 
 void view_mark_all_for_redraw() {
   for (int i = 0; i < VIEW_COUNT; ++i)
-    if (shaded(view_array[i]) && !(view_array[i].flags & VIEW_GL_MODE1)) draw_state.marks[i] = 1;
+    if (shaded(views_state.view_array[i]) && !(views_state.view_array[i].flags & VIEW_GL_MODE1))
+      draw_state.marks[i] = 1;
 }
 
 void view_mark_one(int view) {
@@ -164,7 +165,7 @@ int omod_draw_object(std::uint16_t draw_flags, ENT_HEADER* object) {
   // A walk that stopped half-way leaves records open: close them.
   while (g_open.size() > outer) end_records();
   // Every list ends readably after each object.
-  for (VIEW_REC& v : view_array)
+  for (VIEW_REC& v : views_state.view_array)
     if (v.flags & VIEW_DRAWN) displist_put_end(&v.display_list);
   if (displist_state.displist5_mode && displist_state.displist5_target)
     displist_put_end(displist_state.displist5_target);
@@ -224,11 +225,11 @@ int obj_redraw_changed(ENT_HEADER* object) {
 int obj_redraw_render_only(ENT_HEADER* object) {
   std::uint8_t saved[VIEW_COUNT];
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    saved[i] = view_array[i].flags;
-    view_array[i].flags &= static_cast<std::uint8_t>(~(VIEW_DRAWN | VIEW_OPEN));
+    saved[i] = views_state.view_array[i].flags;
+    views_state.view_array[i].flags &= static_cast<std::uint8_t>(~(VIEW_DRAWN | VIEW_OPEN));
   }
   const int r = obj_redraw_changed(object);
-  for (int i = 0; i < VIEW_COUNT; ++i) view_array[i].flags = saved[i];
+  for (int i = 0; i < VIEW_COUNT; ++i) views_state.view_array[i].flags = saved[i];
   return r;
 }
 
@@ -279,14 +280,14 @@ int view_render_objects(ENT_LIST* list, int slot, ENT_HEADER* first, int skip_ex
   if (draw_state.suppressed) return 0;
   view_redraw_begin();
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    VIEW_REC& v = view_array[i];
+    VIEW_REC& v = views_state.view_array[i];
     if (!shaded(v) || draw_state.marks[i] || (skip_excluded && (v.flags & VIEW_GL_MODE1))) continue;
     // Drawing over what is shown needs the picture kept or still pending.
     if (!(v.render_flags & (VIEW_RENDER_PENDING | VIEW_RENDER_SAVED)) || view_render_scene(i, 0)) {
       draw_state.marks[i] = 1;
       continue;
     }
-    const int keep = view_current_index;
+    const int keep = views_state.view_current_index;
     view_set_current(i);
     for (ENT_HEADER* e = first; e; e = list ? e->links[slot].next : nullptr)
       if (e->render_pos.chunk) render_play_object(e->render_pos);
@@ -320,7 +321,7 @@ void obj_discard_display(ENT_HEADER* object) {
   BSTREAM* lists[VIEW_COUNT + 1];
   DL_POS* positions[VIEW_COUNT + 1];
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    lists[i] = &view_array[i].display_list;
+    lists[i] = &views_state.view_array[i].display_list;
     positions[i] = &object->view_pos[i];
   }
   lists[VIEW_COUNT] = &displist_state.displist5;
@@ -345,7 +346,7 @@ int draw_scene_rebuild() {
   // Every list is reset, as every object's positions are cleared below: a
   // list kept would hold records nothing points at.
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    VIEW_REC& v = view_array[i];
+    VIEW_REC& v = views_state.view_array[i];
     displist_reset(&v.display_list);
     v.box_2d[0] = v.box_2d[1] = VIEW_BOX2D_EMPTY;
     v.box_2d[2] = v.box_2d[3] = -VIEW_BOX2D_EMPTY;

@@ -19,7 +19,7 @@ D_POINT position(const FSM_MESH& m, std::uint16_t i) {
 // The edges of a piece with a defect go between section marks, which the
 // section drawing shows.
 void views_edges(const FSM_MESH& m, bool marked) {
-  for (VIEW_REC& v : view_array) {
+  for (VIEW_REC& v : views_state.view_array) {
     if (!(v.flags & VIEW_DRAWN)) continue;
     BSTREAM* list = &v.display_list;
     int ok = !marked || displist_section(list, 0);

@@ -42,7 +42,7 @@ bool draw_now(VIEW_REC& v) {
 }
 
 void put_point(const D_POINT& p, std::int32_t code) {
-  for (VIEW_REC& v : view_array) {
+  for (VIEW_REC& v : views_state.view_array) {
     if (!(v.flags & VIEW_DRAWN)) continue;
     float xy[2];
     if (!viewdef_project_point_f(&v.proj, &p, xy) || !inside(v, xy)) continue;
@@ -60,7 +60,7 @@ void put_point(const D_POINT& p, std::int32_t code) {
 }
 
 void put_view_segment(const D_POINT& a, const D_POINT& b) {
-  for (VIEW_REC& v : view_array) {
+  for (VIEW_REC& v : views_state.view_array) {
     if (!(v.flags & VIEW_DRAWN)) continue;
     float s[4];
     if (!view_project_segment_f(&v.proj, &a, &b, s, s + 2)) continue;

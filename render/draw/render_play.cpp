@@ -41,7 +41,7 @@ enum class Mode { kDraw, kPick, kSize };
 class Play {
  public:
   Play(Mode mode, int pass, const OMOD_TYPESET* types) : mode_(mode), pass_(pass), types_(types) {
-    view_flags_ = view_current ? view_current->flags : 0;
+    view_flags_ = views_state.view_current ? views_state.view_current->flags : 0;
   }
 
   // 0 when the pass ended early (a break, a broken list).
@@ -199,7 +199,7 @@ class Play {
       for (int i = 0; i < 3; ++i) size_key_ = std::max(size_key_, box.b[3 + i] - box.b[i]);
       return;
     }
-    const int view = view_current ? view_current_index : 0;
+    const int view = views_state.view_current ? views_state.view_current_index : 0;
     if (draw_seams.section_active && draw_seams.section_active(view)) {
       draw_state.visibility = DRAW_CROSSING;
     } else {

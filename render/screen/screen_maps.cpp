@@ -279,7 +279,7 @@ void scrmap_clear_view() {
   if (screen_maps.maps_missing) return;
   pic_clear(CLR_FACE);
   empty_dirty();
-  const std::int16_t* r = view_screen_rects[view_current_index & 3];
+  const std::int16_t* r = views_state.view_screen_rects[views_state.view_current_index & 3];
   redraw_add_dirty(r[0], r[1], r[2], r[3]);
 }
 

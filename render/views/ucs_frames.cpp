@@ -10,7 +10,7 @@ namespace {
 
 int ucs_mode() {
   return view_coords_state.coord_override ? view_coords_state.coord_override
-                                          : view_coords_state.coord_state[view_current_index].mode;
+                                          : view_coords_state.coord_state[views_state.view_current_index].mode;
 }
 
 int unit_or_fail(D_POINT* v) {
@@ -56,7 +56,7 @@ int ucs_from_three_points(const D_POINT* origin, const D_POINT* on_x, const D_PO
 
 void ucs_get_matrix_first(MAT4* out) {
   switch (ucs_mode()) {
-    case 1: *out = view_current->proj.to_world; break;
+    case 1: *out = views_state.view_current->proj.to_world; break;
     case 2: *out = view_coords_state.ucs_pair[1]; break;
     default: mat4_identity(out);
   }
@@ -64,7 +64,7 @@ void ucs_get_matrix_first(MAT4* out) {
 
 void ucs_get_matrix_second(MAT4* out) {
   switch (ucs_mode()) {
-    case 1: *out = view_current->proj.to_view; break;
+    case 1: *out = views_state.view_current->proj.to_view; break;
     case 2: *out = view_coords_state.ucs_pair[0]; break;
     default: mat4_identity(out);
   }

@@ -27,7 +27,7 @@ void ucs_axis_world(D_POINT* out) {
 void ucs_axis_normal(D_POINT* n) {
   D_POINT w;
   ucs_axis_world(&w);
-  mat4_xform_normal(&view_current->proj.to_view, &w, n);
+  mat4_xform_normal(&views_state.view_current->proj.to_view, &w, n);
 }
 
 }  // namespace
@@ -48,16 +48,20 @@ void view_coords_reset() {
 
 void view_unproject_point(std::int16_t sx, std::int16_t sy, D_POINT* out) {
   double x, y;
-  vp2_device_to_world(&view_current->proj.window, sx, sy, &x, &y);
-  *out = {x, y, view_current->proj.kind == 1 ? 0.0 : view_coords_state.last_point.z};
+  vp2_device_to_world(&views_state.view_current->proj.window, sx, sy, &x, &y);
+  *out = {x, y, views_state.view_current->proj.kind == 1 ? 0.0 : view_coords_state.last_point.z};
 }
 
 void view_project_xy(const D_POINT* p, std::int16_t* sx, std::int16_t* sy) {
-  vp2_world_to_device(&view_current->proj.window, p->x, p->y, sx, sy);
+  vp2_world_to_device(&views_state.view_current->proj.window, p->x, p->y, sx, sy);
 }
 
-void view_world_to_view(const D_POINT* p, D_POINT* out) { mat4_xform_point(&view_current->proj.to_view, p, out); }
-void view_view_to_world(const D_POINT* p, D_POINT* out) { mat4_xform_point(&view_current->proj.to_world, p, out); }
+void view_world_to_view(const D_POINT* p, D_POINT* out) {
+  mat4_xform_point(&views_state.view_current->proj.to_view, p, out);
+}
+void view_view_to_world(const D_POINT* p, D_POINT* out) {
+  mat4_xform_point(&views_state.view_current->proj.to_world, p, out);
+}
 void ucs_point_by_global_inverse(const D_POINT* p, D_POINT* out) {
   mat4_xform_point(&view_coords_state.ucs_pair[0], p, out);
 }
@@ -80,8 +84,9 @@ void view_point_world_round_trip(const D_POINT* p, D_POINT* out) {
 }
 
 void view_coord_to_world(const D_POINT* p, D_POINT* out) {
-  const int mode = view_coords_state.coord_override ? view_coords_state.coord_override
-                                                    : view_coords_state.coord_state[view_current_index].mode;
+  const int mode = view_coords_state.coord_override
+                       ? view_coords_state.coord_override
+                       : view_coords_state.coord_state[views_state.view_current_index].mode;
   if (mode == 1)
     view_view_to_world(p, out);
   else if (mode == 2)
@@ -95,7 +100,7 @@ void inp_work_plane_normal(D_POINT* out) {
     *out = view_coords_state.work_plane_normal;
   else
     ucs_axis_world(out);
-  view_coords_state.coord_state[view_current_index].axis = *out;
+  view_coords_state.coord_state[views_state.view_current_index].axis = *out;
 }
 
 void view_work_plane_normal() {
@@ -133,5 +138,5 @@ void view_pick_square(const VP2_MAP* map, int pixels, double x, double y, float 
 }
 
 void view_pick_aperture(double x, double y, float low[2], float high[2]) {
-  view_pick_square(&view_current->proj.window, view_coords_state.pick_size, x, y, low, high);
+  view_pick_square(&views_state.view_current->proj.window, view_coords_state.pick_size, x, y, low, high);
 }

@@ -37,9 +37,6 @@ struct VIEW_HIST_BLOCK {
   std::int32_t depth;
   VIEW_HIST_REC stacks[4 * VIEW_HIST_DEPTH];
 };
-// Null until the first view_hist_init.
-extern VIEW_HIST_BLOCK* view_hist;
-extern std::int32_t view_layout_current;
 
 // Allocates the block on first use (1, or 0 without memory); with clear it is zeroed.
 int view_hist_init(int clear);

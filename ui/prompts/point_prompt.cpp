@@ -439,7 +439,7 @@ int inp_coord_entry(D_POINT* out, int x_defaulted) {
     }
     ++i;
   }
-  if (s.coord_mode_effective == COORD_MODE_VIEW && view_is_perspective(view_current)) {
+  if (s.coord_mode_effective == COORD_MODE_VIEW && view_is_perspective(views_state.view_current)) {
     msg_show(MSG_PT_MODE1_PERSPECTIVE, nullptr, 0);
     return REQ_RETRY;
   }

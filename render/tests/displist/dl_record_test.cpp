@@ -26,10 +26,10 @@ class DisplistRecord : public DisplistTest {
 // record it where their list was, present views that are not shown keep the
 // old position; after a reset the first record is at the list's offset 10.
 TEST_F(DisplistRecord, PositionsFollowTheViewFlags) {
-  view_array[0].flags = 0;
-  view_array[1].flags = VIEW_DRAWN | VIEW_OPEN;
-  view_array[2].flags = VIEW_OPEN;  // present, not shown
-  view_array[3].flags = VIEW_DRAWN;
+  views_state.view_array[0].flags = 0;
+  views_state.view_array[1].flags = VIEW_DRAWN | VIEW_OPEN;
+  views_state.view_array[2].flags = VIEW_OPEN;  // present, not shown
+  views_state.view_array[3].flags = VIEW_DRAWN;
   ENT_HEADER* first = object();
   ASSERT_TRUE(displist_begin_object(first, 242, 0, 0, 0));
   ASSERT_TRUE(displist_end_object(first));
@@ -50,8 +50,8 @@ TEST_F(DisplistRecord, PositionsFollowTheViewFlags) {
   EXPECT_EQ(list(2).chunks.first, nullptr);
 
   displist_reset(&list(1));
-  EXPECT_EQ(view_array[1].box_2d[0], 1e35f);
-  EXPECT_EQ(view_array[1].box_2d[2], -1e35f);
+  EXPECT_EQ(views_state.view_array[1].box_2d[0], 1e35f);
+  EXPECT_EQ(views_state.view_array[1].box_2d[2], -1e35f);
   ASSERT_TRUE(displist_begin_object(o, 242, 0, 0, 0));
   ASSERT_TRUE(displist_end_object(o));
   EXPECT_EQ(o->view_pos[1].chunk, list(1).chunks.first);
@@ -63,7 +63,7 @@ TEST_F(DisplistRecord, PositionsFollowTheViewFlags) {
 // object's own colour, weight 0 the object's own; nested headers always take
 // the object's weight.
 TEST_F(DisplistRecord, HeadersCarryColourWeightAndDrawFlags) {
-  view_array[1].flags = VIEW_DRAWN;
+  views_state.view_array[1].flags = VIEW_DRAWN;
   ENT_HEADER* o = object(5);
   o->line_width = 4;
   struct Case {
@@ -100,7 +100,7 @@ TEST_F(DisplistRecord, HeadersCarryColourWeightAndDrawFlags) {
 // crossed into the next chunk; one with items gets its header and widens the
 // view's extents.
 TEST_F(DisplistRecord, SegmentListsWithAndWithoutItems) {
-  view_array[1].flags = VIEW_DRAWN;
+  views_state.view_array[1].flags = VIEW_DRAWN;
   BSTREAM& s = list(1);
   for (int fill : {0, BSTREAM_PAYLOAD - 5}) {
     SCOPED_TRACE(fill);
@@ -128,7 +128,8 @@ TEST_F(DisplistRecord, SegmentListsWithAndWithoutItems) {
   ASSERT_TRUE(displist_segments_add(&s, 8, c2, a));
   ASSERT_TRUE(displist_segments_end(&s));
   end(s);
-  EXPECT_EQ(std::vector<float>(view_array[1].box_2d, view_array[1].box_2d + 4), (std::vector<float>{-1, 2, 5, 9}));
+  EXPECT_EQ(std::vector<float>(views_state.view_array[1].box_2d, views_state.view_array[1].box_2d + 4),
+            (std::vector<float>{-1, 2, 5, 9}));
   bstream_reader_open({s.chunks.first, BSTREAM_HEAD});
   std::uint8_t code = 0, p[DL_PAYLOAD_MAX];
   bstream_read(1, &code);
@@ -192,7 +193,7 @@ TEST_F(DisplistRecord, BoxedGroupsGatherBothBoxes) {
 // jumps, moving the objects' positions with their records; closing a pass
 // compacts only lists of more than 20 chunks that are less than half used.
 TEST_F(DisplistRecord, CompactionAndClosingAPass) {
-  view_array[1].flags = VIEW_DRAWN;
+  views_state.view_array[1].flags = VIEW_DRAWN;
   for (int chunks : {20, 21}) {
     SCOPED_TRACE(chunks);
     BSTREAM& s = list(1);
@@ -228,8 +229,8 @@ TEST_F(DisplistRecord, CompactionAndClosingAPass) {
 // Closing a pass frees the lists of empty slots and the chunks behind the
 // write position; a position left in a freed chunk then counts as none.
 TEST_F(DisplistRecord, ClosingFreesChunksAndStalePositionsAreNone) {
-  view_array[1].flags = VIEW_DRAWN;
-  view_array[2].flags = 0;
+  views_state.view_array[1].flags = VIEW_DRAWN;
+  views_state.view_array[2].flags = 0;
   chunk(list(2), 0);
   BSTREAM& s = list(1);
   ENT_HEADER* o = object();
@@ -352,7 +353,7 @@ TEST_F(DisplistRecord, SilhouettesOfACylinderFollowTheView) {
   };
   // The plan view looks down z.
   build();
-  dl_projection_from_view(&view_array[0]);
+  dl_projection_from_view(&views_state.view_array[0]);
   ASSERT_EQ(dl_projection.perspective, 0);
   mesh_silhouette_edges();
   EXPECT_EQ(drawn_angles(), (std::vector<int>{0, 180}));
@@ -361,8 +362,8 @@ TEST_F(DisplistRecord, SilhouettesOfACylinderFollowTheView) {
   VIEW_CAMERA camera;
   const D_POINT eye{5, 0, 2}, target{5, 0, 0}, lo{0, -1, -1}, hi{10, 1, 1};
   ASSERT_TRUE(seg_init(&camera, &eye, &target, 0));
-  ASSERT_TRUE(out2d_segment(&view_array[2], &camera, &lo, &hi));
-  dl_projection_from_view(&view_array[2]);
+  ASSERT_TRUE(out2d_segment(&views_state.view_array[2], &camera, &lo, &hi));
+  dl_projection_from_view(&views_state.view_array[2]);
   ASSERT_EQ(dl_projection.perspective, 1);
   mesh_silhouette_edges();
   EXPECT_EQ(drawn_angles(), (std::vector<int>{45, 135}));

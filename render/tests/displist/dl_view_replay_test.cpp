@@ -69,7 +69,7 @@ class ViewReplay : public dl_test::DisplistTest {
     bstream_free(&s_);
     DisplistTest::TearDown();
   }
-  const VP2_MAP* map() const { return &view_array[0].proj.window; }
+  const VP2_MAP* map() const { return &views_state.view_array[0].proj.window; }
   void seggroup(int n, float x0, float y0, float step) {
     std::uint8_t p[DL_PAYLOAD_MAX];
     dl_encode_seggroup({{x0, y0, x0 + n * step, y0 + step}, static_cast<std::int16_t>(n)}, p);
@@ -285,16 +285,16 @@ TEST_F(ViewReplay, TheFastReplayDrawsIntoTheRasterAndMarkersFollowTheView) {
   raster_state.width = raster_state.height = 100;
   raster_state.off = 0;
   raster_hooks_default();
-  BSTREAM& list = view_array[1].display_list;
+  BSTREAM& list = views_state.view_array[1].display_list;
   ENT_HEADER* o = object();
   header(list, o, 4);
   segment(list, 10.5f, 80.5f, 30.5f, 80.5f);
   DisplistTest::end(list);
-  const VP2_MAP* m1 = &view_array[1].proj.window;
+  const VP2_MAP* m1 = &views_state.view_array[1].proj.window;
   const int row = vp2_world_y_to_device(m1, 80.5), x0 = vp2_world_x_to_device(m1, 10.5),
             x1 = vp2_world_x_to_device(m1, 30.5);
   auto at = [&a](int x, int y) { return a[static_cast<std::size_t>(y) * 100 + static_cast<std::size_t>(x)]; };
-  view_displist_replay_fast(&view_array[1], nullptr, 240);
+  view_displist_replay_fast(&views_state.view_array[1], nullptr, 240);
   EXPECT_EQ(at(x0, row), 4);
   EXPECT_EQ(at(x1, row), 4);
   EXPECT_EQ(b[static_cast<std::size_t>(row) * 100 + static_cast<std::size_t>(x0 + 5)], 4);
@@ -303,7 +303,7 @@ TEST_F(ViewReplay, TheFastReplayDrawsIntoTheRasterAndMarkersFollowTheView) {
   // Locked: nothing.
   a.assign(a.size(), 0);
   displist_state.replay_locked = 1;
-  view_displist_replay_fast(&view_array[1], nullptr, 240);
+  view_displist_replay_fast(&views_state.view_array[1], nullptr, 240);
   displist_state.replay_locked = 0;
   EXPECT_EQ(at(x0 + 5, row), 0);
   // A marker asked in colour 244: 245 in the current view, 246 in another; then 244 again.

@@ -47,7 +47,7 @@ void install_backend() {
   draw_ops_reset();
   draw_ops.make_current = [](GL_CTX*) { return 1; };
   draw_ops.clear = [](int, std::uint8_t, const int*) {
-    g_calls.push_back({'c', view_current_index});
+    g_calls.push_back({'c', views_state.view_current_index});
     return 0;
   };
   draw_ops.draw_mesh = [] {
@@ -70,7 +70,7 @@ class DrawTest : public model_test::ModelTest {
     ASSERT_TRUE(omod_add_cell_provider(&draw_cells_provide));
     ModelTest::SetUp();
     views_init();
-    for (int v = 0; v < 2; ++v) view_array[v].flags = VIEW_DRAWN;
+    for (int v = 0; v < 2; ++v) views_state.view_array[v].flags = VIEW_DRAWN;
     lightset_create();
     draw_state = DRAW_STATE{};
     draw_seams = DRAW_SEAMS{};
@@ -98,8 +98,8 @@ class DrawTest : public model_test::ModelTest {
   static void shaded(std::initializer_list<int> views) {
     static int fake_context = 0;
     for (int v : views) {
-      view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_GL;
-      view_array[v].render_ctx = reinterpret_cast<GL_CTX*>(&fake_context);
+      views_state.view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_GL;
+      views_state.view_array[v].render_ctx = reinterpret_cast<GL_CTX*>(&fake_context);
     }
   }
   static std::vector<int> codes(BSTREAM* list) {
@@ -122,7 +122,7 @@ class DrawTest : public model_test::ModelTest {
 
 TEST_F(DrawTest, NestedBatchesRedrawEachMarkedShadedViewOnceAtTheOuterEnd) {
   shaded({0, 1});
-  view_array[2].flags = VIEW_DRAWN | VIEW_OPEN;  // plain: never redrawn by a batch
+  views_state.view_array[2].flags = VIEW_DRAWN | VIEW_OPEN;  // plain: never redrawn by a batch
   EXPECT_EQ(view_redraw_begin(), 1);
   EXPECT_EQ(view_redraw_begin(), 2);
   view_mark_one(1);
@@ -147,7 +147,7 @@ TEST_F(DrawTest, SuppressedDrawingAnswersOneAndDrawsNothing) {
   EXPECT_EQ(obj_redraw(a, 0), 1);
   EXPECT_EQ(omod_draw_object(0x1F, a), 1);
   EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 1), 1);
-  EXPECT_EQ(codes(&view_array[0].display_list), std::vector<int>{});
+  EXPECT_EQ(codes(&views_state.view_array[0].display_list), std::vector<int>{});
   EXPECT_EQ(codes(&displist_state.displist5), std::vector<int>{});
   // Off-screen drawing runs even so.
   draw_state.offscreen = 1;
@@ -171,7 +171,7 @@ TEST_F(DrawTest, PointsLinesAndLightsLeaveTheirRecordsInEveryList) {
   // A light that is on marks the shaded views.
   EXPECT_EQ(draw_state.marks[1], 1);
   EXPECT_EQ(draw_state.marks[0], 0);
-  const std::vector<int> view0 = codes(&view_array[0].display_list);
+  const std::vector<int> view0 = codes(&views_state.view_array[0].display_list);
   const std::vector<int> wanted_view{DL_OBJECT, DL_LINE, DL_OBJECT, DL_POINT, DL_OBJECT, DL_POINT};
   ASSERT_GE(view0.size(), wanted_view.size());
   EXPECT_EQ(std::vector<int>(view0.begin(), view0.begin() + 6), wanted_view);
@@ -221,11 +221,11 @@ TEST_F(DrawTest, AViewShownOnTheScreenDrawsALineAsItIsRecorded) {
   ASSERT_EQ(pic_alloc(100, 100), 1);
   pic_clear(0);
   for (int v = 0; v < 2; ++v) {
-    VP2_MAP& m = view_array[v].proj.window;
+    VP2_MAP& m = views_state.view_array[v].proj.window;
     vp2_set_device_rect(&m, 0, 0, 99, 99);
     vp2_set_world_window(&m, 0, 0, 100, 100);
   }
-  view_array[0].flags = VIEW_DRAWN | VIEW_OPEN;  // view 1 keeps its list only
+  views_state.view_array[0].flags = VIEW_DRAWN | VIEW_OPEN;  // view 1 keeps its list only
   ENT_HEADER* a = in_scene(line({10, 50, 0}, {90, 50, 0}, 3));
   EXPECT_EQ(omod_draw_object(0x1F, a), 1);
   int drawn = 0;
@@ -241,11 +241,11 @@ TEST_F(DrawTest, AViewShownOnTheScreenDrawsALineAsItIsRecorded) {
 TEST_F(DrawTest, ARebuildLeavesNoRecordOrPositionBehind) {
   const DrawSeamsKept kept;
   draw_fill_seams();
-  view_array[2].flags = VIEW_DRAWN | VIEW_OPEN;
+  views_state.view_array[2].flags = VIEW_DRAWN | VIEW_OPEN;
   ENT_HEADER* a = in_scene(line({0, 0, 0}, {10, 10, 0}, 3));
   ASSERT_EQ(draw_scene_rebuild(), 1);
   ASSERT_NE(a->view_pos[2].chunk, nullptr);
-  view_array[2].flags = VIEW_OPEN;  // still open, no longer drawn
+  views_state.view_array[2].flags = VIEW_OPEN;  // still open, no longer drawn
   lst_remove_links(0, &scene_objects, a);
   ENT_HEADER* b = in_scene(line({0, 0, 0}, {20, 10, 0}, 4));
   ASSERT_EQ(draw_scene_rebuild(), 1);
@@ -253,8 +253,9 @@ TEST_F(DrawTest, ARebuildLeavesNoRecordOrPositionBehind) {
     const std::vector<int> c = codes(list);
     return std::count(c.begin(), c.end(), DL_OBJECT);
   };
-  EXPECT_EQ(object_records(&view_array[2].display_list), 0);
-  BSTREAM* lists[] = {&view_array[0].display_list, &view_array[1].display_list, &displist_state.displist5};
+  EXPECT_EQ(object_records(&views_state.view_array[2].display_list), 0);
+  BSTREAM* lists[] = {&views_state.view_array[0].display_list, &views_state.view_array[1].display_list,
+                      &displist_state.displist5};
   const DL_POS* positions[] = {&b->view_pos[0], &b->view_pos[1], &b->render_pos};
   const auto heads = [&] {
     std::vector<std::vector<std::uint8_t>> out;
@@ -284,7 +285,7 @@ TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes)
   cntr_free(&piece);
   EXPECT_EQ(omod_draw_object(0x1F, b), 1);
   EXPECT_EQ(codes(&displist_state.displist5), (std::vector<int>{DL_OBJECT, DL_BOX_BEGIN, DL_MESH, DL_BOX_END}));
-  EXPECT_EQ(codes(&view_array[0].display_list), (std::vector<int>{DL_OBJECT, DL_SEGMENTS}));
+  EXPECT_EQ(codes(&views_state.view_array[0].display_list), (std::vector<int>{DL_OBJECT, DL_SEGMENTS}));
   // The box: where the body is, and where its piece is in its own coordinates.
   DlBox box{};
   int segments = 0;
@@ -292,7 +293,7 @@ TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes)
     if (code == DL_BOX_BEGIN) box = dl_decode_box(payload);
     return true;
   });
-  dl_walk(view_array[0].display_list.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+  dl_walk(views_state.view_array[0].display_list.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
     if (code == DL_SEGMENTS) {
       segments = dl_decode_seggroup(payload).count;
       bstream_read(segments * DL_SEGITEM_SIZE, nullptr);
@@ -331,14 +332,15 @@ TEST_F(DrawTest, PlainViewsTakeABodysEdgesAndMarkAPieceWithADefectAsASection) {
   const std::vector<int> plain{DL_OBJECT, DL_SEGMENTS},
       marked{DL_OBJECT, DL_SECTION, DL_SEGMENTS, DL_SECTION};
   for (ENT_HEADER* e : {a, b}) {
-    for (int v = 0; v < 2; ++v) displist_reset(&view_array[v].display_list);
+    for (int v = 0; v < 2; ++v) displist_reset(&views_state.view_array[v].display_list);
     EXPECT_EQ(omod_draw_object(0x1F, e), 1);
-    for (int v = 0; v < 2; ++v) EXPECT_EQ(codes(&view_array[v].display_list), e == a ? plain : marked) << v;
+    for (int v = 0; v < 2; ++v)
+      EXPECT_EQ(codes(&views_state.view_array[v].display_list), e == a ? plain : marked) << v;
     EXPECT_TRUE(codes(&displist_state.displist5).empty());
   }
   // The marks open and close the section.
   std::vector<int> marks;
-  dl_walk(view_array[0].display_list.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+  dl_walk(views_state.view_array[0].display_list.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
     if (code == DL_SECTION) marks.push_back(payload[0]);
     if (code == DL_SEGMENTS) bstream_read(dl_decode_seggroup(payload).count * DL_SEGITEM_SIZE, nullptr);
     return true;
@@ -476,7 +478,7 @@ TEST_F(DrawTest, SkipAndOutlineBitsFollowTheViewsExclusionFlag) {
     bstream_free(&displist_state.displist5);
     object(e, 5, c.flags);
     empty_mesh();
-    view_array[0].flags = c.v ? VIEW_GL_MODE1 : 0;
+    views_state.view_array[0].flags = c.v ? VIEW_GL_MODE1 : 0;
     view_set_current(0);
     draw_state.include_hidden = c.include;
     g_calls.clear();

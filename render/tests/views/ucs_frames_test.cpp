@@ -17,7 +17,7 @@ class UcsFramesTest : public ::testing::Test {
     view_coords_reset();
     render_view_seams.view_ucs_axis = nullptr;
     view_set_current(0);
-    ASSERT_EQ(view_init_plan(&view_current->proj, 0, 0, 100, 100), 1);
+    ASSERT_EQ(view_init_plan(&views_state.view_current->proj, 0, 0, 100, 100), 1);
   }
   void TearDown() override {
     view_coords_reset();
@@ -82,7 +82,7 @@ TEST_F(UcsFramesTest, ModeTwoHandsOutTheGlobalPairOverTheViewsOwn) {
   view_coords_state.coord_state[0].mode = 1;
   MAT4 first, second;
   ucs_get_matrix_first(&first);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(first[i], view_current->proj.to_world[i]);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(first[i], views_state.view_current->proj.to_world[i]);
   global_ucs(frame);
   ucs_get_matrix_first(&first);
   ucs_get_matrix_second(&second);

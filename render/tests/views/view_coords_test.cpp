@@ -17,7 +17,7 @@ class ViewCoordsTest : public ::testing::Test {
     render_view_seams.view_loupe_active = nullptr;
     render_view_seams.view_ucs_axis = nullptr;
     view_set_current(0);
-    ASSERT_EQ(view_init_plan(&view_current->proj, 0, 0, 100, 100), 1);
+    ASSERT_EQ(view_init_plan(&views_state.view_current->proj, 0, 0, 100, 100), 1);
   }
   void TearDown() override {
     render_view_seams.view_loupe_active = nullptr;
@@ -29,7 +29,7 @@ class ViewCoordsTest : public ::testing::Test {
     VIEW_DEF def;
     const D_POINT eye = {0, -50, 20}, o = {0, 0, 0}, lo = {-10, -10, -10}, hi = {10, 10, 10};
     viewdef_init(&def, &eye, &o, 0);
-    ASSERT_EQ(view_setup(&view_current->proj, &def, &lo, &hi), 1);
+    ASSERT_EQ(view_setup(&views_state.view_current->proj, &def, &lo, &hi), 1);
   }
 };
 
