@@ -23,7 +23,6 @@ void displist_state_reset() {
 DISPLIST_SEAMS displist_seams;
 DL_MESH_BUF dl_mesh;
 DL_SEG_BUF dl_segs;
-DL_PROJECTION dl_projection;
 
 namespace {
 
@@ -684,34 +683,34 @@ int dl_mesh_from_fsm(const FSM_MESH& mesh) {
 
 void dl_projection_from_view(const VIEW_REC* view) {
   const VIEW_PROJ& p = view->proj;
-  for (int i = 0; i < 12; ++i) dl_projection.m[i] = p.to_view.m[i];
-  dl_projection.perspective = p.kind == 1;
-  dl_projection.eye_distance = p.distance;
-  dl_projection.eye = p.eye;
-  dl_projection.plane_count = view_clip_plane_count(&p);
-  for (int i = 0; i < dl_projection.plane_count; ++i) {
-    dl_projection.planes[i][0] = p.planes[i].n.x;
-    dl_projection.planes[i][1] = p.planes[i].n.y;
-    dl_projection.planes[i][2] = p.planes[i].n.z;
-    dl_projection.planes[i][3] = p.planes[i].d;
+  for (int i = 0; i < 12; ++i) displist_state.projection.m[i] = p.to_view.m[i];
+  displist_state.projection.perspective = p.kind == 1;
+  displist_state.projection.eye_distance = p.distance;
+  displist_state.projection.eye = p.eye;
+  displist_state.projection.plane_count = view_clip_plane_count(&p);
+  for (int i = 0; i < displist_state.projection.plane_count; ++i) {
+    displist_state.projection.planes[i][0] = p.planes[i].n.x;
+    displist_state.projection.planes[i][1] = p.planes[i].n.y;
+    displist_state.projection.planes[i][2] = p.planes[i].n.z;
+    displist_state.projection.planes[i][3] = p.planes[i].d;
   }
 }
 
 void dl_project_to_view(const float p[3], double out[3]) {
-  const double* m = dl_projection.m;
+  const double* m = displist_state.projection.m;
   for (int r = 0; r < 3; ++r) out[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
 }
 
 double dl_plane_distance(int plane, const double v[3]) {
-  const double* q = dl_projection.planes[plane];
+  const double* q = displist_state.projection.planes[plane];
   return q[0] * v[0] + q[1] * v[1] + q[2] * v[2] + q[3];
 }
 
 void mesh_silhouette_edges() {
   constexpr double kAngle = 1e-6;
-  const double* m = dl_projection.m;
+  const double* m = displist_state.projection.m;
   auto away = [&](const float* n, const double* dir) {
-    if (!dl_projection.perspective) return m[8] * n[0] + m[9] * n[1] + m[10] * n[2] <= kAngle;
+    if (!displist_state.projection.perspective) return m[8] * n[0] + m[9] * n[1] + m[10] * n[2] <= kAngle;
     return n[0] * dir[0] + n[1] * dir[1] + n[2] * dir[2] >= kAngle;
   };
   const int candidates = dl_mesh.n_cand;
@@ -720,9 +719,9 @@ void mesh_silhouette_edges() {
     const std::uint16_t fa = dl_mesh.cand_faces[i][0], fb = dl_mesh.cand_faces[i][1];
     if (a >= dl_mesh.n_pos || b >= dl_mesh.n_pos || fa >= dl_mesh.n_norm || fb >= dl_mesh.n_norm) continue;
     double dir[3] = {0, 0, 0};
-    if (dl_projection.perspective) {
+    if (displist_state.projection.perspective) {
       const float* front = dl_mesh.pos[a];
-      if (dl_projection.plane_count > 0) {
+      if (displist_state.projection.plane_count > 0) {
         double va[3], vb[3];
         dl_project_to_view(dl_mesh.pos[a], va);
         dl_project_to_view(dl_mesh.pos[b], vb);
@@ -731,7 +730,7 @@ void mesh_silhouette_edges() {
         if (behind_a && behind_b) continue;
         if (behind_a) front = dl_mesh.pos[b];
       }
-      const D_POINT& eye = dl_projection.eye;
+      const D_POINT& eye = displist_state.projection.eye;
       dir[0] = front[0] - eye.x;
       dir[1] = front[1] - eye.y;
       dir[2] = front[2] - eye.z;

@@ -18,7 +18,6 @@
 #include "render/screen/screen_maps.h"
 #include "render/views/view_rec.h"
 
-DL_REPLAY_SETTINGS dl_replay_settings;
 DL_REPLAY_SEAMS dl_replay_seams;
 
 namespace {
@@ -79,7 +78,9 @@ int line_colour_in(int slot) {
   return slot == views_state.view_current_index ? 245 : 246;
 }
 
-bool thick_by(int colour, int weight) { return colour >= 252 || weight > dl_replay_settings.weight_threshold; }
+bool thick_by(int colour, int weight) {
+  return colour >= 252 || weight > displist_state.replay_settings.weight_threshold;
+}
 
 void choose_line() { rp.line = thick_by(rp.colour, rp.weight) ? rp.thick : rp.thin; }
 
@@ -111,8 +112,8 @@ int plot_both(int x, int y, int colour) {
 }
 int plot_wide(int x, int y, int colour) {
   if (!in_clip(x, y)) return 1;
-  if (colour >= 252 && dl_replay_settings.pattern_cell > 0)
-    colour = dl_pattern_colour(x, y, colour, dl_replay_settings.pattern_cell);
+  if (colour >= 252 && displist_state.replay_settings.pattern_cell > 0)
+    colour = dl_pattern_colour(x, y, colour, displist_state.replay_settings.pattern_cell);
   put_both(x, y, colour);
   return 1;
 }
@@ -122,8 +123,8 @@ int plot_driver(int x, int y, int colour) {
   return draw_ops_state.dop_point ? draw_ops_state.dop_point(x, y, colour) : 1;
 }
 int plot_driver_pattern(int x, int y, int colour) {
-  if (colour >= 252 && dl_replay_settings.pattern_cell > 0)
-    colour = dl_pattern_colour(x, y, colour, dl_replay_settings.pattern_cell);
+  if (colour >= 252 && displist_state.replay_settings.pattern_cell > 0)
+    colour = dl_pattern_colour(x, y, colour, displist_state.replay_settings.pattern_cell);
   return plot_driver(x, y, colour);
 }
 int plot_pick(int x, int y, int) {
@@ -131,7 +132,10 @@ int plot_pick(int x, int y, int) {
   return 1;
 }
 
-int wide_width() { return rp.weight > dl_replay_settings.weight_threshold ? dl_replay_settings.thick_width : 0; }
+int wide_width() {
+  const DL_REPLAY_SETTINGS& s = displist_state.replay_settings;
+  return rp.weight > s.weight_threshold ? s.thick_width : 0;
+}
 
 // Line routines (pixel ends).
 
@@ -354,14 +358,15 @@ void draw_segments(const std::uint8_t* payload) {
 // 3D: view coordinates, clipping planes, projection.
 void to_drawing(const double v[3], double out[2]) {
   double w = 1;
-  if (dl_projection.perspective && dl_projection.eye_distance != 0) w = 1 - v[2] / dl_projection.eye_distance;
+  const DL_PROJECTION& pr = displist_state.projection;
+  if (pr.perspective && pr.eye_distance != 0) w = 1 - v[2] / pr.eye_distance;
   out[0] = v[0] / w;
   out[1] = v[1] / w;
 }
 
 // Clips a view-space segment against the planes; false when wholly behind one.
 bool clip_planes(double a[3], double b[3]) {
-  for (int i = 0; i < dl_projection.plane_count; ++i) {
+  for (int i = 0; i < displist_state.projection.plane_count; ++i) {
     const double da = dl_plane_distance(i, a), db = dl_plane_distance(i, b);
     if (da < -geo_tolerance && db < -geo_tolerance) return false;
     if (da < -geo_tolerance || db < -geo_tolerance) {
@@ -454,7 +459,7 @@ void draw_point3(const std::uint8_t* payload) {
   draw_xform_point(p.p);
   double v[3];
   dl_project_to_view(p.p, v);
-  for (int i = 0; i < dl_projection.plane_count; ++i)
+  for (int i = 0; i < displist_state.projection.plane_count; ++i)
     if (dl_plane_distance(i, v) < -geo_tolerance) return;
   double d[2];
   to_drawing(v, d);
@@ -473,7 +478,7 @@ void draw_line3(const std::uint8_t* payload) {
 int classify_box(const double box[6]) {
   if (box[0] > box[3] || box[1] > box[4] || box[2] > box[5]) return 0;
   bool crossing = false;
-  for (int i = 0; i < dl_projection.plane_count; ++i) {
+  for (int i = 0; i < displist_state.projection.plane_count; ++i) {
     int behind = 0;
     for (int c = 0; c < 8; ++c) {
       const float p[3] = {static_cast<float>(box[(c & 1) ? 3 : 0]), static_cast<float>(box[(c & 2) ? 4 : 1]),

@@ -15,15 +15,6 @@
 
 struct VIEW_REC;
 
-// Settings the replays read.
-struct DL_REPLAY_SETTINGS {
-  std::uint16_t skip_mask = 260;      // header draw flags sharing a bit: skipped
-  std::uint8_t weight_threshold = 1;  // weights above it draw thick
-  int thick_width = 3;                // pixels
-  int pattern_cell = 0;               // highlight pattern cell; 0 or less none
-};
-extern DL_REPLAY_SETTINGS dl_replay_settings;
-
 // Where a resumable replay stopped (displist_state.progress).
 struct DL_PROGRESS {
   int finished = 1;  // 0: interrupted, resume next time

@@ -29,8 +29,8 @@ class DisplistTest : public model_test::ModelTest {
     displist_state_reset();
     displist_seams = {};
     dl_replay_seams = {};
-    dl_replay_settings = {};
-    dl_projection = {};
+    displist_state.replay_settings = {};
+    displist_state.projection = {};
     redraw_state = REDRAW_STATE{};
     draw_xform_set(nullptr, nullptr);
   }

@@ -354,7 +354,7 @@ TEST_F(DisplistRecord, SilhouettesOfACylinderFollowTheView) {
   // The plan view looks down z.
   build();
   dl_projection_from_view(&views_state.view_array[0]);
-  ASSERT_EQ(dl_projection.perspective, 0);
+  ASSERT_EQ(displist_state.projection.perspective, 0);
   mesh_silhouette_edges();
   EXPECT_EQ(drawn_angles(), (std::vector<int>{0, 180}));
 
@@ -364,7 +364,7 @@ TEST_F(DisplistRecord, SilhouettesOfACylinderFollowTheView) {
   ASSERT_TRUE(seg_init(&camera, &eye, &target, 0));
   ASSERT_TRUE(out2d_segment(&views_state.view_array[2], &camera, &lo, &hi));
   dl_projection_from_view(&views_state.view_array[2]);
-  ASSERT_EQ(dl_projection.perspective, 1);
+  ASSERT_EQ(displist_state.projection.perspective, 1);
   mesh_silhouette_edges();
   EXPECT_EQ(drawn_angles(), (std::vector<int>{45, 135}));
 }

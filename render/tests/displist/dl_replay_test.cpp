@@ -222,11 +222,11 @@ TEST_F(DisplistReplay, BrokenReplayResumesWhereItStopped) {
 // drawn, one in front is; a line crossing the plane is cut at it.
 TEST_F(DisplistReplay, ThreeDimensionalRecordsAreClippedByThePlanes) {
   dl_projection_from_view(&views_state.view_array[1]);
-  dl_projection.perspective = 1;
-  dl_projection.eye_distance = 20;
-  dl_projection.plane_count = 1;
+  displist_state.projection.perspective = 1;
+  displist_state.projection.eye_distance = 20;
+  displist_state.projection.plane_count = 1;
   const double front[4] = {0, 0, -1, 19};  // in front while z <= 19
-  std::copy(front, front + 4, dl_projection.planes[0]);
+  std::copy(front, front + 4, displist_state.projection.planes[0]);
   ENT_HEADER* o = object(6);
   ASSERT_TRUE(displist_begin_object(o, 6, 0, 0, 0));
   std::uint8_t p[DL_PAYLOAD_MAX];
@@ -300,7 +300,7 @@ TEST_F(DisplistReplay, WideBrushForWideLines) {
 
 // Highlight colours with a pattern cell draw the checker of c and c + 1.
 TEST_F(DisplistReplay, HighlightPattern) {
-  dl_replay_settings.pattern_cell = 2;
+  displist_state.replay_settings.pattern_cell = 2;
   draw(252, {{0, 50, 100, 50}});
   end(l1());
   ASSERT_EQ(displist_draw_view(&views_state.view_array[1], &l1(), 1, 0), 1);
@@ -453,9 +453,9 @@ TEST_F(DisplistReplay, DriverLinesAndTheViewDependentColour) {
 // planes, unless a drawing transform is on; the transform moves the points.
 TEST_F(DisplistReplay, BoxedGroupsAndTheDrawingTransform) {
   dl_projection_from_view(&views_state.view_array[1]);
-  dl_projection.plane_count = 1;
+  displist_state.projection.plane_count = 1;
   const double keep_low_z[4] = {0, 0, -1, 5};  // inside while z <= 5
-  std::copy(keep_low_z, keep_low_z + 4, dl_projection.planes[0]);
+  std::copy(keep_low_z, keep_low_z + 4, displist_state.projection.planes[0]);
   ENT_HEADER* o = object(4);
   ASSERT_TRUE(displist_begin_object(o, 4, 0, 0, 0));
   std::uint8_t p[DL_PAYLOAD_MAX];
