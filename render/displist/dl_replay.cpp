@@ -401,10 +401,10 @@ void draw_edges_of_buffer() {
 
 void transform_buffer(bool normals) {
   if (draw_xform.mode == 0) return;
-  draw_item.vertex_count = dl_mesh.n_pos;
-  draw_item.vertices = &dl_mesh.pos[0][0];
-  draw_item.normal_count = dl_mesh.n_norm;
-  draw_item.normals = &dl_mesh.norm[0][0];
+  draw_xform.item.vertex_count = dl_mesh.n_pos;
+  draw_xform.item.vertices = &dl_mesh.pos[0][0];
+  draw_xform.item.normal_count = dl_mesh.n_norm;
+  draw_xform.item.normals = &dl_mesh.norm[0][0];
   if (normals)
     draw_xform_positions_normals();
   else

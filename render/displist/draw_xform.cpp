@@ -1,7 +1,6 @@
 #include "render/displist/draw_xform.h"
 
 DRAW_XFORM draw_xform;
-DRAW_ITEM draw_item;
 
 void draw_xform_set(const MAT4* matrix, const D_POINT* offset) {
   draw_xform.front_face = 1;
@@ -53,17 +52,17 @@ void transform_triples(float* v, int count, bool translate) {
 }  // namespace
 
 void draw_xform_positions() {
-  if (draw_item.vertices) transform_triples(draw_item.vertices, draw_item.vertex_count, true);
+  if (draw_xform.item.vertices) transform_triples(draw_xform.item.vertices, draw_xform.item.vertex_count, true);
 }
 
 void draw_xform_positions_normals() {
   draw_xform_positions();
-  if (draw_xform.mode != 2 || !draw_item.normals) return;
+  if (draw_xform.mode != 2 || !draw_xform.item.normals) return;
   // Normals go by the inverse transpose, so that a non-uniform scale keeps
   // them square to the faces.
   const double* n = draw_xform.normals;
-  float* v = draw_item.normals;
-  for (int i = 0; i < draw_item.normal_count; ++i, v += 3) {
+  float* v = draw_xform.item.normals;
+  for (int i = 0; i < draw_xform.item.normal_count; ++i, v += 3) {
     const double x = v[0], y = v[1], z = v[2];
     v[0] = static_cast<float>(n[0] * x + n[1] * y + n[2] * z);
     v[1] = static_cast<float>(n[3] * x + n[4] * y + n[5] * z);

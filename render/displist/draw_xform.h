@@ -9,6 +9,16 @@
 #include "geom/kernel/mat4.h"
 #include "geom/kernel/vec.h"
 
+// The interpreter's current item: vertices and normals as xyz triples, and
+// the two points of point and segment items.
+struct DRAW_ITEM {
+  int vertex_count = 0;
+  float *vertices = nullptr;
+  int normal_count = 0;
+  float *normals = nullptr;
+  float points[2][3] = {};
+};
+
 // Mode 0 off, 1 translation only, 2 full transform; m: the upper three rows;
 // normals: the 3×3 matrix that carries normals (mat4_normal_matrix).
 struct DRAW_XFORM {
@@ -25,19 +35,10 @@ struct DRAW_XFORM {
   // Appearance overrides for drawing: one record, or a table matched by key.
   const void *override_record = nullptr;
   const void *override_table = nullptr;
+  // The item whose vertex data the transform carries.
+  DRAW_ITEM item;
 };
 extern DRAW_XFORM draw_xform;
-
-// The interpreter's current item: vertices and normals as xyz triples, and
-// the two points of point and segment items.
-struct DRAW_ITEM {
-  int vertex_count = 0;
-  float *vertices = nullptr;
-  int normal_count = 0;
-  float *normals = nullptr;
-  float points[2][3] = {};
-};
-extern DRAW_ITEM draw_item;
 
 // Null for both: off. A matrix: mode 2; an offset alone: mode 1.
 void draw_xform_set(const MAT4 *matrix, const D_POINT *offset);

@@ -12,18 +12,18 @@ class DrawXform : public ::testing::Test {
   void SetUp() override { draw_xform_set(nullptr, nullptr); }
   void TearDown() override {
     draw_xform_set(nullptr, nullptr);
-    draw_item = {};
+    draw_xform.item = {};
     draw_xform.clip_state = draw_xform.clip_forced = 0;
   }
   // One vertex and one normal as the current item; both after the transform.
   static std::vector<float> apply(std::vector<float> vertex, std::vector<float> normal) {
-    draw_item = {};
-    draw_item.vertex_count = 1;
-    draw_item.vertices = vertex.data();
-    draw_item.normal_count = 1;
-    draw_item.normals = normal.data();
+    draw_xform.item = {};
+    draw_xform.item.vertex_count = 1;
+    draw_xform.item.vertices = vertex.data();
+    draw_xform.item.normal_count = 1;
+    draw_xform.item.normals = normal.data();
     draw_xform_positions_normals();
-    draw_item = {};
+    draw_xform.item = {};
     vertex.insert(vertex.end(), normal.begin(), normal.end());
     return vertex;
   }
