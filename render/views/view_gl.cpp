@@ -22,7 +22,7 @@ VIEW_GL_HOOKS view_gl_hooks;
 static int view_gl_allowed = 1;
 static double view_pick_pixel_factor = 20;
 static double view_pick_tolerance = 0;  // factor × world units per pixel, set by each projection set-up
-static int view_excluded = -1;          // or a view present and restore pass over
+static int view_excluded = -1;          // -1, or a view present and restore pass over
 static int view_draw_lock = 0;
 static int view_drawing_suspended = 0;
 static int view_background_index = 245;  // of the last projection set-up
