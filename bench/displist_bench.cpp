@@ -74,15 +74,15 @@ GlScene& gl_scene() {
     draw_ops.set_camera(nullptr, 1, nullptr, 0, kSize, 0, kSize, -1, 1, nullptr);
     draw_ops.set_lights(nullptr, nullptr, 1);
     // One object of 100,000 line records.
-    bstream_free(&displist5);
+    bstream_free(&displist_state.displist5);
     std::uint8_t p[DL_PAYLOAD_MAX];
     dl_encode_object(DlObject{nullptr, 2, kColour, 0, 0}, p);
-    dl_put_record(&displist5, DL_OBJECT, p);
+    dl_put_record(&displist_state.displist5, DL_OBJECT, p);
     for (int i = 0; i < kLines; ++i) {
       dl_encode_line3(&s.lines[6 * static_cast<std::size_t>(i)], p);
-      dl_put_record(&displist5, DL_LINE3, p);
+      dl_put_record(&displist_state.displist5, DL_LINE3, p);
     }
-    displist_put_end(&displist5);
+    displist_put_end(&displist_state.displist5);
     return s;
   }();
   return s;
@@ -120,7 +120,7 @@ void BM_LinesDirect(benchmark::State& state) {
   const GlScene& s = gl_scene();
   for (auto _ : state) {
     draw_ops.clear(15, 0, nullptr);
-    gl_call_state_list(gl_list_state[2]);
+    gl_call_state_list(gl_state.list_state[2]);
     gl_set_colour_index(kColour);
     glBegin(GL_LINES);
     for (int i = 0; i < 2 * kLines; ++i) glVertex3fv(&s.lines[3 * static_cast<std::size_t>(i)]);

@@ -149,7 +149,7 @@ void BM_SegmentsOneBuffer(benchmark::State& state) {
   const GLuint buffer = buffer_of(s.seg_positions);
   for (auto _ : state) {
     frame_start();
-    gl_call_state_list(gl_list_state[2]);
+    gl_call_state_list(gl_state.list_state[2]);
     gl_set_colour_index(46);
     draw_buffer(GL_LINES, 2 * kSegments);
   }
@@ -187,8 +187,8 @@ void BM_TrianglesOneBuffer(benchmark::State& state) {
   const GLuint buffer = buffer_of(s.tri_positions);
   for (auto _ : state) {
     frame_start();
-    gl_call_state_list(gl_list_state[1]);
-    gl_call_colour_list(gl_list_material_base + 46);
+    gl_call_state_list(gl_state.list_state[1]);
+    gl_call_colour_list(gl_state.list_material_base + 46);
     glNormal3f(0, 0, 1);
     draw_buffer(GL_TRIANGLES, 3 * kTriangles);
   }

@@ -74,7 +74,7 @@ struct Scene {
       bench_differ("the object model could not be set up");
     views_init();
     view_set_current(0);
-    VIEW_REC& view = view_array[0];
+    VIEW_REC& view = views_state.view_array[0];
     view.flags = VIEW_DRAWN;
     int bits = 0;
     if (view_init_plan(&view.proj, 0, 0, 999, 999) != 1 || !view_set_window(&view.proj, &bits, 0, 0, 1000, 1000))
@@ -122,7 +122,7 @@ Scene& scene() {
 ENT_HEADER* pick_in_view() {
   PICK_HIT hit{};
   Scene& s = scene();
-  if (view_pick_at_screen(s.pick_x, s.pick_y, kAperture, &view_array[0], 1, &s.types, &hit, 1, 0) != 0)
+  if (view_pick_at_screen(s.pick_x, s.pick_y, kAperture, &views_state.view_array[0], 1, &s.types, &hit, 1, 0) != 0)
     return nullptr;
   return hit.top;
 }

@@ -138,7 +138,7 @@ struct SnapScene {
       bench_differ("the object model could not be set up");
     views_init();
     view_set_current(0);
-    VIEW_REC& view = view_array[0];
+    VIEW_REC& view = views_state.view_array[0];
     view.flags = VIEW_DRAWN;
     int bits = 0;
     if (view_init_plan(&view.proj, 0, 0, 999, 999) != 1 ||

@@ -65,6 +65,7 @@
 #include "render/gl/gl_settings.h"
 #include "render/ops/render_hooks.h"
 #include "render/palette/palette.h"
+#include "render/views/render_view_seams.h"
 #include "render/views/ucs_frames.h"
 #include "render/views/ucs_named.h"
 #include "render/views/view_coords.h"
@@ -173,7 +174,7 @@ int app_init_subsystems() {
   scene_file_install();
   scene_file_read_install();
   drafting_install();
-  view_ucs_axis = &ucs_check_axes_square;
+  render_view_seams.view_ucs_axis = &ucs_check_axes_square;
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;
   // The table is built here already (the empty scene needs it); its start-up
   // step finds it made. A test may have set a step of its own.

@@ -75,7 +75,9 @@ const char* text_of(int id) {
 }  // namespace
 
 int coord_mode_of_view() {
-  const int mode = view_coord_override ? view_coord_override : view_coord_state[view_current_index].mode;
+  const int mode = view_coords_state.coord_override
+                       ? view_coords_state.coord_override
+                       : view_coords_state.coord_state[views_state.view_current_index].mode;
   return mode == 1 || mode == 2 ? mode : COORD_MODE_WORLD;
 }
 

@@ -24,7 +24,7 @@ void record(int slot, const void* field, std::size_t size) {
 // Colour 244 follows the view: 245 in the current one, 246 elsewhere.
 int view_colour(int colour, unsigned view) {
   if (colour != 244) return colour;
-  return view == view_current_index ? 245 : 246;
+  return view == views_state.view_current_index ? 245 : 246;
 }
 
 // Runs draw(view) for each view the selector takes, one view at a time so the
@@ -41,7 +41,7 @@ int each_view(int selector, Draw&& draw) {
 
 void widen(int view, const D_POINT* p, float low[2], float high[2]) {
   float q[2];
-  if (view < 0 || view >= VIEW_COUNT || !viewdef_project_point_f(&view_array[view].proj, p, q)) return;
+  if (view < 0 || view >= VIEW_COUNT || !viewdef_project_point_f(&views_state.view_array[view].proj, p, q)) return;
   low[0] = std::min(low[0], q[0]);
   low[1] = std::min(low[1], q[1]);
   high[0] = std::max(high[0], q[0]);

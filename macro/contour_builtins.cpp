@@ -88,12 +88,12 @@ MAC_REF cont_normal(int code, MAC_REF* args) {
   }
   const D_POINT typed{given[0], given[1], given[2]};
   D_POINT d = typed;
-  if (code == kContNormUcs) mat4_xform_vector(&ucs_pair[1], &typed, &d);
+  if (code == kContNormUcs) mat4_xform_vector(&view_coords_state.ucs_pair[1], &typed, &d);
   D_POINT n{plane[0], plane[1], plane[2]};
   const int s = num_sign_tol(vec3_dot(&d, &n), geo_tolerance);
   if (s < 0) n = {0.0 - n.x, 0.0 - n.y, 0.0 - n.z};  // no -0 in what the macro prints
   const D_POINT world = n;
-  if (code == kContNormUcs) mat4_xform_normal(&ucs_pair[0], &world, &n);
+  if (code == kContNormUcs) mat4_xform_normal(&view_coords_state.ucs_pair[0], &world, &n);
   const double written[3] = {n.x, n.y, n.z};
   for (int k = 0; k < 3; ++k) {
     const MAC_REF e = mac_array_elem_ptr(dir, k + 1, 0);

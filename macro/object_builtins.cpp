@@ -93,7 +93,8 @@ int obf_array_size(const MAC_ARRAY& a) { return a.columns > 0 ? a.rows * a.colum
 int obf_box(ENT_HEADER* object, bool ucs, D_POINT* lo, D_POINT* hi) {
   int done = 0;
   if (model_seams.obj_extents)
-    done = ucs ? obj_extents_tr(object, lo, hi, &ucs_pair[0]) : model_seams.obj_extents(object, lo, hi);
+    done = ucs ? obj_extents_tr(object, lo, hi, &view_coords_state.ucs_pair[0])
+               : model_seams.obj_extents(object, lo, hi);
   if (!done || lo->x > hi->x) {
     mac_set_error(MAC_ERR_NONE, nullptr);
     return 0;
@@ -554,8 +555,8 @@ bool obf_is_text_variable(int number) {
 }
 
 int obf_gl_mode() {
-  if (!view_current || !view_is_gl(view_current)) return 0;
-  return (view_current->flags & VIEW_GL_MODE1) ? 1 : 2;
+  if (!views_state.view_current || !view_is_gl(views_state.view_current)) return 0;
+  return (views_state.view_current->flags & VIEW_GL_MODE1) ? 1 : 2;
 }
 
 // A number variable; false for numbers without one.
@@ -576,7 +577,7 @@ bool obf_number_variable(int number, double* x) {
     case 32: *x = geo_tolerance; return true;
     case 40: *x = ent_defaults.colour; return true;
     case 50: *x = (drawing_state_access.display_get ? drawing_state_access.display_get() : 0) + 1.0; return true;
-    case 51: *x = view_current_index + 1; return true;
+    case 51: *x = views_state.view_current_index + 1; return true;
     case 58: *x = obf_gl_mode(); return true;
     case 60: *x = scene_objects.count; return true;
     case 61: *x = scene_selection.count; return true;
@@ -670,7 +671,7 @@ bool obf_array_values(int number, std::vector<double>* v, std::vector<std::strin
     case 55:
     case 56: {
       VIEW_CAMERA c{};
-      if (!view_current || !view_get_camera(view_current, &c)) c = VIEW_CAMERA{};
+      if (!views_state.view_current || !view_get_camera(views_state.view_current, &c)) c = VIEW_CAMERA{};
       if (number == 53) {
         *v = {(c.flags & VIEWDEF_PARALLEL) ? 1.0 : 0.0, (c.flags & VIEWDEF_FRONT) ? 1.0 : 0.0,
               (c.flags & VIEWDEF_BACK) ? 1.0 : 0.0, (c.flags & VIEWDEF_TWIST) ? 1.0 : 0.0};
@@ -679,7 +680,8 @@ bool obf_array_values(int number, std::vector<double>* v, std::vector<std::strin
       } else if (number == 55) {
         *v = {c.target.x, c.target.y, c.target.z};
       } else {
-        *v = {c.lens * kObfDegrees, c.twist * kObfDegrees, view_current ? view_current->proj.distance : 0.0, c.back};
+        *v = {c.lens * kObfDegrees, c.twist * kObfDegrees,
+              views_state.view_current ? views_state.view_current->proj.distance : 0.0, c.back};
       }
       return true;
     }

@@ -150,7 +150,7 @@ void put_aside() {
 }
 
 bool click_in(int view) {
-  const std::int16_t* r = view_screen_rects[view];
+  const std::int16_t* r = views_state.view_screen_rects[view];
   return inp_click.x >= r[0] && inp_click.x <= r[2] && inp_click.y >= r[1] && inp_click.y <= r[3];
 }
 
@@ -159,7 +159,7 @@ bool click_in(int view) {
 // becomes the answer's point.
 void take_click() {
   const int mode = inp_req.input_mode;
-  if (mode >= 0 && view_current && !click_in(view_current_index)) {
+  if (mode >= 0 && views_state.view_current && !click_in(views_state.view_current_index)) {
     int found = -1;
     for (int v = 0; v < VIEW_COUNT && found < 0; ++v)
       if (view_slot_usable(v, !has(REQ_F_ANY_VIEW)) && click_in(v)) found = v;
@@ -174,7 +174,7 @@ void take_click() {
     }
   }
   D_POINT p{};
-  if (view_current) view_unproject_point(inp_click.x, inp_click.y, &p);
+  if (views_state.view_current) view_unproject_point(inp_click.x, inp_click.y, &p);
   inp_answer.point[0] = p.x;
   inp_answer.point[1] = p.y;
   inp_answer.point[2] = p.z;
@@ -190,8 +190,8 @@ int next_line() {
   // older click's.
   if (inp_click.pending && has(REQ_F_POINT)) take_click();
   if (inp_click.pending && has(REQ_F_POINT)) {
-    if (view_current && (has(REQ_F_ANY_VIEW) || !view_is_perspective(view_current)) &&
-        !(view_current->flags & VIEW_HIDDEN)) {
+    if (views_state.view_current && (has(REQ_F_ANY_VIEW) || !view_is_perspective(views_state.view_current)) &&
+        !(views_state.view_current->flags & VIEW_HIDDEN)) {
       inp_click.pending = 0;  // the click flag stays for the echo of the answer
       return REQ_POINT;
     }

@@ -61,8 +61,8 @@ struct Scene {
   Scene() {
     redraw_state_init();
     views_init();
-    view_screen_rects[0][2] = kW - 1;
-    view_screen_rects[0][3] = kH - 1;
+    views_state.view_screen_rects[0][2] = kW - 1;
+    views_state.view_screen_rects[0][3] = kH - 1;
     if (pic_alloc(kW, kH) != 1) bench_differ("no screen maps");
     screen_seams.show = &show;
     pic_clear(0);

@@ -137,8 +137,9 @@ int cmd_bpoint() {
   } else if (r == REQ_KEYWORD && inp_answer.chosen_id == kOrigin) {
     const D_POINT zero{0, 0, 0};
     int mode = inp_point_state.coord_mode;
-    if (mode == 0 && view_current) mode = view_coord_state[view_current_index].mode;
-    if (mode == 1 && view_current)
+    if (mode == 0 && views_state.view_current)
+      mode = view_coords_state.coord_state[views_state.view_current_index].mode;
+    if (mode == 1 && views_state.view_current)
       view_view_to_world(&zero, &base);
     else if (mode == 2)
       ucs_point_by_global(&zero, &base);

@@ -391,21 +391,21 @@ TEST_F(CircleCommandsTest, SphereMadeInAUserFrameKeepsItsWorldCentreAndTurnsItsP
   // The user frame: turned a third about (1, 1, 1) (user x, y, z are world
   // y, z, x), moved by (5, 0, 0). Its two matrices swapped would turn the
   // poles onto world y.
-  const MAT4 saved[2] = {ucs_pair[0], ucs_pair[1]};
+  const MAT4 saved[2] = {view_coords_state.ucs_pair[0], view_coords_state.ucs_pair[1]};
   MAT4 to_world{};
   const double rows[4][4] = {{0, 0, 1, 5}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) to_world.m[i * 4 + j] = rows[i][j];
-  ucs_pair[1] = to_world;
-  ASSERT_TRUE(mat4_invert(&to_world, &ucs_pair[0]));
-  view_coord_override = 2;
+  view_coords_state.ucs_pair[1] = to_world;
+  ASSERT_TRUE(mat4_invert(&to_world, &view_coords_state.ucs_pair[0]));
+  view_coords_state.coord_override = 2;
   const D_POINT centre{1, 2, 3};
   // Six meridians and two parallels (at 30 degrees either side of the
   // equator): 17.32 across along user x, 15 along user y, 20 pole to pole.
   ENT_HEADER* body = sphere_make(-10, &centre, 6, 2);
-  view_coord_override = 0;
-  ucs_pair[0] = saved[0];
-  ucs_pair[1] = saved[1];
+  view_coords_state.coord_override = 0;
+  view_coords_state.ucs_pair[0] = saved[0];
+  view_coords_state.ucs_pair[1] = saved[1];
   ASSERT_NE(body, nullptr);
   D_POINT lo, hi;
   world_box(body, &lo, &hi);

@@ -231,13 +231,13 @@ int clicking_reader(const char* prompt, const std::int32_t* o, const std::int32_
 TEST_F(PointCommandsTest, LineTangentStartsAtTheClickedLinesNearestPoint) {
   // View 1 a plan of (0, 0)-(400, 300) over the screen's 400 x 300 pixels,
   // the target line from (0, 50) to (100, 50) drawn in its list.
-  VIEW_REC& v = view_array[0];
+  VIEW_REC& v = views_state.view_array[0];
   ASSERT_EQ(view_init_plan(&v.proj, 0, 0, 399, 299), 1);
   int bits = 0;
   ASSERT_EQ(view_set_window(&v.proj, &bits, 0, 0, 400, 300), 1);
   v.flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
   const std::int16_t rect[4] = {0, 0, 399, 299};
-  std::copy(rect, rect + 4, view_screen_rects[0]);
+  std::copy(rect, rect + 4, views_state.view_screen_rects[0]);
   view_set_current(0);
   ENT_HEADER* target = obj_alloc(OT_LINE);
   *ent_data_as<LINE_DATA>(target) = LINE_DATA{{0, 50, 0}, {100, 50, 0}};

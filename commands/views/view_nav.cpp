@@ -27,8 +27,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
 constexpr double kMoveTolerance = 1e-6;
 
-VIEW_REC& current() { return *view_current; }
-VIEW_PROJ& proj() { return view_current->proj; }
+VIEW_REC& current() { return *views_state.view_current; }
+VIEW_PROJ& proj() { return views_state.view_current->proj; }
 
 bool is_orbit_family(int mode) {
   return mode == NAV_ORBIT || mode == NAV_LOOK || mode == NAV_DOLLY || mode == NAV_STRAFE || mode == NAV_WALK;
@@ -54,30 +54,30 @@ D_POINT unproject(int x, int y) {
 void hist_push_view(int view, int window_only) {
   if (view_nav_hooks.hist_push)
     view_nav_hooks.hist_push(view, window_only);
-  else if (view_hist)
+  else if (views_state.view_hist)
     view_hist_push(view, window_only ? 0 : 1);
 }
-void hist_push(int window_only) { hist_push_view(view_current_index, window_only); }
+void hist_push(int window_only) { hist_push_view(views_state.view_current_index, window_only); }
 void hist_save() {
   if (view_nav_hooks.hist_save)
-    view_nav_hooks.hist_save(view_current_index);
-  else if (view_hist)
-    view_hist_save(view_current_index);
+    view_nav_hooks.hist_save(views_state.view_current_index);
+  else if (views_state.view_hist)
+    view_hist_save(views_state.view_current_index);
 }
 // Takes the pushed state back off the stack: the view is as it was already.
 void hist_pop() {
   if (view_nav_hooks.hist_pop) {
-    view_nav_hooks.hist_pop(view_current_index);
-  } else if (view_hist) {
+    view_nav_hooks.hist_pop(views_state.view_current_index);
+  } else if (views_state.view_hist) {
     VIEW_HIST_REC rec;
     int camera_changed = 0;
-    view_hist_pop(view_current_index, &rec, &camera_changed);
+    view_hist_pop(views_state.view_current_index, &rec, &camera_changed);
   }
 }
 
 void report_clamped() {
   char number[8];
-  std::snprintf(number, sizeof number, "%d", view_current_index + 1);
+  std::snprintf(number, sizeof number, "%d", views_state.view_current_index + 1);
   msg_show(MSG_NAV_WINDOW_CLAMPED, number, 0);
 }
 
@@ -236,7 +236,7 @@ void batch_redraw() {
   if (view_nav_hooks.batch_redraw)
     view_nav_hooks.batch_redraw();
   else
-    view_redraw_one(view_current_index);
+    view_redraw_one(views_state.view_current_index);
 }
 
 // One applied drag: history pushed, the drag applied with reporting, the view
@@ -247,7 +247,7 @@ void finish_drag(int x, int y) {
     if (nav_state.orbit_drag)
       batch_redraw();
     else
-      view_redraw_one(view_current_index);
+      view_redraw_one(views_state.view_current_index);
     hist_save();
   } else {
     hist_pop();
@@ -351,9 +351,9 @@ void view_nav_redraw() {
   draw_batch_begin();
   if (nav_state.orbit_drag) v.flags |= VIEW_NAV_STEP;
   if (v.flags & VIEW_GL) {
-    view_gl_redraw_step(view_current_index);
+    view_gl_redraw_step(views_state.view_current_index);
   } else {
-    view_prepare_draw(view_current_index, 0);
+    view_prepare_draw(views_state.view_current_index, 0);
     if (nav_state.drag_mode == NAV_WALK) plot_walk_glyph();
   }
   v.flags &= static_cast<std::uint8_t>(~VIEW_NAV_STEP);
@@ -555,7 +555,7 @@ void view_mid_button_pan(int x, int y) {
   host.release_mouse();
   if (!ended) return;
   finish_drag(ex, ey);
-  if (view_is_gl(&current()) && view_gl_buffer_mode() == 0) view_prepare_draw(view_current_index, 0);
+  if (view_is_gl(&current()) && view_gl_buffer_mode() == 0) view_prepare_draw(views_state.view_current_index, 0);
 }
 
 int view_std_view(int option) {
@@ -580,13 +580,13 @@ int view_std_view(int option) {
   const D_POINT origin{0, 0, 0};
   viewdef_init(&def, &row->eye, &origin, 1);
   if (!setup_view(proj(), def, false)) return 0;
-  if (was_perspective) view_toggle_projection(view_current_index);
+  if (was_perspective) view_toggle_projection(views_state.view_current_index);
   return 1;
 }
 
 int view_toggle_projection(int view) {
   if (view < 0 || view > 3) return 0;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (!(v.flags & VIEW_DRAWN) || (v.flags & VIEW_HIDDEN)) return 0;
   VIEW_PROJ& p = v.proj;
   VIEW_DEF def;
@@ -665,7 +665,7 @@ static int cmd_dview_with(int first_mode) {
                                     NAV_PREVIOUS, NAV_RESTORE, NAV_STORE, IDLIST_END};
     D_POINT point{};
     int x = 0, y = 0, keyword = 0;
-    const VIEW_REC* before = view_current;
+    const VIEW_REC* before = views_state.view_current;
     const int r = view_nav_hooks.point_prompt
                       ? view_nav_hooks.point_prompt(TXT_NAV_POINT, options, &point, &x, &y, &keyword)
                       : 2;
@@ -675,7 +675,7 @@ static int cmd_dview_with(int first_mode) {
       break;
     }
     if (r == 3) {
-      if (is_orbit_family(mode) && view_current != before) continue;
+      if (is_orbit_family(mode) && views_state.view_current != before) continue;
       if (needs_perspective(mode) && !perspective) {
         msg_show(MSG_NAV_PERSPECTIVE_ONLY, keyword_text(mode), 0);
         if (view_nav_hooks.break_check && view_nav_hooks.break_check()) continue;
@@ -697,7 +697,7 @@ static int cmd_dview_with(int first_mode) {
         hist_push(1);
         view_set_window(&proj(), &bits, std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
                         std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y));
-        view_redraw_one(view_current_index);
+        view_redraw_one(views_state.view_current_index);
         hist_save();
         break;
       }
@@ -723,7 +723,7 @@ static int cmd_dview_with(int first_mode) {
         break;
       case NAV_SWITCH: case NAV_PARALLEL: case NAV_PERSPECTIVE: {
         const bool go = keyword == NAV_SWITCH || (keyword == NAV_PARALLEL) == perspective;
-        if (go && view_toggle_projection(view_current_index)) {
+        if (go && view_toggle_projection(views_state.view_current_index)) {
           batch_redraw();
           view_nav_fit(1);
         }
@@ -768,7 +768,7 @@ int cmd_pan() {
     view_pan(&proj(), &bits, b.x - a.x, b.y - a.y);
     if (bits & VIEW_WIN_LIMITED) report_clamped();
     if (bits & VIEW_WIN_CHANGED) {
-      view_redraw_one(view_current_index);
+      view_redraw_one(views_state.view_current_index);
       hist_save();
     } else {
       hist_pop();

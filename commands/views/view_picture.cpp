@@ -67,12 +67,12 @@ int cmd_view_picture() {
     msg_show(MSG_VIEW_OUT_OF_RANGE, nullptr, 0);
     return 0;
   }
-  if (view_array[view].flags == 0) {
+  if (views_state.view_array[view].flags == 0) {
     msg_show(MSG_VIEW_MISSING, nullptr, 0);
     return 0;
   }
   if (standard) {
-    const int keep = view_current_index;
+    const int keep = views_state.view_current_index;
     view_set_current(view);
     const int done = view_std_view(standard);
     if (done) view_nav_fit(0);

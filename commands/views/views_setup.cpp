@@ -109,7 +109,7 @@ void views_fit_loaded_scene() {
   const D_POINT& lo = view_scene_extents[0];
   const D_POINT& hi = view_scene_extents[1];
   if (!(hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z)) return;
-  for (VIEW_REC& v : view_array) {
+  for (VIEW_REC& v : views_state.view_array) {
     if (!v.flags) continue;
     int moved = 0;
     view_fit_box(&v.proj, &lo, &hi, &moved);
@@ -151,12 +151,12 @@ int views_extents_recompute() {
 
 void views_start_layout(int width, int height) {
   views_init();
-  VIEW_REC& v = view_array[0];
+  VIEW_REC& v = views_state.view_array[0];
   const auto right = static_cast<std::int16_t>(width - 1), bottom = static_cast<std::int16_t>(height - 1);
-  view_screen_rects[0][0] = 0;
-  view_screen_rects[0][1] = 0;
-  view_screen_rects[0][2] = right;
-  view_screen_rects[0][3] = bottom;
+  views_state.view_screen_rects[0][0] = 0;
+  views_state.view_screen_rects[0][1] = 0;
+  views_state.view_screen_rects[0][2] = right;
+  views_state.view_screen_rects[0][3] = bottom;
   view_init_plan(&v.proj, 0, 0, right, bottom);
   v.flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
   view_set_current(0);
@@ -198,8 +198,8 @@ void views_layer_init() {
     return 1;
   };
   // The value lists of the viewports number the current layout's views.
-  pval_seams.view_layout = [] { return static_cast<int>(view_layout_current); };
-  pval_seams.view_current = [] { return static_cast<int>(view_current_index); };
+  pval_seams.view_layout = [] { return static_cast<int>(views_state.view_layout_current); };
+  pval_seams.view_current = [] { return static_cast<int>(views_state.view_current_index); };
   view_nav_hooks.point_prompt = &view_point_prompt;
   view_nav_hooks.window_prompt = &view_window_prompt;
   view_nav_hooks.second_point_prompt = &view_second_point_prompt;
@@ -217,13 +217,15 @@ void views_layer_init() {
   modal_seams.redraw_begin_capture = &redraw_begin_capture;
   frame_seams.menuid.view_navigation = &navigation_menu;
   frame_seams.menuid.dynamic_view_mode = [] { return nav_state.menu_state; };
-  frame_seams.menuid.drawing_mode = [] { return view_current ? view_gl_mode(view_current_index) : -1; };
+  frame_seams.menuid.drawing_mode = [] {
+    return views_state.view_current ? view_gl_mode(views_state.view_current_index) : -1;
+  };
   frame_seams.menuid.space_maximised = [] { return nav_state.maxspace ? 1 : 0; };
   settings_neighbours.layout_view_count = [](std::int32_t layout) {
     return layout >= 0 && layout < VIEW_LAYOUTS ? static_cast<int>(view_layout_count[layout]) : 1;
   };
   settings_neighbours.view_states_make = [] {
-    if (view_hist) view_layout_save_all();
+    if (views_state.view_hist) view_layout_save_all();
     // The rendering modes go with the layout: what each view shows now.
     for (int v = 0; v < VIEW_COUNT; ++v) set_gl_modes[v] = view_gl_mode(v);
   };
@@ -233,7 +235,7 @@ void views_layer_init() {
   config_seams.views_history_clear = &views_history_clear;
   config_seams.views_layout = [] { view_layout_by_client(); };
   settings_neighbours.view_in_layout = [](int view) {
-    return view >= 0 && view < VIEW_COUNT && (view_array[view].flags & VIEW_MEMBER) ? 1 : 0;
+    return view >= 0 && view < VIEW_COUNT && (views_state.view_array[view].flags & VIEW_MEMBER) ? 1 : 0;
   };
 }
 

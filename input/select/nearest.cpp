@@ -41,7 +41,7 @@ bool nearest_angle_in_sweep(double a, double start, double sweep) {
 }  // namespace
 
 int pts_nearest_index(const D_POINT* ref, const D_POINT* points, int n) {
-  if (n <= 0 || !view_current) return 0;
+  if (n <= 0 || !views_state.view_current) return 0;
   int best = 0;
   double best_d = nearest_view_distance(ref, points[0]);
   for (int i = n - 1; i >= 1; --i) {
@@ -62,7 +62,7 @@ D_POINT* curve_nearest_vertex(const D_POINT* ref, const D_POINT* points, int n, 
 
 int elem_line_nearest_point(const void* line, const D_POINT* ref, D_POINT* out) {
   const auto* l = static_cast<const LINE_DATA*>(line);
-  if (!elem_data_is_finite(GEO_KIND_LINE, l, 1) || !view_current) return 0;
+  if (!elem_data_is_finite(GEO_KIND_LINE, l, 1) || !views_state.view_current) return 0;
   const D_POINT a = nearest_to_view(l->start), b = nearest_to_view(l->end);
   const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
   // Seen end-on the whole line lies under one view point: its start is as near as any.
@@ -76,7 +76,7 @@ int elem_line_nearest_point(const void* line, const D_POINT* ref, D_POINT* out) 
 
 int elem_arc_nearest_point(const void* circle, int is_arc, const D_POINT* ref, D_POINT* out) {
   const auto* c = static_cast<const CIRCLE_DATA*>(circle);
-  if (!elem_data_is_finite(is_arc ? GEO_KIND_ARC : GEO_KIND_CIRCLE, c, is_arc) || !view_current) return 0;
+  if (!elem_data_is_finite(is_arc ? GEO_KIND_ARC : GEO_KIND_CIRCLE, c, is_arc) || !views_state.view_current) return 0;
   if (c->radius < geo_tolerance || vec3_length(&c->normal) < geo_tolerance) return 0;
   ARC_DATA local;
   MAT4 to_local, to_world;

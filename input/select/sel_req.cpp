@@ -80,7 +80,7 @@ int sel_reverse_visit(ENT_HEADER* object, OMOD_WALK*) {
 
 }  // namespace
 
-int sel_pick_aperture() { return view_pick_size; }
+int sel_pick_aperture() { return view_coords_state.pick_size; }
 
 void sel_reset_request() {
   SEL_REQ& r = sel_req;
@@ -198,21 +198,21 @@ ENT_HEADER* obj_resolve_picked(ENT_HEADER* object, int* type) {
 
 int pick_object_in_view(int mode, int pick_mode, int* type, ENT_HEADER** out, int* element) {
   *out = nullptr;
-  if (!view_current) return 0;
+  if (!views_state.view_current) return 0;
   PICK_HIT& hit = sel_pick_hit;
   pick_hit_release(&hit);
   int r;
   if (mode == 0)
-    r = view_pick_at_screen(sel_pick_at[0], sel_pick_at[1], sel_pick_aperture(), view_current, pick_mode,
+    r = view_pick_at_screen(sel_pick_at[0], sel_pick_at[1], sel_pick_aperture(), views_state.view_current, pick_mode,
                             &sel_req.pick_types, &hit, 0, element ? 1 : 0);
   else
-    r = view_pick_in_rect(sel_pick_corners[0], sel_pick_corners[1], view_current, pick_mode, &sel_req.pick_types,
-                          &hit, 0);
+    r = view_pick_in_rect(sel_pick_corners[0], sel_pick_corners[1], views_state.view_current, pick_mode,
+                          &sel_req.pick_types, &hit, 0);
   if (r == 2) return 4;
   if (r != 0) return 0;
   // The element's geometry for the nearest-point routines; a type without
   // geometry leaves the hit without it.
-  pick_hit_load_geometry((view_current->flags & VIEW_GL) ? nullptr : &pick_inserts, &hit);
+  pick_hit_load_geometry((views_state.view_current->flags & VIEW_GL) ? nullptr : pick_last_inserts(), &hit);
   ENT_HEADER* picked = hit.drawn ? hit.drawn : hit.top;
   *out = obj_resolve_picked(picked, type);
   if (element) {

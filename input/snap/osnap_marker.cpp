@@ -7,6 +7,7 @@
 #include "render/aux/aux_draw.h"
 #include "render/raster/raster.h"
 #include "render/redraw/redraw.h"
+#include "render/views/render_view_seams.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 
@@ -64,7 +65,7 @@ int shape_of(std::int32_t id) {
 int g_marker_line_colour = 15;
 int view_marker_line(int x0, int y0, int x1, int y1) {
   if (!redraw_select_plot()) return 0;
-  const std::int16_t* r = view_screen_rects[view_current_index & 3];
+  const std::int16_t* r = views_state.view_screen_rects[views_state.view_current_index & 3];
   const RECT16 clip{r[0], r[1], r[2], r[3]};
   return raster_line(x0, y0, x1, y1, &clip, g_marker_line_colour, redraw_state.plot);
 }
@@ -124,7 +125,7 @@ int osnap_draw_found_marker() {
     g_marker_line_colour = reg_osnap_marker_colour;
     if (!m->marker(m->id, x, y, size, view_marker_line)) return 0;
   }
-  const bool loupe = view_loupe_active && view_loupe_active();
+  const bool loupe = render_view_seams.view_loupe_active && render_view_seams.view_loupe_active();
   if (reg_osnap_show_caption && (!loupe || osnap_state.replay))
     if (!view_draw_text_current(x + size / 2 + 1, y + size / 2 + 1, 0, 0, txt_load(m->name_text))) return 0;
   return wnd_redraw_may_continue();

@@ -20,9 +20,9 @@ class CursorFilters : public ::testing::Test {
   void SetUp() override {
     views_init();
     view_coords_reset();
-    ASSERT_EQ(view_init_plan(&view_array[0].proj, 0, 0, 100, 100), 1);
+    ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
     int bits = 0;
-    ASSERT_EQ(view_set_window(&view_array[0].proj, &bits, 0, 0, 100, 100), 1);
+    ASSERT_EQ(view_set_window(&views_state.view_array[0].proj, &bits, 0, 0, 100, 100), 1);
     view_set_current(0);
     inp_point_state_reset();
     inp_point_state.coord_mode_effective = COORD_MODE_WORLD;
@@ -127,7 +127,7 @@ TEST_F(CursorFilters, PixelSizeIsOnePixelsDiagonal) {
   // A window twice as wide doubles it.
   const double before = view_pixel_size;
   int bits = 0;
-  ASSERT_EQ(view_set_window(&view_array[0].proj, &bits, 0, 0, 200, 200), 1);
+  ASSERT_EQ(view_set_window(&views_state.view_array[0].proj, &bits, 0, 0, 200, 200), 1);
   view_update_pixel_size();
   EXPECT_NEAR(view_pixel_size, 2 * before, 1e-9);
 }

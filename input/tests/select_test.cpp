@@ -507,7 +507,7 @@ class SelViewPickTest : public SelRequestTest {
     views_init();
     view_coords_reset();
     view_set_current(0);
-    ASSERT_EQ(view_init_plan(&view_current->proj, 0, 0, 100, 100), 1);
+    ASSERT_EQ(view_init_plan(&views_state.view_current->proj, 0, 0, 100, 100), 1);
   }
   void TearDown() override {
     pick_hit_release(&sel_pick_hit);
@@ -516,7 +516,7 @@ class SelViewPickTest : public SelRequestTest {
     SelRequestTest::TearDown();
   }
   void put(DlCode code, const std::uint8_t* payload) {
-    ASSERT_TRUE(dl_put_record(&view_current->display_list, code, payload));
+    ASSERT_TRUE(dl_put_record(&views_state.view_current->display_list, code, payload));
   }
   void object(ENT_HEADER* e, DlCode code = DL_OBJECT) {
     std::uint8_t p[16];

@@ -26,10 +26,10 @@ class ContourBuiltinsTest : public macro_test::MacroSceneTest {
     MacroSceneTest::SetUp();
     if (HasFatalFailure()) return;
     mac_contour_builtins_install();
-    saved_ucs_[0] = ucs_pair[0];
-    saved_ucs_[1] = ucs_pair[1];
-    mat4_identity(&ucs_pair[0]);
-    mat4_identity(&ucs_pair[1]);
+    saved_ucs_[0] = view_coords_state.ucs_pair[0];
+    saved_ucs_[1] = view_coords_state.ucs_pair[1];
+    mat4_identity(&view_coords_state.ucs_pair[0]);
+    mat4_identity(&view_coords_state.ucs_pair[1]);
     ASSERT_TRUE(mac_define_array("s", 5, 0));
     ASSERT_TRUE(mac_define_array("s3", 3, 0));
     ASSERT_TRUE(mac_define_array("d", 3, 0));
@@ -63,8 +63,8 @@ class ContourBuiltinsTest : public macro_test::MacroSceneTest {
     scene(obj_alloc(OT_GROUP), "grp");
   }
   void TearDown() override {
-    ucs_pair[0] = saved_ucs_[0];
-    ucs_pair[1] = saved_ucs_[1];
+    view_coords_state.ucs_pair[0] = saved_ucs_[0];
+    view_coords_state.ucs_pair[1] = saved_ucs_[1];
     MacroSceneTest::TearDown();
   }
   static void refer(const char* name, ENT_HEADER* e) {
@@ -201,14 +201,14 @@ TEST_F(ContourBuiltinsTest, UserCoordinatesTurnTheDirectionAndTheAnswer) {
   // A UCS turned a quarter about x and away from the origin: its y is the
   // world's z (and the world's z its -y, so the two matrices of the pair
   // cannot stand in for each other); directions do not move with its origin.
-  mat4_identity(&ucs_pair[1]);
-  mat4_rotate_axis(&ucs_pair[1], 1, 90);
+  mat4_identity(&view_coords_state.ucs_pair[1]);
+  mat4_rotate_axis(&view_coords_state.ucs_pair[1], 1, 90);
   const D_POINT away{100, -50, 7};
-  mat4_translate(&ucs_pair[1], &away);
-  ASSERT_TRUE(mat4_invert(&ucs_pair[1], &ucs_pair[0]));
+  mat4_translate(&view_coords_state.ucs_pair[1], &away);
+  ASSERT_TRUE(mat4_invert(&view_coords_state.ucs_pair[1], &view_coords_state.ucs_pair[0]));
   D_POINT world;
   const D_POINT user_y{0, 1, 0};
-  mat4_xform_vector(&ucs_pair[1], &user_y, &world);
+  mat4_xform_vector(&view_coords_state.ucs_pair[1], &user_y, &world);
   ASSERT_NEAR(world.z, 1, 1e-12);
   direction(user_y);
   EXPECT_EQ(value_text("contnormucs(sq,d)"), "1");

@@ -115,9 +115,9 @@ TEST_F(GeomVectorTest, PointsAndVectorsBetweenModes) {
 
   // A UCS moved by (10, 20, 30): points move, vectors do not.
   const D_POINT t{10, 20, 30};
-  mat4_translate(&ucs_pair[1], &t);
+  mat4_translate(&view_coords_state.ucs_pair[1], &t);
   const D_POINT back{-10, -20, -30};
-  mat4_translate(&ucs_pair[0], &back);
+  mat4_translate(&view_coords_state.ucs_pair[0], &back);
   EXPECT_EQ(gt_effect("vtranscs(2,3,1,2,3,x,y,z)"), -1);
   EXPECT_EQ(value_text("x") + " " + value_text("y") + " " + value_text("z"), "1 2 3");
   EXPECT_EQ(gt_effect("ptranscs(2,3,1,2,3,x,y,z)"), -1);
@@ -125,7 +125,7 @@ TEST_F(GeomVectorTest, PointsAndVectorsBetweenModes) {
   EXPECT_EQ(gt_effect("ptranscs(3,2,11,22,33,x,y,z)"), -1);
   EXPECT_EQ(value_text("x") + " " + value_text("y") + " " + value_text("z"), "1 2 3");
   // Mode 0 is the view's mode: UCS in view 0 here.
-  view_coord_state[0].mode = 2;
+  view_coords_state.coord_state[0].mode = 2;
   EXPECT_EQ(gt_effect("ptranscs(0,3,1,2,3,x,y,z)"), -1);
   EXPECT_EQ(value_text("x"), "11");
   EXPECT_EQ(value_text("getucsmatr(u)"), "1");
@@ -288,8 +288,8 @@ TEST_F(GeomObjectTest, InquiryOfObjects) {
   EXPECT_EQ(value_text("getlcsmatr(lb,p)"), "0");  // three elements do not hold it
   // The same frame in a UCS moved by (10, 0, 0).
   const D_POINT t{10, 0, 0}, back{-10, 0, 0};
-  mat4_translate(&ucs_pair[1], &t);
-  mat4_translate(&ucs_pair[0], &back);
+  mat4_translate(&view_coords_state.ucs_pair[1], &t);
+  mat4_translate(&view_coords_state.ucs_pair[0], &back);
   EXPECT_EQ(value_text("getlcsmatr1(lb,r)"), "1");
   EXPECT_EQ(gt_elements("r", 1, 9), "0 0 0 0 1 0 -1 0 0");
   EXPECT_EQ(value_text("getlcsmatr(1,r)"), "0");

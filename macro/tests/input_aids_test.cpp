@@ -78,10 +78,10 @@ TEST(InputAidsTest, GridSnapsEachCoordinateOrOnlyTheLargerMoveInOrtho) {
   const SNAP_GRID saved = snap_grid;
   const INP_POINT_STATE saved_points = inp_point_state;
   VIEW_REC view{};
-  VIEW_REC* const saved_view = view_current;
-  const std::uint8_t saved_index = view_current_index;
-  view_current = &view;
-  view_current_index = 0;
+  VIEW_REC* const saved_view = views_state.view_current;
+  const std::uint8_t saved_index = views_state.view_current_index;
+  views_state.view_current = &view;
+  views_state.view_current_index = 0;
   snap_grid.grid_step = 1;
   snap_grid.grid_view[0] = 1;
   inp_point_state.last_point = {0, 0, 5};
@@ -111,8 +111,8 @@ TEST(InputAidsTest, GridSnapsEachCoordinateOrOnlyTheLargerMoveInOrtho) {
   const D_POINT p{3.2, 1.1, 0};
   D_POINT out;
   EXPECT_EQ(snap_point_to_grid(&p, &out), 0);
-  view_current = saved_view;
-  view_current_index = saved_index;
+  views_state.view_current = saved_view;
+  views_state.view_current_index = saved_index;
   inp_point_state = saved_points;
   snap_grid = saved;
 }

@@ -90,8 +90,8 @@ TEST_F(ObjectBuiltinsTest, ExtentsGiveSizesAndBoxes) {
   EXPECT_EQ(value_text("x") + " " + value_text("y") + " " + value_text("a[7]"), "1 2 0");
   // In a UCS whose origin lies at (5, 1, 0).
   const D_POINT shift{-5, -1, 0};
-  mat4_identity(&ucs_pair[0]);
-  mat4_translate(&ucs_pair[0], &shift);
+  mat4_identity(&view_coords_state.ucs_pair[0]);
+  mat4_translate(&view_coords_state.ucs_pair[0], &shift);
   EXPECT_EQ(value_text("objgab3(i,a)"), "0");
   EXPECT_EQ(elements("a", 1, 6), "0,-1,0,0.5,-0.5,0");
 }
@@ -376,8 +376,8 @@ TEST_F(ObjectBuiltinsTest, SystemArraysCarryTheirOwnersValues) {
   view.proj.distance = 7;
   view.proj.clip_flags = VIEW_CLIP_BACK;
   view.proj.far_z = 2;
-  VIEW_REC* const saved_view = view_current;
-  view_current = &view;
+  VIEW_REC* const saved_view = views_state.view_current;
+  views_state.view_current = &view;
   // The version of a build made 133 days after the version date.
   char version[260], date_line[260], build_line[260];
   app_format_build_date("Jun 7 2006", version, date_line, build_line);
@@ -419,7 +419,7 @@ TEST_F(ObjectBuiltinsTest, SystemArraysCarryTheirOwnersValues) {
     EXPECT_EQ(elements("t", 1, k.count), k.values) << k.expression;
   }
   drawing_state_access.style_get = nullptr;
-  view_current = saved_view;
+  views_state.view_current = saved_view;
   ent_defaults = defaults;
 }
 

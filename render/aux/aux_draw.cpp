@@ -16,7 +16,7 @@ constexpr int kRubberLineStyle = 6 | 7 << 8 | 5 << 16 | 2 << 24;
 int aux_xs[kAuxMaxPoints], aux_ys[kAuxMaxPoints];
 
 RECT16 aux_view_clip(unsigned v) {
-  const std::int16_t* r = view_screen_rects[v & 3];
+  const std::int16_t* r = views_state.view_screen_rects[v & 3];
   return {r[0], r[1], r[2], r[3]};
 }
 
@@ -41,7 +41,7 @@ int aux_each_view(int selector, Draw&& draw) {
 // The device ends of a world segment in view v; flags bit 0 set when the
 // clipping moved the first end. 0 when nothing of it is seen.
 int aux_device_segment(unsigned v, const D_POINT* p1, const D_POINT* p2, std::int16_t out[4], int* flags) {
-  const VIEW_PROJ& proj = view_array[v].proj;
+  const VIEW_PROJ& proj = views_state.view_array[v].proj;
   D_POINT a, b;
   int moved = 0;
   if (!view_project_segment(&proj, p1, p2, &a, &b, &moved)) return 0;
@@ -58,9 +58,9 @@ int aux_device_segment(unsigned v, const D_POINT* p1, const D_POINT* p2, std::in
 // The device position of a world point in view v; 0 when it is not seen.
 int aux_device_point(unsigned v, const D_POINT* p, int* x, int* y) {
   D_POINT q;
-  if (!viewdef_project_point(&view_array[v].proj, p, &q)) return 0;
+  if (!viewdef_project_point(&views_state.view_array[v].proj, p, &q)) return 0;
   std::int16_t dx, dy;
-  vp2_world_to_device(&view_array[v].proj.window, q.x, q.y, &dx, &dy);
+  vp2_world_to_device(&views_state.view_array[v].proj.window, q.x, q.y, &dx, &dy);
   *x = dx, *y = dy;
   return 1;
 }
@@ -151,9 +151,9 @@ int view_draw_segment(const D_POINT* p1, const D_POINT* p2, int selector, int wi
 int view_draw_object_all(const D_POINT line[2], int selector, int colour) {
   const std::uint8_t c = aux_resolve(colour);
   return aux_each_view(selector, [&](unsigned v) {
-    if (view_is_perspective(&view_array[v])) return 1;
+    if (view_is_perspective(&views_state.view_array[v])) return 1;
     std::int16_t d[4];
-    if (!view_construction_line_device(&view_array[v], line, d)) return 1;
+    if (!view_construction_line_device(&views_state.view_array[v], line, d)) return 1;
     const RECT16 clip = aux_view_clip(v);
     return aux_mark_line(d, &clip, c);
   });
@@ -309,7 +309,7 @@ int view_raster_polygon_in_view(int view, const int* xs, const int* ys, int coun
 int view_raster_polygon_view(int view, const double* xs, const double* ys, int count, int fill_colour,
                              int edge_colour) {
   if (!view_slot_usable(view, 0)) return 1;
-  const VP2_MAP& w = view_array[view].proj.window;
+  const VP2_MAP& w = views_state.view_array[view].proj.window;
   const int n = std::clamp(count, 0, kAuxMaxPoints);
   for (int i = 0; i < n; ++i) aux_xs[i] = vp2_world_x_to_device(&w, xs[i]), aux_ys[i] = vp2_world_y_to_device(&w, ys[i]);
   const RECT16 clip = aux_view_clip(static_cast<unsigned>(view));
@@ -326,7 +326,7 @@ int view_raster_segment_view(int view, double x1, double y1, double x2, double y
   (void)style;
   if (!view_slot_usable(view, 0)) return 1;
   std::int16_t d[4];
-  if (!view_clip_to_device(&view_array[view].proj.window, x1, y1, x2, y2, d)) return 1;
+  if (!view_clip_to_device(&views_state.view_array[view].proj.window, x1, y1, x2, y2, d)) return 1;
   const RECT16 clip = aux_view_clip(static_cast<unsigned>(view));
   return aux_mark_line(d, &clip, aux_resolve(colour));
 }
@@ -335,7 +335,7 @@ int view_raster_segment2_view(int view, double x1, double y1, double x2, double 
                               int colour2) {
   if (!view_slot_usable(view, 0)) return 1;
   std::int16_t d[4];
-  if (!view_clip_to_device(&view_array[view].proj.window, x1, y1, x2, y2, d)) return 1;
+  if (!view_clip_to_device(&views_state.view_array[view].proj.window, x1, y1, x2, y2, d)) return 1;
   const RECT16 clip = aux_view_clip(static_cast<unsigned>(view));
   return aux_segment(d, &clip, width, 0, 0, aux_resolve(colour1), aux_resolve(colour2));
 }
@@ -343,7 +343,7 @@ int view_raster_segment2_view(int view, double x1, double y1, double x2, double 
 int view_raster_marker_view(int view, double x, double y, int kind, int size, const std::uint8_t* colours) {
   if (!view_slot_usable(view, 0)) return 1;
   std::int16_t dx, dy;
-  vp2_world_to_device(&view_array[view].proj.window, x, y, &dx, &dy);
+  vp2_world_to_device(&views_state.view_array[view].proj.window, x, y, &dx, &dy);
   const RECT16 clip = aux_view_clip(static_cast<unsigned>(view));
   if (!redraw_select_plot()) return 0;
   return aux_seams.marker ? aux_seams.marker(dx, dy, kind, size, colours, &clip, redraw_state.plot) : 1;

@@ -11,7 +11,7 @@ AUX_TEXT aux_text;
 namespace {
 
 RECT16 aux_text_view_clip(unsigned v) {
-  const std::int16_t* r = view_screen_rects[v & 3];
+  const std::int16_t* r = views_state.view_screen_rects[v & 3];
   return {r[0], r[1], r[2], r[3]};
 }
 
@@ -26,11 +26,11 @@ int aux_text_views(int selector, const D_POINT* point, bool no_perspective, Draw
   for (int slot = 0; slot < VIEW_COUNT; ++slot) {
     unsigned v = 0;
     if (!view_select(slot, selector, &v)) continue;
-    if (no_perspective && view_is_perspective(&view_array[v])) continue;
+    if (no_perspective && view_is_perspective(&views_state.view_array[v])) continue;
     D_POINT q;
-    if (!viewdef_project_point(&view_array[v].proj, point, &q)) continue;
+    if (!viewdef_project_point(&views_state.view_array[v].proj, point, &q)) continue;
     std::int16_t x, y;
-    vp2_world_to_device(&view_array[v].proj.window, q.x, q.y, &x, &y);
+    vp2_world_to_device(&views_state.view_array[v].proj.window, q.x, q.y, &x, &y);
     if (!draw(v, x, y)) return 0;
   }
   return wnd_redraw_may_continue();
@@ -49,7 +49,7 @@ int view_draw_text_device(const RECT16* clip, int x, int y, int align, int margi
 }
 
 int view_draw_text_current(int x, int y, int align, int large, const char* text) {
-  const RECT16 clip = aux_text_view_clip(view_current_index);
+  const RECT16 clip = aux_text_view_clip(views_state.view_current_index);
   return view_draw_text_device(&clip, x, y, align, aux_text.margin, large, text, aux_text.text_colour,
                                aux_text.fill_colour, aux_text.frame_colour);
 }

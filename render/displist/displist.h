@@ -19,16 +19,7 @@
 struct OMOD_WALK;
 struct VIEW_REC;
 struct FSM_MESH;
-
-// The render list, its mode (0 off: nothing is written; starts at 2) and the
-// list writers use: the render list, or what a view-image capture stands in.
-extern BSTREAM displist5;
-extern int displist5_mode;
-extern BSTREAM *displist5_target;
-// A view-image capture runs: positions are not stored, nothing compacts.
-extern int displist_capture_active;
-// Set around the selection's redraw: headers get draw flag 0x40.
-extern int displist_selection_redraw;
+struct DL_PROGRESS;
 
 // What recording asks of later layers; an empty slot does nothing.
 struct DISPLIST_SEAMS {
@@ -143,8 +134,47 @@ struct DL_PROJECTION {
   int plane_count = 0;
   double planes[VIEW_PLANES_MAX][4] = {};
 };
-extern DL_PROJECTION dl_projection;
 void dl_projection_from_view(const VIEW_REC *view);
+
+// Settings the replays read.
+struct DL_REPLAY_SETTINGS {
+  std::uint16_t skip_mask = 260;      // header draw flags sharing a bit: skipped
+  std::uint8_t weight_threshold = 1;  // weights above it draw thick
+  int thick_width = 3;                // pixels
+  int pattern_cell = 0;               // highlight pattern cell; 0 or less none
+};
+
+// The display lists' process-wide state: recording and the replays.
+struct DISPLIST_STATE {
+  // The render list, its mode (0 off: nothing is written; starts at 2) and the
+  // list writers use: the render list, or what a view-image capture stands in.
+  BSTREAM displist5{};
+  int displist5_mode = 2;
+  BSTREAM *displist5_target = &displist5;
+  // A view-image capture runs: positions are not stored, nothing compacts.
+  int capture_active = 0;
+  // Set around the selection's redraw: headers get draw flag 0x40.
+  int selection_redraw = 0;
+  // Where a resumable replay stopped (owned by the view code; null: none).
+  DL_PROGRESS *progress = nullptr;
+  // The current colour of the driver lines (244: 245 in the current view, 246
+  // elsewhere).
+  std::uint8_t line_colour = 7;
+  // A view replay runs; the fast replay's pixels (0: fast mode off); replays locked.
+  int replay_running = 0;
+  std::uint16_t fast_pixels = 0;
+  int replay_locked = 0;
+  // The two options of the 2D export pages that allow curve recovery: for any
+  // object, and for the pieces of paths. Off until those pages fill them.
+  int recover_curves = 0;
+  int recover_path_curves = 0;
+  // The projection the replay and the silhouettes use, and the replays' settings.
+  DL_PROJECTION projection;
+  DL_REPLAY_SETTINGS replay_settings;
+};
+extern DISPLIST_STATE displist_state;
+// Back to the state at start; the render list is emptied.
+void displist_state_reset();
 
 // Appends the candidates whose two faces disagree to the drawn edges.
 void mesh_silhouette_edges();

@@ -58,7 +58,7 @@ void view_displist_extents(VIEW_REC* view, int with_overlays) {
   Box box;
   walk_list(view->display_list.chunks.first, box);
   if (with_overlays) {
-    const int number = static_cast<int>(view - view_array);
+    const int number = static_cast<int>(view - views_state.view_array);
     D_POINT lo{side_to_point(box.min_x), side_to_point(box.min_y), 0};
     D_POINT hi{side_to_point(box.max_x), side_to_point(box.max_y), 0};
     // Nothing drawn: the overlays get the empty box in all three coordinates.

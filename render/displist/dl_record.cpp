@@ -12,15 +12,17 @@
 #include "render/displist/dl_walk.h"
 #include "render/views/view_rec.h"
 
-BSTREAM displist5;
-int displist5_mode = 2;
-BSTREAM* displist5_target = &displist5;
-int displist_capture_active = 0;
-int displist_selection_redraw = 0;
+DISPLIST_STATE displist_state;
+
+void displist_state_reset() {
+  bstream_free(&displist_state.displist5);
+  displist_state = DISPLIST_STATE{};
+  // The copy's target is the temporary's list.
+  displist_state.displist5_target = &displist_state.displist5;
+}
 DISPLIST_SEAMS displist_seams;
 DL_MESH_BUF dl_mesh;
 DL_SEG_BUF dl_segs;
-DL_PROJECTION dl_projection;
 
 namespace {
 
@@ -43,8 +45,8 @@ struct BoxState {
   DlBox box;
 } g_box;
 
-bool shown(int view) { return (view_array[view].flags & VIEW_DRAWN) != 0; }
-BSTREAM* view_list(int view) { return &view_array[view].display_list; }
+bool shown(int view) { return (views_state.view_array[view].flags & VIEW_DRAWN) != 0; }
+BSTREAM* view_list(int view) { return &views_state.view_array[view].display_list; }
 
 DL_POS to_dl(BSTREAM_POS p) { return {p.chunk, p.offset}; }
 
@@ -98,21 +100,21 @@ int header_record(BSTREAM* list, DlCode code, ENT_HEADER* object, std::uint8_t c
 void widen_view_extents(const BSTREAM* list, const float lo[2], const float hi[2]) {
   const int v = displist_view_of(list);
   if (v < 0) return;
-  float* box = view_array[v].box_2d;
+  float* box = views_state.view_array[v].box_2d;
   box[0] = std::min(box[0], lo[0]);
   box[1] = std::min(box[1], lo[1]);
   box[2] = std::max(box[2], hi[0]);
   box[3] = std::max(box[3], hi[1]);
 }
 
-bool render_list_on() { return displist5_mode != 0 && displist5_target; }
+bool render_list_on() { return displist_state.displist5_mode != 0 && displist_state.displist5_target; }
 
 }  // namespace
 
 std::uint16_t displist_draw_flags(std::uint32_t walk_flags) {
   static constexpr std::uint32_t from[] = {0x8000, 0x4000, 0x2000, 0x1000, 0x200, 0x80, 0x10000};
   static constexpr std::uint16_t to[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100};
-  std::uint16_t f = displist_selection_redraw ? 0x40 : 0;
+  std::uint16_t f = displist_state.selection_redraw ? 0x40 : 0;
   for (int i = 0; i < 7; ++i)
     if (walk_flags & from[i]) f |= to[i];
   return f;
@@ -120,7 +122,7 @@ std::uint16_t displist_draw_flags(std::uint32_t walk_flags) {
 
 int displist_view_of(const BSTREAM* list) {
   for (int v = 0; v < VIEW_COUNT; ++v)
-    if (list == &view_array[v].display_list) return v;
+    if (list == &views_state.view_array[v].display_list) return v;
   return -1;
 }
 
@@ -141,7 +143,7 @@ int displist_begin_object(ENT_HEADER* object, std::uint8_t colour, int highlight
   const std::uint8_t w = weight ? weight : object->line_width;
   const std::uint16_t flags = displist_draw_flags(walk_flags);
   for (int v = 0; v < VIEW_COUNT; ++v) {
-    if (view_array[v].flags == 0) {
+    if (views_state.view_array[v].flags == 0) {
       g_start[v] = {};
     } else if (shown(v)) {
       BSTREAM_POS at;
@@ -165,7 +167,7 @@ int displist_begin_nested(ENT_HEADER* object, std::uint8_t colour, std::uint32_t
 int displist5_begin_object(ENT_HEADER* object, const OMOD_WALK* walk) {
   if (!render_list_on()) return 1;
   if (displist_seams.object5_begin) displist_seams.object5_begin(object);
-  BSTREAM* list = displist5_target;
+  BSTREAM* list = displist_state.displist5_target;
   const std::uint16_t flags = displist_draw_flags(walk->flags);
   if (walk->level != 0) return header_record(list, DL_NESTED_OBJECT, object, object->colour, object->line_width, flags);
   const std::uint8_t c = (object->flags2 & ENT2_MARKER) ? 252 : walk->colour == 242 ? object->colour : walk->colour;
@@ -177,13 +179,13 @@ int displist5_begin_object(ENT_HEADER* object, const OMOD_WALK* walk) {
 }
 
 int displist_end_object(ENT_HEADER* object) {
-  if (displist_capture_active) return 1;
+  if (displist_state.capture_active) return 1;
   for (int v = 0; v < VIEW_COUNT; ++v) {
     if (shown(v) && !g_start[v].chunk) g_start[v] = {view_list(v)->chunks.first, BSTREAM_HEAD};
     object->view_pos[v] = g_start[v];
   }
   if (render_list_on()) {
-    if (!g_start[4].chunk) g_start[4] = {displist5_target->chunks.first, BSTREAM_HEAD};
+    if (!g_start[4].chunk) g_start[4] = {displist_state.displist5_target->chunks.first, BSTREAM_HEAD};
     object->render_pos = g_start[4];
     if (displist_seams.object5_end) displist_seams.object5_end(object);
   }
@@ -272,7 +274,7 @@ int displist5_box_begin() {
     g_box.box.a[i] = g_box.box.b[i] = kEmptyMin;
     g_box.box.a[i + 3] = g_box.box.b[i + 3] = kEmptyMax;
   }
-  BSTREAM* list = displist5_target;
+  BSTREAM* list = displist_state.displist5_target;
   std::uint8_t p[96];
   dl_encode_box(g_box.box, p);
   const int ok = write_remembering(list, &g_box.at, [&] { return put(list, DL_BOX_BEGIN, p); });
@@ -298,14 +300,14 @@ int displist5_box_end() {
   bstream_write_at(g_box.at, kBoxRecord, record);
   g_box.open = 0;
   const std::uint8_t zero = 0;
-  return put(displist5_target, DL_BOX_END, &zero);
+  return put(displist_state.displist5_target, DL_BOX_END, &zero);
 }
 
 int displist5_point3(std::int32_t style, const float p[3]) {
   if (!render_list_on()) return 1;
   std::uint8_t b[16];
   dl_encode_point3({style, {p[0], p[1], p[2]}}, b);
-  return put(displist5_target, DL_POINT3, b);
+  return put(displist_state.displist5_target, DL_POINT3, b);
 }
 
 int displist5_line3(const float p1[3], const float p2[3]) {
@@ -313,14 +315,14 @@ int displist5_line3(const float p1[3], const float p2[3]) {
   const float s[6] = {p1[0], p1[1], p1[2], p2[0], p2[1], p2[2]};
   std::uint8_t b[24];
   dl_encode_line3(s, b);
-  return put(displist5_target, DL_LINE3, b);
+  return put(displist_state.displist5_target, DL_LINE3, b);
 }
 
 int displist5_light(int redraw, std::int32_t number) {
   if (!render_list_on()) return 1;
   std::uint8_t b[5];
   dl_encode_light({static_cast<std::uint8_t>(redraw ? 1 : 0), number}, b);
-  return put(displist5_target, DL_LIGHT, b);
+  return put(displist_state.displist5_target, DL_LIGHT, b);
 }
 
 int displist_section(BSTREAM* list, int end) {
@@ -346,16 +348,16 @@ void displist_reset(BSTREAM* list) {
   bstream_rewind(list);
   const int v = displist_view_of(list);
   if (v >= 0) {
-    float* box = view_array[v].box_2d;
+    float* box = views_state.view_array[v].box_2d;
     box[0] = box[1] = kEmptyMin;
     box[2] = box[3] = kEmptyMax;
   }
 }
 
-void displist5_free() { bstream_free(&displist5); }
+void displist5_free() { bstream_free(&displist_state.displist5); }
 
 int displist_compact(BSTREAM* list, int slot) {
-  if (displist_capture_active || !list->chunks.first) return 1;
+  if (displist_state.capture_active || !list->chunks.first) return 1;
   const BSTREAM_POS stop = bstream_tell(list);
   const std::int32_t old_total = list->total;
   list->write_chunk = list->chunks.first;
@@ -456,11 +458,11 @@ int close_list(BSTREAM* list, int slot) {
 
 int displist_close_pass() {
   for (int v = 0; v < VIEW_COUNT; ++v) {
-    if (view_array[v].flags == 0) bstream_free(view_list(v));
+    if (views_state.view_array[v].flags == 0) bstream_free(view_list(v));
   }
   for (int v = 0; v < VIEW_COUNT; ++v)
     if (shown(v) && !close_list(view_list(v), v)) return 0;
-  if (displist5_mode != 0 && !close_list(&displist5, 4)) return 0;
+  if (displist_state.displist5_mode != 0 && !close_list(&displist_state.displist5, 4)) return 0;
   return 1;
 }
 
@@ -681,34 +683,34 @@ int dl_mesh_from_fsm(const FSM_MESH& mesh) {
 
 void dl_projection_from_view(const VIEW_REC* view) {
   const VIEW_PROJ& p = view->proj;
-  for (int i = 0; i < 12; ++i) dl_projection.m[i] = p.to_view.m[i];
-  dl_projection.perspective = p.kind == 1;
-  dl_projection.eye_distance = p.distance;
-  dl_projection.eye = p.eye;
-  dl_projection.plane_count = view_clip_plane_count(&p);
-  for (int i = 0; i < dl_projection.plane_count; ++i) {
-    dl_projection.planes[i][0] = p.planes[i].n.x;
-    dl_projection.planes[i][1] = p.planes[i].n.y;
-    dl_projection.planes[i][2] = p.planes[i].n.z;
-    dl_projection.planes[i][3] = p.planes[i].d;
+  for (int i = 0; i < 12; ++i) displist_state.projection.m[i] = p.to_view.m[i];
+  displist_state.projection.perspective = p.kind == 1;
+  displist_state.projection.eye_distance = p.distance;
+  displist_state.projection.eye = p.eye;
+  displist_state.projection.plane_count = view_clip_plane_count(&p);
+  for (int i = 0; i < displist_state.projection.plane_count; ++i) {
+    displist_state.projection.planes[i][0] = p.planes[i].n.x;
+    displist_state.projection.planes[i][1] = p.planes[i].n.y;
+    displist_state.projection.planes[i][2] = p.planes[i].n.z;
+    displist_state.projection.planes[i][3] = p.planes[i].d;
   }
 }
 
 void dl_project_to_view(const float p[3], double out[3]) {
-  const double* m = dl_projection.m;
+  const double* m = displist_state.projection.m;
   for (int r = 0; r < 3; ++r) out[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
 }
 
 double dl_plane_distance(int plane, const double v[3]) {
-  const double* q = dl_projection.planes[plane];
+  const double* q = displist_state.projection.planes[plane];
   return q[0] * v[0] + q[1] * v[1] + q[2] * v[2] + q[3];
 }
 
 void mesh_silhouette_edges() {
   constexpr double kAngle = 1e-6;
-  const double* m = dl_projection.m;
+  const double* m = displist_state.projection.m;
   auto away = [&](const float* n, const double* dir) {
-    if (!dl_projection.perspective) return m[8] * n[0] + m[9] * n[1] + m[10] * n[2] <= kAngle;
+    if (!displist_state.projection.perspective) return m[8] * n[0] + m[9] * n[1] + m[10] * n[2] <= kAngle;
     return n[0] * dir[0] + n[1] * dir[1] + n[2] * dir[2] >= kAngle;
   };
   const int candidates = dl_mesh.n_cand;
@@ -717,9 +719,9 @@ void mesh_silhouette_edges() {
     const std::uint16_t fa = dl_mesh.cand_faces[i][0], fb = dl_mesh.cand_faces[i][1];
     if (a >= dl_mesh.n_pos || b >= dl_mesh.n_pos || fa >= dl_mesh.n_norm || fb >= dl_mesh.n_norm) continue;
     double dir[3] = {0, 0, 0};
-    if (dl_projection.perspective) {
+    if (displist_state.projection.perspective) {
       const float* front = dl_mesh.pos[a];
-      if (dl_projection.plane_count > 0) {
+      if (displist_state.projection.plane_count > 0) {
         double va[3], vb[3];
         dl_project_to_view(dl_mesh.pos[a], va);
         dl_project_to_view(dl_mesh.pos[b], vb);
@@ -728,7 +730,7 @@ void mesh_silhouette_edges() {
         if (behind_a && behind_b) continue;
         if (behind_a) front = dl_mesh.pos[b];
       }
-      const D_POINT& eye = dl_projection.eye;
+      const D_POINT& eye = displist_state.projection.eye;
       dir[0] = front[0] - eye.x;
       dir[1] = front[1] - eye.y;
       dir[2] = front[2] - eye.z;

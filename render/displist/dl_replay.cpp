@@ -18,10 +18,7 @@
 #include "render/screen/screen_maps.h"
 #include "render/views/view_rec.h"
 
-DL_REPLAY_SETTINGS dl_replay_settings;
-DL_PROGRESS* dl_progress = nullptr;
 DL_REPLAY_SEAMS dl_replay_seams;
-std::uint8_t dl_line_colour = 7;
 
 namespace {
 
@@ -77,11 +74,13 @@ struct RpState {
 
 // The current view's colour of the view-dependent code.
 int line_colour_in(int slot) {
-  if (dl_line_colour != 244) return dl_line_colour;
-  return slot == view_current_index ? 245 : 246;
+  if (displist_state.line_colour != 244) return displist_state.line_colour;
+  return slot == views_state.view_current_index ? 245 : 246;
 }
 
-bool thick_by(int colour, int weight) { return colour >= 252 || weight > dl_replay_settings.weight_threshold; }
+bool thick_by(int colour, int weight) {
+  return colour >= 252 || weight > displist_state.replay_settings.weight_threshold;
+}
 
 void choose_line() { rp.line = thick_by(rp.colour, rp.weight) ? rp.thick : rp.thin; }
 
@@ -113,17 +112,19 @@ int plot_both(int x, int y, int colour) {
 }
 int plot_wide(int x, int y, int colour) {
   if (!in_clip(x, y)) return 1;
-  if (colour >= 252 && dl_replay_settings.pattern_cell > 0)
-    colour = dl_pattern_colour(x, y, colour, dl_replay_settings.pattern_cell);
+  if (colour >= 252 && displist_state.replay_settings.pattern_cell > 0)
+    colour = dl_pattern_colour(x, y, colour, displist_state.replay_settings.pattern_cell);
   put_both(x, y, colour);
   return 1;
 }
 // The view driver is the drawing operations' point; its lines are Bresenham
 // over it, clipped to the window before they reach it.
-int plot_driver(int x, int y, int colour) { return dop_point ? dop_point(x, y, colour) : 1; }
+int plot_driver(int x, int y, int colour) {
+  return draw_ops_state.dop_point ? draw_ops_state.dop_point(x, y, colour) : 1;
+}
 int plot_driver_pattern(int x, int y, int colour) {
-  if (colour >= 252 && dl_replay_settings.pattern_cell > 0)
-    colour = dl_pattern_colour(x, y, colour, dl_replay_settings.pattern_cell);
+  if (colour >= 252 && displist_state.replay_settings.pattern_cell > 0)
+    colour = dl_pattern_colour(x, y, colour, displist_state.replay_settings.pattern_cell);
   return plot_driver(x, y, colour);
 }
 int plot_pick(int x, int y, int) {
@@ -131,7 +132,10 @@ int plot_pick(int x, int y, int) {
   return 1;
 }
 
-int wide_width() { return rp.weight > dl_replay_settings.weight_threshold ? dl_replay_settings.thick_width : 0; }
+int wide_width() {
+  const DL_REPLAY_SETTINGS& s = displist_state.replay_settings;
+  return rp.weight > s.weight_threshold ? s.thick_width : 0;
+}
 
 // Line routines (pixel ends).
 
@@ -354,14 +358,15 @@ void draw_segments(const std::uint8_t* payload) {
 // 3D: view coordinates, clipping planes, projection.
 void to_drawing(const double v[3], double out[2]) {
   double w = 1;
-  if (dl_projection.perspective && dl_projection.eye_distance != 0) w = 1 - v[2] / dl_projection.eye_distance;
+  const DL_PROJECTION& pr = displist_state.projection;
+  if (pr.perspective && pr.eye_distance != 0) w = 1 - v[2] / pr.eye_distance;
   out[0] = v[0] / w;
   out[1] = v[1] / w;
 }
 
 // Clips a view-space segment against the planes; false when wholly behind one.
 bool clip_planes(double a[3], double b[3]) {
-  for (int i = 0; i < dl_projection.plane_count; ++i) {
+  for (int i = 0; i < displist_state.projection.plane_count; ++i) {
     const double da = dl_plane_distance(i, a), db = dl_plane_distance(i, b);
     if (da < -geo_tolerance && db < -geo_tolerance) return false;
     if (da < -geo_tolerance || db < -geo_tolerance) {
@@ -396,10 +401,10 @@ void draw_edges_of_buffer() {
 
 void transform_buffer(bool normals) {
   if (draw_xform.mode == 0) return;
-  draw_item.vertex_count = dl_mesh.n_pos;
-  draw_item.vertices = &dl_mesh.pos[0][0];
-  draw_item.normal_count = dl_mesh.n_norm;
-  draw_item.normals = &dl_mesh.norm[0][0];
+  draw_xform.item.vertex_count = dl_mesh.n_pos;
+  draw_xform.item.vertices = &dl_mesh.pos[0][0];
+  draw_xform.item.normal_count = dl_mesh.n_norm;
+  draw_xform.item.normals = &dl_mesh.norm[0][0];
   if (normals)
     draw_xform_positions_normals();
   else
@@ -454,7 +459,7 @@ void draw_point3(const std::uint8_t* payload) {
   draw_xform_point(p.p);
   double v[3];
   dl_project_to_view(p.p, v);
-  for (int i = 0; i < dl_projection.plane_count; ++i)
+  for (int i = 0; i < displist_state.projection.plane_count; ++i)
     if (dl_plane_distance(i, v) < -geo_tolerance) return;
   double d[2];
   to_drawing(v, d);
@@ -473,7 +478,7 @@ void draw_line3(const std::uint8_t* payload) {
 int classify_box(const double box[6]) {
   if (box[0] > box[3] || box[1] > box[4] || box[2] > box[5]) return 0;
   bool crossing = false;
-  for (int i = 0; i < dl_projection.plane_count; ++i) {
+  for (int i = 0; i < displist_state.projection.plane_count; ++i) {
     int behind = 0;
     for (int c = 0; c < 8; ++c) {
       const float p[3] = {static_cast<float>(box[(c & 1) ? 3 : 0]), static_cast<float>(box[(c & 2) ? 4 : 1]),
@@ -613,7 +618,7 @@ int replay_object_at(BSTREAM_POS start) {
 // A position in one of the views' lists, or none.
 BSTREAM_POS live_in_views(DL_POS position) {
   for (int v = 0; v < VIEW_COUNT; ++v) {
-    const BSTREAM_POS p = displist_live_pos(&view_array[v].display_list, position);
+    const BSTREAM_POS p = displist_live_pos(&views_state.view_array[v].display_list, position);
     if (p.chunk) return p;
   }
   return {};
@@ -732,16 +737,16 @@ int displist_replay(const VP2_MAP* window, BSTREAM* list) {
   rp.window = window;
   reset_replay_state();
   BSTREAM_POS start{list->chunks.first, BSTREAM_HEAD};
-  if (dl_progress && !dl_progress->finished) {
-    const BSTREAM_POS resume = displist_live_pos(list, dl_progress->pos);
+  if (displist_state.progress && !displist_state.progress->finished) {
+    const BSTREAM_POS resume = displist_live_pos(list, displist_state.progress->pos);
     if (resume.chunk) {
       start = resume;
-      rp.colour = dl_progress->colour;
-      rp.weight = dl_progress->weight;
-      rp.inherited = dl_progress->inherited;
+      rp.colour = displist_state.progress->colour;
+      rp.weight = displist_state.progress->weight;
+      rp.inherited = displist_state.progress->inherited;
       choose_line();
     }
-    dl_progress->finished = 0;
+    displist_state.progress->finished = 0;
   }
   if (!start.chunk) return 1;
   bstream_reader_open(start);
@@ -771,12 +776,12 @@ int displist_replay(const VP2_MAP* window, BSTREAM* list) {
   }
   bstream_reader_count(nullptr);
   bstream_reader_reset();
-  if (dl_progress) {
-    dl_progress->finished = interrupted ? 0 : 1;
-    dl_progress->pos = {last.chunk, last.offset};
-    dl_progress->inherited = rp.inherited;
-    dl_progress->weight = static_cast<std::uint8_t>(rp.weight);
-    dl_progress->colour = static_cast<std::uint8_t>(rp.colour);
+  if (displist_state.progress) {
+    displist_state.progress->finished = interrupted ? 0 : 1;
+    displist_state.progress->pos = {last.chunk, last.offset};
+    displist_state.progress->inherited = rp.inherited;
+    displist_state.progress->weight = static_cast<std::uint8_t>(rp.weight);
+    displist_state.progress->colour = static_cast<std::uint8_t>(rp.colour);
   }
   return rp.stop ? 0 : 1;
 }
@@ -938,7 +943,7 @@ int displist_draw_object_pick(DL_PICK_VIEW* pick, DL_POS position) {
 // Immediate drawing.
 
 void replay_use_view_raster(const VP2_MAP* window) {
-  if (displist_capture_active || view_raster_off()) return;
+  if (displist_state.capture_active || view_raster_off()) return;
   use_view_raster(*window);
   rp.window = window;
 }
@@ -953,7 +958,7 @@ namespace {
 
 // Whether an immediate drawing goes ahead; sets the routine and colour.
 bool now_ready(int overlay) {
-  if (displist_capture_active || view_raster_off() || !rp.window || !rp.target.plane0) return false;
+  if (displist_state.capture_active || view_raster_off() || !rp.window || !rp.target.plane0) return false;
   if (rp.walk_flags & 0x10000) return false;
   if (!overlay && (rp.walk_flags & 0x2000)) return false;
   if (overlay && rp.now_colour < 252) return false;
@@ -1000,12 +1005,12 @@ void view_draw_line_driver(const VP2_MAP* window, double x1, double y1, double x
   const int a = px(c[0]), b = py(c[1]), e = px(c[2]), f = py(c[3]);
   int slot = -1;
   for (int v = 0; v < VIEW_COUNT; ++v)
-    if (window == &view_array[v].proj.window) slot = v;
-  const int colour = slot >= 0 ? line_colour_in(slot) : dl_line_colour;
+    if (window == &views_state.view_array[v].proj.window) slot = v;
+  const int colour = slot >= 0 ? line_colour_in(slot) : displist_state.line_colour;
   raster_line_solid(a, b, e, f, colour, plot_driver);
 }
 
 void view_draw_line_slot(int slot, double x1, double y1, double x2, double y2) {
   if (slot < 0 || slot >= VIEW_COUNT) return;
-  view_draw_line_driver(&view_array[slot].proj.window, x1, y1, x2, y2);
+  view_draw_line_driver(&views_state.view_array[slot].proj.window, x1, y1, x2, y2);
 }

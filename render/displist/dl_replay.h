@@ -15,16 +15,7 @@
 
 struct VIEW_REC;
 
-// Settings the replays read.
-struct DL_REPLAY_SETTINGS {
-  std::uint16_t skip_mask = 260;      // header draw flags sharing a bit: skipped
-  std::uint8_t weight_threshold = 1;  // weights above it draw thick
-  int thick_width = 3;                // pixels
-  int pattern_cell = 0;               // highlight pattern cell; 0 or less none
-};
-extern DL_REPLAY_SETTINGS dl_replay_settings;
-
-// Where a resumable replay stopped (owned by the view code; null: none).
+// Where a resumable replay stopped (displist_state.progress).
 struct DL_PROGRESS {
   int finished = 1;  // 0: interrupted, resume next time
   DL_POS pos{};
@@ -32,7 +23,6 @@ struct DL_PROGRESS {
   std::uint8_t weight = 0;
   std::uint8_t colour = 0;
 };
-extern DL_PROGRESS *dl_progress;
 
 // The pixel writer a marker is drawn through.
 using DL_PIXEL_FN = int (*)(int x, int y, int colour);
@@ -105,9 +95,6 @@ void view_raster_segments_now(int overlay);
 // Lines through the view driver, in drawing coordinates.
 void view_draw_line_driver(const VP2_MAP *window, double x1, double y1, double x2, double y2);
 void view_draw_line_slot(int slot, double x1, double y1, double x2, double y2);
-// The current colour of the driver lines (244: 245 in the current view, 246
-// elsewhere).
-extern std::uint8_t dl_line_colour;
 
 // Pixel helpers the routines share.
 // Cohen-Sutherland against a window (a point on the border is inside); 0

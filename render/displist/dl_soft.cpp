@@ -12,13 +12,13 @@ int view_picture_soft_draw(int view, int width, int height, std::vector<std::uin
   int w = width, h = height;
   image_fit_size(width, height, 2048, 2048, &w, &h);
   // The current view draws on 245, the others on 246.
-  const int background = view == view_current_index ? 245 : 246;
+  const int background = view == views_state.view_current_index ? 245 : 246;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
                                   static_cast<std::uint8_t>(background));
   // Codes from 240 up draw in the other view background, as the OpenGL
   // picture draws them: seen on this one, not palette entries of their own.
   DL_BITMAP bitmap{bytes.data(), w, h, background == 245 ? 246 : 245};
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   // The view's window mapped onto the picture, fitted to its aspect as the
   // OpenGL picture fits it.
   VIEW_REC scratch{};

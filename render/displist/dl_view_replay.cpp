@@ -5,6 +5,7 @@
 
 #include "geom/kernel/vec.h"
 #include "geom/model/o_types.h"
+#include "render/displist/displist.h"
 #include "render/displist/dl_walk.h"
 #include "render/raster/raster_hook.h"
 #include "render/redraw/redraw.h"
@@ -14,11 +15,6 @@
 #include "scene/drafting/drafting.h"
 
 DL_REPLAY_HOOKS dl_replay_hooks;
-int dl_replay_running = 0;
-std::uint16_t dl_fast_pixels = 0;
-int dl_replay_locked = 0;
-int dl_recover_curves = 0;
-int dl_recover_path_curves = 0;
 
 namespace {
 
@@ -83,7 +79,7 @@ Recovered recover(const VP2_MAP* view, ENT_HEADER* e, const D_POINT* view_normal
   DL_CURVE_HOOK hook = dl_replay_hooks.curve;
   if (!hook) return NO_CURVE;
   ENT_HEADER* path = e && (e->type == OT_LINE || e->type == OT_ARC) ? owning_path(e) : nullptr;
-  const bool allowed = e && (dl_recover_curves || (path && dl_recover_path_curves));
+  const bool allowed = e && (displist_state.recover_curves || (path && displist_state.recover_path_curves));
   if (allowed) switch (e->type) {
       case OT_TEXT: {
         TEXT_REC t;
@@ -150,16 +146,16 @@ struct CurveMode {
 
 void replay(const VP2_MAP* view, const BSTREAM* list, const DL_POS* start, int colour, BSTREAM_POS* save,
             const CurveMode* curves) {
-  dl_replay_running = 1;
+  displist_state.replay_running = 1;
   const bool one_object = start != nullptr;
   BSTREAM_POS at{nullptr, BSTREAM_HEAD};
   if (one_object) at = {static_cast<BSTREAM_CHUNK*>(start->chunk), start->offset};
   else if (list) at.chunk = list->chunks.first;
   if (!at.chunk || !list) {
-    dl_replay_running = 0;
+    displist_state.replay_running = 0;
     return;
   }
-  const double fast_w = dl_fast_pixels ? vp2_device_len_to_world(view, dl_fast_pixels) : 0;
+  const double fast_w = displist_state.fast_pixels ? vp2_device_len_to_world(view, displist_state.fast_pixels) : 0;
   const double fast_h = fast_w;  // one scale for both axes
   bstream_reader_open(at);
   std::uint8_t payload[DL_PAYLOAD_MAX];
@@ -229,7 +225,7 @@ void replay(const VP2_MAP* view, const BSTREAM* list, const DL_POS* start, int c
         }
         std::uint8_t item[DL_SEGITEM_SIZE];
         const bool skip = pass_over || whole;
-        const bool small = dl_fast_pixels && g.count > 4 && g.box[2] - g.box[0] <= fast_w &&
+        const bool small = displist_state.fast_pixels && g.count > 4 && g.box[2] - g.box[0] <= fast_w &&
                            g.box[3] - g.box[1] <= fast_h;
         if (!skip && small) line(view, g.box[0], g.box[1], g.box[2], g.box[3]);
         for (int i = 0; i < g.count; ++i) {
@@ -275,7 +271,7 @@ done:
   end_curve();
   bstream_reader_reset();
   if (save) *save = {nullptr, 0};
-  dl_replay_running = 0;
+  displist_state.replay_running = 0;
 }
 
 }  // namespace
@@ -286,13 +282,13 @@ void view_displist_replay(const VP2_MAP* view, const BSTREAM* list, const DL_POS
 }
 
 void view_displist_replay_fast(VIEW_REC* view, const DL_POS* start, int colour) {
-  if (dl_replay_locked || !view) return;
-  dl_fast_pixels = 1;
+  if (displist_state.replay_locked || !view) return;
+  displist_state.fast_pixels = 1;
   dl_replay_hooks.line = &raster_view_line;
   dl_replay_hooks.colour = &displist_colour_forward;
   dl_replay_hooks.width = nullptr;
   replay(&view->proj.window, &view->display_list, start, colour, nullptr, nullptr);
-  dl_fast_pixels = 0;
+  displist_state.fast_pixels = 0;
 }
 
 void view_displist_replay_curves(const VP2_MAP* view, const BSTREAM* list, const DL_POS* start, int colour,
@@ -336,14 +332,15 @@ void view_draw_marker_in_view(int view, int kind, const float point[2]) {
   if (view < 0 || view >= VIEW_COUNT) return;
   const std::uint8_t colour = raster_state.colour, requested = raster_state.requested;
   if (requested == CLR_MARKER)
-    raster_state.colour = static_cast<std::uint8_t>(view == view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER);
+    raster_state.colour =
+        static_cast<std::uint8_t>(view == views_state.view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER);
   dl_replay_hooks.line = &raster_view_line;
-  view_draw_marker(kind, &view_array[view].proj.window, point);
+  view_draw_marker(kind, &views_state.view_array[view].proj.window, point);
   raster_state.colour = colour;
   raster_state.requested = requested;
 }
 
 int displist_colour_forward(int colour) {
-  if (raster_colour_hook_fn) raster_colour_hook_fn(colour);
+  if (raster_state.colour_hook_fn) raster_state.colour_hook_fn(colour);
   return 0;
 }

@@ -39,14 +39,6 @@ struct DL_REPLAY_HOOKS {
   DL_CURVE_END_HOOK curve_end = nullptr;    // optional
 };
 extern DL_REPLAY_HOOKS dl_replay_hooks;
-extern int dl_replay_running;
-extern std::uint16_t dl_fast_pixels;  // 0: fast mode off
-extern int dl_replay_locked;
-
-// The two options of the 2D export pages that allow curve recovery: for any
-// object, and for the pieces of paths. Off until those pages fill them.
-extern int dl_recover_curves;
-extern int dl_recover_path_curves;
 
 enum : int { DL_CONTOUR_ERROR_BAD_RECORD = 200 };
 

@@ -1,15 +1,9 @@
 #include "render/displist/draw_xform.h"
 
 DRAW_XFORM draw_xform;
-int draw_front_face = 1;
-DRAW_ITEM draw_item;
-int draw_clip_state = 0;
-int draw_clip_forced = 0;
-const void* draw_override_record = nullptr;
-const void* draw_override_table = nullptr;
 
 void draw_xform_set(const MAT4* matrix, const D_POINT* offset) {
-  draw_front_face = 1;
+  draw_xform.front_face = 1;
   MAT4 m;
   if (matrix) {
     draw_xform.mode = 2;
@@ -27,7 +21,7 @@ void draw_xform_set(const MAT4* matrix, const D_POINT* offset) {
   const double* a = m.m;
   const double det = a[2] * (a[4] * a[9] - a[5] * a[8]) + a[6] * (a[1] * a[8] - a[0] * a[9]) +
                      a[10] * (a[0] * a[5] - a[1] * a[4]);
-  if (det < 0) draw_front_face = 0;
+  if (det < 0) draw_xform.front_face = 0;
 }
 
 namespace {
@@ -58,17 +52,17 @@ void transform_triples(float* v, int count, bool translate) {
 }  // namespace
 
 void draw_xform_positions() {
-  if (draw_item.vertices) transform_triples(draw_item.vertices, draw_item.vertex_count, true);
+  if (draw_xform.item.vertices) transform_triples(draw_xform.item.vertices, draw_xform.item.vertex_count, true);
 }
 
 void draw_xform_positions_normals() {
   draw_xform_positions();
-  if (draw_xform.mode != 2 || !draw_item.normals) return;
+  if (draw_xform.mode != 2 || !draw_xform.item.normals) return;
   // Normals go by the inverse transpose, so that a non-uniform scale keeps
   // them square to the faces.
   const double* n = draw_xform.normals;
-  float* v = draw_item.normals;
-  for (int i = 0; i < draw_item.normal_count; ++i, v += 3) {
+  float* v = draw_xform.item.normals;
+  for (int i = 0; i < draw_xform.item.normal_count; ++i, v += 3) {
     const double x = v[0], y = v[1], z = v[2];
     v[0] = static_cast<float>(n[0] * x + n[1] * y + n[2] * z);
     v[1] = static_cast<float>(n[3] * x + n[4] * y + n[5] * z);
@@ -80,9 +74,9 @@ void draw_xform_point(float point[3]) { transform_triples(point, 1, true); }
 
 int draw_xform_box_item() {
   if (draw_xform.mode == 0) return 0;
-  draw_clip_state = 2;
-  draw_clip_forced = 1;
+  draw_xform.clip_state = 2;
+  draw_xform.clip_forced = 1;
   return 1;
 }
 
-int draw_override_active() { return draw_override_record || draw_override_table ? 1 : 0; }
+int draw_override_active() { return draw_xform.override_record || draw_xform.override_table ? 1 : 0; }

@@ -9,18 +9,6 @@
 #include "geom/kernel/mat4.h"
 #include "geom/kernel/vec.h"
 
-// Mode 0 off, 1 translation only, 2 full transform; m: the upper three rows;
-// normals: the 3×3 matrix that carries normals (mat4_normal_matrix).
-struct DRAW_XFORM {
-  int mode = 0;
-  double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-  double normals[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-};
-extern DRAW_XFORM draw_xform;
-// 1 while the transform keeps orientation; the back end picks the winding of
-// front faces by it.
-extern int draw_front_face;
-
 // The interpreter's current item: vertices and normals as xyz triples, and
 // the two points of point and segment items.
 struct DRAW_ITEM {
@@ -30,16 +18,27 @@ struct DRAW_ITEM {
   float *normals = nullptr;
   float points[2][3] = {};
 };
-extern DRAW_ITEM draw_item;
 
-// The renderer's clip state for the current box (0 outside, 1 inside, 2
-// clip each primitive) and its forced flag.
-extern int draw_clip_state;
-extern int draw_clip_forced;
-
-// Appearance overrides for drawing: one record, or a table matched by key.
-extern const void *draw_override_record;
-extern const void *draw_override_table;
+// Mode 0 off, 1 translation only, 2 full transform; m: the upper three rows;
+// normals: the 3×3 matrix that carries normals (mat4_normal_matrix).
+struct DRAW_XFORM {
+  int mode = 0;
+  double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  double normals[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  // 1 while the transform keeps orientation; the back end picks the winding of
+  // front faces by it.
+  int front_face = 1;
+  // The renderer's clip state for the current box (0 outside, 1 inside, 2
+  // clip each primitive) and its forced flag.
+  int clip_state = 0;
+  int clip_forced = 0;
+  // Appearance overrides for drawing: one record, or a table matched by key.
+  const void *override_record = nullptr;
+  const void *override_table = nullptr;
+  // The item whose vertex data the transform carries.
+  DRAW_ITEM item;
+};
+extern DRAW_XFORM draw_xform;
 
 // Null for both: off. A matrix: mode 2; an offset alone: mode 1.
 void draw_xform_set(const MAT4 *matrix, const D_POINT *offset);

@@ -31,6 +31,13 @@ struct DRAW_STATE {
   int wire_filter = 0, light_filter = 0;
   int visibility = DRAW_CROSSING;
   int play_errors = 0;  // broken lists met (each reported once a pass)
+  // The pen of the object being drawn: its colour, 252 when highlighted.
+  std::uint8_t pen = 7;
+  // The walk flags and line weight of the object being drawn.
+  std::uint32_t walk_flags = 0;
+  std::uint8_t weight = 0;
+  // A write into a list failed during the current draw.
+  int write_failed = 0;
 };
 extern DRAW_STATE draw_state;
 

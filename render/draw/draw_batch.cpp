@@ -30,7 +30,7 @@ bool shaded(const VIEW_REC& v) { return (v.flags & VIEW_OPEN) && (v.flags & VIEW
 
 // Draws a marked shaded view afresh from the render list.
 void redraw_view(int i) {
-  const int keep = view_current_index;
+  const int keep = views_state.view_current_index;
   view_set_current(i);
   if (view_gl_begin_clear(i)) {
     view_render_scene(i, 1);
@@ -64,11 +64,11 @@ void begin_records(ENT_HEADER* object, const OMOD_WALK* walk) {
   // A member's header in the render list is a nested one.
   OMOD_WALK member = *walk;
   if (!top && member.level == 0) member.level = 1;
-  if (displist5_mode) ok = displist5_begin_object(object, &member) && ok;
+  if (displist_state.displist5_mode) ok = displist5_begin_object(object, &member) && ok;
   const bool insert = object->type == OT_INSERT;
   if (insert) ok = displist_insert_begin(object) && ok;
-  if (!ok) draw_write_failed = 1;
-  draw_pen = walk->marker ? 252 : colour;
+  if (!ok) draw_state.write_failed = 1;
+  draw_state.pen = walk->marker ? 252 : colour;
   g_open.push_back({object, top, insert});
 }
 
@@ -78,7 +78,7 @@ void end_records() {
   int ok = 1;
   if (o.insert) ok = displist_insert_end();
   if (o.top) ok = displist_end_object(o.object) && ok;
-  if (!ok) draw_write_failed = 1;
+  if (!ok) draw_state.write_failed = 1;
 }
 
 int pre(ENT_HEADER* object, OMOD_WALK* walk) {
@@ -97,9 +97,9 @@ int element(ENT_HEADER* object, OMOD_WALK* walk) {
   // Simple types reach here without their pre call: their records open here.
   const bool own = g_open.empty() || g_open.back().object != object;
   if (own) begin_records(object, walk);
-  draw_pen = walk->marker ? 252 : walk->colour;
-  draw_walk_flags = walk->flags;
-  draw_weight = walk->extra ? walk->extra : object->line_width;
+  draw_state.pen = walk->marker ? 252 : walk->colour;
+  draw_state.walk_flags = walk->flags;
+  draw_state.weight = walk->extra ? walk->extra : object->line_width;
   int r = 1;
   if (object->type != OT_LIGHT && (object->type != OT_BREP || walk->level > 0))
     if (const std::uint8_t* record = ext_get_rec120(object)) r = draw_light_record(record, walk);
@@ -110,11 +110,6 @@ int element(ENT_HEADER* object, OMOD_WALK* walk) {
 }
 
 }  // namespace
-
-std::uint8_t draw_pen = 7;
-std::uint32_t draw_walk_flags = 0;
-std::uint8_t draw_weight = 0;
-int draw_write_failed = 0;
 
 int view_redraw_begin() {
   if (draw_state.suppressed) return 0;
@@ -132,7 +127,7 @@ void view_redraw_end() {
   draw_state.depth = 0;
   if (render_transparent_count() > 0) view_mark_all_for_redraw();
   for (int i = 0; i < VIEW_COUNT; ++i)
-    if (shaded(view_array[i]) && draw_state.marks[i]) redraw_view(i);
+    if (shaded(views_state.view_array[i]) && draw_state.marks[i]) redraw_view(i);
 }
 
 void view_mark_all_views() {
@@ -141,7 +136,8 @@ void view_mark_all_views() {
 
 void view_mark_all_for_redraw() {
   for (int i = 0; i < VIEW_COUNT; ++i)
-    if (shaded(view_array[i]) && !(view_array[i].flags & VIEW_GL_MODE1)) draw_state.marks[i] = 1;
+    if (shaded(views_state.view_array[i]) && !(views_state.view_array[i].flags & VIEW_GL_MODE1))
+      draw_state.marks[i] = 1;
 }
 
 void view_mark_one(int view) {
@@ -169,9 +165,10 @@ int omod_draw_object(std::uint16_t draw_flags, ENT_HEADER* object) {
   // A walk that stopped half-way leaves records open: close them.
   while (g_open.size() > outer) end_records();
   // Every list ends readably after each object.
-  for (VIEW_REC& v : view_array)
+  for (VIEW_REC& v : views_state.view_array)
     if (v.flags & VIEW_DRAWN) displist_put_end(&v.display_list);
-  if (displist5_mode && displist5_target) displist_put_end(displist5_target);
+  if (displist_state.displist5_mode && displist_state.displist5_target)
+    displist_put_end(displist_state.displist5_target);
   draw_batch_end();
   return draw_state.cancelled ? 2 : r;
 }
@@ -179,7 +176,7 @@ int omod_draw_object(std::uint16_t draw_flags, ENT_HEADER* object) {
 std::uint16_t draw_current_flags() { return g_draw_flags; }
 
 void obj_report_mesh_errors() {
-  if (draw_state.offscreen || displist5_mode == 0) return;
+  if (draw_state.offscreen || displist_state.displist5_mode == 0) return;
   const FSM_ERRORS e = fsm_errors_get();
   if (e.bad_length + e.bad_index + e.bad_plane + e.bad_tri == 0) return;
   if (diag_mode) {
@@ -200,12 +197,12 @@ int obj_redraw(ENT_HEADER* object, int erase_mode) {
   if (draw_state.suppressed) return 1;
   draw_state.erase_mode = erase_mode;
   draw_state.cancelled = 0;
-  draw_write_failed = 0;
+  draw_state.write_failed = 0;
   fsm_errors_clear();
   view_redraw_begin();
   const int r = omod_draw_object(draw_seams.edge_kinds ? draw_seams.edge_kinds() : 0x1F, object);
   fsm_tess_delete();
-  if (draw_write_failed || (r != 1 && r != 2 && r != 3)) {
+  if (draw_state.write_failed || (r != 1 && r != 2 && r != 3)) {
     view_redraw_end();
     msg_show(MSG_DRAW_FAILED, nullptr, 0);
     return 0;
@@ -228,11 +225,11 @@ int obj_redraw_changed(ENT_HEADER* object) {
 int obj_redraw_render_only(ENT_HEADER* object) {
   std::uint8_t saved[VIEW_COUNT];
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    saved[i] = view_array[i].flags;
-    view_array[i].flags &= static_cast<std::uint8_t>(~(VIEW_DRAWN | VIEW_OPEN));
+    saved[i] = views_state.view_array[i].flags;
+    views_state.view_array[i].flags &= static_cast<std::uint8_t>(~(VIEW_DRAWN | VIEW_OPEN));
   }
   const int r = obj_redraw_changed(object);
-  for (int i = 0; i < VIEW_COUNT; ++i) view_array[i].flags = saved[i];
+  for (int i = 0; i < VIEW_COUNT; ++i) views_state.view_array[i].flags = saved[i];
   return r;
 }
 
@@ -246,7 +243,7 @@ int obj_list_redraw(ENT_LIST* list, int slot, ENT_HEADER* first, int render) {
   }
   draw_state.erase_mode = 0;
   draw_state.cancelled = 0;
-  draw_write_failed = 0;
+  draw_state.write_failed = 0;
   draw_batch_begin();
   int first_bad = 1;
   bool handed_over = false;
@@ -267,7 +264,7 @@ int obj_list_redraw(ENT_LIST* list, int slot, ENT_HEADER* first, int render) {
   fsm_tess_delete();
   draw_batch_end();
   if (!draw_state.quiet && draw_seams.progress_end) draw_seams.progress_end();
-  if (draw_write_failed || (first_bad != 1 && first_bad != 2 && first_bad != 3)) {
+  if (draw_state.write_failed || (first_bad != 1 && first_bad != 2 && first_bad != 3)) {
     msg_show(MSG_DRAW_FAILED, nullptr, 0);
     return 0;
   }
@@ -283,14 +280,14 @@ int view_render_objects(ENT_LIST* list, int slot, ENT_HEADER* first, int skip_ex
   if (draw_state.suppressed) return 0;
   view_redraw_begin();
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    VIEW_REC& v = view_array[i];
+    VIEW_REC& v = views_state.view_array[i];
     if (!shaded(v) || draw_state.marks[i] || (skip_excluded && (v.flags & VIEW_GL_MODE1))) continue;
     // Drawing over what is shown needs the picture kept or still pending.
     if (!(v.render_flags & (VIEW_RENDER_PENDING | VIEW_RENDER_SAVED)) || view_render_scene(i, 0)) {
       draw_state.marks[i] = 1;
       continue;
     }
-    const int keep = view_current_index;
+    const int keep = views_state.view_current_index;
     view_set_current(i);
     for (ENT_HEADER* e = first; e; e = list ? e->links[slot].next : nullptr)
       if (e->render_pos.chunk) render_play_object(e->render_pos);
@@ -324,10 +321,10 @@ void obj_discard_display(ENT_HEADER* object) {
   BSTREAM* lists[VIEW_COUNT + 1];
   DL_POS* positions[VIEW_COUNT + 1];
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    lists[i] = &view_array[i].display_list;
+    lists[i] = &views_state.view_array[i].display_list;
     positions[i] = &object->view_pos[i];
   }
-  lists[VIEW_COUNT] = &displist5;
+  lists[VIEW_COUNT] = &displist_state.displist5;
   positions[VIEW_COUNT] = &object->render_pos;
   for (int i = 0; i <= VIEW_COUNT; ++i) {
     const BSTREAM_POS at = displist_live_pos(lists[i], *positions[i]);
@@ -349,12 +346,12 @@ int draw_scene_rebuild() {
   // Every list is reset, as every object's positions are cleared below: a
   // list kept would hold records nothing points at.
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    VIEW_REC& v = view_array[i];
+    VIEW_REC& v = views_state.view_array[i];
     displist_reset(&v.display_list);
     v.box_2d[0] = v.box_2d[1] = VIEW_BOX2D_EMPTY;
     v.box_2d[2] = v.box_2d[3] = -VIEW_BOX2D_EMPTY;
   }
-  displist_reset(&displist5);
+  displist_reset(&displist_state.displist5);
   render_sorted_invalidate();
   lightset_clear();
   for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) {

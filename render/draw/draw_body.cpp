@@ -19,7 +19,7 @@ D_POINT position(const FSM_MESH& m, std::uint16_t i) {
 // The edges of a piece with a defect go between section marks, which the
 // section drawing shows.
 void views_edges(const FSM_MESH& m, bool marked) {
-  for (VIEW_REC& v : view_array) {
+  for (VIEW_REC& v : views_state.view_array) {
     if (!(v.flags & VIEW_DRAWN)) continue;
     BSTREAM* list = &v.display_list;
     int ok = !marked || displist_section(list, 0);
@@ -31,7 +31,7 @@ void views_edges(const FSM_MESH& m, bool marked) {
     }
     ok = displist_segments_end(list) && ok;
     if (marked) ok = displist_section(list, 1) && ok;
-    if (!ok) draw_write_failed = 1;
+    if (!ok) draw_state.write_failed = 1;
   }
 }
 
@@ -39,15 +39,15 @@ int draw_body_piece(ENT_HEADER*, void* context) {
   const auto* walk = static_cast<const OMOD_WALK*>(context);
   FSM_CONTEXT ctx{};
   // Without the render list the views take the edges alone.
-  ctx.render_mode = displist5_mode ? 2 : 0;
+  ctx.render_mode = displist_state.displist5_mode ? 2 : 0;
   ctx.draw_flags = draw_current_flags();
   ctx.matrix = walk ? walk->transform : nullptr;
   ctx.closure = walk ? walk->mark : 0;
   ctx.side_rule = 1;
-  const bool boxed = displist5_mode != 0;
-  if (boxed && !displist5_box_begin()) draw_write_failed = 1;
+  const bool boxed = displist_state.displist5_mode != 0;
+  if (boxed && !displist5_box_begin()) draw_state.write_failed = 1;
   const int r = fsm_draw_piece(&ctx);
-  if (boxed && !displist5_box_end()) draw_write_failed = 1;
+  if (boxed && !displist5_box_end()) draw_state.write_failed = 1;
   return r ? 1 : 0;
 }
 
@@ -55,10 +55,10 @@ int draw_body_piece(ENT_HEADER*, void* context) {
 
 int draw_body_write_mesh(const FSM_MESH* mesh) {
   views_edges(*mesh, false);
-  if (!displist5_mode || !displist5_target) return 1;
+  if (!displist_state.displist5_mode || !displist_state.displist5_target) return 1;
   for (std::size_t i = 0; i + 2 < mesh->positions.size() && i + 2 < mesh->own_positions.size(); i += 3)
     displist5_box_widen(&mesh->positions[i], &mesh->own_positions[i]);
-  return dl_mesh_from_fsm(*mesh) && displist_write_mesh(displist5_target);
+  return dl_mesh_from_fsm(*mesh) && displist_write_mesh(displist_state.displist5_target);
 }
 
 int draw_body_write_edges(const FSM_MESH* mesh) {

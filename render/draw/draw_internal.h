@@ -6,13 +6,6 @@
 struct FSM_MESH;
 struct OMOD_WALK;
 
-// The pen of the object being drawn: its colour, 252 when highlighted.
-extern std::uint8_t draw_pen;
-// The walk flags and line weight of the object being drawn.
-extern std::uint32_t draw_walk_flags;
-extern std::uint8_t draw_weight;
-// A write into a list failed during the current draw.
-extern int draw_write_failed;
 // The edge kinds of the current draw.
 std::uint16_t draw_current_flags();
 // Draws a light record (a Light's data or one an object carries) under the walk.

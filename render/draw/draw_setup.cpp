@@ -31,7 +31,7 @@ bool slot_ok(int slot) { return slot >= 0 && slot < VIEW_COUNT; }
 
 void redraw_entry(int slot, ENT_HEADER* object, int code) {
   if (!slot_ok(slot)) return;
-  VIEW_REC& v = view_array[slot];
+  VIEW_REC& v = views_state.view_array[slot];
   if (v.flags & VIEW_GL) {
     view_mark_one(slot);
     return;
@@ -50,8 +50,8 @@ int model_redraw(ENT_HEADER* object, int mode) { return obj_redraw(object, mode)
 
 int entry_live(const ENT_HEADER* object, const DL_POS* entry) {
   BSTREAM* lists[VIEW_COUNT + 1];
-  for (int i = 0; i < VIEW_COUNT; ++i) lists[i] = &view_array[i].display_list;
-  lists[VIEW_COUNT] = &displist5;
+  for (int i = 0; i < VIEW_COUNT; ++i) lists[i] = &views_state.view_array[i].display_list;
+  lists[VIEW_COUNT] = &displist_state.displist5;
   BSTREAM_POS at{};
   for (int i = 0; i <= VIEW_COUNT && !at.chunk; ++i) {
     const DL_POS* own = !object ? nullptr : i < VIEW_COUNT ? &object->view_pos[i] : &object->render_pos;
@@ -87,9 +87,9 @@ void draw_fill_seams() {
   model_seams.fsm_view_edges = &draw_body_view_edges;
   OBJOPS_VIEWS& v = objops_views;
   v.redraw_suppressed = [] { return draw_state.suppressed; };
-  v.slot_shown = [](int slot) { return slot_ok(slot) && (view_array[slot].flags & VIEW_OPEN) ? 1 : 0; };
+  v.slot_shown = [](int slot) { return slot_ok(slot) && (views_state.view_array[slot].flags & VIEW_OPEN) ? 1 : 0; };
   v.slot_rendered = [](int slot) { return slot_ok(slot) && view_is_rendered(slot) ? 1 : 0; };
-  v.current_slot = [] { return static_cast<int>(view_current_index); };
+  v.current_slot = [] { return static_cast<int>(views_state.view_current_index); };
   v.redraw_entry = &redraw_entry;
   v.entry_live = &entry_live;
   v.release_entries = &release_entries;
@@ -110,10 +110,10 @@ void draw_fill_seams() {
   };
   // The scene's ambient light is the light set's global one.
   scene_file_seams.ambient = [](float rgba[4]) {
-    if (light_set) std::memcpy(rgba, light_set->global_ambient, sizeof light_set->global_ambient);
+    if (LIGHT_SET* l = lightset_get()) std::memcpy(rgba, l->global_ambient, sizeof l->global_ambient);
   };
   scene_file_seams.ambient_set = [](const float rgba[4]) {
-    if (light_set) std::memcpy(light_set->global_ambient, rgba, sizeof light_set->global_ambient);
+    if (LIGHT_SET* l = lightset_get()) std::memcpy(l->global_ambient, rgba, sizeof l->global_ambient);
   };
   // A long drawing stops as redraw control says: a latched break, the
   // waiting input of the mode that draws, then the break keys.

@@ -30,19 +30,19 @@ bool inside(const VIEW_REC& v, const float xy[2]) {
 }
 
 void fail_unless(int ok) {
-  if (!ok) draw_write_failed = 1;
+  if (!ok) draw_state.write_failed = 1;
 }
 
 // A view shown on the screen draws what is recorded into it at once.
 bool draw_now(VIEW_REC& v) {
   if (!(v.flags & VIEW_OPEN) || (v.flags & VIEW_GL)) return false;
   replay_use_view_raster(&v.proj.window);
-  replay_set_current(draw_walk_flags, draw_pen, draw_weight);
+  replay_set_current(draw_state.walk_flags, draw_state.pen, draw_state.weight);
   return true;
 }
 
 void put_point(const D_POINT& p, std::int32_t code) {
-  for (VIEW_REC& v : view_array) {
+  for (VIEW_REC& v : views_state.view_array) {
     if (!(v.flags & VIEW_DRAWN)) continue;
     float xy[2];
     if (!viewdef_project_point_f(&v.proj, &p, xy) || !inside(v, xy)) continue;
@@ -52,7 +52,7 @@ void put_point(const D_POINT& p, std::int32_t code) {
     widen(v, xy[0], xy[1]);
     if (draw_now(v)) view_raster_point_now(code, xy, 0);
   }
-  if (displist5_mode) {
+  if (displist_state.displist5_mode) {
     float f[3];
     vec3_to_float(&p, f);
     fail_unless(displist5_point3(code, f));
@@ -60,7 +60,7 @@ void put_point(const D_POINT& p, std::int32_t code) {
 }
 
 void put_view_segment(const D_POINT& a, const D_POINT& b) {
-  for (VIEW_REC& v : view_array) {
+  for (VIEW_REC& v : views_state.view_array) {
     if (!(v.flags & VIEW_DRAWN)) continue;
     float s[4];
     if (!view_project_segment_f(&v.proj, &a, &b, s, s + 2)) continue;
@@ -77,7 +77,7 @@ int draw_point(ENT_HEADER* object, void* context) {
   const auto* walk = static_cast<const OMOD_WALK*>(context);
   D_POINT p = *ent_data_as<D_POINT>(object);
   if (walk && walk->transform) mat4_xform_point(walk->transform, &p, &p);
-  put_point(p, draw_pen);
+  put_point(p, draw_state.pen);
   return 1;
 }
 
@@ -88,9 +88,9 @@ int draw_line(ENT_HEADER* object, void* context) {
     mat4_xform_point(walk->transform, &l.start, &l.start);
     mat4_xform_point(walk->transform, &l.end, &l.end);
   }
-  if (draw_seams.pattern_line && draw_seams.pattern_line(object, &l.start, &l.end, draw_pen)) return 1;
+  if (draw_seams.pattern_line && draw_seams.pattern_line(object, &l.start, &l.end, draw_state.pen)) return 1;
   put_view_segment(l.start, l.end);
-  if (displist5_mode) {
+  if (displist_state.displist5_mode) {
     float a[3], b[3];
     vec3_to_float(&l.start, a);
     vec3_to_float(&l.end, b);
@@ -121,9 +121,10 @@ int put_symbol_lines(const Symbol& s) {
   dl_encode_lineset(DlLineSet{DL_LINES_LIGHT_SYMBOL, points, static_cast<std::uint16_t>(points / 2)}, payload);
   std::vector<std::uint16_t> pairs(points);
   for (std::uint16_t i = 0; i < points; ++i) pairs[i] = i;
-  return dl_put_record(displist5_target, DL_LINE_SET, payload) &&
-         bstream_write(displist5_target, static_cast<std::int32_t>(s.points.size() * sizeof(float)), s.points.data()) &&
-         bstream_write(displist5_target, static_cast<std::int32_t>(pairs.size() * 2), pairs.data());
+  return dl_put_record(displist_state.displist5_target, DL_LINE_SET, payload) &&
+         bstream_write(displist_state.displist5_target, static_cast<std::int32_t>(s.points.size() * sizeof(float)),
+                       s.points.data()) &&
+         bstream_write(displist_state.displist5_target, static_cast<std::int32_t>(pairs.size() * 2), pairs.data());
 }
 
 }  // namespace
@@ -135,14 +136,15 @@ int draw_light_record(const std::uint8_t* record, const OMOD_WALK* walk) {
   const LIGHT_FIELDS f = light_get(&l);
   const bool on = (f.flags & LIGHT_FLAG_ON) != 0;
   put_point(f.position, on ? 1000 * f.diffuse_colour : f.diffuse_colour);
-  if (displist5_mode && light_set) {
+  if (displist_state.displist5_mode && lightset_get()) {
     fail_unless(displist5_light(on ? 1 : 0, lightset_add(&l)));
     if (on) view_mark_all_for_redraw();
   }
   if (f.kind != LIGHT_POINT && f.symbol_size > 0) {
     Symbol s;
     light_symbol(&l, &Symbol::add, &s);
-    if (displist5_mode && displist5_target && !s.points.empty()) fail_unless(put_symbol_lines(s));
+    if (displist_state.displist5_mode && displist_state.displist5_target && !s.points.empty())
+      fail_unless(put_symbol_lines(s));
   }
   return 1;
 }

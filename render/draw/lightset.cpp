@@ -12,7 +12,10 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
 
-LIGHT_SET* light_set = nullptr;
+static LIGHT_SET* light_set = nullptr;
+
+LIGHT_SET* lightset_get() { return light_set; }
+
 LIGHT_MARK_SEAMS light_mark_seams;
 
 namespace {

@@ -25,7 +25,8 @@ struct LIGHT_SET {
   D_POINT symbol_points[14];
   std::uint8_t symbol_from[17], symbol_to[17];
 };
-extern LIGHT_SET* light_set;
+// The process's light set; null before lightset_create.
+LIGHT_SET* lightset_get();
 
 int lightset_create();
 void lightset_destroy();

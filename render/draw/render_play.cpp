@@ -41,7 +41,7 @@ enum class Mode { kDraw, kPick, kSize };
 class Play {
  public:
   Play(Mode mode, int pass, const OMOD_TYPESET* types) : mode_(mode), pass_(pass), types_(types) {
-    view_flags_ = view_current ? view_current->flags : 0;
+    view_flags_ = views_state.view_current ? views_state.view_current->flags : 0;
   }
 
   // 0 when the pass ended early (a break, a broken list).
@@ -199,14 +199,14 @@ class Play {
       for (int i = 0; i < 3; ++i) size_key_ = std::max(size_key_, box.b[3 + i] - box.b[i]);
       return;
     }
-    const int view = view_current ? view_current_index : 0;
+    const int view = views_state.view_current ? views_state.view_current_index : 0;
     if (draw_seams.section_active && draw_seams.section_active(view)) {
       draw_state.visibility = DRAW_CROSSING;
     } else {
       std::uint8_t rec[CULL_BOX_RECORD_SIZE] = {};
       std::memcpy(rec + 1, box.a, sizeof box.a);
       box_cull(rec);
-      draw_state.visibility = cull_visibility;
+      draw_state.visibility = cull_state.visibility;
     }
     if (draw_state.visibility != DRAW_OUTSIDE) {
       std::memcpy(g_mapping_box, box.b, sizeof g_mapping_box);
@@ -361,8 +361,10 @@ class Play {
   int lines_colour_ = -1;
 };
 
-BSTREAM_POS list_start() { return {displist5_target ? displist5_target->chunks.first : nullptr, BSTREAM_HEAD}; }
-BSTREAM_POS pos_of(DL_POS p) { return displist_live_pos(displist5_target, p); }
+BSTREAM_POS list_start() {
+  return {displist_state.displist5_target ? displist_state.displist5_target->chunks.first : nullptr, BSTREAM_HEAD};
+}
+BSTREAM_POS pos_of(DL_POS p) { return displist_live_pos(displist_state.displist5_target, p); }
 
 void transparency_pass() {
   if (g_transparent.empty()) return;

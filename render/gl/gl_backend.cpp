@@ -14,14 +14,9 @@
 #include "render/ops/render_hooks.h"
 #include "render/palette/palette.h"
 
-std::vector<GL_CTX*> gl_ctx_list;
-GL_CTX* gl_current_ctx = nullptr;
-std::uint8_t gl_create_stage = 0;
-int gl_major = 0, gl_minor = 0;
-std::uint32_t gl_list_colour_base = 0, gl_list_material_base = 0, gl_list_state[3] = {};
-std::uint32_t gl_last_state_list = 0, gl_last_colour_list = 0;
-std::uint8_t gl_stencil_marking = 0;
-std::uint32_t gl_hit_buffer[20];
+GL_STATE gl_state;
+void gl_state_reset() { gl_state = GL_STATE{}; }
+static std::uint32_t gl_hit_buffer[20];
 
 namespace {
 
@@ -74,7 +69,7 @@ void pixel_ortho(int w, int h) {
 
 // The default material of a palette colour.
 void compile_material(int index) {
-  const std::uint8_t* e = pal_entries[index];
+  const std::uint8_t* e = pal_state.pal_entries[index];
   const float c[4] = {e[2] / 255.f, e[1] / 255.f, e[0] / 255.f, 1.f};
   const float ambient[4] = {c[0] * 0.25f, c[1] * 0.25f, c[2] * 0.25f, 1.f};
   const float none[4] = {0, 0, 0, 1};
@@ -93,7 +88,7 @@ std::uint8_t dop_saved_buffers(GL_CTX* ctx) {
 }
 
 int dop_swap() {
-  if (gl_current_ctx && gl_current_ctx->surface) provider().swap(gl_current_ctx->surface);
+  if (gl_state.gl_current_ctx && gl_state.gl_current_ctx->surface) provider().swap(gl_state.gl_current_ctx->surface);
   return 0;
 }
 
@@ -128,8 +123,8 @@ int dop_set_camera(const int* rect, int kind, const MAT4* view, double l, double
   else
     glOrtho(l, r, b, t, n, f);
   glMatrixMode(GL_MODELVIEW);
-  gl_last_state_list = 0;
-  gl_last_colour_list = 0;
+  gl_state.last_state_list = 0;
+  gl_state.last_colour_list = 0;
   return 0;
 }
 
@@ -200,14 +195,14 @@ int dop_set_lights(const D_POINT* position, const D_POINT* direction, int parall
 void save_or_restore(std::uint8_t with_depth, bool save) {
   int w = 0, h = 0;
   gl_client_size(&w, &h);
-  if (w <= 0 || h <= 0 || !gl_current_ctx) return;
+  if (w <= 0 || h <= 0 || !gl_state.gl_current_ctx) return;
   const int rect[4] = {0, 0, w, h};
   for (int i = 0; i < (with_depth ? 2 : 1); ++i) {
-    const BUF_TABLE& t = buf_tables[i];
+    const BUF_TABLE& t = gl_state.buf_tables[i];
     if (t.selected < 0) continue;
     const BUF_METHOD& m = t.entries[t.selected];
-    if (save && m.save) m.save(i, rect, gl_current_ctx);
-    if (!save && m.restore) m.restore(i, rect, gl_current_ctx);
+    if (save && m.save) m.save(i, rect, gl_state.gl_current_ctx);
+    if (!save && m.restore) m.restore(i, rect, gl_state.gl_current_ctx);
   }
   glFinish();
 }
@@ -217,7 +212,7 @@ void dop_restore_buffers(std::uint8_t with_depth) { save_or_restore(with_depth, 
 int dop_show_raster(std::uint8_t view, int) {
   SCREEN_VIEW s;
   if (!render_hooks.screen_view || !render_hooks.screen_view(view, &s) || !s.bytes) return 1;
-  gl_last_colour_list = 0;
+  gl_state.last_colour_list = 0;
   const int w = s.x1 - s.x0 + 1, h = s.y1 - s.y0 + 1;
   if (w <= 0 || h <= 0) return 1;
   glDrawBuffer(GL_BACK);
@@ -297,7 +292,7 @@ void dop_delete_texture(std::uint32_t name) {
 void dop_state_mode(std::uint8_t mode) {
   glFrontFace(mesh_batch.ccw ? GL_CCW : GL_CW);
   const int k = mode >= 100 ? mode - 100 : mode;
-  gl_call_state_list(k == 0 ? gl_list_state[0] : k == 1 ? gl_list_state[1] : gl_list_state[2]);
+  gl_call_state_list(k == 0 ? gl_state.list_state[0] : k == 1 ? gl_state.list_state[1] : gl_state.list_state[2]);
   if (mode < 100)
     glDisable(GL_LIGHTING);
   else
@@ -348,7 +343,7 @@ void dop_indexed_triangles(const double* v, const double* n, const float* c, con
 // --- lists and state ---------------------------------------------------------
 
 void gl_palette_colour(int index) {
-  const std::uint8_t* e = pal_entries[index & 255];
+  const std::uint8_t* e = pal_state.pal_entries[index & 255];
   glColor3ub(e[2], e[1], e[0]);
 }
 
@@ -359,14 +354,14 @@ static void call_cached(std::uint32_t name, std::uint32_t& last) {
   if (name) glCallList(name);
 }
 
-void gl_call_state_list(std::uint32_t name) { call_cached(name, gl_last_state_list); }
-void gl_call_colour_list(std::uint32_t name) { call_cached(name, gl_last_colour_list); }
+void gl_call_state_list(std::uint32_t name) { call_cached(name, gl_state.last_state_list); }
+void gl_call_colour_list(std::uint32_t name) { call_cached(name, gl_state.last_colour_list); }
 
 void gl_set_colour_index(int index) {
   index &= 255;
-  const std::uint32_t name = gl_list_colour_base + static_cast<std::uint32_t>(index);
-  if (name == gl_last_colour_list) return;
-  gl_last_colour_list = name;
+  const std::uint32_t name = gl_state.list_colour_base + static_cast<std::uint32_t>(index);
+  if (name == gl_state.last_colour_list) return;
+  gl_state.last_colour_list = name;
   // Entries 240 and above change at run time: set straight from the palette.
   if (index >= 240)
     gl_palette_colour(index);
@@ -375,35 +370,35 @@ void gl_set_colour_index(int index) {
 }
 
 int gl_lists_create() {
-  if (!gl_list_colour_base) {
-    gl_list_colour_base = glGenLists(256);
-    if (!gl_list_colour_base) {
+  if (!gl_state.list_colour_base) {
+    gl_state.list_colour_base = glGenLists(256);
+    if (!gl_state.list_colour_base) {
       gl_lists_delete();
       return 0;
     }
     for (int i = 0; i < 256; ++i) {
-      glNewList(gl_list_colour_base + static_cast<GLuint>(i), GL_COMPILE);
+      glNewList(gl_state.list_colour_base + static_cast<GLuint>(i), GL_COMPILE);
       gl_palette_colour(i);
       glEndList();
     }
   }
-  if (!gl_list_material_base) gl_list_material_base = glGenLists(256);
-  if (!gl_list_material_base || plat::fault_code("gl.lists") != S_OK) {
+  if (!gl_state.list_material_base) gl_state.list_material_base = glGenLists(256);
+  if (!gl_state.list_material_base || plat::fault_code("gl.lists") != S_OK) {
     gl_lists_delete();
     return 0;
   }
   for (int i = 0; i < 256; ++i) {
-    glNewList(gl_list_material_base + static_cast<GLuint>(i), GL_COMPILE);
+    glNewList(gl_state.list_material_base + static_cast<GLuint>(i), GL_COMPILE);
     compile_material(i);
     glEndList();
   }
   for (int k = 0; k < 3; ++k) {
-    if (!gl_list_state[k]) gl_list_state[k] = glGenLists(1);
-    if (!gl_list_state[k]) {
+    if (!gl_state.list_state[k]) gl_state.list_state[k] = glGenLists(1);
+    if (!gl_state.list_state[k]) {
       gl_lists_delete();
       return 0;
     }
-    glNewList(gl_list_state[k], GL_COMPILE);
+    glNewList(gl_state.list_state[k], GL_COMPILE);
     if (k < 2) {
       if (k == 0)
         glEnable(GL_CULL_FACE);
@@ -422,14 +417,14 @@ int gl_lists_create() {
 }
 
 void gl_lists_delete() {
-  if (gl_list_colour_base) glDeleteLists(gl_list_colour_base, 256);
-  if (gl_list_material_base) glDeleteLists(gl_list_material_base, 256);
-  for (std::uint32_t& s : gl_list_state) {
+  if (gl_state.list_colour_base) glDeleteLists(gl_state.list_colour_base, 256);
+  if (gl_state.list_material_base) glDeleteLists(gl_state.list_material_base, 256);
+  for (std::uint32_t& s : gl_state.list_state) {
     if (s) glDeleteLists(s, 1);
     s = 0;
   }
-  gl_list_colour_base = gl_list_material_base = 0;
-  gl_last_state_list = gl_last_colour_list = 0;
+  gl_state.list_colour_base = gl_state.list_material_base = 0;
+  gl_state.last_state_list = gl_state.last_colour_list = 0;
   if (render_hooks.matlib_forget_textures) render_hooks.matlib_forget_textures();
 }
 
@@ -445,7 +440,7 @@ void gl_init_state(int back_buffer) {
 
 void gl_client_size(int* width, int* height) {
   *width = *height = 0;
-  GL_CTX* c = gl_current_ctx;
+  GL_CTX* c = gl_state.gl_current_ctx;
   if (!c) return;
   int rect[4] = {c->rect[0], c->rect[1], c->rect[2], c->rect[3]};
   if (c->window) client_rect_of(c->window, rect);
@@ -456,7 +451,7 @@ void gl_client_size(int* width, int* height) {
 // --- contexts ------------------------------------------------------------------
 
 GL_CTX* dop_context_create(void* window, int with_buffers) {
-  gl_create_stage = 2;
+  gl_state.gl_create_stage = 2;
   auto* ctx = new GL_CTX();
   ctx->window = window;
   client_rect_of(window, ctx->rect);
@@ -465,69 +460,69 @@ GL_CTX* dop_context_create(void* window, int with_buffers) {
     dop_context_release(nullptr, ctx);
     return nullptr;
   };
-  if (!gl_pf_number) {
+  if (!gl_state.pf_number) {
     gl_ext_reset();
     if (!gl_choose_pixel_format()) return fail();
   }
   if (plat::fault_code("gl.create.context") != S_OK) return fail();
   if (window) {
-    ctx->surface = provider().create_window_surface(window, gl_pf_number, std::max(ctx->rect[2], 1),
+    ctx->surface = provider().create_window_surface(window, gl_state.pf_number, std::max(ctx->rect[2], 1),
                                                     std::max(ctx->rect[3], 1));
     if (!ctx->surface) return fail();
   }
-  GL_CTX* first = gl_ctx_list.empty() ? nullptr : gl_ctx_list.front();
-  ctx->context = provider().create_context(gl_pf_number, first ? first->context : nullptr);
+  GL_CTX* first = gl_state.gl_ctx_list.empty() ? nullptr : gl_state.gl_ctx_list.front();
+  ctx->context = provider().create_context(gl_state.pf_number, first ? first->context : nullptr);
   if (!ctx->context) return fail();
-  gl_ctx_list.push_back(ctx);
+  gl_state.gl_ctx_list.push_back(ctx);
   if (!provider().make_current(ctx->surface, ctx->context)) return fail();
-  gl_current_ctx = ctx;
+  gl_state.gl_current_ctx = ctx;
   gl_read_version_current();
   if (with_buffers) {
-    if (!buf_methods_built) {
+    if (!gl_state.buf_methods_built) {
       buf_methods_build();
       buf_methods_select();
     }
   }
   gl_init_state(1);
-  gl_create_stage = 4;
+  gl_state.gl_create_stage = 4;
   if (plat::fault_code("gl.create.share") != S_OK) return fail();
   // Lists are shared when the context is made; the first context builds them.
-  if (gl_ctx_list.size() == 1 && !gl_lists_create()) return fail();
+  if (gl_state.gl_ctx_list.size() == 1 && !gl_lists_create()) return fail();
   if (with_buffers) {
-    gl_create_stage = 3;
+    gl_state.gl_create_stage = 3;
     if (plat::fault_code("gl.create.buffers") != S_OK || !gl_buffers_create(ctx)) return fail();
   }
   release_current();
-  gl_current_ctx = nullptr;
-  gl_create_stage = 0;
+  gl_state.gl_current_ctx = nullptr;
+  gl_state.gl_create_stage = 0;
   return ctx;
 }
 
 void dop_context_release(void*, GL_CTX* ctx) {
   if (!ctx) return;
   if (ctx->context) {
-    auto it = std::find(gl_ctx_list.begin(), gl_ctx_list.end(), ctx);
+    auto it = std::find(gl_state.gl_ctx_list.begin(), gl_state.gl_ctx_list.end(), ctx);
     if (provider().make_current(ctx->surface, ctx->context)) {
-      GL_CTX* keep = gl_current_ctx;
-      gl_current_ctx = ctx;
+      GL_CTX* keep = gl_state.gl_current_ctx;
+      gl_state.gl_current_ctx = ctx;
       gl_buffers_release(ctx);
-      if (gl_ctx_list.size() == 1 && it != gl_ctx_list.end()) gl_lists_delete();
-      gl_current_ctx = keep;
+      if (gl_state.gl_ctx_list.size() == 1 && it != gl_state.gl_ctx_list.end()) gl_lists_delete();
+      gl_state.gl_current_ctx = keep;
     }
-    if (it != gl_ctx_list.end()) gl_ctx_list.erase(it);
+    if (it != gl_state.gl_ctx_list.end()) gl_state.gl_ctx_list.erase(it);
     release_current();
     provider().destroy_context(ctx->context);
   } else {
     release_current();
   }
-  if (gl_current_ctx == ctx) gl_current_ctx = nullptr;
+  if (gl_state.gl_current_ctx == ctx) gl_state.gl_current_ctx = nullptr;
   if (ctx->surface) provider().destroy_surface(ctx->surface);
   delete ctx;
 }
 
 int dop_make_current(GL_CTX* ctx) {
   if (!ctx) return 0;
-  gl_current_ctx = ctx;
+  gl_state.gl_current_ctx = ctx;
   return provider().make_current(ctx->surface, ctx->context) ? 1 : 0;
 }
 
@@ -542,7 +537,7 @@ int dop_clear(int colour, std::uint8_t stencil, const int* rect) {
   }
   GLbitfield mask = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   if (colour != 242) {
-    const std::uint8_t* e = pal_entries[colour & 255];
+    const std::uint8_t* e = pal_state.pal_entries[colour & 255];
     glClearColor(e[2] / 255.f, e[1] / 255.f, e[0] / 255.f, 1.f);
     mask |= GL_COLOR_BUFFER_BIT;
   }
@@ -563,9 +558,9 @@ int dop_fill_background(int colour, const int* rect) {
   const int w = box[2], h = box[3];
   glDisable(GL_LIGHTING);
   pixel_ortho(w, h);
-  const std::uint8_t* e = pal_entries[colour & 255];
+  const std::uint8_t* e = pal_state.pal_entries[colour & 255];
   glColor4f(e[2] / 255.f, e[1] / 255.f, e[0] / 255.f, 1.f);
-  gl_last_colour_list = 0;
+  gl_state.last_colour_list = 0;
   glDepthMask(GL_FALSE);
   const bool stencil = render_hooks.stencil_background != 0;
   if (stencil) {
@@ -640,7 +635,7 @@ void draw_ops_install_gl() {
   draw_ops.finish = dop_finish;
   draw_ops.triangle = dop_triangle;
   draw_ops.indexed_triangles = dop_indexed_triangles;
-  dop_point = dop_point_impl;
+  draw_ops_state.dop_point = dop_point_impl;
   g_gl_installed = true;
 }
 

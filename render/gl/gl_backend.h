@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gl/gl_provider.h"
+#include "render/gl/gl_settings.h"
 #include "render/ops/draw_ops.h"
 
 // One OpenGL window or windowless picture context.
@@ -20,18 +21,6 @@ struct GL_CTX {
   int saved_width[2] = {}, saved_height[2] = {}, row[2] = {}, capacity[2] = {};
   void* data[2] = {};
 };
-
-// Process-wide state.
-extern std::vector<GL_CTX*> gl_ctx_list;
-extern GL_CTX* gl_current_ctx;
-extern std::uint8_t gl_create_stage;
-extern int gl_major, gl_minor;
-extern int gl_pf_number;
-extern plat::GlPixelFormat gl_pf;
-extern std::uint32_t gl_list_colour_base, gl_list_material_base, gl_list_state[3];
-extern std::uint32_t gl_last_state_list, gl_last_colour_list;
-extern std::uint8_t gl_stencil_marking;
-extern std::uint32_t gl_hit_buffer[20];
 
 void draw_ops_install_gl();
 // The installer of the program: OpenGL when the platform offers it, else the
@@ -84,13 +73,10 @@ struct BUF_TABLE {
   BUF_METHOD entries[10];
   int count = 0, default_index = -1, selected = -1;
 };
-extern BUF_TABLE buf_tables[2];
-extern bool buf_methods_built;
 struct PIX_LAYOUT {
   std::uint32_t format, type;
   int bytes;
 };
-extern PIX_LAYOUT pix_layouts[2];
 void buf_methods_build();
 int buf_methods_select();
 std::string buf_method_text(int table, int index, int not_recommended_id, int default_id, int selected_id);
@@ -121,5 +107,28 @@ int pic_render_window(void* view, int width, int height, std::uint32_t colour, i
                       std::uint8_t* pixels, std::uint8_t* mask);
 void image_fit_size(int width, int height, int max_width, int max_height, int* out_width, int* out_height);
 void image_scale_size(int width, int height, int max_pixels, int* out_width, int* out_height);
-// Tests lower the pbuffer limits to take the retry (0: the provider's).
-extern plat::GlPbufferLimits pic_limit_override;
+
+// The back end's process-wide state.
+struct GL_STATE {
+  std::vector<GL_CTX*> gl_ctx_list;
+  GL_CTX* gl_current_ctx = nullptr;
+  std::uint8_t gl_create_stage = 0;
+  int major = 0, minor = 0;
+  int pf_number = 0;
+  plat::GlPixelFormat pf;
+  std::uint32_t list_colour_base = 0, list_material_base = 0, list_state[3] = {};
+  std::uint32_t last_state_list = 0, last_colour_list = 0;
+  std::uint8_t stencil_marking = 0;
+  BUF_TABLE buf_tables[2];
+  bool buf_methods_built = false;
+  // Tests lower the pbuffer limits to take the retry (0: the provider's).
+  plat::GlPbufferLimits pic_limit_override;
+  GL_SETTINGS gl_settings = gl_settings_defaults;
+  // The work-window options' graphics-card preset: 0 the stored block, 1..4 a preset.
+  int gl_settings_preset = 0;
+  // Up to 50 characters of GL_RENDERER, read by the probe.
+  std::string renderer_name;
+};
+extern GL_STATE gl_state;
+// Back to the state at start.
+void gl_state_reset();

@@ -104,7 +104,7 @@ void gl_set_material(const MESH_MATERIAL& m) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, m.emission);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess);
   } else {
-    gl_call_colour_list(gl_list_material_base + m.index);
+    gl_call_colour_list(gl_state.list_material_base + m.index);
   }
 }
 
@@ -191,7 +191,7 @@ void gl_draw_mesh_flat() {
   MESH_BATCH& b = mesh_batch;
   build_vertices(false);
   front_face();
-  gl_call_state_list(b.two_sided == 1 ? gl_list_state[1] : gl_list_state[0]);
+  gl_call_state_list(b.two_sided == 1 ? gl_state.list_state[1] : gl_state.list_state[0]);
   glDisable(GL_LIGHTING);
   gl_set_colour_index(b.flat_colour);
   gl_palette_colour(b.flat_colour);
@@ -216,7 +216,7 @@ void gl_draw_mesh_flat() {
 }
 
 void gl_draw_mesh_stencil() {
-  if (gl_stencil_marking) {
+  if (gl_state.stencil_marking) {
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, 1, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
@@ -232,21 +232,21 @@ void dop_draw_mesh() {
     gl_draw_mesh_flat();
     return;
   }
-  gl_stencil_marking = !b.no_mark;
+  gl_state.stencil_marking = !b.no_mark;
   if (b.stencil_mark) {
     gl_draw_mesh_stencil();
     return;
   }
   build_vertices(true);
   front_face();
-  gl_call_state_list(b.two_sided == 1 ? gl_list_state[1] : gl_list_state[0]);
+  gl_call_state_list(b.two_sided == 1 ? gl_state.list_state[1] : gl_state.list_state[0]);
   int material = -1;
   if (b.single_colour)
     material = b.has_own_colour ? b.own_colour : b.running_colour & 15;
   else if (b.has_own_colour)
     material = b.own_colour;
   if (material >= 0) {
-    gl_call_colour_list(gl_list_material_base + static_cast<std::uint32_t>(material & 255));
+    gl_call_colour_list(gl_state.list_material_base + static_cast<std::uint32_t>(material & 255));
     arrays_on(true);
     draw_triangles(0, b.triangle_count);
     arrays_off();
@@ -254,14 +254,14 @@ void dop_draw_mesh() {
     gl_draw_material_groups();
   }
   if (b.edges_wanted && b.edge_count > 0) {
-    gl_call_state_list(gl_list_state[2]);
+    gl_call_state_list(gl_state.list_state[2]);
     gl_set_colour_index(b.edge_colour);
     glBegin(GL_LINES);
     for (int i = 0; i < 2 * b.edge_count; ++i) glVertex3fv(b.positions + 3 * b.edges[i]);
     glEnd();
   }
   if (b.show_normals && b.normals_on && b.normals) {
-    gl_call_state_list(gl_list_state[2]);
+    gl_call_state_list(gl_state.list_state[2]);
     gl_set_colour_index(b.normal_colour);
     glBegin(GL_LINES);
     for (const VERTEX32& v : g_vertices) {
@@ -277,7 +277,7 @@ void dop_draw_mesh() {
 void dop_draw_segments() {
   const MESH_BATCH& b = mesh_batch;
   if (b.seg_count <= 0 || !b.seg_positions || !b.seg_indices) return;
-  gl_call_state_list(gl_list_state[2]);
+  gl_call_state_list(gl_state.list_state[2]);
   gl_set_colour_index(b.current_colour);
   const bool marked = stencil_marked();
   if (marked) stencil_mark_begin();
@@ -290,7 +290,7 @@ void dop_draw_segments() {
 
 int dop_draw_line() {
   const MESH_BATCH& b = mesh_batch;
-  gl_call_state_list(gl_list_state[2]);
+  gl_call_state_list(gl_state.list_state[2]);
   gl_set_colour_index(b.current_colour);
   const bool marked = stencil_marked();
   if (marked) stencil_mark_begin();
@@ -306,7 +306,7 @@ int dop_draw_marker() {
   const MESH_BATCH& b = mesh_batch;
   GLfloat feedback[20];
   glFeedbackBuffer(20, GL_3D, feedback);
-  gl_call_state_list(gl_list_state[2]);
+  gl_call_state_list(gl_state.list_state[2]);
   gl_set_colour_index(b.current_colour);
   GLint mode = GL_RENDER;
   glGetIntegerv(GL_RENDER_MODE, &mode);
@@ -346,7 +346,7 @@ int dop_draw_marker() {
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   if (marked) glDisable(GL_STENCIL_TEST);
-  gl_last_colour_list = 0;
+  gl_state.last_colour_list = 0;
   glFinish();
   return 1;
 }

@@ -95,11 +95,11 @@ std::intptr_t buffers_page(plat::TmplDialog& page, unsigned message, std::uintpt
     for (int t = 0; t < 2; ++t) {
       const int id = 1451 + t;
       page.list_reset(id);
-      for (int i = 0; i < buf_tables[t].count; ++i) {
+      for (int i = 0; i < gl_state.buf_tables[t].count; ++i) {
         page.list_add(id, buf_method_text(t, i, 6212, 6216, 0).c_str());
-        page.list_set_data(id, i, buf_tables[t].entries[i].id);
+        page.list_set_data(id, i, gl_state.buf_tables[t].entries[i].id);
       }
-      page.list_select(id, buf_tables[t].selected);
+      page.list_select(id, gl_state.buf_tables[t].selected);
     }
     for (auto [id, bit] : kChecks) page.set_check(id, (s.b[5] & bit) ? 1 : 0);
     page.set_check(1224, (s.b[5] & GLS_NO_PBUFFER) ? 0 : 1);
@@ -217,8 +217,8 @@ void dop_settings_dialog() {
       plat::ui().beep(0);
       msg_box_by_id(nullptr, 0x40, 6211);
     }
-    r.start = gl_settings;
-    r.work = gl_settings;
+    r.start = gl_state.gl_settings;
+    r.work = gl_state.gl_settings;
     r.tab = (!r.tested && tab == 2) ? 0 : tab;
     r.pages.clear();
     const int answer = plat::tmpl_host().run_modal(plat::ui().main_window(), "GL_TEST", gltest_proc, &r, 0);
@@ -232,7 +232,7 @@ void dop_settings_dialog() {
     }
     if (answer == 0) return;
     if (render_hooks.views_leave_gl) render_hooks.views_leave_gl();
-    gl_settings = r.work;
+    gl_state.gl_settings = r.work;
     gl_forget_format();
     if (render_hooks.views_back_to_gl) render_hooks.views_back_to_gl();
     glset_save();

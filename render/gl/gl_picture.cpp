@@ -11,8 +11,6 @@
 #include "render/ops/render_hooks.h"
 #include "render/palette/palette.h"
 
-plat::GlPbufferLimits pic_limit_override;
-
 namespace {
 
 void read_picture(int width, int height, std::uint8_t* out) {
@@ -62,7 +60,7 @@ int render_into(GL_CTX* ctx, plat::GlSurface surface, void* view, int width, int
     }
   }
   plat::gl_provider().make_current(nullptr, nullptr);
-  gl_current_ctx = nullptr;
+  gl_state.gl_current_ctx = nullptr;
   ctx->surface = old_surface;
   ctx->window = old_window;
   std::copy(old_rect, old_rect + 4, ctx->rect);
@@ -103,7 +101,7 @@ int pic_render_pbuffer(void* view, int width, int height, std::uint32_t colour, 
                        std::uint8_t* pixels, std::uint8_t* mask, int* max_width, int* max_height, int* max_pixels,
                        int* status) {
   *status = 1;
-  GL_CTX* ctx = gl_ctx_list.empty() ? nullptr : gl_ctx_list.front();
+  GL_CTX* ctx = gl_state.gl_ctx_list.empty() ? nullptr : gl_state.gl_ctx_list.front();
   GL_CTX* made = nullptr;
   if (!ctx) ctx = made = dop_context_create(nullptr, 0);
   auto done = [&](int answer) {
@@ -112,8 +110,8 @@ int pic_render_pbuffer(void* view, int width, int height, std::uint32_t colour, 
   };
   if (!ctx) return done(0);
   plat::GlPbufferLimits limits;
-  if (!plat::gl_provider().pbuffer_limits(gl_pf_number, limits)) return done(0);
-  if (pic_limit_override.max_width) limits = pic_limit_override;
+  if (!plat::gl_provider().pbuffer_limits(gl_state.pf_number, limits)) return done(0);
+  if (gl_state.pic_limit_override.max_width) limits = gl_state.pic_limit_override;
   const long long pixels_limit =
       limits.max_pixels > 0 ? limits.max_pixels : static_cast<long long>(limits.max_width) * limits.max_height;
   if (width > limits.max_width || height > limits.max_height ||
@@ -124,7 +122,7 @@ int pic_render_pbuffer(void* view, int width, int height, std::uint32_t colour, 
     *max_pixels = static_cast<int>(std::min<long long>(pixels_limit, 0x7FFFFFFF));
     return done(0);
   }
-  const plat::GlSurface pbuffer = plat::gl_provider().create_pbuffer(gl_pf_number, width, height);
+  const plat::GlSurface pbuffer = plat::gl_provider().create_pbuffer(gl_state.pf_number, width, height);
   if (!pbuffer) return done(0);
   const int ok = render_into(ctx, pbuffer, view, width, height, colour, by_index, index, pixels, mask);
   plat::gl_provider().destroy_surface(pbuffer);
@@ -140,7 +138,8 @@ int pic_render_window(void* view, int width, int height, std::uint32_t colour, i
   GL_CTX* ctx = dop_context_create(nullptr, 0);
   if (!ctx) return 0;
   int ok = 0;
-  if (const plat::GlSurface surface = plat::gl_provider().create_window_surface(nullptr, gl_pf_number, width, height)) {
+  if (const plat::GlSurface surface =
+          plat::gl_provider().create_window_surface(nullptr, gl_state.pf_number, width, height)) {
     ok = render_into(ctx, surface, view, width, height, colour, by_index, index, pixels, mask);
     plat::gl_provider().destroy_surface(surface);
   }
@@ -158,7 +157,7 @@ int dop_render_picture(PIC_REQUEST* r) {
   };
   int sw = 0, sh = 0;
   plat::gl_provider().display_size(sw, sh);
-  if (!(gl_settings.b[5] & GLS_NO_PBUFFER)) {
+  if (!(gl_state.gl_settings.b[5] & GLS_NO_PBUFFER)) {
     int mw = 0, mh = 0, mp = 0, status = 0;
     if (pic_render_pbuffer(r->view, w, h, r->background, r->by_index, r->index, r->pixels, r->mask, &mw, &mh, &mp,
                            &status))

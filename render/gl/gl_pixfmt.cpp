@@ -13,11 +13,7 @@
 #include "render/gl/gl_settings.h"
 #include "render/ops/render_hooks.h"
 
-int gl_pf_number = 0;
-plat::GlPixelFormat gl_pf;
-BUF_TABLE buf_tables[2];
-bool buf_methods_built = false;
-PIX_LAYOUT pix_layouts[2] = {{GL_RGBA, GL_UNSIGNED_BYTE, 4}, {GL_DEPTH_STENCIL_NV, GL_UNSIGNED_INT_24_8_NV, 4}};
+static PIX_LAYOUT pix_layouts[2] = {{GL_RGBA, GL_UNSIGNED_BYTE, 4}, {GL_DEPTH_STENCIL_NV, GL_UNSIGNED_INT_24_8_NV, 4}};
 
 namespace {
 
@@ -146,7 +142,7 @@ BUF_METHOD method_with(int id, decltype(BUF_METHOD::save) save, decltype(BUF_MET
 }
 
 void add_method(int table, const BUF_METHOD& m) {
-  BUF_TABLE& t = buf_tables[table];
+  BUF_TABLE& t = gl_state.buf_tables[table];
   if (t.count < 10) t.entries[t.count++] = m;
 }
 
@@ -172,7 +168,7 @@ int pf_score(const plat::GlPixelFormat& pf) {
   int score = 0;
   for (int i = 0; i < 6; ++i) {
     int value = 0;
-    switch (gl_settings.b[7 + i]) {
+    switch (gl_state.gl_settings.b[7 + i]) {
       case 0: value = (pf.flags & plat::PFD_GENERIC_ACCELERATED) ? 0 : 1; break;
       case 1: value = (pf.flags & plat::PFD_GENERIC_FORMAT) ? 0 : 1; break;
       case 2: value = (pf.flags & plat::PFD_SWAP_COPY) ? 1 : 0; break;
@@ -200,7 +196,7 @@ int pf_choose(int count, std::vector<PF_ITEM>* items) {
         pf.depth_bits == 0)
       continue;
     const bool generic = pf.flags & plat::PFD_GENERIC_FORMAT, copy = pf.flags & plat::PFD_SWAP_COPY;
-    const int g = gl_settings.b[1], s = gl_settings.b[2];
+    const int g = gl_state.gl_settings.b[1], s = gl_state.gl_settings.b[2];
     if ((g == 0 && generic) || (g == 1 && !generic)) continue;
     if ((s == 0 && !copy) || (s == 1 && copy)) continue;
     const int score = pf_score(pf);
@@ -217,20 +213,20 @@ int pf_choose(int count, std::vector<PF_ITEM>* items) {
 int gl_choose_pixel_format() {
   plat::GlProvider& p = plat::gl_provider();
   if (p.display_bits() <= 15 || plat::fault_code("gl.create.display") != S_OK) {
-    gl_create_stage = 1;
+    gl_state.gl_create_stage = 1;
     return 0;
   }
   const int n = p.format_count();
   if (n <= 0) return 0;
   const int number = pf_choose(n, nullptr);
-  if (!number || !p.describe_format(number, gl_pf)) return 0;
-  gl_pf_number = number;
+  if (!number || !p.describe_format(number, gl_state.pf)) return 0;
+  gl_state.pf_number = number;
   return 1;
 }
 
 void gl_forget_format() {
-  gl_pf_number = 0;
-  buf_methods_built = false;
+  gl_state.pf_number = 0;
+  gl_state.buf_methods_built = false;
 }
 
 int gl_read_version(const char* text, int* major, int* minor) {
@@ -248,11 +244,11 @@ int gl_read_version(const char* text, int* major, int* minor) {
 }
 
 int gl_read_version_current() {
-  return gl_read_version(reinterpret_cast<const char*>(glGetString(GL_VERSION)), &gl_major, &gl_minor);
+  return gl_read_version(reinterpret_cast<const char*>(glGetString(GL_VERSION)), &gl_state.major, &gl_state.minor);
 }
 
 int gl_version_at_least(int major, int minor) {
-  return gl_major > major || (gl_major == major && gl_minor >= minor);
+  return gl_state.major > major || (gl_state.major == major && gl_state.minor >= minor);
 }
 
 int gl_token_in_list(const char* list, const char* name) {
@@ -279,11 +275,11 @@ int wgl_has_extension(const char* name) {
 void gl_ext_reset() { g_ktx = {}; }
 
 int pix_colour_layout_probe(int* not_recommended) {
-  const std::uint8_t flags = gl_settings.b[5];
+  const std::uint8_t flags = gl_state.gl_settings.b[5];
   const bool bgr = flags & GLS_BLUE_FIRST, packed = flags & GLS_PACKED, rev = flags & GLS_REVERSED;
   PIX_LAYOUT& l = pix_layouts[0];
   *not_recommended = 0;
-  switch (gl_pf.color_bits) {
+  switch (gl_state.pf.color_bits) {
     case 32:
       l.format = bgr ? GL_BGRA : GL_RGBA;
       l.type = gl_version_at_least(1, 2) && packed ? (rev ? GL_UNSIGNED_INT_8_8_8_8_REV : GL_UNSIGNED_INT_8_8_8_8)
@@ -291,12 +287,13 @@ int pix_colour_layout_probe(int* not_recommended) {
       l.bytes = 4;
       return 1;
     case 24:
-      if (gl_pf.red_bits != 8 || gl_pf.green_bits != 8 || gl_pf.blue_bits != 8) return 0;
+      if (gl_state.pf.red_bits != 8 || gl_state.pf.green_bits != 8 || gl_state.pf.blue_bits != 8) return 0;
       break;
     case 16:
       if (gl_version_at_least(1, 2)) {
         l.bytes = 2;
-        const int r = gl_pf.red_bits, g = gl_pf.green_bits, b = gl_pf.blue_bits, a = gl_pf.alpha_bits;
+        const int r = gl_state.pf.red_bits, g = gl_state.pf.green_bits, b = gl_state.pf.blue_bits,
+                  a = gl_state.pf.alpha_bits;
         if (r == 5 && g == 6 && b == 5) {
           l.format = bgr ? GL_BGR : GL_RGB;
           l.type = rev ? GL_UNSIGNED_SHORT_5_6_5_REV : GL_UNSIGNED_SHORT_5_6_5;
@@ -329,8 +326,8 @@ int pix_colour_layout_probe(int* not_recommended) {
 void buf_methods_build() {
   const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
   g_vendor_nvidia = vendor && strncasecmp(vendor, "nvidia", 6) == 0;
-  buf_tables[0] = BUF_TABLE{};
-  buf_tables[1] = BUF_TABLE{};
+  gl_state.buf_tables[0] = BUF_TABLE{};
+  gl_state.buf_tables[1] = BUF_TABLE{};
   pix_layouts[1] = {GL_DEPTH_STENCIL_NV, GL_UNSIGNED_INT_24_8_NV, 4};
 
   const bool ktx = gl_has_extension("GL_KTX_buffer_region");
@@ -357,12 +354,12 @@ void buf_methods_build() {
     m.text_id = 6217;
     add_method(0, m);
   }
-  if (gl_pf.depth_bits == 24 && gl_pf.stencil_bits == 8 && gl_has_extension("GL_NV_packed_depth_stencil")) {
+  if (gl_state.pf.depth_bits == 24 && gl_state.pf.stencil_bits == 8 && gl_has_extension("GL_NV_packed_depth_stencil")) {
     BUF_METHOD m = method_with(6, pix_save, pix_restore, pix_create, pix_release);
     m.name = "GL_NV_packed_depth_stencil";
     add_method(1, m);
   }
-  if (gl_pf.flags & plat::PFD_SWAP_COPY) {
+  if (gl_state.pf.flags & plat::PFD_SWAP_COPY) {
     BUF_METHOD m;
     m.id = 5;
     m.text_id = 6218;
@@ -373,7 +370,7 @@ void buf_methods_build() {
     m.id = 1;
     m.text_id = 6219;
     add_method(t, m);
-    BUF_TABLE& table = buf_tables[t];
+    BUF_TABLE& table = gl_state.buf_tables[t];
     for (int i = 0; i < table.count && table.default_index < 0; ++i) {
       const BUF_METHOD& e = table.entries[i];
       if ((e.id == 2 || e.id == 3 || e.id == 4) && !e.not_recommended) table.default_index = i;
@@ -383,15 +380,15 @@ void buf_methods_build() {
       if (id == 5 || id == 6 || id == 1) table.default_index = i;
     }
   }
-  buf_methods_built = true;
+  gl_state.buf_methods_built = true;
 }
 
 int buf_methods_select() {
   render_hooks.buffer_saving = 0;
   int miss = 0;
   for (int t = 0; t < 2; ++t) {
-    BUF_TABLE& table = buf_tables[t];
-    const int want = gl_settings.b[3 + t];
+    BUF_TABLE& table = gl_state.buf_tables[t];
+    const int want = gl_state.gl_settings.b[3 + t];
     table.selected = -1;
     if (want)
       for (int i = 0; i < table.count; ++i)
@@ -417,7 +414,7 @@ int gl_buffers_create(GL_CTX* ctx) {
   }
   int w = 0, h = 0;
   gl_client_size(&w, &h);
-  if (ctx != gl_current_ctx) {
+  if (ctx != gl_state.gl_current_ctx) {
     w = ctx->rect[2] - ctx->rect[0];
     h = ctx->rect[3] - ctx->rect[1];
   }
@@ -425,7 +422,7 @@ int gl_buffers_create(GL_CTX* ctx) {
   const int rect[4] = {0, 0, w, h};
   int answer = 1;
   for (int i = 0; i < 2; ++i) {
-    const BUF_TABLE& t = buf_tables[i];
+    const BUF_TABLE& t = gl_state.buf_tables[i];
     if (t.selected < 0 || !t.entries[t.selected].create) continue;
     answer = t.entries[t.selected].create(i, rect, ctx);
     if (!answer) return 0;
@@ -435,12 +432,13 @@ int gl_buffers_create(GL_CTX* ctx) {
 
 void gl_buffers_release(GL_CTX* ctx) {
   for (int i = 0; i < 2; ++i) {
-    const BUF_TABLE& t = buf_tables[i];
+    const BUF_TABLE& t = gl_state.buf_tables[i];
     if (t.selected >= 0 && t.entries[t.selected].release) t.entries[t.selected].release(i, ctx);
   }
   for (int i = 0; i < 2; ++i) {
     // Whatever a method left behind goes too.
-    if (ctx->data[i] && (buf_tables[i].selected < 0 || !buf_tables[i].entries[buf_tables[i].selected].release))
+    const BUF_TABLE& t = gl_state.buf_tables[i];
+    if (ctx->data[i] && (t.selected < 0 || !t.entries[t.selected].release))
       std::free(ctx->data[i]);
     ctx->saved_width[i] = ctx->saved_height[i] = ctx->row[i] = ctx->capacity[i] = 0;
     ctx->data[i] = nullptr;

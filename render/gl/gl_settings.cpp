@@ -11,17 +11,6 @@
 #include "render/gl/gl_backend.h"
 #include "render/gl/gl_settings.h"
 
-GL_SETTINGS gl_settings = {{1, 2, 2, 0, 0, 0, 6, 0, 1, 2, 3, 4, 5}};
-const GL_SETTINGS gl_settings_defaults = {{1, 2, 2, 0, 0, 0, 6, 0, 1, 2, 3, 4, 5}};
-const GL_SETTINGS gl_presets[4] = {
-    {{1, 2, 2, 0, 0, 0, 6, 0, 1, 2, 3, 4, 5}},
-    {{1, 2, 2, 1, 1, 0, 6, 0, 1, 2, 3, 4, 5}},
-    {{1, 2, 2, 4, 1, 0, 6, 0, 1, 2, 3, 4, 5}},
-    {{1, 2, 2, 2, 2, 0, 6, 0, 1, 2, 3, 4, 5}},
-};
-int gl_settings_preset = 0;
-std::string gl_renderer_name;
-
 namespace {
 
 constexpr auto kRoot = plat::RegRoot::local_machine;
@@ -50,7 +39,7 @@ bool glset_parse(const std::string& text, GL_SETTINGS& out) {
   if (text.size() != 13) return false;
   GL_SETTINGS b;
   for (int i = 0; i < 13; ++i) b.b[i] = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)] - '0');
-  if (b.b[0] != gl_settings.b[0] || b.b[1] > 2 || b.b[2] > 2 || b.b[3] >= 7 || b.b[4] >= 7 || b.b[6] != 6)
+  if (b.b[0] != gl_state.gl_settings.b[0] || b.b[1] > 2 || b.b[2] > 2 || b.b[3] >= 7 || b.b[4] >= 7 || b.b[6] != 6)
     return false;
   unsigned seen = 0;
   for (int i = 7; i < 13; ++i) {
@@ -62,34 +51,34 @@ bool glset_parse(const std::string& text, GL_SETTINGS& out) {
 }
 
 void glset_probe_renderer() {
-  gl_renderer_name.clear();
+  gl_state.renderer_name.clear();
   plat::GlProvider& p = plat::gl_provider();
   if (!p.available()) return;
-  if (!gl_pf_number && !gl_choose_pixel_format()) return;
+  if (!gl_state.pf_number && !gl_choose_pixel_format()) return;
   // A surfaceless context is enough to ask.
-  const plat::GlContext context = p.create_context(gl_pf_number, nullptr);
+  const plat::GlContext context = p.create_context(gl_state.pf_number, nullptr);
   if (!context) return;
   if (p.make_current(nullptr, context)) {
     if (const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
-      gl_renderer_name.assign(r, std::min<std::size_t>(std::strlen(r), 50));
+      gl_state.renderer_name.assign(r, std::min<std::size_t>(std::strlen(r), 50));
     p.make_current(nullptr, nullptr);
   }
   p.destroy_context(context);
 }
 
 void glset_load() {
-  if (gl_settings_preset >= 1 && gl_settings_preset <= 4) {
-    gl_settings = gl_presets[gl_settings_preset - 1];
+  if (gl_state.gl_settings_preset >= 1 && gl_state.gl_settings_preset <= 4) {
+    gl_state.gl_settings = gl_presets[gl_state.gl_settings_preset - 1];
     gl_forget_format();
     return;
   }
   glset_probe_renderer();
   plat::Registry& reg = plat::registry();
   const std::string key = glset_key();
-  if (!gl_renderer_name.empty() && reg.read_dword(kRoot, key, "GLSDef", 0) != 0) {
+  if (!gl_state.renderer_name.empty() && reg.read_dword(kRoot, key, "GLSDef", 0) != 0) {
     const auto hard = reg.read_string(kRoot, key, "GLHard");
-    if (hard && *hard == gl_renderer_name)
-      if (const auto set = reg.read_string(kRoot, key, "GLSSet")) glset_parse(*set, gl_settings);
+    if (hard && *hard == gl_state.renderer_name)
+      if (const auto set = reg.read_string(kRoot, key, "GLSSet")) glset_parse(*set, gl_state.gl_settings);
   }
   gl_forget_format();
 }
@@ -97,18 +86,18 @@ void glset_load() {
 void glset_save() {
   plat::Registry& reg = plat::registry();
   const std::string key = glset_key();
-  const bool differs = glset_customised(gl_settings);
-  if (!gl_renderer_name.empty()) reg.write_string(kRoot, key, "GLHard", gl_renderer_name);
+  const bool differs = glset_customised(gl_state.gl_settings);
+  if (!gl_state.renderer_name.empty()) reg.write_string(kRoot, key, "GLHard", gl_state.renderer_name);
   reg.write_dword(kRoot, key, "GLSDef", differs ? 1 : 0);
   if (differs) {
     std::string text(13, '0');
-    for (int i = 0; i < 13; ++i) text[static_cast<std::size_t>(i)] = static_cast<char>('0' + gl_settings.b[i]);
+    for (int i = 0; i < 13; ++i) text[static_cast<std::size_t>(i)] = static_cast<char>('0' + gl_state.gl_settings.b[i]);
     reg.write_string(kRoot, key, "GLSSet", text);
   }
 }
 
 std::string buf_method_text(int table, int index, int not_recommended_id, int default_id, int selected_id) {
-  const BUF_TABLE& t = buf_tables[table];
+  const BUF_TABLE& t = gl_state.buf_tables[table];
   if (index < 0 || index >= t.count) return {};
   const BUF_METHOD& m = t.entries[index];
   std::string text;
@@ -147,7 +136,7 @@ std::string gl_info_strings(GL_CTX* ctx) {
     list(platform);
   }
   plat::gl_provider().make_current(nullptr, nullptr);
-  gl_current_ctx = nullptr;
+  gl_state.gl_current_ctx = nullptr;
   return text;
 }
 
@@ -207,7 +196,7 @@ std::string gl_pf_describe(int number) {
 }
 
 std::string gl_pf_report(const char* extra) {
-  const GL_SETTINGS& s = gl_settings;
+  const GL_SETTINGS& s = gl_state.gl_settings;
   std::string t = text_of(6240);
   t += "\r\n" + text_of(6241) + ":" + (s.b[1] == 2 ? text_of(6244) : text_of(6245) + std::to_string(s.b[1]));
   t += "\r\n" + text_of(6242) + ":" + (s.b[2] == 2 ? text_of(6244) : text_of(6247) + std::to_string(s.b[2]));

@@ -71,8 +71,8 @@ int ras_arrow_shape(int view, int kind, int b, int c, int d, int e, const D_POIN
 int ras_shape_at(int view, int kind, int size, const D_POINT* point, const D_POINT* towards, int fill, int outline,
                  RASTER_PLOT plot);
 
-// The process-wide size of the outline markers, in pixels (3 at start).
-extern std::int32_t ras_marker_size;
+// The size of the outline markers back to 3 pixels, as at start.
+void ras_marker_size_reset();
 // Point markers at a device position, clipped to the rectangle (null: none).
 // Types: 0 diagonal cross, 1 dot, 3 star, 4 diamond, 5 large cross, 6 small
 // cross, 100 (filled only) a flag; others draw nothing.

@@ -11,7 +11,10 @@
 #include "render/redraw/redraw.h"
 #include "render/views/view_rec.h"
 
-std::int32_t ras_marker_size = 3;
+// The process-wide size of the outline markers, in pixels.
+static std::int32_t ras_marker_size = 3;
+
+void ras_marker_size_reset() { ras_marker_size = 3; }
 
 namespace {
 
@@ -22,7 +25,7 @@ std::uint8_t figure_resolve(int colour) {
 }
 
 RECT16 figure_view_rect(int view) {
-  const std::int16_t* r = view_screen_rects[view & 3];
+  const std::int16_t* r = views_state.view_screen_rects[view & 3];
   return {r[0], r[1], r[2], r[3]};
 }
 
@@ -31,7 +34,7 @@ bool figure_view_ok(int view) { return view >= 0 && view < VIEW_COUNT; }
 // A world point in the view's own coordinates (x, y on the window, z towards
 // the viewer); false when the view's clipping hides it.
 bool figure_view_point(int view, const D_POINT* world, D_POINT* out) {
-  return viewdef_project_point(&view_array[view].proj, world, out) != 0;
+  return viewdef_project_point(&views_state.view_array[view].proj, world, out) != 0;
 }
 
 // Fills the device polygon unless both colours say nothing.
@@ -57,7 +60,7 @@ int figure_along(int view, const double* xs, const double* ys, int count, const 
   else if (std::fabs(c) < geo_angle_tolerance)
     b = b < 0 ? -1 : 1, c = 0, exact = 1;
   std::int16_t x0, y0;
-  vp2_world_to_device(&view_array[view].proj.window, p.x, p.y, &x0, &y0);
+  vp2_world_to_device(&views_state.view_array[view].proj.window, p.x, p.y, &x0, &y0);
   int dxs[RAS_POLY_MAX], dys[RAS_POLY_MAX];
   count = std::min(count, RAS_POLY_MAX);
   for (int i = 0; i < count; ++i) {
@@ -155,7 +158,7 @@ int ras_polygon_at(int view, const int* xs, const int* ys, int count, const D_PO
   D_POINT p;
   if (!figure_view_ok(view) || !figure_view_point(view, world, &p)) return 1;
   std::int16_t x0, y0;
-  vp2_world_to_device(&view_array[view].proj.window, p.x, p.y, &x0, &y0);
+  vp2_world_to_device(&views_state.view_array[view].proj.window, p.x, p.y, &x0, &y0);
   int dxs[RAS_POLY_MAX], dys[RAS_POLY_MAX];
   count = std::clamp(count, 0, RAS_POLY_MAX);
   for (int i = 0; i < count; ++i) dxs[i] = x0 + xs[i], dys[i] = y0 + ys[i];
@@ -177,7 +180,7 @@ int ras_arrow(int view, double head_length, double head_half_width, double shaft
   if (!figure_view_ok(view) || !figure_view_point(view, from, &p) || !figure_view_point(view, to, &q)) return 1;
   const double length = std::hypot(q.x - p.x, q.y - p.y);
   if (length < geo_tolerance) return 1;
-  const VP2_MAP& map = view_array[view].proj.window;
+  const VP2_MAP& map = views_state.view_array[view].proj.window;
   const double g = 3 * vp2_device_len_to_world(&map, head_length);
   if (length > 2 * g) {
     double x0 = p.x, y0 = p.y, x1 = q.x, y1 = q.y;

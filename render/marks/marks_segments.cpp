@@ -17,7 +17,7 @@ std::uint8_t marks_resolve(int colour) {
 }
 
 RECT16 marks_slot_rect(int slot) {
-  const std::int16_t* r = view_screen_rects[slot & 3];
+  const std::int16_t* r = views_state.view_screen_rects[slot & 3];
   return {r[0], r[1], r[2], r[3]};
 }
 
@@ -107,7 +107,7 @@ int ras_segment_view_colours(int slot, std::int32_t x1, std::int32_t y1, std::in
 }
 
 int ras_segment_current(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-  const RECT16 rect = marks_slot_rect(view_current_index);
+  const RECT16 rect = marks_slot_rect(views_state.view_current_index);
   return ras_segment_rect(x1, y1, x2, y2, &rect, 240);
 }
 

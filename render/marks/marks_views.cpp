@@ -30,7 +30,7 @@ int icon_draw_axis(int view, const D_POINT* origin_world, const IconAxis& a, dou
   const char* label = style->labels[a.index];
   if (!label || !*label) return 1;
   std::int16_t x, y;
-  vp2_world_to_device(&view_array[view].proj.window, a.tip.x, a.tip.y, &x, &y);
+  vp2_world_to_device(&views_state.view_array[view].proj.window, a.tip.x, a.tip.y, &x, &y);
   int align;
   if (std::fabs(dy) <= std::fabs(dx)) {
     align = dx > 0 ? 3 : 5;
@@ -43,7 +43,7 @@ int icon_draw_axis(int view, const D_POINT* origin_world, const IconAxis& a, dou
   if (label_colour == 240) label_colour = colour;
   std::uint8_t c = static_cast<std::uint8_t>(label_colour);
   color_resolve_code(&c);
-  const std::int16_t* r = view_screen_rects[view];
+  const std::int16_t* r = views_state.view_screen_rects[view];
   const RECT16 clip{r[0], r[1], r[2], r[3]};
   return raster_text(style->font, x, y, align, 0, &clip, label, c, RASTER_NONE, RASTER_NONE, plot);
 }
@@ -53,7 +53,7 @@ int icon_draw_axis(int view, const D_POINT* origin_world, const IconAxis& a, dou
 int view_axis_icon(int view, const D_POINT* origin, const D_POINT ends[3], double size, const RAS_AXIS_STYLE* style,
                    RASTER_PLOT plot) {
   if (view < 0 || view >= VIEW_COUNT) return 0;
-  const VIEW_PROJ& proj = view_array[view].proj;
+  const VIEW_PROJ& proj = views_state.view_array[view].proj;
   const double length = size * proj.window.scale, t = length / 1000;
   D_POINT o;
   if (!viewdef_project_point(&proj, origin, &o)) return 1;
@@ -103,7 +103,7 @@ int box_edge_of(int mask, int edge, int* from, int* to) {
 
 int view_box_edges(int view, const D_POINT box[2], const MAT4* matrix, int whole, int check_break, int colour) {
   if (view < 0 || view >= VIEW_COUNT) return 0;
-  const VIEW_PROJ& proj = view_array[view].proj;
+  const VIEW_PROJ& proj = views_state.view_array[view].proj;
   D_POINT corner[8];
   // Corner bits as in the extent mask: 1 x, 2 y, 4 z at the maximum.
   for (int bits = 0; bits < 8; ++bits) {
@@ -114,7 +114,7 @@ int view_box_edges(int view, const D_POINT box[2], const MAT4* matrix, int whole
   // For a solid box in a parallel view: for each axis the end whose face
   // looks towards the viewer (bit set: the maximum end).
   int front = 0;
-  const bool all = whole || mask != 7 || view_is_perspective(&view_array[view]);
+  const bool all = whole || mask != 7 || view_is_perspective(&views_state.view_array[view]);
   if (!all) {
     // World direction in which view z grows: towards the viewer.
     const D_POINT eye_dir{proj.to_view.m[8], proj.to_view.m[9], proj.to_view.m[10]};
@@ -125,7 +125,7 @@ int view_box_edges(int view, const D_POINT box[2], const MAT4* matrix, int whole
       if (num_sign_tol(vec3_dot(&d, &eye_dir), geo_tolerance) >= 0) front |= 1 << a;
     }
   }
-  const std::int16_t* r = view_screen_rects[view];
+  const std::int16_t* r = views_state.view_screen_rects[view];
   const RECT16 clip{r[0], r[1], r[2], r[3]};
   std::uint8_t c = static_cast<std::uint8_t>(colour);
   color_resolve_code(&c);

@@ -34,11 +34,11 @@ constexpr DRAW_OPS kStubs = {
 }  // namespace
 
 DRAW_OPS draw_ops = kStubs;
-int (*dop_point)(int x, int y, int colour) = nullptr;
+DRAW_OPS_STATE draw_ops_state;
 
 void draw_ops_reset() {
   draw_ops = kStubs;
-  dop_point = nullptr;
+  draw_ops_state.dop_point = nullptr;
 }
 
 std::uint8_t draw_null_query_false(GL_CTX*) { return 0; }
@@ -52,22 +52,19 @@ void draw_null_backend_install() {
   draw_ops.saved_buffers = draw_null_query_false;
   draw_ops.colour_writes_off = keep_colour_writes;
   draw_ops.render_picture = keep_picture;
-  dop_point = nullptr;
+  draw_ops_state.dop_point = nullptr;
 }
 
-FONT_RECORD* font_table = nullptr;
-void* font_second_buffer = nullptr;
-
 void font_table_alloc() {
-  font_table = static_cast<FONT_RECORD*>(std::calloc(FONT_TABLE_SIZE, sizeof(FONT_RECORD)));
+  draw_ops_state.font_table = static_cast<FONT_RECORD*>(std::calloc(FONT_TABLE_SIZE, sizeof(FONT_RECORD)));
 }
 
 void font_table_free() {
-  if (font_table)
+  if (draw_ops_state.font_table)
     for (int i = 0; i < FONT_TABLE_SIZE; ++i)
-      if (font_table[i].used) std::free(font_table[i].buffer);
-  std::free(font_table);
-  font_table = nullptr;
-  std::free(font_second_buffer);
-  font_second_buffer = nullptr;
+      if (draw_ops_state.font_table[i].used) std::free(draw_ops_state.font_table[i].buffer);
+  std::free(draw_ops_state.font_table);
+  draw_ops_state.font_table = nullptr;
+  std::free(draw_ops_state.font_second_buffer);
+  draw_ops_state.font_second_buffer = nullptr;
 }

@@ -50,8 +50,6 @@ struct DRAW_OPS {
 static_assert(sizeof(DRAW_OPS) == 29 * sizeof(void*));
 
 extern DRAW_OPS draw_ops;
-// The detached slot: plots one point in window pixels; null until a back end sets it.
-extern int (*dop_point)(int x, int y, int colour);
 
 // Puts the stubs back (the table as the program starts).
 void draw_ops_reset();
@@ -80,7 +78,15 @@ struct FONT_RECORD {
   void* buffer;               // owned
 };
 constexpr int FONT_TABLE_SIZE = 10;
-extern FONT_RECORD* font_table;
-extern void* font_second_buffer;
+
+// The table's companions.
+struct DRAW_OPS_STATE {
+  // The detached slot: plots one point in window pixels; null until a back end sets it.
+  int (*dop_point)(int x, int y, int colour) = nullptr;
+  // FONT_TABLE_SIZE records; null until font_table_alloc.
+  FONT_RECORD* font_table = nullptr;
+  void* font_second_buffer = nullptr;
+};
+extern DRAW_OPS_STATE draw_ops_state;
 void font_table_alloc();
 void font_table_free();

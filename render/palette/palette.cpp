@@ -3,12 +3,7 @@
 #include "core/app/seams.h"
 #include "platform/ui/pens.h"
 
-std::uint8_t pal_entries[256][4];
-std::uint32_t pal_base_colours[16] = {
-    plat::kit_colours[0],  plat::kit_colours[1],  plat::kit_colours[2],  plat::kit_colours[3],
-    plat::kit_colours[4],  plat::kit_colours[5],  plat::kit_colours[6],  plat::kit_colours[7],
-    plat::kit_colours[8],  plat::kit_colours[9],  plat::kit_colours[10], plat::kit_colours[11],
-    plat::kit_colours[12], plat::kit_colours[13], plat::kit_colours[14], plat::kit_colours[15]};
+PAL_STATE pal_state;
 
 namespace {
 
@@ -62,14 +57,14 @@ std::uint32_t rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 void pal_set_entry(int index, std::uint32_t value) {
   if (index < 0 || index > 255) return;
-  pal_entries[index][0] = pal_blue(value);
-  pal_entries[index][1] = pal_green(value);
-  pal_entries[index][2] = pal_red(value);
-  pal_entries[index][3] = 0;
+  pal_state.pal_entries[index][0] = pal_blue(value);
+  pal_state.pal_entries[index][1] = pal_green(value);
+  pal_state.pal_entries[index][2] = pal_red(value);
+  pal_state.pal_entries[index][3] = 0;
 }
 
 std::uint32_t pal_rgb_of_index(int index) {
-  const std::uint8_t* e = pal_entries[index & 255];
+  const std::uint8_t* e = pal_state.pal_entries[index & 255];
   return rgb(e[2], e[1], e[0]);
 }
 

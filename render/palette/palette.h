@@ -6,9 +6,12 @@
 
 #include "platform/ui/pens.h"
 
-extern std::uint8_t pal_entries[256][4];
 // The 16 base colours (0x00BBGGRR), entry 0 black; the kit's standard colours.
-extern std::uint32_t pal_base_colours[16];
+inline constexpr std::uint32_t pal_base_colours[16] = {
+    plat::kit_colours[0],  plat::kit_colours[1],  plat::kit_colours[2],  plat::kit_colours[3],
+    plat::kit_colours[4],  plat::kit_colours[5],  plat::kit_colours[6],  plat::kit_colours[7],
+    plat::kit_colours[8],  plat::kit_colours[9],  plat::kit_colours[10], plat::kit_colours[11],
+    plat::kit_colours[12], plat::kit_colours[13], plat::kit_colours[14], plat::kit_colours[15]};
 
 // Entries 0..15 from the base colours, 16..231 from the hue table, 232..239 greys.
 void pal_init();
@@ -46,7 +49,14 @@ struct PAL_DERIVED {
   std::uint32_t background, foreground;
   std::uint32_t blink[4];  // first1, second1, first2, second2
 };
-extern PAL_DERIVED pal_derived;
+
+// The palette's entries and the derived colours.
+struct PAL_STATE {
+  std::uint8_t pal_entries[256][4] = {};
+  PAL_DERIVED derived{};
+};
+extern PAL_STATE pal_state;
+
 // Caches the background and foreground; entries 248..251 and 247 from the
 // backend's system colours, 242 black; with_blink also the blink colours.
 void pal_update_gdi_colors(int with_blink);

@@ -92,7 +92,7 @@ int scene_preview_render_true_colour(SCENE_INFO* info, VIEW_REC* view, std::uint
 
 int scene_preview_render(SCENE_INFO* info, int fit, int palette_background, int view, int kind) {
   if (!info || view < 0 || view >= VIEW_COUNT) return 0;
-  VIEW_REC copy = view_array[view];
+  VIEW_REC copy = views_state.view_array[view];
   vp2_set_device_rect(&copy.proj.window, 2, 2, 102, 86);
   if (fit) {
     view_displist_extents(&copy, 0);
@@ -190,6 +190,6 @@ void scene_preview_draw_in_window(const SCENE_INFO* info, plat::WindowHandle win
 void preview_install() {
   scene_file_seams.preview_render = [](SCENE_INFO* info) {
     scene_info_clear_preview(info);
-    scene_preview_render(info, 1, 1, view_current_index, 3);
+    scene_preview_render(info, 1, 1, views_state.view_current_index, 3);
   };
 }

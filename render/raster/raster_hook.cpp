@@ -10,8 +10,6 @@
 using namespace raster_detail;
 
 RASTER_STATE raster_state;
-RASTER_LINE_HOOK raster_line_hook_fn = &raster_line_hook;
-RASTER_COLOUR_HOOK raster_colour_hook_fn = &raster_set_colour;
 
 namespace {
 
@@ -57,8 +55,8 @@ std::int16_t clamp16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32
 }  // namespace
 
 void raster_hooks_default() {
-  raster_line_hook_fn = &raster_line_hook;
-  raster_colour_hook_fn = &raster_set_colour;
+  raster_state.line_hook_fn = &raster_line_hook;
+  raster_state.colour_hook_fn = &raster_set_colour;
 }
 
 void raster_bind_screen_maps() {
@@ -189,10 +187,10 @@ int raster_line_dashed(int x0, int y0, int x1, int y1, const RECT16* clip, int w
 
 void raster_view_line(const VP2_MAP* view, double x1, double y1, double x2, double y2) {
   raster_state.clip = {view->dx0, view->dy0, view->dx1, view->dy1};
-  if (!raster_line_hook_fn) return;
+  if (!raster_state.line_hook_fn) return;
   // Clipped in world first: the device conversion clamps each coordinate on
   // its own, which would turn a line with a far end.
   if (vp2_clip_segment(view, &x1, &y1, &x2, &y2) == 2) return;
-  raster_line_hook_fn(vp2_world_x_to_device(view, x1), vp2_world_y_to_device(view, y1),
+  raster_state.line_hook_fn(vp2_world_x_to_device(view, x1), vp2_world_y_to_device(view, y1),
                       vp2_world_x_to_device(view, x2), vp2_world_y_to_device(view, y2));
 }

@@ -11,6 +11,12 @@
 #include "geom/kernel/vp2.h"
 #include "render/raster/raster.h"
 
+// Pixel coordinates, 16-bit.
+using RASTER_LINE_HOOK = void (*)(int x0, int y0, int x1, int y1);
+using RASTER_COLOUR_HOOK = void (*)(int colour);
+void raster_set_colour(int colour);
+void raster_line_hook(int x0, int y0, int x1, int y1);
+
 struct RASTER_STATE {
   std::uint8_t* plane_a = nullptr;  // width x height, row-major; writers write both
   std::uint8_t* plane_b = nullptr;
@@ -23,14 +29,10 @@ struct RASTER_STATE {
   std::int32_t wide_width = 2;
   std::int32_t checker = 0;         // cell size of special colours' checker; 0 off
   std::uint8_t width_class = 0;     // set by the replay from each object
+  RASTER_LINE_HOOK line_hook_fn = &raster_line_hook;
+  RASTER_COLOUR_HOOK colour_hook_fn = &raster_set_colour;
 };
 extern RASTER_STATE raster_state;
-
-// Pixel coordinates, 16-bit.
-using RASTER_LINE_HOOK = void (*)(int x0, int y0, int x1, int y1);
-using RASTER_COLOUR_HOOK = void (*)(int colour);
-extern RASTER_LINE_HOOK raster_line_hook_fn;
-extern RASTER_COLOUR_HOOK raster_colour_hook_fn;
 // Installs raster_line_hook and raster_set_colour.
 void raster_hooks_default();
 // The planes become the Scene window's screen and base maps (none while the

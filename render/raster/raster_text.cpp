@@ -100,20 +100,21 @@ int measure_line(BlockFonts& b, const char* s, int n, const int* stops, int know
 }  // namespace
 
 int font_count() {
-  if (!font_table) return 0;
+  if (!draw_ops_state.font_table) return 0;
   int n = 0;
-  while (n < FONT_TABLE_SIZE && font_table[n].used) ++n;
+  while (n < FONT_TABLE_SIZE && draw_ops_state.font_table[n].used) ++n;
   return n;
 }
 
 const RASTER_FONT* font_get(int number) {
   if (number < 1 || number > font_count()) return nullptr;
-  return static_cast<const RASTER_FONT*>(font_table[number - 1].buffer);
+  return static_cast<const RASTER_FONT*>(draw_ops_state.font_table[number - 1].buffer);
 }
 
 int font_add_bitmap(int height, const int* widths, const std::uint32_t* columns) {
   const int n = font_count();
-  if (!font_table || n >= FONT_TABLE_SIZE || n >= RASTER_FONT_MAX || height < 1 || height > RASTER_GLYPH_ROWS)
+  if (!draw_ops_state.font_table || n >= FONT_TABLE_SIZE || n >= RASTER_FONT_MAX || height < 1 ||
+      height > RASTER_GLYPH_ROWS)
     return 0;
   int total = 0;
   for (int i = 0; i < 224; ++i) total += std::max(0, widths[i]);
@@ -122,7 +123,7 @@ int font_add_bitmap(int height, const int* widths, const std::uint32_t* columns)
   if (!block) return 0;
   RASTER_FONT& f = *new (block) RASTER_FONT{};
   f.columns = reinterpret_cast<std::uint32_t*>(static_cast<char*>(block) + sizeof(RASTER_FONT));
-  FONT_RECORD& record = font_table[n];
+  FONT_RECORD& record = draw_ops_state.font_table[n];
   for (int i = 0, at = 0; i < 224; ++i) {
     f.widths[i] = std::max(0, widths[i]);
     f.offsets[i] = at;

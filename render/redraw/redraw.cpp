@@ -22,7 +22,7 @@ std::uint8_t current_colour() { return redraw_seams.current_colour ? redraw_seam
 bool inherited(const OMOD_WALK* walk) { return walk && (walk->flags & 0x80u); }
 
 bool any_gl_view() {
-  for (const VIEW_REC& v : view_array)
+  for (const VIEW_REC& v : views_state.view_array)
     if (v.flags & VIEW_GL) return true;
   return false;
 }
@@ -45,13 +45,13 @@ struct WalkArgs {
 
 std::uint8_t element_colour(std::uint8_t colour, const OMOD_WALK* walk, int view) {
   if ((colour == CLR_NONE || colour == CLR_BY_BLOCK) && inherited(walk)) return current_colour();
-  if (colour == CLR_MARKER) return view == view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER;
+  if (colour == CLR_MARKER) return view == views_state.view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER;
   if (colour == CLR_BLINK1 || colour == CLR_BLINK2) redraw_state.blink_used = 1;
   return colour;
 }
 
 int draw_in_view(ENT_HEADER* object, OMOD_WALK* walk, int view, std::uint8_t colour) {
-  const VIEW_REC& v = view_array[view];
+  const VIEW_REC& v = views_state.view_array[view];
   const int gl = (v.flags & VIEW_GL) && !(v.flags & VIEW_GL_MODE1);
   return redraw_seams.draw_element ? redraw_seams.draw_element(object, walk, view, colour, gl) : 1;
 }
@@ -62,7 +62,7 @@ int walk_element_all(ENT_HEADER* object, OMOD_WALK* walk) {
   const auto* args = reinterpret_cast<const WalkArgs*>(walk->user[0]);
   unsigned view = 0;
   for (int slot = 0; slot < VIEW_COUNT; ++slot) {
-    if (!view_select(slot, args->selector, &view) || (view_array[view].flags & VIEW_NAV_STEP)) continue;
+    if (!view_select(slot, args->selector, &view) || (views_state.view_array[view].flags & VIEW_NAV_STEP)) continue;
     draw_in_view(object, walk, static_cast<int>(view), element_colour(args->colour, walk, static_cast<int>(view)));
     if (redraw_state.break_latched) {
       redraw_state.break_latched = 0;
@@ -287,7 +287,7 @@ void color_resolve_codes(std::uint8_t* colours, int count) {
 }
 
 int view_select_current(int slot, int each_visible, unsigned* out) {
-  const int current = view_current_index;
+  const int current = views_state.view_current_index;
   int view = -1;
   if (slot == 0)
     view = current;
@@ -308,11 +308,11 @@ int view_select(int slot, int selector, unsigned* out) {
 
 int view_slot_rect(int view, int* width, int* height) {
   int result = 1;
-  if (view < 0 || view >= VIEW_COUNT || view_array[view].flags == 0) {
+  if (view < 0 || view >= VIEW_COUNT || views_state.view_array[view].flags == 0) {
     result = view == 4 ? 1 : 0;
-    view = view_current_index;
+    view = views_state.view_current_index;
   }
-  const std::int16_t* r = view_screen_rects[view & 3];
+  const std::int16_t* r = views_state.view_screen_rects[view & 3];
   *width = r[2] - r[0] + 1;
   *height = r[3] - r[1] + 1;
   return result;
@@ -354,7 +354,7 @@ int view_redraw_selected(int selector) {
   for (int slot = 0; slot < VIEW_COUNT; ++slot) {
     if (!view_select(slot, selector, &view)) continue;
     const int v = static_cast<int>(view);
-    if (!view_is_rendered(v) || (view_array[v].flags & VIEW_GL_MODE1)) continue;
+    if (!view_is_rendered(v) || (views_state.view_array[v].flags & VIEW_GL_MODE1)) continue;
     if (!view_render_scene(v, 2)) return 0;
     redraw_state.break_latched = 0;
     if (redraw_seams.solid_progress && !redraw_seams.solid_progress()) return 0;
@@ -392,7 +392,7 @@ void blink_timer_tick() {
 
 void redraw_state_init() {
   redraw_state = REDRAW_STATE{};
-  if (!font_table) font_table_alloc();
+  if (!draw_ops_state.font_table) font_table_alloc();
 }
 
 void redraw_state_free() {

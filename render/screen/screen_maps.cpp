@@ -38,7 +38,7 @@ void write_header_size() {
 }
 
 // Copies the palette into the header's colour table.
-void load_colour_table() { std::memcpy(screen_maps.bitmap_header + SCREEN_INFO_SIZE, pal_entries, 256 * 4); }
+void load_colour_table() { std::memcpy(screen_maps.bitmap_header + SCREEN_INFO_SIZE, pal_state.pal_entries, 256 * 4); }
 
 void free_maps() {
   SCREEN_MAPS& m = screen_maps;
@@ -279,7 +279,7 @@ void scrmap_clear_view() {
   if (screen_maps.maps_missing) return;
   pic_clear(CLR_FACE);
   empty_dirty();
-  const std::int16_t* r = view_screen_rects[view_current_index & 3];
+  const std::int16_t* r = views_state.view_screen_rects[views_state.view_current_index & 3];
   redraw_add_dirty(r[0], r[1], r[2], r[3]);
 }
 
@@ -317,7 +317,7 @@ int pic_blink_swap() {
   // The blink colours as the palette's derived colours keep them.
   std::uint8_t pairs[4][4];
   for (int i = 0; i < 4; ++i) {
-    const std::uint32_t rgb = pal_derived.blink[i];
+    const std::uint32_t rgb = pal_state.derived.blink[i];
     pairs[i][0] = pal_blue(rgb), pairs[i][1] = pal_green(rgb), pairs[i][2] = pal_red(rgb), pairs[i][3] = 0;
   }
   const std::uint8_t *first1 = pairs[0], *second1 = pairs[1], *first2 = pairs[2], *second2 = pairs[3];

@@ -19,17 +19,17 @@ TEST(DrawOpsTable, StubsAnswerTheirValuesBeforeInstallation) {
   EXPECT_EQ(depth, 77u);
   EXPECT_EQ(draw_ops.render_picture(nullptr), 0);
   EXPECT_EQ(draw_ops.show_raster(0, 1), 1);
-  EXPECT_EQ(dop_point, nullptr);
+  EXPECT_EQ(draw_ops_state.dop_point, nullptr);
   draw_ops.draw_mesh();  // does nothing
 }
 
 TEST(DrawOpsTable, NullBackEndKeepsSlots23And24AndClearsThePointSlot) {
   draw_ops_reset();
   draw_ops.colour_writes_off = picture_writes;
-  dop_point = plot;
+  draw_ops_state.dop_point = plot;
   draw_null_backend_install();
   EXPECT_EQ(draw_ops.colour_writes_off, picture_writes);
-  EXPECT_EQ(dop_point, nullptr);
+  EXPECT_EQ(draw_ops_state.dop_point, nullptr);
   EXPECT_EQ(draw_ops.saved_buffers, draw_null_query_false);
   EXPECT_EQ(draw_ops.context_create(nullptr, 0), nullptr);
   EXPECT_EQ(draw_ops.show_raster(1, 0), 1);
@@ -38,13 +38,13 @@ TEST(DrawOpsTable, NullBackEndKeepsSlots23And24AndClearsThePointSlot) {
 
 TEST(DrawOpsTable, FontTableGoesWithItsBuffers) {
   font_table_alloc();
-  ASSERT_NE(font_table, nullptr);
-  font_table[3].used = 1;
-  font_table[3].buffer = std::malloc(10);
-  font_second_buffer = std::malloc(5);
+  ASSERT_NE(draw_ops_state.font_table, nullptr);
+  draw_ops_state.font_table[3].used = 1;
+  draw_ops_state.font_table[3].buffer = std::malloc(10);
+  draw_ops_state.font_second_buffer = std::malloc(5);
   font_table_free();
-  EXPECT_EQ(font_table, nullptr);
-  EXPECT_EQ(font_second_buffer, nullptr);
+  EXPECT_EQ(draw_ops_state.font_table, nullptr);
+  EXPECT_EQ(draw_ops_state.font_second_buffer, nullptr);
 }
 
 TEST(Palette, EntriesAsTheTablesGiveThem) {
@@ -65,7 +65,7 @@ TEST(Palette, EntriesAsTheTablesGiveThem) {
   EXPECT_EQ(pal_rgb_of_index(3), 0x123456u);
   EXPECT_EQ(pal_index_to_rgb(3), pal_base_colours[3]);
   EXPECT_EQ(pal_index_to_rgb(17), 0xB1E2FFu);
-  EXPECT_EQ(pal_entries[17][0], 0xB1);  // blue first
+  EXPECT_EQ(pal_state.pal_entries[17][0], 0xB1);  // blue first
   pal_init();
   pal_index_to_rgb = nullptr;
 }

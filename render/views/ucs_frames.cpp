@@ -6,12 +6,11 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 
-MAT4 ucs_construction_matrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-
 namespace {
 
 int ucs_mode() {
-  return view_coord_override ? view_coord_override : view_coord_state[view_current_index].mode;
+  return view_coords_state.coord_override ? view_coords_state.coord_override
+                                          : view_coords_state.coord_state[views_state.view_current_index].mode;
 }
 
 int unit_or_fail(D_POINT* v) {
@@ -57,16 +56,16 @@ int ucs_from_three_points(const D_POINT* origin, const D_POINT* on_x, const D_PO
 
 void ucs_get_matrix_first(MAT4* out) {
   switch (ucs_mode()) {
-    case 1: *out = view_current->proj.to_world; break;
-    case 2: *out = ucs_pair[1]; break;
+    case 1: *out = views_state.view_current->proj.to_world; break;
+    case 2: *out = view_coords_state.ucs_pair[1]; break;
     default: mat4_identity(out);
   }
 }
 
 void ucs_get_matrix_second(MAT4* out) {
   switch (ucs_mode()) {
-    case 1: *out = view_current->proj.to_view; break;
-    case 2: *out = ucs_pair[0]; break;
+    case 1: *out = views_state.view_current->proj.to_view; break;
+    case 2: *out = view_coords_state.ucs_pair[0]; break;
     default: mat4_identity(out);
   }
 }
@@ -92,7 +91,7 @@ int ucs_frame_from_two_points(const D_POINT* first, const D_POINT* second, MAT4*
 
 int ucs_matrix_at_last_point(MAT4* out) {
   D_POINT p, axis;
-  view_view_to_world(&view_last_point, &p);
+  view_view_to_world(&view_coords_state.last_point, &p);
   inp_work_plane_normal(&axis);
   MAT4 m;
   mat4_identity(&m);
@@ -129,7 +128,7 @@ void ucs_set_origin(const D_POINT* point) {
   mat4_translate(&t, &w);
   // m · t: the translation is applied first.
   mat4_premultiply(&t, &m);
-  ucs_construction_matrix = t;
+  view_coords_state.ucs_construction_matrix = t;
 }
 
 int ucs_check_axes_square() {

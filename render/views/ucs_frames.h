@@ -10,9 +10,6 @@
 
 #include "geom/kernel/mat4.h"
 
-// The matrix the modelling commands share (move, rotate, extrude, set UCS).
-extern MAT4 ucs_construction_matrix;
-
 // 1 with the frame; 0 with the identity moved to the origin.
 int ucs_from_three_points(const D_POINT* origin, const D_POINT* on_x, const D_POINT* in_plane, MAT4* out);
 // The level frame through two points of the current coordinates: X along

@@ -114,10 +114,10 @@ int ucs_undo_kind(std::int32_t code, ENT_HEADER*, void* out, const void* value) 
     // A record that cannot be inverted leaves the pair as it is.
     if (!mat4_invert(&to_ucs, &to_world)) return 0;
   }
-  std::memcpy(out, &ucs_pair[0], sizeof(MAT4));
+  std::memcpy(out, &view_coords_state.ucs_pair[0], sizeof(MAT4));
   if (value) {
-    ucs_pair[0] = to_ucs;
-    ucs_pair[1] = to_world;
+    view_coords_state.ucs_pair[0] = to_ucs;
+    view_coords_state.ucs_pair[1] = to_world;
   }
   return 1;
 }

@@ -11,35 +11,39 @@
 
 #include "geom/kernel/viewdef.h"
 
-// The last entered point in view coordinates (the input keeps it); its z is
-// the depth clicked points get in parallel views.
-extern D_POINT view_last_point;
-// The global UCS pair: [0] world to UCS, [1] UCS to world.
-extern MAT4 ucs_pair[2];
-// The work-plane normal in view coordinates (view_work_plane_normal writes it).
-extern D_POINT view_work_normal;
-// The stored work plane (world coordinates), set by the UCS and work-plane commands.
-extern int work_plane_stored;
-extern D_POINT work_plane_point;
-extern D_POINT work_plane_normal;
 // Per view: the coordinate mode (0 world, 1 the view's own matrices, 2 the
 // global UCS pair) and the work-plane axis; a non-zero override wins.
 struct VIEW_COORD_STATE {
   std::int32_t mode;
   D_POINT axis;
 };
-extern VIEW_COORD_STATE view_coord_state[4];
-extern std::int32_t view_coord_override;
-// Pixels of the pick square's side, 10 at start.
-extern std::int16_t view_pick_size;
-// The magnifier divides the aperture by its factor while it is active.
-extern double view_loupe_factor;
-extern int (*view_loupe_active)();
-// The UCS axis (0, 1, 2) the work plane is normal to when none is stored.
-// Empty: 2, the z axis.
-extern int (*view_ucs_axis)();
 
-// Resets the state above to its start values (identity UCS, no stored plane).
+struct VIEW_COORDS_STATE {
+  // The last entered point in view coordinates (the input keeps it); its z is
+  // the depth clicked points get in parallel views.
+  D_POINT last_point = {0, 0, 0};
+  // The global UCS pair: [0] world to UCS, [1] UCS to world.
+  MAT4 ucs_pair[2] = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+                      {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+  // The work-plane normal in view coordinates (view_work_plane_normal writes it).
+  D_POINT work_normal = {0, 0, 1};
+  // The stored work plane (world coordinates), set by the UCS and work-plane commands.
+  int work_plane_stored = 0;
+  D_POINT work_plane_point = {0, 0, 0};
+  D_POINT work_plane_normal = {0, 0, 1};
+  VIEW_COORD_STATE coord_state[4] = {};
+  std::int32_t coord_override = 0;
+  // Pixels of the pick square's side, 10 at start.
+  std::int16_t pick_size = 10;
+  // The magnifier divides the aperture by its factor while it is active.
+  double loupe_factor = 3.0;
+  // The matrix the modelling commands share (move, rotate, extrude, set UCS).
+  MAT4 ucs_construction_matrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+};
+extern VIEW_COORDS_STATE view_coords_state;
+
+// Resets the state above but the construction matrix to its start values
+// (identity UCS, no stored plane).
 void view_coords_reset();
 
 void view_unproject_point(std::int16_t sx, std::int16_t sy, D_POINT* out);

@@ -3,24 +3,25 @@
 #include <cmath>
 #include <cstring>
 
-double cull_view_matrix[12];
-double cull_a[CULL_PLANES_MAX], cull_b[CULL_PLANES_MAX], cull_c[CULL_PLANES_MAX], cull_d[CULL_PLANES_MAX];
-int cull_plane_count = 0;
-int cull_volume_count = 0;
-std::uint8_t cull_visibility = CULL_INSIDE;
-int cull_clip_needed = 0;
-double cull_box[6];
-double cull_clip_box[6][4];
+CULL_STATE cull_state;
+void cull_state_reset() { cull_state = CULL_STATE{}; }
+
+// The saved view matrix: the first three rows of a MAT4.
+static double cull_view_matrix[12];
+static double cull_box[6];
+// The clip box's six planes in world coordinates, appended while the view's
+// clip flags have VIEW_CLIP_BOX.
+static double cull_clip_box[6][4];
 
 namespace {
 
 void add_plane(double a, double b, double c, double d) {
-  if (cull_plane_count >= CULL_PLANES_MAX) return;
-  cull_a[cull_plane_count] = a;
-  cull_b[cull_plane_count] = b;
-  cull_c[cull_plane_count] = c;
-  cull_d[cull_plane_count] = d;
-  ++cull_plane_count;
+  if (cull_state.plane_count >= CULL_PLANES_MAX) return;
+  cull_state.a[cull_state.plane_count] = a;
+  cull_state.b[cull_state.plane_count] = b;
+  cull_state.c[cull_state.plane_count] = c;
+  cull_state.d[cull_state.plane_count] = d;
+  ++cull_state.plane_count;
 }
 
 D_POINT column(int k) { return {cull_view_matrix[k], cull_view_matrix[4 + k], cull_view_matrix[8 + k]}; }
@@ -44,11 +45,11 @@ void load_box(const std::uint8_t* record) { std::memcpy(cull_box, record + 1, si
 // inside every plane from index `from` on.
 int test_box(int from, int* inside) {
   *inside = 1;
-  for (int i = 0; i < cull_plane_count; ++i) {
+  for (int i = 0; i < cull_state.plane_count; ++i) {
     int out = 0;
     for (int k = 0; k < 8; ++k) {
       const double x = cull_box[(k & 4) ? 3 : 0], y = cull_box[(k & 2) ? 4 : 1], z = cull_box[(k & 1) ? 5 : 2];
-      if (cull_a[i] * x + cull_b[i] * y + cull_c[i] * z + cull_d[i] < 0) ++out;
+      if (cull_state.a[i] * x + cull_state.b[i] * y + cull_state.c[i] * z + cull_state.d[i] < 0) ++out;
     }
     if (out == 8) return 0;
     if (out && i >= from) *inside = 0;
@@ -65,7 +66,7 @@ void view_build_planes(const VIEW_REC* view) {
   view_matrix_save(&v.to_world);
   const D_POINT X = column(0), Y = column(1), Z = column(2), O = column(3);
   const VP2_MAP& w = v.window;
-  cull_plane_count = 0;
+  cull_state.plane_count = 0;
   if (v.kind == 1) {
     const double D = v.distance;
     const D_POINT eye = {0, 0, D};
@@ -80,7 +81,7 @@ void view_build_planes(const VIEW_REC* view) {
     add_axis_plane(Y, -1, w.wy1, O);
   }
   if (v.clip_flags & VIEW_CLIP_BACK) add_axis_plane(Z, 1, v.far_z, O);
-  cull_volume_count = cull_plane_count;
+  cull_state.volume_count = cull_state.plane_count;
   if (v.kind == 1 || (v.clip_flags & VIEW_CLIP_FRONT)) add_axis_plane(Z, -1, v.near_z, O);
   if (v.clip_flags & VIEW_CLIP_BOX)
     for (const double* p : cull_clip_box) add_plane(p[0], p[1], p[2], p[3]);
@@ -88,14 +89,14 @@ void view_build_planes(const VIEW_REC* view) {
 
 int box_cull_draw(const std::uint8_t* record) {
   load_box(record);
-  cull_clip_needed = 0;
+  cull_state.clip_needed = 0;
   int inside;
-  if (!test_box(cull_volume_count, &inside)) {
-    cull_visibility = CULL_OUTSIDE;
+  if (!test_box(cull_state.volume_count, &inside)) {
+    cull_state.visibility = CULL_OUTSIDE;
     return 1;
   }
-  cull_visibility = inside ? CULL_INSIDE : CULL_CROSSING;
-  if (!inside) cull_clip_needed = 1;
+  cull_state.visibility = inside ? CULL_INSIDE : CULL_CROSSING;
+  if (!inside) cull_state.clip_needed = 1;
   return 1;
 }
 
@@ -103,9 +104,9 @@ int box_cull(const std::uint8_t* record) {
   load_box(record);
   int inside;
   if (!test_box(0, &inside)) {
-    cull_visibility = CULL_OUTSIDE;
+    cull_state.visibility = CULL_OUTSIDE;
     return 1;
   }
-  cull_visibility = inside ? CULL_INSIDE : CULL_CROSSING;
+  cull_state.visibility = inside ? CULL_INSIDE : CULL_CROSSING;
   return inside ? 1 : 2;
 }

@@ -12,21 +12,21 @@
 
 constexpr int CULL_PLANES_MAX = 12;
 
-// The saved view matrix: the first three rows of a MAT4.
-extern double cull_view_matrix[12];
-// The planes a x + b y + c z + d >= 0 keep a point; four parallel arrays.
-extern double cull_a[CULL_PLANES_MAX], cull_b[CULL_PLANES_MAX], cull_c[CULL_PLANES_MAX], cull_d[CULL_PLANES_MAX];
-extern int cull_plane_count;
-// Planes below this are the view's own sides, far and near; from it on, the
-// near plane of a perspective view and the user's clip planes.
-extern int cull_volume_count;
 enum : std::uint8_t { CULL_OUTSIDE = 0, CULL_INSIDE = 1, CULL_CROSSING = 2 };
-extern std::uint8_t cull_visibility;
-extern int cull_clip_needed;
-extern double cull_box[6];
-// The clip box's six planes in world coordinates, appended while the view's
-// clip flags have VIEW_CLIP_BOX.
-extern double cull_clip_box[6][4];
+
+struct CULL_STATE {
+  // The planes a x + b y + c z + d >= 0 keep a point; four parallel arrays.
+  double a[CULL_PLANES_MAX] = {}, b[CULL_PLANES_MAX] = {}, c[CULL_PLANES_MAX] = {}, d[CULL_PLANES_MAX] = {};
+  int plane_count = 0;
+  // Planes below this are the view's own sides, far and near; from it on, the
+  // near plane of a perspective view and the user's clip planes.
+  int volume_count = 0;
+  std::uint8_t visibility = CULL_INSIDE;
+  int clip_needed = 0;
+};
+extern CULL_STATE cull_state;
+// Back to the state at start.
+void cull_state_reset();
 
 // The box record of the draw stream: a kind byte, then x0, y0, z0, x1, y1,
 // z1 as doubles at offsets 1, 9, ..., 41.

@@ -18,14 +18,17 @@
 VIEW_PANEL_HOST view_panel_host;
 VIEW_GL_HOOKS view_gl_hooks;
 
-int view_gl_allowed = 1;
-double view_depth_margin = 0.5;
-double view_pick_pixel_factor = 20;
-double view_pick_tolerance = 0;
-int view_excluded = -1;
-int view_draw_lock = 0;
-int view_drawing_suspended = 0;
-int view_background_index = 245;
+// Cleared for good when a context cannot be made.
+static int view_gl_allowed = 1;
+static double view_pick_pixel_factor = 20;
+static double view_pick_tolerance = 0;  // factor × world units per pixel, set by each projection set-up
+static int view_excluded = -1;          // -1, or a view present and restore pass over
+static int view_draw_lock = 0;
+static int view_drawing_suspended = 0;
+static int view_background_index = 245;  // of the last projection set-up
+
+int view_gl_is_allowed() { return view_gl_allowed; }
+void view_gl_allow(int allowed) { view_gl_allowed = allowed; }
 
 namespace {
 
@@ -34,14 +37,14 @@ constexpr int kBackgroundCurrent = 245, kBackgroundOther = 246;
 bool valid(int view) { return view >= 0 && view < VIEW_COUNT; }
 bool open_gl(const VIEW_REC& v) { return (v.flags & VIEW_OPEN) && (v.flags & VIEW_GL); }
 bool broken() { return view_gl_hooks.redraw_broken && view_gl_hooks.redraw_broken(); }
-int background_of(int view) { return view == view_current_index ? kBackgroundCurrent : kBackgroundOther; }
+int background_of(int view) { return view == views_state.view_current_index ? kBackgroundCurrent : kBackgroundOther; }
 std::uint8_t mode1_flag(const VIEW_REC& v) { return (v.flags & VIEW_GL_MODE1) ? 1 : 0; }
 std::uint8_t& buffer_saving() { return render_hooks.buffer_saving; }
 std::uint8_t buffer_mode() { return render_hooks.buffer_mode; }
 
 // The view's rectangle as x, y, width, height (right and bottom belong to it).
 void panel_rect(int view, int r[4]) {
-  const std::int16_t* s = view_screen_rects[view];
+  const std::int16_t* s = views_state.view_screen_rects[view];
   r[0] = s[0];
   r[1] = s[1];
   r[2] = s[2] - s[0] + 1;
@@ -51,12 +54,12 @@ void panel_rect(int view, int r[4]) {
 int make_current(const VIEW_REC& v) { return v.render_ctx && draw_ops.make_current(v.render_ctx); }
 
 // The context's failure code: 1 no OpenGL at all, 2..4 the back end's stage.
-int create_error() { return draw_ops_gl_installed() ? gl_create_stage : 1; }
+int create_error() { return draw_ops_gl_installed() ? gl_state.gl_create_stage : 1; }
 
 void store_history(int view) {
   if (view_gl_hooks.history_store)
     view_gl_hooks.history_store(view);
-  else if (view_hist)
+  else if (views_state.view_hist)
     view_hist_save(view);
 }
 
@@ -96,13 +99,13 @@ void picture_projection(void* view, const int rect[4], int by_index, int index) 
 
 int picture_draw_scene(void* view) {
   const auto* v = static_cast<VIEW_REC*>(view);
-  const int n = static_cast<int>(v - view_array);
+  const int n = static_cast<int>(v - views_state.view_array);
   if (!valid(n) || !view_gl_hooks.draw_scene) return 0;
   return view_gl_hooks.draw_scene(n);
 }
 
 GL_CTX* tested_view_context() {
-  VIEW_REC& v = *view_current;
+  VIEW_REC& v = *views_state.view_current;
   return open_gl(v) ? v.render_ctx : nullptr;
 }
 
@@ -116,7 +119,7 @@ int select_objects(VIEW_REC* scratch, const std::int16_t sub[4], const OMOD_TYPE
   g_selected.clear();
   if (!view_gl_hooks.draw_selectable || !make_current(*scratch)) return -1;
   int n = 0;
-  while (n < VIEW_COUNT - 1 && view_array[n].render_ctx != scratch->render_ctx) ++n;
+  while (n < VIEW_COUNT - 1 && views_state.view_array[n].render_ctx != scratch->render_ctx) ++n;
   const int rect[4] = {sub[0], sub[1], sub[2], sub[3]};
   view_setup_projection(scratch, rect, 0, view_depth_margin, mode1_flag(*scratch), background_of(n));
   for (int i = 0;; ++i) {
@@ -159,14 +162,14 @@ void view_gl_hooks_install() {
 
 int view_gl_mode(int view) {
   if (!valid(view)) return 0;
-  const VIEW_REC& v = view_array[view];
+  const VIEW_REC& v = views_state.view_array[view];
   if (!(v.flags & VIEW_GL)) return 0;
   return (v.flags & VIEW_GL_MODE1) ? 1 : 2;
 }
 
 int view_is_rendered(int view) {
   if (!valid(view)) return 0;
-  const VIEW_REC& v = view_array[view];
+  const VIEW_REC& v = views_state.view_array[view];
   if (!(v.flags & VIEW_GL)) return 0;
   if (buffer_mode() == 2) return 1;
   return v.render_ctx && (draw_ops.saved_buffers(v.render_ctx) & 3) == 3;
@@ -174,7 +177,7 @@ int view_is_rendered(int view) {
 
 int view_gl_create(int view, int with_buffers) {
   if (!valid(view) || !view_panel_host.create) return 0;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   int r[4];
   panel_rect(view, r);
   void* panel = view_panel_host.create(r[0], r[1], r[2], r[3], view + 4);
@@ -198,7 +201,7 @@ int view_gl_create(int view, int with_buffers) {
 
 void view_gl_destroy(int view) {
   if (!valid(view)) return;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (v.render_ctx) draw_ops.context_release(v.panel, v.render_ctx);
   if (v.panel && view_panel_host.destroy) view_panel_host.destroy(v.panel);
   v.panel = nullptr;
@@ -214,7 +217,7 @@ void view_gl_destroy_all() {
 
 void view_gl_panel_place(int view) {
   if (!valid(view)) return;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (!v.panel) return;
   int r[4];
   panel_rect(view, r);
@@ -223,10 +226,10 @@ void view_gl_panel_place(int view) {
 }
 
 void view_gl_layout() {
-  for (VIEW_REC& v : view_array)
+  for (VIEW_REC& v : views_state.view_array)
     if (v.panel && view_panel_host.show) view_panel_host.show(v.panel, 0);
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    VIEW_REC& v = view_array[i];
+    VIEW_REC& v = views_state.view_array[i];
     if (!open_gl(v)) continue;
     if (v.panel) {
       view_gl_panel_place(i);
@@ -241,7 +244,7 @@ int view_set_gl_mode(int view, int request) {
     msg_show(MSG_VIEW_OUT_OF_RANGE, nullptr, 0);
     return 0;
   }
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (v.flags == 0) {
     msg_show(MSG_VIEW_MISSING, nullptr, 0);
     return 0;
@@ -303,7 +306,7 @@ int view_set_gl_mode(int view, int request) {
 
 int view_set_gl_flag(int view, int mode) {
   if (!valid(view)) return view_set_gl_mode(view, 0);
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (mode == 1 || mode == 2) {
     if (mode == 1)
       v.flags |= VIEW_GL_MODE1;
@@ -337,7 +340,7 @@ void view_gl_modes_restore(const int modes[VIEW_COUNT]) {
 
 void view_gl_modes_take(const std::int32_t modes[VIEW_COUNT]) {
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    VIEW_REC& v = view_array[i];
+    VIEW_REC& v = views_state.view_array[i];
     if (v.flags & VIEW_OPEN) {
       view_set_gl_flag(i, modes[i]);
       continue;
@@ -418,7 +421,7 @@ int view_setup_projection(VIEW_REC* view, const int* sub, int type, double margi
 
 int view_render_object(int view, const int* sub, int type, double margin) {
   if (!valid(view)) return 0;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (!make_current(v)) return 0;
   if (!(v.render_flags & VIEW_RENDER_PENDING)) {
     if (!(v.render_flags & VIEW_RENDER_SAVED)) return 0;
@@ -439,7 +442,7 @@ int view_lock_draw_once(int view, int no_save) {
 
 void view_gl_save(int with_depth, int view) {
   if (!valid(view)) return;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   draw_ops.save_buffers(static_cast<std::uint8_t>(with_depth));
   v.render_flags |= VIEW_RENDER_SAVED;
   ++v.render_aux[0];
@@ -447,7 +450,7 @@ void view_gl_save(int with_depth, int view) {
 
 void view_gl_restore(int view) {
   if (!valid(view) || view == view_excluded) return;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (!open_gl(v) || !buffer_saving() || !(v.render_flags & VIEW_RENDER_SAVED)) return;
   if (!make_current(v)) return;
   draw_ops.restore_buffers(1);
@@ -456,7 +459,7 @@ void view_gl_restore(int view) {
 
 int view_gl_begin_clear(int view) {
   if (!valid(view)) return 0;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (!make_current(v)) return 0;
   draw_ops.clear(background_of(view), mode1_flag(v), nullptr);
   v.render_flags = VIEW_RENDER_PENDING;
@@ -466,7 +469,7 @@ int view_gl_begin_clear(int view) {
 
 int view_gl_begin_background(int view) {
   if (!valid(view)) return 0;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (!make_current(v)) return 0;
   render_hooks.stencil_background = mode1_flag(v);
   if (!buffer_saving()) {
@@ -488,7 +491,7 @@ int view_gl_begin_background(int view) {
 
 void view_gl_finish(int view) {
   if (!valid(view)) return;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (!open_gl(v) || v.render_flags == 0 || !make_current(v)) return;
   if (!buffer_saving()) {
     if (v.render_flags & VIEW_RENDER_PENDING) draw_ops.swap();
@@ -508,7 +511,7 @@ void view_gl_finish_all() {
 
 void view_gl_present(int view) {
   if (!valid(view) || view == view_excluded) return;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (!open_gl(v) || !make_current(v)) return;
   if (buffer_mode() != 0)
     view_gl_show_raster(view);
@@ -522,7 +525,7 @@ void view_update_all() {
 
 void view_gl_show_raster(int view) {
   if (!valid(view)) return;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   const auto n = static_cast<std::uint8_t>(view);
   if (buffer_mode() == 0) return;
   if (buffer_mode() == 2) {
@@ -535,7 +538,7 @@ void view_gl_show_raster(int view) {
 
 void view_gl_render_all(int mode2_only, int no_present) {
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    VIEW_REC& v = view_array[i];
+    VIEW_REC& v = views_state.view_array[i];
     if (!open_gl(v) || (mode2_only && (v.flags & VIEW_GL_MODE1))) continue;
     if (!make_current(v)) continue;
     draw_ops.clear(background_of(i), mode1_flag(v), nullptr);
@@ -561,7 +564,7 @@ void view_gl_refresh_all() {
 
 void view_prepare_draw(int view, int draw_frame) {
   if (view_drawing_suspended || view > 3 || view < 0) return;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (!(v.flags & VIEW_OPEN)) return;
   cur_set_wait();
   if (draw_frame && view_gl_hooks.draw_frame) view_gl_hooks.draw_frame(view);
@@ -585,7 +588,7 @@ void view_prepare_draw(int view, int draw_frame) {
 
 void view_prepare_all_gl() {
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    if (!open_gl(view_array[i])) continue;
+    if (!open_gl(views_state.view_array[i])) continue;
     view_prepare_draw(i, 0);
     if (broken()) return;
   }
@@ -595,7 +598,7 @@ int view_redraw_all(void* objects) {
   if (view_drawing_suspended) return 1;
   cur_set_wait();
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    VIEW_REC& v = view_array[i];
+    VIEW_REC& v = views_state.view_array[i];
     if (!(v.flags & VIEW_DRAWN)) continue;
     bstream_rewind(&v.display_list);
     if (!(v.flags & VIEW_OPEN)) continue;
@@ -605,14 +608,14 @@ int view_redraw_all(void* objects) {
   const int walked = view_gl_hooks.rebuild_lists ? view_gl_hooks.rebuild_lists(objects) : 1;
   if (walked) {
     for (int i = 0; i < VIEW_COUNT; ++i) {
-      if (!open_gl(view_array[i])) continue;
+      if (!open_gl(views_state.view_array[i])) continue;
       view_render_scene(i, 1);
       if (view_gl_hooks.draw_scene) view_gl_hooks.draw_scene(i);
       view_lock_draw_once(i, 0);
     }
   }
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    if (!(view_array[i].flags & VIEW_OPEN)) continue;
+    if (!(views_state.view_array[i].flags & VIEW_OPEN)) continue;
     if (view_gl_hooks.draw_decorations) view_gl_hooks.draw_decorations(i);
     if (view_gl_hooks.replay_previews) view_gl_hooks.replay_previews(i);
   }
@@ -623,15 +626,15 @@ int view_redraw_all(void* objects) {
 void view_redraw_one(int view) { view_prepare_draw(view, 0); }
 
 int view_refresh_current() {
-  const int view = view_current_index;
-  if (view_array[view].flags & VIEW_GL) view_set_gl_mode(view, 1);
+  const int view = views_state.view_current_index;
+  if (views_state.view_array[view].flags & VIEW_GL) view_set_gl_mode(view, 1);
   view_prepare_draw(view, 1);
   return 3;
 }
 
 void view_gl_redraw_step(int view) {
   if (!valid(view)) return;
-  VIEW_REC& v = view_array[view];
+  VIEW_REC& v = views_state.view_array[view];
   if (!make_current(v)) return;
   draw_ops.clear(kBackgroundCurrent, mode1_flag(v), nullptr);
   v.render_flags |= VIEW_RENDER_PENDING;
@@ -652,7 +655,7 @@ int view_picture_gl(int view, int width, int height, std::vector<std::uint32_t>&
   const std::size_t row = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
   std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(h));
   PIC_REQUEST r{};
-  r.view = &view_array[view];
+  r.view = &views_state.view_array[view];
   r.width = width;
   r.height = height;
   r.by_index = 1;

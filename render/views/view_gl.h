@@ -62,15 +62,12 @@ struct VIEW_GL_HOOKS {
 };
 extern VIEW_GL_HOOKS view_gl_hooks;
 
-// Process-wide state of the per-view rendering.
-extern int view_gl_allowed;            // cleared for good when a context cannot be made
-extern double view_depth_margin;       // 0.5: what ordinary passes hand the projection set-up
-extern double view_pick_pixel_factor;  // 20
-extern double view_pick_tolerance;     // factor × world units per pixel, set by each projection set-up
-extern int view_excluded;              // -1, or a view present and restore pass over
-extern int view_draw_lock;
-extern int view_drawing_suspended;
-extern int view_background_index;      // of the last projection set-up
+// What ordinary passes hand the projection set-up.
+inline constexpr double view_depth_margin = 0.5;
+// Whether views may switch to OpenGL: 1 at start, cleared for good when a
+// context cannot be made.
+int view_gl_is_allowed();
+void view_gl_allow(int allowed);
 
 // Message and text ids.
 enum : int {

@@ -24,8 +24,8 @@ struct VIEW_HIST_REC {
 };
 
 // Views per layout and each layout's first record.
-extern const std::int16_t view_layout_count[VIEW_LAYOUTS];
-extern const std::int16_t view_layout_first[VIEW_LAYOUTS];
+inline constexpr std::int16_t view_layout_count[VIEW_LAYOUTS] = {1, 2, 2, 3, 3, 3, 3, 3, 3, 4};
+inline constexpr std::int16_t view_layout_first[VIEW_LAYOUTS] = {0, 1, 3, 5, 8, 11, 14, 17, 20, 23};
 
 struct VIEW_HIST_BLOCK {
   VIEW_HIST_REC layout_records[VIEW_LAYOUT_RECORDS];
@@ -37,21 +37,6 @@ struct VIEW_HIST_BLOCK {
   std::int32_t depth;
   VIEW_HIST_REC stacks[4 * VIEW_HIST_DEPTH];
 };
-// Null until the first view_hist_init.
-extern VIEW_HIST_BLOCK* view_hist;
-extern std::int32_t view_layout_current;
-
-// What the current layout copies when it is reset: per view a state and its
-// display mode (the view layout fills them; empty records until then).
-extern VIEW_HIST_REC view_default_records[4];
-extern std::int32_t view_default_modes[4];
-extern std::uint8_t view_default_flags[4];
-// The default kind of each view of a layout: 0-2 looking along +X, +Y, +Z,
-// 3-5 along -X, -Y, -Z, above 5 from view_default_eye.
-extern std::int8_t view_default_kind[4];
-extern D_POINT view_default_eye;
-// Called for each view with an OpenGL panel when a clearing init runs. Empty: nothing.
-extern void (*view_hist_reset_display)(int view);
 
 // Allocates the block on first use (1, or 0 without memory); with clear it is zeroed.
 int view_hist_init(int clear);

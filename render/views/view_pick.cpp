@@ -7,9 +7,11 @@
 #include "render/displist/displist.h"
 #include "render/views/view_coords.h"
 
-PICK_INSERTS pick_inserts;
-DL_POS pick_position;
+static PICK_INSERTS pick_inserts;
+static DL_POS pick_position;
 VIEW_PICK_HOOKS view_pick_hooks;
+
+const PICK_INSERTS* pick_last_inserts() { return &pick_inserts; }
 
 namespace {
 
@@ -225,7 +227,7 @@ int pick_gl_point(std::int16_t sx, std::int16_t sy, int aperture, VIEW_REC* view
 
 // One object's records from its display-list position: 1 inside, 0 not.
 int displist_inside(ENT_HEADER* object, int view, const float low[2], const float high[2]) {
-  const VIEW_REC& v = view_array[view];
+  const VIEW_REC& v = views_state.view_array[view];
   const std::uint32_t skip = gl_mode2(&v) ? 0x1000u : 0x2000u;
   if (object->flags & skip) return 1;
   const DL_POS pos = object->view_pos[view];

@@ -41,8 +41,8 @@ struct PICK_INSERTS {
   std::int16_t count;
   ENT_HEADER* items[DL_INSERT_DEPTH];
 };
-extern PICK_INSERTS pick_inserts;
-extern DL_POS pick_position;
+// The Inserts enclosing the last display-list pick's hit.
+const PICK_INSERTS* pick_last_inserts();
 
 // What picking asks of later layers. Each empty slot answers as its comment says.
 struct VIEW_PICK_HOOKS {

@@ -1,13 +1,10 @@
 #include "render/views/view_rec.h"
 
-VIEW_REC view_array[VIEW_COUNT];
-std::uint8_t view_current_index = 0;
-VIEW_REC* view_current = &view_array[0];
-std::int16_t view_screen_rects[VIEW_COUNT][4];
+VIEWS_STATE views_state;
 
 void views_init() {
   for (int i = 0; i < VIEW_COUNT; ++i) {
-    VIEW_REC* v = &view_array[i];
+    VIEW_REC* v = &views_state.view_array[i];
     bstream_free(&v->display_list);
     *v = VIEW_REC{};
     vp2_init(&v->proj.window);
@@ -16,29 +13,29 @@ void views_init() {
     v->box_2d[0] = v->box_2d[1] = VIEW_BOX2D_EMPTY;
     v->box_2d[2] = v->box_2d[3] = -VIEW_BOX2D_EMPTY;
     v->saved_window = v->proj.window;
-    view_screen_rects[i][0] = view_screen_rects[i][1] = 0;
-    view_screen_rects[i][2] = view_screen_rects[i][3] = 100;
+    views_state.view_screen_rects[i][0] = views_state.view_screen_rects[i][1] = 0;
+    views_state.view_screen_rects[i][2] = views_state.view_screen_rects[i][3] = 100;
   }
-  view_current_index = 0;
-  view_current = &view_array[0];
+  views_state.view_current_index = 0;
+  views_state.view_current = &views_state.view_array[0];
 }
 
 void views_free() {
-  for (VIEW_REC& v : view_array) bstream_free(&v.display_list);
+  for (VIEW_REC& v : views_state.view_array) bstream_free(&v.display_list);
 }
 
 int view_set_current(int view) {
   if (view < 0 || view >= VIEW_COUNT) return 0;
-  view_current_index = static_cast<std::uint8_t>(view);
-  view_current = &view_array[view];
+  views_state.view_current_index = static_cast<std::uint8_t>(view);
+  views_state.view_current = &views_state.view_array[view];
   return 1;
 }
 
 int view_slot_usable(int view, int no_perspective) {
   if (view < 0 || view >= VIEW_COUNT) return 0;
-  const VIEW_REC& v = view_array[view];
+  const VIEW_REC& v = views_state.view_array[view];
   if (!(v.flags & VIEW_OPEN) || (v.flags & VIEW_HIDDEN)) return 0;
-  if (view != view_current_index && (view_current->flags & VIEW_EXCLUSIVE)) return 0;
+  if (view != views_state.view_current_index && (views_state.view_current->flags & VIEW_EXCLUSIVE)) return 0;
   if (no_perspective && v.proj.kind == 1) return 0;
   return 1;
 }

@@ -11,6 +11,7 @@
 
 #include "core/containers/bstream.h"
 #include "geom/kernel/viewdef.h"
+#include "render/views/view_hist.h"
 
 struct GL_CTX;
 
@@ -48,12 +49,19 @@ struct VIEW_REC {
   GL_CTX* render_ctx;
 };
 
-extern VIEW_REC view_array[VIEW_COUNT];
-extern std::uint8_t view_current_index;
-extern VIEW_REC* view_current;
-// The views' rectangles in the Scene window's client area: left, top, right,
-// bottom; kept by the view layout.
-extern std::int16_t view_screen_rects[VIEW_COUNT][4];
+// The views, the current one, their rectangles and the view history.
+struct VIEWS_STATE {
+  VIEW_REC view_array[VIEW_COUNT] = {};
+  std::uint8_t view_current_index = 0;
+  VIEW_REC* view_current = &view_array[0];
+  // The views' rectangles in the Scene window's client area: left, top, right,
+  // bottom; kept by the view layout.
+  std::int16_t view_screen_rects[VIEW_COUNT][4] = {};
+  // Null until the first view_hist_init.
+  VIEW_HIST_BLOCK* view_hist = nullptr;
+  std::int32_t view_layout_current = VIEW_LAYOUT_DEFAULT;
+};
+extern VIEWS_STATE views_state;
 
 // Makes the four records: plan views on a 0..100 mapping, empty display
 // lists, no flags; view 0 current. views_free frees the display lists.

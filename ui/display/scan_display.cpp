@@ -32,7 +32,7 @@ class ScanRunning {
   ScanRunning() : mode_(scan_draw_mode) {
     scan_switches[0] = scan_switches[1] = 1;
     for (int v = 0; v < VIEW_COUNT; ++v) {
-      std::uint8_t& flags = view_array[v].flags;
+      std::uint8_t& flags = views_state.view_array[v].flags;
       saved_[v] = flags;
       if (flags & SCAN_VIEW_SUSPEND) {
         changed_[v] = true;
@@ -46,7 +46,7 @@ class ScanRunning {
     redraw_end_level();
     scan_draw_mode = mode_;
     for (int v = 0; v < VIEW_COUNT; ++v)
-      if (changed_[v]) view_array[v].flags = saved_[v];
+      if (changed_[v]) views_state.view_array[v].flags = saved_[v];
     scan_switches[0] = scan_switches[1] = 0;
   }
   ScanRunning(const ScanRunning&) = delete;

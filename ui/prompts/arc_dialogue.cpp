@@ -175,8 +175,8 @@ int measured_value(const D_POINT* point, double* value) {
 void arc_point_on_plane(const D_POINT* point, D_POINT* out) {
   const ARC_CONS& c = *arc_cons;
   D_POINT sight = c.plane.normal;
-  if (view_current) {
-    const VIEW_PROJ& proj = view_current->proj;
+  if (views_state.view_current) {
+    const VIEW_PROJ& proj = views_state.view_current->proj;
     const D_POINT eye_axis{0, 0, 1};
     mat4_xform_vector(&proj.to_world, &eye_axis, &sight);
     // A perspective view shows along the ray from the eye through the point.

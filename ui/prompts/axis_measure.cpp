@@ -25,7 +25,7 @@ int axis_measure_setup(int with_box) {
   const double length = std::sqrt(vec3_dot(&d, &d));
   if (!(length >= geo_tolerance) || !std::isfinite(length)) return 0;
   // An axis seen end-on gives the cursor nothing to measure by.
-  if (view_current) {
+  if (views_state.view_current) {
     D_POINT va, vb;
     view_world_to_view(&m.a, &va);
     view_world_to_view(&m.b, &vb);

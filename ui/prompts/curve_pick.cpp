@@ -99,9 +99,9 @@ int arc_set_by_point(int mode, const D_POINT* point, ARC_DATA* arc) {
                   arc->centre.z + (point->z - arc->centre.z) * k};
       arc_update_end_angle(arc);
       // Seen from behind, the arc turns the other way round.
-      if (view_current) {
-        const D_POINT& e = view_current->proj.eye;
-        const D_POINT& t = view_current->proj.target;
+      if (views_state.view_current) {
+        const D_POINT& e = views_state.view_current->proj.eye;
+        const D_POINT& t = views_state.view_current->proj.target;
         const D_POINT towards = {e.x - t.x, e.y - t.y, e.z - t.z};
         if (vec3_dot(&arc->normal, &towards) < -1e-6) arc->sweep -= GEO_TWO_PI;
       }

@@ -23,11 +23,11 @@ D_POINT measured_answer_point() { return {inp_answer.point[0], inp_answer.point[
 struct SavedMeasureInput {
   INP_POINT_STATE points = inp_point_state;
   VERTEX_RBAND vertex = rband_vertex;
-  D_POINT last_view = view_last_point;
+  D_POINT last_view = view_coords_state.last_point;
   ~SavedMeasureInput() {
     inp_point_state = points;
     rband_vertex = vertex;
-    view_last_point = last_view;
+    view_coords_state.last_point = last_view;
   }
 };
 

@@ -116,7 +116,7 @@ int caret_entry(double point[3]) { return inp_coord_prompt(point); }
 void inp_set_last_point(const D_POINT* p) {
   st().last_point = *p;
   view_world_to_view(p, &st().last_point_view);
-  view_last_point = st().last_point_view;
+  view_coords_state.last_point = st().last_point_view;
 }
 
 void inp_save_last_point() { st().saved_last_point = st().last_point; }
@@ -439,7 +439,7 @@ int inp_coord_entry(D_POINT* out, int x_defaulted) {
     }
     ++i;
   }
-  if (s.coord_mode_effective == COORD_MODE_VIEW && view_is_perspective(view_current)) {
+  if (s.coord_mode_effective == COORD_MODE_VIEW && view_is_perspective(views_state.view_current)) {
     msg_show(MSG_PT_MODE1_PERSPECTIVE, nullptr, 0);
     return REQ_RETRY;
   }

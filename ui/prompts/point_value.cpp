@@ -376,7 +376,7 @@ int meas_angle_around(const D_POINT* view_point, const D_POINT* centre, double* 
       arc.start = {centre->x + mark, centre->y, centre->z};
       arc.end = {centre->x + mark * std::cos(a), centre->y + mark * std::sin(a), centre->z};
       arc.sweep = a;
-      if (!inp_rubber_arc(-1, &view_current->proj.to_world, &arc, 0, kValuePreviewColour)) return 0;
+      if (!inp_rubber_arc(-1, &views_state.view_current->proj.to_world, &arc, 0, kValuePreviewColour)) return 0;
     }
   }
   if (point_out) view_view_to_world(&at, point_out);
@@ -569,9 +569,11 @@ int rband_vertex_angle(int x, int y) {
     rband_vertex.indicator_scale = side > geo_tolerance ? pixels12 / side : 1;
     D_POINT normal, normal_view;
     inp_work_plane_normal(&normal);
-    mat4_xform_normal(&view_current->proj.to_view, &normal, &normal_view);
+    mat4_xform_normal(&views_state.view_current->proj.to_view, &normal, &normal_view);
     // A work plane seen edge-on shows no angle.
-    if (work_plane_stored && (view_current->proj.kind == 1 || std::fabs(normal_view.z) < 1e-6)) return 0;
+    if (view_coords_state.work_plane_stored &&
+        (views_state.view_current->proj.kind == 1 || std::fabs(normal_view.z) < 1e-6))
+      return 0;
     cons_first_draw = 0;
   }
   D_POINT view, second;

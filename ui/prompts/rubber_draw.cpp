@@ -27,7 +27,7 @@ bool cursor_point(int which, int x, int y, D_POINT* out) {
 const D_POINT& view_anchor(bool first) {
   if (first) {
     const D_POINT* a = view_slot(0);
-    if (view_is_perspective(view_current))
+    if (view_is_perspective(views_state.view_current))
       view_slot_set(1, a);
     else
       view_world_to_view(a, view_slot(1));
@@ -36,7 +36,7 @@ const D_POINT& view_anchor(bool first) {
 }
 
 RECT16 current_view_clip() {
-  const std::int16_t* r = view_screen_rects[view_current_index & 3];
+  const std::int16_t* r = views_state.view_screen_rects[views_state.view_current_index & 3];
   return {r[0], r[1], r[2], r[3]};
 }
 
@@ -46,7 +46,7 @@ int screen_line(int x0, int y0, int x1, int y1, int colour = kColour) {
   return raster_line(x0, y0, x1, y1, &clip, colour, redraw_state.plot);
 }
 
-int half_box() { return view_pick_size / 2; }
+int half_box() { return view_coords_state.pick_size / 2; }
 
 int rect(int x, int y, bool sides) {
   const bool first = inp_first_draw != 0;
@@ -55,7 +55,7 @@ int rect(int x, int y, bool sides) {
   const D_POINT& a = view_anchor(first);
   const double xs[5] = {a.x, p.x, p.x, a.x, a.x};
   const double ys[5] = {a.y, a.y, p.y, p.y, a.y};
-  const int view = view_current_index;
+  const int view = views_state.view_current_index;
   if (!sides) return view_raster_polyline_view(view, xs, ys, 5, kColour);
   for (int i = 0; i < 4; ++i)
     if (!view_raster_segment_view(view, xs[i], ys[i], xs[i + 1], ys[i + 1], 0, kColour)) return 0;

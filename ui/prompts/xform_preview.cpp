@@ -53,7 +53,9 @@ MAT4 xp_identity() {
 }
 
 // The matrix of the coordinate mode the points were given in.
-MAT4 coordinate_matrix() { return inp_point_state.coord_mode_effective == 2 ? ucs_pair[1] : xp_identity(); }
+MAT4 coordinate_matrix() {
+  return inp_point_state.coord_mode_effective == 2 ? view_coords_state.ucs_pair[1] : xp_identity();
+}
 
 // The reference box in the coordinate mode's frame, drawn through
 // coordinate_matrix(). The commands give it in world coordinates; in the user
@@ -67,7 +69,7 @@ void ref_box(D_POINT box[2]) {
     const D_POINT corner{xform_ref_points[i & 1].x, xform_ref_points[(i >> 1) & 1].y,
                          xform_ref_points[(i >> 2) & 1].z};
     D_POINT in_frame;
-    mat4_xform_point(&ucs_pair[0], &corner, &in_frame);
+    mat4_xform_point(&view_coords_state.ucs_pair[0], &corner, &in_frame);
     if (i == 0)
       box[0] = box[1] = in_frame;
     else

@@ -79,12 +79,12 @@ void scene_frame_layout() {
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       const int v = scene_frame.views[r * cols + c] & 3;
-      std::int16_t* out = view_screen_rects[v];
+      std::int16_t* out = views_state.view_screen_rects[v];
       out[0] = static_cast<std::int16_t>(xs[c][0]);
       out[1] = static_cast<std::int16_t>(ys[r][0]);
       out[2] = static_cast<std::int16_t>(std::max(xs[c][0], xs[c][1]));
       out[3] = static_cast<std::int16_t>(std::max(ys[r][0], ys[r][1]));
-      out2d_set_device_rect(&view_array[v], out[0], out[1], out[2], out[3]);
+      out2d_set_device_rect(&views_state.view_array[v], out[0], out[1], out[2], out[3]);
     }
   HOVER_STATE& s = hover_state;
   s.splitter_count = 0;
@@ -132,8 +132,8 @@ int cursor_track_tick() {
   s.hover_draw_2 = inp_req.draw_callback;
   s.point_filter = inp_req.aux_callback;
   redraw_state.keep_used = 0;
-  if (view_current && ((view_current->flags & VIEW_HIDDEN) ||
-                       (view_is_perspective(view_current) && !(inp_req.flags & REQ_F_COMMA_EMPTY))))
+  if (views_state.view_current && ((views_state.view_current->flags & VIEW_HIDDEN) ||
+                       (view_is_perspective(views_state.view_current) && !(inp_req.flags & REQ_F_COMMA_EMPTY))))
     s.hover_draw_2 = nullptr;
   return cursor_track_position();
 }
@@ -209,7 +209,7 @@ void hover_draw(int x, int y, std::uint16_t modifiers) {
   s.hover_x = x;
   s.hover_y = y;
   redraw_full_flush();
-  if (view_gl_mode(view_current_index)) view_update_all();
+  if (view_gl_mode(views_state.view_current_index)) view_update_all();
 }
 
 // ---- status coordinates ----
@@ -289,16 +289,18 @@ void scene_repaint() {
   // flushing from here would only ask for the next paint.
 }
 
-int scene_point_in_view(int view, int x, int y) { return view >= 0 && view < VIEW_COUNT && inside(view_screen_rects[view], x, y); }
+int scene_point_in_view(int view, int x, int y) {
+  return view >= 0 && view < VIEW_COUNT && inside(views_state.view_screen_rects[view], x, y);
+}
 
 int scene_cursor_at(int x, int y) {
   const HOVER_STATE& s = hover_state;
-  if (view_current && scene_point_in_view(view_current_index, x, y)) {
+  if (views_state.view_current && scene_point_in_view(views_state.view_current_index, x, y)) {
     if (s.track_cursor) {
       set_cursor(s.track_cursor);
       return -1;
     }
-    if (view_gl_mode(view_current_index) == 0 && view_is_gl(view_current)) {
+    if (view_gl_mode(views_state.view_current_index) == 0 && view_is_gl(views_state.view_current)) {
       set_cursor(plat::CURSOR_ARROW);
       return -4;
     }
@@ -377,10 +379,10 @@ void wheel_zoom(int x, int y, int delta) {
     r.break_latched = 1;
     return;
   }
-  if (!view_current) return;
+  if (!views_state.view_current) return;
   const int dir = scene_wheel_direction == 0 ? delta : -delta;
-  if (view_is_perspective(view_current) && scene_view_seams.camera_wheel &&
-      !(view_is_gl(view_current) && view_gl_mode(view_current_index) == 0)) {
+  if (view_is_perspective(views_state.view_current) && scene_view_seams.camera_wheel &&
+      !(view_is_gl(views_state.view_current) && view_gl_mode(views_state.view_current_index) == 0)) {
     if (scene_view_seams.camera_wheel((key_modifiers() & 4) != 0, dir)) {
       view_redraw_if_pending();
       cursor_track_position();
@@ -390,12 +392,12 @@ void wheel_zoom(int x, int y, int delta) {
   // A percent outside 1..1000 would zoom by nothing or divide by zero.
   const int percent = scene_wheel_percent >= 1 && scene_wheel_percent <= 1000 ? scene_wheel_percent : 10;
   const double factor = percent / 100.0;
-  const int view = view_current_index;
+  const int view = views_state.view_current_index;
   view_hist_push(view, 0);
   D_POINT at{};
   view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &at);
   int bits = 0;
-  view_window_zoom(view_current, &bits, dir > 0 ? 1.0 / (1.0 + factor) : 1.0 + factor, &at);
+  view_window_zoom(views_state.view_current, &bits, dir > 0 ? 1.0 / (1.0 + factor) : 1.0 + factor, &at);
   if (bits & VIEW_WIN_LIMITED) {
     const char number[2] = {static_cast<char>('1' + view), '\0'};
     msg_show(kZoomLimitMessage, number, 1);
@@ -411,15 +413,15 @@ void wheel_zoom(int x, int y, int delta) {
 
 void wheel_redraw_view() {
   REDRAW_STATE& r = redraw_state;
-  if (!view_current) return;
-  const int view = view_current_index;
-  view_current->flags |= VIEW_NAV_STEP;
+  if (!views_state.view_current) return;
+  const int view = views_state.view_current_index;
+  views_state.view_current->flags |= VIEW_NAV_STEP;
   view_redraw_if_pending();
-  view_current->flags &= static_cast<std::uint8_t>(~VIEW_NAV_STEP);
+  views_state.view_current->flags &= static_cast<std::uint8_t>(~VIEW_NAV_STEP);
   r.break_latched = 0;
   redraw_poll_reset();
   r.wheel_mode = 1;
-  if (view_is_gl(view_current)) {
+  if (view_is_gl(views_state.view_current)) {
     redraw_set_level_default();
     view_prepare_draw(view, 1);
     redraw_end_level();

@@ -20,7 +20,9 @@ constexpr int kMinMapSide = 14;
 
 bool is_mouse(unsigned message) { return message >= plat::WM_MOUSEMOVE && message <= 0x020D; }
 
-bool in_current(int x, int y) { return view_current && scene_point_in_view(view_current_index, x, y); }
+bool in_current(int x, int y) {
+  return views_state.view_current && scene_point_in_view(views_state.view_current_index, x, y);
+}
 
 void context_menu(int choice, int x, int y) {
   if (scene_view_seams.context_menu) scene_view_seams.context_menu(choice, x, y);
@@ -122,18 +124,19 @@ std::intptr_t scene_wnd_proc(plat::WindowHandle window, unsigned message, std::u
 
 std::intptr_t rendpanel_proc(plat::WindowHandle panel, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
   const int view = static_cast<int>(plat::wnd_user(panel)) - 1;
-  if (view < 0 || view >= VIEW_COUNT || (view_array[view].flags & (VIEW_OPEN | VIEW_GL)) != (VIEW_OPEN | VIEW_GL))
+  if (view < 0 || view >= VIEW_COUNT ||
+      (views_state.view_array[view].flags & (VIEW_OPEN | VIEW_GL)) != (VIEW_OPEN | VIEW_GL))
     return message == plat::WM_SETCURSOR ? 1 : 0;
   // Panel pixels into Scene client pixels.
-  const int x = plat::wnd_lparam_x(lparam) + view_screen_rects[view][0];
-  const int y = plat::wnd_lparam_y(lparam) + view_screen_rects[view][1];
+  const int x = plat::wnd_lparam_x(lparam) + views_state.view_screen_rects[view][0];
+  const int y = plat::wnd_lparam_y(lparam) + views_state.view_screen_rects[view][1];
   if (is_mouse(message)) scene_note_keys(static_cast<unsigned>(wparam & 0xFFFF));
   switch (message) {
     case plat::WM_PAINT: {
       if (redraw_state.repaint_mode || !hover_state.layout_done) return 0;
       int w = 0, h = 0;
       plat::wnd_client_size(panel, &w, &h);
-      const std::int16_t* r = view_screen_rects[view];
+      const std::int16_t* r = views_state.view_screen_rects[view];
       // While a layout is under way the panel and its view differ: nothing shown.
       if (w != r[2] - r[0] + 1 || h != r[3] - r[1] + 1) return 0;
       scene_panel_present(view);

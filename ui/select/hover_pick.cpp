@@ -42,7 +42,7 @@ int hover_frame(int x, int y, int colour) {
   const float* a = hover_pick_mode.corner;
   const double xs[5] = {a[0], c[0], c[0], a[0], a[0]};
   const double ys[5] = {a[1], a[1], c[1], c[1], a[1]};
-  return view_raster_polyline_view(view_current_index, xs, ys, 5, colour);
+  return view_raster_polyline_view(views_state.view_current_index, xs, ys, 5, colour);
 }
 
 // A hover pass leaves the prompt's last refusal as it found it.
@@ -78,7 +78,7 @@ int hover_draw_object(ENT_HEADER* object, int selector) {
   unsigned view = 0;
   for (int slot = 0; slot < VIEW_COUNT; ++slot) {
     if (!view_select(slot, selector, &view)) continue;
-    VIEW_REC& v = view_array[view];
+    VIEW_REC& v = views_state.view_array[view];
     const DL_POS at = object->view_pos[view];
     const int ok = !(v.flags & VIEW_GL) && at.chunk
                        ? displist_draw_object_view(&v, &v.display_list, at, HOVER_PICK_COLOUR, 0)
@@ -115,11 +115,11 @@ ENT_HEADER* hover_pick_one(int x, int y, int aperture, int* sub) {
     return last;
   }
   *sub = -1;
-  if (!view_current) return nullptr;
+  if (!views_state.view_current) return nullptr;
   PICK_HIT hit{};
   for (int start = 1;; start = 0) {
     const int r = view_pick_at_screen(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), aperture,
-                                      view_current, start, &sel_req.pick_types, &hit, 0, 1);
+                                      views_state.view_current, start, &sel_req.pick_types, &hit, 0, 1);
     if (r != 0 || !wnd_redraw_may_continue()) return nullptr;
     int type = -1;
     ENT_HEADER* object = hover_resolve(hit, &type);
@@ -157,7 +157,7 @@ int hover_pick_all(float* corner, int x, int y, float* corner2) {
   h.last_count = 0;
   const HOVER_PICK_MODE& m = hover_pick_mode;
   int count = 0;
-  if (!view_current) return 0;
+  if (!views_state.view_current) return 0;
   // A plain window takes only objects wholly inside it, as a click of the
   // selection prompt's window does; a crossing one what the view pick meets.
   const bool whole_window = m.by == HOVER_BY_WINDOW && corner && corner2 && !m.crossing;
@@ -179,7 +179,7 @@ int hover_pick_all(float* corner, int x, int y, float* corner2) {
         int type = -1;
         ENT_HEADER* object = obj_resolve_picked(e, &type);
         if (object && corner && corner2 && !hover_listed(object, count) &&
-            rectf_pick_test(corner, corner2, object, view_current_index))
+            rectf_pick_test(corner, corner2, object, views_state.view_current_index))
           pick_list_add(object, m.want_selected, &count);
       }
       if (!wnd_redraw_may_continue()) return 0;
@@ -191,10 +191,11 @@ int hover_pick_all(float* corner, int x, int y, float* corner2) {
     const bool by_window = m.by == HOVER_BY_WINDOW && corner && corner2;
     PICK_HIT hit{};
     for (int start = 1;; start = 0) {
-      const int r = by_window ? view_pick_in_rect(corner, corner2, view_current, start, &sel_req.pick_types, &hit, 0)
+      const int r = by_window ? view_pick_in_rect(corner, corner2, views_state.view_current, start,
+                                                  &sel_req.pick_types, &hit, 0)
                               : view_pick_at_screen(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                                                    view_pick_size, view_current, start, &sel_req.pick_types, &hit,
-                                                    0, 0);
+                                                    view_coords_state.pick_size, views_state.view_current, start,
+                                                    &sel_req.pick_types, &hit, 0, 0);
       if (r == 2) break;
       // A stopped pick or a mouse move waiting ends the pass with nothing.
       if (r != 0 || !wnd_redraw_may_continue()) return 0;
@@ -216,7 +217,7 @@ int pick_walk_element(ENT_HEADER* object, OMOD_WALK* walk) {
   int type = -1;
   ENT_HEADER* resolved = obj_resolve_picked(object, &type);
   if (!resolved) return 1;
-  if (!rectf_pick_test(low, high, object, view_current_index)) return wnd_redraw_may_continue() ? 1 : 2;
+  if (!rectf_pick_test(low, high, object, views_state.view_current_index)) return wnd_redraw_may_continue() ? 1 : 2;
   if (!hover_listed(resolved, *count)) pick_list_add(resolved, hover_pick_mode.want_selected, count);
   return 1;
 }

@@ -107,10 +107,10 @@ bool pick_answer_pixel(std::int16_t* x, std::int16_t* y) {
     *y = inp_answer.screen_y;
     return true;
   }
-  if (!view_current) return false;
+  if (!views_state.view_current) return false;
   const D_POINT p{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
   view_project_point(&p, x, y);
-  const std::int16_t* r = view_screen_rects[view_current_index & 3];
+  const std::int16_t* r = views_state.view_screen_rects[views_state.view_current_index & 3];
   return r[0] <= *x && *x <= r[2] && r[1] <= *y && *y <= r[3];
 }
 
@@ -154,11 +154,11 @@ const PartPick* g_hover_part = nullptr;
 // The hover pick of the part pick: the first hit under the box it would take.
 ENT_HEADER* part_hover_pick(int x, int y, int aperture, int* sub) {
   *sub = -1;
-  if (!g_hover_part || !view_current) return nullptr;
+  if (!g_hover_part || !views_state.view_current) return nullptr;
   PICK_HIT hit{};
   for (int start = 1;; start = 0) {
     const int r = view_pick_at_screen(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), aperture,
-                                      view_current, start, &omod_table.all_types, &hit, 1, 0);
+                                      views_state.view_current, start, &omod_table.all_types, &hit, 1, 0);
     if (r != 0) return nullptr;
     ENT_HEADER* object = part_hit_taken(*g_hover_part, hit);
     const bool sized = object && pick_part_data_size(hit.geometry.kind) > 0;
@@ -195,7 +195,7 @@ int part_hits(PartPick& p, int start) {
   PICK_HIT& hit = sel_pick_hit;
   bool unsized = false;
   for (int mode = start;; mode = 0) {
-    const int r = view_pick_at_screen(g_part_at[0], g_part_at[1], sel_pick_aperture(), view_current, mode,
+    const int r = view_pick_at_screen(g_part_at[0], g_part_at[1], sel_pick_aperture(), views_state.view_current, mode,
                                       &omod_table.all_types, &hit, 1, 0);
     if (r == 2) break;
     if (r != 0) return REQ_BREAK;
@@ -483,7 +483,7 @@ int inp_pick_object(int no_block, const char* prompt, const std::int32_t* option
     }
     if (r == REQ_DONE || r == REQ_KEYWORD || r == REQ_BREAK) return finish(r);
     if (r == REQ_LABEL) {
-      if (view_check && view_current && view_is_perspective(view_current)) {
+      if (view_check && views_state.view_current && view_is_perspective(views_state.view_current)) {
         msg_show(MSG_PICK_PERSPECTIVE, nullptr, 0);
         continue;
       }
@@ -535,9 +535,9 @@ int inp_pick_element_nearest(const char* prompt, const std::int32_t* options, co
   const int r = inp_pick_object(1, prompt, options, keywords, 0, 0, draw, &type, &object, &picked);
   if (r != 3) return r;
   D_POINT ref;
-  if (picked && view_current) {
+  if (picked && views_state.view_current) {
     double x = 0, y = 0;
-    vp2_device_to_world(&view_current->proj.window, sel_pick_at[0], sel_pick_at[1], &x, &y);
+    vp2_device_to_world(&views_state.view_current->proj.window, sel_pick_at[0], sel_pick_at[1], &x, &y);
     ref = {x, y, 0};
   } else {
     // A typed object: no hit of an earlier click stands for it.

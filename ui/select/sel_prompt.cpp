@@ -262,13 +262,13 @@ int selp_window_walk(int crossing, int (*take)(ENT_HEADER* object, void* data), 
       if (sel_req.check_owners && !only) {
         // A whole object inside gives all its parts; else each part by its own
         // box, which a perspective view cannot place in view coordinates.
-        if (rectf_pick_test(sel_window[0], sel_window[1], e, view_current_index))
+        if (rectf_pick_test(sel_window[0], sel_window[1], e, views_state.view_current_index))
           taken += selp_walk_parts(e, take, data);
-        else if (view_current && !view_is_perspective(view_current))
+        else if (views_state.view_current && !view_is_perspective(views_state.view_current))
           taken += selp_walk_parts(e, take, data, true);
       } else {
         ENT_HEADER* meant = selp_resolve(e);
-        if (meant && rectf_pick_test(sel_window[0], sel_window[1], e, view_current_index))
+        if (meant && rectf_pick_test(sel_window[0], sel_window[1], e, views_state.view_current_index))
           taken += take(meant, data);
       }
       e = next;

@@ -431,8 +431,8 @@ class ArcDialogueTest : public macro_test::MacroSceneTest {
     MacroSceneTest::SetUp();
     if (HasFatalFailure()) return;
     views_init();
-    view_init_plan(&view_array[0].proj, 0, 0, 399, 299);
-    view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+    view_init_plan(&views_state.view_array[0].proj, 0, 0, 399, 299);
+    views_state.view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
     view_set_current(0);
     view_coords_reset();
     inp_point_state_reset();
@@ -594,7 +594,7 @@ TEST_F(ArcDialogueTest, APointerPointReachesThePlaneAlongTheSight) {
   for (const Row& r : rows) {
     VIEW_DEF def;
     ASSERT_EQ(viewdef_init(&def, &eye, &origin, r.parallel), 1);
-    ASSERT_EQ(view_setup(&view_array[0].proj, &def, nullptr, nullptr), 1);
+    ASSERT_EQ(view_setup(&views_state.view_array[0].proj, &def, nullptr, nullptr), 1);
     D_POINT on{};
     arc_point_on_plane(&pointer, &on);
     expect_arc_point(on, r.expected, r.parallel ? "parallel" : "perspective");

@@ -371,7 +371,7 @@ TEST_F(OsnapTest, AutomaticSnappingInATurnedAndShiftedViewTakesTheEndNearTheCurs
     int y;
   } cases[] = {{90, {0, 0, 0}, 260}, {0, {500, -300, 0}, 300}, {90, {40, 70, 0}, 340}};
   for (const auto& c : cases) {
-    VIEW_PROJ& proj = view_current->proj;
+    VIEW_PROJ& proj = views_state.view_current->proj;
     mat4_identity(&proj.to_view);
     if (c.degrees != 0) mat4_rotate_axis(&proj.to_view, 3, c.degrees);
     mat4_translate(&proj.to_view, &c.shift);

@@ -42,7 +42,7 @@ class PlanePromptTest : public macro_test::MacroTest {
   }
   // View 0 looking straight down (plan) or along +y (front).
   static void look(bool down) {
-    VIEW_PROJ* v = &view_array[0].proj;
+    VIEW_PROJ* v = &views_state.view_array[0].proj;
     if (down) {
       ASSERT_EQ(view_init_plan(v, 0, 0, 100, 100), 1);
     } else {
@@ -174,7 +174,7 @@ TEST_F(PlanePromptTest, ArcsByPoints) {
   EXPECT_NEAR(arc.sweep, GEO_HALF_PI, 1e-12);
   // Seen from below the same points run the other way round.
   const D_POINT eye = {0, 0, -100}, target = {0, 0, 0}, lo = {-50, -50, -50}, hi = {50, 50, 50};
-  ASSERT_EQ(view_setup_parallel_by_points(&view_array[0].proj, &eye, &target, &lo, &hi, 0), 1);
+  ASSERT_EQ(view_setup_parallel_by_points(&views_state.view_array[0].proj, &eye, &target, &lo, &hi, 0), 1);
   ASSERT_EQ(arc_set_by_point(2, &end_far, &arc), 13001);
   EXPECT_NEAR(arc.sweep, GEO_HALF_PI - GEO_TWO_PI, 1e-12);
 }

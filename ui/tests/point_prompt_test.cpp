@@ -250,12 +250,12 @@ int clicking_reader(const char* prompt, const std::int32_t* o, const std::int32_
 }
 
 TEST_F(PointPromptTest, ClicksAnswerCtrlSetsTheLastPointAndShiftTogglesOrtho) {
-  ASSERT_EQ(view_init_plan(&view_array[0].proj, 0, 0, 100, 100), 1);
+  ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
   int bits = 0;
-  ASSERT_EQ(view_set_window(&view_array[0].proj, &bits, 0, 0, 100, 100), 1);
-  view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
-  view_screen_rects[0][0] = view_screen_rects[0][1] = 0;
-  view_screen_rects[0][2] = view_screen_rects[0][3] = 99;
+  ASSERT_EQ(view_set_window(&views_state.view_array[0].proj, &bits, 0, 0, 100, 100), 1);
+  views_state.view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  views_state.view_screen_rects[0][0] = views_state.view_screen_rects[0][1] = 0;
+  views_state.view_screen_rects[0][2] = views_state.view_screen_rects[0][3] = 99;
   view_set_current(0);
   point_prompt_seams.echo_line = [](const char* text) { g_echo.push_back(text); };
   last({0, 0, 0});
@@ -294,9 +294,9 @@ TEST_F(PointPromptTest, ClicksAnswerCtrlSetsTheLastPointAndShiftTogglesOrtho) {
 }
 
 TEST_F(PointPromptTest, ViewPromptsAnswerInViewCoordinates) {
-  ASSERT_EQ(view_init_plan(&view_array[0].proj, 0, 0, 100, 100), 1);
+  ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
   int bits = 0;
-  ASSERT_EQ(view_set_window(&view_array[0].proj, &bits, 0, 0, 100, 100), 1);
+  ASSERT_EQ(view_set_window(&views_state.view_array[0].proj, &bits, 0, 0, 100, 100), 1);
   view_set_current(0);
   D_POINT corners[2]{};
   {

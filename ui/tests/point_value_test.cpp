@@ -27,8 +27,8 @@ class PointValueTest : public macro_test::MacroTest {
     MacroTest::SetUp();
     if (HasFatalFailure()) return;
     views_init();
-    view_init_plan(&view_array[0].proj, 0, 0, 399, 299);
-    view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+    view_init_plan(&views_state.view_array[0].proj, 0, 0, 399, 299);
+    views_state.view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
     view_set_current(0);
     view_coords_reset();
     inp_point_state_reset();
@@ -128,7 +128,7 @@ TEST_F(PointValueTest, ACheckThatThrowsGoesWithItsRequest) {
 
 TEST_F(PointValueTest, APickedPointIsMeasuredFromTheLastPointOrGivenBackAsAPoint) {
   inp_point_state.last_point = {1, 1, 0};
-  view_last_point = {1, 1, 0};
+  view_coords_state.last_point = {1, 1, 0};
   double v = 0;
   EXPECT_EQ(ask(0, "^4,5,0", &v), 3);
   EXPECT_NEAR(v, 5, 1e-9);
@@ -201,7 +201,7 @@ TEST_F(PointValueTest, AnAngleClickedInTheViewIsEchoedInDegreesInEightCharacters
   view_view_to_world(&centre, &inp_point_state.last_point);
   view_unproject_point(200, 100, &up);
   const std::int16_t rect[4] = {0, 0, 399, 299};
-  std::copy(rect, rect + 4, view_screen_rects[0]);
+  std::copy(rect, rect + 4, views_state.view_screen_rects[0]);
   // The user clicks while the line reader waits.
   auto saved = read_line;
   read_line = [](const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
@@ -270,7 +270,7 @@ TEST_F(PointValueTest, TheValidatorsBoundTheirValues) {
 // again, and the point it gives back is the next one picked.
 TEST_F(PointValueTest, ACtrlClickInTheSecondStageAsksAgain) {
   const std::int16_t rect[4] = {0, 0, 399, 299};
-  std::copy(rect, rect + 4, view_screen_rects[0]);
+  std::copy(rect, rect + 4, views_state.view_screen_rects[0]);
   D_POINT clicked_view, clicked;
   view_unproject_point(200, 100, &clicked_view);
   view_view_to_world(&clicked_view, &clicked);

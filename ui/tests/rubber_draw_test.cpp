@@ -20,10 +20,10 @@ class CursorShapes : public ::testing::Test {
     pic_clear(0);
     views_init();
     view_set_current(0);
-    view_screen_rects[0][0] = view_screen_rects[0][1] = 0;
-    view_screen_rects[0][2] = 19;
-    view_screen_rects[0][3] = 29;
-    view_pick_size = 10;
+    views_state.view_screen_rects[0][0] = views_state.view_screen_rects[0][1] = 0;
+    views_state.view_screen_rects[0][2] = 19;
+    views_state.view_screen_rects[0][3] = 29;
+    view_coords_state.pick_size = 10;
     redraw_state = REDRAW_STATE{};
   }
   void TearDown() override {

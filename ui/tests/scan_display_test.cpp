@@ -26,7 +26,7 @@ bool g_scan_throws = false;
 int stand_in_scan(ENT_LIST*, int, ENT_HEADER*, int) {
   Seen s{};
   s.params = scan_params;
-  for (int v = 0; v < VIEW_COUNT; ++v) s.flags[v] = view_array[v].flags;
+  for (int v = 0; v < VIEW_COUNT; ++v) s.flags[v] = views_state.view_array[v].flags;
   s.switches[0] = scan_switches[0];
   s.switches[1] = scan_switches[1];
   s.mode = scan_draw_mode;
@@ -45,8 +45,8 @@ class ScanDisplayTest : public ::testing::Test {
   void SetUp() override {
     views_init();
     // View 0 is a layout member, view 1 only drawn and open.
-    view_array[0].flags = VIEW_MEMBER | VIEW_DRAWN | VIEW_OPEN;
-    view_array[1].flags = VIEW_DRAWN | VIEW_OPEN;
+    views_state.view_array[0].flags = VIEW_MEMBER | VIEW_DRAWN | VIEW_OPEN;
+    views_state.view_array[1].flags = VIEW_DRAWN | VIEW_OPEN;
     for (int i = 0; i < 10; ++i) {
       scan_params.values[i] = i;
       scan_params_alt.values[i] = 100 + i;
@@ -68,8 +68,8 @@ class ScanDisplayTest : public ::testing::Test {
   void expect_put_back() {
     EXPECT_EQ(scan_params.values[3], 3);
     EXPECT_EQ(scan_params.extra, 7);
-    EXPECT_EQ(view_array[0].flags, VIEW_MEMBER | VIEW_DRAWN | VIEW_OPEN);
-    EXPECT_EQ(view_array[1].flags, VIEW_DRAWN | VIEW_OPEN);
+    EXPECT_EQ(views_state.view_array[0].flags, VIEW_MEMBER | VIEW_DRAWN | VIEW_OPEN);
+    EXPECT_EQ(views_state.view_array[1].flags, VIEW_DRAWN | VIEW_OPEN);
     EXPECT_EQ(scan_switches[0] | scan_switches[1], 0);
     EXPECT_EQ(scan_draw_mode, 1);
   }

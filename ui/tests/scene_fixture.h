@@ -14,15 +14,15 @@ namespace scene_test {
 inline void two_views() {
   views_init();
   view_hist_init(1);
-  for (int v = 0; v < 2; ++v) view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  for (int v = 0; v < 2; ++v) views_state.view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
   view_set_current(0);
   hover_state = {};
   scene_frame = {};
   scene_frame.columns = 2;
   view_layout_by_client();
   for (int v = 0; v < 2; ++v) {
-    const std::int16_t* r = view_screen_rects[v];
-    view_init_plan(&view_array[v].proj, r[0], r[1], r[2], r[3]);
+    const std::int16_t* r = views_state.view_screen_rects[v];
+    view_init_plan(&views_state.view_array[v].proj, r[0], r[1], r[2], r[3]);
   }
   inp_click_clear();
 }

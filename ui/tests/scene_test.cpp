@@ -96,7 +96,7 @@ TEST_F(SceneTest, AScriptClickInAViewAnswersThePointThatPixelUnprojectsTo) {
     view_set_current(0);
     plat::headless_ui().load_answer_script(c.script);
     EXPECT_EQ(ask_point(), c.result) << c.script;
-    EXPECT_EQ(view_current_index, c.view) << c.script;
+    EXPECT_EQ(views_state.view_current_index, c.view) << c.script;
     EXPECT_EQ(inp_click.keys, c.keys) << c.script;
     D_POINT want{};
     view_unproject_point(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), &want);
@@ -124,7 +124,7 @@ TEST_F(SceneTest, AClickLatchedWhileNoReaderWaitedAnswersItsOwnPoint) {
     // The press came while the command worked; the next prompt finds it.
     inp_click_set(c.x, c.y, 0);
     EXPECT_EQ(ask_point(), c.result) << c.x;
-    EXPECT_EQ(view_current_index, c.view) << c.x;
+    EXPECT_EQ(views_state.view_current_index, c.view) << c.x;
     EXPECT_FALSE(inp_click_waiting());
     if (c.result != REQ_POINT) continue;
     D_POINT want{};
@@ -137,7 +137,7 @@ TEST_F(SceneTest, AClickLatchedWhileNoReaderWaitedAnswersItsOwnPoint) {
 }
 
 TEST_F(SceneTest, AClickInAHiddenViewIsRefusedAndANonPointRequestDropsIt) {
-  view_array[0].flags |= VIEW_HIDDEN;
+  views_state.view_array[0].flags |= VIEW_HIDDEN;
   plat::headless_ui().load_answer_script("click 100 50\n");
   shown();
   EXPECT_EQ(ask_point(), REQ_BREAK);  // refused, then the script ran out
@@ -146,7 +146,7 @@ TEST_F(SceneTest, AClickInAHiddenViewIsRefusedAndANonPointRequestDropsIt) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(txt_load(13217))), lines.end());
 
   // A request that takes no point lets the click go.
-  view_array[0].flags &= static_cast<std::uint8_t>(~VIEW_HIDDEN);
+  views_state.view_array[0].flags &= static_cast<std::uint8_t>(~VIEW_HIDDEN);
   plat::headless_ui().load_answer_script("click 100 50\n");
   req_reset();
   req_set_flags(REQ_F_REAL);
@@ -172,12 +172,12 @@ TEST_F(SceneTest, SplitterBarsTakePressesAndDragsWithinTheClient) {
   EXPECT_FALSE(inp_click_waiting());
   EXPECT_EQ(hover_state.dragging, 0);
   EXPECT_NEAR(scene_frame.ratio_x, 0.25, 1e-9);
-  EXPECT_EQ(view_screen_rects[0][2], 199);
-  EXPECT_EQ(view_screen_rects[1][0], 204);
+  EXPECT_EQ(views_state.view_screen_rects[0][2], 199);
+  EXPECT_EQ(views_state.view_screen_rects[1][0], 204);
   frame_host().scene_mouse({plat::FrameStep::Mouse, 0, {}, {}, plat::FrameStep::Drag, 201, 300, -500, 300, 0});
   EXPECT_EQ(scene_frame.ratio_x, 0.0);
-  EXPECT_LE(view_screen_rects[0][0], view_screen_rects[0][2]);
-  EXPECT_LE(view_screen_rects[1][0], view_screen_rects[1][2]);
+  EXPECT_LE(views_state.view_screen_rects[0][0], views_state.view_screen_rects[0][2]);
+  EXPECT_LE(views_state.view_screen_rects[1][0], views_state.view_screen_rects[1][2]);
   // Mouse messages other than the drag's own are ignored while it runs.
   EXPECT_EQ(splitter_drag(1, 300), 1);
   scene_wnd_proc(scene(), plat::WM_RBUTTONDOWN, 0, plat::wnd_make_lparam(10, 10));
@@ -189,7 +189,7 @@ TEST_F(SceneTest, SplitterBarsTakePressesAndDragsWithinTheClient) {
 
 TEST_F(SceneTest, BarsAtEitherEndLeaveEveryViewInsideTheClientAndOffTheBars) {
   scene_frame.rows = 2;
-  for (int v = 2; v < 4; ++v) view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  for (int v = 2; v < 4; ++v) views_state.view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
   const double ends[] = {0.0, 1.0};
   for (const double rx : ends)
     for (const double ry : ends) {
@@ -198,7 +198,7 @@ TEST_F(SceneTest, BarsAtEitherEndLeaveEveryViewInsideTheClientAndOffTheBars) {
       view_layout_resize();
       const std::int16_t* client = hover_state.client_rect;
       for (int v = 0; v < 4; ++v) {
-        const std::int16_t* r = view_screen_rects[v];
+        const std::int16_t* r = views_state.view_screen_rects[v];
         EXPECT_GE(r[0], client[0]) << rx << " " << ry << " view " << v;
         EXPECT_GE(r[1], client[1]) << rx << " " << ry << " view " << v;
         EXPECT_LE(r[2], client[2]) << rx << " " << ry << " view " << v;
@@ -220,7 +220,7 @@ TEST_F(SceneTest, ATinyClientIsLaidOutAsFiftyByFifty) {
   view_layout_by_client();
   EXPECT_EQ(hover_state.client_rect[2], 49);
   EXPECT_EQ(hover_state.client_rect[3], 49);
-  EXPECT_EQ(view_screen_rects[0][2], 49);
+  EXPECT_EQ(views_state.view_screen_rects[0][2], 49);
   EXPECT_EQ(view_layout_changed(), 0);
   setenv("ORDEL_SCENE_SIZE", "60x50", 1);
   EXPECT_EQ(view_layout_changed(), 1);
@@ -237,8 +237,8 @@ TEST_F(SceneTest, ATinyClientIsLaidOutAsFiftyByFifty) {
 }
 
 TEST_F(SceneTest, ARenderPanelPresentsOnlyAtItsViewsSizeAndPressesInScenePixels) {
-  view_array[1].flags |= VIEW_GL;
-  const std::int16_t* r = view_screen_rects[1];
+  views_state.view_array[1].flags |= VIEW_GL;
+  const std::int16_t* r = views_state.view_screen_rects[1];
   plat::WindowHandle panel = frame_host().create_render_panel({r[0], r[1], r[2] + 1, r[3] + 1}, 5);
   ASSERT_NE(panel, nullptr);
   frame_host().set_render_panel_user(panel, 2);
@@ -257,7 +257,7 @@ TEST_F(SceneTest, ARenderPanelPresentsOnlyAtItsViewsSizeAndPressesInScenePixels)
   EXPECT_EQ(inp_click.keys, 4);
   inp_click_clear();
   // A panel of no OpenGL view answers nothing.
-  view_array[1].flags &= static_cast<std::uint8_t>(~VIEW_GL);
+  views_state.view_array[1].flags &= static_cast<std::uint8_t>(~VIEW_GL);
   plat::wnd_send(panel, plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::wnd_make_lparam(5, 7));
   EXPECT_FALSE(inp_click_waiting());
   cmdline_waiting = 0;
@@ -266,7 +266,7 @@ TEST_F(SceneTest, ARenderPanelPresentsOnlyAtItsViewsSizeAndPressesInScenePixels)
 
 TEST_F(SceneTest, TheWheelZoomsAboutTheCursorAndAnUnchangedZoomLeavesTheHistory) {
   cmdline_waiting = 1;
-  const VP2_MAP before = view_array[0].proj.window;
+  const VP2_MAP before = views_state.view_array[0].proj.window;
   D_POINT at{};
   view_unproject_point(100, 50, &at);
   struct Case {
@@ -275,11 +275,11 @@ TEST_F(SceneTest, TheWheelZoomsAboutTheCursorAndAnUnchangedZoomLeavesTheHistory)
   };
   const Case cases[] = {{1, 10, 120, 1 / 1.1}, {0, 10, 120, 1.1}, {1, 0, -120, 1.1}, {1, 5000, 120, 1 / 1.1}, {1, 50, 120, 1 / 1.5}};
   for (const Case& c : cases) {
-    view_array[0].proj.window = before;
+    views_state.view_array[0].proj.window = before;
     scene_wheel_direction = c.direction;
     scene_wheel_percent = c.percent;
     frame_host().scene_mouse({plat::FrameStep::Mouse, 0, {}, {}, plat::FrameStep::Wheel, 100, 50, 0, 0, c.delta});
-    const VP2_MAP& after = view_array[0].proj.window;
+    const VP2_MAP& after = views_state.view_array[0].proj.window;
     EXPECT_NEAR((after.wx1 - after.wx0) / (before.wx1 - before.wx0), c.scale, 1e-9) << c.percent;
     D_POINT still{};
     view_unproject_point(100, 50, &still);
@@ -287,14 +287,14 @@ TEST_F(SceneTest, TheWheelZoomsAboutTheCursorAndAnUnchangedZoomLeavesTheHistory)
     EXPECT_NEAR(still.y, at.y, before.scale * 1.5) << c.percent;
   }
   // Held middle button: nothing.
-  view_array[0].proj.window = before;
+  views_state.view_array[0].proj.window = before;
   const auto wparam = static_cast<std::uintptr_t>(plat::MK_MBUTTON | (120u << 16));
   scene_wnd_proc(scene(), plat::WM_MOUSEWHEEL, wparam, plat::wnd_make_lparam(100, 50));
-  EXPECT_EQ(view_array[0].proj.window.wx0, before.wx0);
+  EXPECT_EQ(views_state.view_array[0].proj.window.wx0, before.wx0);
 
   // A window at the bounds cannot grow: nothing changed, nothing kept.
   view_hist_push(0, 1);
-  VP2_MAP& w = view_array[0].proj.window;
+  VP2_MAP& w = views_state.view_array[0].proj.window;
   w.wx0 = w.wy0 = -0.95e35;
   w.wx1 = w.wy1 = 0.95e35;
   vp2_update(&w);
@@ -309,25 +309,25 @@ TEST_F(SceneTest, TheWheelZoomsAboutTheCursorAndAnUnchangedZoomLeavesTheHistory)
 }
 
 TEST_F(SceneTest, AWheelTurnOverARenderPanelZoomsItsViewAndNoTurnDoesNothing) {
-  view_array[1].flags |= VIEW_GL;
+  views_state.view_array[1].flags |= VIEW_GL;
   view_set_current(1);
-  const std::int16_t* r = view_screen_rects[1];
+  const std::int16_t* r = views_state.view_screen_rects[1];
   plat::WindowHandle panel = frame_host().create_render_panel({r[0], r[1], r[2] + 1, r[3] + 1}, 5);
   ASSERT_NE(panel, nullptr);
   frame_host().set_render_panel_user(panel, 2);
   cmdline_waiting = 1;
   int sx = r[0] + 50, sy = r[1] + 40;
   plat::wnd_client_to_screen(scene(), &sx, &sy);
-  const VP2_MAP before = view_array[1].proj.window;
+  const VP2_MAP before = views_state.view_array[1].proj.window;
   struct Case {
     int delta;
     double scale;
   };
   for (const Case c : {Case{0, 1.0}, Case{120, 1 / 1.1}}) {
-    view_array[1].proj.window = before;
+    views_state.view_array[1].proj.window = before;
     const auto wparam = static_cast<std::uintptr_t>(static_cast<std::uint16_t>(c.delta)) << 16;
     plat::wnd_send(panel, plat::WM_MOUSEWHEEL, wparam, plat::wnd_make_lparam(sx, sy));
-    const VP2_MAP& after = view_array[1].proj.window;
+    const VP2_MAP& after = views_state.view_array[1].proj.window;
     EXPECT_NEAR((after.wx1 - after.wx0) / (before.wx1 - before.wx0), c.scale, 1e-9) << c.delta;
   }
   cmdline_waiting = 0;

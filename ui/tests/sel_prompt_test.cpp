@@ -95,7 +95,7 @@ class SelPromptTest : public macro_test::MacroSceneTest {
     view_world_to_view(&b, &vb);
     std::uint8_t p[16];
     dl_encode_object({e, e->type, 7, 0, 0}, p);
-    BSTREAM* list = &view_array[0].display_list;
+    BSTREAM* list = &views_state.view_array[0].display_list;
     if (list->total == 0) {  // a record first, so that the stream has a chunk to point into
       const std::uint8_t attr[1] = {3};
       EXPECT_TRUE(dl_put_record(list, DL_ATTR, attr));
@@ -109,7 +109,7 @@ class SelPromptTest : public macro_test::MacroSceneTest {
     EXPECT_TRUE(dl_put_record(list, DL_SEGMENT, p));
     return e;
   }
-  void end_lists() { EXPECT_TRUE(dl_put_record(&view_array[0].display_list, DL_END, nullptr)); }
+  void end_lists() { EXPECT_TRUE(dl_put_record(&views_state.view_array[0].display_list, DL_END, nullptr)); }
   // The click text at a world point.
   static std::string click_at(double x, double y, bool shift = false) {
     D_POINT w{x, y, 0}, v;
@@ -330,7 +330,7 @@ TEST_F(SelPromptTest, CheckedOwnersLetAllAndWindowTakeThePartsTheFilterAllows) {
   ASSERT_NE(group, nullptr);
   lst_append_in_slot(0, &scene_objects, group);
   // The group's entry in view 1: its two segments.
-  BSTREAM* list = &view_array[0].display_list;
+  BSTREAM* list = &views_state.view_array[0].display_list;
   const std::uint8_t attr[1] = {3};
   ASSERT_TRUE(dl_put_record(list, DL_ATTR, attr));
   const BSTREAM_POS at = bstream_tell(list);

@@ -34,7 +34,7 @@ class XformPreviewTest : public macro_test::MacroTest {
     views_init();
     view_coords_reset();
     inp_point_state_reset();
-    ASSERT_EQ(view_init_plan(&view_array[0].proj, 0, 0, 100, 100), 1);
+    ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
     view_set_current(0);
     req_set_preview_callbacks(&cursor_point, &cursor_point);
     const D_POINT lo = {0, 0, 0}, hi = {10, 10, 0};
@@ -178,9 +178,9 @@ TEST_F(XformPreviewTest, MoveAndMirror) {
 TEST_F(XformPreviewTest, TheRotatedBoxStaysOnTheObjectsInAUserFrame) {
   pal_init();
   ASSERT_EQ(pic_alloc(101, 101), 1);
-  view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
-  view_screen_rects[0][0] = view_screen_rects[0][1] = 0;
-  view_screen_rects[0][2] = view_screen_rects[0][3] = 100;
+  views_state.view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  views_state.view_screen_rects[0][0] = views_state.view_screen_rects[0][1] = 0;
+  views_state.view_screen_rects[0][2] = views_state.view_screen_rects[0][3] = 100;
   redraw_state = REDRAW_STATE{};
   redraw_state.pass_background = 9;  // the box's colour 240 draws in it
   const D_POINT lo = {10, 10, 0}, hi = {30, 30, 0};
@@ -190,11 +190,11 @@ TEST_F(XformPreviewTest, TheRotatedBoxStaysOnTheObjectsInAUserFrame) {
     *a = GEO_HALF_PI;
     return 1;
   };
-  const MAT4 saved[2] = {ucs_pair[0], ucs_pair[1]};
+  const MAT4 saved[2] = {view_coords_state.ucs_pair[0], view_coords_state.ucs_pair[1]};
   const int saved_mode = inp_point_state.coord_mode_effective;
   // Frame: origin at (50, 40), turned a quarter about z.
-  ucs_pair[1] = {{0, -1, 0, 50, 1, 0, 0, 40, 0, 0, 1, 0, 0, 0, 0, 1}};
-  ASSERT_EQ(mat4_invert(&ucs_pair[1], &ucs_pair[0]), 1);
+  view_coords_state.ucs_pair[1] = {{0, -1, 0, 50, 1, 0, 0, 40, 0, 0, 1, 0, 0, 0, 0, 1}};
+  ASSERT_EQ(mat4_invert(&view_coords_state.ucs_pair[1], &view_coords_state.ucs_pair[0]), 1);
   for (int mode : {0, 2}) {
     inp_point_state.coord_mode_effective = mode;
     pic_clear(0);
@@ -214,8 +214,8 @@ TEST_F(XformPreviewTest, TheRotatedBoxStaysOnTheObjectsInAUserFrame) {
     EXPECT_EQ(elsewhere, 0) << mode;
   }
   inp_point_state.coord_mode_effective = saved_mode;
-  ucs_pair[0] = saved[0];
-  ucs_pair[1] = saved[1];
+  view_coords_state.ucs_pair[0] = saved[0];
+  view_coords_state.ucs_pair[1] = saved[1];
   redraw_state = REDRAW_STATE{};
   pic_free();
 }

@@ -40,10 +40,10 @@ class ScenePicture : public ::testing::Test {
     views_start_layout(160, 120);
     for (int v = 0; v < 2; ++v) {
       const auto left = static_cast<std::int16_t>(80 * v), right = static_cast<std::int16_t>(80 * v + 79);
-      view_screen_rects[v][0] = left, view_screen_rects[v][1] = 0;
-      view_screen_rects[v][2] = right, view_screen_rects[v][3] = 119;
-      ASSERT_EQ(view_init_plan(&view_array[v].proj, left, 0, right, 119), 1);
-      view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+      views_state.view_screen_rects[v][0] = left, views_state.view_screen_rects[v][1] = 0;
+      views_state.view_screen_rects[v][2] = right, views_state.view_screen_rects[v][3] = 119;
+      ASSERT_EQ(view_init_plan(&views_state.view_array[v].proj, left, 0, right, 119), 1);
+      views_state.view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
     }
   }
   void TearDown() override {
@@ -83,7 +83,7 @@ TEST_F(ScenePicture, AuxDrawingInTheSecondViewShowsThereOnly) {
   EXPECT_EQ(view_draw_text_all(1, &c, "ab", 0, colours, 0), 1);
   const RECT16 bevel{100, 90, 130, 110}, clip{80, 0, 159, 119};
   EXPECT_EQ(view_raster_bevel(&bevel, &clip, 0, 250), 1);
-  const std::int16_t* r = view_screen_rects[1];
+  const std::int16_t* r = views_state.view_screen_rects[1];
   redraw_add_dirty(r[0], r[1], r[2], r[3]);
   EXPECT_EQ(draw_batch_end(), -1);
 
@@ -99,7 +99,7 @@ TEST_F(ScenePicture, TheCurrentColourCodeDrawsInTheScenesDrawingColour) {
   draw_batch_begin();
   const D_POINT a{10, 10, 0}, b{70, 80, 0};
   EXPECT_EQ(view_draw_segment(&a, &b, 0, 1, 0, 0, CLR_HIGHLIGHT, 242), 1);
-  const std::int16_t* r = view_screen_rects[0];
+  const std::int16_t* r = views_state.view_screen_rects[0];
   redraw_add_dirty(r[0], r[1], r[2], r[3]);
   EXPECT_EQ(draw_batch_end(), -1);
   EXPECT_EQ(shown(0, 79), (std::set<int>{kBackground, kText}));

@@ -59,7 +59,7 @@ class ViewNav : public ::testing::Test {
     headless_frame_host().reset();
     plat::headless_windows().reset();
   }
-  static VIEW_PROJ& proj() { return view_current->proj; }
+  static VIEW_PROJ& proj() { return views_state.view_current->proj; }
   // The mouse moves through the points, then the left button comes up at the last.
   static void script(const std::vector<std::pair<int, int>>& moves) {
     for (const auto& [x, y] : moves) plat::headless_windows().queue_event({E::Move, E::Left, x, y, 0});
@@ -507,8 +507,8 @@ TEST_F(ViewNav, TheSeamsAnswerFromTheViews) {
   EXPECT_EQ(settings_neighbours.layout_view_count(0), 1);
   EXPECT_EQ(settings_neighbours.layout_view_count(9), 4);
   // The viewport list numbers the current layout's views and stars the current one.
-  const std::int32_t layout_before = view_layout_current;
-  view_layout_current = 1;
+  const std::int32_t layout_before = views_state.view_layout_current;
+  views_state.view_layout_current = 1;
   view_set_current(1);
   PVAL_LIST* viewports = viewport_list_get(0);
   ASSERT_NE(viewports, nullptr);
@@ -517,7 +517,7 @@ TEST_F(ViewNav, TheSeamsAnswerFromTheViews) {
   viewports->GetItemText(1, text, sizeof text);
   EXPECT_STREQ(text, "2*");
   view_set_current(0);
-  view_layout_current = layout_before;
+  views_state.view_layout_current = layout_before;
   // The middle button pans while the setting is on; off, the press is left to the context menu.
   plat::headless_windows().queue_event({E::ButtonUp, E::Middle, 120, 170, 0});
   const double wx0 = proj().window.wx0;

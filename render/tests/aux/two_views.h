@@ -19,11 +19,12 @@ inline void make(int current) {
   pic_clear(0);
   views_init();
   for (int v = 0; v < 2; ++v) {
-    VIEW_REC& rec = view_array[v];
+    VIEW_REC& rec = views_state.view_array[v];
     rec.flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
     const std::int16_t left = static_cast<std::int16_t>(20 * v);
-    view_screen_rects[v][0] = left, view_screen_rects[v][1] = 0;
-    view_screen_rects[v][2] = static_cast<std::int16_t>(left + 19), view_screen_rects[v][3] = 11;
+    views_state.view_screen_rects[v][0] = left, views_state.view_screen_rects[v][1] = 0;
+    views_state.view_screen_rects[v][2] = static_cast<std::int16_t>(left + 19);
+    views_state.view_screen_rects[v][3] = 11;
     ASSERT_EQ(view_init_plan(&rec.proj, left, 0, static_cast<std::int16_t>(left + 20), 12), 1);
     int bits = 0;
     ASSERT_EQ(view_set_window(&rec.proj, &bits, 0, 0, 20, 12), 1);

@@ -32,7 +32,7 @@ class DisplistExtents : public ::testing::Test {
     bstream_free(&other_);
     views_free();
   }
-  static BSTREAM& list() { return view_array[1].display_list; }
+  static BSTREAM& list() { return views_state.view_array[1].display_list; }
   static void seg_group(BSTREAM& s, float x0, float y0, float x1, float y1, std::int16_t count) {
     std::uint8_t p[DL_PAYLOAD_MAX];
     dl_encode_seggroup({{x0, y0, x1, y1}, count}, p);
@@ -55,7 +55,7 @@ class DisplistExtents : public ::testing::Test {
     dl_encode_pos(to, p);
     dl_put_record(&s, DL_CONTINUE, p);
   }
-  static std::vector<float> box() { return {view_array[1].box_2d, view_array[1].box_2d + 4}; }
+  static std::vector<float> box() { return {views_state.view_array[1].box_2d, views_state.view_array[1].box_2d + 4}; }
   BSTREAM other_{};
   std::int32_t mute_ = 0, collect_ = 0;
 };
@@ -69,7 +69,7 @@ TEST_F(DisplistExtents, SegmentGroupGivesItsBoxWithoutReadingItsItems) {
     bstream_write(&list(), DL_SEGITEM_SIZE, item);
   }
   code(list(), DL_END);
-  view_displist_extents(&view_array[1], 0);
+  view_displist_extents(&views_state.view_array[1], 0);
   EXPECT_EQ(box(), (std::vector<float>{1, 2, 5, 7}));
 }
 
@@ -80,7 +80,7 @@ TEST_F(DisplistExtents, PointsSegmentsAndSkippedRecordsWiden) {
   std::uint8_t object[DL_PAYLOAD_MAX] = {};
   dl_put_record(&list(), DL_OBJECT, object);
   code(list(), DL_END);
-  view_displist_extents(&view_array[1], 0);
+  view_displist_extents(&views_state.view_array[1], 0);
   EXPECT_EQ(box(), (std::vector<float>{-2, -1, 10, 4}));
 }
 
@@ -101,7 +101,7 @@ TEST_F(DisplistExtents, ContinuationsMoveWithinTheChunkOrOpenAnother) {
   code(other_, DL_END);
   continue_at(list(), {other_.chunks.first, BSTREAM_HEAD});
   code(list(), 99);
-  view_displist_extents(&view_array[1], 0);
+  view_displist_extents(&views_state.view_array[1], 0);
   EXPECT_EQ(box(), (std::vector<float>{1, 1, 4, 9}));
   EXPECT_TRUE(g_lines.empty());
 }
@@ -111,7 +111,7 @@ TEST_F(DisplistExtents, EmptyListStoresTheEmptyExtents) {
   // stored as the record's empty box.
   static D_POINT seen[2];
   dl_extents_seams.preview_layers = [](int, D_POINT* lo, D_POINT* hi) { seen[0] = *lo, seen[1] = *hi; };
-  view_displist_extents(&view_array[1], 1);
+  view_displist_extents(&views_state.view_array[1], 1);
   for (double c : {seen[0].x, seen[0].y, seen[0].z}) EXPECT_EQ(c, GEO_BOX_EMPTY_MIN);
   for (double c : {seen[1].x, seen[1].y, seen[1].z}) EXPECT_EQ(c, GEO_BOX_EMPTY_MAX);
   EXPECT_EQ(box(), (std::vector<float>{VIEW_BOX2D_EMPTY, VIEW_BOX2D_EMPTY, -VIEW_BOX2D_EMPTY, -VIEW_BOX2D_EMPTY}));
@@ -120,14 +120,14 @@ TEST_F(DisplistExtents, EmptyListStoresTheEmptyExtents) {
     const D_POINT p{5, -6, 0};
     vec3_bbox_extend(&p, lo, hi);
   };
-  view_displist_extents(&view_array[1], 1);
+  view_displist_extents(&views_state.view_array[1], 1);
   EXPECT_EQ(box(), (std::vector<float>{5, -6, 5, -6}));
   dl_extents_seams = {};
-  view_displist_extents(&view_array[1], 1);
+  view_displist_extents(&views_state.view_array[1], 1);
   EXPECT_EQ(box(), (std::vector<float>{1e35f, 1e35f, -1e35f, -1e35f}));
   code(list(), DL_END);
   point(list(), 1, 1);  // after the end
-  view_displist_extents(&view_array[1], 1);
+  view_displist_extents(&views_state.view_array[1], 1);
   EXPECT_EQ(box(), (std::vector<float>{1e35f, 1e35f, -1e35f, -1e35f}));
 }
 
@@ -164,11 +164,11 @@ TEST_F(DisplistExtents, BadRecordsStopTheWalkAndTheOverlaysStillWiden) {
     c.write(list());
     point(list(), 100, 100);
     code(list(), DL_END);
-    view_displist_extents(&view_array[1], 1);
+    view_displist_extents(&views_state.view_array[1], 1);
     EXPECT_EQ(box(), (std::vector<float>{-3, 3, 20, 30}));
     EXPECT_EQ(order, (std::vector<int>{1, 10, 25}));
     ASSERT_EQ(g_lines.size(), 1u);
-    view_displist_extents(&view_array[1], 0);
+    view_displist_extents(&views_state.view_array[1], 0);
     EXPECT_EQ(box(), (std::vector<float>{2, 3, 2, 3}));
   }
 }

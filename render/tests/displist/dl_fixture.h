@@ -22,19 +22,15 @@ class DisplistTest : public model_test::ModelTest {
     views_init();
     view_set_current(0);
     for (int v = 0; v < VIEW_COUNT; ++v) {
-      VP2_MAP& m = view_array[v].proj.window;
+      VP2_MAP& m = views_state.view_array[v].proj.window;
       vp2_set_device_rect(&m, 0, 0, 99, 99);
       vp2_set_world_window(&m, 0, 0, 100, 100);
     }
-    bstream_init(&displist5);
-    displist5_mode = 2;
-    displist5_target = &displist5;
-    displist_capture_active = displist_selection_redraw = 0;
+    displist_state_reset();
     displist_seams = {};
     dl_replay_seams = {};
-    dl_replay_settings = {};
-    dl_projection = {};
-    dl_progress = nullptr;
+    displist_state.replay_settings = {};
+    displist_state.projection = {};
     redraw_state = REDRAW_STATE{};
     draw_xform_set(nullptr, nullptr);
   }
@@ -42,8 +38,7 @@ class DisplistTest : public model_test::ModelTest {
     dl_replay_seams = {};
     displist_seams = {};
     redraw_state = REDRAW_STATE{};
-    dl_progress = nullptr;
-    bstream_free(&displist5);
+    displist_state_reset();
     views_free();
     ModelTest::TearDown();
   }
@@ -53,7 +48,7 @@ class DisplistTest : public model_test::ModelTest {
     lst_append_in_slot(0, &scene_objects, e);
     return e;
   }
-  static BSTREAM& list(int view) { return view_array[view].display_list; }
+  static BSTREAM& list(int view) { return views_state.view_array[view].display_list; }
 
   // Raw records.
   static void header(BSTREAM& s, ENT_HEADER* o, std::uint8_t colour, std::uint16_t flags = 0, DlCode code = DL_OBJECT,

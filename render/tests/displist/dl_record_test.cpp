@@ -26,10 +26,10 @@ class DisplistRecord : public DisplistTest {
 // record it where their list was, present views that are not shown keep the
 // old position; after a reset the first record is at the list's offset 10.
 TEST_F(DisplistRecord, PositionsFollowTheViewFlags) {
-  view_array[0].flags = 0;
-  view_array[1].flags = VIEW_DRAWN | VIEW_OPEN;
-  view_array[2].flags = VIEW_OPEN;  // present, not shown
-  view_array[3].flags = VIEW_DRAWN;
+  views_state.view_array[0].flags = 0;
+  views_state.view_array[1].flags = VIEW_DRAWN | VIEW_OPEN;
+  views_state.view_array[2].flags = VIEW_OPEN;  // present, not shown
+  views_state.view_array[3].flags = VIEW_DRAWN;
   ENT_HEADER* first = object();
   ASSERT_TRUE(displist_begin_object(first, 242, 0, 0, 0));
   ASSERT_TRUE(displist_end_object(first));
@@ -50,8 +50,8 @@ TEST_F(DisplistRecord, PositionsFollowTheViewFlags) {
   EXPECT_EQ(list(2).chunks.first, nullptr);
 
   displist_reset(&list(1));
-  EXPECT_EQ(view_array[1].box_2d[0], 1e35f);
-  EXPECT_EQ(view_array[1].box_2d[2], -1e35f);
+  EXPECT_EQ(views_state.view_array[1].box_2d[0], 1e35f);
+  EXPECT_EQ(views_state.view_array[1].box_2d[2], -1e35f);
   ASSERT_TRUE(displist_begin_object(o, 242, 0, 0, 0));
   ASSERT_TRUE(displist_end_object(o));
   EXPECT_EQ(o->view_pos[1].chunk, list(1).chunks.first);
@@ -63,7 +63,7 @@ TEST_F(DisplistRecord, PositionsFollowTheViewFlags) {
 // object's own colour, weight 0 the object's own; nested headers always take
 // the object's weight.
 TEST_F(DisplistRecord, HeadersCarryColourWeightAndDrawFlags) {
-  view_array[1].flags = VIEW_DRAWN;
+  views_state.view_array[1].flags = VIEW_DRAWN;
   ENT_HEADER* o = object(5);
   o->line_width = 4;
   struct Case {
@@ -81,7 +81,7 @@ TEST_F(DisplistRecord, HeadersCarryColourWeightAndDrawFlags) {
       {242, 0, 1, 0x80 | 0x10000 | 0x40, 1, 5, 1, 0x20 | 0x100 | 0x40},
   };
   for (const Case& c : cases) {
-    displist_selection_redraw = c.selection;
+    displist_state.selection_redraw = c.selection;
     const BSTREAM_POS at = bstream_tell(&list(1));
     ASSERT_TRUE(displist_begin_object(o, c.colour, c.highlight, c.weight, c.walk));
     const DlObject h = header_at({at.chunk ? at.chunk : list(1).chunks.first, at.offset});
@@ -100,7 +100,7 @@ TEST_F(DisplistRecord, HeadersCarryColourWeightAndDrawFlags) {
 // crossed into the next chunk; one with items gets its header and widens the
 // view's extents.
 TEST_F(DisplistRecord, SegmentListsWithAndWithoutItems) {
-  view_array[1].flags = VIEW_DRAWN;
+  views_state.view_array[1].flags = VIEW_DRAWN;
   BSTREAM& s = list(1);
   for (int fill : {0, BSTREAM_PAYLOAD - 5}) {
     SCOPED_TRACE(fill);
@@ -128,7 +128,8 @@ TEST_F(DisplistRecord, SegmentListsWithAndWithoutItems) {
   ASSERT_TRUE(displist_segments_add(&s, 8, c2, a));
   ASSERT_TRUE(displist_segments_end(&s));
   end(s);
-  EXPECT_EQ(std::vector<float>(view_array[1].box_2d, view_array[1].box_2d + 4), (std::vector<float>{-1, 2, 5, 9}));
+  EXPECT_EQ(std::vector<float>(views_state.view_array[1].box_2d, views_state.view_array[1].box_2d + 4),
+            (std::vector<float>{-1, 2, 5, 9}));
   bstream_reader_open({s.chunks.first, BSTREAM_HEAD});
   std::uint8_t code = 0, p[DL_PAYLOAD_MAX];
   bstream_read(1, &code);
@@ -173,26 +174,26 @@ TEST_F(DisplistRecord, BoxedGroupsGatherBothBoxes) {
   ASSERT_TRUE(displist5_box_end());
   EXPECT_TRUE(displist5_box_end());  // none open
   ASSERT_TRUE(displist_end_object(o));
-  end(displist5);
-  EXPECT_EQ(o->render_pos.chunk, displist5.chunks.first);
-  EXPECT_EQ(codes(displist5), (std::vector<int>{DL_OBJECT, DL_BOX_BEGIN, DL_LINE3, DL_BOX_END}));
+  end(displist_state.displist5);
+  EXPECT_EQ(o->render_pos.chunk, displist_state.displist5.chunks.first);
+  EXPECT_EQ(codes(displist_state.displist5), (std::vector<int>{DL_OBJECT, DL_BOX_BEGIN, DL_LINE3, DL_BOX_END}));
   std::uint8_t b[1 + 16 + 1 + 96];
-  ASSERT_TRUE(bstream_read_at({displist5.chunks.first, BSTREAM_HEAD}, sizeof b, b));
+  ASSERT_TRUE(bstream_read_at({displist_state.displist5.chunks.first, BSTREAM_HEAD}, sizeof b, b));
   const DlBox box = dl_decode_box(b + 18);
   EXPECT_EQ(std::vector<double>(box.a, box.a + 6), (std::vector<double>{-1, 20, 30, 10, 25, 31}));
   EXPECT_EQ(std::vector<double>(box.b, box.b + 6), (std::vector<double>{0, 0, 0, 1, 2, 3}));
-  displist5_mode = 0;
-  const std::int32_t total = displist5.total;
+  displist_state.displist5_mode = 0;
+  const std::int32_t total = displist_state.displist5.total;
   EXPECT_TRUE(displist5_begin_object(o, &walk));
   EXPECT_TRUE(displist5_box_begin());
-  EXPECT_EQ(displist5.total, total);
+  EXPECT_EQ(displist_state.displist5.total, total);
 }
 
 // Compaction keeps the first jump and its gap and closes the gaps of later
 // jumps, moving the objects' positions with their records; closing a pass
 // compacts only lists of more than 20 chunks that are less than half used.
 TEST_F(DisplistRecord, CompactionAndClosingAPass) {
-  view_array[1].flags = VIEW_DRAWN;
+  views_state.view_array[1].flags = VIEW_DRAWN;
   for (int chunks : {20, 21}) {
     SCOPED_TRACE(chunks);
     BSTREAM& s = list(1);
@@ -228,8 +229,8 @@ TEST_F(DisplistRecord, CompactionAndClosingAPass) {
 // Closing a pass frees the lists of empty slots and the chunks behind the
 // write position; a position left in a freed chunk then counts as none.
 TEST_F(DisplistRecord, ClosingFreesChunksAndStalePositionsAreNone) {
-  view_array[1].flags = VIEW_DRAWN;
-  view_array[2].flags = 0;
+  views_state.view_array[1].flags = VIEW_DRAWN;
+  views_state.view_array[2].flags = 0;
   chunk(list(2), 0);
   BSTREAM& s = list(1);
   ENT_HEADER* o = object();
@@ -352,8 +353,8 @@ TEST_F(DisplistRecord, SilhouettesOfACylinderFollowTheView) {
   };
   // The plan view looks down z.
   build();
-  dl_projection_from_view(&view_array[0]);
-  ASSERT_EQ(dl_projection.perspective, 0);
+  dl_projection_from_view(&views_state.view_array[0]);
+  ASSERT_EQ(displist_state.projection.perspective, 0);
   mesh_silhouette_edges();
   EXPECT_EQ(drawn_angles(), (std::vector<int>{0, 180}));
 
@@ -361,9 +362,9 @@ TEST_F(DisplistRecord, SilhouettesOfACylinderFollowTheView) {
   VIEW_CAMERA camera;
   const D_POINT eye{5, 0, 2}, target{5, 0, 0}, lo{0, -1, -1}, hi{10, 1, 1};
   ASSERT_TRUE(seg_init(&camera, &eye, &target, 0));
-  ASSERT_TRUE(out2d_segment(&view_array[2], &camera, &lo, &hi));
-  dl_projection_from_view(&view_array[2]);
-  ASSERT_EQ(dl_projection.perspective, 1);
+  ASSERT_TRUE(out2d_segment(&views_state.view_array[2], &camera, &lo, &hi));
+  dl_projection_from_view(&views_state.view_array[2]);
+  ASSERT_EQ(displist_state.projection.perspective, 1);
   mesh_silhouette_edges();
   EXPECT_EQ(drawn_angles(), (std::vector<int>{45, 135}));
 }

@@ -30,12 +30,12 @@ class DisplistReplay : public DisplistTest {
     DisplistTest::SetUp();
     ASSERT_TRUE(pic_alloc(100, 100));
     pic_clear(0);
-    view_array[1].flags = VIEW_DRAWN | VIEW_OPEN;
+    views_state.view_array[1].flags = VIEW_DRAWN | VIEW_OPEN;
     g_driver.clear();
     g_markers.clear();
     g_latch_colour = -1;
-    saved_point_ = dop_point;
-    dop_point = [](int x, int y, int colour) {
+    saved_point_ = draw_ops_state.dop_point;
+    draw_ops_state.dop_point = [](int x, int y, int colour) {
       g_driver.push_back({x, y, colour});
       if (colour == g_latch_colour) redraw_state.break_latched = 1;
       return 1;
@@ -46,7 +46,7 @@ class DisplistReplay : public DisplistTest {
     };
   }
   void TearDown() override {
-    dop_point = saved_point_;
+    draw_ops_state.dop_point = saved_point_;
     pic_free();
     DisplistTest::TearDown();
   }
@@ -89,7 +89,7 @@ TEST_F(DisplistReplay, ColoursOfHeadersAndBothPlanes) {
   static std::vector<int> progress;
   progress.clear();
   dl_replay_seams.progress_step = [](std::int32_t bytes) { progress.push_back(bytes); };
-  ASSERT_EQ(displist_draw_view(&view_array[1], &l1(), 0, 0), 1);
+  ASSERT_EQ(displist_draw_view(&views_state.view_array[1], &l1(), 0, 0), 1);
   EXPECT_EQ(progress, (std::vector<int>{17, 51, 119}));  // at each top-level header
   // 80 units over the window's 100 per 99 pixels.
   EXPECT_EQ(count(6), 80);
@@ -111,10 +111,10 @@ TEST_F(DisplistReplay, ALongReplayShowsItsPixelsWhenTheFlushIsDue) {
   draw(6, {{10, 20, 90, 20}, {10, 30, 90, 30}, {10, 40, 90, 40}, {10, 50, 90, 50}});
   end(l1());
   draw_batch_begin();
-  ASSERT_EQ(displist_draw_view(&view_array[1], &l1(), 0, 0), 1);
+  ASSERT_EQ(displist_draw_view(&views_state.view_array[1], &l1(), 0, 0), 1);
   EXPECT_EQ(shown, 0);  // the interval has not passed
   plat::headless_ui().advance_clock(screen_maps.batch_flush_interval + 1);
-  ASSERT_EQ(displist_draw_view(&view_array[1], &l1(), 0, 0), 1);
+  ASSERT_EQ(displist_draw_view(&views_state.view_array[1], &l1(), 0, 0), 1);
   EXPECT_EQ(shown, 1);
   draw_batch_end();
   EXPECT_EQ(shown, 2);  // the rest at the batch's end
@@ -127,7 +127,7 @@ TEST_F(DisplistReplay, ALongReplayShowsItsPixelsWhenTheFlushIsDue) {
 TEST_F(DisplistReplay, SkipMasksOfTheEntryPoints) {
   ENT_HEADER* hidden = draw(5, {{10, 20, 90, 20}}, 0x2000);
   end(l1());
-  ASSERT_EQ(displist_draw_view(&view_array[1], &l1(), 0, 0), 1);
+  ASSERT_EQ(displist_draw_view(&views_state.view_array[1], &l1(), 0, 0), 1);
   EXPECT_EQ(count(5), 0);
   struct Case {
     int hide_hidden;
@@ -135,16 +135,16 @@ TEST_F(DisplistReplay, SkipMasksOfTheEntryPoints) {
   } cases[] = {{0, false}, {1, true}};
   for (const Case& c : cases) {
     g_driver.clear();
-    ASSERT_EQ(displist_draw_object_driver(&view_array[1], hidden->view_pos[1], 240, c.hide_hidden), 1);
+    ASSERT_EQ(displist_draw_object_driver(&views_state.view_array[1], hidden->view_pos[1], 240, c.hide_hidden), 1);
     EXPECT_EQ(!g_driver.empty(), c.drawn) << c.hide_hidden;
   }
   // The override colour of one object's replay; the mask is back at 260 after it.
   g_driver.clear();
   ENT_HEADER* shown = draw(7, {{10, 30, 90, 30}});
   end(l1());
-  ASSERT_EQ(displist_draw_object_driver(&view_array[1], shown->view_pos[1], 11, 1), 1);
+  ASSERT_EQ(displist_draw_object_driver(&views_state.view_array[1], shown->view_pos[1], 11, 1), 1);
   EXPECT_EQ(driver_colours(), std::set<int>{11});
-  ASSERT_EQ(displist_draw_view(&view_array[1], &l1(), 0, 0), 1);
+  ASSERT_EQ(displist_draw_view(&views_state.view_array[1], &l1(), 0, 0), 1);
   EXPECT_EQ(count(5), 0);
   EXPECT_EQ(count(7), 80);
 }
@@ -162,7 +162,7 @@ TEST_F(DisplistReplay, SubPixelListsAndTheWindowBorder) {
   ASSERT_TRUE(displist_segments_end(&l1()));
   displist_end_object(o);
   end(l1());
-  ASSERT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 1);
+  ASSERT_EQ(displist_draw_driver(&views_state.view_array[1], &l1(), 0, 0), 1);
   EXPECT_GE(g_driver.size(), 1u);
   EXPECT_LE(g_driver.size(), 2u);
 
@@ -180,7 +180,7 @@ TEST_F(DisplistReplay, SubPixelListsAndTheWindowBorder) {
     g_driver.clear();
     draw(3, {c.line});
     end(l1());
-    ASSERT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 1);
+    ASSERT_EQ(displist_draw_driver(&views_state.view_array[1], &l1(), 0, 0), 1);
     EXPECT_EQ(!g_driver.empty(), c.drawn) << c.line[0] << ',' << c.line[1];
     for (const Pixel& p : g_driver) {
       EXPECT_TRUE(p.x >= 0 && p.x <= 99 && p.y >= 0 && p.y <= 99) << p.x << ',' << p.y;
@@ -198,18 +198,18 @@ TEST_F(DisplistReplay, BrokenReplayResumesWhereItStopped) {
   DL_PROGRESS progress;
   progress.finished = 0;
   progress.pos = {};
-  dl_progress = &progress;
+  displist_state.progress = &progress;
   g_latch_colour = 4;
-  EXPECT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 0);
+  EXPECT_EQ(displist_draw_driver(&views_state.view_array[1], &l1(), 0, 0), 0);
   EXPECT_EQ(progress.finished, 0);
   EXPECT_EQ(progress.colour, 4);
   EXPECT_EQ(driver_colours(), (std::set<int>{1, 2, 3, 4}));
   // Already interrupted: the driver replay refuses.
-  EXPECT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 0);
+  EXPECT_EQ(displist_draw_driver(&views_state.view_array[1], &l1(), 0, 0), 0);
   redraw_state.break_latched = 0;
   g_latch_colour = -1;
   g_driver.clear();
-  EXPECT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 1);
+  EXPECT_EQ(displist_draw_driver(&views_state.view_array[1], &l1(), 0, 0), 1);
   EXPECT_EQ(progress.finished, 1);
   EXPECT_EQ(driver_colours(), (std::set<int>{4, 5}));
   std::set<int> rows;
@@ -221,12 +221,12 @@ TEST_F(DisplistReplay, BrokenReplayResumesWhereItStopped) {
 // 3D records through the projection: a point behind the eye's plane is not
 // drawn, one in front is; a line crossing the plane is cut at it.
 TEST_F(DisplistReplay, ThreeDimensionalRecordsAreClippedByThePlanes) {
-  dl_projection_from_view(&view_array[1]);
-  dl_projection.perspective = 1;
-  dl_projection.eye_distance = 20;
-  dl_projection.plane_count = 1;
+  dl_projection_from_view(&views_state.view_array[1]);
+  displist_state.projection.perspective = 1;
+  displist_state.projection.eye_distance = 20;
+  displist_state.projection.plane_count = 1;
   const double front[4] = {0, 0, -1, 19};  // in front while z <= 19
-  std::copy(front, front + 4, dl_projection.planes[0]);
+  std::copy(front, front + 4, displist_state.projection.planes[0]);
   ENT_HEADER* o = object(6);
   ASSERT_TRUE(displist_begin_object(o, 6, 0, 0, 0));
   std::uint8_t p[DL_PAYLOAD_MAX];
@@ -239,7 +239,7 @@ TEST_F(DisplistReplay, ThreeDimensionalRecordsAreClippedByThePlanes) {
   ASSERT_TRUE(dl_put_record(&l1(), DL_LINE3, p));
   displist_end_object(o);
   end(l1());
-  ASSERT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 1);
+  ASSERT_EQ(displist_draw_driver(&views_state.view_array[1], &l1(), 0, 0), 1);
   EXPECT_EQ(g_markers, (std::vector<std::pair<int, int>>{{3, 6}}));
   // The line's far end is cut at z = 19, where y becomes 10 / (1 - 19/20):
   // beyond the window's top, so the line reaches its top row.
@@ -275,7 +275,7 @@ TEST_F(DisplistReplay, WideBrushForWideLines) {
     std::fill(buffer.begin(), buffer.end(), 0);
     draw(5, {{30, 50, 70, 50}}, 0, c.weight);
     end(l1());
-    ASSERT_EQ(displist_draw_to_buffer(&view_array[1], &l1(), buffer.data(), 100, c.mono, 1, 1, 15), 1);
+    ASSERT_EQ(displist_draw_to_buffer(&views_state.view_array[1], &l1(), buffer.data(), 100, c.mono, 1, 1, 15), 1);
     int x0 = 100;
     for (int x = 0; x < 100 && x0 == 100; ++x)
       if (column(x)) x0 = x;
@@ -293,17 +293,17 @@ TEST_F(DisplistReplay, WideBrushForWideLines) {
   draw(5, {{30, 50, 70, 50}}, 0, 9);
   end(l1());
   dl_brush_fail_allocations(1);
-  EXPECT_EQ(displist_draw_to_buffer(&view_array[1], &l1(), buffer.data(), 100, 0, 1, 1, 15), 0);
+  EXPECT_EQ(displist_draw_to_buffer(&views_state.view_array[1], &l1(), buffer.data(), 100, 0, 1, 1, 15), 0);
   EXPECT_EQ(std::set<int>(buffer.begin(), buffer.end()), std::set<int>{0});
   EXPECT_EQ(lines().size(), 1u);
 }
 
 // Highlight colours with a pattern cell draw the checker of c and c + 1.
 TEST_F(DisplistReplay, HighlightPattern) {
-  dl_replay_settings.pattern_cell = 2;
+  displist_state.replay_settings.pattern_cell = 2;
   draw(252, {{0, 50, 100, 50}});
   end(l1());
-  ASSERT_EQ(displist_draw_view(&view_array[1], &l1(), 1, 0), 1);
+  ASSERT_EQ(displist_draw_view(&views_state.view_array[1], &l1(), 1, 0), 1);
   int row = -1;
   for (int y = 0; y < 100; ++y)
     if (screen(50, y) >= 252) row = y;
@@ -332,13 +332,13 @@ TEST_F(DisplistReplay, ImmediateDrawingWhileRecording) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     pic_clear(0);
-    displist_capture_active = c.capture;
-    replay_use_view_raster(&view_array[1].proj.window);
+    displist_state.capture_active = c.capture;
+    replay_use_view_raster(&views_state.view_array[1].proj.window);
     replay_set_current(c.walk, c.colour, 0);
     view_raster_line_now(10, 50, 90, 50, c.overlay);
     dl_segs.items = {{0, {50, 10, 50, 90}}};
     view_raster_segments_now(c.overlay);
-    displist_capture_active = 0;
+    displist_state.capture_active = 0;
     EXPECT_EQ(count(c.colour) > 0, c.drawn);
     if (c.drawn) {
       EXPECT_EQ(count(c.colour), 80 + 80 - 1);
@@ -355,7 +355,7 @@ TEST_F(DisplistReplay, BrokenListsAndStalePositions) {
   bstream_write(&l1(), 1, &bad);
   segment(l1(), 10, 30, 90, 30);
   end(l1());
-  EXPECT_EQ(displist_draw_view(&view_array[1], &l1(), 0, 0), 0);
+  EXPECT_EQ(displist_draw_view(&views_state.view_array[1], &l1(), 0, 0), 0);
   EXPECT_EQ(count(5), 80);
   EXPECT_EQ(lines().size(), 1u);
   (void)o;
@@ -364,7 +364,7 @@ TEST_F(DisplistReplay, BrokenListsAndStalePositions) {
   const DL_POS stale{gone.chunks.first, BSTREAM_HEAD};
   bstream_free(&gone);
   pic_clear(0);
-  EXPECT_EQ(displist_draw_object_view(&view_array[1], &l1(), stale, 240, 0), 1);
+  EXPECT_EQ(displist_draw_object_view(&views_state.view_array[1], &l1(), stale, 240, 0), 1);
   EXPECT_EQ(count(5), 0);
 }
 
@@ -391,7 +391,7 @@ TEST_F(DisplistReplay, MeshPartsThroughTheDriver) {
   end(l1());
   for (int part : {1, 2}) {
     g_driver.clear();
-    ASSERT_EQ(displist_draw_part_driver(&view_array[1], o->view_pos[1], 240, part), 1);
+    ASSERT_EQ(displist_draw_part_driver(&views_state.view_array[1], o->view_pos[1], 240, part), 1);
     int far = 0;
     for (const Pixel& p : g_driver) far += p.x >= 60;
     EXPECT_EQ(far > 0, part == 2) << part;
@@ -419,7 +419,7 @@ TEST_F(DisplistReplay, SectionsDrawTheirSegmentListsInHighlight) {
   list_at(80);
   displist_end_object(o);
   end(l1());
-  ASSERT_EQ(displist_draw_sections(&view_array[1].proj.window, &l1()), 1);
+  ASSERT_EQ(displist_draw_sections(&views_state.view_array[1].proj.window, &l1()), 1);
   EXPECT_EQ(count(252), 80);
   int row = -1;
   for (int y = 0; y < 100; ++y)
@@ -434,7 +434,7 @@ TEST_F(DisplistReplay, DriverLinesAndTheViewDependentColour) {
   view_set_current(1);
   const auto line = [](int slot, double y, int colour) {
     g_driver.clear();
-    dl_line_colour = static_cast<std::uint8_t>(colour);
+    displist_state.line_colour = static_cast<std::uint8_t>(colour);
     view_draw_line_slot(slot, -50, y, 150, y);
     std::vector<int> out;  // first x, last x, then each colour once
     if (g_driver.empty()) return out;
@@ -446,16 +446,16 @@ TEST_F(DisplistReplay, DriverLinesAndTheViewDependentColour) {
   EXPECT_EQ(line(2, 10, 244), (std::vector<int>{0, 99, 246}));
   EXPECT_EQ(line(2, 200, 244), std::vector<int>{});  // outside
   EXPECT_EQ(line(3, 10, 7), (std::vector<int>{0, 99, 7}));
-  dl_line_colour = 7;
+  displist_state.line_colour = 7;
 }
 
 // Boxed groups decide their line sets' visibility by box A against the
 // planes, unless a drawing transform is on; the transform moves the points.
 TEST_F(DisplistReplay, BoxedGroupsAndTheDrawingTransform) {
-  dl_projection_from_view(&view_array[1]);
-  dl_projection.plane_count = 1;
+  dl_projection_from_view(&views_state.view_array[1]);
+  displist_state.projection.plane_count = 1;
   const double keep_low_z[4] = {0, 0, -1, 5};  // inside while z <= 5
-  std::copy(keep_low_z, keep_low_z + 4, dl_projection.planes[0]);
+  std::copy(keep_low_z, keep_low_z + 4, displist_state.projection.planes[0]);
   ENT_HEADER* o = object(4);
   ASSERT_TRUE(displist_begin_object(o, 4, 0, 0, 0));
   std::uint8_t p[DL_PAYLOAD_MAX];
@@ -478,11 +478,11 @@ TEST_F(DisplistReplay, BoxedGroupsAndTheDrawingTransform) {
     for (const Pixel& q : g_driver) out.insert(q.y);
     return out;
   };
-  ASSERT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 1);
+  ASSERT_EQ(displist_draw_driver(&views_state.view_array[1], &l1(), 0, 0), 1);
   EXPECT_TRUE(g_driver.empty());
   const D_POINT up{0, 40, 0};
   draw_xform_set(nullptr, &up);
-  ASSERT_EQ(displist_draw_driver(&view_array[1], &l1(), 0, 0), 1);
+  ASSERT_EQ(displist_draw_driver(&views_state.view_array[1], &l1(), 0, 0), 1);
   draw_xform_set(nullptr, nullptr);
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_NEAR(*rows().begin(), 100 - 70, 2);  // y 30 moved to 70

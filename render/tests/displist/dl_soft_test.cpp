@@ -18,7 +18,7 @@ class SoftPicture : public ::testing::Test {
     views_init();
     pal_init();
     view_set_current(0);
-    VP2_MAP& m = view_array[1].proj.window;
+    VP2_MAP& m = views_state.view_array[1].proj.window;
     vp2_set_device_rect(&m, 0, 0, 99, 99);
     vp2_set_world_window(&m, 0, 0, 100, 100);
   }
@@ -26,13 +26,13 @@ class SoftPicture : public ::testing::Test {
   static void object(std::uint8_t colour, std::uint16_t flags) {
     std::uint8_t p[DL_PAYLOAD_MAX];
     dl_encode_object({nullptr, 0, colour, 0, flags}, p);
-    dl_put_record(&view_array[1].display_list, DL_OBJECT, p);
+    dl_put_record(&views_state.view_array[1].display_list, DL_OBJECT, p);
   }
   static void segment(float x0, float y0, float x1, float y1) {
     std::uint8_t p[DL_PAYLOAD_MAX];
     const float s[4] = {x0, y0, x1, y1};
     dl_encode_segment(s, p);
-    dl_put_record(&view_array[1].display_list, DL_SEGMENT, p);
+    dl_put_record(&views_state.view_array[1].display_list, DL_SEGMENT, p);
   }
 };
 
@@ -46,11 +46,11 @@ TEST_F(SoftPicture, DisplayListIsReplayedOverTheBackground) {
   object(5, 0);
   std::uint8_t g[DL_PAYLOAD_MAX];
   dl_encode_seggroup({{50, 10, 50, 90}, 1}, g);
-  dl_put_record(&view_array[1].display_list, DL_SEGGROUP, g);
+  dl_put_record(&views_state.view_array[1].display_list, DL_SEGGROUP, g);
   std::uint8_t item[DL_SEGITEM_SIZE];
   dl_encode_segitem({0, {50, 10, 50, 90}}, item);
-  bstream_write(&view_array[1].display_list, DL_SEGITEM_SIZE, item);
-  dl_put_record(&view_array[1].display_list, DL_END, nullptr);
+  bstream_write(&views_state.view_array[1].display_list, DL_SEGITEM_SIZE, item);
+  dl_put_record(&views_state.view_array[1].display_list, DL_END, nullptr);
 
   std::vector<std::uint32_t> rgb;
   int w = 0, h = 0;
@@ -89,7 +89,7 @@ TEST_F(SoftPicture, CodesFrom240DrawInTheOtherBackground) {
     pal_set_entry(245, 0x123456);  // told apart from 246
     object(code, 0);
     segment(10, 50, 90, 50);
-    dl_put_record(&view_array[1].display_list, DL_END, nullptr);
+    dl_put_record(&views_state.view_array[1].display_list, DL_END, nullptr);
     std::vector<std::uint32_t> rgb;
     int w = 0, h = 0;
     ASSERT_EQ(view_picture_soft_draw(1, 50, 50, rgb, &w, &h), 1) << int{code};
@@ -104,7 +104,7 @@ TEST_F(SoftPicture, ABrokenListGivesNoPicture) {
   object(3, 0);
   segment(10, 50, 90, 50);
   const std::uint8_t broken = 30;
-  bstream_write(&view_array[1].display_list, 1, &broken);
+  bstream_write(&views_state.view_array[1].display_list, 1, &broken);
   std::vector<std::uint32_t> rgb;
   int w = 0, h = 0;
   EXPECT_EQ(view_picture_soft_draw(1, 50, 50, rgb, &w, &h), 0);

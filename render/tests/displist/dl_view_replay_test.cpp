@@ -64,12 +64,12 @@ class ViewReplay : public dl_test::DisplistTest {
     msg_window_add_line = nullptr;
     msg_reset();
     dl_replay_hooks = {};
-    dl_fast_pixels = 0;
-    dl_recover_curves = dl_recover_path_curves = 0;
+    displist_state.fast_pixels = 0;
+    displist_state.recover_curves = displist_state.recover_path_curves = 0;
     bstream_free(&s_);
     DisplistTest::TearDown();
   }
-  const VP2_MAP* map() const { return &view_array[0].proj.window; }
+  const VP2_MAP* map() const { return &views_state.view_array[0].proj.window; }
   void seggroup(int n, float x0, float y0, float step) {
     std::uint8_t p[DL_PAYLOAD_MAX];
     dl_encode_seggroup({{x0, y0, x0 + n * step, y0 + step}, static_cast<std::int16_t>(n)}, p);
@@ -124,7 +124,7 @@ TEST_F(ViewReplay, EveryRecordOfAHandWrittenListIsReadAndTheDrawnOnesDrawn) {
   EXPECT_EQ(colours, std::vector<int>{5});  // an attribute record changes nothing without a deferred colour
   EXPECT_EQ(widths, (std::vector<int>{1, 2}));
   EXPECT_TRUE(said.empty());
-  EXPECT_EQ(dl_replay_running, 0);
+  EXPECT_EQ(displist_state.replay_running, 0);
 }
 
 TEST_F(ViewReplay, ColoursComeFromTheCallerTheRecordOrTheAttributeRecords) {
@@ -167,7 +167,7 @@ TEST_F(ViewReplay, FastModeDrawsFiveSegmentsInsideAPixelAsOneLineButNotFour) {
   seggroup(4, 20, 20, 0.1f);
   seggroup(5, 30, 30, 2.0f);  // wider than a pixel
   end(s_);
-  dl_fast_pixels = 1;
+  displist_state.fast_pixels = 1;
   replay();
   ASSERT_EQ(drawn.size(), 1u + 4u + 5u);
   EXPECT_NEAR(drawn[0].x1, 10, 1e-6);
@@ -285,26 +285,26 @@ TEST_F(ViewReplay, TheFastReplayDrawsIntoTheRasterAndMarkersFollowTheView) {
   raster_state.width = raster_state.height = 100;
   raster_state.off = 0;
   raster_hooks_default();
-  BSTREAM& list = view_array[1].display_list;
+  BSTREAM& list = views_state.view_array[1].display_list;
   ENT_HEADER* o = object();
   header(list, o, 4);
   segment(list, 10.5f, 80.5f, 30.5f, 80.5f);
   DisplistTest::end(list);
-  const VP2_MAP* m1 = &view_array[1].proj.window;
+  const VP2_MAP* m1 = &views_state.view_array[1].proj.window;
   const int row = vp2_world_y_to_device(m1, 80.5), x0 = vp2_world_x_to_device(m1, 10.5),
             x1 = vp2_world_x_to_device(m1, 30.5);
   auto at = [&a](int x, int y) { return a[static_cast<std::size_t>(y) * 100 + static_cast<std::size_t>(x)]; };
-  view_displist_replay_fast(&view_array[1], nullptr, 240);
+  view_displist_replay_fast(&views_state.view_array[1], nullptr, 240);
   EXPECT_EQ(at(x0, row), 4);
   EXPECT_EQ(at(x1, row), 4);
   EXPECT_EQ(b[static_cast<std::size_t>(row) * 100 + static_cast<std::size_t>(x0 + 5)], 4);
   EXPECT_EQ(at(x0, row + 2), 0);
-  EXPECT_EQ(dl_fast_pixels, 0);
+  EXPECT_EQ(displist_state.fast_pixels, 0);
   // Locked: nothing.
   a.assign(a.size(), 0);
-  dl_replay_locked = 1;
-  view_displist_replay_fast(&view_array[1], nullptr, 240);
-  dl_replay_locked = 0;
+  displist_state.replay_locked = 1;
+  view_displist_replay_fast(&views_state.view_array[1], nullptr, 240);
+  displist_state.replay_locked = 0;
   EXPECT_EQ(at(x0 + 5, row), 0);
   // A marker asked in colour 244: 245 in the current view, 246 in another; then 244 again.
   raster_set_colour(244);
@@ -342,7 +342,7 @@ TEST_F(ViewReplay, CurveRecoveryReportsCirclesArcsAndTextsInTheViewPlane) {
   MAT4 m;
   mat4_identity(&m);
   const D_POINT normal{0, 0, 1};
-  dl_recover_curves = 1;
+  displist_state.recover_curves = 1;
   view_displist_replay_curves(map(), &s_, nullptr, 240, &normal, &m);
   ASSERT_EQ(curves.size(), 4u);
   EXPECT_EQ(curves[0].kind, OT_CIRCLE);
@@ -357,7 +357,7 @@ TEST_F(ViewReplay, CurveRecoveryReportsCirclesArcsAndTextsInTheViewPlane) {
   EXPECT_EQ(drawn.size(), 3u * (1 + 2) + 2u);
   // Without the option: no curve, every object as segments.
   curves.clear();
-  dl_recover_curves = 0;
+  displist_state.recover_curves = 0;
   view_displist_replay_curves(map(), &s_, nullptr, 240, &normal, &m);
   ASSERT_EQ(curves.size(), 4u);
   for (const Curve& c : curves) EXPECT_EQ(c.kind, -1);

@@ -12,18 +12,18 @@ class DrawXform : public ::testing::Test {
   void SetUp() override { draw_xform_set(nullptr, nullptr); }
   void TearDown() override {
     draw_xform_set(nullptr, nullptr);
-    draw_item = {};
-    draw_clip_state = draw_clip_forced = 0;
+    draw_xform.item = {};
+    draw_xform.clip_state = draw_xform.clip_forced = 0;
   }
   // One vertex and one normal as the current item; both after the transform.
   static std::vector<float> apply(std::vector<float> vertex, std::vector<float> normal) {
-    draw_item = {};
-    draw_item.vertex_count = 1;
-    draw_item.vertices = vertex.data();
-    draw_item.normal_count = 1;
-    draw_item.normals = normal.data();
+    draw_xform.item = {};
+    draw_xform.item.vertex_count = 1;
+    draw_xform.item.vertices = vertex.data();
+    draw_xform.item.normal_count = 1;
+    draw_xform.item.normals = normal.data();
     draw_xform_positions_normals();
-    draw_item = {};
+    draw_xform.item = {};
     vertex.insert(vertex.end(), normal.begin(), normal.end());
     return vertex;
   }
@@ -43,14 +43,14 @@ TEST_F(DrawXform, MirrorFlipsTheFrontFaceUntilTheNextSet) {
   const MAT4 mirror = diagonal(-1, 1, 1);
   draw_xform_set(&mirror, nullptr);
   EXPECT_EQ(draw_xform.mode, 2);
-  EXPECT_EQ(draw_front_face, 0);
+  EXPECT_EQ(draw_xform.front_face, 0);
   const MAT4 turn = diagonal(-1, -1, 1);  // a half turn keeps orientation
   draw_xform_set(&turn, nullptr);
-  EXPECT_EQ(draw_front_face, 1);
+  EXPECT_EQ(draw_xform.front_face, 1);
   draw_xform_set(&mirror, nullptr);
   draw_xform_set(nullptr, nullptr);
   EXPECT_EQ(draw_xform.mode, 0);
-  EXPECT_EQ(draw_front_face, 1);
+  EXPECT_EQ(draw_xform.front_face, 1);
 }
 
 // Each mode on a vertex and a normal: off leaves both, an offset alone moves
@@ -102,17 +102,17 @@ TEST_F(DrawXform, ModesOnVerticesAndNormals) {
 // every primitive is clipped instead.
 TEST_F(DrawXform, BoxItemsClipEachPrimitiveUnderATransform) {
   EXPECT_EQ(draw_xform_box_item(), 0);
-  EXPECT_EQ(draw_clip_state, 0);
+  EXPECT_EQ(draw_xform.clip_state, 0);
   const D_POINT offset{1, 0, 0};
   draw_xform_set(nullptr, &offset);
   EXPECT_EQ(draw_xform_box_item(), 1);
-  EXPECT_EQ(draw_clip_state, 2);
-  EXPECT_EQ(draw_clip_forced, 1);
+  EXPECT_EQ(draw_xform.clip_state, 2);
+  EXPECT_EQ(draw_xform.clip_forced, 1);
   EXPECT_EQ(draw_override_active(), 0);
   int record = 0;
-  draw_override_record = &record;
+  draw_xform.override_record = &record;
   EXPECT_EQ(draw_override_active(), 1);
-  draw_override_record = nullptr;
+  draw_xform.override_record = nullptr;
 }
 
 }  // namespace

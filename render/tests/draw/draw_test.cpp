@@ -47,7 +47,7 @@ void install_backend() {
   draw_ops_reset();
   draw_ops.make_current = [](GL_CTX*) { return 1; };
   draw_ops.clear = [](int, std::uint8_t, const int*) {
-    g_calls.push_back({'c', view_current_index});
+    g_calls.push_back({'c', views_state.view_current_index});
     return 0;
   };
   draw_ops.draw_mesh = [] {
@@ -70,7 +70,7 @@ class DrawTest : public model_test::ModelTest {
     ASSERT_TRUE(omod_add_cell_provider(&draw_cells_provide));
     ModelTest::SetUp();
     views_init();
-    for (int v = 0; v < 2; ++v) view_array[v].flags = VIEW_DRAWN;
+    for (int v = 0; v < 2; ++v) views_state.view_array[v].flags = VIEW_DRAWN;
     lightset_create();
     draw_state = DRAW_STATE{};
     draw_seams = DRAW_SEAMS{};
@@ -79,13 +79,13 @@ class DrawTest : public model_test::ModelTest {
     g_calls.clear();
     g_transparent.clear();
     g_break_at = -1, g_polls = 0;
-    displist5_mode = 2;
+    displist_state.displist5_mode = 2;
     saved_diag_ = diag_mode;
   }
   void TearDown() override {
     diag_mode = saved_diag_;
     render_lists_free();
-    bstream_free(&displist5);
+    bstream_free(&displist_state.displist5);
     lightset_destroy();
     draw_ops_reset();
     draw_seams = DRAW_SEAMS{};
@@ -98,8 +98,8 @@ class DrawTest : public model_test::ModelTest {
   static void shaded(std::initializer_list<int> views) {
     static int fake_context = 0;
     for (int v : views) {
-      view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_GL;
-      view_array[v].render_ctx = reinterpret_cast<GL_CTX*>(&fake_context);
+      views_state.view_array[v].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_GL;
+      views_state.view_array[v].render_ctx = reinterpret_cast<GL_CTX*>(&fake_context);
     }
   }
   static std::vector<int> codes(BSTREAM* list) {
@@ -122,7 +122,7 @@ class DrawTest : public model_test::ModelTest {
 
 TEST_F(DrawTest, NestedBatchesRedrawEachMarkedShadedViewOnceAtTheOuterEnd) {
   shaded({0, 1});
-  view_array[2].flags = VIEW_DRAWN | VIEW_OPEN;  // plain: never redrawn by a batch
+  views_state.view_array[2].flags = VIEW_DRAWN | VIEW_OPEN;  // plain: never redrawn by a batch
   EXPECT_EQ(view_redraw_begin(), 1);
   EXPECT_EQ(view_redraw_begin(), 2);
   view_mark_one(1);
@@ -147,12 +147,12 @@ TEST_F(DrawTest, SuppressedDrawingAnswersOneAndDrawsNothing) {
   EXPECT_EQ(obj_redraw(a, 0), 1);
   EXPECT_EQ(omod_draw_object(0x1F, a), 1);
   EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 1), 1);
-  EXPECT_EQ(codes(&view_array[0].display_list), std::vector<int>{});
-  EXPECT_EQ(codes(&displist5), std::vector<int>{});
+  EXPECT_EQ(codes(&views_state.view_array[0].display_list), std::vector<int>{});
+  EXPECT_EQ(codes(&displist_state.displist5), std::vector<int>{});
   // Off-screen drawing runs even so.
   draw_state.offscreen = 1;
   EXPECT_EQ(omod_draw_object(0x1F, a), 1);
-  EXPECT_EQ(codes(&displist5), (std::vector<int>{DL_OBJECT, DL_LINE3}));
+  EXPECT_EQ(codes(&displist_state.displist5), (std::vector<int>{DL_OBJECT, DL_LINE3}));
 }
 
 // --- Drawing Point, Line and Light ---
@@ -171,18 +171,18 @@ TEST_F(DrawTest, PointsLinesAndLightsLeaveTheirRecordsInEveryList) {
   // A light that is on marks the shaded views.
   EXPECT_EQ(draw_state.marks[1], 1);
   EXPECT_EQ(draw_state.marks[0], 0);
-  const std::vector<int> view0 = codes(&view_array[0].display_list);
+  const std::vector<int> view0 = codes(&views_state.view_array[0].display_list);
   const std::vector<int> wanted_view{DL_OBJECT, DL_LINE, DL_OBJECT, DL_POINT, DL_OBJECT, DL_POINT};
   ASSERT_GE(view0.size(), wanted_view.size());
   EXPECT_EQ(std::vector<int>(view0.begin(), view0.begin() + 6), wanted_view);
   // The spot's symbol: its 17 segments after the marker.
   EXPECT_EQ(view0.size(), wanted_view.size() + 17);
-  EXPECT_EQ(codes(&displist5),
+  EXPECT_EQ(codes(&displist_state.displist5),
             (std::vector<int>{DL_OBJECT, DL_LINE3, DL_OBJECT, DL_POINT3, DL_OBJECT, DL_POINT3, DL_LIGHT, DL_LINE_SET}));
   // Positions: each object starts at its header.
   for (ENT_HEADER* e : {l, p, s}) {
     std::uint8_t head[17];
-    ASSERT_TRUE(bstream_read_at(displist_live_pos(&displist5, e->render_pos), 17, head));
+    ASSERT_TRUE(bstream_read_at(displist_live_pos(&displist_state.displist5, e->render_pos), 17, head));
     EXPECT_EQ(head[0], DL_OBJECT);
     EXPECT_EQ(dl_decode_object(head + 1).object, e);
   }
@@ -190,7 +190,7 @@ TEST_F(DrawTest, PointsLinesAndLightsLeaveTheirRecordsInEveryList) {
   // the light set got it as number 1.
   std::vector<std::int32_t> point_codes;
   std::vector<DlLight> lights;
-  dl_walk(displist5.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+  dl_walk(displist_state.displist5.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
     if (code == DL_POINT3) point_codes.push_back(dl_decode_point3(payload).style);
     if (code == DL_LIGHT) lights.push_back(dl_decode_light(payload));
     return true;
@@ -205,7 +205,7 @@ TEST_F(DrawTest, PointsLinesAndLightsLeaveTheirRecordsInEveryList) {
   g_calls.clear();
   EXPECT_EQ(obj_redraw(l, 0), 1);
   int shown_lines = 0;
-  dl_walk(displist5.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+  dl_walk(displist_state.displist5.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
     if (code == DL_OBJECT && dl_decode_object(payload).object == l && !(dl_decode_object(payload).flags & 0x100))
       ++shown_lines;
     return true;
@@ -221,11 +221,11 @@ TEST_F(DrawTest, AViewShownOnTheScreenDrawsALineAsItIsRecorded) {
   ASSERT_EQ(pic_alloc(100, 100), 1);
   pic_clear(0);
   for (int v = 0; v < 2; ++v) {
-    VP2_MAP& m = view_array[v].proj.window;
+    VP2_MAP& m = views_state.view_array[v].proj.window;
     vp2_set_device_rect(&m, 0, 0, 99, 99);
     vp2_set_world_window(&m, 0, 0, 100, 100);
   }
-  view_array[0].flags = VIEW_DRAWN | VIEW_OPEN;  // view 1 keeps its list only
+  views_state.view_array[0].flags = VIEW_DRAWN | VIEW_OPEN;  // view 1 keeps its list only
   ENT_HEADER* a = in_scene(line({10, 50, 0}, {90, 50, 0}, 3));
   EXPECT_EQ(omod_draw_object(0x1F, a), 1);
   int drawn = 0;
@@ -241,11 +241,11 @@ TEST_F(DrawTest, AViewShownOnTheScreenDrawsALineAsItIsRecorded) {
 TEST_F(DrawTest, ARebuildLeavesNoRecordOrPositionBehind) {
   const DrawSeamsKept kept;
   draw_fill_seams();
-  view_array[2].flags = VIEW_DRAWN | VIEW_OPEN;
+  views_state.view_array[2].flags = VIEW_DRAWN | VIEW_OPEN;
   ENT_HEADER* a = in_scene(line({0, 0, 0}, {10, 10, 0}, 3));
   ASSERT_EQ(draw_scene_rebuild(), 1);
   ASSERT_NE(a->view_pos[2].chunk, nullptr);
-  view_array[2].flags = VIEW_OPEN;  // still open, no longer drawn
+  views_state.view_array[2].flags = VIEW_OPEN;  // still open, no longer drawn
   lst_remove_links(0, &scene_objects, a);
   ENT_HEADER* b = in_scene(line({0, 0, 0}, {20, 10, 0}, 4));
   ASSERT_EQ(draw_scene_rebuild(), 1);
@@ -253,8 +253,9 @@ TEST_F(DrawTest, ARebuildLeavesNoRecordOrPositionBehind) {
     const std::vector<int> c = codes(list);
     return std::count(c.begin(), c.end(), DL_OBJECT);
   };
-  EXPECT_EQ(object_records(&view_array[2].display_list), 0);
-  BSTREAM* lists[] = {&view_array[0].display_list, &view_array[1].display_list, &displist5};
+  EXPECT_EQ(object_records(&views_state.view_array[2].display_list), 0);
+  BSTREAM* lists[] = {&views_state.view_array[0].display_list, &views_state.view_array[1].display_list,
+                      &displist_state.displist5};
   const DL_POS* positions[] = {&b->view_pos[0], &b->view_pos[1], &b->render_pos};
   const auto heads = [&] {
     std::vector<std::vector<std::uint8_t>> out;
@@ -283,16 +284,16 @@ TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes)
   ENT_HEADER* b = in_scene(body({piece}, m));
   cntr_free(&piece);
   EXPECT_EQ(omod_draw_object(0x1F, b), 1);
-  EXPECT_EQ(codes(&displist5), (std::vector<int>{DL_OBJECT, DL_BOX_BEGIN, DL_MESH, DL_BOX_END}));
-  EXPECT_EQ(codes(&view_array[0].display_list), (std::vector<int>{DL_OBJECT, DL_SEGMENTS}));
+  EXPECT_EQ(codes(&displist_state.displist5), (std::vector<int>{DL_OBJECT, DL_BOX_BEGIN, DL_MESH, DL_BOX_END}));
+  EXPECT_EQ(codes(&views_state.view_array[0].display_list), (std::vector<int>{DL_OBJECT, DL_SEGMENTS}));
   // The box: where the body is, and where its piece is in its own coordinates.
   DlBox box{};
   int segments = 0;
-  dl_walk(displist5.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+  dl_walk(displist_state.displist5.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
     if (code == DL_BOX_BEGIN) box = dl_decode_box(payload);
     return true;
   });
-  dl_walk(view_array[0].display_list.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+  dl_walk(views_state.view_array[0].display_list.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
     if (code == DL_SEGMENTS) {
       segments = dl_decode_seggroup(payload).count;
       bstream_read(segments * DL_SEGITEM_SIZE, nullptr);
@@ -317,7 +318,7 @@ TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes)
 TEST_F(DrawTest, PlainViewsTakeABodysEdgesAndMarkAPieceWithADefectAsASection) {
   const OBJOPS_VIEWS kept = objops_views;
   draw_fill_seams();
-  displist5_mode = 0;
+  displist_state.displist5_mode = 0;
   ASSERT_TRUE(fsm_alloc());
   CNTR* sound = box_piece(1, 0, {30, 20, 10});
   // The second face's corners lie on one line: its plane vanishes.
@@ -331,14 +332,15 @@ TEST_F(DrawTest, PlainViewsTakeABodysEdgesAndMarkAPieceWithADefectAsASection) {
   const std::vector<int> plain{DL_OBJECT, DL_SEGMENTS},
       marked{DL_OBJECT, DL_SECTION, DL_SEGMENTS, DL_SECTION};
   for (ENT_HEADER* e : {a, b}) {
-    for (int v = 0; v < 2; ++v) displist_reset(&view_array[v].display_list);
+    for (int v = 0; v < 2; ++v) displist_reset(&views_state.view_array[v].display_list);
     EXPECT_EQ(omod_draw_object(0x1F, e), 1);
-    for (int v = 0; v < 2; ++v) EXPECT_EQ(codes(&view_array[v].display_list), e == a ? plain : marked) << v;
-    EXPECT_TRUE(codes(&displist5).empty());
+    for (int v = 0; v < 2; ++v)
+      EXPECT_EQ(codes(&views_state.view_array[v].display_list), e == a ? plain : marked) << v;
+    EXPECT_TRUE(codes(&displist_state.displist5).empty());
   }
   // The marks open and close the section.
   std::vector<int> marks;
-  dl_walk(view_array[0].display_list.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+  dl_walk(views_state.view_array[0].display_list.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
     if (code == DL_SECTION) marks.push_back(payload[0]);
     if (code == DL_SEGMENTS) bstream_read(dl_decode_seggroup(payload).count * DL_SEGITEM_SIZE, nullptr);
     return true;
@@ -413,31 +415,31 @@ TEST_F(DrawTest, AMeshDefectIsReportedAndNamedInDebugMode) {
 void object(ENT_HEADER* e, std::uint8_t colour, std::uint16_t flags, int type = OT_BREP) {
   std::uint8_t p[16];
   dl_encode_object(DlObject{e, type, colour, 0, flags}, p);
-  dl_put_record(&displist5, DL_OBJECT, p);
+  dl_put_record(&displist_state.displist5, DL_OBJECT, p);
 }
 void empty_mesh() {
   const std::uint8_t p[15] = {};
-  dl_put_record(&displist5, DL_MESH, p);
+  dl_put_record(&displist_state.displist5, DL_MESH, p);
 }
 void line3() {
   const float s[6] = {0, 0, 0, 1, 1, 1};
   std::uint8_t p[24];
   dl_encode_line3(s, p);
-  dl_put_record(&displist5, DL_LINE3, p);
+  dl_put_record(&displist_state.displist5, DL_LINE3, p);
 }
 void point3(std::int32_t code) {
   std::uint8_t p[16];
   dl_encode_point3(DlPoint3{code, {0, 0, 0}}, p);
-  dl_put_record(&displist5, DL_POINT3, p);
+  dl_put_record(&displist_state.displist5, DL_POINT3, p);
 }
 void line_set(std::uint8_t kind) {
   std::uint8_t p[5];
   dl_encode_lineset(DlLineSet{kind, 2, 1}, p);
-  dl_put_record(&displist5, DL_LINE_SET, p);
+  dl_put_record(&displist_state.displist5, DL_LINE_SET, p);
   const float points[6] = {0, 0, 0, 1, 0, 0};
   const std::uint16_t pair[2] = {0, 1};
-  bstream_write(&displist5, sizeof points, points);
-  bstream_write(&displist5, sizeof pair, pair);
+  bstream_write(&displist_state.displist5, sizeof points, points);
+  bstream_write(&displist_state.displist5, sizeof pair, pair);
 }
 
 TEST_F(DrawTest, TransparentObjectsPlayFarthestFirstInTwoPassesAfterTheOpaqueOnes) {
@@ -473,10 +475,10 @@ TEST_F(DrawTest, SkipAndOutlineBitsFollowTheViewsExclusionFlag) {
       {0x02, false, false, 'l'},  {0x02, true, false, 'm'},
   };
   for (const Case& c : cases) {
-    bstream_free(&displist5);
+    bstream_free(&displist_state.displist5);
     object(e, 5, c.flags);
     empty_mesh();
-    view_array[0].flags = c.v ? VIEW_GL_MODE1 : 0;
+    views_state.view_array[0].flags = c.v ? VIEW_GL_MODE1 : 0;
     view_set_current(0);
     draw_state.include_hidden = c.include;
     g_calls.clear();
@@ -541,7 +543,7 @@ TEST_F(DrawTest, ABrokenRecordEndsThePassOnceAndTheNextPassReadsAgain) {
   object(e, 5, 0, OT_LINE);
   line3();
   const std::uint8_t broken = 30;
-  bstream_write(&displist5, 1, &broken);
+  bstream_write(&displist_state.displist5, 1, &broken);
   line3();
   for (int pass = 0; pass < 2; ++pass) {
     lines().clear();
@@ -564,9 +566,9 @@ TEST_F(DrawTest, AMeshTooLargeToReadIsNotDrawn) {
   const DlMesh big{0, DL_MESH_MAX_POSITIONS + 1, 0, 0, 0, 0, 0, 0};
   std::uint8_t p[15];
   dl_encode_mesh(big, p);
-  dl_put_record(&displist5, DL_MESH, p);
+  dl_put_record(&displist_state.displist5, DL_MESH, p);
   const std::vector<std::uint8_t> trailing(static_cast<std::size_t>(dl_mesh_trailing(big)));
-  bstream_write(&displist5, static_cast<std::int32_t>(trailing.size()), trailing.data());
+  bstream_write(&displist_state.displist5, static_cast<std::int32_t>(trailing.size()), trailing.data());
   line3();
   EXPECT_EQ(render_list_play(), 1);
   EXPECT_EQ(g_calls, (std::vector<Call>{{'m', 5}, {'l', 1}}));
@@ -581,7 +583,7 @@ TEST_F(DrawTest, ANegativeSegmentCountEndsThePass) {
   line3();
   std::uint8_t p[18];
   dl_encode_seggroup(DlSegGroup{{0, 0, 1, 1}, -1}, p);
-  dl_put_record(&displist5, DL_SEGMENTS, p);
+  dl_put_record(&displist_state.displist5, DL_SEGMENTS, p);
   line3();
   const int errors = draw_state.play_errors;
   EXPECT_EQ(render_list_play(), 0);
@@ -632,11 +634,11 @@ TEST_F(DrawTest, RedrawControlsBreakStopsAListDrawing) {
   redraw_state.break_latched = 1;
   draw_state.quiet = 1;
   EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 0), 0);
-  EXPECT_EQ(codes(&displist5), std::vector<int>{});
+  EXPECT_EQ(codes(&displist_state.displist5), std::vector<int>{});
   redraw_state = REDRAW_STATE{};
   draw_state.cancelled = 0;
   EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 0), 1);
-  EXPECT_EQ(codes(&displist5), (std::vector<int>{DL_OBJECT, DL_LINE3}));
+  EXPECT_EQ(codes(&displist_state.displist5), (std::vector<int>{DL_OBJECT, DL_LINE3}));
 }
 
 // Screen.bHlTypeStrong 2 draws a body's edges in Screen.ClrIdxHlStrong, 3 in
@@ -678,16 +680,16 @@ TEST_F(DrawTest, ACompactionMakesTheSizeOrderStale) {
     for (int i = 0; i < 3; ++i) box.a[3 + i] = box.b[3 + i] = size;
     std::uint8_t p[96];
     dl_encode_box(box, p);
-    dl_put_record(&displist5, DL_BOX_BEGIN, p);
+    dl_put_record(&displist_state.displist5, DL_BOX_BEGIN, p);
     empty_mesh();
     const std::uint8_t zero = 0;
-    dl_put_record(&displist5, DL_BOX_END, &zero);
+    dl_put_record(&displist_state.displist5, DL_BOX_END, &zero);
   };
   boxed(5, 1);
   view_set_current(0);
   ASSERT_EQ(render_list_sort(), 1);
   boxed(6, 2);
-  ASSERT_EQ(displist_compact(&displist5, VIEW_COUNT), 1);
+  ASSERT_EQ(displist_compact(&displist_state.displist5, VIEW_COUNT), 1);
   g_calls.clear();
   render_list_play_sorted();
   EXPECT_EQ(g_calls, (std::vector<Call>{{'m', 6}, {'m', 5}}));

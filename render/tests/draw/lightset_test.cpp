@@ -56,7 +56,7 @@ TEST_F(LightSetTest, WithoutLightsTheHeadlightFollowsTheViewerUnderTheFallbackAm
   EXPECT_FLOAT_EQ(out[0].direction[1], 1);
   for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(ambient[i], 0.5f);
   EXPECT_FLOAT_EQ(ambient[3], 1);
-  EXPECT_EQ(light_set->headlight_used, 1);
+  EXPECT_EQ(lightset_get()->headlight_used, 1);
   // A light that is off leaves the headlight; one that is on replaces it
   // and brings the global ambient back.
   const LIGHT_DATA off = light(LIGHT_POINT, {}, 0x01), on = light(LIGHT_POINT);
@@ -84,9 +84,9 @@ TEST_F(LightSetTest, TheSceneFilesAmbientLightIsTheGlobalOne) {
   scene_file_seams.ambient(out);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(out[i], loaded[i]) << i;
-    EXPECT_EQ(light_set->global_ambient[i], loaded[i]) << i;
+    EXPECT_EQ(lightset_get()->global_ambient[i], loaded[i]) << i;
   }
-  EXPECT_EQ(light_set->fallback_ambient[0], 0.5f);
+  EXPECT_EQ(lightset_get()->fallback_ambient[0], 0.5f);
 }
 
 TEST_F(LightSetTest, ANinthLightIsNotEnabled) {

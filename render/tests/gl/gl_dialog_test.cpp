@@ -36,15 +36,15 @@ class GlDialogTest : public gltest::GlTest {
 TEST_F(GlDialogTest, OkAfterMovingACriterionWritesTheBlockAndTheNextContextChoosesAgain) {
   GL_CTX* before = draw_ops.context_create(&gltest::g_fake_window, 1);
   ASSERT_NE(before, nullptr);
-  ASSERT_NE(gl_pf_number, 0);
+  ASSERT_NE(gl_state.pf_number, 0);
   answers("dialog\nscroll 331 1\nenter\n");
   draw_ops.settings_dialog();
   EXPECT_EQ(gltest_passes, 1);
-  EXPECT_EQ(gl_settings.b[7], 1);
-  EXPECT_EQ(gl_settings.b[8], 0);
+  EXPECT_EQ(gl_state.gl_settings.b[7], 1);
+  EXPECT_EQ(gl_state.gl_settings.b[8], 0);
   EXPECT_EQ(stored().value_or(""), "1220006102345");
-  EXPECT_EQ(gl_pf_number, 0);
-  EXPECT_FALSE(buf_methods_built);
+  EXPECT_EQ(gl_state.pf_number, 0);
+  EXPECT_FALSE(gl_state.buf_methods_built);
 }
 
 TEST_F(GlDialogTest, ApplyAndDefaultsReopenAndCancelChangesNothing) {
@@ -52,15 +52,15 @@ TEST_F(GlDialogTest, ApplyAndDefaultsReopenAndCancelChangesNothing) {
   draw_ops.settings_dialog();
   EXPECT_EQ(gltest_passes, 3);
   // Apply kept the move, Defaults put the order back; the last pass cancelled.
-  EXPECT_EQ(std::memcmp(gl_settings.b, gl_settings_defaults.b, 13), 0);
+  EXPECT_EQ(std::memcmp(gl_state.gl_settings.b, gl_settings_defaults.b, 13), 0);
   EXPECT_EQ(plat::registry().read_dword(plat::RegRoot::local_machine, glset_key(), "GLSDef", 7), 0u);
 
-  gl_settings.b[5] = GLS_BLUE_FIRST;
-  const GL_SETTINGS kept = gl_settings;
+  gl_state.gl_settings.b[5] = GLS_BLUE_FIRST;
+  const GL_SETTINGS kept = gl_state.gl_settings;
   render_hooks.help_topic = help_topic;
   answers("dialog\nscroll 331 1\ncheck 1252 1\npress 80\nesc\n");
   draw_ops.settings_dialog();
-  EXPECT_EQ(std::memcmp(gl_settings.b, kept.b, 13), 0);
+  EXPECT_EQ(std::memcmp(gl_state.gl_settings.b, kept.b, 13), 0);
   EXPECT_EQ(g_topic, 12027);
 }
 
@@ -68,14 +68,14 @@ TEST_F(GlDialogTest, TheBuffersPageOnlyWithAnOpenGlView) {
   // The test window: no buffers page, so its controls refuse the step.
   answers("dialog\nselect 1451 0\nenter\n");
   draw_ops.settings_dialog();
-  EXPECT_EQ(gl_settings.b[3], 0);
+  EXPECT_EQ(gl_state.gl_settings.b[3], 0);
   // A view's context: the page is there and its choice lands in byte 3.
   g_view = draw_ops.context_create(&gltest::g_fake_window, 1);
   ASSERT_NE(g_view, nullptr);
-  ASSERT_GT(buf_tables[0].count, 0);
+  ASSERT_GT(gl_state.buf_tables[0].count, 0);
   answers("dialog\nselect 1451 0\nenter\n");
   draw_ops.settings_dialog();
-  EXPECT_EQ(gl_settings.b[3], buf_tables[0].entries[0].id);
+  EXPECT_EQ(gl_state.gl_settings.b[3], gl_state.buf_tables[0].entries[0].id);
 }
 
 }  // namespace

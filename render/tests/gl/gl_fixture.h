@@ -45,16 +45,16 @@ class GlTest : public ::testing::Test {
     render_hooks = RENDER_HOOKS{};
     render_hooks.window_client_size = window_size;
     mesh_batch = MESH_BATCH{};
-    gl_settings = gl_settings_defaults;
-    gl_settings_preset = 0;
+    gl_state.gl_settings = gl_settings_defaults;
+    gl_state.gl_settings_preset = 0;
     gl_forget_format();
-    pic_limit_override = {};
+    gl_state.pic_limit_override = {};
     g_window_w = 64;
     g_window_h = 48;
     pal_init();
   }
   void TearDown() override {
-    for (GL_CTX* c : std::vector<GL_CTX*>(gl_ctx_list)) draw_ops.context_release(c->window, c);
+    for (GL_CTX* c : std::vector<GL_CTX*>(gl_state.gl_ctx_list)) draw_ops.context_release(c->window, c);
     plat::fault_clear();
     plat::set_registry_file("");
     draw_ops_reset();

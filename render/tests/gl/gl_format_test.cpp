@@ -49,7 +49,7 @@ TEST(PixelFormat, BitsClass) {
 }
 
 TEST(PixelFormat, ChoiceByScoreAndRequirements) {
-  gl_settings = gl_settings_defaults;
+  gl_state.gl_settings = gl_settings_defaults;
   struct Case {
     const char* what;
     std::vector<plat::GlPixelFormat> formats;
@@ -67,8 +67,8 @@ TEST(PixelFormat, ChoiceByScoreAndRequirements) {
   for (const Case& c : cases) {
     FakeFormats fake(c.formats);
     plat::gl_set_provider(&fake);
-    gl_settings.b[1] = c.generic;
-    gl_settings.b[2] = c.swap_copy;
+    gl_state.gl_settings.b[1] = c.generic;
+    gl_state.gl_settings.b[2] = c.swap_copy;
     std::vector<PF_ITEM> items;
     EXPECT_EQ(pf_choose(fake.format_count(), &items), c.chosen) << c.what;
     if (c.chosen) {
@@ -77,7 +77,7 @@ TEST(PixelFormat, ChoiceByScoreAndRequirements) {
     }
   }
   plat::gl_set_provider(nullptr);
-  gl_settings = gl_settings_defaults;
+  gl_state.gl_settings = gl_settings_defaults;
 }
 
 TEST(PixelFormat, VersionTextsAndExtensionTokens) {
@@ -109,24 +109,24 @@ TEST_F(GlTest, MethodTablesOnTheDriver) {
   };
   const Case cases[] = {{{4, 3, 0, 1, 2, 5}, true}, {{3, 4, 0, 1, 2, 5}, false}};
   for (const Case& c : cases) {
-    std::copy(c.order, c.order + 6, gl_settings.b + 7);
+    std::copy(c.order, c.order + 6, gl_state.gl_settings.b + 7);
     gl_forget_format();
     GL_CTX* ctx = panel();
     ASSERT_NE(ctx, nullptr);
     bool has6 = false;
-    for (int i = 0; i < buf_tables[1].count; ++i) {
-      EXPECT_NE(buf_tables[1].entries[i].id, 3);
-      has6 |= buf_tables[1].entries[i].id == 6;
+    for (int i = 0; i < gl_state.buf_tables[1].count; ++i) {
+      EXPECT_NE(gl_state.buf_tables[1].entries[i].id, 3);
+      has6 |= gl_state.buf_tables[1].entries[i].id == 6;
     }
     EXPECT_EQ(has6, c.depth_pixels && gl_has_extension("GL_NV_packed_depth_stencil"));
-    EXPECT_EQ(buf_tables[0].entries[buf_tables[0].count - 1].id, 1);
+    EXPECT_EQ(gl_state.buf_tables[0].entries[gl_state.buf_tables[0].count - 1].id, 1);
     draw_ops.context_release(nullptr, ctx);
   }
   // Preset 4 asks for regions the driver lacks: the defaults serve and the miss is reported.
-  gl_settings = gl_presets[3];
+  gl_state.gl_settings = gl_presets[3];
   EXPECT_EQ(buf_methods_select(), 1);
-  EXPECT_EQ(buf_tables[0].selected, buf_tables[0].default_index);
-  gl_settings = gl_settings_defaults;
+  EXPECT_EQ(gl_state.buf_tables[0].selected, gl_state.buf_tables[0].default_index);
+  gl_state.gl_settings = gl_settings_defaults;
   EXPECT_EQ(buf_methods_select(), 0);
 }
 

@@ -194,8 +194,8 @@ TEST_F(PictureTest, ATexturedQuadInDecalAndModulateModes) {
 TEST_F(PictureTest, LitTrianglesAgainstAGouraudPicture) {
   g_scene = [](int, int) {
     draw_ops.set_lights(nullptr, nullptr, 1);  // headlight along -z
-    gl_call_state_list(gl_list_state[1]);
-    gl_call_colour_list(gl_list_material_base + 15);
+    gl_call_state_list(gl_state.list_state[1]);
+    gl_call_colour_list(gl_state.list_material_base + 15);
     const D_POINT v[3] = {{0, 0, 0}, {64, 0, 0}, {0, 64, 0}};
     const double s = std::sqrt(0.5);
     const D_POINT n[3] = {{0, 0, 1}, {s, 0, s}, {0, 0.6, 0.8}};
@@ -263,14 +263,14 @@ TEST_F(PictureTest, SizesFittedAndTheRetry) {
   EXPECT_EQ(s.out_w, 2048);
   EXPECT_EQ(s.out_h, 683);
   // A forced small pbuffer limit beyond the screen takes the retry.
-  pic_limit_override = {2000, 1100, 100000};
+  gl_state.pic_limit_override = {2000, 1100, 100000};
   s = shoot(600, 400, 7, false);
   EXPECT_EQ(s.answer, 1);
   EXPECT_LE(s.out_w * s.out_h, 100000);
   EXPECT_NEAR(static_cast<double>(s.out_w) / s.out_h, 1.5, 0.05);
   // With pbuffers off a request larger than the display is fitted to it.
-  pic_limit_override = {};
-  gl_settings.b[5] |= GLS_NO_PBUFFER;
+  gl_state.pic_limit_override = {};
+  gl_state.gl_settings.b[5] |= GLS_NO_PBUFFER;
   s = shoot(2000, 1000, 7, false);
   EXPECT_EQ(s.answer, 1);
   EXPECT_EQ(s.out_w, 1920);

@@ -12,7 +12,7 @@ namespace {
 using gltest::GlTest;
 
 TEST(RenderSettings, StoredBlockRejectionRules) {
-  gl_settings = gl_settings_defaults;
+  gl_state.gl_settings = gl_settings_defaults;
   struct Case {
     const char* text;
     bool accepted;
@@ -35,34 +35,34 @@ TEST(RenderSettings, StoredBlockRejectionRules) {
 TEST_F(GlTest, RegistryRoundTripOfACustomisedBlockAndOfTheDefaults) {
   plat::Registry& reg = plat::registry();
   glset_probe_renderer();
-  ASSERT_FALSE(gl_renderer_name.empty());
+  ASSERT_FALSE(gl_state.renderer_name.empty());
   const std::string key = glset_key();
   EXPECT_EQ(key, "Software\\Vorn\\RendInfo\\24");
-  gl_settings.b[3] = 4;
-  gl_settings.b[5] = GLS_NO_PBUFFER | GLS_BLUE_FIRST;
-  std::swap(gl_settings.b[7], gl_settings.b[10]);
-  const GL_SETTINGS saved = gl_settings;
+  gl_state.gl_settings.b[3] = 4;
+  gl_state.gl_settings.b[5] = GLS_NO_PBUFFER | GLS_BLUE_FIRST;
+  std::swap(gl_state.gl_settings.b[7], gl_state.gl_settings.b[10]);
+  const GL_SETTINGS saved = gl_state.gl_settings;
   glset_save();
   EXPECT_EQ(reg.read_dword(plat::RegRoot::local_machine, key, "GLSDef", 7), 1u);
   EXPECT_EQ(*reg.read_string(plat::RegRoot::local_machine, key, "GLSSet"), "1224096312045");
-  gl_settings = gl_settings_defaults;
+  gl_state.gl_settings = gl_settings_defaults;
   glset_load();
-  EXPECT_EQ(std::memcmp(gl_settings.b, saved.b, 13), 0);
+  EXPECT_EQ(std::memcmp(gl_state.gl_settings.b, saved.b, 13), 0);
   // Another renderer's block is not used.
   reg.write_string(plat::RegRoot::local_machine, key, "GLHard", "another card");
-  gl_settings = gl_settings_defaults;
+  gl_state.gl_settings = gl_settings_defaults;
   glset_load();
-  EXPECT_EQ(std::memcmp(gl_settings.b, gl_settings_defaults.b, 13), 0);
+  EXPECT_EQ(std::memcmp(gl_state.gl_settings.b, gl_settings_defaults.b, 13), 0);
   // The defaults: GLSDef 0 and no new GLSSet.
   reg.delete_value(plat::RegRoot::local_machine, key, "GLSSet");
   glset_save();
   EXPECT_EQ(reg.read_dword(plat::RegRoot::local_machine, key, "GLSDef", 7), 0u);
   EXPECT_FALSE(reg.read_string(plat::RegRoot::local_machine, key, "GLSSet").has_value());
   // A preset takes its block without the registry.
-  gl_settings_preset = 3;
+  gl_state.gl_settings_preset = 3;
   glset_load();
-  EXPECT_EQ(gl_settings.b[3], 4);
-  EXPECT_EQ(gl_pf_number, 0);
+  EXPECT_EQ(gl_state.gl_settings.b[3], 4);
+  EXPECT_EQ(gl_state.pf_number, 0);
 }
 
 TEST_F(GlTest, InformationTextAndFormatReport) {
@@ -76,7 +76,7 @@ TEST_F(GlTest, InformationTextAndFormatReport) {
   EXPECT_EQ(strings.find("WGL_EXTENSIONS"), std::string::npos);
   EXPECT_NE(info.find(std::string(34, '=')), std::string::npos);
   EXPECT_NE(info.find("PFD_DRAW_TO_WINDOW"), std::string::npos);
-  const std::string one = gl_pf_describe(gl_pf_number);
+  const std::string one = gl_pf_describe(gl_state.pf_number);
   EXPECT_EQ(one.rfind("Color  Red  Green  Blue  Alfa  Depth  Stencil\r\n", 0), 0u);
   EXPECT_EQ(gl_pf_describe(100000), "BAD DESCRIBE !!!");
   EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
@@ -106,7 +106,7 @@ TEST_F(GlTest, AMissingDialogTemplateEndsTheDialogLoop) {
   gltest_passes = 0;
   draw_ops.settings_dialog();
   EXPECT_EQ(gltest_passes, 1);
-  const GL_SETTINGS before = gl_settings;
+  const GL_SETTINGS before = gl_state.gl_settings;
   EXPECT_EQ(std::memcmp(before.b, gl_settings_defaults.b, 13), 0);
 }
 

@@ -78,12 +78,12 @@ TEST_F(GlTest, AnEmptyPickAnswersZeroAndLeavesTheDepth) {
 
 TEST_F(GlTest, AnEmptySegmentBatchChangesNoState) {
   ASSERT_NE(panel(), nullptr);
-  gl_call_state_list(gl_list_state[0]);
-  const std::uint32_t state = gl_last_state_list, colour = gl_last_colour_list;
+  gl_call_state_list(gl_state.list_state[0]);
+  const std::uint32_t state = gl_state.last_state_list, colour = gl_state.last_colour_list;
   mesh_batch.stencil_mark = 1;
   draw_ops.draw_segments();
-  EXPECT_EQ(gl_last_state_list, state);
-  EXPECT_EQ(gl_last_colour_list, colour);
+  EXPECT_EQ(gl_state.last_state_list, state);
+  EXPECT_EQ(gl_state.last_colour_list, colour);
   EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
   EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
 }
@@ -91,9 +91,9 @@ TEST_F(GlTest, AnEmptySegmentBatchChangesNoState) {
 TEST_F(GlTest, SegmentsDrawInTheCurrentColourAndUnmarkTheStencil) {
   // Stencil bits first: the default order prefers 32 depth bits without a stencil.
   const std::uint8_t order[6] = {4, 0, 1, 2, 3, 5};
-  std::copy(order, order + 6, gl_settings.b + 7);
+  std::copy(order, order + 6, gl_state.gl_settings.b + 7);
   ASSERT_NE(panel(), nullptr);
-  ASSERT_EQ(gl_pf.stencil_bits, 8);
+  ASSERT_EQ(gl_state.pf.stencil_bits, 8);
   draw_ops.clear(15, 1, nullptr);
   pixel_camera();
   const float positions[] = {0.5f, 10.5f, 0, 63.5f, 10.5f, 0};
@@ -202,13 +202,13 @@ TEST_F(GlTest, ATexturedGroupWithoutPixelsIsDrawnUntextured) {
 }
 
 TEST_F(GlTest, SaveThenRestoreGivesThePictureBackBitForBit) {
-  gl_settings.b[3] = 4;  // read and draw pixels for colour
-  gl_settings.b[4] = 6;  // packed depth and stencil
+  gl_state.gl_settings.b[3] = 4;  // read and draw pixels for colour
+  gl_state.gl_settings.b[4] = 6;  // packed depth and stencil
   const std::uint8_t order[6] = {4, 3, 0, 1, 2, 5};
-  std::copy(order, order + 6, gl_settings.b + 7);
+  std::copy(order, order + 6, gl_state.gl_settings.b + 7);
   GL_CTX* c = panel();
   ASSERT_NE(c, nullptr);
-  ASSERT_EQ(buf_tables[0].entries[buf_tables[0].selected].id, 4);
+  ASSERT_EQ(gl_state.buf_tables[0].entries[gl_state.buf_tables[0].selected].id, 4);
   draw_ops.clear(15, 0, nullptr);
   pixel_camera();
   glDisable(GL_LIGHTING);
@@ -221,11 +221,11 @@ TEST_F(GlTest, SaveThenRestoreGivesThePictureBackBitForBit) {
   std::vector<float> depth_before(64 * 48);
   glReadPixels(0, 0, 64, 48, GL_DEPTH_COMPONENT, GL_FLOAT, depth_before.data());
   draw_ops.save_buffers(1);
-  EXPECT_EQ(draw_ops.saved_buffers(c), buf_tables[1].entries[buf_tables[1].selected].id == 6 ? 2 : 1);
+  EXPECT_EQ(draw_ops.saved_buffers(c), gl_state.buf_tables[1].entries[gl_state.buf_tables[1].selected].id == 6 ? 2 : 1);
   draw_ops.clear(46, 0, nullptr);
   draw_ops.restore_buffers(1);
   EXPECT_EQ(back_buffer(), before);
-  if (buf_tables[1].entries[buf_tables[1].selected].id == 6) {
+  if (gl_state.buf_tables[1].entries[gl_state.buf_tables[1].selected].id == 6) {
     std::vector<float> depth_after(64 * 48);
     glReadPixels(0, 0, 64, 48, GL_DEPTH_COMPONENT, GL_FLOAT, depth_after.data());
     EXPECT_EQ(depth_after, depth_before);

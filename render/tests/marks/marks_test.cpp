@@ -69,7 +69,7 @@ class MarksTest : public ::testing::Test {
   void TearDown() override {
     pic_rows::current() = nullptr;
     two_views::release();
-    ras_marker_size = 3;
+    ras_marker_size_reset();
     dl_replay_seams = DL_REPLAY_SEAMS{};  // filled by ras_marks_install
     geo_tolerance = saved_tolerance_;
   }
@@ -130,7 +130,7 @@ TEST_F(MarksTest, ViewSegmentsKeepToTheirViewAndItsPattern) {
   EXPECT_EQ(ras_segment_view_colours(0, 0, 10, 39, 10, many, 3), 1);
   EXPECT_EQ(ras_segment_current(5, 0, 5, 11), 1);
   // A slot that cannot draw draws nothing.
-  view_array[2].flags = 0;
+  views_state.view_array[2].flags = 0;
   EXPECT_EQ(ras_segment_view(2, 0, 0, 39, 11, 1, 7), 1);
   EXPECT_TRUE(picture_is("view segments", screen(), stride(), 40, 12));
 }
@@ -158,7 +158,7 @@ TEST_F(MarksTest, ADiagonalArrowRoundsItsCornersAndASolidOneHasAShaft) {
   // corner (4, 2) at (9, 9) pointing to (1, 1): C = B = -1/sqrt(2).
   const double k = std::sqrt(0.5);
   std::int16_t x0, y0;
-  vp2_world_to_device(&view_array[0].proj.window, 9, 9, &x0, &y0);
+  vp2_world_to_device(&views_state.view_array[0].proj.window, 9, 9, &x0, &y0);
   EXPECT_EQ(map_.at(static_cast<int>(x0 - k * 4 - k * 2 + 0.5), static_cast<int>(y0 - k * 2 + k * 4 + 0.5)), 12);
 }
 
@@ -239,7 +239,7 @@ TEST_F(MarksTest, TheMarkerSeamsDrawTheLampMarker) {
 // object's colour; style 2 and the symbol markers draw nothing.
 TEST_F(MarksTest, AReplayedListDrawsItsPointsMarkers) {
   ras_marks_install();
-  VIEW_REC& view = view_array[0];
+  VIEW_REC& view = views_state.view_array[0];
   vp2_set_device_rect(&view.proj.window, 0, 0, 63, 15);
   vp2_set_world_window(&view.proj.window, 0, 0, 64, 16);
   BSTREAM list;
@@ -295,7 +295,7 @@ TEST_F(MarksTest, TheLightMarkingDrawsTheSymbolAndTheMarker) {
 // A view turned 30 degrees about x: world y leans towards the viewer,
 // world z keeps most of its depth.
 void turn_view(int view, double angle) {
-  VIEW_PROJ& proj = view_array[view].proj;
+  VIEW_PROJ& proj = views_state.view_array[view].proj;
   MAT4 m;
   mat4_identity(&m);
   const D_POINT shift{-10, -6, 0}, back{10, 6, 0};

@@ -58,7 +58,7 @@ TEST_F(RasterHook, TheColourHookDrawsMarkerRequestsIn245AndKeepsTheRequest) {
     int asked, drawn;
   } cases[] = {{240, 245}, {241, 245}, {244, 245}, {7, 7}, {245, 245}, {252, 252}};
   for (const auto& c : cases) {
-    raster_colour_hook_fn(c.asked);
+    raster_state.colour_hook_fn(c.asked);
     EXPECT_EQ(raster_state.colour, c.drawn) << c.asked;
     EXPECT_EQ(raster_state.requested, c.asked);
   }
@@ -68,9 +68,9 @@ TEST_F(RasterHook, WidthClassesAboveTheThresholdAreDrawnWide) {
   raster_state.off = 0;
   raster_set_colour(7);
   raster_state.width_class = 1;  // at the threshold: thin
-  raster_line_hook_fn(2, 2, 8, 2);
+  raster_state.line_hook_fn(2, 2, 8, 2);
   raster_state.width_class = 2;  // above: the wide width, 2 (the brush's extra pixel above and left)
-  raster_line_hook_fn(2, 6, 8, 6);
+  raster_state.line_hook_fn(2, 6, 8, 6);
   EXPECT_EQ(rows(1, 7, 0, 10), (std::vector<std::string>{
                                    "...........",
                                    "..7777777..",
@@ -86,11 +86,11 @@ TEST_F(RasterHook, WidthClassesAboveTheThresholdAreDrawnWide) {
 TEST_F(RasterHook, NothingIsDrawnWhileTheRasterIsOffAndEachLineIsCounted) {
   raster_set_colour(3);
   screen_maps.drawn_items = 0;
-  raster_line_hook_fn(0, 0, 5, 5);
+  raster_state.line_hook_fn(0, 0, 5, 5);
   EXPECT_EQ(at(2, 2), 0);
   EXPECT_EQ(screen_maps.drawn_items, 0);
   raster_state.off = 0;
-  raster_line_hook_fn(0, 0, 5, 5);
+  raster_state.line_hook_fn(0, 0, 5, 5);
   EXPECT_EQ(at(2, 2), 3);
   EXPECT_EQ(screen_maps.drawn_items, 1);
 }
@@ -104,7 +104,7 @@ TEST_F(RasterHook, SpecialColoursUseTheCheckerOfTwoByTwoCells) {
   a_.assign(W * H, 0);
   raster_state.off = 0;
   raster_set_colour(253);
-  raster_line_hook_fn(0, 10, 7, 10);
+  raster_state.line_hook_fn(0, 10, 7, 10);
   EXPECT_EQ(rows(10, 10, 0, 7), (std::vector<std::string>{"44334433"}));
 }
 
@@ -185,7 +185,7 @@ TEST_F(RasterHook, TheViewLineWithAFarEndKeepsItsSlope) {
   vp2_set_world_window(&view, 0, 0, 100, 100);
   static std::vector<std::array<int, 4>> seen;
   seen.clear();
-  raster_line_hook_fn = [](int x1, int y1, int x2, int y2) {
+  raster_state.line_hook_fn = [](int x1, int y1, int x2, int y2) {
     seen.push_back({x1, y1, x2, y2});
   };
   // World slope 1/4, the far end about 10^6 pixels away on both axes.

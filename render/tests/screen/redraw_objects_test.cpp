@@ -35,7 +35,7 @@ class RedrawObjects : public model_test::ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     views_init();
-    for (int v = 0; v < 2; ++v) view_array[v].flags = VIEW_DRAWN | VIEW_OPEN;
+    for (int v = 0; v < 2; ++v) views_state.view_array[v].flags = VIEW_DRAWN | VIEW_OPEN;
     view_set_current(1);
     redraw_state = REDRAW_STATE{};
     redraw_seams = {};

@@ -24,11 +24,11 @@ class Redraw : public ::testing::Test {
   void SetUp() override {
     views_init();
     for (int v = 0; v < VIEW_COUNT; ++v) {
-      view_array[v].flags = VIEW_DRAWN | VIEW_OPEN;
-      view_screen_rects[v][0] = static_cast<std::int16_t>(10 * v);
-      view_screen_rects[v][1] = 0;
-      view_screen_rects[v][2] = static_cast<std::int16_t>(10 * v + 9);
-      view_screen_rects[v][3] = static_cast<std::int16_t>(4 + v);
+      views_state.view_array[v].flags = VIEW_DRAWN | VIEW_OPEN;
+      views_state.view_screen_rects[v][0] = static_cast<std::int16_t>(10 * v);
+      views_state.view_screen_rects[v][1] = 0;
+      views_state.view_screen_rects[v][2] = static_cast<std::int16_t>(10 * v + 9);
+      views_state.view_screen_rects[v][3] = static_cast<std::int16_t>(4 + v);
     }
     view_set_current(2);
     redraw_state = REDRAW_STATE{};
@@ -152,16 +152,16 @@ TEST_F(Redraw, SelectorsVisitTheCurrentViewFirstAndNoViewTwice) {
   EXPECT_EQ(visit(-1), (std::vector<unsigned>{2, 1, 0, 3}));
   EXPECT_EQ(visit(4), (std::vector<unsigned>{2}));
   EXPECT_EQ(visit(3), (std::vector<unsigned>{3}));
-  view_array[1].flags |= VIEW_HIDDEN;
-  view_array[3].flags = 0;
+  views_state.view_array[1].flags |= VIEW_HIDDEN;
+  views_state.view_array[3].flags = 0;
   EXPECT_EQ(visit(-1), (std::vector<unsigned>{2, 0}));
-  view_array[2].flags |= VIEW_EXCLUSIVE;
+  views_state.view_array[2].flags |= VIEW_EXCLUSIVE;
   EXPECT_EQ(visit(-1), (std::vector<unsigned>{2}));
   EXPECT_EQ(visit(0), (std::vector<unsigned>{}));
 }
 
 TEST_F(Redraw, SlotRectOfABadViewIsTheCurrentViewsSize) {
-  view_array[1].flags = 0;
+  views_state.view_array[1].flags = 0;
   struct Case {
     int view, result, width, height;
   } cases[] = {{0, 1, 10, 5}, {3, 1, 10, 8}, {4, 1, 10, 7}, {7, 0, 10, 7}, {-1, 0, 10, 7}, {1, 0, 10, 7}};

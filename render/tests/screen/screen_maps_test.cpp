@@ -52,7 +52,7 @@ TEST_F(ScreenMaps, OddWidthRoundsRowsUpToEightAndShowsTheClientWidth) {
     int offset, size, value;
   } fields[] = {{0, 4, 40}, {4, 4, 808}, {8, 4, -3}, {12, 2, 1}, {14, 2, 8}, {16, 4, 0}, {32, 4, 256}, {36, 4, 0}};
   for (const Field& f : fields) EXPECT_EQ(screen_header_field(f.offset, f.size), f.value) << f.offset;
-  EXPECT_EQ(std::memcmp(screen_maps.bitmap_header + 40, pal_entries, 1024), 0);
+  EXPECT_EQ(std::memcmp(screen_maps.bitmap_header + 40, pal_state.pal_entries, 1024), 0);
   redraw_full_flush();
   EXPECT_EQ(g_shown, (std::vector<Shown>{{0, 0, 801, 3}}));
 }
@@ -147,7 +147,7 @@ TEST_F(ScreenMaps, BlinkSwapNeedsABlinkingPixelOrTheFlag) {
   };
   const auto pal = [](int i) {
     std::uint32_t v;
-    std::memcpy(&v, pal_entries[i], 4);
+    std::memcpy(&v, pal_state.pal_entries[i], 4);
     return v;
   };
   pic_clear(1);
@@ -156,7 +156,7 @@ TEST_F(ScreenMaps, BlinkSwapNeedsABlinkingPixelOrTheFlag) {
   EXPECT_EQ(entry(252), before);
   ASSERT_NE(pal(clr_blink1), pal(clr_blink2));
   // 252 shows the second colour of its pair: the first ones come back.
-  std::memcpy(screen_maps.bitmap_header + 40 + 4 * 252, pal_entries[clr_blink2], 4);
+  std::memcpy(screen_maps.bitmap_header + 40 + 4 * 252, pal_state.pal_entries[clr_blink2], 4);
   redraw_state.blink_used = 1;
   EXPECT_EQ(pic_blink_swap(), 1);
   redraw_state.blink_used = 0;

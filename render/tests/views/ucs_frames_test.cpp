@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "render/views/render_view_seams.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 
@@ -14,9 +15,9 @@ class UcsFramesTest : public ::testing::Test {
   void SetUp() override {
     views_init();
     view_coords_reset();
-    view_ucs_axis = nullptr;
+    render_view_seams.view_ucs_axis = nullptr;
     view_set_current(0);
-    ASSERT_EQ(view_init_plan(&view_current->proj, 0, 0, 100, 100), 1);
+    ASSERT_EQ(view_init_plan(&views_state.view_current->proj, 0, 0, 100, 100), 1);
   }
   void TearDown() override {
     view_coords_reset();
@@ -24,9 +25,9 @@ class UcsFramesTest : public ::testing::Test {
   }
   // Makes the global pair the frame (UCS to world) and selects it.
   static void global_ucs(const MAT4& frame) {
-    ucs_pair[1] = frame;
-    ASSERT_EQ(mat4_invert(&frame, &ucs_pair[0]), 1);
-    view_coord_override = 2;
+    view_coords_state.ucs_pair[1] = frame;
+    ASSERT_EQ(mat4_invert(&frame, &view_coords_state.ucs_pair[0]), 1);
+    view_coords_state.coord_override = 2;
   }
   static MAT4 turned_about_x(double degrees) {
     MAT4 m;
@@ -78,18 +79,18 @@ TEST_F(UcsFramesTest, TwoPointsGiveALevelFrameOrTheIdentityOneAboveTheOther) {
 
 TEST_F(UcsFramesTest, ModeTwoHandsOutTheGlobalPairOverTheViewsOwn) {
   const MAT4 frame = turned_about_x(30);
-  view_coord_state[0].mode = 1;
+  view_coords_state.coord_state[0].mode = 1;
   MAT4 first, second;
   ucs_get_matrix_first(&first);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(first[i], view_current->proj.to_world[i]);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(first[i], views_state.view_current->proj.to_world[i]);
   global_ucs(frame);
   ucs_get_matrix_first(&first);
   ucs_get_matrix_second(&second);
   for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(first[i], ucs_pair[1][i]);
-    EXPECT_EQ(second[i], ucs_pair[0][i]);
+    EXPECT_EQ(first[i], view_coords_state.ucs_pair[1][i]);
+    EXPECT_EQ(second[i], view_coords_state.ucs_pair[0][i]);
   }
-  view_coord_override = 7;  // no mode: identity
+  view_coords_state.coord_override = 7;  // no mode: identity
   ucs_get_matrix_first(&first);
   EXPECT_EQ(first[5], 1);
   EXPECT_EQ(first[6], 0);
@@ -112,7 +113,7 @@ TEST_F(UcsFramesTest, WorkPlaneAxisTurnsToZBeyondTenDegrees) {
   mat4_rotate_axis(&m, 2, 90);
   global_ucs(m);
   EXPECT_EQ(ucs_check_axes_square(), 0);
-  view_coord_override = 0;
+  view_coords_state.coord_override = 0;
   EXPECT_EQ(ucs_check_axes_square(), 2);  // world coordinates
 }
 
@@ -124,11 +125,11 @@ TEST_F(UcsFramesTest, FrameAlongPointsZAtThePointAndSetOriginMovesTheConstructio
   expect_point(m, {0, 0, 4}, p);
 
   // At the last point, Z along the stored work plane's normal.
-  view_last_point = {7, 8, 9};
-  work_plane_stored = 1;
-  work_plane_normal = {1, 0, 0};
+  view_coords_state.last_point = {7, 8, 9};
+  view_coords_state.work_plane_stored = 1;
+  view_coords_state.work_plane_normal = {1, 0, 0};
   D_POINT last;
-  view_view_to_world(&view_last_point, &last);
+  view_view_to_world(&view_coords_state.last_point, &last);
   ASSERT_EQ(ucs_matrix_at_last_point(&m), 1);
   expect_point(m, {0, 0, 0}, last);
   expect_point(m, {0, 0, 2}, {last.x + 2, last.y, last.z});
@@ -137,9 +138,9 @@ TEST_F(UcsFramesTest, FrameAlongPointsZAtThePointAndSetOriginMovesTheConstructio
   const D_POINT q{1, 2, 3};  // UCS coordinates
   ucs_set_origin(&q);
   D_POINT world;
-  mat4_xform_point(&ucs_pair[1], &q, &world);
+  mat4_xform_point(&view_coords_state.ucs_pair[1], &q, &world);
   // Construction matrix = world-to-UCS · T(world(q)): the origin goes to q.
-  expect_point(ucs_construction_matrix, {0, 0, 0}, q);
+  expect_point(view_coords_state.ucs_construction_matrix, {0, 0, 0}, q);
 }
 
 }  // namespace

@@ -91,15 +91,15 @@ TEST_F(UcsNamedTest, TheUndoJournalTakesTheGlobalPairBackAndForth) {
   undo_start_journal();
   undo_begin_step(1029);
   undo_save_object_data(UCS_UNDO_KIND, nullptr);
-  ucs_pair[1] = moved(10, 20, 30);
-  ASSERT_EQ(mat4_invert(&ucs_pair[1], &ucs_pair[0]), 1);
+  view_coords_state.ucs_pair[1] = moved(10, 20, 30);
+  ASSERT_EQ(mat4_invert(&view_coords_state.ucs_pair[1], &view_coords_state.ucs_pair[0]), 1);
   undo_commit_step();
   ASSERT_EQ(undo_steps_back(1), 1);
-  EXPECT_EQ(ucs_pair[0][3], 0);
-  EXPECT_EQ(ucs_pair[1][3], 0);
+  EXPECT_EQ(view_coords_state.ucs_pair[0][3], 0);
+  EXPECT_EQ(view_coords_state.ucs_pair[1][3], 0);
   ASSERT_EQ(undo_steps_forward(1), 1);
-  EXPECT_EQ(ucs_pair[0][3], -10);
-  EXPECT_EQ(ucs_pair[1][7], 20);
+  EXPECT_EQ(view_coords_state.ucs_pair[0][3], -10);
+  EXPECT_EQ(view_coords_state.ucs_pair[1][7], 20);
   undo_free_history();
   undo_kinds_clear();
   view_coords_reset();
@@ -109,7 +109,7 @@ TEST_F(UcsNamedTest, TheUndoJournalTakesTheGlobalPairBackAndForth) {
   EXPECT_EQ(ucs_undo_kind(14, nullptr, &out, nullptr), 0);
   MAT4 zero{};
   EXPECT_EQ(ucs_undo_kind(UCS_UNDO_KIND, nullptr, &out, &zero), 0);
-  EXPECT_EQ(ucs_pair[0][0], 1);
+  EXPECT_EQ(view_coords_state.ucs_pair[0][0], 1);
 }
 
 class UcsNamedFileTest : public geo_test::GeoMessagesTest {

@@ -50,7 +50,7 @@ TEST_F(ViewCullTest, BoxCases) {
       {"touching a side from inside", 1, {0, 0, 0}, {10, 10, 1}, CULL_INSIDE, 0, CULL_INSIDE},
   };
   for (const Case& c : cases) {
-    cull_plane_count = cull_volume_count = 0;
+    cull_state.plane_count = cull_state.volume_count = 0;
     if (c.setup == 1 || c.setup == 2) plan(c.setup == 2);
     if (c.setup == 3) {
       VIEW_DEF def;
@@ -58,31 +58,31 @@ TEST_F(ViewCullTest, BoxCases) {
       viewdef_init(&def, &eye, &o, 0);
       ASSERT_EQ(view_setup(&view_.proj, &def, &lo, &hi), 1);
       view_build_planes(&view_);
-      EXPECT_EQ(cull_plane_count, 5);
-      EXPECT_EQ(cull_volume_count, 4);
+      EXPECT_EQ(cull_state.plane_count, 5);
+      EXPECT_EQ(cull_state.volume_count, 4);
     }
     const Box box(c.a, c.b);
-    cull_clip_needed = 7;
+    cull_state.clip_needed = 7;
     EXPECT_EQ(box_cull_draw(box.bytes), 1) << c.what;
-    EXPECT_EQ(cull_visibility, c.draw_vis) << c.what;
-    EXPECT_EQ(cull_clip_needed, c.clip) << c.what;
+    EXPECT_EQ(cull_state.visibility, c.draw_vis) << c.what;
+    EXPECT_EQ(cull_state.clip_needed, c.clip) << c.what;
     EXPECT_EQ(box_cull(box.bytes), c.cull_vis == CULL_CROSSING ? 2 : 1) << c.what;
-    EXPECT_EQ(cull_visibility, c.cull_vis) << c.what;
+    EXPECT_EQ(cull_state.visibility, c.cull_vis) << c.what;
   }
 }
 
 TEST_F(ViewCullTest, PlanesFollowTheWindowInWorldCoordinates) {
   plan(true, -5);
-  ASSERT_EQ(cull_plane_count, 5);
-  ASSERT_EQ(cull_volume_count, 5);
+  ASSERT_EQ(cull_state.plane_count, 5);
+  ASSERT_EQ(cull_state.volume_count, 5);
   // A point just inside each side is inside; the window is square about the origin.
   const double half = view_.proj.window.wx1;
   for (int i = 0; i < 4; ++i) {
     const double x = (i == 0 ? -1 : i == 1 ? 1 : 0) * (half - 0.01), y = (i == 2 ? -1 : i == 3 ? 1 : 0) * (half - 0.01);
-    EXPECT_GT(cull_a[i] * x + cull_b[i] * y + cull_d[i], 0) << i;
-    EXPECT_LT(cull_a[i] * 2 * x + cull_b[i] * 2 * y + cull_d[i], 0) << i;
+    EXPECT_GT(cull_state.a[i] * x + cull_state.b[i] * y + cull_state.d[i], 0) << i;
+    EXPECT_LT(cull_state.a[i] * 2 * x + cull_state.b[i] * 2 * y + cull_state.d[i], 0) << i;
   }
-  EXPECT_NEAR(cull_c[4] * -5 + cull_d[4], 0, 1e-12);  // the far plane lies at z = -5
+  EXPECT_NEAR(cull_state.c[4] * -5 + cull_state.d[4], 0, 1e-12);  // the far plane lies at z = -5
 }
 
 }  // namespace

@@ -52,11 +52,11 @@ std::vector<int> said() {
 // the panel's pixels, over scene extents 0..64, 0..48, -1..1.
 void one_plain_view() {
   views_init();
-  VIEW_REC& v = view_array[0];
+  VIEW_REC& v = views_state.view_array[0];
   v.flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
-  view_screen_rects[0][0] = view_screen_rects[0][1] = 0;
-  view_screen_rects[0][2] = 63;
-  view_screen_rects[0][3] = 47;
+  views_state.view_screen_rects[0][0] = views_state.view_screen_rects[0][1] = 0;
+  views_state.view_screen_rects[0][2] = 63;
+  views_state.view_screen_rects[0][3] = 47;
   view_scene_extents[0] = {0, 0, -1};
   view_scene_extents[1] = {64, 48, 1};
   ASSERT_EQ(view_init_plan(&v.proj, 0, 0, 64, 48), 1);
@@ -72,10 +72,11 @@ class ViewGl : public gltest::GlTest {
     g_panels = {};
     view_panel_host = {&fake_create, nullptr, &fake_show, &fake_destroy, &fake_user};
     view_gl_hooks = {};
-    view_gl_allowed = 1;
+    view_gl_allow(1);
     msg_reset();
     plat::headless_ui().set_echo_to_stderr(false);
-    std::copy(&view_screen_rects[0][0], &view_screen_rects[0][0] + VIEW_COUNT * 4, &saved_rects_[0][0]);
+    std::copy(&views_state.view_screen_rects[0][0], &views_state.view_screen_rects[0][0] + VIEW_COUNT * 4,
+              &saved_rects_[0][0]);
     std::copy(view_scene_extents, view_scene_extents + 2, saved_extents_);
     one_plain_view();
   }
@@ -83,11 +84,11 @@ class ViewGl : public gltest::GlTest {
     view_gl_destroy_all();
     views_free();
     // The view's rectangle and the scene extents outlive views_free.
-    std::copy(&saved_rects_[0][0], &saved_rects_[0][0] + VIEW_COUNT * 4, &view_screen_rects[0][0]);
+    std::copy(&saved_rects_[0][0], &saved_rects_[0][0] + VIEW_COUNT * 4, &views_state.view_screen_rects[0][0]);
     std::copy(saved_extents_, saved_extents_ + 2, view_scene_extents);
     view_panel_host = {};
     view_gl_hooks = {};
-    view_gl_allowed = 1;
+    view_gl_allow(1);
     plat::headless_ui().clear_scripts();
     GlTest::TearDown();
   }
@@ -97,7 +98,7 @@ class ViewGl : public gltest::GlTest {
 
 TEST_F(ViewGl, APlainViewToggledTwiceIsPlainWithItsPanelGone) {
   EXPECT_EQ(view_set_gl_mode(0, 2), 1);
-  const VIEW_REC& v = view_array[0];
+  const VIEW_REC& v = views_state.view_array[0];
   EXPECT_EQ(view_gl_mode(0), 2);
   EXPECT_NE(v.render_ctx, nullptr);
   EXPECT_EQ(g_panels.last_id, 4);  // view + 4
@@ -107,7 +108,7 @@ TEST_F(ViewGl, APlainViewToggledTwiceIsPlainWithItsPanelGone) {
   EXPECT_EQ(v.panel, nullptr);
   EXPECT_EQ(v.render_ctx, nullptr);
   EXPECT_EQ(g_panels.destroyed, 1);
-  EXPECT_TRUE(gl_ctx_list.empty());
+  EXPECT_TRUE(gl_state.gl_ctx_list.empty());
   // Views that do not exist, or lie out of range, are refused with their messages.
   EXPECT_EQ(view_set_gl_mode(1, 2), 0);
   EXPECT_EQ(view_set_gl_mode(4, 2), 0);
@@ -131,7 +132,7 @@ TEST_F(ViewGl, ModesAndTheLayoutOfPanels) {
   EXPECT_EQ(g_panels.shown, 1);
   // The panel gone and none to be made: the view is plain again.
   view_gl_destroy(0);
-  view_array[0].flags |= VIEW_GL;
+  views_state.view_array[0].flags |= VIEW_GL;
   view_panel_host.create = [](int, int, int, int, int) -> void* { return nullptr; };
   view_gl_layout();
   EXPECT_EQ(view_gl_mode(0), 0);
@@ -140,20 +141,20 @@ TEST_F(ViewGl, ModesAndTheLayoutOfPanels) {
 // Modes loaded with a scene's settings: a view on the screen switches to its
 // mode (with a panel), one that is not only notes it in its flags.
 TEST_F(ViewGl, LoadedModesSwitchShownViewsAndAreNotedByTheOthers) {
-  VIEW_REC& hidden = view_array[1];
-  hidden = view_array[0];
+  VIEW_REC& hidden = views_state.view_array[1];
+  hidden = views_state.view_array[0];
   hidden.flags = VIEW_MEMBER;
-  view_array[2] = hidden;
-  view_array[3] = hidden;
-  view_array[3].flags |= VIEW_GL;
+  views_state.view_array[2] = hidden;
+  views_state.view_array[3] = hidden;
+  views_state.view_array[3].flags |= VIEW_GL;
   const std::int32_t modes[VIEW_COUNT] = {1, 1, 2, 0};
   view_gl_modes_take(modes);
   EXPECT_EQ(view_gl_mode(0), 1);
-  EXPECT_NE(view_array[0].render_ctx, nullptr);
-  EXPECT_EQ(view_array[1].flags & (VIEW_GL | VIEW_GL_MODE1), VIEW_GL | VIEW_GL_MODE1);
-  EXPECT_EQ(view_array[2].flags & (VIEW_GL | VIEW_GL_MODE1), VIEW_GL);
-  EXPECT_EQ(view_array[3].flags & (VIEW_GL | VIEW_GL_MODE1), 0);
-  EXPECT_EQ(view_array[1].render_ctx, nullptr);
+  EXPECT_NE(views_state.view_array[0].render_ctx, nullptr);
+  EXPECT_EQ(views_state.view_array[1].flags & (VIEW_GL | VIEW_GL_MODE1), VIEW_GL | VIEW_GL_MODE1);
+  EXPECT_EQ(views_state.view_array[2].flags & (VIEW_GL | VIEW_GL_MODE1), VIEW_GL);
+  EXPECT_EQ(views_state.view_array[3].flags & (VIEW_GL | VIEW_GL_MODE1), 0);
+  EXPECT_EQ(views_state.view_array[1].render_ctx, nullptr);
   EXPECT_EQ(g_panels.created, 1);
 }
 
@@ -181,7 +182,7 @@ TEST_F(ViewGl, ErasingTheHoverRedrawsTheOpenGlViews) {
 }
 
 TEST_F(ViewGl, BufferModeTwoCountsEveryOpenGlViewAsRendered) {
-  VIEW_REC& v = view_array[0];
+  VIEW_REC& v = views_state.view_array[0];
   v.flags |= VIEW_GL;  // no context: the back end is not asked
   render_hooks.buffer_mode = 2;
   EXPECT_EQ(view_is_rendered(0), 1);
@@ -210,7 +211,7 @@ TEST_F(ViewGl, AFailedContextReportsByItsStage) {
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.point) + " " + (r.answer ? r.answer : ""));
     view_gl_destroy_all();
-    view_gl_allowed = 1;
+    view_gl_allow(1);
     msg_reset();
     gl_forget_format();
     plat::headless_ui().clear_scripts();
@@ -223,18 +224,18 @@ TEST_F(ViewGl, AFailedContextReportsByItsStage) {
     plat::fault_clear();
     const std::size_t asked = plat::headless_ui().boxes().size();
     EXPECT_EQ(view_gl_mode(0) != 0, r.gl_after);
-    EXPECT_EQ(view_gl_allowed != 0, r.allowed_after);
+    EXPECT_EQ(view_gl_is_allowed() != 0, r.allowed_after);
     EXPECT_EQ(said(), r.message ? std::vector<int>{r.message} : std::vector<int>{});
     EXPECT_EQ(asked, r.answer ? 1u : 0u);
     if (r.gl_after) {
       EXPECT_EQ(render_hooks.buffer_saving, 0);
     } else {
-      EXPECT_EQ(view_array[0].panel, nullptr);
+      EXPECT_EQ(views_state.view_array[0].panel, nullptr);
     }
   }
   // Once OpenGL is disallowed, the switch says so and fails.
   view_gl_destroy_all();
-  view_gl_allowed = 0;
+  view_gl_allow(0);
   msg_reset();
   EXPECT_EQ(view_set_gl_mode(0, 0), 0);
   EXPECT_EQ(said(), std::vector<int>{MSG_GL_NOT_ALLOWED});
@@ -256,7 +257,7 @@ int no_lights(const D_POINT*, const D_POINT*, int) { return 0; }
 TEST_F(ViewGl, DepthRangeOfParallelAndPerspectiveViews) {
   draw_ops.set_camera = &record_camera;
   draw_ops.set_lights = &no_lights;
-  VIEW_REC& v = view_array[0];
+  VIEW_REC& v = views_state.view_array[0];
   // Parallel, the extents inside the window: their depth (-1..1 in view z)
   // widened by half of itself at each side with margin 0.5.
   EXPECT_EQ(view_setup_projection(&v, nullptr, 0, 0.5, 0, 245), 1);
@@ -324,10 +325,10 @@ TEST_F(ViewGl, APassOnEglShowsTheBackgroundAndTheQuads) {
   view_render_scene(0, 1);
   view_gl_hooks.draw_scene(0);
   view_gl_save(1, 0);
-  EXPECT_EQ(view_array[0].render_flags, VIEW_RENDER_SAVED | VIEW_RENDER_PENDING);
+  EXPECT_EQ(views_state.view_array[0].render_flags, VIEW_RENDER_SAVED | VIEW_RENDER_PENDING);
   view_gl_finish(0);
 
-  ASSERT_EQ(draw_ops.make_current(view_array[0].render_ctx), 1);
+  ASSERT_EQ(draw_ops.make_current(views_state.view_array[0].render_ctx), 1);
   const std::vector<std::uint8_t> shown = back_buffer();  // rows from the bottom
   ordel_test::Picture got{64, 48, {}}, want{64, 48, {}};
   const auto rgba = [](std::uint32_t rgb) {
@@ -373,11 +374,11 @@ TEST_F(ViewGl, ARectanglePickInAnOpenGlViewGoesThroughSelectionMode) {
   };
   for (const Row& r : rows) {
     hit = PICK_HIT{};
-    const int first = view_pick_in_rect(r.c1, r.c2, &view_array[0], 1, &types, &hit, 0);
+    const int first = view_pick_in_rect(r.c1, r.c2, &views_state.view_array[0], 1, &types, &hit, 0);
     EXPECT_EQ(first, r.first ? 0 : 2) << r.c1[0];
     if (r.first) {
       EXPECT_EQ(hit.top, r.first);
-      EXPECT_EQ(view_pick_in_rect(r.c1, r.c2, &view_array[0], 0, &types, &hit, 0), 2) << r.c1[0];
+      EXPECT_EQ(view_pick_in_rect(r.c1, r.c2, &views_state.view_array[0], 0, &types, &hit, 0), 2) << r.c1[0];
     }
   }
   view_pick_hooks = {};

@@ -18,7 +18,7 @@ class ViewHistoryTest : public ::testing::Test {
   }
   // Gives view 0 a window whose left edge tells the states apart.
   static void set_left(double x) {
-    ASSERT_EQ(vp2_set_world_window(&view_array[0].proj.window, x, 0, x + 100, 100), 0);
+    ASSERT_EQ(vp2_set_world_window(&views_state.view_array[0].proj.window, x, 0, x + 100, 100), 0);
   }
 };
 
@@ -62,20 +62,22 @@ TEST_F(ViewHistoryTest, LayoutsSaveTheirOwnViewsOnly) {
   } cases[] = {{0, 1}, {3, 3}, {9, 4}};
   for (const Case& c : cases) {
     ASSERT_EQ(view_hist_init(1), 1);
-    view_layout_current = c.layout;
+    views_state.view_layout_current = c.layout;
     view_layout_save_all();
     int saved = 0;
-    for (int r = 0; r < VIEW_LAYOUT_RECORDS; ++r) saved += view_hist->display_mode[r] == 0 && view_hist->layout_records[r].corners[0] == 0.0f;
+    for (int r = 0; r < VIEW_LAYOUT_RECORDS; ++r)
+      saved += views_state.view_hist->display_mode[r] == 0 &&
+               views_state.view_hist->layout_records[r].corners[0] == 0.0f;
     EXPECT_EQ(saved, c.saved) << c.layout;
   }
   // A layout that is not current gets the default directions and empty corners.
-  view_layout_current = 9;
+  views_state.view_layout_current = 9;
   view_layout_reset(1);
-  const VIEW_HIST_REC& first = view_hist->layout_records[view_layout_first[1]];
+  const VIEW_HIST_REC& first = views_state.view_hist->layout_records[view_layout_first[1]];
   EXPECT_EQ(first.corners[0], VIEW_HIST_EMPTY);
   EXPECT_EQ(first.corners[2], -VIEW_HIST_EMPTY);
   EXPECT_EQ(first.def.eye.z, 1.0);
-  EXPECT_EQ(view_hist->display_mode[view_layout_first[1]], 1);
+  EXPECT_EQ(views_state.view_hist->display_mode[view_layout_first[1]], 1);
 }
 
 }  // namespace

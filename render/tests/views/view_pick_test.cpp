@@ -95,7 +95,7 @@ class ViewPickTest : public model_test::ModelTest {
     views_init();
     view_coords_reset();
     view_set_current(0);
-    view_ = view_current;
+    view_ = views_state.view_current;
     ASSERT_EQ(view_init_plan(&view_->proj, 0, 0, 100, 100), 1);
     for (auto& w : all_.w) w = ~0u;
     errors_.clear();

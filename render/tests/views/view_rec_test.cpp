@@ -33,15 +33,15 @@ TEST_F(ViewRecordsTest, SlotUsableForDrawing) {
   for (const Case& c : cases) {
     views_init();
     ASSERT_EQ(view_set_current(0), 1);
-    view_array[0].flags = c.current_flags;
+    views_state.view_array[0].flags = c.current_flags;
     if (c.view < VIEW_COUNT) {
-      if (c.view != 0) view_array[c.view].flags = c.flags;
-      view_array[c.view].proj.kind = c.perspective ? 1 : 0;
+      if (c.view != 0) views_state.view_array[c.view].flags = c.flags;
+      views_state.view_array[c.view].proj.kind = c.perspective ? 1 : 0;
     }
     EXPECT_EQ(view_slot_usable(c.view, c.no_perspective), c.usable) << c.what;
   }
   EXPECT_EQ(view_set_current(4), 0);
-  EXPECT_EQ(view_current, &view_array[0]);
+  EXPECT_EQ(views_state.view_current, &views_state.view_array[0]);
 }
 
 TEST_F(ViewRecordsTest, CameraOfAViewRebuildsIt) {
@@ -50,17 +50,18 @@ TEST_F(ViewRecordsTest, CameraOfAViewRebuildsIt) {
   ASSERT_EQ(seg_init(&cam, &eye, &target, 0), 1);
   seg_set_angle(&cam, -1.0);
   ASSERT_EQ(viewdef_set_back_clip(&cam, 9), 1);
-  ASSERT_EQ(out2d_segment(&view_array[2], &cam, &lo, &hi), 1);
+  ASSERT_EQ(out2d_segment(&views_state.view_array[2], &cam, &lo, &hi), 1);
   VIEW_CAMERA back;
-  ASSERT_EQ(view_get_camera(&view_array[2], &back), 1);
+  ASSERT_EQ(view_get_camera(&views_state.view_array[2], &back), 1);
   EXPECT_EQ(back.flags, cam.flags);
   EXPECT_NEAR(back.twist, GEO_TWO_PI - 1.0, 1e-12);
   EXPECT_NEAR(back.back, 9, 1e-9);
   VIEW_REC copy{};
-  copy.proj = view_array[2].proj;
+  copy.proj = views_state.view_array[2].proj;
   ASSERT_EQ(out2d_segment(&copy, &back, &lo, &hi), 1);
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(copy.proj.to_view[i], view_array[2].proj.to_view[i], 1e-12) << i;
-  EXPECT_EQ(view_array[2].display_list.write_chunk, nullptr);  // the display list is apart from the camera
+  for (int i = 0; i < 16; ++i)
+    EXPECT_NEAR(copy.proj.to_view[i], views_state.view_array[2].proj.to_view[i], 1e-12) << i;
+  EXPECT_EQ(views_state.view_array[2].display_list.write_chunk, nullptr);  // the display list is apart from the camera
 }
 
 }  // namespace

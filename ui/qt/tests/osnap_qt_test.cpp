@@ -110,7 +110,7 @@ class OsnapQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroSceneTes
     b_ = pick_test::drawn_line(200, 20, 200, 200, kSnapLineColour);
     sel_reset_request();
     pic_clear(kSnapBackground);
-    ASSERT_EQ(displist_draw_view(&view_array[0], &view_array[0].display_list, 0, 0), 1);
+    ASSERT_EQ(displist_draw_view(&views_state.view_array[0], &views_state.view_array[0].display_list, 0, 0), 1);
     redraw_full_flush();
     scrmap_save_copy();
     shown();

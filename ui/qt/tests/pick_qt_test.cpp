@@ -90,7 +90,7 @@ class PickQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroSceneTest
     b_ = pick_test::drawn_line(50, 140, 300, 140, kPickLineColour);
     sel_reset_request();
     pic_clear(kPickBackground);
-    ASSERT_EQ(displist_draw_view(&view_array[0], &view_array[0].display_list, 0, 0), 1);
+    ASSERT_EQ(displist_draw_view(&views_state.view_array[0], &views_state.view_array[0].display_list, 0, 0), 1);
     redraw_full_flush();
     scrmap_save_copy();
     shown();
@@ -159,7 +159,7 @@ TEST_F(PickQtTest, AClickOnALineGivesItAndAClickBesideIsRefusedWith13115) {
 
 TEST_F(PickQtTest, HoveringOverALineDrawsItIn254AndARefusingPointFilterLeavesTheAperture) {
   ASSERT_EQ(pixel(200, 100), kPickLineColour);
-  const int h = view_pick_size / 2 - 1;
+  const int h = view_coords_state.pick_size / 2 - 1;
   hover_state.hover_draw_1 = &hover_show_pick;
   move_to(QPoint(120, 100));
   EXPECT_EQ(hover_state.hover_x, 120);

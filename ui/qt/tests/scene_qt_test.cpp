@@ -124,9 +124,9 @@ TEST_F(SceneQtTest, ALeftPressInAViewAnswersItsUnprojectedPointWithItsModifiers)
 }
 
 TEST_F(SceneQtTest, APressOnARenderPanelIsTheSameScenePoint) {
-  view_array[1].flags |= VIEW_GL;
+  views_state.view_array[1].flags |= VIEW_GL;
   view_set_current(1);
-  const std::int16_t* r = view_screen_rects[1];
+  const std::int16_t* r = views_state.view_screen_rects[1];
   plat::WindowHandle panel = host_->create_render_panel({r[0], r[1], r[2] + 1, r[3] + 1}, 5);
   ASSERT_TRUE(panel);
   host_->set_render_panel_user(panel, 2);
@@ -148,13 +148,13 @@ TEST_F(SceneQtTest, APressOnARenderPanelIsTheSameScenePoint) {
 
 TEST_F(SceneQtTest, AWheelStepZoomsAboutTheCursor) {
   cmdline_waiting = 1;
-  const VP2_MAP before = view_array[0].proj.window;
+  const VP2_MAP before = views_state.view_array[0].proj.window;
   D_POINT at{};
   view_unproject_point(120, 80, &at);
   QWheelEvent wheel(QPointF(120, 80), QPointF(scene_widget_->mapToGlobal(QPoint(120, 80))), QPoint(), QPoint(0, 120),
                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(scene_widget_, &wheel);
-  const VP2_MAP& after = view_array[0].proj.window;
+  const VP2_MAP& after = views_state.view_array[0].proj.window;
   EXPECT_NEAR((after.wx1 - after.wx0) / (before.wx1 - before.wx0), 1 / 1.1, 1e-9);
   D_POINT still{};
   view_unproject_point(120, 80, &still);
@@ -171,7 +171,7 @@ TEST_F(SceneQtTest, ADragOfTheSplitterBarMovesIt) {
   EXPECT_FALSE(inp_click_waiting());
   EXPECT_LT(hover_state.splitters[0].rect[0], bar);
   EXPECT_NEAR(scene_frame.ratio_x, 0.25, 0.01);
-  EXPECT_EQ(view_screen_rects[0][2] + 1, hover_state.splitters[0].rect[0]);
+  EXPECT_EQ(views_state.view_screen_rects[0][2] + 1, hover_state.splitters[0].rect[0]);
 }
 
 TEST_F(SceneQtTest, ADragMoveHandlesOnlyItselfSoTheReleasePointIsWhereTheBarStays) {
@@ -197,7 +197,7 @@ TEST_F(SceneQtTest, ADragMoveHandlesOnlyItselfSoTheReleasePointIsWhereTheBarStay
   for (int i = 0; i < 20 && hover_state.dragging; ++i) QApplication::processEvents();
   EXPECT_EQ(hover_state.dragging, 0);
   EXPECT_NEAR(scene_frame.ratio_x, 0.25, 0.01);
-  EXPECT_EQ(view_screen_rects[0][2] + 1, hover_state.splitters[0].rect[0]);
+  EXPECT_EQ(views_state.view_screen_rects[0][2] + 1, hover_state.splitters[0].rect[0]);
 }
 
 int g_drawings = 0, g_stopped = 0;

@@ -36,10 +36,10 @@ TEST(QtGlProvider, DrawsAPanelAndAPicture) {
   pal_init();
   draw_ops_install_gl();
   render_hooks.window_client_size = panel_size;
-  gl_settings.b[7] = 4;  // stencil first: the display's 24-bit formats
+  gl_state.gl_settings.b[7] = 4;  // stencil first: the display's 24-bit formats
 
   GL_CTX* panel = draw_ops.context_create(&g_window, 1);
-  ASSERT_NE(panel, nullptr) << int(gl_create_stage);
+  ASSERT_NE(panel, nullptr) << int(gl_state.gl_create_stage);
   ASSERT_EQ(draw_ops.make_current(panel), 1);
   draw_ops.clear(46, 0, nullptr);
   std::uint8_t px[4] = {};
