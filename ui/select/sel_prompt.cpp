@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -667,6 +668,170 @@ int selp_undo_last(int n) {
   return done;
 }
 
+// How one pass of the selection prompt ended: the prompt's answer when the
+// run is over; otherwise how many objects the pass took and whether it counts
+// as a step (reported and kept in the history).
+struct SelpPass {
+  std::optional<int> end;
+  int added = 0;
+  bool counts = true;
+};
+
+SelpPass selp_ended(int r) { return {r, 0, true}; }
+SelpPass selp_took(int added) { return {std::nullopt, added, true}; }
+SelpPass selp_no_step() { return {std::nullopt, 0, false}; }
+
+// What the pick step answered: the request's result, the object picked and
+// the keyword chosen.
+struct SelpAnswer {
+  int r = 0;
+  ENT_HEADER* object = nullptr;
+  std::int32_t chosen = 0;
+};
+
+// The command's own keywords and options, asked before any pick.
+int selp_ask_first_stage(SelpRun& run, const std::int32_t* list, const char* prompt) {
+  req_set_prompt(prompt);
+  if (run.options) {
+    req_set_option_list(run.options);
+    req_set_int_list(list);
+  } else {
+    req_set_option_list(list);
+  }
+  req_set_keyword_list(run.keywords);
+  req_set_flags(kFirstStageFlags);
+  return req_run();
+}
+
+// The pass's answer: a start the caller asked for (the previous selection or
+// the remove stage), else a pick.
+SelpAnswer selp_next_answer(const std::int32_t* list, const char* prompt) {
+  SelpAnswer a;
+  if (sel_start_previous) {
+    sel_start_previous = 0;
+    a.r = REQ_KEYWORD;
+    a.chosen = SEL_OPT_PREVIOUS;
+  } else if (sel_start_remove) {
+    sel_start_remove = 0;
+    a.r = REQ_KEYWORD;
+    a.chosen = SEL_OPT_REMOVE_MODE;
+  } else {
+    int sub = -1;
+    reject_message = 0;
+    a.r = selp_pick_step(list, prompt, &a.object, &sub);
+    if (a.r == REQ_KEYWORD) a.chosen = inp_answer.chosen_id;
+  }
+  return a;
+}
+
+// A window asked for (from a click when `click` is set) and the objects in it taken.
+SelpPass selp_window_pass(SelpRun& run, const double* click) {
+  const int w = sel_window_prompt(click);
+  if (w == REQ_DONE) return selp_ended(selp_finish(run));
+  if (w == REQ_BREAK) return selp_ended(selp_fail(run));
+  if (w != 3) return selp_no_step();
+  const int added = selp_window_walk(sel_window_mode == 2, selp_take_add, nullptr, nullptr);
+  if (added < 0) return selp_ended(selp_fail(run));
+  return selp_took(added);
+}
+
+SelpPass selp_undo_pass(SelpRun& run) {
+  const int n = run.history_count > 0 ? run.history[--run.history_count] : 1;
+  const int done = selp_undo_last(n);
+  if (done < 0) return selp_ended(selp_fail(run));
+  msg_show_number(MSG_SEL_UNDONE, done);
+  run.selected -= done;
+  return selp_no_step();
+}
+
+SelpPass selp_remove_pass(SelpRun& run) {
+  // Started over the last command's selection: that selection is the
+  // one to remove from, so the first put-back must not drop it.
+  if (sel_empty_on_append) run.selected = selp_select_previous();
+  const int s = sel_remove_stage(run.options, &run.selected, run.many_per_pick);
+  if (s == REQ_DONE) return selp_ended(selp_finish(run));
+  if (s != 3) return selp_ended(selp_fail(run));
+  return selp_no_step();
+}
+
+SelpPass selp_last_pass(SelpRun& run) {
+  int n = 0;
+  const int c = selp_ask_count(&n);
+  if (c == REQ_BREAK) return selp_ended(selp_fail(run));
+  if (c != 3) return selp_no_step();
+  return selp_took(selp_select_last(n));
+}
+
+SelpPass selp_attribute_pass(SelpRun& run) {
+  SelpExprWalk walk{selp_take_add, nullptr, 0};
+  const int e = selp_expression_walk(sel_req.pick_list, sel_req.link_slot, false, &walk);
+  if (e == REQ_BREAK) return selp_ended(selp_fail(run));
+  // Matches taken before an error stay selected: a step even when the re-ask is cancelled.
+  if (e != 3 && walk.taken == 0) return selp_no_step();
+  return selp_took(walk.taken);
+}
+
+SelpPass selp_keyword_pass(SelpRun& run, std::int32_t chosen) {
+  switch (chosen) {
+    case SEL_OPT_ALL: return selp_took(selp_select_all());
+    case SEL_OPT_PREVIOUS: return selp_took(selp_select_previous());
+    case SEL_OPT_UNDO: return selp_undo_pass(run);
+    case SEL_OPT_REMOVE_MODE: return selp_remove_pass(run);
+    case SEL_OPT_LAST: return selp_last_pass(run);
+    case SEL_OPT_ONE_PER_PICK:
+    case SEL_OPT_ALL_PER_PICK:
+      run.many_per_pick = chosen == SEL_OPT_ALL_PER_PICK;
+      msg_show(run.many_per_pick ? MSG_SEL_ALL_PER_PICK : MSG_SEL_ONE_PER_PICK, nullptr, 1);
+      return selp_no_step();
+    case SEL_OPT_ATTRIBUTE: return selp_attribute_pass(run);
+    case SEL_OPT_WINDOW: return selp_window_pass(run, nullptr);
+    default:
+      if (!selp_is_filter_option(chosen)) return selp_ended(selp_fail(run));
+      sel_filter_dialog_run(chosen);
+      return selp_no_step();
+  }
+}
+
+SelpPass selp_take_answer(SelpRun& run, const SelpAnswer& a) {
+  switch (a.r) {
+    case REQ_DONE: return selp_ended(selp_finish(run));
+    case 3: {
+      int added = 0;
+      if (a.object) added = sel_add(a.object, 1);
+      const int more = selp_take_further_under_box(added, run.many_per_pick, run.finish_after_one, selp_take_add, nullptr);
+      if (more < 0) return selp_ended(selp_fail(run));
+      return selp_took(added + more);
+    }
+    case 4: {
+      if (!sel_auto_window) return selp_no_step();
+      const double click[3] = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+      return selp_window_pass(run, click);
+    }
+    case 15: return selp_took(a.object ? sel_add(a.object, 1) : 0);
+    case REQ_RETRY:
+      if (cmd_check_break()) return selp_ended(selp_fail(run));
+      return selp_no_step();
+    case REQ_KEYWORD: return selp_keyword_pass(run, a.chosen);
+    default: return selp_ended(selp_fail(run));
+  }
+}
+
+// A counted pass reported and kept in the history; true when the run
+// finishes with the one object it was to take.
+bool selp_count_pass(SelpRun& run, int added) {
+  run.selected += added;
+  if (run.finish_after_one && run.selected == 1) return true;
+  if (added == 0 && reject_message) {
+    msg_show(reject_message, nullptr, 1);
+  } else {
+    msg_show_number(MSG_SEL_ADDED, added);
+  }
+  reject_message = 0;
+  if (run.selected > 0) run.first_stage = 0;
+  if (added > 0) run.history_count = sel_history_push(run.history, run.history_count, added);
+  return false;
+}
+
 int selp_run_select(SelpRun& run) {
   if (sel_req.object_count == 0) {
     msg_show(MSG_SEL_NO_OBJECTS, nullptr, 1);
@@ -687,176 +852,34 @@ int selp_run_select(SelpRun& run) {
     selp_build_options(os, list);
     sel_update_filter_checks();
     const char* prompt = selp_pass_prompt(run.prompt, everything, run.many_per_pick);
-    int r = 0;
     if (run.first_stage) {
-      req_set_prompt(prompt);
-      if (run.options) {
-        req_set_option_list(run.options);
-        req_set_int_list(list);
-      } else {
-        req_set_option_list(list);
-      }
-      req_set_keyword_list(run.keywords);
-      req_set_flags(kFirstStageFlags);
-      r = req_run();
-      if (r == REQ_DONE || r == REQ_KEYWORD) {
-        selp_close_block(run);
-        sel_req.pick_filter = nullptr;
-        return r;
+      const int r = selp_ask_first_stage(run, list, prompt);
+      if (r == REQ_RETRY) {
+        if (cmd_check_break()) return selp_fail(run);
+        continue;
       }
       if (r != REQ_SECOND) {
-        if (r == REQ_RETRY) {
-          if (cmd_check_break()) return selp_fail(run);
-          continue;
-        }
         selp_close_block(run);
         sel_req.pick_filter = nullptr;
         return r;
       }
     }
-    int sub = -1;
-    ENT_HEADER* object = nullptr;
-    std::int32_t chosen = 0;
-    if (sel_start_previous) {
-      sel_start_previous = 0;
-      r = REQ_KEYWORD;
-      chosen = SEL_OPT_PREVIOUS;
-    } else if (sel_start_remove) {
-      sel_start_remove = 0;
-      r = REQ_KEYWORD;
-      chosen = SEL_OPT_REMOVE_MODE;
-    } else {
-      reject_message = 0;
-      r = selp_pick_step(list, prompt, &object, &sub);
-      if (r == REQ_KEYWORD) chosen = inp_answer.chosen_id;
-    }
+    const SelpAnswer a = selp_next_answer(list, prompt);
     if (sel_finish_after_one_setting != setting_seen) setting_seen = sel_finish_after_one_setting;
-    if (r == 3 || r == 4) {
+    if (a.r == 3 || a.r == 4) {
       const bool shift = (inp_click.keys & INP_KEY_SHIFT) == INP_KEY_SHIFT;
       run.finish_after_one = shift ? !setting_seen : setting_seen;
     } else {
       run.finish_after_one = 0;
     }
-    if (r != REQ_DONE) run.only_done_so_far = false;
+    if (a.r != REQ_DONE) run.only_done_so_far = false;
     // A refusal the hover or an earlier walk left has nothing to do with this
     // step: only what the step itself resolves may leave one to show.
-    if (r == REQ_KEYWORD || object) reject_message = 0;
-    int added = 0;
-    bool step = true;
-    switch (r) {
-      case REQ_DONE: return selp_finish(run);
-      case 3: {
-        if (object) added = sel_add(object, 1);
-        const int more = selp_take_further_under_box(added, run.many_per_pick, run.finish_after_one, selp_take_add, nullptr);
-        if (more < 0) return selp_fail(run);
-        added += more;
-        break;
-      }
-      case 4: {
-        if (!sel_auto_window) {
-          step = false;
-          break;
-        }
-        const double click[3] = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
-        const int w = sel_window_prompt(click);
-        if (w == REQ_DONE) return selp_finish(run);
-        if (w == REQ_BREAK) return selp_fail(run);
-        if (w != 3) {
-          step = false;
-          break;
-        }
-        added = selp_window_walk(sel_window_mode == 2, selp_take_add, nullptr, nullptr);
-        if (added < 0) return selp_fail(run);
-        break;
-      }
-      case 15:
-        if (object) added = sel_add(object, 1);
-        break;
-      case REQ_RETRY:
-        if (cmd_check_break()) return selp_fail(run);
-        step = false;
-        break;
-      case REQ_KEYWORD:
-        switch (chosen) {
-          case SEL_OPT_ALL: added = selp_select_all(); break;
-          case SEL_OPT_PREVIOUS: added = selp_select_previous(); break;
-          case SEL_OPT_UNDO: {
-            const int n = run.history_count > 0 ? run.history[--run.history_count] : 1;
-            const int done = selp_undo_last(n);
-            if (done < 0) return selp_fail(run);
-            msg_show_number(MSG_SEL_UNDONE, done);
-            run.selected -= done;
-            step = false;
-            break;
-          }
-          case SEL_OPT_REMOVE_MODE: {
-            // Started over the last command's selection: that selection is the
-            // one to remove from, so the first put-back must not drop it.
-            if (sel_empty_on_append) run.selected = selp_select_previous();
-            const int s = sel_remove_stage(run.options, &run.selected, run.many_per_pick);
-            if (s == REQ_DONE) return selp_finish(run);
-            if (s != 3) return selp_fail(run);
-            step = false;
-            break;
-          }
-          case SEL_OPT_LAST: {
-            int n = 0;
-            const int c = selp_ask_count(&n);
-            if (c == REQ_BREAK) return selp_fail(run);
-            if (c != 3) {
-              step = false;
-              break;
-            }
-            added = selp_select_last(n);
-            break;
-          }
-          case SEL_OPT_ONE_PER_PICK:
-          case SEL_OPT_ALL_PER_PICK:
-            run.many_per_pick = chosen == SEL_OPT_ALL_PER_PICK;
-            msg_show(run.many_per_pick ? MSG_SEL_ALL_PER_PICK : MSG_SEL_ONE_PER_PICK, nullptr, 1);
-            step = false;
-            break;
-          case SEL_OPT_ATTRIBUTE: {
-            SelpExprWalk walk{selp_take_add, nullptr, 0};
-            const int e = selp_expression_walk(sel_req.pick_list, sel_req.link_slot, false, &walk);
-            if (e == REQ_BREAK) return selp_fail(run);
-            added = walk.taken;
-            // Matches taken before an error stay selected: a step even when the re-ask is cancelled.
-            if (e != 3 && walk.taken == 0) step = false;
-            break;
-          }
-          case SEL_OPT_WINDOW: {
-            const int w = sel_window_prompt(nullptr);
-            if (w == REQ_DONE) return selp_finish(run);
-            if (w == REQ_BREAK) return selp_fail(run);
-            if (w != 3) {
-              step = false;
-              break;
-            }
-            added = selp_window_walk(sel_window_mode == 2, selp_take_add, nullptr, nullptr);
-            if (added < 0) return selp_fail(run);
-            break;
-          }
-          default:
-            if (!selp_is_filter_option(chosen)) return selp_fail(run);
-            sel_filter_dialog_run(chosen);
-            step = false;
-            break;
-        }
-        break;
-      default: return selp_fail(run);
-    }
-    if (!step) continue;
-    run.selected += added;
-    if (run.finish_after_one && run.selected == 1) return selp_finish(run);
-    if (added == 0 && reject_message) {
-      msg_show(reject_message, nullptr, 1);
-    } else {
-      msg_show_number(MSG_SEL_ADDED, added);
-    }
-    reject_message = 0;
-    if (run.selected > 0) run.first_stage = 0;
-    if (added > 0) run.history_count = sel_history_push(run.history, run.history_count, added);
+    if (a.r == REQ_KEYWORD || a.object) reject_message = 0;
+    const SelpPass pass = selp_take_answer(run, a);
+    if (pass.end) return *pass.end;
+    if (!pass.counts) continue;
+    if (selp_count_pass(run, pass.added)) return selp_finish(run);
   }
 }
 
