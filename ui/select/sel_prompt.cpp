@@ -371,6 +371,19 @@ int selp_take_remove(ENT_HEADER* object, void* data) {
   return r > 0 ? 1 : 0;
 }
 
+// How one pass of a selection prompt ended: the prompt's answer when the run
+// is over; otherwise how many objects the pass took (or removed) and whether
+// it counts as a step (reported and kept in the history).
+struct SelpPass {
+  std::optional<int> end;
+  int taken = 0;
+  bool counts = true;
+};
+
+SelpPass selp_ended(int r) { return {r, 0, true}; }
+SelpPass selp_took(int taken) { return {std::nullopt, taken, true}; }
+SelpPass selp_no_step() { return {std::nullopt, 0, false}; }
+
 }  // namespace
 
 int sel_window_prompt(const double* first) {
@@ -420,12 +433,188 @@ int sel_window_prompt(const double* first) {
   }
 }
 
+namespace {
+
+// The stage that removes objects from the selection: each pass a pick or a
+// keyword; what the stage took out goes back when it fails.
+class RemoveStage {
+ public:
+  RemoveStage(int* selected, int many_per_pick) : selected_(selected), many_per_pick_(many_per_pick) {
+    lst_init(&s_.removed);
+  }
+  int run();
+
+ private:
+  const char* prepare_pass(std::int32_t* list);
+  SelpPass take_answer(int r, ENT_HEADER* object);
+  SelpPass keyword(std::int32_t id);
+  SelpPass remove_all();
+  SelpPass remove_last();
+  SelpPass put_back_last();
+  SelpPass remove_by_attribute();
+  SelpPass remove_in_window();
+  void count(int removed);
+  void put_back_all();
+
+  SelpRemoveState s_{};
+  std::int32_t history_[SEL_HISTORY_MAX] = {};
+  int history_count_ = 0;
+  int* selected_;
+  int many_per_pick_;
+};
+
+int RemoveStage::run() {
+  int result = REQ_BREAK;
+  std::int32_t list[kOptionSlots + 1];
+  for (;;) {
+    const char* prompt = prepare_pass(list);
+    int sub = -1;
+    ENT_HEADER* object = nullptr;
+    const int r = selp_pick_step(list, prompt, &object, &sub);
+    const SelpPass pass = take_answer(r, object);
+    if (pass.end) {
+      result = *pass.end;
+      break;
+    }
+    if (s_.refused) break;
+    if (pass.counts) count(pass.taken);
+  }
+  if (result == REQ_BREAK) put_back_all();
+  return result;
+}
+
+// The pass's options, prompt and cursor; the prompt text.
+const char* RemoveStage::prepare_pass(std::int32_t* list) {
+  req_reset();
+  const SelpOptionState os{*selected_ > 0, false, true, history_count_ > 0, many_per_pick_ != 0,
+                           sel_req.mode == SEL_MODE_IMMEDIATE};
+  selp_build_options(os, list);
+  sel_update_filter_checks();
+  const char* prompt = txt_load(*selected_ > 0 ? kPromptRemove : kPromptRemoveEmpty);
+  if (sel_req.mode == SEL_MODE_IMMEDIATE) {
+    req_set_cursor(plat::CURSOR_ARROW);
+  } else {
+    req_set_cursor(0);
+    selp_install_hover(many_per_pick_, true);
+  }
+  return prompt;
+}
+
+SelpPass RemoveStage::take_answer(int r, ENT_HEADER* object) {
+  if (r == REQ_DONE) return selp_ended(REQ_DONE);
+  if (r == 3 || r == 15) {
+    int removed = 0;
+    if (object) removed = selp_take_remove(object, &s_);
+    if (r == 3 && !s_.refused) {
+      const int more = selp_take_further_under_box(removed, many_per_pick_, 0, selp_take_remove, &s_);
+      if (more < 0) return selp_ended(REQ_BREAK);
+      removed += more;
+    }
+    return selp_took(removed);
+  }
+  if (r == 4) return selp_no_step();
+  if (r == REQ_RETRY) return cmd_check_break() ? selp_ended(REQ_BREAK) : selp_no_step();
+  if (r == REQ_KEYWORD) return keyword(inp_answer.chosen_id);
+  return selp_ended(REQ_BREAK);
+}
+
+SelpPass RemoveStage::keyword(std::int32_t id) {
+  if (id == SEL_OPT_ADD_MODE) {
+    msg_show_number(MSG_SEL_LEFT_REMOVE, *selected_);
+    return selp_ended(3);
+  }
+  if (id == SEL_OPT_ALL) return remove_all();
+  if (id == SEL_OPT_LAST) return remove_last();
+  if (id == SEL_OPT_UNDO) return put_back_last();
+  if (id == SEL_OPT_ATTRIBUTE) return remove_by_attribute();
+  if (id == SEL_OPT_WINDOW) return remove_in_window();
+  if (id == SEL_OPT_ONE_PER_PICK || id == SEL_OPT_ALL_PER_PICK) {
+    many_per_pick_ = id == SEL_OPT_ALL_PER_PICK;
+    msg_show(many_per_pick_ ? MSG_SEL_ALL_PER_PICK : MSG_SEL_ONE_PER_PICK, nullptr, 1);
+    return selp_no_step();
+  }
+  if (selp_is_filter_option(id)) {
+    sel_filter_dialog_run(id);
+    return selp_no_step();
+  }
+  return selp_ended(REQ_BREAK);
+}
+
+SelpPass RemoveStage::remove_all() {
+  int removed = 0;
+  for (ENT_HEADER* e = scene_selection.first; e && !s_.refused;) {
+    ENT_HEADER* next = selp_list_next(1, e);
+    if (selp_resolve(e) == e) removed += selp_take_remove(e, &s_);
+    e = next;
+  }
+  return selp_took(removed);
+}
+
+SelpPass RemoveStage::remove_last() {
+  int n = 0;
+  const int c = selp_ask_count(&n);
+  if (c != 3) return c == REQ_BREAK ? selp_ended(REQ_BREAK) : selp_no_step();
+  int removed = 0;
+  for (int i = 0; i < n && !s_.refused; ++i) {
+    ENT_HEADER* e = scene_selection.last;
+    if (!e) break;
+    removed += selp_take_remove(e, &s_);
+  }
+  return selp_took(removed);
+}
+
+// The objects the last counted pass removed go back into the selection.
+SelpPass RemoveStage::put_back_last() {
+  const int n = history_count_ > 0 ? history_[--history_count_] : 1;
+  int back = 0;
+  for (; back < n; ++back) {
+    ENT_HEADER* e = s_.removed.last;
+    if (!e) break;
+    lst_remove_in_slot(1, &s_.removed, e);
+    sel_add(e, 1);
+  }
+  msg_show_number(MSG_SEL_PUT_BACK, back);
+  *selected_ += back;
+  return selp_no_step();
+}
+
+SelpPass RemoveStage::remove_by_attribute() {
+  SelpExprWalk walk{selp_take_remove, &s_, 0};
+  const int e = selp_expression_walk(&scene_selection, 1, false, &walk);
+  if (e == REQ_BREAK) return selp_ended(REQ_BREAK);
+  return selp_took(walk.taken);
+}
+
+SelpPass RemoveStage::remove_in_window() {
+  const int w = sel_window_prompt(nullptr);
+  if (w == REQ_DONE) return selp_ended(REQ_DONE);
+  if (w == REQ_BREAK) return selp_ended(REQ_BREAK);
+  if (w != 3) return selp_no_step();
+  const int t = selp_window_walk(sel_window_mode == 2, selp_take_remove, &s_, &scene_selection);
+  if (t < 0) return selp_ended(REQ_BREAK);
+  return selp_took(t);
+}
+
+void RemoveStage::count(int removed) {
+  msg_show_number(MSG_SEL_REMOVED, removed);
+  *selected_ = removed < *selected_ ? *selected_ - removed : 0;
+  if (removed > 0) history_count_ = sel_history_push(history_, history_count_, removed);
+}
+
+// What this stage took out goes back before the prompt fails.
+void RemoveStage::put_back_all() {
+  while (ENT_HEADER* e = s_.removed.last) {
+    lst_remove_in_slot(1, &s_.removed, e);
+    sel_add(e, 1);
+    ++*selected_;
+  }
+}
+
+}  // namespace
+
 int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pick) {
   (void)options;
-  SelpRemoveState s{};
-  lst_init(&s.removed);
-  std::int32_t history[SEL_HISTORY_MAX] = {};
-  int history_count = 0;
+  RemoveStage stage(selected, many_per_pick);
   // Picks resolve to selected objects while the stage runs, however it ends.
   struct RemoveModeScope {
     int outer = remove_mode;
@@ -433,126 +622,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
     ~RemoveModeScope() { remove_mode = outer; }
   } remove_mode_scope;
   SelpHoverModeScope hover_mode_scope;
-  int result = REQ_BREAK;
-  std::int32_t list[kOptionSlots + 1];
-  for (;;) {
-    req_reset();
-    const SelpOptionState os{*selected > 0, false, true, history_count > 0, many_per_pick != 0,
-                         sel_req.mode == SEL_MODE_IMMEDIATE};
-    selp_build_options(os, list);
-    sel_update_filter_checks();
-    const char* prompt = txt_load(*selected > 0 ? kPromptRemove : kPromptRemoveEmpty);
-    if (sel_req.mode == SEL_MODE_IMMEDIATE) {
-      req_set_cursor(plat::CURSOR_ARROW);
-    } else {
-      req_set_cursor(0);
-      selp_install_hover(many_per_pick, true);
-    }
-    int sub = -1;
-    ENT_HEADER* object = nullptr;
-    const int r = selp_pick_step(list, prompt, &object, &sub);
-    int removed = 0;
-    bool step = true;
-    if (r == REQ_DONE) {
-      result = REQ_DONE;
-      break;
-    } else if (r == 3 || r == 15) {
-      if (object) removed = selp_take_remove(object, &s);
-      if (r == 3 && !s.refused) {
-        const int more = selp_take_further_under_box(removed, many_per_pick, 0, selp_take_remove, &s);
-        if (more < 0) break;
-        removed += more;
-      }
-    } else if (r == 4) {
-      step = false;
-    } else if (r == REQ_RETRY) {
-      if (cmd_check_break()) break;
-      step = false;
-    } else if (r == REQ_KEYWORD) {
-      const std::int32_t id = inp_answer.chosen_id;
-      if (id == SEL_OPT_ADD_MODE) {
-        msg_show_number(MSG_SEL_LEFT_REMOVE, *selected);
-        result = 3;
-        break;
-      }
-      if (id == SEL_OPT_ALL) {
-        for (ENT_HEADER* e = scene_selection.first; e && !s.refused;) {
-          ENT_HEADER* next = selp_list_next(1, e);
-          if (selp_resolve(e) == e) removed += selp_take_remove(e, &s);
-          e = next;
-        }
-      } else if (id == SEL_OPT_LAST) {
-        int n = 0;
-        const int c = selp_ask_count(&n);
-        if (c != 3) {
-          if (c == REQ_BREAK) break;
-          step = false;
-        }
-        for (int i = 0; step && i < n && !s.refused; ++i) {
-          ENT_HEADER* e = scene_selection.last;
-          if (!e) break;
-          removed += selp_take_remove(e, &s);
-        }
-      } else if (id == SEL_OPT_UNDO) {
-        const int n = history_count > 0 ? history[--history_count] : 1;
-        int back = 0;
-        for (; back < n; ++back) {
-          ENT_HEADER* e = s.removed.last;
-          if (!e) break;
-          lst_remove_in_slot(1, &s.removed, e);
-          sel_add(e, 1);
-        }
-        msg_show_number(MSG_SEL_PUT_BACK, back);
-        *selected += back;
-        step = false;
-      } else if (id == SEL_OPT_ATTRIBUTE) {
-        SelpExprWalk walk{selp_take_remove, &s, 0};
-        const int e = selp_expression_walk(&scene_selection, 1, false, &walk);
-        if (e == REQ_BREAK) break;
-        removed = walk.taken;
-      } else if (id == SEL_OPT_WINDOW) {
-        const int w = sel_window_prompt(nullptr);
-        if (w == REQ_DONE) {
-          result = REQ_DONE;
-          break;
-        }
-        if (w == REQ_BREAK) break;
-        if (w == 3) {
-          const int t = selp_window_walk(sel_window_mode == 2, selp_take_remove, &s, &scene_selection);
-          if (t < 0) break;
-          removed = t;
-        } else {
-          step = false;
-        }
-      } else if (id == SEL_OPT_ONE_PER_PICK || id == SEL_OPT_ALL_PER_PICK) {
-        many_per_pick = id == SEL_OPT_ALL_PER_PICK;
-        msg_show(many_per_pick ? MSG_SEL_ALL_PER_PICK : MSG_SEL_ONE_PER_PICK, nullptr, 1);
-        step = false;
-      } else if (selp_is_filter_option(id)) {
-        sel_filter_dialog_run(id);
-        step = false;
-      } else {
-        break;
-      }
-    } else {
-      break;
-    }
-    if (s.refused) break;
-    if (step) {
-      msg_show_number(MSG_SEL_REMOVED, removed);
-      *selected = removed < *selected ? *selected - removed : 0;
-      if (removed > 0) history_count = sel_history_push(history, history_count, removed);
-    }
-  }
-  if (result == REQ_BREAK) {
-    // What this stage took out goes back before the prompt fails.
-    while (ENT_HEADER* e = s.removed.last) {
-      lst_remove_in_slot(1, &s.removed, e);
-      sel_add(e, 1);
-      ++*selected;
-    }
-  }
-  return result;
+  return stage.run();
 }
 
 namespace {
@@ -667,19 +737,6 @@ int selp_undo_last(int n) {
   }
   return done;
 }
-
-// How one pass of the selection prompt ended: the prompt's answer when the
-// run is over; otherwise how many objects the pass took and whether it counts
-// as a step (reported and kept in the history).
-struct SelpPass {
-  std::optional<int> end;
-  int added = 0;
-  bool counts = true;
-};
-
-SelpPass selp_ended(int r) { return {r, 0, true}; }
-SelpPass selp_took(int added) { return {std::nullopt, added, true}; }
-SelpPass selp_no_step() { return {std::nullopt, 0, false}; }
 
 // What the pick step answered: the request's result, the object picked and
 // the keyword chosen.
@@ -879,7 +936,7 @@ int selp_run_select(SelpRun& run) {
     const SelpPass pass = selp_take_answer(run, a);
     if (pass.end) return *pass.end;
     if (!pass.counts) continue;
-    if (selp_count_pass(run, pass.added)) return selp_finish(run);
+    if (selp_count_pass(run, pass.taken)) return selp_finish(run);
   }
 }
 
