@@ -270,114 +270,183 @@ int sp_axis_value(int prompt, std::uint32_t flags, const std::int32_t* options, 
 
 }  // namespace
 
-int cmd_screw() {
-  SweepGuard guard(kSpScrew);
-  SpSection section;
-  int r = profile_select(1, 1, &section.list, &section.planar, section.plane);
-  if (r == REQ_KEYWORD) return guard.cancel(2);
-  if (r != 3) return guard.cancel(r);
-  guard.note_list(&section.list);
-  guard.unhighlight();
-  // The axis.
-  r = inp_get_point(0, 1, nullptr, nullptr, txt_load(15594), nullptr);
-  if (r != 3 && r != REQ_EMPTY) return guard.cancel(r);
-  D_POINT a = r == 3 ? sp_answer_point() : inp_point_state.last_point;
-  view_slot_set(0, &a);
-  D_POINT b;
+namespace {
+
+// One screw: the section, the axis, the pitch, the height (or turns) and the
+// caps asked in turn, then the body built in the axis frame. A step that
+// ends the command gives false with the command's result kept.
+class ScrewRun {
+ public:
+  ScrewRun() = default;
+  // The measure points at this run's section list: cleared on the way out.
+  ~ScrewRun() {
+    if (measure_set_) axis_measure = AXIS_MEASURE{};
+  }
+  ScrewRun(const ScrewRun&) = delete;
+  ScrewRun& operator=(const ScrewRun&) = delete;
+
+  int run() {
+    if (!select_section() || !ask_axis()) return end_;
+    start_measure();
+    if (!ask_pitch() || !ask_height() || !ask_caps()) return end_;
+    return build();
+  }
+
+ private:
+  bool stop(int r) {
+    end_ = guard_.cancel(r);
+    return false;
+  }
+  bool select_section();
+  bool ask_axis();
+  void start_measure();
+  bool ask_pitch();
+  bool ask_height();
+  void preview_end_boxes();
+  bool ask_caps();
+  int build();
+
+  SweepGuard guard_{kSpScrew};
+  SpSection section_;
+  D_POINT a_{}, b_{};
+  bool measure_set_ = false;
+  double pitch_ = 0;
+  bool turns_ = false;
+  double height_ = 0;
+  int caps_ = 0;
+  int end_ = 0;
+};
+
+bool ScrewRun::select_section() {
+  const int r = profile_select(1, 1, &section_.list, &section_.planar, section_.plane);
+  if (r == REQ_KEYWORD) return stop(2);
+  if (r != 3) return stop(r);
+  guard_.note_list(&section_.list);
+  guard_.unhighlight();
+  return true;
+}
+
+// The axis: two points apart.
+bool ScrewRun::ask_axis() {
+  int r = inp_get_point(0, 1, nullptr, nullptr, txt_load(15594), nullptr);
+  if (r != 3 && r != REQ_EMPTY) return stop(r);
+  a_ = r == 3 ? sp_answer_point() : inp_point_state.last_point;
+  view_slot_set(0, &a_);
   for (;;) {
     r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15595), &rubber_cb_line);
-    if (r != 3) return guard.cancel(r);
-    b = sp_answer_point();
-    if (!vec3_equal_tol(&a, &b, geo_tolerance)) break;
-    if (ModcmdDialogue::refused(kSpMsgSameAxis)) return guard.cancel(0);
+    if (r != 3) return stop(r);
+    b_ = sp_answer_point();
+    if (!vec3_equal_tol(&a_, &b_, geo_tolerance)) break;
+    if (ModcmdDialogue::refused(kSpMsgSameAxis)) return stop(0);
   }
-  view_slot_set(1, &b);
-  // The measure points at this run's section list: cleared on the way out.
-  struct MeasureReset {
-    ~MeasureReset() { axis_measure = AXIS_MEASURE{}; }
-  } measure_reset;
+  view_slot_set(1, &b_);
+  return true;
+}
+
+void ScrewRun::start_measure() {
+  measure_set_ = true;
   axis_measure = AXIS_MEASURE{};
-  axis_measure.a = a;
-  axis_measure.b = b;
-  axis_measure.list = &section.list;
+  axis_measure.a = a_;
+  axis_measure.b = b_;
+  axis_measure.list = &section_.list;
   axis_measure_setup(1);
-  // The pitch; one measured backwards turns the axis round.
-  double pitch = 0;
-  r = sp_axis_value(15729, RPX_POSITIVE | 0x40, nullptr, 5130, false, 0, &pitch);
-  if (r != 3) return guard.cancel(r);
-  if (pitch < 0) {
-    std::swap(a, b);
-    view_slot_set(0, &a);
-    view_slot_set(1, &b);
-    pitch = -pitch;
-    axis_measure.a = a;
-    axis_measure.b = b;
+}
+
+// The pitch; one measured backwards turns the axis round.
+bool ScrewRun::ask_pitch() {
+  const int r = sp_axis_value(15729, RPX_POSITIVE | 0x40, nullptr, 5130, false, 0, &pitch_);
+  if (r != 3) return stop(r);
+  if (pitch_ < 0) {
+    std::swap(a_, b_);
+    view_slot_set(0, &a_);
+    view_slot_set(1, &b_);
+    pitch_ = -pitch_;
+    axis_measure.a = a_;
+    axis_measure.b = b_;
     axis_measure_setup(1);
   }
-  // The height, or the number of turns.
+  return true;
+}
+
+// The height, or the number of turns.
+bool ScrewRun::ask_height() {
   static const std::int32_t height_options[] = {kSpKwTurns, IDLIST_END};
   static const std::int32_t turns_options[] = {kSpKwHeight, IDLIST_END};
-  bool turns = false;
-  double height = 0;
   for (;;) {
-    height = 0;
-    r = sp_axis_value(turns ? 15696 : 15533, RPX_POSITIVE | 0x440, turns ? turns_options : height_options,
-                      turns ? 5131 : 5132, turns, pitch, &height);
+    height_ = 0;
+    const int r = sp_axis_value(turns_ ? 15696 : 15533, RPX_POSITIVE | 0x440, turns_ ? turns_options : height_options,
+                                turns_ ? 5131 : 5132, turns_, pitch_, &height_);
     if (r == REQ_KEYWORD && (inp_answer.chosen_id == kSpKwTurns || inp_answer.chosen_id == kSpKwHeight)) {
-      turns = inp_answer.chosen_id == kSpKwTurns;
+      turns_ = inp_answer.chosen_id == kSpKwTurns;
       continue;
     }
-    if (r != 3) return guard.cancel(r);
-    break;
+    if (r != 3) return stop(r);
+    return true;
   }
-  ENT_HEADER* first = section.list.first;
-  int caps = 0;
-  if (sweep_is_closed(first)) {
-    // The section's box at the start and at the end of the run.
-    if (axis_measure.ready && axis_measure.with_box) {
-      MAT4 moved;
-      mat4_identity(&moved);
-      const D_POINT up{0, 0, turns ? height * pitch : height};
-      mat4_translate(&moved, &up);
-      mat4_premultiply(&moved, &axis_measure.from_axis);
-      draw_box_preview(&axis_measure.box[0], &axis_measure.box[1], &axis_measure.from_axis);
-      draw_box_preview(&axis_measure.box[0], &axis_measure.box[1], &moved);
-    }
-    r = req_ask_yes_no(&sweep_screw_caps, txt_load(15565), 0, 0, 0, nullptr, 0);
-    if (r != 3) return guard.cancel(r);
-    caps = sweep_screw_caps;
+}
+
+// The section's box at the start and at the end of the run.
+void ScrewRun::preview_end_boxes() {
+  if (!axis_measure.ready || !axis_measure.with_box) return;
+  MAT4 moved;
+  mat4_identity(&moved);
+  const D_POINT up{0, 0, turns_ ? height_ * pitch_ : height_};
+  mat4_translate(&moved, &up);
+  mat4_premultiply(&moved, &axis_measure.from_axis);
+  draw_box_preview(&axis_measure.box[0], &axis_measure.box[1], &axis_measure.from_axis);
+  draw_box_preview(&axis_measure.box[0], &axis_measure.box[1], &moved);
+}
+
+bool ScrewRun::ask_caps() {
+  if (sweep_is_closed(section_.list.first)) {
+    preview_end_boxes();
+    const int r = req_ask_yes_no(&sweep_screw_caps, txt_load(15565), 0, 0, 0, nullptr, 0);
+    if (r != 3) return stop(r);
+    caps_ = sweep_screw_caps;
   }
-  if (turns) height *= pitch;
-  // The axis frame: a at the origin, b on +z. Working copies of the section
-  // are carried into it; the curves themselves stay where they are.
+  if (turns_) height_ *= pitch_;
+  return true;
+}
+
+// The axis frame: a at the origin, b on +z. Working copies of the section
+// are carried into it; the curves themselves stay where they are.
+int ScrewRun::build() {
   MAT4 to_axis, from_axis;
   mat4_identity(&to_axis);
-  const D_POINT back{-a.x, -a.y, -a.z};
+  const D_POINT back{-a_.x, -a_.y, -a_.z};
   mat4_translate(&to_axis, &back);
-  const D_POINT dir = sp_sub(b, a);
-  if (!mat4_align_z_to_dir(&to_axis, &dir, 1) || !mat4_invert(&to_axis, &from_axis)) return guard.cancel(0);
+  const D_POINT dir = sp_sub(b_, a_);
+  if (!mat4_align_z_to_dir(&to_axis, &dir, 1) || !mat4_invert(&to_axis, &from_axis)) return guard_.cancel(0);
   SpCopies copies;
   std::vector<ENT_HEADER*> profiles;
-  for (ENT_HEADER* e : section.curves()) {
+  for (ENT_HEADER* e : section_.curves()) {
     ENT_HEADER* c = copies.add(e);
-    if (!c || !obj_transform_tree(c, &to_axis)) return guard.cancel(0);
+    if (!c || !obj_transform_tree(c, &to_axis)) return guard_.cancel(0);
     profiles.push_back(c);
   }
   D_POINT ta, tb;
-  mat4_xform_point(&to_axis, &a, &ta);
-  mat4_xform_point(&to_axis, &b, &tb);
+  mat4_xform_point(&to_axis, &a_, &ta);
+  mat4_xform_point(&to_axis, &b_, &tb);
+  double height = height_;
   if (height < 0) {
     std::swap(ta, tb);
     height = -height;
   }
   ENT_HEADER* body = nullptr;
-  const int built = screw_make_body(profiles.data(), static_cast<int>(profiles.size()), &ta, &tb, pitch, height,
-                                    segment_count_setting, caps, &body);
+  const int built = screw_make_body(profiles.data(), static_cast<int>(profiles.size()), &ta, &tb, pitch_, height,
+                                    segment_count_setting, caps_, &body);
   if (body && !obj_transform_tree(body, &from_axis)) {
     obj_destroy(body, nullptr);
-    return guard.cancel(0);
+    return guard_.cancel(0);
   }
-  return sweep_finish(&guard, body, built, &section.list, nullptr);
+  return sweep_finish(&guard_, body, built, &section_.list, nullptr);
+}
+
+}  // namespace
+
+int cmd_screw() {
+  ScrewRun run;
+  return run.run();
 }
 
 // ---- pipe ----
