@@ -384,165 +384,213 @@ int cmd_extrusion() {
   return run.run();
 }
 
-int cmd_revolve() {
-  SweepGuard guard(kSwRevolve);
-  static const std::int32_t kBack[] = {kSwKwBack, kSwListEnd};
+namespace {
+
+// One revolve: the profile, the axis by two points, the angle and the caps,
+// each step able to go back to the one before; then the body. A step that
+// ends the command gives its result; nothing to go on to the next step.
+class RevolveRun {
+ public:
+  int run();
+
+ private:
   enum class Step { Pick, AxisFirst, AxisSecond, Angle, Caps, Build };
-  ENT_HEADER* profile = nullptr;
-  std::vector<D_POINT> points;
-  bool closed = false;
-  D_POINT a{}, b{};
-  MAT4 m;
-  int on_axis = 0;
-  double angle = sweep_angle;
-  Step step = Step::Pick;
+  static constexpr std::int32_t kBack[] = {kSwKwBack, kSwListEnd};
+
+  std::optional<int> pick_profile();
+  std::optional<int> ask_axis_first();
+  std::optional<int> ask_axis_second();
+  int check_axis();
+  std::optional<int> ask_angle();
+  std::optional<int> ask_caps();
+  int build();
+
+  SweepGuard guard_{kSwRevolve};
+  ENT_HEADER* profile_ = nullptr;
+  std::vector<D_POINT> points_;
+  bool closed_ = false;
+  D_POINT a_{}, b_{};
+  MAT4 m_{};
+  int on_axis_ = 0;
+  int side_ = 0;
+  double angle_ = sweep_angle;
+  Step step_ = Step::Pick;
+};
+
+int RevolveRun::run() {
   for (;;) {
-    switch (step) {
-      case Step::Pick: {
-        guard.unhighlight();
-        profile = nullptr;
-        sel_reset_request();
-        bitset_add(&sel_req.allowed_types, omod_table.none);
-        bitset_add_list(&sel_req.allowed_types, {OT_PATH, OT_LINE, OT_ARC, OT_CIRCLE, OT_SPLINE, OT_POLYLINE});
-        sel_req.root_finder = &sel_root_no_closed_polyline;
-        const int r = inp_pick_object_ex(0, txt_load(kSwPromptProfile), nullptr, &profile);
-        if (r != REQ_LABEL || !profile) return r == REQ_LABEL ? 0 : r;
-        obj_highlight(profile);
-        guard.note_picked(profile);
-        std::uint16_t flags = 0;
-        if (!sweep_shape_flags(profile, &flags)) return 0;
-        int message = 0;
-        if ((profile->type == OT_PATH || profile->type == OT_POLYLINE) && !(flags & CURVE_SIMPLE))
-          message = kSwMsgNotOneChain;
-        else if (!(flags & CURVE_FLAT))
-          message = kSwMsgNotPlanar;
-        if (message) {
-          guard.unhighlight();
-          if (ModcmdDialogue::refused(message)) return 0;
-          break;
-        }
-        closed = (flags & CURVE_CLOSED) != 0;
-        BARR collected;
-        if (!obj_collect_curves(&collected, profile, 0)) return 0;
-        points.clear();
-        for (std::int32_t i = 0; i < collected.count; ++i) points.push_back(curve_pt_at(&collected, i).p);
-        barr_free(&collected);
-        if (points.empty()) return 0;
-        step = Step::AxisFirst;
-        break;
-      }
-      case Step::AxisFirst: {
-        const int r = inp_get_point(0, 1, kBack, kBack, txt_load(kSwPromptAxisFirst), nullptr);
-        if (r == REQ_KEYWORD) {
-          step = Step::Pick;
-          break;
-        }
-        if (r != REQ_LABEL && r != REQ_EMPTY) return r;
-        a = inp_point_state.last_point;
-        view_slot_set(0, &a);
-        step = Step::AxisSecond;
-        break;
-      }
-      case Step::AxisSecond: {
-        const int r = inp_get_point(0, 0, kBack, kBack, txt_load(kSwPromptAxisSecond), &rubber_cb_line);
-        if (r == REQ_KEYWORD) {
-          step = Step::AxisFirst;
-          break;
-        }
-        if (r != REQ_LABEL) return r;
-        b = se_answered_point();
-        if (vec3_equal_tol(&a, &b, geo_tolerance)) {
-          if (ModcmdDialogue::refused(kSwMsgSameAxisPoints)) return 0;
-          break;
-        }
-        double plane[4];
-        int message = 0, side = 0;
-        if (!se_revolve_plane(profile, a, b, plane)) {
-          message = kSwMsgStraightOnAxis;
-        } else if (std::fabs(se_plane_distance(plane, a)) >= geo_tolerance ||
-                   std::fabs(se_plane_distance(plane, b)) >= geo_tolerance) {
-          message = kSwMsgAxisOffPlane;
-        } else {
-          se_axis_frame(a, b, plane, &m);
-          message = se_side_test(points, m, closed, &on_axis, &side);
-        }
-        if (message) {
-          if (ModcmdDialogue::refused(message)) return 0;
-          step = Step::AxisFirst;
-          break;
-        }
-        // The profile is carried over to positive x.
-        if (side < 0) mat4_rotate_axis(&m, -3, GEO_PI);
-        step = Step::Angle;
-        break;
-      }
-      case Step::Angle: {
-        D_POINT low, high;
-        if (obj_extents(profile, &low, &high)) inp_set_ref_points(&low, &high);
-        xform_base_point = a;
-        xform_preview_mode = 2;
-        xform_first_call = 1;
-        view_slot_set(0, &a);
-        view_slot_set(1, &b);
-        angle = sweep_angle;
-        // The preview turns about the axis: the axis frame carried back into the world.
-        MAT4 axis_frame;
-        const bool framed = mat4_invert(&m, &axis_frame);
-        const XformRotateFrameScope rotate_frame(framed ? &axis_frame : nullptr);
-        const int r = req_get_point_ex(1, kBack, kBack, txt_load(kSwPromptAngle), 96, nullptr, &dyn_rotate_preview,
-                                       nullptr, &angle);
-        if (r == REQ_KEYWORD) {
-          step = Step::AxisFirst;
-          break;
-        }
-        if (r != REQ_LABEL) return r;
-        if (!std::isfinite(angle)) return 0;
-        if (std::fabs(angle) < kSwSweepMinAngle) angle = GEO_TWO_PI;
-        sweep_angle = angle;
-        step = std::fabs(angle) >= GEO_TWO_PI || (!closed && on_axis < 2) ? Step::Build : Step::Caps;
-        if (step == Step::Build) sweep_revolve_caps = 0;
-        break;
-      }
-      case Step::Caps: {
-        D_POINT low, high, dir;
-        if (obj_extents(profile, &low, &high)) {
-          MAT4 turned;
-          mat4_identity(&turned);
-          view_draw_extents_box(&low, &high, &turned);
-          vec3_sub(&b, &a, &dir);
-          if (mat4_rotate_about_line(&turned, &a, &dir, angle)) view_draw_extents_box(&low, &high, &turned);
-        }
-        int caps = sweep_revolve_caps;
-        const int r = req_ask_yes_no(&caps, txt_load(kSwPromptCaps), 0, 0, 0, kBack, 0);
-        if (r == REQ_KEYWORD) {
-          step = Step::Angle;
-          break;
-        }
-        if (r != REQ_LABEL) return r;
-        sweep_revolve_caps = caps ? 1 : 0;
-        step = Step::Build;
-        break;
-      }
-      case Step::Build: {
-        REVOLVE_REC rec{};
-        rec.profile = profile;
-        rec.angle = angle;
-        rec.ends = sweep_revolve_caps;
-        rec.on_axis = static_cast<std::int16_t>(on_axis);
-        rec.to_axis = m;
-        rec.closed = closed ? 1 : 0;
-        const int built = revolve_make_body(&rec);
-        if (rec.out) {
-          MAT4 back;
-          if (!mat4_invert(&m, &back) || !obj_transform_tree(rec.out, &back)) {
-            obj_destroy(rec.out, nullptr);
-            return 0;
-          }
-        }
-        return sweep_finish(&guard, rec.out, built, nullptr, profile);
-      }
+    std::optional<int> end;
+    switch (step_) {
+      case Step::Pick: end = pick_profile(); break;
+      case Step::AxisFirst: end = ask_axis_first(); break;
+      case Step::AxisSecond: end = ask_axis_second(); break;
+      case Step::Angle: end = ask_angle(); break;
+      case Step::Caps: end = ask_caps(); break;
+      case Step::Build: return build();
+    }
+    if (end) return *end;
+  }
+}
+
+// A flat profile of one chain, and its points.
+std::optional<int> RevolveRun::pick_profile() {
+  guard_.unhighlight();
+  profile_ = nullptr;
+  sel_reset_request();
+  bitset_add(&sel_req.allowed_types, omod_table.none);
+  bitset_add_list(&sel_req.allowed_types, {OT_PATH, OT_LINE, OT_ARC, OT_CIRCLE, OT_SPLINE, OT_POLYLINE});
+  sel_req.root_finder = &sel_root_no_closed_polyline;
+  const int r = inp_pick_object_ex(0, txt_load(kSwPromptProfile), nullptr, &profile_);
+  if (r != REQ_LABEL || !profile_) return r == REQ_LABEL ? 0 : r;
+  obj_highlight(profile_);
+  guard_.note_picked(profile_);
+  std::uint16_t flags = 0;
+  if (!sweep_shape_flags(profile_, &flags)) return 0;
+  int message = 0;
+  if ((profile_->type == OT_PATH || profile_->type == OT_POLYLINE) && !(flags & CURVE_SIMPLE))
+    message = kSwMsgNotOneChain;
+  else if (!(flags & CURVE_FLAT))
+    message = kSwMsgNotPlanar;
+  if (message) {
+    guard_.unhighlight();
+    if (ModcmdDialogue::refused(message)) return 0;
+    return std::nullopt;
+  }
+  closed_ = (flags & CURVE_CLOSED) != 0;
+  BARR collected;
+  if (!obj_collect_curves(&collected, profile_, 0)) return 0;
+  points_.clear();
+  for (std::int32_t i = 0; i < collected.count; ++i) points_.push_back(curve_pt_at(&collected, i).p);
+  barr_free(&collected);
+  if (points_.empty()) return 0;
+  step_ = Step::AxisFirst;
+  return std::nullopt;
+}
+
+std::optional<int> RevolveRun::ask_axis_first() {
+  const int r = inp_get_point(0, 1, kBack, kBack, txt_load(kSwPromptAxisFirst), nullptr);
+  if (r == REQ_KEYWORD) {
+    step_ = Step::Pick;
+    return std::nullopt;
+  }
+  if (r != REQ_LABEL && r != REQ_EMPTY) return r;
+  a_ = inp_point_state.last_point;
+  view_slot_set(0, &a_);
+  step_ = Step::AxisSecond;
+  return std::nullopt;
+}
+
+std::optional<int> RevolveRun::ask_axis_second() {
+  const int r = inp_get_point(0, 0, kBack, kBack, txt_load(kSwPromptAxisSecond), &rubber_cb_line);
+  if (r == REQ_KEYWORD) {
+    step_ = Step::AxisFirst;
+    return std::nullopt;
+  }
+  if (r != REQ_LABEL) return r;
+  b_ = se_answered_point();
+  if (vec3_equal_tol(&a_, &b_, geo_tolerance)) {
+    if (ModcmdDialogue::refused(kSwMsgSameAxisPoints)) return 0;
+    return std::nullopt;
+  }
+  if (const int message = check_axis()) {
+    if (ModcmdDialogue::refused(message)) return 0;
+    step_ = Step::AxisFirst;
+    return std::nullopt;
+  }
+  // The profile is carried over to positive x.
+  if (side_ < 0) mat4_rotate_axis(&m_, -3, GEO_PI);
+  step_ = Step::Angle;
+  return std::nullopt;
+}
+
+// The axis in the profile's plane, the profile on one side of it: 0, or the
+// message saying why not. Sets the axis frame and the side.
+int RevolveRun::check_axis() {
+  double plane[4];
+  side_ = 0;
+  if (!se_revolve_plane(profile_, a_, b_, plane)) return kSwMsgStraightOnAxis;
+  if (std::fabs(se_plane_distance(plane, a_)) >= geo_tolerance ||
+      std::fabs(se_plane_distance(plane, b_)) >= geo_tolerance)
+    return kSwMsgAxisOffPlane;
+  se_axis_frame(a_, b_, plane, &m_);
+  return se_side_test(points_, m_, closed_, &on_axis_, &side_);
+}
+
+std::optional<int> RevolveRun::ask_angle() {
+  D_POINT low, high;
+  if (obj_extents(profile_, &low, &high)) inp_set_ref_points(&low, &high);
+  xform_base_point = a_;
+  xform_preview_mode = 2;
+  xform_first_call = 1;
+  view_slot_set(0, &a_);
+  view_slot_set(1, &b_);
+  angle_ = sweep_angle;
+  // The preview turns about the axis: the axis frame carried back into the world.
+  MAT4 axis_frame;
+  const bool framed = mat4_invert(&m_, &axis_frame);
+  const XformRotateFrameScope rotate_frame(framed ? &axis_frame : nullptr);
+  const int r = req_get_point_ex(1, kBack, kBack, txt_load(kSwPromptAngle), 96, nullptr, &dyn_rotate_preview,
+                                 nullptr, &angle_);
+  if (r == REQ_KEYWORD) {
+    step_ = Step::AxisFirst;
+    return std::nullopt;
+  }
+  if (r != REQ_LABEL) return r;
+  if (!std::isfinite(angle_)) return 0;
+  if (std::fabs(angle_) < kSwSweepMinAngle) angle_ = GEO_TWO_PI;
+  sweep_angle = angle_;
+  step_ = std::fabs(angle_) >= GEO_TWO_PI || (!closed_ && on_axis_ < 2) ? Step::Build : Step::Caps;
+  if (step_ == Step::Build) sweep_revolve_caps = 0;
+  return std::nullopt;
+}
+
+// Caps on the two ends, asked with the profile's box shown where it starts
+// and where it ends.
+std::optional<int> RevolveRun::ask_caps() {
+  D_POINT low, high, dir;
+  if (obj_extents(profile_, &low, &high)) {
+    MAT4 turned;
+    mat4_identity(&turned);
+    view_draw_extents_box(&low, &high, &turned);
+    vec3_sub(&b_, &a_, &dir);
+    if (mat4_rotate_about_line(&turned, &a_, &dir, angle_)) view_draw_extents_box(&low, &high, &turned);
+  }
+  int caps = sweep_revolve_caps;
+  const int r = req_ask_yes_no(&caps, txt_load(kSwPromptCaps), 0, 0, 0, kBack, 0);
+  if (r == REQ_KEYWORD) {
+    step_ = Step::Angle;
+    return std::nullopt;
+  }
+  if (r != REQ_LABEL) return r;
+  sweep_revolve_caps = caps ? 1 : 0;
+  step_ = Step::Build;
+  return std::nullopt;
+}
+
+int RevolveRun::build() {
+  REVOLVE_REC rec{};
+  rec.profile = profile_;
+  rec.angle = angle_;
+  rec.ends = sweep_revolve_caps;
+  rec.on_axis = static_cast<std::int16_t>(on_axis_);
+  rec.to_axis = m_;
+  rec.closed = closed_ ? 1 : 0;
+  const int built = revolve_make_body(&rec);
+  if (rec.out) {
+    MAT4 back;
+    if (!mat4_invert(&m_, &back) || !obj_transform_tree(rec.out, &back)) {
+      obj_destroy(rec.out, nullptr);
+      return 0;
     }
   }
+  return sweep_finish(&guard_, rec.out, built, nullptr, profile_);
+}
+
+}  // namespace
+
+int cmd_revolve() {
+  RevolveRun run;
+  return run.run();
 }
 
 void sweep_extrude_set_handlers() {
