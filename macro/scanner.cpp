@@ -621,123 +621,149 @@ int req_run() {
   return r;
 }
 
+namespace {
+
+// The items a scan reads one at a time: the answer, or kReadOn to read on.
+constexpr int kReadOn = -1;
+
+// A request that takes a brace block: only a macro's '{' answers it.
+int brace_item() {
+  if (!cmd_macro_feeds()) {
+    msg_show(13291, line() + cmd_line.pc, 0);
+    return REQ_BREAK;
+  }
+  if (at_pc() == '{') return REQ_LABEL;
+  if (at_pc() != '\0') {
+    msg_show(13299, line() + cmd_line.pc, 0);
+    return REQ_BREAK;
+  }
+  return kReadOn;
+}
+
+// A transparent command ('): run in the middle of the request, which
+// answers after it when it asks to.
+int transparent_item() {
+  if (g_coordinate_entry) return say(13214);
+  if (cmd_state.transparent_running) {
+    cmd_state.transparent_asked = 1;
+    return semicolon();
+  }
+  ++cmd_line.pc;
+  int r;
+  {
+    INP_REQ saved;
+    req_save(&saved);
+    r = req_loop_seams.transparent_reader ? req_loop_seams.transparent_reader() : REQ_BREAK;
+    req_restore(&saved);
+  }
+  if (r != REQ_LABEL) return r;
+  if (inp_req.after_command && inp_req.after_command()) return REQ_AFTER;
+  return kReadOn;
+}
+
+int comma_item() {
+  if (has(REQ_F_COMMA_EMPTY)) {
+    ++cmd_line.pc;
+    inp_answer.empty_reason = REQ_EMPTY_COMMA;
+    return REQ_EMPTY;
+  }
+  return has(REQ_F_SECOND) ? REQ_SECOND : say(has(REQ_F_COMMAND) ? 13019 : 13018);
+}
+
+// A point typed in the coordinate entry (^).
+int coordinate_item() {
+  if (!has(REQ_F_POINT)) return has(REQ_F_SECOND) ? REQ_SECOND : say(13213);
+  ++cmd_line.pc;
+  if (g_coordinate_entry) return kReadOn;
+  if (!req_coordinate_entry) return say(13217);
+  INP_REQ saved;
+  req_save(&saved);
+  g_coordinate_entry = true;
+  double point[3] = {0, 0, 0};
+  const int e = req_coordinate_entry(point);
+  g_coordinate_entry = false;
+  req_restore(&saved);
+  if (e != REQ_LABEL) return e;
+  std::memcpy(inp_answer.point, point, sizeof point);
+  inp_click_clear();  // typed: the last click's latch is not this point's
+  return REQ_POINT;
+}
+
+// '*' (a macro) or '#' (a set name): a command, run transparently where it may be.
+int prefixed_command_item() {
+  const std::int32_t number = at_pc() == '*' ? kCommandMacro : kCommandSetname;
+  const bool transparent = (cmd_get_flags(number) & CM_TR) != 0;
+  if (transparent && !has(REQ_F_COMMAND)) {
+    ++cmd_line.pc;
+    const int r = prefixed_transparent(number);
+    return r != REQ_LABEL ? r : kReadOn;
+  }
+  if (has(REQ_F_COMMAND)) {
+    ++cmd_line.pc;
+    inp_answer.chosen_id = number;
+    return REQ_COMMAND;
+  }
+  return say(13021);
+}
+
+// One item by its first character.
+int scan_item() {
+  switch (at_pc()) {
+    case '\0': return next_line();
+    case '\'': return transparent_item();
+    case ',': return comma_item();
+    case ':':
+      if (inp_req.input_mode & 1) {
+        put_aside();
+        return kReadOn;
+      }
+      return defer_rest();
+    case ';':
+      if (has(REQ_F_SKIP_SEMI)) {
+        ++cmd_line.pc;
+        return kReadOn;
+      }
+      return semicolon();
+    case '[':
+      if (has(REQ_F_GROUPS)) {
+        ++cmd_line.pc;
+        ++cmd_line.bracket_depth;
+        return kReadOn;
+      }
+      return skip_group();
+    case ']':
+      if (cmd_line.bracket_depth > 0) {
+        ++cmd_line.pc;
+        --cmd_line.bracket_depth;
+        return kReadOn;
+      }
+      return say(13293);
+    case '^': return coordinate_item();
+    case '{':
+    case '}':
+      if (!cmd_macro_feeds()) return say(13300);
+      ++cmd_line.pc;
+      return kReadOn;
+    case '@': return prefix_keyword(KW_RELATIVE);
+    case '<': return prefix_keyword(KW_POLAR);
+    case '?': ++cmd_line.pc; return kReadOn;
+    case '*':
+    case '#': return prefixed_command_item();
+    default: return other_item();
+  }
+}
+
+}  // namespace
+
 int scan_token() {
   for (;;) {
     skip_separators();
     if (mac_else_allowed && at_pc() && !(word_is_command(kCommandElse) && word_at_pc())) mac_else_allowed = 0;
     if (has(REQ_F_BRACE)) {
-      if (!cmd_macro_feeds()) {
-        msg_show(13291, line() + cmd_line.pc, 0);
-        return REQ_BREAK;
-      }
-      if (at_pc() == '{') return REQ_LABEL;
-      if (at_pc() != '\0') {
-        msg_show(13299, line() + cmd_line.pc, 0);
-        return REQ_BREAK;
-      }
+      const int r = brace_item();
+      if (r != kReadOn) return r;
     }
-    int r = -1;
-    switch (at_pc()) {
-      case '\0': r = next_line(); break;
-      case '\'':
-        if (g_coordinate_entry) return say(13214);
-        if (cmd_state.transparent_running) {
-          cmd_state.transparent_asked = 1;
-          r = semicolon();
-          break;
-        }
-        ++cmd_line.pc;
-        {
-          INP_REQ saved;
-          req_save(&saved);
-          r = req_loop_seams.transparent_reader ? req_loop_seams.transparent_reader() : REQ_BREAK;
-          req_restore(&saved);
-        }
-        if (r != REQ_LABEL) return r;
-        if (inp_req.after_command && inp_req.after_command()) return REQ_AFTER;
-        r = -1;
-        break;
-      case ',':
-        if (has(REQ_F_COMMA_EMPTY)) {
-          ++cmd_line.pc;
-          inp_answer.empty_reason = REQ_EMPTY_COMMA;
-          return REQ_EMPTY;
-        }
-        return has(REQ_F_SECOND) ? REQ_SECOND : say(has(REQ_F_COMMAND) ? 13019 : 13018);
-      case ':':
-        if (inp_req.input_mode & 1) {
-          put_aside();
-        } else {
-          r = defer_rest();
-        }
-        break;
-      case ';':
-        if (has(REQ_F_SKIP_SEMI)) {
-          ++cmd_line.pc;
-          break;
-        }
-        return semicolon();
-      case '[':
-        if (has(REQ_F_GROUPS)) {
-          ++cmd_line.pc;
-          ++cmd_line.bracket_depth;
-          break;
-        }
-        r = skip_group();
-        break;
-      case ']':
-        if (cmd_line.bracket_depth > 0) {
-          ++cmd_line.pc;
-          --cmd_line.bracket_depth;
-          break;
-        }
-        return say(13293);
-      case '^':
-        if (!has(REQ_F_POINT)) return has(REQ_F_SECOND) ? REQ_SECOND : say(13213);
-        ++cmd_line.pc;
-        if (g_coordinate_entry) break;
-        if (!req_coordinate_entry) return say(13217);
-        {
-          INP_REQ saved;
-          req_save(&saved);
-          g_coordinate_entry = true;
-          double point[3] = {0, 0, 0};
-          const int e = req_coordinate_entry(point);
-          g_coordinate_entry = false;
-          req_restore(&saved);
-          if (e != REQ_LABEL) return e;
-          std::memcpy(inp_answer.point, point, sizeof point);
-          inp_click_clear();  // typed: the last click's latch is not this point's
-          return REQ_POINT;
-        }
-      case '{':
-      case '}':
-        if (!cmd_macro_feeds()) return say(13300);
-        ++cmd_line.pc;
-        break;
-      case '@': return prefix_keyword(KW_RELATIVE);
-      case '<': return prefix_keyword(KW_POLAR);
-      case '?': ++cmd_line.pc; break;
-      case '*':
-      case '#': {
-        const std::int32_t number = at_pc() == '*' ? kCommandMacro : kCommandSetname;
-        const bool transparent = (cmd_get_flags(number) & CM_TR) != 0;
-        if (transparent && !has(REQ_F_COMMAND)) {
-          ++cmd_line.pc;
-          r = prefixed_transparent(number);
-          if (r != REQ_LABEL) return r;
-          r = -1;
-          break;
-        }
-        if (has(REQ_F_COMMAND)) {
-          ++cmd_line.pc;
-          inp_answer.chosen_id = number;
-          return REQ_COMMAND;
-        }
-        return say(13021);
-      }
-      default: r = other_item(); break;
-    }
+    const int r = scan_item();
     if (r >= 0) return r;
   }
 }

@@ -180,130 +180,158 @@ int blend_pick_start(ENT_HEADER* section, D_POINT* out) {
   return best < 1e35;
 }
 
-int cmd_blend() {
-  BlendState st;
-  mac_block_counter(1);
-  int result = 0;
+namespace {
+
+// The next section picked, its number in the prompt, the keywords as far as
+// the blend has come; the request's result.
+int blend_ask_section(BlendState& st, ENT_HEADER** object, int* picked) {
+  sel_reset_request();
+  bitset_add(&sel_req.allowed_types, omod_table.none);
+  bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_ARC, OT_CIRCLE, OT_PATH, OT_SPLINE});
+  // Each text loaded on its own: a load reuses the last one's buffer.
+  const std::string before = txt_load(5243), after = txt_load(5244);
+  char prompt[256];
+  std::snprintf(prompt, sizeof prompt, "%s%d%s", before.c_str(), static_cast<int>(st.sections.size()) + 1,
+                after.c_str());
+  const bool any = !st.sections.empty();
+  const std::int32_t keys[] = {kBlendDone, any ? kBlendBack : -kBlendBack, kBlendReorient,
+                               st.last_closed() ? kBlendReverse : -kBlendReverse, IDLIST_END};
+  g_blend_anchor = st.anchor;
+  g_blend_band = any;
+  int type = 0;
+  return inp_pick_object(0, prompt, keys, keys, 0, 0, &blend_band, &type, object, picked);
+}
+
+// Where a picked section starts: a closed one where the user points on it,
+// an open one at the end nearer the pick (turned round when that is its end).
+bool blend_start_of(ENT_HEADER* object, std::uint16_t flags, int picked, D_POINT* start) {
+  if ((flags & 0x10) && picked) return blend_pick_start(object, start) != 0;
+  if (!section_start(object, start)) return false;
+  if (picked) {
+    D_POINT end, pick = blend_pick_point(), vs, ve, vp;
+    if (geo_curve_point_at(object, &end, 1)) {
+      view_world_to_view(start, &vs);
+      view_world_to_view(&end, &ve);
+      view_world_to_view(&pick, &vp);
+      if (std::hypot(ve.x - vp.x, ve.y - vp.y) <= std::hypot(vs.x - vp.x, vs.y - vp.y)) {
+        object->flags2 ^= ENT2_REVERSED_PATH;
+        *start = end;
+      }
+    }
+  }
+  return true;
+}
+
+// A picked section joins the blend: as many elements as the first, its
+// start found and shown. False when the command ends.
+bool blend_take_section(BlendState& st, ENT_HEADER* object, int picked) {
+  const bool any = !st.sections.empty();
+  const int count = sect_count_elements(object);
+  if (count < 0 || (any && count != st.first_count)) {
+    msg_show(13001, txt_load(5138), 0);
+    obj_unhighlight_redraw(object);
+    return !cmd_check_break();
+  }
+  std::uint16_t flags = 0;
+  if (!section_flags(object, &flags)) return false;
+  if (!any) st.first_count = static_cast<std::int16_t>(count);
+  st.push(object);
+  object->flags2 |= ENT2_SELECTED;
+  obj_highlight(object);
+  D_POINT start;
+  if (!blend_start_of(object, flags, picked, &start)) return false;
+  st.starts.push_back(start);
+  if (any) draw_line_preview(&st.anchor, &start);
+  st.anchor = start;
+  return blend_section_arrow(&start, object) != 0;
+}
+
+void blend_step_back(BlendState& st) {
+  obj_unhighlight_redraw(st.sections.back());
+  st.pop();
+  st.starts.pop_back();
+  if (!st.sections.empty()) {
+    obj_highlight(st.sections.back());
+    st.anchor = st.starts.back();
+  }
+  st.redraw();
+}
+
+// The last section turned round; an open one starts at its other end.
+void blend_turn_last(BlendState& st) {
+  ENT_HEADER* last = st.sections.back();
+  last->flags2 ^= ENT2_REVERSED_PATH;
+  if (!st.last_closed()) {
+    D_POINT start;
+    if (section_start(last, &start)) st.starts.back() = st.anchor = start;
+  }
+  st.redraw();
+}
+
+// Sections picked until done: 3 with two or more, 2 with fewer, 0 or the
+// request's result when the command ends.
+int blend_pick_sections(BlendState& st) {
   for (;;) {
-    sel_reset_request();
-    bitset_add(&sel_req.allowed_types, omod_table.none);
-    bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_ARC, OT_CIRCLE, OT_PATH, OT_SPLINE});
-    // Each text loaded on its own: a load reuses the last one's buffer.
-    const std::string before = txt_load(5243), after = txt_load(5244);
-    char prompt[256];
-    std::snprintf(prompt, sizeof prompt, "%s%d%s", before.c_str(), static_cast<int>(st.sections.size()) + 1,
-                  after.c_str());
     const bool any = !st.sections.empty();
-    const std::int32_t keys[] = {kBlendDone, any ? kBlendBack : -kBlendBack, kBlendReorient,
-                                 st.last_closed() ? kBlendReverse : -kBlendReverse, IDLIST_END};
-    g_blend_anchor = st.anchor;
-    g_blend_band = any;
-    int type = 0, picked = 0;
+    int picked = 0;
     ENT_HEADER* object = nullptr;
-    const int r = inp_pick_object(0, prompt, keys, keys, 0, 0, &blend_band, &type, &object, &picked);
+    const int r = blend_ask_section(st, &object, &picked);
     if (r == REQ_LABEL && object) {
-      const int count = sect_count_elements(object);
-      if (count < 0 || (any && count != st.first_count)) {
-        msg_show(13001, txt_load(5138), 0);
-        obj_unhighlight_redraw(object);
-        if (cmd_check_break()) break;
-        continue;
-      }
-      std::uint16_t flags = 0;
-      if (!section_flags(object, &flags)) break;
-      if (!any) st.first_count = static_cast<std::int16_t>(count);
-      st.push(object);
-      object->flags2 |= ENT2_SELECTED;
-      obj_highlight(object);
-      D_POINT start;
-      if ((flags & 0x10) && picked) {
-        if (!blend_pick_start(object, &start)) break;
-      } else {
-        if (!section_start(object, &start)) break;
-        if (picked) {
-          D_POINT end, pick = blend_pick_point(), vs, ve, vp;
-          if (geo_curve_point_at(object, &end, 1)) {
-            view_world_to_view(&start, &vs);
-            view_world_to_view(&end, &ve);
-            view_world_to_view(&pick, &vp);
-            if (std::hypot(ve.x - vp.x, ve.y - vp.y) <= std::hypot(vs.x - vp.x, vs.y - vp.y)) {
-              object->flags2 ^= ENT2_REVERSED_PATH;
-              start = end;
-            }
-          }
-        }
-      }
-      st.starts.push_back(start);
-      if (any) draw_line_preview(&st.anchor, &start);
-      st.anchor = start;
-      if (!blend_section_arrow(&start, object)) break;
+      if (!blend_take_section(st, object, picked)) return 0;
       continue;
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kBlendBack && any) {
-      obj_unhighlight_redraw(st.sections.back());
-      st.pop();
-      st.starts.pop_back();
-      if (!st.sections.empty()) {
-        obj_highlight(st.sections.back());
-        st.anchor = st.starts.back();
-      }
-      st.redraw();
+      blend_step_back(st);
       continue;
     }
     if (r == REQ_KEYWORD && (inp_answer.chosen_id == kBlendReorient || inp_answer.chosen_id == kBlendReverse)) {
-      if (!any) continue;
-      ENT_HEADER* last = st.sections.back();
-      last->flags2 ^= ENT2_REVERSED_PATH;
-      if (!st.last_closed()) {
-        D_POINT start;
-        if (section_start(last, &start)) st.starts.back() = st.anchor = start;
-      }
-      st.redraw();
+      if (any) blend_turn_last(st);
       continue;
     }
     if (r == REQ_KEYWORD) continue;
-    if (r == REQ_DONE || r == REQ_EMPTY) {
-      if (st.sections.size() < 2) {
-        result = 2;
-        break;
-      }
-      result = 3;
-      break;
-    }
-    result = r;
-    break;
+    if (r == REQ_DONE || r == REQ_EMPTY) return st.sections.size() < 2 ? 2 : 3;
+    return r;
   }
+}
+
+// Ends asked when both end sections are closed and flat; the body built
+// through the sections and added in one undo step. 3, or what ended it.
+int blend_build(BlendState& st) {
+  std::uint16_t f0 = 0, f1 = 0;
+  int ends = 0;
+  if (!section_flags(st.sections.front(), &f0) || !section_flags(st.sections.back(), &f1)) return 0;
+  if ((f0 & 0x1018) == 0x1018 && (f1 & 0x1018) == 0x1018) {
+    const std::string question = txt_load(15565);
+    const int r = req_ask_yes_no(&ends, question.c_str(), 0, 0, 0, nullptr, 0);
+    if (r != 3) return r;
+  }
+  BARR starts;
+  barr_init(&starts, sizeof(D_POINT));
+  for (const D_POINT& p : st.starts) barr_append(&starts, &p);
+  ENT_HEADER* body = nullptr;
+  const int ok = skin_make_body(st.sections.data(), static_cast<int>(st.sections.size()), &starts, 0, ends, &body);
+  barr_free(&starts);
+  if (!ok || !body) {
+    if (body) obj_destroy(body, nullptr);
+    return 0;
+  }
+  undo_begin_step(kBlend);
+  obj_set_modified(body);
+  obj_add_to_scene(body);
+  undo_note_added(body);
+  undo_commit_step();
+  obj_store_output(body);
+  return 3;
+}
+
+}  // namespace
+
+int cmd_blend() {
+  BlendState st;
+  mac_block_counter(1);
+  int result = blend_pick_sections(st);
   if (result != 0) mac_block_counter(0);
-  if (result == 3) {
-    std::uint16_t f0 = 0, f1 = 0;
-    int ends = 0;
-    if (!section_flags(st.sections.front(), &f0) || !section_flags(st.sections.back(), &f1)) {
-      result = 0;
-    } else if ((f0 & 0x1018) == 0x1018 && (f1 & 0x1018) == 0x1018) {
-      const std::string question = txt_load(15565);
-      const int r = req_ask_yes_no(&ends, question.c_str(), 0, 0, 0, nullptr, 0);
-      if (r != 3) result = r;
-    }
-    if (result == 3) {
-      BARR starts;
-      barr_init(&starts, sizeof(D_POINT));
-      for (const D_POINT& p : st.starts) barr_append(&starts, &p);
-      ENT_HEADER* body = nullptr;
-      const int ok = skin_make_body(st.sections.data(), static_cast<int>(st.sections.size()), &starts, 0, ends, &body);
-      barr_free(&starts);
-      if (ok && body) {
-        undo_begin_step(kBlend);
-        obj_set_modified(body);
-        obj_add_to_scene(body);
-        undo_note_added(body);
-        undo_commit_step();
-        obj_store_output(body);
-      } else {
-        if (body) obj_destroy(body, nullptr);
-        result = 0;
-      }
-    }
-  }
+  if (result == 3) result = blend_build(st);
   st.release(result == 3);
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "core/containers/barr.h"
@@ -203,65 +204,70 @@ bool cb_sample(ENT_HEADER* curve, bool reversed, int count, BARR* out) {
 
 }  // namespace
 
-int cmd_coons() {
-  CoonsChain chain;
-  mac_block_counter(1);
-  chain.block_open = true;
-  sel_reset_request();
-  bitset_add(&sel_req.allowed_types, omod_table.none);
-  bitset_add_list(&sel_req.allowed_types, {OT_ARC, OT_LINE, OT_SPLINE, OT_PATH});
-  sel_req.root_finder = &coons_pick_filter;
+namespace {
+
+// How the side i (its ends ps and pe) joins the chain so far: 0 with the
+// chain's ends moved on and *rev set when it runs backwards, else the
+// message saying why it does not.
+int coons_join(CoonsChain& chain, int i, const D_POINT& ps, const D_POINT& pe, bool* rev) {
+  int message = 0;
+  if (i == 0) {
+    chain.start = ps, chain.end = pe;
+  } else if (i == 1) {
+    if (cb_same_point(chain.end, ps)) {
+      chain.end = pe;
+    } else if (cb_same_point(chain.end, pe)) {
+      chain.end = ps, *rev = true;
+    } else if (cb_same_point(chain.start, ps)) {
+      chain.reversed[0] = true;
+      chain.start = chain.end, chain.end = pe;
+    } else if (cb_same_point(chain.start, pe)) {
+      chain.reversed[0] = true, *rev = true;
+      chain.start = chain.end, chain.end = ps;
+    } else {
+      message = kCbNotTouching;
+    }
+  } else if (i == 2) {
+    if (cb_same_point(chain.end, ps))
+      chain.end = pe;
+    else if (cb_same_point(chain.end, pe))
+      chain.end = ps, *rev = true;
+    else
+      message = kCbNotTouching;
+  } else {
+    if (cb_same_point(chain.end, ps))
+      message = cb_same_point(chain.start, pe) ? 0 : kCbNotClosing;
+    else if (cb_same_point(chain.end, pe))
+      message = cb_same_point(chain.start, ps) ? (*rev = true, 0) : kCbNotClosing;
+    else
+      message = kCbNotTouching;
+  }
+  return message;
+}
+
+// The sides picked in turn, each joining the last, until three or four
+// close the chain; a triangle's third side becomes its fourth. The result
+// that ends the command, or nothing.
+std::optional<int> coons_pick_sides(CoonsChain& chain) {
   int sides = 0;
   for (int i = 0; i < 4 && sides == 0;) {
     char prompt[256];
     std::snprintf(prompt, sizeof prompt, "%s [%d]", txt_load(15699), i + 1);
     ENT_HEADER* curve = nullptr;
     const int r = inp_pick_object_ex(1, prompt, nullptr, &curve);
-    if (r != REQ_LABEL || !curve) return chain.finish(r == REQ_LABEL ? 0 : r);
+    if (r != REQ_LABEL || !curve) return r == REQ_LABEL ? 0 : r;
     curve->flags2 |= ENT2_SELECTED;
     obj_highlight(curve);
     D_POINT ps, pe;
     if (!geo_curve_point_at(curve, &ps, 0) || !geo_curve_point_at(curve, &pe, 1)) {
       obj_unhighlight_redraw(curve);
-      return chain.finish(0);
+      return 0;
     }
-    int message = 0;
     bool rev = false;
-    if (i == 0) {
-      chain.start = ps, chain.end = pe;
-    } else if (i == 1) {
-      if (cb_same_point(chain.end, ps)) {
-        chain.end = pe;
-      } else if (cb_same_point(chain.end, pe)) {
-        chain.end = ps, rev = true;
-      } else if (cb_same_point(chain.start, ps)) {
-        chain.reversed[0] = true;
-        chain.start = chain.end, chain.end = pe;
-      } else if (cb_same_point(chain.start, pe)) {
-        chain.reversed[0] = true, rev = true;
-        chain.start = chain.end, chain.end = ps;
-      } else {
-        message = kCbNotTouching;
-      }
-    } else if (i == 2) {
-      if (cb_same_point(chain.end, ps))
-        chain.end = pe;
-      else if (cb_same_point(chain.end, pe))
-        chain.end = ps, rev = true;
-      else
-        message = kCbNotTouching;
-    } else {
-      if (cb_same_point(chain.end, ps))
-        message = cb_same_point(chain.start, pe) ? 0 : kCbNotClosing;
-      else if (cb_same_point(chain.end, pe))
-        message = cb_same_point(chain.start, ps) ? (rev = true, 0) : kCbNotClosing;
-      else
-        message = kCbNotTouching;
-    }
-    if (message) {
+    if (const int message = coons_join(chain, i, ps, pe, &rev)) {
       obj_unhighlight_redraw(curve);
       msg_show(message, nullptr, 0);
-      if (cmd_check_break()) return chain.finish(0);
+      if (cmd_check_break()) return 0;
       continue;
     }
     chain.curve[i] = curve;
@@ -276,26 +282,36 @@ int cmd_coons() {
     chain.curve[2] = nullptr;
     chain.reversed[2] = false;
   }
-  // The numbers.
-  std::int16_t n[4] = {coons_numbers[0], coons_numbers[1], coons_numbers[2], coons_numbers[3]};
+  return std::nullopt;
+}
+
+// The numbers: one by one, or (an empty first answer) in the dialog; kept
+// for the next time. The result that ends the command, or nothing.
+std::optional<int> coons_ask_all_numbers(std::int16_t n[4]) {
   int r = cb_ask_short(15700, n[0], &n[0]);
   if (r == REQ_EMPTY) {
-    if (coons_ask_numbers(&n[0], &n[1], &n[2], &n[3]) != 3) return chain.finish(0);
+    if (coons_ask_numbers(&n[0], &n[1], &n[2], &n[3]) != 3) return 0;
   } else if (r != 3) {
-    return chain.finish(r);
+    return r;
   } else {
     const int prompts[3] = {15558, 15559, 15560};
     for (int k = 1; k < 4; ++k) {
       r = cb_ask_short(prompts[k - 1], n[k], &n[k]);
       if (r == REQ_EMPTY) continue;
-      if (r != 3) return chain.finish(r);
+      if (r != 3) return r;
     }
   }
   if (n[0] < 2 || n[1] < 2 || n[2] < 1 || n[3] < 1) {
     msg_show(n[0] < 2 || n[1] < 2 ? kCbAboveOne : kCbPositive, nullptr, 0);
-    return chain.finish(0);
+    return 0;
   }
   for (int k = 0; k < 4; ++k) coons_numbers[k] = n[k];
+  return std::nullopt;
+}
+
+// The sides sampled (a triangle's missing side all at its apex) and the
+// body made; null when it cannot be.
+ENT_HEADER* coons_build(CoonsChain& chain, const std::int16_t n[4]) {
   // Opposite sides run the same way.
   chain.reversed[2] = !chain.reversed[2];
   chain.reversed[3] = !chain.reversed[3];
@@ -317,8 +333,13 @@ int cmd_coons() {
   for (BARR& b : side) barr_free(&b);
   if (!built || !body) {
     if (body) obj_destroy(body, nullptr);
-    return chain.finish(0);
+    return nullptr;
   }
+  return body;
+}
+
+// The body takes the sides' place in one undo step.
+void coons_replace_sides(CoonsChain& chain, ENT_HEADER* body) {
   chain.unhighlight();
   undo_begin_step(kCoons);
   const int batch = view_redraw_begin();
@@ -328,6 +349,24 @@ int cmd_coons() {
   if (batch) view_redraw_end();
   undo_commit_step();
   for (ENT_HEADER*& c : chain.curve) c = nullptr;
+}
+
+}  // namespace
+
+int cmd_coons() {
+  CoonsChain chain;
+  mac_block_counter(1);
+  chain.block_open = true;
+  sel_reset_request();
+  bitset_add(&sel_req.allowed_types, omod_table.none);
+  bitset_add_list(&sel_req.allowed_types, {OT_ARC, OT_LINE, OT_SPLINE, OT_PATH});
+  sel_req.root_finder = &coons_pick_filter;
+  if (auto end = coons_pick_sides(chain)) return chain.finish(*end);
+  std::int16_t n[4] = {coons_numbers[0], coons_numbers[1], coons_numbers[2], coons_numbers[3]};
+  if (auto end = coons_ask_all_numbers(n)) return chain.finish(*end);
+  ENT_HEADER* body = coons_build(chain, n);
+  if (!body) return chain.finish(0);
+  coons_replace_sides(chain, body);
   return chain.finish(3);
 }
 

@@ -183,76 +183,94 @@ int ask_radius(int prompt, const std::int32_t* keys, double* radius, D_POINT* co
 
 // ---- box ----
 
-int cmd_box() {
-  const std::int32_t first_keys[] = {kKwFourPoints, IDLIST_END};
-  bool three_points = false;
-  D_POINT first{};
-  for (;;) {
-    const int r = prim_ask_point(15516, three_points ? nullptr : first_keys, 0, nullptr, &first);
-    if (r == REQ_KEYWORD && !three_points && inp_answer.chosen_id == kKwFourPoints) {
-      three_points = true;
-      continue;
-    }
-    if (r != 3) return r;
-    break;
-  }
+namespace {
+
+// A box being asked: its frame, its size in the frame, and the side still
+// missing (-1 none).
+struct BoxShape {
   MAT4 frame;
   D_POINT size{0, 0, 0};
   int missing = -1;
-  g_band_from = first;
-  if (!three_points) {
-    MAT4 to_ucs, to_world;
-    ucs_get_matrix_second(&to_ucs);
-    ucs_get_matrix_first(&to_world);
-    D_POINT a;
-    mat4_xform_point(&to_ucs, &first, &a);
-    for (;;) {
-      D_POINT second, b;
-      const int r = prim_ask_point(15517, nullptr, 0, &band_box, &second);
-      if (r != 3) return r;
-      mat4_xform_point(&to_ucs, &second, &b);
-      size = {b.x - a.x, b.y - a.y, b.z - a.z};
-      int zeros = 0;
-      for (int k = 0; k < 3; ++k)
-        if (std::fabs(vec3_coord(&size, k)) < geo_tolerance) ++zeros, missing = k;
-      if (zeros == 0) missing = -1;
-      if (zeros <= 1) break;
-      if (prim_refused(kMsgTwoZero)) return 0;
+};
+
+// The first corner; the keyword switches to three points. 3, or the prompt's result.
+int box_ask_first(D_POINT* first, bool* three_points) {
+  const std::int32_t first_keys[] = {kKwFourPoints, IDLIST_END};
+  for (;;) {
+    const int r = prim_ask_point(15516, *three_points ? nullptr : first_keys, 0, nullptr, first);
+    if (r == REQ_KEYWORD && !*three_points && inp_answer.chosen_id == kKwFourPoints) {
+      *three_points = true;
+      continue;
     }
-    // The frame: the user coordinates moved to the first corner.
-    MAT4 shift;
-    mat4_identity(&shift);
-    mat4_translate(&shift, &a);
-    frame = shift;
-    mat4_premultiply(&frame, &to_world);
-  } else {
-    D_POINT second, third;
-    for (;;) {
-      const int r = prim_ask_point(15517, nullptr, 0, &band_line, &second);
-      if (r != 3) return r;
-      if (!vec3_equal_tol(&first, &second, geo_tolerance)) break;
-      if (prim_refused(kMsgTwoZero)) return 0;
-    }
-    for (;;) {
-      const int r = prim_ask_point(15518, nullptr, 0, &band_line, &third);
-      if (r != 3) return r;
-      MAT4 f;
-      ucs_from_three_points(&first, &second, &third, &f);
-      MAT4 inverse;
-      if (!mat4_invert(&f, &inverse)) return 0;
-      D_POINT l;
-      mat4_xform_point(&inverse, &third, &l);
-      if (std::fabs(l.y) >= geo_tolerance) {
-        frame = f;
-        size = {vec3_distance(&first, &second), l.y, 0};
-        missing = 2;
-        break;
-      }
-      if (prim_refused(kMsgNoOffset)) return 0;
-    }
+    return r;
   }
+}
+
+// The opposite corner in the user coordinates: a side of nothing at most
+// (then asked for), the frame the user coordinates at the first corner.
+int box_by_corners(const D_POINT& first, BoxShape* box) {
+  MAT4 to_ucs, to_world;
+  ucs_get_matrix_second(&to_ucs);
+  ucs_get_matrix_first(&to_world);
+  D_POINT a;
+  mat4_xform_point(&to_ucs, &first, &a);
+  for (;;) {
+    D_POINT second, b;
+    const int r = prim_ask_point(15517, nullptr, 0, &band_box, &second);
+    if (r != 3) return r;
+    mat4_xform_point(&to_ucs, &second, &b);
+    box->size = {b.x - a.x, b.y - a.y, b.z - a.z};
+    int zeros = 0;
+    for (int k = 0; k < 3; ++k)
+      if (std::fabs(vec3_coord(&box->size, k)) < geo_tolerance) ++zeros, box->missing = k;
+    if (zeros == 0) box->missing = -1;
+    if (zeros <= 1) break;
+    if (prim_refused(kMsgTwoZero)) return 0;
+  }
+  // The frame: the user coordinates moved to the first corner.
+  MAT4 shift;
+  mat4_identity(&shift);
+  mat4_translate(&shift, &a);
+  box->frame = shift;
+  mat4_premultiply(&box->frame, &to_world);
+  return 3;
+}
+
+// The base by three points: the first edge, then a point off it; the height
+// is asked for.
+int box_by_three_points(const D_POINT& first, BoxShape* box) {
+  D_POINT second, third;
+  for (;;) {
+    const int r = prim_ask_point(15517, nullptr, 0, &band_line, &second);
+    if (r != 3) return r;
+    if (!vec3_equal_tol(&first, &second, geo_tolerance)) break;
+    if (prim_refused(kMsgTwoZero)) return 0;
+  }
+  for (;;) {
+    const int r = prim_ask_point(15518, nullptr, 0, &band_line, &third);
+    if (r != 3) return r;
+    MAT4 f;
+    ucs_from_three_points(&first, &second, &third, &f);
+    MAT4 inverse;
+    if (!mat4_invert(&f, &inverse)) return 0;
+    D_POINT l;
+    mat4_xform_point(&inverse, &third, &l);
+    if (std::fabs(l.y) >= geo_tolerance) {
+      box->frame = f;
+      box->size = {vec3_distance(&first, &second), l.y, 0};
+      box->missing = 2;
+      return 3;
+    }
+    if (prim_refused(kMsgNoOffset)) return 0;
+  }
+}
+
+// The missing side: a value, a height, a point measured in the frame, or
+// all three sides in the table.
+int box_ask_missing(bool three_points, BoxShape* box) {
   const std::int32_t size_keys[] = {kKwHeight, kKwTable, IDLIST_END};
-  while (missing >= 0) {
+  D_POINT& size = box->size;
+  for (;;) {
     double value = 0;
     D_POINT point;
     const int prompt = three_points ? 15519 : 15518;
@@ -273,13 +291,13 @@ int cmd_box() {
       const int s = prim_params_dialog(rows, 3, 1);
       if (s != 3) return s;
       size = {std::copysign(x, size.x), std::copysign(y, size.y), std::copysign(z, size.z)};
-      break;
+      return 3;
     } else if (r == 4) {
       MAT4 inverse;
-      if (!mat4_invert(&frame, &inverse)) return 0;
+      if (!mat4_invert(&box->frame, &inverse)) return 0;
       D_POINT l;
       mat4_xform_point(&inverse, &point, &l);
-      value = vec3_coord(&l, missing);
+      value = vec3_coord(&l, box->missing);
     } else if (r != 3) {
       return r;
     }
@@ -287,11 +305,28 @@ int cmd_box() {
       if (prim_refused(three_points ? kMsgNoHeight : kMsgNoOffset)) return 0;
       continue;
     }
-    (missing == 0 ? size.x : missing == 1 ? size.y : size.z) = value;
-    break;
+    (box->missing == 0 ? size.x : box->missing == 1 ? size.y : size.z) = value;
+    return 3;
+  }
+}
+
+}  // namespace
+
+int cmd_box() {
+  bool three_points = false;
+  D_POINT first{};
+  int r = box_ask_first(&first, &three_points);
+  if (r != 3) return r;
+  BoxShape box;
+  g_band_from = first;
+  r = three_points ? box_by_three_points(first, &box) : box_by_corners(first, &box);
+  if (r != 3) return r;
+  if (box.missing >= 0) {
+    r = box_ask_missing(three_points, &box);
+    if (r != 3) return r;
   }
   const D_POINT origin{0, 0, 0};
-  ENT_HEADER* body = solid_make_box(&size, &origin, &frame);
+  ENT_HEADER* body = solid_make_box(&box.size, &origin, &box.frame);
   if (!body) return 0;
   return prim_add_body(body, kBox, &first);
 }

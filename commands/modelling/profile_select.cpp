@@ -1,7 +1,9 @@
 #include "commands/modelling/profile_select.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/msg/msg.h"
@@ -159,6 +161,212 @@ int profile_check(std::uint16_t* flags_out, int* region_out, ENT_HEADER* c, cons
   return 1;
 }
 
+namespace {
+
+// One profile selection: the outer contour, then its holes (one pick at a
+// time or several at once), each step able to be taken back. A step that
+// ends the selection gives its result; nothing to go on.
+class ProfileRun {
+ public:
+  ProfileRun(int holes, int open_ok, ENT_LIST* list, int* planar, double plane[4], std::vector<std::int32_t> options,
+             const char* first_prompt, const char* next_prompt)
+      : holes_(holes), open_ok_(open_ok), list_(list), planar_(planar), plane_(plane), options_(std::move(options)),
+        first_prompt_(first_prompt), next_prompt_(next_prompt) {}
+  int run();
+
+ private:
+  int ask(bool any, ENT_HEADER** object);
+  std::optional<int> answer(int r, bool any, ENT_HEADER* object);
+  void step_back();
+  std::optional<int> take_several();
+  std::optional<int> take_one(ENT_HEADER* object, bool any);
+  int take_outer(ENT_HEADER* c, std::uint16_t flags);
+  int check(ENT_HEADER* c, std::uint16_t* flags, int* region, int silent);
+  void turn_back(ENT_HEADER* c);
+  void pick_types(bool first);
+
+  int holes_, open_ok_;
+  ENT_LIST* list_;
+  int* planar_;
+  double* plane_;
+  std::vector<std::int32_t> options_;
+  const char* first_prompt_;
+  const char* next_prompt_;
+  int count_ = 0, outer_orientation_ = 0;
+  bool several_ = false;
+  // Holes turned to run against the outer contour: the user's curves get
+  // their direction back unless the profile is handed over.
+  std::vector<ENT_HEADER*> turned_;
+};
+
+int ProfileRun::run() {
+  int result = 0;
+  for (;;) {
+    const bool any = list_->count > 0;
+    ENT_HEADER* object = nullptr;
+    const int r = ask(any, &object);
+    if (auto end = answer(r, any, object)) {
+      result = *end;
+      break;
+    }
+  }
+  if (result != 3) {
+    while (!turned_.empty()) turn_back(turned_.back());
+    unpick_all(list_);
+  }
+  return result;
+}
+
+// The options as far as the profile has come, then one pick or, for holes
+// several at once, a selection.
+int ProfileRun::ask(bool any, ENT_HEADER** object) {
+  set_enabled(options_, kPsBack, any);
+  set_enabled(options_, kPsSingle, any);
+  set_enabled(options_, kPsSeveral, any);
+  if (any) {
+    keyword_set_checked(kPsSingle, !several_);
+    keyword_set_checked(kPsSeveral, several_);
+  }
+  pick_types(!any);
+  int r;
+  if (several_ && any) {
+    r = sel_select_objects(0, options_.data(), options_.data(), txt_res_field(kPsTexts, 6), 0);
+  } else {
+    int type = 0, picked = 0;
+    r = inp_pick_object(0, any ? next_prompt_ : first_prompt_, options_.data(), options_.data(), 0, 0, nullptr, &type,
+                        object, &picked);
+  }
+  keyword_set_checked(kPsSingle, 0);
+  keyword_set_checked(kPsSeveral, 0);
+  return r;
+}
+
+std::optional<int> ProfileRun::answer(int r, bool any, ENT_HEADER* object) {
+  if ((r == REQ_DONE || r == REQ_EMPTY || (r == REQ_KEYWORD && inp_answer.chosen_id == kPsDone)) && count_ > 0)
+    return 3;
+  if (r == REQ_KEYWORD && inp_answer.chosen_id == kPsBack && any) {
+    step_back();
+    return std::nullopt;
+  }
+  if (r == REQ_KEYWORD && (inp_answer.chosen_id == kPsSingle || inp_answer.chosen_id == kPsSeveral)) {
+    several_ = inp_answer.chosen_id == kPsSeveral;
+    return std::nullopt;
+  }
+  if (r != REQ_LABEL) return r;
+  if (several_ && any) return take_several();
+  if (!object) return std::nullopt;
+  return take_one(object, any);
+}
+
+// The last curve taken leaves the profile, turned back the way it ran.
+void ProfileRun::step_back() {
+  ENT_HEADER* last = list_->last;
+  lst_remove_in_slot(1, list_, last);
+  last->links[1] = ENT_LINKS{};
+  turn_back(last);
+  obj_unhighlight_redraw(last);
+  if (list_->count == 0) count_ = 0;
+  else --count_;
+}
+
+// Each hole of a selection checked quietly: kept selected, or let go.
+std::optional<int> ProfileRun::take_several() {
+  ENT_LIST chosen = scene_selection;
+  lst_init(&scene_selection);
+  while (ENT_HEADER* e = chosen.first) {
+    lst_remove_in_slot(1, &chosen, e);
+    e->links[1] = ENT_LINKS{};
+    std::uint16_t flags = 0;
+    int region = 0;
+    if (check(e, &flags, &region, 1)) {
+      e->flags2 |= ENT2_SELECTED;
+    } else {
+      obj_unhighlight_redraw(e);
+    }
+  }
+  if (cmd_check_break()) return 0;
+  return std::nullopt;
+}
+
+std::optional<int> ProfileRun::take_one(ENT_HEADER* object, bool any) {
+  std::uint16_t flags = 0;
+  int region = 0;
+  if (!check(object, &flags, &region, 0)) {
+    obj_unhighlight_redraw(object);
+    if (cmd_check_break()) return 0;
+    return std::nullopt;
+  }
+  if (region) {
+    // The region brings its holes: the profile is complete.
+    lst_append_in_slot(1, list_, object);
+    object->flags2 |= ENT2_SELECTED;
+    obj_highlight(object);
+    *planar_ = obj_plane_get(object, plane_, nullptr) == 1 ? 1 : 0;
+    if (!*planar_) msg_show(12552, nullptr, 0);
+    return *planar_ ? 3 : 0;
+  }
+  if (!any) {
+    const int t = take_outer(object, flags);
+    if (t == 3 || t == 0) return t;
+  } else {
+    object->flags2 |= ENT2_SELECTED;
+    obj_highlight(object);
+  }
+  return std::nullopt;
+}
+
+// The outer contour: 3 done (no holes or an open curve), 1 go on, 0 failed.
+int ProfileRun::take_outer(ENT_HEADER* c, std::uint16_t flags) {
+  lst_append_in_slot(1, list_, c);
+  c->flags2 |= ENT2_SELECTED;
+  obj_highlight(c);
+  const int frame = obj_plane_get(c, plane_, nullptr);
+  if (!(flags & 0x0010)) {
+    *planar_ = frame;
+    return 3;
+  }
+  count_ = 1;
+  if (frame != 1) {
+    msg_show(12552, nullptr, 0);
+    return 0;
+  }
+  *planar_ = 1;
+  // A polyline's normal comes from its placement, not from its turn: the
+  // holes are judged by their winding about the same normal, so only the
+  // signs have to be compared, whichever way it points.
+  const D_POINT n{plane_[0], plane_[1], plane_[2]};
+  outer_orientation_ = curve_orientation(c, &n);
+  if (outer_orientation_ != 1 && outer_orientation_ != -1) return 0;
+  return holes_ ? 1 : 3;
+}
+
+int ProfileRun::check(ENT_HEADER* c, std::uint16_t* flags, int* region, int silent) {
+  const std::uint16_t was = c->flags2 & ENT2_REVERSED_PATH;
+  const int ok =
+      profile_check(flags, region, c, plane_, list_, &count_, holes_, open_ok_, outer_orientation_, silent);
+  if ((c->flags2 & ENT2_REVERSED_PATH) != was) turned_.push_back(c);
+  return ok;
+}
+
+void ProfileRun::turn_back(ENT_HEADER* c) {
+  for (auto it = turned_.begin(); it != turned_.end(); ++it)
+    if (*it == c) {
+      c->flags2 ^= ENT2_REVERSED_PATH;
+      turned_.erase(it);
+      return;
+    }
+}
+
+void ProfileRun::pick_types(bool first) {
+  sel_reset_request();
+  bitset_add(&sel_req.allowed_types, omod_table.none);
+  bitset_add_list(&sel_req.allowed_types, {OT_CIRCLE, OT_PATH, OT_SPLINE, OT_POLYLINE});
+  if (first && open_ok_) bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_ARC});
+  sel_req.root_finder = &sel_root_unselected;
+}
+
+}  // namespace
+
 int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, double plane[4],
                       const std::int32_t* extra1, const std::int32_t* extra2, const char* first_prompt,
                       const char* next_prompt) {
@@ -169,157 +377,8 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
   std::vector<std::int32_t> options = merged_options(extra1, extra2);
   lst_init(list);
   *planar = 0;
-  int count = 0, outer_orientation = 0;
-  bool several = false;
-  int result = 0;
-  // Holes turned to run against the outer contour: the user's curves get
-  // their direction back unless the profile is handed over.
-  std::vector<ENT_HEADER*> turned;
-  auto check = [&](ENT_HEADER* c, std::uint16_t* flags, int* region, int silent) {
-    const std::uint16_t was = c->flags2 & ENT2_REVERSED_PATH;
-    const int ok = profile_check(flags, region, c, plane, list, &count, holes, open_ok, outer_orientation, silent);
-    if ((c->flags2 & ENT2_REVERSED_PATH) != was) turned.push_back(c);
-    return ok;
-  };
-  auto turn_back = [&](ENT_HEADER* c) {
-    for (auto it = turned.begin(); it != turned.end(); ++it)
-      if (*it == c) {
-        c->flags2 ^= ENT2_REVERSED_PATH;
-        turned.erase(it);
-        return;
-      }
-  };
-  auto pick_types = [&](bool first) {
-    sel_reset_request();
-    bitset_add(&sel_req.allowed_types, omod_table.none);
-    bitset_add_list(&sel_req.allowed_types, {OT_CIRCLE, OT_PATH, OT_SPLINE, OT_POLYLINE});
-    if (first && open_ok) bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_ARC});
-    sel_req.root_finder = &sel_root_unselected;
-  };
-  // The outer contour: 3 done (no holes or an open curve), 1 go on, 0 failed.
-  auto take_outer = [&](ENT_HEADER* c, std::uint16_t flags) {
-    lst_append_in_slot(1, list, c);
-    c->flags2 |= ENT2_SELECTED;
-    obj_highlight(c);
-    const int frame = obj_plane_get(c, plane, nullptr);
-    if (!(flags & 0x0010)) {
-      *planar = frame;
-      return 3;
-    }
-    count = 1;
-    if (frame != 1) {
-      msg_show(12552, nullptr, 0);
-      return 0;
-    }
-    *planar = 1;
-    // A polyline's normal comes from its placement, not from its turn: the
-    // holes are judged by their winding about the same normal, so only the
-    // signs have to be compared, whichever way it points.
-    const D_POINT n{plane[0], plane[1], plane[2]};
-    outer_orientation = curve_orientation(c, &n);
-    if (outer_orientation != 1 && outer_orientation != -1) return 0;
-    return holes ? 1 : 3;
-  };
-  for (;;) {
-    const bool any = list->count > 0;
-    set_enabled(options, kPsBack, any);
-    set_enabled(options, kPsSingle, any);
-    set_enabled(options, kPsSeveral, any);
-    if (any) {
-      keyword_set_checked(kPsSingle, !several);
-      keyword_set_checked(kPsSeveral, several);
-    }
-    pick_types(!any);
-    int r;
-    ENT_HEADER* object = nullptr;
-    if (several && any) {
-      r = sel_select_objects(0, options.data(), options.data(), txt_res_field(kPsTexts, 6), 0);
-    } else {
-      int type = 0, picked = 0;
-      r = inp_pick_object(0, any ? next_prompt : first_prompt, options.data(), options.data(), 0, 0, nullptr, &type,
-                          &object, &picked);
-    }
-    keyword_set_checked(kPsSingle, 0);
-    keyword_set_checked(kPsSeveral, 0);
-    if ((r == REQ_DONE || r == REQ_EMPTY || (r == REQ_KEYWORD && inp_answer.chosen_id == kPsDone)) && count > 0) {
-      result = 3;
-      break;
-    }
-    if (r == REQ_KEYWORD && inp_answer.chosen_id == kPsBack && any) {
-      ENT_HEADER* last = list->last;
-      lst_remove_in_slot(1, list, last);
-      last->links[1] = ENT_LINKS{};
-      turn_back(last);
-      obj_unhighlight_redraw(last);
-      if (list->count == 0) count = 0;
-      else --count;
-      continue;
-    }
-    if (r == REQ_KEYWORD && (inp_answer.chosen_id == kPsSingle || inp_answer.chosen_id == kPsSeveral)) {
-      several = inp_answer.chosen_id == kPsSeveral;
-      continue;
-    }
-    if (r != REQ_LABEL) {
-      result = r;
-      break;
-    }
-    if (several && any) {
-      ENT_LIST chosen = scene_selection;
-      lst_init(&scene_selection);
-      while (ENT_HEADER* e = chosen.first) {
-        lst_remove_in_slot(1, &chosen, e);
-        e->links[1] = ENT_LINKS{};
-        std::uint16_t flags = 0;
-        int region = 0;
-        if (check(e, &flags, &region, 1)) {
-          e->flags2 |= ENT2_SELECTED;
-        } else {
-          obj_unhighlight_redraw(e);
-        }
-      }
-      if (cmd_check_break()) {
-        result = 0;
-        break;
-      }
-      continue;
-    }
-    if (!object) continue;
-    std::uint16_t flags = 0;
-    int region = 0;
-    if (!check(object, &flags, &region, 0)) {
-      obj_unhighlight_redraw(object);
-      if (cmd_check_break()) {
-        result = 0;
-        break;
-      }
-      continue;
-    }
-    if (region) {
-      // The region brings its holes: the profile is complete.
-      lst_append_in_slot(1, list, object);
-      object->flags2 |= ENT2_SELECTED;
-      obj_highlight(object);
-      *planar = obj_plane_get(object, plane, nullptr) == 1 ? 1 : 0;
-      result = *planar ? 3 : 0;
-      if (!*planar) msg_show(12552, nullptr, 0);
-      break;
-    }
-    if (!any) {
-      const int t = take_outer(object, flags);
-      if (t == 3 || t == 0) {
-        result = t;
-        break;
-      }
-    } else {
-      object->flags2 |= ENT2_SELECTED;
-      obj_highlight(object);
-    }
-  }
-  if (result != 3) {
-    while (!turned.empty()) turn_back(turned.back());
-    unpick_all(list);
-  }
-  return result;
+  ProfileRun run(holes, open_ok, list, planar, plane, std::move(options), first_prompt, next_prompt);
+  return run.run();
 }
 
 int profile_select(int holes, int open_ok, ENT_LIST* list, int* planar, double plane[4]) {

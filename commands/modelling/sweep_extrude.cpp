@@ -1,6 +1,7 @@
 #include "commands/modelling/sweep_extrude.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "commands/modelling/cons_preview.h"
@@ -179,69 +180,99 @@ int se_ask_attributes(std::uint8_t attrs[2]) {
 
 }  // namespace
 
-int cmd_extrusion() {
-  SweepGuard guard(kSwExtrusion);
-  ENT_LIST section;
-  lst_init(&section);
-  const SeListScope section_scope{&section};
-  int planar = 0;
-  double plane[4] = {0, 0, 1, 0};
-  int r = profile_select(1, 1, &section, &planar, plane);
-  if (r == REQ_KEYWORD) return REQ_DONE;
-  if (r != REQ_LABEL || !section.first) return r == REQ_LABEL ? 0 : r;
-  guard.note_list(&section);
-  ENT_HEADER* first = section.first;
-  const bool closed = sweep_is_closed(first) != 0;
-  const D_POINT n{plane[0], plane[1], plane[2]};
+namespace {
 
-  // The section box: the reference points, its centre the base of the direction.
-  D_POINT box[2];
-  if (!list_extents_tr(&section, nullptr, &box[0], &box[1])) return 0;
-  inp_set_ref_points(&box[0], &box[1]);
-  const D_POINT centre{(box[0].x + box[1].x) / 2, (box[0].y + box[1].y) / 2, (box[0].z + box[1].z) / 2};
+// One extrusion: the section, then its vector (a height along a flat
+// section's normal, or a direction by points), then the body. A step that
+// ends the command gives its result; nothing to go on.
+class ExtrusionRun {
+ public:
+  ExtrusionRun() { lst_init(&section_); }
+  int run();
 
-  int solid = closed ? 1 : 0;
-  std::uint8_t attrs[2] = {0, 0};
-  std::int32_t height_list[] = {kSwKwVector, 0, kSwKwAttributes, kSwListEnd};
-  std::int32_t direction_list[] = {kSwKwBasePoint, 0, kSwListEnd};
-  auto solid_entry = [&]() -> std::int32_t { return !closed ? -kSwKwNoSolid : solid ? kSwKwNoSolid : kSwKwSolid; };
-  auto toggles_solid = [&](std::int32_t id) { return closed && (id == kSwKwSolid || id == kSwKwNoSolid); };
+ private:
+  std::optional<int> select_section();
+  std::optional<int> ask_height();
+  std::optional<int> ask_direction();
+  void preview_moved_box();
+  int build();
+  std::int32_t solid_entry() const { return !closed_ ? -kSwKwNoSolid : solid_ ? kSwKwNoSolid : kSwKwSolid; }
+  bool toggles_solid(std::int32_t id) const { return closed_ && (id == kSwKwSolid || id == kSwKwNoSolid); }
 
-  D_POINT vector{};
-  bool height_mode = planar == 1;
-  // Height along the section's normal.
-  MAT4 frame{}, to_frame{};
-  D_POINT box_corners_world[2] = {box[0], box[1]};
+  SweepGuard guard_{kSwExtrusion};
+  ENT_LIST section_;
+  const SeListScope section_scope_{&section_};
+  int planar_ = 0;
+  double plane_[4] = {0, 0, 1, 0};
+  ENT_HEADER* first_ = nullptr;
+  bool closed_ = false;
+  D_POINT n_{};
+  D_POINT box_[2]{};
+  D_POINT centre_{};
+  int solid_ = 0;
+  std::uint8_t attrs_[2] = {0, 0};
   // The frame's z runs along the normal: the box grows the height's way.
-  double sign = 1;
-  bool have_vector = false;
-  if (height_mode) {
-    se_plane_frame(n, centre, &frame, &to_frame);
-    D_POINT local[2];
-    if (!list_extents_tr(&section, &to_frame, &local[0], &local[1])) return 0;
-    mat4_xform_point(&frame, &local[0], &box_corners_world[0]);
-    mat4_xform_point(&frame, &local[1], &box_corners_world[1]);
+  double sign_ = 1;
+  D_POINT vector_{};
+  bool have_vector_ = false;
+};
+
+int ExtrusionRun::run() {
+  if (auto end = select_section()) return *end;
+  // The section box: the reference points, its centre the base of the direction.
+  if (!list_extents_tr(&section_, nullptr, &box_[0], &box_[1])) return 0;
+  inp_set_ref_points(&box_[0], &box_[1]);
+  centre_ = {(box_[0].x + box_[1].x) / 2, (box_[0].y + box_[1].y) / 2, (box_[0].z + box_[1].z) / 2};
+  solid_ = closed_ ? 1 : 0;
+  if (planar_ == 1) {
+    if (auto end = ask_height()) return *end;
   }
-  while (height_mode) {
+  if (auto end = ask_direction()) return *end;
+  if (closed_) preview_moved_box();
+  return build();
+}
+
+std::optional<int> ExtrusionRun::select_section() {
+  const int r = profile_select(1, 1, &section_, &planar_, plane_);
+  if (r == REQ_KEYWORD) return REQ_DONE;
+  if (r != REQ_LABEL || !section_.first) return r == REQ_LABEL ? 0 : r;
+  guard_.note_list(&section_);
+  first_ = section_.first;
+  closed_ = sweep_is_closed(first_) != 0;
+  n_ = {plane_[0], plane_[1], plane_[2]};
+  return std::nullopt;
+}
+
+// Height along the section's normal; the Vector keyword leaves it for a
+// direction by points.
+std::optional<int> ExtrusionRun::ask_height() {
+  std::int32_t height_list[] = {kSwKwVector, 0, kSwKwAttributes, kSwListEnd};
+  MAT4 frame{}, to_frame{};
+  D_POINT box_corners_world[2] = {box_[0], box_[1]};
+  se_plane_frame(n_, centre_, &frame, &to_frame);
+  D_POINT local[2];
+  if (!list_extents_tr(&section_, &to_frame, &local[0], &local[1])) return 0;
+  mat4_xform_point(&frame, &local[0], &box_corners_world[0]);
+  mat4_xform_point(&frame, &local[1], &box_corners_world[1]);
+  for (;;) {
     height_list[1] = solid_entry();
     preview_frame.kind = 7;
     preview_frame.matrix = frame;
     view_slot_set(0, &box_corners_world[0]);
     view_slot_set(1, &box_corners_world[1]);
-    cons_ctx.measure = &sign;
+    cons_ctx.measure = &sign_;
     cons_first_draw = 1;
     double height = sweep_height;
     D_POINT picked{};
-    r = req_get_point_ex(0, height_list, height_list, txt_load(kSwPromptHeight), 96, nullptr, &box_preview, &picked,
-                         &height);
+    int r = req_get_point_ex(0, height_list, height_list, txt_load(kSwPromptHeight), 96, nullptr, &box_preview,
+                             &picked, &height);
     if (r == REQ_KEYWORD) {
       const std::int32_t id = inp_answer.chosen_id;
-      if (id == kSwKwVector) {
-        height_mode = false;
-      } else if (toggles_solid(id)) {
-        solid = !solid;
+      if (id == kSwKwVector) return std::nullopt;
+      if (toggles_solid(id)) {
+        solid_ = !solid_;
       } else if (id == kSwKwAttributes) {
-        if ((r = se_ask_attributes(attrs)) != REQ_LABEL) return r;
+        if ((r = se_ask_attributes(attrs_)) != REQ_LABEL) return r;
       }
       continue;
     }
@@ -257,14 +288,18 @@ int cmd_extrusion() {
       continue;
     }
     sweep_height = height;
-    vector = {n.x * height, n.y * height, n.z * height};
-    have_vector = true;
-    break;
+    vector_ = {n_.x * height, n_.y * height, n_.z * height};
+    have_vector_ = true;
+    return std::nullopt;
   }
-  // Direction by points: an offset from the box centre, or base and end.
-  D_POINT base = centre;
+}
+
+// Direction by points: an offset from the box centre, or base and end.
+std::optional<int> ExtrusionRun::ask_direction() {
+  std::int32_t direction_list[] = {kSwKwBasePoint, 0, kSwListEnd};
+  D_POINT base = centre_;
   bool base_given = false;
-  while (!have_vector) {
+  while (!have_vector_) {
     direction_list[1] = solid_entry();
     const std::int32_t* list = base_given ? nullptr : direction_list;
     inp_set_last_point(&base);
@@ -272,12 +307,12 @@ int cmd_extrusion() {
     xform_base_point = base;
     xform_preview_mode = base_given ? 1 : 2;
     xform_first_call = 1;
-    r = inp_point_prompt_loop(0, list, list, txt_load(base_given ? kSwPromptEnd : kSwPromptOffset),
-                              base_given ? nullptr : &base, &dyn_move_preview);
+    const int r = inp_point_prompt_loop(0, list, list, txt_load(base_given ? kSwPromptEnd : kSwPromptOffset),
+                                        base_given ? nullptr : &base, &dyn_move_preview);
     if (r == REQ_KEYWORD) {
       const std::int32_t id = inp_answer.chosen_id;
       if (toggles_solid(id)) {
-        solid = !solid;
+        solid_ = !solid_;
       } else if (id == kSwKwBasePoint) {
         xform_preview_mode = 0;
         const int b = inp_get_point(0, 1, nullptr, nullptr, txt_load(kSwPromptBase), &dyn_move_preview);
@@ -295,31 +330,36 @@ int cmd_extrusion() {
     const char* why = nullptr;
     if (vec3_equal_tol(&end, &base, geo_tolerance))
       why = txt_load(kSwTextZeroVector);
-    else if (planar == 1 && std::fabs(vec3_dot(&d, &n)) < geo_tolerance)
+    else if (planar_ == 1 && std::fabs(vec3_dot(&d, &n_)) < geo_tolerance)
       why = txt_load(kSwTextInPlane);
     if (why) {
       if (ModcmdDialogue::refused(kSwMsgGeneral, why)) return 0;
       continue;
     }
-    vector = d;
-    have_vector = true;
+    vector_ = d;
+    have_vector_ = true;
     view_mark_segment_all(-1, &base, &end, kSwPreviewColour);
   }
-  if (closed) {
-    MAT4 moved;
-    mat4_identity(&moved);
-    view_draw_extents_box(&box[0], &box[1], &moved);
-    mat4_translate(&moved, &vector);
-    view_draw_extents_box(&box[0], &box[1], &moved);
-  }
+  return std::nullopt;
+}
 
-  // The build, in the contour's own frame.
+// The section's box where it stands and where the vector takes it.
+void ExtrusionRun::preview_moved_box() {
+  MAT4 moved;
+  mat4_identity(&moved);
+  view_draw_extents_box(&box_[0], &box_[1], &moved);
+  mat4_translate(&moved, &vector_);
+  view_draw_extents_box(&box_[0], &box_[1], &moved);
+}
+
+// The build, in the contour's own frame.
+int ExtrusionRun::build() {
   CONTOUR contour{};
-  const CONTOUR_ITEM item{first, 0};
+  const CONTOUR_ITEM item{first_, 0};
   if (!contour_entity_prepare(&item, &contour, 1)) return 0;
-  D_POINT local = se_vector_in_frame(contour.placement, vector);
+  D_POINT local = se_vector_in_frame(contour.placement, vector_);
   ENT_HEADER* body = nullptr;
-  int built = cntr_extrude_prism(&contour, &contour.placement, &local, 1.0, solid, &body, attrs);
+  int built = cntr_extrude_prism(&contour, &contour.placement, &local, 1.0, solid_, &body, attrs_);
   cnt_free_points(&contour);
   // The command always hands back a Group of bodies, even of one body.
   if (body && body->type != OT_GROUP) {
@@ -334,168 +374,223 @@ int cmd_extrusion() {
       built = 0;
     }
   }
-  return sweep_finish(&guard, body, built, &section, nullptr);
+  return sweep_finish(&guard_, body, built, &section_, nullptr);
 }
 
-int cmd_revolve() {
-  SweepGuard guard(kSwRevolve);
-  static const std::int32_t kBack[] = {kSwKwBack, kSwListEnd};
+}  // namespace
+
+int cmd_extrusion() {
+  ExtrusionRun run;
+  return run.run();
+}
+
+namespace {
+
+// One revolve: the profile, the axis by two points, the angle and the caps,
+// each step able to go back to the one before; then the body. A step that
+// ends the command gives its result; nothing to go on to the next step.
+class RevolveRun {
+ public:
+  int run();
+
+ private:
   enum class Step { Pick, AxisFirst, AxisSecond, Angle, Caps, Build };
-  ENT_HEADER* profile = nullptr;
-  std::vector<D_POINT> points;
-  bool closed = false;
-  D_POINT a{}, b{};
-  MAT4 m;
-  int on_axis = 0;
-  double angle = sweep_angle;
-  Step step = Step::Pick;
+  static constexpr std::int32_t kBack[] = {kSwKwBack, kSwListEnd};
+
+  std::optional<int> pick_profile();
+  std::optional<int> ask_axis_first();
+  std::optional<int> ask_axis_second();
+  int check_axis();
+  std::optional<int> ask_angle();
+  std::optional<int> ask_caps();
+  int build();
+
+  SweepGuard guard_{kSwRevolve};
+  ENT_HEADER* profile_ = nullptr;
+  std::vector<D_POINT> points_;
+  bool closed_ = false;
+  D_POINT a_{}, b_{};
+  MAT4 m_{};
+  int on_axis_ = 0;
+  int side_ = 0;
+  double angle_ = sweep_angle;
+  Step step_ = Step::Pick;
+};
+
+int RevolveRun::run() {
   for (;;) {
-    switch (step) {
-      case Step::Pick: {
-        guard.unhighlight();
-        profile = nullptr;
-        sel_reset_request();
-        bitset_add(&sel_req.allowed_types, omod_table.none);
-        bitset_add_list(&sel_req.allowed_types, {OT_PATH, OT_LINE, OT_ARC, OT_CIRCLE, OT_SPLINE, OT_POLYLINE});
-        sel_req.root_finder = &sel_root_no_closed_polyline;
-        const int r = inp_pick_object_ex(0, txt_load(kSwPromptProfile), nullptr, &profile);
-        if (r != REQ_LABEL || !profile) return r == REQ_LABEL ? 0 : r;
-        obj_highlight(profile);
-        guard.note_picked(profile);
-        std::uint16_t flags = 0;
-        if (!sweep_shape_flags(profile, &flags)) return 0;
-        int message = 0;
-        if ((profile->type == OT_PATH || profile->type == OT_POLYLINE) && !(flags & CURVE_SIMPLE))
-          message = kSwMsgNotOneChain;
-        else if (!(flags & CURVE_FLAT))
-          message = kSwMsgNotPlanar;
-        if (message) {
-          guard.unhighlight();
-          if (ModcmdDialogue::refused(message)) return 0;
-          break;
-        }
-        closed = (flags & CURVE_CLOSED) != 0;
-        BARR collected;
-        if (!obj_collect_curves(&collected, profile, 0)) return 0;
-        points.clear();
-        for (std::int32_t i = 0; i < collected.count; ++i) points.push_back(curve_pt_at(&collected, i).p);
-        barr_free(&collected);
-        if (points.empty()) return 0;
-        step = Step::AxisFirst;
-        break;
-      }
-      case Step::AxisFirst: {
-        const int r = inp_get_point(0, 1, kBack, kBack, txt_load(kSwPromptAxisFirst), nullptr);
-        if (r == REQ_KEYWORD) {
-          step = Step::Pick;
-          break;
-        }
-        if (r != REQ_LABEL && r != REQ_EMPTY) return r;
-        a = inp_point_state.last_point;
-        view_slot_set(0, &a);
-        step = Step::AxisSecond;
-        break;
-      }
-      case Step::AxisSecond: {
-        const int r = inp_get_point(0, 0, kBack, kBack, txt_load(kSwPromptAxisSecond), &rubber_cb_line);
-        if (r == REQ_KEYWORD) {
-          step = Step::AxisFirst;
-          break;
-        }
-        if (r != REQ_LABEL) return r;
-        b = se_answered_point();
-        if (vec3_equal_tol(&a, &b, geo_tolerance)) {
-          if (ModcmdDialogue::refused(kSwMsgSameAxisPoints)) return 0;
-          break;
-        }
-        double plane[4];
-        int message = 0, side = 0;
-        if (!se_revolve_plane(profile, a, b, plane)) {
-          message = kSwMsgStraightOnAxis;
-        } else if (std::fabs(se_plane_distance(plane, a)) >= geo_tolerance ||
-                   std::fabs(se_plane_distance(plane, b)) >= geo_tolerance) {
-          message = kSwMsgAxisOffPlane;
-        } else {
-          se_axis_frame(a, b, plane, &m);
-          message = se_side_test(points, m, closed, &on_axis, &side);
-        }
-        if (message) {
-          if (ModcmdDialogue::refused(message)) return 0;
-          step = Step::AxisFirst;
-          break;
-        }
-        // The profile is carried over to positive x.
-        if (side < 0) mat4_rotate_axis(&m, -3, GEO_PI);
-        step = Step::Angle;
-        break;
-      }
-      case Step::Angle: {
-        D_POINT low, high;
-        if (obj_extents(profile, &low, &high)) inp_set_ref_points(&low, &high);
-        xform_base_point = a;
-        xform_preview_mode = 2;
-        xform_first_call = 1;
-        view_slot_set(0, &a);
-        view_slot_set(1, &b);
-        angle = sweep_angle;
-        // The preview turns about the axis: the axis frame carried back into the world.
-        MAT4 axis_frame;
-        const bool framed = mat4_invert(&m, &axis_frame);
-        const XformRotateFrameScope rotate_frame(framed ? &axis_frame : nullptr);
-        const int r = req_get_point_ex(1, kBack, kBack, txt_load(kSwPromptAngle), 96, nullptr, &dyn_rotate_preview,
-                                       nullptr, &angle);
-        if (r == REQ_KEYWORD) {
-          step = Step::AxisFirst;
-          break;
-        }
-        if (r != REQ_LABEL) return r;
-        if (!std::isfinite(angle)) return 0;
-        if (std::fabs(angle) < kSwSweepMinAngle) angle = GEO_TWO_PI;
-        sweep_angle = angle;
-        step = std::fabs(angle) >= GEO_TWO_PI || (!closed && on_axis < 2) ? Step::Build : Step::Caps;
-        if (step == Step::Build) sweep_revolve_caps = 0;
-        break;
-      }
-      case Step::Caps: {
-        D_POINT low, high, dir;
-        if (obj_extents(profile, &low, &high)) {
-          MAT4 turned;
-          mat4_identity(&turned);
-          view_draw_extents_box(&low, &high, &turned);
-          vec3_sub(&b, &a, &dir);
-          if (mat4_rotate_about_line(&turned, &a, &dir, angle)) view_draw_extents_box(&low, &high, &turned);
-        }
-        int caps = sweep_revolve_caps;
-        const int r = req_ask_yes_no(&caps, txt_load(kSwPromptCaps), 0, 0, 0, kBack, 0);
-        if (r == REQ_KEYWORD) {
-          step = Step::Angle;
-          break;
-        }
-        if (r != REQ_LABEL) return r;
-        sweep_revolve_caps = caps ? 1 : 0;
-        step = Step::Build;
-        break;
-      }
-      case Step::Build: {
-        REVOLVE_REC rec{};
-        rec.profile = profile;
-        rec.angle = angle;
-        rec.ends = sweep_revolve_caps;
-        rec.on_axis = static_cast<std::int16_t>(on_axis);
-        rec.to_axis = m;
-        rec.closed = closed ? 1 : 0;
-        const int built = revolve_make_body(&rec);
-        if (rec.out) {
-          MAT4 back;
-          if (!mat4_invert(&m, &back) || !obj_transform_tree(rec.out, &back)) {
-            obj_destroy(rec.out, nullptr);
-            return 0;
-          }
-        }
-        return sweep_finish(&guard, rec.out, built, nullptr, profile);
-      }
+    std::optional<int> end;
+    switch (step_) {
+      case Step::Pick: end = pick_profile(); break;
+      case Step::AxisFirst: end = ask_axis_first(); break;
+      case Step::AxisSecond: end = ask_axis_second(); break;
+      case Step::Angle: end = ask_angle(); break;
+      case Step::Caps: end = ask_caps(); break;
+      case Step::Build: return build();
+    }
+    if (end) return *end;
+  }
+}
+
+// A flat profile of one chain, and its points.
+std::optional<int> RevolveRun::pick_profile() {
+  guard_.unhighlight();
+  profile_ = nullptr;
+  sel_reset_request();
+  bitset_add(&sel_req.allowed_types, omod_table.none);
+  bitset_add_list(&sel_req.allowed_types, {OT_PATH, OT_LINE, OT_ARC, OT_CIRCLE, OT_SPLINE, OT_POLYLINE});
+  sel_req.root_finder = &sel_root_no_closed_polyline;
+  const int r = inp_pick_object_ex(0, txt_load(kSwPromptProfile), nullptr, &profile_);
+  if (r != REQ_LABEL || !profile_) return r == REQ_LABEL ? 0 : r;
+  obj_highlight(profile_);
+  guard_.note_picked(profile_);
+  std::uint16_t flags = 0;
+  if (!sweep_shape_flags(profile_, &flags)) return 0;
+  int message = 0;
+  if ((profile_->type == OT_PATH || profile_->type == OT_POLYLINE) && !(flags & CURVE_SIMPLE))
+    message = kSwMsgNotOneChain;
+  else if (!(flags & CURVE_FLAT))
+    message = kSwMsgNotPlanar;
+  if (message) {
+    guard_.unhighlight();
+    if (ModcmdDialogue::refused(message)) return 0;
+    return std::nullopt;
+  }
+  closed_ = (flags & CURVE_CLOSED) != 0;
+  BARR collected;
+  if (!obj_collect_curves(&collected, profile_, 0)) return 0;
+  points_.clear();
+  for (std::int32_t i = 0; i < collected.count; ++i) points_.push_back(curve_pt_at(&collected, i).p);
+  barr_free(&collected);
+  if (points_.empty()) return 0;
+  step_ = Step::AxisFirst;
+  return std::nullopt;
+}
+
+std::optional<int> RevolveRun::ask_axis_first() {
+  const int r = inp_get_point(0, 1, kBack, kBack, txt_load(kSwPromptAxisFirst), nullptr);
+  if (r == REQ_KEYWORD) {
+    step_ = Step::Pick;
+    return std::nullopt;
+  }
+  if (r != REQ_LABEL && r != REQ_EMPTY) return r;
+  a_ = inp_point_state.last_point;
+  view_slot_set(0, &a_);
+  step_ = Step::AxisSecond;
+  return std::nullopt;
+}
+
+std::optional<int> RevolveRun::ask_axis_second() {
+  const int r = inp_get_point(0, 0, kBack, kBack, txt_load(kSwPromptAxisSecond), &rubber_cb_line);
+  if (r == REQ_KEYWORD) {
+    step_ = Step::AxisFirst;
+    return std::nullopt;
+  }
+  if (r != REQ_LABEL) return r;
+  b_ = se_answered_point();
+  if (vec3_equal_tol(&a_, &b_, geo_tolerance)) {
+    if (ModcmdDialogue::refused(kSwMsgSameAxisPoints)) return 0;
+    return std::nullopt;
+  }
+  if (const int message = check_axis()) {
+    if (ModcmdDialogue::refused(message)) return 0;
+    step_ = Step::AxisFirst;
+    return std::nullopt;
+  }
+  // The profile is carried over to positive x.
+  if (side_ < 0) mat4_rotate_axis(&m_, -3, GEO_PI);
+  step_ = Step::Angle;
+  return std::nullopt;
+}
+
+// The axis in the profile's plane, the profile on one side of it: 0, or the
+// message saying why not. Sets the axis frame and the side.
+int RevolveRun::check_axis() {
+  double plane[4];
+  side_ = 0;
+  if (!se_revolve_plane(profile_, a_, b_, plane)) return kSwMsgStraightOnAxis;
+  if (std::fabs(se_plane_distance(plane, a_)) >= geo_tolerance ||
+      std::fabs(se_plane_distance(plane, b_)) >= geo_tolerance)
+    return kSwMsgAxisOffPlane;
+  se_axis_frame(a_, b_, plane, &m_);
+  return se_side_test(points_, m_, closed_, &on_axis_, &side_);
+}
+
+std::optional<int> RevolveRun::ask_angle() {
+  D_POINT low, high;
+  if (obj_extents(profile_, &low, &high)) inp_set_ref_points(&low, &high);
+  xform_base_point = a_;
+  xform_preview_mode = 2;
+  xform_first_call = 1;
+  view_slot_set(0, &a_);
+  view_slot_set(1, &b_);
+  angle_ = sweep_angle;
+  // The preview turns about the axis: the axis frame carried back into the world.
+  MAT4 axis_frame;
+  const bool framed = mat4_invert(&m_, &axis_frame);
+  const XformRotateFrameScope rotate_frame(framed ? &axis_frame : nullptr);
+  const int r = req_get_point_ex(1, kBack, kBack, txt_load(kSwPromptAngle), 96, nullptr, &dyn_rotate_preview,
+                                 nullptr, &angle_);
+  if (r == REQ_KEYWORD) {
+    step_ = Step::AxisFirst;
+    return std::nullopt;
+  }
+  if (r != REQ_LABEL) return r;
+  if (!std::isfinite(angle_)) return 0;
+  if (std::fabs(angle_) < kSwSweepMinAngle) angle_ = GEO_TWO_PI;
+  sweep_angle = angle_;
+  step_ = std::fabs(angle_) >= GEO_TWO_PI || (!closed_ && on_axis_ < 2) ? Step::Build : Step::Caps;
+  if (step_ == Step::Build) sweep_revolve_caps = 0;
+  return std::nullopt;
+}
+
+// Caps on the two ends, asked with the profile's box shown where it starts
+// and where it ends.
+std::optional<int> RevolveRun::ask_caps() {
+  D_POINT low, high, dir;
+  if (obj_extents(profile_, &low, &high)) {
+    MAT4 turned;
+    mat4_identity(&turned);
+    view_draw_extents_box(&low, &high, &turned);
+    vec3_sub(&b_, &a_, &dir);
+    if (mat4_rotate_about_line(&turned, &a_, &dir, angle_)) view_draw_extents_box(&low, &high, &turned);
+  }
+  int caps = sweep_revolve_caps;
+  const int r = req_ask_yes_no(&caps, txt_load(kSwPromptCaps), 0, 0, 0, kBack, 0);
+  if (r == REQ_KEYWORD) {
+    step_ = Step::Angle;
+    return std::nullopt;
+  }
+  if (r != REQ_LABEL) return r;
+  sweep_revolve_caps = caps ? 1 : 0;
+  step_ = Step::Build;
+  return std::nullopt;
+}
+
+int RevolveRun::build() {
+  REVOLVE_REC rec{};
+  rec.profile = profile_;
+  rec.angle = angle_;
+  rec.ends = sweep_revolve_caps;
+  rec.on_axis = static_cast<std::int16_t>(on_axis_);
+  rec.to_axis = m_;
+  rec.closed = closed_ ? 1 : 0;
+  const int built = revolve_make_body(&rec);
+  if (rec.out) {
+    MAT4 back;
+    if (!mat4_invert(&m_, &back) || !obj_transform_tree(rec.out, &back)) {
+      obj_destroy(rec.out, nullptr);
+      return 0;
     }
   }
+  return sweep_finish(&guard_, rec.out, built, nullptr, profile_);
+}
+
+}  // namespace
+
+int cmd_revolve() {
+  RevolveRun run;
+  return run.run();
 }
 
 void sweep_extrude_set_handlers() {

@@ -270,114 +270,183 @@ int sp_axis_value(int prompt, std::uint32_t flags, const std::int32_t* options, 
 
 }  // namespace
 
-int cmd_screw() {
-  SweepGuard guard(kSpScrew);
-  SpSection section;
-  int r = profile_select(1, 1, &section.list, &section.planar, section.plane);
-  if (r == REQ_KEYWORD) return guard.cancel(2);
-  if (r != 3) return guard.cancel(r);
-  guard.note_list(&section.list);
-  guard.unhighlight();
-  // The axis.
-  r = inp_get_point(0, 1, nullptr, nullptr, txt_load(15594), nullptr);
-  if (r != 3 && r != REQ_EMPTY) return guard.cancel(r);
-  D_POINT a = r == 3 ? sp_answer_point() : inp_point_state.last_point;
-  view_slot_set(0, &a);
-  D_POINT b;
+namespace {
+
+// One screw: the section, the axis, the pitch, the height (or turns) and the
+// caps asked in turn, then the body built in the axis frame. A step that
+// ends the command gives false with the command's result kept.
+class ScrewRun {
+ public:
+  ScrewRun() = default;
+  // The measure points at this run's section list: cleared on the way out.
+  ~ScrewRun() {
+    if (measure_set_) axis_measure = AXIS_MEASURE{};
+  }
+  ScrewRun(const ScrewRun&) = delete;
+  ScrewRun& operator=(const ScrewRun&) = delete;
+
+  int run() {
+    if (!select_section() || !ask_axis()) return end_;
+    start_measure();
+    if (!ask_pitch() || !ask_height() || !ask_caps()) return end_;
+    return build();
+  }
+
+ private:
+  bool stop(int r) {
+    end_ = guard_.cancel(r);
+    return false;
+  }
+  bool select_section();
+  bool ask_axis();
+  void start_measure();
+  bool ask_pitch();
+  bool ask_height();
+  void preview_end_boxes();
+  bool ask_caps();
+  int build();
+
+  SweepGuard guard_{kSpScrew};
+  SpSection section_;
+  D_POINT a_{}, b_{};
+  bool measure_set_ = false;
+  double pitch_ = 0;
+  bool turns_ = false;
+  double height_ = 0;
+  int caps_ = 0;
+  int end_ = 0;
+};
+
+bool ScrewRun::select_section() {
+  const int r = profile_select(1, 1, &section_.list, &section_.planar, section_.plane);
+  if (r == REQ_KEYWORD) return stop(2);
+  if (r != 3) return stop(r);
+  guard_.note_list(&section_.list);
+  guard_.unhighlight();
+  return true;
+}
+
+// The axis: two points apart.
+bool ScrewRun::ask_axis() {
+  int r = inp_get_point(0, 1, nullptr, nullptr, txt_load(15594), nullptr);
+  if (r != 3 && r != REQ_EMPTY) return stop(r);
+  a_ = r == 3 ? sp_answer_point() : inp_point_state.last_point;
+  view_slot_set(0, &a_);
   for (;;) {
     r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15595), &rubber_cb_line);
-    if (r != 3) return guard.cancel(r);
-    b = sp_answer_point();
-    if (!vec3_equal_tol(&a, &b, geo_tolerance)) break;
-    if (ModcmdDialogue::refused(kSpMsgSameAxis)) return guard.cancel(0);
+    if (r != 3) return stop(r);
+    b_ = sp_answer_point();
+    if (!vec3_equal_tol(&a_, &b_, geo_tolerance)) break;
+    if (ModcmdDialogue::refused(kSpMsgSameAxis)) return stop(0);
   }
-  view_slot_set(1, &b);
-  // The measure points at this run's section list: cleared on the way out.
-  struct MeasureReset {
-    ~MeasureReset() { axis_measure = AXIS_MEASURE{}; }
-  } measure_reset;
+  view_slot_set(1, &b_);
+  return true;
+}
+
+void ScrewRun::start_measure() {
+  measure_set_ = true;
   axis_measure = AXIS_MEASURE{};
-  axis_measure.a = a;
-  axis_measure.b = b;
-  axis_measure.list = &section.list;
+  axis_measure.a = a_;
+  axis_measure.b = b_;
+  axis_measure.list = &section_.list;
   axis_measure_setup(1);
-  // The pitch; one measured backwards turns the axis round.
-  double pitch = 0;
-  r = sp_axis_value(15729, RPX_POSITIVE | 0x40, nullptr, 5130, false, 0, &pitch);
-  if (r != 3) return guard.cancel(r);
-  if (pitch < 0) {
-    std::swap(a, b);
-    view_slot_set(0, &a);
-    view_slot_set(1, &b);
-    pitch = -pitch;
-    axis_measure.a = a;
-    axis_measure.b = b;
+}
+
+// The pitch; one measured backwards turns the axis round.
+bool ScrewRun::ask_pitch() {
+  const int r = sp_axis_value(15729, RPX_POSITIVE | 0x40, nullptr, 5130, false, 0, &pitch_);
+  if (r != 3) return stop(r);
+  if (pitch_ < 0) {
+    std::swap(a_, b_);
+    view_slot_set(0, &a_);
+    view_slot_set(1, &b_);
+    pitch_ = -pitch_;
+    axis_measure.a = a_;
+    axis_measure.b = b_;
     axis_measure_setup(1);
   }
-  // The height, or the number of turns.
+  return true;
+}
+
+// The height, or the number of turns.
+bool ScrewRun::ask_height() {
   static const std::int32_t height_options[] = {kSpKwTurns, IDLIST_END};
   static const std::int32_t turns_options[] = {kSpKwHeight, IDLIST_END};
-  bool turns = false;
-  double height = 0;
   for (;;) {
-    height = 0;
-    r = sp_axis_value(turns ? 15696 : 15533, RPX_POSITIVE | 0x440, turns ? turns_options : height_options,
-                      turns ? 5131 : 5132, turns, pitch, &height);
+    height_ = 0;
+    const int r = sp_axis_value(turns_ ? 15696 : 15533, RPX_POSITIVE | 0x440, turns_ ? turns_options : height_options,
+                                turns_ ? 5131 : 5132, turns_, pitch_, &height_);
     if (r == REQ_KEYWORD && (inp_answer.chosen_id == kSpKwTurns || inp_answer.chosen_id == kSpKwHeight)) {
-      turns = inp_answer.chosen_id == kSpKwTurns;
+      turns_ = inp_answer.chosen_id == kSpKwTurns;
       continue;
     }
-    if (r != 3) return guard.cancel(r);
-    break;
+    if (r != 3) return stop(r);
+    return true;
   }
-  ENT_HEADER* first = section.list.first;
-  int caps = 0;
-  if (sweep_is_closed(first)) {
-    // The section's box at the start and at the end of the run.
-    if (axis_measure.ready && axis_measure.with_box) {
-      MAT4 moved;
-      mat4_identity(&moved);
-      const D_POINT up{0, 0, turns ? height * pitch : height};
-      mat4_translate(&moved, &up);
-      mat4_premultiply(&moved, &axis_measure.from_axis);
-      draw_box_preview(&axis_measure.box[0], &axis_measure.box[1], &axis_measure.from_axis);
-      draw_box_preview(&axis_measure.box[0], &axis_measure.box[1], &moved);
-    }
-    r = req_ask_yes_no(&sweep_screw_caps, txt_load(15565), 0, 0, 0, nullptr, 0);
-    if (r != 3) return guard.cancel(r);
-    caps = sweep_screw_caps;
+}
+
+// The section's box at the start and at the end of the run.
+void ScrewRun::preview_end_boxes() {
+  if (!axis_measure.ready || !axis_measure.with_box) return;
+  MAT4 moved;
+  mat4_identity(&moved);
+  const D_POINT up{0, 0, turns_ ? height_ * pitch_ : height_};
+  mat4_translate(&moved, &up);
+  mat4_premultiply(&moved, &axis_measure.from_axis);
+  draw_box_preview(&axis_measure.box[0], &axis_measure.box[1], &axis_measure.from_axis);
+  draw_box_preview(&axis_measure.box[0], &axis_measure.box[1], &moved);
+}
+
+bool ScrewRun::ask_caps() {
+  if (sweep_is_closed(section_.list.first)) {
+    preview_end_boxes();
+    const int r = req_ask_yes_no(&sweep_screw_caps, txt_load(15565), 0, 0, 0, nullptr, 0);
+    if (r != 3) return stop(r);
+    caps_ = sweep_screw_caps;
   }
-  if (turns) height *= pitch;
-  // The axis frame: a at the origin, b on +z. Working copies of the section
-  // are carried into it; the curves themselves stay where they are.
+  if (turns_) height_ *= pitch_;
+  return true;
+}
+
+// The axis frame: a at the origin, b on +z. Working copies of the section
+// are carried into it; the curves themselves stay where they are.
+int ScrewRun::build() {
   MAT4 to_axis, from_axis;
   mat4_identity(&to_axis);
-  const D_POINT back{-a.x, -a.y, -a.z};
+  const D_POINT back{-a_.x, -a_.y, -a_.z};
   mat4_translate(&to_axis, &back);
-  const D_POINT dir = sp_sub(b, a);
-  if (!mat4_align_z_to_dir(&to_axis, &dir, 1) || !mat4_invert(&to_axis, &from_axis)) return guard.cancel(0);
+  const D_POINT dir = sp_sub(b_, a_);
+  if (!mat4_align_z_to_dir(&to_axis, &dir, 1) || !mat4_invert(&to_axis, &from_axis)) return guard_.cancel(0);
   SpCopies copies;
   std::vector<ENT_HEADER*> profiles;
-  for (ENT_HEADER* e : section.curves()) {
+  for (ENT_HEADER* e : section_.curves()) {
     ENT_HEADER* c = copies.add(e);
-    if (!c || !obj_transform_tree(c, &to_axis)) return guard.cancel(0);
+    if (!c || !obj_transform_tree(c, &to_axis)) return guard_.cancel(0);
     profiles.push_back(c);
   }
   D_POINT ta, tb;
-  mat4_xform_point(&to_axis, &a, &ta);
-  mat4_xform_point(&to_axis, &b, &tb);
+  mat4_xform_point(&to_axis, &a_, &ta);
+  mat4_xform_point(&to_axis, &b_, &tb);
+  double height = height_;
   if (height < 0) {
     std::swap(ta, tb);
     height = -height;
   }
   ENT_HEADER* body = nullptr;
-  const int built = screw_make_body(profiles.data(), static_cast<int>(profiles.size()), &ta, &tb, pitch, height,
-                                    segment_count_setting, caps, &body);
+  const int built = screw_make_body(profiles.data(), static_cast<int>(profiles.size()), &ta, &tb, pitch_, height,
+                                    segment_count_setting, caps_, &body);
   if (body && !obj_transform_tree(body, &from_axis)) {
     obj_destroy(body, nullptr);
-    return guard.cancel(0);
+    return guard_.cancel(0);
   }
-  return sweep_finish(&guard, body, built, &section.list, nullptr);
+  return sweep_finish(&guard_, body, built, &section_.list, nullptr);
+}
+
+}  // namespace
+
+int cmd_screw() {
+  ScrewRun run;
+  return run.run();
 }
 
 // ---- pipe ----
@@ -500,178 +569,249 @@ int pipe_path_points(ENT_HEADER* path, ENT_LIST* sections, BARR* out) {
   return 1;
 }
 
-int cmd_pipe() {
-  SweepGuard guard(kSpPipe);
-  SpLimits limits;
-  SpSection section;
-  static const std::int32_t turn_keys[] = {kSpKwTurnOver, kSpKwTurnOver2, IDLIST_END};
-  static const std::int32_t turn_options[] = {kSpKwTurnOver2, IDLIST_END};
-  static const std::int32_t back_keys[] = {kSpKwBack, IDLIST_END};
-  ENT_HEADER* path = nullptr;
-  int r;
-  D_POINT p0{};
-  std::uint16_t path_flags = 0;
-  D_POINT base{};
-  for (bool pick_path = true;;) {
-    if (pick_path) {
-      sel_reset_request();
-      bitset_add(&sel_req.allowed_types, omod_table.none);
-      bitset_add_list(&sel_req.allowed_types, {OT_PATH, OT_LINE, OT_ARC, OT_CIRCLE, OT_SPLINE, OT_POLYLINE});
-      sel_req.root_finder = &sel_root_no_closed_polyline;
-      r = inp_pick_object_ex(0, txt_load(15693), nullptr, &path);
-      if (r != 3 || !path) return guard.cancel(r == 3 ? 0 : r);
-      if (!geo_curve_point_at(path, &p0, 0) || !sweep_shape_flags(path, &path_flags)) return guard.cancel(0);
-      path->flags2 |= ENT2_SELECTED;
-      obj_highlight(path);
-      guard.note_picked(path);
-      pick_path = false;
-    }
+namespace {
+
+// The section's curves come back into the views on every way out, a copy
+// failing halfway included; before the finishing step, which may delete them.
+struct SpRedraw {
+  std::vector<ENT_HEADER*> curves;
+  void now() {
+    for (ENT_HEADER* e : curves) obj_redraw_plain(e);
+    curves.clear();
+  }
+  SpRedraw() = default;
+  ~SpRedraw() { now(); }
+  SpRedraw(const SpRedraw&) = delete;
+  SpRedraw& operator=(const SpRedraw&) = delete;
+};
+
+// One pipe: the path and the section picked, working copies of the section
+// placed across the path's start, closing or caps asked, the body built.
+// A step that ends the command gives false with the command's result kept.
+class PipeRun {
+ public:
+  int run() {
+    if (!choose_path_and_section() || !copy_section() || !place_section() || !ask_closing_and_caps()) return end_;
+    return build();
+  }
+
+ private:
+  enum class Base { given, back, stopped };
+
+  bool stop(int r) {
+    end_ = guard_.cancel(r);
+    return false;
+  }
+  Base stopped(int r) {
+    stop(r);
+    return Base::stopped;
+  }
+  bool choose_path_and_section();
+  bool pick_path();
+  Base ask_base_point();
+  bool copy_section();
+  bool place_section();
+  bool ask_closing_and_caps();
+  int build();
+
+  SweepGuard guard_{kSpPipe};
+  SpLimits limits_;
+  SpSection section_;
+  ENT_HEADER* path_ = nullptr;
+  D_POINT p0_{};
+  std::uint16_t path_flags_ = 0;
+  D_POINT base_{};
+  // Working copies take the section's place; the curves stay in the section list.
+  SpCopies copies_;
+  SpRedraw redraw_;
+  D_POINT d_{};
+  std::uint8_t attrs_[2] = {0, 0};
+  int closing_ = 0, caps_ = 0;
+  std::int16_t ends_[2] = {0, 0};
+  int end_ = 0;
+};
+
+bool PipeRun::choose_path_and_section() {
+  for (bool pick = true;;) {
+    if (pick && !pick_path()) return false;
+    pick = false;
     // The section: holes only along an open path.
-    r = profile_select(path_flags & CURVE_CLOSED ? 0 : 1, 1, &section.list, &section.planar, section.plane);
+    const int r = profile_select(path_flags_ & CURVE_CLOSED ? 0 : 1, 1, &section_.list, &section_.planar,
+                                 section_.plane);
     if (r == REQ_KEYWORD) {
-      obj_unhighlight_redraw(path);
-      pick_path = true;
+      obj_unhighlight_redraw(path_);
+      pick = true;
       continue;
     }
-    if (r != 3) return guard.cancel(r);
-    guard.note_list(&section.list);
-    // The base point of the section.
-    bool again = false;
-    for (;;) {
-      r = inp_get_point(0, 1, back_keys, back_keys, txt_load(15694), nullptr);
-      if (r == REQ_KEYWORD && inp_answer.chosen_id == kSpKwBack) {
-        sp_release_section(&section.list);
-        again = true;
-        break;
-      }
-      if (r == REQ_EMPTY && inp_answer.empty_reason == REQ_EMPTY_SEMI) return guard.cancel(2);
-      if (r != 3 && r != REQ_EMPTY) return guard.cancel(r);
-      base = r == 3 ? sp_answer_point() : inp_point_state.last_point;
-      if (section.planar == 1) {
-        const double off = section.plane[0] * base.x + section.plane[1] * base.y + section.plane[2] * base.z +
-                           section.plane[3];
-        if (std::fabs(off) < geo_tolerance) break;
-        if (ModcmdDialogue::refused(kSpMsgOffPlane)) return guard.cancel(0);
-        continue;
-      }
-      if (!sp_straight_plane(section.list.first, base, section.plane)) {
-        msg_show(13004, kSpWhere, 0);
-        return guard.cancel(0);
-      }
-      break;
-    }
-    if (!again) break;
+    if (r != 3) return stop(r);
+    guard_.note_list(&section_.list);
+    const Base b = ask_base_point();
+    if (b == Base::stopped) return false;
+    if (b == Base::given) return true;
   }
-  const D_POINT normal{section.plane[0], section.plane[1], section.plane[2]};
-  // Working copies take the section's place; the curves stay in the section list.
-  SpCopies copies;
-  // The curves come back into the views on every way out, a copy failing
-  // halfway included; before the finishing step, which may delete them.
-  struct Redraw {
-    std::vector<ENT_HEADER*> curves;
-    void now() {
-      for (ENT_HEADER* e : curves) obj_redraw_plain(e);
-      curves.clear();
+}
+
+bool PipeRun::pick_path() {
+  sel_reset_request();
+  bitset_add(&sel_req.allowed_types, omod_table.none);
+  bitset_add_list(&sel_req.allowed_types, {OT_PATH, OT_LINE, OT_ARC, OT_CIRCLE, OT_SPLINE, OT_POLYLINE});
+  sel_req.root_finder = &sel_root_no_closed_polyline;
+  const int r = inp_pick_object_ex(0, txt_load(15693), nullptr, &path_);
+  if (r != 3 || !path_) return stop(r == 3 ? 0 : r);
+  if (!geo_curve_point_at(path_, &p0_, 0) || !sweep_shape_flags(path_, &path_flags_)) return stop(0);
+  path_->flags2 |= ENT2_SELECTED;
+  obj_highlight(path_);
+  guard_.note_picked(path_);
+  return true;
+}
+
+// The base point of the section: on a flat section's plane; a straight one
+// takes its plane through it. Back lets the section go to be chosen again.
+PipeRun::Base PipeRun::ask_base_point() {
+  static const std::int32_t back_keys[] = {kSpKwBack, IDLIST_END};
+  for (;;) {
+    const int r = inp_get_point(0, 1, back_keys, back_keys, txt_load(15694), nullptr);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kSpKwBack) {
+      sp_release_section(&section_.list);
+      return Base::back;
     }
-    ~Redraw() { now(); }
-  } redraw{section.curves()};
-  for (ENT_HEADER* e : section.curves()) {
+    if (r == REQ_EMPTY && inp_answer.empty_reason == REQ_EMPTY_SEMI) return stopped(2);
+    if (r != 3 && r != REQ_EMPTY) return stopped(r);
+    base_ = r == 3 ? sp_answer_point() : inp_point_state.last_point;
+    if (section_.planar == 1) {
+      const double off = section_.plane[0] * base_.x + section_.plane[1] * base_.y + section_.plane[2] * base_.z +
+                         section_.plane[3];
+      if (std::fabs(off) < geo_tolerance) return Base::given;
+      if (ModcmdDialogue::refused(kSpMsgOffPlane)) return stopped(0);
+      continue;
+    }
+    if (!sp_straight_plane(section_.list.first, base_, section_.plane)) {
+      msg_show(13004, kSpWhere, 0);
+      return stopped(0);
+    }
+    return Base::given;
+  }
+}
+
+// The section's curves leave the views for working copies; the path's
+// start direction is taken.
+bool PipeRun::copy_section() {
+  redraw_.curves = section_.curves();
+  for (ENT_HEADER* e : section_.curves()) {
     obj_erase(e);
-    if (!copies.add(e)) return guard.cancel(0);
+    if (!copies_.add(e)) return stop(0);
   }
-  D_POINT d;
-  {
-    std::vector<D_POINT> pts = geo_curve_points(path);
-    if (pts.size() < 2) return guard.cancel(0);
-    d = sp_sub(pts[1], pts[0]);
-  }
-  // Placement: across the path's start, turned about the start direction.
+  std::vector<D_POINT> pts = geo_curve_points(path_);
+  if (pts.size() < 2) return stop(0);
+  d_ = sp_sub(pts[1], pts[0]);
+  return true;
+}
+
+// Placement: across the path's start, turned about the start direction.
+bool PipeRun::place_section() {
+  static const std::int32_t turn_keys[] = {kSpKwTurnOver, kSpKwTurnOver2, IDLIST_END};
+  static const std::int32_t turn_options[] = {kSpKwTurnOver2, IDLIST_END};
+  const D_POINT normal{section_.plane[0], section_.plane[1], section_.plane[2]};
   for (;;) {
     MAT4 m, back;
-    if (!sp_placement(base, normal, d, p0, &m) || !mat4_invert(&m, &back)) return guard.cancel(0);
-    pipe_move_objects(&m, 1, &copies.list);
+    if (!sp_placement(base_, normal, d_, p0_, &m) || !mat4_invert(&m, &back)) return stop(0);
+    pipe_move_objects(&m, 1, &copies_.list);
     // The preview turns the placed copies and their box.
     D_POINT lo, hi;
-    if (!list_extents_tr(&copies.list, nullptr, &lo, &hi)) return guard.cancel(0);
+    if (!list_extents_tr(&copies_.list, nullptr, &lo, &hi)) return stop(0);
     inp_set_ref_points(&lo, &hi);
-    const XformPreviewListScope preview_list(&copies.list);
-    inp_set_last_point(&p0);
-    const D_POINT ahead = sp_add(p0, d);
-    view_slot_set(0, &p0);
+    const XformPreviewListScope preview_list(&copies_.list);
+    inp_set_last_point(&p0_);
+    const D_POINT ahead = sp_add(p0_, d_);
+    view_slot_set(0, &p0_);
     view_slot_set(1, &ahead);
-    xform_base_point = p0;
+    xform_base_point = p0_;
     xform_first_call = 1;
     // The preview turns the copies about the start direction.
     MAT4 about_d;
-    ucs_frame_along(&p0, &ahead, &about_d);
+    ucs_frame_along(&p0_, &ahead, &about_d);
     const XformRotateFrameScope rotate_frame(&about_d);
     double angle = 0;
-    r = req_get_point_ex(1, turn_keys, turn_options, txt_load(15695), 96, nullptr, &dyn_rotate_preview, nullptr, &angle);
+    const int r = req_get_point_ex(1, turn_keys, turn_options, txt_load(15695), 96, nullptr, &dyn_rotate_preview,
+                                   nullptr, &angle);
     if (r == REQ_KEYWORD) {
-      pipe_move_objects(&back, 1, &copies.list);
-      d = {-d.x, -d.y, -d.z};
+      pipe_move_objects(&back, 1, &copies_.list);
+      d_ = {-d_.x, -d_.y, -d_.z};
       continue;
     }
-    if (r != 3) return guard.cancel(r);
+    if (r != 3) return stop(r);
     if (angle != 0) {
       MAT4 turn;
       mat4_identity(&turn);
-      if (!mat4_rotate_about_line(&turn, &p0, &d, angle)) return guard.cancel(0);
-      pipe_move_objects(&turn, 1, &copies.list);
+      if (!mat4_rotate_about_line(&turn, &p0_, &d_, angle)) return stop(0);
+      pipe_move_objects(&turn, 1, &copies_.list);
     }
-    break;
+    return true;
   }
-  // Closing and caps.
-  std::uint8_t attrs[2] = {0, 0};
-  const bool path_closed = (path_flags & CURVE_CLOSED) != 0;
-  const bool section_closed = sweep_is_closed(section.list.first) != 0;
-  int closing = 0, caps = 0;
-  std::int16_t ends[2] = {0, 0};
-  if (path_closed && (path_flags & CURVE_FLAT) && !section_closed) {
-    const int can = pipe_check_open_section(&p0, path, &d, copies.list.first, ends);
-    if (can < 0) return guard.cancel(0);
+}
+
+// Closing faces for an open section round a flat closed path; caps for a
+// closed section along an open one.
+bool PipeRun::ask_closing_and_caps() {
+  const bool path_closed = (path_flags_ & CURVE_CLOSED) != 0;
+  const bool section_closed = sweep_is_closed(section_.list.first) != 0;
+  if (path_closed && (path_flags_ & CURVE_FLAT) && !section_closed) {
+    const int can = pipe_check_open_section(&p0_, path_, &d_, copies_.list.first, ends_);
+    if (can < 0) return stop(0);
     if (can == 1) {
-      r = sp_ask_flag(&sweep_pipe_closing, 17, attrs);
-      if (r != 3) return guard.cancel(r);
-      closing = sweep_pipe_closing;
+      const int r = sp_ask_flag(&sweep_pipe_closing, 17, attrs_);
+      if (r != 3) return stop(r);
+      closing_ = sweep_pipe_closing;
     }
   } else if (section_closed && !path_closed) {
-    r = sp_ask_flag(&sweep_pipe_caps, 15, attrs);
-    if (r != 3) return guard.cancel(r);
-    caps = sweep_pipe_caps;
+    const int r = sp_ask_flag(&sweep_pipe_caps, 15, attrs_);
+    if (r != 3) return stop(r);
+    caps_ = sweep_pipe_caps;
   }
-  // Build in the path's own frame.
+  return true;
+}
+
+// Build in the path's own frame.
+int PipeRun::build() {
   MAT4 g, to_path;
-  if (!omod_object_frame(path, &g, nullptr) || !mat4_invert(&g, &to_path)) return guard.cancel(0);
+  if (!omod_object_frame(path_, &g, nullptr) || !mat4_invert(&g, &to_path)) return guard_.cancel(0);
   SpCopies path_copy;
-  ENT_HEADER* local_path = path_copy.add(path);
-  if (!local_path || !obj_transform_tree(local_path, &to_path)) return guard.cancel(0);
-  for (ENT_HEADER* e = copies.list.first; e; e = e->links[1].next) {
+  ENT_HEADER* local_path = path_copy.add(path_);
+  if (!local_path || !obj_transform_tree(local_path, &to_path)) return guard_.cancel(0);
+  for (ENT_HEADER* e = copies_.list.first; e; e = e->links[1].next) {
     obj_erase(e);
-    if (!obj_transform_tree(e, &to_path)) return guard.cancel(0);
+    if (!obj_transform_tree(e, &to_path)) return guard_.cancel(0);
   }
   D_POINT lo, hi, plo, phi;
-  if (!list_extents_tr(&copies.list, nullptr, &lo, &hi)) return guard.cancel(0);
+  if (!list_extents_tr(&copies_.list, nullptr, &lo, &hi)) return guard_.cancel(0);
   if (obj_extents(local_path, &plo, &phi) && plo.x != GEO_BOX_EMPTY_MIN) {
     vec3_bbox_extend(&plo, &lo, &hi);
     vec3_bbox_extend(&phi, &lo, &hi);
   }
   geo_set_tolerance_by_extents(&lo, &hi);
   BARR points;
-  if (!pipe_path_points(local_path, &copies.list, &points)) return guard.cancel(0);
+  if (!pipe_path_points(local_path, &copies_.list, &points)) return guard_.cancel(0);
   ENT_HEADER* body = nullptr;
-  const int built = sweep_selection_along_path(&copies.list, &points, 0, path_flags, closing ? &closing : nullptr,
-                                               ends[0], ends[1], caps, &body, attrs);
+  const int built = sweep_selection_along_path(&copies_.list, &points, 0, path_flags_,
+                                               closing_ ? &closing_ : nullptr, ends_[0], ends_[1], caps_, &body,
+                                               attrs_);
   barr_free(&points);
-  limits.restore();
+  limits_.restore();
   if (body && !obj_transform_tree(body, &g)) {
     obj_destroy(body, nullptr);
     body = nullptr;
   }
-  copies.release();
-  redraw.now();
-  if (!body) return guard.cancel(0);
-  return sweep_finish(&guard, body, built, &section.list, path);
+  copies_.release();
+  redraw_.now();
+  if (!body) return guard_.cancel(0);
+  return sweep_finish(&guard_, body, built, &section_.list, path_);
+}
+
+}  // namespace
+
+int cmd_pipe() {
+  PipeRun run;
+  return run.run();
 }
 
 void sweep_pipe_set_handlers() {

@@ -1,6 +1,7 @@
 #include "commands/views/view_nav.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -641,6 +642,102 @@ void nav_panel_show(int on) {
     view_nav_hooks.panel_buttons(on, buttons, static_cast<int>(std::size(buttons)), kStoredViewsPicture);
 }
 
+namespace {
+
+// A step of the navigation that leaves the command going on.
+constexpr int kNavGoOn = -1;
+
+// The navigation prompt's options; the perspective-only modes greyed in a parallel view.
+std::array<std::int32_t, 32> dview_options(bool perspective) {
+  const std::int32_t look = perspective ? NAV_LOOK : -NAV_LOOK, strafe = perspective ? NAV_STRAFE : -NAV_STRAFE;
+  const std::int32_t dolly = perspective ? NAV_DOLLY : -NAV_DOLLY, walk = perspective ? NAV_WALK : -NAV_WALK;
+  return {NAV_DONE, perspective ? NAV_PARALLEL : NAV_PERSPECTIVE, NAV_PAN, NAV_ZOOM,
+          NAV_WINDOW, NAV_ALL, IDLIST_SEPARATOR, NAV_ORBIT, NAV_CENTRE_ORIGIN,
+          NAV_CENTRE_BOX, NAV_CENTRE_WINDOW, IDLIST_SEPARATOR, look, strafe, dolly, walk,
+          IDLIST_SEPARATOR, NAV_FRONT, NAV_LEFT, NAV_TOP, NAV_BACK, NAV_RIGHT, NAV_BOTTOM,
+          NAV_DIMETRIC_X, NAV_DIMETRIC_Y, NAV_ISOMETRIC, IDLIST_SEPARATOR, NAV_EXTENTS,
+          NAV_PREVIOUS, NAV_RESTORE, NAV_STORE, IDLIST_END};
+}
+
+// A drag in the current mode from the point picked; the result that ends
+// the command, or kNavGoOn.
+int dview_drag(int mode, bool perspective, const VIEW_REC* before, int x, int y) {
+  if (is_orbit_family(mode) && views_state.view_current != before) return kNavGoOn;
+  if (needs_perspective(mode) && !perspective) {
+    msg_show(MSG_NAV_PERSPECTIVE_ONLY, keyword_text(mode), 0);
+    if (view_nav_hooks.break_check && view_nav_hooks.break_check()) return kNavGoOn;
+    return 0;
+  }
+  view_nav_run_drag(x, y);
+  return kNavGoOn;
+}
+
+// The view zoomed to a window the user draws; false when none was drawn.
+bool dview_window() {
+  D_POINT corners[2];
+  if (!view_nav_hooks.window_prompt || view_nav_hooks.window_prompt(TXT_NAV_WINDOW, corners) != 3) return false;
+  int bits = 0;
+  hist_push(1);
+  view_set_window(&proj(), &bits, std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                  std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y));
+  view_redraw_one(views_state.view_current_index);
+  hist_save();
+  return true;
+}
+
+// A keyword of the navigation: the result when the command ends at once
+// (the panel hidden), else kNavGoOn.
+int dview_keyword(int keyword, bool perspective) {
+  switch (keyword) {
+    case NAV_ALL: view_nav_fit(0); break;
+    case NAV_WINDOW:
+      if (!dview_window()) {
+        nav_panel_show(0);
+        return 3;
+      }
+      break;
+    case NAV_PREVIOUS:
+      if (view_nav_hooks.zoom_previous) view_nav_hooks.zoom_previous();
+      break;
+    case NAV_EXTENTS:
+      nav_state.scene_size_stale = true;
+      nav_scene_size_update();
+      view_nav_fit(0);
+      break;
+    case NAV_STORE:
+      if (view_nav_hooks.store_view) view_nav_hooks.store_view();
+      break;
+    case NAV_RESTORE:
+      if (view_nav_hooks.restore_view_dialog) view_nav_hooks.restore_view_dialog();
+      break;
+    case NAV_ZOOM: case NAV_PAN: case NAV_ORBIT: case NAV_LOOK: case NAV_DOLLY: case NAV_STRAFE: case NAV_WALK:
+      nav_state.drag_mode = keyword;
+      break;
+    case NAV_CENTRE_ORIGIN: case NAV_CENTRE_BOX: case NAV_CENTRE_WINDOW:
+      nav_state.centre_mode = keyword - NAV_CENTRE_ORIGIN;
+      break;
+    case NAV_SWITCH: case NAV_PARALLEL: case NAV_PERSPECTIVE: {
+      const bool go = keyword == NAV_SWITCH || (keyword == NAV_PARALLEL) == perspective;
+      if (go && view_toggle_projection(views_state.view_current_index)) {
+        batch_redraw();
+        view_nav_fit(1);
+      }
+      break;
+    }
+    default:
+      if (view_std_view(keyword)) {
+        batch_redraw();
+        view_nav_fit(1);
+        break;
+      }
+      nav_panel_show(0);
+      return 0;
+  }
+  return kNavGoOn;
+}
+
+}  // namespace
+
 static int cmd_dview_with(int first_mode) {
   nav_state.drag_mode = first_mode;
   nav_state.scene_size_stale = true;
@@ -655,19 +752,12 @@ static int cmd_dview_with(int first_mode) {
     const int mode = nav_state.drag_mode;
     nav_state.menu_state = mode == NAV_PAN ? 1 : mode == NAV_ZOOM ? 2 : 3;
     if (nav_state.menu_state == 3) nav_scene_size_update();
-    const std::int32_t look = perspective ? NAV_LOOK : -NAV_LOOK, strafe = perspective ? NAV_STRAFE : -NAV_STRAFE;
-    const std::int32_t dolly = perspective ? NAV_DOLLY : -NAV_DOLLY, walk = perspective ? NAV_WALK : -NAV_WALK;
-    const std::int32_t options[] = {NAV_DONE, perspective ? NAV_PARALLEL : NAV_PERSPECTIVE, NAV_PAN, NAV_ZOOM,
-                                    NAV_WINDOW, NAV_ALL, IDLIST_SEPARATOR, NAV_ORBIT, NAV_CENTRE_ORIGIN,
-                                    NAV_CENTRE_BOX, NAV_CENTRE_WINDOW, IDLIST_SEPARATOR, look, strafe, dolly, walk,
-                                    IDLIST_SEPARATOR, NAV_FRONT, NAV_LEFT, NAV_TOP, NAV_BACK, NAV_RIGHT, NAV_BOTTOM,
-                                    NAV_DIMETRIC_X, NAV_DIMETRIC_Y, NAV_ISOMETRIC, IDLIST_SEPARATOR, NAV_EXTENTS,
-                                    NAV_PREVIOUS, NAV_RESTORE, NAV_STORE, IDLIST_END};
+    const std::array<std::int32_t, 32> options = dview_options(perspective);
     D_POINT point{};
     int x = 0, y = 0, keyword = 0;
     const VIEW_REC* before = views_state.view_current;
     const int r = view_nav_hooks.point_prompt
-                      ? view_nav_hooks.point_prompt(TXT_NAV_POINT, options, &point, &x, &y, &keyword)
+                      ? view_nav_hooks.point_prompt(TXT_NAV_POINT, options.data(), &point, &x, &y, &keyword)
                       : 2;
     if (r == 2) break;
     if (r != 3 && r != 6) {
@@ -675,69 +765,13 @@ static int cmd_dview_with(int first_mode) {
       break;
     }
     if (r == 3) {
-      if (is_orbit_family(mode) && views_state.view_current != before) continue;
-      if (needs_perspective(mode) && !perspective) {
-        msg_show(MSG_NAV_PERSPECTIVE_ONLY, keyword_text(mode), 0);
-        if (view_nav_hooks.break_check && view_nav_hooks.break_check()) continue;
-        result = 0;
-        break;
-      }
-      view_nav_run_drag(x, y);
-      continue;
+      const int end = dview_drag(mode, perspective, before, x, y);
+      if (end == kNavGoOn) continue;
+      result = end;
+      break;
     }
-    switch (keyword) {
-      case NAV_ALL: view_nav_fit(0); break;
-      case NAV_WINDOW: {
-        D_POINT corners[2];
-        if (!view_nav_hooks.window_prompt || view_nav_hooks.window_prompt(TXT_NAV_WINDOW, corners) != 3) {
-          nav_panel_show(0);
-          return 3;
-        }
-        int bits = 0;
-        hist_push(1);
-        view_set_window(&proj(), &bits, std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
-                        std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y));
-        view_redraw_one(views_state.view_current_index);
-        hist_save();
-        break;
-      }
-      case NAV_PREVIOUS:
-        if (view_nav_hooks.zoom_previous) view_nav_hooks.zoom_previous();
-        break;
-      case NAV_EXTENTS:
-        nav_state.scene_size_stale = true;
-        nav_scene_size_update();
-        view_nav_fit(0);
-        break;
-      case NAV_STORE:
-        if (view_nav_hooks.store_view) view_nav_hooks.store_view();
-        break;
-      case NAV_RESTORE:
-        if (view_nav_hooks.restore_view_dialog) view_nav_hooks.restore_view_dialog();
-        break;
-      case NAV_ZOOM: case NAV_PAN: case NAV_ORBIT: case NAV_LOOK: case NAV_DOLLY: case NAV_STRAFE: case NAV_WALK:
-        nav_state.drag_mode = keyword;
-        break;
-      case NAV_CENTRE_ORIGIN: case NAV_CENTRE_BOX: case NAV_CENTRE_WINDOW:
-        nav_state.centre_mode = keyword - NAV_CENTRE_ORIGIN;
-        break;
-      case NAV_SWITCH: case NAV_PARALLEL: case NAV_PERSPECTIVE: {
-        const bool go = keyword == NAV_SWITCH || (keyword == NAV_PARALLEL) == perspective;
-        if (go && view_toggle_projection(views_state.view_current_index)) {
-          batch_redraw();
-          view_nav_fit(1);
-        }
-        break;
-      }
-      default:
-        if (view_std_view(keyword)) {
-          batch_redraw();
-          view_nav_fit(1);
-          break;
-        }
-        nav_panel_show(0);
-        return 0;
-    }
+    const int end = dview_keyword(keyword, perspective);
+    if (end != kNavGoOn) return end;
   }
   nav_panel_show(0);
   nav_state.menu_state = 0;

@@ -247,6 +247,109 @@ int bool_test_touch(const int classes[2][4]) {
   return 2;
 }
 
+namespace {
+
+// A face of the mesh as a face of its own: its rings, plane and material.
+bool mesh_flat_face(const BOOL_MESH& mesh, int f, BOOL_FACE* face) {
+  for (const auto& ring : mesh.faces[f].rings) {
+    std::vector<D_POINT> pts;
+    for (int v : ring) pts.push_back(mesh.verts[v]);
+    face->rings.push_back(std::move(pts));
+  }
+  if (!bool_face_finish(face)) return false;
+  face->plane = mesh.faces[f].plane;
+  face->material = mesh.faces[f].material;
+  return true;
+}
+
+// The mesh of the faces. The mesh puts other faces' corners into a face's
+// edges; a face that this takes past the piece limits is halved again and
+// the mesh made anew. False when that does not settle.
+bool mesh_within_limits(std::vector<BOOL_FACE>& faces, double tol, BOOL_MESH* mesh) {
+  for (int pass = 0;; ++pass) {
+    if (!bool_mesh_build(faces, tol, mesh)) return false;
+    std::vector<char> over(mesh->faces.size(), 0);
+    bool any = false;
+    for (std::size_t f = 0; f < mesh->faces.size(); ++f) {
+      std::size_t n = 0;
+      for (const auto& ring : mesh->faces[f].rings) n += ring.size();
+      over[f] = n > CNTR_PIECE_VERTS || mesh->faces[f].rings.size() > CNTR_PIECE_RINGS - 1;
+      any = any || over[f];
+    }
+    if (!any) return true;
+    if (pass == 3) {
+      cntr_report_error(1014);
+      return false;
+    }
+    faces.clear();
+    for (std::size_t f = 0; f < mesh->faces.size(); ++f) {
+      BOOL_FACE face;
+      if (!mesh_flat_face(*mesh, static_cast<int>(f), &face)) continue;
+      if (!over[f])
+        faces.push_back(std::move(face));
+      else if (!bool_divide_face(face, tol, CNTR_PIECE_VERTS - 50, &faces))
+        return false;
+    }
+  }
+}
+
+// The smallest closed outward shell around the inward shell i; -1 for none.
+int cavity_owner(const BOOL_MESH& mesh, const std::vector<std::vector<int>>& shells,
+                 const std::vector<double>& volume, const std::vector<char>& closed, std::size_t i, double tol) {
+  // A point inside one of its faces: a vertex may lie on the shell around.
+  D_POINT p;
+  bool have_point = false;
+  for (int f : shells[i]) {
+    BOOL_FACE face;
+    if (mesh_flat_face(mesh, f, &face) && bool_face_inner_point(face, tol, &p)) {
+      have_point = true;
+      break;
+    }
+  }
+  int best = -1;
+  for (std::size_t j = 0; have_point && j < shells.size(); ++j) {
+    if (volume[j] <= 0 || !closed[j] || (best >= 0 && volume[j] >= volume[best])) continue;
+    BOOL_BODY around;
+    around.box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+    around.box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+    for (int f : shells[j]) {
+      BOOL_FACE face;
+      if (!mesh_flat_face(mesh, f, &face)) continue;
+      vec3_bbox_extend(&face.box[0], &around.box[0], &around.box[1]);
+      vec3_bbox_extend(&face.box[1], &around.box[0], &around.box[1]);
+      around.faces.push_back(std::move(face));
+    }
+    if (body_point_class(p, around, tol, nullptr) == BOOL_POINT_INSIDE) best = static_cast<int>(j);
+  }
+  return best;
+}
+
+// One body of a shell and its cavities, written in pieces and handed to the
+// body maker.
+bool make_body(const BOOL_MESH& mesh, const std::vector<int>& group, std::int16_t first_id, ENT_LIST* list) {
+  BSTREAM stream{};
+  std::int16_t next_id = first_id, pieces = 0;
+  double box[6] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN,
+                   GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+  if (!bool_resplit_pieces(mesh, group, &next_id, &stream, &pieces, box)) {
+    bstream_free(&stream);
+    return false;
+  }
+  CNTR_SHELL shell{};
+  std::copy(box, box + 6, shell.box);
+  shell.open = bool_mesh_free_edges(mesh, group) ? 1 : 0;
+  shell.next_id = next_id;
+  shell.pieces = pieces;
+  shell.chunks = stream.chunks;
+  if (!cntr_body_maker || !cntr_body_maker(&shell, list)) {
+    bstream_free(&stream);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int BoolRun::collect_result(ENT_LIST* list, std::int16_t first_id) {
   const double tol = geo_tolerance;
   std::vector<BOOL_FACE> faces;
@@ -255,44 +358,7 @@ int BoolRun::collect_result(ENT_LIST* list, std::int16_t first_id) {
     if (!bool_divide_face(f, tol, CNTR_PIECE_VERTS - 50, &faces)) return -1;
   if (faces.empty()) return 0;
   BOOL_MESH mesh;
-  auto flat_face = [&](int f, BOOL_FACE* face) {
-    for (const auto& ring : mesh.faces[f].rings) {
-      std::vector<D_POINT> pts;
-      for (int v : ring) pts.push_back(mesh.verts[v]);
-      face->rings.push_back(std::move(pts));
-    }
-    if (!bool_face_finish(face)) return false;
-    face->plane = mesh.faces[f].plane;
-    face->material = mesh.faces[f].material;
-    return true;
-  };
-  // The mesh puts other faces' corners into a face's edges; a face that this
-  // takes past the piece limits is halved again and the mesh made anew.
-  for (int pass = 0;; ++pass) {
-    if (!bool_mesh_build(faces, tol, &mesh)) return -1;
-    std::vector<char> over(mesh.faces.size(), 0);
-    bool any = false;
-    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
-      std::size_t n = 0;
-      for (const auto& ring : mesh.faces[f].rings) n += ring.size();
-      over[f] = n > CNTR_PIECE_VERTS || mesh.faces[f].rings.size() > CNTR_PIECE_RINGS - 1;
-      any = any || over[f];
-    }
-    if (!any) break;
-    if (pass == 3) {
-      cntr_report_error(1014);
-      return -1;
-    }
-    faces.clear();
-    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
-      BOOL_FACE face;
-      if (!flat_face(static_cast<int>(f), &face)) continue;
-      if (!over[f])
-        faces.push_back(std::move(face));
-      else if (!bool_divide_face(face, tol, CNTR_PIECE_VERTS - 50, &faces))
-        return -1;
-    }
-  }
+  if (!mesh_within_limits(faces, tol, &mesh)) return -1;
   const auto shells = bool_mesh_shells(mesh);
   std::vector<double> volume(shells.size());
   for (std::size_t i = 0; i < shells.size(); ++i) volume[i] = bool_mesh_volume(mesh, shells[i]);
@@ -303,31 +369,7 @@ int BoolRun::collect_result(ENT_LIST* list, std::int16_t first_id) {
   for (std::size_t i = 0; i < shells.size(); ++i) closed[i] = bool_mesh_free_edges(mesh, shells[i]) == 0;
   for (std::size_t i = 0; i < shells.size(); ++i) {
     if (volume[i] >= 0 || !closed[i]) continue;
-    // A point inside one of its faces: a vertex may lie on the shell around.
-    D_POINT p;
-    bool have_point = false;
-    for (int f : shells[i]) {
-      BOOL_FACE face;
-      if (flat_face(f, &face) && bool_face_inner_point(face, tol, &p)) {
-        have_point = true;
-        break;
-      }
-    }
-    int best = -1;
-    for (std::size_t j = 0; have_point && j < shells.size(); ++j) {
-      if (volume[j] <= 0 || !closed[j] || (best >= 0 && volume[j] >= volume[best])) continue;
-      BOOL_BODY around;
-      around.box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
-      around.box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
-      for (int f : shells[j]) {
-        BOOL_FACE face;
-        if (!flat_face(f, &face)) continue;
-        vec3_bbox_extend(&face.box[0], &around.box[0], &around.box[1]);
-        vec3_bbox_extend(&face.box[1], &around.box[0], &around.box[1]);
-        around.faces.push_back(std::move(face));
-      }
-      if (body_point_class(p, around, tol, nullptr) == BOOL_POINT_INSIDE) best = static_cast<int>(j);
-    }
+    const int best = cavity_owner(mesh, shells, volume, closed, i, tol);
     // A closed shell turned inwards with nothing around it is no body.
     if (best < 0) {
       msg_show(13004, "collect_result", 0);
@@ -341,24 +383,7 @@ int BoolRun::collect_result(ENT_LIST* list, std::int16_t first_id) {
     if (taken[i]) continue;
     std::vector<int> group = shells[i];
     for (int c : owner[i]) group.insert(group.end(), shells[c].begin(), shells[c].end());
-    BSTREAM stream{};
-    std::int16_t next_id = first_id, pieces = 0;
-    double box[6] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN,
-                     GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
-    if (!bool_resplit_pieces(mesh, group, &next_id, &stream, &pieces, box)) {
-      bstream_free(&stream);
-      return -1;
-    }
-    CNTR_SHELL shell{};
-    std::copy(box, box + 6, shell.box);
-    shell.open = bool_mesh_free_edges(mesh, group) ? 1 : 0;
-    shell.next_id = next_id;
-    shell.pieces = pieces;
-    shell.chunks = stream.chunks;
-    if (!cntr_body_maker || !cntr_body_maker(&shell, list)) {
-      bstream_free(&stream);
-      return -1;
-    }
+    if (!make_body(mesh, group, first_id, list)) return -1;
     ++bodies;
   }
   return bodies;

@@ -215,13 +215,181 @@ int bool_mesh_free_edges(const BOOL_MESH& m, const std::vector<int>& faces) {
   return free_uses;
 }
 
+namespace {
+
+using FacesByEdge = std::map<EdgeKey, std::vector<int>>;
+
+// One piece grown from a face: faces gathered across edges while the piece
+// stays within the limits. 0 when a face alone is past them.
+int grow_piece(const BOOL_MESH& m, const FacesByEdge& by_edge, int start, std::int16_t id,
+               std::unordered_map<int, int>& piece_of, std::vector<int>& group) {
+  std::unordered_set<int> vs;
+  std::set<EdgeKey> es;
+  int rings = 0;
+  std::deque<int> queue{start};
+  std::unordered_set<int> seen{start};
+  while (!queue.empty()) {
+    const int f = queue.front();
+    queue.pop_front();
+    if (piece_of.count(f)) continue;
+    std::unordered_set<int> nv;
+    std::set<EdgeKey> ne;
+    for (const auto& ring : m.faces[f].rings)
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        if (!vs.count(ring[i])) nv.insert(ring[i]);
+        const EdgeKey k = undirected(ring[i], ring[(i + 1) % ring.size()]);
+        if (!es.count(k)) ne.insert(k);
+      }
+    const int r = static_cast<int>(m.faces[f].rings.size());
+    if (vs.size() + nv.size() > CNTR_PIECE_VERTS || es.size() + ne.size() > CNTR_PIECE_EDGES ||
+        group.size() + 1 > CNTR_PIECE_FACES || rings + r > CNTR_PIECE_RINGS) {
+      if (group.empty()) return cntr_fail(1014);  // a face alone past the limits
+      continue;
+    }
+    vs.insert(nv.begin(), nv.end());
+    es.insert(ne.begin(), ne.end());
+    rings += r;
+    group.push_back(f);
+    piece_of[f] = id;
+    for (const auto& ring : m.faces[f].rings)
+      for (std::size_t i = 0; i < ring.size(); ++i)
+        for (int g : by_edge.at(undirected(ring[i], ring[(i + 1) % ring.size()])))
+          if (!piece_of.count(g) && seen.insert(g).second) queue.push_back(g);
+  }
+  return 1;
+}
+
+// The faces of one piece into the record: its vertices, its edges (each
+// shared use found again the other way round), rings and faces. Fills
+// global_of (record vertex -> mesh vertex); 0 when the record is full.
+int fill_piece(const BOOL_MESH& m, const std::vector<int>& group, CNTR* r, std::vector<int>& global_of) {
+  std::unordered_map<int, int> local;
+  std::map<std::pair<int, int>, int> open_edge;  // (local a, local b) -> edge with the use a -> b free
+  std::vector<int> face_of;                     // local face -> mesh face
+  for (int f : group) {
+    int first_ring = 0, last_ring = 0, face = 0;
+    for (const auto& ring : m.faces[f].rings) {
+      std::vector<int> uses;
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        for (int g : {ring[i], ring[(i + 1) % ring.size()]})
+          if (!local.count(g)) {
+            r->verts[++r->nv] = m.verts[g];
+            local[g] = r->nv;
+            global_of.push_back(g);
+          }
+        const int a = local[ring[i]], b = local[ring[(i + 1) % ring.size()]];
+        int e = 0;
+        if (auto it = open_edge.find({a, b}); it != open_edge.end()) {
+          e = it->second;
+          open_edge.erase(it);
+        } else {
+          const int k = cntr_add_edge(r, a, b);
+          if (!k) break;
+          e = k;
+          open_edge[{b, a}] = -k;
+        }
+        uses.push_back(e);
+      }
+      if (uses.size() != ring.size()) {
+        msg_show(13004, "bool_resplit_pieces", 0);
+        return 0;
+      }
+      const int rg = cntr_add_ring(r, uses[0]);
+      if (!first_ring) {
+        first_ring = rg;
+        face = cntr_add_face(r, rg);
+        r->faces[face].material = m.faces[f].material;
+        face_of.resize(face + 1, -1);
+        face_of[face] = f;
+      } else {
+        r->rings[last_ring].next = static_cast<std::int16_t>(rg);
+      }
+      last_ring = rg;
+      for (std::size_t i = 0; i < uses.size(); ++i) {
+        cntr_use_face_slot(r, uses[i]) = static_cast<std::int16_t>(face);
+        cntr_use_next_slot(r, uses[i]) = static_cast<std::int16_t>(uses[(i + 1) % uses.size()]);
+      }
+    }
+  }
+  return 1;
+}
+
+// Border sides: linked to the piece across, with the angle between the two faces.
+void link_border_sides(const BOOL_MESH& m, const FacesByEdge& by_edge, std::unordered_map<int, int>& piece_of,
+                       std::int16_t id, const std::vector<int>& global_of, CNTR* r) {
+  for (int k = 1; k <= r->ne; ++k) {
+    CNTR_SIDES& s = r->sides[k];
+    if ((s.face_a > 0) == (s.face_b > 0)) continue;
+    const int ga = global_of[r->edges[k].vstart], gb = global_of[r->edges[k].vend];
+    const bool own_a = s.face_a > 0;
+    // The face across runs the edge the other way round from the own use.
+    const int from = own_a ? gb : ga, to = own_a ? ga : gb;
+    int other = -1;
+    for (int g : by_edge.at(undirected(ga, gb)))
+      if (piece_of[g] != id && runs(m, g, from, to)) {
+        other = g;
+        break;
+      }
+    if (other < 0) continue;
+    const int own_face = own_a ? s.face_a : s.face_b;
+    const CNTR_PLANE& pa = own_a ? r->planes[own_face] : m.faces[other].plane;
+    const CNTR_PLANE& pb = own_a ? m.faces[other].plane : r->planes[own_face];
+    const float angle = cntr_dihedral(r, k, &pa, &pb);
+    if (own_a) {
+      s.face_b = static_cast<std::int16_t>(-k);
+      s.next_b = piece_of[other];
+    } else {
+      s.face_a = static_cast<std::int16_t>(-k);
+      s.next_a = piece_of[other];
+    }
+    if (r->angles) r->angles[k] = angle;
+    const double off = std::fabs(angle - GEO_PI);
+    r->edges[k].flags = off < geo_angle_tolerance ? CNTR_EDGE_FLAT
+                        : off >= geo_smooth_angle ? CNTR_EDGE_SHARP
+                                                  : CNTR_EDGE_SMOOTH;
+  }
+}
+
+void extend_box(const CNTR* r, double box[6]) {
+  for (int i = 1; i <= r->nv; ++i) {
+    const D_POINT& v = r->verts[i];
+    box[0] = std::min(box[0], v.x), box[1] = std::min(box[1], v.y), box[2] = std::min(box[2], v.z);
+    box[3] = std::max(box[3], v.x), box[4] = std::max(box[4], v.y), box[5] = std::max(box[5], v.z);
+  }
+}
+
+// One piece built, linked to its neighbours, checked and written.
+int write_piece(const BOOL_MESH& m, const FacesByEdge& by_edge, std::unordered_map<int, int>& piece_of,
+                const std::vector<int>& group, std::int16_t id, BSTREAM* out, std::int16_t* pieces, double box[6]) {
+  CNTR* r = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
+  if (!r) {
+    msg_show(13004, "bool_resplit_pieces", 0);
+    return 0;
+  }
+  r->id = id;
+  std::vector<int> global_of(1, -1);
+  int ok = fill_piece(m, group, r, global_of);
+  if (ok && !cntr_check(r)) ok = 0;
+  if (ok) link_border_sides(m, by_edge, piece_of, id, global_of, r);
+  if (ok) cntr_edge_classify_unset(r, static_cast<float>(geo_smooth_angle));
+  if (ok && !cntr_stream_put(out, r, 0)) {
+    msg_show(13004, "bool_resplit_pieces", 0);
+    ok = 0;
+  }
+  if (ok) extend_box(r, box);
+  if (ok) ++*pieces;
+  cntr_free(&r);
+  return ok;
+}
+
+}  // namespace
+
 int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::int16_t* next_id, BSTREAM* out,
                         std::int16_t* pieces, double box[6]) {
   const auto by_edge = faces_by_edge(m, faces);
   std::unordered_map<int, int> piece_of;  // face -> piece id
   std::vector<std::vector<int>> groups;
   std::vector<std::int16_t> ids;
-  // Faces gathered across edges while the piece stays within the limits.
   for (int start : faces) {
     if (piece_of.count(start)) continue;
     if (*next_id >= CNTR_COUNT_MAX) {
@@ -229,151 +397,16 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
       return 0;
     }
     const std::int16_t id = (*next_id)++;
-    std::unordered_set<int> vs;
-    std::set<EdgeKey> es;
-    int rings = 0;
     std::vector<int> group;
-    std::deque<int> queue{start};
-    std::unordered_set<int> seen{start};
-    while (!queue.empty()) {
-      const int f = queue.front();
-      queue.pop_front();
-      if (piece_of.count(f)) continue;
-      std::unordered_set<int> nv;
-      std::set<EdgeKey> ne;
-      for (const auto& ring : m.faces[f].rings)
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-          if (!vs.count(ring[i])) nv.insert(ring[i]);
-          const EdgeKey k = undirected(ring[i], ring[(i + 1) % ring.size()]);
-          if (!es.count(k)) ne.insert(k);
-        }
-      const int r = static_cast<int>(m.faces[f].rings.size());
-      if (vs.size() + nv.size() > CNTR_PIECE_VERTS || es.size() + ne.size() > CNTR_PIECE_EDGES ||
-          group.size() + 1 > CNTR_PIECE_FACES || rings + r > CNTR_PIECE_RINGS) {
-        if (group.empty()) return cntr_fail(1014);  // a face alone past the limits
-        continue;
-      }
-      vs.insert(nv.begin(), nv.end());
-      es.insert(ne.begin(), ne.end());
-      rings += r;
-      group.push_back(f);
-      piece_of[f] = id;
-      for (const auto& ring : m.faces[f].rings)
-        for (std::size_t i = 0; i < ring.size(); ++i)
-          for (int g : by_edge.at(undirected(ring[i], ring[(i + 1) % ring.size()])))
-            if (!piece_of.count(g) && seen.insert(g).second) queue.push_back(g);
-    }
+    if (!grow_piece(m, by_edge, start, id, piece_of, group)) return 0;
     groups.push_back(std::move(group));
     ids.push_back(id);
   }
   const int saved_dedupe = cntr_edge_dedupe;
   cntr_edge_dedupe = 0;
   int ok = 1;
-  for (std::size_t p = 0; p < groups.size() && ok; ++p) {
-    CNTR* r = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
-    if (!r) {
-      msg_show(13004, "bool_resplit_pieces", 0);
-      ok = 0;
-      break;
-    }
-    r->id = ids[p];
-    std::unordered_map<int, int> local;
-    std::vector<int> global_of(1, -1);
-    std::map<std::pair<int, int>, int> open_edge;  // (local a, local b) -> edge with the use a -> b free
-    std::vector<int> face_of;                     // local face -> mesh face
-    for (int f : groups[p]) {
-      int first_ring = 0, last_ring = 0, face = 0;
-      for (const auto& ring : m.faces[f].rings) {
-        std::vector<int> uses;
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-          for (int g : {ring[i], ring[(i + 1) % ring.size()]})
-            if (!local.count(g)) {
-              r->verts[++r->nv] = m.verts[g];
-              local[g] = r->nv;
-              global_of.push_back(g);
-            }
-          const int a = local[ring[i]], b = local[ring[(i + 1) % ring.size()]];
-          int e = 0;
-          if (auto it = open_edge.find({a, b}); it != open_edge.end()) {
-            e = it->second;
-            open_edge.erase(it);
-          } else {
-            const int k = cntr_add_edge(r, a, b);
-            if (!k) break;
-            e = k;
-            open_edge[{b, a}] = -k;
-          }
-          uses.push_back(e);
-        }
-        if (uses.size() != ring.size()) {
-          msg_show(13004, "bool_resplit_pieces", 0);
-          ok = 0;
-          break;
-        }
-        const int rg = cntr_add_ring(r, uses[0]);
-        if (!first_ring) {
-          first_ring = rg;
-          face = cntr_add_face(r, rg);
-          r->faces[face].material = m.faces[f].material;
-          face_of.resize(face + 1, -1);
-          face_of[face] = f;
-        } else {
-          r->rings[last_ring].next = static_cast<std::int16_t>(rg);
-        }
-        last_ring = rg;
-        for (std::size_t i = 0; i < uses.size(); ++i) {
-          cntr_use_face_slot(r, uses[i]) = static_cast<std::int16_t>(face);
-          cntr_use_next_slot(r, uses[i]) = static_cast<std::int16_t>(uses[(i + 1) % uses.size()]);
-        }
-      }
-      if (!ok) break;
-    }
-    if (ok && !cntr_check(r)) ok = 0;
-    // Border sides: linked to the piece across, with the angle between the two faces.
-    for (int k = 1; ok && k <= r->ne; ++k) {
-      CNTR_SIDES& s = r->sides[k];
-      if ((s.face_a > 0) == (s.face_b > 0)) continue;
-      const int ga = global_of[r->edges[k].vstart], gb = global_of[r->edges[k].vend];
-      const bool own_a = s.face_a > 0;
-      // The face across runs the edge the other way round from the own use.
-      const int from = own_a ? gb : ga, to = own_a ? ga : gb;
-      int other = -1;
-      for (int g : by_edge.at(undirected(ga, gb)))
-        if (piece_of[g] != ids[p] && runs(m, g, from, to)) {
-          other = g;
-          break;
-        }
-      if (other < 0) continue;
-      const int own_face = own_a ? s.face_a : s.face_b;
-      const CNTR_PLANE& pa = own_a ? r->planes[own_face] : m.faces[other].plane;
-      const CNTR_PLANE& pb = own_a ? m.faces[other].plane : r->planes[own_face];
-      const float angle = cntr_dihedral(r, k, &pa, &pb);
-      if (own_a) {
-        s.face_b = static_cast<std::int16_t>(-k);
-        s.next_b = piece_of[other];
-      } else {
-        s.face_a = static_cast<std::int16_t>(-k);
-        s.next_a = piece_of[other];
-      }
-      if (r->angles) r->angles[k] = angle;
-      const double off = std::fabs(angle - GEO_PI);
-      r->edges[k].flags = off < geo_angle_tolerance ? CNTR_EDGE_FLAT
-                          : off >= geo_smooth_angle ? CNTR_EDGE_SHARP
-                                                    : CNTR_EDGE_SMOOTH;
-    }
-    if (ok) cntr_edge_classify_unset(r, static_cast<float>(geo_smooth_angle));
-    if (ok && !cntr_stream_put(out, r, 0)) {
-      msg_show(13004, "bool_resplit_pieces", 0);
-      ok = 0;
-    }
-    for (int i = 1; ok && i <= r->nv; ++i) {
-      const D_POINT& v = r->verts[i];
-      box[0] = std::min(box[0], v.x), box[1] = std::min(box[1], v.y), box[2] = std::min(box[2], v.z);
-      box[3] = std::max(box[3], v.x), box[4] = std::max(box[4], v.y), box[5] = std::max(box[5], v.z);
-    }
-    if (ok) ++*pieces;
-    cntr_free(&r);
-  }
+  for (std::size_t p = 0; p < groups.size() && ok; ++p)
+    ok = write_piece(m, by_edge, piece_of, groups[p], ids[p], out, pieces, box);
   cntr_edge_dedupe = saved_dedupe;
   return ok;
 }

@@ -176,37 +176,35 @@ bool compile_menus(const std::string& path, std::map<std::string, std::string>& 
   return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for, beside the table (argv[1]) and the output (argv[2]).
+struct Options {
   std::string menus_path;
   bool embed = false;
   std::vector<std::pair<std::string, std::string>> bitmap_paths;
   std::vector<std::pair<std::string, std::string>> dialog_paths;
   std::vector<std::pair<std::string, std::string>> cursor_paths;
   std::vector<std::pair<std::string, std::string>> icon_paths;
+};
+
+// The options; false when the command line does not fit the usage.
+bool parse_options(int argc, char** argv, Options& o) {
   bool usage = argc < 3;
   for (int i = 3; i < argc && !usage; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--embed") embed = true;
-    else if (arg == "--menus" && i + 1 < argc) menus_path = argv[++i];
-    else if (arg == "--bitmap" && i + 2 < argc) bitmap_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
-    else if (arg == "--dialog" && i + 2 < argc) dialog_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
-    else if (arg == "--cursor" && i + 2 < argc) cursor_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
-    else if (arg == "--icon" && i + 2 < argc) icon_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
+    if (arg == "--embed") o.embed = true;
+    else if (arg == "--menus" && i + 1 < argc) o.menus_path = argv[++i];
+    else if (arg == "--bitmap" && i + 2 < argc) o.bitmap_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
+    else if (arg == "--dialog" && i + 2 < argc) o.dialog_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
+    else if (arg == "--cursor" && i + 2 < argc) o.cursor_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
+    else if (arg == "--icon" && i + 2 < argc) o.icon_paths.emplace_back(argv[i + 1], argv[i + 2]), i += 2;
     else usage = true;
   }
-  if (usage) {
-    std::cerr << "usage: langgen TABLE.txt OUT.cpp [--embed] [--menus MENUS.txt] [--bitmap NAME FILE.png]... "
-                 "[--dialog NAME FILE.ui]... [--cursor NAME FILE.png]... [--icon NAME FILE.png]...\n";
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << argv[1] << ": cannot open\n";
-    return 1;
-  }
-  std::map<int, std::string> texts;
+  return !usage;
+}
+
+// The text table: "ID text" lines, escapes undone, converted to Windows-1251.
+// False after reporting each bad line (every line is read all the same).
+bool read_texts(const char* path, std::istream& in, std::map<int, std::string>& texts) {
   std::string line;
   int number = 0;
   bool ok = true;
@@ -221,7 +219,7 @@ int main(int argc, char** argv) {
     long id = std::strtol(id_text.c_str(), &end, 10);
     std::string text;
     auto fail = [&](const char* why) {
-      std::cerr << argv[1] << ":" << number << ": " << why << "\n";
+      std::cerr << path << ":" << number << ": " << why << "\n";
       ok = false;
     };
     if (id_text.empty() || *end != '\0' || id < 0 || id > 65535) {
@@ -238,25 +236,30 @@ int main(int argc, char** argv) {
         texts[static_cast<int>(id)] = cp;
     }
   }
-  // Resources by kind and name, in name order within a kind.
-  std::map<std::pair<int, std::string>, std::string> resources;
-  std::map<std::string, std::string> menus, accels;
-  if (!menus_path.empty() && !compile_menus(menus_path, menus, accels)) ok = false;
-  for (const auto& [name, data] : menus) resources[{LANG_RES_MENU, name}] = data;
-  for (const auto& [name, data] : accels) resources[{LANG_RES_ACCEL, name}] = data;
-  for (const auto& [kind, paths] : {std::pair{LANG_RES_BITMAP, &bitmap_paths}, std::pair{LANG_RES_ICON, &icon_paths}}) {
-    for (const auto& [name, path] : *paths) {
-      std::string data;
-      if (!read_file(path, data) || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
-        std::cerr << path << ": no PNG file\n";
-        ok = false;
-      }
-      resources[{kind, name}] = data;
+  return ok;
+}
+
+// Resources by kind and name, in name order within a kind.
+using Resources = std::map<std::pair<int, std::string>, std::string>;
+
+bool add_pictures(int kind, const std::vector<std::pair<std::string, std::string>>& paths, Resources& resources) {
+  bool ok = true;
+  for (const auto& [name, path] : paths) {
+    std::string data;
+    if (!read_file(path, data) || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+      std::cerr << path << ": no PNG file\n";
+      ok = false;
     }
+    resources[{kind, name}] = data;
   }
-  // A cursor: its hot spot (from FILE.hot beside the picture, "x y"; 0 0
-  // without one) as two 16-bit little-endian numbers, then the PNG.
-  for (const auto& [name, path] : cursor_paths) {
+  return ok;
+}
+
+// A cursor: its hot spot (from FILE.hot beside the picture, "x y"; 0 0
+// without one) as two 16-bit little-endian numbers, then the PNG.
+bool add_cursors(const std::vector<std::pair<std::string, std::string>>& paths, Resources& resources) {
+  bool ok = true;
+  for (const auto& [name, path] : paths) {
     std::string picture, hot;
     if (!read_file(path, picture) || picture.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
       std::cerr << path << ": no PNG file\n";
@@ -271,7 +274,12 @@ int main(int argc, char** argv) {
     const char spot[4] = {char(x & 0xFF), char((x >> 8) & 0xFF), char(y & 0xFF), char((y >> 8) & 0xFF)};
     resources[{LANG_RES_CURSOR, name}] = std::string(spot, 4) + picture;
   }
-  for (const auto& [name, path] : dialog_paths) {
+  return ok;
+}
+
+bool add_dialogs(const std::vector<std::pair<std::string, std::string>>& paths, Resources& resources) {
+  bool ok = true;
+  for (const auto& [name, path] : paths) {
     std::string data;
     if (!read_file(path, data) || data.find("<ui") == std::string::npos || data.find("<widget") == std::string::npos) {
       std::cerr << path << ": no dialog form\n";
@@ -280,10 +288,27 @@ int main(int argc, char** argv) {
     const bool numbered = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
     resources[{LANG_RES_DIALOG, numbered ? "#" + name : name}] = data;
   }
-  if (!ok) return 1;
+  return ok;
+}
 
-  std::ostringstream out;
-  out << "// Generated by langgen from " << argv[1] << "; do not edit.\n";
+// Every resource the options name; false after reporting each bad one.
+bool collect_resources(const Options& o, Resources& resources) {
+  bool ok = true;
+  std::map<std::string, std::string> menus, accels;
+  if (!o.menus_path.empty() && !compile_menus(o.menus_path, menus, accels)) ok = false;
+  for (const auto& [name, data] : menus) resources[{LANG_RES_MENU, name}] = data;
+  for (const auto& [name, data] : accels) resources[{LANG_RES_ACCEL, name}] = data;
+  if (!add_pictures(LANG_RES_BITMAP, o.bitmap_paths, resources)) ok = false;
+  if (!add_pictures(LANG_RES_ICON, o.icon_paths, resources)) ok = false;
+  if (!add_cursors(o.cursor_paths, resources)) ok = false;
+  if (!add_dialogs(o.dialog_paths, resources)) ok = false;
+  return ok;
+}
+
+// The tables: the texts' entries over one pool, then the resources.
+void write_tables(std::ostream& out, const char* table_path, bool embed, const std::map<int, std::string>& texts,
+                  const Resources& resources) {
+  out << "// Generated by langgen from " << table_path << "; do not edit.\n";
   if (embed)
     out << "#include \"platform/ui/embedded_res.h\"\n#include <iterator>\n\nnamespace {\n"
         << "using Entry = plat::EmbeddedText;\nusing Resource = plat::EmbeddedItem;\n";
@@ -309,6 +334,11 @@ int main(int argc, char** argv) {
   }
   if (resources.empty()) out << "  {-1, \"\", 0u, \"\"},\n";
   out << "};\n}  // namespace\n\n";
+}
+
+// How the tables are reached: the program's embedded resources, or the
+// language library's two exported functions.
+void write_access(std::ostream& out, bool embed) {
   if (embed) {
     out << "const plat::EmbeddedResources& plat::program_resources() {\n"
         << "  static const EmbeddedResources resources(kEntries, std::size(kEntries), kPool, kResources, "
@@ -331,6 +361,31 @@ int main(int argc, char** argv) {
         << "    if (length) *length = static_cast<int>(r.length);\n"
         << "    return 1;\n  }\n  return 0;\n}\n";
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse_options(argc, argv, o)) {
+    std::cerr << "usage: langgen TABLE.txt OUT.cpp [--embed] [--menus MENUS.txt] [--bitmap NAME FILE.png]... "
+                 "[--dialog NAME FILE.ui]... [--cursor NAME FILE.png]... [--icon NAME FILE.png]...\n";
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::cerr << argv[1] << ": cannot open\n";
+    return 1;
+  }
+  std::map<int, std::string> texts;
+  bool ok = read_texts(argv[1], in, texts);
+  Resources resources;
+  if (!collect_resources(o, resources)) ok = false;
+  if (!ok) return 1;
+
+  std::ostringstream out;
+  write_tables(out, argv[1], o.embed, texts, resources);
+  write_access(out, o.embed);
 
   std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
   file << out.str();

@@ -109,99 +109,8 @@ class HeadlessTmplDialog final : public TmplDialog {
     }
     Control* c = find(s.id);
     if (!c || !c->enabled || !c->visible) return false;
-    switch (s.kind) {
-      case Step::SetText: {
-        const unsigned code = tmpl_change_notification(c->def);
-        if (code == NO_NOTIFY || (c->def.style & ES_READONLY)) return false;
-        move_focus(s.id);
-        // Typed over the old text, selected whole, as one input: one change
-        // (none when there was nothing to replace and nothing is typed).
-        if (s.text.empty() && c->def.text.empty()) break;
-        c->def.text = s.text;
-        notify(*c, code);
-        break;
-      }
-      case Step::Check: {
-        if (!tmpl_is_check_box(c->def) || s.value < 0 || s.value > 2) return false;
-        const unsigned kind = c->def.style & BS_TYPEMASK;
-        const int states = (kind == BS_3STATE || kind == BS_AUTO3STATE) ? 3 : 2;
-        if (s.value >= states) return false;
-        move_focus(s.id);
-        // Clicked until it shows the state, as a user would.
-        while (!ended_ && c->check != s.value) {
-          c->check = (c->check + 1) % states;
-          notify(*c, BN_CLICKED);
-        }
-        break;
-      }
-      case Step::Select:
-        if (tmpl_multi_select(c->def)) return choose_rows(*c, s);
-        if (s.value < 0 || !s.more.empty()) return false;
-        [[fallthrough]];
-      case Step::DoubleClick: {
-        if (c->def.cls != TmplClass::ComboBox && c->def.cls != TmplClass::ListBox) return false;
-        if (s.value < 0 || s.value >= int(c->items.size())) return false;
-        if (s.kind == Step::DoubleClick && c->def.cls != TmplClass::ListBox) return false;
-        move_focus(s.id);
-        // A list tells only a change of its selection; a drop list every pick.
-        if (c->selection != s.value || (s.kind == Step::Select && c->def.cls == TmplClass::ComboBox)) {
-          c->selection = s.value;
-          if (c->def.cls == TmplClass::ComboBox) c->def.text = c->items[std::size_t(s.value)].text;
-          notify(*c, tmpl_select_notification(c->def));
-        }
-        if (s.kind == Step::DoubleClick) notify(*c, tmpl_dblclick_notification(c->def));
-        break;
-      }
-      case Step::Scroll:
-        if (c->def.cls == TmplClass::ScrollBar) {
-          c->pos = std::clamp(s.value, c->min, std::max(c->min, c->max - std::max(c->page - 1, 0)));
-          dispatch(WM_VSCROLL, make_wparam(SB_THUMBPOSITION, unsigned(c->pos)), c->def.id);
-        } else if (c->def.cls == TmplClass::UpDown) {
-          move_focus(s.id);
-          // An arrow a unit at a time, each asked of the procedure first.
-          const int target = std::clamp(s.value, std::min(c->min, c->max), std::max(c->min, c->max));
-          while (!ended_ && c->pos != target) {
-            UpDownNotify n{{c->def.id, UDN_DELTAPOS}, c->pos, target > c->pos ? 1 : -1};
-            if (dispatch(WM_NOTIFY, std::uintptr_t(c->def.id), reinterpret_cast<std::intptr_t>(&n))) break;
-            c->pos += n.delta > 0 ? 1 : -1;
-            dispatch(WM_VSCROLL, make_wparam(SB_THUMBPOSITION, unsigned(c->pos)), c->def.id);
-          }
-        } else {
-          return false;
-        }
-        break;
-      case Step::Press:
-        if (!tmpl_is_push_button(c->def) && !tmpl_is_check_box(c->def)) return false;
-        move_focus(s.id);
-        if (tmpl_is_check_box(c->def)) {
-          const unsigned kind = c->def.style & BS_TYPEMASK;
-          c->check = (kind == BS_3STATE || kind == BS_AUTO3STATE) ? (c->check + 1) % 3 : !c->check;
-        }
-        notify(*c, BN_CLICKED);
-        break;
-      case Step::Focus:
-        if (!tmpl_takes_focus(c->def)) return false;
-        move_focus(s.id);
-        break;
-      case Step::Key:
-        if (!tmpl_takes_focus(c->def) || s.value <= 0) return false;
-        move_focus(s.id);
-        if (!ended_) key(unsigned(s.value), s.modifiers);
-        break;
-      case Step::Click: {
-        // The button down and up in the control's middle, its hook seeing both.
-        static constexpr unsigned kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-        static constexpr unsigned kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-        if (s.value < 0 || s.value > 2) return false;
-        const UiRect& r = c->def.rect;
-        const std::intptr_t at = std::intptr_t(make_wparam(unsigned(r.right - r.left) / 2, unsigned(r.bottom - r.top) / 2));
-        if (s.value == 0 && tmpl_takes_focus(c->def)) move_focus(s.id);
-        if (!to_hook(*c, kDown[s.value], 0, at) && s.value == 0 && tmpl_is_push_button(c->def)) notify(*c, BN_CLICKED);
-        if (Control* still = find(s.id); still && !ended_) to_hook(*still, kUp[s.value], 0, at);
-        break;
-      }
-      default: return false;
-    }
+    if (s.kind == Step::Select && tmpl_multi_select(c->def)) return choose_rows(*c, s);
+    if (!control_step(*c, s)) return false;
     drain();
     return true;
   }
@@ -521,6 +430,116 @@ class HeadlessTmplDialog final : public TmplDialog {
     if (code == NO_NOTIFY || ended_) return;
     command(c.def.id, code);
   }
+  // A step on one control; false when the control does not allow it.
+  bool control_step(Control& c, const Step& s) {
+    switch (s.kind) {
+      case Step::SetText: return type_text(c, s);
+      case Step::Check: return click_to_check(c, s);
+      case Step::Select:
+        if (s.value < 0 || !s.more.empty()) return false;
+        return choose_row(c, s);
+      case Step::DoubleClick: return choose_row(c, s);
+      case Step::Scroll: return scroll_to(c, s);
+      case Step::Press: return press(c, s);
+      case Step::Focus:
+        if (!tmpl_takes_focus(c.def)) return false;
+        move_focus(s.id);
+        return true;
+      case Step::Key:
+        if (!tmpl_takes_focus(c.def) || s.value <= 0) return false;
+        move_focus(s.id);
+        if (!ended_) key(unsigned(s.value), s.modifiers);
+        return true;
+      case Step::Click: return click(c, s);
+      default: return false;
+    }
+  }
+
+  bool type_text(Control& c, const Step& s) {
+    const unsigned code = tmpl_change_notification(c.def);
+    if (code == NO_NOTIFY || (c.def.style & ES_READONLY)) return false;
+    move_focus(s.id);
+    // Typed over the old text, selected whole, as one input: one change
+    // (none when there was nothing to replace and nothing is typed).
+    if (s.text.empty() && c.def.text.empty()) return true;
+    c.def.text = s.text;
+    notify(c, code);
+    return true;
+  }
+
+  bool click_to_check(Control& c, const Step& s) {
+    if (!tmpl_is_check_box(c.def) || s.value < 0 || s.value > 2) return false;
+    const unsigned kind = c.def.style & BS_TYPEMASK;
+    const int states = (kind == BS_3STATE || kind == BS_AUTO3STATE) ? 3 : 2;
+    if (s.value >= states) return false;
+    move_focus(s.id);
+    // Clicked until it shows the state, as a user would.
+    while (!ended_ && c.check != s.value) {
+      c.check = (c.check + 1) % states;
+      notify(c, BN_CLICKED);
+    }
+    return true;
+  }
+
+  // A row of a list or drop list chosen (or double-clicked in a list).
+  bool choose_row(Control& c, const Step& s) {
+    if (c.def.cls != TmplClass::ComboBox && c.def.cls != TmplClass::ListBox) return false;
+    if (s.value < 0 || s.value >= int(c.items.size())) return false;
+    if (s.kind == Step::DoubleClick && c.def.cls != TmplClass::ListBox) return false;
+    move_focus(s.id);
+    // A list tells only a change of its selection; a drop list every pick.
+    if (c.selection != s.value || (s.kind == Step::Select && c.def.cls == TmplClass::ComboBox)) {
+      c.selection = s.value;
+      if (c.def.cls == TmplClass::ComboBox) c.def.text = c.items[std::size_t(s.value)].text;
+      notify(c, tmpl_select_notification(c.def));
+    }
+    if (s.kind == Step::DoubleClick) notify(c, tmpl_dblclick_notification(c.def));
+    return true;
+  }
+
+  bool scroll_to(Control& c, const Step& s) {
+    if (c.def.cls == TmplClass::ScrollBar) {
+      c.pos = std::clamp(s.value, c.min, std::max(c.min, c.max - std::max(c.page - 1, 0)));
+      dispatch(WM_VSCROLL, make_wparam(SB_THUMBPOSITION, unsigned(c.pos)), c.def.id);
+      return true;
+    }
+    if (c.def.cls != TmplClass::UpDown) return false;
+    move_focus(s.id);
+    // An arrow a unit at a time, each asked of the procedure first.
+    const int target = std::clamp(s.value, std::min(c.min, c.max), std::max(c.min, c.max));
+    while (!ended_ && c.pos != target) {
+      UpDownNotify n{{c.def.id, UDN_DELTAPOS}, c.pos, target > c.pos ? 1 : -1};
+      if (dispatch(WM_NOTIFY, std::uintptr_t(c.def.id), reinterpret_cast<std::intptr_t>(&n))) break;
+      c.pos += n.delta > 0 ? 1 : -1;
+      dispatch(WM_VSCROLL, make_wparam(SB_THUMBPOSITION, unsigned(c.pos)), c.def.id);
+    }
+    return true;
+  }
+
+  bool press(Control& c, const Step& s) {
+    if (!tmpl_is_push_button(c.def) && !tmpl_is_check_box(c.def)) return false;
+    move_focus(s.id);
+    if (tmpl_is_check_box(c.def)) {
+      const unsigned kind = c.def.style & BS_TYPEMASK;
+      c.check = (kind == BS_3STATE || kind == BS_AUTO3STATE) ? (c.check + 1) % 3 : !c.check;
+    }
+    notify(c, BN_CLICKED);
+    return true;
+  }
+
+  // The button down and up in the control's middle, its hook seeing both.
+  bool click(Control& c, const Step& s) {
+    static constexpr unsigned kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static constexpr unsigned kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    if (s.value < 0 || s.value > 2) return false;
+    const UiRect& r = c.def.rect;
+    const std::intptr_t at = std::intptr_t(make_wparam(unsigned(r.right - r.left) / 2, unsigned(r.bottom - r.top) / 2));
+    if (s.value == 0 && tmpl_takes_focus(c.def)) move_focus(s.id);
+    if (!to_hook(c, kDown[s.value], 0, at) && s.value == 0 && tmpl_is_push_button(c.def)) notify(c, BN_CLICKED);
+    if (Control* still = find(s.id); still && !ended_) to_hook(*still, kUp[s.value], 0, at);
+    return true;
+  }
+
   // A list of several chosen rows left with exactly the step's rows chosen:
   // each row that differs clicked once, as a user would.
   bool choose_rows(Control& c, const Step& s) {

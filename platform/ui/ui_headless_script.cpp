@@ -120,6 +120,192 @@ bool is_scene_click(std::string_view rest) {
   return to_int(take_word(rest), n);
 }
 
+using DialogStep = HeadlessUi::DialogStep;
+
+// What a line reader made of a line: not its kind, taken, or refused.
+enum class Read { not_mine, taken, refused };
+
+Read taken_if(bool ok) { return ok ? Read::taken : Read::refused; }
+
+// The answers to prompts, message boxes and the standard dialogs.
+Read read_prompt_answer(HeadlessUi& ui, std::string_view kind, std::string_view rest) {
+  int n = 0;
+  if (kind == "box") {
+    const bool ok = box_answer(rest, n);
+    if (ok) ui.push_answers({n});
+    return taken_if(ok);
+  }
+  if (kind == "button" || kind == "list") {
+    bool ok = true;
+    if (rest == "cancel") n = -1;
+    else ok = to_int(rest, n) && n >= -1;
+    if (ok && kind == "button") ui.push_button_choices({n});
+    else if (ok) ui.push_list_choices({n});
+    return taken_if(ok);
+  }
+  if (kind == "file") {
+    bool ok = true;
+    int index = 0;
+    if (!rest.empty() && rest.front() == '#') {
+      std::string_view number_word = take_word(rest);
+      ok = to_int(number_word.substr(1), index) && index > 0 && !rest.empty();
+    }
+    if (ok) ui.push_file_choice(rest == "cancel" ? std::string() : utf8_to_cp1251(rest), index);
+    return taken_if(ok);
+  }
+  if (kind == "input") {
+    ui.push_text_answer(utf8_to_cp1251(rest));
+    return Read::taken;
+  }
+  if (kind == "cancel") {
+    if (rest == "input") ui.push_text_cancel();
+    else if (rest == "file") ui.push_file_choice(std::string(), 0);
+    else if (rest == "list") ui.push_list_choices({LIST_CANCELLED});
+    else if (rest == "button") ui.push_button_choices({BOX_NOT_SHOWN});
+    else return Read::refused;
+    return Read::taken;
+  }
+  if (kind == "color") {
+    bool ok = true;
+    long color = -1;
+    if (rest != "cancel") {
+      unsigned rgb = 0;
+      const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), rgb, 16);
+      ok = rest.size() == 6 && ec == std::errc() && ptr == rest.data() + rest.size();
+      color = static_cast<long>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+    }
+    if (ok) ui.push_color_choice(color);
+    return taken_if(ok);
+  }
+  return Read::not_mine;
+}
+
+// Steps for the main frame: menus, keys, typing, the clipboard, posted
+// commands, grabs and the Scene's mouse. A grab after a "dialog" line, a
+// key for a control and a click on a button are the dialog's.
+Read read_frame_step(HeadlessUi& ui, std::string_view kind, std::string_view rest, bool in_dialog) {
+  int n = 0;
+  if (kind == "menu") {
+    const bool ok = to_int(rest, n) && n >= 0;
+    if (ok) ui.push_frame_step({FrameStep::Menu, n, {}, {}});
+    return taken_if(ok);
+  }
+  if (kind == "popup") {
+    const bool ok = to_int(rest, n) && n > 0;
+    if (ok) {
+      FrameStep step{FrameStep::Menu, n, {}, {}};
+      step.popup_only = true;
+      ui.push_frame_step(std::move(step));
+    }
+    return taken_if(ok);
+  }
+  if (kind == "key" && !dialog_key_step(rest)) {
+    FrameStep step{FrameStep::Key, 0, {}, {}};
+    const bool ok = key_chord_parse(rest, step.key) && rest.find_first_of(" \t") == std::string_view::npos;
+    if (ok) ui.push_frame_step(std::move(step));
+    return taken_if(ok);
+  }
+  if (kind == "type") {
+    ui.push_frame_step({FrameStep::Type, 0, {}, utf8_to_cp1251(rest)});
+    return Read::taken;
+  }
+  if (kind == "cmdkey") {
+    FrameStep step{FrameStep::CmdKey, 0, {}, {}};
+    const bool ok = key_chord_parse(rest, step.key) && command_window_key(step.key);
+    if (ok) ui.push_frame_step(std::move(step));
+    return taken_if(ok);
+  }
+  if (kind == "clipboard") {
+    ui.push_frame_step({FrameStep::Clipboard, 0, {}, utf8_to_cp1251(rest)});
+    return Read::taken;
+  }
+  if (kind == "post") {
+    const bool ok = to_int(rest, n);
+    if (ok) ui.push_frame_step({FrameStep::Post, n, {}, {}});
+    return taken_if(ok);
+  }
+  if (kind == "grab" && !in_dialog) {
+    const bool ok = !rest.empty();
+    if (ok) ui.push_frame_step({FrameStep::Grab, 0, {}, std::string(rest)});
+    return taken_if(ok);
+  }
+  if ((kind == "click" && is_scene_click(rest)) || kind == "mclick" || kind == "rclick" || kind == "move" ||
+      kind == "wheel" || kind == "drag") {
+    FrameStep step;
+    const bool ok = scene_mouse_step(kind, rest, step);
+    if (ok) ui.push_frame_step(std::move(step));
+    return taken_if(ok);
+  }
+  if (kind == "mouse") {
+    WndEvent event;
+    const bool ok = mouse_event(rest, event);
+    if (ok) headless_windows().queue_event(event);
+    return taken_if(ok);
+  }
+  return Read::not_mine;
+}
+
+// One step of a dialog's script: its kind, control id and what it carries.
+bool read_dialog_step(std::string_view kind, std::string_view rest, DialogStep& step) {
+  bool ok = true;
+  int id = 0;
+  if (kind == "enter" || kind == "esc" || kind == "close" || kind == "help") {
+    step.kind = kind == "enter"  ? DialogStep::Enter
+                : kind == "esc"  ? DialogStep::Esc
+                : kind == "help" ? DialogStep::Help
+                                 : DialogStep::Close;
+    ok = rest.empty();
+  } else if (kind == "set") {
+    step.kind = DialogStep::SetText;
+    ok = to_int(take_word(rest), id);
+    step.text = utf8_to_cp1251(rest);
+  } else if (kind == "select") {
+    // select ID N [N ...] | select ID none: a list of several rows takes them all.
+    step.kind = DialogStep::Select;
+    ok = to_int(take_word(rest), id) && !rest.empty();
+    if (ok && rest == "none") {
+      step.value = -1;
+    } else {
+      ok = ok && to_int(take_word(rest), step.value) && step.value >= 0;
+      while (ok && !rest.empty()) {
+        int row = 0;
+        ok = to_int(take_word(rest), row) && row >= 0;
+        step.more.push_back(row);
+      }
+    }
+  } else if (kind == "check" || kind == "scroll") {
+    step.kind = kind == "check" ? DialogStep::Check : DialogStep::Scroll;
+    ok = to_int(take_word(rest), id) && to_int(rest, step.value);
+  } else if (kind == "dblclick") {
+    step.kind = DialogStep::DoubleClick;
+    ok = to_int(take_word(rest), id) && to_int(rest, step.value);
+  } else if (kind == "press" || kind == "focus") {
+    step.kind = kind == "press" ? DialogStep::Press : DialogStep::Focus;
+    ok = to_int(rest, id);
+  } else if (kind == "grab") {
+    step.kind = DialogStep::Grab;
+    step.text = std::string(rest);
+    ok = !rest.empty();
+  } else if (kind == "key") {
+    // key ID KEY: the control gets the focus and the key with its modifiers.
+    step.kind = DialogStep::Key;
+    KeyChord chord;
+    ok = to_int(take_word(rest), id) && key_chord_parse(rest, chord) && chord.vk;
+    step.value = chord.vk;
+    step.modifiers = (chord.ctrl ? KEYMOD_CTRL : 0u) | (chord.shift ? KEYMOD_SHIFT : 0u) | (chord.alt ? KEYMOD_ALT : 0u);
+  } else if (kind == "click") {
+    // click ID right|middle|left: the mouse button on the control.
+    step.kind = DialogStep::Click;
+    ok = to_int(take_word(rest), id);
+    step.value = rest == "left" ? 0 : rest == "right" ? 1 : rest == "middle" ? 2 : -1;
+    ok = ok && step.value >= 0;
+  } else {
+    ok = false;
+  }
+  step.id = id;
+  return ok;
+}
+
 }  // namespace
 
 std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
@@ -133,76 +319,11 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
     start = end + 1;
     if (rest.empty() || rest.front() == '#') continue;
     const std::string_view kind = take_word(rest);
-    bool ok = true;
-    int n = 0;
-    if (kind == "box") {
-      ok = box_answer(rest, n);
-      if (ok) answers_.push_back(n);
-    } else if (kind == "button" || kind == "list") {
-      if (rest == "cancel") n = -1;
-      else ok = to_int(rest, n) && n >= -1;
-      if (ok) (kind == "button" ? button_answers_ : list_answers_).push_back(n);
-    } else if (kind == "file") {
-      int index = 0;
-      if (!rest.empty() && rest.front() == '#') {
-        std::string_view number_word = take_word(rest);
-        ok = to_int(number_word.substr(1), index) && index > 0 && !rest.empty();
-      }
-      if (ok) file_answers_.push_back({rest == "cancel" ? std::string() : utf8_to_cp1251(rest), index});
-    } else if (kind == "input") {
-      text_answers_.emplace_back(utf8_to_cp1251(rest));
-    } else if (kind == "cancel") {
-      if (rest == "input") text_answers_.emplace_back(std::nullopt);
-      else if (rest == "file") file_answers_.push_back({std::string(), 0});
-      else if (rest == "list") list_answers_.push_back(LIST_CANCELLED);
-      else if (rest == "button") button_answers_.push_back(BOX_NOT_SHOWN);
-      else ok = false;
-    } else if (kind == "color") {
-      long color = -1;
-      if (rest != "cancel") {
-        unsigned rgb = 0;
-        const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), rgb, 16);
-        ok = rest.size() == 6 && ec == std::errc() && ptr == rest.data() + rest.size();
-        color = static_cast<long>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
-      }
-      if (ok) color_choices_.push_back(color);
-    } else if (kind == "menu") {
-      ok = to_int(rest, n) && n >= 0;
-      if (ok) frame_steps_.push_back({FrameStep::Menu, n, {}, {}});
-    } else if (kind == "popup") {
-      ok = to_int(rest, n) && n > 0;
-      if (ok) {
-        FrameStep step{FrameStep::Menu, n, {}, {}};
-        step.popup_only = true;
-        frame_steps_.push_back(std::move(step));
-      }
-    } else if (kind == "key" && !dialog_key_step(rest)) {
-      FrameStep step{FrameStep::Key, 0, {}, {}};
-      ok = key_chord_parse(rest, step.key) && rest.find_first_of(" \t") == std::string_view::npos;
-      if (ok) frame_steps_.push_back(std::move(step));
-    } else if (kind == "type") {
-      frame_steps_.push_back({FrameStep::Type, 0, {}, utf8_to_cp1251(rest)});
-    } else if (kind == "cmdkey") {
-      FrameStep step{FrameStep::CmdKey, 0, {}, {}};
-      ok = key_chord_parse(rest, step.key) && command_window_key(step.key);
-      if (ok) frame_steps_.push_back(std::move(step));
-    } else if (kind == "clipboard") {
-      frame_steps_.push_back({FrameStep::Clipboard, 0, {}, utf8_to_cp1251(rest)});
-    } else if (kind == "post") {
-      ok = to_int(rest, n);
-      if (ok) frame_steps_.push_back({FrameStep::Post, n, {}, {}});
-    } else if (kind == "grab" && !steps) {
-      ok = !rest.empty();
-      if (ok) frame_steps_.push_back({FrameStep::Grab, 0, {}, std::string(rest)});
-    } else if ((kind == "click" && is_scene_click(rest)) || kind == "mclick" || kind == "rclick" ||
-               kind == "move" || kind == "wheel" || kind == "drag") {
-      FrameStep step;
-      ok = scene_mouse_step(kind, rest, step);
-      if (ok) frame_steps_.push_back(std::move(step));
-    } else if (kind == "mouse") {
-      WndEvent event;
-      ok = mouse_event(rest, event);
-      if (ok) headless_windows().queue_event(event);
+    Read read = read_prompt_answer(*this, kind, rest);
+    if (read == Read::not_mine) read = read_frame_step(*this, kind, rest, steps != nullptr);
+    bool ok;
+    if (read != Read::not_mine) {
+      ok = read == Read::taken;
     } else if (kind == "dialog") {
       ok = rest.empty();
       if (ok) {
@@ -211,64 +332,9 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
       }
     } else {
       DialogStep step;
-      int id = 0;
-      if (kind == "enter" || kind == "esc" || kind == "close" || kind == "help") {
-        step.kind = kind == "enter"  ? DialogStep::Enter
-                    : kind == "esc"  ? DialogStep::Esc
-                    : kind == "help" ? DialogStep::Help
-                                     : DialogStep::Close;
-        ok = rest.empty();
-      } else if (kind == "set") {
-        step.kind = DialogStep::SetText;
-        ok = to_int(take_word(rest), id);
-        step.text = utf8_to_cp1251(rest);
-      } else if (kind == "select") {
-        // select ID N [N ...] | select ID none: a list of several rows takes them all.
-        step.kind = DialogStep::Select;
-        ok = to_int(take_word(rest), id) && !rest.empty();
-        if (ok && rest == "none") {
-          step.value = -1;
-        } else {
-          ok = ok && to_int(take_word(rest), step.value) && step.value >= 0;
-          while (ok && !rest.empty()) {
-            int row = 0;
-            ok = to_int(take_word(rest), row) && row >= 0;
-            step.more.push_back(row);
-          }
-        }
-      } else if (kind == "check" || kind == "scroll") {
-        step.kind = kind == "check" ? DialogStep::Check : DialogStep::Scroll;
-        ok = to_int(take_word(rest), id) && to_int(rest, step.value);
-      } else if (kind == "dblclick") {
-        step.kind = DialogStep::DoubleClick;
-        ok = to_int(take_word(rest), id) && to_int(rest, step.value);
-      } else if (kind == "press" || kind == "focus") {
-        step.kind = kind == "press" ? DialogStep::Press : DialogStep::Focus;
-        ok = to_int(rest, id);
-      } else if (kind == "grab") {
-        step.kind = DialogStep::Grab;
-        step.text = std::string(rest);
-        ok = !rest.empty();
-      } else if (kind == "key") {
-        // key ID KEY: the control gets the focus and the key with its modifiers.
-        step.kind = DialogStep::Key;
-        KeyChord chord;
-        ok = to_int(take_word(rest), id) && key_chord_parse(rest, chord) && chord.vk;
-        step.value = chord.vk;
-        step.modifiers = (chord.ctrl ? KEYMOD_CTRL : 0u) | (chord.shift ? KEYMOD_SHIFT : 0u) | (chord.alt ? KEYMOD_ALT : 0u);
-      } else if (kind == "click") {
-        // click ID right|middle|left: the mouse button on the control.
-        step.kind = DialogStep::Click;
-        ok = to_int(take_word(rest), id);
-        step.value = rest == "left" ? 0 : rest == "right" ? 1 : rest == "middle" ? 2 : -1;
-        ok = ok && step.value >= 0;
-      } else {
-        ok = false;
-      }
-      step.id = id;
       // A step belongs to the last dialog named before it; the other kinds
       // between them have queues of their own.
-      ok = ok && steps;
+      ok = read_dialog_step(kind, rest, step) && steps;
       if (ok) steps->push_back(std::move(step));
     }
     if (!ok) refused.push_back(number);

@@ -144,6 +144,156 @@ struct CurveMode {
   const MAT4* matrix;
 };
 
+// One replay of a display list (or of one object in it) into a view. Each
+// record is drawn, or passed over for a hidden object or one whose curve the
+// recovery drew whole. A step that meets the end, a break or a broken
+// record gives false.
+class Replay {
+ public:
+  Replay(const VP2_MAP* view, const BSTREAM* list, bool one_object, int colour, const CurveMode* curves)
+      : view_(view), list_(list), one_object_(one_object), colour_(colour), curves_(curves),
+        fast_w_(displist_state.fast_pixels ? vp2_device_len_to_world(view, displist_state.fast_pixels) : 0),
+        fast_h_(fast_w_) {}  // one scale for both axes
+
+  void run() {
+    while (next_record()) {
+    }
+  }
+  void end_curve() {
+    if (reported_ && dl_replay_hooks.curve_end) dl_replay_hooks.curve_end();
+    reported_ = false;
+  }
+
+ private:
+  // A read past the list's last chunk is a broken list, not an end.
+  static bool read(std::int32_t n, void* to) {
+    bstream_read(n, to);
+    return bstream_reader_chunk() != nullptr;
+  }
+  bool poll_break() const { return wnd_poll_break(one_object_ ? 0 : 1, 0) != 0; }
+  bool next_record();
+  bool object(std::uint8_t code);
+  void object_colour(std::uint8_t code, const DlObject& o);
+  bool segment_group();
+  bool continue_at();
+
+  const VP2_MAP* const view_;
+  const BSTREAM* const list_;
+  const bool one_object_;
+  const int colour_;
+  const CurveMode* const curves_;
+  const double fast_w_, fast_h_;
+  std::uint8_t payload_[DL_PAYLOAD_MAX];
+  bool pass_over_ = false, whole_ = false, deferred_ = false, reported_ = false;
+  int objects_ = 0;
+};
+
+bool Replay::next_record() {
+  if (poll_break()) return false;
+  std::uint8_t code = 0;
+  if (!read(1, &code) || code > DL_COMPONENT || !read(dl_payload_size[code], payload_)) {
+    dl_report_bad_record();
+    return false;
+  }
+  switch (code) {
+    case DL_END: return false;
+    case DL_OBJECT:
+    case DL_COMPONENT: return object(code);
+    case DL_SEGGROUP: return segment_group();
+    case DL_POINT: {
+      if (pass_over_ && !curves_) break;
+      const DlPoint p = dl_decode_point(payload_);
+      const float xy[2] = {p.x, p.y};
+      view_draw_marker(static_cast<std::int32_t>(p.value), view_, xy);
+      break;
+    }
+    case DL_SEGMENT: {
+      if (curves_ ? whole_ : pass_over_) break;
+      float s[4];
+      dl_decode_segment(payload_, s);
+      line(view_, s[0], s[1], s[2], s[3]);
+      break;
+    }
+    case DL_CONTINUE: return continue_at();
+    default: break;
+  }
+  return true;
+}
+
+// An object or a component of one: passed over, or its colour and width
+// set; an object's curve offered to the recovery.
+bool Replay::object(std::uint8_t code) {
+  const DlObject o = dl_decode_object(payload_);
+  if (code == DL_OBJECT) {
+    if (one_object_ && ++objects_ > 1) return false;
+    end_curve();
+    whole_ = false;
+  }
+  if (o.flags & kPassOverFlags) {
+    pass_over_ = true;
+    return true;
+  }
+  pass_over_ = false;
+  object_colour(code, o);
+  set_width(o.extra);
+  if (code == DL_OBJECT && curves_) {
+    const Recovered r = recover(view_, o.object, curves_->normal, curves_->matrix);
+    reported_ = r != NO_CURVE;
+    whole_ = r == CURVE_WHOLE;
+  }
+  return true;
+}
+
+// The replay's colour, else the object's; one taken from the attributes
+// waits for the first component's.
+void Replay::object_colour(std::uint8_t code, const DlObject& o) {
+  if (code == DL_OBJECT) {
+    deferred_ = false;
+    if (colour_ != kByObject) set_colour(colour_);
+    else if (o.colour == kColourFromAttributes) deferred_ = true;
+    else set_colour(o.colour);
+  } else if (deferred_) {
+    set_colour(o.colour);
+  }
+}
+
+// A group of segments; a small one drawn as its box's diagonal in a fast replay.
+bool Replay::segment_group() {
+  const DlSegGroup g = dl_decode_seggroup(payload_);
+  // Items the list does not hold would be read from what follows it.
+  if (g.count < 0 || !written_ahead(list_, static_cast<std::int64_t>(g.count) * DL_SEGITEM_SIZE)) {
+    dl_report_bad_record();
+    return false;
+  }
+  std::uint8_t item[DL_SEGITEM_SIZE];
+  const bool skip = pass_over_ || whole_;
+  const bool small =
+      displist_state.fast_pixels && g.count > 4 && g.box[2] - g.box[0] <= fast_w_ && g.box[3] - g.box[1] <= fast_h_;
+  if (!skip && small) line(view_, g.box[0], g.box[1], g.box[2], g.box[3]);
+  for (int i = 0; i < g.count; ++i) {
+    if (!read(DL_SEGITEM_SIZE, item)) {
+      dl_report_bad_record();
+      return false;
+    }
+    if (skip || small) continue;
+    const DlSegItem s = dl_decode_segitem(item);
+    line(view_, s.p[0], s.p[1], s.p[2], s.p[3]);
+    if ((i + 1) % kPollEvery == 0 && poll_break()) return false;
+  }
+  return true;
+}
+
+bool Replay::continue_at() {
+  const DL_POS pos = dl_decode_pos(payload_);
+  // A position outside the list, or outside a chunk, would read elsewhere.
+  if (!chunk_of(list_, pos.chunk) || pos.offset < BSTREAM_HEAD || pos.offset >= BSTREAM_CHUNK_SIZE) {
+    dl_report_bad_record();
+    return false;
+  }
+  dl_reader_continue(pos);
+  return true;
+}
+
 void replay(const VP2_MAP* view, const BSTREAM* list, const DL_POS* start, int colour, BSTREAM_POS* save,
             const CurveMode* curves) {
   displist_state.replay_running = 1;
@@ -155,120 +305,10 @@ void replay(const VP2_MAP* view, const BSTREAM* list, const DL_POS* start, int c
     displist_state.replay_running = 0;
     return;
   }
-  const double fast_w = displist_state.fast_pixels ? vp2_device_len_to_world(view, displist_state.fast_pixels) : 0;
-  const double fast_h = fast_w;  // one scale for both axes
+  Replay r(view, list, one_object, colour, curves);
   bstream_reader_open(at);
-  std::uint8_t payload[DL_PAYLOAD_MAX];
-  bool pass_over = false, whole = false, deferred = false, reported = false;
-  int objects = 0;
-  // A read past the list's last chunk is a broken list, not an end.
-  auto read = [&](std::int32_t n, void* to) {
-    bstream_read(n, to);
-    return bstream_reader_chunk() != nullptr;
-  };
-  auto end_curve = [&] {
-    if (reported && dl_replay_hooks.curve_end) dl_replay_hooks.curve_end();
-    reported = false;
-  };
-  for (;;) {
-    if (wnd_poll_break(one_object ? 0 : 1, 0)) break;
-    std::uint8_t code = 0;
-    if (!read(1, &code)) {
-      dl_report_bad_record();
-      break;
-    }
-    if (code > DL_COMPONENT) {
-      dl_report_bad_record();
-      break;
-    }
-    if (!read(dl_payload_size[code], payload)) {
-      dl_report_bad_record();
-      break;
-    }
-    if (code == DL_END) break;
-    switch (code) {
-      case DL_OBJECT:
-      case DL_COMPONENT: {
-        const DlObject o = dl_decode_object(payload);
-        if (code == DL_OBJECT) {
-          if (one_object && ++objects > 1) goto done;
-          end_curve();
-          whole = false;
-        }
-        if (o.flags & kPassOverFlags) {
-          pass_over = true;
-          break;
-        }
-        pass_over = false;
-        if (code == DL_OBJECT) {
-          deferred = false;
-          if (colour != kByObject) set_colour(colour);
-          else if (o.colour == kColourFromAttributes) deferred = true;
-          else set_colour(o.colour);
-        } else if (deferred) {
-          set_colour(o.colour);
-        }
-        set_width(o.extra);
-        if (code == DL_OBJECT && curves) {
-          const Recovered r = recover(view, o.object, curves->normal, curves->matrix);
-          reported = r != NO_CURVE;
-          whole = r == CURVE_WHOLE;
-        }
-        break;
-      }
-      case DL_SEGGROUP: {
-        const DlSegGroup g = dl_decode_seggroup(payload);
-        // Items the list does not hold would be read from what follows it.
-        if (g.count < 0 || !written_ahead(list, static_cast<std::int64_t>(g.count) * DL_SEGITEM_SIZE)) {
-          dl_report_bad_record();
-          goto done;
-        }
-        std::uint8_t item[DL_SEGITEM_SIZE];
-        const bool skip = pass_over || whole;
-        const bool small = displist_state.fast_pixels && g.count > 4 && g.box[2] - g.box[0] <= fast_w &&
-                           g.box[3] - g.box[1] <= fast_h;
-        if (!skip && small) line(view, g.box[0], g.box[1], g.box[2], g.box[3]);
-        for (int i = 0; i < g.count; ++i) {
-          if (!read(DL_SEGITEM_SIZE, item)) {
-            dl_report_bad_record();
-            goto done;
-          }
-          if (skip || small) continue;
-          const DlSegItem s = dl_decode_segitem(item);
-          line(view, s.p[0], s.p[1], s.p[2], s.p[3]);
-          if ((i + 1) % kPollEvery == 0 && wnd_poll_break(one_object ? 0 : 1, 0)) goto done;
-        }
-        break;
-      }
-      case DL_POINT: {
-        if (pass_over && !curves) break;
-        const DlPoint p = dl_decode_point(payload);
-        const float xy[2] = {p.x, p.y};
-        view_draw_marker(static_cast<std::int32_t>(p.value), view, xy);
-        break;
-      }
-      case DL_SEGMENT: {
-        if (curves ? whole : pass_over) break;
-        float s[4];
-        dl_decode_segment(payload, s);
-        line(view, s[0], s[1], s[2], s[3]);
-        break;
-      }
-      case DL_CONTINUE: {
-        const DL_POS pos = dl_decode_pos(payload);
-        // A position outside the list, or outside a chunk, would read elsewhere.
-        if (!chunk_of(list, pos.chunk) || pos.offset < BSTREAM_HEAD || pos.offset >= BSTREAM_CHUNK_SIZE) {
-          dl_report_bad_record();
-          goto done;
-        }
-        dl_reader_continue(pos);
-        break;
-      }
-      default: break;
-    }
-  }
-done:
-  end_curve();
+  r.run();
+  r.end_curve();
   bstream_reader_reset();
   if (save) *save = {nullptr, 0};
   displist_state.replay_running = 0;
@@ -332,8 +372,7 @@ void view_draw_marker_in_view(int view, int kind, const float point[2]) {
   if (view < 0 || view >= VIEW_COUNT) return;
   const std::uint8_t colour = raster_state.colour, requested = raster_state.requested;
   if (requested == CLR_MARKER)
-    raster_state.colour =
-        static_cast<std::uint8_t>(view == views_state.view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER);
+    raster_state.colour = static_cast<std::uint8_t>(view == views_state.view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER);
   dl_replay_hooks.line = &raster_view_line;
   view_draw_marker(kind, &views_state.view_array[view].proj.window, point);
   raster_state.colour = colour;

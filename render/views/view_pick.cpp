@@ -410,6 +410,174 @@ int pick_hit_from_object(ENT_HEADER* object, PICK_HIT* hit) {
   return pick_hit_load_geometry(nullptr, hit) ? 0 : 1;
 }
 
+namespace {
+
+// One walk of the display list for a pick. The object records say what is
+// drawn and whether it is passed over; the drawing records are tested
+// against the rectangle. The current object's part of the hit is kept here
+// and copied into the record on a hit: a long list passes many objects for
+// each one it hits.
+class DisplistPick {
+ public:
+  DisplistPick(std::uint16_t mask, const float low[2], const float high[2], const OMOD_TYPESET* types,
+               int start_mode, const PICK_HIT* hit)
+      : mask_(mask), low_(low), high_(high), types_(types), one_object_(start_mode == 2),
+        // A continued walk passes over the rest of the object it hit last.
+        skipping_(start_mode == 0 || start_mode == 2), in_(pick_position), top_(hit->top), drawn_(hit->drawn),
+        sub_item_(hit->sub_item), sub_index_(hit->sub_index) {}
+
+  // 0 a hit, 1 broken off or a damaged list, 2 the end of the list.
+  int run(PICK_HIT* hit, int resolve);
+
+ private:
+  static constexpr int kGoOn = -1;
+  static constexpr int kNoHit = -2;  // the hit element of a record that misses
+
+  int take(std::uint8_t code, const std::uint8_t* p, int* element);
+  int object(const std::uint8_t* p);
+  int segment_group(const std::uint8_t* p, int* element);
+  void note_hit(PICK_HIT* hit, int element) const;
+
+  const std::uint16_t mask_;
+  const float* const low_;
+  const float* const high_;
+  const OMOD_TYPESET* const types_;
+  const int one_object_;
+  int skipping_;
+  int starts_ = 0;
+  Cursor in_;
+  ENT_HEADER* top_;
+  ENT_HEADER* drawn_;
+  void* sub_item_;
+  std::int16_t sub_index_;
+};
+
+int DisplistPick::run(PICK_HIT* hit, int resolve) {
+  for (;;) {
+    if (user_break()) return 1;
+    std::uint8_t code, scratch[DL_PAYLOAD_MAX];
+    const std::uint8_t* p;
+    if (!in_.record(&code, &p, scratch)) {
+      contour_error(200);
+      return 1;
+    }
+    int element = kNoHit;
+    const int end = take(code, p, &element);
+    if (end != kGoOn) return end;
+    if (element == kNoHit) continue;
+    note_hit(hit, element);
+    pick_position = in_.pos();
+    if (!resolve) return 0;
+    if (pick_hit_load_geometry(&pick_inserts, hit)) return 0;
+    // Passed over: on with the next object.
+    skipping_ = 1;
+  }
+}
+
+// One record: the walk's end, or kGoOn with *element set on a hit.
+int DisplistPick::take(std::uint8_t code, const std::uint8_t* p, int* element) {
+  switch (code) {
+    case DL_END: return 2;
+    case DL_OBJECT: return object(p);
+    case DL_SUBITEM:
+      if (!skipping_) {
+        const DlSubitem s = dl_decode_subitem(p);
+        sub_item_ = s.item;
+        sub_index_ = s.index;
+      }
+      break;
+    case DL_COMPONENT:
+      if (!skipping_) {
+        const DlObject o = dl_decode_object(p);
+        if (o.flags & mask_)
+          skipping_ = 1;
+        else
+          drawn_ = o.object;
+      }
+      break;
+    case DL_SEGGROUP: return segment_group(p, element);
+    case DL_POINT:
+      if (!skipping_) {
+        const DlPoint d = dl_decode_point(p);
+        const float q[2] = {d.x, d.y};
+        if (rectf_contains_point(low_, high_, q)) *element = -1;
+      }
+      break;
+    case DL_SEGMENT:
+      if (!skipping_) {
+        float s[4];
+        dl_decode_segment(p, s);
+        if (segment_meets(low_, high_, s)) *element = -1;
+      }
+      break;
+    case DL_INSERT_ENTER:
+      if (pick_inserts.count >= DL_INSERT_DEPTH) {
+        contour_error(202);
+        return 1;
+      }
+      pick_inserts.items[pick_inserts.count++] = static_cast<ENT_HEADER*>(dl_decode_pointer(p));
+      break;
+    case DL_INSERT_LEAVE:
+      if (pick_inserts.count > 0) --pick_inserts.count;
+      break;
+    case DL_CONTINUE: in_ = Cursor(dl_decode_pos(p)); break;
+    default: break;
+  }
+  return kGoOn;
+}
+
+// An object starts: passed over when hidden in this view or of a type not asked for.
+int DisplistPick::object(const std::uint8_t* p) {
+  if (one_object_ && starts_) return 2;
+  ++starts_;
+  std::int32_t type;
+  std::uint16_t flags;
+  std::memcpy(&type, p + 8, 4);
+  std::memcpy(&flags, p + 14, 2);
+  skipping_ = (flags & mask_) || !typeset_test(types_, type);
+  if (!skipping_) {
+    top_ = drawn_ = static_cast<ENT_HEADER*>(dl_decode_pointer(p));
+    sub_item_ = nullptr;
+    sub_index_ = 0;
+  }
+  return kGoOn;
+}
+
+// A group of segments behind its box: the first segment in the rectangle
+// hits; the rest of the group is passed over.
+int DisplistPick::segment_group(const std::uint8_t* p, int* element) {
+  const DlSegGroup g = dl_decode_seggroup(p);
+  if (g.count < 0) {
+    contour_error(200);
+    return 1;
+  }
+  int left = g.count;
+  if (!skipping_ && box_meets(low_, high_, g.box)) {
+    while (left > 0) {
+      std::uint8_t buffer[DL_SEGITEM_SIZE];
+      const std::uint8_t* item = in_.take(DL_SEGITEM_SIZE, buffer);
+      --left;
+      const DlSegItem it = dl_decode_segitem(item);
+      if (segment_meets(low_, high_, it.p)) {
+        *element = it.tag < DL_TAG_NO_ELEMENT ? it.tag : -1;
+        break;
+      }
+    }
+  }
+  in_.skip(static_cast<std::int32_t>(left) * DL_SEGITEM_SIZE);
+  return kGoOn;
+}
+
+void DisplistPick::note_hit(PICK_HIT* hit, int element) const {
+  hit->top = top_;
+  hit->drawn = drawn_;
+  hit->sub_item = sub_item_;
+  hit->sub_index = sub_index_;
+  hit->element = static_cast<std::int16_t>(element);
+}
+
+}  // namespace
+
 int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const float high[2],
                        const OMOD_TYPESET* types, PICK_HIT* hit, int resolve) {
   const std::uint16_t mask = gl_mode2(view) ? kMaskGl2 : kMaskOther;
@@ -420,128 +588,10 @@ int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const
     pick_position = {first, static_cast<std::uint16_t>(BSTREAM_HEAD)};
   }
   if (!pick_position.chunk) return 2;
-  const int one_object = start_mode == 2;
-  // A continued walk passes over the rest of the object it hit last.
-  int skipping = start_mode == 0 || start_mode == 2;
-  int starts = 0;
-  Cursor in(pick_position);
-  auto finish = [](int result) {
-    bstream_reader_reset();
-    return result;
-  };
-  // The current object's part of the hit, kept in locals and copied into the
-  // record on a hit: a long list passes many objects for each one it hits.
-  ENT_HEADER *top = hit->top, *drawn = hit->drawn;
-  void* sub_item = hit->sub_item;
-  std::int16_t sub_index = hit->sub_index;
-  for (;;) {
-    if (user_break()) return finish(1);
-    std::uint8_t code, scratch[DL_PAYLOAD_MAX];
-    const std::uint8_t* p;
-    if (!in.record(&code, &p, scratch)) {
-      contour_error(200);
-      return finish(1);
-    }
-    int hit_element = -2;  // -2: no hit
-    switch (code) {
-      case DL_END:
-        return finish(2);
-      case DL_OBJECT: {
-        if (one_object && starts) return finish(2);
-        ++starts;
-        std::int32_t type;
-        std::uint16_t flags;
-        std::memcpy(&type, p + 8, 4);
-        std::memcpy(&flags, p + 14, 2);
-        skipping = (flags & mask) || !typeset_test(types, type);
-        if (!skipping) {
-          top = drawn = static_cast<ENT_HEADER*>(dl_decode_pointer(p));
-          sub_item = nullptr;
-          sub_index = 0;
-        }
-        break;
-      }
-      case DL_SUBITEM:
-        if (!skipping) {
-          const DlSubitem s = dl_decode_subitem(p);
-          sub_item = s.item;
-          sub_index = s.index;
-        }
-        break;
-      case DL_COMPONENT:
-        if (!skipping) {
-          const DlObject o = dl_decode_object(p);
-          if (o.flags & mask)
-            skipping = 1;
-          else
-            drawn = o.object;
-        }
-        break;
-      case DL_SEGGROUP: {
-        const DlSegGroup g = dl_decode_seggroup(p);
-        if (g.count < 0) {
-          contour_error(200);
-          return finish(1);
-        }
-        int left = g.count;
-        if (!skipping && box_meets(low, high, g.box)) {
-          while (left > 0) {
-            std::uint8_t buffer[DL_SEGITEM_SIZE];
-            const std::uint8_t* item = in.take(DL_SEGITEM_SIZE, buffer);
-            --left;
-            const DlSegItem it = dl_decode_segitem(item);
-            if (segment_meets(low, high, it.p)) {
-              hit_element = it.tag < DL_TAG_NO_ELEMENT ? it.tag : -1;
-              break;
-            }
-          }
-        }
-        in.skip(static_cast<std::int32_t>(left) * DL_SEGITEM_SIZE);
-        break;
-      }
-      case DL_POINT:
-        if (!skipping) {
-          const DlPoint d = dl_decode_point(p);
-          const float q[2] = {d.x, d.y};
-          if (rectf_contains_point(low, high, q)) hit_element = -1;
-        }
-        break;
-      case DL_SEGMENT:
-        if (!skipping) {
-          float s[4];
-          dl_decode_segment(p, s);
-          if (segment_meets(low, high, s)) hit_element = -1;
-        }
-        break;
-      case DL_INSERT_ENTER:
-        if (pick_inserts.count >= DL_INSERT_DEPTH) {
-          contour_error(202);
-          return finish(1);
-        }
-        pick_inserts.items[pick_inserts.count++] = static_cast<ENT_HEADER*>(dl_decode_pointer(p));
-        break;
-      case DL_INSERT_LEAVE:
-        if (pick_inserts.count > 0) --pick_inserts.count;
-        break;
-      case DL_CONTINUE: {
-        in = Cursor(dl_decode_pos(p));
-        break;
-      }
-      default:
-        break;
-    }
-    if (hit_element == -2) continue;
-    hit->top = top;
-    hit->drawn = drawn;
-    hit->sub_item = sub_item;
-    hit->sub_index = sub_index;
-    hit->element = static_cast<std::int16_t>(hit_element);
-    pick_position = in.pos();
-    if (!resolve) return finish(0);
-    if (pick_hit_load_geometry(&pick_inserts, hit)) return finish(0);
-    // Passed over: on with the next object.
-    skipping = 1;
-  }
+  DisplistPick walk(mask, low, high, types, start_mode, hit);
+  const int result = walk.run(hit, resolve);
+  bstream_reader_reset();
+  return result;
 }
 
 int view_pick_at_screen(std::int16_t sx, std::int16_t sy, int aperture, VIEW_REC* view, int start_mode,

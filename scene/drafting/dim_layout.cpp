@@ -562,6 +562,121 @@ struct Gen {
   }
 };
 
+// The extension lines from the measured objects, gap and overshoot scaled;
+// how many were stored.
+int extension_lines(const DIM_REC* d, double s, DRAFT_SEGMENT stored[5]) {
+  int n_stored = 0;
+  for (int k = 0; k < 2; ++k) {
+    if (d->d.flags & (k == 0 ? DIM_FLAG_NO_EXT1 : DIM_FLAG_NO_EXT2)) continue;
+    const D_POINT from = d->objects[k], to = d->ends[k];
+    D_POINT dir;
+    vec3_sub(&to, &from, &dir);
+    const double l = std::sqrt(vec3_dot(&dir, &dir));
+    if (l <= 0) continue;
+    const double gap = s * d->d.ext_gap, over = s * d->d.ext_overshoot;
+    if ((l - gap) / l <= 1e-6) continue;
+    const D_POINT u{dir.x / l, dir.y / l, dir.z / l};
+    stored[n_stored++] = {{from.x + u.x * gap, from.y + u.y * gap, from.z + u.z * gap},
+                          {to.x + u.x * over, to.y + u.y * over, to.z + u.z * over}};
+  }
+  return n_stored;
+}
+
+// The pieces of the dimension line between the arrows, run past its ends as
+// far as the text and outward arrows need.
+void line_pieces(const Gen& g, const DIM_REC* d, bool leader, double pieces[4][2]) {
+  double before = 0, after = 0;
+  if (leader) {
+    const double t = d->text_pos;
+    before = std::max(0.0, -t * g.len);
+    after = (std::max(t, 1.0) - 1) * g.len;
+  } else if (g.lay.box_valid && g.len > geo_tolerance) {
+    double q0 = 0, q1 = 1;
+    for (const D_POINT c : g.lay.box) {
+      const D_POINT corner = c;
+      const double q = g.param_of(corner);
+      q0 = std::min(q0, q);
+      q1 = std::max(q1, q);
+    }
+    before = -q0 * g.len;
+    after = (q1 - 1) * g.len;
+  }
+  before = std::max(before, g.arrows.out_clear[0]);
+  after = std::max(after, g.arrows.out_clear[1]);
+
+  const double* st = g.arrows.stops;  // inner 1, outer 1, inner 2, outer 2
+  const double all[4][2] = {{-before, -st[1]}, {st[0], g.len - st[2]}, {0, 0}, {g.len + st[3], g.len + after}};
+  std::memcpy(pieces, all, sizeof all);
+  if (d->d.flags & DIM_FLAG_SPLIT) {
+    pieces[1][1] = g.arrows.in_clear[0];
+    pieces[2][0] = g.len - g.arrows.in_clear[1];
+    pieces[2][1] = g.len - st[2];
+  }
+}
+
+// The leader's segments after the extension lines: from the line to the
+// text, and under the text as far as its box; how many are stored now.
+int leader_segments(const Gen& g, const DIM_REC* d, bool leader, DRAFT_SEGMENT stored[5], int n_stored) {
+  if (d->d.placement == DIM_TEXT_LEADER && d->leader >= 2 && n_stored < 5) {
+    const D_POINT on = g.len > geo_tolerance ? g.straight_at(d->text_pos * g.len) : D_POINT(g.lay.ends[0]);
+    const D_POINT t1 = d->text_pts[0];
+    if (!vec3_equal_tol(&on, &t1, geo_tolerance)) stored[n_stored++] = {on, t1};
+  }
+  if (leader && n_stored < 5) {
+    D_POINT a = d->text_pts[0], b = d->text_pts[1];
+    D_POINT dir;
+    vec3_sub(&b, &a, &dir);
+    const double l = std::sqrt(vec3_dot(&dir, &dir));
+    if (l > geo_tolerance && g.lay.box_valid) {
+      double hi = l;
+      for (const D_POINT c : g.lay.box)
+        hi = std::max(hi, ((c.x - a.x) * dir.x + (c.y - a.y) * dir.y) / l);
+      b = {a.x + dir.x / l * hi, a.y + dir.y / l * hi, a.z};
+    }
+    stored[n_stored++] = {a, b};
+  }
+  return n_stored;
+}
+
+// The arrowheads at the two ends, but not inside the text's box.
+int arrowheads(Gen& g, const DIM_REC* d, double s, DraftSegmentFn segment, void* user) {
+  for (int k = 0; k < 2; ++k) {
+    const std::uint8_t kind = d->d.arrow_kind[k];
+    const D_POINT at = d->ends[k];
+    if (!kind || g.inside_box(at)) continue;
+    std::int32_t length = 0;
+    if (!draft_get_item(DRAFT_LIST_ARROWS, kind, draft_info->work, &length)) return 0;
+    if (length == 0) continue;
+    double angle;
+    if (d->kind == DIM_KIND_ANGULAR) {
+      const double sign = g.lay.sweep < 0 ? -1.0 : 1.0;
+      angle = k == 0 ? g.lay.start_angle + sign * GEO_HALF_PI : g.lay.start_angle + g.lay.sweep - sign * GEO_HALF_PI;
+    } else {
+      const D_POINT e0 = d->ends[0], e1 = d->ends[1];
+      angle = angle_of_xy(e1.x - e0.x, e1.y - e0.y) + (k == 0 ? 0 : GEO_PI);
+    }
+    if (!draft_draw_arrowhead_sized(s * d->d.arrow_size, 0, 0, angle, &at, g.arrows.outward[k], draft_info->work,
+                                    length, segment, user))
+      return 0;
+  }
+  return 1;
+}
+
+// The text in its frame, or (text_box_only, a box along the axes) its box.
+int text_or_box(const Gen& g, DIM_REC* d, const std::uint8_t* font, const char* text_template, double s,
+                DraftSegmentFn segment, void* user, int text_box_only) {
+  if (text_box_only && box_along_axes(g.lay.box)) {
+    for (int k = 0; k < 4; ++k) {
+      const D_POINT a = g.lay.box[k], b = g.lay.box[(k + 1) % 4];
+      if (!segment(&a, &b, user)) return 0;
+    }
+    return 1;
+  }
+  FramedSink sink{segment, user};
+  const DIM_TEXT_STYLE style = d->style;
+  return dim_text_draw(g.lay.value, &style, text_template, font, s, &framed_segment, &sink) ? 1 : 0;
+}
+
 }  // namespace
 
 int dim_generate_geometry(DIM_REC* d, const std::uint8_t* font, const char* text_template, DraftSegmentFn segment,
@@ -582,68 +697,11 @@ int dim_generate_geometry(DIM_REC* d, const std::uint8_t* font, const char* text
 
   // Extension lines and leader, drawn after the dimension line.
   DRAFT_SEGMENT stored[5];
-  int n_stored = 0;
-  for (int k = 0; k < 2; ++k) {
-    if (d->d.flags & (k == 0 ? DIM_FLAG_NO_EXT1 : DIM_FLAG_NO_EXT2)) continue;
-    const D_POINT from = d->objects[k], to = d->ends[k];
-    D_POINT dir;
-    vec3_sub(&to, &from, &dir);
-    const double l = std::sqrt(vec3_dot(&dir, &dir));
-    if (l <= 0) continue;
-    const double gap = s * d->d.ext_gap, over = s * d->d.ext_overshoot;
-    if ((l - gap) / l <= 1e-6) continue;
-    const D_POINT u{dir.x / l, dir.y / l, dir.z / l};
-    stored[n_stored++] = {{from.x + u.x * gap, from.y + u.y * gap, from.z + u.z * gap},
-                          {to.x + u.x * over, to.y + u.y * over, to.z + u.z * over}};
-  }
-
-  // How far the line runs past its ends for the text and outward arrows.
-  double before = 0, after = 0;
+  int n_stored = extension_lines(d, s, stored);
   const bool leader = d->d.placement == DIM_TEXT_LEADER && d->leader;
-  if (leader) {
-    const double t = d->text_pos;
-    before = std::max(0.0, -t * g.len);
-    after = (std::max(t, 1.0) - 1) * g.len;
-  } else if (g.lay.box_valid && g.len > geo_tolerance) {
-    double q0 = 0, q1 = 1;
-    for (const D_POINT c : g.lay.box) {
-      const D_POINT corner = c;
-      const double q = g.param_of(corner);
-      q0 = std::min(q0, q);
-      q1 = std::max(q1, q);
-    }
-    before = -q0 * g.len;
-    after = (q1 - 1) * g.len;
-  }
-  before = std::max(before, g.arrows.out_clear[0]);
-  after = std::max(after, g.arrows.out_clear[1]);
-
-  const double* st = g.arrows.stops;  // inner 1, outer 1, inner 2, outer 2
-  double pieces[4][2] = {{-before, -st[1]}, {st[0], g.len - st[2]}, {0, 0}, {g.len + st[3], g.len + after}};
-  if (d->d.flags & DIM_FLAG_SPLIT) {
-    pieces[1][1] = g.arrows.in_clear[0];
-    pieces[2][0] = g.len - g.arrows.in_clear[1];
-    pieces[2][1] = g.len - st[2];
-  }
-
-  if (d->d.placement == DIM_TEXT_LEADER && d->leader >= 2 && n_stored < 5) {
-    const D_POINT on = g.len > geo_tolerance ? g.straight_at(d->text_pos * g.len) : D_POINT(g.lay.ends[0]);
-    const D_POINT t1 = d->text_pts[0];
-    if (!vec3_equal_tol(&on, &t1, geo_tolerance)) stored[n_stored++] = {on, t1};
-  }
-  if (leader && n_stored < 5) {
-    D_POINT a = d->text_pts[0], b = d->text_pts[1];
-    D_POINT dir;
-    vec3_sub(&b, &a, &dir);
-    const double l = std::sqrt(vec3_dot(&dir, &dir));
-    if (l > geo_tolerance && g.lay.box_valid) {
-      double hi = l;
-      for (const D_POINT c : g.lay.box)
-        hi = std::max(hi, ((c.x - a.x) * dir.x + (c.y - a.y) * dir.y) / l);
-      b = {a.x + dir.x / l * hi, a.y + dir.y / l * hi, a.z};
-    }
-    stored[n_stored++] = {a, b};
-  }
+  double pieces[4][2];
+  line_pieces(g, d, leader, pieces);
+  n_stored = leader_segments(g, d, leader, stored, n_stored);
 
   for (const auto& p : pieces)
     if (p[1] - p[0] > geo_tolerance && !g.piece(p[0], p[1])) return 0;
@@ -651,38 +709,7 @@ int dim_generate_geometry(DIM_REC* d, const std::uint8_t* font, const char* text
     const D_POINT a = stored[k].a, b = stored[k].b;
     if (!g.clip(&a, &b)) return 0;
   }
-
-  for (int k = 0; k < 2; ++k) {
-    const std::uint8_t kind = d->d.arrow_kind[k];
-    const D_POINT at = d->ends[k];
-    if (!kind || g.inside_box(at)) continue;
-    std::int32_t length = 0;
-    if (!draft_get_item(DRAFT_LIST_ARROWS, kind, draft_info->work, &length)) return 0;
-    if (length == 0) continue;
-    double angle;
-    if (d->kind == DIM_KIND_ANGULAR) {
-      const double sign = g.lay.sweep < 0 ? -1.0 : 1.0;
-      angle = k == 0 ? g.lay.start_angle + sign * GEO_HALF_PI : g.lay.start_angle + g.lay.sweep - sign * GEO_HALF_PI;
-    } else {
-      const D_POINT e0 = d->ends[0], e1 = d->ends[1];
-      angle = angle_of_xy(e1.x - e0.x, e1.y - e0.y) + (k == 0 ? 0 : GEO_PI);
-    }
-    if (!draft_draw_arrowhead_sized(s * d->d.arrow_size, 0, 0, angle, &at, g.arrows.outward[k], draft_info->work,
-                                    length, segment, user))
-      return 0;
-  }
-
-  if (g.lay.box_valid) {
-    if (text_box_only && box_along_axes(g.lay.box)) {
-      for (int k = 0; k < 4; ++k) {
-        const D_POINT a = g.lay.box[k], b = g.lay.box[(k + 1) % 4];
-        if (!segment(&a, &b, user)) return 0;
-      }
-      return 1;
-    }
-    FramedSink sink{segment, user};
-    const DIM_TEXT_STYLE style = d->style;
-    if (!dim_text_draw(g.lay.value, &style, text_template, font, s, &framed_segment, &sink)) return 0;
-  }
+  if (!arrowheads(g, d, s, segment, user)) return 0;
+  if (g.lay.box_valid) return text_or_box(g, d, font, text_template, s, segment, user, text_box_only);
   return 1;
 }

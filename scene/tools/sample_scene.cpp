@@ -269,47 +269,55 @@ ENT_HEADER* panel(double x) {
   return e;
 }
 
-int sample_scene_fill() {
+namespace {
+
+// Two attribute sets over Material and Thickness: oak 16 and birch 18.
+bool attribute_sets(std::int32_t sets[2]) {
   const std::int32_t material = blk_create("Material", "Material", ATTR_TEXT, 20, 0, 0, nullptr);
   const std::int32_t thickness = blk_create("Thick", "Thickness", ATTR_NUMBER, 8, 1, 0, nullptr);
-  if (material <= 0 || thickness <= 0) return 0;
-  std::int32_t sets[2] = {};
+  if (material <= 0 || thickness <= 0) return false;
   const char* const woods[2] = {"oak", "birch"};
   for (int k = 0; k < 2; ++k) {
     const double t = 16 + 2 * k;
     std::int32_t wood = 0, value = 0;
-    if (!attr_find_value(material, woods[k], &wood) || !attr_find_value(thickness, &t, &value)) return 0;
+    if (!attr_find_value(material, woods[k], &wood) || !attr_find_value(thickness, &t, &value)) return false;
     const ATTR_PAIR pairs[2] = {{material, wood}, {thickness, value}};
     ATTR_SET_REC r{};
     r.count = 2;
     sets[k] = attr_store_write_set(&r, pairs);
-    if (!sets[k]) return 0;
+    if (!sets[k]) return false;
   }
-  const int walls = layer_add("walls", 3, 0, 0.0, 0);
-  if (walls < 0) return 0;
+  return true;
+}
 
+// A point, a line with the first set, a line on the walls layer with the
+// second, a circle and a quarter arc.
+bool add_plain_objects(const std::int32_t sets[2], int walls) {
   ENT_HEADER* p = made(OT_POINT, 2);
   if (p) *ent_data_as<D_POINT>(p) = D_POINT{1, 2, 3};
-  if (!add(p)) return 0;
+  if (!add(p)) return false;
   ENT_HEADER* l = line({0, 0, 0}, {4, 0, 0});
-  if (!add(l)) return 0;
+  if (!add(l)) return false;
   obj_attr_assign(l, sets[0]);
   ENT_HEADER* w = line({0, 0, 0}, {0, 3, 0});
-  if (!add(w)) return 0;
+  if (!add(w)) return false;
   w->layer = static_cast<std::uint8_t>(walls);
   obj_attr_assign(w, sets[1]);
   ENT_HEADER* c = made(OT_CIRCLE, 6);
   if (c) *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{1.5, {0, 0, 1}, {2, 2, 0}};
-  if (!add(c)) return 0;
+  if (!add(c)) return false;
   ENT_HEADER* a = made(OT_ARC, 6);
   if (a) {
     const double quarter = std::numbers::pi / 2;
     *ent_data_as<ARC_DATA>(a) = ARC_DATA{{1, {0, 0, 1}, {6, 0, 0}}, {7, 0, 0}, {6, 1, 0}, 0, quarter};
   }
-  if (!add(a)) return 0;
+  return add(a);
+}
 
+// A Group of two lines.
+ENT_HEADER* group() {
   ENT_HEADER* g = made(OT_GROUP, 7);
-  if (!g) return 0;
+  if (!g) return nullptr;
   auto* gd = ent_data_as<GROUP_DATA>(g);
   gd->placement = shifted(10, 0, 0);
   gd->box[0] = D_POINT{10, 0, 0};
@@ -318,18 +326,18 @@ int sample_scene_fill() {
     ENT_HEADER* m = line({0, 0, 0}, {1, 1.0 * i, 0});
     if (!m) {
       obj_destroy(g, nullptr);
-      return 0;
+      return nullptr;
     }
     lst_append_in_slot(0, &gd->members, m);
     m->owner = g;
   }
-  if (!add(g)) return 0;
-  obj_attr_assign(g, sets[0]);
-  if (!add(polyline()) || !add(spline()) || !add(cylinder(20)) || !add(panel(30))) return 0;
+  return g;
+}
 
-  // A Path of an Arc and a Line, and a point Light.
+// A Path of one Line.
+ENT_HEADER* line_path() {
   ENT_HEADER* path = made(OT_PATH, 2);
-  if (!path) return 0;
+  if (!path) return nullptr;
   auto* pd = ent_data_as<PATH_DATA>(path);
   pd->placement = shifted(0, 20, 0);
   pd->box[0] = D_POINT{0, 20, 0};
@@ -337,33 +345,57 @@ int sample_scene_fill() {
   ENT_HEADER* piece = line({0, 0, 0}, {2, 0, 0});
   if (!piece) {
     obj_destroy(path, nullptr);
-    return 0;
+    return nullptr;
   }
   lst_append_in_slot(0, &pd->members, piece);
   piece->owner = path;
-  if (!add(path)) return 0;
+  return path;
+}
+
+ENT_HEADER* point_light() {
   ENT_HEADER* light = made(OT_LIGHT, 7);
-  if (!light) return 0;
+  if (!light) return nullptr;
   auto* ld = ent_data_as<LIGHT_DATA>(light);
   const std::int16_t kind = LIGHT_KIND_POINT;
   const double position[3] = {5, 5, 10};
   std::memcpy(ld->record + LIGHT_KIND_AT, &kind, sizeof kind);
   std::memcpy(ld->record + LIGHT_POSITION_AT, position, sizeof position);
-  if (!add(light)) return 0;
+  return light;
+}
 
-  const std::int32_t stream = shape();
-  if (stream < 0 || !add(brep(stream, 0))) return 0;
-  if (!brep_stream_add_ref(stream) || !add(brep(stream, 3))) return 0;
-
+// A block "chair" of two lines and an Insert of it.
+bool add_chair_insert() {
   ENT_LIST members{};
   lst_append_in_slot(0, &members, line({0, 0, 0}, {0.5, 0, 0}));
   lst_append_in_slot(0, &members, line({0, 0, 0}, {0, 0.5, 0}));
   MAT4 base;
   mat4_identity(&base);
   std::int32_t block = -1;
-  if (!blockdef_create(&members, "chair", &base, 0, &block)) return 0;
+  if (!blockdef_create(&members, "chair", &base, 0, &block)) return false;
   const MAT4 at = shifted(20, 0, 0);
-  if (!add(blockdef_make_insert(block, &at))) return 0;
+  return add(blockdef_make_insert(block, &at));
+}
+
+}  // namespace
+
+int sample_scene_fill() {
+  std::int32_t sets[2] = {};
+  if (!attribute_sets(sets)) return 0;
+  const int walls = layer_add("walls", 3, 0, 0.0, 0);
+  if (walls < 0) return 0;
+  if (!add_plain_objects(sets, walls)) return 0;
+
+  ENT_HEADER* g = group();
+  if (!g || !add(g)) return 0;
+  obj_attr_assign(g, sets[0]);
+  if (!add(polyline()) || !add(spline()) || !add(cylinder(20)) || !add(panel(30))) return 0;
+  if (!add(line_path()) || !add(point_light())) return 0;
+
+  // Two Breps sharing one stream.
+  const std::int32_t stream = shape();
+  if (stream < 0 || !add(brep(stream, 0))) return 0;
+  if (!brep_stream_add_ref(stream) || !add(brep(stream, 3))) return 0;
+  if (!add_chair_insert()) return 0;
 
   STORED_VIEW view{};
   for (int i = 0; i < VIEW_STATE_SIZE; ++i) view.state[i] = static_cast<std::uint8_t>(i);

@@ -171,6 +171,209 @@ int inp_get_point(int no_block, int empty_ok, const std::int32_t* keywords, cons
   return inp_point_prompt_loop(flags, keywords, options, prompt, nullptr, draw);
 }
 
+namespace {
+
+// One point question: the request asked again after a retry or a click that
+// only set the last point; keywords of the point modes and snap modes
+// applied on the way; the modes and the last point settled at the end.
+class PointAsk {
+ public:
+  PointAsk(INP_POINT_STATE& s, std::uint32_t flags, const std::int32_t* keywords, const std::int32_t* options,
+           const D_POINT* base, ReqPointFn draw)
+      : s_(s), flags_(flags), keywords_(keywords), options_(options), base_(base), draw_(draw) {}
+  int run(const char* prompt);
+
+ private:
+  // What one answer leaves: ask on in the same request, ask from the top, or done.
+  enum class Pass { again, top, done };
+
+  void begin(const char* prompt);
+  void prepare_request();
+  Pass ask_once();
+  Pass retry();
+  Pass keyword(std::int32_t id);
+  Pass second_stage();
+  void follow_after_command();
+  void select_snap(std::int32_t mode_id);
+  void finish();
+
+  INP_POINT_STATE& s_;
+  const std::uint32_t flags_;
+  const std::int32_t* const keywords_;
+  const std::int32_t* const options_;
+  const D_POINT* const base_;
+  const ReqPointFn draw_;
+  std::int32_t outer_base_given_ = 0;
+  D_POINT* outer_base_ = nullptr;
+  D_POINT base_copy_{};
+  char text_[256] = "";
+  std::size_t length_ = 0;
+  std::int32_t seen_defaults_[4] = {};
+  std::int32_t keyword_list_[PT_MAX_LIST];
+  std::int32_t menu_[PT_MAX_LIST];
+  char shown_[256 + 64];
+  std::uint32_t request_flags_ = 0;
+  int snap_index_ = 0;
+  int r_ = REQ_BREAK;
+};
+
+int PointAsk::run(const char* prompt) {
+  begin(prompt);
+  for (bool ask = true; ask;) {
+    prepare_request();
+    Pass pass;
+    do pass = ask_once();
+    while (pass == Pass::again);
+    ask = pass == Pass::top;
+  }
+  finish();
+  return r_;
+}
+
+// The base point and the prompt text kept, the keyword list built, the
+// modes started from their defaults.
+void PointAsk::begin(const char* prompt) {
+  ++s_.depth;
+  outer_base_given_ = s_.base_given;
+  outer_base_ = s_.base_point;
+  s_.base_given = base_ != nullptr;
+  if (base_) {
+    base_copy_ = *base_;
+    s_.base_point = &base_copy_;
+  }
+  std::snprintf(text_, sizeof text_, "%s", prompt ? prompt : "");
+  length_ = std::strlen(text_);
+  if (length_ > 0 && text_[length_ - 1] == ':') text_[--length_] = '\0';
+  snap_index_ = snap_mode_current_index();
+  const std::int32_t defaults[4] = {s_.relative_default, s_.ortho_default, s_.polar_default, s_.coord_mode_default};
+  std::memcpy(seen_defaults_, defaults, sizeof defaults);
+  if (!(flags_ & REQ_F_NO_BLOCK)) mac_block_counter(1);
+  inp_point_keyword_list(keywords_, s_.base_given, keyword_list_);
+
+  req_reset();
+  s_.relative = s_.relative_default;
+  s_.ortho = s_.ortho_default;
+  s_.polar = s_.polar_default;
+  s_.coord_mode = s_.coord_mode_default;
+  coord_mode_resolve();
+  request_flags_ = flags_ | REQ_F_SECOND | REQ_F_KEYWORD;
+}
+
+void PointAsk::prepare_request() {
+  req_set_draw_callback(draw_ ? draw_ : rubber_cb_default);
+  select_snap(snap_mode_id(snap_index_));
+  req_set_keyword_list(keyword_list_);
+  req_set_option_list(options_);
+  req_set_flags(request_flags_);
+  req_set_after_command(answer_always);
+  s_.first_call = 1;
+}
+
+// The prompt shown with the snap mode's name.
+void PointAsk::select_snap(std::int32_t mode_id) {
+  std::memcpy(shown_, text_, length_ + 1);
+  snap_index_ = snap_mode_select(mode_id, shown_, static_cast<int>(length_));
+}
+
+// The request run once, its menu's current modes checked while it runs.
+PointAsk::Pass PointAsk::ask_once() {
+  inp_point_menu_list(menu_);
+  req_set_int_list(menu_);
+  const std::int32_t mode_id = PT_OPT_MODE_OWN + s_.coord_mode;
+  if (point_prompt_seams.menu_check) {
+    point_prompt_seams.menu_check(snap_mode_id(snap_index_), 1);
+    point_prompt_seams.menu_check(mode_id, 1);
+  }
+  r_ = req_run();
+  if (point_prompt_seams.menu_check) {
+    point_prompt_seams.menu_check(snap_mode_id(snap_index_), 0);
+    point_prompt_seams.menu_check(mode_id, 0);
+  }
+  if (r_ == REQ_RETRY) return retry();
+  if (r_ == REQ_KEYWORD) return keyword(inp_answer.chosen_id);
+  if (r_ == REQ_SECOND) return second_stage();
+  if (r_ == REQ_AFTER) {
+    follow_after_command();
+    return Pass::again;
+  }
+  return Pass::done;
+}
+
+// Asked again from the top, unless the user broke off.
+PointAsk::Pass PointAsk::retry() {
+  if (cmd_check_break()) {
+    r_ = REQ_BREAK;
+    return Pass::done;
+  }
+  return Pass::top;
+}
+
+// The caller's keywords end the question; snap and point modes apply and ask on.
+PointAsk::Pass PointAsk::keyword(std::int32_t id) {
+  if (in_list(keywords_, id)) return Pass::done;
+  if (in_list(snap_mode_list(), id)) {
+    select_snap(id);
+    return Pass::again;
+  }
+  inp_point_option_apply(id);
+  return Pass::again;
+}
+
+// The second stage: the snap mode run on the point.
+PointAsk::Pass PointAsk::second_stage() {
+  req_set_option_list(nullptr);
+  req_set_int_list(nullptr);
+  req_set_keyword_list(nullptr);
+  req_set_after_command(nullptr);
+  r_ = snap_mode_run(snap_index_, inp_point_stage2);
+  if (r_ == REQ_RETRY) return retry();
+  if (r_ == REQ_POINT) return Pass::top;  // the click only set the last point: ask again
+  return Pass::done;
+}
+
+// A command run inside the question may have changed the snap mode or the
+// defaults of the point modes: the question follows what changed.
+void PointAsk::follow_after_command() {
+  const int now = snap_mode_current_index();
+  if (now != snap_index_) select_snap(snap_mode_id(now));
+  const std::int32_t current[4] = {s_.relative_default, s_.ortho_default, s_.polar_default, s_.coord_mode_default};
+  std::int32_t* working[3] = {&s_.relative, &s_.ortho, &s_.polar};
+  for (int i = 0; i < 3; ++i)
+    if (current[i] != seen_defaults_[i]) *working[i] = current[i];
+  if (current[3] != seen_defaults_[3]) {
+    s_.coord_mode = current[3];
+    coord_mode_resolve();
+  }
+  std::memcpy(seen_defaults_, current, sizeof current);
+  req_set_after_command(answer_always);
+}
+
+// The caller's base point and the coordinate mode back; the answer and the
+// last point settled.
+void PointAsk::finish() {
+  s_.base_given = outer_base_given_;
+  s_.base_point = outer_base_;
+  --s_.depth;
+  s_.coord_mode = s_.coord_mode_default;
+  coord_mode_resolve();
+  if (r_ != REQ_BREAK) {
+    if (!(flags_ & REQ_F_NO_BLOCK)) mac_block_counter(0);
+    if (!base_) {
+      if (r_ == REQ_LABEL) {
+        const D_POINT p = answer_point();
+        inp_set_last_point(&p);
+      } else {
+        set_answer(s_.last_point);
+      }
+    } else if (r_ != REQ_LABEL) {
+      set_answer({0, 0, 0});
+    }
+  }
+  if (r_ == REQ_LABEL && clicked()) echo(answer_point());
+}
+
+}  // namespace
+
 int inp_point_prompt_loop(std::uint32_t flags, const std::int32_t* keywords, const std::int32_t* options,
                           const char* prompt, const D_POINT* base, ReqPointFn draw) {
   INP_POINT_STATE& s = st();
@@ -178,143 +381,8 @@ int inp_point_prompt_loop(std::uint32_t flags, const std::int32_t* keywords, con
     msg_show(MSG_PT_TOO_DEEP, nullptr, 0);
     return REQ_BREAK;
   }
-  ++s.depth;
-  const std::int32_t outer_base_given = s.base_given;
-  D_POINT* const outer_base = s.base_point;
-  D_POINT base_copy{};
-  s.base_given = base != nullptr;
-  if (base) {
-    base_copy = *base;
-    s.base_point = &base_copy;
-  }
-  char text[256];
-  std::snprintf(text, sizeof text, "%s", prompt ? prompt : "");
-  std::size_t length = std::strlen(text);
-  if (length > 0 && text[length - 1] == ':') text[--length] = '\0';
-  const int snap_at_start = snap_mode_current_index();
-  const std::int32_t defaults[4] = {s.relative_default, s.ortho_default, s.polar_default, s.coord_mode_default};
-  std::int32_t seen_defaults[4];
-  std::memcpy(seen_defaults, defaults, sizeof defaults);
-  if (!(flags & REQ_F_NO_BLOCK)) mac_block_counter(1);
-  std::int32_t keyword_list[PT_MAX_LIST];
-  inp_point_keyword_list(keywords, s.base_given, keyword_list);
-  std::int32_t menu[PT_MAX_LIST];
-  char shown[256 + 64];
-
-  req_reset();
-  s.relative = s.relative_default;
-  s.ortho = s.ortho_default;
-  s.polar = s.polar_default;
-  s.coord_mode = s.coord_mode_default;
-  coord_mode_resolve();
-  const std::uint32_t request_flags = flags | REQ_F_SECOND | REQ_F_KEYWORD;
-  int snap_index = snap_at_start;
-  int r = REQ_BREAK;
-  bool ask = true;
-  while (ask) {
-    req_set_draw_callback(draw ? draw : rubber_cb_default);
-    std::memcpy(shown, text, length + 1);
-    snap_index = snap_mode_select(snap_mode_id(snap_index), shown, static_cast<int>(length));
-    req_set_keyword_list(keyword_list);
-    req_set_option_list(options);
-    req_set_flags(request_flags);
-    req_set_after_command(answer_always);
-    s.first_call = 1;
-    for (;;) {
-      inp_point_menu_list(menu);
-      req_set_int_list(menu);
-      const std::int32_t mode_id = PT_OPT_MODE_OWN + s.coord_mode;
-      if (point_prompt_seams.menu_check) {
-        point_prompt_seams.menu_check(snap_mode_id(snap_index), 1);
-        point_prompt_seams.menu_check(mode_id, 1);
-      }
-      r = req_run();
-      if (point_prompt_seams.menu_check) {
-        point_prompt_seams.menu_check(snap_mode_id(snap_index), 0);
-        point_prompt_seams.menu_check(mode_id, 0);
-      }
-      if (r == REQ_RETRY) {
-        if (cmd_check_break()) {
-          r = REQ_BREAK;
-          ask = false;
-        }
-        break;  // ask again from the top
-      }
-      if (r == REQ_KEYWORD) {
-        const std::int32_t id = inp_answer.chosen_id;
-        if (in_list(keywords, id)) {
-          ask = false;
-          break;
-        }
-        if (in_list(snap_mode_list(), id)) {
-          std::memcpy(shown, text, length + 1);
-          snap_index = snap_mode_select(id, shown, static_cast<int>(length));
-          continue;
-        }
-        inp_point_option_apply(id);
-        continue;
-      }
-      if (r == REQ_SECOND) {
-        req_set_option_list(nullptr);
-        req_set_int_list(nullptr);
-        req_set_keyword_list(nullptr);
-        req_set_after_command(nullptr);
-        r = snap_mode_run(snap_index, inp_point_stage2);
-        if (r == REQ_RETRY) {
-          if (cmd_check_break()) {
-            r = REQ_BREAK;
-            ask = false;
-          }
-          break;
-        }
-        if (r == REQ_POINT) break;  // the click only set the last point: ask again
-        ask = false;
-        break;
-      }
-      if (r == REQ_AFTER) {
-        const int now = snap_mode_current_index();
-        if (now != snap_index) {
-          std::memcpy(shown, text, length + 1);
-          snap_index = snap_mode_select(snap_mode_id(now), shown, static_cast<int>(length));
-        }
-        const std::int32_t current[4] = {s.relative_default, s.ortho_default, s.polar_default,
-                                         s.coord_mode_default};
-        std::int32_t* working[3] = {&s.relative, &s.ortho, &s.polar};
-        for (int i = 0; i < 3; ++i)
-          if (current[i] != seen_defaults[i]) *working[i] = current[i];
-        if (current[3] != seen_defaults[3]) {
-          s.coord_mode = current[3];
-          coord_mode_resolve();
-        }
-        std::memcpy(seen_defaults, current, sizeof current);
-        req_set_after_command(answer_always);
-        continue;
-      }
-      ask = false;
-      break;
-    }
-  }
-
-  s.base_given = outer_base_given;
-  s.base_point = outer_base;
-  --s.depth;
-  s.coord_mode = s.coord_mode_default;
-  coord_mode_resolve();
-  if (r != REQ_BREAK) {
-    if (!(flags & REQ_F_NO_BLOCK)) mac_block_counter(0);
-    if (!base) {
-      if (r == REQ_LABEL) {
-        const D_POINT p = answer_point();
-        inp_set_last_point(&p);
-      } else {
-        set_answer(s.last_point);
-      }
-    } else if (r != REQ_LABEL) {
-      set_answer({0, 0, 0});
-    }
-  }
-  if (r == REQ_LABEL && clicked()) echo(answer_point());
-  return r;
+  PointAsk ask(s, flags, keywords, options, base, draw);
+  return ask.run(prompt);
 }
 
 int inp_point_stage2() {

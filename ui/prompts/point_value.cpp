@@ -164,16 +164,197 @@ void inp_echo_text(const char* text, int continue_line) {
   jou_append(text, 1, continue_line ? 1 : 0);
 }
 
+namespace {
+
+// One value request: typed, the default, a pick measured (or handed back as a
+// point), or the second stage's snap modes and measures by points. Each
+// answer says the next step; refused values ask again.
+class ValueRun {
+ public:
+  ValueRun(int angle, const std::int32_t* keywords, const std::int32_t* options, const char* prompt,
+           std::uint32_t flags, int (*check)(), ReqPointFn draw, D_POINT* point_out, double* value)
+      : angle_(angle), keywords_(keywords), options_(options), request_flags_(flags | 0xc17),
+        offers_default_((flags & RPX_DEFAULT_BITS) != 0), positive_((flags & RPX_POSITIVE) != 0), check_(check),
+        draw_(draw), point_out_(point_out), value_(value) {
+    std::snprintf(caller_prompt_, sizeof caller_prompt_, "%s", prompt ? prompt : "");
+  }
+  int run();
+
+ private:
+  int ask();
+  ValueStep answer(int r);
+  ValueStep second_stage();
+  ValueStep measure_by_points(std::int32_t id);
+  ValueStep from_point(const D_POINT& model, const D_POINT& view);
+  bool accepted();
+  void finish();
+  ValueStep end(int r) {
+    result_ = r;
+    return ValueStep::Return;
+  }
+
+  const int angle_;
+  const std::int32_t* const keywords_;
+  const std::int32_t* const options_;
+  char caller_prompt_[kValuePromptKept + 1];
+  const std::uint32_t request_flags_;
+  const bool offers_default_, positive_;
+  int (*const check_)();
+  const ReqPointFn draw_;
+  D_POINT* const point_out_;
+  double* const value_;
+  std::int32_t snap_ = OSNAP_ID_NONE;
+  std::int32_t second_[kSecondListRoom];
+  char default_text_[TEXT_NUMBER_SIZE] = "";
+  int result_ = 0;
+  double v_ = 0;
+  bool measured_ = false, exact_default_ = false;
+};
+
+int ValueRun::run() {
+  second_stage_list(angle_, second_);
+  ValueStep step = ValueStep::Restart;
+  while (step == ValueStep::Restart) {
+    measured_ = exact_default_ = false;
+    step = answer(ask());
+    if (step == ValueStep::Enter) step = accepted() ? ValueStep::Final : (result_ = REQ_RETRY, ValueStep::Return);
+    if (step == ValueStep::Return && result_ == REQ_RETRY)
+      step = cmd_check_break() ? (result_ = 0, ValueStep::Return) : ValueStep::Restart;
+  }
+  if (step == ValueStep::Final) finish();
+  return result_;
+}
+
+// The request: the caller's prompt with the snap mode, lists, the default.
+int ValueRun::ask() {
+  req_reset();
+  req_set_draw_callback(draw_);
+  cons_first_draw = 1;
+  set_prompt_with_mode(caller_prompt_, snap_);
+  req_set_option_list(options_);
+  req_set_keyword_list(keywords_);
+  req_set_int_list(second_);
+  req_set_check_callback(&typed_number_check);
+  req_set_flags(request_flags_);
+  if (offers_default_) {
+    req_set_short_param(16);
+    num_text_auto(angle_ ? *value_ * kValueDegrees : *value_, default_text_);
+    req_set_default_text(default_text_);
+  }
+  return req_run();
+}
+
+ValueStep ValueRun::answer(int r) {
+  switch (r) {
+    case REQ_RETRY: return end(REQ_RETRY);
+    case REQ_REAL:
+    case REQ_INTEGER:
+      v_ = r == REQ_REAL ? req_answer_number() : req_answer_short();
+      return ValueStep::Final;
+    case REQ_POINT: {
+      D_POINT model, view;
+      picked_point(&model, &view);
+      const ValueStep step = from_point(model, view);
+      measured_ = step == ValueStep::Enter;
+      return step;
+    }
+    case REQ_EMPTY:
+      v_ = angle_ ? *value_ * kValueDegrees : *value_;
+      exact_default_ = true;
+      return ValueStep::Enter;
+    case REQ_SECOND: return second_stage();
+    default: return end(r);
+  }
+}
+
+// The second stage: a snap mode chosen or run, or a measure by points.
+ValueStep ValueRun::second_stage() {
+  // The ',' that opened the stage is used up.
+  skip_separators();
+  if (cmd_line.line[cmd_line.pc] == ',') ++cmd_line.pc;
+  const std::int32_t saved_relative = inp_point_state.relative_result;
+  for (;;) {
+    req_reset();
+    req_set_draw_callback(draw_);
+    const int index = set_prompt_with_mode(caller_prompt_, snap_);
+    req_set_keyword_list(second_);
+    req_set_flags(0xc10);
+    inp_point_state.relative_result = 0;
+    int r = req_run();
+    inp_point_state.relative_result = saved_relative;
+    if (r == REQ_KEYWORD) {
+      const std::int32_t id = inp_answer.chosen_id;
+      if (id == OSNAP_ID_NONE || id == OSNAP_ID_AUTO) {
+        snap_ = id;
+        return ValueStep::Restart;
+      }
+      if (id == kSecondDistance || id == kSecondAngle) return measure_by_points(id);
+      snap_ = id;
+      continue;
+    }
+    if (r == REQ_SECOND) {
+      inp_point_state.relative_result = 0;
+      r = snap_mode_run(index, &inp_point_stage2);
+      inp_point_state.relative_result = saved_relative;
+      if (r == 3) {
+        const D_POINT model{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+        D_POINT view;
+        view_world_to_view(&model, &view);
+        return from_point(model, view);
+      }
+      if (r == REQ_POINT) return ValueStep::Restart;  // a Ctrl click only set the last point
+    }
+    return end(r);
+  }
+}
+
+ValueStep ValueRun::measure_by_points(std::int32_t id) {
+  msg_show(id == kSecondDistance ? 13190 : 13191, nullptr, 2);
+  const int r = id == kSecondDistance ? meas_distance_by_points(check_, positive_, &v_)
+                                      : meas_angle_by_points(check_, positive_, &v_);
+  if (r == 3 && !accepted()) return end(REQ_RETRY);
+  if (r != 3) return end(r);
+  char text[TEXT_NUMBER_SIZE];
+  msg_show(13193, num_text_auto(v_, text), 1);
+  return ValueStep::Final;
+}
+
+// A mode's or a pick's point: as a point when asked, else measured.
+ValueStep ValueRun::from_point(const D_POINT& model, const D_POINT& view) {
+  if (point_out_) {
+    *point_out_ = model;
+    return end(REQ_POINT);
+  }
+  v_ = measure_from(angle_, &view);
+  return ValueStep::Enter;
+}
+
+// The value about to be given back: refused ones ask again.
+bool ValueRun::accepted() {
+  if (positive_ && !(v_ > 0)) {
+    msg_show(12528, nullptr, 0);
+    return false;
+  }
+  cons_value = v_;
+  return !check_ || check_() != 0;
+}
+
+void ValueRun::finish() {
+  result_ = 3;
+  *value_ = exact_default_ ? *value_ : angle_ ? v_ / kValueDegrees : v_;
+  if (measured_) {
+    char text[FMT_POINT_SIZE];
+    inp_echo_text(fmt_fixed_c(v_, 8, 3, text, sizeof text), 1);
+  }
+}
+
+}  // namespace
+
 int req_get_point_ex(int angle, const std::int32_t* keywords, const std::int32_t* options, const char* prompt,
                      std::uint32_t flags, int (*check)(), ReqPointFn draw, D_POINT* point_out, double* value) {
-  char caller_prompt[kValuePromptKept + 1];
-  std::snprintf(caller_prompt, sizeof caller_prompt, "%s", prompt ? prompt : "");
+  ValueRun run(angle, keywords, options, prompt, flags, check, draw, point_out, value);
   const bool counting = !(flags & RPX_NO_BLOCK);
   if (counting) mac_block_counter(1);
-  const std::uint32_t request_flags = flags | 0xc17;
-  const bool offers_default = (flags & RPX_DEFAULT_BITS) != 0;
-  const bool positive = (flags & RPX_POSITIVE) != 0;
-  std::int32_t snap = OSNAP_ID_NONE;
   // The check belongs to this request however it ends, a throw included.
   struct CheckScope {
     int (*const outer)() = g_value_check;
@@ -182,143 +363,7 @@ int req_get_point_ex(int angle, const std::int32_t* keywords, const std::int32_t
     CheckScope(const CheckScope&) = delete;
     CheckScope& operator=(const CheckScope&) = delete;
   } check_scope(check);
-  std::int32_t second[kSecondListRoom];
-  second_stage_list(angle, second);
-  char default_text[TEXT_NUMBER_SIZE] = "";
-
-  int result = 0;
-  double v = 0;
-  bool measured = false, exact_default = false;
-  // The value about to be given back: refused ones ask again.
-  auto accepted = [&]() {
-    if (positive && !(v > 0)) {
-      msg_show(12528, nullptr, 0);
-      return false;
-    }
-    cons_value = v;
-    return !check || check() != 0;
-  };
-  // A mode's or a pick's point: as a point when asked, else measured.
-  auto from_point = [&](const D_POINT& model, const D_POINT& view) {
-    if (point_out) {
-      *point_out = model;
-      result = REQ_POINT;
-      return ValueStep::Return;
-    }
-    v = measure_from(angle, &view);
-    return ValueStep::Enter;
-  };
-
-  ValueStep step = ValueStep::Restart;
-  while (step == ValueStep::Restart) {
-    measured = exact_default = false;
-    req_reset();
-    req_set_draw_callback(draw);
-    cons_first_draw = 1;
-    set_prompt_with_mode(caller_prompt, snap);
-    req_set_option_list(options);
-    req_set_keyword_list(keywords);
-    req_set_int_list(second);
-    req_set_check_callback(&typed_number_check);
-    req_set_flags(request_flags);
-    if (offers_default) {
-      req_set_short_param(16);
-      num_text_auto(angle ? *value * kValueDegrees : *value, default_text);
-      req_set_default_text(default_text);
-    }
-    int r = req_run();
-    switch (r) {
-      case REQ_RETRY: step = ValueStep::Return, result = REQ_RETRY; break;
-      case REQ_REAL:
-      case REQ_INTEGER:
-        v = r == REQ_REAL ? req_answer_number() : req_answer_short();
-        step = ValueStep::Final;
-        break;
-      case REQ_POINT: {
-        D_POINT model, view;
-        picked_point(&model, &view);
-        step = from_point(model, view);
-        measured = step == ValueStep::Enter;
-        break;
-      }
-      case REQ_EMPTY:
-        v = angle ? *value * kValueDegrees : *value;
-        exact_default = true;
-        step = ValueStep::Enter;
-        break;
-      case REQ_SECOND: {
-        // The ',' that opened the stage is used up.
-        skip_separators();
-        if (cmd_line.line[cmd_line.pc] == ',') ++cmd_line.pc;
-        const std::int32_t saved_relative = inp_point_state.relative_result;
-        for (;;) {
-          req_reset();
-          req_set_draw_callback(draw);
-          const int index = set_prompt_with_mode(caller_prompt, snap);
-          req_set_keyword_list(second);
-          req_set_flags(0xc10);
-          inp_point_state.relative_result = 0;
-          r = req_run();
-          inp_point_state.relative_result = saved_relative;
-          if (r == REQ_KEYWORD) {
-            const std::int32_t id = inp_answer.chosen_id;
-            if (id == OSNAP_ID_NONE || id == OSNAP_ID_AUTO) {
-              snap = id;
-              step = ValueStep::Restart;
-              break;
-            }
-            if (id == kSecondDistance || id == kSecondAngle) {
-              msg_show(id == kSecondDistance ? 13190 : 13191, nullptr, 2);
-              r = id == kSecondDistance ? meas_distance_by_points(check, positive, &v)
-                                        : meas_angle_by_points(check, positive, &v);
-              if (r == 3 && !accepted()) {
-                step = ValueStep::Return, result = REQ_RETRY;
-              } else if (r == 3) {
-                char text[TEXT_NUMBER_SIZE];
-                msg_show(13193, num_text_auto(v, text), 1);
-                step = ValueStep::Final;
-              } else {
-                step = ValueStep::Return, result = r;
-              }
-              break;
-            }
-            snap = id;
-            continue;
-          }
-          if (r == REQ_SECOND) {
-            inp_point_state.relative_result = 0;
-            r = snap_mode_run(index, &inp_point_stage2);
-            inp_point_state.relative_result = saved_relative;
-            if (r == 3) {
-              const D_POINT model{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
-              D_POINT view;
-              view_world_to_view(&model, &view);
-              step = from_point(model, view);
-              break;
-            }
-            if (r == REQ_POINT) {  // a Ctrl click only set the last point
-              step = ValueStep::Restart;
-              break;
-            }
-          }
-          step = ValueStep::Return, result = r;
-          break;
-        }
-        break;
-      }
-      default: step = ValueStep::Return, result = r; break;
-    }
-    if (step == ValueStep::Enter) step = accepted() ? ValueStep::Final : (result = REQ_RETRY, ValueStep::Return);
-    if (step == ValueStep::Return && result == REQ_RETRY) step = cmd_check_break() ? (result = 0, ValueStep::Return) : ValueStep::Restart;
-  }
-  if (step == ValueStep::Final) {
-    result = 3;
-    *value = exact_default ? *value : angle ? v / kValueDegrees : v;
-    if (measured) {
-      char text[FMT_POINT_SIZE];
-      inp_echo_text(fmt_fixed_c(v, 8, 3, text, sizeof text), 1);
-    }
-  }
+  const int result = run.run();
   if (counting && result != 0) mac_block_counter(0);
   return result;
 }

@@ -385,6 +385,167 @@ int inp_ask_two_points(int no_block, void*, const void*, int, const char* prompt
 
 // ---- one-object picks ----
 
+namespace {
+
+constexpr std::int32_t kPickFirstStage[] = {PICK_OPT_LAST,         PICK_OPT_TYPE_FILTER,  PICK_OPT_LAYER_FILTER,
+                                            PICK_OPT_COLOUR_FILTER, PICK_OPT_CLASS_FILTER, kPickEnd};
+
+// One object asked for: first the caller's keywords, the filters and the
+// last objects; then (or at once with view_check) a pick in a view.
+class PickAsk {
+ public:
+  PickAsk(int no_block, const char* prompt, const std::int32_t* options, const std::int32_t* keywords,
+          int view_check, int highlight, ReqPointFn draw, int* type, ENT_HEADER** object, int* picked,
+          const ENT_LIST* list)
+      : no_block_(no_block), prompt_(prompt), options_(options), keywords_(keywords), view_check_(view_check),
+        highlight_(highlight), draw_(draw), type_(type), object_(object), picked_(picked), list_(list),
+        has_objects_(list && list->count > 0) {
+    pick_join(keywords, kPickFirstStage, joined_);
+  }
+  int run();
+
+ private:
+  // Where a pass leads: ask again, on to the pick, an object taken, or the end.
+  enum class Next { again, pick, taken, end };
+  struct Pass {
+    Next next;
+    int r = REQ_BREAK;
+  };
+  static Pass again() { return {Next::again}; }
+  static Pass end(int r) { return {Next::end, r}; }
+  // A retry asks again unless the user broke off.
+  static Pass retry() { return cmd_check_break() ? end(REQ_BREAK) : again(); }
+
+  void prepare();
+  Pass first_stage();
+  Pass last_objects();
+  Pass pick();
+  int finish(int r) {
+    sel_req.pick_filter = nullptr;
+    return r == REQ_BREAK ? r : pick_close(no_block_, r);
+  }
+
+  const int no_block_;
+  const char* const prompt_;
+  const std::int32_t* const options_;
+  const std::int32_t* const keywords_;
+  const int view_check_, highlight_;
+  const ReqPointFn draw_;
+  int* const type_;
+  ENT_HEADER** const object_;
+  int* const picked_;
+  const ENT_LIST* const list_;
+  const bool has_objects_;
+  std::int32_t joined_[kPickListMax];
+};
+
+int PickAsk::run() {
+  for (;;) {
+    prepare();
+    Pass p{Next::pick};
+    if (!view_check_) p = first_stage();
+    if (p.next == Next::pick) p = pick();
+    if (p.next == Next::again) continue;
+    if (p.next == Next::end) return finish(p.r);
+    if (highlight_ == PICK_HIGHLIGHT && *object_) obj_highlight(*object_);
+    return finish(REQ_LABEL);
+  }
+}
+
+void PickAsk::prepare() {
+  sel_update_filter_checks();
+  req_reset();
+  if (has_objects_) {
+    req_set_cursor(0);
+    req_set_point_callback(hover_show_pick);
+    req_set_draw_callback(draw_);
+  } else {
+    req_set_cursor(plat::CURSOR_ARROW);
+  }
+  req_set_prompt(prompt_);
+  hover_pick_mode = {};
+}
+
+// The caller's keywords with the filters and Last; the second stage picks.
+PickAsk::Pass PickAsk::first_stage() {
+  req_set_keyword_list(joined_);
+  if (options_) {
+    req_set_int_list(kPickFirstStage);
+    req_set_option_list(options_);
+  } else {
+    req_set_option_list(kPickFirstStage);
+  }
+  req_set_flags(kPickFirstStageFlags);
+  const int r = req_run();
+  if (r == REQ_RETRY) return retry();
+  if (r == REQ_DONE) return end(r);
+  if (r == REQ_KEYWORD) {
+    const std::int32_t id = inp_answer.chosen_id;
+    if (pick_in_list(keywords_, id) || !pick_in_list(kPickFirstStage, id)) return end(r);
+    if (id == PICK_OPT_LAST) return last_objects();
+    sel_filter_dialog_run(id);
+    return again();
+  }
+  if (r != REQ_SECOND) return end(r);
+  return {Next::pick};
+}
+
+// The n-th last object of the pick list that resolves.
+PickAsk::Pass PickAsk::last_objects() {
+  std::int32_t n = 0;
+  const int c = pick_ask_count(&n);
+  if (c != REQ_LABEL) return c == REQ_BREAK ? end(c) : again();
+  int found_type = -1;
+  ENT_HEADER* found = nullptr;
+  const bool walked = pick_walk_back(list_, sel_req.link_slot, n, [&](ENT_HEADER* e) {
+    int t = -1;
+    ENT_HEADER* resolved = obj_resolve_picked(e, &t);
+    if (!resolved) return false;
+    found = resolved;
+    found_type = t;
+    return true;
+  }) != nullptr;
+  if (walked) {
+    *object_ = found;
+    *type_ = found_type;
+    return {Next::taken};
+  }
+  msg_show(MSG_PICK_NO_MORE, nullptr, 0);
+  return retry();
+}
+
+// A pick in a view (not in a perspective one with view_check), or an object given.
+PickAsk::Pass PickAsk::pick() {
+  int sub = -1;
+  int r = inp_pick_one_object(keywords_, nullptr, nullptr, object_, &sub);
+  if (r == PICK_NOTHING) {
+    pick_nothing_message();
+    r = REQ_RETRY;
+  }
+  if (r == REQ_RETRY) return retry();
+  if (r == REQ_DONE || r == REQ_KEYWORD || r == REQ_BREAK) return end(r);
+  if (r == REQ_LABEL) {
+    if (view_check_ && views_state.view_current && view_is_perspective(views_state.view_current)) {
+      msg_show(MSG_PICK_PERSPECTIVE, nullptr, 0);
+      return again();
+    }
+    *picked_ = 1;
+    *type_ = (*object_)->type;
+    return {Next::taken};
+  }
+  if (r == PICK_GIVEN) {
+    if (view_check_) {
+      msg_show(MSG_PICK_NO_PART, nullptr, 0);
+      return again();
+    }
+    *type_ = (*object_)->type;
+    return {Next::taken};
+  }
+  return end(r);
+}
+
+}  // namespace
+
 int inp_pick_object(int no_block, const char* prompt, const std::int32_t* options, const std::int32_t* keywords,
                     int view_check, int highlight, ReqPointFn draw, int* type, ENT_HEADER** object, int* picked) {
   *picked = 0;
@@ -399,111 +560,8 @@ int inp_pick_object(int no_block, const char* prompt, const std::int32_t* option
     return REQ_BREAK;
   }
   if (!no_block) mac_block_counter(1);
-  static constexpr std::int32_t kFirstStage[] = {PICK_OPT_LAST,          PICK_OPT_TYPE_FILTER,
-                                                 PICK_OPT_LAYER_FILTER,  PICK_OPT_COLOUR_FILTER,
-                                                 PICK_OPT_CLASS_FILTER, kPickEnd};
-  std::int32_t joined[kPickListMax];
-  pick_join(keywords, kFirstStage, joined);
-  auto finish = [&](int r) {
-    sel_req.pick_filter = nullptr;
-    return r == REQ_BREAK ? r : pick_close(no_block, r);
-  };
-  int r = REQ_BREAK;
-  for (;;) {
-    sel_update_filter_checks();
-    req_reset();
-    if (has_objects) {
-      req_set_cursor(0);
-      req_set_point_callback(hover_show_pick);
-      req_set_draw_callback(draw);
-    } else {
-      req_set_cursor(plat::CURSOR_ARROW);
-    }
-    req_set_prompt(prompt);
-    hover_pick_mode = {};
-    if (!view_check) {
-      req_set_keyword_list(joined);
-      if (options) {
-        req_set_int_list(kFirstStage);
-        req_set_option_list(options);
-      } else {
-        req_set_option_list(kFirstStage);
-      }
-      req_set_flags(kPickFirstStageFlags);
-      r = req_run();
-      if (r == REQ_RETRY) {
-        if (cmd_check_break()) return finish(REQ_BREAK);
-        continue;
-      }
-      if (r == REQ_DONE) return finish(r);
-      if (r == REQ_KEYWORD) {
-        const std::int32_t id = inp_answer.chosen_id;
-        if (pick_in_list(keywords, id) || !pick_in_list(kFirstStage, id)) return finish(r);
-        if (id != PICK_OPT_LAST) {
-          sel_filter_dialog_run(id);
-          continue;
-        }
-        std::int32_t n = 0;
-        const int c = pick_ask_count(&n);
-        if (c != REQ_LABEL) {
-          if (c == REQ_BREAK) return finish(c);
-          continue;
-        }
-        int found_type = -1;
-        ENT_HEADER* found = nullptr;
-        const bool walked = pick_walk_back(list, sel_req.link_slot, n, [&](ENT_HEADER* e) {
-          int t = -1;
-          ENT_HEADER* resolved = obj_resolve_picked(e, &t);
-          if (!resolved) return false;
-          found = resolved;
-          found_type = t;
-          return true;
-        }) != nullptr;
-        if (walked) {
-          *object = found;
-          *type = found_type;
-          r = REQ_LABEL;
-          break;
-        }
-        msg_show(MSG_PICK_NO_MORE, nullptr, 0);
-        if (cmd_check_break()) return finish(REQ_BREAK);
-        continue;
-      }
-      if (r != REQ_SECOND) return finish(r);
-    }
-    int sub = -1;
-    r = inp_pick_one_object(keywords, nullptr, nullptr, object, &sub);
-    if (r == PICK_NOTHING) {
-      pick_nothing_message();
-      r = REQ_RETRY;
-    }
-    if (r == REQ_RETRY) {
-      if (cmd_check_break()) return finish(REQ_BREAK);
-      continue;
-    }
-    if (r == REQ_DONE || r == REQ_KEYWORD || r == REQ_BREAK) return finish(r);
-    if (r == REQ_LABEL) {
-      if (view_check && views_state.view_current && view_is_perspective(views_state.view_current)) {
-        msg_show(MSG_PICK_PERSPECTIVE, nullptr, 0);
-        continue;
-      }
-      *picked = 1;
-      *type = (*object)->type;
-      break;
-    }
-    if (r == PICK_GIVEN) {
-      if (view_check) {
-        msg_show(MSG_PICK_NO_PART, nullptr, 0);
-        continue;
-      }
-      *type = (*object)->type;
-      r = REQ_LABEL;
-      break;
-    }
-    return finish(r);
-  }
-  if (highlight == PICK_HIGHLIGHT && *object) obj_highlight(*object);
-  return finish(r);
+  PickAsk ask(no_block, prompt, options, keywords, view_check, highlight, draw, type, object, picked, list);
+  return ask.run();
 }
 
 int inp_pick_object_ex(int no_block, const char* prompt, const std::int32_t* keywords, ENT_HEADER** object) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -370,6 +371,19 @@ int selp_take_remove(ENT_HEADER* object, void* data) {
   return r > 0 ? 1 : 0;
 }
 
+// How one pass of a selection prompt ended: the prompt's answer when the run
+// is over; otherwise how many objects the pass took (or removed) and whether
+// it counts as a step (reported and kept in the history).
+struct SelpPass {
+  std::optional<int> end;
+  int taken = 0;
+  bool counts = true;
+};
+
+SelpPass selp_ended(int r) { return {r, 0, true}; }
+SelpPass selp_took(int taken) { return {std::nullopt, taken, true}; }
+SelpPass selp_no_step() { return {std::nullopt, 0, false}; }
+
 }  // namespace
 
 int sel_window_prompt(const double* first) {
@@ -419,12 +433,188 @@ int sel_window_prompt(const double* first) {
   }
 }
 
+namespace {
+
+// The stage that removes objects from the selection: each pass a pick or a
+// keyword; what the stage took out goes back when it fails.
+class RemoveStage {
+ public:
+  RemoveStage(int* selected, int many_per_pick) : selected_(selected), many_per_pick_(many_per_pick) {
+    lst_init(&s_.removed);
+  }
+  int run();
+
+ private:
+  const char* prepare_pass(std::int32_t* list);
+  SelpPass take_answer(int r, ENT_HEADER* object);
+  SelpPass keyword(std::int32_t id);
+  SelpPass remove_all();
+  SelpPass remove_last();
+  SelpPass put_back_last();
+  SelpPass remove_by_attribute();
+  SelpPass remove_in_window();
+  void count(int removed);
+  void put_back_all();
+
+  SelpRemoveState s_{};
+  std::int32_t history_[SEL_HISTORY_MAX] = {};
+  int history_count_ = 0;
+  int* selected_;
+  int many_per_pick_;
+};
+
+int RemoveStage::run() {
+  int result = REQ_BREAK;
+  std::int32_t list[kOptionSlots + 1];
+  for (;;) {
+    const char* prompt = prepare_pass(list);
+    int sub = -1;
+    ENT_HEADER* object = nullptr;
+    const int r = selp_pick_step(list, prompt, &object, &sub);
+    const SelpPass pass = take_answer(r, object);
+    if (pass.end) {
+      result = *pass.end;
+      break;
+    }
+    if (s_.refused) break;
+    if (pass.counts) count(pass.taken);
+  }
+  if (result == REQ_BREAK) put_back_all();
+  return result;
+}
+
+// The pass's options, prompt and cursor; the prompt text.
+const char* RemoveStage::prepare_pass(std::int32_t* list) {
+  req_reset();
+  const SelpOptionState os{*selected_ > 0, false, true, history_count_ > 0, many_per_pick_ != 0,
+                           sel_req.mode == SEL_MODE_IMMEDIATE};
+  selp_build_options(os, list);
+  sel_update_filter_checks();
+  const char* prompt = txt_load(*selected_ > 0 ? kPromptRemove : kPromptRemoveEmpty);
+  if (sel_req.mode == SEL_MODE_IMMEDIATE) {
+    req_set_cursor(plat::CURSOR_ARROW);
+  } else {
+    req_set_cursor(0);
+    selp_install_hover(many_per_pick_, true);
+  }
+  return prompt;
+}
+
+SelpPass RemoveStage::take_answer(int r, ENT_HEADER* object) {
+  if (r == REQ_DONE) return selp_ended(REQ_DONE);
+  if (r == 3 || r == 15) {
+    int removed = 0;
+    if (object) removed = selp_take_remove(object, &s_);
+    if (r == 3 && !s_.refused) {
+      const int more = selp_take_further_under_box(removed, many_per_pick_, 0, selp_take_remove, &s_);
+      if (more < 0) return selp_ended(REQ_BREAK);
+      removed += more;
+    }
+    return selp_took(removed);
+  }
+  if (r == 4) return selp_no_step();
+  if (r == REQ_RETRY) return cmd_check_break() ? selp_ended(REQ_BREAK) : selp_no_step();
+  if (r == REQ_KEYWORD) return keyword(inp_answer.chosen_id);
+  return selp_ended(REQ_BREAK);
+}
+
+SelpPass RemoveStage::keyword(std::int32_t id) {
+  if (id == SEL_OPT_ADD_MODE) {
+    msg_show_number(MSG_SEL_LEFT_REMOVE, *selected_);
+    return selp_ended(3);
+  }
+  if (id == SEL_OPT_ALL) return remove_all();
+  if (id == SEL_OPT_LAST) return remove_last();
+  if (id == SEL_OPT_UNDO) return put_back_last();
+  if (id == SEL_OPT_ATTRIBUTE) return remove_by_attribute();
+  if (id == SEL_OPT_WINDOW) return remove_in_window();
+  if (id == SEL_OPT_ONE_PER_PICK || id == SEL_OPT_ALL_PER_PICK) {
+    many_per_pick_ = id == SEL_OPT_ALL_PER_PICK;
+    msg_show(many_per_pick_ ? MSG_SEL_ALL_PER_PICK : MSG_SEL_ONE_PER_PICK, nullptr, 1);
+    return selp_no_step();
+  }
+  if (selp_is_filter_option(id)) {
+    sel_filter_dialog_run(id);
+    return selp_no_step();
+  }
+  return selp_ended(REQ_BREAK);
+}
+
+SelpPass RemoveStage::remove_all() {
+  int removed = 0;
+  for (ENT_HEADER* e = scene_selection.first; e && !s_.refused;) {
+    ENT_HEADER* next = selp_list_next(1, e);
+    if (selp_resolve(e) == e) removed += selp_take_remove(e, &s_);
+    e = next;
+  }
+  return selp_took(removed);
+}
+
+SelpPass RemoveStage::remove_last() {
+  int n = 0;
+  const int c = selp_ask_count(&n);
+  if (c != 3) return c == REQ_BREAK ? selp_ended(REQ_BREAK) : selp_no_step();
+  int removed = 0;
+  for (int i = 0; i < n && !s_.refused; ++i) {
+    ENT_HEADER* e = scene_selection.last;
+    if (!e) break;
+    removed += selp_take_remove(e, &s_);
+  }
+  return selp_took(removed);
+}
+
+// The objects the last counted pass removed go back into the selection.
+SelpPass RemoveStage::put_back_last() {
+  const int n = history_count_ > 0 ? history_[--history_count_] : 1;
+  int back = 0;
+  for (; back < n; ++back) {
+    ENT_HEADER* e = s_.removed.last;
+    if (!e) break;
+    lst_remove_in_slot(1, &s_.removed, e);
+    sel_add(e, 1);
+  }
+  msg_show_number(MSG_SEL_PUT_BACK, back);
+  *selected_ += back;
+  return selp_no_step();
+}
+
+SelpPass RemoveStage::remove_by_attribute() {
+  SelpExprWalk walk{selp_take_remove, &s_, 0};
+  const int e = selp_expression_walk(&scene_selection, 1, false, &walk);
+  if (e == REQ_BREAK) return selp_ended(REQ_BREAK);
+  return selp_took(walk.taken);
+}
+
+SelpPass RemoveStage::remove_in_window() {
+  const int w = sel_window_prompt(nullptr);
+  if (w == REQ_DONE) return selp_ended(REQ_DONE);
+  if (w == REQ_BREAK) return selp_ended(REQ_BREAK);
+  if (w != 3) return selp_no_step();
+  const int t = selp_window_walk(sel_window_mode == 2, selp_take_remove, &s_, &scene_selection);
+  if (t < 0) return selp_ended(REQ_BREAK);
+  return selp_took(t);
+}
+
+void RemoveStage::count(int removed) {
+  msg_show_number(MSG_SEL_REMOVED, removed);
+  *selected_ = removed < *selected_ ? *selected_ - removed : 0;
+  if (removed > 0) history_count_ = sel_history_push(history_, history_count_, removed);
+}
+
+// What this stage took out goes back before the prompt fails.
+void RemoveStage::put_back_all() {
+  while (ENT_HEADER* e = s_.removed.last) {
+    lst_remove_in_slot(1, &s_.removed, e);
+    sel_add(e, 1);
+    ++*selected_;
+  }
+}
+
+}  // namespace
+
 int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pick) {
   (void)options;
-  SelpRemoveState s{};
-  lst_init(&s.removed);
-  std::int32_t history[SEL_HISTORY_MAX] = {};
-  int history_count = 0;
+  RemoveStage stage(selected, many_per_pick);
   // Picks resolve to selected objects while the stage runs, however it ends.
   struct RemoveModeScope {
     int outer = remove_mode;
@@ -432,126 +622,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
     ~RemoveModeScope() { remove_mode = outer; }
   } remove_mode_scope;
   SelpHoverModeScope hover_mode_scope;
-  int result = REQ_BREAK;
-  std::int32_t list[kOptionSlots + 1];
-  for (;;) {
-    req_reset();
-    const SelpOptionState os{*selected > 0, false, true, history_count > 0, many_per_pick != 0,
-                         sel_req.mode == SEL_MODE_IMMEDIATE};
-    selp_build_options(os, list);
-    sel_update_filter_checks();
-    const char* prompt = txt_load(*selected > 0 ? kPromptRemove : kPromptRemoveEmpty);
-    if (sel_req.mode == SEL_MODE_IMMEDIATE) {
-      req_set_cursor(plat::CURSOR_ARROW);
-    } else {
-      req_set_cursor(0);
-      selp_install_hover(many_per_pick, true);
-    }
-    int sub = -1;
-    ENT_HEADER* object = nullptr;
-    const int r = selp_pick_step(list, prompt, &object, &sub);
-    int removed = 0;
-    bool step = true;
-    if (r == REQ_DONE) {
-      result = REQ_DONE;
-      break;
-    } else if (r == 3 || r == 15) {
-      if (object) removed = selp_take_remove(object, &s);
-      if (r == 3 && !s.refused) {
-        const int more = selp_take_further_under_box(removed, many_per_pick, 0, selp_take_remove, &s);
-        if (more < 0) break;
-        removed += more;
-      }
-    } else if (r == 4) {
-      step = false;
-    } else if (r == REQ_RETRY) {
-      if (cmd_check_break()) break;
-      step = false;
-    } else if (r == REQ_KEYWORD) {
-      const std::int32_t id = inp_answer.chosen_id;
-      if (id == SEL_OPT_ADD_MODE) {
-        msg_show_number(MSG_SEL_LEFT_REMOVE, *selected);
-        result = 3;
-        break;
-      }
-      if (id == SEL_OPT_ALL) {
-        for (ENT_HEADER* e = scene_selection.first; e && !s.refused;) {
-          ENT_HEADER* next = selp_list_next(1, e);
-          if (selp_resolve(e) == e) removed += selp_take_remove(e, &s);
-          e = next;
-        }
-      } else if (id == SEL_OPT_LAST) {
-        int n = 0;
-        const int c = selp_ask_count(&n);
-        if (c != 3) {
-          if (c == REQ_BREAK) break;
-          step = false;
-        }
-        for (int i = 0; step && i < n && !s.refused; ++i) {
-          ENT_HEADER* e = scene_selection.last;
-          if (!e) break;
-          removed += selp_take_remove(e, &s);
-        }
-      } else if (id == SEL_OPT_UNDO) {
-        const int n = history_count > 0 ? history[--history_count] : 1;
-        int back = 0;
-        for (; back < n; ++back) {
-          ENT_HEADER* e = s.removed.last;
-          if (!e) break;
-          lst_remove_in_slot(1, &s.removed, e);
-          sel_add(e, 1);
-        }
-        msg_show_number(MSG_SEL_PUT_BACK, back);
-        *selected += back;
-        step = false;
-      } else if (id == SEL_OPT_ATTRIBUTE) {
-        SelpExprWalk walk{selp_take_remove, &s, 0};
-        const int e = selp_expression_walk(&scene_selection, 1, false, &walk);
-        if (e == REQ_BREAK) break;
-        removed = walk.taken;
-      } else if (id == SEL_OPT_WINDOW) {
-        const int w = sel_window_prompt(nullptr);
-        if (w == REQ_DONE) {
-          result = REQ_DONE;
-          break;
-        }
-        if (w == REQ_BREAK) break;
-        if (w == 3) {
-          const int t = selp_window_walk(sel_window_mode == 2, selp_take_remove, &s, &scene_selection);
-          if (t < 0) break;
-          removed = t;
-        } else {
-          step = false;
-        }
-      } else if (id == SEL_OPT_ONE_PER_PICK || id == SEL_OPT_ALL_PER_PICK) {
-        many_per_pick = id == SEL_OPT_ALL_PER_PICK;
-        msg_show(many_per_pick ? MSG_SEL_ALL_PER_PICK : MSG_SEL_ONE_PER_PICK, nullptr, 1);
-        step = false;
-      } else if (selp_is_filter_option(id)) {
-        sel_filter_dialog_run(id);
-        step = false;
-      } else {
-        break;
-      }
-    } else {
-      break;
-    }
-    if (s.refused) break;
-    if (step) {
-      msg_show_number(MSG_SEL_REMOVED, removed);
-      *selected = removed < *selected ? *selected - removed : 0;
-      if (removed > 0) history_count = sel_history_push(history, history_count, removed);
-    }
-  }
-  if (result == REQ_BREAK) {
-    // What this stage took out goes back before the prompt fails.
-    while (ENT_HEADER* e = s.removed.last) {
-      lst_remove_in_slot(1, &s.removed, e);
-      sel_add(e, 1);
-      ++*selected;
-    }
-  }
-  return result;
+  return stage.run();
 }
 
 namespace {
@@ -667,6 +738,157 @@ int selp_undo_last(int n) {
   return done;
 }
 
+// What the pick step answered: the request's result, the object picked and
+// the keyword chosen.
+struct SelpAnswer {
+  int r = 0;
+  ENT_HEADER* object = nullptr;
+  std::int32_t chosen = 0;
+};
+
+// The command's own keywords and options, asked before any pick.
+int selp_ask_first_stage(SelpRun& run, const std::int32_t* list, const char* prompt) {
+  req_set_prompt(prompt);
+  if (run.options) {
+    req_set_option_list(run.options);
+    req_set_int_list(list);
+  } else {
+    req_set_option_list(list);
+  }
+  req_set_keyword_list(run.keywords);
+  req_set_flags(kFirstStageFlags);
+  return req_run();
+}
+
+// The pass's answer: a start the caller asked for (the previous selection or
+// the remove stage), else a pick.
+SelpAnswer selp_next_answer(const std::int32_t* list, const char* prompt) {
+  SelpAnswer a;
+  if (sel_start_previous) {
+    sel_start_previous = 0;
+    a.r = REQ_KEYWORD;
+    a.chosen = SEL_OPT_PREVIOUS;
+  } else if (sel_start_remove) {
+    sel_start_remove = 0;
+    a.r = REQ_KEYWORD;
+    a.chosen = SEL_OPT_REMOVE_MODE;
+  } else {
+    int sub = -1;
+    reject_message = 0;
+    a.r = selp_pick_step(list, prompt, &a.object, &sub);
+    if (a.r == REQ_KEYWORD) a.chosen = inp_answer.chosen_id;
+  }
+  return a;
+}
+
+// A window asked for (from a click when `click` is set) and the objects in it taken.
+SelpPass selp_window_pass(SelpRun& run, const double* click) {
+  const int w = sel_window_prompt(click);
+  if (w == REQ_DONE) return selp_ended(selp_finish(run));
+  if (w == REQ_BREAK) return selp_ended(selp_fail(run));
+  if (w != 3) return selp_no_step();
+  const int added = selp_window_walk(sel_window_mode == 2, selp_take_add, nullptr, nullptr);
+  if (added < 0) return selp_ended(selp_fail(run));
+  return selp_took(added);
+}
+
+SelpPass selp_undo_pass(SelpRun& run) {
+  const int n = run.history_count > 0 ? run.history[--run.history_count] : 1;
+  const int done = selp_undo_last(n);
+  if (done < 0) return selp_ended(selp_fail(run));
+  msg_show_number(MSG_SEL_UNDONE, done);
+  run.selected -= done;
+  return selp_no_step();
+}
+
+SelpPass selp_remove_pass(SelpRun& run) {
+  // Started over the last command's selection: that selection is the
+  // one to remove from, so the first put-back must not drop it.
+  if (sel_empty_on_append) run.selected = selp_select_previous();
+  const int s = sel_remove_stage(run.options, &run.selected, run.many_per_pick);
+  if (s == REQ_DONE) return selp_ended(selp_finish(run));
+  if (s != 3) return selp_ended(selp_fail(run));
+  return selp_no_step();
+}
+
+SelpPass selp_last_pass(SelpRun& run) {
+  int n = 0;
+  const int c = selp_ask_count(&n);
+  if (c == REQ_BREAK) return selp_ended(selp_fail(run));
+  if (c != 3) return selp_no_step();
+  return selp_took(selp_select_last(n));
+}
+
+SelpPass selp_attribute_pass(SelpRun& run) {
+  SelpExprWalk walk{selp_take_add, nullptr, 0};
+  const int e = selp_expression_walk(sel_req.pick_list, sel_req.link_slot, false, &walk);
+  if (e == REQ_BREAK) return selp_ended(selp_fail(run));
+  // Matches taken before an error stay selected: a step even when the re-ask is cancelled.
+  if (e != 3 && walk.taken == 0) return selp_no_step();
+  return selp_took(walk.taken);
+}
+
+SelpPass selp_keyword_pass(SelpRun& run, std::int32_t chosen) {
+  switch (chosen) {
+    case SEL_OPT_ALL: return selp_took(selp_select_all());
+    case SEL_OPT_PREVIOUS: return selp_took(selp_select_previous());
+    case SEL_OPT_UNDO: return selp_undo_pass(run);
+    case SEL_OPT_REMOVE_MODE: return selp_remove_pass(run);
+    case SEL_OPT_LAST: return selp_last_pass(run);
+    case SEL_OPT_ONE_PER_PICK:
+    case SEL_OPT_ALL_PER_PICK:
+      run.many_per_pick = chosen == SEL_OPT_ALL_PER_PICK;
+      msg_show(run.many_per_pick ? MSG_SEL_ALL_PER_PICK : MSG_SEL_ONE_PER_PICK, nullptr, 1);
+      return selp_no_step();
+    case SEL_OPT_ATTRIBUTE: return selp_attribute_pass(run);
+    case SEL_OPT_WINDOW: return selp_window_pass(run, nullptr);
+    default:
+      if (!selp_is_filter_option(chosen)) return selp_ended(selp_fail(run));
+      sel_filter_dialog_run(chosen);
+      return selp_no_step();
+  }
+}
+
+SelpPass selp_take_answer(SelpRun& run, const SelpAnswer& a) {
+  switch (a.r) {
+    case REQ_DONE: return selp_ended(selp_finish(run));
+    case 3: {
+      int added = 0;
+      if (a.object) added = sel_add(a.object, 1);
+      const int more = selp_take_further_under_box(added, run.many_per_pick, run.finish_after_one, selp_take_add, nullptr);
+      if (more < 0) return selp_ended(selp_fail(run));
+      return selp_took(added + more);
+    }
+    case 4: {
+      if (!sel_auto_window) return selp_no_step();
+      const double click[3] = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+      return selp_window_pass(run, click);
+    }
+    case 15: return selp_took(a.object ? sel_add(a.object, 1) : 0);
+    case REQ_RETRY:
+      if (cmd_check_break()) return selp_ended(selp_fail(run));
+      return selp_no_step();
+    case REQ_KEYWORD: return selp_keyword_pass(run, a.chosen);
+    default: return selp_ended(selp_fail(run));
+  }
+}
+
+// A counted pass reported and kept in the history; true when the run
+// finishes with the one object it was to take.
+bool selp_count_pass(SelpRun& run, int added) {
+  run.selected += added;
+  if (run.finish_after_one && run.selected == 1) return true;
+  if (added == 0 && reject_message) {
+    msg_show(reject_message, nullptr, 1);
+  } else {
+    msg_show_number(MSG_SEL_ADDED, added);
+  }
+  reject_message = 0;
+  if (run.selected > 0) run.first_stage = 0;
+  if (added > 0) run.history_count = sel_history_push(run.history, run.history_count, added);
+  return false;
+}
+
 int selp_run_select(SelpRun& run) {
   if (sel_req.object_count == 0) {
     msg_show(MSG_SEL_NO_OBJECTS, nullptr, 1);
@@ -687,176 +909,34 @@ int selp_run_select(SelpRun& run) {
     selp_build_options(os, list);
     sel_update_filter_checks();
     const char* prompt = selp_pass_prompt(run.prompt, everything, run.many_per_pick);
-    int r = 0;
     if (run.first_stage) {
-      req_set_prompt(prompt);
-      if (run.options) {
-        req_set_option_list(run.options);
-        req_set_int_list(list);
-      } else {
-        req_set_option_list(list);
-      }
-      req_set_keyword_list(run.keywords);
-      req_set_flags(kFirstStageFlags);
-      r = req_run();
-      if (r == REQ_DONE || r == REQ_KEYWORD) {
-        selp_close_block(run);
-        sel_req.pick_filter = nullptr;
-        return r;
+      const int r = selp_ask_first_stage(run, list, prompt);
+      if (r == REQ_RETRY) {
+        if (cmd_check_break()) return selp_fail(run);
+        continue;
       }
       if (r != REQ_SECOND) {
-        if (r == REQ_RETRY) {
-          if (cmd_check_break()) return selp_fail(run);
-          continue;
-        }
         selp_close_block(run);
         sel_req.pick_filter = nullptr;
         return r;
       }
     }
-    int sub = -1;
-    ENT_HEADER* object = nullptr;
-    std::int32_t chosen = 0;
-    if (sel_start_previous) {
-      sel_start_previous = 0;
-      r = REQ_KEYWORD;
-      chosen = SEL_OPT_PREVIOUS;
-    } else if (sel_start_remove) {
-      sel_start_remove = 0;
-      r = REQ_KEYWORD;
-      chosen = SEL_OPT_REMOVE_MODE;
-    } else {
-      reject_message = 0;
-      r = selp_pick_step(list, prompt, &object, &sub);
-      if (r == REQ_KEYWORD) chosen = inp_answer.chosen_id;
-    }
+    const SelpAnswer a = selp_next_answer(list, prompt);
     if (sel_finish_after_one_setting != setting_seen) setting_seen = sel_finish_after_one_setting;
-    if (r == 3 || r == 4) {
+    if (a.r == 3 || a.r == 4) {
       const bool shift = (inp_click.keys & INP_KEY_SHIFT) == INP_KEY_SHIFT;
       run.finish_after_one = shift ? !setting_seen : setting_seen;
     } else {
       run.finish_after_one = 0;
     }
-    if (r != REQ_DONE) run.only_done_so_far = false;
+    if (a.r != REQ_DONE) run.only_done_so_far = false;
     // A refusal the hover or an earlier walk left has nothing to do with this
     // step: only what the step itself resolves may leave one to show.
-    if (r == REQ_KEYWORD || object) reject_message = 0;
-    int added = 0;
-    bool step = true;
-    switch (r) {
-      case REQ_DONE: return selp_finish(run);
-      case 3: {
-        if (object) added = sel_add(object, 1);
-        const int more = selp_take_further_under_box(added, run.many_per_pick, run.finish_after_one, selp_take_add, nullptr);
-        if (more < 0) return selp_fail(run);
-        added += more;
-        break;
-      }
-      case 4: {
-        if (!sel_auto_window) {
-          step = false;
-          break;
-        }
-        const double click[3] = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
-        const int w = sel_window_prompt(click);
-        if (w == REQ_DONE) return selp_finish(run);
-        if (w == REQ_BREAK) return selp_fail(run);
-        if (w != 3) {
-          step = false;
-          break;
-        }
-        added = selp_window_walk(sel_window_mode == 2, selp_take_add, nullptr, nullptr);
-        if (added < 0) return selp_fail(run);
-        break;
-      }
-      case 15:
-        if (object) added = sel_add(object, 1);
-        break;
-      case REQ_RETRY:
-        if (cmd_check_break()) return selp_fail(run);
-        step = false;
-        break;
-      case REQ_KEYWORD:
-        switch (chosen) {
-          case SEL_OPT_ALL: added = selp_select_all(); break;
-          case SEL_OPT_PREVIOUS: added = selp_select_previous(); break;
-          case SEL_OPT_UNDO: {
-            const int n = run.history_count > 0 ? run.history[--run.history_count] : 1;
-            const int done = selp_undo_last(n);
-            if (done < 0) return selp_fail(run);
-            msg_show_number(MSG_SEL_UNDONE, done);
-            run.selected -= done;
-            step = false;
-            break;
-          }
-          case SEL_OPT_REMOVE_MODE: {
-            // Started over the last command's selection: that selection is the
-            // one to remove from, so the first put-back must not drop it.
-            if (sel_empty_on_append) run.selected = selp_select_previous();
-            const int s = sel_remove_stage(run.options, &run.selected, run.many_per_pick);
-            if (s == REQ_DONE) return selp_finish(run);
-            if (s != 3) return selp_fail(run);
-            step = false;
-            break;
-          }
-          case SEL_OPT_LAST: {
-            int n = 0;
-            const int c = selp_ask_count(&n);
-            if (c == REQ_BREAK) return selp_fail(run);
-            if (c != 3) {
-              step = false;
-              break;
-            }
-            added = selp_select_last(n);
-            break;
-          }
-          case SEL_OPT_ONE_PER_PICK:
-          case SEL_OPT_ALL_PER_PICK:
-            run.many_per_pick = chosen == SEL_OPT_ALL_PER_PICK;
-            msg_show(run.many_per_pick ? MSG_SEL_ALL_PER_PICK : MSG_SEL_ONE_PER_PICK, nullptr, 1);
-            step = false;
-            break;
-          case SEL_OPT_ATTRIBUTE: {
-            SelpExprWalk walk{selp_take_add, nullptr, 0};
-            const int e = selp_expression_walk(sel_req.pick_list, sel_req.link_slot, false, &walk);
-            if (e == REQ_BREAK) return selp_fail(run);
-            added = walk.taken;
-            // Matches taken before an error stay selected: a step even when the re-ask is cancelled.
-            if (e != 3 && walk.taken == 0) step = false;
-            break;
-          }
-          case SEL_OPT_WINDOW: {
-            const int w = sel_window_prompt(nullptr);
-            if (w == REQ_DONE) return selp_finish(run);
-            if (w == REQ_BREAK) return selp_fail(run);
-            if (w != 3) {
-              step = false;
-              break;
-            }
-            added = selp_window_walk(sel_window_mode == 2, selp_take_add, nullptr, nullptr);
-            if (added < 0) return selp_fail(run);
-            break;
-          }
-          default:
-            if (!selp_is_filter_option(chosen)) return selp_fail(run);
-            sel_filter_dialog_run(chosen);
-            step = false;
-            break;
-        }
-        break;
-      default: return selp_fail(run);
-    }
-    if (!step) continue;
-    run.selected += added;
-    if (run.finish_after_one && run.selected == 1) return selp_finish(run);
-    if (added == 0 && reject_message) {
-      msg_show(reject_message, nullptr, 1);
-    } else {
-      msg_show_number(MSG_SEL_ADDED, added);
-    }
-    reject_message = 0;
-    if (run.selected > 0) run.first_stage = 0;
-    if (added > 0) run.history_count = sel_history_push(run.history, run.history_count, added);
+    if (a.r == REQ_KEYWORD || a.object) reject_message = 0;
+    const SelpPass pass = selp_take_answer(run, a);
+    if (pass.end) return *pass.end;
+    if (!pass.counts) continue;
+    if (selp_count_pass(run, pass.taken)) return selp_finish(run);
   }
 }
 

@@ -225,6 +225,13 @@ class Translator {
   // Clauses and statements.
   // With `single`, a sequence that is one expression gives it there too.
   std::string sequence(bool statement, Ex* single = nullptr);
+  struct Sequence;
+  void sequence_select(Sequence& q, bool statement);
+  void sequence_union(Sequence& q);
+  void sequence_into(Sequence& q, bool statement);
+  void sequence_expression(Sequence& q);
+  void sequence_keyword(Sequence& q, const Token& t);
+  void sequence_limit(Sequence& q);
   void select_predicates(Out& o, std::string& top, bool& percent);
   std::size_t matching_paren(std::size_t open) const;
   void join_list(Joined& j);

@@ -361,9 +361,8 @@ std::vector<ScopeTable> Translator::scan_from(std::size_t k) const {
   return tables;
 }
 
-// A run of clauses up to ')' or the end: keywords, names and expressions, with
-// each SELECT's TOP moved to a LIMIT at the end of its query.
-std::string Translator::sequence(bool statement, Ex* single) {
+// What a run of clauses keeps while it is read.
+struct Translator::Sequence {
   Out o;
   std::size_t member_start = 0;
   std::string top;
@@ -373,54 +372,38 @@ std::string Translator::sequence(bool statement, Ex* single) {
   bool listing = false, listing_fields = false;
   // In a SELECT list and after ORDER BY and GROUP BY a condition is a value.
   bool values = false;
-  const std::size_t scopes_at = scopes_.size();
+  std::size_t scopes_at = 0;
   int parts = 0;
   Ex only;
+};
+
+// A run of clauses up to ')' or the end: keywords, names and expressions, with
+// each SELECT's TOP moved to a LIMIT at the end of its query.
+std::string Translator::sequence(bool statement, Ex* single) {
+  Sequence q;
+  q.scopes_at = scopes_.size();
   for (;;) {
     const Token& t = cur();
     if (t.kind == Tk::kEnd || is_op(")") || is_op(";")) break;
-    const bool member_here = member_next;
-    member_next = false;
-    ++parts;
+    const bool member_here = q.member_next;
+    q.member_next = false;
+    ++q.parts;
     if (is_kw("SELECT")) {
-      member_start = o.s.size();
-      in_select = true;
-      seen_from = false;
-      values = true;
-      o.add("SELECT");
-      next();
-      select_predicates(o, top, percent);
-      if (!top.empty() && compound) unsupported("TOP in one member of a UNION");
-      scopes_.resize(scopes_at);
-      scopes_.push_back(scan_from(p_));
-      listing = statement && !fields_listed_;
-      listing_fields = listing && (scopes_.back().size() > 1 || types_listed_);
-      fields_listed_ = fields_listed_ || statement;
+      sequence_select(q, statement);
       continue;
     }
     if (is_kw("UNION")) {
-      if (!top.empty()) unsupported("TOP in one member of a UNION");
-      compound = true;
-      in_select = false;
-      listing = listing_fields = false;
-      o.add("UNION");
-      next();
-      if (accept_kw("ALL")) o.add("ALL");
-      member_next = true;
+      sequence_union(q);
       continue;
     }
     // (SELECT ...) UNION (SELECT ...): SQLite takes no parentheses around members.
     if (is_op("(") && is_kw("SELECT", 1) && member_here &&
-        (compound || is_kw("UNION", matching_paren(p_) - p_ + 1))) {
-      o.add("SELECT * FROM " + group().sql);
+        (q.compound || is_kw("UNION", matching_paren(p_) - p_ + 1))) {
+      q.o.add("SELECT * FROM " + group().sql);
       continue;
     }
-    if (is_kw("INTO") && in_select && !seen_from) {
-      if (!statement || compound || !into_.empty()) fail("INTO is allowed only in the outermost SELECT");
-      next();
-      into_ = quote_name(name_raw("a table name"));
-      if (is_kw("IN")) unsupported("INTO a table in another database (IN)");
-      listing = listing_fields = false;
+    if (is_kw("INTO") && q.in_select && !q.seen_from) {
+      sequence_into(q, statement);
       continue;
     }
     if (is_kw("WITH") && is_kw("OWNERACCESS", 1) && is_kw("OPTION", 2)) {
@@ -428,66 +411,115 @@ std::string Translator::sequence(bool statement, Ex* single) {
       continue;
     }
     if (is_kw("FROM")) {
-      seen_from = true;
-      listing = listing_fields = false;
+      q.seen_from = true;
+      q.listing = q.listing_fields = false;
     }
-    if (is_kw("FROM") || is_kw("WHERE") || is_kw("HAVING")) values = false;
-    else if (is_kw("BY")) values = true;
+    if (is_kw("FROM") || is_kw("WHERE") || is_kw("HAVING")) q.values = false;
+    else if (is_kw("BY")) q.values = true;
     if (accept_op(",")) {
-      o.add(",");
+      q.o.add(",");
       continue;
     }
     if (accept_op("*")) {
-      o.add("*");
-      if (listing) field_types_.push_back("*");
-      if (listing_fields) list_field(nullptr, {});
+      q.o.add("*");
+      if (q.listing) field_types_.push_back("*");
+      if (q.listing_fields) list_field(nullptr, {});
       continue;
     }
     if (starts_expression()) {
-      Ex e = expr();
-      if (values) e = jet_value(std::move(e));
-      o.add(e.sql);
-      if (listing) {
-        const bool star = e.sql.ends_with(".*");
-        field_types_.push_back(star ? "*" : e.column ? std::string() : type_of(e));
-        // Jet takes a reserved word for an alias too.
-        std::string alias;
-        if (accept_kw("AS")) {
-          if (cur().kind != Tk::kName && cur().kind != Tk::kWord) fail("a field name expected" + near());
-          alias = cur().text;
-          o.add("AS " + quote_name(alias));
-          next();
-        }
-        if (listing_fields) list_field(&e, alias);
-      }
-      only = std::move(e);
+      sequence_expression(q);
       continue;
     }
-    only.sql.clear();
+    q.only.sql.clear();
     if (t.kind == Tk::kWord && reserved(t.text)) {
-      if (is_kw("TRANSFORM") || is_kw("PIVOT")) unsupported("a crosstab query (TRANSFORM ... PIVOT)");
-      if (is_kw("PARAMETERS") || is_kw("PROCEDURE")) unsupported(upper_ascii(t.text));
-      if (is_kw("XOR") || is_kw("EQV") || is_kw("IMP")) unsupported("the operator " + upper_ascii(t.text));
-      o.add(is_kw("DISTINCTROW") ? "DISTINCT" : upper_ascii(t.text));
-      next();
+      sequence_keyword(q, t);
       continue;
     }
     fail("unexpected" + near());
   }
-  scopes_.resize(scopes_at);
-  if (single && parts == 1 && !only.sql.empty()) *single = only;
-  if (!top.empty()) {
-    if (!percent) {
-      o.add("LIMIT " + top);
-    } else {
-      // Rounded up, as Jet counts a part of a row as a row.
-      std::string query = o.s.substr(member_start);
-      query.erase(0, query.find_first_not_of(' '));
-      o.add("LIMIT (SELECT CAST(jet_n AS INTEGER) + (jet_n > CAST(jet_n AS INTEGER)) FROM (SELECT count(*) * " + top +
-            " / 100.0 AS jet_n FROM (" + query + ")))");
+  scopes_.resize(q.scopes_at);
+  if (single && q.parts == 1 && !q.only.sql.empty()) *single = q.only;
+  if (!q.top.empty()) sequence_limit(q);
+  return q.o.s;
+}
+
+// SELECT with its predicates; the tables of its FROM in scope.
+void Translator::sequence_select(Sequence& q, bool statement) {
+  q.member_start = q.o.s.size();
+  q.in_select = true;
+  q.seen_from = false;
+  q.values = true;
+  q.o.add("SELECT");
+  next();
+  select_predicates(q.o, q.top, q.percent);
+  if (!q.top.empty() && q.compound) unsupported("TOP in one member of a UNION");
+  scopes_.resize(q.scopes_at);
+  scopes_.push_back(scan_from(p_));
+  q.listing = statement && !fields_listed_;
+  q.listing_fields = q.listing && (scopes_.back().size() > 1 || types_listed_);
+  fields_listed_ = fields_listed_ || statement;
+}
+
+void Translator::sequence_union(Sequence& q) {
+  if (!q.top.empty()) unsupported("TOP in one member of a UNION");
+  q.compound = true;
+  q.in_select = false;
+  q.listing = q.listing_fields = false;
+  q.o.add("UNION");
+  next();
+  if (accept_kw("ALL")) q.o.add("ALL");
+  q.member_next = true;
+}
+
+void Translator::sequence_into(Sequence& q, bool statement) {
+  if (!statement || q.compound || !into_.empty()) fail("INTO is allowed only in the outermost SELECT");
+  next();
+  into_ = quote_name(name_raw("a table name"));
+  if (is_kw("IN")) unsupported("INTO a table in another database (IN)");
+  q.listing = q.listing_fields = false;
+}
+
+// An expression; in the listed SELECT list its type, alias and field noted.
+void Translator::sequence_expression(Sequence& q) {
+  Ex e = expr();
+  if (q.values) e = jet_value(std::move(e));
+  q.o.add(e.sql);
+  if (q.listing) {
+    const bool star = e.sql.ends_with(".*");
+    field_types_.push_back(star ? "*" : e.column ? std::string() : type_of(e));
+    // Jet takes a reserved word for an alias too.
+    std::string alias;
+    if (accept_kw("AS")) {
+      if (cur().kind != Tk::kName && cur().kind != Tk::kWord) fail("a field name expected" + near());
+      alias = cur().text;
+      q.o.add("AS " + quote_name(alias));
+      next();
     }
+    if (q.listing_fields) list_field(&e, alias);
   }
-  return o.s;
+  q.only = std::move(e);
+}
+
+// A reserved word passed on, unless it is one of what SQLite has no match for.
+void Translator::sequence_keyword(Sequence& q, const Token& t) {
+  if (is_kw("TRANSFORM") || is_kw("PIVOT")) unsupported("a crosstab query (TRANSFORM ... PIVOT)");
+  if (is_kw("PARAMETERS") || is_kw("PROCEDURE")) unsupported(upper_ascii(t.text));
+  if (is_kw("XOR") || is_kw("EQV") || is_kw("IMP")) unsupported("the operator " + upper_ascii(t.text));
+  q.o.add(is_kw("DISTINCTROW") ? "DISTINCT" : upper_ascii(t.text));
+  next();
+}
+
+// The last SELECT's TOP as a LIMIT on its query.
+void Translator::sequence_limit(Sequence& q) {
+  if (!q.percent) {
+    q.o.add("LIMIT " + q.top);
+    return;
+  }
+  // Rounded up, as Jet counts a part of a row as a row.
+  std::string query = q.o.s.substr(q.member_start);
+  query.erase(0, query.find_first_not_of(' '));
+  q.o.add("LIMIT (SELECT CAST(jet_n AS INTEGER) + (jet_n > CAST(jet_n AS INTEGER)) FROM (SELECT count(*) * " + q.top +
+          " / 100.0 AS jet_n FROM (" + query + ")))");
 }
 
 // Tables joined by commas and INNER / LEFT / RIGHT JOIN ... ON, nested in

@@ -845,230 +845,273 @@ Flow VbsEngine::exec_block(StmtList& list, Frame& f) {
   return Flow::next;
 }
 
+namespace {
+
+Flow exec_call(VbsEngine& en, Stmt& s, Frame& f) {
+  Expr& t = *s.target;
+  if (t.kind == EK::name) eval_name(en, t, f, false);
+  else if (t.kind == EK::member) eval_member(en, t, f, false);
+  else en.eval(t, f);
+  return Flow::next;
+}
+
+Flow exec_set(VbsEngine& en, Stmt& s, Frame& f) {
+  Variant v = en.eval(*s.value, f);
+  if (v.is_byref()) v = v.resolved();
+  if (!is_object(v)) raise(kObjectRequired);
+  assign(en, *s.target, std::move(v), true, f);
+  return Flow::next;
+}
+
+// ReDim of each array named, Preserve (flag) keeping the elements that still fit.
+Flow exec_redim(VbsEngine& en, Stmt& s, Frame& f) {
+  for (DimItem& d : s.dims) {
+    if (fixed_slot(en, *d.target, f)) raise(kFixedArray);
+    Variant* slot = slot_of(en, *d.target, f, true);
+    if (slot == nullptr) raise(kTypeMismatch);
+    std::vector<std::int32_t> upper;
+    for (ExprP& b : d.bounds) upper.push_back(whole(en.value_of(*b, f)));
+    Variant fresh = make_array(upper);
+    plat::SAFEARRAY* old = slot->is_array() ? slot->array() : nullptr;
+    if (s.flag && old != nullptr) {
+      const std::size_t dims = upper.size();
+      if (old->cDims != dims) raise(kSubscript);
+      for (std::size_t k = 0; k + 1 < dims; ++k)
+        if (old->rgsabound[k].cElements != fresh.array()->rgsabound[k].cElements) raise(kSubscript);
+      const std::uint64_t keep = std::min(plat::safearray_element_count(old), plat::safearray_element_count(fresh.array()));
+      auto* from = static_cast<Variant*>(old->pvData);
+      auto* to = static_cast<Variant*>(fresh.array()->pvData);
+      for (std::uint64_t k = 0; k < keep; ++k) to[k] = std::move(from[k]);
+    }
+    *slot = std::move(fresh);
+  }
+  return Flow::next;
+}
+
+Flow exec_erase(VbsEngine& en, Stmt& s, Frame& f) {
+  for (DimItem& d : s.dims) {
+    Variant* slot = slot_of(en, *d.target, f, false);
+    if (slot == nullptr || !slot->is_array()) raise(kTypeMismatch);
+    if (fixed_slot(en, *d.target, f) && slot->array() != nullptr) {
+      // Every element is emptied before any is let go: a terminator may
+      // replace the array itself.
+      const auto n = plat::safearray_element_count(slot->array());
+      auto* cells = static_cast<Variant*>(slot->array()->pvData);
+      std::vector<Variant> gone;
+      gone.reserve(n);
+      for (std::uint64_t k = 0; k < n; ++k) gone.push_back(std::move(cells[k]));
+    } else {
+      *slot = Variant::from_array(nullptr);
+    }
+  }
+  return Flow::next;
+}
+
+Flow exec_if(VbsEngine& en, Stmt& s, Frame& f) {
+  // With On Error Resume Next a failing condition enters the Then part.
+  if (guarded_condition(en, *s.value, f, true)) return en.exec_block(s.body, f);
+  for (auto& [cond, body] : s.branches)
+    if (guarded_condition(en, *cond, f, true)) return en.exec_block(body, f);
+  if (s.has_else) return en.exec_block(s.other, f);
+  return Flow::next;
+}
+
+// Whether one Case item (Is op x, x To y, or x) takes the selector `v`.
+bool case_matches(VbsEngine& en, CaseItem& item, const Variant& v, bool v_literal, Frame& f) {
+  const Variant lo = en.value_of(*item.value, f);
+  const bool lo_literal = is_literal(*item.value);
+  if (item.is) return compare_result(compare(v, v_literal, lo, lo_literal), item.op).integer() != 0;
+  if (item.upper) {
+    const Variant hi = en.value_of(*item.upper, f);
+    bool match = compare(v, v_literal, lo, lo_literal) != plat::VARCMP_LT &&
+                 compare(v, v_literal, hi, is_literal(*item.upper)) != plat::VARCMP_GT;
+    if (compare(v, v_literal, lo, lo_literal) == plat::VARCMP_NULL) match = false;
+    return match;
+  }
+  return compare(v, v_literal, lo, lo_literal) == plat::VARCMP_EQ;
+}
+
+Flow exec_select(VbsEngine& en, Stmt& s, Frame& f) {
+  const Variant v = en.value_of(*s.value, f);
+  const bool v_literal = is_literal(*s.value);
+  for (auto& [items, body] : s.cases) {
+    bool match = items.empty();
+    for (CaseItem& item : items) {
+      match = case_matches(en, item, v, v_literal, f);
+      if (match) break;
+    }
+    if (match) return en.exec_block(body, f);
+  }
+  return Flow::next;
+}
+
+// Whether the For variable has passed the end in the step's direction.
+bool for_done(const Variant& var, const Variant& end, const Variant& step) {
+  if (small_int(var.vt()) && small_int(end.vt()) && small_int(step.vt()))
+    return step.integer() >= 0 ? var.integer() > end.integer() : var.integer() < end.integer();
+  const HRESULT c = plat::VarCmp(&var, &end, 0, 0);
+  if (c < 0 || c == plat::VARCMP_NULL) raise(kTypeMismatch);
+  const auto sd = step.to_double();
+  return (sd.value >= 0) ? c == plat::VARCMP_GT : c == plat::VARCMP_LT;
+}
+
+void for_advance(VbsEngine& en, Variant* var, const Variant& step) {
+  if (small_int(var->vt()) && small_int(step.vt())) {
+    *var = int_result(var->integer() + step.integer(), var->vt() == plat::VT_I2 && step.vt() == plat::VT_I2);
+    return;
+  }
+  Variant next;
+  const Variant cur = en.plain(*var);
+  const HRESULT hr = plat::VarAdd(&cur, &step, &next);
+  if (FAILED(hr)) raise_hr(hr);
+  *var = std::move(next);
+}
+
+// The end and step live in the two hidden locals from s.slot on.
+Flow exec_for(VbsEngine& en, Stmt& s, Frame& f) {
+  const Variant start = numeric(en, *s.value, f);
+  f.locals[s.slot] = numeric(en, *s.to, f);
+  f.locals[s.slot + 1] = s.step ? numeric(en, *s.step, f) : Variant::from_i2(1);
+  assign(en, *s.target, start, false, f);
+  for (;;) {
+    Variant* var = slot_of(en, *s.target, f, true);
+    if (var == nullptr) raise(kInvalidForVar);
+    if (for_done(*var, f.locals[s.slot], f.locals[s.slot + 1])) return Flow::next;
+    en.tick();
+    const Flow flow = en.exec_block(s.body, f);
+    if (flow == Flow::exit_for) return Flow::next;
+    if (flow != Flow::next) return flow;
+    for_advance(en, slot_of(en, *s.target, f, true), f.locals[s.slot + 1]);
+  }
+}
+
+// One pass of a For Each body; a flow when the loop ends there.
+std::optional<Flow> for_each_item(VbsEngine& en, Stmt& s, Frame& f, Variant item) {
+  const bool object = is_object(item);
+  en.tick();
+  assign(en, *s.target, std::move(item), object, f);
+  const Flow flow = en.exec_block(s.body, f);
+  if (flow == Flow::exit_for) return Flow::next;
+  if (flow != Flow::next) return flow;
+  return std::nullopt;
+}
+
+Flow for_each_in_array(VbsEngine& en, Stmt& s, Frame& f, plat::SAFEARRAY* sa) {
+  const std::uint64_t n = plat::safearray_element_count(sa);
+  for (std::uint64_t k = 0; k < n; ++k) {
+    if (auto flow = for_each_item(en, s, f, static_cast<Variant*>(sa->pvData)[k])) return *flow;
+  }
+  return Flow::next;
+}
+
+Flow for_each_in_collection(VbsEngine& en, Stmt& s, Frame& f, const Variant& source) {
+  if (source.vt() != plat::VT_DISPATCH || source.dispatch() == nullptr || own_instance(source.dispatch()))
+    raise(kNotCollection);
+  Variant got;
+  try {
+    got = en.invoke(source.dispatch(), plat::DISPID_NEWENUM, plat::DISPATCH_METHOD | plat::DISPATCH_PROPERTYGET,
+                    nullptr, 0);
+  } catch (VbsError&) {
+    raise(kNotCollection);
+  }
+  plat::ComPtr<plat::IEnumVARIANT> it;
+  if (got.unknown() == nullptr || FAILED(got.unknown()->QueryInterface(plat::IID_IEnumVARIANT, it.put_void())))
+    raise(kNotCollection);
+  f.locals[s.slot] = got;  // the enumerator lives as long as the loop
+  for (;;) {
+    Variant item;
+    std::uint32_t fetched = 0;
+    if (it->Next(1, &item, &fetched) != S_OK || fetched != 1) break;
+    if (auto flow = for_each_item(en, s, f, std::move(item))) {
+      f.locals[s.slot] = Variant();
+      return *flow;
+    }
+  }
+  f.locals[s.slot] = Variant();
+  return Flow::next;
+}
+
+Flow exec_for_each(VbsEngine& en, Stmt& s, Frame& f) {
+  Variant source = en.eval(*s.value, f);
+  if (source.is_byref()) source = source.resolved();
+  if (source.is_array()) return for_each_in_array(en, s, f, source.array());
+  return for_each_in_collection(en, s, f, source);
+}
+
+// Do loops: the test before the body, after it (flag), or none.
+Flow exec_do(VbsEngine& en, Stmt& s, Frame& f) {
+  for (;;) {
+    en.tick();
+    if (s.value && !s.flag) {
+      const bool c = guarded_condition(en, *s.value, f, !s.until);
+      if (s.until ? c : !c) return Flow::next;
+    }
+    const Flow flow = en.exec_block(s.body, f);
+    if (flow == Flow::exit_do) return Flow::next;
+    if (flow != Flow::next) return flow;
+    if (s.value && s.flag) {
+      const bool c = guarded_condition(en, *s.value, f, s.until);
+      if (s.until ? c : !c) return Flow::next;
+    }
+  }
+}
+
+Flow exec_while(VbsEngine& en, Stmt& s, Frame& f) {
+  for (;;) {
+    en.tick();
+    if (!guarded_condition(en, *s.value, f, true)) return Flow::next;
+    const Flow flow = en.exec_block(s.body, f);
+    if (flow != Flow::next) return flow;
+  }
+}
+
+Flow exec_with(VbsEngine& en, Stmt& s, Frame& f) {
+  f.locals[s.slot] = en.eval(*s.value, f);
+  const Flow flow = en.exec_block(s.body, f);
+  f.locals[s.slot] = Variant();
+  return flow;
+}
+
+Flow exec_randomize(VbsEngine& en, Stmt& s, Frame& f) {
+  double seed;
+  if (s.value) {
+    const auto d = en.value_of(*s.value, f).to_double();
+    if (!d) raise(kTypeMismatch);
+    seed = d.value;
+  } else {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    seed = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 86400000) / 1000.0;
+  }
+  std::uint64_t bits;
+  std::memcpy(&bits, &seed, sizeof bits);
+  const std::uint32_t mix = static_cast<std::uint32_t>(bits >> 32) ^ static_cast<std::uint32_t>(bits);
+  en.rnd_seed = (en.rnd_seed & 0xFF0000FFu) | (((mix >> 8) ^ (mix << 8)) & 0x00FFFF00u);
+  return Flow::next;
+}
+
+}  // namespace
+
 static Flow exec(VbsEngine& en, Stmt& s, Frame& f) {
   switch (s.kind) {
-    case SK::call: {
-      Expr& t = *s.target;
-      if (t.kind == EK::name) eval_name(en, t, f, false);
-      else if (t.kind == EK::member) eval_member(en, t, f, false);
-      else en.eval(t, f);
-      return Flow::next;
-    }
+    case SK::call: return exec_call(en, s, f);
     case SK::assign: assign(en, *s.target, en.value_of(*s.value, f), false, f); return Flow::next;
-    case SK::set: {
-      Variant v = en.eval(*s.value, f);
-      if (v.is_byref()) v = v.resolved();
-      if (!is_object(v)) raise(kObjectRequired);
-      assign(en, *s.target, std::move(v), true, f);
-      return Flow::next;
-    }
-    case SK::redim: {
-      for (DimItem& d : s.dims) {
-        if (fixed_slot(en, *d.target, f)) raise(kFixedArray);
-        Variant* slot = slot_of(en, *d.target, f, true);
-        if (slot == nullptr) raise(kTypeMismatch);
-        std::vector<std::int32_t> upper;
-        for (ExprP& b : d.bounds) upper.push_back(whole(en.value_of(*b, f)));
-        Variant fresh = make_array(upper);
-        plat::SAFEARRAY* old = slot->is_array() ? slot->array() : nullptr;
-        if (s.flag && old != nullptr) {
-          const std::size_t dims = upper.size();
-          if (old->cDims != dims) raise(kSubscript);
-          for (std::size_t k = 0; k + 1 < dims; ++k)
-            if (old->rgsabound[k].cElements != fresh.array()->rgsabound[k].cElements) raise(kSubscript);
-          const std::uint64_t keep = std::min(plat::safearray_element_count(old), plat::safearray_element_count(fresh.array()));
-          auto* from = static_cast<Variant*>(old->pvData);
-          auto* to = static_cast<Variant*>(fresh.array()->pvData);
-          for (std::uint64_t k = 0; k < keep; ++k) to[k] = std::move(from[k]);
-        }
-        *slot = std::move(fresh);
-      }
-      return Flow::next;
-    }
-    case SK::erase: {
-      for (DimItem& d : s.dims) {
-        Variant* slot = slot_of(en, *d.target, f, false);
-        if (slot == nullptr || !slot->is_array()) raise(kTypeMismatch);
-        if (fixed_slot(en, *d.target, f) && slot->array() != nullptr) {
-          // Every element is emptied before any is let go: a terminator may
-          // replace the array itself.
-          const auto n = plat::safearray_element_count(slot->array());
-          auto* cells = static_cast<Variant*>(slot->array()->pvData);
-          std::vector<Variant> gone;
-          gone.reserve(n);
-          for (std::uint64_t k = 0; k < n; ++k) gone.push_back(std::move(cells[k]));
-        } else {
-          *slot = Variant::from_array(nullptr);
-        }
-      }
-      return Flow::next;
-    }
-    case SK::if_: {
-      // With On Error Resume Next a failing condition enters the Then part.
-      if (guarded_condition(en, *s.value, f, true)) return en.exec_block(s.body, f);
-      for (auto& [cond, body] : s.branches)
-        if (guarded_condition(en, *cond, f, true)) return en.exec_block(body, f);
-      if (s.has_else) return en.exec_block(s.other, f);
-      return Flow::next;
-    }
-    case SK::select: {
-      const Variant v = en.value_of(*s.value, f);
-      const bool v_literal = is_literal(*s.value);
-      for (auto& [items, body] : s.cases) {
-        bool match = items.empty();
-        for (CaseItem& item : items) {
-          const Variant lo = en.value_of(*item.value, f);
-          const bool lo_literal = is_literal(*item.value);
-          if (item.is) {
-            match = compare_result(compare(v, v_literal, lo, lo_literal), item.op).integer() != 0;
-          } else if (item.upper) {
-            const Variant hi = en.value_of(*item.upper, f);
-            match = compare(v, v_literal, lo, lo_literal) != plat::VARCMP_LT &&
-                    compare(v, v_literal, hi, is_literal(*item.upper)) != plat::VARCMP_GT;
-            if (compare(v, v_literal, lo, lo_literal) == plat::VARCMP_NULL) match = false;
-          } else {
-            match = compare(v, v_literal, lo, lo_literal) == plat::VARCMP_EQ;
-          }
-          if (match) break;
-        }
-        if (match) return en.exec_block(body, f);
-      }
-      return Flow::next;
-    }
-    case SK::for_: {
-      const Variant start = numeric(en, *s.value, f);
-      f.locals[s.slot] = numeric(en, *s.to, f);
-      f.locals[s.slot + 1] = s.step ? numeric(en, *s.step, f) : Variant::from_i2(1);
-      assign(en, *s.target, start, false, f);
-      for (;;) {
-        const Variant& end = f.locals[s.slot];
-        const Variant& step = f.locals[s.slot + 1];
-        Variant* var = slot_of(en, *s.target, f, true);
-        if (var == nullptr) raise(kInvalidForVar);
-        bool done;
-        if (small_int(var->vt()) && small_int(end.vt()) && small_int(step.vt())) {
-          done = step.integer() >= 0 ? var->integer() > end.integer() : var->integer() < end.integer();
-        } else {
-          const HRESULT c = plat::VarCmp(var, &end, 0, 0);
-          if (c < 0 || c == plat::VARCMP_NULL) raise(kTypeMismatch);
-          const auto sd = step.to_double();
-          done = (sd.value >= 0) ? c == plat::VARCMP_GT : c == plat::VARCMP_LT;
-        }
-        if (done) return Flow::next;
-        en.tick();
-        const Flow flow = en.exec_block(s.body, f);
-        if (flow == Flow::exit_for) return Flow::next;
-        if (flow != Flow::next) return flow;
-        var = slot_of(en, *s.target, f, true);
-        const Variant& step2 = f.locals[s.slot + 1];
-        if (small_int(var->vt()) && small_int(step2.vt())) {
-          *var = int_result(var->integer() + step2.integer(), var->vt() == plat::VT_I2 && step2.vt() == plat::VT_I2);
-        } else {
-          Variant next;
-          const Variant cur = en.plain(*var);
-          const HRESULT hr = plat::VarAdd(&cur, &step2, &next);
-          if (FAILED(hr)) raise_hr(hr);
-          *var = std::move(next);
-        }
-      }
-    }
-    case SK::for_each: {
-      Variant source = en.eval(*s.value, f);
-      if (source.is_byref()) source = source.resolved();
-      auto body = [&](Variant item) -> std::optional<Flow> {
-        const bool object = is_object(item);
-        en.tick();
-        assign(en, *s.target, std::move(item), object, f);
-        const Flow flow = en.exec_block(s.body, f);
-        if (flow == Flow::exit_for) return Flow::next;
-        if (flow != Flow::next) return flow;
-        return std::nullopt;
-      };
-      if (source.is_array()) {
-        plat::SAFEARRAY* sa = source.array();
-        const std::uint64_t n = plat::safearray_element_count(sa);
-        for (std::uint64_t k = 0; k < n; ++k) {
-          if (auto flow = body(static_cast<Variant*>(sa->pvData)[k])) return *flow;
-        }
-        return Flow::next;
-      }
-      if (source.vt() != plat::VT_DISPATCH || source.dispatch() == nullptr || own_instance(source.dispatch()))
-        raise(kNotCollection);
-      Variant got;
-      try {
-        got = en.invoke(source.dispatch(), plat::DISPID_NEWENUM, plat::DISPATCH_METHOD | plat::DISPATCH_PROPERTYGET,
-                        nullptr, 0);
-      } catch (VbsError&) {
-        raise(kNotCollection);
-      }
-      plat::ComPtr<plat::IEnumVARIANT> it;
-      if (got.unknown() == nullptr || FAILED(got.unknown()->QueryInterface(plat::IID_IEnumVARIANT, it.put_void())))
-        raise(kNotCollection);
-      f.locals[s.slot] = got;  // the enumerator lives as long as the loop
-      for (;;) {
-        Variant item;
-        std::uint32_t fetched = 0;
-        if (it->Next(1, &item, &fetched) != S_OK || fetched != 1) break;
-        if (auto flow = body(std::move(item))) {
-          f.locals[s.slot] = Variant();
-          return *flow;
-        }
-      }
-      f.locals[s.slot] = Variant();
-      return Flow::next;
-    }
-    case SK::do_: {
-      for (;;) {
-        en.tick();
-        if (s.value && !s.flag) {
-          const bool c = guarded_condition(en, *s.value, f, !s.until);
-          if (s.until ? c : !c) return Flow::next;
-        }
-        const Flow flow = en.exec_block(s.body, f);
-        if (flow == Flow::exit_do) return Flow::next;
-        if (flow != Flow::next) return flow;
-        if (s.value && s.flag) {
-          const bool c = guarded_condition(en, *s.value, f, s.until);
-          if (s.until ? c : !c) return Flow::next;
-        }
-      }
-    }
-    case SK::while_: {
-      for (;;) {
-        en.tick();
-        if (!guarded_condition(en, *s.value, f, true)) return Flow::next;
-        const Flow flow = en.exec_block(s.body, f);
-        if (flow != Flow::next) return flow;
-      }
-    }
+    case SK::set: return exec_set(en, s, f);
+    case SK::redim: return exec_redim(en, s, f);
+    case SK::erase: return exec_erase(en, s, f);
+    case SK::if_: return exec_if(en, s, f);
+    case SK::select: return exec_select(en, s, f);
+    case SK::for_: return exec_for(en, s, f);
+    case SK::for_each: return exec_for_each(en, s, f);
+    case SK::do_: return exec_do(en, s, f);
+    case SK::while_: return exec_while(en, s, f);
     case SK::exit_:
       return s.exit == ExitKind::do_ ? Flow::exit_do : s.exit == ExitKind::for_ ? Flow::exit_for : Flow::exit_proc;
-    case SK::with: {
-      f.locals[s.slot] = en.eval(*s.value, f);
-      const Flow flow = en.exec_block(s.body, f);
-      f.locals[s.slot] = Variant();
-      return flow;
-    }
+    case SK::with: return exec_with(en, s, f);
     case SK::on_error:
       f.resume_next = s.flag;
       en.clear_err();
       return Flow::next;
-    case SK::randomize: {
-      double seed;
-      if (s.value) {
-        const auto d = en.value_of(*s.value, f).to_double();
-        if (!d) raise(kTypeMismatch);
-        seed = d.value;
-      } else {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        seed = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 86400000) / 1000.0;
-      }
-      std::uint64_t bits;
-      std::memcpy(&bits, &seed, sizeof bits);
-      const std::uint32_t mix = static_cast<std::uint32_t>(bits >> 32) ^ static_cast<std::uint32_t>(bits);
-      en.rnd_seed = (en.rnd_seed & 0xFF0000FFu) | (((mix >> 8) ^ (mix << 8)) & 0x00FFFF00u);
-      return Flow::next;
-    }
+    case SK::randomize: return exec_randomize(en, s, f);
     case SK::stop: en.stop_here(f); return Flow::next;
     case SK::nop: return Flow::next;
   }

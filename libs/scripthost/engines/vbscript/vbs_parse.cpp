@@ -820,70 +820,10 @@ class Parser {
     if (!at(T::ident) && !at_op(".")) fail(kExpectedStatement);
     if (at(T::ident) && !cur().bracketed) {
       const std::string k = cur().key;
-      if (k == "option") {
-        advance();
-        expect_word("explicit", kExpectedStatement);
-        unit_->explicit_names = true;
-        return;
-      }
-      if (k == "dim") {
-        advance();
-        declarations(where, true);
-        return;
-      }
-      if (k == "public" || k == "private") {
-        if (where != Where::global) fail(kExpectedStatement);
-        advance();
-        const bool is_default = k == "public" && accept_word("default");
-        if (at_word("sub") || at_word("function") || at_word("property")) {
-          if (is_default) fail(kInsideClass);
-          procedure(where, k == "public", false);
-        } else if (is_default) {
-          fail(kInsideClass);
-        } else if (accept_word("const")) {
-          constants(where);
-        } else {
-          declarations(where, k == "public");
-        }
-        return;
-      }
-      if (k == "const") {
-        advance();
-        constants(where);
-        return;
-      }
-      if (k == "sub" || k == "function" || k == "property") {
-        if (where != Where::global) fail(kSyntax);
-        procedure(where, true, false);
-        return;
-      }
-      if (k == "class") {
-        if (where != Where::global) fail(kSyntax);
-        advance();
-        class_definition();
-        return;
-      }
+      if (declaration(where, k)) return;
       if (k == "redim") return redim(where, out, line);
-      if (k == "erase") {
-        advance();
-        auto s = stmt(SK::erase, line);
-        for (;;) {
-          s->dims.push_back(DimItem{name_node(name_token()), {}});
-          if (!at_op(",")) break;
-          advance();
-        }
-        out.push_back(std::move(s));
-        return;
-      }
-      if (k == "set") {
-        advance();
-        auto s = stmt(SK::set, line);
-        s->target = chain();
-        expect_op("=", kExpectedEquals);
-        s->value = expr(0);
-        out.push_back(std::move(s));
-        return;
-      }
+      if (k == "erase") return erase_statement(out, line);
+      if (k == "set") return set_statement(out, line);
       if (k == "call") {
         advance();
         auto s = stmt(SK::call, line);
@@ -896,44 +836,9 @@ class Parser {
       if (k == "select") return select_statement(where, out, line);
       if (k == "for") return for_statement(where, out, line);
       if (k == "do") return do_statement(where, out, line);
-      if (k == "while") {
-        advance();
-        auto s = stmt(SK::while_, line);
-        s->value = expr(0);
-        end_of_statement();
-        ++loops_;
-        block(where, s->body, {"wend"});
-        --loops_;
-        expect_word("wend", kExpectedWend);
-        out.push_back(std::move(s));
-        return;
-      }
-      if (k == "with") {
-        advance();
-        auto s = stmt(SK::with, line);
-        s->value = expr(0);
-        end_of_statement();
-        block(where, s->body, {"end"});
-        expect_word("end", kExpectedEnd);
-        expect_word("with", kExpectedWith);
-        out.push_back(std::move(s));
-        return;
-      }
-      if (k == "on") {
-        advance();
-        expect_word("error", kSyntax);
-        auto s = stmt(SK::on_error, line);
-        if (accept_word("resume")) {
-          expect_word("next", kSyntax);
-          s->flag = true;
-        } else {
-          expect_word("goto", kSyntax);
-          if (!at(T::number) || cur().value.to_int32().value != 0) fail(kSyntax);
-          advance();
-        }
-        out.push_back(std::move(s));
-        return;
-      }
+      if (k == "while") return while_statement(where, out, line);
+      if (k == "with") return with_statement(where, out, line);
+      if (k == "on") return on_error_statement(out, line);
       if (k == "randomize") {
         advance();
         auto s = stmt(SK::randomize, line);
@@ -951,6 +856,114 @@ class Parser {
       if (reserved(k) && k != "me") fail(kExpectedStatement);
     }
     simple_statement(out, line);
+  }
+
+  // Option Explicit, Dim, Public or Private, Const, a procedure or a class:
+  // true when the statement was one of them.
+  bool declaration(Where where, const std::string& k) {
+    if (k == "option") {
+      advance();
+      expect_word("explicit", kExpectedStatement);
+      unit_->explicit_names = true;
+      return true;
+    }
+    if (k == "dim") {
+      advance();
+      declarations(where, true);
+      return true;
+    }
+    if (k == "public" || k == "private") {
+      if (where != Where::global) fail(kExpectedStatement);
+      advance();
+      const bool is_default = k == "public" && accept_word("default");
+      if (at_word("sub") || at_word("function") || at_word("property")) {
+        if (is_default) fail(kInsideClass);
+        procedure(where, k == "public", false);
+      } else if (is_default) {
+        fail(kInsideClass);
+      } else if (accept_word("const")) {
+        constants(where);
+      } else {
+        declarations(where, k == "public");
+      }
+      return true;
+    }
+    if (k == "const") {
+      advance();
+      constants(where);
+      return true;
+    }
+    if (k == "sub" || k == "function" || k == "property") {
+      if (where != Where::global) fail(kSyntax);
+      procedure(where, true, false);
+      return true;
+    }
+    if (k == "class") {
+      if (where != Where::global) fail(kSyntax);
+      advance();
+      class_definition();
+      return true;
+    }
+    return false;
+  }
+
+  void erase_statement(StmtList& out, int line) {
+    advance();
+    auto s = stmt(SK::erase, line);
+    for (;;) {
+      s->dims.push_back(DimItem{name_node(name_token()), {}});
+      if (!at_op(",")) break;
+      advance();
+    }
+    out.push_back(std::move(s));
+  }
+
+  void set_statement(StmtList& out, int line) {
+    advance();
+    auto s = stmt(SK::set, line);
+    s->target = chain();
+    expect_op("=", kExpectedEquals);
+    s->value = expr(0);
+    out.push_back(std::move(s));
+  }
+
+  void while_statement(Where where, StmtList& out, int line) {
+    advance();
+    auto s = stmt(SK::while_, line);
+    s->value = expr(0);
+    end_of_statement();
+    ++loops_;
+    block(where, s->body, {"wend"});
+    --loops_;
+    expect_word("wend", kExpectedWend);
+    out.push_back(std::move(s));
+  }
+
+  void with_statement(Where where, StmtList& out, int line) {
+    advance();
+    auto s = stmt(SK::with, line);
+    s->value = expr(0);
+    end_of_statement();
+    block(where, s->body, {"end"});
+    expect_word("end", kExpectedEnd);
+    expect_word("with", kExpectedWith);
+    out.push_back(std::move(s));
+  }
+
+  // On Error Resume Next, or On Error GoTo 0.
+  void on_error_statement(StmtList& out, int line) {
+    advance();
+    expect_word("error", kSyntax);
+    auto s = stmt(SK::on_error, line);
+    if (accept_word("resume")) {
+      expect_word("next", kSyntax);
+      s->flag = true;
+    } else {
+      expect_word("goto", kSyntax);
+      if (!at(T::number) || cur().value.to_int32().value != 0) fail(kSyntax);
+      advance();
+    }
+    out.push_back(std::move(s));
   }
 
   // A name with its members and arguments, as a statement starts it.
