@@ -149,6 +149,11 @@ TextBuffer& ScriptDocument::new_buffer() {
   return *buffer_;
 }
 
+void ScriptDocument::set_modified_flag(bool on) {
+  modified_ = on;
+  if (on_modified_changed) on_modified_changed(on);
+}
+
 bool ScriptDocument::on_new_document() {
   if (kind_ == DocKind::project_module) return false;
   new_buffer().init_new();

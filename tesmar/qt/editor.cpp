@@ -178,9 +178,6 @@ ScriptEditor::ScriptEditor(TextBuffer& buffer, int language, const LookSettings&
     : QsciScintilla(parent), buffer_(buffer), lexer_(new ScriptLexer(language, look, this)) {
   set_up_view(*this, lexer_);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &ScriptEditor::on_modified);
-  buffer_.set_modified_observer([this](bool on) {
-    if (on_buffer_modified) on_buffer_modified(on);
-  });
   reload();
 }
 

@@ -83,8 +83,6 @@ class ScriptEditor : public QsciScintilla {
   // The buffer's read-only flag, which the view follows.
   void set_buffer_read_only(bool on);
 
-  // The buffer's modified flag changed.
-  std::function<void(bool)> on_buffer_modified;
   // The breakpoint of a line was toggled (the line, whether it is set now).
   std::function<void(int, bool)> on_breakpoint_toggled;
   // A right click: the owner shows the editor's popup menu there.

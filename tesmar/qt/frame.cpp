@@ -125,6 +125,8 @@ MainFrame::MainFrame(const LookSettings& look) : look_(look), talk_man_(std::mak
     // The document's title joins the program's in the caption.
     setWindowTitle(sub ? QStringLiteral("Tesmar - ") + sub->windowTitle() : QStringLiteral("Tesmar"));
     build_menu_bar();
+    // Save and the other document commands follow the document now in front.
+    update_states();
   });
   build_actions();
   build_bars();
@@ -139,7 +141,10 @@ MainFrame::~MainFrame() {
   disconnect(mdi_, nullptr, this, nullptr);
   // The pages go before the project manager they tell of their going.
   for (auto& [id, dock] : panes_) delete dock->widget();
-  for (auto& w : windows_) delete w->sub;
+  for (auto& w : windows_) {
+    w->doc->on_modified_changed = nullptr;
+    delete w->sub;
+  }
   windows_.clear();
   talk_man_.reset();
 }
@@ -233,7 +238,7 @@ QMenu* MainFrame::build_menu(const MenuNode& popup) {
 
 int MainFrame::menu_number() const {
   // Each kind of document has its menu; without a document, the frame's own.
-  const ScriptDocument* doc = mdi_->activeSubWindow() ? active_document() : nullptr;
+  const ScriptDocument* doc = mdi_->currentSubWindow() ? active_document() : nullptr;
   if (!doc) return 128;
   switch (doc->kind()) {
     case DocKind::project_module:
@@ -369,7 +374,9 @@ MainFrame::DocWindow* MainFrame::window_of(const ScriptDocument& doc) {
 }
 
 MainFrame::DocWindow* MainFrame::active_window() const {
-  QMdiSubWindow* sub = mdi_->activeSubWindow();
+  // The current window stays the one in front while another program or a
+  // dialog has the focus; only the active one would be none then.
+  QMdiSubWindow* sub = mdi_->currentSubWindow();
   if (!sub && !windows_.empty()) sub = windows_.back()->sub;
   for (const auto& w : windows_)
     if (w->sub == sub) return w.get();
@@ -425,7 +432,9 @@ void MainFrame::create_frame(ScriptDocument& doc) {
   if (doc.kind() == DocKind::set_module) language = doc.language();
   w->editor = new ScriptEditor(*doc.buffer(), language, look_);
   ScriptDocument* d = &doc;
-  w->editor->on_buffer_modified = [d](bool on) { d->set_modified_flag(on); };
+  // Save is enabled while the document is modified: its key must find it so
+  // at the first edit, not only after the next command.
+  doc.on_modified_changed = [this](bool) { update_states(); };
   w->editor->on_context_menu = [this](const QPoint& at) { show_popup(at); };
   w->editor->on_breakpoint_toggled = [this, d](int line, bool on) {
     if (frame_seams().breakpoint_toggled) frame_seams().breakpoint_toggled(*this, *d, line, on);
@@ -487,6 +496,7 @@ void MainFrame::remove_window(QMdiSubWindow* sub, bool gone) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if ((*it)->sub != sub) continue;
     if (frame_seams().document_closing) frame_seams().document_closing(*this, *(*it)->doc, gone);
+    (*it)->doc->on_modified_changed = nullptr;
     std::unique_ptr<DocWindow> closing = std::move(*it);
     windows_.erase(it);
     mdi_->removeSubWindow(sub);

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QTest>
 #include <Qsci/qsciscintilla.h>
 #include <algorithm>
 #include <QToolBar>
@@ -338,6 +339,8 @@ TEST_F(Frame, AThrowingHandlerShowsOneBoxAndTheProgramGoesOn) {
   TesmarApp app;
   ASSERT_TRUE(app.init_instance({}));
   auto& seams = tesmar::qt::frame_seams();
+  // The panes' seams are filled once a process: the later tests need them back.
+  const tesmar::qt::FrameSeams filled = seams;
   seams.run_enabled = [](MainFrame&, int) { return true; };
   seams.run_command = [](MainFrame&, int) { throw std::runtime_error("broken"); };
   EXPECT_TRUE(app.frame()->run_command(32806));
@@ -347,6 +350,31 @@ TEST_F(Frame, AThrowingHandlerShowsOneBoxAndTheProgramGoesOn) {
   EXPECT_NE(boxes_.last_text().find("broken"), std::string::npos);
   EXPECT_TRUE(app.frame()->isVisible());
   EXPECT_FALSE(app.frame()->run_command(32806));  // no run commands without their seam
+  seams = filled;
+}
+
+// Ctrl+S as the user presses it: each edit makes the document modified and the
+// key saves it, every time.
+TEST_F(Frame, CtrlSSavesTheDocumentAfterEveryEdit) {
+  const std::string vbs = file("k.vbs", "x\r\n");
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({vbs}));
+  MainFrame& f = *app.frame();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  tesmar::qt::ScriptEditor* ed = f.active_editor();
+  ASSERT_NE(ed, nullptr);
+  std::string line = "x";
+  for (int i = 0; i < 10; ++i) {
+    ed->setCursorPosition(0, 0);
+    QTest::keyClicks(ed, QString::number(i));
+    line.insert(line.begin(), static_cast<char>('0' + i));
+    ASSERT_TRUE(f.active_document()->modified()) << i;
+    QTest::keyClick(ed, Qt::Key_S, Qt::ControlModifier);
+    std::ifstream saved(vbs, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), line + "\r\n") << i;
+    EXPECT_FALSE(f.active_document()->modified()) << i;
+  }
 }
 
 TEST_F(Frame, AProjectModuleWithoutTextGetsNoWindow) {
