@@ -627,6 +627,24 @@ bool MainFrame::ask_save(DocWindow& w) {
   return true;
 }
 
+void MainFrame::close_window(DocWindow& w) {
+  // A module's document lives on with the project manager, which writes it.
+  if (!w.owned || ask_save(w)) remove_window(w.sub, w.owned != nullptr);
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Close) return QMainWindow::eventFilter(watched, event);
+  for (auto& w : windows_)
+    if (w->sub == watched) {
+      // Hidden by Qt, the window would keep its document out of sight.
+      event->ignore();
+      guarded("close", [&] { close_window(*w); });
+      update_states();
+      return true;
+    }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void MainFrame::closeEvent(QCloseEvent* event) {
   for (auto& w : windows_)
     if (w->owned && !ask_save(*w)) {
@@ -818,7 +836,7 @@ void MainFrame::dispatch(int id) {
       if (w) save_document(*w);
       return;
     case kCmdClose:
-      if (w && (!w->owned || ask_save(*w))) remove_window(w->sub, w->owned != nullptr);
+      if (w) close_window(*w);
       return;
     case kBarMenu:
       menuBar()->setVisible(!menuBar()->isVisible());

@@ -172,6 +172,8 @@ class MainFrame final : public QMainWindow, public DocumentHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A window's own close box closes its document as File > Close does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct DocWindow {
@@ -194,6 +196,8 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   void dispatch(int id);
   bool save_document(DocWindow& w);
   bool ask_save(DocWindow& w);
+  // Closes the window after the save question when its document goes with it.
+  void close_window(DocWindow& w);
   void find_dialog(bool replace);
   void bookmark_step(int direction);
   void load_recent();
