@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "tesmar/core/bind.h"
 #include "tesmar/core/rows.h"
 
@@ -173,7 +174,7 @@ bool ScriptDocument::on_open_document(const std::string& path) {
         if (prepare_module_set(path))
           workspace_.open(1, path);
         else
-          ShowMessage("Ошибка файла " + path);
+          ShowMessage("Ошибка файла " + plat::utf8_to_cp1251(path));
       }
       return false;
     case DocKind::project_module:

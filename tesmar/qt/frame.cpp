@@ -31,6 +31,8 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/embedded_res.h"
 #include "platform/ui/keys.h"
+#include "tesmar/core/bind.h"
+#include "tesmar/core/rows.h"
 #include "tesmar/core/services.h"
 #include "tesmar/qt/controls.h"
 #include "tesmar/qt/editor.h"
@@ -566,6 +568,11 @@ void MainFrame::store_recent() {
 bool MainFrame::open_file(const std::string& path) {
   const DocTemplate* t = template_for(path);
   if (!t) return false;
+  if (t->kind == DocKind::set_module && !opens_as_database(path)) {
+    ShowMessage("Ошибка файла " + plat::utf8_to_cp1251(path));
+    return false;
+  }
+  if (t->kind == DocKind::set_module && !prepare_module_set(path)) return open_database(path);
   if (t->kind == DocKind::set_module || t->kind == DocKind::project_module) {
     // The project manager takes these; no document stays.
     ScriptDocument probe(t->kind, *talk_man_);
@@ -586,6 +593,12 @@ bool MainFrame::open_file(const std::string& path) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(path, error);
   add_recent_file(error ? path : full.lexically_normal().string());
+  return true;
+}
+
+bool MainFrame::open_database(const std::string& path) {
+  if (!frame_seams().open_database || !frame_seams().open_database(*this, path)) return false;
+  add_recent_file(path);
   return true;
 }
 

@@ -117,7 +117,8 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   int command_of_key(const plat::KeyChord& key) const;
 
   // Opens a file as the shell would: its kind by the extension; a ".mdb" or
-  // ".vtp" goes to the project manager. False when nothing opened.
+  // ".vtp" goes to the project manager, a ".mdb" without modules to the SQL
+  // pane as a database. False when nothing opened.
   bool open_file(const std::string& path);
 
   // The open documents, their editors, the active one.
@@ -194,6 +195,8 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   QMenu* build_menu(const MenuNode& popup);
   void show_popup(const QPoint& at);
   void dispatch(int id);
+  // A database that is no module set: the SQL pane's.
+  bool open_database(const std::string& path);
   bool save_document(DocWindow& w);
   bool ask_save(DocWindow& w);
   // Closes the window after the save question when its document goes with it.

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QImage>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -24,7 +25,9 @@
 #include "tesmar/qt/editor.h"
 #include "tesmar/qt/projdlgs.h"
 #include "tesmar/qt/seams.h"
+#include "tesmar/qt/sqlpane.h"
 #include "tesmar/qt/style.h"
+#include "tesmar/core/tests/fixtures.h"
 #include "tesmar/qt/tests/fixture.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
@@ -375,6 +378,34 @@ TEST_F(Frame, CtrlSSavesTheDocumentAfterEveryEdit) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), line + "\r\n") << i;
     EXPECT_FALSE(f.active_document()->modified()) << i;
   }
+}
+
+// A database without modules opens in the SQL pane; a file that is no
+// database is refused with a message; the program stays either way.
+TEST_F(Frame, ADatabaseThatIsNoModuleSetOpensInTheSqlPane) {
+  const std::string plain = folder_.str() + "plain.mdb";
+  tesmar_test::sqlite_read(plain, "CREATE TABLE Goods (Name TEXT)");
+  const std::string junk = file("junk.mdb", std::string(4096, 'j'));
+  {
+    TesmarApp app;
+    ASSERT_TRUE(app.init_instance({plain}));
+    auto* pane = dynamic_cast<tesmar::qt::CBFormDlg*>(app.frame()->pane(tesmar::qt::kPaneSql)->widget());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NE(pane->connection(), nullptr);
+    auto* tables = static_cast<QListWidget*>(pane->control(1017));
+    ASSERT_EQ(tables->count(), 1);
+    EXPECT_EQ(tables->item(0)->text(), QStringLiteral("Goods"));
+    EXPECT_TRUE(app.frame()->pane(tesmar::qt::kPaneSql)->isVisible());
+    EXPECT_FALSE(app.frame()->talk_man().is_open());
+    EXPECT_EQ(app.frame()->recent_files(), std::vector<std::string>{plain});
+    EXPECT_EQ(boxes_.count(), 0u);
+  }
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({junk}));
+  EXPECT_TRUE(app.frame()->isVisible());
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.last_text(), "Ошибка файла " + junk);
+  EXPECT_FALSE(app.frame()->talk_man().is_open());
 }
 
 TEST_F(Frame, AProjectModuleWithoutTextGetsNoWindow) {
