@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,8 +35,9 @@ void quiet_handler(QtMsgType type, const QMessageLogContext& context, const QStr
   if (previous_handler_) previous_handler_(type, context, message);
 }
 
-// QApplication aborts the process when its platform plugin fails; a child
-// tries first so that this process can say why and end in order.
+}  // namespace
+
+// A child tries first: QApplication aborts the process when its plugin fails.
 bool platform_plugin_starts() {
   std::fflush(nullptr);
   const pid_t child = fork();
@@ -54,7 +56,18 @@ bool platform_plugin_starts() {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace
+void run_until_windows_closed() {
+  if (!QCoreApplication::instance()) return;
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  const auto shown = [] {
+    for (const QWindow* w : QGuiApplication::topLevelWindows())
+      if (w->isVisible()) return true;
+    return false;
+  };
+  // Closing a window wakes the wait; lastWindowClosed comes only from exec().
+  while (shown()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
 
 bool ui_start_qt(int, char**) {
   if (run_) return true;
