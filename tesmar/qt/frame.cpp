@@ -792,137 +792,160 @@ void MainFrame::show_popup(const QPoint& at) {
 }
 
 void MainFrame::dispatch(int id) {
-  ScriptEditor* ed = active_editor();
-  DocWindow* w = active_window();
-  switch (id) {
-    case kCmdNew:
-      return;  // new items come through the new-item command
-    case kCmdOpen: {
-      std::string path;
-      if (doc_manager_.prompt_open(path)) open_file(path);
-      return;
-    }
-    case kCmdExit:
-      QMainWindow::close();
-      return;
-    case kCmdAbout:
-      if (on_about) on_about();
-      return;
-    case kCmdPrintSetup:
-      print_setup();
-      return;
-    case kCmdPrint:
-      print_active();
-      return;
-    case kCmdNewItem: {
-      int kind = -1;
-      std::string path;
-      bool chosen = false;
-      {
-        FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
-        chosen = frame_seams().new_item(*this, kind, path);
-      }
-      if (!chosen || path.empty()) return;
-      if (kind == 0 || kind == 1) {
-        // The pane takes the manager's kinds (2 a project, 1 a set), not the dialog's.
-        const int manager_kind = kind == 0 ? 2 : 1;
-        if (!talk_man_->is_open() && talk_man_->Open(manager_kind, path)) show_in_project_pane(manager_kind, path);
-      } else if (kind == 2 || kind == 3) {
-        open_file(path);
-      }
-      return;
-    }
-    case kCmdPreferences: {
-      bool confirmed = false;
-      {
-        FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
-        confirmed = frame_seams().preferences(*this);
-      }
-      if (confirmed && services().settings) {
-        look_ = ReadLookSettings(*services().settings);
-        apply_paint_style(paint_style_of(look_.gui_style));
-        update();
-      }
-      return;
-    }
-    case kCmdSave:
-      if (w) save_document(*w);
-      return;
-    case kCmdClose:
-      if (w) close_window(*w);
-      return;
-    case kBarMenu:
-      menuBar()->setVisible(!menuBar()->isVisible());
-      return;
-    case kBarStatus:
-      statusBar()->setVisible(!statusBar()->isVisible());
-      return;
-    case kBarToolbar:
-      toolbars_.at(128)->setVisible(!toolbars_.at(128)->isVisible());
-      return;
-    case kBarFind:
-    case kBarDebugger:
-      toolbars_.at(id)->setVisible(!toolbars_.at(id)->isVisible());
-      return;
-    case kCmdCascade:
-      mdi_->cascadeSubWindows();
-      return;
-    case kCmdTile:
-      mdi_->tileSubWindows();
-      return;
-    case kCmdSplit:
-      if (w) split_window(*w, view_count() > 1 ? 1 : 2, 1);
-      return;
-    default:
-      break;
-  }
-  if (QDockWidget* p = pane(id)) {
-    p->setVisible(!p->isVisible());
-    return;
-  }
+  if (file_command(id) || window_command(id)) return;
   if (is_run_command(id)) {
     frame_seams().run_command(*this, id);
     return;
   }
-  if (!ed) return;
+  if (ScriptEditor* ed = active_editor()) editor_command(*ed, id);
+}
+
+bool MainFrame::file_command(int id) {
+  DocWindow* w = active_window();
+  switch (id) {
+    case kCmdNew:
+      return true;  // new items come through the new-item command
+    case kCmdOpen: {
+      std::string path;
+      if (doc_manager_.prompt_open(path)) open_file(path);
+      return true;
+    }
+    case kCmdExit:
+      QMainWindow::close();
+      return true;
+    case kCmdAbout:
+      if (on_about) on_about();
+      return true;
+    case kCmdPrintSetup:
+      print_setup();
+      return true;
+    case kCmdPrint:
+      print_active();
+      return true;
+    case kCmdNewItem:
+      new_item();
+      return true;
+    case kCmdPreferences:
+      preferences();
+      return true;
+    case kCmdSave:
+      if (w) save_document(*w);
+      return true;
+    case kCmdClose:
+      if (w) close_window(*w);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MainFrame::new_item() {
+  int kind = -1;
+  std::string path;
+  bool chosen = false;
+  {
+    FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
+    chosen = frame_seams().new_item(*this, kind, path);
+  }
+  if (!chosen || path.empty()) return;
+  if (kind == 0 || kind == 1) {
+    // The pane takes the manager's kinds (2 a project, 1 a set), not the dialog's.
+    const int manager_kind = kind == 0 ? 2 : 1;
+    if (!talk_man_->is_open() && talk_man_->Open(manager_kind, path)) show_in_project_pane(manager_kind, path);
+  } else if (kind == 2 || kind == 3) {
+    open_file(path);
+  }
+}
+
+void MainFrame::preferences() {
+  bool confirmed = false;
+  {
+    FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
+    confirmed = frame_seams().preferences(*this);
+  }
+  if (confirmed && services().settings) {
+    look_ = ReadLookSettings(*services().settings);
+    apply_paint_style(paint_style_of(look_.gui_style));
+    update();
+  }
+}
+
+bool MainFrame::window_command(int id) {
+  switch (id) {
+    case kBarMenu:
+      menuBar()->setVisible(!menuBar()->isVisible());
+      return true;
+    case kBarStatus:
+      statusBar()->setVisible(!statusBar()->isVisible());
+      return true;
+    case kBarToolbar:
+      toolbars_.at(128)->setVisible(!toolbars_.at(128)->isVisible());
+      return true;
+    case kBarFind:
+    case kBarDebugger:
+      toolbars_.at(id)->setVisible(!toolbars_.at(id)->isVisible());
+      return true;
+    case kCmdCascade:
+      mdi_->cascadeSubWindows();
+      return true;
+    case kCmdTile:
+      mdi_->tileSubWindows();
+      return true;
+    case kCmdSplit:
+      if (DocWindow* w = active_window()) split_window(*w, view_count() > 1 ? 1 : 2, 1);
+      return true;
+    default:
+      break;
+  }
+  QDockWidget* p = pane(id);
+  if (p) p->setVisible(!p->isVisible());
+  return p != nullptr;
+}
+
+void MainFrame::editor_command(ScriptEditor& ed, int id) {
   switch (id) {
     case kCmdUndo:
-      ed->undo();
+      ed.undo();
       break;
     case kCmdRedo:
-      ed->redo();
+      ed.redo();
       break;
     case kCmdCut:
-      ed->cut();
+      ed.cut();
       break;
     case kCmdCopy:
-      ed->copy();
+      ed.copy();
       break;
     case kCmdPaste:
-      ed->paste();
+      ed.paste();
       break;
     case kCmdDelete:
-      ed->removeSelectedText();
+      ed.removeSelectedText();
       break;
     case kCmdSelectAll:
-      ed->selectAll();
+      ed.selectAll();
       break;
     case kCmdCommentOut:
-      ed->comment_out();
+      ed.comment_out();
       break;
     case kCmdReadOnly:
-      if (w) set_read_only(*w->doc, !ed->isReadOnly());
+      if (DocWindow* w = active_window()) set_read_only(*w->doc, !ed.isReadOnly());
       break;
     case kCmdBreakpoint:
-      ed->toggle_breakpoint();
+      ed.toggle_breakpoint();
       break;
-    case kCmdBreakpointList:
-    case kCmdRunRefresh:
+    default:
+      bookmark_or_find_command(ed, id);
       break;
+  }
+}
+
+void MainFrame::bookmark_or_find_command(ScriptEditor& ed, int id) {
+  switch (id) {
     case kCmdBookmark: {
       int line = 0, index = 0;
-      ed->getCursorPosition(&line, &index);
-      ed->set_line_flag(line, kLineBookmark, !(ed->buffer().flags(line) & kLineBookmark));
+      ed.getCursorPosition(&line, &index);
+      ed.set_line_flag(line, kLineBookmark, !(ed.buffer().flags(line) & kLineBookmark));
       break;
     }
     case kCmdNextBookmark:
@@ -932,7 +955,7 @@ void MainFrame::dispatch(int id) {
       bookmark_step(-1);
       break;
     case kCmdClearBookmarks:
-      for (int line : ed->buffer().lines_with(kLineBookmark)) ed->set_line_flag(line, kLineBookmark, false);
+      for (int line : ed.buffer().lines_with(kLineBookmark)) ed.set_line_flag(line, kLineBookmark, false);
       break;
     case kCmdFind:
       find_dialog(false);
@@ -945,9 +968,9 @@ void MainFrame::dispatch(int id) {
       if (find_what_.isEmpty())
         find_dialog(false);
       else
-        ed->find_text(find_what_, id == kCmdFindNext, find_case_, find_word_);
+        ed.find_text(find_what_, id == kCmdFindNext, find_case_, find_word_);
       break;
-    default:
+    default:  // the breakpoint list and "Обновить" do nothing
       break;
   }
 }

@@ -194,7 +194,16 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   void build_bars();
   QMenu* build_menu(const MenuNode& popup);
   void show_popup(const QPoint& at);
+  // A command's work, in its group: the file menu's, the bars', panes' and
+  // windows', the editor's (edits, bookmarks, search). True when the group
+  // has the command.
   void dispatch(int id);
+  bool file_command(int id);
+  void new_item();
+  void preferences();
+  bool window_command(int id);
+  void editor_command(ScriptEditor& ed, int id);
+  void bookmark_or_find_command(ScriptEditor& ed, int id);
   // A database that is no module set: the SQL pane's.
   bool open_database(const std::string& path);
   bool save_document(DocWindow& w);
