@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QWindow>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,8 +44,10 @@ bool platform_plugin_starts() {
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
-    // The child's own output would only repeat what the parent says.
+    // The child's own output would only repeat what the parent says, and a
+    // plugin that aborts it must not run the parent's crash path (its journal).
     std::freopen("/dev/null", "w", stderr);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, SIG_DFL);
     int argc = 1;
     char name[] = "ordel";
     char* argv[] = {name, nullptr};
@@ -100,7 +103,11 @@ UiStart ui_start_from_environment(int argc, char** argv) {
   };
   const char* mode = set("ORDEL_UI");
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "-headless") == 0 || std::strcmp(argv[i], "/headless") == 0) return UiStart::Headless;
+    if (std::strcmp(argv[i], "-headless") == 0 || std::strcmp(argv[i], "/headless") == 0) {
+      // Libraries that make a Qt application of their own follow the choice.
+      setenv("ORDEL_UI", "headless", 1);
+      return UiStart::Headless;
+    }
   if (mode && std::strcmp(mode, "headless") == 0) return UiStart::Headless;
   if (mode && std::strcmp(mode, "qt") != 0) {
     std::fprintf(stderr, "ORDEL_UI=%s: unknown user interface (qt or headless)\n", mode);
