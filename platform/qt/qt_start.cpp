@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QWindow>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,8 @@ void quiet_handler(QtMsgType type, const QMessageLogContext& context, const QStr
 }  // namespace
 
 // A child tries first: QApplication aborts the process when its plugin fails.
+constexpr int kProbeLimitMs = 10000;
+
 bool platform_plugin_starts() {
   std::fflush(nullptr);
   const pid_t child = fork();
@@ -54,8 +57,20 @@ bool platform_plugin_starts() {
     { QApplication probe(argc, argv); }
     _exit(0);
   }
+  // A child forked from a process with threads may hang on a lock another
+  // thread held: after a while it counts as a plugin that does not start.
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
+  for (int waited_ms = 0;; waited_ms += 10) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return false;
+    if (waited_ms >= kProbeLimitMs) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return false;
+    }
+    usleep(10 * 1000);
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
