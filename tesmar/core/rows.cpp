@@ -34,7 +34,7 @@ bool write_module_row(const std::string& database, const std::string& module, co
   return ado().VRS_Update(q.get()) == 1;
 }
 
-bool opens_as_database(const std::string& path) {
+bool opens_as_database(const std::string& path, std::string* why) {
   if (ado().NewADO_Database == nullptr) return false;
   CADODataBase* db = ado().NewADO_Database();
   if (db == nullptr) return false;
@@ -42,6 +42,7 @@ bool opens_as_database(const std::string& path) {
   // the caller's answer.
   db->SetShowErrors(0);
   const bool opened = db->Open(JetConnection(path).c_str(), "", "") == 1;
+  if (!opened && why != nullptr) *why = VariantText(db->GetErrorDescription());
   db->Destroy(1);
   return opened;
 }

@@ -568,8 +568,10 @@ void MainFrame::store_recent() {
 bool MainFrame::open_file(const std::string& path) {
   const DocTemplate* t = template_for(path);
   if (!t) return false;
-  if (t->kind == DocKind::set_module && !opens_as_database(path)) {
-    ShowMessage("Ошибка файла " + plat::utf8_to_cp1251(path));
+  std::string why;
+  if (t->kind == DocKind::set_module && !opens_as_database(path, &why)) {
+    // The library's reason on a line of its own: a Jet file, a file in use.
+    ShowMessage("Ошибка файла " + plat::utf8_to_cp1251(path) + (why.empty() ? "" : "\n" + why));
     return false;
   }
   if (t->kind == DocKind::set_module && !prepare_module_set(path)) return open_database(path);

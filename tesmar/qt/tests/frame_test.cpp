@@ -404,7 +404,7 @@ TEST_F(Frame, ADatabaseThatIsNoModuleSetOpensInTheSqlPane) {
   ASSERT_TRUE(app.init_instance({junk}));
   EXPECT_TRUE(app.frame()->isVisible());
   ASSERT_EQ(boxes_.count(), 1u);
-  EXPECT_EQ(boxes_.last_text(), "Ошибка файла " + junk);
+  EXPECT_EQ(boxes_.last_text().rfind("Ошибка файла " + junk + "\n", 0), 0u) << boxes_.last_text();
   EXPECT_FALSE(app.frame()->talk_man().is_open());
 }
 
