@@ -144,17 +144,6 @@ TEST_F(Editor, FlagsAndMarkersAgreeAfterEditsAboveThem) {
   agree();
 }
 
-// The pixels of a colour in the marker margin's cell of a shown line.
-int margin_pixels(tesmar::qt::ScriptEditor& ed, int line, QColor colour) {
-  const QImage picture = ed.grab().toImage();
-  const int height = ed.textHeight(line);
-  const int top = (line - ed.firstVisibleLine()) * height;
-  int count = 0;
-  for (int y = std::max(top, 0); y < top + height && y < picture.height(); ++y)
-    for (int x = 0; x < ed.marginWidth(1); ++x) count += picture.pixelColor(x, y) == colour ? 1 : 0;
-  return count;
-}
-
 // Stopped at a breakpoint far down the text: the line comes into view and its
 // execution arrow is drawn over the breakpoint's circle.
 TEST_F(Editor, TheExecutionLineIsScrolledToAndItsArrowDrawn) {
@@ -169,18 +158,18 @@ TEST_F(Editor, TheExecutionLineIsScrolledToAndItsArrowDrawn) {
   ed.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
   ed.set_line_flag(60, tesmar::kLineBreakpoint, true);
-  const QColor arrow(0xFF, 0xFF, 0x00);
-  EXPECT_EQ(margin_pixels(ed, 60, arrow), 0);
+  const QColor arrow = tesmar_test::kArrowColour;
+  EXPECT_EQ(tesmar_test::margin_pixels(ed, 60, arrow), 0);
   ed.mark_execution_line(60);
   QApplication::processEvents();
   EXPECT_NE(ed.markersAtLine(60) & (1u << tesmar::qt::ScriptEditor::kMarkExecution), 0u);
   EXPECT_LE(ed.firstVisibleLine(), 60);
   EXPECT_GT(ed.firstVisibleLine() + ed.SendScintilla(QsciScintilla::SCI_LINESONSCREEN), 60);
-  const int shown = margin_pixels(ed, 60, arrow);
+  const int shown = tesmar_test::margin_pixels(ed, 60, arrow);
   EXPECT_GE(shown, 20) << shown;
   ed.clear_execution_line();
-  EXPECT_EQ(margin_pixels(ed, 60, arrow), 0);
-  EXPECT_GT(margin_pixels(ed, 60, QColor(0x80, 0x00, 0x00)), 0);
+  EXPECT_EQ(tesmar_test::margin_pixels(ed, 60, arrow), 0);
+  EXPECT_GT(tesmar_test::margin_pixels(ed, 60, QColor(0x80, 0x00, 0x00)), 0);
 }
 
 TEST_F(Editor, AMissedSearchSaysSoAndAHitSelects) {

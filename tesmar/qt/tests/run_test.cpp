@@ -454,6 +454,9 @@ TEST_P(RunOnFrame, ClosingAnEditedTextAfterARunAsks) {
   breakpoint_at(7);
   press(Qt::Key_F5, Qt::ControlModifier);
   ASSERT_EQ(next_stop(0), 7);
+  // The stop's arrow is drawn over the breakpoint's circle.
+  EXPECT_NE(editor().markersAtLine(7) & (1u << ScriptEditor::kMarkExecutionArrow), 0u);
+  EXPECT_GT(tesmar_test::margin_pixels(editor(), 7, tesmar_test::kArrowColour), 20);
   press(Qt::Key_F5);
   ASSERT_TRUE(run_ends());
   editor().setCursorPosition(0, 0);
