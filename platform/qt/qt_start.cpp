@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QWindow>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,27 +37,55 @@ void quiet_handler(QtMsgType type, const QMessageLogContext& context, const QStr
   if (previous_handler_) previous_handler_(type, context, message);
 }
 
-// QApplication aborts the process when its platform plugin fails; a child
-// tries first so that this process can say why and end in order.
+}  // namespace
+
+// A child tries first: QApplication aborts the process when its plugin fails.
+constexpr int kProbeLimitMs = 10000;
+
 bool platform_plugin_starts() {
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
-    // The child's own output would only repeat what the parent says.
+    // The child's own output would only repeat what the parent says, and a
+    // plugin that aborts it must not run the parent's crash path (its journal).
     std::freopen("/dev/null", "w", stderr);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, SIG_DFL);
     int argc = 1;
     char name[] = "ordel";
     char* argv[] = {name, nullptr};
     { QApplication probe(argc, argv); }
     _exit(0);
   }
+  // A child forked from a process with threads may hang on a lock another
+  // thread held: after a while it counts as a plugin that does not start.
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
+  for (int waited_ms = 0;; waited_ms += 10) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return false;
+    if (waited_ms >= kProbeLimitMs) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return false;
+    }
+    usleep(10 * 1000);
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace
+void run_until_windows_closed() {
+  if (!QCoreApplication::instance()) return;
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  const auto shown = [] {
+    for (const QWindow* w : QGuiApplication::topLevelWindows())
+      if (w->isVisible()) return true;
+    return false;
+  };
+  // Closing a window wakes the wait; lastWindowClosed comes only from exec().
+  while (shown()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
 
 bool ui_start_qt(int, char**) {
   if (run_) return true;
@@ -87,7 +118,11 @@ UiStart ui_start_from_environment(int argc, char** argv) {
   };
   const char* mode = set("ORDEL_UI");
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "-headless") == 0 || std::strcmp(argv[i], "/headless") == 0) return UiStart::Headless;
+    if (std::strcmp(argv[i], "-headless") == 0 || std::strcmp(argv[i], "/headless") == 0) {
+      // Libraries that make a Qt application of their own follow the choice.
+      setenv("ORDEL_UI", "headless", 1);
+      return UiStart::Headless;
+    }
   if (mode && std::strcmp(mode, "headless") == 0) return UiStart::Headless;
   if (mode && std::strcmp(mode, "qt") != 0) {
     std::fprintf(stderr, "ORDEL_UI=%s: unknown user interface (qt or headless)\n", mode);

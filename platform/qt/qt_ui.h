@@ -23,6 +23,14 @@ UiStart ui_start_from_environment(int argc, char** argv);
 // (checked in a child process, so a failing plugin cannot abort this one).
 bool ui_start_qt(int argc, char** argv);
 
+// Whether Qt's platform plugin, as the environment picks it, starts: tried in
+// a child process, so a failing plugin cannot abort this one.
+bool platform_plugin_starts();
+
+// Runs the events until the user has closed the last window shown on a
+// screen; at once when none is shown, or on the offscreen or minimal platform.
+void run_until_windows_closed();
+
 // Removes the Qt backend (the headless one serves again) and ends Qt.
 void ui_stop_qt();
 

@@ -10,8 +10,9 @@
 
 namespace tesmar {
 
-const char kLinkFilter[] =
-    "Файлы Access (*.mdb)|*.mdb|Файлы dBase IV (dbf)|*.dbf|Файлы Excel (xls)|*.xls|Файлы MS SQL (mdf)|*.mdf||";
+const char* LinkFileFilter() {
+  return "Файлы Access (*.mdb)|*.mdb|Файлы dBase IV (dbf)|*.dbf|Файлы Excel (xls)|*.xls|Файлы MS SQL (mdf)|*.mdf||";
+}
 
 namespace {
 

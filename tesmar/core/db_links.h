@@ -15,7 +15,7 @@ namespace tesmar {
 enum LinkKind : int { kLinkNone = -1, kLinkAccess = 1, kLinkDbase = 2, kLinkExcel = 3, kLinkSqlServer = 4 };
 
 // The file dialog's filter; a kind is its type's position.
-extern const char kLinkFilter[];
+const char* LinkFileFilter();
 
 // The kind of a chosen file: the one its extension names (".mdb", ".dbf",
 // ".xls", ".mdf", any letter case), else the position of the dialog's type.

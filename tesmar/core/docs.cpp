@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "tesmar/core/bind.h"
 #include "tesmar/core/rows.h"
 
@@ -149,6 +150,11 @@ TextBuffer& ScriptDocument::new_buffer() {
   return *buffer_;
 }
 
+void ScriptDocument::set_modified_flag(bool on) {
+  modified_ = on;
+  if (on_modified_changed) on_modified_changed(on);
+}
+
 bool ScriptDocument::on_new_document() {
   if (kind_ == DocKind::project_module) return false;
   new_buffer().init_new();
@@ -168,7 +174,7 @@ bool ScriptDocument::on_open_document(const std::string& path) {
         if (prepare_module_set(path))
           workspace_.open(1, path);
         else
-          ShowMessage("Ошибка файла " + path);
+          ShowMessage("Ошибка файла " + plat::utf8_to_cp1251(path));
       }
       return false;
     case DocKind::project_module:

@@ -8,6 +8,7 @@
 // shown by the database library itself.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -144,7 +145,9 @@ class ScriptDocument {
   const std::string& parameters() const { return parameters_; }
 
   bool modified() const { return modified_; }
-  void set_modified_flag(bool on) { modified_ = on; }
+  // Follows the buffer's modified flag; on_modified_changed hears each change.
+  void set_modified_flag(bool on);
+  std::function<void(bool)> on_modified_changed;
 
   TextBuffer* buffer() { return buffer_.get(); }
   const TextBuffer* buffer() const { return buffer_.get(); }

@@ -15,10 +15,10 @@
 
 namespace tesmar {
 
-const char* const kNoProjectText = "N\xEE Project";
-const char* const kNoModulesLine = "В указанной базе отсутстывуют модули!";
-
 namespace {
+
+// The only line of a set's list when the set holds no modules.
+const char* const kNoModulesLine = "В указанной базе отсутстывуют модули!";
 
 std::string native_path(const std::string& path) { return plat::path_to_native(plat::cp1251_to_utf8(path)); }
 

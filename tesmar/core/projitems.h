@@ -13,14 +13,9 @@
 
 namespace tesmar {
 
-// The root of an empty pane (the second letter is the Cyrillic "о").
-extern const char* const kNoProjectText;
-// The only line of a set's list when the set holds no modules.
-extern const char* const kNoModulesLine;
-
 // The module names of a set in the project's language (1 VBScript, 2 JScript),
 // in table order. A set that does not open gives nothing; one whose query
-// fails or has no rows gives kNoModulesLine alone.
+// fails or has no rows gives the line "В указанной базе отсутстывуют модули!" alone.
 std::vector<std::string> ListSetModulesFor(const std::string& set_path, int language);
 
 // A tree item of the project pane.

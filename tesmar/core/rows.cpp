@@ -1,5 +1,6 @@
 #include "tesmar/core/rows.h"
 
+#include "dabrix/CADODataBase.h"
 #include "dabrix/CADOXCatalog.h"
 #include "dabrix/CADOXTable.h"
 #include "tesmar/core/bind.h"
@@ -31,6 +32,19 @@ bool write_module_row(const std::string& database, const std::string& module, co
   if (!PutBlobField(q, "VSCRScript", text)) return false;
   if (env != nullptr && !PutBlobField(q, "VSCREnv", *env)) return false;
   return ado().VRS_Update(q.get()) == 1;
+}
+
+bool opens_as_database(const std::string& path, std::string* why) {
+  if (ado().NewADO_Database == nullptr) return false;
+  CADODataBase* db = ado().NewADO_Database();
+  if (db == nullptr) return false;
+  // Asked before anything is opened: the library's own box would come before
+  // the caller's answer.
+  db->SetShowErrors(0);
+  const bool opened = db->Open(JetConnection(path).c_str(), "", "") == 1;
+  if (!opened && why != nullptr) *why = VariantText(db->GetErrorDescription());
+  db->Destroy(1);
+  return opened;
 }
 
 bool prepare_module_set(const std::string& path) {

@@ -30,4 +30,9 @@ bool write_module_row(const std::string& database, const std::string& module, co
 // database and recordset objects; the text up to its first NUL.
 bool read_module_text(const std::string& database, const std::string& module, std::string& text);
 
+// Whether the file opens as a database through the bound library; the
+// library shows no box of its own for it, and `why` (when given) gets its
+// reason for a file that does not open.
+bool opens_as_database(const std::string& path, std::string* why = nullptr);
+
 }  // namespace tesmar

@@ -208,95 +208,9 @@ void ScriptRun::worker(RunRequest request) {
   const char* language = request.language == kRunJScript ? "JScript" : "VBScript";
   Site site(*this);
   std::unique_ptr<scripteng::ScriptEngine> engine = make_(language, site);
-  scripteng::ScriptDebugger* debugger = nullptr;
-  if (!engine) {
-    RunEvent box = event_of(RunEventKind::box);
-    box.text = plat::c_format(kRunNoEngine, language);
-    deliver(std::move(box));
-  } else if ((debugger = engine->debugger()) == nullptr) {
-    RunEvent box = event_of(RunEventKind::box);
-    box.text = kRunNoDebugger;
-    deliver(std::move(box));
-  }
-  std::thread debug;
-  if (engine && debugger) {
-    try {
-      debug = std::thread([this, debugger] { debug_loop(*debugger); });
-    } catch (const std::system_error&) {
-      RunEvent box = event_of(RunEventKind::box);
-      box.text = plat::c_format(kRunNoEngine, language);
-      deliver(std::move(box));
-    }
-  }
+  std::thread debug = start_debugging(engine.get(), language);
   if (debug.joinable()) {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      abort_ = engine->abort_switch();
-      if (stop_asked_) abort_->fire();
-    }
-    const bool parsed = engine->parse(request.text);
-    bool aborted = engine->abort_switch()->fired();
-    if (!parsed && !aborted) {
-      std::lock_guard<std::mutex> hold(lock_);
-      aborted = error_stopped_;  // a run-time error of the global code was shown already
-    }
-    if (!parsed && !aborted) {
-      RunEvent message = event_of(RunEventKind::message);
-      message.text = kRunParseFailed;
-      deliver(std::move(message));
-    }
-
-    // Breakpoints after the global code, set by the debug thread before the start call.
-    {
-      std::unique_lock<std::mutex> hold(lock_);
-      for (const RunBreakpoint& b : request.breakpoints) {
-        if (!b.enabled) continue;
-        Request r(Request::breakpoint);
-        r.line = b.line;
-        r.on = true;
-        queue_.push_back(r);
-      }
-      breaks_served_ = false;
-      queue_.push_back(Request(Request::sync));
-      changed_.notify_all();
-      changed_.wait(hold, [&] { return breaks_served_; });
-    }
-
-    // After a failed parse the page keeps its message: nothing of the text can be called.
-    if (parsed && !request.function.empty() && !engine->abort_switch()->fired()) {
-      plat::ComPtr<plat::IDispatch> global = engine->script_dispatch();
-      plat::DISPID id = plat::DISPID_UNKNOWN;
-      if (!global || FAILED(plat::dispatch_id_of(global.get(), request.function, &id, plat::LOCALE_SYSTEM_DEFAULT))) {
-        RunEvent message = event_of(RunEventKind::message);
-        message.text = plat::c_format(kRunNoFunction, request.function.c_str());
-        deliver(std::move(message));
-      } else {
-        std::vector<plat::Variant> args;
-        for (const std::string& a : split_run_arguments(request.parameters))
-          args.push_back(plat::Variant::from_text(plat::cp1251_to_utf16(a)));
-        plat::Variant result;
-        plat::EXCEPINFO excep{};
-        const HRESULT hr = plat::dispatch_call(global.get(), id, plat::DISPATCH_METHOD, args, &result, &excep);
-        if (SUCCEEDED(hr)) {
-          end.has_result = true;
-          end.text = run_value_text(result);  // here, while the engine's objects still answer
-        } else if (hr != E_ABORT && !engine->abort_switch()->fired()) {
-          // An error stop has shown its description already; any other failure says why here.
-          bool shown = false;
-          {
-            std::lock_guard<std::mutex> hold(lock_);
-            shown = error_stopped_;
-          }
-          if (!shown) {
-            RunEvent message = event_of(RunEventKind::message);
-            message.text = call_failure_text(request.language == kRunJScript, hr, excep);
-            deliver(std::move(message));
-          }
-        }
-        plat::excepinfo_clear(&excep);
-      }
-    }
-
+    run_text(*engine, request, end);
     {
       std::lock_guard<std::mutex> hold(lock_);
       worker_done_ = true;
@@ -306,6 +220,103 @@ void ScriptRun::worker(RunRequest request) {
   }
   if (engine) engine->close();
   engine.reset();
+  end_run(std::move(end));
+}
+
+void ScriptRun::say(RunEventKind kind, std::string text) {
+  RunEvent event = event_of(kind);
+  event.text = std::move(text);
+  deliver(std::move(event));
+}
+
+std::thread ScriptRun::start_debugging(scripteng::ScriptEngine* engine, const char* language) {
+  scripteng::ScriptDebugger* debugger = engine ? engine->debugger() : nullptr;
+  if (!engine) {
+    say(RunEventKind::box, plat::c_format(kRunNoEngine, language));
+    return {};
+  }
+  if (!debugger) {
+    say(RunEventKind::box, kRunNoDebugger);
+    return {};
+  }
+  try {
+    return std::thread([this, debugger] { debug_loop(*debugger); });
+  } catch (const std::system_error&) {
+    say(RunEventKind::box, plat::c_format(kRunNoEngine, language));
+    return {};
+  }
+}
+
+void ScriptRun::run_text(scripteng::ScriptEngine& engine, const RunRequest& request, RunEvent& end) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    abort_ = engine.abort_switch();
+    if (stop_asked_) abort_->fire();
+  }
+  const bool parsed = parse_text(engine, request.text);
+  set_breakpoints(request.breakpoints);
+  // After a failed parse the page keeps its message: nothing of the text can be called.
+  if (parsed && !request.function.empty() && !engine.abort_switch()->fired())
+    call_start_function(engine, request, end);
+}
+
+bool ScriptRun::parse_text(scripteng::ScriptEngine& engine, const std::string& text) {
+  const bool parsed = engine.parse(text);
+  bool aborted = engine.abort_switch()->fired();
+  if (!parsed && !aborted) {
+    std::lock_guard<std::mutex> hold(lock_);
+    aborted = error_stopped_;  // a run-time error of the global code was shown already
+  }
+  if (!parsed && !aborted) say(RunEventKind::message, kRunParseFailed);
+  return parsed;
+}
+
+// Breakpoints after the global code, set by the debug thread before the start call.
+void ScriptRun::set_breakpoints(const std::vector<RunBreakpoint>& breakpoints) {
+  std::unique_lock<std::mutex> hold(lock_);
+  for (const RunBreakpoint& b : breakpoints) {
+    if (!b.enabled) continue;
+    Request r(Request::breakpoint);
+    r.line = b.line;
+    r.on = true;
+    queue_.push_back(r);
+  }
+  breaks_served_ = false;
+  queue_.push_back(Request(Request::sync));
+  changed_.notify_all();
+  changed_.wait(hold, [&] { return breaks_served_; });
+}
+
+void ScriptRun::call_start_function(scripteng::ScriptEngine& engine, const RunRequest& request, RunEvent& end) {
+  plat::ComPtr<plat::IDispatch> global = engine.script_dispatch();
+  plat::DISPID id = plat::DISPID_UNKNOWN;
+  if (!global || FAILED(plat::dispatch_id_of(global.get(), request.function, &id, plat::LOCALE_SYSTEM_DEFAULT))) {
+    say(RunEventKind::message, plat::c_format(kRunNoFunction, request.function.c_str()));
+    return;
+  }
+  std::vector<plat::Variant> args;
+  for (const std::string& a : split_run_arguments(request.parameters))
+    args.push_back(plat::Variant::from_text(plat::cp1251_to_utf16(a)));
+  plat::Variant result;
+  plat::EXCEPINFO excep{};
+  const HRESULT hr = plat::dispatch_call(global.get(), id, plat::DISPATCH_METHOD, args, &result, &excep);
+  if (SUCCEEDED(hr)) {
+    end.has_result = true;
+    end.text = run_value_text(result);  // here, while the engine's objects still answer
+  } else if (hr != E_ABORT && !engine.abort_switch()->fired()) {
+    // An error stop has shown its description already; any other failure says why here.
+    bool shown = false;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      shown = error_stopped_;
+    }
+    if (!shown) say(RunEventKind::message, call_failure_text(request.language == kRunJScript, hr, excep));
+  }
+  plat::excepinfo_clear(&excep);
+}
+
+// The engine is gone: nothing may wait for it any more; then the end is told.
+void ScriptRun::end_run(RunEvent end) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     abort_.reset();

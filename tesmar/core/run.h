@@ -166,7 +166,17 @@ class ScriptRun {
 
   void put(Request request);
   void deliver(RunEvent event);
+  // The worker thread's run in its steps: the engine's debug thread started,
+  // the text parsed, the request's breakpoints set, the start function
+  // called, the end told.
   void worker(RunRequest request);
+  void say(RunEventKind kind, std::string text);
+  std::thread start_debugging(scripteng::ScriptEngine* engine, const char* language);
+  void run_text(scripteng::ScriptEngine& engine, const RunRequest& request, RunEvent& end);
+  bool parse_text(scripteng::ScriptEngine& engine, const std::string& text);
+  void set_breakpoints(const std::vector<RunBreakpoint>& breakpoints);
+  void call_start_function(scripteng::ScriptEngine& engine, const RunRequest& request, RunEvent& end);
+  void end_run(RunEvent end);
   void debug_loop(scripteng::ScriptDebugger& debugger);
   void serve(scripteng::ScriptDebugger& debugger, DebugState& state, Request& request);
   void join_worker();

@@ -73,117 +73,168 @@ bool is_script_number(std::string_view word) {
                      [](char c) { return is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e'; });
 }
 
-std::uint32_t colour_line(std::string_view line, std::uint32_t state, int language, std::vector<ColourBlock>* blocks) {
-  const int length = static_cast<int>(line.size());
-  if (length == 0) return state & kStateBlockComment;
+namespace {
 
-  bool wait_first = (state & ~kStateBlockComment) == 0;
-  bool pending = true;
-  bool back_one = false;
-  int word_start = -1;
+// One line's run of the parser. Each character goes through the rules in
+// their order: an open span (line or block comment, string, character
+// constant), the openers of spans, the first significant character, words.
+class LineColouring {
+ public:
+  LineColouring(std::string_view line, std::uint32_t state, int language, std::vector<ColourBlock>* blocks)
+      : line_(line), state_(state), language_(language), blocks_(blocks),
+        wait_first_((state & ~kStateBlockComment) == 0) {}
 
-  const auto add = [&](int at, int colour) {
-    if (!blocks) return;
-    if (blocks->empty() || blocks->back().start <= at) blocks->push_back(ColourBlock{at, colour});
-  };
-  const auto state_colour = [&] {
-    if (state & (kStateLineComment | kStateBlockComment)) return kColourComment;
-    if (state & (kStateString | kStateCharacter)) return kColourString;
-    if (state & kStatePreprocessor) return kColourPreprocessor;
-    return kColourNormal;
-  };
-  const auto classify = [&](int end) {
-    const std::string_view word = line.substr(static_cast<std::size_t>(word_start),
-                                              static_cast<std::size_t>(end - word_start));
-    if (is_script_keyword(language, word))
-      add(word_start, kColourKeyword);
-    else if (is_script_number(word))
-      add(word_start, kColourNumber);
-    pending = true;
-    back_one = true;
-    word_start = -1;
-  };
+  std::uint32_t run();
 
-  int i = 0;
-  for (;; ++i) {
-    if (pending) {
-      add(back_one ? i - 1 : i, state_colour());
-      pending = false;
-      back_one = false;
-    }
-    if (i == length) break;
-    const char c = line[static_cast<std::size_t>(i)];
-    const char before = i > 0 ? line[static_cast<std::size_t>(i - 1)] : '\0';
+ private:
+  // A rule's answer: not its character, the character taken, or the line ends.
+  enum class Step { next, taken, stop };
 
-    if (state & kStateLineComment) {
-      add(i, kColourComment);
-      break;
-    }
-    if (state & kStateString) {
-      if (c == '"') {
-        state &= ~kStateString;
-        pending = true;
-      }
-      continue;
-    }
-    if (state & kStateCharacter) {
-      if (c == '\'' && before != '\\') {
-        state &= ~kStateCharacter;
-        pending = true;
-      }
-      continue;
-    }
-    if (state & kStateBlockComment) {
-      if (i > 0 && c == '/' && before == '*') {
-        state &= ~kStateBlockComment;
-        pending = true;
-      }
-      continue;
-    }
-    if (i > 0 && c == '/' && before == '/') {
-      add(i - 1, kColourComment);
-      state |= kStateLineComment;
-      break;
-    }
-    if (state & kStatePreprocessor) {
-      if (i > 0 && c == '*' && before == '/') {
-        add(i - 1, kColourComment);
-        state |= kStateBlockComment;
-      }
-      continue;
-    }
-    if (c == '"') {
-      add(i, kColourString);
-      state |= kStateString;
-      continue;
-    }
-    if (c == '\'') {
-      add(i, kColourComment);
-      state |= kStateLineComment;
-      continue;
-    }
+  void add(int at, int colour);
+  int state_colour() const;
+  void close(std::uint32_t span);
+  void classify(int end);
+  Step open_span(int i, char c, char before);
+  Step span_opener(int i, char c, char before);
+  Step first_significant(int i, char c);
+  void word(int i, char c);
+
+  std::string_view line_;
+  std::uint32_t state_;
+  int language_;
+  std::vector<ColourBlock>* blocks_;
+  bool wait_first_;
+  bool pending_ = true;    // a block in the state's colour starts at the next character
+  bool back_one_ = false;  // ... or at the one before it
+  int word_start_ = -1;
+};
+
+void LineColouring::add(int at, int colour) {
+  if (!blocks_) return;
+  if (blocks_->empty() || blocks_->back().start <= at) blocks_->push_back(ColourBlock{at, colour});
+}
+
+int LineColouring::state_colour() const {
+  if (state_ & (kStateLineComment | kStateBlockComment)) return kColourComment;
+  if (state_ & (kStateString | kStateCharacter)) return kColourString;
+  if (state_ & kStatePreprocessor) return kColourPreprocessor;
+  return kColourNormal;
+}
+
+void LineColouring::close(std::uint32_t span) {
+  state_ &= ~span;
+  pending_ = true;
+}
+
+void LineColouring::classify(int end) {
+  const std::string_view word =
+      line_.substr(static_cast<std::size_t>(word_start_), static_cast<std::size_t>(end - word_start_));
+  if (is_script_keyword(language_, word))
+    add(word_start_, kColourKeyword);
+  else if (is_script_number(word))
+    add(word_start_, kColourNumber);
+  pending_ = true;
+  back_one_ = true;
+  word_start_ = -1;
+}
+
+LineColouring::Step LineColouring::open_span(int i, char c, char before) {
+  if (state_ & kStateLineComment) {
+    add(i, kColourComment);
+    return Step::stop;
+  }
+  if (state_ & kStateString) {
+    if (c == '"') close(kStateString);  // no escape character
+    return Step::taken;
+  }
+  if (state_ & kStateCharacter) {
+    if (c == '\'' && before != '\\') close(kStateCharacter);
+    return Step::taken;
+  }
+  if (state_ & kStateBlockComment) {
+    if (i > 0 && c == '/' && before == '*') close(kStateBlockComment);
+    return Step::taken;
+  }
+  return Step::next;
+}
+
+LineColouring::Step LineColouring::span_opener(int i, char c, char before) {
+  if (i > 0 && c == '/' && before == '/') {
+    add(i - 1, kColourComment);
+    state_ |= kStateLineComment;
+    return Step::stop;
+  }
+  if (state_ & kStatePreprocessor) {
     if (i > 0 && c == '*' && before == '/') {
       add(i - 1, kColourComment);
-      state |= kStateBlockComment;
-      continue;
+      state_ |= kStateBlockComment;
     }
-    if (wait_first) {
-      if (c == '#') {
-        add(i, kColourPreprocessor);
-        state |= kStatePreprocessor;
-        continue;
-      }
-      if (c != ' ' && c != '\t') wait_first = false;
-    }
-    if (!blocks) continue;
-    if (is_word_char(c)) {
-      if (word_start < 0) word_start = i;
-    } else if (word_start >= 0) {
-      classify(i);
-    }
+    return Step::taken;
   }
-  if (blocks && word_start >= 0) classify(length);
-  return line.back() == '\\' ? state : (state & kStateBlockComment);
+  if (c == '"') {
+    add(i, kColourString);
+    state_ |= kStateString;
+    return Step::taken;
+  }
+  if (c == '\'') {
+    add(i, kColourComment);
+    state_ |= kStateLineComment;
+    return Step::taken;
+  }
+  if (i > 0 && c == '*' && before == '/') {
+    add(i - 1, kColourComment);
+    state_ |= kStateBlockComment;
+    return Step::taken;
+  }
+  return Step::next;
+}
+
+LineColouring::Step LineColouring::first_significant(int i, char c) {
+  if (!wait_first_) return Step::next;
+  if (c == '#') {
+    add(i, kColourPreprocessor);
+    state_ |= kStatePreprocessor;
+    return Step::taken;
+  }
+  if (c != ' ' && c != '\t') wait_first_ = false;
+  return Step::next;
+}
+
+void LineColouring::word(int i, char c) {
+  if (is_word_char(c)) {
+    if (word_start_ < 0) word_start_ = i;
+  } else if (word_start_ >= 0) {
+    classify(i);
+  }
+}
+
+std::uint32_t LineColouring::run() {
+  const int length = static_cast<int>(line_.size());
+  if (length == 0) return state_ & kStateBlockComment;
+  for (int i = 0;; ++i) {
+    if (pending_) {
+      add(back_one_ ? i - 1 : i, state_colour());
+      pending_ = false;
+      back_one_ = false;
+    }
+    if (i == length) break;
+    const char c = line_[static_cast<std::size_t>(i)];
+    const char before = i > 0 ? line_[static_cast<std::size_t>(i - 1)] : '\0';
+    Step step = open_span(i, c, before);
+    if (step == Step::next) step = span_opener(i, c, before);
+    if (step == Step::next) step = first_significant(i, c);
+    if (step == Step::stop) break;
+    // Words are classified only when blocks are wanted.
+    if (step == Step::next && blocks_) word(i, c);
+  }
+  if (blocks_ && word_start_ >= 0) classify(length);
+  return line_.back() == '\\' ? state_ : (state_ & kStateBlockComment);
+}
+
+}  // namespace
+
+std::uint32_t colour_line(std::string_view line, std::uint32_t state, int language, std::vector<ColourBlock>* blocks) {
+  return LineColouring(line, state, language, blocks).run();
 }
 
 }  // namespace tesmar

@@ -85,8 +85,11 @@ bool TesmarApp::init_instance(const std::vector<std::string>& args) {
   }
   if (embedded_) return true;
   if (!file.empty() && !frame_->open_file(file)) {
-    // The shell's open failed: the program ends, as the framework would.
-    return false;
+    // The shell's open of a script file failed: the program ends, as the
+    // framework would. A database it could not take has been answered by a
+    // message; the workbench stays for the user's next step.
+    const DocTemplate* t = template_for(file);
+    if (!t || t->kind != DocKind::set_module) return false;
   }
   frame_->show();
   return true;

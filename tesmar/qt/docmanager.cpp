@@ -7,12 +7,16 @@
 
 namespace tesmar::qt {
 
+namespace {
+
 const DocTemplate kDocTemplates[4] = {
     {129, DocKind::project_module, ".vtp"},
     {130, DocKind::set_module, ".mdb"},
     {131, DocKind::vbs, ".vbs"},
     {164, DocKind::js, ".js"},
 };
+
+}  // namespace
 
 const DocTemplate* template_for(const std::string& path) {
   const std::size_t dot = path.rfind('.');

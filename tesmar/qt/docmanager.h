@@ -15,7 +15,6 @@ struct DocTemplate {
   DocKind kind;
   const char* extension;  // ".vtp", ".mdb", ".vbs", ".js"
 };
-extern const DocTemplate kDocTemplates[4];
 
 // The template whose extension the path's (after its last ".") is, in any
 // letter case, as the shell matches them; null for none.

@@ -154,12 +154,17 @@ void set_up_view(QsciScintilla& view, ScriptLexer* lexer) {
   view.setMarginWidth(0, 0);
   view.setMarginWidth(1, 16);
   view.setMarginSensitivity(1, false);
-  view.setMarginMarkerMask(1, 0xF);
-  view.markerDefine(QsciScintilla::RightArrow, ScriptEditor::kMarkExecution);
+  // The execution line's colour is no margin symbol: out of the margin, it
+  // colours the line.
+  view.setMarginMarkerMask(1, (1 << ScriptEditor::kMarkBreakpoint) | (1 << ScriptEditor::kMarkError) |
+                                  (1 << ScriptEditor::kMarkBookmark) | (1 << ScriptEditor::kMarkExecutionArrow));
+  view.markerDefine(QsciScintilla::Background, ScriptEditor::kMarkExecution);
+  view.markerDefine(QsciScintilla::RightArrow, ScriptEditor::kMarkExecutionArrow);
   view.markerDefine(QsciScintilla::Circle, ScriptEditor::kMarkBreakpoint);
   view.markerDefine(QsciScintilla::Rectangle, ScriptEditor::kMarkError);
   view.markerDefine(QsciScintilla::Bookmark, ScriptEditor::kMarkBookmark);
-  view.setMarkerBackgroundColor(QColor(0xFF, 0xFF, 0x00), ScriptEditor::kMarkExecution);
+  view.setMarkerBackgroundColor(QColor(0xFF, 0xFF, 0xA0), ScriptEditor::kMarkExecution);
+  view.setMarkerBackgroundColor(QColor(0xFF, 0xFF, 0x00), ScriptEditor::kMarkExecutionArrow);
   view.setMarkerBackgroundColor(QColor(0x80, 0x00, 0x00), ScriptEditor::kMarkBreakpoint);
   view.setMarkerBackgroundColor(QColor(0xFF, 0x00, 0x00), ScriptEditor::kMarkError);
   view.setMarkerBackgroundColor(QColor(0x00, 0x00, 0xFF), ScriptEditor::kMarkBookmark);
@@ -178,9 +183,6 @@ ScriptEditor::ScriptEditor(TextBuffer& buffer, int language, const LookSettings&
     : QsciScintilla(parent), buffer_(buffer), lexer_(new ScriptLexer(language, look, this)) {
   set_up_view(*this, lexer_);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &ScriptEditor::on_modified);
-  buffer_.set_modified_observer([this](bool on) {
-    if (on_buffer_modified) on_buffer_modified(on);
-  });
   reload();
 }
 
@@ -200,7 +202,7 @@ void ScriptEditor::reload() {
   markerDeleteAll();
   for (int i = 0; i < buffer_.line_count(); ++i)
     for (int m = 0; m < 4; ++m)
-      if (buffer_.flags(i) & flag_of(m)) markerAdd(i, m);
+      if (buffer_.flags(i) & flag_of(m)) add_marker(i, m);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   setModified(false);
   setReadOnly(buffer_.read_only());
@@ -238,12 +240,21 @@ void ScriptEditor::set_line_flag(int line, std::uint32_t flag, bool on) {
   if (!buffer_.set_flag(line, flag, on)) return;
   for (int m = 0; m < 4; ++m) {
     if (!(flag & flag_of(m))) continue;
-    if (on) {
-      if (!(markersAtLine(line) & (1u << m))) markerAdd(line, m);
-    } else {
-      markerDelete(line, m);
-    }
+    if (on)
+      add_marker(line, m);
+    else
+      delete_marker(line, m);
   }
+}
+
+void ScriptEditor::add_marker(int line, int marker) {
+  if (!(markersAtLine(line) & (1u << marker))) markerAdd(line, marker);
+  if (marker == kMarkExecution) add_marker(line, kMarkExecutionArrow);
+}
+
+void ScriptEditor::delete_marker(int line, int marker) {
+  markerDelete(line, marker);
+  if (marker == kMarkExecution) markerDelete(line, kMarkExecutionArrow);
 }
 
 void ScriptEditor::mark_error_line(int line) {

@@ -48,8 +48,10 @@ class ScriptLexer final : public QsciLexerCustom {
 
 class ScriptEditor : public QsciScintilla {
  public:
-  // Markers, in the order of the line flags' bits (0x10000 << marker).
-  enum Marker { kMarkExecution = 0, kMarkBreakpoint = 1, kMarkError = 2, kMarkBookmark = 3 };
+  // Markers, in the order of the line flags' bits (0x10000 << marker). The
+  // execution line's marker colours the line; its arrow in the margin is a
+  // marker of its own, numbered last so that it is drawn over a breakpoint.
+  enum Marker { kMarkExecution = 0, kMarkBreakpoint = 1, kMarkError = 2, kMarkBookmark = 3, kMarkExecutionArrow = 4 };
 
   ScriptEditor(TextBuffer& buffer, int language, const LookSettings& look, QWidget* parent = nullptr);
 
@@ -83,8 +85,6 @@ class ScriptEditor : public QsciScintilla {
   // The buffer's read-only flag, which the view follows.
   void set_buffer_read_only(bool on);
 
-  // The buffer's modified flag changed.
-  std::function<void(bool)> on_buffer_modified;
   // The breakpoint of a line was toggled (the line, whether it is set now).
   std::function<void(int, bool)> on_breakpoint_toggled;
   // A right click: the owner shows the editor's popup menu there.
@@ -98,6 +98,9 @@ class ScriptEditor : public QsciScintilla {
  private:
   void on_modified(int position, int type, const char* text, int length, int lines_added, int line, int, int, int, int);
   void sync_flags(int from, int to);
+  // A line flag's marker (with the execution arrow for the execution line).
+  void add_marker(int line, int marker);
+  void delete_marker(int line, int marker);
 
   TextBuffer& buffer_;
   ScriptLexer* lexer_;

@@ -31,6 +31,8 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/embedded_res.h"
 #include "platform/ui/keys.h"
+#include "tesmar/core/bind.h"
+#include "tesmar/core/rows.h"
 #include "tesmar/core/services.h"
 #include "tesmar/qt/controls.h"
 #include "tesmar/qt/editor.h"
@@ -125,6 +127,8 @@ MainFrame::MainFrame(const LookSettings& look) : look_(look), talk_man_(std::mak
     // The document's title joins the program's in the caption.
     setWindowTitle(sub ? QStringLiteral("Tesmar - ") + sub->windowTitle() : QStringLiteral("Tesmar"));
     build_menu_bar();
+    // Save and the other document commands follow the document now in front.
+    update_states();
   });
   build_actions();
   build_bars();
@@ -139,7 +143,10 @@ MainFrame::~MainFrame() {
   disconnect(mdi_, nullptr, this, nullptr);
   // The pages go before the project manager they tell of their going.
   for (auto& [id, dock] : panes_) delete dock->widget();
-  for (auto& w : windows_) delete w->sub;
+  for (auto& w : windows_) {
+    w->doc->on_modified_changed = nullptr;
+    delete w->sub;
+  }
   windows_.clear();
   talk_man_.reset();
 }
@@ -233,7 +240,7 @@ QMenu* MainFrame::build_menu(const MenuNode& popup) {
 
 int MainFrame::menu_number() const {
   // Each kind of document has its menu; without a document, the frame's own.
-  const ScriptDocument* doc = mdi_->activeSubWindow() ? active_document() : nullptr;
+  const ScriptDocument* doc = mdi_->currentSubWindow() ? active_document() : nullptr;
   if (!doc) return 128;
   switch (doc->kind()) {
     case DocKind::project_module:
@@ -369,7 +376,9 @@ MainFrame::DocWindow* MainFrame::window_of(const ScriptDocument& doc) {
 }
 
 MainFrame::DocWindow* MainFrame::active_window() const {
-  QMdiSubWindow* sub = mdi_->activeSubWindow();
+  // The current window stays the one in front while another program or a
+  // dialog has the focus; only the active one would be none then.
+  QMdiSubWindow* sub = mdi_->currentSubWindow();
   if (!sub && !windows_.empty()) sub = windows_.back()->sub;
   for (const auto& w : windows_)
     if (w->sub == sub) return w.get();
@@ -425,7 +434,9 @@ void MainFrame::create_frame(ScriptDocument& doc) {
   if (doc.kind() == DocKind::set_module) language = doc.language();
   w->editor = new ScriptEditor(*doc.buffer(), language, look_);
   ScriptDocument* d = &doc;
-  w->editor->on_buffer_modified = [d](bool on) { d->set_modified_flag(on); };
+  // Save is enabled while the document is modified: its key must find it so
+  // at the first edit, not only after the next command.
+  doc.on_modified_changed = [this](bool) { update_states(); };
   w->editor->on_context_menu = [this](const QPoint& at) { show_popup(at); };
   w->editor->on_breakpoint_toggled = [this, d](int line, bool on) {
     if (frame_seams().breakpoint_toggled) frame_seams().breakpoint_toggled(*this, *d, line, on);
@@ -487,6 +498,7 @@ void MainFrame::remove_window(QMdiSubWindow* sub, bool gone) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if ((*it)->sub != sub) continue;
     if (frame_seams().document_closing) frame_seams().document_closing(*this, *(*it)->doc, gone);
+    (*it)->doc->on_modified_changed = nullptr;
     std::unique_ptr<DocWindow> closing = std::move(*it);
     windows_.erase(it);
     mdi_->removeSubWindow(sub);
@@ -556,6 +568,13 @@ void MainFrame::store_recent() {
 bool MainFrame::open_file(const std::string& path) {
   const DocTemplate* t = template_for(path);
   if (!t) return false;
+  std::string why;
+  if (t->kind == DocKind::set_module && !opens_as_database(path, &why)) {
+    // The library's reason on a line of its own: a Jet file, a file in use.
+    ShowMessage("Ошибка файла " + plat::utf8_to_cp1251(path) + (why.empty() ? "" : "\n" + why));
+    return false;
+  }
+  if (t->kind == DocKind::set_module && !prepare_module_set(path)) return open_database(path);
   if (t->kind == DocKind::set_module || t->kind == DocKind::project_module) {
     // The project manager takes these; no document stays.
     ScriptDocument probe(t->kind, *talk_man_);
@@ -576,6 +595,12 @@ bool MainFrame::open_file(const std::string& path) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(path, error);
   add_recent_file(error ? path : full.lexically_normal().string());
+  return true;
+}
+
+bool MainFrame::open_database(const std::string& path) {
+  if (!frame_seams().open_database || !frame_seams().open_database(*this, path)) return false;
+  add_recent_file(path);
   return true;
 }
 
@@ -615,6 +640,24 @@ bool MainFrame::ask_save(DocWindow& w) {
   if (answer == plat::IDCANCEL) return false;
   if (answer == plat::IDYES) return save_document(w);
   return true;
+}
+
+void MainFrame::close_window(DocWindow& w) {
+  // A module's document lives on with the project manager, which writes it.
+  if (!w.owned || ask_save(w)) remove_window(w.sub, w.owned != nullptr);
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Close) return QMainWindow::eventFilter(watched, event);
+  for (auto& w : windows_)
+    if (w->sub == watched) {
+      // Hidden by Qt, the window would keep its document out of sight.
+      event->ignore();
+      guarded("close", [&] { close_window(*w); });
+      update_states();
+      return true;
+    }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {
@@ -751,137 +794,160 @@ void MainFrame::show_popup(const QPoint& at) {
 }
 
 void MainFrame::dispatch(int id) {
-  ScriptEditor* ed = active_editor();
-  DocWindow* w = active_window();
-  switch (id) {
-    case kCmdNew:
-      return;  // new items come through the new-item command
-    case kCmdOpen: {
-      std::string path;
-      if (doc_manager_.prompt_open(path)) open_file(path);
-      return;
-    }
-    case kCmdExit:
-      QMainWindow::close();
-      return;
-    case kCmdAbout:
-      if (on_about) on_about();
-      return;
-    case kCmdPrintSetup:
-      print_setup();
-      return;
-    case kCmdPrint:
-      print_active();
-      return;
-    case kCmdNewItem: {
-      int kind = -1;
-      std::string path;
-      bool chosen = false;
-      {
-        FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
-        chosen = frame_seams().new_item(*this, kind, path);
-      }
-      if (!chosen || path.empty()) return;
-      if (kind == 0 || kind == 1) {
-        // The pane takes the manager's kinds (2 a project, 1 a set), not the dialog's.
-        const int manager_kind = kind == 0 ? 2 : 1;
-        if (!talk_man_->is_open() && talk_man_->Open(manager_kind, path)) show_in_project_pane(manager_kind, path);
-      } else if (kind == 2 || kind == 3) {
-        open_file(path);
-      }
-      return;
-    }
-    case kCmdPreferences: {
-      bool confirmed = false;
-      {
-        FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
-        confirmed = frame_seams().preferences(*this);
-      }
-      if (confirmed && services().settings) {
-        look_ = ReadLookSettings(*services().settings);
-        apply_paint_style(paint_style_of(look_.gui_style));
-        update();
-      }
-      return;
-    }
-    case kCmdSave:
-      if (w) save_document(*w);
-      return;
-    case kCmdClose:
-      if (w && (!w->owned || ask_save(*w))) remove_window(w->sub, w->owned != nullptr);
-      return;
-    case kBarMenu:
-      menuBar()->setVisible(!menuBar()->isVisible());
-      return;
-    case kBarStatus:
-      statusBar()->setVisible(!statusBar()->isVisible());
-      return;
-    case kBarToolbar:
-      toolbars_.at(128)->setVisible(!toolbars_.at(128)->isVisible());
-      return;
-    case kBarFind:
-    case kBarDebugger:
-      toolbars_.at(id)->setVisible(!toolbars_.at(id)->isVisible());
-      return;
-    case kCmdCascade:
-      mdi_->cascadeSubWindows();
-      return;
-    case kCmdTile:
-      mdi_->tileSubWindows();
-      return;
-    case kCmdSplit:
-      if (w) split_window(*w, view_count() > 1 ? 1 : 2, 1);
-      return;
-    default:
-      break;
-  }
-  if (QDockWidget* p = pane(id)) {
-    p->setVisible(!p->isVisible());
-    return;
-  }
+  if (file_command(id) || window_command(id)) return;
   if (is_run_command(id)) {
     frame_seams().run_command(*this, id);
     return;
   }
-  if (!ed) return;
+  if (ScriptEditor* ed = active_editor()) editor_command(*ed, id);
+}
+
+bool MainFrame::file_command(int id) {
+  DocWindow* w = active_window();
+  switch (id) {
+    case kCmdNew:
+      return true;  // new items come through the new-item command
+    case kCmdOpen: {
+      std::string path;
+      if (doc_manager_.prompt_open(path)) open_file(path);
+      return true;
+    }
+    case kCmdExit:
+      QMainWindow::close();
+      return true;
+    case kCmdAbout:
+      if (on_about) on_about();
+      return true;
+    case kCmdPrintSetup:
+      print_setup();
+      return true;
+    case kCmdPrint:
+      print_active();
+      return true;
+    case kCmdNewItem:
+      new_item();
+      return true;
+    case kCmdPreferences:
+      preferences();
+      return true;
+    case kCmdSave:
+      if (w) save_document(*w);
+      return true;
+    case kCmdClose:
+      if (w) close_window(*w);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MainFrame::new_item() {
+  int kind = -1;
+  std::string path;
+  bool chosen = false;
+  {
+    FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
+    chosen = frame_seams().new_item(*this, kind, path);
+  }
+  if (!chosen || path.empty()) return;
+  if (kind == 0 || kind == 1) {
+    // The pane takes the manager's kinds (2 a project, 1 a set), not the dialog's.
+    const int manager_kind = kind == 0 ? 2 : 1;
+    if (!talk_man_->is_open() && talk_man_->Open(manager_kind, path)) show_in_project_pane(manager_kind, path);
+  } else if (kind == 2 || kind == 3) {
+    open_file(path);
+  }
+}
+
+void MainFrame::preferences() {
+  bool confirmed = false;
+  {
+    FadeCover fade(this, palette().color(QPalette::Button), palette().color(QPalette::Dark));
+    confirmed = frame_seams().preferences(*this);
+  }
+  if (confirmed && services().settings) {
+    look_ = ReadLookSettings(*services().settings);
+    apply_paint_style(paint_style_of(look_.gui_style));
+    update();
+  }
+}
+
+bool MainFrame::window_command(int id) {
+  switch (id) {
+    case kBarMenu:
+      menuBar()->setVisible(!menuBar()->isVisible());
+      return true;
+    case kBarStatus:
+      statusBar()->setVisible(!statusBar()->isVisible());
+      return true;
+    case kBarToolbar:
+      toolbars_.at(128)->setVisible(!toolbars_.at(128)->isVisible());
+      return true;
+    case kBarFind:
+    case kBarDebugger:
+      toolbars_.at(id)->setVisible(!toolbars_.at(id)->isVisible());
+      return true;
+    case kCmdCascade:
+      mdi_->cascadeSubWindows();
+      return true;
+    case kCmdTile:
+      mdi_->tileSubWindows();
+      return true;
+    case kCmdSplit:
+      if (DocWindow* w = active_window()) split_window(*w, view_count() > 1 ? 1 : 2, 1);
+      return true;
+    default:
+      break;
+  }
+  QDockWidget* p = pane(id);
+  if (p) p->setVisible(!p->isVisible());
+  return p != nullptr;
+}
+
+void MainFrame::editor_command(ScriptEditor& ed, int id) {
   switch (id) {
     case kCmdUndo:
-      ed->undo();
+      ed.undo();
       break;
     case kCmdRedo:
-      ed->redo();
+      ed.redo();
       break;
     case kCmdCut:
-      ed->cut();
+      ed.cut();
       break;
     case kCmdCopy:
-      ed->copy();
+      ed.copy();
       break;
     case kCmdPaste:
-      ed->paste();
+      ed.paste();
       break;
     case kCmdDelete:
-      ed->removeSelectedText();
+      ed.removeSelectedText();
       break;
     case kCmdSelectAll:
-      ed->selectAll();
+      ed.selectAll();
       break;
     case kCmdCommentOut:
-      ed->comment_out();
+      ed.comment_out();
       break;
     case kCmdReadOnly:
-      if (w) set_read_only(*w->doc, !ed->isReadOnly());
+      if (DocWindow* w = active_window()) set_read_only(*w->doc, !ed.isReadOnly());
       break;
     case kCmdBreakpoint:
-      ed->toggle_breakpoint();
+      ed.toggle_breakpoint();
       break;
-    case kCmdBreakpointList:
-    case kCmdRunRefresh:
+    default:
+      bookmark_or_find_command(ed, id);
       break;
+  }
+}
+
+void MainFrame::bookmark_or_find_command(ScriptEditor& ed, int id) {
+  switch (id) {
     case kCmdBookmark: {
       int line = 0, index = 0;
-      ed->getCursorPosition(&line, &index);
-      ed->set_line_flag(line, kLineBookmark, !(ed->buffer().flags(line) & kLineBookmark));
+      ed.getCursorPosition(&line, &index);
+      ed.set_line_flag(line, kLineBookmark, !(ed.buffer().flags(line) & kLineBookmark));
       break;
     }
     case kCmdNextBookmark:
@@ -891,7 +957,7 @@ void MainFrame::dispatch(int id) {
       bookmark_step(-1);
       break;
     case kCmdClearBookmarks:
-      for (int line : ed->buffer().lines_with(kLineBookmark)) ed->set_line_flag(line, kLineBookmark, false);
+      for (int line : ed.buffer().lines_with(kLineBookmark)) ed.set_line_flag(line, kLineBookmark, false);
       break;
     case kCmdFind:
       find_dialog(false);
@@ -904,9 +970,9 @@ void MainFrame::dispatch(int id) {
       if (find_what_.isEmpty())
         find_dialog(false);
       else
-        ed->find_text(find_what_, id == kCmdFindNext, find_case_, find_word_);
+        ed.find_text(find_what_, id == kCmdFindNext, find_case_, find_word_);
       break;
-    default:
+    default:  // the breakpoint list and "Обновить" do nothing
       break;
   }
 }

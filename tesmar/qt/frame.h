@@ -117,7 +117,8 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   int command_of_key(const plat::KeyChord& key) const;
 
   // Opens a file as the shell would: its kind by the extension; a ".mdb" or
-  // ".vtp" goes to the project manager. False when nothing opened.
+  // ".vtp" goes to the project manager, a ".mdb" without modules to the SQL
+  // pane as a database. False when nothing opened.
   bool open_file(const std::string& path);
 
   // The open documents, their editors, the active one.
@@ -172,6 +173,8 @@ class MainFrame final : public QMainWindow, public DocumentHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A window's own close box closes its document as File > Close does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct DocWindow {
@@ -191,9 +194,22 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   void build_bars();
   QMenu* build_menu(const MenuNode& popup);
   void show_popup(const QPoint& at);
+  // A command's work, in its group: the file menu's, the bars', panes' and
+  // windows', the editor's (edits, bookmarks, search). True when the group
+  // has the command.
   void dispatch(int id);
+  bool file_command(int id);
+  void new_item();
+  void preferences();
+  bool window_command(int id);
+  void editor_command(ScriptEditor& ed, int id);
+  void bookmark_or_find_command(ScriptEditor& ed, int id);
+  // A database that is no module set: the SQL pane's.
+  bool open_database(const std::string& path);
   bool save_document(DocWindow& w);
   bool ask_save(DocWindow& w);
+  // Closes the window after the save question when its document goes with it.
+  void close_window(DocWindow& w);
   void find_dialog(bool replace);
   void bookmark_step(int direction);
   void load_recent();

@@ -53,7 +53,7 @@ CAddLinkDlg::CAddLinkDlg(QWidget* parent) : QDialog(parent) {
 void CAddLinkDlg::OnFile() {
   plat::UiFileDialog dialog;
   dialog.title = std::string("Файл для связи");
-  dialog.filter = kLinkFilter;
+  dialog.filter = LinkFileFilter();
   dialog.path = "*.mdb";
   if (!plat::ui().choose_file(this, dialog)) return;
   TakeFile(dialog.path, dialog.filter_index);

@@ -24,6 +24,9 @@
 namespace tesmar::qt {
 namespace {
 
+// The root of an empty pane (the second letter is the Cyrillic "о").
+const char* const kNoProjectText = "N\xEE Project";
+
 using plat::qtui::qstr;
 
 std::string text_of(const QTreeWidgetItem* item) { return item ? plat::qtui::cp1251(item->text(0)) : std::string(); }

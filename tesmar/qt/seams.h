@@ -41,6 +41,9 @@ struct FrameSeams {
   // (a module's, kept by the project manager) and may get one again.
   std::function<void(MainFrame& frame, ScriptDocument& doc)> document_opened;
   std::function<void(MainFrame& frame, ScriptDocument& doc, bool gone)> document_closing;
+  // A database file that is no module set, opened in the SQL pane; false
+  // when it did not open there.
+  std::function<bool(MainFrame& frame, const std::string& path)> open_database;
 };
 
 FrameSeams& frame_seams();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -258,18 +259,22 @@ void CBFormDlg::fill_tables() {
   }
 }
 
+bool CBFormDlg::disconnect_asked() {
+  if (!db_) return true;
+  if (!AskYesNo(text_of(144))) return false;
+  clear_grid();
+  tables_->clear();
+  db_->Close();
+  db_->Destroy(1);
+  db_ = nullptr;
+  connection_edit_->clear();
+  time_label_->clear();
+  connection_string_.clear();
+  return true;
+}
+
 void CBFormDlg::OnConnect() {
-  if (db_) {
-    if (!AskYesNo(text_of(144))) return;
-    clear_grid();
-    tables_->clear();
-    db_->Close();
-    db_->Destroy(1);
-    db_ = nullptr;
-    connection_edit_->clear();
-    time_label_->clear();
-    connection_string_.clear();
-  }
+  if (!disconnect_asked()) return;
   char buffer[1024] = "";
   {
     FadeCover fade(window(), palette().color(QPalette::Button), palette().color(QPalette::Dark));
@@ -279,16 +284,25 @@ void CBFormDlg::OnConnect() {
       return;
     }
   }
-  connection_string_ = buffer;
+  connect_to(buffer);
+}
+
+bool CBFormDlg::ConnectTo(const std::string& connection) {
+  return disconnect_asked() && connect_to(connection);
+}
+
+bool CBFormDlg::connect_to(const std::string& connection) {
+  connection_string_ = connection;
   connection_edit_->setText(qstr(connection_string_));
   db_ = ado().NewADO_Database();
-  if (!db_) return;
+  if (!db_) return false;
   if (!db_->Open(connection_string_.c_str(), "", "")) {
     db_->Destroy(1);
     db_ = nullptr;
-    return;
+    return false;
   }
   fill_tables();
+  return true;
 }
 
 void CBFormDlg::OnRun() {
@@ -579,6 +593,21 @@ CAdoPropDlg::~CAdoPropDlg() { delete view_; }
 
 // --- the seam ---
 
+namespace {
+
+// A database file that is no module set: the pane connects to it and comes
+// to the front.
+bool open_database(MainFrame& frame, const std::string& path) {
+  QDockWidget* dock = frame.pane(kPaneSql);
+  auto* pane = dock ? dynamic_cast<CBFormDlg*>(dock->widget()) : nullptr;
+  if (!pane || !pane->ConnectTo(JetConnection(path))) return false;
+  dock->show();
+  dock->raise();
+  return true;
+}
+
+}  // namespace
+
 void InstallSqlPane() {
   static bool installed = false;
   if (installed) return;
@@ -588,6 +617,7 @@ void InstallSqlPane() {
     if (pane == kPaneSql) return new CBFormDlg(parent);
     return previous ? previous(pane, parent) : nullptr;
   };
+  frame_seams().open_database = open_database;
 }
 
 }  // namespace tesmar::qt

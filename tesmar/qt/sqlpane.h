@@ -57,6 +57,10 @@ class CBFormDlg : public QWidget {
 
   // The commands, as their buttons and menus call them.
   void OnConnect();
+  // Connects to a connection string as "Соединение..." does after its
+  // prompt (an open connection goes after the same question); false when the
+  // database did not open or the question was declined.
+  bool ConnectTo(const std::string& connection);
   void OnRun();
   void OnHistory();
   void OnSchema();
@@ -83,6 +87,10 @@ class CBFormDlg : public QWidget {
 
  private:
   void balloon(QWidget* at);
+  // Closes the open connection, after the question unless there is none;
+  // false when declined.
+  bool disconnect_asked();
+  bool connect_to(const std::string& connection);
   void fill_tables();
   void clear_grid();
   template <class F>

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_events.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_ui.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/ui_headless.h"
 
@@ -17,12 +20,32 @@ plat::WindowHandle g_owner = nullptr;
 
 }  // namespace
 
+bool own_app_on_screen(const char* ui_mode, const char* qpa, const char* display, const char* wayland,
+                       bool (*plugin_starts)()) {
+  const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  if (set(ui_mode) && std::strcmp(ui_mode, "headless") == 0) return false;
+  if (set(qpa) && (std::strncmp(qpa, "offscreen", 9) == 0 || std::strncmp(qpa, "minimal", 7) == 0)) return false;
+  if (!set(qpa) && !set(display) && !set(wayland)) return false;
+  return plugin_starts();
+}
+
+bool app_on_screen() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 void ensure_app() {
   if (QCoreApplication::instance()) return;
   // Kept for the process's life: Qt reads its arguments later.
   static int argc = 3;
   static char arg0[] = "Repvex", arg1[] = "-platform", arg2[] = "offscreen";
   static char* argv[] = {arg0, arg1, arg2, nullptr};
+  // With a display the preview opens where the user sees it; Qt then picks
+  // the platform itself, as it would for the caller.
+  if (own_app_on_screen(std::getenv("ORDEL_UI"), std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                        std::getenv("WAYLAND_DISPLAY"), &plat::qtui::platform_plugin_starts))
+    argc = 1;
   // Never deleted: the process may hold it to its end. A caller that ended
   // its own application meanwhile gets a new one.
   new QApplication(argc, argv);

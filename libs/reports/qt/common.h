@@ -15,8 +15,21 @@ class QWidget;
 namespace repvex {
 
 // A caller without a QApplication (a headless program, a test driver) gets
-// one on the offscreen platform, made on the calling thread at the first call.
+// one made on the calling thread at the first call: on the display the
+// environment names when its plugin starts, else on the offscreen platform.
 void ensure_app();
+
+// The rule for that application's platform. On screen only when the caller
+// does not ask for headless (ORDEL_UI), QT_QPA_PLATFORM names no offscreen or
+// minimal platform, a platform or a display (DISPLAY, WAYLAND_DISPLAY) is
+// named, and the plugin starts (asked last, only when it decides). Empty
+// variables count as unset.
+bool own_app_on_screen(const char* ui_mode, const char* qpa, const char* display, const char* wayland,
+                       bool (*plugin_starts)());
+
+// Whether the running application shows windows on a screen (not the
+// offscreen or minimal platform).
+bool app_on_screen();
 
 // One line to the journal (Windows-1251).
 void journal(const std::string& line);

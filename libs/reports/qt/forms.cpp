@@ -1,5 +1,4 @@
 // The exports that act on any form of the library, and its entry.
-#include <QGuiApplication>
 #include <QWidget>
 
 #include "libs/reports/qt/common.h"
@@ -46,8 +45,7 @@ ORDEL_EXPORT void _FormShow(void* form, int show) {
       f->show();
       // Offscreen and minimal platforms cannot stack windows and say so on
       // standard error; a child widget is stacked by Qt itself.
-      const QString platform = QGuiApplication::platformName();
-      if (!f->isWindow() || (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))) f->raise();
+      if (!f->isWindow() || app_on_screen()) f->raise();
     }
   });
 }

@@ -208,7 +208,9 @@ void PreviewControl::clicked(QPoint at, Qt::MouseButton button) {
 
 RPvForm::RPvForm(plat::WindowHandle parent, void* module)
     : QWidget(widget_of_handle(parent)), token_(reg_add(Kind::Form, this)), parent_(parent), module_(module) {
-  if (!parentWidget()) setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  // Without a parent widget the form is a window of its own: on a screen one
+  // the user can move and close, offscreen a bare surface.
+  if (!parentWidget()) setWindowFlags(app_on_screen() ? Qt::Window : Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("RPvForm"));
   setObjectName(QStringLiteral("RPvForm"));
   resize(688, 453);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -45,6 +49,10 @@ TEST(QtStart, EnvironmentPicksTheBackend) {
     EXPECT_EQ(plat::qtui::ui_start_from_environment(c.argc, c.argv), c.expected) << label;
     EXPECT_EQ(plat::ui().headless(), c.headless_after) << label;
     EXPECT_EQ(!plat::ui_start_note().empty(), c.note) << label;
+    // The argument's choice is told to libraries that start Qt of their own.
+    if (c.argv != plain) {
+      EXPECT_STREQ(std::getenv("ORDEL_UI"), "headless") << label;
+    }
     plat::qtui::ui_stop_qt();
   }
   unsetenv("ORDEL_UI");
@@ -61,6 +69,31 @@ TEST(QtStart, AMissingPlatformPluginIsRefusedWithoutAborting) {
   EXPECT_TRUE(plat::ui().headless());
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   unsetenv("ORDEL_UI");
+}
+
+// The plugin is tried in a child process; when it aborts there, the child
+// must not run the parent's crash handler (which writes the fatal journal).
+int g_marker_fd = -1;
+void mark_crash(int) {
+  if (g_marker_fd >= 0) (void)!write(g_marker_fd, "x", 1);
+  _exit(3);
+}
+
+TEST(QtStart, APluginThatAbortsTheProbeLeavesTheCrashHandlerAlone) {
+  char path[] = "/tmp/qt_start_probe_XXXXXX";
+  g_marker_fd = mkstemp(path);
+  ASSERT_GE(g_marker_fd, 0);
+  const auto previous = std::signal(SIGABRT, mark_crash);
+  setenv("QT_QPA_PLATFORM", "no-such-plugin", 1);
+  EXPECT_FALSE(plat::qtui::platform_plugin_starts());
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::signal(SIGABRT, previous);
+  struct stat st {};
+  EXPECT_EQ(fstat(g_marker_fd, &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  close(g_marker_fd);
+  g_marker_fd = -1;
+  unlink(path);
 }
 
 }  // namespace

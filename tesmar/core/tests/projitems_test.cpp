@@ -46,7 +46,7 @@ TEST_F(ProjItems, TheContentsListFollowsTheProjectLanguage) {
   EXPECT_EQ(ListSetModulesFor(js_only, kLangJScript), (std::vector<std::string>{"B", "A"}));
   const std::string mixed = set_with("mixed.mdb", {{"O'Hara", 0}, {"J", 1}});
   EXPECT_EQ(ListSetModulesFor(mixed, kLangVBScript), std::vector<std::string>{"O'Hara"});
-  EXPECT_EQ(ListSetModulesFor(set_with("empty.mdb", {}), kLangVBScript), std::vector<std::string>{kNoModulesLine});
+  EXPECT_EQ(ListSetModulesFor(set_with("empty.mdb", {}), kLangVBScript), std::vector<std::string>{"В указанной базе отсутстывуют модули!"});
   EXPECT_TRUE(ListSetModulesFor(path("missing.mdb"), kLangVBScript).empty());
 }
 

@@ -2,6 +2,8 @@
 // wheel and read-only. Texts are Windows-1251.
 #include "tesmar/qt/editor.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -119,7 +121,7 @@ TEST_F(Editor, FlagsAndMarkersAgreeAfterEditsAboveThem) {
   const auto agree = [&] {
     ASSERT_EQ(buffer->line_count(), ed->lines());
     for (int i = 0; i < buffer->line_count(); ++i)
-      EXPECT_EQ(buffer->flags(i) >> 16, ed->markersAtLine(i)) << "line " << i;
+      EXPECT_EQ(buffer->flags(i) >> 16, ed->markersAtLine(i) & 0xFu) << "line " << i;
   };
   ed->insertAt(QStringLiteral("x\ny\n"), 1, 0);
   agree();
@@ -140,6 +142,34 @@ TEST_F(Editor, FlagsAndMarkersAgreeAfterEditsAboveThem) {
   ed->mark_execution_line(-1);
   EXPECT_EQ(buffer->lines_with(tesmar::kLineExecution), std::vector<int>{0});
   agree();
+}
+
+// Stopped at a breakpoint far down the text: the line comes into view and its
+// execution arrow is drawn over the breakpoint's circle.
+TEST_F(Editor, TheExecutionLineIsScrolledToAndItsArrowDrawn) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 100; ++i) texts.push_back("x = " + std::to_string(i));
+  std::string all;
+  for (const std::string& t : texts) all += (all.empty() ? "" : "\r\n") + t;
+  buffer = std::make_unique<tesmar::TextBuffer>();
+  buffer->load_from_text(all);
+  tesmar::qt::ScriptEditor ed(*buffer, 1, tesmar::LookSettings{});
+  ed.resize(400, 300);
+  ed.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+  ed.set_line_flag(60, tesmar::kLineBreakpoint, true);
+  const QColor arrow = tesmar_test::kArrowColour;
+  EXPECT_EQ(tesmar_test::margin_pixels(ed, 60, arrow), 0);
+  ed.mark_execution_line(60);
+  QApplication::processEvents();
+  EXPECT_NE(ed.markersAtLine(60) & (1u << tesmar::qt::ScriptEditor::kMarkExecution), 0u);
+  EXPECT_LE(ed.firstVisibleLine(), 60);
+  EXPECT_GT(ed.firstVisibleLine() + ed.SendScintilla(QsciScintilla::SCI_LINESONSCREEN), 60);
+  const int shown = tesmar_test::margin_pixels(ed, 60, arrow);
+  EXPECT_GE(shown, 20) << shown;
+  ed.clear_execution_line();
+  EXPECT_EQ(tesmar_test::margin_pixels(ed, 60, arrow), 0);
+  EXPECT_GT(tesmar_test::margin_pixels(ed, 60, QColor(0x80, 0x00, 0x00)), 0);
 }
 
 TEST_F(Editor, AMissedSearchSaysSoAndAHitSelects) {

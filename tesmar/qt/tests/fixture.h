@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -52,5 +55,19 @@ class QtFixture : public ::testing::Test {
 
   std::unique_ptr<tesmar::TextBuffer> buffer;
 };
+
+// The execution arrow's fill.
+inline const QColor kArrowColour(0xFF, 0xFF, 0x00);
+
+// The pixels of a colour in the marker margin's cell of a shown line.
+inline int margin_pixels(tesmar::qt::ScriptEditor& ed, int line, QColor colour) {
+  const QImage picture = ed.grab().toImage();
+  const int height = ed.textHeight(line);
+  const int top = (line - ed.firstVisibleLine()) * height;
+  int count = 0;
+  for (int y = std::max(top, 0); y < top + height && y < picture.height(); ++y)
+    for (int x = 0; x < ed.marginWidth(1); ++x) count += picture.pixelColor(x, y) == colour ? 1 : 0;
+  return count;
+}
 
 }  // namespace tesmar_test

@@ -6,10 +6,12 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QImage>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QTest>
 #include <Qsci/qsciscintilla.h>
 #include <algorithm>
 #include <QToolBar>
@@ -23,7 +25,9 @@
 #include "tesmar/qt/editor.h"
 #include "tesmar/qt/projdlgs.h"
 #include "tesmar/qt/seams.h"
+#include "tesmar/qt/sqlpane.h"
 #include "tesmar/qt/style.h"
+#include "tesmar/core/tests/fixtures.h"
 #include "tesmar/qt/tests/fixture.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
@@ -338,6 +342,8 @@ TEST_F(Frame, AThrowingHandlerShowsOneBoxAndTheProgramGoesOn) {
   TesmarApp app;
   ASSERT_TRUE(app.init_instance({}));
   auto& seams = tesmar::qt::frame_seams();
+  // The panes' seams are filled once a process: the later tests need them back.
+  const tesmar::qt::FrameSeams filled = seams;
   seams.run_enabled = [](MainFrame&, int) { return true; };
   seams.run_command = [](MainFrame&, int) { throw std::runtime_error("broken"); };
   EXPECT_TRUE(app.frame()->run_command(32806));
@@ -347,6 +353,59 @@ TEST_F(Frame, AThrowingHandlerShowsOneBoxAndTheProgramGoesOn) {
   EXPECT_NE(boxes_.last_text().find("broken"), std::string::npos);
   EXPECT_TRUE(app.frame()->isVisible());
   EXPECT_FALSE(app.frame()->run_command(32806));  // no run commands without their seam
+  seams = filled;
+}
+
+// Ctrl+S as the user presses it: each edit makes the document modified and the
+// key saves it, every time.
+TEST_F(Frame, CtrlSSavesTheDocumentAfterEveryEdit) {
+  const std::string vbs = file("k.vbs", "x\r\n");
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({vbs}));
+  MainFrame& f = *app.frame();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  tesmar::qt::ScriptEditor* ed = f.active_editor();
+  ASSERT_NE(ed, nullptr);
+  std::string line = "x";
+  for (int i = 0; i < 10; ++i) {
+    ed->setCursorPosition(0, 0);
+    QTest::keyClicks(ed, QString::number(i));
+    line.insert(line.begin(), static_cast<char>('0' + i));
+    ASSERT_TRUE(f.active_document()->modified()) << i;
+    QTest::keyClick(ed, Qt::Key_S, Qt::ControlModifier);
+    std::ifstream saved(vbs, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), line + "\r\n") << i;
+    EXPECT_FALSE(f.active_document()->modified()) << i;
+  }
+}
+
+// A database without modules opens in the SQL pane; a file that is no
+// database is refused with a message; the program stays either way.
+TEST_F(Frame, ADatabaseThatIsNoModuleSetOpensInTheSqlPane) {
+  const std::string plain = folder_.str() + "plain.mdb";
+  tesmar_test::sqlite_read(plain, "CREATE TABLE Goods (Name TEXT)");
+  const std::string junk = file("junk.mdb", std::string(4096, 'j'));
+  {
+    TesmarApp app;
+    ASSERT_TRUE(app.init_instance({plain}));
+    auto* pane = dynamic_cast<tesmar::qt::CBFormDlg*>(app.frame()->pane(tesmar::qt::kPaneSql)->widget());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NE(pane->connection(), nullptr);
+    auto* tables = static_cast<QListWidget*>(pane->control(1017));
+    ASSERT_EQ(tables->count(), 1);
+    EXPECT_EQ(tables->item(0)->text(), QStringLiteral("Goods"));
+    EXPECT_TRUE(app.frame()->pane(tesmar::qt::kPaneSql)->isVisible());
+    EXPECT_FALSE(app.frame()->talk_man().is_open());
+    EXPECT_EQ(app.frame()->recent_files(), std::vector<std::string>{plain});
+    EXPECT_EQ(boxes_.count(), 0u);
+  }
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({junk}));
+  EXPECT_TRUE(app.frame()->isVisible());
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.last_text().rfind("Ошибка файла " + junk + "\n", 0), 0u) << boxes_.last_text();
+  EXPECT_FALSE(app.frame()->talk_man().is_open());
 }
 
 TEST_F(Frame, AProjectModuleWithoutTextGetsNoWindow) {

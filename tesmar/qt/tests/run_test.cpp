@@ -446,6 +446,42 @@ TEST_P(RunOnFrame, ARunHoldsItsTextsReadOnlyAndGivesThemBack) {
   EXPECT_TRUE(frame().command_enabled(kCmdReadOnly));
 }
 
+// After a run, an edit is unsaved again: closing the window by the command or
+// by its close box asks, Cancel keeps the window and writes nothing.
+TEST_P(RunOnFrame, ClosingAnEditedTextAfterARunAsks) {
+  open_script(lang().main);
+  const std::string saved = path(std::string("s") + lang().extension);
+  breakpoint_at(7);
+  press(Qt::Key_F5, Qt::ControlModifier);
+  ASSERT_EQ(next_stop(0), 7);
+  // The stop's arrow is drawn over the breakpoint's circle.
+  EXPECT_NE(editor().markersAtLine(7) & (1u << ScriptEditor::kMarkExecutionArrow), 0u);
+  EXPECT_GT(tesmar_test::margin_pixels(editor(), 7, tesmar_test::kArrowColour), 20);
+  press(Qt::Key_F5);
+  ASSERT_TRUE(run_ends());
+  editor().setCursorPosition(0, 0);
+  QTest::keyClicks(&editor(), QStringLiteral("x"));
+  ASSERT_TRUE(frame().active_document()->modified());
+  const std::string before = tesmar_test::read_bytes(saved);
+
+  boxes_.ui().push_answers({plat::IDCANCEL});
+  EXPECT_TRUE(frame().run_command(kCmdClose));
+  EXPECT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(frame().document_count(), 1);
+  boxes_.ui().push_answers({plat::IDCANCEL});
+  frame().mdi()->currentSubWindow()->close();
+  QApplication::processEvents();
+  EXPECT_EQ(boxes_.count(), 2u);
+  EXPECT_EQ(frame().document_count(), 1);
+  EXPECT_TRUE(frame().mdi()->currentSubWindow() && frame().mdi()->currentSubWindow()->isVisible());
+  EXPECT_EQ(tesmar_test::read_bytes(saved), before);
+  boxes_.ui().push_answers({plat::IDYES});
+  frame().mdi()->currentSubWindow()->close();
+  QApplication::processEvents();
+  EXPECT_EQ(frame().document_count(), 0);
+  EXPECT_EQ(tesmar_test::read_bytes(saved).substr(0, 1), "x");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, RunOnFrame, ::testing::Values(&kVbs, &kJs),
                          [](const ::testing::TestParamInfo<const Language*>& info) {
                            return std::string(info.param->name);

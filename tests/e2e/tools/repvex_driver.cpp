@@ -4,7 +4,8 @@
 // report with the form as owner, size, attach, show, read the page and the
 // page count, resize, close) answering the form's WM_USER messages as the
 // window will, then prints the same text directly. What it sees goes to
-// standard output. Usage: repvex_driver FILE (UTF-8 text).
+// standard output. Usage: repvex_driver [--show] FILE (UTF-8 text); with
+// --show on a display the preview stays up until the user closes it.
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/libraries/dynlib.h"
+#include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 #include "repvex/repvex.h"
@@ -28,13 +30,15 @@ F entry(const plat::DynLib& lib, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: repvex_driver FILE\n");
+  const bool show_window = argc == 3 && std::string(argv[1]) == "--show";
+  if (argc != 2 && !show_window) {
+    std::fprintf(stderr, "usage: repvex_driver [--show] FILE\n");
     return 2;
   }
-  const std::optional<std::string> file = plat::read_file(argv[1]);
+  const char* path = argv[argc - 1];
+  const std::optional<std::string> file = plat::read_file(path);
   if (!file) {
-    std::fprintf(stderr, "repvex_driver: cannot read %s\n", argv[1]);
+    std::fprintf(stderr, "repvex_driver: cannot read %s\n", path);
     return 1;
   }
   const std::string text = plat::utf8_to_cp1251(*file);
@@ -80,6 +84,10 @@ int main(int argc, char** argv) {
   action(form, REP_CURRENT_PAGE, &page);
   action(form, REP_PAGE_COUNT, &pages);
   std::printf("page %d of %d, zoom fitted\n", page, pages);
+  if (show_window) {
+    std::fflush(stdout);
+    plat::qtui::run_until_windows_closed();
+  }
   set_size(form, 640, 480);
   action(form, REP_DELETE, nullptr);
   plat::ui().set_window_handler(window, nullptr);

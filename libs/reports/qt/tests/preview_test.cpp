@@ -310,6 +310,51 @@ TEST_F(PreviewTest, AHeadlessParentGetsItsMessages) {
   plat::ui().set_window_handler(&headless_window, nullptr);
 }
 
+// The library's own application shows its preview on a screen only when the
+// environment names one whose plugin starts and nobody asked for headless; the
+// plugin is tried only when it decides.
+TEST(RepvexPlatform, TheOwnApplicationGoesOnScreenOnlyWithADisplayThatStarts) {
+  static int probes;
+  static bool starts;
+  const auto probe = [] {
+    ++probes;
+    return starts;
+  };
+  const struct {
+    const char *ui, *qpa, *display, *wayland;
+    bool plugin, on_screen;
+    int probed;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, true, false, 0},   // no display
+      {"", "", "", "", true, false, 0},                       // empty is unset
+      {nullptr, nullptr, ":1", nullptr, true, true, 1},       // X
+      {nullptr, nullptr, nullptr, "wayland-0", true, true, 1},
+      {nullptr, nullptr, ":1", nullptr, false, false, 1},     // its plugin fails
+      {nullptr, "offscreen", ":1", nullptr, true, false, 0},  // asked offscreen
+      {nullptr, "minimal", ":1", nullptr, true, false, 0},
+      {nullptr, "offscreen:fontengine=x", ":1", nullptr, true, false, 0},
+      {nullptr, "xcb", nullptr, nullptr, true, true, 1},     // a platform named
+      {"headless", nullptr, ":1", nullptr, true, false, 0},   // the caller runs headless
+      {"qt", nullptr, ":1", nullptr, true, true, 1},
+  };
+  for (const auto& c : cases) {
+    probes = 0;
+    starts = c.plugin;
+    EXPECT_EQ(repvex::own_app_on_screen(c.ui, c.qpa, c.display, c.wayland, probe), c.on_screen)
+        << (c.qpa ? c.qpa : "-") << " " << (c.display ? c.display : "-");
+    EXPECT_EQ(probes, c.probed);
+  }
+  // Here (offscreen) a form without a parent widget is a bare window.
+  repvex::ensure_app();
+  EXPECT_FALSE(repvex::app_on_screen());
+  void* form = _CreateRPvForm(nullptr, nullptr);
+  auto* rpv = repvex::reg_get<repvex::RPvForm>(form, repvex::Kind::Form);
+  ASSERT_NE(rpv, nullptr);
+  EXPECT_TRUE(rpv->isWindow());
+  EXPECT_TRUE(rpv->windowFlags() & Qt::FramelessWindowHint);
+  _RPvFormAction(form, REP_DELETE, nullptr);
+}
+
 // Code 169 saves the previewed report: the text as it came (Windows-1251,
 // CR LF) or, for a ".pdf" name, its pages.
 TEST_F(PreviewTest, SavingWritesTheTextOrThePages) {
