@@ -14,7 +14,7 @@ constexpr int PREVIEW_TEXT_MAX = 257;
 constexpr int PREVIEW_PRESETS = 9;
 extern const int preview_zoom_presets[PREVIEW_PRESETS];  // 10 .. 300 %
 // The program's module handed to the library's form (its cursor resources).
-extern void* report_preview_module;
+void report_preview_set_module(void* module);
 
 enum : std::uint32_t {
   PREVIEW_FIRST_PAGE = 1550,

@@ -84,11 +84,12 @@
 #include "scene/select/select.h"
 #include "scene/undo/undo.h"
 
+namespace {
+
+// Values of the process kept at start-up.
 void* app_instance = nullptr;
 int app_show_mode = 0;
 std::int32_t os_version = 0;
-
-namespace {
 
 CMDLINE_FILES g_command_line_files{};
 bool g_subsystems_started = false;
@@ -232,7 +233,8 @@ int app_init_subsystems() {
 int app_init_ui_record() {
   // The folders and the record's defaults are set when the records are made;
   // the start folder is kept among the shared buffers too.
-  if (app_buffers && app_record) std::snprintf(app_buffers->start_folder, 260, "%s", app_record->start_folder);
+  if (APP_BUFFERS* buffers = app_buffers_value(); buffers && app_record)
+    std::snprintf(buffers->start_folder, 260, "%s", app_record->start_folder);
   if (ui_record) ui_record->logo_picture_path[0] = '\0';
   init_slot(SUB_TOBJ_ENGINE);
   return 1;
@@ -344,9 +346,8 @@ void app_report_unfit_folders() {
 }
 
 int app_open_workspace(const char*, const char*) {
-  std::snprintf(app_drafting_folder, sizeof app_drafting_folder, "%s",
-                plat::utf8_to_cp1251(plat::program_folder()).c_str());
-  if (frame_seams.drafting.set_folders && !frame_seams.drafting.set_folders(app_drafting_folder)) return 0;
+  app_drafting_folder_set(plat::utf8_to_cp1251(plat::program_folder()).c_str());
+  if (frame_seams.drafting.set_folders && !frame_seams.drafting.set_folders(app_drafting_folder_value())) return 0;
   if (frame_seams.drafting.layer_table_prepare && !frame_seams.drafting.layer_table_prepare()) return 0;
   if (frame_seams.views.screen_buffers_init && !frame_seams.views.screen_buffers_init()) return 0;
   // The user's drawing template and configuration (the command line's, else the template's).
@@ -367,7 +368,7 @@ int app_core_init(void* instance, const char* command_line, int show_mode) {
   bool ok = app_choose_language(command_line) && app_init_subsystems();
   if (ok) {
     app_instance = instance;
-    report_preview_module = instance;
+    report_preview_set_module(instance);
     app_init_help();
     app_init_ui_record();
     ok = app_read_command_line(command_line) && app_init_interface() && app_register_startup_steps();
@@ -391,3 +392,5 @@ int app_core_init(void* instance, const char* command_line, int show_mode) {
   app_show_mode = show_mode;
   return 1;
 }
+
+int app_show_mode_value() { return app_show_mode; }

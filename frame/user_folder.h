@@ -17,7 +17,6 @@ struct DRAW_TEMPLATE {
   std::int32_t second_current;
   char info_path[APP_PATH_SIZE];  // the drawing information file (".dti")
 };
-extern DRAW_TEMPLATE draw_template;
 
 struct USER_FOLDER_SEAMS {
   // The configuration the command line names; empty or null: none.

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "core/app/break_check.h"
+#include "frame/bars/bars_state.h"
 #include "frame/bars/command_panel.h"
 #include "frame/bars/owner_menus.h"
 #include "frame/menus/menucmd.h"
@@ -34,6 +35,7 @@
 #include "frame/window/frame_events.h"
 #include "frame/window/frame_state.h"
 #include "frame/window/mdi_kinds.h"
+#include "frame/window/window_seams.h"
 #include "platform/files/paths.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_keys.h"
@@ -77,7 +79,7 @@ QImage& scene_image() {
 }
 
 std::intptr_t scene_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
-  const std::intptr_t answer = scene_window_procedure ? scene_window_procedure(window, message, wparam, lparam) : 0;
+  const std::intptr_t answer = frame_window_seams.scene_window_procedure ? frame_window_seams.scene_window_procedure(window, message, wparam, lparam) : 0;
   if (message == plat::WM_PAINT) {
     auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
     s->fill_rect({0, 0, s->width(), s->height()}, plat::ui().system_color(plat::COLOR_WINDOW));
@@ -510,9 +512,9 @@ void QtFrameHost::child_activated(QMdiSubWindow* sub) {
 }
 
 void QtFrameHost::sync_command_window() {
-  if (command_window_ || !frame_command_window_factory || !cmdpanel.command_window) return;
+  if (command_window_ || !frame_command_window_factory || !bars_state.cmdpanel.command_window) return;
   auto* layer = plat::qtui::qt_windows();
-  QWidget* slot = layer ? layer->widget(cmdpanel.command_window) : nullptr;
+  QWidget* slot = layer ? layer->widget(bars_state.cmdpanel.command_window) : nullptr;
   if (!slot) return;
   command_window_ = plat::call_guarded("command window", [slot] { return frame_command_window_factory(slot); });
   if (!command_window_) return;

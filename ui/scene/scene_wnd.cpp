@@ -4,6 +4,7 @@
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
+#include "frame/window/window_seams.h"
 #include "input/click/click_latch.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
@@ -159,7 +160,7 @@ std::intptr_t rendpanel_proc(plat::WindowHandle panel, unsigned message, std::ui
 }
 
 void scene_wnd_install() {
-  scene_window_procedure = &scene_wnd_proc;
+  frame_window_seams.scene_window_procedure = &scene_wnd_proc;
   plat::wnd_register_class("RendPanel", &rendpanel_proc);
   cmdline_seams.cursor_track_start = &track_start_for_read;
   cmdline_seams.cursor_track_stop = &cursor_track_stop;
@@ -172,7 +173,7 @@ void scene_wnd_install() {
 }
 
 void scene_wnd_remove() {
-  scene_window_procedure = nullptr;
+  frame_window_seams.scene_window_procedure = nullptr;
   cmdline_seams.cursor_track_start = nullptr;
   cmdline_seams.cursor_track_stop = nullptr;
   modal_seams.cursor_track_start = nullptr;

@@ -14,6 +14,7 @@
 #include "core/app/post_input.h"
 #include "core/msg/jou.h"
 #include "core/msg/tmpl_lookup.h"
+#include "frame/bars/bars_state.h"
 #include "macro/tests/macro_test_env.h"
 #include "frame/bars/status_bar.h"
 #include "ui/cmdline/cmdline.h"
@@ -143,18 +144,18 @@ TEST_F(CmdlineTest, AReadShowsTheLastCommandsDurationAndClearsTheTextCell) {
   cmdline_seams.cursor_track_start = nullptr;
   cmdline_seams.cursor_track_stop = nullptr;
   status_show_text("hover text");
-  status_last_duration = -1;
+  bars_state.status_last_duration = -1;
   cmdline_end_time = plat::ui().tick_count() - 1500;
   int duration_seen = -2;
   then([&] {
-    duration_seen = static_cast<int>(status_last_duration);
+    duration_seen = static_cast<int>(bars_state.status_last_duration);
     cmdwnd_type_text("x\r");
   });
   EXPECT_EQ(read(0), 3);
   EXPECT_GE(duration_seen, 1500);
-  EXPECT_STREQ(status_bar.text, "");
+  EXPECT_STREQ(bars_state.status_bar.text, "");
   // The read ended: the duration cell is empty while the command runs.
-  EXPECT_EQ(status_last_duration, -1);
+  EXPECT_EQ(bars_state.status_last_duration, -1);
 }
 
 TEST_F(CmdlineTest, EscAnswersDoneOrSemicolonUnderTheExitSwitchElseCancels) {

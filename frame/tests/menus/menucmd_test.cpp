@@ -438,9 +438,9 @@ TEST_F(MenuCmdTest, ViewRoutinesSendTheirIdsByMode) {
       EXPECT_EQ(state, c.mode == (c.id == 1307 ? 1 : c.id == 1308 ? 2 : 3) ? 0x4100 : 0x4000);
     }
   }
-  const int visbox = menuid_visbox_on;
+  const int visbox = menuid_visbox_on_value();
   pick(1316);
-  EXPECT_EQ(menuid_visbox_on, !visbox);
+  EXPECT_EQ(menuid_visbox_on_value(), !visbox);
   pick(1316);
   char caption[PANEL_TEXT_BUFFER] = "";
   g_dynamic_mode = 2;

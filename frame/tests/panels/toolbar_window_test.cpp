@@ -63,7 +63,7 @@ TEST_F(ToolbarTest, RightButtonCommandsGoOnlyOnReleaseOverTheSameButton) {
     plat::wnd_send(bar_, plat::WM_RBUTTONUP, 0, c.move_to);
     EXPECT_EQ(sent(), c.sent) << c.what;
     EXPECT_FALSE(ctl_->state(100) & plat::TBSTATE_PRESSED) << c.what;
-    EXPECT_EQ(toolbar_right_press.command, 0) << c.what;
+    EXPECT_EQ(toolbar_right_press_value().command, 0) << c.what;
     plat::wnd_release_capture();
   }
   // A button without a right-button command takes no press.
