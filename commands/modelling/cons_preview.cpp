@@ -170,14 +170,14 @@ namespace {
 
 // The preview axis in world coordinates (unit; the frame's own length otherwise).
 D_POINT cp_preview_axis() {
-  const int kind = preview_frame.kind;
+  const int kind = anchors_state.preview_frame.kind;
   D_POINT local{0, 0, 0};
   if (kind >= 0 && kind < 3)
     cp_coord(local, kind) = 1;
   else
     local.z = kind >= 5 && cons_ctx.measure ? (cons_ctx.measure[0] < 0 ? -1 : 1) : 1;
   D_POINT axis;
-  mat4_xform_vector(&preview_frame.matrix, &local, &axis);
+  mat4_xform_vector(&anchors_state.preview_frame.matrix, &local, &axis);
   vec3_normalize(&axis);
   return axis;
 }
@@ -206,13 +206,13 @@ int box_length_from_point(const D_POINT* view_point, double* length, int draw, D
 
 int box_preview(int x, int y) {
   BOX_PREVIEW_STATE& s = box_preview_state;
-  const int kind = preview_frame.kind;
+  const int kind = anchors_state.preview_frame.kind;
   if (cons_first_draw) {
     s.corner[0] = *view_slot(0);
     s.corner[1] = *view_slot(1);
     s.inverse = cp_identity();
     if (kind != 4) {
-      mat4_invert(&preview_frame.matrix, &s.inverse);
+      mat4_invert(&anchors_state.preview_frame.matrix, &s.inverse);
       mat4_xform_point(&s.inverse, view_slot(0), &s.corner[0]);
       if (kind != 3) mat4_xform_point(&s.inverse, view_slot(1), &s.corner[1]);
     }
@@ -248,9 +248,9 @@ int box_preview(int x, int y) {
     else
       cp_coord(s.drawn, kind) = cp_coord(q, kind);
   }
-  if (s.full) return draw_box_preview(&s.base, &s.drawn, &preview_frame.matrix);
+  if (s.full) return draw_box_preview(&s.base, &s.drawn, &anchors_state.preview_frame.matrix);
   const int drawn =
-      view_draw_box(-1, &s.base, &s.drawn, &preview_frame.matrix, 1, 2, 2, PREVIEW_COLOUR, PREVIEW_COLOUR);
+      view_draw_box(-1, &s.base, &s.drawn, &anchors_state.preview_frame.matrix, 1, 2, 2, PREVIEW_COLOUR, PREVIEW_COLOUR);
   return drawn ? wnd_redraw_may_continue() : 0;
 }
 

@@ -283,13 +283,13 @@ int cmd_rectangle() {
       if (ModcmdDialogue::refused(rp_kMsgBare, txt_load(rp_kTextSamePlace))) return dialogue.cancel(0);
     }
     view_slot_set(1, &w);
-    const std::int16_t outer_kind = preview_frame.kind;
+    const std::int16_t outer_kind = anchors_state.preview_frame.kind;
     D_POINT a2, b2;
     for (;;) {
-      preview_frame.kind = 4;
+      anchors_state.preview_frame.kind = 4;
       cons_first_draw = 1;
       r = inp_get_point(1, 0, nullptr, nullptr, txt_load(15518), &box_preview);
-      preview_frame.kind = outer_kind;
+      anchors_state.preview_frame.kind = outer_kind;
       if (r != 3) return dialogue.cancel(r);
       const D_POINT t = rp_answer();
       // A third point on the side's line leaves no width.

@@ -224,8 +224,8 @@ int cmd_extrusion() {
   }
   while (height_mode) {
     height_list[1] = solid_entry();
-    preview_frame.kind = 7;
-    preview_frame.matrix = frame;
+    anchors_state.preview_frame.kind = 7;
+    anchors_state.preview_frame.matrix = frame;
     view_slot_set(0, &box_corners_world[0]);
     view_slot_set(1, &box_corners_world[1]);
     cons_ctx.measure = &sign;

@@ -175,7 +175,7 @@ int plane_from_points_by_mode(int mode, const D_POINT* point, double plane[4]) {
 
 int inp_plane_draw_points(int x, int y) {
   D_POINT p;
-  inp_first_draw = 0;
+  anchors_state.inp_first_draw = 0;
   if (!pp_cursor_world(x, y, &p)) return wnd_redraw_may_continue();
   if (g_pp.third_stage) {
     if (!view_mark_segment_all(-1, view_slot(0), view_slot(1), kPpColour)) return 0;
@@ -185,8 +185,8 @@ int inp_plane_draw_points(int x, int y) {
 }
 
 int inp_plane_draw_preview(int x, int y) {
-  if (inp_first_draw || g_pp.ten_pixels <= 0) pp_measure_ten_pixels();
-  inp_first_draw = 0;
+  if (anchors_state.inp_first_draw || g_pp.ten_pixels <= 0) pp_measure_ten_pixels();
+  anchors_state.inp_first_draw = 0;
   D_POINT p;
   if (!pp_cursor_world(x, y, &p)) return wnd_redraw_may_continue();
   if (g_pp.points == 1 && (g_pp.mode == 1 || g_pp.mode == 2)) {

@@ -76,7 +76,7 @@ void ref_box(D_POINT box[2]) {
 }
 
 bool xp_cursor(int x, int y, D_POINT* out) {
-  inp_first_draw = 0;
+  anchors_state.inp_first_draw = 0;
   double p[3] = {0, 0, 0};
   const int ok = req_call_preview_2(x, y, p);
   *out = {p[0], p[1], p[2]};

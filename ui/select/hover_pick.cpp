@@ -47,8 +47,8 @@ int hover_frame(int x, int y, int colour) {
 
 // A hover pass leaves the prompt's last refusal as it found it.
 struct RejectKept {
-  int message = reject_message;
-  ~RejectKept() { reject_message = message; }
+  int message = sel_state.reject_message;
+  ~RejectKept() { sel_state.reject_message = message; }
 };
 
 bool hover_point_accepted(int x, int y) {

@@ -131,7 +131,7 @@ void selp_build_options(const SelpOptionState& s, std::int32_t* out) {
 // What a failing prompt selected goes again. While nothing was appended the
 // list still holds the last command's selection, which stays as it is.
 void selp_unselect_everything() {
-  if (sel_empty_on_append) return;
+  if (sel_state.sel_empty_on_append) return;
   while (ENT_HEADER* e = scene_selection.last) {
     if (sel_remove(e, nullptr, 1) == 0 && scene_selection.last == e) break;
   }
@@ -275,7 +275,7 @@ int selp_window_walk(int crossing, int (*take)(ENT_HEADER* object, void* data), 
     }
     return taken;
   }
-  std::memcpy(sel_pick_corners, sel_window, sizeof sel_pick_corners);
+  std::memcpy(sel_state.sel_pick_corners, sel_window, sizeof sel_state.sel_pick_corners);
   int start = 1;
   for (;;) {
     int type = 0;
@@ -395,7 +395,7 @@ int sel_window_prompt(const double* first) {
   selp_view_corner(corner_world, a);
   for (;;) {
     view_slot_set(0, &corner_world);
-    inp_first_draw = 1;
+    anchors_state.inp_first_draw = 1;
     const int r = inp_get_point(0, 0, kCornerKeywords, nullptr, txt_load(kPromptSecondCorner), rubber_cb_rect);
     if (r == REQ_KEYWORD && inp_answer.chosen_id == SEL_OPT_CROSSING) {
       sel_window_mode = 2;
@@ -427,9 +427,9 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
   int history_count = 0;
   // Picks resolve to selected objects while the stage runs, however it ends.
   struct RemoveModeScope {
-    int outer = remove_mode;
-    RemoveModeScope() { remove_mode = 1; }
-    ~RemoveModeScope() { remove_mode = outer; }
+    int outer = sel_state.remove_mode;
+    RemoveModeScope() { sel_state.remove_mode = 1; }
+    ~RemoveModeScope() { sel_state.remove_mode = outer; }
   } remove_mode_scope;
   SelpHoverModeScope hover_mode_scope;
   int result = REQ_BREAK;
@@ -603,7 +603,7 @@ int selp_finish(SelpRun& run) {
 // resolves to another one gives way to it. The last command usually left the
 // selected bit on its objects: they count as taken all the same.
 int selp_select_previous() {
-  sel_empty_on_append = 0;
+  sel_state.sel_empty_on_append = 0;
   int added = 0;
   for (ENT_HEADER* e = scene_selection.first; e;) {
     ENT_HEADER* next = selp_list_next(1, e);
@@ -676,7 +676,7 @@ int selp_run_select(SelpRun& run) {
   mac_block_counter_if(run.no_block, 1);
   run.block_open = true;
   run.first_stage = (run.keywords || run.options) ? 1 : 0;
-  sel_empty_on_append = 1;
+  sel_state.sel_empty_on_append = 1;
   int setting_seen = sel_finish_after_one_setting;
   run.finish_after_one = setting_seen;
   std::int32_t list[kOptionSlots + 1];
@@ -726,7 +726,7 @@ int selp_run_select(SelpRun& run) {
       r = REQ_KEYWORD;
       chosen = SEL_OPT_REMOVE_MODE;
     } else {
-      reject_message = 0;
+      sel_state.reject_message = 0;
       r = selp_pick_step(list, prompt, &object, &sub);
       if (r == REQ_KEYWORD) chosen = inp_answer.chosen_id;
     }
@@ -740,7 +740,7 @@ int selp_run_select(SelpRun& run) {
     if (r != REQ_DONE) run.only_done_so_far = false;
     // A refusal the hover or an earlier walk left has nothing to do with this
     // step: only what the step itself resolves may leave one to show.
-    if (r == REQ_KEYWORD || object) reject_message = 0;
+    if (r == REQ_KEYWORD || object) sel_state.reject_message = 0;
     int added = 0;
     bool step = true;
     switch (r) {
@@ -792,7 +792,7 @@ int selp_run_select(SelpRun& run) {
           case SEL_OPT_REMOVE_MODE: {
             // Started over the last command's selection: that selection is the
             // one to remove from, so the first put-back must not drop it.
-            if (sel_empty_on_append) run.selected = selp_select_previous();
+            if (sel_state.sel_empty_on_append) run.selected = selp_select_previous();
             const int s = sel_remove_stage(run.options, &run.selected, run.many_per_pick);
             if (s == REQ_DONE) return selp_finish(run);
             if (s != 3) return selp_fail(run);
@@ -849,12 +849,12 @@ int selp_run_select(SelpRun& run) {
     if (!step) continue;
     run.selected += added;
     if (run.finish_after_one && run.selected == 1) return selp_finish(run);
-    if (added == 0 && reject_message) {
-      msg_show(reject_message, nullptr, 1);
+    if (added == 0 && sel_state.reject_message) {
+      msg_show(sel_state.reject_message, nullptr, 1);
     } else {
       msg_show_number(MSG_SEL_ADDED, added);
     }
-    reject_message = 0;
+    sel_state.reject_message = 0;
     if (run.selected > 0) run.first_stage = 0;
     if (added > 0) run.history_count = sel_history_push(run.history, run.history_count, added);
   }

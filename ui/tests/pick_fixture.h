@@ -50,8 +50,8 @@ inline ENT_HEADER* drawn_line(int x0, int y0, int x1, int y1, std::uint8_t colou
 inline void reset_picking() {
   sel_req = SEL_REQ{};
   sel_reset_request();
-  reject_message = 0;
-  remove_mode = 0;
+  sel_state.reject_message = 0;
+  sel_state.remove_mode = 0;
   hover_pick_mode = {};
   hover_picks = HOVER_PICKS{};
   hover_highlight = 2;

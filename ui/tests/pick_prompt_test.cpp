@@ -317,10 +317,10 @@ TEST_F(PickPromptTest, TheElementPickSeamsTakeTheLineUnderTheClick) {
   script("click 100 101\n");
   req_reset();
   ASSERT_EQ(inp_pick_part(&lines, &lines), PICK_POINTED);
-  EXPECT_EQ(inp_pick_current.leaf, a_);
-  EXPECT_EQ(inp_pick_current.type, OT_LINE);
+  EXPECT_EQ(inp_pick_state.inp_pick_current.leaf, a_);
+  EXPECT_EQ(inp_pick_state.inp_pick_current.type, OT_LINE);
   ASSERT_EQ(pick_seams.pick_next_at_point(&lines, &lines), PICK_POINTED);
-  EXPECT_NE(inp_pick_current.leaf, a_);
+  EXPECT_NE(inp_pick_state.inp_pick_current.leaf, a_);
   EXPECT_EQ(pick_seams.pick_next_at_point(&lines, &lines), PICK_NOTHING);
   script("click 100 400\n");
   req_reset();

@@ -52,7 +52,7 @@ int sel_fed_line(const char*, const std::int32_t*, const std::int32_t*, const ch
   // "<stale>q1": a refusal left over from elsewhere (as a hover leaves one), then q1.
   std::string text = next;
   if (text.rfind("<stale>", 0) == 0) {
-    reject_message = kStaleRefusal;
+    sel_state.reject_message = kStaleRefusal;
     text.erase(0, 7);
   }
   std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", text.c_str());
@@ -240,7 +240,7 @@ TEST_F(SelPromptTest, ARefusalLeftFromElsewhereIsNotShownForAnObjectSelectedAlre
   EXPECT_EQ(run({"q1", "<stale>q1", ""}), 3);
   EXPECT_EQ(shown(), (std::vector<std::string>{number(MSG_SEL_ADDED, 1), number(MSG_SEL_ADDED, 0),
                                                number(MSG_SEL_FINAL, 1)}));
-  EXPECT_EQ(reject_message, 0);
+  EXPECT_EQ(sel_state.reject_message, 0);
 }
 
 TEST_F(SelPromptTest, TheHoverPreviewsWhatTheNextPickWouldTakeInEachStage) {

@@ -314,9 +314,9 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   expect_point(b2, {11, 5, 1}, "moved end");
 
   // Kind 1: only y of the second corner follows the cursor.
-  const PREVIEW_FRAME outer = preview_frame;
-  mat4_identity(&preview_frame.matrix);
-  preview_frame.kind = 1;
+  const PREVIEW_FRAME outer = anchors_state.preview_frame;
+  mat4_identity(&anchors_state.preview_frame.matrix);
+  anchors_state.preview_frame.kind = 1;
   const D_POINT c0{0, 0, 0}, c1{10, 20, 30};
   view_slot_set(0, &c0);
   view_slot_set(1, &c1);
@@ -331,7 +331,7 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   double up = 1;
   cons_ctx = CONS_CTX{};
   cons_ctx.measure = &up;
-  preview_frame.kind = 7;
+  anchors_state.preview_frame.kind = 7;
   cons_first_draw = 1;
   const D_POINT c7 = cursor_at({3, 4, 0}, &sx, &sy);
   box_preview(sx, sy);
@@ -339,7 +339,7 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   expect_point(box_preview_state.drawn, {10, 20, 30 + std::hypot(c7.x, c7.y)}, "swept corner");
   cons_ctx = CONS_CTX{};
   // Kind 4: the segment between the view points moved through the cursor.
-  preview_frame.kind = 4;
+  anchors_state.preview_frame.kind = 4;
   cons_first_draw = 1;
   const D_POINT q0{0, 0, 0}, q1{10, 0, 0};
   view_slot_set(0, &q0);
@@ -364,7 +364,7 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   };
   for (const Case& c : {Case{0, {31, 7, 0}, 30, {31, 2, 0}}, Case{0, {-4, 2, 0}, -5, {-4, 2, 0}},
                         Case{2, {4, 6, 0}, 5, {1, 2, 5}}, Case{7, {4, 6, 0}, 5, {1, 2, -5}}}) {
-    preview_frame.kind = static_cast<std::int16_t>(c.kind);
+    anchors_state.preview_frame.kind = static_cast<std::int16_t>(c.kind);
     D_POINT view, out;
     view_world_to_view(&c.at, &view);
     double length = 0;
@@ -375,11 +375,11 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   double length = 7;
   D_POINT view;
   view_world_to_view(&origin, &view);
-  preview_frame.kind = 0;
+  anchors_state.preview_frame.kind = 0;
   EXPECT_EQ(box_length_from_point(&view, &length, 0, nullptr), 0);
   EXPECT_EQ(length, 0);
   cons_ctx = CONS_CTX{};
-  preview_frame = outer;
+  anchors_state.preview_frame = outer;
 }
 
 TEST_F(RectPolygonTest, RebuildsMakeThePathsInTheFrameOfThreePoints) {
