@@ -168,7 +168,7 @@ double line_length_along(const D_POINT* point) {
 int seg_rec_draw_preview(const LINE_DATA* segment) { return draw_line_preview(&segment->start, &segment->end); }
 
 int rband_line(int x, int y) {
-  cons_first_draw = 0;
+  cons_state.cons_first_draw = 0;
   D_POINT p;
   cursor_model_point(x, y, &p);
   const LINE_STATE saved = line_state;

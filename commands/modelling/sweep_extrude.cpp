@@ -228,8 +228,8 @@ int cmd_extrusion() {
     anchors_state.preview_frame.matrix = frame;
     view_slot_set(0, &box_corners_world[0]);
     view_slot_set(1, &box_corners_world[1]);
-    cons_ctx.measure = &sign;
-    cons_first_draw = 1;
+    cons_state.cons_ctx.measure = &sign;
+    cons_state.cons_first_draw = 1;
     double height = sweep_height;
     D_POINT picked{};
     r = req_get_point_ex(0, height_list, height_list, txt_load(kSwPromptHeight), 96, nullptr, &box_preview, &picked,
@@ -269,9 +269,9 @@ int cmd_extrusion() {
     const std::int32_t* list = base_given ? nullptr : direction_list;
     inp_set_last_point(&base);
     view_slot_set(0, &base);
-    xform_base_point = base;
-    xform_preview_mode = base_given ? 1 : 2;
-    xform_first_call = 1;
+    xform_state.xform_base_point = base;
+    xform_state.xform_preview_mode = base_given ? 1 : 2;
+    xform_state.xform_first_call = 1;
     r = inp_point_prompt_loop(0, list, list, txt_load(base_given ? kSwPromptEnd : kSwPromptOffset),
                               base_given ? nullptr : &base, &dyn_move_preview);
     if (r == REQ_KEYWORD) {
@@ -279,7 +279,7 @@ int cmd_extrusion() {
       if (toggles_solid(id)) {
         solid = !solid;
       } else if (id == kSwKwBasePoint) {
-        xform_preview_mode = 0;
+        xform_state.xform_preview_mode = 0;
         const int b = inp_get_point(0, 1, nullptr, nullptr, txt_load(kSwPromptBase), &dyn_move_preview);
         if (b != REQ_LABEL && b != REQ_EMPTY) return b;
         base = b == REQ_LABEL ? se_answered_point() : inp_point_state.last_point;
@@ -432,9 +432,9 @@ int cmd_revolve() {
       case Step::Angle: {
         D_POINT low, high;
         if (obj_extents(profile, &low, &high)) inp_set_ref_points(&low, &high);
-        xform_base_point = a;
-        xform_preview_mode = 2;
-        xform_first_call = 1;
+        xform_state.xform_base_point = a;
+        xform_state.xform_preview_mode = 2;
+        xform_state.xform_first_call = 1;
         view_slot_set(0, &a);
         view_slot_set(1, &b);
         angle = sweep_angle;

@@ -599,8 +599,8 @@ int cmd_pipe() {
     const D_POINT ahead = sp_add(p0, d);
     view_slot_set(0, &p0);
     view_slot_set(1, &ahead);
-    xform_base_point = p0;
-    xform_first_call = 1;
+    xform_state.xform_base_point = p0;
+    xform_state.xform_first_call = 1;
     // The preview turns the copies about the start direction.
     MAT4 about_d;
     ucs_frame_along(&p0, &ahead, &about_d);

@@ -69,18 +69,23 @@ struct CMDLINE_INPUT {
 };
 extern CMDLINE_INPUT cmdline_input;
 
-// The exit switch: commands set it around their own requests; Esc then
-// answers with "done" (or ";").
-extern int cmdline_exit_switch;
-// The command-repeat switch (on at start).
-extern int cmdline_repeat_switch;
-// 1 while a read waits (a modal section clears it meanwhile).
-extern int cmdline_waiting;
-// Counts every start and end of a read's wait: what was offered while one
-// read waited is known by its value then.
-extern std::uint32_t cmdline_read_serial;
-// Tick counts of the last start and the last end of a read.
-extern std::uint32_t cmdline_start_time, cmdline_end_time;
+struct CMDLINE_STATE {
+  // The exit switch: commands set it around their own requests; Esc then
+  // answers with "done" (or ";").
+  int cmdline_exit_switch;
+  // The command-repeat switch (on at start).
+  int cmdline_repeat_switch;
+  // 1 while a read waits (a modal section clears it meanwhile).
+  int cmdline_waiting;
+  // Counts every start and end of a read's wait: what was offered while one
+  // read waited is known by its value then.
+  std::uint32_t cmdline_read_serial;
+  // Tick counts of the last start and the last end of a read.
+  std::uint32_t cmdline_start_time, cmdline_end_time;
+};
+extern CMDLINE_STATE cmdline_state;
+// Back to the state at start.
+void cmdline_state_reset();
 CmdlineCursorFn cmdline_cursor_status();
 
 // The command window's message lines: the message service's window. Headless

@@ -61,11 +61,11 @@ bool picked_object(const LINE_STAGE& s) { return (s.mode & ARC_IN_OBJECT) && s.k
 // construction context, the record pointer and the last point.
 class DialogueScope {
  public:
-  DialogueScope() : ctx_(cons_ctx), first_(cons_first_draw), record_(arc_cons), last_(inp_point_state.last_point) {}
+  DialogueScope() : ctx_(cons_state.cons_ctx), first_(cons_state.cons_first_draw), record_(arc_cons), last_(inp_point_state.last_point) {}
   ~DialogueScope() {
     close_block();
-    cons_ctx = ctx_;
-    cons_first_draw = first_;
+    cons_state.cons_ctx = ctx_;
+    cons_state.cons_first_draw = first_;
     arc_cons = record_;
     inp_set_last_point(&last_);
   }
@@ -189,9 +189,9 @@ void arc_point_on_plane(const D_POINT* point, D_POINT* out) {
 int arc_preview(int x, int y) {
   if (!arc_cons) return 1;
   ARC_CONS& c = *arc_cons;
-  if (cons_first_draw) {
+  if (cons_state.cons_first_draw) {
     inp_work_plane_normal(&c.work_normal);
-    cons_first_draw = 0;
+    cons_state.cons_first_draw = 0;
   }
   D_POINT p;
   cursor_model_point(x, y, &p);
@@ -213,8 +213,8 @@ int arc_preview(int x, int y) {
   ARC_DATA arc{};
   int go_on = 1;
   if (arc_build(&p, &c.work_normal, 0, &kind, &arc, &count, segments, &changed)) {
-    cons_ctx.a = c.to_plane;
-    cons_ctx.b = c.from_plane;
+    cons_state.cons_ctx.a = c.to_plane;
+    cons_state.cons_ctx.b = c.from_plane;
     for (int i = 0; i + 1 < count && go_on; i += 2) go_on = draw_line_preview(&segments[i], &segments[i + 1]);
     if (go_on && kind >= ARC_RESULT_CIRCLE) {
       ARC_DATA local = arc;
@@ -222,7 +222,7 @@ int arc_preview(int x, int y) {
       mat4_xform_point(&c.to_plane, &arc.start, &local.start);
       mat4_xform_point(&c.to_plane, &arc.end, &local.end);
       local.normal = {0, 0, 1};
-      go_on = draw_arc_preview(&cons_ctx.b, &local, kind == ARC_RESULT_CIRCLE || c.state[7]);
+      go_on = draw_arc_preview(&cons_state.cons_ctx.b, &local, kind == ARC_RESULT_CIRCLE || c.state[7]);
     }
   }
   c = saved;

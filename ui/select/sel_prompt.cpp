@@ -52,13 +52,9 @@ int selp_pick_step(const std::int32_t* list, const char* prompt, ENT_HEADER** ob
 }
 }  // namespace
 
-int sel_offer_finish = 0;
-int sel_start_previous = 0;
-int sel_start_remove = 0;
-int sel_finish_after_one_setting = 0;
-int sel_auto_window = 0;
-float sel_window[2][2] = {};
-int sel_window_mode = 1;
+SEL_PROMPT_STATE sel_prompt_state = {0, 0, 0, 0, 0, {}, 1, ""};
+
+void sel_prompt_state_reset() { sel_prompt_state = {0, 0, 0, 0, 0, {}, 1, ""}; }
 
 namespace {
 
@@ -99,7 +95,7 @@ void selp_build_options(const SelpOptionState& s, std::int32_t* out) {
     bool on = true;
     std::int32_t shown = id;
     switch (id) {
-      case SEL_OPT_FINISH: on = s.something_selected || sel_offer_finish; break;
+      case SEL_OPT_FINISH: on = s.something_selected || sel_prompt_state.sel_offer_finish; break;
       case SEL_OPT_PREVIOUS:
         on = !s.remove_stage && !s.something_selected && scene_selection.count > 0;
         break;
@@ -209,7 +205,7 @@ struct SelpPartWalk {
   SelpTakeFn take;
   void* data;
   int taken;
-  bool in_window;  // only parts whose box lies inside sel_window
+  bool in_window;  // only parts whose box lies inside sel_prompt_state.sel_window
 };
 
 // 1 when the part's box, placed by the walk's transform, lies inside the
@@ -219,7 +215,7 @@ bool selp_part_box_in_window(ENT_HEADER* part, const MAT4* transform) {
   D_POINT lo, hi;
   if (!obj_extents_tr(part, &lo, &hi, transform) || lo.x > hi.x) return false;
   float low[2], high[2];
-  rectf_from_corners(sel_window[0], sel_window[1], low, high);
+  rectf_from_corners(sel_prompt_state.sel_window[0], sel_prompt_state.sel_window[1], low, high);
   for (int i = 0; i < 8; ++i) {
     const D_POINT corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
     float v[2];
@@ -248,7 +244,7 @@ int selp_walk_parts(ENT_HEADER* object, SelpTakeFn take, void* data, bool in_win
   return pw.taken;
 }
 
-// The window of sel_window in the current view: window mode tests whole
+// The window of sel_prompt_state.sel_window in the current view: window mode tests whole
 // objects of the pick list, crossing mode lets the view pick hand out what
 // lies in or crosses it. take is called for each object meant.
 int selp_window_walk(int crossing, int (*take)(ENT_HEADER* object, void* data), void* data, ENT_LIST* only) {
@@ -262,20 +258,20 @@ int selp_window_walk(int crossing, int (*take)(ENT_HEADER* object, void* data), 
       if (sel_req.check_owners && !only) {
         // A whole object inside gives all its parts; else each part by its own
         // box, which a perspective view cannot place in view coordinates.
-        if (rectf_pick_test(sel_window[0], sel_window[1], e, view_current_index))
+        if (rectf_pick_test(sel_prompt_state.sel_window[0], sel_prompt_state.sel_window[1], e, view_current_index))
           taken += selp_walk_parts(e, take, data);
         else if (view_current && !view_is_perspective(view_current))
           taken += selp_walk_parts(e, take, data, true);
       } else {
         ENT_HEADER* meant = selp_resolve(e);
-        if (meant && rectf_pick_test(sel_window[0], sel_window[1], e, view_current_index))
+        if (meant && rectf_pick_test(sel_prompt_state.sel_window[0], sel_prompt_state.sel_window[1], e, view_current_index))
           taken += take(meant, data);
       }
       e = next;
     }
     return taken;
   }
-  std::memcpy(sel_state.sel_pick_corners, sel_window, sizeof sel_state.sel_pick_corners);
+  std::memcpy(sel_state.sel_pick_corners, sel_prompt_state.sel_window, sizeof sel_state.sel_pick_corners);
   int start = 1;
   for (;;) {
     int type = 0;
@@ -301,7 +297,7 @@ struct SelpExprWalk {
 // selection in the remove stage) that matches it. 3 done, 2 cancelled, 0 stop.
 int selp_expression_walk(ENT_LIST* list, int slot, bool must_be_itself, SelpExprWalk* walk) {
   for (;;) {
-    const int r = inp_attr_expr_prompt(sel_attr_expr_text);
+    const int r = inp_attr_expr_prompt(sel_prompt_state.sel_attr_expr_text);
     if (r == REQ_DONE) return REQ_DONE;
     if (r != 3) return REQ_BREAK;
     bool failed = false;
@@ -311,7 +307,7 @@ int selp_expression_walk(ENT_LIST* list, int slot, bool must_be_itself, SelpExpr
         ENT_HEADER* meant = selp_resolve(e);
         if (meant && (!must_be_itself || meant == e)) {
           int match = 0;
-          const int v = sel_eval_attr_expr(meant, sel_attr_expr_text, &match);
+          const int v = sel_eval_attr_expr(meant, sel_prompt_state.sel_attr_expr_text, &match);
           if (v == 0) return REQ_BREAK;
           if (v == 1) {
             failed = true;
@@ -374,7 +370,7 @@ int selp_take_remove(ENT_HEADER* object, void* data) {
 
 int sel_window_prompt(const double* first) {
   static const std::int32_t kCornerKeywords[] = {SEL_OPT_CROSSING, kSelpEnd};
-  sel_window_mode = 1;
+  sel_prompt_state.sel_window_mode = 1;
   D_POINT corner_world{};
   if (first) {
     corner_world = {first[0], first[1], first[2]};
@@ -382,7 +378,7 @@ int sel_window_prompt(const double* first) {
     for (;;) {
       const int r = inp_get_point(0, 0, kCornerKeywords, nullptr, txt_load(kPromptFirstCorner), nullptr);
       if (r == REQ_KEYWORD && inp_answer.chosen_id == SEL_OPT_CROSSING) {
-        sel_window_mode = 2;
+        sel_prompt_state.sel_window_mode = 2;
         continue;
       }
       if (r == REQ_DONE || r == REQ_EMPTY) return r;
@@ -398,7 +394,7 @@ int sel_window_prompt(const double* first) {
     anchors_state.inp_first_draw = 1;
     const int r = inp_get_point(0, 0, kCornerKeywords, nullptr, txt_load(kPromptSecondCorner), rubber_cb_rect);
     if (r == REQ_KEYWORD && inp_answer.chosen_id == SEL_OPT_CROSSING) {
-      sel_window_mode = 2;
+      sel_prompt_state.sel_window_mode = 2;
       continue;
     }
     if (r == REQ_DONE || r == REQ_EMPTY) return r;
@@ -411,10 +407,10 @@ int sel_window_prompt(const double* first) {
       if (cmd_check_break()) return REQ_BREAK;
       continue;
     }
-    sel_window[0][0] = a[0];
-    sel_window[0][1] = a[1];
-    sel_window[1][0] = b[0];
-    sel_window[1][1] = b[1];
+    sel_prompt_state.sel_window[0][0] = a[0];
+    sel_prompt_state.sel_window[0][1] = a[1];
+    sel_prompt_state.sel_window[1][0] = b[0];
+    sel_prompt_state.sel_window[1][1] = b[1];
     return 3;
   }
 }
@@ -517,7 +513,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
         }
         if (w == REQ_BREAK) break;
         if (w == 3) {
-          const int t = selp_window_walk(sel_window_mode == 2, selp_take_remove, &s, &scene_selection);
+          const int t = selp_window_walk(sel_prompt_state.sel_window_mode == 2, selp_take_remove, &s, &scene_selection);
           if (t < 0) break;
           removed = t;
         } else {
@@ -677,7 +673,7 @@ int selp_run_select(SelpRun& run) {
   run.block_open = true;
   run.first_stage = (run.keywords || run.options) ? 1 : 0;
   sel_state.sel_empty_on_append = 1;
-  int setting_seen = sel_finish_after_one_setting;
+  int setting_seen = sel_prompt_state.sel_finish_after_one_setting;
   run.finish_after_one = setting_seen;
   std::int32_t list[kOptionSlots + 1];
   for (;;) {
@@ -717,12 +713,12 @@ int selp_run_select(SelpRun& run) {
     int sub = -1;
     ENT_HEADER* object = nullptr;
     std::int32_t chosen = 0;
-    if (sel_start_previous) {
-      sel_start_previous = 0;
+    if (sel_prompt_state.sel_start_previous) {
+      sel_prompt_state.sel_start_previous = 0;
       r = REQ_KEYWORD;
       chosen = SEL_OPT_PREVIOUS;
-    } else if (sel_start_remove) {
-      sel_start_remove = 0;
+    } else if (sel_prompt_state.sel_start_remove) {
+      sel_prompt_state.sel_start_remove = 0;
       r = REQ_KEYWORD;
       chosen = SEL_OPT_REMOVE_MODE;
     } else {
@@ -730,7 +726,7 @@ int selp_run_select(SelpRun& run) {
       r = selp_pick_step(list, prompt, &object, &sub);
       if (r == REQ_KEYWORD) chosen = inp_answer.chosen_id;
     }
-    if (sel_finish_after_one_setting != setting_seen) setting_seen = sel_finish_after_one_setting;
+    if (sel_prompt_state.sel_finish_after_one_setting != setting_seen) setting_seen = sel_prompt_state.sel_finish_after_one_setting;
     if (r == 3 || r == 4) {
       const bool shift = (inp_click.keys & INP_KEY_SHIFT) == INP_KEY_SHIFT;
       run.finish_after_one = shift ? !setting_seen : setting_seen;
@@ -753,7 +749,7 @@ int selp_run_select(SelpRun& run) {
         break;
       }
       case 4: {
-        if (!sel_auto_window) {
+        if (!sel_prompt_state.sel_auto_window) {
           step = false;
           break;
         }
@@ -765,7 +761,7 @@ int selp_run_select(SelpRun& run) {
           step = false;
           break;
         }
-        added = selp_window_walk(sel_window_mode == 2, selp_take_add, nullptr, nullptr);
+        added = selp_window_walk(sel_prompt_state.sel_window_mode == 2, selp_take_add, nullptr, nullptr);
         if (added < 0) return selp_fail(run);
         break;
       }
@@ -833,7 +829,7 @@ int selp_run_select(SelpRun& run) {
               step = false;
               break;
             }
-            added = selp_window_walk(sel_window_mode == 2, selp_take_add, nullptr, nullptr);
+            added = selp_window_walk(sel_prompt_state.sel_window_mode == 2, selp_take_add, nullptr, nullptr);
             if (added < 0) return selp_fail(run);
             break;
           }

@@ -619,7 +619,7 @@ TEST_F(ArcDialogueTest, PreviewMeasuresHeadlessAndLeavesTheStepsAsTheyWere) {
   std::int16_t sx = 0, sy = 0;
   const D_POINT below{10, -10, 0};
   view_project_point(&below, &sx, &sy);
-  cons_first_draw = 1;
+  cons_state.cons_first_draw = 1;
   EXPECT_EQ(arc_preview(sx, sy), 1);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(record.state[i], before.state[i]) << i;
   for (int i = 0; i < 3; ++i) {
@@ -657,8 +657,8 @@ TEST_F(ArcDialogueTest, TheDialogueGivesBackWhatItBorrowedOnEveryWayOut) {
     const std::string text = c.lines.front();
     arc_cons = &c == &cases[0] ? &outer : nullptr;
     ARC_CONS* const given = arc_cons;
-    cons_ctx = CONS_CTX{};
-    cons_ctx.a.m[3] = 42;
+    cons_state.cons_ctx = CONS_CTX{};
+    cons_state.cons_ctx.a.m[3] = 42;
     const D_POINT last{7, 7, 0};
     inp_point_state.last_point = last;
     g_arc_seen = ArcDialogueSeen{};
@@ -673,11 +673,11 @@ TEST_F(ArcDialogueTest, TheDialogueGivesBackWhatItBorrowedOnEveryWayOut) {
     EXPECT_EQ(g_arc_seen.threw, c.throws) << text;
     EXPECT_EQ(g_arc_seen.blocks_after, g_arc_seen.blocks_before) << text;
     EXPECT_EQ(g_arc_seen.record_after, given) << text;
-    EXPECT_EQ(cons_ctx.a.m[3], 42) << text;
+    EXPECT_EQ(cons_state.cons_ctx.a.m[3], 42) << text;
     expect_arc_point(inp_point_state.last_point, last, text);
   }
   arc_cons = nullptr;
-  cons_ctx = CONS_CTX{};
+  cons_state.cons_ctx = CONS_CTX{};
   shown();
 }
 

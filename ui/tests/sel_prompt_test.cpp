@@ -68,8 +68,8 @@ class SelPromptTest : public macro_test::MacroSceneTest {
     scene_test::two_views();
     saved_reader_ = read_line;
     read_line = &sel_fed_line;
-    sel_finish_after_one_setting = 0;
-    sel_auto_window = 0;
+    sel_prompt_state.sel_finish_after_one_setting = 0;
+    sel_prompt_state.sel_auto_window = 0;
   }
   void TearDown() override {
     read_line = saved_reader_;
@@ -224,7 +224,7 @@ TEST_F(SelPromptTest, TheRemoveStageStartedOverTheLastSelectionPutsBackWithoutDr
   ENT_HEADER* c = add_line("q3", 0, 10, 10, 10);
   end_lists();
   for (ENT_HEADER* e : {a, b, c}) sel_list_put(e);  // as the last command left them
-  sel_start_remove = 1;
+  sel_prompt_state.sel_start_remove = 1;
   EXPECT_EQ(run({"q1", "undo", "select", ""}, 0, true), 3);
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{b, c, a}));
   for (ENT_HEADER* e : {a, b, c}) EXPECT_TRUE(e->flags2 & ENT2_SELECTED);
@@ -282,7 +282,7 @@ TEST_F(SelPromptTest, FinishAfterOneEndsAtTheFirstObjectUnlessShiftIsHeld) {
   add_line("q1", 0, 0, 10, 0);
   add_line("q2", 0, 20, 10, 20);
   end_lists();
-  sel_finish_after_one_setting = 1;
+  sel_prompt_state.sel_finish_after_one_setting = 1;
   EXPECT_EQ(run({click_at(5, 0), "not read"}, 1), 3);
   EXPECT_EQ(selection().size(), 1u);
   EXPECT_EQ(g_sel_feed.size(), 1u);
@@ -290,7 +290,7 @@ TEST_F(SelPromptTest, FinishAfterOneEndsAtTheFirstObjectUnlessShiftIsHeld) {
   EXPECT_EQ(run({click_at(5, 0, true), click_at(5, 20, true), ""}, 1), 3);
   EXPECT_EQ(selection().size(), 2u);
   // Without the setting, Shift ends it after the one object.
-  sel_finish_after_one_setting = 0;
+  sel_prompt_state.sel_finish_after_one_setting = 0;
   EXPECT_EQ(run({click_at(5, 0, true), "not read"}, 1), 3);
   EXPECT_EQ(selection().size(), 1u);
 }
@@ -304,16 +304,16 @@ TEST_F(SelPromptTest, AWindowTakesWhatLiesInsideACrossingWindowWhatItCrossesToo)
   EXPECT_EQ(selection().size(), 2u);
   EXPECT_EQ(run({"window cross 5,-1 6,25", ""}), 3);
   EXPECT_EQ(selection().size(), 3u);
-  EXPECT_EQ(sel_window_mode, 2);
+  EXPECT_EQ(sel_prompt_state.sel_window_mode, 2);
   // Equal corners are refused and the second is asked again.
   EXPECT_EQ(run({"window -1,19 -1,19", "11,21", ""}), 3);
   EXPECT_EQ(selection().size(), 1u);
   EXPECT_EQ(shown()[0], said(MSG_SEL_SAME_CORNER));
   // With the auto-window setting a click on empty space starts a window there.
-  sel_auto_window = 1;
+  sel_prompt_state.sel_auto_window = 1;
   EXPECT_EQ(run({click_at(14, 12), "-0.5,-0.5", ""}), 3);
   EXPECT_EQ(selection().size(), 2u);
-  sel_auto_window = 0;
+  sel_prompt_state.sel_auto_window = 0;
 }
 
 // With the owners checked, all and window go down into a group whose type the
