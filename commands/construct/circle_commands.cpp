@@ -165,9 +165,9 @@ int cmd_arc() {
     ARC_CONS record;
     ArcRecord() {
       arc_cons_reset(&record);
-      arc_cons = &record;
+      arc_state.arc_cons = &record;
     }
-    ~ArcRecord() { arc_cons = nullptr; }
+    ~ArcRecord() { arc_state.arc_cons = nullptr; }
     ArcRecord(const ArcRecord&) = delete;
     ArcRecord& operator=(const ArcRecord&) = delete;
   } steps;

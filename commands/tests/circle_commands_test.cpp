@@ -49,7 +49,7 @@ class CircleCommandsTest : public ModellingTest {
     scene_state_clear();
     scene_state_init();
     inp_point_state.last_point = D_POINT{0, 0, 0};
-    last_segment_kind = 0;
+    line_build_state.last_segment_kind = 0;
     shown();
   }
   // The sphere body's radius and two segment counts as it keeps them.
@@ -356,10 +356,10 @@ TEST_F(CircleCommandsTest, ArcLeavesTheLastPointAtItsEndOrACirclesCentre) {
     EXPECT_EQ(undo_count(), 1) << c.line;
     if (c.type == OT_ARC) {
       // line goes on from the arc's end.
-      EXPECT_EQ(last_segment_kind, GEO_KIND_ARC) << c.line;
-      expect_point(last_segment.end, c.last, c.line);
+      EXPECT_EQ(line_build_state.last_segment_kind, GEO_KIND_ARC) << c.line;
+      expect_point(line_build_state.last_segment.end, c.last, c.line);
     }
-    EXPECT_EQ(arc_cons, nullptr) << c.line;
+    EXPECT_EQ(arc_state.arc_cons, nullptr) << c.line;
   }
   // Cancelled: nothing made, the last point and the last segment as they were.
   fresh_scene();
@@ -367,7 +367,7 @@ TEST_F(CircleCommandsTest, ArcLeavesTheLastPointAtItsEndOrACirclesCentre) {
   type({"arc 0,0 cancel"});
   EXPECT_EQ(scene_count(), 0);
   EXPECT_EQ(undo_count(), 0);
-  EXPECT_EQ(last_segment_kind, 0);
+  EXPECT_EQ(line_build_state.last_segment_kind, 0);
   expect_point(inp_point_state.last_point, {3, 4, 0}, "cancelled arc");
   shown();
 }

@@ -18,10 +18,10 @@
 #include "render/views/view_coords.h"
 #include "ui/prompts/point_prompt.h"
 
+namespace {
+
 std::int16_t inp_plane_mode = 1;
 std::int16_t inp_plane_reverse = 0;
-
-namespace {
 
 constexpr std::int32_t kPpEnd = 17002, kModeV = 17026, kModeH = 17025, kModeTwo = 17109, kModeThree = 17108;
 constexpr std::int32_t kReverse = 17263, kReverse2 = 17433, kPpBack = 17007, kReverseAsk = 17296;
@@ -478,3 +478,9 @@ int inp_plane_prompt(const std::int32_t* keywords, const std::int32_t* options, 
   mac_block_counter(0);
   return ask.result;
 }
+
+std::int16_t inp_plane_mode_value() { return inp_plane_mode; }
+
+void inp_plane_set_mode(std::int16_t mode) { inp_plane_mode = mode; }
+
+void inp_plane_set_reverse(std::int16_t reverse) { inp_plane_reverse = reverse; }

@@ -18,9 +18,9 @@
 #include "ui/cmdline/cmdline.h"
 #include "ui/scene/scene_view.h"
 
-std::int32_t popup_submenu_flag = 0;
-
 namespace {
+
+std::int32_t popup_submenu_flag = 0;
 
 constexpr std::int32_t kPopupIdLast = 999;
 
@@ -218,3 +218,5 @@ void popup_menus_install() {
   cmdline_seams.prompt_options_clear = &popup_clear_count;
   ui_resource_seams.prompt_menus_release = &popup_release;
 }
+
+void popup_set_submenu_flag(std::int32_t on) { popup_submenu_flag = on; }

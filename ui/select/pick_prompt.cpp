@@ -420,7 +420,7 @@ int inp_pick_object(int no_block, const char* prompt, const std::int32_t* option
       req_set_cursor(plat::CURSOR_ARROW);
     }
     req_set_prompt(prompt);
-    hover_pick_mode = {};
+    hover_pick_state.hover_pick_mode = {};
     if (!view_check) {
       req_set_keyword_list(joined);
       if (options) {

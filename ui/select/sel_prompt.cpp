@@ -326,20 +326,20 @@ int selp_expression_walk(ENT_LIST* list, int slot, bool must_be_itself, SelpExpr
 // The hover shows what a click would take: one or all objects under the box,
 // those not selected yet, or the selected ones in the remove stage.
 void selp_install_hover(int many_per_pick, bool remove_stage) {
-  hover_pick_mode = {};
-  hover_pick_mode.by = HOVER_BY_POINT;
-  hover_pick_mode.many = many_per_pick ? 1 : 0;
-  hover_pick_mode.want_selected = remove_stage ? 1 : 0;
+  hover_pick_state.hover_pick_mode = {};
+  hover_pick_state.hover_pick_mode.by = HOVER_BY_POINT;
+  hover_pick_state.hover_pick_mode.many = many_per_pick ? 1 : 0;
+  hover_pick_state.hover_pick_mode.want_selected = remove_stage ? 1 : 0;
   req_set_point_callback(hover_show_picks);
 }
 
 // Puts the hover mode the prompt found back as it ends.
 struct SelpHoverModeScope {
-  HOVER_PICK_MODE outer = hover_pick_mode;
+  HOVER_PICK_MODE outer = hover_pick_state.hover_pick_mode;
   SelpHoverModeScope() = default;
   SelpHoverModeScope(const SelpHoverModeScope&) = delete;
   SelpHoverModeScope& operator=(const SelpHoverModeScope&) = delete;
-  ~SelpHoverModeScope() { hover_pick_mode = outer; }
+  ~SelpHoverModeScope() { hover_pick_state.hover_pick_mode = outer; }
 };
 
 // The pass's prompt text, with "everything is selected" in place of the

@@ -52,10 +52,10 @@ inline void reset_picking() {
   sel_reset_request();
   sel_state.reject_message = 0;
   sel_state.remove_mode = 0;
-  hover_pick_mode = {};
-  hover_picks = HOVER_PICKS{};
-  hover_highlight = 2;
-  hover_picked_objects_hook = nullptr;
+  hover_pick_state.hover_pick_mode = {};
+  hover_pick_state.hover_picks = HOVER_PICKS{};
+  hover_pick_state.hover_highlight = 2;
+  hover_pick_seams.hover_picked_objects_hook = nullptr;
 }
 
 }  // namespace pick_test

@@ -36,7 +36,7 @@ struct SelHover {
 };
 std::vector<SelHover> g_sel_hovers;
 int sel_fed_line(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
-  g_sel_hovers.push_back({inp_req.point_callback, hover_pick_mode});
+  g_sel_hovers.push_back({inp_req.point_callback, hover_pick_state.hover_pick_mode});
   if (g_sel_feed.empty()) return REQ_END;
   const std::string next = g_sel_feed.front();
   g_sel_feed.erase(g_sel_feed.begin());
@@ -258,8 +258,8 @@ TEST_F(SelPromptTest, TheHoverPreviewsWhatTheNextPickWouldTakeInEachStage) {
     EXPECT_EQ(h.mode.want_selected, i >= 2 ? 1 : 0) << i;  // the remove stage previews selected objects
   }
   // The one-object prompts find the defaults again.
-  EXPECT_EQ(hover_pick_mode.many, 0);
-  EXPECT_EQ(hover_pick_mode.want_selected, 0);
+  EXPECT_EQ(hover_pick_state.hover_pick_mode.many, 0);
+  EXPECT_EQ(hover_pick_state.hover_pick_mode.want_selected, 0);
 }
 
 TEST_F(SelPromptTest, OneClickOnTwoOverlappingLinesTakesBothOnlyWithManyPerPick) {
