@@ -19,7 +19,6 @@
 #include "ui/cmdwnd/cmdwnd.h"
 
 CMDLINE_SEAMS cmdline_seams{};
-CMDLINE_INPUT cmdline_input{};
 int (*cmdline_wait)(const char* prompt, unsigned flags) = &cmdline_wait_default;
 CMDLINE_STATE cmdline_state = {0, 1, 0, 0, 0, 0};
 
@@ -163,8 +162,8 @@ int wait_loop(const char* prompt, const std::int32_t* options, const std::int32_
 }
 
 void press(const plat::KeyChord& key) {
-  if (cmdline_input.key) {
-    cmdline_input.key(key);
+  if (cmdline_seams.cmdline_input.key) {
+    cmdline_seams.cmdline_input.key(key);
     return;
   }
   const unsigned mods = (key.ctrl ? plat::KEYMOD_CTRL : 0u) | (key.shift ? plat::KEYMOD_SHIFT : 0u) |
@@ -179,7 +178,7 @@ void press(const plat::KeyChord& key) {
 }
 
 void type(const std::string& text) {
-  if (cmdline_input.text) cmdline_input.text(text);
+  if (cmdline_seams.cmdline_input.text) cmdline_seams.cmdline_input.text(text);
   else cmdwnd_type_text(text.c_str());
 }
 

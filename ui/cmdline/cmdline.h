@@ -31,6 +31,13 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
 // Makes the command window's reader the interpreter's (once the window exists).
 void cmdline_install();
 
+// How the answer script's keys and texts reach the command window; null: the
+// model directly. The Qt widget puts its own key events here.
+struct CMDLINE_INPUT {
+  void (*key)(const plat::KeyChord& key);
+  void (*text)(const std::string& text);
+};
+
 // Calls into the parts around the reader; each may be null until its owner
 // exists. The prompt's option menu is no request the reader serves: the Scene
 // window's context menu opens it at once. Nor does a read clear the click
@@ -46,6 +53,7 @@ struct CMDLINE_SEAMS {
   void (*panels_refresh_all)();
   void (*cursor_track_start)(CmdlineCursorFn cursor_status);
   void (*cursor_track_stop)(int restore);
+  CMDLINE_INPUT cmdline_input;
 };
 extern CMDLINE_SEAMS cmdline_seams;
 
@@ -61,13 +69,6 @@ enum : int {
 extern int (*cmdline_wait)(const char* prompt, unsigned flags);
 int cmdline_wait_default(const char* prompt, unsigned flags);
 
-// How the answer script's keys and texts reach the command window; null: the
-// model directly. The Qt widget puts its own key events here.
-struct CMDLINE_INPUT {
-  void (*key)(const plat::KeyChord& key);
-  void (*text)(const std::string& text);
-};
-extern CMDLINE_INPUT cmdline_input;
 
 struct CMDLINE_STATE {
   // The exit switch: commands set it around their own requests; Esc then
