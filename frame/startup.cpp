@@ -222,7 +222,7 @@ int app_init_subsystems() {
   undo_apply_journal_switch();
   recent_files_push = &push_recent;
   msg_compose_by_type = &file_error_show;
-  cmd_developer_mode = reg_read_int("DeveloperMode", 0) ? 1 : 0;
+  cmd_set_developer_mode(reg_read_int("DeveloperMode", 0) ? 1 : 0);
   if (!dbb_load_ado_library()) return 0;
   if (!zip_bind_library() || !xml_bind_library()) return 0;
   init_slot(SUB_REPORT_RUNNER);

@@ -19,11 +19,10 @@
 #include "frame/window/frame_state.h"
 #include "scene/undo/undo.h"
 
-std::int32_t menuid_context_panel = 0;
-
 namespace {
 
 int menuid_visbox_on = 1;  // the visibility box (1316)
+std::int32_t menuid_context_panel = 0;
 
 constexpr int kNotBuilt = 5367;  // "not available in the program"
 constexpr int kCaptionSize = 257;
@@ -649,7 +648,7 @@ void menuid_register_tables() {
     for (std::int32_t id = row.first; id <= row.last; ++id)
       menucmd_add_text_item(mask, id, row.flags, menuid_hook(row.hook), nullptr);
   }
-  if (cmd_developer_mode) add_routines(kDeveloperRows, std::size(kDeveloperRows));
+  if (cmd_developer_mode_value()) add_routines(kDeveloperRows, std::size(kDeveloperRows));
 }
 
 void menuid_register_default_keys() {
@@ -822,3 +821,7 @@ int menuid_light_hook(int query, std::int32_t, std::uint16_t* state, std::intptr
 }
 
 int menuid_visbox_on_value() { return menuid_visbox_on; }
+
+std::int32_t menuid_context_panel_value() { return menuid_context_panel; }
+
+void menuid_set_context_panel(std::int32_t panel) { menuid_context_panel = panel; }

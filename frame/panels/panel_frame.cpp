@@ -232,7 +232,7 @@ std::intptr_t panel_frame_proc(plat::WindowHandle window, unsigned message, std:
       const bool over = in(parts_of(window, *p).close, x, y);
       release_press();
       if (over) {
-        menuid_context_panel = panel;
+        menuid_set_context_panel(panel);
         frame_on_wm_command(kCloseCommand, 0, window);
       }
       return 0;

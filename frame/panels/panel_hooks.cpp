@@ -57,7 +57,7 @@ int panel_view_state_hook(int query, std::int32_t id, std::uint16_t* state, std:
     return 1;
   }
   if (query != MENU_QUERY_STATE || !ours) return 0;
-  const PANEL* p = panel_rec<PANEL>(menuid_context_panel);
+  const PANEL* p = panel_rec<PANEL>(menuid_context_panel_value());
   if (!p) return 0;
   const std::uint16_t f = p->placement, s = p->style;
   const int place = f & PANEL_PLACE_MASK;

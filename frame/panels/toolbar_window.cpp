@@ -178,7 +178,7 @@ std::vector<plat::UiMenuItem> popup_items(HMENU menu) {
 void show_panel_menu(std::int32_t panel, plat::WindowHandle window, std::intptr_t lparam) {
   const PANEL* p = tb_panel(panel);
   if (!p) return;
-  menuid_context_panel = panel;
+  menuid_set_context_panel(panel);
   HMENU menu = nullptr;
   if (p->handler) p->handler(panel, PANEL_REQ_CONTEXT_MENU, reinterpret_cast<std::intptr_t>(&menu), 0);
   HMENU standard = menu ? nullptr : menu_load(res_language_module(), "ToolBarMenu");

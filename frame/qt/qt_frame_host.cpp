@@ -47,7 +47,7 @@
 #include "platform/ui/window.h"
 #include "render/screen/screen_maps.h"
 
-CommandWindowFactory frame_command_window_factory = nullptr;
+QT_FRAME_SEAMS qt_frame_seams{};
 
 namespace {
 
@@ -512,11 +512,11 @@ void QtFrameHost::child_activated(QMdiSubWindow* sub) {
 }
 
 void QtFrameHost::sync_command_window() {
-  if (command_window_ || !frame_command_window_factory || !bars_state.cmdpanel.command_window) return;
+  if (command_window_ || !qt_frame_seams.frame_command_window_factory || !bars_state.cmdpanel.command_window) return;
   auto* layer = plat::qtui::qt_windows();
   QWidget* slot = layer ? layer->widget(bars_state.cmdpanel.command_window) : nullptr;
   if (!slot) return;
-  command_window_ = plat::call_guarded("command window", [slot] { return frame_command_window_factory(slot); });
+  command_window_ = plat::call_guarded("command window", [slot] { return qt_frame_seams.frame_command_window_factory(slot); });
   if (!command_window_) return;
   auto* fill = new QVBoxLayout(slot);
   fill->setContentsMargins(0, 0, 0, 0);

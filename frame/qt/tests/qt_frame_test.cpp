@@ -387,12 +387,12 @@ TEST_F(QtFrameTest, TheCommandWindowFromTheFactoryFillsTheCommandPanelsSlot) {
   host_->sync_command_window();
   EXPECT_EQ(host_->command_window(), nullptr);  // no slot yet
   bars_state.cmdpanel.command_window = plat::wnd_create("TestPanel", nullptr, {0, 0, 120, 40});
-  frame_command_window_factory = [](QWidget* parent) -> QWidget* { return new QLineEdit(parent); };
+  qt_frame_seams.frame_command_window_factory = [](QWidget* parent) -> QWidget* { return new QLineEdit(parent); };
   host_->sync_command_window();
   QWidget* slot = plat::qtui::qt_windows()->widget(bars_state.cmdpanel.command_window);
   ASSERT_TRUE(host_->command_window());
   EXPECT_EQ(host_->command_window()->parentWidget(), slot);
-  frame_command_window_factory = nullptr;
+  qt_frame_seams.frame_command_window_factory = nullptr;
   plat::wnd_destroy(bars_state.cmdpanel.command_window);
   bars_state.cmdpanel.command_window = nullptr;
 }

@@ -104,16 +104,16 @@ TEST_F(ToolbarTest, TooltipsComeFromTheItemOrTheHookCutTo256) {
 }
 
 TEST_F(ToolbarTest, ARightPressOnTheContainerShowsThePanelMenuForThatPanel) {
-  menuid_context_panel = 0;
+  menuid_set_context_panel(0);
   const std::size_t shown = plat::headless_ui().menus().size();
   plat::wnd_send(panel(strip_)->window2, plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::wnd_make_lparam(1, 1));
-  EXPECT_EQ(menuid_context_panel, strip_);
+  EXPECT_EQ(menuid_context_panel_value(), strip_);
   ASSERT_EQ(plat::headless_ui().menus().size(), shown + 1);
   const auto& items = plat::headless_ui().menus().back().items;
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items.front().command, 1350);
   EXPECT_EQ(items.front().text.find('|'), std::string::npos);  // the tip is no part of the text
-  menuid_context_panel = 0;
+  menuid_set_context_panel(0);
 }
 
 TEST_F(PanelFixture, OptionsTheContentsCannotUseAreCleared) {
