@@ -20,8 +20,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 
-const int preview_zoom_presets[PREVIEW_PRESETS] = {10, 25, 50, 75, 100, 150, 200, 250, 300};
-
 namespace {
 
 void* report_preview_module = nullptr;

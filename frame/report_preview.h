@@ -12,7 +12,7 @@
 
 constexpr int PREVIEW_TEXT_MAX = 257;
 constexpr int PREVIEW_PRESETS = 9;
-extern const int preview_zoom_presets[PREVIEW_PRESETS];  // 10 .. 300 %
+inline constexpr int preview_zoom_presets[PREVIEW_PRESETS] = {10, 25, 50, 75, 100, 150, 200, 250, 300};
 // The program's module handed to the library's form (its cursor resources).
 void report_preview_set_module(void* module);
 

@@ -16,7 +16,6 @@
 #include "scene/undo/undo.h"
 
 USER_FOLDER_SEAMS user_folder_seams{};
-const char* const USER_TEMPLATE_NAME = "Ordel";
 
 namespace {
 

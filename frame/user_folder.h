@@ -44,7 +44,7 @@ struct USER_FOLDER_SEAMS {
 extern USER_FOLDER_SEAMS user_folder_seams;
 
 // The template name the program opens its user folder with.
-extern const char* const USER_TEMPLATE_NAME;
+inline constexpr const char* USER_TEMPLATE_NAME = "Ordel";
 
 int template_folder_set(const char* template_name, const char* folder);
 // 1, or 0 when the template cannot be set or the views or the auxiliary
