@@ -74,6 +74,8 @@ struct SCENE_VIEW_SEAMS {
   // views' middle-button pan setting is off (the plain context menu opens
   // instead). Empty: off.
   int (*middle_pan)(int x, int y);
+  // Shows a drawn OpenGL view (tests replace it). Empty: view_gl_present.
+  void (*scene_panel_present)(int view);
 };
 extern SCENE_VIEW_SEAMS scene_view_seams;
 

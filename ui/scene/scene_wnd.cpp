@@ -13,8 +13,6 @@
 #include "ui/cmdline/cmdline.h"
 #include "ui/scene/scene_view.h"
 
-void (*scene_panel_present)(int view) = &view_gl_present;
-
 namespace {
 
 constexpr int kMinMapSide = 14;
@@ -137,7 +135,7 @@ std::intptr_t rendpanel_proc(plat::WindowHandle panel, unsigned message, std::ui
       const std::int16_t* r = view_screen_rects[view];
       // While a layout is under way the panel and its view differ: nothing shown.
       if (w != r[2] - r[0] + 1 || h != r[3] - r[1] + 1) return 0;
-      scene_panel_present(view);
+      (scene_view_seams.scene_panel_present ? scene_view_seams.scene_panel_present : view_gl_present)(view);
       if (hover_allowed() && frame_state.menu_depth <= 0) cursor_track_position();
       return 0;
     }

@@ -53,7 +53,7 @@ class SceneTest : public macro_test::MacroTest {
     cmdwnd_wnd_proc(&g_window_tag, plat::WM_SIZE, 0, 400 | (100 << 16));
     cmdline_install();
     scene_wnd_install();
-    scene_panel_present = &note_present;
+    scene_view_seams.scene_panel_present = &note_present;
     g_presented = -1;
     scene_wheel_settings(1, 10);
     scene_test::two_views();
@@ -61,7 +61,7 @@ class SceneTest : public macro_test::MacroTest {
   }
   void TearDown() override {
     plat::headless_ui().clear_scripts();
-    scene_panel_present = &view_gl_present;
+    scene_view_seams.scene_panel_present = &view_gl_present;
     scene_wnd_remove();
     cmdwnd_wnd_proc(&g_window_tag, CMDWND_WM_NCDESTROY, 0, 0);
     view_hist_free();

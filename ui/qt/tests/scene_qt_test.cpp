@@ -76,7 +76,7 @@ class SceneQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroTest> {
     frame_state.app_active = 0;
     cmdline_state.cmdline_waiting = 0;
     cmdline_wait = &cmdline_wait_default;
-    scene_panel_present = &view_gl_present;
+    scene_view_seams.scene_panel_present = &view_gl_present;
     scene_wnd_remove();
     hover_state = {};
     view_hist_free();
