@@ -165,7 +165,8 @@ int lang_choose_dialog(int leave_out, const char* key_text) {
       lang_library_path(i, path, sizeof path);
       if (i != loaded && !plat::DynLib::load_path(path).symbol(LANG_TEXT_BY_ID)) continue;
       if (i == loaded) dialog.selected = static_cast<int>(dialog.items.size());
-      dialog.items.push_back({cyrillic ? lang_state.lang_table[i].russian_name : lang_state.lang_table[i].english_name, i});
+      dialog.items.push_back(
+          {cyrillic ? lang_state.lang_table[i].russian_name : lang_state.lang_table[i].english_name, i});
     }
     const int answer = plat::ui().choose_list_item(nullptr, dialog);
     if (answer >= 0) {
@@ -210,11 +211,14 @@ int app_choose_language(const char* command_line) {
 }
 
 int app_is_mode_25() {
-  return lang_state.lang_current >= 0 && lang_state.lang_current < lang_state.lang_count && lang_state.lang_table[lang_state.lang_current].primary_language_id == 25;
+  return lang_state.lang_current >= 0 && lang_state.lang_current < lang_state.lang_count &&
+         lang_state.lang_table[lang_state.lang_current].primary_language_id == 25;
 }
 
 void app_store_language() {
-  if (!lang_state.lang_chosen_in_dialog || lang_state.lang_current < 0 || lang_state.lang_current >= lang_state.lang_count) return;
+  if (!lang_state.lang_chosen_in_dialog || lang_state.lang_current < 0 ||
+      lang_state.lang_current >= lang_state.lang_count)
+    return;
   const std::string number_name = txt_load(kNameText);
   const std::string name_name = txt_load(kNameOfNameText);
   reg_write_int(number_name.c_str(), lang_state.lang_current);

@@ -87,7 +87,8 @@ void preset(PREVIEW_RECORD& r, int index) {
 // The kind's menu bar and the status cell show the new state.
 void refresh(const PREVIEW_RECORD& r) {
   if (const std::int32_t kind = kind_of_window(r.child)) kind_refresh_menu(kind);
-  if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window)) plat::wnd_invalidate(bars_state.status_bar.window);
+  if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window))
+    plat::wnd_invalidate(bars_state.status_bar.window);
 }
 
 int close_window(PREVIEW_RECORD* r) {

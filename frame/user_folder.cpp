@@ -47,7 +47,9 @@ int template_folder_set(const char* template_name, const char* folder) {
   }
   draw_template.second_current = draw_template.current;
   // The drawing information in the language's own file when there is one.
-  const char* language = lang_state.lang_current >= 0 && lang_state.lang_current < lang_state.lang_count ? lang_state.lang_table[lang_state.lang_current].english_name : "";
+  const char* language = lang_state.lang_current >= 0 && lang_state.lang_current < lang_state.lang_count
+                             ? lang_state.lang_table[lang_state.lang_current].english_name
+                             : "";
   std::string info =
       plat::path_join(draw_template.folder, name + (language ? language : "") + ftype_ext(kTemplateKind));
   if (!file_exists(info.c_str(), 0)) info = plat::path_join(draw_template.folder, name + ftype_ext(kTemplateKind));

@@ -35,7 +35,8 @@ std::uint8_t optlist_style = 0x80;
 
 void optlist_set_style(std::uint8_t style) {
   optlist_style = style & 0x80;
-  if (bars_state.servpanel.lower && plat::wnd_exists(bars_state.servpanel.lower)) plat::wnd_invalidate(bars_state.servpanel.lower);
+  if (bars_state.servpanel.lower && plat::wnd_exists(bars_state.servpanel.lower))
+    plat::wnd_invalidate(bars_state.servpanel.lower);
 }
 
 namespace {
@@ -372,13 +373,17 @@ void cmdpanel_relayout(plat::WindowHandle window, int placement) {
 
 void cmdpanel_relayout_shown() {
   const PANEL* p = panel_rec<PANEL>(bars_state.cmdpanel.panel);
-  if (!p || !bars_state.cmdpanel.window || !plat::wnd_exists(bars_state.cmdpanel.window) || !plat::wnd_visible(bars_state.cmdpanel.window)) return;
+  if (!p || !bars_state.cmdpanel.window || !plat::wnd_exists(bars_state.cmdpanel.window) ||
+      !plat::wnd_visible(bars_state.cmdpanel.window))
+    return;
   cmdpanel_relayout(bars_state.cmdpanel.window, p->placement & PANEL_PLACE_MASK);
   plat::wnd_invalidate(bars_state.cmdpanel.window);
 }
 
 void cmdpanel_refresh_indicator() {
-  if (!panel_rec<PANEL>(bars_state.cmdpanel.panel) || !bars_state.cmdpanel.window || bars_state.cmdpanel.indicator.right <= 0) return;
+  if (!panel_rec<PANEL>(bars_state.cmdpanel.panel) || !bars_state.cmdpanel.window ||
+      bars_state.cmdpanel.indicator.right <= 0)
+    return;
   plat::wnd_invalidate(bars_state.cmdpanel.window, &bars_state.cmdpanel.indicator);
   plat::wnd_update(bars_state.cmdpanel.window);
 }
@@ -416,7 +421,8 @@ int servpanel_show_subpanel(plat::WindowHandle window, std::int32_t subpanel) {
     bars_state.servpanel.current = subpanel;
     return 1;
   }
-  if (SUBPANEL* old = panel_rec<SUBPANEL>(bars_state.servpanel.current); old && bars_state.servpanel.current != subpanel) {
+  if (SUBPANEL* old = panel_rec<SUBPANEL>(bars_state.servpanel.current);
+      old && bars_state.servpanel.current != subpanel) {
     if (old->window) {
       plat::wnd_show(old->window, false);
       if (old->flags & 1) {
@@ -592,7 +598,8 @@ std::intptr_t status_panel_proc(std::int32_t panel, int request, std::intptr_t a
     case PANEL_REQ_SIZE_BAND_V:
     case PANEL_REQ_SIZE_FLOAT: return 0;
     case PANEL_REQ_REFRESH:
-      if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window)) plat::wnd_invalidate(bars_state.status_bar.window);
+      if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window))
+        plat::wnd_invalidate(bars_state.status_bar.window);
       return 1;
     default: return 1;
   }

@@ -196,7 +196,8 @@ int subpan_update_states(int* changed, BLIST_HEAD* entries) {
 }
 
 void subpan_release_pending() {
-  if (MENU_ENTRY* e = subpan_entry(bars_state.subpan_pending_entry)) e->flags &= static_cast<std::uint16_t>(~PI_PRESSED);
+  if (MENU_ENTRY* e = subpan_entry(bars_state.subpan_pending_entry))
+    e->flags &= static_cast<std::uint16_t>(~PI_PRESSED);
   if (bars_state.subpan_pending_entry) subpan_redraw_all();
   bars_state.subpan_pending_entry = 0;
 }

@@ -59,7 +59,10 @@ int percent_of(const PROGRESS_LEVEL& level) {
   return static_cast<int>(done * 100 / total);
 }
 
-bool status_window() { return bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window) && bars_state.status_bar.cell_count > 0; }
+bool status_window() {
+  return bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window) &&
+         bars_state.status_bar.cell_count > 0;
+}
 
 // Repaints the general cell now, so that long work shows without returning to the event loop.
 void repaint_cell() {
@@ -110,7 +113,8 @@ void paint_gauge(plat::Surface2D* s, const plat::UiRect& cell, int level) {
   int cx = 0, cy = 0;
   s->text_extent("99%", 3, &cx, &cy);
   const int percent_width = cx + 4;
-  const int title_width = std::min(bars_state.progress_state.title_width, std::max(cell.right - cell.left - percent_width, 0));
+  const int title_width =
+      std::min(bars_state.progress_state.title_width, std::max(cell.right - cell.left - percent_width, 0));
   const plat::UiRect title_box{cell.left, cell.top, cell.left + title_width, cell.bottom};
   const plat::UiRect percent_box{cell.right - percent_width, cell.top, cell.right, cell.bottom};
   plat::UiRect bar{title_box.right + 2, cell.top + 1, percent_box.left - 2, cell.bottom - 1};
@@ -216,7 +220,8 @@ void progress_step(int level, std::int32_t value) {
       break;
     }
   }
-  if (chosen < 0 && bars_state.progress_state.open > 0 && due(bars_state.progress_state.levels[0].last_draw, t)) chosen = 0;
+  if (chosen < 0 && bars_state.progress_state.open > 0 && due(bars_state.progress_state.levels[0].last_draw, t))
+    chosen = 0;
   if (chosen < 0) return;
   for (int i = 0; i < bars_state.progress_state.open; ++i) bars_state.progress_state.levels[i].last_draw = t;
   progress_draw(chosen);
@@ -232,7 +237,8 @@ void progress_end(int level, std::int32_t value) {
     last.current = -1;
     --bars_state.progress_state.open;
   }
-  if (bars_state.progress_state.shown >= bars_state.progress_state.open) bars_state.progress_state.shown = bars_state.progress_state.open > 0 ? 0 : -1;
+  if (bars_state.progress_state.shown >= bars_state.progress_state.open)
+    bars_state.progress_state.shown = bars_state.progress_state.open > 0 ? 0 : -1;
 }
 
 void progress_draw(int level) {

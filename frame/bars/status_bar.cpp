@@ -157,7 +157,8 @@ int status_text_draw(plat::Surface2D* surface, int cell, const char* text, std::
 
 void status_show_text(const char* text) {
   std::snprintf(bars_state.status_bar.text, sizeof bars_state.status_bar.text, "%s", text ? text : "");
-  if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window)) plat::wnd_invalidate(bars_state.status_bar.window);
+  if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window))
+    plat::wnd_invalidate(bars_state.status_bar.window);
 }
 
 void status_draw_items(plat::Surface2D* surface, int force) {
@@ -196,7 +197,8 @@ void status_clear_cell(int cell) {
     return;
   }
   if (cell == 1) bars_state.status_last_duration = -1;
-  if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window)) plat::wnd_invalidate(bars_state.status_bar.window);
+  if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window))
+    plat::wnd_invalidate(bars_state.status_bar.window);
 }
 
 int status_item_duration(std::int32_t, void* device, const plat::UiRect* cell, int force) {

@@ -572,7 +572,8 @@ std::intptr_t cmd_dispatch_menu_id(std::uint32_t mode, plat::WindowHandle window
       if (!loop_running()) return 0;
     } else {
       if (!child) return default_processing(wparam, lparam);
-      if (!frame_window_seams.kind_child_command || !frame_window_seams.kind_child_command(child, static_cast<std::uint32_t>(id)))
+      if (!frame_window_seams.kind_child_command ||
+          !frame_window_seams.kind_child_command(child, static_cast<std::uint32_t>(id)))
         frame_host().default_command(wparam, lparam);
     }
   } else {

@@ -79,7 +79,9 @@ QImage& scene_image() {
 }
 
 std::intptr_t scene_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
-  const std::intptr_t answer = frame_window_seams.scene_window_procedure ? frame_window_seams.scene_window_procedure(window, message, wparam, lparam) : 0;
+  const std::intptr_t answer = frame_window_seams.scene_window_procedure
+                                   ? frame_window_seams.scene_window_procedure(window, message, wparam, lparam)
+                                   : 0;
   if (message == plat::WM_PAINT) {
     auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
     s->fill_rect({0, 0, s->width(), s->height()}, plat::ui().system_color(plat::COLOR_WINDOW));
@@ -516,7 +518,8 @@ void QtFrameHost::sync_command_window() {
   auto* layer = plat::qtui::qt_windows();
   QWidget* slot = layer ? layer->widget(bars_state.cmdpanel.command_window) : nullptr;
   if (!slot) return;
-  command_window_ = plat::call_guarded("command window", [slot] { return qt_frame_seams.frame_command_window_factory(slot); });
+  command_window_ =
+      plat::call_guarded("command window", [slot] { return qt_frame_seams.frame_command_window_factory(slot); });
   if (!command_window_) return;
   auto* fill = new QVBoxLayout(slot);
   fill->setContentsMargins(0, 0, 0, 0);

@@ -103,7 +103,9 @@ int band_thickness(int band, DOCK_ROW_ENTRY* entries, int count, int length) {
   int row = 0, filled = 0, offset = 0, in_row = 0;
   for (int i = 0; i < count; ++i) {
     DOCK_ROW_ENTRY& e = entries[i];
-    if ((frame_window_seams.dock_item_flags ? frame_window_seams.dock_item_flags : panel_flags_of)(e.dock) & PANEL_FULL_LENGTH) e.length = static_cast<std::int16_t>(length);
+    if ((frame_window_seams.dock_item_flags ? frame_window_seams.dock_item_flags : panel_flags_of)(e.dock) &
+        PANEL_FULL_LENGTH)
+      e.length = static_cast<std::int16_t>(length);
     if (in_row > 0 && filled + e.length > length) {
       row_filled[row] = filled;
       offset += row_thickness[row];

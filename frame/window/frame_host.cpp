@@ -21,7 +21,9 @@ std::intptr_t plain_procedure(plat::WindowHandle, unsigned, std::uintptr_t, std:
 
 std::intptr_t headless_scene_procedure(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
                                        std::intptr_t lparam) {
-  return frame_window_seams.scene_window_procedure ? frame_window_seams.scene_window_procedure(window, message, wparam, lparam) : 0;
+  return frame_window_seams.scene_window_procedure
+             ? frame_window_seams.scene_window_procedure(window, message, wparam, lparam)
+             : 0;
 }
 
 bool is_panel(plat::WindowHandle panel) {

@@ -349,7 +349,8 @@ TEST_F(QtFrameTest, TheCommandPanelsCommandWindowAndIndicatorFollowItsLayout) {
     plat::wnd_client_size(bars_state.cmdpanel.window, &w, &h);
     plat::UiRect command{}, indicator{};
     const int placed = cmdpanel_layout(1, {0, 0, w, h}, &command, &indicator);
-    EXPECT_EQ(plat::qtui::qt_windows()->widget(bars_state.cmdpanel.command_window)->geometry(), qrect(command)) << height;
+    EXPECT_EQ(plat::qtui::qt_windows()->widget(bars_state.cmdpanel.command_window)->geometry(), qrect(command))
+        << height;
     EXPECT_EQ(bars_state.cmdpanel.indicator.left, indicator.left) << height;
     EXPECT_EQ(bars_state.cmdpanel.indicator.right, indicator.right) << height;
     EXPECT_EQ(placed, h >= 30 ? 1 : 0) << height << " " << h;

@@ -52,7 +52,8 @@ TEST_F(NamedResourcesTest, SmallFontIsNinePixelsCyrillic) {
 TEST_F(NamedResourcesTest, BitmapsImagesAndRegistrationsOfTheKinds) {
   ASSERT_EQ(ui_register_classes(), 1);
   ui_load_bitmaps();
-  for (int i = 0; i < NAMED_BITMAP_COUNT; ++i) EXPECT_GT(bars_state.named_resources.bitmaps[i], 0) << named_bitmap_names[i];
+  for (int i = 0; i < NAMED_BITMAP_COUNT; ++i)
+    EXPECT_GT(bars_state.named_resources.bitmaps[i], 0) << named_bitmap_names[i];
   EXPECT_EQ(bars_state.named_resources.images_registered, NAMED_IMAGE_REGISTRATIONS);
   // Every registered picture lies inside its strip.
   EXPECT_GE(image_list_count(), 4);

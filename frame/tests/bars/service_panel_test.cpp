@@ -38,7 +38,8 @@ class ServicePanelTest : public frame_test::StoreTest {
     bars_state.servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
     plat::WindowHandle parent = plat::wnd_create("TbPanelOptions", nullptr, {0, 0, 200, 300});
     PANEL_CREATE_REC rec{parent, bars_state.servpanel.panel, 5, nullptr};
-    if (!servpanel_handler(bars_state.servpanel.panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0)) return nullptr;
+    if (!servpanel_handler(bars_state.servpanel.panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0))
+      return nullptr;
     plat::wnd_move(rec.window, {0, 0, 120, 300});
     plat::wnd_show(parent, true);
     plat::wnd_show(rec.window, true);

@@ -127,7 +127,8 @@ TEST_F(StatusBarTest, ReleaseOnACellSendsItsCommandAndAPressBesideShowsTheMenu) 
   EXPECT_EQ(colour.right, 598);
   const int y = 10;
   windows.mouse({plat::WndEvent::ButtonUp, plat::WndEvent::Left, colour.left + 5, y, 0});
-  windows.mouse({plat::WndEvent::ButtonUp, plat::WndEvent::Left, bars_state.status_bar.cells[1].left + 5, y, 0});  // no command
+  windows.mouse(
+      {plat::WndEvent::ButtonUp, plat::WndEvent::Left, bars_state.status_bar.cells[1].left + 5, y, 0});  // no command
   EXPECT_EQ(status_picked, (std::vector<std::uint32_t>{2199}));
   windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Right, 20, y, plat::MK_RBUTTON});
   windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Right, colour.left + 5, y, plat::MK_RBUTTON});
