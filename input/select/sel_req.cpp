@@ -172,7 +172,8 @@ ENT_HEADER* obj_resolve_picked(ENT_HEADER* object, int* type) {
   if (!typeset_test(&r.pick_types, object->type)) return nullptr;
   if (r.root_finder && !(object = r.root_finder(object))) return nullptr;
   if (const auto replace = hook_get<ENT_HEADER* (*)(int, ENT_HEADER*)>(HOOK_FILTER_OBJECT))
-    if (!(object = replace(sel_seams.sel_running_command ? sel_seams.sel_running_command() : 0, object))) return nullptr;
+    if (!(object = replace(sel_seams.sel_running_command ? sel_seams.sel_running_command() : 0, object)))
+      return nullptr;
   if ((sel_state.sel_flags & SEL_FLAG_PROTECTED_LAYERS) && ent_on_flagged_layer(object, 0)) {
     sel_state.reject_message = kLayerLockRefused;
     return nullptr;
@@ -197,11 +198,11 @@ int pick_object_in_view(int mode, int pick_mode, int* type, ENT_HEADER** out, in
   pick_hit_release(&hit);
   int r;
   if (mode == 0)
-    r = view_pick_at_screen(sel_state.sel_pick_at[0], sel_state.sel_pick_at[1], sel_pick_aperture(), view_current, pick_mode,
-                            &sel_req.pick_types, &hit, 0, element ? 1 : 0);
+    r = view_pick_at_screen(sel_state.sel_pick_at[0], sel_state.sel_pick_at[1], sel_pick_aperture(), view_current,
+                            pick_mode, &sel_req.pick_types, &hit, 0, element ? 1 : 0);
   else
-    r = view_pick_in_rect(sel_state.sel_pick_corners[0], sel_state.sel_pick_corners[1], view_current, pick_mode, &sel_req.pick_types,
-                          &hit, 0);
+    r = view_pick_in_rect(sel_state.sel_pick_corners[0], sel_state.sel_pick_corners[1], view_current, pick_mode,
+                          &sel_req.pick_types, &hit, 0);
   if (r == 2) return 4;
   if (r != 0) return 0;
   // The element's geometry for the nearest-point routines; a type without

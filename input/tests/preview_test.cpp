@@ -100,7 +100,8 @@ class PreviewSlots : public ::testing::Test {
 };
 
 TEST_F(PreviewSlots, AllocationAndMissingSlots) {
-  EXPECT_EQ((std::vector<int>{drawq_state_value().standard[0], drawq_state_value().standard[1]}), (std::vector<int>{1, 2}));
+  EXPECT_EQ((std::vector<int>{drawq_state_value().standard[0], drawq_state_value().standard[1]}),
+            (std::vector<int>{1, 2}));
   for (int i = 3; i <= 10; ++i) EXPECT_EQ(drawq_slot_alloc(), i);
   EXPECT_EQ(drawq_slot_alloc(), 0);
   drawq_free(4);
