@@ -205,7 +205,9 @@ class LineRun {
     int result;
   };
 
-  LineRun() : found_last_(line_build_state.last_segment), found_kind_(line_build_state.last_segment_kind) { undo_begin_step(kLineCommand); }
+  LineRun() : found_last_(line_build_state.last_segment), found_kind_(line_build_state.last_segment_kind) {
+    undo_begin_step(kLineCommand);
+  }
 
   int run() {
     for (;;) {
@@ -401,7 +403,8 @@ LineRun::Step LineRun::continue_from_last(std::int32_t id) {
   }
   LINE_STAGE& s0 = line_build_state.line_state.stages[0];
   s0.kind = LINE_KIND_LINE;
-  const D_POINT tip{line_build_state.last_segment.end.x + line_build_state.last_segment.direction.x, line_build_state.last_segment.end.y + line_build_state.last_segment.direction.y,
+  const D_POINT tip{line_build_state.last_segment.end.x + line_build_state.last_segment.direction.x,
+                    line_build_state.last_segment.end.y + line_build_state.last_segment.direction.y,
                     line_build_state.last_segment.end.z + line_build_state.last_segment.direction.z};
   const LINE_DATA along{line_build_state.last_segment.end, tip};
   std::memcpy(s0.constraint, &along, sizeof along);

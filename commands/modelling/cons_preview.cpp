@@ -217,7 +217,8 @@ int box_preview(int x, int y) {
       if (kind != 3) mat4_xform_point(&s.inverse, view_slot(1), &s.corner[1]);
     }
     s.base = s.corner[0];
-    if (kind >= 5 && cons_state.cons_ctx.direction) mat4_xform_point(&s.inverse, &cons_state.cons_ctx.direction[0], &s.base);
+    if (kind >= 5 && cons_state.cons_ctx.direction)
+      mat4_xform_point(&s.inverse, &cons_state.cons_ctx.direction[0], &s.base);
     cons_state.cons_first_draw = 0;
   }
   if (kind == 4) {
@@ -249,8 +250,8 @@ int box_preview(int x, int y) {
       cp_coord(s.drawn, kind) = cp_coord(q, kind);
   }
   if (s.full) return draw_box_preview(&s.base, &s.drawn, &anchors_state.preview_frame.matrix);
-  const int drawn =
-      view_draw_box(-1, &s.base, &s.drawn, &anchors_state.preview_frame.matrix, 1, 2, 2, PREVIEW_COLOUR, PREVIEW_COLOUR);
+  const int drawn = view_draw_box(-1, &s.base, &s.drawn, &anchors_state.preview_frame.matrix, 1, 2, 2, PREVIEW_COLOUR,
+                                  PREVIEW_COLOUR);
   return drawn ? wnd_redraw_may_continue() : 0;
 }
 

@@ -63,7 +63,8 @@ TEST(LineBuildTest, AContinuedStartTakesTheLengthAlongTheLastSegment) {
     LINE_STAGE& s0 = line_build_state.line_state.stages[0];
     s0.kind = LINE_KIND_LINE;
     const LINE_DATA along{line_build_state.last_segment.end,
-                          {line_build_state.last_segment.end.x + line_build_state.last_segment.direction.x, line_build_state.last_segment.end.y + line_build_state.last_segment.direction.y,
+                          {line_build_state.last_segment.end.x + line_build_state.last_segment.direction.x,
+                           line_build_state.last_segment.end.y + line_build_state.last_segment.direction.y,
                            line_build_state.last_segment.end.z + line_build_state.last_segment.direction.z}};
     std::memcpy(s0.constraint, &along, sizeof along);
     line_stage_set_mode(0, LINE_MODE_CONTINUE);

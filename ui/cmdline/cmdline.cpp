@@ -247,7 +247,8 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
   const bool outer_prompted = g_prompted;
   for (;;) {
     cmdline_state.cmdline_start_time = plat::ui().tick_count();
-    if (cmdline_seams.status_show_duration) cmdline_seams.status_show_duration(cmdline_state.cmdline_start_time - cmdline_state.cmdline_end_time);
+    if (cmdline_seams.status_show_duration)
+      cmdline_seams.status_show_duration(cmdline_state.cmdline_start_time - cmdline_state.cmdline_end_time);
     cmd_line.line[0] = '\0';
     cmd_line.pc = 0;
     msg_13003_shown = 0;

@@ -61,7 +61,11 @@ bool picked_object(const LINE_STAGE& s) { return (s.mode & ARC_IN_OBJECT) && s.k
 // construction context, the record pointer and the last point.
 class DialogueScope {
  public:
-  DialogueScope() : ctx_(cons_state.cons_ctx), first_(cons_state.cons_first_draw), record_(arc_state.arc_cons), last_(inp_point_state.last_point) {}
+  DialogueScope()
+      : ctx_(cons_state.cons_ctx),
+        first_(cons_state.cons_first_draw),
+        record_(arc_state.arc_cons),
+        last_(inp_point_state.last_point) {}
   ~DialogueScope() {
     close_block();
     cons_state.cons_ctx = ctx_;
@@ -434,7 +438,8 @@ ArcRun::Step ArcRun::continue_from_last(std::int32_t id, const D_POINT& step_las
     }
   }
   const D_POINT end_point = line_build_state.last_segment.end;
-  const D_POINT tip{end_point.x + line_build_state.last_segment.direction.x, end_point.y + line_build_state.last_segment.direction.y,
+  const D_POINT tip{end_point.x + line_build_state.last_segment.direction.x,
+                    end_point.y + line_build_state.last_segment.direction.y,
                     end_point.z + line_build_state.last_segment.direction.z};
   D_POINT normal;
   inp_work_plane_normal(&normal);

@@ -581,8 +581,9 @@ int rband_vertex_angle(int x, int y) {
     view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &view);
   view_view_to_world(&view, &second);
   double a = 0;
-  return geo_vertex_angle(&cons_state.rband_vertex.matrix, &cons_state.rband_vertex.vertex, &cons_state.rband_vertex.first, &second,
-                          cons_state.rband_vertex.mode, &a, 1, cons_state.rband_vertex.indicator_scale);
+  return geo_vertex_angle(&cons_state.rband_vertex.matrix, &cons_state.rband_vertex.vertex,
+                          &cons_state.rband_vertex.first, &second, cons_state.rband_vertex.mode, &a, 1,
+                          cons_state.rband_vertex.indicator_scale);
 }
 
 int ask_angle_echo(double* angle, std::uint32_t flags, ReqPointFn rband, const std::int32_t* keywords,

@@ -165,7 +165,8 @@ void popup_show_full(int x, int y) {
 
 int popup_on_command(int id) {
   // A choice for a request that has ended, or from a menu built for another, is dropped.
-  if (!g_popup_built.live || !cmdline_state.cmdline_waiting || g_popup_built.read != cmdline_state.cmdline_read_serial) return 0;
+  if (!g_popup_built.live || !cmdline_state.cmdline_waiting || g_popup_built.read != cmdline_state.cmdline_read_serial)
+    return 0;
   const int options = static_cast<int>(g_popup_built.options.size()), extra = static_cast<int>(g_popup_built.extra.size());
   const KEYWORD_RECORD* k = nullptr;
   if (id == POPUP_ID_ENTER) {

@@ -95,7 +95,8 @@ int draw_moved(const MAT4& m) {
   D_POINT corners[2];
   ref_box(corners);
   if (!view_draw_extents_box(&corners[0], &corners[1], &box)) return 0;
-  if (xform_state.xform_preview_list) return view_draw_list_sel(-1, xform_state.xform_preview_list, 1, &m, nullptr, CLR_HIGHLIGHT);
+  if (xform_state.xform_preview_list)
+    return view_draw_list_sel(-1, xform_state.xform_preview_list, 1, &m, nullptr, CLR_HIGHLIGHT);
   return sel_draw_list(-1, nullptr, &m);
 }
 
@@ -146,7 +147,9 @@ int dyn_move_preview(int x, int y) {
   first_call_box();
   D_POINT p;
   if (!xp_cursor(x, y, &p) || xform_state.xform_preview_mode == 0) return wnd_redraw_may_continue();
-  if (xform_state.xform_preview_mode == 2) p = {xform_state.xform_base_point.x + p.x, xform_state.xform_base_point.y + p.y, xform_state.xform_base_point.z + p.z};
+  if (xform_state.xform_preview_mode == 2)
+    p = {xform_state.xform_base_point.x + p.x, xform_state.xform_base_point.y + p.y,
+         xform_state.xform_base_point.z + p.z};
   D_POINT a, b;
   view_world_to_view(&xform_state.xform_base_point, &a);
   view_world_to_view(&p, &b);
@@ -157,10 +160,12 @@ int dyn_move_preview(int x, int y) {
   // Trailing zeros say nothing.
   for (std::size_t n = std::char_traits<char>::length(text); n > 1 && text[n - 1] == '0'; --n) text[n - 1] = '\0';
   if (std::size_t n = std::char_traits<char>::length(text); n > 0 && text[n - 1] == '.') text[n - 1] = '\0';
-  const D_POINT mid = {(xform_state.xform_base_point.x + p.x) / 2, (xform_state.xform_base_point.y + p.y) / 2, (xform_state.xform_base_point.z + p.z) / 2};
+  const D_POINT mid = {(xform_state.xform_base_point.x + p.x) / 2, (xform_state.xform_base_point.y + p.y) / 2,
+                       (xform_state.xform_base_point.z + p.z) / 2};
   text_at(mid, 17, text);
   MAT4 m = xp_identity();
-  const D_POINT d = {p.x - xform_state.xform_base_point.x, p.y - xform_state.xform_base_point.y, p.z - xform_state.xform_base_point.z};
+  const D_POINT d = {p.x - xform_state.xform_base_point.x, p.y - xform_state.xform_base_point.y,
+                     p.z - xform_state.xform_base_point.z};
   mat4_translate(&m, &d);
   return draw_moved(m);
 }
@@ -287,7 +292,8 @@ int dyn_scale_preview(int x, int y) {
   const D_POINT& from = f < 0 ? g_scale.corner_world : xform_state.xform_base_point;
   if (!view_mark_segment_all(-1, &from, &p, kXpColour)) return 0;
   MAT4 m = xp_identity();
-  const D_POINT back = {-xform_state.xform_base_point.x, -xform_state.xform_base_point.y, -xform_state.xform_base_point.z};
+  const D_POINT back = {-xform_state.xform_base_point.x, -xform_state.xform_base_point.y,
+                        -xform_state.xform_base_point.z};
   mat4_translate(&m, &back);
   mat4_scale_uniform(&m, f);
   mat4_translate(&m, &xform_state.xform_base_point);

@@ -32,7 +32,9 @@ void hover_cursor_view(int x, int y, float out[2]) {
   out[1] = static_cast<float>(p.y);
 }
 
-bool hover_by_window() { return hover_pick_state.hover_pick_mode.by != HOVER_BY_POINT && hover_pick_state.hover_pick_mode.window_set; }
+bool hover_by_window() {
+  return hover_pick_state.hover_pick_mode.by != HOVER_BY_POINT && hover_pick_state.hover_pick_mode.window_set;
+}
 
 // The rubber window from the first corner to the cursor, or the pick box.
 int hover_frame(int x, int y, int colour) {
@@ -68,7 +70,8 @@ ENT_HEADER* hover_resolve(const PICK_HIT& hit, int* type) {
 }
 
 bool hover_listed(ENT_HEADER* object, int count) {
-  const auto end = hover_pick_state.hover_picks.pick_list.begin() + std::min<std::ptrdiff_t>(count, hover_pick_state.hover_picks.pick_list.size());
+  const auto end = hover_pick_state.hover_picks.pick_list.begin() +
+                   std::min<std::ptrdiff_t>(count, hover_pick_state.hover_picks.pick_list.size());
   return std::find(hover_pick_state.hover_picks.pick_list.begin(), end, object) != end;
 }
 

@@ -116,7 +116,9 @@ bool pick_answer_pixel(std::int16_t* x, std::int16_t* y) {
 
 // The message of a pick at the cursor that took nothing.
 void pick_nothing_message() {
-  const int id = sel_state.reject_message ? sel_state.reject_message : g_pick_refused ? MSG_PICK_REFUSED : MSG_PICK_NOTHING_THERE;
+  const int id = sel_state.reject_message ? sel_state.reject_message
+                 : g_pick_refused         ? MSG_PICK_REFUSED
+                                          : MSG_PICK_NOTHING_THERE;
   sel_state.reject_message = 0;
   msg_show(id, nullptr, 0);
 }

@@ -264,7 +264,8 @@ int selp_window_walk(int crossing, int (*take)(ENT_HEADER* object, void* data), 
           taken += selp_walk_parts(e, take, data, true);
       } else {
         ENT_HEADER* meant = selp_resolve(e);
-        if (meant && rectf_pick_test(sel_prompt_state.sel_window[0], sel_prompt_state.sel_window[1], e, view_current_index))
+        if (meant &&
+            rectf_pick_test(sel_prompt_state.sel_window[0], sel_prompt_state.sel_window[1], e, view_current_index))
           taken += take(meant, data);
       }
       e = next;
@@ -726,7 +727,8 @@ int selp_run_select(SelpRun& run) {
       r = selp_pick_step(list, prompt, &object, &sub);
       if (r == REQ_KEYWORD) chosen = inp_answer.chosen_id;
     }
-    if (sel_prompt_state.sel_finish_after_one_setting != setting_seen) setting_seen = sel_prompt_state.sel_finish_after_one_setting;
+    if (sel_prompt_state.sel_finish_after_one_setting != setting_seen)
+      setting_seen = sel_prompt_state.sel_finish_after_one_setting;
     if (r == 3 || r == 4) {
       const bool shift = (inp_click.keys & INP_KEY_SHIFT) == INP_KEY_SHIFT;
       run.finish_after_one = shift ? !setting_seen : setting_seen;

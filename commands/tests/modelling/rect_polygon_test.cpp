@@ -238,7 +238,8 @@ std::int16_t g_cursor_x = 0, g_cursor_y = 0;
 
 int reader_with_preview(const char* prompt, const std::int32_t* options, const std::int32_t* ints, const char* dflt,
                         ReqLineFn fn, int mode) {
-  if (cons_state.cons_ctx.mode && cons_state.cons_ctx.direction && std::string(prompt).find(txt_load(15616)) != std::string::npos) {
+  if (cons_state.cons_ctx.mode && cons_state.cons_ctx.direction &&
+      std::string(prompt).find(txt_load(15616)) != std::string::npos) {
     polygon_preview(g_cursor_x, g_cursor_y);
     const int n = cons_state.cons_ctx.mode[3];
     g_preview_seen.sides.push_back(n);

@@ -351,7 +351,8 @@ int sp_line_noting_turn(const char* prompt, const std::int32_t* options, const s
     g_sp_at_turn.ref[1] = xform_state.xform_ref_points[1];
     g_sp_at_turn.copies[0] = {1e300, 1e300, 1e300};
     g_sp_at_turn.copies[1] = {-1e300, -1e300, -1e300};
-    for (ENT_HEADER* e = xform_state.xform_preview_list ? xform_state.xform_preview_list->first : nullptr; e; e = e->links[1].next) {
+    for (ENT_HEADER* e = xform_state.xform_preview_list ? xform_state.xform_preview_list->first : nullptr; e;
+         e = e->links[1].next) {
       D_POINT a, b;
       if (!obj_extents(e, &a, &b)) continue;
       vec3_bbox_extend(&a, &g_sp_at_turn.copies[0], &g_sp_at_turn.copies[1]);
