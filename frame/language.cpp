@@ -21,9 +21,9 @@ const LANG_RECORD lang_builtin_table[LANG_MAX] = {
     {4108, "Bgr", "BULGARIAN", "БОЛГАРСКИЙ", 0, 2, "bgr", "bulgaria"},
 };
 
-LANG_STATE lang_state{{}, 0, -1, 0};
+LANG_STATE lang_state{};
 
-void lang_state_reset() { lang_state = LANG_STATE{{}, 0, -1, 0}; }
+void lang_state_reset() { lang_state = LANG_STATE{}; }
 
 namespace {
 

@@ -24,7 +24,7 @@ extern const LANG_RECORD lang_builtin_table[LANG_MAX];
 struct LANG_STATE {
   LANG_RECORD lang_table[LANG_MAX];
   int lang_count;
-  int lang_current;           // -1 at start
+  int lang_current = -1;      // none
   int lang_chosen_in_dialog;
 };
 extern LANG_STATE lang_state;

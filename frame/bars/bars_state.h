@@ -97,16 +97,16 @@ struct WAIT_INDICATOR {
 
 struct BARS_STATE {
   CMDPANEL cmdpanel;
-  int optlist_hot;                      // -1 at start
+  int optlist_hot = -1;
   STATUS_BAR status_bar;
-  long status_last_duration;            // the duration the duration item shows; -1 none yet
+  long status_last_duration = -1;       // the duration the duration item shows; -1 none yet
   SERVPANEL servpanel;
   NAMED_RESOURCES named_resources;
   BAR_RESOURCES bar_resources;
   PROGRESS_STATE progress_state;
   WAIT_INDICATOR wait_indicator;
-  int subpan_row_height_px;             // 18 at start
-  int subpan_large_rows;                // 1 at start
+  int subpan_row_height_px = 18;
+  int subpan_large_rows = 1;
   std::int32_t subpan_hot;              // the entry under the mouse; 0 none
   plat::WindowHandle subpan_window;
   std::int32_t subpan_pending_entry;    // the entry whose row stays pressed while its command runs; 0 none
