@@ -4,9 +4,9 @@
 
 #include "render/views/view_coords.h"
 
-ANCHORS_STATE anchors_state = {{}, 0, 0, {0, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}}};
+ANCHORS_STATE anchors_state{};
 
-void anchors_state_reset() { anchors_state = {{}, 0, 0, {0, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}}}; }
+void anchors_state_reset() { anchors_state = ANCHORS_STATE{}; }
 
 D_POINT* view_slot_set(int n, const D_POINT* point) {
   D_POINT* slot = view_slot(n);

@@ -40,7 +40,7 @@ struct ANCHORS_STATE {
   // The world distance between the points under pixels (0, 0) and (1, 1) of
   // the current view (one pixel's diagonal).
   double view_pixel_size;
-  PREVIEW_FRAME preview_frame;  // kind 0 and the unit matrix at start
+  PREVIEW_FRAME preview_frame = {0, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 };
 extern ANCHORS_STATE anchors_state;
 // Back to the state at start.
