@@ -20,9 +20,9 @@
 
 CMDLINE_SEAMS cmdline_seams{};
 int (*cmdline_wait)(const char* prompt, unsigned flags) = &cmdline_wait_default;
-CMDLINE_STATE cmdline_state = {0, 1, 0, 0, 0, 0};
+CMDLINE_STATE cmdline_state{};
 
-void cmdline_state_reset() { cmdline_state = {0, 1, 0, 0, 0, 0}; }
+void cmdline_state_reset() { cmdline_state = CMDLINE_STATE{}; }
 
 namespace {
 

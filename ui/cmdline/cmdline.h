@@ -75,7 +75,7 @@ struct CMDLINE_STATE {
   // answers with "done" (or ";").
   int cmdline_exit_switch;
   // The command-repeat switch (on at start).
-  int cmdline_repeat_switch;
+  int cmdline_repeat_switch = 1;
   // 1 while a read waits (a modal section clears it meanwhile).
   int cmdline_waiting;
   // Counts every start and end of a read's wait: what was offered while one

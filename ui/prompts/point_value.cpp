@@ -24,9 +24,9 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/snap_modes.h"
 
-CONS_STATE cons_state = {{}, 1, {}, 0, nullptr};
+CONS_STATE cons_state{};
 
-void cons_state_reset() { cons_state = {{}, 1, {}, 0, nullptr}; }
+void cons_state_reset() { cons_state = CONS_STATE{}; }
 
 namespace {
 

@@ -46,8 +46,8 @@ struct VERTEX_RBAND {
 struct CONS_STATE {
   CONS_CTX cons_ctx;
   // Set when a preview starts afresh (a new request, another current view): a
-  // callback rebuilds what it caches and clears it. 1 at start.
-  int cons_first_draw;
+  // callback rebuilds what it caches and clears it.
+  int cons_first_draw = 1;
   VERTEX_RBAND rband_vertex;
   // The value of the construction tools that the validators check.
   double cons_value;

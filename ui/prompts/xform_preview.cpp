@@ -17,10 +17,10 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 
-XFORM_STATE xform_state = {{}, {}, 0, 1, nullptr, 0, {}, 1, {}, 0};
+XFORM_STATE xform_state{};
 XFORM_PREVIEW_SEAMS xform_preview_seams{};
 
-void xform_state_reset() { xform_state = {{}, {}, 0, 1, nullptr, 0, {}, 1, {}, 0}; }
+void xform_state_reset() { xform_state = XFORM_STATE{}; }
 
 namespace {
 

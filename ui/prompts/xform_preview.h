@@ -20,15 +20,15 @@ struct XFORM_STATE {
   D_POINT xform_ref_points[2];
   D_POINT xform_base_point;
   int xform_preview_mode;
-  int xform_first_call;           // 1 at start
+  int xform_first_call = 1;
   // Objects the previews draw in place of the selection (link slot 1), for a
   // command whose working copies are not selected; null: the selection.
   ENT_LIST* xform_preview_list;
   // The mirror preview reads the prompt's points (0..2 given) from these.
   int xform_mirror_count;
   D_POINT xform_mirror_points[2];
-  // The last factor the scale preview showed (the prompt's default number); 1 at start.
-  double xform_scale_factor;
+  // The last factor the scale preview showed (the prompt's default number).
+  double xform_scale_factor = 1;
   // The matrix the last preview step applied (identity after a step that drew
   // nothing but the box); tests read it.
   MAT4 xform_last_matrix;

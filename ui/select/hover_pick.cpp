@@ -14,10 +14,10 @@
 #include "ui/prompts/rubber_draw.h"
 #include "ui/scene/scene_view.h"
 
-HOVER_PICK_STATE hover_pick_state = {{}, {}, 2};
+HOVER_PICK_STATE hover_pick_state{};
 HOVER_PICK_SEAMS hover_pick_seams{};
 
-void hover_pick_state_reset() { hover_pick_state = {{}, {}, 2}; }
+void hover_pick_state_reset() { hover_pick_state = HOVER_PICK_STATE{}; }
 
 namespace {
 

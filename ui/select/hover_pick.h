@@ -41,7 +41,7 @@ struct HOVER_PICK_STATE {
   HOVER_PICKS hover_picks;
   // The hover highlight setting: 0 off, 1 the current view, 2 and up every
   // usable view (default 2).
-  int hover_highlight;
+  int hover_highlight = 2;
 };
 extern HOVER_PICK_STATE hover_pick_state;
 // Back to the state at start.

@@ -52,9 +52,9 @@ int selp_pick_step(const std::int32_t* list, const char* prompt, ENT_HEADER** ob
 }
 }  // namespace
 
-SEL_PROMPT_STATE sel_prompt_state = {0, 0, 0, 0, 0, {}, 1, ""};
+SEL_PROMPT_STATE sel_prompt_state{};
 
-void sel_prompt_state_reset() { sel_prompt_state = {0, 0, 0, 0, 0, {}, 1, ""}; }
+void sel_prompt_state_reset() { sel_prompt_state = SEL_PROMPT_STATE{}; }
 
 namespace {
 

@@ -70,9 +70,9 @@ struct SEL_PROMPT_STATE {
   int sel_finish_after_one_setting;
   int sel_auto_window;
   // The last window asked by sel_window_prompt: two corners in the current
-  // view's 2D coordinates, and its mode (1 window, 2 crossing; 1 at start).
+  // view's 2D coordinates, and its mode (1 window, 2 crossing).
   float sel_window[2][2];
-  int sel_window_mode;
+  int sel_window_mode = 1;
   // The attribute expression, kept between prompts and offered as the default.
   char sel_attr_expr_text[SEL_EXPR_MAX + 1];
 };
